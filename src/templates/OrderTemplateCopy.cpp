@@ -48,6 +48,13 @@ QString TOrderTemplateCopy::TreeSql(QVariantList& values) const
     return sql;
 }
 
+DbResult TOrderTemplateCopy::TreeRows()
+{
+    QVariantList values;
+    const QString sql = TreeSql(values);
+    return m_db.exec(sql, values);
+}
+
 bool TOrderTemplateCopy::Copy(const QList<qint64>& ids, const QString& target)
 {
     try {

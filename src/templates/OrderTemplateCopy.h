@@ -1,4 +1,5 @@
 #pragma once
+#include "core/DbResult.h"
 #include "core/StoredProc.h"
 
 #include <QList>
@@ -22,6 +23,8 @@ public:
     void EnsureRoots();
     // The statement the tree is read with and its values.
     QString TreeSql(QVariantList& values) const;
+    // The tree's rows.
+    DbResult TreeRows();
     // Copies every template of ids, in order, into the category with the code target, all
     // or none: a failure shows the database's message (caption: the dialog's), keeps none
     // of the copies, so pressing 保存 again does not copy a template twice, and gives false.

@@ -8,6 +8,7 @@
 #include "core/UnitOfWork.h"
 
 #include <cmath>
+#include <vector>
 
 // ---- the model -------------------------------------------------------------------------
 
@@ -155,6 +156,16 @@ QString HerbalLinesSql()
     return QStringLiteral("select m.*, y.jldw00, f.ypyfmc from xt_ypmbmx m join vw_zs_yd0000_all y on "
                           "y.ypnm00=m.ypnm00 left join bm_ypyf00 f on m.yfid00=trim(f.yfid00) "
                           "where m.mbid00=? and m.yplb00='1' order by m.zbbh00, m.znxh00, m.mxid00");
+}
+
+DbResult ReadWesternLines(DbSession& db, const QString& templateId)
+{
+    return db.exec(WesternLinesSql(), {templateId.trimmed().isEmpty() ? QVariant(-1) : QVariant(templateId)});
+}
+
+DbResult ReadItemLines(DbSession& db, const QString& templateId)
+{
+    return db.exec(ItemLinesSql(), {templateId.trimmed().isEmpty() ? QVariant(-1) : QVariant(templateId)});
 }
 
 QList<TCachedRowsModel::Column> WesternColumns(TOrderScope scope)
@@ -638,62 +649,64 @@ QStringList WesternDrugIds(const TCachedRowsModel& m)
     return ids;
 }
 
-void ApplyWesternChanges(DbSession& db, const TCachedRowsModel& m, TOrderScope scope)
+namespace {
+
+// The statements that write one kind of line, and the fields they bind in order (the
+// update binds the line's id after them).
+struct TLineStatements {
+    QString remove, modify, insert;
+    std::vector<const char*> fields;
+};
+
+void ApplyLineChanges(DbSession& db, const TCachedRowsModel& m, const TLineStatements& sql)
 {
-    const char* unitField = scope == TOrderScope::Personal ? "MZFYDW" : "ZLDW00";
     for (const TCachedRowsModel::Change& c : m.pendingChanges()) {
-        const QVariantMap& v = c.values;
-        const QVariantList values{boundCell(v, "MBID00"), boundCell(v, "YPNM00"), boundCell(v, "YFID00"),
-                                  boundCell(v, "PCID00"), boundCell(v, "JL0000"), boundCell(v, "YPZSL0"),
-                                  boundCell(v, unitField),  boundCell(v, "YYSJ00"), boundCell(v, "YYSJDW"),
-                                  boundCell(v, "ZB0000"), boundCell(v, "YYZF00"), boundCell(v, "ZNXH00"),
-                                  boundCell(v, "ZBBH00"), boundCell(v, "YPMC00"), boundCell(v, "QZFS00")};
+        QVariantList values;
+        for (const char* field : sql.fields)
+            values << boundCell(c.values, field);
         switch (c.kind) {
         case TCachedRowsModel::Change::Delete:
-            db.exec(QStringLiteral("delete from xt_ypmbmx where MXID00=?"), {boundCell(c.original, "MXID00")});
+            db.exec(sql.remove, {boundCell(c.original, "MXID00")});
             break;
         case TCachedRowsModel::Change::Modify:
-            db.exec(QStringLiteral("update xt_ypmbmx set MBID00=?,YPNM00=?,YFID00=?,PCID00=?,JL0000=?,YPZSL0=?,"
-                                   "ZLDW00=?,YYSJ00=?,YYSJDW=?,ZB0000=?,YYZF00=?,ZNXH00=?,ZBBH00=?,YPMC00=?,QZFS00=? "
-                                   "where MXID00=?"),
-                    values + QVariantList{boundCell(c.original, "MXID00")});
+            db.exec(sql.modify, values + QVariantList{boundCell(c.original, "MXID00")});
             break;
         case TCachedRowsModel::Change::Insert:
-            db.exec(QStringLiteral("insert into xt_ypmbmx (MXID00,MBID00,YPNM00,YFID00,PCID00,JL0000,YPZSL0,ZLDW00,"
-                                   "YYSJ00,YYSJDW,ZB0000,YYZF00,ZNXH00,ZBBH00,YPMC00,QZFS00) values "
-                                   "(nextval('sq_xt_ypmbmx_mxid00'),?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                    values);
+            db.exec(sql.insert, values);
             break;
         }
     }
 }
 
+}  // namespace
+
+void ApplyWesternChanges(DbSession& db, const TCachedRowsModel& m, TOrderScope scope)
+{
+    // The personal page keeps the total's unit in the clinic's unit field.
+    const char* unitField = scope == TOrderScope::Personal ? "MZFYDW" : "ZLDW00";
+    ApplyLineChanges(db, m,
+                     {QStringLiteral("delete from xt_ypmbmx where MXID00=?"),
+                      QStringLiteral("update xt_ypmbmx set MBID00=?,YPNM00=?,YFID00=?,PCID00=?,JL0000=?,YPZSL0=?,"
+                                     "ZLDW00=?,YYSJ00=?,YYSJDW=?,ZB0000=?,YYZF00=?,ZNXH00=?,ZBBH00=?,YPMC00=?,QZFS00=? "
+                                     "where MXID00=?"),
+                      QStringLiteral("insert into xt_ypmbmx (MXID00,MBID00,YPNM00,YFID00,PCID00,JL0000,YPZSL0,ZLDW00,"
+                                     "YYSJ00,YYSJDW,ZB0000,YYZF00,ZNXH00,ZBBH00,YPMC00,QZFS00) values "
+                                     "(nextval('sq_xt_ypmbmx_mxid00'),?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                      {"MBID00", "YPNM00", "YFID00", "PCID00", "JL0000", "YPZSL0", unitField, "YYSJ00", "YYSJDW",
+                       "ZB0000", "YYZF00", "ZNXH00", "ZBBH00", "YPMC00", "QZFS00"}});
+}
+
 void ApplyItemChanges(DbSession& db, const TCachedRowsModel& m)
 {
-    for (const TCachedRowsModel::Change& c : m.pendingChanges()) {
-        const QVariantMap& v = c.values;
-        const QVariantList values{boundCell(v, "MBID00"), boundCell(v, "CLBZ00"), boundCell(v, "ZLXMID"),
-                                  boundCell(v, "ZLXMJC"), boundCell(v, "PCID00"), boundCell(v, "PCMC00"),
-                                  boundCell(v, "MCSL00"), boundCell(v, "DW0000"), boundCell(v, "TS0000"),
-                                  boundCell(v, "TSDW00"), boundCell(v, "BZ0000"), boundCell(v, "XSXH00"),
-                                  boundCell(v, "ZHXMBZ")};
-        switch (c.kind) {
-        case TCachedRowsModel::Change::Delete:
-            db.exec(QStringLiteral("delete from xt_zlmbmx where MXID00=?"), {boundCell(c.original, "MXID00")});
-            break;
-        case TCachedRowsModel::Change::Modify:
-            db.exec(QStringLiteral("update xt_zlmbmx set MBID00=?,CLBZ00=?,ZLXMID=?,ZLXMJC=?,PCID00=?,PCMC00=?,"
-                                   "MCSL00=?,DW0000=?,TS0000=?,TSDW00=?,BZ0000=?,XSXH00=?,ZHXMBZ=? where MXID00=?"),
-                    values + QVariantList{boundCell(c.original, "MXID00")});
-            break;
-        case TCachedRowsModel::Change::Insert:
-            db.exec(QStringLiteral("insert into xt_zlmbmx (MXID00,MBID00,CLBZ00,ZLXMID,ZLXMJC,PCID00,PCMC00,MCSL00,"
-                                   "DW0000,TS0000,TSDW00,BZ0000,XSXH00,ZHXMBZ) values "
-                                   "(nextval('sq_xt_zlmbmx_mxid00'),?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                    values);
-            break;
-        }
-    }
+    ApplyLineChanges(db, m,
+                     {QStringLiteral("delete from xt_zlmbmx where MXID00=?"),
+                      QStringLiteral("update xt_zlmbmx set MBID00=?,CLBZ00=?,ZLXMID=?,ZLXMJC=?,PCID00=?,PCMC00=?,"
+                                     "MCSL00=?,DW0000=?,TS0000=?,TSDW00=?,BZ0000=?,XSXH00=?,ZHXMBZ=? where MXID00=?"),
+                      QStringLiteral("insert into xt_zlmbmx (MXID00,MBID00,CLBZ00,ZLXMID,ZLXMJC,PCID00,PCMC00,MCSL00,"
+                                     "DW0000,TS0000,TSDW00,BZ0000,XSXH00,ZHXMBZ) values "
+                                     "(nextval('sq_xt_zlmbmx_mxid00'),?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                      {"MBID00", "CLBZ00", "ZLXMID", "ZLXMJC", "PCID00", "PCMC00", "MCSL00", "DW0000", "TS0000",
+                       "TSDW00", "BZ0000", "XSXH00", "ZHXMBZ"}});
 }
 
 // ---- stored lines ----------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QVariantMap>
 #include <functional>
 
+class DbResult;
 class DbSession;
 
 // The lines of an order template, as the line pages edit them and the prescription pages
@@ -48,6 +49,9 @@ QString WesternLinesSql();
 QString ItemLinesSql();
 // The herbal lines with the drug's dose unit.
 QString HerbalLinesSql();
+// The western and the item lines of a template (an empty id: none).
+DbResult ReadWesternLines(DbSession& db, const QString& templateId);
+DbResult ReadItemLines(DbSession& db, const QString& templateId);
 
 // The grid columns of the pages.
 QList<TCachedRowsModel::Column> WesternColumns(TOrderScope scope);

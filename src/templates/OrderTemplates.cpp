@@ -163,3 +163,11 @@ void FillPharmacyCombos(DbSession& db, TExpandComboBox* box)
     box->Values << QStringLiteral("0");
     box->setCurrentIndex(0);
 }
+
+void RefreshTemplateItemNames(DbSession& db)
+{
+    UnitOfWork uow(db);
+    db.exec(QStringLiteral("Update XT_ZLMBMX a set ZLXMJC=(select b.ZLXMJC from bm_zlzd00 b where a.zlxmid=b.zlxmid) "
+                           "where exists (select 1 from bm_zlzd00 c where a.zlxmid=c.zlxmid) and a.ZLXMID<>0"));
+    uow.commit();
+}

@@ -45,6 +45,9 @@ void WriteTemplateHeader(DbSession& db, TOrderScope scope, bool adding, const TT
 
 // Deletes templates (headers, and their lines with them) in one unit of work. Throws DbError.
 void DeleteTemplates(DbSession& db, const QStringList& ids);
+// The item names of every template line as the treatment dictionary has them now, in a
+// unit of work of its own.
+void RefreshTemplateItemNames(DbSession& db);
 
 // The one-pharmacy rule (WsParams.YS_MBWHSFXZDYF other than "N"): every distinct drug of
 // the western lines must be stocked (ZTBZ00 "0") in one pharmacy, and so must those of the

@@ -1,5 +1,6 @@
 #pragma once
 #include "templates/ScopeTreeWindow.h"
+#include "templates/TemplateSession.h"
 
 class QTableWidget;
 
@@ -12,10 +13,8 @@ class QTableWidget;
 class TPhraseWindow : public TScopeTreeWindow {
     Q_OBJECT
 public:
-    TPhraseWindow(const TScopeTreeMember& member, QWidget* parent);
+    TPhraseWindow(DbSession& db, const TScopeTreeMember& member, QWidget* parent);
 
-    QLineEdit* EdtDymc = nullptr;
-    QTableWidget* DBGridEhDynr = nullptr;
     bool TextsMode = false;
 
     void TBtnAddClick() override;
@@ -36,8 +35,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    struct Ui {
+        QTableWidget* DBGridEhDynr = nullptr;
+    };
     void AppendPhraseRow();
     void SaveTexts();
+    Ui m_ui;
     QString m_category;
     QStringList m_removed;  // phrases loaded and taken out of the grid, written at Save
 };
@@ -45,17 +48,20 @@ private:
 class TfrmYs_GrBldywh : public TPhraseWindow {
     Q_OBJECT
 public:
-    explicit TfrmYs_GrBldywh(QWidget* parent = nullptr);
+    explicit TfrmYs_GrBldywh(DbSession& db, QWidget* parent = nullptr);
+    explicit TfrmYs_GrBldywh(QWidget* parent = nullptr) : TfrmYs_GrBldywh(TemplateSession(), parent) {}
 };
 class TfrmYs_KsBldywh : public TPhraseWindow {
     Q_OBJECT
 public:
-    explicit TfrmYs_KsBldywh(QWidget* parent = nullptr);
+    explicit TfrmYs_KsBldywh(DbSession& db, QWidget* parent = nullptr);
+    explicit TfrmYs_KsBldywh(QWidget* parent = nullptr) : TfrmYs_KsBldywh(TemplateSession(), parent) {}
 };
 class TfrmYs_QyBldywh : public TPhraseWindow {
     Q_OBJECT
 public:
-    explicit TfrmYs_QyBldywh(QWidget* parent = nullptr);
+    explicit TfrmYs_QyBldywh(DbSession& db, QWidget* parent = nullptr);
+    explicit TfrmYs_QyBldywh(QWidget* parent = nullptr) : TfrmYs_QyBldywh(TemplateSession(), parent) {}
 };
 
 // The physical-exam item windows: the item tree of the login department (codes "1…") or
@@ -64,8 +70,7 @@ public:
 class TExamItemWindow : public TScopeTreeWindow {
     Q_OBJECT
 public:
-    TExamItemWindow(const TScopeTreeMember& member, QWidget* parent);
-    QLineEdit* EdtTjxmmc = nullptr;
+    TExamItemWindow(DbSession& db, const TScopeTreeMember& member, QWidget* parent);
 
 protected:
     void CreateRootNode() override;
@@ -75,10 +80,12 @@ protected:
 class TfrmYs_KsTjxmwh : public TExamItemWindow {
     Q_OBJECT
 public:
-    explicit TfrmYs_KsTjxmwh(QWidget* parent = nullptr);
+    explicit TfrmYs_KsTjxmwh(DbSession& db, QWidget* parent = nullptr);
+    explicit TfrmYs_KsTjxmwh(QWidget* parent = nullptr) : TfrmYs_KsTjxmwh(TemplateSession(), parent) {}
 };
 class TfrmYs_QyTjxmwh : public TExamItemWindow {
     Q_OBJECT
 public:
-    explicit TfrmYs_QyTjxmwh(QWidget* parent = nullptr);
+    explicit TfrmYs_QyTjxmwh(DbSession& db, QWidget* parent = nullptr);
+    explicit TfrmYs_QyTjxmwh(QWidget* parent = nullptr) : TfrmYs_QyTjxmwh(TemplateSession(), parent) {}
 };

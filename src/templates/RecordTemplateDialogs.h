@@ -1,5 +1,8 @@
 #pragma once
 #include "common/RecordTemplates.h"
+#include "templates/RecordTemplateStore.h"
+#include "templates/TemplatePicker.h"
+#include "templates/TemplateSession.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -8,9 +11,9 @@
 class DbSession;
 class TRecordTemplateForm;
 class QCheckBox;
+class QLayout;
 class QLineEdit;
 class QPushButton;
-class QTabWidget;
 class QTableWidget;
 class QTextEdit;
 class QTreeWidget;
@@ -26,16 +29,11 @@ class QTreeWidgetItem;
 // the text collected in REdtDynr. Enter or a double click on a category adds its name (a
 // category without sub-categories followed by "，"), on a phrase a blank and the phrase.
 // "确定(Q)" hands over the text, every line ending in a line break; "退出(&X)" nothing.
-class TfrmYs_Dyzdyy : public QDialog, public IDictionaryTextDialog {
+class TfrmYs_Dyzdyy : public TTemplatePicker, public IDictionaryTextDialog {
     Q_OBJECT
 public:
-    explicit TfrmYs_Dyzdyy(QWidget* parent = nullptr);
-
-    QTreeWidget* TrvwDyzd = nullptr;
-    QTableWidget* DBGridEh1 = nullptr;
-    QTextEdit* REdtDynr = nullptr;
-    QPushButton* BtnConfirm = nullptr;
-    QPushButton* BtnExit = nullptr;
+    explicit TfrmYs_Dyzdyy(DbSession& db, QWidget* parent = nullptr);
+    explicit TfrmYs_Dyzdyy(QWidget* parent = nullptr) : TfrmYs_Dyzdyy(TemplateSession(), parent) {}
 
     QString DictionaryText() const override { return m_result; }
 
@@ -46,60 +44,65 @@ public:
     void BtnConfirmClick();
 
 protected:
+    void nodeChanged() override { TrvwDyzdChange(); }
+    bool nodeEntered(QTreeWidgetItem* node) override;
+    void nodeDoubleClicked(QTreeWidgetItem* node) override { AddNodeText(node); }
+    void confirm() override { BtnConfirmClick(); }
+    void exit() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    QStringList m_codes;
+    struct Ui {
+        QTableWidget* DBGridEh1 = nullptr;
+    };
+    static QTableWidget* makeGrid();
+    Ui m_ui;
+    TRecordTemplateStore m_store;
     QString m_result;
 };
 
 // "引用体检字典": the physical-exam items of the login department and the hospital in a
 // tree; Enter on an item adds its name to REdtTjnr (an item without sub-items followed by
 // "，"). "确定" hands over the lines joined without line breaks; "退出(&X)" nothing.
-class TfrmYs_Tjzdyy : public QDialog, public IDictionaryTextDialog {
+class TfrmYs_Tjzdyy : public TTemplatePicker, public IDictionaryTextDialog {
     Q_OBJECT
 public:
-    explicit TfrmYs_Tjzdyy(QWidget* parent = nullptr);
-
-    QTreeWidget* TrvwTjzd = nullptr;
-    QTextEdit* REdtTjnr = nullptr;
-    QPushButton* BtnConfirm = nullptr;
-    QPushButton* BtnExit = nullptr;
+    explicit TfrmYs_Tjzdyy(DbSession& db, QWidget* parent = nullptr);
+    explicit TfrmYs_Tjzdyy(QWidget* parent = nullptr) : TfrmYs_Tjzdyy(TemplateSession(), parent) {}
 
     QString DictionaryText() const override { return m_result; }
     void AddNodeText(QTreeWidgetItem* item);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
+    bool nodeEntered(QTreeWidgetItem* node) override;
+    void nodeDoubleClicked(QTreeWidgetItem* node) override { AddNodeText(node); }
+    void confirm() override;
+    void exit() override;
 
 private:
-    QStringList m_codes;
     QString m_result;
 };
 
 // "特殊字符引用": the hospital's palette (XT_TSZF00) read-only; "确定(&Q)" with characters
 // selected copies them, formatting and all, to the clipboard and closes.
-class TfrmYs_Tszfyy : public QDialog {
+class TfrmYs_Tszfyy : public TTemplatePicker {
     Q_OBJECT
 public:
-    explicit TfrmYs_Tszfyy(QWidget* parent = nullptr);
-
-    QTextEdit* PublicREdit = nullptr;
-    QPushButton* BtnConfirm = nullptr;
+    explicit TfrmYs_Tszfyy(DbSession& db, QWidget* parent = nullptr);
+    explicit TfrmYs_Tszfyy(QWidget* parent = nullptr) : TfrmYs_Tszfyy(TemplateSession(), parent) {}
     void BtnConfirmClick();
+
+protected:
+    void confirm() override { BtnConfirmClick(); }
 };
 
 // "引用病历单项模板": the section's templates of the three trees; the one chosen shows in
 // REdtdxmbnr; "确定(&Q)" confirms it when it has text.
-class TfrmYs_Bldxmbyy : public QDialog, public ISectionTemplateDialog {
+class TfrmYs_Bldxmbyy : public TTemplatePicker, public ISectionTemplateDialog {
     Q_OBJECT
 public:
-    explicit TfrmYs_Bldxmbyy(QWidget* parent = nullptr);
-
-    QTreeWidget* TrvwDxmb = nullptr;
-    QTextEdit* REdtdxmbnr = nullptr;
-    QPushButton* BtnConfirm = nullptr;
-    QPushButton* BtnExit = nullptr;
+    explicit TfrmYs_Bldxmbyy(DbSession& db, QWidget* parent = nullptr);
+    explicit TfrmYs_Bldxmbyy(QWidget* parent = nullptr) : TfrmYs_Bldxmbyy(TemplateSession(), parent) {}
 
     void SetSection(int section, const QString& caption) override;
     bool SectionTemplateChosen() const override { return m_chosen; }
@@ -108,73 +111,72 @@ public:
     void LoadTree();
     void TrvwDxmbChange();
 
+protected:
+    void nodeChanged() override { TrvwDxmbChange(); }
+    void confirm() override;
+    void exit() override { close(); }
+
 private:
+    TRecordTemplateStore m_store;
     int m_section = 0;
-    QStringList m_codes;
     bool m_chosen = false;
 };
 
 // The whole-record template picker "引用完整病历模板" and the past-record picker
 // "既往病历引用" (found by record number, registration number or card): a record shown
-// read-only in the record's own layout, on its first-visit or follow-up page; "引用(&R)"
-// refuses a record of the other kind than the one being written and otherwise closes with
-// result 1.
+// read-only in the record's own layout (PgConBl with its pages TsCz and TsFz), on its
+// first-visit or follow-up page; "引用(&R)" refuses a record of the other kind than the
+// one being written and otherwise closes with result 1.
 class TRecordPickerBase : public QDialog, public IRecordPickerDialog {
     Q_OBJECT
 public:
-    explicit TRecordPickerBase(QWidget* parent = nullptr);
-
-    // The record shown read-only in its own layout; PgConBl, TsCz and TsFz are its pages.
-    TRecordTemplateForm* Form = nullptr;
-    QTabWidget* PgConBl = nullptr;
-    QWidget* TsCz = nullptr;
-    QWidget* TsFz = nullptr;
-    QPushButton* BtnConfirm = nullptr;
-    QPushButton* TBtnExit = nullptr;
+    TRecordPickerBase(DbSession& db, QWidget* parent);
 
     void SetRecordPosition(int position) override { m_position = position; }
     TRecordContent PickedContent() const override { return m_content; }
     void BtnConfirmClick();
 
 protected:
+    struct Ui {
+        TRecordTemplateForm* Form = nullptr;
+        QPushButton* BtnConfirm = nullptr;
+        QPushButton* TBtnExit = nullptr;
+    };
+    const Ui& ui() const { return m_ui; }
+    TRecordTemplateStore& Store() { return m_store; }
     // Shows a record (nothing shown: an empty follow-up page).
     void showContent(const TRecordContent& content, bool found);
     // Whether something may be confirmed at all.
     virtual bool confirmable() const { return true; }
     int m_position = 0;
     TRecordContent m_content;
+
+private:
+    Ui m_ui;
+    TRecordTemplateStore m_store;
 };
 
 class TfrmYS_Blwzmbyy : public TRecordPickerBase {
     Q_OBJECT
 public:
-    explicit TfrmYS_Blwzmbyy(QWidget* parent = nullptr);
+    explicit TfrmYS_Blwzmbyy(DbSession& db, QWidget* parent = nullptr);
+    explicit TfrmYS_Blwzmbyy(QWidget* parent = nullptr) : TfrmYS_Blwzmbyy(TemplateSession(), parent) {}
 
-    QTreeWidget* TrvwBlwzmb = nullptr;
     void LoadSelectedTemplate();
 
 private:
+    struct Ui {
+        QTreeWidget* TrvwBlwzmb = nullptr;
+    };
+    Ui m_ui;
     QStringList m_codes;
 };
 
 class TfrmYS_Jwblyy : public TRecordPickerBase {
     Q_OBJECT
 public:
-    explicit TfrmYS_Jwblyy(QWidget* parent = nullptr);
-
-    QCheckBox* ChkBLH = nullptr;
-    QCheckBox* ChkGhh = nullptr;
-    QLineEdit* EditBLH = nullptr;
-    QLineEdit* EditGHH = nullptr;
-    QLineEdit* EdtKh = nullptr;         // the card: read by TBtnReadICK or swiped in
-    QPushButton* TBtnReadICK = nullptr;
-    QLineEdit* EditBRXX = nullptr;  // the patient found
-    QLineEdit* EditBRFB = nullptr;  // the patient's fee class
-    QTableWidget* DBGridEhGh = nullptr;
-    // The visit shown: its date and hour, department and doctor.
-    QLineEdit* MEdtJzrq = nullptr;
-    QLineEdit* EdtJzksmc = nullptr;
-    QLineEdit* EdtJzysmc = nullptr;
+    explicit TfrmYS_Jwblyy(DbSession& db, QWidget* parent = nullptr);
+    explicit TfrmYS_Jwblyy(QWidget* parent = nullptr) : TfrmYS_Jwblyy(TemplateSession(), parent) {}
 
     // Reads the patient's chip card (tests install their own reader).
     using CardReader = std::function<bool(QString& faceNo, QString& patientId)>;
@@ -197,11 +199,30 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    struct Ui {
+        QCheckBox* ChkBLH = nullptr;
+        QCheckBox* ChkGhh = nullptr;
+        QLineEdit* EditBLH = nullptr;
+        QLineEdit* EditGHH = nullptr;
+        QLineEdit* EdtKh = nullptr;  // the card: read by TBtnReadICK or swiped in
+        QPushButton* TBtnReadICK = nullptr;
+        QLineEdit* EditBRXX = nullptr;  // the patient found
+        QLineEdit* EditBRFB = nullptr;  // the patient's fee class
+        QTableWidget* DBGridEhGh = nullptr;
+        // The visit shown: its date and hour, department and doctor.
+        QLineEdit* MEdtJzrq = nullptr;
+        QLineEdit* EdtJzksmc = nullptr;
+        QLineEdit* EdtJzysmc = nullptr;
+    };
+    QLayout* buildSearchRow();
+    QLayout* buildVisitRow();
+    void connectSearch();
     void ClearPatient();
     void ClearRecord();
     void ShowPatient(const QVariant& patientId);
     // The patient of a card read or swiped (none: the card is unknown, told).
     void ShowCardPatient(const QString& patientId);
+    Ui m_ui;
     QString m_patient;
     CardReader m_readCard;
 };
@@ -212,18 +233,24 @@ private:
 class TfrmYs_SaveAsBlwzmb : public QDialog, public IRecordTemplateSaveAs {
     Q_OBJECT
 public:
-    explicit TfrmYs_SaveAsBlwzmb(QWidget* parent = nullptr);
-
-    QTreeWidget* TrVwBlmb = nullptr;
-    QLineEdit* EdtMbmc = nullptr;
-    TRecordTemplateForm* Form = nullptr;
-    QPushButton* BtnSave = nullptr;
+    explicit TfrmYs_SaveAsBlwzmb(DbSession& db, QWidget* parent = nullptr);
+    explicit TfrmYs_SaveAsBlwzmb(QWidget* parent = nullptr) : TfrmYs_SaveAsBlwzmb(TemplateSession(), parent) {}
 
     void SetContent(const TRecordContent& content) override;
+    // The name the new template is offered under.
+    void SetTemplateName(const QString& name);
     void LoadTree();
     void BtnSaveClick();
 
 private:
+    struct Ui {
+        QTreeWidget* TrVwBlmb = nullptr;
+        QLineEdit* EdtMbmc = nullptr;
+        TRecordTemplateForm* Form = nullptr;
+        QPushButton* BtnSave = nullptr;
+    };
+    Ui m_ui;
+    TRecordTemplateStore m_store;
     QStringList m_codes;
 };
 
@@ -232,34 +259,35 @@ private:
 class TfrmYs_SaveAsBldxmb : public QDialog, public ISectionTemplateSaveAs {
     Q_OBJECT
 public:
-    explicit TfrmYs_SaveAsBldxmb(QWidget* parent = nullptr);
-
-    QTreeWidget* TrVwDxmb = nullptr;
-    QLineEdit* EdtMbmc = nullptr;
-    QTextEdit* REdtMbnr = nullptr;
-    QPushButton* TBtnSave = nullptr;
-    QPushButton* TBtnExit = nullptr;
+    explicit TfrmYs_SaveAsBldxmb(DbSession& db, QWidget* parent = nullptr);
+    explicit TfrmYs_SaveAsBldxmb(QWidget* parent = nullptr) : TfrmYs_SaveAsBldxmb(TemplateSession(), parent) {}
 
     void SetSection(int section, const QString& caption, const QByteArray& rtf) override;
+    // The name the new template is offered under.
+    void SetTemplateName(const QString& name);
     void LoadTree();
     void TBtnSaveClick();
 
 private:
+    struct Ui {
+        QTreeWidget* TrVwDxmb = nullptr;
+        QLineEdit* EdtMbmc = nullptr;
+        QTextEdit* REdtMbnr = nullptr;
+        QPushButton* TBtnSave = nullptr;
+        QPushButton* TBtnExit = nullptr;
+    };
+    Ui m_ui;
+    TRecordTemplateStore m_store;
     int m_section = 0;
     QStringList m_codes;
 };
 
-// The owner and scope a tree code stands for: its first character "0" the doctor, "1" the
-// login department, any other the hospital (0).
-struct TTemplateOwner {
-    qint64 owner = 0;
-    QString scope;
-};
-TTemplateOwner TemplateOwnerOfCode(const QString& code);
-
 // The root rows of the three trees of the login (whole-record and single-section families,
-// the latter with their five section nodes); missing ones are made and committed.
+// the latter with their five section nodes); missing ones are made and committed, a
+// failure warned of.
 void EnsureRecordTemplateRoots(DbSession& db);
 void EnsureSectionTemplateFrames(DbSession& db);
+// The rights that decide which scopes a save-as dialog offers.
+TScopeRights RecordTemplateSaveRights(const char* departmentCommand, const char* hospitalCommand);
 
 void RegisterRecordTemplateDialogs();

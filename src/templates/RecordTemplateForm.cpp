@@ -2,9 +2,7 @@
 
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
-#include "core/DataModule.h"
 #include "core/DbError.h"
-#include "core/DbResult.h"
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
@@ -122,12 +120,6 @@ QComboBox* WrtBox(QWidget* parent, const char* name)
     return b;
 }
 
-QString WrtValue(const DbResult& q, const char* column)
-{
-    const QVariant v = q.value(QLatin1String(column));
-    return v.isNull() ? QString() : v.toString().trimmed();
-}
-
 void WrtSetBox(QComboBox* box, const QString& text)
 {
     const int i = box->findText(text);
@@ -157,6 +149,57 @@ void WrtLoadRtf(QTextEdit* edit, const QByteArray& rtf)
     LoadStoredRtf(*edit->document(), rtf);
 }
 
+// The examination block of a page: the vital signs in a row, tongue, coating and pulse
+// on their panel, then the examination's text; built into host's layout.
+struct WrtExamNames {
+    const char *temperature, *pulseRate, *respiration, *systolic, *diastolic;
+    const char *panel, *tongue, *coating, *pulse, *text;
+};
+struct WrtExamWidgets {
+    QLineEdit *temperature, *pulseRate, *respiration, *systolic, *diastolic;
+    QWidget* panel;
+    QComboBox *tongue, *coating, *pulse;
+    QTextEdit* text;
+};
+
+WrtExamWidgets WrtExamination(QWidget* host, QVBoxLayout* into, const WrtExamNames& n)
+{
+    WrtExamWidgets w{};
+    auto* vitals = new QHBoxLayout;
+    w.temperature = WrtNumber(host, n.temperature, 4, true);
+    w.pulseRate = WrtNumber(host, n.pulseRate, 3, false);
+    w.respiration = WrtNumber(host, n.respiration, 2, false);
+    w.systolic = WrtNumber(host, n.systolic, 3, false);
+    w.diastolic = WrtNumber(host, n.diastolic, 3, false);
+    const std::pair<const char*, QLineEdit*> row[] = {{"T", w.temperature}, {"℃,P", w.pulseRate},
+                                                      {"次/分,R", w.respiration}, {"次/分,BP", w.systolic},
+                                                      {"/", w.diastolic}};
+    for (const auto& [label, edit] : row) {
+        vitals->addWidget(new QLabel(QString::fromUtf8(label), host));
+        vitals->addWidget(edit);
+    }
+    vitals->addWidget(new QLabel(QStringLiteral("mmHg"), host));
+    vitals->addStretch(1);
+    into->addLayout(vitals);
+    w.panel = new QWidget(host);
+    w.panel->setObjectName(QLatin1String(n.panel));
+    auto* sx = new QHBoxLayout(w.panel);
+    sx->setContentsMargins(0, 0, 0, 0);
+    w.tongue = WrtBox(w.panel, n.tongue);
+    w.coating = WrtBox(w.panel, n.coating);
+    w.pulse = WrtBox(w.panel, n.pulse);
+    const std::pair<const char*, QComboBox*> boxes[] = {{"舌质", w.tongue}, {"舌苔", w.coating}, {"脉", w.pulse}};
+    for (const auto& [label, box] : boxes) {
+        sx->addWidget(new QLabel(QString::fromUtf8(label), w.panel));
+        sx->addWidget(box);
+    }
+    sx->addStretch(1);
+    into->addWidget(w.panel);
+    w.text = WrtRich(host, n.text);
+    into->addWidget(w.text);
+    return w;
+}
+
 void WrtAppendDiagnosis(QStandardItemModel* model, bool western, const QString& category, const QString& name,
                         const QString& icd, const QString& description)
 {
@@ -167,32 +210,32 @@ void WrtAppendDiagnosis(QStandardItemModel* model, bool western, const QString& 
 
 }  // namespace
 
-TRecordTemplateForm::TRecordTemplateForm(bool withToolbar, QWidget* parent) : QWidget(parent)
+TRecordTemplateForm::TRecordTemplateForm(DbSession& db, bool withToolbar, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("RecordForm"));
-    QueryXyzd = new QStandardItemModel(0, WrtColumns, this);
-    QueryXyzd->setObjectName(QStringLiteral("QueryXyzd"));
-    QueryZyzd = new QStandardItemModel(0, WrtColumns, this);
-    QueryZyzd->setObjectName(QStringLiteral("QueryZyzd"));
-    for (QStandardItemModel* m : {QueryXyzd, QueryZyzd})
+    m_ui.QueryXyzd = new QStandardItemModel(0, WrtColumns, this);
+    m_ui.QueryXyzd->setObjectName(QStringLiteral("QueryXyzd"));
+    m_ui.QueryZyzd = new QStandardItemModel(0, WrtColumns, this);
+    m_ui.QueryZyzd->setObjectName(QStringLiteral("QueryZyzd"));
+    for (QStandardItemModel* m : {m_ui.QueryXyzd, m_ui.QueryZyzd})
         m->setHorizontalHeaderLabels({QStringLiteral("类别"), QStringLiteral("诊断名称"), QStringLiteral("诊断码"),
                                       QStringLiteral("描述")});
 
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(2, 2, 2, 2);
     if (withToolbar) {
-        RichBar = new TRichTextToolbar(this);
-        l->addWidget(RichBar);
+        m_ui.RichBar = new TRichTextToolbar(this);
+        l->addWidget(m_ui.RichBar);
     }
-    PgConBl = new QTabWidget(this);
-    PgConBl->setObjectName(QStringLiteral("PgConBl"));
-    TsCz = new QWidget;
-    TsCz->setObjectName(QStringLiteral("TsCz"));
-    TsFz = new QWidget;
-    TsFz->setObjectName(QStringLiteral("TsFz"));
-    PgConBl->addTab(TsCz, QStringLiteral("初诊"));
-    PgConBl->addTab(TsFz, QStringLiteral("复诊"));
-    l->addWidget(PgConBl, 1);
+    m_ui.PgConBl = new QTabWidget(this);
+    m_ui.PgConBl->setObjectName(QStringLiteral("PgConBl"));
+    m_ui.TsCz = new QWidget;
+    m_ui.TsCz->setObjectName(QStringLiteral("TsCz"));
+    m_ui.TsFz = new QWidget;
+    m_ui.TsFz->setObjectName(QStringLiteral("TsFz"));
+    m_ui.PgConBl->addTab(m_ui.TsCz, QStringLiteral("初诊"));
+    m_ui.PgConBl->addTab(m_ui.TsFz, QStringLiteral("复诊"));
+    l->addWidget(m_ui.PgConBl, 1);
     buildFirstVisitPage();
     buildFollowUpPage();
 
@@ -203,13 +246,18 @@ TRecordTemplateForm::TRecordTemplateForm(bool withToolbar, QWidget* parent) : QW
         e->setCurrentCharFormat(f);
         e->installEventFilter(this);
     }
-    if (RichBar)
-        RichBar->SetTarget(REdtBs);
-    for (QWidget* w : std::initializer_list<QWidget*>{UEdtWd, UEdtXl, UEdtHx, UEdtSsy, UEdtSzy, ECmbSz, ECmbSt, EcmbMx,
-                                                      UEdtFzWd, UEdtFzXl, UEdtFzHx, UEdtFzSsy, UEdtFzSzy, ECmbFzSz,
-                                                      ECmbFzst, ECmbFzMx})
+    if (m_ui.RichBar)
+        m_ui.RichBar->SetTarget(m_ui.REdtBs);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_ui.UEdtWd, m_ui.UEdtXl, m_ui.UEdtHx, m_ui.UEdtSsy, m_ui.UEdtSzy, m_ui.ECmbSz, m_ui.ECmbSt, m_ui.EcmbMx,
+                                                      m_ui.UEdtFzWd, m_ui.UEdtFzXl, m_ui.UEdtFzHx, m_ui.UEdtFzSsy, m_ui.UEdtFzSzy, m_ui.ECmbFzSz,
+                                                      m_ui.ECmbFzst, m_ui.ECmbFzMx})
         w->installEventFilter(this);
-    fillDictionaryBoxes();
+    fillDictionaryBoxes(db);
+    buildLookups();
+}
+
+void TRecordTemplateForm::buildLookups()
+{
     auto fields = [](std::initializer_list<std::array<const char*, 4>> rows) {
         QStringList list;
         for (const auto& r : rows)
@@ -217,17 +265,17 @@ TRecordTemplateForm::TRecordTemplateForm(bool withToolbar, QWidget* parent) : QW
                 list << QString::fromUtf8(x);
         return list;
     };
-    InpEdtXyzd = makeLookup("InpEdtXyzd", QStringLiteral("vw_ys_jbzdzd"),
+    m_ui.InpEdtXyzd = makeLookup("InpEdtXyzd", QStringLiteral("vw_ys_jbzdzd"),
                             fields({{"JBMC00", "疾病名称", "200", "是"}, {"ICD900", "诊断码", "80", "是"},
                                     {"PYSM00", "拼音首码", "80", "是"}, {"WBSM00", "五笔首码", "80", "是"}}),
                             {QStringLiteral("ICD900"), QStringLiteral("JBMC00"), QStringLiteral("PYSM00"),
                              QStringLiteral("WBSM00")});
-    InpEdtZyjbzd = makeLookup("InpEdtZyjbzd", QStringLiteral("vw_bm_zyjbzd"),
+    m_ui.InpEdtZyjbzd = makeLookup("InpEdtZyjbzd", QStringLiteral("vw_bm_zyjbzd"),
                               fields({{"JBMC00", "疾病名称", "200", "是"}, {"JBBH00", "诊断码", "80", "是"},
                                       {"PYSM00", "拼音首码", "80", "是"}, {"WBSM00", "五笔首码", "80", "是"}}),
                               {QStringLiteral("JBBH00"), QStringLiteral("JBMC00"), QStringLiteral("PYSM00"),
                                QStringLiteral("WBSM00")});
-    InpEdtZyZhzd = makeLookup("InpEdtZyZhzd", QStringLiteral("vw_bm_zyzhzd"),
+    m_ui.InpEdtZyZhzd = makeLookup("InpEdtZyZhzd", QStringLiteral("vw_bm_zyzhzd"),
                               fields({{"ZHMC00", "症候诊断名称", "200", "是"}, {"ZHBH00", "症候诊断码", "80", "是"},
                                       {"PYSM00", "拼音首码", "80", "是"}, {"WBSM00", "五笔首码", "80", "是"}}),
                               {QStringLiteral("ZHBH00"), QStringLiteral("ZHMC00"), QStringLiteral("PYSM00"),
@@ -266,10 +314,10 @@ void TRecordTemplateForm::ShowDiagnosisLookup(QTableView* grid)
     if (!at.isValid())
         return;
     const int row = at.row();
-    TInputEditBDE* edit = InpEdtXyzd;
-    if (model == QueryZyzd)
-        edit = model->item(row, WrtCategory)->data(Qt::UserRole).toString() == QStringLiteral("1") ? InpEdtZyjbzd
-                                                                                                   : InpEdtZyZhzd;
+    TInputEditBDE* edit = m_ui.InpEdtXyzd;
+    if (model == m_ui.QueryZyzd)
+        edit = model->item(row, WrtCategory)->data(Qt::UserRole).toString() == QStringLiteral("1") ? m_ui.InpEdtZyjbzd
+                                                                                                   : m_ui.InpEdtZyZhzd;
     m_lookupGrid = grid;
     m_lookupRow = row;
     const QRect cell = grid->visualRect(model->index(row, WrtName));
@@ -307,7 +355,7 @@ void TRecordTemplateForm::closeLookup(TInputEditBDE* edit, bool keepChoice)
 
 QList<QTextEdit*> TRecordTemplateForm::richEdits() const
 {
-    return {REdtBs, REdtTgjc, REdtJyjc, REdtCl, REdtBqbh, REdtFztgjc, REdtFzcl};
+    return {m_ui.REdtBs, m_ui.REdtTgjc, m_ui.REdtJyjc, m_ui.REdtCl, m_ui.REdtBqbh, m_ui.REdtFztgjc, m_ui.REdtFzcl};
 }
 
 QTableView* TRecordTemplateForm::diagnosisGrid(QWidget* parent, const char* name, QStandardItemModel* model,
@@ -329,7 +377,7 @@ QTableView* TRecordTemplateForm::diagnosisGrid(QWidget* parent, const char* name
 
 void TRecordTemplateForm::buildFirstVisitPage()
 {
-    auto* scroll = new QScrollArea(TsCz);
+    auto* scroll = new QScrollArea(m_ui.TsCz);
     scroll->setWidgetResizable(true);
     auto* page = new QWidget;
     auto* g = new QGridLayout(page);
@@ -340,188 +388,139 @@ void TRecordTemplateForm::buildFirstVisitPage()
         g->addWidget(l, row, 0);
     };
     label(QStringLiteral("主诉："));
-    REdtZs = new QLineEdit(page);
-    REdtZs->setObjectName(QStringLiteral("REdtZs"));
-    REdtZs->setMaxLength(200);
-    REdtZs->installEventFilter(this);
-    g->addWidget(REdtZs, row++, 1);
+    m_ui.REdtZs = new QLineEdit(page);
+    m_ui.REdtZs->setObjectName(QStringLiteral("REdtZs"));
+    m_ui.REdtZs->setMaxLength(200);
+    m_ui.REdtZs->installEventFilter(this);
+    g->addWidget(m_ui.REdtZs, row++, 1);
     label(QStringLiteral("病史："));
-    REdtBs = WrtRich(page, "REdtBs");
-    g->addWidget(REdtBs, row++, 1);
+    m_ui.REdtBs = WrtRich(page, "REdtBs");
+    g->addWidget(m_ui.REdtBs, row++, 1);
     label(QStringLiteral("体格检查："));
     auto* exam = new QWidget(page);
     auto* ev = new QVBoxLayout(exam);
     ev->setContentsMargins(0, 0, 0, 0);
-    auto* vitals = new QHBoxLayout;
-    UEdtWd = WrtNumber(exam, "UEdtWd", 4, true);
-    UEdtXl = WrtNumber(exam, "UEdtXl", 3, false);
-    UEdtHx = WrtNumber(exam, "UEdtHx", 2, false);
-    UEdtSsy = WrtNumber(exam, "UEdtSsy", 3, false);
-    UEdtSzy = WrtNumber(exam, "UEdtSzy", 3, false);
-    vitals->addWidget(new QLabel(QStringLiteral("T"), exam));
-    vitals->addWidget(UEdtWd);
-    vitals->addWidget(new QLabel(QStringLiteral("℃,P"), exam));
-    vitals->addWidget(UEdtXl);
-    vitals->addWidget(new QLabel(QStringLiteral("次/分,R"), exam));
-    vitals->addWidget(UEdtHx);
-    vitals->addWidget(new QLabel(QStringLiteral("次/分,BP"), exam));
-    vitals->addWidget(UEdtSsy);
-    vitals->addWidget(new QLabel(QStringLiteral("/"), exam));
-    vitals->addWidget(UEdtSzy);
-    vitals->addWidget(new QLabel(QStringLiteral("mmHg"), exam));
-    vitals->addStretch(1);
-    ev->addLayout(vitals);
-    PnlSxmx = new QWidget(exam);
-    PnlSxmx->setObjectName(QStringLiteral("PnlSxmx"));
-    auto* sx = new QHBoxLayout(PnlSxmx);
-    sx->setContentsMargins(0, 0, 0, 0);
-    ECmbSz = WrtBox(PnlSxmx, "ECmbSz");
-    ECmbSt = WrtBox(PnlSxmx, "ECmbSt");
-    EcmbMx = WrtBox(PnlSxmx, "EcmbMx");
-    sx->addWidget(new QLabel(QStringLiteral("舌质"), PnlSxmx));
-    sx->addWidget(ECmbSz);
-    sx->addWidget(new QLabel(QStringLiteral("舌苔"), PnlSxmx));
-    sx->addWidget(ECmbSt);
-    sx->addWidget(new QLabel(QStringLiteral("脉"), PnlSxmx));
-    sx->addWidget(EcmbMx);
-    sx->addStretch(1);
-    ev->addWidget(PnlSxmx);
-    REdtTgjc = WrtRich(exam, "REdtTgjc");
-    ev->addWidget(REdtTgjc);
+    const WrtExamWidgets x = WrtExamination(
+        exam, ev, {"UEdtWd", "UEdtXl", "UEdtHx", "UEdtSsy", "UEdtSzy", "PnlSxmx", "ECmbSz", "ECmbSt", "EcmbMx", "REdtTgjc"});
+    m_ui.UEdtWd = x.temperature;
+    m_ui.UEdtXl = x.pulseRate;
+    m_ui.UEdtHx = x.respiration;
+    m_ui.UEdtSsy = x.systolic;
+    m_ui.UEdtSzy = x.diastolic;
+    m_ui.PnlSxmx = x.panel;
+    m_ui.ECmbSz = x.tongue;
+    m_ui.ECmbSt = x.coating;
+    m_ui.EcmbMx = x.pulse;
+    m_ui.REdtTgjc = x.text;
     g->addWidget(exam, row++, 1);
     label(QStringLiteral("西医\n诊断："));
     auto* dz = new QHBoxLayout;
-    DbgridEhXyzd = diagnosisGrid(page, "DbgridEhXyzd", QueryXyzd, true);
-    dz->addWidget(DbgridEhXyzd, 1);
-    PnlZyzd = new QWidget(page);
-    PnlZyzd->setObjectName(QStringLiteral("PnlZyzd"));
-    auto* zl = new QHBoxLayout(PnlZyzd);
+    m_ui.DbgridEhXyzd = diagnosisGrid(page, "DbgridEhXyzd", m_ui.QueryXyzd, true);
+    dz->addWidget(m_ui.DbgridEhXyzd, 1);
+    m_ui.PnlZyzd = new QWidget(page);
+    m_ui.PnlZyzd->setObjectName(QStringLiteral("PnlZyzd"));
+    auto* zl = new QHBoxLayout(m_ui.PnlZyzd);
     zl->setContentsMargins(0, 0, 0, 0);
-    zl->addWidget(new QLabel(QStringLiteral("中医\n诊断："), PnlZyzd));
-    DbGridEhZyzd = diagnosisGrid(PnlZyzd, "DbGridEhZyzd", QueryZyzd, false);
-    zl->addWidget(DbGridEhZyzd, 1);
-    dz->addWidget(PnlZyzd, 1);
+    zl->addWidget(new QLabel(QStringLiteral("中医\n诊断："), m_ui.PnlZyzd));
+    m_ui.DbGridEhZyzd = diagnosisGrid(m_ui.PnlZyzd, "DbGridEhZyzd", m_ui.QueryZyzd, false);
+    zl->addWidget(m_ui.DbGridEhZyzd, 1);
+    dz->addWidget(m_ui.PnlZyzd, 1);
     g->addLayout(dz, row++, 1);
     label(QStringLiteral("辅助\n检查："));
-    REdtJyjc = WrtRich(page, "REdtJyjc");
-    g->addWidget(REdtJyjc, row++, 1);
+    m_ui.REdtJyjc = WrtRich(page, "REdtJyjc");
+    g->addWidget(m_ui.REdtJyjc, row++, 1);
     label(QStringLiteral("处理："));
-    REdtCl = WrtRich(page, "REdtCl");
-    g->addWidget(REdtCl, row++, 1);
+    m_ui.REdtCl = WrtRich(page, "REdtCl");
+    g->addWidget(m_ui.REdtCl, row++, 1);
     g->setColumnStretch(1, 1);
     scroll->setWidget(page);
-    auto* l = new QVBoxLayout(TsCz);
+    auto* l = new QVBoxLayout(m_ui.TsCz);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(scroll);
 }
 
 void TRecordTemplateForm::buildFollowUpPage()
 {
-    auto* scroll = new QScrollArea(TsFz);
+    auto* scroll = new QScrollArea(m_ui.TsFz);
     scroll->setWidgetResizable(true);
     auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("病情\n变化\n简要\n辩证\n分析："), page));
-    REdtBqbh = WrtRich(page, "REdtBqbh", 90);
-    top->addWidget(REdtBqbh, 1);
+    m_ui.REdtBqbh = WrtRich(page, "REdtBqbh", 90);
+    top->addWidget(m_ui.REdtBqbh, 1);
     v->addLayout(top);
     auto* checks = new QHBoxLayout;
-    ChkTgjc = new QCheckBox(QStringLiteral("体格检查"), page);
-    ChkTgjc->setObjectName(QStringLiteral("ChkTgjc"));
-    ChkBczd = new QCheckBox(QStringLiteral("补充更正诊断"), page);
-    ChkBczd->setObjectName(QStringLiteral("ChkBczd"));
-    checks->addWidget(ChkTgjc);
-    checks->addWidget(ChkBczd);
+    m_ui.ChkTgjc = new QCheckBox(QStringLiteral("体格检查"), page);
+    m_ui.ChkTgjc->setObjectName(QStringLiteral("ChkTgjc"));
+    m_ui.ChkBczd = new QCheckBox(QStringLiteral("补充更正诊断"), page);
+    m_ui.ChkBczd->setObjectName(QStringLiteral("ChkBczd"));
+    checks->addWidget(m_ui.ChkTgjc);
+    checks->addWidget(m_ui.ChkBczd);
     checks->addStretch(1);
     v->addLayout(checks);
-    PnlFzTgjc = new QWidget(page);
-    PnlFzTgjc->setObjectName(QStringLiteral("PnlFzTgjc"));
-    auto* ev = new QVBoxLayout(PnlFzTgjc);
+    m_ui.PnlFzTgjc = new QWidget(page);
+    m_ui.PnlFzTgjc->setObjectName(QStringLiteral("PnlFzTgjc"));
+    auto* ev = new QVBoxLayout(m_ui.PnlFzTgjc);
     ev->setContentsMargins(0, 0, 0, 0);
-    auto* vitals = new QHBoxLayout;
-    UEdtFzWd = WrtNumber(PnlFzTgjc, "UEdtFzWd", 4, true);
-    UEdtFzXl = WrtNumber(PnlFzTgjc, "UEdtFzXl", 3, false);
-    UEdtFzHx = WrtNumber(PnlFzTgjc, "UEdtFzHx", 2, false);
-    UEdtFzSsy = WrtNumber(PnlFzTgjc, "UEdtFzSsy", 3, false);
-    UEdtFzSzy = WrtNumber(PnlFzTgjc, "UEdtFzSzy", 3, false);
-    vitals->addWidget(new QLabel(QStringLiteral("T"), PnlFzTgjc));
-    vitals->addWidget(UEdtFzWd);
-    vitals->addWidget(new QLabel(QStringLiteral("℃,P"), PnlFzTgjc));
-    vitals->addWidget(UEdtFzXl);
-    vitals->addWidget(new QLabel(QStringLiteral("次/分,R"), PnlFzTgjc));
-    vitals->addWidget(UEdtFzHx);
-    vitals->addWidget(new QLabel(QStringLiteral("次/分,BP"), PnlFzTgjc));
-    vitals->addWidget(UEdtFzSsy);
-    vitals->addWidget(new QLabel(QStringLiteral("/"), PnlFzTgjc));
-    vitals->addWidget(UEdtFzSzy);
-    vitals->addWidget(new QLabel(QStringLiteral("mmHg"), PnlFzTgjc));
-    vitals->addStretch(1);
-    ev->addLayout(vitals);
-    PnlFzSxmx = new QWidget(PnlFzTgjc);
-    PnlFzSxmx->setObjectName(QStringLiteral("PnlFzSxmx"));
-    auto* sx = new QHBoxLayout(PnlFzSxmx);
-    sx->setContentsMargins(0, 0, 0, 0);
-    ECmbFzSz = WrtBox(PnlFzSxmx, "ECmbFzSz");
-    ECmbFzst = WrtBox(PnlFzSxmx, "ECmbFzst");
-    ECmbFzMx = WrtBox(PnlFzSxmx, "ECmbFzMx");
-    sx->addWidget(new QLabel(QStringLiteral("舌质"), PnlFzSxmx));
-    sx->addWidget(ECmbFzSz);
-    sx->addWidget(new QLabel(QStringLiteral("舌苔"), PnlFzSxmx));
-    sx->addWidget(ECmbFzst);
-    sx->addWidget(new QLabel(QStringLiteral("脉"), PnlFzSxmx));
-    sx->addWidget(ECmbFzMx);
-    sx->addStretch(1);
-    ev->addWidget(PnlFzSxmx);
-    REdtFztgjc = WrtRich(PnlFzTgjc, "REdtFztgjc");
-    ev->addWidget(REdtFztgjc);
-    v->addWidget(PnlFzTgjc);
-    PnlFzzd = new QWidget(page);
-    PnlFzzd->setObjectName(QStringLiteral("PnlFzzd"));
-    auto* dz = new QHBoxLayout(PnlFzzd);
+    const WrtExamWidgets x = WrtExamination(m_ui.PnlFzTgjc, ev,
+                                            {"UEdtFzWd", "UEdtFzXl", "UEdtFzHx", "UEdtFzSsy", "UEdtFzSzy", "PnlFzSxmx",
+                                             "ECmbFzSz", "ECmbFzst", "ECmbFzMx", "REdtFztgjc"});
+    m_ui.UEdtFzWd = x.temperature;
+    m_ui.UEdtFzXl = x.pulseRate;
+    m_ui.UEdtFzHx = x.respiration;
+    m_ui.UEdtFzSsy = x.systolic;
+    m_ui.UEdtFzSzy = x.diastolic;
+    m_ui.PnlFzSxmx = x.panel;
+    m_ui.ECmbFzSz = x.tongue;
+    m_ui.ECmbFzst = x.coating;
+    m_ui.ECmbFzMx = x.pulse;
+    m_ui.REdtFztgjc = x.text;
+    v->addWidget(m_ui.PnlFzTgjc);
+    m_ui.PnlFzzd = new QWidget(page);
+    m_ui.PnlFzzd->setObjectName(QStringLiteral("PnlFzzd"));
+    auto* dz = new QHBoxLayout(m_ui.PnlFzzd);
     dz->setContentsMargins(0, 0, 0, 0);
-    DBGridEhFzxyzd = diagnosisGrid(PnlFzzd, "DBGridEhFzxyzd", QueryXyzd, true);
-    dz->addWidget(DBGridEhFzxyzd, 1);
-    PnlFzZyzd = new QWidget(PnlFzzd);
-    PnlFzZyzd->setObjectName(QStringLiteral("PnlFzZyzd"));
-    auto* zl = new QHBoxLayout(PnlFzZyzd);
+    m_ui.DBGridEhFzxyzd = diagnosisGrid(m_ui.PnlFzzd, "DBGridEhFzxyzd", m_ui.QueryXyzd, true);
+    dz->addWidget(m_ui.DBGridEhFzxyzd, 1);
+    m_ui.PnlFzZyzd = new QWidget(m_ui.PnlFzzd);
+    m_ui.PnlFzZyzd->setObjectName(QStringLiteral("PnlFzZyzd"));
+    auto* zl = new QHBoxLayout(m_ui.PnlFzZyzd);
     zl->setContentsMargins(0, 0, 0, 0);
-    DbGridEhFzzyzd = diagnosisGrid(PnlFzZyzd, "DbGridEhFzzyzd", QueryZyzd, false);
-    zl->addWidget(DbGridEhFzzyzd, 1);
-    dz->addWidget(PnlFzZyzd, 1);
-    v->addWidget(PnlFzzd);
+    m_ui.DbGridEhFzzyzd = diagnosisGrid(m_ui.PnlFzZyzd, "DbGridEhFzzyzd", m_ui.QueryZyzd, false);
+    zl->addWidget(m_ui.DbGridEhFzzyzd, 1);
+    dz->addWidget(m_ui.PnlFzZyzd, 1);
+    v->addWidget(m_ui.PnlFzzd);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(QStringLiteral("处理："), page));
-    REdtFzcl = WrtRich(page, "REdtFzcl", 90);
-    bottom->addWidget(REdtFzcl, 1);
+    m_ui.REdtFzcl = WrtRich(page, "REdtFzcl", 90);
+    bottom->addWidget(m_ui.REdtFzcl, 1);
     v->addLayout(bottom);
-    PnlFzTgjc->hide();
-    PnlFzzd->hide();
-    connect(ChkTgjc, &QCheckBox::toggled, PnlFzTgjc, &QWidget::setVisible);
-    connect(ChkBczd, &QCheckBox::toggled, PnlFzzd, &QWidget::setVisible);
+    m_ui.PnlFzTgjc->hide();
+    m_ui.PnlFzzd->hide();
+    connect(m_ui.ChkTgjc, &QCheckBox::toggled, m_ui.PnlFzTgjc, &QWidget::setVisible);
+    connect(m_ui.ChkBczd, &QCheckBox::toggled, m_ui.PnlFzzd, &QWidget::setVisible);
     scroll->setWidget(page);
-    auto* l = new QVBoxLayout(TsFz);
+    auto* l = new QVBoxLayout(m_ui.TsFz);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(scroll);
 }
 
-void TRecordTemplateForm::fillDictionaryBoxes()
+void TRecordTemplateForm::fillDictionaryBoxes(DbSession& db)
 {
     const struct {
         const char* list;
         QComboBox* first;
         QComboBox* second;
-    } boxes[] = {{"SZ0000", ECmbSz, ECmbFzSz}, {"ST0000", ECmbSt, ECmbFzst}, {"MX0000", EcmbMx, ECmbFzMx}};
+    } boxes[] = {{"SZ0000", m_ui.ECmbSz, m_ui.ECmbFzSz}, {"ST0000", m_ui.ECmbSt, m_ui.ECmbFzst}, {"MX0000", m_ui.EcmbMx, m_ui.ECmbFzMx}};
     for (const auto& b : boxes) {
         // An empty entry first: a template that says nothing of the tongue stores nothing.
         b.first->addItem(QString());
         b.second->addItem(QString());
         try {
-            DbResult q = frmDB->DBHis.exec(QStringLiteral("select DM0000,VALUE0 from XT_ZD0000 where ZDBM00=? order by DM0000"),
-                                   {QString::fromLatin1(b.list)});
-            while (q.next()) {
-                b.first->addItem(q.value(1).toString(), q.value(0).toString());
-                b.second->addItem(q.value(1).toString(), q.value(0).toString());
+            for (const auto& [code, name] : TRecordTemplateStore(db).DictionaryEntries(QString::fromLatin1(b.list))) {
+                b.first->addItem(name, code);
+                b.second->addItem(name, code);
             }
         } catch (const DbError& e) {
             ShowDBError(window()->windowTitle(), e);
@@ -532,126 +531,115 @@ void TRecordTemplateForm::fillDictionaryBoxes()
 void TRecordTemplateForm::ShowTcmPanels(bool tcmRows)
 {
     const bool on = WsParams.YS_ZYGSBL.trimmed().toUpper() == QStringLiteral("Y") || tcmRows;
-    for (QWidget* w : {PnlZyzd, PnlFzZyzd, PnlSxmx, PnlFzSxmx})
+    for (QWidget* w : {m_ui.PnlZyzd, m_ui.PnlFzZyzd, m_ui.PnlSxmx, m_ui.PnlFzSxmx})
         w->setVisible(on);
 }
 
 bool TRecordTemplateForm::TcmShown() const
 {
-    return !PnlZyzd->isHidden();
+    return !m_ui.PnlZyzd->isHidden();
 }
 
 bool TRecordTemplateForm::FirstVisitShown() const
 {
-    return PgConBl->currentWidget() != TsFz;
+    return m_ui.PgConBl->currentWidget() != m_ui.TsFz;
 }
 
 void TRecordTemplateForm::ClearEditors()
 {
     for (QTextEdit* e : richEdits())
         e->clear();
-    REdtZs->clear();
-    for (QLineEdit* e : {UEdtWd, UEdtXl, UEdtHx, UEdtSsy, UEdtSzy, UEdtFzWd, UEdtFzXl, UEdtFzHx, UEdtFzSsy, UEdtFzSzy})
+    m_ui.REdtZs->clear();
+    for (QLineEdit* e : {m_ui.UEdtWd, m_ui.UEdtXl, m_ui.UEdtHx, m_ui.UEdtSsy, m_ui.UEdtSzy, m_ui.UEdtFzWd, m_ui.UEdtFzXl, m_ui.UEdtFzHx, m_ui.UEdtFzSsy, m_ui.UEdtFzSzy})
         e->clear();
-    for (QComboBox* b : {ECmbSz, ECmbSt, EcmbMx, ECmbFzSz, ECmbFzst, ECmbFzMx})
+    for (QComboBox* b : {m_ui.ECmbSz, m_ui.ECmbSt, m_ui.EcmbMx, m_ui.ECmbFzSz, m_ui.ECmbFzst, m_ui.ECmbFzMx})
         b->setCurrentIndex(0);
-    QueryXyzd->setRowCount(0);
-    QueryZyzd->setRowCount(0);
+    m_ui.QueryXyzd->setRowCount(0);
+    m_ui.QueryZyzd->setRowCount(0);
 }
 
-TRecordContent RecordContentOfRow(const DbResult& q)
+void TRecordTemplateForm::ShowTemplate(const TRecordContent& content, bool saved)
 {
-    TRecordContent c;
-    c.firstVisit = WrtValue(q, "SFCZ00") == QStringLiteral("1");
-    const TRecordVitals v{WrtValue(q, "TW0000"), WrtValue(q, "XTCS00"), WrtValue(q, "HXCS00"), WrtValue(q, "SSY000"),
-                          WrtValue(q, "SZY000"), WrtValue(q, "SZ0000"), WrtValue(q, "ST0000"), WrtValue(q, "MX0000")};
-    auto blob = [&q](const char* column) {
-        const QVariant x = q.value(QLatin1String(column));
-        return x.isNull() ? QByteArray() : x.toByteArray();
-    };
-    if (c.firstVisit) {
-        c.complaint = WrtValue(q, "ZS0000");
-        c.history = blob("BS0000");
-        c.examination = blob("TGJC00");
-        c.auxiliary = blob("SYSJC0");
-        c.handling = blob("ZDCLNR");
-        c.vitals = v;
-    } else {
-        c.change = blob("BS0000");
-        c.followUpExamination = blob("TGJC00");
-        c.followUpHandling = blob("ZDCLNR");
-        c.followUpVitals = v;
-    }
-    return c;
-}
-
-QList<TRecordContentDiagnosis> RecordDiagnosesOf(DbResult q)
-{
-    QList<TRecordContentDiagnosis> rows;
-    while (q.next())
-        rows.append({WrtValue(q, "ZZDBZ0"), WrtValue(q, "ICD900"), q.value(QStringLiteral("ZDMSMC")).toString(),
-                     q.value(QStringLiteral("ZDMC00")).toString(), WrtValue(q, "SFXYZD")});
-    return rows;
-}
-
-void TRecordTemplateForm::ShowTemplate(DbSession& db, const QVariant& id)
-{
-    const QString diagnoses =
-        QStringLiteral("select ZZDBZ0,ICD900,ZDMSMC,ZDMC00,SFXYZD from YS_ZDMB00 where MBID00=? and SFXYZD=? order by ZDID00");
-    DbResult q = db.exec(QStringLiteral("select * from YS_BQMB00 where MBID00=?"), {id});
-    const bool saved = q.next() && !WrtValue(q, "SFCZ00").isEmpty();
-    TRecordContent c = saved ? RecordContentOfRow(q) : TRecordContent{};
-    c.western = RecordDiagnosesOf(db.exec(diagnoses, {id, QStringLiteral("1")}));
-    c.tcm = RecordDiagnosesOf(db.exec(diagnoses, {id, QStringLiteral("0")}));
-    ShowContent(c, saved);
+    ShowContent(content, saved);
     if (!saved) {
         // Never saved with content: either page may take it.
-        PgConBl->setTabVisible(0, true);
-        PgConBl->setTabVisible(1, true);
-        PgConBl->setCurrentIndex(0);
+        ShowBothPages();
+        m_ui.PgConBl->setCurrentIndex(0);
     }
+}
+
+void TRecordTemplateForm::ShowBothPages()
+{
+    m_ui.PgConBl->setTabVisible(0, true);
+    m_ui.PgConBl->setTabVisible(1, true);
+}
+
+void TRecordTemplateForm::HideFollowUpChecks()
+{
+    m_ui.ChkTgjc->hide();
+    m_ui.ChkBczd->hide();
+}
+
+void TRecordTemplateForm::ShowFollowUpPanels()
+{
+    m_ui.PnlFzTgjc->show();
+    m_ui.PnlFzzd->show();
+}
+
+void TRecordTemplateForm::ConnectToolbar(std::function<void(int, int)> caret, std::function<void(bool)> modified,
+                                         std::function<void()> specialCharacters, bool saveButton)
+{
+    if (!m_ui.RichBar)
+        return;
+    if (saveButton)
+        m_ui.RichBar->ShowSaveButton(true);
+    if (caret)
+        m_ui.RichBar->showCaret = std::move(caret);
+    if (modified)
+        m_ui.RichBar->showModified = std::move(modified);
+    m_ui.RichBar->runSpecialCharacters = std::move(specialCharacters);
 }
 
 void TRecordTemplateForm::ShowContent(const TRecordContent& content, bool found)
 {
     ClearEditors();
     const bool first = found && content.firstVisit;
-    PgConBl->setTabVisible(0, first);
-    PgConBl->setTabVisible(1, !first);
-    PgConBl->setCurrentIndex(first ? 0 : 1);
+    m_ui.PgConBl->setTabVisible(0, first);
+    m_ui.PgConBl->setTabVisible(1, !first);
+    m_ui.PgConBl->setCurrentIndex(first ? 0 : 1);
     if (first) {
         const TRecordVitals& v = content.vitals;
-        REdtZs->setText(content.complaint);
-        UEdtWd->setText(v.TW0000);
-        UEdtXl->setText(v.XTCS00);
-        UEdtHx->setText(v.HXCS00);
-        UEdtSsy->setText(v.SSY000);
-        UEdtSzy->setText(v.SZY000);
-        WrtSetBox(ECmbSz, v.SZ0000);
-        WrtSetBox(ECmbSt, v.ST0000);
-        WrtSetBox(EcmbMx, v.MX0000);
-        WrtLoadRtf(REdtBs, content.history);
-        WrtLoadRtf(REdtTgjc, content.examination);
-        WrtLoadRtf(REdtJyjc, content.auxiliary);
-        WrtLoadRtf(REdtCl, content.handling);
+        m_ui.REdtZs->setText(content.complaint);
+        m_ui.UEdtWd->setText(v.TW0000);
+        m_ui.UEdtXl->setText(v.XTCS00);
+        m_ui.UEdtHx->setText(v.HXCS00);
+        m_ui.UEdtSsy->setText(v.SSY000);
+        m_ui.UEdtSzy->setText(v.SZY000);
+        WrtSetBox(m_ui.ECmbSz, v.SZ0000);
+        WrtSetBox(m_ui.ECmbSt, v.ST0000);
+        WrtSetBox(m_ui.EcmbMx, v.MX0000);
+        WrtLoadRtf(m_ui.REdtBs, content.history);
+        WrtLoadRtf(m_ui.REdtTgjc, content.examination);
+        WrtLoadRtf(m_ui.REdtJyjc, content.auxiliary);
+        WrtLoadRtf(m_ui.REdtCl, content.handling);
     } else if (found) {
         const TRecordVitals& v = content.followUpVitals;
-        UEdtFzWd->setText(v.TW0000);
-        UEdtFzXl->setText(v.XTCS00);
-        UEdtFzHx->setText(v.HXCS00);
-        UEdtFzSsy->setText(v.SSY000);
-        UEdtFzSzy->setText(v.SZY000);
-        WrtSetBox(ECmbFzSz, v.SZ0000);
-        WrtSetBox(ECmbFzst, v.ST0000);
-        WrtSetBox(ECmbFzMx, v.MX0000);
-        WrtLoadRtf(REdtBqbh, content.change);
-        WrtLoadRtf(REdtFztgjc, content.followUpExamination);
-        WrtLoadRtf(REdtFzcl, content.followUpHandling);
+        m_ui.UEdtFzWd->setText(v.TW0000);
+        m_ui.UEdtFzXl->setText(v.XTCS00);
+        m_ui.UEdtFzHx->setText(v.HXCS00);
+        m_ui.UEdtFzSsy->setText(v.SSY000);
+        m_ui.UEdtFzSzy->setText(v.SZY000);
+        WrtSetBox(m_ui.ECmbFzSz, v.SZ0000);
+        WrtSetBox(m_ui.ECmbFzst, v.ST0000);
+        WrtSetBox(m_ui.ECmbFzMx, v.MX0000);
+        WrtLoadRtf(m_ui.REdtBqbh, content.change);
+        WrtLoadRtf(m_ui.REdtFztgjc, content.followUpExamination);
+        WrtLoadRtf(m_ui.REdtFzcl, content.followUpHandling);
     }
     for (const TRecordContentDiagnosis& d : content.western)
-        WrtAppendDiagnosis(QueryXyzd, true, d.ZZDBZ0.trimmed(), d.ZDMC00, d.ICD900.trimmed(), d.ZDMSMC);
+        WrtAppendDiagnosis(m_ui.QueryXyzd, true, d.ZZDBZ0.trimmed(), d.ZDMC00, d.ICD900.trimmed(), d.ZDMSMC);
     for (const TRecordContentDiagnosis& d : content.tcm)
-        WrtAppendDiagnosis(QueryZyzd, false, d.ZZDBZ0.trimmed(), d.ZDMC00, d.ICD900.trimmed(), d.ZDMSMC);
+        WrtAppendDiagnosis(m_ui.QueryZyzd, false, d.ZZDBZ0.trimmed(), d.ZDMC00, d.ICD900.trimmed(), d.ZDMSMC);
     ShowTcmPanels(!content.tcm.isEmpty());
 }
 
@@ -665,12 +653,12 @@ void TRecordTemplateForm::SetEditorsEditable(bool editable)
         p.setColor(QPalette::Base, base);
         e->setPalette(p);
     }
-    REdtZs->setReadOnly(!editable);
-    for (QLineEdit* e : {UEdtWd, UEdtXl, UEdtHx, UEdtSsy, UEdtSzy, UEdtFzWd, UEdtFzXl, UEdtFzHx, UEdtFzSsy, UEdtFzSzy})
+    m_ui.REdtZs->setReadOnly(!editable);
+    for (QLineEdit* e : {m_ui.UEdtWd, m_ui.UEdtXl, m_ui.UEdtHx, m_ui.UEdtSsy, m_ui.UEdtSzy, m_ui.UEdtFzWd, m_ui.UEdtFzXl, m_ui.UEdtFzHx, m_ui.UEdtFzSsy, m_ui.UEdtFzSzy})
         e->setReadOnly(!editable);
-    for (QComboBox* b : {ECmbSz, ECmbSt, EcmbMx, ECmbFzSz, ECmbFzst, ECmbFzMx})
+    for (QComboBox* b : {m_ui.ECmbSz, m_ui.ECmbSt, m_ui.EcmbMx, m_ui.ECmbFzSz, m_ui.ECmbFzst, m_ui.ECmbFzMx})
         b->setEnabled(editable);
-    for (QTableView* g : {DbgridEhXyzd, DbGridEhZyzd, DBGridEhFzxyzd, DbGridEhFzzyzd}) {
+    for (QTableView* g : {m_ui.DbgridEhXyzd, m_ui.DbGridEhZyzd, m_ui.DBGridEhFzxyzd, m_ui.DbGridEhFzzyzd}) {
         g->setEditTriggers(editable ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
         QPalette p = g->palette();
         p.setColor(QPalette::Base, base);
@@ -682,11 +670,11 @@ bool TRecordTemplateForm::CheckDiagnoses()
 {
     // Rows without a name go; a name needs a category; one main western diagnosis at most.
     int mains = 0;
-    for (int r = QueryXyzd->rowCount() - 1; r >= 0; --r)
-        if (QueryXyzd->item(r, WrtName)->text().trimmed().isEmpty())
-            QueryXyzd->removeRow(r);
-    for (int r = 0; r < QueryXyzd->rowCount(); ++r) {
-        const QString category = QueryXyzd->item(r, WrtCategory)->data(Qt::UserRole).toString().trimmed();
+    for (int r = m_ui.QueryXyzd->rowCount() - 1; r >= 0; --r)
+        if (m_ui.QueryXyzd->item(r, WrtName)->text().trimmed().isEmpty())
+            m_ui.QueryXyzd->removeRow(r);
+    for (int r = 0; r < m_ui.QueryXyzd->rowCount(); ++r) {
+        const QString category = m_ui.QueryXyzd->item(r, WrtCategory)->data(Qt::UserRole).toString().trimmed();
         if (category.isEmpty()) {
             ShowWarning(QStringLiteral("西医诊断类别必须填写！"));
             return false;
@@ -697,11 +685,11 @@ bool TRecordTemplateForm::CheckDiagnoses()
         }
     }
     if (TcmShown()) {
-        for (int r = QueryZyzd->rowCount() - 1; r >= 0; --r)
-            if (QueryZyzd->item(r, WrtName)->text().trimmed().isEmpty())
-                QueryZyzd->removeRow(r);
-        for (int r = 0; r < QueryZyzd->rowCount(); ++r)
-            if (QueryZyzd->item(r, WrtCategory)->data(Qt::UserRole).toString().trimmed().isEmpty()) {
+        for (int r = m_ui.QueryZyzd->rowCount() - 1; r >= 0; --r)
+            if (m_ui.QueryZyzd->item(r, WrtName)->text().trimmed().isEmpty())
+                m_ui.QueryZyzd->removeRow(r);
+        for (int r = 0; r < m_ui.QueryZyzd->rowCount(); ++r)
+            if (m_ui.QueryZyzd->item(r, WrtCategory)->data(Qt::UserRole).toString().trimmed().isEmpty()) {
                 ShowWarning(QStringLiteral("中医诊断类别必须填写！"));
                 return false;
             }
@@ -711,159 +699,144 @@ bool TRecordTemplateForm::CheckDiagnoses()
 
 void TRecordTemplateForm::FinishGridEdits()
 {
-    for (QTableView* g : {DbgridEhXyzd, DbGridEhZyzd, DBGridEhFzxyzd, DbGridEhFzzyzd})
+    for (QTableView* g : {m_ui.DbgridEhXyzd, m_ui.DbGridEhZyzd, m_ui.DBGridEhFzxyzd, m_ui.DbGridEhFzzyzd})
         g->setCurrentIndex(QModelIndex());
-}
-
-void TRecordTemplateForm::WriteTemplate(DbSession& db, const QVariant& id, WriteStep& step)
-{
-    step = WriteStep::Diagnoses;
-    const bool tcm = TcmShown();
-    // The lists replace what the template held (the TCM rows only while they are shown).
-    db.exec(tcm ? QStringLiteral("delete from YS_ZDMB00 where MBID00=CAST(? AS numeric)")
-                : QStringLiteral("delete from YS_ZDMB00 where MBID00=CAST(? AS numeric) and SFXYZD='1'"),
-            {id});
-    for (auto [model, kind] : {std::pair{QueryXyzd, "1"}, std::pair{QueryZyzd, "0"}}) {
-        if (model == QueryZyzd && !tcm)
-            continue;
-        for (int r = 0; r < model->rowCount(); ++r)
-            db.exec(QStringLiteral("insert into YS_ZDMB00 (ZDID00,MBID00,ZZDBZ0,ICD900,ZDMSMC,ZDMC00,SFXYZD) values"
-                                   " (nextval('SQ_YS_BQMB00_ZDID00'),CAST(? AS numeric),?,?,?,?,?)"),
-                    {id, model->item(r, WrtCategory)->data(Qt::UserRole).toString().trimmed(),
-                     model->item(r, WrtIcd) ? model->item(r, WrtIcd)->text().trimmed() : QString(),
-                     model->item(r, WrtDescription) ? model->item(r, WrtDescription)->text() : QString(),
-                     model->item(r, WrtName)->text(), QString::fromLatin1(kind)});
-    }
-    step = WriteStep::Record;
-    if (FirstVisitShown())
-        db.exec(QStringLiteral("update YS_BQMB00 set SFCZ00='1',ZS0000=?,SZ0000=?,ST0000=?,MX0000=?,"
-                               "TW0000=CAST(? AS numeric),XTCS00=CAST(? AS numeric),HXCS00=CAST(? AS numeric),"
-                               "SZY000=CAST(? AS numeric),SSY000=CAST(? AS numeric),BS0000=?,TGJC00=?,SYSJC0=?,"
-                               "ZDCLNR=? where MBID00=CAST(? AS numeric)"),
-                {REdtZs->text().trimmed(), ECmbSz->currentText().trimmed(), ECmbSt->currentText().trimmed(),
-                 EcmbMx->currentText().trimmed(), UEdtWd->text().trimmed(), UEdtXl->text().trimmed(),
-                 UEdtHx->text().trimmed(), UEdtSzy->text().trimmed(), UEdtSsy->text().trimmed(), WrtRtf(REdtBs),
-                 WrtRtf(REdtTgjc), WrtRtf(REdtJyjc), WrtRtf(REdtCl), id});
-    else
-        db.exec(QStringLiteral("update YS_BQMB00 set SFCZ00='0',SZ0000=?,ST0000=?,MX0000=?,"
-                               "TW0000=CAST(? AS numeric),XTCS00=CAST(? AS numeric),HXCS00=CAST(? AS numeric),"
-                               "SZY000=CAST(? AS numeric),SSY000=CAST(? AS numeric),BS0000=?,TGJC00=?,ZDCLNR=?"
-                               " where MBID00=CAST(? AS numeric)"),
-                {ECmbFzSz->currentText().trimmed(), ECmbFzst->currentText().trimmed(),
-                 ECmbFzMx->currentText().trimmed(), UEdtFzWd->text().trimmed(), UEdtFzXl->text().trimmed(),
-                 UEdtFzHx->text().trimmed(), UEdtFzSzy->text().trimmed(), UEdtFzSsy->text().trimmed(),
-                 WrtRtf(REdtBqbh), WrtRtf(REdtFztgjc), WrtRtf(REdtFzcl), id});
 }
 
 void TRecordTemplateForm::FocusFirstEditor()
 {
     if (FirstVisitShown())
-        REdtZs->setFocus();
+        m_ui.REdtZs->setFocus();
     else
-        REdtBqbh->setFocus();
+        m_ui.REdtBqbh->setFocus();
 }
 
 bool TRecordTemplateForm::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() == QEvent::FocusIn) {
-        if (auto* edit = qobject_cast<QTextEdit*>(watched); RichBar && edit && richEdits().contains(edit))
-            RichBar->SetTarget(edit);
+        if (auto* edit = qobject_cast<QTextEdit*>(watched); m_ui.RichBar && edit && richEdits().contains(edit))
+            m_ui.RichBar->SetTarget(edit);
     }
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (watched == REdtZs && enter) {
-            REdtBs->setFocus();
+        if (editorKey(watched, k))
             return true;
-        }
-        if (enter) {
-            // Enter walks the vital signs, then tongue, coating and pulse, then the examination.
-            const QList<QWidget*> first{UEdtWd, UEdtXl, UEdtHx, UEdtSsy, UEdtSzy, ECmbSz, ECmbSt, EcmbMx, REdtTgjc};
-            const QList<QWidget*> follow{UEdtFzWd, UEdtFzXl, UEdtFzHx, UEdtFzSsy, UEdtFzSzy,
-                                         ECmbFzSz, ECmbFzst, ECmbFzMx, REdtFztgjc};
-            for (const QList<QWidget*>* route : {&first, &follow}) {
-                const int at = route->indexOf(qobject_cast<QWidget*>(watched));
-                if (at < 0 || at + 1 >= route->size())
-                    continue;
-                QWidget* next = route->at(at + 1);
-                if (at == 4 && !next->isEnabled())
-                    next = route->last();
-                if (next->isHidden() || !next->isVisibleTo(this))
-                    next = route->last();
-                next->setFocus();
-                return true;
-            }
-        }
         auto* grid = qobject_cast<QTableView*>(watched);
-        if (grid && (grid == DbgridEhXyzd || grid == DbGridEhZyzd || grid == DBGridEhFzxyzd || grid == DbGridEhFzzyzd)) {
+        if (grid && (grid == m_ui.DbgridEhXyzd || grid == m_ui.DbGridEhZyzd || grid == m_ui.DBGridEhFzxyzd ||
+                     grid == m_ui.DbGridEhFzzyzd)) {
             if (!m_editable)
                 return false;
-            if (k->key() == Qt::Key_Insert)
+            if (gridKey(grid, k))
                 return true;
-            const bool western = grid->model() == QueryXyzd;
-            if (western && (k->modifiers() & Qt::ControlModifier) &&
-                (k->key() == Qt::Key_1 || k->key() == Qt::Key_2 || k->key() == Qt::Key_Q)) {
-                // The list the western lookup searches: the doctor's own diagnoses, the
-                // department's, or every one made by the doctor, the department or for all.
-                TQueryOption& o = InpEdtXyzd->QueryOption();
-                if (k->key() == Qt::Key_1) {
-                    o.TableName = QStringLiteral("vw_ys_ysjbzd");
-                    o.FilterStr = QStringLiteral("CJR000 = ?");
-                    o.FilterValues = {Login().CurEmpNo};
-                } else if (k->key() == Qt::Key_2) {
-                    o.TableName = QStringLiteral("vw_ys_ksjbzd");
-                    o.FilterStr = QStringLiteral("CJKS00 = ?");
-                    o.FilterValues = {Login().CurDeptNo};
-                } else {
-                    o.TableName = QStringLiteral("vw_ys_jbzdzd");
-                    o.FilterStr = QStringLiteral("(CJR000=? or CJKS00=? or YXFW00='2')");
-                    o.FilterValues = {Login().CurEmpNo, Login().CurDeptNo};
-                }
-                return true;
-            }
-            if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
-                // Out of the grids along the record: TCM → western → handling, and back.
-                const bool back = k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier);
-                const bool first = grid == DbgridEhXyzd || grid == DbGridEhZyzd;
-                QWidget* next = nullptr;
-                if (!back)
-                    next = western ? static_cast<QWidget*>(first ? REdtCl : REdtFzcl)
-                                   : static_cast<QWidget*>(first ? DbgridEhXyzd : DBGridEhFzxyzd);
-                else if (western)
-                    next = first ? DbGridEhZyzd : DbGridEhFzzyzd;
-                else
-                    next = first ? static_cast<QWidget*>(REdtJyjc)
-                                 : static_cast<QWidget*>(ChkTgjc->isChecked() ? REdtFztgjc : REdtBqbh);
-                if ((next == DbGridEhZyzd && PnlZyzd->isHidden()) || (next == DbGridEhFzzyzd && PnlFzZyzd->isHidden()))
-                    next = first ? static_cast<QWidget*>(REdtJyjc)
-                                 : static_cast<QWidget*>(ChkTgjc->isChecked() ? REdtFztgjc : REdtBqbh);
-                if (next)
-                    next->setFocus(Qt::TabFocusReason);
-                return true;
-            }
-            if (k->key() == Qt::Key_Space && k->modifiers() == Qt::NoModifier &&
-                grid->currentIndex().column() == WrtName) {
-                ShowDiagnosisLookup(grid);
-                return true;
-            }
-            auto* model = static_cast<QStandardItemModel*>(grid->model());
-            const QModelIndex at = grid->currentIndex();
-            const bool last = !at.isValid() || at.row() == model->rowCount() - 1;
-            if ((k->key() == Qt::Key_Down || (enter && (!at.isValid() || at.column() == WrtName))) && last) {
-                // A new row below the last one, its category as the list suggests.
-                const int held = model->rowCount();
-                const bool western = model == QueryXyzd;
-                const QString category = western ? (held == 1 ? QStringLiteral("3") : QStringLiteral("4"))
-                                                 : (held % 2 == 0 ? QStringLiteral("1") : QStringLiteral("2"));
-                auto* c = new QStandardItem(WrtCategoryText(western, category));
-                c->setData(category, Qt::UserRole);
-                model->appendRow({c, new QStandardItem, new QStandardItem, new QStandardItem});
-                grid->setCurrentIndex(model->index(held, WrtName));
-                return true;
-            }
         }
     }
     return QWidget::eventFilter(watched, e);
+}
+
+bool TRecordTemplateForm::editorKey(QObject* watched, QKeyEvent* k)
+{
+    const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+    if (!enter)
+        return false;
+    if (watched == m_ui.REdtZs) {
+        m_ui.REdtBs->setFocus();
+        return true;
+    }
+    // Enter walks the vital signs, then tongue, coating and pulse, then the examination.
+    const QList<QWidget*> first{m_ui.UEdtWd,  m_ui.UEdtXl, m_ui.UEdtHx, m_ui.UEdtSsy,  m_ui.UEdtSzy,
+                                m_ui.ECmbSz,  m_ui.ECmbSt, m_ui.EcmbMx, m_ui.REdtTgjc};
+    const QList<QWidget*> follow{m_ui.UEdtFzWd, m_ui.UEdtFzXl, m_ui.UEdtFzHx, m_ui.UEdtFzSsy,  m_ui.UEdtFzSzy,
+                                 m_ui.ECmbFzSz, m_ui.ECmbFzst, m_ui.ECmbFzMx, m_ui.REdtFztgjc};
+    for (const QList<QWidget*>* route : {&first, &follow}) {
+        const int at = route->indexOf(qobject_cast<QWidget*>(watched));
+        if (at < 0 || at + 1 >= route->size())
+            continue;
+        QWidget* next = route->at(at + 1);
+        if (at == 4 && !next->isEnabled())
+            next = route->last();
+        if (next->isHidden() || !next->isVisibleTo(this))
+            next = route->last();
+        next->setFocus();
+        return true;
+    }
+    return false;
+}
+
+bool TRecordTemplateForm::gridKey(QTableView* grid, QKeyEvent* k)
+{
+    if (k->key() == Qt::Key_Insert)
+        return true;
+    const bool western = grid->model() == m_ui.QueryXyzd;
+    if (western && (k->modifiers() & Qt::ControlModifier) &&
+        (k->key() == Qt::Key_1 || k->key() == Qt::Key_2 || k->key() == Qt::Key_Q))
+        return chooseWesternList(k);
+    if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+        tabOutOfGrid(grid, k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier));
+        return true;
+    }
+    if (k->key() == Qt::Key_Space && k->modifiers() == Qt::NoModifier && grid->currentIndex().column() == WrtName) {
+        ShowDiagnosisLookup(grid);
+        return true;
+    }
+    const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+    auto* model = static_cast<QStandardItemModel*>(grid->model());
+    const QModelIndex at = grid->currentIndex();
+    const bool last = !at.isValid() || at.row() == model->rowCount() - 1;
+    if ((k->key() == Qt::Key_Down || (enter && (!at.isValid() || at.column() == WrtName))) && last) {
+        // A new row below the last one, its category as the list suggests.
+        const int held = model->rowCount();
+        const QString category = western ? (held == 1 ? QStringLiteral("3") : QStringLiteral("4"))
+                                         : (held % 2 == 0 ? QStringLiteral("1") : QStringLiteral("2"));
+        auto* c = new QStandardItem(WrtCategoryText(western, category));
+        c->setData(category, Qt::UserRole);
+        model->appendRow({c, new QStandardItem, new QStandardItem, new QStandardItem});
+        grid->setCurrentIndex(model->index(held, WrtName));
+        return true;
+    }
+    return false;
+}
+
+bool TRecordTemplateForm::chooseWesternList(QKeyEvent* k)
+{
+    // The list the western lookup searches: the doctor's own diagnoses, the department's,
+    // or every one made by the doctor, the department or for all.
+    TQueryOption& o = m_ui.InpEdtXyzd->QueryOption();
+    if (k->key() == Qt::Key_1) {
+        o.TableName = QStringLiteral("vw_ys_ysjbzd");
+        o.FilterStr = QStringLiteral("CJR000 = ?");
+        o.FilterValues = {Login().CurEmpNo};
+    } else if (k->key() == Qt::Key_2) {
+        o.TableName = QStringLiteral("vw_ys_ksjbzd");
+        o.FilterStr = QStringLiteral("CJKS00 = ?");
+        o.FilterValues = {Login().CurDeptNo};
+    } else {
+        o.TableName = QStringLiteral("vw_ys_jbzdzd");
+        o.FilterStr = QStringLiteral("(CJR000=? or CJKS00=? or YXFW00='2')");
+        o.FilterValues = {Login().CurEmpNo, Login().CurDeptNo};
+    }
+    return true;
+}
+
+void TRecordTemplateForm::tabOutOfGrid(QTableView* grid, bool back)
+{
+    // Out of the grids along the record: TCM → western → handling, and back.
+    const bool western = grid->model() == m_ui.QueryXyzd;
+    const bool first = grid == m_ui.DbgridEhXyzd || grid == m_ui.DbGridEhZyzd;
+    QWidget* before = first ? static_cast<QWidget*>(m_ui.REdtJyjc)
+                            : static_cast<QWidget*>(m_ui.ChkTgjc->isChecked() ? m_ui.REdtFztgjc : m_ui.REdtBqbh);
+    QWidget* next = nullptr;
+    if (!back)
+        next = western ? static_cast<QWidget*>(first ? m_ui.REdtCl : m_ui.REdtFzcl)
+                       : static_cast<QWidget*>(first ? m_ui.DbgridEhXyzd : m_ui.DBGridEhFzxyzd);
+    else if (western)
+        next = first ? m_ui.DbGridEhZyzd : m_ui.DbGridEhFzzyzd;
+    else
+        next = before;
+    if ((next == m_ui.DbGridEhZyzd && m_ui.PnlZyzd->isHidden()) ||
+        (next == m_ui.DbGridEhFzzyzd && m_ui.PnlFzZyzd->isHidden()))
+        next = before;
+    if (next)
+        next->setFocus(Qt::TabFocusReason);
 }
 
 TRecordContent TRecordTemplateForm::ActiveContent() const
@@ -871,24 +844,24 @@ TRecordContent TRecordTemplateForm::ActiveContent() const
     TRecordContent c;
     c.firstVisit = FirstVisitShown();
     if (c.firstVisit) {
-        c.complaint = REdtZs->text().trimmed();
-        c.history = WrtRtf(REdtBs);
-        c.examination = WrtRtf(REdtTgjc);
-        c.auxiliary = WrtRtf(REdtJyjc);
-        c.handling = WrtRtf(REdtCl);
-        c.vitals = {UEdtWd->text().trimmed(),      UEdtXl->text().trimmed(),      UEdtHx->text().trimmed(),
-                    UEdtSsy->text().trimmed(),     UEdtSzy->text().trimmed(),     ECmbSz->currentText().trimmed(),
-                    ECmbSt->currentText().trimmed(), EcmbMx->currentText().trimmed()};
+        c.complaint = m_ui.REdtZs->text().trimmed();
+        c.history = WrtRtf(m_ui.REdtBs);
+        c.examination = WrtRtf(m_ui.REdtTgjc);
+        c.auxiliary = WrtRtf(m_ui.REdtJyjc);
+        c.handling = WrtRtf(m_ui.REdtCl);
+        c.vitals = {m_ui.UEdtWd->text().trimmed(),      m_ui.UEdtXl->text().trimmed(),      m_ui.UEdtHx->text().trimmed(),
+                    m_ui.UEdtSsy->text().trimmed(),     m_ui.UEdtSzy->text().trimmed(),     m_ui.ECmbSz->currentText().trimmed(),
+                    m_ui.ECmbSt->currentText().trimmed(), m_ui.EcmbMx->currentText().trimmed()};
     } else {
-        c.change = WrtRtf(REdtBqbh);
-        c.followUpExamination = WrtRtf(REdtFztgjc);
-        c.followUpHandling = WrtRtf(REdtFzcl);
-        c.followUpVitals = {UEdtFzWd->text().trimmed(),        UEdtFzXl->text().trimmed(),
-                            UEdtFzHx->text().trimmed(),        UEdtFzSsy->text().trimmed(),
-                            UEdtFzSzy->text().trimmed(),       ECmbFzSz->currentText().trimmed(),
-                            ECmbFzst->currentText().trimmed(), ECmbFzMx->currentText().trimmed()};
+        c.change = WrtRtf(m_ui.REdtBqbh);
+        c.followUpExamination = WrtRtf(m_ui.REdtFztgjc);
+        c.followUpHandling = WrtRtf(m_ui.REdtFzcl);
+        c.followUpVitals = {m_ui.UEdtFzWd->text().trimmed(),        m_ui.UEdtFzXl->text().trimmed(),
+                            m_ui.UEdtFzHx->text().trimmed(),        m_ui.UEdtFzSsy->text().trimmed(),
+                            m_ui.UEdtFzSzy->text().trimmed(),       m_ui.ECmbFzSz->currentText().trimmed(),
+                            m_ui.ECmbFzst->currentText().trimmed(), m_ui.ECmbFzMx->currentText().trimmed()};
     }
-    for (auto [model, list, kind] : {std::tuple{QueryXyzd, &c.western, "1"}, std::tuple{QueryZyzd, &c.tcm, "0"}})
+    for (auto [model, list, kind] : {std::tuple{m_ui.QueryXyzd, &c.western, "1"}, std::tuple{m_ui.QueryZyzd, &c.tcm, "0"}})
         for (int r = 0; r < model->rowCount(); ++r)
             list->append({model->item(r, WrtCategory)->data(Qt::UserRole).toString(),
                           model->item(r, WrtIcd) ? model->item(r, WrtIcd)->text() : QString(),
@@ -898,9 +871,9 @@ TRecordContent TRecordTemplateForm::ActiveContent() const
 }
 
 
-void ShowRecordTemplateWriteError(const QString& caption, const DbError& e, TRecordTemplateForm::WriteStep step)
+void ShowRecordTemplateWriteError(const QString& caption, const DbError& e, TRecordTemplateStore::WriteStep step)
 {
-    if (step == TRecordTemplateForm::WriteStep::Diagnoses) {
+    if (step == TRecordTemplateStore::WriteStep::Diagnoses) {
         const int key = ShowDBError(caption, e, {}, true);
         if (key == 1)
             ShowDetailMessage(caption, QStringLiteral("诊断名称不能重复！"), e.text(), false);

@@ -1,11 +1,12 @@
 #pragma once
 #include "common/RecordTemplates.h"
+#include "templates/RecordTemplateStore.h"
 
 #include <QVariant>
 #include <QWidget>
+#include <functional>
 
 class DbError;
-class DbResult;
 class DbSession;
 class QCheckBox;
 class QComboBox;
@@ -30,68 +31,21 @@ class TRecordTemplateForm : public QWidget {
     Q_OBJECT
 public:
     // With a toolbar: the rich-text toolbar above the pages follows the rich edit in focus.
-    explicit TRecordTemplateForm(bool withToolbar, QWidget* parent = nullptr);
-
-    TRichTextToolbar* RichBar = nullptr;  // none without a toolbar
-    QTabWidget* PgConBl = nullptr;
-    QWidget* TsCz = nullptr;
-    QWidget* TsFz = nullptr;
-    QLineEdit* REdtZs = nullptr;
-    QTextEdit* REdtBs = nullptr;
-    QTextEdit* REdtTgjc = nullptr;
-    QTextEdit* REdtJyjc = nullptr;
-    QTextEdit* REdtCl = nullptr;
-    QTextEdit* REdtBqbh = nullptr;
-    QTextEdit* REdtFztgjc = nullptr;
-    QTextEdit* REdtFzcl = nullptr;
-    QLineEdit* UEdtWd = nullptr;
-    QLineEdit* UEdtXl = nullptr;
-    QLineEdit* UEdtHx = nullptr;
-    QLineEdit* UEdtSsy = nullptr;
-    QLineEdit* UEdtSzy = nullptr;
-    QLineEdit* UEdtFzWd = nullptr;
-    QLineEdit* UEdtFzXl = nullptr;
-    QLineEdit* UEdtFzHx = nullptr;
-    QLineEdit* UEdtFzSsy = nullptr;
-    QLineEdit* UEdtFzSzy = nullptr;
-    QComboBox* ECmbSz = nullptr;
-    QComboBox* ECmbSt = nullptr;
-    QComboBox* EcmbMx = nullptr;
-    QComboBox* ECmbFzSz = nullptr;
-    QComboBox* ECmbFzst = nullptr;
-    QComboBox* ECmbFzMx = nullptr;
-    QWidget* PnlSxmx = nullptr;
-    QWidget* PnlFzSxmx = nullptr;
-    QWidget* PnlZyzd = nullptr;
-    QWidget* PnlFzZyzd = nullptr;
-    QWidget* PnlFzTgjc = nullptr;
-    QWidget* PnlFzzd = nullptr;
-    QCheckBox* ChkTgjc = nullptr;
-    QCheckBox* ChkBczd = nullptr;
-    // The diagnoses (columns: category code ZZDBZ0 under its name, name ZDMC00, code
-    // ICD900, description ZDMSMC).
-    QStandardItemModel* QueryXyzd = nullptr;
-    QStandardItemModel* QueryZyzd = nullptr;
-    QTableView* DbgridEhXyzd = nullptr;
-    QTableView* DbGridEhZyzd = nullptr;
-    QTableView* DBGridEhFzxyzd = nullptr;
-    QTableView* DbGridEhFzzyzd = nullptr;
-    // The diagnosis lookups laid over a name cell: western diseases, TCM diseases and TCM
-    // syndromes.
-    TInputEditBDE* InpEdtXyzd = nullptr;
-    TInputEditBDE* InpEdtZyjbzd = nullptr;
-    TInputEditBDE* InpEdtZyZhzd = nullptr;
+    // The tongue, coating and pulse lists are read from db.
+    TRecordTemplateForm(DbSession& db, bool withToolbar, QWidget* parent = nullptr);
 
     // Empties the editors and the diagnosis lists.
     void ClearEditors();
     void SetEditorsEditable(bool editable);
     bool Editable() const { return m_editable; }
-    // The template MBID00 (YS_BQMB00 with its YS_ZDMB00 rows): the page of its kind shown
-    // alone; a template never saved with content shows both pages, empty.
-    void ShowTemplate(DbSession& db, const QVariant& id);
+    // A template as the maintenance window shows it: the page of its kind alone; a
+    // template never saved with content (saved false) shows both pages, empty.
+    void ShowTemplate(const TRecordContent& content, bool saved);
     // A record handed over: the page of its kind alone (found false: an empty follow-up
     // page, as a folder node shows).
     void ShowContent(const TRecordContent& content, bool found = true);
+    // Both pages offered, as for a node without a template yet.
+    void ShowBothPages();
     // The content of the page in front with the diagnosis lists.
     TRecordContent ActiveContent() const;
     bool FirstVisitShown() const;
@@ -99,42 +53,100 @@ public:
     // record has TCM diagnoses.
     void ShowTcmPanels(bool tcmRows);
     bool TcmShown() const;
+    // The follow-up page's check boxes for its examination and diagnosis correction left
+    // out (a record shown to be quoted).
+    void HideFollowUpChecks();
+    // The follow-up page's examination and diagnosis correction shown with the rest.
+    void ShowFollowUpPanels();
     // Rows without a name go; a named row needs its category; one main western diagnosis
     // at most. A refusal is told.
     bool CheckDiagnoses();
     // A cell being edited in a grid belongs to what is saved.
     void FinishGridEdits();
-    // Writes the lists and the page in front into the template MBID00 (its diagnosis rows
-    // replaced; the TCM rows only while they are shown). Step tells which part a database
-    // error came from.
-    enum class WriteStep { Diagnoses, Record };
-    void WriteTemplate(DbSession& db, const QVariant& id, WriteStep& step);
     // Focus to the first editor of the page in front.
     void FocusFirstEditor();
     void ShowDiagnosisLookup(QTableView* grid);
+    // The toolbar's reports and its special-character button (a form with a toolbar);
+    // saveButton: its save button shown.
+    void ConnectToolbar(std::function<void(int line, int column)> caret, std::function<void(bool modified)> modified,
+                        std::function<void()> specialCharacters, bool saveButton);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    struct Ui {
+        TRichTextToolbar* RichBar = nullptr;  // none without a toolbar
+        QTabWidget* PgConBl = nullptr;
+        QWidget* TsCz = nullptr;
+        QWidget* TsFz = nullptr;
+        QLineEdit* REdtZs = nullptr;
+        QTextEdit* REdtBs = nullptr;
+        QTextEdit* REdtTgjc = nullptr;
+        QTextEdit* REdtJyjc = nullptr;
+        QTextEdit* REdtCl = nullptr;
+        QTextEdit* REdtBqbh = nullptr;
+        QTextEdit* REdtFztgjc = nullptr;
+        QTextEdit* REdtFzcl = nullptr;
+        QLineEdit* UEdtWd = nullptr;
+        QLineEdit* UEdtXl = nullptr;
+        QLineEdit* UEdtHx = nullptr;
+        QLineEdit* UEdtSsy = nullptr;
+        QLineEdit* UEdtSzy = nullptr;
+        QLineEdit* UEdtFzWd = nullptr;
+        QLineEdit* UEdtFzXl = nullptr;
+        QLineEdit* UEdtFzHx = nullptr;
+        QLineEdit* UEdtFzSsy = nullptr;
+        QLineEdit* UEdtFzSzy = nullptr;
+        QComboBox* ECmbSz = nullptr;
+        QComboBox* ECmbSt = nullptr;
+        QComboBox* EcmbMx = nullptr;
+        QComboBox* ECmbFzSz = nullptr;
+        QComboBox* ECmbFzst = nullptr;
+        QComboBox* ECmbFzMx = nullptr;
+        QWidget* PnlSxmx = nullptr;
+        QWidget* PnlFzSxmx = nullptr;
+        QWidget* PnlZyzd = nullptr;
+        QWidget* PnlFzZyzd = nullptr;
+        QWidget* PnlFzTgjc = nullptr;
+        QWidget* PnlFzzd = nullptr;
+        QCheckBox* ChkTgjc = nullptr;
+        QCheckBox* ChkBczd = nullptr;
+        // The diagnoses (columns: category code ZZDBZ0 under its name, name ZDMC00, code
+        // ICD900, description ZDMSMC).
+        QStandardItemModel* QueryXyzd = nullptr;
+        QStandardItemModel* QueryZyzd = nullptr;
+        QTableView* DbgridEhXyzd = nullptr;
+        QTableView* DbGridEhZyzd = nullptr;
+        QTableView* DBGridEhFzxyzd = nullptr;
+        QTableView* DbGridEhFzzyzd = nullptr;
+        // The diagnosis lookups laid over a name cell: western diseases, TCM diseases and
+        // TCM syndromes.
+        TInputEditBDE* InpEdtXyzd = nullptr;
+        TInputEditBDE* InpEdtZyjbzd = nullptr;
+        TInputEditBDE* InpEdtZyZhzd = nullptr;
+    };
+
     void buildFirstVisitPage();
     void buildFollowUpPage();
+    void buildLookups();
     QTableView* diagnosisGrid(QWidget* parent, const char* name, QStandardItemModel* model, bool western);
-    void fillDictionaryBoxes();
+    void fillDictionaryBoxes(DbSession& db);
     QList<QTextEdit*> richEdits() const;
     TInputEditBDE* makeLookup(const char* name, const QString& table, const QStringList& fields,
                               const QStringList& search);
     void closeLookup(TInputEditBDE* edit, bool keepChoice);
+    // The keys of the record's editors and of the diagnosis grids.
+    bool editorKey(QObject* watched, QKeyEvent* k);
+    bool gridKey(QTableView* grid, QKeyEvent* k);
+    bool chooseWesternList(QKeyEvent* k);
+    void tabOutOfGrid(QTableView* grid, bool back);
+    Ui m_ui;
     QTableView* m_lookupGrid = nullptr;
     int m_lookupRow = -1;
     bool m_editable = true;
 };
 
-// A record row (YS_BQMB00 or YS_BRBQB0, the same columns) as a record content, its kind
-// by SFCZ00 ("1" first visit), without diagnoses.
-TRecordContent RecordContentOfRow(const DbResult& q);
-// The diagnosis rows of a query (ZZDBZ0, ICD900, ZDMSMC, ZDMC00, SFXYZD).
-QList<TRecordContentDiagnosis> RecordDiagnosesOf(DbResult q);
-// A database error of WriteTemplate told as the template windows tell it: a duplicate or
-// missing diagnosis by its own words, anything else cleaned.
-void ShowRecordTemplateWriteError(const QString& caption, const DbError& e, TRecordTemplateForm::WriteStep step);
+// A database error of a template's write told as the template windows tell it: a
+// duplicate or missing diagnosis by its own words, anything else cleaned.
+void ShowRecordTemplateWriteError(const QString& caption, const DbError& e, TRecordTemplateStore::WriteStep step);

@@ -4,20 +4,30 @@
 #include "templates/PhraseWindows.h"
 #include "templates/SectionTemplateWindows.h"
 #include "templates/TFrmYs_Tszfjwh.h"
+#include "templates/TemplateSession.h"
 #include "templates/WholeRecordTemplateWindows.h"
+
+namespace {
+
+// The factory of a window that is handed the working session.
+template <typename W>
+QWidget* RtwMake(QWidget* parent)
+{
+    return new W(TemplateSession(), parent);
+}
+
+}  // namespace
 
 void RegisterRecordTemplateWindows()
 {
-    RegisterWindowClass(QStringLiteral("TfrmYs_GrBldxmbwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_GrBldxmbwh(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_KsBldxmbwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_KsBldxmbwh(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_QyBldxmbwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_QyBldxmbwh(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Grbldywh"), [](QWidget* p) -> QWidget* { return new TfrmYs_GrBldywh(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Ksbldywh"), [](QWidget* p) -> QWidget* { return new TfrmYs_KsBldywh(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Qybldywh"), [](QWidget* p) -> QWidget* { return new TfrmYs_QyBldywh(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Kstjxmwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_KsTjxmwh(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_QYtjxmwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_QyTjxmwh(p); });
-    RegisterWindowClass(QStringLiteral("TFrmYs_Tszfjwh"), [](QWidget* p) -> QWidget* { return new TFrmYs_Tszfjwh(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_GrBlmbwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_GrBlmbwh(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_KsBlmbwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_KsBlmbwh(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_QyBlmbwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_QyBlmbwh(p); });
+    const std::pair<const char*, QWidget* (*)(QWidget*)> windows[] = {
+        {"TfrmYs_GrBldxmbwh", RtwMake<TfrmYs_GrBldxmbwh>}, {"TfrmYs_KsBldxmbwh", RtwMake<TfrmYs_KsBldxmbwh>},
+        {"TfrmYs_QyBldxmbwh", RtwMake<TfrmYs_QyBldxmbwh>}, {"TfrmYs_Grbldywh", RtwMake<TfrmYs_GrBldywh>},
+        {"TfrmYs_Ksbldywh", RtwMake<TfrmYs_KsBldywh>},     {"TfrmYs_Qybldywh", RtwMake<TfrmYs_QyBldywh>},
+        {"TfrmYs_Kstjxmwh", RtwMake<TfrmYs_KsTjxmwh>},     {"TfrmYs_QYtjxmwh", RtwMake<TfrmYs_QyTjxmwh>},
+        {"TFrmYs_Tszfjwh", RtwMake<TFrmYs_Tszfjwh>},       {"TfrmYs_GrBlmbwh", RtwMake<TfrmYs_GrBlmbwh>},
+        {"TfrmYs_KsBlmbwh", RtwMake<TfrmYs_KsBlmbwh>},     {"TfrmYs_QyBlmbwh", RtwMake<TfrmYs_QyBlmbwh>},
+    };
+    for (const auto& [name, make] : windows)
+        RegisterWindowClass(QString::fromLatin1(name), make);
 }

@@ -93,102 +93,115 @@ TfrmYS_XMLSQD::TfrmYS_XMLSQD(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TfrmYS_XMLSQD"));
     resize(960, 680);
-    auto* bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    BtnEdit = AddIconToolButton(bar, "BtnEdit", QStringLiteral("修改(&E)"), QStyle::SP_FileDialogContentsView);
-    btnOpen = AddIconToolButton(bar, "btnOpen", QStringLiteral("打开"), QStyle::SP_DialogOpenButton);
-    BtnYY = new QToolButton(bar);
-    BtnYY->setObjectName(QStringLiteral("BtnYY"));
-    BtnYY->setText(QStringLiteral("引用"));
-    BtnYY->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
-    BtnYY->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    BtnYY->setPopupMode(QToolButton::MenuButtonPopup);
-    PMenuYY = new QMenu(BtnYY);
-    PMenuYY->setObjectName(QStringLiteral("PMenuYY"));
-    N1 = PMenuYY->addAction(QStringLiteral("引用短语"));
-    N1->setObjectName(QStringLiteral("N1"));
-    N2 = PMenuYY->addAction(QStringLiteral("引用整体模板"));
-    N2->setObjectName(QStringLiteral("N2"));
-    BtnYY->setMenu(PMenuYY);
-    m_yyAction = bar->addWidget(BtnYY);
-    BtnSave = AddIconToolButton(bar, "BtnSave", QStringLiteral("保存"), QStyle::SP_DialogSaveButton);
-    BtnCancel = AddIconToolButton(bar, "BtnCancel", QStringLiteral("取消"), QStyle::SP_DialogCancelButton);
-    TBtnSaveAs = new QToolButton(bar);
-    TBtnSaveAs->setObjectName(QStringLiteral("TBtnSaveAs"));
-    TBtnSaveAs->setText(QStringLiteral("另存"));
-    TBtnSaveAs->setToolTip(QStringLiteral("另存为XML文件"));
-    TBtnSaveAs->setIcon(style()->standardIcon(QStyle::SP_DriveFDIcon));
-    TBtnSaveAs->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    TBtnSaveAs->setPopupMode(QToolButton::MenuButtonPopup);
-    PmenuLC = new QMenu(TBtnSaveAs);
-    PmenuLC->setObjectName(QStringLiteral("PmenuLC"));
-    MenuItem1 = PmenuLC->addAction(QStringLiteral("另存为文件"));
-    MenuItem1->setObjectName(QStringLiteral("MenuItem1"));
-    MenuItem2 = PmenuLC->addAction(QStringLiteral("另存为模板"));
-    MenuItem2->setObjectName(QStringLiteral("MenuItem2"));
-    TBtnSaveAs->setMenu(PmenuLC);
-    bar->addWidget(TBtnSaveAs);
-    TBtnPrint = AddIconToolButton(bar, "TBtnPrint", QStringLiteral("打印"), QStyle::SP_FileIcon);
-    TBtnExit = AddIconToolButton(bar, "TBtnExit", QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
-
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedWidth(220);
-    auto* pl = new QVBoxLayout(Panel1);
-    pl->setContentsMargins(2, 2, 2, 2);
-    auto* header = new QLabel(QStringLiteral("下拉编辑书写"), Panel1);
-    header->setAlignment(Qt::AlignCenter);
-    header->setStyleSheet(QStringLiteral("background:#1f4e9c;color:white;padding:3px;"));
-    pl->addWidget(header);
-    REdtMbnr = new QPlainTextEdit(Panel1);
-    REdtMbnr->setObjectName(QStringLiteral("REdtMbnr"));
-    REdtMbnr->viewport()->installEventFilter(this);
-    pl->addWidget(REdtMbnr, 2);
-    MemoTS = new QPlainTextEdit(Panel1);
-    MemoTS->setObjectName(QStringLiteral("MemoTS"));
-    MemoTS->setReadOnly(true);
-    MemoTS->setPlainText(QStringLiteral("右边的申请单格式（下拉编辑\n框控件）中定位好需要加入下\n拉控件的位置，左边下拉编辑\n"
-                                        "书写框中写入如下格式，然后\n双击\n单选：<<a||b>>\n多选：<<a^^^b^^^c>>\n"
-                                        "选择框：<<BMZDMS.xml:部位>> "));
-    pl->addWidget(MemoTS, 1);
-    // Fields are made here too: the text selected in the form (or an empty field at the
-    // caret) becomes a field of the name typed.
-    auto* fieldRow = new QHBoxLayout;
-    EdtFieldName = new QLineEdit(Panel1);
-    EdtFieldName->setObjectName(QStringLiteral("EdtFieldName"));
-    EdtFieldName->setPlaceholderText(QStringLiteral("字段名称"));
-    fieldRow->addWidget(EdtFieldName, 1);
-    BtnInsertField = new QToolButton(Panel1);
-    BtnInsertField->setObjectName(QStringLiteral("BtnInsertField"));
-    BtnInsertField->setText(QStringLiteral("插入字段"));
-    fieldRow->addWidget(BtnInsertField);
-    pl->addLayout(fieldRow);
-
+    QToolBar* bar = buildToolBar();
+    buildDesignPanel();
     BrimoReport1 = new TBrimoReport(this);
     BrimoReport1->setObjectName(QStringLiteral("BrimoReport1"));
     auto* body = new QHBoxLayout;
-    body->addWidget(Panel1);
+    body->addWidget(m_ui.Panel1);
     body->addWidget(BrimoReport1, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar);
     layout->addLayout(body, 1);
-
     m_yyAction->setVisible(false);
+    connectActions();
+}
+
+QToolBar* TfrmYS_XMLSQD::buildToolBar()
+{
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    BtnEdit = AddIconToolButton(bar, "BtnEdit", QStringLiteral("修改(&E)"), QStyle::SP_FileDialogContentsView);
+    m_ui.btnOpen = AddIconToolButton(bar, "btnOpen", QStringLiteral("打开"), QStyle::SP_DialogOpenButton);
+    m_ui.BtnYY = new QToolButton(bar);
+    m_ui.BtnYY->setObjectName(QStringLiteral("BtnYY"));
+    m_ui.BtnYY->setText(QStringLiteral("引用"));
+    m_ui.BtnYY->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    m_ui.BtnYY->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_ui.BtnYY->setPopupMode(QToolButton::MenuButtonPopup);
+    m_ui.PMenuYY = new QMenu(m_ui.BtnYY);
+    m_ui.PMenuYY->setObjectName(QStringLiteral("PMenuYY"));
+    m_ui.N1 = m_ui.PMenuYY->addAction(QStringLiteral("引用短语"));
+    m_ui.N1->setObjectName(QStringLiteral("N1"));
+    m_ui.N2 = m_ui.PMenuYY->addAction(QStringLiteral("引用整体模板"));
+    m_ui.N2->setObjectName(QStringLiteral("N2"));
+    m_ui.BtnYY->setMenu(m_ui.PMenuYY);
+    m_yyAction = bar->addWidget(m_ui.BtnYY);
+    BtnSave = AddIconToolButton(bar, "BtnSave", QStringLiteral("保存"), QStyle::SP_DialogSaveButton);
+    m_ui.BtnCancel = AddIconToolButton(bar, "BtnCancel", QStringLiteral("取消"), QStyle::SP_DialogCancelButton);
+    m_ui.TBtnSaveAs = new QToolButton(bar);
+    m_ui.TBtnSaveAs->setObjectName(QStringLiteral("TBtnSaveAs"));
+    m_ui.TBtnSaveAs->setText(QStringLiteral("另存"));
+    m_ui.TBtnSaveAs->setToolTip(QStringLiteral("另存为XML文件"));
+    m_ui.TBtnSaveAs->setIcon(style()->standardIcon(QStyle::SP_DriveFDIcon));
+    m_ui.TBtnSaveAs->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_ui.TBtnSaveAs->setPopupMode(QToolButton::MenuButtonPopup);
+    m_ui.PmenuLC = new QMenu(m_ui.TBtnSaveAs);
+    m_ui.PmenuLC->setObjectName(QStringLiteral("PmenuLC"));
+    m_ui.MenuItem1 = m_ui.PmenuLC->addAction(QStringLiteral("另存为文件"));
+    m_ui.MenuItem1->setObjectName(QStringLiteral("MenuItem1"));
+    m_ui.MenuItem2 = m_ui.PmenuLC->addAction(QStringLiteral("另存为模板"));
+    m_ui.MenuItem2->setObjectName(QStringLiteral("MenuItem2"));
+    m_ui.TBtnSaveAs->setMenu(m_ui.PmenuLC);
+    bar->addWidget(m_ui.TBtnSaveAs);
+    m_ui.TBtnPrint = AddIconToolButton(bar, "TBtnPrint", QStringLiteral("打印"), QStyle::SP_FileIcon);
+    TBtnExit = AddIconToolButton(bar, "TBtnExit", QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
+    return bar;
+}
+
+void TfrmYS_XMLSQD::buildDesignPanel()
+{
+    m_ui.Panel1 = new QWidget(this);
+    m_ui.Panel1->setObjectName(QStringLiteral("Panel1"));
+    m_ui.Panel1->setFixedWidth(220);
+    auto* pl = new QVBoxLayout(m_ui.Panel1);
+    pl->setContentsMargins(2, 2, 2, 2);
+    auto* header = new QLabel(QStringLiteral("下拉编辑书写"), m_ui.Panel1);
+    header->setAlignment(Qt::AlignCenter);
+    header->setStyleSheet(QStringLiteral("background:#1f4e9c;color:white;padding:3px;"));
+    pl->addWidget(header);
+    m_ui.REdtMbnr = new QPlainTextEdit(m_ui.Panel1);
+    m_ui.REdtMbnr->setObjectName(QStringLiteral("REdtMbnr"));
+    m_ui.REdtMbnr->viewport()->installEventFilter(this);
+    pl->addWidget(m_ui.REdtMbnr, 2);
+    m_ui.MemoTS = new QPlainTextEdit(m_ui.Panel1);
+    m_ui.MemoTS->setObjectName(QStringLiteral("MemoTS"));
+    m_ui.MemoTS->setReadOnly(true);
+    m_ui.MemoTS->setPlainText(QStringLiteral("右边的申请单格式（下拉编辑\n框控件）中定位好需要加入下\n拉控件的位置，左边下拉编辑\n"
+                                        "书写框中写入如下格式，然后\n双击\n单选：<<a||b>>\n多选：<<a^^^b^^^c>>\n"
+                                        "选择框：<<BMZDMS.xml:部位>> "));
+    pl->addWidget(m_ui.MemoTS, 1);
+    // Fields are made here too: the text selected in the form (or an empty field at the
+    // caret) becomes a field of the name typed.
+    auto* fieldRow = new QHBoxLayout;
+    m_ui.EdtFieldName = new QLineEdit(m_ui.Panel1);
+    m_ui.EdtFieldName->setObjectName(QStringLiteral("EdtFieldName"));
+    m_ui.EdtFieldName->setPlaceholderText(QStringLiteral("字段名称"));
+    fieldRow->addWidget(m_ui.EdtFieldName, 1);
+    m_ui.BtnInsertField = new QToolButton(m_ui.Panel1);
+    m_ui.BtnInsertField->setObjectName(QStringLiteral("BtnInsertField"));
+    m_ui.BtnInsertField->setText(QStringLiteral("插入字段"));
+    fieldRow->addWidget(m_ui.BtnInsertField);
+    pl->addLayout(fieldRow);
+}
+
+void TfrmYS_XMLSQD::connectActions()
+{
     connect(BtnEdit, &QToolButton::clicked, this, [this] { BtnEditClick(); });
-    connect(btnOpen, &QToolButton::clicked, this, [this] { btnOpenClick(); });
-    connect(BtnYY, &QToolButton::clicked, this, [this] { BtnYYClick(); });
-    connect(N1, &QAction::triggered, this, [this] { BtnYYClick(); });
-    connect(N2, &QAction::triggered, this, [this] { N2Click(); });
+    connect(m_ui.btnOpen, &QToolButton::clicked, this, [this] { btnOpenClick(); });
+    connect(m_ui.BtnYY, &QToolButton::clicked, this, [this] { BtnYYClick(); });
+    connect(m_ui.N1, &QAction::triggered, this, [this] { BtnYYClick(); });
+    connect(m_ui.N2, &QAction::triggered, this, [this] { N2Click(); });
     connect(BtnSave, &QToolButton::clicked, this, [this] { BtnSaveClick(); });
-    connect(BtnCancel, &QToolButton::clicked, this, [this] { BtnCancelClick(); });
-    connect(TBtnSaveAs, &QToolButton::clicked, this, [this] { TBtnSaveAsClick(); });
-    connect(MenuItem1, &QAction::triggered, this, [this] { TBtnSaveAsClick(); });
-    connect(MenuItem2, &QAction::triggered, this, [this] { MenuItem2Click(); });
-    connect(PmenuLC, &QMenu::aboutToShow, this, [this] { PmenuLCPopup(); });
-    connect(TBtnPrint, &QToolButton::clicked, this, [this] { TBtnPrintClick(); });
+    connect(m_ui.BtnCancel, &QToolButton::clicked, this, [this] { BtnCancelClick(); });
+    connect(m_ui.TBtnSaveAs, &QToolButton::clicked, this, [this] { TBtnSaveAsClick(); });
+    connect(m_ui.MenuItem1, &QAction::triggered, this, [this] { TBtnSaveAsClick(); });
+    connect(m_ui.MenuItem2, &QAction::triggered, this, [this] { MenuItem2Click(); });
+    connect(m_ui.PmenuLC, &QMenu::aboutToShow, this, [this] { PmenuLCPopup(); });
+    connect(m_ui.TBtnPrint, &QToolButton::clicked, this, [this] { TBtnPrintClick(); });
     connect(TBtnExit, &QToolButton::clicked, this, [this] { TBtnExitClick(); });
-    connect(BtnInsertField, &QToolButton::clicked, this, [this] { BtnInsertFieldClick(); });
+    connect(m_ui.BtnInsertField, &QToolButton::clicked, this, [this] { BtnInsertFieldClick(); });
 }
 
 QString TfrmYS_XMLSQD::DocumentFile() const
@@ -210,7 +223,7 @@ void TfrmYS_XMLSQD::FormShow()
 {
     m_saved = false;
     const bool design = DropDownDesign == QStringLiteral("1");
-    Panel1->setVisible(design);
+    m_ui.Panel1->setVisible(design);
     if (!m_fileName.isEmpty()) {
         BrimoReport1->LoadFromFile(m_fileName);
         if (m_fill) {
@@ -242,8 +255,8 @@ void TfrmYS_XMLSQD::SetState(const QString& state)
 {
     const bool browse = state == QStringLiteral("BROWSE");
     BtnEdit->setEnabled(browse);
-    for (QWidget* w : {static_cast<QWidget*>(btnOpen), static_cast<QWidget*>(BtnYY), static_cast<QWidget*>(BtnSave),
-                       static_cast<QWidget*>(BtnCancel)})
+    for (QWidget* w : {static_cast<QWidget*>(m_ui.btnOpen), static_cast<QWidget*>(m_ui.BtnYY), static_cast<QWidget*>(BtnSave),
+                       static_cast<QWidget*>(m_ui.BtnCancel)})
         w->setEnabled(!browse);
 }
 
@@ -261,7 +274,7 @@ void TfrmYS_XMLSQD::BtnEditClick()
 
 void TfrmYS_XMLSQD::btnOpenClick()
 {
-    if (!btnOpen->isEnabled())
+    if (!m_ui.btnOpen->isEnabled())
         return;
     const QString file = ChooseRequestFormFile(this, false);
     if (file.isEmpty())
@@ -349,7 +362,7 @@ void TfrmYS_XMLSQD::MenuItem2Click()
 void TfrmYS_XMLSQD::PmenuLCPopup()
 {
     if (!m_fill)
-        MenuItem2->setVisible(false);
+        m_ui.MenuItem2->setVisible(false);
 }
 
 void TfrmYS_XMLSQD::TBtnPrintClick()
@@ -388,7 +401,7 @@ void TfrmYS_XMLSQD::reject()
 
 void TfrmYS_XMLSQD::REdtMbnrDblClick()
 {
-    const QString text = REdtMbnr->toPlainText().trimmed();
+    const QString text = m_ui.REdtMbnr->toPlainText().trimmed();
     if (text.isEmpty() || !BtnSave->isEnabled())
         return;
     const QString name = BrimoReport1->GetCurrentFieldName();
@@ -401,13 +414,13 @@ void TfrmYS_XMLSQD::BtnInsertFieldClick()
 {
     if (!BtnSave->isEnabled())
         return;
-    if (BrimoReport1->InsertField(EdtFieldName->text()))
+    if (BrimoReport1->InsertField(m_ui.EdtFieldName->text()))
         BrimoReport1->Editor()->setFocus();
 }
 
 bool TfrmYS_XMLSQD::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == REdtMbnr->viewport() && e->type() == QEvent::MouseButtonDblClick) {
+    if (watched == m_ui.REdtMbnr->viewport() && e->type() == QEvent::MouseButtonDblClick) {
         REdtMbnrDblClick();
         return true;
     }

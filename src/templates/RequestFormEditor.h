@@ -10,6 +10,7 @@ class QMenu;
 class QPlainTextEdit;
 class QAction;
 class QLineEdit;
+class QToolBar;
 class QToolButton;
 class QWidget;
 class TBrimoReport;
@@ -52,27 +53,11 @@ public:
     // The file Save writes and Cancel reloads.
     QString DocumentFile() const;
 
-    // ---- widgets
-    QToolButton* BtnEdit = nullptr;     // "修改(&E)"
-    QToolButton* btnOpen = nullptr;     // "打开"
-    QToolButton* BtnYY = nullptr;       // "引用"
-    QMenu* PMenuYY = nullptr;
-    QAction* N1 = nullptr;              // "引用短语"
-    QAction* N2 = nullptr;              // "引用整体模板"
-    QToolButton* BtnSave = nullptr;     // "保存"
-    QToolButton* BtnCancel = nullptr;   // "取消"
-    QToolButton* TBtnSaveAs = nullptr;  // "另存"
-    QMenu* PmenuLC = nullptr;
-    QAction* MenuItem1 = nullptr;       // "另存为文件"
-    QAction* MenuItem2 = nullptr;       // "另存为模板"
-    QToolButton* TBtnPrint = nullptr;   // "打印"
-    QToolButton* TBtnExit = nullptr;    // "退出"
+    // The widgets the request pages' tests reach as members; the rest are found by name.
+    QToolButton* BtnEdit = nullptr;    // "修改(&E)"
+    QToolButton* BtnSave = nullptr;    // "保存"
+    QToolButton* TBtnExit = nullptr;   // "退出"
     TBrimoReport* BrimoReport1 = nullptr;
-    QWidget* Panel1 = nullptr;
-    QPlainTextEdit* REdtMbnr = nullptr;
-    QPlainTextEdit* MemoTS = nullptr;
-    QLineEdit* EdtFieldName = nullptr;     // design work: the name of a new field
-    QToolButton* BtnInsertField = nullptr;  // "插入字段"
 
     // ---- the operations
     void FormShow();
@@ -105,6 +90,28 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    struct Ui {
+        QToolButton* btnOpen = nullptr;  // "打开"
+        QToolButton* BtnYY = nullptr;    // "引用"
+        QMenu* PMenuYY = nullptr;
+        QAction* N1 = nullptr;              // "引用短语"
+        QAction* N2 = nullptr;              // "引用整体模板"
+        QToolButton* BtnCancel = nullptr;   // "取消"
+        QToolButton* TBtnSaveAs = nullptr;  // "另存"
+        QMenu* PmenuLC = nullptr;
+        QAction* MenuItem1 = nullptr;      // "另存为文件"
+        QAction* MenuItem2 = nullptr;      // "另存为模板"
+        QToolButton* TBtnPrint = nullptr;  // "打印"
+        QWidget* Panel1 = nullptr;
+        QPlainTextEdit* REdtMbnr = nullptr;
+        QPlainTextEdit* MemoTS = nullptr;
+        QLineEdit* EdtFieldName = nullptr;      // design work: the name of a new field
+        QToolButton* BtnInsertField = nullptr;  // "插入字段"
+    };
+    QToolBar* buildToolBar();
+    void buildDesignPanel();
+    void connectActions();
+    Ui m_ui;
     QString m_fileName;
     bool m_editable = false;
     bool m_fill = false;

@@ -1,5 +1,7 @@
 #pragma once
 #include "core_ui/BaseWindows.h"
+#include "templates/RequestFormStore.h"
+#include "templates/TemplateSession.h"
 
 #include <QList>
 #include <QString>
@@ -37,36 +39,22 @@ std::shared_ptr<IWordProcessor> NewWordProcessor();
 class TfrmYS_SQDWH0 : public TfrmOperateModel {
     Q_OBJECT
 public:
-    explicit TfrmYS_SQDWH0(QWidget* parent = nullptr, std::shared_ptr<IWordProcessor> word = NewWordProcessor());
+    TfrmYS_SQDWH0(DbSession& db, QWidget* parent = nullptr,
+                  std::shared_ptr<IWordProcessor> word = NewWordProcessor());
+    explicit TfrmYS_SQDWH0(QWidget* parent = nullptr, std::shared_ptr<IWordProcessor> word = NewWordProcessor())
+        : TfrmYS_SQDWH0(TemplateSession(), parent, std::move(word))
+    {
+    }
 
-    // A row of the grid as the window keeps it: the stored key (empty for a new row) and
-    // the values as read, to tell what changed.
-    struct Kind {
-        QVariant SQDID0;
-        QString SQDH00, SQDMC0, SYBZ00;
-        QString oldSQDH00, oldSQDMC0, oldSYBZ00;
-        bool isNew = false;
-    };
+    // A row of the grid as the window keeps it.
+    using Kind = TRequestFormKind;
 
     QString CurrentState;
     QList<Kind> Kinds;
 
-    QToolBar* ToolBar1 = nullptr;
-    QToolButton* BtnAdd = nullptr;      // "增加(&A)"
-    QToolButton* BtnEdit = nullptr;     // "修改(&E)"
-    QToolButton* BtnSearch = nullptr;   // "过滤(&F)"
-    QToolButton* TBtnRefresh = nullptr; // "刷新(&R)"
-    QToolButton* btnSave1 = nullptr;    // "保存(&S)"
-    QToolButton* BtnCancel = nullptr;   // "取消(&C)"
-    QToolButton* TBtnPrint = nullptr;   // "打印(&P)"
-    QToolButton* TBtnExit = nullptr;    // "退出(&X)"
-    QTableView* grdZS_BLZC00 = nullptr;
-    QStandardItemModel* Rows = nullptr;  // the grid's rows, one per entry of Kinds
-    TDbGridEhFilter* DbGridEhFilter1 = nullptr;
     // The entry of Kinds the grid's current row shows (-1: none), and the grid onto one.
     int CurrentKind() const;
     void SetCurrentKind(int row, int column = 0);
-    QStatusBar* StatusBar1 = nullptr;
 
     void FormShow();
     void SetState(const QString& state);
@@ -87,8 +75,29 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    struct Ui {
+        QToolBar* ToolBar1 = nullptr;
+        QToolButton* BtnAdd = nullptr;       // "增加(&A)"
+        QToolButton* BtnEdit = nullptr;      // "修改(&E)"
+        QToolButton* BtnSearch = nullptr;    // "过滤(&F)"
+        QToolButton* TBtnRefresh = nullptr;  // "刷新(&R)"
+        QToolButton* btnSave1 = nullptr;     // "保存(&S)"
+        QToolButton* BtnCancel = nullptr;    // "取消(&C)"
+        QToolButton* TBtnPrint = nullptr;    // "打印(&P)"
+        QToolButton* TBtnExit = nullptr;     // "退出(&X)"
+        QTableView* grdZS_BLZC00 = nullptr;
+        QStandardItemModel* Rows = nullptr;  // the grid's rows, one per entry of Kinds
+        TDbGridEhFilter* DbGridEhFilter1 = nullptr;
+        QStatusBar* StatusBar1 = nullptr;
+    };
+    void buildToolBar();
+    void buildGrid();
     void showRows();
     void takeEdits();
+    // The kind's blank form stored from the file; false: refused (told).
+    bool storeKindForm(const QVariant& kind, const QString& file);
+    Ui m_ui;
+    TRequestFormStore m_store;
     std::shared_ptr<IWordProcessor> m_word;
     bool m_shown = false;
     bool m_filling = false;

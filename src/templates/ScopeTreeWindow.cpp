@@ -2,12 +2,9 @@
 
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
-#include "core/DataModule.h"
 #include "core/DbError.h"
 #include "core/DbResult.h"
 #include "core/MessageBoxes.h"
-#include "core/Session.h"
-#include "core/UnitOfWork.h"
 #include "templates/CategoryTree.h"
 #include "widgets/CodeTree.h"
 #include "widgets/GridRoutines.h"
@@ -38,37 +35,14 @@ void StwColour(QWidget* w, bool readOnly)
 
 }  // namespace
 
-qint64 ScopeOwner(const QString& scope)
-{
-    if (scope == QStringLiteral("0"))
-        return Login().CurEmpNo;
-    if (scope == QStringLiteral("1"))
-        return Login().CurDeptNo;
-    return 0;
-}
-
-TScopeTreeWindow::TScopeTreeWindow(const TScopeTreeFamily& family, const TScopeTreeMember& member,
+TScopeTreeWindow::TScopeTreeWindow(DbSession& db, const TScopeTreeFamily& family, const TScopeTreeMember& member,
                                    const char* treeName, const char* nameBoxName, const QString& nameLabel,
                                    QWidget* parent)
-    : TfrmOperateModel(parent), m_family(family), m_member(member)
+    : TfrmOperateModel(parent), m_family(family), m_member(member), m_store(db, family, member)
 {
     setObjectName(member.objectName);
     setWindowTitle(member.caption);
-
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    TBtnAdd = AddIconToolButton(ToolBar1, "TBtnAdd", QStringLiteral("增加(&A)"), QStyle::SP_FileDialogNewFolder);
-    TBtnDelete = AddIconToolButton(ToolBar1, "TBtnDelete", QStringLiteral("删除(&D)"), QStyle::SP_TrashIcon);
-    TBtnEdit = AddIconToolButton(ToolBar1, "TBtnEdit", QStringLiteral("修改(&E)"), QStyle::SP_FileDialogContentsView);
-    TBtnRefresh = AddIconToolButton(ToolBar1, "TBtnRefresh", QStringLiteral("刷新(&R)"), QStyle::SP_BrowserReload);
-    TBtnSave = AddIconToolButton(ToolBar1, "TBtnSave", QStringLiteral("保存(&S)"), QStyle::SP_DialogSaveButton);
-    TBtnCancel = AddIconToolButton(ToolBar1, "TBtnCancel", QStringLiteral("取消(&C)"), QStyle::SP_DialogCancelButton);
-    TBtnSaveAs = new QToolButton(ToolBar1);
-    TBtnSaveAs->setObjectName(QStringLiteral("TBtnSaveAs"));
-    TBtnSaveAs->setIcon(style()->standardIcon(QStyle::SP_DriveFDIcon));
-    TBtnSaveAs->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    ToolBar1->addWidget(TBtnSaveAs)->setVisible(false);
-    TBtnExit = AddIconToolButton(ToolBar1, "TBtnExit", QStringLiteral("退出(&X)"), QStyle::SP_DialogCloseButton);
+    buildToolBar();
 
     m_body = new QSplitter(Qt::Horizontal, this);
     auto* left = new QWidget(m_body);
@@ -76,38 +50,60 @@ TScopeTreeWindow::TScopeTreeWindow(const TScopeTreeFamily& family, const TScopeT
     m_left->setContentsMargins(2, 2, 2, 2);
     auto* nameRow = new QHBoxLayout;
     nameRow->addWidget(new QLabel(nameLabel, left));
-    NameBox = new QLineEdit(left);
-    NameBox->setObjectName(QString::fromLatin1(nameBoxName));
-    NameBox->setMaxLength(60);
-    NameBox->setAttribute(Qt::WA_InputMethodEnabled, true);
-    nameRow->addWidget(NameBox, 1);
+    m_ui.NameBox = new QLineEdit(left);
+    m_ui.NameBox->setObjectName(QString::fromLatin1(nameBoxName));
+    m_ui.NameBox->setMaxLength(60);
+    m_ui.NameBox->setAttribute(Qt::WA_InputMethodEnabled, true);
+    nameRow->addWidget(m_ui.NameBox, 1);
     m_left->addLayout(nameRow);
-    Tree = new TCategoryTree(left);
-    Tree->setObjectName(QString::fromLatin1(treeName));
-    Tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_left->addWidget(Tree, 1);
+    m_ui.Tree = new TCategoryTree(left);
+    m_ui.Tree->setObjectName(QString::fromLatin1(treeName));
+    m_ui.Tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_left->addWidget(m_ui.Tree, 1);
 
-    Sb = new QStatusBar(this);
-    Sb->setObjectName(QStringLiteral("Sb"));
-    Sb->setSizeGripEnabled(false);
+    m_ui.Sb = new QStatusBar(this);
+    m_ui.Sb->setObjectName(QStringLiteral("Sb"));
+    m_ui.Sb->setSizeGripEnabled(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(ToolBar1);
+    layout->addWidget(m_ui.ToolBar1);
     layout->addWidget(m_body, 1);
-    layout->addWidget(Sb);
+    layout->addWidget(m_ui.Sb);
 
-    connect(TBtnAdd, &QToolButton::clicked, this, [this] { TBtnAddClick(); });
-    connect(TBtnDelete, &QToolButton::clicked, this, [this] { TBtnDeleteClick(); });
-    connect(TBtnEdit, &QToolButton::clicked, this, [this] { TBtnEditClick(); });
-    connect(TBtnRefresh, &QToolButton::clicked, this, [this] { TBtnRefreshClick(); });
-    connect(TBtnSave, &QToolButton::clicked, this, [this] { TBtnSaveClick(); });
-    connect(TBtnCancel, &QToolButton::clicked, this, [this] { TBtnCancelClick(); });
-    connect(TBtnExit, &QToolButton::clicked, this, [this] { TBtnExitClick(); });
-    connect(Tree, &QTreeWidget::currentItemChanged, this, [this] { TreeChange(); });
-    Tree->onMove = [this](QTreeWidgetItem* dragged, QTreeWidgetItem* target) { TreeDragDrop(dragged, target); };
-    NameBox->installEventFilter(this);
+    connect(m_ui.Tree, &QTreeWidget::currentItemChanged, this, [this] { TreeChange(); });
+    m_ui.Tree->onMove = [this](QTreeWidgetItem* dragged, QTreeWidgetItem* target) { TreeDragDrop(dragged, target); };
+    m_ui.NameBox->installEventFilter(this);
+}
+
+void TScopeTreeWindow::buildToolBar()
+{
+    Ui& u = m_ui;
+    u.ToolBar1 = new QToolBar(this);
+    u.ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    u.TBtnAdd = AddIconToolButton(u.ToolBar1, "TBtnAdd", QStringLiteral("增加(&A)"), QStyle::SP_FileDialogNewFolder);
+    u.TBtnDelete = AddIconToolButton(u.ToolBar1, "TBtnDelete", QStringLiteral("删除(&D)"), QStyle::SP_TrashIcon);
+    u.TBtnEdit =
+        AddIconToolButton(u.ToolBar1, "TBtnEdit", QStringLiteral("修改(&E)"), QStyle::SP_FileDialogContentsView);
+    u.TBtnRefresh = AddIconToolButton(u.ToolBar1, "TBtnRefresh", QStringLiteral("刷新(&R)"), QStyle::SP_BrowserReload);
+    u.TBtnSave = AddIconToolButton(u.ToolBar1, "TBtnSave", QStringLiteral("保存(&S)"), QStyle::SP_DialogSaveButton);
+    u.TBtnCancel =
+        AddIconToolButton(u.ToolBar1, "TBtnCancel", QStringLiteral("取消(&C)"), QStyle::SP_DialogCancelButton);
+    u.TBtnSaveAs = new QToolButton(u.ToolBar1);
+    u.TBtnSaveAs->setObjectName(QStringLiteral("TBtnSaveAs"));
+    u.TBtnSaveAs->setIcon(style()->standardIcon(QStyle::SP_DriveFDIcon));
+    u.TBtnSaveAs->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    u.ToolBar1->addWidget(u.TBtnSaveAs)->setVisible(false);
+    u.TBtnExit = AddIconToolButton(u.ToolBar1, "TBtnExit", QStringLiteral("退出(&X)"), QStyle::SP_DialogCloseButton);
+
+    connect(u.TBtnAdd, &QToolButton::clicked, this, [this] { TBtnAddClick(); });
+    connect(u.TBtnDelete, &QToolButton::clicked, this, [this] { TBtnDeleteClick(); });
+    connect(u.TBtnEdit, &QToolButton::clicked, this, [this] { TBtnEditClick(); });
+    connect(u.TBtnRefresh, &QToolButton::clicked, this, [this] { TBtnRefreshClick(); });
+    connect(u.TBtnSave, &QToolButton::clicked, this, [this] { TBtnSaveClick(); });
+    connect(u.TBtnCancel, &QToolButton::clicked, this, [this] { TBtnCancelClick(); });
+    connect(u.TBtnExit, &QToolButton::clicked, this, [this] { TBtnExitClick(); });
 }
 
 void TScopeTreeWindow::SetContent(QWidget* content)
@@ -118,37 +114,20 @@ void TScopeTreeWindow::SetContent(QWidget* content)
     m_body->setStretchFactor(1, 3);
 }
 
-DbSession& TScopeTreeWindow::Db() const
+void TScopeTreeWindow::ShowSaveAsButton(const QString& caption, QToolButton* before)
 {
-    if (!frmDB)
-        throw DbError(QStringLiteral("数据库没有连接"));
-    return frmDB->DBHis;
+    m_ui.TBtnSaveAs->setText(caption);
+    for (QAction* a : m_ui.ToolBar1->actions())
+        if (m_ui.ToolBar1->widgetForAction(a) == m_ui.TBtnSaveAs) {
+            if (before)
+                m_ui.ToolBar1->insertWidget(a, before);
+            a->setVisible(true);
+        }
 }
 
 QString TScopeTreeWindow::Quoted(const QString& noun, const QString& name, const QString& done)
 {
     return noun + QStringLiteral("\"") + name + QStringLiteral("\"") + done;
-}
-
-QString TScopeTreeWindow::OwnerCondition(QVariantList& values) const
-{
-    values = {m_member.owner, m_member.scope};
-    if (!m_family.scopeColumn.isEmpty())
-        return m_family.ownerColumn.text() + QStringLiteral("=? and ") + m_family.scopeColumn.text() +
-               QStringLiteral("=?");
-    return m_family.ownerColumn.text() + QStringLiteral("=? and left(") + m_family.codeColumn.text() +
-           QStringLiteral(",1)=?");
-}
-
-QString TScopeTreeWindow::RunProcedure(DbSession& db, const QString& op, const QString& source,
-                                       const QString& destination, const QVariant& name, const QString& commit)
-{
-    const QString sql = QStringLiteral("select PZXJG00 from ") + m_family.procedure.text() +
-                        QStringLiteral("(?,?,?,?,?,?,?,?)");
-    const QVariant dest = destination.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(destination);
-    return db.scalar(sql, {m_member.owner, source, dest, name, m_member.scope, op, Login().CurEmpNo, commit})
-        .toString()
-        .trimmed();
 }
 
 // ---- opening -----------------------------------------------------------------------------
@@ -165,31 +144,34 @@ void TScopeTreeWindow::showEvent(QShowEvent* e)
 void TScopeTreeWindow::FormShow()
 {
     CreateRootNode();
+    reloadTree();
+    if (m_ui.Tree->topLevelItemCount() > 0)
+        m_ui.Tree->setCurrentItem(m_ui.Tree->topLevelItem(0));
+    SetState(QStringLiteral("cancel"));
+}
+
+bool TScopeTreeWindow::reloadTree()
+{
     try {
         LoadTree();
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
+        return false;
     }
-    if (Tree->topLevelItemCount() > 0)
-        Tree->setCurrentItem(Tree->topLevelItem(0));
-    SetState(QStringLiteral("cancel"));
+    return true;
 }
 
 void TScopeTreeWindow::LoadTree()
 {
-    QVariantList values;
-    const QString sql = QStringLiteral("select ") + m_family.codeColumn.text() + QStringLiteral(",") +
-                        m_family.nameColumn.text() + QStringLiteral(" from ") + m_family.table.text() +
-                        QStringLiteral(" where ") + OwnerCondition(values);
-    DbResult q = Db().exec(sql, values);
-    const QSignalBlocker block(Tree);
-    CreateTreeView(q, m_family.nameColumn.text(), false, false, NodeCodes, Tree, {}, {}, m_family.codeColumn.text());
-    Tree->setCurrentItem(nullptr);
+    DbResult q = m_store.Nodes();
+    const QSignalBlocker block(m_ui.Tree);
+    CreateTreeView(q, m_family.nameColumn.text(), false, false, NodeCodes, m_ui.Tree, {}, {}, m_family.codeColumn.text());
+    m_ui.Tree->setCurrentItem(nullptr);
 }
 
 QTreeWidgetItem* TScopeTreeWindow::SelectedNode() const
 {
-    return Tree->currentItem();
+    return m_ui.Tree->currentItem();
 }
 
 QString TScopeTreeWindow::NodeCode(const QTreeWidgetItem* node) const
@@ -200,15 +182,15 @@ QString TScopeTreeWindow::NodeCode(const QTreeWidgetItem* node) const
 
 void TScopeTreeWindow::SelectNodeAt(int absoluteIndex)
 {
-    if (QTreeWidgetItem* node = TreeItemAt(Tree, absoluteIndex))
-        Tree->setCurrentItem(node);
+    if (QTreeWidgetItem* node = TreeItemAt(m_ui.Tree, absoluteIndex))
+        m_ui.Tree->setCurrentItem(node);
 }
 
 void TScopeTreeWindow::TreeChange()
 {
-    QTreeWidgetItem* node = Tree->currentItem();
+    QTreeWidgetItem* node = m_ui.Tree->currentItem();
     if (node)
-        NameBox->setText(node->text(0));
+        m_ui.NameBox->setText(node->text(0));
     // A node just added has no code yet; its place in the list is a later node's.
     const bool added = CurrentState == QStringLiteral("ADD") && node && node->text(0).isEmpty();
     NodeChanged(node, added ? QString() : NodeCode(node));
@@ -246,12 +228,12 @@ void TScopeTreeWindow::SetState(const QString& state)
         return;
     }
     CurrentState = w;
-    TBtnSave->setEnabled(editing);
-    TBtnCancel->setEnabled(editing);
-    for (QWidget* b : {static_cast<QWidget*>(Tree), static_cast<QWidget*>(TBtnAdd), static_cast<QWidget*>(TBtnDelete),
-                       static_cast<QWidget*>(TBtnEdit), static_cast<QWidget*>(TBtnRefresh)})
+    m_ui.TBtnSave->setEnabled(editing);
+    m_ui.TBtnCancel->setEnabled(editing);
+    for (QWidget* b : std::initializer_list<QWidget*>{m_ui.Tree, m_ui.TBtnAdd, m_ui.TBtnDelete, m_ui.TBtnEdit,
+                                                      m_ui.TBtnRefresh})
         b->setEnabled(!editing);
-    StwColour(NameBox, !editing);
+    StwColour(m_ui.NameBox, !editing);
     SetEditorsEditable(editing);
 }
 
@@ -268,13 +250,13 @@ void TScopeTreeWindow::TBtnAddClick()
         ShowWarning(m_family.texts.tooDeep);
         return;
     }
-    NameBox->clear();
+    m_ui.NameBox->clear();
     SetState(QStringLiteral("Add"));
     auto* child = new QTreeWidgetItem(node);
     node->setExpanded(true);
-    Tree->setCurrentItem(child);
+    m_ui.Tree->setCurrentItem(child);
     ClearEditors();
-    NameBox->setFocus();
+    m_ui.NameBox->setFocus();
 }
 
 void TScopeTreeWindow::TBtnEditClick()
@@ -284,9 +266,9 @@ void TScopeTreeWindow::TBtnEditClick()
         ShowWarning(m_family.texts.noNodeEdit);
         return;
     }
-    NameBox->setText(node->text(0));
+    m_ui.NameBox->setText(node->text(0));
     SetState(QStringLiteral("Edit"));
-    NameBox->setFocus();
+    m_ui.NameBox->setFocus();
 }
 
 void TScopeTreeWindow::TBtnSaveClick()
@@ -296,59 +278,54 @@ void TScopeTreeWindow::TBtnSaveClick()
         ShowWarning(m_family.texts.noNodeSave);
         return;
     }
-    if (NameBox->text().isEmpty()) {
+    if (m_ui.NameBox->text().isEmpty()) {
         ShowWarning(m_family.texts.emptyName);
         return;
     }
     if (!CheckBeforeSave())
         return;
     const bool renaming = CurrentState == QStringLiteral("EDIT");
-    const QString source = renaming ? NodeCode(node) : NodeCode(node->parent());
-    const QString typed = NameBox->text();
-    try {
-        DbSession& db = Db();
-        UnitOfWork work(db);
-        const QString result = RunProcedure(db, renaming ? QStringLiteral("E") : QStringLiteral("A"), source, {},
-                                            typed.trimmed(), CommitFlag());
-        if (!SaveContent(db, result))
-            return;  // the unit rolls the procedure's row back
-        work.commit();
-    } catch (const DbError& e) {
-        ShowSaveError(e);
+    const QString typed = m_ui.NameBox->text();
+    if (!WriteNode(node, typed))
         return;
-    }
     const int at = TreeAbsoluteIndex(node);
-    try {
-        LoadTree();
-    } catch (const DbError& e) {
-        ShowDBError(windowTitle(), e);
-    }
+    reloadTree();
     SelectNodeAt(at);
-    const QString shown = renaming && Tree->currentItem() ? Tree->currentItem()->text(0) : typed;
+    const QString shown = renaming && m_ui.Tree->currentItem() ? m_ui.Tree->currentItem()->text(0) : typed;
     ShowInfo(Quoted(m_family.texts.doneNoun, shown,
                     renaming ? QStringLiteral("修改成功!") : QStringLiteral("增加成功!")));
     SetState(QStringLiteral("save"));
 }
 
+bool TScopeTreeWindow::WriteNode(QTreeWidgetItem* node, const QString& typed)
+{
+    const bool renaming = CurrentState == QStringLiteral("EDIT");
+    const QString source = renaming ? NodeCode(node) : NodeCode(node->parent());
+    try {
+        // The node and its content go in together, or neither does.
+        return bool(m_store.SaveNode(renaming, source, typed.trimmed(), CommitFlag(),
+                                     [this](DbSession& db, const QString& result) { return SaveContent(db, result); }));
+    } catch (const DbError& e) {
+        ShowSaveError(e);
+        return false;
+    }
+}
+
 void TScopeTreeWindow::TBtnCancelClick()
 {
     if (CurrentState == QStringLiteral("EDIT")) {
-        const int at = TreeAbsoluteIndex(Tree->currentItem());
-        try {
-            LoadTree();
-        } catch (const DbError& e) {
-            ShowDBError(windowTitle(), e);
-        }
+        const int at = TreeAbsoluteIndex(m_ui.Tree->currentItem());
+        reloadTree();
         if (m_cancelEditSelect == Reselect::SameIndex)
             SelectNodeAt(at);
-        else if (m_cancelEditSelect == Reselect::FirstTop && Tree->topLevelItemCount() > 0)
-            Tree->setCurrentItem(Tree->topLevelItem(0));
+        else if (m_cancelEditSelect == Reselect::FirstTop && m_ui.Tree->topLevelItemCount() > 0)
+            m_ui.Tree->setCurrentItem(m_ui.Tree->topLevelItem(0));
     } else if (CurrentState == QStringLiteral("ADD")) {
-        QTreeWidgetItem* added = Tree->currentItem();
+        QTreeWidgetItem* added = m_ui.Tree->currentItem();
         if (added && added->text(0).isEmpty() && added->parent()) {
             QTreeWidgetItem* parent = added->parent();
             delete added;
-            Tree->setCurrentItem(parent);
+            m_ui.Tree->setCurrentItem(parent);
         }
         ClearEditors();
     }
@@ -357,14 +334,10 @@ void TScopeTreeWindow::TBtnCancelClick()
 
 void TScopeTreeWindow::TBtnRefreshClick()
 {
-    try {
-        LoadTree();
-    } catch (const DbError& e) {
-        ShowDBError(windowTitle(), e);
+    if (!reloadTree())
         return;
-    }
-    if (m_refreshSelect == Reselect::FirstTop && Tree->topLevelItemCount() > 0)
-        Tree->setCurrentItem(Tree->topLevelItem(0));
+    if (m_refreshSelect == Reselect::FirstTop && m_ui.Tree->topLevelItemCount() > 0)
+        m_ui.Tree->setCurrentItem(m_ui.Tree->topLevelItem(0));
 }
 
 void TScopeTreeWindow::TBtnDeleteClick()
@@ -387,16 +360,7 @@ void TScopeTreeWindow::TBtnDeleteClick()
     if (code.isEmpty())
         return;
     try {
-        DbSession& db = Db();
-        UnitOfWork work(db);
-        QVariantList values;
-        const QString where = OwnerCondition(values);
-        values << code << code;
-        db.exec(QStringLiteral("delete from ") + m_family.table.text() + QStringLiteral(" where ") + where +
-                    QStringLiteral(" and left(") + m_family.codeColumn.text() + QStringLiteral(",length(?))=?"),
-                values);
-        DeleteAlso(db, code);
-        work.commit();
+        m_store.DeleteSubtree(code, [this, &code](DbSession& db) { DeleteAlso(db, code); });
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e, {}, true);
         return;
@@ -421,21 +385,13 @@ void TScopeTreeWindow::TreeDragDrop(QTreeWidgetItem* dragged, QTreeWidgetItem* t
     const int at = TreeAbsoluteIndex(target);
     const QString name = dragged->text(0);
     try {
-        DbSession& db = Db();
-        UnitOfWork work(db);
-        RunProcedure(db, QStringLiteral("M"), NodeCode(dragged), NodeCode(target), QVariant(QMetaType(QMetaType::QString)),
-                     QStringLiteral("Y"));
-        work.commit();
+        m_store.MoveNode(NodeCode(dragged), NodeCode(target));
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
         return;
     }
     ShowInfo(Quoted(m_family.texts.moveNoun, name, QStringLiteral("移动成功!")));
-    try {
-        LoadTree();
-    } catch (const DbError& e) {
-        ShowDBError(windowTitle(), e);
-    }
+    reloadTree();
     SelectNodeAt(at);
 }
 
@@ -448,13 +404,13 @@ void TScopeTreeWindow::TBtnExitClick()
 
 void TScopeTreeWindow::NameBoxEnter()
 {
-    if (TBtnSave->isEnabled())
+    if (m_ui.TBtnSave->isEnabled())
         TBtnSaveClick();
 }
 
 bool TScopeTreeWindow::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == NameBox && e->type() == QEvent::KeyPress) {
+    if (watched == m_ui.NameBox && e->type() == QEvent::KeyPress) {
         const int k = static_cast<QKeyEvent*>(e)->key();
         if (k == Qt::Key_Return || k == Qt::Key_Enter) {
             NameBoxEnter();

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/SqlIdentifier.h"
 #include "core_ui/BaseWindows.h"
+#include "templates/ScopeTreeStore.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,69 +17,17 @@ class QTreeWidgetItem;
 class QVBoxLayout;
 class TCategoryTree;
 
-// The maintenance windows of the record-template families (whole-record and single-section
-// templates, record phrases, physical-exam items) keep one tree per owner and scope: the
-// doctor's own (scope "0", the employee), the login department's ("1", the department)
-// and the hospital's ("2", owner 0). Codes are given by the family's tree procedure: a
-// child's code begins with its parent's, the first character is the scope digit and the
-// root's code is the scope digit alone, so a node's subtree is the rows of the same owner
-// whose code begins with its code.
-//
-// The window keeps the tree and beside it the codes of its nodes in absolute order (a
-// parent before its children); a state word ("ADD", "EDIT" while a node is added or given
-// a new name, "SAVE", "CANCEL", "REFRESH" while browsing) decides which buttons work and
-// whether the family's editors are editable. Add, rename and move go through the family's
-// procedure; the delete removes the node's subtree itself. Each operation is one unit of
-// work that commits or rolls back before any box is shown.
-
-// The words one family shows.
-struct TScopeTreeTexts {
-    QString noNodeAdd;     // no node selected at Add
-    QString tooDeep;       // Add below the deepest level
-    QString noNodeEdit;    // no node selected at Edit
-    QString noNodeSave;    // no node selected at Save
-    QString emptyName;     // Save without a name
-    QString noNodeDelete;  // no node selected at Delete
-    QString rootDelete;    // Delete on the root
-    QString deleteAsk;     // the question, before the name in double quotes …
-    QString deleteAskEnd;  // … and after it
-    QString doneNoun;      // "模板" + name + "增加成功!" …
-    QString moveNoun;      // "模板" + name + "移动成功!"
-    QString uniqueKey;     // the database refused a duplicate code
-};
-
-// What tells one family's table and procedure apart. Table and column names are the
-// family's constants, never input.
-struct TScopeTreeFamily {
-    SqlIdentifier table;
-    SqlIdentifier codeColumn;
-    SqlIdentifier nameColumn;
-    SqlIdentifier ownerColumn;  // SYDXBH, or KSBMBH for the exam items
-    SqlIdentifier scopeColumn;  // YXFW00, or none: the scope is the code's first character
-    SqlIdentifier procedure;    // (owner, source, destination, name, scope, op, operator, commit)
-    int depthLimit;           // levels a tree holds, the root counted
-    TScopeTreeTexts texts;
-};
-
-// One member of a family: its scope, owner and root.
-struct TScopeTreeMember {
-    QString caption;
-    QString objectName;
-    QString scope;  // "0", "1", "2"
-    qint64 owner = 0;
-    QString rootName;
-    QString rootWarning;
-};
-
-// The owner the scope digit of a window stands for in the login: the employee, the
-// department or 0.
-qint64 ScopeOwner(const QString& scope);
-
+// The maintenance window of one member of a scope-tree family (ScopeTreeStore.h says how
+// the trees are kept). The window keeps the tree and beside it the codes of its nodes in
+// absolute order (a parent before its children); a state word ("ADD", "EDIT" while a node
+// is added or given a new name, "SAVE", "CANCEL", "REFRESH" while browsing) decides which
+// buttons work and whether the family's editors are editable. Each operation is one unit
+// of work that commits or rolls back before any box is shown.
 class TScopeTreeWindow : public TfrmOperateModel {
     Q_OBJECT
 public:
-    TScopeTreeWindow(const TScopeTreeFamily& family, const TScopeTreeMember& member, const char* treeName,
-                     const char* nameBoxName, const QString& nameLabel, QWidget* parent);
+    TScopeTreeWindow(DbSession& db, const TScopeTreeFamily& family, const TScopeTreeMember& member,
+                     const char* treeName, const char* nameBoxName, const QString& nameLabel, QWidget* parent);
 
     const TScopeTreeMember& Member() const { return m_member; }
     const TScopeTreeFamily& Family() const { return m_family; }
@@ -106,21 +54,26 @@ public:
     QString NodeCode(const QTreeWidgetItem* node) const;
     void SelectNodeAt(int absoluteIndex);
 
-    // ---- widgets
-    QToolBar* ToolBar1 = nullptr;
-    QToolButton* TBtnAdd = nullptr;
-    QToolButton* TBtnDelete = nullptr;
-    QToolButton* TBtnEdit = nullptr;
-    QToolButton* TBtnRefresh = nullptr;
-    QToolButton* TBtnSave = nullptr;
-    QToolButton* TBtnCancel = nullptr;
-    QToolButton* TBtnSaveAs = nullptr;  // hidden unless the family uses it
-    QToolButton* TBtnExit = nullptr;
-    TCategoryTree* Tree = nullptr;
-    QLineEdit* NameBox = nullptr;
-    QStatusBar* Sb = nullptr;
-
 protected:
+    // The window's widgets, by their component names.
+    struct Ui {
+        QToolBar* ToolBar1 = nullptr;
+        QToolButton* TBtnAdd = nullptr;
+        QToolButton* TBtnDelete = nullptr;
+        QToolButton* TBtnEdit = nullptr;
+        QToolButton* TBtnRefresh = nullptr;
+        QToolButton* TBtnSave = nullptr;
+        QToolButton* TBtnCancel = nullptr;
+        QToolButton* TBtnSaveAs = nullptr;  // hidden unless the family uses it
+        QToolButton* TBtnExit = nullptr;
+        TCategoryTree* Tree = nullptr;
+        QLineEdit* NameBox = nullptr;
+        QStatusBar* Sb = nullptr;
+    };
+    const Ui& ui() const { return m_ui; }
+    TScopeTreeStore& Store() { return m_store; }
+    DbSession& Db() const { return m_store.Session(); }
+
     // What selection a cancelled rename and a refresh leave: the same place, the first top
     // node, or none.
     enum class Reselect { SameIndex, FirstTop, None };
@@ -129,7 +82,9 @@ protected:
 
     // The right-hand side of the window (the family's editors); the status bar below all.
     void SetContent(QWidget* content);
-    QVBoxLayout* LeftLayout() const { return m_left; }
+    // The save-as button shown on the toolbar, with the family's caption; before: a button
+    // of the family's own put on the toolbar ahead of it.
+    void ShowSaveAsButton(const QString& caption, QToolButton* before = nullptr);
 
     // ---- the family's part
     // The root row (and fixed rows) of the member's tree when missing, each committed;
@@ -156,26 +111,28 @@ protected:
     virtual void NameBoxEnter();
     // The PCOMMIT value handed to the procedure for an add or a rename.
     virtual QString CommitFlag() const { return QStringLiteral("N"); }
+    // Writes node under the name typed (修改 renames it, else a new node goes under its
+    // parent) with its content; a database error shown; false when nothing was written.
+    bool WriteNode(QTreeWidgetItem* node, const QString& typed);
 
     bool eventFilter(QObject* watched, QEvent* e) override;
     bool FormKeyDown(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
-    // The "select … where" condition of the member's rows and its values.
-    QString OwnerCondition(QVariantList& values) const;
-    // Runs the family's procedure (op "A", "E", "M") and returns PZXJG00.
-    QString RunProcedure(DbSession& db, const QString& op, const QString& source, const QString& destination,
-                         const QVariant& name, const QString& commit);
-    DbSession& Db() const;
+    // The tree read again; a database error is shown and answers false.
+    bool reloadTree();
     // "<noun>"<name>"<done>" as the boxes show it.
     static QString Quoted(const QString& noun, const QString& name, const QString& done);
 
 private:
+    void buildToolBar();
     void TreeChange();
     void RemoveNode(QTreeWidgetItem* node);
 
     TScopeTreeFamily m_family;
     TScopeTreeMember m_member;
+    TScopeTreeStore m_store;
+    Ui m_ui;
     QSplitter* m_body = nullptr;
     QVBoxLayout* m_left = nullptr;
     bool m_shown = false;

@@ -1,5 +1,6 @@
 #pragma once
 #include "templates/ScopeTreeWindow.h"
+#include "templates/TemplateSession.h"
 
 class QLabel;
 class QTextEdit;
@@ -9,7 +10,7 @@ class TRichTextToolbar;
 void ShowEditorCaret(QStatusBar* bar, int line, int column);
 void ShowEditorModified(QStatusBar* bar, bool modified);
 // The toolbar's special-character button: the palette picker, run modally.
-void RunSpecialCharacterPicker(QWidget* parent);
+void RunSpecialCharacterPicker(DbSession& db, QWidget* parent);
 
 // The single-section template windows: one tree per owner with the root named after the
 // owner and the five section nodes below it ("病史(初诊)", "体格检查", "辅助检查", "处理",
@@ -19,13 +20,17 @@ void RunSpecialCharacterPicker(QWidget* parent);
 class TSectionTemplateWindow : public TScopeTreeWindow {
     Q_OBJECT
 public:
-    TSectionTemplateWindow(const TScopeTreeMember& member, const QString& saveAsCaption, QWidget* parent);
-
-    QLineEdit* EdtMbmc = nullptr;
-    QTextEdit* REdtMbnr = nullptr;
-    TRichTextToolbar* RichBar = nullptr;
+    TSectionTemplateWindow(DbSession& db, const TScopeTreeMember& member, const QString& saveAsCaption,
+                           QWidget* parent);
 
     void TBtnSaveAsClick();
+
+    // The widgets the record page's tests reach as members; the rest are found by name.
+    TCategoryTree* Tree = nullptr;
+    QToolButton* TBtnAdd = nullptr;
+    QToolButton* TBtnSave = nullptr;
+    QLineEdit* EdtMbmc = nullptr;
+    QTextEdit* REdtMbnr = nullptr;
 
 protected:
     void CreateRootNode() override;
@@ -35,22 +40,32 @@ protected:
     bool SaveContent(DbSession& db, const QString& result) override;
     void NameBoxEnter() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    struct Ui {
+        QTextEdit* REdtMbnr = nullptr;
+        TRichTextToolbar* RichBar = nullptr;
+    };
+    Ui m_ui;
 };
 
 class TfrmYs_GrBldxmbwh : public TSectionTemplateWindow {
     Q_OBJECT
 public:
-    explicit TfrmYs_GrBldxmbwh(QWidget* parent = nullptr);
+    explicit TfrmYs_GrBldxmbwh(DbSession& db, QWidget* parent = nullptr);
+    explicit TfrmYs_GrBldxmbwh(QWidget* parent = nullptr) : TfrmYs_GrBldxmbwh(TemplateSession(), parent) {}
 };
 class TfrmYs_KsBldxmbwh : public TSectionTemplateWindow {
     Q_OBJECT
 public:
-    explicit TfrmYs_KsBldxmbwh(QWidget* parent = nullptr);
+    explicit TfrmYs_KsBldxmbwh(DbSession& db, QWidget* parent = nullptr);
+    explicit TfrmYs_KsBldxmbwh(QWidget* parent = nullptr) : TfrmYs_KsBldxmbwh(TemplateSession(), parent) {}
 };
 class TfrmYs_QyBldxmbwh : public TSectionTemplateWindow {
     Q_OBJECT
 public:
-    explicit TfrmYs_QyBldxmbwh(QWidget* parent = nullptr);
+    explicit TfrmYs_QyBldxmbwh(DbSession& db, QWidget* parent = nullptr);
+    explicit TfrmYs_QyBldxmbwh(QWidget* parent = nullptr) : TfrmYs_QyBldxmbwh(TemplateSession(), parent) {}
 };
 
 // The words of the record-template families (whole-record and single-section).

@@ -1,6 +1,9 @@
 #pragma once
+#include "templates/TemplateSession.h"
+
 #include <QDialog>
 
+class DbSession;
 class QTextEdit;
 class QToolButton;
 class TRichTextToolbar;
@@ -13,13 +16,19 @@ class TRichTextToolbar;
 class TFrmYs_Tszfjwh : public QDialog {
     Q_OBJECT
 public:
-    explicit TFrmYs_Tszfjwh(QWidget* parent = nullptr);
-
-    QTextEdit* PublicREdit = nullptr;
-    TRichTextToolbar* RichBar = nullptr;
-    QToolButton* SaveButton = nullptr;
-    QToolButton* SaveAsButton = nullptr;
+    explicit TFrmYs_Tszfjwh(DbSession& db, QWidget* parent = nullptr);
+    explicit TFrmYs_Tszfjwh(QWidget* parent = nullptr) : TFrmYs_Tszfjwh(TemplateSession(), parent) {}
 
     void SaveButtonClick();
     void SaveAsButtonClick();
+
+private:
+    struct Ui {
+        QTextEdit* PublicREdit = nullptr;
+        TRichTextToolbar* RichBar = nullptr;
+        QToolButton* SaveButton = nullptr;
+        QToolButton* SaveAsButton = nullptr;
+    };
+    Ui m_ui;
+    DbSession& m_db;
 };

@@ -1,8 +1,8 @@
 #include "templates/TfrmYJ_Cfmbyy.h"
+#include "templates/OrderLinePages.h"
 
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
-#include "core/DataModule.h"
 #include "core/DbError.h"
 #include "core/MessageBoxes.h"
 #include "core_ui/QtMessageBoxes.h"
@@ -86,6 +86,28 @@ void chooserColumns(QTableWidget* g, const ChooserColumn (&columns)[N])
 }
 
 // Every row of a result as field → value.
+// A grid of the line pages: the western and item grids with their columns, the herbal
+// grid with its three drug slots (the drug's id hidden), chosen cell by cell.
+QTableWidget* chooserPageGrid(TOrderLinePages::Kind kind, const char* name, QWidget* page)
+{
+    QTableWidget* g = chooserGrid(name, page);
+    switch (kind) {
+    case TOrderLinePages::Western:
+        chooserColumns(g, kChooserWesternColumns);
+        break;
+    case TOrderLinePages::Items:
+        chooserColumns(g, kChooserItemColumns);
+        break;
+    case TOrderLinePages::Herbal:
+        g->setSelectionBehavior(QAbstractItemView::SelectItems);
+        g->setColumnCount(15);
+        for (int i = 0; i < 3; ++i)
+            g->setColumnHidden(i * 5 + 1, true);
+        break;
+    }
+    return g;
+}
+
 std::vector<QVariantMap> chooserRows(DbResult r)
 {
     std::vector<QVariantMap> rows;
@@ -117,29 +139,42 @@ QString chooserValue(const QVariantMap& row, const char* field)
 
 }  // namespace
 
-TfrmYJ_Cfmbyy::TfrmYJ_Cfmbyy(const QString& pageKind, const QString& pharmacyCode, QWidget* parent)
-    : QDialog(parent), m_rules(frmDB->DBHis, pageKind, pharmacyCode)
+TfrmYJ_Cfmbyy::TfrmYJ_Cfmbyy(DbSession& db, const QString& pageKind, const QString& pharmacyCode, QWidget* parent)
+    : QDialog(parent), m_rules(db, pageKind, pharmacyCode)
 {
     setObjectName(QStringLiteral("frmYJ_Cfmbyy"));
     setWindowTitle(QStringLiteral("引用医师事先定义好的模板"));
     resize(1100, 700);
     setWindowState(windowState() | Qt::WindowMaximized);
-    buildLayout();
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    buildTemplatePages(split);
+    auto* right = new QWidget(split);
+    auto* rightLayout = new QVBoxLayout(right);
+    buildLinePages(right);
+    QLayout* buttons = buildButtons();
+    buildChosenPages(right);
+    rightLayout->addWidget(m_ui.PageControl2, 3);
+    rightLayout->addLayout(buttons);
+    rightLayout->addWidget(m_ui.PageControl3, 2);
+    split->addWidget(m_ui.PageControl1);
+    split->addWidget(right);
+    split->setStretchFactor(1, 3);
+    (new QVBoxLayout(this))->addWidget(split);
+    connectActions();
     // Creation: the two parameters of the item lines' ticks.
     m_settings = ReadTemplateChooserSettings();
     ItemTickDefault = m_settings.itemTickDefault;
-    chkQX->setEnabled(m_settings.tickSelection);
-    chkQX->setChecked(chkQX->isEnabled() && ItemTickDefault == QLatin1String("1"));
-    DBGridEhZlmx->setColumnHidden(0, !m_settings.tickSelection);
+    m_ui.chkQX->setEnabled(m_settings.tickSelection);
+    m_ui.chkQX->setChecked(m_ui.chkQX->isEnabled() && ItemTickDefault == QLatin1String("1"));
+    m_ui.DBGridEhZlmx->setColumnHidden(0, !m_settings.tickSelection);
 }
 
 TfrmYJ_Cfmbyy::~TfrmYJ_Cfmbyy() = default;
 
-void TfrmYJ_Cfmbyy::buildLayout()
+void TfrmYJ_Cfmbyy::buildTemplatePages(QWidget* parent)
 {
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    PageControl1 = new QTabWidget(split);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    m_ui.PageControl1 = new QTabWidget(parent);
+    m_ui.PageControl1->setObjectName(QStringLiteral("PageControl1"));
     auto* tsTree = new QWidget;
     tsTree->setObjectName(QStringLiteral("tsTree"));
     auto* treeLayout = new QVBoxLayout(tsTree);
@@ -148,86 +183,64 @@ void TfrmYJ_Cfmbyy::buildLayout()
     TrVwYzMblb->setHeaderHidden(true);
     DBGridEhYzmb = chooserGrid("DBGridEhYzmb", tsTree);
     chooserColumns(DBGridEhYzmb, kChooserTemplateColumns);
-    EdtBz = new QLineEdit(tsTree);
-    EdtBz->setObjectName(QStringLiteral("EdtBz"));
-    EdtBz->setReadOnly(true);
+    m_ui.EdtBz = new QLineEdit(tsTree);
+    m_ui.EdtBz->setObjectName(QStringLiteral("EdtBz"));
+    m_ui.EdtBz->setReadOnly(true);
     treeLayout->addWidget(TrVwYzMblb, 3);
     treeLayout->addWidget(DBGridEhYzmb, 2);
-    treeLayout->addWidget(EdtBz);
-    PageControl1->addTab(tsTree, QStringLiteral("树状形式"));
+    treeLayout->addWidget(m_ui.EdtBz);
+    m_ui.PageControl1->addTab(tsTree, QStringLiteral("树状形式"));
     auto* tsList = new QWidget;
     tsList->setObjectName(QStringLiteral("tsList"));
     auto* listLayout = new QVBoxLayout(tsList);
-    DBGridEhAllYzmb = new QTableView(tsList);
-    DBGridEhAllYzmb->setObjectName(QStringLiteral("DBGridEhAllYzmb"));
-    DBGridEhAllYzmb->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEhAllYzmb->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridEhAllYzmb->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_allTemplates = new QStandardItemModel(0, int(std::size(kChooserListColumns)), DBGridEhAllYzmb);
+    m_ui.DBGridEhAllYzmb = new QTableView(tsList);
+    m_ui.DBGridEhAllYzmb->setObjectName(QStringLiteral("DBGridEhAllYzmb"));
+    m_ui.DBGridEhAllYzmb->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_ui.DBGridEhAllYzmb->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_ui.DBGridEhAllYzmb->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_allTemplates = new QStandardItemModel(0, int(std::size(kChooserListColumns)), m_ui.DBGridEhAllYzmb);
     for (int i = 0; i < int(std::size(kChooserListColumns)); ++i) {
         m_allTemplates->setHeaderData(i, Qt::Horizontal, QString::fromUtf8(kChooserListColumns[i].caption));
         m_allTemplates->setHeaderData(i, Qt::Horizontal, QString::fromLatin1(kChooserListColumns[i].field),
                                       Qt::UserRole);
     }
-    DBGridEhAllYzmb->setModel(m_allTemplates);
-    listLayout->addWidget(DBGridEhAllYzmb);
-    PageControl1->addTab(tsList, QStringLiteral("列表形式"));
-    DbGridEhFilter1 = new TDbGridEhFilter(this);
-    DbGridEhFilter1->DbGridEh = DBGridEhAllYzmb;
+    m_ui.DBGridEhAllYzmb->setModel(m_allTemplates);
+    listLayout->addWidget(m_ui.DBGridEhAllYzmb);
+    m_ui.PageControl1->addTab(tsList, QStringLiteral("列表形式"));
+    m_ui.DbGridEhFilter1 = new TDbGridEhFilter(this);
+    m_ui.DbGridEhFilter1->DbGridEh = m_ui.DBGridEhAllYzmb;
     // The filter stands between the list and its rows from the start.
-    GridFilterModel(DBGridEhAllYzmb);
+    GridFilterModel(m_ui.DBGridEhAllYzmb);
+}
 
-    auto* right = new QWidget(split);
-    auto* rightLayout = new QVBoxLayout(right);
-    PageControl2 = new QTabWidget(right);
-    PageControl2->setObjectName(QStringLiteral("PageControl2"));
-    TsXymx = new QWidget;
-    TsXymx->setObjectName(QStringLiteral("TsXymx"));
-    DBGridEhXYmx = chooserGrid("DBGridEhXYmx", TsXymx);
-    chooserColumns(DBGridEhXYmx, kChooserWesternColumns);
-    (new QVBoxLayout(TsXymx))->addWidget(DBGridEhXYmx);
-    TsZlmx = new QWidget;
-    TsZlmx->setObjectName(QStringLiteral("TsZlmx"));
-    DBGridEhZlmx = chooserGrid("DBGridEhZlmx", TsZlmx);
-    chooserColumns(DBGridEhZlmx, kChooserItemColumns);
-    (new QVBoxLayout(TsZlmx))->addWidget(DBGridEhZlmx);
-    TsCymx = new QWidget;
-    TsCymx->setObjectName(QStringLiteral("TsCymx"));
-    auto* herbalLayout = new QVBoxLayout(TsCymx);
-    TsGridCymx = chooserGrid("TsGridCymx", TsCymx);
-    TsGridCymx->setSelectionBehavior(QAbstractItemView::SelectItems);
-    herbalLayout->addWidget(TsGridCymx);
-    auto* herbalPanel = new QHBoxLayout;
-    ECmbZjyf = new TExpandComboBox(TsCymx);
-    ECmbZjyf->setObjectName(QStringLiteral("ECmbZjyf"));
-    ECmbZjyf->setEnabled(false);
-    EdtTs = new QLineEdit(TsCymx);
-    EdtTs->setObjectName(QStringLiteral("EdtTs"));
-    EdtTs->setReadOnly(true);
-    EdtYyzf = new QLineEdit(TsCymx);
-    EdtYyzf->setObjectName(QStringLiteral("EdtYyzf"));
-    EdtYyzf->setReadOnly(true);
-    herbalPanel->addWidget(new QLabel(QStringLiteral("草药整剂用法"), TsCymx));
-    herbalPanel->addWidget(ECmbZjyf);
-    herbalPanel->addWidget(new QLabel(QStringLiteral("帖数"), TsCymx));
-    herbalPanel->addWidget(EdtTs);
-    herbalPanel->addWidget(new QLabel(QStringLiteral("嘱咐"), TsCymx));
-    herbalPanel->addWidget(EdtYyzf, 1);
-    herbalLayout->addLayout(herbalPanel);
-    PageControl2->addTab(TsXymx, QStringLiteral("西成药"));
-    PageControl2->addTab(TsZlmx, QStringLiteral("诊疗"));
-    PageControl2->addTab(TsCymx, QStringLiteral("中药"));
-    for (QTableWidget* g : {TsGridCymx}) {
-        g->setColumnCount(15);
-        QStringList captions;
-        for (int i = 0; i < 3; ++i)
-            captions << QStringLiteral("药品名称") << QStringLiteral("药品") << QStringLiteral("数量")
-                     << QStringLiteral("单位") << QStringLiteral("用法");
-        g->setHorizontalHeaderLabels(captions);
-        for (int i = 0; i < 3; ++i)
-            g->setColumnHidden(i * 5 + 1, true);
-    }
+void TfrmYJ_Cfmbyy::buildLinePages(QWidget* parent)
+{
+    const TOrderLinePages p =
+        BuildOrderLinePages(parent, {"PageControl2", {"TsXymx", "TsZlmx", "TsCymx"},
+                                     {"DBGridEhXYmx", "DBGridEhZlmx", "TsGridCymx"}, true},
+                            chooserPageGrid);
+    m_ui.PageControl2 = p.tabs;
+    m_ui.TsXymx = p.pages[TOrderLinePages::Western];
+    m_ui.TsZlmx = p.pages[TOrderLinePages::Items];
+    m_ui.TsCymx = p.pages[TOrderLinePages::Herbal];
+    m_ui.DBGridEhXYmx = p.grids[TOrderLinePages::Western];
+    m_ui.DBGridEhZlmx = p.grids[TOrderLinePages::Items];
+    m_ui.TsGridCymx = p.grids[TOrderLinePages::Herbal];
+    m_ui.ECmbZjyf = p.usage;
+    m_ui.ECmbZjyf->setEnabled(false);
+    m_ui.EdtTs = p.doses;
+    m_ui.EdtTs->setReadOnly(true);
+    m_ui.EdtYyzf = p.advice;
+    m_ui.EdtYyzf->setReadOnly(true);
+    QStringList captions;
+    for (int i = 0; i < 3; ++i)
+        captions << QStringLiteral("药品名称") << QStringLiteral("药品") << QStringLiteral("数量")
+                 << QStringLiteral("单位") << QStringLiteral("用法");
+    m_ui.TsGridCymx->setHorizontalHeaderLabels(captions);
+}
 
+QLayout* TfrmYJ_Cfmbyy::buildButtons()
+{
     auto* buttons = new QHBoxLayout;
     auto button = [this, buttons](const char* name, const char* caption) {
         auto* b = new QPushButton(QString::fromUtf8(caption), this);
@@ -236,91 +249,78 @@ void TfrmYJ_Cfmbyy::buildLayout()
         buttons->addWidget(b);
         return b;
     };
-    BtnSel = button("BtnSel", "↓ 添加");
-    BtnUnSel = button("BtnUnSel", "↑ 移除");
-    chkQX = new QCheckBox(QStringLiteral("全选"), this);
-    chkQX->setObjectName(QStringLiteral("chkQX"));
-    buttons->addWidget(chkQX);
+    m_ui.BtnSel = button("BtnSel", "↓ 添加");
+    m_ui.BtnUnSel = button("BtnUnSel", "↑ 移除");
+    m_ui.chkQX = new QCheckBox(QStringLiteral("全选"), this);
+    m_ui.chkQX->setObjectName(QStringLiteral("chkQX"));
+    buttons->addWidget(m_ui.chkQX);
     buttons->addStretch(1);
-    BtnFilter = button("BtnFilter", "过滤(&F)");
-    BtnRefresh = button("BtnRefresh", "刷新(&R)");
+    m_ui.BtnFilter = button("BtnFilter", "过滤(&F)");
+    m_ui.BtnRefresh = button("BtnRefresh", "刷新(&R)");
     BtnImport = button("BtnImport", "全部引用(&I)");
-    BtnSelImport = button("BtnSelImport", "选择引用(&S)");
-    BtnExit = button("BtnExit", "退出(&E)");
+    m_ui.BtnSelImport = button("BtnSelImport", "选择引用(&S)");
+    m_ui.BtnExit = button("BtnExit", "退出(&E)");
+    return buttons;
+}
 
-    PageControl3 = new QTabWidget(right);
-    PageControl3->setObjectName(QStringLiteral("PageControl3"));
-    PageControl3->tabBar()->hide();
-    TsSelXymx = new QWidget;
-    TsSelXymx->setObjectName(QStringLiteral("TsSelXymx"));
-    DBGridEhSelXYmx = chooserGrid("DBGridEhSelXYmx", TsSelXymx);
-    chooserColumns(DBGridEhSelXYmx, kChooserWesternColumns);
-    (new QVBoxLayout(TsSelXymx))->addWidget(DBGridEhSelXYmx);
-    TsSelZlmx = new QWidget;
-    TsSelZlmx->setObjectName(QStringLiteral("TsSelZlmx"));
-    DBGridEhSelZlmx = chooserGrid("DBGridEhSelZlmx", TsSelZlmx);
-    chooserColumns(DBGridEhSelZlmx, kChooserItemColumns);
-    DBGridEhSelZlmx->setColumnHidden(0, true);
-    (new QVBoxLayout(TsSelZlmx))->addWidget(DBGridEhSelZlmx);
-    TsSelCymx = new QWidget;
-    TsSelCymx->setObjectName(QStringLiteral("TsSelCymx"));
-    TsGridSelCymx = chooserGrid("TsGridSelCymx", TsSelCymx);
-    TsGridSelCymx->setSelectionBehavior(QAbstractItemView::SelectItems);
-    TsGridSelCymx->setColumnCount(15);
-    for (int i = 0; i < 3; ++i)
-        TsGridSelCymx->setColumnHidden(i * 5 + 1, true);
-    (new QVBoxLayout(TsSelCymx))->addWidget(TsGridSelCymx);
-    PageControl3->addTab(TsSelXymx, QStringLiteral("西成药"));
-    PageControl3->addTab(TsSelZlmx, QStringLiteral("诊疗"));
-    PageControl3->addTab(TsSelCymx, QStringLiteral("中药"));
-    PageControl3->setMinimumHeight(120);
+void TfrmYJ_Cfmbyy::buildChosenPages(QWidget* parent)
+{
+    const TOrderLinePages p =
+        BuildOrderLinePages(parent, {"PageControl3", {"TsSelXymx", "TsSelZlmx", "TsSelCymx"},
+                                     {"DBGridEhSelXYmx", "DBGridEhSelZlmx", "TsGridSelCymx"}, false},
+                            chooserPageGrid);
+    m_ui.PageControl3 = p.tabs;
+    m_ui.PageControl3->tabBar()->hide();
+    m_ui.TsSelXymx = p.pages[TOrderLinePages::Western];
+    m_ui.TsSelZlmx = p.pages[TOrderLinePages::Items];
+    m_ui.TsSelCymx = p.pages[TOrderLinePages::Herbal];
+    m_ui.DBGridEhSelXYmx = p.grids[TOrderLinePages::Western];
+    m_ui.DBGridEhSelZlmx = p.grids[TOrderLinePages::Items];
+    m_ui.DBGridEhSelZlmx->setColumnHidden(0, true);
+    m_ui.TsGridSelCymx = p.grids[TOrderLinePages::Herbal];
+    m_ui.PageControl3->setMinimumHeight(120);
+}
 
-    rightLayout->addWidget(PageControl2, 3);
-    rightLayout->addLayout(buttons);
-    rightLayout->addWidget(PageControl3, 2);
-    split->addWidget(PageControl1);
-    split->addWidget(right);
-    split->setStretchFactor(1, 3);
-    (new QVBoxLayout(this))->addWidget(split);
-
+void TfrmYJ_Cfmbyy::connectActions()
+{
     connect(TrVwYzMblb, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* node, QTreeWidgetItem*) { guarded([this, node] { TrVwYzMblbChange(node); }); });
     connect(DBGridEhYzmb, &QTableWidget::currentCellChanged, this, [this] {
         if (!m_filling)
             guarded([this] { ShowTemplateLines(); });
     });
-    connect(DBGridEhAllYzmb->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+    connect(m_ui.DBGridEhAllYzmb->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         if (!m_filling)
             guarded([this] { ShowTemplateLines(); });
     });
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
-        BtnFilter->setEnabled(PageControl1->currentIndex() == 1);
-        BtnRefresh->setEnabled(PageControl1->currentIndex() == 1);
+    connect(m_ui.PageControl1, &QTabWidget::currentChanged, this, [this] {
+        m_ui.BtnFilter->setEnabled(m_ui.PageControl1->currentIndex() == 1);
+        m_ui.BtnRefresh->setEnabled(m_ui.PageControl1->currentIndex() == 1);
         guarded([this] { ShowTemplateLines(); });
     });
-    connect(PageControl2, &QTabWidget::currentChanged, this, [this](int index) {
+    connect(m_ui.PageControl2, &QTabWidget::currentChanged, this, [this](int index) {
         if (index >= 0)
-            PageControl3->setCurrentIndex(index);
+            m_ui.PageControl3->setCurrentIndex(index);
     });
-    connect(BtnSel, &QPushButton::clicked, this, [this] { guarded([this] { BtnSelClick(); }); });
-    connect(BtnUnSel, &QPushButton::clicked, this, [this] { guarded([this] { BtnUnSelClick(); }); });
+    connect(m_ui.BtnSel, &QPushButton::clicked, this, [this] { guarded([this] { BtnSelClick(); }); });
+    connect(m_ui.BtnUnSel, &QPushButton::clicked, this, [this] { guarded([this] { BtnUnSelClick(); }); });
     connect(BtnImport, &QPushButton::clicked, this, [this] { guarded([this] { BtnImportClick(); }); });
-    connect(BtnSelImport, &QPushButton::clicked, this, [this] { guarded([this] { BtnSelImportClick(); }); });
-    connect(BtnExit, &QPushButton::clicked, this, &TfrmYJ_Cfmbyy::BtnExitClick);
-    connect(BtnFilter, &QPushButton::clicked, this, &TfrmYJ_Cfmbyy::BtnFilterClick);
-    connect(BtnRefresh, &QPushButton::clicked, this, &TfrmYJ_Cfmbyy::BtnRefreshClick);
-    connect(chkQX, &QCheckBox::clicked, this, [this] { guarded([this] { chkQXClick(); }); });
+    connect(m_ui.BtnSelImport, &QPushButton::clicked, this, [this] { guarded([this] { BtnSelImportClick(); }); });
+    connect(m_ui.BtnExit, &QPushButton::clicked, this, &TfrmYJ_Cfmbyy::BtnExitClick);
+    connect(m_ui.BtnFilter, &QPushButton::clicked, this, &TfrmYJ_Cfmbyy::BtnFilterClick);
+    connect(m_ui.BtnRefresh, &QPushButton::clicked, this, &TfrmYJ_Cfmbyy::BtnRefreshClick);
+    connect(m_ui.chkQX, &QCheckBox::clicked, this, [this] { guarded([this] { chkQXClick(); }); });
     // Double clicks add (the item grid only without tick selection) and remove.
-    connect(DBGridEhXYmx, &QTableWidget::cellDoubleClicked, this, [this] { guarded([this] { BtnSelClick(); }); });
-    connect(TsGridCymx, &QTableWidget::cellDoubleClicked, this, [this] { guarded([this] { BtnSelClick(); }); });
-    connect(DBGridEhZlmx, &QTableWidget::cellDoubleClicked, this, [this] {
+    connect(m_ui.DBGridEhXYmx, &QTableWidget::cellDoubleClicked, this, [this] { guarded([this] { BtnSelClick(); }); });
+    connect(m_ui.TsGridCymx, &QTableWidget::cellDoubleClicked, this, [this] { guarded([this] { BtnSelClick(); }); });
+    connect(m_ui.DBGridEhZlmx, &QTableWidget::cellDoubleClicked, this, [this] {
         if (!m_settings.tickSelection)
             guarded([this] { BtnSelClick(); });
     });
-    for (QTableWidget* g : {DBGridEhSelXYmx, DBGridEhSelZlmx, TsGridSelCymx})
+    for (QTableWidget* g : {m_ui.DBGridEhSelXYmx, m_ui.DBGridEhSelZlmx, m_ui.TsGridSelCymx})
         connect(g, &QTableWidget::cellDoubleClicked, this, [this] { guarded([this] { BtnUnSelClick(); }); });
     // A tick in the item grid.
-    connect(DBGridEhZlmx, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+    connect(m_ui.DBGridEhZlmx, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (m_filling || item->column() != 0)
             return;
         const size_t row = size_t(item->row());
@@ -332,8 +332,8 @@ void TfrmYJ_Cfmbyy::buildLayout()
 
 void TfrmYJ_Cfmbyy::OpenOnListPage(int selectedPanelHeight)
 {
-    PageControl1->setCurrentIndex(1);
-    PageControl3->setFixedHeight(selectedPanelHeight);
+    m_ui.PageControl1->setCurrentIndex(1);
+    m_ui.PageControl3->setFixedHeight(selectedPanelHeight);
 }
 
 void TfrmYJ_Cfmbyy::guarded(const std::function<void()>& run)
@@ -360,28 +360,28 @@ void TfrmYJ_Cfmbyy::FormShow()
 {
     m_chosen.clear();
     m_rules.SelectedLines.clear();
-    TsXymx->setEnabled(m_rules.ShowsWestern());
-    PageControl2->setTabVisible(0, m_rules.ShowsWestern());
-    PageControl2->setTabVisible(1, m_rules.ShowsItems());
-    PageControl2->setTabVisible(2, m_rules.ShowsHerbal());
+    m_ui.TsXymx->setEnabled(m_rules.ShowsWestern());
+    m_ui.PageControl2->setTabVisible(0, m_rules.ShowsWestern());
+    m_ui.PageControl2->setTabVisible(1, m_rules.ShowsItems());
+    m_ui.PageControl2->setTabVisible(2, m_rules.ShowsHerbal());
     for (int i = 0; i < 3; ++i)
-        if (PageControl2->isTabVisible(i)) {
-            PageControl2->setCurrentIndex(i);
+        if (m_ui.PageControl2->isTabVisible(i)) {
+            m_ui.PageControl2->setCurrentIndex(i);
             break;
         }
-    BtnFilter->setEnabled(PageControl1->currentIndex() == 1);
-    BtnRefresh->setEnabled(PageControl1->currentIndex() == 1);
-    FillExpandComboBox(ECmbZjyf, "vw_zs_cyzjyf", {}, "ypyfmc", "yfid00", 0, false);
+    m_ui.BtnFilter->setEnabled(m_ui.PageControl1->currentIndex() == 1);
+    m_ui.BtnRefresh->setEnabled(m_ui.PageControl1->currentIndex() == 1);
+    FillExpandComboBox(m_ui.ECmbZjyf, "vw_zs_cyzjyf", {}, "ypyfmc", "yfid00", 0, false);
     loadCategoryTree();
     m_filling = true;
     fillAllTemplates(m_rules.AllTemplates());
     m_filling = false;
     ShowTemplateLines();
     const bool hidden = m_rules.ChoosingHidden();
-    BtnSel->setVisible(!hidden);
-    BtnUnSel->setVisible(!hidden);
-    BtnSelImport->setVisible(!hidden);
-    PageControl3->setVisible(!hidden);
+    m_ui.BtnSel->setVisible(!hidden);
+    m_ui.BtnUnSel->setVisible(!hidden);
+    m_ui.BtnSelImport->setVisible(!hidden);
+    m_ui.PageControl3->setVisible(!hidden);
     ShowSelectedLines();
 }
 
@@ -414,13 +414,13 @@ void TfrmYJ_Cfmbyy::fillAllTemplates(DbResult rows)
         m_allTemplates->appendRow(cells);
     }
     if (!r.empty())
-        DBGridEhAllYzmb->setCurrentIndex(DBGridEhAllYzmb->model()->index(0, 0));
+        m_ui.DBGridEhAllYzmb->setCurrentIndex(m_ui.DBGridEhAllYzmb->model()->index(0, 0));
 }
 
 QVariantMap TfrmYJ_Cfmbyy::frontTemplate() const
 {
     const QAbstractItemView* grid =
-        PageControl1->currentIndex() == 1 ? static_cast<QAbstractItemView*>(DBGridEhAllYzmb) : DBGridEhYzmb;
+        m_ui.PageControl1->currentIndex() == 1 ? static_cast<QAbstractItemView*>(m_ui.DBGridEhAllYzmb) : DBGridEhYzmb;
     const QModelIndex at = grid->currentIndex();
     return at.isValid() ? at.siblingAtColumn(0).data(Qt::UserRole).toMap() : QVariantMap();
 }
@@ -440,18 +440,18 @@ void TfrmYJ_Cfmbyy::TrVwYzMblbChange(QTreeWidgetItem* node)
 
 int TfrmYJ_Cfmbyy::frontLinePage() const
 {
-    return std::max(0, PageControl2->currentIndex());
+    return std::max(0, m_ui.PageControl2->currentIndex());
 }
 
 void TfrmYJ_Cfmbyy::clearLinePages()
 {
     m_lines = Lines();
-    DBGridEhXYmx->setRowCount(0);
-    DBGridEhZlmx->setRowCount(0);
-    TsGridCymx->setRowCount(0);
-    ECmbZjyf->setCurrentIndex(ECmbZjyf->count() > 0 ? 0 : -1);
-    EdtTs->clear();
-    EdtYyzf->clear();
+    m_ui.DBGridEhXYmx->setRowCount(0);
+    m_ui.DBGridEhZlmx->setRowCount(0);
+    m_ui.TsGridCymx->setRowCount(0);
+    m_ui.ECmbZjyf->setCurrentIndex(m_ui.ECmbZjyf->count() > 0 ? 0 : -1);
+    m_ui.EdtTs->clear();
+    m_ui.EdtYyzf->clear();
 }
 
 bool TfrmYJ_Cfmbyy::lineUsable(const QVariantMap& line) const
@@ -479,7 +479,7 @@ void TfrmYJ_Cfmbyy::fillHerbal(QTableWidget* grid, const std::vector<QVariantMap
                                 chooserValue(l, "JLDW00"), chooserValue(l, "XMYFMC")};
         for (int k = 0; k < 5; ++k)
             grid->setItem(row, col + k, new QTableWidgetItem(cells[k]));
-        if (grid == TsGridCymx && !lineUsable(l))
+        if (grid == m_ui.TsGridCymx && !lineUsable(l))
             grid->item(row, col)->setForeground(Qt::red);
         ++n;
     }
@@ -490,26 +490,26 @@ void TfrmYJ_Cfmbyy::ShowTemplateLines()
     clearLinePages();
     const QVariantMap header = frontTemplate();
     CurrentTemplateId = chooserValue(header, "MBID00");
-    EdtBz->clear();
+    m_ui.EdtBz->clear();
     if (CurrentTemplateId.isEmpty())
         return;
     const QString remark = chooserValue(header, "BZ0000");
-    EdtBz->setText(remark);
+    m_ui.EdtBz->setText(remark);
     DBGridEhYzmb->setToolTip(remark);
     m_filling = true;
     if (m_rules.ShowsWestern()) {
         m_lines.western = chooserRows(m_rules.WesternLines(CurrentTemplateId));
-        chooserFill(DBGridEhXYmx, kChooserWesternColumns, m_lines.western);
+        chooserFill(m_ui.DBGridEhXYmx, kChooserWesternColumns, m_lines.western);
         for (int r = 0; r < int(m_lines.western.size()); ++r)
             if (!lineUsable(m_lines.western[size_t(r)]))
-                for (int c = 0; c < DBGridEhXYmx->columnCount(); ++c)
-                    DBGridEhXYmx->item(r, c)->setForeground(Qt::red);
+                for (int c = 0; c < m_ui.DBGridEhXYmx->columnCount(); ++c)
+                    m_ui.DBGridEhXYmx->item(r, c)->setForeground(Qt::red);
     }
     if (m_rules.ShowsItems()) {
         m_lines.items = chooserRows(m_rules.ItemLines(CurrentTemplateId, ItemTickDefault));
-        chooserFill(DBGridEhZlmx, kChooserItemColumns, m_lines.items);
+        chooserFill(m_ui.DBGridEhZlmx, kChooserItemColumns, m_lines.items);
         for (int r = 0; r < int(m_lines.items.size()); ++r) {
-            QTableWidgetItem* tick = DBGridEhZlmx->item(r, 0);
+            QTableWidgetItem* tick = m_ui.DBGridEhZlmx->item(r, 0);
             tick->setText({});
             tick->setFlags(m_settings.tickSelection ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::ItemIsEnabled);
             tick->setCheckState(chooserValue(m_lines.items[size_t(r)], "FLAG00") == QLatin1String("1") ? Qt::Checked
@@ -518,21 +518,21 @@ void TfrmYJ_Cfmbyy::ShowTemplateLines()
     }
     if (m_rules.ShowsHerbal()) {
         m_lines.herbal = chooserRows(m_rules.HerbalLines(CurrentTemplateId));
-        fillHerbal(TsGridCymx, m_lines.herbal, true);
+        fillHerbal(m_ui.TsGridCymx, m_lines.herbal, true);
         if (!m_lines.herbal.empty()) {
             const QVariantMap& first = m_lines.herbal.front();
-            EdtTs->setText(chooserCell(QStringLiteral("TS0000"), first.value("TS0000")));
-            EdtYyzf->setText(chooserValue(first, "YYZF00"));
-            ECmbZjyf->selectValue(chooserValue(first, "YFID00"));
+            m_ui.EdtTs->setText(chooserCell(QStringLiteral("TS0000"), first.value("TS0000")));
+            m_ui.EdtYyzf->setText(chooserValue(first, "YYZF00"));
+            m_ui.ECmbZjyf->selectValue(chooserValue(first, "YFID00"));
         }
     }
     m_filling = false;
     // The narcotic page brings forward the line page that has lines.
     if (m_rules.PageKind() == QLatin1String("7")) {
         if (!m_lines.western.empty())
-            PageControl2->setCurrentIndex(0);
+            m_ui.PageControl2->setCurrentIndex(0);
         else if (!m_lines.herbal.empty())
-            PageControl2->setCurrentIndex(2);
+            m_ui.PageControl2->setCurrentIndex(2);
     }
 }
 
@@ -540,20 +540,20 @@ void TfrmYJ_Cfmbyy::ShowSelectedLines()
 {
     const QStringList& ids = m_rules.SelectedLines;
     m_selected = Lines();
-    DBGridEhSelXYmx->setRowCount(0);
-    DBGridEhSelZlmx->setRowCount(0);
-    TsGridSelCymx->setRowCount(0);
+    m_ui.DBGridEhSelXYmx->setRowCount(0);
+    m_ui.DBGridEhSelZlmx->setRowCount(0);
+    m_ui.TsGridSelCymx->setRowCount(0);
     if (m_rules.ShowsWestern()) {
         m_selected.western = chooserRows(m_rules.ChosenWesternLines(ids));
-        chooserFill(DBGridEhSelXYmx, kChooserWesternColumns, m_selected.western);
+        chooserFill(m_ui.DBGridEhSelXYmx, kChooserWesternColumns, m_selected.western);
     }
     if (m_rules.ShowsItems()) {
         m_selected.items = chooserRows(m_rules.ChosenItemLines(ids));
-        chooserFill(DBGridEhSelZlmx, kChooserItemColumns, m_selected.items);
+        chooserFill(m_ui.DBGridEhSelZlmx, kChooserItemColumns, m_selected.items);
     }
     if (m_rules.ShowsHerbal()) {
         m_selected.herbal = chooserRows(m_rules.ChosenHerbalLines(ids));
-        fillHerbal(TsGridSelCymx, m_selected.herbal, false);
+        fillHerbal(m_ui.TsGridSelCymx, m_selected.herbal, false);
     }
 }
 
@@ -583,10 +583,10 @@ QString TfrmYJ_Cfmbyy::offeredLineId(const QVariantMap& line)
 
 void TfrmYJ_Cfmbyy::reshowAfterReplacement(const QString& lineId)
 {
-    const int western = DBGridEhXYmx->currentRow();
+    const int western = m_ui.DBGridEhXYmx->currentRow();
     ShowTemplateLines();
-    if (western >= 0 && western < DBGridEhXYmx->rowCount())
-        DBGridEhXYmx->setCurrentCell(western, 1);
+    if (western >= 0 && western < m_ui.DBGridEhXYmx->rowCount())
+        m_ui.DBGridEhXYmx->setCurrentCell(western, 1);
     Q_UNUSED(lineId);
 }
 
@@ -594,7 +594,7 @@ void TfrmYJ_Cfmbyy::BtnSelClick()
 {
     switch (frontLinePage()) {
     case 0: {
-        const int row = DBGridEhXYmx->currentRow();
+        const int row = m_ui.DBGridEhXYmx->currentRow();
         if (row < 0 || row >= int(m_lines.western.size()))
             return;
         m_rules.AddLine(offeredLineId(m_lines.western[size_t(row)]));
@@ -602,12 +602,12 @@ void TfrmYJ_Cfmbyy::BtnSelClick()
     }
     case 2: {
         // The herbal page's drug column of the chosen drug ("名称" of one of the three).
-        const int column = TsGridCymx->currentColumn();
+        const int column = m_ui.TsGridCymx->currentColumn();
         if (column != 0 && column != 5 && column != 10) {
             ShowWarning(QStringLiteral("请选择中药药品后，再进行添加操作"));
             return;
         }
-        const QVariantMap* line = herbalLineOfCell(TsGridCymx, m_lines.herbal);
+        const QVariantMap* line = herbalLineOfCell(m_ui.TsGridCymx, m_lines.herbal);
         if (!line)
             return;
         const QVariantMap copy = *line;
@@ -615,7 +615,7 @@ void TfrmYJ_Cfmbyy::BtnSelClick()
         break;
     }
     default: {
-        const int row = DBGridEhZlmx->currentRow();
+        const int row = m_ui.DBGridEhZlmx->currentRow();
         if (row < 0 || row >= int(m_lines.items.size()))
             return;
         m_rules.AddLine(chooserValue(m_lines.items[size_t(row)], "MXID00"));
@@ -627,9 +627,9 @@ void TfrmYJ_Cfmbyy::BtnSelClick()
 
 void TfrmYJ_Cfmbyy::BtnUnSelClick()
 {
-    switch (PageControl3->currentIndex()) {
+    switch (m_ui.PageControl3->currentIndex()) {
     case 0: {
-        const int row = DBGridEhSelXYmx->currentRow();
+        const int row = m_ui.DBGridEhSelXYmx->currentRow();
         if (row < 0 || row >= int(m_selected.western.size()))
             return;
         m_rules.RemoveLine(chooserValue(m_selected.western[size_t(row)], "MXID00"));
@@ -638,19 +638,19 @@ void TfrmYJ_Cfmbyy::BtnUnSelClick()
     case 2: {
         if (m_selected.herbal.empty())
             return;
-        const int column = TsGridSelCymx->currentColumn();
+        const int column = m_ui.TsGridSelCymx->currentColumn();
         if (column != 0 && column != 5 && column != 10) {
             ShowWarning(QStringLiteral("请选择中药药品后，再进行删除操作"));
             return;
         }
-        const QVariantMap* line = herbalLineOfCell(TsGridSelCymx, m_selected.herbal);
+        const QVariantMap* line = herbalLineOfCell(m_ui.TsGridSelCymx, m_selected.herbal);
         if (!line)
             return;
         m_rules.RemoveLine(chooserValue(*line, "MXID00"));
         break;
     }
     default: {
-        const int row = DBGridEhSelZlmx->currentRow();
+        const int row = m_ui.DBGridEhSelZlmx->currentRow();
         if (row < 0 || row >= int(m_selected.items.size()))
             return;
         m_rules.RemoveLine(chooserValue(m_selected.items[size_t(row)], "MXID00"));
@@ -713,7 +713,7 @@ void TfrmYJ_Cfmbyy::chkQXClick()
     if (CurrentTemplateId.isEmpty())
         return;
     // The ticks of this template only; the next template takes the parameter's default.
-    const QString tick = chkQX->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    const QString tick = m_ui.chkQX->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     const QString keep = ItemTickDefault;
     ItemTickDefault = tick;
     ShowTemplateLines();
@@ -722,10 +722,10 @@ void TfrmYJ_Cfmbyy::chkQXClick()
 
 void TfrmYJ_Cfmbyy::BtnFilterClick()
 {
-    DbGridEhFilter1->FilterCurrentColumn();
+    m_ui.DbGridEhFilter1->FilterCurrentColumn();
 }
 
 void TfrmYJ_Cfmbyy::BtnRefreshClick()
 {
-    DbGridEhFilter1->ClearFilter();
+    m_ui.DbGridEhFilter1->ClearFilter();
 }

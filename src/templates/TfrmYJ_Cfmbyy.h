@@ -1,5 +1,6 @@
 #pragma once
 #include "templates/OrderTemplateUse.h"
+#include "templates/TemplateSession.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -7,7 +8,9 @@
 #include <functional>
 #include <vector>
 
+class DbSession;
 class QCheckBox;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QStandardItemModel;
@@ -28,7 +31,11 @@ class TExpandComboBox;
 class TfrmYJ_Cfmbyy : public QDialog {
     Q_OBJECT
 public:
-    TfrmYJ_Cfmbyy(const QString& pageKind, const QString& pharmacyCode, QWidget* parent = nullptr);
+    TfrmYJ_Cfmbyy(DbSession& db, const QString& pageKind, const QString& pharmacyCode, QWidget* parent = nullptr);
+    TfrmYJ_Cfmbyy(const QString& pageKind, const QString& pharmacyCode, QWidget* parent = nullptr)
+        : TfrmYJ_Cfmbyy(TemplateSession(), pageKind, pharmacyCode, parent)
+    {
+    }
     ~TfrmYJ_Cfmbyy() override;
 
     // What the dialog hands back.
@@ -57,48 +64,56 @@ public:
     void BtnFilterClick();
     void BtnRefreshClick();
 
-    // ---- widgets (component names) -------------------------------------------------------
-    QTabWidget* PageControl1 = nullptr;  // tsTree "树状形式", tsList "列表形式"
+    // The widgets the encounter's tests reach as members; the rest are found by name.
     QTreeWidget* TrVwYzMblb = nullptr;
     QTableWidget* DBGridEhYzmb = nullptr;
-    QLineEdit* EdtBz = nullptr;
-    QTableView* DBGridEhAllYzmb = nullptr;  // over a filter of its rows
-    QTabWidget* PageControl2 = nullptr;  // TsXymx "西成药", TsZlmx "诊疗", TsCymx "中药"
-    QWidget* TsXymx = nullptr;
-    QWidget* TsZlmx = nullptr;
-    QWidget* TsCymx = nullptr;
-    QTableWidget* DBGridEhXYmx = nullptr;
-    QTableWidget* DBGridEhZlmx = nullptr;
-    QTableWidget* TsGridCymx = nullptr;
-    TExpandComboBox* ECmbZjyf = nullptr;
-    QLineEdit* EdtTs = nullptr;
-    QLineEdit* EdtYyzf = nullptr;
-    QTabWidget* PageControl3 = nullptr;  // TsSelXymx, TsSelZlmx, TsSelCymx
-    QWidget* TsSelXymx = nullptr;
-    QWidget* TsSelZlmx = nullptr;
-    QWidget* TsSelCymx = nullptr;
-    QTableWidget* DBGridEhSelXYmx = nullptr;
-    QTableWidget* DBGridEhSelZlmx = nullptr;
-    QTableWidget* TsGridSelCymx = nullptr;
-    QPushButton* BtnSelImport = nullptr;
-    QPushButton* BtnUnSel = nullptr;
-    QPushButton* BtnSel = nullptr;
-    QPushButton* BtnFilter = nullptr;
-    QPushButton* BtnRefresh = nullptr;
     QPushButton* BtnImport = nullptr;
-    QPushButton* BtnExit = nullptr;
-    QCheckBox* chkQX = nullptr;
-    TDbGridEhFilter* DbGridEhFilter1 = nullptr;
 
 protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    struct Ui {
+        QTabWidget* PageControl1 = nullptr;  // tsTree "树状形式", tsList "列表形式"
+        QLineEdit* EdtBz = nullptr;
+        QTableView* DBGridEhAllYzmb = nullptr;  // over a filter of its rows
+        QTabWidget* PageControl2 = nullptr;  // TsXymx "西成药", TsZlmx "诊疗", TsCymx "中药"
+        QWidget* TsXymx = nullptr;
+        QWidget* TsZlmx = nullptr;
+        QWidget* TsCymx = nullptr;
+        QTableWidget* DBGridEhXYmx = nullptr;
+        QTableWidget* DBGridEhZlmx = nullptr;
+        QTableWidget* TsGridCymx = nullptr;
+        TExpandComboBox* ECmbZjyf = nullptr;
+        QLineEdit* EdtTs = nullptr;
+        QLineEdit* EdtYyzf = nullptr;
+        QTabWidget* PageControl3 = nullptr;  // TsSelXymx, TsSelZlmx, TsSelCymx
+        QWidget* TsSelXymx = nullptr;
+        QWidget* TsSelZlmx = nullptr;
+        QWidget* TsSelCymx = nullptr;
+        QTableWidget* DBGridEhSelXYmx = nullptr;
+        QTableWidget* DBGridEhSelZlmx = nullptr;
+        QTableWidget* TsGridSelCymx = nullptr;
+        QPushButton* BtnSelImport = nullptr;
+        QPushButton* BtnUnSel = nullptr;
+        QPushButton* BtnSel = nullptr;
+        QPushButton* BtnFilter = nullptr;
+        QPushButton* BtnRefresh = nullptr;
+        QPushButton* BtnExit = nullptr;
+        QCheckBox* chkQX = nullptr;
+        TDbGridEhFilter* DbGridEhFilter1 = nullptr;
+    };
     // The rows the line grids show, by page (a herbal grid cell finds its line by name).
     struct Lines {
         std::vector<QVariantMap> western, items, herbal;
     };
-    void buildLayout();
+    // Layout, by part: the templates on the left, the lines of the one in focus, the
+    // buttons, the lines chosen.
+    void buildTemplatePages(QWidget* parent);
+    void buildLinePages(QWidget* parent);
+    QLayout* buildButtons();
+    void buildChosenPages(QWidget* parent);
+    void connectActions();
     void loadCategoryTree();
     void fillTemplates(QTableWidget* grid, class DbResult rows);
     void fillAllTemplates(class DbResult rows);
@@ -115,6 +130,7 @@ private:
     void finish(const QStringList& chosen);
     void guarded(const std::function<void()>& run);
 
+    Ui m_ui;
     QStandardItemModel* m_allTemplates = nullptr;
     TTemplateChooser m_rules;
     TTemplateChooserSettings m_settings;

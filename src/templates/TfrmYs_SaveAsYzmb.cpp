@@ -1,7 +1,7 @@
 #include "templates/TfrmYs_SaveAsYzmb.h"
+#include "templates/OrderLinePages.h"
 
 #include "common/DbErrorText.h"
-#include "core/DataModule.h"
 #include "core/DbError.h"
 #include "core_ui/MainFrame.h"
 #include "core_ui/QtMessageBoxes.h"
@@ -102,68 +102,79 @@ void saveAsFill(QTableWidget* g, const SaveAsColumn (&columns)[N], DbResult rows
 
 }  // namespace
 
-TfrmYs_SaveAsYzmb::TfrmYs_SaveAsYzmb(int kind, const QString& source, QWidget* parent)
-    : QDialog(parent), m_kind(kind), m_source(source),
-      m_rules(frmDB->DBHis, saveAsCommandEnabled("YS_S_KSCFMBWH"), saveAsCommandEnabled("YS_S_QYCFMBWH"),
+TfrmYs_SaveAsYzmb::TfrmYs_SaveAsYzmb(DbSession& db, int kind, const QString& source, QWidget* parent)
+    : QDialog(parent), m_db(db), m_kind(kind), m_source(source),
+      m_rules(db, saveAsCommandEnabled("YS_S_KSCFMBWH"), saveAsCommandEnabled("YS_S_QYCFMBWH"),
               QStringLiteral("处方另存为模板"))
 {
     setObjectName(QStringLiteral("frmYs_SaveAsYzmb"));
     setWindowTitle(QStringLiteral("处方另存为模板"));
     resize(960, 620);
-    buildLayout();
-}
-
-TfrmYs_SaveAsYzmb::~TfrmYs_SaveAsYzmb() = default;
-
-void TfrmYs_SaveAsYzmb::buildLayout()
-{
     auto* split = new QSplitter(Qt::Horizontal, this);
     TrVwYzMblb = new QTreeWidget(split);
     TrVwYzMblb->setObjectName(QStringLiteral("TrVwYzMblb"));
     TrVwYzMblb->setHeaderHidden(true);
     auto* right = new QWidget(split);
     auto* layout = new QVBoxLayout(right);
-    DBGridEhYzmb = saveAsGrid("DBGridEhYzmb", right, kSaveAsTemplateColumns);
-    layout->addWidget(DBGridEhYzmb, 2);
+    m_ui.DBGridEhYzmb = saveAsGrid("DBGridEhYzmb", right, kSaveAsTemplateColumns);
+    layout->addWidget(m_ui.DBGridEhYzmb, 2);
+    buildModeBox(right, layout);
+    buildHeader(right);
+    layout->addWidget(m_ui.PnlYzmb);
+    buildLinePages(right);
+    layout->addWidget(m_ui.PageControl1, 3);
+    split->addWidget(TrVwYzMblb);
+    split->addWidget(right);
+    split->setStretchFactor(1, 3);
+    (new QVBoxLayout(this))->addWidget(split);
+    connectActions();
+}
 
+TfrmYs_SaveAsYzmb::~TfrmYs_SaveAsYzmb() = default;
+
+void TfrmYs_SaveAsYzmb::buildModeBox(QWidget* right, QVBoxLayout* layout)
+{
     auto* mode = new QGroupBox(QStringLiteral("保存模式"), right);
     mode->setObjectName(QStringLiteral("RadioGroup1"));
     auto* modeLayout = new QHBoxLayout(mode);
     RadioNew = new QRadioButton(QStringLiteral("新增加模板"), mode);
     RadioNew->setObjectName(QStringLiteral("RadioNew"));
-    RadioAppend = new QRadioButton(QStringLiteral("追加到已存在的模板"), mode);
-    RadioAppend->setObjectName(QStringLiteral("RadioAppend"));
-    RadioAppend->setChecked(true);
+    m_ui.RadioAppend = new QRadioButton(QStringLiteral("追加到已存在的模板"), mode);
+    m_ui.RadioAppend->setObjectName(QStringLiteral("RadioAppend"));
+    m_ui.RadioAppend->setChecked(true);
     modeLayout->addWidget(RadioNew);
-    modeLayout->addWidget(RadioAppend);
+    modeLayout->addWidget(m_ui.RadioAppend);
     modeLayout->addStretch(1);
     BtnSave = new QPushButton(QStringLiteral("保存(&S)"), right);
     BtnSave->setObjectName(QStringLiteral("BtnSave"));
     BtnSave->setAutoDefault(false);
     modeLayout->addWidget(BtnSave);
     layout->addWidget(mode);
+}
 
-    PnlYzmb = new QWidget(right);
-    PnlYzmb->setObjectName(QStringLiteral("PnlYzmb"));
-    auto* header = new QHBoxLayout(PnlYzmb);
+void TfrmYs_SaveAsYzmb::buildHeader(QWidget* right)
+{
+    m_ui.PnlYzmb = new QWidget(right);
+    m_ui.PnlYzmb->setObjectName(QStringLiteral("PnlYzmb"));
+    auto* header = new QHBoxLayout(m_ui.PnlYzmb);
     header->setContentsMargins(0, 0, 0, 0);
     auto edit = [this](const char* name, int width) {
-        auto* e = new QLineEdit(PnlYzmb);
+        auto* e = new QLineEdit(m_ui.PnlYzmb);
         e->setObjectName(QString::fromLatin1(name));
         if (width > 0)
             e->setFixedWidth(width);
         return e;
     };
     EdtMbmc = edit("EdtMbmc", 200);
-    EdtPysm = edit("EdtPysm", 70);
-    EdtWbsm = edit("EdtWbsm", 70);
-    ECmbYxbz = new TExpandComboBox(PnlYzmb);
-    ECmbYxbz->setObjectName(QStringLiteral("ECmbYxbz"));
-    ECmbYxbz->addItems(ValidFlagNames());
-    ECmbYxbz->Values = ValidFlagCodes();
-    EdtBz = edit("EdtBz", 0);
-    InpEdtMBMC = new TInputEditBDE(PnlYzmb);
-    InpEdtMBMC->setObjectName(QStringLiteral("InpEdtMBMC"));
+    m_ui.EdtPysm = edit("EdtPysm", 70);
+    m_ui.EdtWbsm = edit("EdtWbsm", 70);
+    m_ui.ECmbYxbz = new TExpandComboBox(m_ui.PnlYzmb);
+    m_ui.ECmbYxbz->setObjectName(QStringLiteral("ECmbYxbz"));
+    m_ui.ECmbYxbz->addItems(ValidFlagNames());
+    m_ui.ECmbYxbz->Values = ValidFlagCodes();
+    m_ui.EdtBz = edit("EdtBz", 0);
+    m_ui.InpEdtMBMC = new TInputEditBDE(m_ui.PnlYzmb);
+    m_ui.InpEdtMBMC->setObjectName(QStringLiteral("InpEdtMBMC"));
     {
         TQueryOption o;
         o.TableName = QStringLiteral("vw_ys_jbzdzd");
@@ -179,80 +190,68 @@ void TfrmYs_SaveAsYzmb::buildLayout()
         o.InputFieldPYM = QStringLiteral("PYSM00");
         o.InputFieldWBM = QStringLiteral("WBSM00");
         o.ColorFieldName = QStringLiteral("COLOUR");
-        InpEdtMBMC->setQueryOption(o);
+        m_ui.InpEdtMBMC->setQueryOption(o);
     }
-    InpEdtMBMC->InputFieldIndex = svPYM;
-    InpEdtMBMC->setSession(&frmDB->DBHis);
-    InpEdtMBMC->hide();
-    header->addWidget(new QLabel(QStringLiteral("模板名称"), PnlYzmb));
+    m_ui.InpEdtMBMC->InputFieldIndex = svPYM;
+    m_ui.InpEdtMBMC->setSession(&m_db);
+    m_ui.InpEdtMBMC->hide();
+    header->addWidget(new QLabel(QStringLiteral("模板名称"), m_ui.PnlYzmb));
     header->addWidget(EdtMbmc);
-    header->addWidget(new QLabel(QStringLiteral("拼音码"), PnlYzmb));
-    header->addWidget(EdtPysm);
-    header->addWidget(new QLabel(QStringLiteral("五笔码"), PnlYzmb));
-    header->addWidget(EdtWbsm);
-    header->addWidget(new QLabel(QStringLiteral("有效"), PnlYzmb));
-    header->addWidget(ECmbYxbz);
-    header->addWidget(new QLabel(QStringLiteral("备注"), PnlYzmb));
-    header->addWidget(EdtBz, 1);
-    layout->addWidget(PnlYzmb);
+    header->addWidget(new QLabel(QStringLiteral("拼音码"), m_ui.PnlYzmb));
+    header->addWidget(m_ui.EdtPysm);
+    header->addWidget(new QLabel(QStringLiteral("五笔码"), m_ui.PnlYzmb));
+    header->addWidget(m_ui.EdtWbsm);
+    header->addWidget(new QLabel(QStringLiteral("有效"), m_ui.PnlYzmb));
+    header->addWidget(m_ui.ECmbYxbz);
+    header->addWidget(new QLabel(QStringLiteral("备注"), m_ui.PnlYzmb));
+    header->addWidget(m_ui.EdtBz, 1);
+}
 
-    PageControl1 = new QTabWidget(right);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->tabBar()->hide();
-    TsXymx = new QWidget;
-    TsXymx->setObjectName(QStringLiteral("TsXymx"));
-    DBGridEhXYmx = saveAsGrid("DBGridEhXYmx", TsXymx, kSaveAsWesternColumns);
-    (new QVBoxLayout(TsXymx))->addWidget(DBGridEhXYmx);
-    TsZlmx = new QWidget;
-    TsZlmx->setObjectName(QStringLiteral("TsZlmx"));
-    DBGridEhZlmx = saveAsGrid("DBGridEhZlmx", TsZlmx, kSaveAsItemColumns);
-    (new QVBoxLayout(TsZlmx))->addWidget(DBGridEhZlmx);
-    TsCymx = new QWidget;
-    TsCymx->setObjectName(QStringLiteral("TsCymx"));
-    auto* herbal = new QVBoxLayout(TsCymx);
-    TsGridCymx = new QTableWidget(0, 15, TsCymx);
-    TsGridCymx->setObjectName(QStringLiteral("TsGridCymx"));
-    TsGridCymx->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    for (int i = 0; i < 3; ++i)
-        TsGridCymx->setColumnHidden(i * 5 + 1, true);
-    herbal->addWidget(TsGridCymx);
-    auto* herbalPanel = new QHBoxLayout;
-    ECmbZjyf = new TExpandComboBox(TsCymx);
-    ECmbZjyf->setObjectName(QStringLiteral("ECmbZjyf"));
-    EdtTs = new QLineEdit(TsCymx);
-    EdtTs->setObjectName(QStringLiteral("EdtTs"));
-    EdtYyzf = new QLineEdit(TsCymx);
-    EdtYyzf->setObjectName(QStringLiteral("EdtYyzf"));
-    herbalPanel->addWidget(new QLabel(QStringLiteral("草药整剂用法"), TsCymx));
-    herbalPanel->addWidget(ECmbZjyf);
-    herbalPanel->addWidget(new QLabel(QStringLiteral("帖数"), TsCymx));
-    herbalPanel->addWidget(EdtTs);
-    herbalPanel->addWidget(new QLabel(QStringLiteral("嘱咐"), TsCymx));
-    herbalPanel->addWidget(EdtYyzf, 1);
-    herbal->addLayout(herbalPanel);
-    PageControl1->addTab(TsXymx, QStringLiteral("西成药"));
-    PageControl1->addTab(TsZlmx, QStringLiteral("诊疗"));
-    PageControl1->addTab(TsCymx, QStringLiteral("中药"));
-    layout->addWidget(PageControl1, 3);
-    split->addWidget(TrVwYzMblb);
-    split->addWidget(right);
-    split->setStretchFactor(1, 3);
-    (new QVBoxLayout(this))->addWidget(split);
+void TfrmYs_SaveAsYzmb::buildLinePages(QWidget* right)
+{
+    const TOrderLinePages p = BuildOrderLinePages(
+        right, {"PageControl1", {"TsXymx", "TsZlmx", "TsCymx"}, {"DBGridEhXYmx", "DBGridEhZlmx", "TsGridCymx"}, true},
+        [](TOrderLinePages::Kind kind, const char* name, QWidget* page) -> QTableWidget* {
+            if (kind == TOrderLinePages::Western)
+                return saveAsGrid(name, page, kSaveAsWesternColumns);
+            if (kind == TOrderLinePages::Items)
+                return saveAsGrid(name, page, kSaveAsItemColumns);
+            // Three drug slots a row, the drug's id hidden.
+            auto* herbal = new QTableWidget(0, 15, page);
+            herbal->setObjectName(QString::fromLatin1(name));
+            herbal->setEditTriggers(QAbstractItemView::NoEditTriggers);
+            for (int i = 0; i < 3; ++i)
+                herbal->setColumnHidden(i * 5 + 1, true);
+            return herbal;
+        });
+    m_ui.PageControl1 = p.tabs;
+    m_ui.PageControl1->tabBar()->hide();
+    m_ui.TsXymx = p.pages[TOrderLinePages::Western];
+    m_ui.TsZlmx = p.pages[TOrderLinePages::Items];
+    m_ui.TsCymx = p.pages[TOrderLinePages::Herbal];
+    m_ui.DBGridEhXYmx = p.grids[TOrderLinePages::Western];
+    m_ui.DBGridEhZlmx = p.grids[TOrderLinePages::Items];
+    m_ui.TsGridCymx = p.grids[TOrderLinePages::Herbal];
+    m_ui.ECmbZjyf = p.usage;
+    EdtTs = p.doses;
+    m_ui.EdtYyzf = p.advice;
+}
 
+void TfrmYs_SaveAsYzmb::connectActions()
+{
     connect(TrVwYzMblb, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node, QTreeWidgetItem*) {
         guardedRun([this, node] { TrVwYzMblbChange(node); });
     });
-    connect(DBGridEhYzmb, &QTableWidget::currentCellChanged, this, [this] {
+    connect(m_ui.DBGridEhYzmb, &QTableWidget::currentCellChanged, this, [this] {
         if (!m_filling)
             guardedRun([this] { ShowTemplateLines(); });
     });
     connect(RadioNew, &QRadioButton::toggled, this, &TfrmYs_SaveAsYzmb::RadioGroup1Click);
     connect(EdtMbmc, &QLineEdit::textChanged, this, [this] { guardedRun([this] { EdtMbmcChange(); }); });
     connect(BtnSave, &QPushButton::clicked, this, &TfrmYs_SaveAsYzmb::BtnSaveClick);
-    for (QWidget* w : {static_cast<QWidget*>(EdtMbmc), static_cast<QWidget*>(EdtPysm), static_cast<QWidget*>(EdtWbsm),
-                       static_cast<QWidget*>(ECmbYxbz), static_cast<QWidget*>(EdtBz), static_cast<QWidget*>(InpEdtMBMC)})
+    for (QWidget* w : std::initializer_list<QWidget*>{EdtMbmc, m_ui.EdtPysm, m_ui.EdtWbsm, m_ui.ECmbYxbz, m_ui.EdtBz, m_ui.InpEdtMBMC})
         w->installEventFilter(this);
-    connect(InpEdtMBMC, &QLineEdit::returnPressed, this, [this] { guardedRun([this] { ReturnFromLookup(true); }); });
+    connect(m_ui.InpEdtMBMC, &QLineEdit::returnPressed, this, [this] { guardedRun([this] { ReturnFromLookup(true); }); });
 }
 
 void TfrmYs_SaveAsYzmb::guardedRun(const std::function<void()>& run)
@@ -278,20 +277,20 @@ void TfrmYs_SaveAsYzmb::showEvent(QShowEvent* e)
 void TfrmYs_SaveAsYzmb::FormShow()
 {
     // The preview page of what is saved.
-    PageControl1->setCurrentIndex(m_kind == SaveHerbal ? 2 : m_kind == SaveRequests ? 1 : 0);
-    TsGridCymx->setRowCount(0);
+    m_ui.PageControl1->setCurrentIndex(m_kind == SaveHerbal ? 2 : m_kind == SaveRequests ? 1 : 0);
+    m_ui.TsGridCymx->setRowCount(0);
     m_rules.EnsureRoots();
     CreateTreeView(m_rules.CategoryRows(), QStringLiteral("mblbmc"), false, false, CategoryCodes, TrVwYzMblb, {}, {},
                    QStringLiteral("mblbbh"));
-    FillExpandComboBox(ECmbZjyf, "vw_zs_cyzjyf", {}, "ypyfmc", "yfid00", 0, false);
-    PnlYzmb->setVisible(RadioNew->isChecked());
+    FillExpandComboBox(m_ui.ECmbZjyf, "vw_zs_cyzjyf", {}, "ypyfmc", "yfid00", 0, false, {}, &m_db);
+    m_ui.PnlYzmb->setVisible(RadioNew->isChecked());
     if (TrVwYzMblb->topLevelItemCount() > 0)
         TrVwYzMblb->setCurrentItem(TrVwYzMblb->topLevelItem(0));
     const QString doses = EdtTs->text();
     ResetHeader();
     EdtTs->setText(doses);
-    if (DBGridEhYzmb->rowCount() > 0)
-        DBGridEhYzmb->setCurrentCell(0, 1);
+    if (m_ui.DBGridEhYzmb->rowCount() > 0)
+        m_ui.DBGridEhYzmb->setCurrentCell(0, 1);
     ShowTemplateLines();
 }
 
@@ -301,51 +300,51 @@ void TfrmYs_SaveAsYzmb::TrVwYzMblbChange(QTreeWidgetItem* node)
         return;
     CurrentCategoryCode = CategoryCodes.value(TreeAbsoluteIndex(node));
     m_filling = true;
-    saveAsFill(DBGridEhYzmb, kSaveAsTemplateColumns, m_rules.TemplatesOf(CurrentCategoryCode), true);
+    saveAsFill(m_ui.DBGridEhYzmb, kSaveAsTemplateColumns, m_rules.TemplatesOf(CurrentCategoryCode), true);
     m_filling = false;
-    if (DBGridEhYzmb->rowCount() > 0)
-        DBGridEhYzmb->setCurrentCell(0, 1);
+    if (m_ui.DBGridEhYzmb->rowCount() > 0)
+        m_ui.DBGridEhYzmb->setCurrentCell(0, 1);
     ShowTemplateLines();
 }
 
 QString TfrmYs_SaveAsYzmb::currentTemplateId() const
 {
-    const int row = DBGridEhYzmb->currentRow();
-    return row >= 0 && DBGridEhYzmb->item(row, 0) ? DBGridEhYzmb->item(row, 0)->data(Qt::UserRole).toString()
+    const int row = m_ui.DBGridEhYzmb->currentRow();
+    return row >= 0 && m_ui.DBGridEhYzmb->item(row, 0) ? m_ui.DBGridEhYzmb->item(row, 0)->data(Qt::UserRole).toString()
                                                   : QString();
 }
 
 void TfrmYs_SaveAsYzmb::ShowTemplateLines()
 {
     const QString id = currentTemplateId();
-    DBGridEhXYmx->setRowCount(0);
-    DBGridEhZlmx->setRowCount(0);
+    m_ui.DBGridEhXYmx->setRowCount(0);
+    m_ui.DBGridEhZlmx->setRowCount(0);
     if (id.isEmpty())
         return;
     if (m_kind == SaveWestern)
-        saveAsFill(DBGridEhXYmx, kSaveAsWesternColumns, m_rules.WesternLines(id), false);
+        saveAsFill(m_ui.DBGridEhXYmx, kSaveAsWesternColumns, m_rules.WesternLines(id), false);
     else if (m_kind == SaveRequests)
-        saveAsFill(DBGridEhZlmx, kSaveAsItemColumns, m_rules.ItemLines(id), false);
+        saveAsFill(m_ui.DBGridEhZlmx, kSaveAsItemColumns, m_rules.ItemLines(id), false);
     else if (m_kind == SaveHerbal) {
-        TsGridCymx->setRowCount(0);
+        m_ui.TsGridCymx->setRowCount(0);
         DbResult lines = m_rules.HerbalLines(id);
         int n = 0;
         while (lines.next()) {
             const int row = n / 3;
             const int col = (n % 3) * 5;
-            if (TsGridCymx->rowCount() <= row)
-                TsGridCymx->setRowCount(row + 1);
+            if (m_ui.TsGridCymx->rowCount() <= row)
+                m_ui.TsGridCymx->setRowCount(row + 1);
             const QStringList cells{lines.text(QStringLiteral("YPMC00")).trimmed(),
                                     lines.text(QStringLiteral("YPNM00")).trimmed(),
                                     saveAsCell(QStringLiteral("JL0000"), lines.text(QStringLiteral("JL0000"))),
                                     lines.text(QStringLiteral("JLDW00")).trimmed(),
                                     lines.text(QStringLiteral("XMYFMC")).trimmed()};
             for (int k = 0; k < 5; ++k)
-                TsGridCymx->setItem(row, col + k, new QTableWidgetItem(cells[k]));
+                m_ui.TsGridCymx->setItem(row, col + k, new QTableWidgetItem(cells[k]));
             if (n == 0) {
                 EdtTs->setText(saveAsCell(QStringLiteral("TS0000"), lines.text(QStringLiteral("TS0000"))));
-                EdtYyzf->setText(lines.text(QStringLiteral("YYZF00")).trimmed());
-                ECmbZjyf->selectValue(lines.text(QStringLiteral("YFID00")).trimmed());
+                m_ui.EdtYyzf->setText(lines.text(QStringLiteral("YYZF00")).trimmed());
+                m_ui.ECmbZjyf->selectValue(lines.text(QStringLiteral("YFID00")).trimmed());
             }
             ++n;
         }
@@ -354,50 +353,50 @@ void TfrmYs_SaveAsYzmb::ShowTemplateLines()
 
 void TfrmYs_SaveAsYzmb::RadioGroup1Click()
 {
-    PnlYzmb->setVisible(RadioNew->isChecked());
+    m_ui.PnlYzmb->setVisible(RadioNew->isChecked());
 }
 
 void TfrmYs_SaveAsYzmb::EdtMbmcChange()
 {
     QString pinyin;
     QString wubi;
-    TemplateNameCodes(frmDB->DBHis, EdtMbmc->text(), pinyin, wubi);
-    EdtPysm->setText(pinyin);
-    EdtWbsm->setText(wubi);
+    TemplateNameCodes(m_db, EdtMbmc->text(), pinyin, wubi);
+    m_ui.EdtPysm->setText(pinyin);
+    m_ui.EdtWbsm->setText(wubi);
 }
 
 void TfrmYs_SaveAsYzmb::ResetHeader()
 {
     EdtMbmc->clear();
-    EdtPysm->clear();
-    EdtWbsm->clear();
-    EdtBz->clear();
-    ECmbYxbz->selectValue(QStringLiteral("1"));
-    DBGridEhXYmx->setRowCount(0);
-    DBGridEhZlmx->setRowCount(0);
-    TsGridCymx->setRowCount(0);
+    m_ui.EdtPysm->clear();
+    m_ui.EdtWbsm->clear();
+    m_ui.EdtBz->clear();
+    m_ui.ECmbYxbz->selectValue(QStringLiteral("1"));
+    m_ui.DBGridEhXYmx->setRowCount(0);
+    m_ui.DBGridEhZlmx->setRowCount(0);
+    m_ui.TsGridCymx->setRowCount(0);
 }
 
 void TfrmYs_SaveAsYzmb::EdtMbmcKeyDown()
 {
-    InpEdtMBMC->setGeometry(EdtMbmc->geometry());
-    InpEdtMBMC->clear();
-    InpEdtMBMC->SelectedValues.clear();
-    InpEdtMBMC->show();
-    InpEdtMBMC->raise();
-    InpEdtMBMC->setFocus(Qt::OtherFocusReason);
+    m_ui.InpEdtMBMC->setGeometry(EdtMbmc->geometry());
+    m_ui.InpEdtMBMC->clear();
+    m_ui.InpEdtMBMC->SelectedValues.clear();
+    m_ui.InpEdtMBMC->show();
+    m_ui.InpEdtMBMC->raise();
+    m_ui.InpEdtMBMC->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmYs_SaveAsYzmb::ReturnFromLookup(bool keepChoice)
 {
-    if (!InpEdtMBMC->isVisible())
+    if (!m_ui.InpEdtMBMC->isVisible())
         return;
     QString name;
-    if (keepChoice && !InpEdtMBMC->SelectedValues.isEmpty() && !InpEdtMBMC->text().trimmed().isEmpty())
-        name = InpEdtMBMC->SelectedValues.value(0).trimmed();
-    InpEdtMBMC->hide();
-    InpEdtMBMC->clear();
-    InpEdtMBMC->SelectedValues.clear();
+    if (keepChoice && !m_ui.InpEdtMBMC->SelectedValues.isEmpty() && !m_ui.InpEdtMBMC->text().trimmed().isEmpty())
+        name = m_ui.InpEdtMBMC->SelectedValues.value(0).trimmed();
+    m_ui.InpEdtMBMC->hide();
+    m_ui.InpEdtMBMC->clear();
+    m_ui.InpEdtMBMC->SelectedValues.clear();
     if (!name.isEmpty())
         EdtMbmc->setText(name);
     EdtMbmc->setFocus();
@@ -406,21 +405,21 @@ void TfrmYs_SaveAsYzmb::ReturnFromLookup(bool keepChoice)
 
 bool TfrmYs_SaveAsYzmb::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == InpEdtMBMC && e->type() == QEvent::FocusOut && InpEdtMBMC->isVisible()) {
+    if (watched == m_ui.InpEdtMBMC && e->type() == QEvent::FocusOut && m_ui.InpEdtMBMC->isVisible()) {
         // Leaving the look-up after a choice takes the chosen name.
         guardedRun([this] { ReturnFromLookup(true); });
         return false;
     }
-    if (e->type() == QEvent::KeyPress && watched != InpEdtMBMC) {
+    if (e->type() == QEvent::KeyPress && watched != m_ui.InpEdtMBMC) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Space && watched == EdtMbmc) {
             EdtMbmcKeyDown();
             return true;
         }
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            if (watched == EdtBz) {
+            if (watched == m_ui.EdtBz) {
                 // The remark ends the header: on to the preview of the page shown.
-                if (QWidget* page = PageControl1->currentWidget())
+                if (QWidget* page = m_ui.PageControl1->currentWidget())
                     if (QWidget* grid = page->findChild<QTableWidget*>())
                         grid->setFocus();
             } else {
@@ -428,8 +427,8 @@ bool TfrmYs_SaveAsYzmb::eventFilter(QObject* watched, QEvent* e)
             }
             return true;
         }
-        if (k->key() == Qt::Key_Space && watched == ECmbYxbz) {
-            ECmbYxbz->showPopup();
+        if (k->key() == Qt::Key_Space && watched == m_ui.ECmbYxbz) {
+            m_ui.ECmbYxbz->showPopup();
             return true;
         }
     }
@@ -440,11 +439,11 @@ void TfrmYs_SaveAsYzmb::BtnSaveClick()
 {
     TTemplateHeader header;
     header.name = EdtMbmc->text();
-    header.pinyin = EdtPysm->text();
-    header.wubi = EdtWbsm->text();
-    header.valid = ECmbYxbz->currentValue();
-    header.remark = EdtBz->text();
-    const bool append = RadioAppend->isChecked();
+    header.pinyin = m_ui.EdtPysm->text();
+    header.wubi = m_ui.EdtWbsm->text();
+    header.valid = m_ui.ECmbYxbz->currentValue();
+    header.remark = m_ui.EdtBz->text();
+    const bool append = m_ui.RadioAppend->isChecked();
     const QString category = TrVwYzMblb->currentItem() ? CurrentCategoryCode : QString();
     THeaderField refused = THeaderField::None;
     if (m_rules.Save(m_kind, m_source, category, append, currentTemplateId(), header, refused)) {
@@ -452,16 +451,16 @@ void TfrmYs_SaveAsYzmb::BtnSaveClick()
         return;
     }
     if (!header.valid.isEmpty())
-        ECmbYxbz->selectValue(header.valid);
+        m_ui.ECmbYxbz->selectValue(header.valid);
     switch (refused) {
     case THeaderField::Name:
         EdtMbmc->setFocus();
         break;
     case THeaderField::Pinyin:
-        EdtPysm->setFocus();
+        m_ui.EdtPysm->setFocus();
         break;
     case THeaderField::Wubi:
-        EdtWbsm->setFocus();
+        m_ui.EdtWbsm->setFocus();
         break;
     case THeaderField::None:
         break;

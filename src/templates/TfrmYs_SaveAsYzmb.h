@@ -1,5 +1,6 @@
 #pragma once
 #include "templates/OrderTemplateSaveAs.h"
+#include "templates/TemplateSession.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -7,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+class DbSession;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -16,6 +18,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TExpandComboBox;
 class TInputEditBDE;
+class QVBoxLayout;
 
 // "处方另存为模板": a written prescription (or lab requests) saved as order-template lines,
 // as a new template of the chosen category or appended to the template in focus. The
@@ -26,7 +29,11 @@ class TfrmYs_SaveAsYzmb : public QDialog {
 public:
     // kind: TTemplateSaveKind; source: the prescription number, or the request numbers
     // joined by ",".
-    TfrmYs_SaveAsYzmb(int kind, const QString& source, QWidget* parent = nullptr);
+    TfrmYs_SaveAsYzmb(DbSession& db, int kind, const QString& source, QWidget* parent = nullptr);
+    TfrmYs_SaveAsYzmb(int kind, const QString& source, QWidget* parent = nullptr)
+        : TfrmYs_SaveAsYzmb(TemplateSession(), kind, source, parent)
+    {
+    }
     ~TfrmYs_SaveAsYzmb() override;
 
     int SaveKind() const { return m_kind; }
@@ -47,39 +54,49 @@ public:
     // Back from the look-up: the chosen disease's name into the name box (keepChoice).
     void ReturnFromLookup(bool keepChoice);
 
+    // The widgets the openers (the herbal doses into EdtTs) and their tests reach as
+    // members; the rest are found by name.
     QTreeWidget* TrVwYzMblb = nullptr;
-    QTableWidget* DBGridEhYzmb = nullptr;
-    QWidget* PnlYzmb = nullptr;
     QLineEdit* EdtMbmc = nullptr;
-    QLineEdit* EdtPysm = nullptr;
-    QLineEdit* EdtWbsm = nullptr;
-    TExpandComboBox* ECmbYxbz = nullptr;
-    QLineEdit* EdtBz = nullptr;
-    // The disease look-up laid over the name box by a space (InpEdtMBMC).
-    TInputEditBDE* InpEdtMBMC = nullptr;
     QRadioButton* RadioNew = nullptr;     // "新增加模板"
-    QRadioButton* RadioAppend = nullptr;  // "追加到已存在的模板"
     QPushButton* BtnSave = nullptr;
-    QTabWidget* PageControl1 = nullptr;
-    QWidget* TsXymx = nullptr;
-    QWidget* TsZlmx = nullptr;
-    QWidget* TsCymx = nullptr;
-    QTableWidget* DBGridEhXYmx = nullptr;
-    QTableWidget* DBGridEhZlmx = nullptr;
-    QTableWidget* TsGridCymx = nullptr;
-    TExpandComboBox* ECmbZjyf = nullptr;
     QLineEdit* EdtTs = nullptr;
-    QLineEdit* EdtYyzf = nullptr;
 
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    void buildLayout();
+    struct Ui {
+        QTableWidget* DBGridEhYzmb = nullptr;
+        QWidget* PnlYzmb = nullptr;
+        QLineEdit* EdtPysm = nullptr;
+        QLineEdit* EdtWbsm = nullptr;
+        TExpandComboBox* ECmbYxbz = nullptr;
+        QLineEdit* EdtBz = nullptr;
+        // The disease look-up laid over the name box by a space (InpEdtMBMC).
+        TInputEditBDE* InpEdtMBMC = nullptr;
+        QRadioButton* RadioAppend = nullptr;  // "追加到已存在的模板"
+        QTabWidget* PageControl1 = nullptr;
+        QWidget* TsXymx = nullptr;
+        QWidget* TsZlmx = nullptr;
+        QWidget* TsCymx = nullptr;
+        QTableWidget* DBGridEhXYmx = nullptr;
+        QTableWidget* DBGridEhZlmx = nullptr;
+        QTableWidget* TsGridCymx = nullptr;
+        TExpandComboBox* ECmbZjyf = nullptr;
+        QLineEdit* EdtYyzf = nullptr;
+    };
+    // Layout, by part: the save mode, the new template's header, the lines saved.
+    void buildModeBox(QWidget* parent, QVBoxLayout* layout);
+    void buildHeader(QWidget* parent);
+    void buildLinePages(QWidget* parent);
+    void connectActions();
     QString currentTemplateId() const;
     void guardedRun(const std::function<void()>& run);
 
+    Ui m_ui;
+    DbSession& m_db;
     int m_kind;
     QString m_source;
     TTemplateSaveAs m_rules;

@@ -1,6 +1,5 @@
 #include "templates/TfrmYs_SaveAsYzmbAll.h"
 
-#include "core/DataModule.h"
 #include "core/DbError.h"
 #include "common/DbErrorText.h"
 #include "core_ui/MainFrame.h"
@@ -14,37 +13,37 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-TfrmYs_SaveAsYzmbAll::TfrmYs_SaveAsYzmbAll(QList<qint64> copyIds, QWidget* parent)
+TfrmYs_SaveAsYzmbAll::TfrmYs_SaveAsYzmbAll(DbSession& db, QList<qint64> copyIds, QWidget* parent)
     : QDialog(parent),
-      m_copy(frmDB->DBHis, MainCommandEnabled(QStringLiteral("YS_S_KSCFMBWH")),
+      m_copy(db, MainCommandEnabled(QStringLiteral("YS_S_KSCFMBWH")),
              MainCommandEnabled(QStringLiteral("YS_S_QYCFMBWH")), QStringLiteral("处方另存为模板")),
       m_copyIds(std::move(copyIds))
 {
     setObjectName(QStringLiteral("frmYs_SaveAsYzmbAll"));
     setWindowTitle(QStringLiteral("处方另存为模板"));
     resize(360, 480);
-    TrVwYzMblb = new QTreeWidget(this);
-    TrVwYzMblb->setObjectName(QStringLiteral("TrVwYzMblb"));
-    TrVwYzMblb->setHeaderHidden(true);
-    BtnSave = new QPushButton(QStringLiteral("保存(&S)"), this);
-    BtnSave->setObjectName(QStringLiteral("BtnSave"));
-    TBtnExit = new QPushButton(QStringLiteral("退  出(&X)"), this);
-    TBtnExit->setObjectName(QStringLiteral("TBtnExit"));
-    BtnSave->setAutoDefault(false);
-    TBtnExit->setAutoDefault(false);
+    m_ui.TrVwYzMblb = new QTreeWidget(this);
+    m_ui.TrVwYzMblb->setObjectName(QStringLiteral("TrVwYzMblb"));
+    m_ui.TrVwYzMblb->setHeaderHidden(true);
+    m_ui.BtnSave = new QPushButton(QStringLiteral("保存(&S)"), this);
+    m_ui.BtnSave->setObjectName(QStringLiteral("BtnSave"));
+    m_ui.TBtnExit = new QPushButton(QStringLiteral("退  出(&X)"), this);
+    m_ui.TBtnExit->setObjectName(QStringLiteral("TBtnExit"));
+    m_ui.BtnSave->setAutoDefault(false);
+    m_ui.TBtnExit->setAutoDefault(false);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(BtnSave);
-    buttons->addWidget(TBtnExit);
+    buttons->addWidget(m_ui.BtnSave);
+    buttons->addWidget(m_ui.TBtnExit);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(TrVwYzMblb, 1);
+    layout->addWidget(m_ui.TrVwYzMblb, 1);
     layout->addLayout(buttons);
 
-    connect(TrVwYzMblb, &QTreeWidget::currentItemChanged, this,
+    connect(m_ui.TrVwYzMblb, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* item, QTreeWidgetItem*) { TrVwYzMblbChange(item); });
-    connect(BtnSave, &QPushButton::clicked, this, &TfrmYs_SaveAsYzmbAll::BtnSaveClick);
-    connect(TBtnExit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_ui.BtnSave, &QPushButton::clicked, this, &TfrmYs_SaveAsYzmbAll::BtnSaveClick);
+    connect(m_ui.TBtnExit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmYs_SaveAsYzmbAll::showEvent(QShowEvent* event)
@@ -62,17 +61,15 @@ void TfrmYs_SaveAsYzmbAll::FormShow()
 {
     m_copy.EnsureRoots();
     try {
-        QVariantList values;
-        const QString sql = m_copy.TreeSql(values);
-        const DbResult rows = frmDB->DBHis.exec(sql, values);
-        CreateTreeView(rows, QStringLiteral("mblbmc"), false, false, CategoryCodes, TrVwYzMblb, {}, {},
+        const DbResult rows = m_copy.TreeRows();
+        CreateTreeView(rows, QStringLiteral("mblbmc"), false, false, CategoryCodes, m_ui.TrVwYzMblb, {}, {},
                        QStringLiteral("mblbbh"));
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
         return;
     }
-    if (TrVwYzMblb->topLevelItemCount() > 0)
-        TrVwYzMblb->setCurrentItem(TrVwYzMblb->topLevelItem(0));
+    if (m_ui.TrVwYzMblb->topLevelItemCount() > 0)
+        m_ui.TrVwYzMblb->setCurrentItem(m_ui.TrVwYzMblb->topLevelItem(0));
 }
 
 void TfrmYs_SaveAsYzmbAll::TrVwYzMblbChange(QTreeWidgetItem* item)

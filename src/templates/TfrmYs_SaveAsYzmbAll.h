@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QStringList>
 
+class DbSession;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -14,11 +15,7 @@ class TfrmYs_SaveAsYzmbAll : public QDialog {
     Q_OBJECT
 public:
     // copyIds: the templates 另存为 copies.
-    explicit TfrmYs_SaveAsYzmbAll(QList<qint64> copyIds, QWidget* parent = nullptr);
-
-    QTreeWidget* TrVwYzMblb = nullptr;
-    QPushButton* BtnSave = nullptr;
-    QPushButton* TBtnExit = nullptr;
+    TfrmYs_SaveAsYzmbAll(DbSession& db, QList<qint64> copyIds, QWidget* parent = nullptr);
 
     QStringList CategoryCodes;
     // The code of the category the copies go to.
@@ -31,8 +28,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    struct Ui {
+        QTreeWidget* TrVwYzMblb = nullptr;
+        QPushButton* BtnSave = nullptr;
+        QPushButton* TBtnExit = nullptr;
+    };
     void TrVwYzMblbChange(QTreeWidgetItem* item);
 
+    Ui m_ui;
     TOrderTemplateCopy m_copy;
     QString m_target;
     QList<qint64> m_copyIds;

@@ -1,11 +1,11 @@
 #include "templates/RequestFormTemplates.h"
 #include "templates/TfrmYs_Yzmbwh.h"
+#include "templates/OrderTemplateWindowParts.h"
 #include "templates/RecordTemplateDialogs.h"
 #include "templates/RecordTemplateWindows.h"
 
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
-#include "core/DataModule.h"
 #include "core/DbError.h"
 #include "core/MessageBoxes.h"
 #include "core/Parameter.h"
@@ -92,6 +92,29 @@ public:
     }
 };
 
+// The list's columns in the order of kTemplateListColumns, the others hidden.
+void TemplateListLayout(QTableView* grid, const QAbstractItemModel* rows)
+{
+    auto* fields = static_cast<const DbResultModel*>(rows);
+    QHeaderView* h = grid->horizontalHeader();
+    int place = 0;
+    for (const auto& c : kTemplateListColumns) {
+        for (int col = 0; col < rows->columnCount(); ++col) {
+            if (fields->fieldName(col).toUpper() == QLatin1String(c.field)) {
+                h->moveSection(h->visualIndex(col), place++);
+                break;
+            }
+        }
+    }
+    for (int col = 0; col < rows->columnCount(); ++col) {
+        const QString f = fields->fieldName(col).toUpper();
+        bool shown = false;
+        for (const auto& c : kTemplateListColumns)
+            shown = shown || f == QLatin1String(c.field);
+        grid->setColumnHidden(col, !shown);
+    }
+}
+
 QToolButton* TemplateToolButton(QToolBar* bar, const char* name, const QString& caption, QStyle::StandardPixmap icon,
                                 bool visible = true)
 {
@@ -127,44 +150,13 @@ void TemplateColour(QWidget* w, bool readOnly)
     w->setPalette(p);
 }
 
-// The row of the rows model behind a row of a grid (through its proxies).
-int TemplateSourceRow(const QTableView* grid, int row)
-{
-    const QAbstractItemModel* m = grid->model();
-    QModelIndex ix = m ? m->index(row, 0) : QModelIndex();
-    while (auto* proxy = qobject_cast<const QAbstractProxyModel*>(ix.model()))
-        ix = proxy->mapToSource(ix);
-    return ix.isValid() ? ix.row() : -1;
-}
-
 }  // namespace
-
-// ---- the tree ------------------------------------------------------------------------
-
-TCategoryTree::TCategoryTree(QWidget* parent) : QTreeWidget(parent)
-{
-    setHeaderHidden(true);
-    setDragEnabled(true);
-    setAcceptDrops(true);
-    setDragDropMode(QAbstractItemView::InternalMove);
-    setDefaultDropAction(Qt::MoveAction);
-}
-
-void TCategoryTree::dropEvent(QDropEvent* e)
-{
-    // The window moves the category and rebuilds the tree; the tree moves nothing itself.
-    QTreeWidgetItem* target = itemAt(e->position().toPoint());
-    QTreeWidgetItem* dragged = currentItem();
-    e->setDropAction(Qt::IgnoreAction);
-    e->accept();
-    if (onMove && dragged && target)
-        onMove(dragged, target);
-}
 
 // ---- the window --------------------------------------------------------------------------
 
-TOrderTemplateWindow::TOrderTemplateWindow(TOrderScope scope, const QString& caption, QWidget* parent)
-    : TfrmOperateModel(parent), m_scope(scope), m_categories(frmDB->DBHis, scope, caption), m_queryYzmb(&frmDB->DBHis)
+TOrderTemplateWindow::TOrderTemplateWindow(DbSession& db, TOrderScope scope, const QString& caption,
+                                           QWidget* parent)
+    : TfrmOperateModel(parent), m_db(db), m_scope(scope), m_categories(db, scope, caption), m_queryYzmb(&db)
 {
     setWindowTitle(caption);
     m_queryYzmb.model()->setObjectName(QStringLiteral("QueryYzmb"));
@@ -185,7 +177,7 @@ TOrderTemplateWindow::TOrderTemplateWindow(TOrderScope scope, const QString& cap
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(ToolBar1);
+    layout->addWidget(m_ui.ToolBar1);
     layout->addWidget(body, 1);
 
     BuildLookups();
@@ -195,43 +187,43 @@ TOrderTemplateWindow::~TOrderTemplateWindow() = default;
 
 void TOrderTemplateWindow::BuildToolBar()
 {
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    TBtnAdd = TemplateToolButton(ToolBar1, "TBtnAdd", QStringLiteral("增加(&A)"), QStyle::SP_FileDialogNewFolder);
-    TBtnInsert = TemplateToolButton(ToolBar1, "TBtnInsert", QStringLiteral("插入(&I)"), QStyle::SP_FileDialogListView);
-    TBtnDelete = TemplateToolButton(ToolBar1, "TBtnDelete", QStringLiteral("删除(&D)"), QStyle::SP_TrashIcon);
-    TBtnEdit = TemplateToolButton(ToolBar1, "TBtnEdit", QStringLiteral("修改(&E)"), QStyle::SP_FileDialogContentsView);
-    TBtnUp = TemplateToolButton(ToolBar1, "TBtnUp", QStringLiteral("升序(&U)"), QStyle::SP_ArrowUp);
-    TBtnDown = TemplateToolButton(ToolBar1, "TBtnDown", QStringLiteral("降序(&L)"), QStyle::SP_ArrowDown);
-    TBtnFilter = TemplateToolButton(ToolBar1, "TBtnFilter", QStringLiteral("过滤(&F)"), QStyle::SP_FileDialogDetailedView,
+    m_ui.ToolBar1 = new QToolBar(this);
+    m_ui.ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    m_ui.TBtnAdd = TemplateToolButton(m_ui.ToolBar1, "TBtnAdd", QStringLiteral("增加(&A)"), QStyle::SP_FileDialogNewFolder);
+    m_ui.TBtnInsert = TemplateToolButton(m_ui.ToolBar1, "TBtnInsert", QStringLiteral("插入(&I)"), QStyle::SP_FileDialogListView);
+    m_ui.TBtnDelete = TemplateToolButton(m_ui.ToolBar1, "TBtnDelete", QStringLiteral("删除(&D)"), QStyle::SP_TrashIcon);
+    m_ui.TBtnEdit = TemplateToolButton(m_ui.ToolBar1, "TBtnEdit", QStringLiteral("修改(&E)"), QStyle::SP_FileDialogContentsView);
+    m_ui.TBtnUp = TemplateToolButton(m_ui.ToolBar1, "TBtnUp", QStringLiteral("升序(&U)"), QStyle::SP_ArrowUp);
+    m_ui.TBtnDown = TemplateToolButton(m_ui.ToolBar1, "TBtnDown", QStringLiteral("降序(&L)"), QStyle::SP_ArrowDown);
+    m_ui.TBtnFilter = TemplateToolButton(m_ui.ToolBar1, "TBtnFilter", QStringLiteral("过滤(&F)"), QStyle::SP_FileDialogDetailedView,
                                     false);
-    TBtnOption = TemplateToolButton(ToolBar1, "TBtnOption", QStringLiteral("选项(&O)"), QStyle::SP_FileDialogInfoView,
+    m_ui.TBtnOption = TemplateToolButton(m_ui.ToolBar1, "TBtnOption", QStringLiteral("选项(&O)"), QStyle::SP_FileDialogInfoView,
                                     false);
-    TBtnRefresh = TemplateToolButton(ToolBar1, "TBtnRefresh", QStringLiteral("刷新(&R)"), QStyle::SP_BrowserReload);
-    TBtnSave = TemplateToolButton(ToolBar1, "TBtnSave", QStringLiteral("保存(&S)"), QStyle::SP_DialogSaveButton);
-    TBtnCancel = TemplateToolButton(ToolBar1, "TBtnCancel", QStringLiteral("取消(&C)"), QStyle::SP_DialogCancelButton);
-    TBtnSaveAs = TemplateToolButton(ToolBar1, "TBtnSaveAs", QStringLiteral("另存为(&K)"), QStyle::SP_DriveFDIcon);
+    m_ui.TBtnRefresh = TemplateToolButton(m_ui.ToolBar1, "TBtnRefresh", QStringLiteral("刷新(&R)"), QStyle::SP_BrowserReload);
+    m_ui.TBtnSave = TemplateToolButton(m_ui.ToolBar1, "TBtnSave", QStringLiteral("保存(&S)"), QStyle::SP_DialogSaveButton);
+    m_ui.TBtnCancel = TemplateToolButton(m_ui.ToolBar1, "TBtnCancel", QStringLiteral("取消(&C)"), QStyle::SP_DialogCancelButton);
+    m_ui.TBtnSaveAs = TemplateToolButton(m_ui.ToolBar1, "TBtnSaveAs", QStringLiteral("另存为(&K)"), QStyle::SP_DriveFDIcon);
     if (Personal())
-        TBtnImport = TemplateToolButton(ToolBar1, "TBtnImport", QStringLiteral("导入(&M)"), QStyle::SP_ArrowLeft);
+        m_ui.TBtnImport = TemplateToolButton(m_ui.ToolBar1, "TBtnImport", QStringLiteral("导入(&M)"), QStyle::SP_ArrowLeft);
     else
-        TBtnPrint = TemplateToolButton(ToolBar1, "TBtnPrint", QStringLiteral("打印(&P)"), QStyle::SP_FileIcon, false);
-    TBtnExit = TemplateToolButton(ToolBar1, "TBtnExit", QStringLiteral("退出(&X)"), QStyle::SP_DialogCloseButton);
+        m_ui.TBtnPrint = TemplateToolButton(m_ui.ToolBar1, "TBtnPrint", QStringLiteral("打印(&P)"), QStyle::SP_FileIcon, false);
+    m_ui.TBtnExit = TemplateToolButton(m_ui.ToolBar1, "TBtnExit", QStringLiteral("退出(&X)"), QStyle::SP_DialogCloseButton);
 
-    connect(TBtnAdd, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnAddClick);
-    connect(TBtnInsert, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnInsertClick);
-    connect(TBtnDelete, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnDeleteClick);
-    connect(TBtnEdit, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnEditClick);
-    connect(TBtnUp, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnUpClick);
-    connect(TBtnDown, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnDownClick);
-    connect(TBtnFilter, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnFilterClick);
-    connect(TBtnOption, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnOptionClick);
-    connect(TBtnRefresh, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnRefreshClick);
-    connect(TBtnSave, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnSaveClick);
-    connect(TBtnCancel, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnCancelClick);
-    connect(TBtnSaveAs, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnSaveAsClick);
-    if (TBtnPrint)
-        connect(TBtnPrint, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnPrintClick);
-    connect(TBtnExit, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnExitClick);
+    connect(m_ui.TBtnAdd, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnAddClick);
+    connect(m_ui.TBtnInsert, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnInsertClick);
+    connect(m_ui.TBtnDelete, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnDeleteClick);
+    connect(m_ui.TBtnEdit, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnEditClick);
+    connect(m_ui.TBtnUp, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnUpClick);
+    connect(m_ui.TBtnDown, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnDownClick);
+    connect(m_ui.TBtnFilter, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnFilterClick);
+    connect(m_ui.TBtnOption, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnOptionClick);
+    connect(m_ui.TBtnRefresh, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnRefreshClick);
+    connect(m_ui.TBtnSave, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnSaveClick);
+    connect(m_ui.TBtnCancel, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnCancelClick);
+    connect(m_ui.TBtnSaveAs, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnSaveAsClick);
+    if (m_ui.TBtnPrint)
+        connect(m_ui.TBtnPrint, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnPrintClick);
+    connect(m_ui.TBtnExit, &QToolButton::clicked, this, &TOrderTemplateWindow::TBtnExitClick);
 }
 
 void TOrderTemplateWindow::BuildCategoryPanel(QWidget* host)
@@ -242,158 +234,147 @@ void TOrderTemplateWindow::BuildCategoryPanel(QWidget* host)
         auto* row = new QHBoxLayout;
         auto* label = new QLabel(QStringLiteral("使用医院"), host);
         label->setObjectName(QStringLiteral("LblSYYY"));
-        EcombSYYY = new TExpandComboBox(host);
-        EcombSYYY->setObjectName(QStringLiteral("EcombSYYY"));
+        m_ui.EcombSYYY = new TExpandComboBox(host);
+        m_ui.EcombSYYY->setObjectName(QStringLiteral("EcombSYYY"));
         row->addWidget(label);
-        row->addWidget(EcombSYYY, 1);
+        row->addWidget(m_ui.EcombSYYY, 1);
         l->addLayout(row);
-        connect(EcombSYYY, &QComboBox::activated, this, [this] { LoadTree(); });
+        connect(m_ui.EcombSYYY, &QComboBox::activated, this, [this] { LoadTree(); });
     }
-    EdtYzlbmc = TemplateEdit(host, "EdtYzlbmc");
-    TemplateImeEditor(EdtYzlbmc);
-    EdtYzlbmc->installEventFilter(this);
-    TrVwYzMblb = new TCategoryTree(host);
-    TrVwYzMblb->setObjectName(QStringLiteral("TrVwYzMblb"));
-    TrVwYzMblb->installEventFilter(this);
-    TrVwYzMblb->setContextMenuPolicy(Qt::CustomContextMenu);
-    PopupMenuTree = new QMenu(TrVwYzMblb);
-    PopupMenuTree->setObjectName(QStringLiteral("PopupMenuTree"));
+    m_ui.EdtYzlbmc = TemplateEdit(host, "EdtYzlbmc");
+    TemplateImeEditor(m_ui.EdtYzlbmc);
+    m_ui.EdtYzlbmc->installEventFilter(this);
+    m_ui.TrVwYzMblb = new TCategoryTree(host);
+    m_ui.TrVwYzMblb->setObjectName(QStringLiteral("TrVwYzMblb"));
+    m_ui.TrVwYzMblb->installEventFilter(this);
+    m_ui.TrVwYzMblb->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_ui.PopupMenuTree = new QMenu(m_ui.TrVwYzMblb);
+    m_ui.PopupMenuTree->setObjectName(QStringLiteral("PopupMenuTree"));
     // The popup's items have no handlers, as the window always had it.
-    PopupMenuTree->addAction(QStringLiteral("插入"));
-    PopupMenuTree->addAction(QStringLiteral("修改"));
-    PopupMenuTree->addAction(QStringLiteral("删除"));
-    connect(TrVwYzMblb, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenuTree->popup(TrVwYzMblb->viewport()->mapToGlobal(p)); });
-    connect(TrVwYzMblb, &QTreeWidget::currentItemChanged, this,
+    m_ui.PopupMenuTree->addAction(QStringLiteral("插入"));
+    m_ui.PopupMenuTree->addAction(QStringLiteral("修改"));
+    m_ui.PopupMenuTree->addAction(QStringLiteral("删除"));
+    connect(m_ui.TrVwYzMblb, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { m_ui.PopupMenuTree->popup(m_ui.TrVwYzMblb->viewport()->mapToGlobal(p)); });
+    connect(m_ui.TrVwYzMblb, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* now, QTreeWidgetItem*) { TrVwYzMblbChange(now); });
-    TrVwYzMblb->onMove = [this](QTreeWidgetItem* dragged, QTreeWidgetItem* target) {
+    m_ui.TrVwYzMblb->onMove = [this](QTreeWidgetItem* dragged, QTreeWidgetItem* target) {
         TrVwYzMblbDragDrop(dragged, target);
     };
-    l->addWidget(EdtYzlbmc);
-    l->addWidget(TrVwYzMblb, 1);
+    l->addWidget(m_ui.EdtYzlbmc);
+    l->addWidget(m_ui.TrVwYzMblb, 1);
 }
 
 void TOrderTemplateWindow::BuildTemplatePanel(QWidget* host)
 {
     auto* l = new QVBoxLayout(host);
     l->setContentsMargins(2, 2, 2, 2);
-    DBGridEhYzmb = new QTableView(host);
-    DBGridEhYzmb->setObjectName(QStringLiteral("DBGridEhYzmb"));
-    DBGridEhYzmb->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridEhYzmb->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEhYzmb->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    DBGridEhYzmb->verticalHeader()->setDefaultSectionSize(22);
-    DBGridEhYzmb->horizontalHeader()->setStretchLastSection(true);
+    BuildTemplateList(host);
+    BuildTemplateHeader(host);
+    l->addWidget(m_ui.DBGridEhYzmb, 1);
+    l->addWidget(m_ui.PnlYzmb);
+    l->addWidget(m_ui.Label8);
+}
+
+void TOrderTemplateWindow::BuildTemplateList(QWidget* host)
+{
+    m_ui.DBGridEhYzmb = new QTableView(host);
+    m_ui.DBGridEhYzmb->setObjectName(QStringLiteral("DBGridEhYzmb"));
+    m_ui.DBGridEhYzmb->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_ui.DBGridEhYzmb->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_ui.DBGridEhYzmb->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_ui.DBGridEhYzmb->verticalHeader()->setDefaultSectionSize(22);
+    m_ui.DBGridEhYzmb->horizontalHeader()->setStretchLastSection(true);
     auto* captions = new TemplateListCaptions(this);
     captions->setSourceModel(m_queryYzmb.model());
     m_listCaptions = captions;
-    DBGridEhYzmb->setModel(captions);
+    m_ui.DBGridEhYzmb->setModel(captions);
     // The column filter sits between the grid and the list from the start, so the grid's
     // selection (and the handler on it) never changes under the window.
-    GridFilterModel(DBGridEhYzmb);
-    DbGridEhFilter1 = new TDbGridEhFilter(this);
-    DbGridEhFilter1->DbGridEh = DBGridEhYzmb;
-    DBgridEhAgent1 = new TDBgridEhAgent(this);
-    DBgridEhAgent1->Source = DBGridEhYzmb;
-    TemplateColour(DBGridEhYzmb, true);
-    connect(DBGridEhYzmb->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    GridFilterModel(m_ui.DBGridEhYzmb);
+    m_ui.DbGridEhFilter1 = new TDbGridEhFilter(this);
+    m_ui.DbGridEhFilter1->DbGridEh = m_ui.DBGridEhYzmb;
+    m_ui.DBgridEhAgent1 = new TDBgridEhAgent(this);
+    m_ui.DBgridEhAgent1->Source = m_ui.DBGridEhYzmb;
+    TemplateColour(m_ui.DBGridEhYzmb, true);
+    connect(m_ui.DBGridEhYzmb->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now, const QModelIndex&) {
                 if (!m_listing && now.isValid())
                     ShowTemplate();
             });
     // The list's columns, every time its rows are read again.
-    connect(m_queryYzmb.model(), &QAbstractItemModel::modelReset, this, [this] {
-        const QAbstractItemModel* rows = m_queryYzmb.model();
-        QHeaderView* h = DBGridEhYzmb->horizontalHeader();
-        int place = 0;
-        for (const auto& c : kTemplateListColumns) {
-            for (int col = 0; col < rows->columnCount(); ++col) {
-                if (static_cast<const DbResultModel*>(rows)->fieldName(col).toUpper() == QLatin1String(c.field)) {
-                    h->moveSection(h->visualIndex(col), place++);
-                    break;
-                }
-            }
-        }
-        for (int col = 0; col < rows->columnCount(); ++col) {
-            const QString f = static_cast<const DbResultModel*>(rows)->fieldName(col).toUpper();
-            bool shown = false;
-            for (const auto& c : kTemplateListColumns)
-                shown = shown || f == QLatin1String(c.field);
-            DBGridEhYzmb->setColumnHidden(col, !shown);
-        }
-    });
+    connect(m_queryYzmb.model(), &QAbstractItemModel::modelReset, this,
+            [this] { TemplateListLayout(m_ui.DBGridEhYzmb, m_queryYzmb.model()); });
     if (m_scope != TOrderScope::Personal) {
         // Title clicks sort the list by that column, the next click the other way.
-        connect(DBGridEhYzmb->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-            const TGridTitleMarker now = GridTitleMarker(DBGridEhYzmb, column);
-            for (int c = 0; c < DBGridEhYzmb->model()->columnCount(); ++c)
-                SetGridTitleMarker(DBGridEhYzmb, c, gmNone);
-            SetGridTitleMarker(DBGridEhYzmb, column, now == smDownEh ? smUpEh : smDownEh);
+        connect(m_ui.DBGridEhYzmb->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+            const TGridTitleMarker now = GridTitleMarker(m_ui.DBGridEhYzmb, column);
+            for (int c = 0; c < m_ui.DBGridEhYzmb->model()->columnCount(); ++c)
+                SetGridTitleMarker(m_ui.DBGridEhYzmb, c, gmNone);
+            SetGridTitleMarker(m_ui.DBGridEhYzmb, column, now == smDownEh ? smUpEh : smDownEh);
             m_listing = true;
             try {
-                SortQueryByGridTitles(DBGridEhYzmb, m_queryYzmb);
+                SortQueryByGridTitles(m_ui.DBGridEhYzmb, m_queryYzmb);
             } catch (const DbError& e) {
                 ShowDBError(windowTitle(), e);
             }
             m_listing = false;
-            if (DBGridEhYzmb->model()->rowCount() > 0)
-                DBGridEhYzmb->setCurrentIndex(DBGridEhYzmb->model()->index(0, 1));
+            if (m_ui.DBGridEhYzmb->model()->rowCount() > 0)
+                m_ui.DBGridEhYzmb->setCurrentIndex(m_ui.DBGridEhYzmb->model()->index(0, 1));
         });
     }
+}
 
-    PnlYzmb = new QWidget(host);
-    PnlYzmb->setObjectName(QStringLiteral("PnlYzmb"));
-    auto* g = new QGridLayout(PnlYzmb);
+void TOrderTemplateWindow::BuildTemplateHeader(QWidget* host)
+{
+    m_ui.PnlYzmb = new QWidget(host);
+    m_ui.PnlYzmb->setObjectName(QStringLiteral("PnlYzmb"));
+    auto* g = new QGridLayout(m_ui.PnlYzmb);
     g->setContentsMargins(0, 0, 0, 0);
     QStringList titles{QStringLiteral("内容"), QStringLiteral("模板名称"), QStringLiteral("拼音码"),
                        QStringLiteral("五笔码"), QStringLiteral("有效")};
     if (m_scope == TOrderScope::Department)
         titles << QStringLiteral("备注");
     for (int i = 0; i < titles.size(); ++i) {
-        auto* t = new QLabel(titles[i], PnlYzmb);
+        auto* t = new QLabel(titles[i], m_ui.PnlYzmb);
         t->setFrameShape(QFrame::Panel);
         t->setAlignment(Qt::AlignCenter);
         g->addWidget(t, 0, i);
     }
-    EdtMbmc = TemplateEdit(PnlYzmb, "EdtMbmc");
-    EdtPysm = TemplateEdit(PnlYzmb, "EdtPysm");
-    EdtWbsm = TemplateEdit(PnlYzmb, "EdtWbsm");
-    ECmbYxbz = new TExpandComboBox(PnlYzmb);
-    ECmbYxbz->setObjectName(QStringLiteral("ECmbYxbz"));
-    ECmbYxbz->addItems(ValidFlagNames());
-    ECmbYxbz->Values = ValidFlagCodes();
-    TemplateImeEditor(EdtMbmc);
-    g->addWidget(EdtMbmc, 1, 1);
-    g->addWidget(EdtPysm, 1, 2);
-    g->addWidget(EdtWbsm, 1, 3);
-    g->addWidget(ECmbYxbz, 1, 4);
-    Label8 = new QLabel(host);
-    Label8->setObjectName(QStringLiteral("Label8"));
+    m_ui.EdtMbmc = TemplateEdit(m_ui.PnlYzmb, "EdtMbmc");
+    m_ui.EdtPysm = TemplateEdit(m_ui.PnlYzmb, "EdtPysm");
+    m_ui.EdtWbsm = TemplateEdit(m_ui.PnlYzmb, "EdtWbsm");
+    m_ui.ECmbYxbz = new TExpandComboBox(m_ui.PnlYzmb);
+    m_ui.ECmbYxbz->setObjectName(QStringLiteral("ECmbYxbz"));
+    m_ui.ECmbYxbz->addItems(ValidFlagNames());
+    m_ui.ECmbYxbz->Values = ValidFlagCodes();
+    TemplateImeEditor(m_ui.EdtMbmc);
+    g->addWidget(m_ui.EdtMbmc, 1, 1);
+    g->addWidget(m_ui.EdtPysm, 1, 2);
+    g->addWidget(m_ui.EdtWbsm, 1, 3);
+    g->addWidget(m_ui.ECmbYxbz, 1, 4);
+    m_ui.Label8 = new QLabel(host);
+    m_ui.Label8->setObjectName(QStringLiteral("Label8"));
     if (m_scope == TOrderScope::Department) {
-        auto* remark = TemplateEdit(PnlYzmb, "EdtBz");
-        EdtBz = remark;
+        auto* remark = TemplateEdit(m_ui.PnlYzmb, "EdtBz");
+        m_ui.EdtBz = remark;
         g->addWidget(remark, 1, 5);
-        Label8->hide();
+        m_ui.Label8->hide();
     } else {
-        auto* label = new QLabel(QStringLiteral("备注"), PnlYzmb);
-        auto* remark = new QTextEdit(PnlYzmb);
+        auto* label = new QLabel(QStringLiteral("备注"), m_ui.PnlYzmb);
+        auto* remark = new QTextEdit(m_ui.PnlYzmb);
         remark->setObjectName(QStringLiteral("EdtBz"));
         remark->setAcceptRichText(false);
         remark->setTabChangesFocus(true);
         remark->setFixedHeight(60);
-        EdtBz = remark;
+        m_ui.EdtBz = remark;
         g->addWidget(label, 2, 0);
         g->addWidget(remark, 2, 1, 1, 4);
     }
-    TemplateImeEditor(EdtBz);
-    for (QWidget* w : {static_cast<QWidget*>(EdtMbmc), static_cast<QWidget*>(EdtPysm),
-                       static_cast<QWidget*>(EdtWbsm), static_cast<QWidget*>(ECmbYxbz), EdtBz})
+    TemplateImeEditor(m_ui.EdtBz);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_ui.EdtMbmc, m_ui.EdtPysm, m_ui.EdtWbsm, m_ui.ECmbYxbz, m_ui.EdtBz})
         w->installEventFilter(this);
-    connect(EdtMbmc, &QLineEdit::textEdited, this, [this] { HeaderNameEdited(); });
-
-    l->addWidget(DBGridEhYzmb, 1);
-    l->addWidget(PnlYzmb);
-    l->addWidget(Label8);
+    connect(m_ui.EdtMbmc, &QLineEdit::textEdited, this, [this] { HeaderNameEdited(); });
 }
 
 // ---- opening and the state ---------------------------------------------------------------
@@ -409,29 +390,29 @@ void TOrderTemplateWindow::showEvent(QShowEvent* e)
 
 void TOrderTemplateWindow::FormShow()
 {
-    TemplateColour(EdtYzlbmc, true);
+    TemplateColour(m_ui.EdtYzlbmc, true);
     FWesternTouched = FItemsTouched = FHerbalTouched = false;
     ClearHerbalGrid();
     m_categories.EnsureRoot();
-    if (EcombSYYY) {
+    if (m_ui.EcombSYYY) {
         try {
             // Offered: the shared branch and the login department's own.
-            FillExpandComboBox(EcombSYYY, "VW_XT_FYXX00",
+            FillExpandComboBox(m_ui.EcombSYYY, "VW_XT_FYXX00",
                                QStringLiteral(" (YYID00=rpad('0',6,' ') or YYID00=rpad(?,6,' ')) order by YYID00 "),
                                "YYMC00", "YYID00", 0, false,
-                               {Login().DeptHospitalID.trimmed()}, &frmDB->DBHis);
+                               {Login().DeptHospitalID.trimmed()}, &m_db);
         } catch (const DbError& e) {
             ShowDBError(windowTitle(), e);
         }
     }
     FTarget = CategorySide;
     m_lastTarget = CategorySide;
-    PnlYzmb->hide();
+    m_ui.PnlYzmb->hide();
     LoadTree();
     SetState(QStringLiteral("CANCEL"));
-    DBgridEhAgent1->AgentCreate();
+    m_ui.DBgridEhAgent1->AgentCreate();
     try {
-        FillExpandComboBox(ECmbZjyf, "vw_zs_cyzjyf", {}, "ypyfmc", "yfid00", 0, false, {}, &frmDB->DBHis);
+        FillExpandComboBox(m_ui.ECmbZjyf, "vw_zs_cyzjyf", {}, "ypyfmc", "yfid00", 0, false, {}, &m_db);
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
     }
@@ -441,19 +422,15 @@ void TOrderTemplateWindow::FormShow()
         if (keep.trimmed() != QStringLiteral("Y")) {
             // The items' names as the dictionary has them now.
             try {
-                UnitOfWork uow(frmDB->DBHis);
-                frmDB->DBHis.exec(QStringLiteral(
-                    "Update XT_ZLMBMX a set ZLXMJC=(select b.ZLXMJC from bm_zlzd00 b where a.zlxmid=b.zlxmid) "
-                    "where exists (select 1 from bm_zlzd00 c where a.zlxmid=c.zlxmid) and a.ZLXMID<>0"));
-                uow.commit();
+                RefreshTemplateItemNames(m_db);
             } catch (const DbError& e) {
                 ShowDBError(windowTitle(), e);
             }
         }
     }
     try {
-        FillPharmacyCombos(frmDB->DBHis, ExpComYFBM);
-        FillPharmacyCombos(frmDB->DBHis, ExpComYFBM1);
+        FillPharmacyCombos(m_db, m_ui.ExpComYFBM);
+        FillPharmacyCombos(m_db, m_ui.ExpComYFBM1);
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
     }
@@ -472,40 +449,40 @@ void TOrderTemplateWindow::SetState(const QString& state)
         return;
     }
     FState = w;
-    TBtnSave->setEnabled(saveOn);
-    TrVwYzMblb->setEnabled(!saveOn);
+    m_ui.TBtnSave->setEnabled(saveOn);
+    m_ui.TrVwYzMblb->setEnabled(!saveOn);
     if (FTarget == TemplateSide) {
-        PnlYzmb->setVisible(saveOn);
-        TBtnCancel->setEnabled(saveOn);
-        TBtnInsert->setEnabled(saveOn && PageControl1->currentWidget() == TabXcy);
-        for (QToolButton* b : {TBtnAdd, TBtnEdit, TBtnDelete, TBtnFilter, TBtnRefresh, TBtnOption})
+        m_ui.PnlYzmb->setVisible(saveOn);
+        m_ui.TBtnCancel->setEnabled(saveOn);
+        m_ui.TBtnInsert->setEnabled(saveOn && m_ui.PageControl1->currentWidget() == m_ui.TabXcy);
+        for (QToolButton* b : {m_ui.TBtnAdd, m_ui.TBtnEdit, m_ui.TBtnDelete, m_ui.TBtnFilter, m_ui.TBtnRefresh, m_ui.TBtnOption})
             b->setEnabled(!saveOn);
-        if (TBtnPrint)
-            TBtnPrint->setEnabled(!saveOn);
+        if (m_ui.TBtnPrint)
+            m_ui.TBtnPrint->setEnabled(!saveOn);
         // Deleting a line of the template being edited stays possible.
-        TBtnDelete->setEnabled(true);
+        m_ui.TBtnDelete->setEnabled(true);
         m_western->setEditable(saveOn);
         m_items->setEditable(saveOn);
-        TemplateColour(DBGridXymx, !saveOn);
-        TemplateColour(DBGridZlmx, !saveOn);
-        TsGridCymx->setEditTriggers(saveOn ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+        TemplateColour(m_ui.DBGridXymx, !saveOn);
+        TemplateColour(m_ui.DBGridZlmx, !saveOn);
+        m_ui.TsGridCymx->setEditTriggers(saveOn ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                                                  QAbstractItemView::EditKeyPressed
                                            : QAbstractItemView::NoEditTriggers);
-        for (QWidget* w2 : {static_cast<QWidget*>(EdtMbmc), static_cast<QWidget*>(EdtPysm),
-                            static_cast<QWidget*>(EdtWbsm), static_cast<QWidget*>(ECmbYxbz), EdtBz})
+        for (QWidget* w2 : {static_cast<QWidget*>(m_ui.EdtMbmc), static_cast<QWidget*>(m_ui.EdtPysm),
+                            static_cast<QWidget*>(m_ui.EdtWbsm), static_cast<QWidget*>(m_ui.ECmbYxbz), m_ui.EdtBz})
             w2->setEnabled(saveOn);
     } else {
-        TBtnCancel->setEnabled(saveOn);
-        for (QToolButton* b : {TBtnAdd, TBtnEdit, TBtnDelete, TBtnRefresh, TBtnInsert})
+        m_ui.TBtnCancel->setEnabled(saveOn);
+        for (QToolButton* b : {m_ui.TBtnAdd, m_ui.TBtnEdit, m_ui.TBtnDelete, m_ui.TBtnRefresh, m_ui.TBtnInsert})
             b->setEnabled(!saveOn);
         m_western->setEditable(false);
         m_items->setEditable(false);
-        TemplateColour(DBGridXymx, true);
-        TemplateColour(DBGridZlmx, true);
-        TsGridCymx->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        TemplateColour(m_ui.DBGridXymx, true);
+        TemplateColour(m_ui.DBGridZlmx, true);
+        m_ui.TsGridCymx->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
-    EdtYzlbmc->setReadOnly(!(FTarget == CategorySide && saveOn));
-    TemplateColour(EdtYzlbmc, EdtYzlbmc->isReadOnly());
+    m_ui.EdtYzlbmc->setReadOnly(!(FTarget == CategorySide && saveOn));
+    TemplateColour(m_ui.EdtYzlbmc, m_ui.EdtYzlbmc->isReadOnly());
     ApplyHerbalEditorState();
     UpdateOrderButtons();
 }
@@ -513,17 +490,17 @@ void TOrderTemplateWindow::SetState(const QString& state)
 void TOrderTemplateWindow::ApplyHerbalEditorState()
 {
     if (!Personal()) {
-        ECmbZjyf->setEnabled(true);
-        EdtYyzf->setEnabled(true);
+        m_ui.ECmbZjyf->setEnabled(true);
+        m_ui.EdtYyzf->setEnabled(true);
         return;
     }
     // The personal window keeps the usage and instructions locked until the herbal lines
     // of the template being edited are touched.
     const bool on = EditingTemplate() && FHerbalTouched;
-    ECmbZjyf->setEnabled(on);
-    EdtYyzf->setEnabled(on);
-    TemplateColour(ECmbZjyf, !on);
-    TemplateColour(EdtYyzf, !on);
+    m_ui.ECmbZjyf->setEnabled(on);
+    m_ui.EdtYyzf->setEnabled(on);
+    TemplateColour(m_ui.ECmbZjyf, !on);
+    TemplateColour(m_ui.EdtYyzf, !on);
 }
 
 void TOrderTemplateWindow::UpdateOrderButtons()
@@ -531,21 +508,21 @@ void TOrderTemplateWindow::UpdateOrderButtons()
     // Reordering stores the order at once and reads the lines again: never while lines
     // are being edited, whose changes it would drop.
     const bool on = m_orderByFocus && !EditingTemplate();
-    TBtnUp->setEnabled(on);
-    TBtnDown->setEnabled(on);
+    m_ui.TBtnUp->setEnabled(on);
+    m_ui.TBtnDown->setEnabled(on);
 }
 
 bool TOrderTemplateWindow::CategoryFocus() const
 {
     const QWidget* f = focusWidget();
-    return f == TrVwYzMblb || f == EdtYzlbmc;
+    return f == m_ui.TrVwYzMblb || f == m_ui.EdtYzlbmc;
 }
 
 // ---- the category side ---------------------------------------------------------------------
 
 QTreeWidgetItem* TOrderTemplateWindow::SelectedNode() const
 {
-    return TrVwYzMblb->currentItem();
+    return m_ui.TrVwYzMblb->currentItem();
 }
 
 QString TOrderTemplateWindow::NodeCode(QTreeWidgetItem* node) const
@@ -556,12 +533,12 @@ QString TOrderTemplateWindow::NodeCode(QTreeWidgetItem* node) const
 
 void TOrderTemplateWindow::SelectNodeAt(int absoluteIndex)
 {
-    SelectNode(TreeItemAt(TrVwYzMblb, absoluteIndex));
+    SelectNode(TreeItemAt(m_ui.TrVwYzMblb, absoluteIndex));
 }
 
 QString TOrderTemplateWindow::BranchCode() const
 {
-    return EcombSYYY ? EcombSYYY->currentValue().trimmed() : QString();
+    return m_ui.EcombSYYY ? m_ui.EcombSYYY->currentValue().trimmed() : QString();
 }
 
 QString TOrderTemplateWindow::BranchForAdd() const
@@ -578,8 +555,8 @@ void TOrderTemplateWindow::LoadTree()
 {
     m_loadingTree = true;
     try {
-        const DbResult rows = m_categories.LoadRows(BranchCode(), EcombSYYY ? EcombSYYY->currentText() : QString());
-        CreateTreeView(rows, QStringLiteral("mblbmc"), false, false, CategoryCodes, TrVwYzMblb, {}, {},
+        const DbResult rows = m_categories.LoadRows(BranchCode(), m_ui.EcombSYYY ? m_ui.EcombSYYY->currentText() : QString());
+        CreateTreeView(rows, QStringLiteral("mblbmc"), false, false, CategoryCodes, m_ui.TrVwYzMblb, {}, {},
                        QStringLiteral("mblbbh"));
     } catch (const DbError& e) {
         m_loadingTree = false;
@@ -587,10 +564,10 @@ void TOrderTemplateWindow::LoadTree()
         return;
     }
     m_loadingTree = false;
-    if (TrVwYzMblb->topLevelItemCount() > 0) {
-        TrVwYzMblb->setCurrentItem(TrVwYzMblb->topLevelItem(0));
+    if (m_ui.TrVwYzMblb->topLevelItemCount() > 0) {
+        m_ui.TrVwYzMblb->setCurrentItem(m_ui.TrVwYzMblb->topLevelItem(0));
     } else {
-        EdtYzlbmc->clear();
+        m_ui.EdtYzlbmc->clear();
         FCategoryCode.clear();
         m_queryYzmb.Close();
         ShowTemplate();
@@ -601,7 +578,7 @@ void TOrderTemplateWindow::TrVwYzMblbChange(QTreeWidgetItem* node)
 {
     if (m_loadingTree)
         return;
-    EdtYzlbmc->setText(node ? node->text(0) : QString());
+    m_ui.EdtYzlbmc->setText(node ? node->text(0) : QString());
     if (!node || node->text(0).isEmpty())
         return;
     FCategoryCode = NodeCode(node);
@@ -610,7 +587,7 @@ void TOrderTemplateWindow::TrVwYzMblbChange(QTreeWidgetItem* node)
 
 void TOrderTemplateWindow::TrVwYzMblbDragDrop(QTreeWidgetItem* dragged, QTreeWidgetItem* target)
 {
-    if (!TrVwYzMblb->isEnabled() || !dragged || !target || dragged != SelectedNode() || dragged == target)
+    if (!m_ui.TrVwYzMblb->isEnabled() || !dragged || !target || dragged != SelectedNode() || dragged == target)
         return;
     const QString text = dragged->text(0);
     const int targetIndex = TreeAbsoluteIndex(target);
@@ -630,15 +607,15 @@ void TOrderTemplateWindow::TBtnAddClick()
         if (!CanAddCategory(parent != nullptr, TreeLevel(parent)))
             return;
         m_addParentCode = NodeCode(parent);
-        EdtYzlbmc->clear();
+        m_ui.EdtYzlbmc->clear();
         m_loadingTree = true;
         auto* node = new QTreeWidgetItem(parent);
         parent->setExpanded(true);
-        TrVwYzMblb->setCurrentItem(node);
+        m_ui.TrVwYzMblb->setCurrentItem(node);
         m_loadingTree = false;
-        TrVwYzMblb->setFocus();
+        m_ui.TrVwYzMblb->setFocus();
         SetState(QStringLiteral("ADD"));
-        EdtYzlbmc->setFocus();
+        m_ui.EdtYzlbmc->setFocus();
         return;
     }
     FTarget = TemplateSide;
@@ -646,14 +623,14 @@ void TOrderTemplateWindow::TBtnAddClick()
     if (!m_queryYzmb.Active())
         return;
     ClearTemplateEditors();
-    PageControl1->setFocus();
+    m_ui.PageControl1->setFocus();
     if (!Personal()) {
-        AppendLine(DBGridXymx);
-        AppendLine(DBGridZlmx);
+        AppendLine(m_ui.DBGridXymx);
+        AppendLine(m_ui.DBGridZlmx);
     }
     SetState(QStringLiteral("ADD"));
-    EdtMbmc->setFocus();
-    Label8->clear();
+    m_ui.EdtMbmc->setFocus();
+    m_ui.Label8->clear();
 }
 
 void TOrderTemplateWindow::TBtnEditClick()
@@ -664,9 +641,9 @@ void TOrderTemplateWindow::TBtnEditClick()
         QTreeWidgetItem* node = SelectedNode();
         if (!CanRenameCategory(node != nullptr))
             return;
-        EdtYzlbmc->setText(node->text(0));
+        m_ui.EdtYzlbmc->setText(node->text(0));
         SetState(QStringLiteral("EDIT"));
-        EdtYzlbmc->setFocus();
+        m_ui.EdtYzlbmc->setFocus();
         return;
     }
     FTarget = TemplateSide;
@@ -684,7 +661,7 @@ void TOrderTemplateWindow::TBtnDeleteClick()
         FTarget = CategorySide;
         m_lastTarget = CategorySide;
         QTreeWidgetItem* node = SelectedNode();
-        const bool first = node && node == TrVwYzMblb->topLevelItem(0);
+        const bool first = node && node == m_ui.TrVwYzMblb->topLevelItem(0);
         const bool holds = m_queryYzmb.Active() && !m_queryYzmb.IsEmpty();
         TCategoriesBelow below;
         try {
@@ -710,49 +687,21 @@ void TOrderTemplateWindow::TBtnDeleteClick()
         m_loadingTree = true;
         delete node;
         m_loadingTree = false;
-        SelectNode(parent ? parent : TrVwYzMblb->topLevelItem(0));
+        SelectNode(parent ? parent : m_ui.TrVwYzMblb->topLevelItem(0));
         return;
     }
     FTarget = TemplateSide;
     m_lastTarget = TemplateSide;
-    if (focusWidget() == DBGridEhYzmb && !Editing()) {
+    if (focusWidget() == m_ui.DBGridEhYzmb && !Editing()) {
         DeleteTemplates();
         return;
     }
     DeleteLine();
 }
 
-void TOrderTemplateWindow::DeleteTemplates()
-{
-    if (!m_queryYzmb.Active() || m_queryYzmb.IsEmpty())
-        return;
-    QStringList ids = GetSelectedFieldValues(DBGridEhYzmb, QStringLiteral("MBID00"), QStringLiteral(","))
-                          .split(u',', Qt::SkipEmptyParts);
-    for (QString& id : ids)
-        id = id.trimmed();
-    if (ids.size() <= 1) {
-        const int row = CurrentListRow();
-        if (row < 0)
-            return;
-        ids = {ListValue(row, QStringLiteral("MBID00"))};
-        if (!ShowYesNo(QStringLiteral("您确定要删除该医嘱模板吗？"), windowTitle()))
-            return;
-    } else if (!ShowYesNo(QStringLiteral("您确定要一次删除多个医嘱模板吗？"), windowTitle())) {
-        return;
-    }
-    try {
-        ::DeleteTemplates(frmDB->DBHis, ids);
-    } catch (const DbError& e) {
-        ShowDBError(windowTitle(), e, {}, true);
-        return;
-    }
-    ShowInfo(ids.size() > 1 ? QStringLiteral("医嘱删除成功!") : QStringLiteral("医嘱模板删除成功!"));
-    OpenTemplateList();
-}
-
 void TOrderTemplateWindow::TBtnSaveClick()
 {
-    if (!TBtnSave->isEnabled())
+    if (!m_ui.TBtnSave->isEnabled())
         return;
     if (FTarget == CategorySide)
         SaveCategory();
@@ -763,7 +712,7 @@ void TOrderTemplateWindow::TBtnSaveClick()
 void TOrderTemplateWindow::SaveCategory()
 {
     QTreeWidgetItem* node = SelectedNode();
-    const QString name = EdtYzlbmc->text().trimmed();
+    const QString name = m_ui.EdtYzlbmc->text().trimmed();
     if (!CheckCategoryInput(node != nullptr, name))
         return;
     const int index = TreeAbsoluteIndex(node);
@@ -772,7 +721,7 @@ void TOrderTemplateWindow::SaveCategory()
             return;
         LoadTree();
         SelectNodeAt(index);
-        ShowInfo(CategoryDoneText(EdtYzlbmc->text(), QStringLiteral("增加成功!")));
+        ShowInfo(CategoryDoneText(m_ui.EdtYzlbmc->text(), QStringLiteral("增加成功!")));
     } else {
         if (!m_categories.Rename(NodeCode(node), name, BranchForAdd()))
             return;
@@ -812,16 +761,16 @@ void TOrderTemplateWindow::SelectNode(QTreeWidgetItem* node)
 {
     if (!node)
         return;
-    if (TrVwYzMblb->currentItem() == node)
+    if (m_ui.TrVwYzMblb->currentItem() == node)
         TrVwYzMblbChange(node);
     else
-        TrVwYzMblb->setCurrentItem(node);
+        m_ui.TrVwYzMblb->setCurrentItem(node);
 }
 
 void TOrderTemplateWindow::TBtnRefreshClick()
 {
     if (m_lastTarget == TemplateSide) {
-        DbGridEhFilter1->ClearFilter();
+        m_ui.DbGridEhFilter1->ClearFilter();
         const int index = TreeAbsoluteIndex(SelectedNode());
         LoadTree();
         SelectNodeAt(index);
@@ -832,241 +781,19 @@ void TOrderTemplateWindow::TBtnRefreshClick()
 
 // ---- the template side ------------------------------------------------------------------
 
-int TOrderTemplateWindow::CurrentListRow() const
-{
-    const QModelIndex current = DBGridEhYzmb->currentIndex();
-    if (!current.isValid())
-        return -1;
-    return TemplateSourceRow(DBGridEhYzmb, current.row());
-}
-
-int TOrderTemplateWindow::ListRowCount() const
-{
-    return DBGridEhYzmb->model()->rowCount();
-}
-
-QString TOrderTemplateWindow::ListValue(int row, const QString& field) const
-{
-    const DbResult& rows = m_queryYzmb.model()->result();
-    const int c = rows.indexOf(field);
-    if (row < 0 || row >= rows.size() || c < 0)
-        return {};
-    const QVariant v = rows.valueAt(row, c);
-    return v.isNull() ? QString() : v.toString().trimmed();
-}
-
-void TOrderTemplateWindow::OpenTemplateList()
-{
-    // Closing the list closes the lines too.
-    m_western->load(DbResult());
-    m_items->load(DbResult());
-    ClearHerbalGrid();
-    m_listing = true;
-    try {
-        m_queryYzmb.SQL = m_categories.TemplateListSql(m_queryYzmb.Params, FCategoryCode);
-        m_queryYzmb.Open();
-    } catch (const DbError& e) {
-        m_listing = false;
-        ShowDBError(windowTitle(), e);
-        return;
-    }
-    m_listing = false;
-    if (ListRowCount() > 0)
-        DBGridEhYzmb->setCurrentIndex(DBGridEhYzmb->model()->index(0, 1));
-    else
-        ShowTemplate();
-}
-
-void TOrderTemplateWindow::SelectTemplateId(const QString& id)
-{
-    QAbstractItemModel* m = DBGridEhYzmb->model();
-    for (int r = 0; r < m->rowCount(); ++r) {
-        if (ListValue(TemplateSourceRow(DBGridEhYzmb, r), QStringLiteral("MBID00")) == id.trimmed()) {
-            DBGridEhYzmb->clearSelection();
-            if (DBGridEhYzmb->currentIndex().row() == r)
-                ShowTemplate();
-            else
-                DBGridEhYzmb->setCurrentIndex(m->index(r, 1));
-            DBGridEhYzmb->selectRow(r);
-            return;
-        }
-    }
-}
-
-void TOrderTemplateWindow::ShowTemplate()
-{
-    ShowTemplateHeader();
-    ShowTemplateLines();
-}
-
-void TOrderTemplateWindow::ShowTemplateHeader()
-{
-    const int row = CurrentListRow();
-    FTemplateId = ListValue(row, QStringLiteral("MBID00"));
-    EdtMbmc->setText(ListValue(row, QStringLiteral("MBMC00")));
-    EdtPysm->setText(ListValue(row, QStringLiteral("PYSM00")));
-    EdtWbsm->setText(ListValue(row, QStringLiteral("WBSM00")));
-    const QString remark = ListValue(row, QStringLiteral("BZ0000"));
-    SetRemarkText(remark);
-    ECmbYxbz->setCurrentIndex(ListValue(row, QStringLiteral("YXBZ00")) == QStringLiteral("1") ? 0 : 1);
-    if (m_scope != TOrderScope::Department) {
-        DBGridEhYzmb->setToolTip(remark);
-        Label8->setText(remark);
-    }
-}
-
-QString TOrderTemplateWindow::RemarkText() const
-{
-    if (auto* e = qobject_cast<QLineEdit*>(EdtBz))
-        return e->text();
-    return static_cast<QTextEdit*>(EdtBz)->toPlainText();
-}
-
-void TOrderTemplateWindow::SetRemarkText(const QString& text)
-{
-    if (auto* e = qobject_cast<QLineEdit*>(EdtBz)) {
-        e->setText(text);
-        return;
-    }
-    auto* memo = static_cast<QTextEdit*>(EdtBz);
-    memo->clear();
-    if (!text.trimmed().isEmpty())
-        memo->setPlainText(text);
-}
-
-TTemplateHeader TOrderTemplateWindow::HeaderFromEditors() const
-{
-    TTemplateHeader h;
-    h.id = FTemplateId;
-    h.name = EdtMbmc->text();
-    h.pinyin = EdtPysm->text();
-    h.wubi = EdtWbsm->text();
-    h.valid = ECmbYxbz->currentValue();
-    h.remark = RemarkText();
-    return h;
-}
-
-void TOrderTemplateWindow::ClearTemplateEditors()
-{
-    EdtMbmc->clear();
-    EdtPysm->clear();
-    EdtWbsm->clear();
-    ECmbYxbz->setCurrentIndex(0);
-    SetRemarkText({});
-    try {
-        m_western->load(frmDB->DBHis.exec(WesternLinesSql(), {-1}));
-        m_items->load(frmDB->DBHis.exec(ItemLinesSql(), {-1}));
-    } catch (const DbError& e) {
-        ShowDBError(windowTitle(), e);
-    }
-    ClearHerbalGrid();
-    FTemplateId.clear();
-}
-
-void TOrderTemplateWindow::HeaderNameEdited()
-{
-    QString pinyin, wubi;
-    try {
-        TemplateNameCodes(frmDB->DBHis, EdtMbmc->text(), pinyin, wubi);
-    } catch (const DbError& e) {
-        ShowDBError(windowTitle(), e);
-        return;
-    }
-    EdtWbsm->setText(wubi);
-    EdtPysm->setText(pinyin);
-}
-
-void TOrderTemplateWindow::SaveTemplate()
-{
-    if (QWidget* g = ActivePageGrid())
-        g->setFocus();
-    DBGridXymx->PostEditor();
-    DBGridZlmx->PostEditor();
-    TTemplateHeader header = HeaderFromEditors();
-    THerbalLines herbal = ReadHerbalGrid();
-    TTemplateSaveInput in;
-    in.scope = m_scope;
-    in.adding = FState == QStringLiteral("ADD");
-    in.categoryCode = FCategoryCode;
-    in.caption = windowTitle();
-    in.header = &header;
-    in.western = m_western;
-    in.westernTouched = FWesternTouched;
-    in.items = m_items;
-    in.itemsTouched = FItemsTouched;
-    in.herbal = &herbal;
-    in.herbalTouched = FHerbalTouched;
-    const TSaveOutcome out = SaveOrderTemplate(frmDB->DBHis, in);
-    // A new template keeps the id it was given, so a second save does not take another.
-    FTemplateId = header.id;
-    if (header.valid != ECmbYxbz->currentValue())
-        ECmbYxbz->selectValue(header.valid);
-    switch (out.stop) {
-    case TSaveStop::None: break;
-    case TSaveStop::HeaderName: EdtMbmc->setFocus(); return;
-    case TSaveStop::HeaderPinyin: EdtPysm->setFocus(); return;
-    case TSaveStop::HeaderWubi: EdtWbsm->setFocus(); return;
-    case TSaveStop::WesternLine:
-        PageControl1->setCurrentWidget(TabXcy);
-        DBGridXymx->setFocus();
-        DBGridXymx->GoTo(out.failedRow, m_western->columnOf(QStringLiteral("JL0000")));
-        return;
-    case TSaveStop::HerbalLines:
-        PageControl1->setCurrentWidget(TabCy);
-        TsGridCymx->setFocus();
-        return;
-    case TSaveStop::Pharmacy:
-    case TSaveStop::Database: return;
-    }
-    const QString saved = header.id;
-    SetState(QStringLiteral("SAVE"));
-    FWesternTouched = FItemsTouched = FHerbalTouched = false;
-    OpenTemplateList();
-    SelectTemplateId(saved);
-    ApplyHerbalEditorState();
-}
-
-void TOrderTemplateWindow::CancelTemplate()
-{
-    if (QWidget* g = ActivePageGrid())
-        g->setFocus();
-    DBGridXymx->PostEditor();
-    DBGridZlmx->PostEditor();
-    m_western->cancelUpdates();
-    m_items->cancelUpdates();
-    FWesternTouched = FItemsTouched = FHerbalTouched = false;
-    FTemplateId = ListValue(CurrentListRow(), QStringLiteral("MBID00"));
-    if (!FTemplateId.isEmpty())
-        ShowTemplate();
-    else
-        ClearHerbalGrid();
-    SetState(QStringLiteral("CANCEL"));
-}
-
-void TOrderTemplateWindow::TBtnSaveAsClick()
-{
-    if (!m_queryYzmb.Active() || DBGridEhYzmb->selectionModel()->selectedRows().isEmpty())
-        return;
-    QList<qint64> copyIds;
-    for (const QModelIndex& ix : DBGridEhYzmb->selectionModel()->selectedRows())
-        copyIds << ListValue(TemplateSourceRow(DBGridEhYzmb, ix.row()), QStringLiteral("MBID00")).toLongLong();
-    TfrmYs_SaveAsYzmbAll dialog(copyIds, this);
-    RunModal(&dialog);
-}
-
 void TOrderTemplateWindow::TBtnFilterClick()
 {
-    DbGridEhFilter1->FilterCurrentColumn();
+    m_ui.DbGridEhFilter1->FilterCurrentColumn();
 }
 
 void TOrderTemplateWindow::TBtnOptionClick()
 {
-    DBgridEhAgent1->Execute();
+    m_ui.DBgridEhAgent1->Execute();
 }
 
 void TOrderTemplateWindow::TBtnPrintClick()
 {
-    ShowGridReport(DBGridEhYzmb, windowTitle(), {}, {});
+    ShowGridReport(m_ui.DBGridEhYzmb, windowTitle(), {}, {});
 }
 
 void TOrderTemplateWindow::TBtnExitClick()
@@ -1085,17 +812,17 @@ void TOrderTemplateWindow::closeEvent(QCloseEvent* e)
 bool TOrderTemplateWindow::eventFilter(QObject* watched, QEvent* e)
 {
     const QEvent::Type t = e->type();
-    if (watched == TrVwYzMblb || watched == EdtYzlbmc) {
+    if (watched == m_ui.TrVwYzMblb || watched == m_ui.EdtYzlbmc) {
         if (t == QEvent::FocusIn) {
             m_orderByFocus = false;
             UpdateOrderButtons();
         } else if (t == QEvent::FocusOut) {
             auto reason = static_cast<QFocusEvent*>(e)->reason();
-            if (watched == EdtYzlbmc && !EdtYzlbmc->isReadOnly() && EdtYzlbmc->text().isEmpty() &&
+            if (watched == m_ui.EdtYzlbmc && !m_ui.EdtYzlbmc->isReadOnly() && m_ui.EdtYzlbmc->text().isEmpty() &&
                 reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
-                !InpEdtLBMC->isVisible()) {
+                !m_ui.InpEdtLBMC->isVisible()) {
                 // A category needs a name before anything else.
-                QMetaObject::invokeMethod(EdtYzlbmc, [this] { EdtYzlbmc->setFocus(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(m_ui.EdtYzlbmc, [this] { m_ui.EdtYzlbmc->setFocus(); }, Qt::QueuedConnection);
             } else {
                 m_orderByFocus = true;
                 UpdateOrderButtons();
@@ -1106,32 +833,32 @@ bool TOrderTemplateWindow::eventFilter(QObject* watched, QEvent* e)
         auto* k = static_cast<QKeyEvent*>(e);
         const int key = k->key();
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-        if (watched == EdtYzlbmc) {
-            if (enter && TBtnSave->isEnabled()) {
+        if (watched == m_ui.EdtYzlbmc) {
+            if (enter && m_ui.TBtnSave->isEnabled()) {
                 TBtnSaveClick();
                 return true;
             }
-            if (key == Qt::Key_Space && !EdtYzlbmc->isReadOnly()) {
-                OpenLookup(InpEdtLBMC, EdtYzlbmc, EdtYzlbmc->rect(), {});
+            if (key == Qt::Key_Space && !m_ui.EdtYzlbmc->isReadOnly()) {
+                OpenLookup(m_ui.InpEdtLBMC, m_ui.EdtYzlbmc, m_ui.EdtYzlbmc->rect(), {});
                 return true;
             }
-        } else if (watched == EdtMbmc && key == Qt::Key_Space && EdtMbmc->isEnabled()) {
-            OpenLookup(InpEdtMBMC, EdtMbmc, EdtMbmc->rect(), {});
+        } else if (watched == m_ui.EdtMbmc && key == Qt::Key_Space && m_ui.EdtMbmc->isEnabled()) {
+            OpenLookup(m_ui.InpEdtMBMC, m_ui.EdtMbmc, m_ui.EdtMbmc->rect(), {});
             return true;
-        } else if ((watched == EdtMbmc || watched == EdtPysm || watched == EdtWbsm) && enter) {
+        } else if ((watched == m_ui.EdtMbmc || watched == m_ui.EdtPysm || watched == m_ui.EdtWbsm) && enter) {
             focusNextChild();
             return true;
-        } else if (watched == ECmbYxbz) {
+        } else if (watched == m_ui.ECmbYxbz) {
             if (key == Qt::Key_Space) {
-                ECmbYxbz->showPopup();
+                m_ui.ECmbYxbz->showPopup();
                 return true;
             }
             if (enter) {
-                EdtBz->setFocus();
+                m_ui.EdtBz->setFocus();
                 return true;
             }
-        } else if (watched == EdtBz && enter) {
-            if (auto* memo = qobject_cast<QTextEdit*>(EdtBz)) {
+        } else if (watched == m_ui.EdtBz && enter) {
+            if (auto* memo = qobject_cast<QTextEdit*>(m_ui.EdtBz)) {
                 // Enter on an empty line after some text goes on to the lines.
                 const QString line = memo->textCursor().block().text();
                 if (line.trimmed().isEmpty() && !memo->toPlainText().trimmed().isEmpty()) {
@@ -1166,29 +893,32 @@ bool TOrderTemplateWindow::FormKeyDown(QKeyEvent* e)
 
 // ---- the family --------------------------------------------------------------------------
 
-TfrmYs_Gryzmbwh::TfrmYs_Gryzmbwh(QWidget* parent)
-    : TOrderTemplateWindow(TOrderScope::Personal, QStringLiteral("个人医嘱模板维护"), parent)
+TfrmYs_Gryzmbwh::TfrmYs_Gryzmbwh(DbSession& db, QWidget* parent)
+    : TOrderTemplateWindow(db, TOrderScope::Personal, QStringLiteral("个人医嘱模板维护"), parent)
 {
     setObjectName(QStringLiteral("frmYs_Gryzmbwh"));
 }
 
-TfrmYs_Ksyzmbwh::TfrmYs_Ksyzmbwh(QWidget* parent)
-    : TOrderTemplateWindow(TOrderScope::Department, QStringLiteral("科室医嘱模板维护"), parent)
+TfrmYs_Ksyzmbwh::TfrmYs_Ksyzmbwh(DbSession& db, QWidget* parent)
+    : TOrderTemplateWindow(db, TOrderScope::Department, QStringLiteral("科室医嘱模板维护"), parent)
 {
     setObjectName(QStringLiteral("frmYs_Ksyzmbwh"));
 }
 
-TfrmYs_Qyyzmbwh::TfrmYs_Qyyzmbwh(QWidget* parent)
-    : TOrderTemplateWindow(TOrderScope::Hospital, QStringLiteral("全院医嘱模板维护"), parent)
+TfrmYs_Qyyzmbwh::TfrmYs_Qyyzmbwh(DbSession& db, QWidget* parent)
+    : TOrderTemplateWindow(db, TOrderScope::Hospital, QStringLiteral("全院医嘱模板维护"), parent)
 {
     setObjectName(QStringLiteral("frmYs_Qyyzmbwh"));
 }
 
 void RegisterTemplateWindows()
 {
-    RegisterWindowClass(QStringLiteral("TfrmYs_Gryzmbwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Gryzmbwh(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Ksyzmbwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Ksyzmbwh(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Qyyzmbwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Qyyzmbwh(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Gryzmbwh"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYs_Gryzmbwh(TemplateSession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Ksyzmbwh"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYs_Ksyzmbwh(TemplateSession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Qyyzmbwh"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYs_Qyyzmbwh(TemplateSession(), p); });
     RegisterRecordTemplateDialogs();
     RegisterRecordTemplateWindows();
     RegisterRequestFormWindows();

@@ -4,6 +4,7 @@
 #include "templates/OrderCategories.h"
 #include "templates/OrderTemplateLines.h"
 #include "templates/OrderTemplates.h"
+#include "templates/TemplateSession.h"
 #include "widgets/GridRoutines.h"
 
 #include <QPointer>
@@ -36,7 +37,7 @@ class TOrderTemplateWindow : public TfrmOperateModel {
 public:
     enum TTarget { CategorySide, TemplateSide };
 
-    TOrderTemplateWindow(TOrderScope scope, const QString& caption, QWidget* parent);
+    TOrderTemplateWindow(DbSession& db, TOrderScope scope, const QString& caption, QWidget* parent);
     ~TOrderTemplateWindow() override;
 
     TOrderScope Scope() const { return m_scope; }
@@ -102,66 +103,6 @@ public:
     TOrderCategories& Categories() { return m_categories; }
     TGridQuery& QueryYzmb() { return m_queryYzmb; }
 
-    // ---- widgets (component names)
-    QToolBar* ToolBar1 = nullptr;
-    QToolButton* TBtnAdd = nullptr;
-    QToolButton* TBtnInsert = nullptr;
-    QToolButton* TBtnDelete = nullptr;
-    QToolButton* TBtnEdit = nullptr;
-    QToolButton* TBtnUp = nullptr;
-    QToolButton* TBtnDown = nullptr;
-    QToolButton* TBtnFilter = nullptr;
-    QToolButton* TBtnOption = nullptr;
-    QToolButton* TBtnRefresh = nullptr;
-    QToolButton* TBtnSave = nullptr;
-    QToolButton* TBtnCancel = nullptr;
-    QToolButton* TBtnSaveAs = nullptr;
-    QToolButton* TBtnImport = nullptr;  // personal
-    QToolButton* TBtnPrint = nullptr;   // department, hospital-wide (hidden)
-    QToolButton* TBtnExit = nullptr;
-
-    QLineEdit* EdtYzlbmc = nullptr;
-    TCategoryTree* TrVwYzMblb = nullptr;
-    QMenu* PopupMenuTree = nullptr;
-    TExpandComboBox* EcombSYYY = nullptr;  // hospital-wide
-    TInputEditBDE* InpEdtLBMC = nullptr;
-
-    QTableView* DBGridEhYzmb = nullptr;
-    QWidget* PnlYzmb = nullptr;
-    QLineEdit* EdtMbmc = nullptr;
-    QLineEdit* EdtPysm = nullptr;
-    QLineEdit* EdtWbsm = nullptr;
-    TExpandComboBox* ECmbYxbz = nullptr;
-    QWidget* EdtBz = nullptr;
-    QLabel* Label8 = nullptr;
-    TInputEditBDE* InpEdtMBMC = nullptr;
-
-    QTabWidget* PageControl1 = nullptr;
-    QWidget* TabXcy = nullptr;
-    QWidget* TabZl = nullptr;
-    QWidget* TabCy = nullptr;
-    TExpandComboBox* ExpComYFBM = nullptr;
-    TExpandComboBox* ExpComYFBM1 = nullptr;
-    TDictGrid* DBGridXymx = nullptr;
-    TDictGrid* DBGridZlmx = nullptr;
-    QTableWidget* TsGridCymx = nullptr;
-    TExpandComboBox* ECmbZjyf = nullptr;
-    QLineEdit* EdtYyzf = nullptr;
-    TUserMaskEdit* EdtTs = nullptr;
-
-    TInputEditBDE* InpEdtXcy = nullptr;
-    TInputEditBDE* InpEdtYf = nullptr;
-    TInputEditBDE* InpEdtPc = nullptr;
-    TInputEditBDE* InpEdtYyzf = nullptr;
-    TInputEditBDE* InpEdtZl = nullptr;
-    TInputEditBDE* InpEdtZlpc = nullptr;
-    TInputEditBDE* InpEdtCy = nullptr;
-    TInputEditBDE* InpEdtXmyf = nullptr;
-    TInputEditBDE* InpEdtCyYyzf = nullptr;
-
-    TDbGridEhFilter* DbGridEhFilter1 = nullptr;
-    TDBgridEhAgent* DBgridEhAgent1 = nullptr;
-
     bool FormKeyDown(QKeyEvent* e) override;
 
 protected:
@@ -170,11 +111,78 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The window's widgets, by their component names.
+    struct Ui {
+        QToolBar* ToolBar1 = nullptr;
+        QToolButton* TBtnAdd = nullptr;
+        QToolButton* TBtnInsert = nullptr;
+        QToolButton* TBtnDelete = nullptr;
+        QToolButton* TBtnEdit = nullptr;
+        QToolButton* TBtnUp = nullptr;
+        QToolButton* TBtnDown = nullptr;
+        QToolButton* TBtnFilter = nullptr;
+        QToolButton* TBtnOption = nullptr;
+        QToolButton* TBtnRefresh = nullptr;
+        QToolButton* TBtnSave = nullptr;
+        QToolButton* TBtnCancel = nullptr;
+        QToolButton* TBtnSaveAs = nullptr;
+        QToolButton* TBtnImport = nullptr;  // personal
+        QToolButton* TBtnPrint = nullptr;   // department, hospital-wide (hidden)
+        QToolButton* TBtnExit = nullptr;
+
+        QLineEdit* EdtYzlbmc = nullptr;
+        TCategoryTree* TrVwYzMblb = nullptr;
+        QMenu* PopupMenuTree = nullptr;
+        TExpandComboBox* EcombSYYY = nullptr;  // hospital-wide
+        TInputEditBDE* InpEdtLBMC = nullptr;
+
+        QTableView* DBGridEhYzmb = nullptr;
+        QWidget* PnlYzmb = nullptr;
+        QLineEdit* EdtMbmc = nullptr;
+        QLineEdit* EdtPysm = nullptr;
+        QLineEdit* EdtWbsm = nullptr;
+        TExpandComboBox* ECmbYxbz = nullptr;
+        QWidget* EdtBz = nullptr;
+        QLabel* Label8 = nullptr;
+        TInputEditBDE* InpEdtMBMC = nullptr;
+
+        QTabWidget* PageControl1 = nullptr;
+        QWidget* TabXcy = nullptr;
+        QWidget* TabZl = nullptr;
+        QWidget* TabCy = nullptr;
+        TExpandComboBox* ExpComYFBM = nullptr;
+        TExpandComboBox* ExpComYFBM1 = nullptr;
+        TDictGrid* DBGridXymx = nullptr;
+        TDictGrid* DBGridZlmx = nullptr;
+        QTableWidget* TsGridCymx = nullptr;
+        TExpandComboBox* ECmbZjyf = nullptr;
+        QLineEdit* EdtYyzf = nullptr;
+        TUserMaskEdit* EdtTs = nullptr;
+
+        TInputEditBDE* InpEdtXcy = nullptr;
+        TInputEditBDE* InpEdtYf = nullptr;
+        TInputEditBDE* InpEdtPc = nullptr;
+        TInputEditBDE* InpEdtYyzf = nullptr;
+        TInputEditBDE* InpEdtZl = nullptr;
+        TInputEditBDE* InpEdtZlpc = nullptr;
+        TInputEditBDE* InpEdtCy = nullptr;
+        TInputEditBDE* InpEdtXmyf = nullptr;
+        TInputEditBDE* InpEdtCyYyzf = nullptr;
+
+        TDbGridEhFilter* DbGridEhFilter1 = nullptr;
+        TDBgridEhAgent* DBgridEhAgent1 = nullptr;
+    };
+
     // Layout, by part.
     void BuildToolBar();
     void BuildCategoryPanel(QWidget* host);
     void BuildTemplatePanel(QWidget* host);
+    void BuildTemplateList(QWidget* host);
+    void BuildTemplateHeader(QWidget* host);
     void BuildLinePages(QWidget* host);
+    void BuildWesternPage(const QColor& readOnly);
+    void BuildItemPage(const QColor& readOnly);
+    void BuildHerbalPage();
     void BuildLookups();
 
     // The category side.
@@ -226,6 +234,8 @@ private:
     TInputEditBDE* MakeLookup(const char* name, const QString& table, const QStringList& fields,
                               const QStringList& searchFields, const QString& filter);
 
+    Ui m_ui;
+    DbSession& m_db;
     TOrderScope m_scope;
     TOrderCategories m_categories;
     TGridQuery m_queryYzmb;
@@ -253,14 +263,16 @@ private:
 class TfrmYs_Gryzmbwh : public TOrderTemplateWindow {
     Q_OBJECT
 public:
-    explicit TfrmYs_Gryzmbwh(QWidget* parent = nullptr);
+    explicit TfrmYs_Gryzmbwh(DbSession& db, QWidget* parent = nullptr);
+    explicit TfrmYs_Gryzmbwh(QWidget* parent = nullptr) : TfrmYs_Gryzmbwh(TemplateSession(), parent) {}
 };
 
 // "科室医嘱模板维护": the login department's templates (YS_S_KSCFMBWH "科室处方模板").
 class TfrmYs_Ksyzmbwh : public TOrderTemplateWindow {
     Q_OBJECT
 public:
-    explicit TfrmYs_Ksyzmbwh(QWidget* parent = nullptr);
+    explicit TfrmYs_Ksyzmbwh(DbSession& db, QWidget* parent = nullptr);
+    explicit TfrmYs_Ksyzmbwh(QWidget* parent = nullptr) : TfrmYs_Ksyzmbwh(TemplateSession(), parent) {}
 };
 
 // "全院医嘱模板维护": the hospital-wide templates of a branch hospital (YS_S_QYCFMBWH
@@ -268,7 +280,8 @@ public:
 class TfrmYs_Qyyzmbwh : public TOrderTemplateWindow {
     Q_OBJECT
 public:
-    explicit TfrmYs_Qyyzmbwh(QWidget* parent = nullptr);
+    explicit TfrmYs_Qyyzmbwh(DbSession& db, QWidget* parent = nullptr);
+    explicit TfrmYs_Qyyzmbwh(QWidget* parent = nullptr) : TfrmYs_Qyyzmbwh(TemplateSession(), parent) {}
 };
 
 // Registers the windows of this folder with the window registry, under the class names

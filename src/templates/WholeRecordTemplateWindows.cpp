@@ -5,7 +5,7 @@
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
-#include "core/UnitOfWork.h"
+#include "templates/RecordTemplateStore.h"
 #include "core_ui/ModalDialogs.h"
 #include "templates/RecordTemplateDialogs.h"
 #include "templates/RecordTemplateForm.h"
@@ -29,27 +29,22 @@ const TScopeTreeFamily& WholeRecordFamily()
 
 }  // namespace
 
-TWholeRecordTemplateWindow::TWholeRecordTemplateWindow(const TScopeTreeMember& member, QWidget* parent)
-    : TScopeTreeWindow(WholeRecordFamily(), member, "TrVwBlmb", "EdtMbmc", QStringLiteral("模板名称："), parent)
+TWholeRecordTemplateWindow::TWholeRecordTemplateWindow(DbSession& db, const TScopeTreeMember& member,
+                                                       QWidget* parent)
+    : TScopeTreeWindow(db, WholeRecordFamily(), member, "TrVwBlmb", "EdtMbmc", QStringLiteral("模板名称："), parent)
 {
-    EdtMbmc = NameBox;
     m_cancelEditSelect = Reselect::SameIndex;
     m_refreshSelect = Reselect::None;
-    TBtnSaveAs->setText(QStringLiteral("另存为(&K)"));
     if (member.scope == QStringLiteral("2"))
-        TBtnSaveAs->setObjectName(QStringLiteral("ToolButton2"));
-    for (QAction* a : ToolBar1->actions())
-        if (ToolBar1->widgetForAction(a) == TBtnSaveAs)
-            a->setVisible(true);
+        ui().TBtnSaveAs->setObjectName(QStringLiteral("ToolButton2"));
+    ShowSaveAsButton(QStringLiteral("另存为(&K)"));
 
-    Form = new TRecordTemplateForm(true);
-    RichBar = Form->RichBar;
-    RichBar->ShowSaveButton(true);
-    SetContent(Form);
-    RichBar->showCaret = [this](int line, int column) { ShowEditorCaret(Sb, line, column); };
-    RichBar->showModified = [this](bool modified) { ShowEditorModified(Sb, modified); };
-    RichBar->runSpecialCharacters = [this] { RunSpecialCharacterPicker(this); };
-    connect(TBtnSaveAs, &QToolButton::clicked, this, [this] { TBtnSaveAsClick(); });
+    m_ui.Form = new TRecordTemplateForm(db, true);
+    SetContent(m_ui.Form);
+    m_ui.Form->ConnectToolbar([this](int line, int column) { ShowEditorCaret(ui().Sb, line, column); },
+                              [this](bool modified) { ShowEditorModified(ui().Sb, modified); },
+                              [this] { RunSpecialCharacterPicker(Db(), this); }, true);
+    connect(ui().TBtnSaveAs, &QToolButton::clicked, this, [this] { TBtnSaveAsClick(); });
 }
 
 // ---- the tree's part -------------------------------------------------------------------------
@@ -58,16 +53,7 @@ void TWholeRecordTemplateWindow::CreateRootNode()
 {
     const TScopeTreeMember& m = Member();
     try {
-        DbSession& db = Db();
-        UnitOfWork work(db);
-        if (db.scalar(QStringLiteral("select count(*) from YS_BQMB00 where SYDXBH=? and MBBH00=? and YXFW00=?"),
-                      {m.owner, m.scope, m.scope})
-                .toInt() == 0)
-            db.exec(QStringLiteral("insert into YS_BQMB00 (MBID00,MBBH00,SYDXBH,MBMC00,CZY000,YXFW00,WBSM00,PYSM00,CJRQ00,"
-                                   "CJSJ00) values (nextval('SQ_YS_BQMB00_MBID00'),?,?,?,?,?,' ',' ',"
-                                   "to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'))"),
-                    {m.scope, m.owner, m.rootName, Login().CurEmpNo, m.scope});
-        work.commit();
+        TRecordTemplateStore(Db()).EnsureWholeRecordRoot(m.owner, m.scope, m.rootName);
     } catch (const DbError&) {
         ShowWarning(m.rootWarning);
     }
@@ -75,7 +61,7 @@ void TWholeRecordTemplateWindow::CreateRootNode()
 
 void TWholeRecordTemplateWindow::ClearEditors()
 {
-    Form->ClearEditors();
+    m_ui.Form->ClearEditors();
     m_shownId.clear();
 }
 
@@ -85,14 +71,11 @@ void TWholeRecordTemplateWindow::NodeChanged(QTreeWidgetItem* node, const QStrin
         return;
     ClearEditors();
     if (node->text(0).isEmpty() || code.isEmpty()) {
-        Form->PgConBl->setTabVisible(0, true);
-        Form->PgConBl->setTabVisible(1, true);
+        m_ui.Form->ShowBothPages();
         return;
     }
     try {
-        const QVariant id =
-            Db().scalar(QStringLiteral("select MBID00 from YS_BQMB00 where YXFW00=? and SYDXBH=? and MBBH00=?"),
-                        {Member().scope, Member().owner, code});
+        const QVariant id = TRecordTemplateStore(Db()).WholeRecordId(Member().scope, Member().owner, code);
         if (id.isValid() && !id.isNull())
             ShowTemplate(id);
     } catch (const DbError& e) {
@@ -103,29 +86,31 @@ void TWholeRecordTemplateWindow::NodeChanged(QTreeWidgetItem* node, const QStrin
 void TWholeRecordTemplateWindow::ShowTemplate(const QVariant& id)
 {
     m_shownId = id.toString();
-    Form->ShowTemplate(Db(), id);
+    bool saved = false;
+    const TRecordContent content = TRecordTemplateStore(Db()).WholeRecordOfId(id, saved);
+    m_ui.Form->ShowTemplate(content, saved);
 }
 
 void TWholeRecordTemplateWindow::SetEditorsEditable(bool editable)
 {
-    Form->SetEditorsEditable(editable);
+    m_ui.Form->SetEditorsEditable(editable);
 }
 
 void TWholeRecordTemplateWindow::NameBoxEnter()
 {
-    Form->FocusFirstEditor();
+    m_ui.Form->FocusFirstEditor();
 }
 
 bool TWholeRecordTemplateWindow::CheckBeforeSave()
 {
-    Form->FinishGridEdits();
-    return Form->CheckDiagnoses();
+    m_ui.Form->FinishGridEdits();
+    return m_ui.Form->CheckDiagnoses();
 }
 
 bool TWholeRecordTemplateWindow::SaveContent(DbSession& db, const QString& result)
 {
     m_writing = true;
-    Form->WriteTemplate(db, result, m_failedStep);
+    TRecordTemplateStore(db).WriteWholeRecord(result, m_ui.Form->ActiveContent(), m_ui.Form->TcmShown(), m_failedStep);
     m_writing = false;
     return true;
 }
@@ -144,19 +129,19 @@ void TWholeRecordTemplateWindow::ShowSaveError(const DbError& e)
 
 TRecordContent TWholeRecordTemplateWindow::ActiveContent() const
 {
-    return Form->ActiveContent();
+    return m_ui.Form->ActiveContent();
 }
 
 void TWholeRecordTemplateWindow::TBtnSaveAsClick()
 {
-    TfrmYs_SaveAsBlwzmb dialog(this);
+    TfrmYs_SaveAsBlwzmb dialog(Db(), this);
     dialog.SetContent(ActiveContent());
-    dialog.EdtMbmc->setText(EdtMbmc->text());
+    dialog.SetTemplateName(ui().NameBox->text());
     RunModal(&dialog);
 }
 
-TfrmYs_GrBlmbwh::TfrmYs_GrBlmbwh(QWidget* parent)
-    : TWholeRecordTemplateWindow({QStringLiteral("个人病历模板维护"), QStringLiteral("frmYs_GrBlmbwh"),
+TfrmYs_GrBlmbwh::TfrmYs_GrBlmbwh(DbSession& db, QWidget* parent)
+    : TWholeRecordTemplateWindow(db, {QStringLiteral("个人病历模板维护"), QStringLiteral("frmYs_GrBlmbwh"),
                                   QStringLiteral("0"), Login().CurEmpNo,
                                   Login().CurEmpName + QStringLiteral("病历模板"),
                                   QStringLiteral("生成个人病历模板时发生错误！")},
@@ -164,8 +149,8 @@ TfrmYs_GrBlmbwh::TfrmYs_GrBlmbwh(QWidget* parent)
 {
 }
 
-TfrmYs_KsBlmbwh::TfrmYs_KsBlmbwh(QWidget* parent)
-    : TWholeRecordTemplateWindow({QStringLiteral("科室病历模板维护"), QStringLiteral("frmYs_KsBlmbwh"),
+TfrmYs_KsBlmbwh::TfrmYs_KsBlmbwh(DbSession& db, QWidget* parent)
+    : TWholeRecordTemplateWindow(db, {QStringLiteral("科室病历模板维护"), QStringLiteral("frmYs_KsBlmbwh"),
                                   QStringLiteral("1"), Login().CurDeptNo,
                                   Login().CurDeptName + QStringLiteral("病历模板"),
                                   QStringLiteral("生成科室病历模板时发生错误！")},
@@ -173,8 +158,8 @@ TfrmYs_KsBlmbwh::TfrmYs_KsBlmbwh(QWidget* parent)
 {
 }
 
-TfrmYs_QyBlmbwh::TfrmYs_QyBlmbwh(QWidget* parent)
-    : TWholeRecordTemplateWindow({QStringLiteral("全院病历模板维护"), QStringLiteral("frmYs_QyBlmbwh"),
+TfrmYs_QyBlmbwh::TfrmYs_QyBlmbwh(DbSession& db, QWidget* parent)
+    : TWholeRecordTemplateWindow(db, {QStringLiteral("全院病历模板维护"), QStringLiteral("frmYs_QyBlmbwh"),
                                   QStringLiteral("2"), 0, Login().HospitalShortName + QStringLiteral("病历模板"),
                                   QStringLiteral("生成全院病历模板时发生错误！")},
                                  parent)

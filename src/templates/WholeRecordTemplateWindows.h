@@ -2,8 +2,8 @@
 #include "common/RecordTemplates.h"
 #include "templates/RecordTemplateForm.h"
 #include "templates/ScopeTreeWindow.h"
+#include "templates/TemplateSession.h"
 
-class TRichTextToolbar;
 
 // The whole-record template windows: every node of the owner's tree (YS_BQMB00) may hold a
 // prepared record, first-visit ("初诊": complaint, history, examination with vital signs
@@ -15,7 +15,7 @@ class TRichTextToolbar;
 class TWholeRecordTemplateWindow : public TScopeTreeWindow {
     Q_OBJECT
 public:
-    TWholeRecordTemplateWindow(const TScopeTreeMember& member, QWidget* parent);
+    TWholeRecordTemplateWindow(DbSession& db, const TScopeTreeMember& member, QWidget* parent);
 
     // The template's key shown (empty: none).
     QString ShownId() const { return m_shownId; }
@@ -23,11 +23,6 @@ public:
     TRecordContent ActiveContent() const;
     void ShowTemplate(const QVariant& id);
     void TBtnSaveAsClick();
-
-    QLineEdit* EdtMbmc = nullptr;
-    // The record of the node shown, in the record's own layout.
-    TRecordTemplateForm* Form = nullptr;
-    TRichTextToolbar* RichBar = nullptr;
 
 protected:
     void CreateRootNode() override;
@@ -40,7 +35,12 @@ protected:
     void NameBoxEnter() override;
 
 private:
-    TRecordTemplateForm::WriteStep m_failedStep = TRecordTemplateForm::WriteStep::Diagnoses;
+    struct Ui {
+        // The record of the node shown, in the record's own layout.
+        TRecordTemplateForm* Form = nullptr;
+    };
+    Ui m_ui;
+    TRecordTemplateStore::WriteStep m_failedStep = TRecordTemplateStore::WriteStep::Diagnoses;
     bool m_writing = false;
     QString m_shownId;
 };
@@ -48,15 +48,18 @@ private:
 class TfrmYs_GrBlmbwh : public TWholeRecordTemplateWindow {
     Q_OBJECT
 public:
-    explicit TfrmYs_GrBlmbwh(QWidget* parent = nullptr);
+    explicit TfrmYs_GrBlmbwh(DbSession& db, QWidget* parent = nullptr);
+    explicit TfrmYs_GrBlmbwh(QWidget* parent = nullptr) : TfrmYs_GrBlmbwh(TemplateSession(), parent) {}
 };
 class TfrmYs_KsBlmbwh : public TWholeRecordTemplateWindow {
     Q_OBJECT
 public:
-    explicit TfrmYs_KsBlmbwh(QWidget* parent = nullptr);
+    explicit TfrmYs_KsBlmbwh(DbSession& db, QWidget* parent = nullptr);
+    explicit TfrmYs_KsBlmbwh(QWidget* parent = nullptr) : TfrmYs_KsBlmbwh(TemplateSession(), parent) {}
 };
 class TfrmYs_QyBlmbwh : public TWholeRecordTemplateWindow {
     Q_OBJECT
 public:
-    explicit TfrmYs_QyBlmbwh(QWidget* parent = nullptr);
+    explicit TfrmYs_QyBlmbwh(DbSession& db, QWidget* parent = nullptr);
+    explicit TfrmYs_QyBlmbwh(QWidget* parent = nullptr) : TfrmYs_QyBlmbwh(TemplateSession(), parent) {}
 };

@@ -4,6 +4,7 @@
 #include "core/Session.h"
 #include "support/BuildFolders.h"
 #include "support/DataModuleSuite.h"
+#include "support/FindWidget.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ShownWindows.h"
 #include "support/TestLogin.h"
@@ -96,15 +97,41 @@ protected:
         const auto found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
         return found.isEmpty() ? nullptr : found.first();
     }
+    // The tree and the name box of a tree window, by the names its family gives them.
+    static QTreeWidget* tree(QWidget* w)
+    {
+        for (const char* name : {"TrVwDxmb", "TrVwBlmb", "TrVwDy", "TrVwTjxm"})
+            if (auto* t = w->findChild<QTreeWidget*>(QLatin1String(name)))
+                return t;
+        ADD_FAILURE() << "no tree in " << w->objectName().toStdString();
+        return nullptr;
+    }
+    static QLineEdit* nameBox(QWidget* w)
+    {
+        for (const char* name : {"EdtMbmc", "EdtDymc", "EdtTjxmmc"})
+            if (auto* box = w->findChild<QLineEdit*>(QLatin1String(name)))
+                return box;
+        ADD_FAILURE() << "no name box in " << w->objectName().toStdString();
+        return nullptr;
+    }
+    // The palette window's own save button: its toolbar's file button has the same name.
+    static QToolButton* paletteSaveButton(QWidget& editor)
+    {
+        for (QToolButton* b : editor.findChildren<QToolButton*>(QStringLiteral("SaveButton")))
+            if (b->toolTip() == QStringLiteral("保存"))
+                return b;
+        ADD_FAILURE() << "no save button of the palette";
+        return nullptr;
+    }
     // Add a child of the selected node with a name typed and Enter in the name box.
     void addNamed(TScopeTreeWindow* w, const QString& name, bool enterSaves = true)
     {
-        clickEnabled(w->TBtnAdd);
+        clickEnabled(Find<QToolButton>(w, "TBtnAdd"));
         ASSERT_EQ(w->CurrentState.toStdString(), "ADD");
-        ASSERT_TRUE(w->NameBox->hasFocus());
-        typeAsUser(w->NameBox, name);
+        ASSERT_TRUE(nameBox(w)->hasFocus());
+        typeAsUser(nameBox(w), name);
         if (enterSaves)
-            QTest::keyClick(w->NameBox, Qt::Key_Return);
+            QTest::keyClick(nameBox(w), Qt::Key_Return);
     }
 
     // The texts of every box shown so far, in order.
@@ -126,32 +153,32 @@ TEST_F(RecordTemplateWindows, ASectionTreeIsFramedOnceAndATemplateWrittenThereIs
     for (int i = 0; i < 2; ++i) {
         auto* w = open<TfrmYs_GrBldxmbwh>();
         EXPECT_EQ(w->windowTitle().toStdString(), "个人病历单项模板维护");
-        ASSERT_EQ(w->Tree->topLevelItemCount(), 1);
-        QTreeWidgetItem* root = w->Tree->topLevelItem(0);
+        ASSERT_EQ(tree(w)->topLevelItemCount(), 1);
+        QTreeWidgetItem* root = tree(w)->topLevelItem(0);
         EXPECT_EQ(root->text(0).toStdString(), "张明单项模板");
         ASSERT_EQ(root->childCount(), 5);
         EXPECT_EQ(root->child(1)->text(0).toStdString(), "体格检查");
         EXPECT_EQ(root->child(4)->text(0).toStdString(), "病情变化(复诊)");
         EXPECT_EQ(w->CurrentState.toStdString(), "CANCEL");
-        EXPECT_TRUE(w->REdtMbnr->isReadOnly());
+        EXPECT_TRUE(Find<QTextEdit>(w, "REdtMbnr")->isReadOnly());
         delete window.data();
     }
     EXPECT_EQ(count("select count(*) from YS_BQDXMB where SYDXBH=1001 and YXFW00='0'"), 6);
     EXPECT_EQ(cell("select MBLB00 from YS_BQDXMB where SYDXBH=1001 and MBBH00='03'"), "3");
 
     auto* w = open<TfrmYs_GrBldxmbwh>();
-    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("体格检查")));
+    clickNode(tree(w), nodeNamed(tree(w), QStringLiteral("体格检查")));
     addNamed(w, QStringLiteral("心肺听诊"));
     // Enter in the name box goes on to the text; Save stores both.
-    ASSERT_TRUE(w->REdtMbnr->hasFocus());
-    EXPECT_FALSE(w->REdtMbnr->isReadOnly());
-    QTest::keyClick(w->RichBar->BoldButton, Qt::Key_Space);
-    typeAsUser(w->REdtMbnr, QStringLiteral("双肺呼吸音清"));
-    clickEnabled(w->TBtnSave);
+    ASSERT_TRUE(Find<QTextEdit>(w, "REdtMbnr")->hasFocus());
+    EXPECT_FALSE(Find<QTextEdit>(w, "REdtMbnr")->isReadOnly());
+    QTest::keyClick(Find<QToolButton>(w, "BoldButton"), Qt::Key_Space);
+    typeAsUser(Find<QTextEdit>(w, "REdtMbnr"), QStringLiteral("双肺呼吸音清"));
+    clickEnabled(Find<QToolButton>(w, "TBtnSave"));
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板\"心肺听诊\"增加成功!"));
     EXPECT_EQ(w->CurrentState.toStdString(), "SAVE");
-    ASSERT_NE(w->Tree->currentItem(), nullptr);
-    EXPECT_EQ(w->Tree->currentItem()->text(0).toStdString(), "心肺听诊");
+    ASSERT_NE(tree(w)->currentItem(), nullptr);
+    EXPECT_EQ(tree(w)->currentItem()->text(0).toStdString(), "心肺听诊");
     EXPECT_EQ(cell("select MBLB00 from YS_BQDXMB where SYDXBH=1001 and YXFW00='0' and MBBH00='0101'"), "1");
     const QByteArray stored =
         db.scalar("select MBNR00 from YS_BQDXMB where SYDXBH=1001 and YXFW00='0' and MBBH00='0101'").toByteArray();
@@ -161,11 +188,11 @@ TEST_F(RecordTemplateWindows, ASectionTreeIsFramedOnceAndATemplateWrittenThereIs
     // The record page's section picker, on the examination field, shows and hands it over.
     TfrmYs_Bldxmbyy picker;
     picker.SetSection(1, QStringLiteral("引用体格检查模板"));
-    QTreeWidgetItem* picked = nodeNamed(picker.TrvwDxmb, QStringLiteral("心肺听诊"));
+    QTreeWidgetItem* picked = nodeNamed(Find<QTreeWidget>(&picker, "TrvwDxmb"), QStringLiteral("心肺听诊"));
     ASSERT_NE(picked, nullptr);
-    EXPECT_EQ(nodeNamed(picker.TrvwDxmb, QStringLiteral("处理")), nullptr);
-    picker.TrvwDxmb->setCurrentItem(picked);
-    picker.BtnConfirm->click();
+    EXPECT_EQ(nodeNamed(Find<QTreeWidget>(&picker, "TrvwDxmb"), QStringLiteral("处理")), nullptr);
+    Find<QTreeWidget>(&picker, "TrvwDxmb")->setCurrentItem(picked);
+    Find<QPushButton>(&picker, "BtnConfirm")->click();
     ASSERT_TRUE(picker.SectionTemplateChosen());
     EXPECT_EQ(RtfToPlainText(picker.ChosenSection()).trimmed().toStdString(), "双肺呼吸音清");
     EXPECT_EQ(boxes.pending(), 0u);
@@ -177,64 +204,64 @@ TEST_F(RecordTemplateWindows, SectionNodesAreRenamedCancelledMovedAndDeletedOnly
     given("insert into YS_BQDXMB (MBBH00,SYDXBH,MBMC00,YXFW00,MBLB00) values ('0',1002,'李芳单项模板','0','0'),"
           "('00',1002,'病史(初诊)','0','0'),('0001',1002,'李芳的模板','0','0')");
     auto* w = open<TfrmYs_GrBldxmbwh>();
-    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("病史(初诊)")));
+    clickNode(tree(w), nodeNamed(tree(w), QStringLiteral("病史(初诊)")));
     addNamed(w, QStringLiteral("发热"), false);
-    clickEnabled(w->TBtnSave);
+    clickEnabled(Find<QToolButton>(w, "TBtnSave"));
     boxes.take();
-    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("发热")));
+    clickNode(tree(w), nodeNamed(tree(w), QStringLiteral("发热")));
     addNamed(w, QStringLiteral("高热"), false);
-    clickEnabled(w->TBtnSave);
+    clickEnabled(Find<QToolButton>(w, "TBtnSave"));
     boxes.take();
     EXPECT_EQ(count("select count(*) from YS_BQDXMB where SYDXBH=1001 and MBBH00 like '0001%'"), 2);
 
     // A new node cancelled goes; a rename cancelled keeps the old name.
-    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("发热")));
-    clickEnabled(w->TBtnAdd);
-    EXPECT_EQ(nodeNamed(w->Tree, QStringLiteral("发热"))->childCount(), 2);
-    clickEnabled(w->TBtnCancel);
-    EXPECT_EQ(nodeNamed(w->Tree, QStringLiteral("发热"))->childCount(), 1);
+    clickNode(tree(w), nodeNamed(tree(w), QStringLiteral("发热")));
+    clickEnabled(Find<QToolButton>(w, "TBtnAdd"));
+    EXPECT_EQ(nodeNamed(tree(w), QStringLiteral("发热"))->childCount(), 2);
+    clickEnabled(Find<QToolButton>(w, "TBtnCancel"));
+    EXPECT_EQ(nodeNamed(tree(w), QStringLiteral("发热"))->childCount(), 1);
     EXPECT_EQ(w->CurrentState.toStdString(), "CANCEL");
-    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("高热")));
-    clickEnabled(w->TBtnEdit);
-    w->NameBox->selectAll();
-    typeAsUser(w->NameBox, QStringLiteral("超高热"));
-    clickEnabled(w->TBtnCancel);
-    EXPECT_NE(nodeNamed(w->Tree, QStringLiteral("高热")), nullptr);
+    clickNode(tree(w), nodeNamed(tree(w), QStringLiteral("高热")));
+    clickEnabled(Find<QToolButton>(w, "TBtnEdit"));
+    nameBox(w)->selectAll();
+    typeAsUser(nameBox(w), QStringLiteral("超高热"));
+    clickEnabled(Find<QToolButton>(w, "TBtnCancel"));
+    EXPECT_NE(nodeNamed(tree(w), QStringLiteral("高热")), nullptr);
     EXPECT_EQ(cell("select MBMC00 from YS_BQDXMB where SYDXBH=1001 and MBBH00='000101'"), "高热");
 
     // A rename saved.
-    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("高热")));
-    clickEnabled(w->TBtnEdit);
-    w->NameBox->selectAll();
-    typeAsUser(w->NameBox, QStringLiteral("超高热"));
-    clickEnabled(w->TBtnSave);
+    clickNode(tree(w), nodeNamed(tree(w), QStringLiteral("高热")));
+    clickEnabled(Find<QToolButton>(w, "TBtnEdit"));
+    nameBox(w)->selectAll();
+    typeAsUser(nameBox(w), QStringLiteral("超高热"));
+    clickEnabled(Find<QToolButton>(w, "TBtnSave"));
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板\"超高热\"修改成功!"));
-    EXPECT_EQ(w->Tree->currentItem()->text(0).toStdString(), "超高热");
+    EXPECT_EQ(tree(w)->currentItem()->text(0).toStdString(), "超高热");
 
     // Dropped on another node of the same section it moves with its place in the codes;
     // dropped on itself nothing happens.
-    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("超高热")));
-    w->TreeDragDrop(w->Tree->currentItem(), w->Tree->currentItem());
+    clickNode(tree(w), nodeNamed(tree(w), QStringLiteral("超高热")));
+    w->TreeDragDrop(tree(w)->currentItem(), tree(w)->currentItem());
     EXPECT_EQ(boxes.pending(), 0u);
-    w->TreeDragDrop(nodeNamed(w->Tree, QStringLiteral("超高热")), nodeNamed(w->Tree, QStringLiteral("病史(初诊)")));
+    w->TreeDragDrop(nodeNamed(tree(w), QStringLiteral("超高热")), nodeNamed(tree(w), QStringLiteral("病史(初诊)")));
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板\"超高热\"移动成功!"));
     EXPECT_EQ(cell("select MBBH00 from YS_BQDXMB where SYDXBH=1001 and MBMC00='超高热'"), "0002");
-    EXPECT_EQ(nodeNamed(w->Tree, QStringLiteral("超高热"))->parent()->text(0).toStdString(), "病史(初诊)");
+    EXPECT_EQ(nodeNamed(tree(w), QStringLiteral("超高热"))->parent()->text(0).toStdString(), "病史(初诊)");
 
     // The root cannot go; a node goes with its subtree, the other doctor's rows stay.
-    clickNode(w->Tree, w->Tree->topLevelItem(0));
-    clickEnabled(w->TBtnDelete);
+    clickNode(tree(w), tree(w)->topLevelItem(0));
+    clickEnabled(Find<QToolButton>(w, "TBtnDelete"));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("选中模板顶级类别，不能删除"));
-    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("病史(初诊)")));
+    clickNode(tree(w), nodeNamed(tree(w), QStringLiteral("病史(初诊)")));
     boxes.answer(IMessageBoxes::Yes);
-    clickEnabled(w->TBtnDelete);
+    clickEnabled(Find<QToolButton>(w, "TBtnDelete"));
     EXPECT_EQ(shownTexts(), (std::vector<std::string>{"您确定要删除模板\"病史(初诊)\"以及子模板和相关的模板？",
                                                       "模板\"病史(初诊)\"删除成功!"}));
     EXPECT_EQ(count("select count(*) from YS_BQDXMB where SYDXBH=1001 and MBBH00 like '00%'"), 0);
     EXPECT_EQ(count("select count(*) from YS_BQDXMB where SYDXBH=1002"), 3);
     // The codes still follow the nodes: the next section shows its own name.
-    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("辅助检查")));
-    EXPECT_EQ(w->NodeCode(w->Tree->currentItem()).toStdString(), "02");
+    clickNode(tree(w), nodeNamed(tree(w), QStringLiteral("辅助检查")));
+    EXPECT_EQ(w->NodeCode(tree(w)->currentItem()).toStdString(), "02");
 }
 
 // A template whose text another word processor wrote (with a table) is renamed
@@ -246,30 +273,30 @@ TEST_F(RecordTemplateWindows, ATemplateRenamedWithoutAnEditKeepsItsTextByteForBy
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray foreign = file.readAll();
     auto* w = open<TfrmYs_GrBldxmbwh>();
-    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("辅助检查")));
+    clickNode(tree(w), nodeNamed(tree(w), QStringLiteral("辅助检查")));
     addNamed(w, QStringLiteral("血常规"), false);
-    clickEnabled(w->TBtnSave);
+    clickEnabled(Find<QToolButton>(w, "TBtnSave"));
     boxes.take();
     db.exec("update YS_BQDXMB set MBNR00=? where SYDXBH=1001 and MBMC00='血常规'", {foreign});
     db.commit();
-    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("辅助检查")));
-    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("血常规")));
-    EXPECT_TRUE(w->REdtMbnr->toPlainText().contains(QStringLiteral("白细胞\t12.5"))) << "the table shows as its rows";
-    clickEnabled(w->TBtnEdit);
-    w->NameBox->selectAll();
-    typeAsUser(w->NameBox, QStringLiteral("血常规检查"));
-    clickEnabled(w->TBtnSave);
+    clickNode(tree(w), nodeNamed(tree(w), QStringLiteral("辅助检查")));
+    clickNode(tree(w), nodeNamed(tree(w), QStringLiteral("血常规")));
+    EXPECT_TRUE(Find<QTextEdit>(w, "REdtMbnr")->toPlainText().contains(QStringLiteral("白细胞\t12.5"))) << "the table shows as its rows";
+    clickEnabled(Find<QToolButton>(w, "TBtnEdit"));
+    nameBox(w)->selectAll();
+    typeAsUser(nameBox(w), QStringLiteral("血常规检查"));
+    clickEnabled(Find<QToolButton>(w, "TBtnSave"));
     boxes.take();
     EXPECT_EQ(db.scalar("select MBNR00 from YS_BQDXMB where SYDXBH=1001 and MBMC00='血常规检查'").toByteArray().toStdString(),
               foreign.toStdString());
 
     // Edited, the text is what the editor holds.
-    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("血常规检查")));
-    clickEnabled(w->TBtnEdit);
-    w->REdtMbnr->setFocus();
-    w->REdtMbnr->moveCursor(QTextCursor::End);
-    typeAsUser(w->REdtMbnr, QStringLiteral("复查"));
-    clickEnabled(w->TBtnSave);
+    clickNode(tree(w), nodeNamed(tree(w), QStringLiteral("血常规检查")));
+    clickEnabled(Find<QToolButton>(w, "TBtnEdit"));
+    Find<QTextEdit>(w, "REdtMbnr")->setFocus();
+    Find<QTextEdit>(w, "REdtMbnr")->moveCursor(QTextCursor::End);
+    typeAsUser(Find<QTextEdit>(w, "REdtMbnr"), QStringLiteral("复查"));
+    clickEnabled(Find<QToolButton>(w, "TBtnSave"));
     boxes.take();
     const QByteArray edited = db.scalar("select MBNR00 from YS_BQDXMB where SYDXBH=1001 and MBMC00='血常规检查'").toByteArray();
     EXPECT_NE(edited.toStdString(), foreign.toStdString());
@@ -279,61 +306,61 @@ TEST_F(RecordTemplateWindows, ATemplateRenamedWithoutAnEditKeepsItsTextByteForBy
 TEST_F(RecordTemplateWindows, SectionTreesStopAtSixLevelsAndTheDepartmentTreeIsTheDepartments)
 {
     auto* w = open<TfrmYs_KsBldxmbwh>();
-    EXPECT_EQ(w->Tree->topLevelItem(0)->text(0).toStdString(), "内科单项模板");
-    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("处理")));
+    EXPECT_EQ(tree(w)->topLevelItem(0)->text(0).toStdString(), "内科单项模板");
+    clickNode(tree(w), nodeNamed(tree(w), QStringLiteral("处理")));
     for (int level = 3; level <= 6; ++level) {
         addNamed(w, QStringLiteral("第%1级").arg(level), false);
-        clickEnabled(w->TBtnSave);
+        clickEnabled(Find<QToolButton>(w, "TBtnSave"));
         boxes.take();
     }
     EXPECT_EQ(count("select count(*) from YS_BQDXMB where SYDXBH=101 and YXFW00='1'"), 10);
-    EXPECT_EQ(TreeLevel(w->Tree->currentItem()), 5);
-    clickEnabled(w->TBtnAdd);
+    EXPECT_EQ(TreeLevel(tree(w)->currentItem()), 5);
+    clickEnabled(Find<QToolButton>(w, "TBtnAdd"));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("模板深度最多为6级，不能增加！"));
     EXPECT_EQ(w->CurrentState.toStdString(), "SAVE");
     // Saving with an empty name is refused and the node stays until Cancel.
-    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("处理")));
-    clickEnabled(w->TBtnAdd);
-    clickEnabled(w->TBtnSave);
+    clickNode(tree(w), nodeNamed(tree(w), QStringLiteral("处理")));
+    clickEnabled(Find<QToolButton>(w, "TBtnAdd"));
+    clickEnabled(Find<QToolButton>(w, "TBtnSave"));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("模板名称不能为空，不能保存"));
     EXPECT_EQ(w->CurrentState.toStdString(), "ADD");
-    clickEnabled(w->TBtnCancel);
+    clickEnabled(Find<QToolButton>(w, "TBtnCancel"));
 }
 
 TEST_F(RecordTemplateWindows, ANodeAddedAfterADeletedSiblingComesLastAndTheRootTakesNodesBesideTheSections)
 {
     auto* w = open<TfrmYs_GrBldxmbwh>();
     for (const char* name : {"甲", "乙", "丙"}) {
-        clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("病史(初诊)")));
+        clickNode(tree(w), nodeNamed(tree(w), QStringLiteral("病史(初诊)")));
         addNamed(w, QString::fromUtf8(name), false);
-        clickEnabled(w->TBtnSave);
+        clickEnabled(Find<QToolButton>(w, "TBtnSave"));
         boxes.take();
     }
-    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("乙")));
+    clickNode(tree(w), nodeNamed(tree(w), QStringLiteral("乙")));
     boxes.answer(IMessageBoxes::Yes);
-    clickEnabled(w->TBtnDelete);
+    clickEnabled(Find<QToolButton>(w, "TBtnDelete"));
     boxes.take();
-    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("病史(初诊)")));
+    clickNode(tree(w), nodeNamed(tree(w), QStringLiteral("病史(初诊)")));
     addNamed(w, QStringLiteral("丁"), false);
-    clickEnabled(w->TBtnSave);
+    clickEnabled(Find<QToolButton>(w, "TBtnSave"));
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板\"丁\"增加成功!"));
     // The node just added is the one selected and shown, last among its siblings.
-    EXPECT_EQ(w->Tree->currentItem()->text(0).toStdString(), "丁");
-    EXPECT_EQ(w->EdtMbmc->text().toStdString(), "丁");
+    EXPECT_EQ(tree(w)->currentItem()->text(0).toStdString(), "丁");
+    EXPECT_EQ(nameBox(w)->text().toStdString(), "丁");
     EXPECT_EQ(cell("select MBBH00 from YS_BQDXMB where SYDXBH=1001 and MBMC00='丁'"), "0004");
-    QTreeWidgetItem* history = nodeNamed(w->Tree, QStringLiteral("病史(初诊)"));
+    QTreeWidgetItem* history = nodeNamed(tree(w), QStringLiteral("病史(初诊)"));
     EXPECT_EQ(history->child(history->childCount() - 1)->text(0).toStdString(), "丁");
 
     // Under the root a node stands beside the five sections.
-    clickNode(w->Tree, w->Tree->topLevelItem(0));
+    clickNode(tree(w), tree(w)->topLevelItem(0));
     addNamed(w, QStringLiteral("常用"), false);
-    clickEnabled(w->TBtnSave);
+    clickEnabled(Find<QToolButton>(w, "TBtnSave"));
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板\"常用\"增加成功!"));
-    EXPECT_EQ(w->Tree->currentItem()->text(0).toStdString(), "常用");
-    EXPECT_EQ(w->Tree->currentItem()->parent(), w->Tree->topLevelItem(0));
+    EXPECT_EQ(tree(w)->currentItem()->text(0).toStdString(), "常用");
+    EXPECT_EQ(tree(w)->currentItem()->parent(), tree(w)->topLevelItem(0));
     EXPECT_EQ(cell("select MBBH00 || '/' || MBLB00 from YS_BQDXMB where SYDXBH=1001 and MBMC00='常用'"), "05/0");
     addNamed(w, QStringLiteral("咳嗽"), false);
-    clickEnabled(w->TBtnSave);
+    clickEnabled(Find<QToolButton>(w, "TBtnSave"));
     boxes.take();
     EXPECT_EQ(cell("select MBBH00 from YS_BQDXMB where SYDXBH=1001 and MBMC00='咳嗽'"), "0501");
 }
@@ -342,28 +369,28 @@ TEST_F(RecordTemplateWindows, TheEditorsToolbarActsOnlyOnAnEditableTextAndFollow
 {
     given("insert into XT_TSZF00 (ZFJ000) values (?)", {QByteArray("{\\rtf1 \\u8451?\\u177?}")});
     auto* w = open<TfrmYs_GrBldxmbwh>();
-    QTextEdit* text = w->REdtMbnr;
+    QTextEdit* text = Find<QTextEdit>(w, "REdtMbnr");
     // Browsing: the text is read-only and no command changes it.
     ASSERT_TRUE(text->isReadOnly());
-    QTest::mouseClick(w->RichBar->BoldButton, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(w, "BoldButton"), Qt::LeftButton);
     EXPECT_EQ(text->currentCharFormat().fontWeight(), QFont::Normal);
-    QTest::mouseClick(w->RichBar->SpecCharButton, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(w, "SpecCharButton"), Qt::LeftButton);
     EXPECT_EQ(dialogs.shown().size(), 0);
 
-    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("处理")));
+    clickNode(tree(w), nodeNamed(tree(w), QStringLiteral("处理")));
     addNamed(w, QStringLiteral("对症"));
     ASSERT_TRUE(text->hasFocus());
     typeAsUser(text, QStringLiteral("休息"));
-    QTest::mouseClick(w->RichBar->BoldButton, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(w, "BoldButton"), Qt::LeftButton);
     typeAsUser(text, QStringLiteral("多饮水"));
     // The caret back in plain text raises Bold; in bold text it goes down again.
     QTextCursor c = text->textCursor();
     c.setPosition(1);
     text->setTextCursor(c);
-    EXPECT_FALSE(w->RichBar->BoldButton->isChecked());
+    EXPECT_FALSE(Find<QToolButton>(w, "BoldButton")->isChecked());
     c.setPosition(4);
     text->setTextCursor(c);
-    EXPECT_TRUE(w->RichBar->BoldButton->isChecked());
+    EXPECT_TRUE(Find<QToolButton>(w, "BoldButton")->isChecked());
     // A character from the palette lands at the caret.
     c.setPosition(2);
     text->setTextCursor(c);
@@ -379,9 +406,9 @@ TEST_F(RecordTemplateWindows, TheEditorsToolbarActsOnlyOnAnEditableTextAndFollow
         ok->click();
         return 1;
     });
-    QTest::mouseClick(w->RichBar->SpecCharButton, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(w, "SpecCharButton"), Qt::LeftButton);
     EXPECT_EQ(text->toPlainText().toStdString(), "休息℃多饮水");
-    clickEnabled(w->TBtnSave);
+    clickEnabled(Find<QToolButton>(w, "TBtnSave"));
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板\"对症\"增加成功!"));
     EXPECT_EQ(RtfToPlainText(db.scalar("select MBNR00 from YS_BQDXMB where SYDXBH=1001 and MBMC00='对症'").toByteArray())
                   .trimmed()
@@ -420,38 +447,38 @@ TEST_F(RecordTemplateWindows, AFirstVisitTemplateIsStoredWithItsDiagnosesAndQuot
 {
     auto* w = open<TfrmYs_GrBlmbwh>();
     EXPECT_EQ(w->windowTitle().toStdString(), "个人病历模板维护");
-    ASSERT_EQ(w->Tree->topLevelItemCount(), 1);
-    EXPECT_EQ(w->Tree->topLevelItem(0)->text(0).toStdString(), "张明病历模板");
-    EXPECT_TRUE(w->Form->REdtBs->isReadOnly());
-    w->Tree->setFocus();
+    ASSERT_EQ(tree(w)->topLevelItemCount(), 1);
+    EXPECT_EQ(tree(w)->topLevelItem(0)->text(0).toStdString(), "张明病历模板");
+    EXPECT_TRUE(Find<QTextEdit>(w, "REdtBs")->isReadOnly());
+    tree(w)->setFocus();
     addNamed(w, QStringLiteral("感冒"));
-    ASSERT_TRUE(w->Form->REdtZs->hasFocus());
-    typeAsUser(w->Form->REdtZs, QStringLiteral("发热咳嗽2天"));
-    QTest::keyClick(w->Form->REdtZs, Qt::Key_Return);
-    ASSERT_TRUE(w->Form->REdtBs->hasFocus());
-    typeAsUser(w->Form->REdtBs, QStringLiteral("受凉后出现发热"));
+    ASSERT_TRUE(Find<QLineEdit>(w, "REdtZs")->hasFocus());
+    typeAsUser(Find<QLineEdit>(w, "REdtZs"), QStringLiteral("发热咳嗽2天"));
+    QTest::keyClick(Find<QLineEdit>(w, "REdtZs"), Qt::Key_Return);
+    ASSERT_TRUE(Find<QTextEdit>(w, "REdtBs")->hasFocus());
+    typeAsUser(Find<QTextEdit>(w, "REdtBs"), QStringLiteral("受凉后出现发热"));
     // Enter walks the vital signs.
-    w->Form->UEdtWd->setFocus();
+    Find<QLineEdit>(w, "UEdtWd")->setFocus();
     for (const char* v : {"38.5", "", "", "120", "80", "", "", ""}) {
         QWidget* box = QApplication::focusWidget();
         ASSERT_NE(box, nullptr);
         QTest::keyClicks(box, v);
         QTest::keyClick(box, Qt::Key_Return);
     }
-    EXPECT_EQ(QApplication::focusWidget(), w->Form->REdtTgjc) << "past the tongue, coating and pulse";
-    typeDiagnosis(w->Form->DbgridEhXyzd, QStringLiteral("急性上呼吸道感染"), QStringLiteral("主要"));
-    typeDiagnosis(w->Form->DbgridEhXyzd, QStringLiteral("   "));
+    EXPECT_EQ(QApplication::focusWidget(), Find<QTextEdit>(w, "REdtTgjc")) << "past the tongue, coating and pulse";
+    typeDiagnosis(Find<QTableView>(w, "DbgridEhXyzd"), QStringLiteral("急性上呼吸道感染"), QStringLiteral("主要"));
+    typeDiagnosis(Find<QTableView>(w, "DbgridEhXyzd"), QStringLiteral("   "));
     // A second one chosen in the disease lookup that the space bar opens over the name.
     given("insert into XT_ICD900 (ICD900, JBMC00, PYSM00, SFCRB0) values ('Z97.901', '测试咽炎', 'csyy', '0')");
     auto dropIcd = qScopeGuard([this] { given("delete from XT_ICD900 where ICD900='Z97.901'"); });
-    w->Form->DbgridEhXyzd->setFocus();
-    w->Form->DbgridEhXyzd->setCurrentIndex(w->Form->QueryXyzd->index(w->Form->QueryXyzd->rowCount() - 1, 1));
-    QTest::keyClick(w->Form->DbgridEhXyzd, Qt::Key_Down);
-    QTest::keyClick(w->Form->DbgridEhXyzd, Qt::Key_Space);
-    ASSERT_TRUE(w->Form->InpEdtXyzd->isVisible());
-    QTest::keyClick(w->Form->InpEdtXyzd, 'c');
+    Find<QTableView>(w, "DbgridEhXyzd")->setFocus();
+    Find<QTableView>(w, "DbgridEhXyzd")->setCurrentIndex(Find<QStandardItemModel>(w, "QueryXyzd")->index(Find<QStandardItemModel>(w, "QueryXyzd")->rowCount() - 1, 1));
+    QTest::keyClick(Find<QTableView>(w, "DbgridEhXyzd"), Qt::Key_Down);
+    QTest::keyClick(Find<QTableView>(w, "DbgridEhXyzd"), Qt::Key_Space);
+    ASSERT_TRUE(Find<TInputEditBDE>(w, "InpEdtXyzd")->isVisible());
+    QTest::keyClick(Find<TInputEditBDE>(w, "InpEdtXyzd"), 'c');
     QCoreApplication::processEvents();
-    TfrmdisplayinputBDE* hint = w->Form->InpEdtXyzd->hintWindow();
+    TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(w, "InpEdtXyzd")->hintWindow();
     ASSERT_NE(hint, nullptr);
     QTest::keyClicks(hint->EditInput, QStringLiteral("syy"));
     QCoreApplication::processEvents();
@@ -459,8 +486,8 @@ TEST_F(RecordTemplateWindows, AFirstVisitTemplateIsStoredWithItsDiagnosesAndQuot
     hint->chooseRow(0);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(w->Form->InpEdtXyzd->isVisible());
-    clickEnabled(w->TBtnSave);
+    EXPECT_FALSE(Find<TInputEditBDE>(w, "InpEdtXyzd")->isVisible());
+    clickEnabled(Find<QToolButton>(w, "TBtnSave"));
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板\"感冒\"增加成功!"));
     const QString id = cell("select MBID00 from YS_BQMB00 where SYDXBH=1001 and YXFW00='0' and MBBH00='001'");
     ASSERT_FALSE(id.isEmpty());
@@ -478,18 +505,18 @@ TEST_F(RecordTemplateWindows, AFirstVisitTemplateIsStoredWithItsDiagnosesAndQuot
               "3急性上呼吸道感染-1,4测试咽炎Z97.9011");
 
     // Shown again: the first-visit page only, the pressures in their boxes.
-    clickNode(w->Tree, w->Tree->topLevelItem(0));
-    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("感冒")));
-    EXPECT_TRUE(w->Form->PgConBl->isTabVisible(0));
-    EXPECT_FALSE(w->Form->PgConBl->isTabVisible(1));
-    EXPECT_EQ(w->Form->UEdtSsy->text().toStdString(), "120");
-    EXPECT_EQ(w->Form->UEdtSzy->text().toStdString(), "80");
-    EXPECT_EQ(w->Form->QueryXyzd->rowCount(), 2);
+    clickNode(tree(w), tree(w)->topLevelItem(0));
+    clickNode(tree(w), nodeNamed(tree(w), QStringLiteral("感冒")));
+    EXPECT_TRUE(Find<QTabWidget>(w, "PgConBl")->isTabVisible(0));
+    EXPECT_FALSE(Find<QTabWidget>(w, "PgConBl")->isTabVisible(1));
+    EXPECT_EQ(Find<QLineEdit>(w, "UEdtSsy")->text().toStdString(), "120");
+    EXPECT_EQ(Find<QLineEdit>(w, "UEdtSzy")->text().toStdString(), "80");
+    EXPECT_EQ(Find<QStandardItemModel>(w, "QueryXyzd")->rowCount(), 2);
 
     // The record page's picker, for a first-visit record, hands it over.
     TfrmYS_Blwzmbyy picker;
     picker.SetRecordPosition(0);
-    picker.TrvwBlwzmb->setCurrentItem(nodeNamed(picker.TrvwBlwzmb, QStringLiteral("感冒")));
+    Find<QTreeWidget>(&picker, "TrvwBlwzmb")->setCurrentItem(nodeNamed(Find<QTreeWidget>(&picker, "TrvwBlwzmb"), QStringLiteral("感冒")));
     picker.LoadSelectedTemplate();
     picker.BtnConfirmClick();
     EXPECT_EQ(picker.result(), 1);
@@ -502,15 +529,15 @@ TEST_F(RecordTemplateWindows, AFirstVisitTemplateIsStoredWithItsDiagnosesAndQuot
     EXPECT_EQ(c.western.first().ZDMC00.toStdString(), "急性上呼吸道感染");
     EXPECT_EQ(c.western.last().ICD900.toStdString(), "Z97.901");
     // The picker shows the template in the record's own layout, read-only.
-    EXPECT_EQ(picker.Form->REdtZs->text().toStdString(), "发热咳嗽2天");
-    EXPECT_EQ(picker.Form->REdtBs->toPlainText().trimmed().toStdString(), "受凉后出现发热");
-    EXPECT_EQ(picker.Form->UEdtSsy->text().toStdString(), "120");
-    EXPECT_EQ(picker.Form->UEdtSzy->text().toStdString(), "80");
-    EXPECT_EQ(picker.Form->QueryXyzd->rowCount(), 2);
-    EXPECT_TRUE(picker.Form->REdtBs->isReadOnly());
-    EXPECT_TRUE(picker.Form->UEdtSsy->isReadOnly());
-    EXPECT_FALSE(picker.Form->ECmbSz->isEnabled());
-    EXPECT_FALSE(picker.Form->PgConBl->isTabVisible(1));
+    EXPECT_EQ(Find<QLineEdit>(&picker, "REdtZs")->text().toStdString(), "发热咳嗽2天");
+    EXPECT_EQ(Find<QTextEdit>(&picker, "REdtBs")->toPlainText().trimmed().toStdString(), "受凉后出现发热");
+    EXPECT_EQ(Find<QLineEdit>(&picker, "UEdtSsy")->text().toStdString(), "120");
+    EXPECT_EQ(Find<QLineEdit>(&picker, "UEdtSzy")->text().toStdString(), "80");
+    EXPECT_EQ(Find<QStandardItemModel>(&picker, "QueryXyzd")->rowCount(), 2);
+    EXPECT_TRUE(Find<QTextEdit>(&picker, "REdtBs")->isReadOnly());
+    EXPECT_TRUE(Find<QLineEdit>(&picker, "UEdtSsy")->isReadOnly());
+    EXPECT_FALSE(Find<QComboBox>(&picker, "ECmbSz")->isEnabled());
+    EXPECT_FALSE(Find<QTabWidget>(&picker, "PgConBl")->isTabVisible(1));
 }
 
 TEST_F(RecordTemplateWindows, TheSaveAsDialogShowsTheRecordInItsLayoutToEditAndChecksTheDiagnoses)
@@ -529,26 +556,26 @@ TEST_F(RecordTemplateWindows, TheSaveAsDialogShowsTheRecordInItsLayoutToEditAndC
     d.SetContent(handed);
     d.show();
     // The follow-up page alone, editable, with the TCM diagnoses beside the western ones.
-    EXPECT_FALSE(d.Form->PgConBl->isTabVisible(0));
-    EXPECT_TRUE(d.Form->PgConBl->isTabVisible(1));
-    EXPECT_FALSE(d.Form->REdtBqbh->isReadOnly());
-    EXPECT_EQ(d.Form->REdtBqbh->toPlainText().trimmed().toStdString(), "症状好转");
-    EXPECT_EQ(d.Form->UEdtFzSsy->text().toStdString(), "130");
-    EXPECT_FALSE(d.Form->PnlFzZyzd->isHidden());
-    EXPECT_NE(d.Form->RichBar, nullptr);
-    d.EdtMbmc->setText(QStringLiteral("复查高血压"));
-    d.Form->REdtBqbh->setFocus();
-    d.Form->REdtBqbh->moveCursor(QTextCursor::End);
-    typeAsUser(d.Form->REdtBqbh, QStringLiteral("，血压稳定"));
+    EXPECT_FALSE(Find<QTabWidget>(&d, "PgConBl")->isTabVisible(0));
+    EXPECT_TRUE(Find<QTabWidget>(&d, "PgConBl")->isTabVisible(1));
+    EXPECT_FALSE(Find<QTextEdit>(&d, "REdtBqbh")->isReadOnly());
+    EXPECT_EQ(Find<QTextEdit>(&d, "REdtBqbh")->toPlainText().trimmed().toStdString(), "症状好转");
+    EXPECT_EQ(Find<QLineEdit>(&d, "UEdtFzSsy")->text().toStdString(), "130");
+    EXPECT_FALSE(Find<QWidget>(&d, "PnlFzZyzd")->isHidden());
+    EXPECT_NE(Find<TRichTextToolbar>(&d, "PnlBtn"), nullptr);
+    Find<QLineEdit>(&d, "EdtMbmc")->setText(QStringLiteral("复查高血压"));
+    Find<QTextEdit>(&d, "REdtBqbh")->setFocus();
+    Find<QTextEdit>(&d, "REdtBqbh")->moveCursor(QTextCursor::End);
+    typeAsUser(Find<QTextEdit>(&d, "REdtBqbh"), QStringLiteral("，血压稳定"));
 
     // A named western diagnosis without its category is refused; nothing is stored.
-    QTest::mouseClick(d.BtnSave, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(&d, "BtnSave"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("西医诊断类别必须填写！"));
     EXPECT_EQ(count("select count(*) from YS_BQMB00 where MBMC00='复查高血压'"), 0);
     EXPECT_FALSE(db.inTransaction());
 
-    d.Form->QueryXyzd->item(0, 0)->setData(QStringLiteral("3"), Qt::UserRole);
-    QTest::mouseClick(d.BtnSave, Qt::LeftButton);
+    Find<QStandardItemModel>(&d, "QueryXyzd")->item(0, 0)->setData(QStringLiteral("3"), Qt::UserRole);
+    QTest::mouseClick(Find<QPushButton>(&d, "BtnSave"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板\"复查高血压\"增加成功!"));
     const QString id = cell("select MBID00 from YS_BQMB00 where MBMC00='复查高血压'");
     ASSERT_FALSE(id.isEmpty());
@@ -567,34 +594,34 @@ TEST_F(RecordTemplateWindows, TheSaveAsDialogShowsTheRecordInItsLayoutToEditAndC
 TEST_F(RecordTemplateWindows, AFollowUpTemplateKeepsNoComplaintAndTwoMainDiagnosesStoreNothing)
 {
     auto* w = open<TfrmYs_KsBlmbwh>();
-    EXPECT_EQ(w->Tree->topLevelItem(0)->text(0).toStdString(), "内科病历模板");
-    w->Tree->setFocus();
+    EXPECT_EQ(tree(w)->topLevelItem(0)->text(0).toStdString(), "内科病历模板");
+    tree(w)->setFocus();
     addNamed(w, QStringLiteral("复查"), false);
-    w->Form->PgConBl->setCurrentWidget(w->Form->TsFz);
-    w->Form->REdtBqbh->setFocus();
-    typeAsUser(w->Form->REdtBqbh, QStringLiteral("症状好转"));
-    clickEnabled(w->TBtnSave);
+    Find<QTabWidget>(w, "PgConBl")->setCurrentWidget(Find<QWidget>(w, "TsFz"));
+    Find<QTextEdit>(w, "REdtBqbh")->setFocus();
+    typeAsUser(Find<QTextEdit>(w, "REdtBqbh"), QStringLiteral("症状好转"));
+    clickEnabled(Find<QToolButton>(w, "TBtnSave"));
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板\"复查\"增加成功!"));
     EXPECT_EQ(cell("select SFCZ00||'|'||coalesce(ZS0000,'-')||'|'||coalesce(length(SYSJC0),0) from YS_BQMB00"
                    " where SYDXBH=101 and YXFW00='1' and MBBH00='101'"),
               "0|-|0");
-    clickNode(w->Tree, w->Tree->topLevelItem(0));
-    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("复查")));
-    EXPECT_FALSE(w->Form->PgConBl->isTabVisible(0));
-    EXPECT_TRUE(w->Form->PgConBl->isTabVisible(1));
+    clickNode(tree(w), tree(w)->topLevelItem(0));
+    clickNode(tree(w), nodeNamed(tree(w), QStringLiteral("复查")));
+    EXPECT_FALSE(Find<QTabWidget>(w, "PgConBl")->isTabVisible(0));
+    EXPECT_TRUE(Find<QTabWidget>(w, "PgConBl")->isTabVisible(1));
 
     // Two main western diagnoses: refused, and neither the node nor its rows are stored.
-    clickNode(w->Tree, w->Tree->topLevelItem(0));
+    clickNode(tree(w), tree(w)->topLevelItem(0));
     addNamed(w, QStringLiteral("两个主要诊断"), false);
-    w->Form->PgConBl->setCurrentWidget(w->Form->TsCz);
-    typeDiagnosis(w->Form->DbgridEhXyzd, QStringLiteral("高血压"), QStringLiteral("主要"));
-    typeDiagnosis(w->Form->DbgridEhXyzd, QStringLiteral("糖尿病"), QStringLiteral("主要"));
-    clickEnabled(w->TBtnSave);
+    Find<QTabWidget>(w, "PgConBl")->setCurrentWidget(Find<QWidget>(w, "TsCz"));
+    typeDiagnosis(Find<QTableView>(w, "DbgridEhXyzd"), QStringLiteral("高血压"), QStringLiteral("主要"));
+    typeDiagnosis(Find<QTableView>(w, "DbgridEhXyzd"), QStringLiteral("糖尿病"), QStringLiteral("主要"));
+    clickEnabled(Find<QToolButton>(w, "TBtnSave"));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("西医的主要诊断只能有一个！"));
     EXPECT_EQ(w->CurrentState.toStdString(), "ADD");
     EXPECT_EQ(count("select count(*) from YS_BQMB00 where MBMC00='两个主要诊断'"), 0);
     EXPECT_EQ(count("select count(*) from YS_ZDMB00"), 0);
-    clickEnabled(w->TBtnCancel);
+    clickEnabled(Find<QToolButton>(w, "TBtnCancel"));
 }
 
 TEST_F(RecordTemplateWindows, TheWesternLookupSearchesTheListChosenAndTabLeavesTheGridsAlongTheRecord)
@@ -603,29 +630,29 @@ TEST_F(RecordTemplateWindows, TheWesternLookupSearchesTheListChosenAndTabLeavesT
           " (97701,101,'Y','Z97.902','科室常见病','ksc','ksc'),(97702,1001,'N','Z97.903','医生常见病','ysc','ysc')");
     auto dropLists = qScopeGuard([this] { given("delete from XT_CYJBBM where ID0000 in (97701,97702)"); });
     auto* w = open<TfrmYs_GrBlmbwh>();
-    w->Tree->setFocus();
+    tree(w)->setFocus();
     addNamed(w, QStringLiteral("常见病"), false);
-    QTableView* grid = w->Form->DbgridEhXyzd;
+    QTableView* grid = Find<QTableView>(w, "DbgridEhXyzd");
     // The search of one list: the rows its lookup lists for the letters typed.
     auto found = [&](Qt::Key list, const char* letters) {
         grid->setFocus();
         QTest::keyClick(grid, list, Qt::ControlModifier);
-        if (w->Form->QueryXyzd->rowCount() == 0)
+        if (Find<QStandardItemModel>(w, "QueryXyzd")->rowCount() == 0)
             QTest::keyClick(grid, Qt::Key_Down);
-        grid->setCurrentIndex(w->Form->QueryXyzd->index(w->Form->QueryXyzd->rowCount() - 1, 1));
+        grid->setCurrentIndex(Find<QStandardItemModel>(w, "QueryXyzd")->index(Find<QStandardItemModel>(w, "QueryXyzd")->rowCount() - 1, 1));
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_Space);
-        EXPECT_TRUE(w->Form->InpEdtXyzd->isVisible());
-        QTest::keyClick(w->Form->InpEdtXyzd, letters[0]);
+        EXPECT_TRUE(Find<TInputEditBDE>(w, "InpEdtXyzd")->isVisible());
+        QTest::keyClick(Find<TInputEditBDE>(w, "InpEdtXyzd"), letters[0]);
         QCoreApplication::processEvents();
-        TfrmdisplayinputBDE* hint = w->Form->InpEdtXyzd->hintWindow();
+        TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(w, "InpEdtXyzd")->hintWindow();
         QTest::keyClicks(hint->EditInput, QString::fromLatin1(letters + 1));
         QCoreApplication::processEvents();
         const int rows = hint->rowCount();
         QTest::keyClick(hint->EditInput, Qt::Key_Escape);
         QCoreApplication::processEvents();
-        if (w->Form->InpEdtXyzd->isVisible())
-            QTest::keyClick(w->Form->InpEdtXyzd, Qt::Key_Escape);
+        if (Find<TInputEditBDE>(w, "InpEdtXyzd")->isVisible())
+            QTest::keyClick(Find<TInputEditBDE>(w, "InpEdtXyzd"), Qt::Key_Escape);
         return rows;
     };
     EXPECT_EQ(found(Qt::Key_2, "ksc"), 1) << "the department's list";
@@ -636,13 +663,13 @@ TEST_F(RecordTemplateWindows, TheWesternLookupSearchesTheListChosenAndTabLeavesT
     // Tab from the western grid to the handling, Shift+Tab back to the TCM grid.
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), w->Form->REdtCl);
+    EXPECT_EQ(QApplication::focusWidget(), Find<QTextEdit>(w, "REdtCl"));
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget(), w->Form->DbGridEhZyzd);
-    QTest::keyClick(w->Form->DbGridEhZyzd, Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget(), w->Form->REdtJyjc);
-    clickEnabled(w->TBtnCancel);
+    EXPECT_EQ(QApplication::focusWidget(), Find<QTableView>(w, "DbGridEhZyzd"));
+    QTest::keyClick(Find<QTableView>(w, "DbGridEhZyzd"), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), Find<QTextEdit>(w, "REdtJyjc"));
+    clickEnabled(Find<QToolButton>(w, "TBtnCancel"));
 }
 
 TEST_F(RecordTemplateWindows, SaveAsCopiesTheTemplateShownIntoTheTreeChosen)
@@ -653,7 +680,7 @@ TEST_F(RecordTemplateWindows, SaveAsCopiesTheTemplateShownIntoTheTreeChosen)
     TestMainFrame frame;
     frame.enabledCommands = {QStringLiteral("YS_S_GRBLMBWH"), QStringLiteral("YS_S_KSBLMBWH")};
     auto* w = open<TfrmYs_GrBlmbwh>();
-    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("头痛")));
+    clickNode(tree(w), nodeNamed(tree(w), QStringLiteral("头痛")));
     dialogs.expect(QStringLiteral("TfrmYs_SaveAsBlwzmb"), [](QWidget* d) {
         auto* tree = ScriptedDialogs::child<QTreeWidget>(d, QStringLiteral("TrVwBlmb"));
         auto* name = ScriptedDialogs::child<QLineEdit>(d, QStringLiteral("EdtMbmc"));
@@ -669,7 +696,7 @@ TEST_F(RecordTemplateWindows, SaveAsCopiesTheTemplateShownIntoTheTreeChosen)
         save->click();
         return 1;
     });
-    clickEnabled(w->TBtnSaveAs);
+    clickEnabled(Find<QToolButton>(w, "TBtnSaveAs"));
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板\"头痛\"增加成功!"));
     EXPECT_EQ(cell("select ZS0000||'|'||SSY000||'|'||SZY000 from YS_BQMB00 where SYDXBH=101 and YXFW00='1'"
                    " and MBBH00='101'"),
@@ -701,14 +728,14 @@ TEST_F(RecordTemplateWindows, TheSaveAsDialogsOfferTheScopesTheDoctorMayKeep)
     for (const auto& c : cases) {
         frame.enabledCommands = c.rights;
         TfrmYs_SaveAsBlwzmb whole;
-        EXPECT_EQ(roots(whole.TrVwBlmb), c.wholeRecordRoots);
+        EXPECT_EQ(roots(Find<QTreeWidget>(&whole, "TrVwBlmb")), c.wholeRecordRoots);
         TfrmYs_SaveAsBldxmb section;
         section.SetSection(2, {}, {});
-        EXPECT_EQ(roots(section.TrVwDxmb), c.sectionRoots);
+        EXPECT_EQ(roots(Find<QTreeWidget>(&section, "TrVwDxmb")), c.sectionRoots);
         // Only the chosen section's node below each root.
-        for (int i = 0; i < section.TrVwDxmb->topLevelItemCount(); ++i) {
-            ASSERT_EQ(section.TrVwDxmb->topLevelItem(i)->childCount(), 1);
-            EXPECT_EQ(section.TrVwDxmb->topLevelItem(i)->child(0)->text(0).toStdString(), "辅助检查");
+        for (int i = 0; i < Find<QTreeWidget>(&section, "TrVwDxmb")->topLevelItemCount(); ++i) {
+            ASSERT_EQ(Find<QTreeWidget>(&section, "TrVwDxmb")->topLevelItem(i)->childCount(), 1);
+            EXPECT_EQ(Find<QTreeWidget>(&section, "TrVwDxmb")->topLevelItem(i)->child(0)->text(0).toStdString(), "辅助检查");
         }
     }
 }
@@ -718,20 +745,20 @@ TEST_F(RecordTemplateWindows, TheSaveAsDialogsOfferTheScopesTheDoctorMayKeep)
 TEST_F(RecordTemplateWindows, PhrasesAreKeptUnderTheirCategoryAndThePhraseDictionaryQuotesThem)
 {
     auto* w = open<TfrmYs_GrBldywh>();
-    ASSERT_EQ(w->Tree->topLevelItemCount(), 1);
-    EXPECT_EQ(w->Tree->topLevelItem(0)->text(0).toStdString(), "张明");
+    ASSERT_EQ(tree(w)->topLevelItemCount(), 1);
+    EXPECT_EQ(tree(w)->topLevelItem(0)->text(0).toStdString(), "张明");
     EXPECT_EQ(cell("select DYMC00 from YS_BLDY00 where SYDXBH=1001 and DYBH00='0' and YXFW00='0'"), "张明");
-    w->Tree->setFocus();
+    tree(w)->setFocus();
     addNamed(w, QStringLiteral("咳嗽"));
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("短语类别\"咳嗽\"增加成功!"));
     EXPECT_EQ(cell("select DYBH00 from YS_BLDY00 where SYDXBH=1001 and DYMC00='咳嗽'"), "001");
 
     // Phrases: Add with the grid in focus, Enter for one more row, a blank row dropped.
-    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("咳嗽")));
-    w->DBGridEhDynr->setFocus();
-    clickEnabled(w->TBtnAdd);
+    clickNode(tree(w), nodeNamed(tree(w), QStringLiteral("咳嗽")));
+    Find<QTableWidget>(w, "DBGridEhDynr")->setFocus();
+    clickEnabled(Find<QToolButton>(w, "TBtnAdd"));
     EXPECT_TRUE(w->TextsMode);
-    EXPECT_TRUE(w->TBtnDelete->isEnabled());
+    EXPECT_TRUE(Find<QToolButton>(w, "TBtnDelete")->isEnabled());
     auto typeRow = [&](const QString& text) {
         QWidget* editor = QApplication::focusWidget();
         ASSERT_NE(editor, nullptr);
@@ -739,45 +766,45 @@ TEST_F(RecordTemplateWindows, PhrasesAreKeptUnderTheirCategoryAndThePhraseDictio
     };
     typeRow(QStringLiteral("干咳少痰"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    w->DBGridEhDynr->setFocus();
-    QTest::keyClick(w->DBGridEhDynr, Qt::Key_Return);
+    Find<QTableWidget>(w, "DBGridEhDynr")->setFocus();
+    QTest::keyClick(Find<QTableWidget>(w, "DBGridEhDynr"), Qt::Key_Return);
     typeRow(QStringLiteral("it's dry"));
-    w->DBGridEhDynr->setFocus();
-    QTest::keyClick(w->DBGridEhDynr, Qt::Key_Return);
+    Find<QTableWidget>(w, "DBGridEhDynr")->setFocus();
+    QTest::keyClick(Find<QTableWidget>(w, "DBGridEhDynr"), Qt::Key_Return);
     typeRow(QStringLiteral("   "));
-    clickEnabled(w->TBtnSave);
+    clickEnabled(Find<QToolButton>(w, "TBtnSave"));
     EXPECT_EQ(w->CurrentState.toStdString(), "SAVE");
     EXPECT_EQ(count("select count(*) from YS_BLDYNR where rtrim(DYBH00)='001' and SYDXBH=1001"), 2);
-    EXPECT_EQ(w->DBGridEhDynr->rowCount(), 2);
+    EXPECT_EQ(Find<QTableWidget>(w, "DBGridEhDynr")->rowCount(), 2);
 
     // The record page's dictionary shows the category and its phrases; a double click on the
     // category and on a phrase collect the text, confirmed with a line break.
     TfrmYs_Dyzdyy picker;
-    QTreeWidgetItem* category = nodeNamed(picker.TrvwDyzd, QStringLiteral("咳嗽"));
+    QTreeWidgetItem* category = nodeNamed(Find<QTreeWidget>(&picker, "TrvwDyzd"), QStringLiteral("咳嗽"));
     ASSERT_NE(category, nullptr);
-    picker.TrvwDyzd->setCurrentItem(category);
+    Find<QTreeWidget>(&picker, "TrvwDyzd")->setCurrentItem(category);
     picker.AddNodeText(category);
-    ASSERT_EQ(picker.DBGridEh1->rowCount(), 2);
-    int dry = picker.DBGridEh1->item(0, 0)->text() == QStringLiteral("干咳少痰") ? 0 : 1;
+    ASSERT_EQ(Find<QTableWidget>(&picker, "DBGridEh1")->rowCount(), 2);
+    int dry = Find<QTableWidget>(&picker, "DBGridEh1")->item(0, 0)->text() == QStringLiteral("干咳少痰") ? 0 : 1;
     picker.AddPhrase(dry);
-    picker.BtnConfirm->click();
+    Find<QPushButton>(&picker, "BtnConfirm")->click();
     EXPECT_EQ(picker.DictionaryText().toStdString(), "咳嗽， 干咳少痰\r\n");
 
     // A phrase with a quote deleted alone after the question.
-    for (int r = 0; r < w->DBGridEhDynr->rowCount(); ++r)
-        if (w->DBGridEhDynr->item(r, 0)->text() == QStringLiteral("it's dry"))
-            w->DBGridEhDynr->setCurrentCell(r, 0);
-    w->DBGridEhDynr->setFocus();
+    for (int r = 0; r < Find<QTableWidget>(w, "DBGridEhDynr")->rowCount(); ++r)
+        if (Find<QTableWidget>(w, "DBGridEhDynr")->item(r, 0)->text() == QStringLiteral("it's dry"))
+            Find<QTableWidget>(w, "DBGridEhDynr")->setCurrentCell(r, 0);
+    Find<QTableWidget>(w, "DBGridEhDynr")->setFocus();
     boxes.answer(IMessageBoxes::Yes);
-    clickEnabled(w->TBtnDelete);
+    clickEnabled(Find<QToolButton>(w, "TBtnDelete"));
     EXPECT_EQ(shownTexts(), std::vector<std::string>{"您确定要删除短语\"it's dry\"？"});
     EXPECT_EQ(count("select count(*) from YS_BLDYNR where SYDXBH=1001"), 1);
 
     // Deleting the category takes its phrases along.
-    w->Tree->setFocus();
-    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("咳嗽")));
+    tree(w)->setFocus();
+    clickNode(tree(w), nodeNamed(tree(w), QStringLiteral("咳嗽")));
     boxes.answer(IMessageBoxes::Yes);
-    clickEnabled(w->TBtnDelete);
+    clickEnabled(Find<QToolButton>(w, "TBtnDelete"));
     EXPECT_EQ(shownTexts(), (std::vector<std::string>{"您确定要删除短语类别\"咳嗽\"以及子短语和相关的短语？",
                                                       "短语类别\"咳嗽\"删除成功!"}));
     EXPECT_EQ(count("select count(*) from YS_BLDYNR where SYDXBH=1001"), 0);
@@ -790,14 +817,14 @@ TEST_F(RecordTemplateWindows, AMovedPhraseCategoryTakesItsPhrasesAlong)
           "('102',101,'体征','1'),('10201',101,'肺部','1')");
     given("insert into YS_BLDYNR (DYBH00,DYMC00,SYDXBH) values ('10201','湿啰音',101),('10201','别的科',102)");
     auto* w = open<TfrmYs_KsBldywh>();
-    w->TreeDragDrop(nodeNamed(w->Tree, QStringLiteral("肺部")), nodeNamed(w->Tree, QStringLiteral("症状")));
+    w->TreeDragDrop(nodeNamed(tree(w), QStringLiteral("肺部")), nodeNamed(tree(w), QStringLiteral("症状")));
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("短语\"肺部\"移动成功!"));
     EXPECT_EQ(cell("select DYBH00 from YS_BLDY00 where SYDXBH=101 and DYMC00='肺部'"), "10101");
     EXPECT_EQ(cell("select rtrim(DYBH00) from YS_BLDYNR where SYDXBH=101"), "10101");
     EXPECT_EQ(cell("select rtrim(DYBH00) from YS_BLDYNR where SYDXBH=102"), "10201");
-    clickNode(w->Tree, nodeNamed(w->Tree, QStringLiteral("肺部")));
-    ASSERT_EQ(w->DBGridEhDynr->rowCount(), 1);
-    EXPECT_EQ(w->DBGridEhDynr->item(0, 0)->text().toStdString(), "湿啰音");
+    clickNode(tree(w), nodeNamed(tree(w), QStringLiteral("肺部")));
+    ASSERT_EQ(Find<QTableWidget>(w, "DBGridEhDynr")->rowCount(), 1);
+    EXPECT_EQ(Find<QTableWidget>(w, "DBGridEhDynr")->item(0, 0)->text().toStdString(), "湿啰音");
 }
 
 // ---- physical-exam items --------------------------------------------------------------------
@@ -807,34 +834,34 @@ TEST_F(RecordTemplateWindows, ExamItemsGrowToSevenLevelsAndTheExamDictionaryShow
     auto* w = open<TfrmYs_QyTjxmwh>();
     EXPECT_EQ(cell("select TJXMMC from XT_TJXM00 where KSBMBH=0 and TJXMBH='2'"), "一院体检项目");
     for (int level = 2; level <= 7; ++level) {
-        w->Tree->setFocus();
+        tree(w)->setFocus();
         addNamed(w, QStringLiteral("第%1级").arg(level));
         boxes.expectOne(IMessageBoxes::Information, QStringLiteral("体检项目\"第%1级\"增加成功!").arg(level));
     }
-    clickEnabled(w->TBtnAdd);
+    clickEnabled(Find<QToolButton>(w, "TBtnAdd"));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("记录体检项目深度最多为7级，不能增加！"));
     EXPECT_EQ(cell("select TJXMBH from XT_TJXM00 where KSBMBH=0 and TJXMMC='第7级'"), "2010101010101");
     delete window.data();
 
     auto* d = open<TfrmYs_KsTjxmwh>();
-    d->Tree->setFocus();
+    tree(d)->setFocus();
     addNamed(d, QStringLiteral("心脏"));
     boxes.take();
     EXPECT_EQ(cell("select TJXMBH from XT_TJXM00 where KSBMBH=101 and TJXMMC='心脏'"), "101");
 
     TfrmYs_Tjzdyy picker;
-    ASSERT_EQ(picker.TrvwTjzd->topLevelItemCount(), 2);
-    EXPECT_EQ(picker.TrvwTjzd->topLevelItem(0)->text(0).toStdString(), "内科体检项目");
-    EXPECT_EQ(picker.TrvwTjzd->topLevelItem(1)->text(0).toStdString(), "一院体检项目");
-    picker.AddNodeText(nodeNamed(picker.TrvwTjzd, QStringLiteral("心脏")));
-    picker.BtnConfirm->click();
+    ASSERT_EQ(Find<QTreeWidget>(&picker, "TrvwTjzd")->topLevelItemCount(), 2);
+    EXPECT_EQ(Find<QTreeWidget>(&picker, "TrvwTjzd")->topLevelItem(0)->text(0).toStdString(), "内科体检项目");
+    EXPECT_EQ(Find<QTreeWidget>(&picker, "TrvwTjzd")->topLevelItem(1)->text(0).toStdString(), "一院体检项目");
+    picker.AddNodeText(nodeNamed(Find<QTreeWidget>(&picker, "TrvwTjzd"), QStringLiteral("心脏")));
+    Find<QPushButton>(&picker, "BtnConfirm")->click();
     EXPECT_EQ(picker.DictionaryText().toStdString(), "心脏，");
 
     // Deleting an item removes its subtree of this owner only.
     given("insert into XT_TJXM00 (TJXMBH,KSBMBH,TJXMMC) values ('101',102,'外科的心脏')");
-    clickNode(d->Tree, nodeNamed(d->Tree, QStringLiteral("心脏")));
+    clickNode(tree(d), nodeNamed(tree(d), QStringLiteral("心脏")));
     boxes.answer(IMessageBoxes::Yes);
-    clickEnabled(d->TBtnDelete);
+    clickEnabled(Find<QToolButton>(d, "TBtnDelete"));
     EXPECT_EQ(shownTexts(), (std::vector<std::string>{"您确定要删除记录体检项目\"心脏\"以及子体检项目和相关的体检项目？",
                                                       "体检项目\"心脏\"删除成功!"}));
     EXPECT_EQ(count("select count(*) from XT_TJXM00 where KSBMBH=101"), 1);
@@ -867,21 +894,21 @@ TEST_F(RecordTemplateWindows, APastVisitIsFoundByRecordOrRegistrationNumberAndQu
         dialog.SetRecordPosition(0);
         dialog.SetRecordNumber(QStringLiteral("T97701"));
         // Nothing is searched until Enter.
-        EXPECT_EQ(dialog.DBGridEhGh->rowCount(), 0);
+        EXPECT_EQ(Find<QTableWidget>(&dialog, "DBGridEhGH")->rowCount(), 0);
         dialog.EditBLHKeyDown();
-        EXPECT_EQ(dialog.EditBRXX->text().toStdString(), "姓名:钱七 性别:男 年龄: 费别:" +
-                                                              dialog.EditBRFB->text().toStdString());
-        ASSERT_EQ(dialog.DBGridEhGh->rowCount(), 2);
+        EXPECT_EQ(Find<QLineEdit>(&dialog, "EditBRXX")->text().toStdString(), "姓名:钱七 性别:男 年龄: 费别:" +
+                                                              Find<QLineEdit>(&dialog, "EditBRFB")->text().toStdString());
+        ASSERT_EQ(Find<QTableWidget>(&dialog, "DBGridEhGH")->rowCount(), 2);
         // The later visit has no case row: the first-visit page with its diagnosis only.
-        EXPECT_EQ(dialog.DBGridEhGh->item(0, 0)->text().toStdString(), "T9770102");
-        EXPECT_EQ(dialog.PgConBl->currentWidget(), dialog.TsCz);
+        EXPECT_EQ(Find<QTableWidget>(&dialog, "DBGridEhGH")->item(0, 0)->text().toStdString(), "T9770102");
+        EXPECT_EQ(Find<QTabWidget>(&dialog, "PgConBl")->currentWidget(), Find<QWidget>(&dialog, "TsCz"));
         dialog.BtnConfirmClick();
         EXPECT_EQ(dialog.result(), 1);
         EXPECT_TRUE(dialog.PickedContent().complaint.isEmpty());
         ASSERT_EQ(dialog.PickedContent().western.size(), 1);
         EXPECT_EQ(dialog.PickedContent().western.first().ZDMC00.toStdString(), "高血压");
 
-        dialog.DBGridEhGh->setCurrentCell(1, 0);
+        Find<QTableWidget>(&dialog, "DBGridEhGH")->setCurrentCell(1, 0);
         const TRecordContent earlier = dialog.PickedContent();
         EXPECT_EQ(earlier.complaint.toStdString(), "咽痛3天");
         EXPECT_EQ(earlier.vitals.SSY000.toStdString(), "16");
@@ -903,15 +930,15 @@ TEST_F(RecordTemplateWindows, APastVisitIsFoundByRecordOrRegistrationNumberAndQu
             return true;
         });
         dialog.TBtnReadICKClick();
-        EXPECT_EQ(dialog.EdtKh->text().toStdString(), "F97701");
+        EXPECT_EQ(Find<QLineEdit>(&dialog, "EdtKh")->text().toStdString(), "F97701");
         EXPECT_EQ(dialog.PatientId().toStdString(), "97701");
-        ASSERT_EQ(dialog.DBGridEhGh->rowCount(), 2);
-        dialog.DBGridEhGh->setCurrentCell(1, 0);
-        EXPECT_EQ(dialog.Form->REdtZs->text().toStdString(), "咽痛3天");
-        EXPECT_EQ(dialog.Form->UEdtSsy->text().toStdString(), "16");
-        EXPECT_EQ(dialog.Form->UEdtSzy->text().toStdString(), "10");
-        EXPECT_TRUE(dialog.Form->REdtZs->isReadOnly());
-        EXPECT_EQ(dialog.EdtJzksmc->text().toStdString(), "测试内科");
+        ASSERT_EQ(Find<QTableWidget>(&dialog, "DBGridEhGH")->rowCount(), 2);
+        Find<QTableWidget>(&dialog, "DBGridEhGH")->setCurrentCell(1, 0);
+        EXPECT_EQ(Find<QLineEdit>(&dialog, "REdtZs")->text().toStdString(), "咽痛3天");
+        EXPECT_EQ(Find<QLineEdit>(&dialog, "UEdtSsy")->text().toStdString(), "16");
+        EXPECT_EQ(Find<QLineEdit>(&dialog, "UEdtSzy")->text().toStdString(), "10");
+        EXPECT_TRUE(Find<QLineEdit>(&dialog, "REdtZs")->isReadOnly());
+        EXPECT_EQ(Find<QLineEdit>(&dialog, "EdtJzksmc")->text().toStdString(), "测试内科");
         // A card of nobody known here.
         dialog.SetCardReader([](QString& face, QString& patient) {
             face = QStringLiteral("F0");
@@ -921,21 +948,21 @@ TEST_F(RecordTemplateWindows, APastVisitIsFoundByRecordOrRegistrationNumberAndQu
         dialog.TBtnReadICKClick();
         boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("此卡记录不存在,检查是否把卡插反或非本院卡！"));
         EXPECT_TRUE(dialog.PatientId().isEmpty());
-        EXPECT_EQ(dialog.DBGridEhGh->rowCount(), 0);
+        EXPECT_EQ(Find<QTableWidget>(&dialog, "DBGridEhGH")->rowCount(), 0);
     }
     {
         TfrmYS_Jwblyy dialog;
-        QTest::mouseClick(dialog.ChkGhh, Qt::LeftButton);
-        EXPECT_FALSE(dialog.ChkBLH->isChecked());
-        dialog.EditGHH->setText(QStringLiteral("NOSUCH"));
+        QTest::mouseClick(Find<QCheckBox>(&dialog, "ChkGhh"), Qt::LeftButton);
+        EXPECT_FALSE(Find<QCheckBox>(&dialog, "ChkBLH")->isChecked());
+        Find<QLineEdit>(&dialog, "EditGHH")->setText(QStringLiteral("NOSUCH"));
         dialog.EditGHHKeyDown();
         boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该挂号号不存在！"));
-        EXPECT_EQ(dialog.DBGridEhGh->rowCount(), 0);
-        dialog.EditGHH->setText(QStringLiteral("T9770101"));
+        EXPECT_EQ(Find<QTableWidget>(&dialog, "DBGridEhGH")->rowCount(), 0);
+        Find<QLineEdit>(&dialog, "EditGHH")->setText(QStringLiteral("T9770101"));
         dialog.EditGHHKeyDown();
         EXPECT_EQ(dialog.PatientId().toStdString(), "97701");
-        EXPECT_EQ(dialog.DBGridEhGh->rowCount(), 2);
-        dialog.EditBLH->setText(QStringLiteral("NOSUCH"));
+        EXPECT_EQ(Find<QTableWidget>(&dialog, "DBGridEhGH")->rowCount(), 2);
+        Find<QLineEdit>(&dialog, "EditBLH")->setText(QStringLiteral("NOSUCH"));
         dialog.EditBLHKeyDown();
         boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该病历号病人不存在！"));
         EXPECT_TRUE(dialog.PatientId().isEmpty());
@@ -949,26 +976,26 @@ TEST_F(RecordTemplateWindows, ThePaletteIsInsertedOnceThenOverwrittenAndThePicke
 {
     {
         TFrmYs_Tszfjwh editor;
-        EXPECT_TRUE(editor.PublicREdit->toPlainText().isEmpty());
-        editor.PublicREdit->setFocus();
-        typeAsUser(editor.PublicREdit, QStringLiteral("①②③℃"));
-        editor.SaveButton->click();
+        EXPECT_TRUE(Find<QTextEdit>(&editor, "PublicREdit")->toPlainText().isEmpty());
+        Find<QTextEdit>(&editor, "PublicREdit")->setFocus();
+        typeAsUser(Find<QTextEdit>(&editor, "PublicREdit"), QStringLiteral("①②③℃"));
+        paletteSaveButton(editor)->click();
     }
     EXPECT_EQ(count("select count(*) from XT_TSZF00"), 1);
     given("insert into XT_TSZF00 (ZFJ000) values ('old')");
     {
         TFrmYs_Tszfjwh editor;
-        EXPECT_EQ(editor.PublicREdit->toPlainText().toStdString(), "①②③℃");
-        QTextCursor c = editor.PublicREdit->textCursor();
+        EXPECT_EQ(Find<QTextEdit>(&editor, "PublicREdit")->toPlainText().toStdString(), "①②③℃");
+        QTextCursor c = Find<QTextEdit>(&editor, "PublicREdit")->textCursor();
         c.movePosition(QTextCursor::End);
-        editor.PublicREdit->setTextCursor(c);
-        typeAsUser(editor.PublicREdit, QStringLiteral("±"));
-        editor.SaveButton->click();
+        Find<QTextEdit>(&editor, "PublicREdit")->setTextCursor(c);
+        typeAsUser(Find<QTextEdit>(&editor, "PublicREdit"), QStringLiteral("±"));
+        paletteSaveButton(editor)->click();
     }
     EXPECT_EQ(count("select count(*) from XT_TSZF00"), 2);
     EXPECT_EQ(count("select count(distinct ZFJ000) from XT_TSZF00"), 1);
     TfrmYs_Tszfyy picker;
-    EXPECT_EQ(picker.PublicREdit->toPlainText().toStdString(), "①②③℃±");
+    EXPECT_EQ(Find<QTextEdit>(&picker, "PublicREdit")->toPlainText().toStdString(), "①②③℃±");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "common/StoredDocument.h"
 #include "common/WsParams.h"
 #include "core/Session.h"
+#include "support/FindWidget.h"
 #include "support/DataModuleSuite.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ShownWindows.h"
@@ -292,20 +293,20 @@ TEST_F(RequestFormSuite, TheEditorFillsTheFormEditsItAndSavesItIntoItsFile)
 {
     RftWrite(work("陈明__腹部B超.XML"), kBlankForm);
     auto* e = openEditor(work("陈明__腹部B超.XML"), true, true);
-    TBrimoReport* r = e->BrimoReport1;
+    TBrimoReport* r = Find<TBrimoReport>(e, "BrimoReport1");
     EXPECT_TRUE(r->PlainText().startsWith("医院名称值超声检查申请单\n姓名：陈明  性别：性别值  再次：陈明\n"))
         << r->PlainText().toStdString();
     EXPECT_EQ(r->GetFieldValue("检查项目", 1), "腹部B超,   甲状腺B超");
     EXPECT_EQ(r->GetFieldValue("检查部位", 1), "腹部,   颈部");
     EXPECT_EQ(r->GetFieldValue("临床诊断", 1), "临床诊断值");
-    EXPECT_TRUE(e->BtnYY->isVisible()) << "引用 in fill mode";
-    EXPECT_TRUE(e->BtnEdit->isEnabled());
-    EXPECT_FALSE(e->BtnSave->isEnabled());
-    EXPECT_FALSE(e->Panel1->isVisible());
+    EXPECT_TRUE(Find<QAbstractButton>(e, "BtnYY")->isVisible()) << "引用 in fill mode";
+    EXPECT_TRUE(Find<QAbstractButton>(e, "BtnEdit")->isEnabled());
+    EXPECT_FALSE(Find<QAbstractButton>(e, "BtnSave")->isEnabled());
+    EXPECT_FALSE(Find<QWidget>(e, "Panel1")->isVisible());
     EXPECT_FALSE(r->EditMode());
 
     // Quoting a phrase appends it to the field at the caret.
-    clickEnabled(e->BtnEdit);
+    clickEnabled(Find<QAbstractButton>(e, "BtnEdit"));
     EXPECT_TRUE(r->EditMode());
     CaretIntoField(r, "病史");
     dialogs.expect("TfrmYs_Dyzdyy", [](QWidget* d) {
@@ -314,12 +315,12 @@ TEST_F(RequestFormSuite, TheEditorFillsTheFormEditsItAndSavesItIntoItsFile)
         QTest::mouseClick(ScriptedDialogs::child<QPushButton>(d, "BtnConfirm"), Qt::LeftButton);
         return QDialog::Accepted;
     });
-    clickEnabled(e->BtnYY);
+    clickEnabled(Find<QAbstractButton>(e, "BtnYY"));
     EXPECT_EQ(r->GetFieldValue("病史", 1), "反复咳嗽\n");
     ASSERT_FALSE(e->Saved());
-    clickEnabled(e->BtnSave);
+    clickEnabled(Find<QAbstractButton>(e, "BtnSave"));
     EXPECT_TRUE(e->Saved());
-    EXPECT_FALSE(e->BtnSave->isEnabled());
+    EXPECT_FALSE(Find<QAbstractButton>(e, "BtnSave")->isEnabled());
     const QByteArray saved = RftFile(work("陈明__腹部B超.XML"));
     TBrimoReport reread;
     ASSERT_TRUE(reread.LoadFromFile(work("陈明__腹部B超.XML")));
@@ -327,18 +328,18 @@ TEST_F(RequestFormSuite, TheEditorFillsTheFormEditsItAndSavesItIntoItsFile)
     EXPECT_EQ(reread.GetFieldValue("检查项目", 1), "腹部B超,   甲状腺B超");
 
     // Cancel reloads the file and fills it again; what was typed since is gone.
-    clickEnabled(e->BtnEdit);
+    clickEnabled(Find<QAbstractButton>(e, "BtnEdit"));
     r->Editor()->moveCursor(QTextCursor::End);
     QTest::keyClicks(r->Editor(), "xyz");
-    clickEnabled(e->BtnCancel);
+    clickEnabled(Find<QAbstractButton>(e, "BtnCancel"));
     EXPECT_FALSE(r->PlainText().contains("xyz"));
     EXPECT_EQ(RftFile(work("陈明__腹部B超.XML")), saved);
 
     // Closing while editing asks; No leaves the file as it was.
-    clickEnabled(e->BtnEdit);
+    clickEnabled(Find<QAbstractButton>(e, "BtnEdit"));
     QTest::keyClicks(r->Editor(), "abc");
     boxes.answer(IMessageBoxes::No);
-    clickEnabled(e->TBtnExit);
+    clickEnabled(Find<QAbstractButton>(e, "TBtnExit"));
     boxes.expectOne(IMessageBoxes::Question, "是否要保存?");
     EXPECT_EQ(RftFile(work("陈明__腹部B超.XML")), saved);
     EXPECT_TRUE(e->Saved()) << "saved once, it stays saved";
@@ -349,11 +350,12 @@ TEST_F(RequestFormSuite, BrowsingAnEmptyNameAndTheQuestionOnClosing)
     // A browse call: nothing but save-as-file and print.
     RftWrite(work("f.XML"), "<form><p>已填写 {姓名}</p></form>");
     auto* e = openEditor(work("f.XML"), false, false);
-    EXPECT_FALSE(e->BtnEdit->isEnabled());
-    for (QToolButton* b : {e->btnOpen, e->BtnSave, e->BtnCancel})
+    EXPECT_FALSE(Find<QAbstractButton>(e, "BtnEdit")->isEnabled());
+    for (QAbstractButton* b : {Find<QAbstractButton>(e, "btnOpen"), Find<QAbstractButton>(e, "BtnSave"),
+                                Find<QAbstractButton>(e, "BtnCancel")})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
-    EXPECT_FALSE(e->BtnYY->isVisible());
-    EXPECT_EQ(e->BrimoReport1->PlainText(), "已填写 {姓名}") << "no fill";
+    EXPECT_FALSE(Find<QAbstractButton>(e, "BtnYY")->isVisible());
+    EXPECT_EQ(Find<TBrimoReport>(e, "BrimoReport1")->PlainText(), "已填写 {姓名}") << "no fill";
     const struct {
         const char* typed;
         const char* written;
@@ -363,18 +365,18 @@ TEST_F(RequestFormSuite, BrowsingAnEmptyNameAndTheQuestionOnClosing)
             static_cast<QFileDialog*>(d)->selectFile(dir.path() + "/" + QString::fromUtf8(n.typed));
             return QDialog::Accepted;
         });
-        QTest::mouseClick(e->TBtnSaveAs, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(Find<QAbstractButton>(e, "TBtnSaveAs"), Qt::LeftButton, {}, QPoint(5, 5));
         EXPECT_TRUE(QFileInfo(dir.path() + "/" + QString::fromUtf8(n.written)).isFile()) << n.written;
     }
     QFile::remove(TBrimoReport::PrintOutput());
-    clickEnabled(e->TBtnPrint);
+    clickEnabled(Find<QAbstractButton>(e, "TBtnPrint"));
     EXPECT_TRUE(QFileInfo(TBrimoReport::PrintOutput()).isFile());
     // Outside fill mode "另存为模板" goes as soon as the menu opens.
-    EXPECT_TRUE(e->MenuItem2->isVisible());
-    e->PmenuLC->popup(e->mapToGlobal(QPoint(10, 10)));
-    EXPECT_FALSE(e->MenuItem2->isVisible());
-    e->PmenuLC->close();
-    clickEnabled(e->TBtnExit);
+    EXPECT_TRUE(Find<QAction>(e, "MenuItem2")->isVisible());
+    Find<QMenu>(e, "PmenuLC")->popup(e->mapToGlobal(QPoint(10, 10)));
+    EXPECT_FALSE(Find<QAction>(e, "MenuItem2")->isVisible());
+    Find<QMenu>(e, "PmenuLC")->close();
+    clickEnabled(Find<QAbstractButton>(e, "TBtnExit"));
     EXPECT_FALSE(e->Saved());
     delete e;
 
@@ -382,11 +384,11 @@ TEST_F(RequestFormSuite, BrowsingAnEmptyNameAndTheQuestionOnClosing)
     // editing asks and Yes saves.
     QFile::remove(work("SQDNR0.XML"));
     e = openEditor({}, false, true);
-    EXPECT_EQ(e->BrimoReport1->PlainText(), "");
-    clickEnabled(e->BtnEdit);
-    QTest::keyClicks(e->BrimoReport1->Editor(), "new");
+    EXPECT_EQ(Find<TBrimoReport>(e, "BrimoReport1")->PlainText(), "");
+    clickEnabled(Find<QAbstractButton>(e, "BtnEdit"));
+    QTest::keyClicks(Find<TBrimoReport>(e, "BrimoReport1")->Editor(), "new");
     boxes.answer(IMessageBoxes::Yes);
-    clickEnabled(e->TBtnExit);
+    clickEnabled(Find<QAbstractButton>(e, "TBtnExit"));
     boxes.expectOne(IMessageBoxes::Question, "是否要保存?");
     EXPECT_TRUE(e->Saved());
     TBrimoReport reread;
@@ -418,23 +420,23 @@ TEST_F(RequestFormSuite, AFormWhoseFileCannotBeWrittenIsToldUnsavedAndStaysInEdi
 {
     RftWrite(work("锁定.XML"), kBlankForm);
     auto* e = openEditor(work("锁定.XML"), true, true);
-    clickEnabled(e->BtnEdit);
-    CaretIntoField(e->BrimoReport1, "病史");
-    QTest::keyClicks(e->BrimoReport1->Editor(), "abc");
+    clickEnabled(Find<QAbstractButton>(e, "BtnEdit"));
+    CaretIntoField(Find<TBrimoReport>(e, "BrimoReport1"), "病史");
+    QTest::keyClicks(Find<TBrimoReport>(e, "BrimoReport1")->Editor(), "abc");
     // Another program holds the name meanwhile: the file cannot be written.
     ASSERT_TRUE(QFile::remove(work("锁定.XML")));
     ASSERT_TRUE(QDir().mkdir(work("锁定.XML")));
     const QString told = QStringLiteral("申请单文件") + QDir::toNativeSeparators(work("锁定.XML")) +
                          QStringLiteral("写入失败，没有保存！");
-    clickEnabled(e->BtnSave);
+    clickEnabled(Find<QAbstractButton>(e, "BtnSave"));
     boxes.expectOne(IMessageBoxes::Error, told);
     EXPECT_FALSE(e->Saved()) << "the caller stores nothing";
-    EXPECT_TRUE(e->BtnSave->isEnabled()) << "still editing";
-    EXPECT_TRUE(e->BrimoReport1->EditMode());
-    EXPECT_EQ(e->BrimoReport1->GetFieldValue("病史", 1), "abc");
+    EXPECT_TRUE(Find<QAbstractButton>(e, "BtnSave")->isEnabled()) << "still editing";
+    EXPECT_TRUE(Find<TBrimoReport>(e, "BrimoReport1")->EditMode());
+    EXPECT_EQ(Find<TBrimoReport>(e, "BrimoReport1")->GetFieldValue("病史", 1), "abc");
     // Closing and saving fails again: the window stays open with the edits.
     boxes.answer(IMessageBoxes::Yes);
-    clickEnabled(e->TBtnExit);
+    clickEnabled(Find<QAbstractButton>(e, "TBtnExit"));
     const auto closing = boxes.take();
     ASSERT_EQ(closing.size(), 2u);
     EXPECT_EQ(closing[0].text, "是否要保存?");
@@ -443,7 +445,7 @@ TEST_F(RequestFormSuite, AFormWhoseFileCannotBeWrittenIsToldUnsavedAndStaysInEdi
     EXPECT_FALSE(e->Saved());
     // Once the file can be written the same edits are saved.
     ASSERT_TRUE(QDir().rmdir(work("锁定.XML")));
-    clickEnabled(e->BtnSave);
+    clickEnabled(Find<QAbstractButton>(e, "BtnSave"));
     EXPECT_TRUE(e->Saved());
     TBrimoReport reread;
     ASSERT_TRUE(reread.LoadFromFile(work("锁定.XML")));
@@ -475,8 +477,8 @@ TEST_F(RequestFormSuite, AChoiceBoxOffersTheListOfItsDictionaryFile)
     RftWrite(work("choice.XML"),
              "<form><p>部位：<f name=\"检查部位\" choices=\"&lt;&lt;BMZDMS.xml:部位&gt;&gt;\">胸部</f></p></form>");
     auto* e = openEditor(work("choice.XML"), false, true);
-    clickEnabled(e->BtnEdit);
-    CaretIntoField(e->BrimoReport1, "检查部位");
+    clickEnabled(Find<QAbstractButton>(e, "BtnEdit"));
+    CaretIntoField(Find<TBrimoReport>(e, "BrimoReport1"), "检查部位");
     dialogs.expect("frmChoiceBox", [](QWidget* d) {
         auto* list = ScriptedDialogs::child<QListWidget>(d, "LstChoices");
         auto* filter = ScriptedDialogs::child<QLineEdit>(d, "EdtFilter");
@@ -487,16 +489,16 @@ TEST_F(RequestFormSuite, AChoiceBoxOffersTheListOfItsDictionaryFile)
         EXPECT_EQ(list->currentItem()->text(), "腹部");
         return QDialog::Accepted;
     });
-    QTest::keyClick(e->BrimoReport1->Editor(), Qt::Key_F4);
-    EXPECT_EQ(e->BrimoReport1->GetFieldValue("检查部位", 1), "腹部");
+    QTest::keyClick(Find<TBrimoReport>(e, "BrimoReport1")->Editor(), Qt::Key_F4);
+    EXPECT_EQ(Find<TBrimoReport>(e, "BrimoReport1")->GetFieldValue("检查部位", 1), "腹部");
 
     // A list the file does not hold is told.
-    e->BrimoReport1->SetFieldValue("检查部位", "<<BMZDMS.xml:方位>>", 1, true);
-    CaretIntoField(e->BrimoReport1, "检查部位");
-    QTest::keyClick(e->BrimoReport1->Editor(), Qt::Key_F4);
+    Find<TBrimoReport>(e, "BrimoReport1")->SetFieldValue("检查部位", "<<BMZDMS.xml:方位>>", 1, true);
+    CaretIntoField(Find<TBrimoReport>(e, "BrimoReport1"), "检查部位");
+    QTest::keyClick(Find<TBrimoReport>(e, "BrimoReport1")->Editor(), Qt::Key_F4);
     boxes.expectOne(IMessageBoxes::Warning, "字典文件BMZDMS.xml中没有“方位”！");
-    EXPECT_EQ(e->BrimoReport1->GetFieldValue("检查部位", 1), "腹部");
-    clickEnabled(e->BtnCancel);
+    EXPECT_EQ(Find<TBrimoReport>(e, "BrimoReport1")->GetFieldValue("检查部位", 1), "腹部");
+    clickEnabled(Find<QAbstractButton>(e, "BtnCancel"));
     QFile::remove(work("BMZDMS.xml"));
 }
 
@@ -504,16 +506,16 @@ TEST_F(RequestFormSuite, TheDesignPanelMakesFieldsAndDropDowns)
 {
     RftWrite(work("SQDNR0.XML"), "<form><p>部位：</p></form>");
     auto* e = openEditor(work("SQDNR0.XML"), false, true, "1");
-    EXPECT_TRUE(e->Panel1->isVisible());
-    EXPECT_EQ(e->MemoTS->toPlainText().split('\n').last(), "选择框：<<BMZDMS.xml:部位>> ");
-    clickEnabled(e->BtnEdit);
-    TBrimoReport* r = e->BrimoReport1;
+    EXPECT_TRUE(Find<QWidget>(e, "Panel1")->isVisible());
+    EXPECT_EQ(Find<QPlainTextEdit>(e, "MemoTS")->toPlainText().split('\n').last(), "选择框：<<BMZDMS.xml:部位>> ");
+    clickEnabled(Find<QAbstractButton>(e, "BtnEdit"));
+    TBrimoReport* r = Find<TBrimoReport>(e, "BrimoReport1");
     r->Editor()->moveCursor(QTextCursor::End);
-    typeAsUser(e->EdtFieldName, QStringLiteral("检查部位"));
-    QTest::mouseClick(e->BtnInsertField, Qt::LeftButton);
+    typeAsUser(Find<QLineEdit>(e, "EdtFieldName"), QStringLiteral("检查部位"));
+    QTest::mouseClick(Find<QAbstractButton>(e, "BtnInsertField"), Qt::LeftButton);
     EXPECT_EQ(r->GetCurrentFieldName(), "检查部位");
-    e->REdtMbnr->setPlainText(QStringLiteral("  <<左侧||右侧>>  "));
-    QTest::mouseDClick(e->REdtMbnr->viewport(), Qt::LeftButton);
+    Find<QPlainTextEdit>(e, "REdtMbnr")->setPlainText(QStringLiteral("  <<左侧||右侧>>  "));
+    QTest::mouseDClick(Find<QPlainTextEdit>(e, "REdtMbnr")->viewport(), Qt::LeftButton);
     // The drop-down in edit mode: F4 in the field offers the choices.
     QTest::keyClick(r->Editor(), Qt::Key_F4);
     auto* menu = r->findChild<QMenu*>("FieldChoices");
@@ -521,7 +523,7 @@ TEST_F(RequestFormSuite, TheDesignPanelMakesFieldsAndDropDowns)
     ASSERT_EQ(menu->actions().size(), 2);
     menu->actions().at(1)->trigger();
     EXPECT_EQ(r->GetFieldValue("检查部位", 1), "右侧");
-    clickEnabled(e->BtnSave);
+    clickEnabled(Find<QAbstractButton>(e, "BtnSave"));
     EXPECT_TRUE(RftFile(work("SQDNR0.XML"))
                     .contains("<p>部位：<f name=\"检查部位\" choices=\"&lt;&lt;左侧||右侧&gt;&gt;\">右侧</f></p>"))
         << RftFile(work("SQDNR0.XML")).toStdString();
@@ -533,22 +535,22 @@ TEST_F(RequestFormSuite, KindsAreAddedEditedAndTheirBlankFormDesigned)
 {
     givenKinds();
     auto* w = showWindow<TfrmYS_SQDWH0>(window, 800, 500);
-    QStandardItemModel* g = w->Rows;
-    QTableView* view = w->grdZS_BLZC00;
+    QStandardItemModel* g = Find<QStandardItemModel>(w, "Rows");
+    QTableView* view = Find<QTableView>(w, "grdZS_BLZC00");
     ASSERT_EQ(g->rowCount(), 3);
     EXPECT_EQ(g->item(0, 1)->text(), "放射检查申请单") << "in key order";
-    EXPECT_FALSE(w->btnSave1->isEnabled());
+    EXPECT_FALSE(Find<QAbstractButton>(w, "btnSave1")->isEnabled());
 
     // Two new rows, one left without a name: it disappears at the save.
     const qint64 next = db.scalar("select last_value from sq_YS_SQDGS0_SQDID0").toLongLong();
-    clickEnabled(w->BtnAdd);
-    EXPECT_FALSE(w->BtnAdd->isEnabled());
+    clickEnabled(Find<QAbstractButton>(w, "BtnAdd"));
+    EXPECT_FALSE(Find<QAbstractButton>(w, "BtnAdd")->isEnabled());
     g->item(3, 0)->setText("4");
     g->item(3, 1)->setText("心电图申请单");
-    clickEnabled(w->btnSave1);
-    clickEnabled(w->BtnAdd);
+    clickEnabled(Find<QAbstractButton>(w, "btnSave1"));
+    clickEnabled(Find<QAbstractButton>(w, "BtnAdd"));
     g->item(4, 0)->setText("5");
-    clickEnabled(w->btnSave1);
+    clickEnabled(Find<QAbstractButton>(w, "btnSave1"));
     EXPECT_EQ(count("select count(*) from YS_SQDGS0"), 4);
     EXPECT_GT(cell("select SQDID0 from YS_SQDGS0 where SQDMC0='心电图申请单'").toLongLong(), next - 1);
     EXPECT_EQ(cell("select SYBZ00 || SQDH00 from YS_SQDGS0 where SQDMC0='心电图申请单'"), "Y4")
@@ -565,16 +567,16 @@ TEST_F(RequestFormSuite, KindsAreAddedEditedAndTheirBlankFormDesigned)
     EXPECT_EQ(rowOf("心电图申请单"), 0) << "the new kind's key is the sequence's first";
     const int radiology = rowOf("放射检查申请单");
     w->SetCurrentKind(radiology, 2);
-    clickEnabled(w->BtnEdit);
+    clickEnabled(Find<QAbstractButton>(w, "BtnEdit"));
     g->item(radiology, 2)->setCheckState(Qt::Unchecked);
-    clickEnabled(w->btnSave1);
+    clickEnabled(Find<QAbstractButton>(w, "btnSave1"));
     EXPECT_EQ(cell("select SYBZ00 from YS_SQDGS0 where SQDID0=5"), "N");
     const int unused = rowOf("停用申请单");
     w->SetCurrentKind(unused, 1);
-    clickEnabled(w->BtnEdit);
+    clickEnabled(Find<QAbstractButton>(w, "BtnEdit"));
     g->item(unused, 1)->setText("   ");
     g->item(unused, 0)->setText("9");
-    clickEnabled(w->btnSave1);
+    clickEnabled(Find<QAbstractButton>(w, "btnSave1"));
     EXPECT_TRUE(boxes.take().front().text.startsWith("保存失败"));
     EXPECT_EQ(cell("select SQDMC0 || SQDH00 from YS_SQDGS0 where SQDID0=7"), "停用申请单3");
     EXPECT_EQ(g->item(unused, 1)->text(), "停用申请单") << "reloaded";
@@ -587,15 +589,15 @@ TEST_F(RequestFormSuite, KindsAreAddedEditedAndTheirBlankFormDesigned)
     dialogs.expect("TfrmYS_XMLSQD", [&](QWidget* d) {
         auto* e = static_cast<TfrmYS_XMLSQD*>(d);
         EXPECT_EQ(e->windowTitle(), "申请单维护");
-        EXPECT_TRUE(e->Panel1->isVisible());
-        EXPECT_EQ(e->BrimoReport1->GetFieldValue("检查项目", 1), "") << "no fill";
-        EXPECT_TRUE(e->BrimoReport1->PlainText().contains("{姓名}"));
-        QTest::mouseClick(e->BtnEdit, Qt::LeftButton);
-        e->BrimoReport1->Editor()->moveCursor(QTextCursor::End);
-        QTest::keyClicks(e->BrimoReport1->Editor(), "END");
-        QTest::mouseClick(e->BtnSave, Qt::LeftButton);
+        EXPECT_TRUE(Find<QWidget>(e, "Panel1")->isVisible());
+        EXPECT_EQ(Find<TBrimoReport>(e, "BrimoReport1")->GetFieldValue("检查项目", 1), "") << "no fill";
+        EXPECT_TRUE(Find<TBrimoReport>(e, "BrimoReport1")->PlainText().contains("{姓名}"));
+        QTest::mouseClick(Find<QAbstractButton>(e, "BtnEdit"), Qt::LeftButton);
+        Find<TBrimoReport>(e, "BrimoReport1")->Editor()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(Find<TBrimoReport>(e, "BrimoReport1")->Editor(), "END");
+        QTest::mouseClick(Find<QAbstractButton>(e, "BtnSave"), Qt::LeftButton);
         written = RftFile(work("SQDNR0.XML"));
-        QTest::mouseClick(e->TBtnExit, Qt::LeftButton);
+        QTest::mouseClick(Find<QAbstractButton>(e, "TBtnExit"), Qt::LeftButton);
         return e->result();
     });
     const QPoint at = view->visualRect(view->model()->index(ultrasound, 1)).center();
@@ -607,21 +609,21 @@ TEST_F(RequestFormSuite, KindsAreAddedEditedAndTheirBlankFormDesigned)
     EXPECT_EQ(RftFile(work("SQDNR02.XML")), Stored(kBlankForm)) << "the stored bytes beside it, as they were";
 
     // A kind with no form starts empty; a row not saved yet cannot take one.
-    clickEnabled(w->BtnAdd);
+    clickEnabled(Find<QAbstractButton>(w, "BtnAdd"));
     g->item(4, 1)->setText("未保存申请单");
     dialogs.expect("TfrmYS_XMLSQD", [&](QWidget* d) {
         auto* e = static_cast<TfrmYS_XMLSQD*>(d);
-        EXPECT_EQ(e->BrimoReport1->PlainText(), "");
-        QTest::mouseClick(e->BtnEdit, Qt::LeftButton);
-        QTest::mouseClick(e->BtnSave, Qt::LeftButton);
-        QTest::mouseClick(e->TBtnExit, Qt::LeftButton);
+        EXPECT_EQ(Find<TBrimoReport>(e, "BrimoReport1")->PlainText(), "");
+        QTest::mouseClick(Find<QAbstractButton>(e, "BtnEdit"), Qt::LeftButton);
+        QTest::mouseClick(Find<QAbstractButton>(e, "BtnSave"), Qt::LeftButton);
+        QTest::mouseClick(Find<QAbstractButton>(e, "TBtnExit"), Qt::LeftButton);
         return e->result();
     });
     w->SetCurrentKind(4, 1);
     w->grdZS_BLZC00DblClick();
     EXPECT_EQ(boxes.take().front().text.toStdString(), "保存失败申请单尚未保存，请先保存申请单");
     EXPECT_EQ(count("select count(*) from YS_SQDGS0"), 4);
-    clickEnabled(w->BtnCancel);
+    clickEnabled(Find<QAbstractButton>(w, "BtnCancel"));
 
     // 过滤(&F) on the name column shows the kinds whose name holds the text; 刷新 all again.
     w->SetCurrentKind(rowOf("超声检查申请单"), 1);
@@ -635,11 +637,11 @@ TEST_F(RequestFormSuite, KindsAreAddedEditedAndTheirBlankFormDesigned)
         QTest::mouseClick(f->BtnOK, Qt::LeftButton);
         return f->result();
     });
-    clickEnabled(w->BtnSearch);
+    clickEnabled(Find<QAbstractButton>(w, "BtnSearch"));
     ASSERT_EQ(view->model()->rowCount(), 1);
     EXPECT_EQ(view->model()->index(0, 1).data().toString(), "超声检查申请单");
     EXPECT_EQ(w->Kinds[w->CurrentKind()].SQDID0.toInt(), 12) << "the row shown is the kind edited";
-    clickEnabled(w->TBtnRefresh);
+    clickEnabled(Find<QAbstractButton>(w, "TBtnRefresh"));
     EXPECT_EQ(view->model()->rowCount(), 4);
 }
 
@@ -671,7 +673,7 @@ TEST_F(RequestFormSuite, AWordBlankFormIsStoredWhenTheWordProcessorQuitsWhileEdi
     w->SetCurrentKind(2, 1);  // kind 12
 
     // Browsing: the word processor gets the stored form; quitting it stores nothing.
-    clickEnabled(w->TBtnPrint);
+    clickEnabled(Find<QAbstractButton>(w, "TBtnPrint"));
     ASSERT_EQ(word->file, work("SQDNR0.DOC"));
     EXPECT_EQ(RftFile(word->file), QByteArray(kBlankForm));
     RftWrite(word->file, "changed");
@@ -680,8 +682,8 @@ TEST_F(RequestFormSuite, AWordBlankFormIsStoredWhenTheWordProcessorQuitsWhileEdi
     EXPECT_EQ(Expanded(db.scalar("select SQDNR0 from YS_SQDGS0 where SQDID0=12")), QByteArray(kBlankForm));
 
     // Editing: the question, and Yes stores the document as the word processor left it.
-    clickEnabled(w->BtnEdit);
-    clickEnabled(w->TBtnPrint);
+    clickEnabled(Find<QAbstractButton>(w, "BtnEdit"));
+    clickEnabled(Find<QAbstractButton>(w, "TBtnPrint"));
     const QByteArray doc = QByteArray("DOC") + '\0' + QByteArray("\x01 Word 文档");
     RftWrite(word->file, doc);
     w->SetCurrentKind(0, 1);  // another row by the time Word quits
@@ -695,10 +697,10 @@ TEST_F(RequestFormSuite, AWordBlankFormIsStoredWhenTheWordProcessorQuitsWhileEdi
     EXPECT_EQ(w->CurrentKind(), 2) << "positioned on the kind stored";
 
     // The stored Word form opens again unchanged; a word processor that cannot start says so.
-    clickEnabled(w->TBtnPrint);
+    clickEnabled(Find<QAbstractButton>(w, "TBtnPrint"));
     EXPECT_EQ(RftFile(word->file), doc);
     word->startError = QStringLiteral("无法启动文字处理程序");
-    clickEnabled(w->TBtnPrint);
+    clickEnabled(Find<QAbstractButton>(w, "TBtnPrint"));
     boxes.expectOne(IMessageBoxes::Warning, "无法启动文字处理程序");
 }
 
@@ -709,7 +711,7 @@ TEST_F(RequestFormSuite, TheTreesAreSeededOnceWithTheKindsInUse)
     givenKinds();
     {
         auto* w = showWindow<TfrmYs_Grsqdmbwh>(window, 1000, 640);
-        EXPECT_EQ(treeTexts(w->Tree), QStringList({"张明申请单模板", "-放射检查申请单", "-超声检查申请单"}));
+        EXPECT_EQ(treeTexts(Find<QTreeWidget>(w, "TrVwDxmb")), QStringList({"张明申请单模板", "-放射检查申请单", "-超声检查申请单"}));
         delete w;
     }
     EXPECT_EQ(cell("select string_agg(MBBH00 || '/' || MBLB00 || '/' || SYDXBH || '/' || YXFW00, ' ' order by MBBH00) "
@@ -737,20 +739,20 @@ TEST_F(RequestFormSuite, ATemplateIsAddedRenamedMovedAndDeletedWithItsDocument)
 {
     givenKinds();
     auto* w = showWindow<TfrmYs_Qysqdmbwh>(window, 1000, 640);
-    clickNode(w->Tree, nodeNamed(w->Tree, "超声检查申请单"));
-    EXPECT_TRUE(w->BrimoReport1->PlainText().startsWith("{医院名称}超声检查申请单"));
-    EXPECT_FALSE(w->BrimoReport1->EditMode());
-    EXPECT_FALSE(w->btnOpen->isEnabled());
+    clickNode(Find<QTreeWidget>(w, "TrVwDxmb"), nodeNamed(Find<QTreeWidget>(w, "TrVwDxmb"), "超声检查申请单"));
+    EXPECT_TRUE(Find<TBrimoReport>(w, "BrimoReport1")->PlainText().startsWith("{医院名称}超声检查申请单"));
+    EXPECT_FALSE(Find<TBrimoReport>(w, "BrimoReport1")->EditMode());
+    EXPECT_FALSE(Find<QAbstractButton>(w, "btnOpen")->isEnabled());
 
     // Adding under the branch starts from the branch's form, edited before the save.
-    clickEnabled(w->TBtnAdd);
-    EXPECT_TRUE(w->BrimoReport1->EditMode());
-    EXPECT_TRUE(w->btnOpen->isEnabled());
-    EXPECT_FALSE(w->Tree->isEnabled()) << "the tree cannot be left while adding";
-    typeAsUser(w->EdtMbmc, QStringLiteral("腹部常规"));
-    CaretIntoField(w->BrimoReport1, "病史");
-    QTest::keyClicks(w->BrimoReport1->Editor(), "abc");
-    clickEnabled(w->TBtnSave);
+    clickEnabled(Find<QAbstractButton>(w, "TBtnAdd"));
+    EXPECT_TRUE(Find<TBrimoReport>(w, "BrimoReport1")->EditMode());
+    EXPECT_TRUE(Find<QAbstractButton>(w, "btnOpen")->isEnabled());
+    EXPECT_FALSE(Find<QTreeWidget>(w, "TrVwDxmb")->isEnabled()) << "the tree cannot be left while adding";
+    typeAsUser(Find<QLineEdit>(w, "EdtMbmc"), QStringLiteral("腹部常规"));
+    CaretIntoField(Find<TBrimoReport>(w, "BrimoReport1"), "病史");
+    QTest::keyClicks(Find<TBrimoReport>(w, "BrimoReport1")->Editor(), "abc");
+    clickEnabled(Find<QAbstractButton>(w, "TBtnSave"));
     EXPECT_EQ(boxes.pending(), 0u) << "no message after a save";
     EXPECT_EQ(cell("select MBBH00 || '/' || MBLB00 || '/' || SYDXBH || '/' || YXFW00 || '/' || CZY000 from YS_SQDMB0 "
                    "where MBMC00='腹部常规'"),
@@ -763,35 +765,35 @@ TEST_F(RequestFormSuite, ATemplateIsAddedRenamedMovedAndDeletedWithItsDocument)
     EXPECT_EQ(w->CurrentState, "SAVE");
 
     // A new name and an edited document go in together.
-    clickNode(w->Tree, nodeNamed(w->Tree, "腹部常规"));
-    clickEnabled(w->TBtnEdit);
-    w->EdtMbmc->selectAll();
-    typeAsUser(w->EdtMbmc, QStringLiteral("腹部B超"));
-    w->BrimoReport1->Editor()->moveCursor(QTextCursor::End);
-    QTest::keyClicks(w->BrimoReport1->Editor(), "Z");
-    clickEnabled(w->TBtnSave);
+    clickNode(Find<QTreeWidget>(w, "TrVwDxmb"), nodeNamed(Find<QTreeWidget>(w, "TrVwDxmb"), "腹部常规"));
+    clickEnabled(Find<QAbstractButton>(w, "TBtnEdit"));
+    Find<QLineEdit>(w, "EdtMbmc")->selectAll();
+    typeAsUser(Find<QLineEdit>(w, "EdtMbmc"), QStringLiteral("腹部B超"));
+    Find<TBrimoReport>(w, "BrimoReport1")->Editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(Find<TBrimoReport>(w, "BrimoReport1")->Editor(), "Z");
+    clickEnabled(Find<QAbstractButton>(w, "TBtnSave"));
     EXPECT_EQ(cell("select MBMC00 from YS_SQDMB0 where MBBH00='201201'"), "腹部B超");
     EXPECT_TRUE(Expanded(db.scalar("select MBNR00 from YS_SQDMB0 where MBBH00='201201'")).contains(">abcZ</f>"));
 
     // A second template, moved under the first: the procedure moves it in the hospital tree.
-    clickNode(w->Tree, nodeNamed(w->Tree, "超声检查申请单"));
-    clickEnabled(w->TBtnAdd);
-    typeAsUser(w->EdtMbmc, QStringLiteral("甲状腺"));
-    clickEnabled(w->TBtnSave);
+    clickNode(Find<QTreeWidget>(w, "TrVwDxmb"), nodeNamed(Find<QTreeWidget>(w, "TrVwDxmb"), "超声检查申请单"));
+    clickEnabled(Find<QAbstractButton>(w, "TBtnAdd"));
+    typeAsUser(Find<QLineEdit>(w, "EdtMbmc"), QStringLiteral("甲状腺"));
+    clickEnabled(Find<QAbstractButton>(w, "TBtnSave"));
     ASSERT_EQ(cell("select MBBH00 from YS_SQDMB0 where MBMC00='甲状腺'"), "201202");
-    w->TreeDragDrop(nodeNamed(w->Tree, "甲状腺"), nodeNamed(w->Tree, "腹部B超"));
+    w->TreeDragDrop(nodeNamed(Find<QTreeWidget>(w, "TrVwDxmb"), "甲状腺"), nodeNamed(Find<QTreeWidget>(w, "TrVwDxmb"), "腹部B超"));
     boxes.expectOne(IMessageBoxes::Information, "模板\"甲状腺\"移动成功!");
     EXPECT_EQ(cell("select MBBH00 || '/' || SYDXBH || '/' || YXFW00 from YS_SQDMB0 where MBMC00='甲状腺'"), "20120101/0/2");
-    w->TreeDragDrop(nodeNamed(w->Tree, "甲状腺"), nodeNamed(w->Tree, "放射检查申请单"));
+    w->TreeDragDrop(nodeNamed(Find<QTreeWidget>(w, "TrVwDxmb"), "甲状腺"), nodeNamed(Find<QTreeWidget>(w, "TrVwDxmb"), "放射检查申请单"));
     const auto refused = boxes.take();
     ASSERT_EQ(refused.size(), 1u);
     EXPECT_TRUE(refused[0].text.contains("模板只能在同一申请单类别内移动！")) << refused[0].text.toStdString();
     EXPECT_EQ(cell("select MBBH00 from YS_SQDMB0 where MBMC00='甲状腺'"), "20120101");
 
     // Deleting the branch takes its templates; the next opening brings the branch back.
-    clickNode(w->Tree, nodeNamed(w->Tree, "超声检查申请单"));
+    clickNode(Find<QTreeWidget>(w, "TrVwDxmb"), nodeNamed(Find<QTreeWidget>(w, "TrVwDxmb"), "超声检查申请单"));
     boxes.answer(IMessageBoxes::Yes);
-    clickEnabled(w->TBtnDelete);
+    clickEnabled(Find<QAbstractButton>(w, "TBtnDelete"));
     boxes.take();
     EXPECT_EQ(count("select count(*) from YS_SQDMB0 where MBBH00 like '2012%' and YXFW00='2'"), 0);
     delete w;
@@ -806,23 +808,23 @@ TEST_F(RequestFormSuite, AnEmptyNodeAsksAndACancelledAddStoresNothing)
     given("insert into YS_SQDGS0 (SQDID0, SQDH00, SQDMC0, SQDNR0, SYBZ00) values (3, 9, '空申请单', null, 'Y')");
     auto* w = showWindow<TfrmYs_Kssqdmbwh>(window, 1000, 640);
     EXPECT_EQ(w->windowTitle(), "科室申请单模板维护");
-    clickNode(w->Tree, nodeNamed(w->Tree, "放射检查申请单"));
-    EXPECT_EQ(w->BrimoReport1->PlainText(), "放射 {姓名}");
+    clickNode(Find<QTreeWidget>(w, "TrVwDxmb"), nodeNamed(Find<QTreeWidget>(w, "TrVwDxmb"), "放射检查申请单"));
+    EXPECT_EQ(Find<TBrimoReport>(w, "BrimoReport1")->PlainText(), "放射 {姓名}");
     boxes.answer(IMessageBoxes::No);
-    clickNode(w->Tree, nodeNamed(w->Tree, "空申请单"));
+    clickNode(Find<QTreeWidget>(w, "TrVwDxmb"), nodeNamed(Find<QTreeWidget>(w, "TrVwDxmb"), "空申请单"));
     boxes.expectOne(IMessageBoxes::Question, "该申请单没有内容，是否要自己创建申请单");
-    EXPECT_EQ(w->BrimoReport1->PlainText(), "放射 {姓名}") << "No keeps the document shown";
-    clickNode(w->Tree, nodeNamed(w->Tree, "放射检查申请单"));
-    clickEnabled(w->TBtnAdd);
-    QTest::keyClicks(w->BrimoReport1->Editor(), "typed");
-    clickEnabled(w->TBtnCancel);
+    EXPECT_EQ(Find<TBrimoReport>(w, "BrimoReport1")->PlainText(), "放射 {姓名}") << "No keeps the document shown";
+    clickNode(Find<QTreeWidget>(w, "TrVwDxmb"), nodeNamed(Find<QTreeWidget>(w, "TrVwDxmb"), "放射检查申请单"));
+    clickEnabled(Find<QAbstractButton>(w, "TBtnAdd"));
+    QTest::keyClicks(Find<TBrimoReport>(w, "BrimoReport1")->Editor(), "typed");
+    clickEnabled(Find<QAbstractButton>(w, "TBtnCancel"));
     EXPECT_EQ(count("select count(*) from YS_SQDMB0 where length(MBBH00)>4"), 0) << "nothing stored";
-    EXPECT_EQ(w->Tree->topLevelItem(0)->childCount(), 3);
-    clickEnabled(w->TBtnAdd);
-    clickEnabled(w->TBtnSave);
+    EXPECT_EQ(Find<QTreeWidget>(w, "TrVwDxmb")->topLevelItem(0)->childCount(), 3);
+    clickEnabled(Find<QAbstractButton>(w, "TBtnAdd"));
+    clickEnabled(Find<QAbstractButton>(w, "TBtnSave"));
     boxes.expectOne(IMessageBoxes::Warning, "模板名称不能为空，不能保存");
-    typeAsUser(w->EdtMbmc, QStringLiteral("第一"));
-    clickEnabled(w->TBtnSave);
+    typeAsUser(Find<QLineEdit>(w, "EdtMbmc"), QStringLiteral("第一"));
+    clickEnabled(Find<QAbstractButton>(w, "TBtnSave"));
     EXPECT_EQ(cell("select MBBH00 || '/' || SYDXBH || '/' || YXFW00 || '/' || MBLB00 from YS_SQDMB0 where MBMC00='第一'"),
               "100501/101/1/005");
     EXPECT_EQ(Expanded(db.scalar("select MBNR00 from YS_SQDMB0 where MBMC00='第一'")),
@@ -847,35 +849,35 @@ TEST_F(RequestFormSuite, ThePickerOffersTheKindsTemplatesAndTheEditorQuotesOne)
 
     RftWrite(work("陈明__腹部B超.XML"), kBlankForm);
     auto* e = openEditor(work("陈明__腹部B超.XML"), true, true);
-    clickEnabled(e->BtnEdit);
+    clickEnabled(Find<QAbstractButton>(e, "BtnEdit"));
     dialogs.expect("TfrmYs_Sqdmbyy", [&](QWidget* d) {
         auto* p = static_cast<TfrmYs_Sqdmbyy*>(d);
         EXPECT_EQ(p->windowTitle(), "引用申请单模板");
-        EXPECT_EQ(treeTexts(p->TrvwDxmb),
+        EXPECT_EQ(treeTexts(Find<QTreeWidget>(p, "TrvwDxmb")),
                   QStringList({"根", "-超声检查申请单", "根", "-超声检查申请单", "--科室超声", "根", "-超声检查申请单"}))
             << "this kind only, the doctor's own, the login department's and the hospital's";
-        clickNode(p->TrvwDxmb, p->TrvwDxmb->topLevelItem(0));
-        EXPECT_EQ(p->BrimoReport1->PlainText(), "") << "a root shows nothing";
-        clickNode(p->TrvwDxmb, nodeNamed(p->TrvwDxmb, "科室超声"));
-        EXPECT_EQ(p->BrimoReport1->PlainText(), "模板 王五 普通 旧病史");
-        QTest::mouseClick(p->BtnConfirm, Qt::LeftButton);
+        clickNode(Find<QTreeWidget>(p, "TrvwDxmb"), Find<QTreeWidget>(p, "TrvwDxmb")->topLevelItem(0));
+        EXPECT_EQ(Find<TBrimoReport>(p, "BrimoReport1")->PlainText(), "") << "a root shows nothing";
+        clickNode(Find<QTreeWidget>(p, "TrvwDxmb"), nodeNamed(Find<QTreeWidget>(p, "TrvwDxmb"), "科室超声"));
+        EXPECT_EQ(Find<TBrimoReport>(p, "BrimoReport1")->PlainText(), "模板 王五 普通 旧病史");
+        QTest::mouseClick(Find<QAbstractButton>(p, "BtnConfirm"), Qt::LeftButton);
         return p->result();
     });
-    e->N2->trigger();
+    Find<QAction>(e, "N2")->trigger();
     ASSERT_EQ(dialogs.pending(), 0u);
-    TBrimoReport* r = e->BrimoReport1;
+    TBrimoReport* r = Find<TBrimoReport>(e, "BrimoReport1");
     EXPECT_EQ(r->PlainText(), "模板 陈明 急诊值 旧病史") << "the current patient's values in the template's fields";
 
     // Confirming without a selection hands over what the work file holds.
     dialogs.expect("TfrmYs_Sqdmbyy", [&](QWidget* d) {
         RftWrite(work("YYMBNR.XML"), "<form><p>上次</p></form>");
-        QTest::mouseClick(static_cast<TfrmYs_Sqdmbyy*>(d)->BtnConfirm, Qt::LeftButton);
+        QTest::mouseClick(Find<QAbstractButton>(d, "BtnConfirm"), Qt::LeftButton);
         return static_cast<QDialog*>(d)->result();
     });
-    e->N2->trigger();
+    Find<QAction>(e, "N2")->trigger();
     EXPECT_EQ(r->PlainText(), "上次");
     dialogs.expect("TfrmYs_Sqdmbyy", QDialog::Rejected);
-    e->N2->trigger();
+    Find<QAction>(e, "N2")->trigger();
     EXPECT_EQ(r->PlainText(), "上次") << "退出 hands over nothing";
 }
 
@@ -891,17 +893,17 @@ TEST_F(RequestFormSuite, SaveAsStoresTheEditorsDocumentUnderTheChosenNode)
     dialogs.expect("TfrmYs_SaveAsSqdmb", [&](QWidget* d) {
         auto* s = static_cast<TfrmYs_SaveAsSqdmb*>(d);
         EXPECT_EQ(s->windowTitle(), "申请单模板另存为");
-        EXPECT_EQ(treeTexts(s->TrVwDxmb), QStringList({"张明申请单模板", "-超声检查申请单"}));
+        EXPECT_EQ(treeTexts(Find<QTreeWidget>(s, "TrVwDxmb")), QStringList({"张明申请单模板", "-超声检查申请单"}));
         handed = RftFile(work("LCMBNR.XML"));
-        EXPECT_EQ(s->BrimoReport1->GetFieldValue("检查项目", 1), "腹部B超,   甲状腺B超");
-        typeAsUser(s->EdtMbmc, QStringLiteral("我的腹部"));
-        QTest::mouseClick(s->TBtnSave, Qt::LeftButton);
+        EXPECT_EQ(Find<TBrimoReport>(s, "BrimoReport1")->GetFieldValue("检查项目", 1), "腹部B超,   甲状腺B超");
+        typeAsUser(Find<QLineEdit>(s, "EdtMbmc"), QStringLiteral("我的腹部"));
+        QTest::mouseClick(Find<QAbstractButton>(s, "TBtnSave"), Qt::LeftButton);
         EXPECT_TRUE(s->isVisible()) << "a top node: nothing happens";
-        clickNode(s->TrVwDxmb, nodeNamed(s->TrVwDxmb, "超声检查申请单"));
-        QTest::mouseClick(s->TBtnSave, Qt::LeftButton);
+        clickNode(Find<QTreeWidget>(s, "TrVwDxmb"), nodeNamed(Find<QTreeWidget>(s, "TrVwDxmb"), "超声检查申请单"));
+        QTest::mouseClick(Find<QAbstractButton>(s, "TBtnSave"), Qt::LeftButton);
         return s->result();
     });
-    e->MenuItem2->trigger();
+    Find<QAction>(e, "MenuItem2")->trigger();
     ASSERT_EQ(dialogs.pending(), 0u);
     boxes.expectOne(IMessageBoxes::Information, "模板\"我的腹部\"增加成功!");
     EXPECT_EQ(count("select count(*) from YS_SQDMB0 where length(MBBH00)<=4"), 9)
@@ -914,16 +916,16 @@ TEST_F(RequestFormSuite, SaveAsStoresTheEditorsDocumentUnderTheChosenNode)
     frame.enabledCommands = {QStringLiteral("YS_S_QYSQDMBWH")};
     dialogs.expect("TfrmYs_SaveAsSqdmb", [&](QWidget* d) {
         auto* s = static_cast<TfrmYs_SaveAsSqdmb*>(d);
-        EXPECT_EQ(treeTexts(s->TrVwDxmb), QStringList({"张明申请单模板", "-超声检查申请单", "--我的腹部", "一院申请单模板",
+        EXPECT_EQ(treeTexts(Find<QTreeWidget>(s, "TrVwDxmb")), QStringList({"张明申请单模板", "-超声检查申请单", "--我的腹部", "一院申请单模板",
                                                         "-超声检查申请单"}));
-        QTest::mouseClick(s->TBtnSave, Qt::LeftButton);
+        QTest::mouseClick(Find<QAbstractButton>(s, "TBtnSave"), Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Warning, "模板名称不能为空，不能保存");
-        typeAsUser(s->EdtMbmc, QStringLiteral("全院腹部"));
-        clickNode(s->TrVwDxmb, s->TrVwDxmb->topLevelItem(1)->child(0));
-        QTest::mouseClick(s->TBtnSave, Qt::LeftButton);
+        typeAsUser(Find<QLineEdit>(s, "EdtMbmc"), QStringLiteral("全院腹部"));
+        clickNode(Find<QTreeWidget>(s, "TrVwDxmb"), Find<QTreeWidget>(s, "TrVwDxmb")->topLevelItem(1)->child(0));
+        QTest::mouseClick(Find<QAbstractButton>(s, "TBtnSave"), Qt::LeftButton);
         return s->result();
     });
-    e->MenuItem2->trigger();
+    Find<QAction>(e, "MenuItem2")->trigger();
     boxes.expectOne(IMessageBoxes::Information, "模板\"全院腹部\"增加成功!");
     EXPECT_EQ(cell("select MBBH00 || '/' || SYDXBH || '/' || YXFW00 from YS_SQDMB0 where MBMC00='全院腹部'"), "201201/0/2");
     EXPECT_EQ(Expanded(db.scalar("select MBNR00 from YS_SQDMB0 where MBMC00='全院腹部'")), handed);

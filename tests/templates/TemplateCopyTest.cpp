@@ -1,6 +1,7 @@
 // 另存为 of the order-template windows: the selected templates copied into a category the
 // doctor picks in one tree of every scope the doctor may keep.
 #include "TemplateFixture.h"
+#include "support/FindWidget.h"
 #include "support/ShownWindows.h"
 #include "support/TestMainFrame.h"
 #include "core/Session.h"
@@ -52,10 +53,10 @@ protected:
     TfrmYs_Gryzmbwh* openWithRows(int rows)
     {
         auto* w = showWindow<TfrmYs_Gryzmbwh>(window, 1100, 700);
-        w->DBGridEhYzmb->setFocus();
-        w->DBGridEhYzmb->selectRow(0);
+        Find<QTableView>(w, "DBGridEhYzmb")->setFocus();
+        Find<QTableView>(w, "DBGridEhYzmb")->selectRow(0);
         for (int i = 1; i < rows; ++i)
-            QTest::keyClick(w->DBGridEhYzmb->viewport(), Qt::Key_Down, Qt::ShiftModifier);
+            QTest::keyClick(Find<QTableView>(w, "DBGridEhYzmb")->viewport(), Qt::Key_Down, Qt::ShiftModifier);
         return w;
     }
     static QStringList topTexts(QTreeWidget* tree)
@@ -94,7 +95,7 @@ TEST_F(TemplateCopy, ThreeSelectedTemplatesAreCopiedIntoTheChosenPersonalCategor
 {
     mainWindowWithRights(false, false);
     auto* w = openWithRows(3);
-    ASSERT_EQ(w->DBGridEhYzmb->selectionModel()->selectedRows().size(), 3);
+    ASSERT_EQ(Find<QTableView>(w, "DBGridEhYzmb")->selectionModel()->selectedRows().size(), 3);
     int shown = 0;
     SetModalHandler([&](QWidget* dw) {
         auto* d = qobject_cast<TfrmYs_SaveAsYzmbAll*>(dw);
@@ -102,21 +103,21 @@ TEST_F(TemplateCopy, ThreeSelectedTemplatesAreCopiedIntoTheChosenPersonalCategor
             return int(QDialog::Rejected);
         ++shown;
         EXPECT_EQ(d->windowTitle().toStdString(), "处方另存为模板");
-        EXPECT_EQ(d->BtnSave->text().toStdString(), "保存(&S)");
-        EXPECT_EQ(d->TBtnExit->text().toStdString(), "退  出(&X)");
+        EXPECT_EQ(Find<QPushButton>(d, "BtnSave")->text().toStdString(), "保存(&S)");
+        EXPECT_EQ(Find<QPushButton>(d, "TBtnExit")->text().toStdString(), "退  出(&X)");
         // Without the rights only the doctor's own tree, its root chosen.
-        EXPECT_EQ(topTexts(d->TrVwYzMblb).join(u'|').toStdString(), "张明医嘱模板");
+        EXPECT_EQ(topTexts(Find<QTreeWidget>(d, "TrVwYzMblb")).join(u'|').toStdString(), "张明医嘱模板");
         EXPECT_EQ(d->TargetCode().toStdString(), "00");
-        QTreeWidgetItem* target = node(d->TrVwYzMblb, QStringLiteral("常用"));
+        QTreeWidgetItem* target = node(Find<QTreeWidget>(d, "TrVwYzMblb"), QStringLiteral("常用"));
         EXPECT_NE(target, nullptr);
         if (!target)
             return int(QDialog::Rejected);
-        clickNode(d->TrVwYzMblb, target);
+        clickNode(Find<QTreeWidget>(d, "TrVwYzMblb"), target);
         EXPECT_EQ(d->TargetCode().toStdString(), "0001");
-        QTest::mouseClick(d->BtnSave, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(d, "BtnSave"), Qt::LeftButton);
         return d->result();
     });
-    QTest::mouseClick(w->TBtnSaveAs, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(w, "TBtnSaveAs"), Qt::LeftButton);
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(count("select count(*) from XT_YZMB00 where MBLBID=9002"), 3);
     EXPECT_EQ(copyOf(QStringLiteral("感冒"), 9002).toStdString(), "感冒/1/三天/1001/2/阿莫西林胶囊:0.5000,甘草:10.0000/雾化吸入");
@@ -140,18 +141,18 @@ TEST_F(TemplateCopy, WithBothRightsEveryScopeIsOfferedAndACopyGoesToABranchTree)
         if (!d)
             return int(QDialog::Rejected);
         ++shown;
-        EXPECT_EQ(topTexts(d->TrVwYzMblb).join(u'|').toStdString(),
+        EXPECT_EQ(topTexts(Find<QTreeWidget>(d, "TrVwYzMblb")).join(u'|').toStdString(),
                   "张明医嘱模板|内科医嘱模板|人民医院医嘱模板|分院医嘱模板");
         EXPECT_EQ(d->CategoryCodes.join(u' ').toStdString(), "00 0001 01 02 Y1 Y101");
-        QTreeWidgetItem* target = node(d->TrVwYzMblb, QStringLiteral("分院常用"));
+        QTreeWidgetItem* target = node(Find<QTreeWidget>(d, "TrVwYzMblb"), QStringLiteral("分院常用"));
         EXPECT_NE(target, nullptr);
         if (!target)
             return int(QDialog::Rejected);
-        clickNode(d->TrVwYzMblb, target);
-        QTest::mouseClick(d->BtnSave, Qt::LeftButton);
+        clickNode(Find<QTreeWidget>(d, "TrVwYzMblb"), target);
+        QTest::mouseClick(Find<QPushButton>(d, "BtnSave"), Qt::LeftButton);
         return d->result();
     });
-    QTest::mouseClick(w->TBtnSaveAs, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(w, "TBtnSaveAs"), Qt::LeftButton);
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(count("select count(*) from XT_YZMBLB where MBLBBH='01' and SYMBKS=101 and MBGS00='1' "
                     "and MBLBMC='内科医嘱模板'"), 1);
@@ -169,10 +170,10 @@ TEST_F(TemplateCopy, ACopyIntoItsOwnCategoryMakesASecondTemplate)
         auto* d = qobject_cast<TfrmYs_SaveAsYzmbAll*>(dw);
         if (!d)
             return int(QDialog::Rejected);
-        QTest::mouseClick(d->BtnSave, Qt::LeftButton);  // into the root, chosen at show
+        QTest::mouseClick(Find<QPushButton>(d, "BtnSave"), Qt::LeftButton);  // into the root, chosen at show
         return d->result();
     });
-    QTest::mouseClick(qobject_cast<TfrmYs_Gryzmbwh*>(window.data())->TBtnSaveAs, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(window.data(), "TBtnSaveAs"), Qt::LeftButton);
     // The list is ordered by name: the first row is 发热.
     EXPECT_EQ(count("select count(*) from XT_YZMB00 where MBLBID=9001 and MBMC00='发热'"), 2);
     EXPECT_EQ(copyOf(QStringLiteral("发热"), 9001).toStdString(), "发热/1//1001/0//");
@@ -190,8 +191,8 @@ TEST_F(TemplateCopy, AFailedCopyKeepsNoneAndTheDialogOpenAndExitCopiesNothing)
         if (!d)
             return int(QDialog::Rejected);
         ++shown;
-        clickNode(d->TrVwYzMblb, node(d->TrVwYzMblb, QStringLiteral("常用")));
-        QTest::mouseClick(d->BtnSave, Qt::LeftButton);
+        clickNode(Find<QTreeWidget>(d, "TrVwYzMblb"), node(Find<QTreeWidget>(d, "TrVwYzMblb"), QStringLiteral("常用")));
+        QTest::mouseClick(Find<QPushButton>(d, "BtnSave"), Qt::LeftButton);
         const auto seen = boxes.take();
         EXPECT_EQ(seen.size(), 1u);
         if (!seen.empty()) {
@@ -200,16 +201,16 @@ TEST_F(TemplateCopy, AFailedCopyKeepsNoneAndTheDialogOpenAndExitCopiesNothing)
         }
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(count("select count(*) from XT_YZMB00 where MBLBID=9002"), 0);
-        QTest::mouseClick(d->TBtnExit, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(d, "TBtnExit"), Qt::LeftButton);
         return d->result();
     });
-    QTest::mouseClick(w->TBtnSaveAs, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(w, "TBtnSaveAs"), Qt::LeftButton);
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(count("select count(*) from XT_YZMB00"), 2);
 
     // Nothing selected: no dialog.
-    w->DBGridEhYzmb->clearSelection();
-    QTest::mouseClick(w->TBtnSaveAs, Qt::LeftButton);
+    Find<QTableView>(w, "DBGridEhYzmb")->clearSelection();
+    QTest::mouseClick(Find<QToolButton>(w, "TBtnSaveAs"), Qt::LeftButton);
     EXPECT_EQ(shown, 1);
 }
 

@@ -9,6 +9,7 @@
 #include "templates/TfrmYJ_Cfmbyy.h"
 #include "templates/TfrmYs_SaveAsYzmb.h"
 #include "widgets/InputEditBDE.h"
+#include "support/FindWidget.h"
 #include "support/TestMainFrame.h"
 #include "support/TestText.h"
 
@@ -90,15 +91,15 @@ protected:
     }
     static void pickCategory(TfrmYJ_Cfmbyy& d, const QString& name)
     {
-        const auto found = d.TrVwYzMblb->findItems(name, Qt::MatchRecursive | Qt::MatchExactly);
+        const auto found = Find<QTreeWidget>(&d, "TrVwYzMblb")->findItems(name, Qt::MatchRecursive | Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1) << name.toStdString();
-        d.TrVwYzMblb->setCurrentItem(found.front());
+        Find<QTreeWidget>(&d, "TrVwYzMblb")->setCurrentItem(found.front());
     }
     static void pickTemplate(TfrmYJ_Cfmbyy& d, const QString& name)
     {
-        for (int r = 0; r < d.DBGridEhYzmb->rowCount(); ++r)
-            if (d.DBGridEhYzmb->item(r, 0)->text() == name) {
-                d.DBGridEhYzmb->setCurrentCell(r, 0);
+        for (int r = 0; r < Find<QTableWidget>(&d, "DBGridEhYzmb")->rowCount(); ++r)
+            if (Find<QTableWidget>(&d, "DBGridEhYzmb")->item(r, 0)->text() == name) {
+                Find<QTableWidget>(&d, "DBGridEhYzmb")->setCurrentCell(r, 0);
                 return;
             }
         ADD_FAILURE() << "no template " << name.toStdString();
@@ -186,9 +187,9 @@ TEST_F(TemplateUseTest, TheChooserHandsBackTheLinesChosenOrNothing)
         EXPECT_EQ(s(d.windowTitle()), "引用医师事先定义好的模板");
         pickCategory(d, "呼吸科");
         pickTemplate(d, "上感");
-        EXPECT_EQ(d.DBGridEhXYmx->rowCount(), 3);
-        EXPECT_EQ(s(d.EdtBz->text()), "成人上呼吸道感染");
-        QTest::mouseClick(d.BtnImport, Qt::LeftButton);
+        EXPECT_EQ(Find<QTableWidget>(&d, "DBGridEhXYmx")->rowCount(), 3);
+        EXPECT_EQ(s(Find<QLineEdit>(&d, "EdtBz")->text()), "成人上呼吸道感染");
+        QTest::mouseClick(Find<QPushButton>(&d, "BtnImport"), Qt::LeftButton);
     });
     EXPECT_EQ(s(chosen.join(u',')), "97301,97302,97303");
     EXPECT_EQ(boxes.take().size(), 2u) << "the two unusable drugs were each offered a replacement";
@@ -196,23 +197,23 @@ TEST_F(TemplateUseTest, TheChooserHandsBackTheLinesChosenOrNothing)
     // 退出 hands back nothing.
     chosen = choose("6", "97601", [&](TfrmYJ_Cfmbyy& d) {
         pickCategory(d, "呼吸科");
-        QTest::mouseClick(d.BtnExit, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(&d, "BtnExit"), Qt::LeftButton);
     });
     EXPECT_TRUE(chosen.isEmpty());
 
     // 选择引用: the lines added, in their order; one removed again.
     chosen = choose("6", "97601", [&](TfrmYJ_Cfmbyy& d) {
         pickCategory(d, "呼吸科");
-        d.DBGridEhXYmx->setCurrentCell(0, 1);
-        QTest::mouseClick(d.BtnSel, Qt::LeftButton);
-        EXPECT_EQ(d.DBGridEhSelXYmx->rowCount(), 1);
-        d.PageControl1->setCurrentIndex(1);  // the list page, the same template in focus
-        d.DBGridEhXYmx->setCurrentCell(0, 1);
-        QTest::mouseClick(d.BtnSel, Qt::LeftButton);
+        Find<QTableWidget>(&d, "DBGridEhXYmx")->setCurrentCell(0, 1);
+        QTest::mouseClick(Find<QPushButton>(&d, "BtnSel"), Qt::LeftButton);
+        EXPECT_EQ(Find<QTableWidget>(&d, "DBGridEhSelXYmx")->rowCount(), 1);
+        Find<QTabWidget>(&d, "PageControl1")->setCurrentIndex(1);  // the list page, the same template in focus
+        Find<QTableWidget>(&d, "DBGridEhXYmx")->setCurrentCell(0, 1);
+        QTest::mouseClick(Find<QPushButton>(&d, "BtnSel"), Qt::LeftButton);
         EXPECT_EQ(d.Rules().SelectedLines.size(), 2);
-        d.DBGridEhSelXYmx->setCurrentCell(0, 1);
-        QTest::mouseClick(d.BtnUnSel, Qt::LeftButton);
-        QTest::mouseClick(d.BtnSelImport, Qt::LeftButton);
+        Find<QTableWidget>(&d, "DBGridEhSelXYmx")->setCurrentCell(0, 1);
+        QTest::mouseClick(Find<QPushButton>(&d, "BtnUnSel"), Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(&d, "BtnSelImport"), Qt::LeftButton);
     });
     EXPECT_EQ(s(chosen.join(u',')), "97301");
 
@@ -220,23 +221,23 @@ TEST_F(TemplateUseTest, TheChooserHandsBackTheLinesChosenOrNothing)
     chosen = choose("2", "97602", [&](TfrmYJ_Cfmbyy& d) {
         pickCategory(d, "呼吸科");
         pickTemplate(d, "补气方");
-        EXPECT_EQ(s(d.TsGridCymx->item(0, 0)->text()), "甘草");
-        EXPECT_EQ(s(d.EdtTs->text()), "7");
-        EXPECT_EQ(s(d.EdtYyzf->text()), "饭后服");
-        d.TsGridCymx->setCurrentCell(0, 2);
-        QTest::mouseClick(d.BtnSel, Qt::LeftButton);
+        EXPECT_EQ(s(Find<QTableWidget>(&d, "TsGridCymx")->item(0, 0)->text()), "甘草");
+        EXPECT_EQ(s(Find<QLineEdit>(&d, "EdtTs")->text()), "7");
+        EXPECT_EQ(s(Find<QLineEdit>(&d, "EdtYyzf")->text()), "饭后服");
+        Find<QTableWidget>(&d, "TsGridCymx")->setCurrentCell(0, 2);
+        QTest::mouseClick(Find<QPushButton>(&d, "BtnSel"), Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Warning, "请选择中药药品后，再进行添加操作");
-        d.TsGridCymx->setCurrentCell(0, 0);
-        QTest::mouseClick(d.BtnSel, Qt::LeftButton);
-        QTest::mouseClick(d.BtnSelImport, Qt::LeftButton);
+        Find<QTableWidget>(&d, "TsGridCymx")->setCurrentCell(0, 0);
+        QTest::mouseClick(Find<QPushButton>(&d, "BtnSel"), Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(&d, "BtnSelImport"), Qt::LeftButton);
     });
     EXPECT_EQ(s(chosen.join(u',')), "97311");
 
     // Item pages: every item line by 全部引用.
     chosen = choose("5", "", [&](TfrmYJ_Cfmbyy& d) {
         pickCategory(d, "呼吸科");
-        EXPECT_EQ(d.PageControl2->currentIndex(), 1);
-        QTest::mouseClick(d.BtnImport, Qt::LeftButton);
+        EXPECT_EQ(Find<QTabWidget>(&d, "PageControl2")->currentIndex(), 1);
+        QTest::mouseClick(Find<QPushButton>(&d, "BtnImport"), Qt::LeftButton);
     });
     EXPECT_EQ(s(chosen.join(u',')), "97401");
     EXPECT_FALSE(db.inTransaction());
@@ -271,9 +272,9 @@ protected:
     }
     static void pick(TfrmYs_SaveAsYzmb& d, const QString& name)
     {
-        const auto found = d.TrVwYzMblb->findItems(name, Qt::MatchRecursive | Qt::MatchExactly);
+        const auto found = Find<QTreeWidget>(&d, "TrVwYzMblb")->findItems(name, Qt::MatchRecursive | Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1) << name.toStdString();
-        d.TrVwYzMblb->setCurrentItem(found.front());
+        Find<QTreeWidget>(&d, "TrVwYzMblb")->setCurrentItem(found.front());
     }
 };
 
@@ -285,8 +286,8 @@ TEST_F(TemplateSaveAsTest, TheMainWindowsEnabledCommandsGiveTheScopesOffered)
     main.enabledCommands.insert(QStringLiteral("YS_S_KSCFMBWH"));
     QStringList tops;
     saveAs(SaveWestern, "97000001", [&](TfrmYs_SaveAsYzmb& d) {
-        for (int i = 0; i < d.TrVwYzMblb->topLevelItemCount(); ++i)
-            tops << d.TrVwYzMblb->topLevelItem(i)->text(0);
+        for (int i = 0; i < Find<QTreeWidget>(&d, "TrVwYzMblb")->topLevelItemCount(); ++i)
+            tops << Find<QTreeWidget>(&d, "TrVwYzMblb")->topLevelItem(i)->text(0);
         d.reject();
     });
     EXPECT_TRUE(tops.contains(QStringLiteral("内科医嘱模板"))) << s(tops.join(u'|'));
@@ -297,16 +298,16 @@ TEST_F(TemplateSaveAsTest, ANewTemplateTakesThePrescriptionsLinesAsTemplateLines
 {
     const int result = saveAs(SaveWestern, "97000001", [&](TfrmYs_SaveAsYzmb& d) {
         EXPECT_EQ(s(d.windowTitle()), "处方另存为模板");
-        EXPECT_FALSE(d.PnlYzmb->isVisible()) << "appending is the preset";
+        EXPECT_FALSE(Find<QWidget>(&d, "PnlYzmb")->isVisible()) << "appending is the preset";
         pick(d, "呼吸科");
-        EXPECT_EQ(d.DBGridEhYzmb->rowCount(), 2) << "the valid templates of the category";
-        d.RadioNew->setChecked(true);
-        EXPECT_TRUE(d.PnlYzmb->isVisible());
+        EXPECT_EQ(Find<QTableWidget>(&d, "DBGridEhYzmb")->rowCount(), 2) << "the valid templates of the category";
+        Find<QRadioButton>(&d, "RadioNew")->setChecked(true);
+        EXPECT_TRUE(Find<QWidget>(&d, "PnlYzmb")->isVisible());
         // The name's initials come from the database as the name is typed.
-        d.EdtMbmc->setText(QStringLiteral("上感二号"));
-        EXPECT_FALSE(d.EdtPysm->text().isEmpty());
-        d.EdtBz->setText(QStringLiteral("  复诊用  "));
-        QTest::mouseClick(d.BtnSave, Qt::LeftButton);
+        Find<QLineEdit>(&d, "EdtMbmc")->setText(QStringLiteral("上感二号"));
+        EXPECT_FALSE(Find<QLineEdit>(&d, "EdtPysm")->text().isEmpty());
+        Find<QLineEdit>(&d, "EdtBz")->setText(QStringLiteral("  复诊用  "));
+        QTest::mouseClick(Find<QPushButton>(&d, "BtnSave"), Qt::LeftButton);
     });
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_FALSE(db.inTransaction());
@@ -335,13 +336,13 @@ TEST_F(TemplateSaveAsTest, ANewTemplateTakesThePrescriptionsLinesAsTemplateLines
 TEST_F(TemplateSaveAsTest, AppendingAddsTheLinesAfterTheTemplatesOwnGroups)
 {
     saveAs(SaveHerbal, "97000002", [&](TfrmYs_SaveAsYzmb& d) {
-        EXPECT_EQ(d.PageControl1->currentIndex(), 2) << "the herbal preview";
+        EXPECT_EQ(Find<QTabWidget>(&d, "PageControl1")->currentIndex(), 2) << "the herbal preview";
         pick(d, "呼吸科");
-        for (int r = 0; r < d.DBGridEhYzmb->rowCount(); ++r)
-            if (d.DBGridEhYzmb->item(r, 1)->text() == QStringLiteral("补气方"))
-                d.DBGridEhYzmb->setCurrentCell(r, 1);
-        EXPECT_EQ(s(d.TsGridCymx->item(0, 0)->text()), "甘草");
-        QTest::mouseClick(d.BtnSave, Qt::LeftButton);
+        for (int r = 0; r < Find<QTableWidget>(&d, "DBGridEhYzmb")->rowCount(); ++r)
+            if (Find<QTableWidget>(&d, "DBGridEhYzmb")->item(r, 1)->text() == QStringLiteral("补气方"))
+                Find<QTableWidget>(&d, "DBGridEhYzmb")->setCurrentCell(r, 1);
+        EXPECT_EQ(s(Find<QTableWidget>(&d, "TsGridCymx")->item(0, 0)->text()), "甘草");
+        QTest::mouseClick(Find<QPushButton>(&d, "BtnSave"), Qt::LeftButton);
     });
     EXPECT_EQ(cell("select count(*) from XT_YPMBMX where MBID00=97202"), "2");
     EXPECT_EQ(cell("select YPLB00 || '|' || TS0000 || '|' || trim(YFID00) || '|' || XMYFMC || '|' || ZBBH00 "
@@ -355,26 +356,26 @@ TEST_F(TemplateSaveAsTest, RefusalsAndFailuresLeaveNothingWritten)
     // Appending to a category without templates.
     saveAs(SaveWestern, "97000001", [&](TfrmYs_SaveAsYzmb& d) {
         pick(d, "张明医嘱模板");
-        QTest::mouseClick(d.BtnSave, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(&d, "BtnSave"), Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Warning, "未选中模板，不能追加！");
-        d.RadioNew->setChecked(true);
-        QTest::mouseClick(d.BtnSave, Qt::LeftButton);
+        Find<QRadioButton>(&d, "RadioNew")->setChecked(true);
+        QTest::mouseClick(Find<QPushButton>(&d, "BtnSave"), Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Warning, "模板名称必须填写！");
-        EXPECT_TRUE(d.EdtMbmc->hasFocus() || !d.isActiveWindow());
+        EXPECT_TRUE(Find<QLineEdit>(&d, "EdtMbmc")->hasFocus() || !d.isActiveWindow());
         d.reject();
     });
     // A prescription without lines: the new header is rolled back with the failure.
     given("insert into YS_CFXXB0 (CFLSH0, YPDLBH, CFXZ00) values ('97000003', '0', '0')");
     saveAs(SaveWestern, "97000003", [&](TfrmYs_SaveAsYzmb& d) {
         pick(d, "呼吸科");
-        d.RadioNew->setChecked(true);
-        d.EdtMbmc->setText(QStringLiteral("空处方"));
-        QTest::mouseClick(d.BtnSave, Qt::LeftButton);
+        Find<QRadioButton>(&d, "RadioNew")->setChecked(true);
+        Find<QLineEdit>(&d, "EdtMbmc")->setText(QStringLiteral("空处方"));
+        QTest::mouseClick(Find<QPushButton>(&d, "BtnSave"), Qt::LeftButton);
         const auto shown = boxes.take();
         ASSERT_FALSE(shown.empty());
         EXPECT_TRUE(shown.back().text.contains("没有药品")) << shown.back().text.toStdString();
         EXPECT_TRUE(d.isVisible()) << "the dialog stays with its entries";
-        EXPECT_EQ(s(d.EdtMbmc->text()), "空处方");
+        EXPECT_EQ(s(Find<QLineEdit>(&d, "EdtMbmc")->text()), "空处方");
         d.reject();
     });
     EXPECT_EQ(count("select count(*) from XT_YZMB00"), before);
@@ -384,19 +385,19 @@ TEST_F(TemplateSaveAsTest, RefusalsAndFailuresLeaveNothingWritten)
 TEST_F(TemplateSaveAsTest, ASpaceInTheNameBoxLooksUpADiseaseForTheName)
 {
     saveAs(SaveWestern, "97000001", [&](TfrmYs_SaveAsYzmb& d) {
-        d.RadioNew->setChecked(true);
-        d.EdtMbmc->setFocus();
-        QTest::keyClick(d.EdtMbmc, Qt::Key_Space);
-        EXPECT_TRUE(d.InpEdtMBMC->isVisible());
-        EXPECT_EQ(d.InpEdtMBMC->geometry(), d.EdtMbmc->geometry());
+        Find<QRadioButton>(&d, "RadioNew")->setChecked(true);
+        Find<QLineEdit>(&d, "EdtMbmc")->setFocus();
+        QTest::keyClick(Find<QLineEdit>(&d, "EdtMbmc"), Qt::Key_Space);
+        EXPECT_TRUE(Find<TInputEditBDE>(&d, "InpEdtMBMC")->isVisible());
+        EXPECT_EQ(Find<TInputEditBDE>(&d, "InpEdtMBMC")->geometry(), Find<QLineEdit>(&d, "EdtMbmc")->geometry());
         // The hint list's choice, as the look-up leaves it, then Enter.
-        d.InpEdtMBMC->setText(QStringLiteral("gm"));
-        d.InpEdtMBMC->SelectedValues = {QStringLiteral("感冒"), QStringLiteral("J00"), QStringLiteral("gm"),
+        Find<TInputEditBDE>(&d, "InpEdtMBMC")->setText(QStringLiteral("gm"));
+        Find<TInputEditBDE>(&d, "InpEdtMBMC")->SelectedValues = {QStringLiteral("感冒"), QStringLiteral("J00"), QStringLiteral("gm"),
                                         QStringLiteral("ap"), QStringLiteral("0")};
-        QTest::keyClick(d.InpEdtMBMC, Qt::Key_Return);
-        EXPECT_FALSE(d.InpEdtMBMC->isVisible());
-        EXPECT_EQ(s(d.EdtMbmc->text()), "感冒");
-        EXPECT_FALSE(d.EdtPysm->text().isEmpty()) << "the initials follow the name";
+        QTest::keyClick(Find<TInputEditBDE>(&d, "InpEdtMBMC"), Qt::Key_Return);
+        EXPECT_FALSE(Find<TInputEditBDE>(&d, "InpEdtMBMC")->isVisible());
+        EXPECT_EQ(s(Find<QLineEdit>(&d, "EdtMbmc")->text()), "感冒");
+        EXPECT_FALSE(Find<QLineEdit>(&d, "EdtPysm")->text().isEmpty()) << "the initials follow the name";
         d.reject();
         return;
     });

@@ -1,6 +1,7 @@
 // The order-template windows driven as a doctor uses them: categories in the tree, a
 // template with a drug line chosen through its look-up, the save, the delete.
 #include "TemplateFixture.h"
+#include "support/FindWidget.h"
 #include "support/GridCells.h"
 #include "support/ShownWindows.h"
 #include "core/Session.h"
@@ -29,7 +30,7 @@ protected:
     void keyAndChoose(TOrderTemplateWindow* w, TDictGrid* grid, int row, const char* field, char key,
                       TInputEditBDE* lookup)
     {
-        auto* m = grid == w->DBGridXymx ? static_cast<TCachedRowsModel*>(w->WesternModel())
+        auto* m = grid == Find<TDictGrid>(w, "DBGridXymx") ? static_cast<TCachedRowsModel*>(w->WesternModel())
                                         : static_cast<TCachedRowsModel*>(w->ItemModel());
         grid->setFocus();
         grid->GoTo(row, m->columnOf(QString::fromLatin1(field)));
@@ -59,12 +60,12 @@ TEST_F(TemplateWindow, OpeningCreatesTheRootOnceAndListsItsTemplates)
     for (int i = 0; i < 2; ++i) {
         auto* w = open<TfrmYs_Gryzmbwh>();
         EXPECT_EQ(w->windowTitle().toStdString(), "个人医嘱模板维护");
-        ASSERT_EQ(w->TrVwYzMblb->topLevelItemCount(), 1);
-        EXPECT_EQ(w->TrVwYzMblb->topLevelItem(0)->text(0).toStdString(), "张明医嘱模板");
-        EXPECT_EQ(w->EdtYzlbmc->text().toStdString(), "张明医嘱模板");
+        ASSERT_EQ(Find<QTreeWidget>(w, "TrVwYzMblb")->topLevelItemCount(), 1);
+        EXPECT_EQ(Find<QTreeWidget>(w, "TrVwYzMblb")->topLevelItem(0)->text(0).toStdString(), "张明医嘱模板");
+        EXPECT_EQ(Find<QLineEdit>(w, "EdtYzlbmc")->text().toStdString(), "张明医嘱模板");
         EXPECT_EQ(w->FState.toStdString(), "CANCEL");
-        EXPECT_FALSE(w->PnlYzmb->isVisible());
-        EXPECT_FALSE(w->TBtnSave->isEnabled());
+        EXPECT_FALSE(Find<QWidget>(w, "PnlYzmb")->isVisible());
+        EXPECT_FALSE(Find<QToolButton>(w, "TBtnSave")->isEnabled());
         delete window.data();
     }
     EXPECT_EQ(count("select count(*) from XT_YZMBLB where SYMBYS=1001 and MBGS00='0' and MBLBBH='00'"), 1);
@@ -74,30 +75,30 @@ TEST_F(TemplateWindow, OpeningCreatesTheRootOnceAndListsItsTemplates)
 TEST_F(TemplateWindow, ACategoryIsAddedWithEnterAndADeepTreeStopsAtSevenLevels)
 {
     auto* w = open<TfrmYs_Gryzmbwh>();
-    w->TrVwYzMblb->setFocus();
-    click(w->TBtnAdd);
+    Find<QTreeWidget>(w, "TrVwYzMblb")->setFocus();
+    click(Find<QToolButton>(w, "TBtnAdd"));
     EXPECT_EQ(w->FState.toStdString(), "ADD");
-    EXPECT_FALSE(w->TrVwYzMblb->isEnabled());
-    ASSERT_TRUE(w->EdtYzlbmc->hasFocus());
-    typeText(w->EdtYzlbmc, QStringLiteral("呼吸科"));
-    QTest::keyClick(w->EdtYzlbmc, Qt::Key_Return);
+    EXPECT_FALSE(Find<QTreeWidget>(w, "TrVwYzMblb")->isEnabled());
+    ASSERT_TRUE(Find<QLineEdit>(w, "EdtYzlbmc")->hasFocus());
+    typeText(Find<QLineEdit>(w, "EdtYzlbmc"), QStringLiteral("呼吸科"));
+    QTest::keyClick(Find<QLineEdit>(w, "EdtYzlbmc"), Qt::Key_Return);
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板类别\"呼吸科\"增加成功!"));
     EXPECT_EQ(cell("select MBLBMC from XT_YZMBLB where MBLBBH='0001' and SYMBYS=1001"), "呼吸科");
     EXPECT_EQ(w->FState.toStdString(), "SAVE");
-    ASSERT_NE(w->TrVwYzMblb->currentItem(), nullptr);
-    EXPECT_EQ(w->TrVwYzMblb->currentItem()->text(0).toStdString(), "呼吸科");
+    ASSERT_NE(Find<QTreeWidget>(w, "TrVwYzMblb")->currentItem(), nullptr);
+    EXPECT_EQ(Find<QTreeWidget>(w, "TrVwYzMblb")->currentItem()->text(0).toStdString(), "呼吸科");
     EXPECT_EQ(w->CategoryCodes.join(u' ').toStdString(), "00 0001");
 
     // Five more levels below it make seven; the seventh gets no children.
     for (int level = 3; level <= 7; ++level) {
-        w->TrVwYzMblb->setFocus();
-        click(w->TBtnAdd);
-        typeText(w->EdtYzlbmc, QStringLiteral("第%1级").arg(level));
-        QTest::keyClick(w->EdtYzlbmc, Qt::Key_Return);
+        Find<QTreeWidget>(w, "TrVwYzMblb")->setFocus();
+        click(Find<QToolButton>(w, "TBtnAdd"));
+        typeText(Find<QLineEdit>(w, "EdtYzlbmc"), QStringLiteral("第%1级").arg(level));
+        QTest::keyClick(Find<QLineEdit>(w, "EdtYzlbmc"), Qt::Key_Return);
         boxes.take();
     }
     EXPECT_EQ(count("select count(*) from XT_YZMBLB where SYMBYS=1001"), 7);
-    w->TrVwYzMblb->setFocus();
+    Find<QTreeWidget>(w, "TrVwYzMblb")->setFocus();
     w->TBtnAddClick();
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("医嘱模板类别深度最多为7级，不能增加！"));
     EXPECT_EQ(w->FState.toStdString(), "SAVE");
@@ -108,32 +109,32 @@ TEST_F(TemplateWindow, ATemplateWithADrugLineIsSavedAndDeleted)
     given("insert into XT_YZMBLB (MBLBID, MBLBBH, SYMBYS, SYMBKS, MBGS00, MBLBMC) values "
           "(nextval('sq_xt_yzmblb_mblbid'), '00', 1001, 0, '0', '张明医嘱模板')");
     auto* w = open<TfrmYs_Gryzmbwh>();
-    w->DBGridEhYzmb->setFocus();
-    click(w->TBtnAdd);
+    Find<QTableView>(w, "DBGridEhYzmb")->setFocus();
+    click(Find<QToolButton>(w, "TBtnAdd"));
     EXPECT_EQ(w->FState.toStdString(), "ADD");
-    EXPECT_TRUE(w->PnlYzmb->isVisible());
-    ASSERT_TRUE(w->EdtMbmc->hasFocus());
-    typeText(w->EdtMbmc, QStringLiteral("感冒"));
-    EXPECT_FALSE(w->EdtPysm->text().isEmpty()) << "the initials come from the database";
-    EXPECT_FALSE(w->EdtWbsm->text().isEmpty());
+    EXPECT_TRUE(Find<QWidget>(w, "PnlYzmb")->isVisible());
+    ASSERT_TRUE(Find<QLineEdit>(w, "EdtMbmc")->hasFocus());
+    typeText(Find<QLineEdit>(w, "EdtMbmc"), QStringLiteral("感冒"));
+    EXPECT_FALSE(Find<QLineEdit>(w, "EdtPysm")->text().isEmpty()) << "the initials come from the database";
+    EXPECT_FALSE(Find<QLineEdit>(w, "EdtWbsm")->text().isEmpty());
 
     // The western page: the drug, its frequency and the course.
-    w->PageControl1->setCurrentWidget(w->TabXcy);
-    w->DBGridXymx->setFocus();
-    QTest::keyClick(w->DBGridXymx, Qt::Key_Return);  // a first line
+    Find<QTabWidget>(w, "PageControl1")->setCurrentWidget(Find<QWidget>(w, "TabXcy"));
+    Find<TDictGrid>(w, "DBGridXymx")->setFocus();
+    QTest::keyClick(Find<TDictGrid>(w, "DBGridXymx"), Qt::Key_Return);  // a first line
     ASSERT_EQ(w->WesternModel()->rowCount(), 1);
-    keyAndChoose(w, w->DBGridXymx, 0, "YPMC00", 'a', w->InpEdtXcy);
+    keyAndChoose(w, Find<TDictGrid>(w, "DBGridXymx"), 0, "YPMC00", 'a', Find<TInputEditBDE>(w, "InpEdtXcy"));
     TTemplateLinesModel* m = w->WesternModel();
     EXPECT_EQ(m->text(0, "YPMC00").toStdString(), "阿莫西林胶囊");
     EXPECT_EQ(m->text(0, "JL0000").trimmed().toStdString(), "2") << "the usual dose";
-    keyAndChoose(w, w->DBGridXymx, 0, "PCMC00", 't', w->InpEdtPc);
+    keyAndChoose(w, Find<TDictGrid>(w, "DBGridXymx"), 0, "PCMC00", 't', Find<TInputEditBDE>(w, "InpEdtPc"));
     EXPECT_EQ(m->text(0, "PCMC00").toStdString(), "tid");
-    typeCell(w->DBGridXymx, 0, m->columnOf("YYSJ00"), "5");
+    typeCell(Find<TDictGrid>(w, "DBGridXymx"), 0, m->columnOf("YYSJ00"), "5");
     EXPECT_EQ(m->text(0, "MZDWSL").toStdString(), "2") << "2*3*5/24 is 1.25: two boxes";
-    keyAndChoose(w, w->DBGridXymx, 0, "YPYFMC", 'k', w->InpEdtYf);
+    keyAndChoose(w, Find<TDictGrid>(w, "DBGridXymx"), 0, "YPYFMC", 'k', Find<TInputEditBDE>(w, "InpEdtYf"));
     EXPECT_EQ(m->text(0, "YPYFMC").toStdString(), "口服");
 
-    click(w->TBtnSave);
+    click(Find<QToolButton>(w, "TBtnSave"));
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(w->FState.toStdString(), "SAVE");
     const QString id = cell("select MBID00 from XT_YZMB00 where MBMC00='感冒'");
@@ -145,12 +146,12 @@ TEST_F(TemplateWindow, ATemplateWithADrugLineIsSavedAndDeleted)
               QStringLiteral("97001 0 2 48 盒 97t 97k 1/0"));
     EXPECT_EQ(w->FTemplateId, id) << "the saved template is the list's current row";
     EXPECT_EQ(w->ListValue(w->CurrentListRow(), "MBNRBZ").toStdString(), "西");
-    EXPECT_FALSE(w->PnlYzmb->isVisible());
+    EXPECT_FALSE(Find<QWidget>(w, "PnlYzmb")->isVisible());
 
     // Deleting it from the list.
-    w->DBGridEhYzmb->setFocus();
+    Find<QTableView>(w, "DBGridEhYzmb")->setFocus();
     boxes.answer(IMessageBoxes::Yes);
-    click(w->TBtnDelete);
+    click(Find<QToolButton>(w, "TBtnDelete"));
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].text.toStdString(), "您确定要删除该医嘱模板吗？");
@@ -165,41 +166,41 @@ TEST_F(TemplateWindow, ASaveWithoutInitialsOrHerbalUsageIsRefusedAndKeepsTheInpu
           "(nextval('sq_xt_yzmblb_mblbid'), '01', 0, 101, '1', '内科医嘱模板')");
     auto* w = open<TfrmYs_Ksyzmbwh>();
     EXPECT_EQ(w->windowTitle().toStdString(), "科室医嘱模板维护");
-    w->DBGridEhYzmb->setFocus();
-    click(w->TBtnAdd);
+    Find<QTableView>(w, "DBGridEhYzmb")->setFocus();
+    click(Find<QToolButton>(w, "TBtnAdd"));
     EXPECT_EQ(w->WesternModel()->rowCount(), 1) << "the department window starts a western line";
     EXPECT_EQ(w->ItemModel()->rowCount(), 1) << "and an item line";
-    typeText(w->EdtMbmc, QStringLiteral("咳嗽"));
-    w->EdtWbsm->clear();
-    click(w->TBtnSave);
+    typeText(Find<QLineEdit>(w, "EdtMbmc"), QStringLiteral("咳嗽"));
+    Find<QLineEdit>(w, "EdtWbsm")->clear();
+    click(Find<QToolButton>(w, "TBtnSave"));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("五笔首码必须填写！"));
-    EXPECT_TRUE(w->EdtWbsm->hasFocus());
+    EXPECT_TRUE(Find<QLineEdit>(w, "EdtWbsm")->hasFocus());
     EXPECT_EQ(w->FState.toStdString(), "ADD");
-    w->EdtWbsm->setText(QStringLiteral("kk"));
+    Find<QLineEdit>(w, "EdtWbsm")->setText(QStringLiteral("kk"));
 
     // A herbal drug without the prescription's usage.
-    w->PageControl1->setCurrentWidget(w->TabCy);
-    w->ECmbZjyf->setCurrentIndex(-1);
-    w->TsGridCymx->setFocus();
-    w->TsGridCymx->setCurrentCell(0, 5);
-    QTest::keyClick(w->TsGridCymx, '9');
+    Find<QTabWidget>(w, "PageControl1")->setCurrentWidget(Find<QWidget>(w, "TabCy"));
+    Find<TExpandComboBox>(w, "ECmbZjyf")->setCurrentIndex(-1);
+    Find<QTableWidget>(w, "TsGridCymx")->setFocus();
+    Find<QTableWidget>(w, "TsGridCymx")->setCurrentCell(0, 5);
+    QTest::keyClick(Find<QTableWidget>(w, "TsGridCymx"), '9');
     QCoreApplication::processEvents();
-    ASSERT_TRUE(w->InpEdtCy->isVisible());
-    TfrmdisplayinputBDE* hint = w->InpEdtCy->hintWindow();
+    ASSERT_TRUE(Find<TInputEditBDE>(w, "InpEdtCy")->isVisible());
+    TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(w, "InpEdtCy")->hintWindow();
     ASSERT_GT(hint->rowCount(), 0);
     hint->chooseRow(0);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-    EXPECT_EQ(w->TsGridCymx->item(0, 5)->text().toStdString(), "甘草");
-    EXPECT_EQ(w->TsGridCymx->currentColumn(), 7) << "on to the quantity";
-    w->TsGridCymx->item(0, 7)->setText(QStringLiteral("10"));
-    click(w->TBtnSave);
+    EXPECT_EQ(Find<QTableWidget>(w, "TsGridCymx")->item(0, 5)->text().toStdString(), "甘草");
+    EXPECT_EQ(Find<QTableWidget>(w, "TsGridCymx")->currentColumn(), 7) << "on to the quantity";
+    Find<QTableWidget>(w, "TsGridCymx")->item(0, 7)->setText(QStringLiteral("10"));
+    click(Find<QToolButton>(w, "TBtnSave"));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("请输入中药的用法!"));
     EXPECT_EQ(count("select count(*) from XT_YZMB00"), 0);
     EXPECT_EQ(w->FState.toStdString(), "ADD");
 
-    w->ECmbZjyf->selectValue(QStringLiteral("97j"));
-    click(w->TBtnSave);
+    Find<TExpandComboBox>(w, "ECmbZjyf")->selectValue(QStringLiteral("97j"));
+    click(Find<QToolButton>(w, "TBtnSave"));
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(cell("select YPNM00||' '||YPLB00||' '||JL0000::float8||' '||TS0000||' '||YFID00 from XT_YPMBMX "
                    "where YPLB00='1'"),
@@ -214,21 +215,21 @@ TEST_F(TemplateWindow, ACategoryHoldingTemplatesIsNotDeleted)
           "(1, '00', 1001, 0, '0', '张明医嘱模板'), (2, '0001', 1001, 0, '0', '常用'), (3, '0002', 1001, 0, '0', '空')");
     given("insert into XT_YZMB00 (MBID00, MBLBID, MBMC00, PYSM00, WBSM00, YXBZ00) values (1, 2, '感冒', 'gm', 'gm', '0')");
     auto* w = open<TfrmYs_Gryzmbwh>();
-    QTreeWidgetItem* root = w->TrVwYzMblb->topLevelItem(0);
+    QTreeWidgetItem* root = Find<QTreeWidget>(w, "TrVwYzMblb")->topLevelItem(0);
     ASSERT_EQ(root->childCount(), 2);
-    w->TrVwYzMblb->setFocus();
-    w->TrVwYzMblb->setCurrentItem(root->child(0));
+    Find<QTreeWidget>(w, "TrVwYzMblb")->setFocus();
+    Find<QTreeWidget>(w, "TrVwYzMblb")->setCurrentItem(root->child(0));
     EXPECT_EQ(w->ListRowCount(), 1);
-    EXPECT_EQ(w->ECmbYxbz->currentText().toStdString(), "无效");
-    click(w->TBtnDelete);
+    EXPECT_EQ(Find<TExpandComboBox>(w, "ECmbYxbz")->currentText().toStdString(), "无效");
+    click(Find<QToolButton>(w, "TBtnDelete"));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该医嘱模板类别已经定义了模板，不能删除"));
-    w->TrVwYzMblb->setCurrentItem(root);
-    click(w->TBtnDelete);
+    Find<QTreeWidget>(w, "TrVwYzMblb")->setCurrentItem(root);
+    click(Find<QToolButton>(w, "TBtnDelete"));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("选中药品模板顶级类别，不能删除"));
 
-    w->TrVwYzMblb->setCurrentItem(root->child(1));
+    Find<QTreeWidget>(w, "TrVwYzMblb")->setCurrentItem(root->child(1));
     boxes.answer(IMessageBoxes::Yes);
-    click(w->TBtnDelete);
+    click(Find<QToolButton>(w, "TBtnDelete"));
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].text, QStringLiteral("您确定要删除医嘱模板类别\"空\"以及子模板类别和相关的模板？"));
@@ -247,22 +248,22 @@ TEST_F(TemplateWindow, DeletingACategoryNamesTheSubCategoriesAndTemplatesThatGoW
           "(1, 3, '风寒感冒', 'fhgm', 'mpdj', '1'), (2, 3, '风热感冒', 'frgm', 'mrdj', '1'), "
           "(3, 4, '干咳', 'gk', 'fk', '1'), (4, 5, '胃炎', 'wy', 'lo', '1')");
     auto* w = open<TfrmYs_Gryzmbwh>();
-    QTreeWidgetItem* root = w->TrVwYzMblb->topLevelItem(0);
+    QTreeWidgetItem* root = Find<QTreeWidget>(w, "TrVwYzMblb")->topLevelItem(0);
     ASSERT_EQ(root->childCount(), 2);
     QTreeWidgetItem* breathing = root->child(0);
     ASSERT_EQ(breathing->text(0).toStdString(), "呼吸");
-    w->TrVwYzMblb->setFocus();
-    w->TrVwYzMblb->setCurrentItem(breathing);
+    Find<QTreeWidget>(w, "TrVwYzMblb")->setFocus();
+    Find<QTreeWidget>(w, "TrVwYzMblb")->setCurrentItem(breathing);
     EXPECT_EQ(w->ListRowCount(), 0) << "the category itself holds no template";
     const QString question = QStringLiteral("您确定要删除医嘱模板类别\"呼吸\"以及子模板类别和相关的模板？\n"
                                             "将一并删除2个子模板类别及其中的3个模板。");
     boxes.answer(IMessageBoxes::No);
-    click(w->TBtnDelete);
+    click(Find<QToolButton>(w, "TBtnDelete"));
     EXPECT_EQ(boxes.expectOne(IMessageBoxes::Question, question).caption, w->windowTitle());
     EXPECT_EQ(count("select count(*) from XT_YZMB00"), 4) << "No keeps everything";
 
     boxes.answer(IMessageBoxes::Yes);
-    click(w->TBtnDelete);
+    click(Find<QToolButton>(w, "TBtnDelete"));
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].text, question);
@@ -284,45 +285,45 @@ TEST_F(TemplateWindow, ItemLinesAreReorderedAndAHerbalSlotIsEmptiedAlone)
           "(7, '1', 97002, '甘草', 10, '97j', 5, '先煎'), (7, '1', 97001, '阿莫西林胶囊', 3, '97j', 5, null)");
     auto* w = open<TfrmYs_Gryzmbwh>();
     EXPECT_EQ(w->FTemplateId.toStdString(), "7");
-    EXPECT_EQ(w->PageControl1->currentWidget(), w->TabXcy);
-    EXPECT_EQ(w->EdtTs->text().toStdString(), "5") << "the dose count of the first herbal line";
-    EXPECT_EQ(w->TsGridCymx->item(0, 0)->text().toStdString(), "甘草");
-    EXPECT_EQ(w->TsGridCymx->item(0, 4)->text().toStdString(), "先煎");
-    EXPECT_EQ(w->TsGridCymx->item(0, 5)->text().toStdString(), "阿莫西林胶囊");
+    EXPECT_EQ(Find<QTabWidget>(w, "PageControl1")->currentWidget(), Find<QWidget>(w, "TabXcy"));
+    EXPECT_EQ(Find<TUserMaskEdit>(w, "EdtTs")->text().toStdString(), "5") << "the dose count of the first herbal line";
+    EXPECT_EQ(Find<QTableWidget>(w, "TsGridCymx")->item(0, 0)->text().toStdString(), "甘草");
+    EXPECT_EQ(Find<QTableWidget>(w, "TsGridCymx")->item(0, 4)->text().toStdString(), "先煎");
+    EXPECT_EQ(Find<QTableWidget>(w, "TsGridCymx")->item(0, 5)->text().toStdString(), "阿莫西林胶囊");
 
     // Leaving the tree lets the lines be ordered; the second item goes up.
-    w->TrVwYzMblb->setFocus();
-    w->PageControl1->setCurrentWidget(w->TabZl);
-    w->DBGridZlmx->setFocus();
-    w->DBGridZlmx->GoTo(1, 1);
-    click(w->TBtnUp);
+    Find<QTreeWidget>(w, "TrVwYzMblb")->setFocus();
+    Find<QTabWidget>(w, "PageControl1")->setCurrentWidget(Find<QWidget>(w, "TabZl"));
+    Find<TDictGrid>(w, "DBGridZlmx")->setFocus();
+    Find<TDictGrid>(w, "DBGridZlmx")->GoTo(1, 1);
+    click(Find<QToolButton>(w, "TBtnUp"));
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("药品升序成功!"));
     EXPECT_EQ(cell("select string_agg(ZLXMJC, ' ' order by XSXH00) from XT_ZLMBMX where MBID00=7"), "胸片 血常规");
     EXPECT_EQ(w->ItemModel()->text(0, "ZLXMJC").toStdString(), "胸片") << "shown again in the new order";
 
     // Editing: the slot under the cursor's usage column is emptied, the other stays.
-    click(w->TBtnEdit);
+    click(Find<QToolButton>(w, "TBtnEdit"));
     EXPECT_EQ(w->FState.toStdString(), "EDIT");
-    w->PageControl1->setCurrentWidget(w->TabCy);
-    w->TsGridCymx->setFocus();
-    w->TsGridCymx->setCurrentCell(0, 4);
-    click(w->TBtnDelete);
+    Find<QTabWidget>(w, "PageControl1")->setCurrentWidget(Find<QWidget>(w, "TabCy"));
+    Find<QTableWidget>(w, "TsGridCymx")->setFocus();
+    Find<QTableWidget>(w, "TsGridCymx")->setCurrentCell(0, 4);
+    click(Find<QToolButton>(w, "TBtnDelete"));
     EXPECT_EQ(boxes.pending(), 0u);
-    EXPECT_TRUE(w->TsGridCymx->item(0, 0)->text().isEmpty());
-    EXPECT_EQ(w->TsGridCymx->item(0, 5)->text().toStdString(), "阿莫西林胶囊");
+    EXPECT_TRUE(Find<QTableWidget>(w, "TsGridCymx")->item(0, 0)->text().isEmpty());
+    EXPECT_EQ(Find<QTableWidget>(w, "TsGridCymx")->item(0, 5)->text().toStdString(), "阿莫西林胶囊");
     EXPECT_EQ(count("select count(*) from XT_YPMBMX where MBID00=7 and YPLB00='1'"), 2) << "nothing stored yet";
-    click(w->TBtnSave);
+    click(Find<QToolButton>(w, "TBtnSave"));
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(cell("select string_agg(YPNM00::text, ' ') from XT_YPMBMX where MBID00=7 and YPLB00='1'"), "97001");
     EXPECT_EQ(count("select count(*) from XT_YPMBMX where MBID00=7 and YPLB00='0'"), 1) << "the western line kept";
     EXPECT_EQ(count("select count(*) from XT_ZLMBMX where MBID00=7"), 2);
 
     // Not editing, a western line is deleted at once, after the question.
-    w->PageControl1->setCurrentWidget(w->TabXcy);
-    w->DBGridXymx->setFocus();
-    w->DBGridXymx->GoTo(0, 1);
+    Find<QTabWidget>(w, "PageControl1")->setCurrentWidget(Find<QWidget>(w, "TabXcy"));
+    Find<TDictGrid>(w, "DBGridXymx")->setFocus();
+    Find<TDictGrid>(w, "DBGridXymx")->GoTo(0, 1);
     boxes.answer(IMessageBoxes::Yes);
-    click(w->TBtnDelete);
+    click(Find<QToolButton>(w, "TBtnDelete"));
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].text.toStdString(), "您确定要删除该药品吗？");
@@ -345,12 +346,12 @@ TEST_F(TemplateWindow, ATotalLeftAsItWasKeepsItsExactQuantityThroughASave)
     TTemplateLinesModel* m = w->WesternModel();
     ASSERT_EQ(m->rowCount(), 2);
     EXPECT_EQ(m->text(0, "MZDWSL").trimmed().toStdString(), "4.1667");
-    click(w->TBtnEdit);
-    w->PageControl1->setCurrentWidget(w->TabXcy);
+    click(Find<QToolButton>(w, "TBtnEdit"));
+    Find<QTabWidget>(w, "PageControl1")->setCurrentWidget(Find<QWidget>(w, "TabXcy"));
     // The first line gets a note only; the second a new total.
-    typeCell(w->DBGridXymx, 0, m->columnOf("YYZF00"), "pc");
-    typeCell(w->DBGridXymx, 1, m->columnOf("MZDWSL"), "3");
-    click(w->TBtnSave);
+    typeCell(Find<TDictGrid>(w, "DBGridXymx"), 0, m->columnOf("YYZF00"), "pc");
+    typeCell(Find<TDictGrid>(w, "DBGridXymx"), 1, m->columnOf("MZDWSL"), "3");
+    click(Find<QToolButton>(w, "TBtnSave"));
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(cell("select YPZSL0::float8 || ' ' || YYZF00 from XT_YPMBMX where MXID00=801"), "100 pc");
     EXPECT_EQ(cell("select YPZSL0::float8 from XT_YPMBMX where MXID00=802"), "72") << "3 boxes of 24";
@@ -362,25 +363,25 @@ TEST_F(TemplateWindow, TheHospitalWideWindowKeepsATreePerBranchAndMovesRenamesAn
     given("insert into XT_YYXX00 (YYID00, YYQC00, YYJC00, FLAG00) values ('1', '第一医院', '一院', '1') "
           "on conflict (YYID00) do nothing");
     auto* w = open<TfrmYs_Qyyzmbwh>();
-    ASSERT_EQ(w->EcombSYYY->count(), 2);
-    EXPECT_EQ(w->EcombSYYY->currentText().toStdString(), "全院通用");
-    ASSERT_EQ(w->TrVwYzMblb->topLevelItemCount(), 1);
-    EXPECT_EQ(w->TrVwYzMblb->topLevelItem(0)->text(0).toStdString(), "演示医院医嘱模板");
+    ASSERT_EQ(Find<TExpandComboBox>(w, "EcombSYYY")->count(), 2);
+    EXPECT_EQ(Find<TExpandComboBox>(w, "EcombSYYY")->currentText().toStdString(), "全院通用");
+    ASSERT_EQ(Find<QTreeWidget>(w, "TrVwYzMblb")->topLevelItemCount(), 1);
+    EXPECT_EQ(Find<QTreeWidget>(w, "TrVwYzMblb")->topLevelItem(0)->text(0).toStdString(), "演示医院医嘱模板");
 
     // The branch of the login department gets a root of its own.
-    w->EcombSYYY->setCurrentIndex(1);
-    emit w->EcombSYYY->activated(1);
-    ASSERT_EQ(w->TrVwYzMblb->topLevelItemCount(), 1);
-    EXPECT_EQ(w->TrVwYzMblb->topLevelItem(0)->text(0).toStdString(), "一院医嘱模板");
+    Find<TExpandComboBox>(w, "EcombSYYY")->setCurrentIndex(1);
+    emit Find<TExpandComboBox>(w, "EcombSYYY")->activated(1);
+    ASSERT_EQ(Find<QTreeWidget>(w, "TrVwYzMblb")->topLevelItemCount(), 1);
+    EXPECT_EQ(Find<QTreeWidget>(w, "TrVwYzMblb")->topLevelItem(0)->text(0).toStdString(), "一院医嘱模板");
     EXPECT_EQ(cell("select MBLBBH||'/'||trim(FYID00) from XT_YZMBLB where MBLBMC='一院医嘱模板'"), "Y1/1");
 
     // Two categories under it, kept with the branch chosen.
     for (const QString& name : {QStringLiteral("内科"), QStringLiteral("外科")}) {
-        w->TrVwYzMblb->setFocus();
-        w->TrVwYzMblb->setCurrentItem(w->TrVwYzMblb->topLevelItem(0));
-        click(w->TBtnAdd);
-        typeText(w->EdtYzlbmc, name);
-        click(w->TBtnSave);
+        Find<QTreeWidget>(w, "TrVwYzMblb")->setFocus();
+        Find<QTreeWidget>(w, "TrVwYzMblb")->setCurrentItem(Find<QTreeWidget>(w, "TrVwYzMblb")->topLevelItem(0));
+        click(Find<QToolButton>(w, "TBtnAdd"));
+        typeText(Find<QLineEdit>(w, "EdtYzlbmc"), name);
+        click(Find<QToolButton>(w, "TBtnSave"));
         boxes.take();
     }
     EXPECT_EQ(cell("select string_agg(MBLBBH||'/'||trim(FYID00), ' ' order by MBLBBH) from XT_YZMBLB "
@@ -388,34 +389,34 @@ TEST_F(TemplateWindow, TheHospitalWideWindowKeepsATreePerBranchAndMovesRenamesAn
               "Y1/1 Y101/1 Y102/1");
 
     // An added node given up leaves the tree as it was.
-    QTreeWidgetItem* root = w->TrVwYzMblb->topLevelItem(0);
-    w->TrVwYzMblb->setFocus();
-    w->TrVwYzMblb->setCurrentItem(root->child(0));
-    click(w->TBtnAdd);
+    QTreeWidgetItem* root = Find<QTreeWidget>(w, "TrVwYzMblb")->topLevelItem(0);
+    Find<QTreeWidget>(w, "TrVwYzMblb")->setFocus();
+    Find<QTreeWidget>(w, "TrVwYzMblb")->setCurrentItem(root->child(0));
+    click(Find<QToolButton>(w, "TBtnAdd"));
     EXPECT_EQ(root->child(0)->childCount(), 1);
-    click(w->TBtnCancel);
+    click(Find<QToolButton>(w, "TBtnCancel"));
     EXPECT_EQ(root->child(0)->childCount(), 0);
     EXPECT_EQ(w->FState.toStdString(), "CANCEL");
-    EXPECT_TRUE(w->TrVwYzMblb->isEnabled());
+    EXPECT_TRUE(Find<QTreeWidget>(w, "TrVwYzMblb")->isEnabled());
 
     // Renaming the second one.
-    w->TrVwYzMblb->setFocus();
-    w->TrVwYzMblb->setCurrentItem(root->child(1));
-    click(w->TBtnEdit);
-    w->EdtYzlbmc->clear();
-    typeText(w->EdtYzlbmc, QStringLiteral("儿科"));
-    QTest::keyClick(w->EdtYzlbmc, Qt::Key_Return);
+    Find<QTreeWidget>(w, "TrVwYzMblb")->setFocus();
+    Find<QTreeWidget>(w, "TrVwYzMblb")->setCurrentItem(root->child(1));
+    click(Find<QToolButton>(w, "TBtnEdit"));
+    Find<QLineEdit>(w, "EdtYzlbmc")->clear();
+    typeText(Find<QLineEdit>(w, "EdtYzlbmc"), QStringLiteral("儿科"));
+    QTest::keyClick(Find<QLineEdit>(w, "EdtYzlbmc"), Qt::Key_Return);
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板类别\"儿科\"修改成功!"));
     EXPECT_EQ(cell("select MBLBMC from XT_YZMBLB where MBLBBH='Y102'"), "儿科");
 
     // Dropping 内科 on 儿科 moves it there.
-    root = w->TrVwYzMblb->topLevelItem(0);
-    w->TrVwYzMblb->setCurrentItem(root->child(0));
+    root = Find<QTreeWidget>(w, "TrVwYzMblb")->topLevelItem(0);
+    Find<QTreeWidget>(w, "TrVwYzMblb")->setCurrentItem(root->child(0));
     w->TrVwYzMblbDragDrop(root->child(0), root->child(1));
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板类别\"内科\"移动成功!"));
     EXPECT_EQ(cell("select string_agg(MBLBBH||'='||MBLBMC, ' ' order by MBLBBH) from XT_YZMBLB where MBLBBH like 'Y1%'"),
               "Y1=一院医嘱模板 Y102=儿科 Y10201=内科");
-    root = w->TrVwYzMblb->topLevelItem(0);
+    root = Find<QTreeWidget>(w, "TrVwYzMblb")->topLevelItem(0);
     ASSERT_EQ(root->childCount(), 1);
     EXPECT_EQ(root->child(0)->child(0)->text(0).toStdString(), "内科");
     EXPECT_EQ(w->CategoryCodes.join(u' ').toStdString(), "Y1 Y102 Y10201");
@@ -425,15 +426,15 @@ TEST_F(TemplateWindow, TheHospitalWideWindowKeepsATreePerBranchAndMovesRenamesAn
     given("insert into BM_ZLZD00 (ZLXMID, ZLXMJC, ZLXMBH, PYSM00, WBSM00, LBBZ00, DW0000, FYID00) values "
           "(97801, 'x血常规', '97801', 'xxcg', 'x', '1', '次', '1'), (97802, 'x胸片', '97802', 'xxp', 'x', '1', '次', '0'), "
           "(97803, 'x心电图', '97803', 'xxdt', 'x', '1', '次', '5')");
-    w->DBGridEhYzmb->setFocus();
-    click(w->TBtnAdd);
-    w->PageControl1->setCurrentWidget(w->TabZl);
-    w->DBGridZlmx->setFocus();
-    w->DBGridZlmx->GoTo(0, w->ItemModel()->columnOf("ZLXMJC"));
-    QTest::keyClick(w->DBGridZlmx, 'x');
+    Find<QTableView>(w, "DBGridEhYzmb")->setFocus();
+    click(Find<QToolButton>(w, "TBtnAdd"));
+    Find<QTabWidget>(w, "PageControl1")->setCurrentWidget(Find<QWidget>(w, "TabZl"));
+    Find<TDictGrid>(w, "DBGridZlmx")->setFocus();
+    Find<TDictGrid>(w, "DBGridZlmx")->GoTo(0, w->ItemModel()->columnOf("ZLXMJC"));
+    QTest::keyClick(Find<TDictGrid>(w, "DBGridZlmx"), 'x');
     QCoreApplication::processEvents();
-    ASSERT_TRUE(w->InpEdtZl->isVisible());
-    TfrmdisplayinputBDE* hint = w->InpEdtZl->hintWindow();
+    ASSERT_TRUE(Find<TInputEditBDE>(w, "InpEdtZl")->isVisible());
+    TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(w, "InpEdtZl")->hintWindow();
     QStringList offered;
     for (int r = 0; r < hint->rowCount(); ++r)
         offered << hint->cellText(r, 0);
@@ -444,7 +445,7 @@ TEST_F(TemplateWindow, TheHospitalWideWindowKeepsATreePerBranchAndMovesRenamesAn
     QCoreApplication::processEvents();
     EXPECT_FALSE(w->ItemModel()->text(0, "ZLXMID").isEmpty());
     EXPECT_EQ(w->ItemModel()->text(0, "DW0000").toStdString(), "次");
-    click(w->TBtnCancel);
+    click(Find<QToolButton>(w, "TBtnCancel"));
 }
 
 TEST_F(TemplateWindow, SeveralSelectedTemplatesAreDeletedWithOneQuestion)
@@ -456,13 +457,13 @@ TEST_F(TemplateWindow, SeveralSelectedTemplatesAreDeletedWithOneQuestion)
           "(14, 1, '丁', 'd', 'd', '1')");
     auto* w = open<TfrmYs_Gryzmbwh>();
     ASSERT_EQ(w->ListRowCount(), 4);
-    w->DBGridEhYzmb->setFocus();
-    w->DBGridEhYzmb->selectRow(0);
-    QTest::keyClick(w->DBGridEhYzmb->viewport(), Qt::Key_Down, Qt::ShiftModifier);
-    QTest::keyClick(w->DBGridEhYzmb->viewport(), Qt::Key_Down, Qt::ShiftModifier);
-    ASSERT_EQ(w->DBGridEhYzmb->selectionModel()->selectedRows().size(), 3);
+    Find<QTableView>(w, "DBGridEhYzmb")->setFocus();
+    Find<QTableView>(w, "DBGridEhYzmb")->selectRow(0);
+    QTest::keyClick(Find<QTableView>(w, "DBGridEhYzmb")->viewport(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(Find<QTableView>(w, "DBGridEhYzmb")->viewport(), Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_EQ(Find<QTableView>(w, "DBGridEhYzmb")->selectionModel()->selectedRows().size(), 3);
     boxes.answer(IMessageBoxes::Yes);
-    click(w->TBtnDelete);
+    click(Find<QToolButton>(w, "TBtnDelete"));
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].text.toStdString(), "您确定要一次删除多个医嘱模板吗？");

@@ -1,0 +1,23 @@
+#include "templates/CategoryTree.h"
+
+#include <QDropEvent>
+
+TCategoryTree::TCategoryTree(QWidget* parent) : QTreeWidget(parent)
+{
+    setHeaderHidden(true);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::InternalMove);
+    setDefaultDropAction(Qt::MoveAction);
+}
+
+void TCategoryTree::dropEvent(QDropEvent* e)
+{
+    // The window moves the category and rebuilds the tree; the tree moves nothing itself.
+    QTreeWidgetItem* target = itemAt(e->position().toPoint());
+    QTreeWidgetItem* dragged = currentItem();
+    e->setDropAction(Qt::IgnoreAction);
+    e->accept();
+    if (onMove && dragged && target)
+        onMove(dragged, target);
+}
