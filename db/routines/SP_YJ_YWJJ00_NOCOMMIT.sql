@@ -3,6 +3,9 @@
 -- commit to the caller. PCXJJ00 0 prices a request that has no price lines yet (one that
 -- has some is left as it is); 1 prices it again: every line of the request is replaced.
 --
+-- A derived request (DCBZ00 "1") keeps its own item as its one detail row: that row is no
+-- charge of its own, so pricing it again never charges the item twice.
+--
 -- Each link gives one line of YJ_YWJJ00: the charge item, the request's group YJFZH0,
 -- MXID00 0 for the item's own links or the detail line's ID0000, the quantity (the
 -- request's quantity times the link's), the link's multiple SFCS00, the dictionary price
@@ -51,7 +54,8 @@ BEGIN
                    NULLIF((SELECT p.SFJE00 FROM BM_YYSFXM p WHERE p.SFXMID = g.SFXMID), 0), 1, m.ID0000
               FROM YJ_YWMX00 m
               JOIN XT_ZLSFGX g ON g.ZLXMID = m.ZLXMID AND g.MZZYBZ IN (v_mz, '2')
-             WHERE m.YJDJH0 = v_no) l
+             WHERE m.YJDJH0 = v_no
+               AND NOT (COALESCE(v_req.DCBZ00, '0') = '1' AND m.ZLXMID = v_req.ZLXMID)) l
       JOIN BM_YYSFXM s ON s.SFXMID = l.SFXMID
      ORDER BY l.ord, l.ord2, l.SFXMID;
     UPDATE YJ_YW0000

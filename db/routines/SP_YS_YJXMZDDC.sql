@@ -2,7 +2,8 @@
 -- treatment requests of the prescription as_YZCFID of the visit whose registration number
 -- is ad_ZYGHID from the rules of MZ_DCXMGZ: each treatment-item rule whose usage or skin
 -- test its lines use gives one request (YJ_YW0000 with YZCFID the prescription, DCBZ00
--- "1", one item row in YJ_YWMX00) of SL0000 times the collections its mode counts: "0"
+-- "1", one item row in YJ_YWMX00, priced from the item's charge links like any request) of
+-- SL0000 times the collections its mode counts: "0"
 -- the groups (ZB0000) using it, "1" the lines, "2" the lines after the first of each such
 -- group, "3" the groups with more than one line, "4" once for the course of the visit
 -- (only when no other prescription of the visit carries it already), "5" the groups from
@@ -10,6 +11,7 @@
 -- replaced; charged or executed ones stay. A prescription that is gone derives nothing
 -- (its pending requests go). as_LRXM00 is the entering doctor's name, as_JZBZ00 "Y" an
 -- emergency, as_ZYCFPD "1" a herbal prescription (herbal lines derive by their usage too).
+-- A line not executed at the hospital (ZXCS00 0) derives nothing.
 -- Never commits.
 CREATE OR REPLACE FUNCTION SP_YS_YJXMZDDC(
     as_YZCFID varchar, ad_ZYGHID varchar, as_LRXM00 varchar, as_JZBZ00 varchar, as_ZYCFPD varchar)
@@ -23,6 +25,9 @@ DECLARE
     v_count numeric;
     v_no varchar(20);
 BEGIN
+    DELETE FROM YJ_YWJJ00 WHERE YJDJH0 IN (
+        SELECT YJDJH0 FROM YJ_YW0000 WHERE ZYHGHH = v_ghh AND trim(YZCFID) = trim(as_YZCFID)
+           AND DCBZ00 = '1' AND XMZT00 = '0');
     DELETE FROM YJ_YWMX00 WHERE YJDJH0 IN (
         SELECT YJDJH0 FROM YJ_YW0000 WHERE ZYHGHH = v_ghh AND trim(YZCFID) = trim(as_YZCFID)
            AND DCBZ00 = '1' AND XMZT00 = '0');
@@ -47,7 +52,7 @@ BEGIN
                 (g.CSLY00 = '0' AND trim(g.LYXMID) = trim(coalesce(m.YFID00, CASE WHEN as_ZYCFPD = '1' THEN m.ZJYFID END)))
              OR (g.CSLY00 = '1' AND trim(g.LYXMID) = trim(m.PSLBID)))
           JOIN BM_ZLZD00 z ON z.ZLXMID = g.DCXMID
-         WHERE m.CFLSH0 = v_cflsh AND coalesce(m.SFZBY0, 'N') <> 'Y'
+         WHERE m.CFLSH0 = v_cflsh AND coalesce(m.SFZBY0, 'N') <> 'Y' AND coalesce(m.ZXCS00, 1) > 0
          GROUP BY g.ID0000, g.DCXMID, g.CJFS00, g.SL0000, z.ZLXMJC, z.DW0000
          ORDER BY g.ID0000
     LOOP
@@ -71,6 +76,9 @@ BEGIN
                     v_count * r.SL0000, r.DW0000, h.GHKS00, h.YSGZH0, left(as_LRXM00, 10), h.GHKS00, h.SSKS00,
                     to_char(localtimestamp, 'YYYYMMDD'), to_char(localtimestamp, 'HH24:MI:SS'), left(as_LRXM00, 10),
                     CASE WHEN as_JZBZ00 = 'Y' THEN 'Y' ELSE 'N' END, '0', trim(as_YZCFID), '1');
+            -- Priced from the item's charge links, as every request the desk charges (before
+            -- its item row, which names the item itself and is no charge of its own).
+            PERFORM SP_YJ_YWJJ00_NOCOMMIT(v_no, 1);
             INSERT INTO YJ_YWMX00 (YJDJH0, ZLXMID, ZXSL00) VALUES (v_no, r.DCXMID, v_count * r.SL0000);
         END IF;
     END LOOP;

@@ -356,7 +356,9 @@ CREATE INDEX BM_YD0000_WBSM00 ON BM_YD0000 (WBSM00);
 -- BRSZSF/BRSZS0/BRSZZ0/BRSZC0 province, city, town, village, BRSZQY district; the contact
 -- person BRLXXM with LXRXB0 (sex text), BRLXDH, LXRSFZ, BRLXDZ; TYDWMC work unit, BRDYFW
 -- origin; BRTZ00 weight, BRMZ00 nationality, BRZTQK patient state text, SFXNH0 "1" rural
--- insurance, SFYDY0 flag; ZYZT00 "1" while the patient is in hospital; YBZXLB and YBBRLB
+-- insurance, SFYDY0 flag; SFYD00 "1" preferential treatment (优待) at registration,
+-- GRSFEN the card kind the registration window names ("B"); ZYZT00 "1" while the patient
+-- is in hospital; YBZXLB and YBBRLB
 -- the insurance centre and insurance patient categories; YBSBK0 "1" the patient holds a
 -- social-security card with an electronic wallet.
 CREATE TABLE BM_BRXXB0 (
@@ -392,6 +394,8 @@ CREATE TABLE BM_BRXXB0 (
     BRZTQK varchar(40),
     SFXNH0 char(1) DEFAULT 'N',
     SFYDY0 varchar(10),
+    SFYD00 char(1) DEFAULT '0',
+    GRSFEN varchar(4),
     ZYZT00 char(1) DEFAULT '0',
     YBZXLB varchar(10),
     YBBRLB varchar(10),

@@ -169,3 +169,14 @@ SELECT a.SLBMBH, a.YFBMBH, b.BMMC00, a.MRBZ00, a.PX0000 FROM XT_YFFWFX a JOIN BM
 CREATE VIEW VW_XT_ZCYFWFX AS
 SELECT a.SLBMBH, a.YFBMBH, b.BMMC00, a.MRBZ00, a.PX0000 FROM XT_YFFWFX a JOIN BM_BMBM00 b ON b.BMBH00 = a.YFBMBH
  WHERE a.YPDLBH = '1';
+
+-- The hospital's special restrictions of drugs on a prescription (SP_XT_TSXZ00, asked at the
+-- save of a prescription while XT_CFYS is "Y"): a drug prescribed in the visit more than
+-- ZDSL00 units in all (empty: at all) answers XZLX00 with the text TSXX00: 1 and 3 a
+-- notice, 2 a refusal, 4 a question.
+CREATE TABLE XT_YPTSXZ (
+    YPNM00 numeric(12) PRIMARY KEY,
+    XZLX00 numeric(1) NOT NULL,
+    ZDSL00 numeric(12,2),
+    TSXX00 varchar(200) NOT NULL
+);

@@ -43,8 +43,8 @@ ALTER TABLE SF_YYBRB0
 -- The numbered slots of a schedule row, made by the hospital's scheduling program: one row
 -- per number HZXH00 starting at HZQSSJ ("HH:MM"); BRID00/BRXM00 the patient holding it
 -- (empty: free; 0 with the name: an appointment by name of a patient without an id),
--- taken only by SP_YY_INSERT_SF_YYBRB0; YYBZ00 the kind of the slot, "6" never offered
--- for booking.
+-- taken by SP_YY_INSERT_SF_YYBRB0 and by the department transfer of a registration;
+-- YYBZ00 the kind of the slot, "6" never offered for booking.
 CREATE TABLE YS_HBHZXH (
     GHHBID numeric(12) NOT NULL,
     HZXH00 numeric(6) NOT NULL,

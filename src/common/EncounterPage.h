@@ -149,6 +149,12 @@ public:
     // The record page's history text, where the address fields hand the focus on; other
     // pages have none.
     virtual QWidget* HistoryEditor() const { return nullptr; }
+    // The record page's chief complaint, history and change of condition as its editors
+    // hold them (plain text); other pages have none.
+    struct TRecordEntryTexts {
+        QString complaint, history, change;
+    };
+    virtual TRecordEntryTexts RecordEntryTexts() const { return {}; }
     // The page was brought forward for its pending edit (the record page picks its sheet).
     virtual void EditedPageActivated() = 0;
     // The window became the active one: the pages set their pickers' filters from the

@@ -185,6 +185,9 @@ public:
     // At a card read: the visit of the patient last seen by the logged-in doctor (none:
     // none), whose diagnoses a new desk registration may take over.
     DbId LastOwnVisitGhid;
+    // The lab page's entry key is saving the visit (set just before it calls the save, which
+    // clears it): the card is asked for once per showing of the lab page, not per request.
+    bool LabKeySavePending = false;
     // Card checks the save has made since the last card read or lab page show.
     int LabKeySaveCardChecks = 0;
 

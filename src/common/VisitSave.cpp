@@ -51,7 +51,11 @@ bool WriteAskingOutside(DbSession& db, TSaveAnswers& answers, const std::functio
         } catch (const TSaveQuestion& question) {
             // Nothing stays locked while the doctor reads the question.
             work.rollback();
-            if (!ShowYesNo(question.text(), question.caption()) || !answers.Agreed(question.text()))
+            const bool yes = MessageBoxes().question(question.text(), question.caption(), false,
+                                                     question.noByDefault() ? IMessageBoxes::No : IMessageBoxes::Yes) ==
+                             IMessageBoxes::Yes;
+            if (yes ? !answers.Agreed(question.text())
+                    : !question.noGoesOn() || !answers.Declined(question.text()))
                 return false;
         }
     }

@@ -107,16 +107,26 @@ private:
 // A question a part's Write must put to the doctor. No box waits while the save's unit
 // holds rows: the part throws this (through TSaveAnswers::Confirm), the save rolls its unit
 // back, asks, and after a Yes writes every part again with the answer known.
+// A question whose No goes on too (the part writes by either answer, through
+// TSaveAnswers::Choose) is written again after a No as after a Yes; noByDefault makes No the
+// answer Enter gives.
 class TSaveQuestion : public std::exception {
 public:
-    TSaveQuestion(QString text, QString caption) : m_text(std::move(text)), m_caption(std::move(caption)) {}
+    TSaveQuestion(QString text, QString caption, bool noGoesOn = false, bool noByDefault = false)
+        : m_text(std::move(text)), m_caption(std::move(caption)), m_noGoesOn(noGoesOn), m_noByDefault(noByDefault)
+    {
+    }
     const QString& text() const { return m_text; }
     const QString& caption() const { return m_caption; }
+    bool noGoesOn() const { return m_noGoesOn; }
+    bool noByDefault() const { return m_noByDefault; }
     const char* what() const noexcept override { return "save question"; }
 
 private:
     QString m_text;
     QString m_caption;
+    bool m_noGoesOn;
+    bool m_noByDefault;
 };
 
 // The questions the doctor has answered Yes in one save (or one unit of work that writes
@@ -126,10 +136,20 @@ class TSaveAnswers {
 public:
     // Inside the unit: goes on when the doctor already said Yes to Text; otherwise throws
     // TSaveQuestion for the caller to roll back and ask.
-    void Confirm(const QString& text, const QString& caption) const
+    void Confirm(const QString& text, const QString& caption, bool noByDefault = false) const
     {
         if (!m_yes.contains(text))
-            throw TSaveQuestion(text, caption);
+            throw TSaveQuestion(text, caption, false, noByDefault);
+    }
+    // Inside the unit, for a question the part writes by either answer: true after a Yes,
+    // false after a No; otherwise throws TSaveQuestion (whose No goes on) to be asked.
+    bool Choose(const QString& text, const QString& caption) const
+    {
+        if (m_yes.contains(text))
+            return true;
+        if (m_no.contains(text))
+            return false;
+        throw TSaveQuestion(text, caption, true);
     }
     // After the rollback: the doctor said Yes. False when it had been said already (the
     // writer asks the same again: the caller stops rather than loop).
@@ -140,9 +160,19 @@ public:
         m_yes << text;
         return true;
     }
+    // After the rollback: the doctor said No to a question whose No goes on; false when it
+    // had been said already.
+    bool Declined(const QString& text)
+    {
+        if (m_no.contains(text))
+            return false;
+        m_no << text;
+        return true;
+    }
 
 private:
     QStringList m_yes;
+    QStringList m_no;
 };
 
 // One unit of work written until it commits, its questions asked outside it: Write runs
@@ -198,4 +228,12 @@ public:
     // stored rows as read), printing, notices, follow-up questions. Errors here never undo
     // the save.
     virtual void AfterCommit(TSaveRun& run) = 0;
+    // Between the checks and the writes a provisional desk registration was written: the
+    // save's visit (run.visit()) now has the registration's visit id and number, where the
+    // checks saw those of before. What the part took from the visit in its checks follows.
+    virtual void VisitRegistered(TSaveRun& run, const TSaveVisit& before)
+    {
+        (void)run;
+        (void)before;
+    }
 };

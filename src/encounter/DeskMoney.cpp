@@ -7,6 +7,7 @@
 #include "core/DbError.h"
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
+#include "core/Parameter.h"
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
 #include "core/UnitOfWork.h"
@@ -146,44 +147,103 @@ void DeskMoney::ShowPatientCaption()
     m_view.SetPatientCaption(AppendWalletBalance(caption));
 }
 
+DeskMoney::TAccount DeskMoney::readAccount()
+{
+    auto q = m_db.exec(QStringLiteral("select a.ZYE000,a.KYJE00,b.YBZHYE from VW_YS_BRXXB0 a,SF_BRZHXX b "
+                                      "where a.brid00=? and a.BRID00=b.BRID00 order by b.JFLBID"),
+                       {m_visit.CurBrxx.BRID00.toDb()});
+    TAccount a;
+    if (q.next()) {
+        a.balance = q.money(0);
+        a.usable = q.money(1);
+        a.insurance = q.money(2);
+    }
+    return a;
+}
+
+QString DeskMoney::shortfallText(Money unpaid, const TAccount& a, bool comma) const
+{
+    const bool usableDiffers = a.usable != a.balance;
+    const Money available = usableDiffers ? a.usable : a.balance;
+    if (!(available < unpaid))
+        return {};
+    QString msg = QStringLiteral("本次挂号未记账费用总额为:") + MoneyText(unpaid) + QStringLiteral(",病人账户余额为:") +
+                  MoneyText(a.balance);
+    if (usableDiffers)
+        msg += (comma ? QStringLiteral(",可用金额为:") : QStringLiteral("可用金额为:")) + MoneyText(a.usable);
+    if (WsParams.MZYS_CFLR_TSBJJE == 'Y')
+        msg += QStringLiteral(",病人应该补交金额:") + MoneyText(moneyRound2(unpaid - available));
+    return msg;
+}
+
+QString DeskMoney::unpaidCaption(Money unpaid, const TAccount& a, bool withBalance, bool withUsable) const
+{
+    QString caption = m_visit.CurBrxx.BRXM00 + u' ' + m_visit.CurBrxx.BRXB00 + u' ' + m_visit.CurBrxx.BRNL00;
+    if (withBalance)
+        caption += QStringLiteral(" 余额:") + MoneyText(a.balance);
+    if (withUsable)
+        caption += QStringLiteral(" 可用金额:") + MoneyText(a.usable);
+    if (WsParams.YS_SFXSYBZHYE == u"Y" && m_visit.CurBrxx.FBBH00 == u"3")
+        caption += QStringLiteral(" 医保个帐:") + MoneyText(a.insurance) + u'元';
+    caption += QStringLiteral(" 费别:") + m_visit.CurBrxx.YBMC00;
+    caption += QStringLiteral(" 未记帐费用:") + MoneyText(unpaid) + u'元';
+    return caption;
+}
+
+void DeskMoney::ShowUnpaidAfterChange(Change change, bool notify)
+{
+    if (!moneyPatientChosen(m_visit.CurBrxx) || m_visit.CurGhxx.GHH000.trimmed().isEmpty())
+        return;
+    const Money unpaid = GetUnpaidAmount(m_visit.CurGhxx.GHH000);
+    m_state.FVisitUnpaid = unpaid;
+    const TAccount a = readAccount();
+    // A card patient with an account is told what his money does not cover.
+    const bool account = change == Change::Saved ? m_visit.CurBrxx.ZYE001.has_value()
+                                                 : m_visit.CurBrxx.KYJE00.has_value();
+    if (notify && m_visit.CurGhxx.CardKind != '0' && account && !m_state.FDetailMaintenanceActive &&
+        WsParams.YS_BCTSFYXX == 'Y') {
+        const QString text = shortfallText(unpaid, a, false);
+        if (!text.isEmpty())
+            notice(text);
+    }
+    // One hospital's limits of a day's costs by insurance category.
+    if (notify && change == Change::Saved) {
+        const QString hospital =
+            SysParameter ? SysParameter->GetCS(QStringLiteral("YS_JRZFYJGYY"), QString()).trimmed() : QString();
+        if (!hospital.isEmpty() && hospital == Login().HospitalShortName.trimmed()) {
+            if (m_visit.CurBrxx.ybzxlb.trimmed() == u"1" && unpaid > Money::fromYuan(80))
+                m_boxes.msgBox(QStringLiteral("该病人今日总费用已经超过80元"), IMessageBoxes::Warning, ApplicationTitle());
+            if (m_visit.CurBrxx.ybzxlb.trimmed() == u"2" && unpaid > Money::fromYuan(110))
+                m_boxes.msgBox(QStringLiteral("该病人今日总费用已经超过110元"), IMessageBoxes::Warning, ApplicationTitle());
+        }
+    }
+    m_view.ShowPatientAddress();
+    m_view.ShowPatientContact({m_visit.CurBrxx.SFYDY0 == u"Y", m_visit.CurBrxx.BRDH00, m_state.CurPatientOccupation});
+    m_view.SetPatientCaption(unpaidCaption(unpaid, a, m_visit.CurBrxx.ZYE001.has_value(), a.usable != a.balance));
+}
+
 void DeskMoney::ShowCardReadCaption()
 {
     const Money unpaid = GetUnpaidAmount(m_visit.CurGhxx.GHH000);
     m_state.FVisitUnpaid = unpaid;
-    auto q = m_db.exec(QStringLiteral("select a.ZYE000,a.KYJE00,b.YBZHYE from VW_YS_BRXXB0 a,SF_BRZHXX b "
-                                      "where a.brid00=? and a.BRID00=b.BRID00 order by b.JFLBID"),
-                       {m_visit.CurBrxx.BRID00.toDb()});
-    Money balance, usable, insurance;
-    if (q.next()) {
-        balance = q.money(0);
-        usable = q.money(1);
-        insurance = q.money(2);
-    }
-
-    if (m_visit.CurGhxx.CardKind != '0' && m_visit.CurBrxx.KYJE00 && unpaid > balance && WsParams.YS_BCTSFYXX == 'Y' &&
+    const TAccount a = readAccount();
+    if (m_visit.CurGhxx.CardKind != '0' && m_visit.CurBrxx.KYJE00 && unpaid > a.balance && WsParams.YS_BCTSFYXX == 'Y' &&
         !m_state.FDetailMaintenanceActive) {
         QString msg = QStringLiteral("本次挂号未记账费用总额为:") + MoneyText(unpaid) +
-                      QStringLiteral(",病人账户余额为:") + MoneyText(balance);
-        if (balance != usable)
-            msg += QStringLiteral(",可用金额为:") + MoneyText(usable);
+                      QStringLiteral(",病人账户余额为:") + MoneyText(a.balance);
+        if (a.balance != a.usable)
+            msg += QStringLiteral(",可用金额为:") + MoneyText(a.usable);
         if (WsParams.MZYS_CFLR_TSBJJE == 'Y')
             msg += QStringLiteral(",病人应该补交金额:") +
-                   MoneyText(moneyRound2(unpaid - (balance != usable ? usable : balance)));
+                   MoneyText(moneyRound2(unpaid - (a.balance != a.usable ? a.usable : a.balance)));
         notice(msg);
     }
 
     m_view.ShowPatientAddress();
     m_view.ShowPatientContact({m_visit.CurBrxx.SFYDY0 == u"Y", m_visit.CurBrxx.BRDH00, m_state.CurPatientOccupation});
 
-    QString caption = m_visit.CurBrxx.BRXM00 + u' ' + m_visit.CurBrxx.BRXB00 + u' ' + m_visit.CurBrxx.BRNL00;
-    if (m_visit.CurBrxx.ZYE001)
-        caption += QStringLiteral(" 余额:") + MoneyText(balance);
-    if (m_visit.CurBrxx.ZYE001 != m_visit.CurBrxx.KYJE00)
-        caption += QStringLiteral(" 可用金额:") + MoneyText(usable);
-    if (WsParams.YS_SFXSYBZHYE == u"Y" && m_visit.CurBrxx.FBBH00 == u"3")
-        caption += QStringLiteral(" 医保个帐:") + MoneyText(insurance) + u'元';
-    caption += QStringLiteral(" 费别:") + m_visit.CurBrxx.YBMC00;
-    caption += QStringLiteral(" 未记帐费用:") + MoneyText(unpaid) + u'元';
+    QString caption = unpaidCaption(unpaid, a, m_visit.CurBrxx.ZYE001.has_value(),
+                                    m_visit.CurBrxx.ZYE001 != m_visit.CurBrxx.KYJE00);
     if (WsParams.SF_SFQYDZQB == u"1")
         caption += QStringLiteral(" 电子钱包:") + MoneyText(m_wallet.FWalletBalance());
     m_view.SetPatientCaption(caption);

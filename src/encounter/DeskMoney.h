@@ -94,6 +94,17 @@ public:
     // the address panel and the caption with the account, the insurance account, the
     // unpaid total and the wallet balance as last read.
     void ShowCardReadCaption();
+    // After a save (of any page but the record page) or a deletion of the visit's orders:
+    // the visit's unpaid total recomputed into FVisitUnpaid (the summary's 补交金额 and the
+    // charge at save compare with it); "本次挂号未记账费用总额为:…" when a card patient's
+    // balance (his usable amount where it differs) does not cover it; after a save, the
+    // daily-cost warnings of the hospital the system parameter YS_JRZFYJGYY names (its
+    // short name); the address panel and the header as CurBrxx holds them; and the
+    // caption with the balances read now and " 未记帐费用:…元". The balances are shown
+    // only: CurBrxx keeps its values. notify false leaves the notices out (nothing of the
+    // visit changed).
+    enum class Change { Saved, Deleted };
+    void ShowUnpaidAfterChange(Change change, bool notify = true);
     // The balances of CurBrxx from the patient view again, lowered by the registration fee
     // still to collect, and the caption; only with a patient and while no prescription or
     // request page is being edited.
@@ -149,6 +160,20 @@ public:
     static QString MoneyText(Money m);
 
 private:
+    // The patient's balance, usable amount and insurance account (VW_YS_BRXXB0 with
+    // SF_BRZHXX); zero when he has no account row.
+    struct TAccount {
+        Money balance, usable, insurance;
+    };
+    TAccount readAccount();
+    // "本次挂号未记账费用总额为:…" for an available amount below the unpaid total (the usable
+    // amount where it differs from the balance); empty otherwise. comma: the usable amount
+    // follows after a comma (as the card read writes it).
+    QString shortfallText(Money unpaid, const TAccount& a, bool comma) const;
+    // EditBRXX with the balances of a: name, sex, age, " 余额:" (withBalance), " 可用金额:"
+    // (withUsable), " 医保个帐:" (insurance patients, YS_SFXSYBZHYE), " 费别:" and
+    // " 未记帐费用:…元".
+    QString unpaidCaption(Money unpaid, const TAccount& a, bool withBalance, bool withUsable) const;
     void readBalances(bool lowerByFee);
     void notice(const QString& text);
     void detail(const QString& caption, const QString& msg, const QString& details);

@@ -164,7 +164,7 @@ bool DeskRegistration::RegisterAtDesk()
         m_visit.CurGhxx.YGHH00 = m_state.QueueRegistrationNo.isEmpty() ? QStringLiteral("0") : m_state.QueueRegistrationNo;
 
         if (WsParams.MZYS_GHZJBC == 'Y') {
-            if (!SaveDeskRegistration()) {
+            if (!writeRegistration(false, true)) {
                 // Nothing of it exists: the header holds no registration that is not there.
                 if (clearRegistrationHeader)
                     clearRegistrationHeader();
@@ -172,10 +172,6 @@ bool DeskRegistration::RegisterAtDesk()
             }
             m_visit.CurGhxx.RegistrationValid = true;
             m_visit.CurGhxx.FeeCollected = true;
-            UnitOfWork seen(m_db);
-            m_db.exec(QStringLiteral("update sf_brxxb0 set THBZ00='2' where GHH000=?"),
-                      {PadRightStr(m_visit.CurGhxx.GHH000.trimmed(), QStringLiteral(" "), 12)});
-            seen.commit();
         } else if (!m_state.ReservedGhid.isNone()) {
             m_visit.CurGhxx.GHID00 = m_state.ReservedGhid;
             m_state.ReservedGhid = DbId::none();
@@ -313,7 +309,7 @@ bool DeskRegistration::RegisterVisitWithWallet()
     return writeRegistration(true);
 }
 
-bool DeskRegistration::writeRegistration(bool forTemplate)
+bool DeskRegistration::writeRegistration(bool forTemplate, bool seenAtOnce)
 {
     t_Ghxx& g = m_visit.CurGhxx;
     const t_Brxx& p = m_visit.CurBrxx;
@@ -322,6 +318,7 @@ bool DeskRegistration::writeRegistration(bool forTemplate)
     bool refused = false;
     DbId newGhid;
     QString lbbh;
+    QString diagnosisMethods, treatmentPlan;  // ZDFF00, ZLFA00 as the registration holds them
     QString physiologyError;
     bool walletRefused = false;
     bool walletPaid = false;
@@ -390,11 +387,16 @@ bool DeskRegistration::writeRegistration(bool forTemplate)
             m_db.exec(QStringLiteral("update SF_HZBR00 set HZZT00='1',YZRQ00=to_char(localtimestamp,'yyyymmdd'),"
                                      "YZSJ00=to_char(localtimestamp,'hh24:mi:ss') where GHH000=? and HZZT00 in ('0','2','4')"),
                       {padded});
-            auto row = m_db.exec(QStringLiteral("select ghid00,LBBH00 from SF_BRXXB0 where ghh000=?"), {padded});
+            auto row = m_db.exec(QStringLiteral("select ghid00,LBBH00,ZDFF00,ZLFA00 from SF_BRXXB0 where ghh000=?"),
+                                 {padded});
             if (!row.next())
                 throw DbError(QStringLiteral("挂号记录") + ghh + QStringLiteral("不存在"));
             newGhid = DbId::fromDb(row.value(0));
             lbbh = row.text(1).trimmed();
+            diagnosisMethods = row.text(2).trimmed();
+            treatmentPlan = row.text(3).trimmed();
+            if (seenAtOnce)
+                m_db.exec(QStringLiteral("update sf_brxxb0 set THBZ00='2' where GHH000=?"), {padded});
             // Also before a template is applied: what the registration window wrote under
             // the reserved id follows the visit, which now has the registration's id, and
             // the physiology ticked there is stored; left behind they would be lost to it.
@@ -459,6 +461,8 @@ bool DeskRegistration::writeRegistration(bool forTemplate)
         return true;
     }
     g.LBBH00 = lbbh;
+    g.ZDFF00 = diagnosisMethods;
+    g.ZLFA00 = treatmentPlan;
     m_state.ReservedGhid = DbId::none();
     OfferCardioRegistration(cardio, m_db, newGhid, m_owner);
     return true;

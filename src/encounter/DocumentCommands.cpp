@@ -6,12 +6,14 @@
 #include "core/DbResult.h"
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
+#include "core/Parameter.h"
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
 #include "encounter/DeskChecks.h"
 #include "encounter/DeskMoney.h"
 #include "encounter/EncounterPageRules.h"
 #include "encounter/EncounterPages.h"
+#include "outside/CardReading.h"
 #include "outside/OutsideLibraries.h"
 #include "prescription/PrescriptionRecords.h"
 #include "record/DiagnosisLists.h"
@@ -47,8 +49,9 @@ void DcDtNewDocument(int tag)
 TDocumentCommands::TDocumentCommands(DbSession& db, VisitContext& visit, EncounterPages& pages,
                                      EncounterPageRules& rules, IEncounterView& view, DeskChecks& checks,
                                      DeskMoney& money, TDiagnosisLists& diagnoses)
-    : m_db(db), m_visit(visit), m_state(visit.State), m_pages(pages), m_rules(rules), m_view(view), m_checks(checks), m_money(money), m_chargeOnSave(money, visit),
-      m_tcmSyndromes(visit), m_diagnoses(diagnoses)
+    : m_db(db), m_visit(visit), m_state(visit.State), m_pages(pages), m_rules(rules), m_view(view), m_checks(checks),
+      m_money(money), m_followUps(visit), m_chargeOnSave(money, visit), m_tcmSyndromes(visit),
+      m_diagnoses(diagnoses)
 {
     m_tcmSyndromes.westernKindItem = [this] { return WesternKindItem(); };
 }
@@ -138,11 +141,66 @@ bool TDocumentCommands::diagnosesPresent(int tag)
     return true;
 }
 
+IEncounterPage::TRecordEntryTexts TDocumentCommands::recordTexts() const
+{
+    const IEncounterPage* record = m_pages.Page(PageTag::Record);
+    return record ? record->RecordEntryTexts() : IEncounterPage::TRecordEntryTexts{};
+}
+
+bool TDocumentCommands::recordSaved()
+{
+    const IEncounterPage::TRecordEntryTexts texts = recordTexts();
+    if (SysParameter && SysParameter->GetCS(QStringLiteral("YS_BLSFSRBSHZS"), QStringLiteral("N")) == QStringLiteral("Y")) {
+        if (texts.complaint.trimmed().isEmpty()) {
+            ShowInfo(QStringLiteral("对不起，系统要求你先在病历界面录入主诉并保存后，才继续此操作！"));
+            return false;
+        }
+        if (texts.history.trimmed().isEmpty()) {
+            ShowInfo(QStringLiteral("对不起，系统要求你先在病历界面录入病史并保存后，才继续此操作！"));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TDocumentCommands::historyPresent(int tag)
+{
+    const IEncounterPage::TRecordEntryTexts texts = recordTexts();
+    const char code = WsParams.YS_LRBSXZ;
+    if (code == '0')
+        return true;
+    auto in = [code](const char* codes) { return std::strchr(codes, code) != nullptr; };
+    const bool rx = DcPrescriptionTag(tag);
+    const bool request = tag >= PageTag::Exam && tag <= PageTag::Other;
+    if (texts.history.trimmed().isEmpty() && texts.change.trimmed().isEmpty() && ((rx && in("12")) || (request && in("13")))) {
+        ShowInfo(QStringLiteral("对不起，系统要求你先录入病人病史并保存后，才继续此操作！"));
+        m_view.ShowSheet(PageTag::Record);
+        return false;
+    }
+    return true;
+}
+
+bool TDocumentCommands::chronicRegistered()
+{
+    if (WsParams.YS_SFSYMXBJK.trimmed() != QStringLiteral("D"))
+        return true;
+    const double visit = double(m_visit.CurGhxx.GHID00.value());
+    if (!ChronicCheckMXB(0, 0, visit))
+        return true;
+    ChronicSendMXB(0, 0, visit);
+    if (!ChronicCheckMXB(0, 0, visit))
+        return true;
+    ShowWarning(QStringLiteral("该病人为慢性病患者，请先完整录入慢性病信息并发送后再进行此操作！"));
+    return false;
+}
+
 void TDocumentCommands::TBtnAddClick()
 {
     if (clearStateTexts)
         clearStateTexts();
     const int tag = ActiveTag();
+    if (!recordSaved())
+        return;
     const QString category =
         m_db.scalar(QStringLiteral("select ghqxbz from bm_ghlbb0 where lbmc00=?"), {m_visit.CurGhxx.GHLBMC}).toString().trimmed();
     if (!m_visit.CurGhxx.GHH000.trimmed().isEmpty()) {
@@ -155,7 +213,7 @@ void TDocumentCommands::TBtnAddClick()
     }
     if (!m_visit.CurGhxx.GHH000.trimmed().isEmpty())
         m_diagnoses.EnsureVisit(m_db, m_visit.CurGhxx.GHID00);
-    if (!diagnosesPresent(tag))
+    if (!diagnosesPresent(tag) || !historyPresent(tag))
         return;
     if ((tag >= PageTag::Western && tag <= PageTag::Other) || tag == PageTag::LabLN || tag == PageTag::ExamLN)
         m_checks.CheckPrescriptionAllowed();
@@ -200,6 +258,8 @@ void TDocumentCommands::TBtnAddClick()
             SetWesternKindItem(0);
         }
         CheckNewOrderAllowed(QStringLiteral("0"));
+        if (!chronicRegistered())
+            return;
         specialDiseaseStep("YMDEFG");
         countStep();
         m_pages.NewDocument();
@@ -211,6 +271,8 @@ void TDocumentCommands::TBtnAddClick()
             return;
         }
         CheckNewOrderAllowed(QStringLiteral("0"));
+        if (!chronicRegistered())
+            return;
         specialDiseaseStep("YDEFG");
         countStep();
         m_pages.NewDocument();
@@ -221,6 +283,8 @@ void TDocumentCommands::TBtnAddClick()
             return;
         }
         CheckNewOrderAllowed(QStringLiteral("0"));
+        if (!chronicRegistered())
+            return;
         if (!m_state.FMayPrescribeNarcotics) {
             m_rules.SetPageReadOnly(true, PageTag::Narcotic);
             ShowWarning(QStringLiteral("对不起！你毒、麻权限不足或没有毒麻药品！"));
@@ -239,6 +303,11 @@ void TDocumentCommands::TBtnAddClick()
             return;
         }
         CheckNewOrderAllowed(QStringLiteral("0"));
+        // The exam pages offer the window themselves at their add.
+        if (tag == PageTag::Lab)
+            specialDiseaseStep("YD");
+        else if (tag == PageTag::Other)
+            specialDiseaseStep("DE");
         m_pages.NewDocument();
         break;
     case PageTag::Summary:
@@ -327,6 +396,30 @@ TSaveVisit TDocumentCommands::SaveVisit()
     return v;
 }
 
+bool TDocumentCommands::CardPresentForSave()
+{
+    // A magnetic card read has shown the card already.
+    if (!WsParams.MZYS_CKPCPD_1 || CardReadSource == QStringLiteral("CK"))
+        return true;
+    const QString patient = m_visit.CurBrxx.BRID00.toString();
+    const bool labKey = m_state.LabKeySavePending;
+    m_state.LabKeySavePending = false;
+    // The lab page's entry key asks once while the page is shown; any other save asks
+    // whenever the registration was made with a chip card.
+    const bool required = labKey ? m_state.LabKeySaveCardChecks == 0
+                                 : !IsRegistrationLBBH0(m_db, m_visit.CurGhxx.GHH000.trimmed()) &&
+                                       GetPatientCardKind(patient) == 1;
+    if (!required)
+        return true;
+    if (CheckCardOwner(QStringLiteral("1"), patient) == 0) {
+        ShowWarning(QStringLiteral("无卡不能保存！"));
+        return false;
+    }
+    if (labKey)
+        ++m_state.LabKeySaveCardChecks;
+    return true;
+}
+
 bool TDocumentCommands::IsEditOnActivePage()
 {
     return m_rules.IsEditOnActivePage();
@@ -343,6 +436,7 @@ std::vector<IVisitSavePart*> TDocumentCommands::SaveParts()
     for (IEncounterPage* page : m_pages.Pages())
         for (IVisitSavePart* part : page->SaveParts())
             parts.push_back(part);
+    parts.push_back(&m_followUps);
     parts.push_back(&m_chargeOnSave);
     parts.push_back(&m_tcmSyndromes);
     return parts;
@@ -389,15 +483,19 @@ void TDocumentCommands::AfterSave(int tag)
     m_rules.ShowActivePage();
     if (tag != PageTag::Record) {
         try {
-            m_money.RefreshPatientBalance();
+            m_money.ShowUnpaidAfterChange(DeskMoney::Change::Saved);
         } catch (const DbError& e) {
             ShowDBError(kEncounterCaption, e);
         }
     }
+    if (saveFollowUps)
+        saveFollowUps(tag);
 }
 
 void TDocumentCommands::FinalStep()
 {
+    if (showRecordEntrySheet)
+        showRecordEntrySheet();
     if (clearStateTexts)
         clearStateTexts();
 }

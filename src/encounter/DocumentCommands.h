@@ -1,5 +1,7 @@
 #pragma once
+#include "common/EncounterPage.h"
 #include "encounter/ChargeOnSavePart.h"
+#include "encounter/PrescriptionFollowUps.h"
 #include "encounter/TcmSyndromeSavePart.h"
 #include "encounter/VisitSave.h"
 #include "prescription/OrderGate.h"
@@ -8,8 +10,8 @@
 #include <memory>
 
 class DbSession;
-class ISpecialDiseaseChoice;
 class DeskChecks;
+class ISpecialDiseaseChoice;
 class DeskMoney;
 class EncounterPageRules;
 class EncounterPages;
@@ -44,14 +46,21 @@ public:
     std::function<void(int)> setWesternKindItem;
     // The state texts of the western and herbal pages emptied (Show…PrescriptionState "1").
     std::function<void()> clearStateTexts;
+    // The record page back from its composed-text sheet ("浏览") to its entry sheet, at the
+    // end of every save.
+    std::function<void()> showRecordEntrySheet;
     // The desk registration's write of a registration left provisional (its fee not yet
     // collected); true when written.
     std::function<bool()> saveDeskRegistration;
+    // The questions after a saved visit, last of the save's tail (by the tag the save was
+    // pressed on): the appointment kind of the record, the next visit's appointment and
+    // the chronic-disease registration.
+    std::function<void(int tag)> saveFollowUps;
     // The cardiovascular registration the save offers after its commit, over cardioOwner.
     ICardioRegistration* cardio = nullptr;
     QWidget* cardioOwner = nullptr;
     // The special-disease window ("特殊病种") that 增加 opens for an insured patient before a
-    // prescription; the choice becomes the visit's special disease.
+    // prescription, a lab test or a treatment; the choice becomes the visit's special disease.
     std::shared_ptr<ISpecialDiseaseChoice> specialDiseaseChoice;
     // The TCM syndrome dialogs after a prescription's save (their owner is set with the
     // window).
@@ -70,6 +79,7 @@ public:
 
     // ---- IVisitSaveHost ------------------------------------------------------------------
     TSaveVisit SaveVisit() override;
+    bool CardPresentForSave() override;
     bool IsEditOnActivePage() override;
     void ActivateEditedPage() override;
     std::vector<IVisitSavePart*> SaveParts() override;
@@ -82,6 +92,15 @@ public:
 private:
     // The add command's diagnosis prerequisites (YS_LRZDXZ); false after the message.
     bool diagnosesPresent(int tag);
+    // The add command's record prerequisites, false after the message: the complaint and
+    // history written first (YS_BLSFSRBSHZS, every page); a history before orders
+    // (YS_LRBSXZ).
+    IEncounterPage::TRecordEntryTexts recordTexts() const;
+    bool recordSaved();
+    bool historyPresent(int tag);
+    // The chronic-disease registration of the visit sent first (YS_SFSYMXBJK "D"); false
+    // while the library still wants it.
+    bool chronicRegistered();
     void openDiagnosesForEntry(bool tcm, bool westernMain);
     bool prescriptionStarted(int tag) const;
 
@@ -93,6 +112,7 @@ private:
     IEncounterView& m_view;
     DeskChecks& m_checks;
     DeskMoney& m_money;
+    TPrescriptionFollowUpsPart m_followUps;
     TChargeOnSavePart m_chargeOnSave;
     TTcmSyndromeSavePart m_tcmSyndromes;
     TDiagnosisLists& m_diagnoses;

@@ -177,6 +177,13 @@ void EncounterPageRules::TBtnRefreshClick()
 
 void EncounterPageRules::TBtnLastClick(bool next)
 {
+    // While another page is being written the buttons neither browse nor quote: the record
+    // page and the shared diagnosis lists would be stepped to another visit under the edit.
+    if (!IsEditOnActivePage()) {
+        m_boxes.msgBox(QStringLiteral("请先保存刚才的操作"), IMessageBoxes::Plain, QStringLiteral("提示"));
+        ActivateEditedPage();
+        return;
+    }
     const int* flag = m_visit.EditFlagOfTag(ActiveTag());
     if (flag && *flag != 0)
         m_pages.Quote(next);

@@ -107,7 +107,7 @@ PatientChooser::PatientChooser(DbSession& db, DbSession* journal, VisitContext& 
 {
 }
 
-template <class F> void PatientChooser::guarded(F&& body)
+void PatientChooser::guarded(const std::function<void()>& body)
 {
     try {
         body();
@@ -632,8 +632,16 @@ void PatientChooser::chooseByRegistrationNo()
     if (chooserCol(row, "GHLB00").trimmed() == WsParams.SF_GHLBBH && !convertCashRegistration(row, Path::RegistrationNo))
         return;
     m_loader.LoadRegistration(row);
+    if (m_fromQueue && !queueCardPresented(row))
+        return;
 
-    if (m_visit.CurGhxx.CardKind != '0' && !chooserConversionOn() && !m_transferred) {
+    // A card registration is opened by its card: from the queue that is the card check
+    // above (YS_HSZYGH "Y"), else the card read; typed, by the cash conversion's rule.
+    const bool cardRegistration = m_visit.CurGhxx.CardKind != '0';
+    const bool byCardOnly = m_fromQueue ? WsParams.YS_HSZYGH == 'N' && cardRegistration &&
+                                              PatientHasCard(chooserCol(row, "BRID00").trimmed())
+                                        : cardRegistration && !chooserConversionOn() && !m_transferred;
+    if (byCardOnly) {
         m_loader.ClearRegistrationHeader();
         focusEmpty(VisitField::EditGHH);
         ShowWarning(QStringLiteral("持卡病人的挂号，请选择读卡操作！"));

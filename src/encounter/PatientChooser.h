@@ -3,6 +3,7 @@
 
 #include <QChar>
 #include <QString>
+#include <functional>
 #include <QVariantList>
 
 class DbResult;
@@ -87,7 +88,7 @@ private:
     void chooseByRecordNo();
     void openReadCard(const QString& BRID00, const QString& shownCardNo);
     void openTypedCard();
-    template <class F> void guarded(F&& body);
+    void guarded(const std::function<void()>& body);
 
     // S1–S12 of the ways in.
     bool refuseWhileEditing(Path path);
@@ -123,6 +124,10 @@ private:
     // The queue's steps after the patient header is loaded; false when the patient is
     // not opened (the registration header is cleared then).
     bool queueSteps();
+    // The card of a chip-card registration taken from the queue (YS_HSZYGH with the card
+    // check on): a failed read or another patient's card gives the patient back and
+    // opens the queue again.
+    bool queueCardPresented(const DbResult& row);
     bool convertPreRegistration();
     bool offerOtherRegistrations();
     bool registerAnewFromQueue();

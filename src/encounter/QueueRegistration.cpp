@@ -1,6 +1,7 @@
 // The queue's own steps of PatientChooser: the pre-registration taken from the queue and
 // the patient's other valid registrations.
 #include "common/Checks.h"
+#include "common/SharedRoutines.h"
 #include "common/DbErrorText.h"
 #include "common/EncounterState.h"
 #include "common/VisitContext.h"
@@ -13,6 +14,7 @@
 #include "core/SqlRoutines.h"
 #include "core/UnitOfWork.h"
 #include "encounter/PatientChooser.h"
+#include "outside/CardReading.h"
 #include "encounter/VisitLoader.h"
 #include "encounter/VisitView.h"
 
@@ -49,6 +51,24 @@ PatientChooser::QueueOpen PatientChooser::OpenQueueRegistration(const QString& g
     if (m_opened)
         return QueueOpen::Opened;
     return m_queueAgain ? QueueOpen::Again : QueueOpen::Refused;
+}
+
+bool PatientChooser::queueCardPresented(const DbResult& row)
+{
+    if (WsParams.YS_HSZYGH != 'Y' || !WsParams.MZYS_CKPCPD_1 ||
+        IsRegistrationLBBH0(m_db, queueCol(row, "GHH000").trimmed()))
+        return true;
+    QString cardNo, cardPatient, faceNo;
+    int empNo = 0;
+    const bool read = ReadICCard(QStringLiteral("1"), cardNo, empNo, cardPatient, faceNo);
+    if (read && DbId::fromText(cardPatient.trimmed()) == DbId::fromText(queueCol(row, "BRID00").trimmed()))
+        return true;
+    m_loader.ClearRegistrationHeader();
+    if (read)
+        ShowWarning(QStringLiteral("请检查放入的卡是否是病人:\"") + queueCol(row, "XM0000").trimmed() +
+                    QStringLiteral("\"的卡！"));
+    m_queueAgain = true;
+    return false;
 }
 
 bool PatientChooser::queueSteps()

@@ -37,8 +37,11 @@ void TSupplementaryRegistration::btnLISJYJGCKClick()
     const QString old = !st.FCalledGhh.trimmed().isEmpty() ? st.FCalledGhh.trimmed() : m_visit.CurGhxx.GHH000.trimmed();
     if (m_frame.IsAnyPageEditing()) {
         if (ShowYesNo(QStringLiteral("上一个病人的诊疗结果没有保存，是否要保存？"), QStringLiteral("保存确认"))) {
-            if (saveEdit)
-                saveEdit();
+            // A save that refused keeps the doctor's edit: nothing is registered over it.
+            if (!saveEdit || !saveEdit()) {
+                m_frame.ActivateEditedPage();
+                return;
+            }
         } else {
             m_frame.CancelEdit();
         }
@@ -66,8 +69,7 @@ void TSupplementaryRegistration::btnLISJYJGCKClick()
     if (!Login().ViewOnlyDoctor && resetPages)
         resetPages();
     if (!m_desk.RegisterAtDesk()) {
-        if (m_db.inTransaction())
-            RollbackQuietly(m_db);
+        RollbackQuietly(m_db);
         if (clearRegistrationHeader)
             clearRegistrationHeader();
         return;

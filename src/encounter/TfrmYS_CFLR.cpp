@@ -183,6 +183,7 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent)
                                                      *m_diagnoses);
     // A desk registration left provisional is written by the visit's save.
     m_commands->saveDeskRegistration = [this] { return m_desk->SaveDeskRegistration(); };
+    m_commands->saveFollowUps = [this](int tag) { SaveFollowUps(tag); };
     m_commands->westernKindItem = [this] {
         auto* w = dynamic_cast<TWesternPrescriptionPage*>(m_pages.Page(PageTag::Western));
         return w ? w->KindItem() : -1;
@@ -197,6 +198,13 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent)
         for (int tag : {PageTag::Western, PageTag::Herbal})
             if (auto* p = dynamic_cast<TPrescriptionPage*>(m_pages.Page(tag)))
                 p->ShowPrescriptionState(QString(), QStringLiteral("1"));
+    };
+    m_commands->showRecordEntrySheet = [this] {
+        auto* sheets = findChild<QTabWidget*>(QStringLiteral("PgConBl"));
+        QWidget* browse = sheets ? sheets->findChild<QWidget*>(QStringLiteral("TsBlnr")) : nullptr;
+        QWidget* entry = sheets ? sheets->findChild<QWidget*>(QStringLiteral("TsCz")) : nullptr;
+        if (browse && entry && sheets->currentWidget() == browse && sheets->isTabVisible(sheets->indexOf(browse)))
+            sheets->setCurrentWidget(entry);
     };
 
     auto* root = new QVBoxLayout(this);
@@ -248,7 +256,10 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent)
 
     // "候  诊(&G)": the accepted patient opens as a registration number typed into EditGHH.
     m_queue = std::make_unique<QueueCalls>(db, m_visit, *m_rules, this);
-    m_queue->showRegistrationNumber = [this](const QString& ghh) { EditGHH->setText(ghh); };
+    m_queue->showRegistrationNumber = [this](const QString& ghh) {
+        ChkGhh->setChecked(true);
+        EditGHH->setText(ghh);
+    };
     m_queue->loadRegistration = [this](const QString& ghh) {
         EditGHH->setText(ghh);
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -357,12 +368,19 @@ void TfrmYS_CFLR::buildHeader()
     readCard->setObjectName(QStringLiteral("TBtnReadICK"));
     m_buttons[EncounterCommand::TBtnReadICK] = readCard;
     row->addWidget(readCard);
-    row->addWidget(NewLabel("Label2", "挂号号", PnlHeader));
+    ChkGhh = new QCheckBox(QStringLiteral("挂号号："), PnlHeader);
+    ChkGhh->setObjectName(QStringLiteral("ChkGhh"));
+    ChkGhh->setChecked(true);
+    row->addWidget(ChkGhh);
     EditGHH = NewEdit("EditGHH", PnlHeader, 110);
     row->addWidget(EditGHH);
-    row->addWidget(NewLabel("Label3", "病历号", PnlHeader));
+    ChkBLH = new QCheckBox(QStringLiteral("病历号："), PnlHeader);
+    ChkBLH->setObjectName(QStringLiteral("ChkBLH"));
+    row->addWidget(ChkBLH);
     EditBLH = NewEdit("EditBLH", PnlHeader, 110);
     row->addWidget(EditBLH);
+    connect(ChkGhh, &QCheckBox::clicked, this, [this] { ChkBLHClick(ChkGhh); });
+    connect(ChkBLH, &QCheckBox::clicked, this, [this] { ChkBLHClick(ChkBLH); });
     row->addWidget(NewLabel("Label4", "费别", PnlHeader));
     EditBRFB = NewEdit("EditBRFB", PnlHeader, 70);
     EditBRFB->setReadOnly(true);
@@ -577,7 +595,15 @@ void TfrmYS_CFLR::buildToolbar()
                     if (!CardPresentedForCancel(frmDB->DBHis, visit, QStringLiteral("无卡不能删除！")))
                         return;
                 }
+                // The money of the visit is shown again after a deletion of its orders (the
+                // summary page does so itself); a refusal or a No changes no amount and
+                // tells nothing more.
+                const bool orders = tag != PageTag::Record && tag != PageTag::Summary;
+                const Money before = orders ? m_money->GetUnpaidAmount(m_visit.CurGhxx.GHH000) : Money();
                 m_rules->TBtnDelClick();
+                if (orders)
+                    m_money->ShowUnpaidAfterChange(DeskMoney::Change::Deleted,
+                                                   m_money->GetUnpaidAmount(m_visit.CurGhxx.GHH000) != before);
             }));
     connect(Button(EncounterCommand::TBtnAdd), &QAbstractButton::clicked, this,
             guarded([this] { m_commands->TBtnAddClick(); }));
@@ -1219,6 +1245,16 @@ void TfrmYS_CFLR::N33Click()
     TFrmYS_LGCWQK::Open(frmDB->DBHis, this);
 }
 
+void TfrmYS_CFLR::ChkBLHClick(QCheckBox* clicked)
+{
+    if (clicked == ChkBLH)
+        ChkGhh->setChecked(!ChkBLH->isChecked());
+    else
+        ChkBLH->setChecked(!ChkGhh->isChecked());
+    EditBLH->setVisible(ChkBLH->isChecked());
+    EditGHH->setVisible(ChkGhh->isChecked());
+}
+
 void TfrmYS_CFLR::TBtnBSClick()
 {
     if (WsParams.YS_BRJZBSCXSFXDK == QStringLiteral("Y")) {
@@ -1318,6 +1354,34 @@ void TfrmYS_CFLR::OpenHealthInformationPage()
 void TfrmYS_CFLR::TBtnHzClick()
 {
     m_queue->TBtnHzClick();
+}
+
+void TfrmYS_CFLR::SaveFollowUps(int tag)
+{
+    const auto parameter = [](const char* name, const char* fallback) {
+        const QString d = QString::fromLatin1(fallback);
+        return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), d) : d;
+    };
+    auto* kind = findChild<QComboBox*>(QStringLiteral("ExCBox_CZ_YYLB"));
+    if (tag == PageTag::Western && kind && kind->count() > 0 &&
+        parameter("YS_XCYCFKJHSFTSDJYYXX", "N") == QStringLiteral("Y") &&
+        (kind->currentText().contains(u'不') || kind->currentText().trimmed().isEmpty()) &&
+        ShowYesNo(QStringLiteral("是否要对病人进行预约登记？"), QStringLiteral("预约登记"))) {
+        ShowSheet(PageTag::Record);
+        if (QAbstractButton* edit = Button(EncounterCommand::TBtnEdit); edit && edit->isEnabled())
+            edit->click();
+        if (kind->isVisible() && kind->isEnabled())
+            kind->setFocus();
+    }
+    if (WsParams.YS_SFTSJXXCYY == QStringLiteral("Y") &&
+        ShowYesNo(QStringLiteral("是否为该病人下次看病预约？"), QStringLiteral("询问")))
+        BookNextVisit(m_visit.CurBrxx.BRID00.toString(), m_visit.CurBrxx.BRXM00, m_visit.CurBrxx.KMH000);
+    const QString chronic = WsParams.YS_SFSYMXBJK.trimmed();
+    const double visit = double(m_visit.CurGhxx.GHID00.value());
+    if ((chronic == QStringLiteral("Y") || chronic == QStringLiteral("D") ||
+         (chronic == QStringLiteral("M") && ActiveTag() == PageTag::Record)) &&
+        ChronicCheckMXB(0, 0, visit))
+        ChronicSendMXB(0, 0, visit);
 }
 
 void TfrmYS_CFLR::BookNextVisit(const QString& BRID00, const QString& name, const QString& cardFaceNo)
@@ -1771,7 +1835,11 @@ void AddRequestPages(TfrmYS_CFLR& window)
     examCatalogue->refreshBalance = other->refreshBalance;
     auto* lab = new TLabPage;
     window.AddPage(lab, lab);
-    lab->saveVisit = [&window] { window.Button(EncounterCommand::TBtnSave)->click(); };
+    lab->saveVisit = [&window] {
+        window.Visit().State.LabKeySavePending = true;
+        window.Button(EncounterCommand::TBtnSave)->click();
+        window.Visit().State.LabKeySavePending = false;  // also when the button was off
+    };
     lab->specialDiseaseChoice = specialDisease;
     // The request interface of the laboratory system while it is connected in mode "Y".
     lab->lisLink.objects = []() -> ILisObjects* {
@@ -1791,7 +1859,7 @@ void AddSummaryPage(TfrmYS_CFLR& window)
     // The sheet is the page and goes with the window.
     auto* summary = new TVisitSummaryPage;
     window.AddPage(summary, summary);
-    summary->balanceChanged = [&window] { window.MoneyRules().ShowCardReadCaption(); };
+    summary->balanceChanged = [&window] { window.MoneyRules().ShowUnpaidAfterChange(DeskMoney::Change::Deleted); };
     if (auto* lab = dynamic_cast<TLabPage*>(window.Pages().Page(PageTag::Lab)))
         summary->lisLink = &lab->lisLink;
 }

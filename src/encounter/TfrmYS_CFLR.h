@@ -134,6 +134,11 @@ public:
     // The next-visit booking the end of an encounter offers: the booking window of the
     // appointment system, or its web page in the browser.
     void BookNextVisit(const QString& BRID00, const QString& name, const QString& cardFaceNo);
+    // The questions that end a saved visit (tag: the page the save was pressed on): after a
+    // western prescription an appointment kind for the record when it has none ("是否要对
+    // 病人进行预约登记？"), the next visit's appointment ("是否为该病人下次看病预约？") and the
+    // visit's chronic-disease registration sent when the library asks for it.
+    void SaveFollowUps(int tag);
     // "模板引用(&Y)" and "另存模板(&O)".
     TTemplateCommands& Templates() { return *m_templates; }
     // "病  史(&B)": the history of the visit's patient ("frmYs_Bscx_gr"), after the card
@@ -141,6 +146,9 @@ public:
     void TBtnBSClick();
     // "留观床位情况" (the menu of the sheets' tabs): the observation beds, modally.
     void N33Click();
+    // The two number boxes of the header exclude each other (clicked is the box clicked);
+    // each edit shows while its box is ticked.
+    void ChkBLHClick(QCheckBox* clicked);
     QAction* N33 = nullptr;
     // The residents' health-information page of the patient in the web browser.
     void OpenHealthInformationPage();
@@ -239,7 +247,9 @@ public:
     QWidget* Panel8 = nullptr;
     QWidget* PnlHeader = nullptr;
     QLineEdit* EdtKh = nullptr;
+    QCheckBox* ChkGhh = nullptr;  // "挂号号：", checked as laid out
     QLineEdit* EditGHH = nullptr;
+    QCheckBox* ChkBLH = nullptr;  // "病历号："
     QLineEdit* EditBLH = nullptr;
     QLineEdit* EditBRFB = nullptr;
     QLineEdit* EditBRXX = nullptr;

@@ -86,6 +86,8 @@ bool TVisitSave::TBtnSaveClick()
         ShowWarning(QStringLiteral("没有挂号信息，不能保存！"));
         return false;
     }
+    if (!m_host.CardPresentForSave())
+        return false;
     // A viewing-only user's save registers a pending desk registration and does nothing else.
     if (Login().ViewOnlyDoctor) {
         m_host.SaveDeskRegistration();
@@ -114,7 +116,11 @@ bool TVisitSave::TBtnSaveClick()
             return false;
         // A provisional desk registration was just written under the visit id the
         // registration routine gave it: what this save writes belongs to that visit.
+        const TSaveVisit before = visit;
         visit = m_host.SaveVisit();
+        if (visit.GHID00 != before.GHID00 || visit.GHH000 != before.GHH000)
+            for (IVisitSavePart* p : parts)
+                p->VisitRegistered(run, before);
         m_host.CarryOverLastDiagnoses();
 
         TStateWrites state;

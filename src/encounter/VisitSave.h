@@ -14,7 +14,10 @@ public:
     virtual ~IVisitSaveHost() = default;
     // The visit and login as the save writes them, taken once when the save starts.
     virtual TSaveVisit SaveVisit() = 0;
-    // TfrmYS_CFLR.IsEditOnActivePage and ActivateEditedPage (Part of the page state).
+    // The patient's card at the reader where the save asks for it (a chip-card registration
+    // under MZYS_CKPCPD_1); false after "无卡不能保存！". True when no card is asked for.
+    virtual bool CardPresentForSave() { return true; }
+    // TfrmYS_CFLR.IsEditOnActivePage and ActivateEditedPage.
     virtual bool IsEditOnActivePage() = 0;
     virtual void ActivateEditedPage() = 0;
     // The parts of every page, in page order (those that do nothing in this save say so

@@ -423,6 +423,7 @@ bool PrescriptionPageRules::DeleteCurrent()
         // Only requests not yet charged or done go with the prescription.
         const QString derived = QStringLiteral("select YJDJH0 from YJ_YW0000 where ZYHGHH=? and trim(YZCFID)=? "
                                                "and XMZT00 in ('0','1','5')");
+        m_db.exec(QStringLiteral("delete from YJ_YWJJ00 where YJDJH0 in (") + derived + u')', {ghh, no});
         m_db.exec(QStringLiteral("delete from YJ_YWMX00 where YJDJH0 in (") + derived + u')', {ghh, no});
         m_db.exec(QStringLiteral("delete from YJ_YW0000 where YJDJH0 in (") + derived + u')', {ghh, no});
     };
@@ -465,10 +466,8 @@ bool PrescriptionPageRules::DeleteCurrent()
             }
             if (!rederive.isEmpty() && rederive != QStringLiteral("0")) {
                 stage = Deriving;
-                m_db.exec(QStringLiteral("select SP_YS_YJXMZDDC(?, ?, ?, ?, ?)"),
-                          {rederive, m_frame.Visit().CurGhxx.GHH000.trimmed(), Login().CurEmpName,
-                           m_frame.Visit().CurGhxx.GHLBMC.trimmed() == QStringLiteral("急诊") ? QStringLiteral("Y") : QStringLiteral("N"),
-                           QStringLiteral("0")});
+                DeriveRequests(m_db, rederive, m_frame.Visit().CurGhxx.GHH000, m_frame.Visit().CurGhxx.GHLBMC,
+                               Login().CurEmpName, false);
             }
             work.commit();
         }

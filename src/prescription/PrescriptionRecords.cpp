@@ -85,6 +85,15 @@ QString RemovePharmacyCopy(DbSession& db, const QString& cflsh0)
     return supplemented;
 }
 
+void DeriveRequests(DbSession& db, const QString& cflsh0, const QString& GHH000, const QString& GHLBMC,
+                    const QString& empName, bool herbal)
+{
+    db.exec(QStringLiteral("select SP_YS_YJXMZDDC(?, ?, ?, ?, ?)"),
+            {cflsh0.trimmed(), GHH000.trimmed(), empName,
+             GHLBMC.trimmed() == QStringLiteral("急诊") ? QStringLiteral("Y") : QStringLiteral("N"),
+             herbal ? QStringLiteral("1") : QStringLiteral("0")});
+}
+
 void CopyToPharmacy(DbSession& db, const TPharmacyCopyFacts& facts, const QString& supplemented)
 {
     const QString no = PadKey(facts.CFLSH0.trimmed(), PrescriptionNoWidth);

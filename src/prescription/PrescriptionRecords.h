@@ -98,6 +98,13 @@ void RebuildPharmacyCopy(DbSession& db, const TPharmacyCopyFacts& facts);
 // one); the copy written from the doctor's copy with that BCCFH0.
 QString RemovePharmacyCopy(DbSession& db, const QString& cflsh0);
 void CopyToPharmacy(DbSession& db, const TPharmacyCopyFacts& facts, const QString& supplemented);
+// SP_YS_YJXMZDDC in the caller's unit: the treatment requests the prescription's usages and
+// skin tests bring by the rules of MZ_DCXMGZ (an infusion its 静脉输液), derived again for
+// the prescription of the registration GHH000 (its requests still only requested are
+// replaced). The emergency flag follows the registration's category ("急诊"); a herbal
+// prescription derives by its decoction usage too. Database errors reach the caller.
+void DeriveRequests(DbSession& db, const QString& cflsh0, const QString& GHH000, const QString& GHLBMC,
+                    const QString& empName, bool herbal);
 
 // The pharmacy-copy row a page shows for its prescription: the state and the name of the
 // doctor who saved it.

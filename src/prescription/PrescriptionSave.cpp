@@ -317,8 +317,19 @@ void TPrescriptionSavePart::Write(UnitOfWork&, TSaveRun& run)
             throw TSaveStopped(
                 TSaveStop::detailBox(QStringLiteral("保存数据出错!"), QStringLiteral("向药房提交处方时出错!"), e));
         }
+        // The requests its usages bring (an infusion its 静脉输液, a skin test its fee) are
+        // written with the prescription, so the desk charges them and the department
+        // executes them like any other request; they stand or fall with the prescription.
+        try {
+            DeriveRequests(db, no, run.visit().GHH000, run.visit().GHLBMC, run.visit().empName,
+                           m_draft.tag == PageTag::Herbal);
+        } catch (const DbError& e) {
+            throw TSaveStopped(TSaveStop::database(run.visit().windowCaption, e));
+        }
     }
-    run.shared().insert(QStringLiteral("CFLSH0"), no);
+    // The follow-ups of the save are those of the page it was pressed on.
+    if (run.activeTag() == m_draft.tag)
+        run.shared().insert(QStringLiteral("CFLSH0"), no);
 }
 
 void TPrescriptionSavePart::AfterCommit(TSaveRun& run)

@@ -431,6 +431,14 @@ bool TDiagnosisSavePart::CheckBeforeSave(TSaveRun& run)
     return m_lists.CheckDiagnoses(run.db(), recordOfOtherVisit && recordOfOtherVisit(), focus);
 }
 
+void TDiagnosisSavePart::VisitRegistered(TSaveRun& run, const TSaveVisit&)
+{
+    TDiagnosisWriter w = m_lists.Writer();
+    w.GHID00 = run.visit().GHID00;
+    w.GHH000 = run.visit().GHH000;
+    m_lists.SetWriter(w);
+}
+
 void TDiagnosisSavePart::Write(UnitOfWork&, TSaveRun& run)
 {
     try {

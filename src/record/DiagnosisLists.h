@@ -133,6 +133,8 @@ public:
     bool CheckBeforeSave(TSaveRun& run) override;
     void Write(UnitOfWork& work, TSaveRun& run) override;
     void AfterCommit(TSaveRun& run) override;
+    // The diagnoses are written and kept (and carried over) under the registration's visit.
+    void VisitRegistered(TSaveRun& run, const TSaveVisit& before) override;
 
     // Whether the record page shows another visit's record (CurOperYwdh's record entry).
     std::function<bool()> recordOfOtherVisit;

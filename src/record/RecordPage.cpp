@@ -2123,15 +2123,35 @@ void TRecordPage::navigateBrowse(bool next)
     if (!editing())
         ClearRecordPage();
     LoadVisitRecord(found);
-    if (m_frame)
+    if (m_frame) {
         m_frame->SetCommandEnabled(next ? EncounterCommand::TBtnPrev : EncounterCommand::TBtnLast, true);
+        // Another visit's record is shown only: it is modified or deleted from its own visit.
+        const bool own = found == openVisit();
+        m_frame->SetCommandEnabled(EncounterCommand::TBtnEdit, own);
+        m_frame->SetCommandEnabled(EncounterCommand::TBtnDel, own);
+    }
     if (browseActive())
         TsBlnrShow();
 }
 
 void TRecordPage::Quote(bool next)
 {
-    navigateBrowse(next);
+    DbSession* db = session();
+    // Nothing is quoted into the composed text, nor without a patient.
+    if (!db || browseActive() || visit().CurBrxx.BRID00.isNone())
+        return;
+    const QString kind = PgConBl->currentWidget() == TsCz ? QStringLiteral("1") : QStringLiteral("0");
+    const DbId from = !visit().CurOperYwdh.RecordId.isNone() ? visit().CurOperYwdh.RecordId : openVisit();
+    const DbId found = NeighbourRecordVisitOfKind(*db, visit().CurBrxx.BRID00, from, next, kind, openVisit());
+    if (found.isNone()) {
+        if (m_frame)
+            m_frame->SetCommandEnabled(next ? EncounterCommand::TBtnLast : EncounterCommand::TBtnPrev, false);
+        return;
+    }
+    visit().CurOperYwdh.RecordId = found;
+    LoadVisitRecord(found);
+    if (m_frame)
+        m_frame->SetCommandEnabled(next ? EncounterCommand::TBtnPrev : EncounterCommand::TBtnLast, true);
 }
 
 void TRecordPage::Browse(bool next)
@@ -2186,6 +2206,11 @@ void TRecordPage::FocusTcmDiagnoses()
 QWidget* TRecordPage::HistoryEditor() const
 {
     return REdtBs;
+}
+
+IEncounterPage::TRecordEntryTexts TRecordPage::RecordEntryTexts() const
+{
+    return {REdtZs->text(), REdtBs->toPlainText(), REdtBqbh->toPlainText()};
 }
 
 // ---- the save -----------------------------------------------------------------------------

@@ -295,6 +295,7 @@ public:
     void FocusTcmDiagnoses();
     // The history section REdtBs, where the window's address fields hand the focus on.
     QWidget* HistoryEditor() const override;
+    TRecordEntryTexts RecordEntryTexts() const override;
 
     TDiagnosisSavePart& DiagnosisPart() { return m_diagnosisPart; }
     TRecordSavePart& RecordPart() { return m_recordPart; }

@@ -71,6 +71,15 @@ DbId NeighbourRecordVisit(DbSession& db, DbId patient, DbId from, bool next)
     return DbId::fromDb(db.scalar(sql, {patient.toDb(), from.toDb()}));
 }
 
+DbId NeighbourRecordVisitOfKind(DbSession& db, DbId patient, DbId from, bool next, const QString& kind, DbId open)
+{
+    const QString sql =
+        QStringLiteral("select %1(b.GHID00) from SF_BRXXB0 b where b.BRID00=? and b.GHID00%2? and b.GHID00<>? and"
+                       " exists (select 1 from YS_BRBQB0 r where r.GHID00=b.GHID00 and r.SFCZ00=?)")
+            .arg(next ? QStringLiteral("min") : QStringLiteral("max"), next ? QStringLiteral(">") : QStringLiteral("<"));
+    return DbId::fromDb(db.scalar(sql, {patient.toDb(), from.toDb(), open.toDb(), kind}));
+}
+
 TDictionaryList ReadTonguePulseList(DbSession& db, const QString& kind)
 {
     DbResult q = db.exec(QStringLiteral("select VALUE0,DM0000 from XT_ZD0000 where ZDBM00=? order by DM0000"), {kind});

@@ -36,6 +36,9 @@ QList<TPrefillDiagnosis> RegistrationDiagnoses(DbSession& db, bool western, cons
 // 上一诊 / 下一诊 on the record page: the patient's visit before (next false) or after the
 // visit from, among those with a record row; none when there is none.
 DbId NeighbourRecordVisit(DbSession& db, DbId patient, DbId from, bool next);
+// The same for a quote into the record being written: only records of the kind ("1" a
+// first visit, "0" a follow-up; YS_BRBQB0.SFCZ00), never the open visit itself.
+DbId NeighbourRecordVisitOfKind(DbSession& db, DbId patient, DbId from, bool next, const QString& kind, DbId open);
 
 // The entries of the general dictionary xt_zd0000 of one kind ("SZ0000" tongue, "ST0000"
 // coating, "MX0000" pulse): names and codes.

@@ -75,32 +75,69 @@ TransferOutcome TransferRegistration(DbSession& db, const TransferredRegistratio
     // Where registrations follow the schedule, the target doctor must have a schedule row
     // of today covering the present time, not stopped, with quota left unless it allows
     // registrations beyond it.
+    QVariant schedule;
     if (WsParams.YS_HSZYGH == 'Y') {
-        const bool scheduled =
-            db.scalar(QStringLiteral("select count(*) from SF_YSGHHB where GHYSBH=? "
-                                     "and GHMZSJ=to_char(localtimestamp,'YYYYMMDD') "
-                                     "and GHQSSJ<=to_char(localtimestamp,'HH24:MI:SS') "
-                                     "and GHJSSJ>=to_char(localtimestamp,'HH24:MI:SS') and TZBZ00='0' "
-                                     "and (((GHXHS0-YYXHS0)>(GHYGHS-GHYYHS) and SFZJGH='0') or SFZJGH='1')"),
-                      {doctor})
-                .toInt() > 0;
-        if (!scheduled) {
+        schedule = db.scalar(QStringLiteral("select GHHBID from SF_YSGHHB where GHYSBH=? "
+                                            "and GHMZSJ=to_char(localtimestamp,'YYYYMMDD') "
+                                            "and GHQSSJ<=to_char(localtimestamp,'HH24:MI:SS') "
+                                            "and GHJSSJ>=to_char(localtimestamp,'HH24:MI:SS') and TZBZ00='0' "
+                                            "and (((GHXHS0-YYXHS0)>(GHYGHS-GHYYHS) and SFZJGH='0') or SFZJGH='1') "
+                                            "order by GHHBID limit 1"),
+                             {doctor});
+        if (!schedule.isValid() || schedule.isNull()) {
             out.keepsDoctor = false;
             out.refusal = QStringLiteral("该医生这个时间不就诊!");
             out.focusDoctor = true;
             return out;
         }
     }
+    const bool scheduled = schedule.isValid() && !schedule.isNull();
+    const bool noSlotInQueue = WsParams.YS_BQYHSYGHZGHSFJRDL.trimmed() == QStringLiteral("Y");
+    const bool numbered = scheduled && (WsParams.YS_HSGHXZHZXH == 'Y' || noSlotInQueue);
 
     UnitOfWork work(db);
+    // The next free number of the schedule, read while its numbers are held: another
+    // workstation taking one meanwhile waits, and no number is given twice.
+    qint64 slot = 0;
+    if (numbered) {
+        db.exec(QStringLiteral("select 1 from YS_HBHZXH where GHHBID=? for update"), {schedule});
+        const qint64 taken = db.scalar(QStringLiteral("select COALESCE(max(HZXH00),0) from YS_HBHZXH where GHHBID=? "
+                                                      "and BRID00 is not null and YYBZ00='1'"),
+                                       {schedule})
+                                 .toLongLong();
+        const qint64 last = db.scalar(QStringLiteral("select COALESCE(max(HZXH00),0) from YS_HBHZXH where GHHBID=? "
+                                                     "and YYBZ00='1'"),
+                                      {schedule})
+                                .toLongLong();
+        if (taken != 0 && last != 0 && taken >= last) {
+            out.keepsDoctor = false;
+            out.refusal = QStringLiteral("该医生排班序号已满！!");
+            return out;  // the unit rolls back as it leaves, before the refusal is shown
+        }
+        slot = db.scalar(QStringLiteral("select COALESCE(min(HZXH00),0) from YS_HBHZXH where GHHBID=? and YYBZ00='1' "
+                                        "and HZXH00 between ? and ?"),
+                         {schedule, taken + 1, last})
+                   .toLongLong();
+        if (slot == 0)
+            slot = 1;
+    }
     // A department without a chosen doctor puts the registration into the department's
     // pool (doctor 0); the queue entry still names a doctor.
     const bool pool = target.dept != 0 && target.doctor == 0;
     db.exec(QStringLiteral("update SF_BRXXB0 set SFZGH0='1', JZKS00=?, GHKS00=?, JZYS00=?, JZYSXM=? where GHID00=?"),
             {dept, dept, pool ? qint64(0) : doctor, pool ? QString() : doctorName, NumberOrNull(reg.GHID00)});
-    db.exec(QStringLiteral("update SF_HZBR00 set HZZT00='0', JZKS00=?, JZKSMC=?, GHYS00=?, GHYSXM=? "
-                           "where GHH000=(select GHH000 from SF_BRXXB0 where GHID00=?) and HZZT00<>'3'"),
-            {dept, deptName, doctor, doctorName, NumberOrNull(reg.GHID00)});
+    // The queue entry takes the number given; without one it keeps its own.
+    if (noSlotInQueue || !numbered)
+        db.exec(QStringLiteral("update SF_HZBR00 set HZZT00='0', JZKS00=?, JZKSMC=?, GHYS00=?, GHYSXM=? "
+                               "where GHH000=(select GHH000 from SF_BRXXB0 where GHID00=?) and HZZT00<>'3'"),
+                {dept, deptName, doctor, doctorName, NumberOrNull(reg.GHID00)});
+    else
+        db.exec(QStringLiteral("update SF_HZBR00 set HZZT00='0', JZKS00=?, JZKSMC=?, GHYS00=?, GHYSXM=?, HZXH00=? "
+                               "where GHH000=(select GHH000 from SF_BRXXB0 where GHID00=?) and HZZT00<>'3'"),
+                {dept, deptName, doctor, doctorName, slot, NumberOrNull(reg.GHID00)});
+    if (scheduled && WsParams.YS_HSGHXZHZXH == 'Y')
+        db.exec(QStringLiteral("update YS_HBHZXH set BRID00=?, BRXM00=? where GHHBID=? and HZXH00=?"),
+                {NumberOrNull(reg.BRID00), reg.BRXM00, schedule, slot});
     work.commit();
     out.done = true;
     return out;
@@ -160,10 +197,29 @@ void TfrmYS_GHZK::showEvent(QShowEvent* e)
     }
 }
 
+void EnsurePreRegistrationCategory(DbSession& db)
+{
+    if (WsParams.YS_HSZYGH != 'Y' || db.exec(QStringLiteral("select 1 from BM_GHLBB0 where LBBH00=-99999")).next())
+        return;
+    try {
+        UnitOfWork work(db);
+        db.exec(QStringLiteral("insert into BM_GHLBB0 (LBBH00,LBMC00,SFYX00,PY0000,WB0000,GHQXBZ,GHDJ00) "
+                               "values (-99999,'预挂号','Y','ygh','crk','0',-1)"));
+        work.commit();
+    } catch (const DbError& e) {
+        ShowWarning(QStringLiteral("插入预挂号失败,门诊护士不能挂号: ") + DBErrorMessage(e.text()));
+    }
+}
+
 void TfrmYS_GHZK::FormShow()
 {
     m_keepsDoctor = false;
     DbSession& db = frmDB->DBHis;
+    try {
+        EnsurePreRegistrationCategory(db);
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+    }
     try {
         transferFill(EditZKKS, db, QStringLiteral("select BMMC00, BMBH00 from VW_YS_MZLCKS order by BH0000, BMBH00"));
         transferFill(EditZKYS, db, QStringLiteral("select ZWXM00, YGBH00 from VW_YS_MZCFYS order by XKH000, YGBH00"));

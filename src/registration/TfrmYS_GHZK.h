@@ -44,6 +44,11 @@ struct TransferOutcome {
 TransferOutcome TransferRegistration(DbSession& db, const TransferredRegistration& reg, const TransferTarget& target,
                                      bool departmentLocked);
 
+// The pre-registration category (-99999 "预挂号") the nurses' registrations need, written
+// once per installation while registrations follow the schedule (YS_HSZYGH "Y"); a failure
+// is told ("插入预挂号失败,门诊护士不能挂号: " and the error) and written nothing.
+void EnsurePreRegistrationCategory(DbSession& db);
+
 class TfrmYS_GHZK : public QDialog, public IVisitWindow, public ITransferWindow {
     Q_OBJECT
 public:

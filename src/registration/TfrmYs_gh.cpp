@@ -1,4 +1,5 @@
 #include "registration/TfrmYs_gh.h"
+#include "registration/DoctorRegistration.h"
 
 #include "common/Checks.h"
 #include "common/DbErrorText.h"
@@ -460,12 +461,23 @@ void TfrmYs_gh::FormShow()
             applyHoursSinceLastRegistration(rule);
         const QSignalBlocker block(CmbGHLB);
         CmbGHLB->clear();
+        // The categories the database allows this doctor for the patient (it may refuse the
+        // patient), and the workstation's free category for the patients it names.
+        QString allowed;
+        try {
+            allowed = db.scalar(QStringLiteral("select sf_ys_ghxz00(?,?,?)"),
+                                {Login().CurDeptNo, Login().CurEmpNo, patient.toDb()})
+                          .toString();
+        } catch (const DbError& e) {
+            RollbackQuietly(db);
+            ShowDetailMessage(QStringLiteral("提示信息"), RegistrationLimitText(e.text()).trimmed(), e.text());
+            return;
+        }
+        if (!WsParams.JZBRMFH.trimmed().isEmpty())
+            allowed += u',' + WsParams.JZBRMFH.trimmed();
         auto categories = db.exec(QStringLiteral("select LBBH00, LBMC00 from BM_GHLBB0 where coalesce(SFYX00,'Y')='Y'"
                                                  " and LBBH00<>-99999 and LBBH00 = ANY(CAST(? AS numeric[])) order by LBBH00"),
-                                  {SqlArrayValue(db.scalar(QStringLiteral("select sf_ys_ghxz00(?,?,?)"),
-                                                           {Login().CurDeptNo, Login().CurEmpNo, patient.toDb()})
-                                                     .toString()
-                                                     .split(u',', Qt::SkipEmptyParts))});
+                                  {SqlArrayValue(allowed.split(u',', Qt::SkipEmptyParts))});
         while (categories.next())
             CmbGHLB->addItem(categories.text(1).trimmed(), categories.text(0).trimmed());
         ECmbYxjb->clear();
@@ -486,8 +498,18 @@ void TfrmYs_gh::FormShow()
         ShowDBError(windowTitle(), e);
     }
     try {
-        const QString region =
-            db.scalar(QStringLiteral("select BRDYFW from BM_BRXXB0 where BRID00=?"), {patient.toDb()}).toString().trimmed();
+        auto row = db.exec(QStringLiteral("select SFYD00,GRSFEN,BRDYFW from BM_BRXXB0 where BRID00=?"), {patient.toDb()});
+        const bool found = row.next();
+        const QString cardKind = found ? row.text(1).trimmed() : QString();
+        if (cardKind == u"B") {
+            Label2->setText(Label2->text() + QStringLiteral(" 持卡类型:") + cardKind + u'卡');
+            QPalette red = Label2->palette();
+            red.setColor(QPalette::WindowText, Qt::red);
+            Label2->setPalette(red);
+        }
+        if (!m_walkIn && found && row.text(0).trimmed() == u"1")
+            ChkBoxLnyd->setChecked(true);
+        const QString region = found ? row.text(2).trimmed() : QString();
         Chk_DYFW_FBS->setChecked(region == u"非本市");
         Chk_DYFW_BS->setChecked(region != u"非本市");
         m_browse = DbId(GetSeqNextVal(db, QStringLiteral("SQ_SF_BRXXB0_GHID00")));

@@ -1,4 +1,5 @@
 #include "requests/ExamPage.h"
+#include "requests/RequestQuote.h"
 
 #include "common/EncounterState.h"
 #include "common/SharedRoutines.h"
@@ -263,10 +264,27 @@ std::vector<IVisitSavePart*> TExamPage::SaveParts()
     return {m_savePart.get()};
 }
 
+void TExamPage::Quote(bool next)
+{
+    if (!m_frame || EditFlag() == 0)
+        return;
+    const DbId found = StepQuoteVisit(*m_frame, next, TQuoteKind::Exam, WsParams.YS_JCYPCZLXMLB, false);
+    if (found.isNone())
+        return;
+    ClearExamEntry();
+    m_exams->Load(RegistrationNumberOf(m_frame->Session(), found));
+    m_quoted = true;
+    fillList();
+    // No row is current: the one the doctor clicks fills the panel.
+    const QSignalBlocker quiet(DBGridEhJcxm);
+    DBGridEhJcxm->setCurrentCell(-1, -1);
+}
+
 bool TExamPage::LoadExamRequests()
 {
     if (!m_frame)
         return false;
+    m_quoted = false;
     m_frame->SetCommandCaption(EncounterCommand::TBtnPrev, QStringLiteral("上一单(&F)"));
     m_frame->SetCommandCaption(EncounterCommand::TBtnLast, QStringLiteral("下一单(&N)"));
     const TRequestVisit visit = CurrentVisit();
@@ -334,14 +352,12 @@ int TExamPage::currentRow() const
 void TExamPage::showCurrentRequest()
 {
     const int row = currentRow();
-    if (EditFlag() != 0 || row < 0)
+    if ((EditFlag() != 0 && !m_quoted) || row < 0)
         return;
     const TExamLine& l = m_exams->Lines()[size_t(row)];
     IptEdtJcxm->setText(l.ZLXMJC);
     m_itemId = l.ZLXMID;
     m_itemName = l.ZLXMJC;
-    ECmbJcks->clear();
-    ECmbJcks->addItem(l.BMMC, l.YJKSBH);
     ChkBoxJzJc->setChecked(l.JZBZ00 == u"Y");
     EdtBzJc->setText(l.BWMC00);
     LblJcdw->setText(l.DW0000);
@@ -350,6 +366,18 @@ void TExamPage::showCurrentRequest()
     Memo1->setPlainText(l.SM0000);
     EdtSL->setText(l.SL0000);
     SelectSpecialDisease(EcombJCTSBZ, l.BH0000);
+    if (m_quoted) {
+        // A quoted request fills the panel of the request being written.
+        try {
+            fillDepartments(l.ZLXMID, l.YJKSBH);
+            showDetails(m_exams->DetailsOf(l.ZLXMID, l.YJDJH0, false));
+        } catch (const DbError& e) {
+            ShowDBError(QString(), e);
+        }
+        return;
+    }
+    ECmbJcks->clear();
+    ECmbJcks->addItem(l.BMMC, l.YJKSBH);
     m_frame->Visit().CurOperYwdh.ExamYJDJH0 = l.YJDJH0;
     if (!m_frame->IsAnyPageEditing())
         setCancelOut(row);
@@ -664,6 +692,7 @@ void TExamPage::ClearExamEntry()
 
 void TExamPage::CancelEdit(bool activePage)
 {
+    m_quoted = false;
     ClearExamEntry();
     if (!activePage || !m_frame)
         return;
@@ -672,6 +701,7 @@ void TExamPage::CancelEdit(bool activePage)
 
 void TExamPage::ResetPage()
 {
+    m_quoted = false;
     DBGridEhJcxm->setRowCount(0);
     ClearExamEntry();
 }

@@ -56,7 +56,9 @@ public:
     void ApplyButtonState(int) override {}
     void DeleteCurrent() override;
     void CancelChargedDocument() override;
-    void Quote(bool) override {}
+    // While a request is written: the list shows the exam requests of the patient's
+    // previous or next visit that has some; the one the doctor picks there fills the panel.
+    void Quote(bool next) override;
     void Browse(bool) override {}
     int EditFlag() const override;
     std::vector<IVisitSavePart*> SaveParts() override;
@@ -118,4 +120,5 @@ private:
     std::unique_ptr<TExamSavePart> m_savePart;
     TRequestProcs m_procs;
     QString m_itemId, m_itemName;
+    bool m_quoted = false;  // the list shows another visit's requests for the edit
 };

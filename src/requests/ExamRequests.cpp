@@ -138,12 +138,14 @@ QString TExamRequests::ChangeRefusal(int row) const
     return {};
 }
 
-QString TExamRequests::DeleteRefusal(const TExamLine& l, int doctor, const QString& kind)
+QString TExamRequests::DeleteRefusal(const TExamLine& l, int doctor, const QString& kind, bool several)
 {
     if (l.KDYS00.trimmed() != QString::number(doctor))
-        return u'"' + l.ZLXMJC.trimmed() + QStringLiteral("\"非本医师的申请项目，无权进行删除操作！");
+        return several ? QStringLiteral("该项目非本医师的申请检验项目，不能进行删除操作！")
+                       : QStringLiteral("该项目非本医师的诊疗项目，不能进行删除操作！");
     if (l.XMZT00 >= u"2")
-        return kind + u'"' + l.ZLXMJC.trimmed() + QStringLiteral("\"已经收过费，不能删除！");
+        return (several ? QStringLiteral("检查单") : kind) + u'"' + l.ZLXMJC.trimmed() +
+               QStringLiteral("\"已经收过费，不能删除！");
     return {};
 }
 
@@ -189,11 +191,12 @@ bool DeleteExamRequests(TExamRequests& exams, const std::vector<int>& rows, cons
                         const QString& kind, const QString& caption)
 {
     std::vector<TExamLine> chosen;
+    const bool several = rows.size() > 1;
     for (int r : rows) {
         if (r < 0 || r >= int(exams.Lines().size()))
             continue;
         const TExamLine& l = exams.Lines()[size_t(r)];
-        const QString refusal = TExamRequests::DeleteRefusal(l, visit.doctorId, kind);
+        const QString refusal = TExamRequests::DeleteRefusal(l, visit.doctorId, kind, several);
         if (!refusal.isEmpty()) {
             ShowWarning(refusal);
             continue;
@@ -204,7 +207,7 @@ bool DeleteExamRequests(TExamRequests& exams, const std::vector<int>& rows, cons
         return false;
     const QString question = chosen.size() == 1
                                  ? QStringLiteral("真的要删除\"") + chosen.front().ZLXMJC.trimmed() + QStringLiteral("\"吗?")
-                                 : QStringLiteral("真的要删除所选的项目吗?");
+                                 : QStringLiteral("真的要删除所选择的检查项目吗?");
     if (!AskYesNo(question, QStringLiteral("询问")))
         return false;
     bool deleted = false;

@@ -50,10 +50,11 @@ public:
     static QString CheckEntry(const TExamEntry& e, bool registrationValid);
     // "检验单\"<item>\"已经收过费，不能修改！" for a charged request; empty otherwise.
     QString ChangeRefusal(int row) const;
-    // Why the Delete button leaves a request alone: another doctor's request (the quoted
-    // item name and "非本医师的申请项目，无权进行删除操作！") or a charged one (Kind, "诊疗单"
-    // or "检查单", the quoted name and "已经收过费，不能删除！"); empty allows.
-    static QString DeleteRefusal(const TExamLine& line, int doctor, const QString& kind);
+    // Why the Delete button leaves a request alone: another doctor's request ("该项目非本医师
+    // 的诊疗项目，不能进行删除操作！", or among several chosen "该项目非本医师的申请检验项目，
+    // 不能进行删除操作！") or a charged one (kind, "诊疗单" or "检查单", or "检查单" among
+    // several, the quoted name and "已经收过费，不能删除！"); empty allows.
+    static QString DeleteRefusal(const TExamLine& line, int doctor, const QString& kind, bool several = false);
     // Deletes a request (SP_YS_JCSQWH, POPFLAG 3) with its details and prices in a unit of
     // work of its own that commits. The procedure reads the state again: a request charged
     // since the list was read is refused (DbError) and nothing is written.

@@ -1,4 +1,5 @@
 #include "requests/LabPage.h"
+#include "requests/RequestQuote.h"
 
 #include "common/EncounterState.h"
 #include "common/SharedRoutines.h"
@@ -320,6 +321,8 @@ void TLabPage::tsJYXMShow()
     m_frame->SetCommandCaption(EncounterCommand::TBtnPrev, QStringLiteral("上一单(&F)"));
     m_frame->SetCommandCaption(EncounterCommand::TBtnLast, QStringLiteral("下一单(&N)"));
     m_frame->SetCommandCaption(EncounterCommand::TBtnEdit, QStringLiteral("修  改(&E)"));
+    // The entry key's save asks for the card again once the page is shown again.
+    m_frame->State().LabKeySaveCardChecks = 0;
     try {
         LoadLabRequests();
     } catch (const DbError& e) {
@@ -336,8 +339,32 @@ void TLabPage::tsJYXMShow()
     m_frame->FocusCardNumber();
 }
 
+void TLabPage::Quote(bool next)
+{
+    if (!m_frame || EditFlag() != 2)
+        return;
+    const DbId found = StepQuoteVisit(*m_frame, next, TQuoteKind::Lab, {}, false);
+    if (found.isNone())
+        return;
+    // The lines entered so far stay for the save, after the quoted ones.
+    std::vector<TLabLine> entered;
+    for (const TLabLine& l : m_lab->Lines())
+        if (l.ZJXGBZ != u"0")
+            entered.push_back(l);
+    ClearLabEntry();
+    m_lab->Load(RegistrationNumberOf(m_frame->Session(), found));
+    for (const TLabLine& l : entered)
+        m_lab->Lines().push_back(l);
+    m_quoted = true;
+    fillList();
+    // No row is current: the one the doctor clicks fills the panel.
+    const QSignalBlocker quiet(DBGridEhJyxm);
+    DBGridEhJyxm->setCurrentCell(-1, -1);
+}
+
 bool TLabPage::LoadLabRequests()
 {
+    m_quoted = false;
     const TRequestVisit visit = CurrentVisit();
     if (!visit.isOpen() || EditFlag() != 0)
         return false;
@@ -424,7 +451,8 @@ std::vector<int> TLabPage::selectedRows() const
 void TLabPage::showCurrentRequest()
 {
     const int row = currentRow();
-    if (EditFlag() != 0 || row < 0)
+    const bool quotedLine = m_quoted && row >= 0 && m_lab->Lines()[size_t(row)].ZJXGBZ == u"0";
+    if ((EditFlag() != 0 && !quotedLine) || row < 0)
         return;
     const TLabLine& l = m_lab->Lines()[size_t(row)];
     IptEdtJyxm->setText(l.ZLXMJC);
@@ -438,7 +466,7 @@ void TLabPage::showCurrentRequest()
     InpEdtJbzd->SetChosen(l.ZDMC00, l.ZDID00);
     SelectSpecialDisease(ExpandComboBox1, l.BH0000);
     UMEdtZxsl->setText(l.SL0000);
-    if (!l.isTemporary())
+    if (!l.isTemporary() && !quotedLine)
         m_frame->Visit().CurOperYwdh.LabYJDJH0 = l.YJDJH0;
     ECmbJyks->clear();
     ECmbJyks->addItem(l.BMMC, l.YJKSBH);
@@ -606,6 +634,7 @@ void TLabPage::ReopenTemporaryLabLine()
 
 void TLabPage::CancelEdit(bool activePage)
 {
+    m_quoted = false;
     ClearLabEntry();
     if (m_frame)
         setEditing(0);
@@ -907,7 +936,7 @@ void TLabPage::DeleteCurrent()
         if (l.isTemporary() || l.XMZT00 >= u"2")
             continue;
         if (l.KDYS00 != QString::number(Login().CurEmpNo)) {
-            ShowWarning(l.ZLXMJC.trimmed() + QStringLiteral("非本医师的申请项目，无权进行删除操作！"));
+            ShowWarning(QStringLiteral("该项目非本医师的申请检验项目，不能进行删除操作！"));
             continue;
         }
         chosen.push_back(l);

@@ -47,7 +47,10 @@ public:
     void ApplyButtonState(int) override {}
     void DeleteCurrent() override;
     void CancelChargedDocument() override;
-    void Quote(bool) override {}
+    // While a new request is written: the list shows the lab requests of the patient's
+    // previous or next visit that has some (beside the lines entered so far); the one the
+    // doctor picks there fills the panel. A request being modified is not quoted into.
+    void Quote(bool next) override;
     void Browse(bool) override {}
     int EditFlag() const override;
     std::vector<IVisitSavePart*> SaveParts() override;
@@ -138,5 +141,6 @@ private:
     std::unique_ptr<TOtherItems> m_rules;
     std::unique_ptr<TLabSavePart> m_savePart;
     QString m_itemId, m_itemName, m_itemCode;
+    bool m_quoted = false;  // the list shows another visit's requests for the entry
     bool m_readOnly = true;
 };

@@ -22,6 +22,7 @@
 #include "requests/PricingWindows.h"
 #include "requests/RequestCancel.h"
 #include "requests/RequestLookups.h"
+#include "requests/RequestQuote.h"
 #include "requests/RequestSaveParts.h"
 #include "widgets/DataGrids.h"
 #include "widgets/InputControls.h"
@@ -483,6 +484,22 @@ void TOtherItemsPage::setEditing(int flag)
 void TOtherItemsPage::NewDocument()
 {
     NewOtherItemsRequest();
+}
+
+void TOtherItemsPage::Quote(bool next)
+{
+    if (!m_frame || EditFlag() == 0)
+        return;
+    const DbId found = StepQuoteVisit(*m_frame, next, TQuoteKind::Exam, WsParams.YS_JCYPCZLXMLB, true);
+    const VisitContext& v = m_frame->Visit();
+    // A patient without a record number, or a visit without a category, takes nothing in.
+    if (found.isNone() || v.CurBrxx.BRBLH0.trimmed().isEmpty() || v.CurGhxx.GHLBMC.trimmed().isEmpty())
+        return;
+    QString firstNumber, firstDoctor;
+    if (QuoteOtherItems(*m_items, found, CurrentVisit(), WsParams.YS_JCYPCZLXMLB, firstNumber, firstDoctor) > 0) {
+        EditYJDJH->setText(firstNumber);
+        EditXMKDYS->setText(firstDoctor);
+    }
 }
 
 void TOtherItemsPage::NewOtherItemsRequest()

@@ -53,7 +53,9 @@ public:
     // F4: the request grid DBgEHYW, F5: the closed requests' grid DbgEHYZXXM, each on its
     // first column.
     bool FunctionKey(int key) override;
-    void Quote(bool) override {}
+    // While the page is edited: the previous or next visit of the patient with such
+    // requests, its requests appended as quoted lines (the save makes them this visit's).
+    void Quote(bool next) override;
     void Browse(bool) override {}
     int EditFlag() const override;
     std::vector<IVisitSavePart*> SaveParts() override;

@@ -4,6 +4,7 @@
 #include "core/MessageBoxes.h"
 #include "requests/OtherItems.h"
 #include "requests/OtherItemsPage.h"
+#include "widgets/CachedRowsModel.h"
 
 TRequestVisit RequestVisitOf(const TSaveVisit& save, TRequestVisit base)
 {
@@ -35,6 +36,18 @@ bool TOtherItemsSavePart::TakesPart(const TSaveRun&) const
 bool TOtherItemsSavePart::CheckBeforeSave(TSaveRun& run)
 {
     return m_page.SaveCheck(RequestVisitOf(run.visit(), m_page.CurrentVisit()), run.visit().windowCaption);
+}
+
+void TOtherItemsSavePart::VisitRegistered(TSaveRun& run, const TSaveVisit& before)
+{
+    TCachedRowsModel& rows = m_page.Items().open();
+    const QString oldNumber = before.GHH000.trimmed();
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        rows.setValue(r, QStringLiteral("ZYGHID"), run.visit().GHID00.toDb());
+        const QString number = rows.text(r, QStringLiteral("ZYHGHH")).trimmed();
+        if (number.isEmpty() || number == oldNumber)
+            rows.setValue(r, QStringLiteral("ZYHGHH"), run.visit().GHH000.trimmed());
+    }
 }
 
 void TOtherItemsSavePart::Write(UnitOfWork&, TSaveRun& run)

@@ -1,6 +1,7 @@
 // The desk registration as the doctor meets it: a card patient without a registration is
 // registered in the registration window and the registration, its queue entry and the
 // visit exist afterwards; a refusal of the registration routine leaves nothing behind.
+#include "TreatmentItems.h"
 #include "VisitFixture.h"
 #include "common/CardioRegistration.h"
 #include "encounter/DeskRegistration.h"
@@ -28,7 +29,9 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 
 namespace {
@@ -169,6 +172,25 @@ protected:
     int queueEntries(qint64 patient)
     {
         return journal.scalar(QStringLiteral("select count(*) from SF_HZBR00 where BRID00=?"), {patient}).toInt();
+    }
+    // The card patient 7100001 registered at the desk when his card was read (the
+    // registration window confirmed); the window, its boxes taken.
+    TfrmYS_CFLR& openRegisteredByCard()
+    {
+        TfrmYS_CFLR& w = openWindow({0, 1});
+        confirmRegistration(nullptr);
+        boxes.answer(IMessageBoxes::Yes);
+        w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+        boxes.take();
+        return w;
+    }
+    // "补挂号(&K)", shown and enabled as the workstation's switch would.
+    static QAbstractButton* supplementButton(TfrmYS_CFLR& w)
+    {
+        QAbstractButton* b = w.Button(EncounterCommand::btnLISJYJGCK);
+        b->setVisible(true);
+        b->setEnabled(true);
+        return b;
     }
     // The registration window answered as the doctor does: the fee line is read, then
     // "确定(&Q)" (after what the test does meanwhile).
@@ -343,20 +365,14 @@ TEST_F(DeskRegistrationTest, TheAdmissionRuleRefusesAnInpatientAndWarnsOfASecond
 
 TEST_F(DeskRegistrationTest, ASupplementaryRegistrationFinishesTheOldQueueEntryAndOpensTheNewVisit)
 {
-    TfrmYS_CFLR& w = openWindow({0, 1});
-    confirmRegistration(nullptr);
-    boxes.answer(IMessageBoxes::Yes);
-    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
-    boxes.take();
+    TfrmYS_CFLR& w = openRegisteredByCard();
     const QString first = visit().CurGhxx.GHH000.trimmed();
     ASSERT_FALSE(first.isEmpty());
 
     // A pre-registration cannot be supplemented: nothing changes.
     const QString category = visit().CurGhxx.GHLB00;
     visit().CurGhxx.GHLB00 = QStringLiteral("-99999");
-    QAbstractButton* supplement = w.Button(EncounterCommand::btnLISJYJGCK);
-    supplement->setVisible(true);
-    supplement->setEnabled(true);
+    QAbstractButton* supplement = supplementButton(w);
     QTest::mouseClick(supplement, Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("当前挂号还不是正式挂号，不能补挂号！"));
     EXPECT_EQ(registrations(7100001), 1);
@@ -385,6 +401,30 @@ TEST_F(DeskRegistrationTest, ASupplementaryRegistrationFinishesTheOldQueueEntryA
     EXPECT_FALSE(db.inTransaction());
 }
 
+// 补挂号 after the doctor chose to save his edit first: a save that refuses keeps the edit
+// on the screen and registers nothing over it.
+TEST_F(DeskRegistrationTest, ASupplementaryRegistrationKeepsAnEditWhoseSaveRefused)
+{
+    TfrmYS_CFLR& w = openRegisteredByCard();
+    const QString first = visit().CurGhxx.GHH000.trimmed();
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_TRUE(w.Rules().IsAnyPageEditing());
+    page(PageTag::Record)->refuseCheck = QStringLiteral("主诉不能为空！");
+
+    boxes.answer(IMessageBoxes::Yes);
+    QTest::mouseClick(supplementButton(w), Qt::LeftButton);
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, QStringLiteral("上一个病人的诊疗结果没有保存，是否要保存？"));
+    EXPECT_EQ(shown[1].text, QStringLiteral("主诉不能为空！"));
+    EXPECT_TRUE(w.Rules().IsAnyPageEditing()) << "the edit stays";
+    EXPECT_EQ(visit().CurGhxx.GHH000.trimmed(), first);
+    EXPECT_EQ(registrations(7100001), 1) << "no second registration";
+    EXPECT_EQ(journal.scalar(QStringLiteral("select HZZT00 from SF_HZBR00 where trim(GHH000)=?"), {first}).toString(), "1")
+        << "the visit's queue entry is still being seen";
+    EXPECT_FALSE(db.inTransaction());
+}
+
 TEST_F(DeskRegistrationTest, AProvisionalRegistrationIsWrittenByTheSaveAndThePageGoesToItsVisit)
 {
     WsParams.MZYS_GHZJBC = 'N';
@@ -409,6 +449,63 @@ TEST_F(DeskRegistrationTest, AProvisionalRegistrationIsWrittenByTheSaveAndThePag
     EXPECT_EQ(page(PageTag::Western)->writtenFor.toDb().toLongLong(), real)
         << "written for the registration's visit, not the reserved id " << reserved.toDb().toLongLong();
     EXPECT_EQ(visit().CurGhxx.GHID00.toDb().toLongLong(), real);
+    EXPECT_FALSE(db.inTransaction());
+}
+
+// The same through the real other-items sheet: the requests the doctor ordered on the
+// provisional registration are written under the visit the registration finally got (its
+// id and number), so the end of the visit charges them and another workstation finds
+// them with the visit.
+TEST_F(DeskRegistrationTest, TreatmentItemsOrderedOnAProvisionalRegistrationGoToItsVisit)
+{
+    WsParams.MZYS_GHZJBC = 'N';
+    InsertTreatmentItems(journal);
+    const auto cleanup = qScopeGuard([this] {
+        commit(QStringLiteral("delete from YJ_YWJJ00 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where BRID00=7100001)"));
+        commit(QStringLiteral("delete from YJ_YWMX00 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where BRID00=7100001)"));
+        DeleteTreatmentItems(journal);
+    });
+    TfrmYS_CFLR& w = openWindow({0}, false);
+    AddRequestPages(w);
+    w.show();
+    confirmRegistration(nullptr);
+    boxes.answer(IMessageBoxes::Yes);
+    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("病人未挂号，是否要为病人挂号？"));
+    ASSERT_EQ(registrations(7100001), 0) << "provisional until the visit's save";
+    const qint64 reserved = visit().CurGhxx.GHID00.toDb().toLongLong();
+    // The record the registration started is given up; the doctor orders a treatment first.
+    if (w.Rules().IsAnyPageEditing()) {
+        boxes.answer(IMessageBoxes::Yes);
+        QTest::mouseClick(w.Button(EncounterCommand::TBtnCancel), Qt::LeftButton);
+        boxes.expectOne(IMessageBoxes::Question, QStringLiteral("确认取消当前操作吗?"));
+    }
+    ASSERT_FALSE(w.Rules().IsAnyPageEditing());
+    ASSERT_FALSE(visit().CurGhxx.FeeCollected) << "still provisional";
+
+    w.ShowSheet(PageTag::Other);
+    auto* sheet = w.findChild<TOtherItemsPage*>(QStringLiteral("tsQTXM"));
+    ASSERT_NE(sheet, nullptr);
+    QTest::mouseClick(w.Button(EncounterCommand::TBtnAdd), Qt::LeftButton);
+    ASSERT_EQ(visit().EditFlagOther, 2);
+    PickTreatmentItem(sheet, journal, QStringLiteral("J"), 96001);
+    ASSERT_EQ(sheet->Items().text(0, "ZLXMJC"), QStringLiteral("静脉注射"));
+    QTest::mouseClick(w.Button(EncounterCommand::TBtnSave), Qt::LeftButton);
+    EXPECT_EQ(boxes.pending(), 0u);
+    ASSERT_EQ(visit().EditFlagOther, 0) << "saved";
+
+    ASSERT_EQ(registrations(7100001), 1);
+    auto reg = journal.exec(QStringLiteral("select GHID00, trim(GHH000) from SF_BRXXB0 where BRID00=7100001"));
+    ASSERT_TRUE(reg.next());
+    const qint64 real = reg.value(0).toLongLong();
+    ASSERT_NE(real, reserved);
+    auto item = journal.exec(QStringLiteral("select ZYGHID, trim(ZYHGHH), ZLXMJC from YJ_YW0000 where BRID00=7100001"));
+    ASSERT_TRUE(item.next());
+    EXPECT_EQ(item.value(0).toLongLong(), real) << "not the provisional id " << reserved;
+    EXPECT_EQ(item.text(1), reg.text(1));
+    EXPECT_EQ(item.text(2), QStringLiteral("静脉注射"));
+    EXPECT_FALSE(item.next());
+    EXPECT_EQ(sheet->Items().text(0, "ZYGHID").trimmed(), QString::number(real)) << "and the sheet shows it so";
     EXPECT_FALSE(db.inTransaction());
 }
 
@@ -1044,6 +1141,50 @@ TEST_F(DeskRegistrationTest, TheWalkInGridsShowTheNameSecondAndStartARowThere)
         gh->close();
         boxes.take();
     }
+}
+
+// The categories the registration window offers are those the database allows: where the
+// login department names its categories only those; a patient the database refuses gets
+// the reason in the detail box and no category; the patient line names a card of kind
+// "B" in red, and a patient with preferential treatment has "优待" ticked.
+TEST_F(DeskRegistrationTest, TheCategoriesAreTheDepartmentsAndARefusedPatientGetsNone)
+{
+    const auto cleanup = qScopeGuard([this] {
+        commit(QStringLiteral("delete from BM_KSGHDY where BMBH00=101"));
+        commit(QStringLiteral("delete from SF_BRHMD0 where BRID00=7100001"));
+        commit(QStringLiteral("update BM_BRXXB0 set GRSFEN=null, SFYD00='0' where BRID00=7100001"));
+    });
+    commit(QStringLiteral("insert into BM_KSGHDY (BMBH00, LBBH00) values (101, 2)"));
+    commit(QStringLiteral("update BM_BRXXB0 set GRSFEN='B', SFYD00='1' where BRID00=7100001"));
+    VisitContext prepared;
+    prepared.CurBrxx.BRID00 = DbId(7100001);
+    {
+        TfrmYs_gh gh;
+        gh.SetVisit(prepared);
+        gh.SetOpenerTexts(QStringLiteral("挂号病人信息："), QStringLiteral("张三 男"));
+        gh.show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(gh.CmbGHLB->count(), 1);
+        EXPECT_EQ(gh.CmbGHLB->itemText(0), QStringLiteral("专家门诊")) << "only the department's category";
+        EXPECT_EQ(gh.Label2->text(), QStringLiteral("张三 男 持卡类型:B卡"));
+        EXPECT_EQ(gh.Label2->palette().color(QPalette::WindowText), QColor(Qt::red));
+        EXPECT_TRUE(gh.ChkBoxLnyd->isChecked()) << "优待";
+    }
+    commit(QStringLiteral("insert into SF_BRHMD0 (BRID00, HMDLB0, XTBZ00, YY0000, YXBZ00) values"
+                          " (7100001, '2', 'SF', '多次爽约', '1')"));
+    {
+        TfrmYs_gh gh;
+        gh.SetVisit(prepared);
+        gh.show();
+        QCoreApplication::processEvents();
+        const auto shown = boxes.take();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].kind, -1) << "the detail box";
+        EXPECT_EQ(shown[0].caption, QStringLiteral("提示信息"));
+        EXPECT_EQ(shown[0].text, QStringLiteral("该病人不能挂号:多次爽约"));
+        EXPECT_EQ(gh.CmbGHLB->count(), 0) << "no category for a refused patient";
+    }
+    EXPECT_FALSE(db.inTransaction());
 }
 
 // The western grid's position and body-part columns (YS_SFXSBWFW "Y") take a word of their

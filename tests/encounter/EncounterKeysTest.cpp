@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -139,6 +140,36 @@ TEST_F(EncounterKeysTest, ANumberTypedAndNotConfirmedIsDroppedWhenTheFocusLeaves
     QTest::keyClicks(window->EditBLH, QStringLiteral("42"));
     window->EditGHH->setFocus(Qt::MouseFocusReason);
     EXPECT_EQ(s(window->EditBLH->text()), "R7400001");
+}
+
+// The boxes before the two numbers exclude each other: ticking one unticks the other, and
+// each number's edit shows only while its box is ticked.
+TEST_F(EncounterKeysTest, TheRegistrationAndRecordNumberBoxesExcludeEachOther)
+{
+    open();
+    ASSERT_TRUE(window->ChkGhh->isChecked());
+    ASSERT_FALSE(window->ChkBLH->isChecked());
+    EXPECT_TRUE(window->EditGHH->isVisible());
+    EXPECT_TRUE(window->EditBLH->isVisible()) << "both as laid out until a box is clicked";
+
+    QTest::mouseClick(window->ChkBLH, Qt::LeftButton);
+    EXPECT_TRUE(window->ChkBLH->isChecked());
+    EXPECT_FALSE(window->ChkGhh->isChecked());
+    EXPECT_TRUE(window->EditBLH->isVisible());
+    EXPECT_FALSE(window->EditGHH->isVisible());
+
+    QTest::mouseClick(window->ChkGhh, Qt::LeftButton);
+    EXPECT_TRUE(window->ChkGhh->isChecked());
+    EXPECT_FALSE(window->ChkBLH->isChecked());
+    EXPECT_TRUE(window->EditGHH->isVisible());
+    EXPECT_FALSE(window->EditBLH->isVisible());
+
+    // Unticking the ticked box ticks the other.
+    QTest::mouseClick(window->ChkGhh, Qt::LeftButton);
+    EXPECT_FALSE(window->ChkGhh->isChecked());
+    EXPECT_TRUE(window->ChkBLH->isChecked());
+    EXPECT_TRUE(window->EditBLH->isVisible());
+    EXPECT_FALSE(window->EditGHH->isVisible());
 }
 
 }  // namespace

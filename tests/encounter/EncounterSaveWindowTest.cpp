@@ -10,6 +10,9 @@
 #include "record/DiagnosisGrids.h"
 #include "record/RecordPage.h"
 #include "record/TfrmICDBM.h"
+#include "outside/OutsideLibrary.h"
+#include "support/BuildFolders.h"
+#include "support/ChipCardReader.h"
 #include "support/GridCells.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestLogin.h"
@@ -18,7 +21,9 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFile>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
@@ -125,16 +130,61 @@ protected:
     {
         return journal.scalar(sql, values).toString().trimmed();
     }
-    // One line typed from the drug's pinyin to its duration.
-    void writeLine(int row, const char* pinyin, const char* dose, const char* days)
+    // One line typed from the drug's pinyin to its duration (taken by mouth unless another
+    // usage's pinyin is given).
+    void writeLine(int row, const char* pinyin, const char* dose, const char* days, const char* usage = "kf")
     {
         TDictGrid* g = western->DBgEhXYCF;
         pick(g, row, 1, QString::fromLatin1(pinyin), western->IptEdtXyyp);
         EXPECT_EQ(g->currentIndex().column(), 3) << "on to the dose";
         typeCell(g, row, 3, QString::fromLatin1(dose));
-        pick(g, row, 5, QStringLiteral("kf"), western->IptEdtXyyf);
+        pick(g, row, 5, QString::fromLatin1(usage), western->IptEdtXyyf);
         pick(g, row, 6, QStringLiteral("mrsc"), western->IptEdtXypc);
         typeCell(g, row, 7, QString::fromLatin1(days));
+    }
+
+    // The usage "静脉滴注" (jmdz) brings one 静脉输液 (97901) per drug group, priced 5 yuan by
+    // its charge item; and away again with the visit's requests.
+    void insertInfusionRule()
+    {
+        journal.exec(QStringLiteral("insert into BM_YPYF00 (YFID00, YPYFMC, PYSM00, WBSM00) values ('2', '静脉滴注', 'jmdz', "
+                                    "'jmdz')"));
+        journal.exec(QStringLiteral("insert into BM_ZLZD00 (ZLXMID, ZLXMJC, DW0000) values (97901, '静脉输液', '次')"));
+        journal.exec(QStringLiteral("insert into MZ_DCXMGZ (ID0000, CSLY00, LYXMID, XMLB00, DCXMID, CJFS00, SL0000) values "
+                                    "(97901, '0', '2', 1, 97901, '0', 1)"));
+        journal.exec(QStringLiteral("insert into BM_YYSFXM (SFXMID, XMMC00, SFJE00, JSXM00) values (97901, '静脉输液费', 5, "
+                                    "'0')"));
+        journal.exec(QStringLiteral("insert into XT_ZLSFGX (ZLXMID, SFXMID, MZZYBZ) values (97901, 97901, '2')"));
+    }
+    void deleteInfusionRule()
+    {
+        for (const char* t : {"YJ_YWJJ00", "YJ_YWMX00"})
+            journal.exec(QStringLiteral("delete from %1 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where ZYGHID=?)")
+                             .arg(QString::fromLatin1(t)),
+                         {SaveGhid});
+        journal.exec(QStringLiteral("delete from YJ_YW0000 where ZYGHID=?"), {SaveGhid});
+        journal.exec(QStringLiteral("delete from MZ_DCXMGZ where ID0000=97901"));
+        journal.exec(QStringLiteral("delete from XT_ZLSFGX where ZLXMID=97901"));
+        journal.exec(QStringLiteral("delete from BM_YYSFXM where SFXMID=97901"));
+        journal.exec(QStringLiteral("delete from BM_ZLZD00 where ZLXMID=97901"));
+        journal.exec(QStringLiteral("delete from BM_YPYF00 where YFID00='2'"));
+    }
+
+    // The fake chronic-disease library beside the program; its calls are logged to the
+    // file answered.
+    QString installChronicLibrary()
+    {
+        const QString library = OutsideLibraryPath(QStringLiteral("Chronicdisease.dll"));
+        QFile::remove(library);
+        EXPECT_TRUE(QFile::copy(FakesFolder() + QStringLiteral("/fake_Chronicdisease.so"), library));
+        const QString calls = dir.filePath(QStringLiteral("calls.log"));
+        qputenv("MZYS_FAKE_LOG", QFile::encodeName(calls));
+        return calls;
+    }
+    static void removeChronicLibrary()
+    {
+        QFile::remove(OutsideLibraryPath(QStringLiteral("Chronicdisease.dll")));
+        qunsetenv("MZYS_FAKE_LOG");
     }
 
     DbSession& journal = module.Journal;
@@ -321,6 +371,346 @@ TEST_F(EncounterSaveWindowTest, ADiagnosisFromTheClassButtonIsSavedBesideTheType
                     "where GHID00=? and SFXYZD='1'",
                     {SaveGhid})),
               "J20.900 急性支气管炎, J06.900 急性上呼吸道感染");
+}
+
+// A usage that brings a treatment request (an infusion its 静脉输液) brings it in the
+// prescription's own save: another workstation sees the request beside the prescription,
+// committed with it, requested and ready to be charged and executed; a second save of the
+// prescription keeps one such request, not two.
+TEST_F(EncounterSaveWindowTest, AnInfusionPrescriptionBringsItsDerivedRequestInTheSameSave)
+{
+    const auto cleanup = qScopeGuard([this] { deleteInfusionRule(); });
+    insertInfusionRule();
+    open();
+    click(C::TBtnAdd);
+    const QString number = western->number->text().trimmed();
+    writeLine(0, "amx", "0.5", "5", "jmdz");
+    ASSERT_EQ(s(cell(0, "YFMC")), "静脉滴注");
+    click(C::TBtnSave);
+    EXPECT_EQ(boxes.pending(), 0u);
+    ASSERT_EQ(visit().EditFlagWestern, 0) << "saved";
+    EXPECT_FALSE(his.inTransaction());
+
+    const QString derived = QStringLiteral(
+        "select string_agg(ZLXMJC||':'||SL0000::float8||':'||XMZT00||':'||DCBZ00||':'||ZYGHID||':'||trim(ZYHGHH)||':'||"
+        "ZJE000::float8, ',') from YJ_YW0000 where trim(YZCFID)=?");
+    EXPECT_EQ(s(one(derived, {number})), "静脉输液:1:0:1:7400001:740001:5")
+        << "one infusion for the one group, under the visit, priced for the desk";
+    EXPECT_EQ(one("select count(*) from YJ_YWMX00 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where trim(YZCFID)=?)",
+                  {number}),
+              "1");
+    EXPECT_EQ(one("select count(distinct pg_xact_commit_timestamp(xmin)) from (select xmin from YS_CFXXB0 where "
+                  "CFLSH0=? union all select xmin from YJ_YW0000 where trim(YZCFID)=?) t",
+                  {number, number}),
+              "1")
+        << "the prescription and its request in one commit";
+
+    // Modified and saved again: the request still requested is derived anew, not doubled.
+    click(C::TBtnEdit);
+    ASSERT_EQ(visit().EditFlagWestern, 1);
+    click(C::TBtnSave);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(s(one(derived, {number})), "静脉输液:1:0:1:7400001:740001:5");
+    EXPECT_EQ(one("select count(*) from YJ_YWJJ00 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where trim(YZCFID)=?)",
+                  {number}),
+              "1")
+        << "its one price line, not two";
+    // Priced again as the pricing window does: still the one fee.
+    journal.exec(QStringLiteral("select SP_YJ_YWJJ00_NOCOMMIT(YJDJH0, 1) from YJ_YW0000 where trim(YZCFID)=?"), {number});
+    EXPECT_EQ(s(one(derived, {number})), "静脉输液:1:0:1:7400001:740001:5") << "the item's own row is no second charge";
+}
+
+// With YS_SYHZSLYPSFTSZYSY "Y" the doctor is asked whether the infusion is given at the
+// hospital, while the save holds no row (its unit rolled back, written again after the
+// answer); No keeps the prescription with no execution at the hospital in both copies and
+// no infusion request to charge.
+TEST_F(EncounterSaveWindowTest, AnInfusionGivenElsewhereBringsNoRequest)
+{
+    const auto cleanup = qScopeGuard([this] { deleteInfusionRule(); });
+    insertInfusionRule();
+    WsParams.YS_SYHZSLYPSFTSZYSY = QStringLiteral("Y");
+    open();
+    click(C::TBtnAdd);
+    const QString number = western->number->text().trimmed();
+    writeLine(0, "amx", "0.5", "5", "jmdz");
+    bool inTransaction = true;
+    boxes.onShow([&] { inTransaction = his.inTransaction(); });
+    boxes.answer(IMessageBoxes::No);
+    click(C::TBtnSave);
+    const auto asked = boxes.expectOne(IMessageBoxes::Question,
+                                       QStringLiteral("该处方有输液或注射类处方,是否在医院输液或注射?"));
+    EXPECT_EQ(s(asked.caption), "询问");
+    EXPECT_FALSE(inTransaction) << "nothing held while the doctor answers";
+    ASSERT_EQ(visit().EditFlagWestern, 0) << "saved";
+    EXPECT_EQ(one("select count(*) from YJ_YW0000 where trim(YZCFID)=?", {number}), "0");
+    EXPECT_EQ(one("select string_agg(ZXCS00::float8::text, ',') from YS_CFMX00 where trim(CFLSH0)=?", {number}), "0");
+    EXPECT_EQ(one("select string_agg(ZXCS00::float8::text, ',') from YF_MZCFMX where trim(CFLSH0)=?", {number}), "0");
+}
+
+// The hospital's special restrictions of a drug (XT_CFYS "Y", the rules of XT_YPTSXZ): a
+// notice comes after the saved prescription, a refusal saves nothing, and a question is
+// asked with nothing held: No saves nothing and leaves the prescription in edit, Yes
+// saves it.
+TEST_F(EncounterSaveWindowTest, TheSpecialRestrictionsOfADrugAnswerAtTheSave)
+{
+    const auto cleanup = qScopeGuard([this] { journal.exec(QStringLiteral("delete from XT_YPTSXZ where YPNM00=7101")); });
+    WsParams.XT_CFYS = 'Y';
+    struct Case {
+        const char* name;
+        int kind;
+        int answer;  // -1 no question
+        bool saved;
+        int box;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"a notice", 1, -1, true, IMessageBoxes::Warning, "测试:阿莫西林请注意用量"},
+        {"a refusal", 2, -1, false, IMessageBoxes::Error, "错误：测试:阿莫西林请注意用量"},
+        {"a question answered No", 4, IMessageBoxes::No, false, IMessageBoxes::Question, "测试:阿莫西林请注意用量"},
+        {"a question answered Yes", 4, IMessageBoxes::Yes, true, IMessageBoxes::Question, "测试:阿莫西林请注意用量"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        journal.exec(QStringLiteral("delete from XT_YPTSXZ where YPNM00=7101"));
+        journal.exec(QStringLiteral("insert into XT_YPTSXZ (YPNM00, XZLX00, TSXX00) values (7101, ?, '测试:阿莫西林请注意用量')"),
+                     {c.kind});
+        open();
+        click(C::TBtnAdd);
+        const QString number = western->number->text().trimmed();
+        writeLine(0, "amx", "0.5", "5");
+        bool inTransaction = false;
+        boxes.onShow([&] { inTransaction = inTransaction || his.inTransaction(); });
+        if (c.answer >= 0)
+            boxes.answer(IMessageBoxes::Answer(c.answer));
+        click(C::TBtnSave);
+        boxes.expectOne(c.box, QString::fromUtf8(c.shown));
+        EXPECT_FALSE(inTransaction);
+        EXPECT_EQ(one("select count(*) from YS_CFXXB0 where trim(CFLSH0)=?", {number}), c.saved ? "1" : "0");
+        EXPECT_EQ(visit().EditFlagWestern, c.saved ? 0 : 2);
+        boxes.onShow({});
+        closeWindow();
+        CleanSaveVisitRows(journal);
+        InsertSaveVisitRows(journal);
+    }
+}
+
+// With the card check on (MZYS_CKPCPD "1") the visit of a chip-card registration is saved
+// only while the patient's own card is at the reader: another card writes nothing and the
+// prescription stays in edit with its line; the own card saves it.
+TEST_F(EncounterSaveWindowTest, AChipCardPatientsVisitIsSavedOnlyWithHisCard)
+{
+    ChipCardReader reader(journal, dir);
+    reader.addCard(QStringLiteral("1100001740001"), QStringLiteral("9100001740001"), QStringLiteral("F74001"),
+                   SavePatient);
+    reader.addCard(QStringLiteral("1100001740099"), QStringLiteral("9100001740099"), QStringLiteral("F74099"),
+                   QVariant());
+    WsParams.MZYS_CKPCPD_1 = true;
+    open();
+    click(C::TBtnAdd);
+    const QString number = western->number->text().trimmed();
+    writeLine(0, "amx", "0.5", "5");
+
+    reader.read(QStringLiteral("1100001740099"), QStringLiteral("9100001740099"));
+    click(C::TBtnSave);
+    QStringList shown;
+    for (const auto& box : boxes.take())
+        shown << box.text;
+    EXPECT_EQ(s(shown.join(u'|')), "此卡不是该病人的卡|无卡不能保存！");
+    EXPECT_EQ(visit().EditFlagWestern, 2) << "still being written";
+    EXPECT_EQ(western->Lines().rowCount(), 1);
+    EXPECT_EQ(one("select count(*) from YS_CFXXB0 where trim(CFLSH0)=?", {number}), "0");
+    EXPECT_EQ(one("select THBZ00 from SF_BRXXB0 where GHID00=?", {SaveGhid}), "1");
+    EXPECT_FALSE(his.inTransaction());
+
+    reader.read(QStringLiteral("1100001740001"), QStringLiteral("9100001740001"));
+    click(C::TBtnSave);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(visit().EditFlagWestern, 0);
+    EXPECT_EQ(one("select count(*) from YS_CFXXB0 where trim(CFLSH0)=?", {number}), "1");
+    EXPECT_EQ(one("select THBZ00 from SF_BRXXB0 where GHID00=?", {SaveGhid}), "2");
+}
+
+// While the prescription is being written, 上一诊/下一诊 on the record page neither
+// browses nor quotes: "请先保存刚才的操作", the prescription comes forward, and the record
+// page and the visit's diagnoses stay those of the open visit.
+TEST_F(EncounterSaveWindowTest, TheVisitButtonsWaitForThePrescriptionBeingWritten)
+{
+    const auto cleanup = qScopeGuard([this] {
+        journal.exec(QStringLiteral("delete from YS_BRZDXX where GHID00=7399001"));
+        journal.exec(QStringLiteral("delete from YS_BRBQB0 where GHID00=7399001"));
+        journal.exec(QStringLiteral("delete from SF_BRXXB0 where GHID00=7399001"));
+    });
+    // An earlier visit of the patient with its record and a diagnosis.
+    journal.exec(QStringLiteral("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, GHSJ00, GHKS00, JZKS00, "
+                                "JZYS00, GHLBMC, XM0000) values (7399001, '739901', ?, '2', '20200101', '08:00:00', 101, "
+                                "101, 1001, '普通', '王小明')"),
+                 {SavePatient});
+    journal.exec(QStringLiteral("insert into YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000, JZYS00) values "
+                                "(nextval('SQ_YS_BRBQB0_BRBQID'), 7399001, '739901', '旧病历', 1001)"));
+    journal.exec(QStringLiteral("insert into YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ZDMC00, SFXYZD, JZYS00) values "
+                                "(nextval('SQ_YS_BRZDXX_ZDXXID'), 7399001, '739901', '3', '旧诊断', '1', 1001)"));
+    open();
+    click(C::TBtnAdd);
+    writeLine(0, "amx", "0.5", "5");
+    clickSheet(PageTag::Record);
+    ASSERT_EQ(window->ActiveTag(), PageTag::Record);
+    for (C button : {C::TBtnPrev, C::TBtnLast}) {
+        SCOPED_TRACE(s(EncounterCommandName(button)));
+        clickSheet(PageTag::Record);
+        QTest::mouseClick(window->Button(button), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        boxes.expectOne(IMessageBoxes::Plain, QStringLiteral("请先保存刚才的操作"));
+        EXPECT_EQ(window->ActiveTag(), PageTag::Western) << "the prescription comes forward";
+        EXPECT_TRUE(visit().CurOperYwdh.RecordId.isNone() || visit().CurOperYwdh.RecordId == DbId(SaveGhid))
+            << "the record page stays on the open visit";
+        EXPECT_EQ(window->Diagnoses().Western().rowCount(), 0) << "no diagnosis of the earlier visit";
+        EXPECT_EQ(visit().EditFlagWestern, 2);
+    }
+}
+
+// A card patient's money after the save and after a deletion: the visit's unpaid total is
+// worked out again, the doctor is told what the balance does not cover, the header shows
+// " 未记帐费用:…元" and the summary page the amount to pay in; after the prescription is
+// deleted all of it follows.
+TEST_F(EncounterSaveWindowTest, TheUnpaidTotalIsShownAfterTheSaveAndAfterADeletion)
+{
+    const auto cleanup = qScopeGuard([this] {
+        journal.exec(QStringLiteral("delete from SF_BRZHXX where BRID00=?"), {SavePatient});
+    });
+    journal.exec(QStringLiteral("insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, KYJE00) values (?, 1, 10, 10)"),
+                 {SavePatient});
+    WsParams.MZYS_CFLR_TSBJJE = 'Y';
+    open();
+    AddSummaryPage(*window);
+    visit().CurGhxx.CardKind = '1';
+    visit().CurBrxx.ZYE000 = visit().CurBrxx.ZYE001 = visit().CurBrxx.KYJE00 = Money::fromYuan(10);
+    visit().CurBrxx.YBMC00 = QStringLiteral("自费");
+    click(C::TBtnAdd);
+    writeLine(0, "amx", "0.5", "5");
+    click(C::TBtnSave);
+    boxes.expectOne(IMessageBoxes::Warning,
+                    QStringLiteral("本次挂号未记账费用总额为:15.62,病人账户余额为:10,病人应该补交金额:5.62"));
+    ASSERT_EQ(visit().EditFlagWestern, 0);
+    EXPECT_EQ(visit().State.FVisitUnpaid, Money::parseOr0(QStringLiteral("15.62")));
+    const QString afterSave = window->EditBRXX->text();
+    EXPECT_TRUE(afterSave.startsWith(QStringLiteral("王小明 男"))) << s(afterSave);
+    EXPECT_TRUE(afterSave.endsWith(QStringLiteral(" 余额:10 费别:自费 未记帐费用:15.62元"))) << s(afterSave);
+    clickSheet(PageTag::Summary);
+    auto* bjje = window->findChild<QLineEdit*>(QStringLiteral("Editbjje"));
+    ASSERT_NE(bjje, nullptr);
+    EXPECT_TRUE(bjje->isVisible());
+    EXPECT_EQ(s(bjje->text()), "5.62");
+
+    clickSheet(PageTag::Western);
+    boxes.answer(IMessageBoxes::Yes);
+    click(C::TBtnDel);
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("删除当前西药处方，真的吗?"));
+    EXPECT_EQ(one("select count(*) from YS_CFXXB0 where GHID00=?", {SaveGhid}), "0");
+    EXPECT_EQ(visit().State.FVisitUnpaid, Money());
+    EXPECT_TRUE(window->EditBRXX->text().endsWith(QStringLiteral(" 未记帐费用:0元"))) << s(window->EditBRXX->text());
+    clickSheet(PageTag::Summary);
+    EXPECT_FALSE(bjje->isVisible()) << "nothing left to pay in";
+}
+
+// What follows a western prescription's save, in the order the doctor meets it: without
+// an appointment on the record ("不预约") the appointment question takes him to the record
+// (YS_XCYCFKJHSFTSDJYYXX), then the next visit's booking is offered (YS_SFTSJXXCYY), and
+// a chronic patient's registration is sent (YS_SFSYMXBJK "Y"); nothing of it before the
+// prescription is committed.
+TEST_F(EncounterSaveWindowTest, TheSaveIsFollowedByTheAppointmentAndChronicSteps)
+{
+    const QString calls = installChronicLibrary();
+    const auto cleanup = qScopeGuard([] { removeChronicLibrary(); });
+    systemParameter("YS_XCYCFKJHSFTSDJYYXX", QStringLiteral("Y"));
+    WsParams.YS_SFTSJXXCYY = QStringLiteral("Y");
+    WsParams.YS_SFSYMXBJK = QStringLiteral("Y");
+    open();
+    window->PageSettings().appointmentKindNames = {QStringLiteral("不预约"), QStringLiteral("复诊预约")};
+    window->PageSettings().appointmentKindCodes = {QStringLiteral("00"), QStringLiteral("01")};
+    window->ApplyPageSettings();
+    clickSheet(PageTag::Western);
+    click(C::TBtnAdd);
+    writeLine(0, "amx", "0.5", "5");
+    QString committedWhenAsked;
+    boxes.onShow([&] {
+        if (committedWhenAsked.isEmpty())
+            committedWhenAsked = one("select count(*) from YS_CFXXB0 where GHID00=?", {SaveGhid});
+    });
+    boxes.answer(IMessageBoxes::Yes);
+    boxes.answer(IMessageBoxes::No);
+    click(C::TBtnSave);
+    boxes.onShow({});
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, QStringLiteral("是否要对病人进行预约登记？"));
+    EXPECT_EQ(shown[0].caption, QStringLiteral("预约登记"));
+    EXPECT_EQ(shown[1].text, QStringLiteral("是否为该病人下次看病预约？"));
+    EXPECT_EQ(shown[1].caption, QStringLiteral("询问"));
+    EXPECT_EQ(committedWhenAsked, "1") << "asked after the prescription was committed";
+    EXPECT_EQ(visit().EditFlagWestern, 0);
+    EXPECT_EQ(window->ActiveTag(), PageTag::Record) << "the appointment is entered on the record";
+    QFile log(calls);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString called = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(called.contains(QStringLiteral("CheckMXB")) && called.contains(QStringLiteral("SendMXB"))) << s(called);
+}
+
+// 增加 on the western page waits for what the hospital wants first: the complaint and the
+// history on the record page (YS_BLSFSRBSHZS), a history (YS_LRBSXZ), the chronic-disease
+// registration of a chronic patient (YS_SFSYMXBJK "D", sent once before it refuses).
+TEST_F(EncounterSaveWindowTest, TheAddWaitsForTheRecordAndTheChronicRegistration)
+{
+    const QString calls = installChronicLibrary();
+    const auto cleanup = qScopeGuard([] { removeChronicLibrary(); });
+    struct Case {
+        const char* name;
+        const char* recordFirst;  // YS_BLSFSRBSHZS
+        char historyCode;         // YS_LRBSXZ
+        const char* chronic;      // YS_SFSYMXBJK
+        const char* complaint;
+        const char* history;
+        IMessageBoxes::Kind kind;
+        const char* shown;
+        int tag;  // the page in front afterwards
+    };
+    const Case cases[] = {
+        {"no complaint", "Y", '0', "N", "", "", IMessageBoxes::Information,
+         "对不起，系统要求你先在病历界面录入主诉并保存后，才继续此操作！", PageTag::Western},
+        {"no history", "Y", '0', "N", "咳嗽", "", IMessageBoxes::Information,
+         "对不起，系统要求你先在病历界面录入病史并保存后，才继续此操作！", PageTag::Western},
+        {"a history before orders", "N", '1', "N", "咳嗽", "", IMessageBoxes::Information,
+         "对不起，系统要求你先录入病人病史并保存后，才继续此操作！", PageTag::Record},
+        {"a chronic patient", "N", '0', "D", "", "", IMessageBoxes::Warning,
+         "该病人为慢性病患者，请先完整录入慢性病信息并发送后再进行此操作！", PageTag::Western},
+    };
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        systemParameter("YS_BLSFSRBSHZS", QString::fromLatin1(c.recordFirst));
+        WsParams.YS_LRBSXZ = c.historyCode;
+        WsParams.YS_SFSYMXBJK = QString::fromLatin1(c.chronic);
+        sheet->REdtZs->setText(QString::fromUtf8(c.complaint));
+        sheet->REdtBs->setPlainText(QString::fromUtf8(c.history));
+        clickSheet(PageTag::Western);
+        QFile::remove(calls);
+        click(C::TBtnAdd);
+        boxes.expectOne(c.kind, QString::fromUtf8(c.shown));
+        EXPECT_EQ(visit().EditFlagWestern, 0) << "no prescription started";
+        EXPECT_EQ(window->ActiveTag(), c.tag);
+        if (QString::fromLatin1(c.chronic) == QStringLiteral("D")) {
+            QFile log(calls);
+            ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("SendMXB")))
+                << "the registration is sent before the refusal";
+        }
+    }
+    // With nothing asked for, the prescription starts.
+    systemParameter("YS_BLSFSRBSHZS", QStringLiteral("N"));
+    WsParams.YS_LRBSXZ = '0';
+    WsParams.YS_SFSYMXBJK = QStringLiteral("N");
+    clickSheet(PageTag::Western);
+    click(C::TBtnAdd);
+    EXPECT_EQ(visit().EditFlagWestern, 2);
 }
 
 TEST_F(EncounterSaveWindowTest, AChargedOrAnotherDoctorsPrescriptionIsNotOpenedForChange)

@@ -2,6 +2,7 @@
 // sheet turned to, 增加, an item picked in the lookup over the cell, a second line by Enter,
 // 保存 through the visit's one save, and the window opened again on the visit.
 #include "EncounterWindowFixture.h"
+#include "TreatmentItems.h"
 #include "support/BuildFolders.h"
 #include "print/TFrm_Tpl_Preview.h"
 #include "core/ProgramFolder.h"
@@ -12,9 +13,9 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QFile>
-#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -28,27 +29,16 @@ protected:
         EncounterWindowFixture::SetUp();
         for (const char* t : {"YJ_YWJJ00", "YJ_YWMX00", "YJ_YW0000"})
             db.exec(QStringLiteral("delete from ") + QString::fromLatin1(t));
-        db.exec("delete from XT_ZLSFGX where ZLXMID between 96001 and 96099");
-        db.exec("delete from BM_YYSFXM where SFXMID between 97001 and 97099");
-        db.exec("delete from BM_ZLXMMX where SJXMID between 96001 and 96099");
         db.exec("delete from SF_BRXXB0 where GHID00 = 990001");
-        db.exec("delete from BM_ZLZD00 where ZLXMID between 96001 and 96099");
-        db.exec("delete from BM_BMBM00 where BMBH00 in (101, 202)");
+        db.exec("delete from BM_BMBM00 where BMBH00 = 101");
         db.exec("delete from BM_BRXXB0 where BRID00 = 300001");
-        db.exec("insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00) values (101, '内科', '1'), (202, '治疗室', '5')");
+        InsertTreatmentItems(db);
+        db.exec("insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00) values (101, '内科', '1')");
         db.exec("insert into BM_BRXXB0 (BRID00, BRXM00, BRXB00, BRCSRQ, FBBH00) values (300001, '陈明', '男', "
                 "'19800101', '1')");
         db.exec("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, THBZ00, GHRQ00, GHLB00, GHLBMC, GHKS00, JZKS00, "
                 "JZYS00) values (990001, '990001', 300001, '1', '1', to_char(localtimestamp, 'YYYYMMDD'), 1, '普通', "
                 "101, 101, 0)");
-        db.exec("insert into BM_ZLZD00 (ZLXMID, ZLXMJC, ZLXMBH, LBBZ00, LBBH00, JCLBID, DW0000, PYSM00, DLKSZX, "
-                "ZXKS00) values (96001, '静脉注射', 'ZL01', '1', '5', 0, '次', 'JMZS', 'N', 202), "
-                "(96006, '清创缝合', 'ZL04', '1', '5', 0, '次', 'QCFH', 'N', 202), "
-                "(96061, '清创', 'ZL0401', '1', '5', 0, '次', 'QC', 'N', 0)");
-        db.exec("insert into BM_ZLXMMX (SJXMID, ZXMID0, ZXMBH0, GDXMBZ) values (96006, 96061, '01', 'Y')");
-        db.exec("insert into BM_YYSFXM (SFXMID, XMMC00, SFJE00, JSXM00) values (97001, '静脉注射费', 5, '0'), "
-                "(97009, '清创缝合费', 30, '0')");
-        db.exec("insert into XT_ZLSFGX (ZLXMID, SFXMID, MZZYBZ) values (96001, 97001, '2'), (96006, 97009, '2')");
         db.commit();
     }
 
@@ -59,13 +49,10 @@ protected:
         TestSession cleaner(QStringLiteral("other_items_cleanup"), true);
         for (const char* t : {"YJ_YWJJ00", "YJ_YWMX00", "YJ_YW0000"})
             cleaner.exec(QStringLiteral("delete from ") + QString::fromLatin1(t));
-        cleaner.exec("delete from XT_ZLSFGX where ZLXMID between 96001 and 96099");
-        cleaner.exec("delete from BM_YYSFXM where SFXMID between 97001 and 97099");
-        cleaner.exec("delete from BM_ZLXMMX where SJXMID between 96001 and 96099");
-        cleaner.exec("delete from BM_ZLZD00 where ZLXMID between 96001 and 96099");
+        DeleteTreatmentItems(cleaner);
         cleaner.exec("delete from SF_BRXXB0 where GHID00 = 990001");
         cleaner.exec("delete from BM_BRXXB0 where BRID00 = 300001");
-        cleaner.exec("delete from BM_BMBM00 where BMBH00 in (101, 202)");
+        cleaner.exec("delete from BM_BMBM00 where BMBH00 = 101");
     }
 
     TfrmYS_CFLR& openOnVisit()
@@ -91,20 +78,7 @@ protected:
         FAIL() << "no other-items sheet";
     }
     TOtherItemsPage* otherPage() { return window->findChild<TOtherItemsPage*>(QStringLiteral("tsQTXM")); }
-    void pickItem(TOtherItemsPage* p, const QString& typed, int item)
-    {
-        QTest::keyClicks(p->DBgEHYW, typed.left(1));
-        ASSERT_TRUE(p->IptEdtZLXMMC->isVisible());
-        auto q = db.exec("select ZLXMJC, ZLXMID, DW0000, ZLXMBH, PYSM00, WBSM00, BZ0000, SFJE00, ZFBL00, YBLBMC, BH0000, "
-                         "NBLBMC, NBZFBL, LBBH00, JCLBID from VW_BQ_FBFYYZ where ZLXMID = ?",
-                         {item});
-        ASSERT_TRUE(q.next());
-        QStringList values;
-        for (int c = 0; c < 15; ++c)
-            values << q.text(c);
-        p->IptEdtZLXMMC->SelectedValues = values;
-        QTest::keyClick(p->IptEdtZLXMMC, Qt::Key_Return);
-    }
+    void pickItem(TOtherItemsPage* p, const QString& typed, int item) { PickTreatmentItem(p, db, typed, item); }
     void click(C c) { window->Button(c)->click(); }
     QString committed(const QString& sql)
     {
@@ -156,8 +130,105 @@ TEST_F(OtherItemsWindowTest, TwoItemsAreSavedInOneTransactionAndComeBackWithTheV
     EXPECT_EQ(otherPage()->Items().open().rowCount(), 2) << "both are there when the visit is opened again";
 }
 
+// 上一单 while treatments are being ordered: the requests of the patient's earlier visit
+// come in as lines of the edit (the empty line the add began goes), and the save makes
+// them requests of this visit under numbers of their own; the earlier visit keeps its own.
+TEST_F(OtherItemsWindowTest, AnEarlierVisitsTreatmentsAreQuotedAndSavedAsThisVisits)
+{
+    const auto cleanup = qScopeGuard([] {
+        TestSession cleaner(QStringLiteral("other_items_quote_cleanup"), true);
+        cleaner.exec("delete from SF_BRXXB0 where GHID00 = 989001");
+    });
+    db.exec("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, THBZ00, GHRQ00, GHLB00, GHLBMC, GHKS00, JZKS00, "
+            "JZYS00) values (989001, '989001', 300001, '1', '2', '20200101', 1, '普通', 101, 101, 1002)");
+    db.exec("insert into YJ_YW0000 (YJDJH0, ZYGHID, ZYHGHH, BRID00, MZZYBZ, ZLXMID, ZLXMJC, DW0000, SL0000, YJKSBH, "
+            "KDYS00, KDYSXM, KDKSBH, XMZT00, ZJE000, DCBZ00, JZBZ00) values ('Q000000001', 989001, '989001', 300001, "
+            "'0', 96006, '清创缝合', '次', 1, 202, 1002, '李芳', 101, '2', 30, '0', 'N')");
+    db.commit();
+    openOnVisit();
+    visit().CurBrxx.BRBLH0 = QStringLiteral("R300001");
+    turnToOtherItems();
+    TOtherItemsPage* p = otherPage();
+    ASSERT_NE(p, nullptr);
+    click(C::TBtnAdd);
+    ASSERT_EQ(visit().EditFlagOther, 2);
+    ASSERT_TRUE(window->Button(C::TBtnPrev)->isEnabled());
+    QTest::mouseClick(window->Button(C::TBtnPrev), Qt::LeftButton);
+    EXPECT_EQ(boxes.pending(), 0u);
+    ASSERT_EQ(p->Items().open().rowCount(), 1) << "the empty line went, the quoted one came";
+    EXPECT_EQ(p->Items().text(0, "ZLXMJC"), QStringLiteral("清创缝合"));
+    EXPECT_EQ(p->Items().text(0, "YJMXZT"), QStringLiteral("1"));
+    EXPECT_EQ(p->EditYJDJH->text().trimmed(), QStringLiteral("Q000000001"));
+    EXPECT_EQ(p->EditXMKDYS->text().trimmed(), QStringLiteral("李芳"));
+
+    // No earlier visit with treatments: the button gives up.
+    QTest::mouseClick(window->Button(C::TBtnPrev), Qt::LeftButton);
+    EXPECT_FALSE(window->Button(C::TBtnPrev)->isEnabled());
+    EXPECT_TRUE(window->Button(C::TBtnLast)->isEnabled());
+    EXPECT_EQ(p->Items().open().rowCount(), 1);
+
+    click(C::TBtnSave);
+    EXPECT_EQ(boxes.pending(), 0u);
+    ASSERT_EQ(visit().EditFlagOther, 0) << "saved";
+    EXPECT_EQ(committed("select string_agg(ZLXMJC || ':' || XMZT00 || ':' || KDYS00 || ':' || ZYGHID, ',' order by "
+                        "YJDJH0) from YJ_YW0000 where YJDJH0 <> 'Q000000001'"),
+              "清创缝合:0:1001:990001")
+        << "a request of this visit, by this doctor, to be charged";
+    EXPECT_EQ(committed("select XMZT00 || ':' || ZYGHID from YJ_YW0000 where YJDJH0 = 'Q000000001'"), "2:989001");
+}
+
 // "诊疗申请单打印" prints the request in hand on the layout beside the program; without the
 // layout the user is told and nothing prints.
+// A treatment whose restriction asks the doctor (answer 4): the question comes from 保存
+// while the window's connection holds nothing (seen from a second connection: no write
+// of its is open and nothing is committed); No leaves the line in edit and no request,
+// Yes writes the request again and commits it.
+TEST_F(OtherItemsWindowTest, TheRestrictionsQuestionIsAskedWithNothingHeld)
+{
+    const auto cleanup = qScopeGuard([] {
+        TestSession cleaner(QStringLiteral("other_items_restriction_cleanup"), true);
+        cleaner.exec("delete from XT_YJTSXZ where ZLXMID = 96001");
+    });
+    {
+        TestSession admin(QStringLiteral("other_items_restriction"), true);
+        admin.exec("delete from XT_YJTSXZ where ZLXMID = 96001");
+        admin.exec("insert into XT_YJTSXZ (ZLXMID, XZLX00, ZDSL00, TSXX00) values (96001, 4, NULL, '注射须经审批')");
+    }
+    openOnVisit();
+    turnToOtherItems();
+    TOtherItemsPage* p = otherPage();
+    ASSERT_NE(p, nullptr);
+    const QString backend = db.scalar(QStringLiteral("select pg_backend_pid()")).toString();
+    click(C::TBtnAdd);
+    pickItem(p, "J", 96001);
+
+    for (const IMessageBoxes::Answer answer : {IMessageBoxes::No, IMessageBoxes::Yes}) {
+        SCOPED_TRACE(answer == IMessageBoxes::Yes ? "Yes" : "No");
+        QString heldWhileAsked, rowsWhileAsked;
+        boxes.onShow([&] {
+            heldWhileAsked = committed(QStringLiteral("select count(*) from pg_locks where pid = ") + backend +
+                                       QStringLiteral(" and locktype = 'transactionid'"));
+            rowsWhileAsked = committed(QStringLiteral("select count(*) from YJ_YW0000"));
+        });
+        boxes.answer(answer);
+        click(C::TBtnSave);
+        boxes.onShow({});
+        const auto shown = boxes.take();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, "注射须经审批");
+        EXPECT_EQ(heldWhileAsked, "0") << "no write of the save is open while the doctor is asked";
+        EXPECT_EQ(rowsWhileAsked, "0");
+        EXPECT_FALSE(db.inTransaction());
+        if (answer == IMessageBoxes::No) {
+            EXPECT_EQ(visit().EditFlagOther, 2) << "the line stays in edit";
+            EXPECT_EQ(committed("select count(*) from YJ_YW0000"), "0");
+        } else {
+            EXPECT_EQ(visit().EditFlagOther, 0);
+            EXPECT_EQ(committed("select string_agg(ZLXMJC || ':' || ZYGHID, ',') from YJ_YW0000"), "静脉注射:990001");
+        }
+    }
+}
+
 TEST_F(OtherItemsWindowTest, TheRequestFormPrintsOnTheLayoutBesideTheProgram)
 {
     const QString layout = ProgramFile(QStringLiteral("诊疗申请单.fr3"));

@@ -5,6 +5,7 @@
 #include "VisitFixture.h"
 #include "outside/OutsideLibrary.h"
 #include "support/BuildFolders.h"
+#include "support/ChipCardReader.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include "registration/TfrmYS_YXGH.h"
@@ -302,6 +303,60 @@ TEST_F(QueuePreRegistrationTest, TheWalletCardIsReadForThePreRegistrationsFee)
     qunsetenv("MZYS_FAKE_WALLET");
     QFile::remove(library);
     commit(QStringLiteral("update BM_BRXXB0 set YBSBK0=NULL where BRID00=7100003"));
+}
+
+// With the card check on, a chip-card registration taken from the queue needs the
+// patient's card at the reader: no card, or another card, gives the patient back to the
+// queue (as waiting, as another workstation sees it) and opens the queue again; his own
+// card opens his visit.
+TEST_F(QueuePreRegistrationTest, AChipCardRegistrationFromTheQueueNeedsThePatientsCard)
+{
+    WsParams.MZYS_CKPCPD_1 = true;
+    ChipCardReader reader(journal, folder);
+    reader.addCard(QStringLiteral("1100001719999"), QStringLiteral("9100001719999"), QStringLiteral("719999"), QVariant());
+    struct Case {
+        const char* name;
+        const char* card;  // the card at the reader; null: none
+        const char* warning;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"no card at the reader", nullptr, nullptr, false},
+        {"another patient's card", "1100001719999", "请检查放入的卡是否是病人:\"王五\"的卡！", false},
+        {"his own card", "1100001710003", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        registerToday(1, 7100003, 101, 1001, 1, QStringLiteral("1"));
+        commit(QStringLiteral("update SF_HZBR00 set PBLX00='0', DLXH00=1, HZXHMC='001', HZLB00=1 where GHID00=8100001"));
+        commit(QStringLiteral("update SF_BRXXB0 set XM0000='王五' where GHID00=8100001"));
+        if (c.card)
+            reader.readAlways(QString::fromLatin1(c.card), QStringLiteral("9") + QString::fromLatin1(c.card).mid(1));
+        else
+            reader.readsNothing();
+        TfrmYS_CFLR& w = openWindow({0, 1});
+        int queueOpened = 0;
+        answerWindows(&queueOpened);
+
+        pressQueueButton(w);
+
+        QStringList shown;
+        for (const auto& box : boxes.take())
+            shown << box.text;
+        if (c.warning) {
+            EXPECT_TRUE(shown.contains(QString::fromUtf8(c.warning))) << s(shown.join(u'|'));
+        }
+        if (c.opened) {
+            EXPECT_TRUE(shown.isEmpty()) << s(shown.join(u'|'));
+        }
+        EXPECT_EQ(queueOpened, c.opened ? 1 : 2) << "the queue opens again after a refusal";
+        EXPECT_EQ(entryState(QStringLiteral("81001")), c.opened ? "1" : "0");
+        EXPECT_EQ(visit().CurGhxx.GHH000.trimmed(), c.opened ? QStringLiteral("81001") : QString());
+        EXPECT_FALSE(db.inTransaction());
+        closeWindow();
+        commit(QStringLiteral("delete from SF_HZBR00 where GHID00=8100001"));
+        commit(QStringLiteral("delete from SF_BRXXB0 where GHID00=8100001"));
+    }
 }
 
 }  // namespace

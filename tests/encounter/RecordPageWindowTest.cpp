@@ -20,6 +20,7 @@
 #include "record/DiagnosisGrids.h"
 #include "record/RecordPage.h"
 #include "support/BuildFolders.h"
+#include "support/ChipCardReader.h"
 #include "templates/CategoryTree.h"
 #include "templates/RecordTemplateDialogs.h"
 #include "templates/SectionTemplateWindows.h"
@@ -948,44 +949,14 @@ TEST_F(RecordDeleteWindowTest, TheOwnRecordGoesWholeAfterTheQuestionAndNothingEl
 // the deletion go on to its question.
 TEST_F(RecordDeleteWindowTest, APatientWithAChipCardMustPresentItBeforeADeletion)
 {
-    const QString script = dir.filePath(QStringLiteral("ick.txt"));
-    qputenv("MZYS_FAKE_ICK", QFile::encodeName(script));
-    qputenv("MZYS_FAKE_LOG", QFile::encodeName(dir.filePath(QStringLiteral("calls.log"))));
-    const QString library = OutsideLibraryPath(QStringLiteral("ICK_DLL.dll"));
-    QFile::remove(library);
-    ASSERT_TRUE(QFile::copy(FakesFolder() + QStringLiteral("/fake_ICK_DLL.so"), library));
-    const auto cleanup = qScopeGuard([this, library] {
-        journal.exec(QStringLiteral("delete from IC_YHXX00 where ICKH00 in ('1100001740001', '1100001740099')"));
-        journal.exec(QStringLiteral("delete from IC_KLDM00 where KLDH00 = 'SLE4442'"));
-        QFile::remove(library);
-        qunsetenv("MZYS_FAKE_ICK");
-        CardReadSource.clear();
-    });
-    journal.exec(QStringLiteral("delete from IC_KLDM00 where KLDH00 = 'SLE4442'"));
-    journal.exec(QStringLiteral("insert into IC_KLDM00 (KLDH00, KLLB00, KHQZBH, KLWBMC, SYBZ00) values "
-                                "('SLE4442', '0', '', '院内IC卡', 1)"));
-    journal.exec(QStringLiteral("insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, BRID00, ZT0000) values "
-                                "('1100001740001', '9100001740001', 'F74001', 'SLE4442', ?, '1'), "
-                                "('1100001740099', '9100001740099', 'F74099', 'SLE4442', NULL, '1')"),
-                 {SavePatient});
-    Login().HospitalID = QStringLiteral("100001");
-    IckSettings = {};
-    IckSettings.COM = QStringLiteral("1;");
-    IckSettings.ICKJ = QStringLiteral("MW-RD-QV;");
-    IckSettings.BRKL = QStringLiteral("SLE4442;");
-    IckSettings.YGKL = IckSettings.YBKL = QStringLiteral("SLE4442");
-    IckSettings.COMIN = IckSettings.AUTOC = IckSettings.AUTOO = IckSettings.CWXSFS = QStringLiteral("0");
-    IckSettings.CWXSSJ = QStringLiteral("2");
-    BuildCardSettings();
-    const auto reads = [&script](const char* line) {
-        QFile f(script);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QByteArray(line) + "\n");
-    };
-    CardReadSource.clear();
+    ChipCardReader reader(journal, dir);
+    reader.addCard(QStringLiteral("1100001740001"), QStringLiteral("9100001740001"), QStringLiteral("F74001"),
+                   SavePatient);
+    reader.addCard(QStringLiteral("1100001740099"), QStringLiteral("9100001740099"), QStringLiteral("F74099"),
+                   QVariant());
     openOwnVisit();
 
-    reads("ICK_DKH|0|1100001740099|9100001740099");
+    reader.read(QStringLiteral("1100001740099"), QStringLiteral("9100001740099"));
     pressDelete();
     QStringList shown;
     for (const auto& box : boxes.take())
@@ -993,7 +964,7 @@ TEST_F(RecordDeleteWindowTest, APatientWithAChipCardMustPresentItBeforeADeletion
     EXPECT_EQ(s(shown.join(u'|')), "此卡不是该病人的卡|无卡不能删除！");
     EXPECT_EQ(rowsOf(SaveGhid), "1,1,1");
 
-    reads("ICK_DKH|0|1100001740001|9100001740001");
+    reader.read(QStringLiteral("1100001740001"), QStringLiteral("9100001740001"));
     boxes.answer(IMessageBoxes::No);
     pressDelete();
     EXPECT_EQ(s(boxes.expectOne(IMessageBoxes::Question, QStringLiteral("真的要删除挂号号为\"740001\"病人的病历?")).caption),
@@ -1090,6 +1061,43 @@ TEST_F(RecordDeleteWindowTest, AFailureInTheMiddleLeavesEveryRowInPlace)
     EXPECT_FALSE(his.inTransaction());
     EXPECT_EQ(rowsOf(SaveGhid), "1,1,1") << "the diagnoses and the record went before the text refused";
     EXPECT_EQ(s(record->REdtZs->text()), "咳嗽三天");
+}
+
+// 上一诊 while the record is browsed shows the earlier visit's record, which cannot be
+// modified or deleted from here; 下一诊 comes back to the open visit, where both can again.
+TEST_F(RecordDeleteWindowTest, AnEarlierRecordIsShownWithModifyAndDeleteOff)
+{
+    openOwnVisit();
+    ASSERT_TRUE(window->Button(C::TBtnEdit)->isEnabled());
+    click(C::TBtnPrev);
+    EXPECT_EQ(visit().CurOperYwdh.RecordId, DbId(7400000));
+    EXPECT_FALSE(window->Button(C::TBtnEdit)->isEnabled());
+    EXPECT_FALSE(window->Button(C::TBtnDel)->isEnabled());
+    click(C::TBtnLast);
+    EXPECT_EQ(visit().CurOperYwdh.RecordId, DbId(SaveGhid));
+    EXPECT_TRUE(window->Button(C::TBtnEdit)->isEnabled());
+    EXPECT_TRUE(window->Button(C::TBtnDel)->isEnabled());
+}
+
+// 上一诊 while the record is being modified quotes the earlier first-visit record into it;
+// the open visit's own record is never quoted into itself, and the record stays in edit.
+TEST_F(RecordDeleteWindowTest, AnEarlierRecordOfTheSameKindIsQuotedIntoTheEdit)
+{
+    journal.exec(QStringLiteral("update YS_BRBQB0 set ZS0000='旧病咳嗽' where GHID00=7400000"));
+    openOwnVisit();
+    click(C::TBtnEdit);
+    ASSERT_EQ(visit().EditFlagRecord, 1);
+    ASSERT_TRUE(window->Button(C::TBtnPrev)->isEnabled());
+    click(C::TBtnPrev);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(s(record->REdtZs->text()), "旧病咳嗽");
+    EXPECT_EQ(visit().EditFlagRecord, 1) << "still being modified";
+    EXPECT_EQ(visit().CurOperYwdh.RecordId, DbId(7400000));
+    click(C::TBtnPrev);
+    EXPECT_FALSE(window->Button(C::TBtnPrev)->isEnabled()) << "no earlier first-visit record";
+    click(C::TBtnLast);
+    EXPECT_FALSE(window->Button(C::TBtnLast)->isEnabled()) << "the open visit is not quoted into itself";
+    EXPECT_EQ(s(record->REdtZs->text()), "旧病咳嗽");
 }
 
 }  // namespace

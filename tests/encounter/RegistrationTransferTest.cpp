@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QInputMethodEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace {
 
@@ -236,6 +237,70 @@ TEST_F(RegistrationTransferTest, UnderTheScheduleOnlyADoctorOnDutyWithQuotaLeftT
         EXPECT_EQ(registrationRow().value(1), c.moves ? "102" : "101");
     }
     commit(QStringLiteral("delete from SF_YSGHHB where GHHBID=7100901"));
+}
+
+// With numbered slots (YS_HSGHXZHZXH "Y") the registration takes the target schedule's
+// next number after the last one taken, for the patient and in its queue entry; a schedule
+// whose last number is taken refuses with "该医生排班序号已满！!" and moves nothing.
+TEST_F(RegistrationTransferTest, TheTargetScheduleGivesItsNextFreeNumber)
+{
+    WsParams.YS_HSZYGH = 'Y';
+    WsParams.YS_HSGHXZHZXH = 'Y';
+    const auto cleanup = qScopeGuard([this] {
+        commit(QStringLiteral("delete from YS_HBHZXH where GHHBID=7100901"));
+        commit(QStringLiteral("delete from SF_YSGHHB where GHHBID=7100901"));
+    });
+    commit(QStringLiteral("insert into SF_YSGHHB (GHHBID, GHKSBH, GHYSBH, GHMZSJ, GHQSSJ, GHJSSJ, GHXHS0, GHYGHS,"
+                          " TZBZ00, SFZJGH) values (7100901, 102, 7100901, to_char(localtimestamp,'YYYYMMDD'),"
+                          " '00:00:00', '23:59:59', 20, 1, '0', '0')"));
+    commit(QStringLiteral("insert into YS_HBHZXH (GHHBID, HZXH00, BRID00, BRXM00, YYBZ00) values"
+                          " (7100901, 1, 7100002, '李四', '1'), (7100901, 2, null, null, '1'),"
+                          " (7100901, 3, null, null, '1')"));
+    TransferredRegistration reg;
+    reg.GHID00 = QStringLiteral("8100001");
+    reg.BRID00 = QStringLiteral("7100001");
+    reg.BRXM00 = QStringLiteral("张三");
+    reg.GHH000 = QStringLiteral("81001");
+    reg.GHLBMC = QStringLiteral("普通门诊");
+    const TransferTarget target{102, QStringLiteral("外科"), 7100901, QStringLiteral("周医生")};
+    const TransferOutcome moved = TransferRegistration(db, reg, target, false);
+    EXPECT_TRUE(moved.done);
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(journal.scalar(QStringLiteral("select HZXH00 from SF_HZBR00 where GHID00=8100001")).toInt(), 2);
+    EXPECT_EQ(journal.scalar(QStringLiteral("select BRID00 from YS_HBHZXH where GHHBID=7100901 and HZXH00=2"))
+                  .toLongLong(),
+              7100001);
+
+    // The last number taken: the schedule is full, however many lie free below it.
+    commit(QStringLiteral("update YS_HBHZXH set BRID00=null, BRXM00=null where GHHBID=7100901 and HZXH00=2"));
+    commit(QStringLiteral("update YS_HBHZXH set BRID00=7100004, BRXM00='赵六' where GHHBID=7100901 and HZXH00=3"));
+    commit(QStringLiteral("update SF_BRXXB0 set SFZGH0='0', JZKS00=101, GHKS00=101 where GHID00=8100001"));
+    const TransferOutcome full = TransferRegistration(db, reg, target, false);
+    EXPECT_FALSE(full.done);
+    EXPECT_EQ(full.refusal, QStringLiteral("该医生排班序号已满！!"));
+    EXPECT_FALSE(db.inTransaction()) << "nothing held while the refusal is shown";
+    EXPECT_EQ(registrationRow().value(1), "101") << "the registration stays";
+    EXPECT_EQ(journal.scalar(QStringLiteral("select count(*) from YS_HBHZXH where GHHBID=7100901 and BRID00=7100001"))
+                  .toInt(),
+              0);
+}
+
+// Under the schedule rule the transfer window writes the pre-registration category once,
+// when the installation has none.
+TEST_F(RegistrationTransferTest, TheWindowWritesThePreRegistrationCategoryOnce)
+{
+    WsParams.YS_HSZYGH = 'Y';
+    commit(QStringLiteral("delete from BM_GHLBB0 where LBBH00=-99999"));
+    const auto cleanup = qScopeGuard([this] { commit(QStringLiteral("delete from BM_GHLBB0 where LBBH00=-99999")); });
+    for (int shown = 0; shown < 2; ++shown) {
+        TfrmYS_GHZK window;
+        window.show();
+        EXPECT_EQ(journal.scalar(QStringLiteral("select count(*)||':'||min(LBMC00)||':'||min(GHDJ00) from BM_GHLBB0 "
+                                                "where LBBH00=-99999"))
+                      .toString(),
+                  QStringLiteral("1:预挂号:-1"));
+        EXPECT_FALSE(db.inTransaction());
+    }
 }
 
 }  // namespace

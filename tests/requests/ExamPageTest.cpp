@@ -155,7 +155,7 @@ TEST_F(ExamPageTest, DeleteTakesOnlyTheDoctorsOwnOpenRequests)
 
     pick("0000096003");
     page->DeleteCurrent();
-    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("\"清创缝合\"非本医师的申请项目，无权进行删除操作！"));
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该项目非本医师的诊疗项目，不能进行删除操作！"));
     pick("0000096002");
     page->DeleteCurrent();
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("诊疗单\"胸部正位片\"已经收过费，不能删除！"));
@@ -714,6 +714,68 @@ TEST_F(ExamPageTest, AnEmptyDiagnosisTakesTheFirstExamsWhenAsked)
 // The lab list: "检验申请单估计" prices an open request of the doctor's own and refuses
 // another doctor's and a charged one; "文字报告" and the double click show a reported
 // request's stored report.
+// 下一单 while an exam is being written: the list shows the exams of the patient's other
+// visit (its id above this one's), the one the doctor picks there fills the panel of the
+// new request (the request being written stays new), and the button gives up when no
+// further visit is left.
+TEST_F(ExamPageTest, AnEarlierVisitsExamIsQuotedIntoThePanel)
+{
+    request("0000096071", 96004, "2", 1, EarlierVisit, OtherDoctor, 6201);
+    admin().exec("UPDATE YJ_YW0000 SET ZYHGHH = '96201', ZLXMJC = '胸部正位片', BZ0000 = '胸部' WHERE YJDJH0 = "
+                 "'0000096071'");
+    examRequest("0000096072", 96001, "0");
+    page->ShowPage();
+    ASSERT_EQ(page->DBGridEhJcxm->rowCount(), 1);
+    ASSERT_TRUE(page->NewExamRequest());
+    ASSERT_EQ(frame.visit.EditFlagExam, 2);
+
+    page->Quote(true);
+    ASSERT_EQ(page->DBGridEhJcxm->rowCount(), 1) << "the other visit's exam";
+    EXPECT_EQ(s(page->DBGridEhJcxm->item(0, 0)->text()), "胸部正位片");
+    EXPECT_EQ(frame.visit.State.FQuoteVisitId, DbId(EarlierVisit));
+    pick("0000096071");
+    EXPECT_EQ(s(page->IptEdtJcxm->text()), "胸部正位片");
+    EXPECT_EQ(s(page->EdtBzJc->text()), "胸部");
+    EXPECT_EQ(page->ECmbJcks->currentData().toString().trimmed(), QStringLiteral("6201"));
+    EXPECT_EQ(s(frame.visit.CurOperYwdh.ExamYJDJH0), "0") << "still a new request";
+    EXPECT_EQ(page->PanelEntry().ZLXMID.trimmed(), QStringLiteral("96004"));
+
+    page->Quote(true);
+    EXPECT_FALSE(frame.CommandEnabled(EncounterCommand::TBtnLast)) << "no visit after it";
+    EXPECT_TRUE(frame.CommandEnabled(EncounterCommand::TBtnPrev));
+    EXPECT_EQ(frame.visit.State.FQuoteVisitId, DbId(EarlierVisit));
+}
+
+// The same on the lab page: the other visit's lab tests are listed beside the test the
+// doctor has entered so far (which stays for the save), and the one picked fills the panel.
+TEST_F(ExamPageTest, AnEarlierVisitsLabTestIsQuotedBesideTheEnteredOnes)
+{
+    request("0000096081", 96005, "2", 1, EarlierVisit, OtherDoctor, Laboratory);
+    admin().exec("UPDATE YJ_YW0000 SET ZYHGHH = '96201', ZLXMJC = '血常规' WHERE YJDJH0 = '0000096081'");
+    admin().exec("INSERT INTO YJ_YWMX00 (YJDJH0, ZLXMID, XMMC00) VALUES ('0000096081', 96051, '白细胞计数')");
+    frame.tag = PageTag::Lab;
+    TLabPage lab;
+    lab.Attach(&frame);
+    lab.show();
+    lab.ShowPage();
+    ASSERT_TRUE(lab.NewLabRequest());
+    ASSERT_EQ(frame.visit.EditFlagLab, 2);
+    TLabLine entered;
+    entered.ZLXMID = QStringLiteral("96005");
+    entered.ZLXMJC = QStringLiteral("血常规");
+    entered.ZJXGBZ = QStringLiteral("1");
+    entered.TEMPDJH = 1;
+    lab.Requests().Lines().push_back(entered);
+
+    lab.Quote(true);
+    ASSERT_EQ(lab.DBGridEhJyxm->rowCount(), 2);
+    EXPECT_EQ(s(lab.DBGridEhJyxm->item(0, 1)->text()), "0000096081");
+    EXPECT_EQ(lab.Requests().Lines().back().ZJXGBZ, QStringLiteral("1")) << "the entered test stays for the save";
+    lab.DBGridEhJyxm->setCurrentCell(0, 1);
+    EXPECT_EQ(s(lab.IptEdtJyxm->text()), "血常规");
+    EXPECT_EQ(s(frame.visit.CurOperYwdh.LabYJDJH0), "0") << "still a new request";
+}
+
 TEST_F(ExamPageTest, TheLabListPricesOpenRequestsAndShowsReports)
 {
     examRequest("0000096041", 96005, "0", Doctor, Laboratory);
