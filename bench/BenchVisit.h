@@ -4,6 +4,7 @@
 
 #include "core/DataModule.h"
 #include "prescription/PrescriptionLines.h"
+#include "prescription/PrescriptionSave.h"
 
 #include <QString>
 #include <vector>
@@ -43,4 +44,12 @@ inline void AppendBenchDrugLine(TPrescriptionLinesModel& lines, const BenchDrug&
     lines.UpdateExecutions(r);
     lines.setValue(r, QStringLiteral("YPZSL0"), 15);
     lines.setValue(r, QStringLiteral("YBLB00"), QStringLiteral("4"));
+}
+
+// The head of a western prescription of the pharmacy 2001 as the western page opens it.
+inline void SetBenchWesternHeader(TPrescriptionDraft& draft)
+{
+    draft.header.YFBMBH = QStringLiteral("2001");
+    draft.header.YPDLBH = QStringLiteral("0");
+    draft.levels.CFJB00 = QStringLiteral("9");
 }

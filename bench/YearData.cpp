@@ -247,6 +247,16 @@ SELECT a.DJH000, min(a.BRID00), min(a.BRXM00), 1, min(a.GHID00), min(a.GHH000), 
   FROM YF_MZCF00 a JOIN YF_MZCFMX b ON b.CFLSH0 = a.CFLSH0
  WHERE a.CFZT00 IN ('1', '2') AND a.DJH000 > 0
  GROUP BY a.DJH000;
+-- The requests of the visits seen were charged on a document of their own each (numbers
+-- above the payments'), then executed by the last department the same day.
+INSERT INTO SF_BRFY00 (DJH000, BRID00, XM0000, BRFB00, MZID00, MZH000, JFLBID, JFLBMC, HJJE00, CZY000, CZYKS0,
+                       CZRQ00, CZSJ00, JZDH00, CXDJH0, YBDJH0)
+SELECT :registrations + :patients + y.ZYGHID, y.BRID00, y.BRXM00, 1, y.ZYGHID, y.ZYHGHH, 1, '门诊预交金', y.ZJE000,
+       9001, 1000 + :departments, y.KDRQ00, '09:30:00', 0, 0, '0'
+  FROM YJ_YW0000 y WHERE y.XMZT00 = '3';
+UPDATE YJ_YW0000 SET SFDJH0 = :registrations + :patients + ZYGHID, ZXSL00 = SL0000, ZXRQ00 = KDRQ00, ZXSJ00 = '10:00:00',
+       ZXR000 = 10000 + :departments * :perdept, ZXRXM0 = '医技医生', ZXYS00 = 10000 + :departments * :perdept
+ WHERE XMZT00 = '3';
 INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFLBMC, JFJE00, XJJE00, ZZJE00, ZFFSMC, CZBZ00, JFRQ00, JFSJ00, CZY000,
                        CZYXM0)
 SELECT :registrations + a.BRID00, a.BRID00, 1, '门诊预交金', a.ZYE000 + COALESCE(c.charged, 0),
@@ -254,7 +264,7 @@ SELECT :registrations + a.BRID00, a.BRID00, 1, '门诊预交金', a.ZYE000 + COA
   FROM SF_BRZHXX a
   LEFT JOIN (SELECT BRID00, sum(HJJE00) AS charged FROM SF_BRFY00 WHERE JFLBID = 1 GROUP BY BRID00) c ON c.BRID00 = a.BRID00
  WHERE a.JFLBID = 1;
-SELECT setval('SQ_SF_BRJFB0_DJH000', :registrations + :patients + 1);
+SELECT setval('SQ_SF_BRJFB0_DJH000', 2 * :registrations + :patients + 1);
 )SQL"},
     {"diagnoses, special diseases, allergies and report cards", R"SQL(
 INSERT INTO YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ICD900, ZDMSMC, ZDMC00, JZYS00, JZYSXM, JZKS00, SFYZ00, SFXYZD,
@@ -288,10 +298,64 @@ SELECT r.GHID00, r.GHID00, r.BRID00, '流行性感冒', r.JZYS00, r.JZRQ00
   FROM SF_BRXXB0 r WHERE r.THBZ00 = '2' AND pg_temp.r(r.GHID00::bigint, 56, 500) = 0;
 SELECT setval('SQ_YS_CRBDJ0_DJID00', :registrations + 1);
 )SQL"},
+    {"charge lines, records and appointments", R"SQL(
+-- What the statistics read beyond the visits: the charge items and their invoice
+-- categories, one charge line per pharmacy line of a charged prescription (the drug fee
+-- items above 9999999996) and per charged request, the records of the visits seen with
+-- their report flags, the treatment items the requests name, and the appointments of the
+-- year's schedules.
+INSERT INTO BM_FPXM00 (FPXMID, BH0000, XMMC00) VALUES
+    (1, '01', '西药费'), (2, '02', '中成药费'), (3, '03', '检查费'), (4, '04', '化验费'), (5, '05', '治疗费');
+INSERT INTO BM_YYSFXM (SFXMID, XMMC00, BH0000, DW0000, SFJE00, MZFPID) VALUES
+    (2001, '血常规', '2001', '次', 20, 4), (2002, '尿常规', '2002', '次', 15, 4), (2003, '肝功能', '2003', '次', 60, 4),
+    (2004, '胸部正位片', '2004', '次', 80, 3), (2005, '心电图', '2005', '次', 30, 3), (2006, 'B超', '2006', '次', 120, 3),
+    (9999999997, '西药费', '9999999997', '元', 1, 1), (9999999998, '中成药费', '9999999998', '元', 1, 2);
+INSERT INTO BM_ZLZD00 (ZLXMID, ZLXMJC, ZLXMMC, ZLXMBH, LBBZ00, LBBH00, DW0000, PYSM00, WBSM00, SFJE00, FYID00)
+SELECT i, n.mc || i, n.mc || i, 'ZL' || i, '1', (1 + i % 4)::text, '次', 'zl' || i, 'zl' || i, 20 + i % 100, '0'
+  FROM generate_series(1, 300) i,
+       LATERAL (SELECT (ARRAY['血常规','尿常规','肝功能','胸部正位片','心电图','B超'])[1 + i % 6] AS mc) n;
+INSERT INTO SF_FYMX00 (DJH000, XH0000, XMBH00, XMMC00, XMDW00, XMDJ00, XMSL00, HJJE00, KDKS00, KDYS00, ZXKS00, ZXYS00,
+                       CZRQ00, CZSJ00, ZFJE00, MXID00)
+SELECT a.DJH000, row_number() OVER (PARTITION BY a.DJH000 ORDER BY b.CFID00),
+       CASE WHEN a.YPDLBH = '1' THEN 9999999998 ELSE 9999999997 END,
+       CASE WHEN a.YPDLBH = '1' THEN '中成药费' ELSE '西药费' END, b.CFDW00, b.LSDJ00, b.YPZSL0, COALESCE(b.ZFJE00, 0),
+       a.SSKS00, a.YSGZH0, a.YFBMBH, NULL, a.SRRQ00, '10:30:00', COALESCE(b.ZFJE00, 0), b.CFID00
+  FROM YF_MZCF00 a JOIN YF_MZCFMX b ON b.CFLSH0 = a.CFLSH0
+ WHERE a.CFZT00 IN ('1', '2') AND a.DJH000 > 0;
+INSERT INTO SF_FYMX00 (DJH000, XH0000, XMBH00, XMMC00, XMDW00, XMDJ00, XMSL00, HJJE00, KDKS00, KDYS00, ZXKS00, ZXYS00,
+                       CZRQ00, CZSJ00, ZXRQ00, ZXSJ00, ZFJE00, MXID00)
+SELECT y.SFDJH0, 1, 2001 + y.ZLXMID % 6, y.ZLXMJC, '次', y.ZJE000, 1, y.ZJE000, y.KDKSBH, y.KDYS00, y.YJKSBH, y.ZXYS00,
+       y.KDRQ00, '09:30:00', y.ZXRQ00, y.ZXSJ00, y.ZJE000, y.ZYGHID
+  FROM YJ_YW0000 y WHERE y.SFDJH0 > 0;
+INSERT INTO YJ_YWMX00 (ID0000, YJDJH0, ZLXMID, XMMC00, SL0000, ZXSL00, ZXRXM0, ZXRQ00, ZXSJ00)
+SELECT y.ZYGHID, y.YJDJH0, y.ZLXMID, y.ZLXMJC, y.SL0000, y.ZXSL00, y.ZXRXM0, y.ZXRQ00, y.ZXSJ00 FROM YJ_YW0000 y;
+-- Six visits in ten seen have their record: the complaint, the report flag of the visit's
+-- diagnoses ("2" still to settle for one in twenty) and the plain-text copy.
+INSERT INTO YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000, JZYS00, JZRQSJ, CZRQ00, CZSJ00, JZYSXM, FBRQ00, YQBGBZ, SFCZ00,
+                       BSWB00)
+SELECT r.GHID00, r.GHID00, r.GHH000,
+       pg_temp.pick('{咳嗽三天,发热一天,头痛两天,腹痛半天,咽痛三天,乏力一周,皮疹两天,腰痛一月}', r.GHID00::bigint, 90),
+       r.JZYS00, r.JZRQ00 || '1000', r.JZRQ00, '10:00:00', r.JZYSXM, r.GHRQ00,
+       CASE WHEN pg_temp.r(r.GHID00::bigint, 91, 20) = 0 THEN '2' ELSE '0' END, r.SFCZ00,
+       '主诉：' || pg_temp.pick('{咳嗽三天,发热一天,头痛两天,腹痛半天}', r.GHID00::bigint, 90) || '。查体：无特殊。'
+  FROM SF_BRXXB0 r WHERE r.THBZ00 = '2' AND pg_temp.r(r.GHID00::bigint, 92, 10) < 6;
+-- Three appointments a schedule day, the past ones kept (state "1").
+INSERT INTO SF_YYBRB0 (YYID00, GHHBID, YYH000, BRID00, BRXM00, YYLB00, YYRQ00, YYJSSJ, YYSD00, YYZT00, YYKSBH, YYYGBH,
+                       CZYBM0, CZBZ00, CZRQ00, CZSJ00)
+SELECT g.GHHBID * 10 + k, g.GHHBID, k, p.BRID00, p.BRXM00, '1', g.GHMZSJ, '08:30:00', '08:00-08:30',
+       CASE WHEN g.GHMZSJ < to_char(current_date, 'YYYYMMDD') THEN '1' ELSE '0' END, g.GHKSBH, g.GHYSBH, 9001, '1',
+       g.GHMZSJ, '07:50:00'
+  FROM SF_YSGHHB g CROSS JOIN generate_series(1, 3) k
+  JOIN BM_BRXXB0 p ON p.BRID00 = 1 + pg_temp.r(g.GHHBID::bigint * 10 + k, 93, :patients);
+SELECT setval('SQ_YS_BRBQB0_BRBQID', :registrations + 1);
+SELECT setval('SQ_YJ_YWMX00_ID0000', :registrations + 1);
+SELECT setval('SQ_SF_FYMX00_MXID00', 10 * :registrations + 10);
+SELECT setval('SQ_SF_YYBRB0_YYID00', (SELECT COALESCE(max(YYID00), 0) + 1 FROM SF_YYBRB0)::bigint);
+)SQL"},
 };
 
 const char* const GeneratedTables[] = {
-    "SF_BRJFB0", "SF_BRFY00", "YJ_YW0000", "YF_MZCFMX", "YF_MZCF00", "YS_CFMX00", "YS_CFXXB0", "XT_YFFWFX", "YF_YPKCXX", "BM_YD0000",
+    "SF_YYBRB0", "YS_BRBQB0", "YJ_YWMX00", "SF_FYMX00", "BM_ZLZD00", "BM_YYSFXM", "BM_FPXM00", "SF_BRJFB0", "SF_BRFY00", "YJ_YW0000", "YF_MZCFMX", "YF_MZCF00", "YS_CFMX00", "YS_CFXXB0", "XT_YFFWFX", "YF_YPKCXX", "BM_YD0000",
     "BM_PC0000", "BM_YPYF00", "YS_CRBDJ0", "BM_BRGMXX", "YS_YBTSBZ", "YS_BRZDXX", "SF_HZBR00", "SF_BRXXB0", "SF_YSGHHB", "SF_BRHMD0",
     "IC_YHXX00", "SF_BRZHXX", "BM_BRXXB0", "BM_TYZD00", "BM_YGBM00", "BM_BMBM00", "BM_TSBZB0", "IC_KLDM00",
     "SF_GHLBFY", "BM_GHLBB0", "IC_YBBRLB", "BM_BRFBB0",

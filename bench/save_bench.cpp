@@ -8,13 +8,16 @@
 // followed at once by psql's and a load on the machine hits both alike.
 //
 // Prints the median and 95th percentile of both, their ratios, and the round trips and
-// statements of one save. Budget: under 30 ms at the 95th percentile and under 1.5 times
-// psql's time for the same statements.
+// statements of one save (psql sends its statements one at a time: as many round trips).
+// Budget: under 30 ms at the 95th percentile, no slower than psql's time for the same
+// statements at the 95th percentile, in at most 4 round trips.
 //
 // Connection: PGHOST, PGPORT, PGDATABASE, PGUSER, PGPASSWORD (psql reads the same), or
 // --host --port --db --user --password. Options: --samples N (200), --warmup N (20).
 // bench/run-save-bench generates the year on a throwaway cluster and runs this.
 #include "BenchArgs.h"
+#include "BenchBoxes.h"
+#include "BenchEncounter.h"
 #include "BenchVisit.h"
 #include "PsqlPipe.h"
 #include "YearData.h"
@@ -39,42 +42,6 @@
 
 namespace {
 
-class CountingBoxes : public IMessageBoxes {
-public:
-    void msgBox(const QString& text, int, const QString&) override { note(text); }
-    Answer question(const QString& text, const QString&, bool, Answer) override
-    {
-        note(text);
-        return Yes;
-    }
-    void detailBox(const QString&, const QString& shortText, const QString& details, bool) override
-    {
-        note(shortText + QStringLiteral(": ") + details);
-    }
-    void timedPrompt(QWidget*, const QString& text, const QString&, int) override { note(text); }
-    void note(const QString& text)
-    {
-        ++shown;
-        last = text;
-    }
-    int shown = 0;
-    QString last;
-};
-
-class BenchSaveHost : public IVisitSaveHost {
-public:
-    TSaveVisit SaveVisit() override { return visit; }
-    bool IsEditOnActivePage() override { return true; }
-    void ActivateEditedPage() override {}
-    std::vector<IVisitSavePart*> SaveParts() override { return parts; }
-    bool SaveDeskRegistration() override { return true; }
-    void CarryOverLastDiagnoses() override {}
-    void VisitStateSaved(const TSaveVisit&, bool, bool) override {}
-    void AfterSave(int) override {}
-    void FinalStep() override {}
-    TSaveVisit visit;
-    std::vector<IVisitSavePart*> parts;
-};
 
 struct Visit {
     qint64 ghid = 0;
@@ -92,7 +59,7 @@ int main(int argc, char** argv)
     const int samples = benchArg(a, QStringLiteral("--samples"), nullptr, QStringLiteral("200")).toInt();
     const int warmup = benchArg(a, QStringLiteral("--warmup"), nullptr, QStringLiteral("20")).toInt();
 
-    CountingBoxes boxes;
+    BenchBoxes boxes(IMessageBoxes::Yes);
     SetMessageBoxes(&boxes);
     TfrmDB dm;
     frmDB = &dm;
@@ -116,7 +83,7 @@ int main(int argc, char** argv)
     std::vector<Visit> visits;
     {
         auto q = db.exec(QStringLiteral("select GHID00, GHH000, BRID00, XM0000, XB0000, CSRQ00, JZYS00 from SF_BRXXB0"
-                                        " where GHRQ00=to_char(localtimestamp,'YYYYMMDD') and THBZ00='1'"
+                                        " where GHRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar and THBZ00='1'"
                                         " order by hashint8(GHID00::bigint) limit ?"),
                          {2 * total});
         while (q.next())
@@ -149,9 +116,7 @@ int main(int argc, char** argv)
         int flag = 2;
         TPrescriptionLinesModel lines;
         TPrescriptionDraft draft(PageTag::Western, numberRef, flag, lines);
-        draft.header.YFBMBH = QStringLiteral("2001");
-        draft.header.YPDLBH = QStringLiteral("0");
-        draft.levels.CFJB00 = QStringLiteral("9");
+        SetBenchWesternHeader(draft);
         TPrescriptionSavePart rxPart(draft);
         const int count = 3 + i % 3;
         for (int k = 0; k < count; ++k) {
@@ -248,7 +213,8 @@ int main(int argc, char** argv)
     const double m = BenchPercentile(ours, 0.5), p95 = BenchPercentile(ours, 0.95);
     const double pm = BenchPercentile(theirs, 0.5), pp95 = BenchPercentile(theirs, 0.95);
     const double ratio = pm > 0 ? m / pm : 0, ratio95 = pp95 > 0 ? p95 / pp95 : 0;
-    const bool met = failed == 0 && p95 < 30.0 && ratio < 1.5 && ratio95 < 1.5;
+    const double tripsPerSave = double(trips) / measured;
+    const bool met = failed == 0 && p95 < 30.0 && ratio95 <= 1.0 && tripsPerSave <= 4.0;
     std::printf("save of a visit: a western prescription of 3 to 5 lines, 2 diagnoses, the pharmacy copy, the visit"
                 " state (%d samples after %d warm-up, psql's interleaved)\n",
                 measured, warmup);
@@ -256,8 +222,8 @@ int main(int argc, char** argv)
     std::printf("%-10s %10.2f %10.2f\n", "program", m, p95);
     std::printf("%-10s %10.2f %10.2f\n", "psql", pm, pp95);
     std::printf("ratio program/psql: median %.2f, p95 %.2f\n", ratio, ratio95);
-    std::printf("round trips per save: %.1f (statements sent per save: %.1f)\n", double(trips) / measured,
-                double(statementsSent) / measured);
+    std::printf("round trips per save: %.1f (statements sent per save: %.1f, which psql sends in as many round trips)\n",
+                tripsPerSave, double(statementsSent) / measured);
     std::printf("the statements of a save by their mean time (ms, with the program's work up to the next one):\n");
     std::vector<std::pair<double, QString>> byTime;
     for (auto it = slowest.constBegin(); it != slowest.constEnd(); ++it)
@@ -267,6 +233,7 @@ int main(int argc, char** argv)
         std::printf("  %6.2f  %s\n", ms, qPrintable(sql));
     if (failed > 0)
         std::printf("%d samples were not saved\n", failed);
-    std::printf("budget (p95 under 30 ms and under 1.5x psql): %s\n", met ? "met" : "NOT MET");
+    std::printf("budget (p95 under 30 ms and at most 1.0x psql's, at most 4 round trips a save): %s\n",
+                met ? "met" : "NOT MET");
     return met ? 0 : 2;
 }

@@ -16,17 +16,36 @@
 --    whose commit time is unknown, from before commit times were kept or frozen, are not
 --    counted);
 -- 10 no number is handed out twice: a charge number is a payment or a charge document,
---    never both, and no table holds a number its sequence has still to hand out.
+--    never both, and no table holds a number its sequence has still to hand out;
+-- 11 a request's amount is what its price lines charge;
+-- 12 a charged request has its charge document;
+-- 13 a visit whose prescription a workstation saved today has its record, with the
+--    record's composed text, and the requests of its other items and lab pages, all from
+--    the same commit as the prescription.
+-- A charge document's amount (rule 6) is what the patient pays on its prescriptions' lines
+-- and its requests.
 WITH
 rx_lines AS (
     SELECT CFLSH0, count(*) AS n FROM YS_CFMX00 GROUP BY CFLSH0),
 copy_lines AS (
     SELECT CFLSH0, count(*) AS n, sum(COALESCE(ZFJE00, 0)) AS charged FROM YF_MZCFMX GROUP BY CFLSH0),
 doc_paid AS (
-    SELECT a.DJH000, sum(COALESCE(b.ZFJE00, 0)) AS paid
-      FROM YF_MZCF00 a JOIN YF_MZCFMX b ON b.CFLSH0 = a.CFLSH0
-     WHERE a.CFZT00 IN ('1', '2') AND a.DJH000 > 0
-     GROUP BY a.DJH000),
+    SELECT DJH000, sum(paid) AS paid FROM (
+        SELECT a.DJH000, COALESCE(b.ZFJE00, 0) AS paid
+          FROM YF_MZCF00 a JOIN YF_MZCFMX b ON b.CFLSH0 = a.CFLSH0
+         WHERE a.CFZT00 IN ('1', '2') AND a.DJH000 > 0
+        UNION ALL
+        SELECT y.SFDJH0, COALESCE(y.ZJE000, 0) FROM YJ_YW0000 y
+         WHERE y.MZZYBZ = '0' AND COALESCE(y.SFDJH0, 0) > 0 AND y.XMZT00 IN ('2', '3', '4')) d
+     GROUP BY DJH000),
+request_prices AS (
+    SELECT YJDJH0, sum(COALESCE(ZFJE00, 0)) AS charged FROM YJ_YWJJ00 GROUP BY YJDJH0),
+soak_visits AS (
+    -- A visit saved again (a workstation killed and started again) keeps the record of its
+    -- last save.
+    SELECT h.GHID00, max(pg_xact_commit_timestamp(h.xmin)) AS at FROM YS_CFXXB0 h
+     WHERE h.SRRQ00 = to_char(localtimestamp, 'YYYYMMDD')::bpchar AND h.GHID00 >= 870000000
+     GROUP BY h.GHID00),
 deposits AS (
     SELECT BRID00, sum(JFJE00) AS paid_in FROM SF_BRJFB0 WHERE COALESCE(JFLBID, 1) = 1 GROUP BY BRID00),
 charges AS (
@@ -85,5 +104,21 @@ SELECT rule, broken FROM (
          + (SELECT count(*) FROM YS_BRZDXX WHERE ZDXXID > (SELECT last_value FROM SQ_YS_BRZDXX_ZDXXID))
          + (SELECT count(*) FROM SF_HZBR00 WHERE ID0000 > (SELECT last_value FROM SQ_SF_HZBR00_ID0000))
          + (SELECT count(*) FROM SF_BRXXB0 WHERE GHID00 > (SELECT last_value FROM SQ_SF_BRXXB0_GHID00))
+    UNION ALL
+    SELECT 11, 'request whose amount is not what its price lines charge',
+           (SELECT count(*) FROM YJ_YW0000 y JOIN request_prices p ON p.YJDJH0 = y.YJDJH0
+             WHERE COALESCE(y.ZJE000, 0) <> p.charged)
+    UNION ALL
+    SELECT 12, 'charged request without its charge document',
+           (SELECT count(*) FROM YJ_YW0000 y WHERE y.MZZYBZ = '0' AND y.XMZT00 IN ('2', '3', '4')
+               AND NOT EXISTS (SELECT 1 FROM SF_BRFY00 f WHERE f.DJH000 = y.SFDJH0))
+    UNION ALL
+    SELECT 13, 'visit saved today without its record, record text or requests from the same commit',
+           (SELECT count(*) FROM soak_visits v
+             WHERE NOT EXISTS (SELECT 1 FROM YS_BRBQB0 b WHERE b.GHID00 = v.GHID00
+                                  AND pg_xact_commit_timestamp(b.xmin) = v.at)
+                OR NOT EXISTS (SELECT 1 FROM YS_BRBL00 t WHERE t.GHID00 = v.GHID00)
+                OR NOT EXISTS (SELECT 1 FROM YJ_YW0000 y WHERE y.ZYGHID = v.GHID00 AND y.ZLXMID = 900001)
+                OR NOT EXISTS (SELECT 1 FROM YJ_YW0000 y WHERE y.ZYGHID = v.GHID00 AND y.ZLXMID = 900101))
 ) r
 ORDER BY n

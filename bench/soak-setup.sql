@@ -2,30 +2,55 @@
 -- 1900 working with a department queue, its doctors 19001 … (one a workstation, each
 -- with its consulting room of the same number) and 18999 (the one that holds a row),
 -- today's patients of the department with their deposits, registrations and queue
--- entries; and the department 1901 with doctor 19900 for pgbench's visits.
+-- entries; the department 1901 with doctor 19900 for pgbench's visits; and the department
+-- 1902 with doctor 19901, whose patients all wait from the start, for the workstation
+-- whose memory is read over a thousand visits.
 --
 -- A patient's id, his registration's id and number and his queue entry's id are one
--- number: 880000000 + n for the workstations' patients, 890000000 + n for pgbench's. The
+-- number: 880000000 + n for the workstations' patients, 890000000 + n for pgbench's,
+-- 870000000 + n for the memory workstation's. The
 -- workstations' patients arrive during the run (bench/run-soak gives the entry today's
 -- date a few at a time, as the registration desk would); pgbench's arrive one a visit.
--- psql variables: stations, pool (the workstations' patients), pgpool (pgbench's).
+-- psql variables: stations, pool (the workstations' patients), pgpool (pgbench's), mempool
+-- (the memory workstation's).
 INSERT INTO BM_BMBM00 (BMBH00, BH0000, BMMC00, BMXZ00, FLAG00, CZBZ00, YYID00, PXXH00)
 VALUES (1900, '1900', '门诊综合科', '1', '1', '0', '100001', 1900),
-       (1901, '1901', '门诊综合二科', '1', '1', '0', '100001', 1901);
+       (1901, '1901', '门诊综合二科', '1', '1', '0', '100001', 1901),
+       (1902, '1902', '门诊综合三科', '1', '1', '0', '100001', 1902);
 INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00, BMBH00, YGXZ00, MZCFLB, CFJB00)
 SELECT d, d::text, '医生' || d, '1', 1900, '医生', '012', 3 FROM generate_series(19001, 19000 + :stations) d
 UNION ALL SELECT 18999, '18999', '医生18999', '1', 1900, '医生', '012', 3
-UNION ALL SELECT 19900, '19900', '医生19900', '1', 1901, '医生', '012', 3;
+UNION ALL SELECT 19900, '19900', '医生19900', '1', 1901, '医生', '012', 3
+UNION ALL SELECT 19901, '19901', '医生19901', '1', 1902, '医生', '012', 3;
 INSERT INTO BM_CKBM00 (CKBH00, CKMC00, BMBH00, ZT0000, FLAG00, PBLX00)
-SELECT YGBH00, '诊室' || YGBH00, BMBH00, '2', '4', '1' FROM BM_YGBM00 WHERE BMBH00 IN (1900, 1901);
-INSERT INTO XT_YHBM00 (XTDM00, YGBH00, BMBH00) SELECT '8', YGBH00, BMBH00 FROM BM_YGBM00 WHERE BMBH00 IN (1900, 1901);
+SELECT YGBH00, '诊室' || YGBH00, BMBH00, '2', '4', '1' FROM BM_YGBM00 WHERE BMBH00 IN (1900, 1901, 1902);
+INSERT INTO XT_YHBM00 (XTDM00, YGBH00, BMBH00) SELECT '8', YGBH00, BMBH00 FROM BM_YGBM00 WHERE BMBH00 IN (1900, 1901, 1902);
 INSERT INTO XT_YFFWFX (SLBMBH, YFBMBH, YPDLBH, MRBZ00)
-SELECT d, 2001, k, '1' FROM unnest(ARRAY[1900, 1901]) d, unnest(ARRAY['0', '1']) k;
+SELECT d, 2001, k, '1' FROM unnest(ARRAY[1900, 1901, 1902]) d, unnest(ARRAY['0', '1']) k;
+
+-- What a visit orders besides its drugs: an ECG of the room 1950 and a blood count (with
+-- its fixed detail item) of the laboratory 1951, their charge items and prices.
+INSERT INTO BM_BMBM00 (BMBH00, BH0000, BMMC00, BMXZ00, FLAG00, CZBZ00, YYID00, PXXH00)
+VALUES (1950, '1950', '心电图室', '5', '1', '0', '100001', 1950), (1951, '1951', '检验科', '5', '1', '0', '100001', 1951);
+INSERT INTO BM_ZLZD00 (ZLXMID, ZLXMJC, ZLXMMC, ZLXMBH, LBBZ00, LBBH00, JCLBID, DW0000, PYSM00, WBSM00, DLKSZX, ZXKS00,
+                       SFYXSQ, FYID00)
+VALUES (900001, '常规心电图', '常规心电图', 'SK01', '1', '5', 0, '次', 'CGXDT', 'CGXDT', 'N', 1950, 'Y', '0'),
+       (900101, '血常规五分类', '血常规五分类', 'SK02', '1', '4', 0, '次', 'XCGWFL', 'XCGWFL', 'N', 1951, 'Y', '0'),
+       (900102, '白细胞计数', '白细胞计数', 'SK0201', '1', '4', 0, '项', 'BXBJS', 'BXBJS', 'N', 0, 'N', '0');
+INSERT INTO BM_ZLXMMX (SJXMID, ZXMID0, ZXMBH0, GDXMBZ) VALUES (900101, 900102, '01', 'Y');
+INSERT INTO BM_YYSFXM (SFXMID, XMMC00, BH0000, DW0000, SFJE00, JSXM00, MZFPID)
+VALUES (900001, '心电图检查费', 'SK01', '次', 25, '0', 3), (900101, '血常规检查费', 'SK02', '次', 20, '0', 4),
+       (900102, '白细胞计数费', 'SK0201', '项', 5, '0', 4);
+INSERT INTO XT_ZLSFGX (ZLXMID, SFXMID, SL0000, SFCS00, MZZYBZ, GDBZ00, SFLB00)
+VALUES (900001, 900001, 1, 1, '2', 'Y', '0'), (900101, 900101, 1, 1, '2', 'Y', '0'), (900102, 900102, 1, 1, '2', 'Y', '0');
+INSERT INTO BM_KSXM00 (KSXMID, BMBH00, ZLXMID) VALUES (900001, 1950, 900001), (900101, 1951, 900101);
 
 CREATE TEMP TABLE soak_pool AS
 SELECT 880000000 + n AS id, 1900 AS dept, n, n <= 3 * :stations AS arrived FROM generate_series(1, :pool) n
 UNION ALL
-SELECT 890000000 + n, 1901, n, false FROM generate_series(1, :pgpool) n;
+SELECT 890000000 + n, 1901, n, false FROM generate_series(1, :pgpool) n
+UNION ALL
+SELECT 870000000 + n, 1902, n, true FROM generate_series(1, :mempool) n;
 
 INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, BRZY00, FBBH00, YBZXLB, BRLX00, ZYZT00, SFXNH0, SFYDY0,
                        YBSBK0)
@@ -48,7 +73,8 @@ SELECT p.id, p.id::text, p.id, '0', '1', to_char(localtimestamp, 'YYYYMMDD'), '0
   FROM soak_pool p JOIN BM_BRXXB0 b ON b.BRID00 = p.id;
 INSERT INTO SF_HZBR00 (ID0000, GHH000, GHID00, BRID00, JZKS00, JZKSMC, GHYS00, JZYS00, PBLX00, HZRQ00, HZSJ00, HZZT00,
                        HZLB00, HZXH00, HZXHMC, DLXH00, BJBZ00, JHCS00, CZY000)
-SELECT p.id, p.id::text, p.id, p.id, p.dept, CASE p.dept WHEN 1900 THEN '门诊综合科' ELSE '门诊综合二科' END, 0, 0, '1',
+SELECT p.id, p.id::text, p.id, p.id, p.dept,
+       CASE p.dept WHEN 1900 THEN '门诊综合科' WHEN 1901 THEN '门诊综合二科' ELSE '门诊综合三科' END, 0, 0, '1',
        CASE WHEN p.arrived THEN to_char(localtimestamp, 'YYYYMMDD') ELSE '00000000' END, '07:40:00', '0', 1, p.n,
        lpad(p.n::text, 5, '0'), p.n, '0', 0, 9001
   FROM soak_pool p;

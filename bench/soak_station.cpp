@@ -1,11 +1,12 @@
 // One workstation of the soak (bench/run-soak): a doctor of a department that works with
 // a department queue, looping over whole visits as the encounter window drives them,
 // without a screen: the queue's call and accept (QueueDesk, the rules of the queue
-// window), the visit read, a western prescription of two to five lines with one or two
-// diagnoses saved through the encounter's save (TVisitSave over the western page's and
-// the diagnoses' parts), then the end of the encounter (EncounterEnd: the money check,
-// the charge of the visit's prescriptions on their own documents, the queue entry
-// finished through SP_YS_CZJZCL).
+// window), the visit read, then the visit's one save (TVisitSave over the pages' parts):
+// a western prescription of two to five lines, one or two diagnoses, the first-visit
+// record with its texts (the composed record text stored with it), an ECG on the other
+// items' page, priced, and a blood count on the lab page; then the end of the encounter
+// (EncounterEnd: the money check, the charge of the visit's prescriptions and requests on
+// their own documents, the queue entry finished through SP_YS_CZJZCL).
 //
 // It starts by taking back the entry its doctor holds (called or accepted and not
 // finished): a workstation killed in the middle of a visit finds its patient again and
@@ -13,8 +14,10 @@
 // one the loop starts the visit again (the session reconnects by itself at the next
 // statement after the server went away).
 //
-// The log (--log FILE, one line a event, written at once so that a kill loses nothing):
-//   start | resume GHH | saved MS CFLSH0 | ended GHH MS | box TEXT | selfkill | empty
+// The log (--log FILE, one line a event, written at once so that a kill loses nothing;
+// AT is the time of the event in milliseconds since the epoch):
+//   start AT | resume GHH | saved MS CFLSH0 AT | ended GHH MS AT | box TEXT | selfkill | empty
+//   | rss VISITS KB (the resident memory after 10 visits and after --visits)
 //
 // Faults of its own: with SOAK_KILL_IN_SAVE=N (per mille) a save kills its own process
 // with SIGKILL at a random statement after its first write and before its commit.
@@ -25,8 +28,11 @@
 //
 // Connection: PGHOST, PGPORT, PGDATABASE, PGUSER, PGPASSWORD or --host --port --db --user
 // --password. Options: --doctor N --dept N --room N --log FILE --seconds N (run time)
-// --seed N --record FILE (one visit only; its statements into FILE, for pgbench).
+// --seed N --record FILE (one visit only; its statements into FILE, for pgbench)
+// --visits N (stop after N visits) --stop-file FILE (stop before the next visit once FILE
+// exists).
 #include "BenchArgs.h"
+#include "BenchEncounter.h"
 #include "BenchVisit.h"
 #include "PsqlPipe.h"
 #include "common/EncounterPage.h"
@@ -49,12 +55,19 @@
 #include "prescription/PrescriptionLines.h"
 #include "prescription/PrescriptionSave.h"
 #include "record/DiagnosisLists.h"
+#include "record/RecordSave.h"
 #include "registration/QueueDesk.h"
+#include "requests/LabRequests.h"
+#include "requests/OtherItems.h"
+#include "requests/RequestSaveParts.h"
+#include "widgets/RtfCodec.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTextDocument>
 #include <QThread>
 #include <algorithm>
 #include <csignal>
@@ -62,6 +75,20 @@
 #include <unistd.h>
 
 namespace {
+
+QString nowMs() { return QString::number(QDateTime::currentMSecsSinceEpoch()); }
+
+// The resident memory of this process in kilobytes (VmRSS), 0 when it cannot be read.
+qint64 residentKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
 
 // The log: one line a event, written straight to the file.
 class StationLog {
@@ -117,60 +144,36 @@ private:
     StationLog& m_log;
 };
 
-class StationSaveHost : public IVisitSaveHost {
+// The other-items page's part of the save without its widgets: the page's rules and its
+// share of the save over the lines the doctor typed.
+class StationOtherItemsPart : public IVisitSavePart {
 public:
-    TSaveVisit SaveVisit() override { return visit; }
-    bool IsEditOnActivePage() override { return true; }
-    void ActivateEditedPage() override {}
-    std::vector<IVisitSavePart*> SaveParts() override { return parts; }
-    bool SaveDeskRegistration() override { return true; }
-    void CarryOverLastDiagnoses() override {}
-    void VisitStateSaved(const TSaveVisit&, bool, bool) override {}
-    void AfterSave(int) override {}
-    void FinalStep() override {}
-    TSaveVisit visit;
-    std::vector<IVisitSavePart*> parts;
-};
-
-// The encounter window as the end of an encounter sees it: no page is being edited once
-// the save is done, every command is there.
-class StationFrame : public IEncounterFrame, public IDeskMoneyView, public IEWalletView {
-public:
-    StationFrame(VisitContext& visit, DbSession& db) : m_visit(visit), m_db(db) {}
-    VisitContext& Visit() override { return m_visit; }
-    DbSession& Session() override { return m_db; }
-    int ActiveTag() const override { return PageTag::Western; }
-    bool CommandEnabled(EncounterCommand) const override { return true; }
-    void SetCommandEnabled(EncounterCommand, bool) override {}
-    void SetCommandCaption(EncounterCommand, const QString&) override {}
-    void SetStatusPanel(int, const QString&) override {}
-    void SetMainStatusText(const QString&) override {}
-    void SetButtonState(int) override {}
-    void SetPageReadOnly(bool, int) override {}
-    bool IsAnyPageEditing() const override { return false; }
-    bool IsEditOnActivePage() const override { return false; }
-    void ActivateEditedPage() override {}
-    void CancelEdit() override {}
-    void ShowActivePage() override {}
-    void FocusCardNumber() override {}
-    void ShowPopupMessage(const QString& text) override { popups << text; }
-    // IDeskMoneyView
-    void SetPatientCaption(const QString&) override {}
-    void ShowPatientContact(const TPatientContact&) override {}
-    void ShowPatientAddress() override {}
-    QString AppendEmployeeInsuranceText(const QString& caption) override { return caption; }
-    QString AppendResidentInsuranceText(const QString& caption) override { return caption; }
-    void SetPrescriptionStateText(int, const QString&) override {}
-    void ShowPickupSlip(const QList<TPickupRow>&) override {}
-    // IEWalletView
-    void ClearRegistrationHeader() override {}
-
-    QStringList popups;
+    StationOtherItemsPart(TOtherItems& items, const TRequestVisit& visit) : m_save(items, m_procs), m_visit(visit) {}
+    int SaveStep() const override { return SaveStep::Other; }
+    bool TakesPart(const TSaveRun&) const override { return true; }
+    bool CheckBeforeSave(TSaveRun& run) override
+    {
+        return m_save.CheckBeforeSave(RequestVisitOf(run.visit(), m_visit), run.visit().windowCaption);
+    }
+    void Write(UnitOfWork&, TSaveRun& run) override
+    {
+        m_save.Write(RequestVisitOf(run.visit(), m_visit), run.visit().windowCaption, run.answers());
+    }
+    void AfterCommit(TSaveRun&) override { m_save.AfterCommit(); }
 
 private:
-    VisitContext& m_visit;
-    DbSession& m_db;
+    TRequestProcs m_procs;
+    TOtherItemsSave m_save;
+    TRequestVisit m_visit;
 };
+
+// A text as the record page stores its rich sections.
+QByteArray stationRtf(const QString& text)
+{
+    QTextDocument doc;
+    doc.setPlainText(text);
+    return DocumentToRtf(doc);
+}
 
 const char* const StationDiseases[][2] = {{"J06.9", "急性上呼吸道感染"}, {"R05", "咳嗽"}, {"J00", "急性鼻咽炎"},
                                           {"R50.9", "发热"}, {"K29.7", "胃炎"}, {"K30", "消化不良"}};
@@ -180,7 +183,7 @@ const char* const StationDiseases[][2] = {{"J06.9", "急性上呼吸道感染"},
 DbId HeldEntry(DbSession& db)
 {
     const QVariant id = db.scalar(QStringLiteral("select ID0000 from SF_HZBR00 where JZKS00=? and JZYS00=? and HZZT00 in ('1','4')"
-                                                 " and HZRQ00=to_char(localtimestamp,'YYYYMMDD') order by ID0000 limit 1"),
+                                                 " and HZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar order by ID0000 limit 1"),
                                   {Login().CurDeptNo, Login().CurEmpNo});
     return id.isValid() && !id.isNull() ? DbId::fromDb(id) : DbId::none();
 }
@@ -259,7 +262,9 @@ QString TakePatient(DbSession& db, VisitContext& visit, StationLog& log, bool& n
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The record text is composed as the record page composes it, on a document: no screen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const QStringList a = app.arguments();
     StationLog log(benchArg(a, QStringLiteral("--log"), nullptr));
     StationBoxes boxes(log);
@@ -270,6 +275,8 @@ int main(int argc, char** argv)
     const int seconds = benchArg(a, QStringLiteral("--seconds"), nullptr, QStringLiteral("180")).toInt();
     const int holdLock = benchArg(a, QStringLiteral("--hold-lock"), nullptr, QStringLiteral("0")).toInt();
     const QString recordPath = benchArg(a, QStringLiteral("--record"), nullptr);
+    const int visitLimit = benchArg(a, QStringLiteral("--visits"), nullptr, QStringLiteral("0")).toInt();
+    const QString stopFile = benchArg(a, QStringLiteral("--stop-file"), nullptr);
     const int killPermille = qEnvironmentVariableIntValue("SOAK_KILL_IN_SAVE");
     QRandomGenerator random(quint32(benchArg(a, QStringLiteral("--seed"), nullptr, QStringLiteral("1")).toUInt() * 7919u) ^
                             quint32(getpid()));
@@ -290,7 +297,7 @@ int main(int argc, char** argv)
         }
     }
     DbSession& db = dm.DBHis;
-    log.line(QStringLiteral("start"));
+    log.line(QStringLiteral("start ") + nowMs());
     ResetWsParams();
     Login().CurEmpNo = doctor;
     Login().CurDeptNo = dept;
@@ -300,6 +307,8 @@ int main(int argc, char** argv)
     WsParams.YS_BCHZJJZ = QStringLiteral("M");
     WsParams.YS_JRZJPH = QStringLiteral("2001");
     WsParams.YS_ZJWSFTSJZ = 'N';
+    // The record's save composes the visit's record text and stores it.
+    WsParams.MZYS_ZLDSFXSSM = 'Y';
     try {
         Login().CurEmpName = db.scalar(QStringLiteral("select ZWXM00 from BM_YGBM00 where YGBH00=?"), {doctor}).toString();
     } catch (const DbError& e) {
@@ -314,7 +323,7 @@ int main(int argc, char** argv)
             try {
                 const QVariant patient = db.scalar(
                     QStringLiteral("select BRID00 from SF_HZBR00 where JZKS00=? and HZZT00='1' and JZYS00<>? and JZYS00<>0"
-                                   " and HZRQ00=to_char(localtimestamp,'YYYYMMDD') order by YZSJ00 desc limit 1"),
+                                   " and HZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar order by YZSJ00 desc limit 1"),
                     {dept, doctor});
                 if (patient.isValid() && !patient.isNull()) {
                     UnitOfWork hold(db);
@@ -354,11 +363,12 @@ int main(int argc, char** argv)
     QElapsedTimer running;
     running.start();
     int idle = 0;
-    while (running.elapsed() < qint64(seconds) * 1000) {
+    int visits = 0;
+    while (running.elapsed() < qint64(seconds) * 1000 && (stopFile.isEmpty() || !QFile::exists(stopFile))) {
         const int boxesBefore = boxes.shown;
         boxes.lostConnection = false;
         VisitContext visit;
-        StationFrame frame(visit, db);
+        BenchFrame frame(visit, db);
         QElapsedTimer visitTime;
         visitTime.start();
         bool nobodyWaits = false;
@@ -389,9 +399,7 @@ int main(int argc, char** argv)
         int flag = 2;
         TPrescriptionLinesModel lines;
         TPrescriptionDraft draft(PageTag::Western, number, flag, lines);
-        draft.header.YFBMBH = QStringLiteral("2001");
-        draft.header.YPDLBH = QStringLiteral("0");
-        draft.levels.CFJB00 = QStringLiteral("9");
+        SetBenchWesternHeader(draft);
         TPrescriptionSavePart rxPart(draft);
         const int count = 2 + int(random.bounded(4));
         for (int k = 0; k < count; ++k) {
@@ -413,24 +421,50 @@ int main(int argc, char** argv)
         }
         TDiagnosisSavePart dxPart(dx, [&recordFlag] { return recordFlag; });
 
-        StationSaveHost host;
-        host.parts = {&rxPart, &dxPart};
-        TSaveVisit& sv = host.visit;
-        sv.GHID00 = visit.CurGhxx.GHID00;
-        sv.GHH000 = ghh;
-        sv.GHLBMC = visit.CurGhxx.GHLBMC;
-        sv.JZYS00 = QString::number(doctor);
-        sv.BRID00 = visit.CurBrxx.BRID00;
-        sv.BRXM00 = visit.CurBrxx.BRXM00;
-        sv.BRXB00 = visit.CurBrxx.BRXB00;
-        sv.BRCSRQ = visit.CurBrxx.BRCSRQ;
-        sv.FBBH00 = visit.CurBrxx.FBBH00;
-        sv.doctorId = QString::number(doctor);
-        sv.deptId = QString::number(dept);
-        sv.homeDeptId = QString::number(dept);
-        sv.empName = Login().CurEmpName;
-        sv.activeTag = PageTag::Western;
-        sv.windowCaption = QStringLiteral("门诊病人就诊");
+        // The first-visit record with its texts.
+        int newRecord = 2;
+        TRecordSavePart recordPart([&newRecord] { return newRecord; });
+        recordPart.collect = [](TRecordDraft& d) {
+            d.firstVisit = true;
+            d.dateDigits = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmm"));
+            d.complaint = QStringLiteral("咳嗽三天");
+            d.BS0000 = stationRtf(QStringLiteral("三天前受凉后咳嗽，少痰，无发热。"));
+            d.TGJC00 = stationRtf(QStringLiteral("咽部充血，双肺呼吸音清，未闻及干湿啰音。"));
+            d.ZDCLNR = stationRtf(QStringLiteral("多饮水，注意休息，一周后复诊。"));
+            d.TW0000 = QStringLiteral("36.8");
+        };
+        // An ECG on the other items' page.
+        const TRequestVisit requestVisit = RequestVisitOf(visit);
+        TOtherItems items(db);
+        StationOtherItemsPart otherPart(items, requestVisit);
+        // A blood count on the lab page.
+        TLabRequests lab(db);
+        std::unique_ptr<TLabSavePart> labPart;
+        try {
+            items.SetEditing(true, doctor);
+            const int line = items.NewLine(QString(), QString());
+            items.ChooseItem(line, TItemPick{QStringLiteral("900001"), QStringLiteral("常规心电图"), QStringLiteral("次"),
+                                             QStringLiteral("25"), QStringLiteral("5"), QString()},
+                             requestVisit, QString(), QString());
+            TLabEntry blood;
+            blood.ZLXMID = QStringLiteral("900101");
+            blood.ZLXMJC = QStringLiteral("血常规五分类");
+            blood.ZLXMBH = QStringLiteral("SK02");
+            blood.YJKSBH = QStringLiteral("1951");
+            blood.BMMC = QStringLiteral("检验科");
+            blood.details = lab.DetailsOf(blood.ZLXMID, QStringLiteral("0"));
+            lab.Post(blood, 2, -1);
+            visit.EditFlagLab = 2;
+            labPart = std::make_unique<TLabSavePart>(lab, visit, [&visit] { return RequestVisitOf(visit); }, TLisLink{});
+        } catch (const DbError& e) {
+            boxes.note(e.text());
+            QThread::msleep(200);
+            continue;
+        }
+
+        BenchSaveHost host;
+        host.parts = {&rxPart, &dxPart, &recordPart, &otherPart, labPart.get()};
+        host.visit = BenchSaveVisit(visit, doctor, dept);
 
         // The kill inside the unit of work: at a statement after the save's first write.
         const bool killThisSave = killPermille > 0 && int(random.bounded(1000)) < killPermille;
@@ -464,7 +498,7 @@ int main(int argc, char** argv)
             QThread::msleep(boxes.lostConnection ? 1000 : 200);
             continue;
         }
-        log.line(QStringLiteral("saved %1 %2").arg(saveMs, 0, 'f', 2).arg(number));
+        log.line(QStringLiteral("saved %1 %2 %3").arg(saveMs, 0, 'f', 2).arg(number, nowMs()));
 
         // 诊结: the money check and the charge, the queue entry finished.
         try {
@@ -481,7 +515,12 @@ int main(int argc, char** argv)
             QThread::msleep(boxes.lostConnection ? 1000 : 200);
             continue;
         }
-        log.line(QStringLiteral("ended %1 %2").arg(ghh).arg(double(visitTime.nsecsElapsed()) / 1e6, 0, 'f', 2));
+        log.line(QStringLiteral("ended %1 %2 %3").arg(ghh).arg(double(visitTime.nsecsElapsed()) / 1e6, 0, 'f', 2).arg(nowMs()));
+        ++visits;
+        if (visits == 10 || visits == visitLimit)
+            log.line(QStringLiteral("rss %1 %2").arg(visits).arg(residentKb()));
+        if (visitLimit > 0 && visits >= visitLimit)
+            break;
         if (!recordPath.isEmpty()) {
             db.setStatementTrace({});
             QFile out(recordPath);

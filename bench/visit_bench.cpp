@@ -27,6 +27,7 @@
 #include "encounter/VisitLoader.h"
 #include "encounter/VisitView.h"
 #include "outside/CardReading.h"
+#include "BenchEncounter.h"
 #include "PsqlPipe.h"
 
 #include <QCoreApplication>
@@ -41,70 +42,6 @@
 #include <map>
 
 namespace {
-
-// ---- a view without widgets -----------------------------------------------------------------
-
-class BenchView : public IEncounterView, public IVisitView, public IDeskMoneyView, public IEWalletView {
-public:
-    bool CommandEnabled(EncounterCommand c) const override { return enabled.value(int(c)); }
-    void SetCommandEnabled(EncounterCommand c, bool on) override { enabled[int(c)] = on; }
-    void SetCommandVisible(EncounterCommand, bool) override {}
-    void SetCommandCaption(EncounterCommand, const QString&) override {}
-    void SetStatusPanel(int index, const QString& text) override { panels[index] = text; }
-    void SetMainStatusText(const QString&) override {}
-    bool MainActionEnabled(const QString&) const override { return true; }
-    void ShowSheet(int tag) override
-    {
-        if (rules)
-            rules->SheetShown(tag);
-    }
-    bool SheetVisible(int) const override { return true; }
-    void SetSheetVisible(int, bool) override {}
-    std::vector<int> VisibleSheetTags() const override { return {PageTag::Record}; }
-    void SetAddressReadOnly(const TAddressReadOnly&) override {}
-    void ShowAddress(const TPatientAddress&) override {}
-    void SetRecordNumberEnabled(bool) override {}
-    void FocusCardNumber() override {}
-    void ShowPopupMessage(const QString&) override {}
-
-    QString FieldText(VisitField f) const override { return fields.value(int(f)); }
-    void SetFieldText(VisitField f, const QString& text) override { fields[int(f)] = text; }
-    void FocusField(VisitField, bool) override {}
-    void SetRegionIndex(int) override {}
-    void SetAthlete(bool) override {}
-    void SetRegistrationCheckLists(const QString&, const QString&) override {}
-    void ShowPageIndex(int) override {}
-    void ApplyPageSettings() override {}
-    TEncounterPageSettings& PageSettings() override { return settings; }
-    QWidget* DialogOwner() override { return nullptr; }
-    void ShowPatientCaption() override { money->ShowPatientCaption(); }
-    void ShowCardReadCaption() override { money->ShowCardReadCaption(); }
-    bool RegisterAtDesk() override { return false; }
-    bool SaveDeskRegistration() override { return false; }
-    void OpenResidentHealthRecord() override {}
-    void ClickModify() override {}
-    void RefillEarlierSpecialDiseases() override {}
-
-    // The money's side: the caption and contact edits, the insurance usage texts as
-    // they stand, the notices.
-    void SetPatientCaption(const QString& text) override { fields[int(VisitField::EditBRXX)] = text; }
-    void ShowPatientContact(const TPatientContact& c) override { fields[int(VisitField::EditBRDH)] = c.phone; }
-    void ShowPatientAddress() override {}
-    QString AppendEmployeeInsuranceText(const QString& caption) override { return caption; }
-    QString AppendResidentInsuranceText(const QString& caption) override { return caption; }
-    int ActiveTag() const override { return PageTag::Record; }
-    void SetPrescriptionStateText(int, const QString&) override {}
-    void ShowPickupSlip(const QList<TPickupRow>&) override {}
-    void ClearRegistrationHeader() override { loader->ClearRegistrationHeader(); }
-
-    EncounterPageRules* rules = nullptr;
-    DeskMoney* money = nullptr;
-    VisitLoader* loader = nullptr;
-    QMap<int, bool> enabled;
-    QMap<int, QString> panels;
-    QMap<int, QString> fields;
-    TEncounterPageSettings settings;
-};
 
 // Every box is counted and answered Yes: a sample that shows one is reported.
 class CountingBoxes : public IMessageBoxes {

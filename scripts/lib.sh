@@ -164,6 +164,34 @@ pg_throwaway() {
   pg_start "$PGDATA_DIR"
 }
 
+# A streaming hot standby of a running private cluster, in a fresh folder under /tmp,
+# started and listening on a socket in its own folder: pg_standby PRIMARY_DIR sets
+# STANDBY_DIR. The primary lets its administrator replicate and keeps WAL for a standby
+# that falls behind; the standby is copied by pg_basebackup -R, which writes the
+# connection to the primary into it. The caller stops and removes it (pg_stop).
+pg_standby() {
+  local primary=$1 su
+  su=$(pg_os_user)
+  if ! grep -q '^local replication' "$primary/pg_hba.conf"; then
+    echo "local replication $su peer" | as_pg tee -a "$primary/pg_hba.conf" >/dev/null
+    echo "wal_keep_size = '1GB'" | as_pg tee -a "$primary/postgresql.conf" >/dev/null
+    as_pg "$PG_BIN/pg_ctl" -D "$primary" reload >/dev/null
+  fi
+  STANDBY_DIR=$(mktemp -d "/tmp/mzys-standby.XXXXXX")
+  if [ "$(id -u)" = 0 ]; then chown postgres:postgres "$STANDBY_DIR"; fi
+  chmod 700 "$STANDBY_DIR"
+  # The primary's socket lies in its data folder: the copy skips the socket (with a
+  # warning) but takes its lock file and the server log, which go.
+  local out
+  out=$(as_pg "$PG_BIN/pg_basebackup" -h "$primary" -p "$PG_PORT" -U "$su" -D "$STANDBY_DIR" -R -X stream -c fast 2>&1) \
+    || { log "$out"; return 1; }
+  rm -f "$STANDBY_DIR"/.s.PGSQL.*.lock "$STANDBY_DIR/server.log"
+  # The copy's settings are the primary's: its socket goes to its own folder.
+  printf "unix_socket_directories = '%s'\nhot_standby = on\n" "$STANDBY_DIR" \
+    | as_pg tee -a "$STANDBY_DIR/postgresql.conf" >/dev/null
+  as_pg "$PG_BIN/pg_ctl" -D "$STANDBY_DIR" -l "$STANDBY_DIR/server.log" -w start >/dev/null
+}
+
 # psql as the cluster's administrator: pg_psql DATA_DIR DB [psql args…]
 pg_psql() {
   local data=$1 db=$2; shift 2

@@ -6,14 +6,14 @@ INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00, BZ0000) VALUES
     ('YY_YYSFXMID', '1', '8', '预约收费项目: 0 时预约挂号窗口不能使用');
 
 UPDATE SF_YSGHHB SET PJZZSJ = 10, HZQSXH = 1, DHYYMX = '5,10'
- WHERE GHMZSJ > to_char(current_date, 'YYYYMMDD');
+ WHERE GHMZSJ > to_char(current_date, 'YYYYMMDD')::bpchar;
 
 INSERT INTO YS_HBHZXH (GHHBID, HZXH00, YYBZ00, HZQSSJ)
 SELECT g.GHHBID, n, CASE n WHEN 3 THEN '2' WHEN 4 THEN '3' WHEN 20 THEN '6' ELSE '1' END,
        to_char(time '08:00' + (n - 1) * interval '10 minutes', 'HH24:MI')
   FROM SF_YSGHHB g
  CROSS JOIN generate_series(1, 20) AS n
- WHERE g.GHMZSJ > to_char(current_date, 'YYYYMMDD');
+ WHERE g.GHMZSJ > to_char(current_date, 'YYYYMMDD')::bpchar;
 
 INSERT INTO SF_YYBRB0 (YYID00, GHHBID, YYH000, BRID00, BRXM00, BRDH00, YYLB00, YYRQ00, YYJSSJ, YYZT00, YYKSBH,
                        YYYGBH, YYYSBH, GHLB00, CZBZ00, CZRQ00, CZSJ00)

@@ -19,7 +19,7 @@ BEGIN
       FROM YF_MZCF00
      WHERE BRID00 = v_brid
        AND substr(SRRQ00, 1, 4) = substr(v_day, 1, 4)
-       AND (SRRQ00 < v_day OR (SRRQ00 = v_day AND CFLSH0 <= v_key));
+       AND (SRRQ00 < v_day::bpchar OR (SRRQ00 = v_day::bpchar AND CFLSH0 <= v_key));
     RETURN '本年第' || v_count || '张';
 END;
 $$;

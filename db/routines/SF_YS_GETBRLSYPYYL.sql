@@ -12,7 +12,7 @@ BEGIN
       FROM YF_MZCF00 c JOIN YF_MZCFMX m ON m.CFLSH0 = c.CFLSH0
      WHERE c.BRID00 = P_BRID00 AND m.YPNM00 = P_YPNM00
        AND COALESCE(c.CFZT00, '0') NOT IN ('3', '6')
-       AND c.SRRQ00 >= to_char(localtimestamp - interval '7 days', 'YYYYMMDD')
+       AND c.SRRQ00 >= to_char(localtimestamp - interval '7 days', 'YYYYMMDD')::bpchar
      ORDER BY c.SRRQ00 DESC, c.SRSJ00 DESC
      LIMIT 1;
     IF NOT FOUND THEN

@@ -109,7 +109,7 @@ BEGIN
     v_ghh := NULLIF(trim(COALESCE(AS_GHH000, '')), '');
     IF v_ghh IS NULL THEN
         v_ghh := nextval('SQ_SF_BRXXB0_GHH000')::text;
-    ELSIF EXISTS (SELECT 1 FROM SF_BRXXB0 WHERE GHH000 = v_ghh) THEN
+    ELSIF EXISTS (SELECT 1 FROM SF_BRXXB0 WHERE GHH000 = v_ghh::bpchar) THEN
         AS_YHMSG0 := '挂号号[' || v_ghh || ']已被使用，请重新挂号！';
         RETURN;
     END IF;

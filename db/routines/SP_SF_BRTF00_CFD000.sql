@@ -29,15 +29,15 @@ BEGIN
         AS_YHMSG0 := '被冲处方不存在！';
         RETURN;
     END IF;
-    PERFORM 1 FROM YF_MZCF00 WHERE trim(BCCFH0) = trim(AS_CFLSH0) FOR UPDATE;
+    PERFORM 1 FROM YF_MZCF00 WHERE BCCFH0 = trim(AS_CFLSH0)::bpchar FOR UPDATE;
     SELECT COALESCE(sum(abs(COALESCE(CFZJE0, 0))), 0) INTO v_total
-      FROM YF_MZCF00 WHERE trim(BCCFH0) = trim(AS_CFLSH0) AND CFZT00 IN ('0', '5');
-    IF NOT EXISTS (SELECT 1 FROM YF_MZCF00 WHERE trim(BCCFH0) = trim(AS_CFLSH0) AND CFZT00 IN ('0', '5')) THEN
+      FROM YF_MZCF00 WHERE BCCFH0 = trim(AS_CFLSH0)::bpchar AND CFZT00 IN ('0', '5');
+    IF NOT EXISTS (SELECT 1 FROM YF_MZCF00 WHERE BCCFH0 = trim(AS_CFLSH0)::bpchar AND CFZT00 IN ('0', '5')) THEN
         AS_YHMSG0 := '没有待审批的冲销处方！';
         RETURN;
     END IF;
     SELECT COALESCE(sum(abs(COALESCE(CFZJE0, 0))), 0) INTO v_given
-      FROM YF_MZCF00 WHERE trim(BCCFH0) = trim(AS_CFLSH0) AND CFZT00 IN ('1', '2');
+      FROM YF_MZCF00 WHERE BCCFH0 = trim(AS_CFLSH0)::bpchar AND CFZT00 IN ('1', '2');
     IF v_total + v_given > abs(COALESCE(v_orig.CFZJE0, 0)) THEN
         AS_YHMSG0 := '冲销金额超过原处方金额，不能更正！';
         RETURN;
@@ -58,6 +58,6 @@ BEGIN
             '处方更正', -v_total, 1, -v_total, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), 'F', '0',
             AS_SHRXM0, AS_SHRYY0, AD_CZYKS0, AD_CZY000);
     UPDATE YF_MZCF00 SET CFZT00 = '1', DJH000 = v_doc.DJH000
-     WHERE trim(BCCFH0) = trim(AS_CFLSH0) AND CFZT00 IN ('0', '5');
+     WHERE BCCFH0 = trim(AS_CFLSH0)::bpchar AND CFZT00 IN ('0', '5');
 END
 $$;

@@ -39,26 +39,31 @@ BEGIN
                string_agg(format('SFXM%s', lpad(n::text, 2, '0')), ', ' ORDER BY n)
           INTO sums, totals, names, targets
           FROM generate_series(1, 80) n;
+        -- One pass over the range's lines: summed per charge document, then the documents
+        -- per department and doctor (a count of documents, never a search per group); the
+        -- total counts a document once, however many doctors' lines it holds.
         EXECUTE format(
-            'WITH lines AS ('
+            'WITH cols AS ('
+            '  SELECT DISTINCT ON (s.SFXMID) s.SFXMID, '
+            '         CASE WHEN trim(c.BH0000) ~ ''^[0-9]{1,2}$'' THEN trim(c.BH0000)::int END AS col '
+            '    FROM BM_YYSFXM s JOIN BM_FPXM00 c ON c.FPXMID = s.MZFPID ORDER BY s.SFXMID), '
+            'lines AS ('
             '  SELECT m.KDKS00 AS ks, m.KDYS00 AS ys, m.DJH000 AS djh, COALESCE(m.HJJE00, 0) AS je, m.XMBH00 AS xm, '
-            '         (SELECT CASE WHEN trim(c.BH0000) ~ ''^[0-9]{1,2}$'' THEN trim(c.BH0000)::int END '
-            '            FROM BM_YYSFXM s JOIN BM_FPXM00 c ON c.FPXMID = s.MZFPID WHERE s.SFXMID = m.XMBH00 LIMIT 1) AS col '
+            '         k.col '
             '    FROM SF_FYMX00 m JOIN SF_BRFY00 d ON d.DJH000 = m.DJH000 '
+            '    LEFT JOIN cols k ON k.SFXMID = m.XMBH00 '
             '    LEFT JOIN BM_BRXXB0 b ON b.BRID00 = d.BRID00 '
             '    LEFT JOIN BM_BRFBB0 f ON f.FBBH00 = COALESCE(d.BRFB00::varchar, b.FBBH00) '
-            '   WHERE m.CZRQ00 BETWEEN $1 AND $2 '
+            '   WHERE m.CZRQ00 BETWEEN $1::bpchar AND $2::bpchar '
             '     AND CASE $3 WHEN ''2'' THEN EXISTS (SELECT 1 FROM IC_YBBRLB y WHERE y.FBBH00 = f.FBBH00) '
             '                 WHEN ''0'' THEN COALESCE(f.FBMC00, '''') LIKE ''%%A卡%%'' '
             '                 ELSE COALESCE(f.FBMC00, '''') NOT LIKE ''%%A卡%%'' END), '
-            'docs AS (SELECT ks, ys, djh, sum(je) AS je FROM lines GROUP BY ks, ys, djh), '
-            'keyed AS (SELECT l.ks, l.ys, sum(l.je) AS hj, '
-            '                 COALESCE(sum(l.je) FILTER (WHERE l.xm > 9999999996), 0) AS yp, '
-            '                 (SELECT count(*) FROM docs o WHERE o.ks IS NOT DISTINCT FROM l.ks '
-            '                     AND o.ys IS NOT DISTINCT FROM l.ys AND o.je > 0) AS n, %s '
-            '            FROM lines l GROUP BY l.ks, l.ys), '
-            'total AS (SELECT COALESCE(sum(hj), 0) AS hj, COALESCE(sum(yp), 0) AS yp, '
-            '                 (SELECT count(*) FROM (SELECT djh FROM lines GROUP BY djh HAVING sum(je) > 0) p) AS n, %s '
+            'docs AS (SELECT ks, ys, djh, sum(je) AS je, sum(je) FILTER (WHERE xm > 9999999996) AS yp, %s '
+            '           FROM lines GROUP BY ks, ys, djh), '
+            'keyed AS (SELECT ks, ys, sum(je) AS hj, COALESCE(sum(yp), 0) AS yp, count(*) FILTER (WHERE je > 0) AS n, %s '
+            '            FROM docs GROUP BY ks, ys), '
+            'paid AS (SELECT count(*) AS n FROM (SELECT djh FROM docs GROUP BY djh HAVING sum(je) > 0) p), '
+            'total AS (SELECT COALESCE(sum(hj), 0) AS hj, COALESCE(sum(yp), 0) AS yp, (SELECT n FROM paid) AS n, %s '
             '            FROM keyed) '
             'INSERT INTO BM_XMPJS0 (ID0000, KDKS00, KDYS00, XMHJ00, CFS000, PJS000, YPPJS0, %s) '
             'SELECT $4, ks, ys, hj, n, CASE WHEN n > 0 THEN round(hj / n, 2) END, '
@@ -66,7 +71,7 @@ BEGIN
             'UNION ALL '
             'SELECT $4, 9999999999, NULL, hj, n, CASE WHEN n > 0 THEN round(hj / n, 2) END, '
             '       CASE WHEN n > 0 THEN round(yp / n, 2) END, %s FROM total',
-            sums, totals, targets, names, names)
+            sums, totals, totals, targets, names, names)
         USING AS_KSRQ00, AS_JSRQ00, AS_YBLBMC, AD_ID0000;
     EXCEPTION WHEN OTHERS THEN
         AD_ID0000 := NULL;

@@ -23,7 +23,7 @@ DECLARE
 BEGIN
     PERFORM pg_advisory_xact_lock(hashtext('YS_BLDY00'), hashtext(PMBGS00 || '/' || PBH0000::text));
     IF POPNAME = 'A' THEN
-        IF NOT EXISTS (SELECT 1 FROM YS_BLDY00 WHERE DYBH00 = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00) THEN
+        IF NOT EXISTS (SELECT 1 FROM YS_BLDY00 WHERE DYBH00 = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00::bpchar) THEN
             RAISE EXCEPTION '上级短语类别不存在，请刷新后再试！';
         END IF;
         IF (length(v_src) - 1) / 2 + 1 >= 6 THEN
@@ -38,7 +38,7 @@ BEGIN
                 to_char(localtimestamp, 'HH24:MI:SS'));
         PZXJG00 := v_new;
     ELSIF POPNAME = 'E' THEN
-        UPDATE YS_BLDY00 SET DYMC00 = PDYMC00 WHERE DYBH00 = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00;
+        UPDATE YS_BLDY00 SET DYMC00 = PDYMC00 WHERE DYBH00 = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00::bpchar;
         IF NOT FOUND THEN
             RAISE EXCEPTION '短语类别不存在，请刷新后再试！';
         END IF;
@@ -50,11 +50,11 @@ BEGIN
         IF left(v_dst, length(v_src)) = v_src THEN
             RAISE EXCEPTION '短语类别不能移动到它自己或它的下级类别中！';
         END IF;
-        IF NOT EXISTS (SELECT 1 FROM YS_BLDY00 WHERE DYBH00 = v_dst AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00) THEN
+        IF NOT EXISTS (SELECT 1 FROM YS_BLDY00 WHERE DYBH00 = v_dst AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00::bpchar) THEN
             RAISE EXCEPTION '目标短语类别不存在，请刷新后再试！';
         END IF;
         SELECT max(length(DYBH00)) INTO v_deepest FROM YS_BLDY00
-         WHERE left(DYBH00, length(v_src)) = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00;
+         WHERE left(DYBH00, length(v_src)) = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00::bpchar;
         IF (length(v_dst) + 2 + v_deepest - length(v_src) - 1) / 2 + 1 > 6 THEN
             RAISE EXCEPTION '记录短语深度最多为6级，不能移动！';
         END IF;
@@ -63,7 +63,7 @@ BEGIN
             RAISE EXCEPTION '该类别下的子类别已满，不能移动！';
         END IF;
         UPDATE YS_BLDY00 SET DYBH00 = v_new || substr(DYBH00, length(v_src) + 1)
-         WHERE left(DYBH00, length(v_src)) = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00;
+         WHERE left(DYBH00, length(v_src)) = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00::bpchar;
         UPDATE YS_BLDYNR SET DYBH00 = v_new || substr(rtrim(DYBH00), length(v_src) + 1)
          WHERE left(rtrim(DYBH00), length(v_src)) = v_src AND SYDXBH = PBH0000;
         PZXJG00 := v_new;

@@ -22,7 +22,7 @@ DECLARE
 BEGIN
     PERFORM pg_advisory_xact_lock(hashtext('YS_BQMB00'), hashtext(PMBGS00 || '/' || PBH0000::text));
     IF POPNAME = 'A' THEN
-        IF NOT EXISTS (SELECT 1 FROM YS_BQMB00 WHERE MBBH00 = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00) THEN
+        IF NOT EXISTS (SELECT 1 FROM YS_BQMB00 WHERE MBBH00 = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00::bpchar) THEN
             RAISE EXCEPTION '上级模板不存在，请刷新后再试！';
         END IF;
         IF (length(v_src) - 1) / 2 + 1 >= 6 THEN
@@ -38,7 +38,7 @@ BEGIN
         RETURNING MBID00 INTO v_id;
     ELSIF POPNAME = 'E' THEN
         UPDATE YS_BQMB00 SET MBMC00 = PMBMC00
-         WHERE MBBH00 = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00
+         WHERE MBBH00 = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00::bpchar
         RETURNING MBID00 INTO v_id;
         IF v_id IS NULL THEN
             RAISE EXCEPTION '模板不存在，请刷新后再试！';
@@ -55,8 +55,8 @@ BEGIN
             RAISE EXCEPTION '该模板下的子模板已满，不能移动！';
         END IF;
         UPDATE YS_BQMB00 SET MBBH00 = v_new || substr(MBBH00, length(v_src) + 1)
-         WHERE left(MBBH00, length(v_src)) = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00;
-        SELECT MBID00 INTO v_id FROM YS_BQMB00 WHERE MBBH00 = v_new AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00;
+         WHERE left(MBBH00, length(v_src)) = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00::bpchar;
+        SELECT MBID00 INTO v_id FROM YS_BQMB00 WHERE MBBH00 = v_new AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00::bpchar;
     ELSE
         RAISE EXCEPTION '无此操作！';
     END IF;

@@ -15,20 +15,20 @@ DECLARE
     v_cancel YF_MZCF00%ROWTYPE;
     v_copy YF_MZCF00%ROWTYPE;
 BEGIN
-    SELECT * INTO v_given FROM YF_MZCF00 WHERE CFLSH0 = trim(PCFLSH0);
+    SELECT * INTO v_given FROM YF_MZCF00 WHERE CFLSH0 = trim(PCFLSH0)::bpchar;
     IF NOT FOUND THEN
         RAISE EXCEPTION '找不到处方"%"', trim(PCFLSH0);
     END IF;
     v_orig := CASE WHEN COALESCE(v_given.CFZJE0, 0) < 0 AND v_given.BCCFH0 IS NOT NULL THEN v_given.BCCFH0
                    ELSE v_given.CFLSH0 END;
-    SELECT * INTO v_cancel FROM YF_MZCF00 WHERE BCCFH0 = v_orig AND CFZJE0 < 0 ORDER BY CFLSH0 LIMIT 1 FOR UPDATE;
+    SELECT * INTO v_cancel FROM YF_MZCF00 WHERE BCCFH0 = v_orig::bpchar AND CFZJE0 < 0 ORDER BY CFLSH0 LIMIT 1 FOR UPDATE;
     IF NOT FOUND THEN
         RAISE EXCEPTION '处方"%"没有冲销申请，不能撤销！', trim(v_orig);
     END IF;
     IF COALESCE(v_cancel.CFZT00, '0') <> '0' THEN
         RAISE EXCEPTION '处方"%"的冲销申请已经处理，不能撤销！', trim(v_orig);
     END IF;
-    FOR v_copy IN SELECT * FROM YF_MZCF00 WHERE BCCFH0 = v_orig AND COALESCE(CFZJE0, 0) >= 0 FOR UPDATE LOOP
+    FOR v_copy IN SELECT * FROM YF_MZCF00 WHERE BCCFH0 = v_orig::bpchar AND COALESCE(CFZJE0, 0) >= 0 FOR UPDATE LOOP
         IF COALESCE(v_copy.CFZT00, '0') NOT IN ('0', '4') THEN
             RAISE EXCEPTION '处方"%"的复制处方已经收费，不能撤销冲销申请！', trim(v_orig);
         END IF;

@@ -25,7 +25,7 @@ BEGIN
     PERFORM pg_advisory_xact_lock(hashtext('YS_BQDXMB'), hashtext(PMBGS00 || '/' || PBH0000::text));
     IF POPNAME = 'A' THEN
         SELECT COALESCE(MBLB00, '0') INTO v_section FROM YS_BQDXMB
-         WHERE MBBH00 = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00;
+         WHERE MBBH00 = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00::bpchar;
         IF NOT FOUND THEN
             RAISE EXCEPTION '上级模板不存在，请刷新后再试！';
         END IF;
@@ -46,7 +46,7 @@ BEGIN
                 to_char(localtimestamp, 'HH24:MI:SS'));
         PZXJG00 := v_new;
     ELSIF POPNAME = 'E' THEN
-        UPDATE YS_BQDXMB SET MBMC00 = PMBMC00 WHERE MBBH00 = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00;
+        UPDATE YS_BQDXMB SET MBMC00 = PMBMC00 WHERE MBBH00 = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00::bpchar;
         IF NOT FOUND THEN
             RAISE EXCEPTION '模板不存在，请刷新后再试！';
         END IF;
@@ -66,7 +66,7 @@ BEGIN
             RAISE EXCEPTION '该模板下的子模板已满，不能移动！';
         END IF;
         UPDATE YS_BQDXMB SET MBBH00 = v_new || substr(MBBH00, length(v_src) + 1)
-         WHERE left(MBBH00, length(v_src)) = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00;
+         WHERE left(MBBH00, length(v_src)) = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00::bpchar;
         PZXJG00 := v_new;
     ELSE
         RAISE EXCEPTION '无此操作！';

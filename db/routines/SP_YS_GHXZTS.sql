@@ -18,7 +18,7 @@ BEGIN
     END IF;
     IF EXISTS (SELECT 1 FROM SF_BRXXB0
                 WHERE BRID00 = PBRID00 AND GHKS00 = PGHKS00
-                  AND GHRQ00 = to_char(localtimestamp, 'YYYYMMDD')
+                  AND GHRQ00 = to_char(localtimestamp, 'YYYYMMDD')::bpchar
                   AND COALESCE(THBZ00, '1') NOT IN ('0', '3')) THEN
         PRESULT := 1;
         PMSG000 := '该病人今天已在本科室挂号，请勿重复挂号！';

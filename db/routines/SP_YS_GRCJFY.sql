@@ -39,10 +39,11 @@ BEGIN
     days := d2 - d1 + 1;
     AD_ID0000 := nextval('SQ_BM_YYSFTJ_ID0000');
 
+    -- The days typed as the date columns, so that their indexes take the ranges.
     WITH periods(p, f, t) AS (
-        VALUES (0, to_char(d1, 'YYYYMMDD'), to_char(d2, 'YYYYMMDD')),
-               (1, to_char(d1 - interval '1 year', 'YYYYMMDD'), to_char(d2 - interval '1 year', 'YYYYMMDD')),
-               (2, to_char(d1 - days, 'YYYYMMDD'), to_char(d1 - 1, 'YYYYMMDD'))),
+        VALUES (0, to_char(d1, 'YYYYMMDD')::bpchar, to_char(d2, 'YYYYMMDD')::bpchar),
+               (1, to_char(d1 - interval '1 year', 'YYYYMMDD')::bpchar, to_char(d2 - interval '1 year', 'YYYYMMDD')::bpchar),
+               (2, to_char(d1 - days, 'YYYYMMDD')::bpchar, to_char(d1 - 1, 'YYYYMMDD')::bpchar)),
     regs AS (
         SELECT pr.p,
                CASE WHEN AS_FZXTJ0 = '0' THEN COALESCE(y.YBMC00, f.FBMC00, r.FBMC00) ELSE COALESCE(f.FBMC00, r.FBMC00) END AS fkfs,

@@ -44,7 +44,7 @@ BEGIN
                 UPDATE BM_BRGMXX
                    SET XGRQ00 = to_char(localtimestamp, 'YYYYMMDD'),
                        XGSJ00 = to_char(localtimestamp, 'HH24:MI:SS'), XGR000 = PCZY000
-                 WHERE BRID00 = PBRID00 AND GHID00 = PGHID00 AND MZBZ00 = mzbz AND JLFL00 = '4'
+                 WHERE BRID00 = PBRID00 AND GHID00 = PGHID00 AND MZBZ00 = mzbz::bpchar AND JLFL00 = '4'
                    AND SFYX00 = 'Y' AND trim(DM0000) = ANY (codes);
                 IF NOT FOUND THEN
                     INSERT INTO BM_BRGMXX (ID0000, BRID00, GHID00, MZBZ00, JLFL00, DM0000, MC0000,
@@ -57,7 +57,7 @@ BEGIN
                 UPDATE BM_BRGMXX
                    SET SFYX00 = 'N', XGRQ00 = to_char(localtimestamp, 'YYYYMMDD'),
                        XGSJ00 = to_char(localtimestamp, 'HH24:MI:SS'), XGR000 = PCZY000
-                 WHERE BRID00 = PBRID00 AND GHID00 = PGHID00 AND MZBZ00 = mzbz AND JLFL00 = '4'
+                 WHERE BRID00 = PBRID00 AND GHID00 = PGHID00 AND MZBZ00 = mzbz::bpchar AND JLFL00 = '4'
                    AND SFYX00 = 'Y' AND trim(DM0000) = ANY (codes);
             END IF;
         END LOOP;

@@ -26,7 +26,7 @@ DECLARE
 BEGIN
     PERFORM pg_advisory_xact_lock(hashtext('YS_SQDMB0'), hashtext(PMBGS00 || '/' || PBH0000::text));
     IF POPNAME = 'A' THEN
-        SELECT MBLB00 INTO v_kind FROM YS_SQDMB0 WHERE MBBH00 = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00;
+        SELECT MBLB00 INTO v_kind FROM YS_SQDMB0 WHERE MBBH00 = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00::bpchar;
         IF NOT FOUND THEN
             RAISE EXCEPTION '上级模板不存在，请刷新后再试！';
         END IF;
@@ -47,7 +47,7 @@ BEGIN
                 to_char(localtimestamp, 'YYYYMMDD'), to_char(localtimestamp, 'HH24:MI:SS'));
         PZXJG00 := v_new;
     ELSIF POPNAME = 'E' THEN
-        UPDATE YS_SQDMB0 SET MBMC00 = PMBMC00 WHERE MBBH00 = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00;
+        UPDATE YS_SQDMB0 SET MBMC00 = PMBMC00 WHERE MBBH00 = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00::bpchar;
         IF NOT FOUND THEN
             RAISE EXCEPTION '模板不存在，请刷新后再试！';
         END IF;
@@ -56,11 +56,11 @@ BEGIN
         IF length(v_src) <= 4 THEN
             RAISE EXCEPTION '申请单类别不能移动！';
         END IF;
-        SELECT MBLB00 INTO v_kind FROM YS_SQDMB0 WHERE MBBH00 = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00;
+        SELECT MBLB00 INTO v_kind FROM YS_SQDMB0 WHERE MBBH00 = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00::bpchar;
         IF NOT FOUND THEN
             RAISE EXCEPTION '模板不存在，请刷新后再试！';
         END IF;
-        SELECT MBLB00 INTO v_dst_kind FROM YS_SQDMB0 WHERE MBBH00 = v_dst AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00;
+        SELECT MBLB00 INTO v_dst_kind FROM YS_SQDMB0 WHERE MBBH00 = v_dst AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00::bpchar;
         IF NOT FOUND OR length(v_dst) < 4 OR v_dst_kind IS DISTINCT FROM v_kind THEN
             RAISE EXCEPTION '模板只能在同一申请单类别内移动！';
         END IF;
@@ -69,7 +69,7 @@ BEGIN
         END IF;
         -- The deepest node of the subtree must stay within twelve characters (six levels).
         IF length(v_dst) + 2 + (SELECT max(length(MBBH00)) FROM YS_SQDMB0
-                                 WHERE left(MBBH00, length(v_src)) = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00)
+                                 WHERE left(MBBH00, length(v_src)) = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00::bpchar)
            - length(v_src) > 12 THEN
             RAISE EXCEPTION '模板深度最多为6级，不能移动！';
         END IF;
@@ -78,7 +78,7 @@ BEGIN
             RAISE EXCEPTION '该模板下的子模板已满，不能移动！';
         END IF;
         UPDATE YS_SQDMB0 SET MBBH00 = v_new || substr(MBBH00, length(v_src) + 1)
-         WHERE left(MBBH00, length(v_src)) = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00;
+         WHERE left(MBBH00, length(v_src)) = v_src AND SYDXBH = PBH0000 AND YXFW00 = PMBGS00::bpchar;
         PZXJG00 := v_new;
     ELSE
         RAISE EXCEPTION '无此操作！';

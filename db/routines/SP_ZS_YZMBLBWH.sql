@@ -38,7 +38,7 @@ BEGIN
 
     IF POPNAME = 'A' THEN
         IF NOT EXISTS (SELECT 1 FROM XT_YZMBLB WHERE MBLBBH = v_src AND SYMBYS = v_ys AND SYMBKS = v_ks
-                                                  AND MBGS00 = PMBGS00) THEN
+                                                  AND MBGS00 = PMBGS00::bpchar) THEN
             RAISE EXCEPTION '上级模板类别不存在，请刷新后再试！';
         END IF;
         IF length(v_src) / 2 >= 7 THEN
@@ -48,7 +48,7 @@ BEGIN
           FROM generate_series(1, 99) n
          WHERE NOT EXISTS (SELECT 1 FROM XT_YZMBLB
                             WHERE MBLBBH = v_src || lpad(n::text, 2, '0')
-                              AND SYMBYS = v_ys AND SYMBKS = v_ks AND MBGS00 = PMBGS00);
+                              AND SYMBYS = v_ys AND SYMBKS = v_ks AND MBGS00 = PMBGS00::bpchar);
         IF v_next IS NULL THEN
             RAISE EXCEPTION '该模板类别下的子类别已满，不能增加！';
         END IF;
@@ -58,16 +58,16 @@ BEGIN
 
     ELSIF POPNAME = 'E' THEN
         UPDATE XT_YZMBLB SET MBLBMC = PMBLBMC
-         WHERE MBLBBH = v_src AND SYMBYS = v_ys AND SYMBKS = v_ks AND MBGS00 = PMBGS00;
+         WHERE MBLBBH = v_src AND SYMBYS = v_ys AND SYMBKS = v_ks AND MBGS00 = PMBGS00::bpchar;
         IF NOT FOUND THEN
             RAISE EXCEPTION '模板类别不存在，请刷新后再试！';
         END IF;
 
     ELSIF POPNAME = 'M' THEN
         IF NOT EXISTS (SELECT 1 FROM XT_YZMBLB WHERE MBLBBH = v_src AND SYMBYS = v_ys AND SYMBKS = v_ks
-                                                  AND MBGS00 = PMBGS00)
+                                                  AND MBGS00 = PMBGS00::bpchar)
            OR NOT EXISTS (SELECT 1 FROM XT_YZMBLB WHERE MBLBBH = v_dst AND SYMBYS = v_ys AND SYMBKS = v_ks
-                                                     AND MBGS00 = PMBGS00) THEN
+                                                     AND MBGS00 = PMBGS00::bpchar) THEN
             RAISE EXCEPTION '模板类别不存在，请刷新后再试！';
         END IF;
         IF length(v_src) <= 2 THEN
@@ -79,7 +79,7 @@ BEGIN
         -- The deepest category of the branch, counted below the moved one.
         SELECT max(length(MBLBBH)) - length(v_src) INTO v_depth
           FROM XT_YZMBLB
-         WHERE left(MBLBBH, length(v_src)) = v_src AND SYMBYS = v_ys AND SYMBKS = v_ks AND MBGS00 = PMBGS00;
+         WHERE left(MBLBBH, length(v_src)) = v_src AND SYMBYS = v_ys AND SYMBKS = v_ks AND MBGS00 = PMBGS00::bpchar;
         IF (length(v_dst) + 2 + v_depth) / 2 > 7 THEN
             RAISE EXCEPTION '医嘱模板类别深度最多为7级，不能移动！';
         END IF;
@@ -87,13 +87,13 @@ BEGIN
           FROM generate_series(1, 99) n
          WHERE NOT EXISTS (SELECT 1 FROM XT_YZMBLB
                             WHERE MBLBBH = v_dst || lpad(n::text, 2, '0')
-                              AND SYMBYS = v_ys AND SYMBKS = v_ks AND MBGS00 = PMBGS00);
+                              AND SYMBYS = v_ys AND SYMBKS = v_ks AND MBGS00 = PMBGS00::bpchar);
         IF v_next IS NULL THEN
             RAISE EXCEPTION '目标模板类别下的子类别已满，不能移动！';
         END IF;
         v_code := v_dst || lpad(v_next::text, 2, '0');
         UPDATE XT_YZMBLB SET MBLBBH = v_code || substr(MBLBBH, length(v_src) + 1)
-         WHERE left(MBLBBH, length(v_src)) = v_src AND SYMBYS = v_ys AND SYMBKS = v_ks AND MBGS00 = PMBGS00;
+         WHERE left(MBLBBH, length(v_src)) = v_src AND SYMBYS = v_ys AND SYMBKS = v_ks AND MBGS00 = PMBGS00::bpchar;
 
     ELSE
         RAISE EXCEPTION '模板类别的操作不正确！';

@@ -70,6 +70,8 @@ CREATE INDEX SF_BRXXB0_GHRQ00 ON SF_BRXXB0 (GHRQ00);
 CREATE INDEX SF_BRXXB0_JZKS00 ON SF_BRXXB0 (JZKS00, GHRQ00);
 CREATE INDEX SF_BRXXB0_JZYS_GHRQ ON SF_BRXXB0 (JZYS00, GHRQ00);
 CREATE INDEX SF_BRXXB0_XM0000 ON SF_BRXXB0 (trim(XM0000));
+-- The infectious-disease lists take the visits of a range of seeing days.
+CREATE INDEX SF_BRXXB0_JZRQ00 ON SF_BRXXB0 (JZRQ00);
 
 -- Schedule rows of doctors and departments: one per doctor (GHYSBH), department (GHKSBH),
 -- day GHMZSJ and time span GHQSSJ-GHJSSJ ("HH24:MI:SS"), with the registration category

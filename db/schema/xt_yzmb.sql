@@ -176,6 +176,6 @@ SELECT z.ZLXMID, z.ZLXMJC, z.ZLXMBH, z.PYSM00, z.WBSM00, z.DW0000, z.LBBH00, z.S
   FROM BM_ZLZD00 z
   LEFT JOIN VW_XT_FYXX00 f ON f.YYID00 = rpad(COALESCE(NULLIF(trim(z.FYID00), ''), '0'), 6, ' ')
  WHERE COALESCE(z.LBBZ00, '1') = '1'
-   AND (z.TZRQ00 IS NULL OR trim(z.TZRQ00) = '' OR z.TZRQ00 > to_char(localtimestamp, 'YYYYMMDD'));
+   AND (z.TZRQ00 IS NULL OR trim(z.TZRQ00) = '' OR z.TZRQ00 > to_char(localtimestamp, 'YYYYMMDD')::bpchar);
 
 -- VW_YS_JBZDZD, the disease look-up of the whole hospital: db/schema/xt_icd.sql.

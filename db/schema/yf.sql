@@ -88,6 +88,8 @@ CREATE INDEX IF NOT EXISTS YF_MZCF00_GHID00 ON YF_MZCF00 (GHID00, CFZT00);
 CREATE INDEX IF NOT EXISTS YF_MZCF00_GHH000 ON YF_MZCF00 (GHH000, CFZT00);
 CREATE INDEX IF NOT EXISTS YF_MZCF00_BCCFH0 ON YF_MZCF00 (BCCFH0);
 CREATE INDEX IF NOT EXISTS YF_MZCF00_DJH000 ON YF_MZCF00 (DJH000);
+-- The reward query counts a doctor's prescriptions of a month.
+CREATE INDEX IF NOT EXISTS YF_MZCF00_YSGZH0 ON YF_MZCF00 (YSGZH0, SRRQ00);
 
 -- The lines of the pharmacy's copy, in the pharmacy's units: LSDJ00 the unit price,
 -- YPZSL0 the quantity, SFZBY0 "Y" a drug the patient brings (not charged), ZFJE00 the

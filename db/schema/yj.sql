@@ -86,6 +86,8 @@ CREATE INDEX IF NOT EXISTS YJ_YW0000_ZYHGHH ON YJ_YW0000 (ZYHGHH, MZZYBZ, XMZT00
 CREATE INDEX IF NOT EXISTS YJ_YW0000_ZYGHID ON YJ_YW0000 (ZYGHID, MZZYBZ, XMZT00);
 -- The request a cancelling one names: the unpaid-items view looks each request's up.
 CREATE INDEX IF NOT EXISTS YJ_YW0000_CXDJH0 ON YJ_YW0000 (CXDJH0);
+-- The business query by charging day reaches the requests from their charge documents.
+CREATE INDEX IF NOT EXISTS YJ_YW0000_SFDJH0 ON YJ_YW0000 (SFDJH0);
 
 -- The detail items of a request (YJDJH0): the sub-tests or sub-items ticked for it, one
 -- row per item ZLXMID (a child of the request's item in VW_YS_YWMXXM), with its name

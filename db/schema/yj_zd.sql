@@ -199,7 +199,7 @@ SELECT z.ZLXMJC, z.ZLXMID, z.DW0000, z.ZLXMBH, z.PYSM00, z.WBSM00, z.BZ0000,
        0::numeric AS NBZFBL, z.LBBH00, COALESCE(z.JCLBID, 0) AS JCLBID, z.JCQZYSX AS GGBZTS
   FROM BM_ZLZD00 z
  WHERE COALESCE(z.LBBZ00, '1') = '1' AND COALESCE(z.SFYXSQ, 'Y') = 'Y'
-   AND (z.TZRQ00 IS NULL OR trim(z.TZRQ00) = '' OR z.TZRQ00 > to_char(localtimestamp, 'YYYYMMDD'));
+   AND (z.TZRQ00 IS NULL OR trim(z.TZRQ00) = '' OR z.TZRQ00 > to_char(localtimestamp, 'YYYYMMDD')::bpchar);
 
 -- VW_YS_JCSQYW and VW_YS_JYSQYW: the outpatient exam and lab requests the request pages
 -- list by the registration number ZYHGHH (lab: items of category "4"; exam: the others),

@@ -70,7 +70,7 @@ SELECT r.*, r.GHJE00 AS GHFZJE, d.BMMC00 AS GHKSMC, d.YYID00 AS GHYYID
   FROM SF_BRXXB0 r
   LEFT JOIN BM_BMBM00 d ON d.BMBH00 = r.GHKS00
  WHERE COALESCE(r.THBZ00, '1') <> '0'
-   AND r.GHRQ00 >= to_char(localtimestamp - (greatest(COALESCE(r.GHYXTS, 1), 1) - 1) * interval '1 day', 'YYYYMMDD');
+   AND r.GHRQ00 >= to_char(localtimestamp - (greatest(COALESCE(r.GHYXTS, 1), 1) - 1) * interval '1 day', 'YYYYMMDD')::bpchar;
 
 -- VW_YS_YXGH00_YS: the valid registrations as the doctor's desk lists them (the same rows
 -- and columns; pre-registrations, category -99999, included).

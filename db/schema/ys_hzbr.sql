@@ -36,7 +36,7 @@ SELECT h.ID0000, h.GHH000, h.GHID00, h.BRID00, h.JZKS00, h.JZKSMC, v.JZYS00, h.G
   LEFT JOIN SF_YSGHHB g ON g.GHHBID = h.YSPBID
   LEFT JOIN SF_BRXXB0 r ON r.GHH000 = h.GHH000
   LEFT JOIN BM_BRXXB0 b ON b.BRID00 = h.BRID00
- WHERE h.HZRQ00 = to_char(localtimestamp, 'YYYYMMDD')
+ WHERE h.HZRQ00 = to_char(localtimestamp, 'YYYYMMDD')::bpchar
    AND h.HZZT00 IN ('0', '1', '2', '4');
 
 CREATE VIEW VW_YS_YZBR00 AS
@@ -59,7 +59,7 @@ SELECT h.ID0000, h.GHH000, h.GHID00, h.BRID00, h.JZKS00, h.JZKSMC, h.JZYS00, h.G
   LEFT JOIN SF_YSGHHB g ON g.GHHBID = h.YSPBID
   LEFT JOIN SF_BRXXB0 r ON r.GHH000 = h.GHH000
   LEFT JOIN BM_BRXXB0 b ON b.BRID00 = h.BRID00
- WHERE h.HZRQ00 = to_char(localtimestamp, 'YYYYMMDD')
+ WHERE h.HZRQ00 = to_char(localtimestamp, 'YYYYMMDD')::bpchar
    AND h.HZZT00 IN ('3', '6');
 
 -- VW_YS_XXJLYS: the messages between doctors and triage desks with CKMC00, the name of

@@ -47,7 +47,8 @@ $$;
 
 -- vw_yj_brjbdj2: the outpatient diagnoses of visits that were not cancelled and the ward's
 -- diagnoses of stays, one row per diagnosis. An empty diagnosis date reads as none;
--- GHRYRQ is the registration or admission date. GHJZKS/GHJZYS the visit's department and
+-- GHRYRQ is the registration or admission date, typed as those columns (a range on it
+-- reaches the registrations' date index). GHJZKS/GHJZYS the visit's department and
 -- doctor (a stay's admitting department and responsible doctor). The region is the
 -- patient's: BRSZQY "0" 区域内, "1" 区域外. The report flag is shown "是" ("1"), "未"
 -- ("2"), "否" otherwise. Outpatient rows carry the visit's TCM log codes.
@@ -55,7 +56,7 @@ CREATE OR REPLACE VIEW vw_yj_brjbdj2 AS
 SELECT NULLIF(trim(d.ZDRQ00), '')::varchar AS ZDRQ00,
        CASE WHEN d.ZDRQ00 ~ '^[0-9]{8}$'
             THEN substr(d.ZDRQ00, 1, 4) || '-' || substr(d.ZDRQ00, 5, 2) || '-' || substr(d.ZDRQ00, 7, 2) END::varchar AS ZDRQ02,
-       g.GHRQ00::varchar AS GHRYRQ, '门诊'::varchar AS LBMC00, trim(g.GHH000)::varchar AS GHH000, g.GHID00,
+       g.GHRQ00::bpchar AS GHRYRQ, '门诊'::varchar AS LBMC00, trim(g.GHH000)::varchar AS GHH000, g.GHID00,
        COALESCE(g.XM0000, b.BRXM00)::varchar AS XM0000, COALESCE(g.XB0000, b.BRXB00)::varchar AS XB0000,
        ys_zdcx_age(COALESCE(g.CSRQ00, b.BRCSRQ), g.GHRQ00) AS BRNL00,
        (CASE d.ZZDBZ0 WHEN '1' THEN '中医疾病' WHEN '2' THEN '中医证候' WHEN '3' THEN '西医主诊断'
@@ -81,7 +82,7 @@ UNION ALL
 SELECT NULLIF(trim(z.ZDRQ00), '')::varchar,
        CASE WHEN z.ZDRQ00 ~ '^[0-9]{8}$'
             THEN substr(z.ZDRQ00, 1, 4) || '-' || substr(z.ZDRQ00, 5, 2) || '-' || substr(z.ZDRQ00, 7, 2) END::varchar,
-       s.RYRQ00::varchar, '住院'::varchar, s.ZYH000::varchar, s.ZYID00,
+       s.RYRQ00::bpchar, '住院'::varchar, s.ZYH000::varchar, s.ZYID00,
        COALESCE(s.XM0000, b.BRXM00)::varchar, b.BRXB00::varchar, ys_zdcx_age(b.BRCSRQ, s.RYRQ00),
        z.ZDLB00::varchar, z.ZDMC00::varchar, z.FBRQ00::varchar,
        z.ZDKS00, k.BMMC00::varchar, z.ZDYS00, e.ZWXM00::varchar,

@@ -39,6 +39,8 @@ ALTER TABLE SF_YYBRB0
     ADD COLUMN SFHF00 char(1) DEFAULT '0',
     ADD COLUMN WLYYMC varchar(60),
     ADD COLUMN DJH000 varchar(20);
+-- The appointment query lists the web booking vendors that booked: the few rows naming one.
+CREATE INDEX SF_YYBRB0_WLYYMC ON SF_YYBRB0 (WLYYMC) WHERE WLYYMC IS NOT NULL;
 
 -- The numbered slots of a schedule row, made by the hospital's scheduling program: one row
 -- per number HZXH00 starting at HZQSSJ ("HH:MM"); BRID00/BRXM00 the patient holding it
@@ -76,7 +78,7 @@ WITH s AS (
            EXISTS (SELECT 1 FROM YS_HBHZXH h WHERE h.GHHBID = g.GHHBID) AS slotted
       FROM SF_YSGHHB g
      WHERE COALESCE(g.PBLX00, '0') = '0' AND COALESCE(g.TZBZ00, '0') <> '1' AND COALESCE(g.YYXHS0, 0) > 0
-       AND g.GHMZSJ ~ '^[0-9]{8}$' AND g.GHMZSJ >= to_char(localtimestamp, 'YYYYMMDD')
+       AND g.GHMZSJ ~ '^[0-9]{8}$' AND g.GHMZSJ >= to_char(localtimestamp, 'YYYYMMDD')::bpchar
        AND g.GHQSSJ ~ '^([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]$'
        AND g.GHJSSJ ~ '^([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]$'
        AND g.GHJSSJ > g.GHQSSJ),
@@ -107,7 +109,7 @@ SELECT q.GHMZSJ AS ghmzsj, q.GHHBID AS ghhbid, q.GHYSBH AS ghysbh, q.GHKSBH AS g
            [extract(isodow FROM to_date(q.GHMZSJ, 'YYYYMMDD'))::integer] AS xq0000,
        q.hzdxh0, q.n AS hzdnum, q.GHHZCK AS ghhzck, COALESCE(q.SFJZJH, '0') AS sfjzjh, q.GHLBMC AS ghlbmc
   FROM q
- WHERE q.GHMZSJ > to_char(localtimestamp, 'YYYYMMDD') OR q.ps > localtimestamp::time;
+ WHERE q.GHMZSJ > to_char(localtimestamp, 'YYYYMMDD')::bpchar OR q.ps > localtimestamp::time;
 
 -- vw_ys_gdyyhb: one row per bookable schedule row of a doctor and day.
 CREATE VIEW vw_ys_gdyyhb AS

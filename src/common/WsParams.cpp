@@ -743,9 +743,9 @@ void LoadUserParams()
 
     DbResult schedule = db.exec(
         QStringLiteral("select GHLBBH, GHLBMC from SF_YSGHHB where GHKSBH = ? and GHYSBH = ? "
-                       "and GHMZSJ = to_char(localtimestamp, 'yyyymmdd') "
-                       "and GHQSSJ <= to_char(localtimestamp, 'hh24:mi:ss') "
-                       "and GHJSSJ >= to_char(localtimestamp, 'hh24:mi:ss') and PBLX00 = '0'"),
+                       "and GHMZSJ = to_char(localtimestamp, 'yyyymmdd')::bpchar "
+                       "and GHQSSJ <= to_char(localtimestamp, 'hh24:mi:ss')::bpchar "
+                       "and GHJSSJ >= to_char(localtimestamp, 'hh24:mi:ss')::bpchar and PBLX00 = '0'"),
         {Login().CurDeptNo, Login().CurEmpNo});
     if (schedule.next())
         WsParams.DefaultGhlbBh = NumberInt(schedule.value(0));

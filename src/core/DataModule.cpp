@@ -13,6 +13,7 @@ TfrmDB::TfrmDB()
     : DBHis(QStringLiteral("His_DB")),
       Database1(QStringLiteral("Login"), true),
       Journal(QStringLiteral("His_DB_Journal"), true),
+      Report(QStringLiteral("His_DB_Report"), true),
       SP_GetPYWB(QStringLiteral("SP_GetPYWB"), "SP_YK_GETPYWB", false,
                  {{"P_HZ", P::In, P::Text}, {"P_PY", P::Out, P::Text}, {"P_WB", P::Out, P::Text}}),
       SF_YK_GETLSH(QStringLiteral("SF_YK_GETLSH"), "SF_YK_GETLSH", true, {{"p_LSH", P::In, P::Text}}),
@@ -110,6 +111,8 @@ TfrmDB::TfrmDB()
     SP_YS_GHF000.setOpensTransaction(false);
     // The patient of the executing departments' header is only read.
     SProcGetBrxx.setOpensTransaction(false);
+    Report.setRetryReadsOnLoss(true);
+    Report.follow(&DBHis);
 }
 
 TfrmDB::~TfrmDB()
@@ -145,12 +148,42 @@ void TfrmDB::OpenWorking(const DbConnectParams& params)
         DBHis.close();
         std::rethrow_exception(journalFailed);
     }
+    UseReportParams(params);
+}
+
+void TfrmDB::UseReportService(const QString& service)
+{
+    DbConnectParams p = DBHis.params();
+    const QString s = service.trimmed();
+    if (!s.isEmpty() && s.compare(QStringLiteral("N"), Qt::CaseInsensitive) != 0) {
+        p.service = s;
+        p.host.clear();
+        p.port = 0;
+        p.database.clear();
+    }
+    UseReportParams(p);
+}
+
+void TfrmDB::UseReportParams(DbConnectParams params)
+{
+    const QString base = DBHis.params().applicationName.isEmpty() ? params.applicationName : DBHis.params().applicationName;
+    params.applicationName = base + QStringLiteral("-report");
+    params.readOnly = true;
+    Report.openLater(params);
 }
 
 void TfrmDB::CloseWorking()
 {
+    Report.close();
     Journal.close();
     DBHis.close();
+}
+
+DbSession& ReportSession()
+{
+    if (!frmDB)
+        throw DbError(QStringLiteral("数据库没有连接"));
+    return frmDB->Report;
 }
 
 void TfrmDB::CloseAll()

@@ -20,9 +20,23 @@ public:
     // journals, error rows of the detail box and settings rows: they never commit or roll
     // back a window's half-done work. Opened with DBHis by OpenWorking.
     DbSession Journal;
+    // The report session: statistics, history queries and the report centre read through
+    // it, so that a hospital can send them to a hot standby and keep the primary for the
+    // doctors' saves. It connects at its first statement, every transaction read-only:
+    // a window that writes (flags, work rows) does so on DBHis in a unit of its own. A
+    // read whose connection was lost (the standby stopped) goes once more on a new one,
+    // which libpq takes from the next host the service names.
+    DbSession Report;
 
-    // Opens DBHis and the journal connection with the same parameters.
+    // Opens DBHis and the journal connection with the same parameters, and readies the
+    // report session with them.
     void OpenWorking(const DbConnectParams& params);
+    // Readies the report session for another connection service (a service that names a
+    // standby before the primary, target_session_attrs=prefer-standby); empty or "N":
+    // the working one. The login's own user and password go with it.
+    void UseReportService(const QString& service);
+    // Readies the report session with parameters of their own (kept read-only).
+    void UseReportParams(DbConnectParams params);
     // Closes what OpenWorking opened.
     void CloseWorking();
     void CloseAll();
@@ -44,3 +58,6 @@ public:
 
 // The one data module of the program (null until the start routine creates it).
 extern TfrmDB* frmDB;
+
+// The data module's report session; "数据库没有连接" (DbError) without a data module.
+DbSession& ReportSession();

@@ -242,6 +242,10 @@ bool ConnectDatabase(TfrmDB& dm, const QString& SystemCode, const QString& Calle
         p.password = schemaPassword;
         p.lockWaitMs = DbLockWaitSeconds * 1000;
         dm.OpenWorking(p);
+        // Statistics and history queries read from the query replica when the hospital
+        // names one (a service that may list a hot standby before the primary).
+        dm.UseReportService(
+            loginIni.readString(QStringLiteral("MAIN"), QStringLiteral("CXKSERVERNAME"), QStringLiteral("N")));
     } catch (const DbError& e) {
         dm.CloseWorking();
         return refuse(QStringLiteral("数据库连接失败！") + e.text());

@@ -1,4 +1,5 @@
 #include "core/DbResult.h"
+#include "core/DbSession.h"
 #include "core/PgTypeOids.h"
 
 #include <QDate>
@@ -78,33 +79,48 @@ DbResult::DbResult(pg_result* result, int rowsAffected)
 {
 }
 
+DbResult::DbResult(std::shared_ptr<DbPendingResult> pending) : m_pending(std::move(pending)) {}
+
+pg_result* DbResult::res() const
+{
+    if (m_pending) {
+        if (m_pending->session)
+            m_pending->session->sendQueued();
+        m_res = m_pending->result;
+        m_affected = m_pending->rowsAffected;
+        m_pending.reset();
+    }
+    return m_res.get();
+}
+
 int DbResult::size() const
 {
-    return m_res ? PQntuples(m_res.get()) : 0;
+    return res() ? PQntuples(res()) : 0;
 }
 
 int DbResult::numRowsAffected() const
 {
+    res();
     return m_affected;
 }
 
 int DbResult::columnCount() const
 {
-    return m_res ? PQnfields(m_res.get()) : 0;
+    return res() ? PQnfields(res()) : 0;
 }
 
 QString DbResult::columnName(int column) const
 {
     if (column < 0 || column >= columnCount())
         return {};
-    return QString::fromUtf8(PQfname(m_res.get(), column));
+    return QString::fromUtf8(PQfname(res(), column));
 }
 
 int DbResult::indexOf(const QString& name) const
 {
     const int n = columnCount();
     for (int c = 0; c < n; ++c)
-        if (QString::fromUtf8(PQfname(m_res.get(), c)).compare(name, Qt::CaseInsensitive) == 0)
+        if (QString::fromUtf8(PQfname(res(), c)).compare(name, Qt::CaseInsensitive) == 0)
             return c;
     return -1;
 }
@@ -144,12 +160,12 @@ bool DbResult::seek(int row)
 
 QVariant DbResult::valueAt(int row, int column) const
 {
-    if (!m_res || row < 0 || row >= size() || column < 0 || column >= columnCount())
+    if (!res() || row < 0 || row >= size() || column < 0 || column >= columnCount())
         return {};
-    const Oid oid = PQftype(m_res.get(), column);
-    if (PQgetisnull(m_res.get(), row, column))
+    const Oid oid = PQftype(res(), column);
+    if (PQgetisnull(res(), row, column))
         return QVariant(QMetaType(metaTypeOf(oid)));
-    return convert(oid, PQgetvalue(m_res.get(), row, column), PQgetlength(m_res.get(), row, column));
+    return convert(oid, PQgetvalue(res(), row, column), PQgetlength(res(), row, column));
 }
 
 QVariant DbResult::value(int column) const
@@ -171,7 +187,7 @@ bool DbResult::isNull(int column) const
 {
     if (!isValid() || column < 0 || column >= columnCount())
         return true;
-    return PQgetisnull(m_res.get(), m_row, column);
+    return PQgetisnull(res(), m_row, column);
 }
 
 bool DbResult::isNull(const QString& name) const
@@ -183,7 +199,7 @@ QString DbResult::text(int column) const
 {
     if (isNull(column))
         return {};
-    return QString::fromUtf8(PQgetvalue(m_res.get(), m_row, column), PQgetlength(m_res.get(), m_row, column));
+    return QString::fromUtf8(PQgetvalue(res(), m_row, column), PQgetlength(res(), m_row, column));
 }
 
 QString DbResult::text(const QString& name) const

@@ -5,6 +5,15 @@
 #include <memory>
 
 struct pg_result;
+class DbSession;
+
+// The answer of a statement that its session queued and has not sent yet (DbSession's
+// pipeline): filled when the queue goes to the server.
+struct DbPendingResult {
+    DbSession* session = nullptr;  // null once answered (or the session gone)
+    std::shared_ptr<pg_result> result;
+    int rowsAffected = -1;
+};
 
 // The rows a statement returned, held whole on the client (as libpq delivers them) and
 // read with a cursor: next() moves to the first row, then on. Values come as the types
@@ -17,6 +26,9 @@ public:
     DbResult();
     // Takes ownership of a libpq result (the session's side; nullptr gives no rows).
     explicit DbResult(pg_result* result, int rowsAffected = -1);
+    // The answer of a queued statement: the first look at it sends the session's queue
+    // (and throws the DbError of a statement that failed there).
+    explicit DbResult(std::shared_ptr<DbPendingResult> pending);
 
     int size() const;  // rows returned; 0 for a statement that returns none
     int numRowsAffected() const;
@@ -50,7 +62,10 @@ public:
 
 private:
     int columnOf(const QString& name) const;
-    std::shared_ptr<pg_result> m_res;
+    // The result, once the statement has been answered.
+    pg_result* res() const;
+    mutable std::shared_ptr<pg_result> m_res;
+    mutable std::shared_ptr<DbPendingResult> m_pending;
     int m_row = -1;
-    int m_affected = -1;
+    mutable int m_affected = -1;
 };

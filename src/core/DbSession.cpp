@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QThread>
 #include <QTime>
 #include <libpq-fe.h>
 #include <poll.h>
@@ -77,6 +78,17 @@ struct DbSession::Bound {
     int count() const { return int(values.size()); }
 };
 
+// A statement of the open work waiting in the pipeline's queue.
+struct DbSession::Queued {
+    QByteArray sql;
+    Bound values;
+    QString statement;
+    bool opening = false;  // BEGIN goes before it
+    std::shared_ptr<DbPendingResult> pending;
+    // What its failure is turned into (the handler in force when it was queued).
+    std::function<void(const DbError&)> onFailure;
+};
+
 DbSession::DbSession(const QString& connectionName, bool autocommit)
     : m_name(connectionName), m_autocommit(autocommit)
 {
@@ -91,6 +103,18 @@ void DbSession::open(const DbConnectParams& p)
 {
     close();
     m_params = p;
+    connect(p);
+}
+
+void DbSession::openLater(const DbConnectParams& p)
+{
+    close();
+    m_params = p;
+    m_openLater = true;
+}
+
+void DbSession::connect(const DbConnectParams& p)
+{
     std::vector<QByteArray> keys, vals;
     auto add = [&](const char* k, const QString& v) {
         if (v.isEmpty())
@@ -107,9 +131,13 @@ void DbSession::open(const DbConnectParams& p)
     add("application_name", p.applicationName);
     add("connect_timeout", QStringLiteral("10"));
     add("client_encoding", QStringLiteral("UTF8"));
+    add("target_session_attrs", p.targetSessionAttrs);
     // Dates come back in ISO form whatever the server's default; a statement gives up
     // waiting for another workstation's row lock after the set time.
-    add("options", QStringLiteral("-c DateStyle=ISO -c lock_timeout=%1").arg(qMax(0, p.lockWaitMs)));
+    QString options = QStringLiteral("-c DateStyle=ISO -c lock_timeout=%1").arg(qMax(0, p.lockWaitMs));
+    if (p.readOnly)
+        options += QStringLiteral(" -c default_transaction_read_only=on");
+    add("options", options);
     std::vector<const char*> k, v;
     for (size_t i = 0; i < keys.size(); ++i) {
         k.push_back(keys[i].constData());
@@ -127,6 +155,7 @@ void DbSession::open(const DbConnectParams& p)
     }
     PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
     m_conn = c;
+    m_standby = -1;
     m_inTx = false;
     m_writesInTx = 0;
     m_workLost = false;
@@ -135,6 +164,9 @@ void DbSession::open(const DbConnectParams& p)
 
 void DbSession::close()
 {
+    m_openLater = false;
+    dropQueue();
+    m_queueFailed = false;
     if (!m_conn)
         return;
     if (m_inTx && PQstatus(m_conn) == CONNECTION_OK)
@@ -417,6 +449,8 @@ DbSession::Bound DbSession::bind(const Prepared& p, const QString& sql, const QV
 void DbSession::connectionLost()
 {
     // Whatever the open transaction held is gone with the server process.
+    dropQueue();
+    m_queueFailed = false;
     m_workLost = m_inTx || m_units > 0;
     m_inTx = false;
     m_writesInTx = 0;
@@ -424,6 +458,11 @@ void DbSession::connectionLost()
 }
 
 void DbSession::failed(PGresult* res, const QString& statement)
+{
+    throw errorOf(res, statement);
+}
+
+DbError DbSession::errorOf(PGresult* res, const QString& statement)
 {
     const QString server = QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(m_conn)).trimmed();
     const QString state = res ? QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE)) : QString();
@@ -437,22 +476,29 @@ void DbSession::failed(PGresult* res, const QString& statement)
     if (PQstatus(m_conn) != CONNECTION_OK || state.isEmpty()) {
         connectionLost();
         const bool shutdown = state.startsWith(QLatin1String("57P"));
-        throw DbError(DbErrorText(DbErrorSentence(shutdown ? state : QStringLiteral("08006")), server, statement),
-                      QStringLiteral("08006"), statement);
+        return DbError(DbErrorText(DbErrorSentence(shutdown ? state : QStringLiteral("08006")), server, statement),
+                       QStringLiteral("08006"), statement);
     }
     // The user reads the program's sentence for the error's class; the server's words
     // and the statement stay behind it for the detail box. A routine's refusal has no
     // sentence of the program's: its message is the one to read.
     const QString sentence = DbErrorSentence(state, m_params.lockWaitMs);
-    throw DbError(sentence.isEmpty() ? server : DbErrorText(sentence, server, statement), state, statement);
+    return DbError(sentence.isEmpty() ? server : DbErrorText(sentence, server, statement), state, statement);
 }
 
 void DbSession::ensureConnected(const QString& statement)
 {
+    if (!m_conn && m_openLater) {
+        connect(m_params);
+        return;
+    }
     if (!m_conn)
         throw DbError(QStringLiteral("数据库没有连接"), QStringLiteral("08003"), statement);
     if (m_workLost && m_units > 0)
         throw DbError(QStringLiteral("ERROR:  ") + QString::fromUtf8(LostText), QStringLiteral("08006"), statement);
+    if (m_queueFailed && m_inTx)
+        throw DbError(QStringLiteral("ERROR:  本次操作的一条语句已失败，其余的修改不能再保存，请撤销后重试。"),
+                      QStringLiteral("25P02"), statement);
     if (!m_needsReconnect && PQstatus(m_conn) == CONNECTION_OK)
         return;
     static QDeadlineTimer s_pause;  // shared: every session waits on the same server
@@ -468,6 +514,41 @@ void DbSession::ensureConnected(const QString& statement)
     PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
     m_needsReconnect = false;
     m_workLost = false;
+    m_standby = -1;
+}
+
+void DbSession::fence()
+{
+    if (!m_follows || m_follows->m_commits == m_followedCommits || m_inTx)
+        return;
+    m_followedCommits = m_follows->m_commits;
+    auto ask = [this](const char* sql, const QByteArray& value) {
+        const char* values[1] = {value.constData()};
+        ++m_roundTrips;
+        PGresult* r = PQexecParams(m_conn, sql, value.isNull() ? 0 : 1, nullptr, value.isNull() ? nullptr : values,
+                                   nullptr, nullptr, 0);
+        const bool yes = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && PQgetvalue(r, 0, 0)[0] == 't';
+        const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+        PQclear(r);
+        return ok ? int(yes) : -1;
+    };
+    if (m_standby < 0)
+        m_standby = ask("select pg_is_in_recovery()", QByteArray());
+    // On the primary itself (or when that cannot be told) every commit is seen already.
+    if (m_standby != 1 || !m_follows->m_conn || PQstatus(m_follows->m_conn) != CONNECTION_OK ||
+        PQtransactionStatus(m_follows->m_conn) != PQTRANS_IDLE)
+        return;
+    ++m_follows->m_roundTrips;
+    PGresult* r = PQexec(m_follows->m_conn, "select pg_current_wal_lsn()::text");
+    const QByteArray lsn = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 ? QByteArray(PQgetvalue(r, 0, 0))
+                                                                                      : QByteArray();
+    PQclear(r);
+    if (lsn.isEmpty())
+        return;
+    QDeadlineTimer limit(2000);
+    while (ask("select not pg_is_in_recovery() or pg_last_wal_replay_lsn() >= $1::pg_lsn", lsn) == 0 &&
+           !limit.hasExpired())
+        QThread::msleep(5);
 }
 
 void DbSession::setWaitWatcher(WaitWatcher watcher, int afterMs)
@@ -504,13 +585,20 @@ void DbSession::trace(const QByteArray& sql, const Bound* b)
 {
     QList<QByteArray> values;
     if (b)
-        for (int i = 0; i < b->count(); ++i)
-            values << (b->values[size_t(i)] ? b->data[size_t(i)] : QByteArray());
+        for (int i = 0; i < b->count(); ++i) {
+            if (!b->values[size_t(i)])
+                values << QByteArray();
+            else if (b->formats[size_t(i)] == 1)
+                values << "\\x" + b->data[size_t(i)].toHex();  // bytes in the form a text value takes
+            else
+                values << b->data[size_t(i)];
+        }
     m_trace(sql, values);
 }
 
 void DbSession::simple(const char* sql)
 {
+    sendQueued();
     if (m_trace && !QByteArray(sql).contains("SAVEPOINT"))
         trace(sql, nullptr);
     ++m_roundTrips;
@@ -581,9 +669,25 @@ PGresult* DbSession::pipeline(const std::vector<const char*>& before, const QByt
         PQexitPipelineMode(m_conn);
         failed(nullptr, statement);
     }
-    const size_t queries = before.size() + 1 + after.size();
     const size_t mainIndex = before.size();
     PGresult* main = nullptr;
+    int errorQuery = -1;
+    collect(before.size() + 1 + after.size(), error, errorQuery, broken, [&](size_t q, PGresult* r) {
+        if (q != mainIndex || main)
+            return false;
+        main = r;
+        return true;
+    });
+    if (error && main) {
+        PQclear(main);
+        main = nullptr;
+    }
+    return main;
+}
+
+void DbSession::collect(size_t queries, PGresult*& error, int& errorQuery, bool& broken,
+                        const std::function<bool(size_t query, PGresult* result)>& take)
+{
     WaitNotice wait;
     for (size_t q = 0; q < queries && !broken; ++q) {
         // Each query's results end with a null result; after a failure the server skips
@@ -592,34 +696,28 @@ PGresult* DbSession::pipeline(const std::vector<const char*>& before, const QByt
             const ExecStatusType st = PQresultStatus(r);
             if (st == PGRES_FATAL_ERROR && !error) {
                 error = r;
+                errorQuery = int(q);
                 if (PQstatus(m_conn) != CONNECTION_OK) {
                     broken = true;
                     break;
                 }
                 continue;
             }
-            if (q == mainIndex && !main && (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)) {
-                main = r;
+            if ((st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) && take(q, r))
                 continue;
-            }
             PQclear(r);
         }
     }
-    if (!broken) {
-        // The sync's own result closes the pipeline.
-        for (PGresult* r; (r = nextResult(wait.told)) != nullptr;) {
-            const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
-            PQclear(r);
-            if (sync)
-                break;
-        }
-        PQexitPipelineMode(m_conn);
+    if (broken)
+        return;
+    // The sync's own result closes the pipeline.
+    for (PGresult* r; (r = nextResult(wait.told)) != nullptr;) {
+        const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (sync)
+            break;
     }
-    if (error && main) {
-        PQclear(main);
-        main = nullptr;
-    }
-    return main;
+    PQexitPipelineMode(m_conn);
 }
 
 DbResult DbSession::execInTransaction(const QByteArray& sql, const Bound& b, const QString& statement, bool opening)
@@ -660,6 +758,23 @@ DbResult DbSession::execInTransaction(const QByteArray& sql, const Bound& b, con
     failed(error, statement);
 }
 
+template <class Read> DbResult DbSession::retried(const QString& statement, Read read)
+{
+    fence();
+    if (!m_retryReads || m_inTx || m_units > 0)
+        return read();
+    try {
+        return read();
+    } catch (const DbError& e) {
+        // Only a connection lost before the answer: the read changed nothing, and no
+        // work of the session went with the connection.
+        if (e.sqlState() != QStringLiteral("08006") || m_workLost)
+            throw;
+    }
+    ensureConnected(statement);
+    return read();
+}
+
 DbResult DbSession::read(const QString& sql, const QVariantList& values) { return readOnly(sql, values, false); }
 
 DbResult DbSession::readInIndexOrder(const QString& sql, const QVariantList& values)
@@ -672,10 +787,16 @@ DbResult DbSession::readOnly(const QString& sql, const QVariantList& values, boo
     if (!isReadStatement(sql))
         throw DbError(QStringLiteral("ERROR:  此处只能执行查询语句"), QStringLiteral("25006"), sql);
     ensureConnected(sql);
+    sendQueued();
     const Prepared& p = prepared(sql);
     const Bound b = bind(p, sql, values, {}, Binding::Positional);
+    return retried(sql, [&] { return readOnlyBound(p.sql, b, sql, indexOrder); });
+}
+
+DbResult DbSession::readOnlyBound(const QByteArray& psql, const Bound& b, const QString& sql, bool indexOrder)
+{
     if (m_trace)
-        trace(p.sql, &b);
+        trace(psql, &b);
     // The server itself keeps the statement from writing (a routine it calls included):
     // outside any work in a read-only transaction of its own, inside the open work in a
     // read-only savepoint that is undone afterwards, which leaves the work as it was.
@@ -687,9 +808,9 @@ DbResult DbSession::readOnly(const QString& sql, const QVariantList& values, boo
                                              : std::vector<const char*>{"BEGIN READ ONLY"};
     if (indexOrder)
         before.push_back("SET LOCAL enable_bitmapscan = off");
-    PGresult* main = m_inTx ? pipeline(before, p.sql, b, {"ROLLBACK TO SAVEPOINT mzys_read", "RELEASE SAVEPOINT mzys_read"},
+    PGresult* main = m_inTx ? pipeline(before, psql, b, {"ROLLBACK TO SAVEPOINT mzys_read", "RELEASE SAVEPOINT mzys_read"},
                                        sql, error, broken)
-                            : pipeline(before, p.sql, b, {"ROLLBACK"}, sql, error, broken);
+                            : pipeline(before, psql, b, {"ROLLBACK"}, sql, error, broken);
     if (!error) {
         const char* affected = PQcmdTuples(main);
         return DbResult(main, affected && *affected ? QByteArray(affected).toInt() : -1);
@@ -715,8 +836,19 @@ DbResult DbSession::run(const QString& sql, const QVariantList& pos, const QVari
     const Prepared& p = prepared(sql);
     const Bound values = bind(p, sql, pos, named, b);
     const bool write = forceWrite || isWriteStatement(sql);
-    if (m_autocommit || (!m_inTx && !write))
-        return execOne(p.sql, values, sql);
+    if (m_pipelines > 0 && !m_autocommit) {
+        // A read outside the work goes in the queue as it is; the first write opens the work.
+        DbResult r = queue(p.sql, values, sql, write && !m_inTx);
+        if (write)
+            ++m_writesInTx;
+        return r;
+    }
+    sendQueued();
+    if (m_autocommit || (!m_inTx && !write)) {
+        if (write)
+            return execOne(p.sql, values, sql);
+        return retried(sql, [&] { return execOne(p.sql, values, sql); });
+    }
     DbResult r = execInTransaction(p.sql, values, sql, !m_inTx);
     if (write)
         ++m_writesInTx;
@@ -771,13 +903,31 @@ void DbSession::endTransaction(bool commitIt)
                           QStringLiteral("commit"));
         return;
     }
+    if (!commitIt)
+        dropQueue();
+    if (commitIt && m_queueFailed)
+        throw DbError(QStringLiteral("ERROR:  本次操作的一条语句已失败，其余的修改不能再保存，请撤销后重试。"),
+                      QStringLiteral("25P02"), QStringLiteral("commit"));
+    m_queueFailed = false;
     if (!m_inTx)
         return;
+    if (commitIt && !m_queue.empty()) {
+        // The queue and the commit in one round trip.
+        sendQueued(true);
+        m_inTx = false;
+        if (m_writesInTx > 0)
+            ++m_commits;
+        m_writesInTx = 0;
+        return;
+    }
     m_inTx = false;
+    const bool wrote = m_writesInTx > 0;
     m_writesInTx = 0;
     if (!m_conn)
         return;
     simple(commitIt ? "COMMIT" : "ROLLBACK");
+    if (commitIt && wrote)
+        ++m_commits;
 }
 
 bool DbSession::enterUnit(int level)
@@ -812,14 +962,161 @@ void DbSession::leaveUnit(int level, bool savepoint, bool commitIt)
         if (!m_inTx)
             return;
         const QByteArray name = "mzys_unit_" + QByteArray::number(level);
-        if (commitIt)
+        if (commitIt) {
             simple(("RELEASE SAVEPOINT " + name).constData());
-        else
+        } else {
+            // What was queued since the savepoint goes with it, unsent.
+            dropQueue();
+            if (m_queueFailed) {
+                // The failure of a queued statement aborted the whole transaction.
+                m_queueFailed = false;
+                m_units = 0;
+                endTransaction(false);
+                return;
+            }
             simple(("ROLLBACK TO SAVEPOINT " + name + "; RELEASE SAVEPOINT " + name).constData());
+        }
         return;
     }
     // The outermost unit, or an inner one that began before any write: the transaction
     // (if one opened) holds only this unit's work.
     if (level == 1 || !commitIt)
         endTransaction(commitIt);
+}
+
+// ---- the pipeline --------------------------------------------------------------------------
+
+DbSession::Pipeline::Pipeline(DbSession& session) : m_session(session)
+{
+    ++m_session.m_pipelines;
+}
+
+DbSession::Pipeline::~Pipeline()
+{
+    // What is still queued goes with the next statement or the end of the work.
+    --m_session.m_pipelines;
+}
+
+int DbSession::queued() const
+{
+    return int(m_queue.size());
+}
+
+DbResult DbSession::queue(const QByteArray& sql, const Bound& values, const QString& statement, bool opening)
+{
+    if (m_trace) {
+        if (opening)
+            trace("BEGIN", nullptr);
+        trace(sql, &values);
+    }
+    auto q = std::make_shared<Queued>();
+    q->sql = sql;
+    q->values = values;
+    // The copied values must point into the copy's own data.
+    for (size_t i = 0; i < q->values.values.size(); ++i)
+        if (q->values.values[i])
+            q->values.values[i] = q->values.data[i].constData();
+    q->statement = statement;
+    q->opening = opening;
+    if (!m_onFailure.empty())
+        q->onFailure = *m_onFailure.back();
+    q->pending = std::make_shared<DbPendingResult>();
+    q->pending->session = this;
+    m_queue.push_back(q);
+    if (opening)
+        m_inTx = true;
+    return DbResult(q->pending);
+}
+
+void DbSession::dropQueue()
+{
+    for (const auto& q : m_queue)
+        q->pending->session = nullptr;
+    m_queue.clear();
+}
+
+void DbSession::sendQueued()
+{
+    sendQueued(false);
+}
+
+void DbSession::sendQueued(bool commitAfter)
+{
+    if (m_queue.empty())
+        return;
+    std::vector<std::shared_ptr<Queued>> items;
+    items.swap(m_queue);
+    for (const auto& q : items)
+        q->pending->session = nullptr;
+    const QString first = items.front()->statement;
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
+        connectionLost();
+        throw DbError(QStringLiteral("ERROR:  ") + QString::fromUtf8(LostText), QStringLiteral("08006"), first);
+    }
+    if (commitAfter && m_trace)
+        trace("COMMIT", nullptr);
+    if (!PQenterPipelineMode(m_conn))
+        failed(nullptr, first);
+    bool sent = true;
+    auto send = [&](const char* text, const Bound* b) {
+        const int n = b ? b->count() : 0;
+        sent = sent && PQsendQueryParams(m_conn, text, n, b ? b->types.data() : nullptr, b ? b->values.data() : nullptr,
+                                         b ? b->lengths.data() : nullptr, b ? b->formats.data() : nullptr, 0) != 0;
+    };
+    // Each statement as one query; BEGIN before the one that opens the work, COMMIT after
+    // the last when the work ends with it.
+    std::vector<int> owner;  // per query: the item it answers, or -1
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i]->opening) {
+            send("BEGIN", nullptr);
+            owner.push_back(-1);
+        }
+        send(items[i]->sql.constData(), &items[i]->values);
+        owner.push_back(int(i));
+    }
+    if (commitAfter) {
+        send("COMMIT", nullptr);
+        owner.push_back(-1);
+    }
+    sent = sent && PQpipelineSync(m_conn);
+    ++m_roundTrips;
+    if (!sent) {
+        PQexitPipelineMode(m_conn);
+        failed(nullptr, first);
+    }
+    PGresult* error = nullptr;
+    int errorQuery = -1;
+    bool broken = false;
+    collect(owner.size(), error, errorQuery, broken, [&](size_t q, PGresult* r) {
+        if (owner[q] < 0)
+            return false;
+        const char* affected = PQcmdTuples(r);
+        DbPendingResult& p = *items[size_t(owner[q])]->pending;
+        p.rowsAffected = affected && *affected ? QByteArray(affected).toInt() : -1;
+        p.result = std::shared_ptr<pg_result>(r, [](pg_result* x) { PQclear(x); });
+        return true;
+    });
+    const int failedItem = errorQuery >= 0 ? owner[size_t(errorQuery)] : -1;
+    if (!error)
+        return;
+    // The work cannot go on: what followed the failure was never run, and the callers of
+    // the queued statements went on as if it had been.
+    for (const auto& q : items)
+        q->pending->result.reset();
+    m_queueFailed = m_inTx;
+    const DbError e = errorOf(error, failedItem >= 0 ? items[size_t(failedItem)]->statement : first);
+    if (failedItem >= 0 && items[size_t(failedItem)]->onFailure)
+        items[size_t(failedItem)]->onFailure(e);
+    throw e;
+}
+
+DbSession::OnFailure::OnFailure(DbSession& session, std::function<void(const DbError&)> handler)
+    : m_session(session), m_handler(std::move(handler))
+{
+    m_session.m_onFailure.push_back(&m_handler);
+}
+
+DbSession::OnFailure::~OnFailure()
+{
+    m_session.m_onFailure.pop_back();
 }

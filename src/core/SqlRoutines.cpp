@@ -1,5 +1,6 @@
 #include "core/SqlRoutines.h"
 #include "core/UnitOfWork.h"
+#include <algorithm>
 
 #include <QDebug>
 
@@ -228,4 +229,16 @@ bool IsRegistrationLBBH0(DbSession& db, const QString& ghh000)
     DbResult q = db.exec(QStringLiteral("SELECT 1 FROM SF_BRXXB0 WHERE GHH000 = ? AND LBBH00 = '0'"),
                           {PadKey(ghh000, 12)});
     return q.next();
+}
+
+QStringList AscendingIds(DbResult rows)
+{
+    std::vector<qint64> ids;
+    while (rows.next())
+        ids.push_back(rows.value(0).toLongLong());
+    std::sort(ids.begin(), ids.end());
+    QStringList out;
+    for (qint64 id : ids)
+        out << QString::number(id);
+    return out;
 }

@@ -2,6 +2,7 @@
 #include "core/DbSession.h"
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 // The plain SQL and date routines every window uses. Database errors reach the caller
 // as DbError unless a routine says otherwise.
@@ -28,6 +29,9 @@ QVariant NumberOrNull(const QString& text);
 
 // The next value of a sequence. The name is the caller's constant, never input.
 qint64 GetSeqNextVal(DbSession& db, const QString& seqName);
+// The ids of a result's first column (the ids an insert drew, "returning …") in ascending
+// order, as texts: the order in which the rows were written when they drew them in turn.
+QStringList AscendingIds(DbResult rows);
 // The next value left-padded with "0" to Width characters. A value wider than Width
 // is returned whole: cutting it would hand out a number that was already used.
 QString GetSeqNextValPadded(DbSession& db, int width, const QString& seqName);

@@ -107,7 +107,7 @@ QString CarriedBaseQuantity(const QString& total, const QString& ratio)
 
 // ---- skin tests ------------------------------------------------------------------------
 
-TfrmYs_Psdcyp::TfrmYs_Psdcyp(QWidget* parent) : TDictStateWindow(parent)
+TfrmYs_Psdcyp::TfrmYs_Psdcyp(DbSession& db, QWidget* parent) : TDictStateWindow(db, parent)
 {
     setObjectName(QStringLiteral("frmYs_Psdcyp"));
     setWindowTitle(QStringLiteral("皮试带出药品设置"));
@@ -199,7 +199,7 @@ void TfrmYs_Psdcyp::ShowSaveError(const DbError& e)
 
 // ---- treatment items ---------------------------------------------------------------------
 
-TfrmYs_Zldcyp::TfrmYs_Zldcyp(QWidget* parent) : TDictStateWindow(parent)
+TfrmYs_Zldcyp::TfrmYs_Zldcyp(DbSession& db, QWidget* parent) : TDictStateWindow(db, parent)
 {
     setObjectName(QStringLiteral("frmYs_Zldcyp"));
     setWindowTitle(QStringLiteral("诊疗项目带出药品设置"));

@@ -10,7 +10,7 @@
 class TfrmYs_Psdcyp : public TDictStateWindow {
     Q_OBJECT
 public:
-    explicit TfrmYs_Psdcyp(QWidget* parent = nullptr);
+    explicit TfrmYs_Psdcyp(DbSession& db, QWidget* parent = nullptr);
 
     TDictTable Table() const override;
     QString SelectSql() const override;
@@ -38,7 +38,7 @@ public:
 class TfrmYs_Zldcyp : public TDictStateWindow {
     Q_OBJECT
 public:
-    explicit TfrmYs_Zldcyp(QWidget* parent = nullptr);
+    explicit TfrmYs_Zldcyp(DbSession& db, QWidget* parent = nullptr);
 
     TDictTable Table() const override;
     QString SelectSql() const override;

@@ -44,8 +44,8 @@ bool opensDiseaseLookup(const QKeyEvent* e)
 
 }  // namespace
 
-TCommonDiseaseWindow::TCommonDiseaseWindow(Owner owner, bool fromIcd, QWidget* parent)
-    : TDictModeWindow(parent), m_owner(owner), m_fromIcd(fromIcd)
+TCommonDiseaseWindow::TCommonDiseaseWindow(DbSession& db, Owner owner, bool fromIcd, QWidget* parent)
+    : TDictModeWindow(db, parent), m_owner(owner), m_fromIcd(fromIcd)
 {
     const bool doctor = owner == Doctor;
     setObjectName(doctor ? (fromIcd ? QStringLiteral("frmYs_YSCYJBWH") : QStringLiteral("frmBQ_YSCYJBWH"))

@@ -13,7 +13,7 @@ public:
     enum Owner { Doctor, Department };
     // fromIcd: the older doctor's window, which picks from XT_ICD900 itself and never
     // takes typed names.
-    TCommonDiseaseWindow(Owner owner, bool fromIcd, QWidget* parent = nullptr);
+    TCommonDiseaseWindow(DbSession& db, Owner owner, bool fromIcd, QWidget* parent = nullptr);
 
     TDictTable Table() const override;
     QString SelectSql() const override;
@@ -59,19 +59,28 @@ private:
 class TfrmBQ_YSCYJBWH : public TCommonDiseaseWindow {
     Q_OBJECT
 public:
-    explicit TfrmBQ_YSCYJBWH(QWidget* parent = nullptr) : TCommonDiseaseWindow(Doctor, false, parent) {}
+    explicit TfrmBQ_YSCYJBWH(DbSession& db, QWidget* parent = nullptr)
+        : TCommonDiseaseWindow(db, Doctor, false, parent)
+    {
+    }
 };
 
 // "科室常用疾病维护": the login department's list.
 class TfrmBQ_KSCYJBWH : public TCommonDiseaseWindow {
     Q_OBJECT
 public:
-    explicit TfrmBQ_KSCYJBWH(QWidget* parent = nullptr) : TCommonDiseaseWindow(Department, false, parent) {}
+    explicit TfrmBQ_KSCYJBWH(DbSession& db, QWidget* parent = nullptr)
+        : TCommonDiseaseWindow(db, Department, false, parent)
+    {
+    }
 };
 
 // The older doctor's window, opened by name: picks from the ICD dictionary itself.
 class TfrmYs_YSCYJBWH : public TCommonDiseaseWindow {
     Q_OBJECT
 public:
-    explicit TfrmYs_YSCYJBWH(QWidget* parent = nullptr) : TCommonDiseaseWindow(Doctor, true, parent) {}
+    explicit TfrmYs_YSCYJBWH(DbSession& db, QWidget* parent = nullptr)
+        : TCommonDiseaseWindow(db, Doctor, true, parent)
+    {
+    }
 };

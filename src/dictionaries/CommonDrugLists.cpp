@@ -1,7 +1,6 @@
 #include "dictionaries/CommonDrugLists.h"
 
 #include "common/DbErrorText.h"
-#include "core/DataModule.h"
 #include "core/DbError.h"
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
@@ -9,6 +8,7 @@
 #include "core/UnitOfWork.h"
 #include "core_ui/ToolButtons.h"
 #include "dictionaries/CommonListParts.h"
+#include "dictionaries/DrugQueries.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -187,8 +187,8 @@ QComboBox* drugFilterCombo(QWidget* parent, QHBoxLayout* bar, const char* name, 
 
 }  // namespace
 
-TCommonDrugWindow::TCommonDrugWindow(TCommonDrugList::Owner owner, QWidget* parent)
-    : TfrmOperateModel(parent), m_owner(owner)
+TCommonDrugWindow::TCommonDrugWindow(DbSession& db, TCommonDrugList::Owner owner, QWidget* parent)
+    : TfrmOperateModel(parent), m_db(db), m_owner(owner)
 {
     switch (owner) {
     case TCommonDrugList::Doctor:
@@ -205,52 +205,52 @@ TCommonDrugWindow::TCommonDrugWindow(TCommonDrugList::Owner owner, QWidget* pare
         break;
     }
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    TBtnAdd = AddIconToolButton(ToolBar1, "TBtnAdd", QStringLiteral("全选(&A)"), QStyle::SP_DialogYesButton);
-    TBtnDelete = AddIconToolButton(ToolBar1, "TBtnDelete", QStringLiteral("全删(&D)"), QStyle::SP_DialogNoButton);
-    TBtnRefresh = AddIconToolButton(ToolBar1, "TBtnRefresh", QStringLiteral("刷新(&R)"), QStyle::SP_BrowserReload);
-    TBtnSave = AddIconToolButton(ToolBar1, "TBtnSave", QStringLiteral("保存(&S)"), QStyle::SP_DialogSaveButton);
-    TBtnExit = AddIconToolButton(ToolBar1, "TBtnExit", QStringLiteral("退出(&X)"), QStyle::SP_DialogCloseButton);
+    ui.ToolBar1 = new QToolBar(this);
+    ui.ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ui.TBtnAdd = AddIconToolButton(ui.ToolBar1, "TBtnAdd", QStringLiteral("全选(&A)"), QStyle::SP_DialogYesButton);
+    ui.TBtnDelete = AddIconToolButton(ui.ToolBar1, "TBtnDelete", QStringLiteral("全删(&D)"), QStyle::SP_DialogNoButton);
+    ui.TBtnRefresh = AddIconToolButton(ui.ToolBar1, "TBtnRefresh", QStringLiteral("刷新(&R)"), QStyle::SP_BrowserReload);
+    ui.TBtnSave = AddIconToolButton(ui.ToolBar1, "TBtnSave", QStringLiteral("保存(&S)"), QStyle::SP_DialogSaveButton);
+    ui.TBtnExit = AddIconToolButton(ui.ToolBar1, "TBtnExit", QStringLiteral("退出(&X)"), QStyle::SP_DialogCloseButton);
 
     auto* filters = new QWidget(this);
     auto* bar = new QHBoxLayout(filters);
-    ECmb_YPLB = drugFilterCombo(filters, bar, "ECmb_YPLB", QStringLiteral("类别(&1)"));
-    ECmb_YPYL = drugFilterCombo(filters, bar, "ECmb_YPYL", QStringLiteral("药理(&2)"));
-    ECmb_YPJX = drugFilterCombo(filters, bar, "ECmb_YPJX", QStringLiteral("剂型(&3)"));
+    ui.ECmb_YPLB = drugFilterCombo(filters, bar, "ECmb_YPLB", QStringLiteral("类别(&1)"));
+    ui.ECmb_YPYL = drugFilterCombo(filters, bar, "ECmb_YPYL", QStringLiteral("药理(&2)"));
+    ui.ECmb_YPJX = drugFilterCombo(filters, bar, "ECmb_YPJX", QStringLiteral("剂型(&3)"));
     bar->addStretch();
 
     m_model = new QStandardItemModel(0, 7, this);
     m_model->setHorizontalHeaderLabels({QStringLiteral("常用"), QStringLiteral("药品名称"), QStringLiteral("编码"),
                                         QStringLiteral("药品规格"), QStringLiteral("拼音码"), QStringLiteral("五笔码"),
                                         QStringLiteral("停止日期")});
-    DBGridEh1 = new QTableView(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setModel(m_model);
-    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui.DBGridEh1 = new QTableView(this);
+    ui.DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    ui.DBGridEh1->setModel(m_model);
+    ui.DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui.DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     const int widths[] = {32, 275, 86, 142, 77, 70, 71};
     for (int c = 0; c < 7; ++c)
-        DBGridEh1->setColumnWidth(c, widths[c]);
+        ui.DBGridEh1->setColumnWidth(c, widths[c]);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(ToolBar1);
+    layout->addWidget(ui.ToolBar1);
     layout->addWidget(filters);
-    layout->addWidget(DBGridEh1, 1);
+    layout->addWidget(ui.DBGridEh1, 1);
 
-    connect(TBtnAdd, &QToolButton::clicked, this, &TCommonDrugWindow::TBtnAddClick);
-    connect(TBtnDelete, &QToolButton::clicked, this, &TCommonDrugWindow::TBtnDeleteClick);
-    connect(TBtnRefresh, &QToolButton::clicked, this, &TCommonDrugWindow::TBtnRefreshClick);
-    connect(TBtnSave, &QToolButton::clicked, this, &TCommonDrugWindow::TBtnSaveClick);
-    connect(TBtnExit, &QToolButton::clicked, this, &QWidget::close);
-    connect(ECmb_YPLB, &QComboBox::currentIndexChanged, this, [this] {
+    connect(ui.TBtnAdd, &QToolButton::clicked, this, &TCommonDrugWindow::TBtnAddClick);
+    connect(ui.TBtnDelete, &QToolButton::clicked, this, &TCommonDrugWindow::TBtnDeleteClick);
+    connect(ui.TBtnRefresh, &QToolButton::clicked, this, &TCommonDrugWindow::TBtnRefreshClick);
+    connect(ui.TBtnSave, &QToolButton::clicked, this, &TCommonDrugWindow::TBtnSaveClick);
+    connect(ui.TBtnExit, &QToolButton::clicked, this, &QWidget::close);
+    connect(ui.ECmb_YPLB, &QComboBox::currentIndexChanged, this, [this] {
         if (m_filling)
             return;
-        LoadClassFilters(ECmb_YPLB->currentData().toString());
+        LoadClassFilters(ui.ECmb_YPLB->currentData().toString());
         TBtnRefreshClick();
     });
-    for (QComboBox* c : {ECmb_YPYL, ECmb_YPJX})
+    for (QComboBox* c : {ui.ECmb_YPYL, ui.ECmb_YPJX})
         connect(c, &QComboBox::currentIndexChanged, this, [this] {
             if (!m_filling)
                 TBtnRefreshClick();
@@ -270,41 +270,35 @@ void TCommonDrugWindow::FormShow()
 {
     m_filling = true;
     try {
-        DbResult r = frmDB->DBHis.exec(QStringLiteral("select LBBH00, LBMC00 from BM_YPLB00 order by LBBH00"));
         // The decoction bag holds herbal drugs only.
-        while (r.next())
-            if (m_owner != TCommonDrugList::DecoctionBag || r.text(QStringLiteral("LBBH00")).trimmed() == QStringLiteral("2"))
-                ECmb_YPLB->addItem(r.text(QStringLiteral("LBMC00")).trimmed(),
-                                   r.text(QStringLiteral("LBBH00")).trimmed());
+        for (const TDrugCode& c : DrugClasses(m_db))
+            if (m_owner != TCommonDrugList::DecoctionBag || c.code == QStringLiteral("2"))
+                ui.ECmb_YPLB->addItem(c.name, c.code);
     } catch (const DbError& e) {
         m_filling = false;
         ShowDBError(windowTitle(), e);
         return;
     }
-    if (ECmb_YPLB->count() > 0)
-        ECmb_YPLB->setCurrentIndex(0);
+    if (ui.ECmb_YPLB->count() > 0)
+        ui.ECmb_YPLB->setCurrentIndex(0);
     m_filling = false;
-    LoadClassFilters(ECmb_YPLB->currentData().toString());
+    LoadClassFilters(ui.ECmb_YPLB->currentData().toString());
     TBtnRefreshClick();
 }
 
 void TCommonDrugWindow::LoadClassFilters(const QString& classCode)
 {
     m_filling = true;
-    const struct {
-        QComboBox* box;
-        const char* sql;
-    } lists[] = {{ECmb_YPYL, "select YLBH00, YLMC00 from BM_YPYL00 where LBBH00=? order by YLBH00"},
-                 {ECmb_YPJX, "select JXBH00, JXMC00 from BM_YPJX00 where LBBH00=? order by JXBH00"}};
     try {
-        for (const auto& l : lists) {
-            l.box->clear();
-            DbResult r = frmDB->DBHis.exec(QString::fromLatin1(l.sql), {classCode});
-            while (r.next())
-                l.box->addItem(r.value(1).toString().trimmed(), r.value(0).toString().trimmed());
+        const std::pair<QComboBox*, TDrugClassList> lists[] = {{ui.ECmb_YPYL, TDrugClassList::Pharm},
+                                                               {ui.ECmb_YPJX, TDrugClassList::Form}};
+        for (const auto& [box, list] : lists) {
+            box->clear();
+            for (const TDrugCode& c : DrugClassList(m_db, list, classCode, TDrugClassMatch::Exact))
+                box->addItem(c.name, c.code);
             // "Every" comes last; the first entry is chosen.
-            l.box->addItem(QStringLiteral("<全部>"), QString());
-            l.box->setCurrentIndex(0);
+            box->addItem(QStringLiteral("<全部>"), QString());
+            box->setCurrentIndex(0);
         }
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
@@ -314,12 +308,12 @@ void TCommonDrugWindow::LoadClassFilters(const QString& classCode)
 
 TCommonDrugList::Filter TCommonDrugWindow::CurrentFilter() const
 {
-    return {ECmb_YPLB->currentData().toString(), ECmb_YPYL->currentData().toString(), ECmb_YPJX->currentData().toString()};
+    return {ui.ECmb_YPLB->currentData().toString(), ui.ECmb_YPYL->currentData().toString(), ui.ECmb_YPJX->currentData().toString()};
 }
 
 TCommonDrugList TCommonDrugWindow::List() const
 {
-    return TCommonDrugList(frmDB->DBHis, m_owner,
+    return TCommonDrugList(m_db, m_owner,
                            m_owner == TCommonDrugList::Doctor       ? Login().CurEmpNo
                            : m_owner == TCommonDrugList::Department ? Login().CurDeptNo
                                                                     : 0);
@@ -328,7 +322,7 @@ TCommonDrugList TCommonDrugWindow::List() const
 void TCommonDrugWindow::TBtnRefreshClick()
 {
     m_model->removeRows(0, m_model->rowCount());
-    if (ECmb_YPLB->currentIndex() < 0)
+    if (ui.ECmb_YPLB->currentIndex() < 0)
         return;
     QList<TCommonDrugList::Row> rows;
     try {
@@ -421,21 +415,21 @@ void TCommonDrugWindow::TBtnDeleteClick()
 bool TCommonDrugWindow::FormKeyDown(QKeyEvent* e)
 {
     if (e->modifiers() == Qt::AltModifier) {
-        QComboBox* target = e->key() == Qt::Key_1 ? ECmb_YPLB : e->key() == Qt::Key_2 ? ECmb_YPYL
-                          : e->key() == Qt::Key_3 ? ECmb_YPJX : nullptr;
+        QComboBox* target = e->key() == Qt::Key_1 ? ui.ECmb_YPLB : e->key() == Qt::Key_2 ? ui.ECmb_YPYL
+                          : e->key() == Qt::Key_3 ? ui.ECmb_YPJX : nullptr;
         if (target) {
             target->setFocus();
             return true;
         }
     }
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && DBGridEh1->hasFocus()) {
-        const int row = DBGridEh1->currentIndex().row();
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && ui.DBGridEh1->hasFocus()) {
+        const int row = ui.DBGridEh1->currentIndex().row();
         if (row + 1 < m_model->rowCount())
-            DBGridEh1->setCurrentIndex(m_model->index(row + 1, DBGridEh1->currentIndex().column()));
+            ui.DBGridEh1->setCurrentIndex(m_model->index(row + 1, ui.DBGridEh1->currentIndex().column()));
         return true;
     }
-    if (e->key() == Qt::Key_Space && DBGridEh1->hasFocus()) {
-        const int row = DBGridEh1->currentIndex().row();
+    if (e->key() == Qt::Key_Space && ui.DBGridEh1->hasFocus()) {
+        const int row = ui.DBGridEh1->currentIndex().row();
         if (row >= 0)
             SetRowTicked(row, !RowTicked(row));
         return true;

@@ -61,7 +61,7 @@ bool DrugStopped(const QString& stopDate, const QDate& today);
 class TCommonDrugWindow : public TfrmOperateModel {
     Q_OBJECT
 public:
-    TCommonDrugWindow(TCommonDrugList::Owner owner, QWidget* parent = nullptr);
+    TCommonDrugWindow(DbSession& db, TCommonDrugList::Owner owner, QWidget* parent = nullptr);
 
     void FormShow();
     void LoadClassFilters(const QString& classCode);
@@ -80,17 +80,6 @@ public:
     // Whether a row is drawn as a stopped drug.
     bool RowDrawnStopped(int row) const;
 
-    QComboBox* ECmb_YPLB = nullptr;
-    QComboBox* ECmb_YPYL = nullptr;
-    QComboBox* ECmb_YPJX = nullptr;
-    QToolBar* ToolBar1 = nullptr;
-    QToolButton* TBtnAdd = nullptr;
-    QToolButton* TBtnDelete = nullptr;
-    QToolButton* TBtnRefresh = nullptr;
-    QToolButton* TBtnSave = nullptr;
-    QToolButton* TBtnExit = nullptr;
-    QTableView* DBGridEh1 = nullptr;
-
     bool FormKeyDown(QKeyEvent* e) override;
 
 protected:
@@ -100,27 +89,52 @@ private:
     TCommonDrugList List() const;
     QList<qint64> ShownIds() const;
 
+    DbSession& m_db;
     TCommonDrugList::Owner m_owner;
     QStandardItemModel* m_model = nullptr;
     bool m_shown = false;
     bool m_filling = false;
+
+    // The widgets, each under its objectName.
+    struct Ui {
+        QComboBox* ECmb_YPLB = nullptr;
+        QComboBox* ECmb_YPYL = nullptr;
+        QComboBox* ECmb_YPJX = nullptr;
+        QToolBar* ToolBar1 = nullptr;
+        QToolButton* TBtnAdd = nullptr;
+        QToolButton* TBtnDelete = nullptr;
+        QToolButton* TBtnRefresh = nullptr;
+        QToolButton* TBtnSave = nullptr;
+        QToolButton* TBtnExit = nullptr;
+        QTableView* DBGridEh1 = nullptr;
+    };
+    Ui ui;
 };
 
 class TfrmYs_Szyscyyp : public TCommonDrugWindow {
     Q_OBJECT
 public:
-    explicit TfrmYs_Szyscyyp(QWidget* parent = nullptr) : TCommonDrugWindow(TCommonDrugList::Doctor, parent) {}
+    explicit TfrmYs_Szyscyyp(DbSession& db, QWidget* parent = nullptr)
+        : TCommonDrugWindow(db, TCommonDrugList::Doctor, parent)
+    {
+    }
 };
 
 class TfrmYs_SzKscyyp : public TCommonDrugWindow {
     Q_OBJECT
 public:
-    explicit TfrmYs_SzKscyyp(QWidget* parent = nullptr) : TCommonDrugWindow(TCommonDrugList::Department, parent) {}
+    explicit TfrmYs_SzKscyyp(DbSession& db, QWidget* parent = nullptr)
+        : TCommonDrugWindow(db, TCommonDrugList::Department, parent)
+    {
+    }
 };
 
 // "中药织袋维护": the herbal drugs dispensed in a decoction bag, the herbal class only.
 class TfrmYs_zyzdwh : public TCommonDrugWindow {
     Q_OBJECT
 public:
-    explicit TfrmYs_zyzdwh(QWidget* parent = nullptr) : TCommonDrugWindow(TCommonDrugList::DecoctionBag, parent) {}
+    explicit TfrmYs_zyzdwh(DbSession& db, QWidget* parent = nullptr)
+        : TCommonDrugWindow(db, TCommonDrugList::DecoctionBag, parent)
+    {
+    }
 };

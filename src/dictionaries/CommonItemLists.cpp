@@ -1,7 +1,6 @@
 #include "dictionaries/CommonItemLists.h"
 
 #include "common/DbErrorText.h"
-#include "core/DataModule.h"
 #include "core/DbError.h"
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
@@ -123,6 +122,16 @@ void TCommonItemList::RemoveAll(const QString& classCode)
     uow.commit();
 }
 
+QList<QPair<QString, QString>> TreatmentItemClasses(DbSession& db)
+{
+    QList<QPair<QString, QString>> out;
+    DbResult r = db.exec(QStringLiteral("select distinct zlxmbh, zlxmjc from BM_ZLZD00 where lbbz00='0' and "
+                                        "zlxmbh like 'Z%' order by zlxmbh"));
+    while (r.next())
+        out << QPair<QString, QString>{r.value(0).toString().trimmed(), r.value(1).toString().trimmed()};
+    return out;
+}
+
 TItemRowLook ItemRowLook(const TCommonItemList::Row& r, const QDate& today)
 {
     const QString day = today.toString(QStringLiteral("yyyyMMdd"));
@@ -136,23 +145,23 @@ TItemRowLook ItemRowLook(const TCommonItemList::Row& r, const QDate& today)
 
 // ---- the window ----------------------------------------------------------------------
 
-TCommonItemWindow::TCommonItemWindow(TCommonItemList::Owner owner, QWidget* parent)
-    : TfrmOperateModel(parent), m_owner(owner)
+TCommonItemWindow::TCommonItemWindow(DbSession& db, TCommonItemList::Owner owner, QWidget* parent)
+    : TfrmOperateModel(parent), m_db(db), m_owner(owner)
 {
     const bool doctor = owner == TCommonItemList::Doctor;
     setObjectName(doctor ? QStringLiteral("frmYs_Szyscyzlxm") : QStringLiteral("frmYs_Szkscyzlxm"));
     setWindowTitle(doctor ? QStringLiteral("设置医师常用诊疗项目") : QStringLiteral("设置科室常用诊疗项目"));
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    TBtnQbzj = AddIconToolButton(ToolBar1, "TBtnQbzj", QStringLiteral("全选(&A)"), QStyle::SP_DialogYesButton);
-    TBtnQbsc = AddIconToolButton(ToolBar1, "TBtnQbsc", QStringLiteral("全删(&D)"), QStyle::SP_DialogNoButton);
-    TBtnSave = AddIconToolButton(ToolBar1, "TBtnSave", QStringLiteral("保存(&S)"), QStyle::SP_DialogSaveButton);
-    TBtnExit = AddIconToolButton(ToolBar1, "TBtnExit", QStringLiteral("退出(&X)"), QStyle::SP_DialogCloseButton);
+    ui.ToolBar1 = new QToolBar(this);
+    ui.ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ui.TBtnQbzj = AddIconToolButton(ui.ToolBar1, "TBtnQbzj", QStringLiteral("全选(&A)"), QStyle::SP_DialogYesButton);
+    ui.TBtnQbsc = AddIconToolButton(ui.ToolBar1, "TBtnQbsc", QStringLiteral("全删(&D)"), QStyle::SP_DialogNoButton);
+    ui.TBtnSave = AddIconToolButton(ui.ToolBar1, "TBtnSave", QStringLiteral("保存(&S)"), QStyle::SP_DialogSaveButton);
+    ui.TBtnExit = AddIconToolButton(ui.ToolBar1, "TBtnExit", QStringLiteral("退出(&X)"), QStyle::SP_DialogCloseButton);
 
-    TrVwZlxmlb = new QTreeWidget(this);
-    TrVwZlxmlb->setObjectName(QStringLiteral("TrVwZlxmlb"));
-    TrVwZlxmlb->setHeaderHidden(true);
+    ui.TrVwZlxmlb = new QTreeWidget(this);
+    ui.TrVwZlxmlb->setObjectName(QStringLiteral("TrVwZlxmlb"));
+    ui.TrVwZlxmlb->setHeaderHidden(true);
 
     QStringList titles{QStringLiteral("常用"),   QStringLiteral("项目名称"), QStringLiteral("编号"),
                        QStringLiteral("五笔码"), QStringLiteral("拼音码"),   QStringLiteral("申请"),
@@ -161,41 +170,41 @@ TCommonItemWindow::TCommonItemWindow(TCommonItemList::Owner owner, QWidget* pare
         titles << QStringLiteral("使用医院");
     m_model = new QStandardItemModel(0, int(titles.size()), this);
     m_model->setHorizontalHeaderLabels(titles);
-    DBGridEhZlxm = new QTableView(this);
-    DBGridEhZlxm->setObjectName(QStringLiteral("DBGridEhZlxm"));
-    DBGridEhZlxm->setModel(m_model);
-    DBGridEhZlxm->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui.DBGridEhZlxm = new QTableView(this);
+    ui.DBGridEhZlxm->setObjectName(QStringLiteral("DBGridEhZlxm"));
+    ui.DBGridEhZlxm->setModel(m_model);
+    ui.DBGridEhZlxm->setEditTriggers(QAbstractItemView::NoEditTriggers);
     const int widths[] = {31, 171, 79, 49, 48, 33, 63, 70, 85};
     for (int c = 0; c < titles.size(); ++c)
-        DBGridEhZlxm->setColumnWidth(c, widths[c]);
+        ui.DBGridEhZlxm->setColumnWidth(c, widths[c]);
 
     auto* split = new QSplitter(this);
-    split->addWidget(TrVwZlxmlb);
-    split->addWidget(DBGridEhZlxm);
+    split->addWidget(ui.TrVwZlxmlb);
+    split->addWidget(ui.DBGridEhZlxm);
     split->setStretchFactor(1, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(ToolBar1);
+    layout->addWidget(ui.ToolBar1);
     layout->addWidget(split, 1);
 
-    connect(TBtnQbzj, &QToolButton::clicked, this, &TCommonItemWindow::TBtnQbzjClick);
-    connect(TBtnQbsc, &QToolButton::clicked, this, &TCommonItemWindow::TBtnQbscClick);
-    connect(TBtnSave, &QToolButton::clicked, this, &TCommonItemWindow::TBtnSaveClick);
-    connect(TBtnExit, &QToolButton::clicked, this, &QWidget::close);
+    connect(ui.TBtnQbzj, &QToolButton::clicked, this, &TCommonItemWindow::TBtnQbzjClick);
+    connect(ui.TBtnQbsc, &QToolButton::clicked, this, &TCommonItemWindow::TBtnQbscClick);
+    connect(ui.TBtnSave, &QToolButton::clicked, this, &TCommonItemWindow::TBtnSaveClick);
+    connect(ui.TBtnExit, &QToolButton::clicked, this, &QWidget::close);
     // Only the user's choice in the tree reads the grid again; the grid's own moves
     // select the node of the item's class without it.
-    connect(TrVwZlxmlb, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now) {
-        if (now && TrVwZlxmlb->hasFocus())
+    connect(ui.TrVwZlxmlb, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now) {
+        if (now && ui.TrVwZlxmlb->hasFocus())
             ShowClass(CurrentNodeCode());
     });
     // A click on the node already chosen reads its class again, as entering the tree does.
-    connect(TrVwZlxmlb, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-        if (item && item == TrVwZlxmlb->currentItem() && NodeOf(m_classCode.isEmpty() ? QStringLiteral("Z") : m_classCode) == item)
+    connect(ui.TrVwZlxmlb, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        if (item && item == ui.TrVwZlxmlb->currentItem() && NodeOf(m_classCode.isEmpty() ? QStringLiteral("Z") : m_classCode) == item)
             ShowClass(CurrentNodeCode());
     });
-    connect(DBGridEhZlxm->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(ui.DBGridEhZlxm->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now) {
-                if (DBGridEhZlxm->hasFocus() && now.isValid())
+                if (ui.DBGridEhZlxm->hasFocus() && now.isValid())
                     GridRowChanged(now.row());
             });
 }
@@ -211,14 +220,11 @@ void TCommonItemWindow::showEvent(QShowEvent* e)
 
 void TCommonItemWindow::FormShow()
 {
-    TrVwZlxmlb->clear();
+    ui.TrVwZlxmlb->clear();
     m_codes.clear();
     m_nodes.clear();
     try {
-        DbResult r = frmDB->DBHis.exec(QStringLiteral("select distinct zlxmbh, zlxmjc from BM_ZLZD00 where lbbz00='0' and "
-                                                      "zlxmbh like 'Z%' order by zlxmbh"));
-        while (r.next()) {
-            const QString code = r.value(0).toString().trimmed();
+        for (const auto& [code, name] : TreatmentItemClasses(m_db)) {
             QTreeWidgetItem* parent = nullptr;
             // Under the nearest earlier class whose code begins this one's.
             for (int i = int(m_codes.size()) - 1; i >= 0; --i)
@@ -226,8 +232,8 @@ void TCommonItemWindow::FormShow()
                     parent = m_nodes[i];
                     break;
                 }
-            auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(TrVwZlxmlb);
-            node->setText(0, r.value(1).toString().trimmed());
+            auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(ui.TrVwZlxmlb);
+            node->setText(0, name);
             m_codes << code;
             m_nodes << node;
         }
@@ -235,13 +241,13 @@ void TCommonItemWindow::FormShow()
         ShowDBError(windowTitle(), e);
         return;
     }
-    if (TrVwZlxmlb->topLevelItemCount() > 0)
-        TrVwZlxmlb->topLevelItem(0)->setExpanded(true);
+    if (ui.TrVwZlxmlb->topLevelItemCount() > 0)
+        ui.TrVwZlxmlb->topLevelItem(0)->setExpanded(true);
 }
 
 QString TCommonItemWindow::CurrentNodeCode() const
 {
-    const int i = int(m_nodes.indexOf(TrVwZlxmlb->currentItem()));
+    const int i = int(m_nodes.indexOf(ui.TrVwZlxmlb->currentItem()));
     return i >= 0 ? m_codes[i] : QString();
 }
 
@@ -253,7 +259,7 @@ QTreeWidgetItem* TCommonItemWindow::NodeOf(const QString& code) const
 
 TCommonItemList TCommonItemWindow::List() const
 {
-    return TCommonItemList(frmDB->DBHis, m_owner,
+    return TCommonItemList(m_db, m_owner,
                            m_owner == TCommonItemList::Doctor ? Login().CurEmpNo : Login().CurDeptNo, Login().CurEmpNo);
 }
 
@@ -293,7 +299,7 @@ void TCommonItemWindow::GridRowChanged(int row)
     const QString code = m_rows[row].code;
     for (int i = int(m_codes.size()) - 1; i >= 0; --i)
         if (code.startsWith(m_codes[i])) {
-            TrVwZlxmlb->setCurrentItem(m_nodes[i]);
+            ui.TrVwZlxmlb->setCurrentItem(m_nodes[i]);
             return;
         }
 }

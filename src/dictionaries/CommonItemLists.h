@@ -3,6 +3,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -58,12 +59,16 @@ struct TItemRowLook {
 };
 TItemRowLook ItemRowLook(const TCommonItemList::Row& r, const QDate& today);
 
+// The classes of the treatment items (class rows of a code beginning "Z"), by code: each
+// code with its short name, trimmed. Throws DbError.
+QList<QPair<QString, QString>> TreatmentItemClasses(DbSession& db);
+
 // "设置医师常用诊疗项目" / "设置科室常用诊疗项目": the tree of item classes and the grid of the
 // chosen class's items, ticked when listed.
 class TCommonItemWindow : public TfrmOperateModel {
     Q_OBJECT
 public:
-    TCommonItemWindow(TCommonItemList::Owner owner, QWidget* parent = nullptr);
+    TCommonItemWindow(DbSession& db, TCommonItemList::Owner owner, QWidget* parent = nullptr);
 
     void FormShow();
     // The grid of a class (the node chosen in the tree).
@@ -81,14 +86,6 @@ public:
     QString CurrentNodeCode() const;
     QTreeWidgetItem* NodeOf(const QString& code) const;
 
-    QToolBar* ToolBar1 = nullptr;
-    QToolButton* TBtnQbzj = nullptr;
-    QToolButton* TBtnQbsc = nullptr;
-    QToolButton* TBtnSave = nullptr;
-    QToolButton* TBtnExit = nullptr;
-    QTreeWidget* TrVwZlxmlb = nullptr;
-    QTableView* DBGridEhZlxm = nullptr;
-
 protected:
     void showEvent(QShowEvent* e) override;
 
@@ -96,6 +93,7 @@ private:
     TCommonItemList List() const;
     void GridRowChanged(int row);
 
+    DbSession& m_db;
     TCommonItemList::Owner m_owner;
     QStandardItemModel* m_model = nullptr;
     QList<TCommonItemList::Row> m_rows;
@@ -103,16 +101,34 @@ private:
     QList<QTreeWidgetItem*> m_nodes;
     QString m_classCode;
     bool m_shown = false;
+
+    // The widgets, each under its objectName.
+    struct Ui {
+        QToolBar* ToolBar1 = nullptr;
+        QToolButton* TBtnQbzj = nullptr;
+        QToolButton* TBtnQbsc = nullptr;
+        QToolButton* TBtnSave = nullptr;
+        QToolButton* TBtnExit = nullptr;
+        QTreeWidget* TrVwZlxmlb = nullptr;
+        QTableView* DBGridEhZlxm = nullptr;
+    };
+    Ui ui;
 };
 
 class TfrmYs_Szyscyzlxm : public TCommonItemWindow {
     Q_OBJECT
 public:
-    explicit TfrmYs_Szyscyzlxm(QWidget* parent = nullptr) : TCommonItemWindow(TCommonItemList::Doctor, parent) {}
+    explicit TfrmYs_Szyscyzlxm(DbSession& db, QWidget* parent = nullptr)
+        : TCommonItemWindow(db, TCommonItemList::Doctor, parent)
+    {
+    }
 };
 
 class TfrmYs_Szkscyzlxm : public TCommonItemWindow {
     Q_OBJECT
 public:
-    explicit TfrmYs_Szkscyzlxm(QWidget* parent = nullptr) : TCommonItemWindow(TCommonItemList::Department, parent) {}
+    explicit TfrmYs_Szkscyzlxm(DbSession& db, QWidget* parent = nullptr)
+        : TCommonItemWindow(db, TCommonItemList::Department, parent)
+    {
+    }
 };

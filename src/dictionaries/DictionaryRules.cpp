@@ -3,6 +3,7 @@
 #include "core/DbError.h"
 #include "core/DbSession.h"
 #include "core/StoredProc.h"
+#include "core/UnitOfWork.h"
 
 TDictStatements DictStatements(const TDictTable& t)
 {
@@ -72,6 +73,14 @@ void ApplyCachedUpdates(DbSession& db, const TDictTable& t, const TCachedRowsMod
             throw;
         }
     }
+}
+
+void StoreCachedUpdates(DbSession& db, const TDictTable& t, const TCachedRowsModel& model,
+                        const std::function<void(const TCachedRowsModel::Change&)>& onRowError)
+{
+    UnitOfWork uow(db);
+    ApplyCachedUpdates(db, t, model, onRowError);
+    uow.commit();
 }
 
 QString NumericKeyOrder(const SqlIdentifier& keyField)

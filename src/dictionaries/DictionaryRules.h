@@ -38,6 +38,10 @@ TDictStatements DictStatements(const TDictTable& t);
 // its error reaches the caller; nothing after it runs. Throws DbError.
 void ApplyCachedUpdates(DbSession& db, const TDictTable& t, const TCachedRowsModel& model,
                         const std::function<void(const TCachedRowsModel::Change&)>& onRowError = {});
+// The same in one unit of work of its own, committed before it returns; on an error nothing
+// of it stays. Throws DbError.
+void StoreCachedUpdates(DbSession& db, const TDictTable& t, const TCachedRowsModel& model,
+                        const std::function<void(const TCachedRowsModel::Change&)>& onRowError = {});
 
 // The ordering of a text key by its number ("order by to_number(KEY)"): number keys in
 // numeric order, then any key that is no number, so one odd code written by another

@@ -59,7 +59,7 @@ TCachedRowsModel::Column interactionColumn(const char* field, const QString& tit
 
 }  // namespace
 
-TfrmYs_Ypxhzywh::TfrmYs_Ypxhzywh(QWidget* parent) : TDictStateWindow(parent)
+TfrmYs_Ypxhzywh::TfrmYs_Ypxhzywh(DbSession& db, QWidget* parent) : TDictStateWindow(db, parent)
 {
     setObjectName(QStringLiteral("frmYs_Ypxhzywh"));
     setWindowTitle(QStringLiteral("药品相互作用字典维护"));

@@ -26,7 +26,7 @@ QList<int> RenumberInteractionGroups(QList<TInteractionRow>& rows, qint64 counte
 class TfrmYs_Ypxhzywh : public TDictStateWindow {
     Q_OBJECT
 public:
-    explicit TfrmYs_Ypxhzywh(QWidget* parent = nullptr);
+    explicit TfrmYs_Ypxhzywh(DbSession& db, QWidget* parent = nullptr);
 
     TDictTable Table() const override;
     QString SelectSql() const override;

@@ -1,5 +1,9 @@
 #include "dictionaries/DrugQueries.h"
 
+#include "common/SharedRoutines.h"
+#include "core/DbResult.h"
+#include "core/DbSession.h"
+
 namespace {
 
 QString drugQueryPrefix(const QString& code)
@@ -22,6 +26,16 @@ void drugClassConditions(TDrugQueryStatement& st, const TDrugClassFilter& f)
         st.sql += QStringLiteral(" and a.%1 like ? escape '\\'").arg(QLatin1String(column));
         st.values << drugQueryPrefix(*code);
     }
+}
+
+// The rows of a two-column statement as codes and names.
+QList<TDrugCode> drugCodes(DbSession& db, const QString& sql, const QVariantList& values = {})
+{
+    QList<TDrugCode> out;
+    DbResult r = db.exec(sql, values);
+    while (r.next())
+        out << TDrugCode{r.text(0).trimmed(), r.text(1).trimmed()};
+    return out;
 }
 
 }  // namespace
@@ -136,4 +150,52 @@ TDrugQueryStatement StockStatement(const TStockFilter& f)
 QString DrugPictureTarget(const QString& prefix, const QString& fileName)
 {
     return prefix + fileName.trimmed();
+}
+
+QList<TDrugCode> DrugClasses(DbSession& db)
+{
+    return drugCodes(db, QStringLiteral("select LBBH00, LBMC00 from BM_YPLB00 order by LBBH00"));
+}
+
+QList<TDrugCode> DrugClassList(DbSession& db, TDrugClassList list, const QString& classCode, TDrugClassMatch match)
+{
+    const QString sql = list == TDrugClassList::Pharm
+                            ? QStringLiteral("select YLBH00, YLMC00 from BM_YPYL00%1 order by YLBH00")
+                            : QStringLiteral("select JXBH00, JXMC00 from BM_YPJX00%1 order by JXBH00");
+    const QString code = classCode.trimmed();
+    switch (match) {
+    case TDrugClassMatch::Exact:
+        return drugCodes(db, sql.arg(QStringLiteral(" where LBBH00 =?")), {code});
+    case TDrugClassMatch::Prefix:
+        return drugCodes(db, sql.arg(QStringLiteral(" where LBBH00 like ? escape '\\'")), {drugQueryPrefix(code)});
+    case TDrugClassMatch::OwnOrAll:
+        break;
+    }
+    if (classCode.isEmpty())
+        return drugCodes(db, sql.arg(QString()));
+    return drugCodes(db, sql.arg(QStringLiteral(" where LBBH00=?")), {classCode});
+}
+
+QList<TSelfPayClass> ReadSelfPayClasses(DbSession& db)
+{
+    QList<TSelfPayClass> out;
+    const TDrugQueryStatement st = SelfPayClassesStatement();
+    DbResult r = db.exec(st.sql, st.values);
+    while (r.next())
+        out << TSelfPayClass{r.text(0).trimmed(), r.text(1).trimmed()};
+    return out;
+}
+
+bool StockShowsDrugStore(DbSession& db)
+{
+    return SelectOneValue(db, QStringLiteral("select coalesce(trim(VALUE0),'N') from XT_XTCS00 where NAME00='YS_SFXSYKYPKC'"))
+               .trimmed() == QStringLiteral("Y");
+}
+
+QList<TDrugCode> StockStores(DbSession& db, bool withDrugStore)
+{
+    return drugCodes(db, withDrugStore ? QStringLiteral("select BMBH00,BMMC00 from BM_BMBM00 where CZBZ00 in ('0','1') and"
+                                                        " FLAG00='1' and BMXZ00 in ('2','3','6') order by BMBH00")
+                                       : QStringLiteral("select BMBH00,BMMC00 from BM_BMBM00 where CZBZ00 in ('0','1') and"
+                                                        " FLAG00='1' and BMXZ00 in ('2','3') order by BMBH00"));
 }

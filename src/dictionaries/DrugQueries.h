@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariantList>
 
+class DbSession;
+
 // The drug dictionary queries ("药典查询", "新药查询", "药品库存量查询"): their statements,
 // every value bound.
 struct TDrugQueryStatement {
@@ -46,3 +48,31 @@ const QList<QPair<QString, QString>>& StockFields();
 // The file or address a drug's picture opens: the prefix immediately followed by the
 // trimmed file name.
 QString DrugPictureTarget(const QString& prefix, const QString& fileName);
+
+// ---- the reads of the query windows, on the session handed in ------------------------------
+// Database errors reach the caller.
+
+// A code and its name, both trimmed, as the filter lists offer them.
+struct TDrugCode {
+    QString code, name;
+};
+
+// The drug classes (BM_YPLB00), by code.
+QList<TDrugCode> DrugClasses(DbSession& db);
+
+// Which list under a class: the pharmacological classes (BM_YPYL00) or the dosage forms
+// (BM_YPJX00).
+enum class TDrugClassList { Pharm, Form };
+// How the list's class is matched: the class's own (Exact); every one whose class begins
+// with the code, the empty code every one with a class (Prefix); the class's own, the
+// empty code every one (OwnOrAll).
+enum class TDrugClassMatch { Exact, Prefix, OwnOrAll };
+QList<TDrugCode> DrugClassList(DbSession& db, TDrugClassList list, const QString& classCode, TDrugClassMatch match);
+
+// The self-pay classes of SelfPayClassesStatement.
+QList<TSelfPayClass> ReadSelfPayClasses(DbSession& db);
+
+// Whether the stock query shows the drug store too (YS_SFXSYKYPKC "Y").
+bool StockShowsDrugStore(DbSession& db);
+// The stores of the stock query: the pharmacies in use, with the drug stores too when asked.
+QList<TDrugCode> StockStores(DbSession& db, bool withDrugStore);

@@ -2,6 +2,7 @@
 #include "core_ui/BaseWindows.h"
 #include "dictionaries/DrugQueries.h"
 
+class DbSession;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
@@ -16,24 +17,8 @@ class TDictGrid;
 class TfrmYs_YDCX : public TfrmOperateModel {
     Q_OBJECT
 public:
-    explicit TfrmYs_YDCX(QWidget* parent = nullptr);
+    explicit TfrmYs_YDCX(DbSession& db, QWidget* parent = nullptr);
 
-    QComboBox* ECmb_YPLB = nullptr;
-    QComboBox* ECmb_YPYL = nullptr;
-    QComboBox* ECmb_YPJX = nullptr;
-    QToolButton* TBtnLocate = nullptr;
-    QToolButton* TBtnRefresh = nullptr;
-    QToolButton* TBtnSelect = nullptr;
-    QToolButton* TbtnPicture = nullptr;
-    QToolButton* TBtnPrint = nullptr;
-    QToolButton* TBtnExit = nullptr;
-    QToolButton* TBtnHelp = nullptr;
-    TDictGrid* DBGridEh1 = nullptr;
-    QLabel* LblYPMC = nullptr;
-    QPlainTextEdit* MemoYPSYSM = nullptr;
-    QLabel* StatusBar1 = nullptr;
-    TDbGridEhFilter* GridFilter = nullptr;
-    TDBgridEhAgent* GridAgent = nullptr;
     // The self-pay classes whose columns the grid has.
     QList<TSelfPayClass> SelfPayClasses;
 
@@ -46,11 +31,34 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    void setCompendiumColumns();
     void LoadClassFilters(const QString& classCode);
     void showCurrentNotes();
+    DbSession& m_db;
     TCachedRowsModel* m_rows = nullptr;
     bool m_shown = false;
     bool m_filling = false;
+
+    // The widgets, each under its objectName.
+    struct Ui {
+        QComboBox* ECmb_YPLB = nullptr;  // "类别"
+        QComboBox* ECmb_YPYL = nullptr;  // "药理"
+        QComboBox* ECmb_YPJX = nullptr;  // "剂型"
+        QToolButton* TBtnLocate = nullptr;
+        QToolButton* TBtnRefresh = nullptr;
+        QToolButton* TBtnSelect = nullptr;
+        QToolButton* TbtnPicture = nullptr;
+        QToolButton* TBtnPrint = nullptr;
+        QToolButton* TBtnExit = nullptr;
+        QToolButton* TBtnHelp = nullptr;
+        TDictGrid* DBGridEh1 = nullptr;
+        QLabel* LblYPMC = nullptr;
+        QPlainTextEdit* MemoYPSYSM = nullptr;
+        QLabel* StatusBar1 = nullptr;
+        TDbGridEhFilter* GridFilter = nullptr;
+        TDBgridEhAgent* GridAgent = nullptr;
+    };
+    Ui ui;
 };
 
 // "新药查询 ": the drugs marked new, stopped ones too, with the usage notes of the current
@@ -58,21 +66,7 @@ private:
 class TfrmYs_YDXYCX : public TfrmOperateModel {
     Q_OBJECT
 public:
-    explicit TfrmYs_YDXYCX(QWidget* parent = nullptr);
-
-    QComboBox* ECmb_YPLB = nullptr;
-    QComboBox* ECmb_YPYL = nullptr;
-    QComboBox* ECmb_YPJX = nullptr;
-    QToolButton* TBtnLocate = nullptr;
-    QToolButton* TBtnRefresh = nullptr;
-    QToolButton* TBtnSelect = nullptr;
-    QToolButton* TBtnPrint = nullptr;
-    QToolButton* TBtnExit = nullptr;
-    TDictGrid* DBGridEh1 = nullptr;
-    QPlainTextEdit* MemoYPSYSM = nullptr;
-    QLabel* StatusBar1 = nullptr;
-    TDbGridEhFilter* GridFilter = nullptr;
-    TDBgridEhAgent* GridAgent = nullptr;
+    explicit TfrmYs_YDXYCX(DbSession& db, QWidget* parent = nullptr);
 
     TCachedRowsModel* Rows() const { return m_rows; }
     void TBtnRefreshClick();
@@ -84,9 +78,28 @@ protected:
 private:
     void LoadClassFilters(const QString& classCode);
     void showCurrentNotes();
+    DbSession& m_db;
     TCachedRowsModel* m_rows = nullptr;
     bool m_shown = false;
     bool m_filling = false;
+
+    // The widgets, each under its objectName.
+    struct Ui {
+        QComboBox* ECmb_YPLB = nullptr;  // "类别"
+        QComboBox* ECmb_YPYL = nullptr;  // "药理"
+        QComboBox* ECmb_YPJX = nullptr;  // "剂型"
+        QToolButton* TBtnLocate = nullptr;
+        QToolButton* TBtnRefresh = nullptr;
+        QToolButton* TBtnSelect = nullptr;
+        QToolButton* TBtnPrint = nullptr;
+        QToolButton* TBtnExit = nullptr;
+        TDictGrid* DBGridEh1 = nullptr;
+        QPlainTextEdit* MemoYPSYSM = nullptr;
+        QLabel* StatusBar1 = nullptr;
+        TDbGridEhFilter* GridFilter = nullptr;
+        TDBgridEhAgent* GridAgent = nullptr;
+    };
+    Ui ui;
 };
 
 // "药品库存量查询": the stock of every pharmacy, and of the drug store when configured, in
@@ -94,20 +107,7 @@ private:
 class TfrmBq_QueryYpkc : public TfrmQueryModel {
     Q_OBJECT
 public:
-    explicit TfrmBq_QueryYpkc(QWidget* parent = nullptr);
-
-    QComboBox* ECmb_LB = nullptr;
-    QComboBox* ECmb_YL = nullptr;
-    QComboBox* ECmb_JX = nullptr;
-    QComboBox* ECmb_YF = nullptr;
-    QToolButton* TBtnLocate = nullptr;
-    QToolButton* TBtnRefresh = nullptr;
-    QToolButton* TBtnSelect = nullptr;
-    QToolButton* TBtnPrint = nullptr;
-    QToolButton* TBtnExit = nullptr;
-    TDictGrid* DBGridEh1 = nullptr;
-    TDbGridEhFilter* GridFilter = nullptr;
-    TDBgridEhAgent* GridAgent = nullptr;
+    explicit TfrmBq_QueryYpkc(DbSession& db, QWidget* parent = nullptr);
 
     TCachedRowsModel* Rows() const { return m_rows; }
     void RunQuery();
@@ -120,9 +120,29 @@ protected:
 
 private:
     void fillClassLists(const QString& classCode);
+    // The filter the combos make, every empty choice no condition.
+    TStockFilter chosenFilter() const;
+    DbSession& m_db;
     TCachedRowsModel* m_rows = nullptr;
     bool m_shown = false;
     bool m_filling = false;
     QString m_sortField;
     bool m_descending = false;
+
+    // The widgets, each under its objectName.
+    struct Ui {
+        QComboBox* ECmb_LB = nullptr;  // "类别"
+        QComboBox* ECmb_YL = nullptr;  // "药理"
+        QComboBox* ECmb_JX = nullptr;  // "剂型"
+        QComboBox* ECmb_YF = nullptr;  // "库房"
+        QToolButton* TBtnLocate = nullptr;
+        QToolButton* TBtnRefresh = nullptr;
+        QToolButton* TBtnSelect = nullptr;
+        QToolButton* TBtnPrint = nullptr;
+        QToolButton* TBtnExit = nullptr;
+        TDictGrid* DBGridEh1 = nullptr;
+        TDbGridEhFilter* GridFilter = nullptr;
+        TDBgridEhAgent* GridAgent = nullptr;
+    };
+    Ui ui;
 };

@@ -1,6 +1,7 @@
 #include "dictionaries/IcdClassTree.h"
 
 #include "core/DbError.h"
+#include "core/DbResult.h"
 #include "core/DbSession.h"
 #include "core/SqlRoutines.h"
 #include "core/UnitOfWork.h"
@@ -152,4 +153,9 @@ void DeleteIcdClassCode(DbSession& db, const QString& nodeCode, const QString& i
     UnitOfWork uow(db);
     db.exec(QStringLiteral("delete from BM_ICDMX0 where BH0000=? and ICD000=?"), {nodeCode, icd});
     uow.commit();
+}
+
+DbResult IcdClassCodeRows(DbSession& db, const QString& nodeCode)
+{
+    return db.exec(QStringLiteral("select * from VW_YS_ICDZDYFL where BH0000=? order by ICD000"), {nodeCode});
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <vector>
 
+class DbResult;
 class DbSession;
 
 // The hospital's ICD classification tree (BM_ICD000, served by VW_YS_ICD100_TREE) as its
@@ -68,3 +69,5 @@ void DeleteIcdClassNode(DbSession& db, const QString& id, const QString& code);
 // Adds codes to a node of the hospital's own in one unit of work. Throws DbError (none kept).
 void AddIcdClassCodes(DbSession& db, const QList<QPair<QString, QString>>& nodeAndCode);
 void DeleteIcdClassCode(DbSession& db, const QString& nodeCode, const QString& icd);
+// The ICD codes listed for a node of the hospital's own (by its code), by ICD code.
+DbResult IcdClassCodeRows(DbSession& db, const QString& nodeCode);

@@ -1,6 +1,7 @@
 #include "dictionaries/IcdCodeTable.h"
 
 #include "core/DbError.h"
+#include "core/DbResult.h"
 #include "core/DbSession.h"
 #include "widgets/CachedRowsModel.h"
 
@@ -26,6 +27,37 @@ QString IcdCodeListSql(const QString& condition)
                           "sfcrb0,"
                           "sfmxb0,sfyx00,xtbz00,PXH000,SYBZ00 from XT_ICD900 ") +
            condition + QStringLiteral(" ORDER BY PXH000,ICD900");
+}
+
+DbResult IcdCodeRows(DbSession& db)
+{
+    return db.exec(IcdCodeListSql());
+}
+
+DbResult IcdCodeRowsOfBlock(DbSession& db, const QString& range)
+{
+    return db.exec(IcdCodeListSql(QStringLiteral("where icd900>=substr(?,1,3) and icd900<=substr(?,5,3)")),
+                   {range, range});
+}
+
+DbResult IcdCodeRowsOfCode(DbSession& db, const QString& code)
+{
+    return db.exec(IcdCodeListSql(QStringLiteral("where ICD900 = ?")), {code});
+}
+
+DbResult IcdBlockRows(DbSession& db)
+{
+    return db.exec(QStringLiteral("select ICD000,trim(jblbsm) jblbsm from vw_bm_icd100_tree ORDER BY ICD000"));
+}
+
+QString IcdBlockOf(DbSession& db, const QString& code)
+{
+    return db
+        .scalar(QStringLiteral("select ICD000 from vw_bm_icd100_tree where substr(icd000,1,3)<=substr(?,1,3) "
+                               "and substr(icd000,5,3)>=substr(?,1,3) order by ICD000 limit 1"),
+                {code, code})
+        .toString()
+        .trimmed();
 }
 
 void ApplyIcdCodeChanges(DbSession& db, const TCachedRowsModel& model)

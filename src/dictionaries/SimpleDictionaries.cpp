@@ -21,6 +21,7 @@
 #include "dictionaries/CommonItemLists.h"
 #include "dictionaries/DrugInteractionGroups.h"
 #include "dictionaries/TcmDictionaries.h"
+#include "dictionaries/DictionaryQueries.h"
 #include "dictionaries/TfrmBQ_Bbzdwh.h"
 #include "dictionaries/TfrmBQ_Fjxmgzdy.h"
 #include "dictionaries/TfrmYS_JBBMZD.h"
@@ -74,7 +75,7 @@ QString selectExcludingNone(const SqlIdentifier& table, const SqlIdentifier& key
 
 // ---- drug usages ----------------------------------------------------------------------
 
-TfrmYS_YPYF::TfrmYS_YPYF(QWidget* parent) : TDictModeWindow(parent)
+TfrmYS_YPYF::TfrmYS_YPYF(DbSession& db, QWidget* parent) : TDictModeWindow(db, parent)
 {
     setObjectName(QStringLiteral("frmYS_YPYF"));
     setWindowTitle(QStringLiteral("药品用法设置"));
@@ -121,7 +122,7 @@ void TfrmYS_YPYF::LoadLookups()
 {
     m_categoryCodes.clear();
     m_categoryNames.clear();
-    DbResult q = frmDB->DBHis.exec(QStringLiteral("select * from BQ_YFLB00 order by YFLBID"));
+    DbResult q = UsageCategoryRows(db());
     while (q.next()) {
         m_categoryCodes << q.text(QStringLiteral("YFLBID")).trimmed();
         m_categoryNames << q.text(QStringLiteral("YFLBMC")).trimmed();
@@ -170,7 +171,7 @@ void TfrmYS_YPYF::SaveFailed(const DbError& error)
 
 // ---- usage notes ----------------------------------------------------------------------
 
-TfrmYS_YPYFSM::TfrmYS_YPYFSM(QWidget* parent) : TDictModeWindow(parent)
+TfrmYS_YPYFSM::TfrmYS_YPYFSM(DbSession& db, QWidget* parent) : TDictModeWindow(db, parent)
 {
     setObjectName(QStringLiteral("frmYS_YPYFSM"));
     setWindowTitle(QStringLiteral("药品用法说明设置"));
@@ -197,7 +198,7 @@ QList<TCachedRowsModel::Column> TfrmYS_YPYFSM::Columns() const
 
 // ---- skin-test kinds ------------------------------------------------------------------
 
-TfrmYS_PS::TfrmYS_PS(QWidget* parent) : TDictModeWindow(parent)
+TfrmYS_PS::TfrmYS_PS(DbSession& db, QWidget* parent) : TDictModeWindow(db, parent)
 {
     setObjectName(QStringLiteral("frmYS_PS"));
     setWindowTitle(QStringLiteral("皮试类别设置"));
@@ -235,7 +236,7 @@ void TfrmYS_PS::SetNameDefaults(int row)
 
 // ---- descriptive phrases --------------------------------------------------------------
 
-TfrmYS_ZDMS::TfrmYS_ZDMS(QWidget* parent) : TDictModeWindow(parent)
+TfrmYS_ZDMS::TfrmYS_ZDMS(DbSession& db, QWidget* parent) : TDictModeWindow(db, parent)
 {
     setObjectName(QStringLiteral("frmYS_ZDMS"));
     setWindowTitle(QStringLiteral("辅助医嘱设置"));
@@ -262,7 +263,7 @@ QList<TCachedRowsModel::Column> TfrmYS_ZDMS::Columns() const
 
 // ---- diagnosis handling texts ---------------------------------------------------------
 
-TfrmYS_ZDCLWH::TfrmYS_ZDCLWH(QWidget* parent) : TDictModeWindow(parent)
+TfrmYS_ZDCLWH::TfrmYS_ZDCLWH(DbSession& db, QWidget* parent) : TDictModeWindow(db, parent)
 {
     setObjectName(QStringLiteral("frmYS_ZDCLWH"));
     setWindowTitle(QStringLiteral("诊断处理模板"));
@@ -332,42 +333,55 @@ void TfrmYS_ZDCLWH::DBGridEh1ColExit(int row, int column)
 
 // ---- registration ---------------------------------------------------------------------
 
+namespace {
+
+// The working connection a dictionary window that takes its session is opened on: the data
+// module's, the one place the windows of this folder take it from.
+DbSession& dictionarySession()
+{
+    if (!frmDB)
+        throw DbError(QStringLiteral("数据库没有连接"));
+    return frmDB->DBHis;
+}
+
+}  // namespace
+
 void RegisterDictionaryWindows()
 {
-    RegisterWindowClass(QStringLiteral("TfrmYS_YPYF"), [](QWidget* p) -> QWidget* { return new TfrmYS_YPYF(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_YPYFSM"), [](QWidget* p) -> QWidget* { return new TfrmYS_YPYFSM(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_PS"), [](QWidget* p) -> QWidget* { return new TfrmYS_PS(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_ZDMS"), [](QWidget* p) -> QWidget* { return new TfrmYS_ZDMS(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_ZDCLWH"), [](QWidget* p) -> QWidget* { return new TfrmYS_ZDCLWH(p); });
-    RegisterWindowClass(QStringLiteral("TfrmBQ_Bbzdwh"), [](QWidget* p) -> QWidget* { return new TfrmBQ_Bbzdwh(p); });
-    RegisterWindowClass(QStringLiteral("TfrmBQ_YSCYJBWH"), [](QWidget* p) -> QWidget* { return new TfrmBQ_YSCYJBWH(p); });
-    RegisterWindowClass(QStringLiteral("TfrmBQ_KSCYJBWH"), [](QWidget* p) -> QWidget* { return new TfrmBQ_KSCYJBWH(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_YSCYJBWH"), [](QWidget* p) -> QWidget* { return new TfrmYs_YSCYJBWH(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Szyscyyp"), [](QWidget* p) -> QWidget* { return new TfrmYs_Szyscyyp(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_SzKscyyp"), [](QWidget* p) -> QWidget* { return new TfrmYs_SzKscyyp(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_zyzdwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_zyzdwh(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Szyscyzlxm"), [](QWidget* p) -> QWidget* { return new TfrmYs_Szyscyzlxm(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Szkscyzlxm"), [](QWidget* p) -> QWidget* { return new TfrmYs_Szkscyzlxm(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_JBBMZD"), [](QWidget* p) -> QWidget* { return new TfrmYS_JBBMZD(p); });
-    RegisterWindowClass(QStringLiteral("TfrmBQ_Fjxmgzdy"), [](QWidget* p) -> QWidget* { return new TfrmBQ_Fjxmgzdy(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Zdzdwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zdzdwh(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_ICDBM"), [](QWidget* p) -> QWidget* { return new TfrmYS_ICDBM(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_ICDBMFL"), [](QWidget* p) -> QWidget* { return new TfrmYS_ICDBMFL(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_ICDBMFLWH"), [](QWidget* p) -> QWidget* { return new TfrmYS_ICDBMFLWH(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Psdcyp"), [](QWidget* p) -> QWidget* { return new TfrmYs_Psdcyp(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Zldcyp"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zldcyp(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Ypxhzywh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Ypxhzywh(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Zyjbzdwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zyjbzdwh(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Zyjbbmwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zyjbbmwh(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Zyzhzdwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zyzhzdwh(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Zyzhbmwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zyzhbmwh(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Zyzfzdwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zyzfzdwh(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Zyzfbmwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zyzfbmwh(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Pccx"), [](QWidget* p) -> QWidget* { return new TfrmYs_Pccx(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_YDCX"), [](QWidget* p) -> QWidget* { return new TfrmYs_YDCX(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_ydxycx"), [](QWidget* p) -> QWidget* { return new TfrmYs_YDXYCX(p); });
-    RegisterWindowClass(QStringLiteral("TfrmBQ_QueryYpkc"), [](QWidget* p) -> QWidget* { return new TfrmBq_QueryYpkc(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_QueryZlzd"), [](QWidget* p) -> QWidget* { return new TfrmYs_QueryZlzd(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_YPBMCX"), [](QWidget* p) -> QWidget* { return new TfrmYs_YPBMCX(p); });
-    RegisterUserSettingsWindows();
+    RegisterWindowClass(QStringLiteral("TfrmYS_YPYF"), [](QWidget* p) -> QWidget* { return new TfrmYS_YPYF(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_YPYFSM"), [](QWidget* p) -> QWidget* { return new TfrmYS_YPYFSM(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_PS"), [](QWidget* p) -> QWidget* { return new TfrmYS_PS(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_ZDMS"), [](QWidget* p) -> QWidget* { return new TfrmYS_ZDMS(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_ZDCLWH"), [](QWidget* p) -> QWidget* { return new TfrmYS_ZDCLWH(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmBQ_Bbzdwh"), [](QWidget* p) -> QWidget* { return new TfrmBQ_Bbzdwh(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmBQ_YSCYJBWH"), [](QWidget* p) -> QWidget* { return new TfrmBQ_YSCYJBWH(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmBQ_KSCYJBWH"), [](QWidget* p) -> QWidget* { return new TfrmBQ_KSCYJBWH(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_YSCYJBWH"), [](QWidget* p) -> QWidget* { return new TfrmYs_YSCYJBWH(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Szyscyyp"), [](QWidget* p) -> QWidget* { return new TfrmYs_Szyscyyp(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_SzKscyyp"), [](QWidget* p) -> QWidget* { return new TfrmYs_SzKscyyp(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_zyzdwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_zyzdwh(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Szyscyzlxm"), [](QWidget* p) -> QWidget* { return new TfrmYs_Szyscyzlxm(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Szkscyzlxm"), [](QWidget* p) -> QWidget* { return new TfrmYs_Szkscyzlxm(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_JBBMZD"), [](QWidget* p) -> QWidget* { return new TfrmYS_JBBMZD(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmBQ_Fjxmgzdy"), [](QWidget* p) -> QWidget* { return new TfrmBQ_Fjxmgzdy(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Zdzdwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zdzdwh(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_ICDBM"), [](QWidget* p) -> QWidget* { return new TfrmYS_ICDBM(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_ICDBMFL"), [](QWidget* p) -> QWidget* { return new TfrmYS_ICDBMFL(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_ICDBMFLWH"), [](QWidget* p) -> QWidget* { return new TfrmYS_ICDBMFLWH(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Psdcyp"), [](QWidget* p) -> QWidget* { return new TfrmYs_Psdcyp(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Zldcyp"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zldcyp(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Ypxhzywh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Ypxhzywh(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Zyjbzdwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zyjbzdwh(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Zyjbbmwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zyjbbmwh(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Zyzhzdwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zyzhzdwh(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Zyzhbmwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zyzhbmwh(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Zyzfzdwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zyzfzdwh(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Zyzfbmwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zyzfbmwh(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Pccx"), [](QWidget* p) -> QWidget* { return new TfrmYs_Pccx(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_YDCX"), [](QWidget* p) -> QWidget* { return new TfrmYs_YDCX(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_ydxycx"), [](QWidget* p) -> QWidget* { return new TfrmYs_YDXYCX(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmBQ_QueryYpkc"), [](QWidget* p) -> QWidget* { return new TfrmBq_QueryYpkc(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_QueryZlzd"), [](QWidget* p) -> QWidget* { return new TfrmYs_QueryZlzd(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_YPBMCX"), [](QWidget* p) -> QWidget* { return new TfrmYs_YPBMCX(dictionarySession(), p); });
+    RegisterUserSettingsWindows(dictionarySession);
 }

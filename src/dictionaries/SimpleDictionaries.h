@@ -12,7 +12,7 @@ class QLineEdit;
 class TfrmYS_YPYF : public TDictModeWindow {
     Q_OBJECT
 public:
-    explicit TfrmYS_YPYF(QWidget* parent = nullptr);
+    explicit TfrmYS_YPYF(DbSession& db, QWidget* parent = nullptr);
     TDictTable Table() const override;
     QString SelectSql() const override;
     QList<TCachedRowsModel::Column> Columns() const override;
@@ -33,7 +33,7 @@ private:
 class TfrmYS_YPYFSM : public TDictModeWindow {
     Q_OBJECT
 public:
-    explicit TfrmYS_YPYFSM(QWidget* parent = nullptr);
+    explicit TfrmYS_YPYFSM(DbSession& db, QWidget* parent = nullptr);
     TDictTable Table() const override;
     QString SelectSql() const override;
     QList<TCachedRowsModel::Column> Columns() const override;
@@ -45,7 +45,7 @@ public:
 class TfrmYS_PS : public TDictModeWindow {
     Q_OBJECT
 public:
-    explicit TfrmYS_PS(QWidget* parent = nullptr);
+    explicit TfrmYS_PS(DbSession& db, QWidget* parent = nullptr);
     TDictTable Table() const override;
     QString SelectSql() const override;
     QList<TCachedRowsModel::Column> Columns() const override;
@@ -58,7 +58,7 @@ public:
 class TfrmYS_ZDMS : public TDictModeWindow {
     Q_OBJECT
 public:
-    explicit TfrmYS_ZDMS(QWidget* parent = nullptr);
+    explicit TfrmYS_ZDMS(DbSession& db, QWidget* parent = nullptr);
     TDictTable Table() const override;
     QString SelectSql() const override;
     QList<TCachedRowsModel::Column> Columns() const override;
@@ -70,7 +70,7 @@ public:
 class TfrmYS_ZDCLWH : public TDictModeWindow {
     Q_OBJECT
 public:
-    explicit TfrmYS_ZDCLWH(QWidget* parent = nullptr);
+    explicit TfrmYS_ZDCLWH(DbSession& db, QWidget* parent = nullptr);
     TDictTable Table() const override;
     QString SelectSql() const override;
     QList<TCachedRowsModel::Column> Columns() const override;

@@ -40,7 +40,7 @@ QToolButton* dictNavButton(QWidget* nav, const char* name, const QString& hint, 
 
 }  // namespace
 
-TDictModeWindow::TDictModeWindow(QWidget* parent) : TfrmOperateModel(parent)
+TDictModeWindow::TDictModeWindow(DbSession& db, QWidget* parent) : TfrmOperateModel(parent), m_db(db)
 {
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
@@ -237,11 +237,6 @@ void TDictModeWindow::AddAboveGrid(QWidget* w)
 {
     if (auto* l = qobject_cast<QVBoxLayout*>(layout()))
         l->insertWidget(1, w);
-}
-
-DbSession& TDictModeWindow::db() const
-{
-    return frmDB->DBHis;
 }
 
 int TDictModeWindow::CurrentRow() const

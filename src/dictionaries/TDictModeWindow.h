@@ -24,7 +24,7 @@ class TDictGrid;
 class TDictModeWindow : public TfrmOperateModel {
     Q_OBJECT
 public:
-    explicit TDictModeWindow(QWidget* parent = nullptr);
+    explicit TDictModeWindow(DbSession& db, QWidget* parent = nullptr);
 
     int FOperMode = 0;
 
@@ -148,7 +148,8 @@ protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
-    DbSession& db() const;
+    // The session the window reads and stores on, handed in by its factory.
+    DbSession& db() const { return m_db; }
 
 private:
     bool GridKeyDown(QKeyEvent* e);
@@ -158,6 +159,7 @@ private:
     int RowOfKey(const QVariant& key) const;
     void ApplyGridColour();
 
+    DbSession& m_db;
     TCachedRowsModel* m_model = nullptr;
     QVariant m_bookmark;  // the key of the row remembered by Modify and Delete
     bool m_bookmarkSet = false;

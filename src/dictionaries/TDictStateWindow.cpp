@@ -28,7 +28,7 @@ bool opensStateLookup(const QKeyEvent* e)
 
 }  // namespace
 
-TDictStateWindow::TDictStateWindow(QWidget* parent) : TDictModeWindow(parent)
+TDictStateWindow::TDictStateWindow(DbSession& db, QWidget* parent) : TDictModeWindow(db, parent)
 {
     // The state-word windows have no status panels of the mode-number kind.
     SB->hide();

@@ -15,7 +15,7 @@ class TInputEditBDE;
 class TDictStateWindow : public TDictModeWindow {
     Q_OBJECT
 public:
-    explicit TDictStateWindow(QWidget* parent = nullptr);
+    explicit TDictStateWindow(DbSession& db, QWidget* parent = nullptr);
 
     // The state word, upper-cased.
     QString FState;

@@ -101,8 +101,8 @@ const TTcmSettings& tcmMethodAliases()
 
 }  // namespace
 
-TTcmDictWindow::TTcmDictWindow(const TTcmSettings& settings, QWidget* parent)
-    : TDictStateWindow(parent), m_settings(settings)
+TTcmDictWindow::TTcmDictWindow(DbSession& db, const TTcmSettings& settings, QWidget* parent)
+    : TDictStateWindow(db, parent), m_settings(settings)
 {
     setObjectName(QString::fromLatin1(settings.objectName));
     setWindowTitle(QString::fromUtf8(settings.caption));
@@ -197,9 +197,9 @@ void TTcmDictWindow::NewRecord(int row)
     }
 }
 
-TfrmYs_Zyjbzdwh::TfrmYs_Zyjbzdwh(QWidget* parent) : TTcmDictWindow(tcmDiseases(), parent) {}
-TfrmYs_Zyjbbmwh::TfrmYs_Zyjbbmwh(QWidget* parent) : TTcmDictWindow(tcmDiseaseAliases(), parent) {}
-TfrmYs_Zyzhzdwh::TfrmYs_Zyzhzdwh(QWidget* parent) : TTcmDictWindow(tcmSyndromes(), parent) {}
-TfrmYs_Zyzhbmwh::TfrmYs_Zyzhbmwh(QWidget* parent) : TTcmDictWindow(tcmSyndromeAliases(), parent) {}
-TfrmYs_Zyzfzdwh::TfrmYs_Zyzfzdwh(QWidget* parent) : TTcmDictWindow(tcmMethods(), parent) {}
-TfrmYs_Zyzfbmwh::TfrmYs_Zyzfbmwh(QWidget* parent) : TTcmDictWindow(tcmMethodAliases(), parent) {}
+TfrmYs_Zyjbzdwh::TfrmYs_Zyjbzdwh(DbSession& db, QWidget* parent) : TTcmDictWindow(db, tcmDiseases(), parent) {}
+TfrmYs_Zyjbbmwh::TfrmYs_Zyjbbmwh(DbSession& db, QWidget* parent) : TTcmDictWindow(db, tcmDiseaseAliases(), parent) {}
+TfrmYs_Zyzhzdwh::TfrmYs_Zyzhzdwh(DbSession& db, QWidget* parent) : TTcmDictWindow(db, tcmSyndromes(), parent) {}
+TfrmYs_Zyzhbmwh::TfrmYs_Zyzhbmwh(DbSession& db, QWidget* parent) : TTcmDictWindow(db, tcmSyndromeAliases(), parent) {}
+TfrmYs_Zyzfzdwh::TfrmYs_Zyzfzdwh(DbSession& db, QWidget* parent) : TTcmDictWindow(db, tcmMethods(), parent) {}
+TfrmYs_Zyzfbmwh::TfrmYs_Zyzfbmwh(DbSession& db, QWidget* parent) : TTcmDictWindow(db, tcmMethodAliases(), parent) {}

@@ -42,7 +42,7 @@ struct TTcmSettings {
 class TTcmDictWindow : public TDictStateWindow {
     Q_OBJECT
 public:
-    TTcmDictWindow(const TTcmSettings& settings, QWidget* parent);
+    TTcmDictWindow(DbSession& db, const TTcmSettings& settings, QWidget* parent);
 
     TDictTable Table() const override;
     QString SelectSql() const override;
@@ -60,30 +60,30 @@ private:
 class TfrmYs_Zyjbzdwh : public TTcmDictWindow {
     Q_OBJECT
 public:
-    explicit TfrmYs_Zyjbzdwh(QWidget* parent = nullptr);
+    explicit TfrmYs_Zyjbzdwh(DbSession& db, QWidget* parent = nullptr);
 };
 class TfrmYs_Zyjbbmwh : public TTcmDictWindow {
     Q_OBJECT
 public:
-    explicit TfrmYs_Zyjbbmwh(QWidget* parent = nullptr);
+    explicit TfrmYs_Zyjbbmwh(DbSession& db, QWidget* parent = nullptr);
 };
 class TfrmYs_Zyzhzdwh : public TTcmDictWindow {
     Q_OBJECT
 public:
-    explicit TfrmYs_Zyzhzdwh(QWidget* parent = nullptr);
+    explicit TfrmYs_Zyzhzdwh(DbSession& db, QWidget* parent = nullptr);
 };
 class TfrmYs_Zyzhbmwh : public TTcmDictWindow {
     Q_OBJECT
 public:
-    explicit TfrmYs_Zyzhbmwh(QWidget* parent = nullptr);
+    explicit TfrmYs_Zyzhbmwh(DbSession& db, QWidget* parent = nullptr);
 };
 class TfrmYs_Zyzfzdwh : public TTcmDictWindow {
     Q_OBJECT
 public:
-    explicit TfrmYs_Zyzfzdwh(QWidget* parent = nullptr);
+    explicit TfrmYs_Zyzfzdwh(DbSession& db, QWidget* parent = nullptr);
 };
 class TfrmYs_Zyzfbmwh : public TTcmDictWindow {
     Q_OBJECT
 public:
-    explicit TfrmYs_Zyzfbmwh(QWidget* parent = nullptr);
+    explicit TfrmYs_Zyzfbmwh(DbSession& db, QWidget* parent = nullptr);
 };

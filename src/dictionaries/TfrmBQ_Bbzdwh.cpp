@@ -2,10 +2,9 @@
 
 #include "common/DbErrorText.h"
 #include "common/TextColumns.h"
-#include "core/DataModule.h"
+#include "dictionaries/DictionaryQueries.h"
 #include "core/DbError.h"
 #include "core/MessageBoxes.h"
-#include "core/UnitOfWork.h"
 #include "widgets/DictGrid.h"
 #include "widgets/CachedRowsModel.h"
 
@@ -55,7 +54,7 @@ private:
 
 }  // namespace
 
-TfrmBQ_Bbzdwh::TfrmBQ_Bbzdwh(QWidget* parent) : TfrmRootModel(parent)
+TfrmBQ_Bbzdwh::TfrmBQ_Bbzdwh(DbSession& db, QWidget* parent) : TfrmRootModel(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmBQ_Bbzdwh"));
     setWindowTitle(QStringLiteral("标本字典维护"));
@@ -63,37 +62,16 @@ TfrmBQ_Bbzdwh::TfrmBQ_Bbzdwh(QWidget* parent) : TfrmRootModel(parent)
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto* bar = new QHBoxLayout;
-    BtnAdd = specimenButton(this, bar, "BtnAdd", QStringLiteral("增加(&A)"));
-    BtnDelete = specimenButton(this, bar, "BtnDelete", QStringLiteral("删除(&D)"));
-    BtnEdit = specimenButton(this, bar, "BtnEdit", QStringLiteral("修改(&E)"));
-    BtnSave = specimenButton(this, bar, "BtnSave", QStringLiteral("保存(&S)"));
-    BtnCancel = specimenButton(this, bar, "BtnCancel", QStringLiteral("取消(&C)"));
-    BtnRefresh = specimenButton(this, bar, "BtnRefresh", QStringLiteral("刷新(&R)"));
-    BtnHelp = specimenButton(this, bar, "BtnHelp", QStringLiteral("帮助(&H)"));
-    BtnExit = specimenButton(this, bar, "BtnExit", QStringLiteral("退出(&X)"));
-    DBNavigator1 = new QWidget(this);
-    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
-    auto* nav = new QHBoxLayout(DBNavigator1);
-    nav->setContentsMargins(0, 0, 0, 0);
-    const struct {
-        const char* name;
-        const char* hint;
-        QStyle::StandardPixmap icon;
-    } navs[] = {{"DBNavigator1First", "首记录", QStyle::SP_MediaSkipBackward},
-                {"DBNavigator1Prior", "上一记录", QStyle::SP_MediaSeekBackward},
-                {"DBNavigator1Next", "下一记录", QStyle::SP_MediaSeekForward},
-                {"DBNavigator1Last", "末记录", QStyle::SP_MediaSkipForward}};
-    QList<QToolButton*> navButtons;
-    for (const auto& n : navs) {
-        auto* b = new QToolButton(DBNavigator1);
-        b->setObjectName(QString::fromLatin1(n.name));
-        b->setToolTip(QString::fromUtf8(n.hint));
-        b->setIcon(style()->standardIcon(n.icon));
-        b->setAutoRaise(true);
-        nav->addWidget(b);
-        navButtons << b;
-    }
-    bar->addWidget(DBNavigator1);
+    ui.BtnAdd = specimenButton(this, bar, "BtnAdd", QStringLiteral("增加(&A)"));
+    ui.BtnDelete = specimenButton(this, bar, "BtnDelete", QStringLiteral("删除(&D)"));
+    ui.BtnEdit = specimenButton(this, bar, "BtnEdit", QStringLiteral("修改(&E)"));
+    ui.BtnSave = specimenButton(this, bar, "BtnSave", QStringLiteral("保存(&S)"));
+    ui.BtnCancel = specimenButton(this, bar, "BtnCancel", QStringLiteral("取消(&C)"));
+    ui.BtnRefresh = specimenButton(this, bar, "BtnRefresh", QStringLiteral("刷新(&R)"));
+    ui.BtnHelp = specimenButton(this, bar, "BtnHelp", QStringLiteral("帮助(&H)"));
+    ui.BtnExit = specimenButton(this, bar, "BtnExit", QStringLiteral("退出(&X)"));
+    buildNavigator();
+    bar->addWidget(ui.DBNavigator1);
     bar->addStretch(1);
 
     m_model = new TCachedRowsModel(this);
@@ -109,22 +87,22 @@ TfrmBQ_Bbzdwh::TfrmBQ_Bbzdwh(QWidget* parent) : TfrmRootModel(parent)
     remark.maxColumns = 40;
     m_model->setColumns({id, name, remark});
 
-    DBGrid1 = new TDictGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setModel(m_model);
-    DBGrid1->setItemDelegate(new TSpecimenCellDelegate(m_model, DBGrid1, [this](const QModelIndex& index) {
+    ui.DBGrid1 = new TDictGrid(this);
+    ui.DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    ui.DBGrid1->setModel(m_model);
+    ui.DBGrid1->setItemDelegate(new TSpecimenCellDelegate(m_model, ui.DBGrid1, [this](const QModelIndex& index) {
         m_refused = QPersistentModelIndex(index);
         // Left by a click elsewhere rather than by a key: said once the click is done.
         QMetaObject::invokeMethod(this, [this] { ShowRefusedInput(); }, Qt::QueuedConnection);
     }));
     // The editor stays open on the current cell while the grid may be written.
-    DBGrid1->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::AnyKeyPressed |
+    ui.DBGrid1->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::AnyKeyPressed |
                              QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked);
-    DBGrid1->setTabKeyNavigation(false);
-    DBGrid1->onKey = [this](QKeyEvent* e) { return GridKeyDown(e); };
-    DBGrid1->onEditorEnter = [this] { MoveColumn(+1); };
-    DBGrid1->onEditorTab = [this](int delta) { MoveColumn(delta); };
-    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    ui.DBGrid1->setTabKeyNavigation(false);
+    ui.DBGrid1->onKey = [this](QKeyEvent* e) { return GridKeyDown(e); };
+    ui.DBGrid1->onEditorEnter = [this] { MoveColumn(+1); };
+    ui.DBGrid1->onEditorTab = [this](int delta) { MoveColumn(delta); };
+    connect(ui.DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now, const QModelIndex& before) {
                 // An untouched new row disappears when the cursor leaves it.
                 if (!before.isValid() || now.row() == before.row())
@@ -132,33 +110,59 @@ TfrmBQ_Bbzdwh::TfrmBQ_Bbzdwh(QWidget* parent) : TfrmRootModel(parent)
                 if (m_model->state(before.row()) == TCachedRowsModel::Inserted && !m_model->touched(before.row())) {
                     const int kept = m_model->dropUntouched(now.row());
                     if (kept >= 0 && kept != now.row())
-                        DBGrid1->GoTo(kept, now.column());
+                        ui.DBGrid1->GoTo(kept, now.column());
                 }
             });
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
-    layout->addWidget(DBGrid1, 1);
+    layout->addWidget(ui.DBGrid1, 1);
 
-    connect(BtnAdd, &QPushButton::clicked, this, &TfrmBQ_Bbzdwh::BtnAddClick);
-    connect(BtnEdit, &QPushButton::clicked, this, &TfrmBQ_Bbzdwh::BtnEditClick);
-    connect(BtnDelete, &QPushButton::clicked, this, &TfrmBQ_Bbzdwh::BtnDeleteClick);
-    connect(BtnSave, &QPushButton::clicked, this, &TfrmBQ_Bbzdwh::BtnSaveClick);
-    connect(BtnCancel, &QPushButton::clicked, this, &TfrmBQ_Bbzdwh::BtnCancelClick);
-    connect(BtnRefresh, &QPushButton::clicked, this, &TfrmBQ_Bbzdwh::BtnRefreshClick);
-    connect(BtnExit, &QPushButton::clicked, this, &TfrmBQ_Bbzdwh::BtnExitClick);
-    connect(navButtons[0], &QToolButton::clicked, this, [this] { DBGrid1->GoTo(0, DBGrid1->currentIndex().column()); });
-    connect(navButtons[1], &QToolButton::clicked, this,
-            [this] { DBGrid1->GoTo(std::max(0, DBGrid1->currentIndex().row() - 1), DBGrid1->currentIndex().column()); });
-    connect(navButtons[2], &QToolButton::clicked, this, [this] {
-        DBGrid1->GoTo(std::min(m_model->rowCount() - 1, DBGrid1->currentIndex().row() + 1),
-                      DBGrid1->currentIndex().column());
-    });
-    connect(navButtons[3], &QToolButton::clicked, this,
-            [this] { DBGrid1->GoTo(m_model->rowCount() - 1, DBGrid1->currentIndex().column()); });
-
+    connect(ui.BtnAdd, &QPushButton::clicked, this, &TfrmBQ_Bbzdwh::BtnAddClick);
+    connect(ui.BtnEdit, &QPushButton::clicked, this, &TfrmBQ_Bbzdwh::BtnEditClick);
+    connect(ui.BtnDelete, &QPushButton::clicked, this, &TfrmBQ_Bbzdwh::BtnDeleteClick);
+    connect(ui.BtnSave, &QPushButton::clicked, this, &TfrmBQ_Bbzdwh::BtnSaveClick);
+    connect(ui.BtnCancel, &QPushButton::clicked, this, &TfrmBQ_Bbzdwh::BtnCancelClick);
+    connect(ui.BtnRefresh, &QPushButton::clicked, this, &TfrmBQ_Bbzdwh::BtnRefreshClick);
+    connect(ui.BtnExit, &QPushButton::clicked, this, &TfrmBQ_Bbzdwh::BtnExitClick);
     SetState(QStringLiteral("BROWSE"));
     BtnRefreshClick();
+}
+
+// The record navigator: first, prior, next and last row of the grid.
+void TfrmBQ_Bbzdwh::buildNavigator()
+{
+    ui.DBNavigator1 = new QWidget(this);
+    ui.DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
+    auto* nav = new QHBoxLayout(ui.DBNavigator1);
+    nav->setContentsMargins(0, 0, 0, 0);
+    const struct {
+        const char* name;
+        const char* hint;
+        QStyle::StandardPixmap icon;
+    } navs[] = {{"DBNavigator1First", "首记录", QStyle::SP_MediaSkipBackward},
+                {"DBNavigator1Prior", "上一记录", QStyle::SP_MediaSeekBackward},
+                {"DBNavigator1Next", "下一记录", QStyle::SP_MediaSeekForward},
+                {"DBNavigator1Last", "末记录", QStyle::SP_MediaSkipForward}};
+    QList<QToolButton*> navButtons;
+    for (const auto& n : navs) {
+        auto* b = new QToolButton(ui.DBNavigator1);
+        b->setObjectName(QString::fromLatin1(n.name));
+        b->setToolTip(QString::fromUtf8(n.hint));
+        b->setIcon(style()->standardIcon(n.icon));
+        b->setAutoRaise(true);
+        nav->addWidget(b);
+        navButtons << b;
+    }
+    const auto column = [this] { return ui.DBGrid1->currentIndex().column(); };
+    const auto row = [this] { return ui.DBGrid1->currentIndex().row(); };
+    connect(navButtons[0], &QToolButton::clicked, this, [this, column] { ui.DBGrid1->GoTo(0, column()); });
+    connect(navButtons[1], &QToolButton::clicked, this,
+            [this, row, column] { ui.DBGrid1->GoTo(std::max(0, row() - 1), column()); });
+    connect(navButtons[2], &QToolButton::clicked, this,
+            [this, row, column] { ui.DBGrid1->GoTo(std::min(m_model->rowCount() - 1, row() + 1), column()); });
+    connect(navButtons[3], &QToolButton::clicked, this,
+            [this, column] { ui.DBGrid1->GoTo(m_model->rowCount() - 1, column()); });
 }
 
 TDictTable TfrmBQ_Bbzdwh::Table()
@@ -175,25 +179,25 @@ void TfrmBQ_Bbzdwh::SetState(const QString& state)
 {
     m_state = state;
     const bool browse = !editing();
-    BtnAdd->setEnabled(browse);
-    BtnEdit->setEnabled(browse);
-    BtnRefresh->setEnabled(browse);
-    DBNavigator1->setEnabled(browse);
-    BtnSave->setEnabled(!browse);
-    BtnCancel->setEnabled(!browse);
+    ui.BtnAdd->setEnabled(browse);
+    ui.BtnEdit->setEnabled(browse);
+    ui.BtnRefresh->setEnabled(browse);
+    ui.DBNavigator1->setEnabled(browse);
+    ui.BtnSave->setEnabled(!browse);
+    ui.BtnCancel->setEnabled(!browse);
     m_model->setEditable(!browse);
 }
 
 void TfrmBQ_Bbzdwh::BtnRefreshClick()
 {
     try {
-        m_model->load(frmDB->DBHis.exec(QStringLiteral("select * from bm_bbzd00")));
+        m_model->load(SpecimenRows(m_db));
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
         return;
     }
     if (m_model->rowCount() > 0)
-        DBGrid1->GoTo(0, 0);
+        ui.DBGrid1->GoTo(0, 0);
 }
 
 void TfrmBQ_Bbzdwh::BtnAddClick()
@@ -205,8 +209,8 @@ void TfrmBQ_Bbzdwh::BtnAddClick()
         BtnCancelClick();
         return;
     }
-    DBGrid1->setFocus();
-    DBGrid1->GoTo(row, 0);
+    ui.DBGrid1->setFocus();
+    ui.DBGrid1->GoTo(row, 0);
 }
 
 void TfrmBQ_Bbzdwh::BtnEditClick()
@@ -221,8 +225,8 @@ void TfrmBQ_Bbzdwh::BtnEditClick()
             return;
         }
     }
-    DBGrid1->setFocus();
-    DBGrid1->GoTo(std::max(0, DBGrid1->currentIndex().row()), std::max(0, DBGrid1->currentIndex().column()));
+    ui.DBGrid1->setFocus();
+    ui.DBGrid1->GoTo(std::max(0, ui.DBGrid1->currentIndex().row()), std::max(0, ui.DBGrid1->currentIndex().column()));
 }
 
 void TfrmBQ_Bbzdwh::BtnDeleteClick()
@@ -233,15 +237,13 @@ void TfrmBQ_Bbzdwh::BtnDeleteClick()
     }
     if (!ShowYesNo(QStringLiteral("真得要删除记录吗?"), QStringLiteral("确认")))
         return;
-    DBGrid1->PostEditor();
-    const int row = std::max(0, DBGrid1->currentIndex().row());
-    const int column = std::max(0, DBGrid1->currentIndex().column());
+    ui.DBGrid1->PostEditor();
+    const int row = std::max(0, ui.DBGrid1->currentIndex().row());
+    const int column = std::max(0, ui.DBGrid1->currentIndex().column());
     m_model->deleteRow(row);
-    if (!BtnSave->isEnabled()) {
+    if (!ui.BtnSave->isEnabled()) {
         try {
-            UnitOfWork uow(frmDB->DBHis);
-            ApplyCachedUpdates(frmDB->DBHis, Table(), *m_model);
-            uow.commit();
+            StoreCachedUpdates(m_db, Table(), *m_model);
             m_model->commitUpdates();
             SetState(QStringLiteral("BROWSE"));
         } catch (const DbError&) {
@@ -250,13 +252,13 @@ void TfrmBQ_Bbzdwh::BtnDeleteClick()
             ShowError(QStringLiteral("    保存失败！    "));
         }
     }
-    DBGrid1->GoTo(std::min(row, m_model->rowCount() - 1), column);
-    DBGrid1->viewport()->update();
+    ui.DBGrid1->GoTo(std::min(row, m_model->rowCount() - 1), column);
+    ui.DBGrid1->viewport()->update();
 }
 
 void TfrmBQ_Bbzdwh::BtnSaveClick()
 {
-    DBGrid1->PostEditor();
+    ui.DBGrid1->PostEditor();
     m_model->dropUntouched();
     for (int r = 0; r < m_model->rowCount();) {
         if (m_model->text(r, QStringLiteral("BBID00")).trimmed().isEmpty() ||
@@ -266,9 +268,7 @@ void TfrmBQ_Bbzdwh::BtnSaveClick()
             ++r;
     }
     try {
-        UnitOfWork uow(frmDB->DBHis);
-        ApplyCachedUpdates(frmDB->DBHis, Table(), *m_model);
-        uow.commit();
+        StoreCachedUpdates(m_db, Table(), *m_model);
     } catch (const DbError& e) {
         ShowDetailMessage(QStringLiteral("出错"), QStringLiteral("存盘时出错!"), e.text());
         return;
@@ -279,7 +279,7 @@ void TfrmBQ_Bbzdwh::BtnSaveClick()
 
 void TfrmBQ_Bbzdwh::BtnCancelClick()
 {
-    DBGrid1->PostEditor();
+    ui.DBGrid1->PostEditor();
     m_model->cancelUpdates();
     SetState(QStringLiteral("BROWSE"));
 }
@@ -296,17 +296,17 @@ bool TfrmBQ_Bbzdwh::ShowRefusedInput()
     const QModelIndex cell = m_refused;
     m_refused = QPersistentModelIndex();
     ShowError(m_model->columns().at(cell.column()).title + QStringLiteral("输入有误!"));
-    DBGrid1->GoTo(cell.row(), cell.column());
+    ui.DBGrid1->GoTo(cell.row(), cell.column());
     return true;
 }
 
 void TfrmBQ_Bbzdwh::MoveColumn(int delta)
 {
     // The typed value goes in first; one the cell refused keeps the cursor there, emptied.
-    DBGrid1->PostEditor();
+    ui.DBGrid1->PostEditor();
     if (ShowRefusedInput())
         return;
-    const QModelIndex cur = DBGrid1->currentIndex();
+    const QModelIndex cur = ui.DBGrid1->currentIndex();
     if (!cur.isValid())
         return;
     int c = cur.column() + delta;
@@ -314,7 +314,7 @@ void TfrmBQ_Bbzdwh::MoveColumn(int delta)
         return;  // not before the first column
     if (c >= m_model->columnCount())
         c = 0;  // from the last column back to the first of the same row
-    DBGrid1->GoTo(cur.row(), c);
+    ui.DBGrid1->GoTo(cur.row(), c);
 }
 
 bool TfrmBQ_Bbzdwh::GridKeyDown(QKeyEvent* e)
@@ -330,16 +330,16 @@ bool TfrmBQ_Bbzdwh::GridKeyDown(QKeyEvent* e)
         return true;
     }
     if (key == Qt::Key_Down && mods == Qt::NoModifier && editing() &&
-        DBGrid1->currentIndex().row() == m_model->rowCount() - 1) {
+        ui.DBGrid1->currentIndex().row() == m_model->rowCount() - 1) {
         const int row = m_model->appendRow();
-        DBGrid1->GoTo(row, DBGrid1->currentIndex().column());
+        ui.DBGrid1->GoTo(row, ui.DBGrid1->currentIndex().column());
         return true;
     }
     if (key == Qt::Key_Delete && mods == Qt::ControlModifier && editing()) {
         if (m_model->rowCount() > 0 && ShowYesNo(QStringLiteral("删除记录吗?"), QStringLiteral("确认"))) {
-            const int row = DBGrid1->currentIndex().row();
+            const int row = ui.DBGrid1->currentIndex().row();
             m_model->deleteRow(row);
-            DBGrid1->GoTo(std::min(row, m_model->rowCount() - 1), 0);
+            ui.DBGrid1->GoTo(std::min(row, m_model->rowCount() - 1), 0);
         }
         return true;
     }

@@ -4,6 +4,7 @@
 
 #include <QPersistentModelIndex>
 
+class DbSession;
 class QPushButton;
 class TCachedRowsModel;
 class TDictGrid;
@@ -14,7 +15,7 @@ class TDictGrid;
 class TfrmBQ_Bbzdwh : public TfrmRootModel {
     Q_OBJECT
 public:
-    explicit TfrmBQ_Bbzdwh(QWidget* parent = nullptr);
+    explicit TfrmBQ_Bbzdwh(DbSession& db, QWidget* parent = nullptr);
 
     static TDictTable Table();
 
@@ -30,18 +31,8 @@ public:
 
     TCachedRowsModel* Model() const { return m_model; }
 
-    QPushButton* BtnAdd = nullptr;
-    QPushButton* BtnDelete = nullptr;
-    QPushButton* BtnEdit = nullptr;
-    QPushButton* BtnSave = nullptr;
-    QPushButton* BtnCancel = nullptr;
-    QPushButton* BtnRefresh = nullptr;
-    QPushButton* BtnExit = nullptr;
-    QPushButton* BtnHelp = nullptr;
-    QWidget* DBNavigator1 = nullptr;
-    TDictGrid* DBGrid1 = nullptr;
-
 private:
+    void buildNavigator();
     bool GridKeyDown(QKeyEvent* e);
     void MoveColumn(int delta);
     // A typed value the grid refused (longer than its column): the column title and
@@ -49,7 +40,23 @@ private:
     bool ShowRefusedInput();
     bool editing() const;
 
+    DbSession& m_db;
     TCachedRowsModel* m_model = nullptr;
     QString m_state;
     QPersistentModelIndex m_refused;
+
+    // The widgets, each under its objectName.
+    struct Ui {
+        QPushButton* BtnAdd = nullptr;
+        QPushButton* BtnDelete = nullptr;
+        QPushButton* BtnEdit = nullptr;
+        QPushButton* BtnSave = nullptr;
+        QPushButton* BtnCancel = nullptr;
+        QPushButton* BtnRefresh = nullptr;
+        QPushButton* BtnExit = nullptr;
+        QPushButton* BtnHelp = nullptr;
+        QWidget* DBNavigator1 = nullptr;
+        TDictGrid* DBGrid1 = nullptr;
+    };
+    Ui ui;
 };

@@ -42,7 +42,7 @@ QString chosenValue(const TInputEditBDE* edit, const QString& field)
 
 }  // namespace
 
-TfrmBQ_Fjxmgzdy::TfrmBQ_Fjxmgzdy(QWidget* parent) : TDictModeWindow(parent)
+TfrmBQ_Fjxmgzdy::TfrmBQ_Fjxmgzdy(DbSession& db, QWidget* parent) : TDictModeWindow(db, parent)
 {
     setObjectName(QStringLiteral("frmBQ_Fjxmgzdy"));
     setWindowTitle(QStringLiteral("附加项目规则定义"));

@@ -9,7 +9,7 @@ class TInputEditBDE;
 class TfrmBQ_Fjxmgzdy : public TDictModeWindow {
     Q_OBJECT
 public:
-    explicit TfrmBQ_Fjxmgzdy(QWidget* parent = nullptr);
+    explicit TfrmBQ_Fjxmgzdy(DbSession& db, QWidget* parent = nullptr);
 
     // The grid's columns.
     enum { ColCsly = 0, ColLyxmmc, ColXmlb, ColDcxmmc, ColCjfs, ColSl, ColBz };

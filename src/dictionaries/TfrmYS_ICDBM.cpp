@@ -1,9 +1,9 @@
 #include "dictionaries/TfrmYS_ICDBM.h"
 
 #include "common/DbErrorText.h"
-#include "core/DataModule.h"
 #include "core/DbError.h"
 #include "core/UnitOfWork.h"
+#include "core/DbResult.h"
 #include "dictionaries/IcdCodeTable.h"
 #include "widgets/CachedRowsModel.h"
 #include "widgets/CodeTree.h"
@@ -50,28 +50,87 @@ TCachedRowsModel::Column icdbmColumn(const char* field, const QString& title, in
 
 }  // namespace
 
-TfrmYS_ICDBM::TfrmYS_ICDBM(QWidget* parent) : TfrmOperateModel(parent)
+TfrmYS_ICDBM::TfrmYS_ICDBM(DbSession& db, QWidget* parent) : TfrmOperateModel(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmYS_ICDBM"));
     setWindowTitle(QStringLiteral("国际疾病标准分类码ICD-10"));
 
     auto* bar = new QToolBar(this);
-    ToolButton1 = icdbmButton(bar, "ToolButton1", QStringLiteral("刷新(&R)"));
-    btn1 = icdbmButton(bar, "btn1", QStringLiteral("查找(&F)"));
-    BtnAdd = icdbmButton(bar, "BtnAdd", QStringLiteral("新增(&A)"));
-    ToolButton2 = icdbmButton(bar, "ToolButton2", QStringLiteral("修改(&E)"));
-    ToolButton3 = icdbmButton(bar, "ToolButton3", QStringLiteral("保存(&S)"));
-    ToolButton4 = icdbmButton(bar, "ToolButton4", QStringLiteral("取消(&C)"));
-    btnclear = icdbmButton(bar, "btnclear", QStringLiteral("退出(&X)"));
+    ui.ToolButton1 = icdbmButton(bar, "ToolButton1", QStringLiteral("刷新(&R)"));
+    ui.btn1 = icdbmButton(bar, "btn1", QStringLiteral("查找(&F)"));
+    ui.BtnAdd = icdbmButton(bar, "BtnAdd", QStringLiteral("新增(&A)"));
+    ui.ToolButton2 = icdbmButton(bar, "ToolButton2", QStringLiteral("修改(&E)"));
+    ui.ToolButton3 = icdbmButton(bar, "ToolButton3", QStringLiteral("保存(&S)"));
+    ui.ToolButton4 = icdbmButton(bar, "ToolButton4", QStringLiteral("取消(&C)"));
+    ui.btnclear = icdbmButton(bar, "btnclear", QStringLiteral("退出(&X)"));
 
+    QWidget* top = buildSearchRow();
+
+    auto* split = new QSplitter(this);
+    ui.fcTreeViewICD = new QTreeWidget(split);
+    ui.fcTreeViewICD->setObjectName(QStringLiteral("fcTreeViewICD"));
+    ui.fcTreeViewICD->setHeaderHidden(true);
+    setCodeColumns();
+    ui.DBGridEh1 = new TDictGrid(split);
+    ui.DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    ui.DBGridEh1->setModel(m_model);
+    ui.DBGridEh1->setItemDelegate(new TDictCellDelegate(m_model, ui.DBGridEh1));
+    ui.DBGridEh1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                               QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    // Rows are added with Down past the last row and removed with Ctrl+Del, while writable.
+    ui.DBGridEh1->onKey = [this](QKeyEvent* e) {
+        if (!m_model->editable())
+            return false;
+        const int at = ui.DBGridEh1->currentIndex().row();
+        if (e->key() == Qt::Key_Down && e->modifiers() == Qt::NoModifier && at == ui.DBGridEh1->model()->rowCount() - 1) {
+            ui.DBGridEh1->GoTo(gridRow(m_model->appendRow()), 0);
+            return true;
+        }
+        if (e->key() == Qt::Key_Delete && e->modifiers() == Qt::ControlModifier && at >= 0) {
+            m_model->deleteRow(modelRow(at));
+            if (ui.DBGridEh1->model()->rowCount() > 0)
+                ui.DBGridEh1->GoTo(std::min(at, ui.DBGridEh1->model()->rowCount() - 1), 0);
+            return true;
+        }
+        return false;
+    };
+    split->addWidget(ui.fcTreeViewICD);
+    split->addWidget(ui.DBGridEh1);
+    split->setStretchFactor(1, 1);
+    ui.DbGridEhFilter1 = new TDbGridEhFilter(this);
+    ui.DbGridEhFilter1->DbGridEh = ui.DBGridEh1;
+    // The filter's rows sit between the grid and the codes from the start, so the grid's
+    // cursor is followed whether a filter is on or not.
+    GridFilterModel(ui.DBGridEh1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(bar);
+    layout->addWidget(top);
+    layout->addWidget(split, 1);
+
+    connect(ui.ToolButton1, &QToolButton::clicked, this, &TfrmYS_ICDBM::ToolButton1Click);
+    connect(ui.btn1, &QToolButton::clicked, this, [this] { ui.DbGridEhFilter1->FilterCurrentColumn(); });
+    connect(ui.ToolButton2, &QToolButton::clicked, this, &TfrmYS_ICDBM::ToolButton2Click);
+    connect(ui.ToolButton3, &QToolButton::clicked, this, &TfrmYS_ICDBM::ToolButton3Click);
+    connect(ui.ToolButton4, &QToolButton::clicked, this, &TfrmYS_ICDBM::ToolButton4Click);
+    connect(ui.btnclear, &QToolButton::clicked, this, &QWidget::close);
+    // A node chosen (not the focus the tree takes at Show) lists its block.
+    connect(ui.fcTreeViewICD, &QTreeWidget::itemSelectionChanged, this, [this] { TreeClick(); });
+    connect(ui.DBGridEh1->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { showCurrentRow(); });
+}
+
+// The search above the grid and the current code with its name.
+QWidget* TfrmYS_ICDBM::buildSearchRow()
+{
     auto* top = new QWidget(this);
     auto* topLayout = new QHBoxLayout(top);
     topLayout->addWidget(new QLabel(QStringLiteral("查找："), top));
-    InputEditBDE1 = new TInputEditBDE(top);
-    InputEditBDE1->setObjectName(QStringLiteral("InputEditBDE1"));
-    InputEditBDE1->DataBaseName = QStringLiteral("His_DB");
-    InputEditBDE1->InputFieldIndex = svPYM;
-    InputEditBDE1->PPFX = pvXHPP;
+    ui.InputEditBDE1 = new TInputEditBDE(top);
+    ui.InputEditBDE1->setObjectName(QStringLiteral("InputEditBDE1"));
+    ui.InputEditBDE1->DataBaseName = QStringLiteral("His_DB");
+    ui.InputEditBDE1->InputFieldIndex = svPYM;
+    ui.InputEditBDE1->PPFX = pvXHPP;
     TQueryOption o;
     o.TableName = QStringLiteral("XT_ICD900");
     o.RecordNumber = 30;
@@ -84,24 +143,24 @@ TfrmYS_ICDBM::TfrmYS_ICDBM(QWidget* parent) : TfrmOperateModel(parent)
     o.InputFieldMC = QStringLiteral("JBMC00");
     o.InputFieldPYM = QStringLiteral("PYSM00");
     o.InputFieldWBM = QStringLiteral("WBSM00");
-    InputEditBDE1->setQueryOption(o);
-    InputEditBDE1->installEventFilter(this);
-    topLayout->addWidget(InputEditBDE1, 1);
+    ui.InputEditBDE1->setQueryOption(o);
+    ui.InputEditBDE1->installEventFilter(this);
+    topLayout->addWidget(ui.InputEditBDE1, 1);
     topLayout->addWidget(new QLabel(QStringLiteral("ICD编码:"), top));
-    Edit1 = new QLineEdit(top);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setReadOnly(true);
-    topLayout->addWidget(Edit1);
+    ui.Edit1 = new QLineEdit(top);
+    ui.Edit1->setObjectName(QStringLiteral("Edit1"));
+    ui.Edit1->setReadOnly(true);
+    topLayout->addWidget(ui.Edit1);
     topLayout->addWidget(new QLabel(QStringLiteral("疾病名称:"), top));
-    Edit2 = new QLineEdit(top);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit2->setReadOnly(true);
-    topLayout->addWidget(Edit2, 1);
+    ui.Edit2 = new QLineEdit(top);
+    ui.Edit2->setObjectName(QStringLiteral("Edit2"));
+    ui.Edit2->setReadOnly(true);
+    topLayout->addWidget(ui.Edit2, 1);
+    return top;
+}
 
-    auto* split = new QSplitter(this);
-    fcTreeViewICD = new QTreeWidget(split);
-    fcTreeViewICD->setObjectName(QStringLiteral("fcTreeViewICD"));
-    fcTreeViewICD->setHeaderHidden(true);
+void TfrmYS_ICDBM::setCodeColumns()
+{
     m_model = new TCachedRowsModel(this);
     const QStringList crbCodes{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
                                QStringLiteral("4")};
@@ -123,58 +182,11 @@ TfrmYS_ICDBM::TfrmYS_ICDBM(QWidget* parent) : TfrmOperateModel(parent)
                          icdbmColumn("SFYX00", QStringLiteral("有效"), 1),
                          icdbmColumn("SYBZ00", QStringLiteral("使用范围"), 1),
                          system});
-    DBGridEh1 = new TDictGrid(split);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setModel(m_model);
-    DBGridEh1->setItemDelegate(new TDictCellDelegate(m_model, DBGridEh1));
-    DBGridEh1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
-                               QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
-    // Rows are added with Down past the last row and removed with Ctrl+Del, while writable.
-    DBGridEh1->onKey = [this](QKeyEvent* e) {
-        if (!m_model->editable())
-            return false;
-        const int at = DBGridEh1->currentIndex().row();
-        if (e->key() == Qt::Key_Down && e->modifiers() == Qt::NoModifier && at == DBGridEh1->model()->rowCount() - 1) {
-            DBGridEh1->GoTo(gridRow(m_model->appendRow()), 0);
-            return true;
-        }
-        if (e->key() == Qt::Key_Delete && e->modifiers() == Qt::ControlModifier && at >= 0) {
-            m_model->deleteRow(modelRow(at));
-            if (DBGridEh1->model()->rowCount() > 0)
-                DBGridEh1->GoTo(std::min(at, DBGridEh1->model()->rowCount() - 1), 0);
-            return true;
-        }
-        return false;
-    };
-    split->addWidget(fcTreeViewICD);
-    split->addWidget(DBGridEh1);
-    split->setStretchFactor(1, 1);
-    DbGridEhFilter1 = new TDbGridEhFilter(this);
-    DbGridEhFilter1->DbGridEh = DBGridEh1;
-    // The filter's rows sit between the grid and the codes from the start, so the grid's
-    // cursor is followed whether a filter is on or not.
-    GridFilterModel(DBGridEh1);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(bar);
-    layout->addWidget(top);
-    layout->addWidget(split, 1);
-
-    connect(ToolButton1, &QToolButton::clicked, this, &TfrmYS_ICDBM::ToolButton1Click);
-    connect(btn1, &QToolButton::clicked, this, [this] { DbGridEhFilter1->FilterCurrentColumn(); });
-    connect(ToolButton2, &QToolButton::clicked, this, &TfrmYS_ICDBM::ToolButton2Click);
-    connect(ToolButton3, &QToolButton::clicked, this, &TfrmYS_ICDBM::ToolButton3Click);
-    connect(ToolButton4, &QToolButton::clicked, this, &TfrmYS_ICDBM::ToolButton4Click);
-    connect(btnclear, &QToolButton::clicked, this, &QWidget::close);
-    // A node chosen (not the focus the tree takes at Show) lists its block.
-    connect(fcTreeViewICD, &QTreeWidget::itemSelectionChanged, this, [this] { TreeClick(); });
-    connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { showCurrentRow(); });
 }
 
 int TfrmYS_ICDBM::modelRow(int row) const
 {
-    auto* proxy = qobject_cast<QAbstractProxyModel*>(DBGridEh1->model());
+    auto* proxy = qobject_cast<QAbstractProxyModel*>(ui.DBGridEh1->model());
     if (row < 0 || !proxy)
         return row;
     return proxy->mapToSource(proxy->index(row, 0)).row();
@@ -182,7 +194,7 @@ int TfrmYS_ICDBM::modelRow(int row) const
 
 int TfrmYS_ICDBM::gridRow(int row) const
 {
-    auto* proxy = qobject_cast<QAbstractProxyModel*>(DBGridEh1->model());
+    auto* proxy = qobject_cast<QAbstractProxyModel*>(ui.DBGridEh1->model());
     if (row < 0 || !proxy)
         return row;
     return proxy->mapFromSource(m_model->index(row, 0)).row();
@@ -200,11 +212,11 @@ void TfrmYS_ICDBM::showEvent(QShowEvent* e)
 void TfrmYS_ICDBM::setBrowse(bool browse)
 {
     FState = browse ? QStringLiteral("browse") : QStringLiteral("Edit");
-    ToolButton1->setEnabled(browse);
-    ToolButton2->setEnabled(browse);
-    btn1->setEnabled(browse);
-    ToolButton3->setEnabled(!browse);
-    ToolButton4->setEnabled(!browse);
+    ui.ToolButton1->setEnabled(browse);
+    ui.ToolButton2->setEnabled(browse);
+    ui.btn1->setEnabled(browse);
+    ui.ToolButton3->setEnabled(!browse);
+    ui.ToolButton4->setEnabled(!browse);
     m_model->setEditable(!browse);
 }
 
@@ -213,47 +225,51 @@ void TfrmYS_ICDBM::FormShow()
     setBrowse(true);
     ListCodes();
     try {
-        const DbResult tree = frmDB->DBHis.exec(
-            QStringLiteral("select ICD000,trim(jblbsm) jblbsm from vw_bm_icd100_tree ORDER BY ICD000"));
+        const DbResult tree = IcdBlockRows(m_db);
         m_listing = true;
-        CreateTreeView(tree, QStringLiteral("jblbsm"), false, false, CodeList, fcTreeViewICD, {}, {},
+        CreateTreeView(tree, QStringLiteral("jblbsm"), false, false, CodeList, ui.fcTreeViewICD, {}, {},
                        QStringLiteral("icd000"));
         m_listing = false;
     } catch (const DbError& e) {
         m_listing = false;
         ShowDBError(windowTitle(), e);
     }
-    fcTreeViewICD->setFocus();
-    DbGridEhFilter1->ClearFilter();
+    ui.fcTreeViewICD->setFocus();
+    ui.DbGridEhFilter1->ClearFilter();
 }
 
-void TfrmYS_ICDBM::ListCodes(const QString& condition, const QVariantList& values)
+void TfrmYS_ICDBM::ListCodes()
+{
+    listCodes([this] { return IcdCodeRows(m_db); });
+}
+
+void TfrmYS_ICDBM::listCodes(const std::function<DbResult()>& read)
 {
     try {
-        m_model->load(frmDB->DBHis.exec(IcdCodeListSql(condition), values));
+        m_model->load(read());
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
         return;
     }
     if (m_model->rowCount() > 0)
-        DBGridEh1->GoTo(0, std::max(0, DBGridEh1->currentIndex().column()));
+        ui.DBGridEh1->GoTo(0, std::max(0, ui.DBGridEh1->currentIndex().column()));
     showCurrentRow();
 }
 
 void TfrmYS_ICDBM::TreeClick()
 {
-    QTreeWidgetItem* node = fcTreeViewICD->currentItem();
+    QTreeWidgetItem* node = ui.fcTreeViewICD->currentItem();
     if (!node || m_listing)
         return;
     const QString range = node->text(0).left(7);
-    ListCodes(QStringLiteral("where icd900>=substr(?,1,3) and icd900<=substr(?,5,3)"), {range, range});
+    listCodes([this, range] { return IcdCodeRowsOfBlock(m_db, range); });
 }
 
 void TfrmYS_ICDBM::goToCode(const QString& code)
 {
     for (int r = 0; r < m_model->rowCount(); ++r) {
         if (m_model->text(r, QStringLiteral("ICD900")).trimmed().compare(code.trimmed(), Qt::CaseInsensitive) == 0) {
-            DBGridEh1->GoTo(gridRow(r), std::max(0, DBGridEh1->currentIndex().column()));
+            ui.DBGridEh1->GoTo(gridRow(r), std::max(0, ui.DBGridEh1->currentIndex().column()));
             return;
         }
     }
@@ -263,12 +279,7 @@ void TfrmYS_ICDBM::GridClick_new(const QString& code)
 {
     QString block;
     try {
-        block = frmDB->DBHis
-                    .scalar(QStringLiteral("select ICD000 from vw_bm_icd100_tree where substr(icd000,1,3)<=substr(?,1,3) "
-                                           "and substr(icd000,5,3)>=substr(?,1,3) order by ICD000 limit 1"),
-                            {code, code})
-                    .toString()
-                    .trimmed();
+        block = IcdBlockOf(m_db, code);
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
         return;
@@ -276,7 +287,7 @@ void TfrmYS_ICDBM::GridClick_new(const QString& code)
     if (block.isEmpty())
         return;
     QTreeWidgetItem* found = nullptr;
-    for (QTreeWidgetItemIterator it(fcTreeViewICD); *it; ++it) {
+    for (QTreeWidgetItemIterator it(ui.fcTreeViewICD); *it; ++it) {
         if ((*it)->text(0).startsWith(block)) {
             found = *it;
             break;
@@ -284,20 +295,20 @@ void TfrmYS_ICDBM::GridClick_new(const QString& code)
     }
     if (!found)
         return;
-    fcTreeViewICD->setFocus();
-    if (fcTreeViewICD->currentItem() == found)
+    ui.fcTreeViewICD->setFocus();
+    if (ui.fcTreeViewICD->currentItem() == found)
         TreeClick();
     else
-        fcTreeViewICD->setCurrentItem(found);
+        ui.fcTreeViewICD->setCurrentItem(found);
     goToCode(code);
-    DBGridEh1->setFocus();
+    ui.DBGridEh1->setFocus();
 }
 
 void TfrmYS_ICDBM::showCurrentRow()
 {
-    const int row = modelRow(DBGridEh1->currentIndex().row());
-    Edit1->setText(row >= 0 ? m_model->text(row, QStringLiteral("ICD900")).trimmed() : QString());
-    Edit2->setText(row >= 0 ? m_model->text(row, QStringLiteral("JBMC00")).trimmed() : QString());
+    const int row = modelRow(ui.DBGridEh1->currentIndex().row());
+    ui.Edit1->setText(row >= 0 ? m_model->text(row, QStringLiteral("ICD900")).trimmed() : QString());
+    ui.Edit2->setText(row >= 0 ? m_model->text(row, QStringLiteral("JBMC00")).trimmed() : QString());
 }
 
 void TfrmYS_ICDBM::ToolButton1Click()
@@ -308,18 +319,18 @@ void TfrmYS_ICDBM::ToolButton1Click()
 void TfrmYS_ICDBM::ToolButton2Click()
 {
     setBrowse(false);
-    DBGridEh1->setFocus();
+    ui.DBGridEh1->setFocus();
 }
 
 void TfrmYS_ICDBM::ToolButton3Click()
 {
-    DBGridEh1->PostEditor();
+    ui.DBGridEh1->PostEditor();
     m_model->dropUntouched();
-    const int row = modelRow(DBGridEh1->currentIndex().row());
+    const int row = modelRow(ui.DBGridEh1->currentIndex().row());
     const QString code = row >= 0 ? m_model->text(row, QStringLiteral("ICD900")) : QString();
     try {
-        UnitOfWork uow(frmDB->DBHis);
-        ApplyIcdCodeChanges(frmDB->DBHis, *m_model);
+        UnitOfWork uow(m_db);
+        ApplyIcdCodeChanges(m_db, *m_model);
         uow.commit();
         m_model->commitUpdates();
     } catch (const DbError& e) {
@@ -334,8 +345,8 @@ void TfrmYS_ICDBM::ToolButton3Click()
 
 void TfrmYS_ICDBM::ToolButton4Click()
 {
-    DBGridEh1->PostEditor();
-    const int row = modelRow(DBGridEh1->currentIndex().row());
+    ui.DBGridEh1->PostEditor();
+    const int row = modelRow(ui.DBGridEh1->currentIndex().row());
     const QString code = row >= 0 ? m_model->text(row, QStringLiteral("ICD900")) : QString();
     m_model->cancelUpdates();
     goToCode(code);
@@ -344,38 +355,38 @@ void TfrmYS_ICDBM::ToolButton4Click()
 
 void TfrmYS_ICDBM::LookupExit()
 {
-    const QStringList chosen = InputEditBDE1->SelectedValues;
+    const QStringList chosen = ui.InputEditBDE1->SelectedValues;
     if (chosen.size() < 2)
         return;
-    Edit1->setText(chosen.at(1).trimmed());
-    Edit2->setText(chosen.at(0).trimmed());
+    ui.Edit1->setText(chosen.at(1).trimmed());
+    ui.Edit2->setText(chosen.at(0).trimmed());
     if (!chosen.at(1).trimmed().isEmpty())
         GridClick_new(chosen.at(1).trimmed());
 }
 
 void TfrmYS_ICDBM::LookupEnter()
 {
-    const QStringList chosen = InputEditBDE1->SelectedValues;
+    const QStringList chosen = ui.InputEditBDE1->SelectedValues;
     if (chosen.size() < 2)
         return;
     const QString code = chosen.at(1).trimmed();
-    InputEditBDE1->SelectedValues.clear();
-    InputEditBDE1->clear();
-    ListCodes(QStringLiteral("where ICD900 = ?"), {code});
+    ui.InputEditBDE1->SelectedValues.clear();
+    ui.InputEditBDE1->clear();
+    listCodes([this, code] { return IcdCodeRowsOfCode(m_db, code); });
     GridClick_new(code);
 }
 
 bool TfrmYS_ICDBM::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == InputEditBDE1) {
+    if (watched == ui.InputEditBDE1) {
         if (e->type() == QEvent::KeyPress) {
             const auto* k = static_cast<QKeyEvent*>(e);
-            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !InputEditBDE1->SelectedValues.isEmpty()) {
+            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !ui.InputEditBDE1->SelectedValues.isEmpty()) {
                 LookupEnter();
                 return true;
             }
         } else if (e->type() == QEvent::FocusOut) {
-            if (!InputEditBDE1->hintWindow()->isVisible())
+            if (!ui.InputEditBDE1->hintWindow()->isVisible())
                 LookupExit();
         }
     }

@@ -1,18 +1,17 @@
 #include "dictionaries/TfrmYS_ICDBMFL.h"
 
-#include "core/DataModule.h"
 #include "core/Session.h"
 #include "record/TfrmICDBM.h"
 
 #include <QVBoxLayout>
 
-TfrmYS_ICDBMFL::TfrmYS_ICDBMFL(QWidget* parent) : TfrmOperateModel(parent)
+TfrmYS_ICDBMFL::TfrmYS_ICDBMFL(DbSession& db, QWidget* parent) : TfrmOperateModel(parent)
 {
     setObjectName(QStringLiteral("frmYS_ICDBMFL"));
     setWindowTitle(QStringLiteral("国际疾病标准分类码ICD-10"));
-    Browser = new TfrmICDBM(frmDB->DBHis, Login().CurEmpNo, Login().CurDeptNo, this);
-    Browser->SetBrowseOnly([this] { close(); });
+    m_browser = new TfrmICDBM(db, Login().CurEmpNo, Login().CurDeptNo, this);
+    m_browser->SetBrowseOnly([this] { close(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Browser);
+    layout->addWidget(m_browser);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "core_ui/BaseWindows.h"
 
+class DbSession;
 class TfrmICDBM;
 
 // "国际疾病标准分类码ICD-10" as a child window of browsing: the hospital's ICD
@@ -9,7 +10,8 @@ class TfrmICDBM;
 class TfrmYS_ICDBMFL : public TfrmOperateModel {
     Q_OBJECT
 public:
-    explicit TfrmYS_ICDBMFL(QWidget* parent = nullptr);
+    explicit TfrmYS_ICDBMFL(DbSession& db, QWidget* parent = nullptr);
 
-    TfrmICDBM* Browser = nullptr;
+private:
+    TfrmICDBM* m_browser = nullptr;
 };

@@ -2,7 +2,6 @@
 
 #include "common/DbErrorText.h"
 #include "common/SharedRoutines.h"
-#include "core/DataModule.h"
 #include "core/DbError.h"
 #include "core/MessageBoxes.h"
 #include "widgets/CachedRowsModel.h"
@@ -67,60 +66,93 @@ bool opensClassLookup(const QKeyEvent* e)
 
 }  // namespace
 
-TfrmYS_ICDBMFLWH::TfrmYS_ICDBMFLWH(QWidget* parent) : TfrmOperateModel(parent)
+TfrmYS_ICDBMFLWH::TfrmYS_ICDBMFLWH(DbSession& db, QWidget* parent) : TfrmOperateModel(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmYS_ICDBMFLWH"));
     setWindowTitle(QStringLiteral("国际疾病标准分类码维护"));
 
     auto* bar = new QToolBar(this);
     for (auto [b, name, caption] :
-         {std::tuple{&BtnAdd, "BtnAdd", "增加(&A)"}, std::tuple{&BtnEdit, "BtnEdit", "修改(&E)"},
-          std::tuple{&BtnDelete, "BtnDelete", "删除(&D)"}, std::tuple{&BtnRefresh, "BtnRefresh", "刷新(&R)"},
-          std::tuple{&BtnCancel, "BtnCancel", "取消(&C)"}, std::tuple{&BtnSave, "BtnSave", "保存(&S)"},
-          std::tuple{&btnclose, "btnclose", "退出(&X)"}}) {
+         {std::tuple{&ui.BtnAdd, "BtnAdd", "增加(&A)"}, std::tuple{&ui.BtnEdit, "BtnEdit", "修改(&E)"},
+          std::tuple{&ui.BtnDelete, "BtnDelete", "删除(&D)"}, std::tuple{&ui.BtnRefresh, "BtnRefresh", "刷新(&R)"},
+          std::tuple{&ui.BtnCancel, "BtnCancel", "取消(&C)"}, std::tuple{&ui.BtnSave, "BtnSave", "保存(&S)"},
+          std::tuple{&ui.btnclose, "btnclose", "退出(&X)"}}) {
         *b = classButton(bar, name, QString::fromUtf8(caption));
         bar->addWidget(*b);
     }
 
+    QWidget* editors = buildNodeEditors();
+    buildCodePanel();
+
+    ui.fcTreeViewICD = new QTreeWidget(this);
+    ui.fcTreeViewICD->setObjectName(QStringLiteral("fcTreeViewICD"));
+    ui.fcTreeViewICD->setHeaderHidden(true);
+
+    auto* right = new QWidget(this);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addWidget(editors);
+    rightLayout->addWidget(ui.GroupICD, 1);
+    auto* split = new QSplitter(this);
+    split->addWidget(ui.fcTreeViewICD);
+    split->addWidget(right);
+    split->setStretchFactor(1, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(bar);
+    layout->addWidget(split, 1);
+
+    connectActions();
+}
+
+// The editors of the node above the tree's right side.
+QWidget* TfrmYS_ICDBMFLWH::buildNodeEditors()
+{
     auto* editors = new QWidget(this);
     auto* grid = new QGridLayout(editors);
-    EditJBLBMS = classEdit(editors, "EditJBLBMS");
-    EditPYSM = classEdit(editors, "EditPYSM");
-    EditBH = classEdit(editors, "EditBH");
-    EditBH->setEnabled(false);
-    EditBH1 = classEdit(editors, "EditBH1");
-    EditICDStart = classEdit(editors, "EditICDStart", 3);
-    EditICDEnd = classEdit(editors, "EditICDEnd", 3);
-    CheckBoxZDYBZ0 = new QCheckBox(QStringLiteral("自定义标志"), editors);
-    CheckBoxZDYBZ0->setObjectName(QStringLiteral("CheckBoxZDYBZ0"));
+    ui.EditJBLBMS = classEdit(editors, "EditJBLBMS");
+    ui.EditPYSM = classEdit(editors, "EditPYSM");
+    ui.EditBH = classEdit(editors, "EditBH");
+    ui.EditBH->setEnabled(false);
+    ui.EditBH1 = classEdit(editors, "EditBH1");
+    ui.EditICDStart = classEdit(editors, "EditICDStart", 3);
+    ui.EditICDEnd = classEdit(editors, "EditICDEnd", 3);
+    ui.CheckBoxZDYBZ0 = new QCheckBox(QStringLiteral("自定义标志"), editors);
+    ui.CheckBoxZDYBZ0->setObjectName(QStringLiteral("CheckBoxZDYBZ0"));
     grid->addWidget(new QLabel(QStringLiteral("ICD开始段"), editors), 0, 0);
-    grid->addWidget(EditICDStart, 0, 1);
+    grid->addWidget(ui.EditICDStart, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("ICD结束段"), editors), 0, 2);
-    grid->addWidget(EditICDEnd, 0, 3);
+    grid->addWidget(ui.EditICDEnd, 0, 3);
     grid->addWidget(new QLabel(QStringLiteral("节点描述"), editors), 1, 0);
-    grid->addWidget(EditJBLBMS, 1, 1, 1, 3);
+    grid->addWidget(ui.EditJBLBMS, 1, 1, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("拼音首码"), editors), 2, 0);
-    grid->addWidget(EditPYSM, 2, 1);
+    grid->addWidget(ui.EditPYSM, 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("层次编号"), editors), 2, 2);
     auto* codeBox = new QHBoxLayout;
-    codeBox->addWidget(EditBH);
-    codeBox->addWidget(EditBH1);
+    codeBox->addWidget(ui.EditBH);
+    codeBox->addWidget(ui.EditBH1);
     grid->addLayout(codeBox, 2, 3);
-    grid->addWidget(CheckBoxZDYBZ0, 3, 1);
-    for (QWidget* w : {static_cast<QWidget*>(EditICDStart), static_cast<QWidget*>(EditICDEnd),
-                       static_cast<QWidget*>(EditJBLBMS), static_cast<QWidget*>(EditPYSM),
-                       static_cast<QWidget*>(EditBH1), static_cast<QWidget*>(CheckBoxZDYBZ0)})
+    grid->addWidget(ui.CheckBoxZDYBZ0, 3, 1);
+    for (QWidget* w : {static_cast<QWidget*>(ui.EditICDStart), static_cast<QWidget*>(ui.EditICDEnd),
+                       static_cast<QWidget*>(ui.EditJBLBMS), static_cast<QWidget*>(ui.EditPYSM),
+                       static_cast<QWidget*>(ui.EditBH1), static_cast<QWidget*>(ui.CheckBoxZDYBZ0)})
         w->installEventFilter(this);
+    return editors;
+}
 
-    GroupICD = new QGroupBox(QStringLiteral("疾病ICD明细"), this);
-    GroupICD->setObjectName(QStringLiteral("GroupICD"));
-    auto* groupLayout = new QVBoxLayout(GroupICD);
+// The code panel: its buttons, the grid of the node's codes and the disease look-up that
+// opens over the grid.
+void TfrmYS_ICDBMFLWH::buildCodePanel()
+{
+    ui.GroupICD = new QGroupBox(QStringLiteral("疾病ICD明细"), this);
+    ui.GroupICD->setObjectName(QStringLiteral("GroupICD"));
+    auto* groupLayout = new QVBoxLayout(ui.GroupICD);
     auto* codeButtons = new QHBoxLayout;
-    BtnAdd_ICD = classButton(GroupICD, "BtnAdd_ICD", QStringLiteral("增加ICD对应"));
-    BtnDelete_ICD = classButton(GroupICD, "BtnDelete_ICD", QStringLiteral("删除对应"));
-    BtnSave_ICD = classButton(GroupICD, "BtnSave_ICD", QStringLiteral("保存ICD"));
-    BthRefresh_ICD = classButton(GroupICD, "BthRefresh_ICD", QStringLiteral("刷新"));
-    for (QToolButton* b : {BtnAdd_ICD, BtnDelete_ICD, BtnSave_ICD, BthRefresh_ICD})
+    ui.BtnAdd_ICD = classButton(ui.GroupICD, "BtnAdd_ICD", QStringLiteral("增加ICD对应"));
+    ui.BtnDelete_ICD = classButton(ui.GroupICD, "BtnDelete_ICD", QStringLiteral("删除对应"));
+    ui.BtnSave_ICD = classButton(ui.GroupICD, "BtnSave_ICD", QStringLiteral("保存ICD"));
+    ui.BthRefresh_ICD = classButton(ui.GroupICD, "BthRefresh_ICD", QStringLiteral("刷新"));
+    for (QToolButton* b : {ui.BtnAdd_ICD, ui.BtnDelete_ICD, ui.BtnSave_ICD, ui.BthRefresh_ICD})
         codeButtons->addWidget(b);
     codeButtons->addStretch(1);
     m_codes = new TCachedRowsModel(this);
@@ -134,17 +166,17 @@ TfrmYS_ICDBMFLWH::TfrmYS_ICDBMFLWH(QWidget* parent) : TfrmOperateModel(parent)
     name.readOnly = true;
     m_codes->setColumns({code, name});
     m_codes->addField(QStringLiteral("BH0000"));
-    DBGridEh1 = new TDictGrid(GroupICD);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setModel(m_codes);
-    DBGridEh1->onKey = [this](QKeyEvent* e) { return codeGridKey(e); };
+    ui.DBGridEh1 = new TDictGrid(ui.GroupICD);
+    ui.DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    ui.DBGridEh1->setModel(m_codes);
+    ui.DBGridEh1->onKey = [this](QKeyEvent* e) { return codeGridKey(e); };
     groupLayout->addLayout(codeButtons);
-    groupLayout->addWidget(DBGridEh1, 1);
-    InpEdtXyzd = new TInputEditBDE(DBGridEh1->viewport());
-    InpEdtXyzd->setObjectName(QStringLiteral("InpEdtXyzd"));
-    InpEdtXyzd->DataBaseName = QStringLiteral("His_DB");
-    InpEdtXyzd->InputFieldIndex = svPYM;
-    InpEdtXyzd->PPFX = pvXHPP;
+    groupLayout->addWidget(ui.DBGridEh1, 1);
+    ui.InpEdtXyzd = new TInputEditBDE(ui.DBGridEh1->viewport());
+    ui.InpEdtXyzd->setObjectName(QStringLiteral("InpEdtXyzd"));
+    ui.InpEdtXyzd->DataBaseName = QStringLiteral("His_DB");
+    ui.InpEdtXyzd->InputFieldIndex = svPYM;
+    ui.InpEdtXyzd->PPFX = pvXHPP;
     TQueryOption o;
     o.TableName = QStringLiteral("vw_ys_jbzdzd");
     o.RecordNumber = 30;
@@ -157,46 +189,31 @@ TfrmYS_ICDBMFLWH::TfrmYS_ICDBMFLWH(QWidget* parent) : TfrmOperateModel(parent)
     o.InputFieldMC = QStringLiteral("JBMC00");
     o.InputFieldPYM = QStringLiteral("PYSM00");
     o.InputFieldWBM = QStringLiteral("WBSM00");
-    InpEdtXyzd->setQueryOption(o);
-    InpEdtXyzd->hide();
-    InpEdtXyzd->installEventFilter(this);
+    ui.InpEdtXyzd->setQueryOption(o);
+    ui.InpEdtXyzd->hide();
+    ui.InpEdtXyzd->installEventFilter(this);
+}
 
-    fcTreeViewICD = new QTreeWidget(this);
-    fcTreeViewICD->setObjectName(QStringLiteral("fcTreeViewICD"));
-    fcTreeViewICD->setHeaderHidden(true);
-
-    auto* right = new QWidget(this);
-    auto* rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    rightLayout->addWidget(editors);
-    rightLayout->addWidget(GroupICD, 1);
-    auto* split = new QSplitter(this);
-    split->addWidget(fcTreeViewICD);
-    split->addWidget(right);
-    split->setStretchFactor(1, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(bar);
-    layout->addWidget(split, 1);
-
-    connect(BtnAdd, &QToolButton::clicked, this, &TfrmYS_ICDBMFLWH::BtnAddClick);
-    connect(BtnEdit, &QToolButton::clicked, this, &TfrmYS_ICDBMFLWH::BtnEditClick);
-    connect(BtnDelete, &QToolButton::clicked, this, &TfrmYS_ICDBMFLWH::BtnDeleteClick);
-    connect(BtnRefresh, &QToolButton::clicked, this, &TfrmYS_ICDBMFLWH::BtnRefreshClick);
-    connect(BtnCancel, &QToolButton::clicked, this, &TfrmYS_ICDBMFLWH::BtnCancelClick);
-    connect(BtnSave, &QToolButton::clicked, this, &TfrmYS_ICDBMFLWH::BtnSaveClick);
-    connect(btnclose, &QToolButton::clicked, this, &QWidget::close);
-    connect(BtnAdd_ICD, &QToolButton::clicked, this, &TfrmYS_ICDBMFLWH::BtnAdd_ICDClick);
-    connect(BtnDelete_ICD, &QToolButton::clicked, this, &TfrmYS_ICDBMFLWH::BtnDelete_ICDClick);
-    connect(BtnSave_ICD, &QToolButton::clicked, this, &TfrmYS_ICDBMFLWH::BtnSave_ICDClick);
-    connect(BthRefresh_ICD, &QToolButton::clicked, this, &TfrmYS_ICDBMFLWH::BthRefresh_ICDClick);
-    connect(CheckBoxZDYBZ0, &QCheckBox::clicked, this, [this](bool checked) {
+void TfrmYS_ICDBMFLWH::connectActions()
+{
+    connect(ui.BtnAdd, &QToolButton::clicked, this, &TfrmYS_ICDBMFLWH::BtnAddClick);
+    connect(ui.BtnEdit, &QToolButton::clicked, this, &TfrmYS_ICDBMFLWH::BtnEditClick);
+    connect(ui.BtnDelete, &QToolButton::clicked, this, &TfrmYS_ICDBMFLWH::BtnDeleteClick);
+    connect(ui.BtnRefresh, &QToolButton::clicked, this, &TfrmYS_ICDBMFLWH::BtnRefreshClick);
+    connect(ui.BtnCancel, &QToolButton::clicked, this, &TfrmYS_ICDBMFLWH::BtnCancelClick);
+    connect(ui.BtnSave, &QToolButton::clicked, this, &TfrmYS_ICDBMFLWH::BtnSaveClick);
+    connect(ui.btnclose, &QToolButton::clicked, this, &QWidget::close);
+    connect(ui.BtnAdd_ICD, &QToolButton::clicked, this, &TfrmYS_ICDBMFLWH::BtnAdd_ICDClick);
+    connect(ui.BtnDelete_ICD, &QToolButton::clicked, this, &TfrmYS_ICDBMFLWH::BtnDelete_ICDClick);
+    connect(ui.BtnSave_ICD, &QToolButton::clicked, this, &TfrmYS_ICDBMFLWH::BtnSave_ICDClick);
+    connect(ui.BthRefresh_ICD, &QToolButton::clicked, this, &TfrmYS_ICDBMFLWH::BthRefresh_ICDClick);
+    connect(ui.CheckBoxZDYBZ0, &QCheckBox::clicked, this, [this](bool checked) {
         if (!checked)
             return;
-        GroupICD->setEnabled(true);
+        ui.GroupICD->setEnabled(true);
         LoadNodeRanges();
     });
-    connect(fcTreeViewICD, &QTreeWidget::currentItemChanged, this, &TfrmYS_ICDBMFLWH::selectionChanged);
+    connect(ui.fcTreeViewICD, &QTreeWidget::currentItemChanged, this, &TfrmYS_ICDBMFLWH::selectionChanged);
 }
 
 void TfrmYS_ICDBMFLWH::showEvent(QShowEvent* e)
@@ -233,18 +250,18 @@ void TfrmYS_ICDBMFLWH::setNode(QTreeWidgetItem* item, const Tzdfl& record, const
 void TfrmYS_ICDBMFLWH::SetState(const QString& word)
 {
     const QString w = word.toUpper();
-    if (w != QStringLiteral("BROWSE") && !fcTreeViewICD->currentItem()) {
+    if (w != QStringLiteral("BROWSE") && !ui.fcTreeViewICD->currentItem()) {
         ShowWarning(QStringLiteral("请选中左边目录节点!"));
         return;
     }
     const bool browse = w == QStringLiteral("BROWSE");
-    for (QToolButton* b : {BtnAdd, BtnEdit, BtnDelete, BtnRefresh})
+    for (QToolButton* b : {ui.BtnAdd, ui.BtnEdit, ui.BtnDelete, ui.BtnRefresh})
         b->setEnabled(browse);
-    BtnSave->setEnabled(!browse);
-    BtnCancel->setEnabled(!browse);
-    GroupICD->setEnabled(browse && CheckBoxZDYBZ0->isChecked());
-    CheckBoxZDYBZ0->setEnabled(!browse);
-    for (QLineEdit* e : {EditJBLBMS, EditPYSM, EditBH1, EditICDStart, EditICDEnd})
+    ui.BtnSave->setEnabled(!browse);
+    ui.BtnCancel->setEnabled(!browse);
+    ui.GroupICD->setEnabled(browse && ui.CheckBoxZDYBZ0->isChecked());
+    ui.CheckBoxZDYBZ0->setEnabled(!browse);
+    for (QLineEdit* e : {ui.EditJBLBMS, ui.EditPYSM, ui.EditBH1, ui.EditICDStart, ui.EditICDEnd})
         e->setReadOnly(browse);
     FState = w;
 }
@@ -252,7 +269,7 @@ void TfrmYS_ICDBMFLWH::SetState(const QString& word)
 void TfrmYS_ICDBMFLWH::LoadTree()
 {
     try {
-        BuildTree(ReadIcdClassRows(frmDB->DBHis));
+        BuildTree(ReadIcdClassRows(m_db));
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
     }
@@ -261,9 +278,9 @@ void TfrmYS_ICDBMFLWH::LoadTree()
 void TfrmYS_ICDBMFLWH::BuildTree(const QList<TIcdClassRow>& rows)
 {
     m_restoring = true;
-    fcTreeViewICD->setCurrentItem(nullptr);
-    fcTreeViewICD->clear();
-    auto* root = new QTreeWidgetItem(fcTreeViewICD, QStringList{QStringLiteral("全部")});
+    ui.fcTreeViewICD->setCurrentItem(nullptr);
+    ui.fcTreeViewICD->clear();
+    auto* root = new QTreeWidgetItem(ui.fcTreeViewICD, QStringList{QStringLiteral("全部")});
     Tzdfl rootRecord;
     rootRecord.Id = QStringLiteral("0");
     rootRecord.Segment = QStringLiteral("A");
@@ -283,10 +300,10 @@ void TfrmYS_ICDBMFLWH::BuildTree(const QList<TIcdClassRow>& rows)
     root->setExpanded(true);
     m_restoring = false;
     if (!items.empty())
-        fcTreeViewICD->setCurrentItem(items.front());
+        ui.fcTreeViewICD->setCurrentItem(items.front());
     if (remembered)
-        fcTreeViewICD->setCurrentItem(remembered);
-    if (!fcTreeViewICD->currentItem())
+        ui.fcTreeViewICD->setCurrentItem(remembered);
+    if (!ui.fcTreeViewICD->currentItem())
         ShowNode();
 }
 
@@ -294,11 +311,11 @@ void TfrmYS_ICDBMFLWH::selectionChanged(QTreeWidgetItem* now, QTreeWidgetItem* b
 {
     if (m_restoring)
         return;
-    if (BtnSave->isEnabled() && before && now != before) {
+    if (ui.BtnSave->isEnabled() && before && now != before) {
         // A node being added or edited keeps the tree where it is.
         ShowWarning(QStringLiteral("请先保存数据，或取消!"));
         m_restoring = true;
-        fcTreeViewICD->setCurrentItem(before);
+        ui.fcTreeViewICD->setCurrentItem(before);
         m_restoring = false;
         return;
     }
@@ -307,33 +324,32 @@ void TfrmYS_ICDBMFLWH::selectionChanged(QTreeWidgetItem* now, QTreeWidgetItem* b
 
 void TfrmYS_ICDBMFLWH::ShowNode()
 {
-    QTreeWidgetItem* node = fcTreeViewICD->currentItem();
+    QTreeWidgetItem* node = ui.fcTreeViewICD->currentItem();
     const Tzdfl r = NodeRecord(node);
-    EditICDStart->setText(r.StartCode);
-    EditICDEnd->setText(r.EndCode);
-    EditJBLBMS->setText(r.Description);
-    EditPYSM->setText(r.Pinyin);
-    EditBH->setText(r.ParentCode);
-    EditBH1->setText(r.Segment);
-    CheckBoxZDYBZ0->setChecked(r.OwnFlag == QStringLiteral("1"));
+    ui.EditICDStart->setText(r.StartCode);
+    ui.EditICDEnd->setText(r.EndCode);
+    ui.EditJBLBMS->setText(r.Description);
+    ui.EditPYSM->setText(r.Pinyin);
+    ui.EditBH->setText(r.ParentCode);
+    ui.EditBH1->setText(r.Segment);
+    ui.CheckBoxZDYBZ0->setChecked(r.OwnFlag == QStringLiteral("1"));
     if (node && node->data(0, kClassDataRole).toString().startsWith(u'1'))
         LoadNodeRanges();
     else
         m_codes->load(DbResult());
     codePanelBrowse();
-    GroupICD->setEnabled(!BtnSave->isEnabled() && CheckBoxZDYBZ0->isChecked());
+    ui.GroupICD->setEnabled(!ui.BtnSave->isEnabled() && ui.CheckBoxZDYBZ0->isChecked());
 }
 
 void TfrmYS_ICDBMFLWH::LoadNodeRanges()
 {
-    QTreeWidgetItem* node = fcTreeViewICD->currentItem();
+    QTreeWidgetItem* node = ui.fcTreeViewICD->currentItem();
     if (!node) {
         ShowWarning(QStringLiteral("请选中左边目录节点!"));
         return;
     }
     try {
-        m_codes->load(frmDB->DBHis.exec(QStringLiteral("select * from VW_YS_ICDZDYFL where BH0000=? order by ICD000"),
-                                        {NodeCode(node)}));
+        m_codes->load(IcdClassCodeRows(m_db, NodeCode(node)));
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
     }
@@ -341,24 +357,24 @@ void TfrmYS_ICDBMFLWH::LoadNodeRanges()
 
 void TfrmYS_ICDBMFLWH::ClearNodeEdits()
 {
-    for (QLineEdit* e : {EditICDStart, EditICDEnd, EditJBLBMS, EditPYSM, EditBH1})
+    for (QLineEdit* e : {ui.EditICDStart, ui.EditICDEnd, ui.EditJBLBMS, ui.EditPYSM, ui.EditBH1})
         e->clear();
-    CheckBoxZDYBZ0->setChecked(false);
+    ui.CheckBoxZDYBZ0->setChecked(false);
 }
 
 void TfrmYS_ICDBMFLWH::BtnAddClick()
 {
-    QTreeWidgetItem* node = fcTreeViewICD->currentItem();
+    QTreeWidgetItem* node = ui.fcTreeViewICD->currentItem();
     if (!node) {
         ShowWarning(QStringLiteral("请选择节点！"));
         return;
     }
-    if (BtnSave->isEnabled())
+    if (ui.BtnSave->isEnabled())
         return;
     const QString code = NodeCode(node);
     QString next;
     try {
-        next = NextIcdChildCode(frmDB->DBHis, code);
+        next = NextIcdChildCode(m_db, code);
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
         return;
@@ -366,55 +382,55 @@ void TfrmYS_ICDBMFLWH::BtnAddClick()
     auto* item = new QTreeWidgetItem(node, QStringList{QStringLiteral("新增节点")});
     setNode(item, Tzdfl{}, {}, {});
     node->setExpanded(true);
-    fcTreeViewICD->setCurrentItem(item);
+    ui.fcTreeViewICD->setCurrentItem(item);
     SetState(QStringLiteral("Add"));
     ClearNodeEdits();
-    EditBH->setText(code);
-    EditBH1->setText(next.mid(code.size()));
-    EditICDStart->setFocus();
+    ui.EditBH->setText(code);
+    ui.EditBH1->setText(next.mid(code.size()));
+    ui.EditICDStart->setFocus();
 }
 
 void TfrmYS_ICDBMFLWH::BtnEditClick()
 {
     SetState(QStringLiteral("Edit"));
-    if (BtnSave->isEnabled())
-        EditICDStart->setFocus();
+    if (ui.BtnSave->isEnabled())
+        ui.EditICDStart->setFocus();
 }
 
 void TfrmYS_ICDBMFLWH::BtnSaveClick()
 {
-    QTreeWidgetItem* node = fcTreeViewICD->currentItem();
-    if (!node || !BtnSave->isEnabled())
+    QTreeWidgetItem* node = ui.fcTreeViewICD->currentItem();
+    if (!node || !ui.BtnSave->isEnabled())
         return;
-    if (EditICDStart->text().trimmed().isEmpty() || EditICDEnd->text().trimmed().isEmpty()) {
+    if (ui.EditICDStart->text().trimmed().isEmpty() || ui.EditICDEnd->text().trimmed().isEmpty()) {
         ShowWarning(QStringLiteral("ICD的【开始段】和【结束段】不能为空!"));
-        EditICDStart->setFocus();
+        ui.EditICDStart->setFocus();
         return;
     }
-    if (EditJBLBMS->text().trimmed().isEmpty()) {
+    if (ui.EditJBLBMS->text().trimmed().isEmpty()) {
         ShowWarning(QStringLiteral("【节点描述】不能为空!"));
-        EditJBLBMS->setFocus();
+        ui.EditJBLBMS->setFocus();
         return;
     }
-    if (EditBH1->text().trimmed().isEmpty()) {
+    if (ui.EditBH1->text().trimmed().isEmpty()) {
         ShowWarning(QStringLiteral("【层次编号】不能为空!"));
-        EditBH1->setFocus();
+        ui.EditBH1->setFocus();
         return;
     }
-    const QString flag = CheckBoxZDYBZ0->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    const QString start = EditICDStart->text().trimmed();
-    const QString end = EditICDEnd->text().trimmed();
-    const QString description = EditJBLBMS->text().trimmed();
-    const QString parentCode = EditBH->text().trimmed();
-    const QString segment = EditBH1->text().trimmed();
+    const QString flag = ui.CheckBoxZDYBZ0->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    const QString start = ui.EditICDStart->text().trimmed();
+    const QString end = ui.EditICDEnd->text().trimmed();
+    const QString description = ui.EditJBLBMS->text().trimmed();
+    const QString parentCode = ui.EditBH->text().trimmed();
+    const QString segment = ui.EditBH1->text().trimmed();
     const QString code = parentCode + segment;
     const QString range = start + u'-' + end;
     Tzdfl r = NodeRecord(node);
-    QString pinyin = EditPYSM->text().trimmed();
+    QString pinyin = ui.EditPYSM->text().trimmed();
     try {
         if (pinyin.isEmpty())
             pinyin = GetPinyinWubi(description, false).trimmed();
-        r.Id = SaveIcdClassNode(frmDB->DBHis, r.Id, range, description, pinyin, code, flag);
+        r.Id = SaveIcdClassNode(m_db, r.Id, range, description, pinyin, code, flag);
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
         return;
@@ -431,13 +447,13 @@ void TfrmYS_ICDBMFLWH::BtnSaveClick()
 
 void TfrmYS_ICDBMFLWH::BtnCancelClick()
 {
-    QTreeWidgetItem* node = fcTreeViewICD->currentItem();
+    QTreeWidgetItem* node = ui.fcTreeViewICD->currentItem();
     QTreeWidgetItem* place = FState == QStringLiteral("ADD") && node ? node->parent() : node;
     const int at = TreeAbsoluteIndex(place);
     SetState(QStringLiteral("Browse"));
     BtnRefreshClick();
-    if (QTreeWidgetItem* again = TreeItemAt(fcTreeViewICD, at))
-        fcTreeViewICD->setCurrentItem(again);
+    if (QTreeWidgetItem* again = TreeItemAt(ui.fcTreeViewICD, at))
+        ui.fcTreeViewICD->setCurrentItem(again);
 }
 
 void TfrmYS_ICDBMFLWH::BtnRefreshClick()
@@ -449,9 +465,9 @@ void TfrmYS_ICDBMFLWH::BtnRefreshClick()
 
 void TfrmYS_ICDBMFLWH::BtnDeleteClick()
 {
-    if (DBGridEh1->hasFocus())
+    if (ui.DBGridEh1->hasFocus())
         return;
-    QTreeWidgetItem* node = fcTreeViewICD->currentItem();
+    QTreeWidgetItem* node = ui.fcTreeViewICD->currentItem();
     if (!node) {
         ShowWarning(QStringLiteral("请选中左边要删除的目录节点!"));
         return;
@@ -461,7 +477,7 @@ void TfrmYS_ICDBMFLWH::BtnDeleteClick()
     const QString id = data.mid(data.indexOf(u':') + 1);
     if (ShowYesNo(QStringLiteral("确定删除节点？"), QStringLiteral("询问?")) && !id.isEmpty()) {
         try {
-            DeleteIcdClassNode(frmDB->DBHis, id, code);
+            DeleteIcdClassNode(m_db, id, code);
         } catch (const DbError& e) {
             ShowDBError(windowTitle(), e);
         }
@@ -471,52 +487,52 @@ void TfrmYS_ICDBMFLWH::BtnDeleteClick()
 
 void TfrmYS_ICDBMFLWH::codePanelBrowse()
 {
-    BtnSave_ICD->setEnabled(false);
-    BtnAdd_ICD->setEnabled(true);
-    BtnDelete_ICD->setEnabled(true);
-    BthRefresh_ICD->setEnabled(true);
+    ui.BtnSave_ICD->setEnabled(false);
+    ui.BtnAdd_ICD->setEnabled(true);
+    ui.BtnDelete_ICD->setEnabled(true);
+    ui.BthRefresh_ICD->setEnabled(true);
     m_codes->setEditable(false);
 }
 
 void TfrmYS_ICDBMFLWH::BtnAdd_ICDClick()
 {
-    BtnSave_ICD->setEnabled(true);
-    BthRefresh_ICD->setEnabled(true);
-    BtnDelete_ICD->setEnabled(false);
-    BtnAdd_ICD->setEnabled(false);
+    ui.BtnSave_ICD->setEnabled(true);
+    ui.BthRefresh_ICD->setEnabled(true);
+    ui.BtnDelete_ICD->setEnabled(false);
+    ui.BtnAdd_ICD->setEnabled(false);
     m_codes->setEditable(true);
     const int row = m_codes->appendRow();
-    m_codes->setInitial(row, QStringLiteral("BH0000"), EditBH->text().trimmed() + EditBH1->text().trimmed());
-    DBGridEh1->GoTo(row, 0);
-    DBGridEh1->setFocus();
+    m_codes->setInitial(row, QStringLiteral("BH0000"), ui.EditBH->text().trimmed() + ui.EditBH1->text().trimmed());
+    ui.DBGridEh1->GoTo(row, 0);
+    ui.DBGridEh1->setFocus();
 }
 
 bool TfrmYS_ICDBMFLWH::codeGridKey(QKeyEvent* e)
 {
-    if (!GroupICD->isEnabled())
+    if (!ui.GroupICD->isEnabled())
         return !(e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter);
-    const int row = DBGridEh1->currentIndex().row();
+    const int row = ui.DBGridEh1->currentIndex().row();
     // Only rows added since the last save take a code: the panel stores new rows only.
-    if (!BtnSave_ICD->isEnabled() || row < 0 || m_codes->state(row) != TCachedRowsModel::Inserted)
+    if (!ui.BtnSave_ICD->isEnabled() || row < 0 || m_codes->state(row) != TCachedRowsModel::Inserted)
         return false;
     if (opensClassLookup(e)) {
         m_lookupRow = row;
         m_codes->setInitial(row, QStringLiteral("ICD000"), QStringLiteral(" "));
-        DBGridEh1->GoTo(row, 0);
-        const QRect cell = DBGridEh1->visualRect(DBGridEh1->currentIndex());
-        InpEdtXyzd->setGeometry(cell.x(), cell.y(), cell.width() + 3, cell.height());
-        InpEdtXyzd->SelectedValues.clear();
-        InpEdtXyzd->show();
-        InpEdtXyzd->raise();
-        InpEdtXyzd->setText(e->text());
-        InpEdtXyzd->setCursorPosition(int(e->text().size()));
-        InpEdtXyzd->setFocus(Qt::OtherFocusReason);
+        ui.DBGridEh1->GoTo(row, 0);
+        const QRect cell = ui.DBGridEh1->visualRect(ui.DBGridEh1->currentIndex());
+        ui.InpEdtXyzd->setGeometry(cell.x(), cell.y(), cell.width() + 3, cell.height());
+        ui.InpEdtXyzd->SelectedValues.clear();
+        ui.InpEdtXyzd->show();
+        ui.InpEdtXyzd->raise();
+        ui.InpEdtXyzd->setText(e->text());
+        ui.InpEdtXyzd->setCursorPosition(int(e->text().size()));
+        ui.InpEdtXyzd->setFocus(Qt::OtherFocusReason);
         return true;
     }
     if (e->key() == Qt::Key_Down && row == m_codes->rowCount() - 1) {
         const int r = m_codes->appendRow();
-        m_codes->setInitial(r, QStringLiteral("BH0000"), EditBH->text().trimmed() + EditBH1->text().trimmed());
-        DBGridEh1->GoTo(r, 0);
+        m_codes->setInitial(r, QStringLiteral("BH0000"), ui.EditBH->text().trimmed() + ui.EditBH1->text().trimmed());
+        ui.DBGridEh1->GoTo(r, 0);
         return true;
     }
     return false;
@@ -524,24 +540,24 @@ bool TfrmYS_ICDBMFLWH::codeGridKey(QKeyEvent* e)
 
 void TfrmYS_ICDBMFLWH::InpEdtXyzdExit()
 {
-    if (!InpEdtXyzd->isVisible())
+    if (!ui.InpEdtXyzd->isVisible())
         return;
-    const QStringList chosen = InpEdtXyzd->SelectedValues;
+    const QStringList chosen = ui.InpEdtXyzd->SelectedValues;
     const int row = m_lookupRow;
     m_lookupRow = -1;
     if (row >= 0 && row < m_codes->rowCount()) {
-        if (chosen.size() >= 2 && !InpEdtXyzd->text().trimmed().isEmpty()) {
+        if (chosen.size() >= 2 && !ui.InpEdtXyzd->text().trimmed().isEmpty()) {
             m_codes->setValue(row, QStringLiteral("ICD000"), chosen.at(1).trimmed());
             m_codes->setValue(row, QStringLiteral("JBMC00"), chosen.at(0).trimmed());
-            m_codes->setValue(row, QStringLiteral("BH0000"), EditBH->text().trimmed() + EditBH1->text().trimmed());
+            m_codes->setValue(row, QStringLiteral("BH0000"), ui.EditBH->text().trimmed() + ui.EditBH1->text().trimmed());
         } else if (m_codes->text(row, QStringLiteral("ICD000")) == QStringLiteral(" ")) {
             m_codes->setInitial(row, QStringLiteral("ICD000"), QString());
         }
     }
-    InpEdtXyzd->clear();
-    InpEdtXyzd->SelectedValues.clear();
-    InpEdtXyzd->hide();
-    DBGridEh1->setFocus();
+    ui.InpEdtXyzd->clear();
+    ui.InpEdtXyzd->SelectedValues.clear();
+    ui.InpEdtXyzd->hide();
+    ui.DBGridEh1->setFocus();
 }
 
 void TfrmYS_ICDBMFLWH::BtnSave_ICDClick()
@@ -555,7 +571,7 @@ void TfrmYS_ICDBMFLWH::BtnSave_ICDClick()
             rows.append({c.values.value(QStringLiteral("BH0000")).toString().trimmed(), icd});
     }
     try {
-        AddIcdClassCodes(frmDB->DBHis, rows);
+        AddIcdClassCodes(m_db, rows);
     } catch (const DbError& e) {
         // Nothing of the rows is kept; they stay in the panel to be mended.
         ShowWarning(DBErrorMessage(e.text()));
@@ -568,12 +584,12 @@ void TfrmYS_ICDBMFLWH::BtnSave_ICDClick()
 
 void TfrmYS_ICDBMFLWH::BtnDelete_ICDClick()
 {
-    const int row = DBGridEh1->currentIndex().row();
+    const int row = ui.DBGridEh1->currentIndex().row();
     if (m_codes->rowCount() == 0 || row < 0)
         return;
     if (ShowYesNo(QStringLiteral("确定删除？"), QStringLiteral("询问?"))) {
         try {
-            DeleteIcdClassCode(frmDB->DBHis, m_codes->text(row, QStringLiteral("BH0000")).trimmed(),
+            DeleteIcdClassCode(m_db, m_codes->text(row, QStringLiteral("BH0000")).trimmed(),
                                m_codes->text(row, QStringLiteral("ICD000")).trimmed());
         } catch (const DbError& e) {
             ShowDBError(windowTitle(), e);
@@ -590,16 +606,16 @@ void TfrmYS_ICDBMFLWH::BthRefresh_ICDClick()
 
 bool TfrmYS_ICDBMFLWH::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == InpEdtXyzd) {
+    if (watched == ui.InpEdtXyzd) {
         if (e->type() == QEvent::KeyPress) {
             const auto* k = static_cast<QKeyEvent*>(e);
-            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !InpEdtXyzd->SelectedValues.isEmpty()) {
-                DBGridEh1->setFocus();
+            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !ui.InpEdtXyzd->SelectedValues.isEmpty()) {
+                ui.DBGridEh1->setFocus();
                 return true;
             }
         } else if (e->type() == QEvent::FocusOut) {
             const auto* f = static_cast<QFocusEvent*>(e);
-            if (f->reason() != Qt::PopupFocusReason && !InpEdtXyzd->hintWindow()->isVisible())
+            if (f->reason() != Qt::PopupFocusReason && !ui.InpEdtXyzd->hintWindow()->isVisible())
                 InpEdtXyzdExit();
         }
         return TfrmOperateModel::eventFilter(watched, e);
@@ -608,27 +624,27 @@ bool TfrmYS_ICDBMFLWH::eventFilter(QObject* watched, QEvent* e)
         return TfrmOperateModel::eventFilter(watched, e);
     const auto* k = static_cast<QKeyEvent*>(e);
     // Outside adding and editing the node editors take no key.
-    if (!BtnSave->isEnabled())
+    if (!ui.BtnSave->isEnabled())
         return true;
     if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter)
         return TfrmOperateModel::eventFilter(watched, e);
-    if (watched == EditICDStart) {
-        EditICDEnd->setFocus();
-    } else if (watched == EditICDEnd) {
-        EditJBLBMS->setFocus();
-    } else if (watched == EditJBLBMS) {
+    if (watched == ui.EditICDStart) {
+        ui.EditICDEnd->setFocus();
+    } else if (watched == ui.EditICDEnd) {
+        ui.EditJBLBMS->setFocus();
+    } else if (watched == ui.EditJBLBMS) {
         try {
-            const QString both = GetPinyinWubi(EditJBLBMS->text(), true);
-            EditPYSM->setText(both.section(QStringLiteral("||"), 0, 0));
+            const QString both = GetPinyinWubi(ui.EditJBLBMS->text(), true);
+            ui.EditPYSM->setText(both.section(QStringLiteral("||"), 0, 0));
         } catch (const DbError& err) {
             ShowDBError(windowTitle(), err);
         }
-        EditPYSM->setFocus();
-    } else if (watched == EditPYSM) {
-        EditBH1->setFocus();
-    } else if (watched == EditBH1) {
-        CheckBoxZDYBZ0->setFocus();
-    } else if (watched == CheckBoxZDYBZ0) {
+        ui.EditPYSM->setFocus();
+    } else if (watched == ui.EditPYSM) {
+        ui.EditBH1->setFocus();
+    } else if (watched == ui.EditBH1) {
+        ui.CheckBoxZDYBZ0->setFocus();
+    } else if (watched == ui.CheckBoxZDYBZ0) {
         BtnSaveClick();
     }
     return true;

@@ -2,6 +2,7 @@
 #include "core_ui/BaseWindows.h"
 #include "dictionaries/IcdClassTree.h"
 
+class DbSession;
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
@@ -19,33 +20,10 @@ class TInputEditBDE;
 class TfrmYS_ICDBMFLWH : public TfrmOperateModel {
     Q_OBJECT
 public:
-    explicit TfrmYS_ICDBMFLWH(QWidget* parent = nullptr);
+    explicit TfrmYS_ICDBMFLWH(DbSession& db, QWidget* parent = nullptr);
 
     QString FState;        // "BROWSE", "ADD", "EDIT"
     QString FLastSavedId;  // the node selected when the tree is next loaded
-
-    QToolButton* BtnAdd = nullptr;
-    QToolButton* BtnEdit = nullptr;
-    QToolButton* BtnDelete = nullptr;
-    QToolButton* BtnRefresh = nullptr;
-    QToolButton* BtnCancel = nullptr;
-    QToolButton* BtnSave = nullptr;
-    QToolButton* btnclose = nullptr;
-    QLineEdit* EditJBLBMS = nullptr;
-    QLineEdit* EditPYSM = nullptr;
-    QLineEdit* EditBH = nullptr;
-    QLineEdit* EditBH1 = nullptr;
-    QLineEdit* EditICDStart = nullptr;
-    QLineEdit* EditICDEnd = nullptr;
-    QCheckBox* CheckBoxZDYBZ0 = nullptr;
-    QGroupBox* GroupICD = nullptr;
-    TDictGrid* DBGridEh1 = nullptr;
-    QToolButton* BtnAdd_ICD = nullptr;
-    QToolButton* BtnDelete_ICD = nullptr;
-    QToolButton* BtnSave_ICD = nullptr;
-    QToolButton* BthRefresh_ICD = nullptr;
-    TInputEditBDE* InpEdtXyzd = nullptr;
-    QTreeWidget* fcTreeViewICD = nullptr;
 
     TCachedRowsModel* Codes() const { return m_codes; }
     // The record of a node (the root's: id "0", segment "A").
@@ -73,6 +51,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    QWidget* buildNodeEditors();
+    void buildCodePanel();
+    void connectActions();
     void BuildTree(const QList<TIcdClassRow>& rows);
     void ClearNodeEdits();
     void setNode(QTreeWidgetItem* item, const Tzdfl& record, const QString& code, const QString& data);
@@ -80,8 +61,36 @@ private:
     bool codeGridKey(QKeyEvent* e);
     void selectionChanged(QTreeWidgetItem* now, QTreeWidgetItem* before);
 
+    DbSession& m_db;
     TCachedRowsModel* m_codes = nullptr;
     bool m_shown = false;
     bool m_restoring = false;
     int m_lookupRow = -1;
+
+    // The widgets, each under its objectName.
+    struct Ui {
+        QToolButton* BtnAdd = nullptr;
+        QToolButton* BtnEdit = nullptr;
+        QToolButton* BtnDelete = nullptr;
+        QToolButton* BtnRefresh = nullptr;
+        QToolButton* BtnCancel = nullptr;
+        QToolButton* BtnSave = nullptr;
+        QToolButton* btnclose = nullptr;
+        QLineEdit* EditJBLBMS = nullptr;
+        QLineEdit* EditPYSM = nullptr;
+        QLineEdit* EditBH = nullptr;
+        QLineEdit* EditBH1 = nullptr;
+        QLineEdit* EditICDStart = nullptr;
+        QLineEdit* EditICDEnd = nullptr;
+        QCheckBox* CheckBoxZDYBZ0 = nullptr;
+        QGroupBox* GroupICD = nullptr;
+        TDictGrid* DBGridEh1 = nullptr;
+        QToolButton* BtnAdd_ICD = nullptr;
+        QToolButton* BtnDelete_ICD = nullptr;
+        QToolButton* BtnSave_ICD = nullptr;
+        QToolButton* BthRefresh_ICD = nullptr;
+        TInputEditBDE* InpEdtXyzd = nullptr;
+        QTreeWidget* fcTreeViewICD = nullptr;
+    };
+    Ui ui;
 };

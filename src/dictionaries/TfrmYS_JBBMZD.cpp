@@ -35,7 +35,7 @@ bool opensAliasLookup(const QKeyEvent* e)
 
 }  // namespace
 
-TfrmYS_JBBMZD::TfrmYS_JBBMZD(QWidget* parent) : TDictModeWindow(parent)
+TfrmYS_JBBMZD::TfrmYS_JBBMZD(DbSession& db, QWidget* parent) : TDictModeWindow(db, parent)
 {
     setObjectName(QStringLiteral("frmYS_JBBMZD"));
     setWindowTitle(QStringLiteral("疾病别名设置"));

@@ -9,7 +9,7 @@ class TInputEditBDE;
 class TfrmYS_JBBMZD : public TDictModeWindow {
     Q_OBJECT
 public:
-    explicit TfrmYS_JBBMZD(QWidget* parent = nullptr);
+    explicit TfrmYS_JBBMZD(DbSession& db, QWidget* parent = nullptr);
 
     TDictTable Table() const override;
     QString SelectSql() const override;

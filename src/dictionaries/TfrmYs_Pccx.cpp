@@ -1,7 +1,7 @@
 #include "dictionaries/TfrmYs_Pccx.h"
 
 #include "common/DbErrorText.h"
-#include "core/DataModule.h"
+#include "dictionaries/DictionaryQueries.h"
 #include "core/DbError.h"
 #include "widgets/CachedRowsModel.h"
 #include "widgets/DictGrid.h"
@@ -40,14 +40,14 @@ QToolButton* pccxButton(QToolBar* bar, const char* name, const QString& caption)
 
 }  // namespace
 
-TfrmYs_Pccx::TfrmYs_Pccx(QWidget* parent) : TfrmOperateModel(parent)
+TfrmYs_Pccx::TfrmYs_Pccx(DbSession& db, QWidget* parent) : TfrmOperateModel(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmYs_Pccx"));
     setWindowTitle(QStringLiteral("频次字典查询"));
     auto* bar = new QToolBar(this);
-    TBtnQuery = pccxButton(bar, "TBtnQuery", QStringLiteral("查询(&Q)"));
-    TBtnRefresh = pccxButton(bar, "TBtnRefresh", QStringLiteral("刷新(&R)"));
-    TBtnExit = pccxButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
+    ui.TBtnQuery = pccxButton(bar, "TBtnQuery", QStringLiteral("查询(&Q)"));
+    ui.TBtnRefresh = pccxButton(bar, "TBtnRefresh", QStringLiteral("刷新(&R)"));
+    ui.TBtnExit = pccxButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
 
     m_frequencies = new TCachedRowsModel(this);
     m_frequencies->setColumns({pccxColumn("PCMC00", QStringLiteral("频次名称")), pccxColumn("WBSM00", QStringLiteral("五笔首码")),
@@ -73,29 +73,29 @@ TfrmYs_Pccx::TfrmYs_Pccx(QWidget* parent) : TfrmOperateModel(parent)
                          pccxColumn("SJXS00", QStringLiteral("时间序数"), hours, hourNames)});
 
     auto* split = new QSplitter(Qt::Vertical, this);
-    DBGridEhPCWH = new TDictGrid(split);
-    DBGridEhPCWH->setObjectName(QStringLiteral("DBGridEhPCWH"));
-    DBGridEhPCWH->setModel(m_frequencies);
-    DBGridEhPCWH->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridEhPCMXWH = new TDictGrid(split);
-    DBGridEhPCMXWH->setObjectName(QStringLiteral("DBGridEhPCMXWH"));
-    DBGridEhPCMXWH->setModel(m_times);
-    DBGridEhPCMXWH->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    split->addWidget(DBGridEhPCWH);
-    split->addWidget(DBGridEhPCMXWH);
-    DbGridEhFilter1 = new TDbGridEhFilter(this);
-    DbGridEhFilter1->DbGridEh = DBGridEhPCWH;
-    GridFilterModel(DBGridEhPCWH);
+    ui.DBGridEhPCWH = new TDictGrid(split);
+    ui.DBGridEhPCWH->setObjectName(QStringLiteral("DBGridEhPCWH"));
+    ui.DBGridEhPCWH->setModel(m_frequencies);
+    ui.DBGridEhPCWH->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui.DBGridEhPCMXWH = new TDictGrid(split);
+    ui.DBGridEhPCMXWH->setObjectName(QStringLiteral("DBGridEhPCMXWH"));
+    ui.DBGridEhPCMXWH->setModel(m_times);
+    ui.DBGridEhPCMXWH->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    split->addWidget(ui.DBGridEhPCWH);
+    split->addWidget(ui.DBGridEhPCMXWH);
+    ui.DbGridEhFilter1 = new TDbGridEhFilter(this);
+    ui.DbGridEhFilter1->DbGridEh = ui.DBGridEhPCWH;
+    GridFilterModel(ui.DBGridEhPCWH);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar);
     layout->addWidget(split, 1);
 
-    connect(TBtnQuery, &QToolButton::clicked, this, [this] { DbGridEhFilter1->FilterCurrentColumn(); });
-    connect(TBtnRefresh, &QToolButton::clicked, this, [this] { DbGridEhFilter1->ClearFilter(); });
-    connect(TBtnExit, &QToolButton::clicked, this, &QWidget::close);
-    connect(DBGridEhPCWH->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { ListTimes(); });
+    connect(ui.TBtnQuery, &QToolButton::clicked, this, [this] { ui.DbGridEhFilter1->FilterCurrentColumn(); });
+    connect(ui.TBtnRefresh, &QToolButton::clicked, this, [this] { ui.DbGridEhFilter1->ClearFilter(); });
+    connect(ui.TBtnExit, &QToolButton::clicked, this, &QWidget::close);
+    connect(ui.DBGridEhPCWH->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { ListTimes(); });
 }
 
 void TfrmYs_Pccx::showEvent(QShowEvent* e)
@@ -110,21 +110,21 @@ void TfrmYs_Pccx::showEvent(QShowEvent* e)
 void TfrmYs_Pccx::FormShow()
 {
     try {
-        m_frequencies->load(frmDB->DBHis.exec(QStringLiteral("select * from bm_pc0000 order by zqdw00,zqcd00,zqcs00,pcid00")));
+        m_frequencies->load(FrequencyRows(m_db));
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
         return;
     }
     if (m_frequencies->rowCount() > 0)
-        DBGridEhPCWH->GoTo(0, 0);
+        ui.DBGridEhPCWH->GoTo(0, 0);
     ListTimes();
 }
 
 void TfrmYs_Pccx::ListTimes()
 {
-    const int row = DBGridEhPCWH->currentIndex().row();
+    const int row = ui.DBGridEhPCWH->currentIndex().row();
     // The times follow the frequency the grid shows, through its filter too.
-    const QModelIndex source = row >= 0 ? DBGridEhPCWH->model()->index(row, 0) : QModelIndex();
+    const QModelIndex source = row >= 0 ? ui.DBGridEhPCWH->model()->index(row, 0) : QModelIndex();
     QString id;
     if (source.isValid()) {
         QModelIndex s = source;
@@ -133,7 +133,7 @@ void TfrmYs_Pccx::ListTimes()
         id = m_frequencies->text(s.row(), QStringLiteral("PCID00")).trimmed();
     }
     try {
-        m_times->load(frmDB->DBHis.exec(QStringLiteral("SELECT * FROM BM_YZPCMX where pcid00=? order by rqxs00, sjxs00"), {id}));
+        m_times->load(FrequencyTimeRows(m_db, id));
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include "core_ui/BaseWindows.h"
 
+class DbSession;
 class QToolButton;
 class TCachedRowsModel;
 class TDbGridEhFilter;
@@ -11,14 +12,7 @@ class TDictGrid;
 class TfrmYs_Pccx : public TfrmOperateModel {
     Q_OBJECT
 public:
-    explicit TfrmYs_Pccx(QWidget* parent = nullptr);
-
-    TDictGrid* DBGridEhPCWH = nullptr;
-    TDictGrid* DBGridEhPCMXWH = nullptr;
-    TDbGridEhFilter* DbGridEhFilter1 = nullptr;
-    QToolButton* TBtnQuery = nullptr;
-    QToolButton* TBtnRefresh = nullptr;
-    QToolButton* TBtnExit = nullptr;
+    explicit TfrmYs_Pccx(DbSession& db, QWidget* parent = nullptr);
 
     TCachedRowsModel* Frequencies() const { return m_frequencies; }
     TCachedRowsModel* Times() const { return m_times; }
@@ -30,7 +24,19 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    DbSession& m_db;
     TCachedRowsModel* m_frequencies = nullptr;
     TCachedRowsModel* m_times = nullptr;
     bool m_shown = false;
+
+    // The widgets, each under its objectName.
+    struct Ui {
+        TDictGrid* DBGridEhPCWH = nullptr;
+        TDictGrid* DBGridEhPCMXWH = nullptr;
+        TDbGridEhFilter* DbGridEhFilter1 = nullptr;
+        QToolButton* TBtnQuery = nullptr;
+        QToolButton* TBtnRefresh = nullptr;
+        QToolButton* TBtnExit = nullptr;
+    };
+    Ui ui;
 };

@@ -1,7 +1,7 @@
 #include "dictionaries/TfrmYs_QueryZlzd.h"
 
 #include "common/DbErrorText.h"
-#include "core/DataModule.h"
+#include "dictionaries/DictionaryQueries.h"
 #include "core/DbError.h"
 #include "widgets/CachedRowsModel.h"
 #include "widgets/CodeTree.h"
@@ -46,17 +46,17 @@ const QStringList kZlzdYesNames{QStringLiteral("是"), QStringLiteral("否")};
 
 }  // namespace
 
-TfrmYs_QueryZlzd::TfrmYs_QueryZlzd(QWidget* parent) : TfrmOperateModel(parent)
+TfrmYs_QueryZlzd::TfrmYs_QueryZlzd(DbSession& db, QWidget* parent) : TfrmOperateModel(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmYs_QueryZlzd"));
     setWindowTitle(QStringLiteral("诊疗项目字典查询"));
     auto* bar = new QToolBar(this);
-    TBtnFilter = zlzdButton(bar, "TBtnFilter", QStringLiteral("过滤(&F)"));
-    TBtnRefresh = zlzdButton(bar, "TBtnRefresh", QStringLiteral("刷新(&R)"));
-    TBtnExit = zlzdButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
-    chk_ytj = new QCheckBox(QStringLiteral("包含已停用"), bar);
-    chk_ytj->setObjectName(QStringLiteral("chk_ytj"));
-    bar->addWidget(chk_ytj);
+    ui.TBtnFilter = zlzdButton(bar, "TBtnFilter", QStringLiteral("过滤(&F)"));
+    ui.TBtnRefresh = zlzdButton(bar, "TBtnRefresh", QStringLiteral("刷新(&R)"));
+    ui.TBtnExit = zlzdButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
+    ui.chk_ytj = new QCheckBox(QStringLiteral("包含已停用"), bar);
+    ui.chk_ytj->setObjectName(QStringLiteral("chk_ytj"));
+    bar->addWidget(ui.chk_ytj);
 
     m_items = new TCachedRowsModel(this);
     m_items->setColumns({zlzdColumn("ZLXMJC", QStringLiteral("项目简称")), zlzdColumn("ZLXMBH", QStringLiteral("项目编号")),
@@ -83,23 +83,23 @@ TfrmYs_QueryZlzd::TfrmYs_QueryZlzd(QWidget* parent) : TfrmOperateModel(parent)
                            zlzdColumn("SFCS00", QStringLiteral("倍数")), zlzdColumn("GJBM00", QStringLiteral("国家编码")),
                            zlzdColumn("BZ0000", QStringLiteral("备注")), zlzdColumn("TCJE00", QStringLiteral("现金额"))});
 
-    TrVwZlxmlb = new QTreeWidget(this);
-    TrVwZlxmlb->setObjectName(QStringLiteral("TrVwZlxmlb"));
-    TrVwZlxmlb->setHeaderHidden(true);
+    ui.TrVwZlxmlb = new QTreeWidget(this);
+    ui.TrVwZlxmlb->setObjectName(QStringLiteral("TrVwZlxmlb"));
+    ui.TrVwZlxmlb->setHeaderHidden(true);
     auto* right = new QSplitter(Qt::Vertical, this);
-    DBGridEhZlxm = new TDictGrid(right);
-    DBGridEhZlxm->setObjectName(QStringLiteral("DBGridEhZlxm"));
-    DBGridEhZlxm->setModel(m_items);
-    DBGridEhZlxm->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridEhSfxm = new TDictGrid(right);
-    DBGridEhSfxm->setObjectName(QStringLiteral("DBGridEhSfxm"));
-    DBGridEhSfxm->setModel(m_charges);
-    DBGridEhSfxm->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DbGridEhFilter1 = new TDbGridEhFilter(this);
-    DbGridEhFilter1->DbGridEh = DBGridEhZlxm;
-    GridFilterModel(DBGridEhZlxm);
+    ui.DBGridEhZlxm = new TDictGrid(right);
+    ui.DBGridEhZlxm->setObjectName(QStringLiteral("DBGridEhZlxm"));
+    ui.DBGridEhZlxm->setModel(m_items);
+    ui.DBGridEhZlxm->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui.DBGridEhSfxm = new TDictGrid(right);
+    ui.DBGridEhSfxm->setObjectName(QStringLiteral("DBGridEhSfxm"));
+    ui.DBGridEhSfxm->setModel(m_charges);
+    ui.DBGridEhSfxm->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui.DbGridEhFilter1 = new TDbGridEhFilter(this);
+    ui.DbGridEhFilter1->DbGridEh = ui.DBGridEhZlxm;
+    GridFilterModel(ui.DBGridEhZlxm);
     auto* split = new QSplitter(this);
-    split->addWidget(TrVwZlxmlb);
+    split->addWidget(ui.TrVwZlxmlb);
     split->addWidget(right);
     split->setStretchFactor(1, 1);
     auto* layout = new QVBoxLayout(this);
@@ -107,21 +107,21 @@ TfrmYs_QueryZlzd::TfrmYs_QueryZlzd(QWidget* parent) : TfrmOperateModel(parent)
     layout->addWidget(bar);
     layout->addWidget(split, 1);
 
-    connect(TBtnFilter, &QToolButton::clicked, this, [this] { DbGridEhFilter1->FilterCurrentColumn(); });
-    connect(TBtnRefresh, &QToolButton::clicked, this, [this] { DbGridEhFilter1->ClearFilter(); });
-    connect(TBtnExit, &QToolButton::clicked, this, &QWidget::close);
-    connect(chk_ytj, &QCheckBox::clicked, this, &TfrmYs_QueryZlzd::chk_ytjClick);
-    connect(TrVwZlxmlb, &QTreeWidget::itemSelectionChanged, this, [this] {
+    connect(ui.TBtnFilter, &QToolButton::clicked, this, [this] { ui.DbGridEhFilter1->FilterCurrentColumn(); });
+    connect(ui.TBtnRefresh, &QToolButton::clicked, this, [this] { ui.DbGridEhFilter1->ClearFilter(); });
+    connect(ui.TBtnExit, &QToolButton::clicked, this, &QWidget::close);
+    connect(ui.chk_ytj, &QCheckBox::clicked, this, &TfrmYs_QueryZlzd::chk_ytjClick);
+    connect(ui.TrVwZlxmlb, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (!m_quiet)
             TrVwZlxmlbChange();
     });
-    connect(DBGridEhZlxm->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+    connect(ui.DBGridEhZlxm->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (m_quiet)
             return;
         ListCharges();
         // While the grid leads, the tree follows the item's class without reading again.
         const int row = itemRow();
-        if (DBGridEhZlxm->hasFocus() && row >= 0)
+        if (ui.DBGridEhZlxm->hasFocus() && row >= 0)
             selectNodeOf(m_items->text(row, QStringLiteral("ZLXMBH")));
     });
 }
@@ -138,14 +138,10 @@ void TfrmYs_QueryZlzd::showEvent(QShowEvent* e)
 void TfrmYs_QueryZlzd::LoadTree()
 {
     SelectedCode = QStringLiteral("Z");
-    const QString sql = chk_ytj->isChecked()
-                            ? QStringLiteral("Select zlxmbh,zlxmjc from BM_ZLZD00 order by zlxmbh")
-                            : QStringLiteral("Select zlxmbh,zlxmjc from BM_ZLZD00 where (TZRQ00 is null or "
-                                             "TZRQ00>=to_char(localtimestamp,'YYYYMMDD')) order by zlxmbh");
     m_quiet = true;
     try {
-        CreateTreeView(frmDB->DBHis.exec(sql), QStringLiteral("zlxmjc"), false, false, CodeList, TrVwZlxmlb, {}, {},
-                       QStringLiteral("zlxmbh"));
+        CreateTreeView(TreatmentTreeRows(m_db, ui.chk_ytj->isChecked()), QStringLiteral("zlxmjc"), false, false, CodeList,
+                       ui.TrVwZlxmlb, {}, {}, QStringLiteral("zlxmbh"));
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
     }
@@ -154,7 +150,7 @@ void TfrmYs_QueryZlzd::LoadTree()
 
 void TfrmYs_QueryZlzd::TrVwZlxmlbChange()
 {
-    QTreeWidgetItem* node = TrVwZlxmlb->currentItem();
+    QTreeWidgetItem* node = ui.TrVwZlxmlb->currentItem();
     if (!node)
         return;
     const QString code = CodeList.value(TreeAbsoluteIndex(node));
@@ -164,32 +160,22 @@ void TfrmYs_QueryZlzd::TrVwZlxmlbChange()
 
 void TfrmYs_QueryZlzd::ListItems()
 {
-    QString sql = QStringLiteral(
-        "Select a.zlxmid,a.zlxmjc,a.zlxmbh,a.lbbz00,a.gdxmbz,a.fbzxbz,a.dw0000,a.wbsm00,a.pysm00,a.lbbh00,"
-        "b.lbmc00,a.jgdw00,a.ckz000,a.xxms00,a.qyrq00,a.tzrq00,a.bz0000,sum(d.SFJE00*c.SFCS00) je"
-        " from BM_ZLZD00 a,bm_zlxmlb b,XT_ZLSFGX c,BM_YYSFXM d"
-        " where a.lbbh00=b.lbbh00 and a.ZLXMID=c.ZLXMID and d.SFXMID=c.SFXMID and a.zlxmbh like coalesce(?, '') || '%'");
-    if (!chk_ytj->isChecked())
-        sql += QStringLiteral(" and (a.TZRQ00 is null or a.TZRQ00>=to_char(localtimestamp,'YYYYMMDD'))");
-    sql += QStringLiteral(" and a.Zlxmid>=100 group by a.zlxmid,a.zlxmjc,a.zlxmbh,a.lbbz00,a.gdxmbz,a.fbzxbz,a.dw0000,"
-                          "a.wbsm00,a.pysm00,a.lbbh00,b.lbmc00,a.jgdw00,a.ckz000,a.xxms00,a.qyrq00,a.tzrq00,a.bz0000 "
-                          "order by zlxmbh");
     m_quiet = true;
     try {
-        m_items->load(frmDB->DBHis.exec(sql, {SelectedCode}));
+        m_items->load(TreatmentItemRows(m_db, SelectedCode, ui.chk_ytj->isChecked()));
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
     }
     if (m_items->rowCount() > 0)
-        DBGridEhZlxm->GoTo(0, 0);
+        ui.DBGridEhZlxm->GoTo(0, 0);
     m_quiet = false;
     ListCharges();
 }
 
 int TfrmYs_QueryZlzd::itemRow() const
 {
-    const int row = DBGridEhZlxm->currentIndex().row();
-    auto* proxy = qobject_cast<QAbstractProxyModel*>(DBGridEhZlxm->model());
+    const int row = ui.DBGridEhZlxm->currentIndex().row();
+    auto* proxy = qobject_cast<QAbstractProxyModel*>(ui.DBGridEhZlxm->model());
     if (row < 0 || !proxy)
         return row;
     return proxy->mapToSource(proxy->index(row, 0)).row();
@@ -200,12 +186,7 @@ void TfrmYs_QueryZlzd::ListCharges()
     const int row = itemRow();
     const QString item = row >= 0 ? m_items->text(row, QStringLiteral("ZLXMID")).trimmed() : QString();
     try {
-        m_charges->load(frmDB->DBHis.exec(
-            QStringLiteral("Select gxid00,a.zlxmid,a.sfxmid,xmmc00,gdbz00,BQSFBZ,a.bz0000,FJFYBZ,sfcs00,mxxmid,"
-                           "COALESCE(a.TCJE00,C.SFJE00) TCJE00,c.SFJE00,A.GJBM00,a.TYBZ00,a.SFLB00 "
-                           "from XT_ZLSFGX a,VW_BM_YXZLZD B,BM_YYSFXM C where a.zlxmid=b.zlxmid and a.sfxmid=c.sfxmid "
-                           "and a.zlxmid=?::numeric order by xmmc00"),
-            {item.isEmpty() ? QStringLiteral("-1") : item}));
+        m_charges->load(TreatmentChargeRows(m_db, item));
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
     }
@@ -216,8 +197,8 @@ void TfrmYs_QueryZlzd::selectNodeOf(const QString& code)
     for (qsizetype i = CodeList.size(); i-- > 0;) {
         if (!CodeList[i].isEmpty() && code.startsWith(CodeList[i])) {
             m_quiet = true;
-            if (QTreeWidgetItem* node = TreeItemAt(TrVwZlxmlb, int(i)))
-                TrVwZlxmlb->setCurrentItem(node);
+            if (QTreeWidgetItem* node = TreeItemAt(ui.TrVwZlxmlb, int(i)))
+                ui.TrVwZlxmlb->setCurrentItem(node);
             m_quiet = false;
             return;
         }

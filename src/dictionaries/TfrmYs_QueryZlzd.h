@@ -3,6 +3,7 @@
 
 #include <QStringList>
 
+class DbSession;
 class QCheckBox;
 class QToolButton;
 class QTreeWidget;
@@ -17,16 +18,7 @@ class TDictGrid;
 class TfrmYs_QueryZlzd : public TfrmOperateModel {
     Q_OBJECT
 public:
-    explicit TfrmYs_QueryZlzd(QWidget* parent = nullptr);
-
-    QToolButton* TBtnFilter = nullptr;
-    QToolButton* TBtnRefresh = nullptr;
-    QToolButton* TBtnExit = nullptr;
-    QCheckBox* chk_ytj = nullptr;
-    QTreeWidget* TrVwZlxmlb = nullptr;
-    TDictGrid* DBGridEhZlxm = nullptr;
-    TDictGrid* DBGridEhSfxm = nullptr;
-    TDbGridEhFilter* DbGridEhFilter1 = nullptr;
+    explicit TfrmYs_QueryZlzd(DbSession& db, QWidget* parent = nullptr);
 
     // The code of the chosen class ("" all); the codes of the tree's nodes in node order.
     QString SelectedCode = QStringLiteral("Z");
@@ -45,10 +37,24 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    DbSession& m_db;
     int itemRow() const;
     void selectNodeOf(const QString& code);
     TCachedRowsModel* m_items = nullptr;
     TCachedRowsModel* m_charges = nullptr;
     bool m_shown = false;
     bool m_quiet = false;
+
+    // The widgets, each under its objectName.
+    struct Ui {
+        QToolButton* TBtnFilter = nullptr;
+        QToolButton* TBtnRefresh = nullptr;
+        QToolButton* TBtnExit = nullptr;
+        QCheckBox* chk_ytj = nullptr;
+        QTreeWidget* TrVwZlxmlb = nullptr;
+        TDictGrid* DBGridEhZlxm = nullptr;
+        TDictGrid* DBGridEhSfxm = nullptr;
+        TDbGridEhFilter* DbGridEhFilter1 = nullptr;
+    };
+    Ui ui;
 };

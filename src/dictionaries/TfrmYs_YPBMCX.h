@@ -1,6 +1,7 @@
 #pragma once
 #include "core_ui/BaseWindows.h"
 
+class DbSession;
 class QToolButton;
 class TCachedRowsModel;
 class TDbGridEhFilter;
@@ -11,13 +12,7 @@ class TDictGrid;
 class TfrmYs_YPBMCX : public TfrmOperateModel {
     Q_OBJECT
 public:
-    explicit TfrmYs_YPBMCX(QWidget* parent = nullptr);
-
-    QToolButton* TBtnLocate = nullptr;
-    QToolButton* BtnRefresh = nullptr;
-    QToolButton* BtnExit = nullptr;
-    TDictGrid* DBGridEh1 = nullptr;
-    TDbGridEhFilter* DbGridEhFilter1 = nullptr;
+    explicit TfrmYs_YPBMCX(DbSession& db, QWidget* parent = nullptr);
 
     TCachedRowsModel* Aliases() const { return m_rows; }
     void BtnRefreshClick();
@@ -26,6 +21,17 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    DbSession& m_db;
     TCachedRowsModel* m_rows = nullptr;
     bool m_shown = false;
+
+    // The widgets, each under its objectName.
+    struct Ui {
+        QToolButton* TBtnLocate = nullptr;
+        QToolButton* BtnRefresh = nullptr;
+        QToolButton* BtnExit = nullptr;
+        TDictGrid* DBGridEh1 = nullptr;
+        TDbGridEhFilter* DbGridEhFilter1 = nullptr;
+    };
+    Ui ui;
 };

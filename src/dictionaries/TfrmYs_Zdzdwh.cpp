@@ -23,7 +23,7 @@ TCachedRowsModel::Column zdzdColumn(const char* field, const QString& title, int
 
 }  // namespace
 
-TfrmYs_Zdzdwh::TfrmYs_Zdzdwh(QWidget* parent) : TDictStateWindow(parent)
+TfrmYs_Zdzdwh::TfrmYs_Zdzdwh(DbSession& db, QWidget* parent) : TDictStateWindow(db, parent)
 {
     setObjectName(QStringLiteral("frmYs_Zdzdwh"));
     setWindowTitle(QStringLiteral("西医疾病诊断别名设置"));

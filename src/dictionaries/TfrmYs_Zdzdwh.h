@@ -10,7 +10,7 @@ class QLabel;
 class TfrmYs_Zdzdwh : public TDictStateWindow {
     Q_OBJECT
 public:
-    explicit TfrmYs_Zdzdwh(QWidget* parent = nullptr);
+    explicit TfrmYs_Zdzdwh(DbSession& db, QWidget* parent = nullptr);
 
     TDictTable Table() const override;
     QString SelectSql() const override;

@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <QStringList>
 
+class DbSession;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -14,31 +15,11 @@ class QSpinBox;
 class TfrmYs_SysParams : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmYs_SysParams(QWidget* parent = nullptr, const QStringList& inputMethods = {});
+    explicit TfrmYs_SysParams(DbSession& db, QWidget* parent = nullptr, const QStringList& inputMethods = {});
 
     void FormShow();
     void Button1Click();
     void BtnConfirmClick();
-
-    QComboBox* edInputMethod = nullptr;
-    QComboBox* edInputMethodType = nullptr;
-    QSpinBox* edJLS000 = nullptr;  // with its spin buttons (UpDown1)
-    QComboBox* edPPFX00 = nullptr;
-    QCheckBox* ChkBoxInputBMDirect = nullptr;
-    QCheckBox* ChkYfmr = nullptr;
-    QCheckBox* ChkBoxXsYpsysm = nullptr;
-    QCheckBox* ChkBoxZygsbl = nullptr;
-    QPushButton* button1 = nullptr;
-    QComboBox* CmbXcyzd = nullptr;
-    QComboBox* CmbZyzd = nullptr;
-    QComboBox* CmbJyzd = nullptr;
-    QComboBox* CmbJczd = nullptr;
-    QComboBox* CmbZdzd = nullptr;
-    QCheckBox* CbJJMS = nullptr;
-    QCheckBox* CbJCZLFL = nullptr;
-    QCheckBox* CheckBoxzdjz = nullptr;
-    QPushButton* BtnConfirm = nullptr;
-    QPushButton* BtnCancel = nullptr;
 
     // The colour Confirm stores.
     int ReadOnlyColour() const { return m_colour; }
@@ -49,9 +30,34 @@ protected:
 private:
     void PaintColourButton();
 
+    DbSession& m_db;
     QStringList m_inputMethods;
     int m_colour = 0;
     bool m_shown = false;
+
+    // The widgets, each under its objectName.
+    struct Ui {
+        QComboBox* edInputMethod = nullptr;
+        QComboBox* edInputMethodType = nullptr;
+        QSpinBox* edJLS000 = nullptr;  // with its spin buttons (UpDown1)
+        QComboBox* edPPFX00 = nullptr;
+        QCheckBox* ChkBoxInputBMDirect = nullptr;
+        QCheckBox* ChkYfmr = nullptr;
+        QCheckBox* ChkBoxXsYpsysm = nullptr;
+        QCheckBox* ChkBoxZygsbl = nullptr;
+        QPushButton* button1 = nullptr;
+        QComboBox* CmbXcyzd = nullptr;
+        QComboBox* CmbZyzd = nullptr;
+        QComboBox* CmbJyzd = nullptr;
+        QComboBox* CmbJczd = nullptr;
+        QComboBox* CmbZdzd = nullptr;
+        QCheckBox* CbJJMS = nullptr;
+        QCheckBox* CbJCZLFL = nullptr;
+        QCheckBox* CheckBoxzdjz = nullptr;
+        QPushButton* BtnConfirm = nullptr;
+        QPushButton* BtnCancel = nullptr;
+    };
+    Ui ui;
 };
 
 // "打印机设置": the record and prescription printers of the employee. The installed printers
@@ -59,25 +65,31 @@ private:
 class TfrmYS_SetupPrinters : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmYS_SetupPrinters(QWidget* parent = nullptr, const QStringList& printers = {});
+    explicit TfrmYS_SetupPrinters(DbSession& db, QWidget* parent = nullptr, const QStringList& printers = {});
 
     void FormShow();
     // Stores both printers; false when the store failed (told).
     bool StorePrinters();
 
-    QLineEdit* lvlPrinter = nullptr;
-    QComboBox* cbPrinters = nullptr;
-    QComboBox* cbPrinters_txm = nullptr;
-    QPushButton* BtnSave = nullptr;
-    QPushButton* BtnConfirm = nullptr;
-    QPushButton* BtnExit = nullptr;
-
 protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    DbSession& m_db;
     bool m_shown = false;
+
+    // The widgets, each under its objectName.
+    struct Ui {
+        QLineEdit* lvlPrinter = nullptr;
+        QComboBox* cbPrinters = nullptr;
+        QComboBox* cbPrinters_txm = nullptr;
+        QPushButton* BtnSave = nullptr;
+        QPushButton* BtnConfirm = nullptr;
+        QPushButton* BtnExit = nullptr;
+    };
+    Ui ui;
 };
 
-// Registers the settings dialogs with the window registry.
-void RegisterUserSettingsWindows();
+// Registers the settings dialogs with the window registry; each opens on the session the
+// given function hands it.
+void RegisterUserSettingsWindows(DbSession& (*session)());

@@ -79,17 +79,17 @@ QString DeskChecks::CurrentScheduleStatement()
     // window that ends before it starts runs past midnight and belongs to yesterday.
     return QStringLiteral(
         "select GHHZCK from vw_sf_ysghhb where GHYSBH=?"
-        " and GHMZSJ >= to_char(localtimestamp - interval '1 day', 'YYYYMMDD') and TZBZ00 = '0'"
+        " and GHMZSJ >= to_char(localtimestamp - interval '1 day', 'YYYYMMDD')::bpchar and TZBZ00 = '0'"
         " and ((((GHXHS0-YYXHS0)>(GHYGHS-GHYYHS)) and (SFZJGH='0')) or (SFZJGH='1'))"
         " and ((GHJSSJ >= GHQSSJ"
-        "       and GHJSSJ >= to_char(localtimestamp,'HH24:MI:SS')"
-        "       and GHQSSJ <= to_char(localtimestamp,'HH24:MI:SS')"
-        "       and GHMZSJ = to_char(localtimestamp,'YYYYMMDD'))"
+        "       and GHJSSJ >= to_char(localtimestamp,'HH24:MI:SS')::bpchar"
+        "       and GHQSSJ <= to_char(localtimestamp,'HH24:MI:SS')::bpchar"
+        "       and GHMZSJ = to_char(localtimestamp,'YYYYMMDD')::bpchar)"
         "   or (GHJSSJ < GHQSSJ"
-        "       and ((GHMZSJ = to_char(localtimestamp - interval '1 day','YYYYMMDD')"
-        "             and GHQSSJ <= to_char(localtimestamp,'HH24:MI:SS'))"
-        "         or (GHMZSJ = to_char(localtimestamp - interval '1 day','YYYYMMDD')"
-        "             and GHJSSJ >= to_char(localtimestamp,'HH24:MI:SS')))))");
+        "       and ((GHMZSJ = to_char(localtimestamp - interval '1 day','YYYYMMDD')::bpchar"
+        "             and GHQSSJ <= to_char(localtimestamp,'HH24:MI:SS')::bpchar)"
+        "         or (GHMZSJ = to_char(localtimestamp - interval '1 day','YYYYMMDD')::bpchar"
+        "             and GHJSSJ >= to_char(localtimestamp,'HH24:MI:SS')::bpchar))))");
 }
 
 bool DeskChecks::CheckScheduleForCardRead()

@@ -56,9 +56,9 @@ QString DeskRegistration::deptId() const
 bool DeskRegistration::IsDoctorSessionFull()
 {
     auto q = m_db.exec(QStringLiteral("select GHXHS0,GHYGHS from SF_YSGHHB where GHKSBH=? and GHYSBH=?"
-                                      " and GHMZSJ=to_char(localtimestamp,'YYYYMMDD')"
-                                      " and GHQSSJ<=to_char(localtimestamp,'HH24:MI:SS')"
-                                      " and GHJSSJ>=to_char(localtimestamp,'HH24:MI:SS') order by GHQSSJ,GHHBID"),
+                                      " and GHMZSJ=to_char(localtimestamp,'YYYYMMDD')::bpchar"
+                                      " and GHQSSJ<=to_char(localtimestamp,'HH24:MI:SS')::bpchar"
+                                      " and GHJSSJ>=to_char(localtimestamp,'HH24:MI:SS')::bpchar order by GHQSSJ,GHHBID"),
                        {NumberOrNull(deptId()), NumberOrNull(doctorId())});
     if (!q.next())
         return false;
@@ -196,13 +196,13 @@ QVariant DeskRegistration::scheduleRow(bool lookUp)
         sql += QStringLiteral(" and GHLBBH=?");
         values << NumberOrNull(m_visit.CurGhxx.GHLB00);
     }
-    sql += QStringLiteral(" and GHMZSJ=to_char(localtimestamp,'yyyymmdd') and GHJSSJ>=to_char(localtimestamp,'hh24:mi:ss')"
+    sql += QStringLiteral(" and GHMZSJ=to_char(localtimestamp,'yyyymmdd')::bpchar and GHJSSJ>=to_char(localtimestamp,'hh24:mi:ss')::bpchar"
                           " order by ghjssj");
     QVariant id = m_db.scalar(sql, values);
     if (!id.isValid() || id.isNull())
         id = m_db.scalar(QStringLiteral("select GHHBID from sf_ysghhb where GHKSBH=? and PBLX00='1'"
-                                        " and GHMZSJ=to_char(localtimestamp,'yyyymmdd')"
-                                        " and GHJSSJ>=to_char(localtimestamp,'hh24:mi:ss') order by ghjssj"),
+                                        " and GHMZSJ=to_char(localtimestamp,'yyyymmdd')::bpchar"
+                                        " and GHJSSJ>=to_char(localtimestamp,'hh24:mi:ss')::bpchar order by ghjssj"),
                          {NumberOrNull(deptId())});
     return id.isValid() && !id.isNull() ? id : QVariant(0);
 }
@@ -288,7 +288,7 @@ void DeskRegistration::moveReservedRows(DbId newGhid)
                   {newGhid.toDb(), old.toDb(), p.BRID00.toDb()});
     }
     m_db.exec(QStringLiteral("update YS_CRBDJ0 set MZID00=? WHERE BRID00=? and CZY000=?"
-                             " and CZRQ00=to_char(localtimestamp,'YYYYMMDD') and MZID00<?"
+                             " and CZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar and MZID00<?"
                              " and not exists (select 1 from SF_BRXXB0 r where r.GHID00=YS_CRBDJ0.MZID00)"),
               {newGhid.toDb(), p.BRID00.toDb(), Login().CurEmpNo, newGhid.toDb()});
 }

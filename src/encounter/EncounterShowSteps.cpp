@@ -365,9 +365,9 @@ const std::vector<TShowStep> kSteps = {
          // A member of the viewing-only group within the membership's dates and times.
          auto q = Db().exec(
              QStringLiteral("select YGBH00 from XT_YHZB00 where ZBDM00=?"
-                            " and to_char(localtimestamp,'YYYYMMDD')>=KSRQ00"
+                            " and to_char(localtimestamp,'YYYYMMDD')::bpchar>=KSRQ00"
                             " and to_char(localtimestamp,'YYYYMMDDHH24:MI:SS')>=KSRQ00||KSSJ00"
-                            " and ((JSRQ00>=to_char(localtimestamp,'YYYYMMDD')"
+                            " and ((JSRQ00>=to_char(localtimestamp,'YYYYMMDD')::bpchar"
                             "       and JSRQ00||JSSJ00>=to_char(localtimestamp,'YYYYMMDDHH24:MI:SS')) or JSRQ00 is null)"
                             " and YGBH00=?"),
              {WsParams.YS_KJYGQXZB, NumberOrNull(w.State().FDoctorId)});

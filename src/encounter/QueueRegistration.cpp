@@ -99,9 +99,9 @@ bool PatientChooser::convertPreRegistration()
 
     // The doctor's session valid now gives the category.
     auto session = m_db.exec(QStringLiteral("SELECT GHLBBH,GHLBMC FROM sf_ysghhb where ghysbh=?"
-                                            " and GHMZSJ=to_char(localtimestamp,'yyyymmdd')"
-                                            " and ghqssj<=to_char(localtimestamp,'hh24:MI:ss')"
-                                            " AND ghJSsj>=to_char(localtimestamp,'hh24:MI:ss')"),
+                                            " and GHMZSJ=to_char(localtimestamp,'yyyymmdd')::bpchar"
+                                            " and ghqssj<=to_char(localtimestamp,'hh24:MI:ss')::bpchar"
+                                            " AND ghJSsj>=to_char(localtimestamp,'hh24:MI:ss')::bpchar"),
                              {Login().CurEmpNo});
     QString category, categoryName;
     if (session.next()) {
@@ -221,7 +221,7 @@ bool PatientChooser::offerOtherRegistrations()
     if (ofLoginDept && queueGetCS("YS_PBQJZJDKGHSFYXKCF", "Y") == QStringLiteral("N")) {
         UnitOfWork work(m_db);
         m_db.exec(QStringLiteral("update SF_BRXXB0 set HBQX00='0' where BRID00=? and GHKS00=? and JZYS00=?"
-                                 " and GHRQ00=to_char(localtimestamp,'YYYYMMDD') and HBQX00='1' "),
+                                 " and GHRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar and HBQX00='1' "),
                   {p.BRID00.toDb(), Login().CurDeptNo, Login().CurEmpNo});
         work.commit();
     }

@@ -26,6 +26,10 @@ TVisitSave::TStateWrites TVisitSave::WriteVisitState(DbSession& db, const TSaveV
     const QString doctor = v.doctorId.trimmed();
     // A registration without a doctor gets this one; a date and time already set stay.
     if (v.JZYS00.trimmed().isEmpty() || v.JZYS00.trimmed() == QStringLiteral("0")) {
+        const auto stop = [](const DbError& e) {
+            throw TSaveStopped(TSaveStop::detailBox(QStringLiteral("保存数据出错!"), QStringLiteral("处方保存出错!"), e));
+        };
+        DbSession::OnFailure onFailure(db, stop);
         try {
             db.exec(QStringLiteral(
                         "update SF_BRXXB0 set JZRQ00=COALESCE(NULLIF(JZRQ00,''),to_char(localtimestamp,'YYYYMMDD')),"
@@ -33,13 +37,19 @@ TVisitSave::TStateWrites TVisitSave::WriteVisitState(DbSession& db, const TSaveV
                         "JZKS00=?,JZYS00=?,JZYSXM=? where JZYS00=0 and GHH000=?"),
                     {v.deptId.trimmed().toLongLong(), doctor.toLongLong(), v.empName, PaddedGhh(v.GHH000)});
         } catch (const DbError& e) {
-            throw TSaveStopped(TSaveStop::detailBox(QStringLiteral("保存数据出错!"), QStringLiteral("处方保存出错!"), e));
+            stop(e);
         }
         done.doctor = true;
     }
     // Saving only the record page leaves the visit unseen unless ys_THBZPD begins with "N".
     const bool recordOnly = v.activeTag == PageTag::Record && WsParams.ys_THBZPD != 'N';
     if (!v.visitClosed && !recordOnly) {
+        const QString ghh = v.GHH000;
+        const auto stop = [ghh](const DbError& e) {
+            throw TSaveStopped(TSaveStop::detailBox(
+                QStringLiteral("提示信息"), QStringLiteral("修改挂号号\"") + ghh + QStringLiteral("\"的THBZ='2'时出错!"), e));
+        };
+        DbSession::OnFailure onFailure(db, stop);
         try {
             db.exec(QStringLiteral(
                         "update SF_BRXXB0 set THBZ00='2',JZYS00=CASE WHEN COALESCE(JZYS00,0)=0 THEN ? ELSE JZYS00 END,"
@@ -48,9 +58,7 @@ TVisitSave::TStateWrites TVisitSave::WriteVisitState(DbSession& db, const TSaveV
                         " where GHH000=? and THBZ00='1'"),
                     {doctor.toLongLong(), PaddedGhh(v.GHH000)});
         } catch (const DbError& e) {
-            throw TSaveStopped(TSaveStop::detailBox(
-                QStringLiteral("提示信息"),
-                QStringLiteral("修改挂号号\"") + v.GHH000 + QStringLiteral("\"的THBZ='2'时出错!"), e));
+            stop(e);
         }
         done.state = true;
     }
@@ -62,6 +70,9 @@ bool TVisitSave::writeParts(const std::vector<IVisitSavePart*>& parts, TSaveRun&
 {
     try {
         return WriteAskingOutside(m_db, run.answers(), [&](UnitOfWork& work) {
+            // The parts' statements go to the server together; what is still queued when
+            // they are done goes with the commit, in the same round trip.
+            DbSession::Pipeline together(m_db);
             for (IVisitSavePart* p : parts)
                 p->Write(work, run);
             state = WriteVisitState(m_db, visit);

@@ -129,6 +129,7 @@ void LayGridColumns(QTableView* grid, const THistoryColumnsModel* model)
             h->moveSection(from, visual);
         ++visual;
     }
+    grid->horizontalHeader()->setResizeContentsPrecision(100);  // the rows in view and a hundred more
     grid->resizeColumnsToContents();
 }
 
@@ -195,77 +196,77 @@ TCheckedDatePicker::TCheckedDatePicker(QWidget* parent) : QWidget(parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
-    Tick = new QCheckBox(this);
-    Tick->setObjectName(QStringLiteral("Tick"));
-    Edit = new QDateEdit(this);
-    Edit->setObjectName(QStringLiteral("Edit"));
-    Edit->setCalendarPopup(true);
-    Edit->setDisplayFormat(ShortDateFormat.isEmpty() ? QStringLiteral("yyyy.MM.dd") : ShortDateFormat);
-    Edit->setDate(QDate::currentDate());
-    row->addWidget(Tick);
-    row->addWidget(Edit, 1);
-    setFocusProxy(Edit);
-    connect(Tick, &QCheckBox::toggled, this, [this](bool on) {
-        Edit->setEnabled(on);
+    ui.Tick = new QCheckBox(this);
+    ui.Tick->setObjectName(QStringLiteral("Tick"));
+    ui.Edit = new QDateEdit(this);
+    ui.Edit->setObjectName(QStringLiteral("Edit"));
+    ui.Edit->setCalendarPopup(true);
+    ui.Edit->setDisplayFormat(ShortDateFormat.isEmpty() ? QStringLiteral("yyyy.MM.dd") : ShortDateFormat);
+    ui.Edit->setDate(QDate::currentDate());
+    row->addWidget(ui.Tick);
+    row->addWidget(ui.Edit, 1);
+    setFocusProxy(ui.Edit);
+    connect(ui.Tick, &QCheckBox::toggled, this, [this](bool on) {
+        ui.Edit->setEnabled(on);
         emit tickChanged(on);
     });
-    Edit->installEventFilter(this);
-    Tick->installEventFilter(this);
+    ui.Edit->installEventFilter(this);
+    ui.Tick->installEventFilter(this);
 }
 
 bool TCheckedDatePicker::checked() const
 {
-    return Tick->isChecked();
+    return ui.Tick->isChecked();
 }
 
 void TCheckedDatePicker::setChecked(bool on)
 {
-    Tick->setChecked(on);
-    Edit->setEnabled(on);
+    ui.Tick->setChecked(on);
+    ui.Edit->setEnabled(on);
 }
 
 QDate TCheckedDatePicker::date() const
 {
-    return Edit->date();
+    return ui.Edit->date();
 }
 
 void TCheckedDatePicker::setDate(const QDate& d)
 {
-    Edit->setDate(d);
+    ui.Edit->setDate(d);
 }
 
 void TCheckedDatePicker::setMinDate(const QDate& d)
 {
-    Edit->setMinimumDate(d);
+    ui.Edit->setMinimumDate(d);
 }
 
 void TCheckedDatePicker::setMaxDate(const QDate& d)
 {
-    Edit->setMaximumDate(d);
+    ui.Edit->setMaximumDate(d);
 }
 
 QDate TCheckedDatePicker::minDate() const
 {
-    return Edit->minimumDate();
+    return ui.Edit->minimumDate();
 }
 
 QDate TCheckedDatePicker::maxDate() const
 {
-    return Edit->maximumDate();
+    return ui.Edit->maximumDate();
 }
 
 void TCheckedDatePicker::clearLimits()
 {
-    Edit->clearMinimumDate();
-    Edit->clearMaximumDate();
+    ui.Edit->clearMinimumDate();
+    ui.Edit->clearMaximumDate();
 }
 
 bool TCheckedDatePicker::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut && (watched == Edit || watched == Tick)) {
+    if (event->type() == QEvent::FocusOut && (watched == ui.Edit || watched == ui.Tick)) {
         // Leaving the picker, not moving between its own parts.
         QWidget* next = QApplication::focusWidget();
-        if (next != Edit && next != Tick && !(next && Edit->isAncestorOf(next)))
+        if (next != ui.Edit && next != ui.Tick && !(next && ui.Edit->isAncestorOf(next)))
             emit left();
     }
     return QWidget::eventFilter(watched, event);

@@ -75,9 +75,6 @@ class TCheckedDatePicker : public QWidget {
 public:
     explicit TCheckedDatePicker(QWidget* parent = nullptr);
 
-    QCheckBox* Tick = nullptr;
-    QDateEdit* Edit = nullptr;
-
     bool checked() const;
     void setChecked(bool on);
     QDate date() const;
@@ -97,4 +94,12 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The widgets, each under its objectName.
+    struct Ui {
+        QCheckBox* Tick = nullptr;
+        QDateEdit* Edit = nullptr;
+    };
+    Ui ui;
 };

@@ -2,6 +2,7 @@
 
 #include "common/SharedRoutines.h"
 #include "common/WsParams.h"
+#include "core/DataModule.h"
 #include "core/Session.h"
 #include "core/TextRoutines.h"
 #include "core_ui/ModalDialogs.h"
@@ -307,7 +308,7 @@ void PrintVisitList(const TVisitListPrint& print)
     form.QueryGHTJ.Close();
     form.QueryGHTJ.SQL = print.List.sql;
     form.QueryGHTJ.Params = print.List.values;
-    form.QueryGHTJ.Open();
+    form.QueryGHTJ.Open(ReportSession());
     form.Prepare(*report);
     report->SetLabel(report->TitleLabel, RegisterTitle(mode, print.Diagnosis));
     report->SetLabel(report->DateLabel, RegisterDateLine(mode, print.RegFrom, print.RegTo));

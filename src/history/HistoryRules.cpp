@@ -1,7 +1,6 @@
 #include "history/HistoryRules.h"
 
 #include "core/DbSession.h"
-#include "core/UnitOfWork.h"
 #include "core/SqlRoutines.h"
 #include "core/TextRoutines.h"
 #include "outside/CardReading.h"
@@ -296,30 +295,24 @@ QList<QPair<QString, QString>> InsuranceClassChoices(DbSession& db, const QStrin
                         1, 0);
 }
 
-QString VoidHistoryOrder(DbSession& db, bool prescription, const QString& number, const QString& name)
+THistoryStatement OptometryListStatement(const QString& patientId, const QString& ghh000, bool allVisits)
 {
-    UnitOfWork work(db);
-    if (prescription) {
-        const QString no = PadKey(number.trimmed(), 16);
-        DbResult q = db.exec(QStringLiteral("select CFZT00 from YF_MZCF00 where CFLSH0=? for update"), {no});
-        if (!q.next())
-            return {};
-        const QString state = q.text(0).trimmed();
-        if (state != QStringLiteral("0") && state != QStringLiteral("3"))
-            return QStringLiteral("对不起！该处方已发药或已收费，你无法进行删除操作！");
-        db.exec(QStringLiteral("update YF_MZCF00 set CFZT00='3' where CFLSH0=?"), {no});
-        db.exec(QStringLiteral("update YS_CFXXB0 set CFZT00='2' where CFLSH0=?"), {no});
-    } else {
-        DbResult q = db.exec(QStringLiteral("select XMZT00 from YJ_YW0000 where YJDJH0=? for update"), {number.trimmed()});
-        if (!q.next())
-            return {};
-        const QString state = q.text(0).trimmed();
-        if (state == QStringLiteral("6"))
-            return {};
-        if (state != QStringLiteral("0") && state != QStringLiteral("1"))
-            return QStringLiteral("诊疗单\"") + name.trimmed() + QStringLiteral("\"已经收过费，不能删除！");
-        db.exec(QStringLiteral("update YJ_YW0000 set XMZT00='6' where YJDJH0=?"), {number.trimmed()});
+    THistoryStatement st{QStringLiteral("select * from vw_ys_ygcfdy where BRID00=?"), {NumberOrNull(patientId)}};
+    if (!allVisits) {
+        st.sql += QStringLiteral(" and GHH000=?");
+        st.values << PadKey(ghh000.trimmed(), 12);
     }
-    work.commit();
-    return {};
+    st.sql += QStringLiteral(" order by KDRQ00 desc,GHH000");
+    return st;
+}
+
+std::optional<QHash<QString, QString>> ReadOptometryPrescription(DbSession& db, const QString& number)
+{
+    DbResult q = db.exec(QStringLiteral("select * from YS_YGCFB0 where YGLSH0=?"), {NumberOrNull(number.trimmed())});
+    if (!q.next())
+        return std::nullopt;
+    QHash<QString, QString> row;
+    for (int c = 0; c < q.columnCount(); ++c)
+        row.insert(q.columnName(c).toUpper(), q.isNull(c) ? QString() : q.text(c));
+    return row;
 }

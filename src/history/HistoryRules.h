@@ -2,6 +2,7 @@
 #include "common/VisitRecords.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -119,13 +120,11 @@ inline constexpr const char* kUnknownRecordNoText = "该病历号病人不存在
 // A database date text "YYYYMMDD".
 QString HistoryDateText(const QDate& date);
 
-// ---- the orders tab's void ------------------------------------------------------------------
+// ---- the optometry tab -----------------------------------------------------------------------
 
-// 作废 of an unpaid order, in one unit of work that reads the order's state under its lock:
-// a prescription whose pharmacy copy is still uncharged ("0") is voided in both copies (the
-// pharmacy copy "3", the doctor's "2"); one the cashier has charged, dispensed or refunded
-// meanwhile is refused with the prescription pages' text and nothing changes. A request is
-// voided ("6") only while requested or priced ("0", "1"); otherwise refused the same way.
-// An order gone meanwhile changes nothing. Returns the refusal to show (empty: done or
-// nothing to do). Database errors reach the caller, the unit rolled back.
-QString VoidHistoryOrder(DbSession& db, bool prescription, const QString& number, const QString& name);
+// The patient's optometry prescriptions (vw_ys_ygcfdy), of the visit GHH000 unless
+// allVisits, newest first.
+THistoryStatement OptometryListStatement(const QString& patientId, const QString& ghh000, bool allVisits);
+// One optometry prescription (YS_YGCFB0 by YGLSH0): its columns' texts by their upper-case
+// names, a null as the empty text; nothing when there is none. Database errors reach the caller.
+std::optional<QHash<QString, QString>> ReadOptometryPrescription(DbSession& db, const QString& number);

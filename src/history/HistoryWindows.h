@@ -16,7 +16,7 @@ class QProgressBar;
 class TfrmYS_Bscx : public THistoryWindow, public THistoryQueryModeWindow {
     Q_OBJECT
 public:
-    explicit TfrmYS_Bscx(QWidget* parent = nullptr);
+    explicit TfrmYS_Bscx(DbSession& db, QWidget* parent = nullptr);
     void SetQueryMode(const QString& mode) override;
 };
 
@@ -25,14 +25,14 @@ public:
 class TfrmYS_QYBscx : public THistoryWindow {
     Q_OBJECT
 public:
-    explicit TfrmYS_QYBscx(QWidget* parent = nullptr);
+    explicit TfrmYS_QYBscx(DbSession& db, QWidget* parent = nullptr);
 };
 
 // This doctor's history "本医师病史查询": the logged-in doctor's visits only.
 class TfrmYS_BYSBscx : public THistoryWindow {
     Q_OBJECT
 public:
-    explicit TfrmYS_BYSBscx(QWidget* parent = nullptr);
+    explicit TfrmYS_BYSBscx(DbSession& db, QWidget* parent = nullptr);
 };
 
 // The history with the record export "门诊病人病史查询": a selection column on the list,
@@ -43,20 +43,8 @@ public:
 class TfrmYS_MZBLDC : public THistoryWindow {
     Q_OBJECT
 public:
-    explicit TfrmYS_MZBLDC(QWidget* parent = nullptr);
+    explicit TfrmYS_MZBLDC(DbSession& db, QWidget* parent = nullptr);
 
-    QPushButton* btnAllSelect = nullptr;     // "全选(&A)"
-    QPushButton* btnAllNotSelect = nullptr;  // "全不选(&N)"
-    QPushButton* btnExportExcel = nullptr;   // "导出Excel"
-    QPushButton* btnBLZHWB = nullptr;        // "批量转文本"
-    // The panel "BLOB批量转文本" of the batch conversion (dragged by the mouse).
-    QFrame* pnlPLZWB = nullptr;
-    QDateEdit* dtp_From = nullptr;
-    QDateEdit* dtp_End = nullptr;
-    QProgressBar* pbBatch = nullptr;
-    QPushButton* btnOkPLZH = nullptr;      // "开始"
-    QPushButton* btnStopZH = nullptr;      // "停止"
-    QPushButton* btnCancelPLZH = nullptr;  // "取消"
     bool BatchStopRequested = false;
     QString LastBatchStatement;
 
@@ -88,13 +76,30 @@ private:
 
     QPoint m_dragFrom;
     bool m_batchRunning = false;
+
+    // The widgets, each under its objectName.
+    struct ExportUi {
+        QPushButton* btnAllSelect = nullptr;     // "全选(&A)"
+        QPushButton* btnAllNotSelect = nullptr;  // "全不选(&N)"
+        QPushButton* btnExportExcel = nullptr;   // "导出Excel"
+        QPushButton* btnBLZHWB = nullptr;        // "批量转文本"
+        // The panel "BLOB批量转文本" of the batch conversion (dragged by the mouse).
+        QFrame* pnlPLZWB = nullptr;
+        QDateEdit* dtp_From = nullptr;
+        QDateEdit* dtp_End = nullptr;
+        QProgressBar* pbBatch = nullptr;
+        QPushButton* btnOkPLZH = nullptr;      // "开始"
+        QPushButton* btnStopZH = nullptr;      // "停止"
+        QPushButton* btnCancelPLZH = nullptr;  // "取消"
+    };
+    ExportUi exportUi;
 };
 
 // One patient's history "病人门诊病史": the patient of the encounter window's visit.
 class TfrmYS_Bscx_gr : public THistoryWindow {
     Q_OBJECT
 public:
-    explicit TfrmYS_Bscx_gr(QWidget* parent = nullptr);
+    explicit TfrmYS_Bscx_gr(DbSession& db, QWidget* parent = nullptr);
 };
 
 // Registers the history windows with the window registry under their class names:

@@ -1,6 +1,5 @@
 #include "common/DbErrorText.h"
 #include "core_ui/LongRun.h"
-#include "core/DataModule.h"
 #include "core/DbError.h"
 #include "core/MessageBoxes.h"
 #include "core/SqlRoutines.h"
@@ -57,29 +56,22 @@ QPushButton* rxButton(QWidget* parent, const char* name, const QString& caption)
     return b;
 }
 
-DbSession& rxSession()
-{
-    if (!frmDB)
-        throw DbError(QStringLiteral("数据库没有连接"));
-    return frmDB->DBHis;
-}
-
 }  // namespace
 
-TfrmYS_MZBLDC::TfrmYS_MZBLDC(QWidget* parent) : THistoryWindow(HistoryMember::Export, parent)
+TfrmYS_MZBLDC::TfrmYS_MZBLDC(DbSession& db, QWidget* parent) : THistoryWindow(db, HistoryMember::Export, parent)
 {
-    BtnPrint1->setToolTip(QStringLiteral("请注意，没有写病历的病人不能导出"));
-    btnAllSelect = rxButton(Panel1, "btnAllSelect", QStringLiteral("全选(&A)"));
-    btnAllNotSelect = rxButton(Panel1, "btnAllNotSelect", QStringLiteral("全不选(&N)"));
-    btnExportExcel = rxButton(Panel1, "btnExportExcel", QStringLiteral("导出Excel"));
-    if (QBoxLayout* row = rxBoxHolding(Panel1->layout(), BtnPrint1)) {
-        const int at = row->indexOf(BtnPrint1);
-        row->insertWidget(at + 1, btnExportExcel);
-        row->insertWidget(at, btnAllNotSelect);
-        row->insertWidget(at, btnAllSelect);
+    ui.BtnPrint1->setToolTip(QStringLiteral("请注意，没有写病历的病人不能导出"));
+    exportUi.btnAllSelect = rxButton(ui.Panel1, "btnAllSelect", QStringLiteral("全选(&A)"));
+    exportUi.btnAllNotSelect = rxButton(ui.Panel1, "btnAllNotSelect", QStringLiteral("全不选(&N)"));
+    exportUi.btnExportExcel = rxButton(ui.Panel1, "btnExportExcel", QStringLiteral("导出Excel"));
+    if (QBoxLayout* row = rxBoxHolding(ui.Panel1->layout(), ui.BtnPrint1)) {
+        const int at = row->indexOf(ui.BtnPrint1);
+        row->insertWidget(at + 1, exportUi.btnExportExcel);
+        row->insertWidget(at, exportUi.btnAllNotSelect);
+        row->insertWidget(at, exportUi.btnAllSelect);
     }
     // The frame's print of the list gives way to the export.
-    disconnect(BtnPrint1, &QPushButton::clicked, this, nullptr);
+    disconnect(ui.BtnPrint1, &QPushButton::clicked, this, nullptr);
     const auto run = [this](void (TfrmYS_MZBLDC::*step)()) {
         try {
             (this->*step)();
@@ -90,75 +82,75 @@ TfrmYS_MZBLDC::TfrmYS_MZBLDC(QWidget* parent) : THistoryWindow(HistoryMember::Ex
             ShowError(QString::fromUtf8(e.what()));
         }
     };
-    btnBLZHWB = rxButton(Panel1, "btnBLZHWB", QStringLiteral("批量转文本"));
-    if (QBoxLayout* row = rxBoxHolding(Panel1->layout(), btnExportExcel))
-        row->insertWidget(row->indexOf(btnExportExcel) + 1, btnBLZHWB);
-    pnlPLZWB = new QFrame(this);
-    pnlPLZWB->setObjectName(QStringLiteral("pnlPLZWB"));
-    pnlPLZWB->setFrameShape(QFrame::Panel);
-    pnlPLZWB->setFrameShadow(QFrame::Raised);
-    pnlPLZWB->setAutoFillBackground(true);
+    exportUi.btnBLZHWB = rxButton(ui.Panel1, "btnBLZHWB", QStringLiteral("批量转文本"));
+    if (QBoxLayout* row = rxBoxHolding(ui.Panel1->layout(), exportUi.btnExportExcel))
+        row->insertWidget(row->indexOf(exportUi.btnExportExcel) + 1, exportUi.btnBLZHWB);
+    exportUi.pnlPLZWB = new QFrame(this);
+    exportUi.pnlPLZWB->setObjectName(QStringLiteral("pnlPLZWB"));
+    exportUi.pnlPLZWB->setFrameShape(QFrame::Panel);
+    exportUi.pnlPLZWB->setFrameShadow(QFrame::Raised);
+    exportUi.pnlPLZWB->setAutoFillBackground(true);
     {
-        auto* box = new QVBoxLayout(pnlPLZWB);
-        auto* title = new QLabel(QStringLiteral("BLOB批量转文本"), pnlPLZWB);
+        auto* box = new QVBoxLayout(exportUi.pnlPLZWB);
+        auto* title = new QLabel(QStringLiteral("BLOB批量转文本"), exportUi.pnlPLZWB);
         title->setAlignment(Qt::AlignCenter);
         box->addWidget(title);
         auto* dates = new QHBoxLayout;
-        dates->addWidget(new QLabel(QStringLiteral("操作日期"), pnlPLZWB));
-        dtp_From = new QDateEdit(pnlPLZWB);
-        dtp_From->setObjectName(QStringLiteral("dtp_From"));
-        dtp_End = new QDateEdit(pnlPLZWB);
-        dtp_End->setObjectName(QStringLiteral("dtp_End"));
-        for (QDateEdit* d : {dtp_From, dtp_End}) {
+        dates->addWidget(new QLabel(QStringLiteral("操作日期"), exportUi.pnlPLZWB));
+        exportUi.dtp_From = new QDateEdit(exportUi.pnlPLZWB);
+        exportUi.dtp_From->setObjectName(QStringLiteral("dtp_From"));
+        exportUi.dtp_End = new QDateEdit(exportUi.pnlPLZWB);
+        exportUi.dtp_End->setObjectName(QStringLiteral("dtp_End"));
+        for (QDateEdit* d : {exportUi.dtp_From, exportUi.dtp_End}) {
             d->setCalendarPopup(true);
             d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
             d->setDate(QDate::currentDate());
         }
-        dates->addWidget(dtp_From);
-        dates->addWidget(new QLabel(QStringLiteral("~"), pnlPLZWB));
-        dates->addWidget(dtp_End);
+        dates->addWidget(exportUi.dtp_From);
+        dates->addWidget(new QLabel(QStringLiteral("~"), exportUi.pnlPLZWB));
+        dates->addWidget(exportUi.dtp_End);
         box->addLayout(dates);
-        auto* note = new QLabel(QStringLiteral("友情提示：处理过程中不许有任何操作"), pnlPLZWB);
+        auto* note = new QLabel(QStringLiteral("友情提示：处理过程中不许有任何操作"), exportUi.pnlPLZWB);
         note->setStyleSheet(QStringLiteral("color: red"));
         box->addWidget(note);
-        pbBatch = new QProgressBar(pnlPLZWB);
-        pbBatch->setObjectName(QStringLiteral("pbBatch"));
-        pbBatch->hide();
-        box->addWidget(pbBatch);
+        exportUi.pbBatch = new QProgressBar(exportUi.pnlPLZWB);
+        exportUi.pbBatch->setObjectName(QStringLiteral("pbBatch"));
+        exportUi.pbBatch->hide();
+        box->addWidget(exportUi.pbBatch);
         auto* buttons = new QHBoxLayout;
-        btnOkPLZH = rxButton(pnlPLZWB, "btnOkPLZH", QStringLiteral("开始"));
-        btnStopZH = rxButton(pnlPLZWB, "btnStopZH", QStringLiteral("停止"));
-        btnCancelPLZH = rxButton(pnlPLZWB, "btnCancelPLZH", QStringLiteral("取消"));
-        buttons->addWidget(btnOkPLZH);
-        buttons->addWidget(btnStopZH);
-        buttons->addWidget(btnCancelPLZH);
+        exportUi.btnOkPLZH = rxButton(exportUi.pnlPLZWB, "btnOkPLZH", QStringLiteral("开始"));
+        exportUi.btnStopZH = rxButton(exportUi.pnlPLZWB, "btnStopZH", QStringLiteral("停止"));
+        exportUi.btnCancelPLZH = rxButton(exportUi.pnlPLZWB, "btnCancelPLZH", QStringLiteral("取消"));
+        buttons->addWidget(exportUi.btnOkPLZH);
+        buttons->addWidget(exportUi.btnStopZH);
+        buttons->addWidget(exportUi.btnCancelPLZH);
         box->addLayout(buttons);
     }
-    pnlPLZWB->adjustSize();
-    pnlPLZWB->hide();
-    pnlPLZWB->installEventFilter(this);
+    exportUi.pnlPLZWB->adjustSize();
+    exportUi.pnlPLZWB->hide();
+    exportUi.pnlPLZWB->installEventFilter(this);
     SetBatchButtons(true);
-    connect(btnBLZHWB, &QPushButton::clicked, this, [this] { btnBLZHWBClick(); });
-    connect(btnOkPLZH, &QPushButton::clicked, this, [this] { btnOkPLZHClick(); });
-    connect(btnStopZH, &QPushButton::clicked, this, [this] { btnStopZHClick(); });
-    connect(btnCancelPLZH, &QPushButton::clicked, this, [this] { btnCancelPLZHClick(); });
-    connect(BtnPrint1, &QPushButton::clicked, this, [run] { run(&TfrmYS_MZBLDC::ExportRecordsClick); });
-    connect(btnAllSelect, &QPushButton::clicked, this, [run] { run(&TfrmYS_MZBLDC::btnAllSelectClick); });
-    connect(btnAllNotSelect, &QPushButton::clicked, this, [run] { run(&TfrmYS_MZBLDC::btnAllNotSelectClick); });
-    connect(btnExportExcel, &QPushButton::clicked, this, [run] { run(&TfrmYS_MZBLDC::btnExportExcelClick); });
+    connect(exportUi.btnBLZHWB, &QPushButton::clicked, this, [this] { btnBLZHWBClick(); });
+    connect(exportUi.btnOkPLZH, &QPushButton::clicked, this, [this] { btnOkPLZHClick(); });
+    connect(exportUi.btnStopZH, &QPushButton::clicked, this, [this] { btnStopZHClick(); });
+    connect(exportUi.btnCancelPLZH, &QPushButton::clicked, this, [this] { btnCancelPLZHClick(); });
+    connect(ui.BtnPrint1, &QPushButton::clicked, this, [run] { run(&TfrmYS_MZBLDC::ExportRecordsClick); });
+    connect(exportUi.btnAllSelect, &QPushButton::clicked, this, [run] { run(&TfrmYS_MZBLDC::btnAllSelectClick); });
+    connect(exportUi.btnAllNotSelect, &QPushButton::clicked, this, [run] { run(&TfrmYS_MZBLDC::btnAllNotSelectClick); });
+    connect(exportUi.btnExportExcel, &QPushButton::clicked, this, [run] { run(&TfrmYS_MZBLDC::btnExportExcelClick); });
 }
 
 bool TfrmYS_MZBLDC::ticked(int row) const
 {
-    return rxText(GridRowValue(DBGridEhGH, row, QStringLiteral("xz0000"))) == QStringLiteral("Y");
+    return rxText(GridRowValue(ui.DBGridEhGH, row, QStringLiteral("xz0000"))) == QStringLiteral("Y");
 }
 
 void TfrmYS_MZBLDC::setTicks(bool on)
 {
-    QAbstractItemModel* m = DBGridEhGH->model();
+    QAbstractItemModel* m = ui.DBGridEhGH->model();
     int column = -1;
     for (int c = 0; c < m->columnCount(); ++c)
-        if (GridFieldName(DBGridEhGH, c).compare(QStringLiteral("xz0000"), Qt::CaseInsensitive) == 0)
+        if (GridFieldName(ui.DBGridEhGH, c).compare(QStringLiteral("xz0000"), Qt::CaseInsensitive) == 0)
             column = c;
     if (column < 0)
         return;
@@ -201,15 +193,15 @@ QString TfrmYS_MZBLDC::chooseFolder(const QString& caption)
 void TfrmYS_MZBLDC::endExport(const QString& visit)
 {
     HoldVisitLoads(true);
-    PgConCF->setCurrentWidget(TSGhxx);
+    ui.PgConCF->setCurrentWidget(ui.TSGhxx);
     setTicks(false);
     int back = -1;
-    for (int r = 0; r < GridRowCount(DBGridEhGH); ++r)
-        if (rxText(GridRowValue(DBGridEhGH, r, QStringLiteral("GHID00"))) == visit)
+    for (int r = 0; r < GridRowCount(ui.DBGridEhGH); ++r)
+        if (rxText(GridRowValue(ui.DBGridEhGH, r, QStringLiteral("GHID00"))) == visit)
             back = r;
     HoldVisitLoads(false);
-    if (back >= 0 && back != GridCurrentRow(DBGridEhGH))
-        SetGridCurrentRow(DBGridEhGH, back);
+    if (back >= 0 && back != GridCurrentRow(ui.DBGridEhGH))
+        SetGridCurrentRow(ui.DBGridEhGH, back);
 }
 
 void TfrmYS_MZBLDC::ExportRecordsClick()
@@ -217,7 +209,7 @@ void TfrmYS_MZBLDC::ExportRecordsClick()
     if (!QueryGh.Active() || QueryGh.IsEmpty())
         return;
     bool any = false;
-    for (int r = 0; r < GridRowCount(DBGridEhGH); ++r)
+    for (int r = 0; r < GridRowCount(ui.DBGridEhGH); ++r)
         any = any || ticked(r);
     if (!any)
         return;
@@ -225,22 +217,22 @@ void TfrmYS_MZBLDC::ExportRecordsClick()
     const QString folder = chooseFolder(QStringLiteral("导出病历"));
     if (folder.isEmpty())
         return;
-    const QString current = rxText(GridRowValue(DBGridEhGH, GridCurrentRow(DBGridEhGH), QStringLiteral("GHID00")));
+    const QString current = rxText(GridRowValue(ui.DBGridEhGH, GridCurrentRow(ui.DBGridEhGH), QStringLiteral("GHID00")));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([this, current] {
         endExport(current);
         QApplication::restoreOverrideCursor();
     });
-    DbSession& db = rxSession();
-    QTextEdit* preview = tsJBXX->REdtBlnr;
+    DbSession& db = m_db;
+    QTextEdit* preview = ui.tsJBXX->REdtBlnr;
     int tickedRows = 0;
-    for (int r = 0; r < GridRowCount(DBGridEhGH); ++r)
+    for (int r = 0; r < GridRowCount(ui.DBGridEhGH); ++r)
         tickedRows += ticked(r) ? 1 : 0;
     // Each file is written with its log row in one piece of work: the user may stop
     // between two of them, and what was written stays.
     TLongRun run(this, QStringLiteral("导出病历"), tickedRows);
     int written = 0;
-    for (int r = 0; r < GridRowCount(DBGridEhGH); ++r) {
+    for (int r = 0; r < GridRowCount(ui.DBGridEhGH); ++r) {
         if (!ticked(r))
             continue;
         if (!run.Next(QStringLiteral("正在导出第%1份病历，共%2份……").arg(run.Done() + 1).arg(tickedRows))) {
@@ -251,12 +243,12 @@ void TfrmYS_MZBLDC::ExportRecordsClick()
         // A visit without record text has nothing to export.
         if (preview->document()->isEmpty())
             continue;
-        const QString regNo = rxText(GridRowValue(DBGridEhGH, r, QStringLiteral("GHH000")));
-        const QString name = rxText(GridRowValue(DBGridEhGH, r, QStringLiteral("XM0000")));
+        const QString regNo = rxText(GridRowValue(ui.DBGridEhGH, r, QStringLiteral("GHH000")));
+        const QString name = rxText(GridRowValue(ui.DBGridEhGH, r, QStringLiteral("XM0000")));
         const QString file = ExportRecordFileName(folder, regNo, name);
         QString why;
         switch (WriteRecordFile(db, file, DocumentToRtf(*preview->document()),
-                                GridRowValue(DBGridEhGH, r, QStringLiteral("GHID00")), &why)) {
+                                GridRowValue(ui.DBGridEhGH, r, QStringLiteral("GHID00")), &why)) {
         case RecordFileOutcome::Written:
             ++written;
             break;
@@ -278,10 +270,10 @@ void TfrmYS_MZBLDC::btnExportExcelClick()
     const QString folder = chooseFolder(QStringLiteral("导出Excel"));
     if (folder.isEmpty())
         return;
-    DbSession& db = rxSession();
+    DbSession& db = m_db;
     const QString file = ExportSheetFileName(folder, GetServerDateText(db, QStringLiteral("YYYYMMDD")));
     ShowMsgBox(file, IMessageBoxes::Plain);
-    const QString current = rxText(GridRowValue(DBGridEhGH, GridCurrentRow(DBGridEhGH), QStringLiteral("GHID00")));
+    const QString current = rxText(GridRowValue(ui.DBGridEhGH, GridCurrentRow(ui.DBGridEhGH), QStringLiteral("GHID00")));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([this, current] {
         endExport(current);
@@ -292,7 +284,7 @@ void TfrmYS_MZBLDC::btnExportExcelClick()
     static const char* const listFields[] = {"JZRQSJ", "XM0000", "XB0000", "CSRQ00", "BRNL00",
                                              "BRZY00", "BRDH00", "BRLXDZ", "BRLXXM"};
     static const char* const recordFields[] = {"ZS0000", "BS0000", "TGJC00", "SYSJC0", "ZDCLNR"};
-    const int rows = GridRowCount(DBGridEhGH);
+    const int rows = GridRowCount(ui.DBGridEhGH);
     // Nothing is written before the last row: stopped, the run leaves no file.
     TLongRun run(this, QStringLiteral("导出Excel"), rows);
     for (int r = 0; r < rows; ++r) {
@@ -301,13 +293,13 @@ void TfrmYS_MZBLDC::btnExportExcelClick()
         if (!run.Next(QStringLiteral("正在导出第%1行，共%2行……").arg(r + 1).arg(rows)))
             return;
         const int sheetRow = r + 2;
-        const QString regNo = rxText(GridRowValue(DBGridEhGH, r, QStringLiteral("GHH000")));
+        const QString regNo = rxText(GridRowValue(ui.DBGridEhGH, r, QStringLiteral("GHH000")));
         QStringList values;
         for (const char* f : listFields)
-            values << rxText(GridRowValue(DBGridEhGH, r, QLatin1String(f)));
+            values << rxText(GridRowValue(ui.DBGridEhGH, r, QLatin1String(f)));
         for (const char* f : recordFields)
             values << RecordFieldText(db, regNo, QLatin1String(f));
-        values << rxText(GridRowValue(DBGridEhGH, r, QStringLiteral("BRID00"))) << regNo;
+        values << rxText(GridRowValue(ui.DBGridEhGH, r, QStringLiteral("BRID00"))) << regNo;
         for (int c = 0; c < values.size(); ++c) {
             book.setText(sheetRow, c + 1, values[c]);
             book.formatRef(sheetRow, c + 1).fontSize = 10;
@@ -327,25 +319,25 @@ void TfrmYS_MZBLDC::btnBLZHWBClick()
 
 void TfrmYS_MZBLDC::ShowBatchPanel()
 {
-    pnlPLZWB->adjustSize();
-    pnlPLZWB->move((width() - pnlPLZWB->width()) / 2, (height() - pnlPLZWB->height()) / 2);
-    pnlPLZWB->show();
-    pnlPLZWB->raise();
+    exportUi.pnlPLZWB->adjustSize();
+    exportUi.pnlPLZWB->move((width() - exportUi.pnlPLZWB->width()) / 2, (height() - exportUi.pnlPLZWB->height()) / 2);
+    exportUi.pnlPLZWB->show();
+    exportUi.pnlPLZWB->raise();
 }
 
 void TfrmYS_MZBLDC::SetBatchButtons(bool idle)
 {
-    btnOkPLZH->setEnabled(idle);
-    btnCancelPLZH->setEnabled(idle);
-    btnStopZH->setEnabled(!idle);
+    exportUi.btnOkPLZH->setEnabled(idle);
+    exportUi.btnCancelPLZH->setEnabled(idle);
+    exportUi.btnStopZH->setEnabled(!idle);
 }
 
 void TfrmYS_MZBLDC::btnOkPLZHClick()
 {
     if (m_batchRunning)
         return;
-    QDate first = dtp_From->date();
-    QDate last = dtp_End->date();
+    QDate first = exportUi.dtp_From->date();
+    QDate last = exportUi.dtp_End->date();
     if (last < first)
         std::swap(first, last);
     const QString from = first.toString(QStringLiteral("yyyyMMdd"));
@@ -354,20 +346,20 @@ void TfrmYS_MZBLDC::btnOkPLZHClick()
     LastBatchStatement.clear();
     SetBatchButtons(false);
     m_batchRunning = true;
-    pbBatch->setValue(0);
-    pbBatch->show();
+    exportUi.pbBatch->setValue(0);
+    exportUi.pbBatch->show();
     QPointer<TfrmYS_MZBLDC> alive(this);
     const auto endRun = [this] {
         m_batchRunning = false;
         SetBatchButtons(true);
-        pbBatch->reset();
-        pbBatch->hide();
+        exportUi.pbBatch->reset();
+        exportUi.pbBatch->hide();
     };
     try {
         // The user may press 停止 between records; nothing is written until the loop ends.
-        ConvertRecordTexts(rxSession(), from, to, [this, &alive](int done, int total) {
-            pbBatch->setMaximum(std::max(total, 1));
-            pbBatch->setValue(done);
+        ConvertRecordTexts(m_db, from, to, [this, &alive](int done, int total) {
+            exportUi.pbBatch->setMaximum(std::max(total, 1));
+            exportUi.pbBatch->setValue(done);
             QApplication::processEvents();
             return alive.isNull() || BatchStopRequested;
         }, &LastBatchStatement);
@@ -381,7 +373,7 @@ void TfrmYS_MZBLDC::btnOkPLZHClick()
     if (alive.isNull())
         return;
     endRun();
-    pnlPLZWB->hide();
+    exportUi.pnlPLZWB->hide();
     MessageBoxes().msgBox(QStringLiteral("从(") + from + QStringLiteral("~") + to + QStringLiteral(")数据转换处理完毕，请核实!"),
                           IMessageBoxes::Information, QStringLiteral("提示"));
 }
@@ -394,7 +386,7 @@ void TfrmYS_MZBLDC::btnStopZHClick()
 void TfrmYS_MZBLDC::btnCancelPLZHClick()
 {
     if (!m_batchRunning)
-        pnlPLZWB->hide();
+        exportUi.pnlPLZWB->hide();
 }
 
 void TfrmYS_MZBLDC::closeEvent(QCloseEvent* e)
@@ -410,13 +402,13 @@ void TfrmYS_MZBLDC::closeEvent(QCloseEvent* e)
 
 bool TfrmYS_MZBLDC::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == pnlPLZWB) {
+    if (watched == exportUi.pnlPLZWB) {
         if (e->type() == QEvent::MouseButtonPress) {
-            m_dragFrom = static_cast<QMouseEvent*>(e)->globalPosition().toPoint() - pnlPLZWB->pos();
+            m_dragFrom = static_cast<QMouseEvent*>(e)->globalPosition().toPoint() - exportUi.pnlPLZWB->pos();
             return true;
         }
         if (e->type() == QEvent::MouseMove && (static_cast<QMouseEvent*>(e)->buttons() & Qt::LeftButton)) {
-            pnlPLZWB->move(static_cast<QMouseEvent*>(e)->globalPosition().toPoint() - m_dragFrom);
+            exportUi.pnlPLZWB->move(static_cast<QMouseEvent*>(e)->globalPosition().toPoint() - m_dragFrom);
             return true;
         }
     }

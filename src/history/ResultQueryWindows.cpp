@@ -1,11 +1,12 @@
 #include "history/ResultQueryWindows.h"
 
+#include "core/DataModule.h"
 #include "common/DbErrorText.h"
 #include "common/OutsideCalls.h"
 #include "common/ResultOpening.h"
 #include "common/StartupRoutines.h"
 #include "common/WsParams.h"
-#include "core/DataModule.h"
+#include "core/DbSession.h"
 #include "core/DbError.h"
 #include "core/MessageBoxes.h"
 #include "core/Parameter.h"
@@ -41,12 +42,6 @@
 
 namespace {
 
-DbSession& rqSession()
-{
-    if (!frmDB)
-        throw DbError(QStringLiteral("数据库没有连接"));
-    return frmDB->DBHis;
-}
 
 THistoryColumn rqColumn(const char* field, const char* title)
 {
@@ -142,57 +137,58 @@ template <class F> void TFrm_JYJCBGCX::guarded(F&& step)
     }
 }
 
-TFrm_JYJCBGCX::TFrm_JYJCBGCX(QWidget* parent) : TfrmOperateModel(parent)
+TFrm_JYJCBGCX::TFrm_JYJCBGCX(DbSession& db, QWidget* parent)
+    : TfrmOperateModel(parent), QueryCfzl(&db), QueryCfmx(&db), m_db(db)
 {
     setObjectName(QStringLiteral("Frm_JYJCBGCX"));
     setWindowTitle(QStringLiteral("检验检查报告查询"));
     auto* col = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     const QDate today = ServerNow().date();
-    dtmpckr_KSRQ = rqDate(this, "dtmpckr_KSRQ", today.addDays(-7));
-    dtmpckr_JSRQ = rqDate(this, "dtmpckr_JSRQ", today);
-    TCMB_XMFL = new QComboBox(this);
-    TCMB_XMFL->setObjectName(QStringLiteral("TCMB_XMFL"));
-    Edtxm = new QLineEdit(this);
-    Edtxm->setObjectName(QStringLiteral("Edtxm"));
-    edtNL = new QLineEdit(this);
-    edtNL->setObjectName(QStringLiteral("edtNL"));
-    Edtxb = new QLineEdit(this);
-    Edtxb->setObjectName(QStringLiteral("Edtxb"));
-    for (QLineEdit* e : {Edtxm, edtNL, Edtxb})
+    ui.dtmpckr_KSRQ = rqDate(this, "dtmpckr_KSRQ", today.addDays(-7));
+    ui.dtmpckr_JSRQ = rqDate(this, "dtmpckr_JSRQ", today);
+    ui.TCMB_XMFL = new QComboBox(this);
+    ui.TCMB_XMFL->setObjectName(QStringLiteral("TCMB_XMFL"));
+    ui.Edtxm = new QLineEdit(this);
+    ui.Edtxm->setObjectName(QStringLiteral("Edtxm"));
+    ui.edtNL = new QLineEdit(this);
+    ui.edtNL->setObjectName(QStringLiteral("edtNL"));
+    ui.Edtxb = new QLineEdit(this);
+    ui.Edtxb->setObjectName(QStringLiteral("Edtxb"));
+    for (QLineEdit* e : {ui.Edtxm, ui.edtNL, ui.Edtxb})
         e->setReadOnly(true);
-    btn1 = rqButton(this, "btn1", "读卡");
-    btnFetchData = rqButton(this, "btnFetchData", "就诊查询");
+    ui.btn1 = rqButton(this, "btn1", "读卡");
+    ui.btnFetchData = rqButton(this, "btnFetchData", "就诊查询");
     top->addWidget(new QLabel(QStringLiteral("姓名"), this));
-    top->addWidget(Edtxm);
+    top->addWidget(ui.Edtxm);
     top->addWidget(new QLabel(QStringLiteral("性别"), this));
-    top->addWidget(Edtxb);
+    top->addWidget(ui.Edtxb);
     top->addWidget(new QLabel(QStringLiteral("年龄"), this));
-    top->addWidget(edtNL);
-    top->addWidget(btn1);
+    top->addWidget(ui.edtNL);
+    top->addWidget(ui.btn1);
     col->addLayout(top);
     auto* range = new QHBoxLayout;
     range->addWidget(new QLabel(QStringLiteral("开单日期"), this));
-    range->addWidget(dtmpckr_KSRQ);
+    range->addWidget(ui.dtmpckr_KSRQ);
     range->addWidget(new QLabel(QStringLiteral("至"), this));
-    range->addWidget(dtmpckr_JSRQ);
+    range->addWidget(ui.dtmpckr_JSRQ);
     range->addWidget(new QLabel(QStringLiteral("项目分类"), this));
-    range->addWidget(TCMB_XMFL, 1);
-    range->addWidget(btnFetchData);
+    range->addWidget(ui.TCMB_XMFL, 1);
+    range->addWidget(ui.btnFetchData);
     col->addLayout(range);
 
-    DBGridEhCfzl = rqGrid(this, "DBGridEhCfzl");
-    col->addWidget(DBGridEhCfzl, 3);
-    DBGridEhCfmx = rqGrid(this, "DBGridEhCfmx");
-    col->addWidget(DBGridEhCfmx, 1);
+    ui.DBGridEhCfzl = rqGrid(this, "DBGridEhCfzl");
+    col->addWidget(ui.DBGridEhCfzl, 3);
+    ui.DBGridEhCfmx = rqGrid(this, "DBGridEhCfmx");
+    col->addWidget(ui.DBGridEhCfmx, 1);
     auto* buttons = new QHBoxLayout;
-    btnTwbg = rqButton(this, "btnTwbg", "图文报告");
-    btnTxll = rqButton(this, "btnTxll", "图像浏览");
-    btnWzbg = rqButton(this, "btnWzbg", "文字报告");
-    btnJybg = rqButton(this, "btnJybg", "检验报告");
-    btnExit = rqButton(this, "btnExit", "退    出");
+    ui.btnTwbg = rqButton(this, "btnTwbg", "图文报告");
+    ui.btnTxll = rqButton(this, "btnTxll", "图像浏览");
+    ui.btnWzbg = rqButton(this, "btnWzbg", "文字报告");
+    ui.btnJybg = rqButton(this, "btnJybg", "检验报告");
+    ui.btnExit = rqButton(this, "btnExit", "退    出");
     buttons->addStretch(1);
-    for (QPushButton* b : {btnTwbg, btnTxll, btnWzbg, btnJybg, btnExit})
+    for (QPushButton* b : {ui.btnTwbg, ui.btnTxll, ui.btnWzbg, ui.btnJybg, ui.btnExit})
         buttons->addWidget(b);
     col->addLayout(buttons);
 
@@ -207,27 +203,27 @@ TFrm_JYJCBGCX::TFrm_JYJCBGCX(QWidget* parent) : TfrmOperateModel(parent)
                         rqColumn("KDKSMC", "开单科室"), rqColumn("ZXKSMC", "执行科室"), rqColumn("CFZT00", "状态"),
                         rqColumn("CXCFH0", "冲销单号"), rqColumn("KDRQ00", "开单日期"), rqColumn("DJH000", "收费单号"),
                         rqColumn("RLRY00", "录入人"), rqColumn("BZ0000", "备注")});
-    DBGridEhCfzl->setModel(m_list);
+    ui.DBGridEhCfzl->setModel(m_list);
     m_lines = new THistoryColumnsModel(this);
     m_lines->setSourceModel(QueryCfmx.model());
     m_lines->setColumns({rqColumn("YPMCGG", "项目名称"), rqColumn("YPZSL0", "数量"), rqColumn("BZ0000", "备注")});
-    DBGridEhCfmx->setModel(m_lines);
+    ui.DBGridEhCfmx->setModel(m_lines);
 
-    connect(DBGridEhCfzl->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(ui.DBGridEhCfzl->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now, const QModelIndex&) {
                 if (m_hold == 0 && now.isValid())
                     guarded([this] { RowChanged(); });
             });
-    connect(btnFetchData, &QPushButton::clicked, this, [this] { guarded([this] { FetchData(); }); });
-    connect(btn1, &QPushButton::clicked, this, [this] { guarded([this] { btn1Click(); }); });
+    connect(ui.btnFetchData, &QPushButton::clicked, this, [this] { guarded([this] { FetchData(); }); });
+    connect(ui.btn1, &QPushButton::clicked, this, [this] { guarded([this] { btn1Click(); }); });
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(esc, &QShortcut::activated, this, [this] { guarded([this] { btn1Click(); }); });
-    connect(btnTwbg, &QPushButton::clicked, this, [this] { guarded([this] { TwbgClick(); }); });
-    connect(btnTxll, &QPushButton::clicked, this, [this] { guarded([this] { TxllClick(); }); });
-    connect(btnWzbg, &QPushButton::clicked, this, [this] { guarded([this] { WzbgClick(); }); });
-    connect(btnJybg, &QPushButton::clicked, this, [this] { guarded([this] { JybgClick(); }); });
-    connect(btnExit, &QPushButton::clicked, this, [this] { close(); });
-    for (QPushButton* b : {btnTwbg, btnTxll, btnWzbg, btnJybg})
+    connect(ui.btnTwbg, &QPushButton::clicked, this, [this] { guarded([this] { TwbgClick(); }); });
+    connect(ui.btnTxll, &QPushButton::clicked, this, [this] { guarded([this] { TxllClick(); }); });
+    connect(ui.btnWzbg, &QPushButton::clicked, this, [this] { guarded([this] { WzbgClick(); }); });
+    connect(ui.btnJybg, &QPushButton::clicked, this, [this] { guarded([this] { JybgClick(); }); });
+    connect(ui.btnExit, &QPushButton::clicked, this, [this] { close(); });
+    for (QPushButton* b : {ui.btnTwbg, ui.btnTxll, ui.btnWzbg, ui.btnJybg})
         b->setEnabled(false);
 }
 
@@ -238,17 +234,17 @@ void TFrm_JYJCBGCX::showEvent(QShowEvent* e)
         return;
     m_shown = true;
     guarded([this] {
-        ClassNodes = ItemClassNodes(rqSession());
-        TCMB_XMFL->clear();
+        ClassNodes = ItemClassNodes(m_db);
+        ui.TCMB_XMFL->clear();
         for (const TZLXMInfo& n : ClassNodes) {
             if (n.YJBH00.isEmpty())
-                TCMB_XMFL->addItem(QStringLiteral("全部"));
+                ui.TCMB_XMFL->addItem(QStringLiteral("全部"));
             else if (n.EJBH00.isEmpty())
-                TCMB_XMFL->addItem(n.YJBHMC);
+                ui.TCMB_XMFL->addItem(n.YJBHMC);
             else
-                TCMB_XMFL->addItem(QStringLiteral("    ") + n.EJBHMC);
+                ui.TCMB_XMFL->addItem(QStringLiteral("    ") + n.EJBHMC);
         }
-        TCMB_XMFL->setCurrentIndex(ClassNodes.isEmpty() ? -1 : 0);
+        ui.TCMB_XMFL->setCurrentIndex(ClassNodes.isEmpty() ? -1 : 0);
     });
 }
 
@@ -261,21 +257,21 @@ void TFrm_JYJCBGCX::SetEncounterPatient(std::function<DbId()> patient)
 
 void TFrm_JYJCBGCX::LoadPatient(const QString& patientId)
 {
-    Edtxm->clear();
-    edtNL->clear();
-    Edtxb->clear();
+    ui.Edtxm->clear();
+    ui.edtNL->clear();
+    ui.Edtxb->clear();
     QueryCfzl.Close();
     QueryCfmx.Close();
     PatientId = patientId.trimmed();
     if (PatientId.toLongLong() <= 0)
         return;
     QString name, age, sex;
-    if (!ReadResultPatient(rqSession(), PatientId, name, age, sex)) {
+    if (!ReadResultPatient(m_db, PatientId, name, age, sex)) {
         ShowWarning(QStringLiteral("无此病人信息！"));
     } else {
-        Edtxm->setText(name);
-        edtNL->setText(age);
-        Edtxb->setText(sex);
+        ui.Edtxm->setText(name);
+        ui.edtNL->setText(age);
+        ui.Edtxb->setText(sex);
     }
     FetchData();
 }
@@ -289,18 +285,18 @@ void TFrm_JYJCBGCX::FetchData()
         // listed without a class condition.
         ClassNodes.clear();
     }
-    const int at = TCMB_XMFL->currentIndex();
+    const int at = ui.TCMB_XMFL->currentIndex();
     const TZLXMInfo node = at >= 0 && at < ClassNodes.size() ? ClassNodes.at(at) : TZLXMInfo{};
-    const THistoryStatement st = PatientRequestsStatement(PatientId, dtmpckr_KSRQ->date(), dtmpckr_JSRQ->date(), node);
+    const THistoryStatement st = PatientRequestsStatement(PatientId, ui.dtmpckr_KSRQ->date(), ui.dtmpckr_JSRQ->date(), node);
     ++m_hold;
     try {
         QueryCfzl.Close();
         QueryCfzl.SQL = st.sql;
         QueryCfzl.Params = st.values;
-        QueryCfzl.Open();
-        LayGridColumns(DBGridEhCfzl, m_list);
+        QueryCfzl.Open(ReportSession());
+        LayGridColumns(ui.DBGridEhCfzl, m_list);
         if (!QueryCfzl.IsEmpty())
-            SetGridCurrentRow(DBGridEhCfzl, 0);
+            SetGridCurrentRow(ui.DBGridEhCfzl, 0);
     } catch (...) {
         --m_hold;
         throw;
@@ -311,27 +307,27 @@ void TFrm_JYJCBGCX::FetchData()
 
 QString TFrm_JYJCBGCX::rowValue(const char* field) const
 {
-    const int row = GridCurrentRow(DBGridEhCfzl);
+    const int row = GridCurrentRow(ui.DBGridEhCfzl);
     if (!QueryCfzl.Active() || row < 0)
         return {};
-    return rqText(GridRowValue(DBGridEhCfzl, row, QLatin1String(field)));
+    return rqText(GridRowValue(ui.DBGridEhCfzl, row, QLatin1String(field)));
 }
 
 void TFrm_JYJCBGCX::RowChanged()
 {
     const QString state = rowValue("ZT0000");
     const bool reached = state == QStringLiteral("2") || state == QStringLiteral("3") || state == QStringLiteral("4");
-    btnTwbg->setEnabled(reached);
-    btnTxll->setEnabled(reached);
-    btnWzbg->setEnabled(reached);
-    btnJybg->setEnabled(rowValue("CFLB00") == QStringLiteral("4"));
+    ui.btnTwbg->setEnabled(reached);
+    ui.btnTxll->setEnabled(reached);
+    ui.btnWzbg->setEnabled(reached);
+    ui.btnJybg->setEnabled(rowValue("CFLB00") == QStringLiteral("4"));
     QueryCfmx.Close();
-    if (GridCurrentRow(DBGridEhCfzl) < 0)
+    if (GridCurrentRow(ui.DBGridEhCfzl) < 0)
         return;
     QueryCfmx.SQL = QStringLiteral("select * from VW_YS_BSZLMX where cflsh0=?");
     QueryCfmx.Params = {rowValue("CFLSH0")};
-    QueryCfmx.Open();
-    LayGridColumns(DBGridEhCfmx, m_lines);
+    QueryCfmx.Open(ReportSession());
+    LayGridColumns(ui.DBGridEhCfmx, m_lines);
 }
 
 void TFrm_JYJCBGCX::btn1Click()
@@ -351,7 +347,7 @@ void TFrm_JYJCBGCX::TwbgClick()
     TResultRequest r;
     r.visitId = rowValue("GHID00");
     r.requestNo = rowValue("CFLSH0");
-    OpenImageTextReport(rqSession(), r);
+    OpenImageTextReport(m_db, r);
 }
 
 void TFrm_JYJCBGCX::TxllClick()
@@ -359,13 +355,13 @@ void TFrm_JYJCBGCX::TxllClick()
     TResultRequest r;
     r.visitId = rowValue("GHID00");
     r.requestNo = rowValue("CFLSH0");
-    OpenImageBrowse(rqSession(), r);
+    OpenImageBrowse(m_db, r);
 }
 
 void TFrm_JYJCBGCX::WzbgClick()
 {
     TQueryResultWindows windows(this);
-    OpenTextReport(rqSession(), windows, rowValue("CFLSH0"));
+    OpenTextReport(m_db, windows, rowValue("CFLSH0"));
 }
 
 void TFrm_JYJCBGCX::JybgClick()
@@ -373,7 +369,7 @@ void TFrm_JYJCBGCX::JybgClick()
     TResultRequest r;
     r.visitId = rowValue("GHID00");
     r.requestNo = rowValue("CFLSH0");
-    OpenLabRowReport(rqSession(), r, rowValue("ICKH00"));
+    OpenLabRowReport(m_db, r, rowValue("ICKH00"));
 }
 
 // ---- 影像与检验结果查看 -----------------------------------------------------------------
@@ -389,7 +385,8 @@ template <class F> void TfrmYS_JYPACSCX::guarded(F&& step)
     }
 }
 
-TfrmYS_JYPACSCX::TfrmYS_JYPACSCX(QWidget* parent) : QDialog(parent)
+TfrmYS_JYPACSCX::TfrmYS_JYPACSCX(DbSession& db, QWidget* parent)
+    : QDialog(parent), QueryYJ(&db), m_db(db)
 {
     setObjectName(QStringLiteral("frmYS_JYPACSCX"));
     setWindowTitle(QStringLiteral("影像与检验结果查看"));
@@ -397,52 +394,52 @@ TfrmYS_JYPACSCX::TfrmYS_JYPACSCX(QWidget* parent) : QDialog(parent)
     resize(900, 600);
     auto* col = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    cbbLX = new QComboBox(this);
-    cbbLX->setObjectName(QStringLiteral("cbbLX"));
-    cbbLX->addItems({QStringLiteral("检验"), QStringLiteral("影像")});
-    rbMZ = new QRadioButton(QStringLiteral("门诊号"), this);
-    rbMZ->setObjectName(QStringLiteral("rbMZ"));
-    rbZY = new QRadioButton(QStringLiteral("住院号"), this);
-    rbZY->setObjectName(QStringLiteral("rbZY"));
-    rbMZ->setChecked(true);
-    EdtHm = new QLineEdit(this);
-    EdtHm->setObjectName(QStringLiteral("EdtHm"));
+    ui.cbbLX = new QComboBox(this);
+    ui.cbbLX->setObjectName(QStringLiteral("cbbLX"));
+    ui.cbbLX->addItems({QStringLiteral("检验"), QStringLiteral("影像")});
+    ui.rbMZ = new QRadioButton(QStringLiteral("门诊号"), this);
+    ui.rbMZ->setObjectName(QStringLiteral("rbMZ"));
+    ui.rbZY = new QRadioButton(QStringLiteral("住院号"), this);
+    ui.rbZY->setObjectName(QStringLiteral("rbZY"));
+    ui.rbMZ->setChecked(true);
+    ui.EdtHm = new QLineEdit(this);
+    ui.EdtHm->setObjectName(QStringLiteral("EdtHm"));
     const QDate today = ServerNow().date();
-    dtpKsrq = rqDate(this, "dtpKsrq", today.addDays(-30));
-    dtpJsrq = rqDate(this, "dtpJsrq", today);
-    btnQuery = rqButton(this, "btnQuery", "查询");
-    btnReadCard = rqButton(this, "btnReadCard", "读卡");
-    btnReadCard->setToolTip(QStringLiteral("Alt+I"));
-    btnReadCard->setShortcut(QKeySequence(QStringLiteral("Alt+I")));
-    btnExit = rqButton(this, "btnExit", "退出");
+    ui.dtpKsrq = rqDate(this, "dtpKsrq", today.addDays(-30));
+    ui.dtpJsrq = rqDate(this, "dtpJsrq", today);
+    ui.btnQuery = rqButton(this, "btnQuery", "查询");
+    ui.btnReadCard = rqButton(this, "btnReadCard", "读卡");
+    ui.btnReadCard->setToolTip(QStringLiteral("Alt+I"));
+    ui.btnReadCard->setShortcut(QKeySequence(QStringLiteral("Alt+I")));
+    ui.btnExit = rqButton(this, "btnExit", "退出");
     top->addWidget(new QLabel(QStringLiteral("类型"), this));
-    top->addWidget(cbbLX);
-    top->addWidget(rbMZ);
-    top->addWidget(rbZY);
-    top->addWidget(EdtHm, 1);
-    top->addWidget(dtpKsrq);
+    top->addWidget(ui.cbbLX);
+    top->addWidget(ui.rbMZ);
+    top->addWidget(ui.rbZY);
+    top->addWidget(ui.EdtHm, 1);
+    top->addWidget(ui.dtpKsrq);
     top->addWidget(new QLabel(QStringLiteral("至"), this));
-    top->addWidget(dtpJsrq);
-    top->addWidget(btnQuery);
-    top->addWidget(btnReadCard);
-    top->addWidget(btnExit);
+    top->addWidget(ui.dtpJsrq);
+    top->addWidget(ui.btnQuery);
+    top->addWidget(ui.btnReadCard);
+    top->addWidget(ui.btnExit);
     col->addLayout(top);
-    DBGridEh1 = rqGrid(this, "DBGridEh1");
-    col->addWidget(DBGridEh1, 1);
+    ui.DBGridEh1 = rqGrid(this, "DBGridEh1");
+    col->addWidget(ui.DBGridEh1, 1);
 
     m_list = new THistoryColumnsModel(this);
     m_list->setSourceModel(QueryYJ.view());
     m_list->setColumns({rqColumn("BRXM00", "病人姓名"), rqColumn("XB0000", "性别"), rqColumn("ZYHGHH", "住院号/挂号号"),
                         rqColumn("KDRQ00", "开单日期"), rqColumn("KDSJ00", "开单时间"), rqColumn("ZLXMJC", "项目名称"),
                         rqColumn("XMZTMC", "项目状态")});
-    DBGridEh1->setModel(m_list);
+    ui.DBGridEh1->setModel(m_list);
 
-    PMenuYj = new QMenu(this);
-    PMenuYj->setObjectName(QStringLiteral("PMenuYj"));
-    MyTwbg = rqAction(PMenuYj, "MyTwbg", "图文报告");
-    MyTxll = rqAction(PMenuYj, "MyTxll", "图象浏览");
-    MYwzbg = rqAction(PMenuYj, "MYwzbg", "文字报告");
-    MyLis = rqAction(PMenuYj, "MyLis", "LIS检验报告");
+    ui.PMenuYj = new QMenu(this);
+    ui.PMenuYj->setObjectName(QStringLiteral("PMenuYj"));
+    ui.MyTwbg = rqAction(ui.PMenuYj, "MyTwbg", "图文报告");
+    ui.MyTxll = rqAction(ui.PMenuYj, "MyTxll", "图象浏览");
+    ui.MYwzbg = rqAction(ui.PMenuYj, "MYwzbg", "文字报告");
+    ui.MyLis = rqAction(ui.PMenuYj, "MyLis", "LIS检验报告");
     const auto request = [this] {
         TResultRequest r;
         r.visitId = rowValue("ZYGHID");
@@ -450,49 +447,49 @@ TfrmYS_JYPACSCX::TfrmYS_JYPACSCX(QWidget* parent) : QDialog(parent)
         r.requestNo = rowValue("YJDJH0");
         return r;
     };
-    connect(MyTwbg, &QAction::triggered, this, [this, request] { guarded([&] { OpenImageTextReport(rqSession(), request()); }); });
-    connect(MyTxll, &QAction::triggered, this, [this, request] { guarded([&] { OpenImageBrowse(rqSession(), request()); }); });
-    connect(MyLis, &QAction::triggered, this, [this, request] { guarded([&] { OpenLabReport(rqSession(), request()); }); });
-    connect(MYwzbg, &QAction::triggered, this, [this] {
+    connect(ui.MyTwbg, &QAction::triggered, this, [this, request] { guarded([&] { OpenImageTextReport(m_db, request()); }); });
+    connect(ui.MyTxll, &QAction::triggered, this, [this, request] { guarded([&] { OpenImageBrowse(m_db, request()); }); });
+    connect(ui.MyLis, &QAction::triggered, this, [this, request] { guarded([&] { OpenLabReport(m_db, request()); }); });
+    connect(ui.MYwzbg, &QAction::triggered, this, [this] {
         guarded([this] {
             TQueryResultWindows windows(this);
-            OpenTextReport(rqSession(), windows, rowValue("YJDJH0"));
+            OpenTextReport(m_db, windows, rowValue("YJDJH0"));
         });
     });
-    DBGridEh1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridEh1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    ui.DBGridEh1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui.DBGridEh1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         PMenuYjPopup();
-        PMenuYj->popup(DBGridEh1->viewport()->mapToGlobal(at));
+        ui.PMenuYj->popup(ui.DBGridEh1->viewport()->mapToGlobal(at));
     });
 
     // Any change of what is asked closes the list.
     const auto closeList = [this] { QueryYJ.Close(); };
-    connect(cbbLX, &QComboBox::currentIndexChanged, this, closeList);
-    connect(EdtHm, &QLineEdit::textChanged, this, closeList);
-    connect(dtpKsrq, &QDateEdit::dateChanged, this, closeList);
-    connect(dtpJsrq, &QDateEdit::dateChanged, this, closeList);
-    connect(btnQuery, &QPushButton::clicked, this, [this] { guarded([this] { Query(QString()); }); });
-    connect(btnReadCard, &QPushButton::clicked, this, [this] { guarded([this] { btnReadCardClick(); }); });
-    connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui.cbbLX, &QComboBox::currentIndexChanged, this, closeList);
+    connect(ui.EdtHm, &QLineEdit::textChanged, this, closeList);
+    connect(ui.dtpKsrq, &QDateEdit::dateChanged, this, closeList);
+    connect(ui.dtpJsrq, &QDateEdit::dateChanged, this, closeList);
+    connect(ui.btnQuery, &QPushButton::clicked, this, [this] { guarded([this] { Query(QString()); }); });
+    connect(ui.btnReadCard, &QPushButton::clicked, this, [this] { guarded([this] { btnReadCardClick(); }); });
+    connect(ui.btnExit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmYS_JYPACSCX::Query(const QString& patientId)
 {
     TResultSearch s;
-    s.lab = cbbLX->currentIndex() == 0;
-    s.outpatient = rbMZ->isChecked();
-    s.number = EdtHm->text();
+    s.lab = ui.cbbLX->currentIndex() == 0;
+    s.outpatient = ui.rbMZ->isChecked();
+    s.number = ui.EdtHm->text();
     s.patientId = patientId;
-    s.from = dtpKsrq->date();
-    s.to = dtpJsrq->date();
+    s.from = ui.dtpKsrq->date();
+    s.to = ui.dtpJsrq->date();
     const THistoryStatement st = ResultSearchStatement(s);
     QueryYJ.Close();
     QueryYJ.SQL = st.sql;
     QueryYJ.Params = st.values;
-    QueryYJ.Open();
-    LayGridColumns(DBGridEh1, m_list);
+    QueryYJ.Open(ReportSession());
+    LayGridColumns(ui.DBGridEh1, m_list);
     if (!QueryYJ.IsEmpty())
-        SetGridCurrentRow(DBGridEh1, 0);
+        SetGridCurrentRow(ui.DBGridEh1, 0);
 }
 
 void TfrmYS_JYPACSCX::btnReadCardClick()
@@ -504,30 +501,30 @@ void TfrmYS_JYPACSCX::btnReadCardClick()
         ShowWarning(QStringLiteral("无效卡"));
         return;
     }
-    EdtHm->clear();
+    ui.EdtHm->clear();
     Query(patient);
 }
 
 QString TfrmYS_JYPACSCX::rowValue(const char* field) const
 {
-    const int row = GridCurrentRow(DBGridEh1);
+    const int row = GridCurrentRow(ui.DBGridEh1);
     if (!QueryYJ.Active() || row < 0)
         return {};
-    return rqText(GridRowValue(DBGridEh1, row, QLatin1String(field)));
+    return rqText(GridRowValue(ui.DBGridEh1, row, QLatin1String(field)));
 }
 
 void TfrmYS_JYPACSCX::PMenuYjPopup()
 {
-    for (QAction* a : PMenuYj->actions())
+    for (QAction* a : ui.PMenuYj->actions())
         a->setVisible(false);
-    if (!DBGridEh1->hasFocus() || !QueryYJ.Active() || QueryYJ.IsEmpty() || GridCurrentRow(DBGridEh1) < 0)
+    if (!ui.DBGridEh1->hasFocus() || !QueryYJ.Active() || QueryYJ.IsEmpty() || GridCurrentRow(ui.DBGridEh1) < 0)
         return;
     const QString kind = rowValue("LBBH00");
     const bool exam = kind == QStringLiteral("3");
-    MyTwbg->setVisible(exam);
-    MyTxll->setVisible(exam);
-    MYwzbg->setVisible(exam);
-    MyLis->setVisible(kind == QStringLiteral("4"));
+    ui.MyTwbg->setVisible(exam);
+    ui.MyTxll->setVisible(exam);
+    ui.MYwzbg->setVisible(exam);
+    ui.MyLis->setVisible(kind == QStringLiteral("4"));
 }
 
 // ---- 检查结果报告查看 -------------------------------------------------------------------
@@ -543,48 +540,49 @@ template <class F> void TFrmYS_JCJGCK::guarded(F&& step)
     }
 }
 
-TFrmYS_JCJGCK::TFrmYS_JCJGCK(QWidget* parent) : TfrmOperateModel(parent)
+TFrmYS_JCJGCK::TFrmYS_JCJGCK(DbSession& db, QWidget* parent)
+    : TfrmOperateModel(parent), QueryYBG(&db), m_db(db)
 {
     setObjectName(QStringLiteral("FrmYS_JCJGCK"));
     setWindowTitle(QStringLiteral("检查结果报告查看"));
     CardMode = WsParams.YK_YYGXH.trimmed() == QStringLiteral("13");
     auto* col = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    Label7 = new QLabel(CardMode ? QStringLiteral("卡 号:") : QStringLiteral("挂号号:"), this);
-    Label7->setObjectName(QStringLiteral("Label7"));
-    UMEdtZYHGHH = new QLineEdit(this);
-    UMEdtZYHGHH->setObjectName(QStringLiteral("UMEdtZYHGHH"));
-    Btnsearch = rqButton(this, "Btnsearch", CardMode ? "检验报告" : "查询(&S)");
-    ToolButton1 = rqButton(this, "ToolButton1", "检查报告");
-    ToolButton1->setVisible(CardMode);
-    BtnExit = rqButton(this, "BtnExit", "退出(&X)");
-    EdtXm = new QLineEdit(this);
-    EdtXm->setObjectName(QStringLiteral("EdtXm"));
-    EdtXb = new QLineEdit(this);
-    EdtXb->setObjectName(QStringLiteral("EdtXb"));
-    EdtNl = new QLineEdit(this);
-    EdtNl->setObjectName(QStringLiteral("EdtNl"));
-    top->addWidget(Label7);
-    top->addWidget(UMEdtZYHGHH);
-    top->addWidget(Btnsearch);
-    top->addWidget(ToolButton1);
-    for (QLineEdit* e : {EdtXm, EdtXb, EdtNl}) {
+    ui.Label7 = new QLabel(CardMode ? QStringLiteral("卡 号:") : QStringLiteral("挂号号:"), this);
+    ui.Label7->setObjectName(QStringLiteral("Label7"));
+    ui.UMEdtZYHGHH = new QLineEdit(this);
+    ui.UMEdtZYHGHH->setObjectName(QStringLiteral("UMEdtZYHGHH"));
+    ui.Btnsearch = rqButton(this, "Btnsearch", CardMode ? "检验报告" : "查询(&S)");
+    ui.ToolButton1 = rqButton(this, "ToolButton1", "检查报告");
+    ui.ToolButton1->setVisible(CardMode);
+    ui.BtnExit = rqButton(this, "BtnExit", "退出(&X)");
+    ui.EdtXm = new QLineEdit(this);
+    ui.EdtXm->setObjectName(QStringLiteral("EdtXm"));
+    ui.EdtXb = new QLineEdit(this);
+    ui.EdtXb->setObjectName(QStringLiteral("EdtXb"));
+    ui.EdtNl = new QLineEdit(this);
+    ui.EdtNl->setObjectName(QStringLiteral("EdtNl"));
+    top->addWidget(ui.Label7);
+    top->addWidget(ui.UMEdtZYHGHH);
+    top->addWidget(ui.Btnsearch);
+    top->addWidget(ui.ToolButton1);
+    for (QLineEdit* e : {ui.EdtXm, ui.EdtXb, ui.EdtNl}) {
         e->setReadOnly(true);
         top->addWidget(e);
     }
     top->addStretch(1);
-    top->addWidget(BtnExit);
+    top->addWidget(ui.BtnExit);
     col->addLayout(top);
     auto* body = new QHBoxLayout;
-    DBGridEh1 = rqGrid(this, "DBGridEh1");
-    body->addWidget(DBGridEh1, 3);
-    DBREdtJGBG = new QTextEdit(this);
-    DBREdtJGBG->setObjectName(QStringLiteral("DBREdtJGBG"));
-    DBREdtJGBG->setReadOnly(true);
-    QPalette pal = DBREdtJGBG->palette();
+    ui.DBGridEh1 = rqGrid(this, "DBGridEh1");
+    body->addWidget(ui.DBGridEh1, 3);
+    ui.DBREdtJGBG = new QTextEdit(this);
+    ui.DBREdtJGBG->setObjectName(QStringLiteral("DBREdtJGBG"));
+    ui.DBREdtJGBG->setReadOnly(true);
+    QPalette pal = ui.DBREdtJGBG->palette();
     pal.setColor(QPalette::Base, DelphiColour(WsParams.YS_READONLYCOLOR));
-    DBREdtJGBG->setPalette(pal);
-    body->addWidget(DBREdtJGBG, 2);
+    ui.DBREdtJGBG->setPalette(pal);
+    body->addWidget(ui.DBREdtJGBG, 2);
     col->addLayout(body, 1);
 
     m_list = new THistoryColumnsModel(this);
@@ -597,37 +595,37 @@ TFrmYS_JCJGCK::TFrmYS_JCJGCK(QWidget* parent) : TfrmOperateModel(parent)
         return v == QStringLiteral("0") ? QStringLiteral("门") : v == QStringLiteral("1") ? QStringLiteral("住") : v;
     };
     m_list->setColumns(cols);
-    DBGridEh1->setModel(m_list);
+    ui.DBGridEh1->setModel(m_list);
 
-    connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(ui.DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now, const QModelIndex&) {
                 if (m_hold == 0 && now.isValid())
                     guarded([this] { RowChanged(); });
             });
-    connect(UMEdtZYHGHH, &QLineEdit::returnPressed, this, [this] { guarded([this] { EnterNumber(); }); });
-    connect(Btnsearch, &QPushButton::clicked, this, [this] { guarded([this] { BtnsearchClick(); }); });
-    connect(ToolButton1, &QPushButton::clicked, this, [this] { guarded([this] { ToolButton1Click(); }); });
-    connect(BtnExit, &QPushButton::clicked, this, [this] { close(); });
+    connect(ui.UMEdtZYHGHH, &QLineEdit::returnPressed, this, [this] { guarded([this] { EnterNumber(); }); });
+    connect(ui.Btnsearch, &QPushButton::clicked, this, [this] { guarded([this] { BtnsearchClick(); }); });
+    connect(ui.ToolButton1, &QPushButton::clicked, this, [this] { guarded([this] { ToolButton1Click(); }); });
+    connect(ui.BtnExit, &QPushButton::clicked, this, [this] { close(); });
 }
 
 void TFrmYS_JCJGCK::EnterNumber()
 {
-    for (QLineEdit* e : {EdtXm, EdtXb, EdtNl})
+    for (QLineEdit* e : {ui.EdtXm, ui.EdtXb, ui.EdtNl})
         e->clear();
-    DBREdtJGBG->clear();
+    ui.DBREdtJGBG->clear();
     QueryYBG.Close();
-    const QString number = UMEdtZYHGHH->text().trimmed();
+    const QString number = ui.UMEdtZYHGHH->text().trimmed();
     if (number.isEmpty())
         return;
-    DbSession& db = rqSession();
+    DbSession& db = m_db;
     if (CardMode) {
         DbResult q = db.exec(QStringLiteral("select BRXM00,BRXB00,SF_YS_BRNL00(BRCSRQ) BRNL00 from BM_BRXXB0 where BRID00 in "
                                             "(select BRID00 from IC_YHXX00 where ICKH00=?)"),
                              {number});
         if (q.next()) {
-            EdtXm->setText(q.text(0).trimmed());
-            EdtXb->setText(q.text(1).trimmed());
-            EdtNl->setText(q.text(2).trimmed());
+            ui.EdtXm->setText(q.text(0).trimmed());
+            ui.EdtXb->setText(q.text(1).trimmed());
+            ui.EdtNl->setText(q.text(2).trimmed());
         }
         return;
     }
@@ -636,17 +634,17 @@ void TFrmYS_JCJGCK::EnterNumber()
                          {PadKey(number, 12)});
     if (!q.next())
         return;
-    EdtXm->setText(q.text(1).trimmed());
-    EdtXb->setText(q.text(2).trimmed());
-    EdtNl->setText(q.text(3).trimmed());
+    ui.EdtXm->setText(q.text(1).trimmed());
+    ui.EdtXb->setText(q.text(2).trimmed());
+    ui.EdtNl->setText(q.text(3).trimmed());
     ++m_hold;
     try {
         QueryYBG.SQL = QStringLiteral("select * from vw_yj_yw0000_YBG b where zyghid=? order by kdrq00,kdsj00,yjdjh0");
         QueryYBG.Params = {q.value(0)};
-        QueryYBG.Open();
-        LayGridColumns(DBGridEh1, m_list);
+        QueryYBG.Open(ReportSession());
+        LayGridColumns(ui.DBGridEh1, m_list);
         if (!QueryYBG.IsEmpty())
-            SetGridCurrentRow(DBGridEh1, 0);
+            SetGridCurrentRow(ui.DBGridEh1, 0);
     } catch (...) {
         --m_hold;
         throw;
@@ -662,7 +660,7 @@ void TFrmYS_JCJGCK::BtnsearchClick()
         return;
     }
     // 检验报告: the laboratory system's page of the card.
-    const QString card = UMEdtZYHGHH->text().trimmed();
+    const QString card = ui.UMEdtZYHGHH->text().trimmed();
     const QString address = WsParams.YS_LISBGWZ.trimmed();
     if (card.isEmpty() || address.isEmpty())
         return;
@@ -671,7 +669,7 @@ void TFrmYS_JCJGCK::BtnsearchClick()
 
 void TFrmYS_JCJGCK::ToolButton1Click()
 {
-    const QString number = UMEdtZYHGHH->text().trimmed();
+    const QString number = ui.UMEdtZYHGHH->text().trimmed();
     // A card number is letters and digits: nothing typed can become another argument of
     // the viewer's command line.
     static const QRegularExpression cardNumber(QStringLiteral("^[A-Za-z0-9]+$"));
@@ -693,16 +691,16 @@ void TFrmYS_JCJGCK::ToolButton1Click()
 
 void TFrmYS_JCJGCK::RowChanged()
 {
-    DBREdtJGBG->clear();
-    const int row = GridCurrentRow(DBGridEh1);
+    ui.DBREdtJGBG->clear();
+    const int row = GridCurrentRow(ui.DBGridEh1);
     if (!QueryYBG.Active() || row < 0)
         return;
     TTextReport report;
-    if (ReadTextReport(rqSession(), rqText(GridRowValue(DBGridEh1, row, QStringLiteral("YJDJH0"))), report)) {
+    if (ReadTextReport(m_db, rqText(GridRowValue(ui.DBGridEh1, row, QStringLiteral("YJDJH0"))), report)) {
         if (LooksLikeRtf(report.report))
-            RtfToDocument(report.report, *DBREdtJGBG->document());
+            RtfToDocument(report.report, *ui.DBREdtJGBG->document());
         else
-            DBREdtJGBG->setPlainText(QString::fromUtf8(report.report));
+            ui.DBREdtJGBG->setPlainText(QString::fromUtf8(report.report));
     }
 }
 
@@ -719,74 +717,75 @@ template <class F> void TFrmYS_BRZYXXCX::guarded(F&& step)
     }
 }
 
-TFrmYS_BRZYXXCX::TFrmYS_BRZYXXCX(QWidget* parent) : TfrmOperateModel(parent)
+TFrmYS_BRZYXXCX::TFrmYS_BRZYXXCX(DbSession& db, QWidget* parent)
+    : TfrmOperateModel(parent), QueryZyjl(&db), QueryJcmx(&db), m_db(db)
 {
     setObjectName(QStringLiteral("FrmYS_BRZYXXCX"));
     setWindowTitle(QStringLiteral("病人住院信息查询"));
     auto* col = new QVBoxLayout(this);
     auto* tools = new QHBoxLayout;
-    BtnDK = rqButton(this, "BtnDK", "读卡");
-    BtnCYXJ = rqButton(this, "BtnCYXJ", "出院小结");
-    BtnExit = rqButton(this, "BtnExit", "退出(&X)");
-    for (QPushButton* b : {BtnDK, BtnCYXJ, BtnExit})
+    ui.BtnDK = rqButton(this, "BtnDK", "读卡");
+    ui.BtnCYXJ = rqButton(this, "BtnCYXJ", "出院小结");
+    ui.BtnExit = rqButton(this, "BtnExit", "退出(&X)");
+    for (QPushButton* b : {ui.BtnDK, ui.BtnCYXJ, ui.BtnExit})
         tools->addWidget(b);
     tools->addStretch(1);
     col->addLayout(tools);
     col->addWidget(new QLabel(QStringLiteral("住院记录"), this));
-    DBGridEhZyjl = rqGrid(this, "DBGridEhZyjl");
-    col->addWidget(DBGridEhZyjl, 2);
+    ui.DBGridEhZyjl = rqGrid(this, "DBGridEhZyjl");
+    col->addWidget(ui.DBGridEhZyjl, 2);
     col->addWidget(new QLabel(QStringLiteral("检查记录"), this));
-    DBGridEhJcmx = rqGrid(this, "DBGridEhJcmx");
-    col->addWidget(DBGridEhJcmx, 3);
+    ui.DBGridEhJcmx = rqGrid(this, "DBGridEhJcmx");
+    col->addWidget(ui.DBGridEhJcmx, 3);
 
     m_stays = new THistoryColumnsModel(this);
     m_stays->setSourceModel(QueryZyjl.model());
     m_stays->setColumns({rqColumn("ZYH000", "住院号"), rqColumn("XM0000", "姓名"), rqColumn("XB0000", "性别"),
                          rqColumn("RYRQ00", "入院日期"), rqColumn("CYRQ00", "出院日期"), rqColumn("YSXM00", "医生姓名"),
                          rqColumn("KSMC00", "科室名称")});
-    DBGridEhZyjl->setModel(m_stays);
+    ui.DBGridEhZyjl->setModel(m_stays);
     m_exams = new THistoryColumnsModel(this);
     m_exams->setSourceModel(QueryJcmx.model());
     // The report state (BGZT00) stays in the rows, not on the screen.
     m_exams->setColumns({rqColumn("KDRQ00", "开单日期"), rqColumn("ZLXMJC", "项目名称"), rqColumn("SL0000", "数量"),
                          rqColumn("KDYSXM", "开单医生"), rqColumn("XMZT00", "状态"), rqColumn("WZBG00", "文字报告"),
                          rqColumn("TXBG00", "图像")});
-    DBGridEhJcmx->setModel(m_exams);
+    ui.DBGridEhJcmx->setModel(m_exams);
 
-    PmnuJYDDY = new QMenu(this);
-    PmnuJYDDY->setObjectName(QStringLiteral("PmnuJYDDY"));
-    MyTwbg = rqAction(PmnuJYDDY, "MyTwbg", "图文报告");
-    MyTxll = rqAction(PmnuJYDDY, "MyTxll", "图象浏览");
-    MyLis = rqAction(PmnuJYDDY, "MyLis", "LIS检验报告");
-    connect(MyTwbg, &QAction::triggered, this, [this] { guarded([this] { ReportClick(0); }); });
-    connect(MyTxll, &QAction::triggered, this, [this] { guarded([this] { ReportClick(1); }); });
-    connect(MyLis, &QAction::triggered, this, [this] { guarded([this] { ReportClick(2); }); });
-    DBGridEhJcmx->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridEhJcmx, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PmnuJYDDY->popup(DBGridEhJcmx->viewport()->mapToGlobal(at)); });
+    ui.PmnuJYDDY = new QMenu(this);
+    ui.PmnuJYDDY->setObjectName(QStringLiteral("PmnuJYDDY"));
+    ui.MyTwbg = rqAction(ui.PmnuJYDDY, "MyTwbg", "图文报告");
+    ui.MyTxll = rqAction(ui.PmnuJYDDY, "MyTxll", "图象浏览");
+    ui.MyLis = rqAction(ui.PmnuJYDDY, "MyLis", "LIS检验报告");
+    connect(ui.MyTwbg, &QAction::triggered, this, [this] { guarded([this] { ReportClick(0); }); });
+    connect(ui.MyTxll, &QAction::triggered, this, [this] { guarded([this] { ReportClick(1); }); });
+    connect(ui.MyLis, &QAction::triggered, this, [this] { guarded([this] { ReportClick(2); }); });
+    ui.DBGridEhJcmx->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui.DBGridEhJcmx, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { ui.PmnuJYDDY->popup(ui.DBGridEhJcmx->viewport()->mapToGlobal(at)); });
 
-    connect(DBGridEhZyjl->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(ui.DBGridEhZyjl->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now, const QModelIndex&) {
                 if (m_hold == 0 && now.isValid())
                     guarded([this] { StayChanged(); });
             });
-    connect(DBGridEhJcmx, &QAbstractItemView::clicked, this,
+    connect(ui.DBGridEhJcmx, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& index) { guarded([this, index] { ExamCellClicked(index); }); });
-    connect(BtnDK, &QPushButton::clicked, this, [this] { guarded([this] { BtnDKClick(); }); });
-    connect(BtnCYXJ, &QPushButton::clicked, this, [this] { guarded([this] { BtnCYXJClick(); }); });
-    connect(BtnExit, &QPushButton::clicked, this, [this] { close(); });
+    connect(ui.BtnDK, &QPushButton::clicked, this, [this] { guarded([this] { BtnDKClick(); }); });
+    connect(ui.BtnCYXJ, &QPushButton::clicked, this, [this] { guarded([this] { BtnCYXJClick(); }); });
+    connect(ui.BtnExit, &QPushButton::clicked, this, [this] { close(); });
 }
 
 QString TFrmYS_BRZYXXCX::stayValue(const char* field) const
 {
-    const int row = GridCurrentRow(DBGridEhZyjl);
-    return QueryZyjl.Active() && row >= 0 ? rqText(GridRowValue(DBGridEhZyjl, row, QLatin1String(field))) : QString();
+    const int row = GridCurrentRow(ui.DBGridEhZyjl);
+    return QueryZyjl.Active() && row >= 0 ? rqText(GridRowValue(ui.DBGridEhZyjl, row, QLatin1String(field))) : QString();
 }
 
 QString TFrmYS_BRZYXXCX::examValue(const char* field) const
 {
-    const int row = GridCurrentRow(DBGridEhJcmx);
-    return QueryJcmx.Active() && row >= 0 ? rqText(GridRowValue(DBGridEhJcmx, row, QLatin1String(field))) : QString();
+    const int row = GridCurrentRow(ui.DBGridEhJcmx);
+    return QueryJcmx.Active() && row >= 0 ? rqText(GridRowValue(ui.DBGridEhJcmx, row, QLatin1String(field))) : QString();
 }
 
 void TFrmYS_BRZYXXCX::BtnDKClick()
@@ -811,9 +810,9 @@ void TFrmYS_BRZYXXCX::LoadPatient(const QString& patientId)
         QueryZyjl.SQL = QStringLiteral("select * from VW_YS_BRZYJL where BRID00=? order by RYRQ00 desc");
         QueryZyjl.Params = {NumberOrNull(PatientId)};
         QueryZyjl.Open();
-        LayGridColumns(DBGridEhZyjl, m_stays);
+        LayGridColumns(ui.DBGridEhZyjl, m_stays);
         if (!QueryZyjl.IsEmpty())
-            SetGridCurrentRow(DBGridEhZyjl, 0);
+            SetGridCurrentRow(ui.DBGridEhZyjl, 0);
     } catch (...) {
         --m_hold;
         throw;
@@ -831,7 +830,7 @@ void TFrmYS_BRZYXXCX::StayChanged()
     QueryJcmx.SQL = QStringLiteral("select * from VW_YS_ZYJCMX where ZYID00=? order by KDRQ00");
     QueryJcmx.Params = {NumberOrNull(stay)};
     QueryJcmx.Open();
-    LayGridColumns(DBGridEhJcmx, m_exams);
+    LayGridColumns(ui.DBGridEhJcmx, m_exams);
 }
 
 void TFrmYS_BRZYXXCX::ExamCellClicked(const QModelIndex& index)
@@ -844,7 +843,7 @@ void TFrmYS_BRZYXXCX::ExamCellClicked(const QModelIndex& index)
                                                                                                : nullptr;
     if (!address)
         return;
-    const QString url = rqText(GridRowValue(DBGridEhJcmx, index.row(), QLatin1String(address)));
+    const QString url = rqText(GridRowValue(ui.DBGridEhJcmx, index.row(), QLatin1String(address)));
     if (url.isEmpty())
         return;
     std::unique_ptr<QWidget> window(CreateRegisteredWindow(QStringLiteral("TFrmYS_OSZJYY"), this));
@@ -864,13 +863,13 @@ void TFrmYS_BRZYXXCX::ReportClick(int kind)
     TResultRequest r;
     r.visitId = stayValue("ZYID00");
     r.visitClass = QStringLiteral("1");
-    r.requestNo = DBGridEhJcmx->hasFocus() ? examValue("YJDJH0") : QString();
+    r.requestNo = ui.DBGridEhJcmx->hasFocus() ? examValue("YJDJH0") : QString();
     if (kind == 0)
-        OpenImageTextReport(rqSession(), r);
+        OpenImageTextReport(m_db, r);
     else if (kind == 1)
-        OpenImageBrowse(rqSession(), r);
+        OpenImageBrowse(m_db, r);
     else
-        OpenLabReport(rqSession(), r);
+        OpenLabReport(m_db, r);
 }
 
 void TFrmYS_BRZYXXCX::BtnCYXJClick()

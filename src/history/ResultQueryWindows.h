@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+class DbSession;
 class QAction;
 class QComboBox;
 class QDateEdit;
@@ -25,26 +26,11 @@ class THistoryColumnsModel;
 class TFrm_JYJCBGCX : public TfrmOperateModel, public IEncounterPatientWindow {
     Q_OBJECT
 public:
-    explicit TFrm_JYJCBGCX(QWidget* parent = nullptr);
+    explicit TFrm_JYJCBGCX(DbSession& db, QWidget* parent = nullptr);
 
     // Opened from the record page: the encounter's patient is loaded at once.
     void SetEncounterPatient(std::function<DbId()> patient) override;
 
-    QDateEdit* dtmpckr_KSRQ = nullptr;
-    QDateEdit* dtmpckr_JSRQ = nullptr;
-    QComboBox* TCMB_XMFL = nullptr;  // the item classes; each entry's index into ClassNodes
-    QLineEdit* Edtxm = nullptr;
-    QLineEdit* edtNL = nullptr;
-    QLineEdit* Edtxb = nullptr;
-    QPushButton* btn1 = nullptr;          // 读卡
-    QPushButton* btnFetchData = nullptr;  // 就诊查询
-    QPushButton* btnTwbg = nullptr;       // 图文报告
-    QPushButton* btnTxll = nullptr;       // 图像浏览
-    QPushButton* btnWzbg = nullptr;       // 文字报告
-    QPushButton* btnJybg = nullptr;       // 检验报告
-    QPushButton* btnExit = nullptr;       // 退    出
-    TDBGridEh* DBGridEhCfzl = nullptr;
-    TDBGridEh* DBGridEhCfmx = nullptr;
     TGridQuery QueryCfzl;
     TGridQuery QueryCfmx;
     QList<TZLXMInfo> ClassNodes;
@@ -64,12 +50,33 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    DbSession& m_db;
     QString rowValue(const char* field) const;
     template <class F> void guarded(F&& step);
     bool m_shown = false;
     int m_hold = 0;
     THistoryColumnsModel* m_list = nullptr;
     THistoryColumnsModel* m_lines = nullptr;
+
+    // The widgets, each under its objectName.
+    struct Ui {
+        QDateEdit* dtmpckr_KSRQ = nullptr;
+        QDateEdit* dtmpckr_JSRQ = nullptr;
+        QComboBox* TCMB_XMFL = nullptr;  // the item classes; each entry's index into ClassNodes
+        QLineEdit* Edtxm = nullptr;
+        QLineEdit* edtNL = nullptr;
+        QLineEdit* Edtxb = nullptr;
+        QPushButton* btn1 = nullptr;          // 读卡
+        QPushButton* btnFetchData = nullptr;  // 就诊查询
+        QPushButton* btnTwbg = nullptr;       // 图文报告
+        QPushButton* btnTxll = nullptr;       // 图像浏览
+        QPushButton* btnWzbg = nullptr;       // 文字报告
+        QPushButton* btnJybg = nullptr;       // 检验报告
+        QPushButton* btnExit = nullptr;       // 退    出
+        TDBGridEh* DBGridEhCfzl = nullptr;
+        TDBGridEh* DBGridEhCfmx = nullptr;
+    };
+    Ui ui;
 };
 
 // "影像与检验结果查看": charged, executed and reported exam or lab requests by number,
@@ -77,33 +84,39 @@ private:
 class TfrmYS_JYPACSCX : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmYS_JYPACSCX(QWidget* parent = nullptr);
+    explicit TfrmYS_JYPACSCX(DbSession& db, QWidget* parent = nullptr);
 
-    QComboBox* cbbLX = nullptr;  // 检验 / 影像
-    QRadioButton* rbMZ = nullptr;
-    QRadioButton* rbZY = nullptr;
-    QLineEdit* EdtHm = nullptr;  // the registration or admission number
-    QDateEdit* dtpKsrq = nullptr;
-    QDateEdit* dtpJsrq = nullptr;
-    QPushButton* btnQuery = nullptr;
-    QPushButton* btnReadCard = nullptr;
-    QPushButton* btnExit = nullptr;
-    TDBGridEh* DBGridEh1 = nullptr;
     TGridQuery QueryYJ;
-    QMenu* PMenuYj = nullptr;
-    QAction* MyTwbg = nullptr;
-    QAction* MyTxll = nullptr;
-    QAction* MYwzbg = nullptr;
-    QAction* MyLis = nullptr;
 
     void Query(const QString& patientId);
     void btnReadCardClick();
     void PMenuYjPopup();
 
 private:
+    DbSession& m_db;
     QString rowValue(const char* field) const;
     template <class F> void guarded(F&& step);
     THistoryColumnsModel* m_list = nullptr;
+
+    // The widgets, each under its objectName.
+    struct Ui {
+        QComboBox* cbbLX = nullptr;  // 检验 / 影像
+        QRadioButton* rbMZ = nullptr;
+        QRadioButton* rbZY = nullptr;
+        QLineEdit* EdtHm = nullptr;  // the registration or admission number
+        QDateEdit* dtpKsrq = nullptr;
+        QDateEdit* dtpJsrq = nullptr;
+        QPushButton* btnQuery = nullptr;
+        QPushButton* btnReadCard = nullptr;
+        QPushButton* btnExit = nullptr;
+        TDBGridEh* DBGridEh1 = nullptr;
+        QMenu* PMenuYj = nullptr;
+        QAction* MyTwbg = nullptr;
+        QAction* MyTxll = nullptr;
+        QAction* MYwzbg = nullptr;
+        QAction* MyLis = nullptr;
+    };
+    Ui ui;
 };
 
 // "检查结果报告查看": the reported requests of one registration with the stored report of
@@ -113,18 +126,8 @@ private:
 class TFrmYS_JCJGCK : public TfrmOperateModel {
     Q_OBJECT
 public:
-    explicit TFrmYS_JCJGCK(QWidget* parent = nullptr);
+    explicit TFrmYS_JCJGCK(DbSession& db, QWidget* parent = nullptr);
 
-    QLabel* Label7 = nullptr;
-    QLineEdit* UMEdtZYHGHH = nullptr;  // the registration number (card mode: the card number)
-    QPushButton* Btnsearch = nullptr;
-    QPushButton* ToolButton1 = nullptr;  // card mode: 检查报告
-    QPushButton* BtnExit = nullptr;
-    QLineEdit* EdtXm = nullptr;
-    QLineEdit* EdtXb = nullptr;
-    QLineEdit* EdtNl = nullptr;
-    TDBGridEh* DBGridEh1 = nullptr;
-    QTextEdit* DBREdtJGBG = nullptr;
     TGridQuery QueryYBG;
     bool CardMode = false;
 
@@ -134,9 +137,25 @@ public:
     void RowChanged();
 
 private:
+    DbSession& m_db;
     template <class F> void guarded(F&& step);
     THistoryColumnsModel* m_list = nullptr;
     int m_hold = 0;
+
+    // The widgets, each under its objectName.
+    struct Ui {
+        QLabel* Label7 = nullptr;
+        QLineEdit* UMEdtZYHGHH = nullptr;  // the registration number (card mode: the card number)
+        QPushButton* Btnsearch = nullptr;
+        QPushButton* ToolButton1 = nullptr;  // card mode: 检查报告
+        QPushButton* BtnExit = nullptr;
+        QLineEdit* EdtXm = nullptr;
+        QLineEdit* EdtXb = nullptr;
+        QLineEdit* EdtNl = nullptr;
+        TDBGridEh* DBGridEh1 = nullptr;
+        QTextEdit* DBREdtJGBG = nullptr;
+    };
+    Ui ui;
 };
 
 // "病人住院信息查询": the inpatient stays of the card's patient, the requests of the chosen
@@ -144,17 +163,8 @@ private:
 class TFrmYS_BRZYXXCX : public TfrmOperateModel {
     Q_OBJECT
 public:
-    explicit TFrmYS_BRZYXXCX(QWidget* parent = nullptr);
+    explicit TFrmYS_BRZYXXCX(DbSession& db, QWidget* parent = nullptr);
 
-    QPushButton* BtnDK = nullptr;      // 读卡
-    QPushButton* BtnCYXJ = nullptr;    // 出院小结
-    QPushButton* BtnExit = nullptr;    // 退出(&X)
-    TDBGridEh* DBGridEhZyjl = nullptr;  // 住院记录
-    TDBGridEh* DBGridEhJcmx = nullptr;  // 检查记录
-    QMenu* PmnuJYDDY = nullptr;
-    QAction* MyTwbg = nullptr;  // 图文报告
-    QAction* MyTxll = nullptr;  // 图象浏览
-    QAction* MyLis = nullptr;   // LIS检验报告
     TGridQuery QueryZyjl;
     TGridQuery QueryJcmx;
     QString PatientId;
@@ -169,10 +179,25 @@ public:
     void BtnCYXJClick();
 
 private:
+    DbSession& m_db;
     QString stayValue(const char* field) const;
     QString examValue(const char* field) const;
     template <class F> void guarded(F&& step);
     int m_hold = 0;
     THistoryColumnsModel* m_stays = nullptr;
     THistoryColumnsModel* m_exams = nullptr;
+
+    // The widgets, each under its objectName.
+    struct Ui {
+        QPushButton* BtnDK = nullptr;      // 读卡
+        QPushButton* BtnCYXJ = nullptr;    // 出院小结
+        QPushButton* BtnExit = nullptr;    // 退出(&X)
+        TDBGridEh* DBGridEhZyjl = nullptr;  // 住院记录
+        TDBGridEh* DBGridEhJcmx = nullptr;  // 检查记录
+        QMenu* PmnuJYDDY = nullptr;
+        QAction* MyTwbg = nullptr;  // 图文报告
+        QAction* MyTxll = nullptr;  // 图象浏览
+        QAction* MyLis = nullptr;   // LIS检验报告
+    };
+    Ui ui;
 };

@@ -1,11 +1,8 @@
 #include "history/THistoryOptometryTab.h"
 
 #include "core/DataModule.h"
-#include "core/DbError.h"
-#include "core/DbResult.h"
-#include "core/DbSession.h"
-#include "core/SqlRoutines.h"
 #include "history/HistoryControls.h"
+#include "history/HistoryRules.h"
 #include "widgets/DataGrids.h"
 #include "widgets/DbResultModel.h"
 
@@ -19,13 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-DbSession& optometrySession()
-{
-    if (!frmDB)
-        throw DbError(QStringLiteral("数据库没有连接"));
-    return frmDB->DBHis;
-}
 
 THistoryColumn optometryColumn(const char* field, const char* title)
 {
@@ -86,102 +76,102 @@ QCheckBox* THistoryOptometryTab::addTick(QWidget* parent, const char* name, cons
     return t;
 }
 
-THistoryOptometryTab::THistoryOptometryTab(QWidget* parent) : QWidget(parent)
+THistoryOptometryTab::THistoryOptometryTab(DbSession& db, QWidget* parent) : QWidget(parent), QueryYGCFCX(&db), m_db(db)
 {
     setObjectName(QStringLiteral("TYGCF"));
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(2, 2, 2, 2);
-    DBGridEh1 = new TDBGridEh(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridEh1->verticalHeader()->setDefaultSectionSize(22);
-    col->addWidget(DBGridEh1, 2);
+    ui.DBGridEh1 = new TDBGridEh(this);
+    ui.DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    ui.DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui.DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui.DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui.DBGridEh1->verticalHeader()->setDefaultSectionSize(22);
+    col->addWidget(ui.DBGridEh1, 2);
     m_list = new THistoryColumnsModel(this);
     m_list->setSourceModel(QueryYGCFCX.model());
     m_list->setColumns({optometryColumn("YGLSH0", "验光单"), optometryColumn("GHH000", "挂号号"),
                         optometryColumn("BRXM00", "病人"), optometryColumn("XB0000", "性别"),
                         optometryColumn("YSXM00", "医生"), optometryColumn("LXDH00", "联系电话"),
                         optometryColumn("ADD000", "地址")});
-    DBGridEh1->setModel(m_list);
+    ui.DBGridEh1->setModel(m_list);
 
-    YGCF_GJJ = new QTabWidget(this);
-    YGCF_GJJ->setObjectName(QStringLiteral("YGCF_GJJ"));
-    TsFrame = new QWidget(YGCF_GJJ);
-    TsFrame->setObjectName(QStringLiteral("TsFrame"));
-    TsContact = new QWidget(YGCF_GJJ);
-    TsContact->setObjectName(QStringLiteral("TsContact"));
-    YGCF_GJJ->addTab(TsFrame, QStringLiteral("框架镜"));
-    YGCF_GJJ->addTab(TsContact, QStringLiteral("非框架镜"));
-    col->addWidget(YGCF_GJJ, 3);
+    ui.YGCF_GJJ = new QTabWidget(this);
+    ui.YGCF_GJJ->setObjectName(QStringLiteral("YGCF_GJJ"));
+    ui.TsFrame = new QWidget(ui.YGCF_GJJ);
+    ui.TsFrame->setObjectName(QStringLiteral("TsFrame"));
+    ui.TsContact = new QWidget(ui.YGCF_GJJ);
+    ui.TsContact->setObjectName(QStringLiteral("TsContact"));
+    ui.YGCF_GJJ->addTab(ui.TsFrame, QStringLiteral("框架镜"));
+    ui.YGCF_GJJ->addTab(ui.TsContact, QStringLiteral("非框架镜"));
+    col->addWidget(ui.YGCF_GJJ, 3);
 
     // 框架镜: one row per eye, then both eyes and the remark.
-    auto* f = new QGridLayout(TsFrame);
+    auto* f = new QGridLayout(ui.TsFrame);
     const QStringList frameTitles{QStringLiteral("球镜"),   QStringLiteral("柱镜"), QStringLiteral("轴向"),
                                   QStringLiteral("矫正视力"), QStringLiteral("棱镜"), QStringLiteral("近附加+"),
                                   QStringLiteral("瞳距(MM)"), QStringLiteral("近瞳距(MM)"), QStringLiteral("底向"),
                                   QStringLiteral("远/近")};
     for (int c = 0; c < frameTitles.size(); ++c)
-        f->addWidget(new QLabel(frameTitles.at(c), TsFrame), 0, c + 1);
+        f->addWidget(new QLabel(frameTitles.at(c), ui.TsFrame), 0, c + 1);
     for (int r = 0; r < kEyes.size(); ++r) {
         const QString eye = kEyes.at(r);
-        f->addWidget(new QLabel(r == 0 ? QStringLiteral("左眼") : QStringLiteral("右眼"), TsFrame), r + 1, 0);
+        f->addWidget(new QLabel(r == 0 ? QStringLiteral("左眼") : QStringLiteral("右眼"), ui.TsFrame), r + 1, 0);
         for (int c = 0; c < kFrameEdits.size(); ++c)
-            f->addWidget(addEdit(TsFrame, QStringLiteral("Edit%1%2").arg(eye, kFrameEdits.at(c).second).toLatin1()),
+            f->addWidget(addEdit(ui.TsFrame, QStringLiteral("Edit%1%2").arg(eye, kFrameEdits.at(c).second).toLatin1()),
                          r + 1, c + 1);
-        f->addWidget(addCombo(TsFrame, QStringLiteral("Ecmb%1DX").arg(eye).toLatin1(),
+        f->addWidget(addCombo(ui.TsFrame, QStringLiteral("Ecmb%1DX").arg(eye).toLatin1(),
                               {QStringLiteral("上"), QStringLiteral("下"), QStringLiteral("左"), QStringLiteral("右")}),
                      r + 1, 9);
         auto* use = new QHBoxLayout;
-        use->addWidget(addTick(TsFrame, r == 0 ? "ChBTJZYY" : "ChBTJYYY", "远"));
-        use->addWidget(addTick(TsFrame, r == 0 ? "ChBTJZYJ" : "ChBTJYYJ", "近"));
+        use->addWidget(addTick(ui.TsFrame, r == 0 ? "ChBTJZYY" : "ChBTJYYY", "远"));
+        use->addWidget(addTick(ui.TsFrame, r == 0 ? "ChBTJZYJ" : "ChBTJYYJ", "近"));
         f->addLayout(use, r + 1, 10);
     }
-    f->addWidget(new QLabel(QStringLiteral("双眼"), TsFrame), 3, 0);
-    f->addWidget(addEdit(TsFrame, "EditSYYSTJ"), 3, 7);
-    f->addWidget(addEdit(TsFrame, "EditSYJSTJ"), 3, 8);
+    f->addWidget(new QLabel(QStringLiteral("双眼"), ui.TsFrame), 3, 0);
+    f->addWidget(addEdit(ui.TsFrame, "EditSYYSTJ"), 3, 7);
+    f->addWidget(addEdit(ui.TsFrame, "EditSYJSTJ"), 3, 8);
     auto* both = new QHBoxLayout;
-    both->addWidget(addTick(TsFrame, "ChBSYTJY", "远"));
-    both->addWidget(addTick(TsFrame, "ChBSYTJJ", "近"));
+    both->addWidget(addTick(ui.TsFrame, "ChBSYTJY", "远"));
+    both->addWidget(addTick(ui.TsFrame, "ChBSYTJJ", "近"));
     f->addLayout(both, 3, 10);
-    f->addWidget(new QLabel(QStringLiteral("主导眼"), TsFrame), 4, 0);
-    f->addWidget(addCombo(TsFrame, "EcmbZDY", {QStringLiteral("左"), QStringLiteral("右"), QStringLiteral(" ")}), 4, 1);
-    f->addWidget(new QLabel(QStringLiteral("备注"), TsFrame), 5, 0);
-    f->addWidget(addEdit(TsFrame, "EditBZ"), 5, 1, 1, 10);
-    PnlQuality = new QWidget(TsFrame);
-    PnlQuality->setObjectName(QStringLiteral("PnlQuality"));
-    auto* q = new QHBoxLayout(PnlQuality);
+    f->addWidget(new QLabel(QStringLiteral("主导眼"), ui.TsFrame), 4, 0);
+    f->addWidget(addCombo(ui.TsFrame, "EcmbZDY", {QStringLiteral("左"), QStringLiteral("右"), QStringLiteral(" ")}), 4, 1);
+    f->addWidget(new QLabel(QStringLiteral("备注"), ui.TsFrame), 5, 0);
+    f->addWidget(addEdit(ui.TsFrame, "EditBZ"), 5, 1, 1, 10);
+    ui.PnlQuality = new QWidget(ui.TsFrame);
+    ui.PnlQuality->setObjectName(QStringLiteral("PnlQuality"));
+    auto* q = new QHBoxLayout(ui.PnlQuality);
     for (const auto& [column, name] : kQualityEdits)
-        q->addWidget(addEdit(PnlQuality, name.toLatin1()));
-    PnlQuality->hide();
-    f->addWidget(PnlQuality, 6, 0, 1, 11);
+        q->addWidget(addEdit(ui.PnlQuality, name.toLatin1()));
+    ui.PnlQuality->hide();
+    f->addWidget(ui.PnlQuality, 6, 0, 1, 11);
 
     // 非框架镜: one row per eye and the remark.
-    auto* c = new QGridLayout(TsContact);
+    auto* c = new QGridLayout(ui.TsContact);
     const QStringList contactTitles{QStringLiteral("类型"), QStringLiteral("设计"), QStringLiteral("直径(MM)"),
                                     QStringLiteral("曲率半径(MM)"), QStringLiteral("曲光度数"), QStringLiteral("视力")};
     for (int i = 0; i < contactTitles.size(); ++i)
-        c->addWidget(new QLabel(contactTitles.at(i), TsContact), 0, i + 1);
+        c->addWidget(new QLabel(contactTitles.at(i), ui.TsContact), 0, i + 1);
     for (int r = 0; r < kEyes.size(); ++r) {
         const QString eye = kEyes.at(r);
-        c->addWidget(new QLabel(r == 0 ? QStringLiteral("左眼") : QStringLiteral("右眼"), TsContact), r + 1, 0);
-        c->addWidget(addCombo(TsContact, QStringLiteral("Ecmb%1LX").arg(eye).toLatin1(),
+        c->addWidget(new QLabel(r == 0 ? QStringLiteral("左眼") : QStringLiteral("右眼"), ui.TsContact), r + 1, 0);
+        c->addWidget(addCombo(ui.TsContact, QStringLiteral("Ecmb%1LX").arg(eye).toLatin1(),
                               {QStringLiteral("软"), QStringLiteral("硬"), QStringLiteral("O-K镜")}),
                      r + 1, 1);
-        c->addWidget(addCombo(TsContact, QStringLiteral("Ecmb%1SJ").arg(eye).toLatin1(),
+        c->addWidget(addCombo(ui.TsContact, QStringLiteral("Ecmb%1SJ").arg(eye).toLatin1(),
                               {QStringLiteral(" "), QStringLiteral("BOEO"), QStringLiteral("BOXO"),
                                QStringLiteral("双非球"), QStringLiteral("后环曲面"), QStringLiteral("前环曲面"),
                                QStringLiteral("符合环曲面"), QStringLiteral("ROSE-K")}),
                      r + 1, 2);
         for (int i = 0; i < kContactEdits.size(); ++i)
-            c->addWidget(addEdit(TsContact, QStringLiteral("Edit%1%2").arg(eye, kContactEdits.at(i).second).toLatin1()),
+            c->addWidget(addEdit(ui.TsContact, QStringLiteral("Edit%1%2").arg(eye, kContactEdits.at(i).second).toLatin1()),
                          r + 1, i + 3);
     }
-    c->addWidget(new QLabel(QStringLiteral("备注"), TsContact), 3, 0);
-    c->addWidget(addEdit(TsContact, "EditBZ1"), 3, 1, 1, 6);
+    c->addWidget(new QLabel(QStringLiteral("备注"), ui.TsContact), 3, 0);
+    c->addWidget(addEdit(ui.TsContact, "EditBZ1"), 3, 1, 1, 6);
 
-    connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(ui.DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now, const QModelIndex&) {
                 if (m_hold == 0 && now.isValid())
                     QueryYGCFCXAfterScroll();
@@ -190,29 +180,23 @@ THistoryOptometryTab::THistoryOptometryTab(QWidget* parent) : QWidget(parent)
 
 void THistoryOptometryTab::OpenList(const QString& patientId, const QString& ghh000, bool allVisits)
 {
-    QString sql = QStringLiteral("select * from vw_ys_ygcfdy where BRID00=?");
-    QVariantList values{NumberOrNull(patientId)};
-    if (!allVisits) {
-        sql += QStringLiteral(" and GHH000=?");
-        values << PadKey(ghh000.trimmed(), 12);
-    }
-    sql += QStringLiteral(" order by KDRQ00 desc,GHH000");
+    const THistoryStatement st = OptometryListStatement(patientId, ghh000, allVisits);
     ++m_hold;
     try {
         QueryYGCFCX.Close();
-        QueryYGCFCX.SQL = sql;
-        QueryYGCFCX.Params = values;
-        QueryYGCFCX.Open();
-        LayGridColumns(DBGridEh1, m_list);
+        QueryYGCFCX.SQL = st.sql;
+        QueryYGCFCX.Params = st.values;
+        QueryYGCFCX.Open(ReportSession());
+        LayGridColumns(ui.DBGridEh1, m_list);
         const int regNo = m_list->columnOf(QStringLiteral("GHH000"));
         const int doctor = m_list->columnOf(QStringLiteral("YSXM00"));
         if (regNo >= 0)
-            DBGridEh1->setColumnFooter(regNo, {TDBGridEh::fvtStaticText, QStringLiteral("记录数：")});
+            ui.DBGridEh1->setColumnFooter(regNo, {TDBGridEh::fvtStaticText, QStringLiteral("记录数：")});
         if (doctor >= 0)
-            DBGridEh1->setColumnFooter(doctor, {TDBGridEh::fvtCount, QString()});
-        DBGridEh1->SumListActive = true;
+            ui.DBGridEh1->setColumnFooter(doctor, {TDBGridEh::fvtCount, QString()});
+        ui.DBGridEh1->SumListActive = true;
         if (!QueryYGCFCX.IsEmpty())
-            SetGridCurrentRow(DBGridEh1, 0);
+            SetGridCurrentRow(ui.DBGridEh1, 0);
     } catch (...) {
         --m_hold;
         throw;
@@ -223,10 +207,10 @@ void THistoryOptometryTab::OpenList(const QString& patientId, const QString& ghh
 
 void THistoryOptometryTab::QueryYGCFCXAfterScroll()
 {
-    const int row = GridCurrentRow(DBGridEh1);
+    const int row = GridCurrentRow(ui.DBGridEh1);
     if (!QueryYGCFCX.Active() || QueryYGCFCX.IsEmpty() || row < 0)
         return;
-    const QVariant no = GridRowValue(DBGridEh1, row, QStringLiteral("YGLSH0"));
+    const QVariant no = GridRowValue(ui.DBGridEh1, row, QStringLiteral("YGLSH0"));
     ShowOptometryPrescription(no.isNull() ? QString() : no.toString().trimmed());
 }
 
@@ -241,11 +225,10 @@ void THistoryOptometryTab::ShowOptometryPrescription(const QString& YGLSH0)
             t->setChecked(true);
         return;
     }
-    DbResult q = optometrySession().exec(QStringLiteral("select * from YS_YGCFB0 where YGLSH0=?"),
-                                         {NumberOrNull(YGLSH0.trimmed())});
-    if (!q.next())
+    const std::optional<QHash<QString, QString>> row = ReadOptometryPrescription(m_db, YGLSH0);
+    if (!row)
         return;
-    const auto v = [&q](const QString& column) { return q.isNull(column) ? QString() : q.text(column); };
+    const auto v = [&row](const QString& column) { return row->value(column.toUpper()); };
     const auto select = [this, &v](const QString& box, const QString& column) {
         m_combos.value(box)->setCurrentIndex(m_combos.value(box)->findText(v(column), Qt::MatchExactly));
     };
@@ -255,7 +238,7 @@ void THistoryOptometryTab::ShowOptometryPrescription(const QString& YGLSH0)
         m_ticks.value(QLatin1String(near))->setChecked(code == QStringLiteral("0") || code == QStringLiteral("3"));
     };
     if (v(QStringLiteral("CFLX00")).trimmed() != QStringLiteral("0")) {
-        YGCF_GJJ->setCurrentWidget(TsContact);
+        ui.YGCF_GJJ->setCurrentWidget(ui.TsContact);
         for (const QString& eye : kEyes) {
             select(QStringLiteral("Ecmb%1LX").arg(eye), eye + QStringLiteral("LX00"));
             select(QStringLiteral("Ecmb%1SJ").arg(eye), eye + QStringLiteral("SJ00"));
@@ -265,7 +248,7 @@ void THistoryOptometryTab::ShowOptometryPrescription(const QString& YGLSH0)
         m_edits.value(QStringLiteral("EditBZ1"))->setText(v(QStringLiteral("BZ0000")));
         return;
     }
-    YGCF_GJJ->setCurrentWidget(TsFrame);
+    ui.YGCF_GJJ->setCurrentWidget(ui.TsFrame);
     use(QStringLiteral("ZYSLFX"), "ChBTJZYY", "ChBTJZYJ");
     use(QStringLiteral("YYSLFX"), "ChBTJYYY", "ChBTJYYJ");
     use(QStringLiteral("SYSLFX"), "ChBSYTJY", "ChBSYTJJ");

@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QWidget>
 
+class DbSession;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -17,14 +18,9 @@ class THistoryColumnsModel;
 class THistoryOptometryTab : public QWidget {
     Q_OBJECT
 public:
-    explicit THistoryOptometryTab(QWidget* parent = nullptr);
+    explicit THistoryOptometryTab(DbSession& db, QWidget* parent = nullptr);
 
-    TDBGridEh* DBGridEh1 = nullptr;
     TGridQuery QueryYGCFCX;
-    QTabWidget* YGCF_GJJ = nullptr;
-    QWidget* TsFrame = nullptr;    // 框架镜
-    QWidget* TsContact = nullptr;  // 非框架镜
-    QWidget* PnlQuality = nullptr; // the frame-quality values, kept hidden
 
     // The edits, boxes and ticks by their names (EditZYQJ, EcmbZYDX, ChBTJZYY …).
     QLineEdit* edit(const QString& name) const { return m_edits.value(name); }
@@ -43,9 +39,20 @@ private:
     QComboBox* addCombo(QWidget* parent, const char* name, const QStringList& items);
     QCheckBox* addTick(QWidget* parent, const char* name, const char* caption);
 
+    DbSession& m_db;
     QMap<QString, QLineEdit*> m_edits;
     QMap<QString, QComboBox*> m_combos;
     QMap<QString, QCheckBox*> m_ticks;
     THistoryColumnsModel* m_list = nullptr;
     int m_hold = 0;
+
+    // The widgets, each under its objectName.
+    struct Ui {
+        TDBGridEh* DBGridEh1 = nullptr;
+        QTabWidget* YGCF_GJJ = nullptr;
+        QWidget* TsFrame = nullptr;    // 框架镜
+        QWidget* TsContact = nullptr;  // 非框架镜
+        QWidget* PnlQuality = nullptr; // the frame-quality values, kept hidden
+    };
+    Ui ui;
 };

@@ -1,16 +1,16 @@
 #include "history/THistoryOrdersTab.h"
 
+#include "core/DataModule.h"
 #include "common/DbErrorText.h"
 #include "common/ResultOpening.h"
-#include "core/DataModule.h"
 #include "core/DbError.h"
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
-#include "core/UnitOfWork.h"
 #include "common/WsParams.h"
 #include "core_ui/ModalDialogs.h"
 #include "history/HistoryControls.h"
+#include "history/HistoryOrderRules.h"
 #include "widgets/ResultWindows.h"
 #include "widgets/DataGrids.h"
 #include "widgets/DbResultModel.h"
@@ -56,13 +56,6 @@ TDBGridEh* ordersGrid(QWidget* parent, const char* name)
 QString ordersText(const QVariant& v)
 {
     return v.isNull() ? QString() : v.toString().trimmed();
-}
-
-DbSession& ordersSession()
-{
-    if (!frmDB)
-        throw DbError(QStringLiteral("数据库没有连接"));
-    return frmDB->DBHis;
 }
 
 // The report windows of the history, each run modally for one report.
@@ -119,38 +112,39 @@ public:
     QPushButton* BtnOk = nullptr;
 };
 
-THistoryOrdersTab::THistoryOrdersTab(HistoryMember member, QWidget* parent) : QWidget(parent), m_member(member)
+THistoryOrdersTab::THistoryOrdersTab(DbSession& db, HistoryMember member, QWidget* parent)
+    : QWidget(parent), QueryCfzl(&db), QueryCfmx(&db), Queryzlmx(&db), m_db(db), m_member(member)
 {
     setObjectName(QStringLiteral("tsJZHZ"));
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(2, 2, 2, 2);
-    CheckBox1 = new QCheckBox(QStringLiteral("显示此人历次诊疗信息"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    col->addWidget(CheckBox1);
+    ui.CheckBox1 = new QCheckBox(QStringLiteral("显示此人历次诊疗信息"), this);
+    ui.CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    col->addWidget(ui.CheckBox1);
 
-    DBGridEhCfzl = ordersGrid(this, "DBGridEhCfzl");
+    ui.DBGridEhCfzl = ordersGrid(this, "DBGridEhCfzl");
     // The tick column is the one cell the user changes.
-    DBGridEhCfzl->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    col->addWidget(DBGridEhCfzl, 3);
+    ui.DBGridEhCfzl->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    col->addWidget(ui.DBGridEhCfzl, 3);
 
-    PgConMx = new QTabWidget(this);
-    PgConMx->setObjectName(QStringLiteral("PgConMx"));
-    TsCfmx = new QWidget(PgConMx);
-    TsCfmx->setObjectName(QStringLiteral("TsCfmx"));
-    TsZlmx = new QWidget(PgConMx);
-    TsZlmx->setObjectName(QStringLiteral("TsZlmx"));
-    auto* cf = new QVBoxLayout(TsCfmx);
+    ui.PgConMx = new QTabWidget(this);
+    ui.PgConMx->setObjectName(QStringLiteral("PgConMx"));
+    ui.TsCfmx = new QWidget(ui.PgConMx);
+    ui.TsCfmx->setObjectName(QStringLiteral("TsCfmx"));
+    ui.TsZlmx = new QWidget(ui.PgConMx);
+    ui.TsZlmx->setObjectName(QStringLiteral("TsZlmx"));
+    auto* cf = new QVBoxLayout(ui.TsCfmx);
     cf->setContentsMargins(0, 0, 0, 0);
-    DBGridEhCfmx = ordersGrid(TsCfmx, "DBGridEhCfmx");
-    cf->addWidget(DBGridEhCfmx);
-    auto* zl = new QVBoxLayout(TsZlmx);
+    ui.DBGridEhCfmx = ordersGrid(ui.TsCfmx, "DBGridEhCfmx");
+    cf->addWidget(ui.DBGridEhCfmx);
+    auto* zl = new QVBoxLayout(ui.TsZlmx);
     zl->setContentsMargins(0, 0, 0, 0);
-    DBGridEhZlmx = ordersGrid(TsZlmx, "DBGridEhZlmx");
-    zl->addWidget(DBGridEhZlmx);
-    PgConMx->addTab(TsCfmx, QStringLiteral("处方明细"));
-    PgConMx->addTab(TsZlmx, QStringLiteral("诊疗明细"));
-    PgConMx->setTabVisible(1, false);
-    col->addWidget(PgConMx, 2);
+    ui.DBGridEhZlmx = ordersGrid(ui.TsZlmx, "DBGridEhZlmx");
+    zl->addWidget(ui.DBGridEhZlmx);
+    ui.PgConMx->addTab(ui.TsCfmx, QStringLiteral("处方明细"));
+    ui.PgConMx->addTab(ui.TsZlmx, QStringLiteral("诊疗明细"));
+    ui.PgConMx->setTabVisible(1, false);
+    col->addWidget(ui.PgConMx, 2);
 
     m_orders = new THistoryColumnsModel(this);
     m_orders->setSourceModel(QueryCfzl.view());
@@ -172,10 +166,10 @@ THistoryOrdersTab::THistoryOrdersTab(HistoryMember member, QWidget* parent) : QW
     if (member == HistoryMember::Hospital)
         columns << ordersColumn("TSBZMC", "特殊病种");
     m_orders->setColumns(columns);
-    DBGridEhCfzl->setModel(m_orders);
-    CheckBox1->setVisible(patient);
+    ui.DBGridEhCfzl->setModel(m_orders);
+    ui.CheckBox1->setVisible(patient);
     if (!patient) {
-        DBGridEhCfzl->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        ui.DBGridEhCfzl->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
 
     const QList<THistoryColumn> lines{ordersColumn("YPMCGG", "项目名称"), ordersColumn("YPZSL0", "数量"),
@@ -183,48 +177,48 @@ THistoryOrdersTab::THistoryOrdersTab(HistoryMember member, QWidget* parent) : QW
     m_drugLines = new THistoryColumnsModel(this);
     m_drugLines->setSourceModel(QueryCfmx.model());
     m_drugLines->setColumns(lines);
-    DBGridEhCfmx->setModel(m_drugLines);
+    ui.DBGridEhCfmx->setModel(m_drugLines);
     m_itemLines = new THistoryColumnsModel(this);
     m_itemLines->setSourceModel(Queryzlmx.model());
     m_itemLines->setColumns(lines.mid(0, 2) << lines.last());
-    DBGridEhZlmx->setModel(m_itemLines);
+    ui.DBGridEhZlmx->setModel(m_itemLines);
 
-    connect(DBGridEhCfzl->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(ui.DBGridEhCfzl->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now, const QModelIndex&) {
                 if (m_hold == 0 && now.isValid())
                     QueryCfzlAfterScroll();
             });
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    ui.PopupMenu1 = new QMenu(this);
+    ui.PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     const auto item = [this](const char* name, const char* caption, void (THistoryOrdersTab::*handler)()) {
-        QAction* a = PopupMenu1->addAction(QString::fromUtf8(caption));
+        QAction* a = ui.PopupMenu1->addAction(QString::fromUtf8(caption));
         a->setObjectName(QLatin1String(name));
         connect(a, &QAction::triggered, this, [this, handler] { guardedAction([this, handler] { (this->*handler)(); }); });
         return a;
     };
-    MyTwbg = item("MyTwbg", "图文报告", &THistoryOrdersTab::MyTwbgClick);
-    MyTxll = item("MyTxll", "图象浏览", &THistoryOrdersTab::MyTxllClick);
-    Mywzbg = item("Mywzbg", "文字报告", &THistoryOrdersTab::MywzbgClick);
-    NCkjcjg = item("NCkjcjg", "查看检查结果", &THistoryOrdersTab::NCkjcjgClick);
-    NCxsq = item("NCxsq", "冲消申请", &THistoryOrdersTab::NCxsqClick);
-    NCxcxsq = item("NCxcxsq", "撤销冲消申请", &THistoryOrdersTab::NCxcxsqClick);
-    Nzf = item("Nzf", "作废", &THistoryOrdersTab::NzfClick);
-    N1 = item("N1", "修改特殊病种", &THistoryOrdersTab::N1Click);
-    NGzJyjgck = member == HistoryMember::Export ? item("JYJGBG", "检验结果报告", &THistoryOrdersTab::NGzJyjgckClick)
+    ui.MyTwbg = item("MyTwbg", "图文报告", &THistoryOrdersTab::MyTwbgClick);
+    ui.MyTxll = item("MyTxll", "图象浏览", &THistoryOrdersTab::MyTxllClick);
+    ui.Mywzbg = item("Mywzbg", "文字报告", &THistoryOrdersTab::MywzbgClick);
+    ui.NCkjcjg = item("NCkjcjg", "查看检查结果", &THistoryOrdersTab::NCkjcjgClick);
+    ui.NCxsq = item("NCxsq", "冲消申请", &THistoryOrdersTab::NCxsqClick);
+    ui.NCxcxsq = item("NCxcxsq", "撤销冲消申请", &THistoryOrdersTab::NCxcxsqClick);
+    ui.Nzf = item("Nzf", "作废", &THistoryOrdersTab::NzfClick);
+    ui.N1 = item("N1", "修改特殊病种", &THistoryOrdersTab::N1Click);
+    ui.NGzJyjgck = member == HistoryMember::Export ? item("JYJGBG", "检验结果报告", &THistoryOrdersTab::NGzJyjgckClick)
                                                 : item("NGzJyjgck", "检验报告查看", &THistoryOrdersTab::NGzJyjgckClick);
-    NCFSaveAsMB = item("NCFSaveAsMB", "处方另存为模版", &THistoryOrdersTab::NCFSaveAsMBClick);
-    NCkjyjg = item("NCkjyjg", "查看检验结果", &THistoryOrdersTab::NCkjyjgClick);
-    MnuRefresh = item("MnuRefresh", "刷新(&R)", &THistoryOrdersTab::MnuRefreshClick);
-    DbGridEhFilter2 = new TDbGridEhFilter(this);
-    DbGridEhFilter2->DbGridEh = DBGridEhCfzl;
-    connect(DBGridEhCfzl, &QAbstractItemView::doubleClicked, this,
+    ui.NCFSaveAsMB = item("NCFSaveAsMB", "处方另存为模版", &THistoryOrdersTab::NCFSaveAsMBClick);
+    ui.NCkjyjg = item("NCkjyjg", "查看检验结果", &THistoryOrdersTab::NCkjyjgClick);
+    ui.MnuRefresh = item("MnuRefresh", "刷新(&R)", &THistoryOrdersTab::MnuRefreshClick);
+    ui.DbGridEhFilter2 = new TDbGridEhFilter(this);
+    ui.DbGridEhFilter2->DbGridEh = ui.DBGridEhCfzl;
+    connect(ui.DBGridEhCfzl, &QAbstractItemView::doubleClicked, this,
             [this] { guardedAction([this] { DBGridEhCfzlDblClick(); }); });
-    DBGridEhCfzl->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridEhCfzl, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    ui.DBGridEhCfzl->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui.DBGridEhCfzl, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         PopupMenu1Popup();
-        PopupMenu1->popup(DBGridEhCfzl->viewport()->mapToGlobal(at));
+        ui.PopupMenu1->popup(ui.DBGridEhCfzl->viewport()->mapToGlobal(at));
     });
-    connect(CheckBox1, &QCheckBox::clicked, this, [this] {
+    connect(ui.CheckBox1, &QCheckBox::clicked, this, [this] {
         if (ReopenOrders)
             ReopenOrders();
     });
@@ -237,31 +231,24 @@ void THistoryOrdersTab::CloseOrders()
     QueryCfzl.Close();
     QueryCfmx.Close();
     Queryzlmx.Close();
-    PgConMx->setTabVisible(0, true);
-    PgConMx->setTabVisible(1, false);
+    ui.PgConMx->setTabVisible(0, true);
+    ui.PgConMx->setTabVisible(1, false);
     --m_hold;
 }
 
 void THistoryOrdersTab::OpenOrders(const QString& ghh000, const QString& brid00)
 {
     CloseOrders();
-    QString sql = QStringLiteral("select a.*,'N' yybz00 from vw_ys_bscfzl a where ");
-    QVariantList values;
-    if (!CheckBox1->isChecked()) {
-        sql += QStringLiteral("a.ghh000=? and ");
-        values << ghh000;
-    }
-    sql += QStringLiteral("a.brid00=? order by a.kdrq00,a.cfbz00,a.cflb00,a.cflsh0");
-    values << (brid00.trimmed().isEmpty() ? QVariant() : QVariant(brid00.trimmed()));
-    QueryCfzl.SQL = sql;
-    QueryCfzl.Params = values;
+    const THistoryStatement st = PatientOrdersStatement(ghh000, brid00, ui.CheckBox1->isChecked());
+    QueryCfzl.SQL = st.sql;
+    QueryCfzl.Params = st.values;
     // The line display waits while the list opens, also when the opening fails.
     ++m_hold;
     try {
-        QueryCfzl.Open();
-        LayGridColumns(DBGridEhCfzl, m_orders);
+        QueryCfzl.Open(ReportSession());
+        LayGridColumns(ui.DBGridEhCfzl, m_orders);
         if (!QueryCfzl.IsEmpty())
-            SetGridCurrentRow(DBGridEhCfzl, 0);
+            SetGridCurrentRow(ui.DBGridEhCfzl, 0);
     } catch (...) {
         --m_hold;
         throw;
@@ -274,26 +261,27 @@ void THistoryOrdersTab::OpenVisitOrders(const QString& ghid)
 {
     if (QueryCfzl.Active() && m_openVisit == ghid.trimmed()) {
         if (m_member != HistoryMember::Export && !QueryCfzl.IsEmpty())
-            SetGridCurrentRow(DBGridEhCfzl, 0);
+            SetGridCurrentRow(ui.DBGridEhCfzl, 0);
         return;
     }
     CloseOrders();
-    QueryCfzl.SQL = QStringLiteral("select * from vw_ys_cfzl00 where ghid00=? order by cfbz00,cflb00,cflsh0");
-    QueryCfzl.Params = {ghid.trimmed().isEmpty() ? QVariant() : QVariant(ghid.trimmed())};
+    const THistoryStatement st = VisitOrdersListStatement(ghid);
+    QueryCfzl.SQL = st.sql;
+    QueryCfzl.Params = st.values;
     m_openVisit = ghid.trimmed();
     // The export window shows the lines row by row as the list opens.
     const bool hold = m_member != HistoryMember::Export;
     if (hold)
         ++m_hold;
     try {
-        QueryCfzl.Open();
-        LayGridColumns(DBGridEhCfzl, m_orders);
+        QueryCfzl.Open(ReportSession());
+        LayGridColumns(ui.DBGridEhCfzl, m_orders);
         // The columns exist once the list has been read.
-        DBGridEhCfzl->setColumnFooter(m_orders->columnOf(QStringLiteral("CFLSH0")),
+        ui.DBGridEhCfzl->setColumnFooter(m_orders->columnOf(QStringLiteral("CFLSH0")),
                                       {TDBGridEh::fvtStaticText, QStringLiteral("合计：")});
-        DBGridEhCfzl->setColumnFooter(m_orders->columnOf(QStringLiteral("CFZJE0")), {TDBGridEh::fvtSum, QString()});
+        ui.DBGridEhCfzl->setColumnFooter(m_orders->columnOf(QStringLiteral("CFZJE0")), {TDBGridEh::fvtSum, QString()});
         if (!QueryCfzl.IsEmpty())
-            SetGridCurrentRow(DBGridEhCfzl, 0);
+            SetGridCurrentRow(ui.DBGridEhCfzl, 0);
     } catch (...) {
         m_openVisit.clear();
         if (hold)
@@ -307,24 +295,24 @@ void THistoryOrdersTab::OpenVisitOrders(const QString& ghid)
 
 void THistoryOrdersTab::QueryCfzlAfterScroll()
 {
-    const int row = GridCurrentRow(DBGridEhCfzl);
+    const int row = GridCurrentRow(ui.DBGridEhCfzl);
     if (!QueryCfzl.Active() || row < 0)
         return;
-    const QString no = ordersText(GridRowValue(DBGridEhCfzl, row, QStringLiteral("CFLSH0")));
+    const QString no = ordersText(GridRowValue(ui.DBGridEhCfzl, row, QStringLiteral("CFLSH0")));
     // The hospital list passes over rows without a number.
     if (m_member == HistoryMember::Hospital && no.isEmpty())
         return;
-    const bool prescription = ordersText(GridRowValue(DBGridEhCfzl, row, QStringLiteral("CFBZ00"))) == QStringLiteral("1");
+    const bool prescription = ordersText(GridRowValue(ui.DBGridEhCfzl, row, QStringLiteral("CFBZ00"))) == QStringLiteral("1");
     TGridQuery& lines = prescription ? QueryCfmx : Queryzlmx;
     (prescription ? Queryzlmx : QueryCfmx).Close();
-    PgConMx->setTabVisible(0, prescription);
-    PgConMx->setTabVisible(1, !prescription);
+    ui.PgConMx->setTabVisible(0, prescription);
+    ui.PgConMx->setTabVisible(1, !prescription);
     lines.Close();
-    lines.SQL = prescription ? QStringLiteral("select * from VW_YS_BSCFMX where cflsh0=?")
-                             : QStringLiteral("select * from VW_YS_BSZLMX where cflsh0=?");
-    lines.Params = {no};
-    lines.Open();
-    LayGridColumns(prescription ? DBGridEhCfmx : DBGridEhZlmx, prescription ? m_drugLines : m_itemLines);
+    const THistoryStatement st = OrderLinesStatement(prescription, no);
+    lines.SQL = st.sql;
+    lines.Params = st.values;
+    lines.Open(ReportSession());
+    LayGridColumns(prescription ? ui.DBGridEhCfmx : ui.DBGridEhZlmx, prescription ? m_drugLines : m_itemLines);
 }
 
 QList<TImportOrder> THistoryOrdersTab::TickedOrders() const
@@ -332,15 +320,20 @@ QList<TImportOrder> THistoryOrdersTab::TickedOrders() const
     QList<TImportOrder> out;
     if (!QueryCfzl.Active())
         return out;
-    for (int r = 0; r < GridRowCount(DBGridEhCfzl); ++r) {
-        if (ordersText(GridRowValue(DBGridEhCfzl, r, QStringLiteral("YYBZ00"))) != QStringLiteral("Y"))
+    for (int r = 0; r < GridRowCount(ui.DBGridEhCfzl); ++r) {
+        if (ordersText(GridRowValue(ui.DBGridEhCfzl, r, QStringLiteral("YYBZ00"))) != QStringLiteral("Y"))
             continue;
-        out << TImportOrder{ordersText(GridRowValue(DBGridEhCfzl, r, QStringLiteral("CFBZ00"))),
-                            ordersText(GridRowValue(DBGridEhCfzl, r, QStringLiteral("CFLB00"))),
-                            ordersText(GridRowValue(DBGridEhCfzl, r, QStringLiteral("CFLSH0"))),
-                            ordersText(GridRowValue(DBGridEhCfzl, r, QStringLiteral("CFMC00")))};
+        out << TImportOrder{ordersText(GridRowValue(ui.DBGridEhCfzl, r, QStringLiteral("CFBZ00"))),
+                            ordersText(GridRowValue(ui.DBGridEhCfzl, r, QStringLiteral("CFLB00"))),
+                            ordersText(GridRowValue(ui.DBGridEhCfzl, r, QStringLiteral("CFLSH0"))),
+                            ordersText(GridRowValue(ui.DBGridEhCfzl, r, QStringLiteral("CFMC00")))};
     }
     return out;
+}
+
+bool THistoryOrdersTab::AllVisitsShown() const
+{
+    return ui.CheckBox1->isChecked();
 }
 
 void THistoryOrdersTab::ClearTicks()
@@ -365,98 +358,67 @@ template <class F> void THistoryOrdersTab::guardedAction(F&& step)
 
 QString THistoryOrdersTab::currentValue(const char* field) const
 {
-    const int row = GridCurrentRow(DBGridEhCfzl);
+    const int row = GridCurrentRow(ui.DBGridEhCfzl);
     if (!QueryCfzl.Active() || row < 0)
         return {};
-    return ordersText(GridRowValue(DBGridEhCfzl, row, QLatin1String(field)));
+    return ordersText(GridRowValue(ui.DBGridEhCfzl, row, QLatin1String(field)));
 }
 
 void THistoryOrdersTab::PopupMenu1Popup()
 {
-    for (QAction* a : PopupMenu1->actions())
+    for (QAction* a : ui.PopupMenu1->actions())
         a->setVisible(false);
-    if (!QueryCfzl.Active() || QueryCfzl.IsEmpty() || GridCurrentRow(DBGridEhCfzl) < 0)
+    if (!QueryCfzl.Active() || QueryCfzl.IsEmpty() || GridCurrentRow(ui.DBGridEhCfzl) < 0)
         return;
-    const bool patient = m_member == HistoryMember::Patient;
-    const bool exporting = m_member == HistoryMember::Export;
-    // Only the ordering doctor acts on an order, except in the one-patient history, which
-    // shows the patient's whole history.
-    if (!patient && currentValue("KDYS00") != QString::number(Login().CurEmpNo))
-        return;
-    const QString kind = currentValue("CFBZ00");
-    const QString state = currentValue("ZT0000");
-    const bool reversed = !currentValue("CXCFH0").isEmpty();
-    const bool refundAllowed = !patient || WsParams.YS_brcx != 'Y';
-    MnuRefresh->setVisible(patient);
-    if (kind == QStringLiteral("1")) {
-        N1->setVisible(true);
-        // Saving as a template: an order written, charged or dispensed, not reversed.
-        NCFSaveAsMB->setVisible(!patient && !exporting && !reversed &&
-                                (state == QStringLiteral("0") || state == QStringLiteral("1") ||
-                                 state == QStringLiteral("2")));
-        if (state == QStringLiteral("0") && !reversed) {
-            Nzf->setVisible(true);
-            NCxsq->setVisible(exporting);
-        } else if (state == QStringLiteral("1") && !reversed) {
-            NCxsq->setVisible(refundAllowed);
-        }
-        return;
-    }
-    if (kind != QStringLiteral("2"))
-        return;
-    N1->setVisible(patient);
-    const bool early = state == QStringLiteral("0") || state == QStringLiteral("1");
-    if (early && !reversed) {
-        Nzf->setVisible(true);
-        NCxsq->setVisible(exporting);
-    } else if (early && reversed) {
-        NCxcxsq->setVisible(true);
-    } else if (state == QStringLiteral("2") && !reversed) {
-        // A days limit of "0" is none; a request older than the limit is no longer reversed
-        // here. The export window has no limit.
-        const QString limit = WsParams.YS_BSCXJMXMCXYXTS.trimmed();
-        bool ok = false;
-        const int days = limit.toInt(&ok);
-        const bool inTime = exporting || limit == QStringLiteral("0") || (ok && days > currentValue("KDJGTS").toInt());
-        NCxsq->setVisible(inTime && refundAllowed);
-    }
-    const bool reached = state == QStringLiteral("2") || state == QStringLiteral("3") || state == QStringLiteral("4");
-    if (DBGridEhCfzl->hasFocus() && reached) {
-        MyTwbg->setVisible(true);
-        Mywzbg->setVisible(true);
-        MyTxll->setVisible(true);
-    }
-    const bool lab = currentValue("CFLB00") == QStringLiteral("4");
-    if (patient) {
-        NCkjcjg->setVisible(!lab && state == QStringLiteral("4"));
-        NCkjyjg->setVisible(lab && LisConnected && WsParams.XT_GZYJJYXTJK != 'N');
-    } else if (DBGridEhCfzl->hasFocus() && lab) {
-        NGzJyjgck->setVisible(LabReportOffered());
-    }
+    THistoryOrderRow row;
+    row.CFBZ00 = currentValue("CFBZ00");
+    row.ZT0000 = currentValue("ZT0000");
+    row.CFLB00 = currentValue("CFLB00");
+    row.KDYS00 = currentValue("KDYS00");
+    row.KDJGTS = currentValue("KDJGTS");
+    row.Reversed = !currentValue("CXCFH0").isEmpty();
+    TOrderPopupSettings settings;
+    settings.RefundHere = m_member != HistoryMember::Patient || WsParams.YS_brcx != 'Y';
+    settings.ReversalDaysLimit = WsParams.YS_BSCXJMXMCXYXTS;
+    settings.LabResultsOffered = LisConnected && WsParams.XT_GZYJJYXTJK != 'N';
+    const TOrderPopupItems items =
+        OrderPopupItems(m_member, row, Login().CurEmpNo, ui.DBGridEhCfzl->hasFocus(), settings);
+    ui.MyTwbg->setVisible(items.ImageTextReport);
+    ui.MyTxll->setVisible(items.ImageBrowse);
+    ui.Mywzbg->setVisible(items.TextReport);
+    ui.NCkjcjg->setVisible(items.ExamResult);
+    ui.NCxsq->setVisible(items.Reversal);
+    ui.NCxcxsq->setVisible(items.ReversalWithdrawal);
+    ui.Nzf->setVisible(items.Void);
+    ui.N1->setVisible(items.SpecialDisease);
+    ui.NGzJyjgck->setVisible(items.LabReport && LabReportOffered());
+    ui.NCFSaveAsMB->setVisible(items.SaveAsTemplate);
+    ui.NCkjyjg->setVisible(items.LabResults);
+    ui.MnuRefresh->setVisible(items.Refresh);
 }
 
 void THistoryOrdersTab::MyTwbgClick()
 {
     TResultRequest r;
     r.visitId = currentValue("GHID00");
-    r.requestNo = DBGridEhCfzl->hasFocus() ? currentValue("CFLSH0") : QString();
-    OpenImageTextReport(ordersSession(), r);
+    r.requestNo = ui.DBGridEhCfzl->hasFocus() ? currentValue("CFLSH0") : QString();
+    OpenImageTextReport(m_db, r);
 }
 
 void THistoryOrdersTab::MyTxllClick()
 {
     TResultRequest r;
     r.visitId = currentValue("GHID00");
-    r.requestNo = DBGridEhCfzl->hasFocus() ? currentValue("CFLSH0") : QString();
-    OpenImageBrowse(ordersSession(), r);
+    r.requestNo = ui.DBGridEhCfzl->hasFocus() ? currentValue("CFLSH0") : QString();
+    OpenImageBrowse(m_db, r);
 }
 
 void THistoryOrdersTab::MywzbgClick()
 {
-    if (!DBGridEhCfzl->hasFocus())
+    if (!ui.DBGridEhCfzl->hasFocus())
         return;
     TOrdersResultWindows windows(this);
-    OpenTextReport(ordersSession(), windows, currentValue("CFLSH0"));
+    OpenTextReport(m_db, windows, currentValue("CFLSH0"));
 }
 
 void THistoryOrdersTab::NCkjcjgClick()
@@ -464,7 +426,7 @@ void THistoryOrdersTab::NCkjcjgClick()
     if (currentValue("ZT0000") != QStringLiteral("4"))
         return;
     TOrdersResultWindows windows(this);
-    OpenExamReport(ordersSession(), windows, currentValue("CFLSH0"));
+    OpenExamReport(m_db, windows, currentValue("CFLSH0"));
 }
 
 void THistoryOrdersTab::NCxsqClick()
@@ -473,24 +435,13 @@ void THistoryOrdersTab::NCxsqClick()
         return;
     const QString no = currentValue("CFLSH0");
     const QString name = currentValue("CFMC00");
-    DbSession& db = ordersSession();
     if (currentValue("CFBZ00") == QStringLiteral("1")) {
         if (ShowYesNo(QStringLiteral("是否真的要对处方“") + name + QStringLiteral("”等进行申请冲消"),
-                      QStringLiteral("冲销申请确认"))) {
-            UnitOfWork work(db);
-            QString lines;
-            DbResult q = db.exec(QStringLiteral("select CFID00 from YS_CFMX00 where CFLSH0=? order by CFID00"),
-                                 {PadKey(no, 16)});
-            while (q.next())
-                lines += q.text(0).trimmed() + QLatin1Char('*');
-            db.exec(QStringLiteral("select * from SP_YS_CFTY(?, ?, ?, 0)"), {PadKey(no, 16), lines, Login().CurEmpNo});
-            work.commit();
-        }
+                      QStringLiteral("冲销申请确认")))
+            RequestPrescriptionReversal(m_db, no, Login().CurEmpNo);
     } else if (ShowYesNo(QStringLiteral("是否真的要对医技单“") + name + QStringLiteral("”进行冲消申请"),
                          QStringLiteral("冲销申请确认"))) {
-        UnitOfWork work(db);
-        db.exec(QStringLiteral("select SP_YS_YJYWCX(?, ?, ?)"), {NumberOrNull(no), Login().CurEmpNo, Login().CurDeptNo});
-        work.commit();
+        RequestOrderReversal(m_db, no, Login().CurEmpNo, Login().CurDeptNo);
     }
     // Also after No: the list is read again.
     if (ReopenOrders)
@@ -505,14 +456,8 @@ void THistoryOrdersTab::NCxcxsqClick()
     if (!ShowYesNo(QStringLiteral("是否真的要撤销医技单“") + name + QStringLiteral("”的冲消申请"),
                    QStringLiteral("撤销冲销申请确认")))
         return;
-    DbSession& db = ordersSession();
-    {
-        // The withdrawal is committed here: no work of it stays open after the action.
-        UnitOfWork work(db);
-        db.exec(QStringLiteral("select SP_YJ_CXCX00(?, ?, ?, 'N')"),
-                {NumberOrNull(currentValue("CFLSH0")), Login().CurEmpNo, Login().CurDeptNo});
-        work.commit();
-    }
+    // The withdrawal is committed here: no work of it stays open after the action.
+    WithdrawOrderReversal(m_db, currentValue("CFLSH0"), Login().CurEmpNo, Login().CurDeptNo);
     ShowInfo(QStringLiteral("成功撤销“") + name + QStringLiteral("”的冲消申请!"));
     if (ReopenOrders)
         ReopenOrders();
@@ -524,7 +469,7 @@ void THistoryOrdersTab::NzfClick()
         return;
     // The state the list showed may be old: the void decides by the state it reads under
     // the order's lock, and a refusal comes after that work has ended.
-    const QString refusal = VoidHistoryOrder(ordersSession(), currentValue("CFBZ00") == QStringLiteral("1"),
+    const QString refusal = VoidHistoryOrder(m_db, currentValue("CFBZ00") == QStringLiteral("1"),
                                              currentValue("CFLSH0"), currentValue("CFMC00"));
     if (!refusal.isEmpty())
         ShowWarning(refusal);
@@ -536,13 +481,13 @@ void THistoryOrdersTab::NGzJyjgckClick()
 {
     TResultRequest r;
     r.visitId = currentValue("GHID00");
-    r.requestNo = DBGridEhCfzl->hasFocus() ? currentValue("CFLSH0") : QString();
-    OpenLabRowReport(ordersSession(), r, currentValue("ICKH00"));
+    r.requestNo = ui.DBGridEhCfzl->hasFocus() ? currentValue("CFLSH0") : QString();
+    OpenLabRowReport(m_db, r, currentValue("ICKH00"));
 }
 
 void THistoryOrdersTab::DBGridEhCfzlDblClick()
 {
-    if (!QueryCfzl.Active() || QueryCfzl.IsEmpty() || GridCurrentRow(DBGridEhCfzl) < 0)
+    if (!QueryCfzl.Active() || QueryCfzl.IsEmpty() || GridCurrentRow(ui.DBGridEhCfzl) < 0)
         return;
     const bool lab = currentValue("CFLB00") == QStringLiteral("4");
     if (m_member == HistoryMember::Patient) {
@@ -551,7 +496,7 @@ void THistoryOrdersTab::DBGridEhCfzlDblClick()
             if (!card.isEmpty())
                 LisAddInLoad(card);
         } else {
-            DbGridEhFilter2->FilterCurrentColumn();
+            ui.DbGridEhFilter2->FilterCurrentColumn();
         }
         return;
     }
@@ -563,7 +508,7 @@ void THistoryOrdersTab::DBGridEhCfzlDblClick()
     }
     if (currentValue("ZT0000") == QStringLiteral("4")) {
         TOrdersResultWindows windows(this);
-        OpenExamReport(ordersSession(), windows, currentValue("CFLSH0"));
+        OpenExamReport(m_db, windows, currentValue("CFLSH0"));
     }
 }
 
@@ -571,44 +516,21 @@ void THistoryOrdersTab::N1Click()
 {
     if (!QueryCfzl.Active() || QueryCfzl.IsEmpty())
         return;
-    DbSession& db = ordersSession();
-    const QString patientId = HistoryPatientId ? HistoryPatientId().trimmed() : QString();
-    if (db.scalar(QStringLiteral("select FBBH00 from BM_BRXXB0 where BRID00=?"),
-                  {patientId.isEmpty() ? QVariant() : QVariant(patientId)})
-            .toString()
-            .trimmed() != QStringLiteral("3"))
-        return;  // only insurance patients have special diseases
+    if (!HasSpecialDiseases(m_db, HistoryPatientId ? HistoryPatientId() : QString()))
+        return;
     const QString no = currentValue("CFLSH0");
     const bool request = currentValue("CFBZ00") == QStringLiteral("2");
     if (request && m_member != HistoryMember::Patient)
         return;
     Tfmtsbzxg dialog(this);
-    FillExpandComboBox(dialog.EComboBYBTSBZ, "BM_TSBZB0", QString(),
-                       "MC0000", "BH0000", 0, true, {}, &db);
-    const QString current =
-        request ? db.scalar(QStringLiteral("select a.BH0000 from BM_TSBZB0 a, YJ_YW0000 b where b.MC0000=a.MC0000 "
-                                           "and b.YJDJH0=?"),
-                            {NumberOrNull(no)})
-                      .toString()
-                      .trimmed()
-                : db.scalar(QStringLiteral("select TSBZBH from YS_CFXXB0 where CFLSH0=?"), {PadKey(no, 16)})
-                      .toString()
-                      .trimmed();
-    dialog.EComboBYBTSBZ->selectValue(current);
+    FillExpandComboBox(dialog.EComboBYBTSBZ, "BM_TSBZB0", QString(), "MC0000", "BH0000", 0, true, {}, &m_db);
+    dialog.EComboBYBTSBZ->selectValue(OrderSpecialDisease(m_db, request, no));
     if (dialog.EComboBYBTSBZ->currentIndex() < 0)
         dialog.EComboBYBTSBZ->setCurrentIndex(0);
     if (RunModal(&dialog) != 1)
         return;
-    const QString code = dialog.EComboBYBTSBZ->currentValue();
-    UnitOfWork work(db);
-    if (request) {
-        db.exec(QStringLiteral("update YJ_YW0000 set BH0000=?, MC0000=? where YJDJH0=?"),
-                {code, dialog.EComboBYBTSBZ->currentText(), NumberOrNull(no)});
-    } else {
-        db.exec(QStringLiteral("update YS_CFXXB0 set TSBZBH=? where CFLSH0=?"), {code, PadKey(no, 16)});
-        db.exec(QStringLiteral("update YF_MZCF00 set TSBZBH=? where CFLSH0=?"), {code, PadKey(no, 16)});
-    }
-    work.commit();
+    SetOrderSpecialDisease(m_db, request, no, dialog.EComboBYBTSBZ->currentValue(),
+                           dialog.EComboBYBTSBZ->currentText());
 }
 
 void THistoryOrdersTab::openLabResults()
@@ -629,29 +551,19 @@ void THistoryOrdersTab::NCkjyjgClick()
 
 void THistoryOrdersTab::MnuRefreshClick()
 {
-    DbGridEhFilter2->ClearFilter();
+    ui.DbGridEhFilter2->ClearFilter();
 }
 
 void THistoryOrdersTab::NCFSaveAsMBClick()
 {
     if (!QueryCfzl.Active() || QueryCfzl.IsEmpty() || currentValue("CFBZ00") != QStringLiteral("1"))
         return;
-    const QString category = currentValue("CFLB00");
-    int kind;
-    QString doses;
-    if (category == QStringLiteral("0") || category == QStringLiteral("1")) {
-        kind = SaveWestern;
-    } else if (category == QStringLiteral("2")) {
-        kind = SaveHerbal;
-        // The doses before "剂" of the quantity; three when it names none.
-        const QString quantity = currentValue("SL0000");
-        const int at = quantity.indexOf(QStringLiteral("剂"));
-        doses = at < 0 ? QStringLiteral("3") : quantity.left(at).trimmed();
-    } else {
+    const TOrderTemplateSave save = OrderTemplateSaveOf(currentValue("CFLB00"), currentValue("SL0000"));
+    if (save.Kind == TOrderTemplateKind::None)
         return;
-    }
+    const int kind = save.Kind == TOrderTemplateKind::Herbal ? SaveHerbal : SaveWestern;
     TfrmYs_SaveAsYzmb dialog(kind, currentValue("CFLSH0"), this);
     if (kind == SaveHerbal)
-        dialog.EdtTs->setText(doses);
+        dialog.EdtTs->setText(save.Doses);
     RunModal(&dialog);
 }

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+class DbSession;
 class QAction;
 class QCheckBox;
 class QMenu;
@@ -22,33 +23,7 @@ class TDbGridEhFilter;
 class THistoryOrdersTab : public QWidget {
     Q_OBJECT
 public:
-    explicit THistoryOrdersTab(HistoryMember member, QWidget* parent = nullptr);
-
-    QCheckBox* CheckBox1 = nullptr;
-    TDBGridEh* DBGridEhCfzl = nullptr;
-    QTabWidget* PgConMx = nullptr;
-    QWidget* TsCfmx = nullptr;
-    QWidget* TsZlmx = nullptr;
-    TDBGridEh* DBGridEhCfmx = nullptr;
-    TDBGridEh* DBGridEhZlmx = nullptr;
-
-    // The popup of the list: the report actions of a request.
-    QMenu* PopupMenu1 = nullptr;
-    QAction* MyTwbg = nullptr;   // 图文报告
-    QAction* MyTxll = nullptr;   // 图象浏览
-    QAction* Mywzbg = nullptr;   // 文字报告
-    QAction* NCkjcjg = nullptr;  // 查看检查结果
-    QAction* NCxsq = nullptr;    // 冲消申请
-    QAction* NCxcxsq = nullptr;  // 撤销冲消申请
-    QAction* Nzf = nullptr;      // 作废
-    QAction* N1 = nullptr;       // 修改特殊病种
-    // 检验报告查看 (in the export window "检验结果报告", JYJGBG).
-    QAction* NGzJyjgck = nullptr;
-    QAction* NCFSaveAsMB = nullptr;  // 处方另存为模版 (not in the export and one-patient windows)
-    QAction* NCkjyjg = nullptr;      // 查看检验结果 (one-patient window)
-    QAction* MnuRefresh = nullptr;   // 刷新(&R) (one-patient window): the column filter off
-    // The column filter of the one-patient window's orders grid (its double click).
-    TDbGridEhFilter* DbGridEhFilter2 = nullptr;
+    THistoryOrdersTab(DbSession& db, HistoryMember member, QWidget* parent = nullptr);
 
     TGridQuery QueryCfzl;
     TGridQuery QueryCfmx;
@@ -67,6 +42,8 @@ public:
     QList<TImportOrder> TickedOrders() const;
     // Every tick back to "N" (in the list only).
     void ClearTicks();
+    // "显示此人历次诊疗信息" ticked: the list holds all the patient's visits.
+    bool AllVisitsShown() const;
 
     // The popup's items for the current row, each hidden unless its rule shows it.
     void PopupMenu1Popup();
@@ -100,10 +77,40 @@ private:
     void openLabResults();
     template <class F> void guardedAction(F&& step);
 
+    DbSession& m_db;
     HistoryMember m_member;
     QString m_openVisit;  // the visit the list was opened for (members other than the patient's)
     THistoryColumnsModel* m_orders = nullptr;
     THistoryColumnsModel* m_drugLines = nullptr;
     THistoryColumnsModel* m_itemLines = nullptr;
     int m_hold = 0;
+
+    // The widgets, each under its objectName.
+    struct Ui {
+        QCheckBox* CheckBox1 = nullptr;
+        TDBGridEh* DBGridEhCfzl = nullptr;
+        QTabWidget* PgConMx = nullptr;
+        QWidget* TsCfmx = nullptr;
+        QWidget* TsZlmx = nullptr;
+        TDBGridEh* DBGridEhCfmx = nullptr;
+        TDBGridEh* DBGridEhZlmx = nullptr;
+        // The popup of the list: the report actions of a request.
+        QMenu* PopupMenu1 = nullptr;
+        QAction* MyTwbg = nullptr;   // 图文报告
+        QAction* MyTxll = nullptr;   // 图象浏览
+        QAction* Mywzbg = nullptr;   // 文字报告
+        QAction* NCkjcjg = nullptr;  // 查看检查结果
+        QAction* NCxsq = nullptr;    // 冲消申请
+        QAction* NCxcxsq = nullptr;  // 撤销冲消申请
+        QAction* Nzf = nullptr;      // 作废
+        QAction* N1 = nullptr;       // 修改特殊病种
+        // 检验报告查看 (in the export window "检验结果报告", JYJGBG).
+        QAction* NGzJyjgck = nullptr;
+        QAction* NCFSaveAsMB = nullptr;  // 处方另存为模版 (not in the export and one-patient windows)
+        QAction* NCkjyjg = nullptr;      // 查看检验结果 (one-patient window)
+        QAction* MnuRefresh = nullptr;   // 刷新(&R) (one-patient window): the column filter off
+        // The column filter of the one-patient window's orders grid (its double click).
+        TDbGridEhFilter* DbGridEhFilter2 = nullptr;
+    };
+    Ui ui;
 };

@@ -7,6 +7,7 @@
 
 #include <QVariant>
 
+class DbSession;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -30,63 +31,10 @@ class THistoryOrdersTab;
 class THistoryWindow : public TfrmOperateModel, public IEncounterPatientWindow {
     Q_OBJECT
 public:
-    THistoryWindow(HistoryMember member, QWidget* parent = nullptr);
+    THistoryWindow(DbSession& db, HistoryMember member, QWidget* parent = nullptr);
     ~THistoryWindow() override;
 
     HistoryMember Member() const { return m_member; }
-
-    // ---- components, named as the family's layout names them ----
-    QWidget* Panel3 = nullptr;
-    QWidget* Panel8 = nullptr;
-    QTextEdit* EditBRXX = nullptr;  // the patient line
-    QLineEdit* EditBRFB = nullptr;  // hidden: the fee class name
-    QPushButton* TBtnExit = nullptr;
-    QPushButton* TBtnPrev = nullptr;
-    QPushButton* TBtnLast = nullptr;
-    QPushButton* BtnImport = nullptr;
-
-    QTabWidget* PgConCF = nullptr;
-    QWidget* TSGhxx = nullptr;
-    TVisitRecordTab* tsJBXX = nullptr;
-    THistoryOrdersTab* tsJZHZ = nullptr;  // the one-patient window's orders tab
-    THistoryOptometryTab* TYGCF = nullptr;  // its optometry tab (shown when optometry is on)
-
-    QWidget* Panel1 = nullptr;  // the search panel
-    QCheckBox* ChkGhh = nullptr;
-    QLineEdit* EditGHH = nullptr;
-    QCheckBox* ChkBLH = nullptr;
-    QLineEdit* EditBLH = nullptr;
-    QLineEdit* EdtKh = nullptr;
-    QPushButton* TBtnReadICK = nullptr;
-    TCheckedDatePicker* DtpQsrq = nullptr;
-    TCheckedDatePicker* DtpJsrq = nullptr;
-    TCheckedDatePicker* DtpFrom = nullptr;
-    TCheckedDatePicker* DtpEnD = nullptr;
-    QLineEdit* Edit1 = nullptr;     // the patient's name
-    QLineEdit* EditZZDM = nullptr;  // the main diagnosis: a lookup edit, a plain edit in the hospital window
-    TInputEditBDE* IedtZDM000 = nullptr;  // the hospital window's hidden diagnosis lookup
-    TInputEditBDE* IptJZYS = nullptr;     // the hospital window's doctor
-    QLabel* Label14 = nullptr;
-    TExpandComboBox* cbbHospName = nullptr;
-    QWidget* PnlFB = nullptr;
-    TExpandComboBox* edBRFBMC1 = nullptr;  // fee class
-    TExpandComboBox* edBRFBMC = nullptr;   // insurance class
-    QCheckBox* chkGLMFH = nullptr;
-    QPushButton* BitBtn1 = nullptr;    // "查询(&Q)"
-    QPushButton* BtnPrint1 = nullptr;  // "打印(&P)"
-
-    TDBGridEh* DBGridEhGH = nullptr;
-    QWidget* Panel4 = nullptr;
-    QLabel* Panel6 = nullptr;
-    TDBGridEh* DBGridEhHisGh = nullptr;
-    TDBGridEh* DBGridEh2 = nullptr;  // the one-patient window's orders of the visit
-
-    QCheckBox* ChkDqys = nullptr;
-    QPushButton* btnRefresh = nullptr;
-    QPushButton* btnOption = nullptr;
-    QPushButton* btnTPrint = nullptr;
-    TDbGridEhFilter* GridFilter = nullptr;  // the conditions on the fetched visits
-    TDBgridEhAgent* GridAgent = nullptr;    // the column chooser of the visit list
 
     // ---- shared state ----
     TGridQuery QueryGh;
@@ -159,6 +107,9 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // The working connection the window reads and writes through.
+    DbSession& m_db;
+
 private:
     std::function<DbId()> m_encounterPatient;
     std::function<const VisitContext*()> m_encounterVisit;
@@ -192,4 +143,58 @@ private:
     THistoryColumnsModel* m_ghColumns = nullptr;
     THistoryColumnsModel* m_hisColumns = nullptr;
     THistoryColumnsModel* m_ordersColumns = nullptr;
+
+protected:
+    // The widgets, each under its objectName.
+    struct Ui {
+        // ---- components, named as the family's layout names them ----
+        QWidget* Panel3 = nullptr;
+        QWidget* Panel8 = nullptr;
+        QTextEdit* EditBRXX = nullptr;  // the patient line
+        QLineEdit* EditBRFB = nullptr;  // hidden: the fee class name
+        QPushButton* TBtnExit = nullptr;
+        QPushButton* TBtnPrev = nullptr;
+        QPushButton* TBtnLast = nullptr;
+        QPushButton* BtnImport = nullptr;
+        QTabWidget* PgConCF = nullptr;
+        QWidget* TSGhxx = nullptr;
+        TVisitRecordTab* tsJBXX = nullptr;
+        THistoryOrdersTab* tsJZHZ = nullptr;  // the one-patient window's orders tab
+        THistoryOptometryTab* TYGCF = nullptr;  // its optometry tab (shown when optometry is on)
+        QWidget* Panel1 = nullptr;  // the search panel
+        QCheckBox* ChkGhh = nullptr;
+        QLineEdit* EditGHH = nullptr;
+        QCheckBox* ChkBLH = nullptr;
+        QLineEdit* EditBLH = nullptr;
+        QLineEdit* EdtKh = nullptr;
+        QPushButton* TBtnReadICK = nullptr;
+        TCheckedDatePicker* DtpQsrq = nullptr;
+        TCheckedDatePicker* DtpJsrq = nullptr;
+        TCheckedDatePicker* DtpFrom = nullptr;
+        TCheckedDatePicker* DtpEnD = nullptr;
+        QLineEdit* Edit1 = nullptr;     // the patient's name
+        QLineEdit* EditZZDM = nullptr;  // the main diagnosis: a lookup edit, a plain edit in the hospital window
+        TInputEditBDE* IedtZDM000 = nullptr;  // the hospital window's hidden diagnosis lookup
+        TInputEditBDE* IptJZYS = nullptr;     // the hospital window's doctor
+        QLabel* Label14 = nullptr;
+        TExpandComboBox* cbbHospName = nullptr;
+        QWidget* PnlFB = nullptr;
+        TExpandComboBox* edBRFBMC1 = nullptr;  // fee class
+        TExpandComboBox* edBRFBMC = nullptr;   // insurance class
+        QCheckBox* chkGLMFH = nullptr;
+        QPushButton* BitBtn1 = nullptr;    // "查询(&Q)"
+        QPushButton* BtnPrint1 = nullptr;  // "打印(&P)"
+        TDBGridEh* DBGridEhGH = nullptr;
+        QWidget* Panel4 = nullptr;
+        QLabel* Panel6 = nullptr;
+        TDBGridEh* DBGridEhHisGh = nullptr;
+        TDBGridEh* DBGridEh2 = nullptr;  // the one-patient window's orders of the visit
+        QCheckBox* ChkDqys = nullptr;
+        QPushButton* btnRefresh = nullptr;
+        QPushButton* btnOption = nullptr;
+        QPushButton* btnTPrint = nullptr;
+        TDbGridEhFilter* GridFilter = nullptr;  // the conditions on the fetched visits
+        TDBgridEhAgent* GridAgent = nullptr;    // the column chooser of the visit list
+    };
+    Ui ui;
 };

@@ -359,7 +359,7 @@ void TVisitRecordTab::reopenDiagnoses(const QVariant& visitId)
         q.Close();
         q.SQL = st.sql;
         q.Params = st.values;
-        q.Open();
+        q.Open(ReportSession());
     }
     for (int i = 0; i < m_grids.size(); ++i)
         LayGridColumns(m_grids[i], m_gridModels[i]);

@@ -1,5 +1,6 @@
 #include "history/TfrmYS_BLDCRZ.h"
 
+#include "core/DataModule.h"
 #include "common/DbErrorText.h"
 #include "core/DbError.h"
 #include "core/MessageBoxes.h"
@@ -70,75 +71,76 @@ template <class F> void TfrmYS_BLDCRZ::guarded(F&& step)
     }
 }
 
-TfrmYS_BLDCRZ::TfrmYS_BLDCRZ(QWidget* parent) : TfrmOperateModel(parent)
+TfrmYS_BLDCRZ::TfrmYS_BLDCRZ(DbSession& db, QWidget* parent)
+    : TfrmOperateModel(parent), Query1(&db), m_db(db)
 {
     setObjectName(QStringLiteral("frmYS_BLDCRZ"));
     setWindowTitle(QStringLiteral("门诊病历导出日志查询"));
     auto* col = new QVBoxLayout(this);
     auto* tools = new QHBoxLayout;
-    TBtnQuery = logButton(this, "TBtnQuery", QStringLiteral("查询(&Q)"));
-    TBtnCharge = logButton(this, "TBtnCharge", QStringLiteral("打印(&P)"));
-    ToolButton1 = logButton(this, "ToolButton1", QStringLiteral("过滤(&F)"));
-    btnRefresh = logButton(this, "btnRefresh", QStringLiteral("刷新"));
-    ToolButton3 = logButton(this, "ToolButton3", QStringLiteral("选项(&O)"));
-    TBtnExit = logButton(this, "TBtnExit", QStringLiteral("退出(&X)"));
-    for (QPushButton* b : {TBtnQuery, TBtnCharge, ToolButton1, btnRefresh, ToolButton3, TBtnExit})
+    ui.TBtnQuery = logButton(this, "TBtnQuery", QStringLiteral("查询(&Q)"));
+    ui.TBtnCharge = logButton(this, "TBtnCharge", QStringLiteral("打印(&P)"));
+    ui.ToolButton1 = logButton(this, "ToolButton1", QStringLiteral("过滤(&F)"));
+    ui.btnRefresh = logButton(this, "btnRefresh", QStringLiteral("刷新"));
+    ui.ToolButton3 = logButton(this, "ToolButton3", QStringLiteral("选项(&O)"));
+    ui.TBtnExit = logButton(this, "TBtnExit", QStringLiteral("退出(&X)"));
+    for (QPushButton* b : {ui.TBtnQuery, ui.TBtnCharge, ui.ToolButton1, ui.btnRefresh, ui.ToolButton3, ui.TBtnExit})
         tools->addWidget(b);
     tools->addStretch(1);
     col->addLayout(tools);
 
     auto* search = new QHBoxLayout;
-    DTPFrom = new QDateEdit(this);
-    DTPFrom->setObjectName(QStringLiteral("DTPFrom"));
-    DTPEnd = new QDateEdit(this);
-    DTPEnd->setObjectName(QStringLiteral("DTPEnd"));
-    for (QDateEdit* d : {DTPFrom, DTPEnd}) {
+    ui.DTPFrom = new QDateEdit(this);
+    ui.DTPFrom->setObjectName(QStringLiteral("DTPFrom"));
+    ui.DTPEnd = new QDateEdit(this);
+    ui.DTPEnd->setObjectName(QStringLiteral("DTPEnd"));
+    for (QDateEdit* d : {ui.DTPFrom, ui.DTPEnd}) {
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         d->setCalendarPopup(true);
     }
-    EcmbLyks = new TExpandComboBox(this);
-    EcmbLyks->setObjectName(QStringLiteral("EcmbLyks"));
-    EcmbLyks->setEditable(true);
-    EcmbLyks->setInsertPolicy(QComboBox::NoInsert);
-    edt1 = new QLineEdit(this);
-    edt1->setObjectName(QStringLiteral("edt1"));
+    ui.EcmbLyks = new TExpandComboBox(this);
+    ui.EcmbLyks->setObjectName(QStringLiteral("EcmbLyks"));
+    ui.EcmbLyks->setEditable(true);
+    ui.EcmbLyks->setInsertPolicy(QComboBox::NoInsert);
+    ui.edt1 = new QLineEdit(this);
+    ui.edt1->setObjectName(QStringLiteral("edt1"));
     search->addWidget(new QLabel(QStringLiteral("导出日期："), this));
-    search->addWidget(DTPFrom);
+    search->addWidget(ui.DTPFrom);
     search->addWidget(new QLabel(QStringLiteral("------"), this));
-    search->addWidget(DTPEnd);
+    search->addWidget(ui.DTPEnd);
     search->addWidget(new QLabel(QStringLiteral("导出科室:"), this));
-    search->addWidget(EcmbLyks);
+    search->addWidget(ui.EcmbLyks);
     search->addWidget(new QLabel(QStringLiteral("挂号号:"), this));
-    search->addWidget(edt1);
+    search->addWidget(ui.edt1);
     search->addStretch(1);
     col->addLayout(search);
 
-    DBGridEh1 = new TDBGridEh(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    col->addWidget(DBGridEh1, 1);
+    ui.DBGridEh1 = new TDBGridEh(this);
+    ui.DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    ui.DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui.DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui.DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    col->addWidget(ui.DBGridEh1, 1);
     m_columns = new THistoryColumnsModel(this);
     m_columns->setSourceModel(Query1.view());
     m_columns->setColumns({logColumn("DCKSMC", "导出科室"), logColumn("DCYSXM", "导出医生"),
                            logColumn("GHH000", "病人挂号号"), logColumn("BRXM00", "病人姓名"),
                            logColumn("DCRQ00", "导出日期"), logColumn("DCSJ00", "导出时间")});
-    auto* filtered = new TGridFilterModel(DBGridEh1);
+    auto* filtered = new TGridFilterModel(ui.DBGridEh1);
     filtered->setSourceModel(m_columns);
-    DBGridEh1->setModel(filtered);
-    GridFilter = new TDbGridEhFilter(this);
-    GridFilter->DbGridEh = DBGridEh1;
-    GridAgent = new TDBgridEhAgent(this);
-    GridAgent->Source = DBGridEh1;
+    ui.DBGridEh1->setModel(filtered);
+    ui.GridFilter = new TDbGridEhFilter(this);
+    ui.GridFilter->DbGridEh = ui.DBGridEh1;
+    ui.GridAgent = new TDBgridEhAgent(this);
+    ui.GridAgent->Source = ui.DBGridEh1;
 
-    EcmbLyks->installEventFilter(this);
-    connect(TBtnQuery, &QPushButton::clicked, this, [this] { guarded([this] { TBtnQueryClick(); }); });
-    connect(TBtnCharge, &QPushButton::clicked, this, [this] { guarded([this] { TBtnChargeClick(); }); });
-    connect(ToolButton1, &QPushButton::clicked, this, [this] { guarded([this] { ToolButton1Click(); }); });
-    connect(btnRefresh, &QPushButton::clicked, this, [this] { guarded([this] { btnRefreshClick(); }); });
-    connect(ToolButton3, &QPushButton::clicked, this, [this] { guarded([this] { ToolButton3Click(); }); });
-    connect(TBtnExit, &QPushButton::clicked, this, [this] { close(); });
+    ui.EcmbLyks->installEventFilter(this);
+    connect(ui.TBtnQuery, &QPushButton::clicked, this, [this] { guarded([this] { TBtnQueryClick(); }); });
+    connect(ui.TBtnCharge, &QPushButton::clicked, this, [this] { guarded([this] { TBtnChargeClick(); }); });
+    connect(ui.ToolButton1, &QPushButton::clicked, this, [this] { guarded([this] { ToolButton1Click(); }); });
+    connect(ui.btnRefresh, &QPushButton::clicked, this, [this] { guarded([this] { btnRefreshClick(); }); });
+    connect(ui.ToolButton3, &QPushButton::clicked, this, [this] { guarded([this] { ToolButton3Click(); }); });
+    connect(ui.TBtnExit, &QPushButton::clicked, this, [this] { close(); });
 }
 
 void TfrmYS_BLDCRZ::showEvent(QShowEvent* e)
@@ -153,59 +155,59 @@ void TfrmYS_BLDCRZ::showEvent(QShowEvent* e)
 void TfrmYS_BLDCRZ::FormShow()
 {
     const QDate today = ServerNow().date();
-    DTPFrom->setDate(today);
-    DTPEnd->setDate(today);
-    FillExpandComboBox(EcmbLyks, SqlIdentifier("BM_BMBM00"), QString(), SqlIdentifier("bmmc00"),
+    ui.DTPFrom->setDate(today);
+    ui.DTPEnd->setDate(today);
+    FillExpandComboBox(ui.EcmbLyks, SqlIdentifier("BM_BMBM00"), QString(), SqlIdentifier("bmmc00"),
                        SqlIdentifier("bmbh00"), -1, true);
     // A login department the list does not hold leaves no department chosen.
-    EcmbLyks->selectValue(QString::number(Login().CurDeptNo));
-    if (EcmbLyks->currentIndex() < 0)
-        EcmbLyks->setEditText(QString());
-    GridAgent->AgentCreate();
+    ui.EcmbLyks->selectValue(QString::number(Login().CurDeptNo));
+    if (ui.EcmbLyks->currentIndex() < 0)
+        ui.EcmbLyks->setEditText(QString());
+    ui.GridAgent->AgentCreate();
 }
 
 void TfrmYS_BLDCRZ::TBtnQueryClick()
 {
     // Text typed into the department box that names no entry chooses no department.
-    const int at = EcmbLyks->findText(EcmbLyks->currentText());
-    const QString dept = at > 0 ? EcmbLyks->Values.value(at) : QString();
-    const TExportLogQuery q = ExportLogStatement(edt1->text(), DTPFrom->date(), DTPEnd->date(), dept);
+    const int at = ui.EcmbLyks->findText(ui.EcmbLyks->currentText());
+    const QString dept = at > 0 ? ui.EcmbLyks->Values.value(at) : QString();
+    const TExportLogQuery q = ExportLogStatement(ui.edt1->text(), ui.DTPFrom->date(), ui.DTPEnd->date(), dept);
     Query1.Close();
     Query1.SQL = q.sql;
     Query1.Params = q.values;
-    Query1.Open();
-    LayGridColumns(DBGridEh1, m_columns);
+    Query1.Open(ReportSession());
+    LayGridColumns(ui.DBGridEh1, m_columns);
 }
 
 void TfrmYS_BLDCRZ::TBtnChargeClick()
 {
-    ShowGridReport(DBGridEh1, QStringLiteral("门诊病历导出日志"),
-                   QStringLiteral("日期:") + DTPFrom->date().toString(QStringLiteral("yyyy.MM.dd")) + QStringLiteral("--") +
-                       DTPEnd->date().toString(QStringLiteral("yyyy.MM.dd")),
+    ShowGridReport(ui.DBGridEh1, QStringLiteral("门诊病历导出日志"),
+                   QStringLiteral("日期:") + ui.DTPFrom->date().toString(QStringLiteral("yyyy.MM.dd")) + QStringLiteral("--") +
+                       ui.DTPEnd->date().toString(QStringLiteral("yyyy.MM.dd")),
                    QString());
 }
 
 void TfrmYS_BLDCRZ::ToolButton1Click()
 {
-    GridFilter->FilterCurrentColumn();
+    ui.GridFilter->FilterCurrentColumn();
 }
 
 void TfrmYS_BLDCRZ::btnRefreshClick()
 {
-    GridFilter->ClearFilter();
+    ui.GridFilter->ClearFilter();
 }
 
 void TfrmYS_BLDCRZ::ToolButton3Click()
 {
-    GridAgent->Execute();
+    ui.GridAgent->Execute();
 }
 
 bool TfrmYS_BLDCRZ::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == EcmbLyks && event->type() == QEvent::KeyPress) {
+    if (watched == ui.EcmbLyks && event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         if (k->key() == Qt::Key_Space) {
-            EcmbLyks->showPopup();
+            ui.EcmbLyks->showPopup();
             return true;
         }
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {

@@ -4,6 +4,7 @@
 
 #include <QDate>
 
+class DbSession;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
@@ -20,21 +21,8 @@ class THistoryColumnsModel;
 class TfrmYS_BLDCRZ : public TfrmOperateModel {
     Q_OBJECT
 public:
-    explicit TfrmYS_BLDCRZ(QWidget* parent = nullptr);
+    explicit TfrmYS_BLDCRZ(DbSession& db, QWidget* parent = nullptr);
 
-    QDateEdit* DTPFrom = nullptr;    // "导出日期："
-    QDateEdit* DTPEnd = nullptr;     // after "------"
-    TExpandComboBox* EcmbLyks = nullptr;  // "导出科室:"
-    QLineEdit* edt1 = nullptr;       // "挂号号:"
-    QPushButton* TBtnQuery = nullptr;   // "查询(&Q)"
-    QPushButton* TBtnCharge = nullptr;  // "打印(&P)"
-    QPushButton* ToolButton1 = nullptr; // "过滤(&F)"
-    QPushButton* btnRefresh = nullptr;  // "刷新"
-    QPushButton* ToolButton3 = nullptr; // "选项(&O)"
-    QPushButton* TBtnExit = nullptr;    // "退出(&X)"
-    TDBGridEh* DBGridEh1 = nullptr;
-    TDbGridEhFilter* GridFilter = nullptr;
-    TDBgridEhAgent* GridAgent = nullptr;
     TGridQuery Query1;
 
     void FormShow();
@@ -49,9 +37,28 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    DbSession& m_db;
     template <class F> void guarded(F&& step);
     bool m_shown = false;
     THistoryColumnsModel* m_columns = nullptr;
+
+    // The widgets, each under its objectName.
+    struct Ui {
+        QDateEdit* DTPFrom = nullptr;    // "导出日期："
+        QDateEdit* DTPEnd = nullptr;     // after "------"
+        TExpandComboBox* EcmbLyks = nullptr;  // "导出科室:"
+        QLineEdit* edt1 = nullptr;       // "挂号号:"
+        QPushButton* TBtnQuery = nullptr;   // "查询(&Q)"
+        QPushButton* TBtnCharge = nullptr;  // "打印(&P)"
+        QPushButton* ToolButton1 = nullptr; // "过滤(&F)"
+        QPushButton* btnRefresh = nullptr;  // "刷新"
+        QPushButton* ToolButton3 = nullptr; // "选项(&O)"
+        QPushButton* TBtnExit = nullptr;    // "退出(&X)"
+        TDBGridEh* DBGridEh1 = nullptr;
+        TDbGridEhFilter* GridFilter = nullptr;
+        TDBgridEhAgent* GridAgent = nullptr;
+    };
+    Ui ui;
 };
 
 // The log's statement: its text and bound values for the registration number typed

@@ -1,8 +1,9 @@
 #include "history/TfrmYS_JSBL.h"
 
+#include "core/DataModule.h"
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
-#include "core/DataModule.h"
+#include "core/DbSession.h"
 #include "core/DbError.h"
 #include "core/MenuLog.h"
 #include "core/MessageBoxes.h"
@@ -27,12 +28,6 @@
 
 namespace {
 
-DbSession& searchSession()
-{
-    if (!frmDB)
-        throw DbError(QStringLiteral("数据库没有连接"));
-    return frmDB->DBHis;
-}
 
 THistoryColumn searchColumn(const char* field, const char* title,
                             std::function<QString(const QString&)> pick = {})
@@ -86,23 +81,24 @@ template <class F> void TfrmYS_JSBL::guarded(F&& step)
     }
 }
 
-TfrmYS_JSBL::TfrmYS_JSBL(bool hospitalWide, QWidget* parent) : TfrmOperateModel(parent), m_hospitalWide(hospitalWide)
+TfrmYS_JSBL::TfrmYS_JSBL(DbSession& db, bool hospitalWide, QWidget* parent)
+    : TfrmOperateModel(parent), QueryBRCF(&db), QueryBRCFMX(&db), m_db(db), m_hospitalWide(hospitalWide)
 {
     setObjectName(hospitalWide ? QStringLiteral("frmYS_QYBLJS") : QStringLiteral("frmYS_JSBL"));
     setWindowTitle(hospitalWide ? QStringLiteral("全院病历检索") : QStringLiteral("病人病历检索"));
     auto* col = new QVBoxLayout(this);
     auto* tools = new QHBoxLayout;
-    TBtnCX = new QPushButton(QStringLiteral("查询(&Q)"), this);
-    TBtnCX->setObjectName(QStringLiteral("TBtnCX"));
-    TBtnExit = new QPushButton(QStringLiteral("退出(&X)"), this);
-    TBtnExit->setObjectName(QStringLiteral("TBtnExit"));
-    QList<QPushButton*> buttons{TBtnCX};
+    ui.TBtnCX = new QPushButton(QStringLiteral("查询(&Q)"), this);
+    ui.TBtnCX->setObjectName(QStringLiteral("TBtnCX"));
+    ui.TBtnExit = new QPushButton(QStringLiteral("退出(&X)"), this);
+    ui.TBtnExit->setObjectName(QStringLiteral("TBtnExit"));
+    QList<QPushButton*> buttons{ui.TBtnCX};
     if (hospitalWide) {
-        ToolButton1 = new QPushButton(QStringLiteral("打印"), this);
-        ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
-        buttons << ToolButton1;
+        ui.ToolButton1 = new QPushButton(QStringLiteral("打印"), this);
+        ui.ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
+        buttons << ui.ToolButton1;
     }
-    buttons << TBtnExit;
+    buttons << ui.TBtnExit;
     for (QPushButton* b : buttons) {
         b->setAutoDefault(false);
         tools->addWidget(b);
@@ -111,55 +107,55 @@ TfrmYS_JSBL::TfrmYS_JSBL(bool hospitalWide, QWidget* parent) : TfrmOperateModel(
     col->addLayout(tools);
 
     auto* g = new QGridLayout;
-    EditBRBLH = searchEdit(this, "EditBRBLH");
-    EditBRXM = searchEdit(this, "EditBRXM");
-    EditZZDM = searchEdit(this, "EditZZDM");
-    EditGHH = searchEdit(this, "EditGHH");
-    DateTimePicker1 = new QDateEdit(this);
-    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker2 = new QDateEdit(this);
-    DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
-    for (QDateEdit* d : {DateTimePicker1, DateTimePicker2}) {
+    ui.EditBRBLH = searchEdit(this, "EditBRBLH");
+    ui.EditBRXM = searchEdit(this, "EditBRXM");
+    ui.EditZZDM = searchEdit(this, "EditZZDM");
+    ui.EditGHH = searchEdit(this, "EditGHH");
+    ui.DateTimePicker1 = new QDateEdit(this);
+    ui.DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
+    ui.DateTimePicker2 = new QDateEdit(this);
+    ui.DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
+    for (QDateEdit* d : {ui.DateTimePicker1, ui.DateTimePicker2}) {
         d->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
         d->setCalendarPopup(true);
     }
     g->addWidget(new QLabel(QStringLiteral("病历号"), this), 0, 0);
-    g->addWidget(EditBRBLH, 0, 1);
+    g->addWidget(ui.EditBRBLH, 0, 1);
     g->addWidget(new QLabel(QStringLiteral("(F1)"), this), 0, 2);
     g->addWidget(new QLabel(QStringLiteral("病人姓名"), this), 0, 3);
-    g->addWidget(EditBRXM, 0, 4);
+    g->addWidget(ui.EditBRXM, 0, 4);
     g->addWidget(new QLabel(QStringLiteral("主诊断名"), this), 0, 5);
-    g->addWidget(EditZZDM, 0, 6);
+    g->addWidget(ui.EditZZDM, 0, 6);
     g->addWidget(new QLabel(QStringLiteral("挂号号"), this), 1, 0);
-    g->addWidget(EditGHH, 1, 1);
+    g->addWidget(ui.EditGHH, 1, 1);
     g->addWidget(new QLabel(QStringLiteral("就诊日期"), this), 1, 3);
     auto* dates = new QHBoxLayout;
-    dates->addWidget(DateTimePicker1);
+    dates->addWidget(ui.DateTimePicker1);
     dates->addWidget(new QLabel(QStringLiteral("...至..."), this));
-    dates->addWidget(DateTimePicker2);
+    dates->addWidget(ui.DateTimePicker2);
     dates->addWidget(new QLabel(QStringLiteral("(F2)↓"), this));
     g->addLayout(dates, 1, 4, 1, 3);
     if (hospitalWide) {
-        edtFBRQ00 = searchEdit(this, "edtFBRQ00");
-        edtFBRQ01 = searchEdit(this, "edtFBRQ01");
-        for (QLineEdit* e : {edtFBRQ00, edtFBRQ01})
+        ui.edtFBRQ00 = searchEdit(this, "edtFBRQ00");
+        ui.edtFBRQ01 = searchEdit(this, "edtFBRQ01");
+        for (QLineEdit* e : {ui.edtFBRQ00, ui.edtFBRQ01})
             e->setInputMask(QStringLiteral("0000-00-00;_"));
         g->addWidget(new QLabel(QStringLiteral("发病日期"), this), 2, 0);
         auto* onset = new QHBoxLayout;
-        onset->addWidget(edtFBRQ00);
+        onset->addWidget(ui.edtFBRQ00);
         onset->addWidget(new QLabel(QStringLiteral("--"), this));
-        onset->addWidget(edtFBRQ01);
+        onset->addWidget(ui.edtFBRQ01);
         g->addLayout(onset, 2, 1, 1, 3);
     }
     col->addLayout(g);
 
-    DbgEHBRCF = searchGrid(this, "DbgEHBRCF");
-    col->addWidget(DbgEHBRCF, 3);
+    ui.DbgEHBRCF = searchGrid(this, "DbgEHBRCF");
+    col->addWidget(ui.DbgEHBRCF, 3);
     auto* caption = new QLabel(QStringLiteral("对应处方明细(F3)↓"), this);
     caption->setObjectName(QStringLiteral("Panel2"));
     col->addWidget(caption);
-    DbgEHBRCFMX = searchGrid(this, "DbgEHBRCFMX");
-    col->addWidget(DbgEHBRCFMX, 2);
+    ui.DbgEHBRCFMX = searchGrid(this, "DbgEHBRCFMX");
+    col->addWidget(ui.DbgEHBRCFMX, 2);
 
     m_result = new THistoryColumnsModel(this);
     m_result->setSourceModel(QueryBRCF.model());
@@ -185,7 +181,7 @@ TfrmYS_JSBL::TfrmYS_JSBL(bool hospitalWide, QWidget* parent) : TfrmOperateModel(
     if (hospitalWide && WsParams.YS_QYBLHQYBSSFPBYS != QStringLiteral("Y"))
         cols << searchColumn("ZWXM00", "主治医师");
     m_result->setColumns(cols);
-    DbgEHBRCF->setModel(m_result);
+    ui.DbgEHBRCF->setModel(m_result);
     m_lines = new THistoryColumnsModel(this);
     m_lines->setSourceModel(QueryBRCFMX.model());
     m_lines->setColumns({searchColumn("YPMC00", "药品名称"), searchColumn("YPGG00", "规格"),
@@ -193,15 +189,15 @@ TfrmYS_JSBL::TfrmYS_JSBL(bool hospitalWide, QWidget* parent) : TfrmOperateModel(
                          searchColumn("PCMC", "频次"), searchColumn("YYSJ00", "疗"), searchColumn("LCDW", "程"),
                          searchColumn("PSMC", "皮试"), searchColumn("ZB0000", "组别"), searchColumn("LSDJ00", "单价"),
                          searchColumn("YPZSL0", "总数"), searchColumn("CFDW00", "量")});
-    DbgEHBRCFMX->setModel(m_lines);
+    ui.DbgEHBRCFMX->setModel(m_lines);
 
-    connect(DbgEHBRCF->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(ui.DbgEHBRCF->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now, const QModelIndex&) {
                 if (m_hold == 0 && now.isValid())
                     guarded([this] { QueryBRCFAfterScroll(); });
             });
-    connect(TBtnCX, &QPushButton::clicked, this, [this] { guarded([this] { TBtnCXClick(); }); });
-    if (ToolButton1) {
+    connect(ui.TBtnCX, &QPushButton::clicked, this, [this] { guarded([this] { TBtnCXClick(); }); });
+    if (ui.ToolButton1) {
         // The printed list: its own columns over the same rows, on a grid never shown.
         m_printed = new THistoryColumnsModel(this);
         m_printed->setSourceModel(QueryBRCF.model());
@@ -212,18 +208,18 @@ TfrmYS_JSBL::TfrmYS_JSBL(bool hospitalWide, QWidget* parent) : TfrmOperateModel(
         m_printGrid->setObjectName(QStringLiteral("QuickRep1"));
         m_printGrid->hide();
         m_printGrid->setModel(m_printed);
-        connect(ToolButton1, &QPushButton::clicked, this, [this] { guarded([this] { ToolButton1Click(); }); });
+        connect(ui.ToolButton1, &QPushButton::clicked, this, [this] { guarded([this] { ToolButton1Click(); }); });
     }
-    connect(TBtnExit, &QPushButton::clicked, this, [this] { close(); });
-    connect(DateTimePicker1, &QDateEdit::editingFinished, this, [this] { DateTimePicker1CloseUp(); });
-    connect(DateTimePicker2, &QDateEdit::editingFinished, this, [this] { DateTimePicker2CloseUp(); });
-    for (QWidget* w : {static_cast<QWidget*>(EditBRBLH), static_cast<QWidget*>(EditBRXM),
-                       static_cast<QWidget*>(EditZZDM), static_cast<QWidget*>(EditGHH),
-                       static_cast<QWidget*>(DateTimePicker1), static_cast<QWidget*>(DateTimePicker2)})
+    connect(ui.TBtnExit, &QPushButton::clicked, this, [this] { close(); });
+    connect(ui.DateTimePicker1, &QDateEdit::editingFinished, this, [this] { DateTimePicker1CloseUp(); });
+    connect(ui.DateTimePicker2, &QDateEdit::editingFinished, this, [this] { DateTimePicker2CloseUp(); });
+    for (QWidget* w : {static_cast<QWidget*>(ui.EditBRBLH), static_cast<QWidget*>(ui.EditBRXM),
+                       static_cast<QWidget*>(ui.EditZZDM), static_cast<QWidget*>(ui.EditGHH),
+                       static_cast<QWidget*>(ui.DateTimePicker1), static_cast<QWidget*>(ui.DateTimePicker2)})
         w->installEventFilter(this);
-    if (edtFBRQ00) {
-        edtFBRQ00->installEventFilter(this);
-        edtFBRQ01->installEventFilter(this);
+    if (ui.edtFBRQ00) {
+        ui.edtFBRQ00->installEventFilter(this);
+        ui.edtFBRQ01->installEventFilter(this);
     }
 }
 
@@ -235,14 +231,14 @@ void TfrmYS_JSBL::showEvent(QShowEvent* e)
     m_shown = true;
     if (m_hospitalWide) {
         guarded([this] {
-            SearchLogNo = GetSeqNextVal(searchSession(), QStringLiteral("SQ_XT_CDJCRZ_LSH000"));
+            SearchLogNo = GetSeqNextVal(m_db, QStringLiteral("SQ_XT_CDJCRZ_LSH000"));
             WriteMenuLog(QStringLiteral("0"), windowTitle(), SearchLogNo);
         });
     }
     const QDate today = ServerNow().date();
-    DateTimePicker1->setDate(today);
-    DateTimePicker2->setDate(today);
-    EditBRBLH->setFocus();
+    ui.DateTimePicker1->setDate(today);
+    ui.DateTimePicker2->setDate(today);
+    ui.EditBRBLH->setFocus();
 }
 
 void TfrmYS_JSBL::closeEvent(QCloseEvent* e)
@@ -259,15 +255,15 @@ void TfrmYS_JSBL::TBtnCXClick()
     TPrescriptionSearch s;
     s.hospitalWide = m_hospitalWide;
     s.doctor = Login().CurEmpNo;
-    s.from = DateTimePicker1->date();
-    s.to = DateTimePicker2->date();
-    s.recordNo = EditBRBLH->text();
-    s.regNo = EditGHH->text();
-    s.name = EditBRXM->text();
-    s.diagnosis = EditZZDM->text();
+    s.from = ui.DateTimePicker1->date();
+    s.to = ui.DateTimePicker2->date();
+    s.recordNo = ui.EditBRBLH->text();
+    s.regNo = ui.EditGHH->text();
+    s.name = ui.EditBRXM->text();
+    s.diagnosis = ui.EditZZDM->text();
     if (m_hospitalWide) {
-        s.onsetFrom = searchOnset(edtFBRQ00);
-        s.onsetTo = searchOnset(edtFBRQ01);
+        s.onsetFrom = searchOnset(ui.edtFBRQ00);
+        s.onsetTo = searchOnset(ui.edtFBRQ01);
     }
     const THistoryStatement st = PrescriptionSearchStatement(s);
     QueryBRCFMX.Close();
@@ -276,24 +272,24 @@ void TfrmYS_JSBL::TBtnCXClick()
         QueryBRCF.Close();
         QueryBRCF.SQL = st.sql;
         QueryBRCF.Params = st.values;
-        QueryBRCF.Open();
-        LayGridColumns(DbgEHBRCF, m_result);
+        QueryBRCF.Open(ReportSession());
+        LayGridColumns(ui.DbgEHBRCF, m_result);
         const int no = m_result->columnOf(QStringLiteral("CFLSH0"));
         const int reg = m_result->columnOf(QStringLiteral("GHH000"));
         if (no >= 0)
-            DbgEHBRCF->setColumnFooter(no, {TDBGridEh::fvtStaticText, QStringLiteral("处方合计：")});
+            ui.DbgEHBRCF->setColumnFooter(no, {TDBGridEh::fvtStaticText, QStringLiteral("处方合计：")});
         if (reg >= 0)
-            DbgEHBRCF->setColumnFooter(reg, {TDBGridEh::fvtCount, QString()});
-        DbgEHBRCF->SumListActive = true;
+            ui.DbgEHBRCF->setColumnFooter(reg, {TDBGridEh::fvtCount, QString()});
+        ui.DbgEHBRCF->SumListActive = true;
         if (!QueryBRCF.IsEmpty())
-            SetGridCurrentRow(DbgEHBRCF, 0);
+            SetGridCurrentRow(ui.DbgEHBRCF, 0);
     } catch (...) {
         --m_hold;
         throw;
     }
     --m_hold;
     QueryBRCFAfterScroll();
-    DbgEHBRCF->setFocus();
+    ui.DbgEHBRCF->setFocus();
 }
 
 void TfrmYS_JSBL::ToolButton1Click()
@@ -307,31 +303,31 @@ void TfrmYS_JSBL::ToolButton1Click()
 void TfrmYS_JSBL::QueryBRCFAfterScroll()
 {
     QueryBRCFMX.Close();
-    const int row = GridCurrentRow(DbgEHBRCF);
-    const QString no = row < 0 ? QString() : GridRowValue(DbgEHBRCF, row, QStringLiteral("CFLSH0")).toString();
-    const QString kind = row < 0 ? QString() : GridRowValue(DbgEHBRCF, row, QStringLiteral("YPDLBH")).toString();
+    const int row = GridCurrentRow(ui.DbgEHBRCF);
+    const QString no = row < 0 ? QString() : GridRowValue(ui.DbgEHBRCF, row, QStringLiteral("CFLSH0")).toString();
+    const QString kind = row < 0 ? QString() : GridRowValue(ui.DbgEHBRCF, row, QStringLiteral("YPDLBH")).toString();
     const THistoryStatement st = PrescriptionLinesStatement(no, kind);
     QueryBRCFMX.SQL = st.sql;
     QueryBRCFMX.Params = st.values;
-    QueryBRCFMX.Open();
-    LayGridColumns(DbgEHBRCFMX, m_lines);
+    QueryBRCFMX.Open(ReportSession());
+    LayGridColumns(ui.DbgEHBRCFMX, m_lines);
 }
 
 void TfrmYS_JSBL::DateTimePicker1CloseUp()
 {
-    if (DateTimePicker1->date() > DateTimePicker2->date()) {
+    if (ui.DateTimePicker1->date() > ui.DateTimePicker2->date()) {
         MessageBoxes().msgBox(QStringLiteral("错误,起始日期不能大于终止日期!"), IMessageBoxes::Warning,
                               QStringLiteral("提示框"));
-        DateTimePicker2->setDate(DateTimePicker1->date());
+        ui.DateTimePicker2->setDate(ui.DateTimePicker1->date());
     }
 }
 
 void TfrmYS_JSBL::DateTimePicker2CloseUp()
 {
-    if (DateTimePicker2->date() < DateTimePicker1->date()) {
+    if (ui.DateTimePicker2->date() < ui.DateTimePicker1->date()) {
         MessageBoxes().msgBox(QStringLiteral("错误,终止日期不能小于起始日期!"), IMessageBoxes::Warning,
                               QStringLiteral("提示框"));
-        DateTimePicker2->setDate(DateTimePicker1->date());
+        ui.DateTimePicker2->setDate(ui.DateTimePicker1->date());
     }
 }
 
@@ -345,34 +341,34 @@ bool TfrmYS_JSBL::eventFilter(QObject* watched, QEvent* event)
     const bool left = key == Qt::Key_Left;
     QWidget* next = nullptr;
     QWidget* prev = nullptr;
-    if (watched == EditBRBLH) {
-        next = EditBRXM;
-    } else if (watched == EditBRXM) {
-        next = EditZZDM;
-        prev = EditBRBLH;
-    } else if (watched == EditZZDM) {
-        next = edtFBRQ00 ? static_cast<QWidget*>(edtFBRQ00) : EditGHH;
-        prev = EditBRXM;
-    } else if (watched == edtFBRQ00 || watched == edtFBRQ01) {
+    if (watched == ui.EditBRBLH) {
+        next = ui.EditBRXM;
+    } else if (watched == ui.EditBRXM) {
+        next = ui.EditZZDM;
+        prev = ui.EditBRBLH;
+    } else if (watched == ui.EditZZDM) {
+        next = ui.edtFBRQ00 ? static_cast<QWidget*>(ui.edtFBRQ00) : ui.EditGHH;
+        prev = ui.EditBRXM;
+    } else if (watched == ui.edtFBRQ00 || watched == ui.edtFBRQ01) {
         if (enter) {
-            (watched == edtFBRQ00 ? static_cast<QWidget*>(edtFBRQ01) : EditGHH)->setFocus();
+            (watched == ui.edtFBRQ00 ? static_cast<QWidget*>(ui.edtFBRQ01) : ui.EditGHH)->setFocus();
             return true;
         }
         return false;
-    } else if (watched == EditGHH) {
-        next = DateTimePicker1;
-        prev = EditZZDM;
-    } else if (watched == DateTimePicker1) {
-        next = DateTimePicker2;
-        prev = EditGHH;
-    } else if (watched == DateTimePicker2) {
+    } else if (watched == ui.EditGHH) {
+        next = ui.DateTimePicker1;
+        prev = ui.EditZZDM;
+    } else if (watched == ui.DateTimePicker1) {
+        next = ui.DateTimePicker2;
+        prev = ui.EditGHH;
+    } else if (watched == ui.DateTimePicker2) {
         if (enter) {
             guarded([this] { TBtnCXClick(); });
             return true;
         }
         if (right)
             return true;
-        prev = DateTimePicker1;
+        prev = ui.DateTimePicker1;
     }
     if ((enter || right) && next) {
         next->setFocus();
@@ -389,13 +385,13 @@ void TfrmYS_JSBL::keyPressEvent(QKeyEvent* e)
 {
     switch (e->key()) {
     case Qt::Key_F1:
-        EditBRBLH->setFocus();
+        ui.EditBRBLH->setFocus();
         return;
     case Qt::Key_F2:
-        DbgEHBRCF->setFocus();
+        ui.DbgEHBRCF->setFocus();
         return;
     case Qt::Key_F3:
-        DbgEHBRCFMX->setFocus();
+        ui.DbgEHBRCFMX->setFocus();
         return;
     default:
         TfrmOperateModel::keyPressEvent(e);

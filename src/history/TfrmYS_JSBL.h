@@ -2,6 +2,7 @@
 #include "core_ui/BaseWindows.h"
 #include "widgets/GridRoutines.h"
 
+class DbSession;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -17,21 +18,8 @@ class THistoryColumnsModel;
 class TfrmYS_JSBL : public TfrmOperateModel {
     Q_OBJECT
 public:
-    explicit TfrmYS_JSBL(QWidget* parent = nullptr) : TfrmYS_JSBL(false, parent) {}
+    explicit TfrmYS_JSBL(DbSession& db, QWidget* parent = nullptr) : TfrmYS_JSBL(db, false, parent) {}
 
-    QLineEdit* EditBRBLH = nullptr;
-    QLineEdit* EditBRXM = nullptr;
-    QLineEdit* EditZZDM = nullptr;
-    QLineEdit* EditGHH = nullptr;
-    QDateEdit* DateTimePicker1 = nullptr;
-    QDateEdit* DateTimePicker2 = nullptr;
-    QLineEdit* edtFBRQ00 = nullptr;  // hospital-wide only: onset from ("YYYY-MM-DD")
-    QLineEdit* edtFBRQ01 = nullptr;  // onset to
-    QPushButton* TBtnCX = nullptr;
-    QPushButton* TBtnExit = nullptr;
-    QPushButton* ToolButton1 = nullptr;  // 打印 (hospital-wide only)
-    TDBGridEh* DbgEHBRCF = nullptr;
-    TDBGridEh* DbgEHBRCFMX = nullptr;
     TGridQuery QueryBRCF;
     TGridQuery QueryBRCFMX;
     qint64 SearchLogNo = 0;
@@ -45,7 +33,7 @@ public:
     void DateTimePicker2CloseUp();
 
 protected:
-    TfrmYS_JSBL(bool hospitalWide, QWidget* parent);
+    TfrmYS_JSBL(DbSession& db, bool hospitalWide, QWidget* parent);
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -53,6 +41,7 @@ protected:
 
 private:
     template <class F> void guarded(F&& step);
+    DbSession& m_db;
     bool m_hospitalWide;
     bool m_shown = false;
     int m_hold = 0;
@@ -60,10 +49,28 @@ private:
     THistoryColumnsModel* m_lines = nullptr;
     THistoryColumnsModel* m_printed = nullptr;
     TDBGridEh* m_printGrid = nullptr;
+
+    // The widgets, each under its objectName.
+    struct Ui {
+        QLineEdit* EditBRBLH = nullptr;
+        QLineEdit* EditBRXM = nullptr;
+        QLineEdit* EditZZDM = nullptr;
+        QLineEdit* EditGHH = nullptr;
+        QDateEdit* DateTimePicker1 = nullptr;
+        QDateEdit* DateTimePicker2 = nullptr;
+        QLineEdit* edtFBRQ00 = nullptr;  // hospital-wide only: onset from ("YYYY-MM-DD")
+        QLineEdit* edtFBRQ01 = nullptr;  // onset to
+        QPushButton* TBtnCX = nullptr;
+        QPushButton* TBtnExit = nullptr;
+        QPushButton* ToolButton1 = nullptr;  // 打印 (hospital-wide only)
+        TDBGridEh* DbgEHBRCF = nullptr;
+        TDBGridEh* DbgEHBRCFMX = nullptr;
+    };
+    Ui ui;
 };
 
 class TfrmYS_QYBLJS : public TfrmYS_JSBL {
     Q_OBJECT
 public:
-    explicit TfrmYS_QYBLJS(QWidget* parent = nullptr) : TfrmYS_JSBL(true, parent) {}
+    explicit TfrmYS_QYBLJS(DbSession& db, QWidget* parent = nullptr) : TfrmYS_JSBL(db, true, parent) {}
 };

@@ -131,7 +131,7 @@ std::vector<TInfusionGroup> ReadInfusionGroups(DbSession& db, const QStringList&
         const QString prescription = g.ZB0000.section(QLatin1Char('-'), 0, 0);
         auto d = db.exec(QStringLiteral("SELECT trim(YPMC00) || ' ' || COALESCE(trim_scale(CSL000)::text, '') || ' ' || trim(JLDW00), "
                                         "YYZF00 FROM YS_CFMX00 WHERE trim(CFLSH0) || '-' || "
-                                        "COALESCE(NULLIF(trim(ZB0000), ''), '0') = ? AND trim(CFLSH0) = ? ORDER BY CFID00"),
+                                        "COALESCE(NULLIF(trim(ZB0000), ''), '0') = ? AND CFLSH0 = trim(?)::bpchar ORDER BY CFID00"),
                          {g.ZB0000, prescription});
         while (d.next())
             g.drugs.push_back({d.text(0), FixWidthText(d.text(1).trimmed(), 10, false).trimmed()});

@@ -71,16 +71,25 @@ QString SpecialistDrugRefusal(DbSession& db, const TCachedRowsModel& lines, cons
 
 bool HasAbortionControlDrug(DbSession& db, const QStringList& drugIds)
 {
+    return HasAbortionControlDrug(AbortionControlDrugCount(db, drugIds));
+}
+
+DbResult AbortionControlDrugCount(DbSession& db, const QStringList& drugIds)
+{
     QStringList ids;
     for (const QString& id : drugIds)
         if (!RxDrugId(id).isEmpty())
             ids << RxDrugId(id);
     if (ids.isEmpty())
-        return false;
-    auto q = db.exec(QStringLiteral("select count(*) COU from BM_TYZD00 where ZDMC00='人流控制药品目录' and"
-                                    " DJ0000 = ANY(?::numeric[])"),
-                     {QVariant(ids)});
-    return q.next() && q.value(0).toLongLong() > 0;
+        return DbResult();
+    return db.exec(QStringLiteral("select count(*) COU from BM_TYZD00 where ZDMC00='人流控制药品目录' and"
+                                  " DJ0000 = ANY(?::numeric[])"),
+                   {QVariant(ids)});
+}
+
+bool HasAbortionControlDrug(DbResult count)
+{
+    return count.next() && count.value(0).toLongLong() > 0;
 }
 
 QString IdNumberWithoutBlanks(const QString& text)

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/DbResult.h"
 #include "common/EncounterState.h"
 
 #include <QString>
@@ -26,6 +27,10 @@ QString SpecialistDrugRefusal(DbSession& db, const TCachedRowsModel& lines, cons
 
 // Whether a drug of the list is an abortion-control drug.
 bool HasAbortionControlDrug(DbSession& db, const QStringList& drugIds);
+// The same question as a statement whose answer (one count) is looked at when needed;
+// HasAbortionControlDrug reads it. No rows without drugs.
+DbResult AbortionControlDrugCount(DbSession& db, const QStringList& drugIds);
+bool HasAbortionControlDrug(DbResult count);
 
 // An ID number as the ID-number window takes it: every blank removed; valid with 15 or 18
 // characters (no check digit or date test).

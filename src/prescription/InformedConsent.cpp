@@ -119,7 +119,7 @@ TConsentForm InformedConsent::LoadStored(const QString& cflsh0)
             QStringLiteral(" as BRNL, (select min(c.ICKH00) from IC_YHXX00 c where c.BRID00 = z.BRID00 and c.ZT0000 = '1'), "
                            "h.SRRQ00, d.BMMC00, e.ZWXM00, z.YSLXDH, z.JBZD00 "
                            "from YS_ZQTYS0 z join BM_BRXXB0 p on p.BRID00 = z.BRID00 "
-                           "left join YS_CFXXB0 h on h.CFLSH0 = rpad(z.CFLSH0, 16) "
+                           "left join YS_CFXXB0 h on h.CFLSH0 = rpad(z.CFLSH0, 16)::bpchar "
                            "left join BM_BMBM00 d on d.BMBH00 = h.GHKS00 left join BM_YGBM00 e on e.YGBH00 = h.YSGZH0 "
                            "where trim(z.CFLSH0) = ? order by z.TYSID0 limit 1"),
         {f.CFLSH0});

@@ -117,6 +117,41 @@ QStringList TPrescriptionChecks::drugIds() const
     return ids;
 }
 
+namespace {
+
+DbResult readDrugFacts(DbSession& db, const QStringList& ids)
+{
+    return db.exec(QStringLiteral("select YPNM00,YPMC00,ZDXL00,NDJCTS,LBBH00,SJDJ00 from BM_YD0000"
+                                  " where YPNM00 = ANY(?::numeric[])"),
+                   {QVariant(ids)});
+}
+
+DbResult readDrugStock(DbSession& db, const QString& pharmacy, const QStringList& ids)
+{
+    return db.exec(QStringLiteral("select YPNM00,LBBH00,SJKCSL,YKKCSL,M2J000 from VW_YS_YPKCXX"
+                                  " where YFBMBH=?::numeric and YPNM00 = ANY(?::numeric[])"),
+                   {pharmacy, QVariant(ids)});
+}
+
+}  // namespace
+
+void TPrescriptionChecks::prefetch()
+{
+    // Sent together; each check looks at its rows when it comes to them (a refusal before
+    // leaves the rest unread).
+    DbSession::Pipeline together(m_db);
+    m_pre = Prefetched();
+    m_pre.ids = drugIds();
+    m_pre.pharmacy = m_draft.header.YFBMBH.trimmed();
+    if (m_pre.ids.isEmpty())
+        return;
+    m_pre.facts = readDrugFacts(m_db, m_pre.ids);
+    if (!m_pre.pharmacy.isEmpty())
+        m_pre.stock = readDrugStock(m_db, m_pre.pharmacy, m_pre.ids);
+    m_pre.abortion = AbortionControlDrugCount(m_db, m_pre.ids);
+    m_pre.valid = true;
+}
+
 void TPrescriptionChecks::loadFacts()
 {
     m_factsLoaded = true;
@@ -124,9 +159,7 @@ void TPrescriptionChecks::loadFacts()
     const QStringList ids = drugIds();
     if (ids.isEmpty())
         return;
-    auto q = m_db.exec(QStringLiteral("select YPNM00,YPMC00,ZDXL00,NDJCTS,LBBH00,SJDJ00 from BM_YD0000"
-                                      " where YPNM00 = ANY(?::numeric[])"),
-                       {QVariant(ids)});
+    DbResult q = m_pre.valid && m_pre.ids == ids ? m_pre.facts : readDrugFacts(m_db, ids);
     while (q.next()) {
         DrugFacts f;
         f.found = true;
@@ -156,9 +189,8 @@ void TPrescriptionChecks::loadStock()
     const QString pharmacy = m_draft.header.YFBMBH.trimmed();
     if (ids.isEmpty() || pharmacy.isEmpty())
         return;
-    auto q = m_db.exec(QStringLiteral("select YPNM00,LBBH00,SJKCSL,YKKCSL,M2J000 from VW_YS_YPKCXX"
-                                      " where YFBMBH=?::numeric and YPNM00 = ANY(?::numeric[])"),
-                       {pharmacy, QVariant(ids)});
+    DbResult q = m_pre.valid && m_pre.ids == ids && m_pre.pharmacy == pharmacy ? m_pre.stock
+                                                                              : readDrugStock(m_db, pharmacy, ids);
     while (q.next()) {
         StockRow s;
         s.found = true;
@@ -187,6 +219,7 @@ bool TPrescriptionChecks::BeforeSave()
     TPrescriptionLinesModel& lines = m_draft.lines;
     m_advicePending = true;
     try {
+        prefetch();
         const int current = m_draft.currentRow;
         const bool currentHasDrug = current >= 0 && current < lines.rowCount() &&
                                     !RxDrugId(lines.text(current, PcF("YPNM00"))).isEmpty();
@@ -565,7 +598,8 @@ bool TPrescriptionChecks::CheckSpecialistDrugControl()
 
 bool TPrescriptionChecks::CheckAbortionControlDrugs()
 {
-    if (!HasAbortionControlDrug(m_db, drugIds()))
+    const QStringList ids = drugIds();
+    if (!(m_pre.valid && m_pre.ids == ids ? HasAbortionControlDrug(m_pre.abortion) : HasAbortionControlDrug(m_db, ids)))
         return true;
     QString number = m_visit.BRZJBH.trimmed();
     if (dialogs().AskIdNumber(m_visit.BRXM00, number)) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "common/VisitSave.h"
+#include "core/DbResult.h"
 #include "core/Money.h"
 
 #include <QMap>
@@ -70,6 +71,7 @@ private:
         QString LBBH00, SJKCSL, YKKCSL, M2J000;
     };
     const DrugFacts& facts(const QString& drugId);
+    void prefetch();
     void loadFacts();
     const StockRow& stock(const QString& drugId);
     void loadStock();
@@ -90,6 +92,14 @@ private:
     bool m_stockLoaded = false;
     QMap<QString, DrugFacts> m_facts;
     QMap<QString, StockRow> m_stock;
+    // The reads of the save's checks, sent together before the first of them (prefetch);
+    // a check takes its rows from here while the lines' drugs are still those read.
+    struct Prefetched {
+        bool valid = false;
+        QStringList ids;
+        QString pharmacy;
+        DbResult facts, stock, abortion;
+    } m_pre;
 };
 
 // Stock in prescription units: the stock (smallest units) divided by the units of one

@@ -31,7 +31,7 @@ QString GetDepartmentName(DbSession& db, qint64 bmbh)
 int CountTodayPrescriptions(DbSession& db, DbId brid)
 {
     const QVariant n = db.scalar(QStringLiteral("SELECT Count(*) field0 FROM YS_CFXXB0 Where "
-                                                "srrq00=to_char(localtimestamp,'yyyymmdd') and brid00=?"),
+                                                "srrq00=to_char(localtimestamp,'yyyymmdd')::bpchar and brid00=?"),
                                  {brid.toDb()});
     return n.toInt();
 }

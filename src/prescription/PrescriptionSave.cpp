@@ -60,8 +60,8 @@ int RxLevel(const QVariant& v)
 
 }  // namespace
 
-QStringList SavePrescriptionLines(DbSession& db, int kind, const QString& cflsh0, const std::vector<QVariantMap>& lines,
-                                  bool existing)
+DbResult SavePrescriptionLines(DbSession& db, int kind, const QString& cflsh0, const std::vector<QVariantMap>& lines,
+                               bool existing)
 {
     const QString no = PadKey(cflsh0.trimmed(), PrescriptionNoWidth);
     const QStringList& columns = kind == PageTag::Herbal ? HerbalWrittenFields() : TPrescriptionLinesModel::WrittenFields();
@@ -111,26 +111,19 @@ QStringList SavePrescriptionLines(DbSession& db, int kind, const QString& cflsh0
                     QStringLiteral(") where a.CFID00=t.id::numeric and a.CFLSH0=?"),
                 values);
     }
-    QStringList newIds;
+    DbResult newIds;
     if (!inserts.empty()) {
         QStringList exprs;
         for (int i = 0; i < columns.size(); ++i)
             exprs << RxColumnExpr(columns[i], QStringLiteral("t.c%1").arg(i));
         QVariantList values{no};
         values << arrays(inserts);
-        // The ids are drawn in the order of the lines, so ascending ids are the lines' order.
-        auto q = db.exec(QStringLiteral("insert into YS_CFMX00 (CFID00,CFLSH0,") + columns.join(u',') +
+        newIds = db.exec(QStringLiteral("insert into YS_CFMX00 (CFID00,CFLSH0,") + columns.join(u',') +
                              QStringLiteral(") select nextval('SQ_YS_CFMX00_CFID00'),?,") + exprs.join(u',') +
                              QStringLiteral(" from (select * from unnest(") + types.join(u',') +
                              QStringLiteral(") with ordinality as u(") + colNames.join(u',') +
                              QStringLiteral(",n) order by n) t returning CFID00"),
                          values);
-        std::vector<qint64> ids;
-        while (q.next())
-            ids.push_back(q.value(0).toLongLong());
-        std::sort(ids.begin(), ids.end());
-        for (qint64 id : ids)
-            newIds << QString::number(id);
     }
     return newIds;
 }
@@ -265,6 +258,10 @@ void TPrescriptionSavePart::Write(UnitOfWork&, TSaveRun& run)
     const bool modify = m_draft.editFlag == 1;
     QString supplemented;
     if (modify) {
+        const auto lockStop = [](const DbError& e) {
+            throw TSaveStopped(TSaveStop::database(QStringLiteral("处方保存出错,该处方已被收费或发药无法保存!"), e));
+        };
+        DbSession::OnFailure onLockFailure(db, lockStop);
         try {
             // The desk may have charged it (or the pharmacy dispensed it) since the
             // modify began: then the pharmacy's copy is no longer the doctor's to rebuild.
@@ -274,7 +271,7 @@ void TPrescriptionSavePart::Write(UnitOfWork&, TSaveRun& run)
                 throw TSaveStopped(TSaveStop::warning(QStringLiteral("对不起！该处方已发药或已收费，你无法进行修改操作！")));
             supplemented = RemovePharmacyCopy(db, no);
         } catch (const DbError& e) {
-            throw TSaveStopped(TSaveStop::database(QStringLiteral("处方保存出错,该处方已被收费或发药无法保存!"), e));
+            lockStop(e);
         }
     }
     const char* failure = m_draft.tag == PageTag::Herbal     ? "中药处方保存出错!"
@@ -282,7 +279,19 @@ void TPrescriptionSavePart::Write(UnitOfWork&, TSaveRun& run)
                                                              : "西药处方保存出错!";
     // What the checks learnt of the patient goes with the prescription: stored when it is.
     TSaveVisit visit = run.visit();
+    // A statement that fails where the save's statements are sent together (at the commit)
+    // is told in the words of the step that queued it.
+    const auto patientStop = [](const DbError& e) {
+        throw TSaveStopped(TSaveStop::detailBox(QStringLiteral("保存数据出错!"), QStringLiteral("保存失败！"), e));
+    };
+    const auto linesStop = [failure](const DbError& e) {
+        throw TSaveStopped(TSaveStop::detailBox(QStringLiteral("保存数据出错!"), QString::fromUtf8(failure), e));
+    };
+    const auto copyStop = [](const DbError& e) {
+        throw TSaveStopped(TSaveStop::detailBox(QStringLiteral("保存数据出错!"), QStringLiteral("向药房提交处方时出错!"), e));
+    };
     try {
+        DbSession::OnFailure onFailure(db, patientStop);
         if (!m_draft.confirmedIdNumber.isEmpty()) {
             db.exec(QStringLiteral("update BM_BRXXB0 set BRZJBH=? where BRID00=?"),
                     {m_draft.confirmedIdNumber, visit.BRID00.toDb()});
@@ -295,14 +304,15 @@ void TPrescriptionSavePart::Write(UnitOfWork&, TSaveRun& run)
             visit.BRZJBH = id->BRZJBH;
         }
     } catch (const DbError& e) {
-        throw TSaveStopped(TSaveStop::detailBox(QStringLiteral("保存数据出错!"), QStringLiteral("保存失败！"), e));
+        patientStop(e);
     }
     try {
+        DbSession::OnFailure onFailure(db, linesStop);
         // The lines before the header, as always.
         m_newIds = SavePrescriptionLines(db, m_draft.tag, no, m_draft.lines.Rows(), modify);
         WritePrescriptionHeader(db, m_draft.tag, m_draft.editFlag, m_draft.header, visit);
     } catch (const DbError& e) {
-        throw TSaveStopped(TSaveStop::detailBox(QStringLiteral("保存数据出错!"), QString::fromUtf8(failure), e));
+        linesStop(e);
     }
     if (run.activeTag() == m_draft.tag) {
         TPharmacyCopyFacts facts;
@@ -312,10 +322,10 @@ void TPrescriptionSavePart::Write(UnitOfWork&, TSaveRun& run)
         facts.birthDate = run.visit().BRCSRQ;
         facts.employeeName = run.visit().empName;
         try {
+            DbSession::OnFailure onFailure(db, copyStop);
             CopyToPharmacy(db, facts, supplemented);
         } catch (const DbError& e) {
-            throw TSaveStopped(
-                TSaveStop::detailBox(QStringLiteral("保存数据出错!"), QStringLiteral("向药房提交处方时出错!"), e));
+            copyStop(e);
         }
         // The requests its usages bring (an infusion its 静脉输液, a skin test its fee) are
         // written with the prescription, so the desk charges them and the department
@@ -335,13 +345,14 @@ void TPrescriptionSavePart::Write(UnitOfWork&, TSaveRun& run)
 void TPrescriptionSavePart::AfterCommit(TSaveRun& run)
 {
     TPrescriptionLinesModel& lines = m_draft.lines;
+    const QStringList newIds = AscendingIds(m_newIds);
     int next = 0;
-    for (int r = 0; r < lines.rowCount() && next < m_newIds.size(); ++r)
+    for (int r = 0; r < lines.rowCount() && next < newIds.size(); ++r)
         if (lines.text(r, QStringLiteral("CFID00")).trimmed().isEmpty())
-            lines.setValue(r, QStringLiteral("CFID00"), m_newIds[next++]);
+            lines.setValue(r, QStringLiteral("CFID00"), newIds[next++]);
     for (int r = 0; r < lines.rowCount(); ++r)
         lines.setValue(r, QStringLiteral("CFLSH0"), m_draft.number.trimmed());
-    m_newIds.clear();
+    m_newIds = DbResult();
     lines.commitUpdates();
     if (!m_draft.confirmedIdNumber.isEmpty() && m_draft.patientIdStored)
         m_draft.patientIdStored(m_draft.confirmedIdNumber);

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/DbResult.h"
 #include "common/EncounterState.h"
 #include "common/VisitSave.h"
 #include "prescription/PrescriptionRecords.h"
@@ -19,9 +20,11 @@ struct TPatientIdentity;
 // lines in the database (existing true) — the lines no longer listed deleted first.
 // Every value bound; each kind of statement runs once for all its lines. Database
 // errors reach the caller.
-// Answers the ids the new lines got, in the order of the lines.
-QStringList SavePrescriptionLines(DbSession& db, int kind, const QString& cflsh0, const std::vector<QVariantMap>& lines,
-                                  bool existing);
+// Answers the rows of the ids the new lines got (AscendingIds of core/SqlRoutines.h gives
+// them in the order of the lines), looked at only when needed: in a save that sends its
+// statements together, after the commit.
+DbResult SavePrescriptionLines(DbSession& db, int kind, const QString& cflsh0, const std::vector<QVariantMap>& lines,
+                               bool existing);
 
 // TfrmYS_CFLR.CheckDrugPermission over the drugs of the lines: the first line whose
 // antibiotic, prescription, poison, narcotic, psychotropic or valuable level the doctor
@@ -105,5 +108,5 @@ public:
 private:
     bool refuse(const QString& text, int row = -1, const QString& field = {});
     TPrescriptionDraft& m_draft;
-    QStringList m_newIds;  // the ids of the new lines, given to the rows once committed
+    DbResult m_newIds;  // the ids of the new lines, given to the rows once committed
 };

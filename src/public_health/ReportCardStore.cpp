@@ -73,9 +73,9 @@ QString ReportableDiagnosisName(DbSession& db, bool newLayout, const QString& vi
     if (visitCardsOnly)
         period = QStringLiteral(" and c.MZID00=:VISIT");
     else if (CardWindowIs365Days())
-        period = QStringLiteral(" and c.CZRQ00>=to_char(localtimestamp - interval '365 days','YYYYMMDD')");
+        period = QStringLiteral(" and c.CZRQ00>=to_char(localtimestamp - interval '365 days','YYYYMMDD')::bpchar");
     else
-        period = QStringLiteral(" and c.CZRQ00>=to_char(localtimestamp,'YYYY')||'0101'");
+        period = QStringLiteral(" and c.CZRQ00>=(to_char(localtimestamp,'YYYY')||'0101')::bpchar");
     // A disease counts as carded when the patient has a card of the same name.
     const auto carded = [](const QString& name, const QString& when) {
         return QStringLiteral(" exists (select 1 from YS_CRBDJ0 c where c.BRID00=:PATIENT and trim(c.JBMC00)=trim(") +
@@ -118,7 +118,7 @@ std::optional<QString> LatestConfirmedCardDate(DbSession& db, qint64 patientId, 
 {
     DbResult q = db.exec(
         QStringLiteral("select zdrq00 from YS_CRBDJ0 where BRID00=? and sfqr00='Y'"
-                       " and ZDRQ00<=to_char(localtimestamp,'YYYYMMDD') and JBMC00=?"
+                       " and ZDRQ00<=to_char(localtimestamp,'YYYYMMDD')::bpchar and JBMC00=?"
                        " and djid00=(select max(djid00) from ys_crbdj0 where BRID00=? and sfqr00='Y' and JBMC00=?)"),
         {patientId, disease, patientId, disease});
     if (!q.next())

@@ -420,7 +420,7 @@ void TfrmCR_CRBRXX::btnQueryClick()
     const TListStatement s = InfectiousListStatement(Filter());
     qryAccouche->clear();
     qryCRBFK->clear();
-    qryAccouche->setResult(frmDB->DBHis.exec(s.sql, s.values));
+    qryAccouche->setResult(frmDB->Report.exec(s.sql, s.values));
     if (DBGridEh1->model()->rowCount() > 0)
         DBGridEh1->setCurrentIndex(DBGridEh1->model()->index(0, 0));
     SB[0]->setText(QStringLiteral("记录数:") + QString::number(qryAccouche->rowCount()));
@@ -433,7 +433,7 @@ void TfrmCR_CRBRXX::btn1Click()
     showList(false);
     const TListStatement s = InfectiousSummaryStatement(Filter());
     qry_HZ->clear();
-    qry_HZ->setResult(frmDB->DBHis.exec(s.sql, s.values));
+    qry_HZ->setResult(frmDB->Report.exec(s.sql, s.values));
     SB[0]->setText(QStringLiteral("记录数:") + QString::number(qry_HZ->rowCount()));
 }
 
@@ -449,7 +449,7 @@ void TfrmCR_CRBRXX::refreshAttached()
         qryCRBFK->clear();
         return;
     }
-    qryCRBFK->setResult(frmDB->DBHis.exec(QStringLiteral("select * from VW_YS_CBRFK0 where DJID00=?::numeric"),
+    qryCRBFK->setResult(frmDB->Report.exec(QStringLiteral("select * from VW_YS_CBRFK0 where DJID00=?::numeric"),
                                           {qryAccouche->text(row, QStringLiteral("DJID00"))}));
 }
 

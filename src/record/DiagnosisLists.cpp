@@ -297,6 +297,11 @@ bool TDiagnosisLists::CheckDiagnoses(DbSession& db, bool recordOfOtherVisit,
 
 QStringList TDiagnosisLists::SavePageLines(DbSession& db, const TSaveVisit& visit)
 {
+    return AscendingIds(WritePageLines(db, visit));
+}
+
+DbResult TDiagnosisLists::WritePageLines(DbSession& db, const TSaveVisit& visit)
+{
     std::vector<std::pair<const TCachedRowsModel*, int>> rows;
     QStringList kinds{QStringLiteral("1")};
     for (int r = 0; r < m_western->rowCount(); ++r)
@@ -345,12 +350,12 @@ QStringList TDiagnosisLists::SavePageLines(DbSession& db, const TSaveVisit& visi
                                " where a.ZDXXID=t.id::numeric"),
                 values);
     }
-    QStringList newIds;
+    DbResult newIds;
     if (!ins.first().isEmpty()) {
         QVariantList values{visit.GHID00.toDb(), ghh};
         for (const QStringList& a : ins)
             values << QVariant(a);
-        auto q = db.exec(QStringLiteral("insert into YS_BRZDXX (ZDXXID,GHID00,GHH000,ZZDBZ0,ICD900,ZDMSMC,JZYS00,JZYSXM,JZKS00,"
+        newIds = db.exec(QStringLiteral("insert into YS_BRZDXX (ZDXXID,GHID00,GHH000,ZZDBZ0,ICD900,ZDMSMC,JZYS00,JZYSXM,JZKS00,"
                                "ZDMC00,SFYZ00,SFXYZD,ZDRQ00,ZDSJ00,BWMC00,FWMC00)"
                                " select nextval('SQ_YS_BRZDXX_ZDXXID'),?,?,NULLIF(t.z,''),NULLIF(t.icd,''),"
                                "NULLIF(t.ms,''),NULLIF(t.ys,'')::numeric,NULLIF(t.xm,''),NULLIF(t.ks,'')::numeric,"
@@ -360,13 +365,6 @@ QStringList TDiagnosisLists::SavePageLines(DbSession& db, const TSaveVisit& visi
                                "?::text[],?::text[],?::text[],?::text[],?::text[]) with ordinality as u(z,icd,ms,mc,yz,"
                                "ys,xm,ks,fw,bw,kind,n) order by n) t returning ZDXXID"),
                 values);
-        // The ids are drawn in the order of the rows.
-        std::vector<qint64> ids;
-        while (q.next())
-            ids.push_back(q.value(0).toLongLong());
-        std::sort(ids.begin(), ids.end());
-        for (qint64 id : ids)
-            newIds << QString::number(id);
     }
     return newIds;
 }
@@ -441,22 +439,27 @@ void TDiagnosisSavePart::VisitRegistered(TSaveRun& run, const TSaveVisit&)
 
 void TDiagnosisSavePart::Write(UnitOfWork&, TSaveRun& run)
 {
-    try {
-        m_newIds = m_lists.SavePageLines(run.db(), run.visit());
-    } catch (const DbError& e) {
-        const QString caption = run.visit().windowCaption;
+    const QString caption = run.visit().windowCaption;
+    // Also where the save's statements are sent together, at the commit.
+    const auto stop = [caption](const DbError& e) {
         if (e.sqlState() == QStringLiteral("23505"))
             throw TSaveStopped(TSaveStop::detailBox(caption, QStringLiteral("诊断名称不能重复！"), e));
         if (e.sqlState() == QStringLiteral("23502"))
             throw TSaveStopped(TSaveStop::detailBox(caption, QStringLiteral("诊断名称，诊断类别不能为空！"), e));
         throw TSaveStopped(TSaveStop::database(caption, e));
+    };
+    DbSession::OnFailure onFailure(run.db(), stop);
+    try {
+        m_newIds = m_lists.WritePageLines(run.db(), run.visit());
+    } catch (const DbError& e) {
+        stop(e);
     }
 }
 
 void TDiagnosisSavePart::AfterCommit(TSaveRun&)
 {
-    m_lists.Stored(m_newIds);
-    m_newIds.clear();
+    m_lists.Stored(AscendingIds(m_newIds));
+    m_newIds = DbResult();
     m_lists.SetEditing(false);
     if (saved)
         saved();

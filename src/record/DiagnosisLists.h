@@ -1,4 +1,5 @@
 #pragma once
+#include "core/DbResult.h"
 #include "common/VisitSave.h"
 #include "core/DbId.h"
 
@@ -96,6 +97,10 @@ public:
     // deleted first. Every value bound. Answers the ids the new rows got, in the order of
     // the rows (western first). Database errors reach the caller.
     QStringList SavePageLines(DbSession& db, const TSaveVisit& visit);
+    // The same writes, answering the rows of the new ids (AscendingIds gives them in the
+    // order of the rows) to be looked at only when needed: in a save that sends its
+    // statements together, after the commit.
+    DbResult WritePageLines(DbSession& db, const TSaveVisit& visit);
     // After the commit: the new rows take their ids and every row is what is stored.
     void Stored(const QStringList& newIds);
 
@@ -144,5 +149,5 @@ public:
 private:
     TDiagnosisLists& m_lists;
     std::function<int()> m_recordFlag;
-    QStringList m_newIds;
+    DbResult m_newIds;
 };

@@ -170,7 +170,7 @@ bool CheckNoShows(DbSession& db, DbId patient)
     if (!ok)
         return true;
     const int missed = db.scalar(QStringLiteral("select count(*) SL from SF_YYBRB0 where BRID00=? "
-                                                "and YYRQ00<to_char(localtimestamp,'YYYYMMDD') and YYZT00 in ('0','1')"),
+                                                "and YYRQ00<to_char(localtimestamp,'YYYYMMDD')::bpchar and YYZT00 in ('0','1')"),
                                  {patient.toDb()})
                            .toInt();
     if (missed < n)

@@ -122,7 +122,7 @@ bool ReadAppointmentPatient(DbSession& db, const QString& patientId, const QStri
 bool HasPendingAppointment(DbSession& db, const QString& name)
 {
     return db.exec(QStringLiteral("select 1 from sf_yybrb0 a join BM_GHLBB0 b on a.GHLB00=b.LBBH00 "
-                                  "where a.YYRQ00>=to_char(localtimestamp,'YYYYMMDD') and a.BRXM00=? "
+                                  "where a.YYRQ00>=to_char(localtimestamp,'YYYYMMDD')::bpchar and a.BRXM00=? "
                                   "and a.YYZT00 in ('1','0') limit 1"),
                    {name})
         .next();
@@ -194,7 +194,7 @@ QString VisitHistoryText(DbSession& db, const QString& patientId)
     int missed = 0, kept = 0;
     if (patientId > QLatin1String("0")) {
         auto q = db.exec(QStringLiteral("select YYZT00,count(*) SL from SF_YYBRB0 where BRID00=? "
-                                        "and YYRQ00<to_char(localtimestamp,'YYYYMMDD') and YYZT00<>'2' group by YYZT00"),
+                                        "and YYRQ00<to_char(localtimestamp,'YYYYMMDD')::bpchar and YYZT00<>'2' group by YYZT00"),
                          {NumberOrNull(patientId)});
         while (q.next()) {
             if (text(q.value(0)) == QLatin1String("0"))

@@ -10,16 +10,21 @@ std::vector<ListedRegistration> QueryCancelCandidates(DbSession& db, const Cance
         "where a.GHKS00=b.BMBH00 and a.GHLB00=c.LBBH00 and ");
     QVariantList values;
     switch (f.kind) {
-    case CancelQueryKind::Patient:
-        sql += QStringLiteral("a.BRID00::text=?");
-        values << f.patient.trimmed();
+    case CancelQueryKind::Patient: {
+        // The number compared as the column's own type, so that its index serves it; a
+        // text that is no number finds nobody.
+        bool number = false;
+        const qlonglong id = f.patient.trimmed().toLongLong(&number);
+        sql += QStringLiteral("a.BRID00=?");
+        values << (number ? QVariant(id) : QVariant());
         break;
+    }
     case CancelQueryKind::RecordNo:
         sql += QStringLiteral("trim(a.BRBLH0)=?");
         values << f.recordNo.trimmed();
         break;
     case CancelQueryKind::RegNo:
-        sql += QStringLiteral("trim(a.GHH000)=?");
+        sql += QStringLiteral("a.GHH000=trim(?)::bpchar");
         values << f.regNo.trimmed();
         break;
     case CancelQueryKind::DatesOnly:

@@ -88,7 +88,7 @@ namespace {
 const char* const kLimitRowSelect =
     "select GHHBID,GHKSBH,A.BMMC00,GHYSBH,GHLBMC,GHMZSJ,GHQSSJ,GHJSSJ,GHQSSJ||'-'||GHJSSJ YZDYSJ,"
     "GHXHS0,YYXHS0,GHYGHS,GHYYHS,SFZJGH,tzbz00 FROM SF_YSGHHB S,BM_BMBM00 A "
-    "WHERE S.GHKSBH = A.BMBH00 and to_char(localtimestamp,'yyyymmdd')=GHMZSJ ";
+    "WHERE S.GHKSBH = A.BMBH00 and to_char(localtimestamp,'yyyymmdd')::bpchar=GHMZSJ ";
 
 ScheduleLimitRow limitRowOf(const DbResult& q)
 {

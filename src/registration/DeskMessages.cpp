@@ -26,8 +26,8 @@ std::vector<DeskRow> LoadDesks(DbSession& db, int doctor, int department)
         "from bm_ckbm00 a,bm_ckdy00 b,bm_ckbm00 c,bm_ckbm00 d,bm_bmbm00 e "
         "where b.sckbh0=c.ckbh00 and a.ckbh00=b.dckbh0 and b.sckbh0=d.ckbh00 and d.bmbh00=e.bmbh00 "
         "and a.ckbh00=(select ghhzck from sf_ysghhb where ghysbh=? "
-        "and GHMZSJ=to_char(localtimestamp,'YYYYMMDD') and GHQSSJ<to_char(localtimestamp,'HH24:MI:SS') "
-        "and GHJSSJ>to_char(localtimestamp,'HH24:MI:SS') and ghhzck is not null "
+        "and GHMZSJ=to_char(localtimestamp,'YYYYMMDD')::bpchar and GHQSSJ<to_char(localtimestamp,'HH24:MI:SS')::bpchar "
+        "and GHJSSJ>to_char(localtimestamp,'HH24:MI:SS')::bpchar and ghhzck is not null "
         "order by case when ghksbh=? then 0 else 1 end,ghqssj desc,ghhbid desc limit 1) "
         "order by b.sckbh0"),
         {doctor, department});
@@ -42,7 +42,7 @@ std::vector<MessageRow> LoadMessages(DbSession& db, int doctor)
 {
     auto q = db.exec(QStringLiteral("SELECT ID0000,HSBMBH,HSFZT0,YSYGBH,YSJZCK,YSBMBH,FSRQ00,FSSJ00,XXNR00,BZ0000,"
                                     "SFLL00,CKMC00 FROM VW_YS_XXJLYS WHERE YSYGBH=? "
-                                    "AND FSRQ00=to_char(localtimestamp,'YYYYMMDD') order by FSSJ00,ID0000"),
+                                    "AND FSRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar order by FSSJ00,ID0000"),
                      {doctor});
     std::vector<MessageRow> rows;
     while (q.next()) {
@@ -68,7 +68,7 @@ std::vector<MessageRow> LoadMessages(DbSession& db, int doctor)
 int CountUnreadDeskMessages(DbSession& db, int doctor)
 {
     return db.scalar(QStringLiteral("SELECT COUNT(1) COUNT0 FROM YS_XXJL00 WHERE YSYGBH=? "
-                                    "AND FSRQ00=to_char(localtimestamp,'YYYYMMDD') AND SFLL00='0' AND BZ0000='1'"),
+                                    "AND FSRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar AND SFLL00='0' AND BZ0000='1'"),
                      {doctor})
         .toInt();
 }

@@ -334,8 +334,8 @@ void TFrmYs_BRGHCL::FormShow()
             sql += QStringLiteral(" and GHLBBH=? ");
             values << NumberOrNull(CmbGHLB->currentData().toString());
         }
-        sql += QStringLiteral(" and GHMZSJ=to_char(localtimestamp,'YYYYMMDD') "
-                              "and GHJSSJ>=to_char(localtimestamp,'HH24:MI:SS') order by GHJSSJ");
+        sql += QStringLiteral(" and GHMZSJ=to_char(localtimestamp,'YYYYMMDD')::bpchar "
+                              "and GHJSSJ>=to_char(localtimestamp,'HH24:MI:SS')::bpchar order by GHJSSJ");
         auto q = db.exec(sql, values);
         if (q.next()) {
             m_session = q.value(0).toLongLong();

@@ -270,7 +270,7 @@ void TfrmMZSF_FYXX00_TuiFei::FindClick()
     m_filter.clear();
     m_filterValues.clear();
     if (!ghh.trimmed().isEmpty()) {
-        m_filter += QStringLiteral(" and trim(GHH000)=? ");
+        m_filter += QStringLiteral(" and GHH000=trim(?)::bpchar ");
         m_filterValues << ghh.trimmed();
     }
     if (!blh.trimmed().isEmpty()) {

@@ -116,7 +116,7 @@ std::vector<AppointmentLine> LoadAppointmentLines(DbSession& db, int department,
 {
     std::vector<AppointmentLine> rows;
     auto q = db.exec(QStringLiteral("select a.YYH000,a.YYJSSJ,a.YYZT00,a.BRXM00,a.BRXB00 from vw_yy_bryyxxcx a "
-                                    "where a.YYRQ00=to_char(localtimestamp,'YYYYMMDD') and a.YYKSBH=? "
+                                    "where a.YYRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar and a.YYKSBH=? "
                                     "and a.YYYSBH=? and a.YYZT00<>'2' order by a.GHHBID,a.YYH000"),
                      {department, doctor});
     while (q.next())
@@ -129,10 +129,10 @@ int CountDueAppointments(DbSession& db, int department, int doctor)
 {
     return db
         .scalar(QStringLiteral("select count(1) num from vw_yy_bryyxxcx a "
-                               "where a.YYRQ00=to_char(localtimestamp,'YYYYMMDD') and a.YYZT00 in ('0','1') "
+                               "where a.YYRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar and a.YYZT00 in ('0','1') "
                                "and a.YYKSBH=? and a.YYYSBH=? "
-                               "and to_char(localtimestamp-interval '1 hour','HH24:MI:SS')<a.YYJSSJ "
-                               "and to_char(localtimestamp+interval '1 hour','HH24:MI:SS')>=a.YYJSSJ"),
+                               "and to_char(localtimestamp-interval '1 hour','HH24:MI:SS')::bpchar<a.YYJSSJ "
+                               "and to_char(localtimestamp+interval '1 hour','HH24:MI:SS')::bpchar>=a.YYJSSJ"),
                 {department, doctor})
         .toInt();
 }
@@ -153,9 +153,9 @@ QueueFind FindQueueRegistration(DbSession& db, const QString& patientId, int dep
 bool IsSessionFull(DbSession& db, int department, int doctor)
 {
     auto q = db.exec(QStringLiteral("select GHLBBH,GHLBMC,GHXHS0,GHYGHS from SF_YSGHHB where GHKSBH=? and GHYSBH=? "
-                                    "and GHMZSJ=to_char(localtimestamp,'YYYYMMDD') "
-                                    "and GHQSSJ<=to_char(localtimestamp,'HH24:MI:SS') "
-                                    "and GHJSSJ>=to_char(localtimestamp,'HH24:MI:SS') order by GHQSSJ,GHHBID"),
+                                    "and GHMZSJ=to_char(localtimestamp,'YYYYMMDD')::bpchar "
+                                    "and GHQSSJ<=to_char(localtimestamp,'HH24:MI:SS')::bpchar "
+                                    "and GHJSSJ>=to_char(localtimestamp,'HH24:MI:SS')::bpchar order by GHQSSJ,GHHBID"),
                      {department, doctor});
     if (!q.next())
         return false;

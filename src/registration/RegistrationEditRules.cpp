@@ -169,7 +169,7 @@ RegistrationPatient LoadRegistrationPatient(DbSession& db, qint64 patient)
 
 qint64 RegistrationOperator(DbSession& db, const QString& regNo)
 {
-    return db.scalar(QStringLiteral("select GHY000 from SF_BRXXB0 where trim(GHH000)=?"), {regNo.trimmed()}).toLongLong();
+    return db.scalar(QStringLiteral("select GHY000 from SF_BRXXB0 where GHH000=trim(?)::bpchar"), {regNo.trimmed()}).toLongLong();
 }
 
 QDate YmdTextToDate(const QString& text)

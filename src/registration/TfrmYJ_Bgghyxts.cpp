@@ -71,13 +71,13 @@ std::vector<ListedRegistration> PatientRegistrationsForDays(DbSession& db, qint6
 
 std::vector<ListedRegistration> RegistrationForDays(DbSession& db, const QString& regNo)
 {
-    return registrations(db, QStringLiteral("trim(a.GHH000)=?"), regNo.trimmed());
+    return registrations(db, QStringLiteral("a.GHH000=trim(?)::bpchar"), regNo.trimmed());
 }
 
 void SetRegistrationValidDays(DbSession& db, const QString& regNo, int days)
 {
     UnitOfWork uow(db);
-    db.exec(QStringLiteral("update SF_BRXXB0 set GHYXTS=? where trim(GHH000)=?"), {days, regNo.trimmed()});
+    db.exec(QStringLiteral("update SF_BRXXB0 set GHYXTS=? where GHH000=trim(?)::bpchar"), {days, regNo.trimmed()});
     uow.commit();
 }
 

@@ -78,9 +78,9 @@ TransferOutcome TransferRegistration(DbSession& db, const TransferredRegistratio
     QVariant schedule;
     if (WsParams.YS_HSZYGH == 'Y') {
         schedule = db.scalar(QStringLiteral("select GHHBID from SF_YSGHHB where GHYSBH=? "
-                                            "and GHMZSJ=to_char(localtimestamp,'YYYYMMDD') "
-                                            "and GHQSSJ<=to_char(localtimestamp,'HH24:MI:SS') "
-                                            "and GHJSSJ>=to_char(localtimestamp,'HH24:MI:SS') and TZBZ00='0' "
+                                            "and GHMZSJ=to_char(localtimestamp,'YYYYMMDD')::bpchar "
+                                            "and GHQSSJ<=to_char(localtimestamp,'HH24:MI:SS')::bpchar "
+                                            "and GHJSSJ>=to_char(localtimestamp,'HH24:MI:SS')::bpchar and TZBZ00='0' "
                                             "and (((GHXHS0-YYXHS0)>(GHYGHS-GHYYHS) and SFZJGH='0') or SFZJGH='1') "
                                             "order by GHHBID limit 1"),
                              {doctor});

@@ -41,8 +41,8 @@ QString TfrmYs_Hzbrgh::walkInDefaultCategory()
     DbSession& db = frmDB->DBHis;
     try {
         const QVariant now = db.scalar(
-            QStringLiteral("select GHLBBH from SF_YSGHHB where GHKSBH=? and GHYSBH=? and GHMZSJ=to_char(localtimestamp,'yyyymmdd')"
-                           " and GHQSSJ<=to_char(localtimestamp,'hh24:mi:ss') and GHJSSJ>=to_char(localtimestamp,'hh24:mi:ss')"
+            QStringLiteral("select GHLBBH from SF_YSGHHB where GHKSBH=? and GHYSBH=? and GHMZSJ=to_char(localtimestamp,'yyyymmdd')::bpchar"
+                           " and GHQSSJ<=to_char(localtimestamp,'hh24:mi:ss')::bpchar and GHJSSJ>=to_char(localtimestamp,'hh24:mi:ss')::bpchar"
                            " order by GHJSSJ limit 1"),
             {Login().CurDeptNo, Login().CurEmpNo});
         if (!now.isNull() && !now.toString().trimmed().isEmpty())

@@ -777,8 +777,8 @@ bool TfrmYs_gh::infectiousReported()
     QString window;
     if (GetNoRepeatInfectiousICDs(db, codes).isEmpty())
         window = ghSysParam("YS_CRBZDTXBGKJGYZNWDW", "Y") == u"Y"
-                     ? QStringLiteral(" and c.CZRQ00>=to_char(localtimestamp - interval '365 days','YYYYMMDD')")
-                     : QStringLiteral(" and c.CZRQ00>=to_char(localtimestamp,'YYYY')||'0101'");
+                     ? QStringLiteral(" and c.CZRQ00>=to_char(localtimestamp - interval '365 days','YYYYMMDD')::bpchar")
+                     : QStringLiteral(" and c.CZRQ00>=(to_char(localtimestamp,'YYYY')||'0101')::bpchar");
     return db.scalar(QStringLiteral("select count(*) from XT_ICD900 a where a.ICD900 = any(CAST(? AS text[]))"
                                     " and a.SFCRB0<>'0' and not exists (select 1 from YS_CRBDJ0 c where c.BRID00=?"
                                     " and c.JBMC00=a.JBMC00") +
@@ -1092,7 +1092,7 @@ bool TfrmYs_gh::writeDiagnoses(const QString& onset)
         if (!m_walkIn && WsParams.YS_YQBGBZSFKYXG == u"N")
             db.exec(QStringLiteral("update YS_BRBQB0 set YQBGBZ='1' where GHID00=? and (exists (select 1 from YS_CRBDJ0"
                                    " where MZID00=?) or exists (select 1 from YS_CRBDJ0 where BRID00=? and CZY000=?"
-                                   " and CZRQ00=to_char(localtimestamp,'YYYYMMDD') and MZID00<? and not exists"
+                                   " and CZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar and MZID00<? and not exists"
                                    " (select 1 from SF_BRXXB0 where GHID00=YS_CRBDJ0.MZID00)))"),
                     {target.GHID00.toDb(), target.GHID00.toDb(), m_visit->CurBrxx.BRID00.toDb(), Login().CurEmpNo,
                      target.GHID00.toDb()});

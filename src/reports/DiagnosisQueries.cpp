@@ -103,7 +103,7 @@ QString ToggleDiagnosisReportFlag(DbSession& db, bool outpatient, const QString&
         " set YQBGBZ=CASE COALESCE(YQBGBZ,'0') WHEN '2' THEN '1' WHEN '1' THEN '0' ELSE '1' END");
     const QString sql = outpatient
                             ? QStringLiteral("update YS_BRZDXX") + flip +
-                                  QStringLiteral(" where trim(GHH000)=trim(?) and ZDMC00=? returning YQBGBZ")
+                                  QStringLiteral(" where GHH000=trim(?)::bpchar and ZDMC00=? returning YQBGBZ")
                             : QStringLiteral("update BQ_BRZDXX") + flip +
                                   QStringLiteral(" where ZYID00=?::numeric and ZDMC00=? returning YQBGBZ");
     const QVariant now = db.scalar(sql, {key.trimmed(), diagnosis});

@@ -306,7 +306,7 @@ void TfrmYJ_QueryJB::showEvent(QShowEvent* e)
 
 void TfrmYJ_QueryJB::scopeSetUp()
 {
-    DbSession& db = StatSession();
+    DbSession& db = StatReadSession();
     if (m_scope == QStringLiteral("YS")) {
         DbResult r = db.exec(
             QStringLiteral("select zwxm00,xkh000,pysm00,wbsm00,ygbh00 from bm_ygbm00 where YGBH00=?"), {Login().CurEmpNo});
@@ -380,7 +380,7 @@ void TfrmYJ_QueryJB::TBtnQueryClick()
     }
     q.visit = CmbCFZ->currentText();
     q.region = CmbQY->currentText();
-    DbSession& db = StatSession();
+    DbSession& db = StatReadSession();
     const TStatStatement count = DiagnosisCountStatement(q);
     const QVariant counter = db.scalar(count.sql, count.values);
     EditBRS->setText(counter.toString());

@@ -76,6 +76,6 @@ QString PatientRecordNo(const QString& patientId)
     const qint64 id = patientId.trimmed().toLongLong(&ok);
     if (!ok)
         return {};
-    DbResult r = StatSession().exec(QStringLiteral("select BRBLH0 from bm_brxxb0 where BRID00=?"), {id});
+    DbResult r = StatReadSession().exec(QStringLiteral("select BRBLH0 from bm_brxxb0 where BRID00=?"), {id});
     return r.next() ? r.text(0).trimmed() : QString();
 }

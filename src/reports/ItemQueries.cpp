@@ -101,7 +101,7 @@ TYjywRowColours YjywRowColours(const QString& cxdjh0, qint64 reversedBy, const Q
 
 bool MaySeeEveryOptometrySlip(int empNo)
 {
-    DbResult r = StatSession().exec(
+    DbResult r = StatReadSession().exec(
         QStringLiteral("select MKDM00,MKNBMC from XT_XTMK00 where XTDM00=? and MKDM00='8W6'"
                        " and (BZ0000<>'0' and MKDM00 in (select MKDM00 from XT_ZBQX00"
                        " where XTDM00=? and ZBDM00 in (select ZBDM00 from VW_XT_YHZB00 where YGBH00=?)))"),

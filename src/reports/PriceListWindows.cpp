@@ -177,7 +177,7 @@ void Tfrmyj_yysfxmcx::FormShow()
 void Tfrmyj_yysfxmcx::LoadCategoryTree()
 {
     const TStatStatement st = ChargeCategoryStatement();
-    DbResult rows = StatSession().exec(st.sql, st.values);
+    DbResult rows = StatReadSession().exec(st.sql, st.values);
     CreateTreeView(rows, QStringLiteral("XMMC00"), false, false, Codes, TrVwZlxmlb, QString(), QString(),
                    QStringLiteral("BH0000"));
 }
@@ -282,7 +282,7 @@ void TfrmYS_YBSFXM::FormShow()
 {
     cmbFB->clear();
     cmbFB->Values.clear();
-    DbResult r = StatSession().exec(
+    DbResult r = StatReadSession().exec(
         QStringLiteral("select FBBH00,FBMC00 from VW_BM_BRFBB0 where FBBH00<>'1' order by FBBH00"));
     while (r.next()) {
         cmbFB->addItem(r.text(1).trimmed());
@@ -298,7 +298,7 @@ void TfrmYS_YBSFXM::cmbFBChange()
     cmbYBLB->clear();
     cmbYBLB->Values.clear();
     const TStatStatement st = InsuranceClassesStatement(cmbFB->currentText());
-    DbResult r = StatSession().exec(st.sql, st.values);
+    DbResult r = StatReadSession().exec(st.sql, st.values);
     while (r.next()) {
         cmbYBLB->addItem(r.text(QStringLiteral("YBMC00")).trimmed());
         cmbYBLB->Values << QString();

@@ -69,8 +69,8 @@ TStatStatement RewardOutpatientStatement(const QDate& from, const QDate& to, qin
 {
     TStatStatement st;
     st.add(QStringLiteral("select TJRQ00, coalesce(GZLJL0,'0%') GZLJL0, coalesce(GZLJL1,'0%') GZLJL1, "
-                          "coalesce(GZLJL2,'0%') GZLJL2, (select count(1) from YF_MZCF00 where substr(SRRQ00,1,6)=a.TJRQ00 "
-                          "and CFZJE0>=? and YSGZH0=?) GZLJL3 from YS_MZYSGZLJL_TMP a where TJRQ00 between ? and ? "
+                          "coalesce(GZLJL2,'0%') GZLJL2, (select count(1) from YF_MZCF00 where SRRQ00 between (a.TJRQ00||'01')::bpchar "
+                          "and (a.TJRQ00||'31')::bpchar and CFZJE0>=? and YSGZH0=?) GZLJL3 from YS_MZYSGZLJL_TMP a where TJRQ00 between ? and ? "
                           "and YS0000=? and BZ0000='1' order by TJRQ00"),
            {amount, emp, RewardMonth(from), RewardMonth(to), QString::number(emp)});
     return st;

@@ -166,7 +166,7 @@ void TFrmYS_GZLJLCX::showEvent(QShowEvent* e)
         const QDate today = ServerNow().date();
         for (QDateEdit* d : {dtpJL, dtpCJFY1, dtpCJFY2, dtpMZ1, dtpMZ2, dtpZY1, dtpZY2})
             d->setDate(today);
-        DbResult r = StatSession().exec(
+        DbResult r = StatReadSession().exec(
             QStringLiteral("select trim(VALUE0) VALUE0 from xt_xtcs00 where name00='YS_MZGZLCDJE' "));
         if (r.next())
             EdtCDJE->setText(r.text(0));

@@ -155,7 +155,7 @@ void OpenStatQuery(TGridQuery& query, const TStatStatement& st, TDBGridEh* grid,
     query.Close();
     query.SQL = st.sql;
     query.Params = st.values;
-    query.Open();
+    query.Open(StatReadSession());
     if (model->sourceModel() != query.view())
         model->setSourceModel(query.view());
     if (grid->model() != model)
@@ -297,6 +297,13 @@ DbSession& StatSession()
     if (!frmDB)
         throw DbError(QStringLiteral("数据库没有连接"));
     return frmDB->DBHis;
+}
+
+DbSession& StatReadSession()
+{
+    if (!frmDB)
+        throw DbError(QStringLiteral("数据库没有连接"));
+    return frmDB->DBHis.openUnits() > 0 ? frmDB->DBHis : frmDB->Report;
 }
 
 QString ReportFlagText(const QVariant& code)

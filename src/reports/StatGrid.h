@@ -105,8 +105,13 @@ int StatCurrentRow(const QTableView* grid);
 QDate StatOnsetDate(const QLineEdit* edit);
 // The date line of a print: the first day in Chinese, then "至" and the last when they differ.
 QString StatDateLine(const QDate& from, const QDate& to);
-// The working session; "数据库没有连接" when there is none.
+// The working session, where the windows write (flags, work rows in a unit of their own);
+// "数据库没有连接" when there is none.
 DbSession& StatSession();
+// Where a statistics window reads: the report session (a hot standby where the hospital
+// has one), or the working session while it holds open work, whose rows (a run's work
+// rows) only that work can see.
+DbSession& StatReadSession();
 // The epidemic report flag of a visit as the visit lists show it: "1" "报告", "0" "未报";
 // an unsettled "2" as it is.
 QString ReportFlagText(const QVariant& code);

@@ -142,7 +142,7 @@ void TFrmBB_FORM::BuildReportTree()
     m_chosen = nullptr;
     QTreeWidgetItem* group = nullptr;
     QString groupCode;
-    for (const TReportTreeRow& r : LoadReportTree(frmDB->DBHis, Login().CurEmpNo)) {
+    for (const TReportTreeRow& r : LoadReportTree(frmDB->Report, Login().CurEmpNo)) {
         if (!group || r.Group != groupCode) {
             group = new QTreeWidgetItem(Treereport, {r.GroupName});
             group->setData(0, IdRole, QStringLiteral("0"));
@@ -228,7 +228,7 @@ QWidget* TFrmBB_FORM::ParamControl(const QString& name) const
 void TFrmBB_FORM::LoadReport()
 {
     try {
-        if (!LoadReportDefinition(frmDB->DBHis, m_reportId, m_def)) {
+        if (!LoadReportDefinition(frmDB->Report, m_reportId, m_def)) {
             ShowMsgBox(QStringLiteral("自定义报表不存在!"), IMessageBoxes::Plain);
             return;
         }
@@ -275,7 +275,7 @@ void TFrmBB_FORM::LoadReport()
                 if (!IsReadingStatement(sql)) {
                     ShowInvalidStatement(windowTitle(), sql);
                 } else {
-                    DbResult q = frmDB->DBHis.read(sql);
+                    DbResult q = frmDB->Report.read(sql);
                     while (q.next()) {
                         box->Values << q.value(0).toString().trimmed();
                         box->addItem(q.value(1).toString().trimmed());
@@ -344,7 +344,7 @@ void TFrmBB_FORM::SetupLookup(TInputEditBDE* edit, const QString& sql)
         return;
     }
     try {
-        DbResult q = frmDB->DBHis.read(QStringLiteral("select * from (") + sql + QStringLiteral(") lookup_columns where 1=3"));
+        DbResult q = frmDB->Report.read(QStringLiteral("select * from (") + sql + QStringLiteral(") lookup_columns where 1=3"));
         for (int c = 0; c < q.columnCount(); ++c)
             columns << q.columnName(c);
     } catch (const DbError& e) {
@@ -492,7 +492,7 @@ QString TFrmBB_FORM::GetSystemValue(const QString& name) const
 bool TFrmBB_FORM::RunStatementReport(std::shared_ptr<TTemplateDataset>& data)
 {
     DbSession& db = frmDB->DBHis;
-    const QString sql = LoadReportSql(db, m_def.Id);
+    const QString sql = LoadReportSql(frmDB->Report, m_def.Id);
     // What the pre-process writes is the report's work: it stays when the report has read
     // its data, and is undone when the report cannot run.
     UnitOfWork work(db);
@@ -514,7 +514,9 @@ bool TFrmBB_FORM::RunStatementReport(std::shared_ptr<TTemplateDataset>& data)
     }
     data = std::make_shared<TTemplateDataset>();
     try {
-        data->open(db, st.Sql, st.Values);
+        // A report reads on the report session; one whose pre-process wrote its work rows
+        // reads them in that work.
+        data->open(m_def.PreProcess.trimmed().isEmpty() ? frmDB->Report : db, st.Sql, st.Values);
     } catch (const DbError& e) {
         ShowInvalidStatement(QStringLiteral("sql语句出错"), st.ShownSql, &e);
         return false;

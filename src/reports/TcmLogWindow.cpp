@@ -58,7 +58,7 @@ void SaveTcmLogCodes(DbSession& db, const QList<TTcmLogCodes>& rows)
 {
     UnitOfWork work(db);
     for (const TTcmLogCodes& r : rows)
-        db.exec(QStringLiteral("update sf_brxxb0 set zdff00=?, zlfa00=? where trim(ghh000)=trim(?)"),
+        db.exec(QStringLiteral("update sf_brxxb0 set zdff00=?, zlfa00=? where ghh000=trim(?)::bpchar"),
                 {r.methods, r.plans, r.ghh});
     work.commit();
 }
@@ -307,7 +307,7 @@ void TFrmYS_ZYMZRZ::TBtnChargeClick()
         if (!report.LoadFromStream(file.readAll(), LayoutFileName()))
             throw std::runtime_error("no layout");
         auto rows = std::make_shared<TTemplateDataset>();
-        rows->open(StatSession(), Query1.SQL, Query1.Params);
+        rows->open(StatReadSession(), Query1.SQL, Query1.Params);
         report.SetDataset(TReportEngine::MainDatasetName(), rows);
         report.SetMemo(QStringLiteral("MemoRQ"), rangeText());
         report.ShowReport(this);

@@ -129,7 +129,7 @@ void TfrmYS_BRXXCX::FormShow()
     const QSignalBlocker quiet(cmbFB);
     cmbFB->clear();
     cmbFB->Values.clear();
-    DbResult r = StatSession().exec(QStringLiteral("select FBBH00,FBMC00 from BM_BRFBB0 where SFYX00='Y' order by FBBH00"));
+    DbResult r = StatReadSession().exec(QStringLiteral("select FBBH00,FBMC00 from BM_BRFBB0 where SFYX00='Y' order by FBBH00"));
     while (r.next()) {
         cmbFB->addItem(r.text(1).trimmed());
         cmbFB->Values << r.text(0).trimmed();

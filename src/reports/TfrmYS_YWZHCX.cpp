@@ -46,7 +46,7 @@ static void ywzhcxFill(TExpandComboBox* box, const QString& sql, int codeColumn,
 {
     box->clear();
     box->Values.clear();
-    DbResult r = StatSession().exec(sql);
+    DbResult r = StatReadSession().exec(sql);
     while (r.next()) {
         box->addItem(r.text(nameColumn).trimmed());
         box->Values << r.text(codeColumn).trimmed();

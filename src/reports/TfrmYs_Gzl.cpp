@@ -276,7 +276,7 @@ void TfrmYs_Gzl::FormShow()
     LabelHosp->setVisible(branches);
     cbbHospName->setVisible(branches);
     DateTimePicker1->setFocus();
-    m_selfMade = ReadSelfMadeDrugs(gzlSession());
+    m_selfMade = ReadSelfMadeDrugs(StatReadSession());
     if (branches)
         FillHospitalBox(cbbHospName);
 }
@@ -380,7 +380,7 @@ void TfrmYs_Gzl::runItems()
                       DBGridEhFycltj, m_fycltj);
     }
     const TGzlSummary sum =
-        GzlSummary(gzlSession(), s, byExecuting, CBYPF->isChecked(), ServerNow().date(), m_selfMade);
+        GzlSummary(StatReadSession(), s, byExecuting, CBYPF->isChecked(), ServerNow().date(), m_selfMade);
     const QStringList texts = GzlSummaryPanels(sum);
     for (int i = 0; i < StatusPanels.size(); ++i) {
         StatusPanels[i]->setText(texts.value(i));

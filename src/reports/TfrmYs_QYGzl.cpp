@@ -316,7 +316,7 @@ void TfrmYs_QYGzl::FormShow()
     cbbHospName->setVisible(branches);
     BtnSFXMTJ->setChecked(true);
     BtnSFXMTJClick();
-    DbSession& db = StatSession();
+    DbSession& db = StatReadSession();
     {
         const QSignalBlocker hold(edBRFBMC1);
         edBRFBMC1->clear();
@@ -368,7 +368,7 @@ void TfrmYs_QYGzl::edBRFBMC1Change()
         return;
     edBRFBMC->addItem(QString());
     edBRFBMC->Values << QString();
-    DbResult r = StatSession().exec(QStringLiteral("select YBMC00 from ic_ybbrlb where FBBH00 in (select fbbh00 from "
+    DbResult r = StatReadSession().exec(QStringLiteral("select YBMC00 from ic_ybbrlb where FBBH00 in (select fbbh00 from "
                                                    "bm_brfbb0 where FBMC00=?)"),
                                     {edBRFBMC1->currentText()});
     while (r.next()) {
@@ -461,7 +461,7 @@ void TfrmYs_QYGzl::runItems()
                   QygzlItemStatement(s, kind, RBtnZxtj->isChecked(), ChkBoxMrmxFy->isChecked(), ChkBoxKdks->isChecked(),
                                      fee),
                   DBGridEhFycltj, m_fycltj);
-    const QStringList texts = GzlSummaryPanels(QygzlSummary(StatSession(), s, fee));
+    const QStringList texts = GzlSummaryPanels(QygzlSummary(StatReadSession(), s, fee));
     for (int i = 0; i < StatusPanels.size(); ++i)
         StatusPanels[i]->setText(texts.value(i));
     StatusBar1->show();

@@ -85,7 +85,7 @@ void PreviewWorkloadRegister(TfrmYS_BRJBDJ_PRN& form, TRegisterReport& report, c
     form.QueryGHTJ.Close();
     form.QueryGHTJ.SQL = visits.SQL;
     form.QueryGHTJ.Params = visits.Params;
-    form.QueryGHTJ.Open();
+    form.QueryGHTJ.Open(StatReadSession());
     form.Prepare(report);
     report.SetLabel(report.TitleLabel, title);
     report.SetLabel(report.DateLabel, dates);

@@ -225,7 +225,7 @@ TOtherItems::ChooseOutcome TOtherItems::ChooseItem(int row, const TItemPick& ite
                 inGrid += text(r, "SL0000").toDouble();
         }
         auto q = m_db.exec(QStringLiteral("select COALESCE(sum(SL0000),0) from YJ_YW0000 "
-                                          "where kdrq00=to_char(localtimestamp,'YYYYMMDD') and BRID00=? and ZLXMJC=? "
+                                          "where kdrq00=to_char(localtimestamp,'YYYYMMDD')::bpchar and BRID00=? and ZLXMJC=? "
                                           "and COALESCE(XMZT00,'0')<>'6' and not (YJDJH0 = ANY(?))"),
                            {visit.BRID00.toDb(), kOnceADayItem, gridNumbers});
         const double stored = q.next() ? q.value(0).toDouble() : 0;

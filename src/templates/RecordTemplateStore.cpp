@@ -439,13 +439,17 @@ QVariant TRecordTemplateStore::PatientOfRecordNo(const QString& number)
 
 QVariant TRecordTemplateStore::PatientOfRegistrationNo(const QString& number)
 {
-    return m_db.scalar(QStringLiteral("select BRID00 from SF_BRXXB0 where trim(GHH000)=?"), {number});
+    return m_db.scalar(QStringLiteral("select BRID00 from SF_BRXXB0 where GHH000=trim(?)::bpchar"), {number});
 }
 
 QVariant TRecordTemplateStore::PatientOfCard(const QString& patientId)
 {
-    DbResult q = m_db.exec(QStringLiteral("select BRID00 from VW_YS_BRXXB0 where BRID00::text=?"), {patientId.trimmed()});
-    if (patientId.trimmed().isEmpty() || !q.next())
+    // Typed as the key so that the lookup uses its index; a card value that is no number finds nobody.
+    bool number = false;
+    const qlonglong id = patientId.trimmed().toLongLong(&number);
+    DbResult q = m_db.exec(QStringLiteral("select BRID00 from VW_YS_BRXXB0 where BRID00=?"),
+                           {number ? QVariant(id) : QVariant()});
+    if (!number || !q.next())
         return {};
     return q.value(0);
 }

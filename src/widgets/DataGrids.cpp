@@ -45,7 +45,12 @@ private:
     TDBGridEh* m_grid;
 };
 
-TDBGridEh::TDBGridEh(QWidget* parent) : QTableView(parent) {}
+TDBGridEh::TDBGridEh(QWidget* parent) : QTableView(parent)
+{
+    // Fitting a column to its contents measures the rows in view and up to this many more,
+    // not every row of a year's statistics.
+    horizontalHeader()->setResizeContentsPrecision(100);
+}
 
 void TDBGridEh::setColumnFooter(int column, const ColumnFooter& footer)
 {
@@ -54,6 +59,7 @@ void TDBGridEh::setColumnFooter(int column, const ColumnFooter& footer)
     if (size_t(column) >= m_footers.size())
         m_footers.resize(size_t(column) + 1);
     m_footers[size_t(column)] = footer;
+    m_sums.remove(column);
     if (footer.valueType != fvtNon)
         ensureFooterBar();
     if (m_footerBar)
@@ -79,10 +85,14 @@ void TDBGridEh::watchModel()
 {
     for (auto& c : m_modelWatch)
         disconnect(c);
+    m_sums.clear();
     QAbstractItemModel* m = model();
     if (!m || !m_footerBar)
         return;
-    auto repaint = [this] { m_footerBar->update(); };
+    auto repaint = [this] {
+        m_sums.clear();
+        m_footerBar->update();
+    };
     m_modelWatch[0] = connect(m, &QAbstractItemModel::modelReset, m_footerBar, repaint);
     m_modelWatch[1] = connect(m, &QAbstractItemModel::rowsInserted, m_footerBar, repaint);
     m_modelWatch[2] = connect(m, &QAbstractItemModel::rowsRemoved, m_footerBar, repaint);
@@ -139,12 +149,39 @@ QVariant TDBGridEh::SumListValue(int column) const
     const QAbstractItemModel* m = model();
     if (!m || f.valueType == fvtNon || f.valueType == fvtStaticText)
         return {};
+    // Without the footer bar nothing tells the grid of changed rows: no keeping then.
+    if (m_footerBar) {
+        auto it = m_sums.constFind(column);
+        if (it != m_sums.constEnd())
+            return *it;
+        return m_sums[column] = sumOf(column, f);
+    }
+    return sumOf(column, f);
+}
+
+QVariant TDBGridEh::sumOf(int column, const ColumnFooter& f) const
+{
+    const QAbstractItemModel* m = model();
     double sum = 0;
     int numbers = 0;
     const int rows = m->rowCount();
     for (int r = 0; r < rows; ++r) {
+        const QVariant cell = m->data(m->index(r, column), Qt::EditRole);
         bool ok = false;
-        const double v = m->data(m->index(r, column), Qt::EditRole).toString().trimmed().toDouble(&ok);
+        double v = 0;
+        switch (cell.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+            // A number read as one (a null of the column's type is no number).
+            ok = !cell.isNull();
+            v = cell.toDouble();
+            break;
+        default:
+            v = cell.toString().trimmed().toDouble(&ok);
+        }
         if (ok) {
             sum += v;
             ++numbers;

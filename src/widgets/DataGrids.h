@@ -1,5 +1,6 @@
 #pragma once
 #include <QFont>
+#include <QHash>
 #include <QTableView>
 #include <QVariant>
 #include <vector>
@@ -46,8 +47,12 @@ private:
     class FooterBar;
     void ensureFooterBar();
     void watchModel();
+    QVariant sumOf(int column, const ColumnFooter& f) const;
 
     std::vector<ColumnFooter> m_footers;
+    // The footers' sums and counts, worked out once for the rows as they stand (every
+    // paint of the footer would otherwise read every row again).
+    mutable QHash<int, QVariant> m_sums;
     FooterBar* m_footerBar = nullptr;
     QMetaObject::Connection m_modelWatch[5];
     bool m_laying = false;

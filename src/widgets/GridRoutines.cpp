@@ -136,6 +136,12 @@ void TGridQuery::Open()
     m_active = true;
 }
 
+void TGridQuery::Open(DbSession& session)
+{
+    m_session = &session;
+    Open();
+}
+
 void TGridQuery::Close()
 {
     m_model->clear();

@@ -63,6 +63,9 @@ public:
     // What a grid of the query shows: the rows sorted by its title markers.
     TGridSortProxy* view() const { return m_view; }
     void Open();  // throws DbError
+    // Opens on another session (a window's reads on the report session), which the query
+    // keeps for its later openings.
+    void Open(DbSession& session);
     void Close();
     bool Active() const { return m_active; }
     bool IsEmpty() const;

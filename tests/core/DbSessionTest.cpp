@@ -574,6 +574,104 @@ TEST_F(DbSessionTest, KilledConnectionIsReportedOnceAndTheNextActionReconnects)
     EXPECT_EQ(his.scalar("SELECT count(*) FROM t_session").toInt(), 1);
 }
 
+// Statements that do not depend on each other's results go together: inside a pipeline a
+// unit's statements and its commit cost one round trip, a result looked at sends what is
+// queued before it, and a queued statement that fails fails the whole unit.
+TEST_F(DbSessionTest, APipelineSendsTheUnitsStatementsAndItsCommitInOneRoundTrip)
+{
+    his.exec("SELECT 1");
+    const quint64 before = his.roundTrips();
+    {
+        UnitOfWork uow(his);
+        DbSession::Pipeline together(his);
+        for (int i = 0; i < 10; ++i)
+            his.exec("INSERT INTO t_session VALUES (?, ?)", {i, QString::number(i)});
+        DbResult updated = his.exec("UPDATE t_session SET txt = 'x' WHERE id < ?", {3});
+        EXPECT_EQ(his.queued(), 11);
+        EXPECT_EQ(his.roundTrips() - before, 0u) << "nothing is sent before a result is looked at";
+        EXPECT_EQ(count(), 0);
+        EXPECT_EQ(updated.numRowsAffected(), 3) << "looking at a result sends the queue up to it";
+        EXPECT_EQ(his.roundTrips() - before, 1u);
+        DbResult read = his.exec("SELECT count(*) FROM t_session WHERE txt = 'x'");
+        his.exec("DELETE FROM t_session WHERE id = ?", {9});
+        uow.commit();
+        EXPECT_EQ(his.roundTrips() - before, 2u) << "the read, the delete and the commit went together";
+        ASSERT_TRUE(read.next());
+        EXPECT_EQ(read.value(0).toInt(), 3) << "a read sees the queued writes before it";
+    }
+    EXPECT_FALSE(his.inTransaction());
+    EXPECT_EQ(count(), 9);
+    EXPECT_EQ(count("txt = 'x'"), 3);
+
+    // A failure among the queued statements: nothing of the unit stays, the commit is
+    // refused, and the session works on.
+    {
+        UnitOfWork uow(his);
+        DbSession::Pipeline together(his);
+        his.exec("INSERT INTO t_session VALUES (?, ?)", {100, "a"});
+        his.exec("INSERT INTO t_session VALUES (?, ?)", {1, "duplicate"});
+        his.exec("INSERT INTO t_session VALUES (?, ?)", {101, "b"});
+        try {
+            uow.commit();
+            FAIL() << "the unit with a failed statement must not commit";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.sqlState(), "23505") << qPrintable(e.text());
+            EXPECT_TRUE(e.statement().contains("INSERT INTO t_session")) << qPrintable(e.statement());
+        }
+    }
+    EXPECT_FALSE(his.inTransaction());
+    EXPECT_EQ(count("id >= 100"), 0);
+    {
+        UnitOfWork uow(his);
+        DbSession::Pipeline together(his);
+        his.exec("INSERT INTO t_session VALUES (?, ?)", {1, "duplicate"});
+        DbResult after = his.exec("SELECT 1");
+        EXPECT_THROW(after.size(), DbError) << "the failure is thrown where the queue was sent";
+        EXPECT_THROW(his.exec("INSERT INTO t_session VALUES (?, ?)", {102, "c"}), DbError)
+            << "the work cannot go on";
+        EXPECT_THROW(uow.commit(), DbError);
+    }
+    EXPECT_FALSE(his.inTransaction());
+    EXPECT_EQ(count("id >= 100"), 0);
+    his.exec("INSERT INTO t_session VALUES (?, ?)", {103, "next"});
+    his.commit();
+    EXPECT_EQ(count("id >= 100"), 1);
+}
+
+// The report session of the data module: it connects at its first statement, never writes,
+// and a read whose connection was lost goes once more on a new connection.
+TEST_F(DbSessionTest, TheReportSessionReadsOnlyAndReadsOnAfterALostConnection)
+{
+    DbSession report(QStringLiteral("report"), true);
+    DbConnectParams p = testdb::ownerParams();
+    p.readOnly = true;
+    report.openLater(p);
+    report.setRetryReadsOnLoss(true);
+    EXPECT_FALSE(report.isOpen()) << "no connection before a statement needs one";
+    admin.exec("INSERT INTO t_session VALUES (1, 'a')");
+    EXPECT_EQ(report.scalar("SELECT count(*) FROM t_session").toInt(), 1);
+    EXPECT_TRUE(report.isOpen());
+    try {
+        report.exec("INSERT INTO t_session VALUES (2, 'b')");
+        ADD_FAILURE() << "a write went through the read-only session";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlState(), "25006") << qPrintable(e.text());
+    }
+    try {
+        report.exec("SELECT nextval('SQ_YS_BRZDXX_ZDXXID')");
+        ADD_FAILURE() << "a routine wrote through the read-only session";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlState(), "25006") << qPrintable(e.text());
+    }
+    EXPECT_EQ(count(), 1);
+    const int pid = report.backendPid();
+    admin.exec("SELECT pg_terminate_backend(?)", {pid});
+    EXPECT_EQ(report.scalar("SELECT count(*) FROM t_session").toInt(), 1) << "read again on a new connection";
+    EXPECT_NE(report.backendPid(), pid);
+    report.close();
+    EXPECT_THROW(report.scalar("SELECT 1"), DbError) << "closed, it connects no more";
+}
+
 // The sockets this process holds open, by descriptor.
 std::set<int> OpenSockets()
 {

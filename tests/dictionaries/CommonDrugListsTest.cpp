@@ -2,6 +2,7 @@
 // the three filters, ticks given by click and by the space key, Save, Select all shown and
 // Remove all shown; the rows of ys_cyymx0 they leave for each owner.
 #include "support/TestText.h"
+#include "support/FindWidget.h"
 #include "DictionaryFixture.h"
 #include "dictionaries/CommonDrugLists.h"
 
@@ -49,10 +50,11 @@ protected:
     }
     static void tickByClick(TCommonDrugWindow* w, int row)
     {
-        const QRect cell = w->DBGridEh1->visualRect(w->DBGridEh1->model()->index(row, 0));
+        auto* grid = Find<QTableView>(w, "DBGridEh1");
+        const QRect cell = grid->visualRect(grid->model()->index(row, 0));
         // The check box sits at the left of its cell.
         const QPoint box(cell.left() + 10, cell.center().y());
-        QTest::mouseClick(w->DBGridEh1->viewport(), Qt::LeftButton, {}, box);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, box);
     }
 };
 
@@ -64,21 +66,24 @@ TEST_F(CommonDrugListsTest, TheDoctorTicksDrugsUnderTheFiltersAndSaveKeepsOnlyWh
                          "(nextval('SQ_YS_CYYMX0_CYYID0'), 101, 0, 90001), "
                          "(nextval('SQ_YS_CYYMX0_CYYID0'), 0, 1002, 90003)"));
     auto* w = open<TfrmYs_Szyscyyp>();
+    auto* grid = Find<QTableView>(w, "DBGridEh1");
+    auto* classes = Find<QComboBox>(w, "ECmb_YPLB");
+    auto* pharm = Find<QComboBox>(w, "ECmb_YPYL");
     EXPECT_EQ(s(w->windowTitle()), "设置医师常用药品药典维护");
-    EXPECT_EQ(s(w->ECmb_YPLB->currentText()), "西药");
-    EXPECT_EQ(s(w->ECmb_YPYL->currentText()), "抗感染药") << "the first class, not <全部>";
-    EXPECT_EQ(w->ECmb_YPYL->itemText(w->ECmb_YPYL->count() - 1), QStringLiteral("<全部>"));
+    EXPECT_EQ(s(classes->currentText()), "西药");
+    EXPECT_EQ(s(pharm->currentText()), "抗感染药") << "the first class, not <全部>";
+    EXPECT_EQ(pharm->itemText(pharm->count() - 1), QStringLiteral("<全部>"));
     EXPECT_EQ(shown(w), (QStringList{QStringLiteral("头孢克肟✓"), QStringLiteral("阿莫西林"), QStringLiteral("阿奇霉素")}))
         << "only his own ticks, and 布洛芬 lies outside the filter";
     EXPECT_TRUE(w->RowDrawnStopped(0)) << "stopped yesterday";
     EXPECT_FALSE(w->RowDrawnStopped(2)) << "stops tomorrow";
 
     tickByClick(w, 1);
-    w->DBGridEh1->setFocus();
-    w->DBGridEh1->setCurrentIndex(w->DBGridEh1->model()->index(0, 1));
-    QTest::keyClick(w->DBGridEh1, Qt::Key_Space);
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    QTest::keyClick(grid, Qt::Key_Space);
     EXPECT_EQ(shown(w), (QStringList{QStringLiteral("头孢克肟"), QStringLiteral("阿莫西林✓"), QStringLiteral("阿奇霉素")}));
-    click(w->TBtnSave);
+    click(Find<QToolButton>(w, "TBtnSave"));
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("保存成功!"));
     EXPECT_EQ(s(listOf("KSQXH0=0 and YSQXH0=1001")), "90001,90004") << "布洛芬 was hidden by the filter and stays";
     EXPECT_EQ(s(listOf("KSQXH0=101")), "90001");
@@ -86,10 +91,10 @@ TEST_F(CommonDrugListsTest, TheDoctorTicksDrugsUnderTheFiltersAndSaveKeepsOnlyWh
     EXPECT_FALSE(db.inTransaction());
 
     // Every pharmacological class: Select all shown puts the rest on the list once.
-    w->ECmb_YPYL->setCurrentIndex(w->ECmb_YPYL->count() - 1);
+    pharm->setCurrentIndex(pharm->count() - 1);
     EXPECT_EQ(w->RowCount(), 4);
     boxes.answer(IMessageBoxes::Yes);
-    click(w->TBtnAdd);
+    click(Find<QToolButton>(w, "TBtnAdd"));
     auto b = boxes.take();
     ASSERT_EQ(b.size(), 2u);
     EXPECT_EQ(s(b[0].text), "是否将显示的所有药品作为常用药品？");
@@ -98,13 +103,13 @@ TEST_F(CommonDrugListsTest, TheDoctorTicksDrugsUnderTheFiltersAndSaveKeepsOnlyWh
     EXPECT_EQ(shown(w).filter(QStringLiteral("✓")).size(), 4) << "the grid is read again";
     // Again on a list that holds them all: nothing doubles.
     boxes.answer(IMessageBoxes::Yes);
-    click(w->TBtnAdd);
+    click(Find<QToolButton>(w, "TBtnAdd"));
     boxes.take();
     EXPECT_EQ(count(QStringLiteral("ys_cyymx0 where YSQXH0=1001")), 4);
 
     // Herbal class: the pharmacological list holds only <全部>.
-    w->ECmb_YPLB->setCurrentIndex(w->ECmb_YPLB->findText(QStringLiteral("中药")));
-    EXPECT_EQ(w->ECmb_YPYL->count(), 1);
+    classes->setCurrentIndex(classes->findText(QStringLiteral("中药")));
+    EXPECT_EQ(pharm->count(), 1);
     EXPECT_EQ(shown(w), QStringList{QStringLiteral("当归")});
 }
 
@@ -118,11 +123,11 @@ TEST_F(CommonDrugListsTest, TheDepartmentsRemoveAllTakesOffOnlyItsShownDrugs)
     EXPECT_EQ(s(w->windowTitle()), "设置科室常用药品维护");
     EXPECT_EQ(shown(w).first(), QStringLiteral("阿莫西林✓"));
     boxes.answer(IMessageBoxes::No);
-    click(w->TBtnDelete);
+    click(Find<QToolButton>(w, "TBtnDelete"));
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("是否将显示的所有药品不作为常用药品？"));
     EXPECT_EQ(s(listOf("KSQXH0=101")), "90001,90004");
     boxes.answer(IMessageBoxes::Yes);
-    click(w->TBtnDelete);
+    click(Find<QToolButton>(w, "TBtnDelete"));
     boxes.take();
     EXPECT_EQ(s(listOf("KSQXH0=101")), "90004") << "布洛芬 is not shown under 抗感染药";
     EXPECT_EQ(s(listOf("YSQXH0=1001")), "90001") << "the doctor's own list is another list";
@@ -142,14 +147,15 @@ TEST_F(CommonDrugListsTest, TheDecoctionBagKeepsTheTickedHerbalDrugs)
     given(QStringLiteral("insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, LBBH00) values (90006, 'T06', '黄芪', '2')"));
     given(QStringLiteral("insert into XT_zdsz00 (YPNM00) values (90006)"));
     auto* w = open<TfrmYs_zyzdwh>();
+    auto* classes = Find<QComboBox>(w, "ECmb_YPLB");
     EXPECT_EQ(s(w->windowTitle()), "中药织袋维护");
-    EXPECT_EQ(w->ECmb_YPLB->count(), 1);
-    EXPECT_EQ(s(w->ECmb_YPLB->currentText()), "中药");
+    EXPECT_EQ(classes->count(), 1);
+    EXPECT_EQ(s(classes->currentText()), "中药");
     EXPECT_EQ(shown(w), (QStringList{QStringLiteral("黄芪✓"), QStringLiteral("当归")}));
 
     tickByClick(w, 1);
     tickByClick(w, 0);
-    click(w->TBtnSave);
+    click(Find<QToolButton>(w, "TBtnSave"));
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("保存成功!"));
     EXPECT_EQ(s(cell(QStringLiteral("select string_agg(YPNM00::text, ',' order by YPNM00) from XT_zdsz00"))), "90005");
 
@@ -160,12 +166,12 @@ TEST_F(CommonDrugListsTest, TheDecoctionBagKeepsTheTickedHerbalDrugs)
         return t;
     };
     boxes.answer(IMessageBoxes::Yes);
-    click(w->TBtnAdd);
+    click(Find<QToolButton>(w, "TBtnAdd"));
     EXPECT_EQ(texts(), (QStringList{QStringLiteral("是否将显示的所有药品选中？"), QStringLiteral("保存成功!")}));
     EXPECT_EQ(s(cell(QStringLiteral("select string_agg(YPNM00::text, ',' order by YPNM00) from XT_zdsz00"))),
               "90005,90006");
     boxes.answer(IMessageBoxes::Yes);
-    click(w->TBtnDelete);
+    click(Find<QToolButton>(w, "TBtnDelete"));
     EXPECT_EQ(texts(), (QStringList{QStringLiteral("是否将显示的所有药品选中删除？"), QStringLiteral("保存成功!")}));
     EXPECT_EQ(cell(QStringLiteral("select count(*) from XT_zdsz00")), QStringLiteral("0"));
     EXPECT_EQ(cell(QStringLiteral("select count(*) from ys_cyymx0")), QStringLiteral("0"));

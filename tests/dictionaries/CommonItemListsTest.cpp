@@ -2,6 +2,7 @@
 // them: the class tree, ticks in the grid, Save, Select all and Remove all of a class; the
 // rows of xt_cyzlxm they leave, other programs' rows untouched; the colours of the rows.
 #include "support/TestText.h"
+#include "support/FindWidget.h"
 #include "DictionaryFixture.h"
 #include "dictionaries/CommonItemLists.h"
 
@@ -34,9 +35,10 @@ protected:
     {
         QTreeWidgetItem* node = w->NodeOf(code);
         ASSERT_NE(node, nullptr) << code.toStdString();
-        w->TrVwZlxmlb->scrollToItem(node);
-        w->TrVwZlxmlb->setFocus();
-        QTest::mouseClick(w->TrVwZlxmlb->viewport(), Qt::LeftButton, {}, w->TrVwZlxmlb->visualItemRect(node).center());
+        auto* tree = Find<QTreeWidget>(w, "TrVwZlxmlb");
+        tree->scrollToItem(node);
+        tree->setFocus();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
         QCoreApplication::processEvents();
     }
     QStringList shown(TCommonItemWindow* w)
@@ -65,9 +67,9 @@ TEST_F(CommonItemListsTest, TheDoctorKeepsAClassOfHisListByTicksAndOtherPrograms
     auto* w = open<TfrmYs_Szyscyzlxm>();
     EXPECT_EQ(s(w->windowTitle()), "设置医师常用诊疗项目");
     EXPECT_EQ(w->RowCount(), 0) << "empty until a class is chosen";
-    click(w->TBtnSave);
+    click(Find<QToolButton>(w, "TBtnSave"));
     EXPECT_EQ(boxes.pending(), 0u);
-    ASSERT_EQ(w->TrVwZlxmlb->topLevelItemCount(), 1);
+    ASSERT_EQ(Find<QTreeWidget>(w, "TrVwZlxmlb")->topLevelItemCount(), 1);
     EXPECT_EQ(w->NodeOf(QStringLiteral("ZA"))->parent(), w->NodeOf(QStringLiteral("Z")));
 
     chooseClass(w, QStringLiteral("ZA"));
@@ -79,7 +81,7 @@ TEST_F(CommonItemListsTest, TheDoctorKeepsAClassOfHisListByTicksAndOtherPrograms
 
     w->SetRowTicked(1, false);
     w->SetRowTicked(2, true);
-    click(w->TBtnSave);
+    click(Find<QToolButton>(w, "TBtnSave"));
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("保存成功!"));
     EXPECT_EQ(s(listOf("BH0000=1001 and YSCYBZ='0'")), "95012:0:1001,95012:1:1,95021:0:1001")
         << "the class's part replaced by the ticks; 换药 of another class and the other program's row stay";
@@ -90,7 +92,7 @@ TEST_F(CommonItemListsTest, TheDoctorKeepsAClassOfHisListByTicksAndOtherPrograms
     chooseClass(w, QStringLiteral("Z"));
     EXPECT_EQ(w->RowCount(), 7);
     boxes.answer(IMessageBoxes::Yes);
-    click(w->TBtnQbzj);
+    click(Find<QToolButton>(w, "TBtnQbzj"));
     auto b = boxes.take();
     ASSERT_EQ(b.size(), 2u);
     EXPECT_EQ(s(b[0].text), "是否将显示的所有诊疗项目作为常用项目？");
@@ -101,7 +103,7 @@ TEST_F(CommonItemListsTest, TheDoctorKeepsAClassOfHisListByTicksAndOtherPrograms
     EXPECT_TRUE(w->RowLook(1).red) << "valid only from tomorrow";
     EXPECT_TRUE(w->RowLook(2).red) << "may not be requested";
     boxes.answer(IMessageBoxes::Yes);
-    click(w->TBtnQbsc);
+    click(Find<QToolButton>(w, "TBtnQbsc"));
     boxes.take();
     EXPECT_EQ(count(QStringLiteral("xt_cyzlxm where BH0000=1001 and YSCYBZ='0' and ZHXMBZ='0'")), 4);
     EXPECT_EQ(shown(w).filter(QStringLiteral("✓")).size(), 0);
@@ -111,17 +113,18 @@ TEST_F(CommonItemListsTest, TheDoctorKeepsAClassOfHisListByTicksAndOtherPrograms
 TEST_F(CommonItemListsTest, TheDepartmentsListIsItsOwnAndTheGridFindsItsClassInTheTree)
 {
     auto* w = open<TfrmYs_Szkscyzlxm>();
+    auto* grid = Find<QTableView>(w, "DBGridEhZlxm");
     EXPECT_EQ(s(w->windowTitle()), "设置科室常用诊疗项目");
-    EXPECT_EQ(w->DBGridEhZlxm->model()->columnCount(), 8) << "no hospital column";
+    EXPECT_EQ(grid->model()->columnCount(), 8) << "no hospital column";
     chooseClass(w, QStringLiteral("Z"));
     // Moving in the grid selects the item's deepest class, without reading the grid again.
-    w->DBGridEhZlxm->setFocus();
-    w->DBGridEhZlxm->setCurrentIndex(w->DBGridEhZlxm->model()->index(5, 1));
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(5, 1));
     EXPECT_EQ(s(w->RowName(5)), "换药");
     EXPECT_EQ(s(w->CurrentNodeCode()), "ZB");
     EXPECT_EQ(w->RowCount(), 7);
     w->SetRowTicked(5, true);
-    click(w->TBtnSave);
+    click(Find<QToolButton>(w, "TBtnSave"));
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("保存成功!"));
     EXPECT_EQ(s(listOf("true")), "95021:0:1001");
     EXPECT_EQ(s(cell(QStringLiteral("select BH0000 || YSCYBZ from xt_cyzlxm"))), "1011");

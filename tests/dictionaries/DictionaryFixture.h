@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QToolButton>
 #include <QtTest>
+#include <type_traits>
 
 class DictionaryFixture : public DataModuleSuite {
 protected:
@@ -49,11 +50,22 @@ protected:
         db.exec(sql, values);
         db.commit();
     }
-    // Shows the window as the main window would.
+    // Shows the window as the main window would: on the working connection when the window
+    // takes the session it works on.
     template <typename W>
     W* open()
     {
-        return showWindow<W>(window, 900, 500);
+        if constexpr (std::is_constructible_v<W, DbSession&>) {
+            auto* w = new W(db);
+            window = w;
+            w->resize(900, 500);
+            w->show();
+            w->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+            return w;
+        } else {
+            return showWindow<W>(window, 900, 500);
+        }
     }
     static void click(QAbstractButton* b) { clickEnabled(b); }
     // Types a text into a cell as the user does: the editor opens on the cell, the text is

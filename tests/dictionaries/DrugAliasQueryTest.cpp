@@ -1,6 +1,7 @@
 // The drug alias query: one row per alias of a drug in use; a stopped drug is left out
 // unless its stop date lies before its start date.
 #include "support/TestText.h"
+#include "support/FindWidget.h"
 #include "DictionaryFixture.h"
 #include "dictionaries/TfrmYs_YPBMCX.h"
 #include "widgets/CachedRowsModel.h"
@@ -38,6 +39,7 @@ protected:
 TEST_F(DrugAliasQueryTest, EveryAliasOfADrugInUseIsListed)
 {
     auto* w = open<TfrmYs_YPBMCX>();
+    auto* grid = Find<TDictGrid>(w, "DBGridEh1");
     EXPECT_EQ(s(w->windowTitle()), "药品别名查询");
     QStringList listed;
     for (int r = 0; r < w->Aliases()->rowCount(); ++r)
@@ -48,10 +50,10 @@ TEST_F(DrugAliasQueryTest, EveryAliasOfADrugInUseIsListed)
         << "安乃近片 is stopped; 复方氨酚烷胺片 stopped before it started";
 
     // Refresh comes back to the row it stood on.
-    w->DBGridEh1->GoTo(1, 5);
-    const QString before = w->DBGridEh1->currentIndex().data().toString();
-    click(w->BtnRefresh);
-    EXPECT_EQ(w->DBGridEh1->currentIndex().data().toString(), before);
+    grid->GoTo(1, 5);
+    const QString before = grid->currentIndex().data().toString();
+    click(Find<QToolButton>(w, "BtnRefresh"));
+    EXPECT_EQ(grid->currentIndex().data().toString(), before);
     EXPECT_FALSE(db.inTransaction());
 }
 

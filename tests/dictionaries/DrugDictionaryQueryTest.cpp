@@ -7,6 +7,7 @@
 #include "dictionaries/DrugQueries.h"
 #include "dictionaries/DrugQueryWindows.h"
 #include "dictionaries/SimpleDictionaries.h"
+#include "support/FindWidget.h"
 #include "support/QtPrinters.h"
 #include "support/TestText.h"
 #include "widgets/CachedRowsModel.h"
@@ -102,34 +103,38 @@ TEST_F(DrugDictionaryQuery, TheCompendiumByClassWithAliasesAndSelfPayShares)
 {
     WsParams.YS_YDCXYBZFBL = 'Y';
     auto* w = open<TfrmYs_YDCX>();
+    auto* grid = Find<TDictGrid>(w, "DBGridEh1");
+    auto* notes = Find<QPlainTextEdit>(w, "MemoYPSYSM");
+    auto* classes = Find<QComboBox>(w, "ECmb_YPLB");
+    auto* pharm = Find<QComboBox>(w, "ECmb_YPYL");
     EXPECT_EQ(s(w->windowTitle()), "药典查询");
-    EXPECT_EQ(w->ECmb_YPLB->currentText(), u("西药")) << "the first class, no entry for all";
-    EXPECT_EQ(w->ECmb_YPYL->itemText(w->ECmb_YPYL->count() - 1), u("<全部>"));
-    EXPECT_EQ(w->ECmb_YPYL->currentText(), u("抗感染药"));
-    EXPECT_FALSE(w->TBtnHelp->isVisible());
+    EXPECT_EQ(classes->currentText(), u("西药")) << "the first class, no entry for all";
+    EXPECT_EQ(pharm->itemText(pharm->count() - 1), u("<全部>"));
+    EXPECT_EQ(pharm->currentText(), u("抗感染药"));
+    EXPECT_FALSE(Find<QToolButton>(w, "TBtnHelp")->isVisible());
     EXPECT_TRUE(titles(w->Rows()).contains(u("自付比率|测职工")));
     EXPECT_TRUE(titles(w->Rows()).contains(u("自付比率|测居民")));
     EXPECT_FALSE(titles(w->Rows()).contains(u("自付比率|测子类"))) << "a sub-class has no column";
     // 抗感染药 with every form: the penicillin under it, once per alias.
-    choose(w->ECmb_YPJX, "<全部>");
+    choose(Find<QComboBox>(w, "ECmb_YPJX"), "<全部>");
     EXPECT_EQ(column(w->Rows(), "YPMC00"), (QStringList{u("阿莫西林胶囊"), u("阿莫西林胶囊")}));
     EXPECT_EQ(column(w->Rows(), "BMMC00"), (QStringList{u("再林"), u("阿莫仙")}));
     EXPECT_EQ(w->Rows()->value(0, SelfPayField(0)).toDouble(), 0.1);
     EXPECT_TRUE(w->Rows()->value(0, SelfPayField(1)).isNull());
-    EXPECT_EQ(w->MemoYPSYSM->toPlainText(), u("口服，一日三次"));
-    EXPECT_EQ(w->LblYPMC->text(), u("A8801  阿莫西林胶囊 0.25g"));
+    EXPECT_EQ(notes->toPlainText(), u("口服，一日三次"));
+    EXPECT_EQ(Find<QLabel>(w, "LblYPMC")->text(), u("A8801  阿莫西林胶囊 0.25g"));
     // Every pharmacological class: the stopped drug never shows; a drug without a form does.
-    choose(w->ECmb_YPYL, "<全部>");
+    choose(pharm, "<全部>");
     EXPECT_EQ(column(w->Rows(), "YPBM00"), (QStringList{"A8801", "A8801", "A8802", "A8805", "A8806"}));
     // Enter moves to the next row and shows its notes.
-    w->DBGridEh1->setFocus();
-    w->DBGridEh1->GoTo(1, 0);
-    QTest::keyClick(w->DBGridEh1, Qt::Key_Return);
-    EXPECT_EQ(w->DBGridEh1->currentIndex().row(), 2);
-    EXPECT_EQ(w->MemoYPSYSM->toPlainText(), u("止痛"));
+    grid->setFocus();
+    grid->GoTo(1, 0);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+    EXPECT_EQ(notes->toPlainText(), u("止痛"));
     // 中药.
-    choose(w->ECmb_YPLB, "中药");
-    EXPECT_EQ(w->ECmb_YPYL->currentText(), u("补益药"));
+    choose(classes, "中药");
+    EXPECT_EQ(pharm->currentText(), u("补益药"));
     EXPECT_EQ(column(w->Rows(), "YPMC00"), (QStringList{u("黄芪")}));
 }
 
@@ -149,18 +154,19 @@ TEST_F(DrugDictionaryQuery, ThePictureOpensThePrefixJoinedToTheFileName)
         return true;
     });
     auto* w = open<TfrmYs_YDCX>();
+    auto* picture = Find<QToolButton>(w, "TbtnPicture");
     ASSERT_EQ(column(w->Rows(), "YPBM00").value(0), "A8801");
-    w->DBGridEh1->GoTo(0, 0);
+    Find<TDictGrid>(w, "DBGridEh1")->GoTo(0, 0);
     // No prefix configured.
-    click(w->TbtnPicture);
+    click(picture);
     boxes.expectOne(IMessageBoxes::Warning, u("还未在数据库中配置药品图文的地址！"));
     EXPECT_TRUE(opened.isEmpty());
     WsParams.YK_YWSCTP_BCLJ = QStringLiteral("/srv/pics/");
-    click(w->TbtnPicture);
+    click(picture);
     WsParams.YK_YWSCTP_BCLJ = QStringLiteral("/srv/pics");
-    click(w->TbtnPicture);
+    click(picture);
     WsParams.YK_YWSCTP_BCLJ = QStringLiteral("http://pics.example/ypt/");
-    click(w->TbtnPicture);
+    click(picture);
     ASSERT_EQ(opened.size(), 3);
     EXPECT_EQ(opened[0].toLocalFile(), "/srv/pics/amx.jpg");
     EXPECT_EQ(opened[1].toLocalFile(), "/srv/picsamx.jpg") << "no separator is put in";
@@ -170,37 +176,43 @@ TEST_F(DrugDictionaryQuery, ThePictureOpensThePrefixJoinedToTheFileName)
 TEST_F(DrugDictionaryQuery, NewDrugsStoppedOnesTooWithTheNotesOfTheCurrentOne)
 {
     auto* w = open<TfrmYs_YDXYCX>();
+    auto* grid = Find<TDictGrid>(w, "DBGridEh1");
+    auto* notes = Find<QPlainTextEdit>(w, "MemoYPSYSM");
+    auto* classes = Find<QComboBox>(w, "ECmb_YPLB");
+    auto* pharm = Find<QComboBox>(w, "ECmb_YPYL");
     EXPECT_EQ(s(w->windowTitle()), "新药查询 ");
-    EXPECT_EQ(w->ECmb_YPLB->currentText(), u("<全部>"));
-    EXPECT_EQ(w->ECmb_YPYL->itemText(0), u("<全部>"));
-    EXPECT_EQ(w->ECmb_YPYL->count(), 5) << "every pharmacological class under <全部>";
+    EXPECT_EQ(classes->currentText(), u("<全部>"));
+    EXPECT_EQ(pharm->itemText(0), u("<全部>"));
+    EXPECT_EQ(pharm->count(), 5) << "every pharmacological class under <全部>";
     EXPECT_EQ(column(w->Rows(), "YPBM00"), (QStringList{"A8801", "A8803", "A8804"}));
-    EXPECT_EQ(w->MemoYPSYSM->toPlainText(), u("口服，一日三次"));
-    w->DBGridEh1->setFocus();
-    QTest::keyClick(w->DBGridEh1, Qt::Key_Down);
-    EXPECT_TRUE(w->MemoYPSYSM->toPlainText().isEmpty());
+    EXPECT_EQ(notes->toPlainText(), u("口服，一日三次"));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_TRUE(notes->toPlainText().isEmpty());
     // The wheel turned towards the user steps down a row.
-    QWheelEvent wheel(QPointF(10, 10), w->DBGridEh1->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
+    QWheelEvent wheel(QPointF(10, 10), grid->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(w->DBGridEh1->viewport(), &wheel);
-    EXPECT_EQ(w->DBGridEh1->currentIndex().row(), 2);
-    EXPECT_EQ(w->MemoYPSYSM->toPlainText(), u("补气"));
-    choose(w->ECmb_YPLB, "西药");
-    EXPECT_EQ(w->ECmb_YPYL->count(), 4);
+    QApplication::sendEvent(grid->viewport(), &wheel);
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+    EXPECT_EQ(notes->toPlainText(), u("补气"));
+    choose(classes, "西药");
+    EXPECT_EQ(pharm->count(), 4);
     EXPECT_EQ(column(w->Rows(), "YPBM00"), (QStringList{"A8801", "A8803"}));
-    choose(w->ECmb_YPYL, "抗感染药");
+    choose(pharm, "抗感染药");
     EXPECT_EQ(column(w->Rows(), "YPBM00"), (QStringList{"A8801"})) << "a class code takes the codes it begins";
 }
 
 TEST_F(DrugDictionaryQuery, StockOfThePharmaciesAndTheDrugStoreWhenConfigured)
 {
     auto* w = open<TfrmBq_QueryYpkc>();
+    auto* grid = Find<TDictGrid>(w, "DBGridEh1");
+    auto* stores = Find<QComboBox>(w, "ECmb_YF");
     EXPECT_EQ(s(w->windowTitle()), "药品库存量查询");
-    EXPECT_EQ(w->ECmb_YF->currentText(), QString());
-    EXPECT_GE(w->ECmb_YF->findText(u("西药房")), 0);
-    EXPECT_EQ(w->ECmb_YF->findText(u("测药库")), -1) << "no drug store without YS_SFXSYKYPKC";
-    EXPECT_EQ(w->ECmb_YF->findText(u("撤销房")), -1);
-    choose(w->ECmb_YF, "西药房");
+    EXPECT_EQ(stores->currentText(), QString());
+    EXPECT_GE(stores->findText(u("西药房")), 0);
+    EXPECT_EQ(stores->findText(u("测药库")), -1) << "no drug store without YS_SFXSYKYPKC";
+    EXPECT_EQ(stores->findText(u("撤销房")), -1);
+    choose(stores, "西药房");
     // By name (in the database's byte order of the names).
     EXPECT_EQ(column(w->Rows(), "YPMC00"), (QStringList{u("布洛芬片"), u("阿莫西林胶囊"), u("零比率")}));
     EXPECT_EQ(column(w->Rows(), "KCSL00").value(1).toDouble(), 10.0) << "100 base units in tens";
@@ -217,17 +229,17 @@ TEST_F(DrugDictionaryQuery, StockOfThePharmaciesAndTheDrugStoreWhenConfigured)
     const int stock = w->Rows()->columnOf(QStringLiteral("KCSL00"));
     w->TitleClick(stock);
     EXPECT_EQ(column(w->Rows(), "YPMC00"), (QStringList{u("布洛芬片"), u("阿莫西林胶囊"), u("零比率")}));
-    EXPECT_EQ(GridTitleMarker(w->DBGridEh1, stock), smDownEh);
+    EXPECT_EQ(GridTitleMarker(grid, stock), smDownEh);
     w->TitleClick(stock);
     EXPECT_EQ(column(w->Rows(), "YPMC00"), (QStringList{u("零比率"), u("阿莫西林胶囊"), u("布洛芬片")}));
-    EXPECT_EQ(GridTitleMarker(w->DBGridEh1, stock), smUpEh);
+    EXPECT_EQ(GridTitleMarker(grid, stock), smUpEh);
     w->TitleClick(stock);
     EXPECT_EQ(column(w->Rows(), "YPMC00"), (QStringList{u("布洛芬片"), u("阿莫西林胶囊"), u("零比率")}));
-    EXPECT_EQ(GridTitleMarker(w->DBGridEh1, stock), gmNone);
+    EXPECT_EQ(GridTitleMarker(grid, stock), gmNone);
 
     // A class narrows the lists and the rows.
-    choose(w->ECmb_LB, "中药");
-    EXPECT_EQ(w->ECmb_YL->count(), 2);
+    choose(Find<QComboBox>(w, "ECmb_LB"), "中药");
+    EXPECT_EQ(Find<QComboBox>(w, "ECmb_YL")->count(), 2);
     EXPECT_EQ(w->Rows()->rowCount(), 0);
     EXPECT_FALSE(db.inTransaction());
 }
@@ -236,8 +248,9 @@ TEST_F(DrugDictionaryQuery, TheDrugStoreIsOfferedAndListedWhenConfigured)
 {
     given("insert into XT_XTCS00 (NAME00, VALUE0) values ('YS_SFXSYKYPKC', 'Y')");
     auto* w = open<TfrmBq_QueryYpkc>();
-    ASSERT_GE(w->ECmb_YF->findText(u("测药库")), 0);
-    choose(w->ECmb_YF, "测药库");
+    auto* stores = Find<QComboBox>(w, "ECmb_YF");
+    ASSERT_GE(stores->findText(u("测药库")), 0);
+    choose(stores, "测药库");
     EXPECT_EQ(column(w->Rows(), "YPMC00"), (QStringList{u("阿莫西林胶囊")}));
     EXPECT_EQ(column(w->Rows(), "KCSL00").value(0).toDouble(), 6.0) << "3 boxes of 20 in strips of 10";
     EXPECT_EQ(column(w->Rows(), "SYBZ00").value(0), u("使用"));

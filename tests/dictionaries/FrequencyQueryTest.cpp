@@ -1,6 +1,7 @@
 // The frequency dictionary query: the frequencies in their cycle order, and the
 // administration times of the one under the cursor in words.
 #include "support/TestText.h"
+#include "support/FindWidget.h"
 #include "DictionaryFixture.h"
 #include "dictionaries/TfrmYs_Pccx.h"
 #include "widgets/CachedRowsModel.h"
@@ -50,6 +51,8 @@ protected:
 TEST_F(FrequencyQueryTest, TheTimesOfTheCurrentFrequencyAreShownInWords)
 {
     auto* w = open<TfrmYs_Pccx>();
+    auto* frequencies = Find<TDictGrid>(w, "DBGridEhPCWH");
+    auto* times = Find<TDictGrid>(w, "DBGridEhPCMXWH");
     EXPECT_EQ(s(w->windowTitle()), "频次字典查询");
     const int daily = rowOf(w, QStringLiteral("每日三次"));
     const int weekly = rowOf(w, QStringLiteral("每周一次"));
@@ -57,12 +60,12 @@ TEST_F(FrequencyQueryTest, TheTimesOfTheCurrentFrequencyAreShownInWords)
     ASSERT_GE(weekly, 0);
     EXPECT_EQ(s(w->Frequencies()->data(w->Frequencies()->index(weekly, 7)).toString()), "停用");
 
-    w->DBGridEhPCWH->setFocus();
-    w->DBGridEhPCWH->GoTo(daily, 0);
-    EXPECT_EQ(shown(w->DBGridEhPCMXWH->model()),
+    frequencies->setFocus();
+    frequencies->GoTo(daily, 0);
+    EXPECT_EQ(shown(times->model()),
               (QStringList{QStringLiteral("第一天 8点"), QStringLiteral("第一天 12点"), QStringLiteral("第一天 16点")}));
-    w->DBGridEhPCWH->GoTo(weekly, 0);
-    EXPECT_EQ(shown(w->DBGridEhPCMXWH->model()), (QStringList{QStringLiteral("第三天 9点")}));
+    frequencies->GoTo(weekly, 0);
+    EXPECT_EQ(shown(times->model()), (QStringList{QStringLiteral("第三天 9点")}));
     EXPECT_FALSE(db.inTransaction());
 }
 

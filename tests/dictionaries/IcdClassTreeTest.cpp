@@ -3,6 +3,7 @@
 // the tree held still while a node is open, a node of the hospital's own given its codes,
 // a code listed twice refused, a node deleted with its codes).
 #include "support/TestText.h"
+#include "support/FindWidget.h"
 #include "DictionaryFixture.h"
 #include "support/TestDatabase.h"
 #include "dictionaries/IcdClassTree.h"
@@ -93,7 +94,7 @@ protected:
     }
     QTreeWidgetItem* nodeOf(TfrmYS_ICDBMFLWH* w, const QString& code)
     {
-        for (QTreeWidgetItemIterator it(w->fcTreeViewICD); *it; ++it)
+        for (QTreeWidgetItemIterator it(Find<QTreeWidget>(w, "fcTreeViewICD")); *it; ++it)
             if (w->NodeCode(*it) == code && !w->NodeRecord(*it).Id.isEmpty())
                 return *it;
         return nullptr;
@@ -103,54 +104,60 @@ protected:
 TEST_F(IcdClassTreeTest, ANodeAddedUnderTheSelectedOneTakesTheNextCodeAndIsStored)
 {
     auto* w = open<TfrmYS_ICDBMFLWH>();
+    auto* tree = Find<QTreeWidget>(w, "fcTreeViewICD");
+    auto* description = Find<QLineEdit>(w, "EditJBLBMS");
+    auto* start = Find<QLineEdit>(w, "EditICDStart");
+    auto* end = Find<QLineEdit>(w, "EditICDEnd");
+    auto* segment = Find<QLineEdit>(w, "EditBH1");
+    auto* pinyin = Find<QLineEdit>(w, "EditPYSM");
     EXPECT_EQ(s(w->windowTitle()), "国际疾病标准分类码维护");
     QTreeWidgetItem* circulation = nodeOf(w, QStringLiteral("009"));
     ASSERT_NE(circulation, nullptr);
     EXPECT_EQ(circulation->childCount(), 2);
     EXPECT_EQ(s(circulation->child(0)->text(0)), "I10-I15 高血压性疾病");
-    w->fcTreeViewICD->setCurrentItem(circulation);
-    EXPECT_EQ(s(w->EditJBLBMS->text()), "循环系统疾病");
+    tree->setCurrentItem(circulation);
+    EXPECT_EQ(s(description->text()), "循环系统疾病");
 
-    click(w->BtnAdd);
+    click(Find<QToolButton>(w, "BtnAdd"));
     EXPECT_EQ(w->FState, QStringLiteral("ADD"));
-    EXPECT_EQ(s(w->EditBH->text()), "009");
-    EXPECT_EQ(s(w->EditBH1->text()), "003");
+    EXPECT_EQ(s(Find<QLineEdit>(w, "EditBH")->text()), "009");
+    EXPECT_EQ(s(segment->text()), "003");
     // The tree stays on the new node until it is stored or dropped.
-    w->fcTreeViewICD->setCurrentItem(nodeOf(w, QStringLiteral("011")));
+    tree->setCurrentItem(nodeOf(w, QStringLiteral("011")));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("请先保存数据，或取消!"));
-    EXPECT_EQ(s(w->fcTreeViewICD->currentItem()->text(0)), "新增节点");
+    EXPECT_EQ(s(tree->currentItem()->text(0)), "新增节点");
 
     // Save refuses a node without its range.
-    click(w->BtnSave);
+    click(Find<QToolButton>(w, "BtnSave"));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("ICD的【开始段】和【结束段】不能为空!"));
-    typeText(w->EditICDStart, QStringLiteral("I20"));
-    QTest::keyClick(w->EditICDStart, Qt::Key_Return);
-    typeText(w->EditICDEnd, QStringLiteral("I25"));
-    QTest::keyClick(w->EditICDEnd, Qt::Key_Return);
-    typeText(w->EditJBLBMS, QStringLiteral("缺血性心脏病"));
-    QTest::keyClick(w->EditJBLBMS, Qt::Key_Return);
-    EXPECT_EQ(s(w->EditPYSM->text()), "qxxxzb") << "Enter on the description gives its pinyin";
-    QTest::keyClick(w->EditPYSM, Qt::Key_Return);
-    QTest::keyClick(w->EditBH1, Qt::Key_Return);
-    QTest::keyClick(w->CheckBoxZDYBZ0, Qt::Key_Return);
+    typeText(start, QStringLiteral("I20"));
+    QTest::keyClick(start, Qt::Key_Return);
+    typeText(end, QStringLiteral("I25"));
+    QTest::keyClick(end, Qt::Key_Return);
+    typeText(description, QStringLiteral("缺血性心脏病"));
+    QTest::keyClick(description, Qt::Key_Return);
+    EXPECT_EQ(s(pinyin->text()), "qxxxzb") << "Enter on the description gives its pinyin";
+    QTest::keyClick(pinyin, Qt::Key_Return);
+    QTest::keyClick(segment, Qt::Key_Return);
+    QTest::keyClick(Find<QCheckBox>(w, "CheckBoxZDYBZ0"), Qt::Key_Return);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("保存成功!"));
     EXPECT_EQ(w->FState, QStringLiteral("BROWSE"));
     EXPECT_EQ(s(cell(QStringLiteral("select ID0000 || '|' || ICD000 || '|' || JBLBSM || '|' || PYSM00 || '|' || ZDYBZ0 "
                                     "from BM_ICD000 where BH0000='009003'"))),
               "100|I20-I25|缺血性心脏病|qxxxzb|0");
-    EXPECT_EQ(s(w->fcTreeViewICD->currentItem()->text(0)), "I20-I25 缺血性心脏病");
+    EXPECT_EQ(s(tree->currentItem()->text(0)), "I20-I25 缺血性心脏病");
 
     // Edited again without a refresh, the stored code keeps its parent's part once.
-    click(w->BtnEdit);
-    w->EditJBLBMS->selectAll();
-    typeText(w->EditJBLBMS, QStringLiteral("缺血性心脏病类"));
-    click(w->BtnSave);
+    click(Find<QToolButton>(w, "BtnEdit"));
+    description->selectAll();
+    typeText(description, QStringLiteral("缺血性心脏病类"));
+    click(Find<QToolButton>(w, "BtnSave"));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("保存成功!"));
     EXPECT_EQ(s(cell(QStringLiteral("select BH0000 || '|' || JBLBSM from BM_ICD000 where ID0000=100"))), "009003|缺血性心脏病类");
     EXPECT_FALSE(db.inTransaction());
 
     // Refresh shows the node where the view puts it.
-    click(w->BtnRefresh);
+    click(Find<QToolButton>(w, "BtnRefresh"));
     QTreeWidgetItem* stored = nodeOf(w, QStringLiteral("009003"));
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(w->NodeCode(stored->parent()), QStringLiteral("009"));
@@ -163,16 +170,17 @@ TEST_F(IcdClassTreeTest, ANodeAddedUnderTheSelectedOneTakesTheNextCodeAndIsStore
 TEST_F(IcdClassTreeTest, ACodeTakenMeanwhileIsRefusedAndNothingMerges)
 {
     auto* w = open<TfrmYS_ICDBMFLWH>();
-    w->fcTreeViewICD->setCurrentItem(nodeOf(w, QStringLiteral("009")));
-    click(w->BtnAdd);
-    ASSERT_EQ(s(w->EditBH1->text()), "003");
+    auto* segment = Find<QLineEdit>(w, "EditBH1");
+    Find<QTreeWidget>(w, "fcTreeViewICD")->setCurrentItem(nodeOf(w, QStringLiteral("009")));
+    click(Find<QToolButton>(w, "BtnAdd"));
+    ASSERT_EQ(s(segment->text()), "003");
     TestSession other(QStringLiteral("icd_other_user"), true);
     other.exec("insert into BM_ICD000 (ID0000, ICD000, JBLBSM, BH0000, ZDYBZ0) values "
                "(50, 'I30-I52', '其他类型的心脏病', '009003', '0')");
-    typeText(w->EditICDStart, QStringLiteral("I20"));
-    typeText(w->EditICDEnd, QStringLiteral("I25"));
-    typeText(w->EditJBLBMS, QStringLiteral("缺血性心脏病"));
-    click(w->BtnSave);
+    typeText(Find<QLineEdit>(w, "EditICDStart"), QStringLiteral("I20"));
+    typeText(Find<QLineEdit>(w, "EditICDEnd"), QStringLiteral("I25"));
+    typeText(Find<QLineEdit>(w, "EditJBLBMS"), QStringLiteral("缺血性心脏病"));
+    click(Find<QToolButton>(w, "BtnSave"));
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(s(shown[0].text), "层次编号\"009003\"已经存在,请重新输入!");
@@ -180,8 +188,8 @@ TEST_F(IcdClassTreeTest, ACodeTakenMeanwhileIsRefusedAndNothingMerges)
               "其他类型的心脏病");
     EXPECT_EQ(w->FState, QStringLiteral("ADD"));
     EXPECT_FALSE(db.inTransaction());
-    w->EditBH1->setText(QStringLiteral("004"));
-    click(w->BtnSave);
+    segment->setText(QStringLiteral("004"));
+    click(Find<QToolButton>(w, "BtnSave"));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("保存成功!"));
     EXPECT_EQ(s(cell(QStringLiteral("select JBLBSM from BM_ICD000 where BH0000='009004'"))), "缺血性心脏病");
 }
@@ -189,30 +197,33 @@ TEST_F(IcdClassTreeTest, ACodeTakenMeanwhileIsRefusedAndNothingMerges)
 TEST_F(IcdClassTreeTest, CancelWhileAddingDropsTheNewNodeAndReturnsToItsParent)
 {
     auto* w = open<TfrmYS_ICDBMFLWH>();
-    w->fcTreeViewICD->setCurrentItem(nodeOf(w, QStringLiteral("011")));
-    click(w->BtnAdd);
-    EXPECT_EQ(s(w->EditBH1->text()), "001");
-    click(w->BtnCancel);
+    auto* tree = Find<QTreeWidget>(w, "fcTreeViewICD");
+    tree->setCurrentItem(nodeOf(w, QStringLiteral("011")));
+    click(Find<QToolButton>(w, "BtnAdd"));
+    EXPECT_EQ(s(Find<QLineEdit>(w, "EditBH1")->text()), "001");
+    click(Find<QToolButton>(w, "BtnCancel"));
     EXPECT_EQ(w->FState, QStringLiteral("BROWSE"));
-    EXPECT_EQ(w->NodeCode(w->fcTreeViewICD->currentItem()), QStringLiteral("011"));
-    EXPECT_EQ(w->fcTreeViewICD->currentItem()->childCount(), 0);
+    EXPECT_EQ(w->NodeCode(tree->currentItem()), QStringLiteral("011"));
+    EXPECT_EQ(tree->currentItem()->childCount(), 0);
     EXPECT_EQ(count(QStringLiteral("BM_ICD000")), 4);
 }
 
 TEST_F(IcdClassTreeTest, AnOwnNodeListsItsCodesAndRefusesACodeTwice)
 {
     auto* w = open<TfrmYS_ICDBMFLWH>();
-    w->fcTreeViewICD->setCurrentItem(nodeOf(w, QStringLiteral("009002")));
-    EXPECT_TRUE(w->CheckBoxZDYBZ0->isChecked());
-    EXPECT_TRUE(w->GroupICD->isEnabled());
+    auto* tree = Find<QTreeWidget>(w, "fcTreeViewICD");
+    auto* codes = Find<TDictGrid>(w, "DBGridEh1");
+    tree->setCurrentItem(nodeOf(w, QStringLiteral("009002")));
+    EXPECT_TRUE(Find<QCheckBox>(w, "CheckBoxZDYBZ0")->isChecked());
+    EXPECT_TRUE(Find<QGroupBox>(w, "GroupICD")->isEnabled());
     ASSERT_EQ(w->Codes()->rowCount(), 1);
     EXPECT_EQ(s(w->Codes()->text(0, "JBMC00")), "原发性高血压");
 
     // A range node lists none and its panel stays closed.
-    w->fcTreeViewICD->setCurrentItem(nodeOf(w, QStringLiteral("009001")));
+    tree->setCurrentItem(nodeOf(w, QStringLiteral("009001")));
     EXPECT_EQ(w->Codes()->rowCount(), 0);
-    EXPECT_FALSE(w->GroupICD->isEnabled());
-    w->fcTreeViewICD->setCurrentItem(nodeOf(w, QStringLiteral("009002")));
+    EXPECT_FALSE(Find<QGroupBox>(w, "GroupICD")->isEnabled());
+    tree->setCurrentItem(nodeOf(w, QStringLiteral("009002")));
 
     // The same code again, then a new one: the save refuses the pair and keeps nothing.
     struct Step {
@@ -221,29 +232,29 @@ TEST_F(IcdClassTreeTest, AnOwnNodeListsItsCodesAndRefusesACodeTwice)
     };
     for (const Step step : {Step{"yfx", false}, Step{"sxg", true}}) {
         SCOPED_TRACE(step.initials);
-        click(w->BtnAdd_ICD);
+        click(Find<QToolButton>(w, "BtnAdd_ICD"));
         const int row = w->Codes()->rowCount() - 1;
-        w->DBGridEh1->setFocus();
-        QTest::keyPress(w->DBGridEh1, step.initials[0]);
+        codes->setFocus();
+        QTest::keyPress(codes, step.initials[0]);
         QTest::keyRelease(QApplication::focusWidget(), step.initials[0]);
         QCoreApplication::processEvents();
-        TfrmdisplayinputBDE* hint = w->InpEdtXyzd->hintWindow();
+        TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(w, "InpEdtXyzd")->hintWindow();
         ASSERT_TRUE(hint->isVisible());
         QTest::keyClicks(hint->EditInput, QString::fromLatin1(step.initials + 1));
         ASSERT_GE(hint->rowCount(), 1);
         QTest::keyClick(hint->EditInput, Qt::Key_Return);
         QCoreApplication::processEvents();
         ASSERT_EQ(w->Codes()->rowCount(), row + 1);
-        click(w->BtnSave_ICD);
+        click(Find<QToolButton>(w, "BtnSave_ICD"));
         if (step.stored) {
             boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("保存成功！"));
-            EXPECT_FALSE(w->BtnSave_ICD->isEnabled());
+            EXPECT_FALSE(Find<QToolButton>(w, "BtnSave_ICD")->isEnabled());
         } else {
             const auto shown = boxes.take();
             ASSERT_EQ(shown.size(), 1u);
             EXPECT_EQ(shown[0].kind, int(IMessageBoxes::Warning));
-            EXPECT_TRUE(w->BtnSave_ICD->isEnabled()) << "the rows stay to be mended";
-            click(w->BthRefresh_ICD);
+            EXPECT_TRUE(Find<QToolButton>(w, "BtnSave_ICD")->isEnabled()) << "the rows stay to be mended";
+            click(Find<QToolButton>(w, "BthRefresh_ICD"));
         }
         EXPECT_FALSE(db.inTransaction());
     }
@@ -252,8 +263,8 @@ TEST_F(IcdClassTreeTest, AnOwnNodeListsItsCodesAndRefusesACodeTwice)
 
     // Deleting the node takes its codes with it.
     boxes.answer(IMessageBoxes::Yes);
-    w->fcTreeViewICD->setFocus();
-    click(w->BtnDelete);
+    tree->setFocus();
+    click(Find<QToolButton>(w, "BtnDelete"));
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("确定删除节点？"));
     EXPECT_EQ(nodeOf(w, QStringLiteral("009002")), nullptr);
     EXPECT_EQ(count(QStringLiteral("BM_ICDMX0")), 0);

@@ -4,6 +4,7 @@
 // lookup finds a code's block.
 #include "support/TestText.h"
 #include "DictionaryFixture.h"
+#include "support/FindWidget.h"
 #include "dictionaries/TfrmYS_ICDBM.h"
 #include "dictionaries/TfrmYS_ICDBMFL.h"
 #include "record/TfrmICDBM.h"
@@ -51,9 +52,10 @@ protected:
     }
     QTreeWidgetItem* node(TfrmYS_ICDBM* w, const QString& start)
     {
-        for (int i = 0; i < w->fcTreeViewICD->topLevelItemCount(); ++i)
-            if (w->fcTreeViewICD->topLevelItem(i)->text(0).startsWith(start))
-                return w->fcTreeViewICD->topLevelItem(i);
+        auto* tree = Find<QTreeWidget>(w, "fcTreeViewICD");
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            if (tree->topLevelItem(i)->text(0).startsWith(start))
+                return tree->topLevelItem(i);
         return nullptr;
     }
     QString stored(const QString& code)
@@ -67,42 +69,45 @@ protected:
 TEST_F(IcdCodeTableTest, ABlockListsTheCodesBetweenItsBoundCategories)
 {
     auto* w = open<TfrmYS_ICDBM>();
+    auto* tree = Find<QTreeWidget>(w, "fcTreeViewICD");
+    auto* name = Find<QLineEdit>(w, "Edit2");
     EXPECT_EQ(s(w->windowTitle()), "国际疾病标准分类码ICD-10");
     EXPECT_EQ(listed(w).size(), 5) << "the whole table after Show";
-    ASSERT_EQ(w->fcTreeViewICD->topLevelItemCount(), 2) << "the range blocks only, flat";
-    EXPECT_EQ(s(w->fcTreeViewICD->topLevelItem(0)->text(0)), "I10-I15 高血压性疾病");
-    EXPECT_FALSE(w->ToolButton3->isEnabled());
+    ASSERT_EQ(tree->topLevelItemCount(), 2) << "the range blocks only, flat";
+    EXPECT_EQ(s(tree->topLevelItem(0)->text(0)), "I10-I15 高血压性疾病");
+    EXPECT_FALSE(Find<QToolButton>(w, "ToolButton3")->isEnabled());
 
-    w->fcTreeViewICD->setCurrentItem(node(w, QStringLiteral("I10-I15")));
+    tree->setCurrentItem(node(w, QStringLiteral("I10-I15")));
     // The end category itself belongs to the block; a longer code past it sorts above it.
     EXPECT_EQ(listed(w), (QStringList{QStringLiteral("I10.X00"), QStringLiteral("I15")}));
-    EXPECT_EQ(s(w->Edit1->text()), "I10.X00");
-    EXPECT_EQ(s(w->Edit2->text()), "原发性高血压");
-    w->DBGridEh1->GoTo(1, 0);
-    EXPECT_EQ(s(w->Edit2->text()), "继发性高血压");
+    EXPECT_EQ(s(Find<QLineEdit>(w, "Edit1")->text()), "I10.X00");
+    EXPECT_EQ(s(name->text()), "原发性高血压");
+    Find<TDictGrid>(w, "DBGridEh1")->GoTo(1, 0);
+    EXPECT_EQ(s(name->text()), "继发性高血压");
 }
 
 TEST_F(IcdCodeTableTest, SaveWritesChangesNewRowsAndDeletionsKeyedByTheCodeAsRead)
 {
     auto* w = open<TfrmYS_ICDBM>();
-    w->fcTreeViewICD->setCurrentItem(node(w, QStringLiteral("K20-K31")));
+    auto* grid = Find<TDictGrid>(w, "DBGridEh1");
+    Find<QTreeWidget>(w, "fcTreeViewICD")->setCurrentItem(node(w, QStringLiteral("K20-K31")));
     ASSERT_EQ(listed(w), (QStringList{QStringLiteral("K29.700"), QStringLiteral("K29.701")}));
-    click(w->ToolButton2);
+    click(Find<QToolButton>(w, "ToolButton2"));
     EXPECT_EQ(w->FState, QStringLiteral("Edit"));
     // The delivered row is renamed and re-coded; its system flag stays.
-    typeCell(w->DBGridEh1, 0, 0, QStringLiteral("K29.799"), false);
-    typeCell(w->DBGridEh1, 0, 2, QStringLiteral("急性胃炎"), false);
-    pickCell(w->DBGridEh1, 0, 6, QStringLiteral("乙级"));
+    typeCell(grid, 0, 0, QStringLiteral("K29.799"), false);
+    typeCell(grid, 0, 2, QStringLiteral("急性胃炎"), false);
+    pickCell(grid, 0, 6, QStringLiteral("乙级"));
     // The hospital's own row is removed.
-    w->DBGridEh1->GoTo(1, 0);
-    key(w->DBGridEh1, Qt::Key_Delete, Qt::ControlModifier);
+    grid->GoTo(1, 0);
+    key(grid, Qt::Key_Delete, Qt::ControlModifier);
     // A new row below the last.
-    w->DBGridEh1->GoTo(0, 0);
-    key(w->DBGridEh1, Qt::Key_Down);
+    grid->GoTo(0, 0);
+    key(grid, Qt::Key_Down);
     ASSERT_EQ(w->Model()->rowCount(), 2);
-    typeCell(w->DBGridEh1, 1, 0, QStringLiteral("K30.X00"), false);
-    typeCell(w->DBGridEh1, 1, 2, QStringLiteral("功能性消化不良"), false);
-    click(w->ToolButton3);
+    typeCell(grid, 1, 0, QStringLiteral("K30.X00"), false);
+    typeCell(grid, 1, 2, QStringLiteral("功能性消化不良"), false);
+    click(Find<QToolButton>(w, "ToolButton3"));
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(w->FState, QStringLiteral("browse"));
     EXPECT_FALSE(w->Model()->editable());
@@ -123,14 +128,14 @@ TEST_F(IcdCodeTableTest, ADeliveredRowCannotBeDeleted)
     for (const Case c : {Case{"I15", true}, Case{"I10.X00", false}}) {
         SCOPED_TRACE(c.code);
         auto* w = open<TfrmYS_ICDBM>();
-        w->fcTreeViewICD->setCurrentItem(node(w, QStringLiteral("I10-I15")));
-        click(w->ToolButton2);
+        Find<QTreeWidget>(w, "fcTreeViewICD")->setCurrentItem(node(w, QStringLiteral("I10-I15")));
+        click(Find<QToolButton>(w, "ToolButton2"));
         // Another change travels in the same save.
         const int other = listed(w).indexOf(QLatin1String(c.code)) == 0 ? 1 : 0;
-        typeCell(w->DBGridEh1, other, 2, QStringLiteral("改名"), false);
-        w->DBGridEh1->GoTo(listed(w).indexOf(QLatin1String(c.code)), 0);
-        key(w->DBGridEh1, Qt::Key_Delete, Qt::ControlModifier);
-        click(w->ToolButton3);
+        typeCell(Find<TDictGrid>(w, "DBGridEh1"), other, 2, QStringLiteral("改名"), false);
+        Find<TDictGrid>(w, "DBGridEh1")->GoTo(listed(w).indexOf(QLatin1String(c.code)), 0);
+        key(Find<TDictGrid>(w, "DBGridEh1"), Qt::Key_Delete, Qt::ControlModifier);
+        click(Find<QToolButton>(w, "ToolButton3"));
         if (c.deleted) {
             EXPECT_EQ(boxes.pending(), 0u);
             EXPECT_EQ(w->FState, QStringLiteral("browse"));
@@ -155,20 +160,22 @@ TEST_F(IcdCodeTableTest, ADeliveredRowCannotBeDeleted)
 TEST_F(IcdCodeTableTest, ACodeChosenInTheLookupIsShownInItsBlock)
 {
     auto* w = open<TfrmYS_ICDBM>();
-    w->fcTreeViewICD->setCurrentItem(node(w, QStringLiteral("I10-I15")));
-    w->InputEditBDE1->setFocus();
-    QTest::keyClick(w->InputEditBDE1, 'm');
+    auto* tree = Find<QTreeWidget>(w, "fcTreeViewICD");
+    auto* lookup = Find<TInputEditBDE>(w, "InputEditBDE1");
+    tree->setCurrentItem(node(w, QStringLiteral("I10-I15")));
+    lookup->setFocus();
+    QTest::keyClick(lookup, 'm');
     QCoreApplication::processEvents();
-    TfrmdisplayinputBDE* hint = w->InputEditBDE1->hintWindow();
+    TfrmdisplayinputBDE* hint = lookup->hintWindow();
     ASSERT_TRUE(hint->isVisible());
     QTest::keyClicks(hint->EditInput, QStringLiteral("xw"));
     ASSERT_EQ(hint->rowCount(), 1);
     QTest::keyClick(hint->EditInput, Qt::Key_Return);
     QCoreApplication::processEvents();
-    EXPECT_EQ(s(w->fcTreeViewICD->currentItem()->text(0)).substr(0, 7), "K20-K31");
+    EXPECT_EQ(s(tree->currentItem()->text(0)).substr(0, 7), "K20-K31");
     EXPECT_EQ(listed(w), (QStringList{QStringLiteral("K29.700"), QStringLiteral("K29.701")}));
-    EXPECT_EQ(s(w->Edit1->text()), "K29.701");
-    EXPECT_TRUE(w->InputEditBDE1->text().isEmpty());
+    EXPECT_EQ(s(Find<QLineEdit>(w, "Edit1")->text()), "K29.701");
+    EXPECT_TRUE(lookup->text().isEmpty());
 }
 
 // The classification browser searches and lists like the ICD picker but chooses nothing:
@@ -179,15 +186,15 @@ TEST_F(IcdCodeTableTest, TheBrowserListsAndSearchesButChoosesNothing)
     WsParams.FZSRF0 = QStringLiteral("编码");
     WsParams.IPTDRT = QStringLiteral("Y");
     auto* w = open<TfrmYS_ICDBMFL>();
-    TfrmICDBM* b = w->Browser;
+    auto* b = Find<TfrmICDBM>(w, "frmICDBM");
     EXPECT_FALSE(b->BtnConform->isVisible());
     QTreeWidgetItem* block = nullptr;
-    for (QTreeWidgetItemIterator it(b->fcTreeViewICD); *it; ++it)
+    for (QTreeWidgetItemIterator it(Find<QTreeWidget>(b, "fcTreeViewICD")); *it; ++it)
         if ((*it)->text(0).startsWith(QStringLiteral("K20-K31")))
             block = *it;
     ASSERT_NE(block, nullptr);
-    b->fcTreeViewICD->scrollToItem(block);
-    QTest::mouseClick(b->fcTreeViewICD->viewport(), Qt::LeftButton, {}, b->fcTreeViewICD->visualItemRect(block).center());
+    Find<QTreeWidget>(b, "fcTreeViewICD")->scrollToItem(block);
+    QTest::mouseClick(Find<QTreeWidget>(b, "fcTreeViewICD")->viewport(), Qt::LeftButton, {}, Find<QTreeWidget>(b, "fcTreeViewICD")->visualItemRect(block).center());
     ASSERT_EQ(b->DBGridEhICD->model()->rowCount(), 2);
     EXPECT_EQ(s(b->DBGridEhICD->model()->index(1, 1).data().toString()), "慢性胃炎");
 

@@ -1,6 +1,7 @@
 // The specimen window: its own two states, blank rows dropped on save, codes typed by the
 // user and refused by the database when taken, deletion in browse stored at once.
 #include "support/TestText.h"
+#include "support/FindWidget.h"
 #include "DictionaryFixture.h"
 #include "dictionaries/TfrmBQ_Bbzdwh.h"
 #include "widgets/CachedRowsModel.h"
@@ -15,40 +16,43 @@ TEST_F(SampleDictionaryWindowTest, BlankRowsAreDroppedAndTakenCodesRefused)
 {
     given(QStringLiteral("insert into BM_BBZD00 (BBID00, BBMC00) values ('01', '血清')"));
     auto* w = open<TfrmBQ_Bbzdwh>();
+    auto* grid = Find<TDictGrid>(w, "DBGrid1");
+    auto* save = Find<QPushButton>(w, "BtnSave");
+    auto* add = Find<QPushButton>(w, "BtnAdd");
     EXPECT_EQ(s(w->windowTitle()), "标本字典维护");
-    EXPECT_FALSE(w->BtnSave->isEnabled());
-    EXPECT_TRUE(w->BtnDelete->isEnabled());
-    click(w->BtnAdd);
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>(w, "BtnDelete")->isEnabled());
+    click(add);
     EXPECT_EQ(s(w->State()), "Add");
-    EXPECT_FALSE(w->BtnAdd->isEnabled());
-    typeCell(w->DBGrid1, 1, 0, QStringLiteral("02"));
-    typeCell(w->DBGrid1, 1, 1, QStringLiteral("全血"));
+    EXPECT_FALSE(add->isEnabled());
+    typeCell(grid, 1, 0, QStringLiteral("02"));
+    typeCell(grid, 1, 1, QStringLiteral("全血"));
     // A row with a code but no name, and one with a blank code.
-    key(w->DBGrid1, Qt::Key_Down);
-    typeCell(w->DBGrid1, 2, 0, QStringLiteral("03"));
-    key(w->DBGrid1, Qt::Key_Down);
-    typeCell(w->DBGrid1, 3, 1, QStringLiteral("尿液"));
-    click(w->BtnSave);
+    key(grid, Qt::Key_Down);
+    typeCell(grid, 2, 0, QStringLiteral("03"));
+    key(grid, Qt::Key_Down);
+    typeCell(grid, 3, 1, QStringLiteral("尿液"));
+    click(save);
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(s(w->State()), "BROWSE");
     EXPECT_EQ(count(QStringLiteral("BM_BBZD00")), 2);
     EXPECT_EQ(s(cell(QStringLiteral("select BBMC00 from BM_BBZD00 where BBID00='02'"))), "全血");
 
     // A code typed twice: the database refuses, nothing of the save is stored.
-    click(w->BtnAdd);
-    typeCell(w->DBGrid1, 2, 0, QStringLiteral("04"));
-    typeCell(w->DBGrid1, 2, 1, QStringLiteral("粪便"));
-    key(w->DBGrid1, Qt::Key_Down);
-    typeCell(w->DBGrid1, 3, 0, QStringLiteral("01"));
-    typeCell(w->DBGrid1, 3, 1, QStringLiteral("痰液"));
-    click(w->BtnSave);
+    click(add);
+    typeCell(grid, 2, 0, QStringLiteral("04"));
+    typeCell(grid, 2, 1, QStringLiteral("粪便"));
+    key(grid, Qt::Key_Down);
+    typeCell(grid, 3, 0, QStringLiteral("01"));
+    typeCell(grid, 3, 1, QStringLiteral("痰液"));
+    click(save);
     const auto detail = boxes.expectDetail(QStringLiteral("存盘时出错!"));
     EXPECT_EQ(s(detail.caption), "出错");
     EXPECT_TRUE(detail.details.contains(QStringLiteral("存盘时出错!")));
     EXPECT_EQ(s(w->State()), "Add") << "still editing";
     EXPECT_EQ(count(QStringLiteral("BM_BBZD00")), 2);
     EXPECT_FALSE(db.inTransaction());
-    click(w->BtnCancel);
+    click(Find<QPushButton>(w, "BtnCancel"));
     EXPECT_EQ(w->Model()->rowCount(), 2);
 }
 
@@ -56,12 +60,13 @@ TEST_F(SampleDictionaryWindowTest, EnterInTheLastColumnReturnsToTheFirstOfTheSam
 {
     given(QStringLiteral("insert into BM_BBZD00 (BBID00, BBMC00) values ('01', '血清')"));
     auto* w = open<TfrmBQ_Bbzdwh>();
-    click(w->BtnEdit);
-    typeCell(w->DBGrid1, 0, 2, QStringLiteral("空腹"));
-    EXPECT_EQ(w->DBGrid1->currentIndex().row(), 0);
-    EXPECT_EQ(w->DBGrid1->currentIndex().column(), 0);
+    auto* grid = Find<TDictGrid>(w, "DBGrid1");
+    click(Find<QPushButton>(w, "BtnEdit"));
+    typeCell(grid, 0, 2, QStringLiteral("空腹"));
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    EXPECT_EQ(grid->currentIndex().column(), 0);
     EXPECT_EQ(w->Model()->rowCount(), 1) << "no row is added";
-    click(w->BtnSave);
+    click(Find<QPushButton>(w, "BtnSave"));
     EXPECT_EQ(s(cell(QStringLiteral("select BZ0000 from BM_BBZD00 where BBID00='01'"))), "空腹");
 }
 
@@ -69,18 +74,19 @@ TEST_F(SampleDictionaryWindowTest, ATypedValueLongerThanItsColumnIsRefusedAndCle
 {
     given(QStringLiteral("insert into BM_BBZD00 (BBID00, BBMC00) values ('01', '血清')"));
     auto* w = open<TfrmBQ_Bbzdwh>();
-    click(w->BtnAdd);
+    auto* grid = Find<TDictGrid>(w, "DBGrid1");
+    click(Find<QPushButton>(w, "BtnAdd"));
     // The code holds five characters: a sixth is not cut off unseen.
-    typeCell(w->DBGrid1, 1, 0, QStringLiteral("123456"));
+    typeCell(grid, 1, 0, QStringLiteral("123456"));
     boxes.expectOne(IMessageBoxes::Error, QStringLiteral("标本编号输入有误!"));
-    EXPECT_EQ(w->DBGrid1->currentIndex().row(), 1);
-    EXPECT_EQ(w->DBGrid1->currentIndex().column(), 0) << "the cursor stays on the refused cell";
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    EXPECT_EQ(grid->currentIndex().column(), 0) << "the cursor stays on the refused cell";
     EXPECT_EQ(s(w->Model()->text(1, QStringLiteral("BBID00"))), "") << "the typed text is cleared";
     // Typed again within its width, the entry goes on.
-    typeCell(w->DBGrid1, 1, 0, QStringLiteral("12345"));
-    EXPECT_EQ(w->DBGrid1->currentIndex().column(), 1);
-    typeCell(w->DBGrid1, 1, 1, QStringLiteral("全血"));
-    click(w->BtnSave);
+    typeCell(grid, 1, 0, QStringLiteral("12345"));
+    EXPECT_EQ(grid->currentIndex().column(), 1);
+    typeCell(grid, 1, 1, QStringLiteral("全血"));
+    click(Find<QPushButton>(w, "BtnSave"));
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(s(cell(QStringLiteral("select BBMC00 from BM_BBZD00 where BBID00='12345'"))), "全血");
 }
@@ -88,15 +94,16 @@ TEST_F(SampleDictionaryWindowTest, ATypedValueLongerThanItsColumnIsRefusedAndCle
 TEST_F(SampleDictionaryWindowTest, DeletionAsksAndInBrowseIsStoredAtOnce)
 {
     auto* w = open<TfrmBQ_Bbzdwh>();
-    click(w->BtnDelete);
+    auto* remove = Find<QPushButton>(w, "BtnDelete");
+    click(remove);
     boxes.expectOne(IMessageBoxes::Error, QStringLiteral("无记录可删除！"));
 
     given(QStringLiteral("insert into BM_BBZD00 (BBID00, BBMC00) values ('01', '血清'), ('02', '全血')"));
-    click(w->BtnRefresh);
+    click(Find<QPushButton>(w, "BtnRefresh"));
     ASSERT_EQ(w->Model()->rowCount(), 2);
-    w->DBGrid1->GoTo(1, 0);
+    Find<TDictGrid>(w, "DBGrid1")->GoTo(1, 0);
     boxes.answer(IMessageBoxes::Yes);
-    click(w->BtnDelete);
+    click(remove);
     EXPECT_EQ(boxes.expectOne(IMessageBoxes::Question, QStringLiteral("真得要删除记录吗?")).caption.toStdString(),
               "确认");
     EXPECT_EQ(count(QStringLiteral("BM_BBZD00")), 1);
@@ -104,12 +111,12 @@ TEST_F(SampleDictionaryWindowTest, DeletionAsksAndInBrowseIsStoredAtOnce)
     EXPECT_FALSE(db.inTransaction());
 
     // While editing, the row only leaves the grid until Save.
-    click(w->BtnEdit);
+    click(Find<QPushButton>(w, "BtnEdit"));
     boxes.answer(IMessageBoxes::Yes);
-    click(w->BtnDelete);
+    click(remove);
     boxes.take();
     EXPECT_EQ(count(QStringLiteral("BM_BBZD00")), 1);
-    click(w->BtnSave);
+    click(Find<QPushButton>(w, "BtnSave"));
     EXPECT_EQ(count(QStringLiteral("BM_BBZD00")), 0);
 }
 

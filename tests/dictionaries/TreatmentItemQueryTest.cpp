@@ -2,6 +2,7 @@
 // charge link (with the sum of their charges), stopped items only on request, and the
 // charge lines of the current item.
 #include "support/TestText.h"
+#include "support/FindWidget.h"
 #include "DictionaryFixture.h"
 #include "dictionaries/TfrmYs_QueryZlzd.h"
 #include "widgets/CachedRowsModel.h"
@@ -49,14 +50,15 @@ protected:
     }
     static void chooseClass(TfrmYs_QueryZlzd* w, const QString& name)
     {
+        auto* tree = Find<QTreeWidget>(w, "TrVwZlxmlb");
         QTreeWidgetItem* node = nullptr;
-        for (QTreeWidgetItemIterator it(w->TrVwZlxmlb); *it; ++it)
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
             if ((*it)->text(0) == name)
                 node = *it;
         ASSERT_NE(node, nullptr) << name.toStdString();
-        w->TrVwZlxmlb->scrollToItem(node);
-        w->TrVwZlxmlb->setFocus();
-        QTest::mouseClick(w->TrVwZlxmlb->viewport(), Qt::LeftButton, {}, w->TrVwZlxmlb->visualItemRect(node).center());
+        tree->scrollToItem(node);
+        tree->setFocus();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
         QCoreApplication::processEvents();
     }
     static QStringList rows(const TCachedRowsModel* m, std::initializer_list<const char*> fields)
@@ -77,6 +79,8 @@ protected:
 TEST_F(TreatmentItemQueryTest, AClassListsItsChargedItemsAndTheirCharges)
 {
     auto* w = open<TfrmYs_QueryZlzd>();
+    auto* tree = Find<QTreeWidget>(w, "TrVwZlxmlb");
+    auto* items = Find<TDictGrid>(w, "DBGridEhZlxm");
     EXPECT_EQ(s(w->windowTitle()), "诊疗项目字典查询");
     EXPECT_EQ(w->Items()->rowCount(), 0) << "empty until a class is chosen";
     chooseClass(w, QStringLiteral("理疗类"));
@@ -84,15 +88,15 @@ TEST_F(TreatmentItemQueryTest, AClassListsItsChargedItemsAndTheirCharges)
     EXPECT_EQ(rows(w->Items(), {"ZLXMJC", "JE"}), (QStringList{QStringLiteral("换药|15"), QStringLiteral("刮痧|10")}));
     EXPECT_EQ(rows(w->Charges(), {"SFLB00", "XMMC00", "SFJE00", "GDBZ00", "TCJE00"}),
               (QStringList{QStringLiteral("标准|换药费|10|是|10"), QStringLiteral("材料|敷料|2.5|否|2.5")}));
-    w->DBGridEhZlxm->setFocus();
-    w->DBGridEhZlxm->GoTo(1, 0);
+    items->setFocus();
+    items->GoTo(1, 0);
     EXPECT_EQ(rows(w->Charges(), {"XMMC00"}), (QStringList{QStringLiteral("换药费")}));
-    EXPECT_EQ(s(w->TrVwZlxmlb->currentItem()->text(0)), "刮痧") << "the tree follows the grid";
+    EXPECT_EQ(s(tree->currentItem()->text(0)), "刮痧") << "the tree follows the grid";
 
     // With the stopped items the class is read again and 拔罐 is listed.
-    w->TrVwZlxmlb->setFocus();
+    tree->setFocus();
     chooseClass(w, QStringLiteral("理疗类"));
-    QTest::mouseClick(w->chk_ytj, Qt::LeftButton);
+    QTest::mouseClick(Find<QCheckBox>(w, "chk_ytj"), Qt::LeftButton);
     EXPECT_EQ(rows(w->Items(), {"ZLXMJC"}),
               (QStringList{QStringLiteral("换药"), QStringLiteral("拔罐"), QStringLiteral("刮痧")}));
     EXPECT_FALSE(db.inTransaction());

@@ -2,6 +2,7 @@
 // controls filled from the running program's settings, the refusals of Confirm, the rows
 // of XT_YHCS00 they leave and the settings the running program takes.
 #include "support/TestText.h"
+#include "support/FindWidget.h"
 #include "DictionaryFixture.h"
 #include "dictionaries/UserSettingsWindows.h"
 #include "support/BuildFolders.h"
@@ -26,7 +27,7 @@ protected:
     }
     TfrmYs_SysParams* openSettings()
     {
-        auto* w = new TfrmYs_SysParams(nullptr, {QStringLiteral("王码五笔型"), QStringLiteral("微软拼音")});
+        auto* w = new TfrmYs_SysParams(db, nullptr, {QStringLiteral("王码五笔型"), QStringLiteral("微软拼音")});
         window = w;
         w->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
@@ -66,30 +67,30 @@ TEST_F(UserSettingsTest, ConfirmStoresEverySettingOnceAndTheProgramTakesItAtOnce
     WsParams.YS_ZDCYZD = '1';
     auto* w = openSettings();
     EXPECT_EQ(s(w->windowTitle()), "系统参数设置");
-    EXPECT_EQ(s(w->edPPFX00->currentText()), "前后模糊匹配");
-    EXPECT_EQ(s(w->CmbZdzd->currentText()), "科室常用字典") << "the entry at the digit of the scope";
-    EXPECT_TRUE(w->CheckBoxzdjz->isChecked()) << "no row: automatic calling is on";
-    EXPECT_FALSE(w->CbJJMS->isVisible()) << "simple mode is not offered here";
-    EXPECT_TRUE(w->CbJCZLFL->isVisible());
+    EXPECT_EQ(s(Find<QComboBox>(w, "edPPFX00")->currentText()), "前后模糊匹配");
+    EXPECT_EQ(s(Find<QComboBox>(w, "CmbZdzd")->currentText()), "科室常用字典") << "the entry at the digit of the scope";
+    EXPECT_TRUE(Find<QCheckBox>(w, "CheckBoxzdjz")->isChecked()) << "no row: automatic calling is on";
+    EXPECT_FALSE(Find<QCheckBox>(w, "CbJJMS")->isVisible()) << "simple mode is not offered here";
+    EXPECT_TRUE(Find<QCheckBox>(w, "CbJCZLFL")->isVisible());
 
-    choose(w->edInputMethod, QStringLiteral("微软拼音"));
-    choose(w->edPPFX00, QStringLiteral("完全模糊匹配"));
-    choose(w->CmbZdzd, QStringLiteral("个人常用字典"));
-    choose(w->CmbXcyzd, QStringLiteral("科室常用字典"));
-    w->edJLS000->setValue(50);
-    w->ChkYfmr->setChecked(false);
-    w->CbJCZLFL->setChecked(false);
-    w->CheckBoxzdjz->setChecked(false);
+    choose(Find<QComboBox>(w, "edInputMethod"), QStringLiteral("微软拼音"));
+    choose(Find<QComboBox>(w, "edPPFX00"), QStringLiteral("完全模糊匹配"));
+    choose(Find<QComboBox>(w, "CmbZdzd"), QStringLiteral("个人常用字典"));
+    choose(Find<QComboBox>(w, "CmbXcyzd"), QStringLiteral("科室常用字典"));
+    Find<QSpinBox>(w, "edJLS000")->setValue(50);
+    Find<QCheckBox>(w, "ChkYfmr")->setChecked(false);
+    Find<QCheckBox>(w, "CbJCZLFL")->setChecked(false);
+    Find<QCheckBox>(w, "CheckBoxzdjz")->setChecked(false);
     dialogs.expect(QStringLiteral("ColorDialog1"), [](QWidget* d) {
         static_cast<QColorDialog*>(d)->setCurrentColor(QColor(0x11, 0x22, 0x33));
         return int(QDialog::Accepted);
     });
-    clickEnabled(w->button1);
+    clickEnabled(Find<QPushButton>(w, "button1"));
     EXPECT_EQ(w->ReadOnlyColour(), 0x332211) << "$00BBGGRR";
     // Twice: each key keeps one row.
     for (int i = 0; i < 2; ++i) {
         QPointer<TfrmYs_SysParams> guard(w);
-        clickEnabled(w->BtnConfirm);
+        clickEnabled(Find<QPushButton>(w, "BtnConfirm"));
         ASSERT_EQ(boxes.pending(), 0u);
         EXPECT_EQ(w->result(), QDialog::Accepted);
         if (i == 0)
@@ -123,9 +124,9 @@ TEST_F(UserSettingsTest, ConfirmStoresEverySettingOnceAndTheProgramTakesItAtOnce
     // Next time the dialog shows what was stored, the switched-off call included.
     delete w;
     auto* again = openSettings();
-    EXPECT_FALSE(again->CheckBoxzdjz->isChecked());
-    EXPECT_EQ(s(again->edPPFX00->currentText()), "完全模糊匹配");
-    EXPECT_EQ(s(again->CmbZdzd->currentText()), "个人常用字典");
+    EXPECT_FALSE(Find<QCheckBox>(again, "CheckBoxzdjz")->isChecked());
+    EXPECT_EQ(s(Find<QComboBox>(again, "edPPFX00")->currentText()), "完全模糊匹配");
+    EXPECT_EQ(s(Find<QComboBox>(again, "CmbZdzd")->currentText()), "个人常用字典");
 }
 
 TEST_F(UserSettingsTest, ConfirmRefusesWhatIsNoSettingAndWritesNothing)
@@ -146,10 +147,10 @@ TEST_F(UserSettingsTest, ConfirmRefusesWhatIsNoSettingAndWritesNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         auto* w = openSettings();
-        typeInto(w->edInputMethod, QString::fromUtf8(c.method));
-        typeInto(w->edInputMethodType, QString::fromUtf8(c.field));
-        typeInto(w->edPPFX00, QString::fromUtf8(c.direction));
-        clickEnabled(w->BtnConfirm);
+        typeInto(Find<QComboBox>(w, "edInputMethod"), QString::fromUtf8(c.method));
+        typeInto(Find<QComboBox>(w, "edInputMethodType"), QString::fromUtf8(c.field));
+        typeInto(Find<QComboBox>(w, "edPPFX00"), QString::fromUtf8(c.direction));
+        clickEnabled(Find<QPushButton>(w, "BtnConfirm"));
         const auto shown = boxes.take();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(s(shown[0].text), c.message);
@@ -178,8 +179,8 @@ TEST_F(UserSettingsTest, AFailedStoreKeepsTheOldRowsAndTheProgramsSettings)
     } restore{[this](const QString& sql) { given(sql); }};
     WsParams.YS_ZDCYZD = '1';
     auto* w = openSettings();
-    choose(w->CmbZdzd, QStringLiteral("个人常用字典"));
-    clickEnabled(w->BtnConfirm);
+    choose(Find<QComboBox>(w, "CmbZdzd"), QStringLiteral("个人常用字典"));
+    clickEnabled(Find<QPushButton>(w, "BtnConfirm"));
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(s(shown[0].caption), "调用用户参数存储过程出错");
@@ -197,25 +198,26 @@ TEST_F(UserSettingsTest, ThePrinterDialogStoresTheRecordPrinterAlwaysAndThePresc
     given(QStringLiteral("insert into XT_YHCS00 (YGBH00, NAME00, VALUE0) values (1001, 'YS_CFPrinter', '旧处方机'), "
                          "(1002, 'YS_CFPrinter', '别人的')"));
     WsParams.YS_CFPrinter = QStringLiteral("旧处方机");
-    auto* w = new TfrmYS_SetupPrinters(nullptr, {QStringLiteral("HP-前台"), QStringLiteral("EPSON-处方")});
+    auto* w = new TfrmYS_SetupPrinters(db, nullptr, {QStringLiteral("HP-前台"), QStringLiteral("EPSON-处方")});
+    auto* prescriptions = Find<QComboBox>(w, "cbPrinters_txm");
     window = w;
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-    EXPECT_EQ(s(w->lvlPrinter->text()), "HP-前台");
-    EXPECT_EQ(s(w->cbPrinters->currentText()), "HP-前台") << "no record printer yet: the default";
-    EXPECT_EQ(s(w->cbPrinters_txm->currentText()), "旧处方机");
+    EXPECT_EQ(s(Find<QLineEdit>(w, "lvlPrinter")->text()), "HP-前台");
+    EXPECT_EQ(s(Find<QComboBox>(w, "cbPrinters")->currentText()), "HP-前台") << "no record printer yet: the default";
+    EXPECT_EQ(s(prescriptions->currentText()), "旧处方机");
 
-    w->cbPrinters_txm->setCurrentIndex(w->cbPrinters_txm->findText(QStringLiteral("EPSON-处方")));
-    clickEnabled(w->BtnSave);
+    prescriptions->setCurrentIndex(prescriptions->findText(QStringLiteral("EPSON-处方")));
+    clickEnabled(Find<QPushButton>(w, "BtnSave"));
     EXPECT_TRUE(w->isVisible()) << "Apply keeps the dialog open";
     EXPECT_EQ(s(value(1001, "YS_CFPrinter")), "EPSON-处方");
     EXPECT_EQ(s(value(1001, "YS_BLPrinter")), "HP-前台");
     EXPECT_EQ(s(WsParams.YS_CFPrinter), "EPSON-处方");
 
     // A blank prescription printer takes its row away; a blank record printer keeps one.
-    w->cbPrinters_txm->setCurrentText(QString());
-    w->cbPrinters->setCurrentText(QString());
-    clickEnabled(w->BtnConfirm);
+    prescriptions->setCurrentText(QString());
+    Find<QComboBox>(w, "cbPrinters")->setCurrentText(QString());
+    clickEnabled(Find<QPushButton>(w, "BtnConfirm"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull()) << "Confirm closes and frees the dialog";
     EXPECT_EQ(rows(1001, "YS_CFPrinter"), 0);

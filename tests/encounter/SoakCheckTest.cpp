@@ -1,8 +1,9 @@
 // The consistency check the soak runs over the whole database (bench/soak-check.sql): a
 // visit saved by the encounter's save breaks no rule, and a database where one row is
 // broken the way a half-written visit, a patient called by two doctors, money without
-// its record or a number handed out twice would leave it makes the matching rule count
-// that row. The database holds rows of the executable's other suites, so every count is
+// its record, a number handed out twice, a request priced or charged wrongly or a visit
+// saved without its record and requests would leave it makes the matching rule count that
+// row. The database holds rows of the executable's other suites, so every count is
 // taken against the counts before the save.
 #include "SaveFixture.h"
 #include "core/MessageBoxes.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr int CheckRules = 10;
+constexpr int CheckRules = 13;
 
 struct TBrokenRow {
     const char* what;
@@ -109,6 +110,18 @@ TEST_F(SoakCheckTest, ASavedVisitBreaksNoRuleAndEachBrokenRowIsCountedByItsRule)
          {"insert into SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00)"
           " values ((select last_value from SQ_SF_BRJFB0_DJH000) + 1000, 7400002, 1, 0)"},
          {{10, 1}}},
+        {"a request whose price lines charge another amount",
+         {"insert into YJ_YW0000 (YJDJH0, BRID00, ZYGHID, MZZYBZ, ZLXMID, SL0000, XMZT00, SFDJH0, ZJE000)"
+          " values ('SKCHK1', 7400002, 7400002, '0', 1, 1, '0', 0, 10)",
+          "insert into YJ_YWJJ00 (YJDJH0, SFXMID, SL0000, SFCS00, JJJE00, ZFJE00) values ('SKCHK1', 1, 1, 1, 9, 9)"},
+         {{11, 1}}},
+        {"a charged request without its charge document",
+         {"insert into YJ_YW0000 (YJDJH0, BRID00, ZYGHID, MZZYBZ, ZLXMID, SL0000, XMZT00, SFDJH0, ZJE000)"
+          " values ('SKCHK2', 7400002, 7400002, '0', 1, 1, '2', 999998, 10)"},
+         {{12, 1}}},
+        {"a workstation's visit saved today without its record and requests",
+         {"insert into YS_CFXXB0 (CFLSH0, GHID00, SRRQ00) values ('SKCHK3', 870000001, to_char(localtimestamp,'YYYYMMDD'))"},
+         {{1, 1}, {2, 1}, {13, 1}}},
     };
     for (const TBrokenRow& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QApplication>
+#include "support/FindWidget.h"
 #include <QInputMethodEvent>
 // A history window on the screen, driven as the doctor drives it: numbers typed and
 // Enter, buttons clicked, tabs chosen; the texts shown and the rows listed are read back.
@@ -39,7 +40,7 @@ protected:
     template <typename W>
     W* open(const std::function<void(W*)>& before = {})
     {
-        auto* w = new W;
+        auto* w = new W(db);
         m_window = w;
         if (before)
             before(w);
@@ -125,16 +126,16 @@ protected:
     TfrmYS_Bscx* deptOnRecordTab(const QString& regNo)
     {
         auto* w = open<TfrmYS_Bscx>([](TfrmYS_Bscx* x) { x->SetQueryMode(QString::fromUtf8(kScopeDepartment)); });
-        w->DtpQsrq->setChecked(false);
-        enter(w->EditGHH, regNo);
-        w->PgConCF->setCurrentWidget(w->tsJBXX);
+        Find<TCheckedDatePicker>(w, "DtpQsrq")->setChecked(false);
+        enter(Find<QLineEdit>(w, "EditGHH"), regNo);
+        Find<QTabWidget>(w, "PgConCF")->setCurrentWidget(Find<TVisitRecordTab>(w, "tsJBXX"));
         return w;
     }
     // Puts the focus in the other-visits list and moves its cursor onto a row, as the
     // arrow keys do (a row the cursor already stands on is left and come back to).
     static void chooseOtherVisit(THistoryWindow* w, int row)
     {
-        TDBGridEh* g = w->DBGridEhHisGh;
+        TDBGridEh* g = Find<TDBGridEh>(w, "DBGridEhHisGh");
         g->setFocus();
         if (g->currentIndex().row() == row)
             QTest::keyClick(g, row == 0 ? Qt::Key_Down : Qt::Key_Up);

@@ -3,6 +3,7 @@
 // this doctor's, the export window's, the one patient's of the encounter, how the main
 // window opens them, and the outpatient log printed from the visit list.
 #include "HistoryWindowFixture.h"
+#include "support/FindWidget.h"
 #include "core_ui/WindowRegistry.h"
 #include "common/SharedRoutines.h"
 #include "history/HistoryPrints.h"
@@ -39,29 +40,29 @@ TEST_F(MembersTest, TheHospitalWindowLogsItsUseListsEveryDepartmentAndLoadsTheCl
     const int closedBefore = logRows(u("全院病史查询"), true);
     auto* w = open<TfrmYS_QYBscx>();
     EXPECT_EQ(s(w->windowTitle()), "全院病史查询");
-    EXPECT_FALSE(w->ChkDqys->isVisible());
+    EXPECT_FALSE(Find<QCheckBox>(w, "ChkDqys")->isVisible());
     EXPECT_GT(w->HistoryLogNo, 0);
     EXPECT_EQ(logRows(u("全院病史查询"), false), openBefore + 1) << "the entry row at show";
 
-    click(w->BitBtn1);
-    EXPECT_EQ(column(w->DBGridEhGH, "GHH000"), (QStringList{"720001", "720003", "720004"}));
+    click(Find<QPushButton>(w, "BitBtn1"));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEhGH"), "GHH000"), (QStringList{"720001", "720003", "720004"}));
     // The cholera visit is an infectious row, painted red; the others keep the list's colour.
-    const int cholera = rowOf(w->DBGridEhGH, "GHH000", QStringLiteral("720003"));
+    const int cholera = rowOf(Find<TDBGridEh>(w, "DBGridEhGH"), "GHH000", QStringLiteral("720003"));
     ASSERT_GE(cholera, 0);
-    EXPECT_EQ(rowColour(w->DBGridEhGH, cholera), QColor(Qt::red));
-    EXPECT_NE(rowColour(w->DBGridEhGH, rowOf(w->DBGridEhGH, "GHH000", QStringLiteral("720004"))), QColor(Qt::red));
-    EXPECT_TRUE(titles(w->DBGridEhGH).contains(u("就诊医  生")));
+    EXPECT_EQ(rowColour(Find<TDBGridEh>(w, "DBGridEhGH"), cholera), QColor(Qt::red));
+    EXPECT_NE(rowColour(Find<TDBGridEh>(w, "DBGridEhGH"), rowOf(Find<TDBGridEh>(w, "DBGridEhGH"), "GHH000", QStringLiteral("720004"))), QColor(Qt::red));
+    EXPECT_TRUE(titles(Find<TDBGridEh>(w, "DBGridEhGH")).contains(u("就诊医  生")));
 
     // A click on a row loads its patient.
-    const int bone = rowOf(w->DBGridEhGH, "GHH000", QStringLiteral("720004"));
-    clickRow(w->DBGridEhGH, bone);
-    ASSERT_EQ(GridCurrentRow(w->DBGridEhGH), bone);
+    const int bone = rowOf(Find<TDBGridEh>(w, "DBGridEhGH"), "GHH000", QStringLiteral("720004"));
+    clickRow(Find<TDBGridEh>(w, "DBGridEhGH"), bone);
+    ASSERT_EQ(GridCurrentRow(Find<TDBGridEh>(w, "DBGridEhGH")), bone);
     EXPECT_EQ(s(w->HistoryPatient.BRID00.toString()), "710003");
-    EXPECT_TRUE(w->EditBRXX->toPlainText().startsWith(u("姓名:郑三")));
-    EXPECT_EQ(column(w->DBGridEhHisGh, "GHH000"), (QStringList{"720006", "720004"}));
+    EXPECT_TRUE(Find<QTextEdit>(w, "EditBRXX")->toPlainText().startsWith(u("姓名:郑三")));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEhHisGh"), "GHH000"), (QStringList{"720006", "720004"}));
 
     QPointer<TfrmYS_QYBscx> guard(w);
-    click(w->TBtnExit);
+    click(Find<QPushButton>(w, "TBtnExit"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
     EXPECT_EQ(logRows(u("全院病史查询"), true), closedBefore + 1) << "the exit time written at close";
@@ -72,28 +73,28 @@ TEST_F(MembersTest, TheHospitalWindowHidesTheDoctorsWhenTheParameterSaysSo)
 {
     WsParams.YS_QYBLHQYBSSFPBYS = QStringLiteral("Y");
     auto* w = open<TfrmYS_QYBscx>();
-    w->DtpQsrq->setChecked(false);
-    enter(w->EditGHH, QStringLiteral("720001"));
-    const QStringList shown = titles(w->DBGridEhGH);
+    Find<TCheckedDatePicker>(w, "DtpQsrq")->setChecked(false);
+    enter(Find<QLineEdit>(w, "EditGHH"), QStringLiteral("720001"));
+    const QStringList shown = titles(Find<TDBGridEh>(w, "DBGridEhGH"));
     EXPECT_FALSE(shown.contains(u("就诊医  生")));
     EXPECT_FALSE(shown.contains(u("挂号员")));
-    EXPECT_FALSE(titles(w->DBGridEhHisGh).contains(u("就  诊医  生")));
-    w->PgConCF->setCurrentWidget(w->tsJBXX);
-    EXPECT_EQ(s(w->tsJBXX->EdtJzysmc->text()), "***") << "the record's doctor masked";
-    EXPECT_EQ(column(w->tsJBXX->DbgridEhXyzd, "ZDMC00"), (QStringList{u("高血压"), u("头痛")}));
+    EXPECT_FALSE(titles(Find<TDBGridEh>(w, "DBGridEhHisGh")).contains(u("就  诊医  生")));
+    Find<QTabWidget>(w, "PgConCF")->setCurrentWidget(Find<TVisitRecordTab>(w, "tsJBXX"));
+    EXPECT_EQ(s(Find<TVisitRecordTab>(w, "tsJBXX")->EdtJzysmc->text()), "***") << "the record's doctor masked";
+    EXPECT_EQ(column(Find<TVisitRecordTab>(w, "tsJBXX")->DbgridEhXyzd, "ZDMC00"), (QStringList{u("高血压"), u("头痛")}));
 }
 
 TEST_F(MembersTest, ThisDoctorsWindowListsOnlyHisVisitsByTheTimeSeen)
 {
     auto* w = open<TfrmYS_BYSBscx>();
     EXPECT_EQ(s(w->windowTitle()), "本医师病史查询");
-    EXPECT_EQ(s(w->Panel6->text()), "该病人历史相关就诊记录");
-    w->DtpQsrq->setChecked(false);
-    click(w->BitBtn1);
-    EXPECT_EQ(column(w->DBGridEhGH, "GHH000"), (QStringList{"720005", "720001", "720003", "720006"}));
+    EXPECT_EQ(s(Find<QLabel>(w, "Panel6")->text()), "该病人历史相关就诊记录");
+    Find<TCheckedDatePicker>(w, "DtpQsrq")->setChecked(false);
+    click(Find<QPushButton>(w, "BitBtn1"));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEhGH"), "GHH000"), (QStringList{"720005", "720001", "720003", "720006"}));
     // A visit of another doctor is not his, even when its number is typed.
-    enter(w->EditGHH, QStringLiteral("720002"));
-    EXPECT_EQ(column(w->DBGridEhGH, "GHH000"), (QStringList{"720005", "720001"}));
+    enter(Find<QLineEdit>(w, "EditGHH"), QStringLiteral("720002"));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEhGH"), "GHH000"), (QStringList{"720005", "720001"}));
     EXPECT_EQ(boxes.pending(), 0u);
 }
 
@@ -101,22 +102,22 @@ TEST_F(MembersTest, TheExportWindowHasASelectionColumnAndCountsItsRows)
 {
     auto* w = open<TfrmYS_MZBLDC>();
     EXPECT_EQ(s(w->windowTitle()), "门诊病人病史查询");
-    EXPECT_EQ(s(w->BtnPrint1->text()), "导出病历(&D)");
-    EXPECT_FALSE(w->btnTPrint->isVisible());
-    click(w->BitBtn1);
-    EXPECT_EQ(column(w->DBGridEhGH, "GHH000"), (QStringList{"720001", "720003"})) << "the doctor's own of today";
-    const QStringList shown = titles(w->DBGridEhGH);
+    EXPECT_EQ(s(Find<QPushButton>(w, "BtnPrint1")->text()), "导出病历(&D)");
+    EXPECT_FALSE(Find<QPushButton>(w, "btnTPrint")->isVisible());
+    click(Find<QPushButton>(w, "BitBtn1"));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEhGH"), "GHH000"), (QStringList{"720001", "720003"})) << "the doctor's own of today";
+    const QStringList shown = titles(Find<TDBGridEh>(w, "DBGridEhGH"));
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(s(shown.first()), "选择");
     EXPECT_FALSE(shown.contains(u("联系地址")));
     // The selection column starts unticked on every row ("N"), and a click ticks it ("Y").
-    const QAbstractItemModel* m = w->DBGridEhGH->model();
+    const QAbstractItemModel* m = Find<TDBGridEh>(w, "DBGridEhGH")->model();
     for (int r = 0; r < m->rowCount(); ++r)
         EXPECT_EQ(m->data(m->index(r, 0), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
-    EXPECT_TRUE(w->DBGridEhGH->model()->setData(m->index(1, 0), int(Qt::Checked), Qt::CheckStateRole));
+    EXPECT_TRUE(Find<TDBGridEh>(w, "DBGridEhGH")->model()->setData(m->index(1, 0), int(Qt::Checked), Qt::CheckStateRole));
     EXPECT_EQ(m->data(m->index(1, 0), Qt::CheckStateRole).toInt(), int(Qt::Checked));
-    EXPECT_EQ(s(footer(w->DBGridEhGH, "XM0000")), "2");
-    EXPECT_EQ(s(footer(w->DBGridEhGH, "JZRQSJ")), "合计");
+    EXPECT_EQ(s(footer(Find<TDBGridEh>(w, "DBGridEhGH"), "XM0000")), "2");
+    EXPECT_EQ(s(footer(Find<TDBGridEh>(w, "DBGridEhGH"), "JZRQSJ")), "合计");
 }
 
 // The one-patient window, as the encounter window's history button opens it by name.
@@ -139,26 +140,26 @@ TEST_F(MembersTest, TheEncountersPatientHistoryListsHisVisitsNewestFirstWithThei
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(s(w->windowTitle()), "病人门诊病史");
     EXPECT_EQ(OpenMdiWindow(&area, QStringLiteral("frmYs_Bscx_gr"), handOver), w) << "one instance";
-    EXPECT_FALSE(w->Panel1->isVisible()) << "the patient cannot be changed here";
-    EXPECT_EQ(s(w->TBtnPrev->text()), "上一诊(&P)");
-    EXPECT_EQ(s(w->TBtnLast->text()), "下一诊(&N)");
-    EXPECT_EQ(column(w->DBGridEhGH, "GHH000"), (QStringList{"720005", "720002", "720001"}));
-    EXPECT_EQ(s(footer(w->DBGridEhGH, "XM0000")), "3");
-    const QString line = w->EditBRXX->toPlainText();
+    EXPECT_FALSE(Find<QWidget>(w, "Panel1")->isVisible()) << "the patient cannot be changed here";
+    EXPECT_EQ(s(Find<QPushButton>(w, "TBtnPrev")->text()), "上一诊(&P)");
+    EXPECT_EQ(s(Find<QPushButton>(w, "TBtnLast")->text()), "下一诊(&N)");
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEhGH"), "GHH000"), (QStringList{"720005", "720002", "720001"}));
+    EXPECT_EQ(s(footer(Find<TDBGridEh>(w, "DBGridEhGH"), "XM0000")), "3");
+    const QString line = Find<QTextEdit>(w, "EditBRXX")->toPlainText();
     EXPECT_TRUE(line.startsWith(u("姓名:周一 性别:男 年龄:"))) << s(line);
     EXPECT_TRUE(line.endsWith(u(" 费别:自费"))) << "the first line only: " << s(line);
-    EXPECT_EQ(s(w->EditBLH->text()), "0000710001");
+    EXPECT_EQ(s(Find<QLineEdit>(w, "EditBLH")->text()), "0000710001");
 
     // "上一诊" goes to the older visit, whose orders the second list shows.
-    click(w->TBtnPrev);
-    click(w->TBtnPrev);
-    EXPECT_EQ(GridCurrentRow(w->DBGridEhGH), 2);
-    EXPECT_FALSE(w->TBtnPrev->isEnabled()) << "the oldest visit";
-    EXPECT_TRUE(w->TBtnLast->isEnabled());
-    EXPECT_EQ(column(w->DBGridEh2, "YPMCGG"), (QStringList{u("硝苯地平片 10mg*24片"), u("血常规")}));
-    click(w->TBtnLast);
-    EXPECT_EQ(GridCurrentRow(w->DBGridEhGH), 1);
-    EXPECT_TRUE(column(w->DBGridEh2, "GHH000").isEmpty()) << "720002 has no orders";
+    click(Find<QPushButton>(w, "TBtnPrev"));
+    click(Find<QPushButton>(w, "TBtnPrev"));
+    EXPECT_EQ(GridCurrentRow(Find<TDBGridEh>(w, "DBGridEhGH")), 2);
+    EXPECT_FALSE(Find<QPushButton>(w, "TBtnPrev")->isEnabled()) << "the oldest visit";
+    EXPECT_TRUE(Find<QPushButton>(w, "TBtnLast")->isEnabled());
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh2"), "YPMCGG"), (QStringList{u("硝苯地平片 10mg*24片"), u("血常规")}));
+    click(Find<QPushButton>(w, "TBtnLast"));
+    EXPECT_EQ(GridCurrentRow(Find<TDBGridEh>(w, "DBGridEhGH")), 1);
+    EXPECT_TRUE(column(Find<TDBGridEh>(w, "DBGridEh2"), "GHH000").isEmpty()) << "720002 has no orders";
 
     area.closeAllSubWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -207,8 +208,8 @@ TEST_F(MembersTest, ThePrintButtonPreviewsTheLogOfTheListedVisits)
         SCOPED_TRACE(c.mode);
         WsParams.YS_MZYSRZGS = c.mode;
         auto* w = open<TfrmYS_Bscx>([](TfrmYS_Bscx* x) { x->SetQueryMode(QString::fromUtf8(kScopeDepartment)); });
-        click(w->BitBtn1);
-        ASSERT_TRUE(w->BtnPrint1->isEnabled());
+        click(Find<QPushButton>(w, "BitBtn1"));
+        ASSERT_TRUE(Find<QPushButton>(w, "BtnPrint1")->isEnabled());
         QString dump;
         int pages = 0;
         SetModalHandler([&](QWidget* d) {
@@ -218,7 +219,7 @@ TEST_F(MembersTest, ThePrintButtonPreviewsTheLogOfTheListedVisits)
             }
             return 0;
         });
-        click(w->BtnPrint1);
+        click(Find<QPushButton>(w, "BtnPrint1"));
         SetModalHandler({});
         ASSERT_EQ(pages, 1);
         EXPECT_TRUE(dump.contains(u(c.title)));
@@ -229,7 +230,7 @@ TEST_F(MembersTest, ThePrintButtonPreviewsTheLogOfTheListedVisits)
         if (c.mode == 0) {
             EXPECT_TRUE(dump.contains(today() + QStringLiteral(" -- ") + today()));
         }
-        EXPECT_EQ(GridCurrentRow(w->DBGridEhGH), 0) << "back on the first row";
+        EXPECT_EQ(GridCurrentRow(Find<TDBGridEh>(w, "DBGridEhGH")), 0) << "back on the first row";
         delete w;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -240,9 +241,9 @@ TEST_F(MembersTest, ATitleClickSortsTheShownListKeepsTheUsersColumnsAndTheLogPri
 {
     WsParams.YS_MZYSRZGS = 1;
     auto* w = open<TfrmYS_Bscx>([](TfrmYS_Bscx* x) { x->SetQueryMode(QString::fromUtf8(kScopeDepartment)); });
-    w->DtpQsrq->setChecked(false);
-    click(w->BitBtn1);
-    TDBGridEh* grid = w->DBGridEhGH;
+    Find<TCheckedDatePicker>(w, "DtpQsrq")->setChecked(false);
+    click(Find<QPushButton>(w, "BitBtn1"));
+    TDBGridEh* grid = Find<TDBGridEh>(w, "DBGridEhGH");
     ASSERT_EQ(column(grid, "GHH000"), (QStringList{"720001", "720002", "720003", "720005", "720006"}));
     // The user's own layout: the name first, the sex column hidden.
     QHeaderView* header = grid->horizontalHeader();
@@ -277,7 +278,7 @@ TEST_F(MembersTest, ATitleClickSortsTheShownListKeepsTheUsersColumnsAndTheLogPri
             dump = p->PrintPreview->Document().dump();
         return 0;
     });
-    click(w->BtnPrint1);
+    click(Find<QPushButton>(w, "BtnPrint1"));
     SetModalHandler({});
     const qsizetype zheng = dump.indexOf(u("郑三")), zhou = dump.indexOf(u("周一")), wu = dump.indexOf(u("吴二"));
     ASSERT_TRUE(zheng >= 0 && zhou >= 0 && wu >= 0);
@@ -318,11 +319,11 @@ TEST_F(MembersTest, ThisDoctorsWindowHidesTheRecordTabUntilACardIsReadWhenThePar
         SCOPED_TRACE(c.value ? c.value : "no parameter");
         setGate(c.value);
         auto* w = open<TfrmYS_BYSBscx>();
-        EXPECT_EQ(tabShown(w->PgConCF, w->tsJBXX), c.shown) << "at show";
-        w->DtpQsrq->setChecked(false);
-        enter(w->EditGHH, QStringLiteral("720001"));
+        EXPECT_EQ(tabShown(Find<QTabWidget>(w, "PgConCF"), Find<TVisitRecordTab>(w, "tsJBXX")), c.shown) << "at show";
+        Find<TCheckedDatePicker>(w, "DtpQsrq")->setChecked(false);
+        enter(Find<QLineEdit>(w, "EditGHH"), QStringLiteral("720001"));
         EXPECT_EQ(s(w->HistoryPatient.BRID00.toString()), "710001");
-        EXPECT_EQ(tabShown(w->PgConCF, w->tsJBXX), c.shown) << "a number finds the patient, not his card";
+        EXPECT_EQ(tabShown(Find<QTabWidget>(w, "PgConCF"), Find<TVisitRecordTab>(w, "tsJBXX")), c.shown) << "a number finds the patient, not his card";
         delete w;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -4,6 +4,7 @@
 // adds a patient of its own (陈五, an earlier visit with a prescription and a request, and
 // today's visit waiting for the doctor) and takes every row of him away again.
 #include "HistoryWindowFixture.h"
+#include "support/FindWidget.h"
 #include "core_ui/OutsideLinks.h"
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/WindowRegistry.h"
@@ -165,18 +166,18 @@ protected:
     {
         auto* w = openHistory(withEncounter);
         EXPECT_NE(w, nullptr);
-        EXPECT_EQ(column(w->DBGridEhGH, "GHH000"), (QStringList{"730002", "730001"}));
-        EXPECT_FALSE(w->BtnImport->isEnabled()) << "引用 waits for the orders tab";
-        click(w->TBtnPrev);
-        w->PgConCF->setCurrentWidget(w->tsJZHZ);
-        EXPECT_TRUE(w->BtnImport->isEnabled());
+        EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEhGH"), "GHH000"), (QStringList{"730002", "730001"}));
+        EXPECT_FALSE(Find<QPushButton>(w, "BtnImport")->isEnabled()) << "引用 waits for the orders tab";
+        click(Find<QPushButton>(w, "TBtnPrev"));
+        Find<QTabWidget>(w, "PgConCF")->setCurrentWidget(Find<THistoryOrdersTab>(w, "tsJZHZ"));
+        EXPECT_TRUE(Find<QPushButton>(w, "BtnImport")->isEnabled());
         return w;
     }
 
     // Ticks the order of a number as the doctor does: a click on the box of its row.
     static void tick(THistoryWindow* w, const QString& number)
     {
-        TDBGridEh* g = w->tsJZHZ->DBGridEhCfzl;
+        TDBGridEh* g = Find<TDBGridEh>(Find<THistoryOrdersTab>(w, "tsJZHZ"), "DBGridEhCfzl");
         const int row = rowOf(g, "CFLSH0", number);
         ASSERT_GE(row, 0) << number.toStdString();
         const QModelIndex i = g->model()->index(row, fieldColumn(g, "YYBZ00"));
@@ -218,15 +219,15 @@ private:
 TEST_F(ImportTest, TheTickedPrescriptionAndRequestBecomeOrdersOfTheOpenVisitAtTodaysPrices)
 {
     auto* w = openOnEarlierOrders();
-    TDBGridEh* g = w->tsJZHZ->DBGridEhCfzl;
+    TDBGridEh* g = Find<TDBGridEh>(Find<THistoryOrdersTab>(w, "tsJZHZ"), "DBGridEhCfzl");
     EXPECT_EQ(column(g, "CFLSH0"), (QStringList{"0000000000730001", "0000730001"}));
     EXPECT_EQ(s(titles(g).first()), " ");
     // The prescription's lines show under the list.
-    EXPECT_EQ(column(w->tsJZHZ->DBGridEhCfmx, "YPMCGG"),
+    EXPECT_EQ(column(Find<TDBGridEh>(Find<THistoryOrdersTab>(w, "tsJZHZ"), "DBGridEhCfmx"), "YPMCGG"),
               (QStringList{u("卡托普利片[25mg*24片]"), u("停用药片[10mg]")}));
     tick(w, QStringLiteral("0000000000730001"));
     tick(w, QStringLiteral("0000730001"));
-    click(w->BtnImport);
+    click(Find<QPushButton>(w, "BtnImport"));
     boxes.expectOne(IMessageBoxes::Information, u("历史处方、诊疗项目引用成功"));
 
     DbSession& a = admin();
@@ -319,13 +320,13 @@ TEST_F(ImportTest, ARefusedImportWritesNothing)
         // The encounter window goes on to another patient or visit while the history is open.
         c.arrange(encounter);
         tick(w, QString::fromLatin1(c.number));
-        click(w->BtnImport);
+        click(Find<QPushButton>(w, "BtnImport"));
         if (c.message)
             boxes.expectOne(c.kind, u(c.message));
         EXPECT_EQ(boxes.pending(), 0u);
         EXPECT_EQ(ordersOfToday(), 0);
         EXPECT_EQ(s(visitState()), "1");
-        EXPECT_EQ(s(tickOf(w->tsJZHZ->DBGridEhCfzl, 0)), "Y") << "the tick stays";
+        EXPECT_EQ(s(tickOf(Find<TDBGridEh>(Find<THistoryOrdersTab>(w, "tsJZHZ"), "DBGridEhCfzl"), 0)), "Y") << "the tick stays";
         encounter = kept;
         closeArea();
     }
@@ -343,7 +344,7 @@ TEST_F(ImportTest, ALineWrittenInBoxesIsPricedByTheBox)
     a.exec("UPDATE YF_YPKCXX SET ZTBZ00 = '0' WHERE YPNM00 = 7302");
     auto* w = openOnEarlierOrders();
     tick(w, QStringLiteral("0000000000730001"));
-    click(w->BtnImport);
+    click(Find<QPushButton>(w, "BtnImport"));
     boxes.expectOne(IMessageBoxes::Information, u("历史处方、诊疗项目引用成功"));
     const QString no = a.scalar("SELECT CFLSH0 FROM YS_CFXXB0 WHERE GHID00 = ?", {TodaysVisit}).toString();
     EXPECT_EQ(s(a.scalar("SELECT string_agg(YPNM00 || ':' || CFDW00 || ':' || YPZSL0 || ':' || LSDJ00 || ':' || ZHL000, "
@@ -366,9 +367,9 @@ TEST_F(ImportTest, ALabRequestBecomesANewLabRequestOfTheVisit)
 {
     admin().exec("UPDATE YJ_YW0000 SET BBID00 = '01' WHERE YJDJH0 = '0000730001'");
     auto* w = openOnEarlierOrders();
-    EXPECT_EQ(column(w->tsJZHZ->DBGridEhCfzl, "CFLB00"), (QStringList{"0", "4"}));
+    EXPECT_EQ(column(Find<TDBGridEh>(Find<THistoryOrdersTab>(w, "tsJZHZ"), "DBGridEhCfzl"), "CFLB00"), (QStringList{"0", "4"}));
     tick(w, QStringLiteral("0000730001"));
-    click(w->BtnImport);
+    click(Find<QPushButton>(w, "BtnImport"));
     boxes.expectOne(IMessageBoxes::Information, u("历史处方、诊疗项目引用成功"));
     DbSession& a = admin();
     DbResult req = a.exec("SELECT YJDJH0, YJFZH0, KDYS00, KDKSBH, XMZT00, BBID00, ZDMC00, ZJE000, MZZYBZ "
@@ -386,7 +387,7 @@ TEST_F(ImportTest, ALabRequestBecomesANewLabRequestOfTheVisit)
     EXPECT_EQ(s(req.text("ZJE000")), "50.00") << "priced as the lab page prices it";
     EXPECT_FALSE(req.next()) << "one request";
     EXPECT_EQ(a.scalar("SELECT count(*) FROM YJ_YWMX00 WHERE YJDJH0 = ?", {no}).toInt(), 1);
-    EXPECT_EQ(column(w->tsJZHZ->DBGridEhCfzl, "CFLSH0").size(), 2) << "the earlier visit's list as it was";
+    EXPECT_EQ(column(Find<TDBGridEh>(Find<THistoryOrdersTab>(w, "tsJZHZ"), "DBGridEhCfzl"), "CFLSH0").size(), 2) << "the earlier visit's list as it was";
     EXPECT_EQ(s(visitState()), "2");
     EXPECT_FALSE(db.inTransaction());
 }
@@ -433,7 +434,7 @@ TEST_F(ImportTest, TheLaboratoryHearsOfTheNewLabRequestAfterTheCommit)
             if (committedAtSend < 0)
                 committedAtSend = a.scalar("SELECT count(*) FROM YJ_YW0000 WHERE ZYGHID = ?", {TodaysVisit}).toInt();
         });
-        click(w->BtnImport);
+        click(Find<QPushButton>(w, "BtnImport"));
         boxes.onShow({});
         QList<int> kinds;
         for (const auto& b : boxes.take())
@@ -460,7 +461,7 @@ TEST_F(ImportTest, TheLaboratoryHearsOfTheNewLabRequestAfterTheCommit)
 TEST_F(ImportTest, NothingTickedStillMarksTheVisitSeenWithoutAMessage)
 {
     auto* w = openOnEarlierOrders();
-    click(w->BtnImport);
+    click(Find<QPushButton>(w, "BtnImport"));
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(ordersOfToday(), 0);
     EXPECT_EQ(s(visitState()), "2");
@@ -472,7 +473,7 @@ TEST_F(ImportTest, APrescriptionWithoutAnyDrugStillKeptIsLeftOutSilently)
     admin().exec("UPDATE YF_YPKCXX SET PDXH00 = '0' WHERE YFBMBH = ? AND YPNM00 = 7301", {Pharmacy});
     auto* w = openOnEarlierOrders();
     tick(w, QStringLiteral("0000000000730001"));
-    click(w->BtnImport);
+    click(Find<QPushButton>(w, "BtnImport"));
     EXPECT_EQ(boxes.pending(), 0u) << "nothing copied: no success message";
     EXPECT_EQ(ordersOfToday(), 0);
     EXPECT_EQ(s(visitState()), "2");
@@ -489,7 +490,7 @@ TEST_F(ImportTest, AFailedPricingUndoesTheWholeImport)
     auto* w = openOnEarlierOrders();
     tick(w, QStringLiteral("0000000000730001"));
     tick(w, QStringLiteral("0000730001"));
-    click(w->BtnImport);
+    click(Find<QPushButton>(w, "BtnImport"));
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(s(shown[0].caption), "复制的医技单计价时发生错误！");
@@ -497,7 +498,7 @@ TEST_F(ImportTest, AFailedPricingUndoesTheWholeImport)
     EXPECT_EQ(ordersOfToday(), 0);
     EXPECT_EQ(a.scalar("SELECT count(*) FROM YF_MZCF00 WHERE GHID00 = ?", {TodaysVisit}).toInt(), 0);
     EXPECT_EQ(s(visitState()), "1");
-    EXPECT_EQ(s(tickOf(w->tsJZHZ->DBGridEhCfzl, 0)), "Y") << "the ticks stay";
+    EXPECT_EQ(s(tickOf(Find<TDBGridEh>(Find<THistoryOrdersTab>(w, "tsJZHZ"), "DBGridEhCfzl"), 0)), "Y") << "the ticks stay";
     EXPECT_FALSE(db.inTransaction());
 }
 
@@ -525,7 +526,7 @@ protected:
     // A right click on the request's row, as the doctor opens the popup.
     static void popupOnRequest(THistoryWindow* w)
     {
-        TDBGridEh* g = w->tsJZHZ->DBGridEhCfzl;
+        TDBGridEh* g = Find<TDBGridEh>(Find<THistoryOrdersTab>(w, "tsJZHZ"), "DBGridEhCfzl");
         clickRow(g, rowOf(g, "CFLSH0", QStringLiteral("0000730001")));
         g->setFocus();
         const QRect r = g->visualRect(g->model()->index(GridCurrentRow(g), 2));
@@ -538,12 +539,12 @@ TEST_F(OrdersReportTest, TheTextReportOfAReportedRequestOpensInItsWindow)
 {
     auto* w = openOnEarlierOrders();
     popupOnRequest(w);
-    THistoryOrdersTab* tab = w->tsJZHZ;
-    EXPECT_TRUE(tab->MyTwbg->isVisible());
-    EXPECT_TRUE(tab->MyTxll->isVisible());
-    EXPECT_TRUE(tab->Mywzbg->isVisible());
-    EXPECT_TRUE(tab->NCkjcjg->isVisible()) << "a reported exam";
-    tab->PopupMenu1->close();
+    THistoryOrdersTab* tab = Find<THistoryOrdersTab>(w, "tsJZHZ");
+    EXPECT_TRUE(Find<QAction>(tab, "MyTwbg")->isVisible());
+    EXPECT_TRUE(Find<QAction>(tab, "MyTxll")->isVisible());
+    EXPECT_TRUE(Find<QAction>(tab, "Mywzbg")->isVisible());
+    EXPECT_TRUE(Find<QAction>(tab, "NCkjcjg")->isVisible()) << "a reported exam";
+    Find<QMenu>(tab, "PopupMenu1")->close();
 
     QStringList shown;
     SetModalHandler([&shown](QWidget* dialog) {
@@ -554,8 +555,8 @@ TEST_F(OrdersReportTest, TheTextReportOfAReportedRequestOpensInItsWindow)
               << report->DBREdtjgbg->toPlainText().trimmed() << report->btnclose->text();
         return int(QDialog::Accepted);
     });
-    tab->DBGridEhCfzl->setFocus();
-    tab->Mywzbg->trigger();
+    Find<TDBGridEh>(tab, "DBGridEhCfzl")->setFocus();
+    Find<QAction>(tab, "Mywzbg")->trigger();
     EXPECT_EQ(shown, (QStringList{u("文字报告"), u("窦性心律"), u("正常心电图"), u("心率七十二次每分"), u("关闭&C)")}));
 
     // 查看检查结果: the stored report alone.
@@ -565,7 +566,7 @@ TEST_F(OrdersReportTest, TheTextReportOfAReportedRequestOpensInItsWindow)
             shown << report->windowTitle() << report->RichEdit1->toPlainText().trimmed();
         return int(QDialog::Accepted);
     });
-    tab->NCkjcjg->trigger();
+    Find<QAction>(tab, "NCkjcjg")->trigger();
     EXPECT_EQ(shown, (QStringList{u("检查结果报告单"), u("心率七十二次每分")}));
     EXPECT_EQ(boxes.pending(), 0u);
 }
@@ -579,16 +580,16 @@ TEST_F(OrdersReportTest, MissingReportsAndAddressesAreToldAndNothingOpens)
         ++windows;
         return int(QDialog::Accepted);
     });
-    THistoryOrdersTab* tab = w->tsJZHZ;
+    THistoryOrdersTab* tab = Find<THistoryOrdersTab>(w, "tsJZHZ");
     popupOnRequest(w);
-    tab->PopupMenu1->close();
-    tab->DBGridEhCfzl->setFocus();
-    tab->Mywzbg->trigger();
+    Find<QMenu>(tab, "PopupMenu1")->close();
+    Find<TDBGridEh>(tab, "DBGridEhCfzl")->setFocus();
+    Find<QAction>(tab, "Mywzbg")->trigger();
     boxes.expectOne(IMessageBoxes::Warning, u("该项目还没有文字报告"));
-    tab->MyTwbg->trigger();
+    Find<QAction>(tab, "MyTwbg")->trigger();
     boxes.expectOne(IMessageBoxes::Warning, u("还未在数据库中配置图文报告的网址！"));
     WsParams.YS_PACSTWBGWZ = QStringLiteral("http://pacs/report");
-    tab->MyTxll->trigger();
+    Find<QAction>(tab, "MyTxll")->trigger();
     // Each kind needs its own address.
     boxes.expectOne(IMessageBoxes::Warning, u("还未在数据库中配置图象浏览的网址！"));
     EXPECT_EQ(windows, 0);
@@ -598,16 +599,16 @@ TEST_F(OrdersReportTest, APrescriptionOrAnUnchargedRequestOffersNoReport)
 {
     admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '1' WHERE YJDJH0 = '0000730001'");
     auto* w = openOnEarlierOrders();
-    THistoryOrdersTab* tab = w->tsJZHZ;
+    THistoryOrdersTab* tab = Find<THistoryOrdersTab>(w, "tsJZHZ");
     const auto reports = [tab] {
-        return QList<QAction*>{tab->MyTwbg, tab->MyTxll, tab->Mywzbg, tab->NCkjcjg};
+        return QList<QAction*>{Find<QAction>(tab, "MyTwbg"), Find<QAction>(tab, "MyTxll"), Find<QAction>(tab, "Mywzbg"), Find<QAction>(tab, "NCkjcjg")};
     };
     popupOnRequest(w);
     for (QAction* a : reports())
         EXPECT_FALSE(a->isVisible()) << a->objectName().toStdString();
-    EXPECT_TRUE(tab->Nzf->isVisible()) << "an unpaid request may be voided";
-    tab->PopupMenu1->close();
-    clickRow(tab->DBGridEhCfzl, rowOf(tab->DBGridEhCfzl, "CFLSH0", QStringLiteral("0000000000730001")));
+    EXPECT_TRUE(Find<QAction>(tab, "Nzf")->isVisible()) << "an unpaid request may be voided";
+    Find<QMenu>(tab, "PopupMenu1")->close();
+    clickRow(Find<TDBGridEh>(tab, "DBGridEhCfzl"), rowOf(Find<TDBGridEh>(tab, "DBGridEhCfzl"), "CFLSH0", QStringLiteral("0000000000730001")));
     tab->PopupMenu1Popup();
     for (QAction* a : reports())
         EXPECT_FALSE(a->isVisible()) << "a prescription: " << a->objectName().toStdString();
@@ -618,50 +619,50 @@ TEST_F(ImportTest, AnUnpaidRequestIsVoidedAndAChargedOneAskedToBeReversed)
 {
     admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '1' WHERE YJDJH0 = '0000730001'");
     auto* w = openOnEarlierOrders();
-    THistoryOrdersTab* tab = w->tsJZHZ;
-    clickRow(tab->DBGridEhCfzl, rowOf(tab->DBGridEhCfzl, "CFLSH0", QStringLiteral("0000730001")));
+    THistoryOrdersTab* tab = Find<THistoryOrdersTab>(w, "tsJZHZ");
+    clickRow(Find<TDBGridEh>(tab, "DBGridEhCfzl"), rowOf(Find<TDBGridEh>(tab, "DBGridEhCfzl"), "CFLSH0", QStringLiteral("0000730001")));
     tab->PopupMenu1Popup();
-    ASSERT_TRUE(tab->Nzf->isVisible());
-    EXPECT_FALSE(tab->NCxsq->isVisible());
-    tab->Nzf->trigger();
+    ASSERT_TRUE(Find<QAction>(tab, "Nzf")->isVisible());
+    EXPECT_FALSE(Find<QAction>(tab, "NCxsq")->isVisible());
+    Find<QAction>(tab, "Nzf")->trigger();
     EXPECT_EQ(s(admin().scalar("SELECT XMZT00 FROM YJ_YW0000 WHERE YJDJH0 = '0000730001'").toString()), "6");
     EXPECT_FALSE(db.inTransaction());
 
     // A charged request: 冲消申请, asked first; No changes nothing, Yes records the reversal.
     admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '2' WHERE YJDJH0 = '0000730001'");
-    click(w->TBtnLast);
-    click(w->TBtnPrev);
-    clickRow(tab->DBGridEhCfzl, rowOf(tab->DBGridEhCfzl, "CFLSH0", QStringLiteral("0000730001")));
+    click(Find<QPushButton>(w, "TBtnLast"));
+    click(Find<QPushButton>(w, "TBtnPrev"));
+    clickRow(Find<TDBGridEh>(tab, "DBGridEhCfzl"), rowOf(Find<TDBGridEh>(tab, "DBGridEhCfzl"), "CFLSH0", QStringLiteral("0000730001")));
     tab->PopupMenu1Popup();
-    ASSERT_TRUE(tab->NCxsq->isVisible());
-    EXPECT_FALSE(tab->Nzf->isVisible());
+    ASSERT_TRUE(Find<QAction>(tab, "NCxsq")->isVisible());
+    EXPECT_FALSE(Find<QAction>(tab, "Nzf")->isVisible());
     boxes.answer(IMessageBoxes::No);
-    tab->NCxsq->trigger();
+    Find<QAction>(tab, "NCxsq")->trigger();
     EXPECT_EQ(s(boxes.expectOne(IMessageBoxes::Question, u("是否真的要对医技单“心电图七三”进行冲消申请")).caption),
               "冲销申请确认");
     EXPECT_EQ(admin().scalar("SELECT count(*) FROM YJ_YW0000 WHERE CXDJH0 = '0000730001'").toInt(), 0);
-    clickRow(tab->DBGridEhCfzl, rowOf(tab->DBGridEhCfzl, "CFLSH0", QStringLiteral("0000730001")));
+    clickRow(Find<TDBGridEh>(tab, "DBGridEhCfzl"), rowOf(Find<TDBGridEh>(tab, "DBGridEhCfzl"), "CFLSH0", QStringLiteral("0000730001")));
     boxes.answer(IMessageBoxes::Yes);
-    tab->NCxsq->trigger();
+    Find<QAction>(tab, "NCxsq")->trigger();
     boxes.expectOne(IMessageBoxes::Question, u("是否真的要对医技单“心电图七三”进行冲消申请"));
     EXPECT_EQ(admin().scalar("SELECT count(*) FROM YJ_YW0000 WHERE CXDJH0 = '0000730001' AND SL0000 < 0").toInt(), 1);
     EXPECT_FALSE(db.inTransaction());
     // The list shows the reversal; the reversed request offers nothing more.
-    const int reversed = rowOf(tab->DBGridEhCfzl, "CFLSH0", QStringLiteral("0000730001"));
+    const int reversed = rowOf(Find<TDBGridEh>(tab, "DBGridEhCfzl"), "CFLSH0", QStringLiteral("0000730001"));
     ASSERT_GE(reversed, 0);
-    EXPECT_FALSE(GridRowValue(tab->DBGridEhCfzl, reversed, QStringLiteral("CXCFH0")).toString().trimmed().isEmpty());
-    clickRow(tab->DBGridEhCfzl, reversed);
+    EXPECT_FALSE(GridRowValue(Find<TDBGridEh>(tab, "DBGridEhCfzl"), reversed, QStringLiteral("CXCFH0")).toString().trimmed().isEmpty());
+    clickRow(Find<TDBGridEh>(tab, "DBGridEhCfzl"), reversed);
     tab->PopupMenu1Popup();
-    EXPECT_FALSE(tab->NCxsq->isVisible());
-    EXPECT_FALSE(tab->Nzf->isVisible());
+    EXPECT_FALSE(Find<QAction>(tab, "NCxsq")->isVisible());
+    EXPECT_FALSE(Find<QAction>(tab, "Nzf")->isVisible());
 
     // The withdrawal of the reversal, asked first and committed at once.
     boxes.answer(IMessageBoxes::No);
-    tab->NCxcxsq->trigger();
+    Find<QAction>(tab, "NCxcxsq")->trigger();
     boxes.expectOne(IMessageBoxes::Question, u("是否真的要撤销医技单“心电图七三”的冲消申请"));
     EXPECT_EQ(admin().scalar("SELECT count(*) FROM YJ_YW0000 WHERE CXDJH0 = '0000730001'").toInt(), 1);
     boxes.answer(IMessageBoxes::Yes);
-    tab->NCxcxsq->trigger();
+    Find<QAction>(tab, "NCxcxsq")->trigger();
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 2u) << "the question, then the information";
     EXPECT_EQ(s(shown[1].text), "成功撤销“心电图七三”的冲消申请!");
@@ -697,13 +698,13 @@ TEST_F(ImportTest, AVoidRefusesAnOrderChargedSinceTheListWasRead)
         a.exec("UPDATE YS_CFXXB0 SET CFZT00 = '0' WHERE CFLSH0 = '0000000000730001'");
         a.exec("UPDATE YJ_YW0000 SET XMZT00 = '1' WHERE YJDJH0 = '0000730001'");
         auto* w = openOnEarlierOrders();
-        THistoryOrdersTab* tab = w->tsJZHZ;
-        clickRow(tab->DBGridEhCfzl, rowOf(tab->DBGridEhCfzl, "CFLSH0", QString::fromLatin1(c.number)));
+        THistoryOrdersTab* tab = Find<THistoryOrdersTab>(w, "tsJZHZ");
+        clickRow(Find<TDBGridEh>(tab, "DBGridEhCfzl"), rowOf(Find<TDBGridEh>(tab, "DBGridEhCfzl"), "CFLSH0", QString::fromLatin1(c.number)));
         tab->PopupMenu1Popup();
-        ASSERT_TRUE(tab->Nzf->isVisible()) << "the list shows the order unpaid";
+        ASSERT_TRUE(Find<QAction>(tab, "Nzf")->isVisible()) << "the list shows the order unpaid";
         if (c.chargedBy)
             a.exec(QString::fromUtf8(c.chargedBy));
-        tab->Nzf->trigger();
+        Find<QAction>(tab, "Nzf")->trigger();
         if (c.message)
             boxes.expectOne(IMessageBoxes::Warning, u(c.message));
         EXPECT_EQ(boxes.pending(), 0u);
@@ -722,12 +723,12 @@ TEST_F(ImportTest, AVoidRefusesAnOrderChargedSinceTheListWasRead)
 TEST_F(ImportTest, AChargedPrescriptionIsAskedToBeReversedWithAllItsLines)
 {
     auto* w = openOnEarlierOrders();
-    THistoryOrdersTab* tab = w->tsJZHZ;
-    clickRow(tab->DBGridEhCfzl, rowOf(tab->DBGridEhCfzl, "CFLSH0", QStringLiteral("0000000000730001")));
+    THistoryOrdersTab* tab = Find<THistoryOrdersTab>(w, "tsJZHZ");
+    clickRow(Find<TDBGridEh>(tab, "DBGridEhCfzl"), rowOf(Find<TDBGridEh>(tab, "DBGridEhCfzl"), "CFLSH0", QStringLiteral("0000000000730001")));
     tab->PopupMenu1Popup();
-    ASSERT_TRUE(tab->NCxsq->isVisible()) << "charged, another doctor's: offered in the patient's history";
+    ASSERT_TRUE(Find<QAction>(tab, "NCxsq")->isVisible()) << "charged, another doctor's: offered in the patient's history";
     boxes.answer(IMessageBoxes::Yes);
-    tab->NCxsq->trigger();
+    Find<QAction>(tab, "NCxsq")->trigger();
     boxes.expectOne(IMessageBoxes::Question, u("是否真的要对处方“西药处方”等进行申请冲消"));
     DbResult r = admin().exec("SELECT CFLSH0, CFZJE0 FROM YF_MZCF00 WHERE BCCFH0 = '0000000000730001'");
     ASSERT_TRUE(r.next());
@@ -739,11 +740,11 @@ TEST_F(ImportTest, AChargedPrescriptionIsAskedToBeReversedWithAllItsLines)
     WsParams.YS_brcx = 'Y';
     admin().exec("DELETE FROM YF_MZCFMX WHERE CFLSH0 = ?", {r.text("CFLSH0")});
     admin().exec("DELETE FROM YF_MZCF00 WHERE BCCFH0 = '0000000000730001'");
-    w->tsJZHZ->CheckBox1->click();
-    w->tsJZHZ->CheckBox1->click();
-    clickRow(tab->DBGridEhCfzl, rowOf(tab->DBGridEhCfzl, "CFLSH0", QStringLiteral("0000000000730001")));
+    Find<QCheckBox>(Find<THistoryOrdersTab>(w, "tsJZHZ"), "CheckBox1")->click();
+    Find<QCheckBox>(Find<THistoryOrdersTab>(w, "tsJZHZ"), "CheckBox1")->click();
+    clickRow(Find<TDBGridEh>(tab, "DBGridEhCfzl"), rowOf(Find<TDBGridEh>(tab, "DBGridEhCfzl"), "CFLSH0", QStringLiteral("0000000000730001")));
     tab->PopupMenu1Popup();
-    EXPECT_FALSE(tab->NCxsq->isVisible());
+    EXPECT_FALSE(Find<QAction>(tab, "NCxsq")->isVisible());
 }
 
 }  // namespace
@@ -762,7 +763,7 @@ protected:
     }
     template <typename W> W* show()
     {
-        auto* w = new W;
+        auto* w = new W(db);
         m_window = w;
         w->resize(1000, 650);
         w->show();
@@ -771,7 +772,7 @@ protected:
     }
     static int classIndex(TFrm_JYJCBGCX* w, const char* name)
     {
-        return w->TCMB_XMFL->findText(u(name), Qt::MatchContains);
+        return Find<QComboBox>(w, "TCMB_XMFL")->findText(u(name), Qt::MatchContains);
     }
 
 private:
@@ -783,31 +784,31 @@ TEST_F(ResultQueryTest, TheReportQueryListsThePatientsRequestsOfTheChosenClass)
     admin().exec("INSERT INTO BM_ZLZD00 (ZLXMID, ZLXMJC, LBBH00) VALUES (7330, '血糖七三', '4')");
     auto* w = show<TFrm_JYJCBGCX>();
     EXPECT_EQ(s(w->windowTitle()), "检验检查报告查询");
-    EXPECT_EQ(s(w->TCMB_XMFL->itemText(0)), "全部");
+    EXPECT_EQ(s(Find<QComboBox>(w, "TCMB_XMFL")->itemText(0)), "全部");
     ASSERT_GE(classIndex(w, "检查"), 0);
     ASSERT_GE(classIndex(w, "检验"), 0);
-    click(w->btnFetchData);
+    click(Find<QPushButton>(w, "btnFetchData"));
     EXPECT_FALSE(w->QueryCfzl.Active()) << "no patient, no list";
 
     w->LoadPatient(QString::number(Chen));
-    EXPECT_EQ(s(w->Edtxm->text()), "陈五");
-    EXPECT_EQ(s(w->Edtxb->text()), "男");
-    EXPECT_EQ(column(w->DBGridEhCfzl, "CFLSH0"), (QStringList{"0000730001"})) << "requests only, of the last 7 days";
-    EXPECT_EQ(column(w->DBGridEhCfmx, "YPMCGG"), (QStringList{u("十二导联")}));
-    EXPECT_TRUE(w->btnTwbg->isEnabled()) << "a charged request";
-    EXPECT_TRUE(w->btnWzbg->isEnabled());
-    EXPECT_FALSE(w->btnJybg->isEnabled()) << "no lab request";
+    EXPECT_EQ(s(Find<QLineEdit>(w, "Edtxm")->text()), "陈五");
+    EXPECT_EQ(s(Find<QLineEdit>(w, "Edtxb")->text()), "男");
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEhCfzl"), "CFLSH0"), (QStringList{"0000730001"})) << "requests only, of the last 7 days";
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEhCfmx"), "YPMCGG"), (QStringList{u("十二导联")}));
+    EXPECT_TRUE(Find<QPushButton>(w, "btnTwbg")->isEnabled()) << "a charged request";
+    EXPECT_TRUE(Find<QPushButton>(w, "btnWzbg")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(w, "btnJybg")->isEnabled()) << "no lab request";
 
-    w->TCMB_XMFL->setCurrentIndex(classIndex(w, "检验"));
-    click(w->btnFetchData);
-    EXPECT_TRUE(column(w->DBGridEhCfzl, "CFLSH0").isEmpty());
-    w->TCMB_XMFL->setCurrentIndex(classIndex(w, "检查"));
-    click(w->btnFetchData);
-    EXPECT_EQ(column(w->DBGridEhCfzl, "CFLSH0"), (QStringList{"0000730001"}));
+    Find<QComboBox>(w, "TCMB_XMFL")->setCurrentIndex(classIndex(w, "检验"));
+    click(Find<QPushButton>(w, "btnFetchData"));
+    EXPECT_TRUE(column(Find<TDBGridEh>(w, "DBGridEhCfzl"), "CFLSH0").isEmpty());
+    Find<QComboBox>(w, "TCMB_XMFL")->setCurrentIndex(classIndex(w, "检查"));
+    click(Find<QPushButton>(w, "btnFetchData"));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEhCfzl"), "CFLSH0"), (QStringList{"0000730001"}));
 
-    w->dtmpckr_KSRQ->setDate(todayDate().addDays(-3));
-    click(w->btnFetchData);
-    EXPECT_TRUE(column(w->DBGridEhCfzl, "CFLSH0").isEmpty()) << "ordered five days ago";
+    Find<QDateEdit>(w, "dtmpckr_KSRQ")->setDate(todayDate().addDays(-3));
+    click(Find<QPushButton>(w, "btnFetchData"));
+    EXPECT_TRUE(column(Find<TDBGridEh>(w, "DBGridEhCfzl"), "CFLSH0").isEmpty()) << "ordered five days ago";
 
     w->LoadPatient(QStringLiteral("799999"));
     boxes.expectOne(IMessageBoxes::Warning, u("无此病人信息！"));
@@ -817,7 +818,7 @@ TEST_F(ResultQueryTest, TheTextReportOfTheQueryWindowsRowOpensOrIsMissing)
 {
     auto* w = show<TFrm_JYJCBGCX>();
     w->LoadPatient(QString::number(Chen));
-    click(w->btnWzbg);
+    click(Find<QPushButton>(w, "btnWzbg"));
     boxes.expectOne(IMessageBoxes::Warning, u("该项目还没有文字报告"));
     admin().exec("INSERT INTO YJ_YWJCBG (YJDJH0, JCSJ00, ZDJG00) VALUES ('0000730001', '窦性心律', '正常心电图')");
     QString conclusion;
@@ -826,7 +827,7 @@ TEST_F(ResultQueryTest, TheTextReportOfTheQueryWindowsRowOpensOrIsMissing)
             conclusion = report->mmo_zdjg->toPlainText();
         return int(QDialog::Accepted);
     });
-    click(w->btnWzbg);
+    click(Find<QPushButton>(w, "btnWzbg"));
     EXPECT_EQ(s(conclusion), "正常心电图");
     SetModalHandler({});
     admin().exec("DELETE FROM YJ_YWJCBG WHERE YJDJH0 = '0000730001'");
@@ -836,33 +837,33 @@ TEST_F(ResultQueryTest, TheImageAndLabResultWindowListsChargedUnreversedRequests
 {
     auto* w = show<TfrmYS_JYPACSCX>();
     EXPECT_EQ(s(w->windowTitle()), "影像与检验结果查看");
-    EXPECT_EQ(s(w->cbbLX->currentText()), "检验");
-    EXPECT_TRUE(w->rbMZ->isChecked());
-    EXPECT_EQ(w->dtpKsrq->date(), todayDate().addDays(-30));
-    w->EdtHm->setFocus();
-    type(w->EdtHm, QStringLiteral("730001"));
-    click(w->btnQuery);
-    EXPECT_TRUE(column(w->DBGridEh1, "YJDJH0").isEmpty()) << "no lab request";
-    w->cbbLX->setCurrentIndex(1);
+    EXPECT_EQ(s(Find<QComboBox>(w, "cbbLX")->currentText()), "检验");
+    EXPECT_TRUE(Find<QRadioButton>(w, "rbMZ")->isChecked());
+    EXPECT_EQ(Find<QDateEdit>(w, "dtpKsrq")->date(), todayDate().addDays(-30));
+    Find<QLineEdit>(w, "EdtHm")->setFocus();
+    type(Find<QLineEdit>(w, "EdtHm"), QStringLiteral("730001"));
+    click(Find<QPushButton>(w, "btnQuery"));
+    EXPECT_TRUE(column(Find<TDBGridEh>(w, "DBGridEh1"), "YJDJH0").isEmpty()) << "no lab request";
+    Find<QComboBox>(w, "cbbLX")->setCurrentIndex(1);
     EXPECT_FALSE(w->QueryYJ.Active()) << "a change of type closes the list";
-    click(w->btnQuery);
-    EXPECT_EQ(column(w->DBGridEh1, "YJDJH0"), (QStringList{"0000730001"}));
-    EXPECT_EQ(column(w->DBGridEh1, "XMZTMC"), (QStringList{u("已收费")}));
-    EXPECT_EQ(titles(w->DBGridEh1), (QStringList{u("病人姓名"), u("性别"), u("住院号/挂号号"), u("开单日期"),
+    click(Find<QPushButton>(w, "btnQuery"));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh1"), "YJDJH0"), (QStringList{"0000730001"}));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh1"), "XMZTMC"), (QStringList{u("已收费")}));
+    EXPECT_EQ(titles(Find<TDBGridEh>(w, "DBGridEh1")), (QStringList{u("病人姓名"), u("性别"), u("住院号/挂号号"), u("开单日期"),
                                                   u("开单时间"), u("项目名称"), u("项目状态")}));
-    w->DBGridEh1->setFocus();
+    Find<TDBGridEh>(w, "DBGridEh1")->setFocus();
     w->PMenuYjPopup();
-    EXPECT_TRUE(w->MyTwbg->isVisible());
-    EXPECT_TRUE(w->MYwzbg->isVisible());
-    EXPECT_FALSE(w->MyLis->isVisible()) << "an exam";
+    EXPECT_TRUE(Find<QAction>(w, "MyTwbg")->isVisible());
+    EXPECT_TRUE(Find<QAction>(w, "MYwzbg")->isVisible());
+    EXPECT_FALSE(Find<QAction>(w, "MyLis")->isVisible()) << "an exam";
 
     // A reversed request and one of no quantity are never listed.
     admin().exec("INSERT INTO YJ_YW0000 (YJDJH0, BRID00, ZYGHID, ZYHGHH, MZZYBZ, ZLXMID, SL0000, KDRQ00, XMZT00, CXDJH0) "
                  "VALUES ('0000730009', ?, ?, '730001', '0', 7320, -1, ?, '2', '0000730001'), "
                  "('0000730008', ?, ?, '730001', '0', 7320, 0, ?, '3', NULL)",
                  {Chen, EarlierVisit, today(), Chen, EarlierVisit, today()});
-    click(w->btnQuery);
-    EXPECT_TRUE(column(w->DBGridEh1, "YJDJH0").isEmpty());
+    click(Find<QPushButton>(w, "btnQuery"));
+    EXPECT_TRUE(column(Find<TDBGridEh>(w, "DBGridEh1"), "YJDJH0").isEmpty());
     EXPECT_EQ(boxes.pending(), 0u);
 }
 
@@ -889,15 +890,15 @@ protected:
                      "'8.4', '1.0', '夜戴')",
                      {TodaysVisit, Chen, today()});
     }
-    static QStringList numbers(THistoryWindow* w) { return column(w->TYGCF->DBGridEh1, "YGLSH0"); }
+    static QStringList numbers(THistoryWindow* w) { return column(Find<TDBGridEh>(Find<THistoryOptometryTab>(w, "TYGCF"), "DBGridEh1"), "YGLSH0"); }
 };
 
 TEST_F(OptometryTabTest, TheTabIsAbsentWhileOptometryIsOff)
 {
     auto* w = openHistory();
     ASSERT_NE(w, nullptr);
-    EXPECT_FALSE(tabShown(w->PgConCF, w->TYGCF));
-    EXPECT_FALSE(w->TYGCF->QueryYGCFCX.Active()) << "the list is never read";
+    EXPECT_FALSE(tabShown(Find<QTabWidget>(w, "PgConCF"), Find<THistoryOptometryTab>(w, "TYGCF")));
+    EXPECT_FALSE(Find<THistoryOptometryTab>(w, "TYGCF")->QueryYGCFCX.Active()) << "the list is never read";
 }
 
 TEST_F(OptometryTabTest, ADoctorSeesTheChosenVisitsPrescriptionOnItsPage)
@@ -905,12 +906,12 @@ TEST_F(OptometryTabTest, ADoctorSeesTheChosenVisitsPrescriptionOnItsPage)
     WsParams.YS_SFQYSGXT = QStringLiteral("Y");
     auto* w = openHistory();
     ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(tabShown(w->PgConCF, w->TYGCF));
-    THistoryOptometryTab* t = w->TYGCF;
-    EXPECT_EQ(s(w->PgConCF->tabText(w->PgConCF->indexOf(t))), "验光处方(&3)");
+    EXPECT_TRUE(tabShown(Find<QTabWidget>(w, "PgConCF"), Find<THistoryOptometryTab>(w, "TYGCF")));
+    THistoryOptometryTab* t = Find<THistoryOptometryTab>(w, "TYGCF");
+    EXPECT_EQ(s(Find<QTabWidget>(w, "PgConCF")->tabText(Find<QTabWidget>(w, "PgConCF")->indexOf(t))), "验光处方(&3)");
     // Today's visit: its contact lenses; a design the box does not know leaves it empty.
     EXPECT_EQ(numbers(w), (QStringList{"7302"}));
-    EXPECT_EQ(t->YGCF_GJJ->currentWidget(), t->TsContact);
+    EXPECT_EQ(Find<QTabWidget>(t, "YGCF_GJJ")->currentWidget(), Find<QWidget>(t, "TsContact"));
     EXPECT_EQ(s(t->combo("EcmbZYLX")->currentText()), "硬");
     EXPECT_EQ(s(t->combo("EcmbYYLX")->currentText()), "O-K镜");
     EXPECT_EQ(s(t->combo("EcmbZYSJ")->currentText()), "BOXO");
@@ -920,9 +921,9 @@ TEST_F(OptometryTabTest, ADoctorSeesTheChosenVisitsPrescriptionOnItsPage)
     EXPECT_EQ(s(t->edit("EditBZ1")->text()), "夜戴");
 
     // The earlier visit: frame glasses, the far and near ticks by their codes.
-    click(w->TBtnPrev);
+    click(Find<QPushButton>(w, "TBtnPrev"));
     EXPECT_EQ(numbers(w), (QStringList{"7301"}));
-    EXPECT_EQ(t->YGCF_GJJ->currentWidget(), t->TsFrame);
+    EXPECT_EQ(Find<QTabWidget>(t, "YGCF_GJJ")->currentWidget(), Find<QWidget>(t, "TsFrame"));
     EXPECT_EQ(s(t->edit("EditZYQJ")->text()), "-2.00");
     EXPECT_EQ(s(t->edit("EditZYZX")->text()), "90");
     EXPECT_EQ(s(t->edit("EditSYYSTJ")->text()), "62");
@@ -939,8 +940,8 @@ TEST_F(OptometryTabTest, ADoctorSeesTheChosenVisitsPrescriptionOnItsPage)
         EXPECT_EQ(t->tick(QLatin1String(k.name))->isChecked(), k.on) << k.name;
 
     // All the patient's visits while 显示此人历次诊疗信息 is ticked, newest first.
-    w->tsJZHZ->CheckBox1->setChecked(true);
-    click(w->TBtnLast);
+    Find<QCheckBox>(Find<THistoryOrdersTab>(w, "tsJZHZ"), "CheckBox1")->setChecked(true);
+    click(Find<QPushButton>(w, "TBtnLast"));
     EXPECT_EQ(numbers(w), (QStringList{"7302", "7301"}));
 
     // A row without a number clears both pages and ticks every far and near box.
@@ -958,10 +959,10 @@ TEST_F(OptometryTabTest, OptometryStaffSeeOnlyThisTabWithEveryPrescription)
     Login().ViewOnlyDoctor = true;
     auto* w = openHistory();
     ASSERT_NE(w, nullptr);
-    EXPECT_FALSE(tabShown(w->PgConCF, w->TSGhxx));
-    EXPECT_FALSE(tabShown(w->PgConCF, w->tsJBXX));
-    EXPECT_FALSE(tabShown(w->PgConCF, w->tsJZHZ));
-    EXPECT_TRUE(tabShown(w->PgConCF, w->TYGCF));
+    EXPECT_FALSE(tabShown(Find<QTabWidget>(w, "PgConCF"), Find<QWidget>(w, "TSGhxx")));
+    EXPECT_FALSE(tabShown(Find<QTabWidget>(w, "PgConCF"), Find<TVisitRecordTab>(w, "tsJBXX")));
+    EXPECT_FALSE(tabShown(Find<QTabWidget>(w, "PgConCF"), Find<THistoryOrdersTab>(w, "tsJZHZ")));
+    EXPECT_TRUE(tabShown(Find<QTabWidget>(w, "PgConCF"), Find<THistoryOptometryTab>(w, "TYGCF")));
     EXPECT_EQ(numbers(w), (QStringList{"7302", "7301"}));
 }
 
@@ -992,7 +993,7 @@ protected:
     }
     TFrmYS_JCJGCK* show()
     {
-        auto* w = new TFrmYS_JCJGCK;
+        auto* w = new TFrmYS_JCJGCK(db);
         m_window = w;
         w->resize(1000, 600);
         w->show();
@@ -1008,17 +1009,17 @@ TEST_F(ReportViewTest, ARegistrationNumberListsItsReportedRequestsWithTheReportB
 {
     auto* w = show();
     EXPECT_EQ(s(w->windowTitle()), "检查结果报告查看");
-    EXPECT_FALSE(w->ToolButton1->isVisible());
-    EXPECT_EQ(s(w->Btnsearch->text()), "查询(&S)");
-    enter(w->UMEdtZYHGHH, QStringLiteral("730001"));
-    EXPECT_EQ(s(w->EdtXm->text()), "陈五");
-    EXPECT_EQ(column(w->DBGridEh1, "YJDJH0"), (QStringList{"0000730001"}));
-    EXPECT_EQ(column(w->DBGridEh1, "MZZYBZ"), (QStringList{u("门")}));
-    EXPECT_EQ(s(w->DBREdtJGBG->toPlainText().trimmed()), "心率七十二次每分");
-    EXPECT_TRUE(w->DBREdtJGBG->isReadOnly());
-    enter(w->UMEdtZYHGHH, QStringLiteral("730002"));
-    EXPECT_TRUE(column(w->DBGridEh1, "YJDJH0").isEmpty()) << "today's visit has no reported request";
-    EXPECT_TRUE(w->DBREdtJGBG->toPlainText().isEmpty());
+    EXPECT_FALSE(Find<QPushButton>(w, "ToolButton1")->isVisible());
+    EXPECT_EQ(s(Find<QPushButton>(w, "Btnsearch")->text()), "查询(&S)");
+    enter(Find<QLineEdit>(w, "UMEdtZYHGHH"), QStringLiteral("730001"));
+    EXPECT_EQ(s(Find<QLineEdit>(w, "EdtXm")->text()), "陈五");
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh1"), "YJDJH0"), (QStringList{"0000730001"}));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh1"), "MZZYBZ"), (QStringList{u("门")}));
+    EXPECT_EQ(s(Find<QTextEdit>(w, "DBREdtJGBG")->toPlainText().trimmed()), "心率七十二次每分");
+    EXPECT_TRUE(Find<QTextEdit>(w, "DBREdtJGBG")->isReadOnly());
+    enter(Find<QLineEdit>(w, "UMEdtZYHGHH"), QStringLiteral("730002"));
+    EXPECT_TRUE(column(Find<TDBGridEh>(w, "DBGridEh1"), "YJDJH0").isEmpty()) << "today's visit has no reported request";
+    EXPECT_TRUE(Find<QTextEdit>(w, "DBREdtJGBG")->toPlainText().isEmpty());
 }
 
 TEST_F(ReportViewTest, TheCardModeOpensTheLabPageAndTheViewerProgramForTheCard)
@@ -1034,25 +1035,25 @@ TEST_F(ReportViewTest, TheCardModeOpensTheLabPageAndTheViewerProgramForTheCard)
         return true;
     });
     auto* w = show();
-    EXPECT_EQ(s(w->Label7->text()), "卡 号:");
-    EXPECT_EQ(s(w->Btnsearch->text()), "检验报告");
-    EXPECT_TRUE(w->ToolButton1->isVisible());
-    enter(w->UMEdtZYHGHH, QStringLiteral("C730005"));
-    EXPECT_EQ(s(w->EdtXm->text()), "陈五");
-    click(w->Btnsearch);
+    EXPECT_EQ(s(Find<QLabel>(w, "Label7")->text()), "卡 号:");
+    EXPECT_EQ(s(Find<QPushButton>(w, "Btnsearch")->text()), "检验报告");
+    EXPECT_TRUE(Find<QPushButton>(w, "ToolButton1")->isVisible());
+    enter(Find<QLineEdit>(w, "UMEdtZYHGHH"), QStringLiteral("C730005"));
+    EXPECT_EQ(s(Find<QLineEdit>(w, "EdtXm")->text()), "陈五");
+    click(Find<QPushButton>(w, "Btnsearch"));
     EXPECT_TRUE(opened.isEmpty()) << "no LIS address, no page";
     WsParams.YS_LISBGWZ = QStringLiteral("http://lis/report?card=");
-    click(w->Btnsearch);
+    click(Find<QPushButton>(w, "Btnsearch"));
     WsParams.PACSEXELJ = QStringLiteral("/opt/pacs/view --card=");
-    click(w->ToolButton1);
+    click(Find<QPushButton>(w, "ToolButton1"));
     EXPECT_EQ(opened, (QStringList{QStringLiteral("http://lis/report?card='C730005'"),
                                    QStringLiteral("/opt/pacs/view|--card=C730005")}));
     // A number with blanks or quotes would add arguments of its own: the viewer is not started.
     opened.clear();
-    w->UMEdtZYHGHH->setText(QStringLiteral("C730005 --delete-all"));
-    click(w->ToolButton1);
-    w->UMEdtZYHGHH->setText(QStringLiteral("C73'0005"));
-    click(w->ToolButton1);
+    Find<QLineEdit>(w, "UMEdtZYHGHH")->setText(QStringLiteral("C730005 --delete-all"));
+    click(Find<QPushButton>(w, "ToolButton1"));
+    Find<QLineEdit>(w, "UMEdtZYHGHH")->setText(QStringLiteral("C73'0005"));
+    click(Find<QPushButton>(w, "ToolButton1"));
     EXPECT_TRUE(opened.isEmpty()) << s(opened.join(u' '));
 }
 
@@ -1061,23 +1062,23 @@ TEST_F(ReportViewTest, TheCardModeOpensTheLabPageAndTheViewerProgramForTheCard)
 TEST_F(ImportTest, TheDepartmentHistoryOffersTheOrderActionsOnlyToTheOrderingDoctor)
 {
     TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("730001"));
-    ASSERT_GE(rowOf(w->DBGridEhGH, "GHH000", u("730001")), 0);
-    w->PgConCF->setCurrentWidget(w->tsJZHZ);
-    clickRow(w->DBGridEhGH, rowOf(w->DBGridEhGH, "GHH000", u("730001")));
-    THistoryOrdersTab* tab = w->tsJZHZ;
-    TDBGridEh* g = tab->DBGridEhCfzl;
+    ASSERT_GE(rowOf(Find<TDBGridEh>(w, "DBGridEhGH"), "GHH000", u("730001")), 0);
+    Find<QTabWidget>(w, "PgConCF")->setCurrentWidget(Find<THistoryOrdersTab>(w, "tsJZHZ"));
+    clickRow(Find<TDBGridEh>(w, "DBGridEhGH"), rowOf(Find<TDBGridEh>(w, "DBGridEhGH"), "GHH000", u("730001")));
+    THistoryOrdersTab* tab = Find<THistoryOrdersTab>(w, "tsJZHZ");
+    TDBGridEh* g = Find<TDBGridEh>(tab, "DBGridEhCfzl");
     EXPECT_EQ(column(g, "CFLSH0"), (QStringList{u("0000000000730001"), u("0000730001")})) << "prescriptions first";
     EXPECT_EQ(fieldColumn(g, "YYBZ00"), -1) << "no tick column outside the patient's history";
-    EXPECT_FALSE(tab->CheckBox1->isVisible());
+    EXPECT_FALSE(Find<QCheckBox>(tab, "CheckBox1")->isVisible());
     EXPECT_EQ(s(footer(g, "CFZJE0")), "32.8");
-    EXPECT_EQ(column(tab->DBGridEhCfmx, "YPMCGG").size(), 2) << "the first row's lines";
-    EXPECT_FALSE(w->BtnImport->isVisible());
+    EXPECT_EQ(column(Find<TDBGridEh>(tab, "DBGridEhCfmx"), "YPMCGG").size(), 2) << "the first row's lines";
+    EXPECT_FALSE(Find<QPushButton>(w, "BtnImport")->isVisible());
 
     // 张一 did not order them: nothing offered.
     clickRow(g, 1);
     g->setFocus();
     tab->PopupMenu1Popup();
-    for (QAction* a : tab->PopupMenu1->actions())
+    for (QAction* a : Find<QMenu>(tab, "PopupMenu1")->actions())
         EXPECT_FALSE(a->isVisible()) << s(a->text());
 
     // As 李二, who ordered both: the charged request may be reversed (no days limit set)
@@ -1086,29 +1087,29 @@ TEST_F(ImportTest, TheDepartmentHistoryOffersTheOrderActionsOnlyToTheOrderingDoc
     Login().CurEmpNo = 7002;
     const auto back = qScopeGuard([] { Login().CurEmpNo = DrZhang; });
     tab->PopupMenu1Popup();
-    EXPECT_TRUE(tab->NCxsq->isVisible());
-    EXPECT_TRUE(tab->MyTwbg->isVisible());
-    EXPECT_FALSE(tab->Nzf->isVisible());
-    EXPECT_FALSE(tab->N1->isVisible()) << "requests only in the patient's history";
+    EXPECT_TRUE(Find<QAction>(tab, "NCxsq")->isVisible());
+    EXPECT_TRUE(Find<QAction>(tab, "MyTwbg")->isVisible());
+    EXPECT_FALSE(Find<QAction>(tab, "Nzf")->isVisible());
+    EXPECT_FALSE(Find<QAction>(tab, "N1")->isVisible()) << "requests only in the patient's history";
     WsParams.YS_BSCXJMXMCXYXTS = QStringLiteral("3");
     tab->PopupMenu1Popup();
-    EXPECT_FALSE(tab->NCxsq->isVisible()) << "ordered five days ago, beyond the limit of three";
+    EXPECT_FALSE(Find<QAction>(tab, "NCxsq")->isVisible()) << "ordered five days ago, beyond the limit of three";
     WsParams.YS_BSCXJMXMCXYXTS = QStringLiteral("0");
     clickRow(g, 0);
     tab->PopupMenu1Popup();
-    EXPECT_TRUE(tab->NCxsq->isVisible());
-    EXPECT_TRUE(tab->N1->isVisible());
-    EXPECT_FALSE(tab->Nzf->isVisible());
+    EXPECT_TRUE(Find<QAction>(tab, "NCxsq")->isVisible());
+    EXPECT_TRUE(Find<QAction>(tab, "N1")->isVisible());
+    EXPECT_FALSE(Find<QAction>(tab, "Nzf")->isVisible());
     // The charged prescription may be saved as an order template: the save-as window
     // opens on it.
-    ASSERT_TRUE(tab->NCFSaveAsMB->isVisible());
-    EXPECT_FALSE(tab->MnuRefresh->isVisible()) << "the one-patient window's item only";
+    ASSERT_TRUE(Find<QAction>(tab, "NCFSaveAsMB")->isVisible());
+    EXPECT_FALSE(Find<QAction>(tab, "MnuRefresh")->isVisible()) << "the one-patient window's item only";
     QString savedKind;
     dialogs.expect(QStringLiteral("frmYs_SaveAsYzmb"), [&savedKind](QWidget* d) {
         savedKind = d->windowTitle();
         return int(QDialog::Rejected);
     });
-    tab->NCFSaveAsMB->trigger();
+    Find<QAction>(tab, "NCFSaveAsMB")->trigger();
     EXPECT_FALSE(savedKind.isEmpty()) << "the save-as window ran";
 
     // An unpaid prescription is voided without a question; the list is read again.
@@ -1117,8 +1118,8 @@ TEST_F(ImportTest, TheDepartmentHistoryOffersTheOrderActionsOnlyToTheOrderingDoc
     w->tsJZHZShow();
     clickRow(g, 0);
     tab->PopupMenu1Popup();
-    ASSERT_TRUE(tab->Nzf->isVisible());
-    tab->Nzf->trigger();
+    ASSERT_TRUE(Find<QAction>(tab, "Nzf")->isVisible());
+    Find<QAction>(tab, "Nzf")->trigger();
     EXPECT_EQ(s(admin().scalar("SELECT CFZT00 FROM YF_MZCF00 WHERE CFLSH0 = '0000000000730001'").toString()), "3");
     EXPECT_EQ(s(admin().scalar("SELECT CFZT00 FROM YS_CFXXB0 WHERE CFLSH0 = '0000000000730001'").toString()), "2");
     EXPECT_EQ(s(GridRowValue(g, 0, QStringLiteral("CFZT00")).toString()), "已作废");
@@ -1136,15 +1137,15 @@ TEST_F(ImportTest, TheSpecialDiseaseOfAnInsurancePatientsPrescriptionIsChanged)
     const auto cleanup = qScopeGuard([this] { admin().exec("DELETE FROM BM_TSBZB0 WHERE BH0000 IN ('T731', 'T732')"); });
     admin().exec("UPDATE YS_CFXXB0 SET TSBZBH = 'T731' WHERE CFLSH0 = '0000000000730001'");
     TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("730001"));
-    w->PgConCF->setCurrentWidget(w->tsJZHZ);
-    clickRow(w->DBGridEhGH, rowOf(w->DBGridEhGH, "GHH000", u("730001")));
-    THistoryOrdersTab* tab = w->tsJZHZ;
-    ASSERT_EQ(s(GridRowValue(tab->DBGridEhCfzl, 0, QStringLiteral("CFLSH0")).toString()), "0000000000730001");
-    clickRow(tab->DBGridEhCfzl, 0);
+    Find<QTabWidget>(w, "PgConCF")->setCurrentWidget(Find<THistoryOrdersTab>(w, "tsJZHZ"));
+    clickRow(Find<TDBGridEh>(w, "DBGridEhGH"), rowOf(Find<TDBGridEh>(w, "DBGridEhGH"), "GHH000", u("730001")));
+    THistoryOrdersTab* tab = Find<THistoryOrdersTab>(w, "tsJZHZ");
+    ASSERT_EQ(s(GridRowValue(Find<TDBGridEh>(tab, "DBGridEhCfzl"), 0, QStringLiteral("CFLSH0")).toString()), "0000000000730001");
+    clickRow(Find<TDBGridEh>(tab, "DBGridEhCfzl"), 0);
 
     int dialogs = 0;
     SetModalHandler([&dialogs](QWidget*) { ++dialogs; return 0; });
-    tab->N1->trigger();
+    Find<QAction>(tab, "N1")->trigger();
     EXPECT_EQ(dialogs, 0) << "陈五 is not insured";
 
     admin().exec("UPDATE BM_BRXXB0 SET FBBH00 = '3' WHERE BRID00 = ?", {Chen});
@@ -1159,7 +1160,7 @@ TEST_F(ImportTest, TheSpecialDiseaseOfAnInsurancePatientsPrescriptionIsChanged)
         box->selectValue(u("T732"));
         return 1;
     });
-    tab->N1->trigger();
+    Find<QAction>(tab, "N1")->trigger();
     SetModalHandler({});
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(s(shownDisease), "高血压七三");
@@ -1213,16 +1214,16 @@ TEST_F(ImportTest, TheInpatientQueryListsTheStaysAndOpensAReportedRequestsPage)
     w->LoadPatient(QStringLiteral("0"));
     boxes.expectOne(IMessageBoxes::Warning, u("无效卡"));
     w->LoadPatient(QString::number(Chen));
-    EXPECT_EQ(column(w->DBGridEhZyjl, "ZYH000"), (QStringList{"Z002", "Z001"})) << "the newest stay first";
-    EXPECT_EQ(column(w->DBGridEhJcmx, "ZLXMJC"), QStringList{u("心电图七三")});
-    EXPECT_EQ(column(w->DBGridEhJcmx, "XMZT00"), QStringList{u("已报告")});
-    const int reportColumn = titles(w->DBGridEhJcmx).indexOf(u("文字报告"));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEhZyjl"), "ZYH000"), (QStringList{"Z002", "Z001"})) << "the newest stay first";
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEhJcmx"), "ZLXMJC"), QStringList{u("心电图七三")});
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEhJcmx"), "XMZT00"), QStringList{u("已报告")});
+    const int reportColumn = titles(Find<TDBGridEh>(w, "DBGridEhJcmx")).indexOf(u("文字报告"));
     ASSERT_GE(reportColumn, 0);
-    const QModelIndex cell = w->DBGridEhJcmx->model()->index(0, w->DBGridEhJcmx->horizontalHeader()->logicalIndex(reportColumn));
-    QTest::mouseClick(w->DBGridEhJcmx->viewport(), Qt::LeftButton, {}, w->DBGridEhJcmx->visualRect(cell).center());
+    const QModelIndex cell = Find<TDBGridEh>(w, "DBGridEhJcmx")->model()->index(0, Find<TDBGridEh>(w, "DBGridEhJcmx")->horizontalHeader()->logicalIndex(reportColumn));
+    QTest::mouseClick(Find<TDBGridEh>(w, "DBGridEhJcmx")->viewport(), Qt::LeftButton, {}, Find<TDBGridEh>(w, "DBGridEhJcmx")->visualRect(cell).center());
     EXPECT_EQ(s(pageUrl), "http://pacs/report?no=0000740001");
-    SetGridCurrentRow(w->DBGridEhZyjl, 1);
-    EXPECT_TRUE(column(w->DBGridEhJcmx, "ZLXMJC").isEmpty()) << "the earlier stay ordered nothing";
+    SetGridCurrentRow(Find<TDBGridEh>(w, "DBGridEhZyjl"), 1);
+    EXPECT_TRUE(column(Find<TDBGridEh>(w, "DBGridEhJcmx"), "ZLXMJC").isEmpty()) << "the earlier stay ordered nothing";
     EXPECT_EQ(boxes.pending(), 0u);
     area.closeAllSubWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -2,6 +2,7 @@
 // "全院病历检索", searched as the doctor types the filters, with the lines of the chosen
 // prescription. The tests add three prescriptions of 周一's visits and take them away.
 #include "HistoryWindowFixture.h"
+#include "support/FindWidget.h"
 #include "history/TfrmYS_JSBL.h"
 
 #include <QDateEdit>
@@ -44,7 +45,7 @@ protected:
     static QStringList numbers(TfrmYS_JSBL* w)
     {
         QStringList out;
-        for (const QString& n : column(w->DbgEHBRCF, "CFLSH0"))
+        for (const QString& n : column(Find<TDBGridEh>(w, "DbgEHBRCF"), "CFLSH0"))
             out << n.right(2);
         return out;
     }
@@ -54,38 +55,38 @@ TEST_F(PrescriptionSearchTest, TheDoctorFindsHisOwnPrescriptionsOfTheDaysAndSees
 {
     auto* w = open<TfrmYS_JSBL>();
     EXPECT_EQ(s(w->windowTitle()), "病人病历检索");
-    EXPECT_EQ(w->DateTimePicker1->date(), todayDate());
-    EXPECT_TRUE(w->EditBRBLH->hasFocus());
-    click(w->TBtnCX);
+    EXPECT_EQ(Find<QDateEdit>(w, "DateTimePicker1")->date(), todayDate());
+    EXPECT_TRUE(Find<QLineEdit>(w, "EditBRBLH")->hasFocus());
+    click(Find<QPushButton>(w, "TBtnCX"));
     EXPECT_EQ(numbers(w), (QStringList{"01", "02"})) << "张一's of today";
-    EXPECT_EQ(column(w->DbgEHBRCF, "JBMC00"), (QStringList{u("高血压"), u("高血压")}));
-    EXPECT_EQ(column(w->DbgEHBRCF, "YPDLBH"), (QStringList{u("西药"), u("草药")}));
-    EXPECT_EQ(s(footer(w->DbgEHBRCF, "GHH000")), "2");
-    EXPECT_EQ(column(w->DbgEHBRCFMX, "YFMC"), (QStringList{u("口服七四")}));
-    EXPECT_EQ(column(w->DbgEHBRCFMX, "PCMC"), (QStringList{u("每日三次七四")}));
-    EXPECT_EQ(column(w->DbgEHBRCFMX, "LCDW"), (QStringList{u("*1天")}));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DbgEHBRCF"), "JBMC00"), (QStringList{u("高血压"), u("高血压")}));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DbgEHBRCF"), "YPDLBH"), (QStringList{u("西药"), u("草药")}));
+    EXPECT_EQ(s(footer(Find<TDBGridEh>(w, "DbgEHBRCF"), "GHH000")), "2");
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DbgEHBRCFMX"), "YFMC"), (QStringList{u("口服七四")}));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DbgEHBRCFMX"), "PCMC"), (QStringList{u("每日三次七四")}));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DbgEHBRCFMX"), "LCDW"), (QStringList{u("*1天")}));
     // The herbal prescription shows each line's decoction method as its usage.
-    w->DbgEHBRCF->setFocus();
-    QTest::keyClick(w->DbgEHBRCF, Qt::Key_Down);
-    EXPECT_EQ(column(w->DbgEHBRCFMX, "YFMC"), (QStringList{u("先煎七四")}));
+    Find<TDBGridEh>(w, "DbgEHBRCF")->setFocus();
+    QTest::keyClick(Find<TDBGridEh>(w, "DbgEHBRCF"), Qt::Key_Down);
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DbgEHBRCFMX"), "YFMC"), (QStringList{u("先煎七四")}));
 
     // The filters, typed and walked with Enter: a part of the name, the exact diagnosis.
-    enter(w->EditBRBLH, QString());
-    EXPECT_TRUE(w->EditBRXM->hasFocus());
-    type(w->EditBRXM, u("一"));
-    QTest::keyClick(w->EditBRXM, Qt::Key_Return);
-    EXPECT_TRUE(w->EditZZDM->hasFocus());
-    type(w->EditZZDM, u("高血"));
-    QTest::keyClick(w->EditZZDM, Qt::Key_Return);
-    EXPECT_TRUE(w->EditGHH->hasFocus());
-    QTest::keyClick(w->EditGHH, Qt::Key_Return);
-    QTest::keyClick(w->DateTimePicker1, Qt::Key_Return);
-    QTest::keyClick(w->DateTimePicker2, Qt::Key_Return);
+    enter(Find<QLineEdit>(w, "EditBRBLH"), QString());
+    EXPECT_TRUE(Find<QLineEdit>(w, "EditBRXM")->hasFocus());
+    type(Find<QLineEdit>(w, "EditBRXM"), u("一"));
+    QTest::keyClick(Find<QLineEdit>(w, "EditBRXM"), Qt::Key_Return);
+    EXPECT_TRUE(Find<QLineEdit>(w, "EditZZDM")->hasFocus());
+    type(Find<QLineEdit>(w, "EditZZDM"), u("高血"));
+    QTest::keyClick(Find<QLineEdit>(w, "EditZZDM"), Qt::Key_Return);
+    EXPECT_TRUE(Find<QLineEdit>(w, "EditGHH")->hasFocus());
+    QTest::keyClick(Find<QLineEdit>(w, "EditGHH"), Qt::Key_Return);
+    QTest::keyClick(Find<QDateEdit>(w, "DateTimePicker1"), Qt::Key_Return);
+    QTest::keyClick(Find<QDateEdit>(w, "DateTimePicker2"), Qt::Key_Return);
     EXPECT_TRUE(numbers(w).isEmpty()) << "the diagnosis is matched whole";
-    EXPECT_EQ(s(footer(w->DbgEHBRCF, "GHH000")), "0");
-    w->EditZZDM->setText(u("高血压"));
-    w->DateTimePicker1->setDate(todayDate().addDays(-2));
-    click(w->TBtnCX);
+    EXPECT_EQ(s(footer(Find<TDBGridEh>(w, "DbgEHBRCF"), "GHH000")), "0");
+    Find<QLineEdit>(w, "EditZZDM")->setText(u("高血压"));
+    Find<QDateEdit>(w, "DateTimePicker1")->setDate(todayDate().addDays(-2));
+    click(Find<QPushButton>(w, "TBtnCX"));
     EXPECT_EQ(numbers(w), (QStringList{"01", "02"})) << "李二's prescription is not this doctor's";
     EXPECT_EQ(boxes.pending(), 0u);
 }
@@ -102,12 +103,12 @@ TEST_F(PrescriptionSearchTest, TheHospitalSearchListsEveryDoctorsAndLogsItsUse)
     auto* w = open<TfrmYS_QYBLJS>();
     EXPECT_EQ(s(w->windowTitle()), "全院病历检索");
     EXPECT_EQ(logRows(false), openBefore + 1);
-    w->DateTimePicker1->setDate(todayDate().addDays(-2));
-    click(w->TBtnCX);
+    Find<QDateEdit>(w, "DateTimePicker1")->setDate(todayDate().addDays(-2));
+    click(Find<QPushButton>(w, "TBtnCX"));
     EXPECT_EQ(numbers(w), (QStringList{"01", "02", "03"})) << "by doctor, registration and number";
-    EXPECT_EQ(column(w->DbgEHBRCF, "ZWXM00"), (QStringList{u("张一"), u("张一"), u("李二")}));
-    EXPECT_EQ(column(w->DbgEHBRCF, "CFXZ"), (QStringList{u("普通"), u("普通"), u("麻醉")}));
-    EXPECT_TRUE(titles(w->DbgEHBRCF).contains(u("主治医师")));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DbgEHBRCF"), "ZWXM00"), (QStringList{u("张一"), u("张一"), u("李二")}));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DbgEHBRCF"), "CFXZ"), (QStringList{u("普通"), u("普通"), u("麻醉")}));
+    EXPECT_TRUE(titles(Find<TDBGridEh>(w, "DbgEHBRCF")).contains(u("主治医师")));
 
     // 打印: the list of the rows found, in the printed list's own columns.
     QStringList printedTitles;
@@ -118,22 +119,22 @@ TEST_F(PrescriptionSearchTest, TheHospitalSearchListsEveryDoctorsAndLogsItsUse)
             printedTitles = titles(grid);
         return int(QDialog::Rejected);
     });
-    click(w->ToolButton1);
+    click(Find<QPushButton>(w, "ToolButton1"));
     EXPECT_EQ(s(printed), "全院病历检索");
     EXPECT_EQ(printedTitles, (QStringList{u("处方号"), u("病人"), u("主诊名称"), u("性质"), u("类别"), u("帖数"),
                                           u("诊断日期"), u("医生")}));
 
     // An onset range counts only with a diagnosis; its bounds are inclusive.
     const QString onset = todayDate().addDays(-3).toString(QStringLiteral("yyyy-MM-dd"));
-    w->edtFBRQ00->setText(todayDate().addDays(-2).toString(QStringLiteral("yyyy-MM-dd")));
-    click(w->TBtnCX);
+    Find<QLineEdit>(w, "edtFBRQ00")->setText(todayDate().addDays(-2).toString(QStringLiteral("yyyy-MM-dd")));
+    click(Find<QPushButton>(w, "TBtnCX"));
     EXPECT_EQ(numbers(w).size(), 3) << "no diagnosis: the onset is ignored";
-    w->EditZZDM->setText(u("高血压"));
-    click(w->TBtnCX);
+    Find<QLineEdit>(w, "EditZZDM")->setText(u("高血压"));
+    click(Find<QPushButton>(w, "TBtnCX"));
     EXPECT_TRUE(numbers(w).isEmpty()) << "the onset of 720001 lies before";
-    w->edtFBRQ00->setText(onset);
-    w->edtFBRQ01->setText(onset);
-    click(w->TBtnCX);
+    Find<QLineEdit>(w, "edtFBRQ00")->setText(onset);
+    Find<QLineEdit>(w, "edtFBRQ01")->setText(onset);
+    click(Find<QPushButton>(w, "TBtnCX"));
     EXPECT_EQ(numbers(w), (QStringList{"01", "02"}));
 
     w->close();
@@ -145,13 +146,13 @@ TEST_F(PrescriptionSearchTest, TheHospitalSearchListsEveryDoctorsAndLogsItsUse)
 TEST_F(PrescriptionSearchTest, AnEndDateBeforeTheStartIsToldAndSetToTheStart)
 {
     auto* w = open<TfrmYS_JSBL>();
-    w->DateTimePicker2->setDate(todayDate().addDays(-1));
+    Find<QDateEdit>(w, "DateTimePicker2")->setDate(todayDate().addDays(-1));
     w->DateTimePicker2CloseUp();
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(s(shown[0].text), "错误,终止日期不能小于起始日期!");
     EXPECT_EQ(s(shown[0].caption), "提示框");
-    EXPECT_EQ(w->DateTimePicker2->date(), todayDate());
+    EXPECT_EQ(Find<QDateEdit>(w, "DateTimePicker2")->date(), todayDate());
 }
 
 }  // namespace

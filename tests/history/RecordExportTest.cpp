@@ -1,6 +1,7 @@
 // The record export of "门诊病人病史查询" and its log "门诊病历导出日志查询", driven as the
 // doctor drives them, writing into a temporary folder and logging into the real database.
 #include "HistoryWindowFixture.h"
+#include "support/FindWidget.h"
 #include "history/RecordExport.h"
 #include "history/TfrmYS_BLDCRZ.h"
 #include "print/TF1Book.h"
@@ -36,7 +37,7 @@ protected:
     TfrmYS_MZBLDC* listed()
     {
         auto* w = open<TfrmYS_MZBLDC>();
-        click(w->BitBtn1);
+        click(Find<QPushButton>(w, "BitBtn1"));
         return w;
     }
     static int pickColumn(QTableView* g)
@@ -106,21 +107,21 @@ TEST_F(RecordExportTest, TickedVisitsAreWrittenIntoTheChosenFolderEachLoggedAndT
 {
     QTemporaryDir dir;
     auto* w = listed();
-    TDBGridEh* g = w->DBGridEhGH;
+    TDBGridEh* g = Find<TDBGridEh>(w, "DBGridEhGH");
     ASSERT_EQ(column(g, "GHH000"), (QStringList{u("720001"), u("720003")}));
-    EXPECT_EQ(s(w->BtnPrint1->toolTip()), "请注意，没有写病历的病人不能导出");
-    click(w->btnAllSelect);
+    EXPECT_EQ(s(Find<QPushButton>(w, "BtnPrint1")->toolTip()), "请注意，没有写病历的病人不能导出");
+    click(Find<QPushButton>(w, "btnAllSelect"));
     EXPECT_EQ(ticks(g), (QList<bool>{true, true}));
-    click(w->btnAllNotSelect);
+    click(Find<QPushButton>(w, "btnAllNotSelect"));
     EXPECT_EQ(ticks(g), (QList<bool>{false, false}));
     // Nothing ticked: nothing asked, nothing written.
-    click(w->BtnPrint1);
+    click(Find<QPushButton>(w, "BtnPrint1"));
     EXPECT_TRUE(logged().isEmpty());
 
-    click(w->btnAllSelect);
+    click(Find<QPushButton>(w, "btnAllSelect"));
     SetGridCurrentRow(g, 1);
     chooseFolder(dir.path());
-    click(w->BtnPrint1);
+    click(Find<QPushButton>(w, "BtnPrint1"));
     EXPECT_EQ(dialogs.pending(), 0u);
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(filesIn(dir.path()), (QStringList{u("720001周一.rtf"), u("720003吴二.rtf")}));
@@ -130,7 +131,7 @@ TEST_F(RecordExportTest, TickedVisitsAreWrittenIntoTheChosenFolderEachLoggedAndT
               RtfToPlainText(db.scalar("SELECT BLNR00 FROM YS_BRBL00 WHERE GHH000 = '720003'").toByteArray()).trimmed());
     EXPECT_EQ(logged(), (QStringList{u("720001 7001 701 today 8"), u("720003 7001 701 today 8")}));
     EXPECT_FALSE(db.inTransaction());
-    EXPECT_EQ(w->PgConCF->currentWidget(), w->TSGhxx);
+    EXPECT_EQ(Find<QTabWidget>(w, "PgConCF")->currentWidget(), Find<QWidget>(w, "TSGhxx"));
     EXPECT_EQ(ticks(g), (QList<bool>{false, false}));
     EXPECT_EQ(GridCurrentRow(g), 1) << "the visit current before the export";
 
@@ -138,7 +139,7 @@ TEST_F(RecordExportTest, TickedVisitsAreWrittenIntoTheChosenFolderEachLoggedAndT
     admin().exec("UPDATE YS_BRBL00 SET BLNR00 = ? WHERE GHH000 = '720001'", {rtf(u("门诊病历 周一 改过"))});
     tick(g, 0);
     chooseFolder(dir.path());
-    click(w->BtnPrint1);
+    click(Find<QPushButton>(w, "BtnPrint1"));
     EXPECT_EQ(fileText(dir.filePath(u("720001周一.rtf"))), u("门诊病历 周一 改过"));
     EXPECT_EQ(logged().size(), 3);
     EXPECT_EQ(logged().last(), u("720001 7001 701 today 8"));
@@ -147,7 +148,7 @@ TEST_F(RecordExportTest, TickedVisitsAreWrittenIntoTheChosenFolderEachLoggedAndT
     // A cancelled folder choice writes nothing.
     tick(g, 0);
     dialogs.expect(u("ExportFolderDialog"), int(QDialog::Rejected));
-    click(w->BtnPrint1);
+    click(Find<QPushButton>(w, "BtnPrint1"));
     EXPECT_EQ(logged().size(), 3);
 }
 
@@ -158,9 +159,9 @@ TEST_F(RecordExportTest, APatientsNameNeitherLeavesTheFolderNorBreaksTheFileName
     const QString folder = dir.filePath(u("inner"));
     admin().exec("UPDATE SF_BRXXB0 SET XM0000 = '../周:一*?' WHERE GHID00 = 720001");
     auto* w = listed();
-    tick(w->DBGridEhGH, 0);
+    tick(Find<TDBGridEh>(w, "DBGridEhGH"), 0);
     chooseFolder(folder);
-    click(w->BtnPrint1);
+    click(Find<QPushButton>(w, "BtnPrint1"));
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(filesIn(folder), (QStringList{u("720001_周_一__.rtf")}));
     EXPECT_EQ(filesIn(dir.path()), (QStringList{u("inner")}));
@@ -180,13 +181,13 @@ TEST_F(RecordExportTest, AFileThatCannotBeWrittenStopsTheExportWithoutALogRow)
     // A folder in the file's place: the record file of 720001 cannot be written.
     ASSERT_TRUE(QDir(dir.path()).mkdir(u("720001周一.rtf")));
     auto* w = listed();
-    click(w->btnAllSelect);
+    click(Find<QPushButton>(w, "btnAllSelect"));
     chooseFolder(dir.path());
-    click(w->BtnPrint1);
+    click(Find<QPushButton>(w, "BtnPrint1"));
     boxes.expectOne(IMessageBoxes::Error, u("保存病历文件720001周一.rtf"));
     EXPECT_TRUE(logged().isEmpty());
     EXPECT_FALSE(QFile::exists(dir.filePath(u("720003吴二.rtf")))) << "the export stopped";
-    EXPECT_EQ(ticks(w->DBGridEhGH), (QList<bool>{false, false}));
+    EXPECT_EQ(ticks(Find<TDBGridEh>(w, "DBGridEhGH")), (QList<bool>{false, false}));
     EXPECT_FALSE(db.inTransaction());
 }
 
@@ -196,9 +197,9 @@ TEST_F(RecordExportTest, ALogRowThatCannotBeStoredStopsTheExportAndLeavesNoFileF
     admin().exec("ALTER TABLE YS_BLDCRZ ADD CONSTRAINT test_no_720003 CHECK (GHID00 <> 720003) NOT VALID");
     const auto back = qScopeGuard([this] { admin().exec("ALTER TABLE YS_BLDCRZ DROP CONSTRAINT test_no_720003"); });
     auto* w = listed();
-    click(w->btnAllSelect);
+    click(Find<QPushButton>(w, "btnAllSelect"));
     chooseFolder(dir.path());
-    click(w->BtnPrint1);
+    click(Find<QPushButton>(w, "BtnPrint1"));
     boxes.expectOne(IMessageBoxes::Error, u("保存日志:720003吴二失败"));
     // What was written before stays, file and log row together.
     EXPECT_EQ(filesIn(dir.path()), (QStringList{u("720001周一.rtf")}));
@@ -211,10 +212,10 @@ TEST_F(RecordExportTest, AVisitWithAnEmptyRecordTextIsPassedOver)
     QTemporaryDir dir;
     LogInDoctor(DrWang, u("王三"), Ortho, u("骨科"));
     auto* w = listed();
-    ASSERT_EQ(column(w->DBGridEhGH, "GHH000"), (QStringList{u("720004")}));
-    click(w->btnAllSelect);
+    ASSERT_EQ(column(Find<TDBGridEh>(w, "DBGridEhGH"), "GHH000"), (QStringList{u("720004")}));
+    click(Find<QPushButton>(w, "btnAllSelect"));
     chooseFolder(dir.path());
-    click(w->BtnPrint1);
+    click(Find<QPushButton>(w, "BtnPrint1"));
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_TRUE(filesIn(dir.path()).isEmpty());
     EXPECT_TRUE(logged().isEmpty());
@@ -225,9 +226,9 @@ TEST_F(RecordExportTest, TheSpreadsheetHoldsTheTickedVisitsInTheirListRowsAsPlai
     QTemporaryDir dir;
     admin().exec("UPDATE YS_BRBQB0 SET BS0000 = ? WHERE GHID00 = 720001", {rtf(u("头痛'三天'"))});
     auto* w = listed();
-    tick(w->DBGridEhGH, 1);  // 720003 only
+    tick(Find<TDBGridEh>(w, "DBGridEhGH"), 1);  // 720003 only
     chooseFolder(dir.path());
-    click(w->btnExportExcel);
+    click(Find<QPushButton>(w, "btnExportExcel"));
     const QString file = dir.filePath(u("门诊病历导出") + today() + u(".xlsx"));
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 2u);
@@ -253,12 +254,12 @@ TEST_F(RecordExportTest, TheSpreadsheetHoldsTheTickedVisitsInTheirListRowsAsPlai
     EXPECT_EQ(book.text(3, 16), u("720003"));
     EXPECT_EQ(book.format(3, 2).fontSize, 10);
     EXPECT_FALSE(book.format(3, 2).bold);
-    EXPECT_EQ(ticks(w->DBGridEhGH), (QList<bool>{false, false}));
+    EXPECT_EQ(ticks(Find<TDBGridEh>(w, "DBGridEhGH")), (QList<bool>{false, false}));
 
     // The record's fields of 720001, plain, the apostrophe turned.
-    tick(w->DBGridEhGH, 0);
+    tick(Find<TDBGridEh>(w, "DBGridEhGH"), 0);
     chooseFolder(dir.path());
-    click(w->btnExportExcel);
+    click(Find<QPushButton>(w, "btnExportExcel"));
     EXPECT_EQ(boxes.take().size(), 2u);
     ASSERT_TRUE(book.ReadXlsx(file, &why)) << s(why);
     EXPECT_EQ(book.text(2, 10), u("头痛三天"));
@@ -281,23 +282,23 @@ TEST_F(RecordExportTest, TheLogListsTheExportsOfTheDatesDepartmentAndNumberChose
                  {today(), today(), yesterday});
     auto* w = open<TfrmYS_BLDCRZ>();
     EXPECT_EQ(s(w->windowTitle()), "门诊病历导出日志查询");
-    EXPECT_EQ(w->DTPFrom->date(), todayDate());
-    EXPECT_EQ(w->DTPEnd->date(), todayDate());
-    EXPECT_EQ(s(w->EcmbLyks->currentText()), "心内科");
-    click(w->TBtnQuery);
-    EXPECT_EQ(titles(w->DBGridEh1),
+    EXPECT_EQ(Find<QDateEdit>(w, "DTPFrom")->date(), todayDate());
+    EXPECT_EQ(Find<QDateEdit>(w, "DTPEnd")->date(), todayDate());
+    EXPECT_EQ(s(Find<TExpandComboBox>(w, "EcmbLyks")->currentText()), "心内科");
+    click(Find<QPushButton>(w, "TBtnQuery"));
+    EXPECT_EQ(titles(Find<TDBGridEh>(w, "DBGridEh1")),
               (QStringList{u("导出科室"), u("导出医生"), u("病人挂号号"), u("病人姓名"), u("导出日期"), u("导出时间")}));
-    EXPECT_EQ(column(w->DBGridEh1, "GHH000"), (QStringList{u("720001")}));
-    EXPECT_EQ(column(w->DBGridEh1, "DCYSXM"), (QStringList{u("张一")}));
-    EXPECT_EQ(column(w->DBGridEh1, "BRXM00"), (QStringList{u("周一")}));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh1"), "GHH000"), (QStringList{u("720001")}));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh1"), "DCYSXM"), (QStringList{u("张一")}));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh1"), "BRXM00"), (QStringList{u("周一")}));
 
     // The later date picked first: the same range; the empty entry: every department.
-    w->DTPFrom->setDate(todayDate());
-    w->DTPEnd->setDate(todayDate().addDays(-1));
-    w->EcmbLyks->setCurrentIndex(0);
-    click(w->TBtnQuery);
-    EXPECT_EQ(column(w->DBGridEh1, "GHH000"), (QStringList{u("720003"), u("720001"), u("720004")}));
-    EXPECT_EQ(column(w->DBGridEh1, "DCKSMC"), (QStringList{u("心内科"), u("心内科"), u("骨科")}));
+    Find<QDateEdit>(w, "DTPFrom")->setDate(todayDate());
+    Find<QDateEdit>(w, "DTPEnd")->setDate(todayDate().addDays(-1));
+    Find<TExpandComboBox>(w, "EcmbLyks")->setCurrentIndex(0);
+    click(Find<QPushButton>(w, "TBtnQuery"));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh1"), "GHH000"), (QStringList{u("720003"), u("720001"), u("720004")}));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh1"), "DCKSMC"), (QStringList{u("心内科"), u("心内科"), u("骨科")}));
 
     // A number narrows; one that would break a statement finds nothing and breaks nothing.
     struct Case {
@@ -305,11 +306,11 @@ TEST_F(RecordExportTest, TheLogListsTheExportsOfTheDatesDepartmentAndNumberChose
         QStringList found;
     } cases[] = {{"720004", {u("720004")}}, {"720001' OR '1'='1", {}}, {"", {u("720003"), u("720001"), u("720004")}}};
     for (const Case& c : cases) {
-        w->edt1->setFocus();
-        w->edt1->clear();
-        type(w->edt1, u(c.typed));
-        click(w->TBtnQuery);
-        EXPECT_EQ(column(w->DBGridEh1, "GHH000"), c.found) << c.typed;
+        Find<QLineEdit>(w, "edt1")->setFocus();
+        Find<QLineEdit>(w, "edt1")->clear();
+        type(Find<QLineEdit>(w, "edt1"), u(c.typed));
+        click(Find<QPushButton>(w, "TBtnQuery"));
+        EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh1"), "GHH000"), c.found) << c.typed;
     }
     EXPECT_EQ(boxes.pending(), 0u);
 }
@@ -318,8 +319,8 @@ TEST_F(RecordExportTest, TheLogOfADepartmentMissingFromTheListStartsWithNoneChos
 {
     Login().CurDeptNo = 799;
     auto* w = open<TfrmYS_BLDCRZ>();
-    EXPECT_EQ(s(w->EcmbLyks->currentText()), "");
-    EXPECT_LE(w->EcmbLyks->currentIndex(), 0);
+    EXPECT_EQ(s(Find<TExpandComboBox>(w, "EcmbLyks")->currentText()), "");
+    EXPECT_LE(Find<TExpandComboBox>(w, "EcmbLyks")->currentIndex(), 0);
 }
 
 // 批量转文本: the plain copies of the records operated on in the chosen dates (earlier and
@@ -329,16 +330,16 @@ TEST_F(RecordExportTest, TheBatchConversionFillsThePlainCopiesOfTheRecordsOperat
     admin().exec("UPDATE YS_BRBQB0 SET CZRQ00 = ?, BS0000 = ? WHERE GHID00 = 720001", {day(-1), rtf(u("患者说'头痛'"))});
     admin().exec("UPDATE YS_BRBQB0 SET CZRQ00 = ? WHERE GHID00 = 720002", {day(-5)});
     auto* w = open<TfrmYS_MZBLDC>();
-    EXPECT_FALSE(w->pnlPLZWB->isVisible());
-    click(w->btnBLZHWB);
-    ASSERT_TRUE(w->pnlPLZWB->isVisible());
-    EXPECT_FALSE(w->btnStopZH->isEnabled());
-    w->dtp_From->setDate(QDate::fromString(day(0), u("yyyyMMdd")));
-    w->dtp_End->setDate(QDate::fromString(day(-2), u("yyyyMMdd")));
-    click(w->btnOkPLZH);
+    EXPECT_FALSE(Find<QFrame>(w, "pnlPLZWB")->isVisible());
+    click(Find<QPushButton>(w, "btnBLZHWB"));
+    ASSERT_TRUE(Find<QFrame>(w, "pnlPLZWB")->isVisible());
+    EXPECT_FALSE(Find<QPushButton>(w, "btnStopZH")->isEnabled());
+    Find<QDateEdit>(w, "dtp_From")->setDate(QDate::fromString(day(0), u("yyyyMMdd")));
+    Find<QDateEdit>(w, "dtp_End")->setDate(QDate::fromString(day(-2), u("yyyyMMdd")));
+    click(Find<QPushButton>(w, "btnOkPLZH"));
     boxes.expectOne(IMessageBoxes::Information, u("从(") + day(-2) + u("~") + day(0) + u(")数据转换处理完毕，请核实!"));
-    EXPECT_FALSE(w->pnlPLZWB->isVisible());
-    EXPECT_TRUE(w->btnOkPLZH->isEnabled());
+    EXPECT_FALSE(Find<QFrame>(w, "pnlPLZWB")->isVisible());
+    EXPECT_TRUE(Find<QPushButton>(w, "btnOkPLZH")->isEnabled());
     DbResult r = db.exec("SELECT BSWB00, TGJCWB, SYJCWB, ZDCLWB FROM YS_BRBQB0 WHERE GHID00 = 720001");
     ASSERT_TRUE(r.next());
     EXPECT_EQ(s(r.value(0).toString().trimmed()), "患者说‘头痛‘") << "every quote as ‘";
@@ -359,27 +360,27 @@ TEST_F(RecordExportTest, ABatchErrorLeavesNothingAndStopKeepsTheRecordsDone)
                  "RETURN NEW; END $$ LANGUAGE plpgsql");
     admin().exec("CREATE TRIGGER YS_BRBQB0_REFUSE BEFORE UPDATE ON YS_BRBQB0 FOR EACH ROW EXECUTE FUNCTION ys_brbqb0_refuse()");
     auto* w = open<TfrmYS_MZBLDC>();
-    click(w->btnBLZHWB);
-    w->dtp_From->setDate(QDate::fromString(day(0), u("yyyyMMdd")));
-    w->dtp_End->setDate(QDate::fromString(day(0), u("yyyyMMdd")));
-    click(w->btnOkPLZH);
+    click(Find<QPushButton>(w, "btnBLZHWB"));
+    Find<QDateEdit>(w, "dtp_From")->setDate(QDate::fromString(day(0), u("yyyyMMdd")));
+    Find<QDateEdit>(w, "dtp_End")->setDate(QDate::fromString(day(0), u("yyyyMMdd")));
+    click(Find<QPushButton>(w, "btnOkPLZH"));
     auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(s(shown[0].caption), "批量转换出错");
     EXPECT_TRUE((shown[0].text + shown[0].details).contains(u("locked by the archive"))) << s(shown[0].text);
     EXPECT_EQ(db.scalar("SELECT count(*) FROM YS_BRBQB0 WHERE BSWB00 IS NOT NULL").toInt(), 0) << "rolled back whole";
-    EXPECT_TRUE(w->pnlPLZWB->isVisible()) << "the panel stays for another try";
-    EXPECT_TRUE(w->btnOkPLZH->isEnabled());
-    EXPECT_FALSE(w->btnStopZH->isEnabled());
+    EXPECT_TRUE(Find<QFrame>(w, "pnlPLZWB")->isVisible()) << "the panel stays for another try";
+    EXPECT_TRUE(Find<QPushButton>(w, "btnOkPLZH")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(w, "btnStopZH")->isEnabled());
     EXPECT_TRUE(w->LastBatchStatement.contains(u("WHERE GHH000 = '720002'"))) << s(w->LastBatchStatement);
 
     admin().exec("DROP TRIGGER YS_BRBQB0_REFUSE ON YS_BRBQB0");
     // 停止 pressed once the first record is read: the second is not converted.
-    QObject::connect(w->pbBatch, &QProgressBar::valueChanged, w, [w](int done) {
-        if (done == 1 && w->btnStopZH->isEnabled())
-            w->btnStopZH->click();
+    QObject::connect(Find<QProgressBar>(w, "pbBatch"), &QProgressBar::valueChanged, w, [w](int done) {
+        if (done == 1 && Find<QPushButton>(w, "btnStopZH")->isEnabled())
+            Find<QPushButton>(w, "btnStopZH")->click();
     });
-    click(w->btnOkPLZH);
+    click(Find<QPushButton>(w, "btnOkPLZH"));
     boxes.expectOne(IMessageBoxes::Information, u("从(") + day(0) + u("~") + day(0) + u(")数据转换处理完毕，请核实!"));
     EXPECT_EQ(db.scalar("SELECT count(*) FROM YS_BRBQB0 WHERE BSWB00 IS NOT NULL").toInt(), 1);
     EXPECT_EQ(boxes.pending(), 0u);

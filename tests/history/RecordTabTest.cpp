@@ -2,6 +2,7 @@
 // visit, its diagnoses and its stored record text, as the current row of the visit list
 // or of the other-visits list gives it.
 #include "HistoryWindowFixture.h"
+#include "support/FindWidget.h"
 #include "history/VisitRecordRules.h"
 
 #include <QComboBox>
@@ -15,7 +16,7 @@ using RecordTabTest = HistoryWindowTest;
 TEST_F(RecordTabTest, AFirstVisitShowsItsRecordVitalsDiagnosesAndStoredText)
 {
     TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("720001"));
-    TVisitRecordTab* t = w->tsJBXX;
+    TVisitRecordTab* t = Find<TVisitRecordTab>(w, "tsJBXX");
     EXPECT_TRUE(tabShown(t->PgConBl, t->TsCz));
     EXPECT_FALSE(tabShown(t->PgConBl, t->TsFz));
     EXPECT_TRUE(tabShown(t->PgConBl, t->TsBlnr));
@@ -62,8 +63,8 @@ TEST_F(RecordTabTest, AFirstVisitShowsItsRecordVitalsDiagnosesAndStoredText)
 TEST_F(RecordTabTest, AFollowUpShowsItsOwnPageWithAnEmptyHeader)
 {
     TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("720001"));
-    TVisitRecordTab* t = w->tsJBXX;
-    ASSERT_EQ(column(w->DBGridEhHisGh, "GHH000"), (QStringList{"720005", "720002", "720001"}));
+    TVisitRecordTab* t = Find<TVisitRecordTab>(w, "tsJBXX");
+    ASSERT_EQ(column(Find<TDBGridEh>(w, "DBGridEhHisGh"), "GHH000"), (QStringList{"720005", "720002", "720001"}));
     chooseOtherVisit(w, 1);
     EXPECT_TRUE(w->OtherVisitsActive);
     EXPECT_FALSE(tabShown(t->PgConBl, t->TsCz));
@@ -81,13 +82,13 @@ TEST_F(RecordTabTest, AFollowUpShowsItsOwnPageWithAnEmptyHeader)
     EXPECT_EQ(column(t->DBGridEhFzxyzd, "ZDMC00"), QStringList{u("高血压")});
     EXPECT_TRUE(plainOf(t->REdtBlnr).endsWith(u("医师：李二"))) << "no stored text: the composed one";
     // The patient line and the visit list stay.
-    EXPECT_EQ(column(w->DBGridEhGH, "GHH000"), (QStringList{"720001", "720002", "720005"}));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEhGH"), "GHH000"), (QStringList{"720001", "720002", "720005"}));
 }
 
 TEST_F(RecordTabTest, AVisitWithoutRecordRowShowsTheFirstVisitPageOnlyButItsDiagnoses)
 {
     TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("720001"));
-    TVisitRecordTab* t = w->tsJBXX;
+    TVisitRecordTab* t = Find<TVisitRecordTab>(w, "tsJBXX");
     chooseOtherVisit(w, 0);  // 720005
     EXPECT_TRUE(tabShown(t->PgConBl, t->TsCz));
     EXPECT_FALSE(tabShown(t->PgConBl, t->TsFz));
@@ -101,7 +102,7 @@ TEST_F(RecordTabTest, TheTcmGridsFollowTheParameterOrTheVisitsTcmDiagnoses)
 {
     WsParams.YS_ZYGSBL = QStringLiteral("N");
     TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("720001"));
-    TVisitRecordTab* t = w->tsJBXX;
+    TVisitRecordTab* t = Find<TVisitRecordTab>(w, "tsJBXX");
     EXPECT_TRUE(t->PnlZyzd->isVisibleTo(t->TsCz)) << "720001 has a TCM diagnosis";
     EXPECT_TRUE(t->PnlSxmx->isVisibleTo(t->TsCz));
     chooseOtherVisit(w, 1);  // 720002: a record row, no TCM diagnosis
@@ -113,11 +114,11 @@ TEST_F(RecordTabTest, TheTcmGridsFollowTheParameterOrTheVisitsTcmDiagnoses)
 TEST_F(RecordTabTest, TheTabLoadsOnlyWhenItIsShownAndKeepsAVisitItHolds)
 {
     auto* w = open<TfrmYS_Bscx>([](TfrmYS_Bscx* x) { x->SetQueryMode(QString::fromUtf8(kScopeDepartment)); });
-    enter(w->EditGHH, QStringLiteral("720001"));
-    EXPECT_FALSE(w->tsJBXX->ShownVisit().isValid()) << "the search tab is showing: nothing loaded";
-    w->PgConCF->setCurrentWidget(w->tsJBXX);
-    EXPECT_EQ(w->tsJBXX->ShownVisit().toString(), QStringLiteral("720001"));
-    EXPECT_EQ(s(w->tsJBXX->UEdtSsy->text()), "120");
+    enter(Find<QLineEdit>(w, "EditGHH"), QStringLiteral("720001"));
+    EXPECT_FALSE(Find<TVisitRecordTab>(w, "tsJBXX")->ShownVisit().isValid()) << "the search tab is showing: nothing loaded";
+    Find<QTabWidget>(w, "PgConCF")->setCurrentWidget(Find<TVisitRecordTab>(w, "tsJBXX"));
+    EXPECT_EQ(Find<TVisitRecordTab>(w, "tsJBXX")->ShownVisit().toString(), QStringLiteral("720001"));
+    EXPECT_EQ(s(Find<TVisitRecordTab>(w, "tsJBXX")->UEdtSsy->text()), "120");
 }
 
 TEST_F(RecordTabTest, AStoredEmptyTextIsShownEmptyAndTheLookupBindsTheNumberAsTheMemberSays)

@@ -1,6 +1,7 @@
 // The composed record text of a visit without a stored one: the lines the record tab's
 // preview shows for the visit, stored at once under its registration number.
 #include "HistoryWindowFixture.h"
+#include "support/FindWidget.h"
 #include "common/SharedRoutines.h"
 #include "history/VisitRecordRules.h"
 
@@ -48,7 +49,7 @@ TEST_F(RecordTextTest, AFollowUpIsComposedFromItsPagesAndStoredWithTheVisitMarke
         SCOPED_TRACE(c.name);
         admin().exec("DELETE FROM YS_BRBL00 WHERE GHH000 = '720002'");
         TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("720001"));
-        TVisitRecordTab* t = w->tsJBXX;
+        TVisitRecordTab* t = Find<TVisitRecordTab>(w, "tsJBXX");
         if (c.examination)
             QTest::mouseClick(t->ChkTgjc, Qt::LeftButton, {}, QPoint(5, t->ChkTgjc->height() / 2));
         EXPECT_EQ(t->ChkTgjc->isChecked(), c.examination);
@@ -78,14 +79,14 @@ TEST_F(RecordTextTest, AVisitWithoutRecordRowGetsTheBlankLinesAndTheUsersName)
     TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("720001"));
     chooseOtherVisit(w, 0);  // 720005
     const QStringList expected{u("  年月日时              科别："), QString(), QString(), QString(), doctorLine("值班医生")};
-    EXPECT_EQ(lines(w->tsJBXX->REdtBlnr), expected);
+    EXPECT_EQ(lines(Find<TVisitRecordTab>(w, "tsJBXX")->REdtBlnr), expected);
     EXPECT_EQ(storedLines(QStringLiteral("720005")), expected);
 }
 
 TEST_F(RecordTextTest, AFirstVisitHasPatientLinesBoldLabelsAndItsDiagnoses)
 {
     TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("720001"));
-    TVisitRecordTab* t = w->tsJBXX;
+    TVisitRecordTab* t = Find<TVisitRecordTab>(w, "tsJBXX");
     t->REdtBlnr->clear();
     t->BuildRecordText(720001, QStringLiteral("720001"), DrLi);
     const QString day = today();
@@ -147,23 +148,23 @@ TEST_F(RecordTextTest, TheHospitalWindowMasksTheDoctorAndTheExportWindowHeadsEve
 {
     WsParams.YS_QYBLHQYBSSFPBYS = QStringLiteral("Y");
     auto* h = open<TfrmYS_QYBscx>();
-    h->DtpQsrq->setChecked(false);
-    enter(h->EditGHH, QStringLiteral("720001"));
-    h->PgConCF->setCurrentWidget(h->tsJBXX);
+    Find<TCheckedDatePicker>(h, "DtpQsrq")->setChecked(false);
+    enter(Find<QLineEdit>(h, "EditGHH"), QStringLiteral("720001"));
+    Find<QTabWidget>(h, "PgConCF")->setCurrentWidget(Find<TVisitRecordTab>(h, "tsJBXX"));
     chooseOtherVisit(h, 1);  // 720002, the follow-up of 李二
-    EXPECT_EQ(lines(h->tsJBXX->REdtBlnr).value(6), doctorLine("***"));
+    EXPECT_EQ(lines(Find<TVisitRecordTab>(h, "tsJBXX")->REdtBlnr).value(6), doctorLine("***"));
     delete h;
 
     auto* x = open<TfrmYS_MZBLDC>();
-    click(x->BitBtn1);
-    const int row = rowOf(x->DBGridEhGH, "GHH000", QStringLiteral("720003"));
+    click(Find<QPushButton>(x, "BitBtn1"));
+    const int row = rowOf(Find<TDBGridEh>(x, "DBGridEhGH"), "GHH000", QStringLiteral("720003"));
     ASSERT_GE(row, 0);
-    x->PgConCF->setCurrentWidget(x->tsJBXX);
-    x->DBGridEhGH->setFocus();
-    while (GridCurrentRow(x->DBGridEhGH) < row)
-        QTest::keyClick(x->DBGridEhGH, Qt::Key_Down);
-    ASSERT_EQ(s(x->tsJBXX->ShownVisit().toString()), "720003");
-    const QStringList l = lines(x->tsJBXX->REdtBlnr);
+    Find<QTabWidget>(x, "PgConCF")->setCurrentWidget(Find<TVisitRecordTab>(x, "tsJBXX"));
+    Find<TDBGridEh>(x, "DBGridEhGH")->setFocus();
+    while (GridCurrentRow(Find<TDBGridEh>(x, "DBGridEhGH")) < row)
+        QTest::keyClick(Find<TDBGridEh>(x, "DBGridEhGH"), Qt::Key_Down);
+    ASSERT_EQ(s(Find<TVisitRecordTab>(x, "tsJBXX")->ShownVisit().toString()), "720003");
+    const QStringList l = lines(Find<TVisitRecordTab>(x, "tsJBXX")->REdtBlnr);
     ASSERT_GE(l.size(), 3);
     EXPECT_TRUE(l[0].endsWith(u("科别：心内科"))) << s(l[0]);
     EXPECT_TRUE(l[1].startsWith(u("姓名:吴二      性别:女  "))) << s(l[1]);
@@ -179,7 +180,7 @@ TEST_F(RecordTextTest, AFailedStoreIsShownUnderTheHistoryWindowsCaptionInsideThe
     main.setWindowTitle(u("门诊医生工作站"));
     auto* area = new QMdiArea(&main);
     main.setCentralWidget(area);
-    auto* w = new TfrmYS_Bscx;
+    auto* w = new TfrmYS_Bscx(db);
     w->SetQueryMode(QString::fromUtf8(kScopeDepartment));
     area->addSubWindow(w);
     main.resize(1200, 800);
@@ -189,17 +190,17 @@ TEST_F(RecordTextTest, AFailedStoreIsShownUnderTheHistoryWindowsCaptionInsideThe
     admin().exec("DELETE FROM YS_BRBL00 WHERE GHH000 = '720002'");
     admin().exec("ALTER TABLE YS_BRBL00 ADD CONSTRAINT test_no_720002 CHECK (GHH000 <> '720002') NOT VALID");
     const auto back = qScopeGuard([this] { admin().exec("ALTER TABLE YS_BRBL00 DROP CONSTRAINT test_no_720002"); });
-    w->DtpQsrq->setChecked(false);
-    enter(w->EditGHH, QStringLiteral("720001"));
-    w->PgConCF->setCurrentWidget(w->tsJBXX);
+    Find<TCheckedDatePicker>(w, "DtpQsrq")->setChecked(false);
+    enter(Find<QLineEdit>(w, "EditGHH"), QStringLiteral("720001"));
+    Find<QTabWidget>(w, "PgConCF")->setCurrentWidget(Find<TVisitRecordTab>(w, "tsJBXX"));
     chooseOtherVisit(w, 1);  // 720002, composed and stored
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].kind, -1);
     EXPECT_EQ(s(shown[0].caption), s(w->windowTitle()));
     EXPECT_NE(s(shown[0].caption), "门诊医生工作站");
-    EXPECT_FALSE(w->tsJBXX->REdtBlnr->toPlainText().isEmpty()) << "the composed text stays on screen";
-    EXPECT_TRUE(w->tsJBXX->REdtBlnr->isReadOnly());
+    EXPECT_FALSE(Find<TVisitRecordTab>(w, "tsJBXX")->REdtBlnr->toPlainText().isEmpty()) << "the composed text stays on screen";
+    EXPECT_TRUE(Find<TVisitRecordTab>(w, "tsJBXX")->REdtBlnr->isReadOnly());
     EXPECT_FALSE(db.inTransaction());
 }
 
@@ -212,36 +213,36 @@ TEST_F(RecordTextTest, AComposingErrorLeavesThePreviewReadOnly)
     TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("720001"));
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u) << "the composing error's box";
-    EXPECT_TRUE(w->tsJBXX->REdtBlnr->isReadOnly());
+    EXPECT_TRUE(Find<TVisitRecordTab>(w, "tsJBXX")->REdtBlnr->isReadOnly());
     EXPECT_EQ(db.scalar("SELECT count(*) FROM YS_BRBL00 WHERE GHH000 = '720001'").toInt(), 0) << "nothing stored";
 }
 
 TEST_F(RecordTextTest, AVisitWhosePatientIsMissingShowsNoneOfThePatientBefore)
 {
     TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("720001"));
-    w->PgConCF->setCurrentWidget(w->TSGhxx);
-    w->DtpQsrq->setChecked(true);
-    w->EditGHH->clear();
-    click(w->BitBtn1);  // today's visits: 720001 (周一) and 720003 (吴二)
-    ASSERT_EQ(column(w->DBGridEhGH, "GHH000"), (QStringList{"720001", "720003"}));
+    Find<QTabWidget>(w, "PgConCF")->setCurrentWidget(Find<QWidget>(w, "TSGhxx"));
+    Find<TCheckedDatePicker>(w, "DtpQsrq")->setChecked(true);
+    Find<QLineEdit>(w, "EditGHH")->clear();
+    click(Find<QPushButton>(w, "BitBtn1"));  // today's visits: 720001 (周一) and 720003 (吴二)
+    ASSERT_EQ(column(Find<TDBGridEh>(w, "DBGridEhGH"), "GHH000"), (QStringList{"720001", "720003"}));
     ASSERT_EQ(s(w->HistoryPatient.BRXM00), "周一");
     admin().exec("UPDATE BM_BRXXB0 SET BRID00 = 719002 WHERE BRID00 = 710002");
     const auto back = qScopeGuard([this] { admin().exec("UPDATE BM_BRXXB0 SET BRID00 = 710002 WHERE BRID00 = 719002"); });
-    w->DBGridEhGH->setFocus();
-    QTest::keyClick(w->DBGridEhGH, Qt::Key_Down);
-    ASSERT_EQ(GridCurrentRow(w->DBGridEhGH), 1);
+    Find<TDBGridEh>(w, "DBGridEhGH")->setFocus();
+    QTest::keyClick(Find<TDBGridEh>(w, "DBGridEhGH"), Qt::Key_Down);
+    ASSERT_EQ(GridCurrentRow(Find<TDBGridEh>(w, "DBGridEhGH")), 1);
     EXPECT_EQ(s(w->HistoryPatient.BRID00.toString()), "710002") << "the visit's own patient";
     EXPECT_EQ(s(w->HistoryPatient.BRXM00), "");
-    EXPECT_EQ(s(w->EditBRXX->toPlainText()), "");
-    EXPECT_EQ(s(w->EditBLH->text()), "");
-    EXPECT_EQ(column(w->DBGridEhHisGh, "GHH000"), QStringList{"720003"}) << "that patient's visits";
+    EXPECT_EQ(s(Find<QTextEdit>(w, "EditBRXX")->toPlainText()), "");
+    EXPECT_EQ(s(Find<QLineEdit>(w, "EditBLH")->text()), "");
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEhHisGh"), "GHH000"), QStringList{"720003"}) << "that patient's visits";
     EXPECT_EQ(boxes.pending(), 0u);
 }
 
 TEST_F(RecordTextTest, NoVisitComposesNothing)
 {
     TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("720001"));
-    TVisitRecordTab* t = w->tsJBXX;
+    TVisitRecordTab* t = Find<TVisitRecordTab>(w, "tsJBXX");
     const QString before = t->REdtBlnr->toPlainText();
     const qlonglong rows = db.scalar("SELECT count(*) FROM YS_BRBL00").toLongLong();
     t->BuildRecordText(QStringLiteral("-1"), QStringLiteral("720003"), DrZhang);

@@ -1,0 +1,179 @@
+// The statistics, history queries and the report centre on a year of a hospital's data
+// (year_gen, then bench/report-setup.sql): every window opened as the main window opens
+// it, its dates set to a day (today), a month and the year up to today, its query run in
+// each of its modes as the user clicks it, timed from the click to the rows in the grid.
+// Every statement a run sends (on the report session, and on the working session where a
+// statistic writes its work rows in a unit of its own) is recorded and psql runs the same
+// statements right after it, so that a load on the machine hits both alike.
+//
+// Prints per window, mode and period the median and 95th percentile of both and their
+// ratios. Budgets: a day and a month under 1 s, the year under 10 s at the 95th
+// percentile, and each within 1.5 times psql's time for the same statements, or within
+// 50 ms of it where psql answers in under 100 ms.
+//
+// Connection: PGHOST, PGPORT, PGDATABASE, PGUSER, PGPASSWORD (psql reads the same), or
+// --host --port --db --user --password. Options: --samples N (7: each sample of a day and
+// a month, and half as many, at least 3, of the year), --only TEXT (the windows whose name
+// or caption holds it). bench/run-report-bench generates the year on a throwaway cluster
+// and runs this.
+#include "BenchArgs.h"
+#include "BenchBoxes.h"
+#include "PsqlPipe.h"
+#include "ReportWindows.h"
+#include "YearData.h"
+#include "common/WsParams.h"
+#include "core/DataModule.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "core/SqlRoutines.h"
+#include "core_ui/ModalDialogs.h"
+#include "core_ui/WindowRegistry.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <cstdio>
+#include <vector>
+
+using namespace ReportRuns;
+
+namespace {
+
+
+struct Period {
+    const char* name;
+    int days;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    const int samples = qMax(1, benchArg(a, QStringLiteral("--samples"), nullptr, QStringLiteral("7")).toInt());
+    const QString only = benchArg(a, QStringLiteral("--only"), nullptr);
+
+    BenchBoxes boxes(IMessageBoxes::No);
+    SetMessageBoxes(&boxes);
+    // Previews and other dialogs the runs open are closed at once.
+    SetModalHandler([](QWidget*) { return int(QDialog::Rejected); });
+    TfrmDB dm;
+    frmDB = &dm;
+    try {
+        dm.OpenWorking(benchConnection(a, QStringLiteral("report_bench")));
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "report_bench: %s\n", qPrintable(e.text()));
+        return 1;
+    }
+    ResetWsParams();
+    Login().CurEmpNo = YearFirstDoctor;
+    Login().CurDeptNo = YearFirstDepartment;
+    try {
+        Login().CurEmpName = dm.DBHis.scalar(QStringLiteral("select ZWXM00 from BM_YGBM00 where YGBH00=?"), {YearFirstDoctor})
+                                 .toString();
+        Login().CurDeptName = dm.DBHis.scalar(QStringLiteral("select BMMC00 from BM_BMBM00 where BMBH00=?"),
+                                              {YearFirstDepartment})
+                                  .toString();
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "report_bench: %s\n", qPrintable(e.text()));
+        return 1;
+    }
+    registerWindows();
+    QMdiArea area;
+    area.resize(1400, 900);
+    area.show();
+
+    const QDate today = ServerNow().date();
+    const Period periods[] = {{"day", 1}, {"month", 30}, {"year", 365}};
+    PsqlPipe psql;
+    bool allMet = true;
+    std::printf("%-34s %-6s %9s %9s %9s %9s %6s %6s  %s\n", "window / mode", "range", "median", "p95", "psql med",
+                "psql p95", "ratio", "r95", "budget");
+    for (const Window& spec : Windows()) {
+        const QString caption = QString::fromUtf8(spec.caption);
+        if (!only.isEmpty() && !caption.contains(only) && !QString::fromLatin1(spec.name).contains(only))
+            continue;
+        QWidget* w = openWindow(&area, spec);
+        if (!w) {
+            std::printf("%-34s did not open: %s\n", qPrintable(caption), qPrintable(boxes.last));
+            allMet = false;
+            continue;
+        }
+        for (const Mode& mode : spec.modes) {
+            const QString label = mode.label.isEmpty() ? caption : caption + QStringLiteral(" / ") + mode.label;
+            for (const Period& period : periods) {
+                const QDate from = today.addDays(1 - period.days);
+                const int runs = period.days > 31 ? qMax(3, (samples + 1) / 2) : samples;
+                std::vector<double> ours, theirs;
+                int failed = 0;
+                QString why;
+                for (int i = 0; i <= runs; ++i) {  // the first run warms up
+                    if (!mode.set(w)) {
+                        why = QStringLiteral("a control of the mode is missing");
+                        ++failed;
+                        break;
+                    }
+                    const bool dated = setRange(w, spec, mode, from, today);
+                    if (!dated) {
+                        why = QStringLiteral("a date picker is missing");
+                        ++failed;
+                        break;
+                    }
+                    QStringList sent;
+                    auto record = [&sent](const QByteArray& sql, const QList<QByteArray>& values) {
+                        sent << PsqlWithValues(sql, values);
+                    };
+                    dm.Report.setStatementTrace(record);
+                    dm.DBHis.setStatementTrace(record);
+                    boxes.shown = 0;
+                    QElapsedTimer t;
+                    t.start();
+                    const bool clicked = click(w, mode.button ? mode.button : spec.button);
+                    QCoreApplication::processEvents();
+                    const double ms = double(t.nsecsElapsed()) / 1e6;
+                    dm.Report.setStatementTrace({});
+                    dm.DBHis.setStatementTrace({});
+                    if (!clicked || boxes.shown > 0 || sent.isEmpty()) {
+                        why = !clicked       ? QStringLiteral("the button is missing or disabled")
+                              : sent.isEmpty() ? QStringLiteral("nothing was read")
+                                               : boxes.last;
+                        ++failed;
+                        break;
+                    }
+                    const double theirMs = psql.run(sent);
+                    if (i == 0)
+                        continue;
+                    ours.push_back(ms);
+                    theirs.push_back(theirMs);
+                }
+                if (failed > 0 || ours.empty()) {
+                    std::printf("%-34s %-6s did not run: %s\n", qPrintable(label), period.name, qPrintable(why));
+                    allMet = false;
+                    break;
+                }
+                const double m = BenchPercentile(ours, 0.5), p95 = BenchPercentile(ours, 0.95);
+                const double pm = BenchPercentile(theirs, 0.5), pp95 = BenchPercentile(theirs, 0.95);
+                const double ratio = pm > 0 ? m / pm : 0, ratio95 = pp95 > 0 ? p95 / pp95 : 0;
+                const double limit = period.days > 31 ? 10000.0 : 1000.0;
+                // Where psql answers in under 100 ms, the window's own work (laying out and
+                // summing its grid) may add up to 50 ms.
+                const bool quick = pp95 < 100.0 && p95 - pp95 < 50.0 && m - pm < 50.0;
+                const bool met = p95 < limit && ((ratio <= 1.5 && ratio95 <= 1.5) || quick);
+                allMet = allMet && met;
+                std::printf("%-34s %-6s %7.1fms %7.1fms %7.1fms %7.1fms %6.2f %6.2f  %s\n", qPrintable(label), period.name, m,
+                            p95, pm, pp95, ratio, ratio95, met ? "met" : "NOT MET");
+                std::fflush(stdout);
+            }
+        }
+        closeWindow(w);
+    }
+    frmDB = nullptr;
+    SetMessageBoxes(nullptr);
+    std::printf("budget (a day and a month under 1 s, the year under 10 s at the 95th percentile, each within 1.5x psql"
+                " or 50 ms of it under 100 ms): %s\n",
+                allMet ? "met" : "NOT MET");
+    return allMet ? 0 : 2;
+}
