@@ -274,7 +274,7 @@ void TLoginLogic::CheckPassword(const QString& userIn, const QString& passwordIn
             SendEnter = true;
     } catch (const DbError& e) {
         ShowDetailMessage(QStringLiteral("错误"), e.text());
-        his().rollback();
+        RollbackQuietly(his());
     }
 }
 
@@ -510,7 +510,7 @@ bool TLoginLogic::Ok(const QString& userIn, const QString& password, const QStri
         SysParameter = std::make_unique<Tparameter>(SystemCode);
     } catch (const DbError& e) {
         ShowDetailMessage(QStringLiteral("错误"), e.text());
-        his().rollback();
+        RollbackQuietly(his());
         return false;
     }
     Login().IsLoggedIn = true;

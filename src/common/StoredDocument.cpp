@@ -2,6 +2,7 @@
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
 #include "core/SqlRoutines.h"
+#include "core/UnitOfWork.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -206,6 +207,8 @@ bool SaveRequestFormFile(DbSession& db, const TStoredDocumentRow& row, const QSt
     try {
         if (db.openUnits() > 0)
             throw DbError(QStringLiteral("工作单元尚未结束，不能单独提交"), QStringLiteral("25000"), QStringLiteral("commit"));
+        // Leaving without the commit (a failure of the file or the row) undoes the write.
+        UnitOfWork save(db);
         QFile file(fileName);
         if (!file.open(QIODevice::ReadOnly))
             throw std::runtime_error(file.errorString().toStdString());
@@ -220,14 +223,11 @@ bool SaveRequestFormFile(DbSession& db, const TStoredDocumentRow& row, const QSt
                                    values);
         if (r.numRowsAffected() == 0)
             throw std::runtime_error("没有找到要保存的记录");
-        db.commit();
+        save.commit();
         return true;
     } catch (const DbError& e) {
-        if (db.openUnits() == 0)
-            RollbackQuietly(db);
         ShowWarning(QStringLiteral("保存失败") + e.text());
     } catch (const std::exception& e) {
-        RollbackQuietly(db);
         ShowWarning(QStringLiteral("保存失败") + QString::fromUtf8(e.what()));
     }
     return false;

@@ -33,6 +33,8 @@ QByteArray arrayLiteral(const QStringList& items)
     return (u'{' + quoted.join(u',') + u'}').toUtf8();
 }
 
+const char* const TransactionControlText =
+    "ERROR:  事务只能由工作单元开始和结束，不能作为语句执行。";
 const char* const LostText = "与数据库服务器的连接已中断，未提交的操作已撤销；下一步操作时将重新连接。";
 
 DbSession::WaitWatcher& waitWatcher()
@@ -187,7 +189,9 @@ int DbSession::backendPid() const
     return m_conn ? PQbackendPID(m_conn) : 0;
 }
 
-QString DbSession::leadingWord(const QString& sql)
+namespace {
+// Where the statement's first word starts, past blanks, comments and opening brackets.
+int leadingWordStart(const QString& sql)
 {
     int i = 0;
     const int n = sql.size();
@@ -210,10 +214,21 @@ QString DbSession::leadingWord(const QString& sql)
         }
         break;
     }
-    int j = i;
-    while (j < n && (sql[j].isLetter() || sql[j] == u'_'))
-        ++j;
-    return sql.mid(i, j - i).toLower();
+    return i;
+}
+
+int wordEnd(const QString& sql, int i)
+{
+    while (i < sql.size() && (sql[i].isLetter() || sql[i] == u'_'))
+        ++i;
+    return i;
+}
+}  // namespace
+
+QString DbSession::leadingWord(const QString& sql)
+{
+    const int i = leadingWordStart(sql);
+    return sql.mid(i, wordEnd(sql, i) - i).toLower();
 }
 
 bool DbSession::isWriteStatement(const QString& sql)
@@ -245,6 +260,23 @@ bool DbSession::isReadStatement(const QString& sql)
     static const QStringList reads = {QStringLiteral("select"), QStringLiteral("with"), QStringLiteral("values"),
                                       QStringLiteral("table")};
     return reads.contains(leadingWord(sql)) && !isWriteStatement(sql);
+}
+
+bool DbSession::isTransactionControl(const QString& sql)
+{
+    const QString w = leadingWord(sql);
+    static const QStringList control = {QStringLiteral("begin"),    QStringLiteral("commit"),  QStringLiteral("rollback"),
+                                        QStringLiteral("end"),      QStringLiteral("abort"),   QStringLiteral("savepoint"),
+                                        QStringLiteral("release")};
+    if (control.contains(w))
+        return true;
+    if (w != QStringLiteral("start") && w != QStringLiteral("prepare"))
+        return false;
+    // "prepare name as …" makes a prepared statement; only "prepare transaction" ends work.
+    int i = wordEnd(sql, leadingWordStart(sql));
+    while (i < sql.size() && sql[i].isSpace())
+        ++i;
+    return sql.mid(i, wordEnd(sql, i) - i).compare(QStringLiteral("transaction"), Qt::CaseInsensitive) == 0;
 }
 
 QVariant DbSession::bindable(const QVariant& v)
@@ -798,16 +830,8 @@ DbResult DbSession::readOnlyBound(const QByteArray& psql, const Bound& b, const 
 
 DbResult DbSession::run(const QString& sql, const QVariantList& pos, const QVariantMap& named, Binding b, bool forceWrite)
 {
-    static const QRegularExpression endWork(QStringLiteral("^\\s*(commit|rollback)(\\s+work)?\\s*;?\\s*$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const auto m = endWork.match(sql);
-    if (m.hasMatch()) {
-        if (m.captured(1).compare(QStringLiteral("commit"), Qt::CaseInsensitive) == 0)
-            commit();
-        else
-            rollback();
-        return DbResult();
-    }
+    if (isTransactionControl(sql))
+        throw DbError(QString::fromUtf8(TransactionControlText), QStringLiteral("25000"), sql);
     ensureConnected(sql);
     const Prepared& p = prepared(sql);
     const Bound values = bind(p, sql, pos, named, b);

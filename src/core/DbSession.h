@@ -72,8 +72,11 @@ public:
 
     // Runs one statement. Values bind positionally to "?" or ":name" placeholders in
     // order; an empty text binds as NULL, as Oracle stores it; a QStringList binds as a
-    // text array (for "= ANY(?)"). The texts "commit" and "rollback" (any case, as
-    // callers spell them) end the unit of work. Throws DbError.
+    // text array (for "= ANY(?)"). A statement that begins or ends work (BEGIN, COMMIT,
+    // ROLLBACK, END, SAVEPOINT, RELEASE, START/PREPARE TRANSACTION) is refused (DbError,
+    // SQLSTATE 25000) before it reaches the server: only a UnitOfWork ends work, so that
+    // no statement commits or undoes the half-done work of a unit it does not own.
+    // Throws DbError.
     DbResult exec(const QString& sql, const QVariantList& values = {});
     // The same with values by placeholder name (":NAME").
     DbResult execNamed(const QString& sql, const QVariantMap& values);
@@ -183,6 +186,10 @@ public:
     // Whether the statement only reads: it starts with SELECT, WITH, VALUES or TABLE and
     // is no write by the reckoning above.
     static bool isReadStatement(const QString& sql);
+    // Whether the statement begins or ends a transaction or a savepoint, by its leading
+    // words ("commit work;", "rollback to savepoint a", "start transaction"); a statement
+    // that merely mentions them ("select 'commit'", "update t set commit_date=…") is not.
+    static bool isTransactionControl(const QString& sql);
     // An empty text becomes a NULL text; everything else is left as it is.
     static QVariant bindable(const QVariant& v);
 

@@ -47,9 +47,9 @@ public:
     template <SqlNamePrefix Prefix, int Count, int Digits>
     static SqlIdentifier numbered(int n);
 
+    // The name as text, asked for explicitly (a model's column, a row's key): a name
+    // never turns into a string by itself.
     QString text() const { return QString::fromLatin1(m_name, qsizetype(m_size)); }
-    // A name also keys the rows read by it (a model's column, a row's value).
-    operator QString() const { return text(); }
     bool isEmpty() const { return m_size == 0; }
     // The names with the separator between them (a column list).
     static QString join(const QList<SqlIdentifier>& names, QStringView separator);

@@ -1,4 +1,5 @@
 #include "core/SqlRoutines.h"
+#include "core/UnitOfWork.h"
 #include <algorithm>
 
 #include <QDebug>
@@ -48,8 +49,13 @@ void ExecSQL(DbSession& db, const QString& sql, const QVariantList& values)
 
 void RollbackQuietly(DbSession& db)
 {
+    // Work that a unit owns is that unit's to end, on its way out.
+    if (db.openUnits() > 0)
+        return;
     try {
-        db.rollback();
+        // The unit takes over whatever work is open and undoes it.
+        UnitOfWork leftOver(db);
+        leftOver.rollback();
     } catch (const DbError&) {
     }
 }
@@ -63,11 +69,11 @@ bool ExecAndCommit(DbSession& db, const QString& sql, const QVariantList& values
         return false;
     }
     try {
+        UnitOfWork write(db);
         db.exec(sql, values);
-        db.exec(QStringLiteral("commit"));
+        write.commit();
         return true;
     } catch (const DbError&) {
-        RollbackQuietly(db);
         return false;
     }
 }

@@ -7,11 +7,13 @@
 // The plain SQL and date routines every window uses. Database errors reach the caller
 // as DbError unless a routine says otherwise.
 
-// Runs one statement without a result set; "commit" and "rollback" end the unit of work.
+// Runs one statement without a result set (never one that begins or ends work: a unit of
+// work does that).
 void ExecSQL(DbSession& db, const QString& sql, const QVariantList& values = {});
 
-// Rolls back after a failed write whose failure the caller already handles: a
-// connection that is gone has nothing left to undo, so its error is dropped.
+// Rolls back, as a unit of work taking it over, the work a failed step left open outside
+// any unit, after a failure the caller already handles: a connection that is gone has
+// nothing left to undo, so its error is dropped. Work that a unit owns is left to it.
 void RollbackQuietly(DbSession& db);
 
 // Runs one write and commits it at once (a state row that other programs read while this

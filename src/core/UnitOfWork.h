@@ -8,10 +8,11 @@ class DbSession;
 // savepoint, so its rollback undoes only its own statements and its commit keeps them
 // for the outer unit, which alone commits to the database.
 //
-// While a unit is open the session refuses a bare commit or rollback (and the texts
-// "commit"/"rollback"), and ExecAndCommit refuses to run: nothing else can commit or
-// undo half of the unit's work. A unit never stays open across user input: the handler
-// that opened it commits or leaves it before returning to the event loop.
+// While a unit is open the session refuses a bare commit or rollback, and ExecAndCommit
+// refuses to run (a statement that begins or ends work the session refuses always):
+// nothing else can commit or undo half of the unit's work. A unit never stays open
+// across user input: the handler that opened it commits or leaves it before returning
+// to the event loop.
 class UnitOfWork {
 public:
     explicit UnitOfWork(DbSession& session);

@@ -8,6 +8,7 @@
 #include "core/IniFile.h"
 #include "core/LoginIni.h"
 #include "core/MessageBoxes.h"
+#include "core/SqlRoutines.h"
 #include "core/SessionJournal.h"
 
 #include <QApplication>
@@ -44,12 +45,8 @@ bool SwitchDatabase(DatabaseSwitchTarget target, QDialog* window)
             throw std::runtime_error(("无法写入" + LoginIniPath()).toStdString());
         ScheduleProgramRestart();
     } catch (const std::exception& e) {
-        if (frmDB && frmDB->DBHis.isOpen() && frmDB->DBHis.openUnits() == 0) {
-            try {
-                frmDB->DBHis.rollback();
-            } catch (const DbError&) {
-            }
-        }
+        if (frmDB && frmDB->DBHis.isOpen())
+            RollbackQuietly(frmDB->DBHis);
         const auto* db = dynamic_cast<const DbError*>(&e);
         ShowDetailMessage(QStringLiteral("错误"), db ? db->text() : QString::fromUtf8(e.what()));
         if (closed)

@@ -128,17 +128,17 @@ void TRequestLinesModel::load(DbResult rows)
     while (rows.next()) {
         Line l;
         for (const SqlIdentifier& f : m_family.LineFields) {
-            const int c = rows.indexOf(f);
+            const int c = rows.indexOf(f.text());
             // Numbers keep their exact value; codes and names lose their padding.
             if (c < 0 || rows.isNull(c)) {
-                l.values.insert(f, QVariant());
+                l.values.insert(f.text(), QVariant());
                 continue;
             }
             const int type = rows.value(c).typeId();
             const bool number = type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double;
-            l.values.insert(f, number ? WithoutTrailingZeros(rows.text(c).trimmed()) : rows.text(c).trimmed());
+            l.values.insert(f.text(), number ? WithoutTrailingZeros(rows.text(c).trimmed()) : rows.text(c).trimmed());
         }
-        l.id = l.values.value(m_family.LineIdField);
+        l.id = l.values.value(m_family.LineIdField.text());
         l.state = Unchanged;
         m_lines.push_back(l);
     }
@@ -220,7 +220,7 @@ void TRequestLinesModel::commitUpdates(const std::vector<QVariant>& newIds)
     for (Line& l : m_lines) {
         if (l.state == Inserted && next < newIds.size()) {
             l.id = newIds[next++];
-            l.values.insert(m_family.LineIdField, l.id);
+            l.values.insert(m_family.LineIdField.text(), l.id);
         }
         l.state = Unchanged;
     }
@@ -250,7 +250,7 @@ bool TRequestLinesModel::setData(const QModelIndex& index, const QVariant& v, in
         return false;
     const QString field = m_columns[size_t(index.column())].Field;
     QString typed = v.toString();
-    if (field == m_family.QuantityField) {
+    if (field == m_family.QuantityField.text()) {
         typed = typed.trimmed();
         if (QuantityAccepts && !typed.isEmpty() && !QuantityAccepts(typed))
             return false;

@@ -34,15 +34,15 @@ TLineProblem CheckRequestLines(TRequestLinesModel& lines, const QString& number)
 {
     const TDrugRequestFamily& family = lines.family();
     for (int row = 0; row < lines.lineCount(); ++row) {
-        lines.setValue(row, family.NumberField, number);
+        lines.setValue(row, family.NumberField.text(), number);
         lines.setValue(row, QStringLiteral("CXBZ00"), QStringLiteral("Z"));
         if (lines.text(row, QStringLiteral("YPMC00")).trimmed().isEmpty())
             return {row, QStringLiteral("YPMC00"), QStringLiteral("药品名称不能为空!")};
-        const QString quantity = lines.text(row, family.QuantityField).trimmed();
+        const QString quantity = lines.text(row, family.QuantityField.text()).trimmed();
         if (quantity.isEmpty() || !IsDecimalText(quantity))
-            return {row, family.QuantityField, QStringLiteral("药品申请数量不能为空!")};
+            return {row, family.QuantityField.text(), QStringLiteral("药品申请数量不能为空!")};
         if (saveQuantityTooLarge(quantity))
-            return {row, family.QuantityField, kTooLarge};
+            return {row, family.QuantityField.text(), kTooLarge};
     }
     return {};
 }
@@ -131,7 +131,7 @@ QString SaveRequest(DbSession& db, const TDrugRequestFamily& family, bool modify
     for (int row = 0; row < lines.lineCount(); ++row) {
         QVariantList values;
         for (const SqlIdentifier& f : fields)
-            values << lines.value(row, f);
+            values << lines.value(row, f.text());
         switch (lines.state(row)) {
         case TRequestLinesModel::Modified:
             values << lines.oldId(row);

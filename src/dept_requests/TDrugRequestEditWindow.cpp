@@ -90,8 +90,8 @@ std::vector<TRequestLinesModel::Column> gridColumns(const TDrugRequestFamily& f)
         // The name is set only by picking a drug: the column takes no typing.
         {QStringLiteral("YPMC00"), f.isBorrowing() ? QStringLiteral("药品名称(2)") : QStringLiteral("药品名称"), true},
         {QStringLiteral("YPGG00"), QStringLiteral("药品规格"), true},
-        {f.QuantityField, QStringLiteral("申请数量"), false},
-        {f.UnitField, QStringLiteral("单位"), true},
+        {f.QuantityField.text(), QStringLiteral("申请数量"), false},
+        {f.UnitField.text(), QStringLiteral("单位"), true},
         {QStringLiteral("BZ0000"), QStringLiteral("备注"), false}};
     if (f.isBorrowing()) {
         c.push_back({QStringLiteral("ZHL000"), QStringLiteral("转换率"), true});
@@ -215,7 +215,7 @@ TDrugRequestEditWindow::TDrugRequestEditWindow(const TDrugRequestFamily& family,
         };
     gridLines->setModel(m_lines);
     gridLines->setItemDelegate(
-        new TQuantityDelegate(m_lines->columnOf(family.QuantityField), borrowing && !modify, gridLines));
+        new TQuantityDelegate(m_lines->columnOf(family.QuantityField.text()), borrowing && !modify, gridLines));
     gridLines->setColumnWidth(0, 200);
     gridLines->setColumnWidth(1, 140);
 
@@ -239,7 +239,7 @@ TDrugRequestEditWindow::TDrugRequestEditWindow(const TDrugRequestFamily& family,
     edtDrug->DataBaseName = QStringLiteral("His_DB");
     edtDrug->InputFieldIndex = svPYM;
     TQueryOption o;
-    o.TableName = family.DrugView;
+    o.TableName = family.DrugView.text();
     o.RecordNumber = 30;
     o.FieldList = lookupFieldList(family, m_lookupFields);
     o.FieldNumber = int(m_lookupFields.size());
@@ -348,7 +348,7 @@ void TDrugRequestEditWindow::LoadDocument()
             ShowError(m_family.MissingDocument(number));
             return;
         }
-        const QString source = head.value(m_family.SourceField).toString().trimmed();
+        const QString source = head.value(m_family.SourceField.text()).toString().trimmed();
         m_lines->load(LoadRequestLines(frmDB->DBHis, m_family, number));
         SelectSource(source);
     } catch (const DbError& e) {
@@ -393,7 +393,7 @@ void TDrugRequestEditWindow::AppendAndGo()
     const int last = m_lines->lineCount() - 1;
     if (last >= 0 && m_lines->state(last) == TRequestLinesModel::Inserted &&
         m_lines->text(last, QStringLiteral("YPMC00")).trimmed().isEmpty() &&
-        m_lines->text(last, m_family.QuantityField).trimmed().isEmpty()) {
+        m_lines->text(last, m_family.QuantityField.text()).trimmed().isEmpty()) {
         GoToLine(last, QStringLiteral("YPMC00"));
         return;
     }
@@ -420,7 +420,7 @@ void TDrugRequestEditWindow::DeleteClick()
 void TDrugRequestEditWindow::OpenLookup(int row, const QString& typed)
 {
     m_lookupRow = row;
-    m_lines->setValue(row, m_family.NumberField, edtNumber->text().trimmed());
+    m_lines->setValue(row, m_family.NumberField.text(), edtNumber->text().trimmed());
     edtDrug->SelectedValues.clear();
     ShowLookupEditInCell(edtDrug, gridLines, typed);
 }
@@ -447,7 +447,7 @@ QString TDrugRequestEditWindow::PickedValue(const QStringList& values, const QSt
 void TDrugRequestEditWindow::PickDrug(int row, const QStringList& values)
 {
     auto v = [&](const char* field) { return PickedValue(values, QString::fromLatin1(field)); };
-    m_lines->setValue(row, m_family.NumberField, edtNumber->text().trimmed());
+    m_lines->setValue(row, m_family.NumberField.text(), edtNumber->text().trimmed());
     m_lines->setValue(row, QStringLiteral("YPMC00"), v("YPMC00"));
     m_lines->setValue(row, QStringLiteral("YPGG00"), v("YPGG00"));
     m_lines->setValue(row, QStringLiteral("YPNM00"), v("YPNM00"));
@@ -518,8 +518,8 @@ void TDrugRequestEditWindow::MoveAfterEnter()
     if (row < 0)
         return;
     const QString field = CurrentField();
-    const QString quantity = m_family.QuantityField;
-    const QString unit = m_family.UnitField;
+    const QString quantity = m_family.QuantityField.text();
+    const QString unit = m_family.UnitField.text();
     const QString name = QStringLiteral("YPMC00");
     const QString strength = QStringLiteral("YPGG00");
     const QString remark = QStringLiteral("BZ0000");
@@ -551,7 +551,7 @@ bool TDrugRequestEditWindow::FormKeyDown(QKeyEvent* e)
         if (enter) {
             const int row = m_lookupRow;
             if (row >= 0)
-                GoToLine(row, m_family.QuantityField);
+                GoToLine(row, m_family.QuantityField.text());
             return true;
         }
         return false;
@@ -585,7 +585,7 @@ bool TDrugRequestEditWindow::FormKeyDown(QKeyEvent* e)
         return true;
     }
     if (k == Qt::Key_F12) {
-        if (!editing && field == m_family.UnitField)
+        if (!editing && field == m_family.UnitField.text())
             SwitchUnit(row);
         return true;
     }
@@ -599,7 +599,7 @@ bool TDrugRequestEditWindow::FormKeyDown(QKeyEvent* e)
         }
         return false;
     }
-    if (field == m_family.QuantityField) {
+    if (field == m_family.QuantityField.text()) {
         const QString t = e->text();
         if (!t.isEmpty() && t.at(0).isPrint() && !(t.at(0).isDigit() || t.at(0) == u'.'))
             return true;

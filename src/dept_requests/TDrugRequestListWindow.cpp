@@ -86,8 +86,8 @@ std::vector<TRequestColumn> lineColumns(const TDrugRequestFamily& f)
 {
     return {{QStringLiteral("YPMC00"), QStringLiteral("药品名称"), {}},
             {QStringLiteral("YPGG00"), QStringLiteral("药品规格"), {}},
-            {f.QuantityField, QStringLiteral("申请数量"), {}},
-            {f.UnitField, QStringLiteral("单位"), {}},
+            {f.QuantityField.text(), QStringLiteral("申请数量"), {}},
+            {f.UnitField.text(), QStringLiteral("单位"), {}},
             {QStringLiteral("BZ0000"), QStringLiteral("备注"), {}}};
 }
 
@@ -176,7 +176,7 @@ TDrugRequestListWindow::TDrugRequestListWindow(const TDrugRequestFamily& family,
 
     m_headers = new TRequestListModel(headerColumns(family), this);
     m_lines = new TRequestListModel(lineColumns(family), this);
-    m_headers->setObjectName(family.ListView);
+    m_headers->setObjectName(family.ListView.text());
     gridHeaders->setModel(m_headers);
     // The documents are seen through the column filter from the start, so that the grid
     // keeps one model and its selection its one signal.
@@ -252,7 +252,7 @@ void TDrugRequestListWindow::RefreshList()
     // The document that was current stays current when it is still listed.
     QModelIndex current = m_shownHeaders->index(0, 0);
     for (int r = 0; r < m_headers->rowCount(); ++r)
-        if (m_headers->text(r, m_family.NumberField) == keep) {
+        if (m_headers->text(r, m_family.NumberField.text()) == keep) {
             const QModelIndex shown = m_shownHeaders->mapFromSource(m_headers->index(r, 0));
             if (shown.isValid())
                 current = shown;
@@ -287,12 +287,12 @@ int TDrugRequestListWindow::CurrentDocumentRow() const
 
 QString TDrugRequestListWindow::CurrentNumber() const
 {
-    return m_headers->text(CurrentDocumentRow(), m_family.NumberField);
+    return m_headers->text(CurrentDocumentRow(), m_family.NumberField.text());
 }
 
 QString TDrugRequestListWindow::CurrentState() const
 {
-    return m_headers->text(CurrentDocumentRow(), m_family.StateField);
+    return m_headers->text(CurrentDocumentRow(), m_family.StateField.text());
 }
 
 void TDrugRequestListWindow::RefreshClick()

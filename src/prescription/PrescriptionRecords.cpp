@@ -259,7 +259,7 @@ void WritePrescriptionHeader(DbSession& db, int tag, int editFlag, const TPrescr
     put("CFMBMC", QVariant());
     QStringList names, marks;
     for (const auto& [c, v] : cols) {
-        names << c;
+        names << c.text();
         marks << QStringLiteral("?");
         values << v;
     }

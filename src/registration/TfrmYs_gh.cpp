@@ -862,7 +862,7 @@ bool TfrmYs_gh::runAdmissionRule()
         sp.ExecProc(db);
     } catch (const DbError& e) {
         if (db.inTransaction())
-            db.rollback();
+            RollbackQuietly(db);
         ShowDBError(windowTitle(), e);
         return false;
     }

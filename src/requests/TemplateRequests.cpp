@@ -5,6 +5,7 @@
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
 #include "core/StoredProc.h"
+#include "core/SqlRoutines.h"
 #include "core/UnitOfWork.h"
 #include "requests/LabRequests.h"
 #include "requests/OtherItems.h"
@@ -137,7 +138,7 @@ TTemplateLabOutcome ApplyTemplateLabItems(DbSession& db, TRequestProcs& procs, c
         showNotices();
     } catch (const DbError& e) {
         if (db.inTransaction())
-            db.rollback();
+            RollbackQuietly(db);
         ShowDBError(c.caption, e);
         out.stopped = true;
     }

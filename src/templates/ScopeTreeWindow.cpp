@@ -165,7 +165,7 @@ void TScopeTreeWindow::LoadTree()
 {
     DbResult q = m_store.Nodes();
     const QSignalBlocker block(m_ui.Tree);
-    CreateTreeView(q, m_family.nameColumn, false, false, NodeCodes, m_ui.Tree, {}, {}, m_family.codeColumn);
+    CreateTreeView(q, m_family.nameColumn.text(), false, false, NodeCodes, m_ui.Tree, {}, {}, m_family.codeColumn.text());
     m_ui.Tree->setCurrentItem(nullptr);
 }
 

@@ -34,13 +34,13 @@ protected:
     }
     void clear()
     {
-        db.exec("rollback");
+        db.rollback();
         db.exec("delete from XT_XTMK00 where MKDM00 like '8T9%'");
         // The windows create their roots and commit them.
         db.exec("delete from XT_YZMBLB");
         for (const char* t : {"YS_BQMB00", "YS_BQDXMB", "YS_BLDY00", "XT_TJXM00", "YS_MBXJBH"})
             db.exec(QStringLiteral("delete from ") + QString::fromLatin1(t));
-        db.exec("commit");
+        db.commit();
     }
 };
 

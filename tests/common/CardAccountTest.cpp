@@ -41,7 +41,7 @@ protected:
         db.rollback();
         // The reader library's version row is written by the journal connection.
         db.exec("DELETE FROM XT_XTCS00 WHERE NAME00 = 'IC_BBH'");
-        db.exec("commit");
+        db.commit();
         frmDB = nullptr;
         qunsetenv("MZYS_FAKE_ICK");
         ResetCardGlobals();

@@ -154,7 +154,7 @@ TEST_F(ItemPickerFiltersTest, EveryFilterRunsWithItsValues)
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 13);
     EXPECT_FALSE(q.next());
-    db.exec(QStringLiteral("rollback"));
+    db.rollback();
 }
 
 }  // namespace

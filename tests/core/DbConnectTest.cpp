@@ -433,7 +433,7 @@ TEST_F(AuthenticateTest, DatabaseWithoutSchemaFlagKeepsTheOlderFormAndIsNeverMig
     TestSession old("auth_old");
     old.exec("CREATE TEMP TABLE XT_YYXT00 (XTDM00 varchar(10), DLFS00 char(1))");
     old.exec("INSERT INTO XT_YYXT00 VALUES ('T1', '0')");
-    old.exec("commit");
+    old.commit();
     for (int round = 0; round < 2; ++round) {
         EXPECT_EQ(AuthenticateUser(old, "T1", "B02", "oldpw", {}), 5002);
         EXPECT_TRUE(yhkl(5002).isEmpty());
@@ -500,7 +500,7 @@ TEST_F(VersionTest, DatabaseVersion)
     // A database without the version column.
     ResetEndApplication();
     dm.DBHis.exec("CREATE TEMP TABLE XT_DBMS00 (SJKYH0 varchar(30))");
-    dm.DBHis.exec("commit");
+    dm.DBHis.commit();
     EXPECT_FALSE(CheckDBVersion());
     EXPECT_TRUE(EndApplicationRequested());
     boxes.expectOne(IMessageBoxes::Error, "本软件已升级为对数据库版本的控制\r\n请联系管理员！\r\n");

@@ -7,6 +7,8 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
+#include <functional>
+#include <optional>
 #include <set>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -34,12 +36,12 @@ TEST_F(DbSessionTest, CommitPersistsAndRollbackDiscards)
     his.exec("INSERT INTO t_session VALUES (?, ?)", {1, "a"});
     EXPECT_TRUE(his.inTransaction());
     EXPECT_EQ(count(), 0) << "another session must not see uncommitted work";
-    his.exec("commit");
+    his.commit();
     EXPECT_FALSE(his.inTransaction());
     EXPECT_EQ(count(), 1);
 
     his.exec("INSERT INTO t_session VALUES (?, ?)", {2, "b"});
-    his.exec("RollBack");
+    his.rollback();
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(his.scalar("SELECT count(*) FROM t_session").toInt(), 1);
 }
@@ -87,7 +89,7 @@ TEST_F(DbSessionTest, FailedStatementUndoesOnlyItself)
     EXPECT_THROW(his.exec("INSERT INTO t_session VALUES (1, 'duplicate')"), DbError);
     EXPECT_TRUE(his.inTransaction());
     his.exec("INSERT INTO t_session VALUES (2, 'after')");
-    his.exec("commit");
+    his.commit();
     EXPECT_EQ(count(), 2);
 }
 
@@ -117,7 +119,7 @@ TEST_F(DbSessionTest, EmptyTextBindsAsNull)
 {
     his.exec("INSERT INTO t_session VALUES (?, ?)", {1, QString("")});
     his.execNamed("INSERT INTO t_session VALUES (:ID, :TXT)", {{"ID", 2}, {"TXT", QString()}});
-    his.exec("commit");
+    his.commit();
     EXPECT_EQ(count("txt IS NULL"), 2);
 }
 
@@ -125,7 +127,7 @@ TEST_F(DbSessionTest, BoundTextIsNeverSql)
 {
     const QString hostile = "x'); DROP TABLE t_session; --";
     his.exec("INSERT INTO t_session VALUES (?, ?)", {1, hostile.left(20)});
-    his.exec("commit");
+    his.commit();
     EXPECT_EQ(admin.scalar("SELECT txt FROM t_session WHERE id = 1").toString(), hostile.left(20));
 }
 
@@ -195,7 +197,7 @@ TEST_F(DbSessionTest, AReadWhereOnlyReadingIsAllowedNeverWrites)
         EXPECT_EQ(inWork, his.inTransaction());
         if (inWork) {
             his.exec("UPDATE t_session SET txt = 'work2' WHERE id = 2");
-            his.exec("commit");
+            his.commit();
         }
     }
     EXPECT_EQ(count("txt = 'written'"), 0);
@@ -280,6 +282,7 @@ TEST_F(DbSessionTest, NothingElseEndsAnOpenUnit)
     his.exec("INSERT INTO t_session VALUES (1, 'unit')");
     EXPECT_FALSE(ExecAndCommit(his, "INSERT INTO t_session VALUES (2, 'journal')"));
     EXPECT_THROW(his.exec("commit"), DbError);
+    EXPECT_THROW(his.commit(), DbError);
     EXPECT_THROW(his.rollback(), DbError);
     EXPECT_TRUE(his.inTransaction());
     EXPECT_EQ(count(), 0) << "nothing of the unit was committed by the refused calls";
@@ -287,6 +290,119 @@ TEST_F(DbSessionTest, NothingElseEndsAnOpenUnit)
     EXPECT_EQ(count(), 0);
     EXPECT_EQ(count("id = 2"), 0);
     EXPECT_TRUE(ExecAndCommit(his, "INSERT INTO t_session VALUES (2, 'journal')")) << "with no unit open it runs";
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_F(DbSessionTest, NoStatementBeginsOrEndsWork)
+{
+    const char* const refused[] = {
+        "commit", "COMMIT WORK;", "  Commit Transaction ; ", "rollback", "RollBack", "rollback work",
+        "rollback to savepoint mzys_stmt", "rollback prepared 'x'", "commit prepared 'x'", "begin",
+        "BEGIN ISOLATION LEVEL SERIALIZABLE", "begin work;", "start transaction", "START\n TRANSACTION READ ONLY;",
+        "end", "end transaction;", "abort", "savepoint a", "release savepoint a", "release a",
+        "prepare transaction 'x'", "/* keep */ commit", "-- done\nrollback", "\n\tcommit\n", "(commit)"};
+    // Inside work open outside a unit, then inside a unit's work: the work stays as it
+    // was, and the refusal costs no round trip.
+    for (bool inUnit : {false, true}) {
+        std::optional<UnitOfWork> unit;
+        if (inUnit)
+            unit.emplace(his);
+        his.exec("INSERT INTO t_session VALUES (?, 'work')", {inUnit ? 2 : 1});
+        for (const char* sql : refused) {
+            SCOPED_TRACE(std::string(sql) + (inUnit ? " (in a unit)" : ""));
+            const quint64 before = his.roundTrips();
+            const std::function<void()> calls[] = {
+                [&] { his.exec(sql); },
+                [&] { his.execNamed(sql, {}); },
+                [&] { his.execWrite(sql); },
+                [&] { his.scalar(sql); },
+            };
+            for (const auto& call : calls) {
+                try {
+                    call();
+                    ADD_FAILURE() << "ran";
+                } catch (const DbError& e) {
+                    EXPECT_EQ(e.sqlState(), "25000");
+                    EXPECT_EQ(e.text(), QStringLiteral("ERROR:  事务只能由工作单元开始和结束，不能作为语句执行。"));
+                    EXPECT_EQ(e.statement(), QString::fromUtf8(sql));
+                }
+            }
+            EXPECT_EQ(his.roundTrips(), before) << "refused before it reached the server";
+            EXPECT_TRUE(his.inTransaction());
+            EXPECT_EQ(his.scalar("SELECT count(*) FROM t_session").toInt(), inUnit ? 2 : 1);
+        }
+        EXPECT_EQ(count(), inUnit ? 1 : 0) << "nothing was committed by a refused text";
+        if (inUnit)
+            unit->commit();
+        else
+            his.commit();
+        EXPECT_EQ(count(), inUnit ? 2 : 1);
+    }
+}
+
+TEST_F(DbSessionTest, StatementsThatOnlyMentionTheWordsRun)
+{
+    admin.exec("CREATE TABLE IF NOT EXISTS t_commit (commit_date char(8), end_time char(8), \"begin\" int)");
+    admin.exec("TRUNCATE t_commit");
+    const struct {
+        const char* sql;
+        bool writes;
+    } run[] = {
+        {"select 'commit'", false},
+        {"SELECT 'rollback' AS rollback_text", false},
+        {"-- commit\nselect 1", false},
+        {"(select 'end')", false},
+        {"with commit_rows as (select 1 as n) select n from commit_rows", false},
+        {"insert into t_commit (commit_date, end_time, \"begin\") values ('20260101', '08:00:00', 1)", true},
+        {"update t_commit set commit_date = '20260102' where \"begin\" = 1", true},
+        {"select commit_date, end_time from t_commit where commit_date is not null", false},
+        {"DO $$ BEGIN PERFORM 1; END $$", true},
+        {"update t_session set txt = 'commit' where id = 0", true},
+    };
+    bool open = false;
+    for (const auto& c : run) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_FALSE(DbSession::isTransactionControl(QString::fromUtf8(c.sql)));
+        EXPECT_NO_THROW(his.exec(c.sql));
+        open = open || c.writes;
+        EXPECT_EQ(his.inTransaction(), open) << "a write opens the work, a read leaves it as it was";
+    }
+    his.commit();
+    EXPECT_EQ(admin.scalar("SELECT commit_date FROM t_commit").toString(), "20260102");
+}
+
+TEST_F(DbSessionTest, RollbackQuietlyEndsLeftOverWorkButNeverAUnits)
+{
+    // Work a failed step left open outside any unit goes.
+    his.exec("INSERT INTO t_session VALUES (1, 'left')");
+    RollbackQuietly(his);
+    EXPECT_FALSE(his.inTransaction());
+    EXPECT_EQ(his.openUnits(), 0);
+    EXPECT_EQ(count(), 0);
+    // A unit's work is the unit's to end.
+    UnitOfWork unit(his);
+    his.exec("INSERT INTO t_session VALUES (2, 'unit')");
+    RollbackQuietly(his);
+    EXPECT_TRUE(his.inTransaction());
+    EXPECT_EQ(his.openUnits(), 1);
+    unit.commit();
+    EXPECT_EQ(count("id = 2"), 1);
+    // Nothing open: nothing happens.
+    const quint64 before = his.roundTrips();
+    RollbackQuietly(his);
+    EXPECT_EQ(his.roundTrips(), before);
+}
+
+TEST_F(DbSessionTest, ExecAndCommitKeepsItsRowOrNothing)
+{
+    EXPECT_TRUE(ExecAndCommit(his, "INSERT INTO t_session VALUES (1, 'kept')"));
+    EXPECT_FALSE(his.inTransaction());
+    EXPECT_EQ(count("id = 1"), 1);
+    EXPECT_FALSE(ExecAndCommit(his, "INSERT INTO t_session VALUES (1, 'duplicate')"));
+    EXPECT_FALSE(his.inTransaction());
+    EXPECT_EQ(his.openUnits(), 0);
+    EXPECT_FALSE(ExecAndCommit(his, "commit")) << "a text that ends work is no write";
+    EXPECT_FALSE(his.inTransaction());
     EXPECT_EQ(count(), 1);
 }
 

@@ -180,7 +180,7 @@ TEST_F(PinyinWubiTest, FunctionsAreStableAndFillADictionaryInOneUpdate)
     admin.exec("INSERT INTO t_pywb_dict (id, name) SELECT g, (ARRAY['感冒','高血压','阿莫西林胶囊','维生素C片'])[g % 4 + 1] "
                "|| g FROM generate_series(1, 3000) g");
     module.DBHis.exec("UPDATE t_pywb_dict SET PYSM00 = SF_YJ_GETPYSM(name), WBSM00 = SF_YJ_GETWBSM(name)");
-    module.DBHis.exec("commit");
+    module.DBHis.commit();
     EXPECT_EQ(admin.scalar("SELECT count(*) FROM t_pywb_dict WHERE PYSM00 = 'amxljn' || id AND WBSM00 = 'basseg' || id")
                   .toInt(),
               750);

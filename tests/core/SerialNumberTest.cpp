@@ -93,8 +93,8 @@ TEST_F(SerialNumberTest, TwoWorkstationsWithOpenTransactionsGetConsecutiveNumber
     other.exec("UPDATE t_lsh_work SET lsh = ? WHERE who = 'B' AND lsh IS NULL", {b1});
 
     // One rolls back, the other commits: a rolled-back number is consumed, never given again.
-    other.exec("rollback");
-    module.DBHis.exec("commit");
+    other.rollback();
+    module.DBHis.commit();
     EXPECT_EQ(next("MZYF_MZCFH").toLongLong(), a1.toLongLong() + 4);
     EXPECT_EQ(admin.scalar("SELECT lsh FROM t_lsh_work WHERE who = 'A'").toString(), a1);
     EXPECT_EQ(admin.scalar("SELECT count(*) FROM t_lsh_work WHERE who = 'B'").toInt(), 0);

@@ -96,7 +96,7 @@ TEST_F(SessionJournal, TheLoginRowIsWrittenBesideOpenWorkAndSurvivesItsRollback)
     EXPECT_GT(Login().LoginLogNo, 0);
     const QVariantMap row = loginRow(Login().LoginLogNo);
     ASSERT_FALSE(row.isEmpty()) << "visible to others while the working connection's work is open";
-    dm.DBHis.exec("rollback");
+    dm.DBHis.rollback();
     EXPECT_EQ(loginRow(Login().LoginLogNo), row);
     EXPECT_EQ(db.scalar("select CKMC00 from BM_CKBM00 where CKBH00=980101").toString(), "测试诊室");
 
@@ -189,7 +189,7 @@ TEST_F(SessionJournal, TheSiteCodeIsTheHospitalThisInstallationRunsFor)
     EXPECT_EQ(tx.scalar("select SF_SF_GETYYID00()").toString(), "A1");
     tx.exec("update XT_YYXX00 set FLAG00='0' where YYID00='A1'");
     EXPECT_EQ(tx.scalar("select SF_SF_GETYYID00()").toString(), "A1") << "among equals the lowest id";
-    tx.exec("rollback");
+    tx.rollback();
 }
 
 TEST_F(SessionJournal, EndSessionWritesTheLogOffFreesTheMachineAndStopsTheRoomOnlyWithCKTCXG)

@@ -66,7 +66,7 @@ protected:
         writeFile(prog + "/Evil.qss", "QWidget { color: red; }");
         writeFile(dir.filePath("Outside.qss"), "QWidget { color: green; }");
         db.exec("DELETE FROM XT_YHCS00");
-        db.exec("commit");
+        db.commit();
     }
     void TearDown() override
     {
@@ -76,7 +76,7 @@ protected:
     void storeSkin(int emp, const QString& value)
     {
         db.exec("INSERT INTO XT_YHCS00(YGBH00,NAME00,VALUE0,BZ0000) VALUES (?,'SYSTEMSKIN',?,'系统皮肤')", {emp, value});
-        db.exec("commit");
+        db.commit();
     }
 
     QString prog;
@@ -123,7 +123,7 @@ TEST_F(UserSkinTest, ReadsTheSkinOfTheLoggedInEmployeeOnly)
 {
     storeSkin(3001, "Blue");
     db.exec("INSERT INTO XT_YHCS00(YGBH00,NAME00,VALUE0) VALUES (3002,'OTHER','Blue')");
-    db.exec("commit");
+    db.commit();
     EXPECT_EQ(ReadUserSkinName(db, 3001), "Blue");
     EXPECT_EQ(ReadUserSkinName(db, 3002), "无");
     EXPECT_EQ(ReadUserSkinName(db, 3003), "无");
@@ -177,7 +177,7 @@ TEST_F(MenuLogTest, OpenAndCloseRowsSurviveTheRollbackOfTheWindowsWork)
     // The window has half-done work on the working connection.
     module.DBHis.exec("INSERT INTO XT_YHCS00(YGBH00,NAME00,VALUE0) VALUES (1301,'HALF','done')");
     WriteMenuLog("0", "全院病历查询", logNo);
-    module.DBHis.exec("RollBack");
+    module.DBHis.rollback();
 
     EXPECT_EQ(check.scalar("SELECT count(*) FROM XT_YHCS00").toInt(), 0) << "the journal must not commit the window's work";
     auto q = check.exec("SELECT YGBH00,DLJSJ0,XTDM00,JCID00,IP0000,CDMC00,DLRQ00,DLSJ00,TCRQ00,TCSJ00,"
@@ -198,7 +198,7 @@ TEST_F(MenuLogTest, OpenAndCloseRowsSurviveTheRollbackOfTheWindowsWork)
 
     module.DBHis.exec("INSERT INTO XT_YHCS00(YGBH00,NAME00,VALUE0) VALUES (1301,'HALF','again')");
     WriteMenuLog("1", "全院病历查询", logNo);
-    module.DBHis.exec("rollback");
+    module.DBHis.rollback();
     q = check.exec("SELECT TCRQ00,TCSJ00,to_char(localtimestamp,'YYYYMMDD') FROM XT_CDJCRZ WHERE LSH000=?", {logNo});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), q.value(2).toString());
@@ -218,7 +218,7 @@ TEST_F(MenuLogTest, AFailedJournalRowShowsTheMessageAndLeavesTheWindowsWorkAlone
     WriteMenuLog("0", "本科室病历查询", logNo);  // the same entry number again
     boxes.expectOne(IMessageBoxes::Error, "写日志出错！");
     EXPECT_TRUE(module.DBHis.inTransaction()) << "the window's open work is not the journal's to end";
-    module.DBHis.exec("commit");
+    module.DBHis.commit();
     EXPECT_EQ(check.scalar("SELECT count(*) FROM XT_YHCS00 WHERE NAME00='KEEP'").toInt(), 1);
 
     frmDB = nullptr;

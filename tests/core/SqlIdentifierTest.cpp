@@ -32,6 +32,10 @@ static_assert(!std::is_constructible_v<SqlIdentifier, const char*>);
 static_assert(!std::is_constructible_v<SqlIdentifier, std::string>);
 static_assert(!std::is_convertible_v<QString, SqlIdentifier>);
 static_assert(!std::is_constructible_v<SqlIdentifier, const char*, std::size_t>);
+// And a name becomes text only when asked (text(), or spliced into a statement with +):
+// no statement or key takes a name for any string by accident.
+static_assert(!std::is_convertible_v<SqlIdentifier, QString>);
+static_assert(!std::is_constructible_v<QString, SqlIdentifier>);
 
 TEST(SqlIdentifierTest, ALiteralIsWrittenAsItIs)
 {

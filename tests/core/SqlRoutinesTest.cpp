@@ -70,7 +70,7 @@ protected:
 TEST_F(SqlRoutinesDb, PaddedSequenceValueHasTheWidthAsked)
 {
     db.exec("CREATE SEQUENCE IF NOT EXISTS SQ_TEST_PAD");
-    db.exec("commit");
+    db.commit();
     const QString a = GetSeqNextValPadded(db, 10, "SQ_TEST_PAD");
     const QString b = GetSeqNextValPadded(db, 10, "SQ_TEST_PAD");
     EXPECT_EQ(a.size(), 10);

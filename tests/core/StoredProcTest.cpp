@@ -276,7 +276,7 @@ TEST_F(StoredProcTest, PcommitNLeavesTheTransactionToTheCaller)
     write.ExecProc(his);
     EXPECT_TRUE(his.inTransaction());
     EXPECT_EQ(rowsSeenByOthers(), 0);
-    his.exec("Rollback");
+    his.rollback();
     EXPECT_EQ(rowsSeenByOthers(), 0);
 
     write.setParam("P_ID", 3);
@@ -284,7 +284,7 @@ TEST_F(StoredProcTest, PcommitNLeavesTheTransactionToTheCaller)
     write.setParam("PCOMMIT", "N");
     write.ExecProc(his);
     EXPECT_TRUE(his.inTransaction());
-    his.exec("commit");
+    his.commit();
     EXPECT_EQ(rowsSeenByOthers(), 1);
 }
 
@@ -311,7 +311,7 @@ TEST_F(StoredProcTest, RefusalInsideAUnitOfWorkUndoesOnlyItself)
     refuse.setParam("P_MSG", QString::fromUtf8("拒绝"));
     EXPECT_THROW(refuse.ExecProc(his), DbError);
     ASSERT_TRUE(his.inTransaction());
-    his.exec("commit");
+    his.commit();
     EXPECT_EQ(rowsSeenByOthers(), 1);
 }
 

@@ -323,7 +323,7 @@ TEST_F(WorkstationBinding, TheOperationLogGoesThroughTheJournalConnection)
     WriteOperationLog("970101", "1", "0");
     EXPECT_TRUE(dm.DBHis.inTransaction()) << "the log neither commits nor rolls back the open work";
     EXPECT_EQ(logTexts().size(), 1) << "the log row is visible before the working connection ends its work";
-    dm.DBHis.exec("rollback");
+    dm.DBHis.rollback();
     EXPECT_EQ(logTexts(), QStringList{QStringLiteral(
                               "XTDM:8 操作员:测试医生 操作员机器ip:10.97.0.1 操作内容：窗口970101状态1->0")});
     EXPECT_EQ(db.scalar("select CKMC00 from BM_CKBM00 where CKBH00=970101").toString(), "内科一诊室");

@@ -247,7 +247,7 @@ TEST_F(DetailBoxSaveTest, SaveKeepsOneRowThatOutlivesTheRollbackOfTheWindowsWork
         EXPECT_TRUE(dm.DBHis.inTransaction()) << "the save must not end the window's work";
         EXPECT_EQ(admin.scalar("SELECT count(*) FROM XT_ERROR0 WHERE E_ID00 = -1").toInt(), 0)
             << "the window's work was committed by the save";
-        dm.DBHis.exec("RollBack");
+        dm.DBHis.rollback();
 
         const auto r = rows();
         ASSERT_EQ(r.size(), 1u);

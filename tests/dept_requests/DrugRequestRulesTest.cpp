@@ -88,7 +88,7 @@ protected:
     TRequestLinesModel* linesOf(const TDrugRequestFamily& f)
     {
         return new TRequestLinesModel(f, {{QStringLiteral("YPMC00"), QStringLiteral("药品名称"), true},
-                                          {f.QuantityField, QStringLiteral("申请数量"), false}},
+                                          {f.QuantityField.text(), QStringLiteral("申请数量"), false}},
                                       &owner);
     }
     QObject owner;
@@ -143,7 +143,7 @@ TEST_F(DrugRequestRules, TheListShowsTheWardsDocumentsOfTheTickedDates)
         DbResult q = LoadRequestList(db, f, Ward, filter);
         QStringList out;
         while (q.next())
-            out << q.value(f.NumberField).toString().trimmed();
+            out << q.value(f.NumberField.text()).toString().trimmed();
         out.sort();
         return out.join(u',');
     };

@@ -99,10 +99,10 @@ protected:
     static QString line(TDrugRequestEditWindow* w, int row)
     {
         const TRequestLinesModel* m = w->Lines();
-        const QString unit = w->Family().UnitField;
-        const QString price = w->Family().PriceField;
+        const QString unit = w->Family().UnitField.text();
+        const QString price = w->Family().PriceField.text();
         return m->text(row, "YPMC00") + u'|' + m->text(row, unit) + u'|' + m->text(row, "ZHL000") + u'|' +
-               m->text(row, price) + u'|' + m->text(row, w->Family().QuantityField);
+               m->text(row, price) + u'|' + m->text(row, w->Family().QuantityField.text());
     }
 
 };

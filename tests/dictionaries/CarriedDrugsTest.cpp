@@ -25,7 +25,7 @@ protected:
                                "(97001, '静脉滴注', '9701', 'jmdz', 'gi'), (97002, '中药熏蒸', '9702', 'zyxz', 'ka')"));
         db.exec(QStringLiteral("insert into YF_YPKCXX (YFBMBH, YPNM00, ZTBZ00, PDXH00) values "
                                "(301, 8801, '0', '1'), (301, 8802, '0', '1'), (301, 8803, '0', '1')"));
-        db.exec(QStringLiteral("commit"));
+        db.commit();
     }
     void TearDown() override
     {
@@ -40,7 +40,7 @@ protected:
                                 "delete from BM_ZLZD00 where ZLXMID in (97001, 97002)",
                                 "delete from BM_PS0000 where PSID00 in ('01', '02')"})
             db.exec(QLatin1String(sql));
-        db.exec(QStringLiteral("commit"));
+        db.commit();
     }
     // A key on the cell opens its lookup empty; the initials typed into its list find the
     // entry, Enter takes it.

@@ -21,7 +21,7 @@ protected:
                                "('K29.700', '胃炎', 'wy', 'lo', '1') on conflict do nothing"));
         db.exec(QStringLiteral("insert into BM_YGBM00 (YGBH00, ZWXM00) values (1001, '张明'), (1002, '李芳') on conflict do nothing"));
         db.exec(QStringLiteral("insert into BM_BMBM00 (BMBH00, BMMC00) values (101, '内科') on conflict do nothing"));
-        db.exec(QStringLiteral("commit"));
+        db.commit();
     }
     // The first initial on the name cell opens the lookup, the rest goes into its list,
     // Enter takes the first match.

@@ -30,7 +30,7 @@ protected:
                                "(90004, 'T04', '布洛芬', '0', '02', '01', null), "
                                "(90005, 'T05', '当归', '2', null, null, null)"),
                 {yesterday, tomorrow});
-        db.exec(QStringLiteral("commit"));
+        db.commit();
     }
     QString listOf(const char* where)
     {

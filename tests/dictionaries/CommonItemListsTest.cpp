@@ -29,7 +29,7 @@ protected:
                                "(95021, '换药', 'ZB01', '1', 'Y', ?, null), "
                                "(95022, '雾化', 'ZB02', '1', 'N', null, null)"),
                 {today, tomorrow});
-        db.exec(QStringLiteral("commit"));
+        db.commit();
     }
     void chooseClass(TCommonItemWindow* w, const QString& code)
     {

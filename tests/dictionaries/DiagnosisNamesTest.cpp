@@ -23,13 +23,13 @@ protected:
                                "('I10.X01', '高血压旧码', 'gxyjm', 'ykdh', '0') on conflict do nothing"));
         db.exec(QStringLiteral("insert into BM_YGBM00 (YGBH00, ZWXM00) values (1001, '张明'), (1002, '李芳') on conflict do nothing"));
         db.exec(QStringLiteral("insert into BM_BMBM00 (BMBH00, BMMC00) values (101, '内科'), (102, '外科') on conflict do nothing"));
-        db.exec(QStringLiteral("commit"));
+        db.commit();
     }
     void TearDown() override
     {
         db.exec(QStringLiteral("delete from BM_ZDZD00"));
         db.exec(QStringLiteral("delete from XT_ICD900 where ICD900='I10.X01'"));
-        db.exec(QStringLiteral("commit"));
+        db.commit();
         DictionaryFixture::TearDown();
     }
     // Opens the ICD lookup on the fifth cell with the first initial and types the rest.

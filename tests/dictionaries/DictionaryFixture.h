@@ -34,7 +34,7 @@ protected:
         for (const char* q : {"SQ_BM_YPYF00_YFID00", "SQ_BM_YPYFSM_YFSMID", "SQ_BM_PS0000_PSID00",
                               "SQ_BM_ZDMS00_ZDMSH0", "SQ_YS_ZDCL00_ZDCLID"})
             db.exec(QStringLiteral("select setval('%1', 1, false)").arg(QLatin1String(q)));
-        db.exec(QStringLiteral("commit"));
+        db.commit();
     }
     void TearDown() override
     {
@@ -48,7 +48,7 @@ protected:
     void given(const QString& sql, const QVariantList& values = {})
     {
         db.exec(sql, values);
-        db.exec(QStringLiteral("commit"));
+        db.commit();
     }
     // Shows the window as the main window would: on the working connection when the window
     // takes the session it works on.

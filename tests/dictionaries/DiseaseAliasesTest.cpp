@@ -18,7 +18,7 @@ protected:
         db.exec(QStringLiteral("insert into XT_ICD900 (ICD900, JBMC00, PYSM00, WBSM00, SFYX00) values "
                                "('I10.X00', '原发性高血压', 'yfxgxy', 'drng', '1'), "
                                "('K29.700', '胃炎', 'wy', 'lo', '1') on conflict do nothing"));
-        db.exec(QStringLiteral("commit"));
+        db.commit();
     }
 };
 

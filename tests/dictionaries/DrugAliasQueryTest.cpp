@@ -21,7 +21,7 @@ protected:
         db.exec(QStringLiteral("insert into BM_YPBM00 (YPNM00, BMMC00, PYSM00) values "
                                "(8701, '扑热息痛', 'prxt'), (8701, '泰诺林', 'tnl'), (8702, '安乃近', 'anj'), "
                                "(8703, '感康', 'gk')"));
-        db.exec(QStringLiteral("commit"));
+        db.commit();
     }
     void TearDown() override
     {
@@ -32,7 +32,7 @@ protected:
     {
         db.exec(QStringLiteral("delete from BM_YPBM00 where YPNM00 between 8701 and 8703"));
         db.exec(QStringLiteral("delete from BM_YD0000 where YPNM00 between 8701 and 8703"));
-        db.exec(QStringLiteral("commit"));
+        db.commit();
     }
 };
 

@@ -75,7 +75,7 @@ protected:
               "delete from BM_YD0000 where YPNM00 between 8801 and 8806", "delete from BM_YPJX00", "delete from BM_YPYL00",
               "delete from BM_YPLB00", "delete from XT_XTCS00 where NAME00 = 'YS_SFXSYKYPKC'"})
             db.exec(QString::fromUtf8(sql));
-        db.exec(QStringLiteral("commit"));
+        db.commit();
     }
     static QStringList column(const TCachedRowsModel* rows, const char* field)
     {

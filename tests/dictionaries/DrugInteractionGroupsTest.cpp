@@ -74,13 +74,13 @@ protected:
         db.exec(QStringLiteral("insert into BM_YD0000 (YPNM00, YPMC00, PYSM00, WBSM00) values "
                                "(8901, '华法林', 'hfl', 'wii'), (8902, '阿司匹林', 'aspl', 'bnas'), "
                                "(8903, '地高辛', 'dgx', 'fyu'), (8904, '胺碘酮', 'adt', 'eoq') on conflict do nothing"));
-        db.exec(QStringLiteral("commit"));
+        db.commit();
     }
     void TearDown() override
     {
         db.exec(QStringLiteral("delete from BM_YPJJB0"));
         db.exec(QStringLiteral("delete from BM_YD0000 where YPNM00 between 8901 and 8904"));
-        db.exec(QStringLiteral("commit"));
+        db.commit();
         DictionaryFixture::TearDown();
     }
     void chooseDrug(TfrmYs_Ypxhzywh* w, int row, const QString& initials)

@@ -19,13 +19,13 @@ protected:
                                "('T1', '每日三次', 'Y', 1, '天', 3), ('T2', '每周一次', 'N', 1, '周', 1)"));
         db.exec(QStringLiteral("insert into BM_YZPCMX (ID0000, PCID00, RQXS00, SJXS00) values "
                                "(1, 'T1', 1, 16), (2, 'T1', 1, 8), (3, 'T1', 1, 12), (4, 'T2', 3, 9)"));
-        db.exec(QStringLiteral("commit"));
+        db.commit();
     }
     void TearDown() override
     {
         db.exec(QStringLiteral("delete from BM_YZPCMX"));
         db.exec(QStringLiteral("delete from BM_PC0000 where PCID00 like 'T%'"));
-        db.exec(QStringLiteral("commit"));
+        db.commit();
         DictionaryFixture::TearDown();
     }
     static QStringList shown(const QAbstractItemModel* m)

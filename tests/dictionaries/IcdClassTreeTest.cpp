@@ -82,14 +82,14 @@ protected:
         db.exec(QStringLiteral("insert into XT_ICD900 (ICD900, JBMC00, PYSM00, WBSM00, SFYX00) values "
                                "('I10.X00', '原发性高血压', 'yfxgxy', 'drng', '1'), "
                                "('I15.000', '肾血管性高血压', 'sxgxgxy', 'jtty', '1') on conflict do nothing"));
-        db.exec(QStringLiteral("commit"));
+        db.commit();
     }
     void TearDown() override
     {
         for (const char* t : {"BM_ICDMX0", "BM_ICD000"})
             db.exec(QStringLiteral("delete from %1").arg(QLatin1String(t)));
         db.exec(QStringLiteral("delete from XT_ICD900 where ICD900='I15.000'"));
-        db.exec(QStringLiteral("commit"));
+        db.commit();
         DictionaryFixture::TearDown();
     }
     QTreeWidgetItem* nodeOf(TfrmYS_ICDBMFLWH* w, const QString& code)

@@ -33,14 +33,14 @@ protected:
                                "('I15.001', '肾性高血压', 'sxgxy', 'jvyg', '0', '1', null, '0'), "
                                "('K29.700', '胃炎', 'wy', 'lo', '0', '1', null, '1'), "
                                "('K29.701', '慢性胃炎', 'mxwy', 'nglo', '0', '1', null, '0')"));
-        db.exec(QStringLiteral("commit"));
+        db.commit();
     }
     void TearDown() override
     {
         // The other tests of this program bring the codes they need.
         for (const char* t : {"BM_ICDMX0", "BM_ICD000", "XT_ICD900"})
             db.exec(QStringLiteral("delete from %1").arg(QLatin1String(t)));
-        db.exec(QStringLiteral("commit"));
+        db.commit();
         DictionaryFixture::TearDown();
     }
     QStringList listed(TfrmYS_ICDBM* w)

@@ -20,13 +20,13 @@ protected:
         db.exec(QStringLiteral("insert into BM_PS0000 (PSID00, PSMC00, PYSM00, WBSM00) values ('3', '青霉素皮试', 'qmsps', 'gay')"));
         db.exec(QStringLiteral("insert into BM_ZLZD00 (ZLXMID, ZLXMJC, ZLXMBH, PYSM00, WBSM00) values "
                                "(96001, '静脉输液', '9601', 'jmsy', 'ge'), (96002, '皮试费', '9602', 'psf', 'hy')"));
-        db.exec(QStringLiteral("commit"));
+        db.commit();
     }
     void TearDown() override
     {
         // The items are this test's own: the item lists of other tests must not see them.
         db.exec(QStringLiteral("delete from BM_ZLZD00 where ZLXMID between 96000 and 96099"));
-        db.exec(QStringLiteral("commit"));
+        db.commit();
         DictionaryFixture::TearDown();
     }
     // A key on the cell opens its lookup; the code typed into it finds the entry, Enter

@@ -92,7 +92,7 @@ TEST_F(SimpleDictionariesTest, ASecondDrugUsageOfTheSameNameIsRefusedAndTheWindo
     given(QStringLiteral("insert into BQ_YFLB00 (YFLBID, YFLBMC) values (1, '口服类')"));
     given(QStringLiteral("insert into BM_YPYF00 (YFID00, YPYFMC, PYSM00, WBSM00, YFLBID) values ('1', '口服', 'kf', 'kf', 1)"));
     db.exec(QStringLiteral("select setval('SQ_BM_YPYF00_YFID00', 1)"));
-    db.exec(QStringLiteral("commit"));
+    db.commit();
     auto* w = open<TfrmYS_YPYF>();
     click(w->TBtnAdd);
     typeCell(w->DBGridEh1, 1, 0, QStringLiteral("口服"));

@@ -22,13 +22,13 @@ protected:
         db.exec(QStringLiteral("insert into XT_ICD900 (ICD900, JBMC00, PYSM00, WBSM00, SFYX00) values "
                                "('R05', '咳嗽', 'ks', 'kk', '1') on conflict do nothing"));
         db.exec(QStringLiteral("insert into BM_YGBM00 (YGBH00, ZWXM00) values (1001, '张明') on conflict do nothing"));
-        db.exec(QStringLiteral("commit"));
+        db.commit();
     }
     void TearDown() override
     {
         for (const char* t : {"BM_ZYJBBM", "BM_ZYZHBM", "BM_ZYZFBM", "BM_ZYJB00", "BM_ZYZH00", "BM_ZYZF00"})
             db.exec(QStringLiteral("delete from %1").arg(QLatin1String(t)));
-        db.exec(QStringLiteral("commit"));
+        db.commit();
         DictionaryFixture::TearDown();
     }
     // A letter on the lookup column opens the lookup with it; the rest goes into its list.

@@ -34,7 +34,7 @@ protected:
         db.exec(QStringLiteral("insert into XT_ZLSFGX (ZLXMID, SFXMID, SFCS00, SFLB00, GDBZ00) values "
                                "(94011, 94901, 1, '0', 'Y'), (94011, 94902, 2, '2', 'N'), (94013, 94901, 1, '0', 'Y'), "
                                "(94014, 94901, 1, '0', 'Y'), (50, 94901, 1, '0', 'Y')"));
-        db.exec(QStringLiteral("commit"));
+        db.commit();
     }
     void TearDown() override
     {
@@ -46,7 +46,7 @@ protected:
         db.exec(QStringLiteral("delete from XT_ZLSFGX where SFXMID in (94901, 94902)"));
         db.exec(QStringLiteral("delete from BM_YYSFXM where SFXMID in (94901, 94902)"));
         db.exec(QStringLiteral("delete from BM_ZLZD00 where ZLXMID between 94000 and 94099 or ZLXMID=50"));
-        db.exec(QStringLiteral("commit"));
+        db.commit();
     }
     static void chooseClass(TfrmYs_QueryZlzd* w, const QString& name)
     {

@@ -23,7 +23,7 @@ protected:
     {
         DictionaryFixture::SetUp();
         db.exec(QStringLiteral("delete from XT_YHCS00"));
-        db.exec(QStringLiteral("commit"));
+        db.commit();
     }
     TfrmYs_SysParams* openSettings()
     {

@@ -39,7 +39,7 @@ protected:
         db.exec("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, THBZ00, GHRQ00, GHLB00, GHLBMC, GHKS00, JZKS00, "
                 "JZYS00) values (990001, '990001', 300001, '1', '1', to_char(localtimestamp, 'YYYYMMDD'), 1, '普通', "
                 "101, 101, 0)");
-        db.exec("commit");
+        db.commit();
     }
 
     // The committed rows go again, so that the suites after this one start as before it.
@@ -144,7 +144,7 @@ TEST_F(OtherItemsWindowTest, AnEarlierVisitsTreatmentsAreQuotedAndSavedAsThisVis
     db.exec("insert into YJ_YW0000 (YJDJH0, ZYGHID, ZYHGHH, BRID00, MZZYBZ, ZLXMID, ZLXMJC, DW0000, SL0000, YJKSBH, "
             "KDYS00, KDYSXM, KDKSBH, XMZT00, ZJE000, DCBZ00, JZBZ00) values ('Q000000001', 989001, '989001', 300001, "
             "'0', 96006, '清创缝合', '次', 1, 202, 1002, '李芳', 101, '2', 30, '0', 'N')");
-    db.exec("commit");
+    db.commit();
     openOnVisit();
     visit().CurBrxx.BRBLH0 = QStringLiteral("R300001");
     turnToOtherItems();

@@ -163,14 +163,14 @@ TEST_F(PatientChooserTest, AnEntryHeldElsewhereGivesTheLockWaitMessageBeforeTheP
         EXPECT_EQ(db.inTransaction(), openWork);
         if (openWork) {
             EXPECT_TRUE(db.scalar(QStringLiteral("select 1 from BM_ZDMS00 where ZDMSH0='V1'")).isValid());
-            db.exec(QStringLiteral("rollback"));
+            db.rollback();
         }
         boxes.onShow({});
         for (DbSession* c : {&db, &journal})
             c->exec(QStringLiteral("select set_config('lock_timeout', ?, false)"), {lockWait});
         closeWindow();
     }
-    other.exec(QStringLiteral("rollback"));
+    other.rollback();
     EXPECT_EQ(s(queueState(1)), "0");
 }
 
@@ -343,7 +343,7 @@ TEST_F(PatientChooserTest, TheQueueMarkNeverCommitsOtherOpenWork)
     EXPECT_TRUE(db.inTransaction()) << "the open work stays open";
     EXPECT_FALSE(journal.scalar(QStringLiteral("select 1 from BM_ZDMS00 where ZDMSH0='V1'")).isValid())
         << "and is not committed with the mark";
-    db.exec(QStringLiteral("rollback"));
+    db.rollback();
     EXPECT_FALSE(db.scalar(QStringLiteral("select 1 from BM_ZDMS00 where ZDMSH0='V1'")).isValid());
     EXPECT_EQ(s(queueState(1)), "1");
 }

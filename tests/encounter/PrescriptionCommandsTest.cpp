@@ -41,7 +41,7 @@ protected:
             db.exec(QStringLiteral("delete from ") + QString::fromLatin1(t));
         db.exec("delete from BM_YPYFSM where YFSMID in ('91', '92')");
         db.exec("insert into BM_YPYFSM (YFSMID, YFSMMC) values ('91', '饭后温服'), ('92', '睡前服')");
-        db.exec("commit");
+        db.commit();
     }
     TfrmYS_CFLR& openWithSheets()
     {
@@ -152,7 +152,7 @@ TEST_F(PrescriptionCommandsTest, TheVisitsPrescriptionNumbersAreKnownBeforeAShee
     header("7002", "2", "0");
     header("7004", "0", "1");
     header("7005", "2", "0");
-    db.exec("commit");
+    db.commit();
     openVisit();
     visit().CurOperYwdh.WesternCFLSH0 = "stale";
     LoadVisitPrescriptionNumbers(db, visit());

@@ -42,7 +42,7 @@ protected:
         db.exec("delete from BM_BMBM00 where BMBH00 in (401, 402, 405)");
         db.exec("delete from XT_YFFWFX");
         db.exec("delete from BM_YD0000 where YPNM00 in (7001, 7002)");
-        db.exec("commit");
+        db.commit();
         db.exec("insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00) values (401, '西药房', '2'), (402, '中药房', '3'), "
                 "(405, '西药二房', '2')");
         // 内科 (101) draws western drugs from both western pharmacies (the second its default),
@@ -62,7 +62,7 @@ protected:
         line(5, "1004", 7001, "阿莫西林胶囊");
         // Committed, so that a test sees whether the window leaves work open; the next
         // SetUp empties the tables again.
-        db.exec("commit");
+        db.commit();
     }
     void TearDown() override
     {
@@ -243,7 +243,7 @@ TEST_F(PrescriptionPagesTest, APharmacyOutsideTheListShowsByItsNameAndExcludedPh
 {
     db.exec("update YS_CFXXB0 set YFBMBH = 402 where CFLSH0 = '1001'");
     db.exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00) values ('YF_KYYFBMBH', '405', '8')");
-    db.exec("commit");
+    db.commit();
     loadParameters();
     openWithPrescriptions();
     clickSheet(PageTag::Western);
@@ -253,13 +253,13 @@ TEST_F(PrescriptionPagesTest, APharmacyOutsideTheListShowsByItsNameAndExcludedPh
     EXPECT_EQ(find<QComboBox>("CmbXYLYF")->currentIndex(), -1);
     EXPECT_EQ(s(find<QComboBox>("CmbXYLYF")->currentText()), "中药房");
     db.exec("delete from XT_XTCS00 where NAME00 = 'YF_KYYFBMBH'");
-    db.exec("commit");
+    db.commit();
 }
 
 TEST_F(PrescriptionPagesTest, AVisitWithoutPrescriptionsShowsAnEmptyWesternSheet)
 {
     db.exec("delete from YS_CFXXB0");
-    db.exec("commit");
+    db.commit();
     openWithPrescriptions();
     clickSheet(PageTag::Western);
     EXPECT_EQ(s(text("EditXYCFH")), "");
@@ -283,7 +283,7 @@ TEST_F(PrescriptionPagesTest, ThePrintButtonsPrintTheSheetsPrescriptionTheWester
     // The print reads the pharmacy's copy of the herbal prescription's line.
     db.exec("insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, CSL000, JLDW00, YPZSL0, CFDW00, LSDJ00) "
             "values (4, '1003', 7002, '当归', 10, 'g', 50, 'g', 0.07)");
-    db.exec("commit");
+    db.commit();
     openWithPrescriptions();
     clickSheet(PageTag::Western);
     QString previewed;
@@ -375,7 +375,7 @@ TEST_F(PrescriptionPagesTest, ReadOnlyCoversTheHeaderControlsWithTheirColourAndC
 TEST_F(PrescriptionPagesTest, TheShownPrescriptionIsSavedAsTheDoctorsNewTemplate)
 {
     db.exec("delete from XT_YZMBLB where SYMBYS=1001");
-    db.exec("commit");
+    db.commit();
     openWithPrescriptions();
     clickSheet(PageTag::Western);
     ASSERT_EQ(s(text("EditXYCFH")), "1002");
@@ -403,7 +403,7 @@ TEST_F(PrescriptionPagesTest, TheShownPrescriptionIsSavedAsTheDoctorsNewTemplate
                   .toInt(),
               2);
     db.exec("delete from XT_YZMBLB where SYMBYS=1001");
-    db.exec("commit");
+    db.commit();
 }
 
 }  // namespace

@@ -359,10 +359,10 @@ TEST_F(RecordPageWindowTest, EveryToolbarFormatIsStoredAndComesBackAndAnUnedited
 TEST_F(RecordPageWindowTest, ASectionTemplateKeptInItsMaintenanceWindowIsQuotedIntoTheRecord)
 {
     auto cleanTemplates = [this] {
-        his.exec("rollback");
+        his.rollback();
         his.exec("delete from YS_BQDXMB where SYDXBH in (1001, 101, 0)");
         his.exec("delete from YS_MBXJBH where SYDXBH in (1001, 101, 0)");
-        his.exec("commit");
+        his.commit();
     };
     cleanTemplates();
     auto done = qScopeGuard([&] {

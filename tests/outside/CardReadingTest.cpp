@@ -85,7 +85,7 @@ protected:
     void sql(const QString& statement, const QVariantList& values = {})
     {
         db.exec(statement, values);
-        db.exec(QStringLiteral("commit"));
+        db.commit();
     }
 
     void clearRows()
@@ -96,7 +96,7 @@ protected:
         db.exec("delete from BM_BRXXB0 where BRID00 between 700001 and 700099");
         db.exec("delete from XT_XTCS00 where NAME00 in ('IC_BBH','IC_YBYYJKLM','XT_SGLRKH','SF_BRWJKSFQYXTS',"
                 "'CARD_TEST_WORK')");
-        db.exec("commit");
+        db.commit();
     }
 
     void addRows()

@@ -37,7 +37,7 @@ protected:
                 "CZY000, SFYX00) values (9001, 520001, 610001, '0', '2', 'G02', '头孢类', '20240101', '08:00:00', "
                 "3102, 'Y'), (9002, 520001, 610001, '0', '4', '001', '孕妇', '20240101', '08:00:00', 3102, 'Y'), "
                 "(9003, 520001, 610001, '0', '2', 'G03', '花粉', '20240101', '08:00:00', 3102, 'N')");
-        db.exec("commit");
+        db.commit();
         LogInDoctor(3101, QStringLiteral("赵敏"));
         ClearCurGhxx(visit.CurGhxx);
         ClearBrxx(visit.CurBrxx);
@@ -172,7 +172,7 @@ TEST_F(AllergyWindow, CopyTakesOnlyValidRecordsNotYetHeldAndCancelDropsThem)
             "SFYX00) values (9010, 520001, 610002, '0', '2', 'G02', '头孢类', '20240301', '09:00:00', 3101, 'Y')");
     db.exec("insert into BM_BRGMXX (ID0000, BRID00, GHID00, MZBZ00, JLFL00, DM0000, MC0000, LRRQ00, LRSJ00, CZY000, "
             "SFYX00) values (9011, 520001, 610004, '0', '0', 'S01', '哮喘', '20240201', '09:00:00', 3101, 'Y')");
-    db.exec("commit");
+    db.commit();
     visit.CurGhxx.GHID00 = DbId(610005);
     auto w = open();
     click(w->BtnAdd);

@@ -53,7 +53,7 @@ protected:
         line(3, 7702, "细辛", "100.5");
         db.exec("insert into YS_BRZDXX (ZDXXID, GHID00, ZZDBZ0, ZDMC00) values (1, 620001, '2', '寒痹'), "
                 "(2, 620001, '1', '痹证')");
-        db.exec("commit");
+        db.commit();
         Login().HospitalName = QStringLiteral("测试中医院");
         ASSERT_TRUE(QFile::copy(SourceFolder() + "/resources/layouts/知情同意书.fr3", ProgramFile("知情同意书.fr3")));
     }
@@ -92,7 +92,7 @@ protected:
 TEST_F(InformedConsentTest, TheDrugTextCutsNamesAndDosesToTheirColumns)
 {
     db.exec("update YS_CFMX00 set YPMC00 = '制附子黑顺片炮制品种' where CFID00 = 1");
-    db.exec("commit");
+    db.commit();
     InformedConsent consent(db);
     EXPECT_EQ(consent.DrugText("5001"), QString("制附子黑顺片炮制,用量为:30  ;\r\n细辛            ,用量为:100.;"));
     EXPECT_EQ(consent.DiagnosisText("620001"), "痹证;寒痹;");
@@ -145,7 +145,7 @@ TEST_F(InformedConsentTest, ANewConsentIsStoredOnceAndPrintsTheDrugsAndTheAge)
     // After a change of dose the opener offers the re-edit; the drug text is rebuilt, the
     // row stays one, its operator changes.
     db.exec("update YS_CFMX00 set CSL000 = 25 where CFID00 = 1");
-    db.exec("commit");
+    db.commit();
     boxes.answer(IMessageBoxes::Yes);
     asked.clear();
     QStringList again;
@@ -161,7 +161,7 @@ TEST_F(InformedConsentTest, ANewConsentIsStoredOnceAndPrintsTheDrugsAndTheAge)
 
     // No line over its maximum any more: the consent goes.
     db.exec("update YS_CFMX00 set CSL000 = 1 where CFID00 in (1, 3)");
-    db.exec("commit");
+    db.commit();
     EditInformedConsent(nullptr, db, "5001", "3201");
     EXPECT_EQ(consents(), 0);
     EXPECT_FALSE(db.inTransaction());
@@ -170,7 +170,7 @@ TEST_F(InformedConsentTest, ANewConsentIsStoredOnceAndPrintsTheDrugsAndTheAge)
 TEST_F(InformedConsentTest, WithoutAContactNothingIsSavedAndClosingAsksFirst)
 {
     db.exec("update BM_BRXXB0 set BRDH00 = null where BRID00 = 530002");
-    db.exec("commit");
+    db.commit();
     dialogs.expect("TFrmYS_CFZQTYS", [this](QWidget* d) {
         auto* f = qobject_cast<TFrmYS_CFZQTYS*>(d);
         EXPECT_EQ(f->windowTitle(), "知情同意书--(医生本院就诊卡信息里面没有联系电话,请维护！)");

@@ -47,7 +47,7 @@ protected:
         db.exec("insert into BM_YGBM00 (YGBH00, XKH000, ZWXM00, PYSM00, BMBH00) values (3401, 'E3401', '吴眼', 'wy', 141)");
         db.exec("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00) values (640001, '640001', 540001, '1', "
                 "to_char(localtimestamp,'YYYYMMDD')), (640002, '640002', 540002, '0', to_char(localtimestamp,'YYYYMMDD'))");
-        db.exec("commit");
+        db.commit();
         ClearCurGhxx(visit.CurGhxx);
         ClearBrxx(visit.CurBrxx);
         visit.CurGhxx.GHID00 = DbId(640001);
@@ -272,11 +272,11 @@ TEST_F(OptometryWindow, ContactLensesSeveralToChooseFromAndTheDelete)
 
     // The optical shop charged it: no delete. Another state: deleted after the question.
     db.exec("insert into YF_MZCF00 (CFLSH0, YGLSH0, CFZT00) values ('YG1', ?, '1')", {lens.toLongLong()});
-    db.exec("commit");
+    db.commit();
     click(chosen->BtnDelete);
     boxes.expectOne(IMessageBoxes::Warning, "对不起！该处方已配镜，你无法进行删除操作！");
     db.exec("update YF_MZCF00 set CFZT00 = '3' where CFLSH0 = 'YG1'");
-    db.exec("commit");
+    db.commit();
     boxes.answer(IMessageBoxes::Yes);
     click(chosen->BtnDelete);
     auto q = boxes.take();

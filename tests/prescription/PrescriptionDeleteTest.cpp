@@ -68,12 +68,12 @@ TEST_F(PrescriptionDeleteTest, AChargeWhileTheQuestionIsOpenStopsTheDelete)
         db.exec("delete from YF_MZCF00");
         header("5001", "880002", "400001", "0");
         line(1, "5001", 7001, "1", "2");
-        db.exec("commit");
+        db.commit();
         PrescriptionPageRules rules(PageTag::Western, frame);
         rules.ShowHandler();
         boxes.duringQuestion = [&] {
             db.exec(QString::fromLatin1(c.change));
-            db.exec("commit");
+            db.commit();
         };
         boxes.answer(IMessageBoxes::Yes);
         EXPECT_FALSE(rules.DeleteCurrent()) << c.text;
@@ -137,7 +137,7 @@ TEST_F(PrescriptionDeleteTest, DeletingTheWesternPrescriptionThatCarriesACourseI
     EXPECT_EQ(derived(), "5001:9101x1") << "the course item is carried once";
     EXPECT_EQ(text("select SF_YS_DELETECFCL(880002, '5003')"), "0") << "it does not carry it";
     EXPECT_EQ(text("select SF_YS_DELETECFCL(880002, '5001')"), "5002");
-    db.exec("commit");
+    db.commit();
 
     // The doctor deletes 5001: 5002 carries the item from now on, in the same unit of work.
     frame.visit.CurOperYwdh.WesternCFLSH0 = QStringLiteral("5001");

@@ -68,7 +68,7 @@ protected:
             db.exec(QStringLiteral("delete from ") + QString::fromLatin1(t));
         db.exec(QStringLiteral("delete from BM_BMBM00 where BMBH00 in (401, 402)"));
         db.exec(QStringLiteral("delete from BM_YD0000 where YPNM00 in (7001, 7002)"));
-        db.exec(QStringLiteral("commit"));
+        db.commit();
         db.exec("insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00) values (401, '西药房', '2'), (402, '中药房', '3')");
         db.exec("insert into BM_YD0000 (YPNM00, YPMC00, YPGG00, NSBL00) values (7001, '阿莫西林胶囊', '0.25g*24粒', 1), "
                 "(7002, '当归', '1g', 10)");

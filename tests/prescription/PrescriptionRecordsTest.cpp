@@ -356,7 +356,7 @@ TEST_F(PrescriptionRecordsTest, AFailureInTheMiddleOfTheDeletionLeavesEveryRowIn
     ASSERT_EQ(s(rules.Shown().CFLSH0), "5001");
     // The header's row refuses to go: the lines and both pharmacy rows went before it. The
     // rows are committed first, so that the trigger can be made beside them.
-    db.exec("commit");
+    db.commit();
     TestSession admin(QStringLiteral("rx_delete_admin"), true);
     admin.exec("CREATE FUNCTION test_refuse_rx_delete() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
                  "RAISE EXCEPTION '处方被锁定'; END $$");
@@ -385,7 +385,7 @@ TEST_F(PrescriptionRecordsTest, AFailureInTheMiddleOfTheDeletionLeavesEveryRowIn
         db.exec(QStringLiteral("delete from ") + QString::fromLatin1(t));
     db.exec("delete from BM_BMBM00 where BMBH00 in (401, 402)");
     db.exec("delete from BM_YD0000 where YPNM00 in (7001, 7002)");
-    db.exec("commit");
+    db.commit();
 }
 
 TEST_F(PrescriptionRecordsTest, AHerbalDeletionTakesTheConsentWithIt)

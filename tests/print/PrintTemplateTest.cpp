@@ -311,7 +311,7 @@ TEST_F(PrintTemplateTest, AStatementCarryingASecondCommandOrAWritingRoutineRunsN
     db.exec("create table print_kept (a int)");
     db.exec("insert into print_kept values (1)");
     db.exec("create function print_writes() returns int language sql as $$ update print_kept set a = 3; select 1 $$");
-    db.exec("commit");
+    db.commit();
     struct Cleanup {
         DbSession& db;
         ~Cleanup()
@@ -320,7 +320,7 @@ TEST_F(PrintTemplateTest, AStatementCarryingASecondCommandOrAWritingRoutineRunsN
             db.exec("drop function print_writes()");
             db.exec("drop table print_kept");
             db.exec("delete from t_ctltemp where f_tempid = '901'");
-            db.exec("commit");
+            db.commit();
         }
     } cleanup{db};
     const char* statements[] = {"select a from print_kept; update print_kept set a = 2",
@@ -331,7 +331,7 @@ TEST_F(PrintTemplateTest, AStatementCarryingASecondCommandOrAWritingRoutineRunsN
         Header h;
         h.sql = sql;
         addHeader(db, h);
-        db.exec("commit");
+        db.commit();
         EXPECT_FALSE(load());
         const auto shown = boxes.take();
         ASSERT_EQ(shown.size(), 1u);

@@ -39,14 +39,14 @@ protected:
         for (const char* table : {"YS_CRBDJ0", "YS_CRBFK0", "YS_BRZDXX", "YS_BRBQB0", "SF_BRXXB0", "BM_BRXXB0",
                                   "BM_TYZD00", "XT_XTCS00", "XT_YHZB00", "XT_ZBQX00", "XT_XTMK00"})
             db.exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
-        db.exec(QStringLiteral("commit"));
+        db.commit();
     }
 
     // A row the test gives: written and committed.
     void given(const QString& sql, const QVariantList& values = {})
     {
         db.exec(sql, values);
-        db.exec(QStringLiteral("commit"));
+        db.commit();
     }
 
     static void SeedReference(DbSession& d)
@@ -88,7 +88,7 @@ protected:
                " ('B05.9', '麻疹', 'mz', 'yu', '1'),"
                " ('J06.9', '急性上呼吸道感染', 'jxshxdgr', 'qnhk', '0'),"
                " ('I10', '高血压', 'gxy', 'ytd', '0')");
-        d.exec("commit");
+        d.commit();
     }
 
     // A system parameter of program "8", then the cache read again.

@@ -28,8 +28,8 @@ TEST_F(ReportCardTexts, PadsCardNumbersAndNamesFlags)
     };
     for (const auto& c : cases)
         EXPECT_EQ(s(StrLpad(u(c.text), u(c.pad), c.width)), c.out) << c.text << " " << c.width;
-    EXPECT_EQ(s(CardFlagName(1)), "CRB001");
-    EXPECT_EQ(s(CardFlagName(83)), "CRB083");
+    EXPECT_EQ(s(CardFlagName(1).text()), "CRB001");
+    EXPECT_EQ(s(CardFlagName(83).text()), "CRB083");
     EXPECT_EQ(s(BoolToStr(true)), "-1");
     EXPECT_EQ(s(BoolToStr(false)), "0");
     for (const char* ticked : {"-1", "1", " Y "})

@@ -52,6 +52,6 @@ protected:
         // Special diseases of insurance scheme 1, and one of scheme 2.
         d.exec("INSERT INTO BM_TSBZB0 (YBZXLB, BH0000, MC0000, MLXZBZ, PXZD00) VALUES ('1', 'TS001', '高血压病', '0', 2), "
                "('1', 'TS002', '糖尿病', '0', 1), ('1', 'TS003', '慢性肾衰竭透析', '2', 3), ('2', 'TS201', '尿毒症', '0', 1)");
-        d.exec("commit");
+        d.commit();
     }
 };

@@ -26,7 +26,7 @@ protected:
     {
         DiagnosisFixture::SetUp();
         db.exec("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00) VALUES (900001, '900001', 300001, '20260101')");
-        db.exec("commit");
+        db.commit();
         SysParameter = std::make_unique<Tparameter>(db, QStringLiteral("8"));
     }
     void TearDown() override
@@ -34,7 +34,7 @@ protected:
         DiagnosisFixture::TearDown();
         for (const char* t : {"YS_BRZDXX", "YS_CFMX00", "SF_BRXXB0", "XT_XTCS00", "YJ_YW0000"})
             db.exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
-        db.exec("commit");
+        db.commit();
     }
     // A saved prescription of the visit with these drugs.
     void prescription(std::initializer_list<int> drugs)
@@ -42,20 +42,20 @@ protected:
         int id = 1;
         for (int d : drugs)
             db.exec("INSERT INTO YS_CFMX00 (CFID00, CFLSH0, YPNM00) VALUES (?, 'C0001', ?)", {id++, d});
-        db.exec("commit");
+        db.commit();
     }
     void recorded(const char* code, const char* name)
     {
         db.exec("INSERT INTO YS_BRZDXX (ZDXXID, GHID00, GHH000, SFXYZD, ZZDBZ0, ICD900, ZDMC00) VALUES "
                 "(nextval('SQ_YS_BRZDXX_ZDXXID'), 900001, '900001', '0', '2', ?, ?)",
                 {QString::fromLatin1(code), QString::fromUtf8(name)});
-        db.exec("commit");
+        db.commit();
     }
     void parameter(const char* name, const char* value)
     {
         db.exec("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (?, ?, '8')",
                 {QString::fromLatin1(name), QString::fromLatin1(value)});
-        db.exec("commit");
+        db.commit();
         SysParameter = std::make_unique<Tparameter>(db, QStringLiteral("8"));
     }
     // The visit's syndrome rows: code, name, doctor.
@@ -115,10 +115,10 @@ TEST_F(TcmSyndromeTest, ServiceIsOfferedOnceAVisitAndNotToExemptClasses)
     EXPECT_FALSE(SyndromeServiceOffered(db, DbId(900001), QStringLiteral("1")));
     EXPECT_TRUE(SyndromeServiceOffered(db, DbId(900001), QStringLiteral("2")));
     db.exec("INSERT INTO YJ_YW0000 (YJDJH0, ZLXMID, MZZYBZ, ZYGHID, SL0000) VALUES (1, 880001, '0', 900001, 1)");
-    db.exec("commit");
+    db.commit();
     EXPECT_FALSE(SyndromeServiceOffered(db, DbId(900001), QStringLiteral("2"))) << "the visit has it";
     db.exec("INSERT INTO YJ_YW0000 (YJDJH0, ZLXMID, MZZYBZ, ZYGHID, SL0000, CXDJH0) VALUES (2, 880001, '0', 900001, -1, 1)");
-    db.exec("commit");
+    db.commit();
     EXPECT_TRUE(SyndromeServiceOffered(db, DbId(900001), QStringLiteral("2"))) << "it was cancelled";
 }
 

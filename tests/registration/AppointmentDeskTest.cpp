@@ -376,16 +376,16 @@ TEST_F(AppointmentDeskTest, TwoDesksBookingTheLastFreeSlotAtOnceGetOneBooking)
     std::thread other([&] {
         try {
             call(b, booking(400002, 9002));
-            b.exec("commit");
+            b.commit();
         } catch (const DbError& e) {
             refusal = e.text();
-            b.exec("rollback");
+            b.rollback();
         }
     });
     // B waits on the slot's lock; A then commits.
     for (int i = 0; i < 200 && column("SELECT count(*) FROM pg_locks WHERE NOT granted") == "0"; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    a.exec("commit");
+    a.commit();
     other.join();
     EXPECT_TRUE(refusal.contains(QStringLiteral("2号已经被预约，请重新选择！"))) << refusal.toStdString();
     EXPECT_EQ(column("SELECT string_agg(BRID00::text, ',') FROM SF_YYBRB0 WHERE GHHBID = 2"), QString("400001"));
@@ -440,28 +440,28 @@ TEST_F(AppointmentDeskTest, TheDoctorsBookingTakesTheDesksNumberedSlotsSoNoNumbe
     // Slots 1..6 from 08:00, ten minutes apart: 1 to 3 lie in the first half hour.
     addSlotSchedule(2, 1, 6);
     DeskBooks(db, 2, 1, 400001, QStringLiteral("病人1"), tomorrow);
-    db.exec("commit");
+    db.commit();
     auto places = [&] {
         return column("SELECT SYSL00 || '/' || ZSL000 FROM vw_ys_yymxxx WHERE ghhbid = 2 AND hzsj00 = '08:00-08:30'");
     };
     EXPECT_EQ(places(), QString("2/3")) << "the doctor's grid counts the desk's booking";
     DoctorBooks(db, 2, QStringLiteral("08:00-08:30"), 400002, tomorrow);
-    db.exec("commit");
+    db.commit();
     EXPECT_EQ(column("SELECT YYH000 FROM SF_YYBRB0 WHERE BRID00 = 400002"), QString("2"));
     EXPECT_EQ(column("SELECT BRID00 FROM YS_HBHZXH WHERE GHHBID = 2 AND HZXH00 = 2"), QString("400002"));
     // The desk can no longer give number 2.
     EXPECT_TRUE(Refusal([&] { DeskBooks(db, 2, 2, 400003, QStringLiteral("病人3"), tomorrow); })
                     .contains(QStringLiteral("2号已经被预约，请重新选择！")));
-    db.exec("rollback");
+    db.rollback();
     DoctorBooks(db, 2, QStringLiteral("08:00-08:30"), 400004, tomorrow);
-    db.exec("commit");
+    db.commit();
     EXPECT_EQ(places(), QString("0/3"));
     EXPECT_TRUE(Refusal([&] { DoctorBooks(db, 2, QStringLiteral("08:00-08:30"), 400005, tomorrow); })
                     .contains(QStringLiteral("时段08:00-08:30没有剩余号了，请您重新选择!")));
-    db.exec("rollback");
+    db.rollback();
     // An extra booking in the last period takes a number no slot has.
     DoctorBooks(db, 2, QStringLiteral("11:00-11:30"), 400006, tomorrow, true);
-    db.exec("commit");
+    db.commit();
     EXPECT_EQ(column("SELECT YYH000 || SFZJ00 FROM SF_YYBRB0 WHERE BRID00 = 400006"), QString("7Y"));
     EXPECT_EQ(column("SELECT string_agg(HZXH00 || ':' || BRID00, ',' ORDER BY HZXH00) FROM YS_HBHZXH "
                      "WHERE GHHBID = 2 AND BRID00 IS NOT NULL"),
@@ -511,11 +511,11 @@ TEST_F(AppointmentDeskTest, ADeskAndTheDoctorBookingTheLastSlotAtOnceGiveItOnce)
                 else
                     desk(b);
             });
-            b.exec(refusal.isEmpty() ? "commit" : "rollback");
+            refusal.isEmpty() ? b.commit() : b.rollback();
         });
         for (int i = 0; i < 200 && column("SELECT count(*) FROM pg_locks WHERE NOT granted") == "0"; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        a.exec("commit");
+        a.commit();
         other.join();
         EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.refusal))) << refusal.toStdString();
         const QString winner = c.deskFirst ? QStringLiteral("400001") : QStringLiteral("400002");
@@ -530,7 +530,7 @@ TEST_F(AppointmentDeskTest, AnAppointmentByNameWithoutAPatientIdIsBookedMovedAnd
     addSlotSchedule(2, 1, 4);
     const qint64 id = db.scalar("SELECT nextval('SQ_SF_YYBRB0_YYID00')").toLongLong();
     DeskBooks(db, 2, 2, 0, QStringLiteral("王五"), tomorrow, QStringLiteral("1"), id);
-    db.exec("commit");
+    db.commit();
     EXPECT_EQ(column("SELECT coalesce(BRID00::text, '-') || ' ' || BRXM00 || ' ' || YYH000 FROM SF_YYBRB0 WHERE YYID00 = ?",
                      {id}),
               QString("- 王五 2"));
@@ -540,20 +540,20 @@ TEST_F(AppointmentDeskTest, AnAppointmentByNameWithoutAPatientIdIsBookedMovedAnd
     // Neither the desk nor the doctor takes the held slot.
     EXPECT_TRUE(Refusal([&] { DeskBooks(db, 2, 2, 400003, QStringLiteral("病人3"), tomorrow); })
                     .contains(QStringLiteral("2号已经被预约")));
-    db.exec("rollback");
+    db.rollback();
     DeskBooks(db, 2, 3, 0, QStringLiteral("王五"), tomorrow, QStringLiteral("2"), id);
-    db.exec("commit");
+    db.commit();
     EXPECT_EQ(column("SELECT string_agg(HZXH00 || ':' || BRXM00, ',') FROM YS_HBHZXH WHERE GHHBID = 2 AND "
                      "BRID00 IS NOT NULL"),
               QString("3:王五"));
     DeskBooks(db, 2, 3, 0, QStringLiteral("王五"), tomorrow, QStringLiteral("3"), id);
-    db.exec("commit");
+    db.commit();
     EXPECT_EQ(column("SELECT YYZT00 FROM SF_YYBRB0 WHERE YYID00 = ?", {id}), QString("2"));
     EXPECT_EQ(column("SELECT count(*) FROM YS_HBHZXH WHERE GHHBID = 2 AND BRID00 IS NOT NULL"), QString("0"));
     // Without a name there is nobody to book.
     EXPECT_TRUE(Refusal([&] { DeskBooks(db, 2, 1, 0, QString(), tomorrow); })
                     .contains(QStringLiteral("没有指定病人，无法预约登记！")));
-    db.exec("rollback");
+    db.rollback();
 }
 
 TEST_F(AppointmentDeskTest, TheWebBookingPageGetsThePatientAndTheScheduleInItsAddress)

@@ -246,7 +246,7 @@ TEST_F(FeeCorrectionTest, NoCorrectionGivesBackMoreThanWasChargedAndARefusalMove
         SCOPED_TRACE(c.procedure);
         admin().exec(QString::fromUtf8(c.setUp));
         EXPECT_EQ(approve(db, c.procedure, QString::fromLatin1(c.key)), QString::fromUtf8(c.refusal));
-        db.exec("rollback");
+        db.rollback();
         EXPECT_EQ(total(), QString("50"));
         EXPECT_EQ(balance(), QString("100"));
         EXPECT_EQ(admin().scalar("SELECT count(*) FROM SF_FYMX00 WHERE DJH000 = 910101").toInt(), 1);
@@ -257,7 +257,7 @@ TEST_F(FeeCorrectionTest, NoCorrectionGivesBackMoreThanWasChargedAndARefusalMove
                              "910101, '病人31', '男', 2001, '张医生', 201, '张医生', '更正')");
     ASSERT_TRUE(line.next());
     EXPECT_EQ(line.value(0).toString(), QString("更正金额60.00超过收费单据金额50.00，不能更正！"));
-    db.exec("rollback");
+    db.rollback();
     EXPECT_EQ(total(), QString("50"));
     EXPECT_EQ(balance(), QString("100"));
 }
@@ -272,11 +272,11 @@ TEST_F(FeeCorrectionTest, TwoDesksApprovingOneCorrectionAtOnceGiveTheMoneyBackOn
     QString second;
     std::thread other([&] {
         second = approve(b, "SP_SF_BRTF00_CFD000", QStringLiteral("C910001"));
-        b.exec("commit");
+        b.commit();
     });
     for (int i = 0; i < 200 && admin().scalar("SELECT count(*) FROM pg_locks WHERE NOT granted").toInt() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    a.exec("commit");
+    a.commit();
     other.join();
     EXPECT_EQ(second, QString("没有待审批的冲销处方！"));
     EXPECT_EQ(total(), QString("20"));
@@ -291,7 +291,7 @@ TEST_F(FeeCorrectionTest, ACancelAfterACorrectionGivesBackOnlyWhatIsStillCharged
                                   "910101), 910101, '病人31', '男', 2001, '张医生', 201, '张医生', '更正')");
     ASSERT_TRUE(corrected.next());
     ASSERT_EQ(corrected.value(0).toString(), QString());
-    db.exec("commit");
+    db.commit();
     EXPECT_EQ(balance(), QString("120"));
     // The reversing prescription returns the drugs; the registration is then cancelled.
     admin().exec("UPDATE YF_MZCF00 SET CFZT00 = '3' WHERE CFLSH0 IN ('C910001', 'C910002')");
@@ -314,7 +314,7 @@ TEST_F(FeeCorrectionTest, ACancelAfterACorrectionGivesBackOnlyWhatIsStillCharged
                              "AND XH0000 = 9), 910101, '病人31', '男', 2001, '张医生', 201, '张医生', '更正')");
     ASSERT_TRUE(late.next());
     EXPECT_EQ(late.value(0).toString(), QString("收费单据已冲销，不能更正！"));
-    db.exec("rollback");
+    db.rollback();
     EXPECT_EQ(balance(), QString("150"));
 }
 
@@ -328,7 +328,7 @@ TEST_F(FeeCorrectionTest, ACashDocumentGivesTheCorrectedAmountBackInCash)
                                   "910101), 910101, '病人31', '男', 2001, '张医生', 201, '张医生', '更正')");
     ASSERT_TRUE(corrected.next());
     ASSERT_EQ(corrected.value(0).toString(), QString());
-    db.exec("commit");
+    db.commit();
     EXPECT_EQ(admin().scalar("SELECT sum(ZFJE00) FROM SF_JZB000 WHERE DJH000 = 910101").toString(), QString("30"));
     EXPECT_EQ(balance(), QString("150")) << "a cash document leaves the account alone";
     EXPECT_TRUE(balanced());

@@ -56,7 +56,7 @@ TEST_F(QueueConcurrencyTest, AClaimHeldOpenByOneWorkstationIsSkippedByTheOther)
     EXPECT_EQ(entry(2, "JZYS00").toInt(), DrLi);
     EXPECT_EQ(entry(2, "GHHZCK").toLongLong(), Room2);
     EXPECT_EQ(entry(1, "HZZT00"), "0") << "A's call is not committed yet";
-    a.exec("commit");
+    a.commit();
     EXPECT_EQ(entry(1, "HZZT00"), "4");
     EXPECT_EQ(entry(1, "JZYS00").toInt(), DrZhang);
     EXPECT_EQ(entry(1, "JHCS00").toInt(), 1);
@@ -76,7 +76,7 @@ TEST_F(QueueConcurrencyTest, AClaimHeldOpenByOneWorkstationIsSkippedByTheOther)
     } catch (const DbError& e) {
         EXPECT_TRUE(e.text().contains(QString::fromUtf8("该病人正在其他医生处处理，请稍后再试！"))) << e.text().toStdString();
     }
-    a.exec("commit");
+    a.commit();
     EXPECT_EQ(entry(3, "JZYS00").toInt(), DrZhang);
 }
 

@@ -76,7 +76,7 @@ TEST_P(QueueStepTable, StateCallCountAndHolderAfterTheStep)
         RunQueueStep(call);
     } catch (const DbError& e) {
         refused = e.text();
-        module.DBHis.exec("Rollback");
+        module.DBHis.rollback();
     }
     if (*c.refusal) {
         EXPECT_TRUE(refused.contains(QString::fromUtf8(c.refusal))) << refused.toStdString();
@@ -117,11 +117,11 @@ TEST_F(QueueStepTest, AnAcceptLeftToTheCallerIsUndoneByRollbackAndKeptByCommit)
     EXPECT_TRUE(module.DBHis.inTransaction()) << "PCOMMIT \"N\": the encounter commits it with the visit";
     EXPECT_EQ(entry(1, "HZZT00"), "4") << "nobody else sees it yet";
     EXPECT_EQ(module.DBHis.scalar("SELECT HZZT00 FROM SF_HZBR00 WHERE ID0000 = 1").toString(), "1");
-    module.DBHis.exec("Rollback");
+    module.DBHis.rollback();
     EXPECT_EQ(module.DBHis.scalar("SELECT HZZT00 FROM SF_HZBR00 WHERE ID0000 = 1").toString(), "4");
 
     step(1, QueueStep::Accept, false);
-    module.DBHis.exec("commit");
+    module.DBHis.commit();
     EXPECT_EQ(entry(1, "HZZT00"), "1");
 }
 

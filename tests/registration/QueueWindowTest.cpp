@@ -153,7 +153,7 @@ TEST_F(QueueWindowTest, EnterAcceptsTheFirstPatientAndLeavesTheAcceptToTheEncoun
     EXPECT_EQ(desk().ChosenScheduleId, QString("30"));
     EXPECT_TRUE(module.DBHis.inTransaction()) << "the accept waits for the encounter's commit";
     EXPECT_EQ(entry(12, "HZZT00"), "4") << "other workstations do not see it yet";
-    module.DBHis.exec("rollback");
+    module.DBHis.rollback();
     EXPECT_EQ(entry(12, "HZZT00"), "4") << "a rollback returns the patient to the queue";
 }
 
@@ -329,7 +329,7 @@ TEST_F(QueueWindowTest, AFinishedPatientIsAcceptedFromTheSeenPageWhereTheWorksta
     EXPECT_EQ(module.DBHis.scalar("SELECT HZZT00 || ':' || JZYS00 FROM SF_HZBR00 WHERE ID0000 = 56").toString(),
               QString("1:%1").arg(DrZhang));
     EXPECT_EQ(entry(56, "HZZT00"), "3") << "the accept waits for the encounter's commit";
-    module.DBHis.exec("rollback");
+    module.DBHis.rollback();
     EXPECT_EQ(entry(56, "HZZT00"), "3");
 }
 
@@ -347,7 +347,7 @@ TEST_F(QueueWindowTest, InAppointmentModeTheCardAcceptsAFinishedPatientAtOnce)
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(w.ChosenGhh(), QString("57"));
     EXPECT_EQ(module.DBHis.scalar("SELECT HZZT00 FROM SF_HZBR00 WHERE ID0000 = 57").toString(), QString("1"));
-    module.DBHis.exec("rollback");
+    module.DBHis.rollback();
 }
 
 TEST_F(QueueWindowTest, AWalkInPatientWithACardIsRegisteredIntoTheQueue)

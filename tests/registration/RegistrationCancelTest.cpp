@@ -169,7 +169,7 @@ TEST_F(RegistrationCancelTest, TwoDesksCancellingOneRegistrationAtOnceGiveItBack
     std::thread t([&] { mine = run(e, &b); });
     for (int i = 0; i < 200 && column("SELECT count(*) FROM pg_locks WHERE NOT granted") == "0"; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    a.exec("commit");
+    a.commit();
     t.join();
     EXPECT_EQ(mine.userMessage, "该挂号已经退号！");
     EXPECT_DOUBLE_EQ(number("SELECT sum(ZFJE00) FROM SF_JZB000 WHERE MZID00 = ?", {id}), 0.0);
@@ -330,7 +330,7 @@ TEST_F(RegistrationCancelTest, ARequestChargedWhileTheCancelRunsKeepsTheRegistra
     std::thread t([&] { mine = run(edit("900023", "0", 5), &cancelDesk); });
     for (int i = 0; i < 200 && column("SELECT count(*) FROM pg_locks WHERE NOT granted") == "0"; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    desk.exec("commit");
+    desk.commit();
     t.join();
     EXPECT_EQ(mine.userMessage, "有医技单未冲，不能退号!");
     EXPECT_EQ(column("SELECT THBZ00 FROM SF_BRXXB0 WHERE GHID00 = ?", {id}), "1");

@@ -89,7 +89,7 @@ TEST_F(ReportRules, ParametersAreBoundIntoTheStatementNeverWrittenIntoIt)
     // statement cannot run.
     st = BindReportSql(QStringLiteral("select :LATER as later"), params, TPreProcessResult{});
     EXPECT_THROW(db.exec(st.Sql, st.Values), DbError);
-    db.exec("rollback");
+    db.rollback();
     TPreProcessResult pre;
     pre.Ran = true;
     pre.OutputName = QStringLiteral("P_OUT");
@@ -170,7 +170,7 @@ TEST_F(ReportRules, ThePreProcessFunctionTakesItsInputsAndGivesItsOutput)
     def.PreProcess = QStringLiteral("TEST_RPT_PRE(1); drop table BB_SQL000; --");
     r = RunPreProcess(db, def);
     EXPECT_FALSE(r.Ran);
-    db.exec("rollback");
+    db.rollback();
     EXPECT_EQ(admin().scalar("SELECT count(*) FROM BB_SQL000").toInt(), 0) << "the table is still there";
 }
 

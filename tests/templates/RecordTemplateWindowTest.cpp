@@ -61,16 +61,16 @@ protected:
     }
     void clear()
     {
-        db.exec("rollback");
+        db.rollback();
         for (const char* t : {"YS_BQDXMB", "YS_BLDY00", "YS_BLDYNR", "XT_TJXM00", "XT_TSZF00", "YS_BQMB00", "YS_ZDMB00",
                               "YS_MBXJBH"})
             db.exec(QStringLiteral("delete from ") + QString::fromLatin1(t));
-        db.exec("commit");
+        db.commit();
     }
     void given(const QString& sql, const QVariantList& values = {})
     {
         db.exec(sql, values);
-        db.exec("commit");
+        db.commit();
     }
     QString cell(const QString& sql, const QVariantList& values = {})
     {
@@ -278,7 +278,7 @@ TEST_F(RecordTemplateWindows, ATemplateRenamedWithoutAnEditKeepsItsTextByteForBy
     clickEnabled(Find<QToolButton>(w, "TBtnSave"));
     boxes.take();
     db.exec("update YS_BQDXMB set MBNR00=? where SYDXBH=1001 and MBMC00='血常规'", {foreign});
-    db.exec("commit");
+    db.commit();
     clickNode(tree(w), nodeNamed(tree(w), QStringLiteral("辅助检查")));
     clickNode(tree(w), nodeNamed(tree(w), QStringLiteral("血常规")));
     EXPECT_TRUE(Find<QTextEdit>(w, "REdtMbnr")->toPlainText().contains(QStringLiteral("白细胞\t12.5"))) << "the table shows as its rows";
@@ -881,13 +881,13 @@ TEST_F(RecordTemplateWindows, APastVisitIsFoundByRecordOrRegistrationNumberAndQu
           "16,10)");
     given("insert into YS_BRZDXX (ZDXXID,GHID00,ZZDBZ0,ZDMC00,SFXYZD) values (9770102,9770102,'3','高血压','1')");
     auto cleanUp = [this] {
-        db.exec("rollback");
+        db.rollback();
         db.exec("delete from YS_BRZDXX where ZDXXID=9770102");
         db.exec("delete from YS_BRBQB0 where BRBQID=9770101");
         db.exec("delete from SF_BRXXB0 where BRID00=97701");
         db.exec("delete from BM_BRXXB0 where BRID00=97701");
         db.exec("delete from BM_BMBM00 where BMBH00=97701");
-        db.exec("commit");
+        db.commit();
     };
     {
         TfrmYS_Jwblyy dialog;

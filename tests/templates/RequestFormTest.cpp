@@ -120,16 +120,16 @@ protected:
     }
     void clear()
     {
-        db.exec("rollback");
+        db.rollback();
         db.exec("delete from YS_SQDMB0");
         db.exec("delete from YS_MBXJBH");
         db.exec("delete from YS_SQDGS0");
-        db.exec("commit");
+        db.commit();
     }
     void given(const QString& sql, const QVariantList& values = {})
     {
         db.exec(sql, values);
-        db.exec("commit");
+        db.commit();
     }
     QString cell(const QString& sql, const QVariantList& values = {})
     {

@@ -33,7 +33,7 @@ protected:
                 "('97w', 'biw', 'Y', 'biw', 'biw', 2, '周', 2, 'biw', '0')");
         db.exec("insert into BM_YPYF00 (YFID00, YPYFMC, PYSM00, WBSM00, YPYFBZ, TYBZ00) values "
                 "('97k', '口服', 'kf', 'kf', '1', '1'), ('97j', '水煎服', 'sjf', 'sjf', '2', '1')");
-        db.exec("commit");
+        db.commit();
     }
     void TearDown() override
     {
@@ -46,7 +46,7 @@ protected:
     }
     void clear()
     {
-        db.exec("rollback");
+        db.rollback();
         db.exec("delete from XT_YZMBLB");
         db.exec("delete from BM_YD0000 where YPNM00 in (97001, 97002)");
         db.exec("delete from BM_PC0000 where PCID00 in ('97t', '97w')");
@@ -56,13 +56,13 @@ protected:
         db.exec("delete from YF_YPKCXX where YFBMBH between 97600 and 97699");
         db.exec("delete from BM_BMBM00 where BMBH00 between 97600 and 97699");
         db.exec("delete from XT_YYXX00 where YYID00='1' and YYQC00='第一医院'");
-        db.exec("commit");
+        db.commit();
     }
     // Rows written before the window opens (committed: the window reads them).
     void given(const QString& sql, const QVariantList& values = {})
     {
         db.exec(sql, values);
-        db.exec("commit");
+        db.commit();
     }
     QString cell(const QString& sql, const QVariantList& values = {})
     {

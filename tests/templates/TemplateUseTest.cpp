@@ -67,7 +67,7 @@ protected:
         db.exec("delete from YS_CFMX00 where CFLSH0 like '97%'");
         db.exec("delete from YS_CFXXB0 where CFLSH0 like '97%'");
         db.exec("delete from YJ_YW0000 where YJDJH0 like '97%'");
-        db.exec("commit");
+        db.commit();
         TemplateFixture::TearDown();
     }
     static QStringList texts(DbResult r, const char* field)
@@ -165,7 +165,7 @@ TEST_F(TemplateUseTest, AStoppedDrugIsReplacedInTheStoredTemplateOnlyWhenTheDoct
     // No candidate in stock: the template needs care.
     TTemplateChooser herbalPharmacy(db, "6", "97602");
     db.exec("update XT_YPMBMX set YPNM00=97003, YPMC00='布洛芬片' where MXID00=97302");
-    db.exec("commit");
+    db.commit();
     EXPECT_FALSE(herbalPharmacy.OfferStoppedDrugSubstitute("97003", "97302", "布洛芬片"));
     auto told = boxes.expectOne(IMessageBoxes::Information,
                                 "选择的模版里面药品: 布洛芬片 已经停用,将影响处方模版的调用，请及时维护模版！");

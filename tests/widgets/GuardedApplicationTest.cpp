@@ -41,7 +41,7 @@ TEST_F(GuardedApplicationTest, AFailingStatementInAButtonHandlerEndsOnlyThatActi
         ++clicks;
         db.exec("INSERT INTO guard_rows VALUES (1)");
         db.exec("INSERT INTO no_such_table VALUES (1)");
-        db.exec("commit");
+        db.commit();
     };
     click();
     EXPECT_EQ(clicks, 1);
@@ -58,7 +58,7 @@ TEST_F(GuardedApplicationTest, AFailingStatementInAButtonHandlerEndsOnlyThatActi
     handler = [&] {
         ++clicks;
         db.exec("INSERT INTO guard_rows VALUES (2)");
-        db.exec("commit");
+        db.commit();
     };
     click();
     EXPECT_EQ(clicks, 2);
