@@ -195,12 +195,12 @@ inline void closeWindow(QWidget* w)
 
 // Opens the window as the main window opens it by name (its class without the "T"),
 // handing it what its opener hands it, and lets it show. Null when it does not open.
-inline QWidget* openWindow(QMdiArea* area, const Window& spec)
+inline QWidget* openWindow(QMdiArea* area, const Window& window)
 {
-    QWidget* w = OpenMdiWindow(area, QString::fromLatin1(spec.name).mid(1), spec.setup);
+    QWidget* w = OpenMdiWindow(area, QString::fromLatin1(window.name).mid(1), window.setup);
     QCoreApplication::processEvents();
-    if (w && spec.opened) {
-        spec.opened(w);
+    if (w && window.opened) {
+        window.opened(w);
         QCoreApplication::processEvents();
     }
     return w;
@@ -208,10 +208,10 @@ inline QWidget* openWindow(QMdiArea* area, const Window& spec)
 
 // Sets a window's dates (the mode's own where it has them) for a range; false when a
 // picker is missing.
-inline bool setRange(QWidget* w, const Window& spec, const Mode& mode, const QDate& from, const QDate& to)
+inline bool setRange(QWidget* w, const Window& window, const Mode& mode, const QDate& from, const QDate& to)
 {
-    const char* fromName = mode.from ? mode.from : spec.from;
-    const char* toName = mode.to ? mode.to : spec.to;
+    const char* fromName = mode.from ? mode.from : window.from;
+    const char* toName = mode.to ? mode.to : window.to;
     if (auto* f = qobject_cast<TFrmBB_FORM*>(w)) {
         // The report's own parameter controls, made when its node was chosen.
         auto* k = qobject_cast<QDateEdit*>(f->ParamControl(QString::fromLatin1(fromName)));

@@ -92,17 +92,17 @@ int main(int argc, char** argv)
     bool allMet = true;
     std::printf("%-34s %-6s %9s %9s %9s %9s %6s %6s  %s\n", "window / mode", "range", "median", "p95", "psql med",
                 "psql p95", "ratio", "r95", "budget");
-    for (const Window& spec : Windows()) {
-        const QString caption = QString::fromUtf8(spec.caption);
-        if (!only.isEmpty() && !caption.contains(only) && !QString::fromLatin1(spec.name).contains(only))
+    for (const Window& entry : Windows()) {
+        const QString caption = QString::fromUtf8(entry.caption);
+        if (!only.isEmpty() && !caption.contains(only) && !QString::fromLatin1(entry.name).contains(only))
             continue;
-        QWidget* w = openWindow(&area, spec);
+        QWidget* w = openWindow(&area, entry);
         if (!w) {
             std::printf("%-34s did not open: %s\n", qPrintable(caption), qPrintable(boxes.last));
             allMet = false;
             continue;
         }
-        for (const Mode& mode : spec.modes) {
+        for (const Mode& mode : entry.modes) {
             const QString label = mode.label.isEmpty() ? caption : caption + QStringLiteral(" / ") + mode.label;
             for (const Period& period : periods) {
                 const QDate from = today.addDays(1 - period.days);
@@ -116,7 +116,7 @@ int main(int argc, char** argv)
                         ++failed;
                         break;
                     }
-                    const bool dated = setRange(w, spec, mode, from, today);
+                    const bool dated = setRange(w, entry, mode, from, today);
                     if (!dated) {
                         why = QStringLiteral("a date picker is missing");
                         ++failed;
@@ -131,7 +131,7 @@ int main(int argc, char** argv)
                     boxes.shown = 0;
                     QElapsedTimer t;
                     t.start();
-                    const bool clicked = click(w, mode.button ? mode.button : spec.button);
+                    const bool clicked = click(w, mode.button ? mode.button : entry.button);
                     QCoreApplication::processEvents();
                     const double ms = double(t.nsecsElapsed()) / 1e6;
                     dm.Report.setStatementTrace({});

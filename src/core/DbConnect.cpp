@@ -164,7 +164,7 @@ bool ConnectDatabase(TfrmDB& dm, const QString& SystemCode, const QString& Calle
             dm.Database1.open(boot);
             return true;
         } catch (const DbError& e) {
-            // The Part's text, then why: a stopped server, an unknown service, a refused login.
+            // The program's own sentence, then why: a stopped server, an unknown service, a refused login.
             return refuse(QStringLiteral("第一次连接数据库失败！") + QStringLiteral("\r\n") +
                           ConnectFailureCause(e.text(), bootPassword));
         }

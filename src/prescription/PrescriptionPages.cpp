@@ -13,7 +13,7 @@
 #include "common/VisitContext.h"
 #include "prescription/PrescriptionChecks.h"
 #include "prescription/PrescriptionPrint.h"
-#include "widgets/SpecialDiseaseCombo.h"
+#include "widgets/InsuranceDiseaseCombo.h"
 #include "prescription/TfrmZS_GMJBSLQK.h"
 #include "prescription/DrugReviews.h"
 #include "prescription/PrescriptionSave.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include "common/DiseaseKindChoice.h"
-#include "widgets/SpecialDiseaseCombo.h"
+#include "widgets/InsuranceDiseaseCombo.h"
 
 #include <QString>
 

@@ -316,20 +316,20 @@ TEST_F(HotPlans, TheStatisticsOfADayAndAMonthReachTheirRowsThroughIndexes)
     area.show();
     const QDate today = ServerNow().date();
     QStringList notRun;
-    for (const ReportRuns::Window& spec : ReportRuns::Windows()) {
-        QWidget* w = ReportRuns::openWindow(&area, spec);
+    for (const ReportRuns::Window& entry : ReportRuns::Windows()) {
+        QWidget* w = ReportRuns::openWindow(&area, entry);
         if (!w) {
-            notRun << QString::fromUtf8(spec.caption) + QStringLiteral(": did not open ") + answers.shown.join(u' ');
+            notRun << QString::fromUtf8(entry.caption) + QStringLiteral(": did not open ") + answers.shown.join(u' ');
             continue;
         }
-        for (const ReportRuns::Mode& mode : spec.modes)
+        for (const ReportRuns::Mode& mode : entry.modes)
             for (int days : {1, 30}) {
                 const size_t before = sent.size();
-                const bool ran = mode.set(w) && ReportRuns::setRange(w, spec, mode, today.addDays(1 - days), today) &&
-                                 ReportRuns::click(w, mode.button ? mode.button : spec.button);
+                const bool ran = mode.set(w) && ReportRuns::setRange(w, entry, mode, today.addDays(1 - days), today) &&
+                                 ReportRuns::click(w, mode.button ? mode.button : entry.button);
                 QCoreApplication::processEvents();
                 if (!ran || sent.size() == before)
-                    notRun << QString::fromUtf8(spec.caption) + u' ' + mode.label + QStringLiteral(": nothing was read");
+                    notRun << QString::fromUtf8(entry.caption) + u' ' + mode.label + QStringLiteral(": nothing was read");
             }
         ReportRuns::closeWindow(w);
     }

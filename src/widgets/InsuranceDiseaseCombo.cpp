@@ -1,4 +1,4 @@
-#include "widgets/SpecialDiseaseCombo.h"
+#include "widgets/InsuranceDiseaseCombo.h"
 #include "common/EncounterState.h"
 
 #include <QComboBox>
