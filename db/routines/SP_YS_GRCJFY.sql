@@ -27,6 +27,14 @@ DECLARE
     d1 date;
     d2 date;
     days int;
+    -- The periods as the date columns are typed: this range, the same a year before, the
+    -- range of the same length just before.
+    f0 char(8);
+    t0 char(8);
+    f1 char(8);
+    t1 char(8);
+    f2 char(8);
+    t2 char(8);
 BEGIN
     IF AS_KSRQ00 !~ '^[0-9]{8}$' OR AS_JSRQ00 !~ '^[0-9]{8}$' THEN
         RAISE EXCEPTION '统计日期不正确';
@@ -38,53 +46,73 @@ BEGIN
     END IF;
     days := d2 - d1 + 1;
     AD_ID0000 := nextval('SQ_BM_YYSFTJ_ID0000');
+    f0 := to_char(d1, 'YYYYMMDD');
+    t0 := to_char(d2, 'YYYYMMDD');
+    f1 := to_char(d1 - interval '1 year', 'YYYYMMDD');
+    t1 := to_char(d2 - interval '1 year', 'YYYYMMDD');
+    f2 := to_char(d1 - days, 'YYYYMMDD');
+    t2 := to_char(d1 - 1, 'YYYYMMDD');
 
-    -- The days typed as the date columns, so that their indexes take the ranges.
-    WITH periods(p, f, t) AS (
-        VALUES (0, to_char(d1, 'YYYYMMDD')::bpchar, to_char(d2, 'YYYYMMDD')::bpchar),
-               (1, to_char(d1 - interval '1 year', 'YYYYMMDD')::bpchar, to_char(d2 - interval '1 year', 'YYYYMMDD')::bpchar),
-               (2, to_char(d1 - days, 'YYYYMMDD')::bpchar, to_char(d1 - 1, 'YYYYMMDD')::bpchar)),
-    regs AS (
-        SELECT pr.p,
-               CASE WHEN AS_FZXTJ0 = '0' THEN COALESCE(y.YBMC00, f.FBMC00, r.FBMC00) ELSE COALESCE(f.FBMC00, r.FBMC00) END AS fkfs,
-               CASE WHEN AD_KDKSTJ = 1 THEN r.GHKS00 END AS ks,
-               CASE WHEN AD_TJRK00 IN (1, 2) THEN r.JZYS00 END AS ys,
+    -- Planned for this run's values (a cached plan would keep the scope's OR branches and
+    -- leave the department's and doctor's indexes unused), each period's range a constant
+    -- of its own typed as the date columns, so that their indexes take the ranges and the
+    -- planner knows how many rows each reads. A period's charge lines are summed per
+    -- document first, so that the document and its patient are looked up once, not once a
+    -- line.
+    EXECUTE $q$
+    WITH regs AS (
+        SELECT r.p,
+               CASE WHEN $7 = '0' THEN COALESCE(y.YBMC00, f.FBMC00, r.FBMC00) ELSE COALESCE(f.FBMC00, r.FBMC00) END AS fkfs,
+               CASE WHEN $8 = 1 THEN r.GHKS00 END AS ks,
+               CASE WHEN $9 IN (1, 2) THEN r.JZYS00 END AS ys,
                count(*) AS ghs
-          FROM periods pr
-          JOIN SF_BRXXB0 r ON r.GHRQ00 BETWEEN pr.f AND pr.t
+          FROM (SELECT 0 AS p, * FROM SF_BRXXB0 WHERE GHRQ00 BETWEEN $1 AND $2
+                UNION ALL
+                SELECT 1, * FROM SF_BRXXB0 WHERE GHRQ00 BETWEEN $3 AND $4
+                UNION ALL
+                SELECT 2, * FROM SF_BRXXB0 WHERE GHRQ00 BETWEEN $5 AND $6) r
           LEFT JOIN BM_BRXXB0 b ON b.BRID00 = r.BRID00
           LEFT JOIN BM_BRFBB0 f ON f.FBBH00 = b.FBBH00
           LEFT JOIN IC_YBBRLB y ON y.FBBH00 = b.FBBH00 AND y.YBLB00 = b.YBLB00
          WHERE r.THBZ00 <> '0'
            AND (r.GHLB00 >= 0 OR EXISTS (SELECT 1 FROM SF_GHF000 c WHERE c.GFLB00 = r.GHLB00 AND c.GFLB00 < 0))
-           AND (AD_KDYS00 = -1 OR r.JZYS00 = AD_KDYS00)
-           AND (AD_KDYS00 <> -1 OR COALESCE(AD_KSBH00, 0) = 0 OR r.JZKS00 = AD_KSBH00)
+           AND ($10 = -1 OR r.JZYS00 = $10)
+           AND ($10 <> -1 OR COALESCE($11, 0) = 0 OR r.JZKS00 = $11)
          GROUP BY 1, 2, 3, 4),
-    fees AS (
-        SELECT pr.p,
-               CASE WHEN AS_FZXTJ0 = '0' THEN COALESCE(y.YBMC00, f.FBMC00, df.FBMC00)
-                    ELSE COALESCE(f.FBMC00, df.FBMC00) END AS fkfs,
-               CASE WHEN AD_KDKSTJ = 1 THEN m.KDKS00 END AS ks,
-               CASE WHEN AD_TJRK00 IN (1, 2) THEN m.KDYS00 END AS ys,
+    docs AS (
+        SELECT m.p, m.DJH000,
+               CASE WHEN $8 = 1 THEN m.KDKS00 END AS ks,
+               CASE WHEN $9 IN (1, 2) THEN m.KDYS00 END AS ys,
                sum(m.HJJE00) AS zfy,
                sum(CASE WHEN m.XMBH00 > 9999999996 THEN m.HJJE00 ELSE 0 END) AS yf
-          FROM periods pr
-          JOIN SF_FYMX00 m ON m.CZRQ00 BETWEEN pr.f AND pr.t
+          FROM (SELECT 0 AS p, * FROM SF_FYMX00 WHERE CZRQ00 BETWEEN $1 AND $2
+                UNION ALL
+                SELECT 1, * FROM SF_FYMX00 WHERE CZRQ00 BETWEEN $3 AND $4
+                UNION ALL
+                SELECT 2, * FROM SF_FYMX00 WHERE CZRQ00 BETWEEN $5 AND $6) m
+         WHERE ($10 = -1 OR m.KDYS00 = $10)
+           AND ($10 <> -1 OR COALESCE($11, 0) = 0 OR m.KDKS00 = $11)
+         GROUP BY 1, 2, 3, 4),
+    fees AS (
+        SELECT m.p,
+               CASE WHEN $7 = '0' THEN COALESCE(y.YBMC00, f.FBMC00, df.FBMC00)
+                    ELSE COALESCE(f.FBMC00, df.FBMC00) END AS fkfs,
+               m.ks, m.ys, sum(m.zfy) AS zfy, sum(m.yf) AS yf
+          FROM docs m
           JOIN SF_BRFY00 d ON d.DJH000 = m.DJH000
           LEFT JOIN BM_BRXXB0 b ON b.BRID00 = d.BRID00
           LEFT JOIN BM_BRFBB0 f ON f.FBBH00 = b.FBBH00
           LEFT JOIN BM_BRFBB0 df ON df.FBBH00 = d.BRFB00::varchar
           LEFT JOIN IC_YBBRLB y ON y.FBBH00 = b.FBBH00 AND y.YBLB00 = b.YBLB00
-         WHERE (AD_KDYS00 = -1 OR m.KDYS00 = AD_KDYS00)
-           AND (AD_KDYS00 <> -1 OR COALESCE(AD_KSBH00, 0) = 0 OR m.KDKS00 = AD_KSBH00)
          GROUP BY 1, 2, 3, 4),
+    -- A period's registrations and fees under one key (a key with no NULL-safe hash, so
+    -- grouped rather than joined).
     keyed AS (
-        SELECT COALESCE(g.p, e.p) AS p, COALESCE(g.fkfs, e.fkfs) AS fkfs, COALESCE(g.ks, e.ks) AS ks,
-               COALESCE(g.ys, e.ys) AS ys, COALESCE(g.ghs, 0) AS ghs, COALESCE(e.zfy, 0) AS zfy,
-               COALESCE(e.yf, 0) AS yf
-          FROM regs g
-          FULL JOIN fees e ON e.p = g.p AND e.fkfs IS NOT DISTINCT FROM g.fkfs AND e.ks IS NOT DISTINCT FROM g.ks
-                          AND e.ys IS NOT DISTINCT FROM g.ys),
+        SELECT p, fkfs, ks, ys, sum(ghs) AS ghs, sum(zfy) AS zfy, sum(yf) AS yf
+          FROM (SELECT p, fkfs, ks, ys, ghs, 0 AS zfy, 0 AS yf FROM regs
+                UNION ALL
+                SELECT p, fkfs, ks, ys, 0, COALESCE(zfy, 0), COALESCE(yf, 0) FROM fees) u
+         GROUP BY p, fkfs, ks, ys),
     rolled AS (
         SELECT 0 AS total, fkfs, ks, ys,
                sum(ghs) FILTER (WHERE p = 0) AS ghs0, sum(zfy) FILTER (WHERE p = 0) AS zfy0,
@@ -105,7 +133,7 @@ BEGIN
          WHERE COALESCE(ghs0, 0) <> 0 OR COALESCE(zfy0, 0) <> 0)
     INSERT INTO BM_YYSFTJ (ID0000, SJYSXM, BMMC00, SFXM99, SFXM01, SFXM02, SFXM03, SFXM04, SFXM05, SFXM06,
                            SFXM17, SFXM18, SFXM19, SFXM27, SFXM28, SFXM29)
-    SELECT AD_ID0000, COALESCE(x.fkfs, '未知'), k.BMMC00, x.ys, x.g0, x.z0, x.y0,
+    SELECT $12, COALESCE(x.fkfs, '未知'), k.BMMC00, x.ys, x.g0, x.z0, x.y0,
            CASE WHEN x.g0 <> 0 THEN round(x.z0 / x.g0, 4) END,
            CASE WHEN x.z0 <> 0 THEN round(x.y0 / x.z0, 4) END,
            CASE WHEN x.g0 <> 0 THEN round(x.y0 / x.g0, 4) END,
@@ -119,7 +147,8 @@ BEGIN
                 THEN round((x.z0 / x.g0 - x.z2 / x.g2) / (x.z2 / x.g2), 4) END
       FROM figures x
       LEFT JOIN BM_BMBM00 k ON k.BMBH00 = x.ks
-     ORDER BY x.total, x.fkfs, k.BMMC00, x.ys;
+     ORDER BY x.total, x.fkfs, k.BMMC00, x.ys
+    $q$ USING f0, t0, f1, t1, f2, t2, AS_FZXTJ0, AD_KDKSTJ, AD_TJRK00, AD_KDYS00, AD_KSBH00, AD_ID0000;
 
     PZXCGBZ := 1;
     PTSXX00 := NULL;
