@@ -15,6 +15,7 @@
 #include "widgets/GridFilter.h"
 #include "widgets/InputControls.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -63,8 +64,14 @@ TfrmYs_Ksgzl::TfrmYs_Ksgzl(QWidget* parent) : TfrmOperateModel(parent)
     RBtnSrtj = StatRadio(this, "RBtnSrtj", "收入统计", true);
     RBtnMxcx = StatRadio(this, "RBtnMxcx", "明细查询", false);
     RbtnCJFY = StatRadio(this, "RbtnCJFY", "次均费用", false);
-    for (QRadioButton* b : {RBtnGh, RBtnSrtj, RBtnMxcx, RbtnCJFY})
+    // The four choices are one group of their own: left to the window's automatic
+    // exclusivity they would count the charge-kind choices below as members, and a click
+    // on the chosen one would clear it (the query then ran the average cost).
+    auto* choices = new QButtonGroup(this);
+    for (QRadioButton* b : {RBtnGh, RBtnSrtj, RBtnMxcx, RbtnCJFY}) {
+        choices->addButton(b);
         top->addWidget(b);
+    }
     AddWorkloadHospital(this, top, "医院", LabelHosp, cbbHospName);
     top->addStretch(1);
     col->addLayout(top);

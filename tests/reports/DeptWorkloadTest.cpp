@@ -169,6 +169,21 @@ TEST_F(DeptWorkloadWindow, TheRadioButtonsChooseThePageAndItsPrintButtons)
     EXPECT_EQ(s(title), s(u("\"内科 \"门诊医生挂号工作量统计")));
 }
 
+TEST_F(DeptWorkloadWindow, ClickingTheChosenStatisticAgainKeepsIt)
+{
+    // The charge-kind and ordering choices of the income page are ticked too; a second
+    // click on the chosen statistic must neither clear it nor run another one.
+    for (QRadioButton* chosen : {w->RBtnGh, w->RBtnGh, w->RBtnSrtj, w->RBtnSrtj}) {
+        QTest::mouseClick(chosen, Qt::LeftButton);
+        EXPECT_TRUE(chosen->isChecked()) << s(chosen->text());
+        EXPECT_TRUE(w->RBtnSfxm->isChecked());
+        EXPECT_TRUE(w->RBtnKdtj->isChecked());
+    }
+    run();
+    EXPECT_TRUE(w->QueryFycltj.Active()) << "the income statistic ran";
+    EXPECT_FALSE(w->QueryCJFY.Active()) << "the average cost did not";
+}
+
 TEST_F(DeptWorkloadWindow, IncomeByExecutingDepartmentShowsTheOrderingSide)
 {
     QTest::mouseClick(w->RBtnZxtj, Qt::LeftButton);
