@@ -40,13 +40,14 @@ inline double BenchPercentile(std::vector<double> v, double p)
 
 class PsqlPipe {
 public:
-    PsqlPipe()
+    // setup: statements run once before the samples (the program's session settings).
+    explicit PsqlPipe(const QString& setup = QString())
     {
         m_p.setProcessChannelMode(QProcess::SeparateChannels);
         m_p.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q")});
         if (!m_p.waitForStarted(30000))
             qFatal("psql did not start");
-        send(QStringLiteral("\\set ON_ERROR_STOP on\n\\o /dev/null\n\\timing on\n"));
+        send(QStringLiteral("\\set ON_ERROR_STOP on\n") + setup + QStringLiteral("\\o /dev/null\n\\timing on\n"));
     }
     ~PsqlPipe()
     {
@@ -65,7 +66,8 @@ public:
         static const QRegularExpression timeLine(QStringLiteral("^Time: ([0-9.]+) ms"));
         for (;;) {
             while (!m_p.canReadLine()) {
-                if (m_p.state() != QProcess::Running || !m_p.waitForReadyRead(60000))
+                // A statement of a year's statistics may run for minutes before it fails its budget.
+                if (m_p.state() != QProcess::Running || !m_p.waitForReadyRead(600000))
                     qFatal("psql stopped: %s", m_p.readAllStandardError().constData());
             }
             const QString line = QString::fromUtf8(m_p.readLine()).trimmed();

@@ -88,7 +88,9 @@ int main(int argc, char** argv)
 
     const QDate today = ServerNow().date();
     const Period periods[] = {{"day", 1}, {"month", 30}, {"year", 365}};
-    PsqlPipe psql;
+    // psql with the program's session settings (DbSession::connect), so that both run the
+    // same plans.
+    PsqlPipe psql(QStringLiteral("SET jit = off;\n"));
     bool allMet = true;
     std::printf("%-34s %-6s %9s %9s %9s %9s %6s %6s  %s\n", "window / mode", "range", "median", "p95", "psql med",
                 "psql p95", "ratio", "r95", "budget");
@@ -158,8 +160,11 @@ int main(int argc, char** argv)
                 const double pm = BenchPercentile(theirs, 0.5), pp95 = BenchPercentile(theirs, 0.95);
                 const double ratio = pm > 0 ? m / pm : 0, ratio95 = pp95 > 0 ? p95 / pp95 : 0;
                 const double limit = period.days > 31 ? 10000.0 : 1000.0;
-                // Where psql answers in under 100 ms, the window's own work (laying out and
-                // summing its grid) may add up to 50 ms.
+                // Where psql answers in under 100 ms, the window may add up to 50 ms of its
+                // own: the grid's first paint and the fitting of its columns to the rows in
+                // view (text laid out cell by cell, 8 to 25 ms for a grid of 120 rows on this
+                // shared machine), which psql, writing to /dev/null, does not do. Fetching
+                // and filling the rows takes the time psql takes.
                 const bool quick = pp95 < 100.0 && p95 - pp95 < 50.0 && m - pm < 50.0;
                 const bool met = p95 < limit && ((ratio <= 1.5 && ratio95 <= 1.5) || quick);
                 allMet = allMet && met;

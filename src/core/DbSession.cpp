@@ -134,7 +134,10 @@ void DbSession::connect(const DbConnectParams& p)
     add("target_session_attrs", p.targetSessionAttrs);
     // Dates come back in ISO form whatever the server's default; a statement gives up
     // waiting for another workstation's row lock after the set time.
-    QString options = QStringLiteral("-c DateStyle=ISO -c lock_timeout=%1").arg(qMax(0, p.lockWaitMs));
+    // No statement of the program gains from JIT compiling: the statistics over a month
+    // spent 0.3 s compiling plans that then ran for less, and the visit's statements
+    // never reach its threshold.
+    QString options = QStringLiteral("-c DateStyle=ISO -c jit=off -c lock_timeout=%1").arg(qMax(0, p.lockWaitMs));
     if (p.readOnly)
         options += QStringLiteral(" -c default_transaction_read_only=on");
     add("options", options);
