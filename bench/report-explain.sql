@@ -2,9 +2,10 @@
 -- bench/run-report-bench generated (bench/run-report-bench --explain runs this after the
 -- timings): the department's waiting list with its date compared as text and as the
 -- column's type, the diagnosis queries over a month, the report flag and TCM log writes by
--- registration number, the time of the prescription averages over a month, the executing
--- departments' charging-day list and the infectious-disease lists by visit date. Nothing
--- is kept: the writes run in transactions rolled back.
+-- registration number, the time of the prescription averages and of the average cost per
+-- visit over a month, the executing departments' charging-day list and the
+-- infectious-disease lists by visit date. Nothing is kept: the writes run in transactions
+-- rolled back.
 \pset pager off
 SELECT to_char(localtimestamp, 'YYYYMMDD') AS today,
        to_char(localtimestamp - interval '29 days', 'YYYYMMDD') AS month_from \gset
@@ -39,6 +40,17 @@ BEGIN;
 \echo '== the prescription averages over a month (SP_SF_XMYBPJS_TJ0000: one pass over the month''s charge lines; its time) =='
 \timing on
 SELECT AS_YHMSG0, AS_SYSMSG FROM SP_SF_XMYBPJS_TJ0000(:'month_from', :'today', '1');
+\timing off
+ROLLBACK;
+
+BEGIN;
+\echo '== the average cost per visit of the busiest department over a month, its year before and month before (SP_YS_GRCJFY: each period''s range by the department''s index, lines summed per document; its time) =='
+\timing on
+SELECT AD_ID0000 FROM SP_YS_GRCJFY(AS_KSRQ00 => :'month_from', AS_JSRQ00 => :'today', AD_KDKSTJ => 0, AD_KDYS00 => -1,
+                                   AS_FZXTJ0 => '1', AD_KSBH00 => :dept, AD_TJRK00 => 1);
+\echo '== the same of the whole hospital, by doctor =='
+SELECT AD_ID0000 FROM SP_YS_GRCJFY(AS_KSRQ00 => :'month_from', AS_JSRQ00 => :'today', AD_KDKSTJ => 0, AD_KDYS00 => -1,
+                                   AS_FZXTJ0 => '1', AD_KSBH00 => 0, AD_TJRK00 => 2);
 \timing off
 ROLLBACK;
 
