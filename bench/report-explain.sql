@@ -7,6 +7,8 @@
 -- infectious-disease lists by visit date. Nothing is kept: the writes run in transactions
 -- rolled back.
 \pset pager off
+-- As the program's sessions run (DbSession::connect).
+SET jit = off;
 SELECT to_char(localtimestamp, 'YYYYMMDD') AS today,
        to_char(localtimestamp - interval '29 days', 'YYYYMMDD') AS month_from \gset
 SELECT JZKS00 AS dept FROM SF_HZBR00 WHERE HZRQ00 = :'today' GROUP BY JZKS00 ORDER BY count(*) DESC LIMIT 1 \gset
