@@ -3,6 +3,7 @@
 // entries that came or changed since the last read are read whole, and the list is the
 // one a full read gives at that moment, in its order; the refresh reads every entry anew.
 #include "QueueFixture.h"
+#include "core/DbError.h"
 #include "registration/QueueDesk.h"
 #include "registration/QueueLists.h"
 #include "registration/QueueOperations.h"
@@ -132,6 +133,18 @@ TEST_F(QueueListReadTest, TheRefreshReadsEveryEntryAnewWithWhatChangedInThePatie
     addFreeEntries(3);
     QueueDesk desk(his, QueueWindowKind::Department, QStringLiteral("候诊病人处理"), false);
     desk.LoadWaitingList();
+    // The patients are the executable's own: the name goes back when the test ends.
+    struct NameBack {
+        DbSession& db;
+        ~NameBack()
+        {
+            try {
+                db.exec("UPDATE BM_BRXXB0 SET BRXM00 = '病人3' WHERE BRID00 = ?", {FirstPatient + 2});
+            } catch (const DbError& e) {
+                ADD_FAILURE() << e.text().toStdString();
+            }
+        }
+    } nameBack{admin()};
     admin().exec("UPDATE BM_BRXXB0 SET BRXM00 = '改名病人' WHERE BRID00 = ?", {FirstPatient + 2});
     desk.Refresh();
     EXPECT_EQ(desk.waitingRowsRead, 3u);
