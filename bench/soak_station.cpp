@@ -218,13 +218,15 @@ bool ReadVisit(DbSession& db, const QString& ghh, VisitContext& visit)
 }
 
 // Calls the next patient of the department queue and accepts him, or accepts the entry the
-// doctor already holds; the accept is committed, then the visit read. The registration
-// number, empty when nobody waits or a step refused (its box is shown).
-QString TakePatient(DbSession& db, VisitContext& visit, StationLog& log, bool& nobodyWaits)
+// doctor already holds (looked for when the last visit did not end: the workstation
+// started or a step failed); the accept is committed, then the visit read. The desk is
+// the window's, kept open all day as the window keeps it. The registration number, empty
+// when nobody waits or a step refused (its box is shown).
+QString TakePatient(DbSession& db, QueueDesk& desk, bool mayHold, VisitContext& visit, StationLog& log,
+                    bool& nobodyWaits)
 {
     nobodyWaits = false;
-    QueueDesk desk(db, QueueWindowKind::Department, QStringLiteral("候诊病人处理"), true);
-    DbId held = HeldEntry(db);
+    DbId held = mayHold ? HeldEntry(db) : DbId::none();
     if (held.isNone()) {
         // The doctor calls when the list shows somebody waiting.
         desk.LoadWaitingList();
@@ -233,7 +235,10 @@ QString TakePatient(DbSession& db, VisitContext& visit, StationLog& log, bool& n
         if (nobodyWaits)
             return {};
         desk.BtnJzClick();  // the department window's call: the room's next patient
-        held = HeldEntry(db);
+        // The list read again after the call shows the patient called by this doctor.
+        for (const QueueEntry& e : desk.waiting)
+            if (e.HZZT00 == QLatin1String("4") && e.JZYS00 == Login().CurEmpNo)
+                held = e.ID0000;
         if (held.isNone())
             return {};
     } else {
@@ -362,6 +367,8 @@ int main(int argc, char** argv)
 
     QElapsedTimer running;
     running.start();
+    QueueDesk desk(db, QueueWindowKind::Department, QStringLiteral("候诊病人处理"), true);
+    bool mayHold = true;  // the last visit did not end: the doctor may hold an entry
     int idle = 0;
     int visits = 0;
     while (running.elapsed() < qint64(seconds) * 1000 && (stopFile.isEmpty() || !QFile::exists(stopFile))) {
@@ -374,11 +381,13 @@ int main(int argc, char** argv)
         bool nobodyWaits = false;
         QString ghh;
         try {
-            ghh = TakePatient(db, visit, log, nobodyWaits);
+            ghh = TakePatient(db, desk, mayHold, visit, log, nobodyWaits);
         } catch (const DbError& e) {
             RollbackQuietly(db);
             boxes.note(e.text());
         }
+        // Nobody waiting and nothing held: the next look needs no held entry either.
+        mayHold = !nobodyWaits;
         if (ghh.isEmpty()) {
             if (nobodyWaits && ++idle % 20 == 1)
                 log.line(QStringLiteral("empty"));
@@ -517,6 +526,7 @@ int main(int argc, char** argv)
         }
         log.line(QStringLiteral("ended %1 %2 %3").arg(ghh).arg(double(visitTime.nsecsElapsed()) / 1e6, 0, 'f', 2).arg(nowMs()));
         ++visits;
+        mayHold = false;
         if (visits == 10 || visits == visitLimit)
             log.line(QStringLiteral("rss %1 %2").arg(visits).arg(residentKb()));
         if (visitLimit > 0 && visits >= visitLimit)

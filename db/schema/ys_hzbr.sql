@@ -10,6 +10,8 @@
 -- the department's free ones. YYSJC0 orders the personal list after the called entries:
 -- passed patients wait behind those still waiting. NL0000 the age text, JHJZSJ and
 -- HZSJ00 the time the entry joined the queue, GHSJ00 and DJSJ00 the registration time.
+-- BBH000 the version of the entry's row (its xmin): every write of the row changes it, so
+-- a list already read fetches again only the entries whose version changed.
 CREATE VIEW VW_YS_HZBR00 AS
 SELECT h.ID0000, h.GHH000, h.GHID00, h.BRID00, h.JZKS00, h.JZKSMC, v.JZYS00, h.GHYS00, h.GHYSXM,
        h.PBLX00, h.HZZT00, h.BJBZ00, h.JHCS00, h.DLXH00, h.HZLB00, h.HZXH00, h.HZXHMC,
@@ -26,7 +28,7 @@ SELECT h.ID0000, h.GHH000, h.GHID00, h.BRID00, h.JZKS00, h.JZKSMC, v.JZYS00, h.G
                 END
        END AS NL0000,
        h.HZSJ00 AS JHJZSJ, h.HZSJ00, r.GHSJ00, r.GHSJ00 AS DJSJ00, r.SFCZ00, h.HZRQ00,
-       h.PYSM00, h.WBSM00
+       h.PYSM00, h.WBSM00, h.xmin::text::bigint AS BBH000
   FROM SF_HZBR00 h
   CROSS JOIN LATERAL (
         SELECT h.JZYS00 AS JZYS00 WHERE NOT (h.PBLX00 = '1' AND h.JZYS00 = 0)

@@ -90,7 +90,37 @@ const QueueEntry* QueueDesk::SeenEntry() const
 
 void QueueDesk::LoadWaitingList()
 {
-    waiting = LoadWaitingEntries(m_db, m_kind, Login().CurDeptNo, Login().CurEmpNo, groupsDescending());
+    const int dept = Login().CurDeptNo;
+    const int doctor = Login().CurEmpNo;
+    const std::vector<QueueKey> keys = LoadWaitingKeys(m_db, m_kind, dept, doctor, groupsDescending());
+    std::vector<DbId> changed;
+    for (const QueueKey& k : keys) {
+        const auto known = m_waitingRead.find(k.ID0000.value());
+        if (known == m_waitingRead.end() || known->second.BBH000 != k.BBH000) {
+            changed.push_back(k.ID0000);
+            if (known != m_waitingRead.end())
+                m_waitingRead.erase(known);
+        }
+    }
+    // An entry that left the list between the two reads is not returned and drops out; one
+    // that changed again meanwhile comes with its newer version.
+    if (!changed.empty())
+        for (QueueEntry& e : LoadWaitingEntriesOf(m_db, m_kind, dept, doctor, changed))
+            m_waitingRead[e.ID0000.value()] = std::move(e);
+    std::vector<QueueEntry> list;
+    std::unordered_map<qint64, QueueEntry> kept;
+    list.reserve(keys.size());
+    kept.reserve(keys.size());
+    for (const QueueKey& k : keys) {
+        const auto e = m_waitingRead.find(k.ID0000.value());
+        if (e == m_waitingRead.end())
+            continue;
+        list.push_back(e->second);
+        kept.emplace(e->first, e->second);
+    }
+    m_waitingRead = std::move(kept);
+    waitingRowsRead = changed.size();
+    waiting = std::move(list);
     selected = -1;
     ++version;
     notify();
@@ -141,6 +171,7 @@ void QueueDesk::LoadAppointments()
 
 void QueueDesk::Refresh()
 {
+    m_waitingRead.clear();
     try {
         LoadWaitingList();
         LoadSpecialCategories();
@@ -153,6 +184,7 @@ void QueueDesk::Refresh()
 
 void QueueDesk::RefreshByTimer()
 {
+    m_waitingRead.clear();
     try {
         if (IsPersonal()) {
             const int keep = selected;

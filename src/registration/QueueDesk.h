@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 class DbSession;
@@ -81,7 +82,15 @@ public:
     const QueueEntry* SeenEntry() const;
 
     // ---- lists (database errors reach the caller) -------------------------------------
+    // The waiting list as the database has it now. The entries are read in two steps: the
+    // list's entries with the versions of their rows, then whole only the entries that
+    // came or changed since the list was last read (an idle workstation's poll, or the
+    // reload after a call, reads the department's day of queue rows, not every patient and
+    // registration behind them). The refresh button and the timer read every entry anew,
+    // which also brings what changed only in the patient's or registration's rows.
     void LoadWaitingList();
+    // Entries read whole by the last LoadWaitingList (the others were kept as read before).
+    size_t waitingRowsRead = 0;
     void LoadSeenList();
     void LoadSpecialCategories();
     void LoadSpecialList();
@@ -175,6 +184,8 @@ private:
 
     DbSession& m_db;
     QueueWindowKind m_kind;
+    // The waiting entries as last read whole, by entry id, each with its row's version.
+    std::unordered_map<qint64, QueueEntry> m_waitingRead;
     bool m_autoCallNextPatient = false;
     QString m_caption;
 };

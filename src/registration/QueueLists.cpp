@@ -4,6 +4,9 @@
 #include "core/SqlIdentifier.h"
 #include "core/SqlRoutines.h"
 
+#include <QStringList>
+#include <algorithm>
+
 namespace {
 
 QString queueField(const DbResult& q, const char* name)
@@ -32,6 +35,9 @@ QueueEntry queueEntryOf(const DbResult& q)
     e.PBLX00 = queueField(q, "PBLX00");
     e.PBFZMC = queueField(q, "PBFZMC");
     e.JZYS00 = q.value(QStringLiteral("JZYS00")).toInt();
+    const int version = q.indexOf(QStringLiteral("BBH000"));
+    if (version >= 0)
+        e.BBH000 = q.value(version).toLongLong();
     return e;
 }
 
@@ -55,18 +61,57 @@ QString queueDepartmentOrder(bool groupsDescending, const SqlIdentifier& last)
 
 }  // namespace
 
+namespace {
+
+// The waiting list's condition (after "where", bound: department, doctor) and its order.
+QString waitingCondition(QueueWindowKind kind)
+{
+    return kind == QueueWindowKind::Personal ? QStringLiteral("jzks00=? and jzys00=? and PBLX00='0' and dlxh00>=0")
+                                             : QStringLiteral("jzks00=? and jzys00=? and dlxh00>0");
+}
+
+QString waitingOrder(QueueWindowKind kind, bool groupsDescending)
+{
+    return kind == QueueWindowKind::Personal
+               ? QStringLiteral(" order by CASE WHEN HZZT00='4' THEN -1 ELSE 0 END,YYSJC0,dlxh00,ID0000")
+               : queueDepartmentOrder(groupsDescending, "dlxh00");
+}
+
+}  // namespace
+
 std::vector<QueueEntry> LoadWaitingEntries(DbSession& db, QueueWindowKind kind, int department, int doctor,
                                            bool groupsDescending)
 {
-    if (kind == QueueWindowKind::Personal)
-        return queueEntries(db,
-                       QStringLiteral("select * from vw_ys_hzbr00 where jzks00=? and jzys00=? and PBLX00='0' "
-                                      "and dlxh00>=0 order by CASE WHEN HZZT00='4' THEN -1 ELSE 0 END,YYSJC0,dlxh00,ID0000"),
-                       {department, doctor});
     return queueEntries(db,
-                   QStringLiteral("select * from vw_ys_hzbr00 where jzks00=? and jzys00=? and dlxh00>0") +
-                       queueDepartmentOrder(groupsDescending, "dlxh00"),
-                   {department, doctor});
+                        QStringLiteral("select * from vw_ys_hzbr00 where ") + waitingCondition(kind) +
+                            waitingOrder(kind, groupsDescending),
+                        {department, doctor});
+}
+
+std::vector<QueueKey> LoadWaitingKeys(DbSession& db, QueueWindowKind kind, int department, int doctor,
+                                      bool groupsDescending)
+{
+    std::vector<QueueKey> keys;
+    auto q = db.exec(QStringLiteral("select ID0000, BBH000 from vw_ys_hzbr00 where ") + waitingCondition(kind) +
+                         waitingOrder(kind, groupsDescending),
+                     {department, doctor});
+    keys.reserve(static_cast<size_t>(std::max(q.size(), 0)));
+    while (q.next())
+        keys.push_back({DbId::fromDb(q.value(0)), q.value(1).toLongLong()});
+    return keys;
+}
+
+std::vector<QueueEntry> LoadWaitingEntriesOf(DbSession& db, QueueWindowKind kind, int department, int doctor,
+                                             const std::vector<DbId>& ids)
+{
+    QStringList numbers;
+    numbers.reserve(static_cast<qsizetype>(ids.size()));
+    for (const DbId& id : ids)
+        numbers << id.toString();
+    return queueEntries(db,
+                        QStringLiteral("select * from vw_ys_hzbr00 where ") + waitingCondition(kind) +
+                            QStringLiteral(" and ID0000 = any(?::numeric[])"),
+                        {department, doctor, QVariant(numbers)});
 }
 
 std::vector<QueueEntry> LoadSeenEntries(DbSession& db, QueueWindowKind kind, int department, int doctor,

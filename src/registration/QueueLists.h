@@ -29,6 +29,13 @@ struct QueueEntry {
     QString PBLX00;     // "0" personal, "1" department entry
     QString PBFZMC;     // schedule group
     int JZYS00 = 0;     // doctor holding it; 0 nobody
+    qint64 BBH000 = 0;  // the version of the entry's row as read (waiting list only)
+};
+
+// An entry of the waiting list in the list's order with the version of its row.
+struct QueueKey {
+    DbId ID0000;
+    qint64 BBH000 = 0;
 };
 
 // A waiting category above 1 with the number of its entries.
@@ -49,6 +56,15 @@ struct AppointmentLine {
 // doctor, schedule type and place.
 std::vector<QueueEntry> LoadWaitingEntries(DbSession& db, QueueWindowKind kind, int department, int doctor,
                                            bool groupsDescending);
+// The waiting list's entries in its order, each with the version of its row: the read that
+// tells a list already read which of its entries came, went or changed. It reads the queue
+// rows alone (the patient and registration rows it does not need are left out of the plan).
+std::vector<QueueKey> LoadWaitingKeys(DbSession& db, QueueWindowKind kind, int department, int doctor,
+                                      bool groupsDescending);
+// The entries among ids still in the waiting list, read as LoadWaitingEntries reads them,
+// in no particular order.
+std::vector<QueueEntry> LoadWaitingEntriesOf(DbSession& db, QueueWindowKind kind, int department, int doctor,
+                                             const std::vector<DbId>& ids);
 // The seen list: personal of the state "3" (finished) or "6" (put aside); department all.
 std::vector<QueueEntry> LoadSeenEntries(DbSession& db, QueueWindowKind kind, int department, int doctor,
                                         const QString& state, bool groupsDescending);

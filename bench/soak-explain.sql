@@ -1,0 +1,37 @@
+-- The plans of the queue's hot statements as the soak's workstations left the queue at the
+-- end of the measured time (bench/run-soak --trace): the department's waiting list of a
+-- doctor read whole and as the versions of its entries, the entry he holds, the room's
+-- call (rolled back) and the desk's feed.
+\echo '== the waiting list of doctor 19001 (LoadWaitingEntries, department window)'
+EXPLAIN (ANALYZE, BUFFERS, COSTS OFF)
+select * from vw_ys_hzbr00 where jzks00=1900 and jzys00=19001 and dlxh00>0
+ order by KSPBFZ, JZYS00 desc, PBLX00, DLXH00, ID0000;
+\echo '== the versions of the waiting list of doctor 19001 (LoadWaitingKeys: the list read again)'
+EXPLAIN (ANALYZE, BUFFERS, COSTS OFF)
+select ID0000, BBH000 from vw_ys_hzbr00 where jzks00=1900 and jzys00=19001 and dlxh00>0
+ order by KSPBFZ, JZYS00 desc, PBLX00, DLXH00, ID0000;
+\echo '== the entry the doctor holds'
+EXPLAIN (ANALYZE, BUFFERS, COSTS OFF)
+select ID0000 from SF_HZBR00 where JZKS00=1900 and JZYS00=19001 and HZZT00 in ('1','4')
+   and HZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar order by ID0000 limit 1;
+\echo '== the special categories of the department list'
+EXPLAIN (ANALYZE, BUFFERS, COSTS OFF)
+select total,a.hzlb00,hzlbmc from bm_hzlb00 a,
+  (select count(*) total,hzlb00 from VW_YS_HZBR00 where hzlb00>1 and jzys00=19001 and jzks00=1900 and PBLX00='1'
+    group by hzlb00) b where a.hzlb00=b.hzlb00 order by a.hzlb00;
+\echo '== the room call of doctor 19001 (rolled back)'
+BEGIN;
+EXPLAIN (ANALYZE, BUFFERS, COSTS OFF)
+SELECT h.* FROM SF_HZBR00 h LEFT JOIN SF_YSGHHB g ON g.GHHBID = h.YSPBID
+ WHERE h.JZKS00 = 1900 AND h.HZRQ00 = to_char(localtimestamp, 'YYYYMMDD')::bpchar AND h.HZZT00 = '0' AND h.DLXH00 > 0
+   AND ((h.PBLX00 = '1' AND h.JZYS00 IN (0, 19001)) OR (h.PBLX00 <> '1' AND h.JZYS00 = 19001))
+ ORDER BY COALESCE(g.KSPBFZ, 0), h.JZYS00 DESC, h.PBLX00, h.DLXH00, h.ID0000
+ LIMIT 1 FOR UPDATE OF h SKIP LOCKED;
+ROLLBACK;
+\echo '== the desk: how many wait'
+EXPLAIN (ANALYZE, BUFFERS, COSTS OFF)
+SELECT count(*) FROM SF_HZBR00 WHERE JZKS00 = 1900 AND HZZT00 = '0' AND HZRQ00 = to_char(localtimestamp, 'YYYYMMDD')::bpchar;
+\echo '== the queue table'
+SELECT HZZT00, count(*) FROM SF_HZBR00 WHERE JZKS00 = 1900 AND HZRQ00 = to_char(localtimestamp, 'YYYYMMDD')::bpchar GROUP BY 1 ORDER BY 1;
+SELECT n_live_tup, n_dead_tup, n_tup_upd, n_tup_hot_upd, last_autovacuum, last_autoanalyze FROM pg_stat_user_tables
+ WHERE relname = 'sf_hzbr00';
