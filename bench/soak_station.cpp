@@ -57,6 +57,7 @@
 #include "record/DiagnosisLists.h"
 #include "record/RecordSave.h"
 #include "registration/QueueDesk.h"
+#include "registration/RegistrationSessions.h"
 #include "requests/LabRequests.h"
 #include "requests/OtherItems.h"
 #include "requests/RequestSaveParts.h"
@@ -223,7 +224,9 @@ bool ReadVisit(DbSession& db, const QString& ghh, VisitContext& visit)
 QString TakePatient(DbSession& db, VisitContext& visit, StationLog& log, bool& nobodyWaits)
 {
     nobodyWaits = false;
-    QueueDesk desk(db, QueueWindowKind::Department, QStringLiteral("候诊病人处理"), true);
+    const RegistrationSessions module = DataModuleSessions();
+    const RegistrationSessions sessions{db, module.journal, module.queueStep, module.registration, module.patientInfo};
+    QueueDesk desk(sessions, QueueWindowKind::Department, QStringLiteral("候诊病人处理"), true);
     DbId held = HeldEntry(db);
     if (held.isNone()) {
         // The doctor calls when the list shows somebody waiting.

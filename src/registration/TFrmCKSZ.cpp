@@ -1,7 +1,7 @@
 #include "registration/TFrmCKSZ.h"
 
 #include "common/DbErrorText.h"
-#include "core/DataModule.h"
+#include "core/DbSession.h"
 #include "core/Session.h"
 
 #include <QComboBox>
@@ -11,7 +11,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-TFrmCKSZ::TFrmCKSZ(QWidget* parent) : QDialog(parent)
+TFrmCKSZ::TFrmCKSZ(DbSession& db, QWidget* parent) : QDialog(parent), m_db(db)
 {
     setObjectName(QStringLiteral("FrmCKSZ"));
     setWindowTitle(QStringLiteral("窗口设置"));
@@ -50,7 +50,7 @@ void TFrmCKSZ::FormShow()
 {
     EpCmbBoxCK->clear();
     try {
-        m_rooms = LoadRoomChoices(frmDB->DBHis, Login().CurDeptNo, Login().MachineNo);
+        m_rooms = LoadRoomChoices(m_db, Login().CurDeptNo, Login().MachineNo);
     } catch (const DbError& e) {
         m_rooms.clear();
         ShowDBError(windowTitle(), e);
@@ -69,7 +69,7 @@ void TFrmCKSZ::BtnOKClick()
 {
     const int i = EpCmbBoxCK->currentIndex();
     const RoomChoice* chosen = i >= 0 && i < static_cast<int>(m_rooms.size()) ? &m_rooms[static_cast<size_t>(i)] : nullptr;
-    const RoomSwitch result = SwitchRoom(frmDB->DBHis, chosen, windowTitle());
+    const RoomSwitch result = SwitchRoom(m_db, chosen, windowTitle());
     if (result == RoomSwitch::Switched || result == RoomSwitch::Released)
         accept();
 }

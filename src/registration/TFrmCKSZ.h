@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <vector>
 
+class DbSession;
 class QComboBox;
 class QPushButton;
 
@@ -13,7 +14,7 @@ class QPushButton;
 class TFrmCKSZ : public QDialog {
     Q_OBJECT
 public:
-    explicit TFrmCKSZ(QWidget* parent = nullptr);
+    explicit TFrmCKSZ(DbSession& db, QWidget* parent = nullptr);
 
     void FormShow();
     void BtnOKClick();
@@ -26,5 +27,6 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    DbSession& m_db;
     std::vector<RoomChoice> m_rooms;
 };

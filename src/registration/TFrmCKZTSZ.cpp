@@ -1,6 +1,6 @@
 #include "registration/TFrmCKZTSZ.h"
 
-#include "core/DataModule.h"
+#include "core/DbSession.h"
 #include "core/Session.h"
 #include "registration/ConsultingRooms.h"
 
@@ -12,7 +12,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-TFrmCKZTSZ::TFrmCKZTSZ(QWidget* parent) : QDialog(parent)
+TFrmCKZTSZ::TFrmCKZTSZ(DbSession& db, QWidget* parent) : QDialog(parent), m_db(db)
 {
     setObjectName(QStringLiteral("FrmCKZTSZ"));
     setWindowTitle(QStringLiteral("窗口状态设置"));
@@ -76,7 +76,7 @@ int TFrmCKZTSZ::SelectedState() const
 
 void TFrmCKZTSZ::BtnOKClick()
 {
-    const RoomStateChange result = SetHeldRoomState(frmDB->DBHis, SelectedState(), windowTitle());
+    const RoomStateChange result = SetHeldRoomState(m_db, SelectedState(), windowTitle());
     if (result == RoomStateChange::Changed || result == RoomStateChange::NoState)
         accept();
 }

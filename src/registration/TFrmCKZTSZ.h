@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 
+class DbSession;
 class QButtonGroup;
 class QGroupBox;
 class QPushButton;
@@ -10,7 +11,7 @@ class QPushButton;
 class TFrmCKZTSZ : public QDialog {
     Q_OBJECT
 public:
-    explicit TFrmCKZTSZ(QWidget* parent = nullptr);
+    explicit TFrmCKZTSZ(DbSession& db, QWidget* parent = nullptr);
 
     void FormShow();
     void BtnOKClick();
@@ -24,4 +25,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+
+private:
+    DbSession& m_db;
 };

@@ -2,7 +2,6 @@
 #include "common/DbErrorText.h"
 #include "core/SqlRoutines.h"
 #include "common/WsParams.h"
-#include "core/DataModule.h"
 #include "core/DbError.h"
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
@@ -143,7 +142,7 @@ TransferOutcome TransferRegistration(DbSession& db, const TransferredRegistratio
     return out;
 }
 
-TfrmYS_GHZK::TfrmYS_GHZK(QWidget* parent) : QDialog(parent)
+TfrmYS_GHZK::TfrmYS_GHZK(DbSession& db, QWidget* parent) : QDialog(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmYS_GHZK"));
     setWindowTitle(QStringLiteral("门诊挂号转科"));
@@ -214,7 +213,7 @@ void EnsurePreRegistrationCategory(DbSession& db)
 void TfrmYS_GHZK::FormShow()
 {
     m_keepsDoctor = false;
-    DbSession& db = frmDB->DBHis;
+    DbSession& db = m_db;
     try {
         EnsurePreRegistrationCategory(db);
     } catch (const DbError& e) {
@@ -263,7 +262,7 @@ void TfrmYS_GHZK::TBtnQDClick()
     }
     TransferOutcome out;
     try {
-        out = TransferRegistration(frmDB->DBHis, reg, target, m_deptLocked);
+        out = TransferRegistration(m_db, reg, target, m_deptLocked);
     } catch (const DbError& e) {
         ShowDBError(transferFailed, transferFailed, e.text());
         return;

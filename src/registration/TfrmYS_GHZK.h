@@ -52,7 +52,7 @@ void EnsurePreRegistrationCategory(DbSession& db);
 class TfrmYS_GHZK : public QDialog, public IVisitWindow, public ITransferWindow {
     Q_OBJECT
 public:
-    explicit TfrmYS_GHZK(QWidget* parent = nullptr);
+    explicit TfrmYS_GHZK(DbSession& db, QWidget* parent = nullptr);
 
     void SetVisit(VisitContext& visit) override { m_visit = &visit; }
     void SetRegistration(const QString& BRID00, const QString& BRXM00, const QString& GHID00) override;
@@ -74,6 +74,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    DbSession& m_db;
     bool emergency() const;
 
     VisitContext* m_visit = nullptr;

@@ -1,7 +1,6 @@
 #include "registration/TfrmYs_Hzbrgh.h"
 
 #include "common/DbErrorText.h"
-#include "core/DataModule.h"
 #include "core/DbError.h"
 #include "core/DbSession.h"
 #include "core/Session.h"
@@ -11,7 +10,7 @@
 #include <QHash>
 #include <QPushButton>
 
-TfrmYs_Hzbrgh::TfrmYs_Hzbrgh(QWidget* parent) : TfrmYs_gh(parent)
+TfrmYs_Hzbrgh::TfrmYs_Hzbrgh(DbSession& db, QWidget* parent) : TfrmYs_gh(db, parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmYs_Hzbrgh"));
     m_walkIn = true;
@@ -38,7 +37,7 @@ void TfrmYs_Hzbrgh::SetDesk(TDeskRegistration& desk)
 
 QString TfrmYs_Hzbrgh::walkInDefaultCategory()
 {
-    DbSession& db = frmDB->DBHis;
+    DbSession& db = m_db;
     try {
         const QVariant now = db.scalar(
             QStringLiteral("select GHLBBH from SF_YSGHHB where GHKSBH=? and GHYSBH=? and GHMZSJ=to_char(localtimestamp,'yyyymmdd')::bpchar"

@@ -5,7 +5,6 @@
 #include "common/DbErrorText.h"
 #include "common/SharedRoutines.h"
 #include "common/WsParams.h"
-#include "core/DataModule.h"
 #include "core/DbError.h"
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
@@ -103,7 +102,7 @@ bool ghDiagnosisPanelOff()
 
 }  // namespace
 
-TfrmYs_gh::TfrmYs_gh(QWidget* parent) : QDialog(parent)
+TfrmYs_gh::TfrmYs_gh(DbSession& db, QWidget* parent) : QDialog(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmYs_gh"));
     setWindowTitle(QStringLiteral("挂号"));
@@ -399,7 +398,7 @@ void TfrmYs_gh::FormShow()
 {
     if (!m_visit)
         return;
-    DbSession& db = frmDB->DBHis;
+    DbSession& db = m_db;
     const DbId patient = m_visit->CurBrxx.BRID00;
     m_shown = false;  // the boxes do not exclude each other while the window is filled
     edtFBRQ00->setDate(QDate::currentDate());
@@ -539,7 +538,7 @@ void TfrmYs_gh::applyHoursSinceLastRegistration(const QString& visitKindRule)
     const double limit = ghSysParam("YS_GHDJFZYXSJ", "0").toDouble();
     if (!(limit > 0) || visitKindRule == u"2")
         return;
-    const QVariant hours = frmDB->DBHis.scalar(
+    const QVariant hours = m_db.scalar(
         QStringLiteral("select round(cast(extract(epoch from (localtimestamp - to_timestamp(GHRQ00||GHSJ00,"
                        "'YYYYMMDDHH24:MI:SS')))/3600 as numeric),1) from sf_brxxb0"
                        " where GHID00=(select max(ghid00) from sf_brxxb0 b where brid00=?)"),
@@ -555,7 +554,7 @@ void TfrmYs_gh::loadGrids()
     const DbId last = m_visit->State.LastOwnVisitGhid;
     try {
         if (WsParams.YS_SFXSSCZD == 'Y' && !last.isNone())
-            m_lists->Load(frmDB->DBHis, last, WsParams.YS_XSSCGHZDRQ, true);
+            m_lists->Load(m_db, last, WsParams.YS_XSSCGHZDRQ, true);
         else
             m_lists->Clear();
     } catch (const DbError& e) {
@@ -595,7 +594,7 @@ void TfrmYs_gh::EnsureTcmCategoryRows()
 
 void TfrmYs_gh::refreshBrowseButtons()
 {
-    DbSession& db = frmDB->DBHis;
+    DbSession& db = m_db;
     const QVariantList keys{m_browse.toDb(), m_visit->CurBrxx.BRID00.toDb(), m_browse.toDb()};
     const QString visits = QStringLiteral("select 1 from ys_brbqb0 where ghid00<>? and ghid00 in"
                                           " (select ghid00 from sf_brxxb0 b where brid00=?) and GHID00");
@@ -608,7 +607,7 @@ void TfrmYs_gh::TBtnPrevClick(bool earlier)
     if (!m_visit)
         return;
     try {
-        DbSession& db = frmDB->DBHis;
+        DbSession& db = m_db;
         const QString sql = earlier ? QStringLiteral("select max(ghid00) from ys_brbqb0 where ghid00<>? and ghid00 in"
                                                      " (select ghid00 from sf_brxxb0 b where brid00=?) and GHID00<?")
                                     : QStringLiteral("select min(ghid00) from ys_brbqb0 where ghid00<>? and ghid00 in"
@@ -626,7 +625,7 @@ void TfrmYs_gh::TBtnPrevClick(bool earlier)
 
 void TfrmYs_gh::ShowBrzd(DbId ghid)
 {
-    DbSession& db = frmDB->DBHis;
+    DbSession& db = m_db;
     m_lists->Load(db, ghid, WsParams.YS_XSSCGHZDRQ, true);
     const bool othersOnlyShown = ghSysParam("YS_GHSYYFBYSZDSSFJXTS", "N") == u"Y" &&
                                  db.exec(QStringLiteral("select 1 from SF_BRXXB0 where GHID00=? and JZYS00=?"),
@@ -725,7 +724,7 @@ void TfrmYs_gh::showSpecialDiseaseInfo()
 {
     QString text;
     try {
-        text = frmDB->DBHis.scalar(QStringLiteral("select SF_YS_XSTSBZXX(?)"), {m_visit->CurBrxx.BRID00.toDb()})
+        text = m_db.scalar(QStringLiteral("select SF_YS_XSTSBZXX(?)"), {m_visit->CurBrxx.BRID00.toDb()})
                    .toString()
                    .trimmed();
     } catch (const DbError& e) {
@@ -741,7 +740,7 @@ void TfrmYs_gh::LoadPhysiologyBoxes()
     t_TSBSL states;
     try {
         const DbId patient = m_visit->CurBrxx.BRID00;
-        const DbId last = DbId::fromDb(frmDB->DBHis.scalar(
+        const DbId last = DbId::fromDb(m_db.scalar(
             QStringLiteral("select coalesce(max(GHID00),0) from YS_BRBQB0 where GHID00 in"
                            " (select GHID00 from SF_BRXXB0 b where BRID00=?)"),
             {patient.toDb()}));
@@ -764,7 +763,7 @@ bool TfrmYs_gh::infectiousReported()
                                   list.value(r, QStringLiteral("ZDMC00")).toString().trimmed()};
         return out;
     };
-    DbSession& db = frmDB->DBHis;
+    DbSession& db = m_db;
     if (!m_walkIn)
         return CheckInfectiousReported(db, m_visit->CurBrxx.BRID00.value(), m_visit->State.ReservedGhid.value(),
                                        lines(m_lists->Western()), lines(m_lists->Tcm()));
@@ -810,7 +809,7 @@ bool TfrmYs_gh::reportCardsComplete()
 
 void TfrmYs_gh::showPreparations()
 {
-    TFrmYS_BYZJTS notice(this);
+    TFrmYS_BYZJTS notice(m_db, this);
     const DbId visit = m_visit->State.ReservedGhid.isNone() ? m_visit->CurGhxx.GHID00 : m_visit->State.ReservedGhid;
     if (notice.QueryPreparations(visit.toString()) > 0)
         RunModal(&notice);
@@ -818,7 +817,7 @@ void TfrmYs_gh::showPreparations()
 
 void TfrmYs_gh::MarkOrganImpairmentFromDiagnoses()
 {
-    DbSession& db = frmDB->DBHis;
+    DbSession& db = m_db;
     auto listed = [&db](const QString& list) {
         QStringList names;
         auto q = db.exec(QStringLiteral("select MC0000 from BM_TYZD00 where ZDMC00=? and coalesce(YXBZ00,'1')='1'"
@@ -848,7 +847,7 @@ void TfrmYs_gh::MarkOrganImpairmentFromDiagnoses()
 // window fill; a refusal leaves it without categories. False when refused or unanswerable.
 bool TfrmYs_gh::runAdmissionRule()
 {
-    DbSession& db = frmDB->DBHis;
+    DbSession& db = m_db;
     TStoredProc sp(QStringLiteral("SP_YS_GHXZTS"), "SP_YS_GHXZTS", false,
                    {{"PGHKS00", TStoredProc::In, TStoredProc::Number},
                     {"PGHYS00", TStoredProc::In, TStoredProc::Number},
@@ -939,7 +938,7 @@ void TfrmYs_gh::BtnConfirmClick()
     if (!panelOff && !checkDiagnoses(onset))
         return;
     try {
-        DbSession& db = frmDB->DBHis;
+        DbSession& db = m_db;
         m_visit->State.ReservedGhh = QString::number(GetSeqNextVal(db, QStringLiteral("SQ_SF_BRXXB0_GHH000")));
         m_visit->State.ReservedGhid = DbId(GetSeqNextVal(db, QStringLiteral("SQ_SF_BRXXB0_GHID00")));
     } catch (const DbError& e) {
@@ -955,8 +954,8 @@ void TfrmYs_gh::BtnConfirmClick()
     // committed here, so that no write waits for the opener's commit.
     if (regionRequired) {
         try {
-            UnitOfWork work(frmDB->DBHis);
-            frmDB->DBHis.exec(QStringLiteral("update bm_BRXXB0 set BRDYFW=? where BRID00=?"),
+            UnitOfWork work(m_db);
+            m_db.exec(QStringLiteral("update bm_BRXXB0 set BRDYFW=? where BRID00=?"),
                               {Chk_DYFW_FBS->isChecked() ? QStringLiteral("非本市") : QStringLiteral("本市"),
                                m_visit->CurBrxx.BRID00.toDb()});
             work.commit();
@@ -1006,7 +1005,7 @@ void TfrmYs_gh::BtnConfirmClick()
 bool TfrmYs_gh::checkDiagnoses(const QString&)
 {
     try {
-        return m_lists->CheckDiagnoses(frmDB->DBHis, false, [this](const TDiagnosisLists::TCheckPlace& at) {
+        return m_lists->CheckDiagnoses(m_db, false, [this](const TDiagnosisLists::TCheckPlace& at) {
             if (at.tcm)
                 Grids->FocusTcm(at.row, at.column);
             else
@@ -1025,7 +1024,7 @@ bool TfrmYs_gh::checkDiagnoses(const QString&)
 // is shown while rows are written and not committed.
 bool TfrmYs_gh::writeDiagnoses(const QString& onset)
 {
-    DbSession& db = frmDB->DBHis;
+    DbSession& db = m_db;
     TSaveVisit target;
     target.GHID00 = m_visit->State.ReservedGhid;
     target.GHH000 = m_visit->State.ReservedGhh;

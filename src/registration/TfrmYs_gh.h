@@ -7,6 +7,7 @@
 #include <QModelIndex>
 #include <memory>
 
+class DbSession;
 class QCheckBox;
 class QDateEdit;
 class QLineEdit;
@@ -35,7 +36,7 @@ class QPushButton;
 class TfrmYs_gh : public QDialog, public IVisitWindow, public IRegistrationWindow {
     Q_OBJECT
 public:
-    explicit TfrmYs_gh(QWidget* parent = nullptr);
+    explicit TfrmYs_gh(DbSession& db, QWidget* parent = nullptr);
     ~TfrmYs_gh() override;
 
     void SetVisit(VisitContext& visit) override { m_visit = &visit; }
@@ -113,6 +114,7 @@ protected:
     virtual void handOver();
 
 private:
+    DbSession& m_db;
     void visitKindClicked(QCheckBox* box);
     void chainAppendedCategories(class TDictGrid* grid, bool western);
     void placeWordLookups(TDictGrid* grid, bool western);
