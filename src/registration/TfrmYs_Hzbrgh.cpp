@@ -1,4 +1,5 @@
 #include "registration/TfrmYs_Hzbrgh.h"
+#include "registration/RegistrationDeskStore.h"
 
 #include "common/DbErrorText.h"
 #include "core/DbError.h"
@@ -37,18 +38,8 @@ void TfrmYs_Hzbrgh::SetDesk(TDeskRegistration& desk)
 
 QString TfrmYs_Hzbrgh::walkInDefaultCategory()
 {
-    DbSession& db = m_db;
     try {
-        const QVariant now = db.scalar(
-            QStringLiteral("select GHLBBH from SF_YSGHHB where GHKSBH=? and GHYSBH=? and GHMZSJ=to_char(localtimestamp,'yyyymmdd')::bpchar"
-                           " and GHQSSJ<=to_char(localtimestamp,'hh24:mi:ss')::bpchar and GHJSSJ>=to_char(localtimestamp,'hh24:mi:ss')::bpchar"
-                           " order by GHJSSJ limit 1"),
-            {Login().CurDeptNo, Login().CurEmpNo});
-        if (!now.isNull() && !now.toString().trimmed().isEmpty())
-            return now.toString().trimmed();
-        return db.scalar(QStringLiteral("select MRGHLB from BM_YGBM00 where YGBH00=?"), {Login().CurEmpNo})
-            .toString()
-            .trimmed();
+        return WalkInDefaultCategory(m_db, Login().CurDeptNo, Login().CurEmpNo);
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
         return QString();

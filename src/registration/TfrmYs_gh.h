@@ -18,6 +18,7 @@ class QLabel;
 class QAction;
 class QMenu;
 class QPushButton;
+class QVBoxLayout;
 
 // The registration window of the desk registration: the doctor chooses the registration
 // category, first visit or follow-up and the priority; the window shows the fee
@@ -114,7 +115,12 @@ protected:
     virtual void handOver();
 
 private:
-    DbSession& m_db;
+    void buildPhysiologyRow(QVBoxLayout* layout);
+    void buildDiagnosisPanel(QVBoxLayout* layout);
+    void prepareDiagnosisPanel();
+    bool loadChoices();
+    void loadPatientFlags();
+    void fillRegistration(Money chargedCash);
     void visitKindClicked(QCheckBox* box);
     void chainAppendedCategories(class TDictGrid* grid, bool western);
     void placeWordLookups(TDictGrid* grid, bool western);
@@ -148,6 +154,7 @@ private:
     // (general dictionary '肝功对应的诊断', '肾功对应的诊断') ticks its box.
     void MarkOrganImpairmentFromDiagnoses();
 
+    DbSession& m_db;
     VisitContext* m_visit = nullptr;
     std::unique_ptr<TDiagnosisLists> m_lists;
     Money m_total, m_cash;

@@ -1038,7 +1038,7 @@ TEST_F(DeskRegistrationTest, AnAppendedRowFollowsTheCategoryOfTheRowItCameFrom)
         WsParams.YS_ZDSHBXZZD = c.categoriesFixed ? QStringLiteral("Y") : QStringLiteral("N");
         VisitContext prepared;
         prepared.CurBrxx.BRID00 = DbId(7100001);
-        std::unique_ptr<TfrmYs_gh> gh(c.walkIn ? new TfrmYs_Hzbrgh : new TfrmYs_gh);
+        std::unique_ptr<TfrmYs_gh> gh(c.walkIn ? new TfrmYs_Hzbrgh(his) : new TfrmYs_gh(his));
         gh->SetVisit(prepared);
         gh->show();
         QApplication::setActiveWindow(gh.get());
@@ -1095,7 +1095,7 @@ TEST_F(DeskRegistrationTest, TheWalkInGridsShowTheNameSecondAndStartARowThere)
         SCOPED_TRACE(c.walkIn ? "walk-in" : "desk");
         VisitContext prepared;
         prepared.CurBrxx.BRID00 = DbId(7100001);
-        std::unique_ptr<TfrmYs_gh> gh(c.walkIn ? new TfrmYs_Hzbrgh : new TfrmYs_gh);
+        std::unique_ptr<TfrmYs_gh> gh(c.walkIn ? new TfrmYs_Hzbrgh(his) : new TfrmYs_gh(his));
         gh->SetVisit(prepared);
         gh->show();
         QApplication::setActiveWindow(gh.get());
