@@ -19,14 +19,16 @@ public:
     void FormShow();
     void BtnOKClick();
 
-    QComboBox* EpCmbBoxCK = nullptr;
-    QPushButton* BtnOK = nullptr;
-    QPushButton* BtnExit = nullptr;
-
 protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // The widgets, by the object names tests find them by.
+    struct Ui {
+        QComboBox* EpCmbBoxCK = nullptr;
+        QPushButton* BtnOK = nullptr;
+        QPushButton* BtnExit = nullptr;
+    } ui;
     DbSession& m_db;
     std::vector<RoomChoice> m_rooms;
 };

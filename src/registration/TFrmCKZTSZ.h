@@ -18,14 +18,16 @@ public:
     // The chosen state's index, -1 when none is chosen.
     int SelectedState() const;
 
-    QGroupBox* RadioGroup1 = nullptr;  // "状态"
-    QButtonGroup* States = nullptr;
-    QPushButton* BtnOK = nullptr;
-    QPushButton* BtnExit = nullptr;
-
 protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // The widgets, by the object names tests find them by.
+    struct Ui {
+        QGroupBox* RadioGroup1 = nullptr;  // "状态"
+        QButtonGroup* States = nullptr;
+        QPushButton* BtnOK = nullptr;
+        QPushButton* BtnExit = nullptr;
+    } ui;
     DbSession& m_db;
 };

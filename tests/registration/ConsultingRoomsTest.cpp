@@ -9,6 +9,7 @@
 #include "registration/TFrmCKSZ.h"
 #include "registration/TFrmCKZTSZ.h"
 #include "registration/TfrmYs_Xgdrxhs.h"
+#include "support/FindWidget.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestMainFrame.h"
 
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimeEdit>
 #include <gtest/gtest.h>
@@ -66,10 +68,10 @@ protected:
     {
         TFrmCKSZ frm(his);
         frm.show();
-        const int i = frm.EpCmbBoxCK->findText(name);
+        const int i = Find<QComboBox>(&frm, "EpCmbBoxCK")->findText(name);
         EXPECT_GE(i, 0) << name.toStdString();
-        frm.EpCmbBoxCK->setCurrentIndex(i);
-        QTest::mouseClick(frm.BtnOK, Qt::LeftButton);
+        Find<QComboBox>(&frm, "EpCmbBoxCK")->setCurrentIndex(i);
+        QTest::mouseClick(Find<QPushButton>(&frm, "BtnOK"), Qt::LeftButton);
         return frm.result();
     }
 
@@ -92,10 +94,10 @@ TEST_F(ConsultingRoomsTest, TheRoomsOfThisMachineComeFirstThenByStateAndTheHeldO
     holdRoom(QString::number(Room1), QStringLiteral("内科一诊室"), QStringLiteral("2"));
     TFrmCKSZ frm(his);
     frm.show();
-    ASSERT_EQ(frm.EpCmbBoxCK->count(), 2) << "only the consulting rooms (FLAG00 \"4\") of the department";
-    EXPECT_EQ(frm.EpCmbBoxCK->itemText(0), QString("内科二诊室"));
-    EXPECT_EQ(frm.EpCmbBoxCK->itemData(0).toString(), QString::number(Room2));
-    EXPECT_EQ(frm.EpCmbBoxCK->currentText(), QString("内科一诊室")) << "the held room is preselected";
+    ASSERT_EQ(Find<QComboBox>(&frm, "EpCmbBoxCK")->count(), 2) << "only the consulting rooms (FLAG00 \"4\") of the department";
+    EXPECT_EQ(Find<QComboBox>(&frm, "EpCmbBoxCK")->itemText(0), QString("内科二诊室"));
+    EXPECT_EQ(Find<QComboBox>(&frm, "EpCmbBoxCK")->itemData(0).toString(), QString::number(Room2));
+    EXPECT_EQ(Find<QComboBox>(&frm, "EpCmbBoxCK")->currentText(), QString("内科一诊室")) << "the held room is preselected";
 }
 
 TEST_F(ConsultingRoomsTest, SwitchingFromRoomAToRoomBStopsAAndShowsBWorking)
@@ -169,8 +171,8 @@ TEST_F(ConsultingRoomsTest, NoRoomChosenReleasesTheRoomOfTheLogin)
     holdRoom(QString::number(Room1), QStringLiteral("内科一诊室"), QStringLiteral("0"));
     TFrmCKSZ frm(his);
     frm.show();
-    frm.EpCmbBoxCK->setCurrentIndex(-1);
-    QTest::mouseClick(frm.BtnOK, Qt::LeftButton);
+    Find<QComboBox>(&frm, "EpCmbBoxCK")->setCurrentIndex(-1);
+    QTest::mouseClick(Find<QPushButton>(&frm, "BtnOK"), Qt::LeftButton);
     EXPECT_EQ(frm.result(), QDialog::Accepted);
     EXPECT_TRUE(Login().CurRoomNo.isEmpty());
     EXPECT_EQ(Login().CurRoomState, QString("3"));
@@ -185,8 +187,8 @@ TEST_F(ConsultingRoomsTest, TheStateDialogSetsTheHeldRoomsStateOrKeepsItOnFailur
         TFrmCKZTSZ frm(his);
         frm.show();
         EXPECT_EQ(frm.SelectedState(), 0) << "the held room's state is chosen";
-        clickRadio(frm.States->button(1));
-        QTest::mouseClick(frm.BtnOK, Qt::LeftButton);
+        clickRadio(Find<QRadioButton>(&frm, "RadioState1"));
+        QTest::mouseClick(Find<QPushButton>(&frm, "BtnOK"), Qt::LeftButton);
         EXPECT_EQ(frm.result(), QDialog::Accepted);
     }
     EXPECT_EQ(roomState(Room1), "1");
@@ -198,8 +200,8 @@ TEST_F(ConsultingRoomsTest, TheStateDialogSetsTheHeldRoomsStateOrKeepsItOnFailur
     {
         TFrmCKZTSZ frm(his);
         frm.show();
-        clickRadio(frm.States->button(2));
-        QTest::mouseClick(frm.BtnOK, Qt::LeftButton);
+        clickRadio(Find<QRadioButton>(&frm, "RadioState2"));
+        QTest::mouseClick(Find<QPushButton>(&frm, "BtnOK"), Qt::LeftButton);
         EXPECT_NE(frm.result(), QDialog::Accepted);
     }
     EXPECT_EQ(boxes.expectDetail(QStringLiteral("诊室正在维护")).caption, QString("窗口状态设置"));
@@ -213,13 +215,13 @@ TEST_F(ConsultingRoomsTest, WithoutAHeldRoomTheStateDialogChoosesNothingAndSetsN
     TFrmCKZTSZ frm(his);
     frm.show();
     EXPECT_EQ(frm.SelectedState(), -1);
-    QTest::mouseClick(frm.BtnOK, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(&frm, "BtnOK"), Qt::LeftButton);
     EXPECT_EQ(frm.result(), QDialog::Accepted) << "nothing chosen, nothing to do";
 
     TFrmCKZTSZ again(his);
     again.show();
-    clickRadio(again.States->button(0));
-    QTest::mouseClick(again.BtnOK, Qt::LeftButton);
+    clickRadio(Find<QRadioButton>(&again, "RadioState0"));
+    QTest::mouseClick(Find<QPushButton>(&again, "BtnOK"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("本机没有选择诊室，请先进行诊室切换！"));
     EXPECT_EQ(Login().CurRoomState, QString("3"));
     EXPECT_TRUE(panel().isEmpty());
