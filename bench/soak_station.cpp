@@ -57,6 +57,7 @@
 #include "record/DiagnosisLists.h"
 #include "record/RecordSave.h"
 #include "registration/QueueDesk.h"
+#include "registration/RegistrationSessions.h"
 #include "requests/LabRequests.h"
 #include "requests/OtherItems.h"
 #include "requests/RequestSaveParts.h"
@@ -367,7 +368,9 @@ int main(int argc, char** argv)
 
     QElapsedTimer running;
     running.start();
-    QueueDesk desk(db, QueueWindowKind::Department, QStringLiteral("候诊病人处理"), true);
+    const RegistrationSessions module = DataModuleSessions();
+    const RegistrationSessions sessions{db, module.journal, module.queueStep, module.registration, module.patientInfo};
+    QueueDesk desk(sessions, QueueWindowKind::Department, QStringLiteral("候诊病人处理"), true);
     bool mayHold = true;  // the last visit did not end: the doctor may hold an entry
     int idle = 0;
     int visits = 0;

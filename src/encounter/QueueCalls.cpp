@@ -30,8 +30,10 @@ QString QueueCalls::ChooseFromQueue(DbSession& db, int department, QWidget* owne
                                     bool autoCallNextPatient, QueueEntryBefore* before)
 {
     departmentQueue = UsesDepartmentQueue(db, department);
-    std::unique_ptr<TfrmYs_Brhzcl> queue(departmentQueue ? new TfrmYs_Brhzcl_NEW(owner, autoCallNextPatient)
-                                                         : new TfrmYs_Brhzcl(owner, autoCallNextPatient));
+    const RegistrationSessions sessions = DataModuleSessions();
+    std::unique_ptr<TfrmYs_Brhzcl> queue(departmentQueue
+                                             ? new TfrmYs_Brhzcl_NEW(sessions, owner, autoCallNextPatient)
+                                             : new TfrmYs_Brhzcl(sessions, owner, autoCallNextPatient));
     if (RunModal(queue.get()) != QDialog::Accepted)
         return {};
     if (before)

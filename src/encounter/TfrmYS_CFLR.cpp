@@ -1,4 +1,5 @@
 #include "encounter/TfrmYS_CFLR.h"
+#include "registration/RegistrationSessions.h"
 #include "registration/TFrmYs_Hzbrgh_gd.h"
 #include "common/DbErrorText.h"
 #include "common/PatientDialogs.h"
@@ -1304,7 +1305,7 @@ void TfrmYS_CFLR::TBtnExitClick()
         }
         // The booking window loads the patient and the doctor's coming periods itself and
         // says so when there is nothing to book.
-        TFrmYs_Hzbrgh_gd::Open(this, m_visit.CurBrxx.BRID00.toString());
+        TFrmYs_Hzbrgh_gd::Open(WorkingSession(), this, m_visit.CurBrxx.BRID00.toString());
         return;
     }
     if (!m_rules->IsAnyPageEditing() ||
@@ -1796,7 +1797,7 @@ void AddRecordSheet(TfrmYS_CFLR& window)
     page->WindowCaption = [w] { return w->windowTitle(); };
     page->PrintLabRequests = [w] { PrintVisitLabSheets(frmDB->DBHis, w->Visit().CurGhxx.GHID00.toDb(), w); };
     page->OpenPreparations = [w] {
-        TFrmYS_BYZJTS notice(w);
+        TFrmYS_BYZJTS notice(WorkingSession(), w);
         if (notice.QueryPreparations(w->Visit().CurGhxx.GHID00.toString()) > 0)
             RunModal(&notice);
         else

@@ -5,7 +5,7 @@
 #include "common/DbErrorText.h"
 #include "common/StartupPaths.h"
 #include "common/WsParams.h"
-#include "core/DataModule.h"
+#include "core/DbSession.h"
 #include "core/MessageBoxes.h"
 #include "core/Parameter.h"
 #include "core/Session.h"
@@ -79,7 +79,7 @@ QPushButton* deskButton(QWidget* parent, const char* name, const QString& captio
 }
 }  // namespace
 
-TFrmYYGH::TFrmYYGH(QWidget* parent) : TfrmOperateModel(parent), m_readCard(readCardByReader)
+TFrmYYGH::TFrmYYGH(DbSession& db, QWidget* parent) : TfrmOperateModel(parent), m_db(db), m_readCard(readCardByReader)
 {
     setObjectName(QStringLiteral("FrmYYGH"));
     setWindowTitle(QStringLiteral("预约挂号管理"));
@@ -112,7 +112,7 @@ TFrmYYGH::TFrmYYGH(QWidget* parent) : TfrmOperateModel(parent), m_readCard(readC
         e->setReadOnly(true);
     InpGHLB = new TInputEditBDE(this);
     InpGHLB->setObjectName(QStringLiteral("InpGHLB"));
-    InpGHLB->setSession(&frmDB->DBHis);
+    InpGHLB->setSession(&m_db);
     InpGHLB->InputFieldIndex = svPYM;
     {
         TQueryOption o;
@@ -247,7 +247,7 @@ bool TFrmYYGH::FormShow()
     m_webAddress = deskWindowParameter(QStringLiteral("YS_THYYJKDJDZ"), QString());
     if (!m_webAddress.isEmpty())
         GetIEPath(m_browser);
-    const DeskDateRange range = AppointmentDateRange(frmDB->DBHis);
+    const DeskDateRange range = AppointmentDateRange(m_db);
     bsSkinDateEdit1->setDate(QDate::fromString(range.from, QStringLiteral("yyyyMMdd")));
     bsSkinDateEdit2->setDate(QDate::fromString(range.to, QStringLiteral("yyyyMMdd")));
     Panel5->hide();
@@ -267,7 +267,7 @@ void TFrmYYGH::LoadSchedules()
 {
     m_filter->ClearFilter();
     const qint64 category = InpGHLB->SelectedValues.size() > 2 ? InpGHLB->SelectedValues.at(2).toLongLong() : 0;
-    m_rows = LoadDeskSchedules(frmDB->DBHis, bsSkinDateEdit1->date().toString(QStringLiteral("yyyyMMdd")),
+    m_rows = LoadDeskSchedules(m_db, bsSkinDateEdit1->date().toString(QStringLiteral("yyyyMMdd")),
                                bsSkinDateEdit2->date().toString(QStringLiteral("yyyyMMdd")), Login().CurEmpNo,
                                Login().CurDeptNo, category);
     DBGrid1->setRowCount(int(m_rows.size()));
@@ -319,9 +319,9 @@ bool TFrmYYGH::RICKSpBtnClick()
         ClearAppointmentInfo(m_appointment);
         return false;
     }
-    if (!ReadAppointmentPatient(frmDB->DBHis, patientId, cardNo, faceNo, m_appointment, &m_ssid))
+    if (!ReadAppointmentPatient(m_db, patientId, cardNo, faceNo, m_appointment, &m_ssid))
         return false;
-    if (HasPendingAppointment(frmDB->DBHis, m_appointment.BRXM00) &&
+    if (HasPendingAppointment(m_db, m_appointment.BRXM00) &&
         !ShowYesNo(QStringLiteral("该病人还有有效预约,是否新增预约？"), QStringLiteral("询问"))) {
         ClearAppointmentInfo(m_appointment);
         return false;
@@ -351,7 +351,7 @@ void TFrmYYGH::book(const QString& cardMode)
         m_appointment.YYRQ00 = row.GHMZSJ;
         m_appointment.GHQSSJ = row.GHQSSJ;
         m_appointment.GHJSSJ = row.GHJSSJ;
-        auto* dlg = new TfrmYs_yybrgh(frmDB->DBHis, m_appointment, this);
+        auto* dlg = new TfrmYs_yybrgh(m_db, m_appointment, this);
         dlg->setAttribute(Qt::WA_DeleteOnClose);
         dlg->SetScheduleId(row.GHHBID);
         dlg->SetCardMode(cardMode);
@@ -409,7 +409,7 @@ void TFrmYYGH::ShowInfoPanel(bool Success)
     const DeskSchedule* row = currentRow();
     if (!row || row->GHYSBH.isEmpty())
         return;
-    auto q = frmDB->DBHis.exec(QStringLiteral("select YSXM00,XB0000,YSNL00,ZYTC00 from vw_yy_ysjj where YGBH00=?"),
+    auto q = m_db.exec(QStringLiteral("select YSXM00,XB0000,YSNL00,ZYTC00 from vw_yy_ysjj where YGBH00=?"),
                                {row->GHYSBH.toLongLong()});
     if (!q.next())
         return;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+class DbSession;
 class QDateEdit;
 class QFrame;
 class QLabel;
@@ -21,7 +22,7 @@ class TInputEditBDE;
 class TFrmYYGH : public TfrmOperateModel {
     Q_OBJECT
 public:
-    explicit TFrmYYGH(QWidget* parent = nullptr);
+    explicit TFrmYYGH(DbSession& db, QWidget* parent = nullptr);
 
     // How the desk reads a card: true with the card number, the patient and the card's
     // face number. The program reads it with ReadICCard("1", …).
@@ -67,6 +68,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    DbSession& m_db;
     const DeskSchedule* currentRow() const;
     void rowChosen();
     void book(const QString& cardMode);

@@ -2,7 +2,7 @@
 #include "registration/AppointmentEditDialog.h"
 
 #include "common/WsParams.h"
-#include "core/DataModule.h"
+#include "core/DbSession.h"
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
@@ -104,7 +104,8 @@ QString dashed(const QDate& d)
 }
 }  // namespace
 
-TFrmYY_YYXXCX::TFrmYY_YYXXCX(QWidget* parent) : TfrmQueryModel(parent), m_proc(NewAppointmentQueryProc())
+TFrmYY_YYXXCX::TFrmYY_YYXXCX(DbSession& db, QWidget* parent)
+    : TfrmQueryModel(parent), m_db(db), m_proc(NewAppointmentQueryProc())
 {
     setObjectName(QStringLiteral("FrmYY_YYXXCX"));
     setWindowTitle(QStringLiteral("门诊预约病人信息查询"));
@@ -171,7 +172,7 @@ TFrmYY_YYXXCX::TFrmYY_YYXXCX(QWidget* parent) : TfrmQueryModel(parent), m_proc(N
                                            {"WBSM00", "五笔码"}, {"YGBH00", "员工编号"}},
                                           "YGBH00", "ZWXM00", "PYSM00", "WBSM00"));
     for (TInputEditBDE* e : {IptedtFZT, YYKSEdit, YYYSEdit}) {
-        e->setSession(&frmDB->DBHis);
+        e->setSession(&m_db);
         e->InputFieldIndex = svPYM;
     }
 
@@ -266,7 +267,7 @@ void TFrmYY_YYXXCX::FormShow()
     }
     ExpComWLYYTZ->clear();
     ExpComWLYYTZ->addItem(QStringLiteral("全部"), QString());
-    for (const QString& v : AppointmentVendors(frmDB->DBHis))
+    for (const QString& v : AppointmentVendors(m_db))
         ExpComWLYYTZ->addItem(v, v);
     for (QComboBox* c : {ExpcomYYFL, ExpComSFTZ, ExpComSFFZ, ExpComSFSQZZ, ExpComSFYD, ExpComWLYYTZ})
         c->setCurrentIndex(0);
@@ -299,7 +300,7 @@ AppointmentQueryFilter TFrmYY_YYXXCX::filter() const
 void TFrmYY_YYXXCX::TbtnRefreshClick()
 {
     DBGridEh1->setFocus();
-    m_rows = QueryAppointments(frmDB->DBHis, filter());
+    m_rows = QueryAppointments(m_db, filter());
     DBGridEh1->setRowCount(int(m_rows.size()));
     for (int r = 0; r < int(m_rows.size()); ++r)
         for (int c = 0; c < int(std::size(QueryColumns)); ++c) {
@@ -344,7 +345,7 @@ void TFrmYY_YYXXCX::TbtnCancelClick()
     }
     if (!ShowYesNo(QStringLiteral("确认取消该预约？"), QStringLiteral("信息提示")))
         return;
-    if (!CancelAppointment(frmDB->DBHis, m_proc, a, Login().CurEmpNo, Login().CurDeptNo))
+    if (!CancelAppointment(m_db, m_proc, a, Login().CurEmpNo, Login().CurDeptNo))
         return;
     ShowInfo(QStringLiteral("取消成功！"));
     TbtnRefreshClick();
@@ -361,7 +362,7 @@ void TFrmYY_YYXXCX::TbtnEditClick()
         ShowWarning(refusal);
         return;
     }
-    auto* dlg = new TFrmYYXG(frmDB->DBHis, this);
+    auto* dlg = new TFrmYYXG(m_db, this);
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     dlg->Mode = 2;
     dlg->XMedit->setText(a.value(QStringLiteral("BRXM00")));

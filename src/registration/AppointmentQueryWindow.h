@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class DbSession;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
@@ -19,7 +20,7 @@ class TInputEditBDE;
 class TFrmYY_YYXXCX : public TfrmQueryModel {
     Q_OBJECT
 public:
-    explicit TFrmYY_YYXXCX(QWidget* parent = nullptr);
+    explicit TFrmYY_YYXXCX(DbSession& db, QWidget* parent = nullptr);
 
     using CardReader = std::function<bool(QString& faceNo)>;
     void SetCardReader(CardReader reader) { m_readCard = std::move(reader); }
@@ -64,6 +65,7 @@ protected:
     bool FormKeyDown(QKeyEvent* e) override;
 
 private:
+    DbSession& m_db;
     const QueriedAppointment* currentRow() const;
     AppointmentQueryFilter filter() const;
 

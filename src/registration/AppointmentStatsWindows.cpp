@@ -1,7 +1,6 @@
 #include "registration/AppointmentStatsWindows.h"
 
 #include "common/DbErrorText.h"
-#include "core/DataModule.h"
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
@@ -87,7 +86,7 @@ TQueryOption statLookup(const char* table, std::initializer_list<std::array<cons
 }
 }  // namespace
 
-TFrmMZSF_YYQKB::TFrmMZSF_YYQKB(QWidget* parent) : TfrmQueryModel(parent)
+TFrmMZSF_YYQKB::TFrmMZSF_YYQKB(DbSession& db, QWidget* parent) : TfrmQueryModel(parent), m_db(db)
 {
     setObjectName(QStringLiteral("FrmMZSF_YYQKB"));
     setWindowTitle(QStringLiteral("医生预约情况表"));
@@ -121,7 +120,7 @@ TFrmMZSF_YYQKB::TFrmMZSF_YYQKB(QWidget* parent) : TfrmQueryModel(parent)
                                        {{"WBSM00", "五笔首码", "是"}}, {{"YGBH00", "YGBH00", "否"}}},
                                       "YGBH00", "ZWXM00", "CZBZ00<>'2'"));
     for (TInputEditBDE* e : {edt_ks, edt_ys}) {
-        e->setSession(&frmDB->DBHis);
+        e->setSession(&m_db);
         e->InputFieldIndex = svMC;
         connect(e, &QLineEdit::textChanged, this, &TFrmMZSF_YYQKB::CloseResults);
     }
@@ -219,7 +218,7 @@ void TFrmMZSF_YYQKB::FormShow()
     chklstYYLB->clear();
     QStringList names{QStringLiteral("未选择")};
     try {
-        names << AppointmentCategoryNames(frmDB->DBHis);
+        names << AppointmentCategoryNames(m_db);
     } catch (const DbError& e) {
         ShowError(DBErrorMessage(e.text()));
     }
@@ -292,14 +291,14 @@ void TFrmMZSF_YYQKB::btnBtnQueryClick()
     try {
         CloseResults();
         if (chk_YYMX->isChecked()) {
-            m_detail = AppointmentDetail(frmDB->DBHis, f);
+            m_detail = AppointmentDetail(m_db, f);
             fillStatGrid(DBGridEh_DetailData, m_detail);
             DBGridEh_DetailData->setHorizontalHeaderItem(
                 0, new QTableWidgetItem(QStringLiteral("病历号 (合计:)")));
             DBGridEh_DetailData->setHorizontalHeaderItem(
                 1, new QTableWidgetItem(QStringLiteral("姓名 (") + QString::number(m_detail.size()) + u')'));
         } else {
-            m_summary = AppointmentSummary(frmDB->DBHis, f);
+            m_summary = AppointmentSummary(m_db, f);
             fillStatGrid(DBGridEh_Data, m_summary);
             for (int r = 0; r < int(m_summary.size()); ++r) {
                 const AppointmentStatRow& row = m_summary[size_t(r)];
@@ -375,7 +374,7 @@ bool TFrmMZSF_YYQKB::eventFilter(QObject* watched, QEvent* e)
 
 // ---- the doctor's appointment patients ---------------------------------------------------
 
-TfrmYS_YYBRCX::TfrmYS_YYBRCX(QWidget* parent) : TfrmQueryModel(parent)
+TfrmYS_YYBRCX::TfrmYS_YYBRCX(DbSession& db, QWidget* parent) : TfrmQueryModel(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmYS_YYBRCX"));
     setWindowTitle(QStringLiteral("预约病人查询"));
@@ -439,7 +438,7 @@ void TfrmYS_YYBRCX::Query()
 {
     m_filter->ClearFilter();
     try {
-        m_rows = AppointmentPatients(frmDB->DBHis, Login().CurEmpNo, dtpYYRQKS->date(), dtpYYSJKS->time(),
+        m_rows = AppointmentPatients(m_db, Login().CurEmpNo, dtpYYRQKS->date(), dtpYYSJKS->time(),
                                      dtpYYRQJS->date(), dtpYYSJJS->time());
     } catch (const DbError& e) {
         ShowError(DBErrorMessage(e.text()));

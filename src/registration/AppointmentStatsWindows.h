@@ -2,6 +2,7 @@
 #include "core_ui/BaseWindows.h"
 #include "registration/AppointmentStats.h"
 
+class DbSession;
 class QCheckBox;
 class QDateEdit;
 class QListWidget;
@@ -19,7 +20,7 @@ class TInputEditBDE;
 class TFrmMZSF_YYQKB : public TfrmQueryModel {
     Q_OBJECT
 public:
-    explicit TFrmMZSF_YYQKB(QWidget* parent = nullptr);
+    explicit TFrmMZSF_YYQKB(DbSession& db, QWidget* parent = nullptr);
 
     void FormShow();
     void btnBtnQueryClick();
@@ -51,6 +52,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    DbSession& m_db;
     void tickAll(int how);  // 0 untick, 1 tick, 2 invert
     qint64 chosen(TInputEditBDE* edit) const;
     void showDetailState();
@@ -66,7 +68,7 @@ private:
 class TfrmYS_YYBRCX : public TfrmQueryModel {
     Q_OBJECT
 public:
-    explicit TfrmYS_YYBRCX(QWidget* parent = nullptr);
+    explicit TfrmYS_YYBRCX(DbSession& db, QWidget* parent = nullptr);
 
     void Query();
     void Print();
@@ -85,6 +87,7 @@ public:
     QPushButton* btnExit = nullptr;
 
 private:
+    DbSession& m_db;
     std::vector<AppointmentStatRow> m_rows;
     TDbGridEhFilter* m_filter = nullptr;
     TDBgridEhAgent* m_agent = nullptr;

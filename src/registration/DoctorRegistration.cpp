@@ -4,7 +4,6 @@
 #include "common/Checks.h"
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
-#include "core/DataModule.h"
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
@@ -88,8 +87,8 @@ std::pair<QString, QString> SplitPromptBytes(const QString& text)
 
 // ---- the large prompt --------------------------------------------------------------------
 
-TFrm_BRGHCL_DZTTS::TFrm_BRGHCL_DZTTS(const QString& line1, const QString& line2, const QString& mode, bool showList,
-                                     qint64 patient, QWidget* parent)
+TFrm_BRGHCL_DZTTS::TFrm_BRGHCL_DZTTS(DbSession& db, const QString& line1, const QString& line2, const QString& mode,
+                                     bool showList, qint64 patient, QWidget* parent)
     : QDialog(parent), m_mode(mode.toUpper())
 {
     setObjectName(QStringLiteral("Frm_BRGHCL_DZTTS"));
@@ -122,7 +121,7 @@ TFrm_BRGHCL_DZTTS::TFrm_BRGHCL_DZTTS(const QString& line1, const QString& line2,
     }
     DBG_GHXX->setVisible(showList);
     if (showList) {
-        auto q = frmDB->DBHis.exec(
+        auto q = db.exec(
             QStringLiteral("select G.GHH000,L.LBMC00,G.GHRQ00||' '||SUBSTR(G.GHSJ00,1,5) GHRQSJ,G.GHYXM0,G.JZRQ00 "
                            "from VW_YS_YXGH00 g,BM_GHLBB0 L where BRID00=? AND G.GHLB00=L.LBBH00 order by G.GHH000"),
             {patient});
@@ -188,7 +187,8 @@ void TFrm_BRGHCL_DZTTS::done(int)
 
 // ---- the window --------------------------------------------------------------------------
 
-TFrmYs_BRGHCL::TFrmYs_BRGHCL(QWidget* parent) : QDialog(parent), m_readCard(brghclReadCard)
+TFrmYs_BRGHCL::TFrmYs_BRGHCL(const RegistrationSessions& sessions, QWidget* parent)
+    : QDialog(parent), m_db(sessions.db), m_registration(sessions.registration), m_readCard(brghclReadCard)
 {
     setObjectName(QStringLiteral("FrmYs_BRGHCL"));
     setWindowTitle(QStringLiteral("病人挂号处理"));
@@ -257,14 +257,14 @@ bool TFrmYs_BRGHCL::eventFilter(QObject* watched, QEvent* e)
 
 QString TFrmYs_BRGHCL::systemParameter(const char* name, const char* fallback)
 {
-    const QVariant v = frmDB->DBHis.scalar(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00=?"),
+    const QVariant v = m_db.scalar(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00=?"),
                                            {QString::fromLatin1(name)});
     return v.isNull() ? QString::fromLatin1(fallback) : v.toString().trimmed();
 }
 
 bool TFrmYs_BRGHCL::ShowLargePrompt(const QString& text1, const QString& text2, const QString& mode, bool showList)
 {
-    auto* d = new TFrm_BRGHCL_DZTTS(text1, text2, mode, showList, m_patient, this);
+    auto* d = new TFrm_BRGHCL_DZTTS(m_db, text1, text2, mode, showList, m_patient, this);
     d->setAttribute(Qt::WA_DeleteOnClose);
     m_proceed = RunModal(d) == QDialog::Accepted;
     return m_proceed;
@@ -286,7 +286,7 @@ void TFrmYs_BRGHCL::FormShow()
     m_previewPatient = 0;
     m_session = 0;
     ClearPatient();
-    DbSession& db = frmDB->DBHis;
+    DbSession& db = m_db;
     const QStringList allowed = db.scalar(QStringLiteral("select sf_ys_ghxz00(?,?,0)"),
                                           {Login().CurDeptNo, Login().CurEmpNo})
                                     .toString()
@@ -375,7 +375,7 @@ void TFrmYs_BRGHCL::CmbGHLBChange()
 bool TFrmYs_BRGHCL::CheckRegistrationLimit(qint64 patient)
 {
     try {
-        frmDB->DBHis.scalar(QStringLiteral("select sf_ys_ghxz00(?,?,?)"),
+        m_db.scalar(QStringLiteral("select sf_ys_ghxz00(?,?,?)"),
                             {Login().CurDeptNo, Login().CurEmpNo, patient});
         return true;
     } catch (const DbError& e) {
@@ -405,7 +405,7 @@ void TFrmYs_BRGHCL::btn_GHCLClick()
         ShowLargePrompt(noCard1, noCard2, QStringLiteral("MSG"), false);
         return;
     }
-    DbSession& db = frmDB->DBHis;
+    DbSession& db = m_db;
     try {
         auto p = db.exec(QStringLiteral("select * from vw_ys_brxxb0 where BRID00=?"), {patient});
         if (!p.next()) {
@@ -512,7 +512,7 @@ void TFrmYs_BRGHCL::btn_GHCLClick()
     if (!CheckRegistrationLimit(patient))
         return;
 
-    TStoredProc& sp = frmDB->SP_SF_BRGHXX;
+    TStoredProc& sp = m_registration;
     QString userMsg, systemMsg, number;
     bool failed = false;
     try {
@@ -603,7 +603,7 @@ void TFrmYs_BRGHCL::BalanceTick()
     const int before = m_ticks++;
     if (before == 1 && m_patient > 0) {
         try {
-            auto p = frmDB->DBHis.exec(QStringLiteral("select ZYE000,KYJE00 from vw_ys_brxxb0 where BRID00=?"), {m_patient});
+            auto p = m_db.exec(QStringLiteral("select ZYE000,KYJE00 from vw_ys_brxxb0 where BRID00=?"), {m_patient});
             if (p.next()) {
                 EdtZYE->setText(text(p.value(0)));
                 EdtKYJE->setText(text(p.value(1)));
@@ -618,7 +618,7 @@ void TFrmYs_BRGHCL::BalanceTick()
 
 void TFrmYs_BRGHCL::callNextPatient()
 {
-    DbSession& db = frmDB->DBHis;
+    DbSession& db = m_db;
     try {
         QString sql;
         const QVariantList values{Login().CurDeptNo, Login().CurEmpNo};

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Money.h"
+#include "registration/RegistrationSessions.h"
 
 #include <QDialog>
 #include <QString>
@@ -28,8 +29,8 @@ std::pair<QString, QString> SplitPromptBytes(const QString& text);
 class TFrm_BRGHCL_DZTTS : public QDialog {
     Q_OBJECT
 public:
-    TFrm_BRGHCL_DZTTS(const QString& line1, const QString& line2, const QString& mode, bool showList, qint64 patient,
-                      QWidget* parent = nullptr);
+    TFrm_BRGHCL_DZTTS(DbSession& db, const QString& line1, const QString& line2, const QString& mode, bool showList,
+                      qint64 patient, QWidget* parent = nullptr);
 
     // One step of the count-down ("TIME").
     void Tick();
@@ -62,7 +63,7 @@ class TFrmYs_BRGHCL : public QDialog {
 public:
     // Reads a patient card: true with the patient id text (ReadICCard("1", …)).
     using CardReader = std::function<bool(QString& patientId)>;
-    explicit TFrmYs_BRGHCL(QWidget* parent = nullptr);
+    explicit TFrmYs_BRGHCL(const RegistrationSessions& sessions, QWidget* parent = nullptr);
     void SetCardReader(CardReader reader) { m_readCard = std::move(reader); }
 
     void FormShow();
@@ -103,6 +104,8 @@ private:
     void callNextPatient();
     QString systemParameter(const char* name, const char* fallback);
 
+    DbSession& m_db;
+    TStoredProc& m_registration;  // SP_SF_BRGHXX
     CardReader m_readCard;
     qint64 m_patient = 0;
     qint64 m_previewPatient = 0;

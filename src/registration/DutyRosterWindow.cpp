@@ -3,7 +3,6 @@
 #include "registration/DutyRosterPickers.h"
 
 #include "common/WsParams.h"
-#include "core/DataModule.h"
 #include "core/DbSession.h"
 #include "core/Session.h"
 #include "core_ui/ModalDialogs.h"
@@ -67,7 +66,7 @@ std::vector<QHash<QString, QString>> LoadDutyRoster(DbSession& db, const DutyRos
     return rows;
 }
 
-TfrmMZSF_YSPBB0::TfrmMZSF_YSPBB0(QWidget* parent) : TfrmOperateModel(parent)
+TfrmMZSF_YSPBB0::TfrmMZSF_YSPBB0(DbSession& db, QWidget* parent) : TfrmOperateModel(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmMZSF_YSPBB0"));
     setWindowTitle(QStringLiteral("门诊医师排班管理"));
@@ -154,7 +153,7 @@ void TfrmMZSF_YSPBB0::Search()
     const int tab = TabSet1->currentIndex();
     q.weekday = tab >= 0 && tab < int(std::size(RosterTabs)) ? RosterTabs[tab].second : 0;
     q.orderField = m_orderField;
-    m_rows = LoadDutyRoster(frmDB->DBHis, q);
+    m_rows = LoadDutyRoster(m_db, q);
     DBGrid1->setRowCount(int(m_rows.size()));
     for (int r = 0; r < int(m_rows.size()); ++r) {
         const bool stopped = m_rows[size_t(r)].value(QStringLiteral("TZBZMC")) == QStringLiteral("停诊");
@@ -172,7 +171,7 @@ void TfrmMZSF_YSPBB0::Search()
 
 void TfrmMZSF_YSPBB0::pickDepartment()
 {
-    auto* dlg = new TfrmMZSF_ShowBMMC(frmDB->DBHis, this);
+    auto* dlg = new TfrmMZSF_ShowBMMC(m_db, this);
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     dlg->SetKind(QStringLiteral("挂号科室"));
     QString chosen;
@@ -185,7 +184,7 @@ void TfrmMZSF_YSPBB0::pickDepartment()
 
 void TfrmMZSF_YSPBB0::pickDoctor()
 {
-    auto* dlg = new TfrmMZSF_ShowInput(frmDB->DBHis, this);
+    auto* dlg = new TfrmMZSF_ShowInput(m_db, this);
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     QString chosen;
     connect(dlg, &QDialog::accepted, this, [dlg, &chosen] { chosen = dlg->CurrentName(); });

@@ -26,7 +26,7 @@ std::vector<QHash<QString, QString>> LoadDutyRoster(DbSession& db, const DutyRos
 class TfrmMZSF_YSPBB0 : public TfrmOperateModel {
     Q_OBJECT
 public:
-    explicit TfrmMZSF_YSPBB0(QWidget* parent = nullptr);
+    explicit TfrmMZSF_YSPBB0(DbSession& db, QWidget* parent = nullptr);
 
     void FormShow();
     void Search();
@@ -44,6 +44,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    DbSession& m_db;
     void pickDepartment();
     void pickDoctor();
 

@@ -2,7 +2,6 @@
 #include "registration/ColumnText.h"
 
 #include "common/DbErrorText.h"
-#include "core/DataModule.h"
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
 #include "core/SqlRoutines.h"
@@ -109,7 +108,7 @@ void SaveEmergencyPeriods(DbSession& db, const std::vector<EmergencyPeriod>& row
     uow.commit();
 }
 
-TfrmYS_JZGHSJ::TfrmYS_JZGHSJ(QWidget* parent) : TfrmOperateModel(parent)
+TfrmYS_JZGHSJ::TfrmYS_JZGHSJ(DbSession& db, QWidget* parent) : TfrmOperateModel(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmYS_JZGHSJ"));
     setWindowTitle(QStringLiteral("急诊挂号时间维护"));
@@ -169,7 +168,7 @@ void TfrmYS_JZGHSJ::SetMode(const QString& mode)
 
 void TfrmYS_JZGHSJ::Reopen()
 {
-    m_loaded = LoadEmergencyPeriods(frmDB->DBHis);
+    m_loaded = LoadEmergencyPeriods(m_db);
     m_deleted.clear();
     fill();
 }
@@ -259,7 +258,7 @@ void TfrmYS_JZGHSJ::Cancel()
 
 bool TfrmYS_JZGHSJ::ValidateRows()
 {
-    if (auto fault = ValidateEmergencyPeriods(frmDB->DBHis, rowsOfGrid())) {
+    if (auto fault = ValidateEmergencyPeriods(m_db, rowsOfGrid())) {
         ShowError(fault->text);
         DBGridEh1->setCurrentCell(fault->row, fault->column);
         return false;
@@ -272,9 +271,9 @@ bool TfrmYS_JZGHSJ::Save()
     if (!ValidateRows())
         return false;
     try {
-        SaveEmergencyPeriods(frmDB->DBHis, rowsOfGrid(), m_deleted);
+        SaveEmergencyPeriods(m_db, rowsOfGrid(), m_deleted);
     } catch (const DbError& e) {
-        RollbackQuietly(frmDB->DBHis);
+        RollbackQuietly(m_db);
         ShowDetailMessage(QStringLiteral("出错"), QStringLiteral("保存失败!"), DBErrorMessage(e.text()), false);
         return false;
     }
@@ -300,9 +299,9 @@ void TfrmYS_JZGHSJ::Delete()
         return;
     }
     try {
-        SaveEmergencyPeriods(frmDB->DBHis, {}, {id});
+        SaveEmergencyPeriods(m_db, {}, {id});
     } catch (const DbError&) {
-        RollbackQuietly(frmDB->DBHis);
+        RollbackQuietly(m_db);
         ShowError(QStringLiteral("    保存失败！    "));
         return;
     }

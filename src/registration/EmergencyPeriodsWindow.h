@@ -36,7 +36,7 @@ void SaveEmergencyPeriods(DbSession& db, const std::vector<EmergencyPeriod>& row
 class TfrmYS_JZGHSJ : public TfrmOperateModel {
     Q_OBJECT
 public:
-    explicit TfrmYS_JZGHSJ(QWidget* parent = nullptr);
+    explicit TfrmYS_JZGHSJ(DbSession& db, QWidget* parent = nullptr);
 
     void SetMode(const QString& mode);
     const QString& Mode() const { return m_mode; }
@@ -62,6 +62,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    DbSession& m_db;
     void fill();
     std::vector<EmergencyPeriod> rowsOfGrid() const;
 

@@ -4,7 +4,6 @@
 #include "common/Checks.h"
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
-#include "core/DataModule.h"
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
@@ -77,10 +76,6 @@ std::vector<QHash<QString, QString>> correctionRows(DbSession& db, const QString
     return rows;
 }
 
-QString correctionReadCard()
-{
-    return ReadCardWithAccount(frmDB->DBHis, QStringLiteral("1"));
-}
 }  // namespace
 
 // ---- the approver dialog -----------------------------------------------------------------
@@ -153,7 +148,8 @@ void TfrmZYSF_YJJTK0_TKSH00_REG000::BtnConfirmClick()
 
 // ---- the window --------------------------------------------------------------------------
 
-TfrmMZSF_FYXX00_TuiFei::TfrmMZSF_FYXX00_TuiFei(QWidget* parent) : QWidget(parent), m_readCard(correctionReadCard)
+TfrmMZSF_FYXX00_TuiFei::TfrmMZSF_FYXX00_TuiFei(DbSession& db, QWidget* parent)
+    : QWidget(parent), m_db(db), m_readCard([&db] { return ReadCardWithAccount(db, QStringLiteral("1")); })
 {
     setObjectName(QStringLiteral("frmMZSF_FYXX00_TuiFei"));
     setWindowTitle(QStringLiteral("病人费用更正处理"));
@@ -285,7 +281,7 @@ void TfrmMZSF_FYXX00_TuiFei::FindClick()
     if (m_patientId.isEmpty())
         return;
     try {
-        const QVariant card = frmDB->DBHis.scalar(QStringLiteral("select ICKH00 from ic_yhxx00 where BRID00=? order by ICKH00"),
+        const QVariant card = m_db.scalar(QStringLiteral("select ICKH00 from ic_yhxx00 where BRID00=? order by ICKH00"),
                                                   {NumberOrNull(m_patientId)});
         edICKH00->setText(text(card));
     } catch (const DbError& e) {
@@ -310,7 +306,7 @@ void TfrmMZSF_FYXX00_TuiFei::Search()
     values << m_filterValues;
     std::vector<Row> found;
     try {
-        found = correctionRows(frmDB->DBHis,
+        found = correctionRows(m_db,
                                QStringLiteral("select * from VW_SF_BRGH00 A where SFYY00='N' and THRQ00 is null "
                                               "and GHRQ00>=? and GHRQ00<=? ") +
                                    m_filter + QStringLiteral(" order by GHH000"),
@@ -343,7 +339,7 @@ void TfrmMZSF_FYXX00_TuiFei::LoadLists()
 {
     if (!m_searched)
         return;
-    DbSession& db = frmDB->DBHis;
+    DbSession& db = m_db;
     // The registrations of the last search, as one bound sub-select.
     const QString regs = QStringLiteral(" (select trim(GHH000) from VW_SF_BRGH00 A where SFYY00='N' and THRQ00 is null "
                                         "and GHRQ00>=? and GHRQ00<=? ") +
@@ -401,11 +397,11 @@ void TfrmMZSF_FYXX00_TuiFei::showDetail(int page)
     if (r >= 0 && r < int(m_lists[page].size())) {
         try {
             if (page == 0)
-                m_details[0] = correctionRows(frmDB->DBHis,
+                m_details[0] = correctionRows(m_db,
                                               QStringLiteral("select * from YF_MZCFMX where CFLSH0=? order by CFID00"),
                                               {m_lists[0][size_t(r)].value("CFLSH0").leftJustified(16, u' ')});
             else
-                m_details[1] = correctionRows(frmDB->DBHis, QStringLiteral("select * from VW_SF_YJYWMX where YJDJH0=?"),
+                m_details[1] = correctionRows(m_db, QStringLiteral("select * from VW_SF_YJYWMX where YJDJH0=?"),
                                               {m_lists[1][size_t(r)].value("YJDJH0")});
         } catch (const DbError& e) {
             ShowDBError(windowTitle(), e);
@@ -443,7 +439,7 @@ bool TfrmMZSF_FYXX00_TuiFei::Correct()
     });
     if (RunModal(dlg) != QDialog::Accepted)
         return true;
-    DbSession& db = frmDB->DBHis;
+    DbSession& db = m_db;
     const SessionContext& s = Login();
     QString userMsg, systemMsg;
     try {

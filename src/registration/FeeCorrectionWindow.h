@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+class DbSession;
 class QComboBox;
 class QDateEdit;
 class QDateTimeEdit;
@@ -44,7 +45,7 @@ public:
     using Row = QHash<QString, QString>;
     // Reads a card as the window does (ReadCardWithAccount "1"): the card number or empty.
     using CardReader = std::function<QString()>;
-    explicit TfrmMZSF_FYXX00_TuiFei(QWidget* parent = nullptr);
+    explicit TfrmMZSF_FYXX00_TuiFei(DbSession& db, QWidget* parent = nullptr);
     void SetCardReader(CardReader reader) { m_readCard = std::move(reader); }
 
     void ReadCard();
@@ -76,6 +77,7 @@ private:
     void showDetail(int page);
     void updateOk();
 
+    DbSession& m_db;
     CardReader m_readCard;
     QString m_filter;
     QVariantList m_filterValues;

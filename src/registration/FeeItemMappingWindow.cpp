@@ -2,7 +2,6 @@
 #include "registration/ColumnText.h"
 
 #include "common/DbErrorText.h"
-#include "core/DataModule.h"
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
 #include "core/SqlRoutines.h"
@@ -104,7 +103,7 @@ int SaveFeeItemRows(DbSession& db, const std::vector<FeeItemRow>& rows, const st
     return -1;
 }
 
-TfrmYS_GHSFXM::TfrmYS_GHSFXM(QWidget* parent) : TfrmOperateModel(parent)
+TfrmYS_GHSFXM::TfrmYS_GHSFXM(DbSession& db, QWidget* parent) : TfrmOperateModel(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmYS_GHSFXM"));
     setWindowTitle(QStringLiteral("挂号费诊疗项目形式维护"));
@@ -141,7 +140,7 @@ TfrmYS_GHSFXM::TfrmYS_GHSFXM(QWidget* parent) : TfrmOperateModel(parent)
                                             {{"ZLXMID", "项目ID号", "否"}}},
                                            "ZLXMBH", "ZLXMJC", "PYSM00", "WBSM00"));
     for (TInputEditBDE* e : {EditGHLB, EditZLXM}) {
-        e->setSession(&frmDB->DBHis);
+        e->setSession(&m_db);
         e->setVisible(false);
         e->installEventFilter(this);
     }
@@ -224,7 +223,7 @@ void TfrmYS_GHSFXM::Refresh()
 {
     std::vector<FeeItemRow> rows;
     try {
-        rows = LoadFeeItemRows(frmDB->DBHis);
+        rows = LoadFeeItemRows(m_db);
     } catch (const DbError& e) {
         ShowError(DBErrorMessage(e.text()));
         return;
@@ -294,9 +293,9 @@ void TfrmYS_GHSFXM::Delete()
     const qint64 id = DBGridEh1->item(r, CategoryCol) ? DBGridEh1->item(r, CategoryCol)->data(Qt::UserRole).toLongLong() : 0;
     try {
         if (id > 0)
-            SaveFeeItemRows(frmDB->DBHis, {}, {id});
+            SaveFeeItemRows(m_db, {}, {id});
     } catch (const DbError&) {
-        RollbackQuietly(frmDB->DBHis);
+        RollbackQuietly(m_db);
         ShowError(QStringLiteral("删除出错!"));
     }
     Refresh();
@@ -320,10 +319,10 @@ bool TfrmYS_GHSFXM::Save()
     const std::vector<FeeItemRow> rows = RowsOfGrid();
     int refused = -1;
     try {
-        refused = SaveFeeItemRows(frmDB->DBHis, rows, m_deleted);
+        refused = SaveFeeItemRows(m_db, rows, m_deleted);
     } catch (const DbError&) {
         // A failing save is rolled back without a message; the window keeps its mode.
-        RollbackQuietly(frmDB->DBHis);
+        RollbackQuietly(m_db);
         return false;
     }
     if (refused >= 0) {

@@ -36,7 +36,7 @@ int SaveFeeItemRows(DbSession& db, const std::vector<FeeItemRow>& rows, const st
 class TfrmYS_GHSFXM : public TfrmOperateModel {
     Q_OBJECT
 public:
-    explicit TfrmYS_GHSFXM(QWidget* parent = nullptr);
+    explicit TfrmYS_GHSFXM(DbSession& db, QWidget* parent = nullptr);
 
     enum Mode { Browse = 0, Adding = 1, Editing = 2 };
     void SetMode(int mode);
@@ -73,6 +73,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    DbSession& m_db;
     void fill(const std::vector<FeeItemRow>& rows);
     void appendRow();
     void setRow(int r, const FeeItemRow& row);

@@ -1,7 +1,6 @@
 #include "registration/FreeRegistration.h"
 
 #include "common/SharedRoutines.h"
-#include "core/DataModule.h"
 #include "core/DbError.h"
 #include "core/DbSession.h"
 #include "core/Session.h"
@@ -41,7 +40,7 @@ bool DepartmentMayRegister(DbSession& db, const QString& categoryName, int depar
                .toInt() >= 1;
 }
 
-bool Register(DbSession& db, const TFreeRequest& r, QStringList& numbers, QString& error)
+bool Register(DbSession& db, TStoredProc& sp, const TFreeRequest& r, QStringList& numbers, QString& error)
 {
     numbers.clear();
     error.clear();
@@ -49,7 +48,6 @@ bool Register(DbSession& db, const TFreeRequest& r, QStringList& numbers, QStrin
         error = QStringLiteral("挂号费大于0的挂号类别请到收费处进行挂号!");
         return false;
     }
-    TStoredProc& sp = frmDB->SP_SF_BRGHXX;
     QStringList written;
     try {
         UnitOfWork work(db);

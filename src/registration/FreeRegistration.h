@@ -8,6 +8,7 @@
 #include <utility>
 
 class DbSession;
+class TStoredProc;
 
 // The rules of the free registration ("新增免费号"): which categories are offered, which
 // department may register in a category, and the registrations themselves. A category
@@ -41,11 +42,11 @@ struct TFreeRequest {
     int count = 1;
 };
 
-// Registers the request's count through SP_SF_BRGHXX for the login doctor and department,
+// Registers the request's count through SP_SF_BRGHXX (sp) for the login doctor and department,
 // all in one unit of work: the numbers in order, or at the first refusal or database
 // error nothing (the unit rolled back) and the refusal's text in error (the routine's
 // user message followed by its system message, or the database's text). A fee above 0 is
 // refused before anything is written. No box is shown here.
-bool Register(DbSession& db, const TFreeRequest& request, QStringList& numbers, QString& error);
+bool Register(DbSession& db, TStoredProc& sp, const TFreeRequest& request, QStringList& numbers, QString& error);
 
 }  // namespace FreeRegistration

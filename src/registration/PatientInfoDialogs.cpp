@@ -2,7 +2,6 @@
 
 #include "common/IdentityNumber.h"
 #include "common/PatientAge.h"
-#include "core/DataModule.h"
 #include "core/DbError.h"
 #include "core/DbResult.h"
 #include "core/DbSession.h"
@@ -73,7 +72,7 @@ void WritePatientBirthAndSex(DbSession& db, const QString& patientId, const QDat
 
 // ---- 病人年龄修改 ------------------------------------------------------------------------------
 
-TfrmYs_BRNLXG::TfrmYs_BRNLXG(QWidget* parent) : QDialog(parent)
+TfrmYs_BRNLXG::TfrmYs_BRNLXG(DbSession& db, QWidget* parent) : QDialog(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmYs_BRNLXG"));
     setWindowTitle(QStringLiteral("病人年龄修改"));
@@ -142,7 +141,7 @@ void TfrmYs_BRNLXG::FormShow()
 {
     TPatientBirthAndSex p;
     try {
-        p = ReadPatientBirthAndSex(frmDB->DBHis, m_patientId);
+        p = ReadPatientBirthAndSex(m_db, m_patientId);
     } catch (const DbError& e) {
         ShowWarning(e.text());
         return;
@@ -229,7 +228,7 @@ void TfrmYs_BRNLXG::BtnConfirmClick()
         return;
     }
     try {
-        WritePatientBirthAndSex(frmDB->DBHis, m_patientId, edBRCSRQ->date(), cbbBRXB00->currentText());
+        WritePatientBirthAndSex(m_db, m_patientId, edBRCSRQ->date(), cbbBRXB00->currentText());
     } catch (const DbError& e) {
         ShowWarning(QStringLiteral("修改病人年龄失败！") + e.text());
         return;
@@ -240,7 +239,7 @@ void TfrmYs_BRNLXG::BtnConfirmClick()
 
 // ---- 病人体重登记 ----------------------------------------------------------------------------
 
-TfrmYS_BRTZDJ::TfrmYS_BRTZDJ(QWidget* parent) : QDialog(parent)
+TfrmYS_BRTZDJ::TfrmYS_BRTZDJ(DbSession& db, QWidget* parent) : QDialog(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmYS_BRTZDJ"));
     setWindowTitle(QStringLiteral("病人体重登记"));
@@ -287,7 +286,7 @@ void TfrmYS_BRTZDJ::FormShow()
     const QVariant key = pidKey(m_patientId);
     if (!key.isNull()) {
         try {
-            DbResult r = frmDB->DBHis.read(QStringLiteral("select BRXM00,BRTZ00 from BM_BRXXB0 where BRID00=?"), {key});
+            DbResult r = m_db.read(QStringLiteral("select BRXM00,BRTZ00 from BM_BRXXB0 where BRID00=?"), {key});
             if (r.next()) {
                 edBRXM00->setText(r.text(0).trimmed());
                 edBRTZ00->setText(r.text(1).trimmed());
@@ -329,8 +328,8 @@ void TfrmYS_BRTZDJ::BtnConfirmClick()
         return;
     }
     try {
-        UnitOfWork work(frmDB->DBHis);
-        frmDB->DBHis.exec(QStringLiteral("update BM_BRXXB0 set BRTZ00=? where BRID00=?"), {weight, key});
+        UnitOfWork work(m_db);
+        m_db.exec(QStringLiteral("update BM_BRXXB0 set BRTZ00=? where BRID00=?"), {weight, key});
         work.commit();
     } catch (const DbError&) {
         ShowWarning(QStringLiteral("保存失败！"));

@@ -32,7 +32,7 @@ void WritePatientBirthAndSex(DbSession& db, const QString& patientId, const QDat
 class TfrmYs_BRNLXG : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmYs_BRNLXG(QWidget* parent = nullptr);
+    explicit TfrmYs_BRNLXG(DbSession& db, QWidget* parent = nullptr);
 
     // The patient the window reads and writes (before it shows).
     Q_INVOKABLE void SetPatientId(const QString& patientId);
@@ -54,6 +54,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    DbSession& m_db;
     void birthChanged();
     void ageTyped();
 
@@ -68,7 +69,7 @@ private:
 class TfrmYS_BRTZDJ : public QDialog, public IPatientDialog {
     Q_OBJECT
 public:
-    explicit TfrmYS_BRTZDJ(QWidget* parent = nullptr);
+    explicit TfrmYS_BRTZDJ(DbSession& db, QWidget* parent = nullptr);
 
     // The patient (InfoDialogBrid); without one the window shows and saves nothing.
     void SetPatientId(const QString& patientId) override;
@@ -87,6 +88,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    DbSession& m_db;
     QString m_patientId;
     QString m_weight;
 };

@@ -5,7 +5,6 @@
 #include "common/SharedRoutines.h"
 #include "common/VisitRecords.h"
 #include "common/WsParams.h"
-#include "core/DataModule.h"
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
 #include "core/Money.h"
@@ -55,8 +54,14 @@ QUrl LabReportUrl(const QString& address, const QString& cardNo)
     return QUrl::fromEncoded(base + card, QUrl::StrictMode);
 }
 
-QueueDesk::QueueDesk(DbSession& db, QueueWindowKind kind, QString caption, bool autoCallNextPatient)
-    : m_db(db), m_kind(kind), m_autoCallNextPatient(autoCallNextPatient), m_caption(std::move(caption))
+QueueDesk::QueueDesk(const RegistrationSessions& sessions, QueueWindowKind kind, QString caption,
+                     bool autoCallNextPatient)
+    : m_db(sessions.db),
+      m_queueStep(sessions.queueStep),
+      m_registration(sessions.registration),
+      m_kind(kind),
+      m_autoCallNextPatient(autoCallNextPatient),
+      m_caption(std::move(caption))
 {
 }
 
@@ -303,7 +308,7 @@ void QueueDesk::SelectByLookup(const QString& picked)
 bool QueueDesk::runStep(DbId entry, int step, bool commit, qint64 room)
 {
     try {
-        RunQueueStep(m_db, frmDB->Sp_Ys_czjzcl, QueueStepFor(entry, static_cast<QueueStep>(step), commit, room));
+        RunQueueStep(m_db, m_queueStep, QueueStepFor(entry, static_cast<QueueStep>(step), commit, room));
         return true;
     } catch (const DbError& e) {
         RollbackQuietly(m_db);
@@ -807,7 +812,7 @@ bool QueueDesk::BtnAddClick(QString& faceNo)
         ShowDBError(m_caption, e);
         return false;
     }
-    if (!RegisterWalkInPatient(m_db, frmDB->SP_SF_BRGHXX, m_kind, Desk))
+    if (!RegisterWalkInPatient(m_db, m_registration, m_kind, Desk))
         return false;
     // The new entry shows at once, selected.
     try {

@@ -2,6 +2,7 @@
 #include "registration/QueueLists.h"
 #include "registration/QueueOperations.h"
 #include "registration/RegistrationSave.h"
+#include "registration/RegistrationSessions.h"
 
 #include <QString>
 #include <QUrl>
@@ -37,7 +38,8 @@ public:
     // autoCallNextPatient: the end of an encounter opens the queue for the next patient
     // (QueueOpenedAtVisitEnd); the window then calls the first waiting patient by itself
     // when the doctor's automatic call (WsParams.YS_zdjz00) is on.
-    QueueDesk(DbSession& db, QueueWindowKind kind, QString caption, bool autoCallNextPatient = false);
+    QueueDesk(const RegistrationSessions& sessions, QueueWindowKind kind, QString caption,
+              bool autoCallNextPatient = false);
 
     QueueWindowKind Kind() const { return m_kind; }
     bool IsPersonal() const { return m_kind == QueueWindowKind::Personal; }
@@ -183,6 +185,8 @@ private:
     bool PrepareWalkInRegistration();
 
     DbSession& m_db;
+    TStoredProc& m_queueStep;     // Sp_Ys_czjzcl
+    TStoredProc& m_registration;  // SP_SF_BRGHXX
     QueueWindowKind m_kind;
     // The waiting entries as last read whole, by entry id, each with its row's version.
     std::unordered_map<qint64, QueueEntry> m_waitingRead;

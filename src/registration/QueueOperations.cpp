@@ -1,6 +1,5 @@
 #include "registration/QueueOperations.h"
 
-#include "core/DataModule.h"
 #include "core/DbSession.h"
 #include "core/Session.h"
 #include "core/UnitOfWork.h"
@@ -36,11 +35,6 @@ void RunQueueStep(DbSession& db, TStoredProc& sp, const QueueStepCall& call)
     sp.setParam(QStringLiteral("PCOMMIT"), yn(call.commit));
     sp.setParam(QStringLiteral("PGHHZCK"), call.callRoom);
     sp.ExecProc(db);
-}
-
-void RunQueueStep(const QueueStepCall& call)
-{
-    RunQueueStep(frmDB->DBHis, frmDB->Sp_Ys_czjzcl, call);
 }
 
 bool RequestRecall(DbSession& db, DbId entry)

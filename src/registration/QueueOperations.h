@@ -31,8 +31,6 @@ QueueStepCall QueueStepFor(DbId entry, QueueStep step, bool commit, qint64 callR
 // declared like it), on db. Every parameter is bound for this call, so a call room or an
 // entry of an earlier caller never reaches this one. Commits when call.commit is set.
 void RunQueueStep(DbSession& db, TStoredProc& sp, const QueueStepCall& call);
-// The same on the data module (frmDB->Sp_Ys_czjzcl on frmDB->DBHis).
-void RunQueueStep(const QueueStepCall& call);
 
 // The recall of an entry already called: BJBZ00 "1" where the entry was called at least
 // once (JHCS00 > 0), committed at once. False when nothing changed (never called).

@@ -4,7 +4,7 @@
 
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
-#include "core/DataModule.h"
+#include "core/DbSession.h"
 #include "core/DbError.h"
 #include "core/LoginIni.h"
 #include "core/MessageBoxes.h"
@@ -13,6 +13,7 @@
 #include "core_ui/ModalDialogs.h"
 #include "outside/CardReading.h"
 #include "outside/MagneticCard.h"
+#include "registration/RegistrationSessions.h"
 #include "widgets/CardInputControls.h"
 #include "widgets/GridRoutines.h"
 
@@ -80,11 +81,6 @@ bool isEnter(const QKeyEvent* k)
     return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
 }
 
-DbSession& session()
-{
-    return frmDB->DBHis;
-}
-
 // A box with its own caption: the windows' notices that are no plain message.
 void captionBox(const QString& text, const QString& caption)
 {
@@ -96,8 +92,8 @@ using namespace regedit_windows;
 
 // ---- the detail window --------------------------------------------------------------------
 
-TRegistrationEditDetail::TRegistrationEditDetail(bool cancel, QWidget* parent)
-    : QDialog(parent), m_cancel(cancel), m_proc(NewRegistrationEditProc())
+TRegistrationEditDetail::TRegistrationEditDetail(DbSession& db, bool cancel, QWidget* parent)
+    : QDialog(parent), m_db(db), m_cancel(cancel), m_proc(NewRegistrationEditProc())
 {
     setObjectName(cancel ? QStringLiteral("frmMZSF_BRGH00_CANCEL") : QStringLiteral("frmMZYS_BRGH00_CANCEL"));
     edtXM = lineEdit(this, "edtXM");
@@ -198,7 +194,7 @@ void TRegistrationEditDetail::SetMode(const QString& mode)
 {
     Mode = mode;
     setWindowTitle(QStringLiteral("门诊病人") + mode);
-    RecordBookPrice = ::RecordBookPrice(session());
+    RecordBookPrice = ::RecordBookPrice(m_db);
     if (m_cancel) {
         btnOK->setText(QStringLiteral("退号(&Q)"));
         ChangeKind = QStringLiteral("0");
@@ -221,7 +217,7 @@ void TRegistrationEditDetail::SetMode(const QString& mode)
 
 void TRegistrationEditDetail::LoadPatient(qint64 patient)
 {
-    const RegistrationPatient p = LoadRegistrationPatient(session(), patient);
+    const RegistrationPatient p = LoadRegistrationPatient(m_db, patient);
     InsuranceClass = p.insuranceClass;
     edtZJHM->setText(p.idNo);
     edtMZ->setText(p.nation);
@@ -243,7 +239,7 @@ void TRegistrationEditDetail::FillFromRow(const ListedRegistration& row)
     dtpGHRQ->setDate(YmdTextToDate(row.value(QStringLiteral("GHRQ00"))));
     InsuranceRegNo = row.value(QStringLiteral("YBGHH0"));
     edtGHH->setText(row.value(QStringLiteral("GHH000")));
-    edtXJHJ->setText(MoneyText(RegistrationCashTotal(session(), edtGHH->text())));
+    edtXJHJ->setText(MoneyText(RegistrationCashTotal(m_db, edtGHH->text())));
     cmbSFCZ->setCurrentText(row.value(QStringLiteral("SFCZMC")));
     edtFB->setText(row.value(QStringLiteral("FBMC00")));
     cmbLNYD->setCurrentText(row.value(QStringLiteral("NLYDMC")));
@@ -268,11 +264,11 @@ void TRegistrationEditDetail::FormShow()
     // the first entry of the list would silently replace it.
     const QString ownPriority = cmbYXJB->currentText().trimmed();
     cmbYXJB->clear();
-    cmbYXJB->addItems(PriorityItems(session()));
+    cmbYXJB->addItems(PriorityItems(m_db));
     const int own = cmbYXJB->findText(ownPriority);
     cmbYXJB->setCurrentIndex(own >= 0 ? own : (cmbYXJB->count() > 0 ? 0 : -1));
     m_filling = false;
-    const RegistrationCharge charge = ReadRegistrationCharge(session(), edtGHH->text());
+    const RegistrationCharge charge = ReadRegistrationCharge(m_db, edtGHH->text());
     ChargedBefore = charge.chargedBefore;
     if (charge.recordBook)
         chkBLBF->setChecked(true);
@@ -286,12 +282,12 @@ void TRegistrationEditDetail::FormShow()
     } else {
         // The fee of the registration's own category, before anything is chosen.
         const qint64 dept = edtGHKSID->text().trimmed().toLongLong();
-        const double own = ::CategoryFee(session(), OwnCategory, cmbLNYD->currentText()) +
-                           ReadAdditionalFees(session(), cmbSFCZ->currentText(), OwnCategory, dept, false).sum;
+        const double own = ::CategoryFee(m_db, OwnCategory, cmbLNYD->currentText()) +
+                           ReadAdditionalFees(m_db, cmbSFCZ->currentText(), OwnCategory, dept, false).sum;
         edtYGHF->setText(QString::number(own));
         m_filling = true;
         cmbGHLB->clear();
-        for (const auto& [name, code] : ChangeCategoryChoices(session(), Login().CurDeptNo, Login().CurEmpNo, PatientId))
+        for (const auto& [name, code] : ChangeCategoryChoices(m_db, Login().CurDeptNo, Login().CurEmpNo, PatientId))
             cmbGHLB->addItem(name, code);
         cmbGHLB->setCurrentIndex(cmbGHLB->count() > 0 ? 0 : -1);
         m_filling = false;
@@ -304,14 +300,14 @@ void TRegistrationEditDetail::ComputeCategoryFee()
 {
     CategoryFeeText.clear();
     const QString category = cmbGHLB->currentText();
-    CategoryFee = ::CategoryFee(session(), category, cmbLNYD->currentText());
+    CategoryFee = ::CategoryFee(m_db, category, cmbLNYD->currentText());
     CategoryFeeText = category + QStringLiteral(":") + QString::number(CategoryFee);
     ShowFeeTotal();
 }
 
 void TRegistrationEditDetail::ComputeAdditionalFees()
 {
-    const ::AdditionalFees f = ReadAdditionalFees(session(), cmbSFCZ->currentText(), cmbGHLB->currentText(),
+    const ::AdditionalFees f = ReadAdditionalFees(m_db, cmbSFCZ->currentText(), cmbGHLB->currentText(),
                                                 edtGHKSID->text().trimmed().toLongLong(), true);
     AdditionalFees = f.sum;
     AdditionalFeeText = f.text;
@@ -392,7 +388,7 @@ void TRegistrationEditDetail::OkClick()
         if (!m_cancel)
             RecomputeFees();
         const double total = edtGHHJ->text().toDouble();
-        if (ZeroFeeRefused(session(), m_cancel, ChargedBefore, total, edtFB->text(), cmbGHLB->currentText())) {
+        if (ZeroFeeRefused(m_db, m_cancel, ChargedBefore, total, edtFB->text(), cmbGHLB->currentText())) {
             captionBox(QString::fromUtf8(ZeroFeeRefusalText), QStringLiteral("非法操作"));
             if (cmbGHLB->isEnabled())
                 cmbGHLB->setFocus();
@@ -406,7 +402,7 @@ void TRegistrationEditDetail::OkClick()
 
 void TRegistrationEditDetail::SaveRegistrationChange()
 {
-    DbSession& db = session();
+    DbSession& db = m_db;
     const QString regNo = edtGHH->text().trimmed();
     if (m_cancel) {
         if (regNo.isEmpty()) {
@@ -490,12 +486,19 @@ bool TRegistrationEditDetail::eventFilter(QObject* watched, QEvent* e)
     return QDialog::eventFilter(watched, e);
 }
 
-TfrmMZSF_BRGH00_CANCEL::TfrmMZSF_BRGH00_CANCEL(QWidget* parent) : TRegistrationEditDetail(true, parent) {}
-TfrmMZYS_BRGH00_CANCEL::TfrmMZYS_BRGH00_CANCEL(QWidget* parent) : TRegistrationEditDetail(false, parent) {}
+TfrmMZSF_BRGH00_CANCEL::TfrmMZSF_BRGH00_CANCEL(DbSession& db, QWidget* parent)
+    : TRegistrationEditDetail(db, true, parent)
+{
+}
+TfrmMZYS_BRGH00_CANCEL::TfrmMZYS_BRGH00_CANCEL(DbSession& db, QWidget* parent)
+    : TRegistrationEditDetail(db, false, parent)
+{
+}
 
 // ---- the list window ----------------------------------------------------------------------
 
-TRegistrationEditList::TRegistrationEditList(bool cancel, QWidget* parent) : TfrmOperateModel(parent), m_cancel(cancel)
+TRegistrationEditList::TRegistrationEditList(const RegistrationSessions& sessions, bool cancel, QWidget* parent)
+    : TfrmOperateModel(parent), m_db(sessions.db), m_patientInfo(sessions.patientInfo), m_cancel(cancel)
 {
     setObjectName(cancel ? QStringLiteral("frmMZSF_BRGH00_Edit00") : QStringLiteral("frmMZYS_BRGH00_Edit00"));
     m_readCardNo = [](QString& cardNo) {
@@ -616,7 +619,7 @@ void TRegistrationEditList::FormShow()
     dtpEnd->setDate(today);
     dtpBegin->setDate(today);
     if (!m_cancel)
-        dtpBegin->setDate(ChangeListStartDate(session(), today));
+        dtpBegin->setDate(ChangeListStartDate(m_db, today));
 }
 
 void TRegistrationEditList::QueryRegistrations()
@@ -634,7 +637,7 @@ void TRegistrationEditList::QueryRegistrations()
         f.name = edtXM->text();
         f.sex = edtXB->text();
     }
-    m_rows = ::QueryRegistrations(session(), f);
+    m_rows = ::QueryRegistrations(m_db, f);
     fillGrid();
     if (m_rows.empty()) {
         edtKH->setFocus();
@@ -648,7 +651,7 @@ void TRegistrationEditList::QueryRegistrations()
         const QString card = edtKH->text().trimmed();
         const bool carded =
             !card.isEmpty() &&
-            (!m_cancel || card == GetPatientValidCardNo(session(), first.value(QStringLiteral("BRID00")).toLongLong()));
+            (!m_cancel || card == GetPatientValidCardNo(m_db, first.value(QStringLiteral("BRID00")).toLongLong()));
         if (!carded) {
             closeQuery();
             captionBox(QStringLiteral("请输入就诊卡后,再进行本操作!"), QStringLiteral("提示"));
@@ -719,7 +722,7 @@ QString TRegistrationEditList::ReadCardForQuery(const QString& /*mode*/)
             IckSettings.COMIN = IckSettings.COMIN == QLatin1String("0") ? QStringLiteral("1") : QStringLiteral("0");
         return {};
     }
-    DbSession& db = session();
+    DbSession& db = m_db;
     const QVariant patient =
         db.scalar(QStringLiteral("select BRID00 from IC_YHXX00 where ICKH00=?"), {number});
     if (!patient.isValid()) {
@@ -755,7 +758,7 @@ void TRegistrationEditList::ReadCardClick()
         return;
     for (QLineEdit* e : {edtBLH, edtGHH, edtXM, edtXB})
         e->clear();
-    DbSession& db = session();
+    DbSession& db = m_db;
     const qint64 id = patientId.trimmed().toLongLong();
     edtBLH->setText(registration::text(db.scalar(QStringLiteral("select BRBLH0 from BM_BRXXB0 where BRID00=?"), {id})));
     edtKH->setText(registration::text(
@@ -768,7 +771,7 @@ void TRegistrationEditList::ReadCardClick()
     // Name and sex as the request routines know the patient; a patient they refuse is told
     // and the filters emptied.
     try {
-        TStoredProc& sp = frmDB->SProcGetBrxx;
+        TStoredProc& sp = m_patientInfo;
         sp.setParam(QStringLiteral("PZYHGHH"), QVariant());
         sp.setParam(QStringLiteral("PMZZYBZ"), QVariant());
         sp.setParam(QStringLiteral("PBRID00"), id);
@@ -790,7 +793,7 @@ void TRegistrationEditList::OkClick()
         return;
     const ListedRegistration row = *current;
     try {
-        DbSession& db = session();
+        DbSession& db = m_db;
         const QString regNo = row.value(QStringLiteral("GHH000"));
         if (m_cancel) {
             if (row.value(QStringLiteral("LBBH00")) != QLatin1String("0") &&
@@ -819,8 +822,11 @@ void TRegistrationEditList::OkClick()
                 return;
             }
         }
-        TRegistrationEditDetail* detail = m_cancel ? static_cast<TRegistrationEditDetail*>(new TfrmMZSF_BRGH00_CANCEL(this))
-                                                   : new TfrmMZYS_BRGH00_CANCEL(this);
+        TRegistrationEditDetail* detail = nullptr;
+        if (m_cancel)
+            detail = new TfrmMZSF_BRGH00_CANCEL(m_db, this);
+        else
+            detail = new TfrmMZYS_BRGH00_CANCEL(m_db, this);
         detail->setAttribute(Qt::WA_DeleteOnClose);
         detail->SetMode(Mode);
         detail->LoadPatient(row.value(QStringLiteral("BRID00")).toLongLong());
@@ -866,5 +872,11 @@ bool TRegistrationEditList::eventFilter(QObject* watched, QEvent* e)
     return false;
 }
 
-TfrmMZSF_BRGH00_Edit00::TfrmMZSF_BRGH00_Edit00(QWidget* parent) : TRegistrationEditList(true, parent) {}
-TfrmMZYS_BRGH00_Edit00::TfrmMZYS_BRGH00_Edit00(QWidget* parent) : TRegistrationEditList(false, parent) {}
+TfrmMZSF_BRGH00_Edit00::TfrmMZSF_BRGH00_Edit00(const RegistrationSessions& sessions, QWidget* parent)
+    : TRegistrationEditList(sessions, true, parent)
+{
+}
+TfrmMZYS_BRGH00_Edit00::TfrmMZYS_BRGH00_Edit00(const RegistrationSessions& sessions, QWidget* parent)
+    : TRegistrationEditList(sessions, false, parent)
+{
+}

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <functional>
 
+struct RegistrationSessions;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -25,7 +26,7 @@ class QTableWidget;
 class TRegistrationEditDetail : public QDialog {
     Q_OBJECT
 public:
-    TRegistrationEditDetail(bool cancel, QWidget* parent = nullptr);
+    TRegistrationEditDetail(DbSession& db, bool cancel, QWidget* parent = nullptr);
 
     bool IsCancel() const { return m_cancel; }
     void SetMode(const QString& mode);
@@ -99,6 +100,7 @@ private:
     void categoryChanged();
     void departmentChanged();
 
+    DbSession& m_db;
     bool m_cancel;
     bool m_filling = false;
     TStoredProc m_proc;
@@ -107,20 +109,20 @@ private:
 class TfrmMZSF_BRGH00_CANCEL : public TRegistrationEditDetail {
     Q_OBJECT
 public:
-    explicit TfrmMZSF_BRGH00_CANCEL(QWidget* parent = nullptr);
+    explicit TfrmMZSF_BRGH00_CANCEL(DbSession& db, QWidget* parent = nullptr);
 };
 
 class TfrmMZYS_BRGH00_CANCEL : public TRegistrationEditDetail {
     Q_OBJECT
 public:
-    explicit TfrmMZYS_BRGH00_CANCEL(QWidget* parent = nullptr);
+    explicit TfrmMZYS_BRGH00_CANCEL(DbSession& db, QWidget* parent = nullptr);
 };
 
 // The list window of either pair.
 class TRegistrationEditList : public TfrmOperateModel, public TRegistrationModeWindow {
     Q_OBJECT
 public:
-    TRegistrationEditList(bool cancel, QWidget* parent = nullptr);
+    TRegistrationEditList(const RegistrationSessions& sessions, bool cancel, QWidget* parent = nullptr);
 
     // The card reader of the list's "读卡(&R)": the cancel list asks for the card number
     // only; the change list for the card's patient too. False: nothing read.
@@ -165,6 +167,8 @@ private:
     void boxWithCaption(const QString& text, const QString& caption);
     void closeList();
 
+    DbSession& m_db;
+    TStoredProc& m_patientInfo;  // SProcGetBrxx
     bool m_cancel;
     bool m_shown = false;
     std::vector<ListedRegistration> m_rows;
@@ -175,11 +179,11 @@ private:
 class TfrmMZSF_BRGH00_Edit00 : public TRegistrationEditList {
     Q_OBJECT
 public:
-    explicit TfrmMZSF_BRGH00_Edit00(QWidget* parent = nullptr);
+    explicit TfrmMZSF_BRGH00_Edit00(const RegistrationSessions& sessions, QWidget* parent = nullptr);
 };
 
 class TfrmMZYS_BRGH00_Edit00 : public TRegistrationEditList {
     Q_OBJECT
 public:
-    explicit TfrmMZYS_BRGH00_Edit00(QWidget* parent = nullptr);
+    explicit TfrmMZYS_BRGH00_Edit00(const RegistrationSessions& sessions, QWidget* parent = nullptr);
 };

@@ -1,4 +1,5 @@
 #include "registration/RegistrationWindows.h"
+#include "registration/RegistrationSessions.h"
 #include "registration/TFrmYS_BYZJTS.h"
 #include "registration/TfrmYS_GHZK.h"
 #include "registration/TfrmYS_GH_Mul.h"
@@ -28,40 +29,57 @@
 #include "registration/FeeItemMappingWindow.h"
 #include "registration/FeeCorrectionWindow.h"
 
+namespace {
+
+// The windows take the working session, or the sessions and shared routine components of
+// the data module, from the factory that opens them.
+template <class Window>
+QWidget* WithSession(QWidget* parent)
+{
+    return new Window(WorkingSession(), parent);
+}
+
+template <class Window>
+QWidget* WithSessions(QWidget* parent)
+{
+    return new Window(DataModuleSessions(), parent);
+}
+
+}  // namespace
+
 void RegisterRegistrationWindows()
 {
-    RegisterWindowClass(QStringLiteral("TfrmYs_gh"), [](QWidget* parent) { return new TfrmYs_gh(parent); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Hzbrgh"), [](QWidget* parent) { return new TfrmYs_Hzbrgh(parent); });
-    RegisterWindowClass(QStringLiteral("TFrmYS_BYZJTS"), [](QWidget* parent) { return new TFrmYS_BYZJTS(parent); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_YXGH"), [](QWidget* parent) { return new TfrmYS_YXGH(parent); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_GH_Mul"), [](QWidget* parent) { return new TfrmYS_GH_Mul(parent); });
-    RegisterWindowClass(QStringLiteral("TFrmYS_GH_MFH"), [](QWidget* parent) { return new TfrmYS_GH_MFH(parent); });
-    RegisterWindowClass(QStringLiteral("TFrmYS_TFQR"), [](QWidget* parent) { return new TFrmYS_TFQR(parent); });
-    RegisterWindowClass(QStringLiteral("TFrmCKSZ"), [](QWidget* parent) { return new TFrmCKSZ(parent); });
-    RegisterWindowClass(QStringLiteral("TFrmCKZTSZ"), [](QWidget* parent) { return new TFrmCKZTSZ(parent); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Xgdrxhs"), [](QWidget* parent) { return new TfrmYs_Xgdrxhs(parent); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Brhzcl"), [](QWidget* parent) { return new TfrmYs_Brhzcl(parent); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Brhzcl_NEW"),
-                        [](QWidget* parent) { return new TfrmYs_Brhzcl_NEW(parent); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Xxclq"), [](QWidget* parent) { return new TfrmYs_Xxclq(parent); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_BRNLXG"), [](QWidget* parent) { return new TfrmYs_BRNLXG(parent); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_GHZK"), [](QWidget* parent) { return new TfrmYS_GHZK(parent); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_BRTZDJ"), [](QWidget* parent) { return new TfrmYS_BRTZDJ(parent); });
-    RegisterWindowClass(QStringLiteral("TFrmYYGH"), [](QWidget* parent) { return new TFrmYYGH(parent); });
-    RegisterWindowClass(QStringLiteral("TFrmYY_YYXXCX"), [](QWidget* parent) { return new TFrmYY_YYXXCX(parent); });
-    RegisterWindowClass(QStringLiteral("TfrmMZSF_YSPBB0"), [](QWidget* parent) { return new TfrmMZSF_YSPBB0(parent); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_JZGHSJ"), [](QWidget* parent) { return new TfrmYS_JZGHSJ(parent); });
-    RegisterWindowClass(QStringLiteral("TfrmMZSF_BRGH00_Edit00"),
-                        [](QWidget* parent) { return new TfrmMZSF_BRGH00_Edit00(parent); });
-    RegisterWindowClass(QStringLiteral("TfrmMZYS_BRGH00_Edit00"),
-                        [](QWidget* parent) { return new TfrmMZYS_BRGH00_Edit00(parent); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_THSQ"), [](QWidget* parent) { return new TfrmYS_THSQ(parent); });
-    RegisterWindowClass(QStringLiteral("TfrmYJ_Bgghyxts"), [](QWidget* parent) { return new TfrmYJ_Bgghyxts(parent); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_GHXMDY"), [](QWidget* parent) { return new TfrmYS_GHXMDY(parent); });
-    RegisterWindowClass(QStringLiteral("TFrmMZSF_YYQKB"), [](QWidget* parent) { return new TFrmMZSF_YYQKB(parent); });
-    RegisterWindowClass(QStringLiteral("TfrmMZSF_FYXX00_TuiFei"),
-                        [](QWidget* parent) { return new TfrmMZSF_FYXX00_TuiFei(parent); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_GHSFXM"), [](QWidget* parent) { return new TfrmYS_GHSFXM(parent); });
-    RegisterWindowClass(QStringLiteral("TFrmYs_BRGHCL"), [](QWidget* parent) { return new TFrmYs_BRGHCL(parent); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_YYBRCX"), [](QWidget* parent) { return new TfrmYS_YYBRCX(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_gh"), WithSession<TfrmYs_gh>);
+    RegisterWindowClass(QStringLiteral("TfrmYs_Hzbrgh"), WithSession<TfrmYs_Hzbrgh>);
+    RegisterWindowClass(QStringLiteral("TFrmYS_BYZJTS"), WithSession<TFrmYS_BYZJTS>);
+    RegisterWindowClass(QStringLiteral("TfrmYS_YXGH"), WithSession<TfrmYS_YXGH>);
+    RegisterWindowClass(QStringLiteral("TfrmYS_GH_Mul"), WithSessions<TfrmYS_GH_Mul>);
+    RegisterWindowClass(QStringLiteral("TFrmYS_GH_MFH"), WithSessions<TfrmYS_GH_MFH>);
+    RegisterWindowClass(QStringLiteral("TFrmYS_TFQR"), WithSessions<TFrmYS_TFQR>);
+    RegisterWindowClass(QStringLiteral("TFrmCKSZ"), WithSession<TFrmCKSZ>);
+    RegisterWindowClass(QStringLiteral("TFrmCKZTSZ"), WithSession<TFrmCKZTSZ>);
+    RegisterWindowClass(QStringLiteral("TfrmYs_Xgdrxhs"), WithSession<TfrmYs_Xgdrxhs>);
+    RegisterWindowClass(QStringLiteral("TfrmYs_Brhzcl"), WithSessions<TfrmYs_Brhzcl>);
+    RegisterWindowClass(QStringLiteral("TfrmYs_Brhzcl_NEW"), WithSessions<TfrmYs_Brhzcl_NEW>);
+    RegisterWindowClass(QStringLiteral("TfrmYs_Xxclq"), [](QWidget* parent) {
+        const RegistrationSessions s = DataModuleSessions();
+        return new TfrmYs_Xxclq(s.db, s.journal, parent);
+    });
+    RegisterWindowClass(QStringLiteral("TfrmYs_BRNLXG"), WithSession<TfrmYs_BRNLXG>);
+    RegisterWindowClass(QStringLiteral("TfrmYS_GHZK"), WithSession<TfrmYS_GHZK>);
+    RegisterWindowClass(QStringLiteral("TfrmYS_BRTZDJ"), WithSession<TfrmYS_BRTZDJ>);
+    RegisterWindowClass(QStringLiteral("TFrmYYGH"), WithSession<TFrmYYGH>);
+    RegisterWindowClass(QStringLiteral("TFrmYY_YYXXCX"), WithSession<TFrmYY_YYXXCX>);
+    RegisterWindowClass(QStringLiteral("TfrmMZSF_YSPBB0"), WithSession<TfrmMZSF_YSPBB0>);
+    RegisterWindowClass(QStringLiteral("TfrmYS_JZGHSJ"), WithSession<TfrmYS_JZGHSJ>);
+    RegisterWindowClass(QStringLiteral("TfrmMZSF_BRGH00_Edit00"), WithSessions<TfrmMZSF_BRGH00_Edit00>);
+    RegisterWindowClass(QStringLiteral("TfrmMZYS_BRGH00_Edit00"), WithSessions<TfrmMZYS_BRGH00_Edit00>);
+    RegisterWindowClass(QStringLiteral("TfrmYS_THSQ"), WithSession<TfrmYS_THSQ>);
+    RegisterWindowClass(QStringLiteral("TfrmYJ_Bgghyxts"), WithSession<TfrmYJ_Bgghyxts>);
+    RegisterWindowClass(QStringLiteral("TfrmYS_GHXMDY"), WithSession<TfrmYS_GHXMDY>);
+    RegisterWindowClass(QStringLiteral("TFrmMZSF_YYQKB"), WithSession<TFrmMZSF_YYQKB>);
+    RegisterWindowClass(QStringLiteral("TfrmMZSF_FYXX00_TuiFei"), WithSession<TfrmMZSF_FYXX00_TuiFei>);
+    RegisterWindowClass(QStringLiteral("TfrmYS_GHSFXM"), WithSession<TfrmYS_GHSFXM>);
+    RegisterWindowClass(QStringLiteral("TFrmYs_BRGHCL"), WithSessions<TFrmYs_BRGHCL>);
+    RegisterWindowClass(QStringLiteral("TfrmYS_YYBRCX"), WithSession<TfrmYS_YYBRCX>);
 }

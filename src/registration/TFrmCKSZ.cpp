@@ -1,7 +1,7 @@
 #include "registration/TFrmCKSZ.h"
 
 #include "common/DbErrorText.h"
-#include "core/DataModule.h"
+#include "core/DbSession.h"
 #include "core/Session.h"
 
 #include <QComboBox>
@@ -11,32 +11,32 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-TFrmCKSZ::TFrmCKSZ(QWidget* parent) : QDialog(parent)
+TFrmCKSZ::TFrmCKSZ(DbSession& db, QWidget* parent) : QDialog(parent), m_db(db)
 {
     setObjectName(QStringLiteral("FrmCKSZ"));
     setWindowTitle(QStringLiteral("窗口设置"));
-    EpCmbBoxCK = new QComboBox(this);
-    EpCmbBoxCK->setObjectName(QStringLiteral("EpCmbBoxCK"));
-    EpCmbBoxCK->setMinimumWidth(200);
-    BtnOK = new QPushButton(QStringLiteral("确定"), this);
-    BtnOK->setObjectName(QStringLiteral("BtnOK"));
-    BtnOK->setDefault(true);
-    BtnExit = new QPushButton(QStringLiteral("退出"), this);
-    BtnExit->setObjectName(QStringLiteral("BtnExit"));
+    ui.EpCmbBoxCK = new QComboBox(this);
+    ui.EpCmbBoxCK->setObjectName(QStringLiteral("EpCmbBoxCK"));
+    ui.EpCmbBoxCK->setMinimumWidth(200);
+    ui.BtnOK = new QPushButton(QStringLiteral("确定"), this);
+    ui.BtnOK->setObjectName(QStringLiteral("BtnOK"));
+    ui.BtnOK->setDefault(true);
+    ui.BtnExit = new QPushButton(QStringLiteral("退出"), this);
+    ui.BtnExit->setObjectName(QStringLiteral("BtnExit"));
 
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("诊室:"), this));
-    row->addWidget(EpCmbBoxCK, 1);
+    row->addWidget(ui.EpCmbBoxCK, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(BtnOK);
-    buttons->addWidget(BtnExit);
+    buttons->addWidget(ui.BtnOK);
+    buttons->addWidget(ui.BtnExit);
     auto* main = new QVBoxLayout(this);
     main->addLayout(row);
     main->addLayout(buttons);
 
-    connect(BtnOK, &QPushButton::clicked, this, &TFrmCKSZ::BtnOKClick);
-    connect(BtnExit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui.BtnOK, &QPushButton::clicked, this, &TFrmCKSZ::BtnOKClick);
+    connect(ui.BtnExit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFrmCKSZ::showEvent(QShowEvent* e)
@@ -48,28 +48,28 @@ void TFrmCKSZ::showEvent(QShowEvent* e)
 
 void TFrmCKSZ::FormShow()
 {
-    EpCmbBoxCK->clear();
+    ui.EpCmbBoxCK->clear();
     try {
-        m_rooms = LoadRoomChoices(frmDB->DBHis, Login().CurDeptNo, Login().MachineNo);
+        m_rooms = LoadRoomChoices(m_db, Login().CurDeptNo, Login().MachineNo);
     } catch (const DbError& e) {
         m_rooms.clear();
         ShowDBError(windowTitle(), e);
     }
     int held = -1;
     for (size_t i = 0; i < m_rooms.size(); ++i) {
-        EpCmbBoxCK->addItem(m_rooms[i].CKMC00, m_rooms[i].CKBH00);
+        ui.EpCmbBoxCK->addItem(m_rooms[i].CKMC00, m_rooms[i].CKBH00);
         if (!Login().CurRoomNo.trimmed().isEmpty() && m_rooms[i].CKBH00 == Login().CurRoomNo.trimmed())
             held = static_cast<int>(i);
     }
-    EpCmbBoxCK->setCurrentIndex(held);
-    EpCmbBoxCK->setFocus();
+    ui.EpCmbBoxCK->setCurrentIndex(held);
+    ui.EpCmbBoxCK->setFocus();
 }
 
 void TFrmCKSZ::BtnOKClick()
 {
-    const int i = EpCmbBoxCK->currentIndex();
+    const int i = ui.EpCmbBoxCK->currentIndex();
     const RoomChoice* chosen = i >= 0 && i < static_cast<int>(m_rooms.size()) ? &m_rooms[static_cast<size_t>(i)] : nullptr;
-    const RoomSwitch result = SwitchRoom(frmDB->DBHis, chosen, windowTitle());
+    const RoomSwitch result = SwitchRoom(m_db, chosen, windowTitle());
     if (result == RoomSwitch::Switched || result == RoomSwitch::Released)
         accept();
 }

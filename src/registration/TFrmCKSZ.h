@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <vector>
 
+class DbSession;
 class QComboBox;
 class QPushButton;
 
@@ -13,18 +14,21 @@ class QPushButton;
 class TFrmCKSZ : public QDialog {
     Q_OBJECT
 public:
-    explicit TFrmCKSZ(QWidget* parent = nullptr);
+    explicit TFrmCKSZ(DbSession& db, QWidget* parent = nullptr);
 
     void FormShow();
     void BtnOKClick();
-
-    QComboBox* EpCmbBoxCK = nullptr;
-    QPushButton* BtnOK = nullptr;
-    QPushButton* BtnExit = nullptr;
 
 protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // The widgets, by the object names tests find them by.
+    struct Ui {
+        QComboBox* EpCmbBoxCK = nullptr;
+        QPushButton* BtnOK = nullptr;
+        QPushButton* BtnExit = nullptr;
+    } ui;
+    DbSession& m_db;
     std::vector<RoomChoice> m_rooms;
 };

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 
+class DbSession;
 class QButtonGroup;
 class QGroupBox;
 class QPushButton;
@@ -10,18 +11,23 @@ class QPushButton;
 class TFrmCKZTSZ : public QDialog {
     Q_OBJECT
 public:
-    explicit TFrmCKZTSZ(QWidget* parent = nullptr);
+    explicit TFrmCKZTSZ(DbSession& db, QWidget* parent = nullptr);
 
     void FormShow();
     void BtnOKClick();
     // The chosen state's index, -1 when none is chosen.
     int SelectedState() const;
 
-    QGroupBox* RadioGroup1 = nullptr;  // "状态"
-    QButtonGroup* States = nullptr;
-    QPushButton* BtnOK = nullptr;
-    QPushButton* BtnExit = nullptr;
-
 protected:
     void showEvent(QShowEvent* e) override;
+
+private:
+    // The widgets, by the object names tests find them by.
+    struct Ui {
+        QGroupBox* RadioGroup1 = nullptr;  // "状态"
+        QButtonGroup* States = nullptr;
+        QPushButton* BtnOK = nullptr;
+        QPushButton* BtnExit = nullptr;
+    } ui;
+    DbSession& m_db;
 };

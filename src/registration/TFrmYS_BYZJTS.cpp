@@ -1,7 +1,6 @@
 #include "registration/TFrmYS_BYZJTS.h"
 
 #include "common/DbErrorText.h"
-#include "core/DataModule.h"
 #include "core/DbError.h"
 #include "core/DbSession.h"
 #include "core/Session.h"
@@ -11,7 +10,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-TFrmYS_BYZJTS::TFrmYS_BYZJTS(QWidget* parent) : QDialog(parent)
+TFrmYS_BYZJTS::TFrmYS_BYZJTS(DbSession& db, QWidget* parent) : QDialog(parent), m_db(db)
 {
     setObjectName(QStringLiteral("FrmYS_BYZJTS"));
     setWindowTitle(QStringLiteral("诊断对应的本院制剂"));
@@ -29,7 +28,7 @@ int TFrmYS_BYZJTS::QueryPreparations(const QString& GHID00)
 {
     DBGrid1->setRowCount(0);
     try {
-        auto rows = frmDB->DBHis.exec(
+        auto rows = m_db.exec(
             QStringLiteral("select distinct a.YPBM00, a.YPMC00, a.YPGG00 from VW_YS_BYZJYPDDYZD a, YS_BRZDXX b"
                            " where a.ZDICD0=trim(b.ICD900) and b.GHID00=?"
                            " and exists(select 1 from XT_XTCS00 where NAME00='YS_TZDDYZJYYID' and strpos(VALUE0, ?)>0)"

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+class DbSession;
 class QTableWidget;
 
 // "诊断对应的本院制剂": the hospital's own preparations that suit the diagnoses of a visit
@@ -12,9 +13,12 @@ class QTableWidget;
 class TFrmYS_BYZJTS : public QDialog, public IPreparationsNotice {
     Q_OBJECT
 public:
-    explicit TFrmYS_BYZJTS(QWidget* parent = nullptr);
+    explicit TFrmYS_BYZJTS(DbSession& db, QWidget* parent = nullptr);
 
     int QueryPreparations(const QString& GHID00) override;
 
     QTableWidget* DBGrid1 = nullptr;  // 编码, 药品名称, 规格
+
+private:
+    DbSession& m_db;
 };

@@ -1,7 +1,6 @@
 #include "registration/TFrmYS_TFQR.h"
 
 #include "common/DbErrorText.h"
-#include "core/DataModule.h"
 #include "core/DbError.h"
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
@@ -10,6 +9,7 @@
 #include "outside/CardReading.h"
 #include "outside/MagneticCard.h"
 #include "registration/RefundConfirmation.h"
+#include "registration/RegistrationSessions.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -62,7 +62,8 @@ QPushButton* tfqrButton(QWidget* parent, const char* name, const QString& text)
 
 }  // namespace
 
-TFrmYS_TFQR::TFrmYS_TFQR(QWidget* parent) : TfrmOperateModel(parent)
+TFrmYS_TFQR::TFrmYS_TFQR(const RegistrationSessions& sessions, QWidget* parent)
+    : TfrmOperateModel(parent), m_db(sessions.db), m_patientInfo(sessions.patientInfo)
 {
     setObjectName(QStringLiteral("FrmYS_TFQR"));
     setWindowTitle(QStringLiteral("退费医生确认"));
@@ -156,11 +157,11 @@ void TFrmYS_TFQR::PatientRead(const QString& patientId, bool byCardButton)
     }
     m_patient = double(id);
     try {
-        TStoredProc& sp = frmDB->SProcGetBrxx;
+        TStoredProc& sp = m_patientInfo;
         sp.setParam(QStringLiteral("PZYHGHH"), QVariant());
         sp.setParam(QStringLiteral("PMZZYBZ"), QVariant());
         sp.setParam(QStringLiteral("PBRID00"), id);
-        sp.ExecProc(frmDB->DBHis);
+        sp.ExecProc(m_db);
         m_patient = sp.ParamByName(QStringLiteral("PBRID00")).asFloat();
         Edtxm->setText(sp.ParamByName(QStringLiteral("PXM0000")).asString().trimmed());
         Edtxb->setText(sp.ParamByName(QStringLiteral("PXB0000")).asString().trimmed());
@@ -211,7 +212,7 @@ void TFrmYS_TFQR::LoadList()
     DBGridEhYw->setRowCount(0);
     DBGridEhYwmx->setRowCount(0);
     try {
-        auto rows = frmDB->DBHis.exec(RefundConfirmation::ListSql(),
+        auto rows = m_db.exec(RefundConfirmation::ListSql(),
                                       {qint64(m_patient), Login().CurDeptNo});
         int r = 0;
         while (rows.next()) {
@@ -239,7 +240,7 @@ void TFrmYS_TFQR::loadLines()
     if (row < 0 || !DBGridEhYw->item(row, kTfqrNumberColumn))
         return;
     try {
-        auto lines = frmDB->DBHis.exec(QStringLiteral("Select yjdjh0,zlxmid,xmmc00,jgdw00,ckz000,bz0000,id0000,sl0000"
+        auto lines = m_db.exec(QStringLiteral("Select yjdjh0,zlxmid,xmmc00,jgdw00,ckz000,bz0000,id0000,sl0000"
                                                       " from yj_ywmx00 where yjdjh0=? order by id0000"),
                                        {DBGridEhYw->item(row, kTfqrNumberColumn)->text()});
         int r = 0;
@@ -279,7 +280,7 @@ void TFrmYS_TFQR::TlBtnOKClick()
     numbers.sort();
     QString error;
     try {
-        RefundConfirmation::Confirm(frmDB->DBHis, numbers, DbId(qint64(m_patient)), Login().CurDeptNo,
+        RefundConfirmation::Confirm(m_db, numbers, DbId(qint64(m_patient)), Login().CurDeptNo,
                                     Login().CurEmpNo, error);
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);

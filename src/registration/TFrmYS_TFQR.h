@@ -3,6 +3,9 @@
 
 #include <QString>
 
+struct RegistrationSessions;
+class DbSession;
+class TStoredProc;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
@@ -15,7 +18,7 @@ class QTableWidget;
 class TFrmYS_TFQR : public TfrmOperateModel {
     Q_OBJECT
 public:
-    explicit TFrmYS_TFQR(QWidget* parent = nullptr);
+    explicit TFrmYS_TFQR(const RegistrationSessions& sessions, QWidget* parent = nullptr);
 
     void ClearPatient();
     void ClearAll();
@@ -48,6 +51,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    DbSession& m_db;
+    TStoredProc& m_patientInfo;  // SProcGetBrxx
     void loadLines();
 
     double m_patient = -1;

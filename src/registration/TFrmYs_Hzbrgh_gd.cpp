@@ -1,7 +1,7 @@
 #include "registration/TFrmYs_Hzbrgh_gd.h"
 
 #include "common/DbErrorText.h"
-#include "core/DataModule.h"
+#include "core/DbSession.h"
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "core_ui/ModalDialogs.h"
@@ -35,7 +35,8 @@ QLabel* valueLabel(QWidget* parent, const char* name)
 }
 }  // namespace
 
-TFrmYs_Hzbrgh_gd::TFrmYs_Hzbrgh_gd(QWidget* parent) : QDialog(parent), m_insert(NewSP_YY_INSERT_SF_YYBRB0())
+TFrmYs_Hzbrgh_gd::TFrmYs_Hzbrgh_gd(DbSession& db, QWidget* parent)
+    : QDialog(parent), m_db(db), m_insert(NewSP_YY_INSERT_SF_YYBRB0())
 {
     setObjectName(QStringLiteral("FrmYs_Hzbrgh_gd"));
     setWindowTitle(QStringLiteral("预约挂号登记"));
@@ -112,9 +113,9 @@ TFrmYs_Hzbrgh_gd::TFrmYs_Hzbrgh_gd(QWidget* parent) : QDialog(parent), m_insert(
     connect(tsgrdHzxh, &QTableWidget::cellClicked, this, [this] { tsgrdHzxhClick(); });
 }
 
-int TFrmYs_Hzbrgh_gd::Open(QWidget* parent, const QString& patientId)
+int TFrmYs_Hzbrgh_gd::Open(DbSession& db, QWidget* parent, const QString& patientId)
 {
-    auto* frm = new TFrmYs_Hzbrgh_gd(parent);
+    auto* frm = new TFrmYs_Hzbrgh_gd(db, parent);
     frm->SetPatientId(patientId);
     frm->ClearBRXX();
     if (!frm->LoadSlotGrid()) {
@@ -153,13 +154,13 @@ bool TFrmYs_Hzbrgh_gd::LoadSlotGrid()
         return true;
     std::vector<BookablePeriod> periods;
     try {
-        if (const auto patient = LoadBookingPatient(frmDB->DBHis, m_patient)) {
+        if (const auto patient = LoadBookingPatient(m_db, m_patient)) {
             XMedit->setText(patient->BRXM00);
             khedit->setText(patient->ICKH00);
             DHEdit->setText(patient->BRDH00);
             SFZHEdit->setText(patient->BRZJBH);
         }
-        periods = LoadBookablePeriods(frmDB->DBHis, Login().CurEmpNo);
+        periods = LoadBookablePeriods(m_db, Login().CurEmpNo);
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
         return false;
@@ -242,7 +243,7 @@ void TFrmYs_Hzbrgh_gd::btnConfirmClick()
         return;
     }
     try {
-        if (!CheckNoShows(frmDB->DBHis, m_patient))
+        if (!CheckNoShows(m_db, m_patient))
             return;
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
@@ -265,7 +266,7 @@ void TFrmYs_Hzbrgh_gd::btnConfirmClick()
     r.slot = m_choice;
     r.doctor = Login().CurEmpNo;
     r.department = Login().CurDeptNo;
-    if (BookAppointment(frmDB->DBHis, m_insert, r))
+    if (BookAppointment(m_db, m_insert, r))
         accept();
 }
 
@@ -276,11 +277,11 @@ void TFrmYs_Hzbrgh_gd::btnJZYYJHClick()
         return;
     }
     try {
-        const QString span = ScheduleSpanText(frmDB->DBHis, m_choice.ghhbid);
+        const QString span = ScheduleSpanText(m_db, m_choice.ghhbid);
         if (!ShowYesNo(QStringLiteral("预约日期") + span + QStringLiteral("是否禁止最后时段预约加号？"),
                        QStringLiteral("提示")))
             return;
-        BarExtraBookings(frmDB->DBHis, m_choice.ghhbid);
+        BarExtraBookings(m_db, m_choice.ghhbid);
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
         return;

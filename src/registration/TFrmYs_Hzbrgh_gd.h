@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+class DbSession;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -15,12 +16,12 @@ class QTableWidget;
 class TFrmYs_Hzbrgh_gd : public QDialog {
     Q_OBJECT
 public:
-    explicit TFrmYs_Hzbrgh_gd(QWidget* parent = nullptr);
+    explicit TFrmYs_Hzbrgh_gd(DbSession& db, QWidget* parent = nullptr);
 
     // Creates the window for the patient, loads it and shows it modally; a doctor with
     // nothing to book is told so ("没有可预约号源！") and no window shows. Returns the
     // window's result (Accepted after a booking).
-    static int Open(QWidget* parent, const QString& patientId);
+    static int Open(DbSession& db, QWidget* parent, const QString& patientId);
 
     void SetPatientId(const QString& patientId) { m_patient = DbId::fromText(patientId); }
     void ClearBRXX();
@@ -51,6 +52,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    DbSession& m_db;
     void PaintCell(int row, int col);
     void AddCopyPasteMenu(QLineEdit* edit);
 

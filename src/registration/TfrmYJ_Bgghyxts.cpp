@@ -2,7 +2,7 @@
 #include "registration/ColumnText.h"
 
 #include "common/DbErrorText.h"
-#include "core/DataModule.h"
+#include "core/DbSession.h"
 #include "core/DbError.h"
 #include "core/MessageBoxes.h"
 #include "core/UnitOfWork.h"
@@ -81,7 +81,7 @@ void SetRegistrationValidDays(DbSession& db, const QString& regNo, int days)
     uow.commit();
 }
 
-TfrmYJ_Bgghyxts::TfrmYJ_Bgghyxts(QWidget* parent) : QDialog(parent)
+TfrmYJ_Bgghyxts::TfrmYJ_Bgghyxts(DbSession& db, QWidget* parent) : QDialog(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmYJ_Bgghyxts"));
     setWindowTitle(QStringLiteral("变更挂号的有效天数"));
@@ -223,7 +223,7 @@ void TfrmYJ_Bgghyxts::fillGrid(std::vector<ListedRegistration> rows)
 
 void TfrmYJ_Bgghyxts::patientChosen(qint64 id, bool fromSwipe)
 {
-    DbSession& db = frmDB->DBHis;
+    DbSession& db = m_db;
     const std::optional<AccountPatient> p = ReadAccountPatient(db, id);
     if (!p) {
         ClearPatientFields();
@@ -259,7 +259,7 @@ void TfrmYJ_Bgghyxts::ReadCardClick()
 
 void TfrmYJ_Bgghyxts::RegNoEnter()
 {
-    DbSession& db = frmDB->DBHis;
+    DbSession& db = m_db;
     m_regNo = edtGHH->text().trimmed();
     std::vector<ListedRegistration> rows = RegistrationForDays(db, m_regNo);
     if (rows.empty()) {
@@ -281,7 +281,7 @@ void TfrmYJ_Bgghyxts::OkClick()
 {
     try {
         if (!m_regNo.trimmed().isEmpty())
-            SetRegistrationValidDays(frmDB->DBHis, m_regNo, spnYXTS->value());
+            SetRegistrationValidDays(m_db, m_regNo, spnYXTS->value());
     } catch (const DbError& err) {
         ShowDBError(windowTitle(), err);
         return;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+class DbSession;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -28,7 +29,7 @@ void SetRegistrationValidDays(DbSession& db, const QString& regNo, int days);
 class TfrmYJ_Bgghyxts : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmYJ_Bgghyxts(QWidget* parent = nullptr);
+    explicit TfrmYJ_Bgghyxts(DbSession& db, QWidget* parent = nullptr);
 
     using CardReader = std::function<bool(QString& faceNo, QString& patientId)>;
     void SetCardReader(CardReader r) { m_readCard = std::move(r); }
@@ -62,6 +63,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    DbSession& m_db;
     void patientChosen(qint64 id, bool fromSwipe);
     void fillGrid(std::vector<ListedRegistration> rows);
 

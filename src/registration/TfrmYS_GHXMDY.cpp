@@ -1,7 +1,7 @@
 #include "registration/TfrmYS_GHXMDY.h"
 
 #include "common/DbErrorText.h"
-#include "core/DataModule.h"
+#include "core/DbSession.h"
 #include "core/DbError.h"
 #include "core/MessageBoxes.h"
 #include "widgets/GridRoutines.h"
@@ -69,7 +69,7 @@ QString chosenValue(const TInputEditBDE* e, const char* field)
 
 using namespace ghxmdy_window;
 
-TfrmYS_GHXMDY::TfrmYS_GHXMDY(QWidget* parent) : TfrmOperateModel(parent)
+TfrmYS_GHXMDY::TfrmYS_GHXMDY(DbSession& db, QWidget* parent) : TfrmOperateModel(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmYS_GHXMDY"));
     setWindowTitle(QStringLiteral("挂号带出诊疗项目对应"));
@@ -111,7 +111,7 @@ TfrmYS_GHXMDY::TfrmYS_GHXMDY(QWidget* parent) : TfrmOperateModel(parent)
                                   {{"ZLXMID", "项目ID号", "否"}}},
                                  "ZLXMBH", "ZLXMJC", "PYSM00", "WBSM00"));
     for (TInputEditBDE* e : {edtLB, edtXM}) {
-        e->setSession(&frmDB->DBHis);
+        e->setSession(&m_db);
         e->hide();
         e->installEventFilter(this);
     }
@@ -211,7 +211,7 @@ void TfrmYS_GHXMDY::SetEditMode(int mode)
 
 void TfrmYS_GHXMDY::Refresh()
 {
-    m_lines = ReadCategoryItems(frmDB->DBHis);
+    m_lines = ReadCategoryItems(m_db);
     m_deleted.clear();
     fillGrid();
     SB1->setText(QStringLiteral("记录数:") + QString::number(m_lines.size()));
@@ -338,7 +338,7 @@ void TfrmYS_GHXMDY::SaveClick()
     }
     int refused = -1;
     try {
-        refused = SaveCategoryItems(frmDB->DBHis, m_lines, m_deleted);
+        refused = SaveCategoryItems(m_db, m_lines, m_deleted);
     } catch (const DbError&) {
         // Rolled back; the window keeps its mode and lines.
         return;
@@ -385,7 +385,7 @@ void TfrmYS_GHXMDY::DeleteClick()
         return;
     m_savedId = r + 1 < int(m_lines.size()) ? m_lines[size_t(r + 1)].id : (r > 0 ? m_lines[size_t(r - 1)].id : 0);
     try {
-        SaveCategoryItems(frmDB->DBHis, {}, {m_lines[size_t(r)].id});
+        SaveCategoryItems(m_db, {}, {m_lines[size_t(r)].id});
     } catch (const DbError&) {
         ShowError(QStringLiteral("删除出错!"));
     }

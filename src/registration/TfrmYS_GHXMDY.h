@@ -2,6 +2,7 @@
 #include "core_ui/BaseWindows.h"
 #include "registration/CategoryItems.h"
 
+class DbSession;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -12,7 +13,7 @@ class TInputEditBDE;
 class TfrmYS_GHXMDY : public TfrmOperateModel {
     Q_OBJECT
 public:
-    explicit TfrmYS_GHXMDY(QWidget* parent = nullptr);
+    explicit TfrmYS_GHXMDY(DbSession& db, QWidget* parent = nullptr);
 
     enum Column { ColCategory = 0, ColItem = 1, ColUse = 2, ColRemark = 3 };
 
@@ -55,6 +56,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    DbSession& m_db;
     void fillGrid();
     void showLine(int row);
     void appendLine();

@@ -3,12 +3,12 @@
 #include "common/Checks.h"
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
-#include "core/DataModule.h"
 #include "core/DbError.h"
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "registration/FreeRegistration.h"
+#include "registration/RegistrationSessions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,7 +41,8 @@ QCheckBox* mfhBox(QWidget* parent, const char* name, const QString& text)
 
 }  // namespace
 
-TfrmYS_GH_MFH::TfrmYS_GH_MFH(QWidget* parent) : QDialog(parent)
+TfrmYS_GH_MFH::TfrmYS_GH_MFH(const RegistrationSessions& sessions, QWidget* parent)
+    : QDialog(parent), m_db(sessions.db), m_registration(sessions.registration)
 {
     // Not one window of its name: every "新增免费号" opens another, so no two share a name
     // the main window would bring forward.
@@ -166,7 +167,7 @@ void TfrmYS_GH_MFH::FormShow()
     }
     QList<std::pair<QString, QString>> categories;
     try {
-        DbSession& db = frmDB->DBHis;
+        DbSession& db = m_db;
         ECmbYxjb->clear();
         auto priorities = db.exec(QStringLiteral("select HZLBMC, HZLB00 from BM_HZLB00 order by HZLB00"));
         while (priorities.next())
@@ -208,7 +209,7 @@ bool TfrmYS_GH_MFH::computeFee(bool withBoxes)
 void TfrmYS_GH_MFH::EdtKHEnter()
 {
     const QString card = EdtKH->text().trimmed();
-    DbSession& db = frmDB->DBHis;
+    DbSession& db = m_db;
     double patient = 0;
     try {
         auto c = db.exec(QStringLiteral("select ICKH00,YGBH00,BRID00,KMH000,ZT0000 from IC_YHXX00"
@@ -272,7 +273,7 @@ void TfrmYS_GH_MFH::BtnConfirmClick()
         return;
     }
     const QString categoryName = ECmbGhlb->currentText().trimmed();
-    DbSession& db = frmDB->DBHis;
+    DbSession& db = m_db;
     try {
         if (!FreeRegistration::DepartmentMayRegister(db, categoryName, Login().CurDeptNo)) {
             MessageBoxes().msgBox(QStringLiteral("您所登陆的科室挂“") + categoryName +
@@ -323,7 +324,7 @@ void TfrmYS_GH_MFH::BtnConfirmClick()
     r.count = edtNumber->value();
     QStringList numbers;
     QString error;
-    if (!FreeRegistration::Register(db, r, numbers, error)) {
+    if (!FreeRegistration::Register(db, m_registration, r, numbers, error)) {
         // Shown after the rollback: nothing of this click is kept.
         ShowDetailMessage(QStringLiteral("保存出错"), error);
         return;

@@ -4,6 +4,9 @@
 #include <QDialog>
 #include <QString>
 
+struct RegistrationSessions;
+class DbSession;
+class TStoredProc;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -20,7 +23,7 @@ class QSpinBox;
 class TfrmYS_GH_MFH : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmYS_GH_MFH(QWidget* parent = nullptr);
+    explicit TfrmYS_GH_MFH(const RegistrationSessions& sessions, QWidget* parent = nullptr);
 
     void FormShow();
     void EdtKHEnter();
@@ -51,6 +54,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    DbSession& m_db;
+    TStoredProc& m_registration;  // SP_SF_BRGHXX
     bool computeFee(bool withBoxes);
     void showFee();
 

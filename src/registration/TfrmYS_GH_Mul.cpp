@@ -4,7 +4,6 @@
 #include "common/DbErrorText.h"
 #include "common/SharedRoutines.h"
 #include "common/WsParams.h"
-#include "core/DataModule.h"
 #include "core/DbError.h"
 #include "core/DbSession.h"
 #include "core/MessageBoxes.h"
@@ -14,6 +13,7 @@
 #include "core/UnitOfWork.h"
 #include "core_ui/ModalDialogs.h"
 #include "outside/CardReading.h"
+#include "registration/RegistrationSessions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -51,7 +51,8 @@ DbId mulPatientId(double patient)
 
 }  // namespace
 
-TfrmYS_GH_Mul::TfrmYS_GH_Mul(QWidget* parent) : QDialog(parent)
+TfrmYS_GH_Mul::TfrmYS_GH_Mul(const RegistrationSessions& sessions, QWidget* parent)
+    : QDialog(parent), m_db(sessions.db), m_registration(sessions.registration)
 {
     setObjectName(QStringLiteral("frmYS_GH_Mul"));
     setWindowTitle(QStringLiteral("挂号"));
@@ -160,7 +161,7 @@ void TfrmYS_GH_Mul::ClearPatient()
 // The categories the department, doctor and patient may register, as sf_ys_ghxz00 lists them.
 bool TfrmYS_GH_Mul::fillCategories(double patient)
 {
-    DbSession& db = frmDB->DBHis;
+    DbSession& db = m_db;
     const QSignalBlocker block(ECmbGhlb);
     ECmbGhlb->clear();
     const QVariant patientValue = patient > 0 ? QVariant(qint64(patient)) : QVariant(0);
@@ -182,7 +183,7 @@ void TfrmYS_GH_Mul::FormShow()
     try {
         fillCategories(0);
         ECmbYxjb->clear();
-        auto priorities = frmDB->DBHis.exec(QStringLiteral("select HZLBMC, HZLB00 from BM_HZLB00 order by HZLB00"));
+        auto priorities = m_db.exec(QStringLiteral("select HZLBMC, HZLB00 from BM_HZLB00 order by HZLB00"));
         while (priorities.next())
             ECmbYxjb->addItem(priorities.text(0).trimmed(), priorities.text(1).trimmed());
     } catch (const DbError& e) {
@@ -220,7 +221,7 @@ void TfrmYS_GH_Mul::BitBtn1Click()
         return;
     }
     try {
-        DbSession& db = frmDB->DBHis;
+        DbSession& db = m_db;
         fillCategories(patient);
         auto row = db.exec(QStringLiteral("select brxm00,brcsrq,brxb00,fbmc00 from bm_brxxb0 a,bm_brfbb0 b"
                                           " where a.fbbh00=b.fbbh00 and brid00=?"),
@@ -279,7 +280,7 @@ void TfrmYS_GH_Mul::BtnConfirmClick()
         ShowWarning(QStringLiteral("没有病人信息"));
         return;
     }
-    DbSession& db = frmDB->DBHis;
+    DbSession& db = m_db;
     const qint64 patient = qint64(m_patient);
     QString recordNo;
     try {
@@ -299,7 +300,7 @@ void TfrmYS_GH_Mul::BtnConfirmClick()
     if (!m_feeOk)
         return;
 
-    TStoredProc& sp = frmDB->SP_SF_BRGHXX;
+    TStoredProc& sp = m_registration;
     const QString category = ECmbGhlb->currentData().toString();
     const QString categoryName = ECmbGhlb->currentText();
     QStringList numbers;
@@ -378,7 +379,7 @@ void TfrmYS_GH_Mul::BtnHelpClick()
 {
     if (m_patient <= 0)
         return;
-    TfrmYJ_ShowYxgh list(this);
+    TfrmYJ_ShowYxgh list(m_db, this);
     try {
         if (list.Open(m_patient) == 0) {
             ShowWarning(QStringLiteral("病人没有有效挂号！"));
@@ -391,7 +392,7 @@ void TfrmYS_GH_Mul::BtnHelpClick()
     RunModal(&list);
 }
 
-TfrmYJ_ShowYxgh::TfrmYJ_ShowYxgh(QWidget* parent) : QDialog(parent)
+TfrmYJ_ShowYxgh::TfrmYJ_ShowYxgh(DbSession& db, QWidget* parent) : QDialog(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmYJ_ShowYxgh"));
     setWindowTitle(QStringLiteral("有效挂号"));
@@ -409,7 +410,7 @@ TfrmYJ_ShowYxgh::TfrmYJ_ShowYxgh(QWidget* parent) : QDialog(parent)
 
 int TfrmYJ_ShowYxgh::Open(double patient)
 {
-    auto rows = frmDB->DBHis.exec(
+    auto rows = m_db.exec(
         QStringLiteral("select G.GHH000,L.LBMC00,G.GHRQ00||' '||SUBSTR(G.GHSJ00,1,5) GHRQSJ,"
                        "G.GHYXM0,JZYSXM,JZRQ00,case G.SFCZ00 when '0' then '初诊' when '1' then '复诊' end SFCZ00,"
                        "case G.THBZ00 when '0' then '已退' end THBZ00 from VW_YS_YXGH00 g,BM_GHLBB0 L "

@@ -5,6 +5,9 @@
 #include <QString>
 #include <functional>
 
+struct RegistrationSessions;
+class DbSession;
+class TStoredProc;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -25,7 +28,7 @@ public:
     // ReadICCard("1", …); tests hand their own).
     using CardReader = std::function<bool(QString& patientId)>;
 
-    explicit TfrmYS_GH_Mul(QWidget* parent = nullptr);
+    explicit TfrmYS_GH_Mul(const RegistrationSessions& sessions, QWidget* parent = nullptr);
     void SetCardReader(CardReader reader) { m_readCard = std::move(reader); }
 
     void FormShow();
@@ -62,6 +65,8 @@ private:
     bool fillCategories(double patient);
     void showFee();
 
+    DbSession& m_db;
+    TStoredProc& m_registration;  // SP_SF_BRGHXX
     CardReader m_readCard;
     double m_patient = 0;
     Money m_total, m_cash;
@@ -73,8 +78,11 @@ private:
 class TfrmYJ_ShowYxgh : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmYJ_ShowYxgh(QWidget* parent = nullptr);
+    explicit TfrmYJ_ShowYxgh(DbSession& db, QWidget* parent = nullptr);
     int Open(double patient);
 
     QTableWidget* DBGrid1 = nullptr;
+
+private:
+    DbSession& m_db;
 };

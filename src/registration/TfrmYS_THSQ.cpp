@@ -1,7 +1,7 @@
 #include "registration/TfrmYS_THSQ.h"
 
 #include "common/DbErrorText.h"
-#include "core/DataModule.h"
+#include "core/DbSession.h"
 #include "core/DbError.h"
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
@@ -42,7 +42,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 
 using namespace thsq_window;
 
-TfrmYS_THSQ::TfrmYS_THSQ(QWidget* parent) : TfrmOperateModel(parent)
+TfrmYS_THSQ::TfrmYS_THSQ(DbSession& db, QWidget* parent) : TfrmOperateModel(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmYS_THSQ"));
     setWindowTitle(QStringLiteral("门诊退号申请"));
@@ -187,7 +187,7 @@ void TfrmYS_THSQ::QueryCancelCandidates(CancelQueryKind kind)
     f.from = dtpBegin->date().toString(QStringLiteral("yyyyMMdd"));
     f.to = dtpEnd->date().toString(QStringLiteral("yyyyMMdd"));
     f.employee = Login().CurEmpNo;
-    m_rows = ::QueryCancelCandidates(frmDB->DBHis, f);
+    m_rows = ::QueryCancelCandidates(m_db, f);
     grid->setRowCount(int(m_rows.size()));
     for (int r = 0; r < int(m_rows.size()); ++r)
         for (int c = 0; c < int(std::size(CandidateColumns)); ++c)
@@ -238,7 +238,7 @@ void TfrmYS_THSQ::RequestClick()
         ShowWarning(QStringLiteral("没找到挂号！"));
         return;
     }
-    DbSession& db = frmDB->DBHis;
+    DbSession& db = m_db;
     try {
         // The function judges the patient of the card read here; without a card, the
         // registration's own patient (a blank id would name nobody).

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class DbSession;
 class QCheckBox;
 class QDateEdit;
 class QLineEdit;
@@ -17,7 +18,7 @@ class QTableWidget;
 class TfrmYS_THSQ : public TfrmOperateModel {
     Q_OBJECT
 public:
-    explicit TfrmYS_THSQ(QWidget* parent = nullptr);
+    explicit TfrmYS_THSQ(DbSession& db, QWidget* parent = nullptr);
 
     // The card reader of "读卡(&K)": the card's face number and patient id; false when
     // nothing was read.
@@ -58,6 +59,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    DbSession& m_db;
     void runQuery(CancelQueryKind kind);
 
     std::vector<ListedRegistration> m_rows;

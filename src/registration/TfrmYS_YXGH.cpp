@@ -1,7 +1,6 @@
 #include "registration/TfrmYS_YXGH.h"
 
 #include "common/DbErrorText.h"
-#include "core/DataModule.h"
 #include "core/DbError.h"
 #include "core/DbSession.h"
 #include "core/Money.h"
@@ -36,7 +35,7 @@ QString yxghText(const QVariantMap& row, const char* field)
 
 }  // namespace
 
-TfrmYS_YXGH::TfrmYS_YXGH(QWidget* parent) : QDialog(parent)
+TfrmYS_YXGH::TfrmYS_YXGH(DbSession& db, QWidget* parent) : QDialog(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmYS_YXGH"));
     setWindowTitle(QStringLiteral("有效挂号窗体"));
@@ -71,7 +70,7 @@ void TfrmYS_YXGH::SetQueryYXGH(const QString& sql, const QVariantList& values)
     m_rows.clear();
     DBG_YXGH->setRowCount(0);
     try {
-        auto q = frmDB->DBHis.exec(sql, values);
+        auto q = m_db.exec(sql, values);
         while (q.next()) {
             QVariantMap row;
             for (int i = 0; i < q.columnCount(); ++i)

@@ -7,6 +7,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+class DbSession;
 class QPushButton;
 class QTableWidget;
 
@@ -18,7 +19,7 @@ class QTableWidget;
 class TfrmYS_YXGH : public QDialog, public IVisitWindow, public IRegistrationPicker {
     Q_OBJECT
 public:
-    explicit TfrmYS_YXGH(QWidget* parent = nullptr);
+    explicit TfrmYS_YXGH(DbSession& db, QWidget* parent = nullptr);
 
     void SetVisit(VisitContext& visit) override { m_visit = &visit; }
     void SetQueryYXGH(const QString& sql, const QVariantList& values) override;
@@ -36,6 +37,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    DbSession& m_db;
     void choose(bool wholeRow);
 
     VisitContext* m_visit = nullptr;

@@ -5,7 +5,7 @@
 #include "common/EncounterState.h"
 #include "common/VisitRecords.h"
 #include "common/WsParams.h"
-#include "core/DataModule.h"
+#include "core/DbSession.h"
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "core/TickSource.h"
@@ -142,13 +142,14 @@ QueueListView* newQueueList(const char* name, QWidget* parent)
 
 }  // namespace
 
-TfrmYs_Brhzcl::TfrmYs_Brhzcl(QWidget* parent, bool autoCallNextPatient)
-    : TfrmYs_Brhzcl(QueueWindowKind::Personal, parent, autoCallNextPatient)
+TfrmYs_Brhzcl::TfrmYs_Brhzcl(const RegistrationSessions& sessions, QWidget* parent, bool autoCallNextPatient)
+    : TfrmYs_Brhzcl(sessions, QueueWindowKind::Personal, parent, autoCallNextPatient)
 {
 }
 
-TfrmYs_Brhzcl_NEW::TfrmYs_Brhzcl_NEW(QWidget* parent, bool autoCallNextPatient)
-    : TfrmYs_Brhzcl(QueueWindowKind::Department, parent, autoCallNextPatient)
+TfrmYs_Brhzcl_NEW::TfrmYs_Brhzcl_NEW(const RegistrationSessions& sessions, QWidget* parent,
+                                     bool autoCallNextPatient)
+    : TfrmYs_Brhzcl(sessions, QueueWindowKind::Department, parent, autoCallNextPatient)
 {
     setObjectName(QStringLiteral("frmYs_Brhzcl_NEW"));
 }
@@ -158,12 +159,14 @@ bool TfrmYs_Brhzcl::AutoCallNextPatient() const
     return m_desk->AutoCallNextPatient();
 }
 
-TfrmYs_Brhzcl::TfrmYs_Brhzcl(QueueWindowKind kind, QWidget* parent, bool autoCallNextPatient) : QDialog(parent)
+TfrmYs_Brhzcl::TfrmYs_Brhzcl(const RegistrationSessions& sessions, QueueWindowKind kind, QWidget* parent,
+                             bool autoCallNextPatient)
+    : QDialog(parent), m_sessions(sessions)
 {
     setObjectName(QStringLiteral("frmYs_Brhzcl"));
     setWindowTitle(QStringLiteral("候诊病人处理"));
     resize(1040, 620);
-    m_desk = std::make_unique<QueueDesk>(frmDB->DBHis, kind, windowTitle(), autoCallNextPatient);
+    m_desk = std::make_unique<QueueDesk>(m_sessions, kind, windowTitle(), autoCallNextPatient);
     m_desk->changed = [this] { syncViews(); };
     m_desk->openRegistrationWindow = [this] {
         QWidget* w = nullptr;
@@ -183,7 +186,9 @@ TfrmYs_Brhzcl::TfrmYs_Brhzcl(QueueWindowKind kind, QWidget* parent, bool autoCal
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         return RunModal(dialog) == QDialog::Accepted;
     };
-    m_desk->openMessageWindow = [this] { TfrmYs_Xxclq::Open(this, m_messagePatientName); };
+    m_desk->openMessageWindow = [this] {
+        TfrmYs_Xxclq::Open(m_sessions.db, m_sessions.journal, this, m_messagePatientName);
+    };
     buildLists();
     buildLayout();
     FormCreate();
@@ -825,7 +830,7 @@ void TfrmYs_Brhzcl::BtnExitClick()
 
 void TfrmYs_Brhzcl::Timer1Timer()
 {
-    const int unread = CountUnreadDeskMessages(frmDB->DBHis, Login().CurEmpNo);
+    const int unread = CountUnreadDeskMessages(m_sessions.db, Login().CurEmpNo);
     // On while messages wait and off on the next tick: the indicator blinks.
     setTrayActive(unread > 0 && !m_trayActive);
 }
@@ -912,7 +917,7 @@ void TfrmYs_Brhzcl::MyYydjClick()
 {
     const QString patient = m_desk->AppointmentPatientId();
     if (!patient.isEmpty())
-        TFrmYs_Hzbrgh_gd::Open(this, patient);
+        TFrmYs_Hzbrgh_gd::Open(m_sessions.db, this, patient);
 }
 
 bool TfrmYs_Brhzcl::eventFilter(QObject* watched, QEvent* e)

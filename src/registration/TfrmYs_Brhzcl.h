@@ -30,7 +30,8 @@ class TfrmYs_Brhzcl : public QDialog {
 public:
     // autoCallNextPatient: opened by the end of an encounter for the next patient (see
     // QueueDesk).
-    explicit TfrmYs_Brhzcl(QWidget* parent = nullptr, bool autoCallNextPatient = false);
+    explicit TfrmYs_Brhzcl(const RegistrationSessions& sessions, QWidget* parent = nullptr,
+                           bool autoCallNextPatient = false);
     ~TfrmYs_Brhzcl() override;
 
     QueueDesk& Desk() { return *m_desk; }
@@ -121,7 +122,8 @@ public:
     bool TrayIconActive() const { return m_trayActive; }
 
 protected:
-    TfrmYs_Brhzcl(QueueWindowKind kind, QWidget* parent, bool autoCallNextPatient);
+    TfrmYs_Brhzcl(const RegistrationSessions& sessions, QueueWindowKind kind, QWidget* parent,
+                  bool autoCallNextPatient);
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
     bool event(QEvent* e) override;
@@ -141,6 +143,7 @@ private:
     QString pickedLookup() const;
     void selectRow(QTableView* view, int row);
 
+    RegistrationSessions m_sessions;
     std::unique_ptr<QueueDesk> m_desk;
     // The patient the message window names in its ready-made question (the last one
     // BitBtn1 handed over).
@@ -158,5 +161,6 @@ private:
 class TfrmYs_Brhzcl_NEW : public TfrmYs_Brhzcl {
     Q_OBJECT
 public:
-    explicit TfrmYs_Brhzcl_NEW(QWidget* parent = nullptr, bool autoCallNextPatient = false);
+    explicit TfrmYs_Brhzcl_NEW(const RegistrationSessions& sessions, QWidget* parent = nullptr,
+                               bool autoCallNextPatient = false);
 };

@@ -1,7 +1,7 @@
 #include "registration/TfrmYs_Hzbrgh.h"
+#include "registration/RegistrationDeskStore.h"
 
 #include "common/DbErrorText.h"
-#include "core/DataModule.h"
 #include "core/DbError.h"
 #include "core/DbSession.h"
 #include "core/Session.h"
@@ -11,7 +11,7 @@
 #include <QHash>
 #include <QPushButton>
 
-TfrmYs_Hzbrgh::TfrmYs_Hzbrgh(QWidget* parent) : TfrmYs_gh(parent)
+TfrmYs_Hzbrgh::TfrmYs_Hzbrgh(DbSession& db, QWidget* parent) : TfrmYs_gh(db, parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmYs_Hzbrgh"));
     m_walkIn = true;
@@ -38,18 +38,8 @@ void TfrmYs_Hzbrgh::SetDesk(TDeskRegistration& desk)
 
 QString TfrmYs_Hzbrgh::walkInDefaultCategory()
 {
-    DbSession& db = frmDB->DBHis;
     try {
-        const QVariant now = db.scalar(
-            QStringLiteral("select GHLBBH from SF_YSGHHB where GHKSBH=? and GHYSBH=? and GHMZSJ=to_char(localtimestamp,'yyyymmdd')::bpchar"
-                           " and GHQSSJ<=to_char(localtimestamp,'hh24:mi:ss')::bpchar and GHJSSJ>=to_char(localtimestamp,'hh24:mi:ss')::bpchar"
-                           " order by GHJSSJ limit 1"),
-            {Login().CurDeptNo, Login().CurEmpNo});
-        if (!now.isNull() && !now.toString().trimmed().isEmpty())
-            return now.toString().trimmed();
-        return db.scalar(QStringLiteral("select MRGHLB from BM_YGBM00 where YGBH00=?"), {Login().CurEmpNo})
-            .toString()
-            .trimmed();
+        return WalkInDefaultCategory(m_db, Login().CurDeptNo, Login().CurEmpNo);
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
         return QString();

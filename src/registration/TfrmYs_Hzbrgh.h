@@ -1,4 +1,5 @@
 #pragma once
+#include "core/DbSession.h"
 #include "common/VisitContext.h"
 #include "registration/RegistrationSave.h"
 #include "registration/TfrmYs_gh.h"
@@ -22,7 +23,7 @@ public:
 class TfrmYs_Hzbrgh : public TfrmYs_gh, public IQueueRegistrationWindow {
     Q_OBJECT
 public:
-    explicit TfrmYs_Hzbrgh(QWidget* parent = nullptr);
+    explicit TfrmYs_Hzbrgh(DbSession& db, QWidget* parent = nullptr);
 
     void SetDesk(TDeskRegistration& desk) override;
     QString FollowingCategory(const QString& category) const override;
@@ -33,6 +34,7 @@ protected:
     void reject() override;
 
 private:
+    DbSession& m_db;
     TDeskRegistration* m_desk = nullptr;
     VisitContext m_prepared;  // the patient and the registration being prepared
 };

@@ -1,7 +1,7 @@
 #include "registration/TfrmYs_Xgdrxhs.h"
 
 #include "common/DbErrorText.h"
-#include "core/DataModule.h"
+#include "core/DbSession.h"
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
@@ -18,7 +18,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
-TfrmYs_Xgdrxhs::TfrmYs_Xgdrxhs(QWidget* parent) : QDialog(parent)
+TfrmYs_Xgdrxhs::TfrmYs_Xgdrxhs(DbSession& db, QWidget* parent) : QDialog(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmYs_Xgdrxhs"));
     setWindowTitle(QStringLiteral("修改当前应诊单元限号数"));
@@ -82,7 +82,7 @@ void TfrmYs_Xgdrxhs::FormShow()
     ECombosjd->clear();
     ClearRow();
     try {
-        m_rows = LoadTodaysScheduleRows(frmDB->DBHis, Login().CurDeptNo, Login().CurEmpNo);
+        m_rows = LoadTodaysScheduleRows(m_db, Login().CurDeptNo, Login().CurEmpNo);
     } catch (const DbError& e) {
         m_rows.clear();
         ShowDBError(windowTitle(), e);
@@ -129,7 +129,7 @@ void TfrmYs_Xgdrxhs::ECombosjdChange()
     if (id.isEmpty())
         return;
     try {
-        if (const auto row = LoadTodaysScheduleRow(frmDB->DBHis, id))
+        if (const auto row = LoadTodaysScheduleRow(m_db, id))
             ShowRow(*row);
         else
             ClearRow();
@@ -145,7 +145,7 @@ void TfrmYs_Xgdrxhs::BtnOKClick()
     edit.endTime = EditYzjssj->time().toString(QStringLiteral("HH:mm:ss"));
     edit.extraAllowed = CheckBox1->isChecked();
     edit.stopped = CheckBox2->isChecked();
-    switch (SaveScheduleLimit(frmDB->DBHis, ShownRow(), edit, windowTitle())) {
+    switch (SaveScheduleLimit(m_db, ShownRow(), edit, windowTitle())) {
     case LimitSave::Saved:
         accept();
         break;

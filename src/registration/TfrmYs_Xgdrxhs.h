@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+class DbSession;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -18,7 +19,7 @@ class QTimeEdit;
 class TfrmYs_Xgdrxhs : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmYs_Xgdrxhs(QWidget* parent = nullptr);
+    explicit TfrmYs_Xgdrxhs(DbSession& db, QWidget* parent = nullptr);
 
     void FormShow();
     void ECombosjdChange();
@@ -38,6 +39,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    DbSession& m_db;
     void ShowRow(const ScheduleLimitRow& row);
     void ClearRow();
 

@@ -1,7 +1,7 @@
 #include "registration/TfrmYs_Xxclq.h"
 
 #include "common/DbErrorText.h"
-#include "core/DataModule.h"
+#include "core/DbSession.h"
 #include "core/Session.h"
 #include "core_ui/ModalDialogs.h"
 
@@ -38,7 +38,8 @@ QTableWidgetItem* cell(const QString& text)
 }
 }  // namespace
 
-TfrmYs_Xxclq::TfrmYs_Xxclq(QWidget* parent, QString patientName) : QDialog(parent), m_patientName(std::move(patientName))
+TfrmYs_Xxclq::TfrmYs_Xxclq(DbSession& db, DbSession& journal, QWidget* parent, QString patientName)
+    : QDialog(parent), m_db(db), m_journal(journal), m_patientName(std::move(patientName))
 {
     setObjectName(QStringLiteral("frmYs_Xxclq"));
     setWindowTitle(QStringLiteral("消息处理器"));
@@ -91,9 +92,9 @@ TfrmYs_Xxclq::TfrmYs_Xxclq(QWidget* parent, QString patientName) : QDialog(paren
     Timer1 = new MessagePoll(QStringLiteral("消息处理器的消息刷新"), [this] { Timer1Timer(); }, this);
 }
 
-int TfrmYs_Xxclq::Open(QWidget* parent, const QString& patientName)
+int TfrmYs_Xxclq::Open(DbSession& db, DbSession& journal, QWidget* parent, const QString& patientName)
 {
-    auto* frm = new TfrmYs_Xxclq(parent, patientName);
+    auto* frm = new TfrmYs_Xxclq(db, journal, parent, patientName);
     frm->setAttribute(Qt::WA_DeleteOnClose);
     return RunModal(frm);
 }
@@ -114,7 +115,7 @@ void TfrmYs_Xxclq::FormShow()
     edtSHDX->clear();
     try {
         LoadDesks();
-        m_messages = ::LoadMessages(frmDB->DBHis, Login().CurEmpNo);
+        m_messages = ::LoadMessages(m_db, Login().CurEmpNo);
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
     }
@@ -130,7 +131,7 @@ void TfrmYs_Xxclq::FormShow()
 
 void TfrmYs_Xxclq::LoadDesks()
 {
-    m_desks = ::LoadDesks(frmDB->DBHis, Login().CurEmpNo, Login().CurDeptNo);
+    m_desks = ::LoadDesks(m_db, Login().CurEmpNo, Login().CurDeptNo);
     DBGridEh1->setRowCount(static_cast<int>(m_desks.size()));
     for (int i = 0; i < static_cast<int>(m_desks.size()); ++i) {
         DBGridEh1->setItem(i, 0, cell(m_desks[static_cast<size_t>(i)].FZBMMC));
@@ -164,7 +165,7 @@ void TfrmYs_Xxclq::ReloadMessages(const QString& keepId)
 
 void TfrmYs_Xxclq::MarkRead()
 {
-    MarkDeskMessagesRead(frmDB->Journal, m_messages);
+    MarkDeskMessagesRead(m_journal, m_messages);
 }
 
 void TfrmYs_Xxclq::Timer1Timer()
@@ -175,7 +176,7 @@ void TfrmYs_Xxclq::Timer1Timer()
     const QString keep = row >= 0 && row < static_cast<int>(m_messages.size())
                              ? m_messages[static_cast<size_t>(row)].ID0000
                              : QString();
-    m_messages = ::LoadMessages(frmDB->DBHis, Login().CurEmpNo);
+    m_messages = ::LoadMessages(m_db, Login().CurEmpNo);
     ReloadMessages(keep);
 }
 
@@ -219,7 +220,7 @@ void TfrmYs_Xxclq::btn2Click()
 {
     MessageRecipient to = m_to;
     to.name = edtSHDX->text();
-    switch (SendDeskMessage(frmDB->DBHis, to, mmo1->toPlainText(), Login().CurEmpNo, Login().CurDeptNo)) {
+    switch (SendDeskMessage(m_db, to, mmo1->toPlainText(), Login().CurEmpNo, Login().CurDeptNo)) {
     case SendResult::Sent:
         mmo1->clear();
         MarkRead();

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <vector>
 
+class DbSession;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -18,10 +19,11 @@ class TfrmYs_Xxclq : public QDialog {
     Q_OBJECT
 public:
     // patientName: the patient the queue window hands over for the ready-made question.
-    explicit TfrmYs_Xxclq(QWidget* parent = nullptr, QString patientName = {});
+    // db: the working session; journal: the autocommit session that marks messages read.
+    TfrmYs_Xxclq(DbSession& db, DbSession& journal, QWidget* parent = nullptr, QString patientName = {});
 
     // Shows the window modally (RunModal) and frees it afterwards.
-    static int Open(QWidget* parent, const QString& patientName);
+    static int Open(DbSession& db, DbSession& journal, QWidget* parent, const QString& patientName);
 
     void FormShow();
     void Timer1Timer();
@@ -52,6 +54,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    DbSession& m_db;
+    DbSession& m_journal;
     void LoadDesks();
     void ReloadMessages(const QString& keepId);
     void MarkRead();

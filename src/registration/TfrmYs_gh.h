@@ -7,6 +7,7 @@
 #include <QModelIndex>
 #include <memory>
 
+class DbSession;
 class QCheckBox;
 class QDateEdit;
 class QLineEdit;
@@ -17,6 +18,7 @@ class QLabel;
 class QAction;
 class QMenu;
 class QPushButton;
+class QVBoxLayout;
 
 // The registration window of the desk registration: the doctor chooses the registration
 // category, first visit or follow-up and the priority; the window shows the fee
@@ -35,7 +37,7 @@ class QPushButton;
 class TfrmYs_gh : public QDialog, public IVisitWindow, public IRegistrationWindow {
     Q_OBJECT
 public:
-    explicit TfrmYs_gh(QWidget* parent = nullptr);
+    explicit TfrmYs_gh(DbSession& db, QWidget* parent = nullptr);
     ~TfrmYs_gh() override;
 
     void SetVisit(VisitContext& visit) override { m_visit = &visit; }
@@ -113,6 +115,12 @@ protected:
     virtual void handOver();
 
 private:
+    void buildPhysiologyRow(QVBoxLayout* layout);
+    void buildDiagnosisPanel(QVBoxLayout* layout);
+    void prepareDiagnosisPanel();
+    bool loadChoices();
+    void loadPatientFlags();
+    void fillRegistration(Money chargedCash);
     void visitKindClicked(QCheckBox* box);
     void chainAppendedCategories(class TDictGrid* grid, bool western);
     void placeWordLookups(TDictGrid* grid, bool western);
@@ -146,6 +154,7 @@ private:
     // (general dictionary '肝功对应的诊断', '肾功对应的诊断') ticks its box.
     void MarkOrganImpairmentFromDiagnoses();
 
+    DbSession& m_db;
     VisitContext* m_visit = nullptr;
     std::unique_ptr<TDiagnosisLists> m_lists;
     Money m_total, m_cash;

@@ -7,6 +7,7 @@
 #include "encounter/DeskRegistration.h"
 #include "encounter/EncounterWindows.h"
 #include "encounter/TemplateCommands.h"
+#include "registration/RegistrationSessions.h"
 #include "registration/TfrmYS_YXGH.h"
 #include "registration/TfrmYs_gh.h"
 #include "registration/TfrmYs_Hzbrgh.h"
@@ -48,8 +49,10 @@ protected:
     void SetUp() override
     {
         VisitFixture::SetUp();
-        RegisterWindowClass(QStringLiteral("TfrmYs_gh"), [](QWidget* p) -> QWidget* { return new TfrmYs_gh(p); });
-        RegisterWindowClass(QStringLiteral("TfrmYS_YXGH"), [](QWidget* p) -> QWidget* { return new TfrmYS_YXGH(p); });
+        RegisterWindowClass(QStringLiteral("TfrmYs_gh"),
+                            [](QWidget* p) -> QWidget* { return new TfrmYs_gh(WorkingSession(), p); });
+        RegisterWindowClass(QStringLiteral("TfrmYS_YXGH"),
+                            [](QWidget* p) -> QWidget* { return new TfrmYS_YXGH(WorkingSession(), p); });
         WsParams.MZYS_GHZJBC = 'Y';
         WsParams.DefaultGhlbBh = 1;  // the workstation's usual category
     }
@@ -559,7 +562,7 @@ TEST_F(DeskRegistrationTest, TheValidRegistrationPickerCopiesTheChosenRow)
     registerToday(1, 7100001, 101, 1001, 1, QStringLiteral("0"), 5);
     registerToday(2, 7100001, 101, 1001, 2, QStringLiteral("0"), 15);
     TfrmYS_CFLR& w = openWindow({0, 1});
-    TfrmYS_YXGH picker(&w);
+    TfrmYS_YXGH picker(his, &w);
     picker.SetVisit(visit());
     visit().CurGhxx.FeeTotal = Money::fromYuan(99);
     picker.SetQueryYXGH(QStringLiteral("select * from VW_YS_YXGH00_YS where BRID00=? order by ghh000 desc"), {7100001});
@@ -1035,7 +1038,7 @@ TEST_F(DeskRegistrationTest, AnAppendedRowFollowsTheCategoryOfTheRowItCameFrom)
         WsParams.YS_ZDSHBXZZD = c.categoriesFixed ? QStringLiteral("Y") : QStringLiteral("N");
         VisitContext prepared;
         prepared.CurBrxx.BRID00 = DbId(7100001);
-        std::unique_ptr<TfrmYs_gh> gh(c.walkIn ? new TfrmYs_Hzbrgh : new TfrmYs_gh);
+        std::unique_ptr<TfrmYs_gh> gh(c.walkIn ? new TfrmYs_Hzbrgh(his) : new TfrmYs_gh(his));
         gh->SetVisit(prepared);
         gh->show();
         QApplication::setActiveWindow(gh.get());
@@ -1092,7 +1095,7 @@ TEST_F(DeskRegistrationTest, TheWalkInGridsShowTheNameSecondAndStartARowThere)
         SCOPED_TRACE(c.walkIn ? "walk-in" : "desk");
         VisitContext prepared;
         prepared.CurBrxx.BRID00 = DbId(7100001);
-        std::unique_ptr<TfrmYs_gh> gh(c.walkIn ? new TfrmYs_Hzbrgh : new TfrmYs_gh);
+        std::unique_ptr<TfrmYs_gh> gh(c.walkIn ? new TfrmYs_Hzbrgh(his) : new TfrmYs_gh(his));
         gh->SetVisit(prepared);
         gh->show();
         QApplication::setActiveWindow(gh.get());
@@ -1159,7 +1162,7 @@ TEST_F(DeskRegistrationTest, TheCategoriesAreTheDepartmentsAndARefusedPatientGet
     VisitContext prepared;
     prepared.CurBrxx.BRID00 = DbId(7100001);
     {
-        TfrmYs_gh gh;
+        TfrmYs_gh gh(his);
         gh.SetVisit(prepared);
         gh.SetOpenerTexts(QStringLiteral("挂号病人信息："), QStringLiteral("张三 男"));
         gh.show();
@@ -1173,7 +1176,7 @@ TEST_F(DeskRegistrationTest, TheCategoriesAreTheDepartmentsAndARefusedPatientGet
     commit(QStringLiteral("insert into SF_BRHMD0 (BRID00, HMDLB0, XTBZ00, YY0000, YXBZ00) values"
                           " (7100001, '2', 'SF', '多次爽约', '1')"));
     {
-        TfrmYs_gh gh;
+        TfrmYs_gh gh(his);
         gh.SetVisit(prepared);
         gh.show();
         QCoreApplication::processEvents();
@@ -1197,7 +1200,7 @@ TEST_F(DeskRegistrationTest, ThePositionBodyPartAndRemarkLookupsFillTheirCells)
     WsParams.YS_SFXSBWFW = QStringLiteral("Y");
     VisitContext prepared;
     prepared.CurBrxx.BRID00 = DbId(7100001);
-    TfrmYs_gh gh;
+    TfrmYs_gh gh(his);
     gh.SetVisit(prepared);
     gh.show();
     QApplication::setActiveWindow(&gh);

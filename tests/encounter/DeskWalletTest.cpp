@@ -5,6 +5,7 @@
 // card and the registration tables as they were.
 #include "VisitFixture.h"
 #include "outside/OutsideLibrary.h"
+#include "registration/RegistrationSessions.h"
 #include "registration/TfrmYs_gh.h"
 #include "support/BuildFolders.h"
 
@@ -20,7 +21,8 @@ public:
     void SetUp() override
     {
         VisitFixture::SetUp();
-        RegisterWindowClass(QStringLiteral("TfrmYs_gh"), [](QWidget* p) -> QWidget* { return new TfrmYs_gh(p); });
+        RegisterWindowClass(QStringLiteral("TfrmYs_gh"),
+                            [](QWidget* p) -> QWidget* { return new TfrmYs_gh(WorkingSession(), p); });
         WsParams.MZYS_GHZJBC = 'Y';
         WsParams.DefaultGhlbBh = 1;
         WsParams.SF_SFQYDZQB = QStringLiteral("1");

@@ -4,6 +4,7 @@
 // category, the patient's other valid registration is offered or he is registered anew.
 #include "VisitFixture.h"
 #include "outside/OutsideLibrary.h"
+#include "registration/RegistrationSessions.h"
 #include "support/BuildFolders.h"
 #include "support/ChipCardReader.h"
 #include <QFile>
@@ -21,8 +22,10 @@ protected:
     void SetUp() override
     {
         VisitFixture::SetUp();
-        RegisterWindowClass(QStringLiteral("TfrmYs_gh"), [](QWidget* p) -> QWidget* { return new TfrmYs_gh(p); });
-        RegisterWindowClass(QStringLiteral("TfrmYS_YXGH"), [](QWidget* p) -> QWidget* { return new TfrmYS_YXGH(p); });
+        RegisterWindowClass(QStringLiteral("TfrmYs_gh"),
+                            [](QWidget* p) -> QWidget* { return new TfrmYs_gh(WorkingSession(), p); });
+        RegisterWindowClass(QStringLiteral("TfrmYS_YXGH"),
+                            [](QWidget* p) -> QWidget* { return new TfrmYS_YXGH(WorkingSession(), p); });
         WsParams.YS_HSZYGH = 'Y';
         WsParams.YS_YSSFXZGHLB = 'N';
         WsParams.MZYS_GHZJBC = 'Y';

@@ -5,6 +5,7 @@
 #include "common/WsParams.h"
 #include "core/DbError.h"
 #include "encounter/RegistrationTransfer.h"
+#include "registration/RegistrationSessions.h"
 #include "registration/TfrmYS_GHZK.h"
 
 #include <QApplication>
@@ -31,7 +32,8 @@ protected:
     void SetUp() override
     {
         VisitFixture::SetUp();
-        RegisterWindowClass(QStringLiteral("TfrmYS_GHZK"), [](QWidget* p) -> QWidget* { return new TfrmYS_GHZK(p); });
+        RegisterWindowClass(QStringLiteral("TfrmYS_GHZK"),
+                            [](QWidget* p) -> QWidget* { return new TfrmYS_GHZK(WorkingSession(), p); });
         commit(QStringLiteral("update BM_BMBM00 set BMXZ00='1' where BMBH00 in (101, 102)"));
         commit(QStringLiteral("delete from BM_YGBM00 where YGBH00=7100901"));
         commit(QStringLiteral("insert into BM_YGBM00 (YGBH00, XKH000, ZWXM00, BMBH00, YGXZ00, CZBZ00) values"
@@ -293,7 +295,7 @@ TEST_F(RegistrationTransferTest, TheWindowWritesThePreRegistrationCategoryOnce)
     commit(QStringLiteral("delete from BM_GHLBB0 where LBBH00=-99999"));
     const auto cleanup = qScopeGuard([this] { commit(QStringLiteral("delete from BM_GHLBB0 where LBBH00=-99999")); });
     for (int shown = 0; shown < 2; ++shown) {
-        TfrmYS_GHZK window;
+        TfrmYS_GHZK window(his);
         window.show();
         EXPECT_EQ(journal.scalar(QStringLiteral("select count(*)||':'||min(LBMC00)||':'||min(GHDJ00) from BM_GHLBB0 "
                                                 "where LBBH00=-99999"))

@@ -28,6 +28,7 @@
 #include "prescription/PrescriptionSave.h"
 #include "record/DiagnosisLists.h"
 #include "registration/QueueDesk.h"
+#include "registration/RegistrationSessions.h"
 #include "support/BuildFolders.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
@@ -227,7 +228,7 @@ protected:
 TEST_F(HotPlans, ADoctorsDayReachesItsRowsThroughIndexes)
 {
     // The department's queue: listed, the room's next patient called and accepted.
-    QueueDesk desk(his, QueueWindowKind::Department, QStringLiteral("候诊病人处理"), true);
+    QueueDesk desk(SessionsOf(module), QueueWindowKind::Department, QStringLiteral("候诊病人处理"), true);
     desk.LoadWaitingList();
     ASSERT_FALSE(desk.waiting.empty()) << "today's department entries wait";
     desk.BtnJzClick();

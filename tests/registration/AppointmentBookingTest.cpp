@@ -57,7 +57,7 @@ protected:
     }
     std::unique_ptr<TFrmYs_Hzbrgh_gd> open(qint64 patient = FirstPatient)
     {
-        auto frm = std::make_unique<TFrmYs_Hzbrgh_gd>();
+        auto frm = std::make_unique<TFrmYs_Hzbrgh_gd>(his);
         frm->SetPatientId(QString::number(patient));
         frm->ClearBRXX();
         EXPECT_TRUE(frm->LoadSlotGrid());
@@ -245,7 +245,7 @@ TEST_F(AppointmentBookingTest, BarringExtraBookingsMarksTheLastPeriods)
 TEST_F(AppointmentBookingTest, ADoctorWithNothingToBookIsToldSoAndNoWindowShows)
 {
     Login().CurEmpNo = DrWang;
-    EXPECT_EQ(TFrmYs_Hzbrgh_gd::Open(nullptr, QString::number(FirstPatient)), int(QDialog::Rejected));
+    EXPECT_EQ(TFrmYs_Hzbrgh_gd::Open(his, nullptr, QString::number(FirstPatient)), int(QDialog::Rejected));
     EXPECT_TRUE(dialogs.shown().isEmpty()) << "no window was run";
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("没有可预约号源！"));
 }

@@ -9,6 +9,7 @@
 #include "registration/TFrmCKSZ.h"
 #include "registration/TFrmCKZTSZ.h"
 #include "registration/TfrmYs_Xgdrxhs.h"
+#include "support/FindWidget.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestMainFrame.h"
 
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimeEdit>
 #include <gtest/gtest.h>
@@ -64,12 +66,12 @@ protected:
     // The room dialog shown, the room of that name chosen and "确定" pressed; the result.
     int chooseRoom(const QString& name)
     {
-        TFrmCKSZ frm;
+        TFrmCKSZ frm(his);
         frm.show();
-        const int i = frm.EpCmbBoxCK->findText(name);
+        const int i = Find<QComboBox>(&frm, "EpCmbBoxCK")->findText(name);
         EXPECT_GE(i, 0) << name.toStdString();
-        frm.EpCmbBoxCK->setCurrentIndex(i);
-        QTest::mouseClick(frm.BtnOK, Qt::LeftButton);
+        Find<QComboBox>(&frm, "EpCmbBoxCK")->setCurrentIndex(i);
+        QTest::mouseClick(Find<QPushButton>(&frm, "BtnOK"), Qt::LeftButton);
         return frm.result();
     }
 
@@ -90,12 +92,12 @@ TEST_F(ConsultingRoomsTest, TheRoomsOfThisMachineComeFirstThenByStateAndTheHeldO
     admin().exec("UPDATE BM_CKBM00 SET JQBH00 = 7 WHERE CKBH00 = 20102");
     Login().MachineNo = QStringLiteral("7");
     holdRoom(QString::number(Room1), QStringLiteral("内科一诊室"), QStringLiteral("2"));
-    TFrmCKSZ frm;
+    TFrmCKSZ frm(his);
     frm.show();
-    ASSERT_EQ(frm.EpCmbBoxCK->count(), 2) << "only the consulting rooms (FLAG00 \"4\") of the department";
-    EXPECT_EQ(frm.EpCmbBoxCK->itemText(0), QString("内科二诊室"));
-    EXPECT_EQ(frm.EpCmbBoxCK->itemData(0).toString(), QString::number(Room2));
-    EXPECT_EQ(frm.EpCmbBoxCK->currentText(), QString("内科一诊室")) << "the held room is preselected";
+    ASSERT_EQ(Find<QComboBox>(&frm, "EpCmbBoxCK")->count(), 2) << "only the consulting rooms (FLAG00 \"4\") of the department";
+    EXPECT_EQ(Find<QComboBox>(&frm, "EpCmbBoxCK")->itemText(0), QString("内科二诊室"));
+    EXPECT_EQ(Find<QComboBox>(&frm, "EpCmbBoxCK")->itemData(0).toString(), QString::number(Room2));
+    EXPECT_EQ(Find<QComboBox>(&frm, "EpCmbBoxCK")->currentText(), QString("内科一诊室")) << "the held room is preselected";
 }
 
 TEST_F(ConsultingRoomsTest, SwitchingFromRoomAToRoomBStopsAAndShowsBWorking)
@@ -167,10 +169,10 @@ TEST_F(ConsultingRoomsTest, AFailedSwitchIsReportedAndKeepsTheHeldRoomEverywhere
 TEST_F(ConsultingRoomsTest, NoRoomChosenReleasesTheRoomOfTheLogin)
 {
     holdRoom(QString::number(Room1), QStringLiteral("内科一诊室"), QStringLiteral("0"));
-    TFrmCKSZ frm;
+    TFrmCKSZ frm(his);
     frm.show();
-    frm.EpCmbBoxCK->setCurrentIndex(-1);
-    QTest::mouseClick(frm.BtnOK, Qt::LeftButton);
+    Find<QComboBox>(&frm, "EpCmbBoxCK")->setCurrentIndex(-1);
+    QTest::mouseClick(Find<QPushButton>(&frm, "BtnOK"), Qt::LeftButton);
     EXPECT_EQ(frm.result(), QDialog::Accepted);
     EXPECT_TRUE(Login().CurRoomNo.isEmpty());
     EXPECT_EQ(Login().CurRoomState, QString("3"));
@@ -182,11 +184,11 @@ TEST_F(ConsultingRoomsTest, TheStateDialogSetsTheHeldRoomsStateOrKeepsItOnFailur
     admin().exec("UPDATE BM_CKBM00 SET ZT0000 = '0' WHERE CKBH00 = 20101");
     holdRoom(QString::number(Room1), QStringLiteral("内科一诊室"), QStringLiteral("0"));
     {
-        TFrmCKZTSZ frm;
+        TFrmCKZTSZ frm(his);
         frm.show();
         EXPECT_EQ(frm.SelectedState(), 0) << "the held room's state is chosen";
-        clickRadio(frm.States->button(1));
-        QTest::mouseClick(frm.BtnOK, Qt::LeftButton);
+        clickRadio(Find<QRadioButton>(&frm, "RadioState1"));
+        QTest::mouseClick(Find<QPushButton>(&frm, "BtnOK"), Qt::LeftButton);
         EXPECT_EQ(frm.result(), QDialog::Accepted);
     }
     EXPECT_EQ(roomState(Room1), "1");
@@ -196,10 +198,10 @@ TEST_F(ConsultingRoomsTest, TheStateDialogSetsTheHeldRoomsStateOrKeepsItOnFailur
     refuseUpdatesOf(Room1);
     frame.writes.clear();
     {
-        TFrmCKZTSZ frm;
+        TFrmCKZTSZ frm(his);
         frm.show();
-        clickRadio(frm.States->button(2));
-        QTest::mouseClick(frm.BtnOK, Qt::LeftButton);
+        clickRadio(Find<QRadioButton>(&frm, "RadioState2"));
+        QTest::mouseClick(Find<QPushButton>(&frm, "BtnOK"), Qt::LeftButton);
         EXPECT_NE(frm.result(), QDialog::Accepted);
     }
     EXPECT_EQ(boxes.expectDetail(QStringLiteral("诊室正在维护")).caption, QString("窗口状态设置"));
@@ -210,16 +212,16 @@ TEST_F(ConsultingRoomsTest, TheStateDialogSetsTheHeldRoomsStateOrKeepsItOnFailur
 
 TEST_F(ConsultingRoomsTest, WithoutAHeldRoomTheStateDialogChoosesNothingAndSetsNothing)
 {
-    TFrmCKZTSZ frm;
+    TFrmCKZTSZ frm(his);
     frm.show();
     EXPECT_EQ(frm.SelectedState(), -1);
-    QTest::mouseClick(frm.BtnOK, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(&frm, "BtnOK"), Qt::LeftButton);
     EXPECT_EQ(frm.result(), QDialog::Accepted) << "nothing chosen, nothing to do";
 
-    TFrmCKZTSZ again;
+    TFrmCKZTSZ again(his);
     again.show();
-    clickRadio(again.States->button(0));
-    QTest::mouseClick(again.BtnOK, Qt::LeftButton);
+    clickRadio(Find<QRadioButton>(&again, "RadioState0"));
+    QTest::mouseClick(Find<QPushButton>(&again, "BtnOK"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("本机没有选择诊室，请先进行诊室切换！"));
     EXPECT_EQ(Login().CurRoomState, QString("3"));
     EXPECT_TRUE(panel().isEmpty());
@@ -260,7 +262,7 @@ TEST_P(ScheduleLimitTest, TheDialogChecksInOrderAndWritesWhatWasTyped)
 {
     const LimitCase& c = GetParam();
     addSchedule(71, DrZhang, 0, "08:00:00", "11:30:00", 30);
-    TfrmYs_Xgdrxhs frm;
+    TfrmYs_Xgdrxhs frm(his);
     frm.show();
     ASSERT_NE(frm.ShownRow(), nullptr);
     EXPECT_EQ(frm.EditYzdyXhs->text(), QString("30"));
@@ -297,11 +299,11 @@ INSTANTIATE_TEST_SUITE_P(Limits, ScheduleLimitTest, ::testing::ValuesIn(kLimits)
 TEST_F(ConsultingRoomsTest, ALimitAnotherDeskChangedMeanwhileIsNotOverwritten)
 {
     addSchedule(76, DrZhang, 0, "00:00:00", "23:59:59", 30);
-    TfrmYs_Xgdrxhs mine;
+    TfrmYs_Xgdrxhs mine(his);
     mine.show();
     ASSERT_EQ(mine.EditYzdyXhs->text(), QString("30"));
     {
-        TfrmYs_Xgdrxhs colleagues;
+        TfrmYs_Xgdrxhs colleagues(his);
         colleagues.show();
         colleagues.EditYzdyXhs->selectAll();
         QTest::keyClicks(colleagues.EditYzdyXhs, QStringLiteral("45"));
@@ -327,7 +329,7 @@ TEST_F(ConsultingRoomsTest, ALimitAnotherDeskChangedMeanwhileIsNotOverwritten)
 TEST_F(ConsultingRoomsTest, ADoctorWithoutAScheduleTodayIsToldSoAndCannotSave)
 {
     addSchedule(72, DrZhang, 1, "08:00:00", "11:30:00", 30);  // tomorrow's only
-    TfrmYs_Xgdrxhs frm;
+    TfrmYs_Xgdrxhs frm(his);
     frm.show();
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("医生今日没有排班，不能设定限号数！"));
     EXPECT_EQ(frm.ECombosjd->count(), 0);
@@ -341,7 +343,7 @@ TEST_F(ConsultingRoomsTest, AnotherScheduleRowOfTheDayShowsItsOwnValues)
     addSchedule(73, DrZhang, 0, "08:00:00", "11:30:00", 30);
     addSchedule(74, DrZhang, 0, "14:00:00", "17:30:00", 20);
     admin().exec("UPDATE SF_YSGHHB SET TZBZ00 = '1' WHERE GHHBID = 74");
-    TfrmYs_Xgdrxhs frm;
+    TfrmYs_Xgdrxhs frm(his);
     frm.show();
     ASSERT_EQ(frm.ECombosjd->count(), 2);
     frm.ECombosjd->setCurrentIndex(frm.ECombosjd->findText(QStringLiteral("14:00:00")));

@@ -54,7 +54,7 @@ TEST_F(DeskMessagesTest, OpeningMarksTheDesksMessagesReadAndRepliesToTheLastDesk
                  "BZ0000, SFLL00) VALUES (13, ?, ?, ?, ?, ?, ?, '09:05:00', '医生发出的', '0', '0')",
                  {DeskDept, Desk1, DrZhang, Room1, Clinic, today()});
 
-    TfrmYs_Xxclq frm;
+    TfrmYs_Xxclq frm(his, module.Journal);
     frm.show();
     EXPECT_EQ(frm.windowTitle(), QString("消息处理器"));
     ASSERT_EQ(frm.DBGridEh1->rowCount(), 1) << "the desks of room 1";
@@ -75,7 +75,7 @@ TEST_F(DeskMessagesTest, OpeningMarksTheDesksMessagesReadAndRepliesToTheLastDesk
 TEST_F(DeskMessagesTest, ASentMessageIsOneLineFromTheDoctor)
 {
     // The queue window hands over the patient its ready-made question names.
-    TfrmYs_Xxclq frm(nullptr, QStringLiteral("李四"));
+    TfrmYs_Xxclq frm(his, module.Journal, nullptr, QStringLiteral("李四"));
     frm.show();
     EXPECT_TRUE(frm.edtSHDX->text().isEmpty()) << "no message today: nobody is preset";
     frm.mmo1->setPlainText(QStringLiteral("第一行\n病人'张三'\n"));
@@ -121,7 +121,7 @@ TEST_F(DeskMessagesTest, ASentMessageIsOneLineFromTheDoctor)
 
 TEST_F(DeskMessagesTest, AFailedSendKeepsTheText)
 {
-    TfrmYs_Xxclq frm;
+    TfrmYs_Xxclq frm(his, module.Journal);
     frm.show();
     doubleClick(frm.DBGridEh1, 0);
     // A text longer than the column holds fails on the server.
@@ -137,7 +137,7 @@ TEST_F(DeskMessagesTest, AFailedSendKeepsTheText)
 TEST_F(DeskMessagesTest, TheListFollowsNewMessagesWithoutMarkingThemRead)
 {
     deskSays(11, "09:00:00", "第一条");
-    TfrmYs_Xxclq frm;
+    TfrmYs_Xxclq frm(his, module.Journal);
     frm.show();
     frm.DBGridEhHzdl->selectRow(0);
     deskSays(12, "09:30:00", "第二条");
@@ -164,7 +164,7 @@ TEST_F(DeskMessagesTest, TheWindowClosesOnlyThroughItsButton)
         EXPECT_FALSE(frm->isVisible());
         return frm->result();
     });
-    EXPECT_EQ(TfrmYs_Xxclq::Open(nullptr, {}), int(QDialog::Accepted));
+    EXPECT_EQ(TfrmYs_Xxclq::Open(his, module.Journal, nullptr, {}), int(QDialog::Accepted));
     EXPECT_EQ(flag(11), "1");
 }
 

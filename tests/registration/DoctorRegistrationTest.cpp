@@ -5,6 +5,7 @@
 #include "common/WsParams.h"
 #include "core_ui/ModalDialogs.h"
 #include "registration/DoctorRegistration.h"
+#include "registration/RegistrationSessions.h"
 #include "support/ManualTicks.h"
 
 #include <QApplication>
@@ -54,7 +55,7 @@ protected:
     }
     TFrmYs_BRGHCL& open()
     {
-        window = std::make_unique<TFrmYs_BRGHCL>();
+        window = std::make_unique<TFrmYs_BRGHCL>(SessionsOf(module));
         window->SetCardReader([this](QString& patient) {
             patient = cardPatient;
             return true;
@@ -172,7 +173,7 @@ TEST_F(DoctorRegistrationTest, RefusalsWriteNothing)
 TEST_F(DoctorRegistrationTest, TheNoticeCountsDownAndClosesItself)
 {
     ManualTicks ticks;
-    TFrm_BRGHCL_DZTTS notice(QStringLiteral("挂号成功!"), QStringLiteral("挂号金额: 4.5 元 !"), QStringLiteral("time"),
+    TFrm_BRGHCL_DZTTS notice(his, QStringLiteral("挂号成功!"), QStringLiteral("挂号金额: 4.5 元 !"), QStringLiteral("time"),
                              false, 0);
     notice.show();
     QStringList counts;
@@ -186,7 +187,7 @@ TEST_F(DoctorRegistrationTest, TheNoticeCountsDownAndClosesItself)
     EXPECT_EQ(notice.Result(), QString("Y"));
 
     // An "ASK" closed by its close box answers no.
-    TFrm_BRGHCL_DZTTS ask(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("ASK"), false, 0);
+    TFrm_BRGHCL_DZTTS ask(his, QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("ASK"), false, 0);
     ask.show();
     ask.close();
     EXPECT_EQ(ask.result(), int(QDialog::Rejected));

@@ -93,7 +93,7 @@ protected:
     }
     TfrmMZSF_FYXX00_TuiFei& open()
     {
-        window = std::make_unique<TfrmMZSF_FYXX00_TuiFei>();
+        window = std::make_unique<TfrmMZSF_FYXX00_TuiFei>(his);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->show();
         return *window;

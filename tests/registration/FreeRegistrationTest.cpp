@@ -4,6 +4,7 @@
 #include "QueueFixture.h"
 #include "common/WsParams.h"
 #include "core_ui/ModalDialogs.h"
+#include "registration/RegistrationSessions.h"
 #include "registration/TfrmYS_GH_MFH.h"
 #include "support/ScriptedMessageBoxes.h"
 
@@ -52,7 +53,7 @@ protected:
     }
     TfrmYS_GH_MFH& open()
     {
-        window = std::make_unique<TfrmYS_GH_MFH>();
+        window = std::make_unique<TfrmYS_GH_MFH>(SessionsOf(module));
         window->show();
         QApplication::setActiveWindow(window.get());
         QCoreApplication::processEvents();

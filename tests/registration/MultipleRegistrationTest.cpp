@@ -4,6 +4,7 @@
 #include "QueueFixture.h"
 #include "common/WsParams.h"
 #include "core_ui/ModalDialogs.h"
+#include "registration/RegistrationSessions.h"
 #include "registration/TfrmYS_GH_Mul.h"
 #include "support/ScriptedMessageBoxes.h"
 
@@ -51,7 +52,7 @@ protected:
     }
     TfrmYS_GH_Mul& open()
     {
-        window = std::make_unique<TfrmYS_GH_Mul>();
+        window = std::make_unique<TfrmYS_GH_Mul>(SessionsOf(module));
         window->SetCardReader([this](QString& patient) {
             if (cardPatient.isEmpty())
                 return false;

@@ -16,7 +16,7 @@ protected:
     {
         QueueStepCall c = QueueStepFor(DbId(id), s, commit, room);
         c.doctor = doctor;
-        RunQueueStep(c);
+        RunQueueStep(module.DBHis, module.Sp_Ys_czjzcl, c);
     }
 };
 
@@ -73,7 +73,7 @@ TEST_P(QueueStepTable, StateCallCountAndHolderAfterTheStep)
     try {
         QueueStepCall call = QueueStepFor(DbId(1), static_cast<QueueStep>(c.op), true);
         call.doctor = c.doctor;
-        RunQueueStep(call);
+        RunQueueStep(module.DBHis, module.Sp_Ys_czjzcl, call);
     } catch (const DbError& e) {
         refused = e.text();
         module.DBHis.rollback();

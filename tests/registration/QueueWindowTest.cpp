@@ -11,6 +11,7 @@
 #include "core_ui/OutsideLinks.h"
 #include "core_ui/WindowRegistry.h"
 #include "registration/RegistrationSave.h"
+#include "registration/RegistrationSessions.h"
 #include "registration/TfrmYs_Brhzcl.h"
 #include "registration/TfrmYs_Hzbrgh.h"
 #include "record/DiagnosisGrids.h"
@@ -83,9 +84,9 @@ protected:
     TfrmYs_Brhzcl& open(QueueWindowKind kind = QueueWindowKind::Personal)
     {
         if (kind == QueueWindowKind::Personal)
-            window = std::make_unique<TfrmYs_Brhzcl>(nullptr, autoCallNextPatient);
+            window = std::make_unique<TfrmYs_Brhzcl>(SessionsOf(module), nullptr, autoCallNextPatient);
         else
-            window = std::make_unique<TfrmYs_Brhzcl_NEW>(nullptr, autoCallNextPatient);
+            window = std::make_unique<TfrmYs_Brhzcl_NEW>(SessionsOf(module), nullptr, autoCallNextPatient);
         window->show();
         QApplication::setActiveWindow(window.get());
         return *window;
@@ -400,7 +401,8 @@ TEST_F(QueueWindowTest, TheWalkInWindowWritesTheComplaintAndDiagnosesForTheNewVi
     admin().exec("DELETE FROM SF_GHLBFY WHERE LBBH00 = 1");
     admin().exec("INSERT INTO SF_GHLBFY (LBBH00, XMBH00, XMMC00, DJ0000, SL0000) VALUES (1, 9001, '挂号费', 0, 1)");
     WsParams.YS_SRZDYZD = QStringLiteral("Y");  // a letter in the name column stays free text
-    RegisterWindowClass(QStringLiteral("TfrmYs_Hzbrgh"), [](QWidget* parent) { return new TfrmYs_Hzbrgh(parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Hzbrgh"),
+                        [](QWidget* parent) { return new TfrmYs_Hzbrgh(WorkingSession(), parent); });
     QString feeLine, category;
     SetModalHandler([&](QWidget* dialog) {
         auto* gh = qobject_cast<TfrmYs_Hzbrgh*>(dialog);

@@ -6,6 +6,7 @@
 #include "outside/CardReading.h"
 #include "outside/OutsideLibrary.h"
 #include "registration/RefundConfirmation.h"
+#include "registration/RegistrationSessions.h"
 #include "registration/TFrmYS_TFQR.h"
 #include "support/BuildFolders.h"
 #include "support/ScriptedMessageBoxes.h"
@@ -83,7 +84,7 @@ protected:
     }
     TFrmYS_TFQR& open()
     {
-        window = std::make_unique<TFrmYS_TFQR>();
+        window = std::make_unique<TFrmYS_TFQR>(SessionsOf(module));
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->show();
         QApplication::setActiveWindow(window.get());
