@@ -20,7 +20,8 @@
 
 void RegisterReportsWindows()
 {
-    RegisterWindowClass(QStringLiteral("TFrmBB_FORM"), [](QWidget* parent) -> QWidget* { return new TFrmBB_FORM(parent); });
+    RegisterWindowClass(QStringLiteral("TFrmBB_FORM"),
+                        [](QWidget* parent) -> QWidget* { return new TFrmBB_FORM(ReportsSessions(), parent); });
     // One workload window over its scope: the doctor's, the department's, the hospital's.
     for (const auto& [name, scope] : {std::pair{"TfrmYS_GZL", TWorkloadScope::Doctor},
                                       std::pair{"TfrmYS_KSGZL", TWorkloadScope::Department},
