@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <functional>
 #include <memory>
 
 struct TFeeClassChoice;
@@ -44,7 +45,8 @@ protected:
 private:
     enum class Page { Registrations, Charges, Visits, AverageCost };
     struct Ui;
-    template <class F> void guarded(F&& step);
+    // Runs a step of an event; a database error or an exception is shown, never passed on.
+    void guarded(const std::function<void()>& step);
 
     void buildTools();
     void buildChoiceRow();
