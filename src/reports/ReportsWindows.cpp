@@ -16,16 +16,19 @@
 #include "reports/TfrmYJ_QueryYw.h"
 #include "reports/TfrmYs_YGCFCXYBD.h"
 #include "reports/TfrmYs_Cfcx.h"
-#include "reports/TfrmYs_Gzl.h"
-#include "reports/TfrmYs_Ksgzl.h"
-#include "reports/TfrmYs_QYGzl.h"
+#include "reports/WorkloadWindow.h"
 
 void RegisterReportsWindows()
 {
-    RegisterWindowClass(QStringLiteral("TFrmBB_FORM"), [](QWidget* parent) -> QWidget* { return new TFrmBB_FORM(parent); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_GZL"), [](QWidget* parent) -> QWidget* { return new TfrmYs_Gzl(parent); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_KSGZL"), [](QWidget* parent) -> QWidget* { return new TfrmYs_Ksgzl(parent); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_QYGzl"), [](QWidget* parent) -> QWidget* { return new TfrmYs_QYGzl(parent); });
+    RegisterWindowClass(QStringLiteral("TFrmBB_FORM"),
+                        [](QWidget* parent) -> QWidget* { return new TFrmBB_FORM(ReportsSessions(), parent); });
+    // One workload window over its scope: the doctor's, the department's, the hospital's.
+    for (const auto& [name, scope] : {std::pair{"TfrmYS_GZL", TWorkloadScope::Doctor},
+                                      std::pair{"TfrmYS_KSGZL", TWorkloadScope::Department},
+                                      std::pair{"TfrmYs_QYGzl", TWorkloadScope::Hospital}})
+        RegisterWindowClass(QString::fromLatin1(name), [scope](QWidget* parent) -> QWidget* {
+            return new TWorkloadWindow(scope, ReportsSessions(), parent);
+        });
     RegisterWindowClass(QStringLiteral("TfrmYS_CFCX"), [](QWidget* parent) -> QWidget* { return new TfrmYs_Cfcx(parent); });
     RegisterWindowClass(QStringLiteral("TfrmYS_BRCFCX"), [](QWidget* parent) -> QWidget* { return new TfrmYS_BRCFCX(parent); });
     RegisterWindowClass(QStringLiteral("TFrmYS_DTPYCFCX"), [](QWidget* parent) -> QWidget* { return new TfrmYS_DTPYCFCX(parent); });

@@ -152,10 +152,16 @@ void LayStatGrid(TDBGridEh* grid, TStatColumnsModel* model)
 
 void OpenStatQuery(TGridQuery& query, const TStatStatement& st, TDBGridEh* grid, TStatColumnsModel* model)
 {
+    OpenStatQuery(StatReadSession(), query, st, grid, model);
+}
+
+void OpenStatQuery(DbSession& db, TGridQuery& query, const TStatStatement& st, TDBGridEh* grid,
+                   TStatColumnsModel* model)
+{
     query.Close();
     query.SQL = st.sql;
     query.Params = st.values;
-    query.Open(StatReadSession());
+    query.Open(db);
     if (model->sourceModel() != query.view())
         model->setSourceModel(query.view());
     if (grid->model() != model)
@@ -173,11 +179,11 @@ TStatStatement HospitalCondition(bool filterOn, const QString& hospitalId, const
     return st;
 }
 
-void FillHospitalBox(QComboBox* box)
+void FillHospitalBox(QComboBox* box) { FillHospitalBox(StatSession(), box); }
+
+void FillHospitalBox(DbSession& db, QComboBox* box)
 {
-    if (!frmDB)
-        throw DbError(QStringLiteral("数据库没有连接"));
-    DbResult r = frmDB->DBHis.exec(QStringLiteral(" select YYID00,YYQC00,YYJC00 from xt_yyxx00 "));
+    DbResult r = db.exec(QStringLiteral(" select YYID00,YYQC00,YYJC00 from xt_yyxx00 "));
     box->clear();
     QStringList codes{QStringLiteral("0")};
     box->addItem(QStringLiteral("全部"));
@@ -292,19 +298,17 @@ QString StatDateLine(const QDate& from, const QDate& to)
     return line;
 }
 
-DbSession& StatSession()
+DbSession& TStatSessions::read() const { return work.openUnits() > 0 ? work : report; }
+
+TStatSessions ReportsSessions()
 {
-    if (!frmDB)
-        throw DbError(QStringLiteral("数据库没有连接"));
-    return frmDB->DBHis;
+    DbSession& report = ReportSession();  // "数据库没有连接" without a data module
+    return {frmDB->DBHis, report};
 }
 
-DbSession& StatReadSession()
-{
-    if (!frmDB)
-        throw DbError(QStringLiteral("数据库没有连接"));
-    return frmDB->DBHis.openUnits() > 0 ? frmDB->DBHis : frmDB->Report;
-}
+DbSession& StatSession() { return ReportsSessions().work; }
+
+DbSession& StatReadSession() { return ReportsSessions().read(); }
 
 QString ReportFlagText(const QVariant& code)
 {

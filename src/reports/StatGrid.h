@@ -76,12 +76,16 @@ TStatColumnsModel* NewStatModel(QObject* owner, TDBGridEh* grid, TGridQuery& que
 void LayStatGrid(TDBGridEh* grid, TStatColumnsModel* model);
 // Opens the query with the statement and lays its grid out.
 void OpenStatQuery(TGridQuery& query, const TStatStatement& st, TDBGridEh* grid, TStatColumnsModel* model);
+// The same, reading through the session given.
+void OpenStatQuery(DbSession& db, TGridQuery& query, const TStatStatement& st, TDBGridEh* grid,
+                   TStatColumnsModel* model);
 
 // The branch-hospital condition on a department column: empty unless the hospital filter
 // is on and a hospital other than "全部" (code "0") is chosen.
 TStatStatement HospitalCondition(bool filterOn, const QString& hospitalId, const QString& column);
 // Fills a branch-hospital box: "全部" (code "0"), then every hospital's short name.
 void FillHospitalBox(QComboBox* box);
+void FillHospitalBox(DbSession& db, QComboBox* box);
 
 // An amount as the statistics show it: truncated toward zero to the fen, in its shortest
 // decimal form (12.345 as "12.34", 12.5 as "12.5", 12 as "12").
@@ -105,8 +109,19 @@ int StatCurrentRow(const QTableView* grid);
 QDate StatOnsetDate(const QLineEdit* edit);
 // The date line of a print: the first day in Chinese, then "至" and the last when they differ.
 QString StatDateLine(const QDate& from, const QDate& to);
-// The working session, where the windows write (flags, work rows in a unit of their own);
-// "数据库没有连接" when there is none.
+// The sessions a statistics window is handed by its factory: the working session, where
+// it writes (flags, work rows in a unit of their own), and the report session (a hot
+// standby where the hospital has one).
+struct TStatSessions {
+    DbSession& work;
+    DbSession& report;
+    // Where to read now: the report session, or the working session while it holds open
+    // work, whose rows (a run's work rows) only that work can see.
+    DbSession& read() const;
+};
+// The data module's sessions; "数据库没有连接" when there is none.
+TStatSessions ReportsSessions();
+// The working session of ReportsSessions().
 DbSession& StatSession();
 // Where a statistics window reads: the report session (a hot standby where the hospital
 // has one), or the working session while it holds open work, whose rows (a run's work

@@ -2,7 +2,6 @@
 
 #include "common/DbErrorText.h"
 #include "common/TextColumns.h"
-#include "core/DataModule.h"
 #include "core/MessageBoxes.h"
 #include "core/ReportConnection.h"
 #include "core/Session.h"
@@ -69,8 +68,8 @@ QWidget* paramOwner(QWidget* w, const QWidget* box)
 
 }  // namespace
 
-TFrmBB_FORM::TFrmBB_FORM(QWidget* parent)
-    : TfrmOperateModel(parent), his_ADOConnect(QStringLiteral("his_ADOConnect")),
+TFrmBB_FORM::TFrmBB_FORM(TStatSessions db, QWidget* parent)
+    : TfrmOperateModel(parent), his_ADOConnect(QStringLiteral("his_ADOConnect")), m_db(db),
       m_report(std::make_unique<TReportEngine>())
 {
     setObjectName(QStringLiteral("FrmBB_FORM"));
@@ -142,7 +141,7 @@ void TFrmBB_FORM::BuildReportTree()
     m_chosen = nullptr;
     QTreeWidgetItem* group = nullptr;
     QString groupCode;
-    for (const TReportTreeRow& r : LoadReportTree(frmDB->Report, Login().CurEmpNo)) {
+    for (const TReportTreeRow& r : LoadReportTree(m_db.report, Login().CurEmpNo)) {
         if (!group || r.Group != groupCode) {
             group = new QTreeWidgetItem(Treereport, {r.GroupName});
             group->setData(0, IdRole, QStringLiteral("0"));
@@ -228,7 +227,7 @@ QWidget* TFrmBB_FORM::ParamControl(const QString& name) const
 void TFrmBB_FORM::LoadReport()
 {
     try {
-        if (!LoadReportDefinition(frmDB->Report, m_reportId, m_def)) {
+        if (!LoadReportDefinition(m_db.report, m_reportId, m_def)) {
             ShowMsgBox(QStringLiteral("自定义报表不存在!"), IMessageBoxes::Plain);
             return;
         }
@@ -275,7 +274,7 @@ void TFrmBB_FORM::LoadReport()
                 if (!IsReadingStatement(sql)) {
                     ShowInvalidStatement(windowTitle(), sql);
                 } else {
-                    DbResult q = frmDB->Report.read(sql);
+                    DbResult q = m_db.report.read(sql);
                     while (q.next()) {
                         box->Values << q.value(0).toString().trimmed();
                         box->addItem(q.value(1).toString().trimmed());
@@ -344,7 +343,7 @@ void TFrmBB_FORM::SetupLookup(TInputEditBDE* edit, const QString& sql)
         return;
     }
     try {
-        DbResult q = frmDB->Report.read(QStringLiteral("select * from (") + sql + QStringLiteral(") lookup_columns where 1=3"));
+        DbResult q = m_db.report.read(QStringLiteral("select * from (") + sql + QStringLiteral(") lookup_columns where 1=3"));
         for (int c = 0; c < q.columnCount(); ++c)
             columns << q.columnName(c);
     } catch (const DbError& e) {
@@ -491,8 +490,8 @@ QString TFrmBB_FORM::GetSystemValue(const QString& name) const
 
 bool TFrmBB_FORM::RunStatementReport(std::shared_ptr<TTemplateDataset>& data)
 {
-    DbSession& db = frmDB->DBHis;
-    const QString sql = LoadReportSql(frmDB->Report, m_def.Id);
+    DbSession& db = m_db.work;
+    const QString sql = LoadReportSql(m_db.report, m_def.Id);
     // What the pre-process writes is the report's work: it stays when the report has read
     // its data, and is undone when the report cannot run.
     UnitOfWork work(db);
@@ -516,7 +515,7 @@ bool TFrmBB_FORM::RunStatementReport(std::shared_ptr<TTemplateDataset>& data)
     try {
         // A report reads on the report session; one whose pre-process wrote its work rows
         // reads them in that work.
-        data->open(m_def.PreProcess.trimmed().isEmpty() ? frmDB->Report : db, st.Sql, st.Values);
+        data->open(m_def.PreProcess.trimmed().isEmpty() ? m_db.report : db, st.Sql, st.Values);
     } catch (const DbError& e) {
         ShowInvalidStatement(QStringLiteral("sql语句出错"), st.ShownSql, &e);
         return false;

@@ -2,6 +2,7 @@
 #include "core/DbSession.h"
 #include "core_ui/BaseWindows.h"
 #include "reports/ReportCentre.h"
+#include "reports/StatGrid.h"
 #include "print/ReportLayout.h"
 
 #include <QPointer>
@@ -26,7 +27,9 @@ public:
     static constexpr int StateRole = Qt::UserRole;
     static constexpr int IdRole = Qt::UserRole + 1;
 
-    explicit TFrmBB_FORM(QWidget* parent = nullptr);
+    // db: where the reports' definitions and data are read (the report session) and where
+    // a report's procedure runs (the working session).
+    explicit TFrmBB_FORM(TStatSessions db, QWidget* parent = nullptr);
     ~TFrmBB_FORM() override;
 
     void FormShow();
@@ -72,6 +75,7 @@ private:
     bool RunStatementReport(std::shared_ptr<TTemplateDataset>& data);
     bool RunProcedureReport(std::shared_ptr<TTemplateDataset>& data);
 
+    TStatSessions m_db;
     QString m_reportId = QStringLiteral("0");
     TReportDefinition m_def;
     std::unique_ptr<TReportEngine> m_report;

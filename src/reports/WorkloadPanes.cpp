@@ -79,13 +79,14 @@ void AddWorkloadChargeKinds(QWidget* page, QHBoxLayout* row, const char* byOrder
     row->addWidget(by);
 }
 
-void PreviewWorkloadRegister(TfrmYS_BRJBDJ_PRN& form, TRegisterReport& report, const TGridQuery& visits,
-                             const QString& title, const QString& dates, const QString& doctor, bool pageCount)
+void PreviewWorkloadRegister(DbSession& db, TfrmYS_BRJBDJ_PRN& form, TRegisterReport& report,
+                             const TGridQuery& visits, const QString& title, const QString& dates,
+                             const QString& doctor, bool pageCount)
 {
     form.QueryGHTJ.Close();
     form.QueryGHTJ.SQL = visits.SQL;
     form.QueryGHTJ.Params = visits.Params;
-    form.QueryGHTJ.Open(StatReadSession());
+    form.QueryGHTJ.Open(db);
     form.Prepare(report);
     report.SetLabel(report.TitleLabel, title);
     report.SetLabel(report.DateLabel, dates);

@@ -13,6 +13,7 @@ class TExpandComboBox;
 class TGridQuery;
 class TRegisterReport;
 class TfrmYS_BRJBDJ_PRN;
+class DbSession;
 
 // The pieces the three workload windows (doctor, department, hospital) lay out alike.
 
@@ -35,11 +36,12 @@ void AddWorkloadChargeKinds(QWidget* page, QHBoxLayout* row, const char* byOrder
                             QRadioButton*& items, QRadioButton*& invoice, QRadioButton*& treatment,
                             QRadioButton*& ordered, QRadioButton*& executed);
 
-// Fills the register form's query from the visit list's statement, lays the report out
-// with its title and date line (and the doctor's name and page count where the layout has
-// them) and shows its preview.
-void PreviewWorkloadRegister(TfrmYS_BRJBDJ_PRN& form, TRegisterReport& report, const TGridQuery& visits,
-                             const QString& title, const QString& dates, const QString& doctor, bool pageCount);
+// Fills the register form's query from the visit list's statement (read through db), lays
+// the report out with its title and date line (and the doctor's name and page count where
+// the layout has them) and shows its preview.
+void PreviewWorkloadRegister(DbSession& db, TfrmYS_BRJBDJ_PRN& form, TRegisterReport& report,
+                             const TGridQuery& visits, const QString& title, const QString& dates,
+                             const QString& doctor, bool pageCount);
 
 // The average-cost page: the ticks "按医保分中心" and "显示开单科室" over its grid.
 void BuildWorkloadAverageCostPage(QWidget* page, QCheckBox*& bySubCentre, QCheckBox*& orderingDept,

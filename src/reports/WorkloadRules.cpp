@@ -645,3 +645,23 @@ TStatStatement QygzlExamFeeStatement(const TGzlScope& s, bool byExecuting, const
     st.add(QStringLiteral(" group by a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,a.CZRQ00,b.BMMC00"));
     return st;
 }
+
+QStringList ReadFeeClassNames(DbSession& db)
+{
+    QStringList names;
+    DbResult r = db.exec(QStringLiteral("select FBMC00 from bm_brfbb0"));
+    while (r.next())
+        names << r.text(0).trimmed();
+    return names;
+}
+
+QStringList ReadInsuranceCategoryNames(DbSession& db, const QString& feeClass)
+{
+    QStringList names;
+    DbResult r = db.exec(QStringLiteral("select YBMC00 from ic_ybbrlb where FBBH00 in (select fbbh00 from "
+                                        "bm_brfbb0 where FBMC00=?)"),
+                         {feeClass});
+    while (r.next())
+        names << r.text(0).trimmed();
+    return names;
+}

@@ -124,3 +124,7 @@ QString QygzlToggleReportFlag(DbSession& db, const QVariant& ghid);
 void QygzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFilter& f);
 // The "检查费" drill-down without a doctor; deptCode narrows to the row's department.
 TStatStatement QygzlExamFeeStatement(const TGzlScope& s, bool byExecuting, const QString& deptCode);
+// The fee classes of the "费别" box, by name, as the table lists them.
+QStringList ReadFeeClassNames(DbSession& db);
+// The insurance categories of a fee class (by its name) for the "类别" box.
+QStringList ReadInsuranceCategoryNames(DbSession& db, const QString& feeClass);

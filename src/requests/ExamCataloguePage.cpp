@@ -104,26 +104,13 @@ TExamCataloguePage::TExamCataloguePage(QWidget* parent, RequestFormEditorFn form
             row.SL0000 = item->text();
     });
     DBGridEhJCZLZD->installEventFilter(this);
-    IptEdtJCZXKS = new TInputEditBDE(DBGridEhJCZLZD->viewport());
-    IptEdtJCZXKS->setObjectName(QStringLiteral("IptEdtJCZXKS"));
-    IptEdtJCZXKS->DataBaseName = QStringLiteral("His_DB");
-    IptEdtJCZXKS->InputFieldIndex = svPYM;
-    {
-        const std::initializer_list<TLookupColumn> columns = {{"BMMC00", "部门名称", 120, true},
-                                                              {"BMBH00", "内部号", 60, false},
-                                                              {"BH0000", "部门编号", 60, true},
-                                                              {"PYSM00", "拼音首码", 50, false},
-                                                              {"WBSM00", "五笔首码", 50, false}};
-        TQueryOption o;
-        o.TableName = QStringLiteral("BM_BMBM00");
-        o.FieldList = LookupFieldList(columns);
-        o.FieldNumber = int(columns.size());
-        o.InputFieldBM = QStringLiteral("BH0000");
-        o.InputFieldMC = QStringLiteral("BMMC00");
-        o.InputFieldPYM = QStringLiteral("PYSM00");
-        o.InputFieldWBM = QStringLiteral("WBSM00");
-        IptEdtJCZXKS->setQueryOption(o);
-    }
+    IptEdtJCZXKS = NewPinyinLookup(DBGridEhJCZLZD->viewport(), "IptEdtJCZXKS", QStringLiteral("BM_BMBM00"), {},
+                                   {{"BMMC00", "部门名称", 120, true},
+                                    {"BMBH00", "内部号", 60, false},
+                                    {"BH0000", "部门编号", 60, true},
+                                    {"PYSM00", "拼音首码", 50, false},
+                                    {"WBSM00", "五笔首码", 50, false}},
+                                   "BH0000", "BMMC00");
     IptEdtJCZXKS->hide();
     IptEdtJCZXKS->installEventFilter(this);
     // Enter (in the lookup or on the hint list's row) goes back to the list's quantity.

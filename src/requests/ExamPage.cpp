@@ -47,9 +47,6 @@ const std::initializer_list<TLookupColumn> kExamItemColumns = {
     {"ZLXMBH", "项目编号", 70, true},   {"PYSM00", "拼音首码", 60, false}, {"WBSM00", "五笔首码", 60, false},
     {"SFJE00", "金额", 60, true},       {"YBLBMC", "医保", 50, true},       {"ZFBL00", "自付", 40, true}};
 
-const std::initializer_list<TLookupColumn> kExamDiagnosisColumns = {
-    {"ZDMC00", "诊断名称", 180, true}, {"ICD100", "ICD10编码", 80, true}, {"PYSM00", "拼音首码", 60, false},
-    {"WBSM00", "五笔首码", 60, false}};
 const std::initializer_list<TLookupColumn> kExamPhraseColumns = {
     {"ZDMSMC", "部位名称", 120, true}, {"ZDMSH0", "诊断描述号", 40, false}, {"PYSM00", "拼音首码", 60, false},
     {"WBSM00", "五笔首码", 60, false}};
@@ -57,35 +54,14 @@ const std::initializer_list<TLookupColumn> kExamPhraseColumns = {
 const char* const kExamListCaptions[] = {"诊疗项目名称", "说明", "【数", "量】", "疾病诊断", "执行科室",
                                          "急诊", "带出类别", "状态", "单据号", "总金额"};
 
-QTableWidgetItem* examCell(const QString& text)
-{
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    return item;
-}
-
 }  // namespace
 
-TExamPage::TExamPage(QWidget* parent) : QWidget(parent)
+TExamPage::TExamPage(QWidget* parent) : TRequestPage(TRequestKind::Exam, "tsJCXM", parent)
 {
-    setObjectName(QStringLiteral("tsJCXM"));
     auto* outer = new QVBoxLayout(this);
     auto* panel = new QGridLayout;
     outer->addLayout(panel);
-    IptEdtJcxm = new TInputEditBDE(this);
-    IptEdtJcxm->setObjectName(QStringLiteral("IptEdtJcxm"));
-    IptEdtJcxm->DataBaseName = QStringLiteral("His_DB");
-    IptEdtJcxm->InputFieldIndex = svPYM;
-    TQueryOption o;
-    o.TableName = QStringLiteral("VW_YS_FBFYYZ");
-    o.FilterStr = QStringLiteral("LBBH00='3'");
-    o.FieldList = LookupFieldList(kExamItemColumns);
-    o.FieldNumber = int(kExamItemColumns.size());
-    o.InputFieldBM = QStringLiteral("ZLXMBH");
-    o.InputFieldMC = QStringLiteral("ZLXMJC");
-    o.InputFieldPYM = QStringLiteral("PYSM00");
-    o.InputFieldWBM = QStringLiteral("WBSM00");
-    IptEdtJcxm->setQueryOption(o);
+    IptEdtJcxm = NewItemPicker("IptEdtJcxm", kExamItemColumns);
     ECmbJcks = new QComboBox(this);
     ECmbJcks->setObjectName(QStringLiteral("ECmbJcks"));
     EdtSL = new QLineEdit(QStringLiteral("1"), this);
@@ -127,20 +103,12 @@ TExamPage::TExamPage(QWidget* parent) : QWidget(parent)
     panel->addWidget(EcombJCTSBZ, 6, 1);
     lblJCTSBZ->hide();
     EcombJCTSBZ->hide();
-    DBGridEhJczxm = new QTableWidget(0, 2, this);
-    DBGridEhJczxm->setObjectName(QStringLiteral("DBGridEhJczxm"));
-    DBGridEhJczxm->setHorizontalHeaderLabels({QStringLiteral(" "), QStringLiteral("明    细    项    目")});
-    DBGridEhJczxm->horizontalHeader()->setStretchLastSection(true);
-    DBGridEhJczxm->verticalHeader()->hide();
+    DBGridEhJczxm = NewDetailGrid("DBGridEhJczxm", QStringLiteral("明    细    项    目"));
     panel->addWidget(DBGridEhJczxm, 0, 2, 6, 1);
-    DBGridEhJcxm = new QTableWidget(0, int(std::size(kExamListCaptions)), this);
-    DBGridEhJcxm->setObjectName(QStringLiteral("DBGridEhJcxm"));
     QStringList captions;
     for (const char* c : kExamListCaptions)
         captions << QString::fromUtf8(c);
-    DBGridEhJcxm->setHorizontalHeaderLabels(captions);
-    DBGridEhJcxm->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEhJcxm->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridEhJcxm = NewRequestList("DBGridEhJcxm", captions);
     outer->addWidget(DBGridEhJcxm, 1);
     connect(DBGridEhJcxm, &QTableWidget::currentCellChanged, this, [this](int row, int, int before, int) {
         if (row != before)
@@ -202,9 +170,7 @@ TExamPage::TExamPage(QWidget* parent) : QWidget(parent)
             menu.exec(DBGridEhJcxm->viewport()->mapToGlobal(at));
     });
     const auto editing = [this] { return EditFlag() != 0; };
-    InpEdtJbzdJc = new TOverlayLookup(EdtJbzdJc, "InpEdtJbzdJc", QStringLiteral("vw_XT_ICD900"), kExamDiagnosisColumns,
-                                      "ICD100", 1, editing);
-    InpEdtJbzdJc->OnChosen = [this] { EdtBzJc->setFocus(Qt::OtherFocusReason); };
+    InpEdtJbzdJc = NewDiagnosisLookup(EdtJbzdJc, "InpEdtJbzdJc", EdtBzJc);
     IptEdtBZ = new TOverlayLookup(EdtBzJc, "IptEdtBZ", QStringLiteral("BM_ZDMS00"), kExamPhraseColumns, nullptr, -1,
                                   editing);
     IptEdtBZ->OnChosen = [this] { Memo1->setFocus(Qt::OtherFocusReason); };
@@ -212,16 +178,12 @@ TExamPage::TExamPage(QWidget* parent) : QWidget(parent)
 
 TExamPage::~TExamPage() = default;
 
-void TExamPage::Attach(IEncounterFrame* frame)
+void TExamPage::AttachKind(IEncounterFrame& frame)
 {
-    m_frame = frame;
-    m_exams = std::make_unique<TExamRequests>(frame->Session());
-    m_rules = std::make_unique<TOtherItems>(frame->Session());
-    IptEdtJcxm->setSession(&frame->Session());
-    InpEdtJbzdJc->setSession(&frame->Session());
-    IptEdtBZ->setSession(&frame->Session());
+    m_exams = std::make_unique<TExamRequests>(frame.Session());
+    IptEdtBZ->setSession(&frame.Session());
     m_savePart = std::make_unique<TExamSavePart>(
-        frame->Visit(),
+        frame.Visit(),
         [this] {
             // YS_JCJYMRSTJLZD "Y": an empty diagnosis takes the one of the visit's first exam.
             if (WsParams.YS_JCJYMRSTJLZD == QStringLiteral("Y") && EdtJbzdJc->text().trimmed().isEmpty() &&
@@ -252,19 +214,9 @@ void TExamPage::Attach(IEncounterFrame* frame)
     };
 }
 
-TRequestVisit TExamPage::CurrentVisit() const
+IVisitSavePart* TExamPage::SaveStep()
 {
-    return m_frame ? RequestVisitOf(m_frame->Visit()) : TRequestVisit{};
-}
-
-int TExamPage::EditFlag() const
-{
-    return m_frame ? m_frame->Visit().EditFlagExam : 0;
-}
-
-std::vector<IVisitSavePart*> TExamPage::SaveParts()
-{
-    return {m_savePart.get()};
+    return m_savePart.get();
 }
 
 void TExamPage::Quote(bool next)
@@ -306,20 +258,10 @@ bool TExamPage::LoadExamRequests()
     showCurrentRequest();
     if (m_frame->IsAnyPageEditing())
         return false;
-    using C = EncounterCommand;
-    m_frame->SetCommandEnabled(C::TBtnAdd, true);
-    m_frame->SetCommandEnabled(C::TBtnEdit, !m_exams->Lines().empty());
-    m_frame->SetCommandEnabled(C::TBtnSave, false);
-    m_frame->SetCommandEnabled(C::TBtnCancel, false);
     const QString last = m_exams->Lines().empty() ? QString() : m_exams->Lines().back().XMZT00;
-    m_frame->SetCommandEnabled(C::TBtnCXCF, last == u"2" || last == u"3");
+    EnableBrowseCommands(!m_exams->Lines().empty(), last == u"2" || last == u"3");
+    // The current request decides the cancel-out.
     setCancelOut(currentRow());
-    m_frame->SetCommandEnabled(C::TBtnReadICK, true);
-    m_frame->SetCommandEnabled(C::TBtnRefresh, true);
-    m_frame->SetCommandEnabled(C::TBtnRefrnd, true);
-    m_frame->SetCommandEnabled(C::TBtnSaveAs, false);
-    m_frame->SetCommandEnabled(C::TBtnPrev, false);
-    m_frame->SetCommandEnabled(C::TBtnLast, false);
     return true;
 }
 
@@ -342,7 +284,7 @@ void TExamPage::fillList()
                                 l.YJDJH0,
                                 QString::number(l.ZJE000, 'f', 2)};
         for (int c = 0; c < cells.size(); ++c)
-            DBGridEhJcxm->setItem(r, c, examCell(cells[c]));
+            DBGridEhJcxm->setItem(r, c, Cell(cells[c]));
     }
 }
 
@@ -372,8 +314,8 @@ void TExamPage::showCurrentRequest()
     if (m_quoted) {
         // A quoted request fills the panel of the request being written.
         try {
-            fillDepartments(l.ZLXMID, l.YJKSBH);
-            showDetails(m_exams->DetailsOf(l.ZLXMID, l.YJDJH0, false));
+            FillDepartments(ECmbJcks, l.ZLXMID, l.YJKSBH);
+            ShowDetails(m_exams->DetailsOf(l.ZLXMID, l.YJDJH0, false));
         } catch (const DbError& e) {
             ShowDBError(QString(), e);
         }
@@ -385,7 +327,7 @@ void TExamPage::showCurrentRequest()
     if (!m_frame->IsAnyPageEditing())
         setCancelOut(row);
     try {
-        showDetails(m_exams->DetailsOf(l.ZLXMID, l.YJDJH0, false));
+        ShowDetails(m_exams->DetailsOf(l.ZLXMID, l.YJDJH0, false));
     } catch (const DbError& e) {
         ShowDBError(QString(), e);
     }
@@ -510,32 +452,6 @@ void TExamPage::CancelChargedDocument()
     LoadExamRequests();
 }
 
-void TExamPage::showDetails(const std::vector<TLabDetail>& details)
-{
-    DBGridEhJczxm->setRowCount(int(details.size()));
-    for (int r = 0; r < int(details.size()); ++r) {
-        auto* tick = new QTableWidgetItem;
-        tick->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        tick->setCheckState(details[size_t(r)].picked ? Qt::Checked : Qt::Unchecked);
-        tick->setData(Qt::UserRole, details[size_t(r)].ZLXMID);
-        DBGridEhJczxm->setItem(r, 0, tick);
-        DBGridEhJczxm->setItem(r, 1, examCell(details[size_t(r)].ZLXMJC));
-    }
-}
-
-void TExamPage::fillDepartments(const QString& itemId, const QString& keep)
-{
-    const TExecDepartment dept = m_rules->GetItemExecutionDepartment(itemId, CurrentVisit());
-    ECmbJcks->clear();
-    for (int i = 0; i < dept.candidateIds.size(); ++i)
-        ECmbJcks->addItem(dept.candidateNames.value(i), dept.candidateIds[i]);
-    if (ECmbJcks->count() == 0 && !dept.id.isEmpty())
-        ECmbJcks->addItem(dept.name, dept.id);
-    int at = keep.isEmpty() ? -1 : ECmbJcks->findData(keep);
-    if (at < 0)
-        at = ECmbJcks->findData(dept.id);
-    ECmbJcks->setCurrentIndex(at >= 0 ? at : (ECmbJcks->count() == 1 ? 0 : -1));
-}
 
 TExamEntry TExamPage::PanelEntry() const
 {
@@ -550,9 +466,7 @@ TExamEntry TExamPage::PanelEntry() const
     e.memo = Memo1->toPlainText();
     e.urgent = ChkBoxJzJc->isChecked();
     e.BH0000 = SpecialDiseaseCode(EcombJCTSBZ);
-    for (int r = 0; r < DBGridEhJczxm->rowCount(); ++r)
-        e.details.push_back({DBGridEhJczxm->item(r, 0)->data(Qt::UserRole).toString(), DBGridEhJczxm->item(r, 1)->text(),
-                             DBGridEhJczxm->item(r, 0)->checkState() == Qt::Checked});
+    e.details = PanelDetails();
     return e;
 }
 
@@ -565,8 +479,8 @@ void TExamPage::IptEdtJcxmExit()
     m_itemId = values.value(1);
     LblJcdw->setText(values.value(2));
     try {
-        fillDepartments(m_itemId, {});
-        showDetails(m_exams->DetailsOf(m_itemId, m_frame->Visit().CurOperYwdh.ExamYJDJH0, EditFlag() == 2));
+        FillDepartments(ECmbJcks, m_itemId, {});
+        ShowDetails(m_exams->DetailsOf(m_itemId, m_frame->Visit().CurOperYwdh.ExamYJDJH0, EditFlag() == 2));
     } catch (const DbError& e) {
         ShowDBError(QString(), e);
     }
@@ -588,14 +502,7 @@ void TExamPage::tsJCXMShow()
     ApplyItemScope();
     m_frame->SetCommandCaption(EncounterCommand::TBtnEdit, QStringLiteral("修  改(&E)"));
     LoadExamRequests();
-    VisitContext& visit = m_frame->Visit();
-    if (WsParams.YS_LXLRJCJYSFBDCTCTSBZTS.trimmed() != QLatin1String("N") && !m_frame->State().FExamSpecialDiseaseAsked &&
-        SpecialDiseaseAskable(visit, QStringLiteral("D"))) {
-        AskVisitSpecialDisease(specialDiseaseChoice.get(), visit, CurrentVisit().deptId);
-        m_frame->State().FExamSpecialDiseaseAsked = true;
-    }
-    m_frame->State().FLabSpecialDiseaseAsked = false;
-    m_frame->FocusCardNumber();
+    AskSpecialDiseaseOnShow();
 }
 
 bool TExamPage::eventFilter(QObject* watched, QEvent* e)
@@ -679,7 +586,7 @@ void TExamPage::BeginExamRequestEdit()
     m_frame->Visit().EditFlagExam = 1;
     IptEdtJcxm->setFocus(Qt::OtherFocusReason);
     try {
-        fillDepartments(l.ZLXMID, l.YJKSBH);
+        FillDepartments(ECmbJcks, l.ZLXMID, l.YJKSBH);
     } catch (const DbError& e) {
         ShowDBError(QString(), e);
     }

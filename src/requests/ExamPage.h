@@ -1,9 +1,8 @@
 #pragma once
-#include "common/EncounterPage.h"
 #include "requests/ExamRequests.h"
 #include "requests/RequestGridMenu.h"
+#include "requests/RequestPage.h"
 
-#include <QWidget>
 #include <functional>
 #include <memory>
 
@@ -12,24 +11,25 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class ISpecialDiseaseChoice;
 class QTableWidget;
 class TInputEditBDE;
-class TOtherItems;
 class TOverlayLookup;
 class TCommonItemsMenu;
 
 // The exam page (tsJCXM, tag 4) of the encounter window: one exam, operation or treatment
 // request at a time from its panel (item, executing department, quantity, ticked detail
 // items, diagnosis, body-part note, description), the visit's exam requests below. Its
-// rules are TExamRequests; the window's one save writes the panel (TExamSavePart).
-class TExamPage : public QWidget, public IEncounterPage {
+// rules are TExamRequests; the window's one save writes the panel (TExamSavePart). What
+// it shares with the lab page is TRequestPage.
+class TExamPage : public TRequestPage {
     Q_OBJECT
 protected:
     // Enter through the panel (the item, the department, the quantity, the detail items
     // and the save; the emergency box to the diagnosis); with YS_JCXMZDTDMXXM "Y" from the
     // item straight to the detail items.
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void AttachKind(IEncounterFrame& frame) override;
+    IVisitSavePart* SaveStep() override;
 
 public:
     explicit TExamPage(QWidget* parent = nullptr);
@@ -37,8 +37,6 @@ public:
 
     TExamRequests& Requests() { return *m_exams; }
 
-    int Tag() const override { return PageTag::Exam; }
-    void Attach(IEncounterFrame* frame) override;
     void ApplySettings(const TEncounterPageSettings& settings) override
     {
         m_commonItemsHidden = settings.hideCommonDiagnosisMenus;
@@ -46,10 +44,6 @@ public:
     void ShowPage() override { tsJCXMShow(); }
     // Show: the requests, then the special-disease window once per visit (switch "D").
     void tsJCXMShow();
-    // The special-disease window (handed by the encounter window; none: never offered).
-    std::shared_ptr<ISpecialDiseaseChoice> specialDiseaseChoice;
-    // The window's save (its Save button), where Enter in the detail items ends.
-    std::function<void()> saveVisit;
     void ResetPage() override;
     // "增  加": the special-disease window when the switches ask for it at the add, then
     // the new request with its choice selected.
@@ -57,19 +51,13 @@ public:
     void BeginEdit() override { BeginExamRequestEdit(); }
     void CancelEdit(bool activePage) override;
     void SetReadOnly(bool readOnly) override;
-    void ApplyButtonState(int) override {}
     void DeleteCurrent() override;
     void CancelChargedDocument() override;
     // While a request is written: the list shows the exam requests of the patient's
     // previous or next visit that has some; the one the doctor picks there fills the panel.
     void Quote(bool next) override;
-    void Browse(bool) override {}
-    int EditFlag() const override;
-    std::vector<IVisitSavePart*> SaveParts() override;
-    void EditedPageActivated() override {}
     // The exam item picker's filter for the patient and the doctor's scope (SetExamItemPickerFilter).
-    void WindowActivated() override { ApplyItemScope(); }
-    void ApplyItemScope();
+    void ApplyItemScope() override;
 
     // ---- handlers by their names --------------------------------------------------------
     bool LoadExamRequests();
@@ -93,8 +81,8 @@ public:
     TCommonItemsMenu* CommonItemsMenu() const { return m_commonItems; }
     // The patient's balance shown again after an execution charged the deposit.
     std::function<void()> refreshBalance;
-    TRequestVisit CurrentVisit() const;
 
+private:
     // ---- widgets, by their names ----------------------------------------------------------
     TInputEditBDE* IptEdtJcxm = nullptr;
     QComboBox* ECmbJcks = nullptr;
@@ -112,21 +100,16 @@ public:
     TOverlayLookup* InpEdtJbzdJc = nullptr;
     TOverlayLookup* IptEdtBZ = nullptr;
 
-private:
     void fillList();
     void showCurrentRequest();
-    void showDetails(const std::vector<TLabDetail>& details);
-    void fillDepartments(const QString& itemId, const QString& keep);
     int currentRow() const;
     TRequestMenuLine menuLine() const;
     void setCancelOut(int row);
     void priceRequest(int row);
 
-    IEncounterFrame* m_frame = nullptr;
     std::unique_ptr<TExamRequests> m_exams;
     TCommonItemsMenu* m_commonItems = nullptr;
     bool m_commonItemsHidden = false;
-    std::unique_ptr<TOtherItems> m_rules;
     std::unique_ptr<TExamSavePart> m_savePart;
     TRequestProcs m_procs;
     QString m_itemId, m_itemName;

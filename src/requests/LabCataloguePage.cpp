@@ -36,26 +36,12 @@ TLabCataloguePage::TLabCataloguePage(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("tsJYXMLN"));
     auto* outer = new QVBoxLayout(this);
     auto* search = new QHBoxLayout;
-    IptEdtJyZxxm_LN = new TInputEditBDE(this);
-    IptEdtJyZxxm_LN->setObjectName(QStringLiteral("IptEdtJyZxxm_LN"));
-    IptEdtJyZxxm_LN->DataBaseName = QStringLiteral("His_DB");
-    IptEdtJyZxxm_LN->InputFieldIndex = svPYM;
-    {
-        const std::initializer_list<TLookupColumn> columns = {
-            {"ZLXMJC", "诊疗项目", 180, true}, {"ZLXMID", "项目ID号", 40, false}, {"DW0000", "单位", 40, true},
-            {"ZLXMBH", "项目编号", 70, true},   {"PYSM00", "拼音首码", 60, false}, {"WBSM00", "五笔首码", 60, false},
-            {"SFJE00", "金额", 60, true},       {"YBLBMC", "医保", 50, true},       {"ZFBL00", "自付", 40, true}};
-        TQueryOption o;
-        o.TableName = QStringLiteral("VW_YS_FBFYYZ");
-        o.FilterStr = QStringLiteral("LBBH00='4'");
-        o.FieldList = LookupFieldList(columns);
-        o.FieldNumber = int(columns.size());
-        o.InputFieldBM = QStringLiteral("ZLXMBH");
-        o.InputFieldMC = QStringLiteral("ZLXMJC");
-        o.InputFieldPYM = QStringLiteral("PYSM00");
-        o.InputFieldWBM = QStringLiteral("WBSM00");
-        IptEdtJyZxxm_LN->setQueryOption(o);
-    }
+    IptEdtJyZxxm_LN = NewPinyinLookup(
+        this, "IptEdtJyZxxm_LN", QStringLiteral("VW_YS_FBFYYZ"), QStringLiteral("LBBH00='4'"),
+        {{"ZLXMJC", "诊疗项目", 180, true}, {"ZLXMID", "项目ID号", 40, false}, {"DW0000", "单位", 40, true},
+         {"ZLXMBH", "项目编号", 70, true},   {"PYSM00", "拼音首码", 60, false}, {"WBSM00", "五笔首码", 60, false},
+         {"SFJE00", "金额", 60, true},       {"YBLBMC", "医保", 50, true},       {"ZFBL00", "自付", 40, true}},
+        "ZLXMBH", "ZLXMJC");
     search->addWidget(new QLabel(QStringLiteral("检验项目："), this));
     search->addWidget(IptEdtJyZxxm_LN, 1);
     lblXMFL_LN = new QLabel(QStringLiteral("类别："), this);
@@ -150,27 +136,14 @@ TLabCataloguePage::TLabCataloguePage(QWidget* parent) : QWidget(parent)
     connect(DBGridEhJyzxxm_LN, &QTableWidget::itemChanged, this,
             [this](QTableWidgetItem* item) { itemCellChanged(item->row(), item->column()); });
     DBGridEhJyzxxm_LN->installEventFilter(this);
-    IptEdtYJKS_LN = new TInputEditBDE(DBGridEhJyzxxm_LN->viewport());
-    IptEdtYJKS_LN->setObjectName(QStringLiteral("IptEdtYJKS_LN"));
-    IptEdtYJKS_LN->DataBaseName = QStringLiteral("His_DB");
-    IptEdtYJKS_LN->InputFieldIndex = svPYM;
-    {
-        // The picker reads BM_BMBM00 or one of the item's department views, so only the
-        // columns they all have.
-        const std::initializer_list<TLookupColumn> columns = {{"BMMC00", "部门名称", 120, true},
-                                                              {"BMBH00", "内部号", 60, true},
-                                                              {"PYSM00", "拼音首码", 50, false},
-                                                              {"WBSM00", "五笔首码", 50, false}};
-        TQueryOption o;
-        o.TableName = QStringLiteral("BM_BMBM00");
-        o.FieldList = LookupFieldList(columns);
-        o.FieldNumber = int(columns.size());
-        o.InputFieldBM = QStringLiteral("BMBH00");
-        o.InputFieldMC = QStringLiteral("BMMC00");
-        o.InputFieldPYM = QStringLiteral("PYSM00");
-        o.InputFieldWBM = QStringLiteral("WBSM00");
-        IptEdtYJKS_LN->setQueryOption(o);
-    }
+    // The picker reads BM_BMBM00 or one of the item's department views, so only the
+    // columns they all have.
+    IptEdtYJKS_LN = NewPinyinLookup(DBGridEhJyzxxm_LN->viewport(), "IptEdtYJKS_LN", QStringLiteral("BM_BMBM00"), {},
+                                    {{"BMMC00", "部门名称", 120, true},
+                                     {"BMBH00", "内部号", 60, true},
+                                     {"PYSM00", "拼音首码", 50, false},
+                                     {"WBSM00", "五笔首码", 50, false}},
+                                    "BMBH00", "BMMC00");
     IptEdtYJKS_LN->hide();
     IptEdtYJKS_LN->installEventFilter(this);
     // Enter (in the lookup or on the hint list's row) hands back to the list.

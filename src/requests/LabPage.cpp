@@ -56,18 +56,10 @@ const std::initializer_list<TLookupColumn> kLabItemColumns = {
 const char* const kLabListCaptions[] = {"急",   "单据号",   "组号",     "检验项目名称", "数量", "总金额",  "状态",
                                         "检验科室", "开单医师", "开单日期", "诊断",         "特殊病种", "条码状态"};
 
-QTableWidgetItem* labCell(const QString& text)
-{
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    return item;
-}
-
 }  // namespace
 
-TLabPage::TLabPage(QWidget* parent) : QWidget(parent)
+TLabPage::TLabPage(QWidget* parent) : TRequestPage(TRequestKind::Lab, "tsJYXM", parent)
 {
-    setObjectName(QStringLiteral("tsJYXM"));
     build();
 }
 
@@ -78,20 +70,7 @@ void TLabPage::build()
     auto* outer = new QVBoxLayout(this);
     auto* panel = new QGridLayout;
     outer->addLayout(panel);
-    IptEdtJyxm = new TInputEditBDE(this);
-    IptEdtJyxm->setObjectName(QStringLiteral("IptEdtJyxm"));
-    IptEdtJyxm->DataBaseName = QStringLiteral("His_DB");
-    IptEdtJyxm->InputFieldIndex = svPYM;
-    TQueryOption o;
-    o.TableName = QStringLiteral("VW_YS_FBFYYZ");
-    o.FilterStr = QStringLiteral("LBBH00='4'");
-    o.FieldList = LookupFieldList(kLabItemColumns);
-    o.FieldNumber = int(kLabItemColumns.size());
-    o.InputFieldBM = QStringLiteral("ZLXMBH");
-    o.InputFieldMC = QStringLiteral("ZLXMJC");
-    o.InputFieldPYM = QStringLiteral("PYSM00");
-    o.InputFieldWBM = QStringLiteral("WBSM00");
-    IptEdtJyxm->setQueryOption(o);
+    IptEdtJyxm = NewItemPicker("IptEdtJyxm", kLabItemColumns);
     ECmbJyks = new QComboBox(this);
     ECmbJyks->setObjectName(QStringLiteral("ECmbJyks"));
     ECmbBb = new QComboBox(this);
@@ -100,13 +79,7 @@ void TLabPage::build()
     EdtJbzd->setObjectName(QStringLiteral("EdtJbzd"));
     EdtBz = new QLineEdit(this);
     EdtBz->setObjectName(QStringLiteral("EdtBz"));
-    InpEdtJbzd = new TOverlayLookup(EdtJbzd, "InpEdtJbzd", QStringLiteral("vw_XT_ICD900"),
-                                    {{"ZDMC00", "诊断名称", 180, true},
-                                     {"ICD100", "ICD10编码", 80, true},
-                                     {"PYSM00", "拼音首码", 60, false},
-                                     {"WBSM00", "五笔首码", 60, false}},
-                                    "ICD100", 1, [this] { return EditFlag() != 0; });
-    InpEdtJbzd->OnChosen = [this] { EdtBz->setFocus(Qt::OtherFocusReason); };
+    InpEdtJbzd = NewDiagnosisLookup(EdtJbzd, "InpEdtJbzd", EdtBz);
     UMEdtZxsl = new QLineEdit(QStringLiteral("1"), this);
     UMEdtZxsl->setObjectName(QStringLiteral("UMEdtZxsl"));
     UMEdtZxsl->setInputMask(QStringLiteral("0000"));
@@ -137,11 +110,7 @@ void TLabPage::build()
     panel->addWidget(ExpandComboBox1, 7, 1);
     lblTSBZ->hide();
     ExpandComboBox1->hide();
-    DBGridEhJyzxm = new QTableWidget(0, 2, this);
-    DBGridEhJyzxm->setObjectName(QStringLiteral("DBGridEhJyzxm"));
-    DBGridEhJyzxm->setHorizontalHeaderLabels({QStringLiteral(" "), QStringLiteral("检验明细项目名称")});
-    DBGridEhJyzxm->horizontalHeader()->setStretchLastSection(true);
-    DBGridEhJyzxm->verticalHeader()->hide();
+    DBGridEhJyzxm = NewDetailGrid("DBGridEhJyzxm", QStringLiteral("检验明细项目名称"));
     panel->addWidget(DBGridEhJyzxm, 0, 2, 6, 1);
     auto* buttons = new QHBoxLayout;
     RBtnSelAll = new QRadioButton(QStringLiteral("选中全部的明细项目"), this);
@@ -155,15 +124,11 @@ void TLabPage::build()
     for (QWidget* w : std::initializer_list<QWidget*>{RBtnSelAll, RBtnUnSelAll, TBtnTzcl, TBtnCxtz})
         buttons->addWidget(w);
     panel->addLayout(buttons, 6, 2);
-    DBGridEhJyxm = new QTableWidget(0, int(std::size(kLabListCaptions)), this);
-    DBGridEhJyxm->setObjectName(QStringLiteral("DBGridEhJyxm"));
     QStringList captions;
     for (const char* c : kLabListCaptions)
         captions << QString::fromUtf8(c);
-    DBGridEhJyxm->setHorizontalHeaderLabels(captions);
-    DBGridEhJyxm->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridEhJyxm = NewRequestList("DBGridEhJyxm", captions);
     DBGridEhJyxm->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    DBGridEhJyxm->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridEhJyxm->setContextMenuPolicy(Qt::CustomContextMenu);
     DBGridEhJyxm->setStyleSheet(QStringLiteral("QTableWidget { background: #E8F3FF; }"));
     outer->addWidget(DBGridEhJyxm, 1);
@@ -272,14 +237,11 @@ void TLabPage::build()
         w->installEventFilter(this);
 }
 
-void TLabPage::Attach(IEncounterFrame* frame)
+void TLabPage::AttachKind(IEncounterFrame& frame)
 {
-    m_frame = frame;
-    m_lab = std::make_unique<TLabRequests>(frame->Session());
-    m_rules = std::make_unique<TOtherItems>(frame->Session());
-    IptEdtJyxm->setSession(&frame->Session());
-    InpEdtJbzd->setSession(&frame->Session());
-    m_savePart = std::make_unique<TLabSavePart>(*m_lab, frame->Visit(), [this] { return CurrentVisit(); }, lisLink);
+    m_lab = std::make_unique<TLabRequests>(frame.Session());
+    // The save step sends what it saved to the laboratory through the page's link.
+    m_savePart = std::make_unique<TLabSavePart>(*m_lab, frame.Visit(), [this] { return CurrentVisit(); }, lisLink);
 }
 
 void TLabPage::ApplySettings(const TEncounterPageSettings& settings)
@@ -291,19 +253,9 @@ void TLabPage::ApplySettings(const TEncounterPageSettings& settings)
     ChkBoxJz->setVisible(settings.labEmergency);
 }
 
-TRequestVisit TLabPage::CurrentVisit() const
+IVisitSavePart* TLabPage::SaveStep()
 {
-    return m_frame ? RequestVisitOf(m_frame->Visit()) : TRequestVisit{};
-}
-
-int TLabPage::EditFlag() const
-{
-    return m_frame ? m_frame->Visit().EditFlagLab : 0;
-}
-
-std::vector<IVisitSavePart*> TLabPage::SaveParts()
-{
-    return {m_savePart.get()};
+    return m_savePart.get();
 }
 
 void TLabPage::setEditing(int flag)
@@ -342,14 +294,7 @@ void TLabPage::tsJYXMShow()
         ShowDBError(QString(), e);
     }
     // The special disease of the visit, asked once while the doctor stays on the page.
-    VisitContext& visit = m_frame->Visit();
-    if (WsParams.YS_LXLRJCJYSFBDCTCTSBZTS.trimmed() != QLatin1String("N") && !m_frame->State().FLabSpecialDiseaseAsked &&
-        SpecialDiseaseAskable(visit, QStringLiteral("YD"))) {
-        AskVisitSpecialDisease(specialDiseaseChoice.get(), visit, CurrentVisit().deptId);
-        m_frame->State().FLabSpecialDiseaseAsked = true;
-    }
-    m_frame->State().FExamSpecialDiseaseAsked = false;
-    m_frame->FocusCardNumber();
+    AskSpecialDiseaseOnShow();
 }
 
 void TLabPage::Quote(bool next)
@@ -391,25 +336,14 @@ bool TLabPage::LoadLabRequests()
     showCurrentRequest();
     if (m_frame->IsAnyPageEditing())
         return true;
-    using C = EncounterCommand;
-    m_frame->SetCommandEnabled(C::TBtnAdd, true);
-    m_frame->SetCommandEnabled(C::TBtnEdit, !m_lab->Lines().empty());
-    m_frame->SetCommandEnabled(C::TBtnSave, false);
-    m_frame->SetCommandEnabled(C::TBtnCancel, false);
     const int row = currentRow();
     const QString state = row >= 0 ? m_lab->Lines()[size_t(row)].XMZT00 : QString();
-    m_frame->SetCommandEnabled(C::TBtnCXCF, state == u"2" || state == u"3");
-    m_frame->SetCommandEnabled(C::TBtnReadICK, true);
-    m_frame->SetCommandEnabled(C::TBtnRefresh, true);
-    m_frame->SetCommandEnabled(C::TBtnRefrnd, true);
-    m_frame->SetCommandEnabled(C::TBtnSaveAs, false);
-    m_frame->SetCommandEnabled(C::TBtnPrev, false);
-    m_frame->SetCommandEnabled(C::TBtnLast, false);
+    EnableBrowseCommands(!m_lab->Lines().empty(), state == u"2" || state == u"3");
     const bool transfer = WsParams.YS_YSSFXZGHLB == 'Y' ||
                           SelectOneValue(m_frame->Session(), QStringLiteral("select THBZ00 from SF_BRXXB0 where GHH000=?"),
                                          {PadKey(visit.GHH000.trimmed(), 12)})
                                   .trimmed() == QLatin1String("1");
-    m_frame->SetCommandEnabled(C::TBtnGHZK, transfer);
+    m_frame->SetCommandEnabled(EncounterCommand::TBtnGHZK, transfer);
     TBtnTzcl->setEnabled(true);
     TBtnCxtz->setEnabled(true);
     ChkBoxTz->setChecked(false);
@@ -437,7 +371,7 @@ void TLabPage::fillList()
                                 l.MC0000,
                                 QString()};
         for (int c = 0; c < cells.size(); ++c) {
-            QTableWidgetItem* item = labCell(cells[c]);
+            QTableWidgetItem* item = Cell(cells[c]);
             if (l.isTemporary())
                 item->setBackground(palette().base());
             DBGridEhJyxm->setItem(r, c, item);
@@ -484,7 +418,7 @@ void TLabPage::showCurrentRequest()
     ECmbJyks->clear();
     ECmbJyks->addItem(l.BMMC, l.YJKSBH);
     try {
-        showDetails(l.isTemporary() ? l.details : m_lab->DetailsOf(l.ZLXMID, l.YJDJH0));
+        ShowDetails(l.isTemporary() ? l.details : m_lab->DetailsOf(l.ZLXMID, l.YJDJH0));
         fillSpecimens(l.ZLXMID, l.BBID00);
     } catch (const DbError& e) {
         ShowDBError(QString(), e);
@@ -493,32 +427,6 @@ void TLabPage::showCurrentRequest()
     if (!m_frame->IsAnyPageEditing())
         m_frame->SetCommandEnabled(C::TBtnCXCF,
                                    LabCancelOutAllowed(m_frame->Session(), m_frame->Visit().CurGhxx.GHH000, l));
-}
-
-void TLabPage::showDetails(const std::vector<TLabDetail>& details)
-{
-    DBGridEhJyzxm->setRowCount(int(details.size()));
-    for (int r = 0; r < int(details.size()); ++r) {
-        auto* tick = new QTableWidgetItem;
-        tick->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        tick->setCheckState(details[size_t(r)].picked ? Qt::Checked : Qt::Unchecked);
-        tick->setData(Qt::UserRole, details[size_t(r)].ZLXMID);
-        DBGridEhJyzxm->setItem(r, 0, tick);
-        DBGridEhJyzxm->setItem(r, 1, labCell(details[size_t(r)].ZLXMJC));
-    }
-}
-
-std::vector<TLabDetail> TLabPage::panelDetails() const
-{
-    std::vector<TLabDetail> out;
-    for (int r = 0; r < DBGridEhJyzxm->rowCount(); ++r) {
-        TLabDetail d;
-        d.ZLXMID = DBGridEhJyzxm->item(r, 0)->data(Qt::UserRole).toString();
-        d.ZLXMJC = DBGridEhJyzxm->item(r, 1)->text();
-        d.picked = DBGridEhJyzxm->item(r, 0)->checkState() == Qt::Checked;
-        out.push_back(d);
-    }
-    return out;
 }
 
 void TLabPage::fillSpecimens(const QString& itemId, const QString& select)
@@ -637,7 +545,7 @@ void TLabPage::ReopenTemporaryLabLine()
     UMEdtZxsl->setText(l.SL0000);
     ChkBoxJz->setChecked(l.JZBZ00 == u"Y");
     try {
-        showDetails(m_lab->DetailsOf(l.ZLXMID, QStringLiteral("0")));
+        ShowDetails(m_lab->DetailsOf(l.ZLXMID, QStringLiteral("0")));
     } catch (const DbError& e) {
         ShowDBError(QString(), e);
     }
@@ -686,16 +594,9 @@ void TLabPage::IptEdtJyxmExit()
     m_itemId = values.value(1);
     m_itemCode = values.value(3);
     try {
-        const TExecDepartment dept = m_rules->GetItemExecutionDepartment(m_itemId, CurrentVisit());
-        ECmbJyks->clear();
-        for (int i = 0; i < dept.candidateIds.size(); ++i)
-            ECmbJyks->addItem(dept.candidateNames.value(i), dept.candidateIds[i]);
-        if (ECmbJyks->count() == 0 && !dept.id.isEmpty())
-            ECmbJyks->addItem(dept.name, dept.id);
-        const int at = ECmbJyks->findData(dept.id);
-        ECmbJyks->setCurrentIndex(at >= 0 ? at : (ECmbJyks->count() == 1 ? 0 : -1));
+        FillDepartments(ECmbJyks, m_itemId, {});
         fillSpecimens(m_itemId, {});
-        showDetails(m_lab->DetailsOf(m_itemId, EditFlag() == 1 ? m_frame->Visit().CurOperYwdh.LabYJDJH0 : QString()));
+        ShowDetails(m_lab->DetailsOf(m_itemId, EditFlag() == 1 ? m_frame->Visit().CurOperYwdh.LabYJDJH0 : QString()));
     } catch (const DbError& e) {
         ShowDBError(QString(), e);
     }
@@ -727,7 +628,7 @@ bool TLabPage::PostLabEntry()
     e.note = EdtBz->text();
     e.urgent = ChkBoxJz->isChecked();
     e.sameSpecimen = ChkBoxTz->isChecked();
-    e.details = panelDetails();
+    e.details = PanelDetails();
     const int flag = EditFlag();
     const TLabRefusal refusal =
         m_lab->CheckEntry(e, flag, CurrentVisit().isOpen(), currentRow(), m_frame->Visit().CurOperYwdh.LabYJDJH0,

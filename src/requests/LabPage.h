@@ -1,10 +1,9 @@
 #pragma once
-#include "common/EncounterPage.h"
 #include "requests/LabRequests.h"
 #include "requests/RequestForms.h"
 #include "requests/RequestGridMenu.h"
+#include "requests/RequestPage.h"
 
-#include <QWidget>
 #include <functional>
 #include <memory>
 
@@ -15,18 +14,17 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QRadioButton;
-class ISpecialDiseaseChoice;
 class QTableWidget;
 class TInputEditBDE;
-class TOtherItems;
 
 // The lab page "检 验(&5)" (tsJYXM, tag 5) of the encounter window: the entry panel above
 // the visit's lab requests. Posted lines are temporary until the window's one save writes
 // them (TLabSavePart); with YS_JYXMLRZDBC "Y" a line posted from the keyboard is saved at
-// once. Its rules are TLabRequests.
+// once. Its rules are TLabRequests; what it shares with the exam page is TRequestPage, and
+// what only the laboratory has is its send (lisLink) of the saved requests.
 class TOverlayLookup;
 
-class TLabPage : public QWidget, public IEncounterPage {
+class TLabPage : public TRequestPage {
     Q_OBJECT
 public:
     explicit TLabPage(QWidget* parent = nullptr);
@@ -35,8 +33,6 @@ public:
     TLabRequests& Requests() { return *m_lab; }
 
     // ---- IEncounterPage ----------------------------------------------------------------
-    int Tag() const override { return PageTag::Lab; }
-    void Attach(IEncounterFrame* frame) override;
     void ApplySettings(const TEncounterPageSettings& settings) override;
     void ShowPage() override { tsJYXMShow(); }
     void ResetPage() override;
@@ -44,28 +40,18 @@ public:
     void BeginEdit() override { BeginLabRequestEdit(); }
     void CancelEdit(bool activePage) override;
     void SetReadOnly(bool readOnly) override;
-    void ApplyButtonState(int) override {}
     void DeleteCurrent() override;
     void CancelChargedDocument() override;
     // While a new request is written: the list shows the lab requests of the patient's
     // previous or next visit that has some (beside the lines entered so far); the one the
     // doctor picks there fills the panel. A request being modified is not quoted into.
     void Quote(bool next) override;
-    void Browse(bool) override {}
-    int EditFlag() const override;
-    std::vector<IVisitSavePart*> SaveParts() override;
-    void EditedPageActivated() override {}
     // The lab item picker's filter for the patient and the doctor's scope (SetLabItemPickerFilter).
-    void WindowActivated() override { ApplyItemScope(); }
-    void ApplyItemScope();
+    void ApplyItemScope() override;
 
-    // The visit's one save as the window runs it (TBtnSave); posting by key calls it.
-    std::function<void()> saveVisit;
     // The laboratory system the save sends to; the window gives the connected objects
     // when LisConnected and the mode is "Y".
     TLisLink lisLink;
-    // The special-disease window (handed by the encounter window; none: never offered).
-    std::shared_ptr<ISpecialDiseaseChoice> specialDiseaseChoice;
     // Prints the lab request sheets of groups (the window gives the print engine's entry).
     std::function<void(const QStringList& groups)> printSheets;
     // The request-form editor of "申请单" (tests hand their own).
@@ -97,8 +83,13 @@ public:
     // while the page is not edited and forms are in use.
     void MyJysqdClick();
     void SetAllLabDetailsChecked(bool checked);
-    TRequestVisit CurrentVisit() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void AttachKind(IEncounterFrame& frame) override;
+    IVisitSavePart* SaveStep() override;
+
+private:
     // ---- widgets, by their names ----------------------------------------------------------
     TInputEditBDE* IptEdtJyxm = nullptr;
     QComboBox* ECmbJyks = nullptr;
@@ -121,15 +112,9 @@ public:
     QRadioButton* RBtnUnSelAll = nullptr;
     QMenu* PmnuJYDDY = nullptr;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
-private:
     void build();
     void fillList();
     void showCurrentRequest();
-    void showDetails(const std::vector<TLabDetail>& details);
-    std::vector<TLabDetail> panelDetails() const;
     void fillSpecimens(const QString& itemId, const QString& select);
     void setEditing(int flag);
     int currentRow() const;
@@ -137,10 +122,8 @@ private:
     std::vector<int> selectedRows() const;
     void postByKey();
 
-    IEncounterFrame* m_frame = nullptr;
     TEncounterPageSettings m_settings;
     std::unique_ptr<TLabRequests> m_lab;
-    std::unique_ptr<TOtherItems> m_rules;
     std::unique_ptr<TLabSavePart> m_savePart;
     QString m_itemId, m_itemName, m_itemCode;
     bool m_quoted = false;  // the list shows another visit's requests for the entry

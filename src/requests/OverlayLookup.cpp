@@ -12,6 +12,8 @@ TOverlayLookup::TOverlayLookup(QLineEdit* target, const char* name, const QStrin
                                std::function<bool()> allowed)
     : QObject(target), m_target(target), m_allowed(std::move(allowed)), m_codeColumn(codeColumn)
 {
+    // The overlay and its lookup go by the same name: a reader finds either by it.
+    setObjectName(QString::fromLatin1(name));
     m_lookup = new TInputEditBDE(target->parentWidget());
     m_lookup->setObjectName(QString::fromLatin1(name));
     m_lookup->DataBaseName = QStringLiteral("His_DB");

@@ -1,5 +1,7 @@
 #include "requests/RequestLookups.h"
 
+#include "widgets/InputEditBDE.h"
+
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
 
@@ -40,4 +42,25 @@ void CommitGridEditor(QAbstractItemView* grid)
         return;
     emit delegate->commitData(editor);
     emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+TInputEditBDE* NewPinyinLookup(QWidget* parent, const char* name, const QString& table, const QString& filter,
+                               std::initializer_list<TLookupColumn> columns, const char* codeField,
+                               const char* nameField)
+{
+    auto* edit = new TInputEditBDE(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->DataBaseName = QStringLiteral("His_DB");
+    edit->InputFieldIndex = svPYM;
+    TQueryOption o;
+    o.TableName = table;
+    o.FilterStr = filter;
+    o.FieldList = LookupFieldList(columns);
+    o.FieldNumber = int(columns.size());
+    o.InputFieldBM = QString::fromLatin1(codeField);
+    o.InputFieldMC = QString::fromLatin1(nameField);
+    o.InputFieldPYM = QStringLiteral("PYSM00");
+    o.InputFieldWBM = QStringLiteral("WBSM00");
+    edit->setQueryOption(o);
+    return edit;
 }

@@ -7,7 +7,9 @@
 #include "print/TFrm_Tpl_Preview.h"
 #include "print/TPrintPreview.h"
 #include "reports/ReportsWindows.h"
-#include "reports/TfrmYs_Ksgzl.h"
+#include "reports/WorkloadRules.h"
+#include "reports/WorkloadWindow.h"
+#include "support/FindWidget.h"
 #include "support/ScriptedDialogs.h"
 #include "widgets/DataGrids.h"
 
@@ -117,11 +119,11 @@ protected:
         area->show();
         area->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(area));
-        w = qobject_cast<TfrmYs_Ksgzl*>(OpenMdiWindow(area, QStringLiteral("frmYS_KSGZL")));
+        w = qobject_cast<TWorkloadWindow*>(OpenMdiWindow(area, QStringLiteral("frmYS_KSGZL")));
         ASSERT_NE(w, nullptr);
         QCoreApplication::processEvents();
-        w->DateTimePicker1->setDate(QDate(2026, 3, 12));
-        w->DateTimePicker2->setDate(QDate(2026, 3, 10));
+        Find<QDateEdit>(w, "DateTimePicker1")->setDate(QDate(2026, 3, 12));
+        Find<QDateEdit>(w, "DateTimePicker2")->setDate(QDate(2026, 3, 10));
     }
     void TearDown() override
     {
@@ -132,7 +134,7 @@ protected:
     }
     void run()
     {
-        QTest::mouseClick(w->TBtnCX, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(w, "TBtnCX"), Qt::LeftButton);
         QCoreApplication::processEvents();
     }
     static QStringList shown(const TDBGridEh* grid)
@@ -141,23 +143,23 @@ protected:
     }
 
     QMdiArea* area = nullptr;
-    TfrmYs_Ksgzl* w = nullptr;
+    TWorkloadWindow* w = nullptr;
 };
 
 TEST_F(DeptWorkloadWindow, TheRadioButtonsChooseThePageAndItsPrintButtons)
 {
-    EXPECT_EQ(w->Notebook1->currentWidget(), w->SRTJ) << "the window opens on 收入统计";
-    EXPECT_FALSE(w->TbtnPrint->isEnabled());
-    EXPECT_TRUE(w->BtnTsDy->isEnabled());
-    QTest::mouseClick(w->RBtnGh, Qt::LeftButton);
-    EXPECT_EQ(w->Notebook1->currentWidget(), w->GH);
-    EXPECT_TRUE(w->TbtnPrint->isEnabled());
+    EXPECT_EQ(Find<QStackedWidget>(w, "Notebook1")->currentWidget(), Find<QWidget>(w, "SRTJ")) << "the window opens on 收入统计";
+    EXPECT_FALSE(Find<QPushButton>(w, "TbtnPrint")->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>(w, "BtnTsDy")->isEnabled());
+    QTest::mouseClick(Find<QRadioButton>(w, "RBtnGh"), Qt::LeftButton);
+    EXPECT_EQ(Find<QStackedWidget>(w, "Notebook1")->currentWidget(), Find<QWidget>(w, "GH"));
+    EXPECT_TRUE(Find<QPushButton>(w, "TbtnPrint")->isEnabled());
     run();
-    EXPECT_EQ(w->DateTimePicker1->date(), QDate(2026, 3, 10)) << "reversed dates are exchanged";
-    QStringList rows = shown(w->DbGridEhCltj);
+    EXPECT_EQ(Find<QDateEdit>(w, "DateTimePicker1")->date(), QDate(2026, 3, 10)) << "reversed dates are exchanged";
+    QStringList rows = shown(Find<TDBGridEh>(w, "DbGridEhCltj"));
     EXPECT_EQ(s(rows.takeFirst()), s(u("挂号日期|接诊医师|挂号类别|挂号次数")));
     EXPECT_EQ(rows.size(), 4);
-    EXPECT_EQ(s(w->DbGridEhCltj->FooterText(w->DbGridEhCltj->horizontalHeader()->logicalIndex(3))), "4");
+    EXPECT_EQ(s(Find<TDBGridEh>(w, "DbGridEhCltj")->FooterText(Find<TDBGridEh>(w, "DbGridEhCltj")->horizontalHeader()->logicalIndex(3))), "4");
 
     ScriptedDialogs dialogs;
     QString title;
@@ -165,7 +167,7 @@ TEST_F(DeptWorkloadWindow, TheRadioButtonsChooseThePageAndItsPrintButtons)
         title = d->windowTitle();
         return int(QDialog::Rejected);
     });
-    QTest::mouseClick(w->BtnTsDy, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "BtnTsDy"), Qt::LeftButton);
     EXPECT_EQ(s(title), s(u("\"内科 \"门诊医生挂号工作量统计")));
 }
 
@@ -173,42 +175,44 @@ TEST_F(DeptWorkloadWindow, ClickingTheChosenStatisticAgainKeepsIt)
 {
     // The charge-kind and ordering choices of the income page are ticked too; a second
     // click on the chosen statistic must neither clear it nor run another one.
-    for (QRadioButton* chosen : {w->RBtnGh, w->RBtnGh, w->RBtnSrtj, w->RBtnSrtj}) {
+    auto* registrations = Find<QRadioButton>(w, "RBtnGh");
+    auto* income = Find<QRadioButton>(w, "RBtnSrtj");
+    for (QRadioButton* chosen : {registrations, registrations, income, income}) {
         QTest::mouseClick(chosen, Qt::LeftButton);
         EXPECT_TRUE(chosen->isChecked()) << s(chosen->text());
-        EXPECT_TRUE(w->RBtnSfxm->isChecked());
-        EXPECT_TRUE(w->RBtnKdtj->isChecked());
+        EXPECT_TRUE(Find<QRadioButton>(w, "RBtnSfxm")->isChecked());
+        EXPECT_TRUE(Find<QRadioButton>(w, "RBtnKdtj")->isChecked());
     }
     run();
-    EXPECT_TRUE(w->QueryFycltj.Active()) << "the income statistic ran";
-    EXPECT_FALSE(w->QueryCJFY.Active()) << "the average cost did not";
+    EXPECT_TRUE(w->ResultOpen("DBGridEhFycltj")) << "the income statistic ran";
+    EXPECT_FALSE(w->ResultOpen("DBGridEhCJFY")) << "the average cost did not";
 }
 
 TEST_F(DeptWorkloadWindow, IncomeByExecutingDepartmentShowsTheOrderingSide)
 {
-    QTest::mouseClick(w->RBtnZxtj, Qt::LeftButton);
-    EXPECT_EQ(s(w->ChkBoxKdks->text()), s(u("开单科室")));
-    QTest::mouseClick(w->ChkBoxMrmxFy, Qt::LeftButton);
+    QTest::mouseClick(Find<QRadioButton>(w, "RBtnZxtj"), Qt::LeftButton);
+    EXPECT_EQ(s(Find<QCheckBox>(w, "ChkBoxKdks")->text()), s(u("开单科室")));
+    QTest::mouseClick(Find<QCheckBox>(w, "ChkBoxMrmxFy"), Qt::LeftButton);
     run();
-    EXPECT_EQ(s(shown(w->DBGridEhFycltj).join("\n")),
+    EXPECT_EQ(s(shown(Find<TDBGridEh>(w, "DBGridEhFycltj")).join("\n")),
               s(u("开单科室|开单医师|项目名称|单价|数量|单位|金额\n外科|李芳|血常规|20|1|次|20")));
 }
 
 TEST_F(DeptWorkloadWindow, TheDocumentsOfTheDepartmentLeadToTheirLinesAndTheRegisterPrints)
 {
-    QTest::mouseClick(w->RBtnMxcx, Qt::LeftButton);
+    QTest::mouseClick(Find<QRadioButton>(w, "RBtnMxcx"), Qt::LeftButton);
     run();
-    EXPECT_EQ(shown(w->DbgEHGHTJ).size(), 5);
-    QStringList docs = shown(w->DbgEHBRFY);
+    EXPECT_EQ(shown(Find<TDBGridEh>(w, "DbgEHGHTJ")).size(), 5);
+    QStringList docs = shown(Find<TDBGridEh>(w, "DbgEHBRFY"));
     ASSERT_EQ(docs.size(), 4) << s(docs.join("\n"));
-    EXPECT_EQ(shown(w->DbgEHFYMX).size(), 3) << "D1's two lines";
-    const QModelIndex second = w->DbgEHBRFY->model()->index(1, w->DbgEHBRFY->horizontalHeader()->logicalIndex(0));
-    QTest::mouseClick(w->DbgEHBRFY->viewport(), Qt::LeftButton, {}, w->DbgEHBRFY->visualRect(second).center());
+    EXPECT_EQ(shown(Find<TDBGridEh>(w, "DbgEHFYMX")).size(), 3) << "D1's two lines";
+    const QModelIndex second = Find<TDBGridEh>(w, "DbgEHBRFY")->model()->index(1, Find<TDBGridEh>(w, "DbgEHBRFY")->horizontalHeader()->logicalIndex(0));
+    QTest::mouseClick(Find<TDBGridEh>(w, "DbgEHBRFY")->viewport(), Qt::LeftButton, {}, Find<TDBGridEh>(w, "DbgEHBRFY")->visualRect(second).center());
     QCoreApplication::processEvents();
-    QStringList lines = shown(w->DbgEHFYMX);
+    QStringList lines = shown(Find<TDBGridEh>(w, "DbgEHFYMX"));
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[1].startsWith(u("CT|"))) << s(lines[1]);
-    EXPECT_EQ(w->GridMarker, "2");
+    EXPECT_EQ(w->GridMarker(), "2");
 
     WsParams.YS_MZYSRZGS = 2;
     ScriptedDialogs dialogs;
@@ -222,7 +226,7 @@ TEST_F(DeptWorkloadWindow, TheDocumentsOfTheDepartmentLeadToTheirLinesAndTheRegi
                     texts << item.text;
         return int(QDialog::Rejected);
     });
-    QTest::mouseClick(w->TbtnPrint, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "TbtnPrint"), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_TRUE(texts.contains(u("测试医院门诊日志"))) << s(texts.join("/"));
     EXPECT_TRUE(texts.contains(u("联系电话"))) << s(texts.join("/"));

@@ -6,7 +6,9 @@
 #include "core/UnitOfWork.h"
 #include "core_ui/WindowRegistry.h"
 #include "reports/ReportsWindows.h"
-#include "reports/TfrmYs_QYGzl.h"
+#include "reports/WorkloadRules.h"
+#include "reports/WorkloadWindow.h"
+#include "support/FindWidget.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "widgets/DataGrids.h"
@@ -145,11 +147,11 @@ protected:
         area->show();
         area->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(area));
-        w = qobject_cast<TfrmYs_QYGzl*>(OpenMdiWindow(area, QStringLiteral("frmYs_QYGzl")));
+        w = qobject_cast<TWorkloadWindow*>(OpenMdiWindow(area, QStringLiteral("frmYs_QYGzl")));
         ASSERT_NE(w, nullptr);
         QCoreApplication::processEvents();
-        w->DateTimePicker1->setDate(QDate(2026, 3, 10));
-        w->DateTimePicker2->setDate(QDate(2026, 3, 12));
+        Find<QDateEdit>(w, "DateTimePicker1")->setDate(QDate(2026, 3, 10));
+        Find<QDateEdit>(w, "DateTimePicker2")->setDate(QDate(2026, 3, 12));
     }
     void TearDown() override
     {
@@ -160,7 +162,7 @@ protected:
     }
     void run()
     {
-        QTest::mouseClick(w->TBtnCX, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(w, "TBtnCX"), Qt::LeftButton);
         QCoreApplication::processEvents();
     }
     static QStringList shown(const TDBGridEh* grid)
@@ -169,56 +171,56 @@ protected:
     }
 
     QMdiArea* area = nullptr;
-    TfrmYs_QYGzl* w = nullptr;
+    TWorkloadWindow* w = nullptr;
 };
 
 TEST_F(HospitalWorkloadWindow, AFeeClassNarrowsTheChargesAndTheSummary)
 {
-    EXPECT_EQ(w->Notebook1->currentWidget(), w->SFXM);
-    EXPECT_TRUE(w->PnlFB->isVisible());
-    EXPECT_FALSE(w->TbtnXX->isVisible());
+    EXPECT_EQ(Find<QStackedWidget>(w, "Notebook1")->currentWidget(), Find<QWidget>(w, "SFXM"));
+    EXPECT_TRUE(Find<QWidget>(w, "PnlFB")->isVisible());
+    EXPECT_FALSE(Find<QPushButton>(w, "TbtnXX")->isVisible());
     run();
-    EXPECT_EQ(shown(w->DBGridEhFycltj).size(), 6) << "daily: 外科's 血常规 on two days";
+    EXPECT_EQ(shown(Find<TDBGridEh>(w, "DBGridEhFycltj")).size(), 6) << "daily: 外科's 血常规 on two days";
     EXPECT_EQ(s(w->StatusTexts().join("/")), s(u("药品费用/30/医疗费用/120/药品比例/20%/药品平均费用/6/平均费用/30/挂号数:5")));
 
-    w->edBRFBMC1->setCurrentIndex(int(w->edBRFBMC1->Values.indexOf(u("医保"))));
-    ASSERT_EQ(w->edBRFBMC->count(), 2) << "an empty entry and 职工医保";
+    Find<TExpandComboBox>(w, "edBRFBMC1")->setCurrentIndex(int(Find<TExpandComboBox>(w, "edBRFBMC1")->Values.indexOf(u("医保"))));
+    ASSERT_EQ(Find<TExpandComboBox>(w, "edBRFBMC")->count(), 2) << "an empty entry and 职工医保";
     run();
-    EXPECT_EQ(shown(w->DBGridEhFycltj).size(), 1) << "nobody insured";
+    EXPECT_EQ(shown(Find<TDBGridEh>(w, "DBGridEhFycltj")).size(), 1) << "nobody insured";
     EXPECT_EQ(s(w->StatusTexts().value(1)), "0");
 }
 
 TEST_F(HospitalWorkloadWindow, ADoubleClickSwitchesAVisitsReportFlag)
 {
-    QTest::mouseClick(w->RBtnMxcx, Qt::LeftButton);
-    EXPECT_TRUE(w->TbtnXX->isVisible());
+    QTest::mouseClick(Find<QRadioButton>(w, "RBtnMxcx"), Qt::LeftButton);
+    EXPECT_TRUE(Find<QPushButton>(w, "TbtnXX")->isVisible());
     run();
-    EXPECT_TRUE(w->TBtnPrint->isEnabled());
-    QStringList visits = shown(w->DbgEHGHTJ);
+    EXPECT_TRUE(Find<QPushButton>(w, "TBtnPrint")->isEnabled());
+    QStringList visits = shown(Find<TDBGridEh>(w, "DbgEHGHTJ"));
     ASSERT_EQ(visits.size(), 6) << s(visits.join("\n"));
     EXPECT_TRUE(visits[1].contains(u("|霍乱|报告|"))) << s(visits[1]);
-    EXPECT_EQ(shown(w->DbgEHBRFY).size(), 3) << "G1's documents D1 and D3";
-    EXPECT_EQ(shown(w->DbgEHFYMX).size(), 3) << "D1's lines";
+    EXPECT_EQ(shown(Find<TDBGridEh>(w, "DbgEHBRFY")).size(), 3) << "G1's documents D1 and D3";
+    EXPECT_EQ(shown(Find<TDBGridEh>(w, "DbgEHFYMX")).size(), 3) << "D1's lines";
 
-    const int flagCol = w->DbgEHGHTJ->horizontalHeader()->logicalIndex(10);
-    const QRect cell = w->DbgEHGHTJ->visualRect(w->DbgEHGHTJ->model()->index(0, flagCol));
-    QTest::mouseClick(w->DbgEHGHTJ->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(w->DbgEHGHTJ->viewport(), Qt::LeftButton, {}, cell.center());
+    const int flagCol = Find<TDBGridEh>(w, "DbgEHGHTJ")->horizontalHeader()->logicalIndex(10);
+    const QRect cell = Find<TDBGridEh>(w, "DbgEHGHTJ")->visualRect(Find<TDBGridEh>(w, "DbgEHGHTJ")->model()->index(0, flagCol));
+    QTest::mouseClick(Find<TDBGridEh>(w, "DbgEHGHTJ")->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(Find<TDBGridEh>(w, "DbgEHGHTJ")->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(s(flag(1)), "0");
-    EXPECT_EQ(s(w->DbgEHGHTJ->model()->index(0, flagCol).data().toString()), s(u("未报")));
-    QTest::mouseClick(w->DbgEHGHTJ->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(w->DbgEHGHTJ->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(s(Find<TDBGridEh>(w, "DbgEHGHTJ")->model()->index(0, flagCol).data().toString()), s(u("未报")));
+    QTest::mouseClick(Find<TDBGridEh>(w, "DbgEHGHTJ")->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(Find<TDBGridEh>(w, "DbgEHGHTJ")->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(s(flag(1)), "1");
-    EXPECT_EQ(s(w->DbgEHGHTJ->model()->index(0, flagCol).data().toString()), s(u("报告")));
+    EXPECT_EQ(s(Find<TDBGridEh>(w, "DbgEHGHTJ")->model()->index(0, flagCol).data().toString()), s(u("报告")));
     EXPECT_FALSE(db.inTransaction());
 }
 
 TEST_F(HospitalWorkloadWindow, FilteringBeforeARunWarns)
 {
-    QTest::mouseClick(w->RBtnGh, Qt::LeftButton);
-    w->DbGridEhCltj->setFocus();
+    QTest::mouseClick(Find<QRadioButton>(w, "RBtnGh"), Qt::LeftButton);
+    Find<TDBGridEh>(w, "DbGridEhCltj")->setFocus();
     QCoreApplication::processEvents();
-    QTest::mouseClick(w->TbtnCZ, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "TbtnCZ"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, u("请先统计后，再\"查找\"按钮!"));
 }
 
@@ -233,17 +235,17 @@ TEST_F(HospitalWorkloadWindow, AVisitWithoutItsRecordCannotHaveItsFlagSwitched)
     admin().exec("INSERT INTO YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ICD900, ZDMC00) VALUES "
                  "(94, 4, '4', '3', 'A01', '霍乱')");
     auto undo = qScopeGuard([this] { admin().exec("DELETE FROM YS_BRZDXX WHERE ZDXXID = 94"); });
-    QTest::mouseClick(w->RBtnMxcx, Qt::LeftButton);
+    QTest::mouseClick(Find<QRadioButton>(w, "RBtnMxcx"), Qt::LeftButton);
     run();
     int row = -1;
-    for (int r = 0; r < w->DbgEHGHTJ->model()->rowCount(); ++r)
-        if (StatRowValue(w->DbgEHGHTJ, r, QStringLiteral("ghh000")).toString().trimmed() == QStringLiteral("4"))
+    for (int r = 0; r < Find<TDBGridEh>(w, "DbgEHGHTJ")->model()->rowCount(); ++r)
+        if (StatRowValue(Find<TDBGridEh>(w, "DbgEHGHTJ"), r, QStringLiteral("ghh000")).toString().trimmed() == QStringLiteral("4"))
             row = r;
     ASSERT_GE(row, 0);
-    const int flagCol = w->DbgEHGHTJ->horizontalHeader()->logicalIndex(10);
-    const QRect cell = w->DbgEHGHTJ->visualRect(w->DbgEHGHTJ->model()->index(row, flagCol));
-    QTest::mouseClick(w->DbgEHGHTJ->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(w->DbgEHGHTJ->viewport(), Qt::LeftButton, {}, cell.center());
+    const int flagCol = Find<TDBGridEh>(w, "DbgEHGHTJ")->horizontalHeader()->logicalIndex(10);
+    const QRect cell = Find<TDBGridEh>(w, "DbgEHGHTJ")->visualRect(Find<TDBGridEh>(w, "DbgEHGHTJ")->model()->index(row, flagCol));
+    QTest::mouseClick(Find<TDBGridEh>(w, "DbgEHGHTJ")->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(Find<TDBGridEh>(w, "DbgEHGHTJ")->viewport(), Qt::LeftButton, {}, cell.center());
     boxes.expectOne(IMessageBoxes::Warning, u("该病人还没有门诊病历,不能修改疫情报告标志!"));
     EXPECT_EQ(admin().scalar("SELECT count(*) FROM YS_BRBQB0 WHERE GHID00 = 4").toInt(), 0);
     EXPECT_FALSE(db.inTransaction());

@@ -5,7 +5,8 @@
 // writes through it, and goes on from the primary once the standby has stopped.
 #include "StatWindowSuite.h"
 #include "core/UnitOfWork.h"
-#include "reports/TfrmYs_Gzl.h"
+#include "reports/WorkloadWindow.h"
+#include "support/FindWidget.h"
 #include "support/TestDatabase.h"
 #include "widgets/DataGrids.h"
 
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -55,18 +57,18 @@ protected:
         p.host = standbyEnv("MZYS_TEST_STANDBY_PGHOST") + u',' + p.host;
         p.targetSessionAttrs = QStringLiteral("prefer-standby");
         frmDB->UseReportParams(p);
-        w = open<TfrmYs_Gzl>("frmYS_GZL");
+        w = open<TWorkloadWindow>("frmYS_GZL");
         ASSERT_NE(w, nullptr);
-        QTabBar* bar = w->RzPageControl1->tabBar();
+        QTabBar* bar = Find<QTabWidget>(w, "RzPageControl1")->tabBar();
         for (int i = 0; i < bar->count(); ++i)
             if (bar->tabText(i) == QStringLiteral("挂号"))
                 QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
         // One total over the range: no day, department or category rows.
-        for (QCheckBox* box : {w->ChkBoxMrmx, w->ChkBoxGhks, w->ChkBoxGhlb})
+        for (QCheckBox* box : {Find<QCheckBox>(w, "ChkBoxMrmx"), Find<QCheckBox>(w, "ChkBoxGhks"), Find<QCheckBox>(w, "ChkBoxGhlb")})
             if (box->isChecked())
                 QTest::mouseClick(box, Qt::LeftButton);
-        w->DateTimePicker1->setDate(QDate(2026, 4, 1));
-        w->DateTimePicker2->setDate(QDate(2026, 4, 2));
+        Find<QDateEdit>(w, "DateTimePicker1")->setDate(QDate(2026, 4, 1));
+        Find<QDateEdit>(w, "DateTimePicker2")->setDate(QDate(2026, 4, 2));
     }
     void TearDown() override
     {
@@ -106,12 +108,12 @@ protected:
     }
     QString countShown()
     {
-        QTest::mouseClick(w->TBtnCX, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(w, "TBtnCX"), Qt::LeftButton);
         QCoreApplication::processEvents();
-        return shown(w->DbGridEhCltj).join(u'\n');
+        return shown(Find<TDBGridEh>(w, "DbGridEhCltj")).join(u'\n');
     }
 
-    TfrmYs_Gzl* w = nullptr;
+    TWorkloadWindow* w = nullptr;
 };
 
 TEST_F(StandbyReports, TheWorkloadCountsFromTheStandbyWhileThePrimarySavesAndGoesOnWithoutIt)

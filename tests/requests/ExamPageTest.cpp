@@ -21,6 +21,7 @@
 #include "requests/RequestForms.h"
 #include "common/DiseaseKindChoice.h"
 #include "outside/OutsideLibrary.h"
+#include "support/FindWidget.h"
 #include "support/BuildFolders.h"
 #include "common/StoredDocument.h"
 #include <QFile>
@@ -116,8 +117,8 @@ protected:
     }
     int rowOf(const QString& no)
     {
-        for (int r = 0; r < page->DBGridEhJcxm->rowCount(); ++r)
-            if (page->DBGridEhJcxm->item(r, 9)->text() == no)
+        for (int r = 0; r < Find<QTableWidget>(page.get(), "DBGridEhJcxm")->rowCount(); ++r)
+            if (Find<QTableWidget>(page.get(), "DBGridEhJcxm")->item(r, 9)->text() == no)
                 return r;
         return -1;
     }
@@ -126,8 +127,8 @@ protected:
     {
         const int r = rowOf(no);
         ASSERT_GE(r, 0) << s(no);
-        page->DBGridEhJcxm->clearSelection();
-        page->DBGridEhJcxm->setCurrentCell(r, 0);
+        Find<QTableWidget>(page.get(), "DBGridEhJcxm")->clearSelection();
+        Find<QTableWidget>(page.get(), "DBGridEhJcxm")->setCurrentCell(r, 0);
     }
     QStringList texts()
     {
@@ -151,7 +152,7 @@ TEST_F(ExamPageTest, DeleteTakesOnlyTheDoctorsOwnOpenRequests)
     examRequest("0000096003", 96006, "1", OtherDoctor);
     examRequest("0000096004", 96001, "0");
     ASSERT_TRUE(page->LoadExamRequests());
-    ASSERT_EQ(page->DBGridEhJcxm->rowCount(), 4);
+    ASSERT_EQ(Find<QTableWidget>(page.get(), "DBGridEhJcxm")->rowCount(), 4);
 
     pick("0000096003");
     page->DeleteCurrent();
@@ -171,7 +172,7 @@ TEST_F(ExamPageTest, DeleteTakesOnlyTheDoctorsOwnOpenRequests)
     EXPECT_EQ(s(texts().join(u'|')), "真的要删除\"清创缝合\"吗?");
     EXPECT_EQ(s(committed("select count(*) from YJ_YW0000 where YJDJH0 = '0000096001'")), "0");
     EXPECT_EQ(s(committed("select count(*) from YJ_YWMX00 where YJDJH0 = '0000096001'")), "0");
-    EXPECT_EQ(page->DBGridEhJcxm->rowCount(), 3) << "the list is read again";
+    EXPECT_EQ(Find<QTableWidget>(page.get(), "DBGridEhJcxm")->rowCount(), 3) << "the list is read again";
 
     // The desk charges the injection while the doctor looks at the list.
     admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '2' WHERE YJDJH0 = '0000096004'");
@@ -334,7 +335,7 @@ TEST_F(ExamPageTest, DoubleClickPricesOwnOpenRequestsAndShowsReports)
     page->DBGridEhJcxmDblClick();
     EXPECT_EQ(dialogs.pending(), 0u);
     EXPECT_EQ(boxes.pending(), 0u) << "a charged request is not priced";
-    QAction* estimate = page->DBGridEhJcxm->findChild<QAction*>("MJcgj");
+    QAction* estimate = Find<QTableWidget>(page.get(), "DBGridEhJcxm")->findChild<QAction*>("MJcgj");
     ASSERT_NE(estimate, nullptr);
     EXPECT_EQ(s(estimate->text()), "诊疗申请单估计");
     estimate->trigger();
@@ -360,7 +361,7 @@ TEST_F(ExamPageTest, TheLoginDepartmentExecutesItsOwnExam)
     page->refreshBalance = [&] { ++refreshed; };
     examRequest("0000096041", 96003, "1", Doctor, Clinic);
     admin().exec("UPDATE YJ_YW0000 SET ZJE000 = 10 WHERE YJDJH0 = '0000096041'");
-    QAction* execute = page->DBGridEhJcxm->findChild<QAction*>("MJczx");
+    QAction* execute = Find<QTableWidget>(page.get(), "DBGridEhJcxm")->findChild<QAction*>("MJczx");
     ASSERT_NE(execute, nullptr);
     EXPECT_EQ(s(execute->text()), "执行诊疗申请");
 
@@ -378,7 +379,7 @@ TEST_F(ExamPageTest, TheLoginDepartmentExecutesItsOwnExam)
     EXPECT_EQ(committed("select KYJE00 from SF_BRZHXX where BRID00 = 96100"), "190.00");
     EXPECT_EQ(refreshed, 1);
     ASSERT_GE(rowOf("0000096041"), 0);
-    EXPECT_EQ(page->DBGridEhJcxm->currentRow(), rowOf("0000096041")) << "the list read again on the request";
+    EXPECT_EQ(Find<QTableWidget>(page.get(), "DBGridEhJcxm")->currentRow(), rowOf("0000096041")) << "the list read again on the request";
     EXPECT_FALSE(db.inTransaction());
 }
 
@@ -478,28 +479,28 @@ protected:
 TEST_F(PanelLookupTest, TheExamPanelsDiagnosisAndBodyPartComeFromTheirLookups)
 {
     ASSERT_TRUE(page->LoadExamRequests());
-    page->EdtJbzdJc->setFocus();
-    QTest::keyClick(page->EdtJbzdJc, Qt::Key_Space);
-    EXPECT_FALSE(page->InpEdtJbzdJc->Lookup()->isVisible()) << "browsing: no lookup";
+    Find<QLineEdit>(page.get(), "EdtJbzdJc")->setFocus();
+    QTest::keyClick(Find<QLineEdit>(page.get(), "EdtJbzdJc"), Qt::Key_Space);
+    EXPECT_FALSE(Find<TOverlayLookup>(page.get(), "InpEdtJbzdJc")->Lookup()->isVisible()) << "browsing: no lookup";
 
     ASSERT_TRUE(page->NewExamRequest());
-    page->IptEdtJcxm->setText(QStringLiteral("清创缝合"));
-    page->IptEdtJcxm->SelectedValues = QStringList{"清创缝合", "96006", "次", "ZL04"};
+    Find<TInputEditBDE>(page.get(), "IptEdtJcxm")->setText(QStringLiteral("清创缝合"));
+    Find<TInputEditBDE>(page.get(), "IptEdtJcxm")->SelectedValues = QStringList{"清创缝合", "96006", "次", "ZL04"};
     page->IptEdtJcxmExit();
-    ASSERT_EQ(page->DBGridEhJczxm->rowCount(), 2);
-    page->DBGridEhJczxm->item(0, 0)->setCheckState(Qt::Checked);
-    chooseOver(page->EdtJbzdJc, page->InpEdtJbzdJc, "zqg", 1);
-    EXPECT_EQ(s(page->EdtJbzdJc->text()), "支气管肺炎");
-    EXPECT_EQ(page->focusWidget(), page->EdtBzJc) << "on to the note";
-    chooseOver(page->EdtBzJc, page->IptEdtBZ, "zw", 1);
-    EXPECT_EQ(s(page->EdtBzJc->text()), "正位");
-    EXPECT_EQ(page->focusWidget(), page->Memo1);
+    ASSERT_EQ(Find<QTableWidget>(page.get(), "DBGridEhJczxm")->rowCount(), 2);
+    Find<QTableWidget>(page.get(), "DBGridEhJczxm")->item(0, 0)->setCheckState(Qt::Checked);
+    chooseOver(Find<QLineEdit>(page.get(), "EdtJbzdJc"), Find<TOverlayLookup>(page.get(), "InpEdtJbzdJc"), "zqg", 1);
+    EXPECT_EQ(s(Find<QLineEdit>(page.get(), "EdtJbzdJc")->text()), "支气管肺炎");
+    EXPECT_EQ(page->focusWidget(), Find<QLineEdit>(page.get(), "EdtBzJc")) << "on to the note";
+    chooseOver(Find<QLineEdit>(page.get(), "EdtBzJc"), Find<TOverlayLookup>(page.get(), "IptEdtBZ"), "zw", 1);
+    EXPECT_EQ(s(Find<QLineEdit>(page.get(), "EdtBzJc")->text()), "正位");
+    EXPECT_EQ(page->focusWidget(), Find<QPlainTextEdit>(page.get(), "Memo1"));
 
     const TExamEntry entry = page->PanelEntry();
     EXPECT_EQ(s(entry.ZDID00 + u'|' + entry.ZDMC00 + u'|' + entry.note), "J18.0|支气管肺炎|正位");
-    page->EdtJbzdJc->setText(QStringLiteral("肺部感染"));
+    Find<QLineEdit>(page.get(), "EdtJbzdJc")->setText(QStringLiteral("肺部感染"));
     EXPECT_EQ(s(page->PanelEntry().ZDID00), "") << "a typed name carries no code";
-    page->EdtJbzdJc->setText(QStringLiteral("支气管肺炎"));
+    Find<QLineEdit>(page.get(), "EdtJbzdJc")->setText(QStringLiteral("支气管肺炎"));
 
     TSaveVisit sv;
     sv.GHID00 = DbId(Visit);
@@ -538,12 +539,12 @@ TEST_F(PanelLookupTest, TheLabPanelsDiagnosisComesWithItsCode)
     lab.show();
     lab.ShowPage();
     ASSERT_TRUE(lab.NewLabRequest());
-    lab.IptEdtJyxm->setText(QStringLiteral("血常规"));
-    lab.IptEdtJyxm->SelectedValues = QStringList{"血常规", "96005", "次", "JY01"};
+    Find<TInputEditBDE>(&lab, "IptEdtJyxm")->setText(QStringLiteral("血常规"));
+    Find<TInputEditBDE>(&lab, "IptEdtJyxm")->SelectedValues = QStringList{"血常规", "96005", "次", "JY01"};
     lab.IptEdtJyxmExit();
-    chooseOver(lab.EdtJbzd, lab.InpEdtJbzd, "jx", 1);
-    EXPECT_EQ(s(lab.EdtJbzd->text()), "急性支气管炎");
-    EXPECT_EQ(lab.focusWidget(), lab.EdtBz);
+    chooseOver(Find<QLineEdit>(&lab, "EdtJbzd"), Find<TOverlayLookup>(&lab, "InpEdtJbzd"), "jx", 1);
+    EXPECT_EQ(s(Find<QLineEdit>(&lab, "EdtJbzd")->text()), "急性支气管炎");
+    EXPECT_EQ(lab.focusWidget(), Find<QLineEdit>(&lab, "EdtBz"));
     ASSERT_TRUE(lab.PostLabEntry());
     ASSERT_FALSE(lab.Requests().Lines().empty());
     const TLabLine& line = lab.Requests().Lines().back();
@@ -561,16 +562,16 @@ TEST_F(ExamPageTest, TheSpecialDiseaseChosenGoesWithTheRequest)
     c.names = QStringList{"", "高血压"};
     c.codes = QStringList{"", "TS01"};
     ASSERT_TRUE(page->LoadExamRequests());
-    EXPECT_TRUE(page->EcombJCTSBZ->isVisible());
-    EXPECT_TRUE(page->lblJCTSBZ->isVisible());
-    ASSERT_EQ(page->EcombJCTSBZ->count(), 2);
-    EXPECT_EQ(page->EcombJCTSBZ->currentIndex(), 0) << "the empty entry first";
+    EXPECT_TRUE(Find<QComboBox>(page.get(), "EcombJCTSBZ")->isVisible());
+    EXPECT_TRUE(Find<QLabel>(page.get(), "lblJCTSBZ")->isVisible());
+    ASSERT_EQ(Find<QComboBox>(page.get(), "EcombJCTSBZ")->count(), 2);
+    EXPECT_EQ(Find<QComboBox>(page.get(), "EcombJCTSBZ")->currentIndex(), 0) << "the empty entry first";
     ASSERT_TRUE(page->NewExamRequest());
-    page->IptEdtJcxm->setText(QStringLiteral("清创缝合"));
-    page->IptEdtJcxm->SelectedValues = QStringList{"清创缝合", "96006", "次", "ZL04"};
+    Find<TInputEditBDE>(page.get(), "IptEdtJcxm")->setText(QStringLiteral("清创缝合"));
+    Find<TInputEditBDE>(page.get(), "IptEdtJcxm")->SelectedValues = QStringList{"清创缝合", "96006", "次", "ZL04"};
     page->IptEdtJcxmExit();
     EXPECT_EQ(s(page->PanelEntry().BH0000), "") << "no choice, no code";
-    page->EcombJCTSBZ->setCurrentIndex(page->EcombJCTSBZ->findText(QStringLiteral("高血压")));
+    Find<QComboBox>(page.get(), "EcombJCTSBZ")->setCurrentIndex(Find<QComboBox>(page.get(), "EcombJCTSBZ")->findText(QStringLiteral("高血压")));
     EXPECT_EQ(s(page->PanelEntry().BH0000), "TS01");
 
     frame.tag = PageTag::Lab;
@@ -579,12 +580,12 @@ TEST_F(ExamPageTest, TheSpecialDiseaseChosenGoesWithTheRequest)
     lab.show();
     frame.visit.EditFlagExam = 0;
     lab.ShowPage();
-    ASSERT_EQ(lab.ExpandComboBox1->count(), 2);
+    ASSERT_EQ(Find<QComboBox>(&lab, "ExpandComboBox1")->count(), 2);
     ASSERT_TRUE(lab.NewLabRequest());
-    lab.IptEdtJyxm->setText(QStringLiteral("血常规"));
-    lab.IptEdtJyxm->SelectedValues = QStringList{"血常规", "96005", "次", "JY01"};
+    Find<TInputEditBDE>(&lab, "IptEdtJyxm")->setText(QStringLiteral("血常规"));
+    Find<TInputEditBDE>(&lab, "IptEdtJyxm")->SelectedValues = QStringList{"血常规", "96005", "次", "JY01"};
     lab.IptEdtJyxmExit();
-    lab.ExpandComboBox1->setCurrentIndex(1);
+    Find<QComboBox>(&lab, "ExpandComboBox1")->setCurrentIndex(1);
     ASSERT_TRUE(lab.PostLabEntry());
     EXPECT_EQ(s(lab.Requests().Lines().back().BH0000 + u'|' + lab.Requests().Lines().back().MC0000), "TS01|高血压");
 
@@ -594,8 +595,8 @@ TEST_F(ExamPageTest, TheSpecialDiseaseChosenGoesWithTheRequest)
     c.entries = TSpecialDiseaseControls::Clear;
     frame.tag = PageTag::Exam;
     ASSERT_TRUE(page->LoadExamRequests());
-    EXPECT_FALSE(page->EcombJCTSBZ->isVisible());
-    EXPECT_EQ(page->EcombJCTSBZ->count(), 0);
+    EXPECT_FALSE(Find<QComboBox>(page.get(), "EcombJCTSBZ")->isVisible());
+    EXPECT_EQ(Find<QComboBox>(page.get(), "EcombJCTSBZ")->count(), 0);
     EXPECT_EQ(s(page->PanelEntry().BH0000), "");
 }
 
@@ -688,10 +689,10 @@ TEST_F(ExamPageTest, AnEmptyDiagnosisTakesTheFirstExamsWhenAsked)
         WsParams.YS_JCJYMRSTJLZD = QString::fromLatin1(setting);
         ASSERT_TRUE(page->LoadExamRequests());
         ASSERT_TRUE(page->NewExamRequest());
-        page->IptEdtJcxm->setText(QStringLiteral("清创缝合"));
-        page->IptEdtJcxm->SelectedValues = QStringList{"清创缝合", "96006", "次", "ZL04"};
+        Find<TInputEditBDE>(page.get(), "IptEdtJcxm")->setText(QStringLiteral("清创缝合"));
+        Find<TInputEditBDE>(page.get(), "IptEdtJcxm")->SelectedValues = QStringList{"清创缝合", "96006", "次", "ZL04"};
         page->IptEdtJcxmExit();
-        page->DBGridEhJczxm->item(0, 0)->setCheckState(Qt::Checked);
+        Find<QTableWidget>(page.get(), "DBGridEhJczxm")->item(0, 0)->setCheckState(Qt::Checked);
         TSaveRun run(db, sv);
         IVisitSavePart* part = page->SaveParts().at(0);
         ASSERT_TRUE(part->TakesPart(run));
@@ -725,18 +726,18 @@ TEST_F(ExamPageTest, AnEarlierVisitsExamIsQuotedIntoThePanel)
                  "'0000096071'");
     examRequest("0000096072", 96001, "0");
     page->ShowPage();
-    ASSERT_EQ(page->DBGridEhJcxm->rowCount(), 1);
+    ASSERT_EQ(Find<QTableWidget>(page.get(), "DBGridEhJcxm")->rowCount(), 1);
     ASSERT_TRUE(page->NewExamRequest());
     ASSERT_EQ(frame.visit.EditFlagExam, 2);
 
     page->Quote(true);
-    ASSERT_EQ(page->DBGridEhJcxm->rowCount(), 1) << "the other visit's exam";
-    EXPECT_EQ(s(page->DBGridEhJcxm->item(0, 0)->text()), "胸部正位片");
+    ASSERT_EQ(Find<QTableWidget>(page.get(), "DBGridEhJcxm")->rowCount(), 1) << "the other visit's exam";
+    EXPECT_EQ(s(Find<QTableWidget>(page.get(), "DBGridEhJcxm")->item(0, 0)->text()), "胸部正位片");
     EXPECT_EQ(frame.visit.State.FQuoteVisitId, DbId(EarlierVisit));
     pick("0000096071");
-    EXPECT_EQ(s(page->IptEdtJcxm->text()), "胸部正位片");
-    EXPECT_EQ(s(page->EdtBzJc->text()), "胸部");
-    EXPECT_EQ(page->ECmbJcks->currentData().toString().trimmed(), QStringLiteral("6201"));
+    EXPECT_EQ(s(Find<TInputEditBDE>(page.get(), "IptEdtJcxm")->text()), "胸部正位片");
+    EXPECT_EQ(s(Find<QLineEdit>(page.get(), "EdtBzJc")->text()), "胸部");
+    EXPECT_EQ(Find<QComboBox>(page.get(), "ECmbJcks")->currentData().toString().trimmed(), QStringLiteral("6201"));
     EXPECT_EQ(s(frame.visit.CurOperYwdh.ExamYJDJH0), "0") << "still a new request";
     EXPECT_EQ(page->PanelEntry().ZLXMID.trimmed(), QStringLiteral("96004"));
 
@@ -768,11 +769,11 @@ TEST_F(ExamPageTest, AnEarlierVisitsLabTestIsQuotedBesideTheEnteredOnes)
     lab.Requests().Lines().push_back(entered);
 
     lab.Quote(true);
-    ASSERT_EQ(lab.DBGridEhJyxm->rowCount(), 2);
-    EXPECT_EQ(s(lab.DBGridEhJyxm->item(0, 1)->text()), "0000096081");
+    ASSERT_EQ(Find<QTableWidget>(&lab, "DBGridEhJyxm")->rowCount(), 2);
+    EXPECT_EQ(s(Find<QTableWidget>(&lab, "DBGridEhJyxm")->item(0, 1)->text()), "0000096081");
     EXPECT_EQ(lab.Requests().Lines().back().ZJXGBZ, QStringLiteral("1")) << "the entered test stays for the save";
-    lab.DBGridEhJyxm->setCurrentCell(0, 1);
-    EXPECT_EQ(s(lab.IptEdtJyxm->text()), "血常规");
+    Find<QTableWidget>(&lab, "DBGridEhJyxm")->setCurrentCell(0, 1);
+    EXPECT_EQ(s(Find<TInputEditBDE>(&lab, "IptEdtJyxm")->text()), "血常规");
     EXPECT_EQ(s(frame.visit.CurOperYwdh.LabYJDJH0), "0") << "still a new request";
 }
 
@@ -789,12 +790,12 @@ TEST_F(ExamPageTest, TheLabListPricesOpenRequestsAndShowsReports)
     lab.Attach(&frame);
     lab.show();
     lab.ShowPage();
-    ASSERT_EQ(lab.DBGridEhJyxm->rowCount(), 4);
+    ASSERT_EQ(Find<QTableWidget>(&lab, "DBGridEhJyxm")->rowCount(), 4);
     const auto pickLab = [&](const QString& no) {
-        for (int r = 0; r < lab.DBGridEhJyxm->rowCount(); ++r)
-            if (lab.DBGridEhJyxm->item(r, 1)->text() == no)
-                lab.DBGridEhJyxm->setCurrentCell(r, 1);
-        return lab.DBGridEhJyxm->currentRow();
+        for (int r = 0; r < Find<QTableWidget>(&lab, "DBGridEhJyxm")->rowCount(); ++r)
+            if (Find<QTableWidget>(&lab, "DBGridEhJyxm")->item(r, 1)->text() == no)
+                Find<QTableWidget>(&lab, "DBGridEhJyxm")->setCurrentCell(r, 1);
+        return Find<QTableWidget>(&lab, "DBGridEhJyxm")->currentRow();
     };
     pickLab("0000096041");
     QString title;
@@ -823,7 +824,7 @@ TEST_F(ExamPageTest, TheLabListPricesOpenRequestsAndShowsReports)
         shown << static_cast<TfrmYs_JCBG*>(w)->RichEdit1->toPlainText().trimmed();
         return int(QDialog::Accepted);
     });
-    emit lab.DBGridEhJyxm->cellDoubleClicked(reported, 1);
+    emit Find<QTableWidget>(&lab, "DBGridEhJyxm")->cellDoubleClicked(reported, 1);
     EXPECT_EQ(s(shown.join(u'|')), "白细胞偏高|细菌感染可能|白细胞计数 12.5");
     admin().exec("DELETE FROM YJ_YWJCBG");
 }
@@ -1145,7 +1146,7 @@ TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtThePagesShow)
               "1|6101|96100");
     EXPECT_EQ(s(frame.visit.State.VisitSpecialDiseaseCode), "TS01");
     ASSERT_TRUE(page->NewExamRequest());
-    EXPECT_EQ(s(page->EcombJCTSBZ->currentText()), "高血压");
+    EXPECT_EQ(s(Find<QComboBox>(page.get(), "EcombJCTSBZ")->currentText()), "高血压");
     frame.visit.EditFlagExam = 0;
 
     frame.tag = PageTag::Lab;
@@ -1159,7 +1160,7 @@ TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtThePagesShow)
     EXPECT_EQ(choice->asks.size(), 2u) << "the lab page asks once while it stays";
     EXPECT_EQ(s(frame.visit.State.VisitSpecialDiseaseCode), "TS01") << "closed: the choice stays";
     ASSERT_TRUE(lab.NewLabRequest());
-    EXPECT_EQ(s(lab.ExpandComboBox1->currentText()), "高血压");
+    EXPECT_EQ(s(Find<QComboBox>(&lab, "ExpandComboBox1")->currentText()), "高血压");
     frame.visit.EditFlagLab = 0;
 
     WsParams.YS_SFTCXZTSBZCT = 'N';
@@ -1231,12 +1232,12 @@ TEST_F(ExamPageTest, EnterWalksThePanelToTheSave)
         saves = 0;
         ASSERT_TRUE(page->LoadExamRequests());
         ASSERT_TRUE(page->NewExamRequest());
-        page->IptEdtJcxm->setText(QStringLiteral("清创缝合"));
-        page->IptEdtJcxm->SelectedValues = QStringList{"清创缝合", "96006", "次", "ZL04"};
+        Find<TInputEditBDE>(page.get(), "IptEdtJcxm")->setText(QStringLiteral("清创缝合"));
+        Find<TInputEditBDE>(page.get(), "IptEdtJcxm")->SelectedValues = QStringList{"清创缝合", "96006", "次", "ZL04"};
         page->IptEdtJcxmExit();
-        page->IptEdtJcxm->setFocus();
+        Find<TInputEditBDE>(page.get(), "IptEdtJcxm")->setFocus();
         QStringList walked;
-        QWidget* at = page->IptEdtJcxm;
+        QWidget* at = Find<TInputEditBDE>(page.get(), "IptEdtJcxm");
         for (int step = 0; step < 4 && saves == 0; ++step) {
             QTest::keyClick(at, Qt::Key_Return);
             QCoreApplication::processEvents();
@@ -1246,16 +1247,16 @@ TEST_F(ExamPageTest, EnterWalksThePanelToTheSave)
         EXPECT_EQ(saves, 1);
         EXPECT_EQ(s(walked.join(u',')), setting == std::string("N") ? "ECmbJcks,EdtSL,DBGridEhJczxm,DBGridEhJczxm"
                                                                       : "DBGridEhJczxm,DBGridEhJczxm");
-        page->ChkBoxJzJc->setFocus();
-        QTest::keyClick(page->ChkBoxJzJc, Qt::Key_Return);
-        EXPECT_EQ(page->focusWidget(), page->EdtJbzdJc);
+        Find<QCheckBox>(page.get(), "ChkBoxJzJc")->setFocus();
+        QTest::keyClick(Find<QCheckBox>(page.get(), "ChkBoxJzJc"), Qt::Key_Return);
+        EXPECT_EQ(page->focusWidget(), Find<QLineEdit>(page.get(), "EdtJbzdJc"));
         frame.visit.EditFlagExam = 0;
     }
     // Browsing: Enter in the detail items saves nothing.
     saves = 0;
     ASSERT_TRUE(page->LoadExamRequests());
-    page->DBGridEhJczxm->setFocus();
-    QTest::keyClick(page->DBGridEhJczxm, Qt::Key_Return);
+    Find<QTableWidget>(page.get(), "DBGridEhJczxm")->setFocus();
+    QTest::keyClick(Find<QTableWidget>(page.get(), "DBGridEhJczxm"), Qt::Key_Return);
     EXPECT_EQ(saves, 0);
 }
 
@@ -1292,11 +1293,11 @@ TEST_F(ExamPageTest, TheLabListsOpenImageReportsThroughTheViewer)
     auto* images = lab.findChild<QAction*>(QStringLiteral("Myjytxll"));
     ASSERT_TRUE(imageReport && images);
     auto popupOn = [&](const char* no) {
-        for (int r = 0; r < lab.DBGridEhJyxm->rowCount(); ++r)
-            if (lab.DBGridEhJyxm->item(r, 1)->text() == QLatin1String(no))
-                lab.DBGridEhJyxm->setCurrentCell(r, 1);
-        emit lab.DBGridEhJyxm->customContextMenuRequested(QPoint(5, 5));
-        lab.PmnuJYDDY->close();
+        for (int r = 0; r < Find<QTableWidget>(&lab, "DBGridEhJyxm")->rowCount(); ++r)
+            if (Find<QTableWidget>(&lab, "DBGridEhJyxm")->item(r, 1)->text() == QLatin1String(no))
+                Find<QTableWidget>(&lab, "DBGridEhJyxm")->setCurrentCell(r, 1);
+        emit Find<QTableWidget>(&lab, "DBGridEhJyxm")->customContextMenuRequested(QPoint(5, 5));
+        Find<QMenu>(&lab, "PmnuJYDDY")->close();
     };
     popupOn("0000096042");
     EXPECT_FALSE(imageReport->isVisible()) << "an open request has no report";
@@ -1449,7 +1450,7 @@ TEST_F(ExamPageTest, TheExamPagesAddAsksForTheSpecialDisease)
     ASSERT_EQ(choice->asks.size(), 1u);
     EXPECT_EQ(s(choice->asks[0].patientId), "96100");
     EXPECT_EQ(frame.visit.EditFlagExam, 2);
-    EXPECT_EQ(s(page->EcombJCTSBZ->currentText()), "高血压");
+    EXPECT_EQ(s(Find<QComboBox>(page.get(), "EcombJCTSBZ")->currentText()), "高血压");
     frame.visit.EditFlagExam = 0;
 
     frame.tag = PageTag::ExamLN;
@@ -1483,8 +1484,8 @@ TEST_F(ExamPageTest, TheItemPickerFollowsThePatientsInsuranceAndTheDoctorsScope)
     admin().exec("INSERT INTO BM_YBSFDY (SFYP00, SFXMID, YBZXLB, YBBRLB, FBBH00, YBLB00, ZFBL00) VALUES "
                  "('N', 96004, '96', '961', '3', '4', 0)");
     // Searched by the items' codes (JC exams, JY labs, ZL treatments).
-    page->IptEdtJcxm->InputFieldIndex = svBM;
-    auto hintRows = [this](const QString& letters) { return PickerHints(db, page->IptEdtJcxm, letters); };
+    Find<TInputEditBDE>(page.get(), "IptEdtJcxm")->InputFieldIndex = svBM;
+    auto hintRows = [this](const QString& letters) { return PickerHints(db, Find<TInputEditBDE>(page.get(), "IptEdtJcxm"), letters); };
     page->WindowActivated();
     EXPECT_EQ(hintRows(QStringLiteral("J")), "胸部正位片/") << "the lab item 血常规 (JY01) is no exam";
     WsParams.YS_JCCYZD = '2';
@@ -1496,7 +1497,7 @@ TEST_F(ExamPageTest, TheItemPickerFollowsThePatientsInsuranceAndTheDoctorsScope)
     frame.visit.CurBrxx.YBBRLB = QStringLiteral("961");
     frame.visit.CurBrxx.FBBH00 = QStringLiteral("3");
     page->WindowActivated();
-    EXPECT_EQ(s(page->IptEdtJcxm->QueryOption().TableName), "VW_YS_YBFYYZ");
+    EXPECT_EQ(s(Find<TInputEditBDE>(page.get(), "IptEdtJcxm")->QueryOption().TableName), "VW_YS_YBFYYZ");
     EXPECT_EQ(hintRows(QStringLiteral("J")), "胸部正位片/甲类") << "the key's class";
     admin().exec("DELETE FROM xt_cyzlxm WHERE BH0000 = 6001");
     admin().exec("DELETE FROM BM_YBSFDY WHERE YBZXLB = '96'");
@@ -1520,10 +1521,10 @@ TEST_F(ExamPageTest, TheListsPopupSwitchesTheItemPickerBetweenTheCommonDictionar
 {
     admin().exec("INSERT INTO xt_cyzlxm (BH0000, YSCYBZ, ZLXMID) VALUES (6001, '0', 96001), (6101, '1', 96004)");
     page->ApplySettings(TEncounterPageSettings{});
-    page->IptEdtJcxm->InputFieldIndex = svBM;
+    Find<TInputEditBDE>(page.get(), "IptEdtJcxm")->InputFieldIndex = svBM;
     page->WindowActivated();
-    QAction* personal = page->DBGridEhJcxm->findChild<QAction*>("MitemGrcyjczd");
-    QAction* department = page->DBGridEhJcxm->findChild<QAction*>("MitemKscyjczd");
+    QAction* personal = Find<QTableWidget>(page.get(), "DBGridEhJcxm")->findChild<QAction*>("MitemGrcyjczd");
+    QAction* department = Find<QTableWidget>(page.get(), "DBGridEhJcxm")->findChild<QAction*>("MitemKscyjczd");
     ASSERT_TRUE(personal && department);
     auto ticks = [&] {
         page->PrepareListMenu();
@@ -1533,8 +1534,8 @@ TEST_F(ExamPageTest, TheListsPopupSwitchesTheItemPickerBetweenTheCommonDictionar
                (personal->isEnabled() ? "" : "/off");
     };
     EXPECT_EQ(ticks(), "");
-    EXPECT_EQ(PickerHints(db, page->IptEdtJcxm, QStringLiteral("J")), "胸部正位片/");
-    const std::string everyTreatment = PickerHints(db, page->IptEdtJcxm, QStringLiteral("ZL"));
+    EXPECT_EQ(PickerHints(db, Find<TInputEditBDE>(page.get(), "IptEdtJcxm"), QStringLiteral("J")), "胸部正位片/");
+    const std::string everyTreatment = PickerHints(db, Find<TInputEditBDE>(page.get(), "IptEdtJcxm"), QStringLiteral("ZL"));
     EXPECT_TRUE(everyTreatment.starts_with("静脉注射/ ")) << everyTreatment << ": every treatment";
     const struct {
         QAction* clicked;
@@ -1552,8 +1553,8 @@ TEST_F(ExamPageTest, TheListsPopupSwitchesTheItemPickerBetweenTheCommonDictionar
         c.clicked->trigger();
         EXPECT_EQ(WsParams.YS_JCCYZD, c.scope);
         EXPECT_EQ(ticks(), c.ticked);
-        EXPECT_EQ(PickerHints(db, page->IptEdtJcxm, QStringLiteral("J")), c.exams);
-        EXPECT_EQ(PickerHints(db, page->IptEdtJcxm, QStringLiteral("ZL")), c.treatments);
+        EXPECT_EQ(PickerHints(db, Find<TInputEditBDE>(page.get(), "IptEdtJcxm"), QStringLiteral("J")), c.exams);
+        EXPECT_EQ(PickerHints(db, Find<TInputEditBDE>(page.get(), "IptEdtJcxm"), QStringLiteral("ZL")), c.treatments);
     }
     WsParams.YS_JCCYZD = '2';
     WsParams.YS_SFXSGXZD = QStringLiteral("N");

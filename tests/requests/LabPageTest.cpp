@@ -15,6 +15,7 @@
 #include "requests/LabSheet.h"
 #include "requests/RequestCancel.h"
 #include "requests/LisFakeFolder.h"
+#include "support/FindWidget.h"
 #include "widgets/InputEditBDE.h"
 
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <QTreeWidget>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -145,11 +147,11 @@ protected:
     // The blood count chosen in the item lookup, its note typed and Enter pressed on it.
     void orderBloodCount(const QString& note)
     {
-        page->IptEdtJyxm->setText(QStringLiteral("血常规"));
-        page->IptEdtJyxm->SelectedValues = QStringList{"血常规", "96005", "次", "JY01"};
+        Find<TInputEditBDE>(page.get(), "IptEdtJyxm")->setText(QStringLiteral("血常规"));
+        Find<TInputEditBDE>(page.get(), "IptEdtJyxm")->SelectedValues = QStringList{"血常规", "96005", "次", "JY01"};
         page->IptEdtJyxmExit();
-        page->EdtBz->setText(note);
-        QTest::keyClick(page->EdtBz, Qt::Key_Return);
+        Find<QLineEdit>(page.get(), "EdtBz")->setText(note);
+        QTest::keyClick(Find<QLineEdit>(page.get(), "EdtBz"), Qt::Key_Return);
     }
     QStringList committedRows(const QString& sql)
     {
@@ -165,9 +167,9 @@ protected:
     }
     void select(const std::vector<int>& rows)
     {
-        page->DBGridEhJyxm->clearSelection();
+        Find<QTableWidget>(page.get(), "DBGridEhJyxm")->clearSelection();
         for (int r : rows)
-            page->DBGridEhJyxm->selectionModel()->select(page->DBGridEhJyxm->model()->index(r, 0),
+            Find<QTableWidget>(page.get(), "DBGridEhJyxm")->selectionModel()->select(Find<QTableWidget>(page.get(), "DBGridEhJyxm")->model()->index(r, 0),
                                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
@@ -202,8 +204,8 @@ TEST_F(LabPageTest, APostedBloodCountIsSavedAtOnceAsOneRequest)
     EXPECT_EQ(committedRows("select ZLXMID from YJ_YWMX00 order by ZLXMID"), (QStringList{"96051", "96052"}));
     EXPECT_EQ(frame.visit.EditFlagLab, 0);
     ASSERT_EQ(page->Requests().Lines().size(), 1u);
-    EXPECT_EQ(s(page->DBGridEhJyxm->item(0, 3)->text()), "血常规");
-    EXPECT_EQ(s(page->DBGridEhJyxm->item(0, 6)->text()), "申请");
+    EXPECT_EQ(s(Find<QTableWidget>(page.get(), "DBGridEhJyxm")->item(0, 3)->text()), "血常规");
+    EXPECT_EQ(s(Find<QTableWidget>(page.get(), "DBGridEhJyxm")->item(0, 6)->text()), "申请");
 }
 
 // A post refused by its checks keeps the panel; ticking all details lets it through.
@@ -212,18 +214,18 @@ TEST_F(LabPageTest, APostWithoutDetailsIsRefusedUntilTheyAreTicked)
     page->ShowPage();
     ASSERT_TRUE(page->NewLabRequest());
     page->SetAllLabDetailsChecked(false);
-    page->IptEdtJyxm->setText(QStringLiteral("血常规"));
-    page->IptEdtJyxm->SelectedValues = QStringList{"血常规", "96005", "次", "JY01"};
+    Find<TInputEditBDE>(page.get(), "IptEdtJyxm")->setText(QStringLiteral("血常规"));
+    Find<TInputEditBDE>(page.get(), "IptEdtJyxm")->SelectedValues = QStringList{"血常规", "96005", "次", "JY01"};
     page->IptEdtJyxmExit();
     page->SetAllLabDetailsChecked(false);
     EXPECT_FALSE(page->PostLabEntry());
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("细项至少要选择一个！"));
-    EXPECT_EQ(s(page->IptEdtJyxm->text()), "血常规");
+    EXPECT_EQ(s(Find<TInputEditBDE>(page.get(), "IptEdtJyxm")->text()), "血常规");
     page->SetAllLabDetailsChecked(true);
     EXPECT_TRUE(page->PostLabEntry());
     ASSERT_EQ(page->Requests().Lines().size(), 1u);
     EXPECT_TRUE(page->Requests().Lines()[0].isTemporary());
-    EXPECT_EQ(s(page->IptEdtJyxm->text()), "");
+    EXPECT_EQ(s(Find<TInputEditBDE>(page.get(), "IptEdtJyxm")->text()), "");
     page->CancelEdit(true);
     EXPECT_TRUE(page->Requests().Lines().empty());
     EXPECT_EQ(committedRows("select count(*) from YJ_YW0000"), QStringList{"0"});
@@ -278,7 +280,7 @@ TEST_F(LabPageTest, TheSaveTellsTheLaboratoryAfterItsCommitAndAFailedSendIsSentA
     // The laboratory back: the list's popup sends it again.
     lis.clear();
     lis.setFixture({});
-    QAction* resend = page->PmnuJYDDY->findChild<QAction*>(QStringLiteral("N_LISCS"));
+    QAction* resend = Find<QMenu>(page.get(), "PmnuJYDDY")->findChild<QAction*>(QStringLiteral("N_LISCS"));
     ASSERT_NE(resend, nullptr);
     resend->trigger();
     EXPECT_EQ(page->lisLink.outbox->Unsent(), 0);
@@ -361,27 +363,27 @@ TEST_F(LabPageTest, SameSpecimenGroupsJoinAndRelease)
     ASSERT_EQ(page->Requests().Lines().size(), 4u);
     const char* groups = "select YJDJH0 || ':' || YJFZH0 from YJ_YW0000 order by YJDJH0";
     select({0, 1, 2});
-    page->TBtnTzcl->click();
+    Find<QPushButton>(page.get(), "TBtnTzcl")->click();
     EXPECT_EQ(s(committedRows(groups).join(u' ')), s(QStringList{"0000000501:501", "0000000502:501", "0000000503:501",
                                                   "0000000504:504"}.join(u' ')));
-    EXPECT_EQ(s(page->DBGridEhJyxm->item(1, 2)->text()), "501") << "the list is read again";
+    EXPECT_EQ(s(Find<QTableWidget>(page.get(), "DBGridEhJyxm")->item(1, 2)->text()), "501") << "the list is read again";
     select({1, 3});
-    page->TBtnTzcl->click();
+    Find<QPushButton>(page.get(), "TBtnTzcl")->click();
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("不同的病人不能同组"));
     select({1});
-    page->TBtnCxtz->click();
+    Find<QPushButton>(page.get(), "TBtnCxtz")->click();
     EXPECT_EQ(s(committedRows(groups).join(u' ')), s(QStringList{"0000000501:501", "0000000502:502", "0000000503:501",
                                                   "0000000504:504"}.join(u' ')));
     // The head leaves: the next member heads the rest.
     select({0});
-    page->TBtnCxtz->click();
+    Find<QPushButton>(page.get(), "TBtnCxtz")->click();
     EXPECT_EQ(s(committedRows(groups).join(u' ')), s(QStringList{"0000000501:501", "0000000502:502", "0000000503:503",
                                                   "0000000504:504"}.join(u' ')));
     // A charged request is never regrouped.
     admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '2' WHERE YJDJH0 = '0000000503'");
     page->ShowPage();
     select({1, 2});
-    page->TBtnTzcl->click();
+    Find<QPushButton>(page.get(), "TBtnTzcl")->click();
     boxes.expectDetail(QStringLiteral("检验单\"血常规\"已经收过费，不能同组或消组！"));
     EXPECT_EQ(committedRows(groups).value(2), QStringLiteral("0000000503:503"));
 }
@@ -520,11 +522,11 @@ TEST_F(LabPageTest, ACancelledLabRequestLeavesTheLaboratoryAfterItsCommit)
     const QStringList numbers = committedRows("select YJDJH0 from YJ_YW0000 order by YJDJH0");
     admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '2'");
     page->ShowPage();
-    ASSERT_EQ(page->DBGridEhJyxm->rowCount(), 2);
+    ASSERT_EQ(Find<QTableWidget>(page.get(), "DBGridEhJyxm")->rowCount(), 2);
 
     lis.clear();
     lis.setFixture({"DelRecord=0"});
-    page->DBGridEhJyxm->setCurrentCell(0, 1);
+    Find<QTableWidget>(page.get(), "DBGridEhJyxm")->setCurrentCell(0, 1);
     boxes.answer(IMessageBoxes::Yes);  // 确实要冲销
     boxes.answer(IMessageBoxes::No);   // not sent again now
     boxes.answer(IMessageBoxes::No);   // no copy
@@ -544,11 +546,11 @@ TEST_F(LabPageTest, ACancelledLabRequestLeavesTheLaboratoryAfterItsCommit)
     const QString group = QString::number(numbers[0].toLongLong());
     const QString other = QString::number(numbers[1].toLongLong());
     int row = -1;
-    for (int r = 0; r < page->DBGridEhJyxm->rowCount(); ++r)
-        if (page->DBGridEhJyxm->item(r, 1)->text() == numbers[1])
+    for (int r = 0; r < Find<QTableWidget>(page.get(), "DBGridEhJyxm")->rowCount(); ++r)
+        if (Find<QTableWidget>(page.get(), "DBGridEhJyxm")->item(r, 1)->text() == numbers[1])
             row = r;
     ASSERT_GE(row, 0);
-    page->DBGridEhJyxm->setCurrentCell(row, 1);
+    Find<QTableWidget>(page.get(), "DBGridEhJyxm")->setCurrentCell(row, 1);
     boxes.answer(IMessageBoxes::Yes);
     boxes.answer(IMessageBoxes::Yes);
     page->CancelChargedDocument();

@@ -1,7 +1,11 @@
 #pragma once
-#include "core_ui/BaseWindows.h"
-#include "reports/WorkloadRules.h"
+// The widgets and queries of TWorkloadWindow, shared by its two sources: the screen's
+// building (WorkloadWindowLayout.cpp) and its steps (WorkloadWindow.cpp). Only they
+// include this.
+#include "reports/WorkloadWindow.h"
 #include "widgets/GridRoutines.h"
+
+#include <QList>
 
 class QCheckBox;
 class QDateEdit;
@@ -10,63 +14,66 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
+class QTabWidget;
 class TDBGridEh;
 class TDBgridEhAgent;
 class TDbGridEhFilter;
 class TExpandComboBox;
-class TStatColumnsModel;
 
-// "全院工作量统计": the whole hospital's registrations, charges with the fee summary (by fee
-// class when one is chosen), visits with their charge documents and lines, and average cost
-// per visit; a double click on a visit switches its report flag.
-class TfrmYs_QYGzl : public TfrmOperateModel {
-    Q_OBJECT
-public:
-    explicit TfrmYs_QYGzl(QWidget* parent = nullptr);
-    ~TfrmYs_QYGzl() override;
-
+struct TWorkloadWindow::Ui {
     QDateEdit* DateTimePicker1 = nullptr;
     QDateEdit* DateTimePicker2 = nullptr;
     QLabel* LabelHosp = nullptr;
     TExpandComboBox* cbbHospName = nullptr;
+    QCheckBox* CBYPF = nullptr;  // doctor: "是否统计药品费"
     QPushButton* TBtnCX = nullptr;
-    QPushButton* TbtnCZ = nullptr;
-    QPushButton* TbtnXX = nullptr;
-    QPushButton* TBtnPrint = nullptr;
+    QPushButton* filter = nullptr;
+    QPushButton* TbtnXX = nullptr;  // hospital: the visit list's columns
+    QPushButton* print = nullptr;
     QPushButton* BtnTsDy = nullptr;
     QPushButton* TBtnExit = nullptr;
+    // hospital: the fee class and insurance category of the charges
     QWidget* PnlFB = nullptr;
     TExpandComboBox* edBRFBMC1 = nullptr;
     TExpandComboBox* edBRFBMC = nullptr;
-    QRadioButton* BtnSFXMTJ = nullptr;
-    QRadioButton* RBtnMxcx = nullptr;
-    QRadioButton* RBtnGh = nullptr;
-    QRadioButton* RbtnCJFY = nullptr;
+    // The pages: tabs for a doctor, radio buttons over a stack otherwise.
+    QTabWidget* RzPageControl1 = nullptr;
     QStackedWidget* Notebook1 = nullptr;
+    QRadioButton* RBtnGh = nullptr;
+    QRadioButton* chargeChoice = nullptr;
+    QRadioButton* RBtnMxcx = nullptr;
+    QRadioButton* RbtnCJFY = nullptr;
     QWidget* GH = nullptr;
     QWidget* SFXM = nullptr;
     QWidget* MXCX = nullptr;
     QWidget* CJFY = nullptr;
+    // registrations
     QCheckBox* ChkBoxMrmx = nullptr;
     QCheckBox* ChkBoxGhks = nullptr;
     QCheckBox* ChkBoxGhlb = nullptr;
     TDBGridEh* DbGridEhCltj = nullptr;
+    // charges
     QRadioButton* RBtnSfxm = nullptr;
     QRadioButton* RBtnfpxm = nullptr;
     QRadioButton* RBtnZLxm = nullptr;
     QRadioButton* RBtnKdtj = nullptr;
     QRadioButton* RBtnZxtj = nullptr;
     QCheckBox* ChkBoxMrmxFy = nullptr;
-    QCheckBox* ChkBoxKdks = nullptr;
+    QCheckBox* deptTick = nullptr;
+    QCheckBox* ChkBoxKdys = nullptr;  // department: the ordering doctor
+    QCheckBox* ChkBoxXmmx = nullptr;  // doctor: the item lines
     TDBGridEh* DBGridEhFycltj = nullptr;
     QWidget* StatusBar1 = nullptr;
     QList<QLabel*> StatusPanels;
+    // visits
     QLineEdit* edtFBRQ00 = nullptr;
     QLineEdit* edtFBRQ01 = nullptr;
     QLineEdit* EditZZDM = nullptr;
+    QCheckBox* CheckBoxTh = nullptr;  // doctor: "含退号"
     TDBGridEh* DbgEHGHTJ = nullptr;
-    TDBGridEh* DbgEHBRFY = nullptr;
+    TDBGridEh* DbgEHBRFY = nullptr;  // department and hospital
     TDBGridEh* DbgEHFYMX = nullptr;
+    // average cost
     QCheckBox* CheckBoxYBFZX = nullptr;
     QCheckBox* CheckBoxKD = nullptr;
     TDBGridEh* DBGridEhCJFY = nullptr;
@@ -77,46 +84,21 @@ public:
     TGridQuery QueryBRFY;
     TGridQuery QueryFYMX;
     TGridQuery QueryCJFY;
-    TDbGridEhFilter* DbGridEhFilter1 = nullptr;
-    TDbGridEhFilter* DbGridEhFilter2 = nullptr;
-    TDBgridEhAgent* GridAgent = nullptr;
-    QString GridMarker;
-
-    void FormShow();
-    void BtnSFXMTJClick();
-    void RBtnKdtjClick();
-    void edBRFBMC1Change();
-    void TBtnCXClick();
-    void TbtnCZClick();
-    void TbtnXXClick();
-    void TBtnPrintClick(int tag);
-    void DS_GHTJDataChange();
-    void QueryBRFYAfterScroll();
-    void DbgEHGHTJDblClick();
-    void DBGridEhFycltjDblClick();
-    QStringList StatusTexts() const;
-
-protected:
-    void showEvent(QShowEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    template <class F> void guarded(F&& step);
-    TGzlScope scope() const;
-    TGzlVisitFilter visitFilter() const;
-    void runRegistrations();
-    void runItems();
-    void runVisits();
-    void runAverageCost();
-    bool m_shown = false;
-    int m_hold = 0;
-    // The flags switched by double clicks since the last run, by visit: the list shows these
-    // until it is read again.
-    QHash<QString, QString> m_toggled;
     TStatColumnsModel* m_cltj = nullptr;
     TStatColumnsModel* m_fycltj = nullptr;
     TStatColumnsModel* m_ghtj = nullptr;
     TStatColumnsModel* m_brfy = nullptr;
     TStatColumnsModel* m_fymx = nullptr;
     TStatColumnsModel* m_cjfy = nullptr;
+    TDbGridEhFilter* DbGridEhFilter1 = nullptr;
+    TDbGridEhFilter* DbGridEhFilter2 = nullptr;
+    TDBgridEhAgent* GridAgent = nullptr;  // hospital
+
+    QList<TDBGridEh*> grids() const
+    {
+        QList<TDBGridEh*> g{DbGridEhCltj, DBGridEhFycltj, DbgEHGHTJ, DbgEHFYMX, DBGridEhCJFY};
+        if (DbgEHBRFY)
+            g << DbgEHBRFY;
+        return g;
+    }
 };

@@ -1,0 +1,727 @@
+#include "reports/WorkloadWindowUi.h"
+
+#include "common/DbErrorText.h"
+#include "common/WsParams.h"
+#include "core/DbError.h"
+#include "core/MessageBoxes.h"
+#include "core/Parameter.h"
+#include "core/Session.h"
+#include "core/SqlRoutines.h"
+#include "core/UnitOfWork.h"
+#include "core_ui/ModalDialogs.h"
+#include "history/HistoryPrints.h"
+#include "print/GridReport.h"
+#include "reports/WorkloadPanes.h"
+#include "reports/WorkloadRules.h"
+#include "widgets/DataGrids.h"
+#include "widgets/DbResultModel.h"
+#include "widgets/GridFilter.h"
+#include "widgets/GridLayouts.h"
+#include "widgets/GridRoutines.h"
+#include "widgets/InputControls.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const kQyLayoutSystem = "门诊医生工作站分系统";
+
+QString dayText(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+}  // namespace
+
+void TWorkloadWindow::guarded(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+    } catch (const std::exception& e) {
+        ShowError(QString::fromUtf8(e.what()));
+    }
+}
+
+TWorkloadWindow::~TWorkloadWindow()
+{
+    // The grids' models sit over the queries' views, which the queries free.
+    for (TDBGridEh* g : ui->grids())
+        g->setModel(nullptr);
+    for (TStatColumnsModel* m : {ui->m_cltj, ui->m_fycltj, ui->m_ghtj, ui->m_brfy, ui->m_fymx, ui->m_cjfy})
+        if (m)
+            m->setSourceModel(nullptr);
+}
+
+void TWorkloadWindow::showEvent(QShowEvent* e)
+{
+    TfrmOperateModel::showEvent(e);
+    if (m_shown)
+        return;
+    m_shown = true;
+    guarded([this] { FormShow(); });
+}
+
+void TWorkloadWindow::FormShow()
+{
+    const QDate today = ServerNow().date();
+    ui->DateTimePicker1->setDate(today);
+    ui->DateTimePicker2->setDate(today);
+    const bool branches = WsParams.YS_SFFYCXTJ == QStringLiteral("Y");
+    if (m_scope == TWorkloadScope::Doctor) {
+        ui->RzPageControl1->setCurrentWidget(ui->SFXM);
+        PageChange();
+        if (SysParameter &&
+            SysParameter->GetCS(QStringLiteral("YS_GZLTJ_XMMX"), QStringLiteral("Y")) == QStringLiteral("Y"))
+            ui->ChkBoxXmmx->setChecked(true);
+        ui->LabelHosp->setVisible(branches);
+        ui->cbbHospName->setVisible(branches);
+        ui->DateTimePicker1->setFocus();
+        m_selfMade = ReadSelfMadeDrugs(m_db.read());
+        if (branches)
+            FillHospitalBox(m_db.work, ui->cbbHospName);
+        return;
+    }
+    ui->DateTimePicker1->setFocus();
+    if (m_scope == TWorkloadScope::Hospital && Login().DeptHospitalID == QStringLiteral("617046"))
+        ui->m_ghtj->column(QStringLiteral("GHYXM0"))->title = QStringLiteral("医生姓名");
+    ui->LabelHosp->setVisible(branches);
+    ui->cbbHospName->setVisible(branches);
+    ui->chargeChoice->setChecked(true);
+    PageChange();
+    if (m_scope == TWorkloadScope::Hospital) {
+        const QSignalBlocker hold(ui->edBRFBMC1);
+        ui->edBRFBMC1->clear();
+        ui->edBRFBMC1->Values.clear();
+        for (const QString& name : QStringList{QString()} + ReadFeeClassNames(m_db.read())) {
+            ui->edBRFBMC1->addItem(name);
+            ui->edBRFBMC1->Values << name;
+        }
+        ui->edBRFBMC1->setCurrentIndex(0);
+    }
+    if (branches)
+        FillHospitalBox(m_db.work, ui->cbbHospName);
+    if (m_scope == TWorkloadScope::Hospital) {
+        ui->GridAgent->AgentCreate();
+        LoadGridLayouts(QString::fromUtf8(kQyLayoutSystem), objectName(), {ui->DbgEHGHTJ});
+    }
+}
+
+TWorkloadWindow::Page TWorkloadWindow::currentPage() const
+{
+    if (ui->RzPageControl1) {
+        const QWidget* page = ui->RzPageControl1->currentWidget();
+        return page == ui->GH     ? Page::Registrations
+               : page == ui->SFXM ? Page::Charges
+               : page == ui->MXCX ? Page::Visits
+                                  : Page::AverageCost;
+    }
+    return ui->RBtnGh->isChecked()     ? Page::Registrations
+           : ui->RBtnMxcx->isChecked() ? Page::Visits
+           : ui->RbtnCJFY->isChecked() ? Page::AverageCost
+                                       : Page::Charges;
+}
+
+void TWorkloadWindow::setPrintEnabled(bool print, bool special)
+{
+    ui->print->setEnabled(print);
+    ui->BtnTsDy->setEnabled(special);
+}
+
+void TWorkloadWindow::PageChange()
+{
+    const Page page = currentPage();
+    if (m_scope == TWorkloadScope::Doctor) {
+        ui->DbGridEhFilter1->DbGridEh = page == Page::Registrations ? ui->DbGridEhCltj
+                                        : page == Page::Charges     ? ui->DBGridEhFycltj
+                                        : page == Page::Visits      ? ui->DbgEHGHTJ
+                                                                    : ui->DBGridEhCJFY;
+        ui->CBYPF->setVisible(page == Page::Charges);
+        return;
+    }
+    QWidget* shown = page == Page::Registrations ? ui->GH
+                     : page == Page::Charges     ? ui->SFXM
+                     : page == Page::Visits      ? ui->MXCX
+                                                 : ui->CJFY;
+    ui->Notebook1->setCurrentWidget(shown);
+    if (page == Page::Visits)
+        ui->EditZZDM->setFocus();
+    if (m_scope == TWorkloadScope::Department) {
+        // The registrations and the visits print on either button; the income and the
+        // average cost only on "特殊打印".
+        const bool both = page == Page::Registrations || page == Page::Visits;
+        setPrintEnabled(both, true);
+        return;
+    }
+    setPrintEnabled(false, false);
+    ui->PnlFB->setVisible(page == Page::Charges);
+    ui->TbtnXX->setVisible(page == Page::Visits);
+}
+
+void TWorkloadWindow::ByOrderingChange()
+{
+    // The doctor's column names the other party's department: ordering when he is counted
+    // as ordering; a department's or the hospital's names the executing one then.
+    const bool ordering = ui->RBtnKdtj->isChecked();
+    const bool ordered = m_scope == TWorkloadScope::Doctor ? ordering : !ordering;
+    const QString caption = ordered ? QStringLiteral("开单科室") : QStringLiteral("执行科室");
+    ui->deptTick->setText(caption);
+    ui->m_fycltj->column(QStringLiteral("BMMC00"))->title = caption;
+    ui->QueryFycltj.Close();
+    LayStatGrid(ui->DBGridEhFycltj, ui->m_fycltj);
+}
+
+void TWorkloadWindow::FeeClassChange()
+{
+    ui->edBRFBMC->clear();
+    ui->edBRFBMC->Values.clear();
+    if (ui->edBRFBMC1->currentIndex() <= 0)
+        return;
+    for (const QString& name :
+         QStringList{QString()} + ReadInsuranceCategoryNames(m_db.read(), ui->edBRFBMC1->currentText())) {
+        ui->edBRFBMC->addItem(name);
+        ui->edBRFBMC->Values << name;
+    }
+}
+
+TGzlScope TWorkloadWindow::scope() const
+{
+    TGzlScope s;
+    s.from = ui->DateTimePicker1->date();
+    s.to = ui->DateTimePicker2->date();
+    s.doctor = Login().CurEmpNo;
+    s.dept = Login().CurDeptNo;
+    s.hospitalFilter = WsParams.YS_SFFYCXTJ == QStringLiteral("Y");
+    s.hospitalId = ui->cbbHospName->currentValue();
+    if (m_scope == TWorkloadScope::Doctor)
+        s.ownDeptOnly = SysParameter && SysParameter->GetCS(QStringLiteral("YS_YSSRTJKDKSSFWDLKS"),
+                                                            QStringLiteral("N")) == QStringLiteral("Y");
+    return s;
+}
+
+TGzlVisitFilter TWorkloadWindow::visitFilter() const
+{
+    TGzlVisitFilter f;
+    f.diagnosis = ui->EditZZDM->text().trimmed();
+    if (!f.diagnosis.isEmpty()) {
+        f.onsetFrom = StatOnsetDate(ui->edtFBRQ00);
+        f.onsetTo = StatOnsetDate(ui->edtFBRQ01);
+    }
+    f.withCancelled = ui->CheckBoxTh && ui->CheckBoxTh->isChecked();
+    return f;
+}
+
+void TWorkloadWindow::TBtnCXClick()
+{
+    if (m_scope != TWorkloadScope::Department)
+        setPrintEnabled(false, false);
+    // A date being typed is taken by moving the focus off its picker.
+    if (ui->DateTimePicker1->hasFocus())
+        ui->DateTimePicker2->setFocus();
+    else if (ui->DateTimePicker2->hasFocus())
+        ui->DateTimePicker1->setFocus();
+    if (ui->DateTimePicker2->date() < ui->DateTimePicker1->date()) {
+        const QDate d = ui->DateTimePicker1->date();
+        ui->DateTimePicker1->setDate(ui->DateTimePicker2->date());
+        ui->DateTimePicker2->setDate(d);
+    }
+    switch (currentPage()) {
+    case Page::Registrations:
+        runRegistrations();
+        break;
+    case Page::Charges:
+        runCharges();
+        break;
+    case Page::Visits:
+        runVisits();
+        break;
+    case Page::AverageCost:
+        runAverageCost();
+        break;
+    }
+}
+
+void TWorkloadWindow::runRegistrations()
+{
+    ui->DbGridEhFilter1->DbGridEh = ui->DbGridEhCltj;
+    ui->DbGridEhFilter1->ClearFilter();
+    const bool daily = ui->ChkBoxMrmx->isChecked(), second = ui->ChkBoxGhks->isChecked(),
+               category = ui->ChkBoxGhlb->isChecked();
+    ui->m_cltj->column(QStringLiteral("GHRQ00"))->shown = daily;
+    ui->m_cltj->column(m_scope == TWorkloadScope::Department ? QStringLiteral("ZWXM00") : QStringLiteral("BMMC00"))
+        ->shown = second;
+    ui->m_cltj->column(QStringLiteral("LBMC00"))->shown = category;
+    const TGzlScope s = scope();
+    const TStatStatement st = m_scope == TWorkloadScope::Doctor       ? GzlRegistrationStatement(s, daily, second, category)
+                              : m_scope == TWorkloadScope::Department ? KsgzlRegistrationStatement(s, daily, second, category)
+                                                                      : QygzlRegistrationStatement(s, daily, second, category);
+    OpenStatQuery(m_db.read(), ui->QueryCltj, st, ui->DbGridEhCltj, ui->m_cltj);
+    if (m_scope != TWorkloadScope::Department) {
+        const bool rows = !ui->QueryCltj.IsEmpty();
+        setPrintEnabled(rows, rows);
+    }
+}
+
+void TWorkloadWindow::runCharges()
+{
+    const TGzlScope s = scope();
+    const bool byExecuting = ui->RBtnZxtj->isChecked();
+    // The doctor's lines are read only with "项目明细"; his fee summary always.
+    if (!ui->ChkBoxXmmx || ui->ChkBoxXmmx->isChecked()) {
+        ui->DbGridEhFilter1->DbGridEh = ui->DBGridEhFycltj;
+        ui->DbGridEhFilter1->ClearFilter();
+        const TGzlItemKind kind = ui->RBtnfpxm->isChecked()   ? TGzlItemKind::InvoiceItem
+                                  : ui->RBtnZLxm->isChecked() ? TGzlItemKind::TreatmentItem
+                                                              : TGzlItemKind::ChargeItem;
+        const bool daily = ui->ChkBoxMrmxFy->isChecked(), showDept = ui->deptTick->isChecked();
+        ui->m_fycltj->column(QStringLiteral("CZRQ00"))->shown = daily;
+        ui->m_fycltj->column(QStringLiteral("BMMC00"))->shown = showDept;
+        if (ui->ChkBoxKdys)
+            ui->m_fycltj->column(QStringLiteral("ZWXM00"))->shown = ui->ChkBoxKdys->isChecked();
+        if (m_scope == TWorkloadScope::Doctor)
+            ui->m_fycltj->column(QStringLiteral("BMMC00"))->title = byExecuting ? QStringLiteral("执行科室")
+                                                                                 : QStringLiteral("开单科室");
+        for (const char* f : {"XMDJ00", "XMSL00", "XMDW00"})
+            ui->m_fycltj->column(QLatin1String(f))->shown = kind != TGzlItemKind::InvoiceItem;
+        TStatStatement st;
+        if (m_scope == TWorkloadScope::Doctor)
+            st = GzlItemStatement(s, kind, byExecuting, daily, showDept, ui->CBYPF->isChecked());
+        else if (m_scope == TWorkloadScope::Department)
+            st = KsgzlIncomeStatement(s, kind, byExecuting, daily, showDept, ui->ChkBoxKdys->isChecked());
+        else
+            st = QygzlItemStatement(s, kind, byExecuting, daily, showDept, feeClassChoice());
+        OpenStatQuery(m_db.read(), ui->QueryFycltj, st, ui->DBGridEhFycltj, ui->m_fycltj);
+    }
+    if (m_scope != TWorkloadScope::Department)
+        showSummary();
+}
+
+TFeeClassChoice TWorkloadWindow::feeClassChoice() const
+{
+    TFeeClassChoice fee;
+    if (ui->edBRFBMC1->currentIndex() > 0) {
+        fee.feeClass = ui->edBRFBMC1->currentText();
+        if (ui->edBRFBMC->currentIndex() > 0)
+            fee.category = ui->edBRFBMC->currentText();
+    }
+    return fee;
+}
+
+void TWorkloadWindow::showSummary()
+{
+    const TGzlScope s = scope();
+    if (m_scope == TWorkloadScope::Hospital) {
+        const QStringList texts = GzlSummaryPanels(QygzlSummary(m_db.read(), s, feeClassChoice()));
+        for (int i = 0; i < ui->StatusPanels.size(); ++i)
+            ui->StatusPanels[i]->setText(texts.value(i));
+        ui->StatusBar1->show();
+        return;
+    }
+    const TGzlSummary sum = GzlSummary(m_db.read(), s, ui->RBtnZxtj->isChecked(), ui->CBYPF->isChecked(),
+                                       ServerNow().date(), m_selfMade);
+    const QStringList texts = GzlSummaryPanels(sum);
+    for (int i = 0; i < ui->StatusPanels.size(); ++i) {
+        ui->StatusPanels[i]->setText(texts.value(i));
+        ui->StatusPanels[i]->setVisible(!texts.value(i).isEmpty());
+    }
+    ui->StatusPanels[10]->setMinimumWidth(sum.selfMadeDrugs ? 130 : 80);
+    ui->StatusBar1->show();
+}
+
+void TWorkloadWindow::runVisits()
+{
+    const TGzlScope s = scope();
+    ui->DbGridEhFilter1->DbGridEh = ui->DbgEHGHTJ;
+    ui->DbGridEhFilter2->DbGridEh = ui->DbgEHBRFY ? ui->DbgEHBRFY : ui->DbgEHFYMX;
+    ui->DbGridEhFilter1->ClearFilter();
+    if (m_scope == TWorkloadScope::Department)
+        ui->DbGridEhFilter2->ClearFilter();
+    // The doctor's and the hospital's reportable visits are marked before they are listed.
+    if (m_scope == TWorkloadScope::Doctor)
+        GzlRefreshReportFlags(m_db.work, s);
+    else if (m_scope == TWorkloadScope::Hospital)
+        QygzlRefreshReportFlags(m_db.work, s);
+    m_toggled.clear();
+    ui->QueryFYMX.Close();
+    if (m_scope == TWorkloadScope::Hospital)
+        ui->QueryBRFY.Close();
+    ++m_hold;
+    try {
+        if (m_scope == TWorkloadScope::Department) {
+            OpenStatQuery(m_db.read(), ui->QueryGHTJ, KsgzlVisitStatement(s, visitFilter()), ui->DbgEHGHTJ, ui->m_ghtj);
+            OpenStatQuery(m_db.read(), ui->QueryBRFY, KsgzlDocumentStatement(s), ui->DbgEHBRFY, ui->m_brfy);
+            if (!ui->QueryBRFY.IsEmpty())
+                ui->DbgEHBRFY->setCurrentIndex(ui->m_brfy->index(0, ui->m_brfy->columnOf(QStringLiteral("MZH000"))));
+        } else {
+            const TStatStatement st = m_scope == TWorkloadScope::Doctor ? GzlVisitStatement(s, visitFilter())
+                                                                        : QygzlVisitStatement(s, visitFilter());
+            OpenStatQuery(m_db.read(), ui->QueryGHTJ, st, ui->DbgEHGHTJ, ui->m_ghtj);
+            if (!ui->QueryGHTJ.IsEmpty())
+                ui->DbgEHGHTJ->setCurrentIndex(ui->m_ghtj->index(0, ui->m_ghtj->columnOf(QStringLiteral("GHSJ00"))));
+        }
+    } catch (...) {
+        --m_hold;
+        throw;
+    }
+    --m_hold;
+    if (m_scope == TWorkloadScope::Department) {
+        DocumentChange();
+    } else {
+        VisitChange();
+        const bool rows = !ui->QueryGHTJ.IsEmpty();
+        setPrintEnabled(rows, rows);
+    }
+    if (ui->DbgEHBRFY)
+        ui->DbgEHBRFY->setFocus();
+}
+
+void TWorkloadWindow::VisitChange()
+{
+    ui->QueryFYMX.Close();
+    const int row = StatCurrentRow(ui->DbgEHGHTJ);
+    if (m_scope == TWorkloadScope::Doctor) {
+        if (row < 0) {
+            LayStatGrid(ui->DbgEHFYMX, ui->m_fymx);
+            return;
+        }
+        OpenStatQuery(m_db.read(), ui->QueryFYMX,
+                      GzlVisitLinesStatement(scope(), StatRowValue(ui->DbgEHGHTJ, row, QStringLiteral("ghid00"))),
+                      ui->DbgEHFYMX, ui->m_fymx);
+        return;
+    }
+    ++m_hold;
+    try {
+        if (row < 0) {
+            ui->QueryBRFY.Close();
+            LayStatGrid(ui->DbgEHBRFY, ui->m_brfy);
+        } else {
+            OpenStatQuery(m_db.read(), ui->QueryBRFY,
+                          QygzlDocumentStatement(scope(), StatRowValue(ui->DbgEHGHTJ, row, QStringLiteral("ghid00"))),
+                          ui->DbgEHBRFY, ui->m_brfy);
+            if (!ui->QueryBRFY.IsEmpty())
+                ui->DbgEHBRFY->setCurrentIndex(ui->m_brfy->index(0, ui->m_brfy->columnOf(QStringLiteral("HJJE00"))));
+        }
+    } catch (...) {
+        --m_hold;
+        throw;
+    }
+    --m_hold;
+    DocumentChange();
+}
+
+void TWorkloadWindow::DocumentChange()
+{
+    ui->QueryFYMX.Close();
+    const int row = StatCurrentRow(ui->DbgEHBRFY);
+    if (row < 0 || !ui->QueryBRFY.Active()) {
+        LayStatGrid(ui->DbgEHFYMX, ui->m_fymx);
+        return;
+    }
+    const QVariant djh = StatRowValue(ui->DbgEHBRFY, row, QStringLiteral("djh000"));
+    OpenStatQuery(m_db.read(), ui->QueryFYMX,
+                  m_scope == TWorkloadScope::Department ? KsgzlDocumentLinesStatement(scope(), djh)
+                                                        : QygzlDocumentLinesStatement(scope(), djh),
+                  ui->DbgEHFYMX, ui->m_fymx);
+}
+
+void TWorkloadWindow::VisitDblClick()
+{
+    const int row = StatCurrentRow(ui->DbgEHGHTJ);
+    if (row < 0 || StatRowValue(ui->DbgEHGHTJ, row, QStringLiteral("jbmc00")).toString().trimmed().isEmpty())
+        return;
+    const QString ghid = StatRowValue(ui->DbgEHGHTJ, row, QStringLiteral("ghid00")).toString();
+    const QString flag = QygzlToggleReportFlag(m_db.work, ghid);
+    if (flag.isEmpty()) {
+        // The flag lives on the visit's record; a visit without one has no flag to switch.
+        ShowWarning(QStringLiteral("该病人还没有门诊病历,不能修改疫情报告标志!"));
+        return;
+    }
+    m_toggled[ghid] = flag;
+    ui->DbgEHGHTJ->viewport()->update();
+}
+
+void TWorkloadWindow::runAverageCost()
+{
+    DbSession& db = m_db.work;
+    const TGzlScope s = scope();
+    ui->m_cjfy->column(QStringLiteral("科室"))->shown = ui->CheckBoxKD->isChecked();
+    // The run's rows live only until they are read: the unit ends in a rollback.
+    UnitOfWork work(db);
+    qint64 id = 0;
+    try {
+        if (m_scope == TWorkloadScope::Doctor)
+            id = GzlAverageCostRun(db, s, ui->CheckBoxKD->isChecked(), ui->CheckBoxYBFZX->isChecked(), s.doctor, s.dept);
+        else
+            id = GzlAverageCostRun(db, s, ui->CheckBoxKD->isChecked(), ui->CheckBoxYBFZX->isChecked(), -1,
+                                   m_scope == TWorkloadScope::Department ? s.dept : 0,
+                                   m_scope == TWorkloadScope::Department ? 1 : 2);
+    } catch (const DbError& e) {
+        work.rollback();
+        ShowDBError(windowTitle(), e);
+        id = 0;
+    }
+    OpenStatQuery(m_db.read(), ui->QueryCJFY, GzlAverageCostStatement(id, m_scope != TWorkloadScope::Doctor),
+                  ui->DBGridEhCJFY, ui->m_cjfy);
+    if (m_scope == TWorkloadScope::Hospital)
+        setPrintEnabled(true, true);
+}
+
+void TWorkloadWindow::ChargesDblClick()
+{
+    if (!ui->QueryFycltj.Active())
+        return;
+    const int row = StatCurrentRow(ui->DBGridEhFycltj);
+    const bool exam = ui->RBtnfpxm->isChecked() && !ui->ChkBoxMrmxFy->isChecked() && row >= 0 &&
+                      StatRowValue(ui->DBGridEhFycltj, row, QStringLiteral("xmmc00")).toString().trimmed() ==
+                          QStringLiteral("检查费");
+    if (!exam) {
+        ui->DbGridEhFilter1->DbGridEh = ui->DBGridEhFycltj;
+        ui->DbGridEhFilter1->FilterCurrentColumn();
+        return;
+    }
+    const QString dept = ui->deptTick->isChecked()
+                             ? StatRowValue(ui->DBGridEhFycltj, row, QStringLiteral("ks0000")).toString()
+                             : QString();
+    const bool byExecuting = ui->RBtnZxtj->isChecked();
+    TFrmYS_JCXMMX form(this);
+    form.Open(m_db.read(), m_scope == TWorkloadScope::Doctor ? GzlExamFeeStatement(scope(), byExecuting, dept)
+                                                             : QygzlExamFeeStatement(scope(), byExecuting, dept));
+    RunModal(&form);
+}
+
+void TWorkloadWindow::FilterClick()
+{
+    TDbGridEhFilter* f1 = ui->DbGridEhFilter1;
+    if (m_scope == TWorkloadScope::Doctor) {
+        if (f1->DbGridEh && f1->DbGridEh->model() && f1->DbGridEh->model()->rowCount() > 0)
+            f1->FilterCurrentColumn();
+        return;
+    }
+    if (m_gridMarker == QStringLiteral("2")) {
+        ui->DbGridEhFilter2->FilterCurrentColumn();
+        return;
+    }
+    if (m_gridMarker.isEmpty())
+        return;
+    if (m_scope == TWorkloadScope::Hospital) {
+        const QTableView* g = f1->DbGridEh;
+        const bool open = g == ui->DbGridEhCltj     ? ui->QueryCltj.Active()
+                          : g == ui->DBGridEhFycltj ? ui->QueryFycltj.Active()
+                          : g == ui->DbgEHGHTJ      ? ui->QueryGHTJ.Active()
+                                                    : ui->QueryCJFY.Active();
+        if (!g || !open) {
+            ShowWarning(QStringLiteral("请先统计后，再\"查找\"按钮!"));
+            return;
+        }
+    }
+    f1->FilterCurrentColumn();
+}
+
+void TWorkloadWindow::GridLayoutClick()
+{
+    if (ui->GridAgent->Execute())
+        SaveGridLayout(ui->DbgEHGHTJ, QString::fromUtf8(kQyLayoutSystem), objectName(), QStringLiteral("0"));
+}
+
+void TWorkloadWindow::TBtnPrintClick(int tag)
+{
+    const QDate from = ui->DateTimePicker1->date(), to = ui->DateTimePicker2->date();
+    const QString dates = StatDateLine(from, to);
+    const QString rangeLine = QStringLiteral("挂号日期从") + dayText(from) + QStringLiteral("至") + dayText(to);
+    const QString today = dayText(ServerNow().date());
+    const QString footer = QStringLiteral("制表人: ") + Login().CurEmpName + QStringLiteral("   制表时间:") + today;
+    const QString deptFooter = QStringLiteral("            制表人: ") + Login().CurEmpName +
+                               QStringLiteral("                            制表时间:") + today;
+    const bool cltjRows = ui->QueryCltj.Active() && !ui->QueryCltj.IsEmpty();
+    switch (currentPage()) {
+    case Page::Registrations:
+        if (m_scope == TWorkloadScope::Doctor) {
+            if (cltjRows)
+                ShowGridReport(ui->DbGridEhCltj,
+                               QStringLiteral("门诊医师\"") + Login().CurEmpName + QStringLiteral("\"挂号统计"), dates,
+                               footer);
+        } else if (m_scope == TWorkloadScope::Hospital) {
+            ShowGridReport(ui->DbGridEhCltj,
+                           QStringLiteral("门诊医生\"") + Login().CurEmpName + QStringLiteral("\"挂号工作量统计"),
+                           rangeLine, {});
+        } else {
+            const QString title = QStringLiteral("\"") + Login().CurDeptName + QStringLiteral(" \"门诊医生挂号工作量统计");
+            if (tag == 1)
+                ShowGridReport(ui->DbGridEhCltj, title, rangeLine, {});
+            else if (cltjRows)
+                ShowGridReport(ui->DbGridEhCltj, title, dates, deptFooter);
+        }
+        return;
+    case Page::Charges:
+        if (m_scope == TWorkloadScope::Department && tag == 2 && ui->QueryFycltj.Active() && !ui->QueryFycltj.IsEmpty())
+            ShowGridReport(ui->DBGridEhFycltj, Login().HospitalShortName + QStringLiteral("收入统计表"), dates,
+                           deptFooter);
+        return;
+    case Page::AverageCost:
+        if (!ui->QueryCJFY.Active() || ui->QueryCJFY.IsEmpty())
+            return;
+        if (m_scope == TWorkloadScope::Department && tag == 2)
+            ShowGridReport(ui->DBGridEhCJFY, Login().HospitalShortName + QStringLiteral("科室次均费用统计表"), dates,
+                           deptFooter);
+        else if (m_scope == TWorkloadScope::Hospital)
+            ShowGridReport(ui->DBGridEhCJFY, Login().HospitalShortName + QStringLiteral("全院次均费用统计表"), dates,
+                           {});
+        return;
+    case Page::Visits:
+        break;
+    }
+    if (!ui->QueryGHTJ.Active() || ui->QueryGHTJ.IsEmpty())
+        return;
+    printVisits(tag);
+}
+
+void TWorkloadWindow::printVisits(int tag)
+{
+    if (m_scope == TWorkloadScope::Doctor) {
+        ++m_hold;
+        ui->DbgEHGHTJ->setCurrentIndex(ui->m_ghtj->index(0, ui->m_ghtj->columnOf(QStringLiteral("GHSJ00"))));
+        --m_hold;
+    }
+    const TGzlVisitFilter f = visitFilter();
+    if (m_scope == TWorkloadScope::Doctor)
+        GzlResetReportFlags(m_db.work, scope(), f);
+    else if (m_scope == TWorkloadScope::Department)
+        KsgzlResetReportFlags(m_db.work, scope(), f);
+    else
+        QygzlResetReportFlags(m_db.work, scope(), f);
+    const int mode = WsParams.YS_MZYSRZGS;
+    const QString title = RegisterTitle(mode, f.diagnosis);
+    const QString line = mode == 0 ? RegisterDateLine(0, f.onsetFrom, f.onsetTo)
+                                   : StatDateLine(ui->DateTimePicker1->date(), ui->DateTimePicker2->date());
+    if (tag == 2) {
+        ShowGridReport(ui->DbgEHGHTJ, title, line,
+                       QStringLiteral("制表人: ") + Login().CurEmpName + QStringLiteral("   制表时间:") +
+                           dayText(ServerNow().date()));
+        return;
+    }
+    TfrmYS_BRJBDJ_PRN form;
+    if (m_scope != TWorkloadScope::Department) {
+        TRegisterReport* report = form.Report(mode);
+        if (report)
+            PreviewWorkloadRegister(m_db.read(), form, *report, ui->QueryGHTJ, title, line, Login().CurEmpName, true);
+        return;
+    }
+    // "疾病登记表" of the department's visits: the register form with its own columns.
+    TRegisterReport& report = form.QuickRep1;
+    report.PaperWidth = 232.3;
+    report.Columns = {{QStringLiteral("姓名"), QStringLiteral("XM0000"), 8},
+                      {QStringLiteral("性别"), QStringLiteral("XB0000"), 4},
+                      {QStringLiteral("年龄"), QStringLiteral("BRNL00"), 5},
+                      {QStringLiteral("职业"), QStringLiteral("BRZY00"), 7},
+                      {QStringLiteral("疾病名称"), QStringLiteral("JBMC00"), 12},
+                      {QStringLiteral("发病日期"), QStringLiteral("FBRQ00"), 8},
+                      {QStringLiteral("诊断日期"), QStringLiteral("ZDRQ00"), 8},
+                      {QStringLiteral("医生"), QStringLiteral("JZYSXM"), 6},
+                      {QStringLiteral("家庭地址"), QStringLiteral("BRJTDZ"), 16},
+                      {QStringLiteral("联系电话"), QStringLiteral("BRDH00"), 10},
+                      {QStringLiteral("初/复诊"), QStringLiteral("SFCZ00"), 5}};
+    report.DoctorLabel.clear();
+    PreviewWorkloadRegister(m_db.read(), form, report, ui->QueryGHTJ, title, line, QString(), false);
+}
+
+QStringList TWorkloadWindow::StatusTexts() const
+{
+    QStringList t;
+    for (const QLabel* l : ui->StatusPanels)
+        t << l->text();
+    return t;
+}
+
+bool TWorkloadWindow::ResultOpen(const QString& gridName) const
+{
+    const QList<std::pair<const TDBGridEh*, const TGridQuery*>> queries{
+        {ui->DbGridEhCltj, &ui->QueryCltj}, {ui->DBGridEhFycltj, &ui->QueryFycltj}, {ui->DbgEHGHTJ, &ui->QueryGHTJ},
+        {ui->DbgEHBRFY, &ui->QueryBRFY},    {ui->DbgEHFYMX, &ui->QueryFYMX},        {ui->DBGridEhCJFY, &ui->QueryCJFY}};
+    for (const auto& [grid, query] : queries)
+        if (grid && grid->objectName() == gridName)
+            return query->Active();
+    return false;
+}
+
+bool TWorkloadWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == ui->DbgEHGHTJ)
+            m_gridMarker = QStringLiteral("1");
+        else if (watched == ui->DbgEHBRFY)
+            m_gridMarker = QStringLiteral("2");
+        else if (watched == ui->DbGridEhCltj)
+            m_gridMarker = QStringLiteral("3");
+        else if (watched == ui->DBGridEhFycltj)
+            m_gridMarker = QStringLiteral("4");
+        // The filter does not reach the charge lines.
+        if (watched == ui->DbgEHFYMX)
+            ui->filter->setEnabled(false);
+    } else if (event->type() == QEvent::FocusOut && watched == ui->DbgEHFYMX) {
+        ui->filter->setEnabled(true);
+    } else if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (watched == ui->DateTimePicker1 && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Right)) {
+            ui->DateTimePicker2->setFocus();
+            return true;
+        }
+        if (watched == ui->DateTimePicker2 && key == Qt::Key_Left) {
+            ui->DateTimePicker1->setFocus();
+            return true;
+        }
+    }
+    return TfrmOperateModel::eventFilter(watched, event);
+}
+
+void TWorkloadWindow::closeEvent(QCloseEvent* e)
+{
+    TfrmOperateModel::closeEvent(e);
+    if (!e->isAccepted())
+        return;
+    // The doctor's results go with the window; a department's documents and lines.
+    if (m_scope == TWorkloadScope::Doctor)
+        for (TGridQuery* q : {&ui->QueryCltj, &ui->QueryFycltj, &ui->QueryGHTJ, &ui->QueryFYMX, &ui->QueryCJFY})
+            q->Close();
+    else if (m_scope == TWorkloadScope::Department)
+        for (TGridQuery* q : {&ui->QueryFYMX, &ui->QueryBRFY})
+            q->Close();
+}
+
+struct TFrmYS_JCXMMX::Ui {
+    TGridQuery QueryJCFMX;
+    TDBGridEh* Grid = nullptr;
+    TStatColumnsModel* model = nullptr;
+};
+
+TFrmYS_JCXMMX::TFrmYS_JCXMMX(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui>())
+{
+    setObjectName(QStringLiteral("FrmYS_JCXMMX"));
+    setWindowTitle(QStringLiteral("检查费明细"));
+    auto* v = new QVBoxLayout(this);
+    ui->Grid = NewStatGrid(this, "DBGridEh1");
+    v->addWidget(ui->Grid);
+    ui->model = new TStatColumnsModel(this);
+    ui->model->setColumns({StatCol("CZRQ00", "发票日期"), StatCol("XMMC00", "项目名称"), StatCol("XMGG00", "规格"),
+                           StatCol("XMSL00", "数量"), StatCol("XMDW00", "单位"), StatCol("XMDJ00", "单价"),
+                           StatCol("HJJE00", "金额"), StatCol("BMMC00", "开单科室")});
+    resize(760, 420);
+}
+
+TFrmYS_JCXMMX::~TFrmYS_JCXMMX()
+{
+    ui->Grid->setModel(nullptr);
+    ui->model->setSourceModel(nullptr);
+}
+
+void TFrmYS_JCXMMX::Open(DbSession& db, const TStatStatement& st)
+{
+    OpenStatQuery(db, ui->QueryJCFMX, st, ui->Grid, ui->model);
+}

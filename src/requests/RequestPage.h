@@ -1,0 +1,96 @@
+#pragma once
+#include "common/EncounterPage.h"
+#include "requests/LabRequests.h"
+#include "requests/RequestRecords.h"
+
+#include <QWidget>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+class ISpecialDiseaseChoice;
+class QComboBox;
+class QLineEdit;
+class QTableWidget;
+class QTableWidgetItem;
+class TInputEditBDE;
+class TOtherItems;
+class TOverlayLookup;
+struct TLookupColumn;
+
+// The kind of requests a request page writes: exams, operations and treatments (tag 4)
+// or laboratory tests (tag 5).
+enum class TRequestKind { Exam, Lab };
+
+// What the exam and lab pages of the encounter window share: an entry panel (the item
+// picker over the kind's items, the executing department, the diagnosis lookup, the ticked
+// detail items) above the visit's requests of the kind, the edit flag of the kind, the
+// special-disease question once per showing, and the commands while browsing.
+//
+// What varies is said by each page: the kind (given here), the list's columns and how a
+// line fills them, the save step (SaveStep: its part of the visit's one save), and for the
+// laboratory the send of the saved requests (the lab page's LIS link).
+class TRequestPage : public QWidget, public IEncounterPage {
+    Q_OBJECT
+public:
+    ~TRequestPage() override;
+
+    int Tag() const override;
+    // Takes the frame, makes the kind's records and save step (AttachKind) and hands the
+    // session to the item picker and the diagnosis lookup.
+    void Attach(IEncounterFrame* frame) override;
+    int EditFlag() const override;
+    std::vector<IVisitSavePart*> SaveParts() override { return {SaveStep()}; }
+    void ApplyButtonState(int) override {}
+    void Browse(bool) override {}
+    void EditedPageActivated() override {}
+    // The item picker's filter for the patient and the doctor's scope.
+    void WindowActivated() override { ApplyItemScope(); }
+    virtual void ApplyItemScope() = 0;
+    TRequestVisit CurrentVisit() const;
+
+    // The special-disease window (handed by the encounter window; none: never offered).
+    std::shared_ptr<ISpecialDiseaseChoice> specialDiseaseChoice;
+    // The window's save (its Save button), where Enter on the panel ends.
+    std::function<void()> saveVisit;
+
+protected:
+    TRequestPage(TRequestKind kind, const char* objectName, QWidget* parent);
+
+    // The kind's records and save step, made when the page is attached.
+    virtual void AttachKind(IEncounterFrame& frame) = 0;
+    virtual IVisitSavePart* SaveStep() = 0;
+
+    // ---- the pieces of the panel and the list ------------------------------------------
+    // The item picker over VW_YS_FBFYYZ's items of the kind, with the columns given.
+    TInputEditBDE* NewItemPicker(const char* name, std::initializer_list<TLookupColumn> columns);
+    // The ICD lookup laid over the diagnosis edit; Enter on a choice goes to next.
+    TOverlayLookup* NewDiagnosisLookup(QLineEdit* edit, const char* name, QWidget* next);
+    // The detail items: a tick and the name under the caption given.
+    QTableWidget* NewDetailGrid(const char* name, const QString& caption);
+    // The visit's requests, rows selected whole, under the captions given.
+    QTableWidget* NewRequestList(const char* name, const QStringList& captions);
+    // A read-only cell of the grids.
+    static QTableWidgetItem* Cell(const QString& text);
+    void ShowDetails(const std::vector<TLabDetail>& details);
+    std::vector<TLabDetail> PanelDetails() const;
+    // The item's executing departments in the box: the one to keep if listed, else the
+    // item's own, else the only one.
+    void FillDepartments(QComboBox* box, const QString& itemId, const QString& keep);
+    // The commands while the doctor browses the requests: add; modify when there are
+    // lines; the cancel-out as given; reading a card and refreshing.
+    void EnableBrowseCommands(bool anyLines, bool cancelOut);
+    // Once per showing of the page: the visit's special disease when the switches ask
+    // for it; then the card number has the focus.
+    void AskSpecialDiseaseOnShow();
+
+    IEncounterFrame* m_frame = nullptr;
+    std::unique_ptr<TOtherItems> m_rules;
+
+private:
+    const TRequestKind m_kind;
+    TInputEditBDE* m_itemPicker = nullptr;
+    TOverlayLookup* m_diagnosis = nullptr;
+    QTableWidget* m_details = nullptr;
+};
