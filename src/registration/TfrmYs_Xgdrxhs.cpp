@@ -22,51 +22,51 @@ TfrmYs_Xgdrxhs::TfrmYs_Xgdrxhs(DbSession& db, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmYs_Xgdrxhs"));
     setWindowTitle(QStringLiteral("修改当前应诊单元限号数"));
-    ECombosjd = new QComboBox(this);
-    ECombosjd->setObjectName(QStringLiteral("ECombosjd"));
-    EditYzjssj = new QTimeEdit(this);
-    EditYzjssj->setObjectName(QStringLiteral("EditYzjssj"));
-    EditYzjssj->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    Editghlbmc = new QLineEdit(this);
-    Editghlbmc->setObjectName(QStringLiteral("Editghlbmc"));
-    Editghlbmc->setReadOnly(true);
-    EditYzdyXhs = new QLineEdit(this);
-    EditYzdyXhs->setObjectName(QStringLiteral("EditYzdyXhs"));
-    EditYzdyXhs->setValidator(new QIntValidator(0, 99999, EditYzdyXhs));
-    CheckBox1 = new QCheckBox(QStringLiteral("允许增加挂号"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox2 = new QCheckBox(QStringLiteral("医生停诊"), this);
-    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
-    BtnOK = new QPushButton(QStringLiteral("确定(&S)"), this);
-    BtnOK->setObjectName(QStringLiteral("BtnOK"));
-    BtnExit = new QPushButton(QStringLiteral("退出"), this);
-    BtnExit->setObjectName(QStringLiteral("BtnExit"));
-    BtnOK->setAutoDefault(false);
-    BtnExit->setAutoDefault(false);
+    ui.ECombosjd = new QComboBox(this);
+    ui.ECombosjd->setObjectName(QStringLiteral("ECombosjd"));
+    ui.EditYzjssj = new QTimeEdit(this);
+    ui.EditYzjssj->setObjectName(QStringLiteral("EditYzjssj"));
+    ui.EditYzjssj->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    ui.Editghlbmc = new QLineEdit(this);
+    ui.Editghlbmc->setObjectName(QStringLiteral("Editghlbmc"));
+    ui.Editghlbmc->setReadOnly(true);
+    ui.EditYzdyXhs = new QLineEdit(this);
+    ui.EditYzdyXhs->setObjectName(QStringLiteral("EditYzdyXhs"));
+    ui.EditYzdyXhs->setValidator(new QIntValidator(0, 99999, ui.EditYzdyXhs));
+    ui.CheckBox1 = new QCheckBox(QStringLiteral("允许增加挂号"), this);
+    ui.CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    ui.CheckBox2 = new QCheckBox(QStringLiteral("医生停诊"), this);
+    ui.CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+    ui.BtnOK = new QPushButton(QStringLiteral("确定(&S)"), this);
+    ui.BtnOK->setObjectName(QStringLiteral("BtnOK"));
+    ui.BtnExit = new QPushButton(QStringLiteral("退出"), this);
+    ui.BtnExit->setObjectName(QStringLiteral("BtnExit"));
+    ui.BtnOK->setAutoDefault(false);
+    ui.BtnExit->setAutoDefault(false);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("应诊单元开始时间:"), ECombosjd);
-    form->addRow(QStringLiteral("应诊单元结束时间:"), EditYzjssj);
-    form->addRow(QStringLiteral("挂号类别:"), Editghlbmc);
-    form->addRow(QStringLiteral("限号数:"), EditYzdyXhs);
+    form->addRow(QStringLiteral("应诊单元开始时间:"), ui.ECombosjd);
+    form->addRow(QStringLiteral("应诊单元结束时间:"), ui.EditYzjssj);
+    form->addRow(QStringLiteral("挂号类别:"), ui.Editghlbmc);
+    form->addRow(QStringLiteral("限号数:"), ui.EditYzdyXhs);
     auto* checks = new QHBoxLayout;
-    checks->addWidget(CheckBox1);
-    checks->addWidget(CheckBox2);
+    checks->addWidget(ui.CheckBox1);
+    checks->addWidget(ui.CheckBox2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(BtnOK);
-    buttons->addWidget(BtnExit);
+    buttons->addWidget(ui.BtnOK);
+    buttons->addWidget(ui.BtnExit);
     auto* main = new QVBoxLayout(this);
     main->addLayout(form);
     main->addLayout(checks);
     main->addLayout(buttons);
 
-    connect(ECombosjd, &QComboBox::currentIndexChanged, this, [this] {
+    connect(ui.ECombosjd, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_filling)
             ECombosjdChange();
     });
-    connect(BtnOK, &QPushButton::clicked, this, &TfrmYs_Xgdrxhs::BtnOKClick);
-    connect(BtnExit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui.BtnOK, &QPushButton::clicked, this, &TfrmYs_Xgdrxhs::BtnOKClick);
+    connect(ui.BtnExit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmYs_Xgdrxhs::showEvent(QShowEvent* e)
@@ -79,7 +79,7 @@ void TfrmYs_Xgdrxhs::showEvent(QShowEvent* e)
 void TfrmYs_Xgdrxhs::FormShow()
 {
     m_filling = true;
-    ECombosjd->clear();
+    ui.ECombosjd->clear();
     ClearRow();
     try {
         m_rows = LoadTodaysScheduleRows(m_db, Login().CurDeptNo, Login().CurEmpNo);
@@ -90,42 +90,42 @@ void TfrmYs_Xgdrxhs::FormShow()
         return;
     }
     for (const ScheduleLimitRow& r : m_rows)
-        ECombosjd->addItem(r.GHQSSJ, r.GHHBID);
+        ui.ECombosjd->addItem(r.GHQSSJ, r.GHHBID);
     const int preselected = PreselectedScheduleRow(m_rows, ServerNow().toString(QStringLiteral("HH:mm:ss")));
-    ECombosjd->setCurrentIndex(preselected);
+    ui.ECombosjd->setCurrentIndex(preselected);
     m_filling = false;
     if (m_rows.empty()) {
         ShowWarning(QStringLiteral("医生今日没有排班，不能设定限号数！"));
         return;
     }
     ShowRow(m_rows[static_cast<size_t>(preselected)]);
-    EditYzdyXhs->setFocus();
-    EditYzdyXhs->selectAll();
+    ui.EditYzdyXhs->setFocus();
+    ui.EditYzdyXhs->selectAll();
 }
 
 void TfrmYs_Xgdrxhs::ShowRow(const ScheduleLimitRow& row)
 {
     m_shown = row;
-    EditYzjssj->setTime(QTime::fromString(row.GHJSSJ, QStringLiteral("HH:mm:ss")));
-    Editghlbmc->setText(row.GHLBMC);
-    EditYzdyXhs->setText(QString::number(row.GHXHS0));
-    CheckBox1->setChecked(row.SFZJGH);
-    CheckBox2->setChecked(row.TZBZ00);
+    ui.EditYzjssj->setTime(QTime::fromString(row.GHJSSJ, QStringLiteral("HH:mm:ss")));
+    ui.Editghlbmc->setText(row.GHLBMC);
+    ui.EditYzdyXhs->setText(QString::number(row.GHXHS0));
+    ui.CheckBox1->setChecked(row.SFZJGH);
+    ui.CheckBox2->setChecked(row.TZBZ00);
 }
 
 void TfrmYs_Xgdrxhs::ClearRow()
 {
     m_shown.reset();
-    EditYzjssj->setTime(QTime(0, 0));
-    Editghlbmc->clear();
-    EditYzdyXhs->clear();
-    CheckBox1->setChecked(false);
-    CheckBox2->setChecked(false);
+    ui.EditYzjssj->setTime(QTime(0, 0));
+    ui.Editghlbmc->clear();
+    ui.EditYzdyXhs->clear();
+    ui.CheckBox1->setChecked(false);
+    ui.CheckBox2->setChecked(false);
 }
 
 void TfrmYs_Xgdrxhs::ECombosjdChange()
 {
-    const QString id = ECombosjd->currentData().toString();
+    const QString id = ui.ECombosjd->currentData().toString();
     if (id.isEmpty())
         return;
     try {
@@ -141,25 +141,25 @@ void TfrmYs_Xgdrxhs::ECombosjdChange()
 void TfrmYs_Xgdrxhs::BtnOKClick()
 {
     ScheduleLimitEdit edit;
-    edit.limit = EditYzdyXhs->text();
-    edit.endTime = EditYzjssj->time().toString(QStringLiteral("HH:mm:ss"));
-    edit.extraAllowed = CheckBox1->isChecked();
-    edit.stopped = CheckBox2->isChecked();
+    edit.limit = ui.EditYzdyXhs->text();
+    edit.endTime = ui.EditYzjssj->time().toString(QStringLiteral("HH:mm:ss"));
+    edit.extraAllowed = ui.CheckBox1->isChecked();
+    edit.stopped = ui.CheckBox2->isChecked();
     switch (SaveScheduleLimit(m_db, ShownRow(), edit, windowTitle())) {
     case LimitSave::Saved:
         accept();
         break;
     case LimitSave::Failed:
-        EditYzdyXhs->setFocus();
-        EditYzdyXhs->selectAll();
+        ui.EditYzdyXhs->setFocus();
+        ui.EditYzdyXhs->selectAll();
         break;
     case LimitSave::Refused:
         break;
     case LimitSave::Changed:
         // what is stored now, so the doctor decides on that
         ECombosjdChange();
-        EditYzdyXhs->setFocus();
-        EditYzdyXhs->selectAll();
+        ui.EditYzdyXhs->setFocus();
+        ui.EditYzdyXhs->selectAll();
         break;
     }
 }

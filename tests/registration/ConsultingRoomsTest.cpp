@@ -265,14 +265,14 @@ TEST_P(ScheduleLimitTest, TheDialogChecksInOrderAndWritesWhatWasTyped)
     TfrmYs_Xgdrxhs frm(his);
     frm.show();
     ASSERT_NE(frm.ShownRow(), nullptr);
-    EXPECT_EQ(frm.EditYzdyXhs->text(), QString("30"));
-    EXPECT_EQ(frm.Editghlbmc->text(), QString("普通门诊"));
-    frm.EditYzdyXhs->selectAll();
-    QTest::keyClick(frm.EditYzdyXhs, Qt::Key_Backspace);
-    QTest::keyClicks(frm.EditYzdyXhs, QString::fromLatin1(c.limit));
-    frm.EditYzjssj->setTime(QTime::fromString(QString::fromLatin1(c.end), QStringLiteral("HH:mm:ss")));
-    frm.CheckBox1->setChecked(true);
-    QTest::mouseClick(frm.BtnOK, Qt::LeftButton);
+    EXPECT_EQ(Find<QLineEdit>(&frm, "EditYzdyXhs")->text(), QString("30"));
+    EXPECT_EQ(Find<QLineEdit>(&frm, "Editghlbmc")->text(), QString("普通门诊"));
+    Find<QLineEdit>(&frm, "EditYzdyXhs")->selectAll();
+    QTest::keyClick(Find<QLineEdit>(&frm, "EditYzdyXhs"), Qt::Key_Backspace);
+    QTest::keyClicks(Find<QLineEdit>(&frm, "EditYzdyXhs"), QString::fromLatin1(c.limit));
+    Find<QTimeEdit>(&frm, "EditYzjssj")->setTime(QTime::fromString(QString::fromLatin1(c.end), QStringLiteral("HH:mm:ss")));
+    Find<QCheckBox>(&frm, "CheckBox1")->setChecked(true);
+    QTest::mouseClick(Find<QPushButton>(&frm, "BtnOK"), Qt::LeftButton);
 
     const QVariant limit = admin().scalar("SELECT GHXHS0 FROM SF_YSGHHB WHERE GHHBID = 71");
     const QString end = admin().scalar("SELECT GHJSSJ FROM SF_YSGHHB WHERE GHHBID = 71").toString();
@@ -301,27 +301,27 @@ TEST_F(ConsultingRoomsTest, ALimitAnotherDeskChangedMeanwhileIsNotOverwritten)
     addSchedule(76, DrZhang, 0, "00:00:00", "23:59:59", 30);
     TfrmYs_Xgdrxhs mine(his);
     mine.show();
-    ASSERT_EQ(mine.EditYzdyXhs->text(), QString("30"));
+    ASSERT_EQ(Find<QLineEdit>(&mine, "EditYzdyXhs")->text(), QString("30"));
     {
         TfrmYs_Xgdrxhs colleagues(his);
         colleagues.show();
-        colleagues.EditYzdyXhs->selectAll();
-        QTest::keyClicks(colleagues.EditYzdyXhs, QStringLiteral("45"));
-        QTest::mouseClick(colleagues.BtnOK, Qt::LeftButton);
+        Find<QLineEdit>(&colleagues, "EditYzdyXhs")->selectAll();
+        QTest::keyClicks(Find<QLineEdit>(&colleagues, "EditYzdyXhs"), QStringLiteral("45"));
+        QTest::mouseClick(Find<QPushButton>(&colleagues, "BtnOK"), Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Information, QStringLiteral("限号数/就诊结束时间修改成功！"));
     }
-    mine.EditYzdyXhs->selectAll();
-    QTest::keyClicks(mine.EditYzdyXhs, QStringLiteral("40"));
-    QTest::mouseClick(mine.BtnOK, Qt::LeftButton);
+    Find<QLineEdit>(&mine, "EditYzdyXhs")->selectAll();
+    QTest::keyClicks(Find<QLineEdit>(&mine, "EditYzdyXhs"), QStringLiteral("40"));
+    QTest::mouseClick(Find<QPushButton>(&mine, "BtnOK"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该应诊单元已被其他工作站修改，请核对后重新保存！"));
     EXPECT_NE(mine.result(), QDialog::Accepted);
     EXPECT_EQ(admin().scalar("SELECT GHXHS0 FROM SF_YSGHHB WHERE GHHBID = 76").toInt(), 45) << "the colleague's change stays";
-    EXPECT_EQ(mine.EditYzdyXhs->text(), QString("45")) << "the stored limit is shown again";
+    EXPECT_EQ(Find<QLineEdit>(&mine, "EditYzdyXhs")->text(), QString("45")) << "the stored limit is shown again";
     EXPECT_FALSE(module.DBHis.inTransaction());
     // Saved again on what is shown now, it goes through.
-    mine.EditYzdyXhs->selectAll();
-    QTest::keyClicks(mine.EditYzdyXhs, QStringLiteral("50"));
-    QTest::mouseClick(mine.BtnOK, Qt::LeftButton);
+    Find<QLineEdit>(&mine, "EditYzdyXhs")->selectAll();
+    QTest::keyClicks(Find<QLineEdit>(&mine, "EditYzdyXhs"), QStringLiteral("50"));
+    QTest::mouseClick(Find<QPushButton>(&mine, "BtnOK"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("限号数/就诊结束时间修改成功！"));
     EXPECT_EQ(admin().scalar("SELECT GHXHS0 FROM SF_YSGHHB WHERE GHHBID = 76").toInt(), 50);
 }
@@ -332,9 +332,9 @@ TEST_F(ConsultingRoomsTest, ADoctorWithoutAScheduleTodayIsToldSoAndCannotSave)
     TfrmYs_Xgdrxhs frm(his);
     frm.show();
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("医生今日没有排班，不能设定限号数！"));
-    EXPECT_EQ(frm.ECombosjd->count(), 0);
-    QTest::keyClicks(frm.EditYzdyXhs, QStringLiteral("40"));
-    QTest::mouseClick(frm.BtnOK, Qt::LeftButton);
+    EXPECT_EQ(Find<QComboBox>(&frm, "ECombosjd")->count(), 0);
+    QTest::keyClicks(Find<QLineEdit>(&frm, "EditYzdyXhs"), QStringLiteral("40"));
+    QTest::mouseClick(Find<QPushButton>(&frm, "BtnOK"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("今日没有为医生排班，不能修改排班信息"));
 }
 
@@ -345,14 +345,14 @@ TEST_F(ConsultingRoomsTest, AnotherScheduleRowOfTheDayShowsItsOwnValues)
     admin().exec("UPDATE SF_YSGHHB SET TZBZ00 = '1' WHERE GHHBID = 74");
     TfrmYs_Xgdrxhs frm(his);
     frm.show();
-    ASSERT_EQ(frm.ECombosjd->count(), 2);
-    frm.ECombosjd->setCurrentIndex(frm.ECombosjd->findText(QStringLiteral("14:00:00")));
-    EXPECT_EQ(frm.EditYzdyXhs->text(), QString("20"));
-    EXPECT_EQ(frm.EditYzjssj->time().toString(QStringLiteral("HH:mm:ss")), QString("17:30:00"));
-    EXPECT_TRUE(frm.CheckBox2->isChecked());
-    frm.ECombosjd->setCurrentIndex(frm.ECombosjd->findText(QStringLiteral("08:00:00")));
-    EXPECT_EQ(frm.EditYzdyXhs->text(), QString("30"));
-    EXPECT_FALSE(frm.CheckBox2->isChecked());
+    ASSERT_EQ(Find<QComboBox>(&frm, "ECombosjd")->count(), 2);
+    Find<QComboBox>(&frm, "ECombosjd")->setCurrentIndex(Find<QComboBox>(&frm, "ECombosjd")->findText(QStringLiteral("14:00:00")));
+    EXPECT_EQ(Find<QLineEdit>(&frm, "EditYzdyXhs")->text(), QString("20"));
+    EXPECT_EQ(Find<QTimeEdit>(&frm, "EditYzjssj")->time().toString(QStringLiteral("HH:mm:ss")), QString("17:30:00"));
+    EXPECT_TRUE(Find<QCheckBox>(&frm, "CheckBox2")->isChecked());
+    Find<QComboBox>(&frm, "ECombosjd")->setCurrentIndex(Find<QComboBox>(&frm, "ECombosjd")->findText(QStringLiteral("08:00:00")));
+    EXPECT_EQ(Find<QLineEdit>(&frm, "EditYzdyXhs")->text(), QString("30"));
+    EXPECT_FALSE(Find<QCheckBox>(&frm, "CheckBox2")->isChecked());
 }
 
 TEST_F(ConsultingRoomsTest, TypedValuesReachTheDatabaseOnlyBound)
