@@ -10,6 +10,7 @@
 #include "history/VisitRecordRules.h"
 #include "print/RecordPrintPreview.h"
 #include "widgets/DbResultModel.h"
+#include "widgets/RecordFormParts.h"
 #include "common/RecordText.h"
 #include "widgets/RecordTextDocument.h"
 #include "widgets/RtfCodec.h"
@@ -128,28 +129,15 @@ TVisitRecordTab::~TVisitRecordTab() = default;
 QWidget* TVisitRecordTab::vitalsLine(QWidget* parent, QLineEdit** t, QLineEdit** p, QLineEdit** r, QLineEdit** sys,
                                      QLineEdit** dia, const QString& prefix)
 {
-    // "T_____℃,P____次/分,R____次/分,BP____/____KPa", the edits on the blanks.
-    auto* line = new QWidget(parent);
-    auto* row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(1);
-    *t = rtVitalEdit(line, prefix + QStringLiteral("Wd"));
-    *p = rtVitalEdit(line, prefix + QStringLiteral("Xl"));
-    *r = rtVitalEdit(line, prefix + QStringLiteral("Hx"));
-    *sys = rtVitalEdit(line, prefix + QStringLiteral("Ssy"));
-    *dia = rtVitalEdit(line, prefix + QStringLiteral("Szy"));
-    row->addWidget(rtLabel(line, QStringLiteral("T")));
-    row->addWidget(*t);
-    row->addWidget(rtLabel(line, QStringLiteral("℃,P")));
-    row->addWidget(*p);
-    row->addWidget(rtLabel(line, QStringLiteral("次/分,R")));
-    row->addWidget(*r);
-    row->addWidget(rtLabel(line, QStringLiteral("次/分,BP")));
-    row->addWidget(*sys);
-    row->addWidget(rtLabel(line, QStringLiteral("/")));
-    row->addWidget(*dia);
-    row->addWidget(rtLabel(line, QStringLiteral("KPa")));
-    row->addStretch(1);
+    RecordFormParts::TVitalEdits edits;
+    QWidget* line = RecordFormParts::VitalsLine(
+        parent, prefix, QStringLiteral("KPa"), [](QWidget* on, const QString& name, int) { return rtVitalEdit(on, name); },
+        edits);
+    *t = edits.temperature;
+    *p = edits.pulse;
+    *r = edits.breathing;
+    *sys = edits.systolic;
+    *dia = edits.diastolic;
     return line;
 }
 
@@ -157,29 +145,16 @@ QWidget* TVisitRecordTab::tonguePanel(QWidget* parent, const char* name, QComboB
                                       QComboBox** pulse, const char* tongueName, const char* coatingName,
                                       const char* pulseName)
 {
-    // "舌质          舌苔           脉" with the three combos.
-    auto* panel = new QWidget(parent);
-    panel->setObjectName(QLatin1String(name));
-    auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto combo = [panel](const char* n) {
-        auto* c = new QComboBox(panel);
-        c->setObjectName(QLatin1String(n));
-        c->setEditable(true);
-        c->setMinimumWidth(90);
-        return c;
-    };
-    *tongue = combo(tongueName);
-    *coating = combo(coatingName);
-    *pulse = combo(pulseName);
-    row->addWidget(rtLabel(panel, QStringLiteral("舌质")));
-    row->addWidget(*tongue);
-    row->addWidget(rtLabel(panel, QStringLiteral("舌苔")));
-    row->addWidget(*coating);
-    row->addWidget(rtLabel(panel, QStringLiteral("脉")));
-    row->addWidget(*pulse);
-    row->addStretch(1);
-    return panel;
+    return RecordFormParts::TonguePanel(
+        parent, name, tongueName, coatingName, pulseName,
+        [](QWidget* on, const char* n) {
+            auto* c = new QComboBox(on);
+            c->setObjectName(QLatin1String(n));
+            c->setEditable(true);
+            c->setMinimumWidth(90);
+            return c;
+        },
+        tongue, coating, pulse);
 }
 
 QTableView* TVisitRecordTab::diagnosisGrid(QWidget* parent, const char* name, TGridQuery& query, bool western,

@@ -29,6 +29,7 @@
 #include "widgets/CachedRowsModel.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputControls.h"
+#include "widgets/RecordFormParts.h"
 #include "common/RecordText.h"
 #include "widgets/RecordTextDocument.h"
 #include "widgets/RichTextToolbar.h"
@@ -168,29 +169,25 @@ QTextEdit* TRecordPage::richEdit(QWidget* parent, const char* name, int minHeigh
 QWidget* TRecordPage::vitalsLine(QWidget* parent, QLineEdit** t, QLineEdit** p, QLineEdit** r, QLineEdit** sys,
                                  QLineEdit** dia, const QString& prefix)
 {
-    auto* line = new QWidget(parent);
-    auto* row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(1);
-    *t = RpVital(line, prefix + QStringLiteral("Wd"), "\\d{0,3}(\\.\\d?)?", 4);
-    *p = RpVital(line, prefix + QStringLiteral("Xl"), "\\d{0,3}", 3);
-    *r = RpVital(line, prefix + QStringLiteral("Hx"), "\\d{0,2}", 2);
-    *sys = RpVital(line, prefix + QStringLiteral("Ssy"), "\\d{0,3}", 3);
-    *dia = RpVital(line, prefix + QStringLiteral("Szy"), "\\d{0,3}", 3);
-    for (QLineEdit* e : {*t, *p, *r, *sys, *dia})
-        e->installEventFilter(this);
-    row->addWidget(RpLabel(line, QStringLiteral("T")));
-    row->addWidget(*t);
-    row->addWidget(RpLabel(line, QStringLiteral("℃,P")));
-    row->addWidget(*p);
-    row->addWidget(RpLabel(line, QStringLiteral("次/分,R")));
-    row->addWidget(*r);
-    row->addWidget(RpLabel(line, QStringLiteral("次/分,BP")));
-    row->addWidget(*sys);
-    row->addWidget(RpLabel(line, QStringLiteral("/")));
-    row->addWidget(*dia);
-    row->addWidget(RpLabel(line, QStringLiteral("mmHg")));
-    row->addStretch(1);
+    // The record keeps a temperature of 4 characters with one decimal, the others as counts.
+    static const struct {
+        const char* pattern;
+        int maxLength;
+    } checks[] = {{"\\d{0,3}(\\.\\d?)?", 4}, {"\\d{0,3}", 3}, {"\\d{0,2}", 2}, {"\\d{0,3}", 3}, {"\\d{0,3}", 3}};
+    RecordFormParts::TVitalEdits edits;
+    QWidget* line = RecordFormParts::VitalsLine(
+        parent, prefix, QStringLiteral("mmHg"),
+        [this](QWidget* on, const QString& name, int slot) {
+            QLineEdit* e = RpVital(on, name, checks[slot].pattern, checks[slot].maxLength);
+            e->installEventFilter(this);
+            return e;
+        },
+        edits);
+    *t = edits.temperature;
+    *p = edits.pulse;
+    *r = edits.breathing;
+    *sys = edits.systolic;
+    *dia = edits.diastolic;
     return line;
 }
 
@@ -198,30 +195,23 @@ QWidget* TRecordPage::tonguePanel(QWidget* parent, const char* name, TExpandComb
                                   TExpandComboBox** coating, TExpandComboBox** pulse, const char* tongueName,
                                   const char* coatingName, const char* pulseName)
 {
-    auto* panel = new QWidget(parent);
-    panel->setObjectName(QLatin1String(name));
-    auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto combo = [this, panel](const char* n) {
-        auto* c = new TExpandComboBox(panel);
-        c->setObjectName(QLatin1String(n));
-        c->setEditable(true);
-        // The record keeps 40 characters of each.
-        c->lineEdit()->setMaxLength(40);
-        c->setMinimumWidth(100);
-        c->installEventFilter(this);
-        return c;
-    };
-    *tongue = combo(tongueName);
-    *coating = combo(coatingName);
-    *pulse = combo(pulseName);
-    row->addWidget(RpLabel(panel, QStringLiteral("舌质")));
-    row->addWidget(*tongue);
-    row->addWidget(RpLabel(panel, QStringLiteral("舌苔")));
-    row->addWidget(*coating);
-    row->addWidget(RpLabel(panel, QStringLiteral("脉")));
-    row->addWidget(*pulse);
-    row->addStretch(1);
+    QComboBox* made[3] = {};
+    QWidget* panel = RecordFormParts::TonguePanel(
+        parent, name, tongueName, coatingName, pulseName,
+        [this](QWidget* on, const char* n) -> QComboBox* {
+            auto* c = new TExpandComboBox(on);
+            c->setObjectName(QLatin1String(n));
+            c->setEditable(true);
+            // The record keeps 40 characters of each.
+            c->lineEdit()->setMaxLength(40);
+            c->setMinimumWidth(100);
+            c->installEventFilter(this);
+            return c;
+        },
+        &made[0], &made[1], &made[2]);
+    *tongue = static_cast<TExpandComboBox*>(made[0]);
+    *coating = static_cast<TExpandComboBox*>(made[1]);
+    *pulse = static_cast<TExpandComboBox*>(made[2]);
     return panel;
 }
 
