@@ -224,7 +224,7 @@ void TfrmYS_MZBLDC::ExportRecordsClick()
         QApplication::restoreOverrideCursor();
     });
     DbSession& db = m_db;
-    QTextEdit* preview = ui.tsJBXX->REdtBlnr;
+    TVisitRecordTab* record = ui.tsJBXX;
     int tickedRows = 0;
     for (int r = 0; r < GridRowCount(ui.DBGridEhGH); ++r)
         tickedRows += ticked(r) ? 1 : 0;
@@ -241,13 +241,13 @@ void TfrmYS_MZBLDC::ExportRecordsClick()
         }
         ShowListRowRecord(r);
         // A visit without record text has nothing to export.
-        if (preview->document()->isEmpty())
+        if (record->RecordText().isEmpty())
             continue;
         const QString regNo = rxText(GridRowValue(ui.DBGridEhGH, r, QStringLiteral("GHH000")));
         const QString name = rxText(GridRowValue(ui.DBGridEhGH, r, QStringLiteral("XM0000")));
         const QString file = ExportRecordFileName(folder, regNo, name);
         QString why;
-        switch (WriteRecordFile(db, file, DocumentToRtf(*preview->document()),
+        switch (WriteRecordFile(db, file, DocumentToRtf(record->RecordText()),
                                 GridRowValue(ui.DBGridEhGH, r, QStringLiteral("GHID00")), &why)) {
         case RecordFileOutcome::Written:
             ++written;
@@ -259,7 +259,7 @@ void TfrmYS_MZBLDC::ExportRecordsClick()
             ShowError(QStringLiteral("保存日志:") + regNo + name + QStringLiteral("失败"));
             return;
         }
-        preview->clear();
+        record->ClearRecordText();
     }
 }
 

@@ -10,6 +10,7 @@
 #include "history/VisitRecordRules.h"
 #include "print/RecordPrintPreview.h"
 #include "widgets/DbResultModel.h"
+#include "widgets/RecordFormParts.h"
 #include "common/RecordText.h"
 #include "widgets/RecordTextDocument.h"
 #include "widgets/RtfCodec.h"
@@ -81,25 +82,25 @@ TVisitRecordTab::TVisitRecordTab(HistoryMember member, QWidget* parent) : QWidge
     layout->setContentsMargins(2, 2, 2, 2);
 
     auto* header = new QHBoxLayout;
-    MEdtJzrq = new QLineEdit(this);
-    MEdtJzrq->setObjectName(QStringLiteral("MEdtJzrq"));
-    MEdtJzrq->setInputMask(QStringLiteral("0000年90月90日90时;_"));
-    MEdtJzrq->setFixedWidth(150);
-    EdtJzksmc = new QLineEdit(this);
-    EdtJzksmc->setObjectName(QStringLiteral("EdtJzksmc"));
-    EdtJzysmc = new QLineEdit(this);
-    EdtJzysmc->setObjectName(QStringLiteral("EdtJzysmc"));
+    ui.MEdtJzrq = new QLineEdit(this);
+    ui.MEdtJzrq->setObjectName(QStringLiteral("MEdtJzrq"));
+    ui.MEdtJzrq->setInputMask(QStringLiteral("0000年90月90日90时;_"));
+    ui.MEdtJzrq->setFixedWidth(150);
+    ui.EdtJzksmc = new QLineEdit(this);
+    ui.EdtJzksmc->setObjectName(QStringLiteral("EdtJzksmc"));
+    ui.EdtJzysmc = new QLineEdit(this);
+    ui.EdtJzysmc->setObjectName(QStringLiteral("EdtJzysmc"));
     header->addStretch(1);
     header->addWidget(rtLabel(this, QStringLiteral("就诊日期:")));
-    header->addWidget(MEdtJzrq);
+    header->addWidget(ui.MEdtJzrq);
     header->addWidget(rtLabel(this, QStringLiteral("就诊科室：")));
-    header->addWidget(EdtJzksmc);
+    header->addWidget(ui.EdtJzksmc);
     header->addWidget(rtLabel(this, QStringLiteral("就诊医师：")));
-    header->addWidget(EdtJzysmc);
-    BtnPrint = new QPushButton(QStringLiteral("打印(&P)"), this);
-    BtnPrint->setObjectName(QStringLiteral("BtnPrint"));
-    header->addWidget(BtnPrint);
-    connect(BtnPrint, &QPushButton::clicked, this, [this] {
+    header->addWidget(ui.EdtJzysmc);
+    ui.BtnPrint = new QPushButton(QStringLiteral("打印(&P)"), this);
+    ui.BtnPrint->setObjectName(QStringLiteral("BtnPrint"));
+    header->addWidget(ui.BtnPrint);
+    connect(ui.BtnPrint, &QPushButton::clicked, this, [this] {
         try {
             BtnPrintClick();
         } catch (const DbError& e) {
@@ -108,19 +109,19 @@ TVisitRecordTab::TVisitRecordTab(HistoryMember member, QWidget* parent) : QWidge
     });
     layout->addLayout(header);
 
-    PgConBl = new QTabWidget(this);
-    PgConBl->setObjectName(QStringLiteral("PgConBl"));
-    layout->addWidget(PgConBl, 1);
+    ui.PgConBl = new QTabWidget(this);
+    ui.PgConBl->setObjectName(QStringLiteral("PgConBl"));
+    layout->addWidget(ui.PgConBl, 1);
     buildFirstVisitPage();
     buildFollowUpPage();
-    TsBlnr = new QWidget(PgConBl);
-    TsBlnr->setObjectName(QStringLiteral("TsBlnr"));
-    auto* preview = new QVBoxLayout(TsBlnr);
-    REdtBlnr = rtRichEdit(TsBlnr, "REdtBlnr", 200);
-    preview->addWidget(REdtBlnr);
-    PgConBl->addTab(TsBlnr, QStringLiteral("预览"));
+    ui.TsBlnr = new QWidget(ui.PgConBl);
+    ui.TsBlnr->setObjectName(QStringLiteral("TsBlnr"));
+    auto* preview = new QVBoxLayout(ui.TsBlnr);
+    ui.REdtBlnr = rtRichEdit(ui.TsBlnr, "REdtBlnr", 200);
+    preview->addWidget(ui.REdtBlnr);
+    ui.PgConBl->addTab(ui.TsBlnr, QStringLiteral("预览"));
     // The preview is the page a window opens on; the export window reads follow-ups.
-    PgConBl->setCurrentWidget(member == HistoryMember::Export ? TsFz : TsBlnr);
+    ui.PgConBl->setCurrentWidget(member == HistoryMember::Export ? ui.TsFz : ui.TsBlnr);
 }
 
 TVisitRecordTab::~TVisitRecordTab() = default;
@@ -128,28 +129,15 @@ TVisitRecordTab::~TVisitRecordTab() = default;
 QWidget* TVisitRecordTab::vitalsLine(QWidget* parent, QLineEdit** t, QLineEdit** p, QLineEdit** r, QLineEdit** sys,
                                      QLineEdit** dia, const QString& prefix)
 {
-    // "T_____℃,P____次/分,R____次/分,BP____/____KPa", the edits on the blanks.
-    auto* line = new QWidget(parent);
-    auto* row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(1);
-    *t = rtVitalEdit(line, prefix + QStringLiteral("Wd"));
-    *p = rtVitalEdit(line, prefix + QStringLiteral("Xl"));
-    *r = rtVitalEdit(line, prefix + QStringLiteral("Hx"));
-    *sys = rtVitalEdit(line, prefix + QStringLiteral("Ssy"));
-    *dia = rtVitalEdit(line, prefix + QStringLiteral("Szy"));
-    row->addWidget(rtLabel(line, QStringLiteral("T")));
-    row->addWidget(*t);
-    row->addWidget(rtLabel(line, QStringLiteral("℃,P")));
-    row->addWidget(*p);
-    row->addWidget(rtLabel(line, QStringLiteral("次/分,R")));
-    row->addWidget(*r);
-    row->addWidget(rtLabel(line, QStringLiteral("次/分,BP")));
-    row->addWidget(*sys);
-    row->addWidget(rtLabel(line, QStringLiteral("/")));
-    row->addWidget(*dia);
-    row->addWidget(rtLabel(line, QStringLiteral("KPa")));
-    row->addStretch(1);
+    RecordFormParts::TVitalEdits edits;
+    QWidget* line = RecordFormParts::VitalsLine(
+        parent, prefix, QStringLiteral("KPa"), [](QWidget* on, const QString& name, int) { return rtVitalEdit(on, name); },
+        edits);
+    *t = edits.temperature;
+    *p = edits.pulse;
+    *r = edits.breathing;
+    *sys = edits.systolic;
+    *dia = edits.diastolic;
     return line;
 }
 
@@ -157,29 +145,16 @@ QWidget* TVisitRecordTab::tonguePanel(QWidget* parent, const char* name, QComboB
                                       QComboBox** pulse, const char* tongueName, const char* coatingName,
                                       const char* pulseName)
 {
-    // "舌质          舌苔           脉" with the three combos.
-    auto* panel = new QWidget(parent);
-    panel->setObjectName(QLatin1String(name));
-    auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto combo = [panel](const char* n) {
-        auto* c = new QComboBox(panel);
-        c->setObjectName(QLatin1String(n));
-        c->setEditable(true);
-        c->setMinimumWidth(90);
-        return c;
-    };
-    *tongue = combo(tongueName);
-    *coating = combo(coatingName);
-    *pulse = combo(pulseName);
-    row->addWidget(rtLabel(panel, QStringLiteral("舌质")));
-    row->addWidget(*tongue);
-    row->addWidget(rtLabel(panel, QStringLiteral("舌苔")));
-    row->addWidget(*coating);
-    row->addWidget(rtLabel(panel, QStringLiteral("脉")));
-    row->addWidget(*pulse);
-    row->addStretch(1);
-    return panel;
+    return RecordFormParts::TonguePanel(
+        parent, name, tongueName, coatingName, pulseName,
+        [](QWidget* on, const char* n) {
+            auto* c = new QComboBox(on);
+            c->setObjectName(QLatin1String(n));
+            c->setEditable(true);
+            c->setMinimumWidth(90);
+            return c;
+        },
+        tongue, coating, pulse);
 }
 
 QTableView* TVisitRecordTab::diagnosisGrid(QWidget* parent, const char* name, TGridQuery& query, bool western,
@@ -213,33 +188,33 @@ QTableView* TVisitRecordTab::diagnosisGrid(QWidget* parent, const char* name, TG
 
 void TVisitRecordTab::buildFirstVisitPage()
 {
-    TsCz = new QWidget(PgConBl);
-    TsCz->setObjectName(QStringLiteral("TsCz"));
-    auto* outer = new QVBoxLayout(TsCz);
+    ui.TsCz = new QWidget(ui.PgConBl);
+    ui.TsCz->setObjectName(QStringLiteral("TsCz"));
+    auto* outer = new QVBoxLayout(ui.TsCz);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(TsCz);
+    auto* scroll = new QScrollArea(ui.TsCz);
     scroll->setWidgetResizable(true);
     outer->addWidget(scroll);
     auto* body = new QWidget(scroll);
     scroll->setWidget(body);
     auto* g = new QGridLayout(body);
     int row = 0;
-    REdtZs = rtRichEdit(body, "REdtZs", 40);
-    REdtZs->setMaximumHeight(60);
+    ui.REdtZs = rtRichEdit(body, "REdtZs", 40);
+    ui.REdtZs->setMaximumHeight(60);
     g->addWidget(rtLabel(body, QStringLiteral("主诉")), row, 0, Qt::AlignTop);
-    g->addWidget(REdtZs, row++, 1);
-    REdtBs = rtRichEdit(body, "REdtBs", 80);
+    g->addWidget(ui.REdtZs, row++, 1);
+    ui.REdtBs = rtRichEdit(body, "REdtBs", 80);
     g->addWidget(rtLabel(body, QStringLiteral("病史")), row, 0, Qt::AlignTop);
-    g->addWidget(REdtBs, row++, 1);
+    g->addWidget(ui.REdtBs, row++, 1);
     g->addWidget(rtLabel(body, QStringLiteral("体格检查")), row, 0, Qt::AlignTop);
     auto* exam = new QWidget(body);
     auto* examRows = new QVBoxLayout(exam);
     examRows->setContentsMargins(0, 0, 0, 0);
-    examRows->addWidget(vitalsLine(exam, &UEdtWd, &UEdtXl, &UEdtHx, &UEdtSsy, &UEdtSzy, QStringLiteral("UEdt")));
-    PnlSxmx = tonguePanel(exam, "PnlSxmx", &ECmbSz, &ECmbSt, &EcmbMx, "ECmbSz", "ECmbSt", "EcmbMx");
-    examRows->addWidget(PnlSxmx);
-    REdtTgjc = rtRichEdit(exam, "REdtTgjc", 80);
-    examRows->addWidget(REdtTgjc);
+    examRows->addWidget(vitalsLine(exam, &ui.UEdtWd, &ui.UEdtXl, &ui.UEdtHx, &ui.UEdtSsy, &ui.UEdtSzy, QStringLiteral("UEdt")));
+    ui.PnlSxmx = tonguePanel(exam, "PnlSxmx", &ui.ECmbSz, &ui.ECmbSt, &ui.EcmbMx, "ECmbSz", "ECmbSt", "EcmbMx");
+    examRows->addWidget(ui.PnlSxmx);
+    ui.REdtTgjc = rtRichEdit(exam, "REdtTgjc", 80);
+    examRows->addWidget(ui.REdtTgjc);
     g->addWidget(exam, row++, 1);
 
     g->addWidget(rtLabel(body, QStringLiteral("诊断")), row, 0, Qt::AlignTop);
@@ -250,101 +225,101 @@ void TVisitRecordTab::buildFirstVisitPage()
     auto* wCol = new QVBoxLayout(western);
     wCol->setContentsMargins(0, 0, 0, 0);
     wCol->addWidget(rtLabel(western, QStringLiteral("西医诊断")));
-    DbgridEhXyzd = diagnosisGrid(western, "DbgridEhXyzd", QueryXyzd, true, false);
-    wCol->addWidget(DbgridEhXyzd);
+    ui.DbgridEhXyzd = diagnosisGrid(western, "DbgridEhXyzd", QueryXyzd, true, false);
+    wCol->addWidget(ui.DbgridEhXyzd);
     dRow->addWidget(western, 1);
-    PnlZyzd = new QWidget(diagnoses);
-    PnlZyzd->setObjectName(QStringLiteral("PnlZyzd"));
-    auto* tCol = new QVBoxLayout(PnlZyzd);
+    ui.PnlZyzd = new QWidget(diagnoses);
+    ui.PnlZyzd->setObjectName(QStringLiteral("PnlZyzd"));
+    auto* tCol = new QVBoxLayout(ui.PnlZyzd);
     tCol->setContentsMargins(0, 0, 0, 0);
-    tCol->addWidget(rtLabel(PnlZyzd, QStringLiteral("中医诊断")));
-    DbGridEhZyzd = diagnosisGrid(PnlZyzd, "DbGridEhZyzd", QueryZyzd, false, false);
-    tCol->addWidget(DbGridEhZyzd);
-    dRow->addWidget(PnlZyzd, 1);
+    tCol->addWidget(rtLabel(ui.PnlZyzd, QStringLiteral("中医诊断")));
+    ui.DbGridEhZyzd = diagnosisGrid(ui.PnlZyzd, "DbGridEhZyzd", QueryZyzd, false, false);
+    tCol->addWidget(ui.DbGridEhZyzd);
+    dRow->addWidget(ui.PnlZyzd, 1);
     g->addWidget(diagnoses, row++, 1);
 
-    REdtJyjc = rtRichEdit(body, "REdtJyjc", 60);
+    ui.REdtJyjc = rtRichEdit(body, "REdtJyjc", 60);
     g->addWidget(rtLabel(body, QStringLiteral("实验室检查")), row, 0, Qt::AlignTop);
-    g->addWidget(REdtJyjc, row++, 1);
-    REdtCl = rtRichEdit(body, "REdtCl", 80);
+    g->addWidget(ui.REdtJyjc, row++, 1);
+    ui.REdtCl = rtRichEdit(body, "REdtCl", 80);
     g->addWidget(rtLabel(body, QStringLiteral("处理")), row, 0, Qt::AlignTop);
-    g->addWidget(REdtCl, row++, 1);
+    g->addWidget(ui.REdtCl, row++, 1);
     g->setColumnStretch(1, 1);
-    PgConBl->addTab(TsCz, QStringLiteral("初诊"));
+    ui.PgConBl->addTab(ui.TsCz, QStringLiteral("初诊"));
 }
 
 void TVisitRecordTab::buildFollowUpPage()
 {
-    TsFz = new QWidget(PgConBl);
-    TsFz->setObjectName(QStringLiteral("TsFz"));
-    auto* outer = new QVBoxLayout(TsFz);
+    ui.TsFz = new QWidget(ui.PgConBl);
+    ui.TsFz->setObjectName(QStringLiteral("TsFz"));
+    auto* outer = new QVBoxLayout(ui.TsFz);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(TsFz);
+    auto* scroll = new QScrollArea(ui.TsFz);
     scroll->setWidgetResizable(true);
     outer->addWidget(scroll);
     auto* body = new QWidget(scroll);
     scroll->setWidget(body);
     auto* col = new QVBoxLayout(body);
     col->addWidget(rtLabel(body, QStringLiteral("病情变化简要辩证分析")));
-    REdtBqbh = rtRichEdit(body, "REdtBqbh", 100);
-    col->addWidget(REdtBqbh);
+    ui.REdtBqbh = rtRichEdit(body, "REdtBqbh", 100);
+    col->addWidget(ui.REdtBqbh);
 
     auto* checks = new QHBoxLayout;
-    ChkTgjc = new QCheckBox(QStringLiteral("体格检查"), body);
-    ChkTgjc->setObjectName(QStringLiteral("ChkTgjc"));
-    ChkBczd = new QCheckBox(QStringLiteral("补充更正诊断"), body);
-    ChkBczd->setObjectName(QStringLiteral("ChkBczd"));
-    checks->addWidget(ChkTgjc);
-    checks->addWidget(ChkBczd);
+    ui.ChkTgjc = new QCheckBox(QStringLiteral("体格检查"), body);
+    ui.ChkTgjc->setObjectName(QStringLiteral("ChkTgjc"));
+    ui.ChkBczd = new QCheckBox(QStringLiteral("补充更正诊断"), body);
+    ui.ChkBczd->setObjectName(QStringLiteral("ChkBczd"));
+    checks->addWidget(ui.ChkTgjc);
+    checks->addWidget(ui.ChkBczd);
     checks->addStretch(1);
     col->addLayout(checks);
 
     // The follow-up examination and diagnoses: the form keeps them hidden.
-    PnlFzTgjc = new QWidget(body);
-    PnlFzTgjc->setObjectName(QStringLiteral("PnlFzTgjc"));
-    auto* examRows = new QVBoxLayout(PnlFzTgjc);
+    ui.PnlFzTgjc = new QWidget(body);
+    ui.PnlFzTgjc->setObjectName(QStringLiteral("PnlFzTgjc"));
+    auto* examRows = new QVBoxLayout(ui.PnlFzTgjc);
     examRows->setContentsMargins(0, 0, 0, 0);
     examRows->addWidget(
-        vitalsLine(PnlFzTgjc, &UEdtFzWd, &UEdtFzXl, &UEdtFzHx, &UEdtFzSsy, &UEdtFzSzy, QStringLiteral("UEdtFz")));
-    PnlFzSxmx = tonguePanel(PnlFzTgjc, "PnlFzSxmx", &ECmbFzSz, &ECmbFzst, &ECmbFzMx, "ECmbFzSz", "ECmbFzst",
+        vitalsLine(ui.PnlFzTgjc, &ui.UEdtFzWd, &ui.UEdtFzXl, &ui.UEdtFzHx, &ui.UEdtFzSsy, &ui.UEdtFzSzy, QStringLiteral("UEdtFz")));
+    ui.PnlFzSxmx = tonguePanel(ui.PnlFzTgjc, "PnlFzSxmx", &ui.ECmbFzSz, &ui.ECmbFzst, &ui.ECmbFzMx, "ECmbFzSz", "ECmbFzst",
                             "ECmbFzMx");
-    examRows->addWidget(PnlFzSxmx);
-    REdtFztgjc = rtRichEdit(PnlFzTgjc, "REdtFztgjc", 60);
-    examRows->addWidget(REdtFztgjc);
-    col->addWidget(PnlFzTgjc);
-    PnlFzTgjc->hide();
+    examRows->addWidget(ui.PnlFzSxmx);
+    ui.REdtFztgjc = rtRichEdit(ui.PnlFzTgjc, "REdtFztgjc", 60);
+    examRows->addWidget(ui.REdtFztgjc);
+    col->addWidget(ui.PnlFzTgjc);
+    ui.PnlFzTgjc->hide();
 
-    PnlFzzd = new QWidget(body);
-    PnlFzzd->setObjectName(QStringLiteral("PnlFzzd"));
-    auto* dRow = new QHBoxLayout(PnlFzzd);
+    ui.PnlFzzd = new QWidget(body);
+    ui.PnlFzzd->setObjectName(QStringLiteral("PnlFzzd"));
+    auto* dRow = new QHBoxLayout(ui.PnlFzzd);
     dRow->setContentsMargins(0, 0, 0, 0);
-    DBGridEhFzxyzd = diagnosisGrid(PnlFzzd, "DBGridEhFzxyzd", QueryXyzd, true, true);
-    dRow->addWidget(DBGridEhFzxyzd, 1);
-    PnlFzZyzd = new QWidget(PnlFzzd);
-    PnlFzZyzd->setObjectName(QStringLiteral("PnlFzZyzd"));
-    auto* tCol = new QVBoxLayout(PnlFzZyzd);
+    ui.DBGridEhFzxyzd = diagnosisGrid(ui.PnlFzzd, "DBGridEhFzxyzd", QueryXyzd, true, true);
+    dRow->addWidget(ui.DBGridEhFzxyzd, 1);
+    ui.PnlFzZyzd = new QWidget(ui.PnlFzzd);
+    ui.PnlFzZyzd->setObjectName(QStringLiteral("PnlFzZyzd"));
+    auto* tCol = new QVBoxLayout(ui.PnlFzZyzd);
     tCol->setContentsMargins(0, 0, 0, 0);
-    DbGridEhFzzyzd = diagnosisGrid(PnlFzZyzd, "DbGridEhFzzyzd", QueryZyzd, false, true);
-    tCol->addWidget(DbGridEhFzzyzd);
-    dRow->addWidget(PnlFzZyzd, 1);
-    col->addWidget(PnlFzzd);
-    PnlFzzd->hide();
+    ui.DbGridEhFzzyzd = diagnosisGrid(ui.PnlFzZyzd, "DbGridEhFzzyzd", QueryZyzd, false, true);
+    tCol->addWidget(ui.DbGridEhFzzyzd);
+    dRow->addWidget(ui.PnlFzZyzd, 1);
+    col->addWidget(ui.PnlFzzd);
+    ui.PnlFzzd->hide();
 
     col->addWidget(rtLabel(body, QStringLiteral("处理")));
-    REdtFzcl = rtRichEdit(body, "REdtFzcl", 100);
-    col->addWidget(REdtFzcl);
+    ui.REdtFzcl = rtRichEdit(body, "REdtFzcl", 100);
+    col->addWidget(ui.REdtFzcl);
     col->addStretch(1);
-    PgConBl->addTab(TsFz, QStringLiteral("复诊"));
+    ui.PgConBl->addTab(ui.TsFz, QStringLiteral("复诊"));
 }
 
 void TVisitRecordTab::ClearVisitRecord()
 {
-    for (QLineEdit* e : {MEdtJzrq, EdtJzksmc, EdtJzysmc, UEdtWd, UEdtXl, UEdtHx, UEdtSsy, UEdtSzy, UEdtFzWd, UEdtFzXl,
-                         UEdtFzHx, UEdtFzSsy, UEdtFzSzy})
+    for (QLineEdit* e : {ui.MEdtJzrq, ui.EdtJzksmc, ui.EdtJzysmc, ui.UEdtWd, ui.UEdtXl, ui.UEdtHx, ui.UEdtSsy, ui.UEdtSzy, ui.UEdtFzWd, ui.UEdtFzXl,
+                         ui.UEdtFzHx, ui.UEdtFzSsy, ui.UEdtFzSzy})
         e->clear();
-    for (QTextEdit* e : {REdtZs, REdtBs, REdtTgjc, REdtJyjc, REdtCl, REdtBqbh, REdtFzcl, REdtFztgjc, REdtBlnr})
+    for (QTextEdit* e : {ui.REdtZs, ui.REdtBs, ui.REdtTgjc, ui.REdtJyjc, ui.REdtCl, ui.REdtBqbh, ui.REdtFzcl, ui.REdtFztgjc, ui.REdtBlnr})
         e->clear();
-    for (QComboBox* c : {ECmbSz, ECmbSt, EcmbMx, ECmbFzSz, ECmbFzst, ECmbFzMx})
+    for (QComboBox* c : {ui.ECmbSz, ui.ECmbSt, ui.EcmbMx, ui.ECmbFzSz, ui.ECmbFzst, ui.ECmbFzMx})
         c->setEditText(QString());
     QueryXyzd.Close();
     QueryZyzd.Close();
@@ -367,7 +342,7 @@ void TVisitRecordTab::reopenDiagnoses(const QVariant& visitId)
 
 void TVisitRecordTab::setTcmShown(bool shown)
 {
-    for (QWidget* w : {PnlZyzd, PnlFzZyzd, PnlSxmx, PnlFzSxmx})
+    for (QWidget* w : {ui.PnlZyzd, ui.PnlFzZyzd, ui.PnlSxmx, ui.PnlFzSxmx})
         w->setVisible(shown);
 }
 
@@ -377,63 +352,63 @@ void TVisitRecordTab::ShowVisitRecord(const QString& DeptName, const QVariant& V
     reopenDiagnoses(VisitId);
     m_shownVisit = VisitId;
     const bool hasTcm = !QueryZyzd.IsEmpty();
-    const int czIndex = PgConBl->indexOf(TsCz);
-    const int fzIndex = PgConBl->indexOf(TsFz);
-    const int blnrIndex = PgConBl->indexOf(TsBlnr);
+    const int czIndex = ui.PgConBl->indexOf(ui.TsCz);
+    const int fzIndex = ui.PgConBl->indexOf(ui.TsFz);
+    const int blnrIndex = ui.PgConBl->indexOf(ui.TsBlnr);
 
     const std::optional<TCaseRecord> rec = ReadCaseRecord(db, VisitId);
     if (!rec) {
-        PgConBl->setTabVisible(czIndex, true);
-        PgConBl->setTabVisible(fzIndex, false);
-        PgConBl->setTabVisible(blnrIndex, false);
+        ui.PgConBl->setTabVisible(czIndex, true);
+        ui.PgConBl->setTabVisible(fzIndex, false);
+        ui.PgConBl->setTabVisible(blnrIndex, false);
         if (m_member == HistoryMember::Export) {
             if (const auto header = ReadRegistrationHeader(db, VisitId)) {
-                MEdtJzrq->setText(header->JZRQSJ.left(10));
-                EdtJzksmc->setText(DeptName);
-                EdtJzysmc->setText(header->JZYSXM);
+                ui.MEdtJzrq->setText(header->JZRQSJ.left(10));
+                ui.EdtJzksmc->setText(DeptName);
+                ui.EdtJzysmc->setText(header->JZYSXM);
             }
         }
         return;
     }
-    PgConBl->setTabVisible(blnrIndex, true);
-    PgConBl->setTabVisible(czIndex, rec->FirstVisit());
-    PgConBl->setTabVisible(fzIndex, !rec->FirstVisit());
+    ui.PgConBl->setTabVisible(blnrIndex, true);
+    ui.PgConBl->setTabVisible(czIndex, rec->FirstVisit());
+    ui.PgConBl->setTabVisible(fzIndex, !rec->FirstVisit());
 
     const bool masked = m_member == HistoryMember::Hospital && WsParams.YS_QYBLHQYBSSFPBYS == QStringLiteral("Y");
     auto fillHeader = [&] {
-        MEdtJzrq->setText(rec->JZRQSJ.left(10));
-        EdtJzksmc->setText(DeptName);
-        EdtJzysmc->setText(masked ? QStringLiteral("***") : rec->JZYSXM);
+        ui.MEdtJzrq->setText(rec->JZRQSJ.left(10));
+        ui.EdtJzksmc->setText(DeptName);
+        ui.EdtJzysmc->setText(masked ? QStringLiteral("***") : rec->JZYSXM);
     };
     if (rec->FirstVisit()) {
         fillHeader();
-        REdtZs->setPlainText(rec->ZS0000);
-        UEdtWd->setText(rec->TW0000);
-        UEdtXl->setText(rec->XTCS00);
-        UEdtHx->setText(rec->HXCS00);
-        UEdtSsy->setText(rec->SSY000);
-        UEdtSzy->setText(rec->SZY000);
-        ECmbSt->setEditText(rec->ST0000);
-        ECmbSz->setEditText(rec->SZ0000);
-        EcmbMx->setEditText(rec->MX0000);
-        rtLoadRich(REdtBs, rec->BS0000);
-        rtLoadRich(REdtTgjc, rec->TGJC00);
-        rtLoadRich(REdtJyjc, rec->SYSJC0);
-        rtLoadRich(REdtCl, rec->ZDCLNR);
+        ui.REdtZs->setPlainText(rec->ZS0000);
+        ui.UEdtWd->setText(rec->TW0000);
+        ui.UEdtXl->setText(rec->XTCS00);
+        ui.UEdtHx->setText(rec->HXCS00);
+        ui.UEdtSsy->setText(rec->SSY000);
+        ui.UEdtSzy->setText(rec->SZY000);
+        ui.ECmbSt->setEditText(rec->ST0000);
+        ui.ECmbSz->setEditText(rec->SZ0000);
+        ui.EcmbMx->setEditText(rec->MX0000);
+        rtLoadRich(ui.REdtBs, rec->BS0000);
+        rtLoadRich(ui.REdtTgjc, rec->TGJC00);
+        rtLoadRich(ui.REdtJyjc, rec->SYSJC0);
+        rtLoadRich(ui.REdtCl, rec->ZDCLNR);
     } else {
         if (m_member == HistoryMember::Export)
             fillHeader();
-        UEdtFzWd->setText(rec->TW0000);
-        UEdtFzXl->setText(rec->XTCS00);
-        UEdtFzHx->setText(rec->HXCS00);
-        UEdtFzSsy->setText(rec->SSY000);
-        UEdtFzSzy->setText(rec->SZY000);
-        ECmbFzst->setEditText(rec->ST0000);
-        ECmbFzSz->setEditText(rec->SZ0000);
-        ECmbFzMx->setEditText(rec->MX0000);
-        rtLoadRich(REdtBqbh, rec->BS0000);
-        rtLoadRich(REdtFztgjc, rec->TGJC00);
-        rtLoadRich(REdtFzcl, rec->ZDCLNR);
+        ui.UEdtFzWd->setText(rec->TW0000);
+        ui.UEdtFzXl->setText(rec->XTCS00);
+        ui.UEdtFzHx->setText(rec->HXCS00);
+        ui.UEdtFzSsy->setText(rec->SSY000);
+        ui.UEdtFzSzy->setText(rec->SZY000);
+        ui.ECmbFzst->setEditText(rec->ST0000);
+        ui.ECmbFzSz->setEditText(rec->SZ0000);
+        ui.ECmbFzMx->setEditText(rec->MX0000);
+        rtLoadRich(ui.REdtBqbh, rec->BS0000);
+        rtLoadRich(ui.REdtFztgjc, rec->TGJC00);
+        rtLoadRich(ui.REdtFzcl, rec->ZDCLNR);
     }
     setTcmShown(WsParams.YS_ZYGSBL == QStringLiteral("Y") || hasTcm);
 }
@@ -442,7 +417,7 @@ void TVisitRecordTab::LoadRecordText(const QString& RegNo, int DoctorId, const Q
 {
     const std::optional<QByteArray> text = ReadStoredRecordText(rtSession(), m_member, RegNo, VisitId);
     if (text) {
-        rtLoadRich(REdtBlnr, *text);
+        rtLoadRich(ui.REdtBlnr, *text);
         return;
     }
     BuildRecordText(VisitId, RegNo, DoctorId);
@@ -455,34 +430,34 @@ void TVisitRecordTab::BuildRecordText(const QVariant& VisitId, const QString& Re
     DbSession& db = rtSession();
     // The preview is the user's to read only: writable while the text is composed, and
     // read-only again however the composing ends (a failing statement included).
-    REdtBlnr->setReadOnly(false);
+    ui.REdtBlnr->setReadOnly(false);
     struct ReadOnlyAgain {
         QTextEdit* edit;
         ~ReadOnlyAgain() { edit->setReadOnly(true); }
-    } readOnlyAgain{REdtBlnr};
+    } readOnlyAgain{ui.REdtBlnr};
 
     TRecordTextInput in;
     in.form = HistoryRecordForm(m_member);
     in.visitId = VisitId;
     in.regNo = RegNo;
-    in.dateDigits = MEdtJzrq->text().remove(QRegularExpression(QStringLiteral("[^0-9]")));
-    in.deptName = EdtJzksmc->text();
+    in.dateDigits = ui.MEdtJzrq->text().remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    in.deptName = ui.EdtJzksmc->text();
     in.record = ReadCaseRecord(db, VisitId);
-    in.history = RecordSectionOf(*REdtBs->document());
-    in.examination = RecordSectionOf(*REdtTgjc->document());
-    in.auxiliary = RecordSectionOf(*REdtJyjc->document());
-    in.handling = RecordSectionOf(*REdtCl->document());
-    in.change = RecordSectionOf(*REdtBqbh->document());
-    in.followUpExamination = RecordSectionOf(*REdtFztgjc->document());
-    in.followUpHandling = RecordSectionOf(*REdtFzcl->document());
-    in.followUpExaminationTicked = ChkTgjc->isChecked();
+    in.history = RecordSectionOf(*ui.REdtBs->document());
+    in.examination = RecordSectionOf(*ui.REdtTgjc->document());
+    in.auxiliary = RecordSectionOf(*ui.REdtJyjc->document());
+    in.handling = RecordSectionOf(*ui.REdtCl->document());
+    in.change = RecordSectionOf(*ui.REdtBqbh->document());
+    in.followUpExamination = RecordSectionOf(*ui.REdtFztgjc->document());
+    in.followUpHandling = RecordSectionOf(*ui.REdtFzcl->document());
+    in.followUpExaminationTicked = ui.ChkTgjc->isChecked();
     in.patient = RecordPatient;
     in.userName = Login().CurEmpName;
-    AppendRecordText(*REdtBlnr->document(), ComposeRecordLines(db, in));
+    AppendRecordText(*ui.REdtBlnr->document(), ComposeRecordLines(db, in));
 
     try {
         StoreRecordText(db, VisitId, RegNo, RecordPatient.BRID00.toDb(), DoctorId,
-                        DocumentToRtf(*REdtBlnr->document()));
+                        DocumentToRtf(*ui.REdtBlnr->document()));
     } catch (const DbError& e) {
         ShowDBError(WindowCaption ? WindowCaption() : QString(), e);
     }
@@ -490,7 +465,7 @@ void TVisitRecordTab::BuildRecordText(const QVariant& VisitId, const QString& Re
 
 void TVisitRecordTab::BtnPrintClick()
 {
-    if (REdtBlnr->document()->isEmpty())
+    if (ui.REdtBlnr->document()->isEmpty())
         return;
     const bool asksForPrescriptions = m_member != HistoryMember::Patient && m_member != HistoryMember::Export;
     TfrmYs_printCzjl form;
@@ -498,7 +473,7 @@ void TVisitRecordTab::BtnPrintClick()
     form.PageLength = WsParams.YS_BLPAGEHEIGHT;
     if (asksForPrescriptions)
         form.Printer = WsParams.YS_BLPrinter.trimmed();
-    form.SetRecordText(*REdtBlnr->document());
+    form.SetRecordText(*ui.REdtBlnr->document());
     form.Preview(window());
     if (!asksForPrescriptions)
         return;
@@ -508,6 +483,16 @@ void TVisitRecordTab::BtnPrintClick()
     if (!visit.isValid() || visit.isNull())
         return;
     PrintVisitUnpaidPrescriptions(rtSession(), DbId::fromText(visit.toString()));
+}
+
+const QTextDocument& TVisitRecordTab::RecordText() const
+{
+    return *ui.REdtBlnr->document();
+}
+
+void TVisitRecordTab::ClearRecordText()
+{
+    ui.REdtBlnr->clear();
 }
 
 bool TVisitRecordTab::HoldsVisit(const QVariant& VisitId) const
@@ -527,22 +512,22 @@ void TVisitRecordTab::SetRecordReadOnly(bool Value, const QColor& Colour)
         w->setPalette(p);
     };
     const QColor colour = Value ? Colour : QColor();
-    for (QLineEdit* e : {MEdtJzrq, UEdtWd, UEdtXl, UEdtHx, UEdtSsy, UEdtSzy, UEdtFzWd, UEdtFzXl, UEdtFzHx, UEdtFzSsy,
-                         UEdtFzSzy}) {
+    for (QLineEdit* e : {ui.MEdtJzrq, ui.UEdtWd, ui.UEdtXl, ui.UEdtHx, ui.UEdtSsy, ui.UEdtSzy, ui.UEdtFzWd, ui.UEdtFzXl, ui.UEdtFzHx, ui.UEdtFzSsy,
+                         ui.UEdtFzSzy}) {
         e->setReadOnly(Value);
         paint(e, colour);
     }
-    for (QTextEdit* e : {REdtZs, REdtBs, REdtTgjc, REdtJyjc, REdtCl, REdtBqbh, REdtFzcl, REdtFztgjc, REdtBlnr}) {
+    for (QTextEdit* e : {ui.REdtZs, ui.REdtBs, ui.REdtTgjc, ui.REdtJyjc, ui.REdtCl, ui.REdtBqbh, ui.REdtFzcl, ui.REdtFztgjc, ui.REdtBlnr}) {
         e->setReadOnly(Value);
         paint(e, colour);
     }
-    for (QComboBox* c : {ECmbSz, ECmbSt, EcmbMx, ECmbFzSz, ECmbFzst, ECmbFzMx})
+    for (QComboBox* c : {ui.ECmbSz, ui.ECmbSt, ui.EcmbMx, ui.ECmbFzSz, ui.ECmbFzst, ui.ECmbFzMx})
         c->setEnabled(!Value);
     for (QTableView* g : m_grids) {
         g->setEditTriggers(Value ? QAbstractItemView::NoEditTriggers : QAbstractItemView::AllEditTriggers);
         paint(g, colour);
     }
-    for (QLineEdit* e : {EdtJzksmc, EdtJzysmc}) {
+    for (QLineEdit* e : {ui.EdtJzksmc, ui.EdtJzysmc}) {
         e->setReadOnly(true);
         paint(e, Colour);
     }

@@ -16,6 +16,7 @@ class QTabWidget;
 class QTableView;
 class QTextEdit;
 class QTextCursor;
+class QTextDocument;
 
 // The record tab " 病  历 (&1) " of the history windows: the record of one past visit
 // for reading. A first-visit page (TsCz) or a follow-up page (TsFz) filled from the visit's
@@ -28,60 +29,6 @@ public:
     ~TVisitRecordTab() override;
 
     HistoryMember Member() const { return m_member; }
-
-    // The header strip.
-    QLineEdit* MEdtJzrq = nullptr;   // "就诊日期:", the digits YYYYMMDDHH under the mask
-    QLineEdit* EdtJzksmc = nullptr;  // "就诊科室："
-    QLineEdit* EdtJzysmc = nullptr;  // "就诊医师："
-    QPushButton* BtnPrint = nullptr;  // "打印(&P)"
-
-    QTabWidget* PgConBl = nullptr;
-    QWidget* TsCz = nullptr;    // "初诊"
-    QWidget* TsFz = nullptr;    // "复诊"
-    QWidget* TsBlnr = nullptr;  // "预览"
-
-    // First-visit page.
-    QTextEdit* REdtZs = nullptr;    // 主诉
-    QTextEdit* REdtBs = nullptr;    // 病史
-    QTextEdit* REdtTgjc = nullptr;  // 体格检查
-    QTextEdit* REdtJyjc = nullptr;  // 实验室检查
-    QTextEdit* REdtCl = nullptr;    // 处理
-    QLineEdit* UEdtWd = nullptr;
-    QLineEdit* UEdtXl = nullptr;
-    QLineEdit* UEdtHx = nullptr;
-    QLineEdit* UEdtSsy = nullptr;
-    QLineEdit* UEdtSzy = nullptr;
-    QWidget* PnlSxmx = nullptr;
-    QComboBox* ECmbSz = nullptr;
-    QComboBox* ECmbSt = nullptr;
-    QComboBox* EcmbMx = nullptr;
-    QTableView* DbgridEhXyzd = nullptr;
-    QWidget* PnlZyzd = nullptr;
-    QTableView* DbGridEhZyzd = nullptr;
-
-    // Follow-up page.
-    QTextEdit* REdtBqbh = nullptr;   // 病情变化简要辩证分析
-    QTextEdit* REdtFzcl = nullptr;   // 处理
-    QCheckBox* ChkTgjc = nullptr;    // "体格检查"
-    QCheckBox* ChkBczd = nullptr;    // "补充更正诊断"
-    QWidget* PnlFzzd = nullptr;      // hidden: the follow-up diagnosis grids
-    QTableView* DBGridEhFzxyzd = nullptr;
-    QWidget* PnlFzZyzd = nullptr;
-    QTableView* DbGridEhFzzyzd = nullptr;
-    QWidget* PnlFzTgjc = nullptr;    // hidden: the follow-up examination
-    QLineEdit* UEdtFzWd = nullptr;
-    QLineEdit* UEdtFzXl = nullptr;
-    QLineEdit* UEdtFzHx = nullptr;
-    QLineEdit* UEdtFzSsy = nullptr;
-    QLineEdit* UEdtFzSzy = nullptr;
-    QWidget* PnlFzSxmx = nullptr;
-    QComboBox* ECmbFzSz = nullptr;
-    QComboBox* ECmbFzst = nullptr;
-    QComboBox* ECmbFzMx = nullptr;
-    QTextEdit* REdtFztgjc = nullptr;
-
-    // Preview page.
-    QTextEdit* REdtBlnr = nullptr;
 
     TGridQuery QueryXyzd;
     TGridQuery QueryZyzd;
@@ -120,6 +67,9 @@ public:
     void SetRecordReadOnly(bool Value, const QColor& Colour);
     // Whether the tab shows this visit now.
     bool HoldsVisit(const QVariant& VisitId) const;
+    // The preview's record text (the export writes it out), and its clearing.
+    const QTextDocument& RecordText() const;
+    void ClearRecordText();
     // The visit whose record the tab shows; invalid when it shows none.
     QVariant ShownVisit() const { return m_shownVisit; }
 
@@ -134,6 +84,63 @@ private:
                          QComboBox** pulse, const char* tongueName, const char* coatingName, const char* pulseName);
     QTableView* diagnosisGrid(QWidget* parent, const char* name, TGridQuery& query, bool western, bool followUp);
 
+    // The tab's widgets, by the names of the record form's components.
+    struct Ui {
+        // The header strip.
+        QLineEdit* MEdtJzrq = nullptr;   // "就诊日期:", the digits YYYYMMDDHH under the mask
+        QLineEdit* EdtJzksmc = nullptr;  // "就诊科室："
+        QLineEdit* EdtJzysmc = nullptr;  // "就诊医师："
+        QPushButton* BtnPrint = nullptr;  // "打印(&P)"
+
+        QTabWidget* PgConBl = nullptr;
+        QWidget* TsCz = nullptr;    // "初诊"
+        QWidget* TsFz = nullptr;    // "复诊"
+        QWidget* TsBlnr = nullptr;  // "预览"
+
+        // First-visit page.
+        QTextEdit* REdtZs = nullptr;    // 主诉
+        QTextEdit* REdtBs = nullptr;    // 病史
+        QTextEdit* REdtTgjc = nullptr;  // 体格检查
+        QTextEdit* REdtJyjc = nullptr;  // 实验室检查
+        QTextEdit* REdtCl = nullptr;    // 处理
+        QLineEdit* UEdtWd = nullptr;
+        QLineEdit* UEdtXl = nullptr;
+        QLineEdit* UEdtHx = nullptr;
+        QLineEdit* UEdtSsy = nullptr;
+        QLineEdit* UEdtSzy = nullptr;
+        QWidget* PnlSxmx = nullptr;
+        QComboBox* ECmbSz = nullptr;
+        QComboBox* ECmbSt = nullptr;
+        QComboBox* EcmbMx = nullptr;
+        QTableView* DbgridEhXyzd = nullptr;
+        QWidget* PnlZyzd = nullptr;
+        QTableView* DbGridEhZyzd = nullptr;
+
+        // Follow-up page.
+        QTextEdit* REdtBqbh = nullptr;   // 病情变化简要辩证分析
+        QTextEdit* REdtFzcl = nullptr;   // 处理
+        QCheckBox* ChkTgjc = nullptr;    // "体格检查"
+        QCheckBox* ChkBczd = nullptr;    // "补充更正诊断"
+        QWidget* PnlFzzd = nullptr;      // hidden: the follow-up diagnosis grids
+        QTableView* DBGridEhFzxyzd = nullptr;
+        QWidget* PnlFzZyzd = nullptr;
+        QTableView* DbGridEhFzzyzd = nullptr;
+        QWidget* PnlFzTgjc = nullptr;    // hidden: the follow-up examination
+        QLineEdit* UEdtFzWd = nullptr;
+        QLineEdit* UEdtFzXl = nullptr;
+        QLineEdit* UEdtFzHx = nullptr;
+        QLineEdit* UEdtFzSsy = nullptr;
+        QLineEdit* UEdtFzSzy = nullptr;
+        QWidget* PnlFzSxmx = nullptr;
+        QComboBox* ECmbFzSz = nullptr;
+        QComboBox* ECmbFzst = nullptr;
+        QComboBox* ECmbFzMx = nullptr;
+        QTextEdit* REdtFztgjc = nullptr;
+
+        // Preview page.
+        QTextEdit* REdtBlnr = nullptr;
+    };
+    Ui ui;
     HistoryMember m_member;
     QVariant m_shownVisit;
     QList<QTableView*> m_grids;

@@ -96,16 +96,17 @@ public:
     }
 };
 
-// Four lines per hint column: field, caption, width, "是" shown / "否" carried unseen.
 QStringList HpFieldList(std::initializer_list<std::array<const char*, 3>> columns)
 {
-    QStringList l;
-    for (const auto& c : columns) {
-        const bool shown = c[1][0] != '\0';
-        l << QString::fromLatin1(c[0]) << (shown ? QString::fromUtf8(c[1]) : QString::fromLatin1(c[0]))
-          << QString::fromLatin1(shown ? c[2] : "0") << (shown ? QStringLiteral("是") : QStringLiteral("否"));
-    }
-    return l;
+    return PrescriptionHintFields(columns);
+}
+
+// What the herbal sheet differs in from the western one.
+TPrescriptionEntryPage::Sheet HpSheet()
+{
+    TPrescriptionEntryPage::Sheet s;
+    s.reviewLightColumn = QStringLiteral("ROWNUM");
+    return s;
 }
 
 // A picker of the herbal sheet: the fields' first column its name, the second its code,
@@ -132,52 +133,29 @@ TInputEditBDE* HpPicker(QWidget* parent, const char* name, const QString& table,
     auto* e = new TInputEditBDE(parent);
     e->setObjectName(QString::fromLatin1(name));
     HpSetUp(e, table, fields, filter);
-    e->hide();
     return e;
 }
 
 }  // namespace
 
-THerbalPrescriptionPage::THerbalPrescriptionPage(QWidget* parent) : TPrescriptionPage(PageTag::Herbal, parent)
+THerbalPrescriptionPage::THerbalPrescriptionPage(QWidget* parent)
+    : TPrescriptionEntryPage(PageTag::Herbal, HpSheet(), parent)
 {
-    grid->setObjectName(QStringLiteral("DBgEhCYCF_list"));
-    grid->hide();
     m_lines.setColumns(HpColumns());
     for (const char* f : {"ZJYFID", "XMYFMC", "ROWNUM"})
         m_lines.addField(QString::fromLatin1(f));
-    DBgEhCYCF = new TDictGrid(this);
-    DBgEhCYCF->setObjectName(QStringLiteral("DBgEhCYCF"));
-    DBgEhCYCF->setModel(&m_lines);
-    DBgEhCYCF->setItemDelegate(new TDictCellDelegate(&m_lines, DBgEhCYCF));
-    DBgEhCYCF->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBgEhCYCF->setTabKeyNavigation(false);
-    DBgEhCYCF->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    DBgEhCYCF = buildLineGrid(QStringLiteral("DBgEhCYCF"));
     DBgEhCYCF->setColumnWidth(HpDrug, 160);
     for (int c : {13, 16})
         DBgEhCYCF->setColumnHidden(c, true);
-    DBgEhCYCF->onKey = [this](QKeyEvent* e) { return gridKey(e); };
-    DBgEhCYCF->onEditorEnter = [this] { enterNext(); };
     layout()->addWidget(DBgEhCYCF);
-    m_lines.onFieldTyped = [this](int row, const QString& field) {
-        if (m_reacting)
-            return;
-        if (field.toUpper() == QStringLiteral("CSL000")) {
-            calcLine(row);
-            // A herb typed above its maximum dose: confirmed with a reason, or taken back.
-            m_reacting = true;
-            try {
-                if (CheckLineMaxDose(Frame()->Session(), m_lines, row,
-                                     m_draft && m_draft->dialogs ? *m_draft->dialogs : ProgramPrescriptionDialogs()) ==
-                    TOverDoseOutcome::DoseEmptied)
-                    m_lines.setValue(row, QStringLiteral("YPZSL0"), QVariant());
-            } catch (const DbError& e) {
-                ShowDBError(QStringLiteral("门诊病人就诊"), e);
-            }
-            m_reacting = false;
-        }
-        showAmount(true);
-    };
+    m_lines.onFieldTyped = [this](int row, const QString& field) { fieldTyped(row, field); };
+    buildPickers();
+    connectHeader();
+}
 
+void THerbalPrescriptionPage::buildPickers()
+{
     IptEdtZyyp = new TInputEditBDE(this);
     IptEdtZyyp->setObjectName(QStringLiteral("IptEdtZyyp"));
     TQueryOption o;
@@ -208,7 +186,6 @@ THerbalPrescriptionPage::THerbalPrescriptionPage(QWidget* parent) : TPrescriptio
     o.InputFieldWBM = QStringLiteral("WBSM00");
     IptEdtZyyp->setQueryOption(o);
     IptEdtZyyp->InputFieldIndex = svPYM;
-    IptEdtZyyp->hide();
     IptEdtXmyf = HpPicker(this, "IptEdtXmyf", QStringLiteral("VW_BM_YPXMYF"),
                           HpFieldList({{"YPYFMC", "细目用法", "100"}, {"YFID00", "编码", "40"},
                                        {"PYSM00", "拼音码", "60"}, {"WBSM00", "", ""}}),
@@ -221,10 +198,13 @@ THerbalPrescriptionPage::THerbalPrescriptionPage(QWidget* parent) : TPrescriptio
                             HpFieldList({{"YFSMMC", "超期理由", "120"}, {"YFSMID", "编码", "40"},
                                          {"PYSM00", "拼音码", "60"}, {"WBSM00", "", ""}}),
                             QStringLiteral("DJLTS0='2'"));
-    for (TInputEditBDE* e : {IptEdtZyyp, IptEdtXmyf, IptEdtZYMXyfsm, IptEdtZYCQLY}) {
-        e->installEventFilter(this);
-        connect(e, &QLineEdit::returnPressed, this, [this, e] { pickerChosen(e); });
-    }
+    for (TInputEditBDE* e : {IptEdtZyyp, IptEdtXmyf, IptEdtZYMXyfsm, IptEdtZYCQLY})
+        addPicker(e);
+    setDrugPicker(IptEdtZyyp);
+}
+
+void THerbalPrescriptionPage::connectHeader()
+{
     // A whole-dose instruction is one of the notes: a text that is none goes.
     InputEditBDE_ZYZJZF->installEventFilter(this);
     // The usage of the whole prescription, one of the decoction methods; a text that is
@@ -271,24 +251,43 @@ THerbalPrescriptionPage::THerbalPrescriptionPage(QWidget* parent) : TPrescriptio
     pharmacy->installEventFilter(this);
 }
 
+
+void THerbalPrescriptionPage::fieldTyped(int row, const QString& field)
+{
+    if (m_reacting)
+        return;
+    if (field.toUpper() == QStringLiteral("CSL000")) {
+        calcLine(row);
+        // A herb typed above its maximum dose: confirmed with a reason, or taken back.
+        m_reacting = true;
+        try {
+            if (CheckLineMaxDose(Frame()->Session(), m_lines, row,
+                                 m_draft && m_draft->dialogs ? *m_draft->dialogs : ProgramPrescriptionDialogs()) ==
+                TOverDoseOutcome::DoseEmptied)
+                m_lines.setValue(row, QStringLiteral("YPZSL0"), QVariant());
+        } catch (const DbError& e) {
+            ShowDBError(QStringLiteral("门诊病人就诊"), e);
+        }
+        m_reacting = false;
+    }
+    showAmount(true);
+}
+
 THerbalPrescriptionPage::~THerbalPrescriptionPage() = default;
 
 void THerbalPrescriptionPage::Attach(IEncounterFrame* frame)
 {
-    TPrescriptionPage::Attach(frame);
-    m_draft = std::make_unique<TPrescriptionDraft>(PageTag::Herbal, Rules()->CurrentNumber(), Rules()->EditFlag(),
-                                                   m_lines);
-    m_draft->collect = [this] { collectHeader(); };
-    m_draft->focusCell = [this](int row, const QString& field) {
-        FocusRefusedField(DBgEhCYCF);
-        DBgEhCYCF->GoTo(row, std::max(0, m_lines.columnOf(field)));
-    };
-    m_draft->calcLineTotal = [this](int row) { calcLine(row); };
-    m_draft->showAmount = [this](const Money&) { showAmount(); };
-    m_draft->focusControl = [this](const QString& control) {
-        if (auto* w = findChild<QWidget*>(control); w && w->isVisible())
-            FocusRefusedField(w);
-    };
+    TPrescriptionEntryPage::Attach(frame);
+    IptEdtCYYF->setSession(&frame->Session());
+}
+
+std::unique_ptr<TPrescriptionSavePart> THerbalPrescriptionPage::makeSavePart(TPrescriptionDraft& draft)
+{
+    return std::make_unique<THerbalSavePart>(draft);
+}
+
+void THerbalPrescriptionPage::prepareDraft(TPrescriptionDraft& draft)
+{
     auto facts = [this] {
         THerbalHeaderFacts f;
         f.pharmacy = pharmacy->currentText();
@@ -311,7 +310,7 @@ void THerbalPrescriptionPage::Attach(IEncounterFrame* frame)
         }
     };
     // The header's checks come after the lines' in the checks of the save.
-    m_draft->headerChecks = [facts, focus] {
+    draft.headerChecks = [facts, focus] {
         const THerbalRefusal r = HerbalHeaderRefusal(facts());
         if (!r.isRefused())
             return true;
@@ -320,18 +319,6 @@ void THerbalPrescriptionPage::Attach(IEncounterFrame* frame)
             focus(r.field);
         return false;
     };
-    m_part = std::make_unique<THerbalSavePart>(*m_draft);
-    m_printPart = std::make_unique<TPrescriptionPrintOnSavePart>(*m_draft, frame->State());
-    for (TInputEditBDE* e : {IptEdtZyyp, IptEdtXmyf, IptEdtZYMXyfsm, IptEdtZYCQLY, IptEdtCYYF})
-        e->setSession(&frame->Session());
-    m_lines.SetRowColours(DelphiColour(WsParams.YS_READONLYCOLOR), WsParams.YS_YBYPCFSFXSWLS != QChar(u'N'));
-    m_lines.SetReviewLightColumn(QStringLiteral("ROWNUM"), false);
-    AttachReview(DBgEhCYCF, *m_draft);
-}
-
-bool THerbalPrescriptionPage::editing() const
-{
-    return Rules() && Rules()->EditFlag() != 0;
 }
 
 void THerbalPrescriptionPage::renumber()
@@ -342,138 +329,47 @@ void THerbalPrescriptionPage::renumber()
     m_reacting = false;
 }
 
-void THerbalPrescriptionPage::loadShownLines()
+void THerbalPrescriptionPage::shownLinesLoaded()
 {
-    if (!Rules() || !Frame() || editing())
-        return;
-    m_lines.LoadLines(Frame()->Session(), Rules()->Shown().lines.empty() ? QString() : Rules()->Shown().CFLSH0);
-    renumber();
-    m_lines.commitUpdates();
-    m_lines.setEditable(false);
     setUsage(Rules()->Shown().usageName, Rules()->Shown().usageId);
-    m_lines.SetReturnedPrescription(state->text().trimmed() == QStringLiteral("已退药"));
 }
 
 void THerbalPrescriptionPage::ShowPage()
 {
+    // The herbal sheet's header shows the stored prescription's again even while one is
+    // written; its lines stay as the doctor typed them.
     TPrescriptionPage::ShowPage();
     loadShownLines();
 }
 
-void THerbalPrescriptionPage::Browse(bool next)
+void THerbalPrescriptionPage::fillQuoteContext(TPrescriptionQuoteContext& c)
 {
-    TPrescriptionPage::Browse(next);
-    loadShownLines();
-}
-
-void THerbalPrescriptionPage::Quote(bool next)
-{
-    IEncounterFrame* f = Frame();
-    if (!f || !editing())
-        return;
-    TEncounterState& s = f->State();
-    using C = EncounterCommand;
-    f->SetCommandEnabled(C::TBtnCXCF, false);
     // The blank herb entry leaves at the end is no line of the prescription.
     RemoveBlankLines();
-    TPrescriptionQuoteContext c;
-    c.tag = PageTag::Herbal;
-    c.next = next;
-    c.cursor = s.FQuoteCfNo;
-    c.BRID00 = f->Visit().CurBrxx.BRID00.toString();
-    c.GHH000 = f->Visit().CurGhxx.GHH000;
-    c.doctorId = s.FDoctorId;
-    c.pharmacyCode = pharmacy->currentValue().trimmed();
-    c.pharmacyName = pharmacy->currentText();
-    c.number = Rules()->CurrentNumber();
-    c.ybzxlb = f->Visit().CurBrxx.ybzxlb;
-    c.YBBRLB = f->Visit().CurBrxx.YBBRLB;
-    c.FBBH00 = f->Visit().CurBrxx.FBBH00;
-    c.levels = s.FPrescriberLevels;
     c.herbalUsageId = m_usageId;
     // The frequency of the prescription written, while its edit shows one.
     if (!IptEdtCYPC->text().trimmed().isEmpty() && m_lines.rowCount() > 0)
         c.herbalFrequencyId = m_lines.text(0, QStringLiteral("PCID00")).trimmed();
     // A quoted herb above its maximum single dose takes a reason or loses its dose.
-    IPrescriptionDialogs& dialogs = m_draft && m_draft->dialogs ? *m_draft->dialogs : ProgramPrescriptionDialogs();
-    DbSession& db = f->Session();
-    c.overDose = [&db, &dialogs](const QString& drug, const QString& dose, QString& reason) {
-        const TOverDoseAnswer answer = CheckOverDose(db, drug, dose, dialogs);
+    IPrescriptionDialogs* dialogs = m_draft && m_draft->dialogs ? m_draft->dialogs : &ProgramPrescriptionDialogs();
+    DbSession* db = &Frame()->Session();
+    c.overDose = [db, dialogs](const QString& drug, const QString& dose, QString& reason) {
+        const TOverDoseAnswer answer = CheckOverDose(*db, drug, dose, *dialogs);
         reason = answer.reason;
         return answer.overDose;
     };
-    const TPrescriptionQuoteOutcome out = QuotePrescription(db, c, *this);
-    s.FQuoteCfNo = c.cursor;
-    if (!out.found) {
-        f->SetCommandEnabled(next ? C::TBtnLast : C::TBtnPrev, false);
-    } else {
-        f->SetCommandEnabled(C::TBtnPrev, true);
-        f->SetCommandEnabled(C::TBtnLast, true);
-    }
+}
+
+void THerbalPrescriptionPage::linesQuoted()
+{
     renumber();
-    showAmount();
-    DBgEhCYCF->setFocus();
+    showAmount(false);
 }
 
-int THerbalPrescriptionPage::CurrentLine() const
+void THerbalPrescriptionPage::linesRemoved()
 {
-    const QModelIndex at = DBgEhCYCF->currentIndex();
-    return at.isValid() && at.row() < m_lines.rowCount() ? at.row() : -1;
-}
-
-void THerbalPrescriptionPage::DeleteLine(int row)
-{
-    if (row >= 0 && row < m_lines.rowCount())
-        m_lines.deleteRow(row);
-}
-
-void THerbalPrescriptionPage::ShowQuoteSource(const QString& time, const QString& doctorName)
-{
-    entryTime->setText(time);
-    doctor->setText(doctorName);
-}
-
-void THerbalPrescriptionPage::ShowQuotedState(const QString& no)
-{
-    ShowPrescriptionState(no, QStringLiteral("1"));
-    ShowPrescriptionState(no, QStringLiteral("0"));
-}
-
-void THerbalPrescriptionPage::RemoveLinesOf(const QString& state)
-{
-    if (!editing())
-        return;
-    if (RemoveLinesOfState(*this, state, false) > 0) {
-        renumber();
-        showAmount();
-    }
-}
-
-void THerbalPrescriptionPage::DeleteCurrent()
-{
-    // While the prescription is written, 删除 takes its current herb out (as Ctrl+Delete).
-    if (editing()) {
-        const int row = CurrentLine();
-        if (row < 0)
-            return;
-        m_lines.deleteRow(row);
-        if (m_lines.rowCount() == 0)
-            appendLine();
-        renumber();
-        showAmount();
-        return;
-    }
-    TPrescriptionPage::DeleteCurrent();
-    loadShownLines();
-}
-
-void THerbalPrescriptionPage::ResetPage()
-{
-    TPrescriptionPage::ResetPage();
-    closePicker();
-    while (m_lines.rowCount() > 0)
-        m_lines.deleteRow(0);
-    m_lines.commitUpdates();
+    renumber();
+    showAmount(false);
 }
 
 void THerbalPrescriptionPage::fillHerbalPharmacies()
@@ -484,43 +380,6 @@ void THerbalPrescriptionPage::fillHerbalPharmacies()
                        {st.FDeptId.toLongLong(), st.FExcludedPharmacies}, &Frame()->Session());
     if (pharmacy->count() > 0)
         pharmacy->setCurrentIndex(0);
-}
-
-void THerbalPrescriptionPage::setPickerFilter()
-{
-    if (!Frame())
-        return;
-    const TEncounterState& st = Frame()->State();
-    const t_Brxx& patient = Frame()->Visit().CurBrxx;
-    TDrugPickerInputs in;
-    in.tag = PageTag::Herbal;
-    in.classes = {QStringLiteral("2")};
-    in.pharmacy = pharmacy->currentValue().trimmed();
-    in.scope = DrugScope();
-    in.deptId = st.FDeptId;
-    in.doctorId = st.FDoctorId;
-    in.levels = st.FPrescriberLevels;
-    in.ybzxlb = patient.ybzxlb;
-    in.YBBRLB = patient.YBBRLB;
-    in.FBBH00 = patient.FBBH00;
-    in.SFXNH0 = patient.SFXNH0;
-    in.specialDisease = SpecialDiseaseCodeOfPage();
-    const TDrugPickerFilter f = DrugPickerFilter(in);
-    TQueryOption& o = IptEdtZyyp->QueryOption();
-    o.TableName = f.table;
-    o.FilterStr = f.filter;
-    o.FilterValues = f.values;
-    ApplyDrugPickerColumns(o.FieldList, patient.FBBH00, patient.SFXNH0, f.insured);
-}
-
-void THerbalPrescriptionPage::WindowActivated()
-{
-    setPickerFilter();
-}
-
-void THerbalPrescriptionPage::ScopeChanged()
-{
-    setPickerFilter();
 }
 
 void THerbalPrescriptionPage::ApplySettings(const TEncounterPageSettings& settings)
@@ -562,20 +421,7 @@ bool THerbalPrescriptionPage::PharmacyChanged()
     m_lastPharmacy = chosen;
     pharmacyEffect(true);
     // The herbs written so far at the new pharmacy's prices.
-    const t_Brxx& patient = Frame()->Visit().CurBrxx;
-    QStringList missing;
-    try {
-        missing = PriceLinesFromPharmacy(Frame()->Session(), m_lines, PageTag::Herbal, pharmacy->currentValue(),
-                                         patient.ybzxlb, patient.YBBRLB, patient.FBBH00);
-    } catch (const DbError& e) {
-        ShowDBError(QStringLiteral("门诊病人就诊"), e);
-    }
-    if (m_lines.rowCount() == 0)
-        appendLine();
-    renumber();
-    if (!missing.isEmpty())
-        ShowInfo(QStringLiteral("药房") + pharmacy->currentText().trimmed() + QStringLiteral("没有药品") + missing.join(u','));
-    showAmount();
+    repriceLines();
     return true;
 }
 
@@ -598,28 +444,17 @@ void THerbalPrescriptionPage::pharmacyEffect(bool usage)
         if (u.found())
             setUsage(u.name, u.id);
     }
-    setPickerFilter();
+    setDrugPickerFilter();
 }
 
-void THerbalPrescriptionPage::startEntry(int flag, int mode)
+int THerbalPrescriptionPage::entryColumn() const
 {
-    IEncounterFrame* f = Frame();
-    f->SetButtonState(mode);
-    using C = EncounterCommand;
-    for (C c : {C::TBtnReadICK, C::TBtnCXCF, C::TBtnRefresh, C::TBtnGHZK, C::TBtnSaveAs})
-        f->SetCommandEnabled(c, false);
-    f->SetCommandEnabled(C::TBtnRefrnd, true);
-    // While it is written, 上一方/下一方 quote the patient's other herbal prescriptions.
-    f->SetCommandEnabled(C::TBtnPrev, true);
-    f->SetCommandEnabled(C::TBtnLast, true);
-    f->SetPageReadOnly(false, PageTag::Herbal);
-    Rules()->EditFlag() = flag;
-    f->State().FQuoteCfNo = Rules()->CurrentNumber();
-    setPickerFilter();
-    if (m_lines.rowCount() == 0)
-        appendLine();
-    DBgEhCYCF->setFocus();
-    DBgEhCYCF->GoTo(0, HpDrug);
+    return HpDrug;
+}
+
+void THerbalPrescriptionPage::drugPickerInputs(TDrugPickerInputs& in) const
+{
+    in.classes = {QStringLiteral("2")};
 }
 
 void THerbalPrescriptionPage::NewDocument()
@@ -627,16 +462,7 @@ void THerbalPrescriptionPage::NewDocument()
     IEncounterFrame* f = Frame();
     if (!f)
         return;
-    const QString no = f->Session().scalar(QStringLiteral("select SF_YK_GETLSH(?)"), {QStringLiteral("MZYF_MZCFH")})
-                           .toString()
-                           .trimmed();
-    Rules()->CurrentNumber() = no;
-    m_lines.LoadLines(f->Session(), QString());
-    number->setText(no);
-    amount->setText(QStringLiteral("0.00"));
-    state->setText(QStringLiteral("新增"));
-    doctor->setText(Login().CurEmpName);
-    entryTime->clear();
+    beginNewPrescription();
     EditZYTS->setValue(std::min(EditZYTS->maximum(), std::min(99, int(WsParams.YS_ZYMRTS))));
     EditDJTS->setValue(0);
     chk_sfjj->setChecked(false);
@@ -672,15 +498,8 @@ void THerbalPrescriptionPage::BeginEdit()
         ShowWarning(QStringLiteral("所要修改的处方不存在"));
         return;
     }
-    if (doctor->text().trimmed() != Login().CurEmpName.trimmed()) {
-        ShowWarning(QStringLiteral("为该病人接诊或会诊时,无权修改非本医师处方!"));
+    if (!mayModify(no))
         return;
-    }
-    const TPharmacyRow row = ReadPharmacyRow(f->Session(), no);
-    if (row.found && !PharmacyStateAllowsChange(row.CFZT00)) {
-        ShowWarning(QStringLiteral("对不起！该处方已发药或已收费，你无法进行修改操作！"));
-        return;
-    }
     fillHerbalPharmacies();
     pharmacy->selectValue(Rules()->Shown().YFBMBH);
     m_lastPharmacy = pharmacy->currentIndex();
@@ -691,29 +510,13 @@ void THerbalPrescriptionPage::BeginEdit()
     pharmacyEffect(false);
 }
 
-void THerbalPrescriptionPage::CancelEdit(bool activePage)
-{
-    closePicker();
-    if (activePage)
-        m_lines.cancelUpdates();
-    TPrescriptionPage::CancelEdit(activePage);
-    if (activePage)
-        ShowPage();
-}
-
 void THerbalPrescriptionPage::SetReadOnly(bool readOnly)
 {
-    TPrescriptionPage::SetReadOnly(readOnly);
-    m_lines.setEditable(!readOnly);
-    DBgEhCYCF->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
-                                        : QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
-                                              QAbstractItemView::EditKeyPressed);
+    TPrescriptionEntryPage::SetReadOnly(readOnly);
     for (QLineEdit* e : {edt_njjl, edt_DYCJSL, edt_DYCJQL, edt_DECJSL, edt_DECJQL})
         e->setReadOnly(readOnly);
     for (QWidget* w : std::initializer_list<QWidget*>{ECbMRFYCS, chk_sfjj, pharmacy})
         w->setEnabled(!readOnly);
-    if (readOnly)
-        closePicker();
 }
 
 void THerbalPrescriptionPage::collectHeader()
@@ -778,37 +581,12 @@ bool THerbalPrescriptionPage::EditDJTSExit()
 
 // ---- the herb picker --------------------------------------------------------------------------
 
-void THerbalPrescriptionPage::openPicker(TInputEditBDE* picker, int row, int column, const QString& text)
-{
-    if (!editing() || row < 0)
-        return;
-    m_pickRow = row;
-    m_openPicker = picker;
-    placePicker(picker, DBgEhCYCF, m_lines.index(row, column), text);
-}
-
-void THerbalPrescriptionPage::closePicker(TInputEditBDE* picker)
-{
-    for (TInputEditBDE* e : {IptEdtZyyp, IptEdtXmyf, IptEdtZYMXyfsm, IptEdtZYCQLY}) {
-        if (picker && e != picker)
-            continue;
-        e->clear();
-        e->SelectedValues.clear();
-        e->hide();
-    }
-    if (!picker || picker == m_openPicker)
-        m_openPicker = nullptr;
-}
-
 void THerbalPrescriptionPage::pickerChosen(TInputEditBDE* picker)
 {
     if (!picker->isVisible() || m_pickRow < 0 || m_pickRow >= m_lines.rowCount())
         return;
     const int row = m_pickRow;
-    QVariantMap r;
-    const QStringList names = LookupSelectColumns(picker->QueryOption());
-    for (int i = 0; i < names.size() && i < picker->SelectedValues.size(); ++i)
-        r.insert(names[i].toUpper(), picker->SelectedValues[i]);
+    const QVariantMap r = chosenRow(picker);
     const bool chosen = !picker->SelectedValues.isEmpty() && !picker->text().trimmed().isEmpty();
     closePicker(picker);
     int next = HpDrug;
@@ -909,17 +687,10 @@ void THerbalPrescriptionPage::herbChosen(int row, const QVariantMap& r)
 
 bool THerbalPrescriptionPage::eventFilter(QObject* watched, QEvent* e)
 {
-    auto* picker = qobject_cast<TInputEditBDE*>(watched);
-    if (picker && picker != InputEditBDE_ZYZJZF && e->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
-        const int row = m_pickRow;
-        const int column = picker == IptEdtXmyf       ? HpDetail
-                           : picker == IptEdtZYMXyfsm ? HpNote
-                           : picker == IptEdtZYCQLY   ? HpReason
-                                                      : HpDrug;
-        closePicker(picker);
+    // Esc in the usage edit goes back to the herb the last picker was over.
+    if (watched == IptEdtCYYF && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
         DBgEhCYCF->setFocus();
-        DBgEhCYCF->GoTo(row, column);
+        DBgEhCYCF->GoTo(m_pickRow, HpDrug);
         return true;
     }
     if ((watched == InputEditBDE_ZYZJZF || watched == IptEdtCYYF) && e->type() == QEvent::FocusOut && editing()) {
@@ -964,12 +735,21 @@ bool THerbalPrescriptionPage::eventFilter(QObject* watched, QEvent* e)
                 QMetaObject::invokeMethod(this, [this] { EditDJTSExit(); }, Qt::QueuedConnection);
         }
     }
-    return TPrescriptionPage::eventFilter(watched, e);
+    return TPrescriptionEntryPage::eventFilter(watched, e);
+}
+
+
+int THerbalPrescriptionPage::pickerColumn(TInputEditBDE* picker) const
+{
+    return picker == IptEdtXmyf       ? HpDetail
+           : picker == IptEdtZYMXyfsm ? HpNote
+           : picker == IptEdtZYCQLY   ? HpReason
+                                      : HpDrug;
 }
 
 // ---- keys and totals --------------------------------------------------------------------------
 
-void THerbalPrescriptionPage::appendLine()
+int THerbalPrescriptionPage::appendBlankLine()
 {
     const int row = m_lines.appendRow();
     m_reacting = true;
@@ -979,18 +759,14 @@ void THerbalPrescriptionPage::appendLine()
     m_lines.setValue(row, QStringLiteral("THBZ00"), QStringLiteral("0"));
     m_reacting = false;
     renumber();
+    return row;
 }
 
 bool THerbalPrescriptionPage::herbsPassTheirChecks(int row, bool wholePrescription)
 {
-    m_draft->collect();
-    TPrescriptionChecks checks(Frame()->Session(), *m_draft);
-    try {
+    return runChecks([&](TPrescriptionChecks& checks) {
         return checks.CheckLineOnEntry(row) && (!wholePrescription || checks.CheckHerbalPrescriptionLines());
-    } catch (const DbError& e) {
-        ShowDBError(QStringLiteral("门诊病人就诊"), e);
-        return false;
-    }
+    });
 }
 
 void THerbalPrescriptionPage::enterNext()
@@ -1006,7 +782,7 @@ void THerbalPrescriptionPage::enterNext()
         if (!herbsPassTheirChecks(current.row(), true))
             return;
         if (current.row() == m_lines.rowCount() - 1)
-            appendLine();
+            appendBlankLine();
         DBgEhCYCF->GoTo(current.row() + 1, HpDrug);
         return;
     }
@@ -1014,50 +790,29 @@ void THerbalPrescriptionPage::enterNext()
     DBgEhCYCF->GoTo(current.row(), next[std::clamp(c, 0, 16)]);
 }
 
-bool THerbalPrescriptionPage::gridKey(QKeyEvent* e)
+bool THerbalPrescriptionPage::downKey(int row, int)
 {
-    if (!editing())
-        return false;
-    const QModelIndex current = DBgEhCYCF->currentIndex();
-    const int k = e->key();
-    if (k == Qt::Key_Insert)
-        return true;
-    if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-        QWidget* focus = QApplication::focusWidget();
-        if (!(focus && focus->parentWidget() == DBgEhCYCF->viewport()))
-            enterNext();
-        return true;
-    }
-    if (!current.isValid())
-        return false;
-    const int row = current.row();
-    if (k == Qt::Key_Down && !m_lines.text(row, QStringLiteral("YPMC00")).trimmed().isEmpty()) {
+    if (!m_lines.text(row, QStringLiteral("YPMC00")).trimmed().isEmpty()) {
         const bool last = row == m_lines.rowCount() - 1;
         if (!herbsPassTheirChecks(row, last))
             return true;
         if (!last)
             return false;
-        appendLine();
+        appendBlankLine();
         DBgEhCYCF->GoTo(row + 1, HpDrug);
         return true;
     }
-    if (k == Qt::Key_Down && row == m_lines.rowCount() - 1)
-        return true;
-    if (k == Qt::Key_Delete && (e->modifiers() & Qt::ControlModifier)) {
-        m_lines.deleteRow(row);
-        if (m_lines.rowCount() == 0)
-            appendLine();
-        renumber();
-        showAmount();
-        return true;
-    }
+    return row == m_lines.rowCount() - 1;
+}
+
+bool THerbalPrescriptionPage::typedKey(QKeyEvent* e, int row, int column)
+{
+    const int k = e->key();
     const QString t = e->text();
-    if (t.isEmpty() || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-        return false;
-    switch (current.column()) {
+    switch (column) {
     case HpDrug:
         if (HpPickerChar(t)) {
-            setPickerFilter();
+            setDrugPickerFilter();
             openPicker(IptEdtZyyp, row, HpDrug, t);
         }
         return true;
@@ -1097,18 +852,8 @@ void THerbalPrescriptionPage::calcLine(int row)
         return;
     QString total;
     try {
-        total = Frame()
-                    ->Session()
-                    .scalar(QStringLiteral("select SF_YS_LYLJS0(?,?::numeric,?::numeric,?,?::integer,?::numeric,?,"
-                                           "1::numeric,?::numeric)"),
-                            {t("YPNM00"), t("CSL000"), t("ZHL000").isEmpty() ? QStringLiteral("1") : t("ZHL000"),
-                             t("PCID00"), EditZYTS->value(), Frame()->Visit().CurBrxx.BRID00.toDb(),
-                             !specialDisease->isHidden() && !specialDisease->currentText().trimmed().isEmpty()
-                                 ? QStringLiteral("Y")
-                                 : QStringLiteral("N"),
-                             Frame()->Visit().CurGhxx.GHID00.toDb()})
-                    .toString()
-                    .trimmed();
+        total = lineTotal(row, t("ZHL000").isEmpty() ? QStringLiteral("1") : t("ZHL000"), EditZYTS->value(),
+                          QStringLiteral("1"));
     } catch (const DbError& e) {
         ShowWarning(e.text());
         return;
@@ -1124,33 +869,10 @@ void THerbalPrescriptionPage::RecomputeTotals()
 {
     for (int r = 0; r < m_lines.rowCount(); ++r)
         calcLine(r);
-    showAmount();
+    showAmount(false);
 }
 
 // ---- order templates --------------------------------------------------------------------------
-
-int THerbalPrescriptionPage::AppendLine()
-{
-    appendLine();
-    return m_lines.rowCount() - 1;
-}
-
-void THerbalPrescriptionPage::SetValue(int row, const QString& field, const QVariant& value)
-{
-    // Fields the lines do not keep (the template's own) are left out.
-    if (row >= 0 && row < m_lines.rowCount() && m_lines.fieldIndex(field) >= 0)
-        m_lines.setValue(row, field, value);
-}
-
-QString THerbalPrescriptionPage::Text(int row, const QString& field) const
-{
-    return row >= 0 && row < m_lines.rowCount() ? m_lines.text(row, field) : QString();
-}
-
-void THerbalPrescriptionPage::CalcDrugLineTotal(int row, const QString&)
-{
-    calcLine(row);
-}
 
 void THerbalPrescriptionPage::SetHerbalDoses(const QString& doses)
 {
@@ -1167,7 +889,7 @@ QString THerbalPrescriptionPage::HerbalDoses() const
 
 void THerbalPrescriptionPage::FocusGrid()
 {
-    showAmount();
+    showAmount(false);
     DBgEhCYCF->setFocus();
 }
 
@@ -1180,21 +902,3 @@ void THerbalPrescriptionPage::RemoveBlankLines()
     }
 }
 
-QString THerbalPrescriptionPage::CurrentLineNumber() const
-{
-    if (m_lines.rowCount() == 0)
-        return {};
-    const QModelIndex at = DBgEhCYCF->currentIndex();
-    const int row = at.isValid() && at.row() < m_lines.rowCount() ? at.row() : 0;
-    return m_lines.text(row, QStringLiteral("CFLSH0")).trimmed();
-}
-
-void THerbalPrescriptionPage::showAmount(bool afterChange)
-{
-    const Money total = m_lines.Amount();
-    amount->setText(WithoutTrailingZeros(total.toString(2)));
-    if (Frame())
-        Frame()->State().FCfTotalAmount = total;
-    if (afterChange && editing())
-        warnAmount(total, false);
-}

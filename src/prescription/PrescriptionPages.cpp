@@ -82,6 +82,19 @@ const RxNames kNames[] = {
      nullptr, nullptr, "BtnDMPrint"},
 };
 
+// A line of header controls: each after its caption, left to right.
+struct RxHeaderRow {
+    QGridLayout* grid;
+    QWidget* parent;
+    int col = 0;
+    void operator()(const char* caption, QWidget* w, int line = 0)
+    {
+        if (caption)
+            grid->addWidget(new QLabel(QString::fromUtf8(caption), parent), line, col++);
+        grid->addWidget(w, line, col++);
+    }
+};
+
 QLineEdit* RxEdit(const char* name, QWidget* parent, int width = 0)
 {
     auto* e = new QLineEdit(parent);
@@ -163,12 +176,7 @@ void TPrescriptionPage::buildHeader()
     top->setObjectName(QStringLiteral("PnlCfHeader%1").arg(m_tag));
     auto* row = new QGridLayout(top);
     row->setContentsMargins(0, 0, 0, 0);
-    int col = 0;
-    auto add = [&](const char* caption, QWidget* w, int line = 0) {
-        if (caption)
-            row->addWidget(new QLabel(QString::fromUtf8(caption), top), line, col++);
-        row->addWidget(w, line, col++);
-    };
+    RxHeaderRow add{row, top};
     if (m_tag == PageTag::Western) {
         ECmbYplb = new QComboBox(top);
         ECmbYplb->setObjectName(QStringLiteral("ECmbYplb"));
@@ -196,7 +204,7 @@ void TPrescriptionPage::buildHeader()
     specialDisease->setObjectName(QString::fromLatin1(n.special));
     specialDisease->setMinimumWidth(120);
     specialDiseaseLabel = new QLabel(QStringLiteral("特殊病种"), top);
-    row->addWidget(specialDiseaseLabel, 0, col++);
+    row->addWidget(specialDiseaseLabel, 0, add.col++);
     add(nullptr, specialDisease);
     // Shown once the patient's insurance has special diseases.
     specialDisease->hide();
@@ -208,117 +216,127 @@ void TPrescriptionPage::buildHeader()
     add(nullptr, printButton);
     layout->addWidget(top);
 
-    if (m_tag == PageTag::Herbal) {
-        auto* herbal = new QWidget(this);
-        auto* h = new QGridLayout(herbal);
-        h->setContentsMargins(0, 0, 0, 0);
-        col = 0;
-        row = h;
-        IptEdtCYYF = new TInputEditBDE(herbal);
-        IptEdtCYYF->setObjectName(QStringLiteral("IptEdtCYYF"));
-        IptEdtCYYF->setFixedWidth(90);
-        add("用法", IptEdtCYYF);
-        IptEdtCYPC = RxEdit("IptEdtCYPC", herbal, 90);
-        add("频次", IptEdtCYPC);
-        EditZYTS = RxSpin("EditZYTS", 1, 99, herbal);
-        add("剂数", EditZYTS);
-        EditDJTS = RxSpin("EditDJTS", 0, 99, herbal);
-        add("代煎", EditDJTS);
-        ECbMRFYCS = new QComboBox(herbal);
-        ECbMRFYCS->setObjectName(QStringLiteral("ECbMRFYCS"));
-        ECbMRFYCS->addItems({QString(), QStringLiteral("2"), QStringLiteral("3")});
-        add("每日服药次数", ECbMRFYCS);
-        chk_sfjj = new QCheckBox(QStringLiteral("急煎"), herbal);
-        chk_sfjj->setObjectName(QStringLiteral("chk_sfjj"));
-        add(nullptr, chk_sfjj);
-        edt_njjl = RxEdit("edt_njjl", herbal, 50);
-        add("水煎剂量", edt_njjl);
-        EditMRJS = RxSpin("EditMRJS", 1, 9, herbal);
-        add("每日剂数", EditMRJS);
-        col = 0;
-        InputEditBDE_ZYZJZF = new TInputEditBDE(herbal);
-        InputEditBDE_ZYZJZF->setObjectName(QStringLiteral("InputEditBDE_ZYZJZF"));
-        InputEditBDE_ZYZJZF->setFixedWidth(120);
-        InputEditBDE_ZYZJZF->setReadOnly(true);
-        {
-            TQueryOption o;
-            o.TableName = QStringLiteral("BM_YPYFSM");
-            o.FilterStr = QStringLiteral("(DJLTS0='1' OR DJLTS0 IS NULL)");
-            o.RecordNumber = 30;
-            o.FieldList = QStringList{QStringLiteral("YFSMMC"), QStringLiteral("整剂嘱咐"), QStringLiteral("120"), QStringLiteral("是"),
-                                      QStringLiteral("YFSMID"), QStringLiteral("编码"), QStringLiteral("40"), QStringLiteral("是"),
-                                      QStringLiteral("PYSM00"), QStringLiteral("拼音码"), QStringLiteral("60"), QStringLiteral("是"),
-                                      QStringLiteral("WBSM00"), QStringLiteral("WBSM00"), QStringLiteral("0"), QStringLiteral("否")};
-            o.FieldNumber = 4;
-            o.InputFieldBM = QStringLiteral("YFSMID");
-            o.InputFieldMC = QStringLiteral("YFSMMC");
-            o.InputFieldPYM = QStringLiteral("PYSM00");
-            o.InputFieldWBM = QStringLiteral("WBSM00");
-            InputEditBDE_ZYZJZF->setQueryOption(o);
-            InputEditBDE_ZYZJZF->InputFieldIndex = svPYM;
-        }
-        add("整剂嘱咐", InputEditBDE_ZYZJZF, 1);
-        edt_DYCJSL = RxEdit("edt_DYCJSL", herbal, 50);
-        add("一煎水", edt_DYCJSL, 1);
-        edt_DYCJQL = RxEdit("edt_DYCJQL", herbal, 50);
-        add("ml煎取", edt_DYCJQL, 1);
-        edt_DECJSL = RxEdit("edt_DECJSL", herbal, 50);
-        add("ml,二煎水", edt_DECJSL, 1);
-        edt_DECJQL = RxEdit("edt_DECJQL", herbal, 50);
-        add("ml煎取", edt_DECJQL, 1);
-        h->addWidget(new QLabel(QStringLiteral("ml"), herbal), 1, col++);
-        EditYyzf = RxEdit("EditYyzf", herbal);
-        EditYyzf->hide();
-        layout->addWidget(herbal);
-    }
-    if (m_tag == PageTag::Narcotic) {
-        auto* narcotic = new QWidget(this);
-        auto* h = new QGridLayout(narcotic);
-        h->setContentsMargins(0, 0, 0, 0);
-        col = 0;
-        row = h;
-        IptEdtDMZD = new TInputEditBDE(narcotic);
-        IptEdtDMZD->setObjectName(QStringLiteral("IptEdtDMZD"));
-        IptEdtDMZD->setReadOnly(true);
-        IptEdtDMZD->setFixedWidth(160);
+    if (m_tag == PageTag::Herbal)
+        layout->addWidget(buildHerbalHeader());
+    if (m_tag == PageTag::Narcotic)
+        layout->addWidget(buildNarcoticHeader());
+    if (n.panel)
+        layout->addWidget(buildOldStatePanel(n.panel, n.label, n.oldState));
+}
+
+QWidget* TPrescriptionPage::buildHerbalHeader()
+{
+    auto* herbal = new QWidget(this);
+    auto* h = new QGridLayout(herbal);
+    h->setContentsMargins(0, 0, 0, 0);
+    RxHeaderRow add{h, herbal};
+    IptEdtCYYF = new TInputEditBDE(herbal);
+    IptEdtCYYF->setObjectName(QStringLiteral("IptEdtCYYF"));
+    IptEdtCYYF->setFixedWidth(90);
+    add("用法", IptEdtCYYF);
+    IptEdtCYPC = RxEdit("IptEdtCYPC", herbal, 90);
+    add("频次", IptEdtCYPC);
+    EditZYTS = RxSpin("EditZYTS", 1, 99, herbal);
+    add("剂数", EditZYTS);
+    EditDJTS = RxSpin("EditDJTS", 0, 99, herbal);
+    add("代煎", EditDJTS);
+    ECbMRFYCS = new QComboBox(herbal);
+    ECbMRFYCS->setObjectName(QStringLiteral("ECbMRFYCS"));
+    ECbMRFYCS->addItems({QString(), QStringLiteral("2"), QStringLiteral("3")});
+    add("每日服药次数", ECbMRFYCS);
+    chk_sfjj = new QCheckBox(QStringLiteral("急煎"), herbal);
+    chk_sfjj->setObjectName(QStringLiteral("chk_sfjj"));
+    add(nullptr, chk_sfjj);
+    edt_njjl = RxEdit("edt_njjl", herbal, 50);
+    add("水煎剂量", edt_njjl);
+    EditMRJS = RxSpin("EditMRJS", 1, 9, herbal);
+    add("每日剂数", EditMRJS);
+    add.col = 0;
+    InputEditBDE_ZYZJZF = new TInputEditBDE(herbal);
+    InputEditBDE_ZYZJZF->setObjectName(QStringLiteral("InputEditBDE_ZYZJZF"));
+    InputEditBDE_ZYZJZF->setFixedWidth(120);
+    InputEditBDE_ZYZJZF->setReadOnly(true);
+    {
         TQueryOption o;
-        o.TableName = QStringLiteral("BM_DMZD00");
+        o.TableName = QStringLiteral("BM_YPYFSM");
+        o.FilterStr = QStringLiteral("(DJLTS0='1' OR DJLTS0 IS NULL)");
         o.RecordNumber = 30;
-        o.FieldList = QStringList{QStringLiteral("BZMC00"), QStringLiteral("病症名称"), QStringLiteral("160"), QStringLiteral("是"),
-                                  QStringLiteral("BZID00"), QStringLiteral("病症ID"), QStringLiteral("60"), QStringLiteral("是"),
-                                  QStringLiteral("BZBH00"), QStringLiteral("病症编号"), QStringLiteral("80"), QStringLiteral("是"),
-                                  QStringLiteral("PYSM00"), QStringLiteral("PYSM00"), QStringLiteral("0"), QStringLiteral("否"),
+        o.FieldList = QStringList{QStringLiteral("YFSMMC"), QStringLiteral("整剂嘱咐"), QStringLiteral("120"), QStringLiteral("是"),
+                                  QStringLiteral("YFSMID"), QStringLiteral("编码"), QStringLiteral("40"), QStringLiteral("是"),
+                                  QStringLiteral("PYSM00"), QStringLiteral("拼音码"), QStringLiteral("60"), QStringLiteral("是"),
                                   QStringLiteral("WBSM00"), QStringLiteral("WBSM00"), QStringLiteral("0"), QStringLiteral("否")};
-        o.FieldNumber = 5;
-        o.InputFieldBM = QStringLiteral("BZID00");
-        o.InputFieldMC = QStringLiteral("BZMC00");
+        o.FieldNumber = 4;
+        o.InputFieldBM = QStringLiteral("YFSMID");
+        o.InputFieldMC = QStringLiteral("YFSMMC");
         o.InputFieldPYM = QStringLiteral("PYSM00");
         o.InputFieldWBM = QStringLiteral("WBSM00");
-        IptEdtDMZD->setQueryOption(o);
-        IptEdtDMZD->InputFieldIndex = svPYM;
-        add("诊断", IptEdtDMZD);
-        IptEdtBRDZ = RxEdit("IptEdtBRDZ", narcotic, 220);
-        add("地址", IptEdtBRDZ);
-        seEditZYTS = RxSpin("seEditZYTS", 1, 99, narcotic);
-        add("中药剂数：", seEditZYTS);
-        layout->addWidget(narcotic);
+        InputEditBDE_ZYZJZF->setQueryOption(o);
+        InputEditBDE_ZYZJZF->InputFieldIndex = svPYM;
     }
-    if (n.panel) {
-        oldStatePanel = new QWidget(this);
-        oldStatePanel->setObjectName(QString::fromLatin1(n.panel));
-        auto* h = new QHBoxLayout(oldStatePanel);
-        h->setContentsMargins(0, 0, 0, 0);
-        oldStateLabel = new QLabel(QStringLiteral("旧方状态："), oldStatePanel);
-        oldStateLabel->setObjectName(QString::fromLatin1(n.label));
-        oldStateLabel->setStyleSheet(QStringLiteral("color: red"));
-        oldState = RxEdit(n.oldState, oldStatePanel, 80);
-        oldState->setStyleSheet(QStringLiteral("color: red"));
-        h->addWidget(oldStateLabel);
-        h->addWidget(oldState);
-        h->addStretch(1);
-        oldStatePanel->hide();
-        layout->addWidget(oldStatePanel);
-    }
+    add("整剂嘱咐", InputEditBDE_ZYZJZF, 1);
+    edt_DYCJSL = RxEdit("edt_DYCJSL", herbal, 50);
+    add("一煎水", edt_DYCJSL, 1);
+    edt_DYCJQL = RxEdit("edt_DYCJQL", herbal, 50);
+    add("ml煎取", edt_DYCJQL, 1);
+    edt_DECJSL = RxEdit("edt_DECJSL", herbal, 50);
+    add("ml,二煎水", edt_DECJSL, 1);
+    edt_DECJQL = RxEdit("edt_DECJQL", herbal, 50);
+    add("ml煎取", edt_DECJQL, 1);
+    h->addWidget(new QLabel(QStringLiteral("ml"), herbal), 1, add.col++);
+    EditYyzf = RxEdit("EditYyzf", herbal);
+    EditYyzf->hide();
+    return herbal;
+}
+
+QWidget* TPrescriptionPage::buildNarcoticHeader()
+{
+    auto* narcotic = new QWidget(this);
+    auto* h = new QGridLayout(narcotic);
+    h->setContentsMargins(0, 0, 0, 0);
+    RxHeaderRow add{h, narcotic};
+    IptEdtDMZD = new TInputEditBDE(narcotic);
+    IptEdtDMZD->setObjectName(QStringLiteral("IptEdtDMZD"));
+    IptEdtDMZD->setReadOnly(true);
+    IptEdtDMZD->setFixedWidth(160);
+    TQueryOption o;
+    o.TableName = QStringLiteral("BM_DMZD00");
+    o.RecordNumber = 30;
+    o.FieldList = QStringList{QStringLiteral("BZMC00"), QStringLiteral("病症名称"), QStringLiteral("160"), QStringLiteral("是"),
+                              QStringLiteral("BZID00"), QStringLiteral("病症ID"), QStringLiteral("60"), QStringLiteral("是"),
+                              QStringLiteral("BZBH00"), QStringLiteral("病症编号"), QStringLiteral("80"), QStringLiteral("是"),
+                              QStringLiteral("PYSM00"), QStringLiteral("PYSM00"), QStringLiteral("0"), QStringLiteral("否"),
+                              QStringLiteral("WBSM00"), QStringLiteral("WBSM00"), QStringLiteral("0"), QStringLiteral("否")};
+    o.FieldNumber = 5;
+    o.InputFieldBM = QStringLiteral("BZID00");
+    o.InputFieldMC = QStringLiteral("BZMC00");
+    o.InputFieldPYM = QStringLiteral("PYSM00");
+    o.InputFieldWBM = QStringLiteral("WBSM00");
+    IptEdtDMZD->setQueryOption(o);
+    IptEdtDMZD->InputFieldIndex = svPYM;
+    add("诊断", IptEdtDMZD);
+    IptEdtBRDZ = RxEdit("IptEdtBRDZ", narcotic, 220);
+    add("地址", IptEdtBRDZ);
+    seEditZYTS = RxSpin("seEditZYTS", 1, 99, narcotic);
+    add("中药剂数：", seEditZYTS);
+    return narcotic;
+}
+
+QWidget* TPrescriptionPage::buildOldStatePanel(const char* panel, const char* label, const char* oldStateName)
+{
+    oldStatePanel = new QWidget(this);
+    oldStatePanel->setObjectName(QString::fromLatin1(panel));
+    auto* h = new QHBoxLayout(oldStatePanel);
+    h->setContentsMargins(0, 0, 0, 0);
+    oldStateLabel = new QLabel(QStringLiteral("旧方状态："), oldStatePanel);
+    oldStateLabel->setObjectName(QString::fromLatin1(label));
+    oldStateLabel->setStyleSheet(QStringLiteral("color: red"));
+    oldState = RxEdit(oldStateName, oldStatePanel, 80);
+    oldState->setStyleSheet(QStringLiteral("color: red"));
+    h->addWidget(oldStateLabel);
+    h->addWidget(oldState);
+    h->addStretch(1);
+    oldStatePanel->hide();
+    return oldStatePanel;
 }
 
 void TPrescriptionPage::buildGrid()

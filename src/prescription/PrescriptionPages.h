@@ -162,6 +162,10 @@ protected:
 
 private:
     void buildHeader();
+    // The header lines of the herbal and narcotic sheets, the old-state panel.
+    QWidget* buildHerbalHeader();
+    QWidget* buildNarcoticHeader();
+    QWidget* buildOldStatePanel(const char* panel, const char* label, const char* oldState);
     void buildGrid();
     void commonDictionaryClicked(QAction* item);
     void setColumnHidden(const char* field, bool hidden);

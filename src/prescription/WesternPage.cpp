@@ -1,4 +1,5 @@
 #include "prescription/WesternPage.h"
+#include "prescription/WesternColumns.h"
 #include "common/DbErrorText.h"
 #include "common/SharedRoutines.h"
 #include "common/TextColumns.h"
@@ -40,59 +41,49 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+using namespace WesternSheet;
+
 namespace {
 
-// Four lines per hint column: field, caption, width, "是" shown / "否" carried unseen.
 QStringList WpFieldList(std::initializer_list<std::array<const char*, 3>> columns)
 {
-    QStringList l;
-    for (const auto& c : columns) {
-        const bool shown = c[1][0] != '\0';
-        l << QString::fromLatin1(c[0]) << (shown ? QString::fromUtf8(c[1]) : QString::fromLatin1(c[0]))
-          << QString::fromLatin1(shown ? c[2] : "0") << (shown ? QStringLiteral("是") : QStringLiteral("否"));
-    }
-    return l;
+    return PrescriptionHintFields(columns);
 }
 
-// The caption of the database boxes of the line checks: the encounter window's.
-const QString kEncounterCaptionForChecks = QStringLiteral("门诊病人就诊");
-
-constexpr int ColGroup = 0, ColDrug = 1, ColDose = 3, ColUsage = 5, ColFrequency = 6, ColDays = 7, ColTotal = 9,
-              ColUnit = 10, ColSkinTest = 12, ColNote = 13, ColPrice = 14, ColReason = 18;
-
-bool WpPickerChar(const QString& t)
+// What the western and narcotic sheets differ in from the herbal one.
+TPrescriptionEntryPage::Sheet WpSheet(int tag)
 {
-    if (t.size() != 1)
-        return false;
-    const QChar c = t[0];
-    return c == u' ' || (c.unicode() < 128 && c.isLetterOrNumber());
+    TPrescriptionEntryPage::Sheet s;
+    s.reviewLightColumn = QStringLiteral("ZB0000");
+    s.reviewLightOnEveryLine = tag != PageTag::Narcotic;
+    s.pickersCloseOnFocusOut = true;
+    s.tabWalksCells = true;
+    // The narcotic sheet takes no order templates.
+    s.templateLinesRemovable = tag != PageTag::Narcotic;
+    return s;
 }
 
 }  // namespace
 
-TWesternPrescriptionPage::TWesternPrescriptionPage(QWidget* parent, int tag) : TPrescriptionPage(tag, parent)
+TWesternPrescriptionPage::TWesternPrescriptionPage(QWidget* parent, int tag)
+    : TPrescriptionEntryPage(tag, WpSheet(tag), parent)
 {
     const bool dm = tag == PageTag::Narcotic;
-    // The stored lines show in the same editable grid that line entry uses.
-    grid->setObjectName(dm ? QStringLiteral("DBgEhDMCF_list") : QStringLiteral("DBgEhXYCF_list"));
-    grid->hide();
-    DBgEhXYCF = new TDictGrid(this);
-    DBgEhXYCF->setObjectName(dm ? QStringLiteral("DBgEhDMCF") : QStringLiteral("DBgEhXYCF"));
-    DBgEhXYCF->setModel(&m_lines);
-    DBgEhXYCF->setItemDelegate(new TDictCellDelegate(&m_lines, DBgEhXYCF));
-    DBgEhXYCF->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBgEhXYCF->setTabKeyNavigation(false);
+    DBgEhXYCF = buildLineGrid(dm ? QStringLiteral("DBgEhDMCF") : QStringLiteral("DBgEhXYCF"));
     DBgEhXYCF->setStyleSheet(QStringLiteral("QTableView { background: rgb(255, 243, 232); }"));
-    DBgEhXYCF->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     static const int widths[] = {36, 180, 90, 60, 40, 72, 72, 52, 36, 56, 40, 52, 40, 100, 60, 36, 56, 52, 72, 50, 60, 50};
     for (int c = 0; c < int(std::size(widths)); ++c)
         DBgEhXYCF->setColumnWidth(c, widths[c]);
     DBgEhXYCF->setColumnHidden(21, true);
-    DBgEhXYCF->onKey = [this](QKeyEvent* e) { return gridKey(e); };
-    DBgEhXYCF->onEditorEnter = [this] { enterNext(); };
     layout()->addWidget(DBgEhXYCF);
     m_lines.onFieldTyped = [this](int row, const QString& field) { fieldTyped(row, field); };
+    buildPickers();
+    connectHeader();
+}
 
+void TWesternPrescriptionPage::buildPickers()
+{
+    const bool dm = narcotic();
     // The drug picker's hint rows: what a chosen drug fills into its line, by name; the
     // list shows the names, strength, price, stock, insurance and the notes.
     IptEdtXyyp = makePicker(
@@ -159,6 +150,12 @@ TWesternPrescriptionPage::TWesternPrescriptionPage(QWidget* parent, int tag) : T
                                QStringLiteral("WBSM00")},
                               QStringLiteral("(DJLTS0='1' OR DJLTS0 IS NULL)"));
 
+    setDrugPicker(IptEdtXyyp);
+}
+
+void TWesternPrescriptionPage::connectHeader()
+{
+    const bool dm = narcotic();
     if (dm) {
         IptEdtDMZD->installEventFilter(this);
         IptEdtBRDZ->installEventFilter(this);
@@ -214,59 +211,26 @@ TInputEditBDE* TWesternPrescriptionPage::makePicker(const char* name, const QStr
     o.InputFieldWBM = search.value(3);
     e->setQueryOption(o);
     e->InputFieldIndex = svPYM;
-    e->hide();
-    e->installEventFilter(this);
-    connect(e, &QLineEdit::returnPressed, this, [this, e] { pickerChosen(e); });
-    return e;
+    return addPicker(e);
 }
 
 void TWesternPrescriptionPage::Attach(IEncounterFrame* frame)
 {
-    TPrescriptionPage::Attach(frame);
-    m_draft = std::make_unique<TPrescriptionDraft>(Tag(), Rules()->CurrentNumber(), Rules()->EditFlag(),
-                                                   m_lines);
-    m_draft->collect = [this] { collectHeader(); };
-    m_draft->focusCell = [this](int row, const QString& field) {
-        FocusRefusedField(DBgEhXYCF);
-        DBgEhXYCF->GoTo(row, std::max(0, m_lines.columnOf(field)));
-    };
-    m_draft->calcLineTotal = [this](int row) { CalcDrugLineTotal(row); };
-    m_draft->showAmount = [this](const Money& total) {
-        amount->setText(WithoutTrailingZeros(total.toString(2)));
-        if (Frame())
-            Frame()->State().FCfTotalAmount = total;
-    };
-    m_draft->focusControl = [this](const QString& control) {
-        if (auto* w = findChild<QWidget*>(control); w && w->isVisible())
-            FocusRefusedField(w);
-    };
-    m_draft->patientIdStored = [this](const QString& idNumber) {
+    TPrescriptionEntryPage::Attach(frame);
+}
+
+void TWesternPrescriptionPage::prepareDraft(TPrescriptionDraft& draft)
+{
+    draft.patientIdStored = [this](const QString& idNumber) {
         if (Frame())
             Frame()->Visit().CurBrxx.BRZJBH = idNumber;
     };
-    m_part = std::make_unique<TPrescriptionSavePart>(*m_draft);
-    m_printPart = std::make_unique<TPrescriptionPrintOnSavePart>(*m_draft, frame->State());
-    for (TInputEditBDE* e : {IptEdtXyyp, IptEdtXyyf, IptEdtXypc, IptEdtXYCQLY, IptEdtXyps, IptEdtXyyfsm})
-        e->setSession(&frame->Session());
-    m_lines.SetRowColours(DelphiColour(WsParams.YS_READONLYCOLOR), WsParams.YS_YBYPCFSFXSWLS != QChar(u'N'));
-    m_lines.SetReviewLightColumn(QStringLiteral("ZB0000"), !narcotic());
-    AttachReview(DBgEhXYCF, *m_draft);
 }
 
-bool TWesternPrescriptionPage::editing() const
+void TWesternPrescriptionPage::shownLinesLoaded()
 {
-    return Rules() && Rules()->EditFlag() != 0;
-}
-
-void TWesternPrescriptionPage::loadShownLines()
-{
-    if (!Rules() || !Frame() || editing())
-        return;
-    m_lines.LoadLines(Frame()->Session(), Rules()->Shown().lines.empty() ? QString() : Rules()->Shown().CFLSH0);
-    m_lines.setEditable(false);
     m_lastKind = KindItem();
-    // A returned prescription's lines in red; a cancelled-out line takes the cancel-out away.
-    m_lines.SetReturnedPrescription(state->text().trimmed() == QStringLiteral("已退药"));
+    // A cancelled-out line takes the cancel-out away.
     if (m_lines.AnyCancelledOut() && Frame()->CommandEnabled(EncounterCommand::TBtnCXCF))
         Frame()->SetCommandEnabled(EncounterCommand::TBtnCXCF, false);
     if (narcotic()) {
@@ -287,80 +251,25 @@ void TWesternPrescriptionPage::showReturnReason(int row)
         Frame()->SetStatusPanel(0, QString::fromUtf8(reasons[mark[0].unicode() - u'0']));
 }
 
-void TWesternPrescriptionPage::ShowPage()
+void TWesternPrescriptionPage::fillQuoteContext(TPrescriptionQuoteContext& c)
 {
-    // While the prescription is written the page shows what the doctor typed.
-    if (editing())
-        return;
-    TPrescriptionPage::ShowPage();
-    loadShownLines();
-}
-
-void TWesternPrescriptionPage::Browse(bool next)
-{
-    TPrescriptionPage::Browse(next);
-    loadShownLines();
-}
-
-void TWesternPrescriptionPage::Quote(bool next)
-{
-    IEncounterFrame* f = Frame();
-    if (!f || !editing())
-        return;
-    TEncounterState& s = f->State();
-    using C = EncounterCommand;
-    f->SetCommandEnabled(C::TBtnCXCF, false);
-    TPrescriptionQuoteContext c;
-    c.tag = Tag();
-    c.next = next;
     c.kind = QString::number(KindItem());
-    c.cursor = s.FQuoteCfNo;
-    c.BRID00 = f->Visit().CurBrxx.BRID00.toString();
-    c.GHH000 = f->Visit().CurGhxx.GHH000;
-    c.doctorId = s.FDoctorId;
-    c.pharmacyCode = pharmacy->currentValue().trimmed();
-    c.pharmacyName = pharmacy->currentText();
-    c.number = Rules()->CurrentNumber();
-    c.ybzxlb = f->Visit().CurBrxx.ybzxlb;
-    c.YBBRLB = f->Visit().CurBrxx.YBBRLB;
-    c.FBBH00 = f->Visit().CurBrxx.FBBH00;
-    c.levels = s.FPrescriberLevels;
     c.totalEditable = !Settings().totalReadOnlyNarcotic;
-    const TPrescriptionQuoteOutcome out = QuotePrescription(f->Session(), c, *this);
-    s.FQuoteCfNo = c.cursor;
-    if (!out.found) {
-        // No prescription that way: only the other direction is left.
-        f->SetCommandEnabled(next ? C::TBtnLast : C::TBtnPrev, false);
-    } else {
-        f->SetCommandEnabled(C::TBtnPrev, true);
-        f->SetCommandEnabled(C::TBtnLast, true);
-    }
+}
+
+void TWesternPrescriptionPage::linesQuoted()
+{
     showAmount(true);
-    DBgEhXYCF->setFocus();
 }
 
-int TWesternPrescriptionPage::CurrentLine() const
+void TWesternPrescriptionPage::linesRemoved()
 {
-    const QModelIndex at = DBgEhXYCF->currentIndex();
-    return at.isValid() && at.row() < m_lines.rowCount() ? at.row() : -1;
+    showAmount(true);
 }
 
-void TWesternPrescriptionPage::DeleteLine(int row)
+int TWesternPrescriptionPage::appendBlankLine()
 {
-    if (row >= 0 && row < m_lines.rowCount())
-        m_lines.deleteRow(row);
-}
-
-void TWesternPrescriptionPage::ShowQuoteSource(const QString& time, const QString& doctorName)
-{
-    entryTime->setText(time);
-    doctor->setText(doctorName);
-}
-
-void TWesternPrescriptionPage::ShowQuotedState(const QString& no)
-{
-    ShowPrescriptionState(no, QStringLiteral("1"));
-    ShowPrescriptionState(no, QStringLiteral("0"));
+    return m_lines.AppendLine(false);
 }
 
 void TWesternPrescriptionPage::SetDoseCount(const QString& count)
@@ -369,40 +278,6 @@ void TWesternPrescriptionPage::SetDoseCount(const QString& count)
     const int n = count.trimmed().toInt(&ok);
     if (narcotic() && seEditZYTS && ok)
         seEditZYTS->setValue(n);
-}
-
-void TWesternPrescriptionPage::RemoveLinesOf(const QString& state)
-{
-    if (!editing() || (narcotic() && state == QStringLiteral("2")))
-        return;
-    if (RemoveLinesOfState(*this, state, false) > 0)
-        showAmount(true);
-}
-
-void TWesternPrescriptionPage::DeleteCurrent()
-{
-    // While the prescription is written, 删除 takes its current line out (as Ctrl+Delete).
-    if (editing()) {
-        const int row = CurrentLine();
-        if (row < 0)
-            return;
-        m_lines.deleteRow(row);
-        if (m_lines.rowCount() == 0)
-            m_lines.AppendLine(false);
-        showAmount(false);
-        return;
-    }
-    TPrescriptionPage::DeleteCurrent();
-    loadShownLines();
-}
-
-void TWesternPrescriptionPage::ResetPage()
-{
-    TPrescriptionPage::ResetPage();
-    closePicker(m_openPicker);
-    while (m_lines.rowCount() > 0)
-        m_lines.deleteRow(0);
-    m_lines.commitUpdates();
 }
 
 int TWesternPrescriptionPage::KindItem() const
@@ -426,30 +301,18 @@ void TWesternPrescriptionPage::SetKindItem(int item)
     setDrugPickerFilter();
 }
 
-void TWesternPrescriptionPage::startEntry(int flag, int mode)
+void TWesternPrescriptionPage::entryStarting()
 {
-    IEncounterFrame* f = Frame();
-    f->SetButtonState(mode);
-    using C = EncounterCommand;
-    for (C c : {C::TBtnReadICK, C::TBtnCXCF, C::TBtnRefresh, C::TBtnGHZK, C::TBtnSaveAs})
-        f->SetCommandEnabled(c, false);
-    f->SetCommandEnabled(C::TBtnRefrnd, true);
-    // While it is written, 上一方/下一方 quote the patient's other prescriptions.
-    f->SetCommandEnabled(C::TBtnPrev, true);
-    f->SetCommandEnabled(C::TBtnLast, true);
-    f->SetPageReadOnly(false, Tag());
-    Rules()->EditFlag() = flag;
-    f->State().FQuoteCfNo = Rules()->CurrentNumber();
     m_lastKind = KindItem();
     m_lastPharmacy = pharmacy->currentIndex();
     m_skinTestPending = false;
     if (narcotic())
         narcoticPharmacyFollows();
-    setDrugPickerFilter();
-    if (m_lines.rowCount() == 0)
-        m_lines.AppendLine(false);
-    DBgEhXYCF->setFocus();
-    selectEntryColumn(0);
+}
+
+int TWesternPrescriptionPage::entryColumn() const
+{
+    return WsParams.YS_ZJCFSCFMRWZ.trimmed() == QStringLiteral("0") ? ColGroup : ColDrug;
 }
 
 void TWesternPrescriptionPage::NewDocument()
@@ -457,17 +320,8 @@ void TWesternPrescriptionPage::NewDocument()
     IEncounterFrame* f = Frame();
     if (!f)
         return;
-    const QString no = f->Session().scalar(QStringLiteral("select SF_YK_GETLSH(?)"), {QStringLiteral("MZYF_MZCFH")})
-                           .toString()
-                           .trimmed();
-    Rules()->CurrentNumber() = no;
-    m_lines.LoadLines(f->Session(), QString());
+    beginNewPrescription();
     m_lines.SetReturnedPrescription(false);
-    number->setText(no);
-    amount->setText(QStringLiteral("0.00"));
-    state->setText(QStringLiteral("新增"));
-    doctor->setText(Login().CurEmpName);
-    entryTime->clear();
     if (ECmbYplb)
         ECmbYplb->setEnabled(true);
     if (narcotic()) {
@@ -511,88 +365,35 @@ void TWesternPrescriptionPage::BeginEdit()
         ShowWarning(QStringLiteral("对不起，系统定义你不能开具") + ECmbYplb->itemText(kind) + u'!');
         return;
     }
-    if (doctor->text().trimmed() != Login().CurEmpName.trimmed()) {
-        ShowWarning(QStringLiteral("为该病人接诊或会诊时,无权修改非本医师处方!"));
+    if (!mayModify(no))
         return;
-    }
-    const TPharmacyRow row = ReadPharmacyRow(f->Session(), no);
-    if (row.found && !PharmacyStateAllowsChange(row.CFZT00)) {
-        ShowWarning(QStringLiteral("对不起！该处方已发药或已收费，你无法进行修改操作！"));
-        return;
-    }
     startEntry(1, OperMode::Modify);
     Rules()->UpdatePrevNextButtons(no, PrevNextScope::Patient);
     restorePrescriptionSpecialDisease();
 }
 
-void TWesternPrescriptionPage::CancelEdit(bool activePage)
-{
-    closePicker(m_openPicker);
-    if (activePage)
-        m_lines.cancelUpdates();
-    TPrescriptionPage::CancelEdit(activePage);
-    if (activePage)
-        ShowPage();
-}
-
 void TWesternPrescriptionPage::SetReadOnly(bool readOnly)
 {
-    TPrescriptionPage::SetReadOnly(readOnly);
-    m_lines.setEditable(!readOnly);
-    DBgEhXYCF->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
-                                        : QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
-                                              QAbstractItemView::EditKeyPressed);
+    TPrescriptionEntryPage::SetReadOnly(readOnly);
     if (ECmbYplb && readOnly)
         ECmbYplb->setEnabled(false);
     if (narcotic()) {
         IptEdtDMZD->setReadOnly(readOnly);
         IptEdtBRDZ->setReadOnly(readOnly);
     }
-    if (readOnly)
-        closePicker(m_openPicker);
 }
 
-void TWesternPrescriptionPage::WindowActivated()
+void TWesternPrescriptionPage::drugPickerInputs(TDrugPickerInputs& in) const
 {
-    setDrugPickerFilter();
-}
-
-void TWesternPrescriptionPage::ScopeChanged()
-{
-    setDrugPickerFilter();
-}
-
-void TWesternPrescriptionPage::setDrugPickerFilter()
-{
-    if (!Frame())
-        return;
-    const TEncounterState& st = Frame()->State();
-    const t_Brxx& patient = Frame()->Visit().CurBrxx;
-    TDrugPickerInputs in;
-    in.tag = Tag();
     if (!narcotic()) {
         in.classes = KindItem() == 1 ? WsParams.PatentRxDrugClasses : WsParams.WesternRxDrugClasses;
         if (in.classes.isEmpty())
             in.classes = KindItem() == 1 ? QStringList{QStringLiteral("1"), QStringLiteral("3")}
                                          : QStringList{QStringLiteral("0"), QStringLiteral("3")};
     }
-    in.pharmacy = pharmacy->currentValue().trimmed();
-    in.scope = narcotic() ? QChar(u'0') : DrugScope();
-    in.deptId = st.FDeptId;
-    in.doctorId = st.FDoctorId;
-    in.levels = st.FPrescriberLevels;
-    in.allowedKinds = st.FAllowedCfKinds;
-    in.ybzxlb = patient.ybzxlb;
-    in.YBBRLB = patient.YBBRLB;
-    in.FBBH00 = patient.FBBH00;
-    in.SFXNH0 = patient.SFXNH0;
-    in.specialDisease = SpecialDiseaseCodeOfPage();
-    const TDrugPickerFilter f = DrugPickerFilter(in);
-    TQueryOption& o = IptEdtXyyp->QueryOption();
-    o.TableName = f.table;
-    o.FilterStr = f.filter;
-    o.FilterValues = f.values;
-    ApplyDrugPickerColumns(o.FieldList, patient.FBBH00, patient.SFXNH0, f.insured);
+    if (narcotic())
+        in.scope = QChar(u'0');
+    in.allowedKinds = Frame()->State().FAllowedCfKinds;
 }
 
 bool TWesternPrescriptionPage::FunctionKey(int key)
@@ -685,23 +486,6 @@ bool TWesternPrescriptionPage::PharmacyChanged(bool fromKindChange)
     return true;
 }
 
-void TWesternPrescriptionPage::repriceLines()
-{
-    const t_Brxx& patient = Frame()->Visit().CurBrxx;
-    QStringList missing;
-    try {
-        missing = PriceLinesFromPharmacy(Frame()->Session(), m_lines, Tag(), pharmacy->currentValue(), patient.ybzxlb,
-                                         patient.YBBRLB, patient.FBBH00);
-    } catch (const DbError& e) {
-        ShowDBError(kEncounterCaptionForChecks, e);
-    }
-    if (m_lines.rowCount() == 0)
-        m_lines.AppendLine(false);
-    if (!missing.isEmpty())
-        ShowInfo(QStringLiteral("药房") + pharmacy->currentText().trimmed() + QStringLiteral("没有药品") + missing.join(u','));
-    showAmount(false);
-}
-
 void TWesternPrescriptionPage::collectHeader()
 {
     TPrescriptionHeader& h = m_draft->header;
@@ -713,20 +497,7 @@ void TWesternPrescriptionPage::collectHeader()
         h.YPDLBH = m_narcoticClass;
         h.ZYTS00 = seEditZYTS->text();
         h.BRDZ00 = IptEdtBRDZ->text().trimmed();
-        h.BZID00.clear();
-        const QString diagnosis = IptEdtDMZD->text().trimmed();
-        // A diagnosis chosen from the lookup carries its id; one loaded with the
-        // prescription (or typed) is found by its name or code.
-        if (IptEdtDMZD->showsChosenRow() && IptEdtDMZD->SelectedValues.size() > 1)
-            h.BZID00 = IptEdtDMZD->SelectedValues.at(1).trimmed();
-        else if (!diagnosis.isEmpty())
-            h.BZID00 = Frame()
-                           ->Session()
-                           .scalar(QStringLiteral("select BZID00 from BM_DMZD00 where trim(BZMC00)=? or trim(BZBH00)=? "
-                                                  "order by BZID00 limit 1"),
-                                   {diagnosis, diagnosis})
-                           .toString()
-                           .trimmed();
+        h.BZID00 = narcoticDiagnosisId();
     }
     h.TSBZBH = SpecialDiseaseCodeOfPage();
     bool ok = false;
@@ -742,39 +513,33 @@ void TWesternPrescriptionPage::collectHeader()
     m_draft->currentRow = current.isValid() ? current.row() : -1;
 }
 
+
+QString TWesternPrescriptionPage::narcoticDiagnosisId() const
+{
+    const QString diagnosis = IptEdtDMZD->text().trimmed();
+    // A diagnosis chosen from the lookup carries its id; one loaded with the
+    // prescription (or typed) is found by its name or code.
+    if (IptEdtDMZD->showsChosenRow() && IptEdtDMZD->SelectedValues.size() > 1)
+        return IptEdtDMZD->SelectedValues.at(1).trimmed();
+    if (diagnosis.isEmpty())
+        return {};
+    return Frame()
+        ->Session()
+        .scalar(QStringLiteral("select BZID00 from BM_DMZD00 where trim(BZMC00)=? or trim(BZBH00)=? "
+                               "order by BZID00 limit 1"),
+                {diagnosis, diagnosis})
+        .toString()
+        .trimmed();
+}
+
 // ---- pickers over the grid ------------------------------------------------------------------
-
-void TWesternPrescriptionPage::openPicker(TInputEditBDE* picker, int row, int column, const QString& text)
-{
-    if (!editing() || row < 0)
-        return;
-    m_openPicker = picker;
-    m_pickRow = row;
-    placePicker(picker, DBgEhXYCF, m_lines.index(row, column), text);
-}
-
-void TWesternPrescriptionPage::closePicker(TInputEditBDE* picker)
-{
-    if (!picker)
-        return;
-    picker->clear();
-    picker->SelectedValues.clear();
-    picker->hide();
-    if (m_openPicker == picker)
-        m_openPicker = nullptr;
-}
 
 void TWesternPrescriptionPage::pickerChosen(TInputEditBDE* picker)
 {
     if (!picker->isVisible() || m_pickRow < 0 || m_pickRow >= m_lines.rowCount())
         return;
     const int row = m_pickRow;
-    QVariantMap r;
-    const QStringList names = LookupSelectColumns(picker->QueryOption());
-    for (int i = 0; i < names.size() && i < picker->SelectedValues.size(); ++i) {
-        r.insert(names[i], picker->SelectedValues[i]);
-        r.insert(names[i].toUpper(), picker->SelectedValues[i]);
-    }
+    const QVariantMap r = chosenRow(picker);
     const bool chosen = !picker->SelectedValues.isEmpty() && !picker->text().trimmed().isEmpty();
     int nextColumn = ColDrug;
     if (picker == IptEdtXyyp) {
@@ -791,14 +556,8 @@ void TWesternPrescriptionPage::pickerChosen(TInputEditBDE* picker)
                          chosen ? r.value(QStringLiteral("YFSMMC")).toString().trimmed() : QString());
     } else if (picker == IptEdtXypc) {
         nextColumn = ColDays;
-        if (chosen) {
-            m_reacting = true;
-            m_lines.SetFrequency(row, r.value(QStringLiteral("PCID00")).toString().trimmed(),
-                                 r.value(QStringLiteral("PCMC00")).toString().trimmed(),
-                                 r.value(QStringLiteral("ZQDW00")).toString().trimmed(), r.value(QStringLiteral("ZQCS00")));
-            m_reacting = false;
-            fieldTyped(row, QStringLiteral("PCID00"));
-        }
+        if (chosen)
+            frequencyChosen(row, r);
     } else if (picker == IptEdtXyps) {
         nextColumn = ColNote;
         m_lines.setValue(row, QStringLiteral("PSMC"), chosen ? r.value(QStringLiteral("PSMC00")) : QVariant());
@@ -817,6 +576,17 @@ void TWesternPrescriptionPage::pickerChosen(TInputEditBDE* picker)
         ReviewDrugChosen(row);
 }
 
+
+void TWesternPrescriptionPage::frequencyChosen(int row, const QVariantMap& r)
+{
+    m_reacting = true;
+    m_lines.SetFrequency(row, r.value(QStringLiteral("PCID00")).toString().trimmed(),
+                         r.value(QStringLiteral("PCMC00")).toString().trimmed(),
+                         r.value(QStringLiteral("ZQDW00")).toString().trimmed(), r.value(QStringLiteral("ZQCS00")));
+    m_reacting = false;
+    fieldTyped(row, QStringLiteral("PCID00"));
+}
+
 bool TWesternPrescriptionPage::drugChosen(TInputEditBDE* picker, int row, const QVariantMap& r)
 {
     IEncounterFrame* f = Frame();
@@ -833,7 +603,7 @@ bool TWesternPrescriptionPage::drugChosen(TInputEditBDE* picker, int row, const 
     try {
         answer = AskDrugChoiceSteps(f->Session(), ask);
     } catch (const DbError& e) {
-        ShowDBError(kEncounterCaptionForChecks, e);
+        ShowDBError(EncounterCaptionForChecks(), e);
         answer = DrugChoiceAnswer::RefusedHide;
     }
     if (answer == DrugChoiceAnswer::RefusedAgain) {
@@ -908,7 +678,7 @@ void TWesternPrescriptionPage::usageChosen(int row, const QVariantMap& r, bool c
             }
         }
     } catch (const DbError& e) {
-        ShowDBError(kEncounterCaptionForChecks, e);
+        ShowDBError(EncounterCaptionForChecks(), e);
     }
     m_reacting = false;
     if (factor != 1)
@@ -936,36 +706,17 @@ bool TWesternPrescriptionPage::eventFilter(QObject* watched, QEvent* e)
         return narcoticHeaderKey(static_cast<QLineEdit*>(watched), e);
     if (watched == pharmacy && narcotic() && pharmacyKey(e, IptEdtDMZD))
         return true;
-    auto* picker = qobject_cast<TInputEditBDE*>(watched);
-    if (picker && (picker == IptEdtXyyp || picker == IptEdtXyyf || picker == IptEdtXypc || picker == IptEdtXYCQLY ||
-                   picker == IptEdtXyps || picker == IptEdtXyyfsm)) {
-        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
-            const int row = m_pickRow;
-            closePicker(picker);
-            DBgEhXYCF->setFocus();
-            DBgEhXYCF->GoTo(row, picker == IptEdtXyyp   ? ColDrug
-                                 : picker == IptEdtXyyf ? ColUsage
-                                 : picker == IptEdtXypc ? ColFrequency
-                                 : picker == IptEdtXyps ? ColSkinTest
-                                 : picker == IptEdtXyyfsm ? ColNote
-                                                        : ColReason);
-            return true;
-        }
-        if (e->type() == QEvent::FocusOut) {
-            const auto reason = static_cast<QFocusEvent*>(e)->reason();
-            // The hint list takes the focus while the doctor chooses: the picker stays open.
-            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
-                !(picker->hintWindow() && picker->hintWindow()->isVisible()))
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, picker] {
-                        if (picker->isVisible() && !picker->hasFocus())
-                            closePicker(picker);
-                    },
-                    Qt::QueuedConnection);
-        }
-    }
-    return TPrescriptionPage::eventFilter(watched, e);
+    return TPrescriptionEntryPage::eventFilter(watched, e);
+}
+
+int TWesternPrescriptionPage::pickerColumn(TInputEditBDE* picker) const
+{
+    return picker == IptEdtXyyp     ? ColDrug
+           : picker == IptEdtXyyf   ? ColUsage
+           : picker == IptEdtXypc   ? ColFrequency
+           : picker == IptEdtXyps   ? ColSkinTest
+           : picker == IptEdtXyyfsm ? ColNote
+                                    : ColReason;
 }
 
 bool TWesternPrescriptionPage::narcoticHeaderKey(QLineEdit* edit, QEvent* e)
@@ -1007,330 +758,7 @@ bool TWesternPrescriptionPage::narcoticHeaderKey(QLineEdit* edit, QEvent* e)
     return false;
 }
 
-// ---- keys of the grid -----------------------------------------------------------------------
-
-void TWesternPrescriptionPage::selectEntryColumn(int row)
-{
-    DBgEhXYCF->GoTo(row, WsParams.YS_ZJCFSCFMRWZ.trimmed() == QStringLiteral("0") ? ColGroup : ColDrug);
-}
-
-bool TWesternPrescriptionPage::lineMayBeCompleted(int row, int selectedColumn, bool entryChecksDone)
-{
-    if (row < 0 || row >= m_lines.rowCount() || !Frame())
-        return false;
-    m_draft->collect();
-    TPrescriptionChecks checks(Frame()->Session(), *m_draft);
-    try {
-        return (entryChecksDone || checks.CheckLineOnEntry(row)) && checks.CheckPrescriptionLine(row, selectedColumn);
-    } catch (const DbError& e) {
-        ShowDBError(kEncounterCaptionForChecks, e);
-        return false;
-    }
-}
-
-void TWesternPrescriptionPage::completeLine()
-{
-    const int row = m_lines.AppendLine(WsParams.YS_YPMRSZ_SYS.trimmed() == QStringLiteral("Y"));
-    m_lines.UpdateExecutions(row);
-    selectEntryColumn(row);
-    DBgEhXYCF->setFocus();
-}
-
-void TWesternPrescriptionPage::enterNext()
-{
-    const QModelIndex current = DBgEhXYCF->currentIndex();
-    if (!current.isValid())
-        return;
-    const int c = current.column();
-    const bool byInstruction = WsParams.YS_CFLRSFBXDDZFZD.trimmed() == QStringLiteral("Y");
-    // A line waiting for its skin test is completed in the skin-test column.
-    if ((c == ColTotal && !m_skinTestPending && !byInstruction) ||
-        (c == ColSkinTest && m_skinTestPending && !byInstruction) || (c == ColNote && byInstruction) || c == 17 ||
-        c == ColReason) {
-        m_skinTestPending = false;
-        if (c == ColTotal)
-            DBgEhXYCF->GoTo(current.row(), ColUnit);
-        // A finished line passes the line checks before the next one starts.
-        if (lineMayBeCompleted(current.row(), c, false))
-            completeLine();
-        return;
-    }
-    static const int next[] = {1, 3, 3, 5, 5, 6, 7, 9, 9, 11, 11, 12, 13, 15, 15, 17, 17, 18, 19, 0, 0, 0};
-    DBgEhXYCF->GoTo(current.row(), next[std::clamp(c, 0, 21)]);
-}
-
-bool TWesternPrescriptionPage::gridKey(QKeyEvent* e)
-{
-    const int k = e->key();
-    // Ctrl+Q: the prescription kind.
-    if (!narcotic() && ECmbYplb && k == Qt::Key_Q && (e->modifiers() & Qt::ControlModifier)) {
-        ECmbYplb->setFocus();
-        return true;
-    }
-    if (!editing())
-        return false;
-    const QModelIndex current = DBgEhXYCF->currentIndex();
-    if (k == Qt::Key_Insert)
-        return true;
-    if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-        // From a cell's editor the key comes on after the editor took it; the editor's
-        // own close moves on.
-        QWidget* focus = QApplication::focusWidget();
-        if (!(focus && focus->parentWidget() == DBgEhXYCF->viewport()))
-            enterNext();
-        return true;
-    }
-    if (k == Qt::Key_Tab || k == Qt::Key_Backtab) {
-        if (!current.isValid())
-            return true;
-        const int step = k == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier) ? -1 : 1;
-        int r = current.row(), c = current.column() + step;
-        if (c >= m_lines.columnCount()) {
-            c = 0;
-            ++r;
-        } else if (c < 0) {
-            c = m_lines.columnCount() - 1;
-            --r;
-        }
-        if (r >= 0 && r < m_lines.rowCount())
-            DBgEhXYCF->GoTo(r, c);
-        return true;
-    }
-    if (!current.isValid())
-        return false;
-    const int row = current.row();
-    if (k == Qt::Key_Down) {
-        if (m_lines.text(row, QStringLiteral("YPMC00")).trimmed().isEmpty())
-            return true;
-        m_draft->collect();
-        bool passes = false;
-        try {
-            passes = TPrescriptionChecks(Frame()->Session(), *m_draft).CheckLineOnEntry(row);
-        } catch (const DbError& e) {
-            ShowDBError(kEncounterCaptionForChecks, e);
-        }
-        if (!passes)
-            return true;
-        if (row != m_lines.rowCount() - 1)
-            return false;
-        if (lineMayBeCompleted(row, current.column(), true))
-            completeLine();
-        return true;
-    }
-    if (k == Qt::Key_Delete && (e->modifiers() & Qt::ControlModifier)) {
-        m_lines.deleteRow(row);
-        if (m_lines.rowCount() == 0)
-            m_lines.AppendLine(false);
-        showAmount(false);
-        return true;
-    }
-    const QString t = e->text();
-    if (t.isEmpty() || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-        return false;
-    const int c = current.column();
-    const bool clearKey = k == Qt::Key_Backspace || t == QStringLiteral(".");
-    switch (c) {
-    case ColDrug:
-        // The narcotic search needs a pharmacy; the search follows pharmacy, insurance and
-        // special disease as they are now.
-        if (WpPickerChar(t) && !(narcotic() && (pharmacy->count() == 0 || pharmacy->currentIndex() < 0))) {
-            setDrugPickerFilter();
-            openPicker(IptEdtXyyp, row, ColDrug, t);
-        }
-        return true;
-    case ColUsage:
-        if (WpPickerChar(t))
-            openPicker(IptEdtXyyf, row, ColUsage, t);
-        else if (clearKey)
-            m_lines.SetUsage(row, {}, {});
-        return true;
-    case ColFrequency:
-        if (WpPickerChar(t)) {
-            openPicker(IptEdtXypc, row, ColFrequency, t);
-        } else if (clearKey) {
-            m_lines.SetFrequency(row, {}, {}, {}, QVariant());
-            m_lines.setValue(row, QStringLiteral("YYSJ00"), QVariant());
-            m_lines.setValue(row, QStringLiteral("ZXCS00"), QVariant());
-        }
-        return true;
-    case ColSkinTest:
-        if (WpPickerChar(t) || clearKey) {
-            // The skin test is chosen anew: what the line had goes.
-            m_lines.setValue(row, QStringLiteral("PSLBID"), QVariant());
-            m_lines.setValue(row, QStringLiteral("PSMC"), QVariant());
-        }
-        if (WpPickerChar(t))
-            openPicker(IptEdtXyps, row, ColSkinTest, t);
-        return true;
-    case ColNote:
-        // A blank (on the narcotic sheet any letter or digit too) opens the usage notes;
-        // other keys write the instruction.
-        if (t == QStringLiteral(" ") || (narcotic() && WpPickerChar(t))) {
-            openPicker(IptEdtXyyfsm, row, ColNote, t);
-            return true;
-        }
-        return false;
-    case ColDose:
-    case ColDays:
-        if (c == ColDays && clearKey && !narcotic()) {
-            m_lines.setValue(row, QStringLiteral("YYSJ00"), QVariant());
-            m_lines.setValue(row, QStringLiteral("ZXCS00"), QVariant());
-            return true;
-        }
-        return !(t[0].isDigit() || t == QStringLiteral(".") || k == Qt::Key_Backspace);
-    case ColGroup:
-    case ColTotal:
-        return !(t[0].isDigit() || k == Qt::Key_Backspace);
-    case ColReason:
-        // A blank (on the narcotic sheet any letter or digit too) opens the over-limit reasons.
-        if (t == QStringLiteral(" ") || (narcotic() && WpPickerChar(t)))
-            openPicker(IptEdtXYCQLY, row, ColReason, QStringLiteral(" "));
-        return true;
-    default:
-        return false;
-    }
-}
-
-// ---- reactions --------------------------------------------------------------------------
-
-void TWesternPrescriptionPage::fieldTyped(int row, const QString& field)
-{
-    if (m_reacting)
-        return;
-    m_reacting = true;
-    const QString f = field.toUpper();
-    if (f == QStringLiteral("CSL000")) {
-        CalcDrugLineTotal(row);
-        // A dose above the drug's maximum: confirmed with a reason, or taken back.
-        try {
-            CheckLineMaxDose(Frame()->Session(), m_lines, row,
-                             m_draft->dialogs ? *m_draft->dialogs : ProgramPrescriptionDialogs());
-        } catch (const DbError& e) {
-            ShowDBError(kEncounterCaptionForChecks, e);
-        }
-    } else if (f == QStringLiteral("YYSJ00") || f == QStringLiteral("PCID00") || f == QStringLiteral("ZXCS00")) {
-        if (!m_lines.text(row, QStringLiteral("ZB0000")).trimmed().isEmpty()) {
-            if (f != QStringLiteral("ZXCS00"))
-                m_lines.UpdateExecutions(row);
-            syncGroup(row, f != QStringLiteral("ZXCS00"));
-        } else if (f != QStringLiteral("ZXCS00")) {
-            CalcDrugLineTotal(row);
-            m_lines.UpdateExecutions(row);
-        }
-    } else if (f == QStringLiteral("ZB0000")) {
-        joinGroup(row);
-    }
-    m_reacting = false;
-    showAmount(f == QStringLiteral("YPZSL0") || f == QStringLiteral("SFZBY0") || f == QStringLiteral("CSL000") ||
-               f == QStringLiteral("YYSJ00") || f == QStringLiteral("PCID00"));
-}
-
-void TWesternPrescriptionPage::syncGroup(int row, bool recompute)
-{
-    if (recompute)
-        CalcDrugLineTotal(row);
-    for (int g : m_lines.GroupRows(row)) {
-        if (g == row)
-            continue;
-        for (const char* f : {"YYSJ00", "PCID00", "PCMC", "LCDW", "ZQCS00", "YYSJDW", "ZXCS00"})
-            m_lines.setValue(g, QString::fromLatin1(f), m_lines.value(row, QString::fromLatin1(f)));
-        if (recompute)
-            CalcDrugLineTotal(g);
-    }
-}
-
-void TWesternPrescriptionPage::joinGroup(int row)
-{
-    const QString group = m_lines.text(row, QStringLiteral("ZB0000")).trimmed();
-    if (group.isEmpty())
-        return;
-    for (int g : m_lines.GroupRows(row)) {
-        if (g == row)
-            continue;
-        for (const char* f : {"YFID00", "YFMC", "PCID00", "PCMC", "LCDW", "YYSJ00", "YYSJDW", "ZQCS00"})
-            m_lines.setValue(row, QString::fromLatin1(f), m_lines.value(g, QString::fromLatin1(f)));
-        // The group's usage may change the dose.
-        try {
-            const double factor = UsageDoseFactor(Frame()->Session(), m_lines.text(row, QStringLiteral("YFID00")));
-            if (factor != 1) {
-                const QString dose = UsageDose(Frame()->Session(), m_lines.text(row, QStringLiteral("YPNM00")), factor);
-                if (dose != QStringLiteral("-1"))
-                    m_lines.setValue(row, QStringLiteral("CSL000"), dose);
-            }
-        } catch (const DbError& e) {
-            ShowDBError(kEncounterCaptionForChecks, e);
-        }
-        if (!m_lines.text(row, QStringLiteral("YPNM00")).trimmed().isEmpty())
-            CalcDrugLineTotal(row);
-        m_lines.UpdateExecutions(row);
-        return;
-    }
-}
-
-void TWesternPrescriptionPage::CalcDrugLineTotal(int row)
-{
-    if (!editing() || row < 0 || row >= m_lines.rowCount())
-        return;
-    auto t = [this, row](const char* f) { return m_lines.text(row, QString::fromLatin1(f)).trimmed(); };
-    // A narcotic prescription through a herbal pharmacy counts its herbal doses as the
-    // periods (kind "3").
-    const bool byDoses = herbalNarcotic();
-    const Money dose = Money::parseOr0(t("CSL000"));
-    const Money content = Money::parseOr0(t("ZHL000"));
-    const int periods = byDoses ? seEditZYTS->value() : int(t("YYSJ00").toDouble());
-    if (dose.units() <= 0 || content.units() <= 0 || periods < 0 || (!byDoses && t("PCID00").isEmpty()))
-        return;
-    const bool special = !specialDisease->isHidden() && !specialDisease->currentText().trimmed().isEmpty();
-    const QString f2j =
-        byDoses || Money::parseOr0(t("F2J000")).isZero() ? QStringLiteral("1") : t("F2J000");
-    QString total;
-    try {
-        const VisitContext& visit = Frame()->Visit();
-        total = Frame()
-                    ->Session()
-                    .scalar(QStringLiteral("select SF_YS_LYLJS0(?,?::numeric,?::numeric,?,?::integer,?::numeric,?,"
-                                           "?::numeric,?::numeric)"),
-                            {t("YPNM00"), t("CSL000"), t("ZHL000"), t("PCID00"), periods, visit.CurBrxx.BRID00.toDb(),
-                             special ? QStringLiteral("Y") : QStringLiteral("N"), f2j, visit.CurGhxx.GHID00.toDb()})
-                    .toString()
-                    .trimmed();
-    } catch (const DbError& e) {
-        m_lines.setValue(row, QStringLiteral("YPZSL0"), QStringLiteral("0"));
-        ShowWarning(e.text());
-        return;
-    }
-    if (total == QStringLiteral("-1")) {
-        m_lines.setValue(row, QStringLiteral("YPZSL0"), QStringLiteral("0"));
-        ShowWarning(QStringLiteral("该药品为8标备案药品，\n\r使用时间不能超过7天！"));
-        return;
-    }
-    if (!total.isEmpty())
-        m_lines.setValue(row, QStringLiteral("YPZSL0"), total);
-}
-
 // ---- order templates --------------------------------------------------------------------------
-
-int TWesternPrescriptionPage::AppendLine()
-{
-    return m_lines.AppendLine(false);
-}
-
-void TWesternPrescriptionPage::SetValue(int row, const QString& field, const QVariant& value)
-{
-    // Fields the lines do not keep (the template's own) are left out.
-    if (row >= 0 && row < m_lines.rowCount() && m_lines.fieldIndex(field) >= 0)
-        m_lines.setValue(row, field, value);
-}
-
-QString TWesternPrescriptionPage::Text(int row, const QString& field) const
-{
-    return row >= 0 && row < m_lines.rowCount() ? m_lines.text(row, field) : QString();
-}
-
-void TWesternPrescriptionPage::CalcDrugLineTotal(int row, const QString&)
-{
-    CalcDrugLineTotal(row);
-}
 
 void TWesternPrescriptionPage::FocusGrid()
 {
@@ -1341,29 +769,11 @@ void TWesternPrescriptionPage::FocusGrid()
         DBgEhXYCF->GoTo(m_lines.rowCount() - 1, ColDrug);
 }
 
-QString TWesternPrescriptionPage::CurrentLineNumber() const
-{
-    if (m_lines.rowCount() == 0)
-        return {};
-    const QModelIndex at = DBgEhXYCF->currentIndex();
-    const int row = at.isValid() && at.row() < m_lines.rowCount() ? at.row() : 0;
-    return m_lines.text(row, QStringLiteral("CFLSH0")).trimmed();
-}
-
 void TWesternPrescriptionPage::RemoveBlankLines()
 {
     for (int r = m_lines.rowCount() - 1; r >= 0; --r)
         if (m_lines.text(r, QStringLiteral("YPMC00")).trimmed().isEmpty())
             m_lines.deleteRow(r);
-}
-
-void TWesternPrescriptionPage::showAmount(bool afterChange)
-{
-    const Money total = m_lines.Amount();
-    amount->setText(WithoutTrailingZeros(total.toString(2)));
-    Frame()->State().FCfTotalAmount = total;
-    if (afterChange && editing())
-        warnAmount(total, false);
 }
 
 void TWesternPrescriptionPage::kindActivated(int item)

@@ -1,14 +1,11 @@
 #pragma once
-#include "prescription/PrescriptionLines.h"
-#include "prescription/PrescriptionPages.h"
-#include "prescription/PrescriptionPrint.h"
-#include "prescription/PrescriptionQuote.h"
-#include "prescription/PrescriptionSave.h"
-#include "prescription/TemplateUse.h"
+#include "prescription/PrescriptionEntryPage.h"
 
 #include <functional>
 #include <memory>
 
+class QLineEdit;
+class QPushButton;
 class TDictGrid;
 class TInputEditBDE;
 
@@ -21,7 +18,7 @@ class TInputEditBDE;
 // stay in the page's model until the visit's save writes them (TPrescriptionSavePart).
 // Its lines take order templates too, and the lines of the patient's earlier
 // prescriptions quoted with 上一方/下一方 while it is written (IQuoteLineTarget).
-class TWesternPrescriptionPage : public TPrescriptionPage, public IQuoteLineTarget {
+class TWesternPrescriptionPage : public TPrescriptionEntryPage {
     Q_OBJECT
 public:
     // tag PageTag::Narcotic makes it the narcotic sheet tsDMCF: the same lines and editors,
@@ -33,20 +30,9 @@ public:
 
     // ---- IEncounterPage ----------------------------------------------------------------
     void Attach(IEncounterFrame* frame) override;
-    void ShowPage() override;
-    void ResetPage() override;
-    void Browse(bool next) override;
-    // 上一方/下一方 while the prescription is written: the lines of the patient's previous
-    // or next prescription of the page's kind join it as quoted lines.
-    void Quote(bool next) override;
-    void DeleteCurrent() override;
     void NewDocument() override;
     void BeginEdit() override;
-    void CancelEdit(bool activePage) override;
     void SetReadOnly(bool readOnly) override;
-    std::vector<IVisitSavePart*> SaveParts() override { return {m_part.get(), ReviewPart(), m_printPart.get()}; }
-    void WindowActivated() override;
-    void ScopeChanged() override;
 
     // The window's order gate (CheckNewOrderAllowed with origin "0" or "1"); it ends the
     // caller with SilentAbort when it refuses.
@@ -57,14 +43,11 @@ public:
     void actZSZExecute();
     // F4, handed on by the encounter window from anywhere in it: the injection card.
     bool FunctionKey(int key) override;
-    class QPushButton* btnZSZ = nullptr;
+    QPushButton* btnZSZ = nullptr;
 
     // The kind combo put on an item by the window (no gate, the pharmacy list follows).
     void SetKindItem(int item);
     int KindItem() const;
-
-    TPrescriptionLinesModel& Lines() { return m_lines; }
-    TPrescriptionDraft& Draft() { return *m_draft; }
 
     TDictGrid* DBgEhXYCF = nullptr;
     TInputEditBDE* IptEdtXyyp = nullptr;  // drug
@@ -84,65 +67,59 @@ public:
 
     // TfrmYS_CFLR.CalcDrugLineTotal("0") for a row: its total from SF_YS_LYLJS0.
     void CalcDrugLineTotal(int row);
+    using TPrescriptionEntryPage::CalcDrugLineTotal;
 
-    // ---- ITemplateLineTarget: the lines of an order template join the prescription -----
-    int AppendLine() override;
-    void SetValue(int row, const QString& field, const QVariant& value) override;
-    QString Text(int row, const QString& field) const override;
-    void CalcDrugLineTotal(int row, const QString& kind) override;
-    void SetHerbalDoses(const QString&) override {}
-    QString HerbalDoses() const override { return {}; }
+    // ---- ITemplateLineTarget / IQuoteLineTarget --------------------------------------------
     void FocusGrid() override;
     void RemoveBlankLines() override;
-    int LineCount() const override { return m_lines.rowCount(); }
-    // The grid's current line (the first without one) keeps the number it was saved under.
-    QString CurrentLineNumber() const override;
-
-    // ---- IQuoteLineTarget ----------------------------------------------------------------
-    int CurrentLine() const override;
-    void DeleteLine(int row) override;
-    void ShowQuoteSource(const QString& entryTime, const QString& doctorName) override;
-    void ShowQuotedState(const QString& number) override;
     void SetDoseCount(const QString& count) override;
-    // Esc (state "1", the quoted lines) and F8 (state "2", a template's lines; not on the
-    // narcotic sheet) while the prescription is written: those lines leave it.
-    void RemoveLinesOf(const QString& state);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
+    // ---- what the western sheet states -------------------------------------------------------
+    void collectHeader() override;
+    void prepareDraft(TPrescriptionDraft& draft) override;
+    void calcLine(int row) override { CalcDrugLineTotal(row); }
+    int appendBlankLine() override;
+    void shownLinesLoaded() override;
+    bool sheetKey(QKeyEvent* e) override;
+    void enterNext() override;
+    bool downKey(int row, int column) override;
+    bool typedKey(QKeyEvent* e, int row, int column) override;
+    void pickerChosen(TInputEditBDE* picker) override;
+    int pickerColumn(TInputEditBDE* picker) const override;
+    void drugPickerInputs(TDrugPickerInputs& in) const override;
+    void fillQuoteContext(TPrescriptionQuoteContext& c) override;
+    void linesQuoted() override;
+    int entryColumn() const override;
+    void entryStarting() override;
+    void linesRemoved() override;
+
 private:
-    bool editing() const;
     bool narcotic() const { return Tag() == PageTag::Narcotic; }
+    void buildPickers();
+    void connectHeader();
     // The narcotic sheet's pharmacies (western and herbal) and the drug class of the chosen one.
     void fillNarcoticPharmacies();
     QString narcoticPharmacyClass() const;
-    // The grid shows the lines of the prescription the rules loaded.
-    void loadShownLines();
     TInputEditBDE* makePicker(const char* name, const QString& table, const QStringList& fields,
                               const QStringList& search, const QString& filter);
-    void setDrugPickerFilter();
-    void openPicker(TInputEditBDE* picker, int row, int column, const QString& text);
-    void pickerChosen(TInputEditBDE* picker);
     // The steps of a chosen drug before its line takes it; false when the drug was refused
     // (the picker then stays open for another or is closed, as the step says).
     bool drugChosen(TInputEditBDE* picker, int row, const QVariantMap& drug);
     void usageChosen(int row, const QVariantMap& usage, bool chosen);
+    void frequencyChosen(int row, const QVariantMap& frequency);
     void noteChosen(int row, const QVariantMap& note, bool chosen);
-    // The drugs written so far priced from the pharmacy now chosen.
-    void repriceLines();
     // The narcotic sheet's pharmacy: its drug class (2 herbal) and the 持续用药 columns.
     void narcoticPharmacyFollows();
     bool herbalNarcotic() const;
     // QueryCfmxAfterScroll: the return reason of the current line in the status bar.
     void showReturnReason(int row);
-    void closePicker(TInputEditBDE* picker);
-    bool gridKey(class QKeyEvent* e);
     // The narcotic header's keys: Enter or the right arrow leave the diagnosis for the
     // address ("病症不能为空！" while it is empty), Enter leaves the address for the grid,
     // the left arrow goes back (to the pharmacy from the diagnosis).
-    bool narcoticHeaderKey(class QLineEdit* edit, QEvent* e);
-    void enterNext();
+    bool narcoticHeaderKey(QLineEdit* edit, QEvent* e);
     void completeLine();
     // TfrmYS_CFLR.CheckLineOnEntry (unless done) and CheckPrescriptionLine for a finished line.
     bool lineMayBeCompleted(int row, int selectedColumn, bool entryChecksDone);
@@ -150,20 +127,13 @@ private:
     void fieldTyped(int row, const QString& field);
     void syncGroup(int row, bool recompute);
     void joinGroup(int row);
-    void showAmount(bool afterChange);
     void kindActivated(int item);
-    void collectHeader();
-    void startEntry(int flag, int mode);
+    // The kind's pharmacies after the gate let it change; false when the pharmacy's
+    // question was answered No (the kind went back).
+    bool kindPharmacyFollows(int item);
+    QString narcoticDiagnosisId() const;
 
-    TPrescriptionLinesModel m_lines;
-    std::unique_ptr<TPrescriptionDraft> m_draft;
-    std::unique_ptr<TPrescriptionSavePart> m_part;
-    std::unique_ptr<TPrescriptionPrintOnSavePart> m_printPart;
-    TInputEditBDE* m_openPicker = nullptr;
-    int m_pickRow = -1;
-    bool m_reacting = false;
     bool m_skinTestPending = false;  // FSkinTestPending
     int m_lastKind = 0;
-    int m_lastPharmacy = -1;         // FLastWesternPharmacy / FLastNarcoticPharmacy
     QString m_narcoticClass = QStringLiteral("0");
 };

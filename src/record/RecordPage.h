@@ -340,6 +340,10 @@ private:
     DbId openVisit() const;
     bool editing() const;
 
+    // The steps of LoadVisitRecord: the visit's observation and appointment, and the
+    // record's fields on the first-visit or the follow-up sheet.
+    void loadRegistration(DbSession& db, DbId GHID);
+    void showRecordFields(const struct TCaseRecord& record, bool firstVisit);
     void prefillFollowUp(bool fromEdit);
     void applyFirstVisitDefaults();
     void appendTcmPair();

@@ -80,8 +80,8 @@ TEST_F(MembersTest, TheHospitalWindowHidesTheDoctorsWhenTheParameterSaysSo)
     EXPECT_FALSE(shown.contains(u("挂号员")));
     EXPECT_FALSE(titles(Find<TDBGridEh>(w, "DBGridEhHisGh")).contains(u("就  诊医  生")));
     Find<QTabWidget>(w, "PgConCF")->setCurrentWidget(Find<TVisitRecordTab>(w, "tsJBXX"));
-    EXPECT_EQ(s(Find<TVisitRecordTab>(w, "tsJBXX")->EdtJzysmc->text()), "***") << "the record's doctor masked";
-    EXPECT_EQ(column(Find<TVisitRecordTab>(w, "tsJBXX")->DbgridEhXyzd, "ZDMC00"), (QStringList{u("高血压"), u("头痛")}));
+    EXPECT_EQ(s(Find<QLineEdit>(Find<TVisitRecordTab>(w, "tsJBXX"), "EdtJzysmc")->text()), "***") << "the record's doctor masked";
+    EXPECT_EQ(column(Find<QTableView>(Find<TVisitRecordTab>(w, "tsJBXX"), "DbgridEhXyzd"), "ZDMC00"), (QStringList{u("高血压"), u("头痛")}));
 }
 
 TEST_F(MembersTest, ThisDoctorsWindowListsOnlyHisVisitsByTheTimeSeen)

@@ -51,11 +51,11 @@ TEST_F(RecordTextTest, AFollowUpIsComposedFromItsPagesAndStoredWithTheVisitMarke
         TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("720001"));
         TVisitRecordTab* t = Find<TVisitRecordTab>(w, "tsJBXX");
         if (c.examination)
-            QTest::mouseClick(t->ChkTgjc, Qt::LeftButton, {}, QPoint(5, t->ChkTgjc->height() / 2));
-        EXPECT_EQ(t->ChkTgjc->isChecked(), c.examination);
+            QTest::mouseClick(Find<QCheckBox>(t, "ChkTgjc"), Qt::LeftButton, {}, QPoint(5, Find<QCheckBox>(t, "ChkTgjc")->height() / 2));
+        EXPECT_EQ(Find<QCheckBox>(t, "ChkTgjc")->isChecked(), c.examination);
         chooseOtherVisit(w, 1);  // 720002, the follow-up
-        EXPECT_EQ(lines(t->REdtBlnr), c.expected);
-        EXPECT_TRUE(t->REdtBlnr->isReadOnly());
+        EXPECT_EQ(lines(Find<QTextEdit>(t, "REdtBlnr")), c.expected);
+        EXPECT_TRUE(Find<QTextEdit>(t, "REdtBlnr")->isReadOnly());
         EXPECT_EQ(storedLines(QStringLiteral("720002")), c.expected);
         DbResult q = db.exec("SELECT GHID00, BRID00, CZYS00, CZRQ00, length(CZSJ00) FROM YS_BRBL00 WHERE GHH000 = '720002'");
         ASSERT_TRUE(q.next());
@@ -79,7 +79,7 @@ TEST_F(RecordTextTest, AVisitWithoutRecordRowGetsTheBlankLinesAndTheUsersName)
     TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("720001"));
     chooseOtherVisit(w, 0);  // 720005
     const QStringList expected{u("  年月日时              科别："), QString(), QString(), QString(), doctorLine("值班医生")};
-    EXPECT_EQ(lines(Find<TVisitRecordTab>(w, "tsJBXX")->REdtBlnr), expected);
+    EXPECT_EQ(lines(Find<QTextEdit>(Find<TVisitRecordTab>(w, "tsJBXX"), "REdtBlnr")), expected);
     EXPECT_EQ(storedLines(QStringLiteral("720005")), expected);
 }
 
@@ -87,7 +87,7 @@ TEST_F(RecordTextTest, AFirstVisitHasPatientLinesBoldLabelsAndItsDiagnoses)
 {
     TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("720001"));
     TVisitRecordTab* t = Find<TVisitRecordTab>(w, "tsJBXX");
-    t->REdtBlnr->clear();
+    Find<QTextEdit>(t, "REdtBlnr")->clear();
     t->BuildRecordText(720001, QStringLiteral("720001"), DrLi);
     const QString day = today();
     const QStringList expected{
@@ -125,8 +125,8 @@ TEST_F(RecordTextTest, AFirstVisitHasPatientLinesBoldLabelsAndItsDiagnoses)
         QString(),
         doctorLine("张一"),
     };
-    EXPECT_EQ(s(lines(t->REdtBlnr).join(u'\n')), s(expected.join(u'\n')));
-    for (QTextBlock b = t->REdtBlnr->document()->begin(); b.isValid(); b = b.next()) {
+    EXPECT_EQ(s(lines(Find<QTextEdit>(t, "REdtBlnr")).join(u'\n')), s(expected.join(u'\n')));
+    for (QTextBlock b = Find<QTextEdit>(t, "REdtBlnr")->document()->begin(); b.isValid(); b = b.next()) {
         const bool label = b.text() == u("病史：") || b.text() == u("初步诊断：") || b.text() == u("处理：");
         if (label || b.text() == u("主述：头痛三天")) {
             EXPECT_EQ(b.charFormat().fontWeight() == QFont::Bold || b.begin().fragment().charFormat().fontWeight() ==
@@ -152,7 +152,7 @@ TEST_F(RecordTextTest, TheHospitalWindowMasksTheDoctorAndTheExportWindowHeadsEve
     enter(Find<QLineEdit>(h, "EditGHH"), QStringLiteral("720001"));
     Find<QTabWidget>(h, "PgConCF")->setCurrentWidget(Find<TVisitRecordTab>(h, "tsJBXX"));
     chooseOtherVisit(h, 1);  // 720002, the follow-up of 李二
-    EXPECT_EQ(lines(Find<TVisitRecordTab>(h, "tsJBXX")->REdtBlnr).value(6), doctorLine("***"));
+    EXPECT_EQ(lines(Find<QTextEdit>(Find<TVisitRecordTab>(h, "tsJBXX"), "REdtBlnr")).value(6), doctorLine("***"));
     delete h;
 
     auto* x = open<TfrmYS_MZBLDC>();
@@ -164,7 +164,7 @@ TEST_F(RecordTextTest, TheHospitalWindowMasksTheDoctorAndTheExportWindowHeadsEve
     while (GridCurrentRow(Find<TDBGridEh>(x, "DBGridEhGH")) < row)
         QTest::keyClick(Find<TDBGridEh>(x, "DBGridEhGH"), Qt::Key_Down);
     ASSERT_EQ(s(Find<TVisitRecordTab>(x, "tsJBXX")->ShownVisit().toString()), "720003");
-    const QStringList l = lines(Find<TVisitRecordTab>(x, "tsJBXX")->REdtBlnr);
+    const QStringList l = lines(Find<QTextEdit>(Find<TVisitRecordTab>(x, "tsJBXX"), "REdtBlnr"));
     ASSERT_GE(l.size(), 3);
     EXPECT_TRUE(l[0].endsWith(u("科别：心内科"))) << s(l[0]);
     EXPECT_TRUE(l[1].startsWith(u("姓名:吴二      性别:女  "))) << s(l[1]);
@@ -199,8 +199,8 @@ TEST_F(RecordTextTest, AFailedStoreIsShownUnderTheHistoryWindowsCaptionInsideThe
     EXPECT_EQ(shown[0].kind, -1);
     EXPECT_EQ(s(shown[0].caption), s(w->windowTitle()));
     EXPECT_NE(s(shown[0].caption), "门诊医生工作站");
-    EXPECT_FALSE(Find<TVisitRecordTab>(w, "tsJBXX")->REdtBlnr->toPlainText().isEmpty()) << "the composed text stays on screen";
-    EXPECT_TRUE(Find<TVisitRecordTab>(w, "tsJBXX")->REdtBlnr->isReadOnly());
+    EXPECT_FALSE(Find<QTextEdit>(Find<TVisitRecordTab>(w, "tsJBXX"), "REdtBlnr")->toPlainText().isEmpty()) << "the composed text stays on screen";
+    EXPECT_TRUE(Find<QTextEdit>(Find<TVisitRecordTab>(w, "tsJBXX"), "REdtBlnr")->isReadOnly());
     EXPECT_FALSE(db.inTransaction());
 }
 
@@ -213,7 +213,7 @@ TEST_F(RecordTextTest, AComposingErrorLeavesThePreviewReadOnly)
     TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("720001"));
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u) << "the composing error's box";
-    EXPECT_TRUE(Find<TVisitRecordTab>(w, "tsJBXX")->REdtBlnr->isReadOnly());
+    EXPECT_TRUE(Find<QTextEdit>(Find<TVisitRecordTab>(w, "tsJBXX"), "REdtBlnr")->isReadOnly());
     EXPECT_EQ(db.scalar("SELECT count(*) FROM YS_BRBL00 WHERE GHH000 = '720001'").toInt(), 0) << "nothing stored";
 }
 
@@ -243,10 +243,10 @@ TEST_F(RecordTextTest, NoVisitComposesNothing)
 {
     TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("720001"));
     TVisitRecordTab* t = Find<TVisitRecordTab>(w, "tsJBXX");
-    const QString before = t->REdtBlnr->toPlainText();
+    const QString before = Find<QTextEdit>(t, "REdtBlnr")->toPlainText();
     const qlonglong rows = db.scalar("SELECT count(*) FROM YS_BRBL00").toLongLong();
     t->BuildRecordText(QStringLiteral("-1"), QStringLiteral("720003"), DrZhang);
-    EXPECT_EQ(t->REdtBlnr->toPlainText(), before);
+    EXPECT_EQ(Find<QTextEdit>(t, "REdtBlnr")->toPlainText(), before);
     EXPECT_EQ(db.scalar("SELECT count(*) FROM YS_BRBL00").toLongLong(), rows);
 }
 

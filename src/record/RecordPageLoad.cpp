@@ -1,0 +1,607 @@
+#include "record/RecordPage.h"
+#include "record/RecordPageParts.h"
+#include "common/VisitContext.h"
+
+#include "common/DbErrorText.h"
+#include "common/ReportCardOpening.h"
+#include "common/SharedRoutines.h"
+#include "common/RecordTemplates.h"
+#include "common/UnpaidPrescriptions.h"
+#include "common/VisitRecords.h"
+#include "common/WsParams.h"
+#include "core/DbError.h"
+#include "core/DbSession.h"
+#include "core/MessageBoxes.h"
+#include "core/Parameter.h"
+#include "core/ProgramFolder.h"
+#include "core/Session.h"
+#include "core/SqlRoutines.h"
+#include "core/UnitOfWork.h"
+#include "core_ui/FieldFocus.h"
+#include "core_ui/ModalDialogs.h"
+#include "core_ui/WindowRegistry.h"
+#include "print/PageModel.h"
+#include "print/PrintRoutines.h"
+#include "print/RecordPrintPreview.h"
+#include "record/DiagnosisGrids.h"
+#include "record/RecordDocuments.h"
+#include "record/RecordRules.h"
+#include "widgets/CachedRowsModel.h"
+#include "widgets/DictGrid.h"
+#include "widgets/InputControls.h"
+#include "common/RecordText.h"
+#include "widgets/RecordTextDocument.h"
+#include "widgets/RichTextToolbar.h"
+#include "widgets/RtfCodec.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QCursor>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QItemSelectionModel>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextList>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+// The record page's visit: loading, clearing and resetting it, the composed record text,
+// and the start of its editing.
+
+using namespace RecordPageParts;
+
+// ---- loading, clearing, resetting ---------------------------------------------------------
+
+void TRecordPage::LoadVisitRecord(DbId GHID)
+{
+    DbSession* db = session();
+    if (!db)
+        return;
+    ChkBoxZRZY->setChecked(visit().CurGhxx.SFZRZY.trimmed() == QStringLiteral("Y"));
+    ChkBoxZRZY->setEnabled(editing());
+    // Diagnoses: while the record is written another visit's diagnoses come in as new rows
+    // of the open visit (a quote).
+    if (editing()) {
+        const QString since = WsParams.YS_XSSCGHZDRQ.trimmed().isEmpty() ? QStringLiteral("19000101")
+                                                                          : WsParams.YS_XSSCGHZDRQ.trimmed();
+        m_lists.Load(*db, GHID, since, true);
+    } else {
+        m_lists.Load(*db, GHID);
+    }
+    setTcmPanels(WsParams.YS_ZYGSBL == QStringLiteral("Y") || m_lists.TcmCount() > 0);
+
+    loadRegistration(*db, GHID);
+
+    const std::optional<TCaseRecord> rec = ReadCaseRecord(*db, GHID.toDb());
+    if (m_frame)
+        m_frame->State().FRecordExists = rec.has_value();
+    const bool simple = WsParams.YS_SFXSJJMS == 'Y';
+    const int cz = PgConBl->indexOf(TsCz);
+    const int fz = PgConBl->indexOf(TsFz);
+    if (!rec) {
+        PgConBl->setTabVisible(cz, true);
+        if (!simple)
+            PgConBl->setTabVisible(fz, true);
+        const QDateTime now = ServerNow();
+        setDateTimeMask(true);
+        MEdtJzrq->setText(now.toString(QStringLiteral("yyyyMMddhhmm")));
+        MEdtJzsj->setText(now.toString(QStringLiteral("hh:mm:ss")));
+        EdtJzksmc->setText(Login().CurDeptName);
+        EdtJzysmc->setText(Login().CurEmpName);
+        return;
+    }
+    if (!editing()) {
+        setDateTimeMask(rec->JZRQSJ.trimmed().size() > 10);
+        MEdtJzrq->setText(rec->JZRQSJ.trimmed());
+        EdtJzksmc->setText(visit().CurGhxx.GHKSMC);
+        EdtJzysmc->setText(rec->JZYSXM);
+    }
+    PgConBl->setTabVisible(cz, true);
+    if (!simple)
+        PgConBl->setTabVisible(fz, true);
+    const bool first = rec->SFCZ00.trimmed() == QStringLiteral("1");
+    if (!browseActive())
+        PgConBl->setCurrentWidget(first ? TsCz : TsFz);
+    PgConBl->setTabVisible(cz, first);
+    if (!simple)
+        PgConBl->setTabVisible(fz, !first);
+    if (WsParams.YS_FZHBXSFZBL == QStringLiteral("Y") && visit().CurGhxx.SFCZ00.trimmed() == QStringLiteral("1")) {
+        PgConBl->setTabVisible(fz, true);
+        PgConBl->setCurrentWidget(TsFz);
+        PgConBl->setTabVisible(cz, false);
+    }
+    showRecordFields(*rec, PgConBl->isTabVisible(cz));
+    placeGrids();
+}
+
+
+void TRecordPage::loadRegistration(DbSession& db, DbId GHID)
+{
+    const TRecordRegistration reg = ReadRecordRegistration(db, GHID);
+    for (QCheckBox* b : {Check_CZ_LGBZ, Check_FZ_LGBZ})
+        b->setChecked(reg.found && reg.observed);
+    for (TExpandComboBox* kind : {ExCBox_CZ_YYLB, ExCBox_FZ_YYLB}) {
+        if (!reg.found) {
+            kind->setCurrentIndex(-1);
+            continue;
+        }
+        kind->setCurrentIndex(RpKindIndex(kind->Values, reg.YYLBID));
+    }
+    if (reg.found && !reg.YYKBRQ.isEmpty()) {
+        const QString day = RpDateText(QDate::fromString(reg.YYKBRQ, QStringLiteral("yyyyMMdd")));
+        DateEdit_CZ_YYRQ->setText(day);
+        DateEdit_FZ_YYRQ->setText(day);
+    }
+    appointmentChanged(true);
+    appointmentChanged(false);
+}
+
+void TRecordPage::showRecordFields(const TCaseRecord& record, bool firstVisit)
+{
+    const TCaseRecord* rec = &record;
+    const QString onset = RpDateText(QDate::fromString(rec->FBRQ00, QStringLiteral("yyyyMMdd")));
+    if (firstVisit) {
+        REdtZs->setText(rec->ZS0000.trimmed());
+        UEdtWd->setText(RpValue(rec->TW0000));
+        UEdtXl->setText(RpValue(rec->XTCS00));
+        UEdtHx->setText(RpValue(rec->HXCS00));
+        UEdtSsy->setText(RpValue(rec->SSY000));
+        UEdtSzy->setText(RpValue(rec->SZY000));
+        ECmbSz->setEditText(rec->SZ0000);
+        ECmbSt->setEditText(rec->ST0000);
+        EcmbMx->setEditText(rec->MX0000);
+        edtFBRQ00->setText(onset);
+        RpSetRich(REdtBs, rec->BS0000);
+        RpSetRich(REdtTgjc, rec->TGJC00);
+        RpSetRich(REdtJyjc, rec->SYSJC0);
+        RpSetRich(REdtCl, rec->ZDCLNR);
+    } else {
+        UEdtFzWd->setText(RpValue(rec->TW0000));
+        UEdtFzXl->setText(RpValue(rec->XTCS00));
+        UEdtFzHx->setText(RpValue(rec->HXCS00));
+        UEdtFzSsy->setText(RpValue(rec->SSY000));
+        UEdtFzSzy->setText(RpValue(rec->SZY000));
+        ECmbFzSz->setEditText(rec->SZ0000);
+        ECmbFzst->setEditText(rec->ST0000);
+        ECmbFzMx->setEditText(rec->MX0000);
+        DateEdit1->setText(onset);
+        const bool vitals = !(rec->TW0000 + rec->XTCS00 + rec->HXCS00 + rec->SSY000 + rec->SZY000 + rec->SZ0000 +
+                              rec->ST0000 + rec->MX0000)
+                                 .trimmed()
+                                 .isEmpty();
+        ChkTgjc->setChecked(vitals);
+        ChkBczd->setChecked(m_lists.WesternCount() + m_lists.TcmCount() > 0);
+        RpSetRich(REdtBqbh, rec->BS0000);
+        RpSetRich(REdtFztgjc, rec->TGJC00);
+        RpSetRich(REdtFzcl, rec->ZDCLNR);
+    }
+}
+
+void TRecordPage::ClearRecordPage()
+{
+    const QDateTime now = ServerNow();
+    MEdtJzrq->setText(now.toString(QStringLiteral("yyyyMMddhhmm")));
+    EdtJzksmc->setText(Login().CurDeptName);
+    EdtJzysmc->setText(Login().CurEmpName);
+    REdtZs->clear();
+    for (QTextEdit* e : {REdtBs, REdtTgjc, REdtJyjc})
+        e->clear();
+    // The first-visit handling starts as a single blank.
+    REdtCl->setPlainText(QStringLiteral(" "));
+    for (QLineEdit* e : {UEdtWd, UEdtXl, UEdtHx, UEdtSsy, UEdtSzy})
+        e->clear();
+    for (TExpandComboBox* c : {ECmbSz, ECmbSt, EcmbMx}) {
+        c->setCurrentIndex(-1);
+        c->setEditText(QString());
+    }
+    edtFBRQ00->setText(RpDateText(now.date()));
+    for (QTextEdit* e : {REdtBqbh, REdtFztgjc, REdtFzcl})
+        e->clear();
+    for (QLineEdit* e : {UEdtFzWd, UEdtFzXl, UEdtFzHx, UEdtFzSsy, UEdtFzSzy})
+        e->clear();
+    for (TExpandComboBox* c : {ECmbFzSz, ECmbFzst, ECmbFzMx}) {
+        c->setCurrentIndex(-1);
+        c->setEditText(QString());
+    }
+    DateEdit1->clear();
+    Check_CZ_LGBZ->setChecked(false);
+    Check_FZ_LGBZ->setChecked(false);
+    ExCBox_CZ_YYLB->setCurrentIndex(ExCBox_CZ_YYLB->count() > 0 ? 0 : -1);
+    ExCBox_FZ_YYLB->setCurrentIndex(ExCBox_FZ_YYLB->count() > 0 ? 0 : -1);
+    redtBLNR->clear();
+    if (!m_lists.Editing())
+        m_lists.Clear();
+    setTcmPanels(WsParams.YS_ZYGSBL == QStringLiteral("Y"));
+    for (QTextEdit* e : m_sections)
+        e->document()->setModified(false);
+}
+
+bool TRecordPage::ShowVisitRecord(DbId GHID)
+{
+    if (visit().CurGhxx.GHH000.trimmed().isEmpty() || editing())
+        return false;
+    ClearRecordPage();
+    using C = EncounterCommand;
+    if (!GHID.isNone() && GHID.value() > 0) {
+        LoadVisitRecord(GHID);
+        if (browseActive())
+            TsBlnrShow();
+        if (m_frame)
+            m_frame->SetMainStatusText(QString());
+        if (m_frame && m_frame->IsAnyPageEditing())
+            return false;
+        if (m_frame) {
+            for (C c : {C::TBtnAdd, C::TBtnSave, C::TBtnCancel, C::TBtnCXCF, C::TBtnRefrnd})
+                m_frame->SetCommandEnabled(c, false);
+            m_frame->SetCommandEnabled(C::TBtnEdit, true);
+            const bool saving = m_frame->CommandEnabled(C::TBtnSave);
+            m_frame->SetCommandEnabled(C::TBtnReadICK, !saving);
+            m_frame->SetCommandEnabled(C::TBtnRefresh, !visit().CurGhxx.GHH000.trimmed().isEmpty() && !saving);
+            // 上一诊/下一诊 as far as the patient has another visit with a record.
+            const DbId patient = visit().CurBrxx.BRID00;
+            const bool known = session() && !patient.isNone();
+            m_frame->SetCommandEnabled(C::TBtnPrev, known && !NeighbourRecordVisit(*session(), patient, GHID, false).isNone());
+            m_frame->SetCommandEnabled(C::TBtnLast, known && !NeighbourRecordVisit(*session(), patient, GHID, true).isNone());
+            m_frame->SetPageReadOnly(true, PageTag::Record);
+            m_frame->FocusCardNumber();
+        }
+        visit().CurOperYwdh.RecordId = DbId();
+        return true;
+    }
+    if (m_frame) {
+        for (C c : {C::TBtnAdd, C::TBtnEdit, C::TBtnSave, C::TBtnCancel, C::TBtnPrev, C::TBtnLast, C::TBtnRefrnd,
+                    C::TBtnCXCF})
+            m_frame->SetCommandEnabled(c, false);
+        const bool saving = m_frame->CommandEnabled(C::TBtnSave);
+        m_frame->SetCommandEnabled(C::TBtnReadICK, !saving);
+        m_frame->SetCommandEnabled(C::TBtnRefresh, !visit().CurGhxx.GHH000.trimmed().isEmpty() && !saving);
+        m_frame->SetPageReadOnly(true, PageTag::Record);
+    }
+    return true;
+}
+
+void TRecordPage::CopyRichText(const QTextEdit* Source, QTextEdit* Target)
+{
+    Target->clear();
+    if (Source->document()->isEmpty())
+        return;
+    QTextCursor c(Target->document());
+    InsertRichDocument(c, *Source->document());
+}
+
+// ---- the record text --------------------------------------------------------------------
+
+TRecordTextInput TRecordPage::composeInput(bool includeNarrative) const
+{
+    TRecordTextInput in;
+    in.form.encounter = true;
+    in.visitId = openVisit().toDb();
+    in.regNo = visit().CurGhxx.GHH000;
+    in.dateDigits = RpDigits(MEdtJzrq->text());
+    in.deptName = EdtJzksmc->text();
+    in.deptInDateLine = visit().CurGhxx.GHKSMC == Login().CurDeptName;
+    in.history = RecordSectionOf(*REdtBs->document());
+    in.examination = RecordSectionOf(*REdtTgjc->document());
+    in.auxiliary = RecordSectionOf(*REdtJyjc->document());
+    in.handling = RecordSectionOf(*REdtCl->document());
+    in.change = RecordSectionOf(*REdtBqbh->document());
+    in.followUpExamination = RecordSectionOf(*REdtFztgjc->document());
+    in.followUpHandling = RecordSectionOf(*REdtFzcl->document());
+    in.followUpExaminationTicked = ChkTgjc->isChecked();
+    in.includeNarrative = includeNarrative;
+    in.patient = visit().CurBrxx;
+    in.userName = Login().CurEmpName;
+    return in;
+}
+
+void TRecordPage::ComposeRecordText(DbId GHID, bool IncludeNarrative)
+{
+    DbSession* db = session();
+    if (GHID.isNone() || !db)
+        return;
+    redtBLNR->setReadOnly(false);
+    struct ReadOnlyAgain {
+        QTextEdit* edit;
+        ~ReadOnlyAgain() { edit->setReadOnly(true); }
+    } readOnlyAgain{redtBLNR};
+    TRecordTextInput in = composeInput(IncludeNarrative);
+    in.visitId = GHID.toDb();
+    if (GHID != openVisit())
+        in.regNo.clear();
+    in.record = ReadCaseRecord(*db, in.visitId);
+    if (m_frame)
+        m_frame->State().FRecordExists = in.record.has_value();
+    redtBLNR->clear();
+    AppendRecordText(*redtBLNR->document(), ComposeRecordLines(*db, in));
+    try {
+        UnitOfWork work(*db);
+        StoreVisitRecordText(*db, in.visitId, in.regNo, visit().CurBrxx.BRID00.toDb(),
+                             m_frame ? m_frame->State().FDoctorId : QString::number(Login().CurEmpNo),
+                             DocumentToRtf(*redtBLNR->document()));
+        work.commit();
+    } catch (const DbError& e) {
+        ShowDBError(caption(), e);
+    }
+}
+
+void TRecordPage::ShowRecordText(DbId GHID, bool IncludeNarrative)
+{
+    redtBLNR->clear();
+    if (editing())
+        return;
+    ComposeRecordText(GHID, IncludeNarrative);
+    // A heading that comes twice means a composition over a half-filled page: once more.
+    const QString text = redtBLNR->toPlainText();
+    for (const char* heading : {"姓名:", "地址:", "科别：", "主诉：", "病史：", "体格检查：", "辅助检查：", "初步诊断：",
+                                "西医诊断：", "中医诊断：", "处理："}) {
+        const QString h = QString::fromUtf8(heading);
+        const qsizetype first = text.indexOf(h);
+        if (first >= 0 && text.indexOf(h, first + 2) >= 0) {
+            redtBLNR->clear();
+            ComposeRecordText(GHID, IncludeNarrative);
+            return;
+        }
+    }
+}
+
+void TRecordPage::TsBlnrShow()
+{
+    if (!m_frame || visit().CurGhxx.GHH000.trimmed().isEmpty())
+        return;
+    const DbId shown = !visit().CurOperYwdh.RecordId.isNone() ? visit().CurOperYwdh.RecordId : openVisit();
+    try {
+        ShowRecordText(shown, true);
+    } catch (const DbError& e) {
+        ShowDBError(caption(), e);
+    }
+    m_frame->State().FLabSpecialDiseaseAsked = false;
+    m_frame->State().FExamSpecialDiseaseAsked = false;
+}
+
+void TRecordPage::PrintButtonClick(bool incomplete)
+{
+    if (editing() || !m_frame)
+        return;
+    try {
+        ShowRecordText(openVisit(), !incomplete);
+    } catch (const DbError& e) {
+        ShowDBError(caption(), e);
+        return;
+    }
+    if (redtBLNR->document()->isEmpty())
+        return;
+    // The hospital's own layout beside the program, else the record's page preview.
+    if (QFileInfo::exists(ProgramFile(QStringLiteral("MZYS_BLDY.fr3")))) {
+        PrintOutpatientRecord(*redtBLNR->document(), QStringLiteral("V"));
+    } else {
+        TfrmYs_printCzjl form;
+        form.PageWidth = WsParams.YS_BLPAGEWIDTH;
+        form.PageLength = WsParams.YS_BLPAGEHEIGHT;
+        form.Printer = WsParams.YS_BLPrinter.trimmed();
+        form.SetRecordText(*redtBLNR->document());
+        form.Preview(window());
+    }
+    if (WsParams.MZYS_SFDYJYSQD == 'Y' && PrintLabRequests)
+        PrintLabRequests();
+    if (ShowYesNo(QStringLiteral("是否打印处方"), QStringLiteral("询问")))
+        PrintVisitUnpaidPrescriptions(m_frame->Session(), openVisit());
+}
+
+void TRecordPage::N1Click()
+{
+    if (editing() || !m_frame)
+        return;
+    ShowRecordText(openVisit(), true);
+    if (redtBLNR->document()->isEmpty())
+        return;
+    // The doctor names the file; the patient's name only proposes it.
+    const QString proposed =
+        ProgramFile(visit().CurGhxx.GHH000.trimmed() + visit().CurBrxx.BRXM00.trimmed().remove(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]"))) +
+                    QStringLiteral(".rtf"));
+    QFileDialog dialog(window(), QStringLiteral("病历另存"));
+    dialog.setObjectName(QStringLiteral("SaveDialog1"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("Rich Text Files (*.rtf)"));
+    dialog.setDefaultSuffix(QStringLiteral("rtf"));
+    dialog.setDirectory(ProgramFolder());
+    dialog.selectFile(proposed);
+    if (RunModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString file = dialog.selectedFiles().first();
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        ShowWarning(QStringLiteral("文件") + file + QStringLiteral("无法写入！"));
+        return;
+    }
+    out.write(DocumentToRtf(*redtBLNR->document()));
+}
+
+// ---- editing ----------------------------------------------------------------------------
+
+void TRecordPage::applyFirstVisitDefaults()
+{
+    TCachedRowsModel& w = m_lists.Western();
+    if (w.rowCount() == 0)
+        m_lists.AppendWestern();
+    if (w.text(0, QStringLiteral("ZDMC00")).trimmed().isEmpty())
+        w.setValue(0, QStringLiteral("ZZDBZ0"), QStringLiteral("3"));
+    TCachedRowsModel& t = m_lists.Tcm();
+    if (t.rowCount() == 0)
+        m_lists.AppendTcm();
+    if (t.text(0, QStringLiteral("ZDMC00")).trimmed().isEmpty())
+        t.setValue(0, QStringLiteral("ZZDBZ0"), RpDefaultTcmCategory());
+}
+
+void TRecordPage::BeginRecordEdit()
+{
+    if (!m_frame)
+        return;
+    TEncounterState& st = m_frame->State();
+    const QString registrationDoctor = visit().CurGhxx.JZYS00.trimmed();
+    if (WsParams.YS_SFYXQTYSXGBLZD == 'N' && !registrationDoctor.isEmpty() && registrationDoctor != QStringLiteral("0") &&
+        registrationDoctor != st.FDoctorId.trimmed()) {
+        ShowWarning(QStringLiteral("非本医师书写的病历,无权修改！"));
+        return;
+    }
+    setWriter();
+    const int cz = PgConBl->indexOf(TsCz);
+    const int fz = PgConBl->indexOf(TsFz);
+    if (WsParams.YS_FZHBXSFZBL == QStringLiteral("Y") && visit().CurGhxx.SFCZ00.trimmed() == QStringLiteral("1")) {
+        PgConBl->setTabVisible(fz, true);
+        PgConBl->setCurrentWidget(TsFz);
+        PgConBl->setTabVisible(cz, false);
+        st.FRecordExists = true;
+    }
+    ChkBoxZRZY->setEnabled(true);
+    const bool bothTabs = PgConBl->isTabVisible(cz) && PgConBl->isTabVisible(fz);
+    if (!st.FTakenFromQueue || !bothTabs) {
+        if (PgConBl->isTabVisible(cz)) {
+            PgConBl->setCurrentWidget(TsCz);
+            m_lists.SetEditing(true);
+            applyFirstVisitDefaults();
+        } else {
+            PgConBl->setCurrentWidget(TsFz);
+        }
+    } else {
+        PgConBl->setCurrentWidget(TsFz);
+        m_frame->SetStatusPanel(9, QStringLiteral("复诊"));
+    }
+    ChkBczd->setChecked(true);
+    PnlFzzd->setVisible(true);
+    m_lists.SetEditing(true);
+    m_frame->SetPageReadOnly(false, PageTag::Record);
+    m_frame->SetButtonState(OperMode::Modify);
+    if (st.FRecordExists && !visit().CurOperYwdh.RecordId.isNone() && visit().CurOperYwdh.RecordId != openVisit()) {
+        // The page showed another visit's record: the open visit's comes back, and the
+        // record id stays one below the open visit (the diagnosis rules read it so).
+        visit().EditFlagRecord = 0;
+        LoadVisitRecord(openVisit());
+        m_lists.SetEditing(true);
+        visit().CurOperYwdh.RecordId = DbId(openVisit().value() - 1);
+    }
+    applyAppointmentDefaults();
+    visit().EditFlagRecord = st.FRecordExists ? 1 : 2;
+    if (followUpActive())
+        prefillFollowUp(true);
+    if (WsParams.YS_BLJMMRZD == 'Y' || WsParams.YS_SFXSJJMS == 'Y')
+        m_grids->FocusWestern(0, m_lists.Western().columnOf(QStringLiteral("ZDMC00")));
+    if (RpParameter("YS_BLJMBJSSFDWZZSM") == QStringLiteral("Y"))
+        (followUpActive() ? ScrollBox1 : ScrollBox2)->verticalScrollBar()->setValue(0);
+    const QString rule = RpParameter("YS_ZYJBZDSFBXYZHZD");
+    if ((rule == QStringLiteral("Y") || rule == QStringLiteral("M")) && firstVisitActive())
+        appendTcmPair();
+}
+
+void TRecordPage::appendTcmPair()
+{
+    TCachedRowsModel& t = m_lists.Tcm();
+    bool disease = false, syndrome = false;
+    for (int r = 0; r < t.rowCount(); ++r) {
+        disease = disease || t.text(r, QStringLiteral("ZZDBZ0")).trimmed() == QStringLiteral("1");
+        syndrome = syndrome || t.text(r, QStringLiteral("ZZDBZ0")).trimmed() == QStringLiteral("2");
+    }
+    if (!disease) {
+        const int r = m_lists.AppendTcm();
+        t.setValue(r, QStringLiteral("ZZDBZ0"), RpDefaultTcmCategory());
+    }
+    if (!syndrome) {
+        const int r = m_lists.AppendTcm();
+        t.setValue(r, QStringLiteral("ZZDBZ0"), RpOtherTcmCategory());
+    }
+}
+
+void TRecordPage::applyAppointmentDefaults()
+{
+    const QString kind = RpParameter("YS_BLBJSYYLBSFYMRZ");
+    if (Pnl_CZ_YYLB->isHidden() || !ExCBox_CZ_YYLB->currentText().trimmed().isEmpty() || kind == QStringLiteral("N"))
+        return;
+    const int at = int(ExCBox_CZ_YYLB->Values.indexOf(kind));
+    if (at < 0)
+        return;
+    for (TExpandComboBox* c : {ExCBox_CZ_YYLB, ExCBox_FZ_YYLB})
+        c->setCurrentIndex(at);
+    appointmentChanged(true);
+    appointmentChanged(false);
+}
+
+void TRecordPage::prefillFollowUp(bool fromEdit)
+{
+    DbSession* db = session();
+    if (!db || REdtBqbh->isReadOnly())
+        return;
+    const QString doctor = QString::number(Login().CurEmpNo);
+    auto fill = [this](bool western, int row, const TPrefillDiagnosis& d, bool sides) {
+        TCachedRowsModel& m = western ? m_lists.Western() : m_lists.Tcm();
+        m.setValue(row, QStringLiteral("ZZDBZ0"), d.ZZDBZ0);
+        m.setValue(row, QStringLiteral("ZDMC00"), d.ZDMC00);
+        m.setValue(row, QStringLiteral("SFYZ00"), d.SFYZ00.isEmpty() ? QStringLiteral("0") : d.SFYZ00);
+        if (sides) {
+            m.setValue(row, QStringLiteral("FWMC00"), d.FWMC00);
+            m.setValue(row, QStringLiteral("BWMC00"), d.BWMC00);
+        }
+    };
+    auto append = [this](bool western) { return western ? m_lists.AppendWestern() : m_lists.AppendTcm(); };
+    const bool latest = WsParams.YS_SFDZDCSYZD == QStringLiteral("Y");
+    for (bool western : {false, true}) {
+        TCachedRowsModel& m = western ? m_lists.Western() : m_lists.Tcm();
+        if (m.rowCount() > 0)
+            continue;
+        if (latest) {
+            const QList<TPrefillDiagnosis> rows = LatestEntryDiagnoses(*db, western, visit().CurBrxx.BRID00, doctor);
+            for (const TPrefillDiagnosis& d : rows)
+                fill(western, append(western), d, western && fromEdit);
+            if (rows.isEmpty() && fromEdit) {
+                const int r = append(western);
+                m.setValue(r, QStringLiteral("ZZDBZ0"), western ? QStringLiteral("3") : RpDefaultTcmCategory());
+            }
+            continue;
+        }
+        const QList<TPrefillDiagnosis> rows = RegistrationDiagnoses(*db, western, visit().CurGhxx.GHH000, doctor);
+        TPrefillDiagnosis first = rows.isEmpty() ? TPrefillDiagnosis{} : rows.first();
+        if (fromEdit && first.ZZDBZ0.isEmpty())
+            first.ZZDBZ0 = western ? QStringLiteral("3") : RpDefaultTcmCategory();
+        fill(western, append(western), first, western && fromEdit);
+    }
+}
+
+void TRecordPage::TsFzShow()
+{
+    if (FCurRichEdit) {
+        QTextCharFormat f;
+        f.setFontPointSize(FontSize->value());
+        FCurRichEdit->mergeCurrentCharFormat(f);
+    }
+    if (editing() || m_lists.Editing())
+        prefillFollowUp(false);
+}
+
+void TRecordPage::DTCD12Click()
+{
+    if (visit().CurGhxx.GHID00.isNone() || visit().CurGhxx.GHID00.value() <= 0 || !OpenAllergies)
+        return;
+    OpenAllergies();
+}

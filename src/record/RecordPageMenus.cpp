@@ -1,0 +1,511 @@
+#include "record/RecordPage.h"
+#include "record/RecordPageParts.h"
+#include "common/VisitContext.h"
+
+#include "common/DbErrorText.h"
+#include "common/ReportCardOpening.h"
+#include "common/SharedRoutines.h"
+#include "common/RecordTemplates.h"
+#include "common/UnpaidPrescriptions.h"
+#include "common/VisitRecords.h"
+#include "common/WsParams.h"
+#include "core/DbError.h"
+#include "core/DbSession.h"
+#include "core/MessageBoxes.h"
+#include "core/Parameter.h"
+#include "core/ProgramFolder.h"
+#include "core/Session.h"
+#include "core/SqlRoutines.h"
+#include "core/UnitOfWork.h"
+#include "core_ui/FieldFocus.h"
+#include "core_ui/ModalDialogs.h"
+#include "core_ui/WindowRegistry.h"
+#include "print/PageModel.h"
+#include "print/PrintRoutines.h"
+#include "print/RecordPrintPreview.h"
+#include "record/DiagnosisGrids.h"
+#include "record/RecordDocuments.h"
+#include "record/RecordRules.h"
+#include "widgets/CachedRowsModel.h"
+#include "widgets/DictGrid.h"
+#include "widgets/InputControls.h"
+#include "common/RecordText.h"
+#include "widgets/RecordTextDocument.h"
+#include "widgets/RichTextToolbar.h"
+#include "widgets/RtfCodec.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QCursor>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QItemSelectionModel>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextList>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+// The record page's menus: phrases and templates in its sections, the rich-text toolbar,
+// and the record documents it prints.
+
+using namespace RecordPageParts;
+
+// ---- phrases and templates --------------------------------------------------------------
+
+namespace {
+
+// A template dialog of the class name, created anew for one use; null (after the
+// unregistered-window message) when none is registered. The caller deletes it.
+QWidget* RpDialog(const char* className, QWidget* parent)
+{
+    QWidget* w = nullptr;
+    try {
+        w = CreateRegisteredWindow(QString::fromLatin1(className), parent);
+    } catch (const std::exception&) {
+        w = nullptr;
+    }
+    if (!w)
+        ShowError(UnregisteredWindowText(QString::fromLatin1(className).mid(1)));
+    return w;
+}
+
+int RpRun(QWidget* w)
+{
+    if (auto* d = qobject_cast<QDialog*>(w))
+        return RunModal(d);
+    return QDialog::Rejected;
+}
+
+}  // namespace
+
+QTextEdit* TRecordPage::sectionEditor(QWidget* w) const
+{
+    for (QTextEdit* e : m_sections)
+        if (e == w)
+            return e;
+    return nullptr;
+}
+
+int TRecordPage::sectionOf(QWidget* editor) const
+{
+    if (editor == REdtBs)
+        return 0;
+    if (editor == REdtTgjc || editor == REdtFztgjc)
+        return 1;
+    if (editor == REdtJyjc)
+        return 2;
+    if (editor == REdtCl || editor == REdtFzcl)
+        return 3;
+    if (editor == REdtBqbh)
+        return 4;
+    return -1;
+}
+
+void TRecordPage::PMenuPopup(QWidget* editor)
+{
+    m_menuEditor = editor;
+    const bool edit = editing();
+    PMenuItemYyTjzd->setVisible(edit && (editor == REdtTgjc || editor == REdtFztgjc));
+    for (QAction* a : {PMenuItemYydyzd, PMenuItemYydxmb, PMenuItemYywzmb, PMenuItemYyjwbl})
+        a->setVisible(edit);
+    const DbId patient = visit().CurBrxx.BRID00;
+    N_JMJKXXW->setVisible(OpenHealthNet && !WsParams.ExamAppointmentUrl.trimmed().isEmpty() && !patient.isNone() &&
+                          patient.value() != 0);
+    PMenuItemBlDxSaveAs->setVisible(true);
+    static const char* const quote[] = {"引用病史模板", "引用体格检查模板", "引用辅助检查模板", "引用处理模板",
+                                        "引用病情变化(复诊)模板"};
+    static const char* const save[] = {"病史另存为模板", "体格检查另存为模板", "辅助检查另存为模板", "处理另存为模板",
+                                       "病情变化(复诊)另存为模板"};
+    const int section = sectionOf(editor);
+    if (section < 0) {
+        PMenuItemYydxmb->setVisible(false);
+        PMenuItemBlDxSaveAs->setVisible(false);
+    } else {
+        PMenuItemYydxmb->setText(QString::fromUtf8(quote[section]));
+        PMenuItemBlDxSaveAs->setText(QString::fromUtf8(save[section]));
+    }
+}
+
+void TRecordPage::PopupTemplateMenu()
+{
+    PMenuPopup(FCurRichEdit ? static_cast<QWidget*>(FCurRichEdit) : m_menuEditor);
+    PMenu->popup(QCursor::pos());
+}
+
+void TRecordPage::appendToEditor(QWidget* editor, const QString& text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        // A one-line edit takes the lines one after the other.
+        line->setText(line->text() + t.remove(u'\n'));
+    } else if (auto* rich = qobject_cast<QTextEdit*>(editor)) {
+        QTextCursor c(rich->document());
+        c.movePosition(QTextCursor::End);
+        c.insertText(t);
+    }
+}
+
+void TRecordPage::PMenuItemYyTjzdClick()
+{
+    QWidget* w = RpDialog(RecordTemplateDialog::ExamDictionary, window());
+    if (!w)
+        return;
+    RpRun(w);
+    const QString text = dynamic_cast<IDictionaryTextDialog*>(w) ? dynamic_cast<IDictionaryTextDialog*>(w)->DictionaryText()
+                                                                  : QString();
+    delete w;
+    if (!text.isEmpty())
+        appendToEditor(m_menuEditor, text);
+}
+
+void TRecordPage::PMenuItemYydyzdClick()
+{
+    QWidget* w = RpDialog(RecordTemplateDialog::PhraseDictionary, window());
+    if (!w)
+        return;
+    RpRun(w);
+    const QString text = dynamic_cast<IDictionaryTextDialog*>(w) ? dynamic_cast<IDictionaryTextDialog*>(w)->DictionaryText()
+                                                                  : QString();
+    delete w;
+    if (!text.isEmpty())
+        appendToEditor(m_menuEditor, text);
+}
+
+void TRecordPage::PMenuItemYydxmbClick()
+{
+    QTextEdit* target = sectionEditor(m_menuEditor);
+    if (!target)
+        return;
+    QWidget* w = RpDialog(RecordTemplateDialog::SectionTemplate, window());
+    if (!w)
+        return;
+    auto* dialog = dynamic_cast<ISectionTemplateDialog*>(w);
+    if (dialog)
+        dialog->SetSection(sectionOf(target), PMenuItemYydxmb->text());
+    RpRun(w);
+    if (dialog && dialog->SectionTemplateChosen() && editing()) {
+        // The template takes the section's place, with its formatting.
+        QTextDocument chosen;
+        RtfToDocument(dialog->ChosenSection(), chosen);
+        target->clear();
+        QTextCursor at(target->document());
+        InsertRichDocument(at, chosen);
+    }
+    delete w;
+}
+
+void TRecordPage::takeRecordContent(const TRecordContent& content, bool pastRecord)
+{
+    auto appendRich = [pastRecord](QTextEdit* target, const QByteArray& rtf) {
+        if (rtf.isEmpty())
+            return;
+        QTextDocument section;
+        RtfToDocument(rtf, section);
+        if (section.isEmpty())
+            return;
+        if (pastRecord) {
+            // A past record's section goes in at the caret, over the selection.
+            QTextCursor c = target->textCursor();
+            c.removeSelectedText();
+            InsertRichDocument(c, section);
+        } else {
+            QTextCursor c(target->document());
+            c.movePosition(QTextCursor::End);
+            if (!target->document()->isEmpty())
+                c.insertBlock(QTextBlockFormat());
+            InsertRichDocument(c, section);
+        }
+    };
+    auto take = [](QLineEdit* e, const QString& v) {
+        if (!v.trimmed().isEmpty())
+            e->setText(v.trimmed());
+    };
+    auto takeCombo = [](QComboBox* c, const QString& v) {
+        if (!v.trimmed().isEmpty())
+            c->setEditText(v.trimmed());
+    };
+    if (firstVisitActive()) {
+        const QString first = content.complaint.split(u'\n').value(0);
+        if (!first.isEmpty())
+            REdtZs->setText(REdtZs->text() + first);
+        appendRich(REdtBs, content.history);
+        appendRich(REdtTgjc, content.examination);
+        appendRich(REdtJyjc, content.auxiliary);
+        appendRich(REdtCl, content.handling);
+        const TRecordVitals& v = content.vitals;
+        take(UEdtWd, v.TW0000);
+        take(UEdtXl, v.XTCS00);
+        take(UEdtHx, v.HXCS00);
+        take(UEdtSsy, v.SSY000);
+        take(UEdtSzy, v.SZY000);
+        takeCombo(ECmbSz, v.SZ0000);
+        takeCombo(ECmbSt, v.ST0000);
+        takeCombo(EcmbMx, v.MX0000);
+    } else if (followUpActive()) {
+        appendRich(REdtBqbh, content.change);
+        appendRich(REdtFztgjc, content.followUpExamination);
+        appendRich(REdtFzcl, content.followUpHandling);
+        const TRecordVitals& v = content.followUpVitals;
+        take(UEdtFzWd, v.TW0000);
+        take(UEdtFzXl, v.XTCS00);
+        take(UEdtFzHx, v.HXCS00);
+        take(UEdtFzSsy, v.SSY000);
+        take(UEdtFzSzy, v.SZY000);
+        takeCombo(ECmbFzSz, v.SZ0000);
+        takeCombo(ECmbFzst, v.ST0000);
+        takeCombo(ECmbFzMx, v.MX0000);
+    }
+    auto addRows = [this](bool western, const QList<TRecordContentDiagnosis>& rows) {
+        TCachedRowsModel& m = western ? m_lists.Western() : m_lists.Tcm();
+        for (const TRecordContentDiagnosis& d : rows) {
+            const int r = western ? m_lists.AppendWestern() : m_lists.AppendTcm();
+            m.setValue(r, QStringLiteral("ZZDBZ0"), d.ZZDBZ0);
+            m.setValue(r, QStringLiteral("ICD900"), d.ICD900);
+            m.setValue(r, QStringLiteral("ZDMSMC"), d.ZDMSMC);
+            m.setValue(r, QStringLiteral("ZDMC00"), d.ZDMC00);
+            m.setValue(r, QStringLiteral("SFXYZD"), d.SFXYZD.isEmpty() ? (western ? QStringLiteral("1") : QStringLiteral("0"))
+                                                                      : d.SFXYZD);
+        }
+    };
+    addRows(true, content.western);
+    addRows(false, content.tcm);
+}
+
+void TRecordPage::PMenuItemYywzmbClick()
+{
+    QWidget* w = RpDialog(RecordTemplateDialog::WholeRecordTemplate, window());
+    if (!w)
+        return;
+    auto* dialog = dynamic_cast<IRecordPickerDialog*>(w);
+    if (dialog)
+        dialog->SetRecordPosition(PgConBl->currentIndex());
+    if (RpRun(w) == 1 && dialog)
+        takeRecordContent(dialog->PickedContent(), false);
+    delete w;
+}
+
+void TRecordPage::PMenuItemYyjwblClick()
+{
+    QWidget* w = RpDialog(RecordTemplateDialog::PastRecord, window());
+    if (!w)
+        return;
+    auto* dialog = dynamic_cast<IRecordPickerDialog*>(w);
+    if (dialog) {
+        dialog->SetRecordPosition(PgConBl->currentIndex());
+        dialog->SetRecordNumber(visit().CurBrxx.BRBLH0);
+    }
+    if (RpRun(w) == 1 && dialog)
+        takeRecordContent(dialog->PickedContent(), true);
+    delete w;
+}
+
+TRecordContent TRecordPage::currentContent() const
+{
+    TRecordContent c;
+    c.firstVisit = firstVisitActive();
+    auto rich = [](const QTextEdit* e) { return e->document()->isEmpty() ? QByteArray() : RpRich(e); };
+    if (c.firstVisit) {
+        c.complaint = REdtZs->text().trimmed();
+        c.history = rich(REdtBs);
+        c.examination = rich(REdtTgjc);
+        c.auxiliary = rich(REdtJyjc);
+        c.handling = rich(REdtCl);
+        c.vitals = {UEdtWd->text().trimmed(),  UEdtXl->text().trimmed(),  UEdtHx->text().trimmed(),
+                    UEdtSsy->text().trimmed(), UEdtSzy->text().trimmed(), ECmbSz->currentText().trimmed(),
+                    ECmbSt->currentText().trimmed(), EcmbMx->currentText().trimmed()};
+    } else {
+        c.change = rich(REdtBqbh);
+        c.followUpExamination = rich(REdtFztgjc);
+        c.followUpHandling = rich(REdtFzcl);
+        c.followUpVitals = {UEdtFzWd->text().trimmed(),  UEdtFzXl->text().trimmed(),  UEdtFzHx->text().trimmed(),
+                            UEdtFzSsy->text().trimmed(), UEdtFzSzy->text().trimmed(), ECmbFzSz->currentText().trimmed(),
+                            ECmbFzst->currentText().trimmed(), ECmbFzMx->currentText().trimmed()};
+    }
+    for (bool western : {true, false}) {
+        TCachedRowsModel& m = western ? m_lists.Western() : m_lists.Tcm();
+        for (int r = 0; r < m.rowCount(); ++r) {
+            TRecordContentDiagnosis d{m.text(r, QStringLiteral("ZZDBZ0")), m.text(r, QStringLiteral("ICD900")),
+                                      m.text(r, QStringLiteral("ZDMSMC")), m.text(r, QStringLiteral("ZDMC00")),
+                                      western ? QStringLiteral("1") : QStringLiteral("0")};
+            (western ? c.western : c.tcm).append(d);
+        }
+    }
+    return c;
+}
+
+void TRecordPage::PMenuItemZtblSaveAsClick()
+{
+    if (browseActive())
+        return;
+    QWidget* w = RpDialog(RecordTemplateDialog::SaveWholeRecord, window());
+    if (!w)
+        return;
+    if (auto* dialog = dynamic_cast<IRecordTemplateSaveAs*>(w))
+        dialog->SetContent(currentContent());
+    RpRun(w);
+    delete w;
+}
+
+void TRecordPage::PMenuItemBlDxSaveAsClick()
+{
+    QTextEdit* source = sectionEditor(m_menuEditor);
+    if (!source)
+        return;
+    QWidget* w = RpDialog(RecordTemplateDialog::SaveSection, window());
+    if (!w)
+        return;
+    if (auto* dialog = dynamic_cast<ISectionTemplateSaveAs*>(w))
+        dialog->SetSection(sectionOf(source), PMenuItemBlDxSaveAs->text(), RpRich(source));
+    RpRun(w);
+    delete w;
+}
+
+// ---- the toolbar ------------------------------------------------------------------------
+
+void TRecordPage::richTextEnter(QTextEdit* edit)
+{
+    FCurRichEdit = edit;
+    QTextCharFormat f;
+    f.setFontPointSize(FontSize->value());
+    edit->mergeCurrentCharFormat(f);
+    RichBar->SetTarget(edit);
+}
+
+void TRecordPage::SelectionChange()
+{
+    RichBar->SelectionChange();
+}
+
+void TRecordPage::ShowRecordCaretPosition()
+{
+    RichBar->ShowCaretPos();
+}
+
+void TRecordPage::ShowRecordModified(bool modified)
+{
+    if (auto* panel = StatusBar ? StatusBar->findChild<QLabel*>(QStringLiteral("StatusBarPanel1")) : nullptr)
+        panel->setText(modified ? QStringLiteral("修改") : QString());
+}
+
+void TRecordPage::LoadRecordTextFile(const QString& FileName)
+{
+    RichBar->LoadRichFile(FileName);
+}
+
+QString TRecordPage::RecordFileName() const
+{
+    return RichBar->TextFileName();
+}
+
+void TRecordPage::OpenButtonClick()
+{
+    RichBar->OpenButtonClick();
+}
+
+void TRecordPage::RunSpecialCharacters()
+{
+    if (QWidget* w = RpDialog(RecordTemplateDialog::SpecialCharacters, window())) {
+        RpRun(w);
+        delete w;
+    }
+}
+
+void TRecordPage::SpecCharButtonClick()
+{
+    RichBar->SpecCharButtonClick();
+}
+
+void TRecordPage::SelectFontClick()
+{
+    RichBar->SelectFontClick();
+}
+
+// ---- the record documents -----------------------------------------------------------------
+
+namespace {
+
+TRecordPageTexts RpPageTexts(const TRecordPage& p)
+{
+    TRecordPageTexts t;
+    t.dateDigits = RpDigits(p.MEdtJzrq->text());
+    t.time = p.MEdtJzsj->text();
+    t.deptName = p.EdtJzksmc->text();
+    t.complaint = p.REdtZs->text();
+    t.history = p.REdtBs->toPlainText();
+    t.examination = p.REdtTgjc->toPlainText();
+    t.auxiliary = p.REdtJyjc->toPlainText();
+    t.handling = p.REdtCl->toPlainText();
+    return t;
+}
+
+}  // namespace
+
+void TRecordPage::MitemTZBSClick()
+{
+    PrintRecordDocument(QStringLiteral("体质辨识"), ConstitutionValues(visit(), RpPageTexts(*this), false),
+                        WsParams.YS_BLPrinter.trimmed(), window());
+    if (m_frame && ShowYesNo(QStringLiteral("是否打印处方"), QStringLiteral("询问")))
+        PrintVisitUnpaidPrescriptions(m_frame->Session(), openVisit());
+}
+
+void TRecordPage::MitemYBBLDYClick()
+{
+    PrintRecordDocument(QStringLiteral("医保病历"), ConstitutionValues(visit(), RpPageTexts(*this), true),
+                        WsParams.YS_BLPrinter.trimmed(), window());
+}
+
+void TRecordPage::MitemMXBZDSClick()
+{
+    if (!m_frame || visit().CurGhxx.GHH000.trimmed().isEmpty())
+        return;
+    QList<QPair<QString, QString>> western;
+    TCachedRowsModel& w = m_lists.Western();
+    for (int r = 0; r < w.rowCount(); ++r)
+        western.append({w.text(r, QStringLiteral("ZZDBZ0")), w.text(r, QStringLiteral("ZDMC00"))});
+    const QModelIndex current = (followUpActive() ? m_grids->DBGridEhFzxyzd : m_grids->DbgridEhXyzd)->currentIndex();
+    const QString diagnosis = MainDiagnosisText(western, current.isValid() ? current.row() : 0);
+    PrintRecordDocument(QStringLiteral("慢性病诊断书"), CertificateValues(m_frame->Session(), visit(), RpPageTexts(*this), diagnosis),
+                        WsParams.YS_BLPrinter.trimmed(), window());
+}
+
+void TRecordPage::MitemZQTYSDYClick()
+{
+    if (!m_frame || visit().CurGhxx.GHH000.trimmed().isEmpty())
+        return;
+    const QList<TDocumentValues> consents = ConsentValues(m_frame->Session(), visit().CurGhxx.GHH000);
+    if (consents.isEmpty()) {
+        MessageBoxes().msgBox(QStringLiteral("该挂号号底下无用药知情同意书信息！"), IMessageBoxes::Information,
+                              QStringLiteral("提示"));
+        return;
+    }
+    const QString printer =
+        !WsParams.YS_BLPrinter.trimmed().isEmpty() ? WsParams.YS_BLPrinter.trimmed() : WsParams.YS_CFPrinter.trimmed();
+    for (const TDocumentValues& v : consents)
+        if (!PrintRecordDocument(QStringLiteral("知情同意书"), v, printer, window()) &&
+            !QFileInfo::exists(RecordDocumentFile(QStringLiteral("知情同意书"))))
+            return;
+}
