@@ -324,7 +324,7 @@ void THerbalPrescriptionPage::Attach(IEncounterFrame* frame)
     m_printPart = std::make_unique<TPrescriptionPrintOnSavePart>(*m_draft, frame->State());
     for (TInputEditBDE* e : {IptEdtZyyp, IptEdtXmyf, IptEdtZYMXyfsm, IptEdtZYCQLY, IptEdtCYYF})
         e->setSession(&frame->Session());
-    m_lines.SetRowColours(DelphiColour(WsParams.YS_READONLYCOLOR), WsParams.YS_YBYPCFSFXSWLS != QChar(u'N'));
+    m_lines.SetRowColours(DelphiColour(WsParams.YS_READONLYCOLOR), WsParams.YS_YBYPCFSFXSWLS);
     m_lines.SetReviewLightColumn(QStringLiteral("ROWNUM"), false);
     AttachReview(DBgEhCYCF, *m_draft);
 }
@@ -890,7 +890,7 @@ void THerbalPrescriptionPage::herbChosen(int row, const QVariantMap& r)
                           : text("ZFBL00").isEmpty() ? QVariant() : QVariant(WithoutTrailingZeros(text("ZFBL00"))));
     set("YBLB00", selfPay ? QVariant(QStringLiteral("7")) : text("YBLB00").isEmpty() ? QVariant() : QVariant(text("YBLB00")));
     const QString usual = text("CYL000");
-    if (!usual.isEmpty() && WsParams.YS_YPMRSZ == QStringLiteral("Y")) {
+    if (!usual.isEmpty() && WsParams.YS_YPMRSZ) {
         set("CSL000", WithoutTrailingZeros(usual));
     } else {
         set("CSL000", QVariant());

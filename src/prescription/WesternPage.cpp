@@ -248,7 +248,7 @@ void TWesternPrescriptionPage::Attach(IEncounterFrame* frame)
     m_printPart = std::make_unique<TPrescriptionPrintOnSavePart>(*m_draft, frame->State());
     for (TInputEditBDE* e : {IptEdtXyyp, IptEdtXyyf, IptEdtXypc, IptEdtXYCQLY, IptEdtXyps, IptEdtXyyfsm})
         e->setSession(&frame->Session());
-    m_lines.SetRowColours(DelphiColour(WsParams.YS_READONLYCOLOR), WsParams.YS_YBYPCFSFXSWLS != QChar(u'N'));
+    m_lines.SetRowColours(DelphiColour(WsParams.YS_READONLYCOLOR), WsParams.YS_YBYPCFSFXSWLS);
     m_lines.SetReviewLightColumn(QStringLiteral("ZB0000"), !narcotic());
     AttachReview(DBgEhXYCF, *m_draft);
 }
@@ -858,7 +858,7 @@ bool TWesternPrescriptionPage::drugChosen(TInputEditBDE* picker, int row, const 
     TPrescriptionLinesModel::DrugOptions o;
     o.nameRule = QString(QChar::fromLatin1(WsParams.YS_XSYPBM));
     o.selfPay = patient.ybzxlb.trimmed() == QStringLiteral("0") && WsParams.YS_ZFBRZFBLYBLB.trimmed() != u"-1";
-    o.defaults = WsParams.YS_YPMRSZ == QStringLiteral("Y");
+    o.defaults = WsParams.YS_YPMRSZ;
     if (o.defaults)
         o.dose = DoseQuantity(f->Session(), t("YPNM00"), t("CYL000"), patient.BRID00.toString());
     if (RxCheckParam("YS_PSYPSFMRPS", "Y") == QStringLiteral("Y"))
