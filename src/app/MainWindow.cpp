@@ -608,13 +608,13 @@ void TfrmMain::FormShow()
 {
     LoadWorkstationParams();
 
-    if (WsParams.YS_YSXMSQD == 'Y' && !TemplateDir.isEmpty() && !QDir(TemplateDir).exists())
+    if (WsParams.YS_YSXMSQD && !TemplateDir.isEmpty() && !QDir(TemplateDir).exists())
         QDir().mkpath(TemplateDir);
 
     if (!InitPassInterface())
-        WsParams.YS_SFSYPASSXT = 'N';
+        WsParams.YS_SFSYPASSXT = false;
     if (!InitTytReviewInterface())
-        WsParams.XT_SFSYTYTYYSCXT = 'N';
+        WsParams.XT_SFSYTYTYYSCXT = false;
 
     m_idleMinutes = LoadIdleMinutes(frmDB->DBHis);
     if (IdleLogoutOn(m_idleMinutes) && !m_idleFilterInstalled) {
@@ -866,7 +866,7 @@ void TfrmMain::FormClose()
             RollbackQuietly(his);
         EndSession();
     }
-    if (WsParams.YS_SFSYPASSXT == 'Y')
+    if (WsParams.YS_SFSYPASSXT)
         FreePassDll();
     EndApplication(m_endStatus);
 }

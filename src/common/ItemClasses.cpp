@@ -7,7 +7,7 @@
 QList<TZLXMInfo> ItemClassNodes(DbSession& db)
 {
     QList<TZLXMInfo> nodes;
-    if (WsParams.YS_JCSSZLLRFL == 'N' || WsParams.YH_YS_JCZLFL == QStringLiteral("N"))
+    if (!WsParams.YS_JCSSZLLRFL || !WsParams.YH_YS_JCZLFL)
         nodes << TZLXMInfo{};
     // A first-level class once, in the order of its first class code.
     DbResult first = db.exec(QStringLiteral("select YJBH00,min(YJBHMC) YJBHMC,min(BZ0000) BZ0000 from "

@@ -153,7 +153,7 @@ private:
             return;
         m_lines.append(TRecordTextLine::rich(s));
     }
-    bool withTcm() const { return WsParams.YS_ZYGSBL == QStringLiteral("Y"); }
+    bool withTcm() const { return WsParams.YS_ZYGSBL; }
 
     QStringList diagnoses(bool western)
     {

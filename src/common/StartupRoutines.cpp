@@ -20,7 +20,7 @@ QDateTime SyncLocalDateWithServer(DbSession& db)
 
 bool CheckLoginDeptHospital(DbSession& db)
 {
-    if (WsParams.YS_YYIDPDDLKS == 'N')
+    if (!WsParams.YS_YYIDPDDLKS)
         return true;
     const QString own = ReadLoginIniString(QStringLiteral("other"), QStringLiteral("YYID00")).trimmed();
     const QVariant dept = db.scalar(QStringLiteral("SELECT YYID00 FROM BM_BMBM00 WHERE BMBH00=?"), {Login().CurDeptNo});
@@ -32,16 +32,16 @@ bool CheckLoginDeptHospital(DbSession& db)
     return true;
 }
 
-bool ApplyInterfaceSwitch(const QString& loginIniSwitch, char& param)
+bool ApplyInterfaceSwitch(const QString& loginIniSwitch, bool& param)
 {
     const QString sw = loginIniSwitch.trimmed();
-    if (param == 'Y' && sw != QStringLiteral("0"))
+    if (param && sw != QStringLiteral("0"))
         return true;
-    if (param == 'N' && sw == QStringLiteral("100")) {
-        param = 'Y';
+    if (!param && sw == QStringLiteral("100")) {
+        param = true;
         return true;
     }
-    param = 'N';
+    param = false;
     return false;
 }
 
@@ -103,23 +103,23 @@ bool InitPassInterface()
         return false;
     try {
         if (!PassDllLoaded() && !LoadPassDll()) {
-            WsParams.YS_SFSYPASSXT = 'N';
+            WsParams.YS_SFSYPASSXT = false;
             return true;
         }
         const QByteArray user = (QString::number(Login().CurEmpNo) + u'/' + Login().CurEmpName).toUtf8();
         const QByteArray dept = (QString::number(Login().CurDeptNo) + u'/' + Login().CurDeptName).toUtf8();
         auto init = reinterpret_cast<PassInit_Fn>(PassLibraryEntry("PassInit"));
         if (!init || init(user.constData(), dept.constData(), 10) != 1) {
-            WsParams.YS_SFSYPASSXT = 'N';
+            WsParams.YS_SFSYPASSXT = false;
             return true;
         }
         auto control = reinterpret_cast<PassSetControlParam_Fn>(PassLibraryEntry("PassSetControlParam"));
         if (control)
             control(1, 2, 0, 2, 1);
-        WsParams.YS_SFSYPASSXT = 'Y';
+        WsParams.YS_SFSYPASSXT = true;
     } catch (const std::exception&) {
         // The review only assists the doctor: a failing library leaves it off.
-        WsParams.YS_SFSYPASSXT = 'N';
+        WsParams.YS_SFSYPASSXT = false;
     }
     return true;
 }
@@ -158,9 +158,9 @@ bool InitTytReviewInterface()
     if (!ApplyInterfaceSwitch(sw, WsParams.XT_SFSYTYTYYSCXT))
         return false;
     try {
-        WsParams.XT_SFSYTYTYYSCXT = (TytInterfaceCreated() || CreateTytInterface()) ? 'Y' : 'N';
+        WsParams.XT_SFSYTYTYYSCXT = TytInterfaceCreated() || CreateTytInterface();
     } catch (const std::exception&) {
-        WsParams.XT_SFSYTYTYYSCXT = 'N';
+        WsParams.XT_SFSYTYTYYSCXT = false;
     }
     return true;
 }

@@ -18,13 +18,13 @@ QDateTime SyncLocalDateWithServer(DbSession& db);
 
 // False (after the warning "对不起,您不能登陆该科室!") when Login.INI [other] YYID00 names a
 // hospital and the login department CurDeptNo belongs to another one. True at once when
-// WsParams.YS_YYIDPDDLKS is "N".
+// WsParams.YS_YYIDPDDLKS is off.
 bool CheckLoginDeptHospital(DbSession& db);
 
 // How a client switch of Login.INI [other] and a system parameter combine: "0" switches
-// the interface off, "100" switches it on even when the parameter is "N". Param is set
+// the interface off, "100" switches it on even when the parameter is off. Param is set
 // to the outcome; the result says whether the interface is wanted.
-bool ApplyInterfaceSwitch(const QString& loginIniSwitch, char& param);
+bool ApplyInterfaceSwitch(const QString& loginIniSwitch, bool& param);
 
 // The PASS interface (Login.INI [other] PASS, default "1", and WsParams.YS_SFSYPASSXT):
 // when wanted, "DIFPassDll.dll" is loaded, PassInit(CurEmpNo/CurEmpName,

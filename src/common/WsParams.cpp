@@ -157,7 +157,7 @@ template <WsKind K> void Convert(wsparams_detail::Type<K>& m, const QString& raw
     } else if constexpr (K == WsKind::Short)
         m = Trim(raw).left(30);
     else if constexpr (K == WsKind::TextNY)
-        m = Trim(raw) == u"N" ? QStringLiteral("N") : QStringLiteral("Y");
+        m = Trim(raw) != u"N";
     else if constexpr (K == WsKind::Char)
         m = FirstChar(Upper(Trim(raw)));
     else if constexpr (K == WsKind::CharRawUpper)
@@ -167,9 +167,9 @@ template <WsKind K> void Convert(wsparams_detail::Type<K>& m, const QString& raw
     else if constexpr (K == WsKind::CharKeepCase)
         m = FirstChar(Trim(raw));
     else if constexpr (K == WsKind::FlagYN)
-        m = FirstChar(Upper(Trim(raw))) == 'Y' ? 'Y' : 'N';
+        m = FirstChar(Upper(Trim(raw))) == 'Y';
     else if constexpr (K == WsKind::FlagNY)
-        m = FirstChar(Upper(Trim(raw))) == 'N' ? 'N' : 'Y';
+        m = FirstChar(Upper(Trim(raw))) != 'N';
     else if constexpr (K == WsKind::FlagYM) {
         const char c = FirstChar(Upper(Trim(raw)));
         m = (c == 'Y' || c == 'M') ? c : 'N';
@@ -646,6 +646,15 @@ QString TextOf(const TWsList& list)
     return pieces.join(u'|');
 }
 
+// A yes/no flag shows as the letter it is stored as.
+template <WsKind K, class T> QString KindText(const T& v)
+{
+    if constexpr (StorageOf(K) == Storage::Flag)
+        return v ? QStringLiteral("Y") : QStringLiteral("N");
+    else
+        return TextOf(v);
+}
+
 using Getter = QString (*)(const TWsParams&);
 
 struct Names {
@@ -659,7 +668,7 @@ const Names& AllNames()
         Names n;
 #define MZYS_WS_NAME(name, kind, def, rule) \
     n.order << QStringLiteral(#name);       \
-    n.getters.insert(QStringLiteral(#name), [](const TWsParams& p) { return TextOf(p.name); });
+    n.getters.insert(QStringLiteral(#name), [](const TWsParams& p) { return KindText<WsKind::kind>(p.name); });
         MZYS_WSPARAMS(MZYS_WS_NAME, MZYS_WS_NOTHING)
 #undef MZYS_WS_NAME
         return n;

@@ -24,15 +24,16 @@ enum class WsKind {
     Delim,         // "," + trimmed + ",": a list that readers search for ",item,"
     DelimUnlessN,  // the same, except that "N" leaves the global as it is
     Short,         // trimmed, cut to 30 characters (lookup settings)
-    TextNY,        // "N" when the trimmed value is "N", else "Y"
+    TextNY,        // yes unless the trimmed value is "N"
     CustomText,    // only the key's rule writes it
     // one character
     Char,          // first of the trimmed upper-case value
     CharRawUpper,  // first of the upper-case value as stored
     CharRaw,       // first of the value as stored
     CharKeepCase,  // first of the trimmed value
-    FlagYN,        // first of the trimmed upper-case value; anything but 'Y' is 'N'
-    FlagNY,        // the same; anything but 'N' is 'Y'
+    // yes/no flags: a bool from the moment they are read
+    FlagYN,        // yes when the trimmed upper-case value starts with 'Y'
+    FlagNY,        // yes unless the trimmed upper-case value starts with 'N'
     FlagYM,        // 'Y' and 'M' kept, anything else 'N'
     FlagYMDEFG,    // 'Y', 'M', 'D', 'E', 'F' and 'G' kept, anything else 'N'
     FlagNM,        // 'N' and 'M' kept, anything else 'Y'
@@ -59,17 +60,19 @@ using TWsList = std::array<QString, 30>;
 
 namespace wsparams_detail {
 
-enum class Storage { Text, Char, Bool, Int, Real, List, Codes };
+enum class Storage { Text, Char, Bool, Flag, Int, Real, List, Codes };
 
 constexpr Storage StorageOf(WsKind k)
 {
     switch (k) {
     case WsKind::Char: case WsKind::CharRawUpper: case WsKind::CharRaw: case WsKind::CharKeepCase:
-    case WsKind::FlagYN: case WsKind::FlagNY: case WsKind::FlagYM: case WsKind::FlagYMDEFG:
+    case WsKind::FlagYM: case WsKind::FlagYMDEFG:
     case WsKind::FlagNM: case WsKind::CustomChar:
         return Storage::Char;
     case WsKind::BoolIsN: case WsKind::BoolIsY: case WsKind::Bool:
         return Storage::Bool;
+    case WsKind::FlagYN: case WsKind::FlagNY: case WsKind::TextNY:
+        return Storage::Flag;
     case WsKind::IntRaw: case WsKind::IntTrim: case WsKind::Digit: case WsKind::Int:
         return Storage::Int;
     case WsKind::RealRaw:
@@ -87,6 +90,20 @@ template <Storage S> struct StorageType;
 template <> struct StorageType<Storage::Text> { using type = QString; };
 template <> struct StorageType<Storage::Char> { using type = char; };
 template <> struct StorageType<Storage::Bool> { using type = bool; };
+// A yes/no setting: a bool that refuses characters and texts, so that neither a stored
+// letter ('N' converted to bool is true) nor a compare with one ("== 'Y'") can creep back.
+struct Flag {
+    bool v = false;
+    Flag() = default;
+    Flag(bool b) : v(b) {}
+    template <class T> Flag(T) = delete;
+    operator bool() const { return v; }
+    operator bool&() { return v; }  // for routines that set a flag in place
+    operator char() const = delete;
+    bool operator==(bool b) const { return v == b; }
+    template <class T> bool operator==(T) const = delete;
+};
+template <> struct StorageType<Storage::Flag> { using type = Flag; };
 template <> struct StorageType<Storage::Int> { using type = int; };
 template <> struct StorageType<Storage::Real> { using type = double; };
 template <> struct StorageType<Storage::List> { using type = TWsList; };

@@ -211,57 +211,57 @@
     X(MZYS_SFDYJYSQD,           CharRawUpper, 'N',                        NoRule) \
     X(MZYS_GHLBTSYZ,            CharRaw,      'Y',                        NoRule) \
     X(YS_LRBSXZ,                CharKeepCase, '0',                        NoRule) \
-    /* flag "Y" or "N": anything but "Y" is "N" */ \
-    X(YS_BRNLXG,                FlagYN,       'N',                        NoRule) \
-    X(YS_ZHXMXZ,                FlagYN,       'Y',                        NoRule) \
-    X(YS_SFXFTZYPSFXSQH,        FlagYN,       'N',                        NoRule) \
-    X(YS_KWJYDSFMRJXZJ,         FlagYN,       'N',                        NoRule) \
-    X(YK_QYNBFJK,               FlagYN,       'N',                        NoRule) \
-    X(YS_DKHCNCXBS,             FlagYN,       'N',                        NoRule) \
-    X(YS_YSXMSQD,               FlagYN,       'N',                        NoRule) \
-    X(YS_SFSESQDMS,             FlagYN,       'N',                        NoRule) \
-    X(YS_SFXSSCZD,              FlagYN,       'N',                        NoRule) \
-    X(YS_XMZDSFMRBLZD,          FlagYN,       'N',                        NoRule) \
-    X(YS_HSZYGH,                FlagYN,       'N',                        NoRule) \
-    X(YS_JYXMGJ,                FlagYN,       'N',                        NoRule) \
-    X(YS_YYIDPDDLKS,            FlagYN,       'N',                        NoRule) \
-    X(YS_BRJBXXXSLS,            FlagYN,       'N',                        NoRule) \
-    X(YS_SFSYPASSXT,            FlagYN,       'N',                        NoRule) \
-    X(XT_SFSYTYTYYSCXT,         FlagYN,       'N',                        NoRule) \
-    X(YS_XMJJCLFXZ,             FlagYN,       'N',                        NoRule) \
-    X(YS_SFXSLISCXJG,           FlagYN,       'N',                        NoRule) \
-    X(YS_SFXSJJMS,              FlagYN,       'N',                        NoRule) \
-    X(YS_BCWZLXMSFZX,           FlagYN,       'N',                        NoRule) \
-    X(YS_BLJMMRZD,              FlagYN,       'N',                        NoRule) \
-    X(YS_SFQYXCFGS,             FlagYN,       'N',                        NoRule) \
-    X(YS_CFJMSFKTD,             FlagYN,       'N',                        NoRule) \
-    X(YS_BLDYSFDYCFD,           FlagYN,       'N',                        NoRule) \
-    X(YS_SFXSCQYY,              FlagYN,       'N',                        NoRule) \
-    X(YS_EKCFSFSRTZ,            FlagYN,       'N',                        NoRule) \
-    X(YS_YWZHCXXSKC,            FlagYN,       'N',                        NoRule) \
-    X(YS_BRFYTJSFZXSBR,         FlagYN,       'N',                        NoRule) \
-    X(YS_CFDYEKJZBZ,            FlagYN,       'N',                        NoRule) \
-    X(YS_BYSBSYCZLXX,           FlagYN,       'N',                        NoRule) \
-    X(YS_YDCXYBZFBL,            FlagYN,       'N',                        NoRule) \
-    X(YS_SFTSSRBW,              FlagYN,       'N',                        NoRule) \
-    X(YS_JYDKSSFMR,             FlagYN,       'N',                        NoRule) \
-    X(YS_JYXMSRSL,              FlagYN,       'N',                        NoRule) \
-    X(YS_JCSSZLLRFL,            FlagYN,       'N',                        NoRule) \
-    X(YS_HSGHXZHZXH,            FlagYN,       'N',                        NoRule) \
-    X(YS_YZBRZJJZ,              FlagYN,       'N',                        NoRule) \
-    X(YS_MZTCFYPJJ,             FlagYN,       'N',                        NoRule) \
-    /* flag "N" or "Y": anything but "N" is "Y" */ \
-    X(YS_YBYPCFSFXSWLS,         FlagNY,       'Y',                        NoRule) \
-    X(YS_CFZLCXSFCXQBYS,        FlagNY,       'Y',                        NoRule) \
-    X(YS_BSCXSFXSGHY,           FlagNY,       'Y',                        NoRule) \
-    X(YS_GZLTJSFXSMX,           FlagNY,       'Y',                        NoRule) \
-    X(YS_ZYSQSFXYDK,            FlagNY,       'Y',                        NoRule) \
-    X(YJ_RHXMLYKSZX,            FlagNY,       'Y',                        NoRule) \
-    X(YS_XYYFSFKYWK,            FlagNY,       'Y',                        NoRule) \
-    X(YS_YSSFXZGHLB,            FlagNY,       'N',                        NoRule) \
-    X(YS_PBYSDKGH,              FlagNY,       'Y',                        NoRule) \
-    X(YS_HZJMSFXSDK,            FlagNY,       'Y',                        NoRule) \
-    X(YS_JYDGZXKS,              FlagNY,       'Y',                        NoRule) \
+    /* yes/no flags: yes only for "Y" */ \
+    X(YS_BRNLXG,                FlagYN,       false,                      NoRule) \
+    X(YS_ZHXMXZ,                FlagYN,       true,                       NoRule) \
+    X(YS_SFXFTZYPSFXSQH,        FlagYN,       false,                      NoRule) \
+    X(YS_KWJYDSFMRJXZJ,         FlagYN,       false,                      NoRule) \
+    X(YK_QYNBFJK,               FlagYN,       false,                      NoRule) \
+    X(YS_DKHCNCXBS,             FlagYN,       false,                      NoRule) \
+    X(YS_YSXMSQD,               FlagYN,       false,                      NoRule) \
+    X(YS_SFSESQDMS,             FlagYN,       false,                      NoRule) \
+    X(YS_SFXSSCZD,              FlagYN,       false,                      NoRule) \
+    X(YS_XMZDSFMRBLZD,          FlagYN,       false,                      NoRule) \
+    X(YS_HSZYGH,                FlagYN,       false,                      NoRule) \
+    X(YS_JYXMGJ,                FlagYN,       false,                      NoRule) \
+    X(YS_YYIDPDDLKS,            FlagYN,       false,                      NoRule) \
+    X(YS_BRJBXXXSLS,            FlagYN,       false,                      NoRule) \
+    X(YS_SFSYPASSXT,            FlagYN,       false,                      NoRule) \
+    X(XT_SFSYTYTYYSCXT,         FlagYN,       false,                      NoRule) \
+    X(YS_XMJJCLFXZ,             FlagYN,       false,                      NoRule) \
+    X(YS_SFXSLISCXJG,           FlagYN,       false,                      NoRule) \
+    X(YS_SFXSJJMS,              FlagYN,       false,                      NoRule) \
+    X(YS_BCWZLXMSFZX,           FlagYN,       false,                      NoRule) \
+    X(YS_BLJMMRZD,              FlagYN,       false,                      NoRule) \
+    X(YS_SFQYXCFGS,             FlagYN,       false,                      NoRule) \
+    X(YS_CFJMSFKTD,             FlagYN,       false,                      NoRule) \
+    X(YS_BLDYSFDYCFD,           FlagYN,       false,                      NoRule) \
+    X(YS_SFXSCQYY,              FlagYN,       false,                      NoRule) \
+    X(YS_EKCFSFSRTZ,            FlagYN,       false,                      NoRule) \
+    X(YS_YWZHCXXSKC,            FlagYN,       false,                      NoRule) \
+    X(YS_BRFYTJSFZXSBR,         FlagYN,       false,                      NoRule) \
+    X(YS_CFDYEKJZBZ,            FlagYN,       false,                      NoRule) \
+    X(YS_BYSBSYCZLXX,           FlagYN,       false,                      NoRule) \
+    X(YS_YDCXYBZFBL,            FlagYN,       false,                      NoRule) \
+    X(YS_SFTSSRBW,              FlagYN,       false,                      NoRule) \
+    X(YS_JYDKSSFMR,             FlagYN,       false,                      NoRule) \
+    X(YS_JYXMSRSL,              FlagYN,       false,                      NoRule) \
+    X(YS_JCSSZLLRFL,            FlagYN,       false,                      NoRule) \
+    X(YS_HSGHXZHZXH,            FlagYN,       false,                      NoRule) \
+    X(YS_YZBRZJJZ,              FlagYN,       false,                      NoRule) \
+    X(YS_MZTCFYPJJ,             FlagYN,       false,                      NoRule) \
+    /* yes/no flags: yes unless "N" */ \
+    X(YS_YBYPCFSFXSWLS,         FlagNY,       true,                       NoRule) \
+    X(YS_CFZLCXSFCXQBYS,        FlagNY,       true,                       NoRule) \
+    X(YS_BSCXSFXSGHY,           FlagNY,       true,                       NoRule) \
+    X(YS_GZLTJSFXSMX,           FlagNY,       true,                       NoRule) \
+    X(YS_ZYSQSFXYDK,            FlagNY,       true,                       NoRule) \
+    X(YJ_RHXMLYKSZX,            FlagNY,       true,                       NoRule) \
+    X(YS_XYYFSFKYWK,            FlagNY,       true,                       NoRule) \
+    X(YS_YSSFXZGHLB,            FlagNY,       false,                      NoRule) \
+    X(YS_PBYSDKGH,              FlagNY,       true,                       NoRule) \
+    X(YS_HZJMSFXSDK,            FlagNY,       true,                       NoRule) \
+    X(YS_JYDGZXKS,              FlagNY,       true,                       NoRule) \
     /* flags with further states kept as they are */ \
     X(YS_TSBZXZCFXM,            FlagYM,       'N',                        NoRule) \
     X(YS_SFSYDTPASSXT,          FlagYM,       'N',                        NoRule) \
@@ -365,17 +365,17 @@
     X(FZSRF0,                   Short,   "拼音码",        NoRule) \
     X(RTNRUM,                   Short,   "30",            NoRule) \
     X(YS_INPUTBMDIRECT,         Short,   "N",             NoRule) \
-    X(YS_YPMRSZ,                TextNY,  "Y",             NoRule) \
-    X(YS_XSYPSC,                TextNY,  "Y",             NoRule) \
-    X(YS_ZYGSBL,                TextNY,  "Y",             NoRule) \
+    X(YS_YPMRSZ,                TextNY,  true,            NoRule) \
+    X(YS_XSYPSC,                TextNY,  true,            NoRule) \
+    X(YS_ZYGSBL,                TextNY,  true,            NoRule) \
     X(YS_READONLYCOLOR,         IntTrim, 15266815,        NoRule) \
     X(YS_XCYCYZD,               CharRaw, '0',             NoRule) \
     X(YS_ZYCYZD,                CharRaw, '0',             NoRule) \
     X(YS_JYCYZD,                CharRaw, '0',             NoRule) \
     X(YS_JCCYZD,                CharRaw, '0',             NoRule) \
     X(YS_ZDCYZD,                CharRaw, '0',             NoRule) \
-    X(YH_YS_JJMS,               TextNY,  "Y",             NoRule) \
-    X(YH_YS_JCZLFL,             TextNY,  "Y",             NoRule) \
+    X(YH_YS_JJMS,               TextNY,  true,            NoRule) \
+    X(YH_YS_JCZLFL,             TextNY,  true,            NoRule) \
     X(YS_BLPrinter,             TextRaw, "",              NoRule) \
     X(YS_CFPrinter,             TextRaw, "",              NoRule)
 

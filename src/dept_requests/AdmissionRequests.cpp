@@ -31,7 +31,7 @@ TAdmissionRules TAdmissionRules::Current()
 {
     TAdmissionRules r;
     r.RegistrationRequired = admissionParam("YS_MYGHHSFRYSQ", "N") == QLatin1String("N");
-    r.CardHolderMustSwipe = WsParams.YS_ZYSQSFXYDK == 'Y';
+    r.CardHolderMustSwipe = WsParams.YS_ZYSQSFXYDK;
     r.ExtraBedsOffered = admissionParam("YS_ZYSQSSFKYXZJCCW", "Y") != QLatin1String("N");
     r.DepartmentRequired = admissionParam("YS_ZYSQKSBNWK", "N") == QLatin1String("Y");
     r.DiagnosisRequired = WsParams.YS_ZYSQZDSFBT.trimmed() == QLatin1String("Y");

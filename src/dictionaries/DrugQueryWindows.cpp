@@ -236,7 +236,7 @@ void TfrmYs_YDCX::setCompendiumColumns()
         drugQueryColumn("BMMC00", QStringLiteral("药品别名")), drugQueryColumn("LSJ000", QStringLiteral("零售价")),
         drugQueryColumn("KCDW00", QStringLiteral("单位")), drugQueryColumn("YPTYM0", QStringLiteral("药品通用名")),
         drugQueryColumn("PYSM00", QStringLiteral("拼音码")), drugQueryColumn("WBSM00", QStringLiteral("五笔码"))};
-    if (WsParams.YS_YDCXYBZFBL == 'Y') {
+    if (WsParams.YS_YDCXYBZFBL) {
         try {
             SelfPayClasses = ReadSelfPayClasses(m_db);
         } catch (const DbError& e) {

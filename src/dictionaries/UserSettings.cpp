@@ -19,6 +19,17 @@ char scopeDigit(const QString& s)
     return s.isEmpty() ? '0' : s.at(0).toLatin1();
 }
 
+// The stored form of a yes/no setting, and the flag a stored text reads as.
+QString YesNoText(bool yes)
+{
+    return yes ? QStringLiteral("Y") : QStringLiteral("N");
+}
+
+bool YesUnlessN(const QString& stored)
+{
+    return stored.trimmed() != u"N";
+}
+
 }  // namespace
 
 QStringList SearchFieldNames()
@@ -75,19 +86,19 @@ TUserSettings CurrentUserSettings()
     s.rowCount = WsParams.RTNRUM;
     s.matchDirection = WsParams.IPTDRT;
     s.directCode = WsParams.YS_INPUTBMDIRECT == QLatin1String("Y") ? QStringLiteral("Y") : QStringLiteral("N");
-    s.dictionaryDefaults = WsParams.YS_YPMRSZ;
-    s.drugManual = WsParams.YS_XSYPSC;
-    s.tcmRecord = WsParams.YS_ZYGSBL;
+    s.dictionaryDefaults = YesNoText(WsParams.YS_YPMRSZ);
+    s.drugManual = YesNoText(WsParams.YS_XSYPSC);
+    s.tcmRecord = YesNoText(WsParams.YS_ZYGSBL);
     s.readOnlyColour = WsParams.YS_READONLYCOLOR;
     s.westernScope = QString(QChar::fromLatin1(WsParams.YS_XCYCYZD));
     s.herbalScope = QString(QChar::fromLatin1(WsParams.YS_ZYCYZD));
     s.labScope = QString(QChar::fromLatin1(WsParams.YS_JYCYZD));
     s.examScope = QString(QChar::fromLatin1(WsParams.YS_JCCYZD));
     s.diagnosisScope = QString(QChar::fromLatin1(WsParams.YS_ZDCYZD));
-    s.simpleModeShown = WsParams.YS_SFXSJJMS == 'Y';
-    s.simpleMode = WsParams.YH_YS_JJMS;
-    s.classificationShown = WsParams.YS_JCSSZLLRFL == 'Y';
-    s.classification = WsParams.YH_YS_JCZLFL;
+    s.simpleModeShown = WsParams.YS_SFXSJJMS;
+    s.simpleMode = YesNoText(WsParams.YH_YS_JJMS);
+    s.classificationShown = WsParams.YS_JCSSZLLRFL;
+    s.classification = YesNoText(WsParams.YH_YS_JCZLFL);
     s.autoCall = WsParams.YS_zdjz00;
     return s;
 }
@@ -132,9 +143,9 @@ void ApplyUserSettings(const TUserSettings& s)
     WsParams.IPTDRT = s.matchDirection;
     WsParams.RTNRUM = s.rowCount;
     WsParams.YS_INPUTBMDIRECT = s.directCode;
-    WsParams.YS_YPMRSZ = s.dictionaryDefaults;
-    WsParams.YS_XSYPSC = s.drugManual;
-    WsParams.YS_ZYGSBL = s.tcmRecord;
+    WsParams.YS_YPMRSZ = YesUnlessN(s.dictionaryDefaults);
+    WsParams.YS_XSYPSC = YesUnlessN(s.drugManual);
+    WsParams.YS_ZYGSBL = YesUnlessN(s.tcmRecord);
     WsParams.YS_XCYCYZD = scopeDigit(s.westernScope);
     WsParams.YS_ZYCYZD = scopeDigit(s.herbalScope);
     WsParams.YS_JYCYZD = scopeDigit(s.labScope);
@@ -142,9 +153,9 @@ void ApplyUserSettings(const TUserSettings& s)
     WsParams.YS_ZDCYZD = scopeDigit(s.diagnosisScope);
     WsParams.YS_READONLYCOLOR = s.readOnlyColour;
     if (s.simpleModeShown)
-        WsParams.YH_YS_JJMS = s.simpleMode;
+        WsParams.YH_YS_JJMS = YesUnlessN(s.simpleMode);
     if (s.classificationShown)
-        WsParams.YH_YS_JCZLFL = s.classification;
+        WsParams.YH_YS_JCZLFL = YesUnlessN(s.classification);
     WsParams.YS_zdjz00 = s.autoCall;
 }
 

@@ -259,9 +259,9 @@ void TfrmYs_SysParams::BtnConfirmClick()
     s.labScope = scopeOf(ui.CmbJyzd);
     s.examScope = scopeOf(ui.CmbJczd);
     s.diagnosisScope = scopeOf(ui.CmbZdzd);
-    s.simpleModeShown = WsParams.YS_SFXSJJMS == 'Y';
+    s.simpleModeShown = WsParams.YS_SFXSJJMS;
     s.simpleMode = checkedYN(ui.CbJJMS);
-    s.classificationShown = WsParams.YS_JCSSZLLRFL == 'Y';
+    s.classificationShown = WsParams.YS_JCSSZLLRFL;
     s.classification = checkedYN(ui.CbJCZLFL);
     s.autoCall = ui.CheckBoxzdjz->isChecked();
     try {

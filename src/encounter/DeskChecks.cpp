@@ -94,7 +94,7 @@ QString DeskChecks::CurrentScheduleStatement()
 
 bool DeskChecks::CheckScheduleForCardRead()
 {
-    if (WsParams.YS_PBYSDKGH != 'N' || m_state.CardReadAllowed)
+    if (WsParams.YS_PBYSDKGH || m_state.CardReadAllowed)
         return true;
     auto row = m_db.exec(CurrentScheduleStatement(), {Login().CurEmpNo});
     if (!row.next())
@@ -163,7 +163,7 @@ bool DeskChecks::IsWithinInsurancePrescriptionLimit(const QString& kind, const Q
 
 void DeskChecks::PassSendPatientInfo(const VisitContext& visit)
 {
-    if (WsParams.YS_SFSYPASSXT != 'Y')
+    if (!WsParams.YS_SFSYPASSXT)
         return;
     auto getState = reinterpret_cast<PassGetState_Fn>(PassEntry("PassGetState"));
     auto doCommand = reinterpret_cast<PassDoCommand_Fn>(PassEntry("PassDoCommand"));

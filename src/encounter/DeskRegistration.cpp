@@ -192,7 +192,7 @@ QVariant DeskRegistration::scheduleRow(bool lookUp)
         return m_state.ChosenScheduleId.toDb();
     QString sql = QStringLiteral("select GHHBID from sf_ysghhb where GHKSBH=? and GHYSBH=? and PBLX00='0'");
     QVariantList values{NumberOrNull(deptId()), NumberOrNull(doctorId())};
-    if (WsParams.YS_YSSFXZGHLB == 'N') {
+    if (!WsParams.YS_YSSFXZGHLB) {
         sql += QStringLiteral(" and GHLBBH=?");
         values << NumberOrNull(m_visit.CurGhxx.GHLB00);
     }

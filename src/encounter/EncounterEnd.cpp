@@ -87,7 +87,7 @@ bool EncounterEnd::NextPatientAllowed()
 {
     if (!m_frame.CommandEnabled(EncounterCommand::TBtnHz))
         return false;
-    if (WsParams.YS_PBYSDKGH == 'N')
+    if (!WsParams.YS_PBYSDKGH)
         return !m_checks.CheckScheduleForCardRead();
     if (endGetCS("YS_WPBYSZJHBJRHZJM", "Y") == u"N")
         return m_checks.HasCurrentSession();

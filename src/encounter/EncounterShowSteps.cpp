@@ -150,9 +150,9 @@ const std::vector<TShowStep> kSteps = {
     {17,
      [](TfrmYS_CFLR& w) {
          TEncounterPageSettings& p = w.PageSettings();
-         p.simpleMode = WsParams.YS_SFXSJJMS == 'Y' && WsParams.YH_YS_JJMS == QStringLiteral("Y");
+         p.simpleMode = WsParams.YS_SFXSJJMS && WsParams.YH_YS_JJMS;
          p.recordToolbar = !p.simpleMode;
-         p.examTreatmentRadios = WsParams.YS_JCSSZLLRFL == 'Y' && WsParams.YH_YS_JCZLFL == QStringLiteral("Y");
+         p.examTreatmentRadios = WsParams.YS_JCSSZLLRFL && WsParams.YH_YS_JCZLFL;
      }},
     {18,
      [](TfrmYS_CFLR&) {
@@ -180,7 +180,7 @@ const std::vector<TShowStep> kSteps = {
          else
              hidden = {QStringLiteral("ZSDYMC"), QStringLiteral("TSBSMC")};
      }},
-    {22, [](TfrmYS_CFLR& w) { w.PageSettings().prescriptionColumnsResizable = WsParams.YS_CFJMSFKTD == 'Y'; }},
+    {22, [](TfrmYS_CFLR& w) { w.PageSettings().prescriptionColumnsResizable = WsParams.YS_CFJMSFKTD; }},
     {23,
      [](TfrmYS_CFLR& w) {
          w.PnlLSTSBZ->hide();
@@ -254,7 +254,7 @@ const std::vector<TShowStep> kSteps = {
          st.FDefaultNarcoticPharmacy =
              FirstPharmacyName(Db(), PharmacyList::Narcotic, st.FDeptId.toLongLong(), st.FExcludedPharmacies);
      }},
-    {36, [](TfrmYS_CFLR& w) { w.PageSettings().requestFormButton = WsParams.YS_YSXMSQD == 'Y'; }},
+    {36, [](TfrmYS_CFLR& w) { w.PageSettings().requestFormButton = WsParams.YS_YSXMSQD; }},
     {37,
      [](TfrmYS_CFLR& w) {
          ShowButton(w, C::btnLISJYJGCK, WsParams.YS_YBBRBGH == 'Y' || WsParams.YS_YBBRBGH == 'M');
@@ -312,14 +312,14 @@ const std::vector<TShowStep> kSteps = {
      }},
     {49,
      [](TfrmYS_CFLR& w) {
-         w.PageSettings().labExecDeptColumn = !(WsParams.YS_JYXMLRFS == QStringLiteral("1") && WsParams.YS_JYDGZXKS == 'Y' &&
+         w.PageSettings().labExecDeptColumn = !(WsParams.YS_JYXMLRFS == QStringLiteral("1") && WsParams.YS_JYDGZXKS &&
                                                 WsParams.YS_JYXMLRFS_HB != QStringLiteral("1"));
      }},
     {50, [](TfrmYS_CFLR& w) { w.PageSettings().printButtonsEnabled = WsParams.YS_MZCFSFTD == QStringLiteral("7"); }},
-    {51, [](TfrmYS_CFLR& w) { w.PageSettings().labQuantity = WsParams.YS_JYXMSRSL == 'Y'; }},
+    {51, [](TfrmYS_CFLR& w) { w.PageSettings().labQuantity = WsParams.YS_JYXMSRSL; }},
     {52,
      [](TfrmYS_CFLR& w) {
-         if (WsParams.YS_JYDGZXKS != 'Y')
+         if (!WsParams.YS_JYDGZXKS)
              return;
          EncounterLookups lookups(Db(), w.Visit());
          w.State().FLabDepartmentId = lookups.GetLabDepartmentId();
@@ -373,7 +373,7 @@ const std::vector<TShowStep> kSteps = {
              {WsParams.YS_KJYGQXZB, NumberOrNull(w.State().FDoctorId)});
          Login().ViewOnlyDoctor = q.next();
      }},
-    {60, [](TfrmYS_CFLR& w) { w.BitnNLXG->setVisible(WsParams.YS_BRNLXG != 'N'); }},
+    {60, [](TfrmYS_CFLR& w) { w.BitnNLXG->setVisible(WsParams.YS_BRNLXG); }},
     {61,
      [](TfrmYS_CFLR& w) {
          if (WsParams.YS_CFLR_QTXXMRDG != QStringLiteral("Y"))

@@ -127,7 +127,7 @@ void TfrmYS_CFLR::MenuItemOSQYTJYYClick()
 
 void TfrmYS_CFLR::DbGridEhZyzdDblClick(QAbstractItemView* grid)
 {
-    if (WsParams.XT_SFSYTYTYYSCXT != 'Y' || !grid || !grid->model() || grid->model()->rowCount() == 0)
+    if (!WsParams.XT_SFSYTYTYYSCXT || !grid || !grid->model() || grid->model()->rowCount() == 0)
         return;
     auto* rows = qobject_cast<TCachedRowsModel*>(grid->model());
     const QModelIndex current = grid->currentIndex();

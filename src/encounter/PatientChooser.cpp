@@ -492,7 +492,7 @@ bool PatientChooser::askPreRegistrations()
 
 bool PatientChooser::CopyLastOwnDiagnoses(bool withBodyParts)
 {
-    if (WsParams.YS_SFBXYZDCNBCGH == QStringLiteral("Y") || m_state.LastOwnVisitGhid.isNone() || WsParams.YS_SFXSSCZD != 'Y')
+    if (WsParams.YS_SFBXYZDCNBCGH == QStringLiteral("Y") || m_state.LastOwnVisitGhid.isNone() || !WsParams.YS_SFXSSCZD)
         return true;
     if (m_visit.CurGhxx.GHID00.isNone())
         return true;
@@ -638,7 +638,7 @@ void PatientChooser::chooseByRegistrationNo()
     // A card registration is opened by its card: from the queue that is the card check
     // above (YS_HSZYGH "Y"), else the card read; typed, by the cash conversion's rule.
     const bool cardRegistration = m_visit.CurGhxx.CardKind != '0';
-    const bool byCardOnly = m_fromQueue ? WsParams.YS_HSZYGH == 'N' && cardRegistration &&
+    const bool byCardOnly = m_fromQueue ? !WsParams.YS_HSZYGH && cardRegistration &&
                                               PatientHasCard(chooserCol(row, "BRID00").trimmed())
                                         : cardRegistration && !chooserConversionOn() && !m_transferred;
     if (byCardOnly) {
@@ -798,7 +798,7 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
     if (chooserGetCS("YS_PBQJZJDKGHSFYXKCF", "Y") == QStringLiteral("N"))
         m_state.CardReadRegistration = true;
 
-    if (WsParams.YS_SFXSSCZD == 'Y') {
+    if (WsParams.YS_SFXSSCZD) {
         m_state.LastOwnVisitGhid = DbId::none();
         if (chooserIsPatientId(BRID00)) {
             auto last = m_db.exec(QStringLiteral("select GHID00 from sf_brxxb0 where brid00=? and ghid00="

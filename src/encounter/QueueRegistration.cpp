@@ -55,7 +55,7 @@ PatientChooser::QueueOpen PatientChooser::OpenQueueRegistration(const QString& g
 
 bool PatientChooser::queueCardPresented(const DbResult& row)
 {
-    if (WsParams.YS_HSZYGH != 'Y' || !WsParams.MZYS_CKPCPD_1 ||
+    if (!WsParams.YS_HSZYGH || !WsParams.MZYS_CKPCPD_1 ||
         IsRegistrationLBBH0(m_db, queueCol(row, "GHH000").trimmed()))
         return true;
     QString cardNo, cardPatient, faceNo;
@@ -74,7 +74,7 @@ bool PatientChooser::queueCardPresented(const DbResult& row)
 bool PatientChooser::queueSteps()
 {
     const t_Ghxx& g = m_visit.CurGhxx;
-    if (WsParams.YS_SFXSSCZD == 'Y') {
+    if (WsParams.YS_SFXSSCZD) {
         m_state.LastOwnVisitGhid = DbId::none();
         auto last = m_db.exec(QStringLiteral("select GHID00 from sf_brxxb0 where brid00=? and ghid00="
                                              " coalesce((select max(ghid00) from sf_brxxb0 where brid00=? and jzys00=?"
@@ -83,9 +83,9 @@ bool PatientChooser::queueSteps()
         if (last.next())
             m_state.LastOwnVisitGhid = DbId::fromDb(last.value(0));
     }
-    if (WsParams.YS_HSZYGH == 'Y' && g.GHLB00.trimmed() == preRegistrationCategory && WsParams.YS_YSSFXZGHLB == 'N')
+    if (WsParams.YS_HSZYGH && g.GHLB00.trimmed() == preRegistrationCategory && !WsParams.YS_YSSFXZGHLB)
         return convertPreRegistration();
-    if (WsParams.YS_YSSFXZGHLB == 'Y')
+    if (WsParams.YS_YSSFXZGHLB)
         return offerOtherRegistrations();
     return true;
 }

@@ -49,7 +49,7 @@ void TSupplementaryRegistration::btnLISJYJGCKClick()
     const qint64 doctor = Login().CurEmpNo;
     const qint64 dept = Login().CurDeptNo;
     QString lastGhid;
-    if (WsParams.YS_SFXSSCZD == 'Y')
+    if (WsParams.YS_SFXSSCZD)
         lastGhid = m_db.scalar(QStringLiteral("select max(GHID00) from SF_BRXXB0 where BRID00=? and JZYS00=? "
                                               "and GHLB00<>-99999"),
                                {m_visit.CurBrxx.BRID00.toDb(), doctor})
@@ -105,7 +105,7 @@ void TSupplementaryRegistration::btnLISJYJGCKClick()
     m_frame.SetStatusPanel(9, m_visit.CurGhxx.SFCZ00.trimmed() != QStringLiteral("0") ? QStringLiteral("复诊")
                                                                                        : QStringLiteral("初诊"));
     // "M" in the stored parameter reads as not "Y" (as the queue's copy of the diagnoses).
-    if (WsParams.YS_SFBXYZDCNBCGH != QStringLiteral("Y") && !lastGhid.isEmpty() && WsParams.YS_SFXSSCZD == 'Y')
+    if (WsParams.YS_SFBXYZDCNBCGH != QStringLiteral("Y") && !lastGhid.isEmpty() && WsParams.YS_SFXSSCZD)
         copyLastDiagnoses(lastGhid);
     if (showRecordSheet)
         showRecordSheet();

@@ -1092,7 +1092,7 @@ void TfrmYS_CFLR::FormCreate()
 {
     LoadDoctorSettings();
     ClearRegistrationHeader();
-    m_pageSettings.overPeriodReasonColumn = WsParams.YS_SFXSCQYY == 'Y';
+    m_pageSettings.overPeriodReasonColumn = WsParams.YS_SFXSCQYY;
     m_pageSettings.categoryTreeLN = WsParams.YS_JYXMLRFS == QStringLiteral("1");
     DbSession& db = frmDB->DBHis;
     m_state.DiagnosisRemarkCodes.clear();

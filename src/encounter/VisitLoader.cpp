@@ -158,7 +158,7 @@ void VisitLoader::LoadRegistration(DbResult& r)
     m_view.SetStatusPanel(12, g.FeeTotal.toDb().toString());
     m_view.SetStatusPanel(14, loaderText(r, "GHYXM0"));
 
-    if (WsParams.XT_SFSYTYTYYSCXT == 'Y')
+    if (WsParams.XT_SFSYTYTYYSCXT)
         LoadPhysiologicalStates(m_visit.CurTSBSL, m_visit.CurBrxx.BRID00, g.GHID00);
 
     m_view.SetCommandEnabled(EncounterCommand::TBtnBS, true);

@@ -317,7 +317,7 @@ THistoryWindow::THistoryWindow(DbSession& db, HistoryMember member, QWidget* par
     ClearPatient();
     if (member != HistoryMember::Patient) {
         ui.ChkDqys->setEnabled(WsParams.MZYS_BSCX_XZBYS != 'Y');
-        if (member != HistoryMember::Export && WsParams.YS_DKHCNCXBS == 'Y')
+        if (member != HistoryMember::Export && WsParams.YS_DKHCNCXBS)
             ui.BitBtn1->hide();
     }
 }
@@ -607,7 +607,7 @@ void THistoryWindow::setUpGrids()
 void THistoryWindow::layVisitGrids()
 {
     // The clerk's column goes with its parameter, the hospital window's names with theirs.
-    const bool clerk = WsParams.YS_BSCXSFXSGHY != 'N' &&
+    const bool clerk = WsParams.YS_BSCXSFXSGHY &&
                        !(m_member == HistoryMember::Hospital && WsParams.YS_QYBLHQYBSSFPBYS == QStringLiteral("Y"));
     const bool doctor = !(m_member == HistoryMember::Hospital && WsParams.YS_QYBLHQYBSSFPBYS == QStringLiteral("Y"));
     if (m_member == HistoryMember::Patient)
@@ -686,7 +686,7 @@ void THistoryWindow::FormShow()
                          GetMagCardMode());
     SetRecordReadOnly(true);
     layVisitGrids();
-    if (WsParams.YS_BSCXSFXSGHY == 'N')
+    if (!WsParams.YS_BSCXSFXSGHY)
         ui.btnOption->hide();
     closeVisitList();
     ClearVisitRecord();

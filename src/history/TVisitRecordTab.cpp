@@ -410,7 +410,7 @@ void TVisitRecordTab::ShowVisitRecord(const QString& DeptName, const QVariant& V
         rtLoadRich(ui.REdtFztgjc, rec->TGJC00);
         rtLoadRich(ui.REdtFzcl, rec->ZDCLNR);
     }
-    setTcmShown(WsParams.YS_ZYGSBL == QStringLiteral("Y") || hasTcm);
+    setTcmShown(WsParams.YS_ZYGSBL || hasTcm);
 }
 
 void TVisitRecordTab::LoadRecordText(const QString& RegNo, int DoctorId, const QVariant& VisitId)

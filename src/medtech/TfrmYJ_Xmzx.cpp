@@ -550,7 +550,7 @@ void TfrmYJ_Xmzx::LoadWorkList()
     f.Dept = Login().CurDeptNo;
     f.Emp = Login().CurEmpNo;
     f.NoCardCharging = m_noCardCharging;
-    f.MergedScope = WsParams.YJ_RHXMLYKSZX != 'N';
+    f.MergedScope = WsParams.YJ_RHXMLYKSZX;
     f.DeptList = WsParams.YJ_ZDKSYXQXMZX;
     f.From = m_ui.DTPFrom->date().toString(QStringLiteral("yyyyMMdd"));
     f.To = m_ui.DTPEnd->date().toString(QStringLiteral("yyyyMMdd"));

@@ -119,7 +119,7 @@ TPassOutcome PassCheckLines(DbSession& db, const TReviewVisit& v, const TReviewP
 {
     TPassOutcome out;
     IPassService* pass = PassService();
-    if (WsParams.YS_SFSYPASSXT == 'N' || !pass || !page.lines || !DrPrescriptionTag(page.tag))
+    if (!WsParams.YS_SFSYPASSXT || !pass || !page.lines || !DrPrescriptionTag(page.tag))
         return out;
     std::vector<int> rows;
     std::vector<QStringList> texts;
@@ -296,7 +296,7 @@ TTytOutcome TytCheckPrescriptions(DbSession& db, const TReviewVisit& v, const QS
 void TytLineDetail(DbSession& db, const TReviewVisit& v, const TReviewPage& page, int row,
                    const std::function<void()>& refresh)
 {
-    if (WsParams.XT_SFSYTYTYYSCXT != 'Y' || page.tag == PageTag::Herbal || !page.lines)
+    if (!WsParams.XT_SFSYTYTYYSCXT || page.tag == PageTag::Herbal || !page.lines)
         return;
     TPrescriptionLinesModel& lines = *page.lines;
     if (row < 0 || row >= lines.rowCount())
@@ -327,7 +327,7 @@ void TytLineDetail(DbSession& db, const TReviewVisit& v, const TReviewPage& page
 void TytSummaryReview(DbSession& db, const TReviewVisit& v, const TReviewPage& active,
                       const std::function<void()>& refresh)
 {
-    if (WsParams.XT_SFSYTYTYYSCXT != 'Y')
+    if (!WsParams.XT_SFSYTYTYYSCXT)
         return;
     if (!TytCheckPrescriptions(db, v, QStringLiteral("0"), active, refresh).answered) {
         DrNoAnswerWarning(kTytService);
@@ -393,7 +393,7 @@ bool ReviewPrescriptionsBeforeSave(DbSession& db, const TReviewVisit& v, const T
     }
 
     // 4. TYT
-    if (WsParams.XT_SFSYTYTYYSCXT == 'Y') {
+    if (WsParams.XT_SFSYTYTYYSCXT) {
         const TTytOutcome tyt = TytCheckPrescriptions(db, v, QStringLiteral("0"), page, {});
         bool ok = false;
         const int light = tyt.result.trimmed().toInt(&ok);
@@ -435,7 +435,7 @@ bool TDrugReviewSavePart::CheckBeforeSave(TSaveRun& run)
     const TReviewPage page{m_draft.tag, &m_draft.lines, m_draft.number};
     const bool saveOn = ReviewPrescriptionsBeforeSave(run.db(), v, page, header);
     // The TYT review's value is the visit's until the next review.
-    if (WsParams.XT_SFSYTYTYYSCXT == 'Y')
+    if (WsParams.XT_SFSYTYTYYSCXT)
         tytResult = QString::number(header);
     if (!saveOn)
         return false;
@@ -446,7 +446,7 @@ bool TDrugReviewSavePart::CheckBeforeSave(TSaveRun& run)
 
 void TDrugReviewSavePart::AfterCommit(TSaveRun& run)
 {
-    if (WsParams.XT_SFSYTYTYYSCXT != 'Y')
+    if (!WsParams.XT_SFSYTYTYYSCXT)
         return;
     try {
         TytCheckPrescriptions(run.db(), ReviewVisitOf(m_frame), QStringLiteral("1"), TReviewPage{}, {});

@@ -668,7 +668,7 @@ void THerbalPrescriptionPage::herbChosen(int row, const QVariantMap& r)
                           : text("ZFBL00").isEmpty() ? QVariant() : QVariant(WithoutTrailingZeros(text("ZFBL00"))));
     set("YBLB00", selfPay ? QVariant(QStringLiteral("7")) : text("YBLB00").isEmpty() ? QVariant() : QVariant(text("YBLB00")));
     const QString usual = text("CYL000");
-    if (!usual.isEmpty() && WsParams.YS_YPMRSZ == QStringLiteral("Y")) {
+    if (!usual.isEmpty() && WsParams.YS_YPMRSZ) {
         set("CSL000", WithoutTrailingZeros(usual));
     } else {
         set("CSL000", QVariant());

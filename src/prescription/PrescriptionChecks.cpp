@@ -391,7 +391,7 @@ bool TPrescriptionChecks::CheckPrescriptionLines()
             return refuse(QStringLiteral("每次用量不能为空!"), r, PcF("CSL000"));
         if (missing("JLDW00"))
             return labelRefusal("JLDW00");
-        if ((WsParams.YS_XYYFSFKYWK == 'N' || required) && missing("YFID00"))
+        if ((!WsParams.YS_XYYFSFKYWK || required) && missing("YFID00"))
             return refuse(QStringLiteral("用法名称不能为空!"), r, PcF("YFMC"));
         if (required && missing("PCID00"))
             return refuse(QStringLiteral("频次不能为空!"), r, PcF("PCMC"));
@@ -426,7 +426,7 @@ bool TPrescriptionChecks::CheckPrescriptionLines()
     }
     if (western && (rule == 'S' || rule == 'M') && overLimitRow >= 0 && !anyReason)
         return refuse(QStringLiteral("请输入超期理由!"), overLimitRow, PcF("CQLY00"));
-    if (!ids.isEmpty() && WsParams.YS_MZTCFYPJJ == 'Y') {
+    if (!ids.isEmpty() && WsParams.YS_MZTCFYPJJ) {
         const QString incompatible = DrugIncompatibilityRefusal(m_db, ids);
         if (!incompatible.isEmpty())
             return refuse(incompatible);
@@ -533,7 +533,7 @@ bool TPrescriptionChecks::CheckPrescriptionDrugCategories()
 {
     if (m_draft.tag != PageTag::Narcotic)
         return true;
-    if ((WsParams.YS_SFQYXCFGS == 'N' && WsParams.YS_DMCFSFYZXS == QStringLiteral("4")) ||
+    if ((!WsParams.YS_SFQYXCFGS && WsParams.YS_DMCFSFYZXS == QStringLiteral("4")) ||
         WsParams.YS_DMCFSFYZXS == QStringLiteral("0"))
         return true;
     TPrescriptionLinesModel& lines = m_draft.lines;

@@ -110,7 +110,7 @@ void TPrescriptionEntryPage::Attach(IEncounterFrame* frame)
     m_printPart = std::make_unique<TPrescriptionPrintOnSavePart>(*m_draft, frame->State());
     for (TInputEditBDE* e : m_pickers)
         e->setSession(&frame->Session());
-    m_lines.SetRowColours(DelphiColour(WsParams.YS_READONLYCOLOR), WsParams.YS_YBYPCFSFXSWLS != QChar(u'N'));
+    m_lines.SetRowColours(DelphiColour(WsParams.YS_READONLYCOLOR), WsParams.YS_YBYPCFSFXSWLS);
     m_lines.SetReviewLightColumn(m_sheet.reviewLightColumn, m_sheet.reviewLightOnEveryLine);
     AttachReview(m_lineGrid, *m_draft);
 }

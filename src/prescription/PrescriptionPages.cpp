@@ -390,7 +390,7 @@ void TPrescriptionPage::buildGrid()
 void TPrescriptionPage::PCyzdPopup()
 {
     // The weight item belongs to paediatric prescriptions.
-    MitemBRTZ->setVisible(WsParams.YS_EKCFSFSRTZ == 'Y');
+    MitemBRTZ->setVisible(WsParams.YS_EKCFSFSRTZ);
     MitemGMJBSL->setEnabled(m_frame && !m_frame->Visit().CurGhxx.GHH000.trimmed().isEmpty());
     if (MitemGrcyzd) {
         const bool common = WsParams.YS_SFXSGXZD != QStringLiteral("N");
@@ -797,7 +797,7 @@ void TPrescriptionPage::DeleteCurrent()
         return;
     // The prescriptions that remain are reviewed again: their lights no longer count the
     // deleted one's lines.
-    if (m_rules->DeleteCurrent() && WsParams.XT_SFSYTYTYYSCXT == 'Y' && m_frame) {
+    if (m_rules->DeleteCurrent() && WsParams.XT_SFSYTYTYYSCXT && m_frame) {
         const TTytOutcome tyt = TytCheckPrescriptions(m_frame->Session(), ReviewVisitOf(*m_frame), QStringLiteral("0"),
                                                       TReviewPage{m_tag, nullptr, QString()},
                                                       [this] { m_frame->ShowActivePage(); });

@@ -251,7 +251,7 @@ bool PrintSummaryPrescription(DbSession& db, const QString& CFBZ00, const QStrin
 
 bool PrintUnpaidPrescriptions(DbSession& db, qint64 GHID00)
 {
-    if (WsParams.YS_BLDYSFDYCFD != 'Y')
+    if (!WsParams.YS_BLDYSFDYCFD)
         return true;
     if (WsParams.YS_MZCFSFTD != QLatin1String("7"))
         return false;

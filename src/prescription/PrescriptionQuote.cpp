@@ -181,7 +181,7 @@ QString pqStockText(const TPrescriptionQuoteContext& c, const QString& missing, 
                             : QStringLiteral("编码已停用，请选择更换另一药品编码信息！"));
     }
     if (!stopped.isEmpty()) {
-        const bool shortage = !herbal && WsParams.YS_SFXFTZYPSFXSQH == QChar(u'Y');
+        const bool shortage = !herbal && WsParams.YS_SFXFTZYPSFXSQH;
         if (!byName)
             text += QStringLiteral("药品") + listOf(stopped) +
                     (shortage ? QStringLiteral("缺货！") : QStringLiteral("被药房停止使用！"));

@@ -6,9 +6,9 @@
 
 TLightScale CurrentLightScale()
 {
-    if (WsParams.XT_SFSYTYTYYSCXT == 'Y')
+    if (WsParams.XT_SFSYTYTYYSCXT)
         return TLightScale::Tyt;
-    if (WsParams.YS_SFSYPASSXT != 'N') {
+    if (WsParams.YS_SFSYPASSXT) {
         IPassService* pass = PassService();
         if (pass && pass->LastReady())
             return TLightScale::Pass;

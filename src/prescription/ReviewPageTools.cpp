@@ -189,7 +189,7 @@ void TReviewPageTools::Popup()
             Item(n)->setVisible(false);
     };
     try {
-        if (m_passHidden || WsParams.YS_SFSYPASSXT == 'N' || !pass) {
+        if (m_passHidden || !WsParams.YS_SFSYPASSXT || !pass) {
             hidePass();
         } else if (pass->GetState(QStringLiteral("0")) == 0) {
             hidePass();
@@ -212,7 +212,7 @@ void TReviewPageTools::Popup()
         a->setVisible(dt == 'Y' || (dt == 'M' && always));
     }
     // SetTytMenuVisibility
-    Item(QStringLiteral("TYTCD1"))->setVisible(WsParams.XT_SFSYTYTYYSCXT == 'Y');
+    Item(QStringLiteral("TYTCD1"))->setVisible(WsParams.XT_SFSYTYTYYSCXT);
 }
 
 void TReviewPageTools::DrugChosen(int row)
@@ -223,7 +223,7 @@ void TReviewPageTools::DrugChosen(int row)
     const QString name = m_draft.lines.text(row, QStringLiteral("YPMC00")).trimmed();
     // PassShowDrugHint: the floating hint below the line, right of its first two columns.
     IPassService* pass = PassService();
-    if (WsParams.YS_SFSYPASSXT == 'Y' && pass) {
+    if (WsParams.YS_SFSYPASSXT && pass) {
         try {
             if (pass->GetState(QStringLiteral("0")) != 0) {
                 pass->SetQueryDrug({code, name, QString(), QString()});

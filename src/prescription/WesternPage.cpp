@@ -628,7 +628,7 @@ bool TWesternPrescriptionPage::drugChosen(TInputEditBDE* picker, int row, const 
     TPrescriptionLinesModel::DrugOptions o;
     o.nameRule = QString(QChar::fromLatin1(WsParams.YS_XSYPBM));
     o.selfPay = patient.ybzxlb.trimmed() == QStringLiteral("0") && WsParams.YS_ZFBRZFBLYBLB.trimmed() != u"-1";
-    o.defaults = WsParams.YS_YPMRSZ == QStringLiteral("Y");
+    o.defaults = WsParams.YS_YPMRSZ;
     if (o.defaults)
         o.dose = DoseQuantity(f->Session(), t("YPNM00"), t("CYL000"), patient.BRID00.toString());
     if (RxCheckParam("YS_PSYPSFMRPS", "Y") == QStringLiteral("Y"))

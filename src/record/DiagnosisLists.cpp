@@ -217,7 +217,7 @@ bool TDiagnosisLists::CheckDiagnoses(DbSession& db, bool recordOfOtherVisit,
             ShowWarning(QStringLiteral("西医诊断类别必须填写！"));
             return false;
         }
-        if (WsParams.YS_SFXSSCZD == 'Y' && DbId::fromText(DxText(w, r, "GHID00")) != m_writer.GHID00)
+        if (WsParams.YS_SFXSSCZD && DbId::fromText(DxText(w, r, "GHID00")) != m_writer.GHID00)
             w.setValue(r, QStringLiteral("GHID00"), m_writer.GHID00.toDb());
         completeRow(w, r);
         ++kept;
@@ -388,7 +388,7 @@ void TDiagnosisLists::Stored(const QStringList& newIds)
 
 void TDiagnosisLists::CarryOverLastDiagnoses(DbSession& db, DbId GHID00, const QString& GHH000)
 {
-    if (WsParams.YS_SFXSSCZD != 'Y' || WsParams.MZYS_GHZJBC != 'N' || GHID00.isNone())
+    if (!WsParams.YS_SFXSSCZD || WsParams.MZYS_GHZJBC != 'N' || GHID00.isNone())
         return;
     // The visit a row is stored under is the one it was read with: the checks before the
     // save point every row at the open visit in the lists already, and a row without an

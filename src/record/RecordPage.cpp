@@ -605,7 +605,7 @@ void TRecordPage::ShowPage()
     }
     ShowVisitRecord(visit().CurGhxx.GHID00);
     m_frame->FocusCardNumber();
-    if (WsParams.YS_BLJMMRZD == 'Y')
+    if (WsParams.YS_BLJMMRZD)
         ScrollBox2->verticalScrollBar()->setValue(64);
 }
 

@@ -91,14 +91,14 @@ void TRecordPage::LoadVisitRecord(DbId GHID)
     } else {
         m_lists.Load(*db, GHID);
     }
-    setTcmPanels(WsParams.YS_ZYGSBL == QStringLiteral("Y") || m_lists.TcmCount() > 0);
+    setTcmPanels(WsParams.YS_ZYGSBL || m_lists.TcmCount() > 0);
 
     loadRegistration(*db, GHID);
 
     const std::optional<TCaseRecord> rec = ReadCaseRecord(*db, GHID.toDb());
     if (m_frame)
         m_frame->State().FRecordExists = rec.has_value();
-    const bool simple = WsParams.YS_SFXSJJMS == 'Y';
+    const bool simple = WsParams.YS_SFXSJJMS;
     const int cz = PgConBl->indexOf(TsCz);
     const int fz = PgConBl->indexOf(TsFz);
     if (!rec) {
@@ -234,7 +234,7 @@ void TRecordPage::ClearRecordPage()
     redtBLNR->clear();
     if (!m_lists.Editing())
         m_lists.Clear();
-    setTcmPanels(WsParams.YS_ZYGSBL == QStringLiteral("Y"));
+    setTcmPanels(WsParams.YS_ZYGSBL);
     for (QTextEdit* e : m_sections)
         e->document()->setModified(false);
 }
@@ -507,7 +507,7 @@ void TRecordPage::BeginRecordEdit()
     visit().EditFlagRecord = st.FRecordExists ? 1 : 2;
     if (followUpActive())
         prefillFollowUp(true);
-    if (WsParams.YS_BLJMMRZD == 'Y' || WsParams.YS_SFXSJJMS == 'Y')
+    if (WsParams.YS_BLJMMRZD || WsParams.YS_SFXSJJMS)
         m_grids->FocusWestern(0, m_lists.Western().columnOf(QStringLiteral("ZDMC00")));
     if (RpParameter("YS_BLJMBJSSFDWZZSM") == QStringLiteral("Y"))
         (followUpActive() ? ScrollBox1 : ScrollBox2)->verticalScrollBar()->setValue(0);

@@ -321,7 +321,7 @@ void TFrmYs_BRGHCL::FormShow()
         }
     }
     // Today's session still running: the doctor's own, else the department's.
-    const bool ownCategory = WsParams.YS_YSSFXZGHLB == 'N';
+    const bool ownCategory = !WsParams.YS_YSSFXZGHLB;
     for (const char* kind : {"0", "1"}) {
         const bool doctor = kind[0] == '0';
         QString sql = QStringLiteral("select GHHBID,GHLBBH from sf_ysghhb where GHKSBH=? and PBLX00=? ");

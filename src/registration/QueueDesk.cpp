@@ -441,7 +441,7 @@ bool QueueDesk::rememberBeforeAccept(DbId entry)
 
 void QueueDesk::accepted(const QueueEntry& e)
 {
-    if (WsParams.YS_HSGHXZHZXH == 'Y')
+    if (WsParams.YS_HSGHXZHZXH)
         ChosenScheduleId = e.YSPBID;
     chosenGhh = e.GHH000;
 }
@@ -566,7 +566,7 @@ QueueDesk::Result QueueDesk::BtnXzClick()
         reloadWaitingKeeping(selected < 0 ? 0 : selected);
         return Result::None;
     }
-    if (WsParams.YS_HZJMSFXSDK == 'N') {
+    if (!WsParams.YS_HZJMSFXSDK) {
         ShowPage(WaitingPage);
         if (!entry.HZXHMC.isEmpty()) {
             const int row = IsPersonal() ? indexOfGhh(waiting, entry.GHH000) : indexOfNumber(waiting, entry.HZXHMC, false);

@@ -668,7 +668,7 @@ void TfrmYs_Brhzcl::FormShow()
     m_desk->AutoCallAtShow();
     m_desk->SelectByLookup(pickedLookup());
     focusList();
-    if (WsParams.YS_HZJMSFXSDK == 'N')
+    if (!WsParams.YS_HZJMSFXSDK)
         PanelAdd->hide();
     m_desk->ChosenScheduleId.clear();
     BtnYH->setVisible(personal && WsParams.YS_YYBRYX == QLatin1String("Y"));
@@ -739,7 +739,7 @@ void TfrmYs_Brhzcl::applyButtonStates()
     BtnJz->setEnabled(waitingPage && !m_desk->AppointmentMode());
     BtnCz->setEnabled(waitingPage);
     BtnZJ->setEnabled(waitingPage);
-    BtnYz->setEnabled(waitingPage || WsParams.YS_YZBRZJJZ == 'Y');
+    BtnYz->setEnabled(waitingPage || WsParams.YS_YZBRZJJZ);
     BitBtn1->setEnabled(!m_desk->AppointmentMode());
 }
 

@@ -256,7 +256,7 @@ void TfrmYs_gh::loadGrids()
 {
     const DbId last = m_visit->State.LastOwnVisitGhid;
     try {
-        if (WsParams.YS_SFXSSCZD == 'Y' && !last.isNone())
+        if (WsParams.YS_SFXSSCZD && !last.isNone())
             m_lists->Load(m_db, last, WsParams.YS_XSSCGHZDRQ, true);
         else
             m_lists->Clear();

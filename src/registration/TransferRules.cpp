@@ -93,7 +93,7 @@ TransferOutcome TransferRegistration(DbSession& db, const TransferredRegistratio
     // of today covering the present time, not stopped, with quota left unless it allows
     // registrations beyond it.
     QVariant schedule;
-    if (WsParams.YS_HSZYGH == 'Y') {
+    if (WsParams.YS_HSZYGH) {
         schedule = db.scalar(QStringLiteral("select GHHBID from SF_YSGHHB where GHYSBH=? "
                                             "and GHMZSJ=to_char(localtimestamp,'YYYYMMDD')::bpchar "
                                             "and GHQSSJ<=to_char(localtimestamp,'HH24:MI:SS')::bpchar "
@@ -110,7 +110,7 @@ TransferOutcome TransferRegistration(DbSession& db, const TransferredRegistratio
     }
     const bool scheduled = schedule.isValid() && !schedule.isNull();
     const bool noSlotInQueue = WsParams.YS_BQYHSYGHZGHSFJRDL.trimmed() == QStringLiteral("Y");
-    const bool numbered = scheduled && (WsParams.YS_HSGHXZHZXH == 'Y' || noSlotInQueue);
+    const bool numbered = scheduled && (WsParams.YS_HSGHXZHZXH || noSlotInQueue);
 
     UnitOfWork work(db);
     qint64 slot = 0;
@@ -137,7 +137,7 @@ TransferOutcome TransferRegistration(DbSession& db, const TransferredRegistratio
         db.exec(QStringLiteral("update SF_HZBR00 set HZZT00='0', JZKS00=?, JZKSMC=?, GHYS00=?, GHYSXM=?, HZXH00=? "
                                "where GHH000=(select GHH000 from SF_BRXXB0 where GHID00=?) and HZZT00<>'3'"),
                 {dept, deptName, doctor, doctorName, slot, NumberOrNull(reg.GHID00)});
-    if (scheduled && WsParams.YS_HSGHXZHZXH == 'Y')
+    if (scheduled && WsParams.YS_HSGHXZHZXH)
         db.exec(QStringLiteral("update YS_HBHZXH set BRID00=?, BRXM00=? where GHHBID=? and HZXH00=?"),
                 {NumberOrNull(reg.BRID00), reg.BRXM00, schedule, slot});
     work.commit();
@@ -147,7 +147,7 @@ TransferOutcome TransferRegistration(DbSession& db, const TransferredRegistratio
 
 void EnsurePreRegistrationCategory(DbSession& db)
 {
-    if (WsParams.YS_HSZYGH != 'Y' || db.exec(QStringLiteral("select 1 from BM_GHLBB0 where LBBH00=-99999")).next())
+    if (!WsParams.YS_HSZYGH || db.exec(QStringLiteral("select 1 from BM_GHLBB0 where LBBH00=-99999")).next())
         return;
     try {
         UnitOfWork work(db);

@@ -193,7 +193,7 @@ TIncomeRun TfrmMZSF_YSGZL0_TJ0000::run() const
     r.fromTime = tmBegin->time();
     r.toTime = tmEnd->time();
     r.executing = ckZXYS->isChecked();
-    r.perVisit = WsParams.YS_GZLTJSFXSMX != 'N';
+    r.perVisit = WsParams.YS_GZLTJSFXSMX;
     r.hospitalFilter = WsParams.YS_SFFYCXTJ == QStringLiteral("Y");
     r.hospitalId = cbbHospName->currentValue();
     r.doctor = Login().CurEmpNo;

@@ -146,7 +146,7 @@ void TfrmYS_YWZHCX::FormShow()
     ywzhcxFill(cmbYL, QStringLiteral("select LBBH00,YLBH00,YLMC00 from BM_YPYL00 order by LBBH00,YLBH00"), 1, 2);
     ywzhcxFill(cmbJX, QStringLiteral("select LBBH00,JXBH00,JXMC00 from BM_YPJX00 order by LBBH00,JXBH00"), 1, 2);
     if (TStatColumn* stock = m_model->column(QStringLiteral("kcsl")))
-        stock->shown = WsParams.YS_YWZHCXXSKC == 'Y';
+        stock->shown = WsParams.YS_YWZHCXXSKC;
     cmbYF->setFocus();
 }
 

@@ -249,7 +249,7 @@ void TfrmYs_Cfcx::TBtnQueryClick()
     }
     TCfcxFilter f;
     f.patientId = PatientId;
-    if (WsParams.YS_CFZLCXSFCXQBYS == 'N')
+    if (!WsParams.YS_CFZLCXSFCXQBYS)
         f.doctor = Login().CurEmpNo;
     f.byVisitDate = RBtnJz->isChecked();
     f.fromChecked = DtpQsrq->checked();

@@ -124,7 +124,7 @@ void TfrmZYSF_XMYB_TJ0000::BtnQueryClick()
                 ShowDetailMessage(QStringLiteral("门诊病人费用统计失败!"), res.userMessage, res.systemMessage);
             } else {
                 const bool ownOnly =
-                    WsParams.YS_BRFYTJSFZXSBR == 'Y' || !HoldsAllDoctorsAverageRight(db, Login().CurEmpNo);
+                    WsParams.YS_BRFYTJSFZXSBR || !HoldsAllDoctorsAverageRight(db, Login().CurEmpNo);
                 const QMap<int, QString> captions = IncomeCategoryCaptions(db, TIncomeKind::Invoice, 0);
                 QList<TStatColumn> cols{StatCol("BMMC00", "科室"),        StatCol("ZWXM00", "医生"),
                                         StatCol("XMHJ00", "处方总金额"),  StatCol("CFS000", "处方数"),

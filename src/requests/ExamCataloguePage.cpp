@@ -432,7 +432,7 @@ void TExamCataloguePage::DBGridEhJCYW_LNDblClick()
     const TExamLine l = m_exams->Lines()[size_t(row)];
     const bool own = l.KDYS00.trimmed() == QString::number(Login().CurEmpNo);
     try {
-        if (WsParams.YS_YSXMSQD != 'Y') {
+        if (!WsParams.YS_YSXMSQD) {
             if (!own) {
                 ShowWarning(QStringLiteral("不是医师本人自己开的项目，不能计价！"));
                 return;
@@ -462,7 +462,7 @@ void TExamCataloguePage::DBGridEhJCYW_LNDblClick()
 
 void TExamCataloguePage::AskRequestForms(const QStringList& written)
 {
-    if (!m_frame || written.isEmpty() || WsParams.YS_YSXMSQD != 'Y' ||
+    if (!m_frame || written.isEmpty() || !WsParams.YS_YSXMSQD ||
         !TRequestForms::DepartmentTakesPart(int(CurrentVisit().deptId)))
         return;
     for (const QString& number : written) {

@@ -438,7 +438,7 @@ constexpr int kLabQuantityColumn = 5;
 // Departments are fixed to 检验科 for the save (unless the merged page is on).
 bool labDepartmentsFixed()
 {
-    return WsParams.YS_JYDGZXKS != 'N' && WsParams.YS_JYXMLRFS_HB != u"1";
+    return WsParams.YS_JYDGZXKS && WsParams.YS_JYXMLRFS_HB != u"1";
 }
 
 }  // namespace
@@ -544,10 +544,10 @@ void TLabCataloguePage::itemCellChanged(int r, int column)
         row.ticked = item->checkState() == Qt::Checked;
         // A newly ticked item without a department gets its executing department.
         if (!row.ticked || !row.ZXKSMC.trimmed().isEmpty() || !m_frame ||
-            (WsParams.YS_JYDGZXKS != 'N' && WsParams.YS_JYXMLRFS_HB != u"1"))
+            (WsParams.YS_JYDGZXKS && WsParams.YS_JYXMLRFS_HB != u"1"))
             return;
         try {
-            if (WsParams.YS_JYDGZXKS == 'Y' && row.LBBH00 == u"4") {
+            if (WsParams.YS_JYDGZXKS && row.LBBH00 == u"4") {
                 if (m_labDeptId.isEmpty())
                     m_labDeptId = LabDepartmentId(m_frame->Session());
                 row.ZXKS00 = m_labDeptId;

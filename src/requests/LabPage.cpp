@@ -186,13 +186,13 @@ void TLabPage::build()
         const bool temporary = l.isTemporary();
         const QString state = l.XMZT00;
         print->setVisible(!temporary && !selectedRows().empty());
-        estimate->setVisible(!temporary && WsParams.YS_JYXMGJ == 'Y');
+        estimate->setVisible(!temporary && WsParams.YS_JYXMGJ);
         const bool reported = !temporary && (state == u"2" || state == u"3" || state == u"4");
         textReport->setVisible(reported);
         imageReport->setVisible(reported);
         images->setVisible(reported);
         lisReport->setVisible(!temporary && LisReportOffered(menuLine(row), false));
-        form->setVisible(!temporary && WsParams.YS_YSXMSQD == 'Y');
+        form->setVisible(!temporary && WsParams.YS_YSXMSQD);
         appointment->setVisible(!temporary);
         knowledge->setVisible(!temporary);
         resend->setVisible(!temporary && lisLink.connected() && lisLink.outbox->Unsent() > 0);
@@ -339,7 +339,7 @@ bool TLabPage::LoadLabRequests()
     const int row = currentRow();
     const QString state = row >= 0 ? m_lab->Lines()[size_t(row)].XMZT00 : QString();
     EnableBrowseCommands(!m_lab->Lines().empty(), state == u"2" || state == u"3");
-    const bool transfer = WsParams.YS_YSSFXZGHLB == 'Y' ||
+    const bool transfer = WsParams.YS_YSSFXZGHLB ||
                           SelectOneValue(m_frame->Session(), QStringLiteral("select THBZ00 from SF_BRXXB0 where GHH000=?"),
                                          {PadKey(visit.GHH000.trimmed(), 12)})
                                   .trimmed() == QLatin1String("1");
@@ -894,7 +894,7 @@ void TLabPage::MnuLISJYBGClick()
 void TLabPage::MyJysqdClick()
 {
     const int row = currentRow();
-    if (!m_frame || EditFlag() != 0 || WsParams.YS_YSXMSQD != 'Y' || row < 0 || m_lab->Lines()[size_t(row)].isTemporary())
+    if (!m_frame || EditFlag() != 0 || !WsParams.YS_YSXMSQD || row < 0 || m_lab->Lines()[size_t(row)].isTemporary())
         return;
     const TLabLine l = m_lab->Lines()[size_t(row)];
     TRequestFormLine line;

@@ -319,7 +319,7 @@ bool TLabSavePart::TakesPart(const TSaveRun&) const
 
 bool TLabSavePart::CheckBeforeSave(TSaveRun&)
 {
-    if (WsParams.YS_JYXMSRSL == 'Y') {
+    if (WsParams.YS_JYXMSRSL) {
         for (const TLabLine& l : m_lab.Lines())
             if (l.ZJXGBZ != u"0" && (l.SL0000.trimmed().isEmpty() || l.SL0000.toDouble() == 0)) {
                 ShowWarning(QStringLiteral("数量输入有错！"));
@@ -794,7 +794,7 @@ void TLabCatalogueSavePart::Write(UnitOfWork& work, TSaveRun& run)
 {
     DbSession& db = work.session();
     const TRequestVisit v = RequestVisitOf(run.visit(), m_requestVisit ? m_requestVisit() : TRequestVisit{});
-    const bool fixed = WsParams.YS_JYDGZXKS != 'N' && WsParams.YS_JYXMLRFS_HB != u"1";
+    const bool fixed = WsParams.YS_JYDGZXKS && WsParams.YS_JYXMLRFS_HB != u"1";
     const QString labDept = fixed && m_labDeptId ? m_labDeptId() : QString();
     const bool toLis = m_lis.connected() != nullptr;
     m_pending.clear();

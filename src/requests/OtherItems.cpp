@@ -263,7 +263,7 @@ TOtherItems::ChooseOutcome TOtherItems::ChooseItem(int row, const TItemPick& ite
     set("TSBSMC", QString());
     set("BH0000", specialCode);
     set("MC0000", specialName);
-    if (WsParams.YS_XMZDSFMRBLZD == 'Y' && text(row, "ZDMC00").isEmpty()) {
+    if (WsParams.YS_XMZDSFMRBLZD && text(row, "ZDMC00").isEmpty()) {
         const TVisitDiagnoses dx = LoadVisitDiagnoses(m_db, visit.GHID00);
         const TVisitDiagnosis* pick = nullptr;
         if (dx.western.empty()) {

@@ -273,7 +273,7 @@ void TOtherItemsPage::Attach(IEncounterFrame* frame)
             [this](const QModelIndex& now, const QModelIndex& before) {
                 // Leaving an empty body part may be questioned.
                 if (before.isValid() && now.column() != before.column() && EditFlag() != 0 &&
-                    WsParams.YS_SFTSSRBW == 'Y' &&
+                    WsParams.YS_SFTSSRBW &&
                     m_items->open().columns().value(before.column()).field == QLatin1String("BWMC00") &&
                     before.row() < m_items->open().rowCount() && m_items->text(before.row(), "BWMC00").isEmpty() &&
                     !m_items->text(before.row(), "ZLXMJC").isEmpty()) {
@@ -359,7 +359,7 @@ void TOtherItemsPage::showCurrentLine()
         DBMemoYwsm->setPlainText(row >= 0 ? m_items->open().text(row, QStringLiteral("JCQZYSX")) : QString());
     }
     DBMemoYwsm->setReadOnly(row < 0 || EditFlag() == 0 || !m_items->LineEditable(row, Login().CurEmpNo));
-    if (WsParams.YS_YSXMSQD == 'Y')
+    if (WsParams.YS_YSXMSQD)
         BtnSQ->setText(row >= 0 && !m_items->text(row, "SQID00").isEmpty() ? QStringLiteral("修改申请单")
                                                                              : QStringLiteral("增加申请单"));
     m_frame->Visit().CurOperYwdh.OtherYJDJH0 = number;
@@ -388,7 +388,7 @@ void TOtherItemsPage::fillSpecialDiseases()
 
 void TOtherItemsPage::fillFormTypes()
 {
-    if (WsParams.YS_YSXMSQD != 'Y' || EComboYJSQD->count() > 0)
+    if (!WsParams.YS_YSXMSQD || EComboYJSQD->count() > 0)
         return;
     const QSignalBlocker quiet(EComboYJSQD);
     auto q = m_frame->Session().exec(QStringLiteral("select SQDMC0, SQDID0 from YS_SQDGS0 where SYBZ00='Y' order by SQDID0"));
@@ -463,7 +463,7 @@ void TOtherItemsPage::LoadOtherItemRequests()
     m_frame->SetCommandEnabled(C::TBtnCXCF, false);
     m_frame->SetCommandEnabled(C::TBtnReadICK, true);
     m_frame->SetCommandEnabled(C::TBtnRefresh, visit.isOpen());
-    const bool transfer = WsParams.YS_YSSFXZGHLB == 'Y' ||
+    const bool transfer = WsParams.YS_YSSFXZGHLB ||
                           SelectOneValue(m_frame->Session(), QStringLiteral("select THBZ00 from SF_BRXXB0 where GHH000=?"),
                                          {PadKey(visit.GHH000.trimmed(), 12)})
                                   .trimmed() == QLatin1String("1");
@@ -611,7 +611,7 @@ void TOtherItemsPage::SetReadOnly(bool readOnly)
 
 void TOtherItemsPage::ApplyButtonState(int mode)
 {
-    BtnSQ->setEnabled(mode == OperMode::Browse && WsParams.YS_YSXMSQD == 'Y');
+    BtnSQ->setEnabled(mode == OperMode::Browse && WsParams.YS_YSXMSQD);
 }
 
 // ---- the grid's keys ------------------------------------------------------------------------
@@ -678,7 +678,7 @@ bool TOtherItemsPage::eventFilter(QObject* watched, QEvent* e)
             PMenuYj->addAction(QStringLiteral("诊疗申请单估价"), this, &TOtherItemsPage::PricingClick);
             PMenuYj->addAction(QStringLiteral("诊疗申请单明细维护"), this, &TOtherItemsPage::DetailItemsClick);
         }
-        if (closed && WsParams.YS_YSXMSQD == 'Y' && m_items->closed().rowCount() > 0 &&
+        if (closed && WsParams.YS_YSXMSQD && m_items->closed().rowCount() > 0 &&
             m_items->closedText(std::max(DbgEHYZXXM->currentIndex().row(), 0), "KDYS00") == QString::number(Login().CurEmpNo))
             PMenuYj->addAction(QStringLiteral("浏览申请单"), this, &TOtherItemsPage::MYllsqdClick);
         // The open grid's execution is offered for a line the login department carries out
@@ -1102,7 +1102,7 @@ void TOtherItemsPage::DBgEHYWDblClick()
     const int row = currentRow();
     if (EditFlag() != 0 || row < 0)
         return;
-    if (WsParams.YS_YSXMSQD != 'Y') {
+    if (!WsParams.YS_YSXMSQD) {
         PricingClick();
         return;
     }
@@ -1363,9 +1363,9 @@ void TOtherItemsPage::SaveAfterCommit(const TRequestVisit& visit)
                     row = r;
             if (row < 0)
                 continue;
-            if (WsParams.YS_SFSESQDMS == 'Y') {
+            if (WsParams.YS_SFSESQDMS) {
                 m_forms->EditRequestForm(visit, formLine(row), record);
-            } else if (WsParams.YS_YSXMSQD == 'Y' && ShowYesNo(QStringLiteral("是否编辑电子申请单?"), QStringLiteral("询问?"))) {
+            } else if (WsParams.YS_YSXMSQD && ShowYesNo(QStringLiteral("是否编辑电子申请单?"), QStringLiteral("询问?"))) {
                 DBgEHYW->setCurrentIndex(m_items->open().index(row, 0));
                 DBgEHYWDblClick();
             }

@@ -143,7 +143,7 @@ bool OwnExecClosingShown(const QString& hospitalName, const QString& quietSite)
 TOwnExecOutcome ExecuteOwnDepartmentRows(DbSession& db, const TOwnExecContext& ctx, const std::vector<TOwnExecRow>& rows)
 {
     TOwnExecOutcome out;
-    if (WsParams.YS_BCWZLXMSFZX == 'N')
+    if (!WsParams.YS_BCWZLXMSFZX)
         return out;
     if (!ShowYesNo(QStringLiteral("是否执行本科室项目?"), QStringLiteral("询问")))
         return out;

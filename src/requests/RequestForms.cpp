@@ -97,7 +97,7 @@ QList<QPair<QString, QString>> PrepareRequestFormValues(DbSession& db, const TRe
                      {visit.GHID00.toDb()});
     while (d.next())
         (d.text(1).trimmed() == QLatin1String("0") ? tcm : western) << d.text(0).trimmed();
-    const bool ownTexts = WsParams.YS_SFSESQDMS == 'Y';
+    const bool ownTexts = WsParams.YS_SFSESQDMS;
     QString clinical;
     if (ownTexts && !line.ZDMC00.trimmed().isEmpty())
         clinical = line.ZDMC00.trimmed();
@@ -348,7 +348,7 @@ bool TRequestForms::OpenLineForm(const TRequestVisit& visit, const TRequestFormL
 
 bool TRequestForms::EditRequestForm(const TRequestVisit& visit, const TRequestFormLine& line, const TRecordTexts& record)
 {
-    if (WsParams.YS_YSXMSQD != 'Y')
+    if (!WsParams.YS_YSXMSQD)
         return true;
     try {
         auto others = m_db.exec(QStringLiteral("SELECT 1 FROM YJ_YW0000 WHERE ZYGHID=? AND MZZYBZ='0' AND XMZT00 IN "

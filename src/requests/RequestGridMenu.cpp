@@ -29,7 +29,7 @@ bool LisReportOffered(const TRequestMenuLine& line, bool labOnly)
 {
     const QString vendor =
         SysParameter ? SysParameter->GetCS(QStringLiteral("XT_LISCJDM"), QStringLiteral("0")) : QStringLiteral("0");
-    const bool viewer = WsParams.YS_SFXSLISCXJG == 'Y' || vendor >= QStringLiteral("4");
+    const bool viewer = WsParams.YS_SFXSLISCXJG || vendor >= QStringLiteral("4");
     return viewer && !line.isEmpty() && line.reported() && (!labOnly || line.LBBH00.trimmed() == u"4");
 }
 
@@ -204,7 +204,7 @@ void TCatalogueRequestMenu::Prepare()
     const TRequestMenuLine l = m_hooks.current ? m_hooks.current() : TRequestMenuLine{};
     const TRequestVisit v = m_hooks.visit ? m_hooks.visit() : TRequestVisit{};
     const bool line = !l.isEmpty();
-    const bool pricing = line && (l.LBBH00.trimmed() != u"4" || WsParams.YS_JYXMGJ == 'Y');
+    const bool pricing = line && (l.LBBH00.trimmed() != u"4" || WsParams.YS_JYXMGJ);
     item("MYwgj_LN")->setVisible(pricing);
     item("MYwmxwh_LN")->setVisible(pricing);
     item("MJczx_LN")->setVisible(OwnExecutionOffered(l, v));

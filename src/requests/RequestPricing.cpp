@@ -266,7 +266,7 @@ QString TPriceLines::LinesWithoutAmount() const
 
 TPriceLines::PickerFilter TPriceLines::ChargeItemFilter(DbSession& db) const
 {
-    if (WsParams.YS_XMJJCLFXZ != 'Y')
+    if (!WsParams.YS_XMJJCLFXZ)
         return {};
     QStringList items;
     for (int row = 0; row < lineCount(); ++row)

@@ -530,7 +530,7 @@ void TRecordTemplateForm::fillDictionaryBoxes(DbSession& db)
 
 void TRecordTemplateForm::ShowTcmPanels(bool tcmRows)
 {
-    const bool on = WsParams.YS_ZYGSBL.trimmed().toUpper() == QStringLiteral("Y") || tcmRows;
+    const bool on = WsParams.YS_ZYGSBL || tcmRows;
     for (QWidget* w : {m_ui.PnlZyzd, m_ui.PnlFzZyzd, m_ui.PnlSxmx, m_ui.PnlFzSxmx})
         w->setVisible(on);
 }

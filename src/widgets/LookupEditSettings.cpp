@@ -11,7 +11,7 @@ void ApplyInputEditSetting(TInputEditBDE& edit)
 {
     // "Y" switches the memo and the Enter lookup on; anything else leaves them as the
     // window set them.
-    if (WsParams.YS_XSYPSC == QStringLiteral("Y"))
+    if (WsParams.YS_XSYPSC)
         edit.QueryOption().DisplayMemo = true;
 
     const QString field = WsParams.FZSRF0;

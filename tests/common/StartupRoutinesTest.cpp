@@ -23,16 +23,16 @@ TEST_F(InterfaceSwitch, LoginIniAndParameterCombine)
 {
     struct Case {
         const char* sw;
-        char param;
+        bool param;
         bool wanted;
-        char after;
+        bool after;
     } cases[] = {
-        {"0", 'Y', false, 'N'},   {"0", 'N', false, 'N'},   {"1", 'Y', true, 'Y'},  {"1", 'N', false, 'N'},
-        {"100", 'Y', true, 'Y'},  {"100", 'N', true, 'Y'},  {"", 'Y', true, 'Y'},   {"", 'N', false, 'N'},
-        {" 0 ", 'Y', false, 'N'}, {"2", 'Y', true, 'Y'},    {"2", 'N', false, 'N'},
+        {"0", true, false, false},   {"0", false, false, false},  {"1", true, true, true},  {"1", false, false, false},
+        {"100", true, true, true},   {"100", false, true, true},  {"", true, true, true},   {"", false, false, false},
+        {" 0 ", true, false, false}, {"2", true, true, true},     {"2", false, false, false},
     };
     for (const auto& c : cases) {
-        char param = c.param;
+        bool param = c.param;
         EXPECT_EQ(ApplyInterfaceSwitch(u(c.sw), param), c.wanted) << c.sw << " / " << c.param;
         EXPECT_EQ(param, c.after) << c.sw << " / " << c.param;
     }
@@ -65,9 +65,9 @@ TEST_F(StartupRoutines, PassSwitchedOnBy100LoadsTheLibraryAndStartsIt)
 {
     install("DIFPassDll", "DIFPassDll.dll");
     loginIni("PASS", "100");
-    WsParams.YS_SFSYPASSXT = 'N';
+    WsParams.YS_SFSYPASSXT = false;
     EXPECT_TRUE(InitPassInterface());
-    EXPECT_EQ(WsParams.YS_SFSYPASSXT, 'Y');
+    EXPECT_TRUE(WsParams.YS_SFSYPASSXT);
     EXPECT_TRUE(PassDllLoaded());
     EXPECT_NE(PassEntry("PassDoCommand"), nullptr) << "the library stays for the prescription pages";
     EXPECT_EQ(calls(), (QStringList{u("PassInit|8/张医生|101/内科|10|#1"), u("PassSetControlParam|1|2|0|2|1|#2")}));
@@ -80,20 +80,20 @@ TEST_F(StartupRoutines, PassOutcomesByParameterSwitchAndLibrary)
     struct Case {
         const char* name;
         const char* sw;  // null: no key in Login.INI (default "1")
-        char param;
+        bool param;
         const char* fake;  // null: no library in the program folder
         const char* reply;
         bool result;
-        char after;
+        bool after;
         const char* box;  // the warning shown, or null
         int calls;
     } cases[] = {
-        {"switched off", "0", 'Y', "DIFPassDll", nullptr, false, 'N', nullptr, 0},
-        {"parameter off", "1", 'N', "DIFPassDll", nullptr, false, 'N', nullptr, 0},
-        {"default switch", nullptr, 'Y', "DIFPassDll", nullptr, true, 'Y', nullptr, 2},
-        {"library missing", "100", 'N', nullptr, nullptr, true, 'N', "不能装载动态连接库文件DIFPassDll.dll", 0},
-        {"entries missing", "1", 'Y', "NoEntries", nullptr, true, 'N', "装载动态连接库文件DIFPassDll.dll中的接口失败!", 0},
-        {"PassInit refuses", "1", 'Y', "DIFPassDll", "0", true, 'N', nullptr, 1},
+        {"switched off", "0", true, "DIFPassDll", nullptr, false, false, nullptr, 0},
+        {"parameter off", "1", false, "DIFPassDll", nullptr, false, false, nullptr, 0},
+        {"default switch", nullptr, true, "DIFPassDll", nullptr, true, true, nullptr, 2},
+        {"library missing", "100", false, nullptr, nullptr, true, false, "不能装载动态连接库文件DIFPassDll.dll", 0},
+        {"entries missing", "1", true, "NoEntries", nullptr, true, false, "装载动态连接库文件DIFPassDll.dll中的接口失败!", 0},
+        {"PassInit refuses", "1", true, "DIFPassDll", "0", true, false, nullptr, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,7 +111,7 @@ TEST_F(StartupRoutines, PassOutcomesByParameterSwitchAndLibrary)
             qunsetenv("MZYS_FAKE_REPLY");
         WsParams.YS_SFSYPASSXT = c.param;
         EXPECT_EQ(InitPassInterface(), c.result);
-        EXPECT_EQ(WsParams.YS_SFSYPASSXT, c.after);
+        EXPECT_EQ(bool(WsParams.YS_SFSYPASSXT), c.after);
         if (c.box) {
             const auto shown = boxes.expectOne(IMessageBoxes::Warning, u(c.box));
             EXPECT_EQ(s(shown.caption), "系统提示：");
@@ -124,22 +124,22 @@ TEST_F(StartupRoutines, PassOutcomesByParameterSwitchAndLibrary)
 TEST_F(StartupRoutines, SecondReviewInterfaceFollowsItsSwitch)
 {
     const QString missing = u("缺少太元通接口的相关文件Midlayer.dll Pdss.dll midlayer文件夹  ！:  ");
-    WsParams.XT_SFSYTYTYYSCXT = 'Y';
+    WsParams.XT_SFSYTYTYYSCXT = true;
     loginIni("SFSYTYTJK", "0");
     EXPECT_FALSE(InitTytReviewInterface());
-    EXPECT_EQ(WsParams.XT_SFSYTYTYYSCXT, 'N');
+    EXPECT_FALSE(WsParams.XT_SFSYTYTYYSCXT);
 
     loginIni("SFSYTYTJK", "100");
     EXPECT_TRUE(InitTytReviewInterface()) << "wanted, although the component is missing";
-    EXPECT_EQ(WsParams.XT_SFSYTYTYYSCXT, 'N');
+    EXPECT_FALSE(WsParams.XT_SFSYTYTYYSCXT);
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown[0].text.startsWith(missing)) << s(shown[0].text);
 
     install("Midlayer", u("Midlayer.dll"));
-    WsParams.XT_SFSYTYTYYSCXT = 'N';
+    WsParams.XT_SFSYTYTYYSCXT = false;
     EXPECT_TRUE(InitTytReviewInterface());
-    EXPECT_EQ(WsParams.XT_SFSYTYTYYSCXT, 'Y');
+    EXPECT_TRUE(WsParams.XT_SFSYTYTYYSCXT);
     EXPECT_TRUE(TytInterfaceCreated());
 }
 
@@ -148,14 +148,14 @@ TEST_F(StartupRoutines, LoginDepartmentMustBelongToTheWorkstationsHospital)
     db.exec("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, YYID00) VALUES (901, '内科', '100001'), (902, '分院内科', '100002'),"
             " (903, '无院区', NULL)");
     struct Case {
-        char param;
+        bool param;
         const char* hospital;  // Login.INI [other] YYID00; null: no key
         int dept;
         bool result;
     } cases[] = {
-        {'N', "100001", 902, true},  {'Y', nullptr, 901, true}, {'Y', nullptr, 902, true},
-        {'Y', "", 902, true},        {'Y', "100001", 901, true}, {'Y', " 100001 ", 901, true},
-        {'Y', "100001", 902, false}, {'Y', "100001", 903, false}, {'Y', "100001", 999, false},
+        {false, "100001", 902, true},  {true, nullptr, 901, true}, {true, nullptr, 902, true},
+        {true, "", 902, true},        {true, "100001", 901, true}, {true, " 100001 ", 901, true},
+        {true, "100001", 902, false}, {true, "100001", 903, false}, {true, "100001", 999, false},
     };
     for (const auto& c : cases) {
         QFile::remove(dir.filePath(QStringLiteral("Login.INI")));

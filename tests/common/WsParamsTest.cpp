@@ -366,7 +366,7 @@ TEST_F(WsParamsLoad, AnEmptyTableLeavesEveryGlobalAtItsDefault)
     EXPECT_EQ(WsParams.PatentRxDrugClasses, QStringList({"1", "3"}));
     EXPECT_EQ(WsParams.YS_JCYPCZLXMLB, QStringList({"4"}));
     EXPECT_EQ(WsParams.YS_BLFONTSIZE, 11);
-    EXPECT_EQ(WsParams.YS_SFSYPASSXT, 'N');
+    EXPECT_FALSE(WsParams.YS_SFSYPASSXT);
     EXPECT_EQ(WsParams.YS_MZYSRZGS, 1);
 }
 

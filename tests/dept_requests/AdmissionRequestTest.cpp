@@ -69,7 +69,7 @@ protected:
     {
         RequestWindowsDb::SetUp();
         admin().exec("DELETE FROM YS_BRZYSQ");
-        WsParams.YS_ZYSQSFXYDK = 'Y';
+        WsParams.YS_ZYSQSFXYDK = true;
         WsParams.YS_ZYSQZDSFBT = QStringLiteral("N");
     }
     void TearDown() override
@@ -77,7 +77,7 @@ protected:
         closeWindows();
         admin().exec("DELETE FROM XT_XTCS00 WHERE NAME00 LIKE 'YS_ZYSQ%' OR NAME00 = 'YS_MYGHHSFRYSQ'");
         SysParameter.reset();
-        WsParams.YS_ZYSQSFXYDK = 'Y';
+        WsParams.YS_ZYSQSFXYDK = true;
         WsParams.YS_ZYSQZDSFBT = QStringLiteral("N");
         RequestWindowsDb::TearDown();
     }
@@ -187,7 +187,7 @@ struct PatientCase {
     const char* name;
     qint64 patient;
     const char* registrationRule;  // YS_MYGHHSFRYSQ
-    char cardRule;                 // YS_ZYSQSFXYDK
+    bool cardRule;                 // YS_ZYSQSFXYDK
     bool applying;
     bool byCard;
     const char* warning;           // empty: accepted
@@ -196,15 +196,15 @@ struct PatientCase {
 TEST_F(AdmissionRequests, WhoMayBeRequestedFollowsTheStayTheRegistrationAndTheCardRules)
 {
     const PatientCase cases[] = {
-        {"registered outpatient", Outpatient, "N", 'Y', true, false, ""},
-        {"in hospital", InHospital, "Y", 'N', true, false, "该病人是在院病人，不需要申请！"},
-        {"without registration", Unregistered, "N", 'N', true, false, "该病人没有有效挂号,无法申请！"},
-        {"without registration, rule off", Unregistered, "Y", 'N', true, false, ""},
-        {"card holder typed", CardHolder, "N", 'Y', true, false, "持卡病人，请选择读卡操作！"},
-        {"card holder read from the card", CardHolder, "N", 'Y', true, true, ""},
-        {"card holder typed, rule off", CardHolder, "N", 'N', true, false, ""},
-        {"card holder typed while modifying", CardHolder, "N", 'Y', false, false, ""},
-        {"card holder registered at the desk", DeskCardHolder, "N", 'Y', true, false, ""},
+        {"registered outpatient", Outpatient, "N", true, true, false, ""},
+        {"in hospital", InHospital, "Y", false, true, false, "该病人是在院病人，不需要申请！"},
+        {"without registration", Unregistered, "N", false, true, false, "该病人没有有效挂号,无法申请！"},
+        {"without registration, rule off", Unregistered, "Y", false, true, false, ""},
+        {"card holder typed", CardHolder, "N", true, true, false, "持卡病人，请选择读卡操作！"},
+        {"card holder read from the card", CardHolder, "N", true, true, true, ""},
+        {"card holder typed, rule off", CardHolder, "N", false, true, false, ""},
+        {"card holder typed while modifying", CardHolder, "N", true, false, false, ""},
+        {"card holder registered at the desk", DeskCardHolder, "N", true, true, false, ""},
     };
     for (const PatientCase& c : cases) {
         setParameter("YS_MYGHHSFRYSQ", c.registrationRule);

@@ -101,7 +101,7 @@ protected:
 
 TEST_F(DrugDictionaryQuery, TheCompendiumByClassWithAliasesAndSelfPayShares)
 {
-    WsParams.YS_YDCXYBZFBL = 'Y';
+    WsParams.YS_YDCXYBZFBL = true;
     auto* w = open<TfrmYs_YDCX>();
     auto* grid = Find<TDictGrid>(w, "DBGridEh1");
     auto* notes = Find<QPlainTextEdit>(w, "MemoYPSYSM");

@@ -61,8 +61,8 @@ protected:
 
 TEST_F(UserSettingsTest, ConfirmStoresEverySettingOnceAndTheProgramTakesItAtOnce)
 {
-    WsParams.YS_SFXSJJMS = 'N';
-    WsParams.YS_JCSSZLLRFL = 'Y';
+    WsParams.YS_SFXSJJMS = false;
+    WsParams.YS_JCSSZLLRFL = true;
     WsParams.IPTDRT = QStringLiteral("N");
     WsParams.YS_ZDCYZD = '1';
     auto* w = openSettings();
@@ -119,7 +119,7 @@ TEST_F(UserSettingsTest, ConfirmStoresEverySettingOnceAndTheProgramTakesItAtOnce
     EXPECT_EQ(WsParams.YS_ZDCYZD, '2');
     EXPECT_EQ(WsParams.YS_READONLYCOLOR, 0x332211);
     EXPECT_FALSE(WsParams.YS_zdjz00);
-    EXPECT_EQ(s(WsParams.YH_YS_JCZLFL), "N");
+    EXPECT_FALSE(WsParams.YH_YS_JCZLFL);
 
     // Next time the dialog shows what was stored, the switched-off call included.
     delete w;

@@ -91,16 +91,16 @@ TEST_F(DeskChecksTest, NoChosenPatientIsNotChecked)
 
 TEST_F(DeskChecksTest, ScheduleAnswersWithoutTheDatabaseWhenCardReadingIsFree)
 {
-    WsParams.YS_PBYSDKGH = 'Y';
+    WsParams.YS_PBYSDKGH = true;
     EXPECT_TRUE(checks.CheckScheduleForCardRead());
-    WsParams.YS_PBYSDKGH = 'N';
+    WsParams.YS_PBYSDKGH = false;
     visit().State.CardReadAllowed = true;
     EXPECT_TRUE(checks.CheckScheduleForCardRead());
 }
 
 TEST_F(DeskChecksTest, WithoutASessionNowCardsMayBeReadButNoSessionIsOpen)
 {
-    WsParams.YS_PBYSDKGH = 'N';
+    WsParams.YS_PBYSDKGH = false;
     scheduleRow(970001, dayOffset(1), QStringLiteral("00:00:00"), QStringLiteral("23:59:59"), 10100);
     scheduleRow(970002, today(), QStringLiteral("00:00:00"), QStringLiteral("23:59:59"), 10100, "1");
     EXPECT_TRUE(checks.CheckScheduleForCardRead()) << "tomorrow's row and a stopped row are no session now";
@@ -111,7 +111,7 @@ TEST_F(DeskChecksTest, WithoutASessionNowCardsMayBeReadButNoSessionIsOpen)
 
 TEST_F(DeskChecksTest, SessionNowWithoutAListedRoomRefusesCardReading)
 {
-    WsParams.YS_PBYSDKGH = 'N';
+    WsParams.YS_PBYSDKGH = false;
     WsParams.YS_CYPBDKZJDKYSIDC = QStringLiteral(",10102,");
     scheduleRow(970003, today(), QStringLiteral("00:00:00"), QStringLiteral("23:59:59"), 10100);
     db.exec(QStringLiteral("insert into BM_CKDY00 (DCKBH0, SCKBH0) values (10100, 10101), (10100, 10109)"));
@@ -231,7 +231,7 @@ protected:
 
 TEST_F(PassHandOver, SendsThePatientWhenTheLibraryIsReady)
 {
-    WsParams.YS_SFSYPASSXT = 'Y';
+    WsParams.YS_SFSYPASSXT = true;
     DeskChecks::PassSendPatientInfo(visit);
     EXPECT_EQ(calls().join(u'\n').toStdString(),
               "PassGetState|0|#1\n"
@@ -241,10 +241,10 @@ TEST_F(PassHandOver, SendsThePatientWhenTheLibraryIsReady)
 
 TEST_F(PassHandOver, NothingWhenSwitchedOffOrNotReady)
 {
-    WsParams.YS_SFSYPASSXT = 'N';
+    WsParams.YS_SFSYPASSXT = false;
     DeskChecks::PassSendPatientInfo(visit);
     EXPECT_TRUE(calls().isEmpty());
-    WsParams.YS_SFSYPASSXT = 'Y';
+    WsParams.YS_SFSYPASSXT = true;
     qputenv("MZYS_FAKE_REPLY", "0");
     DeskChecks::PassSendPatientInfo(visit);
     EXPECT_EQ(calls().join(u'\n').toStdString(), "PassGetState|0|#1");
@@ -252,7 +252,7 @@ TEST_F(PassHandOver, NothingWhenSwitchedOffOrNotReady)
 
 TEST_F(PassHandOver, ErrorsOfTheLibraryAreIgnored)
 {
-    WsParams.YS_SFSYPASSXT = 'Y';
+    WsParams.YS_SFSYPASSXT = true;
     qputenv("MZYS_FAKE_THROW", "PassDoCommand");
     EXPECT_NO_THROW(DeskChecks::PassSendPatientInfo(visit));
     EXPECT_EQ(calls().size(), 2);

@@ -683,7 +683,7 @@ TEST_F(DeskRegistrationTest, ThePhysiologyRoutineRefusesAForeignVisitAndRevokesU
 // earlier visits keep theirs.
 TEST_F(DeskRegistrationTest, TheLastVisitIsQuotedAndEarlierVisitsAreBrowsed)
 {
-    WsParams.YS_SFXSSCZD = 'Y';
+    WsParams.YS_SFXSSCZD = true;
     parameter("YS_ZYJBZDSFBXYZHZD", QStringLiteral("Y"));
     // The browse position comes from the visit sequence: above the test's visit ids.
     commit(QStringLiteral("select setval('SQ_SF_BRXXB0_GHID00', greatest(9000000, (select last_value from SQ_SF_BRXXB0_GHID00)))"));

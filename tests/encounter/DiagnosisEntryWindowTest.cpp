@@ -270,7 +270,7 @@ TEST_F(DiagnosisEntryWindowTest, ThePositionPartAndRemarkLookupsFillTheRowAndTab
     auto clean = qScopeGuard([this] {
         journal.exec(QStringLiteral("delete from BM_TYZD00 where ZDMC00 in ('诊断方位','诊断部位','诊断备注')"));
     });
-    WsParams.YS_ZYGSBL = QStringLiteral("Y");
+    WsParams.YS_ZYGSBL = true;
     open();
     TCachedRowsModel& list = window->Diagnoses().Western();
     for (const char* f : {"FWMC00", "BWMC00"})
@@ -316,7 +316,7 @@ TEST_F(DiagnosisEntryWindowTest, ThePositionPartAndRemarkLookupsFillTheRowAndTab
         QCoreApplication::processEvents();
         EXPECT_EQ(QApplication::focusWidget(), t.to);
     }
-    WsParams.YS_ZYGSBL = QStringLiteral("N");
+    WsParams.YS_ZYGSBL = false;
 }
 
 // Infectious rows are red; with YS_ZDSHBXZZD "Y" the category is not typed into once the

@@ -203,7 +203,7 @@ protected:
 
 TEST_F(DrugReviewSaveWindowTest, PassLightsTheLinesAndABlackLightAsksBeforeAnythingIsWritten)
 {
-    WsParams.YS_SFSYPASSXT = 'Y';
+    WsParams.YS_SFSYPASSXT = true;
     keep("DIFPassDll", QStringLiteral("DIFPassDll.dll"), true);
     open();
     writeTwoLines();
@@ -255,7 +255,7 @@ TEST_F(DrugReviewSaveWindowTest, PassLightsTheLinesAndABlackLightAsksBeforeAnyth
 
 TEST_F(DrugReviewSaveWindowTest, BlackLightAnsweredYesSavesTheWholePrescription)
 {
-    WsParams.YS_SFSYPASSXT = 'Y';
+    WsParams.YS_SFSYPASSXT = true;
     keep("DIFPassDll", QStringLiteral("DIFPassDll.dll"), true);
     open();
     writeTwoLines();
@@ -272,7 +272,7 @@ TEST_F(DrugReviewSaveWindowTest, BlackLightAnsweredYesSavesTheWholePrescription)
 
 TEST_F(DrugReviewSaveWindowTest, APassThatDoesNotAnswerIsSaidAndTheDoctorDecides)
 {
-    WsParams.YS_SFSYPASSXT = 'Y';
+    WsParams.YS_SFSYPASSXT = true;
     keep("DIFPassDll", QStringLiteral("DIFPassDll.dll"), true);
     open();
     writeTwoLines();
@@ -323,7 +323,7 @@ TEST_F(DrugReviewSaveWindowTest, APassThatDoesNotAnswerIsSaidAndTheDoctorDecides
 
 TEST_F(DrugReviewSaveWindowTest, PassItemsOfTheGridMenuFollowItsStates)
 {
-    WsParams.YS_SFSYPASSXT = 'Y';
+    WsParams.YS_SFSYPASSXT = true;
     keep("DIFPassDll", QStringLiteral("DIFPassDll.dll"), true);
     open();
     writeTwoLines();
@@ -366,7 +366,7 @@ TEST_F(DrugReviewSaveWindowTest, PassItemsOfTheGridMenuFollowItsStates)
 
 TEST_F(DrugReviewSaveWindowTest, PassNotReadyLeavesTheSaveAndTheLightsAlone)
 {
-    WsParams.YS_SFSYPASSXT = 'Y';
+    WsParams.YS_SFSYPASSXT = true;
     keep("DIFPassDll", QStringLiteral("DIFPassDll.dll"), true);
     open();
     writeTwoLines();
@@ -380,7 +380,7 @@ TEST_F(DrugReviewSaveWindowTest, PassNotReadyLeavesTheSaveAndTheLightsAlone)
 
 TEST_F(DrugReviewSaveWindowTest, TytLightsThePageAndTheOtherPrescriptionsAndARedLineAsks)
 {
-    WsParams.XT_SFSYTYTYYSCXT = 'Y';
+    WsParams.XT_SFSYTYTYYSCXT = true;
     keep("Midlayer", QStringLiteral("Midlayer.dll"), false);
     open();
     // A first prescription, saved while the service finds nothing.

@@ -124,7 +124,7 @@ TEST_F(EncounterQueueVisitTest, TheAcceptHoldsNothingWhileTheLoadAsksAndANoPutsT
 // window and is being seen again.
 TEST_F(EncounterQueueVisitTest, AFinishedPatientAcceptedFromTheSeenPageOpens)
 {
-    WsParams.YS_YZBRZJJZ = 'Y';
+    WsParams.YS_YZBRZJJZ = true;
     registerToday(1, 7100001);
     placeInQueue(1, 1);
     commit(QStringLiteral("update SF_HZBR00 set HZZT00='3' where GHID00=8100001"));

@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
              [](EncounterShowTest&) {
                  WsParams.MZYS_JCXMLRFS = '1';
                  WsParams.YS_JYXMLRFS = QStringLiteral("1");
-                 WsParams.YS_JYDGZXKS = 'N';
+                 WsParams.YS_JYDGZXKS = false;
              },
              [](TfrmYS_CFLR& w) {
                  QStringList shown;
@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
              [](EncounterShowTest&) {
                  WsParams.YS_JYXMLRFS_HB = QStringLiteral("1");
                  WsParams.YS_JYXMLRFS = QStringLiteral("1");
-                 WsParams.YS_JYDGZXKS = 'N';
+                 WsParams.YS_JYDGZXKS = false;
              },
              [](TfrmYS_CFLR& w) {
                  QStringList shown;
@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                  WsParams.YS_YBBRBGH = 'M';
                  WsParams.YS_MXBDJ = QStringLiteral("1");
                  WsParams.YS_SFQYSGXT = QStringLiteral("Y");
-                 WsParams.YS_BRNLXG = 'Y';
+                 WsParams.YS_BRNLXG = true;
                  WsParams.YS_FYJKURL = QStringLiteral("http://fy.local/");
                  Login().CurDeptName = QStringLiteral("妇产科");
                  WsParams.MZHS_SFQYYYGHXT = QStringLiteral("Y");
@@ -251,10 +251,10 @@ INSTANTIATE_TEST_SUITE_P(
              [](TfrmYS_CFLR& w) { EXPECT_FALSE(w.Status().Timer1()->isActive()); }),
         Case("simple mode with the record toolbar off",
              [](EncounterShowTest&) {
-                 WsParams.YS_SFXSJJMS = 'Y';
-                 WsParams.YH_YS_JJMS = QStringLiteral("Y");
+                 WsParams.YS_SFXSJJMS = true;
+                 WsParams.YH_YS_JJMS = true;
                  WsParams.MZYS_XSBLZTXX = 'N';
-                 WsParams.YS_JCSSZLLRFL = 'Y';
+                 WsParams.YS_JCSSZLLRFL = true;
              },
              [](TfrmYS_CFLR& w) {
                  const TEncounterPageSettings& p = w.PageSettings();
@@ -264,8 +264,8 @@ INSTANTIATE_TEST_SUITE_P(
              }),
         Case("simple mode keeps the record toolbar by its own switch",
              [](EncounterShowTest&) {
-                 WsParams.YS_SFXSJJMS = 'Y';
-                 WsParams.YH_YS_JJMS = QStringLiteral("Y");
+                 WsParams.YS_SFXSJJMS = true;
+                 WsParams.YH_YS_JJMS = true;
              },
              [](TfrmYS_CFLR& w) {
                  EXPECT_TRUE(w.PageSettings().simpleMode);

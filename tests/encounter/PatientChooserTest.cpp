@@ -782,7 +782,7 @@ TEST_F(PatientChooserTest, ATransferredNumberIsFoundWithoutTheQuestionOnce)
 
 TEST_F(PatientChooserTest, LastOwnDiagnosesAreCopiedIntoANewVisitOnce)
 {
-    WsParams.YS_SFXSSCZD = 'Y';
+    WsParams.YS_SFXSSCZD = true;
     WsParams.YS_SFBXYZDCNBCGH = QStringLiteral("N");
     registerToday(1, 7100001);
     registerToday(2, 7100001);
@@ -816,7 +816,7 @@ public:
 
 TEST_F(PatientChooserTest, TheAgeDialogIsHandedThePatientAndItsCorrectionShowsInTheCaption)
 {
-    WsParams.YS_BRNLXG = 'Y';
+    WsParams.YS_BRNLXG = true;
     registerToday(1, 7100001);
     TfrmYS_CFLR& w = openWindow({0});
     typeAndEnter(w.EditGHH, QStringLiteral("81001"));
@@ -856,7 +856,7 @@ TEST_F(PatientChooserTest, TheAgeDialogIsHandedThePatientAndItsCorrectionShowsIn
 // hides it for a schedule that refuses from the start, on the read and the typed card.
 TEST_F(PatientChooserTest, ARefusedScheduleCheckHidesTheReadCardButton)
 {
-    WsParams.YS_PBYSDKGH = 'N';
+    WsParams.YS_PBYSDKGH = false;
     WsParams.YS_SFTSGH = QStringLiteral("Y");
     WsParams.YS_CYPBDKZJDKYSIDC = QStringLiteral(",10102,");
     const std::vector<std::pair<const char*, std::function<void(TfrmYS_CFLR&)>>> paths = {

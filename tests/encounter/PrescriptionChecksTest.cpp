@@ -347,7 +347,7 @@ TEST_F(PrescriptionChecksTest, RequiredCellsTotalsAndExecutions)
          {{W, "频次不能为空!"}}, false},
         {"the usage required with YS_XYYFSFKYWK N",
          [](auto& t) {
-             WsParams.YS_XYYFSFKYWK = 'N';
+             WsParams.YS_XYYFSFKYWK = false;
              t.lines.SetUsage(1, {}, {});
          },
          {{W, "用法名称不能为空!"}}, false},
@@ -499,7 +499,7 @@ TEST_F(PrescriptionChecksTest, ClassesGroupsAndIncompatibleDrugs)
          }, {}, true},
         {"incompatible drugs",
          [](auto& t) {
-             WsParams.YS_MZTCFYPJJ = 'Y';
+             WsParams.YS_MZTCFYPJJ = true;
              t.commit("insert into BM_YPJJ00 (JJZB00, YPNM00) values (3, 7101), (3, 7102), (4, 7103)");
          },
          {{W, "同处方药品违反第3组 \"阿莫西林胶囊、布洛芬缓释胶囊\" 禁忌规定！"}}, false},
@@ -599,7 +599,7 @@ TEST_F(PrescriptionChecksTest, NarcoticCategoriesDurationsAndPatientData)
     auto narcoticWith = [](std::function<void(PrescriptionChecksTest&)> lines) {
         return [lines](PrescriptionChecksTest& t) {
             t.narcoticPage();
-            WsParams.YS_SFQYXCFGS = 'Y';
+            WsParams.YS_SFQYXCFGS = true;
             lines(t);
         };
     };
@@ -735,7 +735,7 @@ TEST_F(PrescriptionChecksTest, HerbalLines)
 TEST_F(PrescriptionChecksTest, ACheckThatCannotAskTheDatabaseRefusesWithTheCause)
 {
     writeVisit();
-    WsParams.YS_MZTCFYPJJ = 'Y';
+    WsParams.YS_MZTCFYPJJ = true;
     TestSession owner;
     owner.exec(QStringLiteral("alter function SP_BM_YPJJPD(text, numeric) rename to SP_BM_YPJJPD_AWAY"));
     owner.commit();

@@ -100,10 +100,10 @@ TEST_F(PrescriptionCommandsTest, TheSheetsMenuOpensTheWeightAndAllergyWindows)
     ASSERT_NE(western->PCyzd, nullptr);
     EXPECT_EQ(western->PCyzd->objectName(), "PCyzd");
 
-    WsParams.YS_EKCFSFSRTZ = 'N';
+    WsParams.YS_EKCFSFSRTZ = false;
     western->PCyzdPopup();
     EXPECT_FALSE(western->MitemBRTZ->isVisible()) << "only for paediatric prescriptions";
-    WsParams.YS_EKCFSFSRTZ = 'Y';
+    WsParams.YS_EKCFSFSRTZ = true;
     western->PCyzdPopup();
     EXPECT_TRUE(western->MitemBRTZ->isVisible());
     EXPECT_EQ(western->MitemBRTZ->text(), "病人体重登记");

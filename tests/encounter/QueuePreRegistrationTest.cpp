@@ -26,8 +26,8 @@ protected:
                             [](QWidget* p) -> QWidget* { return new TfrmYs_gh(WorkingSession(), p); });
         RegisterWindowClass(QStringLiteral("TfrmYS_YXGH"),
                             [](QWidget* p) -> QWidget* { return new TfrmYS_YXGH(WorkingSession(), p); });
-        WsParams.YS_HSZYGH = 'Y';
-        WsParams.YS_YSSFXZGHLB = 'N';
+        WsParams.YS_HSZYGH = true;
+        WsParams.YS_YSSFXZGHLB = false;
         WsParams.MZYS_GHZJBC = 'Y';
         WsParams.DefaultGhlbBh = 1;
         commit(QStringLiteral("delete from SF_YSGHHB where GHHBID=971001"));
@@ -203,7 +203,7 @@ TEST_F(QueuePreRegistrationTest, ARefusedConversionLeavesThePreRegistrationWaiti
 // and "是否重新挂号?" Yes registers anew and drops the pre-registration.
 TEST_F(QueuePreRegistrationTest, AnotherRegistrationIsOfferedOrThePatientIsRegisteredAnew)
 {
-    WsParams.YS_YSSFXZGHLB = 'Y';
+    WsParams.YS_YSSFXZGHLB = true;
     for (const bool useOther : {true, false}) {
         SCOPED_TRACE(useOther ? "use the other registration" : "register anew");
         preRegister(1, 7100001);

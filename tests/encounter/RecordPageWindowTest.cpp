@@ -635,7 +635,7 @@ TEST_F(RecordPageWindowTest, AModifyThatFindsNoRecordRowStoresTheRecordAllTheSam
 // before the move runs: the rows keep their ids and the earlier visit keeps none.
 TEST_F(RecordPageWindowTest, DiagnosesShownFromAnEarlierVisitAreMovedOntoTheVisitSaved)
 {
-    WsParams.YS_SFXSSCZD = 'Y';
+    WsParams.YS_SFXSSCZD = true;
     earlierVisit(QStringLiteral("('3', '原发性高血压', '0', '1', 1001, '20240101'), ('1', '眩晕', '0', '0', 1001, '20240101')"));
     const QString ids = one("select string_agg(ZDXXID::text, ',' order by ZDXXID) from YS_BRZDXX where GHID00=7400000");
     open();

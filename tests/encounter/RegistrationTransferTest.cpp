@@ -207,7 +207,7 @@ TEST_F(RegistrationTransferTest, TheConfirmMovesWhatItShouldAndRefusesWithoutWri
 
 TEST_F(RegistrationTransferTest, UnderTheScheduleOnlyADoctorOnDutyWithQuotaLeftTakesTheRegistration)
 {
-    WsParams.YS_HSZYGH = 'Y';
+    WsParams.YS_HSZYGH = true;
     TransferredRegistration reg;
     reg.GHID00 = QStringLiteral("8100001");
     reg.GHH000 = QStringLiteral("81001");
@@ -246,8 +246,8 @@ TEST_F(RegistrationTransferTest, UnderTheScheduleOnlyADoctorOnDutyWithQuotaLeftT
 // whose last number is taken refuses with "该医生排班序号已满！!" and moves nothing.
 TEST_F(RegistrationTransferTest, TheTargetScheduleGivesItsNextFreeNumber)
 {
-    WsParams.YS_HSZYGH = 'Y';
-    WsParams.YS_HSGHXZHZXH = 'Y';
+    WsParams.YS_HSZYGH = true;
+    WsParams.YS_HSGHXZHZXH = true;
     const auto cleanup = qScopeGuard([this] {
         commit(QStringLiteral("delete from YS_HBHZXH where GHHBID=7100901"));
         commit(QStringLiteral("delete from SF_YSGHHB where GHHBID=7100901"));
@@ -291,7 +291,7 @@ TEST_F(RegistrationTransferTest, TheTargetScheduleGivesItsNextFreeNumber)
 // when the installation has none.
 TEST_F(RegistrationTransferTest, TheWindowWritesThePreRegistrationCategoryOnce)
 {
-    WsParams.YS_HSZYGH = 'Y';
+    WsParams.YS_HSZYGH = true;
     commit(QStringLiteral("delete from BM_GHLBB0 where LBBH00=-99999"));
     const auto cleanup = qScopeGuard([this] { commit(QStringLiteral("delete from BM_GHLBB0 where LBBH00=-99999")); });
     for (int shown = 0; shown < 2; ++shown) {

@@ -213,7 +213,7 @@ TEST_F(DeptWindowTest, TheClerksColumnGoesWithItsParameter)
         EXPECT_TRUE(titles(Find<TDBGridEh>(w, "DBGridEhHisGh")).contains(u("挂号员")));
         w->close();
     }
-    WsParams.YS_BSCXSFXSGHY = 'N';
+    WsParams.YS_BSCXSFXSGHY = false;
     TfrmYS_Bscx* w = dept();
     click(Find<QPushButton>(w, "BitBtn1"));
     EXPECT_FALSE(titles(Find<TDBGridEh>(w, "DBGridEhGH")).contains(u("挂号员")));
@@ -222,7 +222,7 @@ TEST_F(DeptWindowTest, TheClerksColumnGoesWithItsParameter)
 
 TEST_F(DeptWindowTest, TheQueryButtonIsHiddenWhenOnlyNumbersAndCardsMayFindAPatient)
 {
-    WsParams.YS_DKHCNCXBS = 'Y';
+    WsParams.YS_DKHCNCXBS = true;
     TfrmYS_Bscx* w = dept();
     EXPECT_FALSE(Find<QPushButton>(w, "BitBtn1")->isVisible());
     enter(Find<QLineEdit>(w, "EditGHH"), QStringLiteral("720003"));

@@ -100,7 +100,7 @@ TEST_F(RecordTabTest, AVisitWithoutRecordRowShowsTheFirstVisitPageOnlyButItsDiag
 
 TEST_F(RecordTabTest, TheTcmGridsFollowTheParameterOrTheVisitsTcmDiagnoses)
 {
-    WsParams.YS_ZYGSBL = QStringLiteral("N");
+    WsParams.YS_ZYGSBL = false;
     TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("720001"));
     TVisitRecordTab* t = Find<TVisitRecordTab>(w, "tsJBXX");
     EXPECT_TRUE(Find<QWidget>(t, "PnlZyzd")->isVisibleTo(Find<QWidget>(t, "TsCz"))) << "720001 has a TCM diagnosis";

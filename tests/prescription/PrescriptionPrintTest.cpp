@@ -254,16 +254,16 @@ TEST_F(PrescriptionPrintTest, UnpaidPrescriptionsPrintWithTheRecordOnlyWhenBothS
 {
     db.exec("update YF_MZCF00 set GHID00=610101 where CFLSH0='6101'");
     struct Case {
-        char withRecord;
+        bool withRecord;
         const char* kind;
         bool open;
         bool result;
         bool printed;
     } cases[] = {
-        {'N', "7", true, true, false},
-        {'Y', "1", true, false, false},
-        {'Y', "7", false, false, false},
-        {'Y', "7", true, true, true},
+        {false, "7", true, true, false},
+        {true, "1", true, false, false},
+        {true, "7", false, false, false},
+        {true, "7", true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.withRecord << " " << c.kind << " " << c.open);

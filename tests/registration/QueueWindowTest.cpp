@@ -134,7 +134,7 @@ std::vector<std::pair<int, std::string>> shownBoxes(ScriptedMessageBoxes& boxes)
 
 TEST_F(QueueWindowTest, EnterAcceptsTheFirstPatientAndLeavesTheAcceptToTheEncounter)
 {
-    WsParams.YS_HSGHXZHZXH = 'Y';
+    WsParams.YS_HSGHXZHZXH = true;
     addEntry(11, "0", DrZhang, "0", 2, 0, FirstPatient);
     addEntry(12, "4", DrZhang, "0", 1, 1, FirstPatient + 1);
     admin().exec("UPDATE SF_HZBR00 SET YSPBID = 30 WHERE ID0000 = 12");
@@ -261,7 +261,7 @@ TEST_F(QueueWindowTest, ThreeCallsAreACallARecallAndThenTheNotice)
 TEST_F(QueueWindowTest, PassFinishAndContinueMoveTheEntryAndCallTheNext)
 {
     WsParams.YS_zdjz00 = true;
-    WsParams.YS_HZJMSFXSDK = 'N';
+    WsParams.YS_HZJMSFXSDK = false;
     addEntry(51, "4", DrZhang, "0", 1, 1);
     addEntry(52, "0", DrZhang, "0", 2, 0, FirstPatient + 1);
     TfrmYs_Brhzcl& w = open();
@@ -319,7 +319,7 @@ TEST_F(QueueWindowTest, AFinishedPatientIsAcceptedFromTheSeenPageWhereTheWorksta
     EXPECT_EQ(boxes.pending(), 0u);
     w.reject();
 
-    WsParams.YS_YZBRZJJZ = 'Y';
+    WsParams.YS_YZBRZJJZ = true;
     TfrmYs_Brhzcl& again = open();
     again.PageControl1->setCurrentIndex(1);
     ASSERT_TRUE(again.BtnYz->isEnabled());

@@ -174,7 +174,7 @@ protected:
         delete area;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ClearWindowRegistry();
-        WsParams.YS_YWZHCXXSKC = 'N';
+        WsParams.YS_YWZHCXXSKC = false;
         DrugPatientDb::TearDown();
     }
     static QStringList column(const TDBGridEh* g, const char* title)
@@ -199,7 +199,7 @@ protected:
 
 TEST_F(DrugPatientWindows, TheDrugOverviewByPharmacyAndClass)
 {
-    WsParams.YS_YWZHCXXSKC = 'Y';
+    WsParams.YS_YWZHCXXSKC = true;
     auto* w = qobject_cast<TfrmYS_YWZHCX*>(OpenMdiWindow(area, QStringLiteral("frmYS_YWZHCX")));
     ASSERT_NE(w, nullptr);
     QCoreApplication::processEvents();

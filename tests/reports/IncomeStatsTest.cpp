@@ -195,7 +195,7 @@ protected:
     {
         StatWindowSuite::SetUp();
         addAccountingCategories(admin());
-        WsParams.YS_GZLTJSFXSMX = 'Y';
+        WsParams.YS_GZLTJSFXSMX = true;
         WsParams.YS_SFFYCXTJ = QStringLiteral("N");
         w = open<TfrmMZSF_YSGZL0_TJ0000>("frmMZSF_YSGZL0_TJ0000");
         ASSERT_NE(w, nullptr);
@@ -204,7 +204,7 @@ protected:
     }
     void TearDown() override
     {
-        WsParams.YS_GZLTJSFXSMX = 'Y';
+        WsParams.YS_GZLTJSFXSMX = true;
         StatWindowSuite::TearDown();
     }
     void run()
@@ -297,7 +297,7 @@ TEST_F(IncomeWindow, ThePageAndTheDoctorKindCloseTheResult)
 
 TEST_F(IncomeWindow, DepartmentRowsWhenTheSettingSaysN)
 {
-    WsParams.YS_GZLTJSFXSMX = 'N';
+    WsParams.YS_GZLTJSFXSMX = false;
     run();
     const QStringList rows = shown(w->DBGridEh1);
     ASSERT_EQ(rows.size(), 3) << s(rows.join("\n"));

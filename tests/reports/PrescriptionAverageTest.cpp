@@ -60,7 +60,7 @@ protected:
     {
         WorkloadDb::SetUp();
         addAverageRows(admin());
-        WsParams.YS_BRFYTJSFZXSBR = 'N';
+        WsParams.YS_BRFYTJSFZXSBR = false;
     }
     void TearDown() override
     {
@@ -134,7 +134,7 @@ protected:
     {
         StatWindowSuite::SetUp();
         addAverageRows(admin());
-        WsParams.YS_BRFYTJSFZXSBR = 'N';
+        WsParams.YS_BRFYTJSFZXSBR = false;
         w = open<TfrmZYSF_XMYB_TJ0000>("frmZYSF_XMYB_TJ0000");
         ASSERT_NE(w, nullptr);
         w->dtpBegin->setDate(QDate(2026, 4, 1));
@@ -142,7 +142,7 @@ protected:
     }
     void TearDown() override
     {
-        WsParams.YS_BRFYTJSFZXSBR = 'N';
+        WsParams.YS_BRFYTJSFZXSBR = false;
         removeAverageRows(admin());
         StatWindowSuite::TearDown();
     }
@@ -193,10 +193,10 @@ TEST_F(PrescriptionAverageWindow, WithoutTheRightOrWithTheSettingOnlyOwnRows)
     LogInDoctor(1001, QStringLiteral("张明"), 101, QStringLiteral("内科"));
     CopySessionToPublicVars();
     QTest::mouseClick(w->rbYB, Qt::LeftButton);
-    WsParams.YS_BRFYTJSFZXSBR = 'Y';
+    WsParams.YS_BRFYTJSFZXSBR = true;
     run();
     EXPECT_EQ(shown().size(), 1) << "the setting limits even a user with the right";
-    WsParams.YS_BRFYTJSFZXSBR = 'N';
+    WsParams.YS_BRFYTJSFZXSBR = false;
     run();
     EXPECT_EQ(shown().size(), 3);
 }

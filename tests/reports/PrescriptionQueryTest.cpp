@@ -250,10 +250,10 @@ TEST_F(PrescriptionQueryWindow, ACardNumberChangedByHandDropsThePatient)
     EXPECT_EQ(column(w->DBGridCF, "处方号"), (QStringList{"P1", "P2"}));
     EXPECT_TRUE(w->EdtKH->text().isEmpty());
 
-    WsParams.YS_CFZLCXSFCXQBYS = 'N';
+    WsParams.YS_CFZLCXSFCXQBYS = false;
     query();
     EXPECT_EQ(column(w->DBGridCF, "处方号"), QStringList{"P1"}) << "only 张明's own orders";
-    WsParams.YS_CFZLCXSFCXQBYS = 'Y';
+    WsParams.YS_CFZLCXSFCXQBYS = true;
 }
 
 }  // namespace

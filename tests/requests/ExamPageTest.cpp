@@ -836,7 +836,7 @@ TEST_F(ExamPageTest, TheLabListPricesOpenRequestsAndShowsReports)
 // picked department is what the save writes.
 TEST_F(ExamPageTest, TheCatalogueLabPagesCategoryComboAndDepartmentPicker)
 {
-    WsParams.YS_JCSSZLLRFL = 'N';
+    WsParams.YS_JCSSZLLRFL = false;
     WsParams.YS_JYXMLRFS_HB = QStringLiteral("1");
     admin().exec("INSERT INTO BM_JYZYZB (ZYZBID, ZYZBBH, ZYZBMC, XSXH00) VALUES (961, '96', '临床', 1)");
     admin().exec("DELETE FROM XT_XMFWFX");
@@ -1074,7 +1074,7 @@ TEST_F(ExamPageTest, TheCatalogueExamPagesDepartmentLookupAndFormQuestion)
     EXPECT_EQ(catalogue.DBGridEhJCZLZD->currentColumn(), 5) << "on to the quantity";
     admin().exec("DELETE FROM XT_XMFWFX");
 
-    WsParams.YS_YSXMSQD = 'Y';
+    WsParams.YS_YSXMSQD = true;
     TSaveVisit sv;
     sv.GHID00 = DbId(Visit);
     sv.GHH000 = "96200";
@@ -1349,9 +1349,9 @@ TEST_F(ExamPageTest, TheLabListsOpenImageReportsThroughTheViewer)
 // left alone, and nothing executed shows no "执行完毕".
 TEST_F(ExamPageTest, TheCatalogueLabPageExecutesTheClinicsOwnRequests)
 {
-    WsParams.YS_JCSSZLLRFL = 'N';
+    WsParams.YS_JCSSZLLRFL = false;
     WsParams.YS_JYXMLRFS_HB = QStringLiteral("1");
-    WsParams.YS_BCWZLXMSFZX = 'Y';
+    WsParams.YS_BCWZLXMSFZX = true;
     Login().LoginUserCode = QStringLiteral("6001");
     admin().exec("INSERT INTO BM_JYZYZB (ZYZBID, ZYZBBH, ZYZBMC, XSXH00) VALUES (961, '96', '临床', 1)");
     admin().exec("UPDATE BM_BMBM00 SET PYSM00 = lower(PYSM00)");

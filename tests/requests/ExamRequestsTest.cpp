@@ -219,7 +219,7 @@ TEST_F(ExamRequestsTest, TickedCatalogueLabItemsGoToTheLaboratory)
 TEST_F(ExamRequestsTest, CatalogueLabItemsOfOtherDepartmentsAreChargedAtOnceOnRequest)
 {
     WsParams.YS_FYZLDSFZJJZ = QStringLiteral("M");
-    WsParams.YS_JYDGZXKS = 'N';
+    WsParams.YS_JYDGZXKS = false;
     std::vector<TLabCatalogueRow> rows(2);
     rows[0].ZLXMID = "96005";
     rows[0].ZLXMJC = "血常规";

@@ -495,7 +495,7 @@ TEST_F(OwnExecutionTest, TheWholePageExecutesTheOwnRowsAndStopsAtAFailure)
     page->ExecuteOwnDepartmentItems();
     EXPECT_TRUE(texts().isEmpty()) << "switched off (YS_BCWZLXMSFZX N): nothing asked";
 
-    WsParams.YS_BCWZLXMSFZX = 'Y';
+    WsParams.YS_BCWZLXMSFZX = true;
     WsParams.YS_JCSSZLDBCHSFZDTCGJCK = QStringLiteral("Y");
     own("0000006401", 96001, "0", 5);
     own("0000006402", 96002, "0", 8, Treatment);
@@ -537,7 +537,7 @@ TEST_F(OwnExecutionTest, TheWholePageExecutesTheOwnRowsAndStopsAtAFailure)
 // commit; the execution commits on its own, after the save.
 TEST_F(OwnExecutionTest, ASaveOfAnOwnRequestOffersItsExecution)
 {
-    WsParams.YS_BCWZLXMSFZX = 'Y';
+    WsParams.YS_BCWZLXMSFZX = true;
     page->ShowPage();
     page->NewDocument();
     QTest::keyClick(page->DBgEHYW, Qt::Key_M);

@@ -104,7 +104,7 @@ TEST_F(OtherItemsTest, AChosenItemFillsTheLine)
     items.SetEditing(true, Doctor);
     admin().exec("insert into YS_BRZDXX (ZDXXID, GHID00, ZDMC00, ICD900, SFXYZD, ZZDBZ0) values "
                  "(961, 96200, '感冒', 'J00', '1', '4'), (962, 96200, '高血压', 'I10', '1', '3')");
-    WsParams.YS_XMZDSFMRBLZD = 'Y';
+    WsParams.YS_XMZDSFMRBLZD = true;
     const int row = items.NewLine("TS01", "高血压病");
     EXPECT_EQ(items.Number(row).size(), 10);
     EXPECT_EQ(items.text(row, "JZBZ00") + items.text(row, "DCBZ00") + items.text(row, "XMZT00"), "N00");

@@ -197,7 +197,7 @@ TEST_F(PricingTest, TheChargeItemFilterOffersWhatBelongsToTheRequest)
         return q.next() ? q.text(0) : QString();
     };
     EXPECT_TRUE(lines.ChargeItemFilter(db).filter.isEmpty()) << "no restriction by default";
-    WsParams.YS_XMJJCLFXZ = 'Y';
+    WsParams.YS_XMJJCLFXZ = true;
     EXPECT_EQ(offered(lines.ChargeItemFilter(db)),
               "97001,97002,97003,97004,97005,97006,97007,97008,97009,97010,97011")
         << "standard items, the add-on 3315 of the standard code 331500001 and the materials 3101… of 310101; "

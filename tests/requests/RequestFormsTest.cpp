@@ -34,7 +34,7 @@ protected:
         admin().exec("insert into YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000) values (9601, 96200, '96200', ?)",
                      {QStringLiteral("咳嗽\r\n两周")});
         v = visit();
-        WsParams.YS_YSXMSQD = 'Y';
+        WsParams.YS_YSXMSQD = true;
     }
     TRequestFormLine line(const QString& no, int item = 96004)
     {
@@ -169,7 +169,7 @@ TEST_F(RequestFormsTest, UnattendedFormsAtTheSave)
     WsParams.YS_SFCXSCSQD = "0";
     EXPECT_TRUE(forms.EditRequestForm(v, line("0000003021"), {}));
     EXPECT_EQ(edits.size(), 2u) << "any other value makes it again";
-    WsParams.YS_YSXMSQD = 'N';
+    WsParams.YS_YSXMSQD = false;
     EXPECT_TRUE(forms.EditRequestForm(v, line("0000003022"), {}));
     EXPECT_EQ(edits.size(), 2u) << "forms off";
     EXPECT_FALSE(db.inTransaction());

@@ -17,7 +17,7 @@ class LookupEditSettingsTest : public TestEnvironment {
 protected:
     void settings(const char* memo, const char* field, const char* mode, const char* rows, const char* enterCode)
     {
-        WsParams.YS_XSYPSC = QString::fromUtf8(memo);
+        WsParams.YS_XSYPSC = QString::fromUtf8(memo) == QStringLiteral("Y");  // on only for "Y"
         WsParams.FZSRF0 = QString::fromUtf8(field);
         WsParams.IPTDRT = QString::fromUtf8(mode);
         WsParams.RTNRUM = QString::fromUtf8(rows);
