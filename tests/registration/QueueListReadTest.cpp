@@ -7,6 +7,7 @@
 #include "registration/QueueDesk.h"
 #include "registration/QueueLists.h"
 #include "registration/QueueOperations.h"
+#include "registration/RegistrationSessions.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ protected:
 TEST_F(QueueListReadTest, AReadAgainFetchesOnlyWhatCameOrChangedAndShowsWhatAFullReadShows)
 {
     addFreeEntries(6);
-    QueueDesk desk(his, QueueWindowKind::Department, QStringLiteral("候诊病人处理"), false);
+    QueueDesk desk(SessionsOf(module), QueueWindowKind::Department, QStringLiteral("候诊病人处理"), false);
     desk.LoadWaitingList();
     EXPECT_EQ(desk.waitingRowsRead, 6u);
     expectSameList(desk.waiting, fullRead(his));
@@ -100,7 +101,7 @@ TEST_F(QueueListReadTest, AReadAgainFetchesOnlyWhatCameOrChangedAndShowsWhatAFul
 TEST_F(QueueListReadTest, AnEntryTakenBetweenTheTwoReadsDropsOutAndOneChangedAgainComesAsItIsNow)
 {
     addFreeEntries(4);
-    QueueDesk desk(his, QueueWindowKind::Department, QStringLiteral("候诊病人处理"), false);
+    QueueDesk desk(SessionsOf(module), QueueWindowKind::Department, QStringLiteral("候诊病人处理"), false);
     desk.LoadWaitingList();
     admin().exec("UPDATE SF_HZBR00 SET HZXHMC = 'A01' WHERE ID0000 IN (1, 3)");
 
@@ -131,7 +132,7 @@ TEST_F(QueueListReadTest, AnEntryTakenBetweenTheTwoReadsDropsOutAndOneChangedAga
 TEST_F(QueueListReadTest, TheRefreshReadsEveryEntryAnewWithWhatChangedInThePatientsRows)
 {
     addFreeEntries(3);
-    QueueDesk desk(his, QueueWindowKind::Department, QStringLiteral("候诊病人处理"), false);
+    QueueDesk desk(SessionsOf(module), QueueWindowKind::Department, QStringLiteral("候诊病人处理"), false);
     desk.LoadWaitingList();
     // The patients are the executable's own: the name goes back when the test ends.
     struct NameBack {
