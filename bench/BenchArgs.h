@@ -1,7 +1,7 @@
 #pragma once
 // The command line of the benchmark programs: an option's value, else the environment's,
 // else the default; and the connection every program takes the same way.
-#include "core/DbSession.h"
+#include "db/DbSession.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 // The message boxes of a benchmark: every box is counted and its text kept (a sample
 // that shows one is reported), every question answered the same way.
-#include "core/MessageBoxes.h"
+#include "login/MessageBoxes.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // What the save and soak benches write as a doctor would: drugs of the western pharmacy
 // 2001 and their lines as the western page fills them.
 
-#include "core/DataModule.h"
+#include "db/DataModule.h"
 #include "prescription/PrescriptionLines.h"
 #include "prescription/PrescriptionSave.h"
 

@@ -1,7 +1,7 @@
 #include "YearData.h"
-#include "core/DbError.h"
-#include "core/DbSession.h"
-#include "core/UnitOfWork.h"
+#include "db/DbError.h"
+#include "db/DbSession.h"
+#include "db/UnitOfWork.h"
 
 #include <QRegularExpression>
 

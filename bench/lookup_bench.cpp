@@ -22,7 +22,7 @@
 // bench/run-lookup-bench runs it on a throwaway cluster.
 #include "widgets/InputEditBDE.h"
 #include "BenchArgs.h"
-#include "core/DbSession.h"
+#include "db/DbSession.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

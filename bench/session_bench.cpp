@@ -10,8 +10,8 @@
 //
 // Connection: PGHOST, PGPORT, PGDATABASE, PGUSER, PGPASSWORD (psql reads the same).
 // Options: --runs N (20). bench/run-session-bench runs it on a throwaway cluster.
-#include "core/DbSession.h"
-#include "core/UnitOfWork.h"
+#include "db/DbSession.h"
+#include "db/UnitOfWork.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

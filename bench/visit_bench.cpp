@@ -15,9 +15,9 @@
 // bench/run-visit-bench generates the year on a throwaway cluster and runs this.
 #include "common/VisitContext.h"
 #include "common/WsParams.h"
-#include "core/DataModule.h"
-#include "core/MessageBoxes.h"
-#include "core/Session.h"
+#include "db/DataModule.h"
+#include "login/MessageBoxes.h"
+#include "login/Session.h"
 #include "encounter/DeskChecks.h"
 #include "encounter/DeskMoney.h"
 #include "encounter/EWallet.h"

@@ -7,7 +7,7 @@
 // tables first; without it a database that holds patients is refused).
 #include "YearData.h"
 #include "BenchArgs.h"
-#include "core/DbSession.h"
+#include "db/DbSession.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -16,9 +16,9 @@
 #include "widgets/DataGrids.h"
 #include "widgets/GuardedApplication.h"
 #include "core/ApplicationEnd.h"
-#include "core/DataModule.h"
-#include "core/MessageBoxes.h"
-#include "core/OpenWorkWatch.h"
+#include "db/DataModule.h"
+#include "login/MessageBoxes.h"
+#include "db/OpenWorkWatch.h"
 #include "core_ui/QtMessageBoxes.h"
 #include "core_ui/QtTranslations.h"
 

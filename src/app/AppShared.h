@@ -1,6 +1,6 @@
 #pragma once
-#include "core/DataModule.h"
-#include "core/Parameter.h"
+#include "db/DataModule.h"
+#include "db/Parameter.h"
 
 #include <QString>
 

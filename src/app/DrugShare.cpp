@@ -1,7 +1,7 @@
 #include "app/DrugShare.h"
 
 #include "common/SharedRoutines.h"
-#include "core/DbSession.h"
+#include "db/DbSession.h"
 
 
 namespace {

@@ -1,8 +1,8 @@
 #include "app/LeaveClinic.h"
-#include "core/DataModule.h"
-#include "core/DbError.h"
-#include "core/MessageBoxes.h"
-#include "core/Session.h"
+#include "db/DataModule.h"
+#include "db/DbError.h"
+#include "login/MessageBoxes.h"
+#include "login/Session.h"
 
 bool LeaveClinicApplies(DbSession& db, int deptNo, int empNo)
 {

@@ -1,7 +1,7 @@
 // The login's staff-card reader on the card library.
 #include "app/Login.h"
 #include "outside/CardReading.h"
-#include "core/LoginIni.h"
+#include "login/LoginIni.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "app/PasswordWindows.h"
 #include "app/Login.h"
 #include "app/Passwords.h"
-#include "core/Credentials.h"
-#include "core/DataModule.h"
-#include "core/DbError.h"
-#include "core/MessageBoxes.h"
-#include "core/Parameter.h"
-#include "core/Session.h"
+#include "login/Credentials.h"
+#include "db/DataModule.h"
+#include "db/DbError.h"
+#include "login/MessageBoxes.h"
+#include "db/Parameter.h"
+#include "login/Session.h"
 #include "core/TickSource.h"
 
 #include <QCloseEvent>

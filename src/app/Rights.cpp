@@ -1,7 +1,7 @@
 #include "app/Rights.h"
 #include "common/SharedRoutines.h"
-#include "core/DbSession.h"
-#include "core/Session.h"
+#include "db/DbSession.h"
+#include "login/Session.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,8 +1,8 @@
 #include "app/TFrmUserMessage.h"
 #include "app/MainWindow.h"
-#include "core/DataModule.h"
-#include "core/DbError.h"
-#include "core/Session.h"
+#include "db/DataModule.h"
+#include "db/DbError.h"
+#include "login/Session.h"
 #include "core/TickSource.h"
 #include "widgets/RtfCodec.h"
 

@@ -1,8 +1,8 @@
 #include "app/TfrmAbout.h"
 #include "app/Login.h"
-#include "core/DbConnect.h"
-#include "core/MessageBoxes.h"
-#include "core/Session.h"
+#include "login/DbConnect.h"
+#include "login/MessageBoxes.h"
+#include "login/Session.h"
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/WindowRegistry.h"
 

@@ -1,7 +1,7 @@
 #include "app/WindowTabBar.h"
-#include "core/LoginIni.h"
+#include "login/LoginIni.h"
 #include "core/ProgramFolder.h"
-#include "core/Session.h"
+#include "login/Session.h"
 #include "core/TickSource.h"
 #include "core_ui/WindowRegistry.h"
 

@@ -2,7 +2,7 @@
 
 #include "common/Checks.h"
 #include "common/DbErrorText.h"
-#include "core/DbError.h"
+#include "db/DbError.h"
 
 void OfferCardioRegistration(ICardioRegistration* cardio, DbSession& db, DbId visitId, QWidget* parent)
 {

@@ -2,10 +2,10 @@
 #include "common/DbErrorText.h"
 #include "common/SharedRoutines.h"
 #include "common/WsParams.h"
-#include "core/DataModule.h"
-#include "core/LoginIni.h"
-#include "core/MessageBoxes.h"
-#include "core/UnitOfWork.h"
+#include "db/DataModule.h"
+#include "login/LoginIni.h"
+#include "login/MessageBoxes.h"
+#include "db/UnitOfWork.h"
 #include "outside/CardReading.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/DbId.h"
-#include "core/DbSession.h"
+#include "db/DbId.h"
+#include "db/DbSession.h"
 #include "core/Money.h"
 
 #include <QString>

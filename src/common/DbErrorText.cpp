@@ -1,5 +1,5 @@
 #include "common/DbErrorText.h"
-#include "core/MessageBoxes.h"
+#include "login/MessageBoxes.h"
 
 #include <QList>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/DbError.h"
+#include "db/DbError.h"
 
 #include <QString>
 

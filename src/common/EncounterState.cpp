@@ -1,6 +1,6 @@
 #include "common/EncounterState.h"
-#include "core/DbSession.h"
-#include "core/SqlRoutines.h"
+#include "db/DbSession.h"
+#include "db/SqlRoutines.h"
 
 const std::vector<TEncounterSheet>& EncounterSheets()
 {

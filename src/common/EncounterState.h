@@ -1,6 +1,6 @@
 #pragma once
 #include "common/ItemPickerFilters.h"
-#include "core/DbId.h"
+#include "db/DbId.h"
 #include "core/Money.h"
 
 #include <QString>

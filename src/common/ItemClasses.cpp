@@ -1,8 +1,8 @@
 #include "common/ItemClasses.h"
 
 #include "common/WsParams.h"
-#include "core/DbResult.h"
-#include "core/DbSession.h"
+#include "db/DbResult.h"
+#include "db/DbSession.h"
 
 QList<TZLXMInfo> ItemClassNodes(DbSession& db)
 {

@@ -1,7 +1,7 @@
 #include "common/OutsideCalls.h"
 #include "common/WsParams.h"
-#include "core/DbSession.h"
-#include "core/Session.h"
+#include "db/DbSession.h"
+#include "login/Session.h"
 #include "outside/OutsideLibraries.h"
 
 #include <QStringList>

@@ -2,11 +2,11 @@
 
 #include "common/SharedRoutines.h"
 #include "common/WsParams.h"
-#include "core/DbResult.h"
-#include "core/DbSession.h"
-#include "core/Session.h"
-#include "core/SqlRoutines.h"
-#include "core/UnitOfWork.h"
+#include "db/DbResult.h"
+#include "db/DbSession.h"
+#include "login/Session.h"
+#include "db/SqlRoutines.h"
+#include "db/UnitOfWork.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "common/ReportCardOpening.h"
 #include "common/WsParams.h"
-#include "core/MessageBoxes.h"
+#include "login/MessageBoxes.h"
 
 namespace {
 

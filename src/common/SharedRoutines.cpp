@@ -1,11 +1,11 @@
 #include "common/SharedRoutines.h"
 #include "common/TextColumns.h"
-#include "core/DataModule.h"
-#include "core/DbConnect.h"
+#include "db/DataModule.h"
+#include "login/DbConnect.h"
 #include "core/DateFormats.h"
-#include "core/MessageBoxes.h"
-#include "core/SqlIdentifier.h"
-#include "core/SqlRoutines.h"
+#include "login/MessageBoxes.h"
+#include "db/SqlIdentifier.h"
+#include "db/SqlRoutines.h"
 #include "core/TextRoutines.h"
 
 #include <QRegularExpression>

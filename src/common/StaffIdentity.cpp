@@ -1,9 +1,9 @@
 #include "common/StaffIdentity.h"
-#include "core/Credentials.h"
-#include "core/DbConnect.h"
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
-#include "core/Session.h"
+#include "login/Credentials.h"
+#include "login/DbConnect.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
+#include "login/Session.h"
 
 bool CheckStaffPassword(DbSession& db, DbSession& checkDb, const QString& systemCode, const QString& cardNo,
                         const QString& password, QString& name, int& empNo)

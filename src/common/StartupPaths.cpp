@@ -1,7 +1,7 @@
 #include "common/StartupPaths.h"
-#include "core/LoginIni.h"
+#include "login/LoginIni.h"
 #include "core/ProgramFolder.h"
-#include "core/Session.h"
+#include "login/Session.h"
 
 #include <QDir>
 #include <QStandardPaths>

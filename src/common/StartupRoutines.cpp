@@ -5,10 +5,10 @@
 #include "outside/PassService.h"
 #include "outside/TytService.h"
 #include "common/WsParams.h"
-#include "core/LoginIni.h"
-#include "core/MessageBoxes.h"
-#include "core/Session.h"
-#include "core/SqlRoutines.h"
+#include "login/LoginIni.h"
+#include "login/MessageBoxes.h"
+#include "login/Session.h"
+#include "db/SqlRoutines.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #include "common/StoredDocument.h"
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
-#include "core/SqlRoutines.h"
-#include "core/UnitOfWork.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
+#include "db/SqlRoutines.h"
+#include "db/UnitOfWork.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 #include "common/VisitContext.h"
-#include "core/DbSession.h"
+#include "db/DbSession.h"
 
 bool VisitContext::IsVisitOpen() const
 {

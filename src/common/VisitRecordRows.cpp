@@ -1,5 +1,5 @@
 #include "common/VisitRecords.h"
-#include "core/DbResult.h"
+#include "db/DbResult.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "common/VisitRecords.h"
-#include "core/DataModule.h"
+#include "db/DataModule.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "common/VisitSave.h"
 #include "common/DbErrorText.h"
-#include "core/DbError.h"
-#include "core/MessageBoxes.h"
-#include "core/UnitOfWork.h"
+#include "db/DbError.h"
+#include "login/MessageBoxes.h"
+#include "db/UnitOfWork.h"
 
 TSaveStop TSaveStop::detailBox(const QString& caption, const QString& text, const DbError& e)
 {

@@ -1,11 +1,11 @@
 #include "common/WsParams.h"
 #include "common/SharedRoutines.h"
 #include "common/StartupPaths.h"
-#include "core/DataModule.h"
-#include "core/LoginIni.h"
-#include "core/Parameter.h"
-#include "core/Session.h"
-#include "core/SqlRoutines.h"
+#include "db/DataModule.h"
+#include "login/LoginIni.h"
+#include "db/Parameter.h"
+#include "login/Session.h"
+#include "db/SqlRoutines.h"
 #include "core/TextRoutines.h"
 
 #include <QHash>

@@ -1,5 +1,5 @@
 #include "core_ui/BaseWindows.h"
-#include "core/MessageBoxes.h"
+#include "login/MessageBoxes.h"
 #include "core_ui/MainFrame.h"
 
 #include <QApplication>

@@ -3,13 +3,13 @@
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/ProgramRestart.h"
 #include "core/ApplicationEnd.h"
-#include "core/DataModule.h"
-#include "core/DbError.h"
+#include "db/DataModule.h"
+#include "db/DbError.h"
 #include "core/IniFile.h"
-#include "core/LoginIni.h"
-#include "core/MessageBoxes.h"
-#include "core/SqlRoutines.h"
-#include "core/SessionJournal.h"
+#include "login/LoginIni.h"
+#include "login/MessageBoxes.h"
+#include "db/SqlRoutines.h"
+#include "login/SessionJournal.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

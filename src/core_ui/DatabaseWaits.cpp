@@ -1,6 +1,6 @@
 #include "core_ui/DatabaseWaits.h"
 
-#include "core/DbSession.h"
+#include "db/DbSession.h"
 #include "core_ui/MainFrame.h"
 
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
 #include "core_ui/ModalDialogs.h"
-#include "core/OpenWorkWatch.h"
+#include "db/OpenWorkWatch.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "core_ui/PrintFiles.h"
 
 #include "core/ProgramFolder.h"
-#include "core/SqlRoutines.h"
+#include "db/SqlRoutines.h"
 #include "core_ui/MainFrame.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "core_ui/PrinterPaper.h"
-#include "core/MessageBoxes.h"
+#include "login/MessageBoxes.h"
 
 #include <QPageSize>
 #include <QPrinter>

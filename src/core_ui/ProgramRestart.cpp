@@ -1,5 +1,5 @@
 #include "core_ui/ProgramRestart.h"
-#include "core/MessageBoxes.h"
+#include "login/MessageBoxes.h"
 #include "core/ProgramFolder.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/TfrmMessage.h"
 #include "core_ui/TimedPrompt.h"
-#include "core/OpenWorkWatch.h"
+#include "db/OpenWorkWatch.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/MessageBoxes.h"
+#include "login/MessageBoxes.h"
 
 // The program's message boxes: QMessageBox for the plain boxes and questions, the modal
 // TfrmMessage for the detail box, TFrmMsgBox for the timed prompt. Each box is modal to

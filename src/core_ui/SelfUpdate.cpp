@@ -1,7 +1,7 @@
 #include "core_ui/SelfUpdate.h"
 #include "core/ApplicationEnd.h"
 #include "core/IniFile.h"
-#include "core/MessageBoxes.h"
+#include "login/MessageBoxes.h"
 #include "core/ProgramFolder.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 #include "core_ui/TfrmMessage.h"
-#include "core/DataModule.h"
-#include "core/ErrorReport.h"
-#include "core/MessageBoxes.h"
+#include "db/DataModule.h"
+#include "login/ErrorReport.h"
+#include "login/MessageBoxes.h"
 #include "core_ui/PrintFiles.h"
 #include "core_ui/PrinterPaper.h"
-#include "core/SqlRoutines.h"
+#include "db/SqlRoutines.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>

@@ -1,10 +1,10 @@
 #include "core_ui/TfrmSetSkin.h"
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/UserSkin.h"
-#include "core/DataModule.h"
-#include "core/DbError.h"
-#include "core/MessageBoxes.h"
-#include "core/Session.h"
+#include "db/DataModule.h"
+#include "db/DbError.h"
+#include "login/MessageBoxes.h"
+#include "login/Session.h"
 
 #include <QApplication>
 #include <QComboBox>

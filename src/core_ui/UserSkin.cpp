@@ -1,8 +1,8 @@
 #include "core_ui/UserSkin.h"
-#include "core/DataModule.h"
-#include "core/DbSession.h"
+#include "db/DataModule.h"
+#include "db/DbSession.h"
 #include "core/ProgramFolder.h"
-#include "core/Session.h"
+#include "login/Session.h"
 
 #include <QApplication>
 #include <QDir>

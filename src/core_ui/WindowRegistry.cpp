@@ -1,6 +1,6 @@
 #include "core_ui/WindowRegistry.h"
-#include "core/DbError.h"
-#include "core/MessageBoxes.h"
+#include "db/DbError.h"
+#include "login/MessageBoxes.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

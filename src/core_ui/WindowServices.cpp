@@ -1,5 +1,5 @@
 #include "core_ui/WindowServices.h"
-#include "core/MessageBoxes.h"
+#include "login/MessageBoxes.h"
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/WindowRegistry.h"
 

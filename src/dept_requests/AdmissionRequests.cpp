@@ -2,10 +2,10 @@
 
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
-#include "core/DbError.h"
-#include "core/DbSession.h"
-#include "core/Parameter.h"
-#include "core/UnitOfWork.h"
+#include "db/DbError.h"
+#include "db/DbSession.h"
+#include "db/Parameter.h"
+#include "db/UnitOfWork.h"
 
 namespace {
 

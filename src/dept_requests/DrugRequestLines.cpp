@@ -1,6 +1,6 @@
 #include "dept_requests/DrugRequestLines.h"
 
-#include "core/DbResult.h"
+#include "db/DbResult.h"
 #include "core/TextRoutines.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "dept_requests/DrugRequestList.h"
 
-#include "core/DbSession.h"
-#include "core/UnitOfWork.h"
+#include "db/DbSession.h"
+#include "db/UnitOfWork.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
 #include "dept_requests/DrugRequestSave.h"
 
-#include "core/DbSession.h"
-#include "core/SqlRoutines.h"
-#include "core/StoredProc.h"
-#include "core/UnitOfWork.h"
+#include "db/DbSession.h"
+#include "db/SqlRoutines.h"
+#include "db/StoredProc.h"
+#include "db/UnitOfWork.h"
 #include "dept_requests/DrugRequestLines.h"
 #include "print/TemplateSql.h"
 

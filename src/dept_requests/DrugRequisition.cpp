@@ -1,9 +1,9 @@
 #include "dept_requests/DrugRequisition.h"
 
 #include "common/Checks.h"
-#include "core/DbSession.h"
+#include "db/DbSession.h"
 #include "core/TextRoutines.h"
-#include "core/UnitOfWork.h"
+#include "db/UnitOfWork.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "dept_requests/SupplyEntryDialog.h"
 
 #include "common/DbErrorText.h"
-#include "core/DbError.h"
-#include "core/MessageBoxes.h"
+#include "db/DbError.h"
+#include "login/MessageBoxes.h"
 #include "dept_requests/RequestGrids.h"
 #include "widgets/GridRoutines.h"
 #include "widgets/InputEditBDE.h"

@@ -1,9 +1,9 @@
 #include "dept_requests/SupplyListWindow.h"
 
 #include "common/DbErrorText.h"
-#include "core/DataModule.h"
-#include "core/DbError.h"
-#include "core/MessageBoxes.h"
+#include "db/DataModule.h"
+#include "db/DbError.h"
+#include "login/MessageBoxes.h"
 #include "core_ui/MainFrame.h"
 
 #include <QDateEdit>

@@ -1,6 +1,6 @@
 #pragma once
 #include "core_ui/BaseWindows.h"
-#include "core/DbResult.h"
+#include "db/DbResult.h"
 #include "dept_requests/RequestGrids.h"
 
 #include <QDate>

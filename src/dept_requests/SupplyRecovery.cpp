@@ -1,9 +1,9 @@
 #include "dept_requests/SupplyRecovery.h"
 
-#include "core/DbError.h"
-#include "core/DbSession.h"
+#include "db/DbError.h"
+#include "db/DbSession.h"
 #include "core/TextRoutines.h"
-#include "core/UnitOfWork.h"
+#include "db/UnitOfWork.h"
 
 namespace {
 

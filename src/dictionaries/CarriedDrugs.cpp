@@ -1,10 +1,10 @@
 #include "dictionaries/CarriedDrugs.h"
 
 #include "common/WsParams.h"
-#include "core/DbError.h"
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
-#include "core/Session.h"
+#include "db/DbError.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
+#include "login/Session.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputEditBDE.h"
 

@@ -1,8 +1,8 @@
 #include "dictionaries/CommonListParts.h"
 
 #include "common/DbErrorText.h"
-#include "core/DbError.h"
-#include "core/MessageBoxes.h"
+#include "db/DbError.h"
+#include "login/MessageBoxes.h"
 
 #include <QStandardItem>
 #include <QWidget>

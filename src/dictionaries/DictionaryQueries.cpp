@@ -1,6 +1,6 @@
 #include "dictionaries/DictionaryQueries.h"
 
-#include "core/DbSession.h"
+#include "db/DbSession.h"
 
 DbResult UsageCategoryRows(DbSession& db)
 {

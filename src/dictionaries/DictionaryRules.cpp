@@ -1,9 +1,9 @@
 #include "dictionaries/DictionaryRules.h"
 
-#include "core/DbError.h"
-#include "core/DbSession.h"
-#include "core/StoredProc.h"
-#include "core/UnitOfWork.h"
+#include "db/DbError.h"
+#include "db/DbSession.h"
+#include "db/StoredProc.h"
+#include "db/UnitOfWork.h"
 
 TDictStatements DictStatements(const TDictTable& t)
 {

@@ -1,8 +1,8 @@
 #include "dictionaries/DrugInteractionGroups.h"
 
-#include "core/DbError.h"
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
+#include "db/DbError.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputEditBDE.h"
 

@@ -1,8 +1,8 @@
 #include "dictionaries/DrugQueries.h"
 
 #include "common/SharedRoutines.h"
-#include "core/DbResult.h"
-#include "core/DbSession.h"
+#include "db/DbResult.h"
+#include "db/DbSession.h"
 
 namespace {
 

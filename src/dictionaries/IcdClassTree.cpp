@@ -1,10 +1,10 @@
 #include "dictionaries/IcdClassTree.h"
 
-#include "core/DbError.h"
-#include "core/DbResult.h"
-#include "core/DbSession.h"
-#include "core/SqlRoutines.h"
-#include "core/UnitOfWork.h"
+#include "db/DbError.h"
+#include "db/DbResult.h"
+#include "db/DbSession.h"
+#include "db/SqlRoutines.h"
+#include "db/UnitOfWork.h"
 
 QList<TIcdClassRow> ReadIcdClassRows(DbSession& db)
 {

@@ -1,8 +1,8 @@
 #include "dictionaries/IcdCodeTable.h"
 
-#include "core/DbError.h"
-#include "core/DbResult.h"
-#include "core/DbSession.h"
+#include "db/DbError.h"
+#include "db/DbResult.h"
+#include "db/DbSession.h"
 #include "widgets/CachedRowsModel.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "dictionaries/TDictStateWindow.h"
 
 #include "common/DbErrorText.h"
-#include "core/DataModule.h"
-#include "core/DbError.h"
-#include "core/MessageBoxes.h"
-#include "core/UnitOfWork.h"
+#include "db/DataModule.h"
+#include "db/DbError.h"
+#include "login/MessageBoxes.h"
+#include "db/UnitOfWork.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputEditBDE.h"
 

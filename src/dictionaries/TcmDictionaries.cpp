@@ -1,6 +1,6 @@
 #include "dictionaries/TcmDictionaries.h"
 
-#include "core/Session.h"
+#include "login/Session.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputEditBDE.h"
 

@@ -3,8 +3,8 @@
 #include "common/DbErrorText.h"
 #include "common/TextColumns.h"
 #include "dictionaries/DictionaryQueries.h"
-#include "core/DbError.h"
-#include "core/MessageBoxes.h"
+#include "db/DbError.h"
+#include "login/MessageBoxes.h"
 #include "widgets/DictGrid.h"
 #include "widgets/CachedRowsModel.h"
 

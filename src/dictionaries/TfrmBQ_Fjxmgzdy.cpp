@@ -1,7 +1,7 @@
 #include "dictionaries/TfrmBQ_Fjxmgzdy.h"
 
-#include "core/DbError.h"
-#include "core/MessageBoxes.h"
+#include "db/DbError.h"
+#include "login/MessageBoxes.h"
 #include "widgets/DictGrid.h"
 #include "widgets/GridRoutines.h"
 #include "widgets/InputEditBDE.h"

@@ -1,9 +1,9 @@
 #include "dictionaries/TfrmYS_ICDBM.h"
 
 #include "common/DbErrorText.h"
-#include "core/DbError.h"
-#include "core/UnitOfWork.h"
-#include "core/DbResult.h"
+#include "db/DbError.h"
+#include "db/UnitOfWork.h"
+#include "db/DbResult.h"
 #include "dictionaries/IcdCodeTable.h"
 #include "widgets/CachedRowsModel.h"
 #include "widgets/CodeTree.h"

@@ -1,6 +1,6 @@
 #include "dictionaries/TfrmYS_ICDBMFL.h"
 
-#include "core/Session.h"
+#include "login/Session.h"
 #include "record/TfrmICDBM.h"
 
 #include <QVBoxLayout>

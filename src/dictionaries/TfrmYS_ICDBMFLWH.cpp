@@ -2,8 +2,8 @@
 
 #include "common/DbErrorText.h"
 #include "common/SharedRoutines.h"
-#include "core/DbError.h"
-#include "core/MessageBoxes.h"
+#include "db/DbError.h"
+#include "login/MessageBoxes.h"
 #include "widgets/CachedRowsModel.h"
 #include "widgets/CodeTree.h"
 #include "widgets/DictGrid.h"

@@ -1,6 +1,6 @@
 #include "dictionaries/TfrmYS_JBBMZD.h"
 
-#include "core/Session.h"
+#include "login/Session.h"
 #include "widgets/DictGrid.h"
 #include "widgets/GridRoutines.h"
 #include "widgets/InputEditBDE.h"

@@ -2,7 +2,7 @@
 
 #include "common/DbErrorText.h"
 #include "dictionaries/DictionaryQueries.h"
-#include "core/DbError.h"
+#include "db/DbError.h"
 #include "widgets/CachedRowsModel.h"
 #include "widgets/CodeTree.h"
 #include "widgets/DictGrid.h"

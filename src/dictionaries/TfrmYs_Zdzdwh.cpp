@@ -1,8 +1,8 @@
 #include "dictionaries/TfrmYs_Zdzdwh.h"
 
-#include "core/DbSession.h"
-#include "core/Session.h"
-#include "core/MessageBoxes.h"
+#include "db/DbSession.h"
+#include "login/Session.h"
+#include "login/MessageBoxes.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputEditBDE.h"
 

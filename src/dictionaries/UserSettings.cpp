@@ -1,9 +1,9 @@
 #include "dictionaries/UserSettings.h"
 
 #include "common/WsParams.h"
-#include "core/DbSession.h"
-#include "core/LoginIni.h"
-#include "core/UnitOfWork.h"
+#include "db/DbSession.h"
+#include "login/LoginIni.h"
+#include "db/UnitOfWork.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
-#include "core/DbError.h"
-#include "core/MessageBoxes.h"
-#include "core/Session.h"
+#include "db/DbError.h"
+#include "login/MessageBoxes.h"
+#include "login/Session.h"
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/WindowRegistry.h"
 #include "dictionaries/UserSettings.h"

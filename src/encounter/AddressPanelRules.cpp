@@ -1,7 +1,7 @@
 #include "encounter/AddressPanelRules.h"
 #include "common/EncounterState.h"
 #include "common/WsParams.h"
-#include "core/SqlRoutines.h"
+#include "db/SqlRoutines.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/DbId.h"
+#include "db/DbId.h"
 #include "core/Money.h"
-#include "core/StoredProc.h"
+#include "db/StoredProc.h"
 #include "prescription/PickupSlip.h"
 
 #include <QList>

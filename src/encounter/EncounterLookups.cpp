@@ -4,11 +4,11 @@
 #include "common/EncounterState.h"
 #include "common/StartupPaths.h"
 #include "common/VisitRecords.h"
-#include "core/DbError.h"
-#include "core/DbSession.h"
+#include "db/DbError.h"
+#include "db/DbSession.h"
 #include "core/Money.h"
-#include "core/SqlRoutines.h"
-#include "core/StoredProc.h"
+#include "db/SqlRoutines.h"
+#include "db/StoredProc.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>

@@ -1,8 +1,8 @@
 #include "encounter/EncounterPageRules.h"
-#include "core/Session.h"
+#include "login/Session.h"
 #include "common/VisitContext.h"
 #include "common/WsParams.h"
-#include "core/MessageBoxes.h"
+#include "login/MessageBoxes.h"
 
 TPatientAddress PatientAddressOf(const t_Brxx& patient, const QString& occupation)
 {

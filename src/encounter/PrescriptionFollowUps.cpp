@@ -3,12 +3,12 @@
 #include "common/EncounterPage.h"
 #include "common/VisitContext.h"
 #include "common/WsParams.h"
-#include "core/DbError.h"
-#include "core/DbResult.h"
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
-#include "core/Session.h"
-#include "core/SqlRoutines.h"
+#include "db/DbError.h"
+#include "db/DbResult.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
+#include "login/Session.h"
+#include "db/SqlRoutines.h"
 #include "prescription/PrescriptionRecords.h"
 
 bool TPrescriptionFollowUpsPart::TakesPart(const TSaveRun& run) const

@@ -2,7 +2,7 @@
 #include "common/EncounterState.h"
 #include "common/VisitContext.h"
 #include "common/WsParams.h"
-#include "core/MessageBoxes.h"
+#include "login/MessageBoxes.h"
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/WindowRegistry.h"
 #include "registration/DeskRegistrationWindows.h"

@@ -1,10 +1,10 @@
 #include "encounter/StatusTimer.h"
 #include "common/EncounterState.h"
-#include "core/DbError.h"
-#include "core/DbSession.h"
+#include "db/DbError.h"
+#include "db/DbSession.h"
 #include "core/ProgramFolder.h"
 #include "core/ScratchFiles.h"
-#include "core/SqlRoutines.h"
+#include "db/SqlRoutines.h"
 #include "core/TickSource.h"
 #include "widgets/TFrmShowMsg.h"
 

@@ -2,11 +2,11 @@
 #include "common/CardioRegistration.h"
 #include "common/EncounterState.h"
 #include "common/WsParams.h"
-#include "core/DbError.h"
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
-#include "core/SessionContext.h"
-#include "core/UnitOfWork.h"
+#include "db/DbError.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
+#include "login/SessionContext.h"
+#include "db/UnitOfWork.h"
 #include "common/DbErrorText.h"
 
 #include <algorithm>

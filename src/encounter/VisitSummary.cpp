@@ -2,11 +2,11 @@
 #include "common/SharedRoutines.h"
 #include "common/VisitRecords.h"
 #include "common/WsParams.h"
-#include "core/DbError.h"
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
-#include "core/SqlRoutines.h"
-#include "core/UnitOfWork.h"
+#include "db/DbError.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
+#include "db/SqlRoutines.h"
+#include "db/UnitOfWork.h"
 #include "prescription/PrescriptionRecords.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "history/HistoryOrderRules.h"
 
-#include "core/DbSession.h"
-#include "core/SqlRoutines.h"
-#include "core/UnitOfWork.h"
+#include "db/DbSession.h"
+#include "db/SqlRoutines.h"
+#include "db/UnitOfWork.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "common/SharedRoutines.h"
 #include "common/WsParams.h"
-#include "core/DataModule.h"
-#include "core/Session.h"
+#include "db/DataModule.h"
+#include "login/Session.h"
 #include "core/TextRoutines.h"
 #include "core_ui/ModalDialogs.h"
 #include "print/TFrm_Tpl_Preview.h"

@@ -1,7 +1,7 @@
 #include "history/HistoryRules.h"
 
-#include "core/DbSession.h"
-#include "core/SqlRoutines.h"
+#include "db/DbSession.h"
+#include "db/SqlRoutines.h"
 #include "core/TextRoutines.h"
 #include "outside/CardReading.h"
 

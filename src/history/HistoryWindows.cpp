@@ -1,7 +1,7 @@
 #include "history/HistoryWindows.h"
 
-#include "core/DataModule.h"
-#include "core/DbError.h"
+#include "db/DataModule.h"
+#include "db/DbError.h"
 #include "core_ui/WindowRegistry.h"
 #include "history/ResultQueryWindows.h"
 #include "history/TfrmYS_BLDCRZ.h"

@@ -1,6 +1,6 @@
 #include "history/PrescriptionSearch.h"
 
-#include "core/SqlRoutines.h"
+#include "db/SqlRoutines.h"
 
 THistoryStatement PrescriptionSearchStatement(const TPrescriptionSearch& s)
 {

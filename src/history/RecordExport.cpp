@@ -1,9 +1,9 @@
 #include "history/RecordExport.h"
 
-#include "core/DbError.h"
-#include "core/DbSession.h"
-#include "core/SessionContext.h"
-#include "core/UnitOfWork.h"
+#include "db/DbError.h"
+#include "db/DbSession.h"
+#include "login/SessionContext.h"
+#include "db/UnitOfWork.h"
 #include "print/TF1Book.h"
 #include "widgets/RtfCodec.h"
 

@@ -1,8 +1,8 @@
 #include "history/ResultQueries.h"
 
 #include "common/WsParams.h"
-#include "core/DbResult.h"
-#include "core/DbSession.h"
+#include "db/DbResult.h"
+#include "db/DbSession.h"
 
 THistoryStatement PatientRequestsStatement(const QString& patientId, const QDate& from, const QDate& to,
                                            const TZLXMInfo& node)

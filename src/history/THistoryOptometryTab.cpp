@@ -1,6 +1,6 @@
 #include "history/THistoryOptometryTab.h"
 
-#include "core/DataModule.h"
+#include "db/DataModule.h"
 #include "history/HistoryControls.h"
 #include "history/HistoryRules.h"
 #include "widgets/DataGrids.h"

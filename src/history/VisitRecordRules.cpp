@@ -1,7 +1,7 @@
 #include "history/VisitRecordRules.h"
 
-#include "core/DbSession.h"
-#include "core/SqlRoutines.h"
+#include "db/DbSession.h"
+#include "db/SqlRoutines.h"
 #include "common/WsParams.h"
 #include "common/SharedRoutines.h"
 

@@ -1,5 +1,5 @@
 #include "knowledge/KnowledgeBase.h"
-#include "core/DbSession.h"
+#include "db/DbSession.h"
 #include "core/ProgramFolder.h"
 #include "core/StateResets.h"
 

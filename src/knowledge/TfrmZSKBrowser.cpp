@@ -1,8 +1,8 @@
 #include "knowledge/TfrmZSKBrowser.h"
 #include "knowledge/KnowledgeView.h"
-#include "core/DataModule.h"
-#include "core/DbError.h"
-#include "core/MessageBoxes.h"
+#include "db/DataModule.h"
+#include "db/DbError.h"
+#include "login/MessageBoxes.h"
 
 #include <QCloseEvent>
 #include <QDir>

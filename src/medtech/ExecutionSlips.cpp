@@ -2,8 +2,8 @@
 
 #include "common/SharedRoutines.h"
 #include "core/IniFile.h"
-#include "core/LoginIni.h"
-#include "core/SqlRoutines.h"
+#include "login/LoginIni.h"
+#include "db/SqlRoutines.h"
 #include "medtech/MedTechRules.h"
 #include "print/PageModel.h"
 #include "print/TPrintPreview.h"

@@ -1,7 +1,7 @@
 #include "medtech/InfusionCards.h"
 #include "common/SharedRoutines.h"
-#include "core/DbResult.h"
-#include "core/DbSession.h"
+#include "db/DbResult.h"
+#include "db/DbSession.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #include "medtech/MedTechPatientPanel.h"
-#include "core/DbError.h"
-#include "core/SqlRoutines.h"
+#include "db/DbError.h"
+#include "db/SqlRoutines.h"
 #include "outside/CardReading.h"
 #include "widgets/CardInputControls.h"
 

@@ -1,8 +1,8 @@
 #include "medtech/MedTechRules.h"
 
 #include "common/SharedRoutines.h"
-#include "core/StoredProc.h"
-#include "core/UnitOfWork.h"
+#include "db/StoredProc.h"
+#include "db/UnitOfWork.h"
 #include "requests/RequestRecords.h"
 
 #include <QRegularExpression>

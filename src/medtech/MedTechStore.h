@@ -1,5 +1,5 @@
 #pragma once
-#include "core/DbSession.h"
+#include "db/DbSession.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "medtech/MedTechWindows.h"
 
-#include "core/DataModule.h"
-#include "core/DbError.h"
+#include "db/DataModule.h"
+#include "db/DbError.h"
 #include "core_ui/WindowRegistry.h"
 #include "medtech/TfrmYJ_Xmcx.h"
 #include "medtech/TfrmYJ_Xmjj.h"

@@ -1,6 +1,6 @@
 #include "medtech/PriceLineGrid.h"
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
 #include "widgets/InputEditBDE.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "medtech/SlipDialogs.h"
 
 #include "core/IniFile.h"
-#include "core/LoginIni.h"
+#include "login/LoginIni.h"
 #include "core_ui/MainFrame.h"
 #include "medtech/ExecutionSlips.h"
 #include "print/PageModel.h"

@@ -2,7 +2,7 @@
 
 #include "medtech/MedTechStore.h"
 
-#include "core/MessageBoxes.h"
+#include "login/MessageBoxes.h"
 #include "core_ui/ModalDialogs.h"
 
 #include <QCheckBox>

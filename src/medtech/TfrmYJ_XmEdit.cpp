@@ -1,8 +1,8 @@
 #include "medtech/TfrmYJ_XmEdit.h"
 
-#include "core/MessageBoxes.h"
-#include "core/SessionContext.h"
-#include "core/SqlRoutines.h"
+#include "login/MessageBoxes.h"
+#include "login/SessionContext.h"
+#include "db/SqlRoutines.h"
 #include "medtech/MedTechRules.h"
 #include "medtech/MedTechStore.h"
 #include "widgets/InputEditBDE.h"

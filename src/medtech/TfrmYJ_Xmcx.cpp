@@ -1,9 +1,9 @@
 #include "medtech/TfrmYJ_Xmcx.h"
 
 #include "common/WsParams.h"
-#include "core/MessageBoxes.h"
-#include "core/SessionContext.h"
-#include "core/SqlRoutines.h"
+#include "login/MessageBoxes.h"
+#include "login/SessionContext.h"
+#include "db/SqlRoutines.h"
 #include "medtech/MedTechGrid.h"
 #include "medtech/MedTechPatientPanel.h"
 #include "medtech/MedTechStore.h"

@@ -4,10 +4,10 @@
 // execute, charge and print buttons do with the list's rows.
 
 #include "common/DbErrorText.h"
-#include "core/MessageBoxes.h"
-#include "core/Parameter.h"
-#include "core/SessionContext.h"
-#include "core/SqlRoutines.h"
+#include "login/MessageBoxes.h"
+#include "db/Parameter.h"
+#include "login/SessionContext.h"
+#include "db/SqlRoutines.h"
 #include "core_ui/ModalDialogs.h"
 #include "medtech/InfusionCards.h"
 #include "medtech/MedTechGrid.h"

@@ -1,6 +1,6 @@
 #include "medtech/TfrmYj_Xmjj_Add.h"
 
-#include "core/MessageBoxes.h"
+#include "login/MessageBoxes.h"
 #include "medtech/MedTechRules.h"
 
 #include <QHBoxLayout>

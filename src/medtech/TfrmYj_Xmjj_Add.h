@@ -1,6 +1,6 @@
 #pragma once
-#include "core/DbResult.h"
-#include "core/DbSession.h"
+#include "db/DbResult.h"
+#include "db/DbSession.h"
 
 #include <QDialog>
 

@@ -3,11 +3,11 @@
 #include "outside/InsuranceCardExchange.h"
 #include "outside/MagneticCard.h"
 #include "outside/OutsideLibraries.h"
-#include "core/DataModule.h"
-#include "core/LoginIni.h"
-#include "core/MessageBoxes.h"
-#include "core/Parameter.h"
-#include "core/Session.h"
+#include "db/DataModule.h"
+#include "login/LoginIni.h"
+#include "login/MessageBoxes.h"
+#include "db/Parameter.h"
+#include "login/Session.h"
 #include "core/SmallRoutines.h"
 
 #include <QDebug>

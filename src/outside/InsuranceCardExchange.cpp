@@ -1,8 +1,8 @@
 #include "outside/InsuranceCardExchange.h"
 
 #include "outside/CardReading.h"
-#include "core/LoginIni.h"
-#include "core/MessageBoxes.h"
+#include "login/LoginIni.h"
+#include "login/MessageBoxes.h"
 #include "core/ProgramFolder.h"
 #include "core/SmallRoutines.h"
 #include "core/StateResets.h"

@@ -2,7 +2,7 @@
 
 #include "outside/OutsideLibrary.h"
 #include "outside/OutsideLibraryAbi.h"
-#include "core/MessageBoxes.h"
+#include "login/MessageBoxes.h"
 
 #include <QDebug>
 #include <memory>

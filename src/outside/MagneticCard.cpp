@@ -2,8 +2,8 @@
 
 #include "outside/CardReading.h"
 #include "outside/OutsideLibraries.h"
-#include "core/DataModule.h"
-#include "core/MessageBoxes.h"
+#include "db/DataModule.h"
+#include "login/MessageBoxes.h"
 
 #include <QDebug>
 #include <QElapsedTimer>

@@ -6,10 +6,10 @@
 #include "outside/OutsideLibrary.h"
 #include "outside/OutsideLibraryAbi.h"
 #include "outside/ReviewCalls.h"
-#include "core/DataModule.h"
-#include "core/MessageBoxes.h"
+#include "db/DataModule.h"
+#include "login/MessageBoxes.h"
 #include "core/ProgramFolder.h"
-#include "core/Session.h"
+#include "login/Session.h"
 
 #include <QByteArray>
 #include <QFileInfo>

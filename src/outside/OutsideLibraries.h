@@ -1,5 +1,5 @@
 #pragma once
-#include "core/SessionLinks.h"  // SessionVars, handed to publicdll.dll
+#include "login/SessionLinks.h"  // SessionVars, handed to publicdll.dll
 
 #include <QString>
 #include <QStringList>

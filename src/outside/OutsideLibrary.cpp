@@ -1,6 +1,6 @@
 #include "outside/OutsideLibrary.h"
 
-#include "core/MessageBoxes.h"
+#include "login/MessageBoxes.h"
 #include "core/ProgramFolder.h"
 
 #include <QDir>

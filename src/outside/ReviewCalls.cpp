@@ -1,7 +1,7 @@
 #include "outside/ReviewCalls.h"
 #include "outside/OutsideLibrary.h"
 
-#include "core/MessageBoxes.h"
+#include "login/MessageBoxes.h"
 #include "core/TickSource.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "prescription/AllergyRecords.h"
 #include "common/VisitRecords.h"
-#include "core/DbResult.h"
-#include "core/DbSession.h"
-#include "core/SqlRoutines.h"
-#include "core/UnitOfWork.h"
+#include "db/DbResult.h"
+#include "db/DbSession.h"
+#include "db/SqlRoutines.h"
+#include "db/UnitOfWork.h"
 
 #include <QDateTime>
 #include <set>

@@ -1,6 +1,6 @@
 #include "prescription/DrugPermissions.h"
-#include "core/DbResult.h"
-#include "core/DbSession.h"
+#include "db/DbResult.h"
+#include "db/DbSession.h"
 #include "prescription/LineChecks.h"
 #include "prescription/PrescriptionSave.h"
 #include "widgets/CachedRowsModel.h"

@@ -1,6 +1,6 @@
 #include "prescription/HerbalNarcoticRules.h"
-#include "core/DbResult.h"
-#include "core/DbSession.h"
+#include "db/DbResult.h"
+#include "db/DbSession.h"
 #include "common/WsParams.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/SqlIdentifier.h"
+#include "db/SqlIdentifier.h"
 
 #include <QString>
 #include <QVariantMap>

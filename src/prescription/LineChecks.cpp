@@ -1,9 +1,9 @@
 #include "prescription/LineChecks.h"
 #include "common/WsParams.h"
-#include "core/DbResult.h"
-#include "core/DbSession.h"
+#include "db/DbResult.h"
+#include "db/DbSession.h"
 #include "core/Money.h"
-#include "core/Parameter.h"
+#include "db/Parameter.h"
 #include "widgets/CachedRowsModel.h"
 
 #include <QSet>

@@ -1,6 +1,6 @@
 #include "prescription/NoticeWindows.h"
-#include "core/DbResult.h"
-#include "core/DbSession.h"
+#include "db/DbResult.h"
+#include "db/DbSession.h"
 #include "core/TickSource.h"
 #include "common/WsParams.h"
 #include "core_ui/ModalDialogs.h"

@@ -1,8 +1,8 @@
 #include "prescription/OptometryRecords.h"
-#include "core/DbResult.h"
-#include "core/DbSession.h"
-#include "core/SqlRoutines.h"
-#include "core/UnitOfWork.h"
+#include "db/DbResult.h"
+#include "db/DbSession.h"
+#include "db/SqlRoutines.h"
+#include "db/UnitOfWork.h"
 #include "prescription/PrescriptionRecords.h"
 
 namespace {

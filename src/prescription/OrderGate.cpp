@@ -2,13 +2,13 @@
 #include "common/VisitContext.h"
 #include "common/EncounterState.h"
 #include "common/VisitRecords.h"
-#include "core/DbError.h"
-#include "core/DbResult.h"
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
-#include "core/Parameter.h"
-#include "core/Session.h"
-#include "core/StoredProc.h"
+#include "db/DbError.h"
+#include "db/DbResult.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
+#include "db/Parameter.h"
+#include "login/Session.h"
+#include "db/StoredProc.h"
 
 namespace {
 

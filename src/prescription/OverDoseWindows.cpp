@@ -1,5 +1,5 @@
 #include "prescription/OverDoseWindows.h"
-#include "core/MessageBoxes.h"
+#include "login/MessageBoxes.h"
 #include "prescription/OverDose.h"
 
 #include <QComboBox>

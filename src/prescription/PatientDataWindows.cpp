@@ -1,9 +1,9 @@
 #include "prescription/PatientDataWindows.h"
 #include "common/IdentityNumber.h"
 #include "common/WsParams.h"
-#include "core/DbResult.h"
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
+#include "db/DbResult.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
 #include "prescription/DrugPermissions.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 #include "common/VisitSave.h"
-#include "core/DbResult.h"
+#include "db/DbResult.h"
 #include "core/Money.h"
 
 #include <QMap>

@@ -1,4 +1,4 @@
-#include "core/Session.h"
+#include "login/Session.h"
 #include "core_ui/ModalDialogs.h"
 #include "prescription/NoticeWindows.h"
 #include "prescription/OverDoseWindows.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/DbId.h"
+#include "db/DbId.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "prescription/PrescriptionLayouts.h"
-#include "core/DbResult.h"
-#include "core/MessageBoxes.h"
+#include "db/DbResult.h"
+#include "login/MessageBoxes.h"
 #include "core/ProgramFolder.h"
 #include "print/ReportLayout.h"
 #include "print/TemplateDataset.h"

@@ -1,7 +1,7 @@
 #include "prescription/PrescriptionLines.h"
-#include "core/DbResult.h"
-#include "core/DbSession.h"
-#include "core/SqlRoutines.h"
+#include "db/DbResult.h"
+#include "db/DbSession.h"
+#include "db/SqlRoutines.h"
 #include "core/TextRoutines.h"
 
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
 #include "prescription/PrescriptionRecords.h"
-#include "core/DbResult.h"
-#include "core/DbSession.h"
+#include "db/DbResult.h"
+#include "db/DbSession.h"
 #include "common/VisitContext.h"
-#include "core/SqlIdentifier.h"
-#include "core/SqlRoutines.h"
+#include "db/SqlIdentifier.h"
+#include "db/SqlRoutines.h"
 #include "prescription/HerbalNarcoticRules.h"
 
 #include <utility>

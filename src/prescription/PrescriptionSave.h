@@ -1,5 +1,5 @@
 #pragma once
-#include "core/DbResult.h"
+#include "db/DbResult.h"
 #include "common/EncounterState.h"
 #include "common/VisitSave.h"
 #include "prescription/PrescriptionRecords.h"

@@ -1,7 +1,7 @@
 #include "prescription/ReviewPageTools.h"
 #include "common/EncounterPage.h"
 #include "common/WsParams.h"
-#include "core/MessageBoxes.h"
+#include "login/MessageBoxes.h"
 #include "knowledge/TfrmZSKBrowser.h"
 #include "outside/OutsideLibraries.h"
 #include "outside/PassService.h"

@@ -1,5 +1,5 @@
 #include "prescription/TFrmYS_OSZJYY.h"
-#include "core/MessageBoxes.h"
+#include "login/MessageBoxes.h"
 #include "core_ui/WindowRegistry.h"
 #include "prescription/NoticeWindows.h"
 #include "prescription/WebPageView.h"

@@ -1,11 +1,11 @@
 #include "prescription/TemplateUse.h"
 
 #include "common/WsParams.h"
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
 #include "core/Money.h"
-#include "core/Parameter.h"
-#include "core/SqlRoutines.h"
+#include "db/Parameter.h"
+#include "db/SqlRoutines.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 #include "print/GridReport.h"
 
 #include "common/TextColumns.h"
-#include "core/DataModule.h"
-#include "core/MessageBoxes.h"
-#include "core/SqlRoutines.h"
+#include "db/DataModule.h"
+#include "login/MessageBoxes.h"
+#include "db/SqlRoutines.h"
 #include "core/TextRoutines.h"
 #include "print/TF1Book.h"
 #include "print/TfrmPrintGrid.h"

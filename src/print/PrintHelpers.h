@@ -1,6 +1,6 @@
 #pragma once
-#include "core/DataModule.h"
-#include "core/DbError.h"
+#include "db/DataModule.h"
+#include "db/DbError.h"
 
 #include <QDate>
 #include <QString>

@@ -3,12 +3,12 @@
 
 #include "common/DbErrorText.h"
 
-#include "core/DataModule.h"
-#include "core/DbError.h"
-#include "core/MessageBoxes.h"
+#include "db/DataModule.h"
+#include "db/DbError.h"
+#include "login/MessageBoxes.h"
 #include "core/ProgramFolder.h"
-#include "core/Session.h"
-#include "core/SqlRoutines.h"
+#include "login/Session.h"
+#include "db/SqlRoutines.h"
 #include "core/TextRoutines.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "print/TFrm_Tpl_Preview.h"
 
-#include "core/MessageBoxes.h"
-#include "core/Session.h"
+#include "login/MessageBoxes.h"
+#include "login/Session.h"
 #include "core_ui/ModalDialogs.h"
 #include "print/TF1Book.h"
 #include "print/TFrm_Tpl_ParamValue.h"

@@ -1,6 +1,6 @@
 #include "print/TPrintPreview.h"
 
-#include "core/MessageBoxes.h"
+#include "login/MessageBoxes.h"
 #include "core_ui/PrintFiles.h"
 #include "print/PrintRoutines.h"
 

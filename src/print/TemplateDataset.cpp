@@ -1,6 +1,6 @@
 #include "print/TemplateDataset.h"
 
-#include "core/DbSession.h"
+#include "db/DbSession.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

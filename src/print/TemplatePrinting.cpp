@@ -1,10 +1,10 @@
 #include "print/TemplatePrinting.h"
 #include "print/PrintHelpers.h"
 
-#include "core/DataModule.h"
-#include "core/DbError.h"
-#include "core/MessageBoxes.h"
-#include "core/Session.h"
+#include "db/DataModule.h"
+#include "db/DbError.h"
+#include "login/MessageBoxes.h"
+#include "login/Session.h"
 #include "core_ui/ModalDialogs.h"
 #include "print/TFrm_Tpl_Preview.h"
 

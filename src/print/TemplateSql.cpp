@@ -1,6 +1,6 @@
 #include "print/TemplateSql.h"
 
-#include "core/DbSession.h"
+#include "db/DbSession.h"
 #include "core/TextRoutines.h"
 
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 
 #include "core/ProgramFolder.h"
 
-#include "core/MessageBoxes.h"
+#include "login/MessageBoxes.h"
 #include "core_ui/ModalDialogs.h"
 #include "print/GridReport.h"
 #include "print/PageModel.h"

@@ -1,9 +1,9 @@
 #include "public_health/AttachedCards.h"
 
-#include "core/DbResult.h"
-#include "core/DbSession.h"
-#include "core/SqlRoutines.h"
-#include "core/UnitOfWork.h"
+#include "db/DbResult.h"
+#include "db/DbSession.h"
+#include "db/SqlRoutines.h"
+#include "db/UnitOfWork.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/DbResult.h"
+#include "db/DbResult.h"
 
 #include <QMap>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "public_health/DiseaseNameRules.h"
 
-#include "core/DbSession.h"
+#include "db/DbSession.h"
 #include "widgets/CachedRowsModel.h"
 
 QString FirstDuplicateName(const QStringList& names)

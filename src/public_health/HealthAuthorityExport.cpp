@@ -1,6 +1,6 @@
 #include "public_health/HealthAuthorityExport.h"
 
-#include "core/DbSession.h"
+#include "db/DbSession.h"
 #include "public_health/DbfFile.h"
 
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "public_health/ReportCardStore.h"
 #include "common/WsParams.h"
-#include "core/DbSession.h"
-#include "core/Parameter.h"
-#include "core/Session.h"
-#include "core/SqlRoutines.h"
+#include "db/DbSession.h"
+#include "db/Parameter.h"
+#include "login/Session.h"
+#include "db/SqlRoutines.h"
 
 namespace {
 

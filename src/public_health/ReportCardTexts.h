@@ -1,5 +1,5 @@
 #pragma once
-#include "core/SqlIdentifier.h"
+#include "db/SqlIdentifier.h"
 
 #include <QDate>
 #include <QString>

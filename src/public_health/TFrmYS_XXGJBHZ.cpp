@@ -1,9 +1,9 @@
 #include "public_health/TFrmYS_XXGJBHZ.h"
 
-#include "core/DataModule.h"
-#include "core/MessageBoxes.h"
-#include "core/SessionContext.h"
-#include "core/SqlRoutines.h"
+#include "db/DataModule.h"
+#include "login/MessageBoxes.h"
+#include "login/SessionContext.h"
+#include "db/SqlRoutines.h"
 #include "core_ui/WindowServices.h"
 #include "print/GridReport.h"
 #include "public_health/ListColumnsModel.h"

@@ -1,8 +1,8 @@
 #include "public_health/TFrmZS_CRBDJ0_FK.h"
 
-#include "core/DbError.h"
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
+#include "db/DbError.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
 #include "public_health/AttachedCardPrint.h"
 #include "public_health/ReportCardControls.h"
 #include "widgets/InputControls.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include "common/ReportCardOpening.h"
-#include "core/DbResult.h"
+#include "db/DbResult.h"
 #include "core_ui/BaseWindows.h"
 #include "public_health/ReportCardSave.h"
 

@@ -1,9 +1,9 @@
 #include "public_health/TfrmYS_CRBFK0.h"
 
-#include "core/DbError.h"
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
-#include "core/SqlRoutines.h"
+#include "db/DbError.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
+#include "db/SqlRoutines.h"
 #include "public_health/AttachedCardPrint.h"
 #include "public_health/ReportCardControls.h"
 #include "widgets/InputControls.h"

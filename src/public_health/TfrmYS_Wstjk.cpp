@@ -1,9 +1,9 @@
 #include "public_health/TfrmYS_Wstjk.h"
 
-#include "core/DataModule.h"
-#include "core/MessageBoxes.h"
+#include "db/DataModule.h"
+#include "login/MessageBoxes.h"
 #include "core/ProgramFolder.h"
-#include "core/SqlRoutines.h"
+#include "db/SqlRoutines.h"
 #include "public_health/HealthAuthorityExport.h"
 
 #include <QDateEdit>

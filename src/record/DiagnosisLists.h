@@ -1,7 +1,7 @@
 #pragma once
-#include "core/DbResult.h"
+#include "db/DbResult.h"
 #include "common/VisitSave.h"
-#include "core/DbId.h"
+#include "db/DbId.h"
 
 #include <QString>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "record/IcdPicker.h"
 #include "widgets/InputEditBDE.h"
 
-#include "core/DbResult.h"
-#include "core/DbSession.h"
+#include "db/DbResult.h"
+#include "db/DbSession.h"
 
 #include <algorithm>
 

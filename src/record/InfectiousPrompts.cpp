@@ -2,9 +2,9 @@
 
 #include "common/SharedRoutines.h"
 #include "common/WsParams.h"
-#include "core/DbResult.h"
-#include "core/DbSession.h"
-#include "core/Parameter.h"
+#include "db/DbResult.h"
+#include "db/DbSession.h"
+#include "db/Parameter.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "common/ReportCardOpening.h"
 #include "common/WsParams.h"
-#include "core/DbResult.h"
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
+#include "db/DbResult.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
 #include "record/DiagnosisLists.h"
 #include "record/InfectiousPrompts.h"
 #include "widgets/CachedRowsModel.h"

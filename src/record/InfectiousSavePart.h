@@ -1,7 +1,7 @@
 #pragma once
 #include "common/ReportCardOpening.h"
 #include "common/VisitSave.h"
-#include "core/DbId.h"
+#include "db/DbId.h"
 
 #include <QString>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 #include "common/EncounterPage.h"
 #include "common/VisitContext.h"
-#include "core/DbId.h"
+#include "db/DbId.h"
 #include "record/DiagnosisLists.h"
 #include "record/InfectiousSavePart.h"
 #include "record/RecordSave.h"

@@ -1,8 +1,8 @@
 #include "record/RecordRules.h"
 
-#include "core/DbResult.h"
-#include "core/DbSession.h"
-#include "core/SqlRoutines.h"
+#include "db/DbResult.h"
+#include "db/DbSession.h"
+#include "db/SqlRoutines.h"
 
 namespace {
 

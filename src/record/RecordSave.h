@@ -1,7 +1,7 @@
 #pragma once
 #include "common/RecordText.h"
 #include "common/VisitSave.h"
-#include "core/DbId.h"
+#include "db/DbId.h"
 
 #include <QByteArray>
 #include <QDate>

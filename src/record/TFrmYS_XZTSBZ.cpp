@@ -2,9 +2,9 @@
 
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
-#include "core/DbError.h"
-#include "core/DbResult.h"
-#include "core/DbSession.h"
+#include "db/DbError.h"
+#include "db/DbResult.h"
+#include "db/DbSession.h"
 #include "widgets/GridRoutines.h"
 #include "widgets/InputControls.h"
 

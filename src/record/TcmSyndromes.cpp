@@ -1,12 +1,12 @@
 #include "record/TcmSyndromes.h"
 
 #include "common/WsParams.h"
-#include "core/DbError.h"
-#include "core/DbResult.h"
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
-#include "core/Parameter.h"
-#include "core/UnitOfWork.h"
+#include "db/DbError.h"
+#include "db/DbResult.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
+#include "db/Parameter.h"
+#include "db/UnitOfWork.h"
 #include "widgets/CachedRowsModel.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
-#include "core/DbError.h"
-#include "core/DbSession.h"
+#include "db/DbError.h"
+#include "db/DbSession.h"
 #include "widgets/GridFilter.h"
 
 #include <QAction>

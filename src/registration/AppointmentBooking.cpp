@@ -2,11 +2,11 @@
 #include "registration/ColumnText.h"
 
 #include "common/DbErrorText.h"
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
-#include "core/Parameter.h"
-#include "core/SqlRoutines.h"
-#include "core/UnitOfWork.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
+#include "db/Parameter.h"
+#include "db/SqlRoutines.h"
+#include "db/UnitOfWork.h"
 
 namespace {
 using P = TStoredProc;

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/StoredProc.h"
+#include "db/StoredProc.h"
 
 #include <QDialog>
 #include <QHash>

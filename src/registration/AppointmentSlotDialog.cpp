@@ -3,11 +3,11 @@
 
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
-#include "core/Parameter.h"
-#include "core/Session.h"
-#include "core/SqlRoutines.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
+#include "db/Parameter.h"
+#include "login/Session.h"
+#include "db/SqlRoutines.h"
 #include "print/TemplatePrinting.h"
 #include "widgets/InputEditBDE.h"
 

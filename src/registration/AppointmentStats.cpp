@@ -1,7 +1,7 @@
 #include "registration/AppointmentStats.h"
 #include "registration/ColumnText.h"
 
-#include "core/DbSession.h"
+#include "db/DbSession.h"
 
 #include <QTime>
 

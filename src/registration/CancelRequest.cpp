@@ -1,7 +1,7 @@
 #include "registration/CancelRequest.h"
 #include "registration/ColumnText.h"
 
-#include "core/DbSession.h"
+#include "db/DbSession.h"
 
 std::vector<ListedRegistration> QueryCancelCandidates(DbSession& db, const CancelCandidateFilter& f)
 {

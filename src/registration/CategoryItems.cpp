@@ -1,9 +1,9 @@
 #include "registration/CategoryItems.h"
 #include "registration/ColumnText.h"
 
-#include "core/DbError.h"
-#include "core/DbSession.h"
-#include "core/UnitOfWork.h"
+#include "db/DbError.h"
+#include "db/DbSession.h"
+#include "db/UnitOfWork.h"
 
 std::vector<CategoryItemLine> ReadCategoryItems(DbSession& db)
 {

@@ -1,12 +1,12 @@
 #include "registration/ConsultingRooms.h"
 
 #include "common/DbErrorText.h"
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
-#include "core/RoomPanel.h"
-#include "core/Session.h"
-#include "core/SqlRoutines.h"
-#include "core/UnitOfWork.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
+#include "login/RoomPanel.h"
+#include "login/Session.h"
+#include "db/SqlRoutines.h"
+#include "db/UnitOfWork.h"
 #include "core_ui/MainFrame.h"
 
 #include <QRegularExpression>

@@ -2,11 +2,11 @@
 #include "registration/ColumnText.h"
 
 #include "common/SharedRoutines.h"
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
-#include "core/SqlRoutines.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
+#include "db/SqlRoutines.h"
 #include "core/TickSource.h"
-#include "core/UnitOfWork.h"
+#include "db/UnitOfWork.h"
 
 #include <QDebug>
 #include <algorithm>

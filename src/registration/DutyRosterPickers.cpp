@@ -2,7 +2,7 @@
 #include "registration/ColumnText.h"
 
 #include "common/WsParams.h"
-#include "core/DbSession.h"
+#include "db/DbSession.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

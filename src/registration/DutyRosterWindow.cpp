@@ -3,8 +3,8 @@
 #include "registration/DutyRosterPickers.h"
 
 #include "common/WsParams.h"
-#include "core/DbSession.h"
-#include "core/Session.h"
+#include "db/DbSession.h"
+#include "login/Session.h"
 #include "core_ui/ModalDialogs.h"
 
 #include <QHBoxLayout>

@@ -4,11 +4,11 @@
 #include "common/Checks.h"
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
-#include "core/Session.h"
-#include "core/SqlRoutines.h"
-#include "core/UnitOfWork.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
+#include "login/Session.h"
+#include "db/SqlRoutines.h"
+#include "db/UnitOfWork.h"
 #include "core_ui/ModalDialogs.h"
 
 #include <QComboBox>

@@ -2,10 +2,10 @@
 #include "registration/ColumnText.h"
 
 #include "common/DbErrorText.h"
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
-#include "core/SqlRoutines.h"
-#include "core/UnitOfWork.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
+#include "db/SqlRoutines.h"
+#include "db/UnitOfWork.h"
 #include "widgets/InputEditBDE.h"
 
 #include <QCloseEvent>

@@ -1,11 +1,11 @@
 #include "registration/FreeRegistration.h"
 
 #include "common/SharedRoutines.h"
-#include "core/DbError.h"
-#include "core/DbSession.h"
-#include "core/Session.h"
-#include "core/StoredProc.h"
-#include "core/UnitOfWork.h"
+#include "db/DbError.h"
+#include "db/DbSession.h"
+#include "login/Session.h"
+#include "db/StoredProc.h"
+#include "db/UnitOfWork.h"
 
 namespace FreeRegistration {
 

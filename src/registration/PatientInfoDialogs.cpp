@@ -2,11 +2,11 @@
 
 #include "common/IdentityNumber.h"
 #include "common/PatientAge.h"
-#include "core/DbError.h"
-#include "core/DbResult.h"
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
-#include "core/UnitOfWork.h"
+#include "db/DbError.h"
+#include "db/DbResult.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
+#include "db/UnitOfWork.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,8 +1,8 @@
 #include "registration/QueueLists.h"
 
-#include "core/DbSession.h"
-#include "core/SqlIdentifier.h"
-#include "core/SqlRoutines.h"
+#include "db/DbSession.h"
+#include "db/SqlIdentifier.h"
+#include "db/SqlRoutines.h"
 
 #include <QStringList>
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "registration/QueueOperations.h"
 
-#include "core/DbSession.h"
-#include "core/Session.h"
-#include "core/UnitOfWork.h"
+#include "db/DbSession.h"
+#include "login/Session.h"
+#include "db/UnitOfWork.h"
 
 namespace {
 using P = TStoredProc;

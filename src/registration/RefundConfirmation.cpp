@@ -1,8 +1,8 @@
 #include "registration/RefundConfirmation.h"
 
 #include "common/SharedRoutines.h"
-#include "core/DbSession.h"
-#include "core/UnitOfWork.h"
+#include "db/DbSession.h"
+#include "db/UnitOfWork.h"
 
 namespace RefundConfirmation {
 

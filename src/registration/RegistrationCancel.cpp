@@ -1,8 +1,8 @@
 #include "registration/RegistrationCancel.h"
 #include "registration/ColumnText.h"
 
-#include "core/DbSession.h"
-#include "core/UnitOfWork.h"
+#include "db/DbSession.h"
+#include "db/UnitOfWork.h"
 
 #include <QLocale>
 

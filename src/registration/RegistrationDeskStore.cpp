@@ -1,10 +1,10 @@
 #include "registration/RegistrationDeskStore.h"
 
 #include "common/SharedRoutines.h"
-#include "core/DbSession.h"
-#include "core/SqlRoutines.h"
-#include "core/StoredProc.h"
-#include "core/UnitOfWork.h"
+#include "db/DbSession.h"
+#include "db/SqlRoutines.h"
+#include "db/StoredProc.h"
+#include "db/UnitOfWork.h"
 
 namespace {
 

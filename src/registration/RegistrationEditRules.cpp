@@ -1,10 +1,10 @@
 #include "registration/RegistrationEditRules.h"
 #include "registration/ColumnText.h"
 
-#include "core/DbError.h"
-#include "core/DbSession.h"
-#include "core/Parameter.h"
-#include "core/SqlRoutines.h"
+#include "db/DbError.h"
+#include "db/DbSession.h"
+#include "db/Parameter.h"
+#include "db/SqlRoutines.h"
 
 #include <cmath>
 

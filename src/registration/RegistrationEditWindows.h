@@ -1,5 +1,5 @@
 #pragma once
-#include "core/StoredProc.h"
+#include "db/StoredProc.h"
 #include "core_ui/BaseWindows.h"
 #include "core_ui/WindowServices.h"
 #include "registration/RegistrationCancel.h"

@@ -3,12 +3,12 @@
 
 #include "common/SharedRoutines.h"
 #include "common/StartupRoutines.h"
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
-#include "core/Session.h"
-#include "core/SqlRoutines.h"
-#include "core/StoredProc.h"
-#include "core/UnitOfWork.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
+#include "login/Session.h"
+#include "db/SqlRoutines.h"
+#include "db/StoredProc.h"
+#include "db/UnitOfWork.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "common/VisitRecords.h"
-#include "core/DbId.h"
+#include "db/DbId.h"
 
 #include <QString>
 

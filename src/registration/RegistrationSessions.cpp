@@ -1,6 +1,6 @@
 
-#include "core/DataModule.h"
-#include "core/DbError.h"
+#include "db/DataModule.h"
+#include "db/DbError.h"
 #include "registration/RegistrationSessions.h"
 
 namespace {

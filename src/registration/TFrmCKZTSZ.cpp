@@ -1,7 +1,7 @@
 #include "registration/TFrmCKZTSZ.h"
 
-#include "core/DbSession.h"
-#include "core/Session.h"
+#include "db/DbSession.h"
+#include "login/Session.h"
 #include "registration/ConsultingRooms.h"
 
 #include <QButtonGroup>

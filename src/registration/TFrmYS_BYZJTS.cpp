@@ -1,10 +1,10 @@
 #include "registration/TFrmYS_BYZJTS.h"
 
 #include "common/DbErrorText.h"
-#include "core/DbError.h"
-#include "core/DbSession.h"
-#include "core/Session.h"
-#include "core/SqlRoutines.h"
+#include "db/DbError.h"
+#include "db/DbSession.h"
+#include "login/Session.h"
+#include "db/SqlRoutines.h"
 
 #include <QHeaderView>
 #include <QTableWidget>

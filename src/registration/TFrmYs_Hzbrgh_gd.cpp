@@ -1,9 +1,9 @@
 #include "registration/TFrmYs_Hzbrgh_gd.h"
 
 #include "common/DbErrorText.h"
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
-#include "core/Session.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
+#include "login/Session.h"
 #include "core_ui/ModalDialogs.h"
 
 #include <QGridLayout>

@@ -1,9 +1,9 @@
 #include "registration/TfrmYS_GHXMDY.h"
 
 #include "common/DbErrorText.h"
-#include "core/DbSession.h"
-#include "core/DbError.h"
-#include "core/MessageBoxes.h"
+#include "db/DbSession.h"
+#include "db/DbError.h"
+#include "login/MessageBoxes.h"
 #include "widgets/GridRoutines.h"
 #include "widgets/InputEditBDE.h"
 

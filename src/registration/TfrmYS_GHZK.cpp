@@ -1,12 +1,12 @@
 #include "registration/TfrmYS_GHZK.h"
 #include "common/DbErrorText.h"
-#include "core/SqlRoutines.h"
+#include "db/SqlRoutines.h"
 #include "common/WsParams.h"
-#include "core/DbError.h"
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
-#include "core/SessionContext.h"
-#include "core/UnitOfWork.h"
+#include "db/DbError.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
+#include "login/SessionContext.h"
+#include "db/UnitOfWork.h"
 
 #include <QComboBox>
 #include <QGridLayout>

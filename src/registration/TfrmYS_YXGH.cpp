@@ -1,8 +1,8 @@
 #include "registration/TfrmYS_YXGH.h"
 
 #include "common/DbErrorText.h"
-#include "core/DbError.h"
-#include "core/DbSession.h"
+#include "db/DbError.h"
+#include "db/DbSession.h"
 #include "core/Money.h"
 
 #include <QHeaderView>

@@ -2,9 +2,9 @@
 #include "registration/RegistrationDeskStore.h"
 
 #include "common/DbErrorText.h"
-#include "core/DbError.h"
-#include "core/DbSession.h"
-#include "core/Session.h"
+#include "db/DbError.h"
+#include "db/DbSession.h"
+#include "login/Session.h"
 #include "record/DiagnosisGrids.h"
 
 #include <QCheckBox>

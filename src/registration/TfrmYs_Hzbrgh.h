@@ -1,5 +1,5 @@
 #pragma once
-#include "core/DbSession.h"
+#include "db/DbSession.h"
 #include "common/VisitContext.h"
 #include "registration/RegistrationSave.h"
 #include "registration/TfrmYs_gh.h"

@@ -1,10 +1,10 @@
 #include "registration/TfrmYs_Xgdrxhs.h"
 
 #include "common/DbErrorText.h"
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
-#include "core/Session.h"
-#include "core/SqlRoutines.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
+#include "login/Session.h"
+#include "db/SqlRoutines.h"
 
 #include <QCheckBox>
 #include <QComboBox>

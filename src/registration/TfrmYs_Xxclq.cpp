@@ -1,8 +1,8 @@
 #include "registration/TfrmYs_Xxclq.h"
 
 #include "common/DbErrorText.h"
-#include "core/DbSession.h"
-#include "core/Session.h"
+#include "db/DbSession.h"
+#include "login/Session.h"
 #include "core_ui/ModalDialogs.h"
 
 #include <QCloseEvent>

@@ -2,12 +2,12 @@
 
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
-#include "core/DbError.h"
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
-#include "core/SessionContext.h"
-#include "core/SqlRoutines.h"
-#include "core/UnitOfWork.h"
+#include "db/DbError.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
+#include "login/SessionContext.h"
+#include "db/SqlRoutines.h"
+#include "db/UnitOfWork.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #include "reports/DiagnosisQueries.h"
 
-#include "core/DbSession.h"
-#include "core/UnitOfWork.h"
+#include "db/DbSession.h"
+#include "db/UnitOfWork.h"
 
 namespace {
 

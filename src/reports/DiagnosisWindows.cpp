@@ -1,9 +1,9 @@
 #include "reports/DiagnosisWindows.h"
 
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
-#include "core/Session.h"
-#include "core/SqlRoutines.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
+#include "login/Session.h"
+#include "db/SqlRoutines.h"
 #include "print/GridReport.h"
 #include "reports/StatGuard.h"
 #include "widgets/DataGrids.h"

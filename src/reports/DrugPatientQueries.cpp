@@ -1,7 +1,7 @@
 #include "reports/DrugPatientQueries.h"
 
-#include "core/DbResult.h"
-#include "core/DbSession.h"
+#include "db/DbResult.h"
+#include "db/DbSession.h"
 
 TStatStatement YwzhcxStatement(const TYwzhcxFilter& f)
 {

@@ -1,6 +1,6 @@
 #include "reports/IncomeStats.h"
 
-#include "core/DbSession.h"
+#include "db/DbSession.h"
 
 #include <QRegularExpression>
 

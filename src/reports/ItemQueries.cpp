@@ -1,8 +1,8 @@
 #include "reports/ItemQueries.h"
 
-#include "core/DbResult.h"
-#include "core/DbSession.h"
-#include "core/Session.h"
+#include "db/DbResult.h"
+#include "db/DbSession.h"
+#include "login/Session.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "reports/PrescriptionAverage.h"
 
-#include "core/DbSession.h"
-#include "core/Session.h"
+#include "db/DbSession.h"
+#include "login/Session.h"
 
 TIncomeResult PrescriptionAverageRun(DbSession& db, const QDate& from, const QDate& to, TPatientClass cls)
 {

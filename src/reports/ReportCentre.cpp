@@ -1,8 +1,8 @@
 #include "reports/ReportCentre.h"
 
-#include "core/DbError.h"
-#include "core/DbSession.h"
-#include "core/SessionLinks.h"
+#include "db/DbError.h"
+#include "db/DbSession.h"
+#include "login/SessionLinks.h"
 #include "print/TemplateDataset.h"
 #include "print/TemplateSql.h"
 #include "widgets/InputEditBDE.h"

@@ -1,10 +1,10 @@
 #include "reports/RewardWindows.h"
 
-#include "core/DataModule.h"
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
-#include "core/Session.h"
-#include "core/SqlRoutines.h"
+#include "db/DataModule.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
+#include "login/Session.h"
+#include "db/SqlRoutines.h"
 #include "reports/StatGuard.h"
 #include "widgets/DataGrids.h"
 

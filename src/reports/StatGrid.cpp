@@ -1,8 +1,8 @@
 #include "reports/StatGrid.h"
 
 #include "common/SharedRoutines.h"
-#include "core/DataModule.h"
-#include "core/DbError.h"
+#include "db/DataModule.h"
+#include "db/DbError.h"
 #include "widgets/DataGrids.h"
 #include "widgets/DbResultModel.h"
 #include "widgets/GridRoutines.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/DbSession.h"
+#include "db/DbSession.h"
 #include "core_ui/BaseWindows.h"
 #include "reports/ReportCentre.h"
 #include "reports/StatGrid.h"

@@ -1,9 +1,9 @@
 #include "reports/TfrmYS_BRCFCX.h"
 
 #include "common/DbErrorText.h"
-#include "core/DbError.h"
-#include "core/MessageBoxes.h"
-#include "core/SqlRoutines.h"
+#include "db/DbError.h"
+#include "login/MessageBoxes.h"
+#include "db/SqlRoutines.h"
 #include "history/PrescriptionSearch.h"
 #include "reports/StatGrid.h"
 #include "widgets/DataGrids.h"

@@ -1,9 +1,9 @@
 #include "reports/TfrmYS_DTPYCFCX.h"
 
 #include "common/DbErrorText.h"
-#include "core/DbError.h"
-#include "core/MessageBoxes.h"
-#include "core/SqlRoutines.h"
+#include "db/DbError.h"
+#include "login/MessageBoxes.h"
+#include "db/SqlRoutines.h"
 #include "outside/CardReading.h"
 #include "reports/PrescriptionQueries.h"
 #include "reports/StatGrid.h"

@@ -1,6 +1,6 @@
 #include "requests/BodyParts.h"
 #include "common/DbErrorText.h"
-#include "core/DbSession.h"
+#include "db/DbSession.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

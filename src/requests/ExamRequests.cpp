@@ -3,10 +3,10 @@
 
 #include "common/VisitContext.h"
 #include "common/SharedRoutines.h"
-#include "core/DbError.h"
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
-#include "core/UnitOfWork.h"
+#include "db/DbError.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
+#include "db/UnitOfWork.h"
 #include "requests/RequestSaveParts.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 #include "common/EncounterPage.h"
 #include "common/VisitContext.h"
 #include "common/WsParams.h"
-#include "core/Session.h"
-#include "core/SessionContext.h"
+#include "login/Session.h"
+#include "login/SessionContext.h"
 #include "widgets/InputEditBDE.h"
 
 #include <QAction>

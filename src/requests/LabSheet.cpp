@@ -2,10 +2,10 @@
 
 #include "common/DbErrorText.h"
 
-#include "core/DbError.h"
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
-#include "core/SessionContext.h"
+#include "db/DbError.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
+#include "login/SessionContext.h"
 #include "core_ui/ModalDialogs.h"
 #include "print/PageModel.h"
 #include "print/TFrm_Tpl_Preview.h"

@@ -1,7 +1,7 @@
 #include "requests/LisRequests.h"
 
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
 #include "core/SmallRoutines.h"
 #include "outside/LisInterface.h"
 

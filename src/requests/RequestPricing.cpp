@@ -1,8 +1,8 @@
 #include "requests/RequestPricing.h"
 #include "common/WsParams.h"
-#include "core/DbSession.h"
-#include "core/StoredProc.h"
-#include "core/UnitOfWork.h"
+#include "db/DbSession.h"
+#include "db/StoredProc.h"
+#include "db/UnitOfWork.h"
 #include "requests/RequestRecords.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "requests/RequestQuote.h"
 #include "common/EncounterPage.h"
-#include "core/DbResult.h"
-#include "core/DbSession.h"
+#include "db/DbResult.h"
+#include "db/DbSession.h"
 #include "requests/OtherItems.h"
 #include "requests/RequestRecords.h"
 

@@ -1,11 +1,11 @@
 #include "requests/RequestRecords.h"
 #include "common/VisitContext.h"
-#include "core/DbError.h"
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
-#include "core/Session.h"
-#include "core/SqlRoutines.h"
-#include "core/UnitOfWork.h"
+#include "db/DbError.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
+#include "login/Session.h"
+#include "db/SqlRoutines.h"
+#include "db/UnitOfWork.h"
 
 QString RequestStateLabel(const QString& state, bool otherItemsGrid)
 {

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/DbId.h"
-#include "core/StoredProc.h"
+#include "db/DbId.h"
+#include "db/StoredProc.h"
 
 #include <QString>
 #include <QStringList>

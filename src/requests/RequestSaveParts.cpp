@@ -1,7 +1,7 @@
 #include "requests/RequestSaveParts.h"
 #include "common/EncounterState.h"
 #include "common/VisitRecords.h"
-#include "core/MessageBoxes.h"
+#include "login/MessageBoxes.h"
 #include "requests/OtherItems.h"
 #include "requests/OtherItemsPage.h"
 #include "widgets/CachedRowsModel.h"

@@ -1,12 +1,12 @@
 #include "requests/TemplateRequests.h"
 
 #include "common/DbErrorText.h"
-#include "core/DbError.h"
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
-#include "core/StoredProc.h"
-#include "core/SqlRoutines.h"
-#include "core/UnitOfWork.h"
+#include "db/DbError.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
+#include "db/StoredProc.h"
+#include "db/SqlRoutines.h"
+#include "db/UnitOfWork.h"
 #include "requests/LabRequests.h"
 #include "requests/OtherItems.h"
 

@@ -1,12 +1,12 @@
 #include "templates/OrderCategories.h"
 
 #include "common/DbErrorText.h"
-#include "core/DbError.h"
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
-#include "core/Session.h"
-#include "core/SqlRoutines.h"
-#include "core/UnitOfWork.h"
+#include "db/DbError.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
+#include "login/Session.h"
+#include "db/SqlRoutines.h"
+#include "db/UnitOfWork.h"
 
 TStoredProc NewSP_ZS_YZMBLBWH()
 {

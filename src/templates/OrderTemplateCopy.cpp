@@ -1,10 +1,10 @@
 #include "templates/OrderTemplateCopy.h"
 
 #include "common/DbErrorText.h"
-#include "core/DbError.h"
-#include "core/DbSession.h"
-#include "core/Session.h"
-#include "core/UnitOfWork.h"
+#include "db/DbError.h"
+#include "db/DbSession.h"
+#include "login/Session.h"
+#include "db/UnitOfWork.h"
 #include "templates/OrderCategories.h"
 
 TStoredProc NewSP_YS_YZMBFZ()

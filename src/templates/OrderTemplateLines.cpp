@@ -1,11 +1,11 @@
 #include "templates/OrderTemplateLines.h"
 
 #include "common/SharedRoutines.h"
-#include "core/DbError.h"
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
-#include "core/StoredProc.h"
-#include "core/UnitOfWork.h"
+#include "db/DbError.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
+#include "db/StoredProc.h"
+#include "db/UnitOfWork.h"
 
 #include <cmath>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/DbResult.h"
-#include "core/StoredProc.h"
+#include "db/DbResult.h"
+#include "db/StoredProc.h"
 #include "templates/OrderTemplateCopy.h"
 #include "templates/OrderTemplates.h"
 

@@ -1,6 +1,6 @@
 #include "templates/OrderTemplateScope.h"
 
-#include "core/Session.h"
+#include "login/Session.h"
 
 QString ScopeMbgs(TOrderScope scope)
 {

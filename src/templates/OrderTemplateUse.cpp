@@ -1,11 +1,11 @@
 #include "templates/OrderTemplateUse.h"
 
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
-#include "core/Parameter.h"
-#include "core/Session.h"
-#include "core/SqlRoutines.h"
-#include "core/UnitOfWork.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
+#include "db/Parameter.h"
+#include "login/Session.h"
+#include "db/SqlRoutines.h"
+#include "db/UnitOfWork.h"
 
 namespace {
 

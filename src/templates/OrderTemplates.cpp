@@ -1,10 +1,10 @@
 #include "templates/OrderTemplates.h"
 
-#include "core/DbError.h"
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
-#include "core/Session.h"
-#include "core/UnitOfWork.h"
+#include "db/DbError.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
+#include "login/Session.h"
+#include "db/UnitOfWork.h"
 #include "widgets/InputControls.h"
 
 QStringList ValidFlagNames()

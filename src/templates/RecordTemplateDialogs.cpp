@@ -1,9 +1,9 @@
 #include "templates/RecordTemplateDialogs.h"
 
-#include "core/DbError.h"
-#include "core/DbResult.h"
-#include "core/MessageBoxes.h"
-#include "core/Session.h"
+#include "db/DbError.h"
+#include "db/DbResult.h"
+#include "login/MessageBoxes.h"
+#include "login/Session.h"
 #include "core_ui/MainFrame.h"
 #include "core_ui/WindowRegistry.h"
 #include "widgets/CodeTree.h"

@@ -1,8 +1,8 @@
 #include "templates/RecordTemplateStore.h"
 
-#include "core/DbSession.h"
-#include "core/Session.h"
-#include "core/UnitOfWork.h"
+#include "db/DbSession.h"
+#include "login/Session.h"
+#include "db/UnitOfWork.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "common/RecordTemplates.h"
-#include "core/DbResult.h"
+#include "db/DbResult.h"
 
 #include <QList>
 #include <QPair>

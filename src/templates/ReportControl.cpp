@@ -1,8 +1,8 @@
 #include "templates/ReportControl.h"
 
-#include "core/MessageBoxes.h"
+#include "login/MessageBoxes.h"
 #include "core/ProgramFolder.h"
-#include "core/Session.h"
+#include "login/Session.h"
 #include "core_ui/ModalDialogs.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "templates/RequestFormEditor.h"
 
-#include "core/MessageBoxes.h"
-#include "core/Session.h"
+#include "login/MessageBoxes.h"
+#include "login/Session.h"
 #include "core_ui/ModalDialogs.h"
 #include "templates/RecordTemplateDialogs.h"
 #include "templates/ReportControl.h"

@@ -1,11 +1,11 @@
 #include "templates/RequestFormStore.h"
 
 #include "common/StoredDocument.h"
-#include "core/DbError.h"
-#include "core/DbSession.h"
-#include "core/MessageBoxes.h"
-#include "core/Session.h"
-#include "core/UnitOfWork.h"
+#include "db/DbError.h"
+#include "db/DbSession.h"
+#include "login/MessageBoxes.h"
+#include "login/Session.h"
+#include "db/UnitOfWork.h"
 #include "templates/ReportControl.h"
 
 #include <QFile>

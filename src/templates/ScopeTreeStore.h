@@ -1,6 +1,6 @@
 #pragma once
-#include "core/DbResult.h"
-#include "core/SqlIdentifier.h"
+#include "db/DbResult.h"
+#include "db/SqlIdentifier.h"
 
 #include <QString>
 #include <QVariant>

@@ -2,9 +2,9 @@
 
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
-#include "core/DbError.h"
-#include "core/DbResult.h"
-#include "core/MessageBoxes.h"
+#include "db/DbError.h"
+#include "db/DbResult.h"
+#include "login/MessageBoxes.h"
 #include "templates/CategoryTree.h"
 #include "widgets/CodeTree.h"
 #include "widgets/GridRoutines.h"

@@ -1,7 +1,7 @@
 #include "templates/TFrmYs_Tszfjwh.h"
 
 #include "common/DbErrorText.h"
-#include "core/DbError.h"
+#include "db/DbError.h"
 #include "templates/RecordTemplateStore.h"
 #include "widgets/RichTextToolbar.h"
 #include "widgets/RtfCodec.h"

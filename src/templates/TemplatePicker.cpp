@@ -1,6 +1,6 @@
 #include "templates/TemplatePicker.h"
 
-#include "core/DbResult.h"
+#include "db/DbResult.h"
 #include "widgets/CodeTree.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "templates/TemplateSession.h"
 
-#include "core/DataModule.h"
-#include "core/DbError.h"
+#include "db/DataModule.h"
+#include "db/DbError.h"
 
 DbSession& TemplateSession()
 {

@@ -3,8 +3,8 @@
 
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
-#include "core/DbError.h"
-#include "core/MessageBoxes.h"
+#include "db/DbError.h"
+#include "login/MessageBoxes.h"
 #include "core_ui/QtMessageBoxes.h"
 #include "widgets/CodeTree.h"
 #include "widgets/GridFilter.h"

@@ -2,7 +2,7 @@
 #include "templates/OrderLinePages.h"
 
 #include "common/DbErrorText.h"
-#include "core/DbError.h"
+#include "db/DbError.h"
 #include "core_ui/MainFrame.h"
 #include "core_ui/QtMessageBoxes.h"
 #include "widgets/CodeTree.h"

@@ -1,6 +1,6 @@
 #include "templates/TfrmYs_SaveAsYzmbAll.h"
 
-#include "core/DbError.h"
+#include "db/DbError.h"
 #include "common/DbErrorText.h"
 #include "core_ui/MainFrame.h"
 #include "widgets/CodeTree.h"

@@ -4,9 +4,9 @@
 
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
-#include "core/DbError.h"
-#include "core/MessageBoxes.h"
-#include "core/SessionContext.h"
+#include "db/DbError.h"
+#include "login/MessageBoxes.h"
+#include "login/SessionContext.h"
 #include "templates/OrderTemplateWindowParts.h"
 #include "widgets/DictGrid.h"
 #include "widgets/GridRoutines.h"

@@ -6,8 +6,8 @@
 
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
-#include "core/DbError.h"
-#include "core/MessageBoxes.h"
+#include "db/DbError.h"
+#include "login/MessageBoxes.h"
 #include "widgets/DictGrid.h"
 #include "widgets/GridRoutines.h"
 #include "widgets/InputControls.h"

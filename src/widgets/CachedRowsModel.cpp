@@ -1,6 +1,6 @@
 #include "widgets/CachedRowsModel.h"
 
-#include "core/DbResult.h"
+#include "db/DbResult.h"
 
 TCachedRowsModel::TCachedRowsModel(QObject* parent) : QAbstractTableModel(parent) {}
 

@@ -1,6 +1,6 @@
 #include "widgets/CodeTree.h"
 
-#include "core/DbResult.h"
+#include "db/DbResult.h"
 
 #include <QApplication>
 #include <QStyle>

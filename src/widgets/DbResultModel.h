@@ -1,5 +1,5 @@
 #pragma once
-#include "core/DbResult.h"
+#include "db/DbResult.h"
 #include <QAbstractTableModel>
 
 // The rows of a statement as a read-only table for a grid. Headers show the column

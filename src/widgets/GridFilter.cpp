@@ -1,7 +1,7 @@
 #include "widgets/GridFilter.h"
 #include "widgets/GridRoutines.h"
-#include "core/MessageBoxes.h"
-#include "core/SqlRoutines.h"
+#include "login/MessageBoxes.h"
+#include "db/SqlRoutines.h"
 #include "core_ui/ModalDialogs.h"
 #include "core/StateResets.h"
 

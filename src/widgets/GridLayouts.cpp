@@ -1,9 +1,9 @@
 #include "widgets/GridLayouts.h"
 #include "widgets/GridRoutines.h"
 #include "common/SharedRoutines.h"
-#include "core/DataModule.h"
-#include "core/DbSession.h"
-#include "core/Session.h"
+#include "db/DataModule.h"
+#include "db/DbSession.h"
+#include "login/Session.h"
 
 #include <QHeaderView>
 #include <QPointer>

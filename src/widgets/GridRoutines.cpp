@@ -5,8 +5,8 @@
 #include "widgets/InputEditBDE.h"
 #include "common/TextColumns.h"
 #include "widgets/CardInputControls.h"
-#include "core/DataModule.h"
-#include "core/DbSession.h"
+#include "db/DataModule.h"
+#include "db/DbSession.h"
 
 #include <QAbstractButton>
 #include <QAbstractProxyModel>

@@ -1,9 +1,9 @@
 #include "widgets/GuardedApplication.h"
 
 #include "common/DbErrorText.h"
-#include "core/DataModule.h"
-#include "core/MessageBoxes.h"
-#include "core/SqlRoutines.h"
+#include "db/DataModule.h"
+#include "login/MessageBoxes.h"
+#include "db/SqlRoutines.h"
 
 namespace {
 

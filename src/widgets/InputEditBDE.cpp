@@ -1,8 +1,8 @@
 #include "widgets/InputEditBDE.h"
 
-#include "core/DataModule.h"
-#include "core/DbSession.h"
-#include "core/SqlRoutines.h"
+#include "db/DataModule.h"
+#include "db/DbSession.h"
+#include "db/SqlRoutines.h"
 
 #include <QAction>
 #include <QActionGroup>

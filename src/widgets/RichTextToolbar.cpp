@@ -1,6 +1,6 @@
 #include "widgets/RichTextToolbar.h"
 
-#include "core/MessageBoxes.h"
+#include "login/MessageBoxes.h"
 #include "core_ui/ModalDialogs.h"
 #include "widgets/RtfCodec.h"
 

@@ -1,11 +1,11 @@
 #include "widgets/TfrmICK_DKJXX.h"
 #include "widgets/InputControls.h"
 #include "outside/CardReading.h"
-#include "core/DataModule.h"
-#include "core/DbSession.h"
+#include "db/DataModule.h"
+#include "db/DbSession.h"
 #include "core/IniFile.h"
-#include "core/LoginIni.h"
-#include "core/MessageBoxes.h"
+#include "login/LoginIni.h"
+#include "login/MessageBoxes.h"
 
 #include <QButtonGroup>
 #include <QFormLayout>

@@ -1,9 +1,9 @@
 #include "widgets/TfrmYS_UserCheck.h"
 #include "common/StaffIdentity.h"
-#include "core/DataModule.h"
-#include "core/DbError.h"
-#include "core/MessageBoxes.h"
-#include "core/Session.h"
+#include "db/DataModule.h"
+#include "db/DbError.h"
+#include "login/MessageBoxes.h"
+#include "login/Session.h"
 #include "core_ui/BaseWindows.h"
 #include "core_ui/ModalDialogs.h"
 

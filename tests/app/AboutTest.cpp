@@ -1,8 +1,8 @@
 // The About window: versions, hospital, server and the build notice, as shown.
 #include "app/Login.h"
 #include "app/TfrmAbout.h"
-#include "core/DbConnect.h"
-#include "core/Session.h"
+#include "login/DbConnect.h"
+#include "login/Session.h"
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/WindowRegistry.h"
 #include "support/DataModuleSuite.h"

@@ -1,6 +1,6 @@
-#include "core/LoginIni.h"
+#include "login/LoginIni.h"
 #include "core/ProgramFolder.h"
-#include "core/Session.h"
+#include "login/Session.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>

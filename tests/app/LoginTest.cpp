@@ -1,10 +1,10 @@
 #include "app/LoginFixture.h"
-#include "core/DbConnect.h"
+#include "login/DbConnect.h"
 
 #include <set>
 #include <sys/socket.h>
 #include <unistd.h>
-#include "core/SessionJournal.h"
+#include "login/SessionJournal.h"
 
 
 namespace {

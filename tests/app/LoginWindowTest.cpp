@@ -2,7 +2,7 @@
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "app/TfrmLogin.h"
-#include "core/SessionLinks.h"
+#include "login/SessionLinks.h"
 
 #include <QComboBox>
 #include <QLabel>

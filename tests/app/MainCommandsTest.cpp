@@ -4,7 +4,7 @@
 // The expected table is the command table of the workstation's design, in list order.
 #include "app/MainWindow.h"
 #include "core/ApplicationEnd.h"
-#include "core/Credentials.h"
+#include "login/Credentials.h"
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/WindowServices.h"
 #include "outside/OutsideLibrary.h"

@@ -3,7 +3,7 @@
 #include "SessionFixture.h"
 #include "app/PasswordWindows.h"
 #include "app/Passwords.h"
-#include "core/Credentials.h"
+#include "login/Credentials.h"
 #include "support/TestText.h"
 
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "app/Passwords.h"
 #include "app/Startup.h"
 #include "common/WsParams.h"
-#include "core/Session.h"
+#include "login/Session.h"
 #include "knowledge/KnowledgeBase.h"
 #include "print/GridReport.h"
 #include "support/TestEnvironment.h"

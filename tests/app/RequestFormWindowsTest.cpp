@@ -2,7 +2,7 @@
 // template trees once the templates folder has registered them, as the program does.
 #include "MainWindowFixture.h"
 #include "app/MainWindow.h"
-#include "core/Session.h"
+#include "login/Session.h"
 #include "core_ui/MainFrame.h"
 #include "support/TestText.h"
 #include "templates/TfrmYs_Yzmbwh.h"

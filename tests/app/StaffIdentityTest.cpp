@@ -2,7 +2,7 @@
 // logged-in doctor confirms with the second password; the dialog is answered as a user
 // types into it.
 #include "LoginFixture.h"
-#include "core/Credentials.h"
+#include "login/Credentials.h"
 #include "core_ui/ModalDialogs.h"
 #include "widgets/TfrmYS_UserCheck.h"
 #include "support/TestText.h"

@@ -2,9 +2,9 @@
 // tests answers as the reader, the card and account rows come from this executable's
 // database.
 #include "common/Checks.h"
-#include "core/DataModule.h"
-#include "core/LoginIni.h"
-#include "core/Session.h"
+#include "db/DataModule.h"
+#include "login/LoginIni.h"
+#include "login/Session.h"
 #include "outside/CardReading.h"
 #include "support/TestText.h"
 #include "support/FakeLibraryFolder.h"

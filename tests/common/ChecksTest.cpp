@@ -2,9 +2,9 @@
 // executable's database through the data module.
 #include "common/Checks.h"
 #include "common/WsParams.h"
-#include "core/DataModule.h"
-#include "core/LoginIni.h"
-#include "core/UnitOfWork.h"
+#include "db/DataModule.h"
+#include "login/LoginIni.h"
+#include "db/UnitOfWork.h"
 #include "outside/CardReading.h"
 #include "support/DataModuleSuite.h"
 #include "support/TestDatabase.h"

@@ -2,7 +2,7 @@
 // refusal, a unique key, a missing value), the silent answers, and the rules for texts
 // in the older "ORA-" form.
 #include "common/DbErrorText.h"
-#include "core/MessageBoxes.h"
+#include "login/MessageBoxes.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
 #include "support/TestText.h"

@@ -2,7 +2,7 @@
 // executable's own database.
 #include "common/SharedRoutines.h"
 #include "common/TextColumns.h"
-#include "core/DataModule.h"
+#include "db/DataModule.h"
 #include "core/DateFormats.h"
 #include "support/DataModuleSuite.h"
 #include "support/TestDatabase.h"

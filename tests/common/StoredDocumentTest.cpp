@@ -8,7 +8,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtEndian>
-#include "core/UnitOfWork.h"
+#include "db/UnitOfWork.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

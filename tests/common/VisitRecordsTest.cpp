@@ -1,6 +1,6 @@
 #include "common/VisitContext.h"
-#include "core/DataModule.h"
-#include "core/DbResult.h"
+#include "db/DataModule.h"
+#include "db/DbResult.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
 

@@ -1,8 +1,8 @@
 #include "common/WsParams.h"
-#include "core/DataModule.h"
-#include "core/Parameter.h"
+#include "db/DataModule.h"
+#include "db/Parameter.h"
 #include "core/ProgramFolder.h"
-#include "core/Session.h"
+#include "login/Session.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
 

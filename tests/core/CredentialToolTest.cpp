@@ -1,6 +1,6 @@
 // The credential tool as an administrator runs it: a login password the login window
 // cannot type is refused, with nothing written; the rest are stored as the login checks them.
-#include "core/Credentials.h"
+#include "login/Credentials.h"
 #include "support/BuildFolders.h"
 #include "support/TestEnvironment.h"
 

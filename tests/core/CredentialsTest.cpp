@@ -1,4 +1,4 @@
-#include "core/Credentials.h"
+#include "login/Credentials.h"
 #include "core/IniFile.h"
 #include "core/ProgramFolder.h"
 #include "support/TestEnvironment.h"

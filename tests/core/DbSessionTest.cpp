@@ -1,6 +1,6 @@
-#include "core/DbSession.h"
-#include "core/SqlRoutines.h"
-#include "core/UnitOfWork.h"
+#include "db/DbSession.h"
+#include "db/SqlRoutines.h"
+#include "db/UnitOfWork.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
 

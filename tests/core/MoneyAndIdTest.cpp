@@ -1,6 +1,6 @@
 // The exact money type and the id type: parsing, rounding half away from zero, negative
 // amounts, the forms bound to SQL and read back from the database.
-#include "core/DbId.h"
+#include "db/DbId.h"
 #include "core/Money.h"
 #include "support/TestEnvironment.h"
 #include "support/TestText.h"

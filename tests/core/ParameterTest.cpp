@@ -1,4 +1,4 @@
-#include "core/Parameter.h"
+#include "db/Parameter.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
 

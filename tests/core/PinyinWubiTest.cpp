@@ -4,7 +4,7 @@
 // by the rules in db/schema/xt_hzpywb.sql: the reading of the longest word of the dict
 // for a character of several readings, else its most frequent reading; first letter of
 // the full wubi code; lower case.
-#include "core/DataModule.h"
+#include "db/DataModule.h"
 #include "support/BuildFolders.h"
 #include "support/DataModuleSuite.h"
 #include "support/TestDatabase.h"

@@ -1,5 +1,5 @@
 // Document numbers from SF_YK_GETLSH through the data module's component.
-#include "core/DataModule.h"
+#include "db/DataModule.h"
 #include "support/DataModuleSuite.h"
 #include "support/TestDatabase.h"
 

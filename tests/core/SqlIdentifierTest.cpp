@@ -1,6 +1,6 @@
 // The one way a name reaches statement text: literals checked while compiling, fixed
 // lists, nothing read at run time.
-#include "core/SqlIdentifier.h"
+#include "db/SqlIdentifier.h"
 
 #include <QString>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/SqlRoutines.h"
+#include "db/SqlRoutines.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
 

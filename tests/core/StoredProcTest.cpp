@@ -1,9 +1,9 @@
 // The stored-procedure call layer (TStoredProc) against small PL/pgSQL routines made in
 // this executable's own database, and the data module's components against the
 // routines as the database itself declares them (pg_proc).
-#include "core/DataModule.h"
-#include "core/StoredProc.h"
-#include "core/UnitOfWork.h"
+#include "db/DataModule.h"
+#include "db/StoredProc.h"
+#include "db/UnitOfWork.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
 

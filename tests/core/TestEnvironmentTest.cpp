@@ -1,8 +1,8 @@
 // The one test environment checks what a test leaves behind: work open on the working
 // connection fails the test, and so does a handler that returns to the event loop with
 // its work open (the report of core/OpenWorkWatch.h).
-#include "core/OpenWorkWatch.h"
-#include "core/UnitOfWork.h"
+#include "db/OpenWorkWatch.h"
+#include "db/UnitOfWork.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
 

@@ -1,9 +1,9 @@
-#include "core/DataModule.h"
+#include "db/DataModule.h"
 #include "core/IniFile.h"
-#include "core/LoginIni.h"
+#include "login/LoginIni.h"
 #include "core/ProgramFolder.h"
-#include "core/Session.h"
-#include "core/WorkstationBinding.h"
+#include "login/Session.h"
+#include "login/WorkstationBinding.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
 

@@ -2,7 +2,7 @@
 // main window while a statement waits (a row another workstation holds, a long query),
 // both gone when the answer comes; and the progress window of a long run of steps, whose
 // 取消 ends the run before the next step.
-#include "core/DbSession.h"
+#include "db/DbSession.h"
 #include "core_ui/DatabaseWaits.h"
 #include "core_ui/LongRun.h"
 #include "support/TestDatabase.h"

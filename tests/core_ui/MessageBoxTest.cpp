@@ -1,5 +1,5 @@
-#include "core/DbError.h"
-#include "core/MessageBoxes.h"
+#include "db/DbError.h"
+#include "login/MessageBoxes.h"
 #include "core/ProgramFolder.h"
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/QtMessageBoxes.h"

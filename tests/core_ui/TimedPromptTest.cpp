@@ -1,4 +1,4 @@
-#include "core/MessageBoxes.h"
+#include "login/MessageBoxes.h"
 #include "core/ProgramFolder.h"
 #include "core_ui/QtMessageBoxes.h"
 #include "core_ui/TimedPrompt.h"

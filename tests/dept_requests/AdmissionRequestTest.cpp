@@ -3,7 +3,7 @@
 // free bed chosen, the diagnosis picked, confirmed, changed and deleted.
 #include "RequestFixture.h"
 #include "common/WsParams.h"
-#include "core/Parameter.h"
+#include "db/Parameter.h"
 #include "core_ui/WindowRegistry.h"
 #include "dept_requests/AdmissionRequests.h"
 #include "dept_requests/DeptRequestsWindows.h"

@@ -2,12 +2,12 @@
 // The ward of these tests (内科, 101) with its pharmacies and drug stores, three drugs and
 // their stock, committed once per executable. Every test starts without request documents
 // and runs as 张明 (1001) in 内科.
-#include "core/DataModule.h"
+#include "db/DataModule.h"
 #include "core_ui/BaseWindows.h"
 #include "core_ui/WindowRegistry.h"
 #include "dept_requests/DeptRequestsWindows.h"
-#include "core/Session.h"
-#include "core/SessionLinks.h"
+#include "login/Session.h"
+#include "login/SessionLinks.h"
 #include "support/AdminRowsSuite.h"
 #include "support/TestDatabase.h"
 #include "support/TestText.h"

@@ -3,7 +3,7 @@
 // nurse uses it.
 #include "RequestFixture.h"
 #include "common/SharedRoutines.h"
-#include "core/SqlRoutines.h"
+#include "db/SqlRoutines.h"
 #include "core_ui/WindowRegistry.h"
 #include "dept_requests/DeptRequestsWindows.h"
 #include "dept_requests/RequisitionedGoods.h"

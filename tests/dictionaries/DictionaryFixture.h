@@ -4,7 +4,7 @@
 // emptied (the windows commit their saves, so every test starts from empty tables and
 // fresh sequences).
 #include "common/WsParams.h"
-#include "core/Session.h"
+#include "login/Session.h"
 #include "widgets/DictGrid.h"
 #include "support/DataModuleSuite.h"
 #include "support/ScriptedMessageBoxes.h"

@@ -3,8 +3,8 @@
 // the cached rows with their pending changes.
 #include "support/TestText.h"
 #include "DictionaryFixture.h"
-#include "core/DataModule.h"
-#include "core/UnitOfWork.h"
+#include "db/DataModule.h"
+#include "db/UnitOfWork.h"
 #include "dictionaries/DictionaryRules.h"
 
 namespace {

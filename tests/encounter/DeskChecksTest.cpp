@@ -4,7 +4,7 @@
 // library through its fake.
 #include "EncounterFixture.h"
 #include "common/StartupRoutines.h"
-#include "core/DbError.h"
+#include "db/DbError.h"
 #include "encounter/DeskChecks.h"
 #include "support/FakeLibraryFolder.h"
 #include "support/TestLogin.h"

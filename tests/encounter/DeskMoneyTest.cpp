@@ -3,7 +3,7 @@
 // encounter, the pickup slip, the dispensing queue and the items.
 #include "MoneyFixture.h"
 #include "encounter/ChargeOnSavePart.h"
-#include "core/UnitOfWork.h"
+#include "db/UnitOfWork.h"
 
 #include <functional>
 

@@ -5,7 +5,7 @@
 #include "EncounterWindowFixture.h"
 #include "SaveFixture.h"
 #include "common/WsParams.h"
-#include "core/SqlRoutines.h"
+#include "db/SqlRoutines.h"
 #include "encounter/DocumentCommands.h"
 #include "encounter/EncounterWindows.h"
 #include "record/DiagnosisGrids.h"

@@ -3,8 +3,8 @@
 // every way a payment can fail after the card took the money.
 #include "MoneyFixture.h"
 #include "common/SharedRoutines.h"
-#include "core/SqlRoutines.h"
-#include "core/UnitOfWork.h"
+#include "db/SqlRoutines.h"
+#include "db/UnitOfWork.h"
 
 #include <QFileInfo>
 

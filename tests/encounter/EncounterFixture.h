@@ -7,9 +7,9 @@
 // fails.
 #include "common/VisitContext.h"
 #include "common/WsParams.h"
-#include "core/DataModule.h"
+#include "db/DataModule.h"
 #include "core/ProgramFolder.h"
-#include "core/Session.h"
+#include "login/Session.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
 #include "support/TestText.h"

@@ -4,7 +4,7 @@
 // page on every sheet (REdtBs, the history edit the address panel's path ends in, lies
 // on the record page's sheet).
 #include "EncounterFixture.h"
-#include "core/Parameter.h"
+#include "db/Parameter.h"
 #include "encounter/TfrmYS_CFLR.h"
 #include "support/RecordingEncounterPage.h"
 

@@ -8,9 +8,9 @@
 // the parameters at their defaults and a temporary program folder (and wallet folder).
 #include "common/VisitContext.h"
 #include "common/WsParams.h"
-#include "core/DataModule.h"
+#include "db/DataModule.h"
 #include "core/ProgramFolder.h"
-#include "core/Session.h"
+#include "login/Session.h"
 #include "encounter/DeskMoney.h"
 #include "encounter/EWallet.h"
 #include "outside/OutsideLibrary.h"

@@ -8,7 +8,7 @@
 #include "support/BuildFolders.h"
 #include "support/TestDatabase.h"
 #include "common/SharedRoutines.h"
-#include "core/LoginIni.h"
+#include "login/LoginIni.h"
 #include "outside/CardReading.h"
 #include "outside/MagneticCard.h"
 #include "outside/OutsideLibrary.h"

@@ -3,8 +3,8 @@
 // Yes and No. After every refusal and every No nothing of the visit is in the database and
 // the page is still in edit with the doctor's lines.
 #include "SaveFixture.h"
-#include "core/MessageBoxes.h"
-#include "core/Parameter.h"
+#include "login/MessageBoxes.h"
+#include "db/Parameter.h"
 #include "prescription/PrescriptionDialogs.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMessageBoxes.h"

@@ -3,8 +3,8 @@
 // with its password confirmation and reason, the ID number of an abortion-control drug and
 // the doctor's antibiotic level at the save.
 #include "PrescriptionWindowFixture.h"
-#include "core/Credentials.h"
-#include "core/Session.h"
+#include "login/Credentials.h"
+#include "login/Session.h"
 #include "prescription/NoticeWindows.h"
 #include "prescription/OverDoseWindows.h"
 #include "prescription/PatientDataWindows.h"

@@ -9,7 +9,7 @@
 #include "PrescriptionWindowFixture.h"
 #include "encounter/DocumentCommands.h"
 #include "common/DiseaseKindChoice.h"
-#include "core/Session.h"
+#include "login/Session.h"
 #include "prescription/PrescriptionDialogs.h"
 #include "widgets/GridRoutines.h"
 #include "widgets/InputControls.h"

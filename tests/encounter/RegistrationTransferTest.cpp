@@ -3,7 +3,7 @@
 // empty with the registration row and its queue entry under the new department and doctor.
 #include "VisitFixture.h"
 #include "common/WsParams.h"
-#include "core/DbError.h"
+#include "db/DbError.h"
 #include "encounter/RegistrationTransfer.h"
 #include "registration/RegistrationSessions.h"
 #include "registration/TfrmYS_GHZK.h"

@@ -15,7 +15,7 @@
 #include "common/EncounterState.h"
 #include "common/VisitRecords.h"
 #include "common/WsParams.h"
-#include "core/Session.h"
+#include "login/Session.h"
 #include "encounter/VisitSave.h"
 #include "prescription/PrescriptionLines.h"
 #include "prescription/PrescriptionSave.h"

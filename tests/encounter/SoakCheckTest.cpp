@@ -6,8 +6,8 @@
 // row. The database holds rows of the executable's other suites, so every count is
 // taken against the counts before the save.
 #include "SaveFixture.h"
-#include "core/MessageBoxes.h"
-#include "core/UnitOfWork.h"
+#include "login/MessageBoxes.h"
+#include "db/UnitOfWork.h"
 #include "support/BuildFolders.h"
 
 #include <QFile>

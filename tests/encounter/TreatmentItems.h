@@ -3,8 +3,8 @@
 // autocommit session, and the pick of one in the sheet's grid as the doctor makes it:
 //   96001 静脉注射 (jmzs), 5 yuan, executed by 202 治疗室;
 //   96006 清创缝合 (qcfh), 30 yuan, by 202, with its fixed detail item 96061 清创.
-#include "core/DbResult.h"
-#include "core/DbSession.h"
+#include "db/DbResult.h"
+#include "db/DbSession.h"
 #include "requests/OtherItemsPage.h"
 #include "widgets/DataGrids.h"
 #include "widgets/InputEditBDE.h"

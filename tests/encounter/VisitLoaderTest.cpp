@@ -2,7 +2,7 @@
 // clears keep, the excluded items by registration category, the prescription day limits
 // by fee class and the special-disease controls of insured patients.
 #include "VisitFixture.h"
-#include "core/Parameter.h"
+#include "db/Parameter.h"
 
 #include <QListWidget>
 

@@ -3,7 +3,7 @@
 // state; every refusal and failure leaving nothing of the visit and the page in edit.
 #include "SaveFixture.h"
 #include "common/CardioRegistration.h"
-#include "core/MessageBoxes.h"
+#include "login/MessageBoxes.h"
 #include "common/VisitContext.h"
 #include "encounter/TcmSyndromeSavePart.h"
 #include "support/TestDatabase.h"

@@ -15,7 +15,7 @@
 #include "history/THistoryOrdersTab.h"
 #include "widgets/ResultWindows.h"
 #include "requests/LisFakeFolder.h"
-#include "core/Session.h"
+#include "login/Session.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "knowledge/KnowledgeBase.h"
 #include "knowledge/KnowledgeView.h"
 #include "knowledge/TfrmZSKBrowser.h"
-#include "core/DataModule.h"
+#include "db/DataModule.h"
 #include "core/ProgramFolder.h"
 #include "support/DataModuleSuite.h"
 #include "support/QtPrinters.h"

@@ -3,7 +3,7 @@
 // waits for the row. Every such window decides under the row's lock and refuses with its
 // text; the request stays as the desk charged it (checked from the desk's connection).
 #include "MedTechFixture.h"
-#include "core/DataModule.h"
+#include "db/DataModule.h"
 #include "medtech/PriceLineGrid.h"
 #include "medtech/TfrmYJ_XmEdit.h"
 #include "medtech/TfrmYJ_Xmjj.h"

@@ -7,7 +7,7 @@
 // 血常规 with two detail items 97051/97052. The dictionaries are committed once per
 // executable; every test starts without requests and with the nurse logged in to 治疗室.
 #include "common/WsParams.h"
-#include "core/Session.h"
+#include "login/Session.h"
 #include "support/AdminRowsSuite.h"
 #include "support/TestDatabase.h"
 #include "support/TestLogin.h"

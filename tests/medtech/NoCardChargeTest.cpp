@@ -2,11 +2,11 @@
 // operator charges the outpatient requests he ordered himself to the deposit without the
 // card, and the login department executes its own uncharged requests without it.
 #include "MedTechFixture.h"
-#include "core/DataModule.h"
-#include "core/Parameter.h"
+#include "db/DataModule.h"
+#include "db/Parameter.h"
 #include "medtech/MedTechRules.h"
 #include "medtech/TfrmYJ_Xmzx.h"
-#include "core/DbError.h"
+#include "db/DbError.h"
 #include "support/FindWidget.h"
 #include "support/ScriptedMessageBoxes.h"
 

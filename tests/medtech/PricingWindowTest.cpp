@@ -2,7 +2,7 @@
 // lines priced at once, amounts typed into the line grid, lines removed with Delete, the
 // save with its checks, the return as doubtful and the deletion of a request.
 #include "MedTechFixture.h"
-#include "core/DataModule.h"
+#include "db/DataModule.h"
 #include "medtech/PriceLineGrid.h"
 #include "medtech/TfrmYJ_Xmjj.h"
 #include "medtech/TfrmYj_Xmjj_Add.h"

@@ -2,7 +2,7 @@
 // department's operator drives it: detail items ticked and their quantities typed, the
 // item chosen through its lookup, the checks of the save, the rows written.
 #include "MedTechFixture.h"
-#include "core/DataModule.h"
+#include "db/DataModule.h"
 #include "medtech/TfrmYJ_XmEdit.h"
 #include "medtech/TfrmYJ_Xmzx.h"
 #include "support/FindWidget.h"

@@ -1,7 +1,7 @@
 // The rules of the executing departments without their windows: the work list's scope
 // against the real views, the execution procedure's refusals and the summary text.
 #include "MedTechFixture.h"
-#include "core/DataModule.h"
+#include "db/DataModule.h"
 #include "medtech/MedTechRules.h"
 #include "medtech/TFrmErrMsg.h"
 #include "support/FindWidget.h"

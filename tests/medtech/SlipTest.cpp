@@ -2,7 +2,7 @@
 // continuous form, and the lines built from executed requests of the test database.
 #include "MedTechFixture.h"
 #include "core/IniFile.h"
-#include "core/LoginIni.h"
+#include "login/LoginIni.h"
 #include "medtech/ExecutionSlips.h"
 #include "print/PageModel.h"
 #include "widgets/RtfCodec.h"

@@ -3,7 +3,7 @@
 // text from the print engine's page model; the paper settings dialog typed into.
 #include "MedTechFixture.h"
 #include "core/IniFile.h"
-#include "core/LoginIni.h"
+#include "login/LoginIni.h"
 #include "medtech/SlipDialogs.h"
 #include "medtech/TfrmYJ_Xmzx.h"
 #include "print/PageModel.h"

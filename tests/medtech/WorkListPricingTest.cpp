@@ -1,7 +1,7 @@
 // The pricing panel under the work list: shown only to users who may price requests, the
 // lines of the current request or of its group typed and saved.
 #include "MedTechFixture.h"
-#include "core/DataModule.h"
+#include "db/DataModule.h"
 #include "medtech/PriceLineGrid.h"
 #include "medtech/TfrmYJ_Xmzx.h"
 #include "support/FindWidget.h"

@@ -2,7 +2,7 @@
 // typed and Enter, a row chosen, the count typed, "执行(&E)" clicked and the questions
 // answered; several rows executed at once with the result list read back.
 #include "MedTechFixture.h"
-#include "core/DataModule.h"
+#include "db/DataModule.h"
 #include "medtech/MedTechRules.h"
 #include "medtech/TFrmErrMsg.h"
 #include "medtech/TfrmYJ_Xmzx.h"

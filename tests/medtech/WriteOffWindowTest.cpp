@@ -2,7 +2,7 @@
 // department's charged and executed requests, "冲销(&A)" with its questions, the view of
 // written-off requests and "撤消(&C)".
 #include "MedTechFixture.h"
-#include "core/DataModule.h"
+#include "db/DataModule.h"
 #include "medtech/TfrmYJ_Xmcx.h"
 #include "support/FindWidget.h"
 #include "support/ScriptedMessageBoxes.h"

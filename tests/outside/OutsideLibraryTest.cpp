@@ -6,7 +6,7 @@
 #include "outside/OutsideLibrary.h"
 #include "outside/OutsideLibraryAbi.h"
 #include "core/ProgramFolder.h"
-#include "core/Session.h"
+#include "login/Session.h"
 #include "support/TestDatabase.h"
 #include "support/TestText.h"
 #include "support/TestLogin.h"

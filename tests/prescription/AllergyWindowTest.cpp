@@ -2,7 +2,7 @@
 // added through the code lookup, refusals of the grid's save, the copy of an earlier visit's
 // records, and what the next visit and the reviews read afterwards.
 #include "common/VisitContext.h"
-#include "core/Session.h"
+#include "login/Session.h"
 #include "prescription/AllergyRecords.h"
 #include "prescription/TfrmZS_GMJBSLQK.h"
 #include "support/DataModuleSuite.h"

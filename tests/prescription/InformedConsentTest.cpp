@@ -2,8 +2,8 @@
 // drug text as the form and its print show it, the opener after the save (new, re-edit,
 // removal), the form's save stored once per prescription, and its printout.
 #include "core/ProgramFolder.h"
-#include "core/Session.h"
-#include "core/SqlRoutines.h"
+#include "login/Session.h"
+#include "db/SqlRoutines.h"
 #include "prescription/InformedConsent.h"
 #include "prescription/TFrmYS_CFZQTYS.h"
 #include "print/TFrm_Tpl_Preview.h"

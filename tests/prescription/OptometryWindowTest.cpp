@@ -4,8 +4,8 @@
 // delete refused once the optical shop has charged.
 #include "common/VisitContext.h"
 #include "core/ProgramFolder.h"
-#include "core/Session.h"
-#include "core/SqlRoutines.h"
+#include "login/Session.h"
+#include "db/SqlRoutines.h"
 #include "prescription/TfrmYS_YGCFLR.h"
 #include "print/TPrintPreview.h"
 #include "support/BuildFolders.h"

@@ -2,8 +2,8 @@
 // offered. Each test gives SP_YS_XZCFTSXZ the answer it needs (inside the test's own
 // transaction, so the delivered rules come back at its end).
 #include "PrescriptionFixture.h"
-#include "core/DbError.h"
-#include "core/Parameter.h"
+#include "db/DbError.h"
+#include "db/Parameter.h"
 #include "prescription/OrderGate.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // units, the over-dose password and reason, the checks of a finished line at entry, the
 // over-dose of a quoted line, the identity window's requirements, the herbal-pickup notice
 // and the observation beds.
-#include "core/Credentials.h"
+#include "login/Credentials.h"
 #include "prescription/LineChecks.h"
 #include "prescription/NoticeWindows.h"
 #include "prescription/OverDose.h"

@@ -7,7 +7,7 @@
 // empties the prescription tables. The suite runs in the one test environment.
 #include "common/EncounterPage.h"
 #include "common/WsParams.h"
-#include "core/Session.h"
+#include "login/Session.h"
 #include "support/DataModuleSuite.h"
 #include "support/TestText.h"
 #include "support/TestLogin.h"

@@ -11,7 +11,7 @@
 //   layout: FILE       the layout file the print must choose
 #include "common/EncounterState.h"
 #include "common/WsParams.h"
-#include "core/Session.h"
+#include "login/Session.h"
 #include "prescription/PrescriptionPrint.h"
 #include "print/PageModel.h"
 #include "print/PrintRoutines.h"

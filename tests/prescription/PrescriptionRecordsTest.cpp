@@ -1,7 +1,7 @@
 // The prescription records and the loading, display, navigation and deletion of the
 // prescription pages against the database, without the screen.
 #include "PrescriptionFixture.h"
-#include "core/MessageBoxes.h"
+#include "login/MessageBoxes.h"
 #include "prescription/PrescriptionPageRules.h"
 #include "prescription/PrescriptionRecords.h"
 #include "support/TestDatabase.h"

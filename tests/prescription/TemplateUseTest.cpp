@@ -4,8 +4,8 @@
 // recent use) can stop the whole application. The page is a recording one: the rules run
 // without a window.
 #include "common/WsParams.h"
-#include "core/Parameter.h"
-#include "core/Session.h"
+#include "db/Parameter.h"
+#include "login/Session.h"
 #include "prescription/TemplateUse.h"
 #include "support/DataModuleSuite.h"
 #include "support/TestText.h"

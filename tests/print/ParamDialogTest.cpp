@@ -1,7 +1,7 @@
 #include "print/TFrm_Tpl_ParamValue.h"
 
-#include "core/Parameter.h"
-#include "core/SqlRoutines.h"
+#include "db/Parameter.h"
+#include "db/SqlRoutines.h"
 #include "core_ui/ModalDialogs.h"
 #include "print/PrintTestSupport.h"
 #include "support/ScriptedMessageBoxes.h"

@@ -1,6 +1,6 @@
 #include "print/TFrm_Tpl_Preview.h"
 
-#include "core/MessageBoxes.h"
+#include "login/MessageBoxes.h"
 #include "core/ProgramFolder.h"
 #include "core_ui/ModalDialogs.h"
 #include "print/PrintTestSupport.h"

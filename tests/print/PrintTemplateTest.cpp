@@ -1,6 +1,6 @@
 #include "print/PrintTemplate.h"
 
-#include "core/SqlRoutines.h"
+#include "db/SqlRoutines.h"
 #include "print/PrintTestSupport.h"
 #include "support/ScriptedMessageBoxes.h"
 

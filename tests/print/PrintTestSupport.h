@@ -1,6 +1,6 @@
 #pragma once
-#include "core/DbSession.h"
-#include "core/Session.h"
+#include "db/DbSession.h"
+#include "login/Session.h"
 #include "support/DataModuleSuite.h"
 #include "support/TestLogin.h"
 

@@ -3,7 +3,7 @@
 // opens it; and the offer the encounter window makes through its interface.
 #include "CardFixture.h"
 #include "common/CardioRegistration.h"
-#include "core/DataModule.h"
+#include "db/DataModule.h"
 #include "public_health/CardioCard.h"
 #include "public_health/ListColumnsModel.h"
 #include "public_health/TFrmYS_XXGJBDJ.h"

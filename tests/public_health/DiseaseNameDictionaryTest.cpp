@@ -2,7 +2,7 @@
 // code from the sequence and their initials from the database, are checked and written
 // together by 保存, and the other buttons behave as the user meets them.
 #include "CardFixture.h"
-#include "core/DataModule.h"
+#include "db/DataModule.h"
 #include "public_health/DiseaseNameRules.h"
 #include "public_health/TfrmYS_CRBWH.h"
 #include "support/GridCells.h"

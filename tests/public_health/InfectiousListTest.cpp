@@ -2,7 +2,7 @@
 // panel against the test database: which visits each choice lists, the summary's counts,
 // the warnings of 登记 and 浏览, and the report card they open.
 #include "CardFixture.h"
-#include "core/DataModule.h"
+#include "db/DataModule.h"
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/WindowRegistry.h"
 #include "public_health/ListColumnsModel.h"

@@ -3,7 +3,7 @@
 // test stay in its open transaction and are rolled back at its end.
 #include "DiagnosisFixture.h"
 #include "common/WsParams.h"
-#include "core/Parameter.h"
+#include "db/Parameter.h"
 #include "record/InfectiousPrompts.h"
 
 namespace {

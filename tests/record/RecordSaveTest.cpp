@@ -3,9 +3,9 @@
 // modified, the registration's flags and appointment, and the replaced row of a new record
 // kept when the save fails later on.
 #include "common/WsParams.h"
-#include "core/Parameter.h"
-#include "core/SqlRoutines.h"
-#include "core/UnitOfWork.h"
+#include "db/Parameter.h"
+#include "db/SqlRoutines.h"
+#include "db/UnitOfWork.h"
 #include "record/RecordSave.h"
 #include "support/DataModuleSuite.h"
 #include "support/TestText.h"

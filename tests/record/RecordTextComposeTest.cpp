@@ -4,8 +4,8 @@
 #include "common/RecordText.h"
 #include "common/SharedRoutines.h"
 #include "common/WsParams.h"
-#include "core/Session.h"
-#include "core/UnitOfWork.h"
+#include "login/Session.h"
+#include "db/UnitOfWork.h"
 #include "support/DataModuleSuite.h"
 #include "support/TestText.h"
 

@@ -4,7 +4,7 @@
 // writes in a unit of work of its own.
 #include "DiagnosisFixture.h"
 #include "common/WsParams.h"
-#include "core/Parameter.h"
+#include "db/Parameter.h"
 #include "core_ui/ModalDialogs.h"
 #include "record/TcmSyndromeDialogs.h"
 #include "widgets/CachedRowsModel.h"

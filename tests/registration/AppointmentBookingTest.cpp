@@ -2,7 +2,7 @@
 // a period, the checks of the confirm and the booking procedure, with the window driven
 // as a doctor does.
 #include "QueueFixture.h"
-#include "core/Parameter.h"
+#include "db/Parameter.h"
 #include "core_ui/ModalDialogs.h"
 #include "registration/AppointmentBooking.h"
 #include "registration/TFrmYs_Hzbrgh_gd.h"

@@ -4,8 +4,8 @@
 // as the doctor does; and two desks booking the last free slot of a schedule at once.
 #include "QueueFixture.h"
 #include "common/WsParams.h"
-#include "core/DbError.h"
-#include "core/Parameter.h"
+#include "db/DbError.h"
+#include "db/Parameter.h"
 #include "core_ui/OutsideLinks.h"
 #include "core_ui/WindowRegistry.h"
 #include "registration/AppointmentDesk.h"

@@ -2,7 +2,7 @@
 // does, the desk list of the doctor's current schedule, and the poll that survives a
 // failing server without touching the doctor's pending work.
 #include "QueueFixture.h"
-#include "core/UnitOfWork.h"
+#include "db/UnitOfWork.h"
 #include "core_ui/ModalDialogs.h"
 #include "registration/DeskMessages.h"
 #include "registration/TfrmYs_Xxclq.h"

@@ -5,7 +5,7 @@
 // Money is looked at from another connection: the account stays its payments less its
 // charge documents.
 #include "QueueFixture.h"
-#include "core/DbError.h"
+#include "db/DbError.h"
 #include "registration/FeeCorrectionWindow.h"
 #include "registration/RegistrationCancel.h"
 

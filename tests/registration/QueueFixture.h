@@ -4,8 +4,8 @@
 // registration categories and two waiting categories. The rows are committed once per
 // executable; every test starts with an empty queue, no schedule, no registrations, no
 // appointments and no messages, and runs as doctor 2001 in department 201.
-#include "core/DataModule.h"
-#include "core/Session.h"
+#include "db/DataModule.h"
+#include "login/Session.h"
 #include "support/AdminRowsSuite.h"
 #include "support/TestDatabase.h"
 #include "support/TestLogin.h"

@@ -3,7 +3,7 @@
 // entries that came or changed since the last read are read whole, and the list is the
 // one a full read gives at that moment, in its order; the refresh reads every entry anew.
 #include "QueueFixture.h"
-#include "core/DbError.h"
+#include "db/DbError.h"
 #include "registration/QueueDesk.h"
 #include "registration/QueueLists.h"
 #include "registration/QueueOperations.h"

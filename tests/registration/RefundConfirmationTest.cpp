@@ -2,7 +2,7 @@
 // requests of the login department waiting for the confirmation listed, rows selected and
 // "确认(&R)". A refund is never confirmed for more than was charged.
 #include "QueueFixture.h"
-#include "core/LoginIni.h"
+#include "login/LoginIni.h"
 #include "outside/CardReading.h"
 #include "outside/OutsideLibrary.h"
 #include "registration/RefundConfirmation.h"

@@ -2,7 +2,7 @@
 // checks before a cancel, the voids of the visit's unbilled orders, and what
 // SP_SF_BRGHXX_EDIT00 moves of the patient's money.
 #include "QueueFixture.h"
-#include "core/DbError.h"
+#include "db/DbError.h"
 #include "registration/RegistrationCancel.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // on a row, and what the patient's money and the registration look like afterwards.
 #include "QueueFixture.h"
 #include "common/WsParams.h"
-#include "core/Parameter.h"
+#include "db/Parameter.h"
 #include "core_ui/WindowServices.h"
 #include "registration/RegistrationEditWindows.h"
 #include "registration/RegistrationWindows.h"

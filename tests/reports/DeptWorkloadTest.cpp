@@ -2,7 +2,7 @@
 // documents of its lines and average cost, counted over the fixture and driven as a user.
 #include "StatWindowSuite.h"
 #include "common/WsParams.h"
-#include "core/UnitOfWork.h"
+#include "db/UnitOfWork.h"
 #include "core_ui/WindowRegistry.h"
 #include "print/TFrm_Tpl_Preview.h"
 #include "print/TPrintPreview.h"

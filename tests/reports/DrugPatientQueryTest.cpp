@@ -1,8 +1,8 @@
 // "药物综合查询" and "病人信息查询": which stock rows and which patients the filters let
 // through, as the statements give them and as the user drives the windows.
 #include "common/WsParams.h"
-#include "core/DataModule.h"
-#include "core/Session.h"
+#include "db/DataModule.h"
+#include "login/Session.h"
 #include "core_ui/WindowRegistry.h"
 #include "reports/DrugPatientQueries.h"
 #include "reports/ReportsWindows.h"

@@ -3,7 +3,7 @@
 // by doctor, counted over the fixture and driven as a user.
 #include "StatWindowSuite.h"
 #include "common/WsParams.h"
-#include "core/UnitOfWork.h"
+#include "db/UnitOfWork.h"
 #include "core_ui/WindowRegistry.h"
 #include "reports/ReportsWindows.h"
 #include "reports/WorkloadRules.h"

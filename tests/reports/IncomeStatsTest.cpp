@@ -3,7 +3,7 @@
 // workload fixture and driven as a user.
 #include "StatWindowSuite.h"
 #include "common/WsParams.h"
-#include "core/UnitOfWork.h"
+#include "db/UnitOfWork.h"
 #include "core_ui/WindowRegistry.h"
 #include "reports/IncomeStats.h"
 #include "reports/ReportsWindows.h"

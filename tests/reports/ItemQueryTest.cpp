@@ -1,10 +1,10 @@
 // "医技业务查询" and "验光处方查询与补打": which requests and slips the filters let
 // through, their sums and colours, and the reprint, as the statements give them and as
 // the user drives the windows.
-#include "core/DataModule.h"
+#include "db/DataModule.h"
 #include "core/ProgramFolder.h"
-#include "core/Session.h"
-#include "core/SqlRoutines.h"
+#include "login/Session.h"
+#include "db/SqlRoutines.h"
 #include "core_ui/WindowRegistry.h"
 #include "print/TFrm_Tpl_Preview.h"
 #include "print/TPrintPreview.h"

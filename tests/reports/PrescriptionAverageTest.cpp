@@ -3,7 +3,7 @@
 // documents of 2026-04-01 of its own, driven as a user.
 #include "StatWindowSuite.h"
 #include "common/WsParams.h"
-#include "core/UnitOfWork.h"
+#include "db/UnitOfWork.h"
 #include "core_ui/WindowRegistry.h"
 #include "reports/PrescriptionAverage.h"
 #include "reports/ReportsWindows.h"

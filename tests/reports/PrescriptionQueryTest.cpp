@@ -9,7 +9,7 @@
 #include "reports/ReportsWindows.h"
 #include "reports/TfrmYS_BRCFCX.h"
 #include "reports/TfrmYS_DTPYCFCX.h"
-#include "core/SqlRoutines.h"
+#include "db/SqlRoutines.h"
 #include <QLabel>
 #include "reports/TfrmYs_Cfcx.h"
 #include "reports/StatGrid.h"

@@ -1,8 +1,8 @@
 // "收费项目查询", "医保收费项目查询" and "科室可执行项目查询": the category tree, which items
 // and coverage rows the filters let through, and the items a department executes with the
 // charge items of one, as the statements give them and as the user drives the windows.
-#include "core/DataModule.h"
-#include "core/Session.h"
+#include "db/DataModule.h"
+#include "login/Session.h"
 #include "core_ui/WindowRegistry.h"
 #include "reports/ItemQueries.h"
 #include "reports/PriceListWindows.h"

@@ -2,10 +2,10 @@
 // parameter controls a report asks for, the run into the print preview, and the boxes of
 // what goes wrong.
 #include "ReportFixture.h"
-#include "core/Credentials.h"
-#include "core/LoginIni.h"
-#include "core/ReportConnection.h"
-#include "core/SqlRoutines.h"
+#include "login/Credentials.h"
+#include "login/LoginIni.h"
+#include "login/ReportConnection.h"
+#include "db/SqlRoutines.h"
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/WindowRegistry.h"
 #include "print/TFrm_Tpl_Preview.h"

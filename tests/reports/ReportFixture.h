@@ -5,9 +5,9 @@
 //     R4 "停用" (not in use), R5 "无模块" (no module).
 // 张明 (1001) belongs to RPT; 李芳 (1002) to no group. Two report functions and two
 // pre-process functions of the hospital's own.
-#include "core/DataModule.h"
-#include "core/Session.h"
-#include "core/SessionLinks.h"
+#include "db/DataModule.h"
+#include "login/Session.h"
+#include "login/SessionLinks.h"
 #include "support/AdminRowsSuite.h"
 #include "support/TestDatabase.h"
 #include "support/TestText.h"

@@ -4,7 +4,7 @@
 // registrations from the standby while the primary takes the workstation's saves, never
 // writes through it, and goes on from the primary once the standby has stopped.
 #include "StatWindowSuite.h"
-#include "core/UnitOfWork.h"
+#include "db/UnitOfWork.h"
 #include "reports/WorkloadWindow.h"
 #include "support/FindWidget.h"
 #include "support/TestDatabase.h"

@@ -17,9 +17,9 @@
 //   the pharmacy's copy of D1: self-made drug 90001 2 × 6, drug 80000 1 × 18; the
 //     self-made list "'90001','90002'".
 //   pre-aggregated day figures of 张明: 03-10 5 registrations, 200 medical, 100 drug fees.
-#include "core/DataModule.h"
-#include "core/Session.h"
-#include "core/SessionLinks.h"
+#include "db/DataModule.h"
+#include "login/Session.h"
+#include "login/SessionLinks.h"
 #include "support/AdminRowsSuite.h"
 #include "support/TestDatabase.h"
 #include "support/TestLogin.h"

@@ -2,7 +2,7 @@
 // registrations and charge lines: cancelled registrations and refunds come off, the
 // scope is the doctor's own, the report flags move as the visit list and its print say.
 #include "WorkloadFixture.h"
-#include "core/UnitOfWork.h"
+#include "db/UnitOfWork.h"
 #include "reports/WorkloadRules.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // the blood bank's library (the fake TO_ZFXK) called with its 23 texts where the link
 // mode says; every refusal of the library leaves nothing behind.
 #include "RequestFixture.h"
-#include "core/Parameter.h"
+#include "db/Parameter.h"
 #include "outside/BloodBankLink.h"
 #include "outside/OutsideLibrary.h"
 #include "requests/BloodTransfusion.h"

@@ -2,7 +2,7 @@
 // executed elsewhere, the question, the cancellation request, the offered copy and the
 // withdrawal from the visit summary.
 #include "RequestFixture.h"
-#include "core/LoginIni.h"
+#include "login/LoginIni.h"
 #include "outside/CardReading.h"
 #include "outside/OutsideLibrary.h"
 #include "requests/OtherItems.h"

@@ -5,7 +5,7 @@
 #include "common/EncounterPage.h"
 #include "common/EncounterState.h"
 #include "common/VisitContext.h"
-#include "core/UnitOfWork.h"
+#include "db/UnitOfWork.h"
 #include "requests/BodyParts.h"
 #include "requests/ExamCataloguePage.h"
 #include "requests/LabCataloguePage.h"

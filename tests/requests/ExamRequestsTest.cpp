@@ -4,7 +4,7 @@
 // nesting of the catalogue pages' code trees.
 #include "RequestFixture.h"
 #include "common/VisitContext.h"
-#include "core/UnitOfWork.h"
+#include "db/UnitOfWork.h"
 #include "requests/ExamRequests.h"
 #include "requests/LabRequests.h"
 #include "requests/LisFakeFolder.h"

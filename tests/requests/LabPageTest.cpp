@@ -7,7 +7,7 @@
 #include "common/EncounterState.h"
 #include "common/VisitContext.h"
 #include "core/ProgramFolder.h"
-#include "core/UnitOfWork.h"
+#include "db/UnitOfWork.h"
 #include "print/PageModel.h"
 #include "print/TPrintPreview.h"
 #include "requests/ExamCataloguePage.h"

@@ -3,8 +3,8 @@
 // once-a-day item, the line checks, the page's share of the visit's save with its
 // restriction answers, and the deletions.
 #include "RequestFixture.h"
-#include "core/Parameter.h"
-#include "core/UnitOfWork.h"
+#include "db/Parameter.h"
+#include "db/UnitOfWork.h"
 #include "requests/OtherItems.h"
 #include "support/ConcurrentChange.h"
 

@@ -2,7 +2,7 @@
 // limits, the save that makes a request priced, the restore, the charge-item filter, the
 // detail items, and the windows "诊疗申请单定价" and "申请项目明细项" as the doctor uses them.
 #include "RequestFixture.h"
-#include "core/UnitOfWork.h"
+#include "db/UnitOfWork.h"
 #include "requests/PricingWindows.h"
 #include "support/UserTyping.h"
 #include "widgets/DataGrids.h"

@@ -21,7 +21,7 @@
 // the parameters at their defaults and doctor 6001 logged in to 6101.
 #include "common/VisitRecords.h"
 #include "common/WsParams.h"
-#include "core/Session.h"
+#include "login/Session.h"
 #include "requests/RequestRecords.h"
 #include "support/AdminRowsSuite.h"
 #include "support/TestDatabase.h"

@@ -5,8 +5,8 @@
 #include "common/StoredDocument.h"
 #include "templates/ReportControl.h"
 #include "templates/RequestFormEditor.h"
-#include "core/Session.h"
-#include "core/UnitOfWork.h"
+#include "login/Session.h"
+#include "db/UnitOfWork.h"
 #include "requests/RequestForms.h"
 
 #include <QDir>

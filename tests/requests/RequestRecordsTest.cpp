@@ -2,7 +2,7 @@
 // pricing, restriction and change procedures, the cancellation with its copy and its
 // withdrawal, the return as doubtful, and the components the pages call them through.
 #include "RequestFixture.h"
-#include "core/UnitOfWork.h"
+#include "db/UnitOfWork.h"
 
 #include <QRegularExpression>
 #include <QSet>

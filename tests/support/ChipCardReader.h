@@ -1,8 +1,8 @@
 #pragma once
-#include "core/DbResult.h"
-#include "core/DbSession.h"
-#include "core/LoginIni.h"
-#include "core/Session.h"
+#include "db/DbResult.h"
+#include "db/DbSession.h"
+#include "login/LoginIni.h"
+#include "login/Session.h"
 #include "outside/CardReading.h"
 #include "outside/OutsideLibrary.h"
 #include "support/BuildFolders.h"

@@ -7,9 +7,9 @@
 // while its flag is set, at the step of its tag, and records its check, write and
 // after-commit; the check may refuse and the write may fail.
 #include "common/EncounterPage.h"
-#include "core/DbError.h"
-#include "core/DbId.h"
-#include "core/MessageBoxes.h"
+#include "db/DbError.h"
+#include "db/DbId.h"
+#include "login/MessageBoxes.h"
 
 #include <QString>
 #include <QStringList>

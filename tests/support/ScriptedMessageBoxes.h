@@ -1,5 +1,5 @@
 #pragma once
-#include "core/MessageBoxes.h"
+#include "login/MessageBoxes.h"
 #include <QString>
 #include <deque>
 #include <functional>

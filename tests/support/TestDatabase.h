@@ -1,5 +1,5 @@
 #pragma once
-#include "core/DbSession.h"
+#include "db/DbSession.h"
 #include <QString>
 
 // The database of this test executable: created from the run's template database on

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/DataModule.h"
+#include "db/DataModule.h"
 #include "support/ManualTicks.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMessageBoxes.h"

@@ -2,7 +2,7 @@
 // Logs a doctor in for a test: the employee and department of Login() as the login window
 // leaves them for the windows. The rest of the login keeps its start values; a test sets
 // what else it needs on the login returned (LogInDoctor().CurCardNo = "1001").
-#include "core/SessionContext.h"
+#include "login/SessionContext.h"
 
 #include <QString>
 

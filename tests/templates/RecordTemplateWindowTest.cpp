@@ -1,7 +1,7 @@
 // The maintenance windows of the record templates, phrases, physical-exam items and the
 // special-character palette, driven as a doctor uses them against the test database;
 // what they write is then read by the record page's pickers.
-#include "core/Session.h"
+#include "login/Session.h"
 #include "support/BuildFolders.h"
 #include "support/DataModuleSuite.h"
 #include "support/FindWidget.h"

@@ -4,7 +4,7 @@
 // back and compared byte for byte with the file the control wrote.
 #include "common/StoredDocument.h"
 #include "common/WsParams.h"
-#include "core/Session.h"
+#include "login/Session.h"
 #include "support/FindWidget.h"
 #include "support/DataModuleSuite.h"
 #include "support/ScriptedDialogs.h"

@@ -4,7 +4,7 @@
 #include "support/FindWidget.h"
 #include "support/ShownWindows.h"
 #include "support/TestMainFrame.h"
-#include "core/Session.h"
+#include "login/Session.h"
 #include "core_ui/ModalDialogs.h"
 #include "templates/TfrmYs_SaveAsYzmbAll.h"
 #include "templates/TfrmYs_Yzmbwh.h"

@@ -4,7 +4,7 @@
 // (the windows commit), and a small dictionary: one western drug, one herbal drug, a
 // frequency, a usage and a treatment item.
 #include "common/WsParams.h"
-#include "core/Session.h"
+#include "login/Session.h"
 #include "support/DataModuleSuite.h"
 #include "support/UserTyping.h"
 #include "support/TestLogin.h"

@@ -2,13 +2,13 @@
 // codes, the category procedure, the total of a western line, group numbering and the
 // herbal checks.
 #include "TemplateFixture.h"
-#include "core/DbError.h"
+#include "db/DbError.h"
 #include "templates/OrderCategories.h"
 #include "templates/OrderTemplateLines.h"
 #include "templates/OrderTemplates.h"
 #include "widgets/CodeTree.h"
 
-#include "core/DbResult.h"
+#include "db/DbResult.h"
 
 namespace {
 

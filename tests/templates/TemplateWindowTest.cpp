@@ -4,7 +4,7 @@
 #include "support/FindWidget.h"
 #include "support/GridCells.h"
 #include "support/ShownWindows.h"
-#include "core/Session.h"
+#include "login/Session.h"
 #include "templates/TfrmYs_Yzmbwh.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputControls.h"

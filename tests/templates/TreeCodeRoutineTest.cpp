@@ -2,7 +2,7 @@
 // take it (SF_YS_NEXTCHILDCODE): after every sibling's code, never a code a deleted sibling
 // had, for that owner and scope; nothing when the numbers are used up; only for the trees
 // it knows.
-#include "core/DbError.h"
+#include "db/DbError.h"
 #include "support/DataModuleSuite.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Grid layouts in XT_ZDYLXS: saved through the journal connection, applied default first
 // and the employee's own last, on real grids of a window.
 #include "widgets/GridLayouts.h"
-#include "core/DbError.h"
-#include "core/Session.h"
-#include "core/UnitOfWork.h"
+#include "db/DbError.h"
+#include "login/Session.h"
+#include "db/UnitOfWork.h"
 #include "support/DataModuleSuite.h"
 #include "support/QtPrinters.h"
 

@@ -1,8 +1,8 @@
 // The application object's guard: a handler that fails ends its own action with a box and
 // rolls back the work it opened, and the program (here the test) goes on.
 #include "widgets/GuardedApplication.h"
-#include "core/DbError.h"
-#include "core/UnitOfWork.h"
+#include "db/DbError.h"
+#include "db/UnitOfWork.h"
 #include "support/DataModuleSuite.h"
 #include "support/TestDatabase.h"
 

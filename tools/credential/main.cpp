@@ -13,7 +13,7 @@
 //
 // The key is the one the workstation uses: "CredentialKey" of FirstLogin.INI beside this
 // tool, else the built-in key (firstlogin: the key of FILE itself).
-#include "core/Credentials.h"
+#include "login/Credentials.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -1,7 +1,0 @@
-#include "core/SessionContext.h"
-
-SessionContext& Login()
-{
-    static SessionContext login;
-    return login;
-}

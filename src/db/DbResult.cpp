@@ -1,0 +1,218 @@
+#include "db/DbResult.h"
+#include "db/DbSession.h"
+#include "db/PgTypeOids.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDebug>
+#include <QTime>
+#include <libpq-fe.h>
+
+namespace {
+
+QMetaType::Type metaTypeOf(Oid oid)
+{
+    switch (oid) {
+    case BoolOid: return QMetaType::Bool;
+    case ByteaOid: return QMetaType::QByteArray;
+    case Int8Oid: return QMetaType::LongLong;
+    case Int2Oid:
+    case Int4Oid: return QMetaType::Int;
+    case OidOid: return QMetaType::UInt;
+    case Float4Oid:
+    case Float8Oid:
+    case NumericOid: return QMetaType::Double;
+    case DateOid: return QMetaType::QDate;
+    case TimeOid: return QMetaType::QTime;
+    case TimestampOid:
+    case TimestamptzOid: return QMetaType::QDateTime;
+    default: return QMetaType::QString;
+    }
+}
+
+QVariant convert(Oid oid, const char* raw, int len)
+{
+    switch (oid) {
+    case BoolOid: return QVariant(raw[0] == 't');
+    case ByteaOid: {
+        size_t n = 0;
+        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(raw), &n);
+        QByteArray out(reinterpret_cast<const char*>(bytes), qsizetype(n));
+        PQfreemem(bytes);
+        return out;
+    }
+    case Int8Oid: return QVariant(QByteArray::fromRawData(raw, len).toLongLong());
+    case Int2Oid:
+    case Int4Oid: return QVariant(QByteArray::fromRawData(raw, len).toInt());
+    case OidOid: return QVariant(QByteArray::fromRawData(raw, len).toUInt());
+    case NumericOid: {
+        const QByteArray t = QByteArray::fromRawData(raw, len);
+        // A whole number stays whole (ids, counts, codes): its text and integer forms are
+        // exact; a fraction comes as double, as the old driver gave it.
+        if (!t.contains('.') && !t.contains('e') && !t.contains('E')) {
+            bool ok = false;
+            const qlonglong v = t.toLongLong(&ok);
+            if (ok)
+                return v;
+        }
+        return QVariant(t.toDouble());
+    }
+    case Float4Oid:
+    case Float8Oid: return QVariant(QByteArray::fromRawData(raw, len).toDouble());
+    case DateOid: return QDate::fromString(QString::fromLatin1(raw, len), Qt::ISODate);
+    case TimeOid: return QTime::fromString(QString::fromLatin1(raw, len), Qt::ISODateWithMs);
+    case TimestampOid:
+    case TimestamptzOid: {
+        QString t = QString::fromLatin1(raw, len);
+        t.replace(u' ', u'T');
+        return QDateTime::fromString(t, Qt::ISODateWithMs);
+    }
+    default: return QString::fromUtf8(raw, len);
+    }
+}
+}  // namespace
+
+DbResult::DbResult() = default;
+
+DbResult::DbResult(pg_result* result, int rowsAffected)
+    : m_res(result, [](pg_result* r) { PQclear(r); }), m_affected(rowsAffected)
+{
+}
+
+DbResult::DbResult(std::shared_ptr<DbPendingResult> pending) : m_pending(std::move(pending)) {}
+
+pg_result* DbResult::res() const
+{
+    if (m_pending) {
+        if (m_pending->session)
+            m_pending->session->sendQueued();
+        m_res = m_pending->result;
+        m_affected = m_pending->rowsAffected;
+        m_pending.reset();
+    }
+    return m_res.get();
+}
+
+int DbResult::size() const
+{
+    return res() ? PQntuples(res()) : 0;
+}
+
+int DbResult::numRowsAffected() const
+{
+    res();
+    return m_affected;
+}
+
+int DbResult::columnCount() const
+{
+    return res() ? PQnfields(res()) : 0;
+}
+
+QString DbResult::columnName(int column) const
+{
+    if (column < 0 || column >= columnCount())
+        return {};
+    return QString::fromUtf8(PQfname(res(), column));
+}
+
+int DbResult::indexOf(const QString& name) const
+{
+    const int n = columnCount();
+    for (int c = 0; c < n; ++c)
+        if (QString::fromUtf8(PQfname(res(), c)).compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+int DbResult::columnOf(const QString& name) const
+{
+    const int c = indexOf(name);
+    if (c < 0)
+        qWarning().noquote() << "DbResult: no column" << name;
+    return c;
+}
+
+bool DbResult::next()
+{
+    if (m_row < size())
+        ++m_row;
+    return isValid();
+}
+
+bool DbResult::previous()
+{
+    if (m_row >= 0)
+        --m_row;
+    return isValid();
+}
+
+bool DbResult::first()
+{
+    return seek(0);
+}
+
+bool DbResult::seek(int row)
+{
+    m_row = row < 0 ? -1 : std::min(row, size());
+    return isValid();
+}
+
+QVariant DbResult::valueAt(int row, int column) const
+{
+    if (!res() || row < 0 || row >= size() || column < 0 || column >= columnCount())
+        return {};
+    const Oid oid = PQftype(res(), column);
+    if (PQgetisnull(res(), row, column))
+        return QVariant(QMetaType(metaTypeOf(oid)));
+    return convert(oid, PQgetvalue(res(), row, column), PQgetlength(res(), row, column));
+}
+
+QVariant DbResult::value(int column) const
+{
+    if (!isValid()) {
+        qWarning() << "DbResult: value read off the rows";
+        return {};
+    }
+    return valueAt(m_row, column);
+}
+
+QVariant DbResult::value(const QString& name) const
+{
+    const int c = columnOf(name);
+    return c < 0 ? QVariant() : value(c);
+}
+
+bool DbResult::isNull(int column) const
+{
+    if (!isValid() || column < 0 || column >= columnCount())
+        return true;
+    return PQgetisnull(res(), m_row, column);
+}
+
+bool DbResult::isNull(const QString& name) const
+{
+    return isNull(indexOf(name));
+}
+
+QString DbResult::text(int column) const
+{
+    if (isNull(column))
+        return {};
+    return QString::fromUtf8(PQgetvalue(res(), m_row, column), PQgetlength(res(), m_row, column));
+}
+
+QString DbResult::text(const QString& name) const
+{
+    return text(indexOf(name));
+}
+
+Money DbResult::money(int column) const
+{
+    return Money::parseOr0(text(column));
+}
+
+Money DbResult::money(const QString& name) const
+{
+    return money(indexOf(name));
+}

@@ -1,0 +1,7 @@
+#include "login/SessionContext.h"
+
+SessionContext& Login()
+{
+    static SessionContext login;
+    return login;
+}
