@@ -356,6 +356,7 @@ private:
     QTextEdit* sectionEditor(QWidget* w) const;
     int sectionOf(QWidget* editor) const;
     void appendToEditor(QWidget* editor, const QString& text);
+    void appendDictionaryText(const char* dialogClass);
     void takeRecordContent(const struct TRecordContent& content, bool pastRecord);
     struct TRecordContent currentContent() const;
 

@@ -171,25 +171,24 @@ void TRecordPage::appendToEditor(QWidget* editor, const QString& text)
 
 void TRecordPage::PMenuItemYyTjzdClick()
 {
-    QWidget* w = RpDialog(RecordTemplateDialog::ExamDictionary, window());
-    if (!w)
-        return;
-    RpRun(w);
-    const QString text = dynamic_cast<IDictionaryTextDialog*>(w) ? dynamic_cast<IDictionaryTextDialog*>(w)->DictionaryText()
-                                                                  : QString();
-    delete w;
-    if (!text.isEmpty())
-        appendToEditor(m_menuEditor, text);
+    appendDictionaryText(RecordTemplateDialog::ExamDictionary);
 }
 
 void TRecordPage::PMenuItemYydyzdClick()
 {
-    QWidget* w = RpDialog(RecordTemplateDialog::PhraseDictionary, window());
+    appendDictionaryText(RecordTemplateDialog::PhraseDictionary);
+}
+
+// The examination and phrase dictionaries hand back the text chosen; it goes to the end of
+// the editor the popup was opened on.
+void TRecordPage::appendDictionaryText(const char* dialogClass)
+{
+    QWidget* w = RpDialog(dialogClass, window());
     if (!w)
         return;
     RpRun(w);
-    const QString text = dynamic_cast<IDictionaryTextDialog*>(w) ? dynamic_cast<IDictionaryTextDialog*>(w)->DictionaryText()
-                                                                  : QString();
+    const auto* dictionary = dynamic_cast<IDictionaryTextDialog*>(w);
+    const QString text = dictionary ? dictionary->DictionaryText() : QString();
     delete w;
     if (!text.isEmpty())
         appendToEditor(m_menuEditor, text);
