@@ -507,34 +507,37 @@ TEST_F(DbSessionTest, WaitingOnAnotherWorkstationsRowGivesUp)
 // is not told at all.
 TEST_F(DbSessionTest, TheWaitWatcherHearsOfALongWaitAndOfItsEnd)
 {
-    QStringList heard;
-    DbSession::setWaitWatcher([&heard](bool waiting) { heard << (waiting ? "waits" : "answered"); }, 100);
-    struct Restore {
-        ~Restore() { DbSession::setWaitWatcher({}); }
-    } restore;
     admin.exec("INSERT INTO t_session VALUES (1, 'held')");
     DbSession holder(QStringLiteral("waits_holder"));
     holder.open(testdb::ownerParams());
+    // The watcher hears every session of the process, and on a loaded machine a set-up
+    // statement can take a good part of a second: it listens only from here on, and a wait
+    // is a second long, so that no quick statement is ever mistaken for one.
+    QStringList heard;
+    DbSession::setWaitWatcher([&heard](bool waiting) { heard << (waiting ? "waits" : "answered"); }, 1000);
+    struct Restore {
+        ~Restore() { DbSession::setWaitWatcher({}); }
+    } restore;
     const QStringList told{"waits", "answered"};
 
     his.exec("SELECT 1");
     EXPECT_TRUE(heard.isEmpty()) << "a quick statement is not told";
-    his.exec("SELECT pg_sleep(0.4)");
+    his.exec("SELECT pg_sleep(1.3)");
     EXPECT_EQ(heard, told) << "alone";
     heard.clear();
-    his.read("SELECT pg_sleep(0.4)");
+    his.read("SELECT pg_sleep(1.3)");
     EXPECT_EQ(heard, told) << "a read";
     heard.clear();
     {
         UnitOfWork work(his);
         his.exec("UPDATE t_session SET txt = 'mine' WHERE id = 1");
         EXPECT_TRUE(heard.isEmpty());
-        his.exec("SELECT pg_sleep(0.4), txt FROM t_session WHERE id = 1 FOR UPDATE");
+        his.exec("SELECT pg_sleep(1.3), txt FROM t_session WHERE id = 1 FOR UPDATE");
         EXPECT_EQ(heard, told) << "inside open work";
     }
     heard.clear();
     DbConnectParams p = testdb::ownerParams();
-    p.lockWaitMs = 600;
+    p.lockWaitMs = 1600;
     DbSession waiter(QStringLiteral("waits_waiter"));
     waiter.open(p);
     holder.exec("UPDATE t_session SET txt = 'held' WHERE id = 1");
