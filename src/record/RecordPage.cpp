@@ -938,6 +938,7 @@ void TRecordPage::recordSaved(const TRecordDraft& d, const QByteArray& composed)
         RpSetRich(ui.redtBLNR, composed);
     for (QTextEdit* e : m_sections)
         e->document()->setModified(false);
+    showSectionModified();
 }
 
 QString TRecordPage::caption() const

@@ -241,6 +241,8 @@ private:
     struct TRecordPageTexts pageTexts() const;
 
     void richTextEnter(QTextEdit* edit);
+    // The status panel's 修改 as the section the toolbar works on is.
+    void showSectionModified();
     void navigateBrowse(bool next);
 
     // The page's widgets, by the names of the record form's components (tests and stored

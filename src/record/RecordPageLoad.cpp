@@ -135,6 +135,7 @@ void TRecordPage::LoadVisitRecord(DbId GHID)
     }
     showRecordFields(*rec, ui.PgConBl->isTabVisible(cz));
     placeGrids();
+    showSectionModified();
 }
 
 
@@ -237,6 +238,7 @@ void TRecordPage::ClearRecordPage()
     setTcmPanels(WsParams.YS_ZYGSBL);
     for (QTextEdit* e : m_sections)
         e->document()->setModified(false);
+    showSectionModified();
 }
 
 bool TRecordPage::ShowVisitRecord(DbId GHID)

@@ -410,6 +410,13 @@ void TRecordPage::ShowRecordModified(bool modified)
         panel->setText(modified ? QStringLiteral("修改") : QString());
 }
 
+void TRecordPage::showSectionModified()
+{
+    // QTextEdit::clear() announces a modification it does not keep, and a section loaded
+    // empty announces nothing after it: the mark is set from the section in hand as it is.
+    ShowRecordModified(FCurRichEdit && FCurRichEdit->document()->isModified());
+}
+
 void TRecordPage::LoadRecordTextFile(const QString& FileName)
 {
     ui.RichBar->LoadRichFile(FileName);

@@ -467,6 +467,46 @@ TEST_F(RecordPageWindowTest, SectionsOfAnotherEditorShowTheirFormattingAndOurOwn
     EXPECT_EQ(blob(QStringLiteral("select BS0000 from YS_BRBQB0 where GHID00=?")).toStdString(), ownBytes.toStdString());
 }
 
+// A visit opened and left alone is not modified: the status panel stays empty whatever the
+// visit holds (no record yet, a first-visit record, a follow-up record) and wherever the
+// doctor enters.
+TEST_F(RecordPageWindowTest, AVisitOpenedAndLeftAloneIsNotShownModified)
+{
+    struct Case {
+        const char* name;
+        const char* kind;  // SFCZ00 of the stored record; none: no record
+    } cases[] = {{"no record", nullptr}, {"a first-visit record", "1"}, {"a follow-up record", "0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cleanRecordRows();
+        if (c.kind)
+            journal.exec(QStringLiteral("insert into YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000, SFCZ00, SFHC00, JZYS00,"
+                                        " JZYSXM, JZRQSJ) values (nextval('SQ_YS_BRBQB0_BRBQID'), ?, ?, '头痛', ?, '0',"
+                                        " 1001, '张明', to_char(localtimestamp,'YYYYMMDDHH24MI'))"),
+                         {SaveGhid, QString::fromLatin1(SaveGhh), QString::fromLatin1(c.kind)});
+        open();
+        auto* tabs = Find<QTabWidget>(record, "PgConBl");
+        ASSERT_NE(tabs, nullptr);
+        if (c.kind) {
+            EXPECT_EQ(tabs->currentWidget(), Find<QWidget>(record, *c.kind == '1' ? "TsCz" : "TsFz"));
+        }
+        QLabel* modified = Find<QStatusBar>(record, "StatusBar")->findChild<QLabel*>(QStringLiteral("StatusBarPanel1"));
+        ASSERT_NE(modified, nullptr);
+        EXPECT_EQ(s(modified->text()), "") << "opened";
+        for (const char* section : {"REdtBs", "REdtTgjc", "REdtBqbh", "REdtFzcl"}) {
+            Find<QTextEdit>(record, section)->setFocus();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(s(modified->text()), "") << "entered " << section;
+        }
+        for (QWidget* sheet : {Find<QWidget>(record, "TsFz"), Find<QWidget>(record, "TsCz")}) {
+            tabs->setCurrentWidget(sheet);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(s(modified->text()), "") << "sheet " << s(sheet->objectName());
+        }
+        closeWindow();
+    }
+}
+
 // The window's 模板引用 and 另存模板 on this page pop up the page's template menu for the
 // section last written in.
 TEST_F(RecordPageWindowTest, TheTemplateButtonsPopUpTheRecordPagesMenu)
