@@ -248,8 +248,12 @@ TEST_F(RecordPageWindowTest, ARecordWrittenWithAPhraseAndABoldWordIsSavedAndCome
     const QByteArray exam = blob(QStringLiteral("select TGJC00 from YS_BRBQB0 where GHID00=?"));
     EXPECT_EQ(s(RtfToPlainText(exam)), "心肺听诊正常");
     EXPECT_TRUE(exam.contains("\\b ")) << exam.toStdString();
-    EXPECT_FALSE(Find<QWidget>(record, "TsFz")->isVisibleTo(record) && Find<QTabWidget>(record, "PgConBl")->isTabVisible(Find<QTabWidget>(record, "PgConBl")->indexOf(Find<QWidget>(record, "TsFz"))))
-        << "after a first-visit save the follow-up sheet goes";
+    {
+        auto* tabs = Find<QTabWidget>(record, "PgConBl");
+        QWidget* followUp = Find<QWidget>(record, "TsFz");
+        EXPECT_FALSE(followUp->isVisibleTo(record) && tabs->isTabVisible(tabs->indexOf(followUp)))
+            << "after a first-visit save the follow-up sheet goes";
+    }
 
     // Closed and opened again: the record as it was written, its bold word bold.
     reopen();
@@ -665,7 +669,8 @@ TEST_F(RecordPageWindowTest, AModifyThatFindsNoRecordRowStoresTheRecordAllTheSam
         EXPECT_EQ(s(RtfToPlainText(blob(QStringLiteral("select ZDCLNR from YS_BRBQB0 where GHID00=?")))),
                   "多饮水，三日后复诊");
         reopen();
-        EXPECT_EQ(s((c.rowDeletedMeanwhile ? Find<QTextEdit>(record, "REdtCl") : Find<QTextEdit>(record, "REdtFzcl"))->toPlainText()), "多饮水，三日后复诊")
+        EXPECT_EQ(s(Find<QTextEdit>(record, c.rowDeletedMeanwhile ? "REdtCl" : "REdtFzcl")->toPlainText()),
+                  "多饮水，三日后复诊")
             << "the record comes back when the visit is opened again";
         closeWindow();
     }
