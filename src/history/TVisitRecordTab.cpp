@@ -10,7 +10,7 @@
 #include "history/VisitRecordRules.h"
 #include "print/RecordPrintPreview.h"
 #include "widgets/DbResultModel.h"
-#include "widgets/RecordFormParts.h"
+#include "widgets/RecordForm.h"
 #include "common/RecordText.h"
 #include "widgets/RecordTextDocument.h"
 #include "widgets/RtfCodec.h"
@@ -112,8 +112,7 @@ TVisitRecordTab::TVisitRecordTab(HistoryMember member, QWidget* parent) : QWidge
     ui.PgConBl = new QTabWidget(this);
     ui.PgConBl->setObjectName(QStringLiteral("PgConBl"));
     layout->addWidget(ui.PgConBl, 1);
-    buildFirstVisitPage();
-    buildFollowUpPage();
+    buildSheets();
     ui.TsBlnr = new QWidget(ui.PgConBl);
     ui.TsBlnr->setObjectName(QStringLiteral("TsBlnr"));
     auto* preview = new QVBoxLayout(ui.TsBlnr);
@@ -125,37 +124,6 @@ TVisitRecordTab::TVisitRecordTab(HistoryMember member, QWidget* parent) : QWidge
 }
 
 TVisitRecordTab::~TVisitRecordTab() = default;
-
-QWidget* TVisitRecordTab::vitalsLine(QWidget* parent, QLineEdit** t, QLineEdit** p, QLineEdit** r, QLineEdit** sys,
-                                     QLineEdit** dia, const QString& prefix)
-{
-    RecordFormParts::TVitalEdits edits;
-    QWidget* line = RecordFormParts::VitalsLine(
-        parent, prefix, QStringLiteral("KPa"), [](QWidget* on, const QString& name, int) { return rtVitalEdit(on, name); },
-        edits);
-    *t = edits.temperature;
-    *p = edits.pulse;
-    *r = edits.breathing;
-    *sys = edits.systolic;
-    *dia = edits.diastolic;
-    return line;
-}
-
-QWidget* TVisitRecordTab::tonguePanel(QWidget* parent, const char* name, QComboBox** tongue, QComboBox** coating,
-                                      QComboBox** pulse, const char* tongueName, const char* coatingName,
-                                      const char* pulseName)
-{
-    return RecordFormParts::TonguePanel(
-        parent, name, tongueName, coatingName, pulseName,
-        [](QWidget* on, const char* n) {
-            auto* c = new QComboBox(on);
-            c->setObjectName(QLatin1String(n));
-            c->setEditable(true);
-            c->setMinimumWidth(90);
-            return c;
-        },
-        tongue, coating, pulse);
-}
 
 QTableView* TVisitRecordTab::diagnosisGrid(QWidget* parent, const char* name, TGridQuery& query, bool western,
                                            bool followUp)
@@ -186,130 +154,68 @@ QTableView* TVisitRecordTab::diagnosisGrid(QWidget* parent, const char* name, TG
     return grid;
 }
 
-void TVisitRecordTab::buildFirstVisitPage()
+void TVisitRecordTab::buildSheets()
 {
-    ui.TsCz = new QWidget(ui.PgConBl);
-    ui.TsCz->setObjectName(QStringLiteral("TsCz"));
-    auto* outer = new QVBoxLayout(ui.TsCz);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(ui.TsCz);
-    scroll->setWidgetResizable(true);
-    outer->addWidget(scroll);
-    auto* body = new QWidget(scroll);
-    scroll->setWidget(body);
-    auto* g = new QGridLayout(body);
-    int row = 0;
-    ui.REdtZs = rtRichEdit(body, "REdtZs", 40);
-    ui.REdtZs->setMaximumHeight(60);
-    g->addWidget(rtLabel(body, QStringLiteral("主诉")), row, 0, Qt::AlignTop);
-    g->addWidget(ui.REdtZs, row++, 1);
-    ui.REdtBs = rtRichEdit(body, "REdtBs", 80);
-    g->addWidget(rtLabel(body, QStringLiteral("病史")), row, 0, Qt::AlignTop);
-    g->addWidget(ui.REdtBs, row++, 1);
-    g->addWidget(rtLabel(body, QStringLiteral("体格检查")), row, 0, Qt::AlignTop);
-    auto* exam = new QWidget(body);
-    auto* examRows = new QVBoxLayout(exam);
-    examRows->setContentsMargins(0, 0, 0, 0);
-    examRows->addWidget(vitalsLine(exam, &ui.UEdtWd, &ui.UEdtXl, &ui.UEdtHx, &ui.UEdtSsy, &ui.UEdtSzy, QStringLiteral("UEdt")));
-    ui.PnlSxmx = tonguePanel(exam, "PnlSxmx", &ui.ECmbSz, &ui.ECmbSt, &ui.EcmbMx, "ECmbSz", "ECmbSt", "EcmbMx");
-    examRows->addWidget(ui.PnlSxmx);
-    ui.REdtTgjc = rtRichEdit(exam, "REdtTgjc", 80);
-    examRows->addWidget(ui.REdtTgjc);
-    g->addWidget(exam, row++, 1);
+    RecordForm::TRecordFormLook look;
+    look.captionsBeside = true;
+    look.auxiliaryCaption = QStringLiteral("实验室检查");
+    look.pressureUnit = QStringLiteral("KPa");
+    look.section = [](QWidget* parent, const char* name, int minHeight) { return rtRichEdit(parent, name, minHeight); };
+    look.vital = [](QWidget* line, const QString& name, int) { return rtVitalEdit(line, name); };
+    look.combo = [](QWidget* panel, const char* name) -> QComboBox* {
+        auto* c = new QComboBox(panel);
+        c->setObjectName(QLatin1String(name));
+        c->setEditable(true);
+        c->setMinimumWidth(90);
+        return c;
+    };
+    look.complaint = [](QWidget* parent) {
+        QTextEdit* complaint = rtRichEdit(parent, "REdtZs", 40);
+        complaint->setMaximumHeight(60);
+        return complaint;
+    };
+    // The diagnoses are read in grids of their own on each sheet: western, then TCM.
+    look.diagnoses = [this](QWidget* parent, bool firstVisit) -> QWidget* {
+        auto* diagnoses = new QWidget(parent);
+        auto* row = new QHBoxLayout(diagnoses);
+        row->setContentsMargins(0, 0, 0, 0);
+        QWidget* tcm = nullptr;
+        if (firstVisit) {
+            auto* western = new QWidget(diagnoses);
+            auto* wCol = new QVBoxLayout(western);
+            wCol->setContentsMargins(0, 0, 0, 0);
+            wCol->addWidget(rtLabel(western, QStringLiteral("西医诊断")));
+            ui.DbgridEhXyzd = diagnosisGrid(western, "DbgridEhXyzd", QueryXyzd, true, false);
+            wCol->addWidget(ui.DbgridEhXyzd);
+            row->addWidget(western, 1);
+            tcm = ui.PnlZyzd = new QWidget(diagnoses);
+            ui.PnlZyzd->setObjectName(QStringLiteral("PnlZyzd"));
+        } else {
+            diagnoses->setObjectName(QStringLiteral("PnlFzzd"));
+            ui.PnlFzzd = diagnoses;
+            ui.DBGridEhFzxyzd = diagnosisGrid(diagnoses, "DBGridEhFzxyzd", QueryXyzd, true, true);
+            row->addWidget(ui.DBGridEhFzxyzd, 1);
+            tcm = ui.PnlFzZyzd = new QWidget(diagnoses);
+            ui.PnlFzZyzd->setObjectName(QStringLiteral("PnlFzZyzd"));
+        }
+        auto* tCol = new QVBoxLayout(tcm);
+        tCol->setContentsMargins(0, 0, 0, 0);
+        if (firstVisit) {
+            tCol->addWidget(rtLabel(tcm, QStringLiteral("中医诊断")));
+            ui.DbGridEhZyzd = diagnosisGrid(tcm, "DbGridEhZyzd", QueryZyzd, false, false);
+            tCol->addWidget(ui.DbGridEhZyzd);
+        } else {
+            ui.DbGridEhFzzyzd = diagnosisGrid(tcm, "DbGridEhFzzyzd", QueryZyzd, false, true);
+            tCol->addWidget(ui.DbGridEhFzzyzd);
+        }
+        row->addWidget(tcm, 1);
+        return diagnoses;
+    };
 
-    g->addWidget(rtLabel(body, QStringLiteral("诊断")), row, 0, Qt::AlignTop);
-    auto* diagnoses = new QWidget(body);
-    auto* dRow = new QHBoxLayout(diagnoses);
-    dRow->setContentsMargins(0, 0, 0, 0);
-    auto* western = new QWidget(diagnoses);
-    auto* wCol = new QVBoxLayout(western);
-    wCol->setContentsMargins(0, 0, 0, 0);
-    wCol->addWidget(rtLabel(western, QStringLiteral("西医诊断")));
-    ui.DbgridEhXyzd = diagnosisGrid(western, "DbgridEhXyzd", QueryXyzd, true, false);
-    wCol->addWidget(ui.DbgridEhXyzd);
-    dRow->addWidget(western, 1);
-    ui.PnlZyzd = new QWidget(diagnoses);
-    ui.PnlZyzd->setObjectName(QStringLiteral("PnlZyzd"));
-    auto* tCol = new QVBoxLayout(ui.PnlZyzd);
-    tCol->setContentsMargins(0, 0, 0, 0);
-    tCol->addWidget(rtLabel(ui.PnlZyzd, QStringLiteral("中医诊断")));
-    ui.DbGridEhZyzd = diagnosisGrid(ui.PnlZyzd, "DbGridEhZyzd", QueryZyzd, false, false);
-    tCol->addWidget(ui.DbGridEhZyzd);
-    dRow->addWidget(ui.PnlZyzd, 1);
-    g->addWidget(diagnoses, row++, 1);
-
-    ui.REdtJyjc = rtRichEdit(body, "REdtJyjc", 60);
-    g->addWidget(rtLabel(body, QStringLiteral("实验室检查")), row, 0, Qt::AlignTop);
-    g->addWidget(ui.REdtJyjc, row++, 1);
-    ui.REdtCl = rtRichEdit(body, "REdtCl", 80);
-    g->addWidget(rtLabel(body, QStringLiteral("处理")), row, 0, Qt::AlignTop);
-    g->addWidget(ui.REdtCl, row++, 1);
-    g->setColumnStretch(1, 1);
-    ui.PgConBl->addTab(ui.TsCz, QStringLiteral("初诊"));
-}
-
-void TVisitRecordTab::buildFollowUpPage()
-{
-    ui.TsFz = new QWidget(ui.PgConBl);
-    ui.TsFz->setObjectName(QStringLiteral("TsFz"));
-    auto* outer = new QVBoxLayout(ui.TsFz);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(ui.TsFz);
-    scroll->setWidgetResizable(true);
-    outer->addWidget(scroll);
-    auto* body = new QWidget(scroll);
-    scroll->setWidget(body);
-    auto* col = new QVBoxLayout(body);
-    col->addWidget(rtLabel(body, QStringLiteral("病情变化简要辩证分析")));
-    ui.REdtBqbh = rtRichEdit(body, "REdtBqbh", 100);
-    col->addWidget(ui.REdtBqbh);
-
-    auto* checks = new QHBoxLayout;
-    ui.ChkTgjc = new QCheckBox(QStringLiteral("体格检查"), body);
-    ui.ChkTgjc->setObjectName(QStringLiteral("ChkTgjc"));
-    ui.ChkBczd = new QCheckBox(QStringLiteral("补充更正诊断"), body);
-    ui.ChkBczd->setObjectName(QStringLiteral("ChkBczd"));
-    checks->addWidget(ui.ChkTgjc);
-    checks->addWidget(ui.ChkBczd);
-    checks->addStretch(1);
-    col->addLayout(checks);
-
-    // The follow-up examination and diagnoses: the form keeps them hidden.
-    ui.PnlFzTgjc = new QWidget(body);
-    ui.PnlFzTgjc->setObjectName(QStringLiteral("PnlFzTgjc"));
-    auto* examRows = new QVBoxLayout(ui.PnlFzTgjc);
-    examRows->setContentsMargins(0, 0, 0, 0);
-    examRows->addWidget(
-        vitalsLine(ui.PnlFzTgjc, &ui.UEdtFzWd, &ui.UEdtFzXl, &ui.UEdtFzHx, &ui.UEdtFzSsy, &ui.UEdtFzSzy, QStringLiteral("UEdtFz")));
-    ui.PnlFzSxmx = tonguePanel(ui.PnlFzTgjc, "PnlFzSxmx", &ui.ECmbFzSz, &ui.ECmbFzst, &ui.ECmbFzMx, "ECmbFzSz", "ECmbFzst",
-                            "ECmbFzMx");
-    examRows->addWidget(ui.PnlFzSxmx);
-    ui.REdtFztgjc = rtRichEdit(ui.PnlFzTgjc, "REdtFztgjc", 60);
-    examRows->addWidget(ui.REdtFztgjc);
-    col->addWidget(ui.PnlFzTgjc);
-    ui.PnlFzTgjc->hide();
-
-    ui.PnlFzzd = new QWidget(body);
-    ui.PnlFzzd->setObjectName(QStringLiteral("PnlFzzd"));
-    auto* dRow = new QHBoxLayout(ui.PnlFzzd);
-    dRow->setContentsMargins(0, 0, 0, 0);
-    ui.DBGridEhFzxyzd = diagnosisGrid(ui.PnlFzzd, "DBGridEhFzxyzd", QueryXyzd, true, true);
-    dRow->addWidget(ui.DBGridEhFzxyzd, 1);
-    ui.PnlFzZyzd = new QWidget(ui.PnlFzzd);
-    ui.PnlFzZyzd->setObjectName(QStringLiteral("PnlFzZyzd"));
-    auto* tCol = new QVBoxLayout(ui.PnlFzZyzd);
-    tCol->setContentsMargins(0, 0, 0, 0);
-    ui.DbGridEhFzzyzd = diagnosisGrid(ui.PnlFzZyzd, "DbGridEhFzzyzd", QueryZyzd, false, true);
-    tCol->addWidget(ui.DbGridEhFzzyzd);
-    dRow->addWidget(ui.PnlFzZyzd, 1);
-    col->addWidget(ui.PnlFzzd);
-    ui.PnlFzzd->hide();
-
-    col->addWidget(rtLabel(body, QStringLiteral("处理")));
-    ui.REdtFzcl = rtRichEdit(body, "REdtFzcl", 100);
-    col->addWidget(ui.REdtFzcl);
-    col->addStretch(1);
-    ui.PgConBl->addTab(ui.TsFz, QStringLiteral("复诊"));
+    const RecordForm::TFirstVisitSheet first = RecordForm::AddFirstVisitSheet(ui.PgConBl, look);
+    const RecordForm::TFollowUpSheet followUp = RecordForm::AddFollowUpSheet(ui.PgConBl, look);
+    RecordForm::TakeSheets(ui, first, followUp);
+    ui.REdtZs = static_cast<QTextEdit*>(first.complaint);
 }
 
 void TVisitRecordTab::ClearVisitRecord()

@@ -74,14 +74,11 @@ public:
     QVariant ShownVisit() const { return m_shownVisit; }
 
 private:
-    void buildFirstVisitPage();
-    void buildFollowUpPage();
+    // The first-visit and follow-up sheets of the shared record form, for reading, with
+    // the diagnoses in grids of their own.
+    void buildSheets();
     void setTcmShown(bool shown);
     void reopenDiagnoses(const QVariant& visitId);
-    QWidget* vitalsLine(QWidget* parent, QLineEdit** t, QLineEdit** p, QLineEdit** r, QLineEdit** sys,
-                        QLineEdit** dia, const QString& prefix);
-    QWidget* tonguePanel(QWidget* parent, const char* name, QComboBox** tongue, QComboBox** coating,
-                         QComboBox** pulse, const char* tongueName, const char* coatingName, const char* pulseName);
     QTableView* diagnosisGrid(QWidget* parent, const char* name, TGridQuery& query, bool western, bool followUp);
 
     // The tab's widgets, by the names of the record form's components.

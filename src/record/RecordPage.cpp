@@ -195,44 +195,43 @@ TRecordPage::TRecordPage(TDiagnosisLists& lists, QWidget* parent)
     buildHeader(layout);
     buildToolbar(layout);
 
-    PgConBl = new QTabWidget(this);
-    PgConBl->setObjectName(QStringLiteral("PgConBl"));
-    layout->addWidget(PgConBl, 1);
+    ui.PgConBl = new QTabWidget(this);
+    ui.PgConBl->setObjectName(QStringLiteral("PgConBl"));
+    layout->addWidget(ui.PgConBl, 1);
     m_grids = new TDiagnosisGrids(lists, this);
     // The grids keep their own two sheets; the page shows the sheet of its sub-page.
     m_grids->PgConBl->tabBar()->hide();
     m_grids->PgConBl->setObjectName(QStringLiteral("PgConZd"));
-    buildFirstVisit();
-    buildFollowUp();
+    buildSheets();
     buildBrowse();
     buildMenus();
-    StatusBar = new QStatusBar(this);
-    StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    StatusBar->setSizeGripEnabled(false);
+    ui.StatusBar = new QStatusBar(this);
+    ui.StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    ui.StatusBar->setSizeGripEnabled(false);
     for (int i = 0; i < 2; ++i) {
-        auto* panel = new QLabel(StatusBar);
+        auto* panel = new QLabel(ui.StatusBar);
         panel->setObjectName(QStringLiteral("StatusBarPanel%1").arg(i));
         panel->setMinimumWidth(80);
-        StatusBar->addWidget(panel);
+        ui.StatusBar->addWidget(panel);
     }
-    layout->addWidget(StatusBar);
+    layout->addWidget(ui.StatusBar);
 
-    connect(PgConBl, &QTabWidget::currentChanged, this, &TRecordPage::onSubPageChanged);
+    connect(ui.PgConBl, &QTabWidget::currentChanged, this, &TRecordPage::onSubPageChanged);
     placeGrids();
-    FCurRichEdit = REdtBs;
-    RichBar->SetTarget(REdtBs);
+    FCurRichEdit = ui.REdtBs;
+    ui.RichBar->SetTarget(ui.REdtBs);
 
-    connect(BtnZDFL, &QPushButton::clicked, this, &TRecordPage::BtnZDFLClick);
-    for (QPushButton* b : {BtnAdd_CZ, BtnAdd_FZ})
-        connect(b, &QPushButton::clicked, this, [this, b] { BtnAddCardClick(b == BtnAdd_CZ); });
+    connect(ui.BtnZDFL, &QPushButton::clicked, this, &TRecordPage::BtnZDFLClick);
+    for (QPushButton* b : {ui.BtnAdd_CZ, ui.BtnAdd_FZ})
+        connect(b, &QPushButton::clicked, this, [this, b] { BtnAddCardClick(b == ui.BtnAdd_CZ); });
     m_card.SetVisitCard([this]() -> TReportCardOpening* { return m_frame ? &visit().ReportCard : nullptr; });
-    for (QPushButton* b : {BtnUPDATE_CZ, BtnUPDATE_FZ})
+    for (QPushButton* b : {ui.BtnUPDATE_CZ, ui.BtnUPDATE_FZ})
         connect(b, &QPushButton::clicked, this, &TRecordPage::BtnUpdateCardClick);
-    for (QCheckBox* box : {CheckCRB_CZ, CheckCRB_FZ})
+    for (QCheckBox* box : {ui.CheckCRB_CZ, ui.CheckCRB_FZ})
         connect(box, &QCheckBox::clicked, this, [this, box] { CheckCrbClick(box); });
     m_lists.onEditingChanged = [this] {
         m_grids->EditingChanged();
-        BtnZDFL->setEnabled(m_lists.Editing());
+        ui.BtnZDFL->setEnabled(m_lists.Editing());
         SetCRBComponentReadOnly(!m_lists.Editing());
     };
     buildDiagnosisGridRules();
@@ -279,17 +278,17 @@ bool TRecordPage::editing() const
 
 bool TRecordPage::firstVisitActive() const
 {
-    return PgConBl->currentWidget() == TsCz;
+    return ui.PgConBl->currentWidget() == ui.TsCz;
 }
 
 bool TRecordPage::followUpActive() const
 {
-    return PgConBl->currentWidget() == TsFz;
+    return ui.PgConBl->currentWidget() == ui.TsFz;
 }
 
 bool TRecordPage::browseActive() const
 {
-    return PgConBl->currentWidget() == TsBlnr;
+    return ui.PgConBl->currentWidget() == ui.TsBlnr;
 }
 
 void TRecordPage::setWriter()
@@ -316,20 +315,20 @@ void TRecordPage::buildDiagnosisGridRules()
     for (TDictGrid* g : {m_grids->DbgridEhXyzd, m_grids->DBGridEhFzxyzd})
         connect(g->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { lockWesternCategory(); });
 
-    PCyzd = new QMenu(this);
-    PCyzd->setObjectName(QStringLiteral("PCyzd"));
-    MitemGrcyzd = PCyzd->addAction(QStringLiteral("个人常用字典"));
-    MitemGrcyzd->setObjectName(QStringLiteral("MitemGrcyzd"));
-    MitemKscyzd = PCyzd->addAction(QStringLiteral("科室常用字典"));
-    MitemKscyzd->setObjectName(QStringLiteral("MitemKscyzd"));
-    for (QAction* a : {MitemGrcyzd, MitemKscyzd}) {
+    ui.PCyzd = new QMenu(this);
+    ui.PCyzd->setObjectName(QStringLiteral("PCyzd"));
+    ui.MitemGrcyzd = ui.PCyzd->addAction(QStringLiteral("个人常用字典"));
+    ui.MitemGrcyzd->setObjectName(QStringLiteral("MitemGrcyzd"));
+    ui.MitemKscyzd = ui.PCyzd->addAction(QStringLiteral("科室常用字典"));
+    ui.MitemKscyzd->setObjectName(QStringLiteral("MitemKscyzd"));
+    for (QAction* a : {ui.MitemGrcyzd, ui.MitemKscyzd}) {
         a->setCheckable(true);
         connect(a, &QAction::triggered, this, [this, a] { MitemCyzdClick(a); });
     }
-    PCyzd->addSeparator();
-    MitemZDDYZJ = PCyzd->addAction(QStringLiteral("诊断对应本院制剂"));
-    MitemZDDYZJ->setObjectName(QStringLiteral("MitemZDDYZJ"));
-    connect(MitemZDDYZJ, &QAction::triggered, this, [this] {
+    ui.PCyzd->addSeparator();
+    ui.MitemZDDYZJ = ui.PCyzd->addAction(QStringLiteral("诊断对应本院制剂"));
+    ui.MitemZDDYZJ->setObjectName(QStringLiteral("MitemZDDYZJ"));
+    connect(ui.MitemZDDYZJ, &QAction::triggered, this, [this] {
         if (OpenPreparations)
             OpenPreparations();
     });
@@ -337,23 +336,23 @@ void TRecordPage::buildDiagnosisGridRules()
         g->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint& at) {
             PCyzdPopup();
-            PCyzd->popup(g->viewport()->mapToGlobal(at));
+            ui.PCyzd->popup(g->viewport()->mapToGlobal(at));
         });
     }
 
     // Tab and Shift+Tab from each grid to the section the doctor writes next or before.
     m_grids->tabTarget = [this](TDictGrid* grid, bool forward) -> QWidget* {
         if (grid == m_grids->DbGridEhZyzd)
-            return forward ? static_cast<QWidget*>(m_grids->DbgridEhXyzd) : REdtJyjc;
+            return forward ? static_cast<QWidget*>(m_grids->DbgridEhXyzd) : ui.REdtJyjc;
         if (grid == m_grids->DbgridEhXyzd)
-            return forward ? static_cast<QWidget*>(REdtCl) : m_grids->DbGridEhZyzd;
+            return forward ? static_cast<QWidget*>(ui.REdtCl) : m_grids->DbGridEhZyzd;
         if (grid == m_grids->DbGridEhFzzyzd) {
             if (forward)
                 return m_grids->DBGridEhFzxyzd;
-            return REdtFztgjc->isVisibleTo(TsFz) && PnlFzTgjc->isVisibleTo(TsFz) ? REdtFztgjc : REdtBqbh;
+            return ui.REdtFztgjc->isVisibleTo(ui.TsFz) && ui.PnlFzTgjc->isVisibleTo(ui.TsFz) ? ui.REdtFztgjc : ui.REdtBqbh;
         }
         if (grid == m_grids->DBGridEhFzxyzd)
-            return forward ? static_cast<QWidget*>(REdtFzcl) : m_grids->DbGridEhFzzyzd;
+            return forward ? static_cast<QWidget*>(ui.REdtFzcl) : m_grids->DbGridEhFzzyzd;
         return nullptr;
     };
 }
@@ -369,23 +368,23 @@ void TRecordPage::lockWesternCategory()
 void TRecordPage::PCyzdPopup()
 {
     const bool offered = WsParams.YS_SFXSGXZD != QStringLiteral("N");
-    MitemGrcyzd->setEnabled(offered);
-    MitemKscyzd->setEnabled(offered);
+    ui.MitemGrcyzd->setEnabled(offered);
+    ui.MitemKscyzd->setEnabled(offered);
     if (!offered)
         return;
-    MitemKscyzd->setChecked(WsParams.YS_ZDCYZD == '1');
-    MitemGrcyzd->setChecked(WsParams.YS_ZDCYZD == '2');
+    ui.MitemKscyzd->setChecked(WsParams.YS_ZDCYZD == '1');
+    ui.MitemGrcyzd->setChecked(WsParams.YS_ZDCYZD == '2');
 }
 
 // The item's tick flips (the action did it) and the other goes off; the western picker
 // and the TCM disease picker follow: the doctor's own lists, the department's or all.
 void TRecordPage::MitemCyzdClick(QAction* item)
 {
-    QAction* other = item == MitemGrcyzd ? MitemKscyzd : MitemGrcyzd;
+    QAction* other = item == ui.MitemGrcyzd ? ui.MitemKscyzd : ui.MitemGrcyzd;
     if (item->isChecked())
         other->setChecked(false);
-    const bool own = MitemGrcyzd->isChecked();
-    const bool dept = MitemKscyzd->isChecked();
+    const bool own = ui.MitemGrcyzd->isChecked();
+    const bool dept = ui.MitemKscyzd->isChecked();
     const char scope = own ? '2' : dept ? '1' : '0';
     m_grids->SetDiagnosisPickerFilter(QLatin1Char(scope));
     m_grids->SetTcmDiseasePickerSource(QLatin1Char(own ? '0' : dept ? '2' : '1'), Login().CurEmpName,
@@ -409,7 +408,7 @@ void TRecordPage::BtnZDFLClick()
 
 void TRecordPage::SetCRBComponentReadOnly(bool readOnly)
 {
-    const std::initializer_list<QWidget*> all{CheckCRB_CZ, BtnAdd_CZ, BtnUPDATE_CZ, CheckCRB_FZ, BtnAdd_FZ, BtnUPDATE_FZ};
+    const std::initializer_list<QWidget*> all{ui.CheckCRB_CZ, ui.BtnAdd_CZ, ui.BtnUPDATE_CZ, ui.CheckCRB_FZ, ui.BtnAdd_FZ, ui.BtnUPDATE_FZ};
     if (readOnly || !m_frame) {
         for (QWidget* w : all)
             w->setEnabled(false);
@@ -421,13 +420,13 @@ void TRecordPage::SetCRBComponentReadOnly(bool readOnly)
     } catch (const DbError& e) {
         ShowDBError(QString(), e);
     }
-    for (QCheckBox* box : {CheckCRB_CZ, CheckCRB_FZ}) {
+    for (QCheckBox* box : {ui.CheckCRB_CZ, ui.CheckCRB_FZ}) {
         box->setEnabled(!hasCard);
         box->setChecked(hasCard);
     }
-    for (QPushButton* b : {BtnAdd_CZ, BtnAdd_FZ})
+    for (QPushButton* b : {ui.BtnAdd_CZ, ui.BtnAdd_FZ})
         b->setEnabled(!hasCard);
-    for (QPushButton* b : {BtnUPDATE_CZ, BtnUPDATE_FZ})
+    for (QPushButton* b : {ui.BtnUPDATE_CZ, ui.BtnUPDATE_FZ})
         b->setEnabled(hasCard);
 }
 
@@ -456,11 +455,11 @@ void TRecordPage::BtnUpdateCardClick()
 
 void TRecordPage::CheckCrbClick(QCheckBox* box)
 {
-    const QPushButton* add = box == CheckCRB_FZ ? BtnAdd_FZ : BtnAdd_CZ;
+    const QPushButton* add = box == ui.CheckCRB_FZ ? ui.BtnAdd_FZ : ui.BtnAdd_CZ;
     if (!m_frame || visit().CurGhxx.GHH000.trimmed().isEmpty() || !box->isChecked() || !add->isEnabled())
         return;
     if (ShowYesNo(QStringLiteral("是否填写传染病报告"), caption()))
-        BtnAddCardClick(add == BtnAdd_CZ);
+        BtnAddCardClick(add == ui.BtnAdd_CZ);
 }
 
 void TRecordPage::placeGrids()
@@ -488,14 +487,14 @@ void TRecordPage::setTcmPanels(bool shown)
 {
     m_grids->PnlZyzd->setVisible(shown);
     m_grids->DbGridEhFzzyzd->setVisible(shown);
-    PnlSxmx->setVisible(shown);
-    PnlFzSxmx->setVisible(shown);
+    ui.PnlSxmx->setVisible(shown);
+    ui.PnlFzSxmx->setVisible(shown);
     m_lists.SetTcmShown(shown);
 }
 
 void TRecordPage::setDateTimeMask(bool toMinute)
 {
-    MEdtJzrq->setInputMask(QString::fromUtf8(toMinute ? kToMinuteMask : kToHourMask));
+    ui.MEdtJzrq->setInputMask(QString::fromUtf8(toMinute ? kToMinuteMask : kToHourMask));
 }
 
 void TRecordPage::fillDictionaryCombos()
@@ -504,7 +503,7 @@ void TRecordPage::fillDictionaryCombos()
         return;
     m_dictionariesFilled = true;
     const std::vector<std::pair<const char*, std::vector<TExpandComboBox*>>> lists{
-        {"SZ0000", {ECmbSz, ECmbFzSz}}, {"ST0000", {ECmbSt, ECmbFzst}}, {"MX0000", {EcmbMx, ECmbFzMx}}};
+        {"SZ0000", {ui.ECmbSz, ui.ECmbFzSz}}, {"ST0000", {ui.ECmbSt, ui.ECmbFzst}}, {"MX0000", {ui.EcmbMx, ui.ECmbFzMx}}};
     for (const auto& [kind, boxes] : lists) {
         const TDictionaryList l = ReadTonguePulseList(*session(), QString::fromLatin1(kind));
         for (TExpandComboBox* b : boxes) {
@@ -519,9 +518,9 @@ void TRecordPage::fillDictionaryCombos()
 
 void TRecordPage::appointmentChanged(bool firstVisit)
 {
-    TExpandComboBox* kind = firstVisit ? ExCBox_CZ_YYLB : ExCBox_FZ_YYLB;
-    QWidget* panel = firstVisit ? Pnl_CZ_YYLB : Pnl_FZ_YYLB;
-    QLineEdit* date = firstVisit ? DateEdit_CZ_YYRQ : DateEdit_FZ_YYRQ;
+    TExpandComboBox* kind = firstVisit ? ui.ExCBox_CZ_YYLB : ui.ExCBox_FZ_YYLB;
+    QWidget* panel = firstVisit ? ui.Pnl_CZ_YYLB : ui.Pnl_FZ_YYLB;
+    QLineEdit* date = firstVisit ? ui.DateEdit_CZ_YYRQ : ui.DateEdit_FZ_YYRQ;
     const std::vector<int> none{-1};
     const std::vector<int>& flags =
         !m_frame ? none
@@ -540,12 +539,12 @@ void TRecordPage::Attach(IEncounterFrame* frame)
 void TRecordPage::ApplySettings(const TEncounterPageSettings& settings)
 {
     m_settings = settings;
-    PnlBtn->setVisible(settings.recordToolbar);
-    BtnZDFL->setVisible(settings.diagnosisClassButton);
+    ui.RichBar->setVisible(settings.recordToolbar);
+    ui.BtnZDFL->setVisible(settings.diagnosisClassButton);
     if (!settings.resultMenuCaption.isEmpty())
-        N_JYJCBGCX->setText(settings.resultMenuCaption);
-    for (QWidget* w : std::initializer_list<QWidget*>{CheckCRB_CZ, BtnAdd_CZ, BtnUPDATE_CZ, CheckCRB_FZ, BtnAdd_FZ,
-                                                      BtnUPDATE_FZ})
+        ui.N_JYJCBGCX->setText(settings.resultMenuCaption);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui.CheckCRB_CZ, ui.BtnAdd_CZ, ui.BtnUPDATE_CZ, ui.CheckCRB_FZ, ui.BtnAdd_FZ,
+                                                      ui.BtnUPDATE_FZ})
         w->setVisible(settings.infectiousControls);
     for (QTextEdit* e : m_sections) {
         QFont f = e->document()->defaultFont();
@@ -559,7 +558,7 @@ void TRecordPage::ApplySettings(const TEncounterPageSettings& settings)
         g->setColumnHidden(m_lists.Western().columnOf(QStringLiteral("BWMC00")), !sides);
     }
     const bool kinds = !settings.appointmentKindNames.isEmpty();
-    for (TExpandComboBox* c : {ExCBox_CZ_YYLB, ExCBox_FZ_YYLB}) {
+    for (TExpandComboBox* c : {ui.ExCBox_CZ_YYLB, ui.ExCBox_FZ_YYLB}) {
         const QSignalBlocker block(c);
         const QString was = c->currentValue();
         c->clear();
@@ -568,15 +567,15 @@ void TRecordPage::ApplySettings(const TEncounterPageSettings& settings)
         const qsizetype at = c->Values.indexOf(was);
         c->setCurrentIndex(at >= 0 ? int(at) : (kinds ? 0 : -1));
     }
-    Pnl_CZ_YYLB->setVisible(kinds);
-    Pnl_FZ_YYLB->setVisible(kinds);
+    ui.Pnl_CZ_YYLB->setVisible(kinds);
+    ui.Pnl_FZ_YYLB->setVisible(kinds);
     appointmentChanged(true);
     appointmentChanged(false);
     const bool simple = settings.simpleMode;
-    PgConBl->setTabText(PgConBl->indexOf(TsCz), simple ? QStringLiteral("就诊") : QStringLiteral("初诊"));
-    PgConBl->setTabVisible(PgConBl->indexOf(TsBlnr), !simple);
+    ui.PgConBl->setTabText(ui.PgConBl->indexOf(ui.TsCz), simple ? QStringLiteral("就诊") : QStringLiteral("初诊"));
+    ui.PgConBl->setTabVisible(ui.PgConBl->indexOf(ui.TsBlnr), !simple);
     if (simple)
-        PgConBl->setTabVisible(PgConBl->indexOf(TsFz), false);
+        ui.PgConBl->setTabVisible(ui.PgConBl->indexOf(ui.TsFz), false);
 }
 
 void TRecordPage::ShowPage()
@@ -606,7 +605,7 @@ void TRecordPage::ShowPage()
     ShowVisitRecord(visit().CurGhxx.GHID00);
     m_frame->FocusCardNumber();
     if (WsParams.YS_BLJMMRZD)
-        ScrollBox2->verticalScrollBar()->setValue(64);
+        ui.ScrollBox2->verticalScrollBar()->setValue(64);
 }
 
 void TRecordPage::DeleteCurrent()
@@ -671,11 +670,11 @@ void TRecordPage::NewDocument()
         return;
     setWriter();
     setDateTimeMask(true);
-    MEdtJzrq->setText(ServerNow().toString(QStringLiteral("yyyyMMddhhmm")));
+    ui.MEdtJzrq->setText(ServerNow().toString(QStringLiteral("yyyyMMddhhmm")));
     visit().EditFlagRecord = 2;
-    PgConBl->setTabVisible(PgConBl->indexOf(TsCz), true);
-    PgConBl->setCurrentWidget(TsCz);
-    ChkBoxZRZY->setEnabled(true);
+    ui.PgConBl->setTabVisible(ui.PgConBl->indexOf(ui.TsCz), true);
+    ui.PgConBl->setCurrentWidget(ui.TsCz);
+    ui.ChkBoxZRZY->setEnabled(true);
     m_frame->SetButtonState(OperMode::Add);
     m_frame->SetPageReadOnly(false, PageTag::Record);
     m_lists.SetEditing(true);
@@ -721,18 +720,18 @@ void TRecordPage::SetReadOnly(bool readOnly)
         e->setReadOnly(readOnly);
         paint(e);
     }
-    for (QLineEdit* e : {REdtZs, UEdtWd, UEdtXl, UEdtHx, UEdtSsy, UEdtSzy, UEdtFzWd, UEdtFzXl, UEdtFzHx, UEdtFzSsy,
-                         UEdtFzSzy, edtFBRQ00, DateEdit1}) {
+    for (QLineEdit* e : {ui.REdtZs, ui.UEdtWd, ui.UEdtXl, ui.UEdtHx, ui.UEdtSsy, ui.UEdtSzy, ui.UEdtFzWd, ui.UEdtFzXl, ui.UEdtFzHx, ui.UEdtFzSsy,
+                         ui.UEdtFzSzy, ui.edtFBRQ00, ui.DateEdit1}) {
         e->setReadOnly(readOnly);
         paint(e);
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{ECmbSz, ECmbSt, EcmbMx, ECmbFzSz, ECmbFzst, ECmbFzMx,
-                                                      Check_CZ_LGBZ, Check_FZ_LGBZ, ExCBox_CZ_YYLB, DateEdit_CZ_YYRQ,
-                                                      ExCBox_FZ_YYLB, DateEdit_FZ_YYRQ})
+    for (QWidget* w : std::initializer_list<QWidget*>{ui.ECmbSz, ui.ECmbSt, ui.EcmbMx, ui.ECmbFzSz, ui.ECmbFzst, ui.ECmbFzMx,
+                                                      ui.Check_CZ_LGBZ, ui.Check_FZ_LGBZ, ui.ExCBox_CZ_YYLB, ui.DateEdit_CZ_YYRQ,
+                                                      ui.ExCBox_FZ_YYLB, ui.DateEdit_FZ_YYRQ})
         w->setEnabled(!readOnly);
-    paint(redtBLNR);
+    paint(ui.redtBLNR);
     if (readOnly)
-        ChkBoxZRZY->setEnabled(false);
+        ui.ChkBoxZRZY->setEnabled(false);
     m_lists.SetEditing(!readOnly);
 }
 
@@ -769,7 +768,7 @@ void TRecordPage::Quote(bool next)
     // Nothing is quoted into the composed text, nor without a patient.
     if (!db || browseActive() || visit().CurBrxx.BRID00.isNone())
         return;
-    const QString kind = PgConBl->currentWidget() == TsCz ? QStringLiteral("1") : QStringLiteral("0");
+    const QString kind = ui.PgConBl->currentWidget() == ui.TsCz ? QStringLiteral("1") : QStringLiteral("0");
     const DbId from = !visit().CurOperYwdh.RecordId.isNone() ? visit().CurOperYwdh.RecordId : openVisit();
     const DbId found = NeighbourRecordVisitOfKind(*db, visit().CurBrxx.BRID00, from, next, kind, openVisit());
     if (found.isNone()) {
@@ -796,7 +795,7 @@ int TRecordPage::EditFlag() const
 void TRecordPage::EditedPageActivated()
 {
     if (browseActive())
-        PgConBl->setCurrentWidget(PgConBl->isTabVisible(PgConBl->indexOf(TsCz)) ? TsCz : TsFz);
+        ui.PgConBl->setCurrentWidget(ui.PgConBl->isTabVisible(ui.PgConBl->indexOf(ui.TsCz)) ? ui.TsCz : ui.TsFz);
     m_grids->FocusWestern(0, m_lists.Western().columnOf(QStringLiteral("ZDMC00")));
 }
 
@@ -804,10 +803,10 @@ bool TRecordPage::FunctionKey(int key)
 {
     if (key != Qt::Key_F1 || !m_grids)
         return false;
-    const bool firstVisit = PgConBl->isTabVisible(PgConBl->indexOf(TsCz));
-    if (!firstVisit && !PgConBl->isTabVisible(PgConBl->indexOf(TsFz)))
+    const bool firstVisit = ui.PgConBl->isTabVisible(ui.PgConBl->indexOf(ui.TsCz));
+    if (!firstVisit && !ui.PgConBl->isTabVisible(ui.PgConBl->indexOf(ui.TsFz)))
         return false;
-    PgConBl->setCurrentWidget(firstVisit ? TsCz : TsFz);
+    ui.PgConBl->setCurrentWidget(firstVisit ? ui.TsCz : ui.TsFz);
     m_grids->PgConBl->setCurrentIndex(firstVisit ? 0 : 1);
     TDictGrid* grid = firstVisit ? m_grids->DbgridEhXyzd : m_grids->DBGridEhFzxyzd;
     if (!grid)
@@ -834,12 +833,12 @@ void TRecordPage::FocusTcmDiagnoses()
 
 QWidget* TRecordPage::HistoryEditor() const
 {
-    return REdtBs;
+    return ui.REdtBs;
 }
 
 IEncounterPage::TRecordEntryTexts TRecordPage::RecordEntryTexts() const
 {
-    return {REdtZs->text(), REdtBs->toPlainText(), REdtBqbh->toPlainText()};
+    return {ui.REdtZs->text(), ui.REdtBs->toPlainText(), ui.REdtBqbh->toPlainText()};
 }
 
 // ---- the save -----------------------------------------------------------------------------
@@ -848,43 +847,43 @@ void TRecordPage::collectDraft(TRecordDraft& d)
 {
     const bool first = !followUpActive();
     d.firstVisit = first;
-    d.dateDigits = RpDigits(MEdtJzrq->text());
-    d.complaint = REdtZs->text();
+    d.dateDigits = RpDigits(ui.MEdtJzrq->text());
+    d.complaint = ui.REdtZs->text();
     if (first) {
-        d.TW0000 = UEdtWd->text();
-        d.XTCS00 = UEdtXl->text();
-        d.HXCS00 = UEdtHx->text();
-        d.SSY000 = UEdtSsy->text();
-        d.SZY000 = UEdtSzy->text();
-        d.SZ0000 = ECmbSz->currentText();
-        d.ST0000 = ECmbSt->currentText();
-        d.MX0000 = EcmbMx->currentText();
-        d.BS0000 = RpRich(REdtBs);
-        d.TGJC00 = RpRich(REdtTgjc);
-        d.SYSJC0 = RpRich(REdtJyjc);
-        d.ZDCLNR = RpRich(REdtCl);
-        d.onsetText = edtFBRQ00->text();
-        d.observed = Check_CZ_LGBZ->isChecked();
+        d.TW0000 = ui.UEdtWd->text();
+        d.XTCS00 = ui.UEdtXl->text();
+        d.HXCS00 = ui.UEdtHx->text();
+        d.SSY000 = ui.UEdtSsy->text();
+        d.SZY000 = ui.UEdtSzy->text();
+        d.SZ0000 = ui.ECmbSz->currentText();
+        d.ST0000 = ui.ECmbSt->currentText();
+        d.MX0000 = ui.EcmbMx->currentText();
+        d.BS0000 = RpRich(ui.REdtBs);
+        d.TGJC00 = RpRich(ui.REdtTgjc);
+        d.SYSJC0 = RpRich(ui.REdtJyjc);
+        d.ZDCLNR = RpRich(ui.REdtCl);
+        d.onsetText = ui.edtFBRQ00->text();
+        d.observed = ui.Check_CZ_LGBZ->isChecked();
     } else {
-        d.TW0000 = UEdtFzWd->text();
-        d.XTCS00 = UEdtFzXl->text();
-        d.HXCS00 = UEdtFzHx->text();
-        d.SSY000 = UEdtFzSsy->text();
-        d.SZY000 = UEdtFzSzy->text();
-        d.SZ0000 = ECmbFzSz->currentText();
-        d.ST0000 = ECmbFzst->currentText();
-        d.MX0000 = ECmbFzMx->currentText();
-        d.BS0000 = RpRich(REdtBqbh);
-        d.TGJC00 = RpRich(REdtFztgjc);
-        d.ZDCLNR = RpRich(REdtFzcl);
-        d.onsetText = DateEdit1->text();
-        d.observed = Check_FZ_LGBZ->isChecked();
+        d.TW0000 = ui.UEdtFzWd->text();
+        d.XTCS00 = ui.UEdtFzXl->text();
+        d.HXCS00 = ui.UEdtFzHx->text();
+        d.SSY000 = ui.UEdtFzSsy->text();
+        d.SZY000 = ui.UEdtFzSzy->text();
+        d.SZ0000 = ui.ECmbFzSz->currentText();
+        d.ST0000 = ui.ECmbFzst->currentText();
+        d.MX0000 = ui.ECmbFzMx->currentText();
+        d.BS0000 = RpRich(ui.REdtBqbh);
+        d.TGJC00 = RpRich(ui.REdtFztgjc);
+        d.ZDCLNR = RpRich(ui.REdtFzcl);
+        d.onsetText = ui.DateEdit1->text();
+        d.observed = ui.Check_FZ_LGBZ->isChecked();
     }
-    d.firstVisitOnsetText = edtFBRQ00->text();
-    d.admissionDay = ChkBoxZRZY->isChecked();
-    TExpandComboBox* kind = first ? ExCBox_CZ_YYLB : ExCBox_FZ_YYLB;
-    QWidget* panel = first ? Pnl_CZ_YYLB : Pnl_FZ_YYLB;
-    QLineEdit* date = first ? DateEdit_CZ_YYRQ : DateEdit_FZ_YYRQ;
+    d.firstVisitOnsetText = ui.edtFBRQ00->text();
+    d.admissionDay = ui.ChkBoxZRZY->isChecked();
+    TExpandComboBox* kind = first ? ui.ExCBox_CZ_YYLB : ui.ExCBox_FZ_YYLB;
+    QWidget* panel = first ? ui.Pnl_CZ_YYLB : ui.Pnl_FZ_YYLB;
+    QLineEdit* date = first ? ui.DateEdit_CZ_YYRQ : ui.DateEdit_FZ_YYRQ;
     d.appointment.panelVisible = !panel->isHidden();
     d.appointment.index = kind->currentIndex();
     d.appointment.code = kind->currentValue();
@@ -904,17 +903,17 @@ void TRecordPage::focusField(TRecordField f)
     const bool first = !followUpActive();
     switch (f) {
     case TRecordField::AppointmentKind:
-        FocusRefusedField(first ? ExCBox_CZ_YYLB : ExCBox_FZ_YYLB);
+        FocusRefusedField(first ? ui.ExCBox_CZ_YYLB : ui.ExCBox_FZ_YYLB);
         break;
     case TRecordField::AppointmentDate:
-        FocusRefusedField(first ? DateEdit_CZ_YYRQ : DateEdit_FZ_YYRQ);
+        FocusRefusedField(first ? ui.DateEdit_CZ_YYRQ : ui.DateEdit_FZ_YYRQ);
         break;
     case TRecordField::Phone:
         if (FocusPhone)
             FocusPhone();
         break;
     case TRecordField::OnsetDate:
-        FocusRefusedField(edtFBRQ00);
+        FocusRefusedField(ui.edtFBRQ00);
         break;
     case TRecordField::None:
         break;
@@ -925,7 +924,7 @@ void TRecordPage::recordSaved(const TRecordDraft& d, const QByteArray& composed)
 {
     if (m_frame)
         m_frame->State().FRecordExists = true;
-    PgConBl->setTabVisible(PgConBl->indexOf(d.firstVisit ? TsFz : TsCz), false);
+    ui.PgConBl->setTabVisible(ui.PgConBl->indexOf(d.firstVisit ? ui.TsFz : ui.TsCz), false);
     visit().CurOperYwdh.RecordId = openVisit();
     if (d.patientPanel) {
         if (WsParams.YS_YSSFBJDZDXX == QStringLiteral("Y")) {
@@ -936,9 +935,10 @@ void TRecordPage::recordSaved(const TRecordDraft& d, const QByteArray& composed)
             PatientPanelSaved(*d.patientPanel);
     }
     if (!composed.isEmpty())
-        RpSetRich(redtBLNR, composed);
+        RpSetRich(ui.redtBLNR, composed);
     for (QTextEdit* e : m_sections)
         e->document()->setModified(false);
+    showSectionModified();
 }
 
 QString TRecordPage::caption() const

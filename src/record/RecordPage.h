@@ -68,109 +68,8 @@ public:
     // The title of the encounter window, the caption of the page's boxes.
     std::function<QString()> WindowCaption;
 
-    // ---- widgets, by their names ---------------------------------------------------------
-    QLineEdit* MEdtJzrq = nullptr;   // visit date and time, digits under the mask
-    QLineEdit* MEdtJzsj = nullptr;   // hidden: the visit time "HH:NN:SS"
-    QLineEdit* EdtJzksmc = nullptr;
-    QLineEdit* EdtJzysmc = nullptr;
-    QCheckBox* ChkBoxZRZY = nullptr;  // "择日住院"
-    QToolButton* PrintButton = nullptr;  // "打印病历" with PMenuPrint
-    QMenu* PMenuPrint = nullptr;
-    QAction* MenuItemBfdybl = nullptr;  // "不完全病历打印"
-    QAction* N1 = nullptr;              // "病历另存"
-    QAction* MitemTZBS = nullptr;       // "体质辨识打印"
-    QAction* MitemMXBZDS = nullptr;     // "慢性病诊断书"
-    QAction* MitemYBBLDY = nullptr;     // "医保病历打印"
-    QAction* MitemZQTYSDY = nullptr;    // "知情同意书打印"
-
-    // the rich-text toolbar
-    TRichTextToolbar* RichBar = nullptr;  // shared with the template editors
-    QWidget* PnlBtn = nullptr;
-    QToolBar* StandardToolBar = nullptr;
-    QToolButton* OpenButton = nullptr;
-    QToolButton* CutButton = nullptr;
-    QToolButton* CopyButton = nullptr;
-    QToolButton* PasteButton = nullptr;
-    QToolButton* UndoButton = nullptr;
-    QToolButton* SelectFont = nullptr;
-    QComboBox* FontName = nullptr;
-    QSpinBox* FontSize = nullptr;
-    QToolButton* BoldButton = nullptr;
-    QToolButton* ItalicButton = nullptr;
-    QToolButton* UnderlineButton = nullptr;
-    QToolButton* LeftAlign = nullptr;
-    QToolButton* CenterAlign = nullptr;
-    QToolButton* RightAlign = nullptr;
-    QToolButton* BulletsButton = nullptr;
-    QToolButton* SpecCharButton = nullptr;
-    QStatusBar* StatusBar = nullptr;
-
-    QTabWidget* PgConBl = nullptr;
-    QWidget* TsCz = nullptr;
-    QWidget* TsFz = nullptr;
-    QWidget* TsBlnr = nullptr;
-    QScrollArea* ScrollBox2 = nullptr;  // first visit
-    QScrollArea* ScrollBox1 = nullptr;  // follow-up
-
-    // first visit
-    QLineEdit* REdtZs = nullptr;
-    QLineEdit* edtFBRQ00 = nullptr;
-    QTextEdit* REdtBs = nullptr;
-    QLineEdit* UEdtWd = nullptr;
-    QLineEdit* UEdtXl = nullptr;
-    QLineEdit* UEdtHx = nullptr;
-    QLineEdit* UEdtSsy = nullptr;
-    QLineEdit* UEdtSzy = nullptr;
-    QWidget* PnlSxmx = nullptr;
-    TExpandComboBox* ECmbSz = nullptr;
-    TExpandComboBox* ECmbSt = nullptr;
-    TExpandComboBox* EcmbMx = nullptr;
-    QTextEdit* REdtTgjc = nullptr;
-    QWidget* PnlZd = nullptr;  // where the diagnosis grids sit on the first visit
-    QTextEdit* REdtJyjc = nullptr;
-    QTextEdit* REdtCl = nullptr;
-    QCheckBox* Check_CZ_LGBZ = nullptr;
-    QWidget* Pnl_CZ_YYLB = nullptr;
-    TExpandComboBox* ExCBox_CZ_YYLB = nullptr;
-    QLineEdit* DateEdit_CZ_YYRQ = nullptr;
-
-    // follow-up
-    QLineEdit* DateEdit1 = nullptr;
-    QTextEdit* REdtBqbh = nullptr;
-    QCheckBox* ChkTgjc = nullptr;   // "体格检查"
-    QCheckBox* ChkBczd = nullptr;   // "补充更正诊断"
-    QWidget* PnlFzTgjc = nullptr;
-    QLineEdit* UEdtFzWd = nullptr;
-    QLineEdit* UEdtFzXl = nullptr;
-    QLineEdit* UEdtFzHx = nullptr;
-    QLineEdit* UEdtFzSsy = nullptr;
-    QLineEdit* UEdtFzSzy = nullptr;
-    QWidget* PnlFzSxmx = nullptr;
-    TExpandComboBox* ECmbFzSz = nullptr;
-    TExpandComboBox* ECmbFzst = nullptr;
-    TExpandComboBox* ECmbFzMx = nullptr;
-    QTextEdit* REdtFztgjc = nullptr;
-    QWidget* PnlFzzd = nullptr;
-    QTextEdit* REdtFzcl = nullptr;
-    QCheckBox* Check_FZ_LGBZ = nullptr;
-    QWidget* Pnl_FZ_YYLB = nullptr;
-    TExpandComboBox* ExCBox_FZ_YYLB = nullptr;
-    QLineEdit* DateEdit_FZ_YYRQ = nullptr;
-
-    // browse
-    QTextEdit* redtBLNR = nullptr;
-
     // ---- diagnoses' class and the infectious-disease card ----------------------------------
-    // The 诊断分类 button beside the first visit's diagnoses (shown by the window's layout,
-    // enabled while the diagnoses are edited): the ICD picker for the western grid in front.
-    QPushButton* BtnZDFL = nullptr;
-    // The card controls of each sheet (shown by the layout): 传染病, 增加, 修改.
-    QCheckBox* CheckCRB_CZ = nullptr;
-    QPushButton* BtnAdd_CZ = nullptr;
-    QPushButton* BtnUPDATE_CZ = nullptr;
-    QCheckBox* CheckCRB_FZ = nullptr;
-    QPushButton* BtnAdd_FZ = nullptr;
-    QPushButton* BtnUPDATE_FZ = nullptr;
+    // BtnZDFLClick: the ICD picker for the western grid in front.
     void BtnZDFLClick();
     // BtnAdd_CZClick (firstVisit) / BtnAdd_FZClick: the card window for the visit's new card.
     void BtnAddCardClick(bool firstVisit);
@@ -185,24 +84,7 @@ public:
     // How the card window is shown (the program's ShowReportCard; tests their own).
     void SetCardShower(TInfectiousCard::CardShower shower);
 
-    // the sections' pop-up menu
-    QMenu* PMenu = nullptr;
-    QAction* PMenuItemYyTjzd = nullptr;
-    QAction* PMenuItemYydyzd = nullptr;
-    QAction* PMenuItemYydxmb = nullptr;
-    QAction* PMenuItemYywzmb = nullptr;
-    QAction* PMenuItemYyjwbl = nullptr;
-    QAction* PMenuItemZtblSaveAs = nullptr;
-    QAction* PMenuItemBlDxSaveAs = nullptr;
-    QAction* DTCD12 = nullptr;
-    QAction* N_JYJCBGCX = nullptr;
-    QAction* N_JMJKXXW = nullptr;
-
-    // the diagnosis grids' popup
-    QMenu* PCyzd = nullptr;
-    QAction* MitemGrcyzd = nullptr;   // "个人常用字典"
-    QAction* MitemKscyzd = nullptr;   // "科室常用字典"
-    QAction* MitemZDDYZJ = nullptr;   // "诊断对应本院制剂"
+    // ---- the diagnosis grids' popup PCyzd -------------------------------------------------
     // MitemZDDYZJClick: the hospital's preparations for the visit's diagnoses (a window of
     // the registration work, handed in by the encounter window).
     std::function<void()> OpenPreparations;
@@ -306,8 +188,9 @@ protected:
 private:
     void buildHeader(QVBoxLayout* layout);
     void buildToolbar(QVBoxLayout* layout);
-    void buildFirstVisit();
-    void buildFollowUp();
+    // The first-visit and follow-up sheets of the shared record form, as the page shows
+    // them: editable, with their checks, keys and menus, the card and appointment controls.
+    void buildSheets();
     void buildBrowse();
     void buildMenus();
     // The record page's rules on its diagnosis grids: infectious rows in red, the category
@@ -315,11 +198,6 @@ private:
     void buildDiagnosisGridRules();
     void lockWesternCategory();
     QTextEdit* richEdit(QWidget* parent, const char* name, int minHeight);
-    QWidget* vitalsLine(QWidget* parent, QLineEdit** t, QLineEdit** p, QLineEdit** r, QLineEdit** sys,
-                        QLineEdit** dia, const QString& prefix);
-    QWidget* tonguePanel(QWidget* parent, const char* name, TExpandComboBox** tongue, TExpandComboBox** coating,
-                         TExpandComboBox** pulse, const char* tongueName, const char* coatingName,
-                         const char* pulseName);
     QWidget* appointmentPanel(QWidget* parent, bool firstVisit);
 
     bool firstVisitActive() const;
@@ -359,10 +237,122 @@ private:
     void appendDictionaryText(const char* dialogClass);
     void takeRecordContent(const struct TRecordContent& content, bool pastRecord);
     struct TRecordContent currentContent() const;
+    // The texts the record documents print.
+    struct TRecordPageTexts pageTexts() const;
 
     void richTextEnter(QTextEdit* edit);
+    // The status panel's 修改 as the section the toolbar works on is.
+    void showSectionModified();
     void navigateBrowse(bool next);
 
+    // The page's widgets, by the names of the record form's components (tests and stored
+    // layouts find them by these object names).
+    struct Ui {
+        // The header strip.
+        QLineEdit* MEdtJzrq = nullptr;   // visit date and time, digits under the mask
+        QLineEdit* MEdtJzsj = nullptr;   // hidden: the visit time "HH:NN:SS"
+        QLineEdit* EdtJzksmc = nullptr;
+        QLineEdit* EdtJzysmc = nullptr;
+        QCheckBox* ChkBoxZRZY = nullptr;  // "择日住院"
+        QToolButton* PrintButton = nullptr;  // "打印病历" with PMenuPrint
+        QMenu* PMenuPrint = nullptr;
+        QAction* MenuItemBfdybl = nullptr;  // "不完全病历打印"
+        QAction* N1 = nullptr;              // "病历另存"
+        QAction* MitemTZBS = nullptr;       // "体质辨识打印"
+        QAction* MitemMXBZDS = nullptr;     // "慢性病诊断书"
+        QAction* MitemYBBLDY = nullptr;     // "医保病历打印"
+        QAction* MitemZQTYSDY = nullptr;    // "知情同意书打印"
+
+        // The rich-text toolbar PnlBtn, shared with the template editors.
+        TRichTextToolbar* RichBar = nullptr;
+        QStatusBar* StatusBar = nullptr;
+
+        QTabWidget* PgConBl = nullptr;
+        QWidget* TsCz = nullptr;
+        QWidget* TsFz = nullptr;
+        QWidget* TsBlnr = nullptr;
+        QScrollArea* ScrollBox2 = nullptr;  // first visit
+        QScrollArea* ScrollBox1 = nullptr;  // follow-up
+
+        // First visit.
+        QLineEdit* REdtZs = nullptr;
+        QLineEdit* edtFBRQ00 = nullptr;
+        QTextEdit* REdtBs = nullptr;
+        QLineEdit* UEdtWd = nullptr;
+        QLineEdit* UEdtXl = nullptr;
+        QLineEdit* UEdtHx = nullptr;
+        QLineEdit* UEdtSsy = nullptr;
+        QLineEdit* UEdtSzy = nullptr;
+        QWidget* PnlSxmx = nullptr;
+        TExpandComboBox* ECmbSz = nullptr;
+        TExpandComboBox* ECmbSt = nullptr;
+        TExpandComboBox* EcmbMx = nullptr;
+        QTextEdit* REdtTgjc = nullptr;
+        QWidget* PnlZd = nullptr;  // where the diagnosis grids sit on the first visit
+        QTextEdit* REdtJyjc = nullptr;
+        QTextEdit* REdtCl = nullptr;
+        QCheckBox* Check_CZ_LGBZ = nullptr;
+        QWidget* Pnl_CZ_YYLB = nullptr;
+        TExpandComboBox* ExCBox_CZ_YYLB = nullptr;
+        QLineEdit* DateEdit_CZ_YYRQ = nullptr;
+
+        // Follow-up.
+        QLineEdit* DateEdit1 = nullptr;
+        QTextEdit* REdtBqbh = nullptr;
+        QCheckBox* ChkTgjc = nullptr;   // "体格检查"
+        QCheckBox* ChkBczd = nullptr;   // "补充更正诊断"
+        QWidget* PnlFzTgjc = nullptr;
+        QLineEdit* UEdtFzWd = nullptr;
+        QLineEdit* UEdtFzXl = nullptr;
+        QLineEdit* UEdtFzHx = nullptr;
+        QLineEdit* UEdtFzSsy = nullptr;
+        QLineEdit* UEdtFzSzy = nullptr;
+        QWidget* PnlFzSxmx = nullptr;
+        TExpandComboBox* ECmbFzSz = nullptr;
+        TExpandComboBox* ECmbFzst = nullptr;
+        TExpandComboBox* ECmbFzMx = nullptr;
+        QTextEdit* REdtFztgjc = nullptr;
+        QWidget* PnlFzzd = nullptr;
+        QTextEdit* REdtFzcl = nullptr;
+        QCheckBox* Check_FZ_LGBZ = nullptr;
+        QWidget* Pnl_FZ_YYLB = nullptr;
+        TExpandComboBox* ExCBox_FZ_YYLB = nullptr;
+        QLineEdit* DateEdit_FZ_YYRQ = nullptr;
+
+        // Browse.
+        QTextEdit* redtBLNR = nullptr;
+
+        // The 诊断分类 button beside the first visit's diagnoses (shown by the window's
+        // layout, enabled while the diagnoses are edited).
+        QPushButton* BtnZDFL = nullptr;
+        // The card controls of each sheet (shown by the layout): 传染病, 增加, 修改.
+        QCheckBox* CheckCRB_CZ = nullptr;
+        QPushButton* BtnAdd_CZ = nullptr;
+        QPushButton* BtnUPDATE_CZ = nullptr;
+        QCheckBox* CheckCRB_FZ = nullptr;
+        QPushButton* BtnAdd_FZ = nullptr;
+        QPushButton* BtnUPDATE_FZ = nullptr;
+
+        // The sections' pop-up menu.
+        QMenu* PMenu = nullptr;
+        QAction* PMenuItemYyTjzd = nullptr;
+        QAction* PMenuItemYydyzd = nullptr;
+        QAction* PMenuItemYydxmb = nullptr;
+        QAction* PMenuItemYywzmb = nullptr;
+        QAction* PMenuItemYyjwbl = nullptr;
+        QAction* PMenuItemZtblSaveAs = nullptr;
+        QAction* PMenuItemBlDxSaveAs = nullptr;
+        QAction* DTCD12 = nullptr;
+        QAction* N_JYJCBGCX = nullptr;
+        QAction* N_JMJKXXW = nullptr;
+
+        // The diagnosis grids' popup.
+        QMenu* PCyzd = nullptr;
+        QAction* MitemGrcyzd = nullptr;   // "个人常用字典"
+        QAction* MitemKscyzd = nullptr;   // "科室常用字典"
+        QAction* MitemZDDYZJ = nullptr;   // "诊断对应本院制剂"
+    };
+    Ui ui;
     TDiagnosisLists& m_lists;
     TDiagnosisGrids* m_grids = nullptr;
     IEncounterFrame* m_frame = nullptr;

@@ -29,7 +29,7 @@
 #include "widgets/CachedRowsModel.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputControls.h"
-#include "widgets/RecordFormParts.h"
+#include "widgets/RecordForm.h"
 #include "common/RecordText.h"
 #include "widgets/RecordTextDocument.h"
 #include "widgets/RichTextToolbar.h"
@@ -80,72 +80,54 @@ void TRecordPage::buildHeader(QVBoxLayout* layout)
 {
     auto* header = new QHBoxLayout;
     header->setSpacing(4);
-    MEdtJzrq = new QLineEdit(this);
-    MEdtJzrq->setObjectName(QStringLiteral("MEdtJzrq"));
-    MEdtJzrq->setReadOnly(true);
-    MEdtJzrq->setFixedWidth(170);
-    MEdtJzrq->installEventFilter(this);
-    MEdtJzsj = new QLineEdit(this);
-    MEdtJzsj->setObjectName(QStringLiteral("MEdtJzsj"));
-    MEdtJzsj->hide();
-    EdtJzksmc = new QLineEdit(this);
-    EdtJzksmc->setObjectName(QStringLiteral("EdtJzksmc"));
-    EdtJzksmc->setReadOnly(true);
-    EdtJzysmc = new QLineEdit(this);
-    EdtJzysmc->setObjectName(QStringLiteral("EdtJzysmc"));
-    EdtJzysmc->setReadOnly(true);
-    ChkBoxZRZY = new QCheckBox(QStringLiteral("择日住院"), this);
-    ChkBoxZRZY->setObjectName(QStringLiteral("ChkBoxZRZY"));
-    PrintButton = new QToolButton(this);
-    PrintButton->setObjectName(QStringLiteral("PrintButton"));
-    PrintButton->setText(QStringLiteral("打印病历"));
-    PrintButton->setPopupMode(QToolButton::MenuButtonPopup);
+    ui.MEdtJzrq = new QLineEdit(this);
+    ui.MEdtJzrq->setObjectName(QStringLiteral("MEdtJzrq"));
+    ui.MEdtJzrq->setReadOnly(true);
+    ui.MEdtJzrq->setFixedWidth(170);
+    ui.MEdtJzrq->installEventFilter(this);
+    ui.MEdtJzsj = new QLineEdit(this);
+    ui.MEdtJzsj->setObjectName(QStringLiteral("MEdtJzsj"));
+    ui.MEdtJzsj->hide();
+    ui.EdtJzksmc = new QLineEdit(this);
+    ui.EdtJzksmc->setObjectName(QStringLiteral("EdtJzksmc"));
+    ui.EdtJzksmc->setReadOnly(true);
+    ui.EdtJzysmc = new QLineEdit(this);
+    ui.EdtJzysmc->setObjectName(QStringLiteral("EdtJzysmc"));
+    ui.EdtJzysmc->setReadOnly(true);
+    ui.ChkBoxZRZY = new QCheckBox(QStringLiteral("择日住院"), this);
+    ui.ChkBoxZRZY->setObjectName(QStringLiteral("ChkBoxZRZY"));
+    ui.PrintButton = new QToolButton(this);
+    ui.PrintButton->setObjectName(QStringLiteral("PrintButton"));
+    ui.PrintButton->setText(QStringLiteral("打印病历"));
+    ui.PrintButton->setPopupMode(QToolButton::MenuButtonPopup);
     header->addWidget(RpLabel(this, QStringLiteral("就诊时间:")));
-    header->addWidget(MEdtJzrq);
+    header->addWidget(ui.MEdtJzrq);
     header->addWidget(RpLabel(this, QStringLiteral("就诊科室:")));
-    header->addWidget(EdtJzksmc);
+    header->addWidget(ui.EdtJzksmc);
     header->addWidget(RpLabel(this, QStringLiteral("就诊医师:")));
-    header->addWidget(EdtJzysmc);
-    header->addWidget(ChkBoxZRZY);
+    header->addWidget(ui.EdtJzysmc);
+    header->addWidget(ui.ChkBoxZRZY);
     header->addStretch(1);
-    header->addWidget(PrintButton);
+    header->addWidget(ui.PrintButton);
     layout->addLayout(header);
-    connect(PrintButton, &QToolButton::clicked, this, [this] { PrintButtonClick(false); });
+    connect(ui.PrintButton, &QToolButton::clicked, this, [this] { PrintButtonClick(false); });
 }
 
 void TRecordPage::buildToolbar(QVBoxLayout* layout)
 {
     // The toolbar the template editors share; the record page keeps its own size rule
     // (the record's size shown, a size typed kept for later text even when read-only).
-    RichBar = new TRichTextToolbar(this);
-    PnlBtn = RichBar;
-    StandardToolBar = RichBar->StandardToolBar;
-    OpenButton = RichBar->OpenButton;
-    CutButton = RichBar->CutButton;
-    CopyButton = RichBar->CopyButton;
-    PasteButton = RichBar->PasteButton;
-    UndoButton = RichBar->UndoButton;
-    SelectFont = RichBar->SelectFont;
-    FontName = RichBar->FontName;
-    FontSize = RichBar->FontSize;
-    BoldButton = RichBar->BoldButton;
-    ItalicButton = RichBar->ItalicButton;
-    UnderlineButton = RichBar->UnderlineButton;
-    LeftAlign = RichBar->LeftAlign;
-    CenterAlign = RichBar->CenterAlign;
-    RightAlign = RichBar->RightAlign;
-    BulletsButton = RichBar->BulletsButton;
-    SpecCharButton = RichBar->SpecCharButton;
-    FontSize->setValue(8);
-    RichBar->sizeWhenReadOnly = true;
-    RichBar->shownSize = [](const QTextCharFormat&) { return int(WsParams.YS_BLFONTSIZE); };
-    RichBar->showCaret = [this](int line, int column) {
+    ui.RichBar = new TRichTextToolbar(this);
+    ui.RichBar->FontSize->setValue(8);
+    ui.RichBar->sizeWhenReadOnly = true;
+    ui.RichBar->shownSize = [](const QTextCharFormat&) { return int(WsParams.YS_BLFONTSIZE); };
+    ui.RichBar->showCaret = [this](int line, int column) {
         if (m_frame)
             m_frame->SetStatusPanel(0, QString::asprintf("行: %3d   列: %3d", line, column));
     };
-    RichBar->showModified = [this](bool modified) { ShowRecordModified(modified); };
-    RichBar->runSpecialCharacters = [this] { RunSpecialCharacters(); };
-    layout->addWidget(PnlBtn);
+    ui.RichBar->showModified = [this](bool modified) { ShowRecordModified(modified); };
+    ui.RichBar->runSpecialCharacters = [this] { RunSpecialCharacters(); };
+    layout->addWidget(ui.RichBar);
 }
 
 QTextEdit* TRecordPage::richEdit(QWidget* parent, const char* name, int minHeight)
@@ -160,59 +142,10 @@ QTextEdit* TRecordPage::richEdit(QWidget* parent, const char* name, int minHeigh
     e->installEventFilter(this);
     connect(e, &QWidget::customContextMenuRequested, this, [this, e](const QPoint& at) {
         PMenuPopup(e);
-        PMenu->exec(e->mapToGlobal(at));
+        ui.PMenu->exec(e->mapToGlobal(at));
     });
     m_sections << e;
     return e;
-}
-
-QWidget* TRecordPage::vitalsLine(QWidget* parent, QLineEdit** t, QLineEdit** p, QLineEdit** r, QLineEdit** sys,
-                                 QLineEdit** dia, const QString& prefix)
-{
-    // The record keeps a temperature of 4 characters with one decimal, the others as counts.
-    static const struct {
-        const char* pattern;
-        int maxLength;
-    } checks[] = {{"\\d{0,3}(\\.\\d?)?", 4}, {"\\d{0,3}", 3}, {"\\d{0,2}", 2}, {"\\d{0,3}", 3}, {"\\d{0,3}", 3}};
-    RecordFormParts::TVitalEdits edits;
-    QWidget* line = RecordFormParts::VitalsLine(
-        parent, prefix, QStringLiteral("mmHg"),
-        [this](QWidget* on, const QString& name, int slot) {
-            QLineEdit* e = RpVital(on, name, checks[slot].pattern, checks[slot].maxLength);
-            e->installEventFilter(this);
-            return e;
-        },
-        edits);
-    *t = edits.temperature;
-    *p = edits.pulse;
-    *r = edits.breathing;
-    *sys = edits.systolic;
-    *dia = edits.diastolic;
-    return line;
-}
-
-QWidget* TRecordPage::tonguePanel(QWidget* parent, const char* name, TExpandComboBox** tongue,
-                                  TExpandComboBox** coating, TExpandComboBox** pulse, const char* tongueName,
-                                  const char* coatingName, const char* pulseName)
-{
-    QComboBox* made[3] = {};
-    QWidget* panel = RecordFormParts::TonguePanel(
-        parent, name, tongueName, coatingName, pulseName,
-        [this](QWidget* on, const char* n) -> QComboBox* {
-            auto* c = new TExpandComboBox(on);
-            c->setObjectName(QLatin1String(n));
-            c->setEditable(true);
-            // The record keeps 40 characters of each.
-            c->lineEdit()->setMaxLength(40);
-            c->setMinimumWidth(100);
-            c->installEventFilter(this);
-            return c;
-        },
-        &made[0], &made[1], &made[2]);
-    *tongue = static_cast<TExpandComboBox*>(made[0]);
-    *coating = static_cast<TExpandComboBox*>(made[1]);
-    *pulse = static_cast<TExpandComboBox*>(made[2]);
-    return panel;
 }
 
 QWidget* TRecordPage::appointmentPanel(QWidget* parent, bool firstVisit)
@@ -229,205 +162,143 @@ QWidget* TRecordPage::appointmentPanel(QWidget* parent, bool firstVisit)
     row->addWidget(kind);
     row->addWidget(date);
     if (firstVisit) {
-        Pnl_CZ_YYLB = panel;
-        ExCBox_CZ_YYLB = kind;
-        DateEdit_CZ_YYRQ = date;
+        ui.Pnl_CZ_YYLB = panel;
+        ui.ExCBox_CZ_YYLB = kind;
+        ui.DateEdit_CZ_YYRQ = date;
     } else {
-        Pnl_FZ_YYLB = panel;
-        ExCBox_FZ_YYLB = kind;
-        DateEdit_FZ_YYRQ = date;
+        ui.Pnl_FZ_YYLB = panel;
+        ui.ExCBox_FZ_YYLB = kind;
+        ui.DateEdit_FZ_YYRQ = date;
     }
     connect(kind, &QComboBox::currentIndexChanged, this, [this, firstVisit] { appointmentChanged(firstVisit); });
     return panel;
 }
 
-void TRecordPage::buildFirstVisit()
+void TRecordPage::buildSheets()
 {
-    TsCz = new QWidget(PgConBl);
-    TsCz->setObjectName(QStringLiteral("TsCz"));
-    auto* outer = new QVBoxLayout(TsCz);
-    outer->setContentsMargins(0, 0, 0, 0);
-    ScrollBox2 = new QScrollArea(TsCz);
-    ScrollBox2->setObjectName(QStringLiteral("ScrollBox2"));
-    ScrollBox2->setWidgetResizable(true);
-    outer->addWidget(ScrollBox2);
-    auto* body = new QWidget(ScrollBox2);
-    ScrollBox2->setWidget(body);
-    auto* col = new QVBoxLayout(body);
+    RecordForm::TRecordFormLook look;
+    look.captionEnd = QStringLiteral(":");
+    look.auxiliaryCaption = QStringLiteral("辅助检查");
+    look.pressureUnit = QStringLiteral("mmHg");
+    look.historyHeight = 90;
+    look.followUpExaminationHeight = 70;
+    look.firstVisitScrollName = QStringLiteral("ScrollBox2");
+    look.followUpScrollName = QStringLiteral("ScrollBox1");
+    look.ticksShowPanels = true;
+    look.section = [this](QWidget* parent, const char* name, int minHeight) { return richEdit(parent, name, minHeight); };
+    look.vital = [this](QWidget* line, const QString& name, int slot) {
+        // The record keeps a temperature of 4 characters with one decimal, the others as counts.
+        static const struct {
+            const char* pattern;
+            int maxLength;
+        } checks[] = {{"\\d{0,3}(\\.\\d?)?", 4}, {"\\d{0,3}", 3}, {"\\d{0,2}", 2}, {"\\d{0,3}", 3}, {"\\d{0,3}", 3}};
+        QLineEdit* e = RpVital(line, name, checks[slot].pattern, checks[slot].maxLength);
+        e->installEventFilter(this);
+        return e;
+    };
+    look.combo = [this](QWidget* panel, const char* name) -> QComboBox* {
+        auto* c = new TExpandComboBox(panel);
+        c->setObjectName(QLatin1String(name));
+        c->setEditable(true);
+        // The record keeps 40 characters of each.
+        c->lineEdit()->setMaxLength(40);
+        c->setMinimumWidth(100);
+        c->installEventFilter(this);
+        return c;
+    };
+    look.complaint = [this](QWidget* parent) {
+        auto* complaint = new QLineEdit(parent);
+        complaint->setObjectName(QStringLiteral("REdtZs"));
+        // The record keeps a complaint of 100 characters: the edit takes no more.
+        complaint->setMaxLength(100);
+        complaint->setContextMenuPolicy(Qt::CustomContextMenu);
+        complaint->installEventFilter(this);
+        connect(complaint, &QWidget::customContextMenuRequested, this, [this, complaint](const QPoint& at) {
+            PMenuPopup(complaint);
+            ui.PMenu->exec(complaint->mapToGlobal(at));
+        });
+        ui.REdtZs = complaint;
+        return complaint;
+    };
+    // The onset date and the infectious-disease card controls of each sheet.
+    look.besideHead = [this](QWidget* parent, QHBoxLayout* row, bool firstVisit) {
+        row->addWidget(RpLabel(parent, QStringLiteral("发病日期:")));
+        QLineEdit* onset = RpDateEdit(parent, firstVisit ? "edtFBRQ00" : "DateEdit1");
+        row->addWidget(onset);
+        QCheckBox* box = RpCardBox(parent, firstVisit ? "CheckCRB_CZ" : "CheckCRB_FZ");
+        QPushButton* add = RpCardButton(parent, firstVisit ? "BtnAdd_CZ" : "BtnAdd_FZ", QStringLiteral("增加"));
+        QPushButton* update = RpCardButton(parent, firstVisit ? "BtnUPDATE_CZ" : "BtnUPDATE_FZ", QStringLiteral("修改"));
+        for (QWidget* w : std::initializer_list<QWidget*>{box, add, update})
+            row->addWidget(w);
+        (firstVisit ? ui.edtFBRQ00 : ui.DateEdit1) = onset;
+        (firstVisit ? ui.CheckCRB_CZ : ui.CheckCRB_FZ) = box;
+        (firstVisit ? ui.BtnAdd_CZ : ui.BtnAdd_FZ) = add;
+        (firstVisit ? ui.BtnUPDATE_CZ : ui.BtnUPDATE_FZ) = update;
+    };
+    look.besideDiagnosisCaption = [this](QWidget* parent, QHBoxLayout* row, bool) {
+        ui.BtnZDFL = new QPushButton(QStringLiteral("诊断分类"), parent);
+        ui.BtnZDFL->setObjectName(QStringLiteral("BtnZDFL"));
+        ui.BtnZDFL->hide();
+        row->addWidget(ui.BtnZDFL);
+    };
+    // The diagnosis grids move between the two sheets' panels (placeGrids).
+    look.diagnoses = [this](QWidget* parent, bool firstVisit) {
+        auto* panel = new QWidget(parent);
+        panel->setObjectName(firstVisit ? QStringLiteral("PnlZd") : QStringLiteral("PnlFzzd"));
+        panel->setMinimumHeight(130);
+        auto* slot = new QVBoxLayout(panel);
+        slot->setContentsMargins(0, 0, 0, 0);
+        (firstVisit ? ui.PnlZd : ui.PnlFzzd) = panel;
+        (firstVisit ? m_firstVisitGridSlot : m_followUpGridSlot) = slot;
+        return panel;
+    };
+    look.footer = [this](QWidget* parent, bool firstVisit) -> QLayout* {
+        auto* bottom = new QHBoxLayout;
+        QCheckBox* observed = new QCheckBox(QStringLiteral("是否留观"), parent);
+        observed->setObjectName(firstVisit ? QStringLiteral("Check_CZ_LGBZ") : QStringLiteral("Check_FZ_LGBZ"));
+        (firstVisit ? ui.Check_CZ_LGBZ : ui.Check_FZ_LGBZ) = observed;
+        bottom->addWidget(observed);
+        bottom->addStretch(1);
+        bottom->addWidget(appointmentPanel(parent, firstVisit));
+        return bottom;
+    };
 
-    auto* complaint = new QHBoxLayout;
-    REdtZs = new QLineEdit(body);
-    REdtZs->setObjectName(QStringLiteral("REdtZs"));
-    // The record keeps a complaint of 100 characters: the edit takes no more.
-    REdtZs->setMaxLength(100);
-    REdtZs->setContextMenuPolicy(Qt::CustomContextMenu);
-    REdtZs->installEventFilter(this);
-    connect(REdtZs, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        PMenuPopup(REdtZs);
-        PMenu->exec(REdtZs->mapToGlobal(at));
-    });
-    edtFBRQ00 = RpDateEdit(body, "edtFBRQ00");
-    complaint->addWidget(RpLabel(body, QStringLiteral("主诉:")));
-    complaint->addWidget(REdtZs, 1);
-    complaint->addWidget(RpLabel(body, QStringLiteral("发病日期:")));
-    complaint->addWidget(edtFBRQ00);
-    CheckCRB_CZ = RpCardBox(body, "CheckCRB_CZ");
-    BtnAdd_CZ = RpCardButton(body, "BtnAdd_CZ", QStringLiteral("增加"));
-    BtnUPDATE_CZ = RpCardButton(body, "BtnUPDATE_CZ", QStringLiteral("修改"));
-    for (QWidget* w : std::initializer_list<QWidget*>{CheckCRB_CZ, BtnAdd_CZ, BtnUPDATE_CZ})
-        complaint->addWidget(w);
-    col->addLayout(complaint);
-
-    col->addWidget(RpLabel(body, QStringLiteral("病史:")));
-    REdtBs = richEdit(body, "REdtBs", 90);
-    col->addWidget(REdtBs);
-
-    col->addWidget(RpLabel(body, QStringLiteral("体格检查:")));
-    col->addWidget(vitalsLine(body, &UEdtWd, &UEdtXl, &UEdtHx, &UEdtSsy, &UEdtSzy, QStringLiteral("UEdt")));
-    PnlSxmx = tonguePanel(body, "PnlSxmx", &ECmbSz, &ECmbSt, &EcmbMx, "ECmbSz", "ECmbSt", "EcmbMx");
-    col->addWidget(PnlSxmx);
-    REdtTgjc = richEdit(body, "REdtTgjc", 80);
-    col->addWidget(REdtTgjc);
-
-    auto* diagnosisLine = new QHBoxLayout;
-    diagnosisLine->addWidget(RpLabel(body, QStringLiteral("诊断:")));
-    BtnZDFL = new QPushButton(QStringLiteral("诊断分类"), body);
-    BtnZDFL->setObjectName(QStringLiteral("BtnZDFL"));
-    BtnZDFL->hide();
-    diagnosisLine->addWidget(BtnZDFL);
-    diagnosisLine->addStretch(1);
-    col->addLayout(diagnosisLine);
-    PnlZd = new QWidget(body);
-    PnlZd->setObjectName(QStringLiteral("PnlZd"));
-    PnlZd->setMinimumHeight(130);
-    m_firstVisitGridSlot = new QVBoxLayout(PnlZd);
-    m_firstVisitGridSlot->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(PnlZd);
-
-    col->addWidget(RpLabel(body, QStringLiteral("辅助检查:")));
-    REdtJyjc = richEdit(body, "REdtJyjc", 60);
-    col->addWidget(REdtJyjc);
-    col->addWidget(RpLabel(body, QStringLiteral("处理:")));
-    REdtCl = richEdit(body, "REdtCl", 80);
-    col->addWidget(REdtCl);
-
-    auto* bottom = new QHBoxLayout;
-    Check_CZ_LGBZ = new QCheckBox(QStringLiteral("是否留观"), body);
-    Check_CZ_LGBZ->setObjectName(QStringLiteral("Check_CZ_LGBZ"));
-    bottom->addWidget(Check_CZ_LGBZ);
-    bottom->addStretch(1);
-    bottom->addWidget(appointmentPanel(body, true));
-    col->addLayout(bottom);
-    PgConBl->addTab(TsCz, QStringLiteral("初诊"));
-}
-
-void TRecordPage::buildFollowUp()
-{
-    TsFz = new QWidget(PgConBl);
-    TsFz->setObjectName(QStringLiteral("TsFz"));
-    auto* outer = new QVBoxLayout(TsFz);
-    outer->setContentsMargins(0, 0, 0, 0);
-    ScrollBox1 = new QScrollArea(TsFz);
-    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
-    ScrollBox1->setWidgetResizable(true);
-    outer->addWidget(ScrollBox1);
-    auto* body = new QWidget(ScrollBox1);
-    ScrollBox1->setWidget(body);
-    auto* col = new QVBoxLayout(body);
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(RpLabel(body, QStringLiteral("病情变化简要辩证分析:")));
-    top->addStretch(1);
-    top->addWidget(RpLabel(body, QStringLiteral("发病日期:")));
-    DateEdit1 = RpDateEdit(body, "DateEdit1");
-    top->addWidget(DateEdit1);
-    CheckCRB_FZ = RpCardBox(body, "CheckCRB_FZ");
-    BtnAdd_FZ = RpCardButton(body, "BtnAdd_FZ", QStringLiteral("增加"));
-    BtnUPDATE_FZ = RpCardButton(body, "BtnUPDATE_FZ", QStringLiteral("修改"));
-    for (QWidget* w : std::initializer_list<QWidget*>{CheckCRB_FZ, BtnAdd_FZ, BtnUPDATE_FZ})
-        top->addWidget(w);
-    col->addLayout(top);
-    REdtBqbh = richEdit(body, "REdtBqbh", 100);
-    col->addWidget(REdtBqbh);
-
-    auto* checks = new QHBoxLayout;
-    ChkTgjc = new QCheckBox(QStringLiteral("体格检查"), body);
-    ChkTgjc->setObjectName(QStringLiteral("ChkTgjc"));
-    ChkBczd = new QCheckBox(QStringLiteral("补充更正诊断"), body);
-    ChkBczd->setObjectName(QStringLiteral("ChkBczd"));
-    checks->addWidget(ChkTgjc);
-    checks->addWidget(ChkBczd);
-    checks->addStretch(1);
-    col->addLayout(checks);
-
-    PnlFzTgjc = new QWidget(body);
-    PnlFzTgjc->setObjectName(QStringLiteral("PnlFzTgjc"));
-    auto* exam = new QVBoxLayout(PnlFzTgjc);
-    exam->setContentsMargins(0, 0, 0, 0);
-    exam->addWidget(vitalsLine(PnlFzTgjc, &UEdtFzWd, &UEdtFzXl, &UEdtFzHx, &UEdtFzSsy, &UEdtFzSzy,
-                               QStringLiteral("UEdtFz")));
-    PnlFzSxmx = tonguePanel(PnlFzTgjc, "PnlFzSxmx", &ECmbFzSz, &ECmbFzst, &ECmbFzMx, "ECmbFzSz", "ECmbFzst",
-                            "ECmbFzMx");
-    exam->addWidget(PnlFzSxmx);
-    REdtFztgjc = richEdit(PnlFzTgjc, "REdtFztgjc", 70);
-    exam->addWidget(REdtFztgjc);
-    col->addWidget(PnlFzTgjc);
-    PnlFzTgjc->hide();
-
-    PnlFzzd = new QWidget(body);
-    PnlFzzd->setObjectName(QStringLiteral("PnlFzzd"));
-    PnlFzzd->setMinimumHeight(130);
-    m_followUpGridSlot = new QVBoxLayout(PnlFzzd);
-    m_followUpGridSlot->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(PnlFzzd);
-    PnlFzzd->hide();
-
-    col->addWidget(RpLabel(body, QStringLiteral("处理:")));
-    REdtFzcl = richEdit(body, "REdtFzcl", 100);
-    col->addWidget(REdtFzcl, 1);
-
-    auto* bottom = new QHBoxLayout;
-    Check_FZ_LGBZ = new QCheckBox(QStringLiteral("是否留观"), body);
-    Check_FZ_LGBZ->setObjectName(QStringLiteral("Check_FZ_LGBZ"));
-    bottom->addWidget(Check_FZ_LGBZ);
-    bottom->addStretch(1);
-    bottom->addWidget(appointmentPanel(body, false));
-    col->addLayout(bottom);
-    PgConBl->addTab(TsFz, QStringLiteral("复诊"));
-
-    connect(ChkBczd, &QCheckBox::toggled, this, [this](bool on) { PnlFzzd->setVisible(on); });
-    connect(ChkTgjc, &QCheckBox::toggled, this, [this](bool on) { PnlFzTgjc->setVisible(on); });
+    const RecordForm::TFirstVisitSheet first = RecordForm::AddFirstVisitSheet(ui.PgConBl, look);
+    const RecordForm::TFollowUpSheet followUp = RecordForm::AddFollowUpSheet(ui.PgConBl, look);
+    RecordForm::TakeSheets(ui, first, followUp);
+    ui.ScrollBox2 = first.scroll;
+    ui.ScrollBox1 = followUp.scroll;
 }
 
 void TRecordPage::buildBrowse()
 {
-    TsBlnr = new QWidget(PgConBl);
-    TsBlnr->setObjectName(QStringLiteral("TsBlnr"));
-    auto* col = new QVBoxLayout(TsBlnr);
+    ui.TsBlnr = new QWidget(ui.PgConBl);
+    ui.TsBlnr->setObjectName(QStringLiteral("TsBlnr"));
+    auto* col = new QVBoxLayout(ui.TsBlnr);
     col->setContentsMargins(0, 0, 0, 0);
-    redtBLNR = new QTextEdit(TsBlnr);
-    redtBLNR->setObjectName(QStringLiteral("redtBLNR"));
-    redtBLNR->setReadOnly(true);
-    col->addWidget(redtBLNR);
-    PgConBl->addTab(TsBlnr, QStringLiteral("浏览"));
+    ui.redtBLNR = new QTextEdit(ui.TsBlnr);
+    ui.redtBLNR->setObjectName(QStringLiteral("redtBLNR"));
+    ui.redtBLNR->setReadOnly(true);
+    col->addWidget(ui.redtBLNR);
+    ui.PgConBl->addTab(ui.TsBlnr, QStringLiteral("浏览"));
 }
 
 void TRecordPage::buildMenus()
 {
-    PMenuPrint = new QMenu(this);
-    PMenuPrint->setObjectName(QStringLiteral("PMenuPrint"));
+    ui.PMenuPrint = new QMenu(this);
+    ui.PMenuPrint->setObjectName(QStringLiteral("PMenuPrint"));
     auto item = [](QMenu* menu, const char* name, const QString& caption) {
         QAction* a = menu->addAction(caption);
         a->setObjectName(QLatin1String(name));
         return a;
     };
-    MenuItemBfdybl = item(PMenuPrint, "MenuItemBfdybl", QStringLiteral("不完全病历打印"));
-    N1 = item(PMenuPrint, "N1", QStringLiteral("病历另存"));
-    MitemTZBS = item(PMenuPrint, "MitemTZBS", QStringLiteral("体质辨识打印"));
-    MitemMXBZDS = item(PMenuPrint, "MitemMXBZDS", QStringLiteral("慢性病诊断书"));
-    MitemYBBLDY = item(PMenuPrint, "MitemYBBLDY", QStringLiteral("医保病历打印"));
-    MitemZQTYSDY = item(PMenuPrint, "MitemZQTYSDY", QStringLiteral("知情同意书打印"));
-    PrintButton->setMenu(PMenuPrint);
+    ui.MenuItemBfdybl = item(ui.PMenuPrint, "MenuItemBfdybl", QStringLiteral("不完全病历打印"));
+    ui.N1 = item(ui.PMenuPrint, "N1", QStringLiteral("病历另存"));
+    ui.MitemTZBS = item(ui.PMenuPrint, "MitemTZBS", QStringLiteral("体质辨识打印"));
+    ui.MitemMXBZDS = item(ui.PMenuPrint, "MitemMXBZDS", QStringLiteral("慢性病诊断书"));
+    ui.MitemYBBLDY = item(ui.PMenuPrint, "MitemYBBLDY", QStringLiteral("医保病历打印"));
+    ui.MitemZQTYSDY = item(ui.PMenuPrint, "MitemZQTYSDY", QStringLiteral("知情同意书打印"));
+    ui.PrintButton->setMenu(ui.PMenuPrint);
     auto guard = [this](std::function<void()> f) {
         return [this, f] {
             try {
@@ -438,42 +309,42 @@ void TRecordPage::buildMenus()
             }
         };
     };
-    connect(MenuItemBfdybl, &QAction::triggered, this, guard([this] { PrintButtonClick(true); }));
-    connect(N1, &QAction::triggered, this, guard([this] { N1Click(); }));
-    connect(MitemTZBS, &QAction::triggered, this, guard([this] { MitemTZBSClick(); }));
-    connect(MitemMXBZDS, &QAction::triggered, this, guard([this] { MitemMXBZDSClick(); }));
-    connect(MitemYBBLDY, &QAction::triggered, this, guard([this] { MitemYBBLDYClick(); }));
-    connect(MitemZQTYSDY, &QAction::triggered, this, guard([this] { MitemZQTYSDYClick(); }));
+    connect(ui.MenuItemBfdybl, &QAction::triggered, this, guard([this] { PrintButtonClick(true); }));
+    connect(ui.N1, &QAction::triggered, this, guard([this] { N1Click(); }));
+    connect(ui.MitemTZBS, &QAction::triggered, this, guard([this] { MitemTZBSClick(); }));
+    connect(ui.MitemMXBZDS, &QAction::triggered, this, guard([this] { MitemMXBZDSClick(); }));
+    connect(ui.MitemYBBLDY, &QAction::triggered, this, guard([this] { MitemYBBLDYClick(); }));
+    connect(ui.MitemZQTYSDY, &QAction::triggered, this, guard([this] { MitemZQTYSDYClick(); }));
 
-    PMenu = new QMenu(this);
-    PMenu->setObjectName(QStringLiteral("PMenu"));
-    PMenuItemYyTjzd = item(PMenu, "PMenuItemYyTjzd", QStringLiteral("引用体检字典"));
-    PMenuItemYydyzd = item(PMenu, "PMenuItemYydyzd", QStringLiteral("引用短语字典"));
-    PMenuItemYydxmb = item(PMenu, "PMenuItemYydxmb", QStringLiteral("引用病历单项模板"));
-    PMenuItemYywzmb = item(PMenu, "PMenuItemYywzmb", QStringLiteral("引用整体病历模板"));
-    PMenuItemYyjwbl = item(PMenu, "PMenuItemYyjwbl", QStringLiteral("引用既往病历"));
-    PMenuItemZtblSaveAs = item(PMenu, "PMenuItemZtblSaveAs", QStringLiteral("整体病历另存为"));
-    PMenuItemBlDxSaveAs = item(PMenu, "PMenuItemBlDxSaveAs", QStringLiteral("病历单项另存为"));
-    DTCD12 = item(PMenu, "DTCD12", QStringLiteral("过敏及病生理处理"));
-    N_JYJCBGCX = item(PMenu, "N_JYJCBGCX", QStringLiteral("检验检查报告查询"));
-    N_JMJKXXW = item(PMenu, "N_JMJKXXW", QStringLiteral("居民健康信息网(全)"));
-    connect(PMenuItemYyTjzd, &QAction::triggered, this, guard([this] { PMenuItemYyTjzdClick(); }));
-    connect(PMenuItemYydyzd, &QAction::triggered, this, guard([this] { PMenuItemYydyzdClick(); }));
-    connect(PMenuItemYydxmb, &QAction::triggered, this, guard([this] { PMenuItemYydxmbClick(); }));
-    connect(PMenuItemYywzmb, &QAction::triggered, this, guard([this] { PMenuItemYywzmbClick(); }));
-    connect(PMenuItemYyjwbl, &QAction::triggered, this, guard([this] { PMenuItemYyjwblClick(); }));
-    connect(PMenuItemZtblSaveAs, &QAction::triggered, this, guard([this] { PMenuItemZtblSaveAsClick(); }));
-    connect(PMenuItemBlDxSaveAs, &QAction::triggered, this, guard([this] { PMenuItemBlDxSaveAsClick(); }));
-    connect(DTCD12, &QAction::triggered, this, guard([this] { DTCD12Click(); }));
+    ui.PMenu = new QMenu(this);
+    ui.PMenu->setObjectName(QStringLiteral("PMenu"));
+    ui.PMenuItemYyTjzd = item(ui.PMenu, "PMenuItemYyTjzd", QStringLiteral("引用体检字典"));
+    ui.PMenuItemYydyzd = item(ui.PMenu, "PMenuItemYydyzd", QStringLiteral("引用短语字典"));
+    ui.PMenuItemYydxmb = item(ui.PMenu, "PMenuItemYydxmb", QStringLiteral("引用病历单项模板"));
+    ui.PMenuItemYywzmb = item(ui.PMenu, "PMenuItemYywzmb", QStringLiteral("引用整体病历模板"));
+    ui.PMenuItemYyjwbl = item(ui.PMenu, "PMenuItemYyjwbl", QStringLiteral("引用既往病历"));
+    ui.PMenuItemZtblSaveAs = item(ui.PMenu, "PMenuItemZtblSaveAs", QStringLiteral("整体病历另存为"));
+    ui.PMenuItemBlDxSaveAs = item(ui.PMenu, "PMenuItemBlDxSaveAs", QStringLiteral("病历单项另存为"));
+    ui.DTCD12 = item(ui.PMenu, "DTCD12", QStringLiteral("过敏及病生理处理"));
+    ui.N_JYJCBGCX = item(ui.PMenu, "N_JYJCBGCX", QStringLiteral("检验检查报告查询"));
+    ui.N_JMJKXXW = item(ui.PMenu, "N_JMJKXXW", QStringLiteral("居民健康信息网(全)"));
+    connect(ui.PMenuItemYyTjzd, &QAction::triggered, this, guard([this] { PMenuItemYyTjzdClick(); }));
+    connect(ui.PMenuItemYydyzd, &QAction::triggered, this, guard([this] { PMenuItemYydyzdClick(); }));
+    connect(ui.PMenuItemYydxmb, &QAction::triggered, this, guard([this] { PMenuItemYydxmbClick(); }));
+    connect(ui.PMenuItemYywzmb, &QAction::triggered, this, guard([this] { PMenuItemYywzmbClick(); }));
+    connect(ui.PMenuItemYyjwbl, &QAction::triggered, this, guard([this] { PMenuItemYyjwblClick(); }));
+    connect(ui.PMenuItemZtblSaveAs, &QAction::triggered, this, guard([this] { PMenuItemZtblSaveAsClick(); }));
+    connect(ui.PMenuItemBlDxSaveAs, &QAction::triggered, this, guard([this] { PMenuItemBlDxSaveAsClick(); }));
+    connect(ui.DTCD12, &QAction::triggered, this, guard([this] { DTCD12Click(); }));
     // The patient's report query belongs to the request work's windows; without an opener
     // the item answers as every command without its window does.
-    connect(N_JYJCBGCX, &QAction::triggered, this, guard([this] {
+    connect(ui.N_JYJCBGCX, &QAction::triggered, this, guard([this] {
                 if (OpenPatientReports)
                     OpenPatientReports();
                 else
                     ShowError(UnregisteredWindowText(QStringLiteral("Frm_JYJCBGCX")));
             }));
-    connect(N_JMJKXXW, &QAction::triggered, this, guard([this] {
+    connect(ui.N_JMJKXXW, &QAction::triggered, this, guard([this] {
                 if (OpenHealthNet)
                     OpenHealthNet();
             }));
@@ -496,13 +367,13 @@ bool TRecordPage::eventFilter(QObject* watched, QEvent* e)
         return QWidget::eventFilter(watched, e);
     auto* key = static_cast<QKeyEvent*>(e);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (watched == REdtZs && enter) {
-        REdtBs->setFocus();
+    if (watched == ui.REdtZs && enter) {
+        ui.REdtBs->setFocus();
         return true;
     }
     // Space drops a tongue or pulse list down.
     if (key->key() == Qt::Key_Space) {
-        for (TExpandComboBox* c : {ECmbSz, ECmbSt, EcmbMx, ECmbFzSz, ECmbFzst, ECmbFzMx})
+        for (TExpandComboBox* c : {ui.ECmbSz, ui.ECmbSt, ui.EcmbMx, ui.ECmbFzSz, ui.ECmbFzst, ui.ECmbFzMx})
             if (watched == c && !c->view()->isVisible()) {
                 c->showPopup();
                 return true;
@@ -510,15 +381,15 @@ bool TRecordPage::eventFilter(QObject* watched, QEvent* e)
     }
     if (!enter)
         return QWidget::eventFilter(watched, e);
-    if (watched == MEdtJzrq) {
-        (firstVisitActive() ? static_cast<QWidget*>(REdtZs) : REdtBqbh)->setFocus();
+    if (watched == ui.MEdtJzrq) {
+        (firstVisitActive() ? static_cast<QWidget*>(ui.REdtZs) : ui.REdtBqbh)->setFocus();
         return true;
     }
     const QList<QWidget*> chains[] = {
-        {UEdtWd, UEdtXl, UEdtHx, UEdtSsy, UEdtSzy},
-        {ECmbSz, ECmbSt, EcmbMx, REdtTgjc},
-        {UEdtFzWd, UEdtFzXl, UEdtFzHx, UEdtFzSsy, UEdtFzSzy},
-        {ECmbFzSz, ECmbFzst, ECmbFzMx, REdtFztgjc},
+        {ui.UEdtWd, ui.UEdtXl, ui.UEdtHx, ui.UEdtSsy, ui.UEdtSzy},
+        {ui.ECmbSz, ui.ECmbSt, ui.EcmbMx, ui.REdtTgjc},
+        {ui.UEdtFzWd, ui.UEdtFzXl, ui.UEdtFzHx, ui.UEdtFzSsy, ui.UEdtFzSzy},
+        {ui.ECmbFzSz, ui.ECmbFzst, ui.ECmbFzMx, ui.REdtFztgjc},
     };
     for (const QList<QWidget*>& chain : chains) {
         const qsizetype at = chain.indexOf(qobject_cast<QWidget*>(watched));
@@ -529,12 +400,12 @@ bool TRecordPage::eventFilter(QObject* watched, QEvent* e)
             return true;
         }
     }
-    if (watched == UEdtSzy && PnlSxmx->isVisible()) {
-        ECmbSz->setFocus();
+    if (watched == ui.UEdtSzy && ui.PnlSxmx->isVisible()) {
+        ui.ECmbSz->setFocus();
         return true;
     }
-    if (watched == UEdtFzSzy && PnlFzSxmx->isVisible()) {
-        ECmbFzSz->setFocus();
+    if (watched == ui.UEdtFzSzy && ui.PnlFzSxmx->isVisible()) {
+        ui.ECmbFzSz->setFocus();
         return true;
     }
     return QWidget::eventFilter(watched, e);

@@ -80,8 +80,8 @@ void TRecordPage::LoadVisitRecord(DbId GHID)
     DbSession* db = session();
     if (!db)
         return;
-    ChkBoxZRZY->setChecked(visit().CurGhxx.SFZRZY.trimmed() == QStringLiteral("Y"));
-    ChkBoxZRZY->setEnabled(editing());
+    ui.ChkBoxZRZY->setChecked(visit().CurGhxx.SFZRZY.trimmed() == QStringLiteral("Y"));
+    ui.ChkBoxZRZY->setEnabled(editing());
     // Diagnoses: while the record is written another visit's diagnoses come in as new rows
     // of the open visit (a quote).
     if (editing()) {
@@ -99,51 +99,52 @@ void TRecordPage::LoadVisitRecord(DbId GHID)
     if (m_frame)
         m_frame->State().FRecordExists = rec.has_value();
     const bool simple = WsParams.YS_SFXSJJMS;
-    const int cz = PgConBl->indexOf(TsCz);
-    const int fz = PgConBl->indexOf(TsFz);
+    const int cz = ui.PgConBl->indexOf(ui.TsCz);
+    const int fz = ui.PgConBl->indexOf(ui.TsFz);
     if (!rec) {
-        PgConBl->setTabVisible(cz, true);
+        ui.PgConBl->setTabVisible(cz, true);
         if (!simple)
-            PgConBl->setTabVisible(fz, true);
+            ui.PgConBl->setTabVisible(fz, true);
         const QDateTime now = ServerNow();
         setDateTimeMask(true);
-        MEdtJzrq->setText(now.toString(QStringLiteral("yyyyMMddhhmm")));
-        MEdtJzsj->setText(now.toString(QStringLiteral("hh:mm:ss")));
-        EdtJzksmc->setText(Login().CurDeptName);
-        EdtJzysmc->setText(Login().CurEmpName);
+        ui.MEdtJzrq->setText(now.toString(QStringLiteral("yyyyMMddhhmm")));
+        ui.MEdtJzsj->setText(now.toString(QStringLiteral("hh:mm:ss")));
+        ui.EdtJzksmc->setText(Login().CurDeptName);
+        ui.EdtJzysmc->setText(Login().CurEmpName);
         return;
     }
     if (!editing()) {
         setDateTimeMask(rec->JZRQSJ.trimmed().size() > 10);
-        MEdtJzrq->setText(rec->JZRQSJ.trimmed());
-        EdtJzksmc->setText(visit().CurGhxx.GHKSMC);
-        EdtJzysmc->setText(rec->JZYSXM);
+        ui.MEdtJzrq->setText(rec->JZRQSJ.trimmed());
+        ui.EdtJzksmc->setText(visit().CurGhxx.GHKSMC);
+        ui.EdtJzysmc->setText(rec->JZYSXM);
     }
-    PgConBl->setTabVisible(cz, true);
+    ui.PgConBl->setTabVisible(cz, true);
     if (!simple)
-        PgConBl->setTabVisible(fz, true);
+        ui.PgConBl->setTabVisible(fz, true);
     const bool first = rec->SFCZ00.trimmed() == QStringLiteral("1");
     if (!browseActive())
-        PgConBl->setCurrentWidget(first ? TsCz : TsFz);
-    PgConBl->setTabVisible(cz, first);
+        ui.PgConBl->setCurrentWidget(first ? ui.TsCz : ui.TsFz);
+    ui.PgConBl->setTabVisible(cz, first);
     if (!simple)
-        PgConBl->setTabVisible(fz, !first);
+        ui.PgConBl->setTabVisible(fz, !first);
     if (WsParams.YS_FZHBXSFZBL == QStringLiteral("Y") && visit().CurGhxx.SFCZ00.trimmed() == QStringLiteral("1")) {
-        PgConBl->setTabVisible(fz, true);
-        PgConBl->setCurrentWidget(TsFz);
-        PgConBl->setTabVisible(cz, false);
+        ui.PgConBl->setTabVisible(fz, true);
+        ui.PgConBl->setCurrentWidget(ui.TsFz);
+        ui.PgConBl->setTabVisible(cz, false);
     }
-    showRecordFields(*rec, PgConBl->isTabVisible(cz));
+    showRecordFields(*rec, ui.PgConBl->isTabVisible(cz));
     placeGrids();
+    showSectionModified();
 }
 
 
 void TRecordPage::loadRegistration(DbSession& db, DbId GHID)
 {
     const TRecordRegistration reg = ReadRecordRegistration(db, GHID);
-    for (QCheckBox* b : {Check_CZ_LGBZ, Check_FZ_LGBZ})
+    for (QCheckBox* b : {ui.Check_CZ_LGBZ, ui.Check_FZ_LGBZ})
         b->setChecked(reg.found && reg.observed);
-    for (TExpandComboBox* kind : {ExCBox_CZ_YYLB, ExCBox_FZ_YYLB}) {
+    for (TExpandComboBox* kind : {ui.ExCBox_CZ_YYLB, ui.ExCBox_FZ_YYLB}) {
         if (!reg.found) {
             kind->setCurrentIndex(-1);
             continue;
@@ -152,8 +153,8 @@ void TRecordPage::loadRegistration(DbSession& db, DbId GHID)
     }
     if (reg.found && !reg.YYKBRQ.isEmpty()) {
         const QString day = RpDateText(QDate::fromString(reg.YYKBRQ, QStringLiteral("yyyyMMdd")));
-        DateEdit_CZ_YYRQ->setText(day);
-        DateEdit_FZ_YYRQ->setText(day);
+        ui.DateEdit_CZ_YYRQ->setText(day);
+        ui.DateEdit_FZ_YYRQ->setText(day);
     }
     appointmentChanged(true);
     appointmentChanged(false);
@@ -164,79 +165,80 @@ void TRecordPage::showRecordFields(const TCaseRecord& record, bool firstVisit)
     const TCaseRecord* rec = &record;
     const QString onset = RpDateText(QDate::fromString(rec->FBRQ00, QStringLiteral("yyyyMMdd")));
     if (firstVisit) {
-        REdtZs->setText(rec->ZS0000.trimmed());
-        UEdtWd->setText(RpValue(rec->TW0000));
-        UEdtXl->setText(RpValue(rec->XTCS00));
-        UEdtHx->setText(RpValue(rec->HXCS00));
-        UEdtSsy->setText(RpValue(rec->SSY000));
-        UEdtSzy->setText(RpValue(rec->SZY000));
-        ECmbSz->setEditText(rec->SZ0000);
-        ECmbSt->setEditText(rec->ST0000);
-        EcmbMx->setEditText(rec->MX0000);
-        edtFBRQ00->setText(onset);
-        RpSetRich(REdtBs, rec->BS0000);
-        RpSetRich(REdtTgjc, rec->TGJC00);
-        RpSetRich(REdtJyjc, rec->SYSJC0);
-        RpSetRich(REdtCl, rec->ZDCLNR);
+        ui.REdtZs->setText(rec->ZS0000.trimmed());
+        ui.UEdtWd->setText(RpValue(rec->TW0000));
+        ui.UEdtXl->setText(RpValue(rec->XTCS00));
+        ui.UEdtHx->setText(RpValue(rec->HXCS00));
+        ui.UEdtSsy->setText(RpValue(rec->SSY000));
+        ui.UEdtSzy->setText(RpValue(rec->SZY000));
+        ui.ECmbSz->setEditText(rec->SZ0000);
+        ui.ECmbSt->setEditText(rec->ST0000);
+        ui.EcmbMx->setEditText(rec->MX0000);
+        ui.edtFBRQ00->setText(onset);
+        RpSetRich(ui.REdtBs, rec->BS0000);
+        RpSetRich(ui.REdtTgjc, rec->TGJC00);
+        RpSetRich(ui.REdtJyjc, rec->SYSJC0);
+        RpSetRich(ui.REdtCl, rec->ZDCLNR);
     } else {
-        UEdtFzWd->setText(RpValue(rec->TW0000));
-        UEdtFzXl->setText(RpValue(rec->XTCS00));
-        UEdtFzHx->setText(RpValue(rec->HXCS00));
-        UEdtFzSsy->setText(RpValue(rec->SSY000));
-        UEdtFzSzy->setText(RpValue(rec->SZY000));
-        ECmbFzSz->setEditText(rec->SZ0000);
-        ECmbFzst->setEditText(rec->ST0000);
-        ECmbFzMx->setEditText(rec->MX0000);
-        DateEdit1->setText(onset);
+        ui.UEdtFzWd->setText(RpValue(rec->TW0000));
+        ui.UEdtFzXl->setText(RpValue(rec->XTCS00));
+        ui.UEdtFzHx->setText(RpValue(rec->HXCS00));
+        ui.UEdtFzSsy->setText(RpValue(rec->SSY000));
+        ui.UEdtFzSzy->setText(RpValue(rec->SZY000));
+        ui.ECmbFzSz->setEditText(rec->SZ0000);
+        ui.ECmbFzst->setEditText(rec->ST0000);
+        ui.ECmbFzMx->setEditText(rec->MX0000);
+        ui.DateEdit1->setText(onset);
         const bool vitals = !(rec->TW0000 + rec->XTCS00 + rec->HXCS00 + rec->SSY000 + rec->SZY000 + rec->SZ0000 +
                               rec->ST0000 + rec->MX0000)
                                  .trimmed()
                                  .isEmpty();
-        ChkTgjc->setChecked(vitals);
-        ChkBczd->setChecked(m_lists.WesternCount() + m_lists.TcmCount() > 0);
-        RpSetRich(REdtBqbh, rec->BS0000);
-        RpSetRich(REdtFztgjc, rec->TGJC00);
-        RpSetRich(REdtFzcl, rec->ZDCLNR);
+        ui.ChkTgjc->setChecked(vitals);
+        ui.ChkBczd->setChecked(m_lists.WesternCount() + m_lists.TcmCount() > 0);
+        RpSetRich(ui.REdtBqbh, rec->BS0000);
+        RpSetRich(ui.REdtFztgjc, rec->TGJC00);
+        RpSetRich(ui.REdtFzcl, rec->ZDCLNR);
     }
 }
 
 void TRecordPage::ClearRecordPage()
 {
     const QDateTime now = ServerNow();
-    MEdtJzrq->setText(now.toString(QStringLiteral("yyyyMMddhhmm")));
-    EdtJzksmc->setText(Login().CurDeptName);
-    EdtJzysmc->setText(Login().CurEmpName);
-    REdtZs->clear();
-    for (QTextEdit* e : {REdtBs, REdtTgjc, REdtJyjc})
+    ui.MEdtJzrq->setText(now.toString(QStringLiteral("yyyyMMddhhmm")));
+    ui.EdtJzksmc->setText(Login().CurDeptName);
+    ui.EdtJzysmc->setText(Login().CurEmpName);
+    ui.REdtZs->clear();
+    for (QTextEdit* e : {ui.REdtBs, ui.REdtTgjc, ui.REdtJyjc})
         e->clear();
     // The first-visit handling starts as a single blank.
-    REdtCl->setPlainText(QStringLiteral(" "));
-    for (QLineEdit* e : {UEdtWd, UEdtXl, UEdtHx, UEdtSsy, UEdtSzy})
+    ui.REdtCl->setPlainText(QStringLiteral(" "));
+    for (QLineEdit* e : {ui.UEdtWd, ui.UEdtXl, ui.UEdtHx, ui.UEdtSsy, ui.UEdtSzy})
         e->clear();
-    for (TExpandComboBox* c : {ECmbSz, ECmbSt, EcmbMx}) {
+    for (TExpandComboBox* c : {ui.ECmbSz, ui.ECmbSt, ui.EcmbMx}) {
         c->setCurrentIndex(-1);
         c->setEditText(QString());
     }
-    edtFBRQ00->setText(RpDateText(now.date()));
-    for (QTextEdit* e : {REdtBqbh, REdtFztgjc, REdtFzcl})
+    ui.edtFBRQ00->setText(RpDateText(now.date()));
+    for (QTextEdit* e : {ui.REdtBqbh, ui.REdtFztgjc, ui.REdtFzcl})
         e->clear();
-    for (QLineEdit* e : {UEdtFzWd, UEdtFzXl, UEdtFzHx, UEdtFzSsy, UEdtFzSzy})
+    for (QLineEdit* e : {ui.UEdtFzWd, ui.UEdtFzXl, ui.UEdtFzHx, ui.UEdtFzSsy, ui.UEdtFzSzy})
         e->clear();
-    for (TExpandComboBox* c : {ECmbFzSz, ECmbFzst, ECmbFzMx}) {
+    for (TExpandComboBox* c : {ui.ECmbFzSz, ui.ECmbFzst, ui.ECmbFzMx}) {
         c->setCurrentIndex(-1);
         c->setEditText(QString());
     }
-    DateEdit1->clear();
-    Check_CZ_LGBZ->setChecked(false);
-    Check_FZ_LGBZ->setChecked(false);
-    ExCBox_CZ_YYLB->setCurrentIndex(ExCBox_CZ_YYLB->count() > 0 ? 0 : -1);
-    ExCBox_FZ_YYLB->setCurrentIndex(ExCBox_FZ_YYLB->count() > 0 ? 0 : -1);
-    redtBLNR->clear();
+    ui.DateEdit1->clear();
+    ui.Check_CZ_LGBZ->setChecked(false);
+    ui.Check_FZ_LGBZ->setChecked(false);
+    ui.ExCBox_CZ_YYLB->setCurrentIndex(ui.ExCBox_CZ_YYLB->count() > 0 ? 0 : -1);
+    ui.ExCBox_FZ_YYLB->setCurrentIndex(ui.ExCBox_FZ_YYLB->count() > 0 ? 0 : -1);
+    ui.redtBLNR->clear();
     if (!m_lists.Editing())
         m_lists.Clear();
     setTcmPanels(WsParams.YS_ZYGSBL);
     for (QTextEdit* e : m_sections)
         e->document()->setModified(false);
+    showSectionModified();
 }
 
 bool TRecordPage::ShowVisitRecord(DbId GHID)
@@ -300,17 +302,17 @@ TRecordTextInput TRecordPage::composeInput(bool includeNarrative) const
     in.form.encounter = true;
     in.visitId = openVisit().toDb();
     in.regNo = visit().CurGhxx.GHH000;
-    in.dateDigits = RpDigits(MEdtJzrq->text());
-    in.deptName = EdtJzksmc->text();
+    in.dateDigits = RpDigits(ui.MEdtJzrq->text());
+    in.deptName = ui.EdtJzksmc->text();
     in.deptInDateLine = visit().CurGhxx.GHKSMC == Login().CurDeptName;
-    in.history = RecordSectionOf(*REdtBs->document());
-    in.examination = RecordSectionOf(*REdtTgjc->document());
-    in.auxiliary = RecordSectionOf(*REdtJyjc->document());
-    in.handling = RecordSectionOf(*REdtCl->document());
-    in.change = RecordSectionOf(*REdtBqbh->document());
-    in.followUpExamination = RecordSectionOf(*REdtFztgjc->document());
-    in.followUpHandling = RecordSectionOf(*REdtFzcl->document());
-    in.followUpExaminationTicked = ChkTgjc->isChecked();
+    in.history = RecordSectionOf(*ui.REdtBs->document());
+    in.examination = RecordSectionOf(*ui.REdtTgjc->document());
+    in.auxiliary = RecordSectionOf(*ui.REdtJyjc->document());
+    in.handling = RecordSectionOf(*ui.REdtCl->document());
+    in.change = RecordSectionOf(*ui.REdtBqbh->document());
+    in.followUpExamination = RecordSectionOf(*ui.REdtFztgjc->document());
+    in.followUpHandling = RecordSectionOf(*ui.REdtFzcl->document());
+    in.followUpExaminationTicked = ui.ChkTgjc->isChecked();
     in.includeNarrative = includeNarrative;
     in.patient = visit().CurBrxx;
     in.userName = Login().CurEmpName;
@@ -322,11 +324,11 @@ void TRecordPage::ComposeRecordText(DbId GHID, bool IncludeNarrative)
     DbSession* db = session();
     if (GHID.isNone() || !db)
         return;
-    redtBLNR->setReadOnly(false);
+    ui.redtBLNR->setReadOnly(false);
     struct ReadOnlyAgain {
         QTextEdit* edit;
         ~ReadOnlyAgain() { edit->setReadOnly(true); }
-    } readOnlyAgain{redtBLNR};
+    } readOnlyAgain{ui.redtBLNR};
     TRecordTextInput in = composeInput(IncludeNarrative);
     in.visitId = GHID.toDb();
     if (GHID != openVisit())
@@ -334,13 +336,13 @@ void TRecordPage::ComposeRecordText(DbId GHID, bool IncludeNarrative)
     in.record = ReadCaseRecord(*db, in.visitId);
     if (m_frame)
         m_frame->State().FRecordExists = in.record.has_value();
-    redtBLNR->clear();
-    AppendRecordText(*redtBLNR->document(), ComposeRecordLines(*db, in));
+    ui.redtBLNR->clear();
+    AppendRecordText(*ui.redtBLNR->document(), ComposeRecordLines(*db, in));
     try {
         UnitOfWork work(*db);
         StoreVisitRecordText(*db, in.visitId, in.regNo, visit().CurBrxx.BRID00.toDb(),
                              m_frame ? m_frame->State().FDoctorId : QString::number(Login().CurEmpNo),
-                             DocumentToRtf(*redtBLNR->document()));
+                             DocumentToRtf(*ui.redtBLNR->document()));
         work.commit();
     } catch (const DbError& e) {
         ShowDBError(caption(), e);
@@ -349,18 +351,18 @@ void TRecordPage::ComposeRecordText(DbId GHID, bool IncludeNarrative)
 
 void TRecordPage::ShowRecordText(DbId GHID, bool IncludeNarrative)
 {
-    redtBLNR->clear();
+    ui.redtBLNR->clear();
     if (editing())
         return;
     ComposeRecordText(GHID, IncludeNarrative);
     // A heading that comes twice means a composition over a half-filled page: once more.
-    const QString text = redtBLNR->toPlainText();
+    const QString text = ui.redtBLNR->toPlainText();
     for (const char* heading : {"姓名:", "地址:", "科别：", "主诉：", "病史：", "体格检查：", "辅助检查：", "初步诊断：",
                                 "西医诊断：", "中医诊断：", "处理："}) {
         const QString h = QString::fromUtf8(heading);
         const qsizetype first = text.indexOf(h);
         if (first >= 0 && text.indexOf(h, first + 2) >= 0) {
-            redtBLNR->clear();
+            ui.redtBLNR->clear();
             ComposeRecordText(GHID, IncludeNarrative);
             return;
         }
@@ -391,17 +393,17 @@ void TRecordPage::PrintButtonClick(bool incomplete)
         ShowDBError(caption(), e);
         return;
     }
-    if (redtBLNR->document()->isEmpty())
+    if (ui.redtBLNR->document()->isEmpty())
         return;
     // The hospital's own layout beside the program, else the record's page preview.
     if (QFileInfo::exists(ProgramFile(QStringLiteral("MZYS_BLDY.fr3")))) {
-        PrintOutpatientRecord(*redtBLNR->document(), QStringLiteral("V"));
+        PrintOutpatientRecord(*ui.redtBLNR->document(), QStringLiteral("V"));
     } else {
         TfrmYs_printCzjl form;
         form.PageWidth = WsParams.YS_BLPAGEWIDTH;
         form.PageLength = WsParams.YS_BLPAGEHEIGHT;
         form.Printer = WsParams.YS_BLPrinter.trimmed();
-        form.SetRecordText(*redtBLNR->document());
+        form.SetRecordText(*ui.redtBLNR->document());
         form.Preview(window());
     }
     if (WsParams.MZYS_SFDYJYSQD == 'Y' && PrintLabRequests)
@@ -415,7 +417,7 @@ void TRecordPage::N1Click()
     if (editing() || !m_frame)
         return;
     ShowRecordText(openVisit(), true);
-    if (redtBLNR->document()->isEmpty())
+    if (ui.redtBLNR->document()->isEmpty())
         return;
     // The doctor names the file; the patient's name only proposes it.
     const QString proposed =
@@ -437,7 +439,7 @@ void TRecordPage::N1Click()
         ShowWarning(QStringLiteral("文件") + file + QStringLiteral("无法写入！"));
         return;
     }
-    out.write(DocumentToRtf(*redtBLNR->document()));
+    out.write(DocumentToRtf(*ui.redtBLNR->document()));
 }
 
 // ---- editing ----------------------------------------------------------------------------
@@ -468,30 +470,30 @@ void TRecordPage::BeginRecordEdit()
         return;
     }
     setWriter();
-    const int cz = PgConBl->indexOf(TsCz);
-    const int fz = PgConBl->indexOf(TsFz);
+    const int cz = ui.PgConBl->indexOf(ui.TsCz);
+    const int fz = ui.PgConBl->indexOf(ui.TsFz);
     if (WsParams.YS_FZHBXSFZBL == QStringLiteral("Y") && visit().CurGhxx.SFCZ00.trimmed() == QStringLiteral("1")) {
-        PgConBl->setTabVisible(fz, true);
-        PgConBl->setCurrentWidget(TsFz);
-        PgConBl->setTabVisible(cz, false);
+        ui.PgConBl->setTabVisible(fz, true);
+        ui.PgConBl->setCurrentWidget(ui.TsFz);
+        ui.PgConBl->setTabVisible(cz, false);
         st.FRecordExists = true;
     }
-    ChkBoxZRZY->setEnabled(true);
-    const bool bothTabs = PgConBl->isTabVisible(cz) && PgConBl->isTabVisible(fz);
+    ui.ChkBoxZRZY->setEnabled(true);
+    const bool bothTabs = ui.PgConBl->isTabVisible(cz) && ui.PgConBl->isTabVisible(fz);
     if (!st.FTakenFromQueue || !bothTabs) {
-        if (PgConBl->isTabVisible(cz)) {
-            PgConBl->setCurrentWidget(TsCz);
+        if (ui.PgConBl->isTabVisible(cz)) {
+            ui.PgConBl->setCurrentWidget(ui.TsCz);
             m_lists.SetEditing(true);
             applyFirstVisitDefaults();
         } else {
-            PgConBl->setCurrentWidget(TsFz);
+            ui.PgConBl->setCurrentWidget(ui.TsFz);
         }
     } else {
-        PgConBl->setCurrentWidget(TsFz);
+        ui.PgConBl->setCurrentWidget(ui.TsFz);
         m_frame->SetStatusPanel(9, QStringLiteral("复诊"));
     }
-    ChkBczd->setChecked(true);
-    PnlFzzd->setVisible(true);
+    ui.ChkBczd->setChecked(true);
+    ui.PnlFzzd->setVisible(true);
     m_lists.SetEditing(true);
     m_frame->SetPageReadOnly(false, PageTag::Record);
     m_frame->SetButtonState(OperMode::Modify);
@@ -510,7 +512,7 @@ void TRecordPage::BeginRecordEdit()
     if (WsParams.YS_BLJMMRZD || WsParams.YS_SFXSJJMS)
         m_grids->FocusWestern(0, m_lists.Western().columnOf(QStringLiteral("ZDMC00")));
     if (RpParameter("YS_BLJMBJSSFDWZZSM") == QStringLiteral("Y"))
-        (followUpActive() ? ScrollBox1 : ScrollBox2)->verticalScrollBar()->setValue(0);
+        (followUpActive() ? ui.ScrollBox1 : ui.ScrollBox2)->verticalScrollBar()->setValue(0);
     const QString rule = RpParameter("YS_ZYJBZDSFBXYZHZD");
     if ((rule == QStringLiteral("Y") || rule == QStringLiteral("M")) && firstVisitActive())
         appendTcmPair();
@@ -537,12 +539,12 @@ void TRecordPage::appendTcmPair()
 void TRecordPage::applyAppointmentDefaults()
 {
     const QString kind = RpParameter("YS_BLBJSYYLBSFYMRZ");
-    if (Pnl_CZ_YYLB->isHidden() || !ExCBox_CZ_YYLB->currentText().trimmed().isEmpty() || kind == QStringLiteral("N"))
+    if (ui.Pnl_CZ_YYLB->isHidden() || !ui.ExCBox_CZ_YYLB->currentText().trimmed().isEmpty() || kind == QStringLiteral("N"))
         return;
-    const int at = int(ExCBox_CZ_YYLB->Values.indexOf(kind));
+    const int at = int(ui.ExCBox_CZ_YYLB->Values.indexOf(kind));
     if (at < 0)
         return;
-    for (TExpandComboBox* c : {ExCBox_CZ_YYLB, ExCBox_FZ_YYLB})
+    for (TExpandComboBox* c : {ui.ExCBox_CZ_YYLB, ui.ExCBox_FZ_YYLB})
         c->setCurrentIndex(at);
     appointmentChanged(true);
     appointmentChanged(false);
@@ -551,7 +553,7 @@ void TRecordPage::applyAppointmentDefaults()
 void TRecordPage::prefillFollowUp(bool fromEdit)
 {
     DbSession* db = session();
-    if (!db || REdtBqbh->isReadOnly())
+    if (!db || ui.REdtBqbh->isReadOnly())
         return;
     const QString doctor = QString::number(Login().CurEmpNo);
     auto fill = [this](bool western, int row, const TPrefillDiagnosis& d, bool sides) {
@@ -592,7 +594,7 @@ void TRecordPage::TsFzShow()
 {
     if (FCurRichEdit) {
         QTextCharFormat f;
-        f.setFontPointSize(FontSize->value());
+        f.setFontPointSize(ui.RichBar->FontSize->value());
         FCurRichEdit->mergeCurrentCharFormat(f);
     }
     if (editing() || m_lists.Editing())

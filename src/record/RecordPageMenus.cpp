@@ -111,15 +111,15 @@ QTextEdit* TRecordPage::sectionEditor(QWidget* w) const
 
 int TRecordPage::sectionOf(QWidget* editor) const
 {
-    if (editor == REdtBs)
+    if (editor == ui.REdtBs)
         return 0;
-    if (editor == REdtTgjc || editor == REdtFztgjc)
+    if (editor == ui.REdtTgjc || editor == ui.REdtFztgjc)
         return 1;
-    if (editor == REdtJyjc)
+    if (editor == ui.REdtJyjc)
         return 2;
-    if (editor == REdtCl || editor == REdtFzcl)
+    if (editor == ui.REdtCl || editor == ui.REdtFzcl)
         return 3;
-    if (editor == REdtBqbh)
+    if (editor == ui.REdtBqbh)
         return 4;
     return -1;
 }
@@ -128,31 +128,31 @@ void TRecordPage::PMenuPopup(QWidget* editor)
 {
     m_menuEditor = editor;
     const bool edit = editing();
-    PMenuItemYyTjzd->setVisible(edit && (editor == REdtTgjc || editor == REdtFztgjc));
-    for (QAction* a : {PMenuItemYydyzd, PMenuItemYydxmb, PMenuItemYywzmb, PMenuItemYyjwbl})
+    ui.PMenuItemYyTjzd->setVisible(edit && (editor == ui.REdtTgjc || editor == ui.REdtFztgjc));
+    for (QAction* a : {ui.PMenuItemYydyzd, ui.PMenuItemYydxmb, ui.PMenuItemYywzmb, ui.PMenuItemYyjwbl})
         a->setVisible(edit);
     const DbId patient = visit().CurBrxx.BRID00;
-    N_JMJKXXW->setVisible(OpenHealthNet && !WsParams.ExamAppointmentUrl.trimmed().isEmpty() && !patient.isNone() &&
+    ui.N_JMJKXXW->setVisible(OpenHealthNet && !WsParams.ExamAppointmentUrl.trimmed().isEmpty() && !patient.isNone() &&
                           patient.value() != 0);
-    PMenuItemBlDxSaveAs->setVisible(true);
+    ui.PMenuItemBlDxSaveAs->setVisible(true);
     static const char* const quote[] = {"引用病史模板", "引用体格检查模板", "引用辅助检查模板", "引用处理模板",
                                         "引用病情变化(复诊)模板"};
     static const char* const save[] = {"病史另存为模板", "体格检查另存为模板", "辅助检查另存为模板", "处理另存为模板",
                                        "病情变化(复诊)另存为模板"};
     const int section = sectionOf(editor);
     if (section < 0) {
-        PMenuItemYydxmb->setVisible(false);
-        PMenuItemBlDxSaveAs->setVisible(false);
+        ui.PMenuItemYydxmb->setVisible(false);
+        ui.PMenuItemBlDxSaveAs->setVisible(false);
     } else {
-        PMenuItemYydxmb->setText(QString::fromUtf8(quote[section]));
-        PMenuItemBlDxSaveAs->setText(QString::fromUtf8(save[section]));
+        ui.PMenuItemYydxmb->setText(QString::fromUtf8(quote[section]));
+        ui.PMenuItemBlDxSaveAs->setText(QString::fromUtf8(save[section]));
     }
 }
 
 void TRecordPage::PopupTemplateMenu()
 {
     PMenuPopup(FCurRichEdit ? static_cast<QWidget*>(FCurRichEdit) : m_menuEditor);
-    PMenu->popup(QCursor::pos());
+    ui.PMenu->popup(QCursor::pos());
 }
 
 void TRecordPage::appendToEditor(QWidget* editor, const QString& text)
@@ -204,7 +204,7 @@ void TRecordPage::PMenuItemYydxmbClick()
         return;
     auto* dialog = dynamic_cast<ISectionTemplateDialog*>(w);
     if (dialog)
-        dialog->SetSection(sectionOf(target), PMenuItemYydxmb->text());
+        dialog->SetSection(sectionOf(target), ui.PMenuItemYydxmb->text());
     RpRun(w);
     if (dialog && dialog->SectionTemplateChosen() && editing()) {
         // The template takes the section's place, with its formatting.
@@ -250,33 +250,33 @@ void TRecordPage::takeRecordContent(const TRecordContent& content, bool pastReco
     if (firstVisitActive()) {
         const QString first = content.complaint.split(u'\n').value(0);
         if (!first.isEmpty())
-            REdtZs->setText(REdtZs->text() + first);
-        appendRich(REdtBs, content.history);
-        appendRich(REdtTgjc, content.examination);
-        appendRich(REdtJyjc, content.auxiliary);
-        appendRich(REdtCl, content.handling);
+            ui.REdtZs->setText(ui.REdtZs->text() + first);
+        appendRich(ui.REdtBs, content.history);
+        appendRich(ui.REdtTgjc, content.examination);
+        appendRich(ui.REdtJyjc, content.auxiliary);
+        appendRich(ui.REdtCl, content.handling);
         const TRecordVitals& v = content.vitals;
-        take(UEdtWd, v.TW0000);
-        take(UEdtXl, v.XTCS00);
-        take(UEdtHx, v.HXCS00);
-        take(UEdtSsy, v.SSY000);
-        take(UEdtSzy, v.SZY000);
-        takeCombo(ECmbSz, v.SZ0000);
-        takeCombo(ECmbSt, v.ST0000);
-        takeCombo(EcmbMx, v.MX0000);
+        take(ui.UEdtWd, v.TW0000);
+        take(ui.UEdtXl, v.XTCS00);
+        take(ui.UEdtHx, v.HXCS00);
+        take(ui.UEdtSsy, v.SSY000);
+        take(ui.UEdtSzy, v.SZY000);
+        takeCombo(ui.ECmbSz, v.SZ0000);
+        takeCombo(ui.ECmbSt, v.ST0000);
+        takeCombo(ui.EcmbMx, v.MX0000);
     } else if (followUpActive()) {
-        appendRich(REdtBqbh, content.change);
-        appendRich(REdtFztgjc, content.followUpExamination);
-        appendRich(REdtFzcl, content.followUpHandling);
+        appendRich(ui.REdtBqbh, content.change);
+        appendRich(ui.REdtFztgjc, content.followUpExamination);
+        appendRich(ui.REdtFzcl, content.followUpHandling);
         const TRecordVitals& v = content.followUpVitals;
-        take(UEdtFzWd, v.TW0000);
-        take(UEdtFzXl, v.XTCS00);
-        take(UEdtFzHx, v.HXCS00);
-        take(UEdtFzSsy, v.SSY000);
-        take(UEdtFzSzy, v.SZY000);
-        takeCombo(ECmbFzSz, v.SZ0000);
-        takeCombo(ECmbFzst, v.ST0000);
-        takeCombo(ECmbFzMx, v.MX0000);
+        take(ui.UEdtFzWd, v.TW0000);
+        take(ui.UEdtFzXl, v.XTCS00);
+        take(ui.UEdtFzHx, v.HXCS00);
+        take(ui.UEdtFzSsy, v.SSY000);
+        take(ui.UEdtFzSzy, v.SZY000);
+        takeCombo(ui.ECmbFzSz, v.SZ0000);
+        takeCombo(ui.ECmbFzst, v.ST0000);
+        takeCombo(ui.ECmbFzMx, v.MX0000);
     }
     auto addRows = [this](bool western, const QList<TRecordContentDiagnosis>& rows) {
         TCachedRowsModel& m = western ? m_lists.Western() : m_lists.Tcm();
@@ -301,7 +301,7 @@ void TRecordPage::PMenuItemYywzmbClick()
         return;
     auto* dialog = dynamic_cast<IRecordPickerDialog*>(w);
     if (dialog)
-        dialog->SetRecordPosition(PgConBl->currentIndex());
+        dialog->SetRecordPosition(ui.PgConBl->currentIndex());
     if (RpRun(w) == 1 && dialog)
         takeRecordContent(dialog->PickedContent(), false);
     delete w;
@@ -314,7 +314,7 @@ void TRecordPage::PMenuItemYyjwblClick()
         return;
     auto* dialog = dynamic_cast<IRecordPickerDialog*>(w);
     if (dialog) {
-        dialog->SetRecordPosition(PgConBl->currentIndex());
+        dialog->SetRecordPosition(ui.PgConBl->currentIndex());
         dialog->SetRecordNumber(visit().CurBrxx.BRBLH0);
     }
     if (RpRun(w) == 1 && dialog)
@@ -328,21 +328,21 @@ TRecordContent TRecordPage::currentContent() const
     c.firstVisit = firstVisitActive();
     auto rich = [](const QTextEdit* e) { return e->document()->isEmpty() ? QByteArray() : RpRich(e); };
     if (c.firstVisit) {
-        c.complaint = REdtZs->text().trimmed();
-        c.history = rich(REdtBs);
-        c.examination = rich(REdtTgjc);
-        c.auxiliary = rich(REdtJyjc);
-        c.handling = rich(REdtCl);
-        c.vitals = {UEdtWd->text().trimmed(),  UEdtXl->text().trimmed(),  UEdtHx->text().trimmed(),
-                    UEdtSsy->text().trimmed(), UEdtSzy->text().trimmed(), ECmbSz->currentText().trimmed(),
-                    ECmbSt->currentText().trimmed(), EcmbMx->currentText().trimmed()};
+        c.complaint = ui.REdtZs->text().trimmed();
+        c.history = rich(ui.REdtBs);
+        c.examination = rich(ui.REdtTgjc);
+        c.auxiliary = rich(ui.REdtJyjc);
+        c.handling = rich(ui.REdtCl);
+        c.vitals = {ui.UEdtWd->text().trimmed(),  ui.UEdtXl->text().trimmed(),  ui.UEdtHx->text().trimmed(),
+                    ui.UEdtSsy->text().trimmed(), ui.UEdtSzy->text().trimmed(), ui.ECmbSz->currentText().trimmed(),
+                    ui.ECmbSt->currentText().trimmed(), ui.EcmbMx->currentText().trimmed()};
     } else {
-        c.change = rich(REdtBqbh);
-        c.followUpExamination = rich(REdtFztgjc);
-        c.followUpHandling = rich(REdtFzcl);
-        c.followUpVitals = {UEdtFzWd->text().trimmed(),  UEdtFzXl->text().trimmed(),  UEdtFzHx->text().trimmed(),
-                            UEdtFzSsy->text().trimmed(), UEdtFzSzy->text().trimmed(), ECmbFzSz->currentText().trimmed(),
-                            ECmbFzst->currentText().trimmed(), ECmbFzMx->currentText().trimmed()};
+        c.change = rich(ui.REdtBqbh);
+        c.followUpExamination = rich(ui.REdtFztgjc);
+        c.followUpHandling = rich(ui.REdtFzcl);
+        c.followUpVitals = {ui.UEdtFzWd->text().trimmed(),  ui.UEdtFzXl->text().trimmed(),  ui.UEdtFzHx->text().trimmed(),
+                            ui.UEdtFzSsy->text().trimmed(), ui.UEdtFzSzy->text().trimmed(), ui.ECmbFzSz->currentText().trimmed(),
+                            ui.ECmbFzst->currentText().trimmed(), ui.ECmbFzMx->currentText().trimmed()};
     }
     for (bool western : {true, false}) {
         TCachedRowsModel& m = western ? m_lists.Western() : m_lists.Tcm();
@@ -378,7 +378,7 @@ void TRecordPage::PMenuItemBlDxSaveAsClick()
     if (!w)
         return;
     if (auto* dialog = dynamic_cast<ISectionTemplateSaveAs*>(w))
-        dialog->SetSection(sectionOf(source), PMenuItemBlDxSaveAs->text(), RpRich(source));
+        dialog->SetSection(sectionOf(source), ui.PMenuItemBlDxSaveAs->text(), RpRich(source));
     RpRun(w);
     delete w;
 }
@@ -389,40 +389,47 @@ void TRecordPage::richTextEnter(QTextEdit* edit)
 {
     FCurRichEdit = edit;
     QTextCharFormat f;
-    f.setFontPointSize(FontSize->value());
+    f.setFontPointSize(ui.RichBar->FontSize->value());
     edit->mergeCurrentCharFormat(f);
-    RichBar->SetTarget(edit);
+    ui.RichBar->SetTarget(edit);
 }
 
 void TRecordPage::SelectionChange()
 {
-    RichBar->SelectionChange();
+    ui.RichBar->SelectionChange();
 }
 
 void TRecordPage::ShowRecordCaretPosition()
 {
-    RichBar->ShowCaretPos();
+    ui.RichBar->ShowCaretPos();
 }
 
 void TRecordPage::ShowRecordModified(bool modified)
 {
-    if (auto* panel = StatusBar ? StatusBar->findChild<QLabel*>(QStringLiteral("StatusBarPanel1")) : nullptr)
+    if (auto* panel = ui.StatusBar ? ui.StatusBar->findChild<QLabel*>(QStringLiteral("StatusBarPanel1")) : nullptr)
         panel->setText(modified ? QStringLiteral("修改") : QString());
+}
+
+void TRecordPage::showSectionModified()
+{
+    // QTextEdit::clear() announces a modification it does not keep, and a section loaded
+    // empty announces nothing after it: the mark is set from the section in hand as it is.
+    ShowRecordModified(FCurRichEdit && FCurRichEdit->document()->isModified());
 }
 
 void TRecordPage::LoadRecordTextFile(const QString& FileName)
 {
-    RichBar->LoadRichFile(FileName);
+    ui.RichBar->LoadRichFile(FileName);
 }
 
 QString TRecordPage::RecordFileName() const
 {
-    return RichBar->TextFileName();
+    return ui.RichBar->TextFileName();
 }
 
 void TRecordPage::OpenButtonClick()
 {
-    RichBar->OpenButtonClick();
+    ui.RichBar->OpenButtonClick();
 }
 
 void TRecordPage::RunSpecialCharacters()
@@ -435,37 +442,33 @@ void TRecordPage::RunSpecialCharacters()
 
 void TRecordPage::SpecCharButtonClick()
 {
-    RichBar->SpecCharButtonClick();
+    ui.RichBar->SpecCharButtonClick();
 }
 
 void TRecordPage::SelectFontClick()
 {
-    RichBar->SelectFontClick();
+    ui.RichBar->SelectFontClick();
 }
 
 // ---- the record documents -----------------------------------------------------------------
 
-namespace {
-
-TRecordPageTexts RpPageTexts(const TRecordPage& p)
+TRecordPageTexts TRecordPage::pageTexts() const
 {
     TRecordPageTexts t;
-    t.dateDigits = RpDigits(p.MEdtJzrq->text());
-    t.time = p.MEdtJzsj->text();
-    t.deptName = p.EdtJzksmc->text();
-    t.complaint = p.REdtZs->text();
-    t.history = p.REdtBs->toPlainText();
-    t.examination = p.REdtTgjc->toPlainText();
-    t.auxiliary = p.REdtJyjc->toPlainText();
-    t.handling = p.REdtCl->toPlainText();
+    t.dateDigits = RpDigits(ui.MEdtJzrq->text());
+    t.time = ui.MEdtJzsj->text();
+    t.deptName = ui.EdtJzksmc->text();
+    t.complaint = ui.REdtZs->text();
+    t.history = ui.REdtBs->toPlainText();
+    t.examination = ui.REdtTgjc->toPlainText();
+    t.auxiliary = ui.REdtJyjc->toPlainText();
+    t.handling = ui.REdtCl->toPlainText();
     return t;
 }
 
-}  // namespace
-
 void TRecordPage::MitemTZBSClick()
 {
-    PrintRecordDocument(QStringLiteral("体质辨识"), ConstitutionValues(visit(), RpPageTexts(*this), false),
+    PrintRecordDocument(QStringLiteral("体质辨识"), ConstitutionValues(visit(), pageTexts(), false),
                         WsParams.YS_BLPrinter.trimmed(), window());
     if (m_frame && ShowYesNo(QStringLiteral("是否打印处方"), QStringLiteral("询问")))
         PrintVisitUnpaidPrescriptions(m_frame->Session(), openVisit());
@@ -473,7 +476,7 @@ void TRecordPage::MitemTZBSClick()
 
 void TRecordPage::MitemYBBLDYClick()
 {
-    PrintRecordDocument(QStringLiteral("医保病历"), ConstitutionValues(visit(), RpPageTexts(*this), true),
+    PrintRecordDocument(QStringLiteral("医保病历"), ConstitutionValues(visit(), pageTexts(), true),
                         WsParams.YS_BLPrinter.trimmed(), window());
 }
 
@@ -487,7 +490,7 @@ void TRecordPage::MitemMXBZDSClick()
         western.append({w.text(r, QStringLiteral("ZZDBZ0")), w.text(r, QStringLiteral("ZDMC00"))});
     const QModelIndex current = (followUpActive() ? m_grids->DBGridEhFzxyzd : m_grids->DbgridEhXyzd)->currentIndex();
     const QString diagnosis = MainDiagnosisText(western, current.isValid() ? current.row() : 0);
-    PrintRecordDocument(QStringLiteral("慢性病诊断书"), CertificateValues(m_frame->Session(), visit(), RpPageTexts(*this), diagnosis),
+    PrintRecordDocument(QStringLiteral("慢性病诊断书"), CertificateValues(m_frame->Session(), visit(), pageTexts(), diagnosis),
                         WsParams.YS_BLPrinter.trimmed(), window());
 }
 

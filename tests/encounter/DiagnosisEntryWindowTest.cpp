@@ -11,7 +11,9 @@
 #include "record/DiagnosisGrids.h"
 #include "record/InfectiousPrompts.h"
 #include "record/RecordPage.h"
+#include "support/FindWidget.h"
 #include "record/TfrmICDBM.h"
+#include "support/FindWidget.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestLogin.h"
 #include "support/UserTyping.h"
@@ -304,10 +306,10 @@ TEST_F(DiagnosisEntryWindowTest, ThePositionPartAndRemarkLookupsFillTheRowAndTab
         TDictGrid* from;
         bool back;
         QWidget* to;
-    } tabs[] = {{sheet->Grids()->DbgridEhXyzd, false, sheet->REdtCl},
+    } tabs[] = {{sheet->Grids()->DbgridEhXyzd, false, Find<QTextEdit>(sheet, "REdtCl")},
                 {sheet->Grids()->DbgridEhXyzd, true, sheet->Grids()->DbGridEhZyzd},
                 {sheet->Grids()->DbGridEhZyzd, false, sheet->Grids()->DbgridEhXyzd},
-                {sheet->Grids()->DbGridEhZyzd, true, sheet->REdtJyjc}};
+                {sheet->Grids()->DbGridEhZyzd, true, Find<QTextEdit>(sheet, "REdtJyjc")}};
     for (const Tab& t : tabs) {
         SCOPED_TRACE(s(t.from->objectName()) + (t.back ? " Shift+Tab" : " Tab"));
         t.from->setFocus();
@@ -338,7 +340,7 @@ TEST_F(DiagnosisEntryWindowTest, RedInfectiousRowsTheCategoryLockAndThePopup)
         EXPECT_FALSE(list.data(list.index(second, c), Qt::ForegroundRole).value<QColor>().isValid());
     }
 
-    sheet->REdtCl->setFocus();
+    Find<QTextEdit>(sheet, "REdtCl")->setFocus();
     grid->setFocus();
     QCoreApplication::processEvents();
     const int category = list.columnOf(QStringLiteral("ZZDBZ0"));
@@ -346,20 +348,20 @@ TEST_F(DiagnosisEntryWindowTest, RedInfectiousRowsTheCategoryLockAndThePopup)
     EXPECT_FALSE(list.flags(list.index(0, category)) & Qt::ItemIsEditable);
 
     sheet->PCyzdPopup();
-    ASSERT_TRUE(sheet->MitemGrcyzd->isEnabled());
-    sheet->MitemGrcyzd->trigger();
+    ASSERT_TRUE(Find<QAction>(sheet, "MitemGrcyzd")->isEnabled());
+    Find<QAction>(sheet, "MitemGrcyzd")->trigger();
     EXPECT_EQ(s(sheet->Grids()->InpEdtXyzd->QueryOption().TableName), "vw_ys_ysjbzd");
     EXPECT_EQ(s(sheet->Grids()->InpEdtZyjbzd->QueryOption().TableName), "vw_ys_cyzyzd");
     EXPECT_EQ(s(sheet->Grids()->InpEdtZyjbzd->QueryOption().FilterValues.value(0).toString()), "张明");
-    sheet->MitemKscyzd->trigger();
-    EXPECT_FALSE(sheet->MitemGrcyzd->isChecked()) << "one list at a time";
+    Find<QAction>(sheet, "MitemKscyzd")->trigger();
+    EXPECT_FALSE(Find<QAction>(sheet, "MitemGrcyzd")->isChecked()) << "one list at a time";
     EXPECT_EQ(s(sheet->Grids()->InpEdtXyzd->QueryOption().TableName), "vw_ys_ksjbzd");
     EXPECT_EQ(s(sheet->Grids()->InpEdtZyjbzd->QueryOption().FilterValues.value(0).toString()), "内科");
-    sheet->MitemKscyzd->trigger();
+    Find<QAction>(sheet, "MitemKscyzd")->trigger();
     EXPECT_EQ(s(sheet->Grids()->InpEdtXyzd->QueryOption().TableName), "vw_ys_jbzdzd");
     EXPECT_EQ(s(sheet->Grids()->InpEdtZyjbzd->QueryOption().TableName), "vw_bm_zyjbzd");
 
-    sheet->MitemZDDYZJ->trigger();
+    Find<QAction>(sheet, "MitemZDDYZJ")->trigger();
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("无此诊断对应的本院制剂！"));
     WsParams.YS_ZDSHBXZZD = QStringLiteral("N");
 }
@@ -395,8 +397,8 @@ TEST_F(DiagnosisEntryWindowTest, TheIcdPickerByTheInputModeAndTheClassButton)
     // 诊断分类 on the next row's name.
     const int row = window->Diagnoses().AppendWestern();
     grid->GoTo(row, window->Diagnoses().Western().columnOf(QStringLiteral("ZDMC00")));
-    ASSERT_TRUE(sheet->BtnZDFL->isVisible());
-    ASSERT_TRUE(sheet->BtnZDFL->isEnabled());
+    ASSERT_TRUE(Find<QPushButton>(sheet, "BtnZDFL")->isVisible());
+    ASSERT_TRUE(Find<QPushButton>(sheet, "BtnZDFL")->isEnabled());
     dialogs.expect(QStringLiteral("frmICDBM"), [&](QWidget* w) {
         auto* d = static_cast<TfrmICDBM*>(w);
         EXPECT_TRUE(d->IedtFind->text().isEmpty());
@@ -404,7 +406,7 @@ TEST_F(DiagnosisEntryWindowTest, TheIcdPickerByTheInputModeAndTheClassButton)
         QTest::keyClick(d->IedtFind, Qt::Key_Return);
         return d->result();
     });
-    QTest::mouseClick(sheet->BtnZDFL, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(sheet, "BtnZDFL"), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(s(name(row)), "感染性腹泻");
     EXPECT_EQ(code(row), "A09.901");
@@ -419,9 +421,9 @@ TEST_F(DiagnosisEntryWindowTest, AnInfectiousDiagnosisRemindsAndIsNotSavedWithou
     WsParams.YS_SRZDYZD = QStringLiteral("N");
     WsParams.YS_CRBDJSFQZSR = QStringLiteral("Y");
     open();
-    EXPECT_TRUE(sheet->BtnAdd_CZ->isEnabled()) << "the visit has no card yet";
-    EXPECT_FALSE(sheet->BtnUPDATE_CZ->isEnabled());
-    EXPECT_TRUE(sheet->CheckCRB_CZ->isVisible());
+    EXPECT_TRUE(Find<QPushButton>(sheet, "BtnAdd_CZ")->isEnabled()) << "the visit has no card yet";
+    EXPECT_FALSE(Find<QPushButton>(sheet, "BtnUPDATE_CZ")->isEnabled());
+    EXPECT_TRUE(Find<QCheckBox>(sheet, "CheckCRB_CZ")->isVisible());
     QTest::keyClick(grid, 'g');
     QCoreApplication::processEvents();
     chooseInLookup(QStringLiteral("rxfx"), 1);
@@ -432,11 +434,11 @@ TEST_F(DiagnosisEntryWindowTest, AnInfectiousDiagnosisRemindsAndIsNotSavedWithou
     // card window opens.
     systemParameter("YS_GHDJSSFBXTXFBRQ", QStringLiteral("Y"));
     const QDate today = ServerNow().date();
-    sheet->edtFBRQ00->setText(today.addDays(1).toString(QStringLiteral("yyyy.MM.dd")));
+    Find<QLineEdit>(sheet, "edtFBRQ00")->setText(today.addDays(1).toString(QStringLiteral("yyyy.MM.dd")));
     click(C::TBtnSave);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("发病日期不能大于今天!"));
     EXPECT_EQ(cardsShown, 0);
-    sheet->edtFBRQ00->setText(today.toString(QStringLiteral("yyyy.MM.dd")));
+    Find<QLineEdit>(sheet, "edtFBRQ00")->setText(today.toString(QStringLiteral("yyyy.MM.dd")));
 
     click(C::TBtnSave);
     EXPECT_EQ(cardsShown, 1) << "the card window opened once";
@@ -456,12 +458,12 @@ TEST_F(DiagnosisEntryWindowTest, AnInfectiousDiagnosisRemindsAndIsNotSavedWithou
 
     // Saved with its card, the visit's 修改 opens the card.
     click(C::TBtnEdit);
-    EXPECT_FALSE(sheet->BtnAdd_CZ->isEnabled());
-    EXPECT_TRUE(sheet->BtnUPDATE_CZ->isEnabled());
-    EXPECT_TRUE(sheet->CheckCRB_CZ->isChecked());
-    EXPECT_FALSE(sheet->BtnAdd_FZ->isEnabled()) << "the follow-up sheet's controls say the same";
-    EXPECT_TRUE(sheet->BtnUPDATE_FZ->isEnabled());
-    QTest::mouseClick(sheet->BtnUPDATE_CZ, Qt::LeftButton);
+    EXPECT_FALSE(Find<QPushButton>(sheet, "BtnAdd_CZ")->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>(sheet, "BtnUPDATE_CZ")->isEnabled());
+    EXPECT_TRUE(Find<QCheckBox>(sheet, "CheckCRB_CZ")->isChecked());
+    EXPECT_FALSE(Find<QPushButton>(sheet, "BtnAdd_FZ")->isEnabled()) << "the follow-up sheet's controls say the same";
+    EXPECT_TRUE(Find<QPushButton>(sheet, "BtnUPDATE_FZ")->isEnabled());
+    QTest::mouseClick(Find<QPushButton>(sheet, "BtnUPDATE_CZ"), Qt::LeftButton);
     EXPECT_EQ(cardsShown, 3);
     EXPECT_FALSE(shownCard.isNone()) << "修改 opens the visit's card";
     EXPECT_TRUE(shownBrowsing) << "the card the first-visit 增加 found is shown browsing from then on";
@@ -479,8 +481,8 @@ TEST_F(DiagnosisEntryWindowTest, TheRecordPagesChangeButtonOpensTheVisitsCardFor
     click(C::TBtnCancel);
     boxes.take();
     click(C::TBtnEdit);
-    ASSERT_TRUE(sheet->BtnUPDATE_CZ->isEnabled());
-    for (QPushButton* change : {sheet->BtnUPDATE_CZ, sheet->BtnUPDATE_FZ}) {
+    ASSERT_TRUE(Find<QPushButton>(sheet, "BtnUPDATE_CZ")->isEnabled());
+    for (QPushButton* change : {Find<QPushButton>(sheet, "BtnUPDATE_CZ"), Find<QPushButton>(sheet, "BtnUPDATE_FZ")}) {
         shownBrowsing = true;
         change->click();
         EXPECT_FALSE(shownCard.isNone());

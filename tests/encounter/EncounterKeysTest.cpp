@@ -6,6 +6,7 @@
 #include "encounter/EncounterWindows.h"
 #include "record/DiagnosisGrids.h"
 #include "record/RecordPage.h"
+#include "support/FindWidget.h"
 #include "requests/OtherItemsPage.h"
 #include "widgets/DataGrids.h"
 #include "widgets/DictGrid.h"
@@ -97,7 +98,7 @@ TEST_F(EncounterKeysTest, F1TakesTheWesternDiagnosesOnlyWhileARecordIsModified)
         EXPECT_EQ(s(focused()), c.focus) << c.flag;
     }
     // Without the first-visit sheet: the follow-up sheet's grid.
-    record->PgConBl->setTabVisible(record->PgConBl->indexOf(record->TsCz), false);
+    Find<QTabWidget>(record, "PgConBl")->setTabVisible(Find<QTabWidget>(record, "PgConBl")->indexOf(Find<QWidget>(record, "TsCz")), false);
     window->EditGHH->setFocus();
     press(Qt::Key_F1);
     EXPECT_EQ(s(focused()), "DBGridEhFzxyzd");

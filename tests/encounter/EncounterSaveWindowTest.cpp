@@ -11,6 +11,7 @@
 #include "record/RecordPage.h"
 #include "record/TfrmICDBM.h"
 #include "outside/OutsideLibrary.h"
+#include "support/FindWidget.h"
 #include "support/BuildFolders.h"
 #include "support/ChipCardReader.h"
 #include "support/GridCells.h"
@@ -316,8 +317,8 @@ TEST_F(EncounterSaveWindowTest, ADiagnosisFromTheClassButtonIsSavedBesideTheType
     QCoreApplication::processEvents();
     EXPECT_EQ(w.rowCount(), 1);
 
-    ASSERT_TRUE(sheet->BtnZDFL->isVisible());
-    ASSERT_TRUE(sheet->BtnZDFL->isEnabled());
+    ASSERT_TRUE(Find<QPushButton>(sheet, "BtnZDFL")->isVisible());
+    ASSERT_TRUE(Find<QPushButton>(sheet, "BtnZDFL")->isEnabled());
     dialogs.expect(QStringLiteral("frmICDBM"), [&](QWidget* d) {
         auto* picker = static_cast<TfrmICDBM*>(d);
         QTest::keyClicks(picker->IedtFind, QStringLiteral("J06"));
@@ -326,7 +327,7 @@ TEST_F(EncounterSaveWindowTest, ADiagnosisFromTheClassButtonIsSavedBesideTheType
         QTest::keyClick(picker->IedtFind, Qt::Key_Return);
         return picker->result();
     });
-    QTest::mouseClick(sheet->BtnZDFL, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(sheet, "BtnZDFL"), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(dialogs.pending(), 0u);
     ASSERT_EQ(w.rowCount(), 2) << "the chosen disease is a diagnosis of its own";
@@ -345,7 +346,7 @@ TEST_F(EncounterSaveWindowTest, ADiagnosisFromTheClassButtonIsSavedBesideTheType
         QTest::keyClick(picker->IedtFind, Qt::Key_Return);
         return picker->result();
     });
-    QTest::mouseClick(sheet->BtnZDFL, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(sheet, "BtnZDFL"), Qt::LeftButton);
     QCoreApplication::processEvents();
     ASSERT_EQ(w.rowCount(), 2);
     EXPECT_EQ(s(w.text(1, QStringLiteral("ZDMC00"))), "急性支气管炎");
@@ -357,7 +358,7 @@ TEST_F(EncounterSaveWindowTest, ADiagnosisFromTheClassButtonIsSavedBesideTheType
         QTest::keyClick(picker->IedtFind, Qt::Key_Return);
         return picker->result();
     });
-    QTest::mouseClick(sheet->BtnZDFL, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(sheet, "BtnZDFL"), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(s(w.text(1, QStringLiteral("ZDMC00"))), "急性上呼吸道感染");
 
@@ -689,8 +690,8 @@ TEST_F(EncounterSaveWindowTest, TheAddWaitsForTheRecordAndTheChronicRegistration
         systemParameter("YS_BLSFSRBSHZS", QString::fromLatin1(c.recordFirst));
         WsParams.YS_LRBSXZ = c.historyCode;
         WsParams.YS_SFSYMXBJK = QString::fromLatin1(c.chronic);
-        sheet->REdtZs->setText(QString::fromUtf8(c.complaint));
-        sheet->REdtBs->setPlainText(QString::fromUtf8(c.history));
+        Find<QLineEdit>(sheet, "REdtZs")->setText(QString::fromUtf8(c.complaint));
+        Find<QTextEdit>(sheet, "REdtBs")->setPlainText(QString::fromUtf8(c.history));
         clickSheet(PageTag::Western);
         QFile::remove(calls);
         click(C::TBtnAdd);

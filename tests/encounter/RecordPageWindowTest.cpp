@@ -19,6 +19,7 @@
 #include "print/TFrm_Tpl_Preview.h"
 #include "record/DiagnosisGrids.h"
 #include "record/RecordPage.h"
+#include "support/FindWidget.h"
 #include "support/BuildFolders.h"
 #include "support/ChipCardReader.h"
 #include "templates/CategoryTree.h"
@@ -199,32 +200,32 @@ TEST_F(RecordPageWindowTest, ARecordWrittenWithAPhraseAndABoldWordIsSavedAndCome
     open();
     click(C::TBtnEdit);
     ASSERT_EQ(visit().EditFlagRecord, 2) << "no record yet: a new one";
-    ASSERT_EQ(record->PgConBl->currentWidget(), record->TsCz);
-    EXPECT_FALSE(record->REdtBs->isReadOnly());
+    ASSERT_EQ(Find<QTabWidget>(record, "PgConBl")->currentWidget(), Find<QWidget>(record, "TsCz"));
+    EXPECT_FALSE(Find<QTextEdit>(record, "REdtBs")->isReadOnly());
 
-    record->REdtZs->setFocus();
-    typeAsUser(record->REdtZs, QStringLiteral("发热两天"));
+    Find<QLineEdit>(record, "REdtZs")->setFocus();
+    typeAsUser(Find<QLineEdit>(record, "REdtZs"), QStringLiteral("发热两天"));
     // A phrase quoted into the history.
-    record->REdtBs->setFocus();
+    Find<QTextEdit>(record, "REdtBs")->setFocus();
     dialogs.expect(QStringLiteral("TfrmYs_Dyzdyy"), [](QWidget* d) {
         static_cast<FakePhraseDialog*>(d)->text = QStringLiteral(" 无明显诱因\r\n");
         return int(QDialog::Accepted);
     });
-    record->PMenuPopup(record->REdtBs);
-    ASSERT_TRUE(record->PMenuItemYydyzd->isVisible());
-    EXPECT_FALSE(record->PMenuItemYyTjzd->isVisible()) << "the exam dictionary belongs to the examination";
-    EXPECT_EQ(s(record->PMenuItemYydxmb->text()), "引用病史模板");
-    record->PMenuItemYydyzd->trigger();
-    EXPECT_EQ(s(record->REdtBs->toPlainText()), " 无明显诱因\n");
+    record->PMenuPopup(Find<QTextEdit>(record, "REdtBs"));
+    ASSERT_TRUE(Find<QAction>(record, "PMenuItemYydyzd")->isVisible());
+    EXPECT_FALSE(Find<QAction>(record, "PMenuItemYyTjzd")->isVisible()) << "the exam dictionary belongs to the examination";
+    EXPECT_EQ(s(Find<QAction>(record, "PMenuItemYydxmb")->text()), "引用病史模板");
+    Find<QAction>(record, "PMenuItemYydyzd")->trigger();
+    EXPECT_EQ(s(Find<QTextEdit>(record, "REdtBs")->toPlainText()), " 无明显诱因\n");
 
     // The examination, its last word made bold with the toolbar.
-    record->REdtTgjc->setFocus();
-    typeAsUser(record->REdtTgjc, QStringLiteral("心肺听诊正常"));
-    EXPECT_EQ(record->CurrentRichEdit(), record->REdtTgjc);
-    select(record->REdtTgjc, 4, 6);
-    QTest::mouseClick(record->BoldButton, Qt::LeftButton);
+    Find<QTextEdit>(record, "REdtTgjc")->setFocus();
+    typeAsUser(Find<QTextEdit>(record, "REdtTgjc"), QStringLiteral("心肺听诊正常"));
+    EXPECT_EQ(record->CurrentRichEdit(), Find<QTextEdit>(record, "REdtTgjc"));
+    select(Find<QTextEdit>(record, "REdtTgjc"), 4, 6);
+    QTest::mouseClick(Find<QToolButton>(record, "BoldButton"), Qt::LeftButton);
     EXPECT_EQ(s(window->Panel(0)->text()), "行:   1   列:   7") << "the caret at the end of the selection";
-    auto* modifiedPanel = record->StatusBar->findChild<QLabel*>(QStringLiteral("StatusBarPanel1"));
+    auto* modifiedPanel = Find<QStatusBar>(record, "StatusBar")->findChild<QLabel*>(QStringLiteral("StatusBarPanel1"));
     ASSERT_NE(modifiedPanel, nullptr);
     EXPECT_EQ(s(modifiedPanel->text()), "修改") << "the section in hand is modified";
 
@@ -247,14 +248,18 @@ TEST_F(RecordPageWindowTest, ARecordWrittenWithAPhraseAndABoldWordIsSavedAndCome
     const QByteArray exam = blob(QStringLiteral("select TGJC00 from YS_BRBQB0 where GHID00=?"));
     EXPECT_EQ(s(RtfToPlainText(exam)), "心肺听诊正常");
     EXPECT_TRUE(exam.contains("\\b ")) << exam.toStdString();
-    EXPECT_FALSE(record->TsFz->isVisibleTo(record) && record->PgConBl->isTabVisible(record->PgConBl->indexOf(record->TsFz)))
-        << "after a first-visit save the follow-up sheet goes";
+    {
+        auto* tabs = Find<QTabWidget>(record, "PgConBl");
+        QWidget* followUp = Find<QWidget>(record, "TsFz");
+        EXPECT_FALSE(followUp->isVisibleTo(record) && tabs->isTabVisible(tabs->indexOf(followUp)))
+            << "after a first-visit save the follow-up sheet goes";
+    }
 
     // Closed and opened again: the record as it was written, its bold word bold.
     reopen();
-    EXPECT_EQ(s(record->REdtZs->text()), "发热两天");
-    EXPECT_EQ(s(record->REdtTgjc->toPlainText()), "心肺听诊正常");
-    const QTextBlock b = record->REdtTgjc->document()->begin();
+    EXPECT_EQ(s(Find<QLineEdit>(record, "REdtZs")->text()), "发热两天");
+    EXPECT_EQ(s(Find<QTextEdit>(record, "REdtTgjc")->toPlainText()), "心肺听诊正常");
+    const QTextBlock b = Find<QTextEdit>(record, "REdtTgjc")->document()->begin();
     bool boldSeen = false, plainSeen = false;
     for (auto it = b.begin(); !it.atEnd(); ++it) {
         const QTextFragment f = it.fragment();
@@ -265,10 +270,10 @@ TEST_F(RecordPageWindowTest, ARecordWrittenWithAPhraseAndABoldWordIsSavedAndCome
     }
     EXPECT_TRUE(boldSeen);
     EXPECT_TRUE(plainSeen);
-    EXPECT_EQ(DocumentToRtf(*record->REdtTgjc->document()).toStdString(), exam.toStdString())
+    EXPECT_EQ(DocumentToRtf(*Find<QTextEdit>(record, "REdtTgjc")->document()).toStdString(), exam.toStdString())
         << "the section reads back to the bytes stored";
-    EXPECT_TRUE(record->REdtTgjc->isReadOnly());
-    EXPECT_TRUE(record->StatusBar->findChild<QLabel*>(QStringLiteral("StatusBarPanel1"))->text().isEmpty())
+    EXPECT_TRUE(Find<QTextEdit>(record, "REdtTgjc")->isReadOnly());
+    EXPECT_TRUE(Find<QStatusBar>(record, "StatusBar")->findChild<QLabel*>(QStringLiteral("StatusBarPanel1"))->text().isEmpty())
         << "a section loaded is not modified";
 
     // Modified and saved again: one row, updated, and the section's bytes unchanged.
@@ -285,7 +290,7 @@ TEST_F(RecordPageWindowTest, EveryToolbarFormatIsStoredAndComesBackAndAnUnedited
 {
     open();
     click(C::TBtnEdit);
-    QTextEdit* e = record->REdtBs;
+    QTextEdit* e = Find<QTextEdit>(record, "REdtBs");
     e->setFocus();
     const QStringList lines{QStringLiteral("门诊病历"), QStringLiteral("多饮水"), QStringLiteral("注意休息"),
                             QStringLiteral("三日后复诊"), QStringLiteral("粗斜下划线")};
@@ -302,30 +307,30 @@ TEST_F(RecordPageWindowTest, EveryToolbarFormatIsStoredAndComesBackAndAnUnedited
     };
     auto press = [](QToolButton* b) { QTest::mouseClick(b, Qt::LeftButton); };
     at(0, 0, 0);
-    press(record->CenterAlign);
+    press(Find<QToolButton>(record, "CenterAlign"));
     // The two middle lines become a bulleted list.
     select(e, d->findBlockByNumber(1).position(), d->findBlockByNumber(2).position() + 2);
-    press(record->BulletsButton);
+    press(Find<QToolButton>(record, "BulletsButton"));
     at(3, 1, 1);
-    press(record->RightAlign);
+    press(Find<QToolButton>(record, "RightAlign"));
     at(4, 0, 1);
-    press(record->BoldButton);
+    press(Find<QToolButton>(record, "BoldButton"));
     at(4, 1, 2);
-    press(record->ItalicButton);
+    press(Find<QToolButton>(record, "ItalicButton"));
     at(4, 2, 5);
-    press(record->UnderlineButton);
+    press(Find<QToolButton>(record, "UnderlineButton"));
     at(0, 0, 4);
-    record->FontSize->setValue(18);
-    const QString family = record->FontName->itemText(record->FontName->count() - 1);
-    record->FontName->setCurrentText(family);
+    Find<QSpinBox>(record, "FontSize")->setValue(18);
+    const QString family = Find<QComboBox>(record, "FontName")->itemText(Find<QComboBox>(record, "FontName")->count() - 1);
+    Find<QComboBox>(record, "FontName")->setCurrentText(family);
     click(C::TBtnSave);
     ASSERT_EQ(visit().EditFlagRecord, 0);
     const QByteArray stored = blob(QStringLiteral("select BS0000 from YS_BRBQB0 where GHID00=?"));
 
     reopen();
-    d = record->REdtBs->document();
+    d = Find<QTextEdit>(record, "REdtBs")->document();
     ASSERT_EQ(d->blockCount(), 5);
-    EXPECT_EQ(s(record->REdtBs->toPlainText()), s(lines.join(u'\n')));
+    EXPECT_EQ(s(Find<QTextEdit>(record, "REdtBs")->toPlainText()), s(lines.join(u'\n')));
     auto block = [d](int n) { return d->findBlockByNumber(n); };
     auto charAt = [d](int n, int offset) {
         QTextCursor c(d);
@@ -389,8 +394,8 @@ TEST_F(RecordPageWindowTest, ASectionTemplateKeptInItsMaintenanceWindowIsQuotedI
 
     open();
     click(C::TBtnEdit);
-    record->REdtTgjc->setFocus();
-    typeAsUser(record->REdtTgjc, QStringLiteral("旧的文字"));
+    Find<QTextEdit>(record, "REdtTgjc")->setFocus();
+    typeAsUser(Find<QTextEdit>(record, "REdtTgjc"), QStringLiteral("旧的文字"));
     dialogs.expect(QStringLiteral("TfrmYs_Bldxmbyy"), [](QWidget* d) {
         auto* tree = ScriptedDialogs::child<QTreeWidget>(d, QStringLiteral("TrvwDxmb"));
         auto* ok = ScriptedDialogs::child<QPushButton>(d, QStringLiteral("BtnConfirm"));
@@ -405,9 +410,9 @@ TEST_F(RecordPageWindowTest, ASectionTemplateKeptInItsMaintenanceWindowIsQuotedI
         ok->click();
         return 1;
     });
-    record->PMenuPopup(record->REdtTgjc);
-    record->PMenuItemYydxmb->trigger();
-    EXPECT_EQ(s(record->REdtTgjc->toPlainText()), "双肺呼吸音清") << "the template replaces the field's text";
+    record->PMenuPopup(Find<QTextEdit>(record, "REdtTgjc"));
+    Find<QAction>(record, "PMenuItemYydxmb")->trigger();
+    EXPECT_EQ(s(Find<QTextEdit>(record, "REdtTgjc")->toPlainText()), "双肺呼吸音清") << "the template replaces the field's text";
     boxes.answer(IMessageBoxes::Yes);
     click(C::TBtnCancel);
     boxes.take();
@@ -428,7 +433,7 @@ TEST_F(RecordPageWindowTest, SectionsOfAnotherEditorShowTheirFormattingAndOurOwn
                                 " 1001, '张明', to_char(localtimestamp,'YYYYMMDDHH24MI'), ?, ?)"),
                  {SaveGhid, QString::fromLatin1(SaveGhh), ownBytes, wordpad.readAll()});
     open();
-    ASSERT_EQ(s(record->REdtTgjc->toPlainText()), "心肺听诊正常，腹软，无压痛\n双下肢不肿");
+    ASSERT_EQ(s(Find<QTextEdit>(record, "REdtTgjc")->toPlainText()), "心肺听诊正常，腹软，无压痛\n双下肢不肿");
     struct Expected {
         const char* text;
         bool bold, italic, underline;
@@ -436,18 +441,18 @@ TEST_F(RecordPageWindowTest, SectionsOfAnotherEditorShowTheirFormattingAndOurOwn
                     {"无压痛", false, false, true}};
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.text);
-        const int at = int(record->REdtTgjc->toPlainText().indexOf(QString::fromUtf8(e.text)));
+        const int at = int(Find<QTextEdit>(record, "REdtTgjc")->toPlainText().indexOf(QString::fromUtf8(e.text)));
         ASSERT_GE(at, 0);
-        QTextCursor c(record->REdtTgjc->document());
+        QTextCursor c(Find<QTextEdit>(record, "REdtTgjc")->document());
         c.setPosition(at + 1);  // the format of the character just before the cursor
         EXPECT_EQ(c.charFormat().fontWeight() == QFont::Bold, e.bold);
         EXPECT_EQ(c.charFormat().fontItalic(), e.italic);
         EXPECT_EQ(c.charFormat().fontUnderline(), e.underline);
     }
-    const QTextBlock second = record->REdtTgjc->document()->begin().next();
+    const QTextBlock second = Find<QTextEdit>(record, "REdtTgjc")->document()->begin().next();
     ASSERT_TRUE(second.isValid());
     EXPECT_EQ(second.begin().fragment().charFormat().fontPointSize(), 14.0) << "\\fs28: 14 points";
-    EXPECT_TRUE(record->REdtBs->toPlainText().contains(QStringLiteral("bold italic")));
+    EXPECT_TRUE(Find<QTextEdit>(record, "REdtBs")->toPlainText().contains(QStringLiteral("bold italic")));
 
     click(C::TBtnEdit);
     ASSERT_EQ(visit().EditFlagRecord, 1);
@@ -466,21 +471,61 @@ TEST_F(RecordPageWindowTest, SectionsOfAnotherEditorShowTheirFormattingAndOurOwn
     EXPECT_EQ(blob(QStringLiteral("select BS0000 from YS_BRBQB0 where GHID00=?")).toStdString(), ownBytes.toStdString());
 }
 
+// A visit opened and left alone is not modified: the status panel stays empty whatever the
+// visit holds (no record yet, a first-visit record, a follow-up record) and wherever the
+// doctor enters.
+TEST_F(RecordPageWindowTest, AVisitOpenedAndLeftAloneIsNotShownModified)
+{
+    struct Case {
+        const char* name;
+        const char* kind;  // SFCZ00 of the stored record; none: no record
+    } cases[] = {{"no record", nullptr}, {"a first-visit record", "1"}, {"a follow-up record", "0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cleanRecordRows();
+        if (c.kind)
+            journal.exec(QStringLiteral("insert into YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000, SFCZ00, SFHC00, JZYS00,"
+                                        " JZYSXM, JZRQSJ) values (nextval('SQ_YS_BRBQB0_BRBQID'), ?, ?, '头痛', ?, '0',"
+                                        " 1001, '张明', to_char(localtimestamp,'YYYYMMDDHH24MI'))"),
+                         {SaveGhid, QString::fromLatin1(SaveGhh), QString::fromLatin1(c.kind)});
+        open();
+        auto* tabs = Find<QTabWidget>(record, "PgConBl");
+        ASSERT_NE(tabs, nullptr);
+        if (c.kind) {
+            EXPECT_EQ(tabs->currentWidget(), Find<QWidget>(record, *c.kind == '1' ? "TsCz" : "TsFz"));
+        }
+        QLabel* modified = Find<QStatusBar>(record, "StatusBar")->findChild<QLabel*>(QStringLiteral("StatusBarPanel1"));
+        ASSERT_NE(modified, nullptr);
+        EXPECT_EQ(s(modified->text()), "") << "opened";
+        for (const char* section : {"REdtBs", "REdtTgjc", "REdtBqbh", "REdtFzcl"}) {
+            Find<QTextEdit>(record, section)->setFocus();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(s(modified->text()), "") << "entered " << section;
+        }
+        for (QWidget* sheet : {Find<QWidget>(record, "TsFz"), Find<QWidget>(record, "TsCz")}) {
+            tabs->setCurrentWidget(sheet);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(s(modified->text()), "") << "sheet " << s(sheet->objectName());
+        }
+        closeWindow();
+    }
+}
+
 // The window's 模板引用 and 另存模板 on this page pop up the page's template menu for the
 // section last written in.
 TEST_F(RecordPageWindowTest, TheTemplateButtonsPopUpTheRecordPagesMenu)
 {
     open();
     click(C::TBtnEdit);
-    record->REdtTgjc->setFocus();
-    typeAsUser(record->REdtTgjc, QStringLiteral("心肺"));
-    ASSERT_EQ(record->CurrentRichEdit(), record->REdtTgjc);
+    Find<QTextEdit>(record, "REdtTgjc")->setFocus();
+    typeAsUser(Find<QTextEdit>(record, "REdtTgjc"), QStringLiteral("心肺"));
+    ASSERT_EQ(record->CurrentRichEdit(), Find<QTextEdit>(record, "REdtTgjc"));
     click(C::TBtnRefrnd);
-    EXPECT_TRUE(record->PMenu->isVisible());
-    EXPECT_EQ(s(record->PMenuItemYydxmb->text()), "引用体格检查模板");
-    EXPECT_TRUE(record->PMenuItemYywzmb->isVisible());
-    EXPECT_TRUE(record->PMenuItemYyTjzd->isVisible()) << "the exam dictionary for the examination";
-    record->PMenu->close();
+    EXPECT_TRUE(Find<QMenu>(record, "PMenu")->isVisible());
+    EXPECT_EQ(s(Find<QAction>(record, "PMenuItemYydxmb")->text()), "引用体格检查模板");
+    EXPECT_TRUE(Find<QAction>(record, "PMenuItemYywzmb")->isVisible());
+    EXPECT_TRUE(Find<QAction>(record, "PMenuItemYyTjzd")->isVisible()) << "the exam dictionary for the examination";
+    Find<QMenu>(record, "PMenu")->close();
 }
 
 // Enter on the patient's address and phone hands the focus on to the record's history,
@@ -493,19 +538,19 @@ TEST_F(RecordPageWindowTest, EnterOnThePatientsPhoneAndCityGoesOnToTheRecordsHis
     click(C::TBtnEdit);
     ASSERT_EQ(visit().EditFlagRecord, 2);
     QApplication::setActiveWindow(window);
-    ASSERT_EQ(record->HistoryEditor(), record->REdtBs);
+    ASSERT_EQ(record->HistoryEditor(), Find<QTextEdit>(record, "REdtBs"));
     window->EditBRDH->setFocus();
     QTest::keyClick(window->EditBRDH, Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), record->REdtBs);
+    EXPECT_EQ(QApplication::focusWidget(), Find<QTextEdit>(record, "REdtBs"));
 
     // Without the other information the city is the last address field.
     window->CheckBOtherMessage->setChecked(false);
     window->CheckBOtherMessageClick();
     window->edBRDZS0->setFocus();
     QTest::keyClick(window->edBRDZS0, Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), record->REdtBs);
-    typeAsUser(record->REdtBs, QStringLiteral("既往体健"));
-    EXPECT_EQ(s(record->REdtBs->toPlainText()), "既往体健");
+    EXPECT_EQ(QApplication::focusWidget(), Find<QTextEdit>(record, "REdtBs"));
+    typeAsUser(Find<QTextEdit>(record, "REdtBs"), QStringLiteral("既往体健"));
+    EXPECT_EQ(s(Find<QTextEdit>(record, "REdtBs")->toPlainText()), "既往体健");
 }
 
 // "居民健康信息网(全)" of the sections' menu: offered while the net has an address and a
@@ -524,24 +569,24 @@ TEST_F(RecordPageWindowTest, TheHealthNetItemOpensThePatientsPageInTheBrowserAnd
     });
     WsParams.ExamAppointmentUrl.clear();
     open();
-    record->PMenuPopup(record->REdtBs);
-    EXPECT_FALSE(record->N_JMJKXXW->isVisible()) << "the net has no address";
+    record->PMenuPopup(Find<QTextEdit>(record, "REdtBs"));
+    EXPECT_FALSE(Find<QAction>(record, "N_JMJKXXW")->isVisible()) << "the net has no address";
 
     WsParams.ExamAppointmentUrl = QStringLiteral("http://net.example/jm?kh=");
     visit().CurBrxx.ICKH00 = QStringLiteral("0591234567");
-    record->PMenuPopup(record->REdtBs);
-    ASSERT_TRUE(record->N_JMJKXXW->isVisible());
-    record->N_JMJKXXW->trigger();
+    record->PMenuPopup(Find<QTextEdit>(record, "REdtBs"));
+    ASSERT_TRUE(Find<QAction>(record, "N_JMJKXXW")->isVisible());
+    Find<QAction>(record, "N_JMJKXXW")->trigger();
     ASSERT_EQ(started.size(), 1u);
     // The card without its first four characters (JK_JMJKKHQZ "N").
     EXPECT_EQ(s(started[0].join(u' ')), "/opt/browser/bin/web http://net.example/jm?kh=234567");
 
     visit().CurBrxx.BRID00 = DbId();
-    record->PMenuPopup(record->REdtBs);
-    EXPECT_FALSE(record->N_JMJKXXW->isVisible()) << "no patient";
+    record->PMenuPopup(Find<QTextEdit>(record, "REdtBs"));
+    EXPECT_FALSE(Find<QAction>(record, "N_JMJKXXW")->isVisible()) << "no patient";
 
     // The report query beside it has no window yet and says so.
-    record->N_JYJCBGCX->trigger();
+    Find<QAction>(record, "N_JYJCBGCX")->trigger();
     boxes.expectOne(IMessageBoxes::Error, UnregisteredWindowText(QStringLiteral("Frm_JYJCBGCX")));
 }
 
@@ -570,7 +615,7 @@ TEST_F(RecordPageWindowTest, TheReportQueryOpensForThePatientOfTheVisit)
     open();
     const DbId patient = visit().CurBrxx.BRID00;
     ASSERT_FALSE(patient.isNone());
-    record->N_JYJCBGCX->trigger();
+    Find<QAction>(record, "N_JYJCBGCX")->trigger();
     ASSERT_FALSE(opened.isNull());
     EXPECT_EQ(opened->Patient.toString(), patient.toString());
     EXPECT_EQ(s(opened->windowTitle()), "超声图文报告");
@@ -579,7 +624,7 @@ TEST_F(RecordPageWindowTest, TheReportQueryOpensForThePatientOfTheVisit)
 
     systemParameter("YS_BLBJJMYJJYJCBGSFZJTCPACSJM", QStringLiteral("Y"));
     WsParams.YS_PACSTWBGWZ.clear();
-    record->N_JYJCBGCX->trigger();
+    Find<QAction>(record, "N_JYJCBGCX")->trigger();
     EXPECT_TRUE(opened.isNull()) << "the viewer instead of the window";
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("还未在数据库中配置图文报告的网址！"));
 }
@@ -608,7 +653,7 @@ TEST_F(RecordPageWindowTest, AModifyThatFindsNoRecordRowStoresTheRecordAllTheSam
             visit().CurGhxx.SFCZ00 = QStringLiteral("1");
         click(C::TBtnEdit);
         ASSERT_EQ(visit().EditFlagRecord, 1) << "the edit is a modify";
-        QTextEdit* handling = c.rowDeletedMeanwhile ? record->REdtCl : record->REdtFzcl;
+        QTextEdit* handling = c.rowDeletedMeanwhile ? Find<QTextEdit>(record, "REdtCl") : Find<QTextEdit>(record, "REdtFzcl");
         ASSERT_TRUE(handling->isVisibleTo(record));
         handling->setFocus();
         typeAsUser(handling, QStringLiteral("多饮水，三日后复诊"));
@@ -624,7 +669,8 @@ TEST_F(RecordPageWindowTest, AModifyThatFindsNoRecordRowStoresTheRecordAllTheSam
         EXPECT_EQ(s(RtfToPlainText(blob(QStringLiteral("select ZDCLNR from YS_BRBQB0 where GHID00=?")))),
                   "多饮水，三日后复诊");
         reopen();
-        EXPECT_EQ(s((c.rowDeletedMeanwhile ? record->REdtCl : record->REdtFzcl)->toPlainText()), "多饮水，三日后复诊")
+        EXPECT_EQ(s(Find<QTextEdit>(record, c.rowDeletedMeanwhile ? "REdtCl" : "REdtFzcl")->toPlainText()),
+                  "多饮水，三日后复诊")
             << "the record comes back when the visit is opened again";
         closeWindow();
     }
@@ -644,8 +690,8 @@ TEST_F(RecordPageWindowTest, DiagnosesShownFromAnEarlierVisitAreMovedOntoTheVisi
     // The lists show the earlier visit's diagnoses, as they are stored.
     window->Diagnoses().Load(his, DbId(7400000));
     ASSERT_EQ(window->Diagnoses().Western().rowCount(), 1);
-    record->REdtCl->setFocus();
-    typeAsUser(record->REdtCl, QStringLiteral("继续服药"));
+    Find<QTextEdit>(record, "REdtCl")->setFocus();
+    typeAsUser(Find<QTextEdit>(record, "REdtCl"), QStringLiteral("继续服药"));
     click(C::TBtnSave);
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(visit().EditFlagRecord, 0);
@@ -664,7 +710,7 @@ TEST_F(RecordPageWindowTest, AnotherDoctorsRecordIsNotOpenedForChange)
     click(C::TBtnEdit);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("非本医师书写的病历,无权修改！"));
     EXPECT_EQ(visit().EditFlagRecord, 0);
-    EXPECT_TRUE(record->REdtBs->isReadOnly());
+    EXPECT_TRUE(Find<QTextEdit>(record, "REdtBs")->isReadOnly());
     EXPECT_FALSE(window->Button(C::TBtnSave)->isEnabled());
 }
 
@@ -681,7 +727,7 @@ TEST_F(RecordPageWindowTest, TheFollowUpSheetStartsFromTheDoctorsLatestDiagnoses
     window->State().FTakenFromQueue = true;
     click(C::TBtnEdit);
     ASSERT_EQ(visit().EditFlagRecord, 2);
-    ASSERT_EQ(record->PgConBl->currentWidget(), record->TsFz);
+    ASSERT_EQ(Find<QTabWidget>(record, "PgConBl")->currentWidget(), Find<QWidget>(record, "TsFz"));
     EXPECT_EQ(s(window->Panel(9)->text()), "复诊");
     TCachedRowsModel& w = window->Diagnoses().Western();
     ASSERT_EQ(w.rowCount(), 2);
@@ -691,7 +737,7 @@ TEST_F(RecordPageWindowTest, TheFollowUpSheetStartsFromTheDoctorsLatestDiagnoses
     TCachedRowsModel& t = window->Diagnoses().Tcm();
     ASSERT_EQ(t.rowCount(), 1) << "no earlier TCM diagnosis: one empty row of the default category";
     EXPECT_EQ(s(t.text(0, QStringLiteral("ZZDBZ0"))), "1");
-    EXPECT_TRUE(record->PnlFzzd->isVisibleTo(record));
+    EXPECT_TRUE(Find<QWidget>(record, "PnlFzzd")->isVisibleTo(record));
 }
 
 TEST_F(RecordPageWindowTest, AnAppointmentDateOfTodayIsRefusedAndTomorrowIsTaken)
@@ -702,28 +748,28 @@ TEST_F(RecordPageWindowTest, AnAppointmentDateOfTodayIsRefusedAndTomorrowIsTaken
                                 " ('医生预约', '91', '测试指定日期', '091', '0', 1, '1'),"
                                 " ('医生预约', '92', '测试不预约', '092', '-1', 2, '1')"));
     open();
-    ASSERT_FALSE(record->Pnl_CZ_YYLB->isHidden());
+    ASSERT_FALSE(Find<QWidget>(record, "Pnl_CZ_YYLB")->isHidden());
     click(C::TBtnEdit);
-    record->ExCBox_CZ_YYLB->setCurrentIndex(0);
-    ASSERT_FALSE(record->DateEdit_CZ_YYRQ->isHidden()) << "a kind with 0 days asks for the date";
-    record->DateEdit_CZ_YYRQ->setText(ServerNow().date().toString(QStringLiteral("yyyy.MM.dd")));
+    Find<TExpandComboBox>(record, "ExCBox_CZ_YYLB")->setCurrentIndex(0);
+    ASSERT_FALSE(Find<QLineEdit>(record, "DateEdit_CZ_YYRQ")->isHidden()) << "a kind with 0 days asks for the date";
+    Find<QLineEdit>(record, "DateEdit_CZ_YYRQ")->setText(ServerNow().date().toString(QStringLiteral("yyyy.MM.dd")));
     click(C::TBtnSave);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("预约日期要求大于今天!"));
     EXPECT_EQ(visit().EditFlagRecord, 2) << "nothing written, still in edit";
     EXPECT_EQ(s(one("select count(*) from YS_BRBQB0 where GHID00=?", {SaveGhid})), "0");
 
     const QDate tomorrow = ServerNow().date().addDays(1);
-    record->DateEdit_CZ_YYRQ->setText(tomorrow.toString(QStringLiteral("yyyy.MM.dd")));
+    Find<QLineEdit>(record, "DateEdit_CZ_YYRQ")->setText(tomorrow.toString(QStringLiteral("yyyy.MM.dd")));
     click(C::TBtnSave);
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(s(one("select YYLBID||'/'||YYKBRQ from SF_BRXXB0 where GHID00=?", {SaveGhid})),
               s(QStringLiteral("91/") + tomorrow.toString(QStringLiteral("yyyyMMdd"))));
-    EXPECT_EQ(s(record->ExCBox_CZ_YYLB->currentText()), "测试指定日期") << "the saved kind stays shown";
-    EXPECT_EQ(s(record->DateEdit_CZ_YYRQ->text()), s(tomorrow.toString(QStringLiteral("yyyy.MM.dd"))));
+    EXPECT_EQ(s(Find<TExpandComboBox>(record, "ExCBox_CZ_YYLB")->currentText()), "测试指定日期") << "the saved kind stays shown";
+    EXPECT_EQ(s(Find<QLineEdit>(record, "DateEdit_CZ_YYRQ")->text()), s(tomorrow.toString(QStringLiteral("yyyy.MM.dd"))));
     // Opened again, the page shows the appointment as saved.
     reopen();
-    EXPECT_EQ(record->ExCBox_CZ_YYLB->currentIndex(), 0);
-    EXPECT_EQ(s(record->DateEdit_CZ_YYRQ->text()), s(tomorrow.toString(QStringLiteral("yyyy.MM.dd"))));
+    EXPECT_EQ(Find<TExpandComboBox>(record, "ExCBox_CZ_YYLB")->currentIndex(), 0);
+    EXPECT_EQ(s(Find<QLineEdit>(record, "DateEdit_CZ_YYRQ")->text()), s(tomorrow.toString(QStringLiteral("yyyy.MM.dd"))));
 }
 
 // Every refusal of the record's save that names a field brings it into the page's view and
@@ -749,26 +795,26 @@ TEST_F(RecordPageWindowTest, EveryRefusalOfTheSaveThatNamesAFieldIsScrolledIntoV
         std::function<void()> arrange;
         QWidget* field;
     } cases[] = {
-        {"请选择预约类别!", IMessageBoxes::Warning, [&] { record->ExCBox_CZ_YYLB->setCurrentIndex(-1); },
-         record->ExCBox_CZ_YYLB},
+        {"请选择预约类别!", IMessageBoxes::Warning, [&] { Find<TExpandComboBox>(record, "ExCBox_CZ_YYLB")->setCurrentIndex(-1); },
+         Find<TExpandComboBox>(record, "ExCBox_CZ_YYLB")},
         {"请选择预约日期!", IMessageBoxes::Information,
          [&] {
-             record->ExCBox_CZ_YYLB->setCurrentIndex(0);
-             record->DateEdit_CZ_YYRQ->clear();
+             Find<TExpandComboBox>(record, "ExCBox_CZ_YYLB")->setCurrentIndex(0);
+             Find<QLineEdit>(record, "DateEdit_CZ_YYRQ")->clear();
          },
-         record->DateEdit_CZ_YYRQ},
-        {"预约日期要求大于今天!", IMessageBoxes::Warning, [&] { record->DateEdit_CZ_YYRQ->setText(today); },
-         record->DateEdit_CZ_YYRQ},
+         Find<QLineEdit>(record, "DateEdit_CZ_YYRQ")},
+        {"预约日期要求大于今天!", IMessageBoxes::Warning, [&] { Find<QLineEdit>(record, "DateEdit_CZ_YYRQ")->setText(today); },
+         Find<QLineEdit>(record, "DateEdit_CZ_YYRQ")},
         {"发病日期不能大于今天!", IMessageBoxes::Warning,
          [&] {
-             record->DateEdit_CZ_YYRQ->setText(tomorrow);
+             Find<QLineEdit>(record, "DateEdit_CZ_YYRQ")->setText(tomorrow);
              systemParameter("YS_GHDJSSFBXTXFBRQ", QStringLiteral("Y"));
-             record->edtFBRQ00->setText(tomorrow);
+             Find<QLineEdit>(record, "edtFBRQ00")->setText(tomorrow);
          },
-         record->edtFBRQ00},
+         Find<QLineEdit>(record, "edtFBRQ00")},
         {"西医诊断类别必须填写！", IMessageBoxes::Warning,
          [&] {
-             record->edtFBRQ00->setText(today);
+             Find<QLineEdit>(record, "edtFBRQ00")->setText(today);
              const int row = dx.rowCount() > 0 ? 0 : window->Diagnoses().AppendWestern();
              dx.setValue(row, QStringLiteral("ZDMC00"), QStringLiteral("头痛"));
              dx.setValue(row, QStringLiteral("ZZDBZ0"), QString());
@@ -779,18 +825,18 @@ TEST_F(RecordPageWindowTest, EveryRefusalOfTheSaveThatNamesAFieldIsScrolledIntoV
         SCOPED_TRACE(c.refusal);
         c.arrange();
         window->EditGHH->setFocus();
-        record->ScrollBox2->verticalScrollBar()->setValue(record->ScrollBox2->verticalScrollBar()->maximum());
+        Find<QScrollArea>(record, "ScrollBox2")->verticalScrollBar()->setValue(Find<QScrollArea>(record, "ScrollBox2")->verticalScrollBar()->maximum());
         click(C::TBtnSave);
         boxes.expectOne(c.kind, QString::fromUtf8(c.refusal));
         EXPECT_EQ(QApplication::focusWidget(), c.field) << s(QApplication::focusWidget()
                                                                   ? QApplication::focusWidget()->objectName()
                                                                   : QString());
-        QWidget* view = record->ScrollBox2->viewport();
+        QWidget* view = Find<QScrollArea>(record, "ScrollBox2")->viewport();
         const QRect shown(c.field->mapTo(view, QPoint(0, 0)), c.field->size());
         EXPECT_TRUE(view->rect().intersects(shown)) << "the field is scrolled into view";
         EXPECT_EQ(visit().EditFlagRecord, 2) << "still in edit";
         EXPECT_FALSE(his.inTransaction());
-        record->ScrollBox2->verticalScrollBar()->setValue(0);
+        Find<QScrollArea>(record, "ScrollBox2")->verticalScrollBar()->setValue(0);
     }
     EXPECT_EQ(s(one("select count(*) from YS_BRBQB0 where GHID00=?", {SaveGhid})), "0") << "nothing written";
 }
@@ -799,8 +845,8 @@ TEST_F(RecordPageWindowTest, TheRecordPrintsWithItsDiagnosisAndDoctorAndSavesAsA
 {
     open();
     click(C::TBtnEdit);
-    record->REdtZs->setText(QStringLiteral("咳嗽三天"));
-    record->REdtCl->setPlainText(QStringLiteral("多饮水"));
+    Find<QLineEdit>(record, "REdtZs")->setText(QStringLiteral("咳嗽三天"));
+    Find<QTextEdit>(record, "REdtCl")->setPlainText(QStringLiteral("多饮水"));
     pickDiagnosis();
     click(C::TBtnSave);
     ASSERT_EQ(visit().EditFlagRecord, 0);
@@ -813,7 +859,7 @@ TEST_F(RecordPageWindowTest, TheRecordPrintsWithItsDiagnosisAndDoctorAndSavesAsA
         pages = p->PrintPreview->Document().dump();
         return int(QDialog::Accepted);
     });
-    QTest::mouseClick(record->PrintButton, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(record, "PrintButton"), Qt::LeftButton);
     EXPECT_EQ(s(boxes.expectOne(IMessageBoxes::Question, QStringLiteral("是否打印处方")).caption), "询问");
     EXPECT_TRUE(pages.contains(QStringLiteral("初步诊断：")));
     EXPECT_TRUE(pages.contains(QStringLiteral("西医诊断：急性上呼吸道感染")));
@@ -830,7 +876,7 @@ TEST_F(RecordPageWindowTest, TheRecordPrintsWithItsDiagnosisAndDoctorAndSavesAsA
         static_cast<QFileDialog*>(d)->selectFile(file);
         return int(QDialog::Accepted);
     });
-    record->N1->trigger();
+    Find<QAction>(record, "N1")->trigger();
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = RtfToPlainText(f.readAll());
@@ -854,7 +900,7 @@ TEST_F(RecordPageWindowTest, TheVisitsConsentsPrintOnTheLayoutBesideTheProgramAn
     });
     open();
 
-    record->MitemZQTYSDY->trigger();
+    Find<QAction>(record, "MitemZQTYSDY")->trigger();
     boxes.expectOne(IMessageBoxes::Plain, QStringLiteral("”知情同意书“模板文件不存在，请和管理员联系！"));
     EXPECT_TRUE(dialogs.shown().isEmpty());
 
@@ -864,7 +910,7 @@ TEST_F(RecordPageWindowTest, TheVisitsConsentsPrintOnTheLayoutBesideTheProgramAn
         pages = qobject_cast<TFrm_Tpl_Preview*>(d)->PrintPreview->Document().dump();
         return int(QDialog::Accepted);
     });
-    record->MitemZQTYSDY->trigger();
+    Find<QAction>(record, "MitemZQTYSDY")->trigger();
     EXPECT_EQ(boxes.pending(), 0u);
     for (const char* text : {"寒痹", "制附子 30g;", "细辛 10g;", "甘草", "13900000009", "7400091"})
         EXPECT_TRUE(pages.contains(QString::fromUtf8(text))) << text << "\n" << s(pages);
@@ -911,7 +957,7 @@ protected:
         open();
         visit().CurGhxx.JZYS00 = QStringLiteral("1001");
         ASSERT_TRUE(window->State().FRecordExists);
-        ASSERT_EQ(s(record->REdtZs->text()), "咳嗽三天");
+        ASSERT_EQ(s(Find<QLineEdit>(record, "REdtZs")->text()), "咳嗽三天");
     }
     void pressDelete()
     {
@@ -936,7 +982,7 @@ TEST_F(RecordDeleteWindowTest, TheOwnRecordGoesWholeAfterTheQuestionAndNothingEl
     EXPECT_EQ(rowsOf(7400000), "1,1,1") << "the earlier visit keeps its record";
     EXPECT_FALSE(his.inTransaction());
     EXPECT_FALSE(window->State().FRecordExists);
-    EXPECT_TRUE(record->REdtZs->text().isEmpty());
+    EXPECT_TRUE(Find<QLineEdit>(record, "REdtZs")->text().isEmpty());
     EXPECT_EQ(window->Diagnoses().Tcm().rowCount() + window->Diagnoses().Western().rowCount(), 0);
 
     // Nothing left to delete: the button asks nothing.
@@ -1015,7 +1061,7 @@ TEST_F(RecordDeleteWindowTest, RefusalsAndNoLeaveEveryRow)
             EXPECT_TRUE(shown.empty()) << "records kept: the button does nothing and asks nothing";
         }
         EXPECT_EQ(rowsOf(SaveGhid), "1,1,1");
-        EXPECT_EQ(s(record->REdtZs->text()), "咳嗽三天") << "the record stays shown";
+        EXPECT_EQ(s(Find<QLineEdit>(record, "REdtZs")->text()), "咳嗽三天") << "the record stays shown";
         EXPECT_FALSE(his.inTransaction());
         WsParams.YS_SFXZSCBL = QStringLiteral("N");
         if (c.herbalWithSyndromeRule) {
@@ -1060,7 +1106,7 @@ TEST_F(RecordDeleteWindowTest, AFailureInTheMiddleLeavesEveryRowInPlace)
         << s(shown[1].text);
     EXPECT_FALSE(his.inTransaction());
     EXPECT_EQ(rowsOf(SaveGhid), "1,1,1") << "the diagnoses and the record went before the text refused";
-    EXPECT_EQ(s(record->REdtZs->text()), "咳嗽三天");
+    EXPECT_EQ(s(Find<QLineEdit>(record, "REdtZs")->text()), "咳嗽三天");
 }
 
 // 上一诊 while the record is browsed shows the earlier visit's record, which cannot be
@@ -1090,14 +1136,14 @@ TEST_F(RecordDeleteWindowTest, AnEarlierRecordOfTheSameKindIsQuotedIntoTheEdit)
     ASSERT_TRUE(window->Button(C::TBtnPrev)->isEnabled());
     click(C::TBtnPrev);
     EXPECT_EQ(boxes.pending(), 0u);
-    EXPECT_EQ(s(record->REdtZs->text()), "旧病咳嗽");
+    EXPECT_EQ(s(Find<QLineEdit>(record, "REdtZs")->text()), "旧病咳嗽");
     EXPECT_EQ(visit().EditFlagRecord, 1) << "still being modified";
     EXPECT_EQ(visit().CurOperYwdh.RecordId, DbId(7400000));
     click(C::TBtnPrev);
     EXPECT_FALSE(window->Button(C::TBtnPrev)->isEnabled()) << "no earlier first-visit record";
     click(C::TBtnLast);
     EXPECT_FALSE(window->Button(C::TBtnLast)->isEnabled()) << "the open visit is not quoted into itself";
-    EXPECT_EQ(s(record->REdtZs->text()), "旧病咳嗽");
+    EXPECT_EQ(s(Find<QLineEdit>(record, "REdtZs")->text()), "旧病咳嗽");
 }
 
 }  // namespace
