@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Money.h"
+#include "registration/DoctorRegistrationRules.h"
 #include "registration/RegistrationSessions.h"
 
 #include <QDialog>
@@ -99,10 +100,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    DoctorRegistrationRules rules() const;
     bool computeFee(qint64 patient, bool elderly, qint64 session, int doctor);
     void showFee();
+    // The steps of the registration: the card patient shown (false after a refusal), the
+    // held registrations asked about, the registration with its outcome shown.
+    bool showCardPatient(qint64 patient);
+    bool confirmHeldRegistrations(qint64 patient);
+    void registerPatient(qint64 patient, bool elderlyForFee);
     void callNextPatient();
-    QString systemParameter(const char* name, const char* fallback);
 
     DbSession& m_db;
     TStoredProc& m_registration;  // SP_SF_BRGHXX
