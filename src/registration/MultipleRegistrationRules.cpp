@@ -32,6 +32,16 @@ std::optional<MultipleRegistrationPatient> ReadMultipleRegistrationPatient(DbSes
                                        row.text(3).trimmed()};
 }
 
+std::optional<double> ValidCardPatient(DbSession& db, const QString& cardNo)
+{
+    auto c = db.exec(QStringLiteral("select ICKH00,YGBH00,BRID00,KMH000,ZT0000 from IC_YHXX00"
+                                    " where ICKH00 = ? and zt0000='1'"),
+                     {cardNo});
+    if (!c.next())
+        return std::nullopt;
+    return c.value(2).toDouble();
+}
+
 bool IsStaffPatient(DbSession& db, qint64 patient)
 {
     return !db.exec(QStringLiteral("select 1 from bm_ygbm00 where brid00=?"), {patient}).isEmpty();

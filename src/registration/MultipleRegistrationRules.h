@@ -12,7 +12,8 @@ class DbSession;
 class TStoredProc;
 
 // The rules of the main window's "挂号" (TfrmYS_GH_Mul) and its list of valid
-// registrations (TfrmYJ_ShowYxgh) without their windows. Reads throw DbError.
+// registrations (TfrmYJ_ShowYxgh) without their windows; the free registration window
+// (TfrmYS_GH_MFH) reads its patient through them too. Reads throw DbError.
 
 // The categories sf_ys_ghxz00 allows the department, doctor and patient (0: none yet),
 // valid ones only: name and code in code order.
@@ -24,6 +25,9 @@ struct MultipleRegistrationPatient {
     QString name, birth, sex, feeClass;
 };
 std::optional<MultipleRegistrationPatient> ReadMultipleRegistrationPatient(DbSession& db, qint64 patient);
+// The patient of a valid chip card (IC_YHXX00, ZT0000 "1"), 0 when the row has none; none
+// without such a card.
+std::optional<double> ValidCardPatient(DbSession& db, const QString& cardNo);
 // Whether the patient is one of the staff (bm_ygbm00), who registers in the staff category.
 bool IsStaffPatient(DbSession& db, qint64 patient);
 // The patient's record number, trimmed; empty without one.
