@@ -93,56 +93,56 @@ TFrm_BRGHCL_DZTTS::TFrm_BRGHCL_DZTTS(DbSession& db, const QString& line1, const 
     setWindowTitle(QStringLiteral("大字体提示"));
     QFont big = font();
     big.setPointSize(20);
-    Label_tsxx1 = new QLabel(line1, this);
-    Label_tsxx1->setObjectName(QStringLiteral("Label_tsxx1"));
-    Label_tsxx2 = new QLabel(line2, this);
-    Label_tsxx2->setObjectName(QStringLiteral("Label_tsxx2"));
-    Label_ask = new QLabel(this);
-    Label_ask->setObjectName(QStringLiteral("Label_ask"));
-    for (QLabel* l : {Label_tsxx1, Label_tsxx2, Label_ask})
+    ui.Label_tsxx1 = new QLabel(line1, this);
+    ui.Label_tsxx1->setObjectName(QStringLiteral("Label_tsxx1"));
+    ui.Label_tsxx2 = new QLabel(line2, this);
+    ui.Label_tsxx2->setObjectName(QStringLiteral("Label_tsxx2"));
+    ui.Label_ask = new QLabel(this);
+    ui.Label_ask->setObjectName(QStringLiteral("Label_ask"));
+    for (QLabel* l : {ui.Label_tsxx1, ui.Label_tsxx2, ui.Label_ask})
         l->setFont(big);
-    btn_OK = new QPushButton(QStringLiteral("确定"), this);
-    btn_OK->setObjectName(QStringLiteral("btn_OK"));
-    btn_cancel = new QPushButton(QStringLiteral("否"), this);
-    btn_cancel->setObjectName(QStringLiteral("btn_cancel"));
-    DBG_GHXX = new QTableWidget(0, 5, this);
-    DBG_GHXX->setObjectName(QStringLiteral("DBG_GHXX"));
-    DBG_GHXX->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBG_GHXX->setHorizontalHeaderLabels({QStringLiteral("挂号号"), QStringLiteral("挂号类别"), QStringLiteral("挂号日期"),
+    ui.btn_OK = new QPushButton(QStringLiteral("确定"), this);
+    ui.btn_OK->setObjectName(QStringLiteral("btn_OK"));
+    ui.btn_cancel = new QPushButton(QStringLiteral("否"), this);
+    ui.btn_cancel->setObjectName(QStringLiteral("btn_cancel"));
+    ui.DBG_GHXX = new QTableWidget(0, 5, this);
+    ui.DBG_GHXX->setObjectName(QStringLiteral("DBG_GHXX"));
+    ui.DBG_GHXX->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui.DBG_GHXX->setHorizontalHeaderLabels({QStringLiteral("挂号号"), QStringLiteral("挂号类别"), QStringLiteral("挂号日期"),
                                          QStringLiteral("挂号操作"), QStringLiteral("接诊日期")});
     const bool ask = m_mode == QLatin1String("ASK");
-    Label_ask->setVisible(ask);
-    btn_cancel->setVisible(ask);
+    ui.Label_ask->setVisible(ask);
+    ui.btn_cancel->setVisible(ask);
     if (ask) {
-        Label_ask->setText(QStringLiteral("是否重新挂号?"));
-        btn_OK->setText(QStringLiteral("是"));
+        ui.Label_ask->setText(QStringLiteral("是否重新挂号?"));
+        ui.btn_OK->setText(QStringLiteral("是"));
     }
-    DBG_GHXX->setVisible(showList);
+    ui.DBG_GHXX->setVisible(showList);
     if (showList) {
         for (const QStringList& row : ValidRegistrationRows(db, patient)) {
-            const int r = DBG_GHXX->rowCount();
-            DBG_GHXX->insertRow(r);
+            const int r = ui.DBG_GHXX->rowCount();
+            ui.DBG_GHXX->insertRow(r);
             for (int c = 0; c < 5; ++c)
-                DBG_GHXX->setItem(r, c, new QTableWidgetItem(row.value(c)));
+                ui.DBG_GHXX->setItem(r, c, new QTableWidgetItem(row.value(c)));
         }
     }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(btn_OK);
-    buttons->addWidget(btn_cancel);
+    buttons->addWidget(ui.btn_OK);
+    buttons->addWidget(ui.btn_cancel);
     buttons->addStretch(1);
     auto* main = new QVBoxLayout(this);
-    main->addWidget(Label_tsxx1);
-    main->addWidget(Label_tsxx2);
-    main->addWidget(Label_ask);
-    main->addWidget(DBG_GHXX);
+    main->addWidget(ui.Label_tsxx1);
+    main->addWidget(ui.Label_tsxx2);
+    main->addWidget(ui.Label_ask);
+    main->addWidget(ui.DBG_GHXX);
     main->addLayout(buttons);
     resize(520, showList ? 400 : (ask ? 289 : 241));
-    connect(btn_OK, &QPushButton::clicked, this, [this] {
+    connect(ui.btn_OK, &QPushButton::clicked, this, [this] {
         m_result = QStringLiteral("Y");
         close();
     });
-    connect(btn_cancel, &QPushButton::clicked, this, [this] {
+    connect(ui.btn_cancel, &QPushButton::clicked, this, [this] {
         m_result = QStringLiteral("N");
         close();
     });
@@ -150,16 +150,16 @@ TFrm_BRGHCL_DZTTS::TFrm_BRGHCL_DZTTS(DbSession& db, const QString& line1, const 
     connect(m_timer, &TickSource::tick, this, &TFrm_BRGHCL_DZTTS::Tick);
     if (m_mode == QLatin1String("TIME"))
         m_timer->start(1000);
-    btn_OK->setFocus();
+    ui.btn_OK->setFocus();
 }
 
 void TFrm_BRGHCL_DZTTS::Tick()
 {
     m_timer->stop();
     --m_countDown;
-    btn_OK->setText(QStringLiteral("确定(") + QString::number(m_countDown) + u')');
+    ui.btn_OK->setText(QStringLiteral("确定(") + QString::number(m_countDown) + u')');
     if (m_countDown <= 0) {
-        btn_OK->click();
+        ui.btn_OK->click();
         return;
     }
     m_timer->start(1000);
@@ -186,47 +186,47 @@ TFrmYs_BRGHCL::TFrmYs_BRGHCL(const RegistrationSessions& sessions, QWidget* pare
 {
     setObjectName(QStringLiteral("FrmYs_BRGHCL"));
     setWindowTitle(QStringLiteral("病人挂号处理"));
-    CmbGHLB = new QComboBox(this);
-    CmbGHLB->setObjectName(QStringLiteral("CmbGHLB"));
-    CmbGHLB->installEventFilter(this);
-    CmbYxjb = new QComboBox(this);
-    CmbYxjb->setObjectName(QStringLiteral("CmbYxjb"));
-    CmbYxjb->setVisible(false);
-    Edtxm = brghclField(this, "Edtxm");
-    Edtxb = brghclField(this, "Edtxb");
-    UMEdtCsrq = brghclField(this, "UMEdtCsrq");
-    EdtFb = brghclField(this, "EdtFb");
-    EdtZYE = brghclField(this, "EdtZYE");
-    EdtKYJE = brghclField(this, "EdtKYJE");
-    ChkBoxLnyd = new QCheckBox(QStringLiteral("老年优待"), this);
-    ChkBoxLnyd->setObjectName(QStringLiteral("ChkBoxLnyd"));
-    ChkBoxLnyd->setVisible(false);
-    L_GHJE = new QLabel(this);
-    L_GHJE->setObjectName(QStringLiteral("L_GHJE"));
-    L_GHJE->setVisible(false);
-    btn_GHCL = new QPushButton(QStringLiteral("挂号"), this);
-    btn_GHCL->setObjectName(QStringLiteral("btn_GHCL"));
-    T_Clear_Brxx = NewTickSource(this);
-    connect(T_Clear_Brxx, &TickSource::tick, this, &TFrmYs_BRGHCL::BalanceTick);
+    ui.CmbGHLB = new QComboBox(this);
+    ui.CmbGHLB->setObjectName(QStringLiteral("CmbGHLB"));
+    ui.CmbGHLB->installEventFilter(this);
+    ui.CmbYxjb = new QComboBox(this);
+    ui.CmbYxjb->setObjectName(QStringLiteral("CmbYxjb"));
+    ui.CmbYxjb->setVisible(false);
+    ui.Edtxm = brghclField(this, "Edtxm");
+    ui.Edtxb = brghclField(this, "Edtxb");
+    ui.UMEdtCsrq = brghclField(this, "UMEdtCsrq");
+    ui.EdtFb = brghclField(this, "EdtFb");
+    ui.EdtZYE = brghclField(this, "EdtZYE");
+    ui.EdtKYJE = brghclField(this, "EdtKYJE");
+    ui.ChkBoxLnyd = new QCheckBox(QStringLiteral("老年优待"), this);
+    ui.ChkBoxLnyd->setObjectName(QStringLiteral("ChkBoxLnyd"));
+    ui.ChkBoxLnyd->setVisible(false);
+    ui.L_GHJE = new QLabel(this);
+    ui.L_GHJE->setObjectName(QStringLiteral("L_GHJE"));
+    ui.L_GHJE->setVisible(false);
+    ui.btn_GHCL = new QPushButton(QStringLiteral("挂号"), this);
+    ui.btn_GHCL->setObjectName(QStringLiteral("btn_GHCL"));
+    ui.T_Clear_Brxx = NewTickSource(this);
+    connect(ui.T_Clear_Brxx, &TickSource::tick, this, &TFrmYs_BRGHCL::BalanceTick);
 
     auto* form = new QGridLayout;
     auto add = [&](int row, int col, const char* caption, QWidget* w) {
         form->addWidget(new QLabel(QString::fromUtf8(caption), this), row, col * 2);
         form->addWidget(w, row, col * 2 + 1);
     };
-    add(0, 0, "挂号类别", CmbGHLB);
-    add(1, 0, "姓名", Edtxm);
-    add(1, 1, "性别", Edtxb);
-    add(2, 0, "出生日期", UMEdtCsrq);
-    add(2, 1, "费别", EdtFb);
-    add(3, 0, "总余额", EdtZYE);
-    add(3, 1, "可用余额", EdtKYJE);
+    add(0, 0, "挂号类别", ui.CmbGHLB);
+    add(1, 0, "姓名", ui.Edtxm);
+    add(1, 1, "性别", ui.Edtxb);
+    add(2, 0, "出生日期", ui.UMEdtCsrq);
+    add(2, 1, "费别", ui.EdtFb);
+    add(3, 0, "总余额", ui.EdtZYE);
+    add(3, 1, "可用余额", ui.EdtKYJE);
     auto* main = new QVBoxLayout(this);
     main->addLayout(form);
-    main->addWidget(L_GHJE);
-    main->addWidget(btn_GHCL);
-    connect(btn_GHCL, &QPushButton::clicked, this, &TFrmYs_BRGHCL::btn_GHCLClick);
-    connect(CmbGHLB, &QComboBox::currentIndexChanged, this, [this] { CmbGHLBChange(); });
+    main->addWidget(ui.L_GHJE);
+    main->addWidget(ui.btn_GHCL);
+    connect(ui.btn_GHCL, &QPushButton::clicked, this, &TFrmYs_BRGHCL::btn_GHCLClick);
+    connect(ui.CmbGHLB, &QComboBox::currentIndexChanged, this, [this] { CmbGHLBChange(); });
 }
 
 void TFrmYs_BRGHCL::showEvent(QShowEvent* e)
@@ -240,9 +240,9 @@ void TFrmYs_BRGHCL::showEvent(QShowEvent* e)
 
 bool TFrmYs_BRGHCL::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == CmbGHLB && e->type() == QEvent::KeyPress) {
+    if (watched == ui.CmbGHLB && e->type() == QEvent::KeyPress) {
         if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space)
-            CmbGHLB->showPopup();
+            ui.CmbGHLB->showPopup();
         // Typed characters never pick an entry.
         return !static_cast<QKeyEvent*>(e)->text().isEmpty();
     }
@@ -265,12 +265,12 @@ bool TFrmYs_BRGHCL::ShowLargePrompt(const QString& text1, const QString& text2, 
 void TFrmYs_BRGHCL::ClearPatient()
 {
     m_patient = 0;
-    for (QLineEdit* e : {Edtxm, Edtxb, UMEdtCsrq, EdtFb, EdtZYE, EdtKYJE})
+    for (QLineEdit* e : {ui.Edtxm, ui.Edtxb, ui.UMEdtCsrq, ui.EdtFb, ui.EdtZYE, ui.EdtKYJE})
         e->clear();
-    ChkBoxLnyd->setChecked(false);
+    ui.ChkBoxLnyd->setChecked(false);
     m_recordNo.clear();
     m_birth.clear();
-    T_Clear_Brxx->stop();
+    ui.T_Clear_Brxx->stop();
 }
 
 void TFrmYs_BRGHCL::FormShow()
@@ -280,47 +280,47 @@ void TFrmYs_BRGHCL::FormShow()
     ClearPatient();
     DoctorRegistrationRules desk = rules();
     {
-        const QSignalBlocker block(CmbGHLB);
-        CmbGHLB->clear();
+        const QSignalBlocker block(ui.CmbGHLB);
+        ui.CmbGHLB->clear();
         for (const auto& [name, code] : desk.CategoryChoices())
-            CmbGHLB->addItem(name, code);
-        CmbYxjb->clear();
+            ui.CmbGHLB->addItem(name, code);
+        ui.CmbYxjb->clear();
         for (const auto& [name, code] : ReadPriorities(m_db))
-            CmbYxjb->addItem(name, code);
-        CmbYxjb->setCurrentIndex(CmbYxjb->count() > 0 ? 0 : -1);
+            ui.CmbYxjb->addItem(name, code);
+        ui.CmbYxjb->setCurrentIndex(ui.CmbYxjb->count() > 0 ? 0 : -1);
     }
-    if (CmbGHLB->count() == 0) {
+    if (ui.CmbGHLB->count() == 0) {
         ShowLargePrompt(QStringLiteral("医生挂号类别定义有误"), QStringLiteral("本界面不能进行操作,行将关闭！"),
                         QStringLiteral("MSG"), false);
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
         return;
     }
     {
-        const QSignalBlocker block(CmbGHLB);
-        const int preferred = CmbGHLB->findData(QString::number(WsParams.DefaultGhlbBh));
-        CmbGHLB->setCurrentIndex(preferred >= 0 ? preferred : 0);
-        if (CmbGHLB->currentIndex() == 0 && CmbGHLB->currentText().contains(u'急')) {
-            const int emergency = CmbGHLB->findData(QString::number(WsParams.DefaultEmergencyGhlbBh));
-            CmbGHLB->setCurrentIndex(emergency >= 0 ? emergency : 0);
+        const QSignalBlocker block(ui.CmbGHLB);
+        const int preferred = ui.CmbGHLB->findData(QString::number(WsParams.DefaultGhlbBh));
+        ui.CmbGHLB->setCurrentIndex(preferred >= 0 ? preferred : 0);
+        if (ui.CmbGHLB->currentIndex() == 0 && ui.CmbGHLB->currentText().contains(u'急')) {
+            const int emergency = ui.CmbGHLB->findData(QString::number(WsParams.DefaultEmergencyGhlbBh));
+            ui.CmbGHLB->setCurrentIndex(emergency >= 0 ? emergency : 0);
         }
     }
     // Today's session still running: the doctor's own, else the department's.
     const bool ownCategory = !WsParams.YS_YSSFXZGHLB;
     const auto running =
-        desk.FindRunningSession(ownCategory ? std::optional<QString>(CmbGHLB->currentData().toString()) : std::nullopt);
+        desk.FindRunningSession(ownCategory ? std::optional<QString>(ui.CmbGHLB->currentData().toString()) : std::nullopt);
     if (running) {
         m_session = running->id;
-        const QSignalBlocker block(CmbGHLB);
-        CmbGHLB->setCurrentIndex(CmbGHLB->findData(running->category));
+        const QSignalBlocker block(ui.CmbGHLB);
+        ui.CmbGHLB->setCurrentIndex(ui.CmbGHLB->findData(running->category));
     }
-    CmbGHLB->setEnabled(!(m_session > 0 && CmbGHLB->currentIndex() >= 0 && ownCategory));
+    ui.CmbGHLB->setEnabled(!(m_session > 0 && ui.CmbGHLB->currentIndex() >= 0 && ownCategory));
 }
 
 bool TFrmYs_BRGHCL::computeFee(qint64 patient, bool elderly, qint64 session, int doctor)
 {
     m_fee = Money();
     m_cash = Money();
-    m_feeOk = CalcRegFee(CmbGHLB->currentData().toString(), QStringLiteral("0"),
+    m_feeOk = CalcRegFee(ui.CmbGHLB->currentData().toString(), QStringLiteral("0"),
                          elderly ? QStringLiteral("Y") : QStringLiteral("N"), QStringLiteral("N"), Login().CurDeptNo,
                          DbId(patient), m_fee, m_cash, doctor, DbId(session));
     return m_feeOk;
@@ -328,15 +328,15 @@ bool TFrmYs_BRGHCL::computeFee(qint64 patient, bool elderly, qint64 session, int
 
 void TFrmYs_BRGHCL::showFee()
 {
-    L_GHJE->setVisible(true);
-    L_GHJE->setText(QStringLiteral("挂号费用:") + brghclAmount(m_fee) + QStringLiteral("元"));
+    ui.L_GHJE->setVisible(true);
+    ui.L_GHJE->setText(QStringLiteral("挂号费用:") + brghclAmount(m_fee) + QStringLiteral("元"));
 }
 
 void TFrmYs_BRGHCL::CmbGHLBChange()
 {
-    if (CmbGHLB->count() == 0 || m_previewPatient <= 0 || CmbGHLB->currentIndex() < 0)
+    if (ui.CmbGHLB->count() == 0 || m_previewPatient <= 0 || ui.CmbGHLB->currentIndex() < 0)
         return;
-    computeFee(m_previewPatient, ChkBoxLnyd->isChecked(), m_session > 0 ? m_session : 0,
+    computeFee(m_previewPatient, ui.ChkBoxLnyd->isChecked(), m_session > 0 ? m_session : 0,
                m_session > 0 ? Login().CurEmpNo : 0);
     showFee();
 }
@@ -359,11 +359,11 @@ void TFrmYs_BRGHCL::btn_GHCLClick()
     ClearPatient();
     m_feeOk = false;
     // A registration needs a category; the list may hold none chosen after opening.
-    if (CmbGHLB->currentIndex() < 0) {
+    if (ui.CmbGHLB->currentIndex() < 0) {
         ShowLargePrompt(QStringLiteral("请选择挂号类别"), QString(), QStringLiteral("MSG"), false);
         return;
     }
-    const bool elderlyForFee = ChkBoxLnyd->isChecked();
+    const bool elderlyForFee = ui.ChkBoxLnyd->isChecked();
     QString patientText;
     if (!m_readCard || !m_readCard(patientText))
         return;
@@ -406,13 +406,13 @@ bool TFrmYs_BRGHCL::showCardPatient(qint64 patient)
             return false;
         }
         m_patient = patient;
-        ChkBoxLnyd->setChecked(p->elderly);
-        Edtxm->setText(p->name);
-        Edtxb->setText(p->sex);
-        UMEdtCsrq->setText(p->birth);
-        EdtFb->setText(p->feeClass);
-        EdtZYE->setText(p->balance);
-        EdtKYJE->setText(p->available);
+        ui.ChkBoxLnyd->setChecked(p->elderly);
+        ui.Edtxm->setText(p->name);
+        ui.Edtxb->setText(p->sex);
+        ui.UMEdtCsrq->setText(p->birth);
+        ui.EdtFb->setText(p->feeClass);
+        ui.EdtZYE->setText(p->balance);
+        ui.EdtKYJE->setText(p->available);
         m_recordNo = p->recordNo;
         m_birth = p->birth;
         if (m_previewPatient == 0 && p->ownFeeClass)
@@ -434,7 +434,7 @@ bool TFrmYs_BRGHCL::confirmHeldRegistrations(qint64 patient)
             return false;
         }
         const HeldQuestion question =
-            QuestionForHeld(desk.ReadHeldRegistrations(patient, ownHospital), WsParams.YS_GHSFTSYXGH, Edtxm->text());
+            QuestionForHeld(desk.ReadHeldRegistrations(patient, ownHospital), WsParams.YS_GHSFTSYXGH, ui.Edtxm->text());
         if (question.stop)
             return false;
         // The prompt lists the registrations: its read fails as the checks' reads do.
@@ -450,14 +450,14 @@ void TFrmYs_BRGHCL::registerPatient(qint64 patient, bool elderlyForFee)
     DoctorRegistrationInput in;
     in.patient = patient;
     in.session = m_session;
-    in.category = CmbGHLB->currentText();
-    in.priority = CmbYxjb->currentText();
-    in.elderly = ChkBoxLnyd->isChecked();
+    in.category = ui.CmbGHLB->currentText();
+    in.priority = ui.CmbYxjb->currentText();
+    in.elderly = ui.ChkBoxLnyd->isChecked();
     in.recordNo = m_recordNo;
-    in.name = Edtxm->text();
-    in.sex = Edtxb->text();
+    in.name = ui.Edtxm->text();
+    in.sex = ui.Edtxb->text();
     in.birth = m_birth;
-    in.feeClass = EdtFb->text();
+    in.feeClass = ui.EdtFb->text();
     in.fee = m_fee;
     in.cash = m_cash;
     DoctorRegistrationRules desk = rules();
@@ -474,7 +474,7 @@ void TFrmYs_BRGHCL::registerPatient(qint64 patient, bool elderlyForFee)
                     QStringLiteral("挂号金额: ") + brghclAmount(m_fee) + QStringLiteral(" 元 !"), QStringLiteral("TIME"),
                     false);
     m_ticks = 1;
-    T_Clear_Brxx->start(1000);
+    ui.T_Clear_Brxx->start(1000);
     BalanceTick();
     if (desk.SystemParameter("YS_BRGHCLGHHSFZJJH", "N") == QLatin1String("Y"))
         callNextPatient();
@@ -486,8 +486,8 @@ void TFrmYs_BRGHCL::BalanceTick()
     if (before == 1 && m_patient > 0) {
         try {
             if (const auto balances = rules().ReadBalances(m_patient)) {
-                EdtZYE->setText(balances->first);
-                EdtKYJE->setText(balances->second);
+                ui.EdtZYE->setText(balances->first);
+                ui.EdtKYJE->setText(balances->second);
             }
         } catch (const DbError& e) {
             ShowDBError(windowTitle(), e);
