@@ -58,9 +58,9 @@ bool ReadAppointmentPatient(DbSession& db, const QString& patientId, const QStri
 bool HasPendingAppointment(DbSession& db, const QString& name);
 
 // The doctor's introduction the desk shows beside his schedule (vw_yy_ysjj): sex, age and
-// speciality, trimmed but the speciality; none without a row.
+// expertise, trimmed but the expertise; none without a row.
 struct DoctorIntroduction {
-    QString sex, age, speciality;
+    QString sex, age, expertise;
 };
 std::optional<DoctorIntroduction> ReadDoctorIntroduction(DbSession& db, qint64 doctor);
 

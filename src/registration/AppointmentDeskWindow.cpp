@@ -419,7 +419,7 @@ void TFrmYYGH::ShowInfoPanel(bool Success)
     Panel5->move(width() - Panel5->width(),
                  height() / 2 >= c ? gridTop.y() + cell.bottom() + 3 : qMax(0, c - Panel5->height()));
     LblTitle->setText(QStringLiteral("医生：") + row->YSXM00 + u' ' + intro->sex + u' ' + intro->age);
-    LblMessage->setText(intro->speciality);
+    LblMessage->setText(intro->expertise);
     Panel5->show();
     Panel5->raise();
 }

@@ -74,7 +74,7 @@ public:
     virtual QString FollowingCategory(const QString& category) const;
     TDiagnosisLists& Diagnoses() { return *m_lists; }
 
-    // The position and body-part lookup over the western grid's cells. The grids hold a
+    // The position and body-site lookup over the western grid's cells. The grids hold a
     // lookup of the same object name, so the window's is reached through here.
     TInputEditBDE* PositionLookup() const { return ui.InpEdtTYZD; }
 
