@@ -293,3 +293,38 @@ void CountAppointmentReceipt(DbSession& db, const QString& yyid)
     db.exec(QStringLiteral("Update SF_YYBRB0 set HZDYCS=COALESCE(HZDYCS,0)+1 where YYID00=?"), {NumberOrNull(yyid)});
     uow.commit();
 }
+
+std::optional<DoctorIntroduction> ReadDoctorIntroduction(DbSession& db, qint64 doctor)
+{
+    auto q = db.exec(QStringLiteral("select YSXM00,XB0000,YSNL00,ZYTC00 from vw_yy_ysjj where YGBH00=?"), {doctor});
+    if (!q.next())
+        return std::nullopt;
+    return DoctorIntroduction{q.value(1).toString().trimmed(), q.value(2).toString().trimmed(), q.value(3).toString()};
+}
+
+bool IsOfferedSlot(DbSession& db, const QString& ghhbid, int number)
+{
+    return db.exec(QStringLiteral("SELECT 1 FROM YS_HBHZXH WHERE GHHBID=? and YYBZ00<>'6' and HZXH00=?"),
+                   {NumberOrNull(ghhbid), number})
+        .next();
+}
+
+bool ReadChosenPatient(DbSession& db, const QString& patientId, DeskAppointment& a)
+{
+    auto q = db.exec(QStringLiteral("select BRXB00,BRCSRQ,BRJTDZ,BRNL00,BRXM00,BRDH00,BRID00,KYJE00,BRZJBH,FBMC00,"
+                                    "YBKH00,ICKH00,KMH000 from vw_ys_brxxb0 where brid00=?"),
+                     {NumberOrNull(patientId)});
+    if (!q.next())
+        return false;
+    using registration::text;
+    a.BRID00 = text(q.value(QStringLiteral("BRID00")));
+    a.ICKH00 = text(q.value(QStringLiteral("ICKH00")));
+    a.KMH000 = text(q.value(QStringLiteral("KMH000")));
+    a.BRXM00 = text(q.value(QStringLiteral("BRXM00")));
+    a.SFZH00 = text(q.value(QStringLiteral("BRZJBH")));
+    a.BRXB00 = text(q.value(QStringLiteral("BRXB00")));
+    a.BRNL00 = text(q.value(QStringLiteral("BRNL00")));
+    a.BRDH00 = text(q.value(QStringLiteral("BRDH00")));
+    a.FBMC00 = text(q.value(QStringLiteral("FBMC00")));
+    return true;
+}

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QTime>
+#include <optional>
 #include <vector>
 
 class DbSession;
@@ -56,6 +57,13 @@ bool ReadAppointmentPatient(DbSession& db, const QString& patientId, const QStri
 // The patient (by name) holds an appointment registered or confirmed, dated today or later.
 bool HasPendingAppointment(DbSession& db, const QString& name);
 
+// The doctor's introduction the desk shows beside his schedule (vw_yy_ysjj): sex, age and
+// expertise, trimmed but the expertise; none without a row.
+struct DoctorIntroduction {
+    QString sex, age, expertise;
+};
+std::optional<DoctorIntroduction> ReadDoctorIntroduction(DbSession& db, qint64 doctor);
+
 // The address of the web booking page for the patient and schedule row; the address must
 // already end in its query part. Every added value is percent-encoded.
 QString WebBookingAddress(const QString& base, const QString& hospitalId, const DeskSchedule& row,
@@ -70,6 +78,12 @@ struct SlotTiming {
     QString start = QStringLiteral("00:00:00");
 };
 SlotTiming LoadSlotTiming(DbSession& db, const QString& ghhbid);
+
+// Whether number is one of the schedule's offered slots (every kind but "6").
+bool IsOfferedSlot(DbSession& db, const QString& ghhbid, int number);
+// The patient chosen by name in the booking dialog read into the appointment's patient
+// fields; false without such a patient (nothing changed).
+bool ReadChosenPatient(DbSession& db, const QString& patientId, DeskAppointment& a);
 
 // The time of slot number: the start plus (number - first number) x the average minutes.
 QTime SlotTime(const SlotTiming& t, int number);

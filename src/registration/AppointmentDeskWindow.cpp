@@ -409,9 +409,8 @@ void TFrmYYGH::ShowInfoPanel(bool Success)
     const DeskSchedule* row = currentRow();
     if (!row || row->GHYSBH.isEmpty())
         return;
-    auto q = m_db.exec(QStringLiteral("select YSXM00,XB0000,YSNL00,ZYTC00 from vw_yy_ysjj where YGBH00=?"),
-                               {row->GHYSBH.toLongLong()});
-    if (!q.next())
+    const std::optional<DoctorIntroduction> intro = ReadDoctorIntroduction(m_db, row->GHYSBH.toLongLong());
+    if (!intro)
         return;
     // At the right edge, below the current cell when it lies in the upper half, else above it.
     const QRect cell = DBGrid1->visualItemRect(DBGrid1->item(DBGrid1->currentRow(), 0));
@@ -419,9 +418,8 @@ void TFrmYYGH::ShowInfoPanel(bool Success)
     const int c = gridTop.y() + cell.top();
     Panel5->move(width() - Panel5->width(),
                  height() / 2 >= c ? gridTop.y() + cell.bottom() + 3 : qMax(0, c - Panel5->height()));
-    LblTitle->setText(QStringLiteral("医生：") + row->YSXM00 + u' ' + q.value(1).toString().trimmed() + u' ' +
-                      q.value(2).toString().trimmed());
-    LblMessage->setText(q.value(3).toString());
+    LblTitle->setText(QStringLiteral("医生：") + row->YSXM00 + u' ' + intro->sex + u' ' + intro->age);
+    LblMessage->setText(intro->expertise);
     Panel5->show();
     Panel5->raise();
 }

@@ -1,7 +1,7 @@
 #include "registration/AppointmentEditDialog.h"
 #include "registration/AppointmentDesk.h"
 #include "registration/AppointmentPicker.h"
-#include "registration/ColumnText.h"
+#include "registration/AppointmentEditStore.h"
 
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
@@ -9,7 +9,6 @@
 #include "login/MessageBoxes.h"
 #include "login/Session.h"
 #include "db/SqlRoutines.h"
-#include "db/UnitOfWork.h"
 #include "core_ui/ModalDialogs.h"
 #include "outside/CardReading.h"
 #include "widgets/InputEditBDE.h"
@@ -31,7 +30,6 @@
 #include <QVBoxLayout>
 
 namespace {
-using registration::text;
 
 template <class W>
 W* editWidget(QWidget* parent, const char* name, W* w)
@@ -46,15 +44,6 @@ bool editReadCard(QString& cardNo, QString& patientId, QString& faceNo)
     int empNo = 0;
     return ReadICCard(QStringLiteral("1"), cardNo, empNo, patientId, faceNo);
 }
-
-// The appointments as the window and its picker read them: every column with the
-// category's, department's, doctor's and booker's names.
-const char kEditAppointmentSelect[] =
-    "select a.*,b.LBMC00 GHLBMC,d.BMMC00 YYKSMC,y.ZWXM00 YYYSXM,g.ZWXM00 YYYGXM from sf_yybrb0 a "
-    "left join BM_GHLBB0 b on a.GHLB00=b.LBBH00 "
-    "left join BM_BMBM00 d on d.BMBH00=a.YYKSBH "
-    "left join BM_YGBM00 y on y.YGBH00=COALESCE(a.YYYSBH,a.YYYGBH) "
-    "left join BM_YGBM00 g on g.YGBH00=a.YYYGBH ";
 
 TQueryOption editLookup(const char* table, std::initializer_list<std::array<const char*, 3>> fields, const char* code,
                         const char* name)
@@ -225,10 +214,10 @@ void TFrmYYXG::SetEditMode(int state)
 
 void TFrmYYXG::LoadAppointment(qint64 id)
 {
-    auto q = m_db.exec(QString::fromUtf8(kEditAppointmentSelect) + QStringLiteral("where a.YYID00=?"), {id});
-    if (!q.next())
+    const std::optional<Row> row = ReadEditAppointment(m_db, id);
+    if (!row)
         return;
-    auto v = [&q](const char* c) { return text(q.value(QString::fromLatin1(c))); };
+    auto v = [&row](const char* c) { return row->value(QString::fromLatin1(c)); };
     PatientId = v("BRID00").toLongLong();
     EditCardNo = v("ICKH00").isEmpty() ? QStringLiteral("0") : v("ICKH00");
     AppointmentId = v("YYID00").toLongLong();
@@ -261,41 +250,24 @@ void TFrmYYXG::LoadAppointment(qint64 id)
 void TFrmYYXG::RefillSlots()
 {
     YYHCbox->clear();
-    const QString deptCondition = DeptNo >= 1 ? QStringLiteral(" and b.GHKSBH=? ") : QString();
-    QString kept;
-    if (Mode == 2 && !SlotNo.isEmpty()) {
-        QVariantList values{QStringLiteral("6"), day(), time(), time()};
-        if (DeptNo >= 1)
-            values << DeptNo;
-        values << DoctorNo << ScheduleId << NumberOrNull(SlotNo);
-        kept = text(m_db.scalar(QStringLiteral("select a.HZXH00 from YS_HBHZXH a,SF_YSGHHB b where a.YYBZ00<>? "
-                                               "and a.GHHBID=b.GHHBID and b.GHMZSJ=? and b.GHJSSJ>=? and b.GHQSSJ<=? ") +
-                                    deptCondition + QStringLiteral(" and b.GHYSBH=? and b.GHHBID=? and a.HZXH00=?"),
-                                values));
-        if (!kept.isEmpty())
-            YYHCbox->addItem(kept);
-    }
-    QVariantList values{QStringLiteral("6"), day(), time(), time()};
-    if (DeptNo >= 1)
-        values << DeptNo;
-    values << DoctorNo;
-    auto q = m_db.exec(QStringLiteral("select a.HZXH00 from YS_HBHZXH a,SF_YSGHHB b where a.YYBZ00<>? "
-                                      "and a.GHHBID=b.GHHBID and a.BRID00 is null and b.GHMZSJ=? and b.GHJSSJ>=? "
-                                      "and b.GHQSSJ<=? ") +
-                           deptCondition + QStringLiteral(" and b.GHYSBH=? order by a.HZXH00"),
-                       values);
-    while (q.next())
-        YYHCbox->addItem(text(q.value(0)));
+    AppointmentSlotQuery query;
+    query.day = day();
+    query.time = time();
+    query.dept = DeptNo;
+    query.doctor = DoctorNo;
+    query.schedule = ScheduleId;
+    if (Mode == 2)
+        query.keptSlot = SlotNo;
+    const AppointmentSlots offered = ReadAppointmentSlots(m_db, query);
+    if (!offered.kept.isEmpty())
+        YYHCbox->addItem(offered.kept);
+    YYHCbox->addItems(offered.free);
     if (YYHCbox->count() > 0)
         YYHCbox->setCurrentIndex(0);
     QStringList taken;
-    if (!kept.isEmpty())
-        taken << kept;
-    auto t = m_db.exec(QStringLiteral("select HZXH00 from YS_HBHZXH where GHHBID=? and BRID00 is not null "
-                                      "and HZXH00<>? order by HZXH00"),
-                       {ScheduleId, kept.isEmpty() ? QVariant(0) : NumberOrNull(kept)});
-    while (t.next())
-        taken << text(t.value(0));
+    if (!offered.kept.isEmpty())
+        taken << offered.kept;
+    taken << offered.taken;
     bsSknMYYHY->setPlainText(taken.join(QStringLiteral("、")));
 }
 
@@ -394,25 +366,19 @@ void TFrmYYXG::SaveSpBtnClick()
     const bool creating = Mode == 1;
     try {
         if (creating) {
-            AppointmentId = m_db.scalar(QStringLiteral("select nextval('SQ_SF_YYBRB0_YYID00')")).toLongLong();
+            AppointmentId = NextAppointmentId(m_db);
             if (AppointmentId == 0) {
                 ShowWarning(QStringLiteral("数据有误！"));
                 ClearForm();
                 return;
             }
         }
-        const bool fits = m_db.exec(QStringLiteral("Select a.ghhbid from YS_HBHZXH a,SF_YSGHHB b where a.GHHBID=? "
-                                                   "and a.GHHBID=b.GHHBID and b.GHKSBH=? and b.GHYSBH=? and b.GHMZSJ=? "
-                                                   "and b.GHQSSJ<=? and b.GHJSSJ>=? and (a.BRXM00=? OR a.BRXM00 IS NULL) "
-                                                   "and a.YYBZ00<>?"),
-                                    {ScheduleId, DeptNo, DoctorNo, day(), time(), time(), XMedit->text().trimmed(),
-                                     QStringLiteral("6")})
-                              .next();
-        if (!fits) {
-            auto s = m_db.exec(QStringLiteral("select GHMZSJ,GHQSSJ,GHJSSJ from SF_YSGHHB where GHHBID=?"), {ScheduleId});
-            if (!s.next())
+        const ScheduleFit fit =
+            CheckAppointmentSchedule(m_db, ScheduleId, DeptNo, DoctorNo, day(), time(), XMedit->text().trimmed());
+        if (!fit.fits) {
+            if (!fit.scheduleFound)
                 return refuse(QStringLiteral("选择的号表、时间、科室、医生不匹配，请重新选择！"), YYKSEdit);
-            return refuse(QStringLiteral("该医生的就诊时间段为：") + text(s.value(1)) + u'-' + text(s.value(2)) +
+            return refuse(QStringLiteral("该医生的就诊时间段为：") + fit.start + u'-' + fit.end +
                               QStringLiteral(",请重新输入时间！"),
                           JSSJDTP);
         }
@@ -429,32 +395,29 @@ void TFrmYYXG::SaveSpBtnClick()
             return;
     }
     try {
-        UnitOfWork uow(m_db);
-        const auto flag = [](const QCheckBox* c) { return c->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); };
-        m_proc.setParam(QStringLiteral("PYYID00"), AppointmentId);
-        m_proc.setParam(QStringLiteral("PBRID00"), PatientId);
-        m_proc.setParam(QStringLiteral("PGHHBID"), ScheduleId);
-        m_proc.setParam(QStringLiteral("PYYH000"), NumberOrNull(YYHCbox->currentText().trimmed()));
-        m_proc.setParam(QStringLiteral("PBRXM00"), XMedit->text().trimmed());
-        m_proc.setParam(QStringLiteral("PBRDH00"), DHEdit->text().trimmed());
-        m_proc.setParam(QStringLiteral("PKMH000"), KHEdit->text().trimmed());
-        m_proc.setParam(QStringLiteral("PICKH00"), EditCardNo);
-        m_proc.setParam(QStringLiteral("PYYLB00"), QString::number(YYLBCBox->currentIndex()));
-        m_proc.setParam(QStringLiteral("PYYRQ00"), day());
-        m_proc.setParam(QStringLiteral("PYYJSSJ"), time());
-        m_proc.setParam(QStringLiteral("PYYZT00"), creating ? QStringLiteral("0") : AppointmentState);
-        m_proc.setParam(QStringLiteral("PYYYGBH"), Login().CurEmpNo);
-        m_proc.setParam(QStringLiteral("PBZ0000"), bzedit->text());
-        m_proc.setParam(QStringLiteral("PCZBZ00"), creating ? QStringLiteral("1") : QStringLiteral("2"));
-        m_proc.setParam(QStringLiteral("PCZYBM0"), Login().CurDeptNo);
-        m_proc.setParam(QStringLiteral("PSFZH00"), SFZHEdit->text());
-        m_proc.setParam(QStringLiteral("PSFCZ00"), flag(ChBSFCZ));
-        m_proc.setParam(QStringLiteral("PSFSH00"), flag(ChBSFSH));
-        m_proc.setParam(QStringLiteral("PSFSQZZ"), flag(chkChBSFSQZZ));
-        m_proc.ExecProc(m_db);
-        uow.commit();
+        AppointmentSave s;
+        s.id = AppointmentId;
+        s.patient = PatientId;
+        s.schedule = ScheduleId;
+        s.slot = YYHCbox->currentText().trimmed();
+        s.name = XMedit->text().trimmed();
+        s.phone = DHEdit->text().trimmed();
+        s.cardFace = KHEdit->text().trimmed();
+        s.cardNo = EditCardNo;
+        s.kind = QString::number(YYLBCBox->currentIndex());
+        s.day = day();
+        s.time = time();
+        s.state = creating ? QStringLiteral("0") : AppointmentState;
+        s.booker = Login().CurEmpNo;
+        s.remark = bzedit->text();
+        s.operation = creating ? QStringLiteral("1") : QStringLiteral("2");
+        s.bookerDept = Login().CurDeptNo;
+        s.idNumber = SFZHEdit->text();
+        s.firstVisit = ChBSFCZ->isChecked();
+        s.review = ChBSFSH->isChecked();
+        s.referral = chkChBSFSQZZ->isChecked();
+        SaveAppointment(m_db, m_proc, s);
     } catch (const DbError& e) {
-        RollbackQuietly(m_db);
         ShowDetailMessage(QStringLiteral("错误"),
                           creating ? QStringLiteral("登记失败.*") : QStringLiteral("预约变更失败.*"),
                           DBErrorMessage(e.text()), false);
@@ -465,19 +428,6 @@ void TFrmYYXG::SaveSpBtnClick()
     Mode = 1;
     ChckBSFCKBR->setChecked(true);
     accept();
-}
-
-std::vector<TFrmYYXG::Row> TFrmYYXG::rows(const QString& sql, const QVariantList& values)
-{
-    std::vector<Row> result;
-    auto q = m_db.exec(sql, values);
-    while (q.next()) {
-        Row r;
-        for (int i = 0; i < q.columnCount(); ++i)
-            r.insert(q.columnName(i).toUpper(), text(q.value(i)));
-        result.push_back(r);
-    }
-    return result;
 }
 
 void TFrmYYXG::RICKSpBtnClick()
@@ -492,15 +442,12 @@ void TFrmYYXG::RICKSpBtnClick()
         return;
     }
     try {
-        const auto patient =
-            rows(QStringLiteral("select BRXB00,BRCSRQ,BRJTDZ,SF_YS_BRNL00(trim(BRCSRQ)) BRNL,BRXM00,BRDH00,BRID00,KYJE00 "
-                                "from vw_ys_brxxb0 where BRID00=?"),
-                 {NumberOrNull(patientId)});
-        if (patient.empty()) {
+        const std::optional<Row> patient = ReadAppointmentCardPatient(m_db, patientId);
+        if (!patient) {
             ClearForm();
             return;
         }
-        const Row& p = patient.front();
+        const Row& p = *patient;
         XBEdit->setText(p.value("BRXB00"));
         CSDate->setDate(QDate::fromString(p.value("BRCSRQ"), QStringLiteral("yyyyMMdd")));
         NLEdit->setText(p.value("BRNL"));
@@ -512,11 +459,8 @@ void TFrmYYXG::RICKSpBtnClick()
         PatientId = p.value("BRID00").toLongLong();
         EditCardNo = cardNo;
         ChckBSFCKBR->setChecked(true);
-        const auto pending = rows(QString::fromUtf8(kEditAppointmentSelect) +
-                                      QStringLiteral("where a.YYRQ00>=? and a.BRXM00=? and a.BRDH00=? "
-                                                     "and a.YYZT00 in ('1','0') order by a.YYRQ00,a.YYJSSJ"),
-                                  {ServerNow().toString(QStringLiteral("yyyyMMdd")), XMedit->text().trimmed(),
-                                   DHEdit->text().trimmed()});
+        const auto pending = PendingAppointmentsOf(m_db, ServerNow().toString(QStringLiteral("yyyyMMdd")),
+                                                   XMedit->text().trimmed(), DHEdit->text().trimmed());
         if (pending.empty()) {
             DJSpbtnClick();
             return;
@@ -563,9 +507,7 @@ void TFrmYYXG::askPhoneUpdate(const QString& registered, qint64 patient, bool& s
         stop = true;
         return;
     }
-    UnitOfWork uow(m_db);
-    m_db.exec(QStringLiteral("Update BM_BRXXB0 SET BRDH00=? where BRID00=?"), {DHEdit->text().trimmed(), patient});
-    uow.commit();
+    UpdatePatientPhone(m_db, patient, DHEdit->text().trimmed());
 }
 
 void TFrmYYXG::XXHDBtnClick()
@@ -589,14 +531,8 @@ void TFrmYYXG::XXHDBtnClick()
     try {
         // The card read here, when there is one: another patient of the same name whose
         // card carries no face number must not stand in for him.
-        const auto found = rows(
-            QStringLiteral("select c.ICKH00,b.BRXB00,b.BRCSRQ,b.BRJTDZ,SF_YS_BRNL00(trim(b.BRCSRQ)) BRNL,b.BRXM00,"
-                           "b.BRDH00,b.BRID00,c.ZT0000,z.SFDJ00 from BM_BRXXB0 b "
-                           "join IC_YHXX00 c on c.BRID00=b.BRID00 "
-                           "left join SF_BRZHXX z on z.BRID00=b.BRID00 and z.JFLBID=1 "
-                           "where (c.KMH000=? or coalesce(trim(c.KMH000),'')='') and c.ZT0000='1' and b.BRXM00=? "
-                           "and (?='0' or c.ICKH00=?) order by c.ICKH00"),
-            {KHEdit->text().trimmed(), XMedit->text().trimmed(), EditCardNo, EditCardNo});
+        const auto found =
+            FindAppointmentCardHolders(m_db, KHEdit->text().trimmed(), XMedit->text().trimmed(), EditCardNo);
         if (found.empty()) {
             ShowWarning(QStringLiteral("卡号不存在，请重新输入!"));
             KHEdit->setFocus();
@@ -633,12 +569,7 @@ bool TFrmYYXG::HasEnoughBalance(qint64 patientId)
 {
     if (patientId < 1)
         return false;
-    auto q = m_db.exec(QStringLiteral("select coalesce(a.zfje00,0) sfje00,coalesce(b.kyje00,0) kyje00 "
-                                      "from vw_sf_yysfxm a,vw_ys_brxxb0 b where b.brid00=? and a.sfxmid=?"),
-                       {patientId, WsParams.YY_YYSFXMID});
-    if (!q.next())
-        return false;
-    return !(q.money(1) < q.money(0));
+    return AppointmentBalanceCovers(m_db, patientId, WsParams.YY_YYSFXMID);
 }
 
 void TFrmYYXG::BGSpbtnClick()
@@ -648,11 +579,8 @@ void TFrmYYXG::BGSpbtnClick()
     Mode = 2;
     SetEditMode(2);
     try {
-        const auto found = rows(QString::fromUtf8(kEditAppointmentSelect) +
-                                    QStringLiteral("where a.BRXM00=? and a.BRDH00=? and a.YYZT00='0' and a.YYRQ00>=? "
-                                                   "order by a.YYRQ00,a.YYJSSJ"),
-                                {XMedit->text().trimmed(), DHEdit->text().trimmed(),
-                                 ServerNow().date().addDays(1).toString(QStringLiteral("yyyyMMdd"))});
+        const auto found = BookedAppointmentsOf(m_db, ServerNow().date().addDays(1).toString(QStringLiteral("yyyyMMdd")),
+                                                XMedit->text().trimmed(), DHEdit->text().trimmed());
         if (found.empty()) {
             ShowWarning(QStringLiteral("该病人暂未预约！"));
             CancleSpBtnClick();
@@ -718,12 +646,7 @@ void TFrmYYXG::KHEditEnter()
     if (!ChckBSFCKBR->isChecked())
         return;
     try {
-        const auto found = rows(
-            QStringLiteral("select b.BRXB00,b.BRCSRQ,b.BRJTDZ,SF_YS_BRNL00(trim(b.BRCSRQ)) BRNL,b.BRXM00,b.BRDH00,"
-                           "b.BRID00,c.ZT0000,b.KYJE00 from vw_ys_brxxb0 b join IC_YHXX00 c on c.BRID00=b.BRID00 "
-                           "where (c.KMH000=? or coalesce(trim(c.KMH000),'')='') and b.BRXM00=? and c.ZT0000='1' "
-                           "order by c.ICKH00"),
-            {KHEdit->text().trimmed(), XMedit->text().trimmed()});
+        const auto found = FindAppointmentCardsByFace(m_db, KHEdit->text().trimmed(), XMedit->text().trimmed());
         if (found.empty()) {
             ShowWarning(QStringLiteral("卡号不存在，请重新输入!"));
             return;

@@ -109,7 +109,6 @@ private:
     void setLookupFilters();
     void refuseIdentity(const QString& text);
     void askPhoneUpdate(const QString& registered, qint64 patient, bool& stop);
-    std::vector<Row> rows(const QString& sql, const QVariantList& values);
 
     DbSession& m_db;
     TStoredProc m_proc;

@@ -259,9 +259,7 @@ void TfrmYs_yybrgh::typedNumber()
     if (!ok)
         return;
     // The number must be one of the schedule's offered slots.
-    if (!m_db.exec(QStringLiteral("SELECT 1 FROM YS_HBHZXH WHERE GHHBID=? and YYBZ00<>'6' and HZXH00=?"),
-                   {NumberOrNull(m_scheduleId), no})
-             .next())
+    if (!IsOfferedSlot(m_db, m_scheduleId, no))
         return;
     moveToSlot(no);
     if (const SlotRow* s = currentSlot())
@@ -288,24 +286,11 @@ void TfrmYs_yybrgh::nameChosen()
     const QString id = edtBRXX->SelectedValues.value(8);
     edtBRXX->hide();
     BRXMEdit->setText(edtBRXX->SelectedValues.value(0));
-    auto q = m_db.exec(QStringLiteral("select BRXB00,BRCSRQ,BRJTDZ,BRNL00,BRXM00,BRDH00,BRID00,KYJE00,BRZJBH,FBMC00,"
-                                      "YBKH00,ICKH00,KMH000 from vw_ys_brxxb0 where brid00=?"),
-                       {NumberOrNull(id)});
-    if (!q.next()) {
+    if (!ReadChosenPatient(m_db, id, m_a)) {
         ClearPatient();
         BRXMEdit->setFocus();
         return;
     }
-    using registration::text;
-    m_a.BRID00 = text(q.value(QStringLiteral("BRID00")));
-    m_a.ICKH00 = text(q.value(QStringLiteral("ICKH00")));
-    m_a.KMH000 = text(q.value(QStringLiteral("KMH000")));
-    m_a.BRXM00 = text(q.value(QStringLiteral("BRXM00")));
-    m_a.SFZH00 = text(q.value(QStringLiteral("BRZJBH")));
-    m_a.BRXB00 = text(q.value(QStringLiteral("BRXB00")));
-    m_a.BRNL00 = text(q.value(QStringLiteral("BRNL00")));
-    m_a.BRDH00 = text(q.value(QStringLiteral("BRDH00")));
-    m_a.FBMC00 = text(q.value(QStringLiteral("FBMC00")));
     if (HasPendingAppointment(m_db, m_a.BRXM00) &&
         !ShowYesNo(QStringLiteral("该病人还有有效预约,是否新增预约？"), QStringLiteral("询问"))) {
         ClearPatient();

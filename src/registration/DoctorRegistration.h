@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Money.h"
+#include "registration/DoctorRegistrationRules.h"
 #include "registration/RegistrationSessions.h"
 
 #include <QDialog>
@@ -36,18 +37,20 @@ public:
     void Tick();
     QString Result() const { return m_result; }
 
-    QLabel* Label_tsxx1 = nullptr;
-    QLabel* Label_tsxx2 = nullptr;
-    QLabel* Label_ask = nullptr;
-    QPushButton* btn_OK = nullptr;
-    QPushButton* btn_cancel = nullptr;
-    QTableWidget* DBG_GHXX = nullptr;
-
 protected:
     void closeEvent(QCloseEvent* e) override;
     void done(int r) override;
 
 private:
+    // The widgets, by the object names tests find them by.
+    struct Ui {
+        QLabel* Label_tsxx1 = nullptr;
+        QLabel* Label_tsxx2 = nullptr;
+        QLabel* Label_ask = nullptr;
+        QPushButton* btn_OK = nullptr;
+        QPushButton* btn_cancel = nullptr;
+        QTableWidget* DBG_GHXX = nullptr;
+    } ui;
     QString m_mode;
     QString m_result = QStringLiteral("N");
     int m_countDown = 5;
@@ -81,28 +84,35 @@ public:
     Money Fee() const { return m_fee; }
     QString LastRegistration() const { return m_lastNumber; }
 
-    QComboBox* CmbGHLB = nullptr;
-    QComboBox* CmbYxjb = nullptr;
-    QLineEdit* Edtxm = nullptr;
-    QLineEdit* Edtxb = nullptr;
-    QLineEdit* UMEdtCsrq = nullptr;
-    QLineEdit* EdtFb = nullptr;
-    QLineEdit* EdtZYE = nullptr;
-    QLineEdit* EdtKYJE = nullptr;
-    QCheckBox* ChkBoxLnyd = nullptr;
-    QLabel* L_GHJE = nullptr;
-    QPushButton* btn_GHCL = nullptr;
-    TickSource* T_Clear_Brxx = nullptr;
-
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The widgets, by the object names tests find them by, and the balance timer.
+    struct Ui {
+        QComboBox* CmbGHLB = nullptr;
+        QComboBox* CmbYxjb = nullptr;
+        QLineEdit* Edtxm = nullptr;
+        QLineEdit* Edtxb = nullptr;
+        QLineEdit* UMEdtCsrq = nullptr;
+        QLineEdit* EdtFb = nullptr;
+        QLineEdit* EdtZYE = nullptr;
+        QLineEdit* EdtKYJE = nullptr;
+        QCheckBox* ChkBoxLnyd = nullptr;
+        QLabel* L_GHJE = nullptr;
+        QPushButton* btn_GHCL = nullptr;
+        TickSource* T_Clear_Brxx = nullptr;
+    } ui;
+    DoctorRegistrationRules rules() const;
     bool computeFee(qint64 patient, bool elderly, qint64 session, int doctor);
     void showFee();
+    // The steps of the registration: the card patient shown (false after a refusal), the
+    // held registrations asked about, the registration with its outcome shown.
+    bool showCardPatient(qint64 patient);
+    bool confirmHeldRegistrations(qint64 patient);
+    void registerPatient(qint64 patient, bool elderlyForFee);
     void callNextPatient();
-    QString systemParameter(const char* name, const char* fallback);
 
     DbSession& m_db;
     TStoredProc& m_registration;  // SP_SF_BRGHXX

@@ -1,5 +1,5 @@
 #include "registration/FeeCorrectionWindow.h"
-#include "registration/ColumnText.h"
+#include "registration/FeeCorrectionStore.h"
 
 #include "common/Checks.h"
 #include "common/DbErrorText.h"
@@ -7,8 +7,6 @@
 #include "db/DbSession.h"
 #include "login/MessageBoxes.h"
 #include "login/Session.h"
-#include "db/SqlRoutines.h"
-#include "db/UnitOfWork.h"
 #include "core_ui/ModalDialogs.h"
 
 #include <QComboBox>
@@ -26,7 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-using registration::text;
 
 struct CorrectionColumn {
     const char* field;
@@ -61,19 +58,6 @@ void fillCorrectionGrid(QTableWidget* g, const std::vector<QHash<QString, QStrin
             g->setItem(r, c, new QTableWidgetItem(rows[size_t(r)].value(fields[c])));
     if (!rows.empty())
         g->setCurrentCell(0, 0);
-}
-
-std::vector<QHash<QString, QString>> correctionRows(DbSession& db, const QString& sql, const QVariantList& values)
-{
-    std::vector<QHash<QString, QString>> rows;
-    auto q = db.exec(sql, values);
-    while (q.next()) {
-        QHash<QString, QString> r;
-        for (int i = 0; i < q.columnCount(); ++i)
-            r.insert(q.columnName(i).toUpper(), text(q.value(i)));
-        rows.push_back(r);
-    }
-    return rows;
 }
 
 }  // namespace
@@ -244,14 +228,10 @@ TfrmMZSF_FYXX00_TuiFei::TfrmMZSF_FYXX00_TuiFei(DbSession& db, QWidget* parent)
 
 void TfrmMZSF_FYXX00_TuiFei::ReadCard()
 {
-    m_filter.clear();
-    m_filterValues.clear();
+    m_search = CorrectionSearch();
     const QString card = m_readCard ? m_readCard().trimmed() : QString();
     edICKH00->setText(card);
-    if (!card.isEmpty()) {
-        m_filter = QStringLiteral(" and BRID00 in (select brid00 from ic_yhxx00 where ickh00=? and ZT0000='1') ");
-        m_filterValues << card;
-    }
+    m_search.card = card;
     Search();
 }
 
@@ -263,27 +243,15 @@ void TfrmMZSF_FYXX00_TuiFei::FindClick()
         edMZH001->setFocus();
         return;
     }
-    m_filter.clear();
-    m_filterValues.clear();
-    if (!ghh.trimmed().isEmpty()) {
-        m_filter += QStringLiteral(" and GHH000=trim(?)::bpchar ");
-        m_filterValues << ghh.trimmed();
-    }
-    if (!blh.trimmed().isEmpty()) {
-        m_filter += QStringLiteral(" and trim(BRBLH0)=? ");
-        m_filterValues << blh.trimmed();
-    }
-    if (!name.trimmed().isEmpty()) {
-        m_filter += QStringLiteral(" and xm0000=? ");
-        m_filterValues << name;
-    }
+    m_search = CorrectionSearch();
+    m_search.regNo = ghh;
+    m_search.recordNo = blh;
+    m_search.name = name;
     Search();
     if (m_patientId.isEmpty())
         return;
     try {
-        const QVariant card = m_db.scalar(QStringLiteral("select ICKH00 from ic_yhxx00 where BRID00=? order by ICKH00"),
-                                                  {NumberOrNull(m_patientId)});
-        edICKH00->setText(text(card));
+        edICKH00->setText(FirstCardNumber(m_db, m_patientId));
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
     }
@@ -300,17 +268,11 @@ void TfrmMZSF_FYXX00_TuiFei::Search()
         d.clear();
     for (int p = 0; p < 3; ++p)
         showList(p);
-    m_from = edFromDate->date().toString(QStringLiteral("yyyyMMdd"));
-    m_to = edToDate->date().toString(QStringLiteral("yyyyMMdd"));
-    QVariantList values{m_from, m_to};
-    values << m_filterValues;
+    m_search.from = edFromDate->date().toString(QStringLiteral("yyyyMMdd"));
+    m_search.to = edToDate->date().toString(QStringLiteral("yyyyMMdd"));
     std::vector<Row> found;
     try {
-        found = correctionRows(m_db,
-                               QStringLiteral("select * from VW_SF_BRGH00 A where SFYY00='N' and THRQ00 is null "
-                                              "and GHRQ00>=? and GHRQ00<=? ") +
-                                   m_filter + QStringLiteral(" order by GHH000"),
-                               values);
+        found = CorrectionRegistrations(m_db, m_search);
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
         return;
@@ -339,41 +301,16 @@ void TfrmMZSF_FYXX00_TuiFei::LoadLists()
 {
     if (!m_searched)
         return;
-    DbSession& db = m_db;
-    // The registrations of the last search, as one bound sub-select.
-    const QString regs = QStringLiteral(" (select trim(GHH000) from VW_SF_BRGH00 A where SFYY00='N' and THRQ00 is null "
-                                        "and GHRQ00>=? and GHRQ00<=? ") +
-                         m_filter + QStringLiteral(") ");
-    QVariantList regValues{m_from, m_to};
-    regValues << m_filterValues;
     try {
-        if (!m_ybghh.isEmpty() && m_ybghh != QLatin1String("0") &&
-            db.exec(QStringLiteral("select 1 from BM_BRXXB0 where BRID00=?"), {NumberOrNull(m_patientId)}).isEmpty()) {
+        CorrectionLists read = ReadCorrectionLists(m_db, m_search, m_patientId, m_ybghh);
+        if (read.incomplete) {
             MessageBoxes().msgBox(QStringLiteral("该医保病人数据不完整,查找不到该医保病人的就诊卡号！"), IMessageBoxes::Warning,
                                   QStringLiteral("操作失败"));
             close();
             return;
         }
-        m_lists[0] = correctionRows(
-            db,
-            QStringLiteral("select * from YF_MZCF00 D where trim(D.GHH000) in ") + regs +
-                QStringLiteral(" and D.CFZT00 in ('0','5') and D.BCCFH0 in (select A.CFLSH0 from YF_MZCF00 A,SF_BRFY00 B "
-                               "where A.DJH000=B.DJH000 and B.JZDH00=0 and A.GHH000=D.GHH000) order by D.CFLSH0"),
-            regValues);
-        m_lists[1] = correctionRows(
-            db,
-            QStringLiteral("select * from VW_SF_YJYW00 D where coalesce(D.SFDJH0,0)=0 and trim(D.GHH000) in ") + regs +
-                QStringLiteral(" and D.CXDJH0 in (select A.YJDJH0 from YJ_YW0000 A,SF_BRFY00 B where A.SFDJH0=B.DJH000 "
-                               "and A.ZYHGHH=D.GHH000 and B.JZDH00=0) order by D.YJDJH0"),
-            regValues);
-        QVariantList feeValues{NumberOrNull(m_patientId)};
-        feeValues << regValues;
-        m_lists[2] = correctionRows(
-            db,
-            QStringLiteral("select A.* from SF_FYMX00 A,SF_BRFY00 B where A.DJH000=B.DJH000 and B.JZDH00=0 "
-                           "and B.JFLBID=1 and A.CXBZ00='Z' and A.SFYDJ0='1' and B.BRID00=? and trim(B.MZH000) in ") +
-                regs + QStringLiteral(" order by A.DJH000,A.XH0000"),
-            feeValues);
+        for (int p = 0; p < 3; ++p)
+            m_lists[p] = std::move(read.lists[size_t(p)]);
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
         return;
@@ -396,13 +333,7 @@ void TfrmMZSF_FYXX00_TuiFei::showDetail(int page)
     const int r = Grids[page]->currentRow();
     if (r >= 0 && r < int(m_lists[page].size())) {
         try {
-            if (page == 0)
-                m_details[0] = correctionRows(m_db,
-                                              QStringLiteral("select * from YF_MZCFMX where CFLSH0=? order by CFID00"),
-                                              {m_lists[0][size_t(r)].value("CFLSH0").leftJustified(16, u' ')});
-            else
-                m_details[1] = correctionRows(m_db, QStringLiteral("select * from VW_SF_YJYWMX where YJDJH0=?"),
-                                              {m_lists[1][size_t(r)].value("YJDJH0")});
+            m_details[page] = CorrectionDetails(m_db, page, m_lists[page][size_t(r)]);
         } catch (const DbError& e) {
             ShowDBError(windowTitle(), e);
         }
@@ -439,33 +370,14 @@ bool TfrmMZSF_FYXX00_TuiFei::Correct()
     });
     if (RunModal(dlg) != QDialog::Accepted)
         return true;
-    DbSession& db = m_db;
     const SessionContext& s = Login();
     QString userMsg, systemMsg;
     try {
-        UnitOfWork work(db);
-        DbResult out;
-        const QVariantList common{s.CurEmpNo, s.CurEmpName, s.CurDeptNo, who, reason};
-        if (page == 0) {
-            out = db.exec(QStringLiteral("select * from SP_SF_BRTF00_CFD000(?,?,?,?,?,?)"),
-                          QVariantList{row.value("BCCFH0")} + common);
-        } else if (page == 1) {
-            out = db.exec(QStringLiteral("select * from SP_SF_YJGZ00_YJD000(?,?,?,?,?,?)"),
-                          QVariantList{row.value("CXDJH0")} + common);
-        } else {
-            out = db.exec(QStringLiteral("select * from SP_SF_BRTF00_REG000(?,?,?,?,?,?,?,?,?)"),
-                          QVariantList{NumberOrNull(row.value("MXID00")), NumberOrNull(row.value("DJH000")), m_name, m_sex} +
-                              common);
-        }
-        if (out.next()) {
-            userMsg = text(out.value(0));
-            systemMsg = text(out.value(1));
-        }
-        // A refusal writes nothing; only a correction is kept.
-        if (userMsg.isEmpty())
-            work.commit();
+        const CorrectionOutcome outcome =
+            CorrectCharge(m_db, page, row, m_name, m_sex, {s.CurEmpNo, s.CurEmpName, s.CurDeptNo, who, reason});
+        userMsg = outcome.userMessage;
+        systemMsg = outcome.systemMessage;
     } catch (const DbError& e) {
-        RollbackQuietly(db);
         ShowDetailMessage(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), DBErrorMessage(e.text()));
         return false;
     }

@@ -1,4 +1,6 @@
 #pragma once
+#include "registration/FeeCorrectionStore.h"
+
 #include <QDialog>
 #include <QHash>
 #include <QString>
@@ -42,7 +44,7 @@ private:
 class TfrmMZSF_FYXX00_TuiFei : public QWidget {
     Q_OBJECT
 public:
-    using Row = QHash<QString, QString>;
+    using Row = CorrectionRow;
     // Reads a card as the window does (ReadCardWithAccount "1"): the card number or empty.
     using CardReader = std::function<QString()>;
     explicit TfrmMZSF_FYXX00_TuiFei(DbSession& db, QWidget* parent = nullptr);
@@ -79,9 +81,7 @@ private:
 
     DbSession& m_db;
     CardReader m_readCard;
-    QString m_filter;
-    QVariantList m_filterValues;
-    QString m_from, m_to;
+    CorrectionSearch m_search;  // the last search's days and conditions
     QString m_patientId, m_name, m_sex, m_ybghh;
     bool m_searched = false;
     std::vector<Row> m_lists[3];

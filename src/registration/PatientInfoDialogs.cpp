@@ -1,12 +1,11 @@
 #include "registration/PatientInfoDialogs.h"
+#include "registration/PatientMasterRows.h"
 
 #include "common/IdentityNumber.h"
 #include "common/PatientAge.h"
 #include "db/DbError.h"
-#include "db/DbResult.h"
 #include "db/DbSession.h"
 #include "login/MessageBoxes.h"
-#include "db/UnitOfWork.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -45,30 +44,6 @@ QPushButton* pidButton(const char* name, const QString& caption, QWidget* parent
 }
 
 }  // namespace
-
-TPatientBirthAndSex ReadPatientBirthAndSex(DbSession& db, const QString& patientId)
-{
-    TPatientBirthAndSex out;
-    const QVariant key = pidKey(patientId);
-    if (key.isNull())
-        return out;
-    DbResult r = db.read(QStringLiteral("select BRXM00,BRCSRQ,BRXB00 from BM_BRXXB0 where BRID00=?"), {key});
-    if (!r.next())
-        return out;
-    out.found = true;
-    out.name = r.text(0).trimmed();
-    out.birth = QDate::fromString(r.text(1).trimmed(), QStringLiteral("yyyyMMdd"));
-    out.sex = r.text(2).trimmed();
-    return out;
-}
-
-void WritePatientBirthAndSex(DbSession& db, const QString& patientId, const QDate& birth, const QString& sex)
-{
-    UnitOfWork work(db);
-    db.exec(QStringLiteral("update BM_BRXXB0 set BRCSRQ=?,BRXB00=? where BRID00=?"),
-            {birth.toString(QStringLiteral("yyyyMMdd")), sex.trimmed(), pidKey(patientId)});
-    work.commit();
-}
 
 // ---- 病人年龄修改 ------------------------------------------------------------------------------
 
@@ -286,10 +261,9 @@ void TfrmYS_BRTZDJ::FormShow()
     const QVariant key = pidKey(m_patientId);
     if (!key.isNull()) {
         try {
-            DbResult r = m_db.read(QStringLiteral("select BRXM00,BRTZ00 from BM_BRXXB0 where BRID00=?"), {key});
-            if (r.next()) {
-                edBRXM00->setText(r.text(0).trimmed());
-                edBRTZ00->setText(r.text(1).trimmed());
+            if (const auto p = ReadPatientWeight(m_db, m_patientId)) {
+                edBRXM00->setText(p->name);
+                edBRTZ00->setText(p->weight);
             }
         } catch (const DbError& e) {
             ShowWarning(e.text());
@@ -328,9 +302,7 @@ void TfrmYS_BRTZDJ::BtnConfirmClick()
         return;
     }
     try {
-        UnitOfWork work(m_db);
-        m_db.exec(QStringLiteral("update BM_BRXXB0 set BRTZ00=? where BRID00=?"), {weight, key});
-        work.commit();
+        WritePatientWeight(m_db, m_patientId, weight);
     } catch (const DbError&) {
         ShowWarning(QStringLiteral("保存失败！"));
         reject();

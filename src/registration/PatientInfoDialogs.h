@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QString>
 #include "common/PatientDialogs.h"
+#include "registration/PatientMasterRows.h"
 
 class DbSession;
 class QComboBox;
@@ -13,18 +14,6 @@ class QPushButton;
 // The small windows that correct the patient's master row BM_BRXXB0 from the encounter
 // window: "病人年龄修改" (birth date, age and sex) and "病人身份证信息" (an identity number
 // handed back to its opener). Every value the doctor types reaches the database bound.
-
-// What the age window reads and writes of a patient.
-struct TPatientBirthAndSex {
-    bool found = false;
-    QString name;
-    QDate birth;  // invalid when the row has none or an unreadable one
-    QString sex;
-};
-// The patient's name, birth date (BRCSRQ "YYYYMMDD") and sex. Database errors reach the caller.
-TPatientBirthAndSex ReadPatientBirthAndSex(DbSession& db, const QString& patientId);
-// Writes the birth date and sex in a unit of work of its own (committed when it ends).
-void WritePatientBirthAndSex(DbSession& db, const QString& patientId, const QDate& birth, const QString& sex);
 
 // TfrmYs_BRNLXG "病人年龄修改(name)": the birth date picker, the age in years and months
 // worked out from it (and the birth date from an age typed), the sex. 确定 writes birth

@@ -14,6 +14,34 @@ QString ListSql()
         " from VW_YS_YW0000_TFQR b where brid00=? and KDKSBH=? order by yjdjh0");
 }
 
+std::vector<QHash<QString, QString>> ListRequests(DbSession& db, qint64 patient, int department)
+{
+    auto rows = db.exec(ListSql(), {patient, department});
+    std::vector<QHash<QString, QString>> out;
+    while (rows.next()) {
+        QHash<QString, QString> row;
+        for (int c = 0; c < rows.columnCount(); ++c)
+            row.insert(rows.columnName(c).toLower(), rows.value(c).toString().trimmed());
+        out.push_back(row);
+    }
+    return out;
+}
+
+std::vector<QStringList> RequestLines(DbSession& db, const QString& requestNo)
+{
+    auto lines = db.exec(QStringLiteral("Select yjdjh0,zlxmid,xmmc00,jgdw00,ckz000,bz0000,id0000,sl0000"
+                                        " from yj_ywmx00 where yjdjh0=? order by id0000"),
+                         {requestNo});
+    std::vector<QStringList> out;
+    while (lines.next()) {
+        QStringList line;
+        for (const char* f : {"xmmc00", "jgdw00", "sl0000", "ckz000", "bz0000"})
+            line << lines.value(QString::fromLatin1(f)).toString().trimmed();
+        out.push_back(line);
+    }
+    return out;
+}
+
 int Confirm(DbSession& db, const QStringList& numbers, DbId patient, int department, int doctor, QString& error)
 {
     error.clear();

@@ -2,7 +2,9 @@
 #include "db/DbId.h"
 
 #include <QString>
+#include <QHash>
 #include <QStringList>
+#include <vector>
 
 class DbSession;
 
@@ -14,6 +16,12 @@ namespace RefundConfirmation {
 
 // The request list's statement, with the patient and the department bound.
 QString ListSql();
+// The requests it lists, each by its columns' lower-case names with the values as text,
+// trimmed.
+std::vector<QHash<QString, QString>> ListRequests(DbSession& db, qint64 patient, int department);
+// A request's lines (YJ_YWMX00) in their order: name, unit, quantity, reference value and
+// remark.
+std::vector<QStringList> RequestLines(DbSession& db, const QString& requestNo);
 
 // Confirms the requests numbered (their YJDJH0) of the patient and department, in one
 // unit of work: only rows the view lists for them are stamped; when the refunds of any

@@ -204,3 +204,30 @@ void MarkReportedIfCarded(DbSession& db, DbId ghid, DbId patient, int doctor)
                            " (select 1 from SF_BRXXB0 where GHID00=YS_CRBDJ0.MZID00)))"),
             {ghid.toDb(), ghid.toDb(), patient.toDb(), doctor, ghid.toDb()});
 }
+
+std::vector<QStringList> PreparationsForDiagnoses(DbSession& db, const QString& ghid, const QString& hospitalId)
+{
+    auto rows = db.exec(
+        QStringLiteral("select distinct a.YPBM00, a.YPMC00, a.YPGG00 from VW_YS_BYZJYPDDYZD a, YS_BRZDXX b"
+                       " where a.ZDICD0=trim(b.ICD900) and b.GHID00=?"
+                       " and exists(select 1 from XT_XTCS00 where NAME00='YS_TZDDYZJYYID' and strpos(VALUE0, ?)>0)"
+                       " order by a.YPBM00"),
+        {NumberOrNull(ghid), u'/' + hospitalId + u'/'});
+    std::vector<QStringList> out;
+    while (rows.next())
+        out.push_back({rows.text(0).trimmed(), rows.text(1).trimmed(), rows.text(2).trimmed()});
+    return out;
+}
+
+QList<QVariantMap> ReadOfferedRegistrations(DbSession& db, const QString& sql, const QVariantList& values)
+{
+    QList<QVariantMap> out;
+    auto q = db.exec(sql, values);
+    while (q.next()) {
+        QVariantMap row;
+        for (int i = 0; i < q.columnCount(); ++i)
+            row.insert(q.columnName(i).toLower(), q.value(i));
+        out << row;
+    }
+    return out;
+}

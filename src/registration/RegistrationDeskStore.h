@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -89,3 +90,10 @@ void InsertComplaintRow(DbSession& db, const TComplaintRow& row);
 // doctor wrote one for the patient today under a visit id no registration carries (a card
 // written from the window before the registration existed). Inside the caller's unit.
 void MarkReportedIfCarded(DbSession& db, DbId ghid, DbId patient, int doctor);
+
+// The hospital's preparations (VW_YS_BYZJYPDDYZD) that suit the visit's diagnoses, when the
+// hospital (its id between slashes in YS_TZDDYZJYYID) tells them: code, name and size.
+std::vector<QStringList> PreparationsForDiagnoses(DbSession& db, const QString& ghid, const QString& hospitalId);
+// The registrations the picker of valid registrations offers, read by the opener's
+// statement with its values bound in order: each row by its columns' lower-case names.
+QList<QVariantMap> ReadOfferedRegistrations(DbSession& db, const QString& sql, const QVariantList& values);

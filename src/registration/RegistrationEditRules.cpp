@@ -172,6 +172,31 @@ qint64 RegistrationOperator(DbSession& db, const QString& regNo)
     return db.scalar(QStringLiteral("select GHY000 from SF_BRXXB0 where GHH000=trim(?)::bpchar"), {regNo.trimmed()}).toLongLong();
 }
 
+QVariant CardHolder(DbSession& db, const QString& cardNo)
+{
+    return db.scalar(QStringLiteral("select BRID00 from IC_YHXX00 where ICKH00=?"), {cardNo});
+}
+
+std::optional<QString> AccountFreezeFlag(DbSession& db, const QVariant& patient)
+{
+    auto q = db.exec(QStringLiteral("select SFDJ00 from SF_BRZHXX where JFLBID=1 and BRID00=?"), {patient});
+    if (!q.next())
+        return std::nullopt;
+    return registration::text(q.value(0));
+}
+
+QString PatientRecordNumber(DbSession& db, qint64 patient)
+{
+    return registration::text(db.scalar(QStringLiteral("select BRBLH0 from BM_BRXXB0 where BRID00=?"), {patient}));
+}
+
+QString PatientFirstValidCard(DbSession& db, qint64 patient)
+{
+    return registration::text(
+        db.scalar(QStringLiteral("select ICKH00 from IC_YHXX00 where BRID00=? and ZT0000='1' order by ICKH00 limit 1"),
+                  {patient}));
+}
+
 QDate YmdTextToDate(const QString& text)
 {
     const QString t = text.trimmed();

@@ -2,6 +2,8 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -68,6 +70,14 @@ RegistrationPatient LoadRegistrationPatient(DbSession& db, qint64 patient);
 
 // The registering operator of the registration (0 when there is none).
 qint64 RegistrationOperator(DbSession& db, const QString& regNo);
+
+// The patient a chip card (IC_YHXX00.ICKH00) belongs to; invalid when no card has the number.
+QVariant CardHolder(DbSession& db, const QString& cardNo);
+// The freeze flag (SFDJ00) of the patient's own account ("0" valid); none without an account.
+std::optional<QString> AccountFreezeFlag(DbSession& db, const QVariant& patient);
+// The patient's record number and first valid card number, trimmed; empty without them.
+QString PatientRecordNumber(DbSession& db, qint64 patient);
+QString PatientFirstValidCard(DbSession& db, qint64 patient);
 
 // "YYYYMMDD" to a date; blank gives today (the server's).
 QDate YmdTextToDate(const QString& text);

@@ -722,19 +722,17 @@ QString TRegistrationEditList::ReadCardForQuery(const QString& /*mode*/)
             IckSettings.COMIN = IckSettings.COMIN == QLatin1String("0") ? QStringLiteral("1") : QStringLiteral("0");
         return {};
     }
-    DbSession& db = m_db;
-    const QVariant patient =
-        db.scalar(QStringLiteral("select BRID00 from IC_YHXX00 where ICKH00=?"), {number});
+    const QVariant patient = CardHolder(m_db, number);
     if (!patient.isValid()) {
         ShowWarning(QStringLiteral("在数据库中不存在此IC卡,请入库登记！"));
         return {};
     }
-    auto q = db.exec(QStringLiteral("select SFDJ00 from SF_BRZHXX where JFLBID=1 and BRID00=?"), {patient});
-    if (!q.next()) {
+    const std::optional<QString> freeze = AccountFreezeFlag(m_db, patient);
+    if (!freeze) {
         boxWithCaption(QStringLiteral("系统查找不到该病人的账户信息!"), QStringLiteral("提示"));
         return {};
     }
-    if (registration::text(q.value(0)) != QLatin1String("0") &&
+    if (*freeze != QLatin1String("0") &&
         MessageBoxes().question(QStringLiteral("该持卡病人的账户状态不是有效的状态,是否继续?"), QStringLiteral("确认"),
                                 false) != IMessageBoxes::Yes)
         return {};
@@ -760,10 +758,8 @@ void TRegistrationEditList::ReadCardClick()
         e->clear();
     DbSession& db = m_db;
     const qint64 id = patientId.trimmed().toLongLong();
-    edtBLH->setText(registration::text(db.scalar(QStringLiteral("select BRBLH0 from BM_BRXXB0 where BRID00=?"), {id})));
-    edtKH->setText(registration::text(
-        db.scalar(QStringLiteral("select ICKH00 from IC_YHXX00 where BRID00=? and ZT0000='1' order by ICKH00 limit 1"),
-                  {id})));
+    edtBLH->setText(PatientRecordNumber(db, id));
+    edtKH->setText(PatientFirstValidCard(db, id));
     if (id == 0) {
         ShowWarning(QStringLiteral("无效卡"));
         return;

@@ -1,10 +1,10 @@
 #include "registration/TFrmYS_BYZJTS.h"
+#include "registration/RegistrationDeskStore.h"
 
 #include "common/DbErrorText.h"
 #include "db/DbError.h"
 #include "db/DbSession.h"
 #include "login/Session.h"
-#include "db/SqlRoutines.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
@@ -28,17 +28,11 @@ int TFrmYS_BYZJTS::QueryPreparations(const QString& GHID00)
 {
     DBGrid1->setRowCount(0);
     try {
-        auto rows = m_db.exec(
-            QStringLiteral("select distinct a.YPBM00, a.YPMC00, a.YPGG00 from VW_YS_BYZJYPDDYZD a, YS_BRZDXX b"
-                           " where a.ZDICD0=trim(b.ICD900) and b.GHID00=?"
-                           " and exists(select 1 from XT_XTCS00 where NAME00='YS_TZDDYZJYYID' and strpos(VALUE0, ?)>0)"
-                           " order by a.YPBM00"),
-            {NumberOrNull(GHID00), u'/' + Login().DeptHospitalID + u'/'});
-        while (rows.next()) {
+        for (const QStringList& row : PreparationsForDiagnoses(m_db, GHID00, Login().DeptHospitalID)) {
             const int r = DBGrid1->rowCount();
             DBGrid1->insertRow(r);
             for (int c = 0; c < 3; ++c)
-                DBGrid1->setItem(r, c, new QTableWidgetItem(rows.text(c).trimmed()));
+                DBGrid1->setItem(r, c, new QTableWidgetItem(row.value(c)));
         }
     } catch (const DbError& e) {
         // A notice only: its failure is told and the registration goes on without it.

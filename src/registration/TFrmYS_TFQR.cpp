@@ -212,13 +212,12 @@ void TFrmYS_TFQR::LoadList()
     DBGridEhYw->setRowCount(0);
     DBGridEhYwmx->setRowCount(0);
     try {
-        auto rows = m_db.exec(RefundConfirmation::ListSql(),
-                                      {qint64(m_patient), Login().CurDeptNo});
+        const auto rows = RefundConfirmation::ListRequests(m_db, qint64(m_patient), Login().CurDeptNo);
         int r = 0;
-        while (rows.next()) {
+        for (const auto& row : rows) {
             DBGridEhYw->insertRow(r);
             for (int c = 0; c < int(std::size(kTfqrColumns)); ++c) {
-                QString text = rows.value(QString::fromLatin1(kTfqrColumns[c].first)).toString().trimmed();
+                QString text = row.value(QString::fromLatin1(kTfqrColumns[c].first).toLower());
                 if (c == 4)
                     text = tfqrStateName(text);
                 DBGridEhYw->setItem(r, c, new QTableWidgetItem(text));
@@ -240,15 +239,12 @@ void TFrmYS_TFQR::loadLines()
     if (row < 0 || !DBGridEhYw->item(row, kTfqrNumberColumn))
         return;
     try {
-        auto lines = m_db.exec(QStringLiteral("Select yjdjh0,zlxmid,xmmc00,jgdw00,ckz000,bz0000,id0000,sl0000"
-                                                      " from yj_ywmx00 where yjdjh0=? order by id0000"),
-                                       {DBGridEhYw->item(row, kTfqrNumberColumn)->text()});
+        const auto lines = RefundConfirmation::RequestLines(m_db, DBGridEhYw->item(row, kTfqrNumberColumn)->text());
         int r = 0;
-        while (lines.next()) {
+        for (const QStringList& line : lines) {
             DBGridEhYwmx->insertRow(r);
-            int c = 0;
-            for (const char* f : {"xmmc00", "jgdw00", "sl0000", "ckz000", "bz0000"})
-                DBGridEhYwmx->setItem(r, c++, new QTableWidgetItem(lines.value(QString::fromLatin1(f)).toString().trimmed()));
+            for (int c = 0; c < line.size(); ++c)
+                DBGridEhYwmx->setItem(r, c, new QTableWidgetItem(line.at(c)));
             ++r;
         }
     } catch (const DbError& e) {

@@ -1,28 +1,14 @@
 #pragma once
-#include "registration/RegistrationCancel.h"
+#include "registration/RegistrationValidDays.h"
 
 #include <QDialog>
 #include <functional>
-#include <optional>
 
 class DbSession;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
-
-// The patient the valid-days dialog shows (VW_YJ_MZBRZH).
-struct AccountPatient {
-    qint64 id = 0;
-    QString name, sex, birth, feeClass, balance;
-};
-std::optional<AccountPatient> ReadAccountPatient(DbSession& db, qint64 patient);
-// The patient's registrations, newest number first; by number: the one registration.
-std::vector<ListedRegistration> PatientRegistrationsForDays(DbSession& db, qint64 patient);
-std::vector<ListedRegistration> RegistrationForDays(DbSession& db, const QString& regNo);
-// Sets how many days the registration stays valid, committed; a blank number changes
-// nothing.
-void SetRegistrationValidDays(DbSession& db, const QString& regNo, int days);
 
 // "变更挂号的有效天数": the patient by card or a registration by number, the patient's
 // registrations, and the days the chosen one stays valid.

@@ -8,6 +8,8 @@
 #include "login/MessageBoxes.h"
 #include "login/Session.h"
 #include "registration/FreeRegistration.h"
+#include "registration/MultipleRegistrationRules.h"
+#include "registration/RegistrationDeskStore.h"
 #include "registration/RegistrationSessions.h"
 
 #include <QCheckBox>
@@ -169,9 +171,8 @@ void TfrmYS_GH_MFH::FormShow()
     try {
         DbSession& db = m_db;
         ECmbYxjb->clear();
-        auto priorities = db.exec(QStringLiteral("select HZLBMC, HZLB00 from BM_HZLB00 order by HZLB00"));
-        while (priorities.next())
-            ECmbYxjb->addItem(priorities.text(0).trimmed(), priorities.text(1).trimmed());
+        for (const auto& [name, code] : ReadPriorities(db))
+            ECmbYxjb->addItem(name, code);
         if (!FreeRegistration::OfferedCategories(db, setting, categories)) {
             ShowWarning(QStringLiteral("参数YS_MZYSMFGHLB设置不对，不允许挂号!"));
             return;
@@ -212,13 +213,7 @@ void TfrmYS_GH_MFH::EdtKHEnter()
     DbSession& db = m_db;
     double patient = 0;
     try {
-        auto c = db.exec(QStringLiteral("select ICKH00,YGBH00,BRID00,KMH000,ZT0000 from IC_YHXX00"
-                                        " where ICKH00 = ? and zt0000='1'"),
-                         {card});
-        if (c.next())
-            patient = c.value(2).toDouble();
-        else
-            patient = -1;
+        patient = ValidCardPatient(db, card).value_or(-1);
     } catch (const DbError&) {
         patient = -1;
     }
@@ -228,19 +223,17 @@ void TfrmYS_GH_MFH::EdtKHEnter()
         return;
     }
     try {
-        auto row = db.exec(QStringLiteral("select brxm00,brcsrq,brxb00,fbmc00 from bm_brxxb0 a,bm_brfbb0 b"
-                                          " where a.fbbh00=b.fbbh00 and brid00=?"),
-                           {qint64(patient)});
-        if (patient <= 0 || !row.next()) {
+        const auto row = ReadMultipleRegistrationPatient(db, qint64(patient));
+        if (patient <= 0 || !row) {
             ClearPatient();
             ShowWarning(QStringLiteral("无此病人信息！"));
             return;
         }
         m_patient = patient;
-        Edtxm->setText(row.text(0).trimmed());
-        UMEdtCsrq->setText(row.text(1).trimmed());
-        Edtxb->setText(row.text(2).trimmed());
-        EdtFb->setText(row.text(3).trimmed());
+        Edtxm->setText(row->name);
+        UMEdtCsrq->setText(row->birth);
+        Edtxb->setText(row->sex);
+        EdtFb->setText(row->feeClass);
     } catch (const DbError& e) {
         ClearPatient();
         ShowDBError(windowTitle(), e);
@@ -299,8 +292,7 @@ void TfrmYS_GH_MFH::BtnConfirmClick()
     }
     FreeRegistration::TFreeRequest r;
     try {
-        const QVariant v = db.scalar(QStringLiteral("select brblh0 from bm_brxxb0 where brid00=?"), {qint64(m_patient)});
-        r.recordNo = v.isNull() ? QString() : v.toString().trimmed();
+        r.recordNo = PatientRecordNo(db, qint64(m_patient));
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
         return;

@@ -2,17 +2,15 @@
 
 #include "common/Checks.h"
 #include "common/DbErrorText.h"
-#include "common/SharedRoutines.h"
 #include "common/WsParams.h"
 #include "db/DbError.h"
 #include "db/DbSession.h"
 #include "login/MessageBoxes.h"
 #include "login/Session.h"
-#include "db/SqlRoutines.h"
-#include "db/StoredProc.h"
-#include "db/UnitOfWork.h"
 #include "core_ui/ModalDialogs.h"
 #include "outside/CardReading.h"
+#include "registration/MultipleRegistrationRules.h"
+#include "registration/RegistrationDeskStore.h"
 #include "registration/RegistrationSessions.h"
 
 #include <QCheckBox>
@@ -161,19 +159,11 @@ void TfrmYS_GH_Mul::ClearPatient()
 // The categories the department, doctor and patient may register, as sf_ys_ghxz00 lists them.
 bool TfrmYS_GH_Mul::fillCategories(double patient)
 {
-    DbSession& db = m_db;
     const QSignalBlocker block(ECmbGhlb);
     ECmbGhlb->clear();
     const QVariant patientValue = patient > 0 ? QVariant(qint64(patient)) : QVariant(0);
-    const QStringList allowed = db.scalar(QStringLiteral("select sf_ys_ghxz00(?,?,?)"),
-                                          {Login().CurDeptNo, Login().CurEmpNo, patientValue})
-                                    .toString()
-                                    .split(u',', Qt::SkipEmptyParts);
-    auto rows = db.exec(QStringLiteral("select LBBH00, LBMC00 from BM_GHLBB0 where coalesce(SFYX00,'Y')='Y'"
-                                       " and LBBH00 = ANY(CAST(? AS numeric[])) order by LBBH00"),
-                        {SqlArrayValue(allowed)});
-    while (rows.next())
-        ECmbGhlb->addItem(rows.text(1).trimmed(), rows.text(0).trimmed());
+    for (const auto& [name, code] : MultipleRegistrationCategories(m_db, Login().CurDeptNo, Login().CurEmpNo, patientValue))
+        ECmbGhlb->addItem(name, code);
     return ECmbGhlb->count() > 0;
 }
 
@@ -183,9 +173,8 @@ void TfrmYS_GH_Mul::FormShow()
     try {
         fillCategories(0);
         ECmbYxjb->clear();
-        auto priorities = m_db.exec(QStringLiteral("select HZLBMC, HZLB00 from BM_HZLB00 order by HZLB00"));
-        while (priorities.next())
-            ECmbYxjb->addItem(priorities.text(0).trimmed(), priorities.text(1).trimmed());
+        for (const auto& [name, code] : ReadPriorities(m_db))
+            ECmbYxjb->addItem(name, code);
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
         return;
@@ -221,21 +210,18 @@ void TfrmYS_GH_Mul::BitBtn1Click()
         return;
     }
     try {
-        DbSession& db = m_db;
         fillCategories(patient);
-        auto row = db.exec(QStringLiteral("select brxm00,brcsrq,brxb00,fbmc00 from bm_brxxb0 a,bm_brfbb0 b"
-                                          " where a.fbbh00=b.fbbh00 and brid00=?"),
-                           {qint64(patient)});
-        if (!row.next()) {
+        const auto row = ReadMultipleRegistrationPatient(m_db, qint64(patient));
+        if (!row) {
             ClearPatient();
             ShowWarning(QStringLiteral("无此病人信息！"));
             return;
         }
         m_patient = patient;
-        Edtxm->setText(row.text(0).trimmed());
-        UMEdtCsrq->setText(row.text(1).trimmed());
-        Edtxb->setText(row.text(2).trimmed());
-        EdtFb->setText(row.text(3).trimmed());
+        Edtxm->setText(row->name);
+        UMEdtCsrq->setText(row->birth);
+        Edtxb->setText(row->sex);
+        EdtFb->setText(row->feeClass);
         if (ECmbGhlb->count() == 0) {
             ShowWarning(QStringLiteral("没有有效的挂号类别！"));
             return;
@@ -244,7 +230,7 @@ void TfrmYS_GH_Mul::BitBtn1Click()
             const QSignalBlocker block(ECmbGhlb);
             ECmbGhlb->setCurrentIndex(0);
             // A staff member registers in the staff category, or in none when he may not.
-            if (!db.exec(QStringLiteral("select 1 from bm_ygbm00 where brid00=?"), {qint64(patient)}).isEmpty())
+            if (IsStaffPatient(m_db, qint64(patient)))
                 ECmbGhlb->setCurrentIndex(ECmbGhlb->findData(QStringLiteral("10")));
         }
     } catch (const DbError& e) {
@@ -280,12 +266,10 @@ void TfrmYS_GH_Mul::BtnConfirmClick()
         ShowWarning(QStringLiteral("没有病人信息"));
         return;
     }
-    DbSession& db = m_db;
     const qint64 patient = qint64(m_patient);
     QString recordNo;
     try {
-        const QVariant v = db.scalar(QStringLiteral("select brblh0 from bm_brxxb0 where brid00=?"), {patient});
-        recordNo = v.isNull() ? QString() : v.toString().trimmed();
+        recordNo = PatientRecordNo(m_db, patient);
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
         return;
@@ -300,78 +284,34 @@ void TfrmYS_GH_Mul::BtnConfirmClick()
     if (!m_feeOk)
         return;
 
-    TStoredProc& sp = m_registration;
     const QString category = ECmbGhlb->currentData().toString();
     const QString categoryName = ECmbGhlb->currentText();
-    QStringList numbers;
-    QString userMsg, systemMsg;
-    bool failed = false;
-    try {
-        UnitOfWork work(db);
-        for (int i = 0; i < edtNumber->value(); ++i) {
-            sp.setParam(QStringLiteral("AS_GHH000"), QString());
-            sp.setParam(QStringLiteral("AS_YBGHH0"), QStringLiteral("0"));
-            sp.setParam(QStringLiteral("AS_BRBLH0"), recordNo);
-            sp.setParam(QStringLiteral("AS_GHLBMC"), categoryName);
-            sp.setParam(QStringLiteral("AD_BRID00"), patient);
-            sp.setParam(QStringLiteral("AS_SFCZ00"), ChkHz->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-            sp.setParam(QStringLiteral("AS_XM0000"), Edtxm->text());
-            sp.setParam(QStringLiteral("AS_XB0000"), Edtxb->text());
-            sp.setParam(QStringLiteral("AS_CSRQ00"), UMEdtCsrq->text());
-            sp.setParam(QStringLiteral("AS_FBMC00"), EdtFb->text());
-            sp.setParam(QStringLiteral("AD_GHY000"), Login().CurEmpNo);
-            sp.setParam(QStringLiteral("AS_GHYXM0"), Login().CurEmpName);
-            sp.setParam(QStringLiteral("AD_CZYKS0"), Login().CurDeptNo);
-            sp.setParam(QStringLiteral("AD_GHKS00"), Login().CurDeptNo);
-            sp.setParam(QStringLiteral("AD_JZYS00"), Login().CurEmpNo);
-            sp.setParam(QStringLiteral("AS_JZYSXM"), Login().CurEmpName);
-            sp.setParam(QStringLiteral("AS_YJJXH0"), QStringLiteral("0"));
-            sp.setParam(QStringLiteral("AD_GHF000"), m_total.toDb());
-            sp.setParam(QStringLiteral("AD_GRZHZF"), 0);
-            sp.setParam(QStringLiteral("AD_TCJJZF"), 0);
-            sp.setParam(QStringLiteral("AD_ZFJE00"), m_cash.toDb());
-            sp.setParam(QStringLiteral("AS_ZPZH00"), QStringLiteral("0"));
-            sp.setParam(QStringLiteral("AS_YBID00"), QStringLiteral("0"));
-            sp.setParam(QStringLiteral("AS_YBKH00"), QStringLiteral("0"));
-            sp.setParam(QStringLiteral("AS_GHRQ00"), QString());
-            sp.setParam(QStringLiteral("AS_SFYYGH"), QStringLiteral("N"));
-            sp.setParam(QStringLiteral("AS_SFSBLF"), QStringLiteral("N"));
-            sp.setParam(QStringLiteral("AS_CZBZ00"), QStringLiteral("0"));
-            sp.setParam(QStringLiteral("AS_BRZY00"), QString());
-            sp.setParam(QStringLiteral("AS_BRMZ00"), QString());
-            sp.setParam(QStringLiteral("AS_BRZJLX"), QStringLiteral("身份证"));
-            sp.setParam(QStringLiteral("AS_BRZJBH"), QVariant());
-            sp.setParam(QStringLiteral("AS_TYDWMC"), QVariant());
-            sp.setParam(QStringLiteral("AS_GFZH00"), QStringLiteral(" "));
-            sp.setParam(QStringLiteral("AS_SFNLYD"), ChkBoxLnyd->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
-            sp.setParam(QStringLiteral("AS_HZLB00"), ECmbYxjb->currentText().trimmed());
-            sp.setParam(QStringLiteral("AS_BRJTDZ"), QString());
-            sp.setParam(QStringLiteral("AS_FPXH00"), QStringLiteral("0"));
-            sp.setParam(QStringLiteral("AS_ZSQGFF"), QStringLiteral("N"));
-            sp.ExecProc(db);
-            userMsg = sp.ParamByName(QStringLiteral("AS_YHMSG0")).asString();
-            systemMsg = sp.ParamByName(QStringLiteral("AS_SYSMSG")).asString();
-            if (!userMsg.isEmpty() || !systemMsg.isEmpty()) {
-                failed = true;
-                break;  // the unit rolls back the earlier registrations of this click
-            }
-            numbers << sp.ParamByName(QStringLiteral("AS_GHH000")).asString().trimmed();
-        }
-        if (!failed)
-            work.commit();
-    } catch (const DbError& e) {
-        failed = true;
-        if (userMsg.isEmpty() && systemMsg.isEmpty())
-            systemMsg = e.text();
-    }
-    if (failed) {
+    MultipleRegistrationInput in;
+    in.count = edtNumber->value();
+    in.patient = patient;
+    in.recordNo = recordNo;
+    in.categoryName = categoryName;
+    in.followUp = ChkHz->isChecked();
+    in.elderly = ChkBoxLnyd->isChecked();
+    in.priority = ECmbYxjb->currentText();
+    in.name = Edtxm->text();
+    in.sex = Edtxb->text();
+    in.birth = UMEdtCsrq->text();
+    in.feeClass = EdtFb->text();
+    in.total = m_total;
+    in.cash = m_cash;
+    in.dept = Login().CurDeptNo;
+    in.doctor = Login().CurEmpNo;
+    in.doctorName = Login().CurEmpName;
+    const MultipleRegistrationOutcome outcome = RegisterMany(m_db, m_registration, in);
+    if (!outcome.done) {
         // Shown after the rollback: nothing of this click is kept.
-        ShowDetailMessage(QStringLiteral("保存出错"), userMsg + systemMsg);
+        ShowDetailMessage(QStringLiteral("保存出错"), outcome.message);
         return;
     }
     if (categoryName != u"本院职工" && WsParams.MZYS_GHLBTSYZ == 'Y')
         WsParams.DefaultGhlbBh = category.toInt();
-    ShowInfo(QStringLiteral("挂号成功!挂号号为: \n") + numbers.join(QStringLiteral("、")) + QStringLiteral(" !"));
+    ShowInfo(QStringLiteral("挂号成功!挂号号为: \n") + outcome.numbers.join(QStringLiteral("、")) + QStringLiteral(" !"));
     accept();
 }
 
@@ -410,18 +350,13 @@ TfrmYJ_ShowYxgh::TfrmYJ_ShowYxgh(DbSession& db, QWidget* parent) : QDialog(paren
 
 int TfrmYJ_ShowYxgh::Open(double patient)
 {
-    auto rows = m_db.exec(
-        QStringLiteral("select G.GHH000,L.LBMC00,G.GHRQ00||' '||SUBSTR(G.GHSJ00,1,5) GHRQSJ,"
-                       "G.GHYXM0,JZYSXM,JZRQ00,case G.SFCZ00 when '0' then '初诊' when '1' then '复诊' end SFCZ00,"
-                       "case G.THBZ00 when '0' then '已退' end THBZ00 from VW_YS_YXGH00 g,BM_GHLBB0 L "
-                       "where BRID00=? AND G.GHLB00=L.LBBH00 order by G.GHH000"),
-        {qint64(patient)});
+    const std::vector<QStringList> rows = PatientValidRegistrations(m_db, qint64(patient));
     DBGrid1->setRowCount(0);
-    while (rows.next()) {
+    for (const QStringList& row : rows) {
         const int r = DBGrid1->rowCount();
         DBGrid1->insertRow(r);
         for (int c = 0; c < DBGrid1->columnCount(); ++c)
-            DBGrid1->setItem(r, c, new QTableWidgetItem(rows.text(c).trimmed()));
+            DBGrid1->setItem(r, c, new QTableWidgetItem(row.value(c)));
     }
     return DBGrid1->rowCount();
 }

@@ -1,4 +1,5 @@
 #include "registration/TfrmYS_YXGH.h"
+#include "registration/RegistrationDeskStore.h"
 
 #include "common/DbErrorText.h"
 #include "db/DbError.h"
@@ -70,13 +71,7 @@ void TfrmYS_YXGH::SetQueryYXGH(const QString& sql, const QVariantList& values)
     m_rows.clear();
     DBG_YXGH->setRowCount(0);
     try {
-        auto q = m_db.exec(sql, values);
-        while (q.next()) {
-            QVariantMap row;
-            for (int i = 0; i < q.columnCount(); ++i)
-                row.insert(q.columnName(i).toLower(), q.value(i));
-            m_rows << row;
-        }
+        m_rows = ReadOfferedRegistrations(m_db, sql, values);
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
     }

@@ -5,28 +5,15 @@
 #include "db/DbError.h"
 #include "db/DbSession.h"
 #include "login/Session.h"
-#include "record/DiagnosisGrids.h"
 
-#include <QCheckBox>
 #include <QHash>
-#include <QPushButton>
 
 TfrmYs_Hzbrgh::TfrmYs_Hzbrgh(DbSession& db, QWidget* parent) : TfrmYs_gh(db, parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmYs_Hzbrgh"));
-    m_walkIn = true;
-    ChkCZ->hide();
-    ChkBoxLnyd->setText(QStringLiteral("老年优待"));
-    ChkBoxLnyd->setEnabled(true);
-    connect(ChkBoxLnyd, &QCheckBox::clicked, this, [this] { CmbGHLBChange(); });
-    for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4, Chk_DYFW_BS, Chk_DYFW_FBS})
-        box->hide();
     // The walk-in grids: category, name, suspected, remark (no position, body part or code);
     // the name is the second column, where a row starts.
-    const QStringList columns{QStringLiteral("ZZDBZ0"), QStringLiteral("ZDMC00"), QStringLiteral("SFYZ00"),
-                              QStringLiteral("ZDMSMC")};
-    Grids->SetColumnOrder(true, columns);
-    Grids->SetColumnOrder(false, columns);
+    setUpWalkIn({QStringLiteral("ZZDBZ0"), QStringLiteral("ZDMC00"), QStringLiteral("SFYZ00"), QStringLiteral("ZDMSMC")});
 }
 
 void TfrmYs_Hzbrgh::SetDesk(TDeskRegistration& desk)

@@ -68,58 +68,58 @@ TfrmYs_gh::TfrmYs_gh(DbSession& db, QWidget* parent) : QDialog(parent), m_db(db)
     setWindowTitle(QStringLiteral("挂号"));
     auto* layout = new QVBoxLayout(this);
     auto* patient = new QHBoxLayout;
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label2 = new QLabel(this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    patient->addWidget(Label1);
-    patient->addWidget(Label2, 1);
+    ui.Label1 = new QLabel(this);
+    ui.Label1->setObjectName(QStringLiteral("Label1"));
+    ui.Label2 = new QLabel(this);
+    ui.Label2->setObjectName(QStringLiteral("Label2"));
+    patient->addWidget(ui.Label1);
+    patient->addWidget(ui.Label2, 1);
     layout->addLayout(patient);
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("挂号类别："), this), 0, 0);
-    CmbGHLB = new QComboBox(this);
-    CmbGHLB->setObjectName(QStringLiteral("CmbGHLB"));
-    grid->addWidget(CmbGHLB, 0, 1);
+    ui.CmbGHLB = new QComboBox(this);
+    ui.CmbGHLB->setObjectName(QStringLiteral("CmbGHLB"));
+    grid->addWidget(ui.CmbGHLB, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("优先级别："), this), 0, 2);
-    ECmbYxjb = new QComboBox(this);
-    ECmbYxjb->setObjectName(QStringLiteral("ECmbYxjb"));
-    grid->addWidget(ECmbYxjb, 0, 3);
-    ChkCZ = new QCheckBox(QStringLiteral("初诊"), this);
-    ChkCZ->setObjectName(QStringLiteral("ChkCZ"));
-    ChkCZ->setChecked(true);
-    ChkHz = new QCheckBox(QStringLiteral("复诊"), this);
-    ChkHz->setObjectName(QStringLiteral("ChkHz"));
-    ChkBoxLnyd = new QCheckBox(QStringLiteral("优待"), this);
-    ChkBoxLnyd->setObjectName(QStringLiteral("ChkBoxLnyd"));
-    ChkBoxLnyd->setEnabled(false);
-    grid->addWidget(ChkCZ, 1, 0);
-    grid->addWidget(ChkHz, 1, 1);
-    grid->addWidget(ChkBoxLnyd, 1, 2);
+    ui.ECmbYxjb = new QComboBox(this);
+    ui.ECmbYxjb->setObjectName(QStringLiteral("ECmbYxjb"));
+    grid->addWidget(ui.ECmbYxjb, 0, 3);
+    ui.ChkCZ = new QCheckBox(QStringLiteral("初诊"), this);
+    ui.ChkCZ->setObjectName(QStringLiteral("ChkCZ"));
+    ui.ChkCZ->setChecked(true);
+    ui.ChkHz = new QCheckBox(QStringLiteral("复诊"), this);
+    ui.ChkHz->setObjectName(QStringLiteral("ChkHz"));
+    ui.ChkBoxLnyd = new QCheckBox(QStringLiteral("优待"), this);
+    ui.ChkBoxLnyd->setObjectName(QStringLiteral("ChkBoxLnyd"));
+    ui.ChkBoxLnyd->setEnabled(false);
+    grid->addWidget(ui.ChkCZ, 1, 0);
+    grid->addWidget(ui.ChkHz, 1, 1);
+    grid->addWidget(ui.ChkBoxLnyd, 1, 2);
     layout->addLayout(grid);
 
     buildPhysiologyRow(layout);
     buildDiagnosisPanel(layout);
 
-    Label3 = new QLabel(this);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    layout->addWidget(Label3);
+    ui.Label3 = new QLabel(this);
+    ui.Label3->setObjectName(QStringLiteral("Label3"));
+    layout->addWidget(ui.Label3);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    BtnConfirm = new QPushButton(QStringLiteral("确定(&Q)"), this);
-    BtnConfirm->setObjectName(QStringLiteral("BtnConfirm"));
-    BtnConfirm->setDefault(true);
-    BtnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
-    buttons->addWidget(BtnConfirm);
-    buttons->addWidget(BtnCancel);
+    ui.BtnConfirm = new QPushButton(QStringLiteral("确定(&Q)"), this);
+    ui.BtnConfirm->setObjectName(QStringLiteral("BtnConfirm"));
+    ui.BtnConfirm->setDefault(true);
+    ui.BtnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    ui.BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+    buttons->addWidget(ui.BtnConfirm);
+    buttons->addWidget(ui.BtnCancel);
     layout->addLayout(buttons);
 
-    connect(CmbGHLB, &QComboBox::currentIndexChanged, this, [this] { CmbGHLBChange(); });
-    connect(ChkCZ, &QCheckBox::clicked, this, [this] { visitKindClicked(ChkCZ); });
-    connect(ChkHz, &QCheckBox::clicked, this, [this] { visitKindClicked(ChkHz); });
-    connect(BtnConfirm, &QPushButton::clicked, this, &TfrmYs_gh::BtnConfirmClick);
-    connect(BtnCancel, &QPushButton::clicked, this, &TfrmYs_gh::BtnCancelClick);
+    connect(ui.CmbGHLB, &QComboBox::currentIndexChanged, this, [this] { CmbGHLBChange(); });
+    connect(ui.ChkCZ, &QCheckBox::clicked, this, [this] { visitKindClicked(ui.ChkCZ); });
+    connect(ui.ChkHz, &QCheckBox::clicked, this, [this] { visitKindClicked(ui.ChkHz); });
+    connect(ui.BtnConfirm, &QPushButton::clicked, this, &TfrmYs_gh::BtnConfirmClick);
+    connect(ui.BtnCancel, &QPushButton::clicked, this, &TfrmYs_gh::BtnCancelClick);
 }
 
 // The physiology boxes and the patient's region.
@@ -127,47 +127,60 @@ void TfrmYs_gh::buildPhysiologyRow(QVBoxLayout* layout)
 {
     auto* physiology = new QHBoxLayout;
     physiology->addWidget(new QLabel(QStringLiteral("病 生 理："), this));
-    CheckBox1 = new QCheckBox(QStringLiteral("孕妇"), this);
-    CheckBox2 = new QCheckBox(QStringLiteral("哺乳期"), this);
-    CheckBox3 = new QCheckBox(QStringLiteral("肝功不全"), this);
-    CheckBox4 = new QCheckBox(QStringLiteral("肾功不全"), this);
+    ui.CheckBox1 = new QCheckBox(QStringLiteral("孕妇"), this);
+    ui.CheckBox2 = new QCheckBox(QStringLiteral("哺乳期"), this);
+    ui.CheckBox3 = new QCheckBox(QStringLiteral("肝功不全"), this);
+    ui.CheckBox4 = new QCheckBox(QStringLiteral("肾功不全"), this);
     int n = 1;
-    for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4}) {
+    for (QCheckBox* box : {ui.CheckBox1, ui.CheckBox2, ui.CheckBox3, ui.CheckBox4}) {
         box->setObjectName(QStringLiteral("CheckBox%1").arg(n++));
         physiology->addWidget(box);
     }
     physiology->addSpacing(20);
     physiology->addWidget(new QLabel(QStringLiteral("病人地域:"), this));
-    Chk_DYFW_BS = new QCheckBox(QStringLiteral("本市"), this);
-    Chk_DYFW_BS->setObjectName(QStringLiteral("Chk_DYFW_BS"));
-    Chk_DYFW_FBS = new QCheckBox(QStringLiteral("非本市"), this);
-    Chk_DYFW_FBS->setObjectName(QStringLiteral("Chk_DYFW_FBS"));
-    physiology->addWidget(Chk_DYFW_BS);
-    physiology->addWidget(Chk_DYFW_FBS);
+    ui.Chk_DYFW_BS = new QCheckBox(QStringLiteral("本市"), this);
+    ui.Chk_DYFW_BS->setObjectName(QStringLiteral("Chk_DYFW_BS"));
+    ui.Chk_DYFW_FBS = new QCheckBox(QStringLiteral("非本市"), this);
+    ui.Chk_DYFW_FBS->setObjectName(QStringLiteral("Chk_DYFW_FBS"));
+    physiology->addWidget(ui.Chk_DYFW_BS);
+    physiology->addWidget(ui.Chk_DYFW_FBS);
     physiology->addStretch(1);
     layout->addLayout(physiology);
-    connect(Chk_DYFW_BS, &QCheckBox::clicked, this, [this] { regionClicked(Chk_DYFW_BS); });
-    connect(Chk_DYFW_FBS, &QCheckBox::clicked, this, [this] { regionClicked(Chk_DYFW_FBS); });
+    connect(ui.Chk_DYFW_BS, &QCheckBox::clicked, this, [this] { regionClicked(ui.Chk_DYFW_BS); });
+    connect(ui.Chk_DYFW_FBS, &QCheckBox::clicked, this, [this] { regionClicked(ui.Chk_DYFW_FBS); });
 }
 
 TfrmYs_gh::~TfrmYs_gh() = default;
+
+void TfrmYs_gh::setUpWalkIn(const QStringList& gridColumns)
+{
+    m_walkIn = true;
+    ui.ChkCZ->hide();
+    ui.ChkBoxLnyd->setText(QStringLiteral("老年优待"));
+    ui.ChkBoxLnyd->setEnabled(true);
+    connect(ui.ChkBoxLnyd, &QCheckBox::clicked, this, [this] { CmbGHLBChange(); });
+    for (QCheckBox* box : {ui.CheckBox1, ui.CheckBox2, ui.CheckBox3, ui.CheckBox4, ui.Chk_DYFW_BS, ui.Chk_DYFW_FBS})
+        box->hide();
+    ui.Grids->SetColumnOrder(true, gridColumns);
+    ui.Grids->SetColumnOrder(false, gridColumns);
+}
 
 bool TfrmYs_gh::eventFilter(QObject* watched, QEvent* e)
 {
     // Enter walks from the onset date to the complaint and from the complaint to the grids.
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (watched == InpEdtTYZD || watched == InpEdtXYZDBWMS)) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (watched == ui.InpEdtTYZD || watched == ui.InpEdtXYZDBWMS)) {
             wordChosen(static_cast<TInputEditBDE*>(watched));
             return true;
         }
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == edtFBRQ00) {
-                REdtZs->setFocus();
+            if (watched == ui.edtFBRQ00) {
+                ui.REdtZs->setFocus();
                 return true;
             }
-            if (watched == REdtZs) {
-                Grids->FocusTcm(0, m_lists->Tcm().columnOf(QStringLiteral("ZDMC00")));
+            if (watched == ui.REdtZs) {
+                ui.Grids->FocusTcm(0, m_lists->Tcm().columnOf(QStringLiteral("ZDMC00")));
                 return true;
             }
         }
@@ -186,8 +199,8 @@ void TfrmYs_gh::showEvent(QShowEvent* e)
 
 void TfrmYs_gh::SetOpenerTexts(const QString& caption, const QString& patient)
 {
-    Label1->setText(caption);
-    Label2->setText(patient);
+    ui.Label1->setText(caption);
+    ui.Label2->setText(patient);
 }
 
 void TfrmYs_gh::FormShow()
@@ -204,25 +217,25 @@ void TfrmYs_gh::FormShow()
         return;
     loadPatientFlags();
     if (!m_walkIn && onsetRequired())
-        edtFBRQ00->setDate(ghNoOnset);
+        ui.edtFBRQ00->setDate(ghNoOnset);
     if (!m_walkIn)
         LoadPhysiologyBoxes();
     m_shown = true;
     CmbGHLBChange();
-    BtnConfirm->setFocus();
+    ui.BtnConfirm->setFocus();
 }
 
 // The onset date, the grids with their columns and lookup sources for this patient.
 void TfrmYs_gh::prepareDiagnosisPanel()
 {
-    edtFBRQ00->setDate(QDate::currentDate());
+    ui.edtFBRQ00->setDate(QDate::currentDate());
     m_lists->SetWriter({QString::number(Login().CurEmpNo), Login().CurEmpName, QString::number(Login().CurDeptNo),
                         DbId(), QString()});
-    Grids->SetContext(&m_db, Login().CurEmpNo, Login().CurDeptNo, m_visit->CurBrxx.BRID00);
+    ui.Grids->SetContext(&m_db, Login().CurEmpNo, Login().CurDeptNo, m_visit->CurBrxx.BRID00);
     m_lists->SetEditing(true);
     loadGrids();
     if (ghDiagnosisPanelOff()) {
-        DiagnosisPanel->hide();
+        ui.DiagnosisPanel->hide();
         adjustSize();
     }
     {
@@ -231,13 +244,13 @@ void TfrmYs_gh::prepareDiagnosisPanel()
         TCachedRowsModel& western = m_lists->Western();
         for (const QString& name : {QStringLiteral("FWMC00"), QStringLiteral("BWMC00")}) {
             const int c = western.columnOf(name);
-            Grids->DbgridEhXyzd->setColumnHidden(c, !shown);
+            ui.Grids->DbgridEhXyzd->setColumnHidden(c, !shown);
             western.setColumnReadOnly(c, !shown);
             if (shown)
-                Grids->DbgridEhXyzd->setColumnWidth(c, 45);
+                ui.Grids->DbgridEhXyzd->setColumnWidth(c, 45);
         }
         if (shown)
-            Grids->DbgridEhXyzd->setColumnWidth(western.columnOf(QStringLiteral("ZDMSMC")), 70);
+            ui.Grids->DbgridEhXyzd->setColumnWidth(western.columnOf(QStringLiteral("ZDMSMC")), 70);
     }
     // YS_ZDSHBXZZD "Y": the western categories stay as the window sets them.
     if (!m_walkIn && WsParams.YS_ZDSHBXZZD == u"Y")
@@ -246,7 +259,7 @@ void TfrmYs_gh::prepareDiagnosisPanel()
     ChangeGHZdQueryOption(western);
     ChangeGHZYZdQueryOption(western == u'2' ? u'0' : western == u'1' ? u'2' : u'1');
     if (WsParams.YS_GHLRZDSFXXQBZD == u"N")
-        Grids->InpEdtXyzd->QueryOption().TableName = QStringLiteral("VW_YS_JBZDZD_BM");
+        ui.Grids->InpEdtXyzd->QueryOption().TableName = QStringLiteral("VW_YS_JBZDZD_BM");
 }
 
 // The visit kind by the first-visit rule, the categories and the priorities. False when
@@ -259,23 +272,23 @@ bool TfrmYs_gh::loadChoices()
     try {
         const QString rule = WsParams.YS_GHCFZCLFS.trimmed();
         if (m_walkIn) {
-            ChkCZ->setChecked(true);
-            ChkHz->setChecked(false);
+            ui.ChkCZ->setChecked(true);
+            ui.ChkHz->setChecked(false);
         } else if (rule == u"1") {
             const int count = CountPatientRegistrations(db, patient);
-            ChkCZ->setChecked(count < 1);
-            ChkHz->setChecked(count >= 1);
+            ui.ChkCZ->setChecked(count < 1);
+            ui.ChkHz->setChecked(count >= 1);
         } else if (rule == u"2") {
-            ChkCZ->setChecked(false);
-            ChkHz->setChecked(false);
+            ui.ChkCZ->setChecked(false);
+            ui.ChkHz->setChecked(false);
         } else {
-            ChkCZ->setChecked(true);
-            ChkHz->setChecked(false);
+            ui.ChkCZ->setChecked(true);
+            ui.ChkHz->setChecked(false);
         }
         if (!m_walkIn)
             applyHoursSinceLastRegistration(rule);
-        const QSignalBlocker block(CmbGHLB);
-        CmbGHLB->clear();
+        const QSignalBlocker block(ui.CmbGHLB);
+        ui.CmbGHLB->clear();
         // The categories the database allows this doctor for the patient (it may refuse the
         // patient), and the workstation's free category for the patients it names.
         QString allowed;
@@ -289,20 +302,20 @@ bool TfrmYs_gh::loadChoices()
         if (!WsParams.JZBRMFH.trimmed().isEmpty())
             allowed += u',' + WsParams.JZBRMFH.trimmed();
         for (const auto& [name, code] : ReadRegistrationCategories(db, allowed.split(u',', Qt::SkipEmptyParts)))
-            CmbGHLB->addItem(name, code);
-        ECmbYxjb->clear();
+            ui.CmbGHLB->addItem(name, code);
+        ui.ECmbYxjb->clear();
         for (const auto& [name, code] : ReadPriorities(db))
-            ECmbYxjb->addItem(name, code);
-        if (CmbGHLB->count() == 0) {
+            ui.ECmbYxjb->addItem(name, code);
+        if (ui.CmbGHLB->count() == 0) {
             ShowWarning(QStringLiteral("没有有效的挂号类别！"));
             return false;
         }
-        int index = CmbGHLB->findData(m_walkIn ? walkInDefaultCategory() : QString::number(WsParams.DefaultGhlbBh));
+        int index = ui.CmbGHLB->findData(m_walkIn ? walkInDefaultCategory() : QString::number(WsParams.DefaultGhlbBh));
         if (index < 0)
             index = 0;
-        CmbGHLB->setCurrentIndex(index);
-        if (m_walkIn && ghSysParam("YS_HZGHJBSFMRYX", "N") == u"Y" && ECmbYxjb->findData(QStringLiteral("2")) >= 0)
-            ECmbYxjb->setCurrentIndex(ECmbYxjb->findData(QStringLiteral("2")));
+        ui.CmbGHLB->setCurrentIndex(index);
+        if (m_walkIn && ghSysParam("YS_HZGHJBSFMRYX", "N") == u"Y" && ui.ECmbYxjb->findData(QStringLiteral("2")) >= 0)
+            ui.ECmbYxjb->setCurrentIndex(ui.ECmbYxjb->findData(QStringLiteral("2")));
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
     }
@@ -315,15 +328,15 @@ void TfrmYs_gh::loadPatientFlags()
     try {
         const TPatientDeskFlags flags = ReadPatientDeskFlags(m_db, m_visit->CurBrxx.BRID00);
         if (flags.cardKind == u"B") {
-            Label2->setText(Label2->text() + QStringLiteral(" 持卡类型:") + flags.cardKind + u'卡');
-            QPalette red = Label2->palette();
+            ui.Label2->setText(ui.Label2->text() + QStringLiteral(" 持卡类型:") + flags.cardKind + u'卡');
+            QPalette red = ui.Label2->palette();
             red.setColor(QPalette::WindowText, Qt::red);
-            Label2->setPalette(red);
+            ui.Label2->setPalette(red);
         }
         if (!m_walkIn && flags.found && flags.elderly == u"1")
-            ChkBoxLnyd->setChecked(true);
-        Chk_DYFW_FBS->setChecked(flags.region == u"非本市");
-        Chk_DYFW_BS->setChecked(flags.region != u"非本市");
+            ui.ChkBoxLnyd->setChecked(true);
+        ui.Chk_DYFW_FBS->setChecked(flags.region == u"非本市");
+        ui.Chk_DYFW_BS->setChecked(flags.region != u"非本市");
         m_browse = DbId(GetSeqNextVal(m_db, QStringLiteral("SQ_SF_BRXXB0_GHID00")));
         refreshBrowseButtons();
     } catch (const DbError& e) {
@@ -346,14 +359,14 @@ void TfrmYs_gh::applyHoursSinceLastRegistration(const QString& visitKindRule)
         return;
     const std::optional<double> hours = HoursSinceLastRegistration(m_db, m_visit->CurBrxx.BRID00);
     if (hours && *hours >= limit) {
-        ChkCZ->setEnabled(false);
-        ChkHz->setEnabled(false);
+        ui.ChkCZ->setEnabled(false);
+        ui.ChkHz->setEnabled(false);
     }
 }
 
 void TfrmYs_gh::regionClicked(QCheckBox* box)
 {
-    QCheckBox* other = box == Chk_DYFW_BS ? Chk_DYFW_FBS : Chk_DYFW_BS;
+    QCheckBox* other = box == ui.Chk_DYFW_BS ? ui.Chk_DYFW_FBS : ui.Chk_DYFW_BS;
     other->setChecked(!box->isChecked());
 }
 
@@ -393,7 +406,7 @@ bool TfrmYs_gh::runAdmissionRule()
 void TfrmYs_gh::visitKindClicked(QCheckBox* box)
 {
     if (m_shown) {
-        QCheckBox* other = box == ChkCZ ? ChkHz : ChkCZ;
+        QCheckBox* other = box == ui.ChkCZ ? ui.ChkHz : ui.ChkCZ;
         other->setChecked(!box->isChecked());
     }
     CmbGHLBChange();
@@ -401,17 +414,17 @@ void TfrmYs_gh::visitKindClicked(QCheckBox* box)
 
 void TfrmYs_gh::CmbGHLBChange()
 {
-    if (!m_visit || CmbGHLB->count() == 0 || CmbGHLB->currentIndex() < 0)
+    if (!m_visit || ui.CmbGHLB->count() == 0 || ui.CmbGHLB->currentIndex() < 0)
         return;
     const DbId schedule = m_visit->State.ChosenScheduleId;
     const bool chosen = !m_walkIn && !schedule.isNone();
     m_total = Money();
     m_cash = Money();
-    m_feeOk = CalcRegFee(CmbGHLB->currentData().toString(), ChkHz->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
-                         ChkBoxLnyd->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"), QStringLiteral("N"),
+    m_feeOk = CalcRegFee(ui.CmbGHLB->currentData().toString(), ui.ChkHz->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
+                         ui.ChkBoxLnyd->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"), QStringLiteral("N"),
                          Login().CurDeptNo, m_visit->CurBrxx.BRID00, m_total, m_cash, chosen ? Login().CurEmpNo : 0,
                          chosen ? schedule : DbId(0));
-    Label3->setText(QStringLiteral("挂号费用:") + ghMoneyText(m_total) + QStringLiteral("元，其中现金支付:") +
+    ui.Label3->setText(QStringLiteral("挂号费用:") + ghMoneyText(m_total) + QStringLiteral("元，其中现金支付:") +
                     ghMoneyText(m_cash) + QStringLiteral("元"));
 }
 
@@ -419,13 +432,13 @@ void TfrmYs_gh::BtnConfirmClick()
 {
     if (!m_visit)
         return;
-    if (CmbGHLB->currentIndex() < 0 || CmbGHLB->currentData().toString().isEmpty()) {
+    if (ui.CmbGHLB->currentIndex() < 0 || ui.CmbGHLB->currentData().toString().isEmpty()) {
         ShowWarning(QStringLiteral("请选择挂号类别"));
         return;
     }
-    const bool noOnset = edtFBRQ00->date() <= ghNoOnset;
-    const QString onset = noOnset ? QString() : edtFBRQ00->date().toString(QStringLiteral("yyyyMMdd"));
-    if (edtFBRQ00->date() > QDate::currentDate()) {
+    const bool noOnset = ui.edtFBRQ00->date() <= ghNoOnset;
+    const QString onset = noOnset ? QString() : ui.edtFBRQ00->date().toString(QStringLiteral("yyyyMMdd"));
+    if (ui.edtFBRQ00->date() > QDate::currentDate()) {
         ShowWarning(QStringLiteral("发病日期不能大于今天!"));
         return;
     }
@@ -433,12 +446,12 @@ void TfrmYs_gh::BtnConfirmClick()
         ShowMsgBox(QStringLiteral("请选择发病日期!"), IMessageBoxes::Information);
         return;
     }
-    if (!m_walkIn && !ChkCZ->isChecked() && !ChkHz->isChecked()) {
+    if (!m_walkIn && !ui.ChkCZ->isChecked() && !ui.ChkHz->isChecked()) {
         ShowWarning(QStringLiteral("请确认病人就诊类型:初诊、复诊!"));
         return;
     }
     const bool regionRequired = !m_walkIn && ghSysParam("YS_GHJMBSFBSSJSFFKHSJK", "N") == u"Y";
-    if (regionRequired && !Chk_DYFW_BS->isChecked() && !Chk_DYFW_FBS->isChecked()) {
+    if (regionRequired && !ui.Chk_DYFW_BS->isChecked() && !ui.Chk_DYFW_FBS->isChecked()) {
         ShowWarning(QStringLiteral("请选择病人所属的地域范围:本市、非本市!"));
         return;
     }
@@ -448,8 +461,8 @@ void TfrmYs_gh::BtnConfirmClick()
     if (!m_feeOk)
         return;
     Money chargedTotal, chargedCash;
-    if (!m_walkIn && !CalcRegFeeCharged(CmbGHLB->currentData().toString(), ChkHz->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
-                           ChkBoxLnyd->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"), QStringLiteral("N"),
+    if (!m_walkIn && !CalcRegFeeCharged(ui.CmbGHLB->currentData().toString(), ui.ChkHz->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
+                           ui.ChkBoxLnyd->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"), QStringLiteral("N"),
                            Login().CurDeptNo, m_visit->CurBrxx.BRID00, chargedTotal, chargedCash))
         return;
     const bool panelOff = ghDiagnosisPanelOff();
@@ -473,7 +486,7 @@ void TfrmYs_gh::BtnConfirmClick()
     if (regionRequired) {
         try {
             WritePatientRegion(m_db, m_visit->CurBrxx.BRID00,
-                               Chk_DYFW_FBS->isChecked() ? QStringLiteral("非本市") : QStringLiteral("本市"));
+                               ui.Chk_DYFW_FBS->isChecked() ? QStringLiteral("非本市") : QStringLiteral("本市"));
         } catch (const DbError& e) {
             ShowDBError(windowTitle(), e);
         }
@@ -496,9 +509,9 @@ void TfrmYs_gh::BtnConfirmClick()
 void TfrmYs_gh::fillRegistration(Money chargedCash)
 {
     t_Ghxx& g = m_visit->CurGhxx;
-    g.SFCZ00 = ChkHz->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    g.GHLB00 = CmbGHLB->currentData().toString();
-    g.GHLBMC = CmbGHLB->currentText();
+    g.SFCZ00 = ui.ChkHz->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    g.GHLB00 = ui.CmbGHLB->currentData().toString();
+    g.GHLBMC = ui.CmbGHLB->currentText();
     g.GHKS00 = QString::number(Login().CurDeptNo);
     g.JZKS00 = g.GHKS00;
     g.GHKSMC = Login().CurDeptName;
@@ -511,17 +524,17 @@ void TfrmYs_gh::fillRegistration(Money chargedCash)
     g.FeeTotal = m_total;
     g.FeeToCollect = m_cash;
     g.ChargedCashPart = chargedCash;
-    if (ECmbYxjb->currentIndex() < 0 && ECmbYxjb->count() > 0)
-        ECmbYxjb->setCurrentIndex(0);
-    g.HZLBMC = ECmbYxjb->currentText();
-    g.SFNLYD = ChkBoxLnyd->isChecked();
+    if (ui.ECmbYxjb->currentIndex() < 0 && ui.ECmbYxjb->count() > 0)
+        ui.ECmbYxjb->setCurrentIndex(0);
+    g.HZLBMC = ui.ECmbYxjb->currentText();
+    g.SFNLYD = ui.ChkBoxLnyd->isChecked();
     g.SFZRZY = QStringLiteral("N");
     // The boxes become the visit's physiology only when the registration is handed over: a
     // cancelled window leaves the visit's flags as they were.
-    m_visit->CurTSBSL.Pregnant = CheckBox1->isChecked();
-    m_visit->CurTSBSL.Lactating = CheckBox2->isChecked();
-    m_visit->CurTSBSL.LiverImpaired = CheckBox3->isChecked();
-    m_visit->CurTSBSL.KidneyImpaired = CheckBox4->isChecked();
+    m_visit->CurTSBSL.Pregnant = ui.CheckBox1->isChecked();
+    m_visit->CurTSBSL.Lactating = ui.CheckBox2->isChecked();
+    m_visit->CurTSBSL.LiverImpaired = ui.CheckBox3->isChecked();
+    m_visit->CurTSBSL.KidneyImpaired = ui.CheckBox4->isChecked();
 }
 
 void TfrmYs_gh::BtnCancelClick()

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QModelIndex>
+#include <QStringList>
 #include <memory>
 
 class DbSession;
@@ -19,6 +20,8 @@ class QAction;
 class QMenu;
 class QPushButton;
 class QVBoxLayout;
+class TInputEditBDE;
+class TDictGrid;
 
 // The registration window of the desk registration: the doctor chooses the registration
 // category, first visit or follow-up and the priority; the window shows the fee
@@ -71,34 +74,9 @@ public:
     virtual QString FollowingCategory(const QString& category) const;
     TDiagnosisLists& Diagnoses() { return *m_lists; }
 
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QComboBox* CmbGHLB = nullptr;
-    QComboBox* ECmbYxjb = nullptr;
-    QCheckBox* ChkCZ = nullptr;
-    QCheckBox* ChkHz = nullptr;
-    QCheckBox* ChkBoxLnyd = nullptr;
-    // 病 生 理：the patient's special physiology handed to the visit (CurTSBSL) at the confirm
-    QCheckBox* CheckBox1 = nullptr;  // 孕妇
-    QCheckBox* CheckBox2 = nullptr;  // 哺乳期
-    QCheckBox* CheckBox3 = nullptr;  // 肝功不全
-    QCheckBox* CheckBox4 = nullptr;  // 肾功不全
-    QCheckBox* Chk_DYFW_BS = nullptr;   // 本市
-    QCheckBox* Chk_DYFW_FBS = nullptr;  // 非本市
-    QPushButton* TBtnPrev = nullptr;    // 上一诊(&F)
-    QPushButton* TBtnLast = nullptr;    // 下一诊(&L)
-    QMenu* PMenu_ZD = nullptr;
-    QAction* MitemGrcyzd = nullptr;     // 个人常用诊断字典
-    QAction* MitemKscyzd = nullptr;     // 科室常用诊断字典
-    QPushButton* BtnConfirm = nullptr;
-    QPushButton* BtnCancel = nullptr;
-    QDateEdit* edtFBRQ00 = nullptr;  // 发病日期
-    QLineEdit* REdtZs = nullptr;     // 主述
-    TDiagnosisGrids* Grids = nullptr;
-    QWidget* DiagnosisPanel = nullptr;
-    class TInputEditBDE* InpEdtTYZD = nullptr;      // position / body part (VW_YS_ZDFWBW)
-    class TInputEditBDE* InpEdtXYZDBWMS = nullptr;  // remark phrases (VW_YS_GHZDBZMS)  // onset, complaint, browse buttons and the grids
+    // The position and body-site lookup over the western grid's cells. The grids hold a
+    // lookup of the same object name, so the window's is reached through here.
+    TInputEditBDE* PositionLookup() const { return ui.InpEdtTYZD; }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -110,11 +88,46 @@ protected:
     // the category's diagnosis restriction, the charged fee, the special-disease text and
     // the preparations; its fee is previewed without doctor and schedule.
     bool m_walkIn = false;
+    // The walk-in window's boxes: no first visit, physiology or region; "老年优待" enabled
+    // and previewing the fee; the grids' columns in this order. Sets m_walkIn.
+    void setUpWalkIn(const QStringList& gridColumns);
     // The walk-in window's default category and its hand-over of the confirmed registration.
     virtual QString walkInDefaultCategory();
     virtual void handOver();
 
 private:
+    // The widgets, by the object names tests find them by.
+    struct Ui {
+        QLabel* Label1 = nullptr;
+        QLabel* Label2 = nullptr;
+        QLabel* Label3 = nullptr;
+        QComboBox* CmbGHLB = nullptr;
+        QComboBox* ECmbYxjb = nullptr;
+        QCheckBox* ChkCZ = nullptr;
+        QCheckBox* ChkHz = nullptr;
+        QCheckBox* ChkBoxLnyd = nullptr;
+        // 病 生 理：the patient's special physiology handed to the visit (CurTSBSL) at the confirm
+        QCheckBox* CheckBox1 = nullptr;  // 孕妇
+        QCheckBox* CheckBox2 = nullptr;  // 哺乳期
+        QCheckBox* CheckBox3 = nullptr;  // 肝功不全
+        QCheckBox* CheckBox4 = nullptr;  // 肾功不全
+        QCheckBox* Chk_DYFW_BS = nullptr;   // 本市
+        QCheckBox* Chk_DYFW_FBS = nullptr;  // 非本市
+        QPushButton* TBtnPrev = nullptr;    // 上一诊(&F)
+        QPushButton* TBtnLast = nullptr;    // 下一诊(&L)
+        QMenu* PMenu_ZD = nullptr;
+        QAction* MitemGrcyzd = nullptr;     // 个人常用诊断字典
+        QAction* MitemKscyzd = nullptr;     // 科室常用诊断字典
+        QPushButton* BtnConfirm = nullptr;
+        QPushButton* BtnCancel = nullptr;
+        QDateEdit* edtFBRQ00 = nullptr;  // 发病日期
+        QLineEdit* REdtZs = nullptr;     // 主述
+        TDiagnosisGrids* Grids = nullptr;
+        QWidget* DiagnosisPanel = nullptr;
+        TInputEditBDE* InpEdtTYZD = nullptr;      // position / body part (VW_YS_ZDFWBW)
+        TInputEditBDE* InpEdtXYZDBWMS = nullptr;  // remark phrases (VW_YS_GHZDBZMS)
+    } ui;
+
     void buildPhysiologyRow(QVBoxLayout* layout);
     void buildDiagnosisPanel(QVBoxLayout* layout);
     void prepareDiagnosisPanel();
@@ -122,7 +135,7 @@ private:
     void loadPatientFlags();
     void fillRegistration(Money chargedCash);
     void visitKindClicked(QCheckBox* box);
-    void chainAppendedCategories(class TDictGrid* grid, bool western);
+    void chainAppendedCategories(TDictGrid* grid, bool western);
     void placeWordLookups(TDictGrid* grid, bool western);
     void showWordLookup(TInputEditBDE* edit, TDictGrid* grid, const QModelIndex& at, const QString& text);
     void wordChosen(TInputEditBDE* edit);

@@ -80,68 +80,70 @@ TInputEditBDE* ghWordLookup(QWidget* parent, const char* name, const QString& ta
 // word lookups and the popup menu of their sources.
 void TfrmYs_gh::buildDiagnosisPanel(QVBoxLayout* layout)
 {
-    DiagnosisPanel = new QWidget(this);
-    DiagnosisPanel->setObjectName(QStringLiteral("DiagnosisPanel"));
-    auto* panel = new QVBoxLayout(DiagnosisPanel);
+    ui.DiagnosisPanel = new QWidget(this);
+    ui.DiagnosisPanel->setObjectName(QStringLiteral("DiagnosisPanel"));
+    auto* panel = new QVBoxLayout(ui.DiagnosisPanel);
     panel->setContentsMargins(0, 0, 0, 0);
     auto* record = new QHBoxLayout;
     record->addWidget(new QLabel(QStringLiteral("发病日期："), this));
-    edtFBRQ00 = new QDateEdit(this);
-    edtFBRQ00->setObjectName(QStringLiteral("edtFBRQ00"));
-    edtFBRQ00->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    edtFBRQ00->setCalendarPopup(true);
+    ui.edtFBRQ00 = new QDateEdit(this);
+    ui.edtFBRQ00->setObjectName(QStringLiteral("edtFBRQ00"));
+    ui.edtFBRQ00->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    ui.edtFBRQ00->setCalendarPopup(true);
     // The lowest date is "no onset date": shown blank, the doctor must pick one.
-    edtFBRQ00->setMinimumDate(ghNoOnset);
-    edtFBRQ00->setSpecialValueText(QStringLiteral(" "));
-    record->addWidget(edtFBRQ00);
+    ui.edtFBRQ00->setMinimumDate(ghNoOnset);
+    ui.edtFBRQ00->setSpecialValueText(QStringLiteral(" "));
+    record->addWidget(ui.edtFBRQ00);
     record->addWidget(new QLabel(QStringLiteral(" 主述："), this));
-    REdtZs = new QLineEdit(this);
-    REdtZs->setObjectName(QStringLiteral("REdtZs"));
-    record->addWidget(REdtZs, 1);
-    TBtnPrev = new QPushButton(QStringLiteral("上一诊(&F)"), this);
-    TBtnPrev->setObjectName(QStringLiteral("TBtnPrev"));
-    TBtnLast = new QPushButton(QStringLiteral("下一诊(&L)"), this);
-    TBtnLast->setObjectName(QStringLiteral("TBtnLast"));
-    TBtnPrev->setEnabled(false);
-    TBtnLast->setEnabled(false);
-    record->addWidget(TBtnPrev);
-    record->addWidget(TBtnLast);
+    ui.REdtZs = new QLineEdit(this);
+    ui.REdtZs->setObjectName(QStringLiteral("REdtZs"));
+    record->addWidget(ui.REdtZs, 1);
+    ui.TBtnPrev = new QPushButton(QStringLiteral("上一诊(&F)"), this);
+    ui.TBtnPrev->setObjectName(QStringLiteral("TBtnPrev"));
+    ui.TBtnLast = new QPushButton(QStringLiteral("下一诊(&L)"), this);
+    ui.TBtnLast->setObjectName(QStringLiteral("TBtnLast"));
+    ui.TBtnPrev->setEnabled(false);
+    ui.TBtnLast->setEnabled(false);
+    record->addWidget(ui.TBtnPrev);
+    record->addWidget(ui.TBtnLast);
     panel->addLayout(record);
-    connect(TBtnPrev, &QPushButton::clicked, this, [this] { TBtnPrevClick(true); });
-    connect(TBtnLast, &QPushButton::clicked, this, [this] { TBtnPrevClick(false); });
+    connect(ui.TBtnPrev, &QPushButton::clicked, this, [this] { TBtnPrevClick(true); });
+    connect(ui.TBtnLast, &QPushButton::clicked, this, [this] { TBtnPrevClick(false); });
     m_lists = std::make_unique<TDiagnosisLists>();
-    Grids = new TDiagnosisGrids(*m_lists, this);
-    Grids->setObjectName(QStringLiteral("Grids"));
-    panel->addWidget(Grids, 1);
-    layout->addWidget(DiagnosisPanel, 1);
-    m_lists->onEditingChanged = [this] { Grids->EditingChanged(); };
-    chainAppendedCategories(Grids->DbgridEhXyzd, true);
-    chainAppendedCategories(Grids->DbGridEhZyzd, false);
-    InpEdtTYZD = ghWordLookup(Grids, "InpEdtTYZD", QStringLiteral("VW_YS_ZDFWBW"), QStringLiteral("MC0000"),
+    ui.Grids = new TDiagnosisGrids(*m_lists, this);
+    ui.Grids->setObjectName(QStringLiteral("Grids"));
+    panel->addWidget(ui.Grids, 1);
+    layout->addWidget(ui.DiagnosisPanel, 1);
+    m_lists->onEditingChanged = [this] { ui.Grids->EditingChanged(); };
+    chainAppendedCategories(ui.Grids->DbgridEhXyzd, true);
+    chainAppendedCategories(ui.Grids->DbGridEhZyzd, false);
+    ui.InpEdtTYZD = ghWordLookup(ui.Grids, "InpEdtTYZD", QStringLiteral("VW_YS_ZDFWBW"), QStringLiteral("MC0000"),
                               QStringLiteral("方位"), QStringLiteral("BH0000"), QStringLiteral("编码"));
-    InpEdtXYZDBWMS = ghWordLookup(Grids, "InpEdtXYZDBWMS", QStringLiteral("VW_YS_GHZDBZMS"), QStringLiteral("ZDMSMC"),
+    ui.InpEdtXYZDBWMS = ghWordLookup(ui.Grids, "InpEdtXYZDBWMS", QStringLiteral("VW_YS_GHZDBZMS"), QStringLiteral("ZDMSMC"),
                                   QStringLiteral("部位名称"), QStringLiteral("ZDMSH0"), QStringLiteral("部位码"));
     // Enter in a word lookup is taken here: passed on, it would press the dialog's default
     // button.
-    InpEdtTYZD->installEventFilter(this);
-    InpEdtXYZDBWMS->installEventFilter(this);
-    placeWordLookups(Grids->DbgridEhXyzd, true);
-    placeWordLookups(Grids->DbGridEhZyzd, false);
-    edtFBRQ00->installEventFilter(this);
-    REdtZs->installEventFilter(this);
-    PMenu_ZD = new QMenu(this);
-    PMenu_ZD->setObjectName(QStringLiteral("PMenu_ZD"));
-    MitemGrcyzd = PMenu_ZD->addAction(QStringLiteral("个人常用诊断字典"));
-    MitemKscyzd = PMenu_ZD->addAction(QStringLiteral("科室常用诊断字典"));
-    for (QAction* item : {MitemGrcyzd, MitemKscyzd}) {
+    ui.InpEdtTYZD->installEventFilter(this);
+    ui.InpEdtXYZDBWMS->installEventFilter(this);
+    placeWordLookups(ui.Grids->DbgridEhXyzd, true);
+    placeWordLookups(ui.Grids->DbGridEhZyzd, false);
+    ui.edtFBRQ00->installEventFilter(this);
+    ui.REdtZs->installEventFilter(this);
+    ui.PMenu_ZD = new QMenu(this);
+    ui.PMenu_ZD->setObjectName(QStringLiteral("PMenu_ZD"));
+    ui.MitemGrcyzd = ui.PMenu_ZD->addAction(QStringLiteral("个人常用诊断字典"));
+    ui.MitemKscyzd = ui.PMenu_ZD->addAction(QStringLiteral("科室常用诊断字典"));
+    ui.MitemGrcyzd->setObjectName(QStringLiteral("MitemGrcyzd"));
+    ui.MitemKscyzd->setObjectName(QStringLiteral("MitemKscyzd"));
+    for (QAction* item : {ui.MitemGrcyzd, ui.MitemKscyzd}) {
         item->setCheckable(true);
         connect(item, &QAction::triggered, this, [this, item] { MitemGrcyzdClick(item); });
     }
-    for (TDictGrid* g : {Grids->DbgridEhXyzd, Grids->DbGridEhZyzd}) {
+    for (TDictGrid* g : {ui.Grids->DbgridEhXyzd, ui.Grids->DbGridEhZyzd}) {
         g->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint& at) {
             PMenu_ZDPopup();
-            PMenu_ZD->popup(g->viewport()->mapToGlobal(at));
+            ui.PMenu_ZD->popup(g->viewport()->mapToGlobal(at));
         });
     }
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
@@ -191,13 +193,13 @@ void TfrmYs_gh::placeWordLookups(TDictGrid* grid, bool western)
             return key(e);
         const QString column = list.columns().at(at.column()).field;
         if (western && (column == u"FWMC00" || column == u"BWMC00")) {
-            InpEdtTYZD->QueryOption().FilterStr = QStringLiteral("ZDMC00=?");
-            InpEdtTYZD->QueryOption().FilterValues = {column == u"FWMC00" ? QStringLiteral("诊断方位") : QStringLiteral("诊断部位")};
-            showWordLookup(InpEdtTYZD, grid, at, t.trimmed());
+            ui.InpEdtTYZD->QueryOption().FilterStr = QStringLiteral("ZDMC00=?");
+            ui.InpEdtTYZD->QueryOption().FilterValues = {column == u"FWMC00" ? QStringLiteral("诊断方位") : QStringLiteral("诊断部位")};
+            showWordLookup(ui.InpEdtTYZD, grid, at, t.trimmed());
             return true;
         }
         if (column == u"ZDMSMC" && t == u" " && WsParams.YS_ZDBZSRSFXSBW != u"N") {
-            showWordLookup(InpEdtXYZDBWMS, grid, at, QString());
+            showWordLookup(ui.InpEdtXYZDBWMS, grid, at, QString());
             return true;
         }
         return key(e);
@@ -210,7 +212,7 @@ void TfrmYs_gh::showWordLookup(TInputEditBDE* edit, TDictGrid* grid, const QMode
     m_wordCell = at;
     edit->SelectedValues.clear();
     const QRect cell = grid->visualRect(at);
-    const QPoint topLeft = grid->viewport()->mapTo(Grids, cell.topLeft());
+    const QPoint topLeft = grid->viewport()->mapTo(ui.Grids, cell.topLeft());
     edit->setGeometry(QRect(topLeft, QSize(std::max(cell.width(), 120) + 3, std::max(cell.height(), 22) + 2)));
     edit->setText(text);
     edit->show();
@@ -297,8 +299,8 @@ void TfrmYs_gh::EnsureTcmCategoryRows()
 
 void TfrmYs_gh::refreshBrowseButtons()
 {
-    TBtnPrev->setEnabled(HasRecordedVisit(m_db, m_visit->CurBrxx.BRID00, m_browse, true));
-    TBtnLast->setEnabled(HasRecordedVisit(m_db, m_visit->CurBrxx.BRID00, m_browse, false));
+    ui.TBtnPrev->setEnabled(HasRecordedVisit(m_db, m_visit->CurBrxx.BRID00, m_browse, true));
+    ui.TBtnLast->setEnabled(HasRecordedVisit(m_db, m_visit->CurBrxx.BRID00, m_browse, false));
 }
 
 void TfrmYs_gh::TBtnPrevClick(bool earlier)
@@ -346,43 +348,43 @@ void TfrmYs_gh::ShowBrzd(DbId ghid)
         EnsureDefaultRows();
     }
     if (const auto record = ReadVisitOnset(db, ghid)) {
-        REdtZs->setText(record->complaint);
+        ui.REdtZs->setText(record->complaint);
         if (record->onset.isValid())
-            edtFBRQ00->setDate(record->onset);
+            ui.edtFBRQ00->setDate(record->onset);
     }
 }
 
 void TfrmYs_gh::ChangeGHZdQueryOption(QChar western)
 {
-    Grids->SetDiagnosisPickerFilter(western);
+    ui.Grids->SetDiagnosisPickerFilter(western);
 }
 
 void TfrmYs_gh::ChangeGHZYZdQueryOption(QChar tcm)
 {
-    Grids->SetTcmDiseasePickerSource(tcm, Login().CurEmpName, Login().CurDeptName);
+    ui.Grids->SetTcmDiseasePickerSource(tcm, Login().CurEmpName, Login().CurDeptName);
 }
 
 void TfrmYs_gh::PMenu_ZDPopup()
 {
     const bool offered = WsParams.YS_SFXSGXZD != u"N";
-    MitemGrcyzd->setEnabled(offered);
-    MitemKscyzd->setEnabled(offered);
+    ui.MitemGrcyzd->setEnabled(offered);
+    ui.MitemKscyzd->setEnabled(offered);
     if (offered) {
-        MitemGrcyzd->setChecked(WsParams.YS_XCYCYZD == u'2');
-        MitemKscyzd->setChecked(WsParams.YS_XCYCYZD == u'1');
+        ui.MitemGrcyzd->setChecked(WsParams.YS_XCYCYZD == u'2');
+        ui.MitemKscyzd->setChecked(WsParams.YS_XCYCYZD == u'1');
     }
 }
 
 void TfrmYs_gh::MitemGrcyzdClick(QAction* item)
 {
     // The action has toggled itself; the two sources exclude each other.
-    QAction* other = item == MitemGrcyzd ? MitemKscyzd : MitemGrcyzd;
+    QAction* other = item == ui.MitemGrcyzd ? ui.MitemKscyzd : ui.MitemGrcyzd;
     if (item->isChecked())
         other->setChecked(false);
     QChar western = u'0', tcm = u'1';
     if (item->isChecked()) {
-        western = item == MitemGrcyzd ? u'2' : u'1';
-        tcm = item == MitemGrcyzd ? u'0' : u'2';
+        western = item == ui.MitemGrcyzd ? u'2' : u'1';
+        tcm = item == ui.MitemGrcyzd ? u'0' : u'2';
     }
     WsParams.YS_XCYCYZD = char(western.toLatin1());
     ChangeGHZdQueryOption(western);
@@ -391,12 +393,12 @@ void TfrmYs_gh::MitemGrcyzdClick(QAction* item)
 
 QString TfrmYs_gh::WesternLookupTable() const
 {
-    return Grids->InpEdtXyzd->QueryOption().TableName;
+    return ui.Grids->InpEdtXyzd->QueryOption().TableName;
 }
 
 void TfrmYs_gh::SwitchWesternDictionary()
 {
-    QString& table = Grids->InpEdtXyzd->QueryOption().TableName;
+    QString& table = ui.Grids->InpEdtXyzd->QueryOption().TableName;
     table = table.compare(QStringLiteral("VW_YS_JBZDZD_BM"), Qt::CaseInsensitive) == 0 ? QStringLiteral("VW_YS_JBZDZD")
                                                                                        : QStringLiteral("VW_YS_JBZDZD_BM");
 }
@@ -410,10 +412,10 @@ void TfrmYs_gh::LoadPhysiologyBoxes()
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
     }
-    CheckBox1->setChecked(false);
-    CheckBox2->setChecked(false);
-    CheckBox3->setChecked(states.LiverImpaired);
-    CheckBox4->setChecked(states.KidneyImpaired);
+    ui.CheckBox1->setChecked(false);
+    ui.CheckBox2->setChecked(false);
+    ui.CheckBox3->setChecked(states.LiverImpaired);
+    ui.CheckBox4->setChecked(states.KidneyImpaired);
 }
 
 bool TfrmYs_gh::infectiousReported()
@@ -482,9 +484,9 @@ void TfrmYs_gh::MarkOrganImpairmentFromDiagnoses()
             if (name.isEmpty())
                 continue;
             if (liver.contains(name))
-                CheckBox3->setChecked(true);
+                ui.CheckBox3->setChecked(true);
             if (kidney.contains(name))
-                CheckBox4->setChecked(true);
+                ui.CheckBox4->setChecked(true);
         }
 }
 
@@ -493,9 +495,9 @@ bool TfrmYs_gh::checkDiagnoses(const QString&)
     try {
         return m_lists->CheckDiagnoses(m_db, false, [this](const TDiagnosisLists::TCheckPlace& at) {
             if (at.tcm)
-                Grids->FocusTcm(at.row, at.column);
+                ui.Grids->FocusTcm(at.row, at.column);
             else
-                Grids->FocusWestern(at.row, at.column);
+                ui.Grids->FocusWestern(at.row, at.column);
         });
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
@@ -532,7 +534,7 @@ bool TfrmYs_gh::writeDiagnoses(const QString& onset)
         try {
             UnitOfWork trial(db);
             m_lists->SavePageLines(db, target);
-            verdict = DiagnosisRestriction(db, CmbGHLB->currentData().toString(), Login().CurEmpNo, target.GHID00);
+            verdict = DiagnosisRestriction(db, ui.CmbGHLB->currentData().toString(), Login().CurEmpNo, target.GHID00);
         } catch (const DbError& e) {
             showDiagnosisWriteError(windowTitle(), e);
             return false;
@@ -563,7 +565,7 @@ bool TfrmYs_gh::writeDiagnoses(const QString& onset)
     try {
         UnitOfWork work(db);
         const QStringList ids = m_lists->SavePageLines(db, target);
-        InsertComplaintRow(db, {target.GHID00, target.GHH000, REdtZs->text().trimmed().left(100), Login().CurEmpName,
+        InsertComplaintRow(db, {target.GHID00, target.GHH000, ui.REdtZs->text().trimmed().left(100), Login().CurEmpName,
                                 onset, Login().CurEmpNo});
         if (!m_walkIn && WsParams.YS_YQBGBZSFKYXG == u"N")
             MarkReportedIfCarded(db, target.GHID00, m_visit->CurBrxx.BRID00, Login().CurEmpNo);

@@ -10,6 +10,7 @@
 #include "registration/RegistrationSessions.h"
 #include "registration/TfrmYS_YXGH.h"
 #include "registration/TfrmYs_gh.h"
+#include "support/FindWidget.h"
 #include "registration/TfrmYs_Hzbrgh.h"
 #include "record/DiagnosisGrids.h"
 #include "record/DiagnosisLists.h"
@@ -131,7 +132,7 @@ protected:
         while (list.rowCount() <= row)
             gh->Diagnoses().AppendWestern();
         list.setValue(row, QStringLiteral("ZZDBZ0"), category);
-        TDictGrid* grid = gh->Grids->DbgridEhXyzd;
+        TDictGrid* grid = Find<TDiagnosisGrids>(gh, "Grids")->DbgridEhXyzd;
         grid->setFocus();
         grid->GoTo(row, list.columnOf(QStringLiteral("ZDMC00")));
         QCoreApplication::processEvents();
@@ -156,11 +157,11 @@ protected:
             QApplication::setActiveWindow(gh);
             QCoreApplication::processEvents();
             typing(gh);
-            QTest::mouseClick(gh->BtnConfirm, Qt::LeftButton);
+            QTest::mouseClick(Find<QPushButton>(gh, "BtnConfirm"), Qt::LeftButton);
             if (stayedOpen)
                 *stayedOpen = gh->result() != QDialog::Accepted;
             if (gh->result() != QDialog::Accepted)
-                QTest::mouseClick(gh->BtnCancel, Qt::LeftButton);
+                QTest::mouseClick(Find<QPushButton>(gh, "BtnCancel"), Qt::LeftButton);
             return gh->result();
         });
     }
@@ -206,11 +207,11 @@ protected:
                 return int(QDialog::Rejected);
             gh->show();  // fills the window as it shows
             if (feeLine)
-                *feeLine = gh->Label3->text();
-            EXPECT_EQ(gh->CmbGHLB->currentText(), QStringLiteral("普通门诊"));
+                *feeLine = Find<QLabel>(gh, "Label3")->text();
+            EXPECT_EQ(Find<QComboBox>(gh, "CmbGHLB")->currentText(), QStringLiteral("普通门诊"));
             if (meanwhile)
                 meanwhile();
-            QTest::mouseClick(gh->BtnConfirm, Qt::LeftButton);
+            QTest::mouseClick(Find<QPushButton>(gh, "BtnConfirm"), Qt::LeftButton);
             return gh->result();
         });
     }
@@ -254,11 +255,11 @@ TEST_F(DeskRegistrationTest, TheComplaintAndDiagnosesOfTheRegistrationWindowEndU
     w.SetCardioRegistration(offered);
     const QDate onset = QDate::currentDate().addDays(-2);
     fillRegistration([onset](TfrmYs_gh* gh) {
-        gh->edtFBRQ00->setDate(onset);
-        QTest::keyClick(gh->edtFBRQ00, Qt::Key_Return);
-        ASSERT_EQ(QApplication::focusWidget(), gh->REdtZs) << "Enter in the onset date goes to the complaint";
-        typeAsUser(gh->REdtZs, QStringLiteral("咳嗽三天"));
-        typeAsUser(gh->REdtZs, QStringLiteral(", it's 'dry'"));
+        Find<QDateEdit>(gh, "edtFBRQ00")->setDate(onset);
+        QTest::keyClick(Find<QDateEdit>(gh, "edtFBRQ00"), Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), Find<QLineEdit>(gh, "REdtZs")) << "Enter in the onset date goes to the complaint";
+        typeAsUser(Find<QLineEdit>(gh, "REdtZs"), QStringLiteral("咳嗽三天"));
+        typeAsUser(Find<QLineEdit>(gh, "REdtZs"), QStringLiteral(", it's 'dry'"));
         typeWestern(gh, 0, QStringLiteral("ghmain'x"), QStringLiteral("3"));
         typeWestern(gh, 1, QStringLiteral("ghother"), QStringLiteral("4"));
         // A myocardial infarction: the visit then needs its cardiovascular registration.
@@ -315,7 +316,7 @@ TEST_F(DeskRegistrationTest, ARefusedConfirmWritesNoDiagnosis)
          QStringLiteral("西医诊断类别必须填写！")},
         {"an onset after today", {},
          [](TfrmYs_gh* gh) {
-             gh->edtFBRQ00->setDate(QDate::currentDate().addDays(1));
+             Find<QDateEdit>(gh, "edtFBRQ00")->setDate(QDate::currentDate().addDays(1));
              typeWestern(gh, 0, QStringLiteral("gha"), QStringLiteral("3"));
          },
          IMessageBoxes::Warning, QStringLiteral("发病日期不能大于今天!")},
@@ -595,10 +596,10 @@ TEST_F(DeskRegistrationTest, ThePhysiologyOfTheRegistrationWindowIsStoredForTheN
     TfrmYS_CFLR& w = openWindow({0, 1});
     bool pregnancyShown = true, liverShown = false, kidneyShown = true;
     fillRegistration([&](TfrmYs_gh* gh) {
-        pregnancyShown = gh->CheckBox1->isChecked();
-        liverShown = gh->CheckBox3->isChecked();
-        kidneyShown = gh->CheckBox4->isChecked();
-        QTest::mouseClick(gh->CheckBox2, Qt::LeftButton);  // 哺乳期
+        pregnancyShown = Find<QCheckBox>(gh, "CheckBox1")->isChecked();
+        liverShown = Find<QCheckBox>(gh, "CheckBox3")->isChecked();
+        kidneyShown = Find<QCheckBox>(gh, "CheckBox4")->isChecked();
+        QTest::mouseClick(Find<QCheckBox>(gh, "CheckBox2"), Qt::LeftButton);  // 哺乳期
         typeWestern(gh, 0, QStringLiteral("ghnephritis"), QStringLiteral("3"));
     });
     boxes.answer(IMessageBoxes::Yes);
@@ -634,7 +635,7 @@ TEST_F(DeskRegistrationTest, APhysiologyThatCannotBeStoredKeepsNoRegistration)
                           " execute function gh_test_physiology_locked()"));
     TfrmYS_CFLR& w = openWindow({0, 1});
     fillRegistration([&](TfrmYs_gh* gh) {
-        QTest::mouseClick(gh->CheckBox1, Qt::LeftButton);  // 孕妇
+        QTest::mouseClick(Find<QCheckBox>(gh, "CheckBox1"), Qt::LeftButton);  // 孕妇
         typeWestern(gh, 0, QStringLiteral("ghmain"), QStringLiteral("3"));
     });
     boxes.answer(IMessageBoxes::Yes);
@@ -707,18 +708,20 @@ TEST_F(DeskRegistrationTest, TheLastVisitIsQuotedAndEarlierVisitsAreBrowsed)
             for (int r = 0; r < tcm.rowCount(); ++r)
                 t << tcm.value(r, QStringLiteral("ZDMC00")).toString().trimmed() + u':' +
                          tcm.value(r, QStringLiteral("ZZDBZ0")).toString().trimmed();
-            t << gh->REdtZs->text() << QString::number(gh->TBtnPrev->isEnabled()) << QString::number(gh->TBtnLast->isEnabled());
+            t << Find<QLineEdit>(gh, "REdtZs")->text()
+              << QString::number(Find<QPushButton>(gh, "TBtnPrev")->isEnabled())
+              << QString::number(Find<QPushButton>(gh, "TBtnLast")->isEnabled());
             seen << t.join(u' ');
         };
         state();
-        QTest::mouseClick(gh->TBtnPrev, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(gh, "TBtnPrev"), Qt::LeftButton);
         state();
-        QTest::mouseClick(gh->TBtnPrev, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(gh, "TBtnPrev"), Qt::LeftButton);
         state();
-        seen << gh->edtFBRQ00->date().toString(QStringLiteral("yyyyMMdd"));
-        QTest::mouseClick(gh->TBtnLast, Qt::LeftButton);
+        seen << Find<QDateEdit>(gh, "edtFBRQ00")->date().toString(QStringLiteral("yyyyMMdd"));
+        QTest::mouseClick(Find<QPushButton>(gh, "TBtnLast"), Qt::LeftButton);
         state();
-        QTest::mouseClick(gh->TBtnPrev, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(gh, "TBtnPrev"), Qt::LeftButton);
     });
     boxes.answer(IMessageBoxes::Yes);
     w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
@@ -765,13 +768,13 @@ TEST_F(DeskRegistrationTest, TheOnsetIsRequiredTheRegionWrittenAndTheSpecialDise
             return int(QDialog::Rejected);
         gh->show();
         QCoreApplication::processEvents();
-        onsetShown = gh->edtFBRQ00->text();
-        regionShown = gh->Chk_DYFW_BS->isChecked() && !gh->Chk_DYFW_FBS->isChecked();
-        QTest::mouseClick(gh->BtnConfirm, Qt::LeftButton);
+        onsetShown = Find<QDateEdit>(gh, "edtFBRQ00")->text();
+        regionShown = Find<QCheckBox>(gh, "Chk_DYFW_BS")->isChecked() && !Find<QCheckBox>(gh, "Chk_DYFW_FBS")->isChecked();
+        QTest::mouseClick(Find<QPushButton>(gh, "BtnConfirm"), Qt::LeftButton);
         firstConfirmKeptOpen = gh->result() != QDialog::Accepted;
-        gh->edtFBRQ00->setDate(QDate::currentDate().addDays(-1));
-        QTest::mouseClick(gh->Chk_DYFW_FBS, Qt::LeftButton);
-        QTest::mouseClick(gh->BtnConfirm, Qt::LeftButton);
+        Find<QDateEdit>(gh, "edtFBRQ00")->setDate(QDate::currentDate().addDays(-1));
+        QTest::mouseClick(Find<QCheckBox>(gh, "Chk_DYFW_FBS"), Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(gh, "BtnConfirm"), Qt::LeftButton);
         return gh->result();
     });
     boxes.answer(IMessageBoxes::Yes);
@@ -818,25 +821,25 @@ TEST_F(DeskRegistrationTest, TheLookupSourcesFollowTheMenuAndF5)
         QCoreApplication::processEvents();
         auto note = [&] {
             tables << gh->WesternLookupTable().toLower() + u'/' +
-                          gh->Grids->InpEdtZyjbzd->QueryOption().TableName.toLower() + u'/' + QString(QLatin1Char(WsParams.YS_XCYCYZD));
+                          Find<TDiagnosisGrids>(gh, "Grids")->InpEdtZyjbzd->QueryOption().TableName.toLower() + u'/' + QString(QLatin1Char(WsParams.YS_XCYCYZD));
         };
         note();
         gh->PMenu_ZDPopup();
-        gh->MitemGrcyzd->trigger();
+        Find<QAction>(gh, "MitemGrcyzd")->trigger();
         note();
         gh->PMenu_ZDPopup();
-        gh->MitemKscyzd->trigger();
+        Find<QAction>(gh, "MitemKscyzd")->trigger();
         note();
         gh->PMenu_ZDPopup();
-        EXPECT_TRUE(gh->MitemKscyzd->isChecked());
-        EXPECT_FALSE(gh->MitemGrcyzd->isChecked());
-        gh->MitemKscyzd->trigger();
+        EXPECT_TRUE(Find<QAction>(gh, "MitemKscyzd")->isChecked());
+        EXPECT_FALSE(Find<QAction>(gh, "MitemGrcyzd")->isChecked());
+        Find<QAction>(gh, "MitemKscyzd")->trigger();
         note();
         QTest::keyClick(gh, Qt::Key_F5);
         note();
         QTest::keyClick(gh, Qt::Key_F5);
         note();
-        QTest::mouseClick(gh->BtnCancel, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(gh, "BtnCancel"), Qt::LeftButton);
         return gh->result();
     });
     boxes.answer(IMessageBoxes::Yes);
@@ -892,10 +895,10 @@ TEST_F(DeskRegistrationTest, AnInfectiousDiagnosisNeedsItsCardAndThePreparations
             QCoreApplication::processEvents();
             typeWestern(gh, 0, QStringLiteral("ghtb"), QStringLiteral("3"));
             gh->Diagnoses().Western().setValue(0, QStringLiteral("ICD900"), QStringLiteral("GH3"));  // as the lookup fills it
-            QTest::mouseClick(gh->BtnConfirm, Qt::LeftButton);
+            QTest::mouseClick(Find<QPushButton>(gh, "BtnConfirm"), Qt::LeftButton);
             stayedOpen = gh->result() != QDialog::Accepted;
             if (stayedOpen)
-                QTest::mouseClick(gh->BtnCancel, Qt::LeftButton);
+                QTest::mouseClick(Find<QPushButton>(gh, "BtnCancel"), Qt::LeftButton);
             return gh->result();
         });
         boxes.answer(IMessageBoxes::Yes);
@@ -956,13 +959,13 @@ TEST_F(DeskRegistrationTest, TheHoursRuleLocksTheVisitKindAndTheRecordIsMarkedRe
                 return int(QDialog::Rejected);
             gh->show();
             QCoreApplication::processEvents();
-            followUp = gh->ChkHz->isChecked() && !gh->ChkCZ->isChecked();
-            kindEnabled = gh->ChkHz->isEnabled() || gh->ChkCZ->isEnabled();
+            followUp = Find<QCheckBox>(gh, "ChkHz")->isChecked() && !Find<QCheckBox>(gh, "ChkCZ")->isChecked();
+            kindEnabled = Find<QCheckBox>(gh, "ChkHz")->isEnabled() || Find<QCheckBox>(gh, "ChkCZ")->isEnabled();
             TCachedRowsModel& western = gh->Diagnoses().Western();
             categoryFixed = western.columns().at(western.columnOf(QStringLiteral("ZZDBZ0"))).readOnly;
-            QTest::mouseClick(gh->ChkCZ, Qt::LeftButton);  // a disabled box does not change
-            typeAsUser(gh->REdtZs, QStringLiteral("咳嗽标记"));
-            QTest::mouseClick(gh->BtnConfirm, Qt::LeftButton);
+            QTest::mouseClick(Find<QCheckBox>(gh, "ChkCZ"), Qt::LeftButton);  // a disabled box does not change
+            typeAsUser(Find<QLineEdit>(gh, "REdtZs"), QStringLiteral("咳嗽标记"));
+            QTest::mouseClick(Find<QPushButton>(gh, "BtnConfirm"), Qt::LeftButton);
             return gh->result();
         });
         boxes.answer(IMessageBoxes::Yes);
@@ -996,8 +999,8 @@ TEST_F(DeskRegistrationTest, WithoutTheDiagnosisPanelTheConfirmWritesNoRecord)
             return int(QDialog::Rejected);
         gh->show();
         QCoreApplication::processEvents();
-        panelShown = gh->DiagnosisPanel->isVisible();
-        QTest::mouseClick(gh->BtnConfirm, Qt::LeftButton);
+        panelShown = Find<QWidget>(gh, "DiagnosisPanel")->isVisible();
+        QTest::mouseClick(Find<QPushButton>(gh, "BtnConfirm"), Qt::LeftButton);
         return gh->result();
     });
     boxes.answer(IMessageBoxes::Yes);
@@ -1044,7 +1047,8 @@ TEST_F(DeskRegistrationTest, AnAppendedRowFollowsTheCategoryOfTheRowItCameFrom)
         QApplication::setActiveWindow(gh.get());
         QCoreApplication::processEvents();
         TCachedRowsModel& list = c.western ? gh->Diagnoses().Western() : gh->Diagnoses().Tcm();
-        TDictGrid* grid = c.western ? gh->Grids->DbgridEhXyzd : gh->Grids->DbGridEhZyzd;
+        TDiagnosisGrids* grids = Find<TDiagnosisGrids>(gh.get(), "Grids");
+        TDictGrid* grid = c.western ? grids->DbgridEhXyzd : grids->DbGridEhZyzd;
         while (list.rowCount() > 1)
             list.deleteRow(list.rowCount() - 1);
         ASSERT_EQ(list.rowCount(), 1);
@@ -1100,15 +1104,15 @@ TEST_F(DeskRegistrationTest, TheWalkInGridsShowTheNameSecondAndStartARowThere)
         gh->show();
         QApplication::setActiveWindow(gh.get());
         QCoreApplication::processEvents();
-        EXPECT_EQ(shownCaptions(gh->Grids->DbgridEhXyzd), c.western);
-        EXPECT_EQ(shownCaptions(gh->Grids->DbGridEhZyzd), c.tcm);
+        EXPECT_EQ(shownCaptions(Find<TDiagnosisGrids>(gh.get(), "Grids")->DbgridEhXyzd), c.western);
+        EXPECT_EQ(shownCaptions(Find<TDiagnosisGrids>(gh.get(), "Grids")->DbGridEhZyzd), c.tcm);
         if (c.walkIn) {
-            EXPECT_EQ(shownCaptions(gh->Grids->DBGridEhFzxyzd), c.western) << "the follow-up sheet alike";
+            EXPECT_EQ(shownCaptions(Find<TDiagnosisGrids>(gh.get(), "Grids")->DBGridEhFzxyzd), c.western) << "the follow-up sheet alike";
             TCachedRowsModel& list = gh->Diagnoses().Western();
             while (list.rowCount() > 1)
                 list.deleteRow(list.rowCount() - 1);
             ASSERT_EQ(list.rowCount(), 1);
-            TDictGrid* grid = gh->Grids->DbgridEhXyzd;
+            TDictGrid* grid = Find<TDiagnosisGrids>(gh.get(), "Grids")->DbgridEhXyzd;
             grid->setFocus();
             grid->GoTo(0, list.columnOf(QStringLiteral("ZZDBZ0")));
             QTest::keyClick(grid, Qt::Key_Return);
@@ -1167,11 +1171,11 @@ TEST_F(DeskRegistrationTest, TheCategoriesAreTheDepartmentsAndARefusedPatientGet
         gh.SetOpenerTexts(QStringLiteral("挂号病人信息："), QStringLiteral("张三 男"));
         gh.show();
         QCoreApplication::processEvents();
-        ASSERT_EQ(gh.CmbGHLB->count(), 1);
-        EXPECT_EQ(gh.CmbGHLB->itemText(0), QStringLiteral("专家门诊")) << "only the department's category";
-        EXPECT_EQ(gh.Label2->text(), QStringLiteral("张三 男 持卡类型:B卡"));
-        EXPECT_EQ(gh.Label2->palette().color(QPalette::WindowText), QColor(Qt::red));
-        EXPECT_TRUE(gh.ChkBoxLnyd->isChecked()) << "优待";
+        ASSERT_EQ(Find<QComboBox>(&gh, "CmbGHLB")->count(), 1);
+        EXPECT_EQ(Find<QComboBox>(&gh, "CmbGHLB")->itemText(0), QStringLiteral("专家门诊")) << "only the department's category";
+        EXPECT_EQ(Find<QLabel>(&gh, "Label2")->text(), QStringLiteral("张三 男 持卡类型:B卡"));
+        EXPECT_EQ(Find<QLabel>(&gh, "Label2")->palette().color(QPalette::WindowText), QColor(Qt::red));
+        EXPECT_TRUE(Find<QCheckBox>(&gh, "ChkBoxLnyd")->isChecked()) << "优待";
     }
     commit(QStringLiteral("insert into SF_BRHMD0 (BRID00, HMDLB0, XTBZ00, YY0000, YXBZ00) values"
                           " (7100001, '2', 'SF', '多次爽约', '1')"));
@@ -1185,7 +1189,7 @@ TEST_F(DeskRegistrationTest, TheCategoriesAreTheDepartmentsAndARefusedPatientGet
         EXPECT_EQ(shown[0].kind, -1) << "the detail box";
         EXPECT_EQ(shown[0].caption, QStringLiteral("提示信息"));
         EXPECT_EQ(shown[0].text, QStringLiteral("该病人不能挂号:多次爽约"));
-        EXPECT_EQ(gh.CmbGHLB->count(), 0) << "no category for a refused patient";
+        EXPECT_EQ(Find<QComboBox>(&gh, "CmbGHLB")->count(), 0) << "no category for a refused patient";
     }
     EXPECT_FALSE(db.inTransaction());
 }
@@ -1206,7 +1210,7 @@ TEST_F(DeskRegistrationTest, ThePositionBodyPartAndRemarkLookupsFillTheirCells)
     QApplication::setActiveWindow(&gh);
     QCoreApplication::processEvents();
     TCachedRowsModel& list = gh.Diagnoses().Western();
-    TDictGrid* grid = gh.Grids->DbgridEhXyzd;
+    TDictGrid* grid = Find<TDiagnosisGrids>(&gh, "Grids")->DbgridEhXyzd;
     EXPECT_FALSE(grid->isColumnHidden(list.columnOf(QStringLiteral("FWMC00"))));
     EXPECT_FALSE(grid->isColumnHidden(list.columnOf(QStringLiteral("BWMC00"))));
     struct Case {
@@ -1218,9 +1222,9 @@ TEST_F(DeskRegistrationTest, ThePositionBodyPartAndRemarkLookupsFillTheirCells)
         const char* chosen;
     };
     const Case cases[] = {
-        {"FWMC00", Qt::Key_Z, gh.InpEdtTYZD, "", 1, "左侧"},  // the body parts' 肘关节 is not a position
-        {"BWMC00", Qt::Key_X, gh.InpEdtTYZD, "g", 1, "膝关节"},
-        {"ZDMSMC", Qt::Key_Space, gh.InpEdtXYZDBWMS, "fff", 1, "反复发作"},
+        {"FWMC00", Qt::Key_Z, gh.PositionLookup(), "", 1, "左侧"},  // the body parts' 肘关节 is not a position
+        {"BWMC00", Qt::Key_X, gh.PositionLookup(), "g", 1, "膝关节"},
+        {"ZDMSMC", Qt::Key_Space, Find<TInputEditBDE>(&gh, "InpEdtXYZDBWMS"), "fff", 1, "反复发作"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.column);
@@ -1278,7 +1282,7 @@ TEST_F(DeskRegistrationTest, ATemplateUseWritesAProvisionalRegistrationFirst)
             return true;
         };
         fillRegistration([](TfrmYs_gh* gh) {
-            QTest::mouseClick(gh->CheckBox2, Qt::LeftButton);  // 哺乳期
+            QTest::mouseClick(Find<QCheckBox>(gh, "CheckBox2"), Qt::LeftButton);  // 哺乳期
             typeWestern(gh, 0, QStringLiteral("ghtemplate"), QStringLiteral("3"));
         });
         boxes.answer(IMessageBoxes::Yes);

@@ -7,6 +7,9 @@
 #include "outside/OutsideLibrary.h"
 #include "registration/RegistrationSessions.h"
 #include "registration/TfrmYs_gh.h"
+#include "support/FindWidget.h"
+
+#include <QPushButton>
 #include "support/BuildFolders.h"
 
 #include <QDir>
@@ -99,7 +102,7 @@ public:
             if (!gh)
                 return int(QDialog::Rejected);
             gh->show();
-            QTest::mouseClick(gh->BtnConfirm, Qt::LeftButton);
+            QTest::mouseClick(Find<QPushButton>(gh, "BtnConfirm"), Qt::LeftButton);
             return gh->result();
         });
     }
@@ -221,7 +224,7 @@ TEST_F(DeskWalletTest, ARefusalLeavesTheDepositAndTheCardAsTheyWere)
                      return int(QDialog::Rejected);
                  gh->show();
                  t.commit(QStringLiteral("update BM_GHLBB0 set SFYX00='N' where LBBH00=1"));
-                 QTest::mouseClick(gh->BtnConfirm, Qt::LeftButton);
+                 QTest::mouseClick(Find<QPushButton>(gh, "BtnConfirm"), Qt::LeftButton);
                  return gh->result();
              });
          },

@@ -12,6 +12,7 @@
 #include "registration/TfrmYS_YXGH.h"
 #include "registration/TfrmYs_Brhzcl.h"
 #include "registration/TfrmYs_gh.h"
+#include "support/FindWidget.h"
 
 #include <QPushButton>
 
@@ -63,7 +64,7 @@ protected:
             }
             if (auto* gh = qobject_cast<TfrmYs_gh*>(dialog)) {
                 gh->show();
-                QTest::mouseClick(gh->BtnConfirm, Qt::LeftButton);
+                QTest::mouseClick(Find<QPushButton>(gh, "BtnConfirm"), Qt::LeftButton);
                 return gh->result();
             }
             ADD_FAILURE() << ModalDialogName(dialog).toStdString();

@@ -6,6 +6,7 @@
 #include "core_ui/ModalDialogs.h"
 #include "registration/DoctorRegistration.h"
 #include "registration/RegistrationSessions.h"
+#include "support/FindWidget.h"
 #include "support/ManualTicks.h"
 
 #include <QApplication>
@@ -68,16 +69,16 @@ protected:
     {
         dialogs.expect("Frm_BRGHCL_DZTTS", [=](QWidget* d) {
             auto* p = static_cast<TFrm_BRGHCL_DZTTS*>(d);
-            EXPECT_EQ(p->Label_tsxx1->text(), line1);
-            EXPECT_EQ(p->Label_tsxx2->text(), line2);
-            QTest::mouseClick(yes ? p->btn_OK : p->btn_cancel, Qt::LeftButton);
+            EXPECT_EQ(Find<QLabel>(p, "Label_tsxx1")->text(), line1);
+            EXPECT_EQ(Find<QLabel>(p, "Label_tsxx2")->text(), line2);
+            QTest::mouseClick(yes ? Find<QPushButton>(p, "btn_OK") : Find<QPushButton>(p, "btn_cancel"), Qt::LeftButton);
             return p->result();
         });
     }
     void register_(qint64 patient)
     {
         cardPatient = QString::number(patient);
-        QTest::mouseClick(window->btn_GHCL, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(window.get(), "btn_GHCL"), Qt::LeftButton);
     }
     int registrations(qint64 patient)
     {
@@ -96,14 +97,14 @@ TEST_F(DoctorRegistrationTest, ARegisteredPatientIsRegisteredForTheDoctorAndCoun
                  {SeenCardPatient});
     TFrmYs_BRGHCL& w = open();
     EXPECT_EQ(w.windowTitle(), QString("病人挂号处理"));
-    EXPECT_EQ(w.CmbGHLB->currentText(), QString("普通门诊"));
+    EXPECT_EQ(Find<QComboBox>(&w, "CmbGHLB")->currentText(), QString("普通门诊"));
     EXPECT_EQ(w.SessionId(), 0);
     dialogs.expect("Frm_BRGHCL_DZTTS", [&](QWidget* d) {
         auto* p = static_cast<TFrm_BRGHCL_DZTTS*>(d);
-        EXPECT_TRUE(p->Label_tsxx1->text().startsWith(QStringLiteral("挂号成功!挂号号为:")));
-        EXPECT_EQ(p->Label_tsxx2->text(), QString("挂号金额: 4.5 元 !"));
-        EXPECT_FALSE(p->btn_cancel->isVisible());
-        EXPECT_EQ(w.Edtxm->text(), QString("病人25"));
+        EXPECT_TRUE(Find<QLabel>(p, "Label_tsxx1")->text().startsWith(QStringLiteral("挂号成功!挂号号为:")));
+        EXPECT_EQ(Find<QLabel>(p, "Label_tsxx2")->text(), QString("挂号金额: 4.5 元 !"));
+        EXPECT_FALSE(Find<QPushButton>(p, "btn_cancel")->isVisible());
+        EXPECT_EQ(Find<QLineEdit>(&w, "Edtxm")->text(), QString("病人25"));
         return p->result();  // closed without a click: a notice answers yes
     });
     register_(SeenCardPatient);
@@ -120,13 +121,13 @@ TEST_F(DoctorRegistrationTest, ARegisteredPatientIsRegisteredForTheDoctorAndCoun
     EXPECT_EQ(r.text(2), QString("4.50"));
     EXPECT_EQ(r.text(3).trimmed(), QString("3")) << "the new visit's queue entry is closed";
     EXPECT_EQ(r.text(4).trimmed(), today());
-    EXPECT_EQ(w.EdtKYJE->text(), QString("100")) << "the balances are refreshed at once";
+    EXPECT_EQ(Find<QLineEdit>(&w, "EdtKYJE")->text(), QString("100")) << "the balances are refreshed at once";
     // The patient fields clear on the fourth tick after the notice.
     for (int i = 0; i < 3; ++i)
         w.BalanceTick();
-    EXPECT_EQ(w.Edtxm->text(), QString("病人25"));
+    EXPECT_EQ(Find<QLineEdit>(&w, "Edtxm")->text(), QString("病人25"));
     w.BalanceTick();
-    EXPECT_TRUE(w.Edtxm->text().isEmpty());
+    EXPECT_TRUE(Find<QLineEdit>(&w, "Edtxm")->text().isEmpty());
 }
 
 TEST_F(DoctorRegistrationTest, RefusalsWriteNothing)
@@ -140,7 +141,7 @@ TEST_F(DoctorRegistrationTest, RefusalsWriteNothing)
     // No valid registration in the department.
     prompt("不能挂号", "在本科室没有预挂号过！");
     register_(SeenCardPatient);
-    EXPECT_EQ(w.Edtxm->text(), QString("病人25")) << "a refused registration leaves the patient shown";
+    EXPECT_EQ(Find<QLineEdit>(&w, "Edtxm")->text(), QString("病人25")) << "a refused registration leaves the patient shown";
     // An inpatient while YS_ZYBRSFXZMZJZ is "Y" (its default).
     preRegistration(SeenCardPatient);
     admin().exec("UPDATE BM_BRXXB0 SET ZYZT00 = '1' WHERE BRID00 = ?", {SeenCardPatient});
@@ -153,12 +154,12 @@ TEST_F(DoctorRegistrationTest, RefusalsWriteNothing)
     WsParams.YS_GHSFTSYXGH = QStringLiteral("Y");
     dialogs.expect("Frm_BRGHCL_DZTTS", [&](QWidget* d) {
         auto* p = static_cast<TFrm_BRGHCL_DZTTS*>(d);
-        EXPECT_EQ(p->Label_tsxx1->text(), QString("病人 病人25 已有挂号:"));
-        EXPECT_EQ(p->Label_tsxx2->text(), today() + QStringLiteral("内科"));
-        EXPECT_EQ(p->Label_ask->text(), QString("是否重新挂号?"));
-        EXPECT_EQ(p->btn_OK->text(), QString("是"));
-        EXPECT_EQ(p->DBG_GHXX->rowCount(), 1);
-        QTest::mouseClick(p->btn_cancel, Qt::LeftButton);
+        EXPECT_EQ(Find<QLabel>(p, "Label_tsxx1")->text(), QString("病人 病人25 已有挂号:"));
+        EXPECT_EQ(Find<QLabel>(p, "Label_tsxx2")->text(), today() + QStringLiteral("内科"));
+        EXPECT_EQ(Find<QLabel>(p, "Label_ask")->text(), QString("是否重新挂号?"));
+        EXPECT_EQ(Find<QPushButton>(p, "btn_OK")->text(), QString("是"));
+        EXPECT_EQ(Find<QTableWidget>(p, "DBG_GHXX")->rowCount(), 1);
+        QTest::mouseClick(Find<QPushButton>(p, "btn_cancel"), Qt::LeftButton);
         return p->result();
     });
     register_(SeenCardPatient);
@@ -179,7 +180,7 @@ TEST_F(DoctorRegistrationTest, TheNoticeCountsDownAndClosesItself)
     QStringList counts;
     for (int i = 0; i < 5 && notice.isVisible(); ++i) {
         ticks.fire();
-        counts << notice.btn_OK->text();
+        counts << Find<QPushButton>(&notice, "btn_OK")->text();
     }
     EXPECT_EQ(counts, (QStringList{"确定(4)", "确定(3)", "确定(2)", "确定(1)", "确定(0)"}));
     EXPECT_FALSE(notice.isVisible());

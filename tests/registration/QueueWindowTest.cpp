@@ -14,6 +14,7 @@
 #include "registration/RegistrationSessions.h"
 #include "registration/TfrmYs_Brhzcl.h"
 #include "registration/TfrmYs_Hzbrgh.h"
+#include "support/FindWidget.h"
 #include "record/DiagnosisGrids.h"
 #include "record/DiagnosisLists.h"
 #include "widgets/CachedRowsModel.h"
@@ -412,11 +413,11 @@ TEST_F(QueueWindowTest, TheWalkInWindowWritesTheComplaintAndDiagnosesForTheNewVi
         gh->show();
         QApplication::setActiveWindow(gh);
         QCoreApplication::processEvents();
-        feeLine = gh->Label3->text();
-        category = gh->CmbGHLB->currentText();
-        QTest::keyClicks(gh->REdtZs, QStringLiteral("walkin cough"));
+        feeLine = Find<QLabel>(gh, "Label3")->text();
+        category = Find<QComboBox>(gh, "CmbGHLB")->currentText();
+        QTest::keyClicks(Find<QLineEdit>(gh, "REdtZs"), QStringLiteral("walkin cough"));
         TCachedRowsModel& west = gh->Diagnoses().Western();
-        TDictGrid* grid = gh->Grids->DbgridEhXyzd;
+        TDictGrid* grid = Find<TDiagnosisGrids>(gh, "Grids")->DbgridEhXyzd;
         grid->setFocus();
         grid->GoTo(0, west.columnOf(QStringLiteral("ZDMC00")));
         QCoreApplication::processEvents();
@@ -429,7 +430,7 @@ TEST_F(QueueWindowTest, TheWalkInWindowWritesTheComplaintAndDiagnosesForTheNewVi
             QTest::keyClick(cell, Qt::Key_Return);
         }
         QCoreApplication::processEvents();
-        QTest::mouseClick(gh->BtnConfirm, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(gh, "BtnConfirm"), Qt::LeftButton);
         return gh->result();
     });
     TfrmYs_Brhzcl& w = open();
