@@ -176,6 +176,38 @@ INSERT INTO XT_YFFWFX (SLBMBH, YFBMBH, YPDLBH, MRBZ00)
 SELECT 1000 + d, 2001, k, '1' FROM generate_series(1, :departments) d, unnest(ARRAY['0', '1']) k
 UNION ALL SELECT 1000 + d, 2002, '2', '1' FROM generate_series(1, :departments) d;
 )SQL"},
+    {"charge items and their price list", R"SQL(
+-- The charge items and their invoice categories, the treatment items the requests name,
+-- and the price list the charging desk charges by: an item costs one price at a time, and
+-- a treatment item's price changes at most three times in the year (by up to a tenth
+-- either way, to half a yuan); the drug fee items are charged by the yuan (price 1, the
+-- amount as quantity), as their unit says. The list lives in the generator's session.
+INSERT INTO BM_FPXM00 (FPXMID, BH0000, XMMC00) VALUES
+    (1, '01', '西药费'), (2, '02', '中成药费'), (3, '03', '检查费'), (4, '04', '化验费'), (5, '05', '治疗费');
+INSERT INTO BM_YYSFXM (SFXMID, XMMC00, BH0000, DW0000, SFJE00, MZFPID) VALUES
+    (2001, '血常规', '2001', '次', 20, 4), (2002, '尿常规', '2002', '次', 15, 4), (2003, '肝功能', '2003', '次', 60, 4),
+    (2004, '胸部正位片', '2004', '次', 80, 3), (2005, '心电图', '2005', '次', 30, 3), (2006, 'B超', '2006', '次', 120, 3),
+    (9999999997, '西药费', '9999999997', '元', 1, 1), (9999999998, '中成药费', '9999999998', '元', 1, 2);
+INSERT INTO BM_ZLZD00 (ZLXMID, ZLXMJC, ZLXMMC, ZLXMBH, LBBZ00, LBBH00, DW0000, PYSM00, WBSM00, SFJE00, FYID00)
+SELECT i, n.mc || i, n.mc || i, 'ZL' || i, '1', (1 + i % 4)::text, '次', 'zl' || i, 'zl' || i, 20 + i % 100, '0'
+  FROM generate_series(1, 300) i,
+       LATERAL (SELECT (ARRAY['血常规','尿常规','肝功能','胸部正位片','心电图','B超'])[1 + i % 6] AS mc) n;
+CREATE TEMP TABLE price_changes AS
+SELECT DISTINCT ON (i.SFXMID, day) i.SFXMID, day,
+       CASE WHEN k = 0 THEN i.SFJE00
+            ELSE round(i.SFJE00 * (90 + pg_temp.r(i.SFXMID::bigint * 10 + k, 97, 21)) / 50.0) / 2 END AS price
+  FROM BM_YYSFXM i
+  CROSS JOIN LATERAL generate_series(0, CASE WHEN i.SFXMID >= 9999999990 THEN 0
+                                             ELSE pg_temp.r(i.SFXMID::bigint, 95, 4)::int END) k
+  CROSS JOIN LATERAL (SELECT CASE WHEN k = 0 THEN '00000000'
+                                  ELSE to_char(current_date - 363 + pg_temp.r(i.SFXMID::bigint * 10 + k, 96, 364)::int,
+                                               'YYYYMMDD') END AS day) d
+ ORDER BY i.SFXMID, day, k DESC;
+-- SFXMID costs PRICE on the days from QSRQ00 up to (not including) JSRQ00.
+CREATE TEMP TABLE price_list AS
+SELECT SFXMID, day AS QSRQ00, COALESCE(lead(day) OVER (PARTITION BY SFXMID ORDER BY day), '99999999') AS JSRQ00, price
+  FROM pg_temp.price_changes;
+)SQL"},
     {"prescriptions and requests", R"SQL(
 INSERT INTO YS_CFXXB0 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, DJH000, BRLB00, YSGZH0, SSKS00, GHKS00,
                        YPDLBH, CFXZ00, ZYTS00, ZYDJS0, ZYMRCS, BZID00, CFZT00, FJFDJH, CZY000, SRRQ00, SRSJ00, CFZJE0,
@@ -228,10 +260,13 @@ SELECT setval('SQ_YS_CFXXB0_CFLSH0', :registrations + 1);
 INSERT INTO YJ_YW0000 (YJDJH0, BRID00, ZYGHID, ZYHGHH, MZZYBZ, BRXM00, XB0000, CSRQ00, ZLXMID, ZLXMJC, SL0000, YJKSBH,
                        KDYS00, KDYSXM, KDKSBH, KDRQ00, KDSJ00, XMZT00, SFDJH0, ZJE000)
 SELECT r.GHID00::text, r.BRID00, r.GHID00, r.GHH000, '0', r.XM0000, r.XB0000, r.CSRQ00,
-       1 + pg_temp.r(r.GHID00::bigint, 66, 300), pg_temp.pick('{血常规,尿常规,肝功能,胸部正位片,心电图,B超}', r.GHID00::bigint, 67),
+       z.id, pg_temp.pick('{血常规,尿常规,肝功能,胸部正位片,心电图,B超}', r.GHID00::bigint, 67),
        1, 1000 + :departments, r.JZYS00, left(r.JZYSXM, 10), r.JZKS00, r.GHRQ00, '09:10:00',
-       CASE WHEN r.THBZ00 = '2' THEN '3' ELSE '0' END, 0, (20 + pg_temp.r(r.GHID00::bigint, 68, 20000)) / 100.0
+       CASE WHEN r.THBZ00 = '2' THEN '3' ELSE '0' END, 0, p.price
   FROM SF_BRXXB0 r
+  CROSS JOIN LATERAL (SELECT 1 + pg_temp.r(r.GHID00::bigint, 66, 300) AS id) z
+  -- One of each: the charge item of the treatment item (below), at its price of the day.
+  JOIN pg_temp.price_list p ON p.SFXMID = 2001 + z.id % 6 AND r.GHRQ00 >= p.QSRQ00 AND r.GHRQ00 < p.JSRQ00
  WHERE r.THBZ00 <> '0' AND r.JZYS00 > 0 AND pg_temp.r(r.GHID00::bigint, 65, 3) = 0;
 SELECT setval('SQ_YJ_YW0000_YJDJH0', :registrations + 1);
 )SQL"},
@@ -299,34 +334,25 @@ SELECT r.GHID00, r.GHID00, r.BRID00, '流行性感冒', r.JZYS00, r.JZRQ00
 SELECT setval('SQ_YS_CRBDJ0_DJID00', :registrations + 1);
 )SQL"},
     {"charge lines, records and appointments", R"SQL(
--- What the statistics read beyond the visits: the charge items and their invoice
--- categories, one charge line per pharmacy line of a charged prescription (the drug fee
--- items above 9999999996) and per charged request, the records of the visits seen with
--- their report flags, the treatment items the requests name, and the appointments of the
--- year's schedules.
-INSERT INTO BM_FPXM00 (FPXMID, BH0000, XMMC00) VALUES
-    (1, '01', '西药费'), (2, '02', '中成药费'), (3, '03', '检查费'), (4, '04', '化验费'), (5, '05', '治疗费');
-INSERT INTO BM_YYSFXM (SFXMID, XMMC00, BH0000, DW0000, SFJE00, MZFPID) VALUES
-    (2001, '血常规', '2001', '次', 20, 4), (2002, '尿常规', '2002', '次', 15, 4), (2003, '肝功能', '2003', '次', 60, 4),
-    (2004, '胸部正位片', '2004', '次', 80, 3), (2005, '心电图', '2005', '次', 30, 3), (2006, 'B超', '2006', '次', 120, 3),
-    (9999999997, '西药费', '9999999997', '元', 1, 1), (9999999998, '中成药费', '9999999998', '元', 1, 2);
-INSERT INTO BM_ZLZD00 (ZLXMID, ZLXMJC, ZLXMMC, ZLXMBH, LBBZ00, LBBH00, DW0000, PYSM00, WBSM00, SFJE00, FYID00)
-SELECT i, n.mc || i, n.mc || i, 'ZL' || i, '1', (1 + i % 4)::text, '次', 'zl' || i, 'zl' || i, 20 + i % 100, '0'
-  FROM generate_series(1, 300) i,
-       LATERAL (SELECT (ARRAY['血常规','尿常规','肝功能','胸部正位片','心电图','B超'])[1 + i % 6] AS mc) n;
+-- What the statistics read beyond the visits: one charge line per pharmacy line of a
+-- charged prescription (the drug fee items above 9999999996) and per charged request, each
+-- at its item's price of the charge day, the records of the visits seen with their report
+-- flags, and the appointments of the year's schedules.
 INSERT INTO SF_FYMX00 (DJH000, XH0000, XMBH00, XMMC00, XMDW00, XMDJ00, XMSL00, HJJE00, KDKS00, KDYS00, ZXKS00, ZXYS00,
                        CZRQ00, CZSJ00, ZFJE00, MXID00)
-SELECT a.DJH000, row_number() OVER (PARTITION BY a.DJH000 ORDER BY b.CFID00),
-       CASE WHEN a.YPDLBH = '1' THEN 9999999998 ELSE 9999999997 END,
-       CASE WHEN a.YPDLBH = '1' THEN '中成药费' ELSE '西药费' END, b.CFDW00, b.LSDJ00, b.YPZSL0, COALESCE(b.ZFJE00, 0),
-       a.SSKS00, a.YSGZH0, a.YFBMBH, NULL, a.SRRQ00, '10:30:00', COALESCE(b.ZFJE00, 0), b.CFID00
+SELECT a.DJH000, row_number() OVER (PARTITION BY a.DJH000 ORDER BY b.CFID00), i.SFXMID, i.XMMC00, i.DW0000, p.price,
+       COALESCE(b.ZFJE00, 0) / p.price, COALESCE(b.ZFJE00, 0), a.SSKS00, a.YSGZH0, a.YFBMBH, NULL, a.SRRQ00, '10:30:00',
+       COALESCE(b.ZFJE00, 0), b.CFID00
   FROM YF_MZCF00 a JOIN YF_MZCFMX b ON b.CFLSH0 = a.CFLSH0
+  JOIN BM_YYSFXM i ON i.SFXMID = CASE WHEN a.YPDLBH = '1' THEN 9999999998 ELSE 9999999997 END
+  JOIN pg_temp.price_list p ON p.SFXMID = i.SFXMID AND a.SRRQ00 >= p.QSRQ00 AND a.SRRQ00 < p.JSRQ00
  WHERE a.CFZT00 IN ('1', '2') AND a.DJH000 > 0;
 INSERT INTO SF_FYMX00 (DJH000, XH0000, XMBH00, XMMC00, XMDW00, XMDJ00, XMSL00, HJJE00, KDKS00, KDYS00, ZXKS00, ZXYS00,
                        CZRQ00, CZSJ00, ZXRQ00, ZXSJ00, ZFJE00, MXID00)
-SELECT y.SFDJH0, 1, 2001 + y.ZLXMID % 6, y.ZLXMJC, '次', y.ZJE000, 1, y.ZJE000, y.KDKSBH, y.KDYS00, y.YJKSBH, y.ZXYS00,
-       y.KDRQ00, '09:30:00', y.ZXRQ00, y.ZXSJ00, y.ZJE000, y.ZYGHID
-  FROM YJ_YW0000 y WHERE y.SFDJH0 > 0;
+SELECT y.SFDJH0, 1, i.SFXMID, i.XMMC00, i.DW0000, y.ZJE000 / y.SL0000, y.SL0000, y.ZJE000, y.KDKSBH, y.KDYS00,
+       y.YJKSBH, y.ZXYS00, y.KDRQ00, '09:30:00', y.ZXRQ00, y.ZXSJ00, y.ZJE000, y.ZYGHID
+  FROM YJ_YW0000 y JOIN BM_YYSFXM i ON i.SFXMID = 2001 + y.ZLXMID % 6
+ WHERE y.SFDJH0 > 0;
 INSERT INTO YJ_YWMX00 (ID0000, YJDJH0, ZLXMID, XMMC00, SL0000, ZXSL00, ZXRXM0, ZXRQ00, ZXSJ00)
 SELECT y.ZYGHID, y.YJDJH0, y.ZLXMID, y.ZLXMJC, y.SL0000, y.ZXSL00, y.ZXRXM0, y.ZXRQ00, y.ZXSJ00 FROM YJ_YW0000 y;
 -- Six visits in ten seen have their record: the complaint, the report flag of the visit's

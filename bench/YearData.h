@@ -12,7 +12,8 @@ class DbSession;
 // request. Today's registrations wait in their queues with their orders not charged;
 // the earlier ones were seen, charged and dispensed, each charge on its document
 // (SF_BRFY00), and every outpatient deposit holds its payments (SF_BRJFB0) less those
-// charges.
+// charges. Every charge line is priced by its item's price list, as a charging desk
+// charges: one price at a time, changed at most three times in the year.
 //
 // Everything is generated on the server (INSERT … SELECT over generate_series) from a
 // hash of the row number and the seed, so one seed gives the same rows on every run of

@@ -13,9 +13,11 @@
 //
 // Connection: PGHOST, PGPORT, PGDATABASE, PGUSER, PGPASSWORD (psql reads the same), or
 // --host --port --db --user --password. Options: --samples N (7: each sample of a day and
-// a month, and half as many, at least 3, of the year), --only TEXT (the windows whose name
-// or caption holds it). bench/run-report-bench generates the year on a throwaway cluster
-// and runs this.
+// a month, and half as many, at least 3, of the year), --only TEXT[,TEXT…] (the windows
+// whose name or caption holds one of them), --modes TEXT[,TEXT…] (the modes whose label
+// holds one of them; a window's one unnamed mode always runs), --periods day,month,year
+// (the ranges to time, all three by default). bench/run-report-bench generates the year on
+// a throwaway cluster (or keeps it: --keep DIR) and runs this.
 #include "BenchArgs.h"
 #include "BenchBoxes.h"
 #include "PsqlPipe.h"
@@ -54,7 +56,19 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QStringList a = app.arguments();
     const int samples = qMax(1, benchArg(a, QStringLiteral("--samples"), nullptr, QStringLiteral("7")).toInt());
-    const QString only = benchArg(a, QStringLiteral("--only"), nullptr);
+    const auto list = [&a](const char* name) {
+        return benchArg(a, QString::fromLatin1(name), nullptr).split(u',', Qt::SkipEmptyParts);
+    };
+    const QStringList only = list("--only"), modes = list("--modes"), periodNames = list("--periods");
+    const auto chosen = [](const QStringList& wanted, std::initializer_list<QString> texts) {
+        if (wanted.isEmpty())
+            return true;
+        for (const QString& w : wanted)
+            for (const QString& t : texts)
+                if (t.contains(w))
+                    return true;
+        return false;
+    };
 
     BenchBoxes boxes(IMessageBoxes::No);
     SetMessageBoxes(&boxes);
@@ -96,7 +110,7 @@ int main(int argc, char** argv)
                 "psql p95", "ratio", "r95", "budget");
     for (const Window& entry : Windows()) {
         const QString caption = QString::fromUtf8(entry.caption);
-        if (!only.isEmpty() && !caption.contains(only) && !QString::fromLatin1(entry.name).contains(only))
+        if (!chosen(only, {caption, QString::fromLatin1(entry.name)}))
             continue;
         QWidget* w = openWindow(&area, entry);
         if (!w) {
@@ -106,7 +120,11 @@ int main(int argc, char** argv)
         }
         for (const Mode& mode : entry.modes) {
             const QString label = mode.label.isEmpty() ? caption : caption + QStringLiteral(" / ") + mode.label;
+            if (!mode.label.isEmpty() && !chosen(modes, {mode.label}))
+                continue;
             for (const Period& period : periods) {
+                if (!periodNames.isEmpty() && !periodNames.contains(QString::fromLatin1(period.name)))
+                    continue;
                 const QDate from = today.addDays(1 - period.days);
                 const int runs = period.days > 31 ? qMax(3, (samples + 1) / 2) : samples;
                 std::vector<double> ours, theirs;

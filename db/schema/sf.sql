@@ -65,8 +65,9 @@ CREATE INDEX SF_BRXXB0_BRID00 ON SF_BRXXB0 (BRID00);
 -- The encounter window counts the patients a doctor finished today.
 CREATE INDEX SF_BRXXB0_JZYS00 ON SF_BRXXB0 (JZYS00, JZRQ00);
 -- The history windows list a year of visits by registration date, for the hospital, a
--- department (JZKS00) or a doctor (JZYS00), and by the name as registered.
-CREATE INDEX SF_BRXXB0_GHRQ00 ON SF_BRXXB0 (GHRQ00);
+-- department (JZKS00) or a doctor (JZYS00), and by the name as registered. The hospital's
+-- statistics count a range's registrations that stand (THBZ00) from the index alone.
+CREATE INDEX SF_BRXXB0_GHRQ00 ON SF_BRXXB0 (GHRQ00) INCLUDE (THBZ00);
 CREATE INDEX SF_BRXXB0_JZKS00 ON SF_BRXXB0 (JZKS00, GHRQ00);
 CREATE INDEX SF_BRXXB0_JZYS_GHRQ ON SF_BRXXB0 (JZYS00, GHRQ00);
 CREATE INDEX SF_BRXXB0_XM0000 ON SF_BRXXB0 (trim(XM0000));

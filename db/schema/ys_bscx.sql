@@ -66,6 +66,14 @@ SELECT r.GHID00,
                       LIMIT 1) d ON true
   LEFT JOIN XT_ICD900 i ON i.ICD900 = d.ICD900;
 
+-- The visit lists read a month or a year of visits through VW_YS_BRJBDJ: a visit's last
+-- record row and its first main diagnosis come out of these indexes alone, without a
+-- visit to either table or a sort.
+CREATE INDEX IF NOT EXISTS YS_BRBQB0_GHID00_LAST ON YS_BRBQB0 (GHID00, BRBQID DESC)
+    INCLUDE (FBRQ00, YQBGBZ, SSY000, SZY000);
+CREATE INDEX IF NOT EXISTS YS_BRZDXX_GHID00_MAIN ON YS_BRZDXX (GHID00, ZDXXID)
+    INCLUDE (ZDMC00, ZDRQ00, ICD900) WHERE ZZDBZ0 = '3';
+
 -- VW_YS_GHH000: the visits of a patient as the other-visits list shows them: GHID00,
 -- GHH000, BRID00, JZYS00, JZKS00, GHRQ00, JZRQSJ the time it was seen (as JZSJ00 above),
 -- the patient as registered (XM0000, XB0000, CSRQ00), LBMC00 the category, BMMC00 the

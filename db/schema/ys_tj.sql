@@ -38,6 +38,14 @@ CREATE INDEX IF NOT EXISTS SF_FYMX00_ZXYS00 ON SF_FYMX00 (ZXYS00, CZRQ00);
 CREATE INDEX IF NOT EXISTS SF_FYMX00_KDKS00 ON SF_FYMX00 (KDKS00, CZRQ00);
 CREATE INDEX IF NOT EXISTS SF_FYMX00_ZXKS00 ON SF_FYMX00 (ZXKS00, CZRQ00);
 CREATE INDEX IF NOT EXISTS SF_FYMX00_CZRQ00 ON SF_FYMX00 (CZRQ00);
+-- The department's charge documents of a range: which documents hold a line the
+-- department ordered, read from the index alone.
+CREATE INDEX IF NOT EXISTS SF_FYMX00_KDKS00_DJH000 ON SF_FYMX00 (KDKS00, DJH000);
+-- The whole hospital's charge items of a month or a year are summed by item (name,
+-- strength, unit, price), day and department: few groups, as the planner learns from
+-- these statistics, where it would multiply the columns' counts and sort every line.
+CREATE STATISTICS IF NOT EXISTS SF_FYMX00_GROUPS (ndistinct)
+    ON XMMC00, XMGG00, XMDW00, XMDJ00, CZRQ00, ZXKS00, KDKS00 FROM SF_FYMX00;
 CREATE INDEX IF NOT EXISTS SF_BRFY00_CZRQ00 ON SF_BRFY00 (CZRQ00);
 
 -- Invoice categories (发票项目) of the charging programs: FPXMID, the two-digit column

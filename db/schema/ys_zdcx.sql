@@ -99,6 +99,11 @@ SELECT NULLIF(trim(z.ZDRQ00), '')::varchar,
   LEFT JOIN BM_BMBM00 k ON k.BMBH00 = z.ZDKS00
   LEFT JOIN BM_YGBM00 e ON e.YGBH00 = z.ZDYS00;
 
+-- The diagnosis queries take a range of vw_yj_brjbdj2's diagnosis date (or none), which is
+-- the column trimmed and an empty one read as none: an index on that very expression
+-- reads the range's diagnoses, where the column's own index could not be used.
+CREATE INDEX IF NOT EXISTS YS_BRZDXX_ZDRQ00_TEXT ON YS_BRZDXX ((NULLIF(trim(ZDRQ00), '')));
+
 -- VW_YS_ZYBRXXXX: the ward's diagnoses with their stay: admission and discharge dates,
 -- the first admission and discharge diagnoses of the stay (ZDLB00 "入院诊断" and
 -- "出院诊断"), its fee class and outcome.

@@ -501,27 +501,44 @@ TStatStatement QygzlItemStatement(const TGzlScope& s, TGzlItemKind kind, bool by
     const QString deptCols = showDept ? QStringLiteral("a.") + deptCol + QStringLiteral(" ks0000,b.BMMC00")
                                       : QStringLiteral("null BMMC00");
     TStatStatement st;
-    if (kind == TGzlItemKind::InvoiceItem)
-        st.add(QStringLiteral("select d.xmmc00, null xmgg00, null xmdw00,null xmdj00,null xmsl00,sum(a.hjje00) hjje00,") +
-               dateCols + deptCols +
-               QStringLiteral(" from SF_FYMX00 a join BM_YYSFXM c on a.XMBH00=c.SFXMID join BM_FPXM00 d on "
-                              "c.MZFPID=d.FPXMID left join BM_BMBM00 b on a.") +
-               deptCol + QStringLiteral("=b.BMBH00"));
-    else
-        st.add(QStringLiteral("select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,sum(a.xmsl00)xmsl00,sum(a.hjje00) hjje00,") +
-               dateCols + deptCols + QStringLiteral(" from ") +
-               (kind == TGzlItemKind::ChargeItem ? QStringLiteral("VW_YS_FYMX00") : QStringLiteral("VW_YS_BRFYXX_ZLXMHZ")) +
-               QStringLiteral(" a left join BM_BMBM00 b on a.") + deptCol + QStringLiteral("=b.BMBH00"));
-    st.add(QStringLiteral(" where a.CZRQ00>=? and a.CZRQ00<=?"), {gzlDay(s.from), gzlDay(s.to)});
-    qyLineFeeClass(st, fee);
     const TStatStatement h =
         HospitalCondition(s.hospitalFilter, s.hospitalId,
                           kind == TGzlItemKind::InvoiceItem ? QStringLiteral("a.KDKS00") : QStringLiteral("a.ZXKS00"));
-    st.add(h.sql, h.values);
-    if (kind == TGzlItemKind::InvoiceItem)
-        st.add(byExecuting ? QStringLiteral(" group by d.xmmc00, a.kdks00") : QStringLiteral(" group by d.xmmc00"));
-    else
+    if (kind != TGzlItemKind::InvoiceItem) {
+        // A month or a year of the whole hospital's lines: they are summed first, by item,
+        // day and department code, and the departments' names are looked up for the sums
+        // (the name is the code's, so the groups are the same), so that the lines are
+        // grouped by their own columns, which the table's statistics know to be few.
+        st.add(QStringLiteral("select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,a.xmsl00,a.hjje00,") +
+               (daily ? QStringLiteral("a.CZRQ00,") : QStringLiteral("null CZRQ00,")) +
+               (showDept ? QStringLiteral("a.ks0000,b.BMMC00") : QStringLiteral("null BMMC00")) +
+               QStringLiteral(" from (select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,sum(a.xmsl00)xmsl00,"
+                              "sum(a.hjje00) hjje00") +
+               (daily ? QStringLiteral(",a.CZRQ00") : QString()) +
+               (showDept ? QStringLiteral(",a.") + deptCol + QStringLiteral(" ks0000") : QString()) +
+               QStringLiteral(" from ") +
+               (kind == TGzlItemKind::ChargeItem ? QStringLiteral("VW_YS_FYMX00") : QStringLiteral("VW_YS_BRFYXX_ZLXMHZ")) +
+               QStringLiteral(" a"));
+        st.add(QStringLiteral(" where a.CZRQ00>=? and a.CZRQ00<=?"), {gzlDay(s.from), gzlDay(s.to)});
+        qyLineFeeClass(st, fee);
+        st.add(h.sql, h.values);
         st.add(QStringLiteral(" group by a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00"));
+        if (daily)
+            st.add(QStringLiteral(",a.CZRQ00"));
+        if (showDept)
+            st.add(QStringLiteral(",a.") + deptCol);
+        st.add(showDept ? QStringLiteral(") a left join BM_BMBM00 b on a.ks0000=b.BMBH00") : QStringLiteral(") a"));
+        return st;
+    }
+    st.add(QStringLiteral("select d.xmmc00, null xmgg00, null xmdw00,null xmdj00,null xmsl00,sum(a.hjje00) hjje00,") +
+           dateCols + deptCols +
+           QStringLiteral(" from SF_FYMX00 a join BM_YYSFXM c on a.XMBH00=c.SFXMID join BM_FPXM00 d on "
+                          "c.MZFPID=d.FPXMID left join BM_BMBM00 b on a.") +
+           deptCol + QStringLiteral("=b.BMBH00"));
+    st.add(QStringLiteral(" where a.CZRQ00>=? and a.CZRQ00<=?"), {gzlDay(s.from), gzlDay(s.to)});
+    qyLineFeeClass(st, fee);
+    st.add(h.sql, h.values);
+    st.add(byExecuting ? QStringLiteral(" group by d.xmmc00, a.kdks00") : QStringLiteral(" group by d.xmmc00"));
     if (daily)
         st.add(QStringLiteral(",a.CZRQ00"));
     if (showDept)

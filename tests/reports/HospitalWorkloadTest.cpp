@@ -71,6 +71,33 @@ TEST_F(HospitalWorkload, EveryDepartmentsRegistrationsAndChargesCount)
         << "by executing doctor the invoice rows split by ordering department, also without the column";
 }
 
+// The charge items by day and executing department, as the window first shows them, and
+// without either: a line is summed into its item, price, day and department, the
+// department's name beside its code; without a day or a department the item's lines of
+// the range make one row.
+TEST_F(HospitalWorkload, ChargeItemsByDayAndDepartmentAndWithoutEither)
+{
+    EXPECT_EQ(s(rows(QygzlItemStatement(scope(), TGzlItemKind::ChargeItem, false, true, true, {})).join("\n")),
+              s(u("CT||次|100.0000|1.0000|100.00|20260311|102|外科\n"
+                  "血常规||次|20.0000|-1.0000|-20.00|20260311|102|外科\n"
+                  "血常规||次|20.0000|1.0000|20.00|20260310|102|外科\n"
+                  "血常规||次|20.0000|1.0000|20.00|20260311|101|内科\n"
+                  "西药费||元|30.0000|1.0000|30.00|20260310|103|儿科")));
+    EXPECT_EQ(s(rows(QygzlItemStatement(scope(), TGzlItemKind::ChargeItem, true, true, true, {})).join("\n")),
+              s(u("CT||次|100.0000|1.0000|100.00|20260311|101|内科\n"
+                  "血常规||次|20.0000|-1.0000|-20.00|20260311|101|内科\n"
+                  "血常规||次|20.0000|1.0000|20.00|20260310|101|内科\n"
+                  "血常规||次|20.0000|1.0000|20.00|20260311|102|外科\n"
+                  "西药费||元|30.0000|1.0000|30.00|20260310|101|内科")))
+        << "by executing doctor the ordering department is shown";
+    EXPECT_EQ(s(rows(QygzlItemStatement(scope(), TGzlItemKind::ChargeItem, false, false, false, {})).join("\n")),
+              s(u("CT||次|100.0000|1.0000|100.00||\n血常规||次|20.0000|1.0000|20.00||\n"
+                  "西药费||元|30.0000|1.0000|30.00||")));
+    EXPECT_EQ(rows(QygzlItemStatement(scope(), TGzlItemKind::TreatmentItem, false, true, false, {})),
+              rows(QygzlItemStatement(scope(), TGzlItemKind::ChargeItem, false, true, false, {})))
+        << "no charge item here belongs to a treatment item";
+}
+
 TEST_F(HospitalWorkload, TheSummarySplitsDrugsAtItsOwnCodeAndFollowsTheFeeClass)
 {
     EXPECT_EQ(s(GzlSummaryPanels(QygzlSummary(db, scope(), {})).mid(0, 11).join("/")),
