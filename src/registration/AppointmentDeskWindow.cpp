@@ -409,8 +409,8 @@ void TFrmYYGH::ShowInfoPanel(bool Success)
     const DeskSchedule* row = currentRow();
     if (!row || row->GHYSBH.isEmpty())
         return;
-    auto q = m_db.exec(QStringLiteral("select YSXM00,XB0000,YSNL00,ZYTC00 from vw_yy_ysjj where YGBH00=?"),
-                               {row->GHYSBH.toLongLong()});
+    auto q = m_db.exec({QStringLiteral("select YSXM00,XB0000,YSNL00,ZYTC00 from vw_yy_ysjj where YGBH00=?"),
+                               {row->GHYSBH.toLongLong()}});
     if (!q.next())
         return;
     // At the right edge, below the current cell when it lies in the upper half, else above it.

@@ -225,7 +225,7 @@ void TFrmYYXG::SetEditMode(int state)
 
 void TFrmYYXG::LoadAppointment(qint64 id)
 {
-    auto q = m_db.exec(QString::fromUtf8(kEditAppointmentSelect) + QStringLiteral("where a.YYID00=?"), {id});
+    auto q = m_db.exec({QString::fromUtf8(kEditAppointmentSelect) + QStringLiteral("where a.YYID00=?"), {id}});
     if (!q.next())
         return;
     auto v = [&q](const char* c) { return text(q.value(QString::fromLatin1(c))); };
@@ -268,10 +268,10 @@ void TFrmYYXG::RefillSlots()
         if (DeptNo >= 1)
             values << DeptNo;
         values << DoctorNo << ScheduleId << NumberOrNull(SlotNo);
-        kept = text(m_db.scalar(QStringLiteral("select a.HZXH00 from YS_HBHZXH a,SF_YSGHHB b where a.YYBZ00<>? "
+        kept = text(m_db.scalar({QStringLiteral("select a.HZXH00 from YS_HBHZXH a,SF_YSGHHB b where a.YYBZ00<>? "
                                                "and a.GHHBID=b.GHHBID and b.GHMZSJ=? and b.GHJSSJ>=? and b.GHQSSJ<=? ") +
                                     deptCondition + QStringLiteral(" and b.GHYSBH=? and b.GHHBID=? and a.HZXH00=?"),
-                                values));
+                                values}));
         if (!kept.isEmpty())
             YYHCbox->addItem(kept);
     }
@@ -279,11 +279,11 @@ void TFrmYYXG::RefillSlots()
     if (DeptNo >= 1)
         values << DeptNo;
     values << DoctorNo;
-    auto q = m_db.exec(QStringLiteral("select a.HZXH00 from YS_HBHZXH a,SF_YSGHHB b where a.YYBZ00<>? "
+    auto q = m_db.exec({QStringLiteral("select a.HZXH00 from YS_HBHZXH a,SF_YSGHHB b where a.YYBZ00<>? "
                                       "and a.GHHBID=b.GHHBID and a.BRID00 is null and b.GHMZSJ=? and b.GHJSSJ>=? "
                                       "and b.GHQSSJ<=? ") +
                            deptCondition + QStringLiteral(" and b.GHYSBH=? order by a.HZXH00"),
-                       values);
+                       values});
     while (q.next())
         YYHCbox->addItem(text(q.value(0)));
     if (YYHCbox->count() > 0)
@@ -291,9 +291,9 @@ void TFrmYYXG::RefillSlots()
     QStringList taken;
     if (!kept.isEmpty())
         taken << kept;
-    auto t = m_db.exec(QStringLiteral("select HZXH00 from YS_HBHZXH where GHHBID=? and BRID00 is not null "
+    auto t = m_db.exec({QStringLiteral("select HZXH00 from YS_HBHZXH where GHHBID=? and BRID00 is not null "
                                       "and HZXH00<>? order by HZXH00"),
-                       {ScheduleId, kept.isEmpty() ? QVariant(0) : NumberOrNull(kept)});
+                       {ScheduleId, kept.isEmpty() ? QVariant(0) : NumberOrNull(kept)}});
     while (t.next())
         taken << text(t.value(0));
     bsSknMYYHY->setPlainText(taken.join(QStringLiteral("、")));
@@ -401,15 +401,15 @@ void TFrmYYXG::SaveSpBtnClick()
                 return;
             }
         }
-        const bool fits = m_db.exec(QStringLiteral("Select a.ghhbid from YS_HBHZXH a,SF_YSGHHB b where a.GHHBID=? "
+        const bool fits = m_db.exec({QStringLiteral("Select a.ghhbid from YS_HBHZXH a,SF_YSGHHB b where a.GHHBID=? "
                                                    "and a.GHHBID=b.GHHBID and b.GHKSBH=? and b.GHYSBH=? and b.GHMZSJ=? "
                                                    "and b.GHQSSJ<=? and b.GHJSSJ>=? and (a.BRXM00=? OR a.BRXM00 IS NULL) "
                                                    "and a.YYBZ00<>?"),
                                     {ScheduleId, DeptNo, DoctorNo, day(), time(), time(), XMedit->text().trimmed(),
-                                     QStringLiteral("6")})
+                                     QStringLiteral("6")}})
                               .next();
         if (!fits) {
-            auto s = m_db.exec(QStringLiteral("select GHMZSJ,GHQSSJ,GHJSSJ from SF_YSGHHB where GHHBID=?"), {ScheduleId});
+            auto s = m_db.exec({QStringLiteral("select GHMZSJ,GHQSSJ,GHJSSJ from SF_YSGHHB where GHHBID=?"), {ScheduleId}});
             if (!s.next())
                 return refuse(QStringLiteral("选择的号表、时间、科室、医生不匹配，请重新选择！"), YYKSEdit);
             return refuse(QStringLiteral("该医生的就诊时间段为：") + text(s.value(1)) + u'-' + text(s.value(2)) +
@@ -470,7 +470,7 @@ void TFrmYYXG::SaveSpBtnClick()
 std::vector<TFrmYYXG::Row> TFrmYYXG::rows(const QString& sql, const QVariantList& values)
 {
     std::vector<Row> result;
-    auto q = m_db.exec(sql, values);
+    auto q = m_db.exec({sql, values});
     while (q.next()) {
         Row r;
         for (int i = 0; i < q.columnCount(); ++i)
@@ -564,7 +564,7 @@ void TFrmYYXG::askPhoneUpdate(const QString& registered, qint64 patient, bool& s
         return;
     }
     UnitOfWork uow(m_db);
-    m_db.exec(QStringLiteral("Update BM_BRXXB0 SET BRDH00=? where BRID00=?"), {DHEdit->text().trimmed(), patient});
+    m_db.exec({QStringLiteral("Update BM_BRXXB0 SET BRDH00=? where BRID00=?"), {DHEdit->text().trimmed(), patient}});
     uow.commit();
 }
 
@@ -633,9 +633,9 @@ bool TFrmYYXG::HasEnoughBalance(qint64 patientId)
 {
     if (patientId < 1)
         return false;
-    auto q = m_db.exec(QStringLiteral("select coalesce(a.zfje00,0) sfje00,coalesce(b.kyje00,0) kyje00 "
+    auto q = m_db.exec({QStringLiteral("select coalesce(a.zfje00,0) sfje00,coalesce(b.kyje00,0) kyje00 "
                                       "from vw_sf_yysfxm a,vw_ys_brxxb0 b where b.brid00=? and a.sfxmid=?"),
-                       {patientId, WsParams.YY_YYSFXMID});
+                       {patientId, WsParams.YY_YYSFXMID}});
     if (!q.next())
         return false;
     return !(q.money(1) < q.money(0));

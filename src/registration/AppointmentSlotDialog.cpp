@@ -259,8 +259,8 @@ void TfrmYs_yybrgh::typedNumber()
     if (!ok)
         return;
     // The number must be one of the schedule's offered slots.
-    if (!m_db.exec(QStringLiteral("SELECT 1 FROM YS_HBHZXH WHERE GHHBID=? and YYBZ00<>'6' and HZXH00=?"),
-                   {NumberOrNull(m_scheduleId), no})
+    if (!m_db.exec({QStringLiteral("SELECT 1 FROM YS_HBHZXH WHERE GHHBID=? and YYBZ00<>'6' and HZXH00=?"),
+                   {NumberOrNull(m_scheduleId), no}})
              .next())
         return;
     moveToSlot(no);
@@ -288,9 +288,9 @@ void TfrmYs_yybrgh::nameChosen()
     const QString id = edtBRXX->SelectedValues.value(8);
     edtBRXX->hide();
     BRXMEdit->setText(edtBRXX->SelectedValues.value(0));
-    auto q = m_db.exec(QStringLiteral("select BRXB00,BRCSRQ,BRJTDZ,BRNL00,BRXM00,BRDH00,BRID00,KYJE00,BRZJBH,FBMC00,"
+    auto q = m_db.exec({QStringLiteral("select BRXB00,BRCSRQ,BRJTDZ,BRNL00,BRXM00,BRDH00,BRID00,KYJE00,BRZJBH,FBMC00,"
                                       "YBKH00,ICKH00,KMH000 from vw_ys_brxxb0 where brid00=?"),
-                       {NumberOrNull(id)});
+                       {NumberOrNull(id)}});
     if (!q.next()) {
         ClearPatient();
         BRXMEdit->setFocus();

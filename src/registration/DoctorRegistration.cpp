@@ -122,9 +122,9 @@ TFrm_BRGHCL_DZTTS::TFrm_BRGHCL_DZTTS(DbSession& db, const QString& line1, const 
     DBG_GHXX->setVisible(showList);
     if (showList) {
         auto q = db.exec(
-            QStringLiteral("select G.GHH000,L.LBMC00,G.GHRQ00||' '||SUBSTR(G.GHSJ00,1,5) GHRQSJ,G.GHYXM0,G.JZRQ00 "
+            {QStringLiteral("select G.GHH000,L.LBMC00,G.GHRQ00||' '||SUBSTR(G.GHSJ00,1,5) GHRQSJ,G.GHYXM0,G.JZRQ00 "
                            "from VW_YS_YXGH00 g,BM_GHLBB0 L where BRID00=? AND G.GHLB00=L.LBBH00 order by G.GHH000"),
-            {patient});
+            {patient}});
         while (q.next()) {
             const int r = DBG_GHXX->rowCount();
             DBG_GHXX->insertRow(r);
@@ -257,8 +257,8 @@ bool TFrmYs_BRGHCL::eventFilter(QObject* watched, QEvent* e)
 
 QString TFrmYs_BRGHCL::systemParameter(const char* name, const char* fallback)
 {
-    const QVariant v = m_db.scalar(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00=?"),
-                                           {QString::fromLatin1(name)});
+    const QVariant v = m_db.scalar({QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00=?"),
+                                           {QString::fromLatin1(name)}});
     return v.isNull() ? QString::fromLatin1(fallback) : v.toString().trimmed();
 }
 
@@ -287,16 +287,16 @@ void TFrmYs_BRGHCL::FormShow()
     m_session = 0;
     ClearPatient();
     DbSession& db = m_db;
-    const QStringList allowed = db.scalar(QStringLiteral("select sf_ys_ghxz00(?,?,0)"),
-                                          {Login().CurDeptNo, Login().CurEmpNo})
+    const QStringList allowed = db.scalar({QStringLiteral("select sf_ys_ghxz00(?,?,0)"),
+                                          {Login().CurDeptNo, Login().CurEmpNo}})
                                     .toString()
                                     .split(u',', Qt::SkipEmptyParts);
     {
         const QSignalBlocker block(CmbGHLB);
         CmbGHLB->clear();
-        auto rows = db.exec(QStringLiteral("select LBBH00,LBMC00 from VW_BM_GHLBB0 "
+        auto rows = db.exec({QStringLiteral("select LBBH00,LBMC00 from VW_BM_GHLBB0 "
                                            "where LBBH00 = any(cast(? as numeric[])) order by LBBH00"),
-                            {SqlArrayValue(allowed)});
+                            {SqlArrayValue(allowed)}});
         while (rows.next())
             CmbGHLB->addItem(text(rows.value(1)), text(rows.value(0)));
         CmbYxjb->clear();
@@ -336,7 +336,7 @@ void TFrmYs_BRGHCL::FormShow()
         }
         sql += QStringLiteral(" and GHMZSJ=to_char(localtimestamp,'YYYYMMDD')::bpchar "
                               "and GHJSSJ>=to_char(localtimestamp,'HH24:MI:SS')::bpchar order by GHJSSJ");
-        auto q = db.exec(sql, values);
+        auto q = db.exec({sql, values});
         if (q.next()) {
             m_session = q.value(0).toLongLong();
             const QSignalBlocker block(CmbGHLB);
@@ -375,8 +375,8 @@ void TFrmYs_BRGHCL::CmbGHLBChange()
 bool TFrmYs_BRGHCL::CheckRegistrationLimit(qint64 patient)
 {
     try {
-        m_db.scalar(QStringLiteral("select sf_ys_ghxz00(?,?,?)"),
-                            {Login().CurDeptNo, Login().CurEmpNo, patient});
+        m_db.scalar({QStringLiteral("select sf_ys_ghxz00(?,?,?)"),
+                            {Login().CurDeptNo, Login().CurEmpNo, patient}});
         return true;
     } catch (const DbError& e) {
         // A plain read opens no unit of work: nothing to roll back, and another window's
@@ -407,7 +407,7 @@ void TFrmYs_BRGHCL::btn_GHCLClick()
     }
     DbSession& db = m_db;
     try {
-        auto p = db.exec(QStringLiteral("select * from vw_ys_brxxb0 where BRID00=?"), {patient});
+        auto p = db.exec({QStringLiteral("select * from vw_ys_brxxb0 where BRID00=?"), {patient}});
         if (!p.next()) {
             ClearPatient();
             ShowLargePrompt(noCard1, noCard2, QStringLiteral("MSG"), false);
@@ -454,7 +454,7 @@ void TFrmYs_BRGHCL::btn_GHCLClick()
             pre += QStringLiteral(" and exists (select 1 from bm_bmbm00 where yyid00=a.ghyyid and bmbh00=?)");
             values << Login().CurDeptNo;
         }
-        if (db.exec(pre + QStringLiteral(" order by a.ghh000 desc"), values).isEmpty()) {
+        if (db.exec({pre + QStringLiteral(" order by a.ghh000 desc"), values}).isEmpty()) {
             ShowLargePrompt(QStringLiteral("不能挂号"), QStringLiteral("在本科室没有预挂号过！"), QStringLiteral("MSG"), false);
             return;
         }
@@ -471,7 +471,7 @@ void TFrmYs_BRGHCL::btn_GHCLClick()
             existing += QStringLiteral(" and exists (select 1 from bm_bmbm00 where yyid00=a.ghyyid and bmbh00=?)");
             ev << Login().CurDeptNo;
         }
-        auto rows = db.exec(existing + QStringLiteral(" order by ghh000 desc"), ev);
+        auto rows = db.exec({existing + QStringLiteral(" order by ghh000 desc"), ev});
         if (!rows.isEmpty()) {
             QString deptName, list;
             int paid = 0;
@@ -486,9 +486,9 @@ void TFrmYs_BRGHCL::btn_GHCLClick()
                 list = text(rows.value(QStringLiteral("GHRQ00"))) + text(rows.value(QStringLiteral("GHKSMC")));
             } else {
                 QStringList pairs;
-                auto d = db.exec(QStringLiteral("select distinct GHRQ00,GHKSMC from (") + existing +
+                auto d = db.exec({QStringLiteral("select distinct GHRQ00,GHKSMC from (") + existing +
                                      QStringLiteral(") t order by GHRQ00"),
-                                 ev);
+                                 ev});
                 while (d.next())
                     pairs << text(d.value(0)) + text(d.value(1));
                 list = pairs.join(QStringLiteral("、"));
@@ -571,9 +571,9 @@ void TFrmYs_BRGHCL::btn_GHCLClick()
         } else {
             number = sp.ParamByName(QStringLiteral("AS_GHH000")).asString().trimmed();
             // The new visit counts as seen: its queue entry is closed with it.
-            db.exec(QStringLiteral("update SF_HZBR00 set HZZT00='3',YZRQ00=to_char(localtimestamp,'YYYYMMDD'),"
+            db.exec({QStringLiteral("update SF_HZBR00 set HZZT00='3',YZRQ00=to_char(localtimestamp,'YYYYMMDD'),"
                                    "YZSJ00=to_char(localtimestamp,'HH24:MI:SS') where GHH000=?"),
-                    {number});
+                    {number}});
             work.commit();
         }
     } catch (const DbError&) {
@@ -603,7 +603,7 @@ void TFrmYs_BRGHCL::BalanceTick()
     const int before = m_ticks++;
     if (before == 1 && m_patient > 0) {
         try {
-            auto p = m_db.exec(QStringLiteral("select ZYE000,KYJE00 from vw_ys_brxxb0 where BRID00=?"), {m_patient});
+            auto p = m_db.exec({QStringLiteral("select ZYE000,KYJE00 from vw_ys_brxxb0 where BRID00=?"), {m_patient}});
             if (p.next()) {
                 EdtZYE->setText(text(p.value(0)));
                 EdtKYJE->setText(text(p.value(1)));
@@ -633,12 +633,12 @@ void TFrmYs_BRGHCL::callNextPatient()
         else
             sql = QStringLiteral("select ID0000 from vw_ys_hzbr00 where jzks00=? and jzys00=? and dlxh00>0 "
                                  "and HZZT00='0' order by dlxh00");
-        auto q = db.exec(sql, values);
+        auto q = db.exec({sql, values});
         if (!q.next())
             return;
         UnitOfWork work(db);
-        db.exec(QStringLiteral("select SP_YS_CZJZCL(?,?,?,?,?,?,?)"),
-                {q.value(0), Login().CurEmpNo, Login().CurDeptNo, 4, Login().CurEmpNo, QStringLiteral("N"), 0});
+        db.exec({QStringLiteral("select SP_YS_CZJZCL(?,?,?,?,?,?,?)"),
+                {q.value(0), Login().CurEmpNo, Login().CurDeptNo, 4, Login().CurEmpNo, QStringLiteral("N"), 0}});
         work.commit();
     } catch (const DbError& e) {
         RollbackQuietly(db);

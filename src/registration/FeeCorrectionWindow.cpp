@@ -66,7 +66,7 @@ void fillCorrectionGrid(QTableWidget* g, const std::vector<QHash<QString, QStrin
 std::vector<QHash<QString, QString>> correctionRows(DbSession& db, const QString& sql, const QVariantList& values)
 {
     std::vector<QHash<QString, QString>> rows;
-    auto q = db.exec(sql, values);
+    auto q = db.exec({sql, values});
     while (q.next()) {
         QHash<QString, QString> r;
         for (int i = 0; i < q.columnCount(); ++i)
@@ -281,8 +281,8 @@ void TfrmMZSF_FYXX00_TuiFei::FindClick()
     if (m_patientId.isEmpty())
         return;
     try {
-        const QVariant card = m_db.scalar(QStringLiteral("select ICKH00 from ic_yhxx00 where BRID00=? order by ICKH00"),
-                                                  {NumberOrNull(m_patientId)});
+        const QVariant card = m_db.scalar({QStringLiteral("select ICKH00 from ic_yhxx00 where BRID00=? order by ICKH00"),
+                                                  {NumberOrNull(m_patientId)}});
         edICKH00->setText(text(card));
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
@@ -348,7 +348,7 @@ void TfrmMZSF_FYXX00_TuiFei::LoadLists()
     regValues << m_filterValues;
     try {
         if (!m_ybghh.isEmpty() && m_ybghh != QLatin1String("0") &&
-            db.exec(QStringLiteral("select 1 from BM_BRXXB0 where BRID00=?"), {NumberOrNull(m_patientId)}).isEmpty()) {
+            db.exec({QStringLiteral("select 1 from BM_BRXXB0 where BRID00=?"), {NumberOrNull(m_patientId)}}).isEmpty()) {
             MessageBoxes().msgBox(QStringLiteral("该医保病人数据不完整,查找不到该医保病人的就诊卡号！"), IMessageBoxes::Warning,
                                   QStringLiteral("操作失败"));
             close();
@@ -447,15 +447,15 @@ bool TfrmMZSF_FYXX00_TuiFei::Correct()
         DbResult out;
         const QVariantList common{s.CurEmpNo, s.CurEmpName, s.CurDeptNo, who, reason};
         if (page == 0) {
-            out = db.exec(QStringLiteral("select * from SP_SF_BRTF00_CFD000(?,?,?,?,?,?)"),
-                          QVariantList{row.value("BCCFH0")} + common);
+            out = db.exec({QStringLiteral("select * from SP_SF_BRTF00_CFD000(?,?,?,?,?,?)"),
+                          QVariantList{row.value("BCCFH0")} + common});
         } else if (page == 1) {
-            out = db.exec(QStringLiteral("select * from SP_SF_YJGZ00_YJD000(?,?,?,?,?,?)"),
-                          QVariantList{row.value("CXDJH0")} + common);
+            out = db.exec({QStringLiteral("select * from SP_SF_YJGZ00_YJD000(?,?,?,?,?,?)"),
+                          QVariantList{row.value("CXDJH0")} + common});
         } else {
-            out = db.exec(QStringLiteral("select * from SP_SF_BRTF00_REG000(?,?,?,?,?,?,?,?,?)"),
+            out = db.exec({QStringLiteral("select * from SP_SF_BRTF00_REG000(?,?,?,?,?,?,?,?,?)"),
                           QVariantList{NumberOrNull(row.value("MXID00")), NumberOrNull(row.value("DJH000")), m_name, m_sex} +
-                              common);
+                              common});
         }
         if (out.next()) {
             userMsg = text(out.value(0));

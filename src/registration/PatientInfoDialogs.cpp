@@ -52,7 +52,7 @@ TPatientBirthAndSex ReadPatientBirthAndSex(DbSession& db, const QString& patient
     const QVariant key = pidKey(patientId);
     if (key.isNull())
         return out;
-    DbResult r = db.read(QStringLiteral("select BRXM00,BRCSRQ,BRXB00 from BM_BRXXB0 where BRID00=?"), {key});
+    DbResult r = db.read({QStringLiteral("select BRXM00,BRCSRQ,BRXB00 from BM_BRXXB0 where BRID00=?"), {key}});
     if (!r.next())
         return out;
     out.found = true;
@@ -65,8 +65,8 @@ TPatientBirthAndSex ReadPatientBirthAndSex(DbSession& db, const QString& patient
 void WritePatientBirthAndSex(DbSession& db, const QString& patientId, const QDate& birth, const QString& sex)
 {
     UnitOfWork work(db);
-    db.exec(QStringLiteral("update BM_BRXXB0 set BRCSRQ=?,BRXB00=? where BRID00=?"),
-            {birth.toString(QStringLiteral("yyyyMMdd")), sex.trimmed(), pidKey(patientId)});
+    db.exec({QStringLiteral("update BM_BRXXB0 set BRCSRQ=?,BRXB00=? where BRID00=?"),
+            {birth.toString(QStringLiteral("yyyyMMdd")), sex.trimmed(), pidKey(patientId)}});
     work.commit();
 }
 
@@ -286,7 +286,7 @@ void TfrmYS_BRTZDJ::FormShow()
     const QVariant key = pidKey(m_patientId);
     if (!key.isNull()) {
         try {
-            DbResult r = m_db.read(QStringLiteral("select BRXM00,BRTZ00 from BM_BRXXB0 where BRID00=?"), {key});
+            DbResult r = m_db.read({QStringLiteral("select BRXM00,BRTZ00 from BM_BRXXB0 where BRID00=?"), {key}});
             if (r.next()) {
                 edBRXM00->setText(r.text(0).trimmed());
                 edBRTZ00->setText(r.text(1).trimmed());
@@ -329,7 +329,7 @@ void TfrmYS_BRTZDJ::BtnConfirmClick()
     }
     try {
         UnitOfWork work(m_db);
-        m_db.exec(QStringLiteral("update BM_BRXXB0 set BRTZ00=? where BRID00=?"), {weight, key});
+        m_db.exec({QStringLiteral("update BM_BRXXB0 set BRTZ00=? where BRID00=?"), {weight, key}});
         work.commit();
     } catch (const DbError&) {
         ShowWarning(QStringLiteral("保存失败！"));

@@ -724,12 +724,12 @@ QString TRegistrationEditList::ReadCardForQuery(const QString& /*mode*/)
     }
     DbSession& db = m_db;
     const QVariant patient =
-        db.scalar(QStringLiteral("select BRID00 from IC_YHXX00 where ICKH00=?"), {number});
+        db.scalar({QStringLiteral("select BRID00 from IC_YHXX00 where ICKH00=?"), {number}});
     if (!patient.isValid()) {
         ShowWarning(QStringLiteral("在数据库中不存在此IC卡,请入库登记！"));
         return {};
     }
-    auto q = db.exec(QStringLiteral("select SFDJ00 from SF_BRZHXX where JFLBID=1 and BRID00=?"), {patient});
+    auto q = db.exec({QStringLiteral("select SFDJ00 from SF_BRZHXX where JFLBID=1 and BRID00=?"), {patient}});
     if (!q.next()) {
         boxWithCaption(QStringLiteral("系统查找不到该病人的账户信息!"), QStringLiteral("提示"));
         return {};
@@ -760,10 +760,10 @@ void TRegistrationEditList::ReadCardClick()
         e->clear();
     DbSession& db = m_db;
     const qint64 id = patientId.trimmed().toLongLong();
-    edtBLH->setText(registration::text(db.scalar(QStringLiteral("select BRBLH0 from BM_BRXXB0 where BRID00=?"), {id})));
+    edtBLH->setText(registration::text(db.scalar({QStringLiteral("select BRBLH0 from BM_BRXXB0 where BRID00=?"), {id}})));
     edtKH->setText(registration::text(
-        db.scalar(QStringLiteral("select ICKH00 from IC_YHXX00 where BRID00=? and ZT0000='1' order by ICKH00 limit 1"),
-                  {id})));
+        db.scalar({QStringLiteral("select ICKH00 from IC_YHXX00 where BRID00=? and ZT0000='1' order by ICKH00 limit 1"),
+                  {id}})));
     if (id == 0) {
         ShowWarning(QStringLiteral("无效卡"));
         return;

@@ -29,11 +29,11 @@ int TFrmYS_BYZJTS::QueryPreparations(const QString& GHID00)
     DBGrid1->setRowCount(0);
     try {
         auto rows = m_db.exec(
-            QStringLiteral("select distinct a.YPBM00, a.YPMC00, a.YPGG00 from VW_YS_BYZJYPDDYZD a, YS_BRZDXX b"
+            {QStringLiteral("select distinct a.YPBM00, a.YPMC00, a.YPGG00 from VW_YS_BYZJYPDDYZD a, YS_BRZDXX b"
                            " where a.ZDICD0=trim(b.ICD900) and b.GHID00=?"
                            " and exists(select 1 from XT_XTCS00 where NAME00='YS_TZDDYZJYYID' and strpos(VALUE0, ?)>0)"
                            " order by a.YPBM00"),
-            {NumberOrNull(GHID00), u'/' + Login().DeptHospitalID + u'/'});
+            {NumberOrNull(GHID00), u'/' + Login().DeptHospitalID + u'/'}});
         while (rows.next()) {
             const int r = DBGrid1->rowCount();
             DBGrid1->insertRow(r);

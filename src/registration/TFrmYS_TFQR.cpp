@@ -212,8 +212,8 @@ void TFrmYS_TFQR::LoadList()
     DBGridEhYw->setRowCount(0);
     DBGridEhYwmx->setRowCount(0);
     try {
-        auto rows = m_db.exec(RefundConfirmation::ListSql(),
-                                      {qint64(m_patient), Login().CurDeptNo});
+        auto rows = m_db.exec({RefundConfirmation::ListSql(),
+                                      {qint64(m_patient), Login().CurDeptNo}});
         int r = 0;
         while (rows.next()) {
             DBGridEhYw->insertRow(r);
@@ -240,9 +240,9 @@ void TFrmYS_TFQR::loadLines()
     if (row < 0 || !DBGridEhYw->item(row, kTfqrNumberColumn))
         return;
     try {
-        auto lines = m_db.exec(QStringLiteral("Select yjdjh0,zlxmid,xmmc00,jgdw00,ckz000,bz0000,id0000,sl0000"
+        auto lines = m_db.exec({QStringLiteral("Select yjdjh0,zlxmid,xmmc00,jgdw00,ckz000,bz0000,id0000,sl0000"
                                                       " from yj_ywmx00 where yjdjh0=? order by id0000"),
-                                       {DBGridEhYw->item(row, kTfqrNumberColumn)->text()});
+                                       {DBGridEhYw->item(row, kTfqrNumberColumn)->text()}});
         int r = 0;
         while (lines.next()) {
             DBGridEhYwmx->insertRow(r);

@@ -212,9 +212,9 @@ void TfrmYS_GH_MFH::EdtKHEnter()
     DbSession& db = m_db;
     double patient = 0;
     try {
-        auto c = db.exec(QStringLiteral("select ICKH00,YGBH00,BRID00,KMH000,ZT0000 from IC_YHXX00"
+        auto c = db.exec({QStringLiteral("select ICKH00,YGBH00,BRID00,KMH000,ZT0000 from IC_YHXX00"
                                         " where ICKH00 = ? and zt0000='1'"),
-                         {card});
+                         {card}});
         if (c.next())
             patient = c.value(2).toDouble();
         else
@@ -228,9 +228,9 @@ void TfrmYS_GH_MFH::EdtKHEnter()
         return;
     }
     try {
-        auto row = db.exec(QStringLiteral("select brxm00,brcsrq,brxb00,fbmc00 from bm_brxxb0 a,bm_brfbb0 b"
+        auto row = db.exec({QStringLiteral("select brxm00,brcsrq,brxb00,fbmc00 from bm_brxxb0 a,bm_brfbb0 b"
                                           " where a.fbbh00=b.fbbh00 and brid00=?"),
-                           {qint64(patient)});
+                           {qint64(patient)}});
         if (patient <= 0 || !row.next()) {
             ClearPatient();
             ShowWarning(QStringLiteral("无此病人信息！"));
@@ -299,7 +299,7 @@ void TfrmYS_GH_MFH::BtnConfirmClick()
     }
     FreeRegistration::TFreeRequest r;
     try {
-        const QVariant v = db.scalar(QStringLiteral("select brblh0 from bm_brxxb0 where brid00=?"), {qint64(m_patient)});
+        const QVariant v = db.scalar({QStringLiteral("select brblh0 from bm_brxxb0 where brid00=?"), {qint64(m_patient)}});
         r.recordNo = v.isNull() ? QString() : v.toString().trimmed();
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);

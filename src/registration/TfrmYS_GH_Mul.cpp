@@ -165,13 +165,13 @@ bool TfrmYS_GH_Mul::fillCategories(double patient)
     const QSignalBlocker block(ECmbGhlb);
     ECmbGhlb->clear();
     const QVariant patientValue = patient > 0 ? QVariant(qint64(patient)) : QVariant(0);
-    const QStringList allowed = db.scalar(QStringLiteral("select sf_ys_ghxz00(?,?,?)"),
-                                          {Login().CurDeptNo, Login().CurEmpNo, patientValue})
+    const QStringList allowed = db.scalar({QStringLiteral("select sf_ys_ghxz00(?,?,?)"),
+                                          {Login().CurDeptNo, Login().CurEmpNo, patientValue}})
                                     .toString()
                                     .split(u',', Qt::SkipEmptyParts);
-    auto rows = db.exec(QStringLiteral("select LBBH00, LBMC00 from BM_GHLBB0 where coalesce(SFYX00,'Y')='Y'"
+    auto rows = db.exec({QStringLiteral("select LBBH00, LBMC00 from BM_GHLBB0 where coalesce(SFYX00,'Y')='Y'"
                                        " and LBBH00 = ANY(CAST(? AS numeric[])) order by LBBH00"),
-                        {SqlArrayValue(allowed)});
+                        {SqlArrayValue(allowed)}});
     while (rows.next())
         ECmbGhlb->addItem(rows.text(1).trimmed(), rows.text(0).trimmed());
     return ECmbGhlb->count() > 0;
@@ -223,9 +223,9 @@ void TfrmYS_GH_Mul::BitBtn1Click()
     try {
         DbSession& db = m_db;
         fillCategories(patient);
-        auto row = db.exec(QStringLiteral("select brxm00,brcsrq,brxb00,fbmc00 from bm_brxxb0 a,bm_brfbb0 b"
+        auto row = db.exec({QStringLiteral("select brxm00,brcsrq,brxb00,fbmc00 from bm_brxxb0 a,bm_brfbb0 b"
                                           " where a.fbbh00=b.fbbh00 and brid00=?"),
-                           {qint64(patient)});
+                           {qint64(patient)}});
         if (!row.next()) {
             ClearPatient();
             ShowWarning(QStringLiteral("无此病人信息！"));
@@ -244,7 +244,7 @@ void TfrmYS_GH_Mul::BitBtn1Click()
             const QSignalBlocker block(ECmbGhlb);
             ECmbGhlb->setCurrentIndex(0);
             // A staff member registers in the staff category, or in none when he may not.
-            if (!db.exec(QStringLiteral("select 1 from bm_ygbm00 where brid00=?"), {qint64(patient)}).isEmpty())
+            if (!db.exec({QStringLiteral("select 1 from bm_ygbm00 where brid00=?"), {qint64(patient)}}).isEmpty())
                 ECmbGhlb->setCurrentIndex(ECmbGhlb->findData(QStringLiteral("10")));
         }
     } catch (const DbError& e) {
@@ -284,7 +284,7 @@ void TfrmYS_GH_Mul::BtnConfirmClick()
     const qint64 patient = qint64(m_patient);
     QString recordNo;
     try {
-        const QVariant v = db.scalar(QStringLiteral("select brblh0 from bm_brxxb0 where brid00=?"), {patient});
+        const QVariant v = db.scalar({QStringLiteral("select brblh0 from bm_brxxb0 where brid00=?"), {patient}});
         recordNo = v.isNull() ? QString() : v.toString().trimmed();
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
@@ -411,11 +411,11 @@ TfrmYJ_ShowYxgh::TfrmYJ_ShowYxgh(DbSession& db, QWidget* parent) : QDialog(paren
 int TfrmYJ_ShowYxgh::Open(double patient)
 {
     auto rows = m_db.exec(
-        QStringLiteral("select G.GHH000,L.LBMC00,G.GHRQ00||' '||SUBSTR(G.GHSJ00,1,5) GHRQSJ,"
+        {QStringLiteral("select G.GHH000,L.LBMC00,G.GHRQ00||' '||SUBSTR(G.GHSJ00,1,5) GHRQSJ,"
                        "G.GHYXM0,JZYSXM,JZRQ00,case G.SFCZ00 when '0' then '初诊' when '1' then '复诊' end SFCZ00,"
                        "case G.THBZ00 when '0' then '已退' end THBZ00 from VW_YS_YXGH00 g,BM_GHLBB0 L "
                        "where BRID00=? AND G.GHLB00=L.LBBH00 order by G.GHH000"),
-        {qint64(patient)});
+        {qint64(patient)}});
     DBGrid1->setRowCount(0);
     while (rows.next()) {
         const int r = DBGrid1->rowCount();

@@ -70,7 +70,7 @@ void TfrmYS_YXGH::SetQueryYXGH(const QString& sql, const QVariantList& values)
     m_rows.clear();
     DBG_YXGH->setRowCount(0);
     try {
-        auto q = m_db.exec(sql, values);
+        auto q = m_db.exec({sql, values});
         while (q.next()) {
             QVariantMap row;
             for (int i = 0; i < q.columnCount(); ++i)
