@@ -75,7 +75,7 @@ void explainKeystroke(DbSession& db, const LookupStatement& st, const QString& t
     std::printf("---- %s\n", qPrintable(typed));
     for (const auto& [sql, values] : statements) {
         std::printf("%s\n", qPrintable(sql));
-        DbResult q = db.exec(QStringLiteral("explain (analyze, costs off) ") + sql, values);
+        DbResult q = db.exec({QStringLiteral("explain (analyze, costs off) ") + sql, values});
         while (q.next())
             std::printf("    %s\n", qPrintable(q.value(0).toString()));
     }
@@ -137,7 +137,7 @@ double timeLookup(DbSession& db, const char* title, LookupRequest r, const QList
 QList<QStringList> sample(DbSession& db, const QString& sql, int samples)
 {
     QList<QStringList> picked;
-    DbResult q = db.exec(sql, {samples});
+    DbResult q = db.exec({sql, {samples}});
     while (q.next())
         picked << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                               q.value(3).toString()};
@@ -175,17 +175,17 @@ int main(int argc, char** argv)
         db.exec(QStringLiteral("delete from BM_YD0000 where YPNM00 > 10000000"));
         db.exec(QStringLiteral("delete from XT_ICD900 where XTBZ00 = 'B'"));
         db.exec(QStringLiteral("select setseed(0.42)"));
-        db.exec(QStringLiteral(
+        db.exec({QStringLiteral(
                     "insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, LBBH00, PXH000, PYSM00, WBSM00) "
                     "select 10000000 + g, lpad(g::text, 6, '0'), n.name, '10mg*' || (g % 50 + 1) || '片', "
                     "(g % 3)::text, g % 997, SF_YJ_GETPYSM(n.name), SF_YJ_GETWBSM(n.name) "
                     "from generate_series(1, ?) g, lateral (select string_agg(substr(?, "
                     "1 + floor(random() * char_length(?))::int, 1), '') as name "
                     "from generate_series(1, 2 + (g % 6) + 0 * g)) n"),
-                {rows, QString::fromUtf8(kDrugChars), QString::fromUtf8(kDrugChars)});
+                {rows, QString::fromUtf8(kDrugChars), QString::fromUtf8(kDrugChars)}});
         // ICD-shaped codes: a letter, two digits, a dot and two more ("K29.53"), not
         // clashing with the dictionary's own four-character codes.
-        db.exec(QStringLiteral(
+        db.exec({QStringLiteral(
                     "insert into XT_ICD900 (ICD900, JBMC00, PYSM00, WBSM00, SFCRB0, XTBZ00) "
                     "select c.code, n.name, left(SF_YJ_GETPYSM(n.name), 30), left(SF_YJ_GETWBSM(n.name), 30), "
                     "case when g % 50 = 0 then '1' else '0' end, 'B' "
@@ -195,7 +195,7 @@ int main(int argc, char** argv)
                     "lateral (select string_agg(substr(?, 1 + floor(random() * char_length(?))::int, 1), '') as name "
                     "from generate_series(1, 3 + (g % 7) + 0 * g)) n "
                     "on conflict (ICD900) do nothing"),
-                {diseases, QString::fromUtf8(kDiseaseChars), QString::fromUtf8(kDiseaseChars)});
+                {diseases, QString::fromUtf8(kDiseaseChars), QString::fromUtf8(kDiseaseChars)}});
         // As after any bulk load of a dictionary: the search tags into their indexes.
         db.exec(QStringLiteral("vacuum analyze BM_YD0000"));
         db.exec(QStringLiteral("vacuum analyze XT_ICD900"));

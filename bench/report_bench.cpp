@@ -86,10 +86,10 @@ int main(int argc, char** argv)
     Login().CurEmpNo = YearFirstDoctor;
     Login().CurDeptNo = YearFirstDepartment;
     try {
-        Login().CurEmpName = dm.DBHis.scalar(QStringLiteral("select ZWXM00 from BM_YGBM00 where YGBH00=?"), {YearFirstDoctor})
+        Login().CurEmpName = dm.DBHis.scalar({QStringLiteral("select ZWXM00 from BM_YGBM00 where YGBH00=?"), {YearFirstDoctor}})
                                  .toString();
-        Login().CurDeptName = dm.DBHis.scalar(QStringLiteral("select BMMC00 from BM_BMBM00 where BMBH00=?"),
-                                              {YearFirstDepartment})
+        Login().CurDeptName = dm.DBHis.scalar({QStringLiteral("select BMMC00 from BM_BMBM00 where BMBH00=?"),
+                                              {YearFirstDepartment}})
                                   .toString();
     } catch (const DbError& e) {
         std::fprintf(stderr, "report_bench: %s\n", qPrintable(e.text()));

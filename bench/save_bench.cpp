@@ -75,17 +75,17 @@ int main(int argc, char** argv)
     WsParams.YS_CFXXB0_DCFXE = 1000000;
     Login().CurEmpNo = YearFirstDoctor;
     Login().CurDeptNo = YearFirstDepartment;
-    Login().CurEmpName = db.scalar(QStringLiteral("select ZWXM00 from BM_YGBM00 where YGBH00=?"), {YearFirstDoctor}).toString();
+    Login().CurEmpName = db.scalar({QStringLiteral("select ZWXM00 from BM_YGBM00 where YGBH00=?"), {YearFirstDoctor}}).toString();
 
     // Twice as many of today's waiting registrations as samples: one for the program, its
     // twin for psql.
     const int total = samples + warmup;
     std::vector<Visit> visits;
     {
-        auto q = db.exec(QStringLiteral("select GHID00, GHH000, BRID00, XM0000, XB0000, CSRQ00, JZYS00 from SF_BRXXB0"
+        auto q = db.exec({QStringLiteral("select GHID00, GHH000, BRID00, XM0000, XB0000, CSRQ00, JZYS00 from SF_BRXXB0"
                                         " where GHRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar and THBZ00='1'"
                                         " order by hashint8(GHID00::bigint) limit ?"),
-                         {2 * total});
+                         {2 * total}});
         while (q.next())
             visits.push_back({q.value(0).toLongLong(), q.value(1).toString().trimmed(), q.value(2).toLongLong(),
                               q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),

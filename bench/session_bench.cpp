@@ -107,17 +107,17 @@ int main(int argc, char** argv)
             {
                 UnitOfWork uow(db);
                 for (int i = 0; i < Inserts; ++i)
-                    db.exec(QStringLiteral("INSERT INTO bench_save (ID0000, GHID00, MC0000, JE0000, ZT0000) "
+                    db.exec({QStringLiteral("INSERT INTO bench_save (ID0000, GHID00, MC0000, JE0000, ZT0000) "
                                            "VALUES (?, ?, ?, ?, '0')"),
-                            {row(run, i), run, QStringLiteral("药品%1").arg(i), QStringLiteral("12.5")});
+                            {row(run, i), run, QStringLiteral("药品%1").arg(i), QStringLiteral("12.5")}});
                 for (int i = 0; i < Updates; ++i)
-                    db.exec(QStringLiteral("UPDATE bench_save SET ZT0000 = '1', JE0000 = JE0000 + 0.01 WHERE ID0000 = ?"),
-                            {row(run, i)});
+                    db.exec({QStringLiteral("UPDATE bench_save SET ZT0000 = '1', JE0000 = JE0000 + 0.01 WHERE ID0000 = ?"),
+                            {row(run, i)}});
                 uow.commit();
             }
             for (int i = 0; i < Reads; ++i) {
-                DbResult r = db.exec(QStringLiteral("SELECT MC0000, JE0000 FROM bench_save WHERE ID0000 = ?"),
-                                     {row(run, i % Inserts)});
+                DbResult r = db.exec({QStringLiteral("SELECT MC0000, JE0000 FROM bench_save WHERE ID0000 = ?"),
+                                     {row(run, i % Inserts)}});
                 if (!r.next())
                     qFatal("row %d of run %d not found", i, run);
             }

@@ -183,19 +183,19 @@ const char* const StationDiseases[][2] = {{"J06.9", "急性上呼吸道感染"},
 // or accepted ("1").
 DbId HeldEntry(DbSession& db)
 {
-    const QVariant id = db.scalar(QStringLiteral("select ID0000 from SF_HZBR00 where JZKS00=? and JZYS00=? and HZZT00 in ('1','4')"
+    const QVariant id = db.scalar({QStringLiteral("select ID0000 from SF_HZBR00 where JZKS00=? and JZYS00=? and HZZT00 in ('1','4')"
                                                  " and HZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar order by ID0000 limit 1"),
-                                  {Login().CurDeptNo, Login().CurEmpNo});
+                                  {Login().CurDeptNo, Login().CurEmpNo}});
     return id.isValid() && !id.isNull() ? DbId::fromDb(id) : DbId::none();
 }
 
 // The visit of a registration number, read as the window reads what its save and end use.
 bool ReadVisit(DbSession& db, const QString& ghh, VisitContext& visit)
 {
-    auto q = db.exec(QStringLiteral("select r.GHID00, r.GHH000, r.BRID00, p.BRXM00, p.BRXB00, p.BRCSRQ, p.FBBH00,"
+    auto q = db.exec({QStringLiteral("select r.GHID00, r.GHH000, r.BRID00, p.BRXM00, p.BRXB00, p.BRCSRQ, p.FBBH00,"
                                     " coalesce(p.YBZXLB,''), coalesce(p.SFXNH0,''), r.JZKS00, r.GHLBMC"
                                     " from SF_BRXXB0 r join BM_BRXXB0 p on p.BRID00=r.BRID00 where r.GHH000=?"),
-                     {PadRightStr(ghh, QStringLiteral(" "), 12)});
+                     {PadRightStr(ghh, QStringLiteral(" "), 12)}});
     if (!q.next())
         return false;
     visit.CurGhxx = t_Ghxx();
@@ -316,7 +316,7 @@ int main(int argc, char** argv)
     // The record's save composes the visit's record text and stores it.
     WsParams.MZYS_ZLDSFXSSM = 'Y';
     try {
-        Login().CurEmpName = db.scalar(QStringLiteral("select ZWXM00 from BM_YGBM00 where YGBH00=?"), {doctor}).toString();
+        Login().CurEmpName = db.scalar({QStringLiteral("select ZWXM00 from BM_YGBM00 where YGBH00=?"), {doctor}}).toString();
     } catch (const DbError& e) {
         log.line(QStringLiteral("box ") + e.text());
         return 1;
@@ -328,12 +328,12 @@ int main(int argc, char** argv)
         for (int tries = 0; tries < 600; ++tries) {  // up to a minute: a loaded floor accepts slowly
             try {
                 const QVariant patient = db.scalar(
-                    QStringLiteral("select BRID00 from SF_HZBR00 where JZKS00=? and HZZT00='1' and JZYS00<>? and JZYS00<>0"
+                    {QStringLiteral("select BRID00 from SF_HZBR00 where JZKS00=? and HZZT00='1' and JZYS00<>? and JZYS00<>0"
                                    " and HZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar order by YZSJ00 desc limit 1"),
-                    {dept, doctor});
+                    {dept, doctor}});
                 if (patient.isValid() && !patient.isNull()) {
                     UnitOfWork hold(db);
-                    db.exec(QStringLiteral("select ZYE000 from SF_BRZHXX where BRID00=? and JFLBID=1 for update"), {patient});
+                    db.exec({QStringLiteral("select ZYE000 from SF_BRZHXX where BRID00=? and JFLBID=1 for update"), {patient}});
                     log.line(QStringLiteral("held ") + patient.toString() + QStringLiteral(" ") + QString::number(holdLock));
                     QThread::sleep(holdLock);
                     hold.rollback();

@@ -113,7 +113,7 @@ std::vector<Sample> Samples(DbSession& db, Way way, int count, const QStringList
                                " and c.KLDH00='CK')");
     else if (way == Way::RecordNo)
         card += QStringLiteral(" and not exists (select 1 from IC_YHXX00 c where c.BRID00=r.BRID00 and c.ZT0000='1')");
-    auto q = db.exec(QStringLiteral(
+    auto q = db.exec({QStringLiteral(
                          "select r.GHH000, p.BRBLH0, r.BRID00, r.GHID00, r.JZKS00, r.JZYS00, d.BMMC00, r.JZYSXM"
                          "  from VW_YS_YXGH00 r join BM_BRXXB0 p on p.BRID00=r.BRID00"
                          "  join BM_BMBM00 d on d.BMBH00=r.JZKS00"
@@ -121,7 +121,7 @@ std::vector<Sample> Samples(DbSession& db, Way way, int count, const QStringList
                          " where r.JZYS00>0 and p.ZYZT00='0' and r.GHID00 <> ALL(CAST(? AS numeric[]))"
                          "   and (select count(*) from VW_YS_YXGH00 v where v.BRID00=r.BRID00) = 1") +
                          card + QStringLiteral(" order by hashint8(r.GHID00::bigint) limit ?"),
-                     {QVariant(used), count});
+                     {QVariant(used), count}});
     std::vector<Sample> out;
     while (q.next()) {
         Sample s;
@@ -251,8 +251,8 @@ int main(int argc, char** argv)
                 continue;
             // psql at once after the program, on the visit as the program found it: the
             // queue mark back first.
-            dm.Journal.exec(QStringLiteral("update SF_HZBR00 set HZZT00='0', YZRQ00=NULL, YZSJ00=NULL where GHID00=?"),
-                            {s.ghid});
+            dm.Journal.exec({QStringLiteral("update SF_HZBR00 set HZZT00='0', YZRQ00=NULL, YZSJ00=NULL where GHID00=?"),
+                            {s.ghid}});
             psqlTimes.push_back(psql.run(sent));
             session.push_back(ms);
             statements.push_back(sent);

@@ -32,10 +32,10 @@ bool DrugShareReached(const QString& share, const QString& limit)
 
 QString DrugShareWarningText(DbSession& db, int empNo, const QString& limit, const QDate& yesterday)
 {
-    DbResult q = db.exec(QStringLiteral("select YZB000,COALESCE(CJFY00,0) CJFY00 from YS_TJYZB0_TEMP00 "
+    DbResult q = db.exec({QStringLiteral("select YZB000,COALESCE(CJFY00,0) CJFY00 from YS_TJYZB0_TEMP00 "
                                          " where TJRQ00 = to_char(localtimestamp,'YYYYMMDD')::bpchar"
                                          " and KDYS00 = :KDYS00"),
-                          {empNo});
+                          {empNo}});
     if (!q.next())
         return {};
     const QString share = q.value(0).toString().trimmed();

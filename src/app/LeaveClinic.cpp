@@ -6,15 +6,15 @@
 
 bool LeaveClinicApplies(DbSession& db, int deptNo, int empNo)
 {
-    const int rooms = db.scalar(QStringLiteral("select count(*) vcount from  bm_ckbm00 where bmbh00=? and PBLX00='1' "
+    const int rooms = db.scalar({QStringLiteral("select count(*) vcount from  bm_ckbm00 where bmbh00=? and PBLX00='1' "
                                                "and flag00='4' "),
-                                {deptNo})
+                                {deptNo}})
                           .toInt();
     if (rooms == 0)
         return false;
-    const int left = db.scalar(QStringLiteral("select count(*) vcount  from XT_YHCS00 where NAME00='YS_JZZTSZ' and "
+    const int left = db.scalar({QStringLiteral("select count(*) vcount  from XT_YHCS00 where NAME00='YS_JZZTSZ' and "
                                               "YGBH00=? and VALUE0='0' "),
-                               {empNo})
+                               {empNo}})
                          .toInt();
     return left == 0;
 }
@@ -22,14 +22,14 @@ bool LeaveClinicApplies(DbSession& db, int deptNo, int empNo)
 void MarkDoctorLeft(DbSession& journal, int empNo)
 {
     const int rows =
-        journal.scalar(QStringLiteral("select count(*) vcount from XT_YHCS00 where NAME00='YS_JZZTSZ' and YGBH00=?"), {empNo})
+        journal.scalar({QStringLiteral("select count(*) vcount from XT_YHCS00 where NAME00='YS_JZZTSZ' and YGBH00=?"), {empNo}})
             .toInt();
     if (rows == 0)
-        journal.exec(QStringLiteral("insert into XT_YHCS00(YGBH00,NAME00,VALUE0,BZ0000) values (?,'YS_JZZTSZ','0',"
+        journal.exec({QStringLiteral("insert into XT_YHCS00(YGBH00,NAME00,VALUE0,BZ0000) values (?,'YS_JZZTSZ','0',"
                                     "'医生就诊状态  1就诊 0离诊') "),
-                     {empNo});
+                     {empNo}});
     else
-        journal.exec(QStringLiteral("Update XT_YHCS00 set VALUE0='0' where NAME00='YS_JZZTSZ' and YGBH00=?"), {empNo});
+        journal.exec({QStringLiteral("Update XT_YHCS00 set VALUE0='0' where NAME00='YS_JZZTSZ' and YGBH00=?"), {empNo}});
 }
 
 bool AskLeaveClinic(const QString& caption)

@@ -106,7 +106,7 @@ std::vector<TLoginDept> LoadLoginDepts(DbSession& db, const QString& user, const
     sql += withKinds ? QStringLiteral(" order by b.PLXH00,a.BH0000") : QStringLiteral(" order by a.BH0000");
 
     std::vector<TLoginDept> depts;
-    DbResult q = db.exec(sql, v);
+    DbResult q = db.exec({sql, v});
     while (q.next())
         depts.push_back({q.value(1).toString().trimmed(), q.value(0).toString().trimmed()});
     return depts;
@@ -307,14 +307,14 @@ void TLoginLogic::ApplyDoctorSession(const QString& user)
     // A session that begins within the next hour and ended at most an hour and a half
     // ago; one whose start is after its end runs over midnight.
     DbResult s = his().exec(
-        QStringLiteral("select GHKSBH,GHQSSJ,GHJSSJ,GHMZSJ from SF_YSGHHB where ((GHQSSJ<=GHJSSJ and "
+        {QStringLiteral("select GHKSBH,GHQSSJ,GHJSSJ,GHMZSJ from SF_YSGHHB where ((GHQSSJ<=GHJSSJ and "
                        " localtimestamp+interval '1 hour'>to_timestamp(GHMZSJ||GHQSSJ,'YYYYMMDDHH24:MI:SS')::timestamp"
                        " and localtimestamp-interval '90 minutes'<=to_timestamp(GHMZSJ||GHJSSJ,'YYYYMMDDHH24:MI:SS')::timestamp) or "
                        "(GHQSSJ>GHJSSJ and localtimestamp+interval '1 hour'>to_timestamp(GHMZSJ||GHQSSJ,'YYYYMMDDHH24:MI:SS')::timestamp"
                        " and localtimestamp-interval '90 minutes'<=to_timestamp(GHMZSJ||GHJSSJ,'YYYYMMDDHH24:MI:SS')::timestamp+interval '1 day'))"
                        " and  TZBZ00 = '0' and GHYSBH=") +
             QString::fromLatin1(EmpOfBadge) + QStringLiteral(" limit 1 "),
-        {user.toUpper()});
+        {user.toUpper()}});
     if (!s.next()) {
         if (byShift == QLatin1String("Y")) {
             Status = QStringLiteral("当前时间没有您的班,无法登陆!");
@@ -334,8 +334,8 @@ void TLoginLogic::ApplyDoctorSession(const QString& user)
     }
     // Within the session only its department is offered.
     const QString name = at >= 0 ? DeptNames[at]
-                                 : his().scalar(QStringLiteral("select BMMC00 from BM_BMBM00 where BMBH00=?"),
-                                                {dept.toLongLong()})
+                                 : his().scalar({QStringLiteral("select BMMC00 from BM_BMBM00 where BMBH00=?"),
+                                                {dept.toLongLong()}})
                                        .toString()
                                        .trimmed();
     DeptNames = QStringList{name};
@@ -398,7 +398,7 @@ void TLoginLogic::PollCard()
         }
         PollInterval = 0;
         Login().CurEmpNo = empNo;
-        DbResult q = his().exec(QStringLiteral(" Select XKH000 from BM_YGBM00 where YGBH00=?"), {empNo});
+        DbResult q = his().exec({QStringLiteral(" Select XKH000 from BM_YGBM00 where YGBH00=?"), {empNo}});
         UserTextChanged = true;
         if (q.next()) {
             UserText = q.value(0).toString().trimmed();
@@ -427,14 +427,14 @@ bool TLoginLogic::CheckLoginRights(const QString& user)
                         QStringLiteral(" Select XTDM00 from XT_ZBQX00 where XTDM00=? and ZBDM00 in (") +
                         QStringLiteral(" Select ZBDM00 from VW_XT_YHZB00 where YGBH00=") + emp + QStringLiteral(")") +
                         QStringLiteral(" union  select XTDM00 from VW_XT_YHMKQX A where XTDM00=? and YGBH00=") + emp;
-    DbResult q = his().exec(sql, {user, QString::fromLatin1(AllRightsUserCode), SystemCode, user.toUpper(), SystemCode,
-                                   user.toUpper()});
+    DbResult q = his().exec({sql, {user, QString::fromLatin1(AllRightsUserCode), SystemCode, user.toUpper(), SystemCode,
+                                   user.toUpper()}});
     return q.next();
 }
 
 void TLoginLogic::SetSessionFromLogin(const QString& deptText)
 {
-    DbResult e = his().exec(QStringLiteral("select ZWXM00,XKH000 from BM_YGBM00 where YGBH00=?"), {Login().CurEmpNo});
+    DbResult e = his().exec({QStringLiteral("select ZWXM00,XKH000 from BM_YGBM00 where YGBH00=?"), {Login().CurEmpNo}});
     if (e.next()) {
         Login().CurEmpName = e.value(0).toString().trimmed();
         Login().CurCardNo = e.value(1).toString().trimmed();

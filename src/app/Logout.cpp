@@ -153,7 +153,7 @@ void TLogoutLogic::CheckPassword(const QString& userIn, const QString& passwordI
         return;  // -2 and the unknown: nothing to say
 
     try {
-        auto k = his().exec(QStringLiteral(" Select BBXH00,BMXZ00 from XT_YYXT00 where XTDM00=?"), {SystemCode});
+        auto k = his().exec({QStringLiteral(" Select BBXH00,BMXZ00 from XT_YYXT00 where XTDM00=?"), {SystemCode}});
         FDeptKinds = k.next() ? k.value(1).toString().trimmed() : QString();
         Status.clear();
         FillDepartments(user);
@@ -189,7 +189,7 @@ void TLogoutLogic::PollCard(const QString& userText)
     if (!CurrentStaffCardReader().ReadStaffCard(empNo))
         return;
     try {
-        auto q = his().exec(QStringLiteral(" Select XKH000 from BM_YGBM00 where YGBH00=?"), {empNo});
+        auto q = his().exec({QStringLiteral(" Select XKH000 from BM_YGBM00 where YGBH00=?"), {empNo}});
         if (!q.next())
             return;
         UserText = q.value(0).toString().trimmed();
@@ -225,10 +225,10 @@ bool TLogoutLogic::Ok(const QString& userIn, const QString& password, const QStr
     const int at = int(DeptNames.indexOf(deptText.trimmed()));
     const QString deptCode = FDeptCodes.value(at);
     try {
-        const QString hospital = his().scalar(QStringLiteral("SELECT YYID00 FROM BM_BMBM00 WHERE BMBH00 = ?"),
-                                              {NumberOrNull(deptCode)}).toString().trimmed();
+        const QString hospital = his().scalar({QStringLiteral("SELECT YYID00 FROM BM_BMBM00 WHERE BMBH00 = ?"),
+                                              {NumberOrNull(deptCode)}}).toString().trimmed();
         const QString count =
-            his().scalar(QStringLiteral("SELECT COUNT(1) FROM XT_YYXX00 WHERE YYID00 IN (?) "), {hospital}).toString();
+            his().scalar({QStringLiteral("SELECT COUNT(1) FROM XT_YYXX00 WHERE YYID00 IN (?) "), {hospital}}).toString();
         if (count == QLatin1String("0")) {
             MessageBoxes().msgBox(QStringLiteral("您所登录科室的医院ID：(") + hospital + QStringLiteral(")不在系统中") +
                                       QStringLiteral("\r\n") + QStringLiteral("请联系管理员，检查科室是否维护错误！"),
@@ -244,7 +244,7 @@ bool TLogoutLogic::Ok(const QString& userIn, const QString& password, const QStr
         if (m_checkedEmpNo != Login().CurEmpNo && ConfirmEmployeeChange && !ConfirmEmployeeChange())
             return false;
         Login().CurEmpNo = m_checkedEmpNo;
-        auto e = his().exec(QStringLiteral("select ZWXM00,XKH000 from BM_YGBM00 where YGBH00=?"), {Login().CurEmpNo});
+        auto e = his().exec({QStringLiteral("select ZWXM00,XKH000 from BM_YGBM00 where YGBH00=?"), {Login().CurEmpNo}});
         if (e.next()) {
             Login().CurEmpName = e.value(0).toString().trimmed();
             Login().CurCardNo = e.value(1).toString().trimmed();

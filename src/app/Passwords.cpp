@@ -51,11 +51,11 @@ bool OldPasswordMatches(DbSession& db, int empNo, PasswordKind kind, const QStri
     const QString h = hashOf(empNo, oldPassword);
     switch (kind) {
     case PasswordKind::Login:
-        return db.exec(QStringLiteral(" Select 1  from BM_YGBM00 where YGBH00=? and YHKL00=?"), {empNo, h}).next();
+        return db.exec({QStringLiteral(" Select 1  from BM_YGBM00 where YGBH00=? and YHKL00=?"), {empNo, h}}).next();
     case PasswordKind::Second:
-        return db.exec(QStringLiteral(" Select 1  from BM_YGBM00 where YGBH00=? and YHKL01=?"), {empNo, h}).next();
+        return db.exec({QStringLiteral(" Select 1  from BM_YGBM00 where YGBH00=? and YHKL01=?"), {empNo, h}}).next();
     case PasswordKind::Card:
-        return db.exec(QStringLiteral(" Select 1 from IC_YHXX00 where ZT0000='1' and YGBH00=? and ICKMM0=?"), {empNo, h})
+        return db.exec({QStringLiteral(" Select 1 from IC_YHXX00 where ZT0000='1' and YGBH00=? and ICKMM0=?"), {empNo, h}})
             .next();
     }
     return false;
@@ -86,13 +86,13 @@ bool ChangePassword(DbSession& db, PasswordKind kind, const QString& oldPassword
         UnitOfWork uow(db);
         switch (kind) {
         case PasswordKind::Login:
-            db.exec(QStringLiteral(" Update BM_YGBM00 set YHKL00=? where YGBH00=?"), {h, Login().CurEmpNo});
+            db.exec({QStringLiteral(" Update BM_YGBM00 set YHKL00=? where YGBH00=?"), {h, Login().CurEmpNo}});
             break;
         case PasswordKind::Second:
-            db.exec(QStringLiteral(" Update BM_YGBM00 set YHKL01=? where YGBH00=?"), {h, Login().CurEmpNo});
+            db.exec({QStringLiteral(" Update BM_YGBM00 set YHKL01=? where YGBH00=?"), {h, Login().CurEmpNo}});
             break;
         case PasswordKind::Card:
-            db.exec(QStringLiteral(" Update IC_YHXX00 set ICKMM0=? where YGBH00=?"), {h, Login().CurEmpNo});
+            db.exec({QStringLiteral(" Update IC_YHXX00 set ICKMM0=? where YGBH00=?"), {h, Login().CurEmpNo}});
             break;
         }
         uow.commit();
@@ -113,7 +113,7 @@ bool PasswordStillValid(DbSession& db, int empNo, const QDate& today)
     if (!ok || days == 0)
         return true;
     const QString confirmed =
-        db.scalar(QStringLiteral("select COALESCE(MMQRRQ,'') AS MMQRRQ from BM_YGBM00 WHERE YGBH00=?"), {empNo})
+        db.scalar({QStringLiteral("select COALESCE(MMQRRQ,'') AS MMQRRQ from BM_YGBM00 WHERE YGBH00=?"), {empNo}})
             .toString()
             .trimmed();
     const QDate day = QDate::fromString(confirmed, QStringLiteral("yyyyMMdd"));
@@ -152,8 +152,8 @@ bool StoreRenewedPassword(DbSession& db, const QString& newPassword, const QStri
         return false;
     try {
         UnitOfWork uow(db);
-        db.exec(QStringLiteral(" Update BM_YGBM00 set MMQRRQ=to_char(localtimestamp,'YYYYMMDD') ,YHKL00=? where YGBH00=?"),
-                {hashOf(Login().CurEmpNo, newPassword), Login().CurEmpNo});
+        db.exec({QStringLiteral(" Update BM_YGBM00 set MMQRRQ=to_char(localtimestamp,'YYYYMMDD') ,YHKL00=? where YGBH00=?"),
+                {hashOf(Login().CurEmpNo, newPassword), Login().CurEmpNo}});
         uow.commit();
     } catch (const DbError& e) {
         ShowDetailMessage(QStringLiteral("提示"), QStringLiteral("修改密码失败！"), e.text());

@@ -62,7 +62,7 @@ int CountCurrentMessages(DbSession& db, const QString& systemCode, int deptNo, c
     const QString sql = QStringLiteral("select count(*) from vw_ht_xttsxx where YXQ000>=? "
                                        " and (JSKSBH is null or strpos(','||JSKSBH||',', ?)>0 )") +
                         kindClause(kinds, systemCode, v);
-    return db.scalar(sql, v).toInt();
+    return db.scalar({sql, v}).toInt();
 }
 
 void CheckSystemMessages(const QString& systemCode)
@@ -93,7 +93,7 @@ QList<TPublishingDept> LoadPublishingDepts(DbSession& db, const QString& systemC
                                        " and (JSKSBH is null or strpos(','||JSKSBH||',', ?)>0 )") +
                         kindClause(kinds, systemCode, v) + QStringLiteral(" order by a.CZYKS0");
     QList<TPublishingDept> depts;
-    auto q = db.exec(sql, v);
+    auto q = db.exec({sql, v});
     while (q.next())
         depts.push_back({q.value(0).toString().trimmed(), q.value(1).toString().trimmed()});
     return depts;
@@ -120,7 +120,7 @@ QList<TSystemMessage> LoadMessages(DbSession& db, const QString& systemCode, int
     v << deptPattern(deptNo);
     sql += filter.newestFirst ? QStringLiteral(" order by XH0000 desc") : QStringLiteral(" order by XH0000 ");
     QList<TSystemMessage> rows;
-    auto q = db.exec(sql, v);
+    auto q = db.exec({sql, v});
     while (q.next())
         rows.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
                         q.value(4).toString(), q.value(5).toString(), q.value(6).toByteArray()});
@@ -213,7 +213,7 @@ QList<TUserMessage> LoadUnreadMessages(DbSession& journal, const QString& system
                           " AND b.JSKSBH = ?) order by XH0000");
     v << deptPattern(deptNo) << empNo << QString::number(deptNo);
     QList<TUserMessage> rows;
-    auto q = journal.exec(sql, v);
+    auto q = journal.exec({sql, v});
     while (q.next())
         rows.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
                         q.value(4).toString(), q.value(5).toByteArray()});
@@ -222,10 +222,10 @@ QList<TUserMessage> LoadUnreadMessages(DbSession& journal, const QString& system
 
 void WriteMessageRead(DbSession& journal, const TUserMessage& message, int deptNo, int empNo)
 {
-    journal.exec(QStringLiteral("INSERT INTO XT_YHXXRZ(ID0000,XH0000,XTDM00,JSKSBH,JSYGBH,JSRQ00,JSSJ00) "
+    journal.exec({QStringLiteral("INSERT INTO XT_YHXXRZ(ID0000,XH0000,XTDM00,JSKSBH,JSYGBH,JSRQ00,JSSJ00) "
                                 "VALUES(nextval('SQ_XT_YHXXRZ_ID0000'),?,?,?,?,to_char(localtimestamp,'YYYYMMDD'),"
                                 "to_char(localtimestamp,'HH24:MI:SS'))"),
-                 {NumberOrNull(message.XH0000), message.XTDM00.trimmed(), QString::number(deptNo), empNo});
+                 {NumberOrNull(message.XH0000), message.XTDM00.trimmed(), QString::number(deptNo), empNo}});
 }
 
 int MessagePollInterval(DbSession& db)

@@ -47,29 +47,29 @@ Money BatchPackagePrice(Money unitPrice, const QString& amount, const QString& f
 bool StockEnough(DbSession& db, const QString& YPNM00, const QString& quantity, const QString& factor,
                  const QString& YFBMBH)
 {
-    const QVariant left = db.scalar(QString::fromLatin1(kStockLeft).arg(QStringLiteral("YF_YPKCXX")),
-                                    {factor.trimmed(), quantity.trimmed(), YFBMBH, YPNM00});
+    const QVariant left = db.scalar({QString::fromLatin1(kStockLeft).arg(QStringLiteral("YF_YPKCXX")),
+                                    {factor.trimmed(), quantity.trimmed(), YFBMBH, YPNM00}});
     return !left.isValid() || left.toDouble() >= 0;
 }
 
 bool BatchStockEnough(DbSession& db, const QString& YPNM00, const QString& quantity, const QString& factor,
                       const QString& YFBMBH, const QString& amount, const QString& SCPH00)
 {
-    const QVariant k2j = db.scalar(QStringLiteral("SELECT K2J000 FROM BM_YD0000 WHERE YPNM00=?"), {YPNM00});
+    const QVariant k2j = db.scalar({QStringLiteral("SELECT K2J000 FROM BM_YD0000 WHERE YPNM00=?"), {YPNM00}});
     const QString price = BatchPackagePrice(Money::fromDb(k2j), amount, factor).toString(2);
     const QVariant left =
-        db.scalar(QString::fromLatin1(kStockLeft).arg(QStringLiteral("YF_PCKCMX")) +
+        db.scalar({QString::fromLatin1(kStockLeft).arg(QStringLiteral("YF_PCKCMX")) +
                       QStringLiteral(" AND SCPH00=? AND ROUND(LSDJ00,2)=?::numeric"),
-                  {factor.trimmed(), quantity.trimmed(), YFBMBH, YPNM00, SCPH00, price});
+                  {factor.trimmed(), quantity.trimmed(), YFBMBH, YPNM00, SCPH00, price}});
     return left.isValid() && left.toDouble() >= 0;
 }
 
 QString CheckAccountCard(DbSession& db, const QString& cardNo, const QString& innerNo, TAccountCard* out)
 {
     try {
-        auto card = db.exec(QStringLiteral("SELECT ICKH00,YGBH00,BRID00,KMH000,ZT0000 FROM IC_YHXX00"
+        auto card = db.exec({QStringLiteral("SELECT ICKH00,YGBH00,BRID00,KMH000,ZT0000 FROM IC_YHXX00"
                                                 " WHERE ICKH00=? AND ICKNBH=?"),
-                                 {cardNo.trimmed(), innerNo.trimmed()});
+                                 {cardNo.trimmed(), innerNo.trimmed()}});
         if (!card.next()) {
             ShowWarning(QStringLiteral("在数据库中不存在此IC卡,请入库登记！"));
             return {};
@@ -88,8 +88,8 @@ QString CheckAccountCard(DbSession& db, const QString& cardNo, const QString& in
             ShowWarning(refusals.value(state));
             return {};
         }
-        auto account = db.exec(QStringLiteral("SELECT SFDJ00 FROM SF_BRZHXX WHERE JFLBID=1 AND BRID00=?::numeric"),
-                                    {patientId});
+        auto account = db.exec({QStringLiteral("SELECT SFDJ00 FROM SF_BRZHXX WHERE JFLBID=1 AND BRID00=?::numeric"),
+                                    {patientId}});
         if (!account.next()) {
             MessageBoxes().msgBox(QStringLiteral("系统查找不到该病人的账户信息!"), IMessageBoxes::Information,
                                   QStringLiteral("提示"));
@@ -153,25 +153,25 @@ QString GetAccountBalance(DbSession& db, const QString& BRID00)
     if (BRID00.trimmed().isEmpty())
         return QStringLiteral("0");
     const QVariant v = db.scalar(
-        QStringLiteral("SELECT COALESCE(ZYE000,0) ZYE000 FROM SF_BRZHXX WHERE JFLBID=1 AND BRID00=?::numeric"),
-        {BRID00.trimmed()});
+        {QStringLiteral("SELECT COALESCE(ZYE000,0) ZYE000 FROM SF_BRZHXX WHERE JFLBID=1 AND BRID00=?::numeric"),
+        {BRID00.trimmed()}});
     return v.isValid() ? v.toString() : QStringLiteral("0");
 }
 
 void AddAccountTYJE(DbSession& db, Money amount, DbId BRID00)
 {
-    db.exec(QStringLiteral("UPDATE SF_BRZHXX SET TYJE00=TYJE00+?::numeric WHERE BRID00=? AND JFLBID=1"),
-            {amount.toDb(), BRID00.toDb()});
+    db.exec({QStringLiteral("UPDATE SF_BRZHXX SET TYJE00=TYJE00+?::numeric WHERE BRID00=? AND JFLBID=1"),
+            {amount.toDb(), BRID00.toDb()}});
 }
 
 bool ConfirmBlacklistPatient(DbSession& db, const QString& BRID00, const QString& name)
 {
     const QVariant listed =
-        db.scalar(QStringLiteral("SELECT SF_GET_HMDBR0(?::numeric,'1','SF') SFHMD0"), {BRID00.trimmed()});
+        db.scalar({QStringLiteral("SELECT SF_GET_HMDBR0(?::numeric,'1','SF') SFHMD0"), {BRID00.trimmed()}});
     if (!listed.isValid() || listed.isNull() || listed.toDouble() == 0)
         return true;
-    const QVariant prompt = db.scalar(QStringLiteral("SELECT MC0000 FROM BM_TYZD00 WHERE ZDMC00=?"),
-                                      {QStringLiteral("黑名单病人提示信息维护")});
+    const QVariant prompt = db.scalar({QStringLiteral("SELECT MC0000 FROM BM_TYZD00 WHERE ZDMC00=?"),
+                                      {QStringLiteral("黑名单病人提示信息维护")}});
     const QString text = prompt.isNull() ? QString() : prompt.toString();
     if (text.trimmed().isEmpty())
         return true;
@@ -184,7 +184,7 @@ bool NeedCardioReport(DbSession& db, const QString& GHID00)
     if (WsParams.YS_SFXNXGJBDJ != QStringLiteral("Y"))
         return false;
     const QVariant v =
-        db.scalar(QStringLiteral("SELECT DJID00 FROM VW_YS_XXGBRDJ WHERE GHID00=?::numeric"), {GHID00.trimmed()});
+        db.scalar({QStringLiteral("SELECT DJID00 FROM VW_YS_XXGBRDJ WHERE GHID00=?::numeric"), {GHID00.trimmed()}});
     return v.isValid() && !v.isNull() && v.toString().trimmed() == QStringLiteral("0");
 }
 

@@ -41,7 +41,7 @@ QString TEncounterState::ModeText(int mode)
 
 QString AllowedPrescriptionKinds(DbSession& db, const QString& doctorId)
 {
-    auto q = db.exec(QStringLiteral("select MZCFLB from BM_YGBM00 where YGBH00=?"), {NumberOrNull(doctorId)});
+    auto q = db.exec({QStringLiteral("select MZCFLB from BM_YGBM00 where YGBH00=?"), {NumberOrNull(doctorId)}});
     if (!q.next())
         return QStringLiteral("012");
     return q.value(0).toString();

@@ -32,7 +32,7 @@ bool ShowExamResult(DbSession& db, const QString& ZYGHID, const QString& MZZYBZ,
     call.empNo = QString::number(Login().CurEmpNo);
     call.cardNo = Login().CurCardNo;
 
-    const QVariant code = db.scalar(QStringLiteral("select JKBH01 from BM_BMBM00 where BMBH00=?"), {Login().CurDeptNo});
+    const QVariant code = db.scalar({QStringLiteral("select JKBH01 from BM_BMBM00 where BMBH00=?"), {Login().CurDeptNo}});
     call.deptInterfaceCode = code.isNull() ? QString() : code.toString().trimmed();
 
     const QString visit = ZYGHID.trimmed(), order = YZCFID.trimmed(), request = YJDJH0.trimmed(),
@@ -59,7 +59,7 @@ bool ShowExamResult(DbSession& db, const QString& ZYGHID, const QString& MZZYBZ,
             values << patient << MZZYBZ;
         }
         sql += QStringLiteral(" limit 1");
-        auto q = db.exec(sql, values);
+        auto q = db.exec({sql, values});
         if (q.next()) {
             ExamResultRow& r = call.row;
             r.YJDJH0 = q.text(QStringLiteral("YJDJH0")).trimmed();

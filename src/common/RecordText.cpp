@@ -81,7 +81,7 @@ QList<RtDrugRow> RtReadDrugs(DbSession& db, const QString& keyColumn, const QVar
     if (doctor)
         bound << *doctor;
     bound << key;
-    DbResult q = db.exec(sql, bound);
+    DbResult q = db.exec({sql, bound});
     QList<RtDrugRow> rows;
     while (q.next()) {
         RtDrugRow r;
@@ -116,7 +116,7 @@ QList<RtRequestRow> RtReadRequests(DbSession& db, const QString& keyColumn, cons
         values << *doctor;
     }
     sql += QStringLiteral(" order by LBBH00,YJDJH0");
-    DbResult q = db.exec(sql, values);
+    DbResult q = db.exec({sql, values});
     QList<RtRequestRow> rows;
     while (q.next())
         rows.append({RtValue(q, "ZLXMJC").trimmed(), RtValue(q, "SL0000").trimmed(), RtValue(q, "BZ0000"),
@@ -280,8 +280,8 @@ private:
 
     void encounterOrders()
     {
-        DbResult q = m_db.exec(QStringLiteral("select distinct YSXM00 from VW_YS_ZLXXDY where GHID00=? order by YSXM00"),
-                               {m_in.visitId});
+        DbResult q = m_db.exec({QStringLiteral("select distinct YSXM00 from VW_YS_ZLXXDY where GHID00=? order by YSXM00"),
+                               {m_in.visitId}});
         QStringList doctors;
         while (q.next())
             doctors << RtValue(q, "YSXM00");
@@ -439,7 +439,7 @@ private:
 
 std::optional<TCaseRecord> ReadCaseRecord(DbSession& db, const QVariant& visitId)
 {
-    DbResult q = db.exec(QStringLiteral("select * from YS_BRBQB0 where GHID00=?"), {visitId});
+    DbResult q = db.exec({QStringLiteral("select * from YS_BRBQB0 where GHID00=?"), {visitId}});
     if (!q.next())
         return std::nullopt;
     TCaseRecord r;
@@ -466,7 +466,7 @@ std::optional<TCaseRecord> ReadCaseRecord(DbSession& db, const QVariant& visitId
 
 TRecordContact ReadRecordContact(DbSession& db, const QVariant& patientId)
 {
-    DbResult q = db.exec(QStringLiteral("select brjtdz,brdh00,BRLXXM from bm_brxxb0 where brid00=?"), {patientId});
+    DbResult q = db.exec({QStringLiteral("select brjtdz,brdh00,BRLXXM from bm_brxxb0 where brid00=?"), {patientId}});
     TRecordContact c;
     if (q.next()) {
         c.BRJTDZ = RtValue(q, "brjtdz");
@@ -503,7 +503,7 @@ QList<TRecordDiagnosis> ReadRecordDiagnoses(DbSession& db, bool western, const Q
     if (ordered)
         sql += QStringLiteral(" order by ZZDBZ0");
     const QVariant bound = byVisit ? key : QVariant(PadKey(key.toString().trimmed(), 12));
-    DbResult q = db.exec(sql, {western ? QStringLiteral("1") : QStringLiteral("0"), bound});
+    DbResult q = db.exec({sql, {western ? QStringLiteral("1") : QStringLiteral("0"), bound}});
     QList<TRecordDiagnosis> rows;
     while (q.next())
         rows.append({RtValue(q, "ZZDBZ0"), RtValue(q, "ZDMC00"), RtValue(q, "SFYZ00"), RtValue(q, "ZDMSMC")});
@@ -594,32 +594,32 @@ void StoreRecordText(DbSession& db, const QVariant& visitId, const QString& regN
 {
     UnitOfWork uow(db);
     const QString key = PadKey(regNo, 12);
-    const qlonglong stored = db.scalar(QStringLiteral("select count(1) from YS_BRBL00 where GHH000=?"), {key}).toLongLong();
+    const qlonglong stored = db.scalar({QStringLiteral("select count(1) from YS_BRBL00 where GHH000=?"), {key}}).toLongLong();
     if (stored > 0) {
-        db.exec(QStringLiteral("update YS_BRBL00 set BLNR00=? where GHH000=?"), {rtf, key});
+        db.exec({QStringLiteral("update YS_BRBL00 set BLNR00=? where GHH000=?"), {rtf, key}});
     } else {
-        db.exec(QStringLiteral("insert into YS_BRBL00 (BLNR00,GHID00,GHH000,BRID00,CZYS00,CZRQ00,CZSJ00) "
+        db.exec({QStringLiteral("insert into YS_BRBL00 (BLNR00,GHID00,GHH000,BRID00,CZYS00,CZRQ00,CZSJ00) "
                                "values (?,?,?,?,?,to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'))"),
-                {rtf, visitId, regNo, patientId, doctorId});
+                {rtf, visitId, regNo, patientId, doctorId}});
     }
-    db.exec(QStringLiteral("update YS_BRBQB0 set SFHC00='1' where GHH000=?"), {key});
+    db.exec({QStringLiteral("update YS_BRBQB0 set SFHC00='1' where GHH000=?"), {key}});
     uow.commit();
 }
 
 void StoreVisitRecordText(DbSession& db, const QVariant& visitId, const QString& regNo, const QVariant& patientId,
                           const QString& doctorId, const QByteArray& rtf)
 {
-    const qlonglong stored = db.scalar(QStringLiteral("select count(1) from YS_BRBL00 where GHID00=?"), {visitId}).toLongLong();
+    const qlonglong stored = db.scalar({QStringLiteral("select count(1) from YS_BRBL00 where GHID00=?"), {visitId}}).toLongLong();
     if (stored > 0) {
-        db.exec(QStringLiteral("update YS_BRBL00 set BLNR00=? where GHID00=?"), {rtf, visitId});
+        db.exec({QStringLiteral("update YS_BRBL00 set BLNR00=? where GHID00=?"), {rtf, visitId}});
     } else {
         QString number = regNo.trimmed();
         if (number.isEmpty())
-            number = db.scalar(QStringLiteral("select GHH000 from SF_BRXXB0 where GHID00=?"), {visitId}).toString();
-        db.exec(QStringLiteral("insert into YS_BRBL00 (BLNR00,GHID00,GHH000,BRID00,CZYS00,CZRQ00,CZSJ00) "
+            number = db.scalar({QStringLiteral("select GHH000 from SF_BRXXB0 where GHID00=?"), {visitId}}).toString();
+        db.exec({QStringLiteral("insert into YS_BRBL00 (BLNR00,GHID00,GHH000,BRID00,CZYS00,CZRQ00,CZSJ00) "
                                "values (?,?,?,?,?,to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'))"),
                 {rtf, visitId, PadKey(number.trimmed(), 12), patientId,
-                 doctorId.trimmed().isEmpty() ? QVariant() : QVariant(doctorId.trimmed().toLongLong())});
+                 doctorId.trimmed().isEmpty() ? QVariant() : QVariant(doctorId.trimmed().toLongLong())}});
     }
-    db.exec(QStringLiteral("Update YS_BRBQB0 set SFHC00='1' where GHID00=?"), {visitId});
+    db.exec({QStringLiteral("Update YS_BRBQB0 set SFHC00='1' where GHID00=?"), {visitId}});
 }

@@ -200,12 +200,12 @@ QDateTime OracleStrToDateTime(const QString& date, const QString& time, const QS
 
 DbId GetPatientIdByRecordNo(DbSession& db, const QString& recordNo)
 {
-    return DbId::fromDb(db.scalar(QStringLiteral("SELECT BRID00 FROM BM_BRXXB0 WHERE BRBLH0=?"), {PadKey(recordNo, 30)}));
+    return DbId::fromDb(db.scalar({QStringLiteral("SELECT BRID00 FROM BM_BRXXB0 WHERE BRBLH0=?"), {PadKey(recordNo, 30)}}));
 }
 
 QString GetRequestItemIds(DbSession& db, const QString& requestNo)
 {
-    auto q = db.exec(QStringLiteral("SELECT ZLXMID FROM YJ_YWMX00 WHERE YJDJH0=?"), {requestNo});
+    auto q = db.exec({QStringLiteral("SELECT ZLXMID FROM YJ_YWMX00 WHERE YJDJH0=?"), {requestNo}});
     QStringList ids;
     while (q.next())
         ids << q.value(0).toString().trimmed();
@@ -236,7 +236,7 @@ QStringList NoRepeatIcds(DbSession& db, const SqlIdentifier& column, const QStri
         sql += QStringLiteral(" AND trim(%1) = ANY(?)").arg(column.text());
         values << QVariant(codes);
     }
-    auto q = db.exec(sql, values);
+    auto q = db.exec({sql, values});
     QStringList out;
     while (q.next())
         out << q.value(0).toString();

@@ -23,7 +23,7 @@ bool CheckLoginDeptHospital(DbSession& db)
     if (!WsParams.YS_YYIDPDDLKS)
         return true;
     const QString own = ReadLoginIniString(QStringLiteral("other"), QStringLiteral("YYID00")).trimmed();
-    const QVariant dept = db.scalar(QStringLiteral("SELECT YYID00 FROM BM_BMBM00 WHERE BMBH00=?"), {Login().CurDeptNo});
+    const QVariant dept = db.scalar({QStringLiteral("SELECT YYID00 FROM BM_BMBM00 WHERE BMBH00=?"), {Login().CurDeptNo}});
     const QString deptHospital = dept.isNull() ? QString() : dept.toString().trimmed();
     if (!own.isEmpty() && own != deptHospital) {
         ShowWarning(QStringLiteral("对不起,您不能登陆该科室!"));
@@ -185,11 +185,11 @@ void LisAddInLoad(const QString& argument)
 void LoadModule8Z01Right(DbSession& db)
 {
     Login().Right8Z01 = false;
-    DbResult q = db.exec(QStringLiteral("SELECT MKDM00,MKNBMC FROM XT_XTMK00 WHERE XTDM00=? AND MKDM00='8Z01'"
+    DbResult q = db.exec({QStringLiteral("SELECT MKDM00,MKNBMC FROM XT_XTMK00 WHERE XTDM00=? AND MKDM00='8Z01'"
                                          " AND (BZ0000<>'0' AND MKDM00 IN (SELECT MKDM00 FROM XT_ZBQX00"
                                          " WHERE XTDM00=? AND ZBDM00 IN (SELECT ZBDM00 FROM VW_XT_YHZB00"
                                          " WHERE YGBH00=?)))"),
-                          {SystemCode, SystemCode, Login().CurEmpNo});
+                          {SystemCode, SystemCode, Login().CurEmpNo}});
     Login().Right8Z01 = q.next();
 }
 

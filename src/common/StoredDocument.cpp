@@ -136,7 +136,7 @@ bool storedDocRowExists(DbSession& db, const TStoredDocumentRow& row)
 {
     const QString sql = QStringLiteral("SELECT 1 FROM ") + storedDocName(row.table) + QStringLiteral(" WHERE ") +
                         storedDocWhere(row) + QStringLiteral(" LIMIT 1");
-    return db.exec(sql, row.keyValues).next();
+    return db.exec({sql, row.keyValues}).next();
 }
 
 bool writeWholeFile(const QString& fileName, const QByteArray& bytes, QString* error)
@@ -170,7 +170,7 @@ bool LoadRequestFormFile(DbSession& db, const TStoredDocumentRow& row, const QSt
     const QString sql = QStringLiteral("SELECT ") + storedDocName(fieldName) + QStringLiteral(" FROM ") +
                         storedDocName(row.table) + QStringLiteral(" WHERE ") + storedDocWhere(row) +
                         QStringLiteral(" LIMIT 1");
-    DbResult q = db.exec(sql, row.keyValues);
+    DbResult q = db.exec({sql, row.keyValues});
     if (!q.next())
         return false;
     const QByteArray stored = q.isNull(0) ? QByteArray() : q.value(0).toByteArray();
@@ -218,9 +218,9 @@ bool SaveRequestFormFile(DbSession& db, const TStoredDocumentRow& row, const QSt
         CompressStream(content, StoreDefault);
         QVariantList values{content};
         values += row.keyValues;
-        const DbResult r = db.exec(QStringLiteral("UPDATE ") + storedDocName(row.table) + QStringLiteral(" SET ") +
+        const DbResult r = db.exec({QStringLiteral("UPDATE ") + storedDocName(row.table) + QStringLiteral(" SET ") +
                                        storedDocName(fieldName) + QStringLiteral("=? WHERE ") + storedDocWhere(row),
-                                   values);
+                                   values});
         if (r.numRowsAffected() == 0)
             throw std::runtime_error("没有找到要保存的记录");
         save.commit();

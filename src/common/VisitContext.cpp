@@ -89,8 +89,8 @@ TReportCardControls ReportCardControlStates(DbSession& db, VisitContext& visit, 
         return c;
     visit.ReportCard.CardId = DbId::none();
     if (!visit.CurGhxx.GHID00.isNone()) {
-        auto q = db.exec(QStringLiteral("select DJID00 from YS_CRBDJ0 where MZID00=? order by DJID00"),
-                         {visit.CurGhxx.GHID00.toDb()});
+        auto q = db.exec({QStringLiteral("select DJID00 from YS_CRBDJ0 where MZID00=? order by DJID00"),
+                         {visit.CurGhxx.GHID00.toDb()}});
         if (q.next())
             visit.ReportCard.CardId = DbId::fromDb(q.value(0));
     }

@@ -70,9 +70,9 @@ void LoadPhysiologicalStates(t_TSBSL& states, DbId BRID00, DbId GHID00)
     if (GHID00.isNone() || GHID00.value() == 0)
         return;
     auto q = frmDB->DBHis.exec(
-        QStringLiteral("select DM0000, MC0000 from BM_BRGMXX where BRID00 = ? and GHID00 = ? and JLFL00 = '4' "
+        {QStringLiteral("select DM0000, MC0000 from BM_BRGMXX where BRID00 = ? and GHID00 = ? and JLFL00 = '4' "
                        "and SFYX00 = 'Y' and MZBZ00 = '0'"),
-        {BRID00.toDb(), GHID00.toDb()});
+        {BRID00.toDb(), GHID00.toDb()}});
     while (q.next()) {
         // The special-physiology window stores the codes as "001" to "006": they are
         // compared as numbers.

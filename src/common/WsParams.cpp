@@ -205,7 +205,7 @@ template <class T> void NoRule(T&, const QString&, LoadContext&) {}
 
 bool ParameterRowExists(LoadContext& ctx, const QString& name, const QString& value)
 {
-    return ctx.db.exec(QStringLiteral("select 1 from xt_xtcs00 where NAME00 = ? and value0 = ?"), {name, value}).next();
+    return ctx.db.exec({QStringLiteral("select 1 from xt_xtcs00 where NAME00 = ? and value0 = ?"), {name, value}}).next();
 }
 
 void NotNBecomesY(QString& m, const QString&, LoadContext&)
@@ -398,7 +398,7 @@ void ThenReadSelfPayCategory(QString& m, const QString&, LoadContext& ctx)
 {
     if (m == u"-1")
         return;
-    DbResult q = ctx.db.exec(QStringLiteral("select ybzxlb, ybbrlb, fbbh00 from bm_ybbrlb where BRLBMC = ?"), {m});
+    DbResult q = ctx.db.exec({QStringLiteral("select ybzxlb, ybbrlb, fbbh00 from bm_ybbrlb where BRLBMC = ?"), {m}});
     if (q.next()) {
         WsParams.SelfPayYbzxlb = q.value(0).toString();
         WsParams.SelfPayYbbrlb = q.value(1).toString();
@@ -547,8 +547,8 @@ QStringList CodesOfSetting(const QString& value)
 
 void LoadDictionaryValues(LoadContext& ctx)
 {
-    DbResult skinTest = ctx.db.exec(QStringLiteral("select PSID00 from BM_PS0000 where PSMC00 = ? and YXBZ00 = '1'"),
-                                     {QStringLiteral("皮试")});
+    DbResult skinTest = ctx.db.exec({QStringLiteral("select PSID00 from BM_PS0000 where PSMC00 = ? and YXBZ00 = '1'"),
+                                     {QStringLiteral("皮试")}});
     if (skinTest.next())
         WsParams.SkinTestPSID = skinTest.value(0).toString();
 
@@ -558,8 +558,8 @@ void LoadDictionaryValues(LoadContext& ctx)
                                  ? QStringLiteral("Y")
                                  : QStringLiteral("N");
 
-    auto q = ctx.db.exec(QStringLiteral("select NAME00, VALUE0 from XT_XTCS00 where NAME00 in (?, ?)"),
-                         {QStringLiteral("YS_JCYPCZLXMLB"), QStringLiteral("YS_ZLDCYPYYID")});
+    auto q = ctx.db.exec({QStringLiteral("select NAME00, VALUE0 from XT_XTCS00 where NAME00 in (?, ?)"),
+                         {QStringLiteral("YS_JCYPCZLXMLB"), QStringLiteral("YS_ZLDCYPYYID")}});
     while (q.next()) {
         const QString name = Trim(q.value(0).toString());
         const QString value = Trim(q.value(1).toString());
@@ -573,14 +573,14 @@ void LoadDictionaryValues(LoadContext& ctx)
 void LoadDispatchedKeys(LoadContext& ctx)
 {
     const Dispatch& d = SystemDispatch();
-    DbResult q = ctx.db.exec(SystemParamsStatement(), {SqlArrayValue(d.keys)});
+    DbResult q = ctx.db.exec({SystemParamsStatement(), {SqlArrayValue(d.keys)}});
     Walk(q, d, ctx);
 }
 
 QString DiagnosisList(LoadContext& ctx, const QString& listName)
 {
     QString list = QStringLiteral("<<");
-    DbResult q = ctx.db.exec(QStringLiteral("select MC0000 from BM_TYZD00 where ZDMC00 = ? and YXBZ00 = '1'"), {listName});
+    DbResult q = ctx.db.exec({QStringLiteral("select MC0000 from BM_TYZD00 where ZDMC00 = ? and YXBZ00 = '1'"), {listName}});
     while (q.next())
         list += q.value(0).toString() + QStringLiteral(">>");
     return list;
@@ -609,8 +609,8 @@ void LoadAfterStatement(LoadContext& ctx, const TWsParams& defaults)
     WsParams.KidneyFunctionDiagnoses = DiagnosisList(ctx, QStringLiteral("肾功对应的诊断"));
 
     DbResult interval = ctx.db.exec(
-        QStringLiteral("select BZ0000 from BM_TYZD00 where ZDMC00 = ? and YXBZ00 = '1' and MC0000 = ?"),
-        {QStringLiteral("智方危机值配置"), QStringLiteral("刷新间隔")});
+        {QStringLiteral("select BZ0000 from BM_TYZD00 where ZDMC00 = ? and YXBZ00 = '1' and MC0000 = ?"),
+        {QStringLiteral("智方危机值配置"), QStringLiteral("刷新间隔")}});
     if (interval.next())
         WsParams.CriticalValueInterval = interval.value(0).toString();
 
@@ -619,8 +619,8 @@ void LoadAfterStatement(LoadContext& ctx, const TWsParams& defaults)
         WsParams.ExamAppointmentUrl = Trim(url.value(0).toString());
 
     DbResult prompt = ctx.db.exec(
-        QStringLiteral("select MC0000, BZ0000 from BM_TYZD00 where ZDMC00 = ? and YXBZ00 = '1' order by XSXH00"),
-        {QStringLiteral("居民健康档案提示的相关参数")});
+        {QStringLiteral("select MC0000, BZ0000 from BM_TYZD00 where ZDMC00 = ? and YXBZ00 = '1' order by XSXH00"),
+        {QStringLiteral("居民健康档案提示的相关参数")}});
     QString prompts;
     while (prompt.next())
         prompts += Trim(prompt.value(0).toString()) + Trim(prompt.value(1).toString());
@@ -728,39 +728,39 @@ void LoadUserParams()
 
     const Dispatch& d = UserDispatch();
     DbResult q = db.exec(
-        QStringLiteral("select NAME00, VALUE0 from XT_YHCS00 where NAME00 = ANY(CAST(? AS varchar[])) and YGBH00 = ?"),
-        {SqlArrayValue(d.keys), Login().CurEmpNo});
+        {QStringLiteral("select NAME00, VALUE0 from XT_YHCS00 where NAME00 = ANY(CAST(? AS varchar[])) and YGBH00 = ?"),
+        {SqlArrayValue(d.keys), Login().CurEmpNo}});
     Walk(q, d, ctx);
 
     // MRGHLB is a text; a value that is not a whole number names no category.
     DbResult category = db.exec(
-        QStringLiteral("select LBBH00, GHDJ00, LBMC00 from bm_ghlbb0 where lbbh00 = "
+        {QStringLiteral("select LBBH00, GHDJ00, LBMC00 from bm_ghlbb0 where lbbh00 = "
                        "(select case when trim(MRGHLB) ~ '^-{0,1}[0-9]+$' then CAST(trim(MRGHLB) AS numeric) end "
                        "from bm_ygbm00 where YGBH00 = ?)"),
-        {Login().CurEmpNo});
+        {Login().CurEmpNo}});
     if (category.next()) {
         const QVariant level = category.value(1);
         WsParams.DefaultGhdj = NumberInt(level);
         WsParams.DefaultGhlbBh = NumberInt(category.value(0));
         WsParams.DefaultGhlbMc = category.value(2).toString();
         DbResult emergency = db.exec(
-            QStringLiteral("select LBBH00 from bm_ghlbb0 where ghdj00 = ? and lbmc00 like '%急%' and SFYX00 = 'Y'"),
-            {level});
+            {QStringLiteral("select LBBH00 from bm_ghlbb0 where ghdj00 = ? and lbmc00 like '%急%' and SFYX00 = 'Y'"),
+            {level}});
         if (emergency.next())
             WsParams.DefaultEmergencyGhlbBh = NumberInt(emergency.value(0));
     }
 
     DbResult schedule = db.exec(
-        QStringLiteral("select GHLBBH, GHLBMC from SF_YSGHHB where GHKSBH = ? and GHYSBH = ? "
+        {QStringLiteral("select GHLBBH, GHLBMC from SF_YSGHHB where GHKSBH = ? and GHYSBH = ? "
                        "and GHMZSJ = to_char(localtimestamp, 'yyyymmdd')::bpchar "
                        "and GHQSSJ <= to_char(localtimestamp, 'hh24:mi:ss')::bpchar "
                        "and GHJSSJ >= to_char(localtimestamp, 'hh24:mi:ss')::bpchar and PBLX00 = '0'"),
-        {Login().CurDeptNo, Login().CurEmpNo});
+        {Login().CurDeptNo, Login().CurEmpNo}});
     if (schedule.next())
         WsParams.DefaultGhlbBh = NumberInt(schedule.value(0));
 
     WsParams.DeptGhlbList.clear();
-    DbResult dept = db.exec(QStringLiteral("select lbbh00 from BM_KSGHDY where bmbh00 = ?"), {Login().CurDeptNo});
+    DbResult dept = db.exec({QStringLiteral("select lbbh00 from BM_KSGHDY where bmbh00 = ?"), {Login().CurDeptNo}});
     QStringList categories;
     while (dept.next())
         categories << NumberText(dept.value(0));

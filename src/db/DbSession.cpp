@@ -383,13 +383,15 @@ const DbSession::Prepared& DbSession::prepared(const QString& sql)
     return **m_prepared.insert(sql, p);
 }
 
-DbSession::Bound DbSession::bind(const Prepared& p, const QString& sql, const QVariantList& pos,
-                                 const QVariantMap& named, Binding b)
+DbSession::Bound DbSession::bind(const Prepared& p, const SqlStatement& statement)
 {
+    const QString& sql = statement.sql;
+    const QVariantList& pos = statement.values;
+    const QVariantMap& named = statement.named;
     const int n = int(p.names.size());
     QVariantList values;
     values.reserve(n);
-    if (b == Binding::Positional) {
+    if (!statement.bindsByName) {
         if (pos.size() != n)
             throw DbError(QStringLiteral("语句需要 %1 个参数，给出了 %2 个").arg(n).arg(pos.size()),
                           QStringLiteral("07001"), sql);
@@ -778,21 +780,19 @@ template <class Read> DbResult DbSession::retried(const QString& statement, Read
     return read();
 }
 
-DbResult DbSession::read(const QString& sql, const QVariantList& values) { return readOnly(sql, values, false); }
+DbResult DbSession::read(const SqlStatement& statement) { return readOnly(statement, false); }
 
-DbResult DbSession::readInIndexOrder(const QString& sql, const QVariantList& values)
-{
-    return readOnly(sql, values, true);
-}
+DbResult DbSession::readInIndexOrder(const SqlStatement& statement) { return readOnly(statement, true); }
 
-DbResult DbSession::readOnly(const QString& sql, const QVariantList& values, bool indexOrder)
+DbResult DbSession::readOnly(const SqlStatement& statement, bool indexOrder)
 {
+    const QString& sql = statement.sql;
     if (!isReadStatement(sql))
         throw DbError(QStringLiteral("ERROR:  此处只能执行查询语句"), QStringLiteral("25006"), sql);
     ensureConnected(sql);
     sendQueued();
     const Prepared& p = prepared(sql);
-    const Bound b = bind(p, sql, values, {}, Binding::Positional);
+    const Bound b = bind(p, statement);
     return retried(sql, [&] { return readOnlyBound(p.sql, b, sql, indexOrder); });
 }
 
@@ -831,13 +831,14 @@ DbResult DbSession::readOnlyBound(const QByteArray& psql, const Bound& b, const 
     failed(error, sql);
 }
 
-DbResult DbSession::run(const QString& sql, const QVariantList& pos, const QVariantMap& named, Binding b, bool forceWrite)
+DbResult DbSession::run(const SqlStatement& statement, bool forceWrite)
 {
+    const QString& sql = statement.sql;
     if (isTransactionControl(sql))
         throw DbError(QString::fromUtf8(TransactionControlText), QStringLiteral("25000"), sql);
     ensureConnected(sql);
     const Prepared& p = prepared(sql);
-    const Bound values = bind(p, sql, pos, named, b);
+    const Bound values = bind(p, statement);
     const bool write = forceWrite || isWriteStatement(sql);
     if (m_pipelines > 0 && !m_autocommit) {
         // A read outside the work goes in the queue as it is; the first write opens the work.
@@ -858,24 +859,13 @@ DbResult DbSession::run(const QString& sql, const QVariantList& pos, const QVari
     return r;
 }
 
-DbResult DbSession::exec(const QString& sql, const QVariantList& values)
-{
-    return run(sql, values, {}, Binding::Positional, false);
-}
+DbResult DbSession::exec(const SqlStatement& statement) { return run(statement, false); }
 
-DbResult DbSession::execNamed(const QString& sql, const QVariantMap& values)
-{
-    return run(sql, {}, values, Binding::Named, false);
-}
+DbResult DbSession::execWrite(const SqlStatement& statement) { return run(statement, true); }
 
-DbResult DbSession::execWrite(const QString& sql, const QVariantList& values)
+QVariant DbSession::scalar(const SqlStatement& statement)
 {
-    return run(sql, values, {}, Binding::Positional, true);
-}
-
-QVariant DbSession::scalar(const QString& sql, const QVariantList& values)
-{
-    DbResult q = exec(sql, values);
+    DbResult q = exec(statement);
     if (q.next())
         return q.value(0);
     return {};

@@ -1,6 +1,7 @@
 #pragma once
 #include "db/DbError.h"
 #include "db/DbResult.h"
+#include "db/SqlStatement.h"
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -70,34 +71,32 @@ public:
 
     bool inTransaction() const { return m_inTx; }
 
-    // Runs one statement. Values bind positionally to "?" or ":name" placeholders in
-    // order; an empty text binds as NULL, as Oracle stores it; a QStringList binds as a
-    // text array (for "= ANY(?)"). A statement that begins or ends work (BEGIN, COMMIT,
+    // Runs one statement. Its values bind positionally to "?" or ":name" placeholders in
+    // order (by name for a statement made by SqlStatement::byName); an empty text binds as
+    // NULL, as Oracle stores it; a QStringList binds as a text array (for "= ANY(?)"). A statement that begins or ends work (BEGIN, COMMIT,
     // ROLLBACK, END, SAVEPOINT, RELEASE, START/PREPARE TRANSACTION) is refused (DbError,
     // SQLSTATE 25000) before it reaches the server: only a UnitOfWork ends work, so that
     // no statement commits or undoes the half-done work of a unit it does not own.
     // Throws DbError.
-    DbResult exec(const QString& sql, const QVariantList& values = {});
-    // The same with values by placeholder name (":NAME").
-    DbResult execNamed(const QString& sql, const QVariantMap& values);
+    DbResult exec(const SqlStatement& statement);
     // Runs a statement that writes although it does not look like it (a select of a
     // routine that changes data): opens the transaction first.
-    DbResult execWrite(const QString& sql, const QVariantList& values = {});
+    DbResult execWrite(const SqlStatement& statement);
 
     // Runs a statement where only reading is allowed (a statement or list a template, a
     // report definition or a lookup brings from a table): refused (DbError, SQLSTATE
     // 25006) unless it reads by its leading word, and run by the server in read-only
     // mode, so that not even a routine it calls can write. Inside open work it sees that
     // work and leaves it as it was. Values bind positionally, as exec.
-    DbResult read(const QString& sql, const QVariantList& values = {});
+    DbResult read(const SqlStatement& statement);
     // The same read planned along the indexes' order, without bitmap scans: for a
     // statement that wants the first rows of an order (a lookup's probe), which the
     // planner would otherwise fetch all of and sort whenever it expects only a few more
     // rows in the range than it wants.
-    DbResult readInIndexOrder(const QString& sql, const QVariantList& values = {});
+    DbResult readInIndexOrder(const SqlStatement& statement);
 
     // First column of the first row, or an invalid QVariant when there is no row.
-    QVariant scalar(const QString& sql, const QVariantList& values = {});
+    QVariant scalar(const SqlStatement& statement);
 
     // End the transaction. Refused (DbError) while a UnitOfWork is open on the session:
     // only the unit ends its own work.
@@ -200,14 +199,13 @@ private:
     void leaveUnit(int level, bool savepoint, bool commitIt);
     void endTransaction(bool commitIt);
 
-    enum class Binding { Positional, Named };
     struct Prepared;
     struct Bound;
-    DbResult run(const QString& sql, const QVariantList& pos, const QVariantMap& named, Binding b, bool forceWrite);
+    DbResult run(const SqlStatement& statement, bool forceWrite);
     const Prepared& prepared(const QString& sql);
-    Bound bind(const Prepared& p, const QString& sql, const QVariantList& pos, const QVariantMap& named, Binding b);
+    Bound bind(const Prepared& p, const SqlStatement& statement);
     DbResult execOne(const QByteArray& sql, const Bound& values, const QString& statement);
-    DbResult readOnly(const QString& sql, const QVariantList& values, bool indexOrder);
+    DbResult readOnly(const SqlStatement& statement, bool indexOrder);
     DbResult readOnlyBound(const QByteArray& sql, const Bound& values, const QString& statement, bool indexOrder);
     // Sends the commands before, the statement, the commands after and one sync in one
     // round trip; gives the statement's result, or null with error holding the first

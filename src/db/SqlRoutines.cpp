@@ -44,7 +44,7 @@ bool tokenize(const QString& format, QList<Token>& out)
 
 void ExecSQL(DbSession& db, const QString& sql, const QVariantList& values)
 {
-    db.exec(sql, values);
+    db.exec({sql, values});
 }
 
 void RollbackQuietly(DbSession& db)
@@ -70,7 +70,7 @@ bool ExecAndCommit(DbSession& db, const QString& sql, const QVariantList& values
     }
     try {
         UnitOfWork write(db);
-        db.exec(sql, values);
+        db.exec({sql, values});
         write.commit();
         return true;
     } catch (const DbError&) {
@@ -88,7 +88,7 @@ QVariant NumberOrNull(const QString& text)
 qint64 GetSeqNextVal(DbSession& db, const QString& seqName)
 {
     requireIdentifier(seqName.trimmed());
-    return db.scalar(QStringLiteral("SELECT nextval(?::regclass)"), {seqName.trimmed()}).toLongLong();
+    return db.scalar({QStringLiteral("SELECT nextval(?::regclass)"), {seqName.trimmed()}}).toLongLong();
 }
 
 QString GetSeqNextValPadded(DbSession& db, int width, const QString& seqName)
@@ -183,7 +183,7 @@ QString FormatDateByOracle(const QString& format, const QString& dateText)
 QString GetServerDateText(DbSession& db, const QString& format)
 {
     const QString f = format.trimmed().isEmpty() ? QStringLiteral("YYYY.MM.DD") : format.trimmed();
-    return db.scalar(QStringLiteral("SELECT to_char(localtimestamp, ?) AS OraSysDate"), {f}).toString();
+    return db.scalar({QStringLiteral("SELECT to_char(localtimestamp, ?) AS OraSysDate"), {f}}).toString();
 }
 
 QDateTime SyncLocalClock(DbSession& db)
@@ -226,8 +226,8 @@ QString PadKey(const QString& key, int width)
 
 bool IsRegistrationLBBH0(DbSession& db, const QString& ghh000)
 {
-    DbResult q = db.exec(QStringLiteral("SELECT 1 FROM SF_BRXXB0 WHERE GHH000 = ? AND LBBH00 = '0'"),
-                          {PadKey(ghh000, 12)});
+    DbResult q = db.exec({QStringLiteral("SELECT 1 FROM SF_BRXXB0 WHERE GHH000 = ? AND LBBH00 = '0'"),
+                          {PadKey(ghh000, 12)}});
     return q.next();
 }
 

@@ -155,8 +155,8 @@ void TStoredProc::ExecProc(DbSession& session)
     std::optional<UnitOfWork> unit;
     if (commitAfter)
         unit.emplace(session);
-    DbResult q = m_opensTransaction ? session.execWrite(callStatement(), values)
-                                     : session.exec(callStatement(), values);
+    DbResult q = m_opensTransaction ? session.execWrite({callStatement(), values})
+                                     : session.exec({callStatement(), values});
     if (q.next()) {
         if (m_isFunction) {
             m_result = q.value(0);

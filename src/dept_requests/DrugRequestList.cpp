@@ -28,33 +28,33 @@ DbResult LoadRequestList(DbSession& db, const TDrugRequestFamily& family, int de
         lines << QStringLiteral("and QRRQ00 >= ?") << QStringLiteral("and QRRQ00 <= ?");
         values << listDay(filter.ConfirmationFrom) << listDay(filter.ConfirmationTo);
     }
-    return db.exec(lines.join(u'\n'), values);
+    return db.exec({lines.join(u'\n'), values});
 }
 
 DbResult LoadRequestLines(DbSession& db, const TDrugRequestFamily& family, const QString& number)
 {
-    return db.exec(QStringLiteral("select * from ") + family.LineTable + QStringLiteral(" where ") +
+    return db.exec({QStringLiteral("select * from ") + family.LineTable + QStringLiteral(" where ") +
                        family.NumberField + QStringLiteral(" = ? order by ") + family.LineIdField,
-                   {number});
+                   {number}});
 }
 
 TRequestDeletion DeleteRequest(DbSession& db, const TDrugRequestFamily& family, const QString& number)
 {
     UnitOfWork work(db);
-    DbResult state = db.exec(QStringLiteral("select ") + family.StateField + QStringLiteral(" from ") +
+    DbResult state = db.exec({QStringLiteral("select ") + family.StateField + QStringLiteral(" from ") +
                                  family.HeaderTable + QStringLiteral(" where ") + family.NumberField +
                                  QStringLiteral(" = ? for update"),
-                             {number});
+                             {number}});
     if (!state.next())
         return TRequestDeletion::Missing;
     if (state.value(0).toString().trimmed() != QLatin1String("0"))
         return TRequestDeletion::Confirmed;
-    db.exec(QStringLiteral("delete from ") + family.LineTable + QStringLiteral(" where ") + family.NumberField +
+    db.exec({QStringLiteral("delete from ") + family.LineTable + QStringLiteral(" where ") + family.NumberField +
                 QStringLiteral(" = ?"),
-            {number});
-    db.exec(QStringLiteral("delete from ") + family.HeaderTable + QStringLiteral(" where ") + family.NumberField +
+            {number}});
+    db.exec({QStringLiteral("delete from ") + family.HeaderTable + QStringLiteral(" where ") + family.NumberField +
                 QStringLiteral(" = ? and ") + family.StateField + QStringLiteral(" = '0'"),
-            {number});
+            {number}});
     work.commit();
     return TRequestDeletion::Deleted;
 }

@@ -49,9 +49,9 @@ TLineProblem CheckRequestLines(TRequestLinesModel& lines, const QString& number)
 
 bool RequestNumberExists(DbSession& db, const TDrugRequestFamily& family, const QString& number)
 {
-    DbResult q = db.exec(QStringLiteral("select ") + family.NumberField + QStringLiteral(" from ") + family.HeaderTable +
+    DbResult q = db.exec({QStringLiteral("select ") + family.NumberField + QStringLiteral(" from ") + family.HeaderTable +
                              QStringLiteral(" where ") + family.NumberField + QStringLiteral(" = ?"),
-                         {number});
+                         {number}});
     return q.next();
 }
 
@@ -74,50 +74,50 @@ QString SaveRequest(DbSession& db, const TDrugRequestFamily& family, bool modify
     UnitOfWork work(db);
     if (!modify) {
         if (family.isBorrowing())
-            db.exec(QStringLiteral(
+            db.exec({QStringLiteral(
                         "Insert into YF_YPCKD0(CKDH00,YFBMBH,CKBMBH,CKLXBH,CKZT00,JYSFGH,CZY000,SRRQ00,SRSJ00)\n"
                         "       Values(:CKDH00,:YFBMBH,:CKBMBH,:CKLXBH,:CKZT00,:JYSFGH,:CZY000,\n"
                         "to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'))"),
                     {header.Number, source, header.DeptNo, family.DocType, QStringLiteral("0"), QStringLiteral("N"),
-                     header.EmpNo});
+                     header.EmpNo}});
         else
-            db.exec(QStringLiteral(
+            db.exec({QStringLiteral(
                         "Insert Into YK_YPQLD0(YPQLDH,YKBMBH,CKQXBH,CKLXBH,QLRQ00,QLSJ00,CZYBH0,QLZT00)\n"
                         "Values(:YPQLDH,:YKBMBH,:CKQXBH,'05',\n"
                         "to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'),:CZYBH0,'0')"),
-                    {header.Number, source, header.DeptNo, header.EmpNo});
+                    {header.Number, source, header.DeptNo, header.EmpNo}});
     } else {
         // The document is read and locked before it is written over: one that the
         // pharmacy or store confirmed (or that was deleted) since the list let it through
         // keeps what it is.
-        DbResult state = db.exec(QStringLiteral("select ") + family.StateField + QStringLiteral(" from ") +
+        DbResult state = db.exec({QStringLiteral("select ") + family.StateField + QStringLiteral(" from ") +
                                      family.HeaderTable + QStringLiteral(" where ") + family.NumberField +
                                      QStringLiteral(" = ? for update"),
-                                 {header.Number});
+                                 {header.Number}});
         if (!state.next())
             return family.MissingDocument(header.Number);
         if (state.value(0).toString().trimmed() != QLatin1String("0"))
             return family.RefusedModify(header.Number);
         if (family.isBorrowing())
-            db.exec(QStringLiteral("Update YF_YPCKD0 set YFBMBH = :YFBMBH, CZY000 = :CZY000,\n"
+            db.exec({QStringLiteral("Update YF_YPCKD0 set YFBMBH = :YFBMBH, CZY000 = :CZY000,\n"
                                    "SRRQ00 = to_char(localtimestamp,'YYYYMMDD'),\n"
                                    "SRSJ00 = to_char(localtimestamp,'HH24:MI:SS')\n"
                                    "where CKDH00 = :CKDH00"),
-                    {source, header.EmpNo, header.Number});
+                    {source, header.EmpNo, header.Number}});
         else
-            db.exec(QStringLiteral("Update YK_YPQLD0 Set YKBMBH = :YKBMBH,CKQXBH = :CKQXBH,\n"
+            db.exec({QStringLiteral("Update YK_YPQLD0 Set YKBMBH = :YKBMBH,CKQXBH = :CKQXBH,\n"
                                    "QLRQ00 = to_char(localtimestamp,'YYYYMMDD'),QLSJ00 = "
                                    "to_char(localtimestamp,'HH24:MI:SS'),\n"
                                    "CZYBH0 = :CZYBH0\n"
                                    "where YPQLDH = :YPQLDH"),
-                    {source, header.DeptNo, header.EmpNo, header.Number});
+                    {source, header.DeptNo, header.EmpNo, header.Number}});
     }
 
     const QList<SqlIdentifier> fields = saveWrittenFields(family);
     for (const QVariant& id : lines.deletedIds())
-        db.exec(QStringLiteral("delete from ") + family.LineTable + QStringLiteral(" where ") + family.LineIdField +
+        db.exec({QStringLiteral("delete from ") + family.LineTable + QStringLiteral(" where ") + family.LineIdField +
                     QStringLiteral(" = ?"),
-                {id});
+                {id}});
     QStringList sets;
     for (const SqlIdentifier& f : fields)
         sets << f + QStringLiteral(" = ?");
@@ -135,10 +135,10 @@ QString SaveRequest(DbSession& db, const TDrugRequestFamily& family, bool modify
         switch (lines.state(row)) {
         case TRequestLinesModel::Modified:
             values << lines.oldId(row);
-            db.exec(update, values);
+            db.exec({update, values});
             break;
         case TRequestLinesModel::Inserted: {
-            DbResult id = db.exec(insert, values);
+            DbResult id = db.exec({insert, values});
             newIds.push_back(id.next() ? QVariant(id.text(0)) : QVariant());
             break;
         }

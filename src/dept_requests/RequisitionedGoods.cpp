@@ -2,7 +2,7 @@
 
 #include "common/SharedRoutines.h"
 
-TLywpcxStatement LywpcxStatement(const TLywpcxFilter& f)
+SqlStatement LywpcxStatement(const TLywpcxFilter& f)
 {
     const QDate from = std::min(f.from, f.to), to = std::max(f.from, f.to);
     return {QStringLiteral("select a.QLDH00,a.QLKSMC,b.WPMC00,b.WPXZMC,b.WPGG00,b.WPDW00,b.SFSL00,a.QLRQ00,a.QLSJ00,"

@@ -1,4 +1,5 @@
 #pragma once
+#include "db/SqlStatement.h"
 #include <QDate>
 #include <QString>
 #include <QVariantList>
@@ -13,11 +14,7 @@ struct TLywpcxFilter {
     QString nature;       // WPXZ00
     QString state;        // ZT0000
 };
-struct TLywpcxStatement {
-    QString sql;
-    QVariantList values;
-};
-TLywpcxStatement LywpcxStatement(const TLywpcxFilter& f);
+SqlStatement LywpcxStatement(const TLywpcxFilter& f);
 // The filter of the three boxes by their positions (0: the empty entry) and the chosen
 // department's code.
 TLywpcxFilter LywpcxBoxFilter(const QDate& from, const QDate& to, int dept, int deptIndex, const QString& deptCode,

@@ -32,14 +32,14 @@ DbResult LoadSupplyRequisitions(DbSession& db, int deptNo, const QDate& from, co
 {
     const QDate first = std::min(from, to);
     const QDate last = std::max(from, to);
-    return db.exec(QStringLiteral("select * from VW_GY_KSWPLY where ZT0000 in ('1', '2', '3', '4') and QLRQ00 between ? "
+    return db.exec({QStringLiteral("select * from VW_GY_KSWPLY where ZT0000 in ('1', '2', '3', '4') and QLRQ00 between ? "
                                   "and ? and QLKSBH = ? order by QLDH00"),
-                   {first.toString(QStringLiteral("yyyyMMdd")), last.toString(QStringLiteral("yyyyMMdd")), deptNo});
+                   {first.toString(QStringLiteral("yyyyMMdd")), last.toString(QStringLiteral("yyyyMMdd")), deptNo}});
 }
 
 DbResult LoadSupplyLines(DbSession& db, const QString& number)
 {
-    return db.exec(QStringLiteral("select * from VW_GY_WPLYMX where QLDH00 = ? order by WPXZ00, ID0000"), {number});
+    return db.exec({QStringLiteral("select * from VW_GY_WPLYMX where QLDH00 = ? order by WPXZ00, ID0000"), {number}});
 }
 
 QString SupplyLineAmount(const TSupplyLine& line)
@@ -176,7 +176,7 @@ QVariant TSupplyLinesModel::headerData(int section, Qt::Orientation orientation,
 std::vector<TSupplyLine> StandingSupplyList(DbSession& db, int deptNo)
 {
     std::vector<TSupplyLine> out;
-    DbResult r = db.exec(QStringLiteral("select * from VW_GY_KSLYWH where BMBH00 = ? order by WPBH00"), {deptNo});
+    DbResult r = db.exec({QStringLiteral("select * from VW_GY_KSLYWH where BMBH00 = ? order by WPBH00"), {deptNo}});
     while (r.next())
         out.push_back(supplyLineOf(r));
     return out;
@@ -190,14 +190,14 @@ QString SaveSupplyRequisition(DbSession& db, TSupplySave& save, const std::vecto
     try {
         UnitOfWork work(db);
         if (fresh) {
-            db.exec(QStringLiteral("insert into GY_KSWPLY (QLDH00, QLKSBH, QLRBH0, QLRQ00, QLCZY0, ZT0000, FFKSBH) values "
+            db.exec({QStringLiteral("insert into GY_KSWPLY (QLDH00, QLKSBH, QLRBH0, QLRQ00, QLCZY0, ZT0000, FFKSBH) values "
                                    "(?, ?, ?, ?, ?, '1', ?)"),
                     {save.Number, save.DeptNo, save.RequesterNo, save.Date, save.WriterNo,
-                     save.IssuingDept.isEmpty() ? QVariant() : QVariant(save.IssuingDept.toInt())});
+                     save.IssuingDept.isEmpty() ? QVariant() : QVariant(save.IssuingDept.toInt())}});
         } else {
             // The supply room may have issued it since it was opened.
-            DbResult head = db.exec(QStringLiteral("select QLCZY0, ZT0000 from GY_KSWPLY where QLDH00 = ? for update"),
-                                    {save.Number});
+            DbResult head = db.exec({QStringLiteral("select QLCZY0, ZT0000 from GY_KSWPLY where QLDH00 = ? for update"),
+                                    {save.Number}});
             if (!head.next())
                 return QStringLiteral("该请领单已发放不能修改");
             if (head.value(0).toInt() != save.WriterNo)
@@ -205,14 +205,14 @@ QString SaveSupplyRequisition(DbSession& db, TSupplySave& save, const std::vecto
             const QString state = head.value(1).toString().trimmed();
             if (state != QLatin1String("1") && state != QLatin1String("2"))
                 return QStringLiteral("该请领单已发放不能修改");
-            db.exec(QStringLiteral("update GY_KSWPLY set FFKSBH = ? where QLDH00 = ?"),
-                    {save.IssuingDept.isEmpty() ? QVariant() : QVariant(save.IssuingDept.toInt()), save.Number});
-            db.exec(QStringLiteral("delete from GY_WPLYMX where QLDH00 = ?"), {save.Number});
+            db.exec({QStringLiteral("update GY_KSWPLY set FFKSBH = ? where QLDH00 = ?"),
+                    {save.IssuingDept.isEmpty() ? QVariant() : QVariant(save.IssuingDept.toInt()), save.Number}});
+            db.exec({QStringLiteral("delete from GY_WPLYMX where QLDH00 = ?"), {save.Number}});
         }
         for (const TSupplyLine& l : lines)
-            db.exec(QStringLiteral("insert into GY_WPLYMX (ID0000, QLDH00, WPBH00, QLSL00) values "
+            db.exec({QStringLiteral("insert into GY_WPLYMX (ID0000, QLDH00, WPBH00, QLSL00) values "
                                    "(nextval('SQ_GY_WPLYMX_ID0000'), ?, ?, ?)"),
-                    {save.Number, l.Code, l.Quantity.trimmed()});
+                    {save.Number, l.Code, l.Quantity.trimmed()}});
         work.commit();
         return {};
     } catch (const DbError& e) {
@@ -225,7 +225,7 @@ QString SaveSupplyRequisition(DbSession& db, TSupplySave& save, const std::vecto
 TSupplyRefusal DeleteSupplyRequisition(DbSession& db, const QString& number, int writerNo)
 {
     UnitOfWork work(db);
-    DbResult head = db.exec(QStringLiteral("select QLCZY0, ZT0000 from GY_KSWPLY where QLDH00 = ? for update"), {number});
+    DbResult head = db.exec({QStringLiteral("select QLCZY0, ZT0000 from GY_KSWPLY where QLDH00 = ? for update"), {number}});
     if (!head.next())
         return TSupplyRefusal::Missing;
     const QString state = head.value(1).toString().trimmed();
@@ -233,8 +233,8 @@ TSupplyRefusal DeleteSupplyRequisition(DbSession& db, const QString& number, int
         return TSupplyRefusal::Issued;
     if (head.value(0).toInt() != writerNo)
         return TSupplyRefusal::NotWriter;
-    db.exec(QStringLiteral("delete from GY_WPLYMX where QLDH00 = ?"), {number});
-    db.exec(QStringLiteral("delete from GY_KSWPLY where QLDH00 = ?"), {number});
+    db.exec({QStringLiteral("delete from GY_WPLYMX where QLDH00 = ?"), {number}});
+    db.exec({QStringLiteral("delete from GY_KSWPLY where QLDH00 = ?"), {number}});
     work.commit();
     return TSupplyRefusal::None;
 }
@@ -242,8 +242,8 @@ TSupplyRefusal DeleteSupplyRequisition(DbSession& db, const QString& number, int
 bool MoveSupplyRequisition(DbSession& db, const QString& number, const QString& from, const QString& to)
 {
     UnitOfWork work(db);
-    DbResult r = db.exec(QStringLiteral("update GY_KSWPLY set ZT0000 = ? where QLDH00 = ? and ZT0000 = ?"),
-                         {to, number, from});
+    DbResult r = db.exec({QStringLiteral("update GY_KSWPLY set ZT0000 = ? where QLDH00 = ? and ZT0000 = ?"),
+                         {to, number, from}});
     work.commit();
     return r.numRowsAffected() == 1;
 }
@@ -252,9 +252,9 @@ bool DeleteSupplyLine(DbSession& db, const QString& id)
 {
     UnitOfWork work(db);
     // Not from a requisition the supply room has issued meanwhile.
-    DbResult r = db.exec(QStringLiteral("delete from GY_WPLYMX m where m.ID0000 = ? and exists (select 1 from GY_KSWPLY h "
+    DbResult r = db.exec({QStringLiteral("delete from GY_WPLYMX m where m.ID0000 = ? and exists (select 1 from GY_KSWPLY h "
                                         "where h.QLDH00 = m.QLDH00 and h.ZT0000 in ('1', '2'))"),
-                         {id.toLongLong()});
+                         {id.toLongLong()}});
     work.commit();
     return r.numRowsAffected() == 1;
 }

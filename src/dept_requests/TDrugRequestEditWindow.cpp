@@ -341,9 +341,9 @@ void TDrugRequestEditWindow::LoadDocument()
     const QString number = edtNumber->text().trimmed();
     m_lines->clearLines();
     try {
-        DbResult head = frmDB->DBHis.exec(QStringLiteral("select * from ") + m_family.HeaderTable +
+        DbResult head = frmDB->DBHis.exec({QStringLiteral("select * from ") + m_family.HeaderTable +
                                               QStringLiteral("\nwhere ") + m_family.NumberField + QStringLiteral(" = ?"),
-                                          {number});
+                                          {number}});
         if (!head.next()) {
             ShowError(m_family.MissingDocument(number));
             return;
@@ -480,9 +480,9 @@ void TDrugRequestEditWindow::SwitchUnit(int row)
             return;
         try {
             DbResult d = frmDB->DBHis.exec(
-                QStringLiteral("select ZYFYDW,Z2J000,KCDW00,K2J000,MZFYDW,M2J000,LSJ000,GJJ000 from BM_YD0000\n"
+                {QStringLiteral("select ZYFYDW,Z2J000,KCDW00,K2J000,MZFYDW,M2J000,LSJ000,GJJ000 from BM_YD0000\n"
                                "where YPNM00 = ?"),
-                {NumberOrNull(drug)});
+                {NumberOrNull(drug)}});
             if (!d.next())
                 return;
             auto t = [&d](const char* f) { return d.text(QString::fromLatin1(f)).trimmed(); };

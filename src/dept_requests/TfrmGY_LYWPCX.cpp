@@ -211,7 +211,7 @@ void TfrmGY_LYWPCX::TBtnQueryClick()
         const int i = box->findText(box->currentText());
         box->setCurrentIndex(i < 0 ? 0 : i);
     }
-    const TLywpcxStatement st =
+    const SqlStatement st =
         LywpcxStatement(LywpcxBoxFilter(DTPFrom->date(), DTPEnd->date(), Login().CurDeptNo, EcmbLyks->currentIndex(),
                                         EcmbLyks->currentValue(), EcmbWpxz->currentIndex(), Ecmbzt->currentIndex()));
     Query1->Close();

@@ -25,10 +25,10 @@ void FillWardBox(TExpandComboBox* box)
     box->Values.clear();
     const QString hospital = Login().DeptHospitalID;
     for (const char* same : {"=", "<>"}) {
-        DbResult r = frmDB->DBHis.exec(QStringLiteral("select BMBH00, BMMC00 from BM_BMBM00 where BMXZ00 = '9' and "
+        DbResult r = frmDB->DBHis.exec({QStringLiteral("select BMBH00, BMMC00 from BM_BMBM00 where BMXZ00 = '9' and "
                                                       "COALESCE(CZBZ00, '0') <> '2' and FLAG00 = '1' and COALESCE(YYID00, '') ") +
                                            QString::fromLatin1(same) + QStringLiteral(" COALESCE(?::text, '') order by BMBH00"),
-                                       {hospital});
+                                       {hospital}});
         while (r.next()) {
             const QString code = r.value(0).toString().trimmed();
             box->addItem(code + QStringLiteral("  ") + r.value(1).toString().trimmed());
@@ -116,7 +116,7 @@ void TfrmYS_BQCWCX::QueryClick()
     }
     sql += ExtraBedCondition(TAdmissionRules::Current()) + QStringLiteral(" order by BQMC00, CWDJMC, CH0000");
     try {
-        m_beds->setResult(frmDB->DBHis.exec(sql, values));
+        m_beds->setResult(frmDB->DBHis.exec({sql, values}));
     } catch (const DbError& err) {
         m_beds->clear();
         ShowDetailMessage(QStringLiteral("错误"), DBErrorMessage(err.text()));

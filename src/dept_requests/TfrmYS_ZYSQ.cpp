@@ -426,11 +426,11 @@ void TfrmYS_ZYSQ::FillDepartments()
     const QString kept = cbDepartment->currentValue();
     cbDepartment->clear();
     cbDepartment->Values.clear();
-    DbResult r = frmDB->DBHis.exec(QStringLiteral("select distinct BQH000, KSH000, KSMC00 from VW_YS_BQCW_ZYSQ "
+    DbResult r = frmDB->DBHis.exec({QStringLiteral("select distinct BQH000, KSH000, KSMC00 from VW_YS_BQCW_ZYSQ "
                                                   "where BQH000 = ?") +
                                        ExtraBedCondition(TAdmissionRules::Current()) +
                                        QStringLiteral(" order by KSH000"),
-                                   {ward.toInt()});
+                                   {ward.toInt()}});
     while (r.next()) {
         const QString code = r.value(1).toString().trimmed();
         cbDepartment->addItem(code + QStringLiteral("  ") + r.value(2).toString().trimmed());

@@ -78,17 +78,17 @@ void applyCarried(DbSession& db, const TCachedRowsModel& model, const QString& t
         if (c.kind == TCachedRowsModel::Change::Delete) {
             for (const QString& k : keys)
                 v << bound(c.original, k);
-            db.exec(remove, v);
+            db.exec({remove, v});
             continue;
         }
         for (const QString& f : keys + values)
             v << bound(c.values, f);
         if (c.kind == TCachedRowsModel::Change::Insert) {
-            db.exec(insert, v);
+            db.exec({insert, v});
         } else {
             for (const QString& k : keys)
                 v << bound(c.original, k);
-            db.exec(update, v);
+            db.exec({update, v});
         }
     }
 }
@@ -306,9 +306,9 @@ bool TfrmYs_Zldcyp::CheckBeforeSave()
         ids << Model()->text(r, QStringLiteral("YPNM00")).trimmed();
     QHash<QString, QString> herbal;
     try {
-        DbResult c = db().exec(QStringLiteral("select ypnm00, case lbbh00 when '2' then '2' else '0' end from bm_yd0000 "
+        DbResult c = db().exec({QStringLiteral("select ypnm00, case lbbh00 when '2' then '2' else '0' end from bm_yd0000 "
                                               "where ypnm00 = any(?::numeric[])"),
-                               {QStringLiteral("{") + ids.join(u',') + u'}'});
+                               {QStringLiteral("{") + ids.join(u',') + u'}'}});
         while (c.next())
             herbal.insert(c.text(0).trimmed(), c.text(1));
     } catch (const DbError& e) {

@@ -84,7 +84,7 @@ QList<TCommonDrugList::Row> TCommonDrugList::Rows(const Filter& f) const
         values << m_ownerNo;
         values += drugFilterValues(f);
     }
-    DbResult r = m_db.exec(sql, values);
+    DbResult r = m_db.exec({sql, values});
     QList<Row> rows;
     while (r.next()) {
         Row row;
@@ -106,11 +106,11 @@ void TCommonDrugList::Insert(const Filter& f, const QList<qint64>& ids)
     if (m_owner == DecoctionBag) {
         QVariantList values{idTexts(ids)};
         values += drugFilterValues(f);
-        m_db.exec(QStringLiteral("insert into XT_zdsz00 (YPNM00) select a.ypnm00 from bm_yd0000 a where "
+        m_db.exec({QStringLiteral("insert into XT_zdsz00 (YPNM00) select a.ypnm00 from bm_yd0000 a where "
                                  "a.ypnm00 = any(?::numeric[])") +
                       QString::fromLatin1(kDrugFilter) +
                       QStringLiteral(" and not exists (select 1 from XT_zdsz00 b where a.ypnm00=b.ypnm00)"),
-                  values);
+                  values});
         return;
     }
     const bool doctor = m_owner == Doctor;
@@ -123,7 +123,7 @@ void TCommonDrugList::Insert(const Filter& f, const QList<qint64>& ids)
     QVariantList values{doctor ? 0 : m_ownerNo, doctor ? m_ownerNo : 0, idTexts(ids)};
     values += drugFilterValues(f);
     values << m_ownerNo;
-    m_db.exec(sql, values);
+    m_db.exec({sql, values});
 }
 
 void TCommonDrugList::Remove(const Filter& f, const QList<qint64>& ids)
@@ -131,10 +131,10 @@ void TCommonDrugList::Remove(const Filter& f, const QList<qint64>& ids)
     if (m_owner == DecoctionBag) {
         QVariantList values = drugFilterValues(f);
         values << idTexts(ids);
-        m_db.exec(QStringLiteral("delete from XT_zdsz00 b where exists (select 1 from bm_yd0000 a where "
+        m_db.exec({QStringLiteral("delete from XT_zdsz00 b where exists (select 1 from bm_yd0000 a where "
                                  "a.ypnm00=b.ypnm00") +
                       QString::fromLatin1(kDrugFilter) + QStringLiteral(") and b.ypnm00 = any(?::numeric[])"),
-                  values);
+                  values});
         return;
     }
     const bool doctor = m_owner == Doctor;
@@ -144,7 +144,7 @@ void TCommonDrugList::Remove(const Filter& f, const QList<qint64>& ids)
     QVariantList values{doctor ? 0 : m_ownerNo, doctor ? m_ownerNo : 0};
     values += drugFilterValues(f);
     values << idTexts(ids);
-    m_db.exec(sql, values);
+    m_db.exec({sql, values});
 }
 
 void TCommonDrugList::Store(const Filter& f, const QList<qint64>& ticked, const QList<qint64>& unticked)

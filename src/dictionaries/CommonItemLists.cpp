@@ -56,7 +56,7 @@ QList<TCommonItemList::Row> TCommonItemList::Rows(const QString& classCode) cons
     values << m_ownerNo;
     if (!classCode.isEmpty())
         values << classCode + u'%';
-    DbResult r = m_db.exec(sql, values);
+    DbResult r = m_db.exec({sql, values});
     QList<Row> rows;
     while (r.next()) {
         Row row;
@@ -84,7 +84,7 @@ void TCommonItemList::DeleteClass(const QString& classCode)
         sql += QStringLiteral(" and exists (select 1 from bm_zlzd00 b where a.zlxmid=b.zlxmid and b.zlxmbh like ?)");
         values << classCode + u'%';
     }
-    m_db.exec(sql, values);
+    m_db.exec({sql, values});
 }
 
 void TCommonItemList::Store(const QString& classCode, const QList<qint64>& ticked)
@@ -94,9 +94,9 @@ void TCommonItemList::Store(const QString& classCode, const QList<qint64>& ticke
         ids << QString::number(id);
     UnitOfWork uow(m_db);
     DeleteClass(classCode);
-    m_db.exec(QStringLiteral("insert into xt_cyzlxm (bh0000, yscybz, zlxmid, czy000, zhxmbz) select ?, ?, zlxmid, ?, '0' "
+    m_db.exec({QStringLiteral("insert into xt_cyzlxm (bh0000, yscybz, zlxmid, czy000, zhxmbz) select ?, ?, zlxmid, ?, '0' "
                              "from bm_zlzd00 where zlxmid = any(?::numeric[])"),
-              {m_ownerNo, ownerFlag(m_owner), m_operatorNo, ids});
+              {m_ownerNo, ownerFlag(m_owner), m_operatorNo, ids}});
     uow.commit();
 }
 
@@ -111,7 +111,7 @@ void TCommonItemList::AddAll(const QString& classCode)
         sql += QStringLiteral(" where zlxmbh like ?");
         values << classCode + u'%';
     }
-    m_db.exec(sql, values);
+    m_db.exec({sql, values});
     uow.commit();
 }
 

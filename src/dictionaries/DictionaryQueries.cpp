@@ -19,7 +19,7 @@ DbResult FrequencyRows(DbSession& db)
 
 DbResult FrequencyTimeRows(DbSession& db, const QString& frequencyId)
 {
-    return db.exec(QStringLiteral("SELECT * FROM BM_YZPCMX where pcid00=? order by rqxs00, sjxs00"), {frequencyId});
+    return db.exec({QStringLiteral("SELECT * FROM BM_YZPCMX where pcid00=? order by rqxs00, sjxs00"), {frequencyId}});
 }
 
 DbResult DrugAliasRows(DbSession& db)
@@ -50,15 +50,15 @@ DbResult TreatmentItemRows(DbSession& db, const QString& code, bool withStopped)
     sql += QStringLiteral(" and a.Zlxmid>=100 group by a.zlxmid,a.zlxmjc,a.zlxmbh,a.lbbz00,a.gdxmbz,a.fbzxbz,a.dw0000,"
                           "a.wbsm00,a.pysm00,a.lbbh00,b.lbmc00,a.jgdw00,a.ckz000,a.xxms00,a.qyrq00,a.tzrq00,a.bz0000 "
                           "order by zlxmbh");
-    return db.exec(sql, {code});
+    return db.exec({sql, {code}});
 }
 
 DbResult TreatmentChargeRows(DbSession& db, const QString& itemId)
 {
     return db.exec(
-        QStringLiteral("Select gxid00,a.zlxmid,a.sfxmid,xmmc00,gdbz00,BQSFBZ,a.bz0000,FJFYBZ,sfcs00,mxxmid,"
+        {QStringLiteral("Select gxid00,a.zlxmid,a.sfxmid,xmmc00,gdbz00,BQSFBZ,a.bz0000,FJFYBZ,sfcs00,mxxmid,"
                        "COALESCE(a.TCJE00,C.SFJE00) TCJE00,c.SFJE00,A.GJBM00,a.TYBZ00,a.SFLB00 "
                        "from XT_ZLSFGX a,VW_BM_YXZLZD B,BM_YYSFXM C where a.zlxmid=b.zlxmid and a.sfxmid=c.sfxmid "
                        "and a.zlxmid=?::numeric order by xmmc00"),
-        {itemId.isEmpty() ? QStringLiteral("-1") : itemId});
+        {itemId.isEmpty() ? QStringLiteral("-1") : itemId}});
 }

@@ -66,7 +66,7 @@ void ApplyCachedUpdates(DbSession& db, const TDictTable& t, const TCachedRowsMod
             break;
         }
         try {
-            db.exec(*sql, values);
+            db.exec({*sql, values});
         } catch (const DbError&) {
             if (onRowError)
                 onRowError(c);

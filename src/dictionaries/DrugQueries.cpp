@@ -16,7 +16,7 @@ QString drugQueryPrefix(const QString& code)
 }
 
 // The class conditions on the drug's columns (alias a), each by its code's beginning.
-void drugClassConditions(TDrugQueryStatement& st, const TDrugClassFilter& f)
+void drugClassConditions(SqlStatement& st, const TDrugClassFilter& f)
 {
     const std::pair<const QString*, const char*> conds[] = {
         {&f.drugClass, "LBBH00"}, {&f.pharmClass, "YLBH00"}, {&f.form, "JXBH00"}};
@@ -32,7 +32,7 @@ void drugClassConditions(TDrugQueryStatement& st, const TDrugClassFilter& f)
 QList<TDrugCode> drugCodes(DbSession& db, const QString& sql, const QVariantList& values = {})
 {
     QList<TDrugCode> out;
-    DbResult r = db.exec(sql, values);
+    DbResult r = db.exec({sql, values});
     while (r.next())
         out << TDrugCode{r.text(0).trimmed(), r.text(1).trimmed()};
     return out;
@@ -40,7 +40,7 @@ QList<TDrugCode> drugCodes(DbSession& db, const QString& sql, const QVariantList
 
 }  // namespace
 
-TDrugQueryStatement SelfPayClassesStatement()
+SqlStatement SelfPayClassesStatement()
 {
     return {QStringLiteral("select YBZXLB,YBMC00 from IC_YBBRLB where YBLB00=YBZXLB and YBZXLB<>'0' and FBBH00='3'"
                            " order by YBZXLB"),
@@ -52,9 +52,9 @@ QString SelfPayField(int index)
     return QStringLiteral("ZFBL%1").arg(index + 1, 2, 10, QLatin1Char('0'));
 }
 
-TDrugQueryStatement CompendiumStatement(const TDrugClassFilter& f, const QList<TSelfPayClass>& selfPay)
+SqlStatement CompendiumStatement(const TDrugClassFilter& f, const QList<TSelfPayClass>& selfPay)
 {
-    TDrugQueryStatement st;
+    SqlStatement st;
     st.sql = QStringLiteral("select a.YPNM00,a.YPMC00,a.YPGG00,a.TZRQ00,b.BMMC00,a.PYSM00,a.WBSM00,a.YPBM00,a.YPTYM0,"
                             "c.JXMC00,a.LSJ000,a.KCDW00,a.TPWJMC,a.YPSYSM,a.YPMC00||' '||coalesce(a.YPGG00,'') as YPMCGG");
     for (int i = 0; i < selfPay.size(); ++i) {
@@ -72,9 +72,9 @@ TDrugQueryStatement CompendiumStatement(const TDrugClassFilter& f, const QList<T
     return st;
 }
 
-TDrugQueryStatement NewDrugsStatement(const TDrugClassFilter& f)
+SqlStatement NewDrugsStatement(const TDrugClassFilter& f)
 {
-    TDrugQueryStatement st;
+    SqlStatement st;
     st.sql = QStringLiteral("select a.YPSYSM,a.YPNM00,a.YPMC00,a.YPGG00,a.QYRQ00,a.PYSM00,a.WBSM00,a.YPBM00"
                             " from BM_YD0000 a where a.SFXY00='1'");
     drugClassConditions(st, f);
@@ -92,9 +92,9 @@ const QList<QPair<QString, QString>>& StockFields()
     return fields;
 }
 
-TDrugQueryStatement StockStatement(const TStockFilter& f)
+SqlStatement StockStatement(const TStockFilter& f)
 {
-    TDrugQueryStatement st;
+    SqlStatement st;
     // Quantities and prices in the inpatient unit; a ratio of 0 leaves them empty rather
     // than failing the whole query.
     const QString flags = QStringLiteral(
@@ -179,8 +179,8 @@ QList<TDrugCode> DrugClassList(DbSession& db, TDrugClassList list, const QString
 QList<TSelfPayClass> ReadSelfPayClasses(DbSession& db)
 {
     QList<TSelfPayClass> out;
-    const TDrugQueryStatement st = SelfPayClassesStatement();
-    DbResult r = db.exec(st.sql, st.values);
+    const SqlStatement st = SelfPayClassesStatement();
+    DbResult r = db.exec(st);
     while (r.next())
         out << TSelfPayClass{r.text(0).trimmed(), r.text(1).trimmed()};
     return out;

@@ -1,4 +1,5 @@
 #pragma once
+#include "db/SqlStatement.h"
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -8,10 +9,6 @@ class DbSession;
 
 // The drug dictionary queries ("药典查询", "新药查询", "药品库存量查询"): their statements,
 // every value bound.
-struct TDrugQueryStatement {
-    QString sql;
-    QVariantList values;
-};
 
 // The filter of a class, a pharmacological class and a dosage form: an empty code is no
 // condition; the dictionary windows match a code by its beginning.
@@ -22,15 +19,15 @@ struct TDrugClassFilter {
 // One insurance class of the compendium's self-pay columns: its code and its name.
 using TSelfPayClass = QPair<QString, QString>;
 // The insurance classes of fee class "3" that are their own execution class (not "0").
-TDrugQueryStatement SelfPayClassesStatement();
+SqlStatement SelfPayClassesStatement();
 // The field of the self-pay share of the class at that place in the compendium's rows.
 QString SelfPayField(int index);
 
 // The drugs in use, one row per alias (a drug without alias once), with the self-pay
 // share of each class given.
-TDrugQueryStatement CompendiumStatement(const TDrugClassFilter& f, const QList<TSelfPayClass>& selfPay);
+SqlStatement CompendiumStatement(const TDrugClassFilter& f, const QList<TSelfPayClass>& selfPay);
 // The drugs marked new, stopped ones too.
-TDrugQueryStatement NewDrugsStatement(const TDrugClassFilter& f);
+SqlStatement NewDrugsStatement(const TDrugClassFilter& f);
 
 // "药品库存量查询": the stock of every pharmacy (and of the drug store when YS_SFXSYKYPKC is
 // "Y") in the inpatient unit; a null store, class, pharmacological class or form is no
@@ -41,7 +38,7 @@ struct TStockFilter {
     QString sortField;
     bool descending = false;
 };
-TDrugQueryStatement StockStatement(const TStockFilter& f);
+SqlStatement StockStatement(const TStockFilter& f);
 // The fields the stock grid shows, in its order, with their titles.
 const QList<QPair<QString, QString>>& StockFields();
 

@@ -103,10 +103,10 @@ QHBoxLayout* drugQueryClassFilters(QWidget* w, QComboBox*& drugClass, QComboBox*
 }
 
 // Loads a rows model from a statement; the window shows the error and keeps its rows.
-bool drugQueryLoad(QWidget* w, DbSession& db, TCachedRowsModel* rows, const TDrugQueryStatement& st)
+bool drugQueryLoad(QWidget* w, DbSession& db, TCachedRowsModel* rows, const SqlStatement& st)
 {
     try {
-        rows->load(db.exec(st.sql, st.values));
+        rows->load(db.exec(st));
         return true;
     } catch (const DbError& e) {
         ShowDBError(w->windowTitle(), e);

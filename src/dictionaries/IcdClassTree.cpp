@@ -82,10 +82,10 @@ QString NextIcdChildCode(DbSession& db, const QString& code)
     DbResult r = code.isEmpty()
                      ? db.exec(QStringLiteral("select coalesce(max(BH0000),'0') BH0000,count(*) cou from BM_ICD000 "
                                               "where length(BH0000)=(select min(length(BH0000)) from BM_ICD000)"))
-                     : db.exec(QStringLiteral("select coalesce(max(BH0000),'0') BH0000,count(*) cou from BM_ICD000 "
+                     : db.exec({QStringLiteral("select coalesce(max(BH0000),'0') BH0000,count(*) cou from BM_ICD000 "
                                               "where strpos(BH0000,?)=1 and BH0000<>? and length(BH0000)>? "
                                               "group by length(BH0000) order by length(BH0000) limit 1"),
-                               {code, code, int(code.size())});
+                               {code, code, int(code.size())}});
     if (!r.next())
         return NextIcdChildCode(code, {}, 0);
     return NextIcdChildCode(code, r.text(0), r.value(1).toInt());
@@ -104,12 +104,12 @@ QString icdStoreNode(DbSession& db, const QString& id, const QString& range, con
     UnitOfWork uow(db);
     QString saved = id;
     if (!id.isEmpty()) {
-        db.exec(QStringLiteral("update BM_ICD000 set ICD000=?,JBLBSM=?,PYSM00=?,BH0000=?,ZDYBZ0=? where ID0000=?::numeric"),
-                {range, description, pinyin, code, ownFlag, id});
+        db.exec({QStringLiteral("update BM_ICD000 set ICD000=?,JBLBSM=?,PYSM00=?,BH0000=?,ZDYBZ0=? where ID0000=?::numeric"),
+                {range, description, pinyin, code, ownFlag, id}});
     } else {
         saved = QString::number(GetSeqNextVal(db, QStringLiteral("SQ_BM_ICD000_ID0000")));
-        db.exec(QStringLiteral("insert into BM_ICD000(ID0000,ICD000,JBLBSM,PYSM00,BH0000,ZDYBZ0) values(?::numeric,?,?,?,?,?)"),
-                {saved, range, description, pinyin, code, ownFlag});
+        db.exec({QStringLiteral("insert into BM_ICD000(ID0000,ICD000,JBLBSM,PYSM00,BH0000,ZDYBZ0) values(?::numeric,?,?,?,?,?)"),
+                {saved, range, description, pinyin, code, ownFlag}});
     }
     uow.commit();
     return saved;
@@ -135,8 +135,8 @@ QString SaveIcdClassNode(DbSession& db, const QString& id, const QString& range,
 void DeleteIcdClassNode(DbSession& db, const QString& id, const QString& code)
 {
     UnitOfWork uow(db);
-    db.exec(QStringLiteral("delete from BM_ICD000 where ID0000=?::numeric and BH0000=?"), {id, code});
-    db.exec(QStringLiteral("delete from BM_ICDMX0 where BH0000=?"), {code});
+    db.exec({QStringLiteral("delete from BM_ICD000 where ID0000=?::numeric and BH0000=?"), {id, code}});
+    db.exec({QStringLiteral("delete from BM_ICDMX0 where BH0000=?"), {code}});
     uow.commit();
 }
 
@@ -144,18 +144,18 @@ void AddIcdClassCodes(DbSession& db, const QList<QPair<QString, QString>>& nodeA
 {
     UnitOfWork uow(db);
     for (const auto& row : nodeAndCode)
-        db.exec(QStringLiteral("insert into BM_ICDMX0(BH0000,ICD000) values(?,?)"), {row.first, row.second});
+        db.exec({QStringLiteral("insert into BM_ICDMX0(BH0000,ICD000) values(?,?)"), {row.first, row.second}});
     uow.commit();
 }
 
 void DeleteIcdClassCode(DbSession& db, const QString& nodeCode, const QString& icd)
 {
     UnitOfWork uow(db);
-    db.exec(QStringLiteral("delete from BM_ICDMX0 where BH0000=? and ICD000=?"), {nodeCode, icd});
+    db.exec({QStringLiteral("delete from BM_ICDMX0 where BH0000=? and ICD000=?"), {nodeCode, icd}});
     uow.commit();
 }
 
 DbResult IcdClassCodeRows(DbSession& db, const QString& nodeCode)
 {
-    return db.exec(QStringLiteral("select * from VW_YS_ICDZDYFL where BH0000=? order by ICD000"), {nodeCode});
+    return db.exec({QStringLiteral("select * from VW_YS_ICDZDYFL where BH0000=? order by ICD000"), {nodeCode}});
 }

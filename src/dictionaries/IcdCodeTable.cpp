@@ -36,13 +36,13 @@ DbResult IcdCodeRows(DbSession& db)
 
 DbResult IcdCodeRowsOfBlock(DbSession& db, const QString& range)
 {
-    return db.exec(IcdCodeListSql(QStringLiteral("where icd900>=substr(?,1,3) and icd900<=substr(?,5,3)")),
-                   {range, range});
+    return db.exec({IcdCodeListSql(QStringLiteral("where icd900>=substr(?,1,3) and icd900<=substr(?,5,3)")),
+                   {range, range}});
 }
 
 DbResult IcdCodeRowsOfCode(DbSession& db, const QString& code)
 {
-    return db.exec(IcdCodeListSql(QStringLiteral("where ICD900 = ?")), {code});
+    return db.exec({IcdCodeListSql(QStringLiteral("where ICD900 = ?")), {code}});
 }
 
 DbResult IcdBlockRows(DbSession& db)
@@ -53,9 +53,9 @@ DbResult IcdBlockRows(DbSession& db)
 QString IcdBlockOf(DbSession& db, const QString& code)
 {
     return db
-        .scalar(QStringLiteral("select ICD000 from vw_bm_icd100_tree where substr(icd000,1,3)<=substr(?,1,3) "
+        .scalar({QStringLiteral("select ICD000 from vw_bm_icd100_tree where substr(icd000,1,3)<=substr(?,1,3) "
                                "and substr(icd000,5,3)>=substr(?,1,3) order by ICD000 limit 1"),
-                {code, code})
+                {code, code}})
         .toString()
         .trimmed();
 }
@@ -85,7 +85,7 @@ void ApplyIcdCodeChanges(DbSession& db, const TCachedRowsModel& model)
                 sql = &insert;
             }
         }
-        const DbResult r = db.exec(*sql, values);
+        const DbResult r = db.exec({*sql, values});
         if (r.numRowsAffected() != 1)
             throw DbError(QStringLiteral("Update failed"), {}, *sql);
     }

@@ -335,7 +335,7 @@ void TDictModeWindow::TBtnRefreshClick()
         sql = QStringLiteral("select * from (") + sql + QStringLiteral(") sorted order by ") +
               m_model->columns().at(m_sortColumn).field + (m_sortDescending ? QStringLiteral(" desc") : QString());
     try {
-        m_model->load(db().exec(sql, SelectValues()));
+        m_model->load(db().exec({sql, SelectValues()}));
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
         return;

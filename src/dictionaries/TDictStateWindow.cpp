@@ -136,7 +136,7 @@ void TDictStateWindow::TBtnDeleteClick()
     const QVariant key = Model()->originalValue(row, t.keyField.text());
     try {
         UnitOfWork uow(db());
-        db().exec(DictStatements(t).remove, {key});
+        db().exec({DictStatements(t).remove, {key}});
         uow.commit();
     } catch (const DbError& e) {
         // Rolled back by the unit; the list stays as it was.

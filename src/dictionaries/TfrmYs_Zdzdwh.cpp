@@ -143,5 +143,5 @@ bool TfrmYs_Zdzdwh::CanDeleteRow(int row)
 void TfrmYs_Zdzdwh::WriteAfterRows()
 {
     // Rows still without a department take the department of whoever saves.
-    db().exec(QStringLiteral("update bm_zdzd00 set cjks00=? where cjks00=0"), {Login().CurDeptNo});
+    db().exec({QStringLiteral("update bm_zdzd00 set cjks00=? where cjks00=0"), {Login().CurDeptNo}});
 }

@@ -9,9 +9,9 @@ namespace {
 
 void storeUserRow(DbSession& db, int empNo, const QString& key, const QString& value, const QString& remark)
 {
-    db.exec(QStringLiteral("delete from XT_YHCS00 where YGBH00=? and NAME00=?"), {empNo, key});
-    db.exec(QStringLiteral("insert into XT_YHCS00(YGBH00,NAME00,VALUE0,BZ0000) values(?,?,?,?)"),
-            {empNo, key, value, remark});
+    db.exec({QStringLiteral("delete from XT_YHCS00 where YGBH00=? and NAME00=?"), {empNo, key}});
+    db.exec({QStringLiteral("insert into XT_YHCS00(YGBH00,NAME00,VALUE0,BZ0000) values(?,?,?,?)"),
+            {empNo, key, value, remark}});
 }
 
 char scopeDigit(const QString& s)
@@ -105,8 +105,8 @@ TUserSettings CurrentUserSettings()
 
 bool AutoCallSwitchedOff(DbSession& db, int empNo)
 {
-    return db.scalar(QStringLiteral("select 1 from XT_YHCS00 where NAME00 = 'YS_zdjz00' and value0 = '0' and YGBH00 = ?"),
-                     {empNo})
+    return db.scalar({QStringLiteral("select 1 from XT_YHCS00 where NAME00 = 'YS_zdjz00' and value0 = '0' and YGBH00 = ?"),
+                     {empNo}})
         .isValid();
 }
 
@@ -130,8 +130,8 @@ void StoreUserSettings(DbSession& db, int empNo, const TUserSettings& s)
     storeUserRow(db, empNo, QStringLiteral("YS_ZDCYZD"), s.diagnosisScope, QStringLiteral("诊断常用字典"));
     storeUserRow(db, empNo, QStringLiteral("YS_zdjz00"), s.autoCall ? QStringLiteral("1") : QStringLiteral("0"),
                  QStringLiteral("自动叫诊设置"));
-    db.execWrite(QStringLiteral("select SP_BQ_YHCS00(?, ?, ?, ?, ?)"),
-                 {empNo, s.inputMethod, s.searchField, s.rowCount, s.matchDirection});
+    db.execWrite({QStringLiteral("select SP_BQ_YHCS00(?, ?, ?, ?, ?)"),
+                 {empNo, s.inputMethod, s.searchField, s.rowCount, s.matchDirection}});
     uow.commit();
 }
 
@@ -162,12 +162,12 @@ void ApplyUserSettings(const TUserSettings& s)
 void StoreUserPrinters(DbSession& db, int empNo, const QString& recordPrinter, const QString& prescriptionPrinter)
 {
     UnitOfWork uow(db);
-    db.exec(QStringLiteral("delete from XT_YHCS00 where YGBH00 = ? and NAME00 in ('YS_CFPrinter', 'YS_BLPrinter')"), {empNo});
-    db.exec(QStringLiteral("insert into XT_YHCS00(YGBH00,NAME00,VALUE0,BZ0000) values(?,'YS_BLPrinter',?,'病历打印机')"),
-            {empNo, recordPrinter});
+    db.exec({QStringLiteral("delete from XT_YHCS00 where YGBH00 = ? and NAME00 in ('YS_CFPrinter', 'YS_BLPrinter')"), {empNo}});
+    db.exec({QStringLiteral("insert into XT_YHCS00(YGBH00,NAME00,VALUE0,BZ0000) values(?,'YS_BLPrinter',?,'病历打印机')"),
+            {empNo, recordPrinter}});
     if (!prescriptionPrinter.trimmed().isEmpty())
-        db.exec(QStringLiteral("insert into XT_YHCS00(YGBH00,NAME00,VALUE0,BZ0000) values(?,'YS_CFPrinter',?,'处方打印机')"),
-                {empNo, prescriptionPrinter});
+        db.exec({QStringLiteral("insert into XT_YHCS00(YGBH00,NAME00,VALUE0,BZ0000) values(?,'YS_CFPrinter',?,'处方打印机')"),
+                {empNo, prescriptionPrinter}});
     uow.commit();
     // Only what is stored: a failed store leaves the program on the printers it had.
     WsParams.YS_CFPrinter = prescriptionPrinter;

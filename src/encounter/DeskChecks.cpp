@@ -96,14 +96,14 @@ bool DeskChecks::CheckScheduleForCardRead()
 {
     if (WsParams.YS_PBYSDKGH || m_state.CardReadAllowed)
         return true;
-    auto row = m_db.exec(CurrentScheduleStatement(), {Login().CurEmpNo});
+    auto row = m_db.exec({CurrentScheduleStatement(), {Login().CurEmpNo}});
     if (!row.next())
         return true;
     const QVariant waitingRoom = row.value(0);
     // The parameter lists room numbers each between commas; it is bound, never spliced.
-    auto rooms = m_db.exec(QStringLiteral("select b.SCKBH0 from BM_CKDY00 b where b.DCKBH0=?"
+    auto rooms = m_db.exec({QStringLiteral("select b.SCKBH0 from BM_CKDY00 b where b.DCKBH0=?"
                                           " and strpos(?, ','||b.SCKBH0::text||',')>0"),
-                           {waitingRoom, WsParams.YS_CYPBDKZJDKYSIDC});
+                           {waitingRoom, WsParams.YS_CYPBDKZJDKYSIDC}});
     if (!rooms.next()) {
         m_state.CardReadAllowed = false;
         return false;
@@ -114,16 +114,16 @@ bool DeskChecks::CheckScheduleForCardRead()
 
 bool DeskChecks::HasCurrentSession()
 {
-    auto row = m_db.exec(CurrentScheduleStatement(), {Login().CurEmpNo});
+    auto row = m_db.exec({CurrentScheduleStatement(), {Login().CurEmpNo}});
     return row.next();
 }
 
 bool DeskChecks::HasQueueRight()
 {
-    auto q = m_db.exec(QStringLiteral("select a.YGBH00 from XT_YHZB00 a, XT_ZBQX00 b, XT_XTMK00 c"
+    auto q = m_db.exec({QStringLiteral("select a.YGBH00 from XT_YHZB00 a, XT_ZBQX00 b, XT_XTMK00 c"
                                       " where a.ZBDM00=b.ZBDM00 and b.MKDM00=c.MKDM00"
                                       " and c.MKNBMC='YS_P_BRHZCL' and a.YGBH00=?"),
-                       {Login().CurEmpNo});
+                       {Login().CurEmpNo}});
     return q.next();
 }
 

@@ -130,8 +130,8 @@ void DeskMoney::ShowPatientCaption()
     caption += QStringLiteral(" 费别:") + m_visit.CurBrxx.YBMC00;
     m_view.ShowPatientContact({m_visit.CurBrxx.SFYDY0 == u"Y", m_visit.CurBrxx.BRDH00, m_state.CurPatientOccupation});
     if (m_visit.CurBrxx.FBBH00 == u"3") {
-        auto q = m_db.exec(QStringLiteral("select BRZTQK from VW_BM_BRXXB0 where BRID00=?"),
-                           {m_visit.CurBrxx.BRID00.toDb()});
+        auto q = m_db.exec({QStringLiteral("select BRZTQK from VW_BM_BRXXB0 where BRID00=?"),
+                           {m_visit.CurBrxx.BRID00.toDb()}});
         const QString category = q.next() ? moneyText(q.value(0)) : QString();
         if (!category.isEmpty())
             caption += QStringLiteral(" 类别:") + category;
@@ -149,9 +149,9 @@ void DeskMoney::ShowPatientCaption()
 
 DeskMoney::TAccount DeskMoney::readAccount()
 {
-    auto q = m_db.exec(QStringLiteral("select a.ZYE000,a.KYJE00,b.YBZHYE from VW_YS_BRXXB0 a,SF_BRZHXX b "
+    auto q = m_db.exec({QStringLiteral("select a.ZYE000,a.KYJE00,b.YBZHYE from VW_YS_BRXXB0 a,SF_BRZHXX b "
                                       "where a.brid00=? and a.BRID00=b.BRID00 order by b.JFLBID"),
-                       {m_visit.CurBrxx.BRID00.toDb()});
+                       {m_visit.CurBrxx.BRID00.toDb()}});
     TAccount a;
     if (q.next()) {
         a.balance = q.money(0);
@@ -251,8 +251,8 @@ void DeskMoney::ShowCardReadCaption()
 
 void DeskMoney::readBalances(bool lowerByFee)
 {
-    auto q = m_db.exec(QStringLiteral("select ZYE000,ZYE001,KYJE00 from VW_YS_BRXXB0 where BRID00=?"),
-                       {m_visit.CurBrxx.BRID00.toDb()});
+    auto q = m_db.exec({QStringLiteral("select ZYE000,ZYE001,KYJE00 from VW_YS_BRXXB0 where BRID00=?"),
+                       {m_visit.CurBrxx.BRID00.toDb()}});
     if (!q.next())
         return;
     std::optional<Money>* fields[] = {&m_visit.CurBrxx.ZYE000, &m_visit.CurBrxx.ZYE001, &m_visit.CurBrxx.KYJE00};
@@ -290,12 +290,12 @@ void DeskMoney::RefreshBalanceAfterRegistration()
 Money DeskMoney::GetUnpaidAmount(const QString& GHH000)
 {
     const QString ghh = PadKey(GHH000, 12);
-    auto q = m_db.exec(QStringLiteral("select sum(CFZJE0) from VW_YS_CFZL00 "
+    auto q = m_db.exec({QStringLiteral("select sum(CFZJE0) from VW_YS_CFZL00 "
                                       "where CFBZ00='1' and GHH000=? and zt0000 in ('0') "
                                       "union all "
                                       "select sum(ZJE000) from YJ_YW0000 "
                                       "where ZYHGHH=? and MZZYBZ='0' and xmzt00 in ('0','1')"),
-                       {ghh, ghh});
+                       {ghh, ghh}});
     Money total;
     while (q.next())
         total += q.money(0);
@@ -306,10 +306,10 @@ Money DeskMoney::GetUnpaidPrescriptionTotal()
 {
     QVariantList values{PadKey(m_visit.CurGhxx.GHH000, 12)};
     const QString filter = moneyPharmacyFilter(QStringLiteral("a.YFBMBH"), PharmacyList(WsParams.YS_JRZJPH), values);
-    auto q = m_db.exec(QStringLiteral("select sum(b.ZFJE00) from YF_MZCF00 a,YF_MZCFMX b "
+    auto q = m_db.exec({QStringLiteral("select sum(b.ZFJE00) from YF_MZCF00 a,YF_MZCFMX b "
                                       "where a.GHH000=? and a.cfzt00 in ('0') ") +
                            filter + QStringLiteral(" and a.cflsh0=b.cflsh0"),
-                       values);
+                       values});
     Money total;
     while (q.next())
         total += q.money(0);
@@ -320,9 +320,9 @@ Money DeskMoney::GetPrescriptionUnpaid(const QString& Kind, const QString& CFLSH
 {
     if (Kind != u"0")
         return {};
-    auto q = m_db.exec(QStringLiteral("select sum(b.ZFJE00) from YF_MZCF00 a,YF_MZCFMX b "
+    auto q = m_db.exec({QStringLiteral("select sum(b.ZFJE00) from YF_MZCF00 a,YF_MZCFMX b "
                                       "where a.GHH000=? and a.cfzt00 in ('0') and a.CFLSH0=? and a.CFLSH0=b.CFLSH0"),
-                       {PadKey(m_visit.CurGhxx.GHH000, 12), PadKey(CFLSH0, 16)});
+                       {PadKey(m_visit.CurGhxx.GHH000, 12), PadKey(CFLSH0, 16)}});
     return q.next() ? q.money(0) : Money();
 }
 
@@ -407,8 +407,8 @@ bool DeskMoney::ChargePrescriptionOnSave(const QString& Kind, const QString& CFL
         return ok;
     }
     const Money unpaid = GetPrescriptionUnpaid(Kind, CFLSH0);
-    auto q = m_db.exec(QStringLiteral("select ZYE000,kyje00 from VW_YS_BRXXB0 where brid00=?"),
-                       {m_visit.CurBrxx.BRID00.toDb()});
+    auto q = m_db.exec({QStringLiteral("select ZYE000,kyje00 from VW_YS_BRXXB0 where brid00=?"),
+                       {m_visit.CurBrxx.BRID00.toDb()}});
     const Money usable = q.next() ? q.money(1) : Money();
     if (unpaid > usable) {
         const QString text = QStringLiteral("病人应该补交金额:") +
@@ -429,7 +429,7 @@ bool DeskMoney::ChargePrescriptionOnSave(const QString& Kind, const QString& CFL
     if (!ChargePrescription(CFLSH0, djh, charge, &refusal))
         return ok;
     const QVariant pharmacy =
-        m_db.scalar(QStringLiteral("select YFBMBH from YF_MZCF00 where CFLSH0=?"), {PadKey(CFLSH0, 16)});
+        m_db.scalar({QStringLiteral("select YFBMBH from YF_MZCF00 where CFLSH0=?"), {PadKey(CFLSH0, 16)}});
     if (!pharmacy.isValid() || pharmacy.isNull() || pharmacy.toLongLong() < 1) {
         // A charge with no pharmacy to register it for would leave the prescription marked
         // charged with nothing paid.
@@ -476,13 +476,13 @@ void DeskMoney::showPickupSlip(const std::optional<QStringList>& pharmacies)
         "and not exists (select 1 from yf_mzcf00 where BCCFH0=b.cflsh0) and b.cfzje0>0 and b.ghid00=?");
     QVariantList values{m_visit.CurGhxx.GHID00.toDb()};
     const QString filter = moneyPharmacyFilter(QStringLiteral("b.YFBMBH"), pharmacies, values);
-    auto any = m_db.exec(QStringLiteral("select 1") + base + filter + QStringLiteral(" limit 1"), values);
+    auto any = m_db.exec({QStringLiteral("select 1") + base + filter + QStringLiteral(" limit 1"), values});
     if (!any.next())
         return;
-    auto q = m_db.exec(QStringLiteral("select b.cflsh0,a.fydlxh,(select ckmc00 from bm_ckbm00 where ckbh00=a.fyckbh) fyck00,"
+    auto q = m_db.exec({QStringLiteral("select b.cflsh0,a.fydlxh,(select ckmc00 from bm_ckbm00 where ckbh00=a.fyckbh) fyck00,"
                                       "b.BRXM00,(select bmmc00 from bm_bmbm00 where bmbh00=b.yfbmbh) fyyf00") +
                            base + filter + QStringLiteral(" and a.PYCKBH>0 and a.FYCKBH>0 order by b.cflsh0"),
-                       values);
+                       values});
     QList<TPickupRow> rows;
     while (q.next())
         rows.append({moneyText(q.value(0)), moneyText(q.value(1)), moneyText(q.value(2)), moneyText(q.value(3)), moneyText(q.value(4))});
@@ -512,8 +512,8 @@ void DeskMoney::ChargeVisitPrescriptions()
             tail += QStringLiteral(" and a.TSBZBH is null");
 
         QStringList pharmacyRows;
-        auto p = m_db.exec(QStringLiteral("select distinct YFBMBH") + where + tail + QStringLiteral(" order by 1"),
-                           values);
+        auto p = m_db.exec({QStringLiteral("select distinct YFBMBH") + where + tail + QStringLiteral(" order by 1"),
+                           values});
         while (p.next())
             pharmacyRows << moneyText(p.value(0));
 
@@ -538,9 +538,9 @@ void DeskMoney::ChargeVisitPrescriptions()
             for (const QString& pharmacy : pharmacyRows) {
                 QVariantList rowValues = values;
                 rowValues << NumberOrNull(pharmacy);
-                auto rows = m_db.exec(QStringLiteral("select CFLSH0,YFBMBH,A.GHH000") + where + tail +
+                auto rows = m_db.exec({QStringLiteral("select CFLSH0,YFBMBH,A.GHH000") + where + tail +
                                           QStringLiteral(" AND YFBMBH=? order by CFLSH0"),
-                                      rowValues);
+                                      rowValues});
                 while (rows.next())
                     lastCharged = chargeOnePrescription(moneyText(rows.value(0)), moneyText(rows.value(1)), moneyText(rows.value(2)));
             }

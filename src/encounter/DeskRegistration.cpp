@@ -55,11 +55,11 @@ QString DeskRegistration::deptId() const
 
 bool DeskRegistration::IsDoctorSessionFull()
 {
-    auto q = m_db.exec(QStringLiteral("select GHXHS0,GHYGHS from SF_YSGHHB where GHKSBH=? and GHYSBH=?"
+    auto q = m_db.exec({QStringLiteral("select GHXHS0,GHYGHS from SF_YSGHHB where GHKSBH=? and GHYSBH=?"
                                       " and GHMZSJ=to_char(localtimestamp,'YYYYMMDD')::bpchar"
                                       " and GHQSSJ<=to_char(localtimestamp,'HH24:MI:SS')::bpchar"
                                       " and GHJSSJ>=to_char(localtimestamp,'HH24:MI:SS')::bpchar order by GHQSSJ,GHHBID"),
-                       {NumberOrNull(deptId()), NumberOrNull(doctorId())});
+                       {NumberOrNull(deptId()), NumberOrNull(doctorId())}});
     if (!q.next())
         return false;
     const int limit = q.value(0).toInt();
@@ -70,8 +70,8 @@ void DeskRegistration::ShowDepartmentItemHint()
 {
     QString hint;
     try {
-        hint = m_db.scalar(QStringLiteral("select SF_YS_YKDWZXXMTS(?,?)"),
-                           {Login().CurDeptNo, m_visit.CurBrxx.BRID00.toDb()})
+        hint = m_db.scalar({QStringLiteral("select SF_YS_YKDWZXXMTS(?,?)"),
+                           {Login().CurDeptNo, m_visit.CurBrxx.BRID00.toDb()}})
                    .toString()
                    .trimmed();
     } catch (const DbError& e) {
@@ -198,12 +198,12 @@ QVariant DeskRegistration::scheduleRow(bool lookUp)
     }
     sql += QStringLiteral(" and GHMZSJ=to_char(localtimestamp,'yyyymmdd')::bpchar and GHJSSJ>=to_char(localtimestamp,'hh24:mi:ss')::bpchar"
                           " order by ghjssj");
-    QVariant id = m_db.scalar(sql, values);
+    QVariant id = m_db.scalar({sql, values});
     if (!id.isValid() || id.isNull())
-        id = m_db.scalar(QStringLiteral("select GHHBID from sf_ysghhb where GHKSBH=? and PBLX00='1'"
+        id = m_db.scalar({QStringLiteral("select GHHBID from sf_ysghhb where GHKSBH=? and PBLX00='1'"
                                         " and GHMZSJ=to_char(localtimestamp,'yyyymmdd')::bpchar"
                                         " and GHJSSJ>=to_char(localtimestamp,'hh24:mi:ss')::bpchar order by ghjssj"),
-                         {NumberOrNull(deptId())});
+                         {NumberOrNull(deptId())}});
     return id.isValid() && !id.isNull() ? id : QVariant(0);
 }
 
@@ -212,14 +212,14 @@ void DeskRegistration::DropPreRegistration(DbSession& db, DbId GHID00, const QSt
     // Only a pre-registration (category -99999) with nothing charged under it goes; a
     // real registration of the patient is never removed here.
     if (!GHID00.isNone())
-        db.exec(QStringLiteral("DELETE FROM SF_BRXXB0 a WHERE GHID00=? and GHLB00=-99999"
+        db.exec({QStringLiteral("DELETE FROM SF_BRXXB0 a WHERE GHID00=? and GHLB00=-99999"
                                " and not exists (select 1 from sf_brfy00 where MZID00=a.GHID00)"),
-                {GHID00.toDb()});
+                {GHID00.toDb()}});
     const QString ghh = GHH000.trimmed();
     if (!ghh.isEmpty())
-        db.exec(QStringLiteral("DELETE FROM SF_HZBR00 a WHERE GHH000=?"
+        db.exec({QStringLiteral("DELETE FROM SF_HZBR00 a WHERE GHH000=?"
                                " and not exists (select 1 from SF_BRXXB0 where GHH000=a.GHH000)"),
-                {PadRightStr(ghh, QStringLiteral(" "), 12)});
+                {PadRightStr(ghh, QStringLiteral(" "), 12)}});
 }
 
 // SP_YS_SAVEBSL: the visit's special physiology (CurTSBSL) stored for the new visit, in the
@@ -282,15 +282,15 @@ void DeskRegistration::moveReservedRows(DbId newGhid)
     const t_Brxx& p = m_visit.CurBrxx;
     const DbId old = m_state.ReservedGhid.isNone() ? m_visit.CurGhxx.GHID00 : m_state.ReservedGhid;
     if (!old.isNone()) {
-        m_db.exec(QStringLiteral("update YS_BRZDXX set GHID00=? WHERE GHID00=?"), {newGhid.toDb(), old.toDb()});
-        m_db.exec(QStringLiteral("update YS_BRBQB0 set GHID00=? WHERE GHID00=?"), {newGhid.toDb(), old.toDb()});
-        m_db.exec(QStringLiteral("update YS_CRBDJ0 set MZID00=? WHERE MZID00=? and BRID00=?"),
-                  {newGhid.toDb(), old.toDb(), p.BRID00.toDb()});
+        m_db.exec({QStringLiteral("update YS_BRZDXX set GHID00=? WHERE GHID00=?"), {newGhid.toDb(), old.toDb()}});
+        m_db.exec({QStringLiteral("update YS_BRBQB0 set GHID00=? WHERE GHID00=?"), {newGhid.toDb(), old.toDb()}});
+        m_db.exec({QStringLiteral("update YS_CRBDJ0 set MZID00=? WHERE MZID00=? and BRID00=?"),
+                  {newGhid.toDb(), old.toDb(), p.BRID00.toDb()}});
     }
-    m_db.exec(QStringLiteral("update YS_CRBDJ0 set MZID00=? WHERE BRID00=? and CZY000=?"
+    m_db.exec({QStringLiteral("update YS_CRBDJ0 set MZID00=? WHERE BRID00=? and CZY000=?"
                              " and CZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar and MZID00<?"
                              " and not exists (select 1 from SF_BRXXB0 r where r.GHID00=YS_CRBDJ0.MZID00)"),
-              {newGhid.toDb(), p.BRID00.toDb(), Login().CurEmpNo, newGhid.toDb()});
+              {newGhid.toDb(), p.BRID00.toDb(), Login().CurEmpNo, newGhid.toDb()}});
 }
 
 bool DeskRegistration::SaveDeskRegistration()
@@ -384,11 +384,11 @@ bool DeskRegistration::writeRegistration(bool forTemplate, bool seenAtOnce)
             const QString used = sp.ParamByName(QStringLiteral("AS_GHH000")).asString().trimmed();
             const QString ghh = used.isEmpty() ? g.GHH000.trimmed() : used;
             const QString padded = PadRightStr(ghh, QStringLiteral(" "), 12);
-            m_db.exec(QStringLiteral("update SF_HZBR00 set HZZT00='1',YZRQ00=to_char(localtimestamp,'yyyymmdd'),"
+            m_db.exec({QStringLiteral("update SF_HZBR00 set HZZT00='1',YZRQ00=to_char(localtimestamp,'yyyymmdd'),"
                                      "YZSJ00=to_char(localtimestamp,'hh24:mi:ss') where GHH000=? and HZZT00 in ('0','2','4')"),
-                      {padded});
-            auto row = m_db.exec(QStringLiteral("select ghid00,LBBH00,ZDFF00,ZLFA00 from SF_BRXXB0 where ghh000=?"),
-                                 {padded});
+                      {padded}});
+            auto row = m_db.exec({QStringLiteral("select ghid00,LBBH00,ZDFF00,ZLFA00 from SF_BRXXB0 where ghh000=?"),
+                                 {padded}});
             if (!row.next())
                 throw DbError(QStringLiteral("挂号记录") + ghh + QStringLiteral("不存在"));
             newGhid = DbId::fromDb(row.value(0));
@@ -396,7 +396,7 @@ bool DeskRegistration::writeRegistration(bool forTemplate, bool seenAtOnce)
             diagnosisMethods = row.text(2).trimmed();
             treatmentPlan = row.text(3).trimmed();
             if (seenAtOnce)
-                m_db.exec(QStringLiteral("update sf_brxxb0 set THBZ00='2' where GHH000=?"), {padded});
+                m_db.exec({QStringLiteral("update sf_brxxb0 set THBZ00='2' where GHH000=?"), {padded}});
             // Also before a template is applied: what the registration window wrote under
             // the reserved id follows the visit, which now has the registration's id, and
             // the physiology ticked there is stored; left behind they would be lost to it.

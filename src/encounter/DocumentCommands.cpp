@@ -202,10 +202,10 @@ void TDocumentCommands::TBtnAddClick()
     if (!recordSaved())
         return;
     const QString category =
-        m_db.scalar(QStringLiteral("select ghqxbz from bm_ghlbb0 where lbmc00=?"), {m_visit.CurGhxx.GHLBMC}).toString().trimmed();
+        m_db.scalar({QStringLiteral("select ghqxbz from bm_ghlbb0 where lbmc00=?"), {m_visit.CurGhxx.GHLBMC}}).toString().trimmed();
     if (!m_visit.CurGhxx.GHH000.trimmed().isEmpty()) {
-        auto q = m_db.exec(QStringLiteral("select HBQX00 from SF_BRXXB0 where GHH000=?"),
-                           {PadKey(m_visit.CurGhxx.GHH000.trimmed(), RegistrationNoWidth)});
+        auto q = m_db.exec({QStringLiteral("select HBQX00 from SF_BRXXB0 where GHH000=?"),
+                           {PadKey(m_visit.CurGhxx.GHH000.trimmed(), RegistrationNoWidth)}});
         if (q.next())
             m_visit.CurGhxx.HBQX00 = q.value(0).toString().trimmed();
         else if (m_state.CardReadRegistration && m_checks.HasCurrentSession())

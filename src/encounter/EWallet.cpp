@@ -248,7 +248,7 @@ bool EWallet::WalletPurchase(const QString& Operation, const QString& TimeStamp,
     }
 
     try {
-        m_db.exec(QStringLiteral(
+        m_db.exec({QStringLiteral(
                       "INSERT INTO SF_DZQBLS (BRID00,ICKH00,DZQBZH,XM0000,XB0000,CSRQ00,ZJLX00,ZJHM00,YHKH00,SBKH00,"
                       "FLAG00,CZBZ00,CZQYE0,JYHYE0,JYJE00,ZDJYRQ,ZDJYSJ,JYSCXX,JYJSQ0,JYFJY0,JYMXJL,CWXX00,CZY000,"
                       "CZYXM0,JFLBMC,ZFFSMC,DJH000,ZDJBH0) VALUES "
@@ -256,7 +256,7 @@ bool EWallet::WalletPurchase(const QString& Operation, const QString& TimeStamp,
                   {NumberOrNull(m_person.BRID00), m_person.ICKH00, p.DZQBZH, m_person.XM0000, m_person.XB0000,
                    m_person.CSRQ00, m_person.ZJLX00, m_person.ZJHM00, m_person.YHKH00, m_person.SBKH00,
                    m_person.BalanceBefore, p.JYHYE0, p.amountFen, p.date, p.time, p.JYSCXX, p.JYJSQ0, p.JYFJY0,
-                   p.JYMXJL, QString(), Login().CurEmpNo, Login().CurEmpName, kWalletJflbmc, kWalletZffsmc, m_state.FChargeDocNo, p.ZDJBH0});
+                   p.JYMXJL, QString(), Login().CurEmpNo, Login().CurEmpName, kWalletJflbmc, kWalletZffsmc, m_state.FChargeDocNo, p.ZDJBH0}});
     } catch (const DbError& e) {
         work.rollback();
         try {
@@ -305,8 +305,8 @@ bool EWallet::PayFromWallet(Money Amount, DbId BRID00, UnitOfWork& work)
     m_recoveryFile.clear();
     if (!ChargeAccountFromWallet(Amount, BRID00, work))
         return false;
-    auto q = m_db.exec(QStringLiteral("SELECT JFRQ00||JFSJ00 JFRQSJ,JFJE00 FROM SF_BRJFB0 WHERE DJH000 = ?"),
-                       {m_state.FChargeDocNo});
+    auto q = m_db.exec({QStringLiteral("SELECT JFRQ00||JFSJ00 JFRQSJ,JFJE00 FROM SF_BRJFB0 WHERE DJH000 = ?"),
+                       {m_state.FChargeDocNo}});
     if (!q.next())
         throw DbError(QStringLiteral("缴款记录") + QString::number(m_state.FChargeDocNo) + QStringLiteral("不存在"));
     const QString stamp = walletText(q.value(0));

@@ -62,11 +62,11 @@ void EncounterEnd::CheckAndCharge()
 {
     Money unpaid = m_money.GetUnpaidPrescriptionTotal();
     const QVariant usableValue =
-        m_db.scalar(QStringLiteral("select kyje00 from VW_YS_BRXXB0 where brid00=?"), {m_visit.CurBrxx.BRID00.toDb()});
+        m_db.scalar({QStringLiteral("select kyje00 from VW_YS_BRXXB0 where brid00=?"), {m_visit.CurBrxx.BRID00.toDb()}});
     const Money usable = usableValue.isValid() && !usableValue.isNull() ? Money::fromDb(usableValue) : Money();
     if (WsParams.YS_BCHZJJZ == u"M" || (WsParams.YS_BCHZJJZ == u"Y" && m_visit.CurBrxx.FBBH00 != u"3")) {
-        const QVariant items = m_db.scalar(QStringLiteral("select SP_YS_GETJJZTZLXMJE(?,?,?)"),
-                                           {Login().CurEmpNo, Login().CurDeptNo, m_visit.CurGhxx.GHID00.toDb()});
+        const QVariant items = m_db.scalar({QStringLiteral("select SP_YS_GETJJZTZLXMJE(?,?,?)"),
+                                           {Login().CurEmpNo, Login().CurDeptNo, m_visit.CurGhxx.GHID00.toDb()}});
         if (items.isValid() && !items.isNull())
             unpaid += Money::fromDb(items);
     }
@@ -117,13 +117,13 @@ void EncounterEnd::finish(QueueStep step)
         if (WsParams.YS_BRZJGHXYYSSQTH == u"Y" && !m_visit.CurGhxx.GHH000.trimmed().isEmpty()) {
             try {
                 UnitOfWork seen(m_db);
-                m_db.exec(QStringLiteral(
+                m_db.exec({QStringLiteral(
                               "update SF_BRXXB0 set THBZ00='2',JZYS00=CASE WHEN COALESCE(JZYS00,0)=0 THEN ? ELSE JZYS00 END,"
                               "JZRQ00=COALESCE(NULLIF(JZRQ00,''),to_char(localtimestamp,'YYYYMMDD')),"
                               "JZSJ00=COALESCE(NULLIF(JZSJ00,''),to_char(localtimestamp,'HH24:MI:SS'))"
                               " where GHH000=? and THBZ00='1'"),
                           {NumberOrNull(m_state.FDoctorId.isEmpty() ? QString::number(Login().CurEmpNo) : m_state.FDoctorId),
-                           PadRightStr(m_visit.CurGhxx.GHH000.trimmed(), QStringLiteral(" "), 12)});
+                           PadRightStr(m_visit.CurGhxx.GHH000.trimmed(), QStringLiteral(" "), 12)}});
                 seen.commit();
             } catch (const DbError& e) {
                 ShowDetailMessage(QStringLiteral("提示信息"),
@@ -144,10 +144,10 @@ void EncounterEnd::finish(QueueStep step)
         const QString dept = m_state.FDeptId.isEmpty() ? QString::number(Login().CurDeptNo) : m_state.FDeptId;
         QVariant entry;
         if (!ghh.isEmpty())
-            entry = m_db.scalar(QStringLiteral("select ID0000 from SF_HZBR00 where JZKS00=? and (GHYS00=? or JZYS00=?)"
+            entry = m_db.scalar({QStringLiteral("select ID0000 from SF_HZBR00 where JZKS00=? and (GHYS00=? or JZYS00=?)"
                                                " and GHH000=? and HZZT00<>'3' order by ID0000"),
                                 {NumberOrNull(dept), NumberOrNull(doctor), NumberOrNull(doctor),
-                                 PadRightStr(ghh, QStringLiteral(" "), 12)});
+                                 PadRightStr(ghh, QStringLiteral(" "), 12)}});
         if (!entry.isValid() || entry.isNull()) {
             if (clearVisit)
                 clearVisit();

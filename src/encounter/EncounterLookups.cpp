@@ -30,7 +30,7 @@ QString EncounterLookups::GetFrequencyName(const QString& frequencyId)
 {
     if (frequencyId.isEmpty())
         return {};
-    auto q = m_db.exec(QStringLiteral("select PCMC00 from BM_PC0000 where PCID00=? and YXBZ00='Y'"), {frequencyId});
+    auto q = m_db.exec({QStringLiteral("select PCMC00 from BM_PC0000 where PCID00=? and YXBZ00='Y'"), {frequencyId}});
     return q.next() ? q.value(0).toString() : QString();
 }
 
@@ -111,7 +111,7 @@ QString EncounterLookups::AppendEmployeeInsuranceText(const QString& caption)
 QString EncounterLookups::AppendResidentInsuranceText(const QString& caption)
 {
     // The identity number is read outside the guard: a failure there is the caller's.
-    auto q = m_db.exec(QStringLiteral("select brzjbh from bm_brxxb0 where brid00=?"), {m_visit.CurBrxx.BRID00.toDb()});
+    auto q = m_db.exec({QStringLiteral("select brzjbh from bm_brxxb0 where brid00=?"), {m_visit.CurBrxx.BRID00.toDb()}});
     const QString idNo = q.next() ? q.value(0).toString() : QString();
     try {
         TStoredProc fn(QStringLiteral("sp_sf_ybbrzfje"), "SP_SF_YBBRZFJE", true,
@@ -201,7 +201,7 @@ QList<EncounterLookups::TSpecialDisease> EncounterLookups::LoadEarlierSpecialDis
         values << GHID00.toDb();
     }
     sql += QStringLiteral(") t order by GHID00, BH0000");
-    auto q = m_db.exec(sql, values);
+    auto q = m_db.exec({sql, values});
     QList<TSpecialDisease> list;
     while (q.next()) {
         TSpecialDisease d{q.value(1).toString(), q.value(0).toString()};

@@ -79,9 +79,9 @@ void AddressPanelOneLine(TfrmYS_CFLR& w)
 // Step 56: the default entry of a level of the place dictionary into its edit.
 void AddressDefault(TfrmYS_CFLR& w, int level, QLineEdit* edit, QString* id)
 {
-    auto q = Db().exec(QStringLiteral("select MC0000, XXZDID from BM_BRXXZD where ZDLB00=? and SFMRZ0='0'"
+    auto q = Db().exec({QStringLiteral("select MC0000, XXZDID from BM_BRXXZD where ZDLB00=? and SFMRZ0='0'"
                                       " order by XXZDID"),
-                       {level});
+                       {level}});
     if (q.next()) {
         edit->setText(q.value(0).toString());
         if (id)
@@ -291,8 +291,8 @@ const std::vector<TShowStep> kSteps = {
     {44, [](TfrmYS_CFLR& w) { w.State().FInsuranceNotice.clear(); }},
     {45,
      [](TfrmYS_CFLR&) {
-         auto q = Db().exec(QStringLiteral("select 1 from XT_YHCS00 where NAME00='YS_zdjz00' and VALUE0='0' and YGBH00=?"),
-                            {Login().CurEmpNo});
+         auto q = Db().exec({QStringLiteral("select 1 from XT_YHCS00 where NAME00='YS_zdjz00' and VALUE0='0' and YGBH00=?"),
+                            {Login().CurEmpNo}});
          WsParams.YS_zdjz00 = !q.next();
      }},
     {46, [](TfrmYS_CFLR& w) { w.SetStatusPanel(10, WsParams.DefaultGhlbMc); }},
@@ -364,13 +364,13 @@ const std::vector<TShowStep> kSteps = {
              return;
          // A member of the viewing-only group within the membership's dates and times.
          auto q = Db().exec(
-             QStringLiteral("select YGBH00 from XT_YHZB00 where ZBDM00=?"
+             {QStringLiteral("select YGBH00 from XT_YHZB00 where ZBDM00=?"
                             " and to_char(localtimestamp,'YYYYMMDD')::bpchar>=KSRQ00"
                             " and to_char(localtimestamp,'YYYYMMDDHH24:MI:SS')>=KSRQ00||KSSJ00"
                             " and ((JSRQ00>=to_char(localtimestamp,'YYYYMMDD')::bpchar"
                             "       and JSRQ00||JSSJ00>=to_char(localtimestamp,'YYYYMMDDHH24:MI:SS')) or JSRQ00 is null)"
                             " and YGBH00=?"),
-             {WsParams.YS_KJYGQXZB, NumberOrNull(w.State().FDoctorId)});
+             {WsParams.YS_KJYGQXZB, NumberOrNull(w.State().FDoctorId)}});
          Login().ViewOnlyDoctor = q.next();
      }},
     {60, [](TfrmYS_CFLR& w) { w.BitnNLXG->setVisible(WsParams.YS_BRNLXG); }},

@@ -351,8 +351,8 @@ void PatientChooser::checkQueueEntryFree(const QString& GHH000)
     const bool ownUnit = !m_db.inTransaction() && m_db.openUnits() == 0;
     if (!ownUnit) {
         // Work of this window open now that has taken the entry already keeps it.
-        if (m_db.exec(QStringLiteral("select 1 from SF_HZBR00 where GHH000=? and HZZT00='1' and JZYS00=?"),
-                      {ghh, doctor})
+        if (m_db.exec({QStringLiteral("select 1 from SF_HZBR00 where GHH000=? and HZZT00='1' and JZYS00=?"),
+                      {ghh, doctor}})
                 .next())
             return;
     }
@@ -364,10 +364,10 @@ void PatientChooser::checkQueueEntryFree(const QString& GHH000)
     {
         UnitOfWork look(db);
         if (&db != &m_db || ownUnit)
-            db.exec(QStringLiteral("select 1 from SF_HZBR00 where GHH000=? for update"), {ghh});
-        held = db.exec(QStringLiteral("select 1 from SF_HZBR00 where GHH000=? and HZZT00='1'"
+            db.exec({QStringLiteral("select 1 from SF_HZBR00 where GHH000=? for update"), {ghh}});
+        held = db.exec({QStringLiteral("select 1 from SF_HZBR00 where GHH000=? and HZZT00='1'"
                                       " and coalesce(JZYS00,0) not in (0, ?)"),
-                       {ghh, doctor})
+                       {ghh, doctor}})
                    .next();
         look.rollback();
     }
@@ -388,9 +388,9 @@ void PatientChooser::MarkQueueEntrySeen(const QString& GHH000)
     if (!ownUnit) {
         // Work of this window open now (the queue window's accept waiting for its visit)
         // may hold the entry already: then it is this doctor's and stays with that work.
-        const bool waiting = m_db.exec(QStringLiteral("select 1 from SF_HZBR00 where GHH000=? and HZZT00 in ('0','2','4')"),
-                                       {ghh}).next();
-        if (!waiting && !m_db.exec(heldByAnother, {ghh, doctor}).next())
+        const bool waiting = m_db.exec({QStringLiteral("select 1 from SF_HZBR00 where GHH000=? and HZZT00 in ('0','2','4')"),
+                                       {ghh}}).next();
+        if (!waiting && !m_db.exec({heldByAnother, {ghh, doctor}}).next())
             return;
         if (!m_journal)
             return;
@@ -404,11 +404,11 @@ void PatientChooser::MarkQueueEntrySeen(const QString& GHH000)
     // doctor was asked about the other department or doctor before); one another doctor
     // has accepted is his, and the open is refused with the queue's own sentence. A row
     // another workstation is changing is waited for as long as the lock-wait setting says.
-    db.exec(QStringLiteral("update SF_HZBR00 set HZZT00='1',JZYS00=?,BJBZ00='0',CZY000=?,"
+    db.exec({QStringLiteral("update SF_HZBR00 set HZZT00='1',JZYS00=?,BJBZ00='0',CZY000=?,"
                            "YZRQ00=to_char(localtimestamp,'YYYYMMDD'),YZSJ00=to_char(localtimestamp,'HH24:MI:SS') "
                            "where GHH000=? and HZZT00 in ('0','2','4')"),
-            {doctor, doctor, ghh});
-    if (db.exec(heldByAnother, {ghh, doctor}).next())
+            {doctor, doctor, ghh}});
+    if (db.exec({heldByAnother, {ghh, doctor}}).next())
         throw DbError(QStringLiteral("该病人已经在其他医生处就诊,请选择其他病人！"));
     work.commit();
 }
@@ -474,8 +474,8 @@ bool PatientChooser::askPreRegistrations()
 {
     if (WsParams.YS_SFTSQTKSYSYGH != QStringLiteral("Y"))
         return true;
-    auto rows = m_db.exec(QStringLiteral("select * from VW_YS_YXGH00_YS where (BRID00=?) and ghlb00=-99999"),
-                          {m_visit.CurBrxx.BRID00.toDb()});
+    auto rows = m_db.exec({QStringLiteral("select * from VW_YS_YXGH00_YS where (BRID00=?) and ghlb00=-99999"),
+                          {m_visit.CurBrxx.BRID00.toDb()}});
     while (rows.next()) {
         if (chooserCol(rows, "ghlb00").trimmed() != QStringLiteral("-99999"))
             continue;
@@ -497,7 +497,7 @@ bool PatientChooser::CopyLastOwnDiagnoses(bool withBodyParts)
     if (m_visit.CurGhxx.GHID00.isNone())
         return true;
     try {
-        if (m_db.exec(QStringLiteral("select 1 from ys_brzdxx where ghid00=?"), {m_visit.CurGhxx.GHID00.toDb()}).next())
+        if (m_db.exec({QStringLiteral("select 1 from ys_brzdxx where ghid00=?"), {m_visit.CurGhxx.GHID00.toDb()}}).next())
             return true;
         const QString extra = withBodyParts ? QStringLiteral(",BWMC00,FWMC00") : QString();
         QString sql = QStringLiteral(
@@ -515,7 +515,7 @@ bool PatientChooser::CopyLastOwnDiagnoses(bool withBodyParts)
             values << WsParams.YS_XSSCGHZDRQ;
         }
         UnitOfWork work(m_db);
-        m_db.exec(sql, values);
+        m_db.exec({sql, values});
         work.commit();
         return true;
     } catch (const DbError&) {
@@ -530,16 +530,16 @@ DbResult PatientChooser::patientRow(const QString& BRID00)
 {
     if (!chooserIsPatientId(BRID00))
         return DbResult();
-    return m_db.exec(QStringLiteral("select * from VW_YS_BRXXB0 where BRID00=?"), {BRID00.trimmed()});
+    return m_db.exec({QStringLiteral("select * from VW_YS_BRXXB0 where BRID00=?"), {BRID00.trimmed()}});
 }
 
 DbResult PatientChooser::registrationByGhid(const QString& GHID00)
 {
     if (!chooserIsPatientId(GHID00))
         return DbResult();
-    return m_db.exec(QStringLiteral("select a.*,b.bmmc00 from VW_YS_YXGH00_YS a left join bm_bmbm00 b on a.GHKS00=b.BMBH00"
+    return m_db.exec({QStringLiteral("select a.*,b.bmmc00 from VW_YS_YXGH00_YS a left join bm_bmbm00 b on a.GHKS00=b.BMBH00"
                                     " where a.ghid00=?"),
-                     {GHID00.trimmed()});
+                     {GHID00.trimmed()}});
 }
 
 bool PatientChooser::pickRegistration(const QString& sql, const QVariantList& values)
@@ -621,7 +621,7 @@ void PatientChooser::chooseByRegistrationNo()
             values << NumberOrNull(WsParams.SF_GHLBBH) << Login().CurDeptNo << NumberOrNull(m_state.FDoctorId);
         }
         addHospitalFilter(sql, values);
-        row = m_db.exec(sql, values);
+        row = m_db.exec({sql, values});
     }
     if (!row.next()) {
         ShowWarning(QStringLiteral("该挂号号无效！"));
@@ -711,8 +711,8 @@ void PatientChooser::chooseByRecordNo()
     // A record number is a key of 30 characters at most; a longer text names no patient.
     DbResult patient;
     if (text.size() <= 30)
-        patient = m_db.exec(QStringLiteral("select * from VW_YS_BRXXB0 a where BRBLH0=? and BRBLH0<>'0'"),
-                            {PadRightStr(text, QStringLiteral(" "), 30)});
+        patient = m_db.exec({QStringLiteral("select * from VW_YS_BRXXB0 a where BRBLH0=? and BRBLH0<>'0'"),
+                            {PadRightStr(text, QStringLiteral(" "), 30)}});
     if (!patient.next()) {
         ShowWarning(QStringLiteral("该病历号病人不存在！"));
         m_view.FocusField(VisitField::EditBLH, true);
@@ -730,7 +730,7 @@ void PatientChooser::chooseByRecordNo()
     // without a card.
     const QString brid = m_visit.CurBrxx.BRID00.toString();
     if (PatientHasCard(brid) && !chooserConversionOn() &&
-        !m_db.exec(QStringLiteral("Select 1 from SF_BRXXB0 where BRID00=? and LBBH00='0'"), {NumberOrNull(brid)})
+        !m_db.exec({QStringLiteral("Select 1 from SF_BRXXB0 where BRID00=? and LBBH00='0'"), {NumberOrNull(brid)}})
              .next()) {
         m_loader.ClearPatientHeader();
         ShowWarning(QStringLiteral("持卡病人，请选择读卡操作！"));
@@ -745,7 +745,7 @@ void PatientChooser::chooseByRecordNo()
         values << NumberOrNull(WsParams.SF_GHLBBH) << Login().CurDeptNo << NumberOrNull(m_state.FDoctorId);
     }
     addHospitalFilter(sql, values);
-    DbResult rows = m_db.exec(sql, values);
+    DbResult rows = m_db.exec({sql, values});
     if (rows.size() == 0) {
         ShowWarning(QStringLiteral("没有有效挂号，请挂号！"));
         return;
@@ -801,9 +801,9 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
     if (WsParams.YS_SFXSSCZD) {
         m_state.LastOwnVisitGhid = DbId::none();
         if (chooserIsPatientId(BRID00)) {
-            auto last = m_db.exec(QStringLiteral("select GHID00 from sf_brxxb0 where brid00=? and ghid00="
+            auto last = m_db.exec({QStringLiteral("select GHID00 from sf_brxxb0 where brid00=? and ghid00="
                                                  " coalesce((select max(ghid00) from sf_brxxb0 where brid00=? and jzys00=?),0)"),
-                                  {BRID00.trimmed(), BRID00.trimmed(), Login().CurEmpNo});
+                                  {BRID00.trimmed(), BRID00.trimmed(), Login().CurEmpNo}});
             if (last.next())
                 m_state.LastOwnVisitGhid = DbId::fromDb(last.value(0));
         }
@@ -867,7 +867,7 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
     }
     addHospitalFilter(sql, values);
     sql += QStringLiteral(" order by ghh000 desc ");
-    DbResult rows = m_db.exec(sql, values);
+    DbResult rows = m_db.exec({sql, values});
 
     if (rows.size() > 0) {
         moveToLoginDepartment(rows);
@@ -1017,7 +1017,7 @@ void PatientChooser::openTypedCard()
         m_state.FTransferGhh.clear();
     }
     addHospitalFilter(sql, values);
-    DbResult rows = m_db.exec(sql, values);
+    DbResult rows = m_db.exec({sql, values});
 
     if (rows.size() > 0) {
         moveToLoginDepartment(rows);

@@ -76,10 +76,10 @@ bool PatientChooser::queueSteps()
     const t_Ghxx& g = m_visit.CurGhxx;
     if (WsParams.YS_SFXSSCZD) {
         m_state.LastOwnVisitGhid = DbId::none();
-        auto last = m_db.exec(QStringLiteral("select GHID00 from sf_brxxb0 where brid00=? and ghid00="
+        auto last = m_db.exec({QStringLiteral("select GHID00 from sf_brxxb0 where brid00=? and ghid00="
                                              " coalesce((select max(ghid00) from sf_brxxb0 where brid00=? and jzys00=?"
                                              " and ghlb00<>-99999),0)"),
-                              {m_visit.CurBrxx.BRID00.toDb(), m_visit.CurBrxx.BRID00.toDb(), Login().CurEmpNo});
+                              {m_visit.CurBrxx.BRID00.toDb(), m_visit.CurBrxx.BRID00.toDb(), Login().CurEmpNo}});
         if (last.next())
             m_state.LastOwnVisitGhid = DbId::fromDb(last.value(0));
     }
@@ -98,11 +98,11 @@ bool PatientChooser::convertPreRegistration()
     const QString preGhh = g.GHH000.trimmed();
 
     // The doctor's session valid now gives the category.
-    auto session = m_db.exec(QStringLiteral("SELECT GHLBBH,GHLBMC FROM sf_ysghhb where ghysbh=?"
+    auto session = m_db.exec({QStringLiteral("SELECT GHLBBH,GHLBMC FROM sf_ysghhb where ghysbh=?"
                                             " and GHMZSJ=to_char(localtimestamp,'yyyymmdd')::bpchar"
                                             " and ghqssj<=to_char(localtimestamp,'hh24:MI:ss')::bpchar"
                                             " AND ghJSsj>=to_char(localtimestamp,'hh24:MI:ss')::bpchar"),
-                             {Login().CurEmpNo});
+                             {Login().CurEmpNo}});
     QString category, categoryName;
     if (session.next()) {
         category = queueCol(session, "GHLBBH").trimmed();
@@ -168,8 +168,8 @@ bool PatientChooser::convertPreRegistration()
         g.RegistrationValid = true;
         g.FeeCollected = true;
         UnitOfWork seen(m_db);
-        m_db.exec(QStringLiteral("update sf_brxxb0 set THBZ00='2' where GHH000=?"),
-                  {PadRightStr(g.GHH000.trimmed(), QStringLiteral(" "), 12)});
+        m_db.exec({QStringLiteral("update sf_brxxb0 set THBZ00='2' where GHH000=?"),
+                  {PadRightStr(g.GHH000.trimmed(), QStringLiteral(" "), 12)}});
         seen.commit();
     } else {
         // Provisional: the visit's save writes the registration and drops the pre-registration.
@@ -198,7 +198,7 @@ bool PatientChooser::offerOtherRegistrations()
         values << Login().CurDeptNo << NumberOrNull(m_state.FDoctorId);
     }
     sql += QStringLiteral(" order by ghh000 desc ");
-    DbResult rows = m_db.exec(sql, values);
+    DbResult rows = m_db.exec({sql, values});
     const bool insuredRefused = p.FBBH00 == QStringLiteral("3") && WsParams.MZYS_YBBRYXGH != 'Y';
 
     if (rows.size() == 0) {
@@ -220,9 +220,9 @@ bool PatientChooser::offerOtherRegistrations()
     const bool ofLoginDept = queueCol(rows, "GHKS00").trimmed() == dept;
     if (ofLoginDept && queueGetCS("YS_PBQJZJDKGHSFYXKCF", "Y") == QStringLiteral("N")) {
         UnitOfWork work(m_db);
-        m_db.exec(QStringLiteral("update SF_BRXXB0 set HBQX00='0' where BRID00=? and GHKS00=? and JZYS00=?"
+        m_db.exec({QStringLiteral("update SF_BRXXB0 set HBQX00='0' where BRID00=? and GHKS00=? and JZYS00=?"
                                  " and GHRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar and HBQX00='1' "),
-                  {p.BRID00.toDb(), Login().CurDeptNo, Login().CurEmpNo});
+                  {p.BRID00.toDb(), Login().CurDeptNo, Login().CurEmpNo}});
         work.commit();
     }
     if (ShowYesNo(QStringLiteral("该病人已在'") + queueCol(rows, "GHKSMC") + QStringLiteral("'挂过号，是否使用原挂号继续诊治?"),

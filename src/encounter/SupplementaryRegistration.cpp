@@ -50,17 +50,17 @@ void TSupplementaryRegistration::btnLISJYJGCKClick()
     const qint64 dept = Login().CurDeptNo;
     QString lastGhid;
     if (WsParams.YS_SFXSSCZD)
-        lastGhid = m_db.scalar(QStringLiteral("select max(GHID00) from SF_BRXXB0 where BRID00=? and JZYS00=? "
+        lastGhid = m_db.scalar({QStringLiteral("select max(GHID00) from SF_BRXXB0 where BRID00=? and JZYS00=? "
                                               "and GHLB00<>-99999"),
-                               {m_visit.CurBrxx.BRID00.toDb(), doctor})
+                               {m_visit.CurBrxx.BRID00.toDb(), doctor}})
                        .toString()
                        .trimmed();
     // The old registration's queue entry with this doctor, not yet finished.
     const QString doctorId = st.FDoctorId.isEmpty() ? QString::number(doctor) : st.FDoctorId;
     const QString deptId = st.FDeptId.isEmpty() ? QString::number(dept) : st.FDeptId;
-    const QVariant oldEntry = m_db.scalar(QStringLiteral("select ID0000 from SF_HZBR00 where JZKS00=? and GHYS00=? "
+    const QVariant oldEntry = m_db.scalar({QStringLiteral("select ID0000 from SF_HZBR00 where JZKS00=? and GHYS00=? "
                                                          "and GHH000=? and HZZT00<>'3' order by ID0000"),
-                                          {NumberOrNull(deptId), NumberOrNull(doctorId), PadKey(old, 12)});
+                                          {NumberOrNull(deptId), NumberOrNull(doctorId), PadKey(old, 12)}});
 
     st.FPendingGhid = DbId::none();
     st.FPendingGhh.clear();
@@ -88,9 +88,9 @@ void TSupplementaryRegistration::btnLISJYJGCKClick()
             RunQueueStep(m_db, frmDB->Sp_Ys_czjzcl,
                          QueueStepFor(DbId::fromDb(oldEntry), QueueStep::Finish, false));
         failedStep = QStringLiteral("seen");
-        m_db.exec(QStringLiteral("update SF_HZBR00 set HZZT00='1',YZRQ00=to_char(localtimestamp,'YYYYMMDD'),"
+        m_db.exec({QStringLiteral("update SF_HZBR00 set HZZT00='1',YZRQ00=to_char(localtimestamp,'YYYYMMDD'),"
                                  "YZSJ00=to_char(localtimestamp,'HH24:MI:SS') where GHH000=? and HZZT00 in ('0','2','4')"),
-                  {PadKey(m_visit.CurGhxx.GHH000.trimmed(), 12)});
+                  {PadKey(m_visit.CurGhxx.GHH000.trimmed(), 12)}});
         work.commit();
     } catch (const DbError& e) {
         if (failedStep == QStringLiteral("queue"))
@@ -117,7 +117,7 @@ void TSupplementaryRegistration::copyLastDiagnoses(const QString& lastGhid)
 {
     try {
         const QVariant ghid = m_visit.CurGhxx.GHID00.toDb();
-        if (m_db.scalar(QStringLiteral("select count(*) from YS_BRZDXX where GHID00=?"), {ghid}).toInt() > 0)
+        if (m_db.scalar({QStringLiteral("select count(*) from YS_BRZDXX where GHID00=?"), {ghid}}).toInt() > 0)
             return;
         QVariantList values{ghid, m_visit.CurGhxx.GHH000.trimmed(), NumberOrNull(lastGhid)};
         QString sql = QStringLiteral(
@@ -130,7 +130,7 @@ void TSupplementaryRegistration::copyLastDiagnoses(const QString& lastGhid)
             values << WsParams.YS_XSSCGHZDRQ.trimmed();
         }
         UnitOfWork work(m_db);
-        m_db.exec(sql, values);
+        m_db.exec({sql, values});
         work.commit();
     } catch (const DbError&) {
         ShowWarning(QStringLiteral("载入上次诊断失败!"));

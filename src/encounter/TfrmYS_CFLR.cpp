@@ -1112,9 +1112,9 @@ void TfrmYS_CFLR::LoadDoctorSettings()
     m_state.FDoctorId = QString::number(Login().CurEmpNo);
     m_state.FDeptId = QString::number(Login().CurDeptNo);
 
-    auto cls = db.exec(QStringLiteral("select a.YSLB00, coalesce(b.YSLBMC,'未设置') YSLBMC, coalesce(b.SCJKDJ,'A') SCJKDJ"
+    auto cls = db.exec({QStringLiteral("select a.YSLB00, coalesce(b.YSLBMC,'未设置') YSLBMC, coalesce(b.SCJKDJ,'A') SCJKDJ"
                                       " from BM_YGBM00 a left join BM_YSLB00 b on a.YSLB00=b.YSLB00 where a.YGBH00=?"),
-                       {Login().CurEmpNo});
+                       {Login().CurEmpNo}});
     if (cls.next()) {
         m_state.FDoctorClass = cls.value(0).toString();
         m_state.FDoctorClassName = cls.value(1).toString();
@@ -1138,8 +1138,8 @@ void TfrmYS_CFLR::LoadDoctorSettings()
     }
 
     TPrescriberLevels& lv = m_state.FPrescriberLevels;
-    auto levels = db.exec(QStringLiteral("select CFJB00, GZDJ00, MZDJ00, DPDJ00, SJDJ00, KSSJB0 from BM_YGBM00 where YGBH00=?"),
-                          {NumberOrNull(m_state.FDoctorId)});
+    auto levels = db.exec({QStringLiteral("select CFJB00, GZDJ00, MZDJ00, DPDJ00, SJDJ00, KSSJB0 from BM_YGBM00 where YGBH00=?"),
+                          {NumberOrNull(m_state.FDoctorId)}});
     if (levels.next()) {
         lv.CFJB00 = QString::number(levels.value(0).toInt());
         lv.GZDJ00 = levels.value(1).toString();
@@ -1151,14 +1151,14 @@ void TfrmYS_CFLR::LoadDoctorSettings()
         lv = TPrescriberLevels{};
     }
     const QVariant cfjb = lv.CFJB00.isEmpty() ? QVariant() : QVariant(lv.CFJB00.toInt());
-    auto narcotic = db.exec(QStringLiteral("select count(1) from VW_YS_DMYPSR where CFJB00<=? and GZDJ00<=? and MZDJ00<=?"
+    auto narcotic = db.exec({QStringLiteral("select count(1) from VW_YS_DMYPSR where CFJB00<=? and GZDJ00<=? and MZDJ00<=?"
                                            " and DPDJ00<=? and KSSDJ0<=? and ((SJDJ00>=? and ?>'0') or SJDJ00='0')"),
-                            {cfjb, lv.GZDJ00, lv.MZDJ00, lv.DPDJ00, lv.KSSJB0, lv.SJDJ00, lv.SJDJ00});
+                            {cfjb, lv.GZDJ00, lv.MZDJ00, lv.DPDJ00, lv.KSSJB0, lv.SJDJ00, lv.SJDJ00}});
     m_state.FMayPrescribeNarcotics = narcotic.next() && narcotic.value(0).toInt() > 0;
 
-    auto home = db.exec(QStringLiteral("select BMBH00 from BM_YGBM00 where YGBH00=?"), {NumberOrNull(m_state.FDoctorId)});
+    auto home = db.exec({QStringLiteral("select BMBH00 from BM_YGBM00 where YGBH00=?"), {NumberOrNull(m_state.FDoctorId)}});
     m_state.EmpHomeDeptNo = home.next() ? home.value(0).toString() : QString();
-    auto dept = db.exec(QStringLiteral("select JKBH01 from BM_BMBM00 where BMBH00=?"), {NumberOrNull(m_state.FDeptId)});
+    auto dept = db.exec({QStringLiteral("select JKBH01 from BM_BMBM00 where BMBH00=?"), {NumberOrNull(m_state.FDeptId)}});
     m_state.FDeptInterfaceNo = dept.next() ? dept.value(0).toString() : QString();
 }
 
@@ -1334,8 +1334,8 @@ void TfrmYS_CFLR::OpenHealthInformationPage()
             length = QStringLiteral("4");
         cardId = m_visit.CurBrxx.ICKH00.mid(length.toInt());
     } else {
-        auto q = frmDB->DBHis.exec(QStringLiteral("select ybkh00 from bm_brxxb0 where brid00=?"),
-                                   {m_visit.CurBrxx.BRID00.toDb()});
+        auto q = frmDB->DBHis.exec({QStringLiteral("select ybkh00 from bm_brxxb0 where brid00=?"),
+                                   {m_visit.CurBrxx.BRID00.toDb()}});
         if (!q.next())
             return;
         const QString insured = q.value(0).toString().trimmed();
@@ -1667,8 +1667,8 @@ void TfrmYS_CFLR::BitnNLXGClick()
         return;
     // The corrected age and sex go into the patient line.
     try {
-        auto q = frmDB->DBHis.exec(QStringLiteral("select BRNL00,BRXB00 from VW_YS_BRXXB0 where BRID00=?"),
-                                   {m_visit.CurBrxx.BRID00.toDb()});
+        auto q = frmDB->DBHis.exec({QStringLiteral("select BRNL00,BRXB00 from VW_YS_BRXXB0 where BRID00=?"),
+                                   {m_visit.CurBrxx.BRID00.toDb()}});
         if (q.next()) {
             m_visit.CurBrxx.BRNL00 = q.value(0).toString().trimmed();
             m_visit.CurBrxx.BRXB00 = q.value(1).toString().trimmed();

@@ -80,8 +80,8 @@ void VisitLoader::LoadPatientHeader(DbResult* row)
 
     m_view.ShowPatientCaption();
 
-    auto card = m_db.exec(QStringLiteral("select kmh000,ickh00 from ic_yhxx00 where zt0000='1' and brid00=?"),
-                          {p.BRID00.toDb()});
+    auto card = m_db.exec({QStringLiteral("select kmh000,ickh00 from ic_yhxx00 where zt0000='1' and brid00=?"),
+                          {p.BRID00.toDb()}});
     if (card.next()) {
         p.KMH000 = card.value(0).toString().trimmed();
         p.ICKH00 = card.value(1).toString().trimmed();
@@ -294,7 +294,7 @@ void VisitLoader::SetItemPickerFilters()
     // Categories listed in YS_BTTSBZYBZXLB are never offered special diseases.
     const bool listed = (u',' + WsParams.YS_BTTSBZYBZXLB + u',').contains(u',' + category + u',');
     m_state.FSpecialDiseaseCatalogue =
-        !listed && m_db.exec(QStringLiteral("select 1 from BM_TSBZB0 where YBZXLB=? limit 1"), {category}).next();
+        !listed && m_db.exec({QStringLiteral("select 1 from BM_TSBZB0 where YBZXLB=? limit 1"), {category}}).next();
     if (WsParams.MZYS_YBTSBZ == 'Y' && m_state.FSpecialDiseaseCatalogue) {
         c.visibility = TSpecialDiseaseControls::Shown;
         c.entries = TSpecialDiseaseControls::Refill;
@@ -303,8 +303,8 @@ void VisitLoader::SetItemPickerFilters()
         // The department's own list of special diseases, when it keeps one.
         QStringList departmentCodes;
         auto dept = m_db.exec(
-            QStringLiteral("select MC0000 from BM_TYZD00 where ZDMC00='科室特殊病种目录' and BH0000=?"),
-            {QString::number(Login().CurDeptNo)});
+            {QStringLiteral("select MC0000 from BM_TYZD00 where ZDMC00='科室特殊病种目录' and BH0000=?"),
+            {QString::number(Login().CurDeptNo)}});
         while (dept.next())
             departmentCodes << dept.value(0).toString();
         QString sql = QStringLiteral("select MC0000, BH0000 from BM_TSBZB0 where YBZXLB=?");
@@ -316,7 +316,7 @@ void VisitLoader::SetItemPickerFilters()
         sql += QStringLiteral(" ORDER BY PXZD00");
         c.names = QStringList{QString()};
         c.codes = QStringList{QString()};
-        auto rows = m_db.exec(sql, values);
+        auto rows = m_db.exec({sql, values});
         while (rows.next()) {
             c.names << rows.value(0).toString();
             c.codes << rows.value(1).toString();

@@ -31,11 +31,11 @@ TVisitSave::TStateWrites TVisitSave::WriteVisitState(DbSession& db, const TSaveV
         };
         DbSession::OnFailure onFailure(db, stop);
         try {
-            db.exec(QStringLiteral(
+            db.exec({QStringLiteral(
                         "update SF_BRXXB0 set JZRQ00=COALESCE(NULLIF(JZRQ00,''),to_char(localtimestamp,'YYYYMMDD')),"
                         "JZSJ00=COALESCE(NULLIF(JZSJ00,''),to_char(localtimestamp,'HH24:MI:SS')),"
                         "JZKS00=?,JZYS00=?,JZYSXM=? where JZYS00=0 and GHH000=?"),
-                    {v.deptId.trimmed().toLongLong(), doctor.toLongLong(), v.empName, PaddedGhh(v.GHH000)});
+                    {v.deptId.trimmed().toLongLong(), doctor.toLongLong(), v.empName, PaddedGhh(v.GHH000)}});
         } catch (const DbError& e) {
             stop(e);
         }
@@ -51,12 +51,12 @@ TVisitSave::TStateWrites TVisitSave::WriteVisitState(DbSession& db, const TSaveV
         };
         DbSession::OnFailure onFailure(db, stop);
         try {
-            db.exec(QStringLiteral(
+            db.exec({QStringLiteral(
                         "update SF_BRXXB0 set THBZ00='2',JZYS00=CASE WHEN COALESCE(JZYS00,0)=0 THEN ? ELSE JZYS00 END,"
                         "JZRQ00=COALESCE(NULLIF(JZRQ00,''),to_char(localtimestamp,'YYYYMMDD')),"
                         "JZSJ00=COALESCE(NULLIF(JZSJ00,''),to_char(localtimestamp,'HH24:MI:SS'))"
                         " where GHH000=? and THBZ00='1'"),
-                    {doctor.toLongLong(), PaddedGhh(v.GHH000)});
+                    {doctor.toLongLong(), PaddedGhh(v.GHH000)}});
         } catch (const DbError& e) {
             stop(e);
         }

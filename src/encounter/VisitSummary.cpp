@@ -39,7 +39,7 @@ Money TVisitSummary::GetRegistrationFee(DbSession& db, const QString& GHID00)
     const qlonglong id = g.toLongLong(&ok);
     if (!ok)
         return Money();
-    auto q = db.exec(QStringLiteral("select GHJE00 from SF_BRXXB0 where GHID00=?"), {id});
+    auto q = db.exec({QStringLiteral("select GHJE00 from SF_BRXXB0 where GHID00=?"), {id}});
     return q.next() ? q.money(0) : Money();
 }
 
@@ -55,7 +55,7 @@ TVisitSummaryTotals TVisitSummary::Load(const QString& GHID00)
     bool ok = false;
     const qlonglong id = GHID00.trimmed().toLongLong(&ok);
     if (ok)
-        m_rows = m_db.exec(QStringLiteral("select * from VW_YS_CFZL00 where GHID00=? order by CFBZ00,CFLB00,CFLSH0"), {id});
+        m_rows = m_db.exec({QStringLiteral("select * from VW_YS_CFZL00 where GHID00=? order by CFBZ00,CFLB00,CFLSH0"), {id}});
     for (int r = 0; r < m_rows.size(); ++r) {
         const Money amount = Money::fromDb(m_rows.valueAt(r, m_rows.indexOf(QStringLiteral("CFZJE0"))));
         if (IsPrescription(r))
@@ -90,8 +90,8 @@ DbResult TVisitSummary::Lines(int row) const
 {
     const QString number = Text(row, "CFLSH0");
     if (IsPrescription(row))
-        return m_db.exec(QStringLiteral("select * from VW_YS_BSCFMX where CFLSH0=? order by ZB0000,CFID00"), {number});
-    return m_db.exec(QStringLiteral("select * from VW_YS_BSZLMX where CFLSH0=? order by XH0000"), {number});
+        return m_db.exec({QStringLiteral("select * from VW_YS_BSCFMX where CFLSH0=? order by ZB0000,CFID00"), {number}});
+    return m_db.exec({QStringLiteral("select * from VW_YS_BSZLMX where CFLSH0=? order by XH0000"), {number}});
 }
 
 std::optional<std::optional<QString>> TVisitSummary::Supplement(const t_Ghxx& ghxx, const t_Brxx& brxx, Money unpaid,
@@ -111,7 +111,7 @@ bool TVisitSummary::DeletePrescription(int row, const QString& doctorId, const Q
         return false;
     const QString padded = PadKey(no, PrescriptionNoWidth);
     const QString doctor = doctorId.trimmed();
-    auto q = m_db.exec(QStringLiteral("select CFZT00,YSGZH0 from YF_MZCF00 where CFLSH0=?"), {padded});
+    auto q = m_db.exec({QStringLiteral("select CFZT00,YSGZH0 from YF_MZCF00 where CFLSH0=?"), {padded}});
     if (!q.next() || summaryDoctor(q.value(1)) != doctor) {
         ShowWarning(summaryNotOwn);
         return false;
@@ -137,7 +137,7 @@ bool TVisitSummary::DeletePrescription(int row, const QString& doctorId, const Q
         UnitOfWork work(m_db);
         // The desk may have charged it while the question was open: read again under a
         // lock, so a charge either waits for this delete or stops it.
-        auto locked = m_db.exec(QStringLiteral("select CFZT00,YSGZH0 from YF_MZCF00 where CFLSH0=? for update"), {padded});
+        auto locked = m_db.exec({QStringLiteral("select CFZT00,YSGZH0 from YF_MZCF00 where CFLSH0=? for update"), {padded}});
         if (!locked.next() || summaryDoctor(locked.value(1)) != doctor)
             refusal = summaryNotOwn;
         else if (summaryTrimmed(locked.value(0)) != QStringLiteral("0"))
@@ -148,16 +148,16 @@ bool TVisitSummary::DeletePrescription(int row, const QString& doctorId, const Q
             ShowWarning(refusal);
             return false;
         }
-        m_db.exec(QStringLiteral("delete from YF_MZCFMX where CFLSH0=?"), key);
-        m_db.exec(QStringLiteral("delete from YF_MZCF00 where CFLSH0=?"), key);
-        m_db.exec(QStringLiteral("delete from YS_CFMX00 where CFLSH0=?"), key);
-        m_db.exec(QStringLiteral("delete from YS_CFXXB0 where CFLSH0=?"), key);
+        m_db.exec({QStringLiteral("delete from YF_MZCFMX where CFLSH0=?"), key});
+        m_db.exec({QStringLiteral("delete from YF_MZCF00 where CFLSH0=?"), key});
+        m_db.exec({QStringLiteral("delete from YS_CFMX00 where CFLSH0=?"), key});
+        m_db.exec({QStringLiteral("delete from YS_CFXXB0 where CFLSH0=?"), key});
         // Only requests not yet charged or done go with the prescription.
         const QString derived = QStringLiteral("select YJDJH0 from YJ_YW0000 where ZYHGHH=? and trim(YZCFID)=? "
                                                "and XMZT00 in ('0','1','5')");
-        m_db.exec(QStringLiteral("delete from YJ_YWMX00 where YJDJH0 in (") + derived + u')', {ghh, no});
-        m_db.exec(QStringLiteral("delete from YJ_YW0000 where YJDJH0 in (") + derived + u')', {ghh, no});
-        m_db.exec(QStringLiteral("update YJ_YW0000 set ZLDCCF='' where trim(ZLDCCF)=?"), {no});
+        m_db.exec({QStringLiteral("delete from YJ_YWMX00 where YJDJH0 in (") + derived + u')', {ghh, no}});
+        m_db.exec({QStringLiteral("delete from YJ_YW0000 where YJDJH0 in (") + derived + u')', {ghh, no}});
+        m_db.exec({QStringLiteral("update YJ_YW0000 set ZLDCCF='' where trim(ZLDCCF)=?"), {no}});
         work.commit();
     } catch (const DbError&) {
         ShowWarning(QStringLiteral("处方删除出错！"));

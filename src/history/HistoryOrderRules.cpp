@@ -73,9 +73,9 @@ void requestItems(TOrderPopupItems& items, const THistoryOrderRow& row, bool pat
 
 }  // namespace
 
-THistoryStatement PatientOrdersStatement(const QString& ghh000, const QString& brid00, bool allVisits)
+SqlStatement PatientOrdersStatement(const QString& ghh000, const QString& brid00, bool allVisits)
 {
-    THistoryStatement st;
+    SqlStatement st;
     st.sql = QStringLiteral("select a.*,'N' yybz00 from vw_ys_bscfzl a where ");
     if (!allVisits) {
         st.sql += QStringLiteral("a.ghh000=? and ");
@@ -86,13 +86,13 @@ THistoryStatement PatientOrdersStatement(const QString& ghh000, const QString& b
     return st;
 }
 
-THistoryStatement VisitOrdersListStatement(const QString& ghid)
+SqlStatement VisitOrdersListStatement(const QString& ghid)
 {
     return {QStringLiteral("select * from vw_ys_cfzl00 where ghid00=? order by cfbz00,cflb00,cflsh0"),
             {ghid.trimmed().isEmpty() ? QVariant() : QVariant(ghid.trimmed())}};
 }
 
-THistoryStatement OrderLinesStatement(bool prescription, const QString& number)
+SqlStatement OrderLinesStatement(bool prescription, const QString& number)
 {
     return {prescription ? QStringLiteral("select * from VW_YS_BSCFMX where cflsh0=?")
                          : QStringLiteral("select * from VW_YS_BSZLMX where cflsh0=?"),
@@ -119,33 +119,33 @@ void RequestPrescriptionReversal(DbSession& db, const QString& number, int empNo
 {
     UnitOfWork work(db);
     QString lines;
-    DbResult q = db.exec(QStringLiteral("select CFID00 from YS_CFMX00 where CFLSH0=? order by CFID00"),
-                         {prescriptionKey(number)});
+    DbResult q = db.exec({QStringLiteral("select CFID00 from YS_CFMX00 where CFLSH0=? order by CFID00"),
+                         {prescriptionKey(number)}});
     while (q.next())
         lines += q.text(0).trimmed() + QLatin1Char('*');
-    db.exec(QStringLiteral("select * from SP_YS_CFTY(?, ?, ?, 0)"), {prescriptionKey(number), lines, empNo});
+    db.exec({QStringLiteral("select * from SP_YS_CFTY(?, ?, ?, 0)"), {prescriptionKey(number), lines, empNo}});
     work.commit();
 }
 
 void RequestOrderReversal(DbSession& db, const QString& number, int empNo, int deptNo)
 {
     UnitOfWork work(db);
-    db.exec(QStringLiteral("select SP_YS_YJYWCX(?, ?, ?)"), {NumberOrNull(number), empNo, deptNo});
+    db.exec({QStringLiteral("select SP_YS_YJYWCX(?, ?, ?)"), {NumberOrNull(number), empNo, deptNo}});
     work.commit();
 }
 
 void WithdrawOrderReversal(DbSession& db, const QString& number, int empNo, int deptNo)
 {
     UnitOfWork work(db);
-    db.exec(QStringLiteral("select SP_YJ_CXCX00(?, ?, ?, 'N')"), {NumberOrNull(number), empNo, deptNo});
+    db.exec({QStringLiteral("select SP_YJ_CXCX00(?, ?, ?, 'N')"), {NumberOrNull(number), empNo, deptNo}});
     work.commit();
 }
 
 bool HasSpecialDiseases(DbSession& db, const QString& patientId)
 {
     const QString id = patientId.trimmed();
-    return db.scalar(QStringLiteral("select FBBH00 from BM_BRXXB0 where BRID00=?"),
-                     {id.isEmpty() ? QVariant() : QVariant(id)})
+    return db.scalar({QStringLiteral("select FBBH00 from BM_BRXXB0 where BRID00=?"),
+                     {id.isEmpty() ? QVariant() : QVariant(id)}})
                .toString()
                .trimmed() == QStringLiteral("3");
 }
@@ -153,10 +153,10 @@ bool HasSpecialDiseases(DbSession& db, const QString& patientId)
 QString OrderSpecialDisease(DbSession& db, bool request, const QString& number)
 {
     const QVariant code =
-        request ? db.scalar(QStringLiteral("select a.BH0000 from BM_TSBZB0 a, YJ_YW0000 b where b.MC0000=a.MC0000 "
+        request ? db.scalar({QStringLiteral("select a.BH0000 from BM_TSBZB0 a, YJ_YW0000 b where b.MC0000=a.MC0000 "
                                            "and b.YJDJH0=?"),
-                            {NumberOrNull(number)})
-                : db.scalar(QStringLiteral("select TSBZBH from YS_CFXXB0 where CFLSH0=?"), {prescriptionKey(number)});
+                            {NumberOrNull(number)}})
+                : db.scalar({QStringLiteral("select TSBZBH from YS_CFXXB0 where CFLSH0=?"), {prescriptionKey(number)}});
     return code.toString().trimmed();
 }
 
@@ -165,11 +165,11 @@ void SetOrderSpecialDisease(DbSession& db, bool request, const QString& number, 
 {
     UnitOfWork work(db);
     if (request) {
-        db.exec(QStringLiteral("update YJ_YW0000 set BH0000=?, MC0000=? where YJDJH0=?"),
-                {code, name, NumberOrNull(number)});
+        db.exec({QStringLiteral("update YJ_YW0000 set BH0000=?, MC0000=? where YJDJH0=?"),
+                {code, name, NumberOrNull(number)}});
     } else {
-        db.exec(QStringLiteral("update YS_CFXXB0 set TSBZBH=? where CFLSH0=?"), {code, prescriptionKey(number)});
-        db.exec(QStringLiteral("update YF_MZCF00 set TSBZBH=? where CFLSH0=?"), {code, prescriptionKey(number)});
+        db.exec({QStringLiteral("update YS_CFXXB0 set TSBZBH=? where CFLSH0=?"), {code, prescriptionKey(number)}});
+        db.exec({QStringLiteral("update YF_MZCF00 set TSBZBH=? where CFLSH0=?"), {code, prescriptionKey(number)}});
     }
     work.commit();
 }
@@ -192,16 +192,16 @@ QString VoidHistoryOrder(DbSession& db, bool prescription, const QString& number
     UnitOfWork work(db);
     if (prescription) {
         const QString no = prescriptionKey(number.trimmed());
-        DbResult q = db.exec(QStringLiteral("select CFZT00 from YF_MZCF00 where CFLSH0=? for update"), {no});
+        DbResult q = db.exec({QStringLiteral("select CFZT00 from YF_MZCF00 where CFLSH0=? for update"), {no}});
         if (!q.next())
             return {};
         const QString state = q.text(0).trimmed();
         if (state != QStringLiteral("0") && state != QStringLiteral("3"))
             return QStringLiteral("对不起！该处方已发药或已收费，你无法进行删除操作！");
-        db.exec(QStringLiteral("update YF_MZCF00 set CFZT00='3' where CFLSH0=?"), {no});
-        db.exec(QStringLiteral("update YS_CFXXB0 set CFZT00='2' where CFLSH0=?"), {no});
+        db.exec({QStringLiteral("update YF_MZCF00 set CFZT00='3' where CFLSH0=?"), {no}});
+        db.exec({QStringLiteral("update YS_CFXXB0 set CFZT00='2' where CFLSH0=?"), {no}});
     } else {
-        DbResult q = db.exec(QStringLiteral("select XMZT00 from YJ_YW0000 where YJDJH0=? for update"), {number.trimmed()});
+        DbResult q = db.exec({QStringLiteral("select XMZT00 from YJ_YW0000 where YJDJH0=? for update"), {number.trimmed()}});
         if (!q.next())
             return {};
         const QString state = q.text(0).trimmed();
@@ -209,7 +209,7 @@ QString VoidHistoryOrder(DbSession& db, bool prescription, const QString& number
             return {};
         if (state != QStringLiteral("0") && state != QStringLiteral("1"))
             return QStringLiteral("诊疗单\"") + name.trimmed() + QStringLiteral("\"已经收过费，不能删除！");
-        db.exec(QStringLiteral("update YJ_YW0000 set XMZT00='6' where YJDJH0=?"), {number.trimmed()});
+        db.exec({QStringLiteral("update YJ_YW0000 set XMZT00='6' where YJDJH0=?"), {number.trimmed()}});
     }
     work.commit();
     return {};

@@ -15,11 +15,11 @@ class DbSession;
 
 // The one-patient history's orders: of the visit GHH000, or with allVisits of every visit
 // of the patient BRID00, unticked ("N" in YYBZ00), oldest first.
-THistoryStatement PatientOrdersStatement(const QString& ghh000, const QString& brid00, bool allVisits);
+SqlStatement PatientOrdersStatement(const QString& ghh000, const QString& brid00, bool allVisits);
 // The other members' orders of one visit (its GHID00), prescriptions first.
-THistoryStatement VisitOrdersListStatement(const QString& ghid);
+SqlStatement VisitOrdersListStatement(const QString& ghid);
 // The lines of one order: a prescription's drugs or a request's items.
-THistoryStatement OrderLinesStatement(bool prescription, const QString& number);
+SqlStatement OrderLinesStatement(bool prescription, const QString& number);
 
 // ---- the popup --------------------------------------------------------------------------------
 

@@ -268,9 +268,9 @@ QString RegisterDateLine(int mode, const QDate& from, const QDate& to)
     return line;
 }
 
-THistoryStatement HistoryStatementInShownOrder(const THistoryStatement& list, const QStringList& visitIds)
+SqlStatement HistoryStatementInShownOrder(const SqlStatement& list, const QStringList& visitIds)
 {
-    THistoryStatement out = list;
+    SqlStatement out = list;
     const qsizetype order = list.sql.lastIndexOf(QStringLiteral("order by"), -1, Qt::CaseInsensitive);
     if (order < 0)
         return out;

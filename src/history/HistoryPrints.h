@@ -75,7 +75,7 @@ public:
 
 // What the print button of a visit list needs of its window.
 struct TVisitListPrint {
-    THistoryStatement List;  // the statement the visit list was opened with
+    SqlStatement List;  // the statement the visit list was opened with
     bool RegDates = false;   // the pickers of the registration dates and their tick
     QDate RegFrom, RegTo;
     bool OnsetDates = false;
@@ -93,7 +93,7 @@ void PrintVisitList(const TVisitListPrint& print);
 // The visit list's statement with its closing "order by" replaced by the order of the
 // visits as the grid shows them (their GHID00, bound as one array), so that a print of it
 // lists them in that order.
-THistoryStatement HistoryStatementInShownOrder(const THistoryStatement& list, const QStringList& visitIds);
+SqlStatement HistoryStatementInShownOrder(const SqlStatement& list, const QStringList& visitIds);
 
 // The title and date line of a register report: layout 0 the short hospital name, the
 // diagnosis and "疾病登记表" with the two dates "YYYYMMDD -- YYYYMMDD"; the others the short

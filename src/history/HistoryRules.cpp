@@ -68,7 +68,7 @@ QList<QPair<QString, QString>> allFirstThen(DbSession& db, const QString& sql, c
                                             int nameAt, int codeAt)
 {
     QList<QPair<QString, QString>> items = allFirst();
-    DbResult q = db.exec(sql, values);
+    DbResult q = db.exec({sql, values});
     while (q.next())
         items.append({trimmedText(q.value(nameAt)), trimmedText(q.value(codeAt))});
     return items;
@@ -105,9 +105,9 @@ QString ContainsPattern(const QString& text)
     return u'%' + escaped + u'%';
 }
 
-THistoryStatement VisitListStatement(HistoryMember member, const TVisitFilter& f)
+SqlStatement VisitListStatement(HistoryMember member, const TVisitFilter& f)
 {
-    THistoryStatement st;
+    SqlStatement st;
     if (member == HistoryMember::Patient) {
         st.sql = QStringLiteral("select * from vw_ys_ghh000 where brid00=? order by ghid00 desc");
         st.values << NumberOrNull(f.PatientId);
@@ -209,9 +209,9 @@ THistoryStatement VisitListStatement(HistoryMember member, const TVisitFilter& f
     return st;
 }
 
-THistoryStatement PatientVisitsStatement(HistoryMember member, const QString& patientId)
+SqlStatement PatientVisitsStatement(HistoryMember member, const QString& patientId)
 {
-    THistoryStatement st;
+    SqlStatement st;
     st.sql = QStringLiteral("select * from vw_ys_ghh000 where brid00=?");
     st.sql += member == HistoryMember::Doctor ? QStringLiteral(" order by JZRQSJ desc")
                                               : QStringLiteral(" order by ghh000 desc");
@@ -219,14 +219,14 @@ THistoryStatement PatientVisitsStatement(HistoryMember member, const QString& pa
     return st;
 }
 
-THistoryStatement VisitOrdersStatement(const QVariant& visitId)
+SqlStatement VisitOrdersStatement(const QVariant& visitId)
 {
     return {QStringLiteral("select * from VW_YS_MZYZXX where GHID00=?"), {visitId}};
 }
 
 std::optional<QString> PatientOfRegistration(DbSession& db, const QString& regNo)
 {
-    DbResult q = db.exec(QStringLiteral("select BRID00 from SF_BRXXB0 where GHH000=?"), {PadKey(regNo, 12)});
+    DbResult q = db.exec({QStringLiteral("select BRID00 from SF_BRXXB0 where GHH000=?"), {PadKey(regNo, 12)}});
     if (!q.next())
         return std::nullopt;
     return PatientIdText(q.value(0));
@@ -234,8 +234,8 @@ std::optional<QString> PatientOfRegistration(DbSession& db, const QString& regNo
 
 std::optional<QString> PatientOfRecordNo(DbSession& db, const QString& recordNo)
 {
-    DbResult q = db.exec(QStringLiteral("select BRID00 from BM_BRXXB0 where BRBLH0=? and BRBLH0<>'0' "),
-                         {PadKey(recordNo, 30)});
+    DbResult q = db.exec({QStringLiteral("select BRID00 from BM_BRXXB0 where BRBLH0=? and BRBLH0<>'0' "),
+                         {PadKey(recordNo, 30)}});
     if (!q.next())
         return std::nullopt;
     return PatientIdText(q.value(0));
@@ -245,7 +245,7 @@ std::optional<THistoryPatientRow> ReadHistoryPatient(DbSession& db, const QStrin
 {
     if (patientId.trimmed().isEmpty())
         return std::nullopt;
-    DbResult q = db.exec(QStringLiteral("select * from VW_YS_BRXXB0 a where BRID00=?"), {NumberOrNull(patientId)});
+    DbResult q = db.exec({QStringLiteral("select * from VW_YS_BRXXB0 a where BRID00=?"), {NumberOrNull(patientId)}});
     if (!q.next())
         return std::nullopt;
     return patientRowOf(q);
@@ -253,8 +253,8 @@ std::optional<THistoryPatientRow> ReadHistoryPatient(DbSession& db, const QStrin
 
 std::optional<THistoryPatientRow> ReadHistoryPatientByRecordNo(DbSession& db, const QString& recordNo)
 {
-    DbResult q = db.exec(QStringLiteral("select * from VW_YS_BRXXB0 a where BRBLH0=? and BRBLH0<>'0'"),
-                         {PadKey(recordNo, 30)});
+    DbResult q = db.exec({QStringLiteral("select * from VW_YS_BRXXB0 a where BRBLH0=? and BRBLH0<>'0'"),
+                         {PadKey(recordNo, 30)}});
     if (!q.next())
         return std::nullopt;
     return patientRowOf(q);
@@ -295,9 +295,9 @@ QList<QPair<QString, QString>> InsuranceClassChoices(DbSession& db, const QStrin
                         1, 0);
 }
 
-THistoryStatement OptometryListStatement(const QString& patientId, const QString& ghh000, bool allVisits)
+SqlStatement OptometryListStatement(const QString& patientId, const QString& ghh000, bool allVisits)
 {
-    THistoryStatement st{QStringLiteral("select * from vw_ys_ygcfdy where BRID00=?"), {NumberOrNull(patientId)}};
+    SqlStatement st{QStringLiteral("select * from vw_ys_ygcfdy where BRID00=?"), {NumberOrNull(patientId)}};
     if (!allVisits) {
         st.sql += QStringLiteral(" and GHH000=?");
         st.values << PadKey(ghh000.trimmed(), 12);
@@ -308,7 +308,7 @@ THistoryStatement OptometryListStatement(const QString& patientId, const QString
 
 std::optional<QHash<QString, QString>> ReadOptometryPrescription(DbSession& db, const QString& number)
 {
-    DbResult q = db.exec(QStringLiteral("select * from YS_YGCFB0 where YGLSH0=?"), {NumberOrNull(number.trimmed())});
+    DbResult q = db.exec({QStringLiteral("select * from YS_YGCFB0 where YGLSH0=?"), {NumberOrNull(number.trimmed())}});
     if (!q.next())
         return std::nullopt;
     QHash<QString, QString> row;

@@ -1,4 +1,5 @@
 #pragma once
+#include "db/SqlStatement.h"
 #include "common/VisitRecords.h"
 
 #include <QDate>
@@ -33,11 +34,6 @@ inline constexpr const char* kScopeHospital = "全院病史查询";
 inline constexpr const char* kScopeDepartment = "科室病史查询";
 inline constexpr const char* kScopeDoctor = "本医生病史查询";
 
-// A statement with its values in placeholder order.
-struct THistoryStatement {
-    QString sql;
-    QVariantList values;
-};
 
 // What the search panel asks of the visit list. "全部" in a box is the code "0".
 struct TVisitFilter {
@@ -64,12 +60,12 @@ struct TVisitFilter {
 // The visit list of a member: its select list, " from vw_ys_brjbdj where 1=1 ", one
 // condition per filter that holds and the order. The one-patient window lists its
 // patient's visits from vw_ys_ghh000, newest first.
-THistoryStatement VisitListStatement(HistoryMember member, const TVisitFilter& filter);
+SqlStatement VisitListStatement(HistoryMember member, const TVisitFilter& filter);
 // All visits of a patient for the other-visits list, newest registration number first
 // (this doctor's window: newest visit time first).
-THistoryStatement PatientVisitsStatement(HistoryMember member, const QString& patientId);
+SqlStatement PatientVisitsStatement(HistoryMember member, const QString& patientId);
 // The orders of a visit (the one-patient window's second list).
-THistoryStatement VisitOrdersStatement(const QVariant& visitId);
+SqlStatement VisitOrdersStatement(const QVariant& visitId);
 
 // The registration classes of WsParams.YS_BRCXGLGHLB, the free registrations left out of
 // the lists: the numbers of the comma-separated value (quotes and blanks around them
@@ -124,7 +120,7 @@ QString HistoryDateText(const QDate& date);
 
 // The patient's optometry prescriptions (vw_ys_ygcfdy), of the visit GHH000 unless
 // allVisits, newest first.
-THistoryStatement OptometryListStatement(const QString& patientId, const QString& ghh000, bool allVisits);
+SqlStatement OptometryListStatement(const QString& patientId, const QString& ghh000, bool allVisits);
 // One optometry prescription (YS_YGCFB0 by YGLSH0): its columns' texts by their upper-case
 // names, a null as the empty text; nothing when there is none. Database errors reach the caller.
 std::optional<QHash<QString, QString>> ReadOptometryPrescription(DbSession& db, const QString& number);

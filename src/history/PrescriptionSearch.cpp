@@ -2,9 +2,9 @@
 
 #include "db/SqlRoutines.h"
 
-THistoryStatement PrescriptionSearchStatement(const TPrescriptionSearch& s)
+SqlStatement PrescriptionSearchStatement(const TPrescriptionSearch& s)
 {
-    THistoryStatement st;
+    SqlStatement st;
     st.sql = s.hospitalWide
                  ? QStringLiteral("select BRBLH0,BRXM00,BRID00,CFLSH0,GHH000,YPDLBH,CFXZ00,ZYTS00,SRRQ00,SRSJ00,YSGZH0,"
                                   "ZWXM00,BMMC00,JBMC00,FBRQ00,CASE YPDLBH WHEN '0' THEN '西药' WHEN '1' THEN '成药' "
@@ -45,7 +45,7 @@ THistoryStatement PrescriptionSearchStatement(const TPrescriptionSearch& s)
     return st;
 }
 
-THistoryStatement PrescriptionLinesStatement(const QString& cflsh0, const QString& drugClass)
+SqlStatement PrescriptionLinesStatement(const QString& cflsh0, const QString& drugClass)
 {
     const QString usage = drugClass.trimmed() == QStringLiteral("2") ? QStringLiteral("a.ZJYFID") : QStringLiteral("a.YFID00");
     return {QStringLiteral("select a.YPMC00,a.YPGG00,") + usage +

@@ -19,8 +19,8 @@ struct TPrescriptionSearch {
     // The onset range (hospital-wide only): a bound counts only with a diagnosis.
     QDate onsetFrom, onsetTo;
 };
-THistoryStatement PrescriptionSearchStatement(const TPrescriptionSearch& s);
+SqlStatement PrescriptionSearchStatement(const TPrescriptionSearch& s);
 
 // The lines of a prescription with the usage, frequency, course unit and skin-test names;
 // a herbal prescription ("2") shows each line's decoction method as its usage.
-THistoryStatement PrescriptionLinesStatement(const QString& cflsh0, const QString& drugClass);
+SqlStatement PrescriptionLinesStatement(const QString& cflsh0, const QString& drugClass);

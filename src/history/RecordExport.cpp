@@ -44,10 +44,10 @@ RecordFileOutcome WriteRecordFile(DbSession& db, const QString& FileName, const 
     const SessionContext& login = Login();
     UnitOfWork work(db);
     try {
-        db.exec(QStringLiteral("INSERT INTO YS_BLDCRZ (ID0000, DCCZY0, DCKS00, DCRQ00, DCSJ00, GHID00) "
+        db.exec({QStringLiteral("INSERT INTO YS_BLDCRZ (ID0000, DCCZY0, DCKS00, DCRQ00, DCSJ00, GHID00) "
                                "VALUES (nextval('SQ_YS_BLDCRZ_ID0000'), ?, ?, to_char(localtimestamp, 'YYYYMMDD'), "
                                "to_char(localtimestamp, 'HH24:MI:SS'), ?)"),
-                {login.CurEmpNo, login.CurDeptNo, VisitId});
+                {login.CurEmpNo, login.CurDeptNo, VisitId}});
     } catch (const DbError& e) {
         return fail(RecordFileOutcome::LogFailed, e.text());
     }
@@ -102,8 +102,8 @@ QString RecordFieldText(DbSession& db, const QString& RegNo, const QString& Fiel
         return {};
     QString text;
     try {
-        DbResult r = db.exec(QStringLiteral("SELECT %1 FROM YS_BRBQB0 WHERE GHH000 = ? LIMIT 1").arg(field),
-                             {RegNo.trimmed()});
+        DbResult r = db.exec({QStringLiteral("SELECT %1 FROM YS_BRBQB0 WHERE GHH000 = ? LIMIT 1").arg(field),
+                             {RegNo.trimmed()}});
         if (!r.next())
             return {};
         text = plain ? r.value(0).toString() : RtfToPlainText(r.value(0).toByteArray());
@@ -131,9 +131,9 @@ TBatchTextRun ConvertRecordTexts(DbSession& db, const QString& From, const QStri
         QString history, examination, laboratory, handling;
     };
     TBatchTextRun run;
-    DbResult rows = db.exec(QStringLiteral("SELECT GHH000, BS0000, TGJC00, SYSJC0, ZDCLNR FROM YS_BRBQB0 "
+    DbResult rows = db.exec({QStringLiteral("SELECT GHH000, BS0000, TGJC00, SYSJC0, ZDCLNR FROM YS_BRBQB0 "
                                            "WHERE CZRQ00 BETWEEN ? AND ?"),
-                            {From, To});
+                            {From, To}});
     run.total = rows.size();
     QList<Texts> done;
     while (rows.next()) {
@@ -150,8 +150,8 @@ TBatchTextRun ConvertRecordTexts(DbSession& db, const QString& From, const QStri
             *LastStatement = QStringLiteral("UPDATE YS_BRBQB0 SET BSWB00 = ?, TGJCWB = ?, SYJCWB = ?, ZDCLWB = ? "
                                             "WHERE GHH000 = '%1' ")
                                  .arg(t.regNo);
-        db.exec(QStringLiteral("UPDATE YS_BRBQB0 SET BSWB00 = ?, TGJCWB = ?, SYJCWB = ?, ZDCLWB = ? WHERE GHH000 = ?"),
-                {t.history, t.examination, t.laboratory, t.handling, t.regNo});
+        db.exec({QStringLiteral("UPDATE YS_BRBQB0 SET BSWB00 = ?, TGJCWB = ?, SYJCWB = ?, ZDCLWB = ? WHERE GHH000 = ?"),
+                {t.history, t.examination, t.laboratory, t.handling, t.regNo}});
     }
     work.commit();
     run.converted = int(done.size());

@@ -4,10 +4,10 @@
 #include "db/DbResult.h"
 #include "db/DbSession.h"
 
-THistoryStatement PatientRequestsStatement(const QString& patientId, const QDate& from, const QDate& to,
+SqlStatement PatientRequestsStatement(const QString& patientId, const QDate& from, const QDate& to,
                                            const TZLXMInfo& node)
 {
-    THistoryStatement st;
+    SqlStatement st;
     st.sql = QStringLiteral("select a.*,'N' yybz00 from vw_ys_bscfzl a where a.brid00=? and a.CFBZ00='2' "
                             "and a.KDRQ00>=? and a.KDRQ00<=? ");
     st.values << QVariant(patientId.trimmed()) << from.toString(QStringLiteral("yyyyMMdd"))
@@ -36,9 +36,9 @@ THistoryStatement PatientRequestsStatement(const QString& patientId, const QDate
 
 bool ReadResultPatient(DbSession& db, const QString& patientId, QString& name, QString& age, QString& sex)
 {
-    DbResult q = db.exec(QStringLiteral("select BRXM00,SF_YS_BRNL00(BRCSRQ) BRNL00,BRXB00 from BM_BRXXB0 "
+    DbResult q = db.exec({QStringLiteral("select BRXM00,SF_YS_BRNL00(BRCSRQ) BRNL00,BRXB00 from BM_BRXXB0 "
                                         "where BRID00=?"),
-                         {QVariant(patientId.trimmed())});
+                         {QVariant(patientId.trimmed())}});
     if (!q.next())
         return false;
     name = q.text(0).trimmed();
@@ -47,9 +47,9 @@ bool ReadResultPatient(DbSession& db, const QString& patientId, QString& name, Q
     return true;
 }
 
-THistoryStatement ResultSearchStatement(const TResultSearch& s)
+SqlStatement ResultSearchStatement(const TResultSearch& s)
 {
-    THistoryStatement st;
+    SqlStatement st;
     st.sql = QStringLiteral(
         "select a.*,b.LBBH00,CASE a.XMZT00 WHEN '0' THEN '申请' WHEN '1' THEN '已估价' WHEN '2' THEN '已收费' "
         "WHEN '3' THEN '已执行' WHEN '4' THEN '已报告' WHEN '5' THEN '疑退' WHEN '6' THEN '已冲销' "

@@ -15,7 +15,7 @@ class DbSession;
 // The patient's earlier requests (vw_ys_bscfzl, CFBZ00 "2") ordered between two dates,
 // narrowed to the requests holding an item of the chosen class; with a tick column
 // YYBZ00 "N".
-THistoryStatement PatientRequestsStatement(const QString& patientId, const QDate& from, const QDate& to,
+SqlStatement PatientRequestsStatement(const QString& patientId, const QDate& from, const QDate& to,
                                            const TZLXMInfo& node);
 
 // The header of a patient: name, age and sex; false when there is no such patient.
@@ -31,4 +31,4 @@ struct TResultSearch {
 };
 // Charged, executed and reported requests with a quantity, never those written off,
 // newest patient and visit first; XMZTMC the state's name.
-THistoryStatement ResultSearchStatement(const TResultSearch& search);
+SqlStatement ResultSearchStatement(const TResultSearch& search);

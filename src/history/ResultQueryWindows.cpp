@@ -287,7 +287,7 @@ void TFrm_JYJCBGCX::FetchData()
     }
     const int at = ui.TCMB_XMFL->currentIndex();
     const TZLXMInfo node = at >= 0 && at < ClassNodes.size() ? ClassNodes.at(at) : TZLXMInfo{};
-    const THistoryStatement st = PatientRequestsStatement(PatientId, ui.dtmpckr_KSRQ->date(), ui.dtmpckr_JSRQ->date(), node);
+    const SqlStatement st = PatientRequestsStatement(PatientId, ui.dtmpckr_KSRQ->date(), ui.dtmpckr_JSRQ->date(), node);
     ++m_hold;
     try {
         QueryCfzl.Close();
@@ -482,7 +482,7 @@ void TfrmYS_JYPACSCX::Query(const QString& patientId)
     s.patientId = patientId;
     s.from = ui.dtpKsrq->date();
     s.to = ui.dtpJsrq->date();
-    const THistoryStatement st = ResultSearchStatement(s);
+    const SqlStatement st = ResultSearchStatement(s);
     QueryYJ.Close();
     QueryYJ.SQL = st.sql;
     QueryYJ.Params = st.values;
@@ -619,9 +619,9 @@ void TFrmYS_JCJGCK::EnterNumber()
         return;
     DbSession& db = m_db;
     if (CardMode) {
-        DbResult q = db.exec(QStringLiteral("select BRXM00,BRXB00,SF_YS_BRNL00(BRCSRQ) BRNL00 from BM_BRXXB0 where BRID00 in "
+        DbResult q = db.exec({QStringLiteral("select BRXM00,BRXB00,SF_YS_BRNL00(BRCSRQ) BRNL00 from BM_BRXXB0 where BRID00 in "
                                             "(select BRID00 from IC_YHXX00 where ICKH00=?)"),
-                             {number});
+                             {number}});
         if (q.next()) {
             ui.EdtXm->setText(q.text(0).trimmed());
             ui.EdtXb->setText(q.text(1).trimmed());
@@ -629,9 +629,9 @@ void TFrmYS_JCJGCK::EnterNumber()
         }
         return;
     }
-    DbResult q = db.exec(QStringLiteral("select GHID00,XM0000,XB0000,SF_YS_BRNL00(CSRQ00) BRNL00 from SF_BRXXB0 "
+    DbResult q = db.exec({QStringLiteral("select GHID00,XM0000,XB0000,SF_YS_BRNL00(CSRQ00) BRNL00 from SF_BRXXB0 "
                                         "where GHH000=?"),
-                         {PadKey(number, 12)});
+                         {PadKey(number, 12)}});
     if (!q.next())
         return;
     ui.EdtXm->setText(q.text(1).trimmed());

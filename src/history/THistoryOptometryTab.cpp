@@ -180,7 +180,7 @@ THistoryOptometryTab::THistoryOptometryTab(DbSession& db, QWidget* parent) : QWi
 
 void THistoryOptometryTab::OpenList(const QString& patientId, const QString& ghh000, bool allVisits)
 {
-    const THistoryStatement st = OptometryListStatement(patientId, ghh000, allVisits);
+    const SqlStatement st = OptometryListStatement(patientId, ghh000, allVisits);
     ++m_hold;
     try {
         QueryYGCFCX.Close();

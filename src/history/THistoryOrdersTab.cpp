@@ -239,7 +239,7 @@ void THistoryOrdersTab::CloseOrders()
 void THistoryOrdersTab::OpenOrders(const QString& ghh000, const QString& brid00)
 {
     CloseOrders();
-    const THistoryStatement st = PatientOrdersStatement(ghh000, brid00, ui.CheckBox1->isChecked());
+    const SqlStatement st = PatientOrdersStatement(ghh000, brid00, ui.CheckBox1->isChecked());
     QueryCfzl.SQL = st.sql;
     QueryCfzl.Params = st.values;
     // The line display waits while the list opens, also when the opening fails.
@@ -265,7 +265,7 @@ void THistoryOrdersTab::OpenVisitOrders(const QString& ghid)
         return;
     }
     CloseOrders();
-    const THistoryStatement st = VisitOrdersListStatement(ghid);
+    const SqlStatement st = VisitOrdersListStatement(ghid);
     QueryCfzl.SQL = st.sql;
     QueryCfzl.Params = st.values;
     m_openVisit = ghid.trimmed();
@@ -308,7 +308,7 @@ void THistoryOrdersTab::QueryCfzlAfterScroll()
     ui.PgConMx->setTabVisible(0, prescription);
     ui.PgConMx->setTabVisible(1, !prescription);
     lines.Close();
-    const THistoryStatement st = OrderLinesStatement(prescription, no);
+    const SqlStatement st = OrderLinesStatement(prescription, no);
     lines.SQL = st.sql;
     lines.Params = st.values;
     lines.Open(ReportSession());

@@ -285,7 +285,7 @@ void THistoryWindow::DBGridEhGHDblClick()
 
 void THistoryWindow::openVisitList(bool loadFirstRow)
 {
-    const THistoryStatement st = VisitListStatement(m_member, currentFilter());
+    const SqlStatement st = VisitListStatement(m_member, currentFilter());
     // One query, one load: the list's cursor moves while it is rebuilt without loading.
     ++m_ghHold;
     try {
@@ -363,7 +363,7 @@ void THistoryWindow::loadVisit(QTableView* grid, int row, bool checkPatient)
         loadRecordTab(grid, row);
     // The orders tab, when it is the page shown, reloads here for the row's visit.
     if (m_member == HistoryMember::Patient) {
-        const THistoryStatement orders = VisitOrdersStatement(GridRowValue(grid, row, QStringLiteral("GHID00")));
+        const SqlStatement orders = VisitOrdersStatement(GridRowValue(grid, row, QStringLiteral("GHID00")));
         QueryYZMX.Close();
         QueryYZMX.SQL = orders.sql;
         QueryYZMX.Params = orders.values;
@@ -402,7 +402,7 @@ void THistoryWindow::QueryPatientVisits()
     }
     if (patient == QStringLiteral("-1") || patient.isEmpty())
         return;
-    const THistoryStatement st = PatientVisitsStatement(m_member, patient);
+    const SqlStatement st = PatientVisitsStatement(m_member, patient);
     ++m_hisHold;
     QueryHisGh.Close();
     QueryHisGh.SQL = st.sql;

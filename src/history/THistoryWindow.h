@@ -139,7 +139,7 @@ private:
     QByteArray m_ghColumnState;  // the list's shown columns, their order and widths
     int m_ghHold = 0;
     int m_hisHold = 0;
-    THistoryStatement m_listStatement;
+    SqlStatement m_listStatement;
     THistoryColumnsModel* m_ghColumns = nullptr;
     THistoryColumnsModel* m_hisColumns = nullptr;
     THistoryColumnsModel* m_ordersColumns = nullptr;

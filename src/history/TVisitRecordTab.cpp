@@ -236,7 +236,7 @@ void TVisitRecordTab::reopenDiagnoses(const QVariant& visitId)
 {
     for (bool western : {true, false}) {
         TGridQuery& q = western ? QueryXyzd : QueryZyzd;
-        const THistoryStatement st = DiagnosisStatement(western, visitId);
+        const SqlStatement st = DiagnosisStatement(western, visitId);
         q.Close();
         q.SQL = st.sql;
         q.Params = st.values;

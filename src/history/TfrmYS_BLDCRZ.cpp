@@ -42,12 +42,12 @@ QPushButton* logButton(QWidget* parent, const char* name, const QString& caption
 
 }  // namespace
 
-TExportLogQuery ExportLogStatement(const QString& RegNo, const QDate& A, const QDate& B, const QString& Dept)
+SqlStatement ExportLogStatement(const QString& RegNo, const QDate& A, const QDate& B, const QString& Dept)
 {
     const QDate from = std::min(A, B);
     const QDate to = std::max(A, B);
     const QString number = RegNo.trimmed();
-    TExportLogQuery q;
+    SqlStatement q;
     q.sql = QStringLiteral("SELECT GHH000, BRXM00, DCRQ00, DCSJ00, DCKS00, DCKSMC, DCYSXM FROM VW_YS_BLDCRZ "
                            "WHERE GHH000 LIKE ? AND DCRQ00 BETWEEN ? AND ?");
     q.values = {number.isEmpty() ? QStringLiteral("%") : number, from.toString(QStringLiteral("yyyyMMdd")),
@@ -171,7 +171,7 @@ void TfrmYS_BLDCRZ::TBtnQueryClick()
     // Text typed into the department box that names no entry chooses no department.
     const int at = ui.EcmbLyks->findText(ui.EcmbLyks->currentText());
     const QString dept = at > 0 ? ui.EcmbLyks->Values.value(at) : QString();
-    const TExportLogQuery q = ExportLogStatement(ui.edt1->text(), ui.DTPFrom->date(), ui.DTPEnd->date(), dept);
+    const SqlStatement q = ExportLogStatement(ui.edt1->text(), ui.DTPFrom->date(), ui.DTPEnd->date(), dept);
     Query1.Close();
     Query1.SQL = q.sql;
     Query1.Params = q.values;

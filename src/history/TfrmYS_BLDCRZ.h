@@ -1,4 +1,5 @@
 #pragma once
+#include "db/SqlStatement.h"
 #include "core_ui/BaseWindows.h"
 #include "widgets/GridRoutines.h"
 
@@ -61,11 +62,6 @@ private:
     Ui ui;
 };
 
-// The log's statement: its text and bound values for the registration number typed
-// (empty: every number), the two dates in either order and the department code
-// (empty: every department).
-struct TExportLogQuery {
-    QString sql;
-    QVariantList values;
-};
-TExportLogQuery ExportLogStatement(const QString& RegNo, const QDate& A, const QDate& B, const QString& Dept);
+// The log's statement for the registration number typed (empty: every number), the two
+// dates in either order and the department code (empty: every department).
+SqlStatement ExportLogStatement(const QString& RegNo, const QDate& A, const QDate& B, const QString& Dept);

@@ -265,7 +265,7 @@ void TfrmYS_JSBL::TBtnCXClick()
         s.onsetFrom = searchOnset(ui.edtFBRQ00);
         s.onsetTo = searchOnset(ui.edtFBRQ01);
     }
-    const THistoryStatement st = PrescriptionSearchStatement(s);
+    const SqlStatement st = PrescriptionSearchStatement(s);
     QueryBRCFMX.Close();
     ++m_hold;
     try {
@@ -306,7 +306,7 @@ void TfrmYS_JSBL::QueryBRCFAfterScroll()
     const int row = GridCurrentRow(ui.DbgEHBRCF);
     const QString no = row < 0 ? QString() : GridRowValue(ui.DbgEHBRCF, row, QStringLiteral("CFLSH0")).toString();
     const QString kind = row < 0 ? QString() : GridRowValue(ui.DbgEHBRCF, row, QStringLiteral("YPDLBH")).toString();
-    const THistoryStatement st = PrescriptionLinesStatement(no, kind);
+    const SqlStatement st = PrescriptionLinesStatement(no, kind);
     QueryBRCFMX.SQL = st.sql;
     QueryBRCFMX.Params = st.values;
     QueryBRCFMX.Open(ReportSession());

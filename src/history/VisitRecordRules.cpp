@@ -5,7 +5,7 @@
 #include "common/WsParams.h"
 #include "common/SharedRoutines.h"
 
-THistoryStatement DiagnosisStatement(bool western, const QVariant& visitId)
+SqlStatement DiagnosisStatement(bool western, const QVariant& visitId)
 {
     return {QStringLiteral("select ZDXXID, GHID00, GHH000, ZZDBZ0, ICD900, ZDMSMC, JZYS00, JZYSXM, JZKS00, ZDMC00, "
                            "SFYZ00, SFXYZD from YS_BRZDXX where SFXYZD = ? and GHID00 = ?"),
@@ -17,12 +17,12 @@ std::optional<QByteArray> ReadStoredRecordText(DbSession& db, HistoryMember memb
 {
     DbResult q;
     if (member == HistoryMember::Patient) {
-        q = db.exec(QStringLiteral("select brid00,czrq00,czsj00,blnr00,czys00,ghh000 from YS_BRBL00 where ghid00=?"),
-                    {visitId});
+        q = db.exec({QStringLiteral("select brid00,czrq00,czsj00,blnr00,czys00,ghh000 from YS_BRBL00 where ghid00=?"),
+                    {visitId}});
     } else {
         const QString number = member == HistoryMember::Dept ? PadKey(regNo, 12) : regNo;
-        q = db.exec(QStringLiteral("select brid00,czrq00,czsj00,blnr00,czys00,ghh000 from YS_BRBL00 where ghh000=?"),
-                    {number});
+        q = db.exec({QStringLiteral("select brid00,czrq00,czsj00,blnr00,czys00,ghh000 from YS_BRBL00 where ghh000=?"),
+                    {number}});
     }
     if (!q.next())
         return std::nullopt;
@@ -32,8 +32,8 @@ std::optional<QByteArray> ReadStoredRecordText(DbSession& db, HistoryMember memb
 
 std::optional<TRegistrationHeader> ReadRegistrationHeader(DbSession& db, const QVariant& visitId)
 {
-    DbResult q = db.exec(QStringLiteral("select jzrq00||substr(jzsj00,1,2) jzrqsj,jzysxm from sf_brxxb0 where ghid00=?"),
-                         {visitId});
+    DbResult q = db.exec({QStringLiteral("select jzrq00||substr(jzsj00,1,2) jzrqsj,jzysxm from sf_brxxb0 where ghid00=?"),
+                         {visitId}});
     if (!q.next())
         return std::nullopt;
     return TRegistrationHeader{q.value(0).toString().trimmed(), q.value(1).toString()};

@@ -14,7 +14,7 @@ class DbSession;
 // here writes.
 
 // The western (SFXYZD "1") or TCM ("0") diagnoses of a visit for the record tab's grids.
-THistoryStatement DiagnosisStatement(bool western, const QVariant& visitId);
+SqlStatement DiagnosisStatement(bool western, const QVariant& visitId);
 
 // The stored record text of a visit: by its registration number (the department's window
 // pads the number to the 12 characters of the column, the others bind it as the list gives

@@ -85,7 +85,7 @@ std::vector<TKnowledgeEntry> ReadKnowledgeEntries(DbSession& db, int kind, qint6
                                    "b.CRTIME,b.CZYXM0 from BM_YD0000 a, VW_BM_ZSK000 b where a.YPNM00=? and "
                                    "a.YPNM00=b.YYNM00 and b.LB0000=? order by b.ZSKID0");
     std::vector<TKnowledgeEntry> rows;
-    auto q = db.exec(sql, {itemId, QString::number(kind)});
+    auto q = db.exec({sql, {itemId, QString::number(kind)}});
     while (q.next()) {
         TKnowledgeEntry e;
         e.LB0000 = q.value(0).toString();

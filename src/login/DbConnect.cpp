@@ -51,10 +51,10 @@ SessionFacts readSessionFacts(DbSession& db, const QString& schemaPrefix)
 void insertConnectionRow(DbSession& db, const QString& schemaPrefix, const QString& systemCode,
                          const QString& callerName, const SessionFacts& s, const QString& tag)
 {
-    db.exec(QStringLiteral(" Insert into ") + schemaPrefix +
+    db.exec({QStringLiteral(" Insert into ") + schemaPrefix +
                 QStringLiteral("XT_XTLJ00(IP0000,XTDM00,PROGRAM,SID000,serial,LJRQ00,LJSJ00,BZ0000) "
                                " Values(?,?,?,?,?,to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'),?)"),
-            {GetLocalIP(), systemCode, s.program + u'+' + callerName.trimmed(), s.sid, s.serial, tag.trimmed()});
+            {GetLocalIP(), systemCode, s.program + u'+' + callerName.trimmed(), s.sid, s.serial, tag.trimmed()}});
 }
 
 }  // namespace
@@ -205,9 +205,9 @@ bool ConnectDatabase(TfrmDB& dm, const QString& SystemCode, const QString& Calle
     bool olderForm = false;
     const QString upperUser = userName.toUpper();
     try {
-        DbResult q = dm.Database1.exec(QStringLiteral("Select SJKMM0,SJKKL0 from ") + ownerPrefix +
+        DbResult q = dm.Database1.exec({QStringLiteral("Select SJKMM0,SJKKL0 from ") + ownerPrefix +
                                             QStringLiteral("XT_DBMS00 where SYZT00='1' and Upper(SJKYH0)=?"),
-                                        {upperUser});
+                                        {upperUser}});
         if (q.next()) {
             stored = q.value(1).toString().trimmed();
             if (stored.isEmpty()) {
@@ -217,9 +217,9 @@ bool ConnectDatabase(TfrmDB& dm, const QString& SystemCode, const QString& Calle
         }
     } catch (const DbError&) {
         try {
-            DbResult q = dm.Database1.exec(QStringLiteral("Select SJKMM0 SJKKL0 from ") + ownerPrefix +
+            DbResult q = dm.Database1.exec({QStringLiteral("Select SJKMM0 SJKKL0 from ") + ownerPrefix +
                                                 QStringLiteral("XT_DBMS00 where SYZT00='1' and Upper(SJKYH0)=?"),
-                                            {upperUser});
+                                            {upperUser}});
             if (q.next())
                 stored = q.value(0).toString().trimmed();
             olderForm = true;
@@ -254,8 +254,8 @@ bool ConnectDatabase(TfrmDB& dm, const QString& SystemCode, const QString& Calle
 
     if (UserCode.trimmed() != u"0") {
         try {
-            DbResult q = dm.DBHis.exec(QStringLiteral(" select YGBH00 from BM_YGBM00 where UPPER(XKH000)=? and CZBZ00 in ('1') "),
-                                        {UserCode.trimmed().toUpper()});
+            DbResult q = dm.DBHis.exec({QStringLiteral(" select YGBH00 from BM_YGBM00 where UPPER(XKH000)=? and CZBZ00 in ('1') "),
+                                        {UserCode.trimmed().toUpper()}});
             if (!q.next()) {
                 // The caller tells the user; nothing of the session stays open.
                 dm.CloseWorking();
@@ -290,7 +290,7 @@ int AuthenticateUser(DbSession& Query, const QString& SystemCode, const QString&
     QString mode, scheme;
     bool haveRow = false;
     try {
-        DbResult q = Query.exec(QStringLiteral(" select DLFS00,MMXSF0 from XT_YYXT00 where XTDM00=?"), {SystemCode});
+        DbResult q = Query.exec({QStringLiteral(" select DLFS00,MMXSF0 from XT_YYXT00 where XTDM00=?"), {SystemCode}});
         if ((haveRow = q.next())) {
             mode = q.value(0).toString().trimmed();
             scheme = q.value(1).toString().trimmed();
@@ -298,7 +298,7 @@ int AuthenticateUser(DbSession& Query, const QString& SystemCode, const QString&
     } catch (const DbError&) {
         // A database from before the password-scheme flag: "-1" keeps it on the older form.
         try {
-            DbResult q = Query.exec(QStringLiteral(" select DLFS00,'-1' MMXSF0 from XT_YYXT00 where XTDM00=?"), {SystemCode});
+            DbResult q = Query.exec({QStringLiteral(" select DLFS00,'-1' MMXSF0 from XT_YYXT00 where XTDM00=?"), {SystemCode}});
             if ((haveRow = q.next())) {
                 mode = q.value(0).toString().trimmed();
                 scheme = q.value(1).toString().trimmed();
@@ -324,19 +324,19 @@ int AuthenticateUser(DbSession& Query, const QString& SystemCode, const QString&
     try {
         DbResult q;
         if (mode == u"0") {
-            q = Query.exec(scheme == u"-1"
+            q = Query.exec({scheme == u"-1"
                                ? QStringLiteral(" select YGBH00,' ' YHKL00,DLMM00 from BM_YGBM00 where UPPER(XKH000)=? and CZBZ00 in ('1') ")
                                : QStringLiteral(" select YGBH00,YHKL00,DLMM00 from BM_YGBM00 where UPPER(XKH000)=? and CZBZ00 in ('1') "),
-                           {code});
+                           {code}});
             if (!q.next())
                 return unknownUser(mode);
             empNo = q.value(0).toLongLong();
             loginForm = q.value(1).toString();
             olderForm = q.value(2).toString();
         } else {
-            q = Query.exec(QStringLiteral(" select b.ICKMM0 DLMM00,a.YHKL00,a.YGBH00 from BM_YGBM00 a,IC_YHXX00 b "
+            q = Query.exec({QStringLiteral(" select b.ICKMM0 DLMM00,a.YHKL00,a.YGBH00 from BM_YGBM00 a,IC_YHXX00 b "
                                           "where UPPER(a.XKH000)=? and b.ZT0000='1' and a.YGBH00=b.YGBH00 and a.CZBZ00='1' limit 1"),
-                           {code});
+                           {code}});
             if (!q.next())
                 return unknownUser(mode);
             olderForm = q.value(0).toString();
@@ -370,7 +370,7 @@ int AuthenticateUser(DbSession& Query, const QString& SystemCode, const QString&
     if (scheme != u"-1" && scheme != u"1") {
         try {
             UnitOfWork work(Query);
-            Query.exec(QStringLiteral("UPDATE XT_YYXT00 SET MMXSF0='1' where XTDM00=?"), {SystemCode});
+            Query.exec({QStringLiteral("UPDATE XT_YYXT00 SET MMXSF0='1' where XTDM00=?"), {SystemCode}});
             work.commit();
         } catch (const DbError&) {
             // The check itself succeeded; the switch is tried again at the next login.
@@ -380,8 +380,8 @@ int AuthenticateUser(DbSession& Query, const QString& SystemCode, const QString&
         int changed = 0;
         try {
             UnitOfWork work(Query);
-            DbResult q = Query.exec(QStringLiteral("UPDATE BM_YGBM00 SET YHKL00=? where YGBH00=? and YHKL00 is null"),
-                                     {GetPasswordHash(empNo, typed), empNo});
+            DbResult q = Query.exec({QStringLiteral("UPDATE BM_YGBM00 SET YHKL00=? where YGBH00=? and YHKL00 is null"),
+                                     {GetPasswordHash(empNo, typed), empNo}});
             changed = q.numRowsAffected();
             work.commit();
         } catch (const DbError&) {
@@ -431,7 +431,7 @@ int LoginToDatabase(TfrmDB& dm, const QString& SystemCode, const QString& Caller
 QString EvalFirstValue(DbSession& db, const QString& sql, const QVariantList& values)
 {
     try {
-        DbResult q = db.exec(sql, values);
+        DbResult q = db.exec({sql, values});
         if (!q.next())
             return {};
         const QVariant v = q.value(0);
@@ -490,7 +490,7 @@ bool CheckSystemVersion()
         return false;
     QString required, kinds;
     try {
-        DbResult q = frmDB->DBHis.exec(QStringLiteral(" Select XTBB00,BBXH00,BMXZ00 from XT_YYXT00 where XTDM00=?"), {SystemCode});
+        DbResult q = frmDB->DBHis.exec({QStringLiteral(" Select XTBB00,BBXH00,BMXZ00 from XT_YYXT00 where XTDM00=?"), {SystemCode}});
         if (q.next()) {
             required = q.value(0).toString().trimmed();
             kinds = q.value(2).toString().trimmed();

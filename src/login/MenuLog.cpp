@@ -20,15 +20,15 @@ void WriteMenuLog(const QString& mode, const QString& windowCaption, qint64 logN
         Login().DBSessionID = WorkingSessionId(frmDB->DBHis);
         DbSession& journal = frmDB->Journal;
         if (mode != QStringLiteral("0")) {
-            journal.exec(QStringLiteral("UPDATE XT_CDJCRZ SET TCRQ00=to_char(localtimestamp,'YYYYMMDD'),"
+            journal.exec({QStringLiteral("UPDATE XT_CDJCRZ SET TCRQ00=to_char(localtimestamp,'YYYYMMDD'),"
                                         " TCSJ00=to_char(localtimestamp,'HH24:MI:SS') WHERE LSH000=?"),
-                         {logNo});
+                         {logNo}});
         } else {
-            journal.exec(QStringLiteral("INSERT INTO XT_CDJCRZ(LSH000,YGBH00,DLJSJ0,XTDM00,JCID00,IP0000,"
+            journal.exec({QStringLiteral("INSERT INTO XT_CDJCRZ(LSH000,YGBH00,DLJSJ0,XTDM00,JCID00,IP0000,"
                                         " CDMC00,DLRQ00,DLSJ00)"
                                         " VALUES(?,?,?,?,COALESCE(?,' '),?,?,"
                                         "to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'))"),
-                         {logNo, Login().CurEmpNo, Login().LocalHostName, SystemCode, Login().DBSessionID, GetLocalIP(), windowCaption});
+                         {logNo, Login().CurEmpNo, Login().LocalHostName, SystemCode, Login().DBSessionID, GetLocalIP(), windowCaption}});
         }
     } catch (const DbError& e) {
         qWarning().noquote() << "menu log:" << e.text();

@@ -15,8 +15,8 @@ bool ReportConnectionParams(DbSession& query, const QString& serverName, const Q
         return false;
     QString stored;
     try {
-        DbResult q = query.exec(QStringLiteral("Select SJKKL0 from XT_DBMS00 where SYZT00='1' and Upper(SJKYH0)=?"),
-                                 {userName.toUpper()});
+        DbResult q = query.exec({QStringLiteral("Select SJKKL0 from XT_DBMS00 where SYZT00='1' and Upper(SJKYH0)=?"),
+                                 {userName.toUpper()}});
         if (q.next())
             stored = q.value(0).toString().trimmed();
     } catch (const DbError&) {

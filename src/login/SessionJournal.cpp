@@ -42,9 +42,9 @@ bool WriteLoginLog()
             // Only a cross-reference for the administrators: the login row is written
             // without it.
         }
-        journal.exec(QStringLiteral("Insert into XT_XTRZ00(LSH000,YGBH00,DLJSJ0,XTDM00,JCID00,BZ0000,DLKS00) "
+        journal.exec({QStringLiteral("Insert into XT_XTRZ00(LSH000,YGBH00,DLJSJ0,XTDM00,JCID00,BZ0000,DLKS00) "
                                     "Values(?,?,?,?,COALESCE(CAST(? AS varchar),' '),?,?)"),
-                     {Login().LoginLogNo, Login().CurEmpNo, Login().LocalHostName, SystemCode, Login().DBSessionID, tag, Login().CurDeptNo});
+                     {Login().LoginLogNo, Login().CurEmpNo, Login().LocalHostName, SystemCode, Login().DBSessionID, tag, Login().CurDeptNo}});
     } catch (const DbError& e) {
         ShowDetailMessage(ApplicationTitle(), QStringLiteral("系统登陆失败！") + e.text());
         EndApplication(RefusedExitStatus);
@@ -56,11 +56,11 @@ bool WriteLoginLog()
     Login().DeptHospitalShortName.clear();
     Login().DeptHospitalGroup.clear();
     try {
-        Login().DeptHospitalID = his.scalar(QStringLiteral("select YYID00 from BM_BMBM00 where BMBH00=?"), {Login().CurDeptNo})
+        Login().DeptHospitalID = his.scalar({QStringLiteral("select YYID00 from BM_BMBM00 where BMBH00=?"), {Login().CurDeptNo}})
                              .toString()
                              .trimmed();
-        DbResult q = his.exec(QStringLiteral("select YYBZ10,YYBZ20,YYQC00,YYJC00,YYFZ00 from XT_YYXX00 where YYID00=?"),
-                               {Login().DeptHospitalID});
+        DbResult q = his.exec({QStringLiteral("select YYBZ10,YYBZ20,YYQC00,YYJC00,YYFZ00 from XT_YYXX00 where YYID00=?"),
+                               {Login().DeptHospitalID}});
         if (q.next()) {
             Login().DeptHospitalName = q.value(2).toString().trimmed();
             Login().DeptHospitalShortName = q.value(3).toString().trimmed();
@@ -84,9 +84,9 @@ void WriteLogoutLog()
     if (!frmDB)
         return;
     try {
-        frmDB->Journal.exec(QStringLiteral("Update XT_XTRZ00 Set TCRQ00=to_char(localtimestamp,'YYYYMMDD'),"
+        frmDB->Journal.exec({QStringLiteral("Update XT_XTRZ00 Set TCRQ00=to_char(localtimestamp,'YYYYMMDD'),"
                                            "TCSJ00=to_char(localtimestamp,'HH24:MI:SS') where LSH000=?"),
-                            {Login().LoginLogNo});
+                            {Login().LoginLogNo}});
     } catch (const DbError&) {
     }
 }

@@ -75,9 +75,9 @@ void WriteOperationLog(const QString& RoomNo, const QString& OldState, const QSt
                          QStringLiteral("窗口") + RoomNo + QStringLiteral("状态") + OldState + QStringLiteral("->") +
                          NewState;
     try {
-        frmDB->Journal.exec(QStringLiteral("insert into XT_XTCZRZ(CZID00,CZTable,CZLX00,CZRYBM,CZNR00,DATAID) "
+        frmDB->Journal.exec({QStringLiteral("insert into XT_XTCZRZ(CZID00,CZTable,CZLX00,CZRYBM,CZNR00,DATAID) "
                                            "values(nextval('SQ_XT_XTCZRZ_ID0000'),'BM_CKBM00',1,?,?,?)"),
-                            {Login().CurEmpNo, text, NumberOrNull(RoomNo)});
+                            {Login().CurEmpNo, text, NumberOrNull(RoomNo)}});
     } catch (const DbError&) {
         // The log only reports a change that has already been made; losing it must not
         // undo the change or stop the login.
@@ -93,7 +93,7 @@ bool BindWorkstation()
     bool machineChecked = false;
     bool machineKnown = false;
     try {
-        DbResult q = db.exec(QStringLiteral("Select JQBH00 from XT_SQIPDZ where IP0000=?"), {ip});
+        DbResult q = db.exec({QStringLiteral("Select JQBH00 from XT_SQIPDZ where IP0000=?"), {ip}});
         machineKnown = q.next();
         Login().MachineNo = machineKnown ? numberText(q.value(0)) : QStringLiteral("0");
         machineChecked = true;
@@ -152,12 +152,12 @@ bool BindWorkstation()
     // The room: the configured default room, then the room held before (a re-login),
     // then this machine's room, then the highest state, then the lowest number.
     try {
-        DbResult q = db.exec(QStringLiteral("select CKBH00,CKMC00,ZT0000 from BM_CKBM00 where BMBH00=? and FLAG00 like ? "
+        DbResult q = db.exec({QStringLiteral("select CKBH00,CKMC00,ZT0000 from BM_CKBM00 where BMBH00=? and FLAG00 like ? "
                                              "order by CASE WHEN CKBH00=? THEN 0 ELSE 1 END,"
                                              "CASE WHEN CKBH00=? THEN 0 ELSE 1 END,"
                                              "CASE WHEN JQBH00=? THEN 0 ELSE 1 END,ZT0000 desc,CKBH00"),
                               {Login().CurDeptNo, Login().RoomFlagFilter.trimmed(), NumberOrNull(Login().DefaultRoomNo),
-                               NumberOrNull(preferred), NumberOrNull(Login().MachineNo)});
+                               NumberOrNull(preferred), NumberOrNull(Login().MachineNo)}});
         if (q.next()) {
             Login().CurRoomNo = numberText(q.value(0));
             Login().CurRoomName = q.value(1).toString();

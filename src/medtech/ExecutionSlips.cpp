@@ -197,12 +197,12 @@ DbResult SlipDrugLines(DbSession& db, const TSlipRow& row)
         items << row.YJDJH0;  // never an item id: no lines
     const QString source = dc == u"1" ? QStringLiteral("COALESCE(NULLIF(trim(b.YFID00),''),NULLIF(trim(b.ZJYFID),''))")
                                       : QStringLiteral("NULLIF(trim(b.PSLBID),'')");
-    return db.exec(QStringLiteral("select distinct b.ZB0000, b.CFID00, b.YPMC00, b.YPGG00, b.CSL000, b.JLDW00, "
+    return db.exec({QStringLiteral("select distinct b.ZB0000, b.CFID00, b.YPMC00, b.YPGG00, b.CSL000, b.JLDW00, "
                                   "f.PCMC00, b.YYSJ00, b.YYSJDW, f.YPYFMC from MZ_DCXMGZ a, YS_CFMX00 b, YF_MZCFMX f "
                                   "where b.CFLSH0=? and a.DCXMID::text = ANY(?) and b.CFID00=f.CFID00 "
                                   "and NULLIF(trim(a.LYXMID),'')::numeric = %1::numeric order by b.ZB0000, b.CFID00")
                        .arg(source),
-                   {PadKey(row.YZCFID.trimmed(), 16), items});
+                   {PadKey(row.YZCFID.trimmed(), 16), items}});
 }
 
 namespace {
@@ -210,10 +210,10 @@ namespace {
 DbResult inpatientOrders(DbSession& db, const TSlipRow& row)
 {
     const QString dc = row.DCBZ00.trimmed();
-    return db.exec(QStringLiteral("select YPMC00, YPGG00, MCSL00, JLDW00, LYL000, ZYFYDW from BQ_YPYZMX where %1=?::numeric "
+    return db.exec({QStringLiteral("select YPMC00, YPGG00, MCSL00, JLDW00, LYL000, ZYFYDW from BQ_YPYZMX where %1=?::numeric "
                                   "order by YZMXID")
                        .arg(dc == u"2" ? QStringLiteral("YZMXID") : QStringLiteral("YZID00")),
-                   {row.YZCFID.trimmed()});
+                   {row.YZCFID.trimmed()}});
 }
 
 }  // namespace
@@ -224,10 +224,10 @@ DbResult DerivedDrugPage(DbSession& db, const TSlipRow& row)
     if (dc == u"0") {
         if (row.ZLDCCF.trimmed().isEmpty())
             return {};
-        return db.exec(QStringLiteral("select f.ZB0000, f.CFID00, f.YPMC00, f.YPGG00, f.CSL000, f.JLDW00, f.PCMC00, "
+        return db.exec({QStringLiteral("select f.ZB0000, f.CFID00, f.YPMC00, f.YPGG00, f.CSL000, f.JLDW00, f.PCMC00, "
                                       "f.YYSJ00, f.YYSJDW, f.YPYFMC from YF_MZCFMX f where f.CFLSH0=? order by f.ZB0000, "
                                       "f.CFID00"),
-                       {PadKey(row.ZLDCCF.trimmed(), 16)});
+                       {PadKey(row.ZLDCCF.trimmed(), 16)}});
     }
     if (row.YZCFID.trimmed().isEmpty() || (dc != u"1" && dc != u"2"))
         return {};
@@ -240,7 +240,7 @@ DbResult DerivedDrugPage(DbSession& db, const TSlipRow& row)
 
 QString ConditionSummary(DbSession& db, qint64 ZYGHID)
 {
-    const QByteArray rtf = db.scalar(QStringLiteral("select BLNR00 from YS_BRBL00 where GHID00=?"), {ZYGHID}).toByteArray();
+    const QByteArray rtf = db.scalar({QStringLiteral("select BLNR00 from YS_BRBL00 where GHID00=?"), {ZYGHID}}).toByteArray();
     QString text = rtf.isEmpty() ? QString() : RtfToPlainText(rtf);
     const int complaint = text.indexOf(QStringLiteral("主诉"));
     if (complaint > 0)
@@ -333,8 +333,8 @@ void TSlipBuilder::addPatientBox(DbSession& db, const TSlipRow& row)
     }
     QString labelA, labelB;
     const QString first =
-        (outpatient ? db.scalar(QStringLiteral("select ghrq00 from sf_brxxb0 where ghid00=?"), {row.ZYGHID})
-                    : db.scalar(QStringLiteral("select rycwh0 from zy_brxxb0 where zyid00=?"), {row.ZYGHID}))
+        (outpatient ? db.scalar({QStringLiteral("select ghrq00 from sf_brxxb0 where ghid00=?"), {row.ZYGHID}})
+                    : db.scalar({QStringLiteral("select rycwh0 from zy_brxxb0 where zyid00=?"), {row.ZYGHID}}))
             .toString();
     const QString age = row.BRNL00;
     labelA = outpatient ? QStringLiteral("挂号日期│") : QStringLiteral(" 床  号 │");
@@ -349,7 +349,7 @@ void TSlipBuilder::addPatientBox(DbSession& db, const TSlipRow& row)
 
 void TSlipBuilder::addPrescription(DbSession& db, const TSlipRow& row, const QString& number)
 {
-    DbResult r = db.exec(QStringLiteral("select cfzt00, srrq00 from yf_mzcf00 where cflsh0=?"), {PadKey(number, 16)});
+    DbResult r = db.exec({QStringLiteral("select cfzt00, srrq00 from yf_mzcf00 where cflsh0=?"), {PadKey(number, 16)}});
     const bool found = r.next();
     const QString state = found ? PrescriptionStateName(r.text(0)) : QStringLiteral("        ");
     const QString date = found ? r.text(1) : QString();
@@ -394,9 +394,9 @@ void TSlipBuilder::addPrescription(DbSession& db, const TSlipRow& row, const QSt
 void TSlipBuilder::addPageLines(DbSession& db, const TSlipRow& row, bool reprint)
 {
     if (row.page == TSlipPage::Details && !reprint && !row.detailLineId.trimmed().isEmpty()) {
-        DbResult d = db.exec(QStringLiteral("select xmmc00,jgdw00,sl0000,ckz000,zxrxm0,zxrq00,zxsj00 from yj_ywmx00 "
+        DbResult d = db.exec({QStringLiteral("select xmmc00,jgdw00,sl0000,ckz000,zxrxm0,zxrq00,zxsj00 from yj_ywmx00 "
                                             "where yjdjh0=? and id0000=?::numeric"),
-                             {row.YJDJH0, row.detailLineId.trimmed()});
+                             {row.YJDJH0, row.detailLineId.trimmed()}});
         if (!d.next())
             return;
         auto t = [&](int c) { return d.text(c).trimmed(); };
@@ -499,8 +499,8 @@ void TSlipBuilder::Add(DbSession& db, const TSlipRow& row, bool reprint, double 
         addHeader();
     }
     DbResult rec = db.exec(
-        QStringLiteral("select zxcs00 from yj_ywzxjl where yjdjh0=? order by zxrq00 desc,zxsj00 desc,zxcs00 desc limit 1"),
-        {row.YJDJH0});
+        {QStringLiteral("select zxcs00 from yj_ywzxjl where yjdjh0=? order by zxrq00 desc,zxsj00 desc,zxcs00 desc limit 1"),
+        {row.YJDJH0}});
     const QString c = rec.next() ? rec.text(0).trimmed() : CountText(reprint ? row.ZXSL00 : executedCount);
     const TSlipLine item{2, itemLine(row, reprint, c)};
     if (p.isEmpty() || newGroup) {

@@ -114,10 +114,10 @@ QStringList LayoutInfusionCards(const std::vector<TInfusionGroup>& groups)
 std::vector<TInfusionGroup> ReadInfusionGroups(DbSession& db, const QStringList& numbers, int dept)
 {
     std::vector<TInfusionGroup> groups;
-    auto q = db.exec(QStringLiteral("SELECT ZB0000, MAX(DXSYSL) CS0000, GHH000, XM0000, QSSJ00 FROM VW_YJ_SYKP00 "
+    auto q = db.exec({QStringLiteral("SELECT ZB0000, MAX(DXSYSL) CS0000, GHH000, XM0000, QSSJ00 FROM VW_YJ_SYKP00 "
                                     "WHERE YJDJH0 = ANY(?) AND YJKSBH = ? "
                                     "GROUP BY ZB0000, KDRQ00, QSSJ00, GHH000, XM0000 ORDER BY GHH000, ZB0000, QSSJ00"),
-                     {numbers, dept});
+                     {numbers, dept}});
     while (q.next()) {
         TInfusionGroup g;
         g.ZB0000 = q.text(0).trimmed();
@@ -129,10 +129,10 @@ std::vector<TInfusionGroup> ReadInfusionGroups(DbSession& db, const QStringList&
     }
     for (TInfusionGroup& g : groups) {
         const QString prescription = g.ZB0000.section(QLatin1Char('-'), 0, 0);
-        auto d = db.exec(QStringLiteral("SELECT trim(YPMC00) || ' ' || COALESCE(trim_scale(CSL000)::text, '') || ' ' || trim(JLDW00), "
+        auto d = db.exec({QStringLiteral("SELECT trim(YPMC00) || ' ' || COALESCE(trim_scale(CSL000)::text, '') || ' ' || trim(JLDW00), "
                                         "YYZF00 FROM YS_CFMX00 WHERE trim(CFLSH0) || '-' || "
                                         "COALESCE(NULLIF(trim(ZB0000), ''), '0') = ? AND CFLSH0 = trim(?)::bpchar ORDER BY CFID00"),
-                         {g.ZB0000, prescription});
+                         {g.ZB0000, prescription}});
         while (d.next())
             g.drugs.push_back({d.text(0), FixWidthText(d.text(1).trimmed(), 10, false).trimmed()});
     }

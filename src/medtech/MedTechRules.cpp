@@ -218,14 +218,14 @@ void ExecuteMedTechRequest(DbSession& db, const QString& yjdjh0, double count, c
 TSubItemDecision DecideSubItems(DbSession& db, const TMedTechRow& row)
 {
     TSubItemDecision d;
-    const QVariant flag = db.scalar(QStringLiteral("select fbzxbz from yj_yw0000 where yjdjh0=?"), {row.YJDJH0});
+    const QVariant flag = db.scalar({QStringLiteral("select fbzxbz from yj_yw0000 where yjdjh0=?"), {row.YJDJH0}});
     if (flag.toString().trimmed() == QLatin1String("N") || row.ZXSL00 > 0)
         return d;
-    d.WholeCount = db.scalar(QStringLiteral("select count(*) from yj_ywmx00 where yjdjh0=? and zxrq00 is not null "
+    d.WholeCount = db.scalar({QStringLiteral("select count(*) from yj_ywmx00 where yjdjh0=? and zxrq00 is not null "
                                             "and zxsj00 is not null"),
-                             {row.YJDJH0})
+                             {row.YJDJH0}})
                        .toInt() > 0;
-    d.PerDetail = db.scalar(QStringLiteral("select count(*) from yj_ywmx00 where yjdjh0=?"), {row.YJDJH0}).toInt() > 1;
+    d.PerDetail = db.scalar({QStringLiteral("select count(*) from yj_ywmx00 where yjdjh0=?"), {row.YJDJH0}}).toInt() > 1;
     return d;
 }
 
@@ -328,14 +328,14 @@ void SaveRequestEdit(DbSession& db, const TRequestEdit& e)
     proc.setParam(QStringLiteral("PLRXM00"), e.OperatorName);
     proc.setParam(QStringLiteral("PDQBQ00"), e.Ward);
     proc.ExecProc(db);
-    db.exec(QStringLiteral("DELETE FROM YJ_YWMX00 WHERE YJDJH0=?"), {e.Number});
+    db.exec({QStringLiteral("DELETE FROM YJ_YWMX00 WHERE YJDJH0=?"), {e.Number}});
     // The detail line carries its item's name, unit and reference value, as the lists and
     // the result entry show them.
     for (const TRequestEdit::Detail& d : e.Details)
-        db.exec(QStringLiteral("INSERT INTO YJ_YWMX00 (ID0000,YJDJH0,ZLXMID,SL0000,XMMC00,JGDW00,CKZ000) "
+        db.exec({QStringLiteral("INSERT INTO YJ_YWMX00 (ID0000,YJDJH0,ZLXMID,SL0000,XMMC00,JGDW00,CKZ000) "
                                "SELECT nextval('SQ_YJ_YWMX00_ID0000'),?,?::numeric,?::numeric,z.ZLXMJC,z.JGDW00,z.CKZ000 "
                                "FROM (SELECT 1) one LEFT JOIN BM_ZLZD00 z ON z.ZLXMID = ?::numeric"),
-                {e.Number, d.ItemId, d.Quantity.trimmed().isEmpty() ? QStringLiteral("1") : d.Quantity.trimmed(), d.ItemId});
+                {e.Number, d.ItemId, d.Quantity.trimmed().isEmpty() ? QStringLiteral("1") : d.Quantity.trimmed(), d.ItemId}});
     work.commit();
 }
 
@@ -384,8 +384,8 @@ void TMedTechPriceLines::Load(DbSession& db, const QString& number, qint64 group
         "Select J.id0000,yjdjh0,yjfzh0,J.sfxmid,J.sfxx00,j.sfcs00,J.GDBZ00,J.FJFYBZ,J.jjje00,J.gfje00,"
         "J.zfje00,J.sfsx00,J.ybbz00,S.XMMC00,j.jzje00,s.sfje00,sl0000,j.mxid00,j.gjbm00,j.sflb00,0 zfbl00 "
         "from yj_ywjj00 J,BM_YYSFXM S WHERE J.SFXMID=S.SFXMID ");
-    DbResult q = group > 0 ? db.exec(sql + QStringLiteral(" and YjFzh0=? order by J.id0000"), {group})
-                           : db.exec(sql + QStringLiteral(" and Yjdjh0=? order by J.id0000"), {number});
+    DbResult q = group > 0 ? db.exec({sql + QStringLiteral(" and YjFzh0=? order by J.id0000"), {group}})
+                           : db.exec({sql + QStringLiteral(" and Yjdjh0=? order by J.id0000"), {number}});
     while (q.next()) {
         TMedTechPriceLine l;
         auto t = [&](const char* f) { return q.text(f).trimmed(); };
@@ -468,9 +468,9 @@ QStringList TMedTechPriceLines::StandardItems() const
 TPriceInsurance ReadPriceInsurance(DbSession& db, qint64 patient)
 {
     TPriceInsurance ins;
-    DbResult q = db.exec(QStringLiteral("select B.YBZXLB,A.YBBRLB, A.FBBH00  from   BM_BRXXB0 a,IC_YBBRLB b  where  "
+    DbResult q = db.exec({QStringLiteral("select B.YBZXLB,A.YBBRLB, A.FBBH00  from   BM_BRXXB0 a,IC_YBBRLB b  where  "
                                         "A.BRID00=? AND B.YBLB00=a.YBLB00 and B.FBBH00=a.FBBH00 "),
-                         {patient});
+                         {patient}});
     if (q.next()) {
         ins.YBZXLB = q.text(0).trimmed();
         ins.YBBRLB = q.text(1).trimmed();
@@ -488,8 +488,8 @@ TPriceLookupFilter TMedTechPriceLines::ChargeItemFilter(DbSession& db, const TPr
     if (items.isEmpty())
         return f;
     QStringList prefixes, codes;
-    DbResult q = db.exec(QStringLiteral("select LSCL00,GJBM00 from BM_YYSFXM where SFXMID = any(?::numeric[])"),
-                         {QVariant(items)});
+    DbResult q = db.exec({QStringLiteral("select LSCL00,GJBM00 from BM_YYSFXM where SFXMID = any(?::numeric[])"),
+                         {QVariant(items)}});
     while (q.next()) {
         const QString materials = q.text(0).trimmed();
         if (!materials.isEmpty())
@@ -525,9 +525,9 @@ void TMedTechPriceLines::FillChargeItem(DbSession& db, int row, const QString& s
 {
     if (row < 0 || row >= static_cast<int>(m_lines.size()))
         return;
-    DbResult q = db.exec(QStringLiteral("SELECT SFXMID,XMMC00,SFJE00,SFXX00,SFSX00,JSXM00,GJBM00,YBBZ00 FROM BM_YYSFXM "
+    DbResult q = db.exec({QStringLiteral("SELECT SFXMID,XMMC00,SFJE00,SFXX00,SFSX00,JSXM00,GJBM00,YBBZ00 FROM BM_YYSFXM "
                                         "WHERE SFXMID=?::numeric"),
-                         {sfxmid.trimmed()});
+                         {sfxmid.trimmed()}});
     if (!q.next())
         return;
     TMedTechPriceLine& l = m_lines[row];
@@ -549,9 +549,9 @@ void TMedTechPriceLines::FillChargeItem(DbSession& db, int row, const QString& s
     l.YBBZ00 = t(7).isEmpty() ? QStringLiteral("N") : t(7);
     const QStringList codes = StandardCodes();
     if (!codes.isEmpty() && (l.SFLB00 == QLatin1String("1") || l.SFLB00 == QLatin1String("2"))) {
-        DbResult c = db.exec(QStringLiteral("select GJBM00 from VW_BM_JSGJBM where sfxmid=?::numeric and GJBM00 = "
+        DbResult c = db.exec({QStringLiteral("select GJBM00 from VW_BM_JSGJBM where sfxmid=?::numeric and GJBM00 = "
                                             "any(?::text[]) order by GJBM00"),
-                             {l.SFXMID, QVariant(codes)});
+                             {l.SFXMID, QVariant(codes)}});
         if (c.next())
             l.GJBM00 = c.text(0).trimmed();
     }
@@ -576,13 +576,13 @@ QString TMedTechPriceLines::Check(DbSession* codesDb)
                 sql += QStringLiteral(" and GJBM00 = any(?::text[])");
                 values << QVariant(codes);
             }
-            if (codesDb->scalar(sql, values).toInt() < 1) {
+            if (codesDb->scalar({sql, values}).toInt() < 1) {
                 if (!codes.isEmpty()) {
                     l.GJBM00 = codes.first();
                 } else {
                     DbResult c = codesDb->exec(
-                        QStringLiteral("select GJBM00 from VW_BM_JSGJBM where sfxmid=?::numeric order by GJBM00"),
-                        {l.SFXMID});
+                        {QStringLiteral("select GJBM00 from VW_BM_JSGJBM where sfxmid=?::numeric order by GJBM00"),
+                        {l.SFXMID}});
                     if (c.next())
                         l.GJBM00 = c.text(0).trimmed();
                 }
@@ -612,12 +612,12 @@ void TMedTechPriceLines::Save(DbSession& db)
         const TMedTechPriceLine& l = m_lines[i];
         if (l.Deleted) {
             if (!l.New)
-                db.exec(QStringLiteral("delete from yj_ywjj00 where id0000=?"), {l.ID0000});
+                db.exec({QStringLiteral("delete from yj_ywjj00 where id0000=?"), {l.ID0000}});
             continue;
         }
         if (l.New) {
             const QString id = db.scalar(
-                QStringLiteral("insert into yj_ywjj00 (ID0000,YJDJH0,YJFZH0,SFXMID,SL0000,SFCS00,JJJE00,GFJE00,JZJE00,"
+                {QStringLiteral("insert into yj_ywjj00 (ID0000,YJDJH0,YJFZH0,SFXMID,SL0000,SFCS00,JJJE00,GFJE00,JZJE00,"
                                "ZFJE00,SFXX00,SFSX00,YBBZ00,GDBZ00,FJFYBZ,MXID00,GJBM00,SFLB00) values "
                                "(nextval('SQ_YJ_YWJJ00_ID0000'),?,?::numeric,?::numeric,?::numeric,?::numeric,?::numeric,0,0,"
                                "round(?::numeric * ?::numeric * ?::numeric, 2),?::numeric,?::numeric,?,?,'N',?::numeric,?,?) "
@@ -625,23 +625,23 @@ void TMedTechPriceLines::Save(DbSession& db)
                 {l.YJDJH0, l.YJFZH0.isEmpty() ? QVariant() : QVariant(l.YJFZH0), l.SFXMID, l.SL0000, l.SFCS00, l.JJJE00,
                  l.JJJE00, l.SL0000, l.SFCS00, l.SFXX00.isEmpty() ? QVariant() : QVariant(l.SFXX00),
                  l.SFSX00.isEmpty() ? QVariant() : QVariant(l.SFSX00), l.YBBZ00.isEmpty() ? QStringLiteral("N") : l.YBBZ00,
-                 l.GDBZ00, l.MXID00.isEmpty() ? QStringLiteral("-1") : l.MXID00, l.GJBM00, l.SFLB00})
+                 l.GDBZ00, l.MXID00.isEmpty() ? QStringLiteral("-1") : l.MXID00, l.GJBM00, l.SFLB00}})
                                    .toString();
             inserted.emplace_back(i, id);
             continue;
         }
-        db.exec(QStringLiteral("update yj_ywjj00 set jjje00=?::numeric, sfcs00=?::numeric, gjbm00=?, "
+        db.exec({QStringLiteral("update yj_ywjj00 set jjje00=?::numeric, sfcs00=?::numeric, gjbm00=?, "
                                "zfje00=round(?::numeric * coalesce(sl0000,1) * ?::numeric, 2) where id0000=?"),
-                {l.JJJE00, l.SFCS00, l.GJBM00, l.JJJE00, l.SFCS00, l.ID0000});
+                {l.JJJE00, l.SFCS00, l.GJBM00, l.JJJE00, l.SFCS00, l.ID0000}});
     }
     // The request's total follows its lines, as the charging desk reads it.
     const QString total = QStringLiteral(
         "update YJ_YW0000 y SET XMZT00='1', ZJE000=COALESCE((select sum(COALESCE(j.zfje00,0)) from yj_ywjj00 j "
         "where j.yjdjh0=y.yjdjh0),0) WHERE ");
     if (m_group > 0)
-        db.exec(total + QStringLiteral(" YjFzh0=?"), {m_group});
+        db.exec({total + QStringLiteral(" YjFzh0=?"), {m_group}});
     else
-        db.exec(total + QStringLiteral(" Yjdjh0=?"), {m_number});
+        db.exec({total + QStringLiteral(" Yjdjh0=?"), {m_number}});
     work.commit();
     // Saved lines are written once: a further save updates them.
     for (const auto& [i, id] : inserted) {
@@ -714,13 +714,13 @@ TOwnDeleteResult DeleteOwnRequest(DbSession& db, const QString& number, qint64 g
         if ((&r == &*own && r.XMZT00 != QLatin1String("0") && r.XMZT00 != QLatin1String("1")) ||
             IsChargedRequestState(r.XMZT00))
             return TOwnDeleteResult::Changed;
-    db.exec(QStringLiteral("delete from YJ_YW0000 WHERE YJDJH0=?"), {number});
-    db.exec(QStringLiteral("delete from yj_ywmx00 where yjdjh0=?"), {number});
+    db.exec({QStringLiteral("delete from YJ_YW0000 WHERE YJDJH0=?"), {number}});
+    db.exec({QStringLiteral("delete from yj_ywmx00 where yjdjh0=?"), {number}});
     if (group > 0) {
-        db.exec(QStringLiteral("delete from yj_ywjj00 where yjfzh0=?"), {group});
-        db.exec(QStringLiteral("update yj_yw0000 set xmzt00='0' where yjfzh0=? and xmzt00 in ('0','1')"), {group});
+        db.exec({QStringLiteral("delete from yj_ywjj00 where yjfzh0=?"), {group}});
+        db.exec({QStringLiteral("update yj_yw0000 set xmzt00='0' where yjfzh0=? and xmzt00 in ('0','1')"), {group}});
     } else {
-        db.exec(QStringLiteral("DELETE FROM  YJ_YWJJ00 WHERE YJDJH0=?"), {number});
+        db.exec({QStringLiteral("DELETE FROM  YJ_YWJJ00 WHERE YJDJH0=?"), {number}});
     }
     work.commit();
     return TOwnDeleteResult::Deleted;
@@ -768,7 +768,7 @@ DbResult AddableChargeItems(DbSession& db, const QString& number, qint64 group, 
         missing;
     if (inpatient)
         sql = QStringLiteral("select * from (") + sql + QStringLiteral(") Z where bqsfbz='N'");
-    return db.exec(sql + QStringLiteral(" order by 1"), {v, v, v, v, v, v});
+    return db.exec({sql + QStringLiteral(" order by 1"), {v, v, v, v, v, v}});
 }
 
 void AddChargeItems(DbSession& db, const QString& number, const std::vector<TChargeToAdd>& items)

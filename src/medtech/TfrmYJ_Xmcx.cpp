@@ -194,7 +194,7 @@ void TfrmYJ_Xmcx::LoadList()
     try {
         QVariantList values;
         const QString sql = WriteOffListSql(f, values);
-        m_list->setResult(m_db.exec(sql, values));
+        m_list->setResult(m_db.exec({sql, values}));
     } catch (const DbError& e) {
         m_list->clear();
         ShowDetailMessage(windowTitle(), e.text());

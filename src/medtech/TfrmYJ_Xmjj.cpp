@@ -183,7 +183,7 @@ void TfrmYJ_Xmjj::LoadList()
     try {
         QVariantList values;
         const QString sql = PricingListSql(f, values);
-        m_list->setResult(m_db.exec(sql, values));
+        m_list->setResult(m_db.exec({sql, values}));
     } catch (const DbError& e) {
         m_list->clear();
         ShowDetailMessage(windowTitle(), e.text());

@@ -562,7 +562,7 @@ void TfrmYJ_Xmzx::LoadWorkList()
     try {
         QVariantList values;
         const QString sql = WorkListSql(f, values);
-        m_list->setResult(m_db.exec(sql, values));
+        m_list->setResult(m_db.exec({sql, values}));
     } catch (const DbError& e) {
         m_list->clear();
         ShowDetailMessage(windowTitle(), e.text());
@@ -586,7 +586,7 @@ void TfrmYJ_Xmzx::currentRowChanged()
         return;
     }
     try {
-        m_details->setResult(m_db.exec(WorkListDetailSql(), {m_list->text(row, QStringLiteral("YJDJH0"))}));
+        m_details->setResult(m_db.exec({WorkListDetailSql(), {m_list->text(row, QStringLiteral("YJDJH0"))}}));
         if (m_details->rowCount() > 0)
             m_ui.DBGridMx->setCurrentIndex(m_details->index(0, 0));
         showDetailPage(row);
@@ -606,7 +606,7 @@ bool TfrmYJ_Xmzx::hasRelated(int row)
         return false;
     const QVariant item = t("ZLXMID").toLongLong();
     m_related->setResult(
-        m_db.exec(RelatedRequestsSql(), {t("ZYGHID").toLongLong(), t("MZZYBZ"), item, item, t("YJDJH0")}));
+        m_db.exec({RelatedRequestsSql(), {t("ZYGHID").toLongLong(), t("MZZYBZ"), item, item, t("YJDJH0")}}));
     return m_related->rowCount() > 0;
 }
 

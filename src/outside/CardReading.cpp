@@ -51,7 +51,7 @@ void cardMessage(const QString& text)
 
 bool hasRow(DbSession& db, const QString& sql, const QVariantList& values)
 {
-    DbResult q = db.exec(sql, values);
+    DbResult q = db.exec({sql, values});
     return q.next();
 }
 
@@ -122,10 +122,10 @@ QStringList codesOfWord(const QString& word)
         sql += QStringLiteral(" Order by SYBZ00");
         q = db.exec(sql);
     } else {
-        q = db.exec(QStringLiteral("Select KLDH00,KLLB00,KHQZBH from IC_KLDM00 where SYBZ00 <> '0'"
+        q = db.exec({QStringLiteral("Select KLDH00,KLLB00,KHQZBH from IC_KLDM00 where SYBZ00 <> '0'"
                                    " and KLDH00 not in ('ALL','YY-ALL','YB-ALL','CK','JMCK')"
                                    " and KLDH00 = ?"),
-                    {word});
+                    {word}});
     }
     QStringList codes;
     while (q.next())
@@ -173,10 +173,10 @@ int readIdentityCard(const QString& prefix)
             return 0;
         }
     }
-    DbResult q = db.exec(QStringLiteral("Select ICKH00 from IC_YHXX00 where BRID00 in"
+    DbResult q = db.exec({QStringLiteral("Select ICKH00 from IC_YHXX00 where BRID00 in"
                                          " (select BRID00 from BM_BRXXB0 where YBID00=?)"
                                          " and ZT0000 in ('0','1') LIMIT 1"),
-                          {asRead});
+                          {asRead}});
     if (q.next()) {
         const QString n = q.value(0).toString().mid(4, 18);
         CardNo = n;
@@ -322,8 +322,8 @@ bool CheckReaderLibraryVersion()
         // The journal connection commits the row by itself; the work open on DBHis is not
         // touched. A failed insert changes nothing.
         try {
-            journal.exec(QStringLiteral("insert into XT_XTCS00(NAME00,VALUE0) values('IC_BBH',?)"),
-                         {QString::number(version)});
+            journal.exec({QStringLiteral("insert into XT_XTCS00(NAME00,VALUE0) values('IC_BBH',?)"),
+                         {QString::number(version)}});
         } catch (const DbError& e) {
             qWarning().noquote() << "IC_BBH not recorded:" << e.text();
         }
@@ -422,11 +422,11 @@ bool ReadCardNo(const QString& mode, QString& cardType)
             cardBuf = innerBuf = QString(140, u'0');
             exchanged = zero;
 
-            DbResult t = db.exec(QStringLiteral("Select KLDH00,KLLB00,KHQZBH from IC_KLDM00 where SYBZ00 <> '0'"
+            DbResult t = db.exec({QStringLiteral("Select KLDH00,KLLB00,KHQZBH from IC_KLDM00 where SYBZ00 <> '0'"
                                                  " and KLDH00 not in ('ALL','YY-ALL','YB-ALL')"
                                                  " and KLDH00 = ?"
                                                  " and KLDH00 not in ('CK','JMCK')"),
-                                  {type});
+                                  {type}});
             if (!t.next()) {
                 if (lastReader && !hasNext) {
                     cardMessage(QStringLiteral("卡类型不正确,不是此类病人的卡类型!"));
@@ -563,9 +563,9 @@ bool ReadCardHolder(const QString& mode, QString& cardNo, int& empNo, QString& B
     if (!ReadCardNo(mode, cardType))
         return false;
     try {
-        DbResult q = his().exec(QStringLiteral("select ICKH00,YGBH00,BRID00,KMH000,ZT0000 from IC_YHXX00"
+        DbResult q = his().exec({QStringLiteral("select ICKH00,YGBH00,BRID00,KMH000,ZT0000 from IC_YHXX00"
                                                 " where ICKH00 = ? and ICKNBH = ?"),
-                                 {CardNo, CardInnerNo});
+                                 {CardNo, CardInnerNo}});
         if (q.next()) {
             cardNo = q.value(0).toString();
             empNo = q.value(1).toInt();
@@ -621,8 +621,8 @@ int CheckCardOwner(const QString& mode, const QString& BRID00)
 {
     if (!isPatientId(BRID00))
         return 1;
-    DbResult q = his().exec(QStringLiteral("select ICKH00 from IC_YHXX00 where BRID00=? and ZT0000='1'"),
-                             {BRID00.trimmed()});
+    DbResult q = his().exec({QStringLiteral("select ICKH00 from IC_YHXX00 where BRID00=? and ZT0000='1'"),
+                             {BRID00.trimmed()}});
     if (!q.next())
         return 1;
     const QString owned = q.value(0).toString();
@@ -641,8 +641,8 @@ int GetPatientCardKind(const QString& BRID00)
 {
     if (!isPatientId(BRID00))
         return 0;
-    DbResult q = his().exec(QStringLiteral("select KLDH00 from IC_YHXX00 where BRID00=? and ZT0000='1'"),
-                             {BRID00.trimmed()});
+    DbResult q = his().exec({QStringLiteral("select KLDH00 from IC_YHXX00 where BRID00=? and ZT0000='1'"),
+                             {BRID00.trimmed()}});
     if (!q.next())
         return 0;
     const QString kind = q.value(0).toString().trimmed();

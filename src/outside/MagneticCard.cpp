@@ -117,9 +117,9 @@ bool ReadMagneticCard(const QString& state, const QString& returnKind, QObject* 
         return false;
     }
 
-    DbResult q = CardSession().exec(QStringLiteral("select ICKH00,YGBH00,BRID00,KMH000,ZT0000 from IC_YHXX00"
+    DbResult q = CardSession().exec({QStringLiteral("select ICKH00,YGBH00,BRID00,KMH000,ZT0000 from IC_YHXX00"
                                             " where ICKH00 = ? and ICKNBH = ? and ZT0000 = ?"),
-                             {decoded, decoded, state});
+                             {decoded, decoded, state}});
     if (!q.next()) {
         clearCardGlobals();
         ShowWarning(state == QLatin1String("0") ? QStringLiteral("该卡为非法卡或不是空白卡！")
@@ -136,7 +136,7 @@ bool ReadMagneticCard(const QString& state, const QString& returnKind, QObject* 
     } else if (returnKind == QLatin1String("1")) {
         lineEdit->setText(CardNo);
     } else {
-        DbResult r = CardSession().exec(QStringLiteral("select BRBLH0 from BM_BRXXB0 where BRID00 = ?"), {CardPatientID});
+        DbResult r = CardSession().exec({QStringLiteral("select BRBLH0 from BM_BRXXB0 where BRID00 = ?"), {CardPatientID}});
         if (!r.next()) {
             ShowWarning(QStringLiteral("该病人不存在！"));
             return false;

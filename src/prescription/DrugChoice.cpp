@@ -34,8 +34,8 @@ bool CheckSpecialDiseaseDrug(DbSession& db, const QString& drugId, const QString
     const QString centre = ybzxlb.trimmed();
     if (centre.isEmpty() || specialDisease.trimmed().isEmpty() || WsParams.YS_XZYPSSFPDTSBZML.trimmed() != u"Y")
         return true;
-    const QString text = db.scalar(QStringLiteral("select SF_YF_TSBZYPXZTS(?::numeric,?,?)"),
-                                   {NumberOrNull(RxDrugId(drugId)), specialDisease.trimmed(), centre})
+    const QString text = db.scalar({QStringLiteral("select SF_YF_TSBZYPXZTS(?::numeric,?,?)"),
+                                   {NumberOrNull(RxDrugId(drugId)), specialDisease.trimmed(), centre}})
                              .toString();
     if (text.trimmed().isEmpty())
         return true;
@@ -48,16 +48,16 @@ QString SpecialDiseaseDrugHint(DbSession& db, const QString& patientId, const QS
 {
     if (WsParams.YS_TSBZXZCFXM != QChar(u'Y') || specialDisease.trimmed().isEmpty())
         return {};
-    return db.scalar(QStringLiteral("select SF_YS_GETTSBZTSXX(?::numeric,?::numeric,?)"),
-                     {NumberOrNull(patientId), NumberOrNull(RxDrugId(drugId)), specialDisease.trimmed()})
+    return db.scalar({QStringLiteral("select SF_YS_GETTSBZTSXX(?::numeric,?::numeric,?)"),
+                     {NumberOrNull(patientId), NumberOrNull(RxDrugId(drugId)), specialDisease.trimmed()}})
         .toString()
         .trimmed();
 }
 
 QString DrugMonitoringText(DbSession& db, const QString& drugId)
 {
-    return db.scalar(QStringLiteral("select NDJCTS from BM_YD0000 where YPNM00=?::numeric"),
-                     {NumberOrNull(RxDrugId(drugId))})
+    return db.scalar({QStringLiteral("select NDJCTS from BM_YD0000 where YPNM00=?::numeric"),
+                     {NumberOrNull(RxDrugId(drugId))}})
         .toString()
         .trimmed();
 }
@@ -70,11 +70,11 @@ double RecentQuantityOfDrug(DbSession& db, const QString& patientId, const QStri
         return 0;
     // Each line's quantity in stock units, rounded as the pharmacy's copy counts it.
     const QVariant sum = db.scalar(
-        QStringLiteral("select COALESCE(sum(round(m.YPZSL0*m.ZHL000/?::numeric,3)),0) from YF_MZCFMX m"
+        {QStringLiteral("select COALESCE(sum(round(m.YPZSL0*m.ZHL000/?::numeric,3)),0) from YF_MZCFMX m"
                        " join YF_MZCF00 c on c.CFLSH0=m.CFLSH0"
                        " where c.SRRQ00>=to_char(localtimestamp - interval '15 days','YYYYMMDD')"
                        " and COALESCE(c.CFZT00,'0')<>'3' and c.BRID00=?::numeric and m.YPNM00=?::numeric"),
-        {stockFactor.trimmed(), NumberOrNull(patientId), NumberOrNull(RxDrugId(drugId))});
+        {stockFactor.trimmed(), NumberOrNull(patientId), NumberOrNull(RxDrugId(drugId))}});
     return sum.toDouble();
 }
 
@@ -94,8 +94,8 @@ DrugChoiceAnswer AskDrugChoiceSteps(DbSession& db, const TDrugChoiceAsk& a, cons
         }
     }
     if (a.historyAsked) {
-        const QString history = db.scalar(QStringLiteral("select SF_YS_GETBRLSYPYYL(?::numeric,?::numeric)"),
-                                          {NumberOrNull(RxDrugId(a.drugId)), NumberOrNull(a.patientId)})
+        const QString history = db.scalar({QStringLiteral("select SF_YS_GETBRLSYPYYL(?::numeric,?::numeric)"),
+                                          {NumberOrNull(RxDrugId(a.drugId)), NumberOrNull(a.patientId)}})
                                     .toString();
         if (!history.trimmed().isEmpty()) {
             if (WsParams.YS_YYSYTSTS.contains(u'Y')) {
@@ -117,8 +117,8 @@ double UsageDoseFactor(DbSession& db, const QString& usageId)
 {
     if (usageId.trimmed().isEmpty())
         return 1;
-    const QVariant f = db.scalar(QStringLiteral("select YFDYJL from VW_BM_YPYF00 where trim(YFID00)=? and YFDYJL<>1"),
-                                 {usageId.trimmed()});
+    const QVariant f = db.scalar({QStringLiteral("select YFDYJL from VW_BM_YPYF00 where trim(YFID00)=? and YFDYJL<>1"),
+                                 {usageId.trimmed()}});
     return f.isNull() ? 1 : f.toDouble();
 }
 
@@ -143,8 +143,8 @@ QString UsageDoseText(double perUnit, double factor)
 
 QString UsageDose(DbSession& db, const QString& drugId, double factor)
 {
-    DbResult q = db.exec(QStringLiteral("select COALESCE(ZJJL2J,-1) from BM_YD0000 where YPNM00=?::numeric"),
-                         {NumberOrNull(RxDrugId(drugId))});
+    DbResult q = db.exec({QStringLiteral("select COALESCE(ZJJL2J,-1) from BM_YD0000 where YPNM00=?::numeric"),
+                         {NumberOrNull(RxDrugId(drugId))}});
     if (!q.next())
         return WithoutTrailingZeros(QString::number(factor, 'f', 4));
     const double perUnit = q.value(0).toDouble();
@@ -156,8 +156,8 @@ QString UsageDose(DbSession& db, const QString& drugId, double factor)
 QString DoseQuantity(DbSession& db, const QString& drugId, const QString& dose, const QString& patientId)
 {
     try {
-        const QVariant v = db.scalar(QStringLiteral("select SF_YS_GETCLY(?::numeric,?,?::numeric)"),
-                                     {NumberOrNull(RxDrugId(drugId)), dose.trimmed(), NumberOrNull(patientId)});
+        const QVariant v = db.scalar({QStringLiteral("select SF_YS_GETCLY(?::numeric,?,?::numeric)"),
+                                     {NumberOrNull(RxDrugId(drugId)), dose.trimmed(), NumberOrNull(patientId)}});
         return v.isNull() ? dose : v.toString().trimmed();
     } catch (const DbError&) {
         return dose;
@@ -183,7 +183,7 @@ QStringList PriceLinesFromPharmacy(DbSession& db, TPrescriptionLinesModel& lines
         QVariantList values{pharmacy.trimmed(), drug};
         if (patientInsured)
             values << centre << YBBRLB.trimmed() << FBBH00.trimmed();
-        DbResult q = db.exec(sql, values);
+        DbResult q = db.exec({sql, values});
         if (!q.next()) {
             missing.prepend(u'"' + lines.text(r, QStringLiteral("YPMC00")).trimmed() + u'"');
             lines.deleteRow(r);

@@ -29,9 +29,9 @@ QString DrugPermissionRefusalOf(DbSession& db, const TPrescriberLevels& doctor, 
     if (ids.isEmpty())
         return {};
     QMap<QString, QVariantMap> levels;
-    auto q = db.exec(QStringLiteral("select YPNM00,YPMC00,CFJB00,DPDJ00,MZDJ00,SJDJ00,KSSJB0,GZDJ00 from BM_YD0000"
+    auto q = db.exec({QStringLiteral("select YPNM00,YPMC00,CFJB00,DPDJ00,MZDJ00,SJDJ00,KSSJB0,GZDJ00 from BM_YD0000"
                                     " where YPNM00 = ANY(?::numeric[])"),
-                     {QVariant(ids)});
+                     {QVariant(ids)}});
     while (q.next()) {
         QVariantMap m;
         for (int c = 1; c < q.columnCount(); ++c)
@@ -53,10 +53,10 @@ QString SpecialistDrugRefusal(DbSession& db, const TCachedRowsModel& lines, cons
     if (ids.isEmpty())
         return {};
     QSet<QString> refused;
-    auto q = db.exec(QStringLiteral("select distinct k.YPNM00 from BM_ZKYYKZ k where k.YPNM00 = ANY(?::numeric[])"
+    auto q = db.exec({QStringLiteral("select distinct k.YPNM00 from BM_ZKYYKZ k where k.YPNM00 = ANY(?::numeric[])"
                                     " and not exists(select 1 from VW_YS_ZKYYYPJYSXX v where v.YPNM00=k.YPNM00"
                                     " and v.YSGZH0=?::numeric)"),
-                     {QVariant(ids), doctorId.trimmed().isEmpty() ? QStringLiteral("-1") : doctorId.trimmed()});
+                     {QVariant(ids), doctorId.trimmed().isEmpty() ? QStringLiteral("-1") : doctorId.trimmed()}});
     while (q.next())
         refused.insert(RxDrugId(q.value(0).toString()));
     QString list;
@@ -82,9 +82,9 @@ DbResult AbortionControlDrugCount(DbSession& db, const QStringList& drugIds)
             ids << RxDrugId(id);
     if (ids.isEmpty())
         return DbResult();
-    return db.exec(QStringLiteral("select count(*) COU from BM_TYZD00 where ZDMC00='人流控制药品目录' and"
+    return db.exec({QStringLiteral("select count(*) COU from BM_TYZD00 where ZDMC00='人流控制药品目录' and"
                                   " DJ0000 = ANY(?::numeric[])"),
-                   {QVariant(ids)});
+                   {QVariant(ids)}});
 }
 
 bool HasAbortionControlDrug(DbResult count)

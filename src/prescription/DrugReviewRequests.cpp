@@ -82,8 +82,8 @@ QHash<QString, QString> RqFrequencyNames(DbSession& db, const std::vector<QVaria
     QHash<QString, QString> names;
     if (ids.isEmpty())
         return names;
-    DbResult r = db.exec(QStringLiteral("select PCID00, PCMC00 from BM_PC0000 where PCID00 = any(?) and YXBZ00='Y'"),
-                         {ids});
+    DbResult r = db.exec({QStringLiteral("select PCID00, PCMC00 from BM_PC0000 where PCID00 = any(?) and YXBZ00='Y'"),
+                         {ids}});
     while (r.next())
         names.insert(r.value(0).toString().trimmed(), RqTrimRight(r.value(1).toString()));
     return names;
@@ -304,7 +304,7 @@ QString GetPassFrequency(DbSession& db, const QString& pcid)
     const QString id = pcid.trimmed();
     if (id.isEmpty())
         return QStringLiteral("1");
-    DbResult r = db.exec(QStringLiteral("select ZQCS00, HSZQCD FROM BM_PC0000 WHERE PCID00=?"), {id});
+    DbResult r = db.exec({QStringLiteral("select ZQCS00, HSZQCD FROM BM_PC0000 WHERE PCID00=?"), {id}});
     if (!r.next())
         return QStringLiteral("1");
     const QString times = RqValue(r.value(0));
@@ -355,10 +355,10 @@ std::vector<QStringList> PassRecipeTexts(DbSession& db, const TReviewVisit& v, i
 QString BuildDtOtherPrescriptionsXml(DbSession& db, DbId ghid, const QString& cflsh0)
 {
     const auto rows = RqRows(db.exec(
-        QStringLiteral("select  a.*,'0' as CFMXZT,'N' as CFSFFZ,b.THBZ00 CFTHBZ,b.THYY00 "
+        {QStringLiteral("select  a.*,'0' as CFMXZT,'N' as CFSFFZ,b.THBZ00 CFTHBZ,b.THYY00 "
                        "from YS_CFMX00 a,YS_CFXXB0 b where b.GHID00=? and a.CFLSH0<>?  and a.CXBZ00='Z' "
                        "and a.CFLSH0=b.CFLSH0 order by a.CFLSH0,a.ZB0000,a.CFID00"),
-        {ghid.toDb(), PadKey(cflsh0.trimmed(), PrescriptionNoWidth)}));
+        {ghid.toDb(), PadKey(cflsh0.trimmed(), PrescriptionNoWidth)}}));
     const auto names = RqFrequencyNames(db, rows);
     QString x;
     for (const QVariantMap& l : rows)
@@ -418,10 +418,10 @@ QString BuildDtReviewXml(DbSession& db, char mode, const TReviewVisit& v, int ta
     x += QStringLiteral("<allergic_history>");
     int cases = 0;
     try {
-        DbResult r = db.exec(QStringLiteral("select CASE WHEN JLFL00='3' THEN 'Y'||DM0000 ELSE DM0000 END DM0000,MC0000 "
+        DbResult r = db.exec({QStringLiteral("select CASE WHEN JLFL00='3' THEN 'Y'||DM0000 ELSE DM0000 END DM0000,MC0000 "
                                             "from BM_BRGMXX where BRID00=? and GHID00=? and JLFL00 in ('1','2','3') "
                                             "and SFYX00='Y' and MZBZ00='0' order by ID0000"),
-                             {v.BRID00.toDb(), v.GHID00.toDb()});
+                             {v.BRID00.toDb(), v.GHID00.toDb()}});
         while (r.next()) {
             x += QStringLiteral("<case>") + QStringLiteral("<case_code>") + RqX(RqValue(r.value(0))) +
                  QStringLiteral("</case_code>") + QStringLiteral("<case_name>") + RqX(RqValue(r.value(1))) +
@@ -439,7 +439,7 @@ QString BuildDtReviewXml(DbSession& db, char mode, const TReviewVisit& v, int ta
     x += QStringLiteral("<diagnoses>");
     QString diagnoses;
     try {
-        diagnoses = RqValue(db.scalar(QStringLiteral("select SF_YS_GETSYZD_ForDTJK(?) ZDMC00"), {v.GHH000}));
+        diagnoses = RqValue(db.scalar({QStringLiteral("select SF_YS_GETSYZD_ForDTJK(?) ZDMC00"), {v.GHH000}}));
     } catch (const std::exception&) {
         diagnoses.clear();
     }
@@ -452,9 +452,9 @@ QString BuildDtReviewXml(DbSession& db, char mode, const TReviewVisit& v, int ta
     PadToFour(x, diagnoseCount, emptyDiagnose);
     int states = 0;
     try {
-        DbResult r = db.exec(QStringLiteral("select DM0000,MC0000 from BM_BRGMXX where BRID00=? and GHID00=? "
+        DbResult r = db.exec({QStringLiteral("select DM0000,MC0000 from BM_BRGMXX where BRID00=? and GHID00=? "
                                             "and JLFL00='4' and SFYX00='Y' and MZBZ00='0' order by ID0000"),
-                             {v.BRID00.toDb(), v.GHID00.toDb()});
+                             {v.BRID00.toDb(), v.GHID00.toDb()}});
         while (r.next()) {
             x += QStringLiteral("<diagnose>") + RqX(RqValue(r.value(1))) + QStringLiteral("</diagnose>");
             ++states;
@@ -522,8 +522,8 @@ QString BuildTytDiagnosesXml(DbSession& db, DbId ghid, const QString& mode)
 {
     QString x = QStringLiteral("<PatOrderDiagnoses>");
     if (mode == QLatin1String("0")) {
-        DbResult r = db.exec(QStringLiteral("select ICD900, ZDMC00, ZZDBZ0 from VW_YS_BRZDXX_TYTJK where GHID00=?"),
-                             {ghid.toDb()});
+        DbResult r = db.exec({QStringLiteral("select ICD900, ZDMC00, ZZDBZ0 from VW_YS_BRZDXX_TYTJK where GHID00=?"),
+                             {ghid.toDb()}});
         while (r.next())
             x += QStringLiteral("<PatOrderDiagnosis ") + QStringLiteral("diagnosisID='") + RqX(RqValue(r.value(0))) +
                  QStringLiteral("' diagnosisName='") + RqX(RqValue(r.value(1))) + QStringLiteral("' ") +
@@ -537,9 +537,9 @@ QString BuildTytAllergiesXml(DbSession& db, DbId brid, DbId ghid, const QString&
 {
     QString x = QStringLiteral("<PatOrderDrugSensitives>");
     if (mode == QLatin1String("0")) {
-        DbResult r = db.exec(QStringLiteral("select DM0000 from BM_BRGMXX where MZBZ00='0' and BRID00=? and GHID00=? "
+        DbResult r = db.exec({QStringLiteral("select DM0000 from BM_BRGMXX where MZBZ00='0' and BRID00=? and GHID00=? "
                                             "and SFYX00='Y' and JLFL00='2' order by ID0000"),
-                             {brid.toDb(), ghid.toDb()});
+                             {brid.toDb(), ghid.toDb()}});
         while (r.next()) {
             const QString code = RqValue(r.value(0));
             if (!code.isEmpty())
@@ -555,9 +555,9 @@ QString BuildTytSymptomsXml(DbSession& db, DbId brid, DbId ghid, const QString& 
 {
     QString x = QStringLiteral("<PatOrderSymptoms>");
     if (mode == QLatin1String("0")) {
-        DbResult r = db.exec(QStringLiteral("select DM0000, MC0000 from VW_YS_BRZZXX_TYTJK where MZBZ00='0' and BRID00=? "
+        DbResult r = db.exec({QStringLiteral("select DM0000, MC0000 from VW_YS_BRZZXX_TYTJK where MZBZ00='0' and BRID00=? "
                                             "and GHID00=? and SFYX00='Y'"),
-                             {brid.toDb(), ghid.toDb()});
+                             {brid.toDb(), ghid.toDb()}});
         while (r.next()) {
             const QString code = RqValue(r.value(0));
             if (!code.isEmpty())
@@ -623,12 +623,12 @@ QString BuildTytDrugLinesXml(DbSession& db, const TReviewVisit& v, const QString
 QString BuildTytOtherDrugLinesXml(DbSession& db, DbId ghid, const QString& cflsh0, const QDateTime& now)
 {
     const auto rows = RqRows(db.exec(
-        QStringLiteral("select  a.*,'0' as CFMXZT,'N' as CFSFFZ,b.THBZ00 CFTHBZ,b.THYY00,b.SRRQ00,c.ZWXM00,b.GHKS00,"
+        {QStringLiteral("select  a.*,'0' as CFMXZT,'N' as CFSFFZ,b.THBZ00 CFTHBZ,b.THYY00,b.SRRQ00,c.ZWXM00,b.GHKS00,"
                        "b.SRSJ00,c.XKH000 from YS_CFMX00 a join YS_CFXXB0 b on a.CFLSH0=b.CFLSH0 "
                        "left join BM_YGBM00 c on b.YSGZH0=c.YGBH00 join BM_YD0000 d on a.YPNM00=d.YPNM00 "
                        "where b.GHID00=? and a.CFLSH0<>?  and a.CXBZ00='Z' and d.LBBH00<>'2' "
                        "order by a.CFLSH0,a.ZB0000,a.CFID00"),
-        {ghid.toDb(), PadKey(cflsh0.trimmed(), PrescriptionNoWidth)}));
+        {ghid.toDb(), PadKey(cflsh0.trimmed(), PrescriptionNoWidth)}}));
     const auto names = RqFrequencyNames(db, rows);
     QString x;
     int counter = 10;

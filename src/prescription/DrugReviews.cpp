@@ -52,7 +52,7 @@ public:
         try {
             if (!m_work)
                 m_work = std::make_unique<UnitOfWork>(m_db);
-            m_db.exec(sql, values);
+            m_db.exec({sql, values});
         } catch (const DbError&) {
             fail(failure);
         }

@@ -12,7 +12,7 @@ QString HnText(const QVariant& v)
 
 THerbalUsage HnFirstUsage(DbSession& db, const QString& sql, const QVariantList& values = {})
 {
-    auto q = db.exec(sql, values);
+    auto q = db.exec({sql, values});
     if (!q.next())
         return {};
     return {HnText(q.value(0)), HnText(q.value(1))};
@@ -181,8 +181,8 @@ QString PharmacyListCondition(PharmacyList list)
 
 QString FirstPharmacyName(DbSession& db, PharmacyList list, qint64 department, const QString& excluded)
 {
-    auto q = db.exec(QStringLiteral("select BMMC00 from ") + PharmacyListView(list).text() + QStringLiteral(" where ") +
+    auto q = db.exec({QStringLiteral("select BMMC00 from ") + PharmacyListView(list).text() + QStringLiteral(" where ") +
                          PharmacyListCondition(list) + QStringLiteral(" limit 1"),
-                     {department, excluded});
+                     {department, excluded}});
     return q.next() ? q.text(0).trimmed() : QString();
 }

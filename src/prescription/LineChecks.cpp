@@ -92,9 +92,9 @@ int CountNonInfusionLines(DbSession& db, const TCachedRowsModel& lines, bool eve
             usages << lines.text(r, QStringLiteral("YFID00")).trimmed();
     QSet<QString> infusions;
     if (!usages.isEmpty()) {
-        auto q = db.exec(QStringLiteral("select distinct b.YFID00 from BQ_YFLB00 a,BM_YPYF00 b where a.YFLBID=b.YFLBID"
+        auto q = db.exec({QStringLiteral("select distinct b.YFID00 from BQ_YFLB00 a,BM_YPYF00 b where a.YFLBID=b.YFLBID"
                                         " and b.YFID00 = ANY(?) and a.YFLBMC like '%输液%'"),
-                         {QVariant(usages)});
+                         {QVariant(usages)}});
         while (q.next())
             infusions.insert(q.value(0).toString().trimmed());
     }
@@ -107,7 +107,7 @@ int CountNonInfusionLines(DbSession& db, const TCachedRowsModel& lines, bool eve
 
 QString DrugIncompatibilityRefusal(DbSession& db, const QStringList& drugIds)
 {
-    auto q = db.exec(QStringLiteral("select PZB0000, PJJYPMC from SP_BM_YPJJPD(?, 0)"), {drugIds.join(u',')});
+    auto q = db.exec({QStringLiteral("select PZB0000, PJJYPMC from SP_BM_YPJJPD(?, 0)"), {drugIds.join(u',')}});
     if (!q.next())
         return {};
     const Money group = Money::fromDb(q.value(0));

@@ -89,11 +89,11 @@ bool NearTicked(const QString& code)
 std::vector<TOptometryEntry> OptometryRecords::OpenPrescriptions(const QString& ghh000)
 {
     std::vector<TOptometryEntry> out;
-    auto q = m_db.exec(QStringLiteral("select a.YGLSH0, a.KDRQ00, a.KDSJ00, case a.CFLX00 when '0' then '框架镜' "
+    auto q = m_db.exec({QStringLiteral("select a.YGLSH0, a.KDRQ00, a.KDSJ00, case a.CFLX00 when '0' then '框架镜' "
                                       "when '1' then '非框架镜' end, a.CFLX00 from YS_YGCFB0 a "
                                       "join VW_YS_YXGH00_YS b on b.GHID00 = a.GHID00 "
                                       "where a.CFZT00 = '0' and b.GHH000 = ? order by a.YGLSH0"),
-                       {PadKey(ghh000.trimmed(), RegistrationNoWidth)});
+                       {PadKey(ghh000.trimmed(), RegistrationNoWidth)}});
     while (q.next())
         out.push_back({YgText(q.value(0)), YgText(q.value(1)), YgText(q.value(2)), YgText(q.value(3)),
                        YgText(q.value(4))});
@@ -102,8 +102,8 @@ std::vector<TOptometryEntry> OptometryRecords::OpenPrescriptions(const QString& 
 
 bool OptometryRecords::HasValidRegistration(const QString& ghh000)
 {
-    return m_db.exec(QStringLiteral("select 1 from VW_YS_YXGH00_YS where GHH000 = ? limit 1"),
-                     {PadKey(ghh000.trimmed(), RegistrationNoWidth)})
+    return m_db.exec({QStringLiteral("select 1 from VW_YS_YXGH00_YS where GHH000 = ? limit 1"),
+                     {PadKey(ghh000.trimmed(), RegistrationNoWidth)}})
                .size() > 0;
 }
 
@@ -117,7 +117,7 @@ QMap<QString, QString> OptometryRecords::Load(const QString& number)
     QMap<QString, QString> row;
     if (number.trimmed().isEmpty())
         return row;
-    auto q = m_db.exec(QStringLiteral("select * from YS_YGCFB0 where YGLSH0 = ?"), {NumberOrNull(number.trimmed())});
+    auto q = m_db.exec({QStringLiteral("select * from YS_YGCFB0 where YGLSH0 = ?"), {NumberOrNull(number.trimmed())}});
     if (!q.next())
         return row;
     for (int c = 0; c < q.columnCount(); ++c)
@@ -152,17 +152,17 @@ void OptometryRecords::Save(bool adding, const TSaveFacts& facts, const QMap<QSt
     UnitOfWork work(m_db);
     if (adding) {
         QStringList marks(columns.size(), QStringLiteral("?"));
-        m_db.exec(QStringLiteral("insert into YS_YGCFB0 (YGLSH0, CFZT00, CFLX00, KDRQ00, KDSJ00, ") + columns.join(u',') +
+        m_db.exec({QStringLiteral("insert into YS_YGCFB0 (YGLSH0, CFZT00, CFLX00, KDRQ00, KDSJ00, ") + columns.join(u',') +
                       QStringLiteral(") values (?, '0', ?, to_char(localtimestamp,'YYYYMMDD'), "
                                      "to_char(localtimestamp,'HH24:MI:SS'), ") +
                       marks.join(u',') + u')',
-                  QVariantList{NumberOrNull(facts.number), facts.kind} + binds);
+                  QVariantList{NumberOrNull(facts.number), facts.kind} + binds});
     } else {
         QStringList sets;
         for (const QString& c : columns)
             sets << c + QStringLiteral("=?");
-        m_db.exec(QStringLiteral("update YS_YGCFB0 set ") + sets.join(u',') + QStringLiteral(" where YGLSH0 = ?"),
-                  binds + QVariantList{NumberOrNull(facts.number)});
+        m_db.exec({QStringLiteral("update YS_YGCFB0 set ") + sets.join(u',') + QStringLiteral(" where YGLSH0 = ?"),
+                  binds + QVariantList{NumberOrNull(facts.number)}});
     }
     work.commit();
 }
@@ -172,12 +172,12 @@ bool OptometryRecords::Delete(const QString& number)
     UnitOfWork work(m_db);
     // The optical shop may charge it while the doctor is asked: the state is read again
     // under a lock, so a charge either waits for the delete or stops it.
-    m_db.exec(QStringLiteral("select YGLSH0 from YS_YGCFB0 where YGLSH0 = ? for update"), {NumberOrNull(number)});
-    if (m_db.exec(QStringLiteral("select 1 from YF_MZCF00 where YGLSH0 = ? and CFZT00 in ('1','2','5') for update"),
-                  {NumberOrNull(number)})
+    m_db.exec({QStringLiteral("select YGLSH0 from YS_YGCFB0 where YGLSH0 = ? for update"), {NumberOrNull(number)}});
+    if (m_db.exec({QStringLiteral("select 1 from YF_MZCF00 where YGLSH0 = ? and CFZT00 in ('1','2','5') for update"),
+                  {NumberOrNull(number)}})
             .size() > 0)
         return false;
-    m_db.exec(QStringLiteral("delete from YS_YGCFB0 where YGLSH0 = ?"), {NumberOrNull(number)});
+    m_db.exec({QStringLiteral("delete from YS_YGCFB0 where YGLSH0 = ?"), {NumberOrNull(number)}});
     work.commit();
     return true;
 }
@@ -185,6 +185,6 @@ bool OptometryRecords::Delete(const QString& number)
 void OptometryRecords::MarkPrinted(const QString& number)
 {
     UnitOfWork work(m_db);
-    m_db.exec(QStringLiteral("update YS_YGCFB0 set SFYDY0 = 'Y' where YGLSH0 = ?"), {NumberOrNull(number)});
+    m_db.exec({QStringLiteral("update YS_YGCFB0 set SFYDY0 = 'Y' where YGLSH0 = ?"), {NumberOrNull(number)}});
     work.commit();
 }

@@ -78,10 +78,10 @@ void CheckNewOrderAllowed(DbSession& db, const VisitContext& visit, IOrderGateVi
 
     if (answer == QStringLiteral("N")) {
         if (message.contains(kDiagnosisMarker) && western) {
-            auto q = db.exec(QStringLiteral("select (select count(*) from YS_BRZDXX where GHID00=? and SFXYZD='0') as "
+            auto q = db.exec({QStringLiteral("select (select count(*) from YS_BRZDXX where GHID00=? and SFXYZD='0') as "
                                             "ZYZDSL,(select count(*) from YS_BRZDXX where GHID00=? and SFXYZD='1') "
                                             "as XYZDSL"),
-                             {visit.CurGhxx.GHID00.toDb(), visit.CurGhxx.GHID00.toDb()});
+                             {visit.CurGhxx.GHID00.toDb(), visit.CurGhxx.GHID00.toDb()}});
             q.next();
             const bool hasTcm = q.value(0).toInt() > 0;
             const bool hasWestern = q.value(1).toInt() > 0;

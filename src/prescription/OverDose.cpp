@@ -35,10 +35,10 @@ QString OverDosePasswordRefusal(DbSession& db, const QString& loginMode, const Q
         return QStringLiteral("请输入用户名（胸卡号）！");
     const QString badge = user.toUpper();
     auto q = loginMode == QStringLiteral("IC")
-                 ? db.exec(QStringLiteral("select a.YGBH00 from BM_YGBM00 a,IC_YHXX00 b where b.ZT0000='1' and "
+                 ? db.exec({QStringLiteral("select a.YGBH00 from BM_YGBM00 a,IC_YHXX00 b where b.ZT0000='1' and "
                                           "a.YGBH00=b.YGBH00 and UPPER(a.XKH000)=?"),
-                           {badge})
-                 : db.exec(QStringLiteral("select YGBH00 from BM_YGBM00 where UPPER(XKH000)=?"), {badge});
+                           {badge}})
+                 : db.exec({QStringLiteral("select YGBH00 from BM_YGBM00 where UPPER(XKH000)=?"), {badge}});
     if (!q.next())
         return QStringLiteral("      无此用户      ");
     const qint64 employee = q.value(0).toLongLong();
@@ -89,7 +89,7 @@ TOverDoseOutcome CheckLineMaxDose(DbSession& db, TCachedRowsModel& lines, int ro
     const QString drug = RxDrugId(lines.text(row, QStringLiteral("YPNM00")));
     if (drug.isEmpty() || lines.text(row, QStringLiteral("CFMXZT")).trimmed() == QStringLiteral("1"))
         return TOverDoseOutcome::Nothing;
-    auto q = db.exec(QStringLiteral("select ZDXL00 FROM BM_YD0000 WHERE YPNM00=?::numeric"), {drug});
+    auto q = db.exec({QStringLiteral("select ZDXL00 FROM BM_YD0000 WHERE YPNM00=?::numeric"), {drug}});
     if (!q.next())
         return TOverDoseOutcome::Nothing;
     const QString maximum = q.value(0).toString().trimmed();
@@ -119,7 +119,7 @@ TOverDoseAnswer CheckOverDose(DbSession& db, const QString& drugId, const QStrin
     const QString drug = RxDrugId(drugId);
     if (WsParams.YS_CDJLSFTCZF == 'N' || drug.isEmpty())
         return answer;
-    auto q = db.exec(QStringLiteral("select ZDXL00,NDJCTS,YPMC00 FROM BM_YD0000 WHERE YPNM00=?::numeric"), {drug});
+    auto q = db.exec({QStringLiteral("select ZDXL00,NDJCTS,YPMC00 FROM BM_YD0000 WHERE YPNM00=?::numeric"), {drug}});
     if (!q.next())
         return answer;
     const QString maximum = q.value(0).toString().trimmed();

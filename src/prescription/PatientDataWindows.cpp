@@ -171,9 +171,9 @@ TfrmYS_DMBRXX::TfrmYS_DMBRXX(DbSession& db, DbId patient, QWidget* parent) : QDi
     layout->addLayout(buttons);
 
     if (!patient.isNone()) {
-        auto q = db.exec(QStringLiteral("SELECT BRXM00,BRZJBH,BRLXXM,COALESCE(LXRXB0,'男性') LXRXB0,BRLXDH,LXRSFZ,BRLXDZ"
+        auto q = db.exec({QStringLiteral("SELECT BRXM00,BRZJBH,BRLXXM,COALESCE(LXRXB0,'男性') LXRXB0,BRLXDH,LXRSFZ,BRLXDZ"
                                         " FROM BM_BRXXB0 WHERE BRID00=?"),
-                         {patient.toDb()});
+                         {patient.toDb()}});
         if (q.next()) {
             edBRXM00->setText(q.value(0).toString().trimmed());
             edBRZJBH->setText(q.value(1).toString().trimmed());

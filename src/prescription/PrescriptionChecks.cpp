@@ -121,16 +121,16 @@ namespace {
 
 DbResult readDrugFacts(DbSession& db, const QStringList& ids)
 {
-    return db.exec(QStringLiteral("select YPNM00,YPMC00,ZDXL00,NDJCTS,LBBH00,SJDJ00 from BM_YD0000"
+    return db.exec({QStringLiteral("select YPNM00,YPMC00,ZDXL00,NDJCTS,LBBH00,SJDJ00 from BM_YD0000"
                                   " where YPNM00 = ANY(?::numeric[])"),
-                   {QVariant(ids)});
+                   {QVariant(ids)}});
 }
 
 DbResult readDrugStock(DbSession& db, const QString& pharmacy, const QStringList& ids)
 {
-    return db.exec(QStringLiteral("select YPNM00,LBBH00,SJKCSL,YKKCSL,M2J000 from VW_YS_YPKCXX"
+    return db.exec({QStringLiteral("select YPNM00,LBBH00,SJKCSL,YKKCSL,M2J000 from VW_YS_YPKCXX"
                                   " where YFBMBH=?::numeric and YPNM00 = ANY(?::numeric[])"),
-                   {pharmacy, QVariant(ids)});
+                   {pharmacy, QVariant(ids)}});
 }
 
 }  // namespace
@@ -545,9 +545,9 @@ bool TPrescriptionChecks::CheckPrescriptionDrugCategories()
     };
     QMap<QString, Category> categories;
     if (!ids.isEmpty()) {
-        auto q = m_db.exec(QStringLiteral("select YPNM00,SJDJ00,LBBH00,SP_ZS_GETDMYPBZ(YPNM00) from BM_YD0000"
+        auto q = m_db.exec({QStringLiteral("select YPNM00,SJDJ00,LBBH00,SP_ZS_GETDMYPBZ(YPNM00) from BM_YD0000"
                                           " where YPNM00 = ANY(?::numeric[])"),
-                           {QVariant(ids)});
+                           {QVariant(ids)}});
         while (q.next())
             categories.insert(RxDrugId(q.value(0).toString()),
                               {PcWhole(q.value(1).toString()), q.value(2).toString().trimmed(), q.value(3).toInt() == 1});
@@ -722,14 +722,14 @@ void CheckDiagnosisForDrugKinds(DbSession& db, const QString& cflsh0)
     QStringList lines;
     try {
         const QString no = PadKey(cflsh0.trimmed(), PrescriptionNoWidth);
-        auto q = db.exec(QStringLiteral(
+        auto q = db.exec({QStringLiteral(
                              "select distinct c.LBBH00 from YS_CFXXB0 a,YS_CFMX00 b,BM_YD0000 c where a.CFLSH0=? and "
                              "a.CFLSH0=b.CFLSH0 and b.YPNM00=c.YPNM00 and c.LBBH00='0' and not exists(select 1 from "
                              "YS_BRZDXX d where d.GHH000=a.GHH000 and d.GHID00=a.GHID00 and d.SFXYZD='1') union "
                              "select distinct c.LBBH00 from YS_CFXXB0 a,YS_CFMX00 b,BM_YD0000 c where a.CFLSH0=? and "
                              "a.CFLSH0=b.CFLSH0 and b.YPNM00=c.YPNM00 and c.LBBH00 in ('1','2') and not exists(select 1 "
                              "from YS_BRZDXX d where d.GHH000=a.GHH000 and d.GHID00=a.GHID00 and d.SFXYZD='0') order by 1"),
-                         {no, no});
+                         {no, no}});
         while (q.next()) {
             const QString c = q.value(0).toString().trimmed();
             if (c == QStringLiteral("0"))

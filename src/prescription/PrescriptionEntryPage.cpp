@@ -207,7 +207,7 @@ void TPrescriptionEntryPage::startEntry(int flag, int mode)
 void TPrescriptionEntryPage::beginNewPrescription()
 {
     IEncounterFrame* f = Frame();
-    const QString no = f->Session().scalar(QStringLiteral("select SF_YK_GETLSH(?)"), {QStringLiteral("MZYF_MZCFH")})
+    const QString no = f->Session().scalar({QStringLiteral("select SF_YK_GETLSH(?)"), {QStringLiteral("MZYF_MZCFH")}})
                            .toString()
                            .trimmed();
     Rules()->CurrentNumber() = no;
@@ -338,10 +338,10 @@ QString TPrescriptionEntryPage::lineTotal(int row, const QString& content, int p
     const VisitContext& visit = Frame()->Visit();
     return Frame()
         ->Session()
-        .scalar(QStringLiteral("select SF_YS_LYLJS0(?,?::numeric,?::numeric,?,?::integer,?::numeric,?,"
+        .scalar({QStringLiteral("select SF_YS_LYLJS0(?,?::numeric,?::numeric,?,?::integer,?::numeric,?,"
                                "?::numeric,?::numeric)"),
                 {t("YPNM00"), t("CSL000"), content, t("PCID00"), periods, visit.CurBrxx.BRID00.toDb(),
-                 special ? QStringLiteral("Y") : QStringLiteral("N"), f2j, visit.CurGhxx.GHID00.toDb()})
+                 special ? QStringLiteral("Y") : QStringLiteral("N"), f2j, visit.CurGhxx.GHID00.toDb()}})
         .toString()
         .trimmed();
 }

@@ -78,14 +78,14 @@ const QStringList& TPrescriptionLinesModel::WrittenFields()
 void TPrescriptionLinesModel::LoadLines(DbSession& db, const QString& cflsh0)
 {
     const QString no = cflsh0.trimmed();
-    load(db.exec(QStringLiteral(
+    load(db.exec({QStringLiteral(
                      "select a.*,'0' as CFMXZT,'N' as CFSFFZ,b.THBZ00 as CFTHBZ,b.THYY00,f.YPYFMC as YFMC,"
                      "p.PCMC00 as PCMC,p.ZQDW00 as LCDW,s.PSMC00 as PSMC"
                      " from YS_CFMX00 a join YS_CFXXB0 b on a.CFLSH0=b.CFLSH0"
                      " left join BM_YPYF00 f on f.YFID00=a.YFID00 left join BM_PC0000 p on p.PCID00=a.PCID00"
                      " left join BM_PS0000 s on s.PSID00=a.PSLBID"
                      " where a.CFLSH0=? order by a.ZB0000,a.CFID00"),
-                 {no.isEmpty() ? QString() : PadKey(no, PrescriptionNoWidth)}));
+                 {no.isEmpty() ? QString() : PadKey(no, PrescriptionNoWidth)}}));
 }
 
 std::vector<QVariantMap> TPrescriptionLinesModel::Rows() const

@@ -99,15 +99,15 @@ bool PrescriptionPageRules::LoadPrescription(const QString& number)
     bool found = false;
     const QString no = number.trimmed();
     if (!no.isEmpty() && no != QStringLiteral("0")) {
-        header = m_db.exec(select + QStringLiteral("CFLSH0=?") + kindCondition(), {PadKey(no, PrescriptionNoWidth)});
+        header = m_db.exec({select + QStringLiteral("CFLSH0=?") + kindCondition(), {PadKey(no, PrescriptionNoWidth)}});
         found = header.next();
         CurrentNumber() = found ? no : QStringLiteral("0");
     }
     if (!found) {
         // A number that no longer exists (deleted elsewhere) falls back to the visit's latest.
-        header = m_db.exec(select + QStringLiteral("cflsh0=(select max(cflsh0) from YS_CFXXB0 where GHH000=?") +
+        header = m_db.exec({select + QStringLiteral("cflsh0=(select max(cflsh0) from YS_CFXXB0 where GHH000=?") +
                                kindCondition() + QStringLiteral(")"),
-                           {PadKey(m_frame.Visit().CurGhxx.GHH000.trimmed(), RegistrationNoWidth)});
+                           {PadKey(m_frame.Visit().CurGhxx.GHH000.trimmed(), RegistrationNoWidth)}});
         found = header.next();
         if (!found) {
             showEmpty();
@@ -134,14 +134,14 @@ bool PrescriptionPageRules::LoadPrescription(const QString& number)
     if (m_tag == PageTag::Herbal && !m_shown.lines.empty()) {
         // The whole prescription's usage, frequency and instruction come from its first line.
         const QVariantMap& first = m_shown.lines.front();
-        auto usage = m_db.exec(QStringLiteral("select YFID00,YPYFMC from BM_YPYF00 where YFID00=?"),
-                               {PadKey(RxTrimmed(first.value("ZJYFID")), 3)});
+        auto usage = m_db.exec({QStringLiteral("select YFID00,YPYFMC from BM_YPYF00 where YFID00=?"),
+                               {PadKey(RxTrimmed(first.value("ZJYFID")), 3)}});
         if (usage.next()) {
             m_shown.usageName = RxTrimmed(usage.value(1));
             m_shown.usageId = RxTrimmed(usage.value(0));
         }
-        auto frequency = m_db.exec(QStringLiteral("select PCMC00 from BM_PC0000 where PCID00=? and YXBZ00='Y'"),
-                                   {RxTrimmed(first.value("PCID00"))});
+        auto frequency = m_db.exec({QStringLiteral("select PCMC00 from BM_PC0000 where PCID00=? and YXBZ00='Y'"),
+                                   {RxTrimmed(first.value("PCID00"))}});
         if (frequency.next())
             m_shown.frequencyName = RxTrimmed(frequency.value(0));
         m_shown.instruction = RxTrimmed(first.value("YYZF00"));
@@ -192,7 +192,7 @@ void PrescriptionPageRules::showEmpty()
         // gone leaves it empty.
         const QString note = m_frame.State().DefaultDecoctionMethod.trimmed();
         if (!note.isEmpty() && note != QStringLiteral("0")) {
-            auto n = m_db.exec(QStringLiteral("select YFSMMC from BM_YPYFSM where trim(YFSMID)=?"), {note});
+            auto n = m_db.exec({QStringLiteral("select YFSMMC from BM_YPYFSM where trim(YFSMID)=?"), {note}});
             if (n.next()) {
                 m_shown.wholeDoseInstruction = RxTrimmed(n.value(0));
                 m_shown.wholeDoseInstructionId = note;
@@ -240,7 +240,7 @@ void PrescriptionPageRules::showHeader(DbResult& q)
         m_shown.DECJQL = RxNumberText(q.value("DECJQL"));
         const QString note = RxTrimmed(q.value("ZJZFID"));
         if (!note.isEmpty()) {
-            auto n = m_db.exec(QStringLiteral("select YFSMMC from BM_YPYFSM where YFSMID=?"), {PadKey(note, 2)});
+            auto n = m_db.exec({QStringLiteral("select YFSMMC from BM_YPYFSM where YFSMID=?"), {PadKey(note, 2)}});
             m_shown.wholeDoseInstruction = n.next() ? RxTrimmed(n.value(0)) : QString();
             m_shown.wholeDoseInstructionId = note;
         }
@@ -254,7 +254,7 @@ void PrescriptionPageRules::showHeader(DbResult& q)
             m_shown.YPDLBH = viaPharmacy;
         m_shown.address = RxTrimmed(q.value("BRDZ00"));
         m_shown.durationHidden = WsParams.YS_ZYDMSRSFPBCXSL == QStringLiteral("Y") && m_shown.YPDLBH == QStringLiteral("2");
-        auto d = m_db.exec(QStringLiteral("select BZMC00 from BM_DMZD00 where BZID00=?"), {q.value("BZID00")});
+        auto d = m_db.exec({QStringLiteral("select BZMC00 from BM_DMZD00 where BZID00=?"), {q.value("BZID00")}});
         if (d.next())
             m_shown.diagnosisName = RxTrimmed(d.value(0));
     }
@@ -267,13 +267,13 @@ void PrescriptionPageRules::openLines()
     if (no.isEmpty() || no == QStringLiteral("0"))
         return;
     auto q = m_db.exec(
-        QStringLiteral("select a.*,'0' as cfmxzt,'N' as cfsffz,b.THBZ00 CFTHBZ,b.THYY00,"
+        {QStringLiteral("select a.*,'0' as cfmxzt,'N' as cfsffz,b.THBZ00 CFTHBZ,b.THYY00,"
                        "(select YPYFMC from BM_YPYF00 where YFID00=a.YFID00) YFMC,"
                        "(select PCMC00 from BM_PC0000 where PCID00=a.PCID00 and YXBZ00='Y') PCMC,"
                        "(select PSMC00 from BM_PS0000 where PSID00=a.PSLBID and YXBZ00='1') PSMC "
                        "from YS_CFMX00 a,YS_CFXXB0 b where a.CFLSH0=? and a.CFLSH0=b.CFLSH0 "
                        "order by a.ZB0000,a.CFID00"),
-        {PadKey(no, PrescriptionNoWidth)});
+        {PadKey(no, PrescriptionNoWidth)}});
     int row = 0;
     while (q.next()) {
         QVariantMap line;
@@ -307,13 +307,13 @@ void LoadVisitPrescriptionNumbers(DbSession& db, VisitContext& visit)
     const QString ghh = visit.CurGhxx.GHH000.trimmed();
     if (ghh.isEmpty())
         return;
-    auto q = db.exec(QStringLiteral("with v as (select CFLSH0, YPDLBH, CFXZ00 from YS_CFXXB0 where GHH000=?) "
+    auto q = db.exec({QStringLiteral("with v as (select CFLSH0, YPDLBH, CFXZ00 from YS_CFXXB0 where GHH000=?) "
                                     "select (select max(CFLSH0) from v where YPDLBH in ('0','1') and CFXZ00='0'), "
                                     "(select YPDLBH from v where CFLSH0=(select max(CFLSH0) from v where YPDLBH in "
                                     "('0','1') and CFXZ00='0')), "
                                     "(select max(CFLSH0) from v where YPDLBH='2' and CFXZ00='0'), "
                                     "(select max(CFLSH0) from v where CFXZ00<>'0')"),
-                     {PadKey(ghh, RegistrationNoWidth)});
+                     {PadKey(ghh, RegistrationNoWidth)}});
     if (!q.next())
         return;
     visit.CurOperYwdh.WesternCFLSH0 = RxTrimmed(q.value(0));
@@ -351,8 +351,8 @@ void PrescriptionPageRules::UpdatePrevNextButtons(const QString& key, PrevNextSc
     const QString side = QStringLiteral("exists(select 1 from YS_CFXXB0 where ") + filter +
                          QStringLiteral(" and trim(CFLSH0)~'^[0-9]+$' and trim(CFLSH0)::numeric %1 cast(? as numeric)") +
                          kind + QStringLiteral(")");
-    auto q = m_db.exec(QStringLiteral("select ") + side.arg(QStringLiteral("<")) + QStringLiteral(", ") + side.arg(QStringLiteral(">")),
-                       {value, k, value, k});
+    auto q = m_db.exec({QStringLiteral("select ") + side.arg(QStringLiteral("<")) + QStringLiteral(", ") + side.arg(QStringLiteral(">")),
+                       {value, k, value, k}});
     const bool below = q.next() && q.value(0).toBool();
     const bool above = q.isValid() && q.value(1).toBool();
     m_frame.SetCommandEnabled(C::TBtnPrev, below);
@@ -370,7 +370,7 @@ QString PrescriptionPageRules::NeighbourNumber(bool next) const
                             .arg(next ? QStringLiteral("min") : QStringLiteral("max"))
                             .arg(next ? QStringLiteral(">") : QStringLiteral("<")) +
                         kindCondition();
-    const QVariant v = m_db.scalar(sql, {m_frame.Visit().CurBrxx.BRID00.toDb(), current});
+    const QVariant v = m_db.scalar({sql, {m_frame.Visit().CurBrxx.BRID00.toDb(), current}});
     return RxTrimmed(v);
 }
 
@@ -386,8 +386,8 @@ QString PrescriptionPageRules::PrescriptionStateLine(const QString& number, cons
 {
     if (mode == QStringLiteral("1"))
         return {};
-    auto q = m_db.exec(QStringLiteral("select CFZT00 from YF_MZCF00 where CFLSH0=?"),
-                       {PadKey(number.trimmed(), PrescriptionNoWidth)});
+    auto q = m_db.exec({QStringLiteral("select CFZT00 from YF_MZCF00 where CFLSH0=?"),
+                       {PadKey(number.trimmed(), PrescriptionNoWidth)}});
     return q.next() ? GetPrescriptionStateName(RxTrimmed(q.value(0))) : QString();
 }
 
@@ -399,7 +399,7 @@ bool PrescriptionPageRules::DeleteCurrent()
         return false;
     const QString no = CurrentNumber().trimmed();
     const QString padded = PadKey(no, PrescriptionNoWidth);
-    auto q = m_db.exec(QStringLiteral("select CFZT00,YSGZH0 from YF_MZCF00 where CFLSH0=?"), {padded});
+    auto q = m_db.exec({QStringLiteral("select CFZT00,YSGZH0 from YF_MZCF00 where CFLSH0=?"), {padded}});
     const bool hasCopy = q.next();
     if (!hasCopy || RxNumberText(q.value(1)) != m_frame.State().FDoctorId.trimmed()) {
         ShowWarning(QStringLiteral("为该病人接诊或会诊时,无权删除非本医师处方!"));
@@ -423,9 +423,9 @@ bool PrescriptionPageRules::DeleteCurrent()
         // Only requests not yet charged or done go with the prescription.
         const QString derived = QStringLiteral("select YJDJH0 from YJ_YW0000 where ZYHGHH=? and trim(YZCFID)=? "
                                                "and XMZT00 in ('0','1','5')");
-        m_db.exec(QStringLiteral("delete from YJ_YWJJ00 where YJDJH0 in (") + derived + u')', {ghh, no});
-        m_db.exec(QStringLiteral("delete from YJ_YWMX00 where YJDJH0 in (") + derived + u')', {ghh, no});
-        m_db.exec(QStringLiteral("delete from YJ_YW0000 where YJDJH0 in (") + derived + u')', {ghh, no});
+        m_db.exec({QStringLiteral("delete from YJ_YWJJ00 where YJDJH0 in (") + derived + u')', {ghh, no}});
+        m_db.exec({QStringLiteral("delete from YJ_YWMX00 where YJDJH0 in (") + derived + u')', {ghh, no}});
+        m_db.exec({QStringLiteral("delete from YJ_YW0000 where YJDJH0 in (") + derived + u')', {ghh, no}});
     };
     // What ends the delete inside its unit, shown once the unit has rolled back: no box
     // while the pharmacy copy is locked.
@@ -436,7 +436,7 @@ bool PrescriptionPageRules::DeleteCurrent()
         // The desk may have charged it (or another doctor taken it) while the question was
         // open: the pharmacy copy is read again under a lock, so a charge either waits for
         // this delete or stops it.
-        auto locked = m_db.exec(QStringLiteral("select CFZT00,YSGZH0 from YF_MZCF00 where CFLSH0=? for update"), {padded});
+        auto locked = m_db.exec({QStringLiteral("select CFZT00,YSGZH0 from YF_MZCF00 where CFLSH0=? for update"), {padded}});
         if (!locked.next() || RxNumberText(locked.value(1)) != m_frame.State().FDoctorId.trimmed()) {
             refusal = QStringLiteral("为该病人接诊或会诊时,无权删除非本医师处方!");
         } else if (!PharmacyStateAllowsChange(RxTrimmed(locked.value(0)))) {
@@ -447,21 +447,21 @@ bool PrescriptionPageRules::DeleteCurrent()
             // gone ("0" none), asked before anything is deleted.
             QString rederive = QStringLiteral("0");
             if (m_tag == PageTag::Western)
-                rederive = RxTrimmed(m_db.scalar(QStringLiteral("select SF_YS_DELETECFCL(?, ?)"),
-                                                 {m_frame.Visit().CurGhxx.GHID00.toDb(), no}));
+                rederive = RxTrimmed(m_db.scalar({QStringLiteral("select SF_YS_DELETECFCL(?, ?)"),
+                                                 {m_frame.Visit().CurGhxx.GHID00.toDb(), no}}));
             if (m_tag == PageTag::Narcotic) {
-                m_db.exec(QStringLiteral("delete from YF_MZCFMX where CFLSH0=?"), key);
-                m_db.exec(QStringLiteral("delete from YS_CFMX00 where CFLSH0=?"), key);
-                m_db.exec(QStringLiteral("delete from YF_MZCF00 where CFLSH0=?"), key);
+                m_db.exec({QStringLiteral("delete from YF_MZCFMX where CFLSH0=?"), key});
+                m_db.exec({QStringLiteral("delete from YS_CFMX00 where CFLSH0=?"), key});
+                m_db.exec({QStringLiteral("delete from YF_MZCF00 where CFLSH0=?"), key});
                 deleteRequests();
-                m_db.exec(QStringLiteral("delete from YS_CFXXB0 where CFLSH0=?"), key);
+                m_db.exec({QStringLiteral("delete from YS_CFXXB0 where CFLSH0=?"), key});
             } else {
-                m_db.exec(QStringLiteral("delete from YF_MZCFMX where CFLSH0=?"), key);
-                m_db.exec(QStringLiteral("delete from YF_MZCF00 where CFLSH0=?"), key);
-                m_db.exec(QStringLiteral("delete from YS_CFMX00 where CFLSH0=?"), key);
-                m_db.exec(QStringLiteral("delete from YS_CFXXB0 where CFLSH0=?"), key);
+                m_db.exec({QStringLiteral("delete from YF_MZCFMX where CFLSH0=?"), key});
+                m_db.exec({QStringLiteral("delete from YF_MZCF00 where CFLSH0=?"), key});
+                m_db.exec({QStringLiteral("delete from YS_CFMX00 where CFLSH0=?"), key});
+                m_db.exec({QStringLiteral("delete from YS_CFXXB0 where CFLSH0=?"), key});
                 if (m_tag == PageTag::Herbal)
-                    m_db.exec(QStringLiteral("delete from YS_ZQTYS0 where trim(CFLSH0)=?"), {no});
+                    m_db.exec({QStringLiteral("delete from YS_ZQTYS0 where trim(CFLSH0)=?"), {no}});
                 deleteRequests();
             }
             if (!rederive.isEmpty() && rederive != QStringLiteral("0")) {

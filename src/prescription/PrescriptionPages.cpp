@@ -557,8 +557,8 @@ void TPrescriptionPage::MitemBRTZClick()
     if (auto* d = qobject_cast<QDialog*>(w); d && RunModal(d) == QDialog::Accepted) {
         // The visit's patient carries the weight just written.
         try {
-            auto q = m_frame->Session().exec(QStringLiteral("select BRTZ00 from BM_BRXXB0 where BRID00=?"),
-                                             {m_frame->Visit().CurBrxx.BRID00.toDb()});
+            auto q = m_frame->Session().exec({QStringLiteral("select BRTZ00 from BM_BRXXB0 where BRID00=?"),
+                                             {m_frame->Visit().CurBrxx.BRID00.toDb()}});
             if (q.next())
                 m_frame->Visit().CurBrxx.BRTZ00 = q.text(0).trimmed();
         } catch (const DbError& e) {

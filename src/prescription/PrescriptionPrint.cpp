@@ -79,10 +79,10 @@ TPrescriptionPrint PreparePrescriptionPrint(DbSession& db, const QString& Number
 
     // 2. Drug class and form category of the pharmacy copy.
     DbResult head = db.read(
-        QStringLiteral("select YPDLBH,ZYDJS0,TRIM(CFDGS0) CFDGS0, ") +
+        {QStringLiteral("select YPDLBH,ZYDJS0,TRIM(CFDGS0) CFDGS0, ") +
             (outpatient ? QStringLiteral(" SF_YF_GETCFDGS0(CFLSH0,'0') CFDGS1 from YF_MZCF00 WHERE CFLSH0=?")
                         : QStringLiteral(" SF_YF_GETCFDGS0(CFLSH0,'1') CFDGS1 from YF_ZYCF00 WHERE CFLSH0=?")),
-        {key});
+        {key}});
     if (head.next()) {
         p.drugClass = head.text(QStringLiteral("YPDLBH")).trimmed();
         p.category = head.text(QStringLiteral("CFDGS0")).trimmed();
@@ -114,7 +114,7 @@ TPrescriptionPrint PreparePrescriptionPrint(DbSession& db, const QString& Number
     TPrintTemplate& r = p.report;
     // A print that goes to a file names the visit (the doctor's copy holds its registration).
     if (p.layoutFound && outpatient) {
-        DbResult visit = db.read(QStringLiteral("select GHH000 from YS_CFXXB0 where CFLSH0=?"), {key});
+        DbResult visit = db.read({QStringLiteral("select GHH000 from YS_CFXXB0 where CFLSH0=?"), {key}});
         if (visit.next())
             r.DocumentKey = visit.text(0).trimmed();
     }
@@ -125,13 +125,13 @@ TPrescriptionPrint PreparePrescriptionPrint(DbSession& db, const QString& Number
     // 5. Layout "3": the department line of the database.
     if (layout == QLatin1String("3") && outpatient) {
         DbResult dept = db.read(
-            QStringLiteral("SELECT trim(COALESCE(GETCFJNDJCTS(B.CFLSH0),''))||' '||"
+            {QStringLiteral("SELECT trim(COALESCE(GETCFJNDJCTS(B.CFLSH0),''))||' '||"
                            "CASE WHEN strpos(C.BMMC00,'急')=0 THEN CASE WHEN strpos(C.BMMC00,'儿')=0 THEN '' "
                            "ELSE '儿科' END ELSE '急诊' END XZKS00"
                            " FROM SF_BRXXB0 A,YF_MZCF00 B,BM_BMBM00 C"
                            " WHERE A.GHID00=B.GHID00 AND A.JZKS00=C.BMBH00"
                            " AND B.CFLSH0=?"),
-            {key});
+            {key}});
         if (dept.next()) {
             const QString text = dept.text(0).trimmed();
             if (!text.isEmpty())
@@ -147,7 +147,7 @@ TPrescriptionPrint PreparePrescriptionPrint(DbSession& db, const QString& Number
     const bool categoryHospital = p.category.size() == 1 && p.category >= QLatin1String("2") &&
                                   p.category <= QLatin1String("5");
     const bool categoryKind = p.category == QLatin1String("0") || p.category == QLatin1String("1");
-    DbResult rows = db.read(QStringLiteral("select * from ") + p.headerView + QStringLiteral(" Where CFLSH0=?"), {key});
+    DbResult rows = db.read({QStringLiteral("select * from ") + p.headerView + QStringLiteral(" Where CFLSH0=?"), {key}});
     const int idCol = rows.indexOf(QStringLiteral("CFID00"));
     const int textCol = rows.indexOf(QStringLiteral("CFMX00"));
     while (rows.next()) {
@@ -255,13 +255,13 @@ bool PrintUnpaidPrescriptions(DbSession& db, qint64 GHID00)
         return true;
     if (WsParams.YS_MZCFSFTD != QLatin1String("7"))
         return false;
-    DbResult q = db.read(QStringLiteral("select CFLSH0 FROM YF_MZCF00 A WHERE GHID00=?"
+    DbResult q = db.read({QStringLiteral("select CFLSH0 FROM YF_MZCF00 A WHERE GHID00=?"
                                         " AND BCCFH0 IS NULL AND NOT EXISTS "
                                         " (SELECT 1 FROM YF_MZCF00 WHERE GHID00=? and BCCFH0= A.CFLSH0) "
                                         " AND CFZJE0>0  AND CFZT00 IN ('0','1','2')"
                                         " and COALESCE(BZ0000,' ') not like '%诊疗项目带出处方%'"
                                         " order by CFLSH0"),
-                         {GHID00, GHID00});
+                         {GHID00, GHID00}});
     if (q.isEmpty())
         return false;
     // The user's prescription printer for these prints, the one before afterwards.

@@ -100,7 +100,7 @@ std::vector<TPreCheck> pqPreCheck(DbSession& db, const TPrescriptionQuoteContext
     sql += QStringLiteral(" where a.CFLSH0=? order by a.ZB0000,a.CFID00");
     values << PadKey(source, PrescriptionNoWidth);
     std::vector<TPreCheck> out;
-    for (const QVariantMap& r : pqRows(db.read(sql, values))) {
+    for (const QVariantMap& r : pqRows(db.read({sql, values}))) {
         TPreCheck p;
         p.name = pqText(r, "YPMC00");
         p.drug = pqNumberText(pqText(r, "YPNM00"));
@@ -151,7 +151,7 @@ std::vector<QVariantMap> pqSourceLines(DbSession& db, const TPrescriptionQuoteCo
     if (WsParams.YS_YYSXFSSFXZYPXS.trimmed() == QLatin1String("Y"))
         sql += QStringLiteral(" and c.PDXH00<>'0' and COALESCE(c.ZTBZ00,'0')='0'");
     sql += c.tag == PageTag::Herbal ? QStringLiteral(" order by a.CFID00") : QStringLiteral(" order by a.ZB0000,a.CFID00");
-    return pqRows(db.read(sql, values));
+    return pqRows(db.read({sql, values}));
 }
 
 int pqGroup(const QString& text)
@@ -221,7 +221,7 @@ TQuoteSource FindQuoteSource(DbSession& db, const TPrescriptionQuoteContext& c)
                           " order by trim(a.CFLSH0)::numeric %2 limit 1")
                .arg(c.next ? QStringLiteral(">") : QStringLiteral("<"), c.next ? QStringLiteral("asc") : QStringLiteral("desc"));
     values << cursor;
-    DbResult r = db.read(sql, values);
+    DbResult r = db.read({sql, values});
     if (!r.next())
         return out;
     out.found = true;
@@ -369,11 +369,11 @@ TPrescriptionQuoteOutcome QuotePrescription(DbSession& db, TPrescriptionQuoteCon
         QString ratio = QStringLiteral("1");
         if (pqInsured(c.ybzxlb)) {
             const QString view = narcotic ? QStringLiteral("VW_YS_YBDMYPSR") : QStringLiteral("VW_YS_YBFDMYPSR");
-            DbResult ins = db.read(QStringLiteral("select YBLB00,ZFBL00 from ") + view +
+            DbResult ins = db.read({QStringLiteral("select YBLB00,ZFBL00 from ") + view +
                                        QStringLiteral(" where YPNM00=? and YFBMBH=? and YBZXLB=? and YBBRLB=? and FBBH00=?"
                                                       " limit 1"),
                                    {NumberOrNull(drug), NumberOrNull(c.pharmacyCode), c.ybzxlb.trimmed(),
-                                    c.YBBRLB.trimmed(), c.FBBH00.trimmed()});
+                                    c.YBBRLB.trimmed(), c.FBBH00.trimmed()}});
             // An insured patient's drug without an insurance row has neither.
             klass.clear();
             ratio.clear();

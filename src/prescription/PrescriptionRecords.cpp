@@ -25,15 +25,15 @@ bool PharmacyStateAllowsChange(const QString& state)
 
 QString GetDepartmentName(DbSession& db, qint64 bmbh)
 {
-    auto q = db.exec(QStringLiteral("select bmmc00 from bm_bmbm00 where bmbh00=?"), {bmbh});
+    auto q = db.exec({QStringLiteral("select bmmc00 from bm_bmbm00 where bmbh00=?"), {bmbh}});
     return q.next() ? q.value(0).toString().trimmed() : QString();
 }
 
 int CountTodayPrescriptions(DbSession& db, DbId brid)
 {
-    const QVariant n = db.scalar(QStringLiteral("SELECT Count(*) field0 FROM YS_CFXXB0 Where "
+    const QVariant n = db.scalar({QStringLiteral("SELECT Count(*) field0 FROM YS_CFXXB0 Where "
                                                 "srrq00=to_char(localtimestamp,'yyyymmdd')::bpchar and brid00=?"),
-                                 {brid.toDb()});
+                                 {brid.toDb()}});
     return n.toInt();
 }
 
@@ -78,27 +78,27 @@ QString RemovePharmacyCopy(DbSession& db, const QString& cflsh0)
 {
     const QString no = PadKey(cflsh0.trimmed(), PrescriptionNoWidth);
     QString supplemented;
-    auto q = db.exec(QStringLiteral("select BCCFH0 from YF_MZCF00 where CFLSH0=?"), {no});
+    auto q = db.exec({QStringLiteral("select BCCFH0 from YF_MZCF00 where CFLSH0=?"), {no}});
     if (q.next())
         supplemented = q.value(0).toString();
-    db.exec(QStringLiteral("delete from YF_MZCFMX where CFLSH0=?"), {no});
-    db.exec(QStringLiteral("delete from YF_MZCF00 where CFLSH0=?"), {no});
+    db.exec({QStringLiteral("delete from YF_MZCFMX where CFLSH0=?"), {no}});
+    db.exec({QStringLiteral("delete from YF_MZCF00 where CFLSH0=?"), {no}});
     return supplemented;
 }
 
 void DeriveRequests(DbSession& db, const QString& cflsh0, const QString& GHH000, const QString& GHLBMC,
                     const QString& empName, bool herbal)
 {
-    db.exec(QStringLiteral("select SP_YS_YJXMZDDC(?, ?, ?, ?, ?)"),
+    db.exec({QStringLiteral("select SP_YS_YJXMZDDC(?, ?, ?, ?, ?)"),
             {cflsh0.trimmed(), GHH000.trimmed(), empName,
              GHLBMC.trimmed() == QStringLiteral("急诊") ? QStringLiteral("Y") : QStringLiteral("N"),
-             herbal ? QStringLiteral("1") : QStringLiteral("0")});
+             herbal ? QStringLiteral("1") : QStringLiteral("0")}});
 }
 
 void CopyToPharmacy(DbSession& db, const TPharmacyCopyFacts& facts, const QString& supplemented)
 {
     const QString no = PadKey(facts.CFLSH0.trimmed(), PrescriptionNoWidth);
-    db.exec(QStringLiteral(
+    db.exec({QStringLiteral(
                 "insert into YF_MZCF00 (CFLSH0,YFBMBH,GHID00,GHH000,BRID00,BRXM00,XB0000,CSRQ00,DJH000,YSGZH0,YSXM00,"
                 "SSKS00,GHKS00,ZYTS00,YPDLBH,CFXZ00,BZID00,BZMC00,CFZT00,SFKSLY,PSZT00,FJFDJH,CZY000,SRRQ00,SRSJ00,"
                 "CFZJE0,BRDZ00,BZ0000,CFSRBZ,ZYDJS0,ZYMRCS,BCCFH0,TSBZBH,ZYSFJJ,ZYSFNJ,ZYNJJL,ZJZFID,ZYMRJS,TSYS00,"
@@ -109,8 +109,8 @@ void CopyToPharmacy(DbSession& db, const TPharmacyCopyFacts& facts, const QStrin
                 "a.ZJZFID,a.ZYMRJS,a.TSYS00,a.DYCJSL,a.DYCJQL,a.DECJSL,a.DECJQL,a.BRZJBH "
                 "from YS_CFXXB0 a left join BM_DMZD00 b on a.BZID00=b.BZID00 where a.CFLSH0=?"),
             {facts.birthDate, facts.employeeName,
-             facts.herbalUnderReview ? QStringLiteral("4") : QStringLiteral("0"), supplemented, no});
-    db.exec(QStringLiteral(
+             facts.herbalUnderReview ? QStringLiteral("4") : QStringLiteral("0"), supplemented, no}});
+    db.exec({QStringLiteral(
                 "insert into YF_MZCFMX (CFID00,CFLSH0,YPNM00,YPMC00,YPGG00,LSDJ00,YPYFMC,PCMC00,CSL000,JLDW00,YYSJ00,"
                 "YYSJDW,YFSMMC,ZB0000,ZJYFMC,XMYFMC,YPZSL0,CFDW00,ZHL000,CXBZ00,SFXS00,SFZBY0,THBZ00,PSLBID,ZFBL00,"
                 "YBLB00,BZ0000,ZXCS00,CQLY00,F2J000,TSYS00,ZFFSBZ) "
@@ -121,15 +121,15 @@ void CopyToPharmacy(DbSession& db, const TPharmacyCopyFacts& facts, const QStrin
                 "from YS_CFMX00 a join BM_YD0000 d on a.YPNM00=d.YPNM00 "
                 "left join BM_YPYF00 b on a.YFID00=b.YFID00 left join BM_PC0000 c on a.PCID00=c.PCID00 "
                 "where a.CFLSH0=?"),
-            {no});
+            {no}});
 }
 
 TPharmacyRow ReadWesternPharmacyRow(DbSession& db, DbId ghid, const QString& cflsh0)
 {
     const QString no = PadKey(cflsh0, PrescriptionNoWidth);
-    auto q = db.exec(QStringLiteral("select CFZT00,YSXM00,bccfh0 from YF_MZCF00 where ghid00=? and "
+    auto q = db.exec({QStringLiteral("select CFZT00,YSXM00,bccfh0 from YF_MZCF00 where ghid00=? and "
                                     "(cflsh0=? or bccfh0=?) order by cflsh0"),
-                     {ghid.toDb(), no, no});
+                     {ghid.toDb(), no, no}});
     TPharmacyRow row;
     bool first = true;
     const int rows = q.size();
@@ -149,8 +149,8 @@ TPharmacyRow ReadWesternPharmacyRow(DbSession& db, DbId ghid, const QString& cfl
 
 TPharmacyRow ReadPharmacyRow(DbSession& db, const QString& cflsh0)
 {
-    auto q = db.exec(QStringLiteral("select CFZT00,YSXM00 from YF_MZCF00 where cflsh0=?"),
-                     {PadKey(cflsh0, PrescriptionNoWidth)});
+    auto q = db.exec({QStringLiteral("select CFZT00,YSXM00 from YF_MZCF00 where cflsh0=?"),
+                     {PadKey(cflsh0, PrescriptionNoWidth)}});
     TPharmacyRow row;
     if (q.next()) {
         row.found = true;
@@ -244,7 +244,7 @@ void WritePrescriptionHeader(DbSession& db, int tag, int editFlag, const TPrescr
         sets << QStringLiteral("SRRQ00=to_char(localtimestamp,'yyyymmdd')")
              << QStringLiteral("SRSJ00=to_char(localtimestamp,'hh24:mi:ss')");
         values << no;
-        db.exec(QStringLiteral("update YS_CFXXB0 set ") + sets.join(u',') + QStringLiteral(" where CFLSH0=?"), values);
+        db.exec({QStringLiteral("update YS_CFXXB0 set ") + sets.join(u',') + QStringLiteral(" where CFLSH0=?"), values});
         return;
     }
     put("CFLSH0", no);
@@ -265,7 +265,7 @@ void WritePrescriptionHeader(DbSession& db, int tag, int editFlag, const TPrescr
     }
     names << QStringLiteral("SRRQ00") << QStringLiteral("SRSJ00");
     marks << QStringLiteral("to_char(localtimestamp,'yyyymmdd')") << QStringLiteral("to_char(localtimestamp,'hh24:mi:ss')");
-    db.exec(QStringLiteral("insert into YS_CFXXB0 (") + names.join(u',') + QStringLiteral(") values (") +
+    db.exec({QStringLiteral("insert into YS_CFXXB0 (") + names.join(u',') + QStringLiteral(") values (") +
                 marks.join(u',') + u')',
-            values);
+            values});
 }

@@ -77,7 +77,7 @@ DbResult SavePrescriptionLines(DbSession& db, int kind, const QString& cflsh0, c
         }
     }
     if (existing)
-        db.exec(QStringLiteral("delete from YS_CFMX00 where CFLSH0=? and CFID00 <> ALL(?::numeric[])"), {no, kept});
+        db.exec({QStringLiteral("delete from YS_CFMX00 where CFLSH0=? and CFID00 <> ALL(?::numeric[])"), {no, kept}});
 
     // One array per column; a herbal line's usage is its whole-prescription usage.
     auto arrays = [&](const std::vector<const QVariantMap*>& rows) {
@@ -106,10 +106,10 @@ DbResult SavePrescriptionLines(DbSession& db, int kind, const QString& cflsh0, c
         QVariantList values{QVariant(ids)};
         values << arrays(updates);
         values << no;
-        db.exec(QStringLiteral("update YS_CFMX00 a set ") + sets.join(u',') + QStringLiteral(" from unnest(?::text[],") +
+        db.exec({QStringLiteral("update YS_CFMX00 a set ") + sets.join(u',') + QStringLiteral(" from unnest(?::text[],") +
                     types.join(u',') + QStringLiteral(") as t(id,") + colNames.join(u',') +
                     QStringLiteral(") where a.CFID00=t.id::numeric and a.CFLSH0=?"),
-                values);
+                values});
     }
     DbResult newIds;
     if (!inserts.empty()) {
@@ -118,12 +118,12 @@ DbResult SavePrescriptionLines(DbSession& db, int kind, const QString& cflsh0, c
             exprs << RxColumnExpr(columns[i], QStringLiteral("t.c%1").arg(i));
         QVariantList values{no};
         values << arrays(inserts);
-        newIds = db.exec(QStringLiteral("insert into YS_CFMX00 (CFID00,CFLSH0,") + columns.join(u',') +
+        newIds = db.exec({QStringLiteral("insert into YS_CFMX00 (CFID00,CFLSH0,") + columns.join(u',') +
                              QStringLiteral(") select nextval('SQ_YS_CFMX00_CFID00'),?,") + exprs.join(u',') +
                              QStringLiteral(" from (select * from unnest(") + types.join(u',') +
                              QStringLiteral(") with ordinality as u(") + colNames.join(u',') +
                              QStringLiteral(",n) order by n) t returning CFID00"),
-                         values);
+                         values});
     }
     return newIds;
 }
@@ -216,9 +216,9 @@ bool TPrescriptionSavePart::CheckBeforeSave(TSaveRun& run)
         }
         QMap<QString, QVariantMap> levels;
         if (!rows.empty()) {
-            auto q = db.exec(QStringLiteral("select YPNM00,YPMC00,CFJB00,DPDJ00,MZDJ00,SJDJ00,KSSJB0,GZDJ00 from BM_YD0000"
+            auto q = db.exec({QStringLiteral("select YPNM00,YPMC00,CFJB00,DPDJ00,MZDJ00,SJDJ00,KSSJB0,GZDJ00 from BM_YD0000"
                                             " where YPNM00 = ANY(?::numeric[])"),
-                             {ids});
+                             {ids}});
             while (q.next()) {
                 QVariantMap m;
                 for (int c = 1; c < q.columnCount(); ++c)
@@ -269,8 +269,8 @@ void TPrescriptionSavePart::Write(UnitOfWork&, TSaveRun& run)
         try {
             // The desk may have charged it (or the pharmacy dispensed it) since the
             // modify began: then the pharmacy's copy is no longer the doctor's to rebuild.
-            auto q = db.exec(QStringLiteral("select CFZT00 from YF_MZCF00 where CFLSH0=? for update"),
-                             {PadKey(no, PrescriptionNoWidth)});
+            auto q = db.exec({QStringLiteral("select CFZT00 from YF_MZCF00 where CFLSH0=? for update"),
+                             {PadKey(no, PrescriptionNoWidth)}});
             if (q.next() && !PharmacyStateAllowsChange(q.value(0).toString().trimmed()))
                 throw TSaveStopped(TSaveStop::warning(QStringLiteral("对不起！该处方已发药或已收费，你无法进行修改操作！")));
             supplemented = RemovePharmacyCopy(db, no);
@@ -297,14 +297,14 @@ void TPrescriptionSavePart::Write(UnitOfWork&, TSaveRun& run)
     try {
         DbSession::OnFailure onFailure(db, patientStop);
         if (!m_draft.confirmedIdNumber.isEmpty()) {
-            db.exec(QStringLiteral("update BM_BRXXB0 set BRZJBH=? where BRID00=?"),
-                    {m_draft.confirmedIdNumber, visit.BRID00.toDb()});
+            db.exec({QStringLiteral("update BM_BRXXB0 set BRZJBH=? where BRID00=?"),
+                    {m_draft.confirmedIdNumber, visit.BRID00.toDb()}});
             visit.BRZJBH = m_draft.confirmedIdNumber;
         }
         if (const auto& id = m_draft.confirmedIdentity) {
-            db.exec(QStringLiteral("update BM_BRXXB0 set BRZJBH=?,BRLXXM=?,LXRXB0=?,BRLXDH=?,LXRSFZ=?,BRLXDZ=?"
+            db.exec({QStringLiteral("update BM_BRXXB0 set BRZJBH=?,BRLXXM=?,LXRXB0=?,BRLXDH=?,LXRSFZ=?,BRLXDZ=?"
                                    " where BRID00=?"),
-                    {id->BRZJBH, id->BRLXXM, id->LXRXB0, id->BRLXDH, id->LXRSFZ, id->BRLXDZ, visit.BRID00.toDb()});
+                    {id->BRZJBH, id->BRLXXM, id->LXRXB0, id->BRLXDH, id->LXRSFZ, id->BRLXDZ, visit.BRID00.toDb()}});
             visit.BRZJBH = id->BRZJBH;
         }
     } catch (const DbError& e) {

@@ -148,7 +148,7 @@ TTemplateUseOutcome ApplyTemplateDrugLines(DbSession& db, const QStringList& lin
     // outpatient unit of its own (MZKFDW) gets it in that unit by its factor F2J000. A drug
     // without one keeps the dose as it stands (so does a factor of 0 or none).
     const std::vector<QVariantMap> lines = tuRows(db.read(
-        QStringLiteral("select a.MXID00,a.MBID00,a.YPNM00,CASE WHEN COALESCE(trim(b.MZKFDW),'')<>'' THEN "
+        {QStringLiteral("select a.MXID00,a.MBID00,a.YPNM00,CASE WHEN COALESCE(trim(b.MZKFDW),'')<>'' THEN "
                        "Round(a.JL0000/COALESCE(NULLIF(b.F2J000,0),1),4) ELSE a.JL0000 END JL0000,"
                        "a.YPZSL0,COALESCE(NULLIF(trim(b.MZKFDW),''),b.jldw00) JLDW00,a.ZSL000,a.ZLDW00,a.LSDJ00,"
                        "a.ZHL000,a.MBYPMC YPMC00,a.YPGG00,a.LBBH00,a.Z2J000,a.M2J000,a.K2J000,a.ZYFYDW,a.MZFYDW,"
@@ -158,7 +158,7 @@ TTemplateUseOutcome ApplyTemplateDrugLines(DbSession& db, const QStringList& lin
                        "b.SJDJ00,b.KSSJB0,b.GZDJ00,a.MBYPMC YPMCX0,b.YPMC00 YPMCY0,a.MBQZFS,b.QZFS00"
                        " from VW_XT_YPMBMX a,BM_YD0000 b where a.ypnm00=b.ypnm00 and a.MXID00 = ANY(?::numeric[])") +
             classFilter + QStringLiteral(" order by a.zbbh00,a.znxh00,a.mxid00"),
-        values));
+        values}));
 
     // 2. The doctor's drug permissions over all lines.
     if (c.permissionRefusal) {
@@ -185,12 +185,12 @@ TTemplateUseOutcome ApplyTemplateDrugLines(DbSession& db, const QStringList& lin
     QString recent;
     for (const QVariantMap& l : lines) {
         DbResult note =
-            db.read(QStringLiteral("SELECT NDJCTS,ZDXL00 FROM BM_YD0000 WHERE YPNM00=?"), {NumberOrNull(tuText(l, "YPNM00"))});
+            db.read({QStringLiteral("SELECT NDJCTS,ZDXL00 FROM BM_YD0000 WHERE YPNM00=?"), {NumberOrNull(tuText(l, "YPNM00"))}});
         if (note.next() && !note.text(0).trimmed().isEmpty())
             ShowInfo(tuText(l, "YPMC00") + u':' + note.text(0));
         if (western || narcotic) {
-            DbResult use = db.read(QStringLiteral("select SF_YS_GETBRLSYPYYL(?,?) VTS000"),
-                                   {NumberOrNull(tuText(l, "YPNM00")), NumberOrNull(c.BRID00)});
+            DbResult use = db.read({QStringLiteral("select SF_YS_GETBRLSYPYYL(?,?) VTS000"),
+                                   {NumberOrNull(tuText(l, "YPNM00")), NumberOrNull(c.BRID00)}});
             const QString v = use.next() ? use.text(0).trimmed() : QString();
             if (!v.isEmpty())
                 recent += v + u'\r';
@@ -215,9 +215,9 @@ TTemplateUseOutcome ApplyTemplateDrugLines(DbSession& db, const QStringList& lin
             continue;
         previousDrug = drug;
         // 7.1 Stock and price in the page's pharmacy; the view is one of the program's.
-        DbResult stock = db.read(QStringLiteral("select LSJ000 from ") + stockView +
+        DbResult stock = db.read({QStringLiteral("select LSJ000 from ") + stockView +
                                      QStringLiteral(" where YFBMBH=? and YPNM00=? limit 1"),
-                                 {NumberOrNull(c.pharmacyCode), NumberOrNull(drug)});
+                                 {NumberOrNull(c.pharmacyCode), NumberOrNull(drug)}});
         if (!stock.next()) {
             out.missing << u'"' + tuText(l, "YPMC00") + u'(' + drug + QStringLiteral(")\"");
             continue;
@@ -296,13 +296,13 @@ TTemplateUseOutcome ApplyTemplateDrugLines(DbSession& db, const QStringList& lin
         QString ratio = QStringLiteral("1");
         if (tuInsured(c.ybzxlb)) {
             DbResult ins = narcotic
-                               ? db.read(QStringLiteral("select YBLB00,ZFBL00 from BM_YBSFDY where SFYP00='Y' and "
+                               ? db.read({QStringLiteral("select YBLB00,ZFBL00 from BM_YBSFDY where SFYP00='Y' and "
                                                         "SFXMID=? and YBZXLB=? and YBBRLB=? and FBBH00=?"),
-                                         {NumberOrNull(drug), c.ybzxlb.trimmed(), c.YBBRLB.trimmed(), c.FBBH00.trimmed()})
-                               : db.read(QStringLiteral("select YBLB00,ZFBL00 from vw_YS_YBFDMYPSR where ypnm00=? and "
+                                         {NumberOrNull(drug), c.ybzxlb.trimmed(), c.YBBRLB.trimmed(), c.FBBH00.trimmed()}})
+                               : db.read({QStringLiteral("select YBLB00,ZFBL00 from vw_YS_YBFDMYPSR where ypnm00=? and "
                                                         "YFBMBH=? and YBZXLB=? and YBBRLB=? and FBBH00=?"),
                                          {NumberOrNull(drug), NumberOrNull(c.pharmacyCode), c.ybzxlb.trimmed(),
-                                          c.YBBRLB.trimmed(), c.FBBH00.trimmed()});
+                                          c.YBBRLB.trimmed(), c.FBBH00.trimmed()}});
             if (ins.next()) {
                 klass = ins.text(0).trimmed();
                 ratio = tuNumberText(ins.text(1));

@@ -652,8 +652,8 @@ void TfrmYS_YGCFLR::BtnDeleteClick()
     if (number.isEmpty())
         return;
     try {
-        if (m_db.exec(QStringLiteral("select 1 from YF_MZCF00 where YGLSH0 = ? and CFZT00 in ('1','2','5')"),
-                      {NumberOrNull(number)})
+        if (m_db.exec({QStringLiteral("select 1 from YF_MZCF00 where YGLSH0 = ? and CFZT00 in ('1','2','5')"),
+                      {NumberOrNull(number)}})
                 .size() > 0) {
             ShowWarning(QStringLiteral("对不起！该处方已配镜，你无法进行删除操作！"));
             return;
@@ -695,8 +695,8 @@ void TfrmYS_YGCFLR::BtnPrintClick()
         return;
     const bool frame = FramePage();
     try {
-        auto row = m_db.exec(QStringLiteral("select * from vw_ys_ygcfdy where YGLSH0 = ? and CFLX00 = ?"),
-                             {NumberOrNull(number), frame ? QStringLiteral("0") : QStringLiteral("1")});
+        auto row = m_db.exec({QStringLiteral("select * from vw_ys_ygcfdy where YGLSH0 = ? and CFLX00 = ?"),
+                             {NumberOrNull(number), frame ? QStringLiteral("0") : QStringLiteral("1")}});
         if (!row.next()) {
             ShowWarning(QStringLiteral("对不起!该处方无效,不能打印!"));
             return;

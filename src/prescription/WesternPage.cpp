@@ -430,8 +430,8 @@ void TWesternPrescriptionPage::fillNarcoticPharmacies()
 QString TWesternPrescriptionPage::narcoticPharmacyClass() const
 {
     const QVariant c = Frame()->Session().scalar(
-        QStringLiteral("select min(YPDLBH) from VW_XT_DMYFWFX where SLBMBH=? and YFBMBH=?::numeric"),
-        {Frame()->State().FDeptId.toLongLong(), pharmacy->currentValue().trimmed()});
+        {QStringLiteral("select min(YPDLBH) from VW_XT_DMYFWFX where SLBMBH=? and YFBMBH=?::numeric"),
+        {Frame()->State().FDeptId.toLongLong(), pharmacy->currentValue().trimmed()}});
     return c.isNull() || c.toString().trimmed().isEmpty() ? QStringLiteral("0") : c.toString().trimmed();
 }
 
@@ -525,9 +525,9 @@ QString TWesternPrescriptionPage::narcoticDiagnosisId() const
         return {};
     return Frame()
         ->Session()
-        .scalar(QStringLiteral("select BZID00 from BM_DMZD00 where trim(BZMC00)=? or trim(BZBH00)=? "
+        .scalar({QStringLiteral("select BZID00 from BM_DMZD00 where trim(BZMC00)=? or trim(BZBH00)=? "
                                "order by BZID00 limit 1"),
-                {diagnosis, diagnosis})
+                {diagnosis, diagnosis}})
         .toString()
         .trimmed();
 }

@@ -209,10 +209,10 @@ bool TPrintTemplate::OpenTemplateTables()
     try {
         DbSession& s = db();
         {
-            auto q = s.exec(QStringLiteral("select F_Pack, F_Sql, F_Zoom, F_NameCn, F_Width, F_Height, F_Color, "
+            auto q = s.exec({QStringLiteral("select F_Pack, F_Sql, F_Zoom, F_NameCn, F_Width, F_Height, F_Color, "
                                            "F_BorderColor, F_Orientation, F_DataSrc, F_Model, F_ModelDirect, "
                                            "F_ModelColCount, F_ModelRowCount, F_MENUSHOW from t_ctltemp") + where,
-                            key);
+                            key});
             if (q.next()) {
                 t->headerFound = true;
                 for (int i = 0; i < 15; ++i)
@@ -224,11 +224,11 @@ bool TPrintTemplate::OpenTemplateTables()
             return false;
         }
         {
-            auto q = s.exec(QStringLiteral("select F_NameEG, F_Caption, F_Field, F_Print, F_FontName, F_FontSize, "
+            auto q = s.exec({QStringLiteral("select F_NameEG, F_Caption, F_Field, F_Print, F_FontName, F_FontSize, "
                                            "F_FontStyle, F_FontColor, F_HAlign, F_VAlign, F_Disperse, F_MulLine, "
                                            "F_Left, F_Top, F_Height, F_Width, F_Visual from t_CtlLabel") +
                                 where + QStringLiteral(" order by F_Sequence"),
-                            key);
+                            key});
             while (q.next()) {
                 TxxLabel l;
                 l.Name = str(q.value(0)) + QStringLiteral("Design");
@@ -249,11 +249,11 @@ bool TPrintTemplate::OpenTemplateTables()
             }
         }
         {
-            auto q = s.exec(QStringLiteral("select F_Sequence, F_NameEG, F_Field, F_HAlign, F_VAlign, F_Disperse, "
+            auto q = s.exec({QStringLiteral("select F_Sequence, F_NameEG, F_Field, F_HAlign, F_VAlign, F_Disperse, "
                                            "F_Print, F_Left, F_Top, F_Width, F_Height, F_FontName, F_FontSize, "
                                            "F_FontStyle, F_FontColor, F_Visual from t_CtlEdit") +
                                 where + QStringLiteral(" order by F_Sequence"),
-                            key);
+                            key});
             while (q.next()) {
                 TxxEdit e;
                 e.Sequence = num(q.value(0));
@@ -273,11 +273,11 @@ bool TPrintTemplate::OpenTemplateTables()
             }
         }
         {
-            auto q = s.exec(QStringLiteral("select F_Sequence, F_NameEG, F_Field, F_Print, F_Left, F_Top, F_Width, "
+            auto q = s.exec({QStringLiteral("select F_Sequence, F_NameEG, F_Field, F_Print, F_Left, F_Top, F_Width, "
                                            "F_Height, F_FontName, F_FontSize, F_FontStyle, F_FontColor, F_Visual "
                                            "from t_CtlDate") +
                                 where + QStringLiteral(" order by F_Sequence"),
-                            key);
+                            key});
             while (q.next()) {
                 TxxDate d;
                 d.Sequence = num(q.value(0));
@@ -294,10 +294,10 @@ bool TPrintTemplate::OpenTemplateTables()
             }
         }
         {
-            auto q = s.exec(QStringLiteral("select F_NameEG, F_Color, F_Print, F_Left, F_Top, F_Length, F_Direction, "
+            auto q = s.exec({QStringLiteral("select F_NameEG, F_Color, F_Print, F_Left, F_Top, F_Length, F_Direction, "
                                            "F_ThickNess, F_Visual from t_CtlLine") +
                                 where + QStringLiteral(" order by F_Sequence"),
-                            key);
+                            key});
             while (q.next()) {
                 TxxLine l;
                 l.Name = str(q.value(0));
@@ -313,11 +313,11 @@ bool TPrintTemplate::OpenTemplateTables()
             }
         }
         {
-            auto q = s.exec(QStringLiteral("select F_Sequence, F_ColID, F_ColCaption, F_ColField, F_ColAlign, "
+            auto q = s.exec({QStringLiteral("select F_Sequence, F_ColID, F_ColCaption, F_ColField, F_ColAlign, "
                                            "F_ColWidth, F_ColPageType, F_ColDataType, F_ColDataName, F_ColVisual, "
                                            "F_ColPrint, F_ColFixed from t_CtlGridCol") +
                                 where + QStringLiteral(" order by F_Sequence, F_ColID"),
-                            key);
+                            key});
             while (q.next()) {
                 GridColRow c;
                 c.Sequence = num(q.value(0));
@@ -337,14 +337,14 @@ bool TPrintTemplate::OpenTemplateTables()
         }
         {
             auto q = s.exec(
-                QStringLiteral("select F_Sequence, F_NameEG, F_Sql, F_Pack, F_MasterField, F_FixRows, F_Rows, "
+                {QStringLiteral("select F_Sequence, F_NameEG, F_Sql, F_Pack, F_MasterField, F_FixRows, F_Rows, "
                                "F_FixColor, F_DetailColor, F_LineColor, F_Visual, F_Left, F_Top, F_Width, F_Height, "
                                "F_FixHeight, F_DetailHeight, F_FontName1, F_FontSize1, F_FontColor1, F_FontStyle1, "
                                "F_FontName2, F_FontSize2, F_FontColor2, F_FontStyle2, F_PrintHeader, F_PrintDetail, "
                                "F_PrintColor, F_PrintVLine, F_PrintHLine, F_Interval, F_BorderStyle, F_BorderColor, "
                                "F_FillAll from t_CtlGrid") +
                     where + QStringLiteral(" order by F_Sequence"),
-                key);
+                key});
             while (q.next()) {
                 TxxGrid g;
                 g.Sequence = num(q.value(0));
@@ -382,13 +382,13 @@ bool TPrintTemplate::OpenTemplateTables()
             // One row per parameter name: the one holding both its smallest sequence and
             // its smallest id.
             auto q = s.exec(
-                QStringLiteral(
+                {QStringLiteral(
                     "select a.F_Sequence, a.F_ParamID, a.F_ParamName, a.F_ValueType, a.F_EditType, a.F_ComboStr "
                     "from t_sqlparams a ,(select f_paramname,min(f_sequence) f_sequence,min(f_paramid) f_paramid "
                     "from t_sqlparams where f_sysid=? and f_tempid=? group by f_paramname) b "
                     "where a.f_sysid=? and a.f_tempid=? and a.f_sequence=b.f_sequence and a.f_paramid=b.f_paramid "
                     "order by a.F_Sequence,a.F_ParamID"),
-                {SysId, id, SysId, id});
+                {SysId, id, SysId, id}});
             while (q.next()) {
                 TSqlParamList p;
                 p.Sequence = num(q.value(0));
@@ -401,9 +401,9 @@ bool TPrintTemplate::OpenTemplateTables()
             }
         }
         {
-            auto q = s.exec(QStringLiteral("select F_NAMECN, F_SQL from t_SQLlist") + where +
+            auto q = s.exec({QStringLiteral("select F_NAMECN, F_SQL from t_SQLlist") + where +
                                 QStringLiteral(" order by F_Sequence"),
-                            key);
+                            key});
             while (q.next())
                 t->sqlList.push_back({str(q.value(0)), str(q.value(1))});
         }

@@ -66,14 +66,14 @@ TTemplateDataset::Value valueOf(const DbResult& q, int c)
 void TTemplateDataset::open(DbSession& db, const QString& sql, const QVariantList& values, int rowLimit)
 {
     close();
-    DbResult q = db.read(sql, values);
+    DbResult q = db.read({sql, values});
     fill(q, sql, values, rowLimit);
 }
 
 void TTemplateDataset::openProcedure(DbSession& db, const QString& sql, const QVariantList& values)
 {
     close();
-    DbResult q = db.exec(sql, values);
+    DbResult q = db.exec({sql, values});
     fill(q, sql, values, 0);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "db/SqlStatement.h"
 #include <QString>
 #include <QVariantList>
 #include <vector>
@@ -25,9 +26,8 @@ struct TSqlParamList {
 // value. The old engine pasted the values into the text (texts in quotes without
 // doubling the quotes inside, numbers bare), so a typed quote or a "number" such as
 // "1 or 1=1" rewrote the statement; here nothing typed ever becomes SQL.
-struct TemplateStatement {
-    QString sql;          // with "?" in place of the parameters
-    QVariantList values;  // in placeholder order
+// The statement with "?" in place of the parameters, its values in placeholder order, and:
+struct TemplateStatement : SqlStatement {
     // The statement with the values written in, as the old engine would have run it:
     // what the "invalid statement" box shows the administrator.
     QString shownSql;

@@ -49,9 +49,9 @@ bool PrintAidsAttachedCard(DbSession& db, const QString& reportCardId)
     try {
         bool ok = false;
         const qint64 djid = reportCardId.trimmed().toLongLong(&ok);
-        DbResult q = db.exec(QStringLiteral("select FKID00 from YS_CRBFK0 where MZZYBZ='0' and CRBBS0='2' and DJID00=? "
+        DbResult q = db.exec({QStringLiteral("select FKID00 from YS_CRBFK0 where MZZYBZ='0' and CRBBS0='2' and DJID00=? "
                                             "order by FKID00 limit 1"),
-                             {ok ? QVariant(djid) : QVariant(QMetaType(QMetaType::LongLong))});
+                             {ok ? QVariant(djid) : QVariant(QMetaType(QMetaType::LongLong))}});
         if (!q.next()) {
             ShowWarning(QStringLiteral("无附卡信息!"));
             return true;

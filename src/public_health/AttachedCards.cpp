@@ -47,14 +47,14 @@ QString attachedDate(const QDate& d) { return d.isValid() ? d.toString(QStringLi
 
 TStoredHepatitisCard LoadHepatitisCardOfReport(DbSession& db, const QString& reportCardId)
 {
-    DbResult q = db.exec(QStringLiteral("select * from YS_CRBFK0 where DJID00=? and CRBBS0='1' order by FKID00 limit 1"),
-                         {attachedNumber(reportCardId)});
+    DbResult q = db.exec({QStringLiteral("select * from YS_CRBFK0 where DJID00=? and CRBBS0='1' order by FKID00 limit 1"),
+                         {attachedNumber(reportCardId)}});
     return hepatitisFrom(q);
 }
 
 TStoredHepatitisCard LoadHepatitisCard(DbSession& db, const QString& attachedCardId)
 {
-    DbResult q = db.exec(QStringLiteral("select * from YS_CRBFK0 where FKID00=?"), {attachedNumber(attachedCardId)});
+    DbResult q = db.exec({QStringLiteral("select * from YS_CRBFK0 where FKID00=?"), {attachedNumber(attachedCardId)}});
     return hepatitisFrom(q);
 }
 
@@ -87,17 +87,17 @@ void SaveHepatitisCard(DbSession& db, const THepatitisCard& c, const QString& at
     UnitOfWork work(db);
     QString newReport;
     if (!attachedCardId.trimmed().isEmpty()) {
-        db.exec(QStringLiteral("update YS_CRBFK0 set YXSJ00=?, CXYGSJ=?, YGTZ00=?, ALT000=?, HBCJG0=?, YGJCJG=?, "
+        db.exec({QStringLiteral("update YS_CRBFK0 set YXSJ00=?, CXYGSJ=?, YGTZ00=?, ALT000=?, HBCJG0=?, YGJCJG=?, "
                                "HBSJC0=? where FKID00=?"),
-                answers + QVariantList{attachedNumber(attachedCardId)});
+                answers + QVariantList{attachedNumber(attachedCardId)}});
     } else {
         const qint64 fkid = GetSeqNextVal(db, QStringLiteral("SQ_YS_CRBFK0_FKID00"));
         newReport = reportCardId.trimmed();
         if (newReport.isEmpty())
             newReport = QString::number(GetSeqNextVal(db, QStringLiteral("SQ_YS_CRBDJ0_DJID00")));
-        db.exec(QStringLiteral("insert into YS_CRBFK0 (FKID00, DJID00, YXSJ00, CXYGSJ, YGTZ00, ALT000, HBCJG0, YGJCJG, "
+        db.exec({QStringLiteral("insert into YS_CRBFK0 (FKID00, DJID00, YXSJ00, CXYGSJ, YGTZ00, ALT000, HBCJG0, YGJCJG, "
                                "HBSJC0, CRBBS0) values (?, ?, ?, ?, ?, ?, ?, ?, ?, '1')"),
-                QVariantList{fkid, attachedNumber(newReport)} + answers);
+                QVariantList{fkid, attachedNumber(newReport)} + answers});
     }
     work.commit();
     if (!newReport.isEmpty())
@@ -117,8 +117,8 @@ bool AidsAnswerIsText(int n) { return n == 16 || n == 18 || n == 21 || n == 27 |
 TAidsCard LoadAidsCard(DbSession& db, const QString& reportCardId)
 {
     TAidsCard c;
-    DbResult q = db.exec(QStringLiteral("select * from VW_YS_AZBFKXX where CRBBS0='2' and DJID00=?"),
-                         {attachedNumber(reportCardId)});
+    DbResult q = db.exec({QStringLiteral("select * from VW_YS_AZBFKXX where CRBBS0='2' and DJID00=?"),
+                         {attachedNumber(reportCardId)}});
     if (!q.next())
         return c;
     c.loaded = true;
@@ -154,7 +154,7 @@ void SaveAidsCard(DbSession& db, const TAidsCard& c, const QString& reportCardId
     const QString stored = c.FKID00.trimmed();
     if (!stored.isEmpty() && stored != QStringLiteral("0")) {
         fkid = stored.toLongLong();
-        db.exec(QStringLiteral("delete from YS_CRBFK0 where FKID00=?"), {fkid});
+        db.exec({QStringLiteral("delete from YS_CRBFK0 where FKID00=?"), {fkid}});
     } else {
         fkid = GetSeqNextVal(db, QStringLiteral("SQ_YS_CRBFK0_FKID00"));
     }
@@ -172,8 +172,8 @@ void SaveAidsCard(DbSession& db, const TAidsCard& c, const QString& reportCardId
     QStringList marks;
     for (int i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
-    db.exec(QStringLiteral("insert into YS_CRBFK0 (") + columns.join(u',') + QStringLiteral(") values (") +
+    db.exec({QStringLiteral("insert into YS_CRBFK0 (") + columns.join(u',') + QStringLiteral(") values (") +
                 marks.join(u',') + u')',
-            values);
+            values});
     work.commit();
 }

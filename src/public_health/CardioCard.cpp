@@ -20,7 +20,7 @@ DbResult ReadCardioRow(DbSession& db, const QString& visitId, const QString& car
         sql += QStringLiteral("\n and DJID00=?::numeric");
         values << cardId.trimmed();
     }
-    return db.exec(sql, values);
+    return db.exec({sql, values});
 }
 
 const QStringList& CardioInsertColumns()
@@ -55,7 +55,7 @@ QString cardioStore(DbSession& db, const QString& loadedId, const QMap<QString, 
     QString id;
     if (!cardioNoCard(loadedId)) {
         id = loadedId.trimmed();
-        db.exec(QStringLiteral("delete from YS_XXGBDJ where DJID00=?::numeric"), {id});
+        db.exec({QStringLiteral("delete from YS_XXGBDJ where DJID00=?::numeric"), {id}});
     } else {
         id = db.scalar(QStringLiteral("select nextval('SQ_YS_XXGBDJ_DJID00')")).toString();
     }
@@ -71,9 +71,9 @@ QString cardioStore(DbSession& db, const QString& loadedId, const QMap<QString, 
         const bool number = c == QLatin1String("DJID00") || c == QLatin1String("ZYGHID") || c == QLatin1String("BRID00");
         marks << (number ? QStringLiteral("?::numeric") : QStringLiteral("?"));
     }
-    db.exec(QStringLiteral("insert into YS_XXGBDJ (") + CardioInsertColumns().join(u',') + QStringLiteral(") values (") +
+    db.exec({QStringLiteral("insert into YS_XXGBDJ (") + CardioInsertColumns().join(u',') + QStringLiteral(") values (") +
                 marks.join(u',') + u')',
-            insert);
+            insert});
     QStringList sets;
     QVariantList update;
     for (const QString& c : CardioUpdateColumns()) {
@@ -81,7 +81,7 @@ QString cardioStore(DbSession& db, const QString& loadedId, const QMap<QString, 
         update << values.value(c);
     }
     update << id;
-    db.exec(QStringLiteral("update YS_XXGBDJ set ") + sets.join(u',') + QStringLiteral(" where DJID00=?::numeric"), update);
+    db.exec({QStringLiteral("update YS_XXGBDJ set ") + sets.join(u',') + QStringLiteral(" where DJID00=?::numeric"), update});
     work.commit();
     return id;
 }

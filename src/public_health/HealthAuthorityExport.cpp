@@ -20,10 +20,10 @@ TExportResult ExportHealthAuthorityFile(DbSession& db, const QDate& from, const 
     if (!QFileInfo(path).isFile())
         return TExportResult::MissingFile;
     DbResult q = db.exec(
-        QStringLiteral("select a.Kh,a.Worknum,a.name,a.Depart,a.Occup,a.Spcode,b.zkmc00 spname,a.Gs,a.Zlrc,a.Jkjc,"
+        {QStringLiteral("select a.Kh,a.Worknum,a.name,a.Depart,a.Occup,a.Spcode,b.zkmc00 spname,a.Gs,a.Zlrc,a.Jkjc,"
                        "a.Ssls,a.Jtbc,a.Qtrc,a.Rq,a.Workrq from VW_YS_WSTJK0 a left join bm_zkbm00 b on "
                        "a.Spcode=b.zkbm00 where a.jzrq00 between ? and ?"),
-        {from.toString(QStringLiteral("yyyyMMdd")), to.toString(QStringLiteral("yyyyMMdd"))});
+        {from.toString(QStringLiteral("yyyyMMdd")), to.toString(QStringLiteral("yyyyMMdd"))}});
     if (q.size() == 0)
         return TExportResult::NoRows;
     TDbfTable table;

@@ -14,7 +14,7 @@ bool allViewsOnly()
     return WsParams.YS_YQBGBZSFKYXG == QLatin1String("N");
 }
 
-void add(TListStatement& s, const QString& condition)
+void add(SqlStatement& s, const QString& condition)
 {
     s.sql += QLatin1Char('\n') + condition;
 }
@@ -30,9 +30,9 @@ QString InfectiousListView(const TInfectiousFilter& f, bool summary)
     return allViewsOnly() ? QStringLiteral("VW_YS_MZCRDJ_ALL") : QStringLiteral("VW_YS_MZCRDJ");
 }
 
-TListStatement InfectiousListConditions(const TInfectiousFilter& f)
+SqlStatement InfectiousListConditions(const TInfectiousFilter& f)
 {
-    TListStatement s;
+    SqlStatement s;
     const QString ghh = f.registrationNo.trimmed();
     const QString reportable = QStringLiteral(" AND (SFCRB0   in ('1','2','3') or SFDJ00='已登记')");
     const QString notInfectious = QStringLiteral(" AND SFCRB0  not in ('1','2','3')  AND SFDJ00='未登记' ");
@@ -94,11 +94,11 @@ TListStatement InfectiousListConditions(const TInfectiousFilter& f)
     return s;
 }
 
-TListStatement InfectiousListStatement(const TInfectiousFilter& f)
+SqlStatement InfectiousListStatement(const TInfectiousFilter& f)
 {
-    const TListStatement c = InfectiousListConditions(f);
+    const SqlStatement c = InfectiousListConditions(f);
     const QString view = InfectiousListView(f, false);
-    TListStatement s;
+    SqlStatement s;
     if (!f.hospital)
         s.sql = QStringLiteral("select * from ") + view + QStringLiteral(" where  ") + c.sql +
                 QStringLiteral("\n ORDER BY ZDRQ00 DESC, MZID00, ZDXXID");
@@ -110,16 +110,16 @@ TListStatement InfectiousListStatement(const TInfectiousFilter& f)
     return s;
 }
 
-TListStatement InfectiousSummaryStatement(const TInfectiousFilter& f)
+SqlStatement InfectiousSummaryStatement(const TInfectiousFilter& f)
 {
-    const TListStatement c = InfectiousListConditions(f);
+    const SqlStatement c = InfectiousListConditions(f);
     const QString view = InfectiousListView(f, true);
     const QString order = f.hospital ? QStringLiteral("HJXH00") : QStringLiteral("XH0000");
     const QString counts = QStringLiteral(
         "sum(CASE WHEN SFDJ00='未登记' THEN 1 ELSE 0 END) as WDJRC0,sum(CASE WHEN SFDJ00='已登记' THEN 1 ELSE 0 END) as "
         "YDJRC0,sum(CASE WHEN SFQR00='N' THEN 1 ELSE 0 END) as WQRRC0,sum(CASE WHEN SFQR00='Y' THEN 1 ELSE 0 END) as "
         "YQRRC0,count(*) CRBRC0,");
-    TListStatement s;
+    SqlStatement s;
     s.sql = QStringLiteral("select CRBLB0,JBMC00,") + counts + QStringLiteral("0 as ") + order + QStringLiteral(" from ") +
             view + QStringLiteral(" where  ") + c.sql + QStringLiteral("\n group by CRBLB0,JBMC00 \nunion all\n") +
             QStringLiteral("select ' ' as CRBLB0,'合计' as JBMC00,") + counts + QStringLiteral("1 as ") + order +

@@ -1,4 +1,5 @@
 #pragma once
+#include "db/SqlStatement.h"
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -37,16 +38,12 @@ struct TInfectiousFilter {
     int loginEmp = -1;
 };
 
-struct TListStatement {
-    QString sql;
-    QVariantList values;
-};
 
 // The view a statement reads (WsParams.YS_YQBGBZSFKYXG, the status and the date type).
 QString InfectiousListView(const TInfectiousFilter& f, bool summary);
 // The conditions after "where", their values in order.
-TListStatement InfectiousListConditions(const TInfectiousFilter& f);
+SqlStatement InfectiousListConditions(const TInfectiousFilter& f);
 // The list, newest diagnosis first; the hospital list adds SFCZ00 (初诊/复诊) and BLFL00.
-TListStatement InfectiousListStatement(const TInfectiousFilter& f);
+SqlStatement InfectiousListStatement(const TInfectiousFilter& f);
 // The count per disease and one total row "合计" last.
-TListStatement InfectiousSummaryStatement(const TInfectiousFilter& f);
+SqlStatement InfectiousSummaryStatement(const TInfectiousFilter& f);

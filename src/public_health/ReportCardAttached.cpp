@@ -141,7 +141,7 @@ void TReportCardWindow::btnprintClick()
     const QVariantList values{m_opening.CardVisitId.isNone() ? QVariant(QMetaType(QMetaType::LongLong))
                                                              : QVariant(m_opening.CardVisitId.value())};
     try {
-        DbResult rows = Db().exec(sql, values);
+        DbResult rows = Db().exec({sql, values});
         if (!rows.next() || rows.value(QStringLiteral("SFDJ00")).toString() == QStringLiteral("未登记"))
             return;
         PrintBySQLTemplate(sql, QStringLiteral("0"), QString::number(WsParams.YS_CRBDJZDYID), QString(), values);

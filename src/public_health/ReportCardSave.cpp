@@ -293,8 +293,8 @@ QString CardNumberToWrite(DbSession& db, const TReportCardEntry& e)
 // W6: the row of the card on screen goes (nothing for a new card).
 void DeleteShownCard(DbSession& db, const TReportCardEntry& e)
 {
-    db.exec(QStringLiteral("Delete from YS_CRBDJ0 WHERE MZID00=? and trim(KPBH00)=?"),
-            {NumberOrNull(e.visitId), e.shownCardNo.trimmed()});
+    db.exec({QStringLiteral("Delete from YS_CRBDJ0 WHERE MZID00=? and trim(KPBH00)=?"),
+            {NumberOrNull(e.visitId), e.shownCardNo.trimmed()}});
 }
 
 // W9 and W10: the row of the card under its id, then its disease flags.
@@ -356,7 +356,7 @@ void InsertCardRow(DbSession& db, const TReportCardEntry& e, const QString& card
         values += QStringLiteral(",?,?");
         v << e.reportingUnit.trimmed() << e.reportingUnitPhone.trimmed();
     }
-    db.exec(QStringLiteral("Insert into YS_CRBDJ0(") + columns + QStringLiteral(") values (") + values + u')', v);
+    db.exec({QStringLiteral("Insert into YS_CRBDJ0(") + columns + QStringLiteral(") values (") + values + u')', v});
 
     QStringList sets;
     QVariantList flags;
@@ -365,15 +365,15 @@ void InsertCardRow(DbSession& db, const TReportCardEntry& e, const QString& card
         flags << BoolToStr(e.boxes[size_t(box)]);
     }
     flags << NumberOrNull(e.visitId) << cardNo;
-    db.exec(QStringLiteral("update YS_CRBDJ0 set ") + sets.join(u',') +
+    db.exec({QStringLiteral("update YS_CRBDJ0 set ") + sets.join(u',') +
                 QStringLiteral(" WHERE MZID00=? and trim(KPBH00)=?"),
-            flags);
+            flags});
 }
 
 void MarkCardConfirmed(DbSession& db, const TReportCardEntry& e, const QString& cardNo, int confirmer)
 {
-    db.exec(QStringLiteral("UPDATE YS_CRBDJ0 SET SFQR00='Y',QRR000=? WHERE MZID00=? and trim(KPBH00)=?"),
-            {confirmer, NumberOrNull(e.visitId), cardNo});
+    db.exec({QStringLiteral("UPDATE YS_CRBDJ0 SET SFQR00='Y',QRR000=? WHERE MZID00=? and trim(KPBH00)=?"),
+            {confirmer, NumberOrNull(e.visitId), cardNo}});
 }
 
 }  // namespace
@@ -481,7 +481,7 @@ TCardWrite SaveReportCard(DbSession& db, TReportCardEntry& e, QString& cardNo)
         // card window must go on showing the card it saved.
         try {
             UnitOfWork mark(db);
-            db.exec(QStringLiteral("Update ys_brbqb0 set yqbgbz='1' where ghid00=?"), {NumberOrNull(e.visitId)});
+            db.exec({QStringLiteral("Update ys_brbqb0 set yqbgbz='1' where ghid00=?"), {NumberOrNull(e.visitId)}});
             mark.commit();
         } catch (const std::exception& ex) {
             ShowWarning(QStringLiteral("传染病报告卡已保存，但病历的疫情报告标志没有写上! ") + CardErrorText(ex));

@@ -143,7 +143,7 @@ void TFrmYS_XXGJBHZ::btnQueryClick()
         sql += QStringLiteral(" and trim(MZH000)=?");
         values << EditGHH->text().trimmed();
     }
-    QueryList->setResult(frmDB->DBHis.exec(sql, values));
+    QueryList->setResult(frmDB->DBHis.exec({sql, values}));
     if (DBGridEh1->model()->rowCount() > 0)
         DBGridEh1->setCurrentIndex(DBGridEh1->model()->index(0, 0));
 }

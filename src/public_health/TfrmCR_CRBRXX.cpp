@@ -417,10 +417,10 @@ void TfrmCR_CRBRXX::btnQueryClick()
     DbGridEhFilter1->ClearFilter();
     DbGridEhFilter2->ClearFilter();
     showList(true);
-    const TListStatement s = InfectiousListStatement(Filter());
+    const SqlStatement s = InfectiousListStatement(Filter());
     qryAccouche->clear();
     qryCRBFK->clear();
-    qryAccouche->setResult(frmDB->Report.exec(s.sql, s.values));
+    qryAccouche->setResult(frmDB->Report.exec(s));
     if (DBGridEh1->model()->rowCount() > 0)
         DBGridEh1->setCurrentIndex(DBGridEh1->model()->index(0, 0));
     SB[0]->setText(QStringLiteral("记录数:") + QString::number(qryAccouche->rowCount()));
@@ -431,9 +431,9 @@ void TfrmCR_CRBRXX::btn1Click()
     DbGridEhFilter1->ClearFilter();
     DbGridEhFilter2->ClearFilter();
     showList(false);
-    const TListStatement s = InfectiousSummaryStatement(Filter());
+    const SqlStatement s = InfectiousSummaryStatement(Filter());
     qry_HZ->clear();
-    qry_HZ->setResult(frmDB->Report.exec(s.sql, s.values));
+    qry_HZ->setResult(frmDB->Report.exec(s));
     SB[0]->setText(QStringLiteral("记录数:") + QString::number(qry_HZ->rowCount()));
 }
 
@@ -449,8 +449,8 @@ void TfrmCR_CRBRXX::refreshAttached()
         qryCRBFK->clear();
         return;
     }
-    qryCRBFK->setResult(frmDB->Report.exec(QStringLiteral("select * from VW_YS_CBRFK0 where DJID00=?::numeric"),
-                                          {qryAccouche->text(row, QStringLiteral("DJID00"))}));
+    qryCRBFK->setResult(frmDB->Report.exec({QStringLiteral("select * from VW_YS_CBRFK0 where DJID00=?::numeric"),
+                                          {qryAccouche->text(row, QStringLiteral("DJID00"))}}));
 }
 
 void TfrmCR_CRBRXX::openCard(bool browse)
@@ -600,9 +600,9 @@ bool TfrmCR_CRBRXX::ApplyCorrections()
         UnitOfWork work(db);
         for (int row : rows) {
             // The registration row of the visit, found by the number the list read.
-            db.exec(QStringLiteral("UPDATE SF_BRXXB0 SET XZZDID=?, XZZDMC=? WHERE GHH000=?"),
+            db.exec({QStringLiteral("UPDATE SF_BRXXB0 SET XZZDID=?, XZZDMC=? WHERE GHH000=?"),
                     {qryAccouche->text(row, QStringLiteral("XZZDID")), qryAccouche->text(row, QStringLiteral("XZZDMC")),
-                     qryAccouche->text(row, QStringLiteral("GHH000"))});
+                     qryAccouche->text(row, QStringLiteral("GHH000"))}});
         }
         work.commit();
     } catch (const DbError& e) {

@@ -406,9 +406,9 @@ bool TDiagnosisGrids::offerDiagnosisList(TDictGrid* grid)
         // no name of it.
         const QString prefix = typed.toLower() + u'%';
         const QVariant offer = m_db->scalar(
-            QStringLiteral("select not exists(select 1 from vw_ys_jbzdzd where JBMC00=?) and exists(select 1 from"
+            {QStringLiteral("select not exists(select 1 from vw_ys_jbzdzd where JBMC00=?) and exists(select 1 from"
                            " vw_ys_jbzdzd where lower(PYSM00) like ? or lower(WBSM00) like ?)"),
-            {typed, prefix, prefix});
+            {typed, prefix, prefix}});
         if (!offer.toBool())
             return false;
     } catch (const DbError&) {

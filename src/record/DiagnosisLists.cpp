@@ -67,17 +67,17 @@ TDiagnosisLists::~TDiagnosisLists() = default;
 void TDiagnosisLists::Load(DbSession& db, DbId ghid, const QString& GHRQ00, bool asNew)
 {
     m_western->load(db.exec(
-        QStringLiteral("select a.ZDXXID,a.GHID00,a.GHH000,a.ZZDBZ0,a.ICD900,a.ZDMSMC,a.JZYS00,a.JZYSXM,a.JZKS00,a.ZDMC00,"
+        {QStringLiteral("select a.ZDXXID,a.GHID00,a.GHH000,a.ZZDBZ0,a.ICD900,a.ZDMSMC,a.JZYS00,a.JZYSXM,a.JZKS00,a.ZDMC00,"
                        "a.SFYZ00,a.SFXYZD,b.SFCRB0,(SELECT TRIM(ICD900)||' '||JBMC00 FROM XT_ICD900 WHERE ICD900=a.ICD900)"
                        " ICDJMC,a.FWMC00,a.BWMC00 from YS_BRZDXX a left join XT_ICD900 b on a.ICD900=b.ICD900"
                        " where a.SFXYZD='1' and a.GHID00=? and exists(select 1 from SF_BRXXB0 where GHID00=a.GHID00"
                        " and GHRQ00>=?) order by a.ZZDBZ0,a.ZDXXID"),
-        {ghid.toDb(), GHRQ00.isEmpty() ? QStringLiteral("19000101") : GHRQ00}));
+        {ghid.toDb(), GHRQ00.isEmpty() ? QStringLiteral("19000101") : GHRQ00}}));
     m_tcm->load(db.exec(
-        QStringLiteral("select a.ZDXXID,a.GHID00,a.GHH000,a.ZZDBZ0,a.ICD900,a.ZDMSMC,a.JZYS00,a.JZYSXM,a.JZKS00,a.ZDMC00,"
+        {QStringLiteral("select a.ZDXXID,a.GHID00,a.GHH000,a.ZZDBZ0,a.ICD900,a.ZDMSMC,a.JZYS00,a.JZYSXM,a.JZKS00,a.ZDMC00,"
                        "a.SFYZ00,a.SFXYZD,a.BWMC00,a.FWMC00,trim(a.ICD900) ICDJMC"
                        " from YS_BRZDXX a where a.SFXYZD='0' and a.GHID00=? order by a.ZZDBZ0,a.ZDXXID"),
-        {ghid.toDb()}));
+        {ghid.toDb()}}));
     m_loaded = asNew ? DbId() : ghid;
     if (asNew)
         for (TCachedRowsModel* m : {m_western.get(), m_tcm.get()})
@@ -261,9 +261,9 @@ bool TDiagnosisLists::CheckDiagnoses(DbSession& db, bool recordOfOtherVisit,
         const bool tcmRows = t.rowCount() > 0;
         bool refused = !hasSyndrome && tcmRows;
         if (!hasSyndrome && !tcmRows && syndromeRule == QStringLiteral("M"))
-            refused = db.scalar(QStringLiteral("select count(*) as CFSL00 from YS_CFXXB0 where GHID00=? and "
+            refused = db.scalar({QStringLiteral("select count(*) as CFSL00 from YS_CFXXB0 where GHID00=? and "
                                                "(YPDLBH='1' or YPDLBH='2')"),
-                                {m_writer.GHID00.toDb()})
+                                {m_writer.GHID00.toDb()}})
                           .toInt() > 0;
         if (refused) {
             place(false, 0, 0);
@@ -336,26 +336,26 @@ DbResult TDiagnosisLists::WritePageLines(DbSession& db, const TSaveVisit& visit)
             ins[qsizetype(std::size(kDxFields))] << (m == m_western.get() ? QStringLiteral("1") : QStringLiteral("0"));
     }
     const QString ghh = PadKey(visit.GHH000.trimmed(), 12);
-    db.exec(QStringLiteral("delete from YS_BRZDXX where GHH000=? and SFXYZD = ANY(?) and ZDXXID <> ALL(?::numeric[])"),
-            {ghh, kinds, kept});
+    db.exec({QStringLiteral("delete from YS_BRZDXX where GHH000=? and SFXYZD = ANY(?) and ZDXXID <> ALL(?::numeric[])"),
+            {ghh, kinds, kept}});
     if (!updIds.isEmpty()) {
         QVariantList values{QVariant(updIds)};
         for (const QStringList& a : upd)
             values << QVariant(a);
-        db.exec(QStringLiteral("update YS_BRZDXX a set ZZDBZ0=NULLIF(t.z,''),ICD900=NULLIF(t.icd,''),ZDMSMC=NULLIF(t.ms,''),"
+        db.exec({QStringLiteral("update YS_BRZDXX a set ZZDBZ0=NULLIF(t.z,''),ICD900=NULLIF(t.icd,''),ZDMSMC=NULLIF(t.ms,''),"
                                "ZDMC00=NULLIF(t.mc,''),SFYZ00=NULLIF(t.yz,''),JZYS00=NULLIF(t.ys,'')::numeric,"
                                "JZYSXM=NULLIF(t.xm,''),FWMC00=NULLIF(t.fw,''),BWMC00=NULLIF(t.bw,'')"
                                " from unnest(?::text[],?::text[],?::text[],?::text[],?::text[],?::text[],?::text[],"
                                "?::text[],?::text[],?::text[],?::text[]) as t(id,z,icd,ms,mc,yz,ys,xm,ks,fw,bw)"
                                " where a.ZDXXID=t.id::numeric"),
-                values);
+                values});
     }
     DbResult newIds;
     if (!ins.first().isEmpty()) {
         QVariantList values{visit.GHID00.toDb(), ghh};
         for (const QStringList& a : ins)
             values << QVariant(a);
-        newIds = db.exec(QStringLiteral("insert into YS_BRZDXX (ZDXXID,GHID00,GHH000,ZZDBZ0,ICD900,ZDMSMC,JZYS00,JZYSXM,JZKS00,"
+        newIds = db.exec({QStringLiteral("insert into YS_BRZDXX (ZDXXID,GHID00,GHH000,ZZDBZ0,ICD900,ZDMSMC,JZYS00,JZYSXM,JZKS00,"
                                "ZDMC00,SFYZ00,SFXYZD,ZDRQ00,ZDSJ00,BWMC00,FWMC00)"
                                " select nextval('SQ_YS_BRZDXX_ZDXXID'),?,?,NULLIF(t.z,''),NULLIF(t.icd,''),"
                                "NULLIF(t.ms,''),NULLIF(t.ys,'')::numeric,NULLIF(t.xm,''),NULLIF(t.ks,'')::numeric,"
@@ -364,7 +364,7 @@ DbResult TDiagnosisLists::WritePageLines(DbSession& db, const TSaveVisit& visit)
                                " from (select * from unnest(?::text[],?::text[],?::text[],?::text[],?::text[],?::text[],"
                                "?::text[],?::text[],?::text[],?::text[],?::text[]) with ordinality as u(z,icd,ms,mc,yz,"
                                "ys,xm,ks,fw,bw,kind,n) order by n) t returning ZDXXID"),
-                values);
+                values});
     }
     return newIds;
 }
@@ -406,8 +406,8 @@ void TDiagnosisLists::CarryOverLastDiagnoses(DbSession& db, DbId GHID00, const Q
     for (const DbId& from : earlier) {
         try {
             UnitOfWork work(db);
-            db.exec(QStringLiteral("Update YS_BRZDXX SET GHID00=?, ghh000=? where ghid00=?"),
-                    {GHID00.toDb(), PadKey(GHH000.trimmed(), 12), from.toDb()});
+            db.exec({QStringLiteral("Update YS_BRZDXX SET GHID00=?, ghh000=? where ghid00=?"),
+                    {GHID00.toDb(), PadKey(GHH000.trimmed(), 12), from.toDb()}});
             work.commit();
         } catch (const DbError&) {
             ShowWarning(QStringLiteral("传入病人上次诊断信息失败！"));

@@ -66,8 +66,8 @@ bool THealthLinks::HealthNetCardNumber(const THealthLinkVisit& v, QString& card)
 {
     card.clear();
     if (v.FBBH00.trimmed() == QLatin1String("3")) {
-        DbResult r = m_db.exec(QStringLiteral("select ybkh00 from bm_brxxb0 where brid00=?::numeric"),
-                               {v.BRID00.trimmed()});
+        DbResult r = m_db.exec({QStringLiteral("select ybkh00 from bm_brxxb0 where brid00=?::numeric"),
+                               {v.BRID00.trimmed()}});
         if (!r.next())
             return false;
         const QString insured = r.value(0).toString().trimmed();
@@ -204,7 +204,7 @@ void THealthLinks::ShowWebPage(const QString& url, const QString& caption)
 
 void THealthLinks::openStoredFunctionPage(const QString& sql, const QVariantList& values, const QString& caption)
 {
-    const QString url = m_db.scalar(sql, values).toString();
+    const QString url = m_db.scalar({sql, values}).toString();
     if (url.startsWith(QLatin1String("1:"))) {
         ShowWarning(url.mid(2, 200));
         return;

@@ -166,10 +166,10 @@ QString IcdSourceView(int scope)
     }
 }
 
-TIcdStatement BuildIcdSearch(int scope, const TIcdSearchSettings& settings, const QString& text, qint64 empNo,
+SqlStatement BuildIcdSearch(int scope, const TIcdSearchSettings& settings, const QString& text, qint64 empNo,
                              qint64 deptNo, const QStringList& taggedFields)
 {
-    TIcdStatement st;
+    SqlStatement st;
     const QString t = text.trimmed();
     st.sql = QStringLiteral("select ") + QLatin1String(kIcdColumns) + QStringLiteral(" from ") + IcdSourceView(scope) +
              QStringLiteral(" where ") + icdOwnerCondition();
@@ -201,9 +201,9 @@ TIcdStatement BuildIcdSearch(int scope, const TIcdSearchSettings& settings, cons
     return st;
 }
 
-TIcdStatement IcdChapterRowsStatement(int scope, qint64 empNo, qint64 deptNo)
+SqlStatement IcdChapterRowsStatement(int scope, qint64 empNo, qint64 deptNo)
 {
-    TIcdStatement st;
+    SqlStatement st;
     if (scope != 1 && scope != 2) {
         st.sql = QStringLiteral("select BH0000,ICD000,trim(JBLBSM) JBLBSM,ZDYBZ0 from vw_ys_icd100_tree ORDER BY ICD000");
         return st;
@@ -224,9 +224,9 @@ TIcdStatement IcdChapterRowsStatement(int scope, qint64 empNo, qint64 deptNo)
 
 QList<TIcdChapter> ReadIcdChapters(DbSession& db, int scope, qint64 empNo, qint64 deptNo)
 {
-    const TIcdStatement st = IcdChapterRowsStatement(scope, empNo, deptNo);
+    const SqlStatement st = IcdChapterRowsStatement(scope, empNo, deptNo);
     QList<TIcdChapter> rows;
-    DbResult q = db.exec(st.sql, st.values);
+    DbResult q = db.exec(st);
     while (q.next())
         rows << TIcdChapter{q.value(QStringLiteral("BH0000")).toString().trimmed().toUpper(),
                             q.value(QStringLiteral("JBLBSM")).toString(), q.value(QStringLiteral("ZDYBZ0")).toString()};
@@ -253,9 +253,9 @@ QList<TIcdTreeNode> BuildIcdChapterTree(QList<TIcdChapter> rows)
     return out;
 }
 
-TIcdStatement BuildChapterDiseases(DbSession& db, int scope, const TIcdChapter& node, qint64 empNo, qint64 deptNo)
+SqlStatement BuildChapterDiseases(DbSession& db, int scope, const TIcdChapter& node, qint64 empNo, qint64 deptNo)
 {
-    TIcdStatement st;
+    SqlStatement st;
     st.sql = QStringLiteral("select ") + QLatin1String(kIcdColumns) + QStringLiteral(" from ") + IcdSourceView(scope) +
              QStringLiteral(" a where ");
     if (scope == 1 || scope == 2) {
@@ -268,9 +268,9 @@ TIcdStatement BuildChapterDiseases(DbSession& db, int scope, const TIcdChapter& 
         st.sql += QStringLiteral(" and exists(select 1 from vw_ys_icdzdyfl where BH0000=? and ICD000=a.ICD900)");
         st.values << node.code;
     } else {
-        DbResult q = db.exec(QStringLiteral("select substr(ICD000,1,3) StartNO,substr(ICD000,5,3) EndNO from "
+        DbResult q = db.exec({QStringLiteral("select substr(ICD000,1,3) StartNO,substr(ICD000,5,3) EndNO from "
                                             "VW_YS_ICD100_TREE where BH0000=?"),
-                             {node.code});
+                             {node.code}});
         const QString start = q.next() ? q.value(0).toString() : QString();
         const QString end = q.isValid() ? q.value(1).toString().trimmed() : QString();
         if (!end.isEmpty()) {
@@ -291,10 +291,10 @@ bool TIcdRow::infectious() const
     return !c.isEmpty() && c != QStringLiteral("0");
 }
 
-QList<TIcdRow> ReadIcdRows(DbSession& db, const TIcdStatement& st)
+QList<TIcdRow> ReadIcdRows(DbSession& db, const SqlStatement& st)
 {
     QList<TIcdRow> rows;
-    DbResult q = db.exec(st.sql, st.values);
+    DbResult q = db.exec(st);
     while (q.next())
         rows << TIcdRow{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                         q.value(3).toString(), q.value(4).toString(), q.value(7).toString()};

@@ -1,4 +1,5 @@
 #pragma once
+#include "db/SqlStatement.h"
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -44,10 +45,6 @@ QString MakeWholeFuzzyPattern(const QString& text);
 // department's common diagnoses), vw_ys_ysjbzd (2, the doctor's).
 QString IcdSourceView(int scope);
 
-struct TIcdStatement {
-    QString sql;
-    QVariantList values;
-};
 
 // TfrmICDBM.SearchDiseases: the scope's diseases that are the doctor's, the department's
 // or everyone's, whose search field matches the text, in the field's order (pinyin for
@@ -57,7 +54,7 @@ struct TIcdStatement {
 // (前后) or in order (完全) in a field of taggedFields (the source's fields the search tags
 // index, XT_JSBQ00) takes its candidates by those tags, so it reads only the rows that can
 // match rather than the whole dictionary; the result is the same.
-TIcdStatement BuildIcdSearch(int scope, const TIcdSearchSettings& settings, const QString& text, qint64 empNo,
+SqlStatement BuildIcdSearch(int scope, const TIcdSearchSettings& settings, const QString& text, qint64 empNo,
                              qint64 deptNo, const QStringList& taggedFields = {});
 
 // One row of the chapter tree as read: node code (BH0000, upper-cased), title, own-class
@@ -70,7 +67,7 @@ struct TIcdChapter {
 // The chapter rows of a scope: every node for 0; for 1 and 2 the nodes that hold one of
 // the department's (1) or the doctor's (2) common diagnoses (a range covering its
 // category, or a node of the hospital's own listing it).
-TIcdStatement IcdChapterRowsStatement(int scope, qint64 empNo, qint64 deptNo);
+SqlStatement IcdChapterRowsStatement(int scope, qint64 empNo, qint64 deptNo);
 QList<TIcdChapter> ReadIcdChapters(DbSession& db, int scope, qint64 empNo, qint64 deptNo);
 
 // TfrmICDBM.BuildChapterTree: the entries sorted by code; each becomes the child of the
@@ -87,7 +84,7 @@ QList<TIcdTreeNode> BuildIcdChapterTree(QList<TIcdChapter> rows);
 // their first three characters between its start and end categories (its start alone
 // when it has no end), a node of the hospital's own those listed for it. The range is
 // read from the node. Database errors reach the caller.
-TIcdStatement BuildChapterDiseases(DbSession& db, int scope, const TIcdChapter& node, qint64 empNo, qint64 deptNo);
+SqlStatement BuildChapterDiseases(DbSession& db, int scope, const TIcdChapter& node, qint64 empNo, qint64 deptNo);
 
 // A disease row as the picker's grid holds it.
 struct TIcdRow {
@@ -100,4 +97,4 @@ struct TIcdRow {
     // Drawn in red: an infectious class neither empty nor "0".
     bool infectious() const;
 };
-QList<TIcdRow> ReadIcdRows(DbSession& db, const TIcdStatement& st);
+QList<TIcdRow> ReadIcdRows(DbSession& db, const SqlStatement& st);

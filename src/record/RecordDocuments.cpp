@@ -78,8 +78,8 @@ TDocumentValues CertificateValues(DbSession& db, const VisitContext& visit, cons
     v[QStringLiteral("MemoXB")] = visit.CurBrxx.BRXB00;
     v[QStringLiteral("MemoCSNY")] = visit.CurBrxx.BRCSRQ.mid(0, 4) + QStringLiteral("年") + visit.CurBrxx.BRCSRQ.mid(4, 2) +
                                     QStringLiteral("月");
-    DbResult q = db.exec(QStringLiteral("SELECT TYDWMC, YBKH00, BRZJBH FROM BM_BRXXB0 WHERE BRID00=?"),
-                         {visit.CurBrxx.BRID00.toDb()});
+    DbResult q = db.exec({QStringLiteral("SELECT TYDWMC, YBKH00, BRZJBH FROM BM_BRXXB0 WHERE BRID00=?"),
+                         {visit.CurBrxx.BRID00.toDb()}});
     if (q.next()) {
         v[QStringLiteral("MemoYBKH")] = RdValue(q, "YBKH00");
         v[QStringLiteral("MemoSSDW")] = RdValue(q, "TYDWMC");
@@ -122,7 +122,7 @@ QString FormatConsentDrugText(const QString& text)
 QList<TDocumentValues> ConsentValues(DbSession& db, const QString& ghh)
 {
     DbResult q = db.exec(
-        QStringLiteral("select z.*, b.BRXM00, b.BRXB00, CASE WHEN b.BRCSRQ ~ '^[0-9]{8}$' THEN"
+        {QStringLiteral("select z.*, b.BRXM00, b.BRXB00, CASE WHEN b.BRCSRQ ~ '^[0-9]{8}$' THEN"
                        " ceil((extract(year from a.d)*12 + extract(month from a.d) + extract(day from a.d)/31.0)/12.0)"
                        "::int || '岁' END BRNL00,"
                        " (select ICKH00 from IC_YHXX00 i where i.BRID00=z.BRID00 and i.ZT0000='1' limit 1) ICKH00,"
@@ -134,7 +134,7 @@ QList<TDocumentValues> ConsentValues(DbSession& db, const QString& ghh)
                        " left join BM_BMBM00 k on k.BMBH00=c.GHKS00"
                        " left join BM_YGBM00 y on y.YGBH00=c.YSGZH0"
                        " where z.GHH000=? order by z.TYSID0"),
-        {ghh.trimmed()});
+        {ghh.trimmed()}});
     QList<TDocumentValues> all;
     const QDate today = ServerNow().date();
     while (q.next()) {

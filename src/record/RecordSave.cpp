@@ -113,17 +113,17 @@ void WriteRecordRow(DbSession& db, const TSaveVisit& visit, const TRecordDraft& 
     if (modify) {
         DbResult updated;
         if (d.firstVisit) {
-            updated = db.exec(QStringLiteral("update YS_BRBQB0 set ZS0000=?,SZ0000=?,ST0000=?,MX0000=?,TW0000=?,XTCS00=?,HXCS00=?,"
+            updated = db.exec({QStringLiteral("update YS_BRBQB0 set ZS0000=?,SZ0000=?,ST0000=?,MX0000=?,TW0000=?,XTCS00=?,HXCS00=?,"
                                    "SZY000=?,SSY000=?,SFHC00='0',BS0000=?,TGJC00=?,SYSJC0=?,ZDCLNR=?,FBRQ00=?"
                                    " where GHH000=?"),
                     {complaint, t(d.SZ0000), t(d.ST0000), t(d.MX0000), t(d.TW0000), t(d.XTCS00), t(d.HXCS00),
                      t(d.SZY000), t(d.SSY000), RsBlob(d.BS0000), RsBlob(d.TGJC00), RsBlob(d.SYSJC0),
-                     RsBlob(d.ZDCLNR), onset, ghh});
+                     RsBlob(d.ZDCLNR), onset, ghh}});
         } else {
-            updated = db.exec(QStringLiteral("update YS_BRBQB0 set SZ0000=?,ST0000=?,MX0000=?,TW0000=?,XTCS00=?,HXCS00=?,"
+            updated = db.exec({QStringLiteral("update YS_BRBQB0 set SZ0000=?,ST0000=?,MX0000=?,TW0000=?,XTCS00=?,HXCS00=?,"
                                    "SZY000=?,SSY000=?,SFHC00='0',BS0000=?,TGJC00=?,ZDCLNR=?,FBRQ00=? where GHH000=?"),
                     {t(d.SZ0000), t(d.ST0000), t(d.MX0000), t(d.TW0000), t(d.XTCS00), t(d.HXCS00), t(d.SZY000),
-                     t(d.SSY000), RsBlob(d.BS0000), RsBlob(d.TGJC00), RsBlob(d.ZDCLNR), onset, ghh});
+                     t(d.SSY000), RsBlob(d.BS0000), RsBlob(d.TGJC00), RsBlob(d.ZDCLNR), onset, ghh}});
         }
         if (updated.numRowsAffected() > 0)
             return;
@@ -136,40 +136,40 @@ void WriteRecordRow(DbSession& db, const TSaveVisit& visit, const TRecordDraft& 
     if (!RsValidVisitTime(visitTime))
         visitTime = db.scalar(QStringLiteral("select to_char(localtimestamp,'YYYYMMDDHH24MI')")).toString();
     // The visit's earlier row goes in the same unit as the new one: a failed save keeps it.
-    db.exec(QStringLiteral("delete from YS_BRBQB0 where GHID00=?"), {visit.GHID00.toDb()});
+    db.exec({QStringLiteral("delete from YS_BRBQB0 where GHID00=?"), {visit.GHID00.toDb()}});
     const QVariant doctor = visit.doctorId.trimmed().isEmpty() ? QVariant() : QVariant(visit.doctorId.trimmed().toLongLong());
     if (d.firstVisit) {
-        db.exec(QStringLiteral("insert into YS_BRBQB0 (ZS0000,SZ0000,ST0000,MX0000,TW0000,XTCS00,HXCS00,SZY000,SSY000,"
+        db.exec({QStringLiteral("insert into YS_BRBQB0 (ZS0000,SZ0000,ST0000,MX0000,TW0000,XTCS00,HXCS00,SZY000,SSY000,"
                                "BS0000,TGJC00,SYSJC0,ZDCLNR,GHID00,BRBQID,GHH000,SFCZ00,SFHC00,JZYS00,SJYS00,JZRQSJ,"
                                "CZRQ00,CZSJ00,JZYSXM,FBRQ00) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
                                "nextval('SQ_YS_BRBQB0_BRBQID'),?,'1','0',?,0,?,to_char(localtimestamp,'YYYYMMDD'),"
                                "to_char(localtimestamp,'HH24:MI:SS'),?,?)"),
                 {complaint, t(d.SZ0000), t(d.ST0000), t(d.MX0000), t(d.TW0000), t(d.XTCS00), t(d.HXCS00),
                  t(d.SZY000), t(d.SSY000), RsBlob(d.BS0000), RsBlob(d.TGJC00), RsBlob(d.SYSJC0), RsBlob(d.ZDCLNR),
-                 visit.GHID00.toDb(), ghh, doctor, visitTime, visit.empName, onset});
+                 visit.GHID00.toDb(), ghh, doctor, visitTime, visit.empName, onset}});
     } else {
-        db.exec(QStringLiteral("insert into YS_BRBQB0 (SZ0000,ST0000,MX0000,TW0000,XTCS00,HXCS00,SZY000,SSY000,"
+        db.exec({QStringLiteral("insert into YS_BRBQB0 (SZ0000,ST0000,MX0000,TW0000,XTCS00,HXCS00,SZY000,SSY000,"
                                "BS0000,TGJC00,ZDCLNR,GHID00,BRBQID,GHH000,SFCZ00,SFHC00,JZYS00,SJYS00,JZRQSJ,CZRQ00,"
                                "CZSJ00,JZYSXM,FBRQ00) values (?,?,?,?,?,?,?,?,?,?,?,?,nextval('SQ_YS_BRBQB0_BRBQID'),?,"
                                "'0','0',?,0,?,to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'),"
                                "?,?)"),
                 {t(d.SZ0000), t(d.ST0000), t(d.MX0000), t(d.TW0000), t(d.XTCS00), t(d.HXCS00), t(d.SZY000),
                  t(d.SSY000), RsBlob(d.BS0000), RsBlob(d.TGJC00), RsBlob(d.ZDCLNR), visit.GHID00.toDb(), ghh, doctor,
-                 visitTime, visit.empName, onset});
+                 visitTime, visit.empName, onset}});
     }
     if (WsParams.YS_YQBGBZSFKYXG == QStringLiteral("N"))
-        db.exec(QStringLiteral("update YS_BRBQB0 set YQBGBZ='1' where GHID00=? and exists (select 1 from YS_CRBDJ0"
+        db.exec({QStringLiteral("update YS_BRBQB0 set YQBGBZ='1' where GHID00=? and exists (select 1 from YS_CRBDJ0"
                                " where MZID00=?)"),
-                {visit.GHID00.toDb(), visit.GHID00.toDb()});
+                {visit.GHID00.toDb(), visit.GHID00.toDb()}});
 }
 
 void WriteRecordRegistrationFlags(DbSession& db, const TSaveVisit& visit, const TRecordDraft& d)
 {
     const QVariant ghid = visit.GHID00.toDb();
-    db.exec(QStringLiteral("update SF_BRXXB0 set SFLG00=? where GHID00=?"),
-            {d.observed ? QStringLiteral("Y") : QStringLiteral("N"), ghid});
-    db.exec(QStringLiteral("update SF_BRXXB0 set SFZRZY=? where GHID00=?"),
-            {d.admissionDay ? QStringLiteral("Y") : QStringLiteral("N"), ghid});
+    db.exec({QStringLiteral("update SF_BRXXB0 set SFLG00=? where GHID00=?"),
+            {d.observed ? QStringLiteral("Y") : QStringLiteral("N"), ghid}});
+    db.exec({QStringLiteral("update SF_BRXXB0 set SFZRZY=? where GHID00=?"),
+            {d.admissionDay ? QStringLiteral("Y") : QStringLiteral("N"), ghid}});
     const TRecordAppointment& a = d.appointment;
     if (!a.panelVisible)
         return;
@@ -177,16 +177,16 @@ void WriteRecordRegistrationFlags(DbSession& db, const TSaveVisit& visit, const 
     // blank day.
     const QVariant code = a.code.trimmed().isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(a.code.trimmed());
     if (a.index >= 0 && a.dateVisible) {
-        db.exec(QStringLiteral("update SF_BRXXB0 set YYLBID=CAST(? AS numeric),YYKBRQ=? where GHID00=?"),
-                {code, RecordDateDigits(a.dateText), ghid});
+        db.exec({QStringLiteral("update SF_BRXXB0 set YYLBID=CAST(? AS numeric),YYKBRQ=? where GHID00=?"),
+                {code, RecordDateDigits(a.dateText), ghid}});
     } else if (a.index >= 0) {
         const int days = a.index < int(a.flags.size()) ? a.flags.at(size_t(a.index)) : 0;
-        db.exec(QStringLiteral("update SF_BRXXB0 set YYLBID=CAST(? AS numeric),YYKBRQ=CASE WHEN CAST(? AS integer)<0"
+        db.exec({QStringLiteral("update SF_BRXXB0 set YYLBID=CAST(? AS numeric),YYKBRQ=CASE WHEN CAST(? AS integer)<0"
                                " THEN ' ' ELSE to_char(localtimestamp+make_interval(days=>CAST(? AS integer)),"
                                "'YYYYMMDD') END where GHID00=?"),
-                {code, days, days, ghid});
+                {code, days, days, ghid}});
     } else {
-        db.exec(QStringLiteral("update SF_BRXXB0 set YYLBID=NULL,YYKBRQ=' ' where GHID00=?"), {ghid});
+        db.exec({QStringLiteral("update SF_BRXXB0 set YYLBID=NULL,YYKBRQ=' ' where GHID00=?"), {ghid}});
     }
 }
 
@@ -202,17 +202,17 @@ void WriteRecordPatientPanel(DbSession& db, const TSaveVisit& visit, const TReco
     const QString mode = WsParams.YS_YSSFBJDZDXX;
     const QVariant patient = visit.BRID00.toDb();
     if (mode == QStringLiteral("Y")) {
-        db.exec(QStringLiteral("update SF_BRXXB0 set ZDFF00=?,ZLFA00=? where GHH000=?"),
-                {p.ZDFF00, p.ZLFA00, PadKey(visit.GHH000.trimmed(), 12)});
-        db.exec(QStringLiteral("update BM_BRXXB0 set BRZY00=?,BRDH00=?,BRJTDZ=?,BRSZSF=?,BRSZS0=?,BRSZZ0=?,BRSZC0=?,"
+        db.exec({QStringLiteral("update SF_BRXXB0 set ZDFF00=?,ZLFA00=? where GHH000=?"),
+                {p.ZDFF00, p.ZLFA00, PadKey(visit.GHH000.trimmed(), 12)}});
+        db.exec({QStringLiteral("update BM_BRXXB0 set BRZY00=?,BRDH00=?,BRJTDZ=?,BRSZSF=?,BRSZS0=?,BRSZZ0=?,BRSZC0=?,"
                                "BRSZQY=? where BRID00=?"),
                 {p.occupation.trimmed(), p.phone.trimmed(), RecordPanelAddress(p), p.province.trimmed(),
-                 p.city.trimmed(), p.county.trimmed(), p.village.trimmed(), QString::number(p.region), patient});
-        db.exec(QStringLiteral("update BM_BRXXB0 set SFYDY0=? where BRID00=?"),
-                {p.athlete ? QStringLiteral("Y") : QStringLiteral("N"), patient});
+                 p.city.trimmed(), p.county.trimmed(), p.village.trimmed(), QString::number(p.region), patient}});
+        db.exec({QStringLiteral("update BM_BRXXB0 set SFYDY0=? where BRID00=?"),
+                {p.athlete ? QStringLiteral("Y") : QStringLiteral("N"), patient}});
     } else if (mode == QStringLiteral("M")) {
-        db.exec(QStringLiteral("update BM_BRXXB0 set BRJTDZ=?,BRDH00=? where BRID00=?"),
-                {p.fullAddress.trimmed(), p.phone.trimmed(), patient});
+        db.exec({QStringLiteral("update BM_BRXXB0 set BRJTDZ=?,BRDH00=? where BRID00=?"),
+                {p.fullAddress.trimmed(), p.phone.trimmed(), patient}});
     }
 }
 
@@ -271,9 +271,9 @@ void TRecordSavePart::AfterCommit(TSaveRun&)
 void DeleteVisitRecordRows(DbSession& db, const QString& GHH000)
 {
     const QVariantList key{GHH000.trimmed()};
-    db.exec(QStringLiteral("delete from YS_BRZDXX where GHH000=?"), key);
-    db.exec(QStringLiteral("delete from YS_BRBQB0 where GHH000=?"), key);
-    db.exec(QStringLiteral("delete from YS_BRBL00 where GHH000=?"), key);
+    db.exec({QStringLiteral("delete from YS_BRZDXX where GHH000=?"), key});
+    db.exec({QStringLiteral("delete from YS_BRBQB0 where GHH000=?"), key});
+    db.exec({QStringLiteral("delete from YS_BRBL00 where GHH000=?"), key});
 }
 
 int VisitTcmPrescriptionCount(DbSession& db, DbId GHID00)
@@ -281,7 +281,7 @@ int VisitTcmPrescriptionCount(DbSession& db, DbId GHID00)
     if (GHID00.isNone())
         return 0;
     return db
-        .scalar(QStringLiteral("select count(*) from YS_CFXXB0 where GHID00=? and (YPDLBH='1' or YPDLBH='2')"),
-                {GHID00.toDb()})
+        .scalar({QStringLiteral("select count(*) from YS_CFXXB0 where GHID00=? and (YPDLBH='1' or YPDLBH='2')"),
+                {GHID00.toDb()}})
         .toInt();
 }

@@ -42,8 +42,8 @@ void TFrmYS_XZTSBZ::FormShow()
     try {
         // The department's own list of special diseases, when it keeps one.
         QStringList listed;
-        DbResult dept = m_db.exec(QStringLiteral("select MC0000 from BM_TYZD00 where ZDMC00='科室特殊病种目录' and BH0000=?"),
-                                  {QString::number(m_deptNo)});
+        DbResult dept = m_db.exec({QStringLiteral("select MC0000 from BM_TYZD00 where ZDMC00='科室特殊病种目录' and BH0000=?"),
+                                  {QString::number(m_deptNo)}});
         while (dept.next())
             listed << dept.value(0).toString().trimmed();
         QString where = QStringLiteral("YBZXLB=? order by pxzd00");
@@ -62,7 +62,7 @@ void TFrmYS_XZTSBZ::FormShow()
             const qint64 id = patient.toLongLong(&number);
             if (number) {
                 DbResult q = m_db.exec(
-                    QStringLiteral("select TSBZBH from XT_YBTSBZ where BRID00=? order by CZRQ00 desc limit 1"), {id});
+                    {QStringLiteral("select TSBZBH from XT_YBTSBZ where BRID00=? order by CZRQ00 desc limit 1"), {id}});
                 if (q.next())
                     last = q.value(0).toString().trimmed();
             }

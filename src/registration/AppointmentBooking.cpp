@@ -28,8 +28,8 @@ std::optional<BookingPatient> LoadBookingPatient(DbSession& db, DbId patient)
 {
     if (patient.isNone())
         return std::nullopt;
-    auto q = db.exec(QStringLiteral("select a.BRXM00,a.BRDH00,a.BRZJBH,a.ICKH00 from VW_BM_BRXXB0 a where a.BRID00=?"),
-                     {patient.toDb()});
+    auto q = db.exec({QStringLiteral("select a.BRXM00,a.BRDH00,a.BRZJBH,a.ICKH00 from VW_BM_BRXXB0 a where a.BRID00=?"),
+                     {patient.toDb()}});
     if (!q.next())
         return std::nullopt;
     return BookingPatient{text(q.value(0)), text(q.value(1)), text(q.value(2)), text(q.value(3))};
@@ -37,11 +37,11 @@ std::optional<BookingPatient> LoadBookingPatient(DbSession& db, DbId patient)
 
 std::vector<BookablePeriod> LoadBookablePeriods(DbSession& db, int doctor)
 {
-    auto q = db.exec(QStringLiteral(
+    auto q = db.exec({QStringLiteral(
         "select ghmzsj,ghhbid,(select bmmc00 from bm_bmbm00 where bmbh00=a.ghksbh) yyksmc,ghksbh,hzsj00,ghxhs0,"
         "SYSL00,ZSL000,xq0000,hzdxh0,hzdnum,(select ckmc00 from bm_ckbm00 where ckbh00=a.ghhzck) hzckmc,sfjzjh "
         "from vw_ys_yymxxx a where ghysbh=? order by ghmzsj,ghqssj,hzsj00"),
-        {doctor});
+        {doctor}});
     std::vector<BookablePeriod> rows;
     while (q.next()) {
         BookablePeriod p;
@@ -169,9 +169,9 @@ bool CheckNoShows(DbSession& db, DbId patient)
     // A setting that is no number sets no limit.
     if (!ok)
         return true;
-    const int missed = db.scalar(QStringLiteral("select count(*) SL from SF_YYBRB0 where BRID00=? "
+    const int missed = db.scalar({QStringLiteral("select count(*) SL from SF_YYBRB0 where BRID00=? "
                                                 "and YYRQ00<to_char(localtimestamp,'YYYYMMDD')::bpchar and YYZT00 in ('0','1')"),
-                                 {patient.toDb()})
+                                 {patient.toDb()}})
                            .toInt();
     if (missed < n)
         return true;
@@ -240,14 +240,14 @@ bool BookAppointment(DbSession& db, TStoredProc& sp, const BookingRequest& r)
 QString ScheduleSpanText(DbSession& db, const QString& ghhbid)
 {
     return text(db.scalar(
-        QStringLiteral("select substr(ghmzsj,1,4)||'-'||substr(ghmzsj,5,2)||'-'||substr(ghmzsj,7,2)||'('||"
+        {QStringLiteral("select substr(ghmzsj,1,4)||'-'||substr(ghmzsj,5,2)||'-'||substr(ghmzsj,7,2)||'('||"
                        "substr(ghqssj,1,5)||'-'||substr(ghjssj,1,5)||')' tsnr00 from sf_ysghhb where ghhbid=?"),
-        {NumberOrNull(ghhbid)}));
+        {NumberOrNull(ghhbid)}}));
 }
 
 void BarExtraBookings(DbSession& db, const QString& ghhbid)
 {
     UnitOfWork uow(db);
-    db.exec(QStringLiteral("update sf_ysghhb set SFJZJH='1' WHERE GHHBID=?"), {NumberOrNull(ghhbid)});
+    db.exec({QStringLiteral("update sf_ysghhb set SFJZJH='1' WHERE GHHBID=?"), {NumberOrNull(ghhbid)}});
     uow.commit();
 }

@@ -77,7 +77,7 @@ std::vector<DeskSchedule> LoadDeskSchedules(DbSession& db, const QString& from, 
     if (phoneOnly())
         sql += QStringLiteral("  and  strpos(DHYYMX,',' )>0 ");
     sql += QStringLiteral(" order by GHMZSJ,GHKSBH,GHYSBH,GHQSSJ,GHHBID");
-    auto q = db.exec(sql, values);
+    auto q = db.exec({sql, values});
     std::vector<DeskSchedule> rows;
     while (q.next()) {
         DeskSchedule s;
@@ -94,9 +94,9 @@ std::vector<DeskSchedule> LoadDeskSchedules(DbSession& db, const QString& from, 
 bool ReadAppointmentPatient(DbSession& db, const QString& patientId, const QString& cardNo, const QString& faceNo,
                             DeskAppointment& a, QString* ssid)
 {
-    auto q = db.exec(QStringLiteral("select BRXB00,BRCSRQ,BRJTDZ,BRNL00,BRXM00,BRDH00,BRID00,KYJE00,BRZJBH,FBMC00,"
+    auto q = db.exec({QStringLiteral("select BRXB00,BRCSRQ,BRJTDZ,BRNL00,BRXM00,BRDH00,BRID00,KYJE00,BRZJBH,FBMC00,"
                                     "YBKH00 from vw_ys_brxxb0 where BRID00=?"),
-                     {NumberOrNull(patientId)});
+                     {NumberOrNull(patientId)}});
     if (!q.next()) {
         ClearAppointmentInfo(a);
         return false;
@@ -121,10 +121,10 @@ bool ReadAppointmentPatient(DbSession& db, const QString& patientId, const QStri
 
 bool HasPendingAppointment(DbSession& db, const QString& name)
 {
-    return db.exec(QStringLiteral("select 1 from sf_yybrb0 a join BM_GHLBB0 b on a.GHLB00=b.LBBH00 "
+    return db.exec({QStringLiteral("select 1 from sf_yybrb0 a join BM_GHLBB0 b on a.GHLB00=b.LBBH00 "
                                   "where a.YYRQ00>=to_char(localtimestamp,'YYYYMMDD')::bpchar and a.BRXM00=? "
                                   "and a.YYZT00 in ('1','0') limit 1"),
-                   {name})
+                   {name}})
         .next();
 }
 
@@ -143,8 +143,8 @@ QString WebBookingAddress(const QString& base, const QString& hospitalId, const 
 SlotTiming LoadSlotTiming(DbSession& db, const QString& ghhbid)
 {
     SlotTiming t;
-    auto q = db.exec(QStringLiteral("select COALESCE(PJZZSJ,0) PJZZSJ,HZQSXH,GHQSSJ from SF_YSGHHB where GHHBID=?"),
-                     {NumberOrNull(ghhbid)});
+    auto q = db.exec({QStringLiteral("select COALESCE(PJZZSJ,0) PJZZSJ,HZQSXH,GHQSSJ from SF_YSGHHB where GHHBID=?"),
+                     {NumberOrNull(ghhbid)}});
     if (q.next()) {
         t.minutesPerPatient = q.value(0).toInt();
         t.firstNumber = q.value(1).toInt();
@@ -167,7 +167,7 @@ int LowestFreeSlot(DbSession& db, const QString& ghhbid)
         "select MIN(HZXH00) MINXH0 from YS_HBHZXH a where GHHBID=? and BRID00 is null and YYBZ00<>'6' ");
     if (phoneOnly())
         sql += QString::fromLatin1(PhoneSlotCondition);
-    return db.scalar(sql, {NumberOrNull(ghhbid)}).toInt();
+    return db.scalar({sql, {NumberOrNull(ghhbid)}}).toInt();
 }
 
 std::vector<SlotRow> LoadSlots(DbSession& db, const QString& ghhbid)
@@ -182,7 +182,7 @@ std::vector<SlotRow> LoadSlots(DbSession& db, const QString& ghhbid)
         values << WsParams.YS_GHYYYHYFW;
     }
     sql += QStringLiteral(" order by HZXH00");
-    auto q = db.exec(sql, values);
+    auto q = db.exec({sql, values});
     std::vector<SlotRow> rows;
     while (q.next())
         rows.push_back({text(q.value(0)), text(q.value(1)), text(q.value(3)), text(q.value(4)), q.value(2).toInt()});
@@ -193,9 +193,9 @@ QString VisitHistoryText(DbSession& db, const QString& patientId)
 {
     int missed = 0, kept = 0;
     if (patientId > QLatin1String("0")) {
-        auto q = db.exec(QStringLiteral("select YYZT00,count(*) SL from SF_YYBRB0 where BRID00=? "
+        auto q = db.exec({QStringLiteral("select YYZT00,count(*) SL from SF_YYBRB0 where BRID00=? "
                                         "and YYRQ00<to_char(localtimestamp,'YYYYMMDD')::bpchar and YYZT00<>'2' group by YYZT00"),
-                         {NumberOrNull(patientId)});
+                         {NumberOrNull(patientId)}});
         while (q.next()) {
             if (text(q.value(0)) == QLatin1String("0"))
                 missed += q.value(1).toInt();
@@ -218,14 +218,14 @@ QString ScheduleTimeRefusal(const QString& start, const QString& end, const QStr
 void WriteBackPatientIdNumber(DbSession& db, const QString& patientId, const QString& idNumber)
 {
     UnitOfWork uow(db);
-    db.exec(QStringLiteral("Update BM_BRXXB0 set BRZJBH=? where BRID00=?"), {idNumber, NumberOrNull(patientId)});
+    db.exec({QStringLiteral("Update BM_BRXXB0 set BRZJBH=? where BRID00=?"), {idNumber, NumberOrNull(patientId)}});
     uow.commit();
 }
 
 void WriteBackPatientPhone(DbSession& db, const QString& patientId, const QString& phone)
 {
     UnitOfWork uow(db);
-    db.exec(QStringLiteral("Update BM_BRXXB0 set BRDH00=? where BRID00=?"), {phone, NumberOrNull(patientId)});
+    db.exec({QStringLiteral("Update BM_BRXXB0 set BRDH00=? where BRID00=?"), {phone, NumberOrNull(patientId)}});
     uow.commit();
 }
 
@@ -290,13 +290,13 @@ QString AppointmentReceiptSql()
 void CountAppointmentReceipt(DbSession& db, const QString& yyid)
 {
     UnitOfWork uow(db);
-    db.exec(QStringLiteral("Update SF_YYBRB0 set HZDYCS=COALESCE(HZDYCS,0)+1 where YYID00=?"), {NumberOrNull(yyid)});
+    db.exec({QStringLiteral("Update SF_YYBRB0 set HZDYCS=COALESCE(HZDYCS,0)+1 where YYID00=?"), {NumberOrNull(yyid)}});
     uow.commit();
 }
 
 std::optional<DoctorIntroduction> ReadDoctorIntroduction(DbSession& db, qint64 doctor)
 {
-    auto q = db.exec(QStringLiteral("select YSXM00,XB0000,YSNL00,ZYTC00 from vw_yy_ysjj where YGBH00=?"), {doctor});
+    auto q = db.exec({QStringLiteral("select YSXM00,XB0000,YSNL00,ZYTC00 from vw_yy_ysjj where YGBH00=?"), {doctor}});
     if (!q.next())
         return std::nullopt;
     return DoctorIntroduction{q.value(1).toString().trimmed(), q.value(2).toString().trimmed(), q.value(3).toString()};
@@ -304,16 +304,16 @@ std::optional<DoctorIntroduction> ReadDoctorIntroduction(DbSession& db, qint64 d
 
 bool IsOfferedSlot(DbSession& db, const QString& ghhbid, int number)
 {
-    return db.exec(QStringLiteral("SELECT 1 FROM YS_HBHZXH WHERE GHHBID=? and YYBZ00<>'6' and HZXH00=?"),
-                   {NumberOrNull(ghhbid), number})
+    return db.exec({QStringLiteral("SELECT 1 FROM YS_HBHZXH WHERE GHHBID=? and YYBZ00<>'6' and HZXH00=?"),
+                   {NumberOrNull(ghhbid), number}})
         .next();
 }
 
 bool ReadChosenPatient(DbSession& db, const QString& patientId, DeskAppointment& a)
 {
-    auto q = db.exec(QStringLiteral("select BRXB00,BRCSRQ,BRJTDZ,BRNL00,BRXM00,BRDH00,BRID00,KYJE00,BRZJBH,FBMC00,"
+    auto q = db.exec({QStringLiteral("select BRXB00,BRCSRQ,BRJTDZ,BRNL00,BRXM00,BRDH00,BRID00,KYJE00,BRZJBH,FBMC00,"
                                     "YBKH00,ICKH00,KMH000 from vw_ys_brxxb0 where brid00=?"),
-                     {NumberOrNull(patientId)});
+                     {NumberOrNull(patientId)}});
     if (!q.next())
         return false;
     using registration::text;

@@ -21,7 +21,7 @@ const char kEditAppointmentSelect[] =
 std::vector<AppointmentEditRow> appointmentEditRows(DbSession& db, const QString& sql, const QVariantList& values)
 {
     std::vector<AppointmentEditRow> result;
-    auto q = db.exec(sql, values);
+    auto q = db.exec({sql, values});
     while (q.next()) {
         AppointmentEditRow r;
         for (int i = 0; i < q.columnCount(); ++i)
@@ -71,25 +71,25 @@ AppointmentSlots ReadAppointmentSlots(DbSession& db, const AppointmentSlotQuery&
             values << s.dept;
         values << s.doctor << s.schedule << NumberOrNull(s.keptSlot);
         out.kept = registration::text(
-            db.scalar(QStringLiteral("select a.HZXH00 from YS_HBHZXH a,SF_YSGHHB b where a.YYBZ00<>? "
+            db.scalar({QStringLiteral("select a.HZXH00 from YS_HBHZXH a,SF_YSGHHB b where a.YYBZ00<>? "
                                      "and a.GHHBID=b.GHHBID and b.GHMZSJ=? and b.GHJSSJ>=? and b.GHQSSJ<=? ") +
                           deptCondition + QStringLiteral(" and b.GHYSBH=? and b.GHHBID=? and a.HZXH00=?"),
-                      values));
+                      values}));
     }
     QVariantList values{QStringLiteral("6"), s.day, s.time, s.time};
     if (s.dept >= 1)
         values << s.dept;
     values << s.doctor;
-    auto q = db.exec(QStringLiteral("select a.HZXH00 from YS_HBHZXH a,SF_YSGHHB b where a.YYBZ00<>? "
+    auto q = db.exec({QStringLiteral("select a.HZXH00 from YS_HBHZXH a,SF_YSGHHB b where a.YYBZ00<>? "
                                     "and a.GHHBID=b.GHHBID and a.BRID00 is null and b.GHMZSJ=? and b.GHJSSJ>=? "
                                     "and b.GHQSSJ<=? ") +
                          deptCondition + QStringLiteral(" and b.GHYSBH=? order by a.HZXH00"),
-                     values);
+                     values});
     while (q.next())
         out.free << registration::text(q.value(0));
-    auto t = db.exec(QStringLiteral("select HZXH00 from YS_HBHZXH where GHHBID=? and BRID00 is not null "
+    auto t = db.exec({QStringLiteral("select HZXH00 from YS_HBHZXH where GHHBID=? and BRID00 is not null "
                                     "and HZXH00<>? order by HZXH00"),
-                     {s.schedule, out.kept.isEmpty() ? QVariant(0) : NumberOrNull(out.kept)});
+                     {s.schedule, out.kept.isEmpty() ? QVariant(0) : NumberOrNull(out.kept)}});
     while (t.next())
         out.taken << registration::text(t.value(0));
     return out;
@@ -104,15 +104,15 @@ ScheduleFit CheckAppointmentSchedule(DbSession& db, qint64 schedule, qint64 dept
                                      const QString& time, const QString& name)
 {
     ScheduleFit fit;
-    fit.fits = db.exec(QStringLiteral("Select a.ghhbid from YS_HBHZXH a,SF_YSGHHB b where a.GHHBID=? "
+    fit.fits = db.exec({QStringLiteral("Select a.ghhbid from YS_HBHZXH a,SF_YSGHHB b where a.GHHBID=? "
                                       "and a.GHHBID=b.GHHBID and b.GHKSBH=? and b.GHYSBH=? and b.GHMZSJ=? "
                                       "and b.GHQSSJ<=? and b.GHJSSJ>=? and (a.BRXM00=? OR a.BRXM00 IS NULL) "
                                       "and a.YYBZ00<>?"),
-                       {schedule, dept, doctor, day, time, time, name, QStringLiteral("6")})
+                       {schedule, dept, doctor, day, time, time, name, QStringLiteral("6")}})
                    .next();
     if (fit.fits)
         return fit;
-    auto s = db.exec(QStringLiteral("select GHMZSJ,GHQSSJ,GHJSSJ from SF_YSGHHB where GHHBID=?"), {schedule});
+    auto s = db.exec({QStringLiteral("select GHMZSJ,GHQSSJ,GHJSSJ from SF_YSGHHB where GHHBID=?"), {schedule}});
     if (s.next()) {
         fit.scheduleFound = true;
         fit.start = registration::text(s.value(1));
@@ -194,15 +194,15 @@ std::vector<AppointmentEditRow> FindAppointmentCardsByFace(DbSession& db, const 
 void UpdatePatientPhone(DbSession& db, qint64 patient, const QString& phone)
 {
     UnitOfWork uow(db);
-    db.exec(QStringLiteral("Update BM_BRXXB0 SET BRDH00=? where BRID00=?"), {phone, patient});
+    db.exec({QStringLiteral("Update BM_BRXXB0 SET BRDH00=? where BRID00=?"), {phone, patient}});
     uow.commit();
 }
 
 bool AppointmentBalanceCovers(DbSession& db, qint64 patient, qint64 feeItem)
 {
-    auto q = db.exec(QStringLiteral("select coalesce(a.zfje00,0) sfje00,coalesce(b.kyje00,0) kyje00 "
+    auto q = db.exec({QStringLiteral("select coalesce(a.zfje00,0) sfje00,coalesce(b.kyje00,0) kyje00 "
                                     "from vw_sf_yysfxm a,vw_ys_brxxb0 b where b.brid00=? and a.sfxmid=?"),
-                     {patient, feeItem});
+                     {patient, feeItem}});
     if (!q.next())
         return false;
     return !(q.money(1) < q.money(0));

@@ -56,7 +56,7 @@ std::vector<QueriedAppointment> QueryAppointments(DbSession& db, const Appointme
         values << f.desk;
     }
     sql += QStringLiteral(" order by YYKSBH,YYYSBH,YYH000");
-    auto q = db.exec(sql, values);
+    auto q = db.exec({sql, values});
     std::vector<QueriedAppointment> rows;
     while (q.next()) {
         QueriedAppointment row;

@@ -11,7 +11,7 @@ using registration::text;
 std::vector<AppointmentStatRow> statRows(DbSession& db, const QString& sql, const QVariantList& values)
 {
     std::vector<AppointmentStatRow> rows;
-    auto q = db.exec(sql, values);
+    auto q = db.exec({sql, values});
     while (q.next()) {
         AppointmentStatRow r;
         for (int i = 0; i < q.columnCount(); ++i)

@@ -37,7 +37,7 @@ std::vector<ListedRegistration> QueryCancelCandidates(DbSession& db, const Cance
     }
     sql += QStringLiteral(" and a.JZYS00=? and a.THBZ00='2' order by a.GHRQ00, a.GHSJ00, a.GHH000");
     values << f.employee;
-    auto q = db.exec(sql, values);
+    auto q = db.exec({sql, values});
     std::vector<ListedRegistration> rows;
     while (q.next()) {
         ListedRegistration row;
@@ -53,7 +53,7 @@ std::vector<ListedRegistration> QueryCancelCandidates(DbSession& db, const Cance
 QString CancelRequestRefusal(DbSession& db, const QVariant& patient, const QString& regNo)
 {
     const QString answer =
-        registration::text(db.scalar(QStringLiteral("select SF_YS_GHRHSQ(?::numeric, ?)"), {patient, regNo.trimmed()}));
+        registration::text(db.scalar({QStringLiteral("select SF_YS_GHRHSQ(?::numeric, ?)"), {patient, regNo.trimmed()}}));
     const int nul = answer.indexOf(QChar(0));
     return nul >= 0 ? answer.left(nul) : answer;
 }

@@ -14,9 +14,9 @@
 std::vector<RoomChoice> LoadRoomChoices(DbSession& db, int department, const QString& machineNo)
 {
     std::vector<RoomChoice> rooms;
-    auto q = db.exec(QStringLiteral("select CKBH00,CKMC00 from BM_CKBM00 where BMBH00=? and FLAG00='4' "
+    auto q = db.exec({QStringLiteral("select CKBH00,CKMC00 from BM_CKBM00 where BMBH00=? and FLAG00='4' "
                                     "order by CASE WHEN JQBH00=? THEN 0 ELSE 1 END,ZT0000 desc,CKBH00"),
-                     {department, NumberOrNull(machineNo.trimmed())});
+                     {department, NumberOrNull(machineNo.trimmed())}});
     while (q.next())
         rooms.push_back({q.text(0).trimmed(), q.text(1).trimmed()});
     return rooms;
@@ -35,8 +35,8 @@ RoomSwitch SwitchRoom(DbSession& db, const RoomChoice* chosen, const QString& ca
     const QString no = chosen->CKBH00.trimmed();
     try {
         if (no != heldNo) {
-            auto working = db.exec(QStringLiteral("select CKBH00 from BM_CKBM00 where CKBH00=? and ZT0000='0'"),
-                                   {NumberOrNull(no)});
+            auto working = db.exec({QStringLiteral("select CKBH00 from BM_CKBM00 where CKBH00=? and ZT0000='0'"),
+                                   {NumberOrNull(no)}});
             if (working.next() &&
                 !ShowYesNo(QStringLiteral("请确认\"") + chosen->CKMC00 + QStringLiteral("\"已退出工作！"),
                            chosen->CKMC00 + QStringLiteral("可能还在工作中！")))
@@ -45,9 +45,9 @@ RoomSwitch SwitchRoom(DbSession& db, const RoomChoice* chosen, const QString& ca
         // Both rooms change together: the one taken is never left working while the one
         // given up still shows this doctor at work, nor the other way round.
         UnitOfWork uow(db);
-        db.exec(QStringLiteral("update BM_CKBM00 set ZT0000='0' where CKBH00=?"), {NumberOrNull(no)});
+        db.exec({QStringLiteral("update BM_CKBM00 set ZT0000='0' where CKBH00=?"), {NumberOrNull(no)}});
         if (!heldNo.isEmpty() && heldNo != no)
-            db.exec(QStringLiteral("update BM_CKBM00 set ZT0000='2' where CKBH00=?"), {NumberOrNull(heldNo)});
+            db.exec({QStringLiteral("update BM_CKBM00 set ZT0000='2' where CKBH00=?"), {NumberOrNull(heldNo)}});
         uow.commit();
     } catch (const DbError& e) {
         ShowDBError(caption, e);
@@ -71,8 +71,8 @@ RoomStateChange SetHeldRoomState(DbSession& db, int stateIndex, const QString& c
     const QString state = QString::number(stateIndex);
     try {
         UnitOfWork uow(db);
-        db.exec(QStringLiteral("update BM_CKBM00 set ZT0000=? where CKBH00=?"),
-                {state, NumberOrNull(Login().CurRoomNo.trimmed())});
+        db.exec({QStringLiteral("update BM_CKBM00 set ZT0000=? where CKBH00=?"),
+                {state, NumberOrNull(Login().CurRoomNo.trimmed())}});
         uow.commit();
     } catch (const DbError& e) {
         ShowDBError(caption, e);
@@ -112,9 +112,9 @@ ScheduleLimitRow limitRowOf(const DbResult& q)
 std::vector<ScheduleLimitRow> LoadTodaysScheduleRows(DbSession& db, int department, int doctor)
 {
     std::vector<ScheduleLimitRow> rows;
-    auto q = db.exec(QString::fromLatin1(kLimitRowSelect) +
+    auto q = db.exec({QString::fromLatin1(kLimitRowSelect) +
                          QStringLiteral(" and GHKSBH=? and GHYSBH=? order by GHQSSJ,GHHBID"),
-                     {department, doctor});
+                     {department, doctor}});
     while (q.next())
         rows.push_back(limitRowOf(q));
     return rows;
@@ -122,8 +122,8 @@ std::vector<ScheduleLimitRow> LoadTodaysScheduleRows(DbSession& db, int departme
 
 std::optional<ScheduleLimitRow> LoadTodaysScheduleRow(DbSession& db, const QString& ghhbid)
 {
-    auto q = db.exec(QString::fromLatin1(kLimitRowSelect) + QStringLiteral(" and GHHBID=?"),
-                     {NumberOrNull(ghhbid.trimmed())});
+    auto q = db.exec({QString::fromLatin1(kLimitRowSelect) + QStringLiteral(" and GHHBID=?"),
+                     {NumberOrNull(ghhbid.trimmed())}});
     if (!q.next())
         return std::nullopt;
     return limitRowOf(q);
@@ -169,12 +169,12 @@ LimitSave SaveScheduleLimit(DbSession& db, const ScheduleLimitRow* row, const Sc
     try {
         UnitOfWork uow(db);
         const DbResult updated = db.exec(
-            QStringLiteral("update SF_YSGHHB set SFZJGH=?,tzbz00=?,GHXHS0=?,GHJSSJ=? where GHHBID=? "
+            {QStringLiteral("update SF_YSGHHB set SFZJGH=?,tzbz00=?,GHXHS0=?,GHJSSJ=? where GHHBID=? "
                            "and coalesce(GHXHS0,0)=? and trim(coalesce(GHJSSJ,''))=? "
                            "and (coalesce(SFZJGH,'0')='1')=? and (coalesce(tzbz00,'0')='1')=?"),
             {edit.extraAllowed ? QStringLiteral("1") : QStringLiteral("0"),
              edit.stopped ? QStringLiteral("1") : QStringLiteral("0"), limit, endTime, NumberOrNull(row->GHHBID),
-             row->GHXHS0, row->GHJSSJ, row->SFZJGH, row->TZBZ00});
+             row->GHXHS0, row->GHJSSJ, row->SFZJGH, row->TZBZ00}});
         changedMeanwhile = updated.numRowsAffected() != 1;
         if (!changedMeanwhile)
             uow.commit();

@@ -21,7 +21,7 @@ std::vector<DeskRow> LoadDesks(DbSession& db, int doctor, int department)
     // The room is that of the doctor's schedule row covering this moment. Rows that
     // overlap would make a plain subquery fail; one is chosen instead: the login
     // department's, then the latest begun, and a row without a room never hides one with.
-    auto q = db.exec(QStringLiteral(
+    auto q = db.exec({QStringLiteral(
         "select a.ckmc00 YSCKMC,a.ckbh00 YSCKBH,b.sckbh0 FZTBH0,c.ckmc00 FZTMC0,d.bmbh00 FZTBM0,e.bmmc00 FZBMMC "
         "from bm_ckbm00 a,bm_ckdy00 b,bm_ckbm00 c,bm_ckbm00 d,bm_bmbm00 e "
         "where b.sckbh0=c.ckbh00 and a.ckbh00=b.dckbh0 and b.sckbh0=d.ckbh00 and d.bmbh00=e.bmbh00 "
@@ -30,7 +30,7 @@ std::vector<DeskRow> LoadDesks(DbSession& db, int doctor, int department)
         "and GHJSSJ>to_char(localtimestamp,'HH24:MI:SS')::bpchar and ghhzck is not null "
         "order by case when ghksbh=? then 0 else 1 end,ghqssj desc,ghhbid desc limit 1) "
         "order by b.sckbh0"),
-        {doctor, department});
+        {doctor, department}});
     std::vector<DeskRow> rows;
     while (q.next())
         rows.push_back(DeskRow{text(q.value(0)), text(q.value(1)), text(q.value(2)), text(q.value(3)),
@@ -40,10 +40,10 @@ std::vector<DeskRow> LoadDesks(DbSession& db, int doctor, int department)
 
 std::vector<MessageRow> LoadMessages(DbSession& db, int doctor)
 {
-    auto q = db.exec(QStringLiteral("SELECT ID0000,HSBMBH,HSFZT0,YSYGBH,YSJZCK,YSBMBH,FSRQ00,FSSJ00,XXNR00,BZ0000,"
+    auto q = db.exec({QStringLiteral("SELECT ID0000,HSBMBH,HSFZT0,YSYGBH,YSJZCK,YSBMBH,FSRQ00,FSSJ00,XXNR00,BZ0000,"
                                     "SFLL00,CKMC00 FROM VW_YS_XXJLYS WHERE YSYGBH=? "
                                     "AND FSRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar order by FSSJ00,ID0000"),
-                     {doctor});
+                     {doctor}});
     std::vector<MessageRow> rows;
     while (q.next()) {
         MessageRow r;
@@ -67,9 +67,9 @@ std::vector<MessageRow> LoadMessages(DbSession& db, int doctor)
 
 int CountUnreadDeskMessages(DbSession& db, int doctor)
 {
-    return db.scalar(QStringLiteral("SELECT COUNT(1) COUNT0 FROM YS_XXJL00 WHERE YSYGBH=? "
+    return db.scalar({QStringLiteral("SELECT COUNT(1) COUNT0 FROM YS_XXJL00 WHERE YSYGBH=? "
                                     "AND FSRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar AND SFLL00='0' AND BZ0000='1'"),
-                     {doctor})
+                     {doctor}})
         .toInt();
 }
 
@@ -80,7 +80,7 @@ int MarkDeskMessagesRead(DbSession& journal, std::vector<MessageRow>& rows)
         if (!r.unreadFromDesk())
             continue;
         try {
-            journal.exec(QStringLiteral("UPDATE YS_XXJL00 SET SFLL00='1' WHERE ID0000=?"), {NumberOrNull(r.ID0000)});
+            journal.exec({QStringLiteral("UPDATE YS_XXJL00 SET SFLL00='1' WHERE ID0000=?"), {NumberOrNull(r.ID0000)}});
             r.SFLL00 = QStringLiteral("1");
             ++marked;
         } catch (const DbError& e) {
@@ -111,11 +111,11 @@ SendResult SendDeskMessage(DbSession& db, const MessageRecipient& to, const QStr
     }
     try {
         UnitOfWork uow(db);
-        db.exec(QStringLiteral("INSERT INTO YS_XXJL00(ID0000,HSBMBH,HSFZT0,YSYGBH,YSJZCK,YSBMBH,FSRQ00,FSSJ00,"
+        db.exec({QStringLiteral("INSERT INTO YS_XXJL00(ID0000,HSBMBH,HSFZT0,YSYGBH,YSJZCK,YSBMBH,FSRQ00,FSSJ00,"
                                "XXNR00,BZ0000) VALUES (nextval('SQ_YS_XXJL00_ID0000'),?,?,?,?,?,"
                                "to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'),?,'0')"),
                 {NumberOrNull(to.deskDept), NumberOrNull(to.deskRoom), doctor, NumberOrNull(to.doctorRoom),
-                 department, body});
+                 department, body}});
         uow.commit();
     } catch (const DbError& e) {
         qWarning().noquote() << "message not sent:" << e.text();

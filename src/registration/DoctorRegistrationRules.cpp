@@ -44,19 +44,19 @@ DoctorRegistrationRules::DoctorRegistrationRules(DbSession& db, TStoredProc& reg
 
 QString DoctorRegistrationRules::SystemParameter(const char* name, const char* fallback)
 {
-    const QVariant v = m_db.scalar(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00=?"),
-                                   {QString::fromLatin1(name)});
+    const QVariant v = m_db.scalar({QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00=?"),
+                                   {QString::fromLatin1(name)}});
     return v.isNull() ? QString::fromLatin1(fallback) : v.toString().trimmed();
 }
 
 std::vector<std::pair<QString, QString>> DoctorRegistrationRules::CategoryChoices()
 {
-    const QStringList allowed = m_db.scalar(QStringLiteral("select sf_ys_ghxz00(?,?,0)"), {m_doctor.dept, m_doctor.doctor})
+    const QStringList allowed = m_db.scalar({QStringLiteral("select sf_ys_ghxz00(?,?,0)"), {m_doctor.dept, m_doctor.doctor}})
                                     .toString()
                                     .split(u',', Qt::SkipEmptyParts);
-    auto rows = m_db.exec(QStringLiteral("select LBBH00,LBMC00 from VW_BM_GHLBB0 "
+    auto rows = m_db.exec({QStringLiteral("select LBBH00,LBMC00 from VW_BM_GHLBB0 "
                                          "where LBBH00 = any(cast(? as numeric[])) order by LBBH00"),
-                          {SqlArrayValue(allowed)});
+                          {SqlArrayValue(allowed)}});
     std::vector<std::pair<QString, QString>> out;
     while (rows.next())
         out.emplace_back(text(rows.value(1)), text(rows.value(0)));
@@ -80,7 +80,7 @@ DoctorRegistrationRules::FindRunningSession(const std::optional<QString>& catego
         }
         sql += QStringLiteral(" and GHMZSJ=to_char(localtimestamp,'YYYYMMDD')::bpchar "
                               "and GHJSSJ>=to_char(localtimestamp,'HH24:MI:SS')::bpchar order by GHJSSJ");
-        auto q = m_db.exec(sql, values);
+        auto q = m_db.exec({sql, values});
         if (q.next())
             return RunningSession{q.value(0).toLongLong(), text(q.value(1))};
     }
@@ -89,7 +89,7 @@ DoctorRegistrationRules::FindRunningSession(const std::optional<QString>& catego
 
 std::optional<CardPatient> DoctorRegistrationRules::ReadCardPatient(qint64 patient)
 {
-    auto p = m_db.exec(QStringLiteral("select * from vw_ys_brxxb0 where BRID00=?"), {patient});
+    auto p = m_db.exec({QStringLiteral("select * from vw_ys_brxxb0 where BRID00=?"), {patient}});
     if (!p.next())
         return std::nullopt;
     CardPatient c;
@@ -116,7 +116,7 @@ bool DoctorRegistrationRules::HasPreRegistration(qint64 patient, qint64 session,
         pre += QStringLiteral(" and exists (select 1 from bm_bmbm00 where yyid00=a.ghyyid and bmbh00=?)");
         values << m_doctor.dept;
     }
-    return !m_db.exec(pre + QStringLiteral(" order by a.ghh000 desc"), values).isEmpty();
+    return !m_db.exec({pre + QStringLiteral(" order by a.ghh000 desc"), values}).isEmpty();
 }
 
 HeldRegistrations DoctorRegistrationRules::ReadHeldRegistrations(qint64 patient, bool ownHospital)
@@ -135,7 +135,7 @@ HeldRegistrations DoctorRegistrationRules::ReadHeldRegistrations(qint64 patient,
         ev << m_doctor.dept;
     }
     HeldRegistrations held;
-    auto rows = m_db.exec(existing + QStringLiteral(" order by ghh000 desc"), ev);
+    auto rows = m_db.exec({existing + QStringLiteral(" order by ghh000 desc"), ev});
     if (rows.isEmpty())
         return held;
     held.any = true;
@@ -150,9 +150,9 @@ HeldRegistrations DoctorRegistrationRules::ReadHeldRegistrations(qint64 patient,
         held.list = text(rows.value(QStringLiteral("GHRQ00"))) + text(rows.value(QStringLiteral("GHKSMC")));
     } else {
         QStringList pairs;
-        auto d = m_db.exec(QStringLiteral("select distinct GHRQ00,GHKSMC from (") + existing +
+        auto d = m_db.exec({QStringLiteral("select distinct GHRQ00,GHKSMC from (") + existing +
                                QStringLiteral(") t order by GHRQ00"),
-                           ev);
+                           ev});
         while (d.next())
             pairs << text(d.value(0)) + text(d.value(1));
         held.list = pairs.join(QStringLiteral("、"));
@@ -162,15 +162,15 @@ HeldRegistrations DoctorRegistrationRules::ReadHeldRegistrations(qint64 patient,
 
 void DoctorRegistrationRules::CheckRegistrationLimit(qint64 patient)
 {
-    m_db.scalar(QStringLiteral("select sf_ys_ghxz00(?,?,?)"), {m_doctor.dept, m_doctor.doctor, patient});
+    m_db.scalar({QStringLiteral("select sf_ys_ghxz00(?,?,?)"), {m_doctor.dept, m_doctor.doctor, patient}});
 }
 
 std::vector<QStringList> ValidRegistrationRows(DbSession& db, qint64 patient)
 {
     auto q = db.exec(
-        QStringLiteral("select G.GHH000,L.LBMC00,G.GHRQ00||' '||SUBSTR(G.GHSJ00,1,5) GHRQSJ,G.GHYXM0,G.JZRQ00 "
+        {QStringLiteral("select G.GHH000,L.LBMC00,G.GHRQ00||' '||SUBSTR(G.GHSJ00,1,5) GHRQSJ,G.GHYXM0,G.JZRQ00 "
                        "from VW_YS_YXGH00 g,BM_GHLBB0 L where BRID00=? AND G.GHLB00=L.LBBH00 order by G.GHH000"),
-        {patient});
+        {patient}});
     std::vector<QStringList> out;
     while (q.next()) {
         QStringList row;
@@ -241,9 +241,9 @@ DoctorRegistrationOutcome DoctorRegistrationRules::Register(const DoctorRegistra
             return out;  // the unit rolls back
         out.number = sp.ParamByName(QStringLiteral("AS_GHH000")).asString().trimmed();
         // The new visit counts as seen: its queue entry is closed with it.
-        db.exec(QStringLiteral("update SF_HZBR00 set HZZT00='3',YZRQ00=to_char(localtimestamp,'YYYYMMDD'),"
+        db.exec({QStringLiteral("update SF_HZBR00 set HZZT00='3',YZRQ00=to_char(localtimestamp,'YYYYMMDD'),"
                                "YZSJ00=to_char(localtimestamp,'HH24:MI:SS') where GHH000=?"),
-                {out.number});
+                {out.number}});
         work.commit();
         out.done = true;
     } catch (const DbError&) {
@@ -256,7 +256,7 @@ DoctorRegistrationOutcome DoctorRegistrationRules::Register(const DoctorRegistra
 
 std::optional<std::pair<QString, QString>> DoctorRegistrationRules::ReadBalances(qint64 patient)
 {
-    auto p = m_db.exec(QStringLiteral("select ZYE000,KYJE00 from vw_ys_brxxb0 where BRID00=?"), {patient});
+    auto p = m_db.exec({QStringLiteral("select ZYE000,KYJE00 from vw_ys_brxxb0 where BRID00=?"), {patient}});
     if (!p.next())
         return std::nullopt;
     return std::make_pair(text(p.value(0)), text(p.value(1)));
@@ -279,12 +279,12 @@ void DoctorRegistrationRules::CallNextPatient()
         else
             sql = QStringLiteral("select ID0000 from vw_ys_hzbr00 where jzks00=? and jzys00=? and dlxh00>0 "
                                  "and HZZT00='0' order by dlxh00");
-        auto q = db.exec(sql, values);
+        auto q = db.exec({sql, values});
         if (!q.next())
             return;
         UnitOfWork work(db);
-        db.exec(QStringLiteral("select SP_YS_CZJZCL(?,?,?,?,?,?,?)"),
-                {q.value(0), m_doctor.doctor, m_doctor.dept, 4, m_doctor.doctor, QStringLiteral("N"), 0});
+        db.exec({QStringLiteral("select SP_YS_CZJZCL(?,?,?,?,?,?,?)"),
+                {q.value(0), m_doctor.doctor, m_doctor.dept, 4, m_doctor.doctor, QStringLiteral("N"), 0}});
         work.commit();
     } catch (const DbError&) {
         RollbackQuietly(db);

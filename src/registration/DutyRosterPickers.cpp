@@ -89,7 +89,7 @@ QString TRosterPicker::fieldOfChoice(const char* code) const
 
 void TRosterPicker::show(const QString& sql, const QVariantList& values)
 {
-    auto q = m_db.exec(sql, values);
+    auto q = m_db.exec({sql, values});
     m_rows.clear();
     while (q.next()) {
         QHash<QString, QString> row;

@@ -55,7 +55,7 @@ std::vector<QHash<QString, QString>> LoadDutyRoster(DbSession& db, const DutyRos
     for (const auto& c : RosterColumns)
         if (q.orderField == QLatin1String(c[0]))
             sql += QStringLiteral(" order  by  ") + q.orderField;
-    auto r = db.exec(sql, values);
+    auto r = db.exec({sql, values});
     std::vector<QHash<QString, QString>> rows;
     while (r.next()) {
         QHash<QString, QString> row;

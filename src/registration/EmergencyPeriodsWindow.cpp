@@ -58,7 +58,7 @@ bool IsValidTimeText(DbSession& db, const QString& text)
     if (text.isEmpty())
         return false;
     try {
-        db.scalar(QStringLiteral("Select to_timestamp('2000.01.01 ' || ?, 'YYYY.MM.DD HH24:MI:SS')"), {text});
+        db.scalar({QStringLiteral("Select to_timestamp('2000.01.01 ' || ?, 'YYYY.MM.DD HH24:MI:SS')"), {text}});
         return true;
     } catch (const DbError&) {
         return false;
@@ -89,20 +89,20 @@ void SaveEmergencyPeriods(DbSession& db, const std::vector<EmergencyPeriod>& row
         "COALESCE(?,'N'),COALESCE(?,'Y')");
     UnitOfWork uow(db);
     for (qint64 id : deleted)
-        db.exec(QStringLiteral("delete from YS_JZSJB0 where ID0000 = ?"), {id});
+        db.exec({QStringLiteral("delete from YS_JZSJB0 where ID0000 = ?"), {id}});
     for (const EmergencyPeriod& p : rows) {
         QVariantList v{p.RQKS00, p.RQJZ00, p.XQKS00, p.XQJZ00, p.SJKS00, p.SJJZ00, p.SFQTJZ, p.SFYX00};
         if (p.id == 0) {
-            db.exec(QStringLiteral("insert into YS_JZSJB0 (ID0000,RQKS00,RQJZ00,XQKS00,XQJZ00,SJKS00,SJJZ00,SFQTJZ,"
+            db.exec({QStringLiteral("insert into YS_JZSJB0 (ID0000,RQKS00,RQJZ00,XQKS00,XQJZ00,SJKS00,SJJZ00,SFQTJZ,"
                                    "SFYX00) values (nextval('SQ_YS_JZSJB0_ID0000'),") +
                         Values + u')',
-                    v);
+                    v});
         } else {
             v << p.id;
-            db.exec(QStringLiteral("update YS_JZSJB0 set (RQKS00,RQJZ00,XQKS00,XQJZ00,SJKS00,SJJZ00,SFQTJZ,SFYX00) = "
+            db.exec({QStringLiteral("update YS_JZSJB0 set (RQKS00,RQJZ00,XQKS00,XQJZ00,SJKS00,SJJZ00,SFQTJZ,SFYX00) = "
                                    "(") +
                         Values + QStringLiteral(") where ID0000 = ?"),
-                    v);
+                    v});
         }
     }
     uow.commit();

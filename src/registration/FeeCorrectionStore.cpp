@@ -11,7 +11,7 @@ namespace {
 std::vector<CorrectionRow> feeCorrectionRows(DbSession& db, const QString& sql, const QVariantList& values)
 {
     std::vector<CorrectionRow> rows;
-    auto q = db.exec(sql, values);
+    auto q = db.exec({sql, values});
     while (q.next()) {
         CorrectionRow r;
         for (int i = 0; i < q.columnCount(); ++i)
@@ -67,7 +67,7 @@ CorrectionLists ReadCorrectionLists(DbSession& db, const CorrectionSearch& searc
                                         "and GHRQ00>=? and GHRQ00<=? ") +
                          feeCorrectionFilter(search, regValues) + QStringLiteral(") ");
     if (!ybghh.isEmpty() && ybghh != QLatin1String("0") &&
-        db.exec(QStringLiteral("select 1 from BM_BRXXB0 where BRID00=?"), {NumberOrNull(patientId)}).isEmpty()) {
+        db.exec({QStringLiteral("select 1 from BM_BRXXB0 where BRID00=?"), {NumberOrNull(patientId)}}).isEmpty()) {
         out.incomplete = true;
         return out;
     }
@@ -105,7 +105,7 @@ std::vector<CorrectionRow> CorrectionDetails(DbSession& db, int page, const Corr
 QString FirstCardNumber(DbSession& db, const QString& patientId)
 {
     return registration::text(
-        db.scalar(QStringLiteral("select ICKH00 from ic_yhxx00 where BRID00=? order by ICKH00"), {NumberOrNull(patientId)}));
+        db.scalar({QStringLiteral("select ICKH00 from ic_yhxx00 where BRID00=? order by ICKH00"), {NumberOrNull(patientId)}}));
 }
 
 CorrectionOutcome CorrectCharge(DbSession& db, int page, const CorrectionRow& row, const QString& name,
@@ -117,15 +117,15 @@ CorrectionOutcome CorrectCharge(DbSession& db, int page, const CorrectionRow& ro
         DbResult out;
         const QVariantList common{by.doctor, by.doctorName, by.dept, by.approver, by.reason};
         if (page == 0) {
-            out = db.exec(QStringLiteral("select * from SP_SF_BRTF00_CFD000(?,?,?,?,?,?)"),
-                          QVariantList{row.value("BCCFH0")} + common);
+            out = db.exec({QStringLiteral("select * from SP_SF_BRTF00_CFD000(?,?,?,?,?,?)"),
+                          QVariantList{row.value("BCCFH0")} + common});
         } else if (page == 1) {
-            out = db.exec(QStringLiteral("select * from SP_SF_YJGZ00_YJD000(?,?,?,?,?,?)"),
-                          QVariantList{row.value("CXDJH0")} + common);
+            out = db.exec({QStringLiteral("select * from SP_SF_YJGZ00_YJD000(?,?,?,?,?,?)"),
+                          QVariantList{row.value("CXDJH0")} + common});
         } else {
-            out = db.exec(QStringLiteral("select * from SP_SF_BRTF00_REG000(?,?,?,?,?,?,?,?,?)"),
+            out = db.exec({QStringLiteral("select * from SP_SF_BRTF00_REG000(?,?,?,?,?,?,?,?,?)"),
                           QVariantList{NumberOrNull(row.value("MXID00")), NumberOrNull(row.value("DJH000")), name, sex} +
-                              common);
+                              common});
         }
         if (out.next()) {
             outcome.userMessage = registration::text(out.value(0));

@@ -79,20 +79,20 @@ int SaveFeeItemRows(DbSession& db, const std::vector<FeeItemRow>& rows, const st
 {
     UnitOfWork uow(db);
     for (qint64 id : deleted)
-        db.exec(QStringLiteral("delete from BM_GHFXM0 where GHXMID = ?"), {id});
+        db.exec({QStringLiteral("delete from BM_GHFXM0 where GHXMID = ?"), {id}});
     for (int r = 0; r < int(rows.size()); ++r) {
         const FeeItemRow& f = rows[size_t(r)];
         const QVariantList values{NumberOrNull(f.LBBH00), f.LBMC00, NumberOrNull(f.ZLXMID), f.ZLXMJC,
                                   f.SYBZ00.isEmpty() ? QStringLiteral("1") : f.SYBZ00, f.BZ0000};
         try {
             if (f.id == 0)
-                db.exec(QStringLiteral("insert into BM_GHFXM0 (GHXMID,LBBH00,LBMC00,ZLXMID,ZLXMJC,SYBZ00,BZ0000) "
+                db.exec({QStringLiteral("insert into BM_GHFXM0 (GHXMID,LBBH00,LBMC00,ZLXMID,ZLXMJC,SYBZ00,BZ0000) "
                                        "values (nextval('SQ_BM_GHFXM0_GHXMID'),?,?,?,?,?,?)"),
-                        values);
+                        values});
             else
-                db.exec(QStringLiteral("update BM_GHFXM0 set LBBH00=?,LBMC00=?,ZLXMID=?,ZLXMJC=?,SYBZ00=?,BZ0000=? "
+                db.exec({QStringLiteral("update BM_GHFXM0 set LBBH00=?,LBMC00=?,ZLXMID=?,ZLXMJC=?,SYBZ00=?,BZ0000=? "
                                        "where GHXMID=?"),
-                        QVariantList(values) << f.id);
+                        QVariantList(values) << f.id});
         } catch (const DbError& e) {
             if (e.sqlState() == QLatin1String("23505"))
                 return r;  // the unit of work rolls everything back

@@ -9,12 +9,12 @@
 std::vector<std::pair<QString, QString>> MultipleRegistrationCategories(DbSession& db, int department, int doctor,
                                                                         const QVariant& patient)
 {
-    const QStringList allowed = db.scalar(QStringLiteral("select sf_ys_ghxz00(?,?,?)"), {department, doctor, patient})
+    const QStringList allowed = db.scalar({QStringLiteral("select sf_ys_ghxz00(?,?,?)"), {department, doctor, patient}})
                                     .toString()
                                     .split(u',', Qt::SkipEmptyParts);
-    auto rows = db.exec(QStringLiteral("select LBBH00, LBMC00 from BM_GHLBB0 where coalesce(SFYX00,'Y')='Y'"
+    auto rows = db.exec({QStringLiteral("select LBBH00, LBMC00 from BM_GHLBB0 where coalesce(SFYX00,'Y')='Y'"
                                        " and LBBH00 = ANY(CAST(? AS numeric[])) order by LBBH00"),
-                        {SqlArrayValue(allowed)});
+                        {SqlArrayValue(allowed)}});
     std::vector<std::pair<QString, QString>> out;
     while (rows.next())
         out.emplace_back(rows.text(1).trimmed(), rows.text(0).trimmed());
@@ -23,9 +23,9 @@ std::vector<std::pair<QString, QString>> MultipleRegistrationCategories(DbSessio
 
 std::optional<MultipleRegistrationPatient> ReadMultipleRegistrationPatient(DbSession& db, qint64 patient)
 {
-    auto row = db.exec(QStringLiteral("select brxm00,brcsrq,brxb00,fbmc00 from bm_brxxb0 a,bm_brfbb0 b"
+    auto row = db.exec({QStringLiteral("select brxm00,brcsrq,brxb00,fbmc00 from bm_brxxb0 a,bm_brfbb0 b"
                                       " where a.fbbh00=b.fbbh00 and brid00=?"),
-                       {patient});
+                       {patient}});
     if (!row.next())
         return std::nullopt;
     return MultipleRegistrationPatient{row.text(0).trimmed(), row.text(1).trimmed(), row.text(2).trimmed(),
@@ -34,9 +34,9 @@ std::optional<MultipleRegistrationPatient> ReadMultipleRegistrationPatient(DbSes
 
 std::optional<double> ValidCardPatient(DbSession& db, const QString& cardNo)
 {
-    auto c = db.exec(QStringLiteral("select ICKH00,YGBH00,BRID00,KMH000,ZT0000 from IC_YHXX00"
+    auto c = db.exec({QStringLiteral("select ICKH00,YGBH00,BRID00,KMH000,ZT0000 from IC_YHXX00"
                                     " where ICKH00 = ? and zt0000='1'"),
-                     {cardNo});
+                     {cardNo}});
     if (!c.next())
         return std::nullopt;
     return c.value(2).toDouble();
@@ -44,12 +44,12 @@ std::optional<double> ValidCardPatient(DbSession& db, const QString& cardNo)
 
 bool IsStaffPatient(DbSession& db, qint64 patient)
 {
-    return !db.exec(QStringLiteral("select 1 from bm_ygbm00 where brid00=?"), {patient}).isEmpty();
+    return !db.exec({QStringLiteral("select 1 from bm_ygbm00 where brid00=?"), {patient}}).isEmpty();
 }
 
 QString PatientRecordNo(DbSession& db, qint64 patient)
 {
-    const QVariant v = db.scalar(QStringLiteral("select brblh0 from bm_brxxb0 where brid00=?"), {patient});
+    const QVariant v = db.scalar({QStringLiteral("select brblh0 from bm_brxxb0 where brid00=?"), {patient}});
     return v.isNull() ? QString() : v.toString().trimmed();
 }
 
@@ -127,11 +127,11 @@ MultipleRegistrationOutcome RegisterMany(DbSession& db, TStoredProc& sp, const M
 std::vector<QStringList> PatientValidRegistrations(DbSession& db, qint64 patient)
 {
     auto rows = db.exec(
-        QStringLiteral("select G.GHH000,L.LBMC00,G.GHRQ00||' '||SUBSTR(G.GHSJ00,1,5) GHRQSJ,"
+        {QStringLiteral("select G.GHH000,L.LBMC00,G.GHRQ00||' '||SUBSTR(G.GHSJ00,1,5) GHRQSJ,"
                        "G.GHYXM0,JZYSXM,JZRQ00,case G.SFCZ00 when '0' then '初诊' when '1' then '复诊' end SFCZ00,"
                        "case G.THBZ00 when '0' then '已退' end THBZ00 from VW_YS_YXGH00 g,BM_GHLBB0 L "
                        "where BRID00=? AND G.GHLB00=L.LBBH00 order by G.GHH000"),
-        {patient});
+        {patient}});
     std::vector<QStringList> out;
     while (rows.next()) {
         QStringList row;

@@ -22,7 +22,7 @@ TPatientBirthAndSex ReadPatientBirthAndSex(DbSession& db, const QString& patient
     const QVariant key = masterRowKey(patientId);
     if (key.isNull())
         return out;
-    DbResult r = db.read(QStringLiteral("select BRXM00,BRCSRQ,BRXB00 from BM_BRXXB0 where BRID00=?"), {key});
+    DbResult r = db.read({QStringLiteral("select BRXM00,BRCSRQ,BRXB00 from BM_BRXXB0 where BRID00=?"), {key}});
     if (!r.next())
         return out;
     out.found = true;
@@ -35,8 +35,8 @@ TPatientBirthAndSex ReadPatientBirthAndSex(DbSession& db, const QString& patient
 void WritePatientBirthAndSex(DbSession& db, const QString& patientId, const QDate& birth, const QString& sex)
 {
     UnitOfWork work(db);
-    db.exec(QStringLiteral("update BM_BRXXB0 set BRCSRQ=?,BRXB00=? where BRID00=?"),
-            {birth.toString(QStringLiteral("yyyyMMdd")), sex.trimmed(), masterRowKey(patientId)});
+    db.exec({QStringLiteral("update BM_BRXXB0 set BRCSRQ=?,BRXB00=? where BRID00=?"),
+            {birth.toString(QStringLiteral("yyyyMMdd")), sex.trimmed(), masterRowKey(patientId)}});
     work.commit();
 }
 
@@ -45,7 +45,7 @@ std::optional<TPatientWeight> ReadPatientWeight(DbSession& db, const QString& pa
     const QVariant key = masterRowKey(patientId);
     if (key.isNull())
         return std::nullopt;
-    DbResult r = db.read(QStringLiteral("select BRXM00,BRTZ00 from BM_BRXXB0 where BRID00=?"), {key});
+    DbResult r = db.read({QStringLiteral("select BRXM00,BRTZ00 from BM_BRXXB0 where BRID00=?"), {key}});
     if (!r.next())
         return std::nullopt;
     return TPatientWeight{r.text(0).trimmed(), r.text(1).trimmed()};
@@ -54,6 +54,6 @@ std::optional<TPatientWeight> ReadPatientWeight(DbSession& db, const QString& pa
 void WritePatientWeight(DbSession& db, const QString& patientId, const QString& weight)
 {
     UnitOfWork work(db);
-    db.exec(QStringLiteral("update BM_BRXXB0 set BRTZ00=? where BRID00=?"), {weight, masterRowKey(patientId)});
+    db.exec({QStringLiteral("update BM_BRXXB0 set BRTZ00=? where BRID00=?"), {weight, masterRowKey(patientId)}});
     work.commit();
 }

@@ -357,7 +357,7 @@ bool QueueDesk::heldByOtherDoctor(bool seenPage)
     // the entry meanwhile, so its holder is read afresh.
     int holder = e->JZYS00;
     try {
-        const QVariant now = m_db.scalar(QStringLiteral("select JZYS00 from SF_HZBR00 where ID0000=?"), {e->ID0000.toDb()});
+        const QVariant now = m_db.scalar({QStringLiteral("select JZYS00 from SF_HZBR00 where ID0000=?"), {e->ID0000.toDb()}});
         if (now.isValid() && !now.isNull())
             holder = now.toInt();
     } catch (const DbError&) {
@@ -466,8 +466,8 @@ QueueDesk::Result QueueDesk::BtnYzClick()
             return Result::None;
         }
         try {
-            auto q = m_db.exec(QStringLiteral("select brxm00 from bm_brxxb0 where brid00=?"),
-                               {NumberOrNull(patient.trimmed())});
+            auto q = m_db.exec({QStringLiteral("select brxm00 from bm_brxxb0 where brid00=?"),
+                               {NumberOrNull(patient.trimmed())}});
             if (!q.next() || q.text(0).trimmed() != entry.XM0000) {
                 ShowWarning(QStringLiteral("请检查放入的卡是否是病人:\"") + entry.XM0000 + QStringLiteral("\"的卡！"));
                 return Result::None;
@@ -744,9 +744,9 @@ void QueueDesk::ClearQueueBrxx()
 void QueueDesk::FillQueueBrxx(const DbResult& p)
 {
     Desk.QueueBrxx = t_Brxx::fromRow(p);
-    auto card = m_db.exec(QStringLiteral("select kmh000,ickh00 from ic_yhxx00 where zt0000='1' and brid00=? "
+    auto card = m_db.exec({QStringLiteral("select kmh000,ickh00 from ic_yhxx00 where zt0000='1' and brid00=? "
                                          "order by ickh00"),
-                          {Desk.QueueBrxx.BRID00.toDb()});
+                          {Desk.QueueBrxx.BRID00.toDb()}});
     if (card.next()) {
         Desk.QueueBrxx.KMH000 = card.text(0).trimmed();
         Desk.QueueBrxx.ICKH00 = card.text(1).trimmed();
@@ -778,7 +778,7 @@ bool QueueDesk::BtnAddClick(QString& faceNo)
         return false;
     Desk.QueueBrxx.BRID00 = DbId::fromText(patient);
     try {
-        auto p = m_db.exec(QStringLiteral("select * from vw_ys_brxxb0 where BRID00=?"), {NumberOrNull(patient.trimmed())});
+        auto p = m_db.exec({QStringLiteral("select * from vw_ys_brxxb0 where BRID00=?"), {NumberOrNull(patient.trimmed())}});
         if (!p.next()) {
             ShowWarning(QStringLiteral("此卡记录不存在,检查是否把卡插反或非本院卡！"));
             return false;
@@ -795,7 +795,7 @@ bool QueueDesk::BtnAddClick(QString& faceNo)
             sql += QStringLiteral(" and GHKS00=? and ((JZYS00=?) or (JZYS00=0))");
             values << Login().CurDeptNo << Login().CurEmpNo;
         }
-        auto valid = m_db.exec(sql + QStringLiteral(" order by GHH000 desc"), values);
+        auto valid = m_db.exec({sql + QStringLiteral(" order by GHH000 desc"), values});
         if (!valid.next()) {
             if (!ShowYesNo(QStringLiteral("是否要为病人挂号候诊？"), QStringLiteral("询问")))
                 return false;
@@ -887,7 +887,7 @@ QString QueueDesk::AppointmentPatientId()
     if (ghh.isEmpty())
         return {};
     try {
-        auto q = m_db.exec(QStringLiteral("select BRID00 from SF_BRXXB0 where GHH000=?"), {PadKey(ghh, 12)});
+        auto q = m_db.exec({QStringLiteral("select BRID00 from SF_BRXXB0 where GHH000=?"), {PadKey(ghh, 12)}});
         if (q.next())
             return q.text(0).trimmed();
     } catch (const DbError& e) {

@@ -44,7 +44,7 @@ QueueEntry queueEntryOf(const DbResult& q)
 std::vector<QueueEntry> queueEntries(DbSession& db, const QString& sql, const QVariantList& values)
 {
     std::vector<QueueEntry> rows;
-    auto q = db.exec(sql, values);
+    auto q = db.exec({sql, values});
     rows.reserve(static_cast<size_t>(q.size()));
     while (q.next())
         rows.push_back(queueEntryOf(q));
@@ -92,9 +92,9 @@ std::vector<QueueKey> LoadWaitingKeys(DbSession& db, QueueWindowKind kind, int d
                                       bool groupsDescending)
 {
     std::vector<QueueKey> keys;
-    auto q = db.exec(QStringLiteral("select ID0000, BBH000 from vw_ys_hzbr00 where ") + waitingCondition(kind) +
+    auto q = db.exec({QStringLiteral("select ID0000, BBH000 from vw_ys_hzbr00 where ") + waitingCondition(kind) +
                          waitingOrder(kind, groupsDescending),
-                     {department, doctor});
+                     {department, doctor}});
     keys.reserve(static_cast<size_t>(std::max(q.size(), 0)));
     while (q.next())
         keys.push_back({DbId::fromDb(q.value(0)), q.value(1).toLongLong()});
@@ -131,12 +131,12 @@ std::vector<QueueEntry> LoadSeenEntries(DbSession& db, QueueWindowKind kind, int
 std::vector<SpecialCategory> LoadSpecialCategoryRows(DbSession& db, QueueWindowKind kind, int department, int doctor)
 {
     std::vector<SpecialCategory> rows;
-    auto q = db.exec(QStringLiteral("select total,a.hzlb00,hzlbmc from bm_hzlb00 a,"
+    auto q = db.exec({QStringLiteral("select total,a.hzlb00,hzlbmc from bm_hzlb00 a,"
                                     "(select count(*) total,hzlb00 from VW_YS_HZBR00 "
                                     "where hzlb00>1 and jzys00=? and jzks00=? and PBLX00=? group by hzlb00) b "
                                     "where a.hzlb00=b.hzlb00 order by a.hzlb00"),
                      {doctor, department,
-                      kind == QueueWindowKind::Personal ? QStringLiteral("0") : QStringLiteral("1")});
+                      kind == QueueWindowKind::Personal ? QStringLiteral("0") : QStringLiteral("1")}});
     while (q.next())
         rows.push_back({q.value(1).toInt(), q.text(2).trimmed(), q.value(0).toInt()});
     return rows;
@@ -160,10 +160,10 @@ std::vector<QueueEntry> LoadSpecialEntries(DbSession& db, QueueWindowKind kind, 
 std::vector<AppointmentLine> LoadAppointmentLines(DbSession& db, int department, int doctor)
 {
     std::vector<AppointmentLine> rows;
-    auto q = db.exec(QStringLiteral("select a.YYH000,a.YYJSSJ,a.YYZT00,a.BRXM00,a.BRXB00 from vw_yy_bryyxxcx a "
+    auto q = db.exec({QStringLiteral("select a.YYH000,a.YYJSSJ,a.YYZT00,a.BRXM00,a.BRXB00 from vw_yy_bryyxxcx a "
                                     "where a.YYRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar and a.YYKSBH=? "
                                     "and a.YYYSBH=? and a.YYZT00<>'2' order by a.GHHBID,a.YYH000"),
-                     {department, doctor});
+                     {department, doctor}});
     while (q.next())
         rows.push_back({q.text(0).trimmed(), q.text(1).trimmed(), q.text(2).trimmed(), q.text(3).trimmed(),
                         q.text(4).trimmed()});
@@ -173,23 +173,23 @@ std::vector<AppointmentLine> LoadAppointmentLines(DbSession& db, int department,
 int CountDueAppointments(DbSession& db, int department, int doctor)
 {
     return db
-        .scalar(QStringLiteral("select count(1) num from vw_yy_bryyxxcx a "
+        .scalar({QStringLiteral("select count(1) num from vw_yy_bryyxxcx a "
                                "where a.YYRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar and a.YYZT00 in ('0','1') "
                                "and a.YYKSBH=? and a.YYYSBH=? "
                                "and to_char(localtimestamp-interval '1 hour','HH24:MI:SS')::bpchar<a.YYJSSJ "
                                "and to_char(localtimestamp+interval '1 hour','HH24:MI:SS')::bpchar>=a.YYJSSJ"),
-                {department, doctor})
+                {department, doctor}})
         .toInt();
 }
 
 QueueFind FindQueueRegistration(DbSession& db, const QString& patientId, int department, int doctor)
 {
     const QVariant patient = NumberOrNull(patientId.trimmed());
-    auto q = db.exec(QStringLiteral("select HZXHMC,GHH000,0 k from vw_ys_hzbr00 where BRID00=? and jzks00=? and jzys00=? "
+    auto q = db.exec({QStringLiteral("select HZXHMC,GHH000,0 k from vw_ys_hzbr00 where BRID00=? and jzks00=? and jzys00=? "
                                     "union all "
                                     "select HZXHMC,GHH000,1 k from vw_ys_yzbr00 where BRID00=? and jzks00=? and jzys00=? "
                                     "order by k"),
-                     {patient, department, doctor, patient, department, doctor});
+                     {patient, department, doctor, patient, department, doctor}});
     if (!q.next())
         return {};
     return {q.text(1).trimmed(), q.text(0).trimmed()};
@@ -197,11 +197,11 @@ QueueFind FindQueueRegistration(DbSession& db, const QString& patientId, int dep
 
 bool IsSessionFull(DbSession& db, int department, int doctor)
 {
-    auto q = db.exec(QStringLiteral("select GHLBBH,GHLBMC,GHXHS0,GHYGHS from SF_YSGHHB where GHKSBH=? and GHYSBH=? "
+    auto q = db.exec({QStringLiteral("select GHLBBH,GHLBMC,GHXHS0,GHYGHS from SF_YSGHHB where GHKSBH=? and GHYSBH=? "
                                     "and GHMZSJ=to_char(localtimestamp,'YYYYMMDD')::bpchar "
                                     "and GHQSSJ<=to_char(localtimestamp,'HH24:MI:SS')::bpchar "
                                     "and GHJSSJ>=to_char(localtimestamp,'HH24:MI:SS')::bpchar order by GHQSSJ,GHHBID"),
-                     {department, doctor});
+                     {department, doctor}});
     if (!q.next())
         return false;
     const int limit = q.value(2).toInt();
@@ -211,14 +211,14 @@ bool IsSessionFull(DbSession& db, int department, int doctor)
 int CountDepartmentQueueRooms(DbSession& db, int department)
 {
     return db
-        .scalar(QStringLiteral("select count(*) vcount from bm_ckbm00 where bmbh00=? and PBLX00='1' and flag00='4'"),
-                {department})
+        .scalar({QStringLiteral("select count(*) vcount from bm_ckbm00 where bmbh00=? and PBLX00='1' and flag00='4'"),
+                {department}})
         .toInt();
 }
 
 QString ValidCardNumber(DbSession& db, const QString& patientId)
 {
-    auto q = db.exec(QStringLiteral("select ickh00 from ic_yhxx00 where zt0000='1' and brid00=? order by ickh00"),
-                     {NumberOrNull(patientId.trimmed())});
+    auto q = db.exec({QStringLiteral("select ickh00 from ic_yhxx00 where zt0000='1' and brid00=? order by ickh00"),
+                     {NumberOrNull(patientId.trimmed())}});
     return q.next() ? q.text(0).trimmed() : QString();
 }

@@ -40,8 +40,8 @@ void RunQueueStep(DbSession& db, TStoredProc& sp, const QueueStepCall& call)
 bool RequestRecall(DbSession& db, DbId entry)
 {
     UnitOfWork uow(db);
-    const auto q = db.exec(QStringLiteral("update SF_HZBR00 set BJBZ00='1' where ID0000=? and JHCS00>0"),
-                           {entry.toDb()});
+    const auto q = db.exec({QStringLiteral("update SF_HZBR00 set BJBZ00='1' where ID0000=? and JHCS00>0"),
+                           {entry.toDb()}});
     const bool changed = q.numRowsAffected() > 0;
     uow.commit();
     return changed;
@@ -51,8 +51,8 @@ QueueEntryBefore ReadQueueEntryBefore(DbSession& db, DbId entry)
 {
     QueueEntryBefore b;
     b.entry = entry;
-    auto q = db.exec(QStringLiteral("select HZZT00, JZYS00, YZRQ00, YZSJ00, BJBZ00 from SF_HZBR00 where ID0000=?"),
-                     {entry.toDb()});
+    auto q = db.exec({QStringLiteral("select HZZT00, JZYS00, YZRQ00, YZSJ00, BJBZ00 from SF_HZBR00 where ID0000=?"),
+                     {entry.toDb()}});
     if (!q.next())
         return b;
     b.valid = true;
@@ -69,9 +69,9 @@ void GiveBackQueueEntry(DbSession& db, const QueueEntryBefore& before, int docto
     if (!before.valid)
         return;
     UnitOfWork uow(db);
-    db.exec(QStringLiteral("update SF_HZBR00 set HZZT00=?, JZYS00=?, YZRQ00=?, YZSJ00=?, BJBZ00=?"
+    db.exec({QStringLiteral("update SF_HZBR00 set HZZT00=?, JZYS00=?, YZRQ00=?, YZSJ00=?, BJBZ00=?"
                            " where ID0000=? and HZZT00='1' and JZYS00=?"),
-            {before.HZZT00, before.JZYS00, before.YZRQ00, before.YZSJ00, before.BJBZ00, before.entry.toDb(), doctor});
+            {before.HZZT00, before.JZYS00, before.YZRQ00, before.YZSJ00, before.BJBZ00, before.entry.toDb(), doctor}});
     uow.commit();
 }
 

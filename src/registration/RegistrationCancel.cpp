@@ -11,7 +11,7 @@ using P = TStoredProc;
 
 double CancelScalarAmount(DbSession& db, const QString& sql, const QString& regNo)
 {
-    const QVariant v = db.scalar(sql, {regNo.trimmed()});
+    const QVariant v = db.scalar({sql, {regNo.trimmed()}});
     return v.isNull() ? 0.0 : v.toString().toDouble();
 }
 
@@ -48,7 +48,7 @@ std::vector<ListedRegistration> QueryRegistrations(DbSession& db, const Registra
     }
     sql += f.cancelList ? QStringLiteral(" and THBZ00 in ('1','2')") : QStringLiteral(" and THBZ00 <> '0'");
     sql += QStringLiteral(" order by GHRQ00, GHSJ00, GHH000");
-    auto q = db.exec(sql, values);
+    auto q = db.exec({sql, values});
     std::vector<ListedRegistration> rows;
     while (q.next()) {
         ListedRegistration row;
@@ -62,8 +62,8 @@ std::vector<ListedRegistration> QueryRegistrations(DbSession& db, const Registra
 QString GetPatientValidCardNo(DbSession& db, qint64 patient)
 {
     return registration::text(
-        db.scalar(QStringLiteral("select ICKH00 from IC_YHXX00 where BRID00=? and ZT0000='1' order by ICKH00 limit 1"),
-                  {patient}));
+        db.scalar({QStringLiteral("select ICKH00 from IC_YHXX00 where BRID00=? and ZT0000='1' order by ICKH00 limit 1"),
+                  {patient}}));
 }
 
 double RegistrationCashTotal(DbSession& db, const QString& regNo)
@@ -86,16 +86,16 @@ QString RegistrationCancelRefusal(DbSession& db, const QString& regNo)
 {
     const QString n = regNo.trimmed();
     // A drug counts as dispensed while its dispensed lines outweigh its return lines.
-    if (db.scalar(QStringLiteral("select count(1) from YF_MZCF00 a, YF_MZCFMX b where a.CFLSH0=b.CFLSH0 and "
+    if (db.scalar({QStringLiteral("select count(1) from YF_MZCF00 a, YF_MZCFMX b where a.CFLSH0=b.CFLSH0 and "
                                  "a.GHH000=trim(?)::bpchar and ((YPZSL0>0 and CFZT00 not in ('0','3','4')) or "
                                  "(YPZSL0<0 and CFZT00 not in ('3'))) group by YPNM00 having sum(YPZSL0)>0 limit 1"),
-                  {n})
+                  {n}})
             .toInt() >= 1)
         return QStringLiteral("有处方未退药，不能退号!");
-    if (db.scalar(QStringLiteral("select count(1) from YJ_YW0000 where MZZYBZ='0' and ZYHGHH=trim(?)::bpchar and "
+    if (db.scalar({QStringLiteral("select count(1) from YJ_YW0000 where MZZYBZ='0' and ZYHGHH=trim(?)::bpchar and "
                                  "((SL0000>0 and XMZT00 not in ('0','1','6')) or (SL0000<0 and XMZT00 not in ('6'))) "
                                  "group by ZLXMID having sum(SL0000)>0 limit 1"),
-                  {n})
+                  {n}})
             .toInt() >= 1)
         return QStringLiteral("有医技单未冲，不能退号!");
     return {};
@@ -103,17 +103,17 @@ QString RegistrationCancelRefusal(DbSession& db, const QString& regNo)
 
 int UnbilledRequestCount(DbSession& db, const QString& regNo)
 {
-    return db.scalar(QStringLiteral("select count(*) from YJ_YW0000 where MZZYBZ='0' and ZYHGHH=trim(?)::bpchar and "
+    return db.scalar({QStringLiteral("select count(*) from YJ_YW0000 where MZZYBZ='0' and ZYHGHH=trim(?)::bpchar and "
                                     "SL0000>0 and XMZT00 in ('0','1')"),
-                     {regNo.trimmed()})
+                     {regNo.trimmed()}})
         .toInt();
 }
 
 int UnbilledPrescriptionCount(DbSession& db, const QString& regNo)
 {
-    return db.scalar(QStringLiteral("select count(*) from YF_MZCF00 where GHH000=trim(?)::bpchar and CFZJE0>0 and "
+    return db.scalar({QStringLiteral("select count(*) from YF_MZCF00 where GHH000=trim(?)::bpchar and CFZJE0>0 and "
                                     "CFZT00 in ('0','4')"),
-                     {regNo.trimmed()})
+                     {regNo.trimmed()}})
         .toInt();
 }
 
@@ -124,7 +124,7 @@ QString VoidUnbilledAndRequestCancel(DbSession& db, const QString& regNo, int se
     if (seenBy != 0) {
         // The doctor's request stands only on a registration still seen by him: another
         // workstation may have cancelled it or handed it to another doctor meanwhile.
-        auto q = db.exec(QStringLiteral("select THBZ00, JZYS00 from SF_BRXXB0 where GHH000=trim(?)::bpchar for update"), {n});
+        auto q = db.exec({QStringLiteral("select THBZ00, JZYS00 from SF_BRXXB0 where GHH000=trim(?)::bpchar for update"), {n}});
         if (!q.next())
             return QStringLiteral("没找到挂号！");
         if (registration::text(q.value(0)) != QLatin1String("2"))
@@ -132,14 +132,14 @@ QString VoidUnbilledAndRequestCancel(DbSession& db, const QString& regNo, int se
         if (q.value(1).toLongLong() != seenBy)
             return QStringLiteral("该挂号已由其他医生接诊，不能申请退号！");
     }
-    db.execWrite(QStringLiteral("update YJ_YW0000 set XMZT00='6' where ZYHGHH=trim(?)::bpchar and MZZYBZ='0' and SL0000>0 "
+    db.execWrite({QStringLiteral("update YJ_YW0000 set XMZT00='6' where ZYHGHH=trim(?)::bpchar and MZZYBZ='0' and SL0000>0 "
                                 "and XMZT00 in ('0','1')"),
-                 {n});
-    db.execWrite(QStringLiteral("update YF_MZCF00 set CFZT00='3' where GHH000=trim(?)::bpchar and CFZJE0>0 and "
+                 {n}});
+    db.execWrite({QStringLiteral("update YF_MZCF00 set CFZT00='3' where GHH000=trim(?)::bpchar and CFZJE0>0 and "
                                 "CFZT00 in ('0','4')"),
-                 {n});
+                 {n}});
     // Not on a registration already cancelled: "1" would bring it back to life.
-    db.execWrite(QStringLiteral("update SF_BRXXB0 set THBZ00='1' where GHH000=trim(?)::bpchar and THBZ00<>'0'"), {n});
+    db.execWrite({QStringLiteral("update SF_BRXXB0 set THBZ00='1' where GHH000=trim(?)::bpchar and THBZ00<>'0'"), {n}});
     uow.commit();
     return {};
 }

@@ -31,17 +31,17 @@ RegistrationCharge ReadRegistrationCharge(DbSession& db, const QString& regNo)
     // Only documents no later document reverses: after a change the old charge and its
     // reversal stay beside the new one, and the patient holds only the new one.
     RegistrationCharge c;
-    auto q = db.exec(QStringLiteral("select COALESCE(sum(HJJE00),0), COALESCE(min(DJH000),0) from SF_BRFY00 f "
+    auto q = db.exec({QStringLiteral("select COALESCE(sum(HJJE00),0), COALESCE(min(DJH000),0) from SF_BRFY00 f "
                                     "where CXDJH0=0 and trim(MZH000)=? and "
                                     "not exists (select 1 from SF_BRFY00 x where x.CXDJH0=f.DJH000)"),
-                     {regNo.trimmed()});
+                     {regNo.trimmed()}});
     if (q.next()) {
         c.chargedBefore = regedit_rules::amount(q.value(0));
         c.firstDocument = q.value(1).toLongLong();
     }
     if (c.firstDocument != 0)
-        c.recordBook = db.scalar(QStringLiteral("select count(*) from SF_FYMX00 where XMMC00='病历工本费' and DJH000=?"),
-                                 {c.firstDocument})
+        c.recordBook = db.scalar({QStringLiteral("select count(*) from SF_FYMX00 where XMMC00='病历工本费' and DJH000=?"),
+                                 {c.firstDocument}})
                            .toInt() > 0;
     return c;
 }
@@ -54,7 +54,7 @@ double CategoryFee(DbSession& db, const QString& category, const QString& elderl
     else
         sql += QStringLiteral(" and YDJM00='Y'");
     sql += QStringLiteral(" and SFYY00='N' limit 1");
-    const QVariant v = db.scalar(sql, {category});
+    const QVariant v = db.scalar({sql, {category}});
     if (found)
         *found = v.isValid();
     return regedit_rules::amount(v);
@@ -65,7 +65,7 @@ AdditionalFees ReadAdditionalFees(DbSession& db, const QString& firstVisit, cons
 {
     auto collect = [&](const QString& sql, const QVariantList& values) {
         AdditionalFees f;
-        auto q = db.exec(sql, values);
+        auto q = db.exec({sql, values});
         while (q.next()) {
             const double v = regedit_rules::amount(q.value(1));
             f.sum += v;
@@ -95,14 +95,14 @@ QStringList PriorityItems(DbSession& db)
 std::vector<std::pair<QString, qint64>> ChangeCategoryChoices(DbSession& db, int department, int employee,
                                                               qint64 patient)
 {
-    const QString ids = registration::text(db.scalar(QStringLiteral("select sf_ys_ghxz00(?,?,?)"),
-                                                     {department, employee, patient}));
+    const QString ids = registration::text(db.scalar({QStringLiteral("select sf_ys_ghxz00(?,?,?)"),
+                                                     {department, employee, patient}}));
     QStringList list;
     for (const QString& id : ids.split(u',', Qt::SkipEmptyParts))
         list << id.trimmed();
     std::vector<std::pair<QString, qint64>> rows;
-    auto q = db.exec(QStringLiteral("select LBMC00, LBBH00 from VW_BM_GHLBB0 where LBBH00::text = ANY(?) order by LBBH00"),
-                     {list});
+    auto q = db.exec({QStringLiteral("select LBMC00, LBBH00 from VW_BM_GHLBB0 where LBBH00::text = ANY(?) order by LBBH00"),
+                     {list}});
     while (q.next())
         rows.emplace_back(registration::text(q.value(0)), q.value(1).toLongLong());
     return rows;
@@ -116,12 +116,12 @@ bool ZeroFeeRefused(DbSession& db, bool cancel, double chargedBefore, double new
     if (!cancel)
         return true;
     const QString feeClass = registration::text(
-        db.scalar(QStringLiteral("select FBBH00 from BM_BRFBB0 where FBMC00=? limit 1"), {feeClassName.trimmed()}));
+        db.scalar({QStringLiteral("select FBBH00 from BM_BRFBB0 where FBMC00=? limit 1"), {feeClassName.trimmed()}}));
     const bool carriesItems =
         regedit_rules::parameter(QStringLiteral("YS_SFGHFZLXM"), QStringLiteral("N")) == QLatin1String("Y") &&
-        db.scalar(QStringLiteral("select count(1) from BM_GHFXM0 a, BM_GHLBB0 b where a.LBBH00=b.LBBH00 and "
+        db.scalar({QStringLiteral("select count(1) from BM_GHFXM0 a, BM_GHLBB0 b where a.LBBH00=b.LBBH00 and "
                                  "b.LBMC00=? and a.SYBZ00='1'"),
-                  {category.trimmed()})
+                  {category.trimmed()}})
                 .toInt() > 0;
     const QString charges = regedit_rules::parameter(QStringLiteral("SF_SFCGHSFDCZL"), QStringLiteral("N"));
     if (charges == QLatin1String("N") && !carriesItems)
@@ -153,9 +153,9 @@ QDate ChangeListStartDate(DbSession& db, const QDate& today)
 RegistrationPatient LoadRegistrationPatient(DbSession& db, qint64 patient)
 {
     RegistrationPatient p;
-    auto q = db.exec(QStringLiteral("select YBLB00, BRZJBH, BRMZ00, BRZY00, TYDWMC, BRJTDZ from BM_BRXXB0 "
+    auto q = db.exec({QStringLiteral("select YBLB00, BRZJBH, BRMZ00, BRZY00, TYDWMC, BRJTDZ from BM_BRXXB0 "
                                     "where BRID00=?"),
-                     {patient});
+                     {patient}});
     if (q.next()) {
         p.insuranceClass = registration::text(q.value(0));
         p.idNo = registration::text(q.value(1));
@@ -169,17 +169,17 @@ RegistrationPatient LoadRegistrationPatient(DbSession& db, qint64 patient)
 
 qint64 RegistrationOperator(DbSession& db, const QString& regNo)
 {
-    return db.scalar(QStringLiteral("select GHY000 from SF_BRXXB0 where GHH000=trim(?)::bpchar"), {regNo.trimmed()}).toLongLong();
+    return db.scalar({QStringLiteral("select GHY000 from SF_BRXXB0 where GHH000=trim(?)::bpchar"), {regNo.trimmed()}}).toLongLong();
 }
 
 QVariant CardHolder(DbSession& db, const QString& cardNo)
 {
-    return db.scalar(QStringLiteral("select BRID00 from IC_YHXX00 where ICKH00=?"), {cardNo});
+    return db.scalar({QStringLiteral("select BRID00 from IC_YHXX00 where ICKH00=?"), {cardNo}});
 }
 
 std::optional<QString> AccountFreezeFlag(DbSession& db, const QVariant& patient)
 {
-    auto q = db.exec(QStringLiteral("select SFDJ00 from SF_BRZHXX where JFLBID=1 and BRID00=?"), {patient});
+    auto q = db.exec({QStringLiteral("select SFDJ00 from SF_BRZHXX where JFLBID=1 and BRID00=?"), {patient}});
     if (!q.next())
         return std::nullopt;
     return registration::text(q.value(0));
@@ -187,14 +187,14 @@ std::optional<QString> AccountFreezeFlag(DbSession& db, const QVariant& patient)
 
 QString PatientRecordNumber(DbSession& db, qint64 patient)
 {
-    return registration::text(db.scalar(QStringLiteral("select BRBLH0 from BM_BRXXB0 where BRID00=?"), {patient}));
+    return registration::text(db.scalar({QStringLiteral("select BRBLH0 from BM_BRXXB0 where BRID00=?"), {patient}}));
 }
 
 QString PatientFirstValidCard(DbSession& db, qint64 patient)
 {
     return registration::text(
-        db.scalar(QStringLiteral("select ICKH00 from IC_YHXX00 where BRID00=? and ZT0000='1' order by ICKH00 limit 1"),
-                  {patient}));
+        db.scalar({QStringLiteral("select ICKH00 from IC_YHXX00 where BRID00=? and ZT0000='1' order by ICKH00 limit 1"),
+                  {patient}}));
 }
 
 QDate YmdTextToDate(const QString& text)

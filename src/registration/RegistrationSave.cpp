@@ -24,14 +24,14 @@ QVariant scheduleRow(DbSession& db, QueueWindowKind kind, const t_Ghxx& desk)
 {
     QVariant id;
     if (kind == QueueWindowKind::Personal)
-        id = db.scalar(QStringLiteral("select GHHBID from sf_ysghhb where GHKSBH=? and GHYSBH=? and GHLBBH=? "
+        id = db.scalar({QStringLiteral("select GHHBID from sf_ysghhb where GHKSBH=? and GHYSBH=? and GHLBBH=? "
                                       "and GHMZSJ=to_char(localtimestamp,'yyyymmdd')::bpchar order by GHQSSJ,GHHBID"),
-                       {Login().CurDeptNo, Login().CurEmpNo, NumberOrNull(desk.GHLB00)});
+                       {Login().CurDeptNo, Login().CurEmpNo, NumberOrNull(desk.GHLB00)}});
     else
-        id = db.scalar(QStringLiteral("select GHHBID from sf_ysghhb where GHKSBH=? "
+        id = db.scalar({QStringLiteral("select GHHBID from sf_ysghhb where GHKSBH=? "
                                       "and ((PBLX00='1') or (GHYSBH=? and PBLX00='0')) "
                                       "and GHMZSJ=to_char(localtimestamp,'yyyymmdd')::bpchar order by GHYSBH desc,GHHBID"),
-                       {Login().CurDeptNo, Login().CurEmpNo});
+                       {Login().CurDeptNo, Login().CurEmpNo}});
     return id.isValid() && !id.isNull() ? id : QVariant(0);
 }
 
@@ -40,13 +40,13 @@ QVariant scheduleRow(DbSession& db, QueueWindowKind kind, const t_Ghxx& desk)
 // (a card written while the registration was being prepared). Cards of a real visit stay.
 void repointReservedVisit(DbSession& db, const QVariant& reserved, const QVariant& ghid, const QVariant& patient)
 {
-    db.exec(QStringLiteral("update YS_BRZDXX set GHID00=? WHERE GHID00=?"), {ghid, reserved});
-    db.exec(QStringLiteral("update YS_BRBQB0 set GHID00=? WHERE GHID00=?"), {ghid, reserved});
-    db.exec(QStringLiteral("update YS_CRBDJ0 set MZID00=? WHERE MZID00=? and BRID00=?"), {ghid, reserved, patient});
-    db.exec(QStringLiteral("update YS_CRBDJ0 set MZID00=? WHERE BRID00=? and CZY000=? "
+    db.exec({QStringLiteral("update YS_BRZDXX set GHID00=? WHERE GHID00=?"), {ghid, reserved}});
+    db.exec({QStringLiteral("update YS_BRBQB0 set GHID00=? WHERE GHID00=?"), {ghid, reserved}});
+    db.exec({QStringLiteral("update YS_CRBDJ0 set MZID00=? WHERE MZID00=? and BRID00=?"), {ghid, reserved, patient}});
+    db.exec({QStringLiteral("update YS_CRBDJ0 set MZID00=? WHERE BRID00=? and CZY000=? "
                            "and CZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar and MZID00<>? "
                            "and not exists (select 1 from SF_BRXXB0 r where r.GHID00=YS_CRBDJ0.MZID00)"),
-            {ghid, patient, Login().CurEmpNo, ghid});
+            {ghid, patient, Login().CurEmpNo, ghid}});
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ bool RegisterWalkInPatient(DbSession& db, TStoredProc& sp, QueueWindowKind kind,
             ghh = QString::number(GetSeqNextVal(db, QStringLiteral("SQ_SF_BRXXB0_GHH000")));
         const QVariant schedule = scheduleRow(db, kind, desk.DeskGhxx);
         const QVariant homeDept =
-            db.scalar(QStringLiteral("select BMBH00 from BM_YGBM00 where YGBH00=?"), {Login().CurEmpNo});
+            db.scalar({QStringLiteral("select BMBH00 from BM_YGBM00 where YGBH00=?"), {Login().CurEmpNo}});
         const QString fee = desk.DeskGhxx.FeeTotal.toString(2);
 
         sp.setParam(QStringLiteral("AD_GHHBID"), schedule);
@@ -117,8 +117,8 @@ bool RegisterWalkInPatient(DbSession& db, TStoredProc& sp, QueueWindowKind kind,
         if (!userMsg.isEmpty() || !systemMsg.isEmpty())
             throw DbError(userMsg + systemMsg);  // the unit rolls everything back
 
-        auto q = db.exec(QStringLiteral("select GHID00,LBBH00,ZDFF00,ZLFA00 from SF_BRXXB0 where GHH000=?"),
-                         {PadKey(desk.DeskGhxx.GHH000, 12)});
+        auto q = db.exec({QStringLiteral("select GHID00,LBBH00,ZDFF00,ZLFA00 from SF_BRXXB0 where GHH000=?"),
+                         {PadKey(desk.DeskGhxx.GHH000, 12)}});
         if (!q.next())
             throw DbError(QStringLiteral("挂号记录") + desk.DeskGhxx.GHH000 + QStringLiteral("不存在"));
         const QVariant ghid = q.value(0);

@@ -17,7 +17,7 @@ bool diagChosen(const QString& text, const char* all)
 }
 
 // The filters both windows share, in their order.
-void diagCommonFilters(TStatStatement& st, const QString& diagnosis, const QString& deptColumn,
+void diagCommonFilters(SqlStatement& st, const QString& diagnosis, const QString& deptColumn,
                        const std::optional<qint64>& dept, const QString& doctorColumn,
                        const std::optional<qint64>& doctor, const QString& patient, const QString& kind)
 {
@@ -35,10 +35,10 @@ void diagCommonFilters(TStatStatement& st, const QString& diagnosis, const QStri
 
 }  // namespace
 
-TStatStatement DiagnosisConditions(const TDiagnosisQuery& q)
+SqlStatement DiagnosisConditions(const TDiagnosisQuery& q)
 {
     const QString from = diagDay(q.from), to = diagDay(q.to);
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("((zdrq00 between ? and ?) or (zdrq00 is null)) and GHRYRQ BETWEEN ? and ?"),
            {from, to, from, to});
     diagCommonFilters(st, q.diagnosis, q.byVisit ? QStringLiteral("GHJZKS") : QStringLiteral("ZDKS00"), q.dept,
@@ -67,25 +67,25 @@ TStatStatement DiagnosisConditions(const TDiagnosisQuery& q)
     return st;
 }
 
-TStatStatement DiagnosisCountStatement(const TDiagnosisQuery& q)
+SqlStatement DiagnosisCountStatement(const TDiagnosisQuery& q)
 {
-    const TStatStatement c = DiagnosisConditions(q);
-    TStatStatement st;
+    const SqlStatement c = DiagnosisConditions(q);
+    SqlStatement st;
     st.add(QStringLiteral("select count(distinct ghh000) counter from vw_yj_brjbdj2 where ") + c.sql, c.values);
     return st;
 }
 
-TStatStatement DiagnosisListStatement(const TDiagnosisQuery& q)
+SqlStatement DiagnosisListStatement(const TDiagnosisQuery& q)
 {
-    const TStatStatement c = DiagnosisConditions(q);
-    TStatStatement st;
+    const SqlStatement c = DiagnosisConditions(q);
+    SqlStatement st;
     st.add(QStringLiteral("select * from vw_yj_brjbdj2 where ") + c.sql, c.values);
     return st;
 }
 
-TStatStatement InpatientDiagnosisStatement(const TInpatientDiagnosisQuery& q)
+SqlStatement InpatientDiagnosisStatement(const TInpatientDiagnosisQuery& q)
 {
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("select * from VW_YS_ZYBRXXXX a where 1=1 "));
     st.add(q.byAdmission ? QStringLiteral(" and  (ryrq00 between ? and ?)") : QStringLiteral(" and  (cyrq00 between ? and ?)"),
            {diagDay(q.from), diagDay(q.to)});
@@ -106,7 +106,7 @@ QString ToggleDiagnosisReportFlag(DbSession& db, bool outpatient, const QString&
                                   QStringLiteral(" where GHH000=trim(?)::bpchar and ZDMC00=? returning YQBGBZ")
                             : QStringLiteral("update BQ_BRZDXX") + flip +
                                   QStringLiteral(" where ZYID00=?::numeric and ZDMC00=? returning YQBGBZ");
-    const QVariant now = db.scalar(sql, {key.trimmed(), diagnosis});
+    const QVariant now = db.scalar({sql, {key.trimmed(), diagnosis}});
     work.commit();
     if (!now.isValid() || now.isNull())
         return {};

@@ -32,10 +32,10 @@ struct TDiagnosisQuery {
 
 // The conditions after "where": the date part (a diagnosis without date counts by its
 // visit or admission date) and the filters in their order.
-TStatStatement DiagnosisConditions(const TDiagnosisQuery& q);
+SqlStatement DiagnosisConditions(const TDiagnosisQuery& q);
 // The number of distinct registration or inpatient numbers under the conditions.
-TStatStatement DiagnosisCountStatement(const TDiagnosisQuery& q);
-TStatStatement DiagnosisListStatement(const TDiagnosisQuery& q);
+SqlStatement DiagnosisCountStatement(const TDiagnosisQuery& q);
+SqlStatement DiagnosisListStatement(const TDiagnosisQuery& q);
 
 struct TInpatientDiagnosisQuery {
     QDate from, to;
@@ -44,7 +44,7 @@ struct TInpatientDiagnosisQuery {
     std::optional<qint64> dept, doctor;
     QString patient, kind, region;
 };
-TStatStatement InpatientDiagnosisStatement(const TInpatientDiagnosisQuery& q);
+SqlStatement InpatientDiagnosisStatement(const TInpatientDiagnosisQuery& q);
 
 // Toggles the report flag of one diagnosis and commits: "2" and "0" become "1", "1"
 // becomes "0" (a flag never set counts as "0"). An outpatient diagnosis is found by its

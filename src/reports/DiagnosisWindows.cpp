@@ -309,7 +309,7 @@ void TfrmYJ_QueryJB::scopeSetUp()
     DbSession& db = StatReadSession();
     if (m_scope == QStringLiteral("YS")) {
         DbResult r = db.exec(
-            QStringLiteral("select zwxm00,xkh000,pysm00,wbsm00,ygbh00 from bm_ygbm00 where YGBH00=?"), {Login().CurEmpNo});
+            {QStringLiteral("select zwxm00,xkh000,pysm00,wbsm00,ygbh00 from bm_ygbm00 where YGBH00=?"), {Login().CurEmpNo}});
         if (r.first()) {
             QStringList values;
             for (int c = 0; c < r.columnCount(); ++c)
@@ -326,7 +326,7 @@ void TfrmYJ_QueryJB::scopeSetUp()
         InpEdtKdks->setVisible(false);
     } else if (m_scope == QStringLiteral("KS")) {
         DbResult r = db.exec(
-            QStringLiteral("select bmmc00,bh0000,pysm00,wbsm00,bmbh00 from BM_BMBM00 where BMBH00=?"), {Login().CurDeptNo});
+            {QStringLiteral("select bmmc00,bh0000,pysm00,wbsm00,bmbh00 from BM_BMBM00 where BMBH00=?"), {Login().CurDeptNo}});
         if (r.first()) {
             QStringList values;
             for (int c = 0; c < r.columnCount(); ++c)
@@ -381,8 +381,8 @@ void TfrmYJ_QueryJB::TBtnQueryClick()
     q.visit = CmbCFZ->currentText();
     q.region = CmbQY->currentText();
     DbSession& db = StatReadSession();
-    const TStatStatement count = DiagnosisCountStatement(q);
-    const QVariant counter = db.scalar(count.sql, count.values);
+    const SqlStatement count = DiagnosisCountStatement(q);
+    const QVariant counter = db.scalar(count);
     EditBRS->setText(counter.toString());
     OpenStatQuery(QueryJB, DiagnosisListStatement(q), DBGridEhGH, m_model);
 }

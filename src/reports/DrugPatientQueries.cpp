@@ -3,9 +3,9 @@
 #include "db/DbResult.h"
 #include "db/DbSession.h"
 
-TStatStatement YwzhcxStatement(const TYwzhcxFilter& f)
+SqlStatement YwzhcxStatement(const TYwzhcxFilter& f)
 {
-    TStatStatement st;
+    SqlStatement st;
     // A ratio of 0 or none shows the stock empty rather than failing the whole query.
     st.add(QStringLiteral("select a.YPNM00,a.YFBMBH,b.BMMC00 as BMMC00,a.YPBM00,"
                           "a.YPMC00,a.YPGG00,a.PYSM00,a.WBSM00,a.KCDW00,a.JLDW00,a.K2J000,a.LSJ000,"
@@ -53,9 +53,9 @@ static QString brxxLikePrefix(const QString& text)
     return out + QLatin1Char('%');
 }
 
-TStatStatement BrxxcxStatement(const QString& recordNo, const QString& name, const QString& feeCategory)
+SqlStatement BrxxcxStatement(const QString& recordNo, const QString& name, const QString& feeCategory)
 {
-    TStatStatement st;
+    SqlStatement st;
     // A patient without a birth date or a record number is a patient all the same.
     st.add(QStringLiteral("select * from VW_YS_BRXXCX"
                           " where BRCSRQ is distinct from '00000000'"
@@ -76,6 +76,6 @@ QString PatientRecordNo(const QString& patientId)
     const qint64 id = patientId.trimmed().toLongLong(&ok);
     if (!ok)
         return {};
-    DbResult r = StatReadSession().exec(QStringLiteral("select BRBLH0 from bm_brxxb0 where BRID00=?"), {id});
+    DbResult r = StatReadSession().exec({QStringLiteral("select BRBLH0 from bm_brxxb0 where BRID00=?"), {id}});
     return r.next() ? r.text(0).trimmed() : QString();
 }

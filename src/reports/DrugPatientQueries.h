@@ -9,7 +9,7 @@
 struct TYwzhcxFilter {
     QString pharmacy, drugClass, pharmClass, form;
 };
-TStatStatement YwzhcxStatement(const TYwzhcxFilter& f);
+SqlStatement YwzhcxStatement(const TYwzhcxFilter& f);
 // The code of a filter list's text: no condition (null) when blank, the entry's code when
 // the text names an entry, else empty.
 QString YwzhcxFilterCode(const QString& text, const QStringList& names, const QStringList& codes);
@@ -19,6 +19,6 @@ QString StockStateText(const QVariant& stock);
 // "病人信息查询": the patients with their accounts; a record number matched whole, a name
 // and a fee category by their beginning (as typed: "%" and "_" are plain characters);
 // blank texts are no condition. Patients born "00000000" or numbered "0" never show.
-TStatStatement BrxxcxStatement(const QString& recordNo, const QString& name, const QString& feeCategory);
+SqlStatement BrxxcxStatement(const QString& recordNo, const QString& name, const QString& feeCategory);
 // The record number of a patient id; empty when unknown.
 QString PatientRecordNo(const QString& patientId);

@@ -35,9 +35,9 @@ QPair<QString, QString> IncomePickerRange(const QDate& from, const QTime& fromTi
             incomeDay(to) + toTime.toString(QStringLiteral("HH:mm:ss"))};
 }
 
-TStatStatement IncomeTimeCondition(const TIncomeRun& run)
+SqlStatement IncomeTimeCondition(const TIncomeRun& run)
 {
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral(" and ( (1 <> 1) "));
     const QString doctor = run.executing ? QStringLiteral("A.ZXYS00") : QStringLiteral("A.KDYS00");
     const QString day = run.perVisit ? QStringLiteral("I.GHRQ00")
@@ -60,15 +60,15 @@ TStatStatement IncomeTimeCondition(const TIncomeRun& run)
     return st;
 }
 
-TStatStatement IncomeHospitalCondition(const TIncomeRun& run)
+SqlStatement IncomeHospitalCondition(const TIncomeRun& run)
 {
     return HospitalCondition(run.hospitalFilter, run.hospitalId,
                              run.executing ? QStringLiteral("A.ZXKS00") : QStringLiteral("A.KDKS00"));
 }
 
-TStatStatement IncomeRawRowsStatement(const TIncomeRun& run, qint64 runId)
+SqlStatement IncomeRawRowsStatement(const TIncomeRun& run, qint64 runId)
 {
-    TStatStatement st;
+    SqlStatement st;
     const QString doctor = run.executing ? QStringLiteral("A.ZXYS00") : QStringLiteral("A.KDYS00");
     if (run.perVisit) {
         const auto range = run.ranges.value(0);
@@ -80,7 +80,7 @@ TStatStatement IncomeRawRowsStatement(const TIncomeRun& run, qint64 runId)
                               "and ") +
                    doctor + QStringLiteral("=?"),
                {runId, incomeDay(run.fromDate), incomeDay(run.toDate), range.first, range.second, run.doctor});
-        const TStatStatement h = IncomeHospitalCondition(run);
+        const SqlStatement h = IncomeHospitalCondition(run);
         st.add(h.sql, h.values);
         st.add(QStringLiteral(" group by B.MZID00, A.XMBH00"));
         return st;
@@ -89,9 +89,9 @@ TStatStatement IncomeRawRowsStatement(const TIncomeRun& run, qint64 runId)
                QStringLiteral(", A.XMBH00, sum(A.HJJE00), count(*), A.KDKS00 "
                               "from SF_FYMX00 A join SF_BRFY00 B on A.DJH000=B.DJH000 where true"),
            {runId});
-    const TStatStatement t = IncomeTimeCondition(run);
+    const SqlStatement t = IncomeTimeCondition(run);
     st.add(t.sql, t.values);
-    const TStatStatement h = IncomeHospitalCondition(run);
+    const SqlStatement h = IncomeHospitalCondition(run);
     st.add(h.sql, h.values);
     st.add(QStringLiteral(" group by A.KDKS00, ") + doctor + QStringLiteral(", A.XMBH00"));
     return st;
@@ -105,9 +105,9 @@ qint64 IncomeNewRunId(DbSession& db)
 
 TIncomeResult IncomePivot(DbSession& db, qint64 runId, TIncomeKind kind)
 {
-    DbResult r = db.execWrite(QStringLiteral("select AD_ID0000, AS_YHMSG0, AS_SYSMSG from "
+    DbResult r = db.execWrite({QStringLiteral("select AD_ID0000, AS_YHMSG0, AS_SYSMSG from "
                                              "SP_YS_MZYS00_TJ0000(AD_INID00 => ?, AS_TJLB00 => ?)"),
-                              {runId, kind == TIncomeKind::Invoice ? QStringLiteral("0") : QStringLiteral("1")});
+                              {runId, kind == TIncomeKind::Invoice ? QStringLiteral("0") : QStringLiteral("1")}});
     TIncomeResult out;
     if (r.next()) {
         out.id = r.value(0).toLongLong();
@@ -117,9 +117,9 @@ TIncomeResult IncomePivot(DbSession& db, qint64 runId, TIncomeKind kind)
     return out;
 }
 
-TStatStatement IncomeResultStatement(bool perVisit, qint64 resultId)
+SqlStatement IncomeResultStatement(bool perVisit, qint64 resultId)
 {
-    TStatStatement st;
+    SqlStatement st;
     if (perVisit)
         st.add(QStringLiteral("select A.BMBH00, case when A.BMBH00=9999999999 then ' 总 计' else B.XM0000 end ZWXM00, "
                               "B.GHH000, case when A.BMBH00=9999999999 then '挂号数:'||A.SFXM98 "
@@ -161,9 +161,9 @@ QMap<int, QString> IncomeCategoryCaptions(DbSession& db, TIncomeKind kind, qint6
                     out[n] = r.text(1);
         return out;
     }
-    DbResult r = db.exec(QStringLiteral("select B.GHKSBH, A.HSXMMC from VW_BM_EJHSXM A, BM_GHKSTJ_KSDY00 B "
+    DbResult r = db.exec({QStringLiteral("select B.GHKSBH, A.HSXMMC from VW_BM_EJHSXM A, BM_GHKSTJ_KSDY00 B "
                                         "where B.ID0000=? and A.EJHSBH=trim(B.GHKSMC)"),
-                         {resultId});
+                         {resultId}});
     while (r.next()) {
         bool ok = false;
         const int n = r.text(0).trimmed().toInt(&ok);
@@ -173,9 +173,9 @@ QMap<int, QString> IncomeCategoryCaptions(DbSession& db, TIncomeKind kind, qint6
     return out;
 }
 
-TStatStatement IncomeDetailStatement(const TIncomeCell& cell, const TStatStatement& runCondition)
+SqlStatement IncomeDetailStatement(const TIncomeCell& cell, const SqlStatement& runCondition)
 {
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("select G.XMMC00 FPXM00, C.BMMC00 KDKSMC, B.ZWXM00 KSYSXM, E.BMMC00 ZXKSMC, "
                           "D.ZWXM00 ZXYSXM, A.* from SF_FYMX00 A join SF_BRFY00 H on A.DJH000=H.DJH000 "
                           "join SF_BRXXB0 I on H.MZID00=I.GHID00 join BM_YYSFXM F on A.XMBH00=F.SFXMID "));

@@ -40,12 +40,12 @@ QPair<QString, QString> IncomePickerRange(const QDate& from, const QTime& fromTi
 
 // The time condition of a run (its ranges, the doctor, the department where limited), as
 // the raw rows and the fee details use it: " and ( (1 <> 1) or (…) … ) ".
-TStatStatement IncomeTimeCondition(const TIncomeRun& run);
+SqlStatement IncomeTimeCondition(const TIncomeRun& run);
 // The branch-hospital condition on the ordering (or, for the executing doctor, the executing)
 // department of the lines.
-TStatStatement IncomeHospitalCondition(const TIncomeRun& run);
+SqlStatement IncomeHospitalCondition(const TIncomeRun& run);
 // Writes the raw rows of a run under runId.
-TStatStatement IncomeRawRowsStatement(const TIncomeRun& run, qint64 runId);
+SqlStatement IncomeRawRowsStatement(const TIncomeRun& run, qint64 runId);
 
 struct TIncomeResult {
     qint64 id = 0;
@@ -56,7 +56,7 @@ qint64 IncomeNewRunId(DbSession& db);
 // Calls "SP_YS_MZYS00_TJ0000" over the raw rows of runId.
 TIncomeResult IncomePivot(DbSession& db, qint64 runId, TIncomeKind kind);
 // The result rows of a pivot, the total row first (per visit) or last (per department).
-TStatStatement IncomeResultStatement(bool perVisit, qint64 resultId);
+SqlStatement IncomeResultStatement(bool perVisit, qint64 resultId);
 
 // The column number of a category field ("SFXM07" → 7); 0 for any other field.
 int IncomeCategoryColumn(const QString& field);
@@ -75,4 +75,4 @@ struct TIncomeCell {
     QVariant key;            // BMBH00 of the row
     QVariant dept;           // SFXM99 of a department-wise row
 };
-TStatStatement IncomeDetailStatement(const TIncomeCell& cell, const TStatStatement& runCondition);
+SqlStatement IncomeDetailStatement(const TIncomeCell& cell, const SqlStatement& runCondition);

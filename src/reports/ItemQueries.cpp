@@ -23,9 +23,9 @@ QString itemDay(const QDate& d)
 
 }  // namespace
 
-TStatStatement YjywRequestStatement(const TYjywFilter& f)
+SqlStatement YjywRequestStatement(const TYjywFilter& f)
 {
-    TStatStatement st;
+    SqlStatement st;
     const QDate from = std::min(f.from, f.to), to = std::max(f.from, f.to);
     if (f.byChargeDay) {
         st.add(QStringLiteral("select * from VW_YJ_YWCX_JZSJ y where JZRQ00>=? and JZRQ00<=? and YJKSBH=? and MZZYBZ=?"),
@@ -56,18 +56,18 @@ TStatStatement YjywRequestStatement(const TYjywFilter& f)
     return st;
 }
 
-TStatStatement YjywResultLinesStatement(const QString& yjdjh0)
+SqlStatement YjywResultLinesStatement(const QString& yjdjh0)
 {
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("select XMMC00,JGDW00,CKZ000,JGMS00,BZ0000,ZXRXM0,SL0000,"
                           "ZXRQ00||' '||ZXSJ00 as ZXRQSJ from YJ_YWMX00 where YJDJH0=? order by ID0000"),
            {yjdjh0});
     return st;
 }
 
-TStatStatement YjywPriceLinesStatement(const QString& yjdjh0)
+SqlStatement YjywPriceLinesStatement(const QString& yjdjh0)
 {
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("select s.XMMC00,case when y.FJFYBZ='Y' then '是' else '否' end as FJFYBZ,"
                           "y.SL0000,s.DW0000,y.SFCS00,y.JJJE00,y.CXBZ00,y.MXID00"
                           " from YJ_YWJJ00 y join BM_YYSFXM s on y.SFXMID=s.SFXMID"
@@ -102,16 +102,16 @@ TYjywRowColours YjywRowColours(const QString& cxdjh0, qint64 reversedBy, const Q
 bool MaySeeEveryOptometrySlip(int empNo)
 {
     DbResult r = StatReadSession().exec(
-        QStringLiteral("select MKDM00,MKNBMC from XT_XTMK00 where XTDM00=? and MKDM00='8W6'"
+        {QStringLiteral("select MKDM00,MKNBMC from XT_XTMK00 where XTDM00=? and MKDM00='8W6'"
                        " and (BZ0000<>'0' and MKDM00 in (select MKDM00 from XT_ZBQX00"
                        " where XTDM00=? and ZBDM00 in (select ZBDM00 from VW_XT_YHZB00 where YGBH00=?)))"),
-        {SystemCode, SystemCode, empNo});
+        {SystemCode, SystemCode, empNo}});
     return r.next();
 }
 
-TStatStatement YgcfStatement(const QDate& from, const QDate& to, bool byDoctor, int onlyOf)
+SqlStatement YgcfStatement(const QDate& from, const QDate& to, bool byDoctor, int onlyOf)
 {
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("select * from vw_ys_ygcfdy where KDRQ00>=? and KDRQ00<=?"), {itemDay(from), itemDay(to)});
     if (onlyOf != 0)
         st.add(byDoctor ? QStringLiteral(" and YSGZH0=?") : QStringLiteral(" and CZY000=?"), {onlyOf});
@@ -124,9 +124,9 @@ QString YgcfLayoutFile(const QString& kind)
     return kind.trimmed() == QStringLiteral("0") ? QStringLiteral("配镜单.fr3") : QStringLiteral("隐形眼镜配镜单.fr3");
 }
 
-TStatStatement ChargeCategoryStatement()
+SqlStatement ChargeCategoryStatement()
 {
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("select BH0000,XMMC00,FLAG00,ZJBZ00,"
                           "case ZJBZ00 when '0' then '总部' when '1' then '医院' when '2' then '分部'"
                           " when '3' then '不能增加' end as ZJQX,"
@@ -136,9 +136,9 @@ TStatStatement ChargeCategoryStatement()
     return st;
 }
 
-TStatStatement ChargeItemsStatement(const QString& code)
+SqlStatement ChargeItemsStatement(const QString& code)
 {
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("select BH0000,PYSM00,WBSM00,trim(XMMC00) as XMMC00,DW0000,SFJE00,"
                           "substr(trim(BZ0000),1,125) as BZ0000 from BM_YYSFXM"));
     const QString c = code.trimmed();
@@ -154,9 +154,9 @@ TStatStatement ChargeItemsStatement(const QString& code)
     return st;
 }
 
-TStatStatement InsuranceItemsStatement(bool drugs, const QString& feeClass, const QString& insuranceClass)
+SqlStatement InsuranceItemsStatement(bool drugs, const QString& feeClass, const QString& insuranceClass)
 {
-    TStatStatement st;
+    SqlStatement st;
     st.add(drugs ? QStringLiteral("select distinct b.YPMC00 as XMMC00,a.SFYP00,a.SFXMID,a.FBBH00,b.YPGG00,")
                  : QStringLiteral("select distinct b.XMMC00,a.SFYP00,a.SFXMID,a.FBBH00,b.DW0000 as YPGG00,"));
     st.add(QStringLiteral("c.FBMC00,a.YBZXLB,d.YBMC00,a.XMJE00,a.ZFBL00,a.SCZFJE,b.PYSM00,b.WBSM00,"
@@ -175,27 +175,27 @@ TStatStatement InsuranceItemsStatement(bool drugs, const QString& feeClass, cons
     return st;
 }
 
-TStatStatement InsuranceClassesStatement(const QString& feeClass)
+SqlStatement InsuranceClassesStatement(const QString& feeClass)
 {
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("select a.* from IC_YBBRLB a,BM_BRFBB0 b where a.FBBH00=b.FBBH00 and b.FBMC00=?"
                           " and b.FBBH00<>'1' order by a.YBLB00 desc"),
            {feeClass.trimmed()});
     return st;
 }
 
-TStatStatement DeptItemsStatement(int dept)
+SqlStatement DeptItemsStatement(int dept)
 {
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("select b.ZLXMBH,b.ZLXMJC,b.DW0000,b.SFJE00,b.ZLXMID from XT_KSZXXM a,VW_YS_FBFYYZ b"
                           " where a.ZLXMID=b.ZLXMID and a.ZXKSBH=? order by a.ZLXMID"),
            {dept});
     return st;
 }
 
-TStatStatement DeptItemChargesStatement(qint64 zlxmid)
+SqlStatement DeptItemChargesStatement(qint64 zlxmid)
 {
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("select c.BH0000,c.XMMC00,coalesce(a.TCJE00,c.SFJE00) as SFJE00,c.DW0000,"
                           "trim(c.XMNH00) as XMNH00,trim(c.CWNR00) as CWNR00 from XT_ZLSFGX a,VW_BM_YXZLZD b,BM_YYSFXM c"
                           " where a.ZLXMID=b.ZLXMID and a.SFXMID=c.SFXMID and b.ZLXMID=? order by c.XMMC00"),

@@ -20,9 +20,9 @@ struct TYjywFilter {
     int dept = 0;              // the executing department (the login department)
     QString number, item, name;
 };
-TStatStatement YjywRequestStatement(const TYjywFilter& f);
-TStatStatement YjywResultLinesStatement(const QString& yjdjh0);
-TStatStatement YjywPriceLinesStatement(const QString& yjdjh0);
+SqlStatement YjywRequestStatement(const TYjywFilter& f);
+SqlStatement YjywResultLinesStatement(const QString& yjdjh0);
+SqlStatement YjywPriceLinesStatement(const QString& yjdjh0);
 // The colours of a request row: red text for a request that reverses another; the
 // background of a reversed request, then of the states "申请"/"计价" (aqua) and "作废"
 // (olive). Invalid colours leave the grid's own.
@@ -38,21 +38,21 @@ TYjywRowColours YjywRowColours(const QString& cxdjh0, qint64 reversedBy, const Q
 bool MaySeeEveryOptometrySlip(int empNo);
 // The slips entered in the date range; byDoctor: the slip's doctor, else its clerk, is
 // the user (onlyOf); onlyOf 0: everybody's.
-TStatStatement YgcfStatement(const QDate& from, const QDate& to, bool byDoctor, int onlyOf);
+SqlStatement YgcfStatement(const QDate& from, const QDate& to, bool byDoctor, int onlyOf);
 // The layout a slip of a kind prints on: "配镜单.fr3" for kind "0", "隐形眼镜配镜单.fr3" else.
 QString YgcfLayoutFile(const QString& kind);
 
 // ---- "收费项目查询", "医保收费项目查询", "科室可执行项目查询" -----------------------------
 // The category rows of the hospital's charge items, in code order (code, name).
-TStatStatement ChargeCategoryStatement();
+SqlStatement ChargeCategoryStatement();
 // The items under a category code ("Z" or empty: every item).
-TStatStatement ChargeItemsStatement(const QString& code);
+SqlStatement ChargeItemsStatement(const QString& code);
 // The insurance coverage of drugs (drugs true) or charge items, narrowed by the fee class's
 // and the insurance class's names when not blank; fee class "1" never shows.
-TStatStatement InsuranceItemsStatement(bool drugs, const QString& feeClass, const QString& insuranceClass);
+SqlStatement InsuranceItemsStatement(bool drugs, const QString& feeClass, const QString& insuranceClass);
 // The insurance classes of a fee class's name.
-TStatStatement InsuranceClassesStatement(const QString& feeClass);
+SqlStatement InsuranceClassesStatement(const QString& feeClass);
 // The treatment items a department executes, and the charge items of one of them (a
 // package price replaces the item's own).
-TStatStatement DeptItemsStatement(int dept);
-TStatStatement DeptItemChargesStatement(qint64 zlxmid);
+SqlStatement DeptItemsStatement(int dept);
+SqlStatement DeptItemChargesStatement(qint64 zlxmid);

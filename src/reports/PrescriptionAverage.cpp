@@ -5,10 +5,10 @@
 
 TIncomeResult PrescriptionAverageRun(DbSession& db, const QDate& from, const QDate& to, TPatientClass cls)
 {
-    DbResult r = db.execWrite(QStringLiteral("select AD_ID0000, AS_YHMSG0, AS_SYSMSG from "
+    DbResult r = db.execWrite({QStringLiteral("select AD_ID0000, AS_YHMSG0, AS_SYSMSG from "
                                              "SP_SF_XMYBPJS_TJ0000(AS_KSRQ00 => ?, AS_JSRQ00 => ?, AS_YBLBMC => ?)"),
                               {from.toString(QStringLiteral("yyyyMMdd")), to.toString(QStringLiteral("yyyyMMdd")),
-                               QString::number(int(cls))});
+                               QString::number(int(cls))}});
     TIncomeResult out;
     if (r.next()) {
         out.id = r.value(0).toLongLong();
@@ -20,20 +20,20 @@ TIncomeResult PrescriptionAverageRun(DbSession& db, const QDate& from, const QDa
 
 bool HoldsAllDoctorsAverageRight(DbSession& db, qint64 emp)
 {
-    DbResult q = db.exec(QStringLiteral(" select MKDM00,MKNBMC from XT_XTMK00 where XTDM00=? and MKDM00='8BW' and ( "
+    DbResult q = db.exec({QStringLiteral(" select MKDM00,MKNBMC from XT_XTMK00 where XTDM00=? and MKDM00='8BW' and ( "
                                         " (BZ0000<>'0' and MKDM00 in (select MKDM00 from XT_ZBQX00 "
                                         " where XTDM00=? and ZBDM00 in ( select ZBDM00 from "
                                         " VW_XT_YHZB00 where YGBH00=?))))"),
-                         {SystemCode, SystemCode, emp});
+                         {SystemCode, SystemCode, emp}});
     return q.next();
 }
 
-TStatStatement PrescriptionAverageStatement(qint64 resultId, bool ownOnly, qint64 doctor)
+SqlStatement PrescriptionAverageStatement(qint64 resultId, bool ownOnly, qint64 doctor)
 {
     QStringList cats;
     for (int n = 1; n <= 80; ++n)
         cats << QStringLiteral("A.SFXM%1").arg(n, 2, 10, QLatin1Char('0'));
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("select A.KDKS00, case when A.KDKS00=9999999999 then '合计' else B.BMMC00 end BMMC00, "
                           "C.ZWXM00 ZWXM00, A.XMHJ00, A.CFS000, A.PJS000, A.YPPJS0, ") +
                cats.join(QLatin1Char(',')) +

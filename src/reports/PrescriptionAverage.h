@@ -15,4 +15,4 @@ TIncomeResult PrescriptionAverageRun(DbSession& db, const QDate& from, const QDa
 bool HoldsAllDoctorsAverageRight(DbSession& db, qint64 emp);
 // The result rows, departments in order with the total row last; only the doctor's own
 // rows when ownOnly.
-TStatStatement PrescriptionAverageStatement(qint64 resultId, bool ownOnly, qint64 doctor);
+SqlStatement PrescriptionAverageStatement(qint64 resultId, bool ownOnly, qint64 doctor);

@@ -4,7 +4,7 @@ namespace {
 
 QString cfcxDay(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); }
 
-void cfcxScope(TStatStatement& st, const TCfcxFilter& f, const QString& doctorColumn)
+void cfcxScope(SqlStatement& st, const TCfcxFilter& f, const QString& doctorColumn)
 {
     const QString id = f.patientId.trimmed();
     if (!id.isEmpty() && id != QStringLiteral("0"))
@@ -15,9 +15,9 @@ void cfcxScope(TStatStatement& st, const TCfcxFilter& f, const QString& doctorCo
 
 }  // namespace
 
-TStatStatement CfcxPrescriptionStatement(const TCfcxFilter& f)
+SqlStatement CfcxPrescriptionStatement(const TCfcxFilter& f)
 {
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("select * from vw_ys_mzcfcx where 1=1 "));
     cfcxScope(st, f, QStringLiteral("KDYS00"));
     if (!f.byVisitDate) {
@@ -33,9 +33,9 @@ TStatStatement CfcxPrescriptionStatement(const TCfcxFilter& f)
     return st;
 }
 
-TStatStatement CfcxRequestStatement(const TCfcxFilter& f)
+SqlStatement CfcxRequestStatement(const TCfcxFilter& f)
 {
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("select * from vw_ys_mzzlcx where 1=1 "));
     cfcxScope(st, f, QStringLiteral("KDYS00"));
     if (f.fromChecked)
@@ -44,24 +44,24 @@ TStatStatement CfcxRequestStatement(const TCfcxFilter& f)
     return st;
 }
 
-TStatStatement CfcxPrescriptionLinesStatement(const QString& cflsh0)
+SqlStatement CfcxPrescriptionLinesStatement(const QString& cflsh0)
 {
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("select * from VW_YS_BSCFMX where cflsh0=? order by CFID00"), {cflsh0.trimmed()});
     return st;
 }
 
-TStatStatement CfcxRequestLinesStatement(const QString& yjdjh0)
+SqlStatement CfcxRequestLinesStatement(const QString& yjdjh0)
 {
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("select * from VW_YS_BSZLMX where cflsh0=? order by XH0000"), {yjdjh0.trimmed()});
     return st;
 }
 
-TStatStatement DtpycfcxStatement(const QString& patientId, const QDate& today)
+SqlStatement DtpycfcxStatement(const QString& patientId, const QDate& today)
 {
     // The day of the charge is the day of the prescription's charge document.
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("select rtrim(b.cflsh0) cflsh0,a.fydlxh,(select ckmc00 from bm_ckbm00 where ckbh00=a.fyckbh) "
                           "fyck00,b.BRXM00,(select bmmc00 from bm_bmbm00 where bmbh00=b.yfbmbh) fyyf00 "
                           "from yf_cfdl00 a,yf_mzcf00 b where a.cflsh0=b.cflsh0 and b.cfzt00 in ('1','2') "

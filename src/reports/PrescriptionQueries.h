@@ -13,13 +13,13 @@ struct TCfcxFilter {
     bool fromChecked = true, toChecked = true;
     QDate from, to;
 };
-TStatStatement CfcxPrescriptionStatement(const TCfcxFilter& f);
+SqlStatement CfcxPrescriptionStatement(const TCfcxFilter& f);
 // Requests always by the day they were ordered.
-TStatStatement CfcxRequestStatement(const TCfcxFilter& f);
-TStatStatement CfcxPrescriptionLinesStatement(const QString& cflsh0);
-TStatStatement CfcxRequestLinesStatement(const QString& yjdjh0);
+SqlStatement CfcxRequestStatement(const TCfcxFilter& f);
+SqlStatement CfcxPrescriptionLinesStatement(const QString& cflsh0);
+SqlStatement CfcxRequestLinesStatement(const QString& yjdjh0);
 
 // "当天配药处方查询": the patient's prescriptions charged today that wait at the pharmacy
 // (state "1" or "2", a positive total, not replaced by a later one), with the pharmacy, the
 // window and the queue number where to collect them.
-TStatStatement DtpycfcxStatement(const QString& patientId, const QDate& today);
+SqlStatement DtpycfcxStatement(const QString& patientId, const QDate& today);

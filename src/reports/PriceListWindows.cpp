@@ -176,8 +176,8 @@ void Tfrmyj_yysfxmcx::FormShow()
 
 void Tfrmyj_yysfxmcx::LoadCategoryTree()
 {
-    const TStatStatement st = ChargeCategoryStatement();
-    DbResult rows = StatReadSession().exec(st.sql, st.values);
+    const SqlStatement st = ChargeCategoryStatement();
+    DbResult rows = StatReadSession().exec(st);
     CreateTreeView(rows, QStringLiteral("XMMC00"), false, false, Codes, TrVwZlxmlb, QString(), QString(),
                    QStringLiteral("BH0000"));
 }
@@ -297,8 +297,8 @@ void TfrmYS_YBSFXM::cmbFBChange()
 {
     cmbYBLB->clear();
     cmbYBLB->Values.clear();
-    const TStatStatement st = InsuranceClassesStatement(cmbFB->currentText());
-    DbResult r = StatReadSession().exec(st.sql, st.values);
+    const SqlStatement st = InsuranceClassesStatement(cmbFB->currentText());
+    DbResult r = StatReadSession().exec(st);
     while (r.next()) {
         cmbYBLB->addItem(r.text(QStringLiteral("YBMC00")).trimmed());
         cmbYBLB->Values << QString();

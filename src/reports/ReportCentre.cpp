@@ -54,13 +54,13 @@ bool TReportDefinition::isSqlReport() const
 
 std::vector<TReportTreeRow> LoadReportTree(DbSession& db, int empNo)
 {
-    DbResult q = db.exec(QStringLiteral(
+    DbResult q = db.exec({QStringLiteral(
         "select B.MBLX00,C.MBMC00,B.BBID00,B.BBNAME from XT_XTMK00 A,BB_FR3BB0 B,BB_MBLX00 C "
         "where A.XTDM00='0' and trim(A.MKDM00)='0@'||trim(B.BBID00) AND B.ZT0000='0' AND B.MBLX00=C.MBLX00 "
         "AND ((cast(? as integer) = 0) or (A.BZ0000<>'0' and A.MKDM00 in (select MKDM00 from XT_ZBQX00 "
         "where XTDM00='0' and ZBDM00 in (select ZBDM00 from VW_XT_YHZB00 where YGBH00=?)))) "
         "order by C.MBBH00,B.BBBH00"),
-        {empNo, empNo});
+        {empNo, empNo}});
     std::vector<TReportTreeRow> rows;
     while (q.next())
         rows.push_back({q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
@@ -71,8 +71,8 @@ std::vector<TReportTreeRow> LoadReportTree(DbSession& db, int empNo)
 bool LoadReportDefinition(DbSession& db, const QString& id, TReportDefinition& def)
 {
     def = TReportDefinition{};
-    DbResult h = db.exec(QStringLiteral("select BBID00,BBNAME,SQLLX0,YCLPRO,bbdata from BB_FR3BB0 WHERE BBID00=?"),
-                         {id.trimmed()});
+    DbResult h = db.exec({QStringLiteral("select BBID00,BBNAME,SQLLX0,YCLPRO,bbdata from BB_FR3BB0 WHERE BBID00=?"),
+                         {id.trimmed()}});
     if (!h.next())
         return false;
     def.Id = rcText(h, "BBID00").trimmed();
@@ -81,7 +81,7 @@ bool LoadReportDefinition(DbSession& db, const QString& id, TReportDefinition& d
     def.PreProcess = rcText(h, "YCLPRO").trimmed();
     def.Layout = h.value(QStringLiteral("bbdata")).toByteArray();
 
-    DbResult p = db.exec(QStringLiteral("select * from BB_CSMX00 where BBID00=? order by WBXH00,XH0000"), {def.Id});
+    DbResult p = db.exec({QStringLiteral("select * from BB_CSMX00 where BBID00=? order by WBXH00,XH0000"), {def.Id}});
     while (p.next()) {
         UnitBB_FORM::TSqlParam r;
         r.Name = rcText(p, "CSMC00").trimmed();
@@ -106,7 +106,7 @@ bool LoadReportDefinition(DbSession& db, const QString& id, TReportDefinition& d
 
 QString LoadReportSql(DbSession& db, const QString& id)
 {
-    DbResult q = db.exec(QStringLiteral("select SQL000 from BB_SQL000 where BBID00=? order by XH0000"), {id.trimmed()});
+    DbResult q = db.exec({QStringLiteral("select SQL000 from BB_SQL000 where BBID00=? order by XH0000"), {id.trimmed()}});
     QString sql;
     while (q.next())
         sql += q.value(0).toString() + QStringLiteral("  ");
@@ -157,7 +157,7 @@ TPreProcessResult RunPreProcess(DbSession& db, const TReportDefinition& def)
     try {
         if (!IsLookupIdentifier(proc))
             throw DbError(QStringLiteral("预处理过程名“%1”不是有效的名称").arg(proc));
-        DbResult rows = db.exec(QStringLiteral("select * from BB_YCLPCS WHERE BBID00=? order by XH0000"), {def.Id});
+        DbResult rows = db.exec({QStringLiteral("select * from BB_YCLPCS WHERE BBID00=? order by XH0000"), {def.Id}});
         QVariantList values;
         QStringList marks;
         bool number = false;
@@ -191,7 +191,7 @@ TPreProcessResult RunPreProcess(DbSession& db, const TReportDefinition& def)
         }
         // A function of the database: its output arguments come back as the columns of
         // its one result row.
-        DbResult out = db.execWrite(QStringLiteral("select * from ") + proc + u'(' + marks.join(u',') + u')', values);
+        DbResult out = db.execWrite({QStringLiteral("select * from ") + proc + u'(' + marks.join(u',') + u')', values});
         r.Ran = true;
         if (out.next() && !r.OutputName.isEmpty()) {
             int column = out.indexOf(r.OutputName);
@@ -250,8 +250,8 @@ TReportStatement BindReportSql(const QString& sql, const std::vector<UnitBB_FORM
     }
     const TemplateStatement st = BindTemplateSql(sql, bound);
     TReportStatement r;
-    r.Sql = st.sql;
-    r.Values = st.values;
+    r.sql = st.sql;
+    r.values = st.values;
     r.ShownSql = st.shownSql;
     r.Refusal = st.refusal;
     return r;
@@ -292,13 +292,13 @@ TReportStatement BuildProcedureCall(const TReportDefinition& def)
         marks << QStringLiteral("?");
         switch (p.ValueKind) {
         case 1:
-            r.Values << p.Value;
+            r.values << p.Value;
             shown << u'\'' + p.Value + u'\'';
             break;
         case 2:
             if (!IsDecimalText(p.Value.trimmed()) && r.Refusal.isEmpty())
                 r.Refusal = rcNumberRefusal(p, p.Value);
-            r.Values << p.Value.trimmed();
+            r.values << p.Value.trimmed();
             shown << p.Value;
             break;
         case 3: {
@@ -306,17 +306,17 @@ TReportStatement BuildProcedureCall(const TReportDefinition& def)
             if (!at.isValid() && r.Refusal.isEmpty())
                 r.Refusal = QStringLiteral("参数“%1”的值“%2”不是有效的日期")
                                 .arg(p.Caption.isEmpty() ? p.Name : p.Caption.trimmed(), p.Value);
-            r.Values << at;
+            r.values << at;
             shown << u'\'' + p.Value + u'\'';
             break;
         }
         default:
-            r.Values << QVariant();
+            r.values << QVariant();
             shown << QStringLiteral("null");
             break;
         }
     }
-    r.Sql = QStringLiteral("select * from ") + proc + u'(' + marks.join(u',') + u')';
+    r.sql = QStringLiteral("select * from ") + proc + u'(' + marks.join(u',') + u')';
     r.ShownSql = QStringLiteral("select * from ") + proc + u'(' + shown.join(u',') + u')';
     if (!IsLookupIdentifier(proc))
         r.Refusal = QStringLiteral("报表过程名“%1”不是有效的名称").arg(proc);

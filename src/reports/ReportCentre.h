@@ -1,4 +1,5 @@
 #pragma once
+#include "db/SqlStatement.h"
 #include <QByteArray>
 #include <QString>
 #include <QVariantList>
@@ -105,10 +106,8 @@ TPreProcessResult RunPreProcess(DbSession& db, const TReportDefinition& def);
 // its text in the title dataset.
 void ApplyPreProcessOutput(std::vector<UnitBB_FORM::TSqlParam>& params, const TPreProcessResult& pre);
 
-// The report's statement with the parameters bound.
-struct TReportStatement {
-    QString Sql;            // with "?" for the values
-    QVariantList Values;
+// The report's statement with the parameters bound ("?" for the values), and:
+struct TReportStatement : SqlStatement {
     QString ShownSql;       // with the values written in, for the administrator's box
     QString Refusal;        // not empty: the statement must not run
 };

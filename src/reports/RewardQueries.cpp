@@ -15,15 +15,15 @@ QString RewardMonth(const QDate& d)
     return d.toString(QStringLiteral("yyyyMM"));
 }
 
-TStatStatement RewardStatement(const QDate& month, qint64 emp)
+SqlStatement RewardStatement(const QDate& month, qint64 emp)
 {
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("select * from VW_BM_GZJLMX where TJRQ00=? and BMBH00=? order by JLMC00"),
            {RewardMonth(month), emp});
     return st;
 }
 
-TStatStatement RewardAverageCostStatement(const QDate& from, const QDate& to, qint64 emp)
+SqlStatement RewardAverageCostStatement(const QDate& from, const QDate& to, qint64 emp)
 {
     const QString range = QStringLiteral(" from BM_YSCJFY where TJRQ00 between ? and ? and SFXM99::text=?");
     const QVariantList v{RewardMonth(from), RewardMonth(to), QString::number(emp)};
@@ -36,7 +36,7 @@ TStatStatement RewardAverageCostStatement(const QDate& from, const QDate& to, qi
                                                                                                QLatin1String(fp));
         return QStringLiteral("case when coalesce(%2,0)<>0 then round((%1-(%2))/(%2),2) end").arg(avg, before);
     };
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("select * from (select TJRQ00 \"统计日期\", SJYSXM \"付款方式\", BMMC00 \"科室\", "
                           "SFXM01 \"挂号数\", SFXM02 \"总费用\", SFXM04 \"次均费用\", SFXM03 \"药费\", "
                           "SFXM06 \"次均药费\", ") +
@@ -65,9 +65,9 @@ TStatStatement RewardAverageCostStatement(const QDate& from, const QDate& to, qi
     return st;
 }
 
-TStatStatement RewardOutpatientStatement(const QDate& from, const QDate& to, qint64 emp, qint64 amount)
+SqlStatement RewardOutpatientStatement(const QDate& from, const QDate& to, qint64 emp, qint64 amount)
 {
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("select TJRQ00, coalesce(GZLJL0,'0%') GZLJL0, coalesce(GZLJL1,'0%') GZLJL1, "
                           "coalesce(GZLJL2,'0%') GZLJL2, (select count(1) from YF_MZCF00 where SRRQ00 between (a.TJRQ00||'01')::bpchar "
                           "and (a.TJRQ00||'31')::bpchar and CFZJE0>=? and YSGZH0=?) GZLJL3 from YS_MZYSGZLJL_TMP a where TJRQ00 between ? and ? "
@@ -76,9 +76,9 @@ TStatStatement RewardOutpatientStatement(const QDate& from, const QDate& to, qin
     return st;
 }
 
-TStatStatement RewardInpatientStatement(const QDate& from, const QDate& to, qint64 emp)
+SqlStatement RewardInpatientStatement(const QDate& from, const QDate& to, qint64 emp)
 {
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("select TJRQ00, coalesce(GZLJL0,'0')::numeric GZLJL0, coalesce(GZLJL1,'0')::numeric GZLJL1, "
                           "coalesce(GZLJL2,'0%') GZLJL2 from YS_MZYSGZLJL_TMP where TJRQ00 between ? and ? "
                           "and YS0000=? and BZ0000='2' order by TJRQ00"),
@@ -86,11 +86,11 @@ TStatStatement RewardInpatientStatement(const QDate& from, const QDate& to, qint
     return st;
 }
 
-TStatStatement DischargedDrugShareStatement(const QDate& from, const QDate& to, qint64 emp)
+SqlStatement DischargedDrugShareStatement(const QDate& from, const QDate& to, qint64 emp)
 {
     // A stay without charge lines counts with a total of 0 rather than dropping out of the
     // sums as an empty value.
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral(
                "select ZZYS00, HJJE00, YPJE00, case when HJJE00=0 then 1 else round(coalesce(YPJE00,0)/HJJE00,4) end YPBL00 "
                "from (select ZZYS00, sum(HJJE00) HJJE00, sum(YPJE00) YPJE00 from ("

@@ -9,12 +9,12 @@
 
 // A month "YYYYMM".
 QString RewardMonth(const QDate& d);
-TStatStatement RewardStatement(const QDate& month, qint64 emp);
+SqlStatement RewardStatement(const QDate& month, qint64 emp);
 // The months' rows with their percentages, then the "合计" row over them.
-TStatStatement RewardAverageCostStatement(const QDate& from, const QDate& to, qint64 emp);
+SqlStatement RewardAverageCostStatement(const QDate& from, const QDate& to, qint64 emp);
 // The outpatient indicators with the count of the doctor's prescriptions of at least amount.
-TStatStatement RewardOutpatientStatement(const QDate& from, const QDate& to, qint64 emp, qint64 amount);
-TStatStatement RewardInpatientStatement(const QDate& from, const QDate& to, qint64 emp);
+SqlStatement RewardOutpatientStatement(const QDate& from, const QDate& to, qint64 emp, qint64 amount);
+SqlStatement RewardInpatientStatement(const QDate& from, const QDate& to, qint64 emp);
 // The drug cost, the total cost and the drug share of the doctor's inpatients discharged
 // in the range; a total of 0 gives the share 1.
-TStatStatement DischargedDrugShareStatement(const QDate& from, const QDate& to, qint64 emp);
+SqlStatement DischargedDrugShareStatement(const QDate& from, const QDate& to, qint64 emp);

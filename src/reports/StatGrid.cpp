@@ -19,13 +19,6 @@
 #include <QComboBox>
 #include <QHeaderView>
 
-TStatStatement& TStatStatement::add(const QString& text, const QVariantList& more)
-{
-    sql += text;
-    values += more;
-    return *this;
-}
-
 TStatColumnsModel::TStatColumnsModel(QObject* parent) : QIdentityProxyModel(parent) {}
 
 namespace {
@@ -150,12 +143,12 @@ void LayStatGrid(TDBGridEh* grid, TStatColumnsModel* model)
     grid->resizeColumnsToContents();
 }
 
-void OpenStatQuery(TGridQuery& query, const TStatStatement& st, TDBGridEh* grid, TStatColumnsModel* model)
+void OpenStatQuery(TGridQuery& query, const SqlStatement& st, TDBGridEh* grid, TStatColumnsModel* model)
 {
     OpenStatQuery(StatReadSession(), query, st, grid, model);
 }
 
-void OpenStatQuery(DbSession& db, TGridQuery& query, const TStatStatement& st, TDBGridEh* grid,
+void OpenStatQuery(DbSession& db, TGridQuery& query, const SqlStatement& st, TDBGridEh* grid,
                    TStatColumnsModel* model)
 {
     query.Close();
@@ -169,9 +162,9 @@ void OpenStatQuery(DbSession& db, TGridQuery& query, const TStatStatement& st, T
     LayStatGrid(grid, model);
 }
 
-TStatStatement HospitalCondition(bool filterOn, const QString& hospitalId, const QString& column)
+SqlStatement HospitalCondition(bool filterOn, const QString& hospitalId, const QString& column)
 {
-    TStatStatement st;
+    SqlStatement st;
     const QString id = hospitalId.trimmed();
     if (filterOn && !id.isEmpty() && id != QStringLiteral("0"))
         st.add(QStringLiteral(" and ") + column + QStringLiteral(" in (select bmbh00 from bm_bmbm00 where yyid00=?)"),

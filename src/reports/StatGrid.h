@@ -1,4 +1,5 @@
 #pragma once
+#include "db/SqlStatement.h"
 #include "core/Money.h"
 
 #include <QIdentityProxyModel>
@@ -22,12 +23,6 @@ class TGridQuery;
 // values, a grid over a query that shows chosen columns under their titles with a footer,
 // the branch-hospital condition, and the amounts as the statistics write them.
 
-struct TStatStatement {
-    QString sql;
-    QVariantList values;
-    // Appends a piece of text and the values its placeholders take, in order.
-    TStatStatement& add(const QString& text, const QVariantList& more = {});
-};
 
 // One shown column of a statistics grid: the query's field, its title and its footer
 // ("合计" text, the sum of the column, or the number of rows).
@@ -75,14 +70,14 @@ TStatColumnsModel* NewStatModel(QObject* owner, TDBGridEh* grid, TGridQuery& que
 // in their order, with their footers; every other column hidden.
 void LayStatGrid(TDBGridEh* grid, TStatColumnsModel* model);
 // Opens the query with the statement and lays its grid out.
-void OpenStatQuery(TGridQuery& query, const TStatStatement& st, TDBGridEh* grid, TStatColumnsModel* model);
+void OpenStatQuery(TGridQuery& query, const SqlStatement& st, TDBGridEh* grid, TStatColumnsModel* model);
 // The same, reading through the session given.
-void OpenStatQuery(DbSession& db, TGridQuery& query, const TStatStatement& st, TDBGridEh* grid,
+void OpenStatQuery(DbSession& db, TGridQuery& query, const SqlStatement& st, TDBGridEh* grid,
                    TStatColumnsModel* model);
 
 // The branch-hospital condition on a department column: empty unless the hospital filter
 // is on and a hospital other than "全部" (code "0") is chosen.
-TStatStatement HospitalCondition(bool filterOn, const QString& hospitalId, const QString& column);
+SqlStatement HospitalCondition(bool filterOn, const QString& hospitalId, const QString& column);
 // Fills a branch-hospital box: "全部" (code "0"), then every hospital's short name.
 void FillHospitalBox(QComboBox* box);
 void FillHospitalBox(DbSession& db, QComboBox* box);

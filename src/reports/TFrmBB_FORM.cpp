@@ -515,7 +515,7 @@ bool TFrmBB_FORM::RunStatementReport(std::shared_ptr<TTemplateDataset>& data)
     try {
         // A report reads on the report session; one whose pre-process wrote its work rows
         // reads them in that work.
-        data->open(m_def.PreProcess.trimmed().isEmpty() ? m_db.report : db, st.Sql, st.Values);
+        data->open(m_def.PreProcess.trimmed().isEmpty() ? m_db.report : db, st.sql, st.values);
     } catch (const DbError& e) {
         ShowInvalidStatement(QStringLiteral("sql语句出错"), st.ShownSql, &e);
         return false;
@@ -537,7 +537,7 @@ bool TFrmBB_FORM::RunProcedureReport(std::shared_ptr<TTemplateDataset>& data)
     } else {
         data = std::make_shared<TTemplateDataset>();
         try {
-            data->openProcedure(his_ADOConnect, call.Sql, call.Values);
+            data->openProcedure(his_ADOConnect, call.sql, call.values);
             ok = true;
         } catch (const DbError& e) {
             ShowInvalidStatement(QStringLiteral("sql语句出错"), call.ShownSql, &e);

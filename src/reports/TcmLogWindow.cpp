@@ -58,8 +58,8 @@ void SaveTcmLogCodes(DbSession& db, const QList<TTcmLogCodes>& rows)
 {
     UnitOfWork work(db);
     for (const TTcmLogCodes& r : rows)
-        db.exec(QStringLiteral("update sf_brxxb0 set zdff00=?, zlfa00=? where ghh000=trim(?)::bpchar"),
-                {r.methods, r.plans, r.ghh});
+        db.exec({QStringLiteral("update sf_brxxb0 set zdff00=?, zlfa00=? where ghh000=trim(?)::bpchar"),
+                {r.methods, r.plans, r.ghh}});
     work.commit();
 }
 
@@ -194,7 +194,7 @@ QString TFrmYS_ZYMZRZ::rangeText() const
 void TFrmYS_ZYMZRZ::TBtnQueryClick()
 {
     DBGridEh1->setFocus();
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("SELECT a.*, ?::varchar dyrxm0, ?::varchar CXRQ00 FROM VW_YS_ZYZDZKYSBZMZRZ a WHERE "
                           "GHRQ00 BETWEEN ? and ? AND JZKS00=? AND JZYS00=? ORDER BY GHRQ00, GHSJ00, GHH000"),
            {Login().CurEmpName, rangeText(), DTPBegin->date().toString(QStringLiteral("yyyyMMdd")),

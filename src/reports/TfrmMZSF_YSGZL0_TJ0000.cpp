@@ -50,7 +50,7 @@ TfrmMZSF_FYMX00_SHOW00::~TfrmMZSF_FYMX00_SHOW00()
     m_model->setSourceModel(nullptr);
 }
 
-void TfrmMZSF_FYMX00_SHOW00::Open(const TStatStatement& st)
+void TfrmMZSF_FYMX00_SHOW00::Open(const SqlStatement& st)
 {
     OpenStatQuery(Query, st, DBGridEh1, m_model);
 }
@@ -224,8 +224,8 @@ void TfrmMZSF_YSGZL0_TJ0000::BtnQueryClick()
         UnitOfWork work(db);
         try {
             const qint64 runId = IncomeNewRunId(db);
-            const TStatStatement raw = IncomeRawRowsStatement(r, runId);
-            db.exec(raw.sql, raw.values);
+            const SqlStatement raw = IncomeRawRowsStatement(r, runId);
+            db.exec(raw);
             const TIncomeResult res = IncomePivot(db, runId, k);
             if (!res.userMessage.trimmed().isEmpty()) {
                 work.rollback();
@@ -240,7 +240,7 @@ void TfrmMZSF_YSGZL0_TJ0000::BtnQueryClick()
                 layColumns(m_captions);
                 OpenStatQuery(qryGetYSGZL, IncomeResultStatement(r.perVisit, res.id), DBGridEh1, m_model);
                 m_condition = IncomeTimeCondition(r);
-                const TStatStatement h = IncomeHospitalCondition(r);
+                const SqlStatement h = IncomeHospitalCondition(r);
                 m_condition.add(h.sql, h.values);
             }
         } catch (const DbError& e) {

@@ -23,7 +23,7 @@ class TfrmMZSF_FYMX00_SHOW00 : public TfrmRootModel {
 public:
     explicit TfrmMZSF_FYMX00_SHOW00(QWidget* parent = nullptr);
     ~TfrmMZSF_FYMX00_SHOW00() override;
-    void Open(const TStatStatement& st);
+    void Open(const SqlStatement& st);
 
     TDBGridEh* DBGridEh1 = nullptr;
     TGridQuery Query;
@@ -82,5 +82,5 @@ private:
     qint64 m_resultId = 0;
     TIncomeKind m_resultKind = TIncomeKind::Invoice;
     QMap<int, QString> m_captions;
-    TStatStatement m_condition;  // the time condition of the last run, for the fee details
+    SqlStatement m_condition;  // the time condition of the last run, for the fee details
 };

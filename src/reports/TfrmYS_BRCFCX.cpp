@@ -131,7 +131,7 @@ void TfrmYS_BRCFCX::FormShow()
 
 void TfrmYS_BRCFCX::TBtnCXClick()
 {
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("select * from vw_YS_JSCFBL where BRID00=? and SRRQ00>=? and SRRQ00<=? order by GHH000,CFLSH0"),
            {EditBRID->text().trimmed(), DateTimePicker1->date().toString(QStringLiteral("yyyyMMdd")),
             DateTimePicker2->date().toString(QStringLiteral("yyyyMMdd"))});
@@ -158,10 +158,10 @@ void TfrmYS_BRCFCX::QueryBRCFAfterScroll()
         LayStatGrid(DbgEHBRCFMX, m_mx);
         return;
     }
-    const THistoryStatement lines =
+    const SqlStatement lines =
         PrescriptionLinesStatement(StatRowValue(DbgEHBRCF, row, QStringLiteral("cflsh0")).toString(),
                                    StatRowValue(DbgEHBRCF, row, QStringLiteral("ypdlbh")).toString());
-    TStatStatement st;
+    SqlStatement st;
     st.add(lines.sql, lines.values);
     OpenStatQuery(QueryBRCFMX, st, DbgEHBRCFMX, m_mx);
 }

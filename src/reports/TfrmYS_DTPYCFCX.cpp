@@ -100,7 +100,7 @@ void TfrmYS_DTPYCFCX::TBtnReadCardClick()
     if (!ReadICCard(QStringLiteral("1"), cardNo, emp, brid, face))
         return;
     PatientId = brid.trimmed();
-    DbResult r = StatReadSession().exec(QStringLiteral("select BRBLH0,BRXM00 from bm_brxxb0 where BRID00=?"), {PatientId});
+    DbResult r = StatReadSession().exec({QStringLiteral("select BRBLH0,BRXM00 from bm_brxxb0 where BRID00=?"), {PatientId}});
     if (r.next()) {
         EdtBLH->setText(r.text(0).trimmed());
         EdtXM->setText(r.text(1).trimmed());

@@ -170,7 +170,7 @@ bool TfrmYs_YGCFCXYBD::autoprint(const QString& kind, const QString& number)
         return false;
     try {
         DbResult row = StatReadSession().exec(
-            QStringLiteral("select a.*,'补打' as BDBZ00 from vw_ys_ygcfdy a where YGLSH0=?"), {number.toLongLong()});
+            {QStringLiteral("select a.*,'补打' as BDBZ00 from vw_ys_ygcfdy a where YGLSH0=?"), {number.toLongLong()}});
         if (!row.next()) {
             ShowWarning(QStringLiteral("打印错误，请联系管理员!"));
             return false;

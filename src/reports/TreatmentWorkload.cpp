@@ -12,7 +12,7 @@ QList<TZlgzlField> ZlgzlFields()
     return out;
 }
 
-TStatStatement ZlgzlStatement(const TZlgzlQuery& q)
+SqlStatement ZlgzlStatement(const TZlgzlQuery& q)
 {
     bool all = true;
     for (const TZlgzlField& f : q.fields)
@@ -31,7 +31,7 @@ TStatStatement ZlgzlStatement(const TZlgzlQuery& q)
                 group << f.field;
         }
     }
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("select ") + select.join(QLatin1Char(',')) + QStringLiteral(" from ") +
                (q.executionSide ? QStringLiteral("VW_YS_ZLZXTJ") : QStringLiteral("VW_YS_ZLSFTJ")) +
                QStringLiteral(" where kdrq00 between ? and ?"),
@@ -49,7 +49,7 @@ TStatStatement ZlgzlStatement(const TZlgzlQuery& q)
     return st;
 }
 
-TStatStatement SfxmTjStatement(const TSfxmTjQuery& q)
+SqlStatement SfxmTjStatement(const TSfxmTjQuery& q)
 {
     QDate from = q.from, to = q.to;
     if (from > to)
@@ -57,7 +57,7 @@ TStatStatement SfxmTjStatement(const TSfxmTjQuery& q)
     const QString f = from.toString(QStringLiteral("yyyyMMdd")), t = to.toString(QStringLiteral("yyyyMMdd"));
     const bool out = q.outpatients || !q.inpatients;
     const bool in = q.inpatients || !q.outpatients;
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("select sfxmid, xmmc00, sum(je0000) je0000, sum(sl0000) sl0000 from ("));
     const auto part = [&](const char* table) {
         st.add(QStringLiteral("select sum(hjje00) je0000, sum(xmsl00) sl0000, xmbh00 sfxmid, xmmc00 from ") +

@@ -26,7 +26,7 @@ struct TZlgzlQuery {
 QList<TZlgzlField> ZlgzlFields();
 // The statement: hidden columns are selected empty so that the grid keeps them; a summary
 // groups by the visible columns other than the summed ones, unless every column is visible.
-TStatStatement ZlgzlStatement(const TZlgzlQuery& q);
+SqlStatement ZlgzlStatement(const TZlgzlQuery& q);
 
 struct TSfxmTjQuery {
     QDate from, to;          // swapped when from is later
@@ -34,4 +34,4 @@ struct TSfxmTjQuery {
     qint64 dept = 0;         // the executing department
     QString itemName;        // the charge item's name, typed or picked; blank: all
 };
-TStatStatement SfxmTjStatement(const TSfxmTjQuery& q);
+SqlStatement SfxmTjStatement(const TSfxmTjQuery& q);

@@ -15,16 +15,16 @@ QString gzlDeptColumn(bool byExecuting) { return byExecuting ? QStringLiteral("Z
 
 }  // namespace
 
-TStatStatement GzlRegistrationStatement(const TGzlScope& s, bool daily, bool dept, bool category)
+SqlStatement GzlRegistrationStatement(const TGzlScope& s, bool daily, bool dept, bool category)
 {
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("select ") + (daily ? QStringLiteral("a.CZRQ00") : QStringLiteral("null ")) +
            QStringLiteral(" GHRQ00,") + (dept ? QStringLiteral("a.GHKSMC") : QStringLiteral("null ")) +
            QStringLiteral(" BMMC00,") + (category ? QStringLiteral("a.GHLBMC") : QStringLiteral("null ")) +
            QStringLiteral(" LBMC00,sum(GHCS00) GHCS00 "));
     st.add(QStringLiteral("from VW_SF_GHLSXX a where a.CZRQ00>=? and a.CZRQ00<=? and JZYS00=?"),
            {gzlDay(s.from), gzlDay(s.to), s.doctor});
-    const TStatStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.GHKS00"));
+    const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.GHKS00"));
     st.add(h.sql, h.values);
     QStringList groups;
     if (daily)
@@ -38,14 +38,14 @@ TStatStatement GzlRegistrationStatement(const TGzlScope& s, bool daily, bool dep
     return st;
 }
 
-TStatStatement GzlItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byExecuting, bool daily, bool showDept,
+SqlStatement GzlItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byExecuting, bool daily, bool showDept,
                                 bool drugFees)
 {
     const QString deptCol = gzlDeptColumn(byExecuting);
     const QString dateCols = daily ? QStringLiteral("a.CZRQ00,") : QStringLiteral("null CZRQ00,");
     const QString deptCols = showDept ? QStringLiteral("a.") + deptCol + QStringLiteral(" ks0000,b.BMMC00")
                                       : QStringLiteral("null BMMC00");
-    TStatStatement st;
+    SqlStatement st;
     if (kind == TGzlItemKind::InvoiceItem) {
         st.add(QStringLiteral("select d.xmmc00, null xmgg00, null xmdw00,null xmdj00,null xmsl00,sum(a.hjje00) hjje00,") +
                dateCols + deptCols +
@@ -64,7 +64,7 @@ TStatStatement GzlItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byEx
         st.add(QStringLiteral(" and a.xmbh00<9999999990"));
     if (s.ownDeptOnly)
         st.add(QStringLiteral(" and a.KDKS00=?"), {s.dept});
-    const TStatStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.") + deptCol);
+    const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.") + deptCol);
     st.add(h.sql, h.values);
     st.add(kind == TGzlItemKind::InvoiceItem ? QStringLiteral(" group by d.xmmc00")
                                              : QStringLiteral(" group by a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00"));
@@ -92,13 +92,13 @@ TGzlSummary GzlSummary(DbSession& db, const TGzlScope& s, bool byExecuting, bool
     TGzlSummary sum;
     const QVariantList range{gzlDay(s.from), gzlDay(s.to)};
     if (!byExecuting && today > s.to) {
-        TStatStatement st;
+        SqlStatement st;
         st.add(QStringLiteral("select sum(ZBSJ03) zlfy00,sum(ZBSJ04) ypfy00,sum(ZBSJ00) ghs000 from BQ_TJSJ00 a "
                               " where a.ZBXZ00='81' and a.TJRQ00>=? and a.TJRQ00<=? and a.ZBBH00=?"),
                {range[0], range[1], s.doctor});
         if (s.ownDeptOnly)
             st.add(QStringLiteral(" and a.BMBH00=?"), {s.dept});
-        DbResult r = db.exec(st.sql, st.values);
+        DbResult r = db.exec(st);
         if (r.next()) {
             sum.medicalFees = Money::fromDb(r.value(QStringLiteral("zlfy00")));
             sum.drugFees = Money::fromDb(r.value(QStringLiteral("ypfy00")));
@@ -106,7 +106,7 @@ TGzlSummary GzlSummary(DbSession& db, const TGzlScope& s, bool byExecuting, bool
         }
         sum.preAggregated = true;
     } else {
-        TStatStatement st;
+        SqlStatement st;
         st.add(QStringLiteral("select sum(case when b.xmbh00>9999999996 then 0 else b.hjje00 end) zlfy00,"
                               " sum(case when b.xmbh00>9999999996 then b.hjje00 else 0 end) ypfy00"
                               " from SF_BRFY00 a,SF_FYMX00 b where a.DJH000=b.DJH000 and b.CZRQ00>=? and b.CZRQ00<=?"),
@@ -114,39 +114,39 @@ TGzlSummary GzlSummary(DbSession& db, const TGzlScope& s, bool byExecuting, bool
         if (!drugFees)
             st.add(QStringLiteral(" and b.xmbh00<9999999990"));
         st.add(QStringLiteral(" and b.") + gzlDoctorColumn(byExecuting) + QStringLiteral("=?"), {s.doctor});
-        const TStatStatement h =
+        const SqlStatement h =
             HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("b.") + gzlDeptColumn(byExecuting));
         st.add(h.sql, h.values);
         if (s.ownDeptOnly)
             st.add(QStringLiteral(" and b.KDKS00=?"), {s.dept});
-        DbResult r = db.exec(st.sql, st.values);
+        DbResult r = db.exec(st);
         if (r.next()) {
             sum.medicalFees = Money::fromDb(r.value(QStringLiteral("zlfy00")));
             sum.drugFees = Money::fromDb(r.value(QStringLiteral("ypfy00")));
         }
         sum.registrations =
-            db.scalar(QStringLiteral("select count(1) from SF_BRXXB0 a where THBZ00<>'0' and GHRQ00 between ? and ? "
+            db.scalar({QStringLiteral("select count(1) from SF_BRXXB0 a where THBZ00<>'0' and GHRQ00 between ? and ? "
                                      "and JZYS00=? and (a.GHLB00>=0 or exists(select 1 from SF_GHF000 "
                                      "where GFLB00=a.GHLB00 and GFLB00<0))"),
-                      {range[0], range[1], s.doctor})
+                      {range[0], range[1], s.doctor}})
                 .toLongLong();
     }
     if (!selfMadeDrugs.isEmpty()) {
         if (!drugFees) {
             sum.selfMadeDrugs = Money();
         } else {
-            TStatStatement st;
+            SqlStatement st;
             st.add(QStringLiteral("select coalesce(sum(c.YPZSL0*c.LSDJ00),0) ZZYPFY from SF_BRFY00 a,YF_MZCF00 b,"
                                   "YF_MZCFMX c where a.DJH000=b.DJH000 and b.CFLSH0=c.CFLSH0 and a.CZRQ00>=? and "
                                   "a.CZRQ00<=? and b.YSGZH0=?"),
                    {range[0], range[1], s.doctor});
-            const TStatStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId,
+            const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId,
                                                        byExecuting ? QStringLiteral("b.ZXKS00") : QStringLiteral("b.GHKS00"));
             st.add(h.sql, h.values);
             if (s.ownDeptOnly)
                 st.add(QStringLiteral(" and b.KDKS00=?"), {s.dept});
             st.add(QStringLiteral(" and c.YPNM00::text = any(?)"), {selfMadeDrugs});
-            sum.selfMadeDrugs = Money::fromDb(db.scalar(st.sql, st.values));
+            sum.selfMadeDrugs = Money::fromDb(db.scalar(st));
         }
     }
     return sum;
@@ -187,18 +187,18 @@ QStringList GzlSummaryPanels(const TGzlSummary& sum)
 void GzlRefreshReportFlags(DbSession& db, const TGzlScope& s)
 {
     UnitOfWork work(db);
-    db.exec(QStringLiteral("Update YS_BRBQB0 set YQBGBZ='1' where GHID00 in (select a.GHID00 from SF_BRXXB0 a,"
+    db.exec({QStringLiteral("Update YS_BRBQB0 set YQBGBZ='1' where GHID00 in (select a.GHID00 from SF_BRXXB0 a,"
                            "XT_ICD900 g,YS_BRZDXX h where a.GHID00=h.GHID00 and g.ICD900=h.ICD900 and a.THBZ00<>'0' "
                            "and a.JZYS00=? and a.GHRQ00>=? and a.GHRQ00<=? and h.ZZDBZ0='3' and g.YQBGBZ='1') "
                            "and YQBGBZ='2'"),
-            {s.doctor, gzlDay(s.from), gzlDay(s.to)});
+            {s.doctor, gzlDay(s.from), gzlDay(s.to)}});
     work.commit();
 }
 
 namespace {
 
 // The diagnosis and onset conditions shared by the visit list and the flag reset.
-void gzlVisitConditions(TStatStatement& st, const TGzlVisitFilter& f)
+void gzlVisitConditions(SqlStatement& st, const TGzlVisitFilter& f)
 {
     if (f.diagnosis.isEmpty())
         return;
@@ -216,9 +216,9 @@ constexpr const char* kGzlSettledVisits = " and JBMC00 is not null";
 
 }  // namespace
 
-TStatStatement GzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f)
+SqlStatement GzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f)
 {
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral(
         "select ghid00,brblh0,ghh000,ghlb00,brid00,sfcz00,xm0000,xb0000,csrq00,fbbh00,lbbh00,ghrq00,ghsj00,ghy000,"
         "ghyxm0,ghks00,jzrq00,jzsj00,jzks00,jzys00,jzysxm,thbz00,substr(brnl00,1,10) brnl00,brjtdz,brdh00,brzy00,"
@@ -226,7 +226,7 @@ TStatStatement GzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f)
         " and (a.GHLB00>=0 or exists(select 1 from SF_GHF000 where GFLB00=a.GHLB00 and GFLB00<0))"));
     if (!f.withCancelled)
         st.add(QStringLiteral(" and THBZ00<>'0'"));
-    const TStatStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("ghks00"));
+    const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("ghks00"));
     st.add(h.sql, h.values);
     st.add(QStringLiteral(" and JZYS00=? and GHRQ00>=? and GHRQ00<=?"), {s.doctor, gzlDay(s.from), gzlDay(s.to)});
     gzlVisitConditions(st, f);
@@ -234,17 +234,17 @@ TStatStatement GzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f)
     return st;
 }
 
-TStatStatement GzlVisitLinesStatement(const TGzlScope& s, const QVariant& ghid)
+SqlStatement GzlVisitLinesStatement(const TGzlScope& s, const QVariant& ghid)
 {
     // Lines whose executing party is not filled in yet are listed too.
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("select a.*,b.BMMC00 as KDKSMC,c.ZWXM00 as KDYSXM,d.BMMC00 as ZXKSMC,e.ZWXM00 as ZXYSXM"
                           " from SF_BRFY00 f join SF_FYMX00 a on f.DJH000=a.DJH000"
                           " left join BM_BMBM00 b on a.KDKS00=b.BMBH00 left join BM_YGBM00 c on a.KDYS00=c.YGBH00"
                           " left join BM_BMBM00 d on a.ZXKS00=d.BMBH00 left join BM_YGBM00 e on a.ZXYS00=e.YGBH00"
                           " where a.KDYS00=? and f.MZID00=?"),
            {s.doctor, ghid});
-    const TStatStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.KDKS00"));
+    const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.KDKS00"));
     st.add(h.sql, h.values);
     st.add(QStringLiteral(" order by a.CZRQ00,a.CZSJ00,a.DJH000,a.XH0000"));
     return st;
@@ -252,7 +252,7 @@ TStatStatement GzlVisitLinesStatement(const TGzlScope& s, const QVariant& ghid)
 
 void GzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFilter& f)
 {
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("Update ys_brbqb0 set yqbgbz='0' where yqbgbz='2' and ghid00 in (select ghid00 from "
                           "vw_ys_brjbdj where THBZ00<>'0' and JZYS00=? and GHRQ00>=? and GHRQ00<=?"),
            {s.doctor, gzlDay(s.from), gzlDay(s.to)});
@@ -260,7 +260,7 @@ void GzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFilte
     st.add(QString::fromLatin1(kGzlSettledVisits));
     st.add(QStringLiteral(")"));
     UnitOfWork work(db);
-    db.exec(st.sql, st.values);
+    db.exec(st);
     work.commit();
 }
 
@@ -276,11 +276,11 @@ qint64 GzlAverageCostRun(DbSession& db, const TGzlScope& s, bool showDept, bool 
         v << *tjrk;
     }
     sql += QStringLiteral(")");
-    DbResult r = db.execWrite(sql, v);
+    DbResult r = db.execWrite({sql, v});
     return r.next() ? r.value(0).toLongLong() : 0;
 }
 
-TStatStatement GzlAverageCostStatement(qint64 runId, bool withDoctor)
+SqlStatement GzlAverageCostStatement(qint64 runId, bool withDoctor)
 {
     const auto ratio = [](const char* col, const char* alias) {
         return QStringLiteral("rtrim(replace(to_char(%1*100,'FM9999990.9')||' ','. ',''))||'%' \"%2\"")
@@ -296,14 +296,14 @@ TStatStatement GzlAverageCostStatement(qint64 runId, bool withDoctor)
            ratio("SFXM27", "挂号环比") + QLatin1Char(',') + ratio("SFXM28", "费用环比") + QLatin1Char(',') +
            ratio("SFXM29", "次均费用环比") + QStringLiteral(" from BM_YYSFTJ where ID0000=?") +
            (withDoctor ? QStringLiteral(" order by SJYSXM desc,BMMC00,XH0000") : QStringLiteral(" order by XH0000"));
-    TStatStatement st;
+    SqlStatement st;
     st.add(sql, {runId});
     return st;
 }
 
-TStatStatement GzlExamFeeStatement(const TGzlScope& s, bool byExecuting, const QString& deptCode)
+SqlStatement GzlExamFeeStatement(const TGzlScope& s, bool byExecuting, const QString& deptCode)
 {
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,sum(a.xmsl00)xmsl00,sum(a.hjje00) hjje00,"
                           "a.CZRQ00,b.BMMC00 from VW_YS_FYMX00 a,BM_BMBM00 b,BM_YYSFXM c,BM_FPXM00 d "
                           "where a.KDKS00=b.BMBH00 and a.XMBH00=c.SFXMID and c.MZFPID=d.FPXMID and "
@@ -316,10 +316,10 @@ TStatStatement GzlExamFeeStatement(const TGzlScope& s, bool byExecuting, const Q
     return st;
 }
 
-TStatStatement KsgzlRegistrationStatement(const TGzlScope& s, bool daily, bool doctor, bool category)
+SqlStatement KsgzlRegistrationStatement(const TGzlScope& s, bool daily, bool doctor, bool category)
 {
     // Registrations to the department's pool have no doctor and count all the same.
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("select ") + (daily ? QStringLiteral("a.") : QStringLiteral("null ")) +
            QStringLiteral("GHRQ00,") + (doctor ? QStringLiteral("d.") : QStringLiteral("null ")) +
            QStringLiteral("ZWXM00,") + (category ? QStringLiteral("b.") : QStringLiteral("null ")) +
@@ -327,7 +327,7 @@ TStatStatement KsgzlRegistrationStatement(const TGzlScope& s, bool daily, bool d
                           "left join BM_YGBM00 d on a.JZYS00=d.YGBH00 where a.THBZ00<>'0' and a.GHRQ00>=? and "
                           "a.GHRQ00<=? and a.GHKS00=?"),
            {gzlDay(s.from), gzlDay(s.to), s.dept});
-    const TStatStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.GHKS00"));
+    const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.GHKS00"));
     st.add(h.sql, h.values);
     QStringList groups;
     if (daily)
@@ -341,7 +341,7 @@ TStatStatement KsgzlRegistrationStatement(const TGzlScope& s, bool daily, bool d
     return st;
 }
 
-TStatStatement KsgzlIncomeStatement(const TGzlScope& s, TGzlItemKind kind, bool byExecuting, bool daily, bool showDept,
+SqlStatement KsgzlIncomeStatement(const TGzlScope& s, TGzlItemKind kind, bool byExecuting, bool daily, bool showDept,
                                     bool showDoctor)
 {
     // The department shown is the other party's: executing for lines ordered, ordering for
@@ -353,7 +353,7 @@ TStatStatement KsgzlIncomeStatement(const TGzlScope& s, TGzlItemKind kind, bool 
                          (showDoctor ? QStringLiteral("b.") : QStringLiteral("null ")) + QStringLiteral("ZWXM00");
     const QString joins = QStringLiteral(" left join BM_YGBM00 b on a.KDYS00=b.YGBH00 left join BM_BMBM00 e on ") +
                           shownDept + QStringLiteral("=e.BMBH00");
-    TStatStatement st;
+    SqlStatement st;
     if (kind == TGzlItemKind::InvoiceItem)
         st.add(QStringLiteral("select d.xmmc00, null xmgg00, null xmdw00,null xmdj00,null xmsl00,sum(a.hjje00) hjje00,") +
                tail + QStringLiteral(" from SF_FYMX00 a join BM_YYSFXM c on a.XMBH00=c.SFXMID join BM_FPXM00 d on "
@@ -365,7 +365,7 @@ TStatStatement KsgzlIncomeStatement(const TGzlScope& s, TGzlItemKind kind, bool 
                QStringLiteral(" a") + joins);
     st.add(QStringLiteral(" where a.CZRQ00>=? and a.CZRQ00<=? and ") + scopeCol + QStringLiteral("=?"),
            {gzlDay(s.from), gzlDay(s.to), s.dept});
-    const TStatStatement h =
+    const SqlStatement h =
         HospitalCondition(s.hospitalFilter, s.hospitalId,
                           kind == TGzlItemKind::InvoiceItem ? QStringLiteral("a.KDKS00") : QStringLiteral("a.ZXKS00"));
     st.add(h.sql, h.values);
@@ -380,15 +380,15 @@ TStatStatement KsgzlIncomeStatement(const TGzlScope& s, TGzlItemKind kind, bool 
     return st;
 }
 
-TStatStatement KsgzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f)
+SqlStatement KsgzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f)
 {
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral(
                "select ghid00,ghh000,lbmc00,xm0000,xb0000,sfcz00,fbmc00,ghrq00,ghsj00,ghyxm0,ghksmc BMMC00,jzrq00,"
                "jzsj00,substr(brnl00,1,10) brnl00,fbrq00,zdrq00,brjtdz,brdh00,JBMC00,brxy00,brzy00,jzysxm "
                "from vw_ys_brjbdj where THBZ00<>'0' and JZKS00=? "),
            {s.dept});
-    const TStatStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("ghks00"));
+    const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("ghks00"));
     st.add(h.sql, h.values);
     st.add(QStringLiteral(" and GHRQ00>=? and GHRQ00<=?"), {gzlDay(s.from), gzlDay(s.to)});
     gzlVisitConditions(st, f);
@@ -396,23 +396,23 @@ TStatStatement KsgzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f)
     return st;
 }
 
-TStatStatement KsgzlDocumentStatement(const TGzlScope& s)
+SqlStatement KsgzlDocumentStatement(const TGzlScope& s)
 {
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("select a.*,b.FBMC00,C.BMMC00 from SF_BRFY00 a left join BM_BRFBB0 b on "
                           "a.BRFB00::varchar=b.FBBH00 left join BM_BMBM00 c on a.CZYKS0=c.BMBH00 where exists (select 1 "
                           "from SF_FYMX00 where DJH000=a.DJH000 and KDKS00=?)"),
            {s.dept});
-    const TStatStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.CZYKS0"));
+    const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.CZYKS0"));
     st.add(h.sql, h.values);
     st.add(QStringLiteral(" and a.CZRQ00>=? and a.CZRQ00<=? order by a.CZRQ00,a.CZSJ00,a.DJH000"),
            {gzlDay(s.from), gzlDay(s.to)});
     return st;
 }
 
-TStatStatement KsgzlDocumentLinesStatement(const TGzlScope& s, const QVariant& djh)
+SqlStatement KsgzlDocumentLinesStatement(const TGzlScope& s, const QVariant& djh)
 {
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("select a.*,b.BMMC00 as KDKSMC,c.ZWXM00 as KDYSXM,d.BMMC00 as ZXKSMC,e.ZWXM00 as ZXYSXM"
                           " from SF_FYMX00 a left join BM_BMBM00 b on a.KDKS00=b.BMBH00 left join BM_YGBM00 c on "
                           "a.KDYS00=c.YGBH00 left join BM_BMBM00 d on a.ZXKS00=d.BMBH00 left join BM_YGBM00 e on "
@@ -425,7 +425,7 @@ TStatStatement KsgzlDocumentLinesStatement(const TGzlScope& s, const QVariant& d
 void KsgzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFilter& f)
 {
     // The department's printed visits: the ones the register lists.
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("Update ys_brbqb0 set yqbgbz='0' where yqbgbz='2' and ghid00 in (select ghid00 from "
                           "vw_ys_brjbdj where THBZ00<>'0' and JZKS00=? and GHRQ00>=? and GHRQ00<=?"),
            {s.dept, gzlDay(s.from), gzlDay(s.to)});
@@ -433,14 +433,14 @@ void KsgzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFil
     st.add(QString::fromLatin1(kGzlSettledVisits));
     st.add(QStringLiteral(")"));
     UnitOfWork work(db);
-    db.exec(st.sql, st.values);
+    db.exec(st);
     work.commit();
 }
 
 namespace {
 
 // The fee class or insurance category of the patient of a charge line's document.
-void qyLineFeeClass(TStatStatement& st, const TFeeClassChoice& fee)
+void qyLineFeeClass(SqlStatement& st, const TFeeClassChoice& fee)
 {
     if (!fee.category.trimmed().isEmpty())
         st.add(QStringLiteral(" and exists (select 1 from bm_brxxb0 x,sf_brfy00 y where a.djh000=y.djh000 and "
@@ -454,7 +454,7 @@ void qyLineFeeClass(TStatStatement& st, const TFeeClassChoice& fee)
 }
 
 // The same on a row that carries the patient (alias a, column brid00).
-void qyPatientFeeClass(TStatStatement& st, const TFeeClassChoice& fee)
+void qyPatientFeeClass(SqlStatement& st, const TFeeClassChoice& fee)
 {
     if (!fee.category.trimmed().isEmpty())
         st.add(QStringLiteral(" and exists (select 1 from bm_brxxb0 c where a.brid00=c.brid00 and (c.fbbh00,c.yblb00) "
@@ -468,9 +468,9 @@ void qyPatientFeeClass(TStatStatement& st, const TFeeClassChoice& fee)
 
 }  // namespace
 
-TStatStatement QygzlRegistrationStatement(const TGzlScope& s, bool daily, bool dept, bool category)
+SqlStatement QygzlRegistrationStatement(const TGzlScope& s, bool daily, bool dept, bool category)
 {
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("select ") + (daily ? QStringLiteral("a.") : QStringLiteral("null ")) +
            QStringLiteral("GHRQ00,") + (dept ? QStringLiteral("d.") : QStringLiteral("null ")) +
            QStringLiteral("BMMC00,") + (category ? QStringLiteral("b.") : QStringLiteral("null ")) +
@@ -478,7 +478,7 @@ TStatStatement QygzlRegistrationStatement(const TGzlScope& s, bool daily, bool d
                           "left join BM_BMBM00 d on a.GHKS00=d.BMBH00 where a.THBZ00<>'0' and a.GHRQ00>=? and "
                           "a.GHRQ00<=?"),
            {gzlDay(s.from), gzlDay(s.to)});
-    const TStatStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.GHKS00"));
+    const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.GHKS00"));
     st.add(h.sql, h.values);
     QStringList groups;
     if (daily)
@@ -492,7 +492,7 @@ TStatStatement QygzlRegistrationStatement(const TGzlScope& s, bool daily, bool d
     return st;
 }
 
-TStatStatement QygzlItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byExecuting, bool daily, bool showDept,
+SqlStatement QygzlItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byExecuting, bool daily, bool showDept,
                                   const TFeeClassChoice& fee)
 {
     // The department shown is the other party's: executing for "按开单医师".
@@ -500,8 +500,8 @@ TStatStatement QygzlItemStatement(const TGzlScope& s, TGzlItemKind kind, bool by
     const QString dateCols = daily ? QStringLiteral("a.CZRQ00,") : QStringLiteral("null CZRQ00,");
     const QString deptCols = showDept ? QStringLiteral("a.") + deptCol + QStringLiteral(" ks0000,b.BMMC00")
                                       : QStringLiteral("null BMMC00");
-    TStatStatement st;
-    const TStatStatement h =
+    SqlStatement st;
+    const SqlStatement h =
         HospitalCondition(s.hospitalFilter, s.hospitalId,
                           kind == TGzlItemKind::InvoiceItem ? QStringLiteral("a.KDKS00") : QStringLiteral("a.ZXKS00"));
     if (kind != TGzlItemKind::InvoiceItem) {
@@ -551,45 +551,45 @@ TGzlSummary QygzlSummary(DbSession& db, const TGzlScope& s, const TFeeClassChoic
     TGzlSummary sum;
     // The charge document carries no registering department: the branch hospital is the
     // one of the line's ordering department.
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("select sum(case when b.xmbh00>9999999990 then 0 else b.hjje00 end) zlfy00,"
                           " sum(case when b.xmbh00>9999999990 then b.hjje00 else 0 end) ypfy00"
                           " from SF_BRFY00 a,SF_FYMX00 b where a.DJH000=b.DJH000 and b.CZRQ00>=? and b.CZRQ00<=?"),
            {gzlDay(s.from), gzlDay(s.to)});
-    const TStatStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("b.KDKS00"));
+    const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("b.KDKS00"));
     st.add(h.sql, h.values);
     qyPatientFeeClass(st, fee);
-    DbResult r = db.exec(st.sql, st.values);
+    DbResult r = db.exec(st);
     if (r.next()) {
         sum.medicalFees = Money::fromDb(r.value(QStringLiteral("zlfy00")));
         sum.drugFees = Money::fromDb(r.value(QStringLiteral("ypfy00")));
     }
-    TStatStatement regs;
+    SqlStatement regs;
     regs.add(QStringLiteral("select count(1) from SF_BRXXB0 a where THBZ00<>'0' and GHRQ00 between ? and ?"),
              {gzlDay(s.from), gzlDay(s.to)});
     qyPatientFeeClass(regs, fee);
-    sum.registrations = db.scalar(regs.sql, regs.values).toLongLong();
+    sum.registrations = db.scalar(regs).toLongLong();
     return sum;
 }
 
 void QygzlRefreshReportFlags(DbSession& db, const TGzlScope& s)
 {
     UnitOfWork work(db);
-    db.exec(QStringLiteral("Update YS_BRBQB0 set YQBGBZ='1' where GHID00 in (select a.GHID00 from SF_BRXXB0 a,"
+    db.exec({QStringLiteral("Update YS_BRBQB0 set YQBGBZ='1' where GHID00 in (select a.GHID00 from SF_BRXXB0 a,"
                            "XT_ICD900 g,YS_BRZDXX h where a.GHID00=h.GHID00 and g.ICD900=h.ICD900 and a.THBZ00<>'0' "
                            "and a.GHRQ00>=? and a.GHRQ00<=? and h.ZZDBZ0='3' and g.YQBGBZ='1') and YQBGBZ='2'"),
-            {gzlDay(s.from), gzlDay(s.to)});
+            {gzlDay(s.from), gzlDay(s.to)}});
     work.commit();
 }
 
-TStatStatement QygzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f)
+SqlStatement QygzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f)
 {
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral(
         "select ghid00,brblh0,ghh000,ghlb00,brid00,sfcz00,xm0000,xb0000,csrq00,fbbh00,lbbh00,ghrq00,ghsj00,ghy000,"
         "ghyxm0,ghks00,jzrq00,jzsj00,jzks00,jzys00,jzysxm,thbz00,substr(brnl00,1,10) brnl00,brjtdz,brdh00,brzy00,"
         "yqbgbz,lbmc00,fbmc00,ghksmc BMMC00,fbrq00,JBMC00,zdrq00 from vw_ys_brjbdj a where THBZ00<>'0'"));
-    const TStatStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("ghks00"));
+    const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("ghks00"));
     st.add(h.sql, h.values);
     st.add(QStringLiteral(" and GHRQ00>=? and GHRQ00<=?"), {gzlDay(s.from), gzlDay(s.to)});
     gzlVisitConditions(st, f);
@@ -597,13 +597,13 @@ TStatStatement QygzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f)
     return st;
 }
 
-TStatStatement QygzlDocumentStatement(const TGzlScope& s, const QVariant& ghid)
+SqlStatement QygzlDocumentStatement(const TGzlScope& s, const QVariant& ghid)
 {
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("select a.*,b.FBMC00,C.BMMC00 from SF_BRFY00 a left join BM_BRFBB0 b on "
                           "a.BRFB00::varchar=b.FBBH00 left join BM_BMBM00 c on a.CZYKS0=c.BMBH00 where a.mzid00=?"),
            {ghid});
-    const TStatStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.CZYKS0"));
+    const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("a.CZYKS0"));
     st.add(h.sql, h.values);
     st.add(QStringLiteral(" and exists (select 1 from SF_FYMX00 where DJH000=a.DJH000 and CZRQ00>=? and CZRQ00<=?)"
                           " order by a.CZRQ00,a.CZSJ00,a.DJH000"),
@@ -611,9 +611,9 @@ TStatStatement QygzlDocumentStatement(const TGzlScope& s, const QVariant& ghid)
     return st;
 }
 
-TStatStatement QygzlDocumentLinesStatement(const TGzlScope& s, const QVariant& djh)
+SqlStatement QygzlDocumentLinesStatement(const TGzlScope& s, const QVariant& djh)
 {
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("select a.*,b.BMMC00 as KDKSMC,c.ZWXM00 as KDYSXM,d.BMMC00 as ZXKSMC,e.ZWXM00 as ZXYSXM"
                           " from SF_FYMX00 a left join BM_BMBM00 b on a.KDKS00=b.BMBH00 left join BM_YGBM00 c on "
                           "a.KDYS00=c.YGBH00 left join BM_BMBM00 d on a.ZXKS00=d.BMBH00 left join BM_YGBM00 e on "
@@ -625,9 +625,9 @@ TStatStatement QygzlDocumentLinesStatement(const TGzlScope& s, const QVariant& d
 QString QygzlToggleReportFlag(DbSession& db, const QVariant& ghid)
 {
     UnitOfWork work(db);
-    DbResult r = db.exec(QStringLiteral("Update ys_brbqb0 set yqbgbz=case yqbgbz when '1' then '0' else '1' end "
+    DbResult r = db.exec({QStringLiteral("Update ys_brbqb0 set yqbgbz=case yqbgbz when '1' then '0' else '1' end "
                                         "where ghid00=? returning yqbgbz"),
-                         {ghid});
+                         {ghid}});
     work.commit();
     return r.next() ? r.text(0) : QString();
 }
@@ -635,23 +635,23 @@ QString QygzlToggleReportFlag(DbSession& db, const QVariant& ghid)
 void QygzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFilter& f)
 {
     // The printed register lists the hospital's visits: those still unsettled are settled.
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("Update ys_brbqb0 set yqbgbz='0' where yqbgbz='2' and ghid00 in (select ghid00 from "
                           "vw_ys_brjbdj where THBZ00<>'0'"));
-    const TStatStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("ghks00"));
+    const SqlStatement h = HospitalCondition(s.hospitalFilter, s.hospitalId, QStringLiteral("ghks00"));
     st.add(h.sql, h.values);
     st.add(QStringLiteral(" and GHRQ00>=? and GHRQ00<=?"), {gzlDay(s.from), gzlDay(s.to)});
     gzlVisitConditions(st, f);
     st.add(QString::fromLatin1(kGzlSettledVisits));
     st.add(QStringLiteral(")"));
     UnitOfWork work(db);
-    db.exec(st.sql, st.values);
+    db.exec(st);
     work.commit();
 }
 
-TStatStatement QygzlExamFeeStatement(const TGzlScope& s, bool byExecuting, const QString& deptCode)
+SqlStatement QygzlExamFeeStatement(const TGzlScope& s, bool byExecuting, const QString& deptCode)
 {
-    TStatStatement st;
+    SqlStatement st;
     st.add(QStringLiteral("select a.xmmc00,a.xmgg00,a.xmdw00,a.xmdj00,sum(a.xmsl00)xmsl00,sum(a.hjje00) hjje00,"
                           "a.CZRQ00,b.BMMC00 from VW_YS_FYMX00 a left join BM_BMBM00 b on a.KDKS00=b.BMBH00 "
                           "join BM_YYSFXM c on a.XMBH00=c.SFXMID join BM_FPXM00 d on c.MZFPID=d.FPXMID "
@@ -675,9 +675,9 @@ QStringList ReadFeeClassNames(DbSession& db)
 QStringList ReadInsuranceCategoryNames(DbSession& db, const QString& feeClass)
 {
     QStringList names;
-    DbResult r = db.exec(QStringLiteral("select YBMC00 from ic_ybbrlb where FBBH00 in (select fbbh00 from "
+    DbResult r = db.exec({QStringLiteral("select YBMC00 from ic_ybbrlb where FBBH00 in (select fbbh00 from "
                                         "bm_brfbb0 where FBMC00=?)"),
-                         {feeClass});
+                         {feeClass}});
     while (r.next())
         names << r.text(0).trimmed();
     return names;

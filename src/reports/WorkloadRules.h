@@ -26,13 +26,13 @@ struct TGzlScope {
 
 // "挂号": the signed counts of VW_SF_GHLSXX of the doctor's visits, grouped by the sign and
 // the ticked columns (date, registering department, category); no box ticked, one total.
-TStatStatement GzlRegistrationStatement(const TGzlScope& s, bool daily, bool dept, bool category);
+SqlStatement GzlRegistrationStatement(const TGzlScope& s, bool daily, bool dept, bool category);
 
 enum class TGzlItemKind { ChargeItem, InvoiceItem, TreatmentItem };
 // "收费项目" step 1: the doctor's charge lines by charge item, invoice category or treatment
 // item, as ordering (KDYS00) or executing (ZXYS00) doctor; drugFees false leaves out every
 // line of code 9999999990 and above.
-TStatStatement GzlItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byExecuting, bool daily, bool showDept,
+SqlStatement GzlItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byExecuting, bool daily, bool showDept,
                                 bool drugFees);
 
 // The fee summary of "收费项目" step 2.
@@ -61,9 +61,9 @@ struct TGzlVisitFilter {
     QDate onsetFrom, onsetTo;
     bool withCancelled = false;  // "含退号"
 };
-TStatStatement GzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f);
+SqlStatement GzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f);
 // The charge lines of a visit that this doctor ordered.
-TStatStatement GzlVisitLinesStatement(const TGzlScope& s, const QVariant& ghid);
+SqlStatement GzlVisitLinesStatement(const TGzlScope& s, const QVariant& ghid);
 // Printing "接诊明细": the printed visits whose flag is still "2" become "0"; committed.
 void GzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFilter& f);
 
@@ -73,26 +73,26 @@ qint64 GzlAverageCostRun(DbSession& db, const TGzlScope& s, bool showDept, bool 
                          int ksbh, std::optional<int> tjrk = {});
 // The run's rows in the order written; withDoctor adds "医生姓名" and orders by payment
 // method (descending) and department.
-TStatStatement GzlAverageCostStatement(qint64 runId, bool withDoctor = false);
+SqlStatement GzlAverageCostStatement(qint64 runId, bool withDoctor = false);
 
 // The "检查费" drill-down of an invoice-category row.
-TStatStatement GzlExamFeeStatement(const TGzlScope& s, bool byExecuting, const QString& deptCode);
+SqlStatement GzlExamFeeStatement(const TGzlScope& s, bool byExecuting, const QString& deptCode);
 
 // ---- the department's workload ("科室工作量统计"), scoped by TGzlScope::dept ----------------
 
 // "挂号": the department's registrations that stand (registering department), counted per
 // row, by date, seeing doctor and category for the ticked boxes.
-TStatStatement KsgzlRegistrationStatement(const TGzlScope& s, bool daily, bool doctor, bool category);
+SqlStatement KsgzlRegistrationStatement(const TGzlScope& s, bool daily, bool doctor, bool category);
 // "收入统计": the lines ordered ("按开单科室") or executed ("按执行科室") by the department,
 // with the other party's department and the ordering doctor.
-TStatStatement KsgzlIncomeStatement(const TGzlScope& s, TGzlItemKind kind, bool byExecuting, bool daily, bool showDept,
+SqlStatement KsgzlIncomeStatement(const TGzlScope& s, TGzlItemKind kind, bool byExecuting, bool daily, bool showDept,
                                     bool showDoctor);
 // "明细查询": the visits the department saw (no flag refresh, no category condition).
-TStatStatement KsgzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f);
+SqlStatement KsgzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f);
 // The charge documents of the range holding a line the department ordered.
-TStatStatement KsgzlDocumentStatement(const TGzlScope& s);
+SqlStatement KsgzlDocumentStatement(const TGzlScope& s);
 // The department's lines of a document.
-TStatStatement KsgzlDocumentLinesStatement(const TGzlScope& s, const QVariant& djh);
+SqlStatement KsgzlDocumentLinesStatement(const TGzlScope& s, const QVariant& djh);
 // Printing "明细查询": the department's printed visits still unsettled become "0"; committed.
 void KsgzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFilter& f);
 
@@ -104,26 +104,26 @@ struct TFeeClassChoice {
     QString category;
 };
 // "挂号": registrations that stand, by date, registering department and category.
-TStatStatement QygzlRegistrationStatement(const TGzlScope& s, bool daily, bool dept, bool category);
+SqlStatement QygzlRegistrationStatement(const TGzlScope& s, bool daily, bool dept, bool category);
 // "收费项目": every line of the range by charge item, invoice category or treatment item;
 // with "按执行医师" the invoice rows are split by ordering department.
-TStatStatement QygzlItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byExecuting, bool daily, bool showDept,
+SqlStatement QygzlItemStatement(const TGzlScope& s, TGzlItemKind kind, bool byExecuting, bool daily, bool showDept,
                                   const TFeeClassChoice& fee);
 // The fee summary: drug fees are the lines above 9999999990; no day figures, no self-made share.
 TGzlSummary QygzlSummary(DbSession& db, const TGzlScope& s, const TFeeClassChoice& fee);
 // "明细查询": every doctor's reportable visits of the range from "2" to "1"; committed.
 void QygzlRefreshReportFlags(DbSession& db, const TGzlScope& s);
-TStatStatement QygzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f);
+SqlStatement QygzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f);
 // The charge documents of a visit with a line charged in the range, and a document's lines.
-TStatStatement QygzlDocumentStatement(const TGzlScope& s, const QVariant& ghid);
-TStatStatement QygzlDocumentLinesStatement(const TGzlScope& s, const QVariant& djh);
+SqlStatement QygzlDocumentStatement(const TGzlScope& s, const QVariant& ghid);
+SqlStatement QygzlDocumentLinesStatement(const TGzlScope& s, const QVariant& djh);
 // The double click on a visit with a main diagnosis: its flag "1" becomes "0", any other "1";
 // committed. Gives the new flag.
 QString QygzlToggleReportFlag(DbSession& db, const QVariant& ghid);
 // Printing "明细查询": the printed visits still unsettled become "0"; committed.
 void QygzlResetReportFlags(DbSession& db, const TGzlScope& s, const TGzlVisitFilter& f);
 // The "检查费" drill-down without a doctor; deptCode narrows to the row's department.
-TStatStatement QygzlExamFeeStatement(const TGzlScope& s, bool byExecuting, const QString& deptCode);
+SqlStatement QygzlExamFeeStatement(const TGzlScope& s, bool byExecuting, const QString& deptCode);
 // The fee classes of the "费别" box, by name, as the table lists them.
 QStringList ReadFeeClassNames(DbSession& db);
 // The insurance categories of a fee class (by its name) for the "类别" box.

@@ -260,7 +260,7 @@ void TWorkloadWindow::runRegistrations()
         ->shown = second;
     ui->m_cltj->column(QStringLiteral("LBMC00"))->shown = category;
     const TGzlScope s = scope();
-    const TStatStatement st = m_scope == TWorkloadScope::Doctor       ? GzlRegistrationStatement(s, daily, second, category)
+    const SqlStatement st = m_scope == TWorkloadScope::Doctor       ? GzlRegistrationStatement(s, daily, second, category)
                               : m_scope == TWorkloadScope::Department ? KsgzlRegistrationStatement(s, daily, second, category)
                                                                       : QygzlRegistrationStatement(s, daily, second, category);
     OpenStatQuery(m_db.read(), ui->QueryCltj, st, ui->DbGridEhCltj, ui->m_cltj);
@@ -291,7 +291,7 @@ void TWorkloadWindow::runCharges()
                                                                                  : QStringLiteral("开单科室");
         for (const char* f : {"XMDJ00", "XMSL00", "XMDW00"})
             ui->m_fycltj->column(QLatin1String(f))->shown = kind != TGzlItemKind::InvoiceItem;
-        TStatStatement st;
+        SqlStatement st;
         if (m_scope == TWorkloadScope::Doctor)
             st = GzlItemStatement(s, kind, byExecuting, daily, showDept, ui->CBYPF->isChecked());
         else if (m_scope == TWorkloadScope::Department)
@@ -361,7 +361,7 @@ void TWorkloadWindow::runVisits()
             if (!ui->QueryBRFY.IsEmpty())
                 ui->DbgEHBRFY->setCurrentIndex(ui->m_brfy->index(0, ui->m_brfy->columnOf(QStringLiteral("MZH000"))));
         } else {
-            const TStatStatement st = m_scope == TWorkloadScope::Doctor ? GzlVisitStatement(s, visitFilter())
+            const SqlStatement st = m_scope == TWorkloadScope::Doctor ? GzlVisitStatement(s, visitFilter())
                                                                         : QygzlVisitStatement(s, visitFilter());
             OpenStatQuery(m_db.read(), ui->QueryGHTJ, st, ui->DbgEHGHTJ, ui->m_ghtj);
             if (!ui->QueryGHTJ.IsEmpty())
@@ -721,7 +721,7 @@ TFrmYS_JCXMMX::~TFrmYS_JCXMMX()
     ui->model->setSourceModel(nullptr);
 }
 
-void TFrmYS_JCXMMX::Open(DbSession& db, const TStatStatement& st)
+void TFrmYS_JCXMMX::Open(DbSession& db, const SqlStatement& st)
 {
     OpenStatQuery(db, ui->QueryJCFMX, st, ui->Grid, ui->model);
 }

@@ -99,7 +99,7 @@ public:
     explicit TFrmYS_JCXMMX(QWidget* parent = nullptr);
     ~TFrmYS_JCXMMX() override;
     // Opens the fees with the statement, read through the session, and lays the grid out.
-    void Open(DbSession& db, const TStatStatement& st);
+    void Open(DbSession& db, const SqlStatement& st);
 
 private:
     struct Ui;

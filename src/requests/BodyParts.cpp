@@ -59,9 +59,9 @@ void TBodyPartChoice::Start(DbSession& db, const QString& category, const QStrin
     m_chosen.clear();
     const QStringList codes = BodyPartCodes(currentCodes);
     if (!codes.isEmpty()) {
-        auto q = db.exec(QStringLiteral("select BWBH00, BWMC00 from VW_YS_BWMC00 where (JCLBID=0 or JCLBID=?) "
+        auto q = db.exec({QStringLiteral("select BWBH00, BWMC00 from VW_YS_BWMC00 where (JCLBID=0 or JCLBID=?) "
                                         "and BWBH00 = ANY(?) order by BWBH00"),
-                         {m_category, codes});
+                         {m_category, codes}});
         while (q.next())
             m_chosen.push_back({q.text(0).trimmed(), q.text(1).trimmed(), false});
     }
@@ -91,7 +91,7 @@ void TBodyPartChoice::loadAvailable(DbSession& db)
     }
     sql += QStringLiteral(" order by BWBH00 ");
     m_available.clear();
-    auto q = db.exec(sql, values);
+    auto q = db.exec({sql, values});
     while (q.next())
         m_available.push_back({q.text(0).trimmed(), q.text(1).trimmed(), false});
 }
@@ -160,8 +160,8 @@ QStringList BodyPartPhrases(DbSession& db, const QString& category)
     const QString c = category.trimmed();
     auto q = c.isEmpty() || c == QLatin1String("0")
                  ? db.exec(QStringLiteral("select ZDMSMC from BM_ZDMS00 order by ZDMSH0"))
-                 : db.exec(QStringLiteral("select ZDMSMC from BM_ZDMS00 where JCLBID=0 or JCLBID=? order by ZDMSH0"),
-                           {c});
+                 : db.exec({QStringLiteral("select ZDMSMC from BM_ZDMS00 where JCLBID=0 or JCLBID=? order by ZDMSH0"),
+                           {c}});
     while (q.next())
         phrases << q.text(0).trimmed();
     return phrases;

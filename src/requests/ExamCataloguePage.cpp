@@ -475,9 +475,9 @@ void TExamCataloguePage::AskRequestForms(const QStringList& written)
         try {
             // GetRequestFormId and the item's form type.
             auto q = m_frame->Session().exec(
-                QStringLiteral("select COALESCE(a.SQID00,0), COALESCE(z.SQDID0,0) from YJ_YW0000 a "
+                {QStringLiteral("select COALESCE(a.SQID00,0), COALESCE(z.SQDID0,0) from YJ_YW0000 a "
                                "join BM_ZLZD00 z on z.ZLXMID=a.ZLXMID where a.YJDJH0=?"),
-                {number});
+                {number}});
             if (!q.next() || q.value(0).toLongLong() != 0 || q.value(1).toLongLong() <= 0)
                 continue;
         } catch (const DbError& e) {

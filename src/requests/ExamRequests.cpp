@@ -67,7 +67,7 @@ void TExamRequests::Load(const QString& GHH000, bool examOnly)
         "a.DCBZ00,a.XMZT00,a.SM0000,a.KDYS00,a.ZJE000,a.ZXSL00,a.BH0000 from VW_YS_JCSQYW a where a.ZYHGHH=?");
     if (examOnly)
         sql += QStringLiteral(" and exists(select 1 from BM_ZLZD00 z where z.ZLXMID=a.ZLXMID and z.LBBH00='3')");
-    auto q = m_db.exec(sql + QStringLiteral(" order by a.YJDJH0"), {GHH000.trimmed()});
+    auto q = m_db.exec({sql + QStringLiteral(" order by a.YJDJH0"), {GHH000.trimmed()}});
     while (q.next()) {
         TExamLine l;
         l.YJDJH0 = q.value(0).toString().trimmed();
@@ -95,16 +95,16 @@ void TExamRequests::Load(const QString& GHH000, bool examOnly)
 std::vector<TLabDetail> TExamRequests::DetailsOf(const QString& ZLXMID, const QString& YJDJH0, bool adding)
 {
     std::vector<TLabDetail> out;
-    const QString kind = adding ? m_db.scalar(QStringLiteral("select SJLBBZ from BM_ZLZD00 where ZLXMID=?::numeric"),
-                                              {ZLXMID.trimmed()})
+    const QString kind = adding ? m_db.scalar({QStringLiteral("select SJLBBZ from BM_ZLZD00 where ZLXMID=?::numeric"),
+                                              {ZLXMID.trimmed()}})
                                       .toString()
                                       .trimmed()
                                 : QString();
     const bool all = kind == u"1" || kind == u"2";
-    auto q = m_db.exec(QStringLiteral("select a.ZLXMJC, a.ZXMID0, "
+    auto q = m_db.exec({QStringLiteral("select a.ZLXMJC, a.ZXMID0, "
                                       "exists(select 1 from YJ_YWMX00 b where b.YJDJH0=? and b.ZLXMID=a.ZXMID0) "
                                       "from VW_YS_YWMXXM a where a.SJXMID=?::numeric order by a.ZXMBH0"),
-                       {YJDJH0, ZLXMID.trimmed()});
+                       {YJDJH0, ZLXMID.trimmed()}});
     while (q.next()) {
         TLabDetail d;
         d.ZLXMJC = q.value(0).toString();
@@ -181,9 +181,9 @@ bool TExamRequests::CancelOutAllowed(const TExamLine& l, const QString& GHH000)
     if (l.XMZT00 < u"2")
         return false;
     return !m_db
-                .scalar(QStringLiteral("select exists(select 1 from YJ_YW0000 where XMZT00 not in ('5','6') "
+                .scalar({QStringLiteral("select exists(select 1 from YJ_YW0000 where XMZT00 not in ('5','6') "
                                        "and ZYHGHH=? and CXDJH0=?)"),
-                        {GHH000.trimmed(), l.YJDJH0.trimmed()})
+                        {GHH000.trimmed(), l.YJDJH0.trimmed()}})
                 .toBool();
 }
 
@@ -347,29 +347,29 @@ QStringList ExamDepartmentChoices(DbSession& db, const QString& ZLXMID, const TR
 {
     QStringList out;
     const QString item = ZLXMID.trimmed();
-    auto own = db.exec(QStringLiteral("select DLBQZX from BM_ZLZD00 where ZLXMID=?::numeric"), {item});
+    auto own = db.exec({QStringLiteral("select DLBQZX from BM_ZLZD00 where ZLXMID=?::numeric"), {item}});
     const bool ownDept = own.next() && own.value(0).toString().trimmed() == QLatin1String("Y");
     if (!ownDept) {
         const QString login = QString::number(visit.deptId);
-        auto r = db.exec(QStringLiteral("select JSXMKS from VW_XT_XMFWFX_ZXKS where ZLXMID=?::numeric and SQXMKS=?::numeric "
+        auto r = db.exec({QStringLiteral("select JSXMKS from VW_XT_XMFWFX_ZXKS where ZLXMID=?::numeric and SQXMKS=?::numeric "
                                         "order by (JSXMKS=?::numeric) desc, (COALESCE(trim(YYID00),'')=?) desc, KSXMID"),
-                         {item, login, login, visit.deptHospitalId.trimmed()});
+                         {item, login, login, visit.deptHospitalId.trimmed()}});
         while (r.next())
             out << examNumberText(r.value(0));
         if (out.isEmpty()) {
-            auto e = db.exec(QStringLiteral("select ZXKSBH from VW_XT_KSZXXM_ZXKS where ZLXMID=?::numeric "
+            auto e = db.exec({QStringLiteral("select ZXKSBH from VW_XT_KSZXXM_ZXKS where ZLXMID=?::numeric "
                                             "order by (ZXKSBH=?::numeric) desc, (COALESCE(trim(YYID00),'')=?) desc, "
                                             "(COALESCE(YYFZ00,'')=COALESCE((select YYFZ00 from XT_YYXX00 where YYID00=?),'')) "
                                             "desc, KSXMID"),
-                             {item, login, visit.deptHospitalId.trimmed(), visit.deptHospitalId.trimmed()});
+                             {item, login, visit.deptHospitalId.trimmed(), visit.deptHospitalId.trimmed()}});
             while (e.next())
                 out << examNumberText(e.value(0));
         }
     }
     if (out.isEmpty() || ownDept) {
-        auto v = db.exec(QStringLiteral("select a.JZKS00 from SF_BRXXB0 a join BM_BMBM00 b on b.BMBH00=a.JZKS00 "
+        auto v = db.exec({QStringLiteral("select a.JZKS00 from SF_BRXXB0 a join BM_BMBM00 b on b.BMBH00=a.JZKS00 "
                                         "where a.GHID00=?"),
-                         {visit.GHID00.toDb()});
+                         {visit.GHID00.toDb()}});
         while (v.next())
             out << examNumberText(v.value(0));
     }
@@ -428,14 +428,14 @@ std::vector<TExamCatalogueNode> ExamCatalogue(DbSession& db)
 std::vector<TExamCatalogueRow> ExamCatalogueItems(DbSession& db, const QString& JCMLID)
 {
     std::vector<TExamCatalogueRow> rows;
-    auto q = db.exec(QStringLiteral(
+    auto q = db.exec({QStringLiteral(
                          "select a.ZLXMID, a.ZLXMJC, "
                          "(select k.ZXKSBH from XT_KSZXXM k where k.ZLXMID=a.ZLXMID and k.YXBZ00='Y' order by k.ZXKSBH limit 1), "
                          "(select d.BMMC00 from XT_KSZXXM k join BM_BMBM00 d on d.BMBH00=k.ZXKSBH "
                          "  where k.ZLXMID=a.ZLXMID and k.YXBZ00='Y' order by k.ZXKSBH limit 1), z.JCLBID "
                          "from VW_YS_FBFYYZ a join BM_ZLZD00 z on z.ZLXMID=a.ZLXMID "
                          "where a.LBBH00='3' and z.JCMLID=?::numeric order by a.ZLXMID"),
-                     {JCMLID.trimmed()});
+                     {JCMLID.trimmed()}});
     while (q.next()) {
         TExamCatalogueRow r;
         r.ZLXMID = examNumberText(q.value(0));

@@ -57,7 +57,7 @@ void TLabRequests::Load(const QString& GHH000)
 {
     m_lines.clear();
     editRow = -1;
-    auto q = m_db.exec(kLabListSql, {GHH000.trimmed()});
+    auto q = m_db.exec({kLabListSql, {GHH000.trimmed()}});
     while (q.next()) {
         TLabLine l;
         l.YJDJH0 = q.value(0).toString().trimmed();
@@ -99,10 +99,10 @@ std::vector<TLabDetail> TLabRequests::DetailsOf(const QString& ZLXMID, const QSt
 {
     std::vector<TLabDetail> out;
     const bool saved = !YJDJH0.isEmpty() && YJDJH0 != u"0";
-    auto q = m_db.exec(QStringLiteral("select a.ZLXMJC, a.ZXMID0, a.GDXMBZ, "
+    auto q = m_db.exec({QStringLiteral("select a.ZLXMJC, a.ZXMID0, a.GDXMBZ, "
                                       "exists(select 1 from YJ_YWMX00 b where b.YJDJH0=? and b.ZLXMID=a.ZXMID0) "
                                       "from VW_YS_YWMXXM a where a.SJXMID=?::numeric order by a.ZXMBH0"),
-                       {YJDJH0, ZLXMID.trimmed()});
+                       {YJDJH0, ZLXMID.trimmed()}});
     while (q.next()) {
         TLabDetail d;
         d.ZLXMJC = q.value(0).toString();
@@ -117,9 +117,9 @@ void TLabRequests::SpecimensOf(const QString& ZLXMID, QStringList& ids, QStringL
 {
     ids.clear();
     names.clear();
-    auto q = m_db.exec(QStringLiteral("select B.BBID00,B.BBMC00 from BM_JYXMBB A,BM_BBZD00 B "
+    auto q = m_db.exec({QStringLiteral("select B.BBID00,B.BBMC00 from BM_JYXMBB A,BM_BBZD00 B "
                                       "where A.ZLXMID=?::numeric and A.BBID00=B.BBID00 order by A.XH0000"),
-                       {ZLXMID.trimmed()});
+                       {ZLXMID.trimmed()}});
     while (q.next()) {
         ids << q.value(0).toString().trimmed();
         names << q.value(1).toString();
@@ -214,8 +214,8 @@ bool TLabRequests::groupCall(const QString& head, const QString& request, int fl
 {
     try {
         UnitOfWork work(m_db);
-        m_db.exec(QStringLiteral("select SP_YJ_YWTZ(?::numeric, ?::numeric, ?)"),
-                  {head.isEmpty() ? QVariant() : QVariant(head), request, flag});
+        m_db.exec({QStringLiteral("select SP_YJ_YWTZ(?::numeric, ?::numeric, ?)"),
+                  {head.isEmpty() ? QVariant() : QVariant(head), request, flag}});
         work.commit();
         return true;
     } catch (const DbError& e) {
@@ -263,9 +263,9 @@ QString TLabRequests::Delete(const std::vector<TLabLine>& lines, const TRequestV
         UnitOfWork work(m_db);
         for (const TLabLine& l : lines) {
             QStringList tests;
-            auto q = m_db.exec(QStringLiteral("select b.JKBH01 from YJ_YWMX00 a, BM_ZLZD00 b "
+            auto q = m_db.exec({QStringLiteral("select b.JKBH01 from YJ_YWMX00 a, BM_ZLZD00 b "
                                               "where a.ZLXMID=b.ZLXMID and a.YJDJH0=?"),
-                               {l.YJDJH0});
+                               {l.YJDJH0}});
             while (q.next())
                 if (!q.value(0).toString().trimmed().isEmpty())
                     tests << q.value(0).toString().trimmed();
@@ -347,9 +347,9 @@ void TLabSavePart::Write(UnitOfWork& work, TSaveRun& run)
         TLisItemCodes codes;
         if (toLis) {
             if (changed) {
-                auto q = db.exec(QStringLiteral("select b.JKBH01 from YJ_YWMX00 a, BM_ZLZD00 b "
+                auto q = db.exec({QStringLiteral("select b.JKBH01 from YJ_YWMX00 a, BM_ZLZD00 b "
                                                 "where a.ZLXMID=b.ZLXMID and a.YJDJH0=?"),
-                                 {l.YJDJH0});
+                                 {l.YJDJH0}});
                 QStringList tests;
                 while (q.next())
                     if (!q.value(0).toString().trimmed().isEmpty())
@@ -494,12 +494,12 @@ std::vector<TLabCatalogueRow> labCatalogueRows(DbResult q, bool ticked)
 
 std::vector<TLabCatalogueRow> LabCatalogueItems(DbSession& db, const QString& specialtyCode)
 {
-    return labCatalogueRows(db.exec(QStringLiteral("select a.ZLXMID, a.ZLXMJC, a.SFJE00, z.ZXKS00, d.BMMC00, a.LBBH00 "
+    return labCatalogueRows(db.exec({QStringLiteral("select a.ZLXMID, a.ZLXMJC, a.SFJE00, z.ZXKS00, d.BMMC00, a.LBBH00 "
                                                    "from VW_YS_FBFYYZ a join BM_ZLZD00 z on z.ZLXMID=a.ZLXMID "
                                                    "left join BM_BMBM00 d on d.BMBH00=z.ZXKS00 "
                                                    "where a.LBBH00='4' and a.ZYZBID in (select ZYZBID from BM_JYZYZB "
                                                    "where upper(ZYZBBH) like upper(?) || '%') order by a.ZLXMID"),
-                                    {specialtyCode.trimmed().replace(u'%', QString()).replace(u'_', QString())}),
+                                    {specialtyCode.trimmed().replace(u'%', QString()).replace(u'_', QString())}}),
                             false);
 }
 
@@ -514,22 +514,22 @@ std::vector<std::pair<QString, QString>> LabSpecialties(DbSession& db)
 
 std::vector<TLabCatalogueRow> LabSpecialtyItems(DbSession& db, const QString& ZYZBID)
 {
-    return labCatalogueRows(db.exec(QStringLiteral("select a.ZLXMID, a.ZLXMJC, a.SFJE00, z.ZXKS00, d.BMMC00, a.LBBH00 "
+    return labCatalogueRows(db.exec({QStringLiteral("select a.ZLXMID, a.ZLXMJC, a.SFJE00, z.ZXKS00, d.BMMC00, a.LBBH00 "
                                                    "from VW_YS_FBFYYZ a join BM_ZLZD00 z on z.ZLXMID=a.ZLXMID "
                                                    "left join BM_BMBM00 d on d.BMBH00=z.ZXKS00 "
                                                    "where a.LBBH00='4' and a.ZYZBID=?::numeric order by a.ZLXMID"),
-                                    {ZYZBID.trimmed()}),
+                                    {ZYZBID.trimmed()}}),
                             false);
 }
 
 std::vector<TLabCatalogueRow> LabItemDetailRows(DbSession& db, const QString& ZLXMID)
 {
-    return labCatalogueRows(db.exec(QStringLiteral("select c.ZLXMID, c.ZLXMJC, c.SFJE00, z.ZXKS00, d.BMMC00, c.LBBH00 "
+    return labCatalogueRows(db.exec({QStringLiteral("select c.ZLXMID, c.ZLXMJC, c.SFJE00, z.ZXKS00, d.BMMC00, c.LBBH00 "
                                                    "from VW_YS_YWMXXM a join VW_YS_FBFYYZ c on c.ZLXMID=a.ZXMID0 "
                                                    "join BM_ZLZD00 z on z.ZLXMID=c.ZLXMID "
                                                    "left join BM_BMBM00 d on d.BMBH00=z.ZXKS00 "
                                                    "where a.SJXMID=?::numeric order by a.ZXMBH0"),
-                                    {ZLXMID.trimmed()}),
+                                    {ZLXMID.trimmed()}}),
                             true);
 }
 
@@ -549,18 +549,18 @@ std::vector<TLabCatalogueRow> LabCategoryItems(DbSession& db, const TZLXMInfo& n
     // Items of every branch and of the login department's own.
     sql += QStringLiteral("(COALESCE(trim(z.FYID00),'') in ('','0') or trim(z.FYID00)=?) order by a.ZLXMID");
     values << hospitalId.trimmed();
-    return labCatalogueRows(db.exec(sql, values), false);
+    return labCatalogueRows(db.exec({sql, values}), false);
 }
 
 TLisMessage CopyLabGroupToLis(DbSession& db, const QString& group, const TRequestVisit& v)
 {
-    auto q = db.exec(QStringLiteral(
+    auto q = db.exec({QStringLiteral(
                          "select a.YJDJH0, a.KDYS00, a.ZYHGHH, a.BRXM00, a.XB0000, b.JKBH01, a.BBID00, a.ZDMC00, "
                          "d.BMMC00, c.XKH000, a.KDYSXM, a.CSRQ00, a.JZBZ00, d.JKBH01, a.XMZT00 "
                          "from YJ_YW0000 a join BM_ZLZD00 b on a.ZLXMID=b.ZLXMID join BM_YGBM00 c on a.KDYS00=c.YGBH00 "
                          "join BM_BMBM00 d on a.KDKSBH=d.BMBH00 where a.YJFZH0=?::numeric and a.SL0000>0 "
                          "order by a.YJDJH0"),
-                     {group.trimmed()});
+                     {group.trimmed()}});
     TLisMessage m;
     m.saveAfter = true;
     m.failureLog = 1;
@@ -592,9 +592,9 @@ TLisMessage CopyLabGroupToLis(DbSession& db, const QString& group, const TReques
     }
     for (TLisRequestArgs& a : m.operations) {
         QStringList tests;
-        auto d = db.exec(QStringLiteral("select b.JKBH01 from YJ_YWMX00 a join BM_ZLZD00 b on a.ZLXMID=b.ZLXMID "
+        auto d = db.exec({QStringLiteral("select b.JKBH01 from YJ_YWMX00 a join BM_ZLZD00 b on a.ZLXMID=b.ZLXMID "
                                         "where a.YJDJH0=? order by a.ID0000"),
-                         {a.requestNumber});
+                         {a.requestNumber}});
         while (d.next())
             if (!d.value(0).toString().trimmed().isEmpty())
                 tests << d.value(0).toString().trimmed();
@@ -606,9 +606,9 @@ TLisMessage CopyLabGroupToLis(DbSession& db, const QString& group, const TReques
 TLabRequestSend LabRequestSend(DbSession& db, const QString& requestNo, const QString& operatorCard)
 {
     TLabRequestSend out;
-    auto q = db.exec(QStringLiteral("select GHH000, YJFZH0, KDYSBH, BRXM00, BRXB00, KDBMJK, KMH000, ZLXMID, BRXX00, "
+    auto q = db.exec({QStringLiteral("select GHH000, YJFZH0, KDYSBH, BRXM00, BRXB00, KDBMJK, KMH000, ZLXMID, BRXX00, "
                                     "BBID00, ZDMC00, KDKSMC, KDYSKH, KDYSXM, CSRQ00 from VW_YS_JYD000 where YJDJH0=?"),
-                     {requestNo.trimmed()});
+                     {requestNo.trimmed()}});
     if (!q.next()) {
         out.refusal = QStringLiteral("传送检验申请单到检验系统，未找到有效的检验单!");
         out.information = true;

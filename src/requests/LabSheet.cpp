@@ -71,9 +71,9 @@ double drawSheetFrame(TSheetPen& pen, const TLabSheetRow& r, const QString& titl
 std::vector<TLabSheetRow> ReadLabSheetRows(DbSession& db, const QStringList& groups)
 {
     std::vector<TLabSheetRow> rows;
-    auto q = db.exec(QStringLiteral("select YJFZH0,FZMC00,YJDJH0,BRXM00,BMMC00,KDRQ00,BBMC00,KDYSXM,BRQTXX,ZLXMJC "
+    auto q = db.exec({QStringLiteral("select YJFZH0,FZMC00,YJDJH0,BRXM00,BMMC00,KDRQ00,BBMC00,KDYSXM,BRQTXX,ZLXMJC "
                                     "from VM_YS_JYDJDY where YJFZH0 = ANY(?::numeric[]) order by FZMC00,YJDJH0,SX0000"),
-                     {groups});
+                     {groups}});
     while (q.next()) {
         TLabSheetRow r;
         r.YJFZH0 = q.value(0).toString().trimmed();
@@ -116,8 +116,8 @@ void PrintVisitLabSheets(DbSession& db, const QVariant& GHID00, QWidget* parent)
 {
     QStringList groups;
     try {
-        auto q = db.exec(QStringLiteral("select distinct YJFZH0 from VM_YS_JYDJDY where GHID00=? and YJFZH0 is not null"),
-                         {GHID00});
+        auto q = db.exec({QStringLiteral("select distinct YJFZH0 from VM_YS_JYDJDY where GHID00=? and YJFZH0 is not null"),
+                         {GHID00}});
         while (q.next())
             groups << q.value(0).toString().trimmed();
     } catch (const DbError& e) {

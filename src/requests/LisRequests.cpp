@@ -170,11 +170,11 @@ TLisAnswer JYDataInterface(ILisObjects& lis, const TLisRequestArgs& a)
 TLisItemCodes GetLisItemCodes(DbSession& db, const QStringList& detailIds, const QString& itemId)
 {
     TLisItemCodes codes;
-    auto q = db.exec(QStringLiteral("select ZLXMID,JKBH01,ZLXMJC,0 FLAG00 from BM_ZLZD00 where ZLXMID=?::numeric "
+    auto q = db.exec({QStringLiteral("select ZLXMID,JKBH01,ZLXMJC,0 FLAG00 from BM_ZLZD00 where ZLXMID=?::numeric "
                                     "union all "
                                     "select ZLXMID,JKBH01,ZLXMJC,1 FLAG00 from BM_ZLZD00 where ZLXMID = ANY(?::numeric[]) "
                                     "order by FLAG00, ZLXMID"),
-                     {itemId.trimmed(), detailIds});
+                     {itemId.trimmed(), detailIds}});
     QStringList details;
     while (q.next()) {
         const QString code = q.value(1).toString().trimmed();

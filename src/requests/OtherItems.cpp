@@ -97,9 +97,9 @@ TVisitDiagnoses LoadVisitDiagnoses(DbSession& db, DbId GHID00)
     TVisitDiagnoses d;
     if (GHID00.isNone())
         return d;
-    auto q = db.exec(QStringLiteral("select ZDMC00, ICD900, ZZDBZ0, SFXYZD from YS_BRZDXX where GHID00=? "
+    auto q = db.exec({QStringLiteral("select ZDMC00, ICD900, ZZDBZ0, SFXYZD from YS_BRZDXX where GHID00=? "
                                     "order by ZDXXID"),
-                     {GHID00.toDb()});
+                     {GHID00.toDb()}});
     while (q.next()) {
         TVisitDiagnosis one{q.text(0).trimmed(), q.text(1).trimmed(), q.text(2).trimmed()};
         if (q.text(3).trimmed() == QLatin1String("0"))
@@ -158,9 +158,9 @@ void TOtherItems::Load(const TRequestVisit& visit)
         "and not exists (select 1 from YJ_YW0000 d where d.ZYHGHH=a.ZYHGHH and d.cxdjh0=a.yjdjh0) "
         "order by a.YJDJH0");
     const QString ghh = PadKey(visit.GHH000.trimmed(), 12);
-    m_open->load(m_db.exec(select.arg(QStringLiteral("in")), {ghh}));
+    m_open->load(m_db.exec({select.arg(QStringLiteral("in")), {ghh}}));
     m_open->setEditable(m_editing);
-    m_closed->load(m_db.exec(select.arg(QStringLiteral("not in")), {ghh}));
+    m_closed->load(m_db.exec({select.arg(QStringLiteral("not in")), {ghh}}));
 }
 
 bool TOtherItems::LineEditable(int row, int doctor) const
@@ -224,10 +224,10 @@ TOtherItems::ChooseOutcome TOtherItems::ChooseItem(int row, const TItemPick& ite
             if (r != row && text(r, "ZLXMJC") == kOnceADayItem && text(r, "XMZT00") != QLatin1String("6"))
                 inGrid += text(r, "SL0000").toDouble();
         }
-        auto q = m_db.exec(QStringLiteral("select COALESCE(sum(SL0000),0) from YJ_YW0000 "
+        auto q = m_db.exec({QStringLiteral("select COALESCE(sum(SL0000),0) from YJ_YW0000 "
                                           "where kdrq00=to_char(localtimestamp,'YYYYMMDD')::bpchar and BRID00=? and ZLXMJC=? "
                                           "and COALESCE(XMZT00,'0')<>'6' and not (YJDJH0 = ANY(?))"),
-                           {visit.BRID00.toDb(), kOnceADayItem, gridNumbers});
+                           {visit.BRID00.toDb(), kOnceADayItem, gridNumbers}});
         const double stored = q.next() ? q.value(0).toDouble() : 0;
         if (stored + inGrid >= 1) {
             out.result = ChooseResult::OnceADayRefused;
@@ -235,7 +235,7 @@ TOtherItems::ChooseOutcome TOtherItems::ChooseItem(int row, const TItemPick& ite
         }
     }
     auto set = [&](const char* f, const QVariant& v) { m_open->setValue(row, QString::fromLatin1(f), v); };
-    auto d = m_db.exec(QStringLiteral("select SQDID0, JCQZYSX from BM_ZLZD00 where ZLXMID=?"), {item.ZLXMID.trimmed()});
+    auto d = m_db.exec({QStringLiteral("select SQDID0, JCQZYSX from BM_ZLZD00 where ZLXMID=?"), {item.ZLXMID.trimmed()}});
     const bool known = d.next();
     set("LBBH00", item.LBBH00.trimmed());
     set("JCLBID", item.JCLBID.trimmed().isEmpty() ? QStringLiteral("0") : item.JCLBID.trimmed());
@@ -301,9 +301,9 @@ TExecDepartment TOtherItems::GetItemExecutionDepartment(const QString& ZLXMID, c
 {
     TExecDepartment out;
     const QString login = QString::number(visit.deptId);
-    auto q = m_db.exec(QStringLiteral("select a.DLKSZX, a.ZXKS00, b.BMMC00 from bm_zlzd00 a left join bm_bmbm00 b "
+    auto q = m_db.exec({QStringLiteral("select a.DLKSZX, a.ZXKS00, b.BMMC00 from bm_zlzd00 a left join bm_bmbm00 b "
                                       "on a.ZXKS00=b.BMBH00 where a.ZLXMID=?"),
-                       {ZLXMID.trimmed()});
+                       {ZLXMID.trimmed()}});
     QString own, fixed, fixedName;
     if (q.next()) {
         own = q.text(0).trimmed();
@@ -321,19 +321,19 @@ TExecDepartment TOtherItems::GetItemExecutionDepartment(const QString& ZLXMID, c
         return one(login, visit.deptName);
     if (!fixed.isEmpty() && fixed.toDouble() > 0)
         return one(fixed, fixedName);
-    auto r = m_db.exec(QStringLiteral("select BMBH00, BMMC00 from VW_YS_YJJSKS where SQXMKS=? and ZLXMID=? "
+    auto r = m_db.exec({QStringLiteral("select BMBH00, BMMC00 from VW_YS_YJJSKS where SQXMKS=? and ZLXMID=? "
                                       "order by (BMBH00=SQXMKS) desc, (COALESCE(YYID00,'')=?) desc, KSXMID"),
-                       {login, ZLXMID.trimmed(), visit.deptHospitalId});
+                       {login, ZLXMID.trimmed(), visit.deptHospitalId}});
     while (r.next()) {
         out.candidateIds << r.text(0).trimmed();
         out.candidateNames << r.text(1).trimmed();
     }
     if (out.candidateIds.isEmpty()) {
-        auto e = m_db.exec(QStringLiteral("select BMBH00, BMMC00 from VW_YS_YJZXKS where ZLXMID=? "
+        auto e = m_db.exec({QStringLiteral("select BMBH00, BMMC00 from VW_YS_YJZXKS where ZLXMID=? "
                                           "order by (BMBH00=?) desc, (COALESCE(YYID00,'')=?) desc, "
                                           "(COALESCE(YYFZ00,'')=COALESCE((select YYFZ00 from XT_YYXX00 where YYID00=?),'')) "
                                           "desc, KSXMID"),
-                           {ZLXMID.trimmed(), login, visit.deptHospitalId, visit.deptHospitalId});
+                           {ZLXMID.trimmed(), login, visit.deptHospitalId, visit.deptHospitalId}});
         while (e.next()) {
             out.candidateIds << e.text(0).trimmed();
             out.candidateNames << e.text(1).trimmed();
@@ -353,8 +353,8 @@ TLookupSource TOtherItems::DepartmentLookup(const QString& ZLXMID, const TReques
     const QString ownDept = SelectOneValue(m_db, QStringLiteral("select DLKSZX from bm_zlzd00 where ZLXMID=?"), {item});
     const bool own = ownDept.trimmed() == QLatin1String("Y");
     const QString departments = QStringLiteral(" and ((BMXZ00='1') or(BMXZ00='5')) and CZBZ00<>'2' and FLAG00='1'");
-    auto receiving = m_db.exec(QStringLiteral("select 1 from VW_XT_XMFWFX where SQXMKS=? and ZLXMID=? limit 1"),
-                               {login, item});
+    auto receiving = m_db.exec({QStringLiteral("select 1 from VW_XT_XMFWFX where SQXMKS=? and ZLXMID=? limit 1"),
+                               {login, item}});
     if (receiving.next()) {
         if (!own)
             return {QStringLiteral("VW_YS_YJJSKS"), QStringLiteral("SQXMKS=? and ZLXMID=?"), {login, item},
@@ -368,7 +368,7 @@ TLookupSource TOtherItems::DepartmentLookup(const QString& ZLXMID, const TReques
                 QStringLiteral("BMBH00 in (select BMBH00 from VW_XT_XMFWFX where SQXMKS=? and ZLXMID=?)") + departments,
                 {login, item}, QStringLiteral("BMBH00")};
     }
-    auto executing = m_db.exec(QStringLiteral("select 1 from VW_YS_YJZXKS where ZLXMID=? limit 1"), {item});
+    auto executing = m_db.exec({QStringLiteral("select 1 from VW_YS_YJZXKS where ZLXMID=? limit 1"), {item}});
     if (!executing.next())
         return {QStringLiteral("BM_BMBM00"), QStringLiteral("BMBH00=?") + departments, {login}, QStringLiteral("BMBH00")};
     if (!own)
@@ -565,23 +565,23 @@ void TOtherItemsSave::Write(const TRequestVisit& visit, const QString& caption, 
             if (c.kind == TCachedRowsModel::Change::Modify) {
                 QVariantList u = values;
                 u << v("YJDJH0") << c.original.value(QStringLiteral("YJDJH0"));
-                db.exec(QStringLiteral("update YJ_YW0000 set YJFZH0=?, BRID00=?, ZYGHID=?, MZZYBZ=?, ZLXMID=?, "
+                db.exec({QStringLiteral("update YJ_YW0000 set YJFZH0=?, BRID00=?, ZYGHID=?, MZZYBZ=?, ZLXMID=?, "
                                        "ZLXMJC=?, DW0000=?, SL0000=?, YJKSBH=?, KDYS00=?, KDYSXM=?, KDKSBH=?, YSSZKS=?, "
                                        "LRXM00=?, JZBZ00=?, BWMC00=?, ZDID00=?, ZDMC00=?, XMZT00=?, YZCFID=?, "
                                        "DCBZ00=?, JCQZY0=?, MC0000=?, BH0000=?, ZSDYMC=?, TSBSMC=?, BZ0000=?, "
                                        "BBID00=?, BWBH00=?, YJDJH0=?, KDRQ00=to_char(localtimestamp,'YYYYMMDD'), "
                                        "KDSJ00=to_char(localtimestamp,'HH24:MI:SS') where YJDJH0=?"),
-                        u);
+                        u});
             } else {
                 QVariantList i = values;
                 i << v("YJDJH0") << v("ZYHGHH");
-                db.exec(QStringLiteral("insert into YJ_YW0000 (YJFZH0, BRID00, ZYGHID, MZZYBZ, ZLXMID, ZLXMJC, DW0000, "
+                db.exec({QStringLiteral("insert into YJ_YW0000 (YJFZH0, BRID00, ZYGHID, MZZYBZ, ZLXMID, ZLXMJC, DW0000, "
                                        "SL0000, YJKSBH, KDYS00, KDYSXM, KDKSBH, YSSZKS, LRXM00, JZBZ00, BWMC00, ZDID00, "
                                        "ZDMC00, XMZT00, YZCFID, DCBZ00, JCQZY0, MC0000, BH0000, ZSDYMC, TSBSMC, BZ0000, "
                                        "BBID00, BWBH00, YJDJH0, ZYHGHH, KDRQ00, KDSJ00) values (?, ?, ?, ?, ?, ?, ?, "
                                        "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                                        "to_char(localtimestamp,'YYYYMMDD'), to_char(localtimestamp,'HH24:MI:SS'))"),
-                        i);
+                        i});
             }
             if (v("YJKSBH").toString().trimmed() == login)
                 m_ownDepartment = true;
@@ -595,10 +595,10 @@ void TOtherItemsSave::Write(const TRequestVisit& visit, const QString& caption, 
             if (m_items.text(row, "XGBZ00") != QLatin1String("2"))
                 continue;
             const QString no = m_items.text(row, "YJDJH0");
-            db.exec(QStringLiteral("Delete from YJ_YWMX00 where YJDJH0=?"), {no});
-            db.exec(QStringLiteral("insert into YJ_YWMX00 (YJDJH0,ZLXMID,XMMC00,JGDW00,CKZ000) SELECT ?,ZXMID0,ZLXMJC,"
+            db.exec({QStringLiteral("Delete from YJ_YWMX00 where YJDJH0=?"), {no}});
+            db.exec({QStringLiteral("insert into YJ_YWMX00 (YJDJH0,ZLXMID,XMMC00,JGDW00,CKZ000) SELECT ?,ZXMID0,ZLXMJC,"
                                    "JGDW00,CKZ000 FROM VW_YS_YWMXXM WHERE GDXMBZ='Y' and SJXMID=? order by ZXMBH0"),
-                    {no, m_items.text(row, "ZLXMID")});
+                    {no, m_items.text(row, "ZLXMID")}});
         }
     } catch (const DbError& e) {
         throw TSaveStopped(TSaveStop::detailBox(QStringLiteral("保存数据出错!"), QStringLiteral("项目明细保存出错!"), e));
@@ -687,7 +687,7 @@ TDeleteOutcome deleteOneRequest(TOtherItems& items, TRequestProcs& procs, int ro
                 return {TDeleteOutcome::Refused, refusal};
             }
         }
-        db.exec(QStringLiteral("delete from YJ_YWMX00 where YJDJH0=?"), {no});
+        db.exec({QStringLiteral("delete from YJ_YWMX00 where YJDJH0=?"), {no}});
     } catch (const DbError&) {
         return {TDeleteOutcome::DetailFailed, {}};
     }

@@ -373,9 +373,9 @@ void TOtherItemsPage::fillSpecialDiseases()
     EcmbQtTsbz->addItem(QString());
     EcmbQtTsbz->Values << QString();
     const TLookupSource s = TOtherItems::SpecialDiseaseLookup(CurrentVisit());
-    auto q = m_frame->Session().exec(QStringLiteral("select MC0000, BH0000 from BM_TSBZB0 where ") + s.filter +
+    auto q = m_frame->Session().exec({QStringLiteral("select MC0000, BH0000 from BM_TSBZB0 where ") + s.filter +
                                          QStringLiteral(" order by PXZD00"),
-                                     s.values);
+                                     s.values});
     while (q.next()) {
         EcmbQtTsbz->addItem(q.text(0).trimmed());
         EcmbQtTsbz->Values << q.text(1).trimmed();

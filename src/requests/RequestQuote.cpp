@@ -33,7 +33,7 @@ DbId NeighbourRequestVisit(DbSession& db, DbId patient, DbId from, bool next, TQ
         sql += QStringLiteral(" and b.GHID00<>?");
         values << skip.toDb();
     }
-    return DbId::fromDb(db.scalar(sql, values));
+    return DbId::fromDb(db.scalar({sql, values}));
 }
 
 DbId StepQuoteVisit(IEncounterFrame& frame, bool next, TQuoteKind kind, const QStringList& excludedKinds,
@@ -58,7 +58,7 @@ DbId StepQuoteVisit(IEncounterFrame& frame, bool next, TQuoteKind kind, const QS
 
 QString RegistrationNumberOf(DbSession& db, DbId visit)
 {
-    return db.scalar(QStringLiteral("select GHH000 from SF_BRXXB0 where GHID00=?"), {visit.toDb()}).toString().trimmed();
+    return db.scalar({QStringLiteral("select GHH000 from SF_BRXXB0 where GHID00=?"), {visit.toDb()}}).toString().trimmed();
 }
 
 void RemoveQuotedRequestLines(TOtherItems& items)
@@ -81,7 +81,7 @@ int QuoteOtherItems(TOtherItems& items, DbId visit, const TRequestVisit& open, c
     sql += QStringLiteral(" and a.ZYGHID=? and a.SL0000>0 and a.XMZT00<>'6' and not exists (select 1 from YJ_YW0000 d "
                           "where d.CXDJH0=a.YJDJH0 and d.ZYGHID=?) order by a.YJDJH0");
     values << visit.toDb() << visit.toDb();
-    DbResult source = db.exec(sql, values);
+    DbResult source = db.exec({sql, values});
     if (!source.next())
         return 0;
 

@@ -188,7 +188,7 @@ QString RequestChangeRefusal(DbSession& db, const QString& YJDJH0, int mode)
 {
     if (YJDJH0.trimmed().isEmpty())
         return {};
-    auto q = db.exec(QStringLiteral("select SF_YS_JYDCXMDEL(?, ?) TS0000"), {YJDJH0.trimmed(), mode});
+    auto q = db.exec({QStringLiteral("select SF_YS_JYDCXMDEL(?, ?) TS0000"), {YJDJH0.trimmed(), mode}});
     return q.next() ? q.text(0).trimmed() : QString();
 }
 
@@ -211,9 +211,9 @@ QStringList ChargedRequests(DbSession& db, const QStringList& numbers)
     QStringList charged;
     if (numbers.isEmpty())
         return charged;
-    auto q = db.exec(QStringLiteral("select YJDJH0 from YJ_YW0000 where XMZT00 in ('2','3','4') and YJDJH0 = ANY(?) "
+    auto q = db.exec({QStringLiteral("select YJDJH0 from YJ_YW0000 where XMZT00 in ('2','3','4') and YJDJH0 = ANY(?) "
                                     "order by YJDJH0"),
-                     {numbers});
+                     {numbers}});
     while (q.next())
         charged << q.text(0);
     return charged;
@@ -250,15 +250,15 @@ std::vector<TLockedRequest> LockRequests(DbSession& db, const QStringList& numbe
             keys << n.trimmed();
     if (keys.isEmpty())
         return {};
-    return lockedRows(db.exec(kLockedColumns + QStringLiteral("where YJDJH0 = ANY(?) order by YJDJH0 for update"), {keys}));
+    return lockedRows(db.exec({kLockedColumns + QStringLiteral("where YJDJH0 = ANY(?) order by YJDJH0 for update"), {keys}}));
 }
 
 std::vector<TLockedRequest> LockRequestGroup(DbSession& db, const QString& YJDJH0, qint64 group)
 {
     if (group <= 0)
         return LockRequests(db, {YJDJH0});
-    return lockedRows(db.exec(kLockedColumns + QStringLiteral("where YJDJH0 = ? or YJFZH0 = ? order by YJDJH0 for update"),
-                              {YJDJH0.trimmed(), group}));
+    return lockedRows(db.exec({kLockedColumns + QStringLiteral("where YJDJH0 = ? or YJFZH0 = ? order by YJDJH0 for update"),
+                              {YJDJH0.trimmed(), group}}));
 }
 
 QString RequestChangedText()
@@ -274,13 +274,13 @@ void DeleteRequestRows(DbSession& db, const QString& YJDJH0)
         if (!refusal.isEmpty())
             throw DbError(refusal, QStringLiteral("P0001"));
     }
-    db.exec(QStringLiteral("delete from YJ_YWMX00 where YJDJH0=?"), {no});
-    db.exec(QStringLiteral("delete from YJ_YWJJ00 where YJDJH0=?"), {no});
-    auto q = db.exec(QStringLiteral("delete from YJ_YW0000 where YJDJH0=? returning SQID00"), {no});
+    db.exec({QStringLiteral("delete from YJ_YWMX00 where YJDJH0=?"), {no}});
+    db.exec({QStringLiteral("delete from YJ_YWJJ00 where YJDJH0=?"), {no}});
+    auto q = db.exec({QStringLiteral("delete from YJ_YW0000 where YJDJH0=? returning SQID00"), {no}});
     if (q.next() && !q.isNull(0))
-        db.exec(QStringLiteral("delete from YS_XMSQD0 a where SQID00=? "
+        db.exec({QStringLiteral("delete from YS_XMSQD0 a where SQID00=? "
                                "and not exists (select 1 from YJ_YW0000 b where b.SQID00=a.SQID00)"),
-                {q.value(0)});
+                {q.value(0)}});
 }
 
 void ReturnRequestAsDoubtful(DbSession& db, const QString& YJDJH0)
@@ -298,11 +298,11 @@ void ReturnRequestAsDoubtful(DbSession& db, const QString& YJDJH0)
             (!self && IsChargedRequestState(r.XMZT00)))
             throw DbError(RequestChangedText(), QStringLiteral("P0001"));
     }
-    db.exec(QStringLiteral("update YJ_YW0000 SET XMZT00='5' WHERE YJDJH0=?"), {no});
+    db.exec({QStringLiteral("update YJ_YW0000 SET XMZT00='5' WHERE YJDJH0=?"), {no}});
     if (group > 0)
-        db.exec(QStringLiteral("delete from yj_ywjj00 where yjfzh0=?"), {group});
+        db.exec({QStringLiteral("delete from yj_ywjj00 where yjfzh0=?"), {group}});
     else
-        db.exec(QStringLiteral("DELETE FROM  YJ_YWJJ00 WHERE YJDJH0=?"), {no});
+        db.exec({QStringLiteral("DELETE FROM  YJ_YWJJ00 WHERE YJDJH0=?"), {no}});
     work.commit();
 }
 

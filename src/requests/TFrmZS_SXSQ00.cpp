@@ -591,10 +591,10 @@ void TFrmZS_SXSQ00::ToolBtnPrintClick()
         row->open(m_db, QStringLiteral("select * from VW_XK_SXSQ00 where SQDH00=?"), {r->SQDH00});
         const TTransfusionRequest q = m_rules->Read(r->SQDH00);
         QString lines;
-        auto res = m_db.exec(QStringLiteral("SELECT B.JYXMMC, A.JYJG00 FROM XK_JYBGXM B LEFT JOIN XK_SQDJG0 A "
+        auto res = m_db.exec({QStringLiteral("SELECT B.JYXMMC, A.JYJG00 FROM XK_JYBGXM B LEFT JOIN XK_SQDJG0 A "
                                             "ON A.BGXMID=B.BGXMID AND A.ZYID00=? AND A.SQDH00=? WHERE B.BGDJID=? "
                                             "ORDER BY B.JYXMBH"),
-                             {q.ZYID00.toDb(), q.SQDH00, m_rules->Settings().reportRegistration.trimmed().toLongLong()});
+                             {q.ZYID00.toDb(), q.SQDH00, m_rules->Settings().reportRegistration.trimmed().toLongLong()}});
         while (res.next())
             lines += res.text(0).trimmed() + QStringLiteral(":") + res.text(1).trimmed() + QStringLiteral("\n \n");
         const QString day = q.YJSXRQ.size() == 8 ? q.YJSXRQ.left(4) + QLatin1Char('.') + q.YJSXRQ.mid(4, 2) +

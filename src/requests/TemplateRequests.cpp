@@ -89,15 +89,15 @@ TTemplateLabOutcome ApplyTemplateLabItems(DbSession& db, TRequestProcs& procs, c
             if (id.isEmpty() || id == u"-1")
                 continue;
             const QVariant qty = db.scalar(
-                QStringLiteral("select coalesce(a.TS0000,1)*coalesce(a.MCSL00,1)*coalesce(b.ZQCS00,1) "
+                {QStringLiteral("select coalesce(a.TS0000,1)*coalesce(a.MCSL00,1)*coalesce(b.ZQCS00,1) "
                                "from XT_ZLMBMX a left join VW_BM_PC0000 b on a.PCID00=b.PCID00 where a.MXID00=?::numeric"),
-                {id});
+                {id}});
             const QString quantity = qty.isNull() ? QStringLiteral("1") : QString::number(qty.toDouble(), 'g', 12);
-            auto item = db.exec(QStringLiteral("select LBBH00, ZLXMID, ZLXMJC from BM_ZLZD00 where ZLXMID="
+            auto item = db.exec({QStringLiteral("select LBBH00, ZLXMID, ZLXMJC from BM_ZLZD00 where ZLXMID="
                                                "(select ZLXMID from XT_ZLMBMX where MXID00=?::numeric) and TZRQ00 is null"),
-                                {id});
+                                {id}});
             if (!item.next()) {
-                const QString name = db.scalar(QStringLiteral("select ZLXMJC from XT_ZLMBMX where MXID00=?::numeric"), {id})
+                const QString name = db.scalar({QStringLiteral("select ZLXMJC from XT_ZLMBMX where MXID00=?::numeric"), {id}})
                                          .toString()
                                          .trimmed();
                 ShowWarning(QStringLiteral("诊疗项目\"") + name + QStringLiteral("\" 可能已经被停止"));

@@ -39,24 +39,24 @@ bool TOrderCategories::EnsureRoot()
                               QStringLiteral(" and mblbbh=?");
         QVariantList values = ScopeOwnerValues(m_scope);
         values << root;
-        if (m_db.scalar(count, values).toInt() > 0)
+        if (m_db.scalar({count, values}).toInt() > 0)
             return true;
         switch (m_scope) {
         case TOrderScope::Personal:
-            m_db.exec(QStringLiteral("insert into xt_yzmblb (mblbid,mblbbh,symbys,symbks,mbgs00,mblbmc,czy000,cjrq00,"
+            m_db.exec({QStringLiteral("insert into xt_yzmblb (mblbid,mblbbh,symbys,symbks,mbgs00,mblbmc,czy000,cjrq00,"
                                      "cjsj00) values (nextval('sq_xt_yzmblb_mblbid'),'00',?,0,'0',?,?,"
                                      "to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'))"),
-                      {Login().CurEmpNo, Login().CurEmpName + QStringLiteral("医嘱模板"), Login().CurEmpNo});
+                      {Login().CurEmpNo, Login().CurEmpName + QStringLiteral("医嘱模板"), Login().CurEmpNo}});
             break;
         case TOrderScope::Department:
-            m_db.exec(QStringLiteral("insert into xt_yzmblb (mblbbh,symbys,symbks,mbgs00,mblbmc,czy000) "
+            m_db.exec({QStringLiteral("insert into xt_yzmblb (mblbbh,symbys,symbks,mbgs00,mblbmc,czy000) "
                                      "values ('01',0,?,'1',?,?)"),
-                      {Login().CurDeptNo, Login().CurDeptName + QStringLiteral("医嘱模板"), Login().CurEmpNo});
+                      {Login().CurDeptNo, Login().CurDeptName + QStringLiteral("医嘱模板"), Login().CurEmpNo}});
             break;
         case TOrderScope::Hospital:
-            m_db.exec(QStringLiteral("insert into xt_yzmblb (mblbbh,symbys,symbks,mbgs00,mblbmc,czy000) "
+            m_db.exec({QStringLiteral("insert into xt_yzmblb (mblbbh,symbys,symbks,mbgs00,mblbmc,czy000) "
                                      "values ('02',0,0,'2',?,?)"),
-                      {Login().HospitalShortName + QStringLiteral("医嘱模板"), Login().CurEmpNo});
+                      {Login().HospitalShortName + QStringLiteral("医嘱模板"), Login().CurEmpNo}});
             break;
         }
         uow.commit();
@@ -91,7 +91,7 @@ DbResult TOrderCategories::LoadRows(const QString& branch, const QString& branch
 {
     QVariantList values;
     const QString sql = TreeSql(values, branch);
-    DbResult rows = m_db.exec(sql, values);
+    DbResult rows = m_db.exec({sql, values});
     if (m_scope != TOrderScope::Hospital || rows.size() > 0)
         return rows;
     try {
@@ -101,15 +101,15 @@ DbResult TOrderCategories::LoadRows(const QString& branch, const QString& branch
             return rows;
         // The root is kept with the branch whose tree it starts, so that this tree finds it.
         const QString b = branch.trimmed().isEmpty() ? SharedBranchCode() : branch.trimmed();
-        m_db.exec(QStringLiteral("insert into XT_YZMBLB(mblbbh,symbys,symbks,mbgs00,mblbmc,czy000,FYID00) "
+        m_db.exec({QStringLiteral("insert into XT_YZMBLB(mblbbh,symbys,symbks,mbgs00,mblbmc,czy000,FYID00) "
                                  "values(?,0,0,'2',?,?,?)"),
-                  {code, branchName + QStringLiteral("医嘱模板"), Login().CurEmpNo, PaddedBranch(b)});
+                  {code, branchName + QStringLiteral("医嘱模板"), Login().CurEmpNo, PaddedBranch(b)}});
         uow.commit();
     } catch (const DbError& e) {
         ShowDetailMessage(QStringLiteral("增加医院类别出错！"), e.text());
         return rows;
     }
-    return m_db.exec(sql, values);
+    return m_db.exec({sql, values});
 }
 
 bool TOrderCategories::RunProcedure(const QString& op, const QString& source, const QString& target,
@@ -166,9 +166,9 @@ bool TOrderCategories::Delete(const QString& code)
         // beginning with this one, of the same owner (the templates go with their rows).
         QVariantList values{code, code};
         values << ScopeOwnerValues(m_scope);
-        m_db.exec(QStringLiteral("Delete from xt_yzmblb Where left(mblbbh,length(CAST(? AS text)))=? and ") +
+        m_db.exec({QStringLiteral("Delete from xt_yzmblb Where left(mblbbh,length(CAST(? AS text)))=? and ") +
                       ScopeOwnerCondition(m_scope),
-                  values);
+                  values});
         uow.commit();
         return true;
     } catch (const DbError& e) {
@@ -190,11 +190,11 @@ TCategoriesBelow TOrderCategories::Below(const QString& code)
 {
     QVariantList values{code, code, code};
     values << ScopeOwnerValues(m_scope);
-    DbResult q = m_db.exec(QStringLiteral("select count(*), coalesce(sum((select count(*) from xt_yzmb00 t "
+    DbResult q = m_db.exec({QStringLiteral("select count(*), coalesce(sum((select count(*) from xt_yzmb00 t "
                                           "where t.mblbid = c.mblbid)), 0) from xt_yzmblb c "
                                           "where left(mblbbh,length(CAST(? AS text)))=? and mblbbh<>? and ") +
                                ScopeOwnerCondition(m_scope),
-                           values);
+                           values});
     TCategoriesBelow r;
     if (q.next()) {
         r.categories = q.value(0).toInt();
@@ -208,10 +208,10 @@ bool TOrderCategories::HasTemplates(const QString& code)
     QVariantList values{code};
     values << ScopeOwnerValues(m_scope);
     return m_db
-               .scalar(QStringLiteral("select count(*) from xt_yzmb00 where mblbid =(select mblbid from xt_yzmblb "
+               .scalar({QStringLiteral("select count(*) from xt_yzmb00 where mblbid =(select mblbid from xt_yzmblb "
                                       "where mblbbh=? and ") +
                            ScopeOwnerCondition(m_scope) + u')',
-                       values)
+                       values})
                .toInt() > 0;
 }
 

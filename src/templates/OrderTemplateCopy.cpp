@@ -52,7 +52,7 @@ DbResult TOrderTemplateCopy::TreeRows()
 {
     QVariantList values;
     const QString sql = TreeSql(values);
-    return m_db.exec(sql, values);
+    return m_db.exec({sql, values});
 }
 
 bool TOrderTemplateCopy::Copy(const QList<qint64>& ids, const QString& target)

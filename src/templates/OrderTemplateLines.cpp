@@ -160,12 +160,12 @@ QString HerbalLinesSql()
 
 DbResult ReadWesternLines(DbSession& db, const QString& templateId)
 {
-    return db.exec(WesternLinesSql(), {templateId.trimmed().isEmpty() ? QVariant(-1) : QVariant(templateId)});
+    return db.exec({WesternLinesSql(), {templateId.trimmed().isEmpty() ? QVariant(-1) : QVariant(templateId)}});
 }
 
 DbResult ReadItemLines(DbSession& db, const QString& templateId)
 {
-    return db.exec(ItemLinesSql(), {templateId.trimmed().isEmpty() ? QVariant(-1) : QVariant(templateId)});
+    return db.exec({ItemLinesSql(), {templateId.trimmed().isEmpty() ? QVariant(-1) : QVariant(templateId)}});
 }
 
 QList<TCachedRowsModel::Column> WesternColumns(TOrderScope scope)
@@ -479,7 +479,7 @@ void WesternValueTyped(TCachedRowsModel& m, int row, const QString& field, TOrde
 THerbalLines ReadHerbalLines(DbSession& db, const QString& templateId)
 {
     THerbalLines lines;
-    DbResult q = db.exec(HerbalLinesSql(), {templateId.trimmed().isEmpty() ? QVariant(-1) : QVariant(templateId)});
+    DbResult q = db.exec({HerbalLinesSql(), {templateId.trimmed().isEmpty() ? QVariant(-1) : QVariant(templateId)}});
     bool first = true;
     while (q.next()) {
         THerbalSlot s;
@@ -546,17 +546,17 @@ QStringList HerbalDrugIds(const THerbalLines& lines)
 
 void SaveHerbalLines(DbSession& db, const QString& templateId, const THerbalLines& lines, bool personal)
 {
-    db.exec(QStringLiteral("delete from xt_ypmbmx where mbid00=? and yplb00='1'"), {templateId});
+    db.exec({QStringLiteral("delete from xt_ypmbmx where mbid00=? and yplb00='1'"), {templateId}});
     for (const THerbalSlot& s : lines.herbs) {
         if (personal ? s.name.trimmed().isEmpty() : s.name.isEmpty())
             continue;
         const QVariant rounding =
-            db.scalar(QStringLiteral("select QZFS00 from bm_yd0000 where ypnm00=?"), {s.drugId.trimmed()});
-        db.exec(QStringLiteral("Insert into xt_ypmbmx(mbid00,yplb00,ts0000,ypnm00,yfid00,jl0000,yyzf00,xmyfmc,ypmc00,"
+            db.scalar({QStringLiteral("select QZFS00 from bm_yd0000 where ypnm00=?"), {s.drugId.trimmed()}});
+        db.exec({QStringLiteral("Insert into xt_ypmbmx(mbid00,yplb00,ts0000,ypnm00,yfid00,jl0000,yyzf00,xmyfmc,ypmc00,"
                                "QZFS00) values(?,'1',?,?,?,?,?,?,?,?)"),
                 {templateId, lines.doseCount.trimmed(), s.drugId.trimmed(), lines.usageCode.trimmed(),
                  s.quantity.trimmed(), lines.instructions, s.usage, s.name,
-                 rounding.isNull() ? QString() : rounding.toString().trimmed()});
+                 rounding.isNull() ? QString() : rounding.toString().trimmed()}});
     }
 }
 
@@ -666,13 +666,13 @@ void ApplyLineChanges(DbSession& db, const TCachedRowsModel& m, const TLineState
             values << boundCell(c.values, field);
         switch (c.kind) {
         case TCachedRowsModel::Change::Delete:
-            db.exec(sql.remove, {boundCell(c.original, "MXID00")});
+            db.exec({sql.remove, {boundCell(c.original, "MXID00")}});
             break;
         case TCachedRowsModel::Change::Modify:
-            db.exec(sql.modify, values + QVariantList{boundCell(c.original, "MXID00")});
+            db.exec({sql.modify, values + QVariantList{boundCell(c.original, "MXID00")}});
             break;
         case TCachedRowsModel::Change::Insert:
-            db.exec(sql.insert, values);
+            db.exec({sql.insert, values});
             break;
         }
     }
@@ -728,21 +728,21 @@ void MoveTemplateLine(DbSession& db, const QString& lineId, bool up, bool itemLi
 void DeleteWesternLine(DbSession& db, const QString& lineId)
 {
     UnitOfWork uow(db);
-    db.exec(QStringLiteral("Delete from xt_ypmbmx Where mxid00 = ?"), {lineId.trimmed()});
+    db.exec({QStringLiteral("Delete from xt_ypmbmx Where mxid00 = ?"), {lineId.trimmed()}});
     uow.commit();
 }
 
 void DeleteItemLine(DbSession& db, const QString& lineId)
 {
     UnitOfWork uow(db);
-    db.exec(QStringLiteral("Delete from xt_zlmbmx Where mxid00 = ?"), {lineId.trimmed()});
+    db.exec({QStringLiteral("Delete from xt_zlmbmx Where mxid00 = ?"), {lineId.trimmed()}});
     uow.commit();
 }
 
 void DeleteHerbalDrug(DbSession& db, const QString& templateId, const QString& drugId)
 {
     UnitOfWork uow(db);
-    db.exec(QStringLiteral("Delete from xt_ypmbmx Where mbid00 = ? and yplb00='1' and ypnm00=?"),
-            {templateId.trimmed(), drugId.trimmed()});
+    db.exec({QStringLiteral("Delete from xt_ypmbmx Where mbid00 = ? and yplb00='1' and ypnm00=?"),
+            {templateId.trimmed(), drugId.trimmed()}});
     uow.commit();
 }

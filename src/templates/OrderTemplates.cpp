@@ -48,7 +48,7 @@ void TemplateNameCodes(DbSession& db, const QString& name, QString& pinyin, QStr
         wubi.clear();
         return;
     }
-    DbResult q = db.exec(QStringLiteral("Select sf_yj_GetWbsm(?) wbsm00,sf_yj_Getpysm(?) pysm00"), {name, name});
+    DbResult q = db.exec({QStringLiteral("Select sf_yj_GetWbsm(?) wbsm00,sf_yj_Getpysm(?) pysm00"), {name, name}});
     if (!q.next()) {
         pinyin.clear();
         wubi.clear();
@@ -73,9 +73,9 @@ void WriteTemplateHeader(DbSession& db, TOrderScope scope, bool adding, const TT
     const QString valid = header.valid.trimmed();
     const QString remark = header.remark.trimmed();
     if (!adding) {
-        DbResult r = db.exec(QStringLiteral("update xt_yzmb00 set MBMC00 =?,PYSM00 =?,WBSM00 =?,YXBZ00 =?,BZ0000 =? "
+        DbResult r = db.exec({QStringLiteral("update xt_yzmb00 set MBMC00 =?,PYSM00 =?,WBSM00 =?,YXBZ00 =?,BZ0000 =? "
                                             "Where  MBID00 = ?"),
-                             {name, pinyin, wubi, valid, remark, id});
+                             {name, pinyin, wubi, valid, remark, id}});
         if (r.numRowsAffected() < 1)
             throw DbError(QStringLiteral("该医嘱模板已被删除，请刷新后再试！"));
         return;
@@ -101,7 +101,7 @@ void WriteTemplateHeader(DbSession& db, TOrderScope scope, bool adding, const TT
                              "and symbys=0 and symbks=0");
         break;
     }
-    DbResult r = db.exec(sql, values);
+    DbResult r = db.exec({sql, values});
     // The category may have been deleted on another workstation: no row would be written
     // and the lines would have no header.
     if (r.numRowsAffected() < 1)
@@ -111,7 +111,7 @@ void WriteTemplateHeader(DbSession& db, TOrderScope scope, bool adding, const TT
 void DeleteTemplates(DbSession& db, const QStringList& ids)
 {
     UnitOfWork uow(db);
-    db.exec(QStringLiteral("Delete from XT_yzmb00 Where mbid00 = ANY(CAST(? AS numeric[]))"), {QVariant(ids)});
+    db.exec({QStringLiteral("Delete from XT_yzmb00 Where mbid00 = ANY(CAST(? AS numeric[]))"), {QVariant(ids)}});
     uow.commit();
 }
 
@@ -119,12 +119,12 @@ int BestPharmacyCoverage(DbSession& db, const QStringList& drugIds)
 {
     if (drugIds.isEmpty())
         return 0;
-    DbResult q = db.exec(QStringLiteral("select * from (\n"
+    DbResult q = db.exec({QStringLiteral("select * from (\n"
                                         "select YFBMBH,count(*) cou from YF_YPKCXX a where ZTBZ00='0' and YPNM00 = "
                                         "ANY(CAST(? AS numeric[])) and exists(select 1 from bm_bmbm00 where "
                                         "bmbh00=a.yfbmbh and bmxz00='2') group by yfbmbh \n"
                                         ") t order by cou desc LIMIT 1"),
-                         {QVariant(drugIds)});
+                         {QVariant(drugIds)}});
     return q.next() ? q.value(1).toInt() : 0;
 }
 
@@ -151,10 +151,10 @@ void FillPharmacyCombos(DbSession& db, TExpandComboBox* box)
 {
     box->clear();
     box->Values.clear();
-    DbResult q = db.exec(QStringLiteral("select BMBH00,BMMC00,case when trim(YYID00)=? then 0 else 1 end from BM_BMBM00 "
+    DbResult q = db.exec({QStringLiteral("select BMBH00,BMMC00,case when trim(YYID00)=? then 0 else 1 end from BM_BMBM00 "
                                         "where BMXZ00='2' and FLAG00='1' and CZBZ00<>'2' order by case when "
                                         "trim(YYID00)=? then 0 else 1 end,PXXH00 "),
-                         {Login().DeptHospitalID.trimmed(), Login().DeptHospitalID.trimmed()});
+                         {Login().DeptHospitalID.trimmed(), Login().DeptHospitalID.trimmed()}});
     while (q.next()) {
         box->addItem(q.text(1));
         box->Values << q.text(0).trimmed();

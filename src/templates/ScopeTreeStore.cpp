@@ -34,7 +34,7 @@ QString TScopeTreeStore::RunProcedure(const QString& op, const QString& source, 
     const QString sql = QStringLiteral("select PZXJG00 from ") + m_family.procedure.text() +
                         QStringLiteral("(?,?,?,?,?,?,?,?)");
     const QVariant dest = destination.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(destination);
-    return m_db.scalar(sql, {m_member.owner, source, dest, name, m_member.scope, op, Login().CurEmpNo, commit})
+    return m_db.scalar({sql, {m_member.owner, source, dest, name, m_member.scope, op, Login().CurEmpNo, commit}})
         .toString()
         .trimmed();
 }
@@ -45,7 +45,7 @@ DbResult TScopeTreeStore::Nodes()
     const QString sql = QStringLiteral("select ") + m_family.codeColumn.text() + QStringLiteral(",") +
                         m_family.nameColumn.text() + QStringLiteral(" from ") + m_family.table.text() +
                         QStringLiteral(" where ") + OwnerCondition(values);
-    return m_db.exec(sql, values);
+    return m_db.exec({sql, values});
 }
 
 std::optional<QString> TScopeTreeStore::SaveNode(bool renaming, const QString& code, const QString& name,
@@ -73,9 +73,9 @@ void TScopeTreeStore::DeleteSubtree(const QString& code, const std::function<voi
     QVariantList values;
     const QString where = OwnerCondition(values);
     values << code << code;
-    m_db.exec(QStringLiteral("delete from ") + m_family.table.text() + QStringLiteral(" where ") + where +
+    m_db.exec({QStringLiteral("delete from ") + m_family.table.text() + QStringLiteral(" where ") + where +
                   QStringLiteral(" and left(") + m_family.codeColumn.text() + QStringLiteral(",length(?))=?"),
-              values);
+              values});
     if (also)
         also(m_db);
     work.commit();

@@ -169,7 +169,7 @@ void SaveGridLayout(DbSession& journal, QTableView* grid, const QString& systemN
         cells << StoredColourValue(GridColumnCellColour(grid, c), false);
     }
     // One statement: the earlier layout goes and the new one comes together, or neither.
-    journal.exec(QStringLiteral(
+    journal.exec({QStringLiteral(
                      "WITH gone AS (DELETE FROM XT_ZDYLXS WHERE YGBH00=? AND BMBH00=? AND DLXTMC=? AND CTMC00=? "
                      "AND DBGRIN=?) "
                      "INSERT INTO XT_ZDYLXS(YGBH00,BMBH00,DLXTMC,CTMC00,DBGRIN,LS0000,SFXS00,FLDNME,CPTNNE,WIDTH00,"
@@ -181,7 +181,7 @@ void SaveGridLayout(DbSession& journal, QTableView* grid, const QString& systemN
                  {emp, dept, systemName.trimmed(), formName.trimmed(), grid->objectName().trimmed(), emp, dept,
                   systemName.trimmed(), formName.trimmed(), grid->objectName().trimmed(), SqlArrayValue(shown),
                   SqlArrayValue(fields), SqlArrayValue(captions), SqlArrayValue(widths), SqlArrayValue(titles),
-                  SqlArrayValue(cells)});
+                  SqlArrayValue(cells)}});
 }
 
 void SaveGridLayout(QTableView* grid, const QString& systemName, const QString& formName, const QString& scope)
@@ -204,9 +204,9 @@ void LoadGridLayouts(DbSession& db, const QString& systemName, const QString& fo
     };
     QList<Layout> layouts;
     {
-        auto q = db.exec(QStringLiteral("SELECT DISTINCT DBGRIN, YGBH00 FROM XT_ZDYLXS WHERE (YGBH00=0 OR YGBH00=?) "
+        auto q = db.exec({QStringLiteral("SELECT DISTINCT DBGRIN, YGBH00 FROM XT_ZDYLXS WHERE (YGBH00=0 OR YGBH00=?) "
                                         "AND (BMBH00=0 OR BMBH00=?) AND DLXTMC=? AND CTMC00=? ORDER BY YGBH00"),
-                         {Login().CurEmpNo, Login().CurDeptNo, system, form});
+                         {Login().CurEmpNo, Login().CurDeptNo, system, form}});
         while (q.next())
             layouts.append({q.value(0).toString(), q.value(1).toLongLong()});
     }
@@ -217,10 +217,10 @@ void LoadGridLayouts(DbSession& db, const QString& systemName, const QString& fo
         if (!grid || !grid->model())
             continue;
         QHeaderView* h = grid->horizontalHeader();
-        auto q = db.exec(QStringLiteral("SELECT LS0000,SFXS00,FLDNME,CPTNNE,WIDTH00,BTBJYS,WGBJYS FROM XT_ZDYLXS "
+        auto q = db.exec({QStringLiteral("SELECT LS0000,SFXS00,FLDNME,CPTNNE,WIDTH00,BTBJYS,WGBJYS FROM XT_ZDYLXS "
                                         "WHERE YGBH00=? AND (BMBH00=0 OR BMBH00=?) AND DLXTMC=? AND CTMC00=? "
                                         "AND DBGRIN=? ORDER BY LS0000"),
-                         {l.emp, Login().CurDeptNo, system, form, l.grid.trimmed()});
+                         {l.emp, Login().CurDeptNo, system, form, l.grid.trimmed()}});
         while (q.next()) {
             const QString field = q.value(2).toString().trimmed();
             if (field.isEmpty())

@@ -40,7 +40,7 @@ QList<QPair<QString, QString>> readPairs(DbSession* s, const SqlIdentifier& tabl
     QString sql = QStringLiteral("select ") + nameField + QStringLiteral(",") + codeField + QStringLiteral(" from ") + table;
     if (!where.isEmpty())
         sql += QStringLiteral(" where ") + where;
-    DbResult q = s->exec(sql, values);
+    DbResult q = s->exec({sql, values});
     while (q.next())
         rows.append({q.value(0).toString(), q.value(1).toString()});
     return rows;
@@ -131,7 +131,7 @@ void TGridQuery::Open()
     DbSession* s = sessionOr(m_session);
     if (!s)
         throw DbError(QStringLiteral("数据库没有连接"), {}, SQL);
-    m_model->setResult(s->exec(SQL, Params));
+    m_model->setResult(s->exec({SQL, Params}));
     static_cast<TGridQueryModel*>(m_model)->forgetEdits();
     m_active = true;
 }

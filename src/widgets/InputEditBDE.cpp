@@ -420,8 +420,8 @@ bool boldFirstColumn(DbSession* s)
     if (!s || !s->isOpen())
         return false;
     try {
-        const QVariant v = s->scalar(QStringLiteral("select substr(value0,1,1) from xt_xtcs00 where name00=?"),
-                                     {QStringLiteral("XT_SRFSLXSCT")});
+        const QVariant v = s->scalar({QStringLiteral("select substr(value0,1,1) from xt_xtcs00 where name00=?"),
+                                     {QStringLiteral("XT_SRFSLXSCT")}});
         s_boldFirstColumn = v.toString().startsWith(u'Y');
     } catch (const DbError&) {
         s_boldFirstColumn = false;
@@ -488,7 +488,7 @@ LookupProbe runProbe(DbSession& session, const QString& sql, const QVariantList&
     LookupProbe out;
     // The first rows of an order: read along the index and stopped early, never all of a
     // range fetched and sorted.
-    DbResult q = session.readInIndexOrder(sql, values);
+    DbResult q = session.readInIndexOrder({sql, values});
     // The part's columns, then the key.
     out.columns = q.columnCount() - 1;
     while (q.next()) {
@@ -508,7 +508,7 @@ LookupRows RunLookupStatement(DbSession& session, const LookupStatement& st)
 {
     LookupRows out;
     auto fetch = [&](const QString& sql, const QVariantList& values) {
-        DbResult q = session.read(sql, values);
+        DbResult q = session.read({sql, values});
         out.columns = q.columnCount();
         while (q.next()) {
             QVariantList row;
@@ -594,7 +594,7 @@ QStringList LookupTaggedFields(DbSession& session, const QString& tableName)
         return {};
     QStringList fields;
     try {
-        DbResult q = session.read(QStringLiteral("select upper(ZDM000) from XT_JSBQ00 where upper(BM0000)=?"), {key});
+        DbResult q = session.read({QStringLiteral("select upper(ZDM000) from XT_JSBQ00 where upper(BM0000)=?"), {key}});
         while (q.next())
             fields << q.value(0).toString();
     } catch (const DbError&) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "db/SqlStatement.h"
 #include <QLineEdit>
 #include <QPointer>
 #include <QStringList>
@@ -71,9 +72,7 @@ struct LookupPart {
 };
 
 // A lookup statement with its bound values in placeholder order.
-struct LookupStatement {
-    QString sql;
-    QVariantList values;
+struct LookupStatement : SqlStatement {
     bool valid = false;
     QString error;  // why it was refused (a name that is no identifier)
     // When set, the same rows in the same order as sql, fetched part after part until the

@@ -36,7 +36,7 @@ protected:
     {
         module.Journal.exec(QStringLiteral("DELETE FROM XT_DBMS00 WHERE SJKYH0='about_test'"));
         for (const auto& [user, version] : versions)
-            module.Journal.exec(QStringLiteral("UPDATE XT_DBMS00 SET DBBB00=? WHERE SJKYH0=?"), {version, user});
+            module.Journal.exec({QStringLiteral("UPDATE XT_DBMS00 SET DBBB00=? WHERE SJKYH0=?"), {version, user}});
         SetModalHandler({});
         RequiredProgramVersion.clear();
         ResetSessionGlobals();
@@ -44,9 +44,9 @@ protected:
     }
     void databaseVersion(const char* version)
     {
-        module.Journal.exec(QStringLiteral("INSERT INTO XT_DBMS00 (SJKYH0, DBBB00) VALUES ('about_test', ?)"),
-                            {QString::fromLatin1(version)});
-        module.Journal.exec(QStringLiteral("UPDATE XT_DBMS00 SET DBBB00=?"), {QString::fromLatin1(version)});
+        module.Journal.exec({QStringLiteral("INSERT INTO XT_DBMS00 (SJKYH0, DBBB00) VALUES ('about_test', ?)"),
+                            {QString::fromLatin1(version)}});
+        module.Journal.exec({QStringLiteral("UPDATE XT_DBMS00 SET DBBB00=?"), {QString::fromLatin1(version)}});
     }
     std::vector<std::pair<QString, QString>> versions;
 

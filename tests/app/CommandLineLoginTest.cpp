@@ -51,7 +51,7 @@ protected:
     void SetUp() override
     {
         LoginDb::SetUp();
-        admin.exec("UPDATE BM_YGBM00 SET YHKL00 = ? WHERE YGBH00 = 1001", {GetPasswordHash(1001, kPassword)});
+        admin.exec({"UPDATE BM_YGBM00 SET YHKL00 = ? WHERE YGBH00 = 1001", {GetPasswordHash(1001, kPassword)}});
         ClearWindowRegistry();
         // Any dialog is a failure: the command-line start shows none.
         SetModalHandler([this](QWidget* w) {
@@ -191,7 +191,7 @@ protected:
     void SetUp() override
     {
         LoginDb::SetUp();
-        admin.exec("UPDATE BM_YGBM00 SET YHKL00 = ? WHERE YGBH00 = 1001", {GetPasswordHash(1001, kPassword)});
+        admin.exec({"UPDATE BM_YGBM00 SET YHKL00 = ? WHERE YGBH00 = 1001", {GetPasswordHash(1001, kPassword)}});
         program = dir.filePath(QStringLiteral("mzys"));
         ASSERT_TRUE(QFile::copy(BuiltProgram(), program));
         writeLoginIni({{"OTHER/JHERMJK", "1"}});

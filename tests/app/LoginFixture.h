@@ -85,7 +85,7 @@ protected:
         ReadLoginIni(QStringList{QStringLiteral("mzys")});
     }
 
-    void setLoginMode(const QString& mode) { admin.exec("UPDATE XT_YYXT00 SET DLFS00 = ? WHERE XTDM00 = '8'", {mode}); }
+    void setLoginMode(const QString& mode) { admin.exec({"UPDATE XT_YYXT00 SET DLFS00 = ? WHERE XTDM00 = '8'", {mode}}); }
 
     void seed(const QString& owner)
     {
@@ -97,8 +97,8 @@ protected:
               "DELETE FROM XT_ZBQX00 WHERE XTDM00 = '8'", "DELETE FROM XT_XTCS00", "DELETE FROM XT_SQIPDZ",
               "DELETE FROM XT_XTRZ00", "DELETE FROM SF_YSGHHB WHERE GHYSBH BETWEEN 1001 AND 1004"})
             admin.exec(sql);
-        admin.exec("INSERT INTO XT_DBMS00 (SJKYH0, SYZT00, SJKKL0, DBBB00) VALUES (?, '1', ?, '05.00.141016')",
-                   {owner, EncodeCredential("DB", qEnvironmentVariable("MZYS_TEST_OWNER_PASSWORD"))});
+        admin.exec({"INSERT INTO XT_DBMS00 (SJKYH0, SYZT00, SJKKL0, DBBB00) VALUES (?, '1', ?, '05.00.141016')",
+                   {owner, EncodeCredential("DB", qEnvironmentVariable("MZYS_TEST_OWNER_PASSWORD"))}});
         admin.exec("INSERT INTO XT_YYXT00 (XTDM00, DLFS00, MMXSF0, XTBB00, BMXZ00) VALUES ('8', '0', '1', '05.00.141016.000', '1')");
         admin.exec("INSERT INTO XT_YYXX00 (YYID00, YYQC00, YYJC00, FLAG00) VALUES ('100001', 'Tarnholm省人民医院', '省人民医院', '1'),"
                    " ('100002', '分院', '分院', '0')");
@@ -116,10 +116,10 @@ protected:
                              {1003, QVariant(), EncodeOldCredential("1234"), "王强"},
                              {1004, GetPasswordHash(1004, "1234"), QVariant(), "赵六"}};
         for (const Emp& e : staff) {
-            admin.exec("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00, BMBH00, YHKL00, DLMM00) VALUES (?, ?, ?, '1', 101, ?, ?)",
-                       {e.no, QString::number(e.no), QString::fromUtf8(e.name), e.yhkl, e.dlmm});
-            admin.exec("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, YGBH00, ZT0000, ICKMM0) VALUES (?, ?, ?, '1', ?)",
-                       {QString("YG%1").arg(e.no), QString("YG%1").arg(e.no), e.no, EncodeOldCredential("1234")});
+            admin.exec({"INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00, BMBH00, YHKL00, DLMM00) VALUES (?, ?, ?, '1', 101, ?, ?)",
+                       {e.no, QString::number(e.no), QString::fromUtf8(e.name), e.yhkl, e.dlmm}});
+            admin.exec({"INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, YGBH00, ZT0000, ICKMM0) VALUES (?, ?, ?, '1', ?)",
+                       {QString("YG%1").arg(e.no), QString("YG%1").arg(e.no), e.no, EncodeOldCredential("1234")}});
         }
         // 1002's list order is its own (PLXH00), not the departments' display order.
         admin.exec("INSERT INTO XT_YHBM00 (XTDM00, YGBH00, BMBH00, PLXH00) VALUES ('8', 1001, 101, 1),"

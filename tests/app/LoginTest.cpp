@@ -62,7 +62,7 @@ TEST_F(LoginTest, TheDemoAccountLogsInAndLeavesTheSessionBehind)
         << "the bound room is working";
 
     ASSERT_GT(Login().LoginLogNo, 0);
-    DbResult j = admin.exec("SELECT YGBH00, DLKS00, XTDM00 FROM XT_XTRZ00 WHERE LSH000 = ?", {Login().LoginLogNo});
+    DbResult j = admin.exec({"SELECT YGBH00, DLKS00, XTDM00 FROM XT_XTRZ00 WHERE LSH000 = ?", {Login().LoginLogNo}});
     ASSERT_TRUE(j.next()) << "the login journal row";
     EXPECT_EQ(j.value(0).toInt(), 1001);
     EXPECT_EQ(j.value(1).toInt(), 101);
@@ -105,7 +105,7 @@ TEST_F(LoginTest, TheFirstConnectionOpenedAheadServesTheLoginOrIsReplacedWhenLos
         EXPECT_EQ(login.Status, QString());
         EXPECT_TRUE(login.FPasswordChecked);
         EXPECT_EQ(boxes.pending(), 0u);
-        const int rowsOfAhead = admin.scalar("SELECT count(*) FROM XT_XTLJ00 WHERE SID000 = ?", {ahead}).toInt();
+        const int rowsOfAhead = admin.scalar({"SELECT count(*) FROM XT_XTLJ00 WHERE SID000 = ?", {ahead}}).toInt();
         EXPECT_EQ(rowsOfAhead, lost ? 0 : 1) << (lost ? "a new connection took over" : "the connection opened ahead served");
     }
 }

@@ -145,7 +145,7 @@ protected:
         const std::pair<const char*, const char*> values[] = {
             {"YS_XSYPSC", memo}, {"FZSRF0", field}, {"IPTDRT", mode}, {"RTNRUM", rows}, {"YS_INPUTBMDIRECT", enterCode}};
         for (const auto& [name, value] : values)
-            db.exec("insert into XT_YHCS00(YGBH00,NAME00,VALUE0) values(9911,?,?)", {name, QString::fromUtf8(value)});
+            db.exec({"insert into XT_YHCS00(YGBH00,NAME00,VALUE0) values(9911,?,?)", {name, QString::fromUtf8(value)}});
     }
     void showMain()
     {

@@ -224,9 +224,9 @@ protected:
         // Every command is a module of the program; employee 0 may use them all.
         int code = 0;
         for (const Row& r : kRows)
-            db.exec("insert into XT_XTMK00(MKDM00,MKNBMC,MKWBMC,XTDM00,BZ0000) values(?,?,?,'8','1')",
+            db.exec({"insert into XT_XTMK00(MKDM00,MKNBMC,MKWBMC,XTDM00,BZ0000) values(?,?,?,'8','1')",
                     {QStringLiteral("8C%1").arg(++code, 3, 10, QLatin1Char('0')), QString::fromUtf8(r.name),
-                     QString::fromUtf8(r.caption)});
+                     QString::fromUtf8(r.caption)}});
         logIn(0, QStringLiteral("管理员"));
         qputenv("MZYS_FAKE_LOG", QFile::encodeName(folder.filePath(QStringLiteral("calls.log"))));
     }
@@ -435,7 +435,7 @@ TEST_F(MainCommandsTest, EachCommandFollowsItsModule)
         ++i;
         const QString code = QStringLiteral("8C%1").arg(i, 3, 10, QLatin1Char('0'));
         if (i % 2 == 0) {
-            db.exec("insert into XT_ZBQX00(XTDM00,ZBDM00,MKDM00) values('8','T_CMD',?)", {code});
+            db.exec({"insert into XT_ZBQX00(XTDM00,ZBDM00,MKDM00) values('8','T_CMD',?)", {code}});
             granted.insert(r.name);
         }
     }
@@ -581,8 +581,8 @@ TEST_F(MainCommandsTest, TheRehabilitationViewerStartsWithDepartmentAndEmployee)
 TEST_F(MainCommandsTest, TheWorkloadRewardNeedsTheDoctorsSecondPassword)
 {
     RegisterWindowClass("TFrmYS_GZLJLCX", [](QWidget* p) { return new NamedChild(p, "FrmYS_GZLJLCX"); });
-    db.exec("insert into BM_YGBM00(YGBH00,XKH000,ZWXM00,CZBZ00,BMBH00,YHKL01) values(9903,'9903','孙医生','1',101,?)",
-            {GetPasswordHash(9903, "5678")});
+    db.exec({"insert into BM_YGBM00(YGBH00,XKH000,ZWXM00,CZBZ00,BMBH00,YHKL01) values(9903,'9903','孙医生','1',101,?)",
+            {GetPasswordHash(9903, "5678")}});
     Login().CurEmpNo = 9903;
     Login().CurCardNo = QStringLiteral("9903");
     db.exec("insert into XT_ZBQX00(XTDM00,ZBDM00,MKDM00) select '8','T_CMD',MKDM00 from XT_XTMK00 where MKNBMC='Action_YS_GZLJL'");

@@ -54,10 +54,10 @@ protected:
     void addModules(std::initializer_list<Module> modules)
     {
         for (const Module& m : modules) {
-            db.exec("insert into XT_XTMK00(MKDM00,MKNBMC,MKWBMC,XTDM00,BZ0000) values(?,?,?,'8',?)",
-                    {m.code, m.name, QString::fromUtf8(m.caption), m.on});
+            db.exec({"insert into XT_XTMK00(MKDM00,MKNBMC,MKWBMC,XTDM00,BZ0000) values(?,?,?,'8',?)",
+                    {m.code, m.name, QString::fromUtf8(m.caption), m.on}});
             if (m.group)
-                db.exec("insert into XT_ZBQX00(XTDM00,ZBDM00,MKDM00) values('8',?,?)", {m.group, m.code});
+                db.exec({"insert into XT_ZBQX00(XTDM00,ZBDM00,MKDM00) values('8',?,?)", {m.group, m.code}});
         }
     }
 

@@ -92,15 +92,15 @@ protected:
     {
         db.exec("delete from XT_XTCS00");
         for (const auto& [name, value] : params)
-            db.exec("insert into XT_XTCS00(NAME00,VALUE0,SYXT00) values(?,?,'8')", {name, value});
+            db.exec({"insert into XT_XTCS00(NAME00,VALUE0,SYXT00) values(?,?,'8')", {name, value}});
         SysParameter = std::make_unique<Tparameter>(dm.DBHis, "8");
     }
     // Today's statistics row of a doctor (the day is the server's).
     void statisticsRow(int doctor, const QVariant& share, const QVariant& fee, int daysBack = 0)
     {
-        db.exec("insert into YS_TJYZB0_TEMP00(TJRQ00,KDYS00,YZB000,CJFY00)"
+        db.exec({"insert into YS_TJYZB0_TEMP00(TJRQ00,KDYS00,YZB000,CJFY00)"
                 " values(to_char(localtimestamp - make_interval(days => ?),'YYYYMMDD'),?,?,?)",
-                {daysBack, doctor, share, fee});
+                {daysBack, doctor, share, fee}});
     }
     // Yesterday as the server sees it, in the warning's words.
     QString yesterdayChinese()

@@ -34,7 +34,7 @@ protected:
     }
     QString storedLogin(int emp = 1001)
     {
-        return admin.scalar("SELECT YHKL00 FROM BM_YGBM00 WHERE YGBH00 = ?", {emp}).toString();
+        return admin.scalar({"SELECT YHKL00 FROM BM_YGBM00 WHERE YGBH00 = ?", {emp}}).toString();
     }
     // Types into the change window and presses OK; returns whether it closed.
     bool change(const QString& oldPw, const QString& newPw, const QString& again, bool second = false)
@@ -104,7 +104,7 @@ TEST_F(PasswordsTest, TheRepeatMustMatchAndThePasswordMustBeTypableAtLogin)
 
 TEST_F(PasswordsTest, TheSecondPasswordAndTheCardPasswordHaveTheirOwnColumns)
 {
-    admin.exec("UPDATE BM_YGBM00 SET YHKL01 = ? WHERE YGBH00 = 1001", {GetPasswordHash(1001, "2222")});
+    admin.exec({"UPDATE BM_YGBM00 SET YHKL01 = ? WHERE YGBH00 = 1001", {GetPasswordHash(1001, "2222")}});
     admin.exec("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('XT_SFQYDEGMM', 'Y', '999')");
     SysParameter = std::make_unique<Tparameter>(dm.DBHis, "8");
     Login().LoginPassword = QStringLiteral("1234");
@@ -117,7 +117,7 @@ TEST_F(PasswordsTest, TheSecondPasswordAndTheCardPasswordHaveTheirOwnColumns)
     EXPECT_EQ(s(Login().LoginPassword), "1234") << "only the login password follows";
 
     // Login mode "IC" from Login.INI changes the password of every card of the employee.
-    admin.exec("UPDATE IC_YHXX00 SET ICKMM0 = ? WHERE YGBH00 = 1001", {GetPasswordHash(1001, "4444")});
+    admin.exec({"UPDATE IC_YHXX00 SET ICKMM0 = ? WHERE YGBH00 = 1001", {GetPasswordHash(1001, "4444")}});
     Login().LoginMode = QStringLiteral("IC");
     EXPECT_TRUE(change("4444", "5555", "5555"));
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("密码修改成功！"));
@@ -140,9 +140,9 @@ TEST_F(PasswordsTest, ThePasswordAgeFollowsTheConfirmationDay)
         SCOPED_TRACE(std::string(c.days ? c.days : "none") + " / " + std::to_string(c.confirmedAgo));
         admin.exec("DELETE FROM XT_XTCS00 WHERE NAME00 = 'DLXTMMXQ'");
         if (c.days)
-            admin.exec("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('DLXTMMXQ', ?, '999')", {c.days});
-        admin.exec("UPDATE BM_YGBM00 SET MMQRRQ = ? WHERE YGBH00 = 1001",
-                   {c.confirmedAgo < 0 ? QVariant() : today.addDays(-c.confirmedAgo).toString("yyyyMMdd")});
+            admin.exec({"INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('DLXTMMXQ', ?, '999')", {c.days}});
+        admin.exec({"UPDATE BM_YGBM00 SET MMQRRQ = ? WHERE YGBH00 = 1001",
+                   {c.confirmedAgo < 0 ? QVariant() : today.addDays(-c.confirmedAgo).toString("yyyyMMdd")}});
         EXPECT_EQ(PasswordStillValid(dm.DBHis, 1001, today), c.valid);
     }
 }

@@ -23,7 +23,7 @@ protected:
         dm.OpenWorking(testdb::ownerParams());
         LogInDoctor().CurCardNo = QStringLiteral("1001");
         admin.exec("UPDATE BM_YGBM00 SET XKH000 = 'ab12' WHERE YGBH00 = 1002");
-        admin.exec("UPDATE BM_YGBM00 SET YHKL01 = ? WHERE YGBH00 = 1001", {GetPasswordHash(1001, "second")});
+        admin.exec({"UPDATE BM_YGBM00 SET YHKL01 = ? WHERE YGBH00 = 1001", {GetPasswordHash(1001, "second")}});
     }
     void TearDown() override
     {

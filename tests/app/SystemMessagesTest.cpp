@@ -28,18 +28,18 @@ protected:
     void publish(const char* program, const char* kind, int validDays, const QVariant& depts, const char* title,
                  const char* text, int publisherDept = 102, const QByteArray& body = {}, int publishedAgo = 0)
     {
-        admin.exec("INSERT INTO XT_XTTSXX (XTDM00, XXXZ00, YXQ000, JSKSBH, TITLE0, XXNR00, XXNR01, FOOTER, CZYKS0, CZYBM0,"
+        admin.exec({"INSERT INTO XT_XTTSXX (XTDM00, XXXZ00, YXQ000, JSKSBH, TITLE0, XXNR00, XXNR01, FOOTER, CZYKS0, CZYBM0,"
                    " CZYXM0, CZRQ00) VALUES (?, ?, ?, ?, ?, ?, ?, '信息科', ?, ?, '王管理', ?)",
                    {program, kind, today.addDays(validDays).toString("yyyyMMdd"), depts, QString::fromUtf8(title),
                     QString::fromUtf8(text), body.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(body),
                     publisherDept, publisherDept == 102 ? QStringLiteral("外科") : QStringLiteral("内科"),
-                    today.addDays(-publishedAgo).toString("yyyyMMdd")});
+                    today.addDays(-publishedAgo).toString("yyyyMMdd")}});
     }
     void setParam(const char* name, const char* value)
     {
-        admin.exec("DELETE FROM XT_XTCS00 WHERE NAME00 = ?", {name});
+        admin.exec({"DELETE FROM XT_XTCS00 WHERE NAME00 = ?", {name}});
         if (value)
-            admin.exec("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (?, ?, '999')", {name, value});
+            admin.exec({"INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (?, ?, '999')", {name, value}});
         SysParameter = std::make_unique<Tparameter>(dm.DBHis, "8");
     }
     QStringList titles(TFrmXT_Message* w)
@@ -226,8 +226,8 @@ TEST_F(SystemMessagesTest, ThePollShowsUnreadMessagesOnceAndJournalsThem)
     EXPECT_TRUE(pop->ImgNextDisable->isVisible());
     EXPECT_FALSE(pop->TrayAnimating()) << "the last unread message stops the animation";
     EXPECT_EQ(readRows(), 2);
-    EXPECT_EQ(admin.scalar("SELECT count(*) FROM XT_YHXXRZ WHERE JSYGBH = 1001 AND JSKSBH = '101' AND JSRQ00 = ?",
-                           {today.toString("yyyyMMdd")}).toInt(),
+    EXPECT_EQ(admin.scalar({"SELECT count(*) FROM XT_YHXXRZ WHERE JSYGBH = 1001 AND JSKSBH = '101' AND JSRQ00 = ?",
+                           {today.toString("yyyyMMdd")}}).toInt(),
               2);
     QTest::mouseClick(pop->ImgClose, Qt::LeftButton);
     EXPECT_FALSE(pop->isVisible());

@@ -267,8 +267,8 @@ TEST_F(Checks, CardioReportOnlyWhenSwitchedOn)
         "DZSF00,DZDJS0,DZXQ00,DZXZJD,JXXJGS,XXCS00,ZWMXCX,NCX000,NXSXC0,SS0000,MXQXZB,GXY000,TNB000,GZXZ00,"
         "SY0000,SJ0000,LCZZ00,XDT000,XQM000,XGZY00,NDT000,NJY000,CT0000,CGZ000,FBRQ00,QZRQ00,SFSCFB,TKDW00,"
         "TKYS00,TKRQ00,BSZY00,GHRQ00,MZZYBZ,BRNL00,BRLXDZ,ZDFX00,ZDYJ00,GHH000";
-    auto q = db.exec(QString::fromLatin1("SELECT %1 FROM VW_YS_XXGBRDJ WHERE GHID00 = ?").arg(QLatin1String(columns)),
-                     {5001});
+    auto q = db.exec({QString::fromLatin1("SELECT %1 FROM VW_YS_XXGBRDJ WHERE GHID00 = ?").arg(QLatin1String(columns)),
+                     {5001}});
     ASSERT_TRUE(q.next());
     EXPECT_GT(q.value("DJID00").toLongLong(), 0);
     EXPECT_EQ(s(q.value("XM0000").toString()), "张三");

@@ -32,7 +32,7 @@ protected:
     DbError failing(const QString& sql, const QVariantList& values = {})
     {
         try {
-            db.exec(sql, values);
+            db.exec({sql, values});
         } catch (const DbError& e) {
             return e;
         }
@@ -228,7 +228,7 @@ TEST_F(DbErrorText, WaitsCancelsAndLostConnectionsAreShownInTheProgramsWords)
 
     DbSession admin(u("dberr_admin"), true);
     admin.open(testdb::adminParams(testdb::name()));
-    admin.exec("SELECT pg_terminate_backend(?)", {waiter.backendPid()});
+    admin.exec({"SELECT pg_terminate_backend(?)", {waiter.backendPid()}});
     auto ended = shownFor(waiter, u("SELECT 1"));
     ASSERT_EQ(ended.size(), 1u);
     EXPECT_TRUE(ended[0].text.contains(u("未提交的操作已撤销；下一步操作时将重新连接。"))) << s(ended[0].text);

@@ -142,15 +142,15 @@ TEST_F(ItemPickerFiltersTest, EveryFilterRunsWithItsValues)
             const QString sql = QStringLiteral("select count(*) from ") + p.table +
                                 (p.filter.trimmed().isEmpty() ? QString() : QStringLiteral(" where ") + p.filter);
             SCOPED_TRACE(s(ItemPickerName(ItemPicker(i)) + u' ' + sql));
-            EXPECT_NO_THROW(db.exec(sql, p.values));
+            EXPECT_NO_THROW(db.exec({sql, p.values}));
         }
     }
     // The plain exam picker leaves out the excluded item 11 and keeps the department
     // hospital's exam item 13.
     const TItemPickerFilters plainFilters = BuildItemPickerFilters(plain);
     const auto& exam = FilterOf(plainFilters, ItemPicker::IptEdtJcxm);
-    auto q = db.exec(QStringLiteral("select ZLXMID from ") + exam.table + QStringLiteral(" where ") + exam.filter,
-                     exam.values);
+    auto q = db.exec({QStringLiteral("select ZLXMID from ") + exam.table + QStringLiteral(" where ") + exam.filter,
+                     exam.values});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 13);
     EXPECT_FALSE(q.next());

@@ -76,9 +76,9 @@ protected:
     }
     std::string items(const TItemPickerFilter& f)
     {
-        DbResult q = db.exec(QStringLiteral("select string_agg(distinct ZLXMID::text, ' ') from ") + f.table +
+        DbResult q = db.exec({QStringLiteral("select string_agg(distinct ZLXMID::text, ' ') from ") + f.table +
                                  QStringLiteral(" where ") + f.filter,
-                             f.values);
+                             f.values});
         return q.next() ? q.value(0).toString().toStdString() : std::string();
     }
     TScopedPickerInputs patient(char scope, const char* ybzxlb, bool narrows = true)

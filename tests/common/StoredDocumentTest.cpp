@@ -351,7 +351,7 @@ TEST_F(StoredDocumentFileTest, ADamagedDocumentIsReportedAndNoFileIsWritten)
 {
     QByteArray damaged = stored(randomBytes(4000, 9));
     damaged.truncate(damaged.size() / 2);
-    check.exec("UPDATE YS_XMSQD0 SET SQDNR0=? WHERE SQID00=501", {damaged});
+    check.exec({"UPDATE YS_XMSQD0 SET SQDNR0=? WHERE SQID00=501", {damaged}});
     const QString file = dir.filePath("SQDNR0.DOC");
     writeFile(file, "the document the user had");
     EXPECT_FALSE(LoadRequestFormFile(his, row(), file, "SQDNR0"));

@@ -241,9 +241,9 @@ protected:
     void row(int patient, int visit, const char* code, const char* cls = "4", const char* valid = "Y",
              const char* outpatient = "0")
     {
-        db.exec("insert into BM_BRGMXX(ID0000,BRID00,GHID00,MZBZ00,JLFL00,DM0000,MC0000,SFYX00) "
+        db.exec({"insert into BM_BRGMXX(ID0000,BRID00,GHID00,MZBZ00,JLFL00,DM0000,MC0000,SFYX00) "
                 "values(nextval('SQ_BM_BRGMXX_ID0000'),?,?,?,?,?,'x',?)",
-                {patient, visit, outpatient, cls, code, valid});
+                {patient, visit, outpatient, cls, code, valid}});
     }
     QString flags() const
     {
@@ -347,7 +347,7 @@ protected:
     }
     t_Brxx read(const QString& sql, qint64 patient)
     {
-        DbResult r = his.exec(sql, {patient});
+        DbResult r = his.exec({sql, {patient}});
         EXPECT_TRUE(r.next());
         return t_Brxx::fromRow(r);
     }

@@ -70,9 +70,9 @@ protected:
     }
     void parameter(const char* name, const char* value, const char* programs = "8")
     {
-        db.exec("insert into XT_XTCS00(NAME00,VALUE0,SYXT00) values(?,?,?)",
+        db.exec({"insert into XT_XTCS00(NAME00,VALUE0,SYXT00) values(?,?,?)",
                 {QString::fromUtf8(name), value ? QVariant(QString::fromUtf8(value)) : QVariant(QMetaType(QMetaType::QString)),
-                 QString::fromUtf8(programs)});
+                 QString::fromUtf8(programs)}});
     }
     void loginIni(const char* text)
     {
@@ -189,7 +189,7 @@ TEST_F(WsParamsLoad, CodeListsAreBoundAsArrays)
     const QString classes = QStringLiteral("(values ('3'), ('4'), ('5'), ('0'), ('1'), (NULL)) v(c)");
     auto kept = [&](const QString& condition, const QStringList& codes) {
         QStringList r;
-        auto q = dm.DBHis.exec("select c from " + classes + " where " + condition + " order by c", {QVariant(codes)});
+        auto q = dm.DBHis.exec({"select c from " + classes + " where " + condition + " order by c", {QVariant(codes)}});
         while (q.next())
             r << q.value(0).toString();
         return r;
@@ -396,7 +396,7 @@ TEST_F(WsParamsLoad, TheStatementBindsItsKeyListAndNamesNoKey)
     parameter("ys_THBZPD", "Y");
     parameter("YS_NOT_A_KEY", "Y");
     parameter("YS_ZFWJZQR", "Y");
-    DbResult q = db.exec(sql, {QStringLiteral("{YS_SFFYCXTJ,ys_THBZPD}")});
+    DbResult q = db.exec({sql, {QStringLiteral("{YS_SFFYCXTJ,ys_THBZPD}")}});
     QStringList names;
     while (q.next())
         names << q.value(0).toString();
@@ -445,8 +445,8 @@ protected:
     }
     void userRow(int employee, const char* name, const char* value)
     {
-        db.exec("insert into XT_YHCS00(YGBH00,NAME00,VALUE0) values(?,?,?)",
-                {employee, QString::fromUtf8(name), QString::fromUtf8(value)});
+        db.exec({"insert into XT_YHCS00(YGBH00,NAME00,VALUE0) values(?,?,?)",
+                {employee, QString::fromUtf8(name), QString::fromUtf8(value)}});
     }
     void check(const std::vector<Expect>& expect, const char* what)
     {
@@ -542,15 +542,15 @@ TEST_F(WsUserParamsLoad, RegistrationCategoriesOfTheEmployeeAndTheDepartment)
     for (const Case& c : cases) {
         db.exec("delete from SF_YSGHHB where GHYSBH between 9801 and 9803");
         // Rows that do not cover this moment, this doctor or this kind of schedule.
-        db.exec("insert into SF_YSGHHB(GHHBID,GHKSBH,GHYSBH,GHLBBH,GHMZSJ,GHQSSJ,GHJSSJ,PBLX00) values"
+        db.exec({"insert into SF_YSGHHB(GHHBID,GHKSBH,GHYSBH,GHLBBH,GHMZSJ,GHQSSJ,GHJSSJ,PBLX00) values"
                 "(980101,9801,?,9804,to_char(localtimestamp - interval '1 day','YYYYMMDD'),'00:00:00','23:59:59','0'),"
                 "(980102,9801,?,9804,to_char(localtimestamp,'YYYYMMDD'),'00:00:00','23:59:59','1'),"
                 "(980103,9802,?,9804,to_char(localtimestamp,'YYYYMMDD'),'00:00:00','23:59:59','0')",
-                {c.employee, c.employee, c.employee});
+                {c.employee, c.employee, c.employee}});
         if (c.scheduleNow)
-            db.exec("insert into SF_YSGHHB(GHHBID,GHKSBH,GHYSBH,GHLBBH,GHMZSJ,GHQSSJ,GHJSSJ,PBLX00) values"
+            db.exec({"insert into SF_YSGHHB(GHHBID,GHKSBH,GHYSBH,GHLBBH,GHMZSJ,GHQSSJ,GHJSSJ,PBLX00) values"
                     "(980104,9801,?,9805,to_char(localtimestamp,'YYYYMMDD'),'00:00:00','23:59:59','0')",
-                    {c.employee});
+                    {c.employee}});
         Login().CurEmpNo = c.employee;
         ASSERT_NO_THROW(LoadUserParams()) << c.what;
         check(c.expect, c.what);

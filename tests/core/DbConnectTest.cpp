@@ -47,8 +47,8 @@ void seedStaff(DbSession& db)
         {5007, "F07", "1", GetPasswordHash(5007, "secret"), QVariant()},
     };
     for (const Emp& e : staff)
-        db.exec("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00, BMBH00, YHKL00, DLMM00) VALUES (?, ?, ?, ?, 101, ?, ?)",
-                {e.no, e.badge, QString("员工%1").arg(e.no), e.active, e.yhkl, e.dlmm});
+        db.exec({"INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00, BMBH00, YHKL00, DLMM00) VALUES (?, ?, ?, ?, 101, ?, ?)",
+                {e.no, e.badge, QString("员工%1").arg(e.no), e.active, e.yhkl, e.dlmm}});
     struct Card {
         const char* no;
         int emp;
@@ -63,16 +63,16 @@ void seedStaff(DbSession& db)
         {"T-5007", 5007, "3", EncodeOldCredential("cardpw")},
     };
     for (const Card& c : cards)
-        db.exec("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, YGBH00, ZT0000, ICKMM0) VALUES (?, ?, ?, ?, ?)",
-                {c.no, c.no, c.emp, c.state, c.password});
+        db.exec({"INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, YGBH00, ZT0000, ICKMM0) VALUES (?, ?, ?, ?, ?)",
+                {c.no, c.no, c.emp, c.state, c.password}});
 }
 
 void setProgramRow(DbSession& db, const QString& code, const QString& mode, const QVariant& scheme,
                    const QVariant& version = QVariant())
 {
-    db.exec("DELETE FROM XT_YYXT00 WHERE XTDM00 = ?", {code});
-    db.exec("INSERT INTO XT_YYXT00 (XTDM00, DLFS00, MMXSF0, XTBB00, BMXZ00) VALUES (?, ?, ?, ?, '1')",
-            {code, mode, scheme, version});
+    db.exec({"DELETE FROM XT_YYXT00 WHERE XTDM00 = ?", {code}});
+    db.exec({"INSERT INTO XT_YYXT00 (XTDM00, DLFS00, MMXSF0, XTBB00, BMXZ00) VALUES (?, ?, ?, ?, '1')",
+            {code, mode, scheme, version}});
 }
 
 // ---------------------------------------------------------------------------------
@@ -100,8 +100,8 @@ protected:
         ASSERT_TRUE(WriteBootstrapAccount(ProgramFile(FirstLoginIniName), bootUser, env("MZYS_TEST_BOOT_PASSWORD")));
 
         admin.exec("DELETE FROM XT_DBMS00");
-        admin.exec("INSERT INTO XT_DBMS00 (SJKYH0, SYZT00, SJKKL0, DBBB00) VALUES (?, '1', ?, '05.00.141016')",
-                   {owner, EncodeCredential("DB", env("MZYS_TEST_OWNER_PASSWORD"))});
+        admin.exec({"INSERT INTO XT_DBMS00 (SJKYH0, SYZT00, SJKKL0, DBBB00) VALUES (?, '1', ?, '05.00.141016')",
+                   {owner, EncodeCredential("DB", env("MZYS_TEST_OWNER_PASSWORD"))}});
         admin.exec("DELETE FROM XT_XTLJ00");
         seedStaff(admin);
         setProgramRow(admin, "T1", "0", "1");
@@ -193,7 +193,7 @@ TEST_F(ConnectTest, ProbeAndUnknownUser)
 
 TEST_F(ConnectTest, OlderFormOfTheSchemaPasswordIsTheFallback)
 {
-    admin.exec("UPDATE XT_DBMS00 SET SJKKL0 = NULL, SJKMM0 = ?", {EncodeOldCredential(env("MZYS_TEST_OWNER_PASSWORD"))});
+    admin.exec({"UPDATE XT_DBMS00 SET SJKKL0 = NULL, SJKMM0 = ?", {EncodeOldCredential(env("MZYS_TEST_OWNER_PASSWORD"))}});
     ASSERT_TRUE(ConnectDatabase(dm, "8", ApplicationTitle(), "AB01", "x"));
     EXPECT_EQ(dm.DBHis.scalar("SELECT current_user").toString(), owner);
 }
@@ -251,7 +251,7 @@ TEST_F(ConnectTest, RefusalsShowTheirBoxAndEndTheApplication)
          [&] { admin.exec(QString("REVOKE SELECT (SJKKL0, SJKMM0) ON XT_DBMS00 FROM \"%1\"").arg(bootUser)); },
          "无法打开表XT_DBMS00!", true,
          [&] { admin.exec(QString("GRANT SELECT (SJKKL0, SJKMM0) ON XT_DBMS00 TO \"%1\"").arg(bootUser)); }},
-        {"wrong schema password", [&] { admin.exec("UPDATE XT_DBMS00 SET SJKKL0 = ?", {EncodeCredential("DB", "wrong")}); },
+        {"wrong schema password", [&] { admin.exec({"UPDATE XT_DBMS00 SET SJKKL0 = ?", {EncodeCredential("DB", "wrong")}}); },
          "数据库连接失败！", true, {}},
         {"no schema password row", [&] { admin.exec("DELETE FROM XT_DBMS00"); }, "数据库连接失败！", true, {}},
         {"employee table unreadable", [&] { admin.exec(QString("REVOKE SELECT ON BM_YGBM00 FROM \"%1\"").arg(owner)); },
@@ -294,7 +294,7 @@ TEST_F(ConnectTest, BootstrapRoleReadsOnlyWhatTheConnectStepReads)
     DbSession boot("boot_rights", true);
     boot.open(p);
     const QString s = owner + ".";
-    EXPECT_EQ(boot.scalar("SELECT count(*) FROM " + s + "XT_DBMS00 WHERE SYZT00 = '1' AND upper(SJKYH0) = upper(?)", {owner})
+    EXPECT_EQ(boot.scalar({"SELECT count(*) FROM " + s + "XT_DBMS00 WHERE SYZT00 = '1' AND upper(SJKYH0) = upper(?)", {owner}})
                   .toInt(),
               1);
     boot.exec("SELECT SJKMM0, SJKKL0 FROM " + s + "XT_DBMS00");
@@ -336,7 +336,7 @@ protected:
         TestEnvironment::SetUp();
         seedStaff(admin);
     }
-    QString yhkl(int no) { return admin.scalar("SELECT YHKL00 FROM BM_YGBM00 WHERE YGBH00 = ?", {no}).toString(); }
+    QString yhkl(int no) { return admin.scalar({"SELECT YHKL00 FROM BM_YGBM00 WHERE YGBH00 = ?", {no}}).toString(); }
     QString scheme() { return admin.scalar("SELECT MMXSF0 FROM XT_YYXT00 WHERE XTDM00 = 'T1'").toString(); }
 
     TestSession admin{"auth_admin", true};
@@ -420,7 +420,7 @@ TEST_F(AuthenticateTest, OlderFormIsMigratedOnce)
     EXPECT_EQ(yhkl(5002), GetPasswordHash(5002, "oldpw"));
 
     // From now on the current form decides, even while the scheme flag is not yet "1".
-    admin.exec("UPDATE BM_YGBM00 SET DLMM00 = ? WHERE YGBH00 = 5002", {EncodeOldCredential("other")});
+    admin.exec({"UPDATE BM_YGBM00 SET DLMM00 = ? WHERE YGBH00 = 5002", {EncodeOldCredential("other")}});
     admin.exec("UPDATE XT_YYXT00 SET MMXSF0 = '0' WHERE XTDM00 = 'T1'");
     EXPECT_EQ(AuthenticateUser(his, "T1", "B02", "oldpw", {}), 5002);
     EXPECT_EQ(AuthenticateUser(his, "T1", "B02", "other", {}), AuthWrongPasswordMode0);
@@ -488,7 +488,7 @@ TEST_F(VersionTest, DatabaseVersion)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
         ResetEndApplication();
-        admin.exec("UPDATE XT_DBMS00 SET DBBB00 = ?", {c.version});
+        admin.exec({"UPDATE XT_DBMS00 SET DBBB00 = ?", {c.version}});
         EXPECT_EQ(CheckDBVersion(), c.refusal.isEmpty());
         EXPECT_EQ(EndApplicationRequested(), !c.refusal.isEmpty());
         if (!c.refusal.isEmpty()) {
@@ -531,7 +531,7 @@ TEST_F(VersionTest, ProgramVersion)
         for (const QString& f : errorFiles())
             QFile::remove(dir.filePath(f));
         TestBuildFlag = c.flag;
-        admin.exec("UPDATE XT_YYXT00 SET XTBB00 = ? WHERE XTDM00 = ?", {c.required, SystemCode});
+        admin.exec({"UPDATE XT_YYXT00 SET XTBB00 = ? WHERE XTDM00 = ?", {c.required, SystemCode}});
         EXPECT_EQ(CheckSystemVersion(), c.passes);
         EXPECT_EQ(TestBuildFlag, QString(c.flagAfter));
         EXPECT_EQ(RequiredProgramVersion, c.required.toString());

@@ -33,14 +33,14 @@ protected:
 
 TEST_F(DbSessionTest, CommitPersistsAndRollbackDiscards)
 {
-    his.exec("INSERT INTO t_session VALUES (?, ?)", {1, "a"});
+    his.exec({"INSERT INTO t_session VALUES (?, ?)", {1, "a"}});
     EXPECT_TRUE(his.inTransaction());
     EXPECT_EQ(count(), 0) << "another session must not see uncommitted work";
     his.commit();
     EXPECT_FALSE(his.inTransaction());
     EXPECT_EQ(count(), 1);
 
-    his.exec("INSERT INTO t_session VALUES (?, ?)", {2, "b"});
+    his.exec({"INSERT INTO t_session VALUES (?, ?)", {2, "b"}});
     his.rollback();
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(his.scalar("SELECT count(*) FROM t_session").toInt(), 1);
@@ -55,11 +55,11 @@ TEST_F(DbSessionTest, TraceSeesWhatTheServerGetsWithoutTheGuardingSavepoints)
             v << (b.isNull() ? QStringLiteral("NULL") : QString::fromUtf8(b));
         seen << QString::fromUtf8(sql) + (v.isEmpty() ? QString() : QStringLiteral(" | ") + v.join(u','));
     });
-    his.exec("SELECT txt FROM t_session WHERE id = ?", {7});
+    his.exec({"SELECT txt FROM t_session WHERE id = ?", {7}});
     {
         UnitOfWork work(his);
-        his.exec("INSERT INTO t_session VALUES (?, ?)", {1, QString()});
-        his.exec("UPDATE t_session SET txt = ? WHERE id = ?", {"它", 1});
+        his.exec({"INSERT INTO t_session VALUES (?, ?)", {1, QString()}});
+        his.exec({"UPDATE t_session SET txt = ? WHERE id = ?", {"它", 1}});
         work.commit();
     }
     his.setStatementTrace({});
@@ -98,7 +98,7 @@ TEST_F(DbSessionTest, FailedStatementLeavesNoPreparedStatementBehind)
     his.exec("INSERT INTO t_session VALUES (1, 'kept')");
     const int before = his.scalar("SELECT count(*) FROM pg_prepared_statements").toInt();
     for (int i = 0; i < 3; ++i)
-        EXPECT_THROW(his.exec("INSERT INTO t_session VALUES (?, ?)", {1, "dup"}), DbError);
+        EXPECT_THROW(his.exec({"INSERT INTO t_session VALUES (?, ?)", {1, "dup"}}), DbError);
     EXPECT_EQ(his.scalar("SELECT count(*) FROM pg_prepared_statements").toInt(), before);
     his.rollback();
 }
@@ -117,8 +117,8 @@ TEST_F(DbSessionTest, FailedFirstWriteLeavesNoTransactionOpen)
 
 TEST_F(DbSessionTest, EmptyTextBindsAsNull)
 {
-    his.exec("INSERT INTO t_session VALUES (?, ?)", {1, QString("")});
-    his.execNamed("INSERT INTO t_session VALUES (:ID, :TXT)", {{"ID", 2}, {"TXT", QString()}});
+    his.exec({"INSERT INTO t_session VALUES (?, ?)", {1, QString("")}});
+    his.exec(SqlStatement::byName("INSERT INTO t_session VALUES (:ID, :TXT)", {{"ID", 2}, {"TXT", QString()}}));
     his.commit();
     EXPECT_EQ(count("txt IS NULL"), 2);
 }
@@ -126,7 +126,7 @@ TEST_F(DbSessionTest, EmptyTextBindsAsNull)
 TEST_F(DbSessionTest, BoundTextIsNeverSql)
 {
     const QString hostile = "x'); DROP TABLE t_session; --";
-    his.exec("INSERT INTO t_session VALUES (?, ?)", {1, hostile.left(20)});
+    his.exec({"INSERT INTO t_session VALUES (?, ?)", {1, hostile.left(20)}});
     his.commit();
     EXPECT_EQ(admin.scalar("SELECT txt FROM t_session WHERE id = 1").toString(), hostile.left(20));
 }
@@ -140,7 +140,7 @@ TEST_F(DbSessionTest, ATextCarriesOneCommandOnlyWhetherItHasValuesOrNot)
         if (inWork)
             his.exec("INSERT INTO t_session VALUES (2, 'work')");
         EXPECT_THROW(his.exec("SELECT 1; UPDATE t_session SET txt = 'changed'"), DbError);
-        EXPECT_THROW(his.exec("SELECT ?::int; UPDATE t_session SET txt = 'changed'", {1}), DbError);
+        EXPECT_THROW(his.exec({"SELECT ?::int; UPDATE t_session SET txt = 'changed'", {1}}), DbError);
         EXPECT_EQ(inWork, his.inTransaction());
         if (inWork)
             his.rollback();
@@ -186,8 +186,8 @@ TEST_F(DbSessionTest, AReadWhereOnlyReadingIsAllowedNeverWrites)
                 EXPECT_EQ(inWork, his.inTransaction());
             }
             // A read sees the open work, and the work goes on writing afterwards.
-            DbResult seen = indexOrder ? his.readInIndexOrder("select count(*) from t_session where id = ?", {2})
-                                       : his.read("select count(*) from t_session where id = ?", {2});
+            DbResult seen = indexOrder ? his.readInIndexOrder({"select count(*) from t_session where id = ?", {2}})
+                                       : his.read({"select count(*) from t_session where id = ?", {2}});
             ASSERT_TRUE(seen.next());
             EXPECT_EQ(seen.value(0).toInt(), inWork ? 1 : 0);
         }
@@ -307,13 +307,13 @@ TEST_F(DbSessionTest, NoStatementBeginsOrEndsWork)
         std::optional<UnitOfWork> unit;
         if (inUnit)
             unit.emplace(his);
-        his.exec("INSERT INTO t_session VALUES (?, 'work')", {inUnit ? 2 : 1});
+        his.exec({"INSERT INTO t_session VALUES (?, 'work')", {inUnit ? 2 : 1}});
         for (const char* sql : refused) {
             SCOPED_TRACE(std::string(sql) + (inUnit ? " (in a unit)" : ""));
             const quint64 before = his.roundTrips();
             const std::function<void()> calls[] = {
                 [&] { his.exec(sql); },
-                [&] { his.execNamed(sql, {}); },
+                [&] { his.exec(SqlStatement::byName(sql, {})); },
                 [&] { his.execWrite(sql); },
                 [&] { his.scalar(sql); },
             };
@@ -423,20 +423,20 @@ TEST_F(DbSessionTest, PlaceholdersOutsideQuotesCommentsAndCastsOnly)
         {"SELECT :a::text || :b::text || :a::text", {"1", "2"}, "121"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(his.scalar(c.sql, c.values).toString().toStdString(), c.expected) << c.sql;
-    EXPECT_EQ(his.execNamed("SELECT :first::text || :second::text", {{":second", "2"}, {"first", "1"}}).size(), 1);
-    EXPECT_EQ(his.scalar("SELECT :FIRST::text || :second::text", {"a", "b"}).toString(), "ab");
-    EXPECT_THROW(his.exec("SELECT ?, ?", {1}), DbError) << "a missing value is an error, not a NULL";
-    EXPECT_THROW(his.execNamed("SELECT :x::text", {{"y", 1}}), DbError);
+        EXPECT_EQ(his.scalar({c.sql, c.values}).toString().toStdString(), c.expected) << c.sql;
+    EXPECT_EQ(his.exec(SqlStatement::byName("SELECT :first::text || :second::text", {{":second", "2"}, {"first", "1"}})).size(), 1);
+    EXPECT_EQ(his.scalar({"SELECT :FIRST::text || :second::text", {"a", "b"}}).toString(), "ab");
+    EXPECT_THROW(his.exec({"SELECT ?, ?", {1}}), DbError) << "a missing value is an error, not a NULL";
+    EXPECT_THROW(his.exec(SqlStatement::byName("SELECT :x::text", {{"y", 1}})), DbError);
 }
 
 TEST_F(DbSessionTest, ValuesComeBackTyped)
 {
     DbResult r = his.exec(
-        "SELECT 7::int AS i, 12345678901::bigint AS b, 1001::numeric(8) AS n, 12.50::numeric(10,2) AS m, "
+        {"SELECT 7::int AS i, 12345678901::bigint AS b, 1001::numeric(8) AS n, 12.50::numeric(10,2) AS m, "
         "0.29::numeric AS f, 'ab'::char(4) AS c, true AS t, '2024-02-29'::date AS d, "
         "'\\x00ff'::bytea AS bin, NULL::varchar AS z, ?::text[] AS arr",
-        {QStringList{"x", "y\"z"}});
+        {QStringList{"x", "y\"z"}}});
     ASSERT_TRUE(r.next());
     EXPECT_EQ(r.value("i").typeId(), QMetaType::Int);
     EXPECT_EQ(r.value("b").toLongLong(), 12345678901LL);
@@ -465,9 +465,9 @@ TEST_F(DbSessionTest, OneRoundTripPerStatementInsideAUnit)
     UnitOfWork uow(his);
     const quint64 before = his.roundTrips();
     for (int i = 0; i < 10; ++i)
-        his.exec("INSERT INTO t_session VALUES (?, ?)", {i, QString::number(i)});
-    his.exec("UPDATE t_session SET txt = 'x' WHERE id = ?", {3});
-    his.exec("SELECT txt FROM t_session WHERE id = ?", {3});
+        his.exec({"INSERT INTO t_session VALUES (?, ?)", {i, QString::number(i)}});
+    his.exec({"UPDATE t_session SET txt = 'x' WHERE id = ?", {3}});
+    his.exec({"SELECT txt FROM t_session WHERE id = ?", {3}});
     EXPECT_EQ(his.roundTrips() - before, 12u);
     uow.commit();
     EXPECT_EQ(count("txt = 'x'"), 1);
@@ -553,7 +553,7 @@ TEST_F(DbSessionTest, KilledConnectionIsReportedOnceAndTheNextActionReconnects)
     {
         UnitOfWork uow(his);
         his.exec("INSERT INTO t_session VALUES (1, 'lost')");
-        admin.exec("SELECT pg_terminate_backend(?)", {pid});
+        admin.exec({"SELECT pg_terminate_backend(?)", {pid}});
         try {
             his.exec("INSERT INTO t_session VALUES (2, 'lost too')");
             FAIL() << "the lost connection must be reported";
@@ -572,7 +572,7 @@ TEST_F(DbSessionTest, KilledConnectionIsReportedOnceAndTheNextActionReconnects)
     EXPECT_EQ(count(), 1);
 
     // Outside any work: the read that meets the loss reports it, the next one works.
-    admin.exec("SELECT pg_terminate_backend(?)", {his.backendPid()});
+    admin.exec({"SELECT pg_terminate_backend(?)", {his.backendPid()}});
     EXPECT_THROW(his.exec("SELECT count(*) FROM t_session"), DbError);
     EXPECT_EQ(his.scalar("SELECT count(*) FROM t_session").toInt(), 1);
 }
@@ -588,15 +588,15 @@ TEST_F(DbSessionTest, APipelineSendsTheUnitsStatementsAndItsCommitInOneRoundTrip
         UnitOfWork uow(his);
         DbSession::Pipeline together(his);
         for (int i = 0; i < 10; ++i)
-            his.exec("INSERT INTO t_session VALUES (?, ?)", {i, QString::number(i)});
-        DbResult updated = his.exec("UPDATE t_session SET txt = 'x' WHERE id < ?", {3});
+            his.exec({"INSERT INTO t_session VALUES (?, ?)", {i, QString::number(i)}});
+        DbResult updated = his.exec({"UPDATE t_session SET txt = 'x' WHERE id < ?", {3}});
         EXPECT_EQ(his.queued(), 11);
         EXPECT_EQ(his.roundTrips() - before, 0u) << "nothing is sent before a result is looked at";
         EXPECT_EQ(count(), 0);
         EXPECT_EQ(updated.numRowsAffected(), 3) << "looking at a result sends the queue up to it";
         EXPECT_EQ(his.roundTrips() - before, 1u);
         DbResult read = his.exec("SELECT count(*) FROM t_session WHERE txt = 'x'");
-        his.exec("DELETE FROM t_session WHERE id = ?", {9});
+        his.exec({"DELETE FROM t_session WHERE id = ?", {9}});
         uow.commit();
         EXPECT_EQ(his.roundTrips() - before, 2u) << "the read, the delete and the commit went together";
         ASSERT_TRUE(read.next());
@@ -611,9 +611,9 @@ TEST_F(DbSessionTest, APipelineSendsTheUnitsStatementsAndItsCommitInOneRoundTrip
     {
         UnitOfWork uow(his);
         DbSession::Pipeline together(his);
-        his.exec("INSERT INTO t_session VALUES (?, ?)", {100, "a"});
-        his.exec("INSERT INTO t_session VALUES (?, ?)", {1, "duplicate"});
-        his.exec("INSERT INTO t_session VALUES (?, ?)", {101, "b"});
+        his.exec({"INSERT INTO t_session VALUES (?, ?)", {100, "a"}});
+        his.exec({"INSERT INTO t_session VALUES (?, ?)", {1, "duplicate"}});
+        his.exec({"INSERT INTO t_session VALUES (?, ?)", {101, "b"}});
         try {
             uow.commit();
             FAIL() << "the unit with a failed statement must not commit";
@@ -627,16 +627,16 @@ TEST_F(DbSessionTest, APipelineSendsTheUnitsStatementsAndItsCommitInOneRoundTrip
     {
         UnitOfWork uow(his);
         DbSession::Pipeline together(his);
-        his.exec("INSERT INTO t_session VALUES (?, ?)", {1, "duplicate"});
+        his.exec({"INSERT INTO t_session VALUES (?, ?)", {1, "duplicate"}});
         DbResult after = his.exec("SELECT 1");
         EXPECT_THROW(after.size(), DbError) << "the failure is thrown where the queue was sent";
-        EXPECT_THROW(his.exec("INSERT INTO t_session VALUES (?, ?)", {102, "c"}), DbError)
+        EXPECT_THROW(his.exec({"INSERT INTO t_session VALUES (?, ?)", {102, "c"}}), DbError)
             << "the work cannot go on";
         EXPECT_THROW(uow.commit(), DbError);
     }
     EXPECT_FALSE(his.inTransaction());
     EXPECT_EQ(count("id >= 100"), 0);
-    his.exec("INSERT INTO t_session VALUES (?, ?)", {103, "next"});
+    his.exec({"INSERT INTO t_session VALUES (?, ?)", {103, "next"}});
     his.commit();
     EXPECT_EQ(count("id >= 100"), 1);
 }
@@ -668,7 +668,7 @@ TEST_F(DbSessionTest, TheReportSessionReadsOnlyAndReadsOnAfterALostConnection)
     }
     EXPECT_EQ(count(), 1);
     const int pid = report.backendPid();
-    admin.exec("SELECT pg_terminate_backend(?)", {pid});
+    admin.exec({"SELECT pg_terminate_backend(?)", {pid}});
     EXPECT_EQ(report.scalar("SELECT count(*) FROM t_session").toInt(), 1) << "read again on a new connection";
     EXPECT_NE(report.backendPid(), pid);
     report.close();

@@ -118,7 +118,7 @@ TEST_F(MoneyTest, TheBoundFormComesBackFromTheDatabaseUnchanged)
     for (const auto& c : cases) {
         const Money m = *Money::parse(QString::fromUtf8(c.amount));
         EXPECT_EQ(s(m.toDb().toString()), c.bound) << c.amount;
-        const QVariant back = his.scalar("SELECT CAST(? AS numeric(16,4))", {m.toDb()});
+        const QVariant back = his.scalar({"SELECT CAST(? AS numeric(16,4))", {m.toDb()}});
         EXPECT_EQ(Money::fromDb(back), m) << c.amount << " came back as " << s(back.toString());
     }
     EXPECT_EQ(Money::fromDb(his.scalar("SELECT CAST(0.295 AS numeric(12,4))")).fen(), 30);
@@ -152,9 +152,9 @@ TEST_F(DbIdTest, ReadsTextsAndKeepsMinusOneForNone)
 
 TEST_F(DbIdTest, BindsAsANumberOrNullAndReadsBack)
 {
-    EXPECT_TRUE(his.scalar("SELECT CAST(? AS numeric) IS NULL", {DbId::none().toDb()}).toBool())
+    EXPECT_TRUE(his.scalar({"SELECT CAST(? AS numeric) IS NULL", {DbId::none().toDb()}}).toBool())
         << "none is NULL, never the number -1";
-    const QVariant back = his.scalar("SELECT CAST(? AS numeric(12))", {DbId(987654321012).toDb()});
+    const QVariant back = his.scalar({"SELECT CAST(? AS numeric(12))", {DbId(987654321012).toDb()}});
     EXPECT_EQ(DbId::fromDb(back), DbId(987654321012));
     EXPECT_TRUE(DbId::fromDb(his.scalar("SELECT CAST(NULL AS numeric(12))")).isNone());
     EXPECT_EQ(DbId::fromDb(QVariant(QStringLiteral("77"))), DbId(77));

@@ -23,7 +23,7 @@ protected:
     void clear() { db.exec("delete from XT_XTCS00 where NAME00 like 'TPC\\_%' or NAME00 like ' TPC\\_%'"); }
     void row(const QString& name, const QString& value, const QString& programs)
     {
-        db.exec("insert into XT_XTCS00(NAME00,VALUE0,SYXT00) values(?,?,?)", {name, value, programs});
+        db.exec({"insert into XT_XTCS00(NAME00,VALUE0,SYXT00) values(?,?,?)", {name, value, programs}});
     }
     TestSession db{"parameter_cache", true};
 };

@@ -105,7 +105,7 @@ TEST_F(PinyinWubiTest, CharactersOfSeveralReadingsReadAsInTheirWord)
         const auto [py, wb] = pywb(QString::fromUtf8(w.text));
         EXPECT_EQ(py, QString::fromUtf8(w.py)) << w.text;
         EXPECT_EQ(wb, QString::fromUtf8(w.wb)) << w.text;
-        const QVariant inStatement = module.DBHis.scalar("select SF_YJ_GETPYSM(?)", {QString::fromUtf8(w.text)});
+        const QVariant inStatement = module.DBHis.scalar({"select SF_YJ_GETPYSM(?)", {QString::fromUtf8(w.text)}});
         EXPECT_EQ(inStatement.toString(), QString::fromUtf8(w.py)) << w.text << ": the same letters inside statements";
     }
 }
@@ -114,8 +114,8 @@ TEST_F(PinyinWubiTest, FunctionsInsideStatementsGiveTheSameLetters)
 {
     for (const Word& w : kClinicalWords) {
         // The dictionary windows' way: "select SF_YJ_GETPYSM(name) PYSM00, SF_YJ_GETWBSM(name) WBSM00 from dual".
-        auto q = module.DBHis.exec("select SF_YJ_GETPYSM(?) PYSM00, SF_YJ_GETWBSM(?) WBSM00",
-                                        {QString::fromUtf8(w.text), QString::fromUtf8(w.text)});
+        auto q = module.DBHis.exec({"select SF_YJ_GETPYSM(?) PYSM00, SF_YJ_GETWBSM(?) WBSM00",
+                                        {QString::fromUtf8(w.text), QString::fromUtf8(w.text)}});
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.value("PYSM00").toString(), QString::fromUtf8(w.py)) << w.text;
         EXPECT_EQ(q.value("WBSM00").toString(), QString::fromUtf8(w.wb)) << w.text;
@@ -207,8 +207,8 @@ TEST_F(PinyinWubiTest, MedicalNamesReadTheirPolyphonesAsInTheirWord)
     }
     ASSERT_GT(names.size(), 200);
     // One statement for the list; the stored procedure gives the same letters.
-    auto q = module.DBHis.exec("select SF_YJ_GETPYSM(n) from unnest(CAST(? AS text[])) with ordinality u(n, i) order by i",
-                               {QVariant(names)});
+    auto q = module.DBHis.exec({"select SF_YJ_GETPYSM(n) from unnest(CAST(? AS text[])) with ordinality u(n, i) order by i",
+                               {QVariant(names)}});
     for (int i = 0; i < names.size(); ++i) {
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.value(0).toString(), initials[i]) << names[i].toStdString();

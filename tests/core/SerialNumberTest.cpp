@@ -89,8 +89,8 @@ TEST_F(SerialNumberTest, TwoWorkstationsWithOpenTransactionsGetConsecutiveNumber
         EXPECT_TRUE(kSixteenDigits.match(n).hasMatch()) << n.toStdString();
 
     // Each keeps its number in its own uncommitted work; neither waits for the other.
-    module.DBHis.exec("UPDATE t_lsh_work SET lsh = ? WHERE who = 'A' AND lsh IS NULL", {a1});
-    other.exec("UPDATE t_lsh_work SET lsh = ? WHERE who = 'B' AND lsh IS NULL", {b1});
+    module.DBHis.exec({"UPDATE t_lsh_work SET lsh = ? WHERE who = 'A' AND lsh IS NULL", {a1}});
+    other.exec({"UPDATE t_lsh_work SET lsh = ? WHERE who = 'B' AND lsh IS NULL", {b1}});
 
     // One rolls back, the other commits: a rolled-back number is consumed, never given again.
     other.rollback();

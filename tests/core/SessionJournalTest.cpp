@@ -55,9 +55,9 @@ protected:
     {
         auto q = dm.DBHis.exec("select SID,SERIAL from SF_XT_SESSION()");
         ASSERT_TRUE(q.next());
-        db.exec("insert into XT_XTLJ00(IP0000,XTDM00,PROGRAM,SID000,SERIAL,LJRQ00,LJSJ00,BZ0000) "
+        db.exec({"insert into XT_XTLJ00(IP0000,XTDM00,PROGRAM,SID000,SERIAL,LJRQ00,LJSJ00,BZ0000) "
                 "values(' 10.98.0.1 ','8',?,?,?,to_char(localtimestamp,'YYYYMMDD'),'08:00:00','qv@0:0')",
-                {program, q.value(0).toLongLong(), q.value(1).toLongLong() + serialShift});
+                {program, q.value(0).toLongLong(), q.value(1).toLongLong() + serialShift}});
     }
     QString expectedTag(const QString& program)
     {
@@ -67,8 +67,8 @@ protected:
     }
     QVariantMap loginRow(qint64 no)
     {
-        auto q = db.exec("select YGBH00,DLJSJ0,XTDM00,JCID00,BZ0000,DLKS00,TCRQ00,TCSJ00 from XT_XTRZ00 where LSH000=?",
-                              {no});
+        auto q = db.exec({"select YGBH00,DLJSJ0,XTDM00,JCID00,BZ0000,DLKS00,TCRQ00,TCSJ00 from XT_XTRZ00 where LSH000=?",
+                              {no}});
         QVariantMap r;
         if (q.next())
             for (int i = 0; i < q.columnCount(); ++i)

@@ -75,7 +75,7 @@ protected:
     }
     void storeSkin(int emp, const QString& value)
     {
-        db.exec("INSERT INTO XT_YHCS00(YGBH00,NAME00,VALUE0,BZ0000) VALUES (?,'SYSTEMSKIN',?,'系统皮肤')", {emp, value});
+        db.exec({"INSERT INTO XT_YHCS00(YGBH00,NAME00,VALUE0,BZ0000) VALUES (?,'SYSTEMSKIN',?,'系统皮肤')", {emp, value}});
         db.commit();
     }
 
@@ -180,9 +180,9 @@ TEST_F(MenuLogTest, OpenAndCloseRowsSurviveTheRollbackOfTheWindowsWork)
     module.DBHis.rollback();
 
     EXPECT_EQ(check.scalar("SELECT count(*) FROM XT_YHCS00").toInt(), 0) << "the journal must not commit the window's work";
-    auto q = check.exec("SELECT YGBH00,DLJSJ0,XTDM00,JCID00,IP0000,CDMC00,DLRQ00,DLSJ00,TCRQ00,TCSJ00,"
+    auto q = check.exec({"SELECT YGBH00,DLJSJ0,XTDM00,JCID00,IP0000,CDMC00,DLRQ00,DLSJ00,TCRQ00,TCSJ00,"
                              " to_char(localtimestamp,'YYYYMMDD') FROM XT_CDJCRZ WHERE LSH000=?",
-                             {logNo});
+                             {logNo}});
     ASSERT_TRUE(q.next()) << "the opening row must survive the rollback";
     EXPECT_EQ(q.value(0).toInt(), 1301);
     EXPECT_EQ(q.value(1).toString(), "WS-ZK-07");
@@ -199,7 +199,7 @@ TEST_F(MenuLogTest, OpenAndCloseRowsSurviveTheRollbackOfTheWindowsWork)
     module.DBHis.exec("INSERT INTO XT_YHCS00(YGBH00,NAME00,VALUE0) VALUES (1301,'HALF','again')");
     WriteMenuLog("1", "全院病历查询", logNo);
     module.DBHis.rollback();
-    q = check.exec("SELECT TCRQ00,TCSJ00,to_char(localtimestamp,'YYYYMMDD') FROM XT_CDJCRZ WHERE LSH000=?", {logNo});
+    q = check.exec({"SELECT TCRQ00,TCSJ00,to_char(localtimestamp,'YYYYMMDD') FROM XT_CDJCRZ WHERE LSH000=?", {logNo}});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), q.value(2).toString());
     EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(q.value(1).toString()).hasMatch());
@@ -247,7 +247,7 @@ protected:
     void storeAccount(const QString& user, const QString& inUse, const QString& stored)
     {
         check.exec("DELETE FROM XT_DBMS00");
-        check.exec("INSERT INTO XT_DBMS00(SJKYH0,SYZT00,SJKKL0) VALUES (?,?,?)", {user, inUse, stored});
+        check.exec({"INSERT INTO XT_DBMS00(SJKYH0,SYZT00,SJKKL0) VALUES (?,?,?)", {user, inUse, stored}});
     }
 
     QString owner, password;

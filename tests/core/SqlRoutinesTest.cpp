@@ -96,7 +96,7 @@ TEST_F(SqlRoutinesDb, ServerDateAndClockOffset)
 
 TEST_F(SqlRoutinesDb, RegistrationCategoryIsReadWithTheNumberBound)
 {
-    db.exec("INSERT INTO SF_BRXXB0 (GHID00, GHH000, LBBH00) VALUES (1, ?, '0'), (2, ?, '1')", {"A001", "A002"});
+    db.exec({"INSERT INTO SF_BRXXB0 (GHID00, GHH000, LBBH00) VALUES (1, ?, '0'), (2, ?, '1')", {"A001", "A002"}});
     EXPECT_TRUE(IsRegistrationLBBH0(db, "A001"));
     EXPECT_FALSE(IsRegistrationLBBH0(db, "A002"));
     EXPECT_FALSE(IsRegistrationLBBH0(db, "A002' or '1'='1"));

@@ -373,21 +373,21 @@ struct CatalogueRoutine {
 CatalogueRoutine catalogue(DbSession& db, const QString& name)
 {
     CatalogueRoutine r;
-    r.overloads = db.scalar("SELECT count(*) FROM pg_proc p WHERE p.proname = lower(?) AND pg_function_is_visible(p.oid)",
-                            {name})
+    r.overloads = db.scalar({"SELECT count(*) FROM pg_proc p WHERE p.proname = lower(?) AND pg_function_is_visible(p.oid)",
+                            {name}})
                       .toInt();
     if (r.overloads != 1)
         return r;
-    r.returns = db.scalar("SELECT format_type(p.prorettype, NULL) FROM pg_proc p"
+    r.returns = db.scalar({"SELECT format_type(p.prorettype, NULL) FROM pg_proc p"
                           " WHERE p.proname = lower(?) AND pg_function_is_visible(p.oid)",
-                          {name})
+                          {name}})
                     .toString();
-    auto q = db.exec("SELECT a.name, a.mode::text, format_type(a.type, NULL) FROM pg_proc p,"
+    auto q = db.exec({"SELECT a.name, a.mode::text, format_type(a.type, NULL) FROM pg_proc p,"
                      " unnest(coalesce(p.proallargtypes, p.proargtypes::oid[]), p.proargnames,"
                      "        coalesce(p.proargmodes, array_fill('i'::\"char\", ARRAY[p.pronargs])))"
                      "   WITH ORDINALITY AS a(type, name, mode, ord)"
                      " WHERE p.proname = lower(?) AND pg_function_is_visible(p.oid) ORDER BY a.ord",
-                     {name});
+                     {name}});
     while (q.next())
         r.params.push_back({q.value(0).toString(), q.value(1).toString().at(0), q.value(2).toString()});
     return r;

@@ -33,7 +33,7 @@ protected:
         Login().RoomStopOnLeave = false;
         Login().RoomStateOnEntry = QStringLiteral("Y");
         useIP(kThisIP);
-        db.exec("insert into XT_SQIPDZ(JQBH00,IP0000,ZT0000) values(9701,?,'0'),(9702,'10.97.0.2','0')", {kThisIP});
+        db.exec({"insert into XT_SQIPDZ(JQBH00,IP0000,ZT0000) values(9701,?,'0'),(9702,'10.97.0.2','0')", {kThisIP}});
     }
     void TearDown() override
     {
@@ -55,12 +55,12 @@ protected:
     void room(int no, const QString& name, int dept, const QString& state, const QVariant& machine = {},
               const QString& flag = QStringLiteral("4"))
     {
-        db.exec("insert into BM_CKBM00(CKBH00,CKMC00,BMBH00,ZT0000,FLAG00,JQBH00) values(?,?,?,?,?,?)",
-                {no, name, dept, state, flag, machine.isValid() ? machine : QVariant(QMetaType(QMetaType::Int))});
+        db.exec({"insert into BM_CKBM00(CKBH00,CKMC00,BMBH00,ZT0000,FLAG00,JQBH00) values(?,?,?,?,?,?)",
+                {no, name, dept, state, flag, machine.isValid() ? machine : QVariant(QMetaType(QMetaType::Int))}});
     }
     void parameter(const QString& name, const QString& value)
     {
-        db.exec("insert into XT_XTCS00(NAME00,VALUE0,SYXT00) values(?,?,'999')", {name, value});
+        db.exec({"insert into XT_XTCS00(NAME00,VALUE0,SYXT00) values(?,?,'999')", {name, value}});
     }
     // A new login of employee 9701 in department 9701 on the machine at ip, with the
     // machine restriction XT_SQIPDZ set to restriction (nullptr: no parameter row).
@@ -74,8 +74,8 @@ protected:
         Login().CurEmpNo = 9701;
         Login().CurDeptNo = 9701;
     }
-    QString roomState(int no) { return db.scalar("select ZT0000 from BM_CKBM00 where CKBH00=?", {no}).toString(); }
-    QString machineState(int no) { return db.scalar("select ZT0000 from XT_SQIPDZ where JQBH00=?", {no}).toString(); }
+    QString roomState(int no) { return db.scalar({"select ZT0000 from BM_CKBM00 where CKBH00=?", {no}}).toString(); }
+    QString machineState(int no) { return db.scalar({"select ZT0000 from XT_SQIPDZ where JQBH00=?", {no}}).toString(); }
     QStringList logTexts()
     {
         QStringList r;

@@ -228,7 +228,7 @@ TEST_F(DetailBoxSaveTest, SaveKeepsOneRowThatOutlivesTheRollbackOfTheWindowsWork
         SCOPED_TRACE(c.typed);
         admin.exec("DELETE FROM XT_ERROR0");
         // Work the window left open on the working connection.
-        dm.DBHis.exec("INSERT INTO XT_ERROR0 (E_ID00, E_MSG0) VALUES (?, ?)", {-1, "half-done work"});
+        dm.DBHis.exec({"INSERT INTO XT_ERROR0 (E_ID00, E_MSG0) VALUES (?, ?)", {-1, "half-done work"}});
         ASSERT_TRUE(dm.DBHis.inTransaction());
 
         open();
@@ -274,9 +274,9 @@ TEST_F(DetailBoxSaveTest, SaveTwiceKeepsTwoRowsWithTheirOwnNumbers)
 TEST_F(DetailBoxSaveTest, SaveOnABrokenJournalConnectionShowsTheError)
 {
     // The server ends the journal connection, as when the network drops it.
-    admin.exec("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity "
+    admin.exec({"SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity "
                "WHERE application_name = ? AND datname = current_database()",
-               {QStringLiteral("mzys-detailbox-journal")});
+               {QStringLiteral("mzys-detailbox-journal")}});
     open(true);
     QTest::mouseClick(child<QPushButton>("Button1"), Qt::LeftButton);
     const auto shown = boxes.take();

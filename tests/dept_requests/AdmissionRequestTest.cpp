@@ -83,9 +83,9 @@ protected:
     }
     void setParameter(const char* name, const char* value)
     {
-        admin().exec("DELETE FROM XT_XTCS00 WHERE NAME00 = ?", {QString::fromLatin1(name)});
-        admin().exec("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (?, ?, '999')",
-                     {QString::fromLatin1(name), QString::fromLatin1(value)});
+        admin().exec({"DELETE FROM XT_XTCS00 WHERE NAME00 = ?", {QString::fromLatin1(name)}});
+        admin().exec({"INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (?, ?, '999')",
+                     {QString::fromLatin1(name), QString::fromLatin1(value)}});
         SysParameter = std::make_unique<Tparameter>(admin(), QStringLiteral("8"));
     }
     TfrmYS_ZYSQ* openRequests()
@@ -94,10 +94,10 @@ protected:
     }
     void pending(qint64 patient, int doctor, const QString& bed, const QString& id)
     {
-        admin().exec("INSERT INTO YS_BRZYSQ (ZYSQID, BRID00, SQKS00, YSGZH0, SQRQ00, SQSJ00, JSBZ00, BQH000, KSH000, "
+        admin().exec({"INSERT INTO YS_BRZYSQ (ZYSQID, BRID00, SQKS00, YSGZH0, SQRQ00, SQSJ00, JSBZ00, BQH000, KSH000, "
                      "CH0000, ZDMC00) VALUES (?, ?, 101, ?, to_char(localtimestamp, 'YYYYMMDD'), '07:00:00', '0', 901, "
                      "101, ?, '胸痛')",
-                     {id, patient, doctor, bed.isEmpty() ? QVariant() : QVariant(bed)});
+                     {id, patient, doctor, bed.isEmpty() ? QVariant() : QVariant(bed)}});
     }
     static void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
     {

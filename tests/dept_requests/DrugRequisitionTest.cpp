@@ -50,14 +50,14 @@ protected:
     void requisition(const QString& number, std::initializer_list<std::pair<int, const char*>> lines,
                      const char* state = "0", int dept = Ward)
     {
-        admin().exec("INSERT INTO YF_YPCKD0 (CKDH00, YFBMBH, CKBMBH, CKLXBH, CKZT00, CZY000, SRRQ00, SRSJ00) VALUES "
+        admin().exec({"INSERT INTO YF_YPCKD0 (CKDH00, YFBMBH, CKBMBH, CKLXBH, CKZT00, CZY000, SRRQ00, SRSJ00) VALUES "
                      "(?, 403, ?, '01', ?, 1001, '20261201', '08:00:00')",
-                     {number, dept, QString::fromLatin1(state)});
+                     {number, dept, QString::fromLatin1(state)}});
         for (const auto& [drug, quantity] : lines)
-            admin().exec("INSERT INTO YF_YPCKMX (YPCKPC, CKDH00, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, LSDJ00, GJDJ00, "
+            admin().exec({"INSERT INTO YF_YPCKMX (YPCKPC, CKDH00, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, LSDJ00, GJDJ00, "
                          "CKSL00) SELECT nextval('SQ_YF_YPCKMX_YPCKPC'), ?, YPNM00, YPMC00, YPGG00, KCDW00, K2J000, LSJ000, "
                          "GJJ000, ? FROM BM_YD0000 WHERE YPNM00 = ?",
-                         {number, QString::fromLatin1(quantity), drug});
+                         {number, QString::fromLatin1(quantity), drug}});
     }
     static void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
     {

@@ -72,7 +72,7 @@ protected:
     QString day(int fromToday) const
     {
         return admin()
-            .scalar("SELECT to_char(localtimestamp + ? * interval '1 day', 'YYYYMMDD')", {fromToday})
+            .scalar({"SELECT to_char(localtimestamp + ? * interval '1 day', 'YYYYMMDD')", {fromToday}})
             .toString();
     }
 
@@ -80,41 +80,41 @@ protected:
     void addBorrowing(const QString& number, const QString& date, const QString& state = QStringLiteral("0"),
                       int dept = Ward, const QString& confirmed = {}, int pharmacy = Central)
     {
-        admin().exec("INSERT INTO YF_YPCKD0 (CKDH00, YFBMBH, CKBMBH, CKLXBH, CKZT00, JYSFGH, CZY000, SRRQ00, SRSJ00, "
+        admin().exec({"INSERT INTO YF_YPCKD0 (CKDH00, YFBMBH, CKBMBH, CKLXBH, CKZT00, JYSFGH, CZY000, SRRQ00, SRSJ00, "
                      "QRRQ00) VALUES (?, ?, ?, '08', ?, 'N', 1001, ?, '08:00:00', ?)",
-                     {number, pharmacy, dept, state, date, confirmed});
+                     {number, pharmacy, dept, state, date, confirmed}});
     }
     void addBorrowingLine(const QString& number, int drug, const QString& quantity, const QString& unit = QStringLiteral("板"),
                           const QString& rate = QStringLiteral("1"), const QString& price = QStringLiteral("3.34"))
     {
-        admin().exec("INSERT INTO YF_YPCKMX (YPCKPC, CKDH00, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, LSDJ00, GJDJ00, "
+        admin().exec({"INSERT INTO YF_YPCKMX (YPCKPC, CKDH00, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, LSDJ00, GJDJ00, "
                      "CKSL00, CXBZ00) SELECT nextval('SQ_YF_YPCKMX_YPCKPC'), ?, YPNM00, YPMC00, YPGG00, ?, ?, ?, 1, ?, 'Z' "
                      "FROM BM_YD0000 WHERE YPNM00 = ?",
-                     {number, unit, rate, price, quantity, drug});
+                     {number, unit, rate, price, quantity, drug}});
     }
     void addClaim(const QString& number, const QString& date, const QString& state = QStringLiteral("0"),
                   int dept = Ward, int store = Western)
     {
-        admin().exec("INSERT INTO YK_YPQLD0 (YPQLDH, YKBMBH, CKQXBH, CKLXBH, QLRQ00, QLSJ00, CZYBH0, QLZT00) VALUES "
+        admin().exec({"INSERT INTO YK_YPQLD0 (YPQLDH, YKBMBH, CKQXBH, CKLXBH, QLRQ00, QLSJ00, CZYBH0, QLZT00) VALUES "
                      "(?, ?, ?, '05', ?, '09:00:00', 1002, ?)",
-                     {number, store, dept, date, state});
+                     {number, store, dept, date, state}});
     }
     void addClaimLine(const QString& number, int drug, const QString& quantity)
     {
-        admin().exec("INSERT INTO YK_YPQLMX (YPQLPC, YPQLDH, YPNM00, YPMC00, YPGG00, QLDW00, ZHL000, QLDJ00, GJDJ00, "
+        admin().exec({"INSERT INTO YK_YPQLMX (YPQLPC, YPQLDH, YPNM00, YPMC00, YPGG00, QLDW00, ZHL000, QLDJ00, GJDJ00, "
                      "QLSL00, CXBZ00) SELECT nextval('SQ_YK_YPQLMX_YPQLPC'), ?, YPNM00, YPMC00, YPGG00, KCDW00, K2J000, "
                      "LSJ000, GJJ000, ?, 'Z' FROM BM_YD0000 WHERE YPNM00 = ?",
-                     {number, quantity, drug});
+                     {number, quantity, drug}});
     }
     // One value of the committed rows, trimmed; empty for none or NULL.
     QString committed(const QString& sql, const QVariantList& values = {})
     {
-        const QVariant v = admin().scalar(sql, values);
+        const QVariant v = admin().scalar({sql, values});
         return v.isNull() || !v.isValid() ? QString() : v.toString().trimmed();
     }
     int count(const QString& sql, const QVariantList& values = {})
     {
-        return admin().scalar(sql, values).toInt();
+        return admin().scalar({sql, values}).toInt();
     }
 
 private:

@@ -53,11 +53,11 @@ protected:
         RequestDb::SetUp();
         admin().exec("DELETE FROM GY_WPLYMX");
         admin().exec("DELETE FROM GY_KSWPLY");
-        admin().exec("INSERT INTO GY_KSWPLY (QLDH00, QLKSBH, QLRBH0, QLRQ00, QLCZY0, ZT0000, FFKSBH) VALUES "
+        admin().exec({"INSERT INTO GY_KSWPLY (QLDH00, QLKSBH, QLRBH0, QLRQ00, QLCZY0, ZT0000, FFKSBH) VALUES "
                      "('L1', 101, 1001, ?, 1001, '1', 611), ('L2', 101, 1001, ?, 1001, '3', 612), "
                      "('L3', 101, 1001, ?, 1001, '4', 611), ('L4', 101, 1001, ?, 1001, '1', NULL), "
                      "('L5', 102, 1001, ?, 1001, '1', 611)",
-                     {today(), day(-1), today(), today(), today()});
+                     {today(), day(-1), today(), today(), today()}});
         admin().exec("INSERT INTO GY_WPLYMX (ID0000, QLDH00, WPBH00, QLSL00, SFSL00) VALUES "
                      "(1, 'L1', 'R001', 2, NULL), (2, 'L1', 'R002', 10, 10), (3, 'L2', 'R004', 5, 5), "
                      "(4, 'L3', 'R003', 1, NULL), (5, 'L4', 'R001', 1, NULL), (6, 'L5', 'R001', 1, NULL)");
@@ -70,8 +70,8 @@ protected:
     }
     QStringList lines(const TLywpcxFilter& f)
     {
-        const TLywpcxStatement st = LywpcxStatement(f);
-        DbResult r = db.exec(st.sql, st.values);
+        const SqlStatement st = LywpcxStatement(f);
+        DbResult r = db.exec(st);
         QStringList out;
         while (r.next())
             out << r.text("QLDH00").trimmed() + QLatin1Char('/') + r.text("WPMC00").trimmed();

@@ -42,12 +42,12 @@ protected:
     void request(const QString& number, const char* state, int writer,
                  std::initializer_list<std::pair<const char*, const char*>> goods)
     {
-        admin().exec("INSERT INTO GY_WPHS00 (HSDH00, SQKSBH, SQRBH0, SQRQ00, SQSJ00, SQCZY0, HSZT00, HSKSBH) VALUES "
+        admin().exec({"INSERT INTO GY_WPHS00 (HSDH00, SQKSBH, SQRBH0, SQRQ00, SQSJ00, SQCZY0, HSZT00, HSKSBH) VALUES "
                      "(?, 101, ?, ?, '08:00:00', ?, ?, 601)",
-                     {number, writer, today(), writer, QString::fromLatin1(state)});
+                     {number, writer, today(), writer, QString::fromLatin1(state)}});
         for (const auto& [code, nature] : goods)
-            admin().exec("INSERT INTO GY_WPHSMX (HSDH00, WPBH00, SQSL00, HSXZ00) VALUES (?, ?, 2, ?)",
-                         {number, QString::fromLatin1(code), QString::fromLatin1(nature)});
+            admin().exec({"INSERT INTO GY_WPHSMX (HSDH00, WPBH00, SQSL00, HSXZ00) VALUES (?, ?, 2, ?)",
+                         {number, QString::fromLatin1(code), QString::fromLatin1(nature)}});
     }
     static void selectNumber(TfrmGY_WPHSSQ* w, const QString& number)
     {
@@ -119,8 +119,8 @@ TEST_F(SupplyRecovery, TheLookupOffersPacksAndSterilisedGoodsOrPacksOnly)
     for (const Case& c : cases) {
         admin().exec("DELETE FROM XT_XTCS00 WHERE NAME00 = 'GY_WPLYLB'");
         if (c.parameter)
-            admin().exec("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('GY_WPLYLB', ?, '999')",
-                         {QString::fromLatin1(c.parameter)});
+            admin().exec({"INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('GY_WPLYLB', ?, '999')",
+                         {QString::fromLatin1(c.parameter)}});
         dialogs.expect("frmGY_WPHSMX", [&c](QWidget* d) {
             auto* e = qobject_cast<TfrmGY_WPHSMX*>(d);
             activate(d);

@@ -41,13 +41,13 @@ protected:
     }
     void requisition(const QString& number, const char* state, int writer, std::initializer_list<const char*> goods)
     {
-        admin().exec("INSERT INTO GY_KSWPLY (QLDH00, QLKSBH, QLRBH0, QLRQ00, QLCZY0, ZT0000, FFKSBH) VALUES "
+        admin().exec({"INSERT INTO GY_KSWPLY (QLDH00, QLKSBH, QLRBH0, QLRQ00, QLCZY0, ZT0000, FFKSBH) VALUES "
                      "(?, 101, ?, ?, ?, ?, 601)",
-                     {number, writer, today(), writer, QString::fromLatin1(state)});
+                     {number, writer, today(), writer, QString::fromLatin1(state)}});
         for (const char* g : goods)
-            admin().exec("INSERT INTO GY_WPLYMX (ID0000, QLDH00, WPBH00, QLSL00) VALUES "
+            admin().exec({"INSERT INTO GY_WPLYMX (ID0000, QLDH00, WPBH00, QLSL00) VALUES "
                          "(nextval('SQ_GY_WPLYMX_ID0000'), ?, ?, 2)",
-                         {number, QString::fromLatin1(g)});
+                         {number, QString::fromLatin1(g)}});
     }
     static void selectNumber(TfrmGY_WPLYDJ* w, const QString& number)
     {
@@ -251,7 +251,7 @@ namespace {
 TEST_F(SupplyRequisitions, AnotherDateRangeReadsTheListAgainAndTheWriteOffFollowsTheAskAgainButton)
 {
     requisition("Q1", "1", 1001, {"0001"});
-    admin().exec("UPDATE GY_KSWPLY SET QLRQ00 = ? WHERE QLDH00 = 'Q1'", {day(-2)});
+    admin().exec({"UPDATE GY_KSWPLY SET QLRQ00 = ? WHERE QLDH00 = 'Q1'", {day(-2)}});
     auto* list = openList();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->Requisitions()->rowCount(), 0);

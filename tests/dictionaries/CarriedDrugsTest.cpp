@@ -39,7 +39,7 @@ protected:
                                 "delete from BM_YD0000 where YPNM00 between 8801 and 8804",
                                 "delete from BM_ZLZD00 where ZLXMID in (97001, 97002)",
                                 "delete from BM_PS0000 where PSID00 in ('01', '02')"})
-            db.exec(QLatin1String(sql));
+            db.exec(sql);
         db.commit();
     }
     // A key on the cell opens its lookup empty; the initials typed into its list find the

@@ -23,13 +23,13 @@ protected:
         db.exec(QStringLiteral("insert into BM_YPJX00 (JXBH00, JXMC00, LBBH00) values ('01', '片剂', '0')"));
         const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyyMMdd"));
         const QString tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyyMMdd"));
-        db.exec(QStringLiteral("insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, LBBH00, YLBH00, JXBH00, TZRQ00) values "
+        db.exec({QStringLiteral("insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, LBBH00, YLBH00, JXBH00, TZRQ00) values "
                                "(90001, 'T01', '阿莫西林', '0', '01', '01', null), "
                                "(90002, 'T02', '头孢克肟', '0', '01', '01', ?), "
                                "(90003, 'T03', '阿奇霉素', '0', '01', '01', ?), "
                                "(90004, 'T04', '布洛芬', '0', '02', '01', null), "
                                "(90005, 'T05', '当归', '2', null, null, null)"),
-                {yesterday, tomorrow});
+                {yesterday, tomorrow}});
         db.commit();
     }
     QString listOf(const char* where)

@@ -20,7 +20,7 @@ protected:
         db.exec(QStringLiteral("delete from BM_ZLZD00 where ZLXMID between 95000 and 95099"));
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
         const QString tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyyMMdd"));
-        db.exec(QStringLiteral("insert into BM_ZLZD00 (ZLXMID, ZLXMJC, ZLXMBH, LBBZ00, SFYXSQ, QYRQ00, TZRQ00) values "
+        db.exec({QStringLiteral("insert into BM_ZLZD00 (ZLXMID, ZLXMJC, ZLXMBH, LBBZ00, SFYXSQ, QYRQ00, TZRQ00) values "
                                "(95000, '诊疗项目', 'Z', '0', 'Y', null, null), "
                                "(95010, '检验类', 'ZA', '0', 'Y', null, null), "
                                "(95011, '血常规', 'ZA01', '1', 'Y', null, null), "
@@ -28,7 +28,7 @@ protected:
                                "(95020, '治疗类', 'ZB', '0', 'Y', null, null), "
                                "(95021, '换药', 'ZB01', '1', 'Y', ?, null), "
                                "(95022, '雾化', 'ZB02', '1', 'N', null, null)"),
-                {today, tomorrow});
+                {today, tomorrow}});
         db.commit();
     }
     void chooseClass(TCommonItemWindow* w, const QString& code)

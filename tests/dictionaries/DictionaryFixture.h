@@ -47,7 +47,7 @@ protected:
     // Rows written before the window opens (committed: the window reads them).
     void given(const QString& sql, const QVariantList& values = {})
     {
-        db.exec(sql, values);
+        db.exec({sql, values});
         db.commit();
     }
     // Shows the window as the main window would: on the working connection when the window
@@ -101,7 +101,7 @@ protected:
     }
     QString cell(const QString& sql, const QVariantList& values = {})
     {
-        const QVariant v = db.scalar(sql, values);
+        const QVariant v = db.scalar({sql, values});
         return v.isValid() && !v.isNull() ? v.toString().trimmed() : QString();
     }
     int count(const QString& table)

@@ -22,14 +22,14 @@ protected:
         const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyyMMdd"));
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
         db.exec(QStringLiteral("insert into BM_ZLXMLB (LBBH00, LBMC00) values ('5', '治疗') on conflict do nothing"));
-        db.exec(QStringLiteral("insert into BM_ZLZD00 (ZLXMID, ZLXMJC, ZLXMBH, LBBZ00, LBBH00, TZRQ00) values "
+        db.exec({QStringLiteral("insert into BM_ZLZD00 (ZLXMID, ZLXMJC, ZLXMBH, LBBZ00, LBBH00, TZRQ00) values "
                                "(94000, '理疗类', 'X9', '0', '5', null), "
                                "(94011, '换药', 'X901', '1', '5', null), "
                                "(94012, '雾化', 'X902', '1', '5', null), "
                                "(94013, '拔罐', 'X903', '1', '5', ?), "
                                "(94014, '刮痧', 'X904', '1', '5', ?), "
                                "(50, '旧项目', 'X905', '1', '5', null)"),
-                {yesterday, today});
+                {yesterday, today}});
         db.exec(QStringLiteral("insert into BM_YYSFXM (SFXMID, XMMC00, SFJE00) values (94901, '换药费', 10), (94902, '敷料', 2.5)"));
         db.exec(QStringLiteral("insert into XT_ZLSFGX (ZLXMID, SFXMID, SFCS00, SFLB00, GDBZ00) values "
                                "(94011, 94901, 1, '0', 'Y'), (94011, 94902, 2, '2', 'N'), (94013, 94901, 1, '0', 'Y'), "

@@ -39,8 +39,8 @@ protected:
     }
     int rows(int emp, const char* key)
     {
-        return db.scalar(QStringLiteral("select count(*) from XT_YHCS00 where YGBH00=? and NAME00=?"),
-                         {emp, QString::fromLatin1(key)})
+        return db.scalar({QStringLiteral("select count(*) from XT_YHCS00 where YGBH00=? and NAME00=?"),
+                         {emp, QString::fromLatin1(key)}})
             .toInt();
     }
     static void choose(QComboBox* c, const QString& text)

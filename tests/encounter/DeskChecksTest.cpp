@@ -26,14 +26,14 @@ protected:
     void scheduleRow(qint64 id, const QString& day, const QString& from, const QString& to, qint64 waitingRoom,
                      const char* stopped = "0", int limit = 30, int taken = 3)
     {
-        db.exec(QStringLiteral("insert into SF_YSGHHB (GHHBID, GHKSBH, GHYSBH, GHMZSJ, GHQSSJ, GHJSSJ, GHXHS0, YYXHS0,"
+        db.exec({QStringLiteral("insert into SF_YSGHHB (GHHBID, GHKSBH, GHYSBH, GHMZSJ, GHQSSJ, GHJSSJ, GHXHS0, YYXHS0,"
                                " GHYGHS, GHYYHS, SFZJGH, TZBZ00, GHHZCK) values (?,101,1001,?,?,?,?,0,?,0,'0',?,?)"),
-                {id, day, from, to, limit, taken, QString::fromLatin1(stopped), waitingRoom});
+                {id, day, from, to, limit, taken, QString::fromLatin1(stopped), waitingRoom}});
     }
     QString today() { return db.scalar(QStringLiteral("select to_char(localtimestamp,'YYYYMMDD')")).toString(); }
     QString dayOffset(int days)
     {
-        return db.scalar(QStringLiteral("select to_char(localtimestamp + make_interval(days => ?),'YYYYMMDD')"), {days})
+        return db.scalar({QStringLiteral("select to_char(localtimestamp + make_interval(days => ?),'YYYYMMDD')"), {days}})
             .toString();
     }
 };

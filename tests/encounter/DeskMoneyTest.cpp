@@ -16,7 +16,7 @@ protected:
     QString head() const { return visit.CurBrxx.BRXM00 + u' ' + visit.CurBrxx.BRXB00 + u' ' + visit.CurBrxx.BRNL00; }
     int count(const QString& sql, const QVariantList& values = {})
     {
-        return admin().scalar(sql, values).toInt();
+        return admin().scalar({sql, values}).toInt();
     }
 };
 
@@ -438,7 +438,7 @@ TEST_F(DeskMoneyTest, WhetherToAskAndWhomToCharge)
         }
         EXPECT_EQ(boxes.pending(), 0u);
         EXPECT_EQ(state(no), c.charged ? "1" : "0");
-        admin().exec("UPDATE YF_MZCF00 SET CFZT00 = '3' WHERE CFLSH0 = ?", {no});
+        admin().exec({"UPDATE YF_MZCF00 SET CFZT00 = '3' WHERE CFLSH0 = ?", {no}});
     }
     EXPECT_TRUE(view.pickupSlips.empty()) << "nothing waits in a pharmacy's queue";
 }

@@ -119,9 +119,9 @@ protected:
     // The valid class '4' codes of a visit, in code order.
     QString physiologyOf(qint64 ghid)
     {
-        return journal.scalar(QStringLiteral("select string_agg(trim(DM0000), ',' order by DM0000) from BM_BRGMXX"
+        return journal.scalar({QStringLiteral("select string_agg(trim(DM0000), ',' order by DM0000) from BM_BRGMXX"
                                              " where GHID00=? and JLFL00='4' and SFYX00='Y' and MZBZ00='0'"),
-                              {ghid})
+                              {ghid}})
             .toString();
     }
     // A western diagnosis typed as free text into a row of the registration window's grid
@@ -167,15 +167,15 @@ protected:
     }
     int diagnosesNamed(const QString& like)
     {
-        return journal.scalar(QStringLiteral("select count(*) from YS_BRZDXX where ZDMC00 like ?"), {like}).toInt();
+        return journal.scalar({QStringLiteral("select count(*) from YS_BRZDXX where ZDMC00 like ?"), {like}}).toInt();
     }
     int registrations(qint64 patient)
     {
-        return journal.scalar(QStringLiteral("select count(*) from SF_BRXXB0 where BRID00=?"), {patient}).toInt();
+        return journal.scalar({QStringLiteral("select count(*) from SF_BRXXB0 where BRID00=?"), {patient}}).toInt();
     }
     int queueEntries(qint64 patient)
     {
-        return journal.scalar(QStringLiteral("select count(*) from SF_HZBR00 where BRID00=?"), {patient}).toInt();
+        return journal.scalar({QStringLiteral("select count(*) from SF_HZBR00 where BRID00=?"), {patient}}).toInt();
     }
     // The card patient 7100001 registered at the desk when his card was read (the
     // registration window confirmed); the window, its boxes taken.
@@ -397,7 +397,7 @@ TEST_F(DeskRegistrationTest, ASupplementaryRegistrationFinishesTheOldQueueEntryA
     EXPECT_EQ(registrations(7100001), 2);
     EXPECT_EQ(w.EditGHH->text().trimmed(), second);
     auto state = [this](const QString& ghh) {
-        return journal.scalar(QStringLiteral("select string_agg(HZZT00, ',') from SF_HZBR00 where trim(GHH000)=?"), {ghh})
+        return journal.scalar({QStringLiteral("select string_agg(HZZT00, ',') from SF_HZBR00 where trim(GHH000)=?"), {ghh}})
             .toString();
     };
     EXPECT_EQ(state(first), "3") << "the old entry finished";
@@ -424,7 +424,7 @@ TEST_F(DeskRegistrationTest, ASupplementaryRegistrationKeepsAnEditWhoseSaveRefus
     EXPECT_TRUE(w.Rules().IsAnyPageEditing()) << "the edit stays";
     EXPECT_EQ(visit().CurGhxx.GHH000.trimmed(), first);
     EXPECT_EQ(registrations(7100001), 1) << "no second registration";
-    EXPECT_EQ(journal.scalar(QStringLiteral("select HZZT00 from SF_HZBR00 where trim(GHH000)=?"), {first}).toString(), "1")
+    EXPECT_EQ(journal.scalar({QStringLiteral("select HZZT00 from SF_HZBR00 where trim(GHH000)=?"), {first}}).toString(), "1")
         << "the visit's queue entry is still being seen";
     EXPECT_FALSE(db.inTransaction());
 }
@@ -665,8 +665,8 @@ TEST_F(DeskRegistrationTest, ThePhysiologyRoutineRefusesAForeignVisitAndRevokesU
                                {QStringLiteral("001"), QStringLiteral("孕妇")}});
     auto call = [this](qint64 patient, qint64 visit, const QString& liver) {
         return journal
-            .scalar(QStringLiteral("select PERRMSG from SP_YS_SAVEBSL(?, ?, '0', '1', '0', ?, '1', 1001)"),
-                    {patient, visit, liver})
+            .scalar({QStringLiteral("select PERRMSG from SP_YS_SAVEBSL(?, ?, '0', '1', '0', ?, '1', 1001)"),
+                    {patient, visit, liver}})
             .toString();
     };
     EXPECT_FALSE(call(7100002, 8100001, QStringLiteral("0")).isEmpty()) << "not that patient's visit";
@@ -744,7 +744,7 @@ TEST_F(DeskRegistrationTest, TheLastVisitIsQuotedAndEarlierVisitsAreBrowsed)
     EXPECT_EQ(stored.join(u' '),
               QStringLiteral("8100001:ghold 8100001:ghtcmold 8100001:ghtcmsyn 8100002:ghnewer new:ghold new:ghtcmold new:ghtcmsyn"))
         << "the browsed visit is copied, the earlier ones keep theirs";
-    EXPECT_EQ(journal.scalar(QStringLiteral("select ZS0000 from YS_BRBQB0 where GHID00=?"), {real}).toString(),
+    EXPECT_EQ(journal.scalar({QStringLiteral("select ZS0000 from YS_BRBQB0 where GHID00=?"), {real}}).toString(),
               QStringLiteral("咳嗽旧1"));
     EXPECT_FALSE(db.inTransaction());
 }
@@ -793,8 +793,8 @@ TEST_F(DeskRegistrationTest, TheOnsetIsRequiredTheRegionWrittenAndTheSpecialDise
     EXPECT_EQ(registrations(7100001), 1);
     EXPECT_EQ(journal.scalar(QStringLiteral("select BRDYFW from BM_BRXXB0 where BRID00=7100001")).toString(),
               QStringLiteral("非本市"));
-    EXPECT_EQ(journal.scalar(QStringLiteral("select FBRQ00 from YS_BRBQB0 where GHID00=?"),
-                             {visit().CurGhxx.GHID00.toDb()})
+    EXPECT_EQ(journal.scalar({QStringLiteral("select FBRQ00 from YS_BRBQB0 where GHID00=?"),
+                             {visit().CurGhxx.GHID00.toDb()}})
                   .toString(),
               QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyyMMdd")));
     EXPECT_FALSE(db.inTransaction());
@@ -976,9 +976,9 @@ TEST_F(DeskRegistrationTest, TheHoursRuleLocksTheVisitKindAndTheRecordIsMarkedRe
         EXPECT_FALSE(kindEnabled) << "registered 2020, the limit is 24 hours";
         EXPECT_TRUE(categoryFixed);
         const QVariant ghid = visit().CurGhxx.GHID00.toDb();
-        EXPECT_EQ(journal.scalar(QStringLiteral("select SFCZ00 from SF_BRXXB0 where GHID00=?"), {ghid}).toString(),
+        EXPECT_EQ(journal.scalar({QStringLiteral("select SFCZ00 from SF_BRXXB0 where GHID00=?"), {ghid}}).toString(),
                   QStringLiteral("1"));
-        EXPECT_EQ(journal.scalar(QStringLiteral("select YQBGBZ from YS_BRBQB0 where GHID00=?"), {ghid}).toString(),
+        EXPECT_EQ(journal.scalar({QStringLiteral("select YQBGBZ from YS_BRBQB0 where GHID00=?"), {ghid}}).toString(),
                   card ? QStringLiteral("1") : QStringLiteral("0"));
         closeWindow();
     }
@@ -1010,8 +1010,8 @@ TEST_F(DeskRegistrationTest, WithoutTheDiagnosisPanelTheConfirmWritesNoRecord)
     EXPECT_FALSE(panelShown);
     ASSERT_EQ(registrations(7100001), 1);
     const QVariant ghid = visit().CurGhxx.GHID00.toDb();
-    EXPECT_EQ(journal.scalar(QStringLiteral("select count(*) from YS_BRBQB0 where GHID00=?"), {ghid}).toInt(), 0);
-    EXPECT_EQ(journal.scalar(QStringLiteral("select count(*) from YS_BRZDXX where GHID00=?"), {ghid}).toInt(), 0);
+    EXPECT_EQ(journal.scalar({QStringLiteral("select count(*) from YS_BRBQB0 where GHID00=?"), {ghid}}).toInt(), 0);
+    EXPECT_EQ(journal.scalar({QStringLiteral("select count(*) from YS_BRZDXX where GHID00=?"), {ghid}}).toInt(), 0);
     EXPECT_FALSE(db.inTransaction());
 }
 
@@ -1334,7 +1334,7 @@ TEST_F(DeskRegistrationTest, ATemplateUseWritesAProvisionalRegistrationFirst)
         const qint64 real =
             journal.scalar(QStringLiteral("select GHID00 from SF_BRXXB0 where BRID00=7100001")).toLongLong();
         EXPECT_NE(real, provisional);
-        EXPECT_EQ(journal.scalar(QStringLiteral("select trim(GHH000) from SF_BRXXB0 where GHID00=?"), {real}).toString(), ghh);
+        EXPECT_EQ(journal.scalar({QStringLiteral("select trim(GHH000) from SF_BRXXB0 where GHID00=?"), {real}}).toString(), ghh);
         EXPECT_EQ(visit().CurGhxx.GHID00.toDb().toLongLong(), real);
         EXPECT_TRUE(visit().CurGhxx.FeeCollected);
         EXPECT_TRUE(visit().CurGhxx.RegistrationValid);

@@ -56,10 +56,10 @@ protected:
     }
     void cleanInfectious()
     {
-        journal.exec(QStringLiteral("delete from YS_CRBDJ0 where BRID00 = ?"), {SavePatient});
+        journal.exec({QStringLiteral("delete from YS_CRBDJ0 where BRID00 = ?"), {SavePatient}});
         // A record a test saved would make the next one's 修改 a change, not a new record.
-        journal.exec(QStringLiteral("delete from YS_BRBQB0 where GHID00 = ?"), {SaveGhid});
-        journal.exec(QStringLiteral("delete from YS_BRBL00 where GHID00 = ?"), {SaveGhid});
+        journal.exec({QStringLiteral("delete from YS_BRBQB0 where GHID00 = ?"), {SaveGhid}});
+        journal.exec({QStringLiteral("delete from YS_BRBL00 where GHID00 = ?"), {SaveGhid}});
         journal.exec(QStringLiteral("delete from XT_ICD900 where ICD900 = 'A09.901'"));
     }
 
@@ -95,10 +95,10 @@ protected:
             shownCard = opening.CardId;
             shownBrowsing = opening.CardBrowseOnly;
             if (cardWrites)
-                journal.exec(QStringLiteral("insert into YS_CRBDJ0 (DJID00, MZID00, BRID00, JBMC00, CZRQ00) values "
+                journal.exec({QStringLiteral("insert into YS_CRBDJ0 (DJID00, MZID00, BRID00, JBMC00, CZRQ00) values "
                                             "(nextval('SQ_YS_CRBDJ0_DJID00'), ?, ?, '感染性腹泻', "
                                             "to_char(localtimestamp, 'YYYYMMDD'))"),
-                             {SaveGhid, SavePatient});
+                             {SaveGhid, SavePatient}});
         });
         window->Rules().ShowActivePage();
         clickSheet(PageTag::Western);
@@ -155,7 +155,7 @@ protected:
     QString code(int row) { return window->Diagnoses().Western().text(row, QStringLiteral("ICD900")).trimmed(); }
     QString one(const QString& sql, const QVariantList& values = {})
     {
-        return journal.scalar(sql, values).toString().trimmed();
+        return journal.scalar({sql, values}).toString().trimmed();
     }
 
     DbSession& journal = module.Journal;
@@ -474,9 +474,9 @@ TEST_F(DiagnosisEntryWindowTest, AnInfectiousDiagnosisRemindsAndIsNotSavedWithou
 TEST_F(DiagnosisEntryWindowTest, TheRecordPagesChangeButtonOpensTheVisitsCardForEditing)
 {
     open();
-    journal.exec(QStringLiteral("insert into YS_CRBDJ0 (DJID00, MZID00, BRID00, JBMC00, CZRQ00) values "
+    journal.exec({QStringLiteral("insert into YS_CRBDJ0 (DJID00, MZID00, BRID00, JBMC00, CZRQ00) values "
                                 "(nextval('SQ_YS_CRBDJ0_DJID00'), ?, ?, '感染性腹泻', to_char(localtimestamp, 'YYYYMMDD'))"),
-                 {SaveGhid, SavePatient});
+                 {SaveGhid, SavePatient}});
     boxes.answer(IMessageBoxes::Yes);
     click(C::TBtnCancel);
     boxes.take();

@@ -185,7 +185,7 @@ protected:
     }
     QString one(const QString& sql, const QVariantList& values = {})
     {
-        return journal.scalar(sql, values).toString().trimmed();
+        return journal.scalar({sql, values}).toString().trimmed();
     }
     // What of the visit is written: prescriptions, their lines, the pharmacy's copies.
     QString written()

@@ -53,8 +53,8 @@ TEST_F(EWalletTest, APaymentOf12_50)
     ASSERT_GT(chargeDocNo, 0);
     const QString stamp = committed("SELECT JFRQ00 || JFSJ00 FROM SF_BRJFB0");
     EXPECT_TRUE(stamp.isEmpty()) << "the booking waits for the caller's commit";
-    auto b = db.exec("SELECT JFRQ00, JFSJ00, JFJE00, ZFFSMC, JFLBMC, CZY000 FROM SF_BRJFB0 WHERE DJH000 = ?",
-                     {chargeDocNo});
+    auto b = db.exec({"SELECT JFRQ00, JFSJ00, JFJE00, ZFFSMC, JFLBMC, CZY000 FROM SF_BRJFB0 WHERE DJH000 = ?",
+                     {chargeDocNo}});
     ASSERT_TRUE(b.next());
     const QString date = b.value(0).toString();
     const QString time = b.value(1).toString().remove(u':');
@@ -116,7 +116,7 @@ TEST_F(EWalletTest, AmountsAreRoundedToWholeFenAndTheStampLosesItsColons)
             UnitOfWork work(db);
             ASSERT_TRUE(wallet.WalletPurchase(QStringLiteral("0"), QStringLiteral("2024010509:30:15"),
                                               *Money::parse(QString::fromLatin1(c.amount)), work));
-            auto q = db.exec("SELECT JYJE00, ZDJYRQ, ZDJYSJ FROM SF_DZQBLS WHERE DJH000 = ?", {doc});
+            auto q = db.exec({"SELECT JYJE00, ZDJYRQ, ZDJYSJ FROM SF_DZQBLS WHERE DJH000 = ?", {doc}});
             ASSERT_TRUE(q.next());
             EXPECT_EQ(q.value(0).toInt(), c.fen);
             EXPECT_EQ(q.value(1).toString(), "20240105");

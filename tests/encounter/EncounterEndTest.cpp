@@ -66,12 +66,12 @@ protected:
     }
     QString prescriptionState(int n)
     {
-        return journal.scalar(QStringLiteral("select CFZT00 from YF_MZCF00 where CFLSH0=?"),
-                              {QStringLiteral("810000000%1").arg(n)}).toString();
+        return journal.scalar({QStringLiteral("select CFZT00 from YF_MZCF00 where CFLSH0=?"),
+                              {QStringLiteral("810000000%1").arg(n)}}).toString();
     }
     Money balance(qint64 patient)
     {
-        auto q = journal.exec(QStringLiteral("select ZYE000 from SF_BRZHXX where BRID00=? and JFLBID=1"), {patient});
+        auto q = journal.exec({QStringLiteral("select ZYE000 from SF_BRZHXX where BRID00=? and JFLBID=1"), {patient}});
         return q.next() ? q.money(0) : Money();
     }
     // The queue window answered as the doctor does: Enter on the patient it offers; the

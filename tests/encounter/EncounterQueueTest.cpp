@@ -42,9 +42,9 @@ TEST_P(EncounterQueueRooms, TheQueueWindowFollowsTheDepartmentsRooms)
 {
     const QueueRoomCase& c = GetParam();
     if (*c.pblx)
-        db.exec(QStringLiteral("insert into BM_CKBM00 (CKBH00, CKMC00, BMBH00, ZT0000, FLAG00, PBLX00) "
+        db.exec({QStringLiteral("insert into BM_CKBM00 (CKBH00, CKMC00, BMBH00, ZT0000, FLAG00, PBLX00) "
                                "values (10199, '测试诊室', 101, '0', ?, ?)"),
-                {QString::fromLatin1(c.flag), QString::fromLatin1(c.pblx)});
+                {QString::fromLatin1(c.flag), QString::fromLatin1(c.pblx)}});
     TfrmYS_CFLR& w = openWindow();
     w.SetCommandEnabled(EncounterCommand::TBtnHz, true);
     QString opened, caption;

@@ -32,7 +32,7 @@ protected:
         EncounterWindowFixture::SetUp();
         cleanQuoteRows();
         InsertSaveVisitRows(journal);
-        auto x = [this](const char* sql, const QVariantList& v = {}) { journal.exec(QString::fromUtf8(sql), v); };
+        auto x = [this](const char* sql, const QVariantList& v = {}) { journal.exec({QString::fromUtf8(sql), v}); };
         // The new prescription's number lies above the earlier ones.
         x("select setval('SQ_YS_CFXXB0_CFLSH0', greatest((select last_value from SQ_YS_CFXXB0_CFLSH0), 7400950))");
         x("insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, LBBH00, JLDW00, MZFYDW, KCDW00, NSBL00, M2J000, "
@@ -124,7 +124,7 @@ protected:
     }
     QString one(const QString& sql, const QVariantList& values = {})
     {
-        return journal.scalar(sql, values).toString().trimmed();
+        return journal.scalar({sql, values}).toString().trimmed();
     }
 
     DbSession& journal = module.Journal;

@@ -129,7 +129,7 @@ protected:
     }
     QString one(const QString& sql, const QVariantList& values = {})
     {
-        return journal.scalar(sql, values).toString().trimmed();
+        return journal.scalar({sql, values}).toString().trimmed();
     }
     // One line typed from the drug's pinyin to its duration (taken by mouth unless another
     // usage's pinyin is given).
@@ -160,10 +160,10 @@ protected:
     void deleteInfusionRule()
     {
         for (const char* t : {"YJ_YWJJ00", "YJ_YWMX00"})
-            journal.exec(QStringLiteral("delete from %1 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where ZYGHID=?)")
+            journal.exec({QStringLiteral("delete from %1 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where ZYGHID=?)")
                              .arg(QString::fromLatin1(t)),
-                         {SaveGhid});
-        journal.exec(QStringLiteral("delete from YJ_YW0000 where ZYGHID=?"), {SaveGhid});
+                         {SaveGhid}});
+        journal.exec({QStringLiteral("delete from YJ_YW0000 where ZYGHID=?"), {SaveGhid}});
         journal.exec(QStringLiteral("delete from MZ_DCXMGZ where ID0000=97901"));
         journal.exec(QStringLiteral("delete from XT_ZLSFGX where ZLXMID=97901"));
         journal.exec(QStringLiteral("delete from BM_YYSFXM where SFXMID=97901"));
@@ -417,7 +417,7 @@ TEST_F(EncounterSaveWindowTest, AnInfusionPrescriptionBringsItsDerivedRequestInT
               "1")
         << "its one price line, not two";
     // Priced again as the pricing window does: still the one fee.
-    journal.exec(QStringLiteral("select SP_YJ_YWJJ00_NOCOMMIT(YJDJH0, 1) from YJ_YW0000 where trim(YZCFID)=?"), {number});
+    journal.exec({QStringLiteral("select SP_YJ_YWJJ00_NOCOMMIT(YJDJH0, 1) from YJ_YW0000 where trim(YZCFID)=?"), {number}});
     EXPECT_EQ(s(one(derived, {number})), "静脉输液:1:0:1:7400001:740001:5") << "the item's own row is no second charge";
 }
 
@@ -473,8 +473,8 @@ TEST_F(EncounterSaveWindowTest, TheSpecialRestrictionsOfADrugAnswerAtTheSave)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         journal.exec(QStringLiteral("delete from XT_YPTSXZ where YPNM00=7101"));
-        journal.exec(QStringLiteral("insert into XT_YPTSXZ (YPNM00, XZLX00, TSXX00) values (7101, ?, '测试:阿莫西林请注意用量')"),
-                     {c.kind});
+        journal.exec({QStringLiteral("insert into XT_YPTSXZ (YPNM00, XZLX00, TSXX00) values (7101, ?, '测试:阿莫西林请注意用量')"),
+                     {c.kind}});
         open();
         click(C::TBtnAdd);
         const QString number = western->number->text().trimmed();
@@ -542,10 +542,10 @@ TEST_F(EncounterSaveWindowTest, TheVisitButtonsWaitForThePrescriptionBeingWritte
         journal.exec(QStringLiteral("delete from SF_BRXXB0 where GHID00=7399001"));
     });
     // An earlier visit of the patient with its record and a diagnosis.
-    journal.exec(QStringLiteral("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, GHSJ00, GHKS00, JZKS00, "
+    journal.exec({QStringLiteral("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, GHSJ00, GHKS00, JZKS00, "
                                 "JZYS00, GHLBMC, XM0000) values (7399001, '739901', ?, '2', '20200101', '08:00:00', 101, "
                                 "101, 1001, '普通', '王小明')"),
-                 {SavePatient});
+                 {SavePatient}});
     journal.exec(QStringLiteral("insert into YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000, JZYS00) values "
                                 "(nextval('SQ_YS_BRBQB0_BRBQID'), 7399001, '739901', '旧病历', 1001)"));
     journal.exec(QStringLiteral("insert into YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ZDMC00, SFXYZD, JZYS00) values "
@@ -576,10 +576,10 @@ TEST_F(EncounterSaveWindowTest, TheVisitButtonsWaitForThePrescriptionBeingWritte
 TEST_F(EncounterSaveWindowTest, TheUnpaidTotalIsShownAfterTheSaveAndAfterADeletion)
 {
     const auto cleanup = qScopeGuard([this] {
-        journal.exec(QStringLiteral("delete from SF_BRZHXX where BRID00=?"), {SavePatient});
+        journal.exec({QStringLiteral("delete from SF_BRZHXX where BRID00=?"), {SavePatient}});
     });
-    journal.exec(QStringLiteral("insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, KYJE00) values (?, 1, 10, 10)"),
-                 {SavePatient});
+    journal.exec({QStringLiteral("insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, KYJE00) values (?, 1, 10, 10)"),
+                 {SavePatient}});
     WsParams.MZYS_CFLR_TSBJJE = 'Y';
     open();
     AddSummaryPage(*window);
@@ -723,18 +723,18 @@ TEST_F(EncounterSaveWindowTest, AChargedOrAnotherDoctorsPrescriptionIsNotOpenedF
     const QString number = western->number->text();
     ASSERT_EQ(visit().EditFlagWestern, 0);
 
-    journal.exec(QStringLiteral("update YF_MZCF00 set CFZT00='1' where CFLSH0=?"), {number});
+    journal.exec({QStringLiteral("update YF_MZCF00 set CFZT00='1' where CFLSH0=?"), {number}});
     click(C::TBtnEdit);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("对不起！该处方已发药或已收费，你无法进行修改操作！"));
     EXPECT_EQ(visit().EditFlagWestern, 0);
 
-    journal.exec(QStringLiteral("update YF_MZCF00 set CFZT00='0', YSXM00='李芳' where CFLSH0=?"), {number});
+    journal.exec({QStringLiteral("update YF_MZCF00 set CFZT00='0', YSXM00='李芳' where CFLSH0=?"), {number}});
     window->Rules().ShowActivePage();
     click(C::TBtnEdit);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("为该病人接诊或会诊时,无权修改非本医师处方!"));
     EXPECT_EQ(visit().EditFlagWestern, 0);
 
-    journal.exec(QStringLiteral("update YF_MZCF00 set YSXM00='张明' where CFLSH0=?"), {number});
+    journal.exec({QStringLiteral("update YF_MZCF00 set YSXM00='张明' where CFLSH0=?"), {number}});
     window->Rules().ShowActivePage();
     click(C::TBtnEdit);
     EXPECT_EQ(visit().EditFlagWestern, 1) << "the doctor's own uncharged prescription";

@@ -55,13 +55,13 @@ protected:
         journal.exec("insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, LBBH00, JLDW00, MZFYDW, KCDW00, NSBL00, "
                      "M2J000, K2J000, LSJ000, PYSM00) values "
                      "(7105, 'T05', '孟鲁司特钠片', '10mg*5片', '0', 'mg', '片', '盒', 1, 10, 50, 39.8, 'mlstnp')");
-        journal.exec("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00) values "
+        journal.exec({"insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00) values "
                      "(?, 'R7400002', '李小红', '女', '19850505', '1')",
-                     {NextPatient});
-        journal.exec("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, GHSJ00, GHKS00, JZKS00, JZYS00, "
+                     {NextPatient}});
+        journal.exec({"insert into SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, GHSJ00, GHKS00, JZKS00, JZYS00, "
                      "GHLBMC, XM0000) values (?, ?, ?, '1', to_char(localtimestamp,'YYYYMMDD'), '08:30:00', 101, "
                      "101, 0, '普通', '李小红')",
-                     {NextGhid, QString::fromLatin1(NextGhh), NextPatient});
+                     {NextGhid, QString::fromLatin1(NextGhh), NextPatient}});
         // The doctor's template "上感": two drugs the pharmacy keeps and one it does not.
         journal.exec("insert into XT_YZMBLB (MBLBID, MBLBBH, SYMBYS, SYMBKS, MBGS00, MBLBMC) values "
                      "(7400100, '00', 1001, 0, '0', '张明医嘱模板')");
@@ -170,7 +170,7 @@ protected:
     QString cell(int row, const char* field) { return western->Lines().text(row, QString::fromLatin1(field)).trimmed(); }
     QString one(const QString& sql, const QVariantList& values = {})
     {
-        return journal.scalar(sql, values).toString().trimmed();
+        return journal.scalar({sql, values}).toString().trimmed();
     }
     QString savedLines(const QString& number)
     {

@@ -28,7 +28,7 @@ protected:
         closeWindow();
         EncounterFixture::TearDown();
         for (const QString& name : m_parameters)
-            m_parameterRows.exec(QStringLiteral("delete from XT_XTCS00 where NAME00 = ? and SYXT00 = '8'"), {name});
+            m_parameterRows.exec({QStringLiteral("delete from XT_XTCS00 where NAME00 = ? and SYXT00 = '8'"), {name}});
     }
 
     // A system parameter of program "8", committed for the test (and deleted after it),
@@ -36,9 +36,9 @@ protected:
     void systemParameter(const char* name, const QString& value)
     {
         const QString key = QString::fromLatin1(name);
-        m_parameterRows.exec(QStringLiteral("delete from XT_XTCS00 where NAME00 = ? and SYXT00 = '8'"), {key});
-        m_parameterRows.exec(QStringLiteral("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00) values (?, ?, '8')"),
-                             {key, value});
+        m_parameterRows.exec({QStringLiteral("delete from XT_XTCS00 where NAME00 = ? and SYXT00 = '8'"), {key}});
+        m_parameterRows.exec({QStringLiteral("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00) values (?, ?, '8')"),
+                             {key, value}});
         m_parameters << key;
         loadParameters();
     }

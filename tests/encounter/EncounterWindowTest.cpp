@@ -224,9 +224,9 @@ TEST_F(EncounterWindowTest, AppointmentExitWithAPatientOpensTheBookingWindow)
 
     // A schedule of the doctor's tomorrow with two places for appointments.
     const QString tomorrow = db.scalar("SELECT to_char(current_date + 1, 'YYYYMMDD')").toString();
-    db.exec("INSERT INTO SF_YSGHHB (GHHBID, GHKSBH, GHYSBH, GHLBBH, GHLBMC, GHMZSJ, GHQSSJ, GHJSSJ, PBLX00, "
+    db.exec({"INSERT INTO SF_YSGHHB (GHHBID, GHKSBH, GHYSBH, GHLBBH, GHLBMC, GHMZSJ, GHQSSJ, GHJSSJ, PBLX00, "
             "GHXHS0, YYXHS0) VALUES (979001, ?, ?, 1, '普通门诊', ?, '08:00:00', '09:00:00', '0', 20, 2)",
-            {Login().CurDeptNo, Login().CurEmpNo, tomorrow});
+            {Login().CurDeptNo, Login().CurEmpNo, tomorrow}});
     QString dayCell;
     dialogs.expect(QStringLiteral("FrmYs_Hzbrgh_gd"), [&dayCell](QWidget* d) {
         auto* grid = ScriptedDialogs::child<QTableWidget>(d, QStringLiteral("tsgrdHzxh"));

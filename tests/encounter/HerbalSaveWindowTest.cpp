@@ -44,13 +44,13 @@ protected:
         journal.exec("insert into XT_YFFWFX (SLBMBH, YFBMBH, YPDLBH, MRBZ00) values (101, 402, '2', '1')");
         journal.exec("insert into BM_YPZJYF (YFID00, ZJYFMC) values ('91', '煎服')");
         for (const auto& h : kHerbs) {
-            journal.exec("insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, LBBH00, JLDW00, MZFYDW, KCDW00, NSBL00, "
+            journal.exec({"insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, LBBH00, JLDW00, MZFYDW, KCDW00, NSBL00, "
                          "ZDXL00, M2J000, K2J000, LSJ000, PYSM00) values (?, ?, ?, '饮片', '2', 'g', 'g', 'kg', 1, 60, 1, "
                          "1000, 100, ?)",
                          {QString::fromLatin1(h[0]), QString::fromLatin1(h[0]), QString::fromUtf8(h[1]),
-                          QString::fromLatin1(h[2])});
-            journal.exec("insert into YF_YPKCXX (YFBMBH, YPNM00, SJKCSL) values (402, ?, 50000)",
-                         {QString::fromLatin1(h[0])});
+                          QString::fromLatin1(h[2])}});
+            journal.exec({"insert into YF_YPKCXX (YFBMBH, YPNM00, SJKCSL) values (402, ?, 50000)",
+                         {QString::fromLatin1(h[0])}});
         }
         WsParams.YS_ZYMRTS = 3;
         LogInDoctor();
@@ -147,7 +147,7 @@ protected:
     QString cell(int row, const char* field) { return herbal->Lines().text(row, QString::fromLatin1(field)).trimmed(); }
     QString one(const QString& sql, const QVariantList& values = {})
     {
-        return journal.scalar(sql, values).toString().trimmed();
+        return journal.scalar({sql, values}).toString().trimmed();
     }
     void typeSpin(QSpinBox* box, const QString& value)
     {
@@ -342,10 +342,10 @@ public:
 TEST_F(HerbalSaveWindowTest, QuotedHerbsAboveTheirMaximumDoseTakeAReasonOrLoseTheirDose)
 {
     journal.exec("select setval('SQ_YS_CFXXB0_CFLSH0', greatest((select last_value from SQ_YS_CFXXB0_CFLSH0), 7400970))");
-    journal.exec("insert into YS_CFXXB0 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, YSGZH0, YPDLBH, CFXZ00, SRRQ00, "
+    journal.exec({"insert into YS_CFXXB0 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, YSGZH0, YPDLBH, CFXZ00, SRRQ00, "
                  "SRSJ00, ZYTS00) values ('7400961', 402, 7400011, '740011', ?, 1001, '2', '0', '20240301', "
                  "'09:10:00', 5)",
-                 {SavePatient});
+                 {SavePatient}});
     journal.exec("insert into YS_CFMX00 (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, CSL000, JLDW00, YPZSL0, "
                  "CFDW00, ZHL000, YYZF00) values "
                  "(7400962, '7400961', 7201, '黄芪', '饮片', 0.1, 90, 'g', 450, 'g', 1, '先煎'), "

@@ -185,8 +185,8 @@ TEST_F(InjectionCardWindowTest, TheCountsChangedOnTheCardAreSavedWithThePrescrip
     EXPECT_EQ(dialogs.pending(), 0u);
     EXPECT_EQ(visit().EditFlagWestern, 0) << "the card's save saved the prescription";
     EXPECT_EQ(journal
-                  .scalar("select ZXCS00 from YS_CFMX00 m join YS_CFXXB0 h on h.CFLSH0 = m.CFLSH0 where h.GHID00 = ?",
-                          {SaveGhid})
+                  .scalar({"select ZXCS00 from YS_CFMX00 m join YS_CFXXB0 h on h.CFLSH0 = m.CFLSH0 where h.GHID00 = ?",
+                          {SaveGhid}})
                   .toString()
                   .trimmed(),
               "10");

@@ -151,9 +151,9 @@ protected:
     void openPatient(qint64 patient, qint64 visitId)
     {
         ClearBrxx(visit.CurBrxx);
-        auto q = admin().exec("SELECT BRXM00, BRXB00, BRNL00, FBBH00, YBLB00, YBMC00, BRDH00, SFYDY0, BRCSRQ, "
+        auto q = admin().exec({"SELECT BRXM00, BRXB00, BRNL00, FBBH00, YBLB00, YBMC00, BRDH00, SFYDY0, BRCSRQ, "
                               "YBZXLB, SFXNH0, ZYE000, ZYE001, KYJE00 FROM VW_YS_BRXXB0 WHERE BRID00 = ?",
-                              {patient});
+                              {patient}});
         ASSERT_TRUE(q.next());
         visit.CurBrxx.BRID00 = DbId(patient);
         visit.CurBrxx.BRXM00 = q.value(0).toString();
@@ -183,32 +183,32 @@ protected:
                          const QString& state = QStringLiteral("0"), const QString& drugClass = QStringLiteral("0"))
     {
         const qint64 patient = visit == PlainVisit ? PlainPatient : InsuredPatient;
-        admin().exec("INSERT INTO YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, YSGZH0, GHKS00, YPDLBH, "
+        admin().exec({"INSERT INTO YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, YSGZH0, GHKS00, YPDLBH, "
                      "CFZT00, CFZJE0, SRRQ00, SRSJ00) VALUES (?, ?, ?, ?, ?, '病人', 6001, 601, ?, ?, ?, "
                      "to_char(localtimestamp, 'YYYYMMDD'), '09:00:00')",
-                     {cflsh0, pharmacy, visit, QString::number(visit), patient, drugClass, state, amount});
-        admin().exec("INSERT INTO YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, LSDJ00, YPZSL0, SFZBY0) "
+                     {cflsh0, pharmacy, visit, QString::number(visit), patient, drugClass, state, amount}});
+        admin().exec({"INSERT INTO YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, LSDJ00, YPZSL0, SFZBY0) "
                      "VALUES ((SELECT COALESCE(max(CFID00), 0) + 1 FROM YF_MZCFMX), ?, 1001, '药品', ?, 1, 'N')",
-                     {cflsh0, amount});
+                     {cflsh0, amount}});
     }
     // A request of the visit by the doctor in the clinic.
     void addRequest(const QString& yjdjh0, qint64 visit, const QString& amount, const QString& state)
     {
-        admin().exec("INSERT INTO YJ_YW0000 (YJDJH0, BRID00, ZYGHID, ZYHGHH, MZZYBZ, ZLXMID, ZLXMJC, SL0000, "
+        admin().exec({"INSERT INTO YJ_YW0000 (YJDJH0, BRID00, ZYGHID, ZYHGHH, MZZYBZ, ZLXMID, ZLXMJC, SL0000, "
                      "YJKSBH, KDYS00, KDKSBH, XMZT00, ZJE000) VALUES (?, ?, ?, ?, '0', 1, '血常规', 1, 601, 6001, "
                      "601, ?, ?)",
                      {yjdjh0, visit == PlainVisit ? PlainPatient : InsuredPatient, visit, QString::number(visit),
-                      state, amount});
+                      state, amount}});
     }
     // A column as other workstations see it.
     QString committed(const QString& sql, const QVariantList& values = {})
     {
-        const QVariant v = admin().scalar(sql, values);
+        const QVariant v = admin().scalar({sql, values});
         return v.isValid() && !v.isNull() ? v.toString().trimmed() : QString();
     }
     Money accountBalance(qint64 patient)
     {
-        auto q = admin().exec("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = ? AND JFLBID = 1", {patient});
+        auto q = admin().exec({"SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = ? AND JFLBID = 1", {patient}});
         return q.next() ? q.money(0) : Money();
     }
     QString state(const QString& cflsh0)

@@ -126,7 +126,7 @@ protected:
         QTest::keyClick(edit, Qt::Key_Return);
         QCoreApplication::processEvents();
     }
-    QString one(const QString& sql, const QVariantList& values = {}) { return journal.scalar(sql, values).toString().trimmed(); }
+    QString one(const QString& sql, const QVariantList& values = {}) { return journal.scalar({sql, values}).toString().trimmed(); }
 
     DbSession& journal = module.Journal;
     TWesternPrescriptionPage* page = nullptr;

@@ -193,7 +193,7 @@ TEST_F(NextPatientRaceTest, TwoWorkstationsNeverTakeTheSamePatient)
     for (Workstation* ws : {&a, &b})
         for (const QString& ghh : ws->opened) {
             EXPECT_TRUE(all.insert(ghh).second) << "taken twice: " << ghh.toStdString();
-            EXPECT_EQ(journal.scalar(QStringLiteral("select JZYS00 from SF_HZBR00 where GHH000=?"), {ghh}).toInt(),
+            EXPECT_EQ(journal.scalar({QStringLiteral("select JZYS00 from SF_HZBR00 where GHH000=?"), {ghh}}).toInt(),
                       ws->doctor)
                 << ghh.toStdString();
         }

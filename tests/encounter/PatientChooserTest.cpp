@@ -106,7 +106,7 @@ TEST_F(PatientChooserTest, AnEntryAnotherDoctorTookRefusesTheOpenAndLeavesNoPati
     QueueStepCall colleague = QueueStepFor(entry, QueueStep::Accept, true);
     colleague.doctor = 1002;
     RunQueueStep(journal, module.Sp_Ys_czjzcl, colleague);
-    ASSERT_EQ(journal.scalar(QStringLiteral("select JZYS00 from SF_HZBR00 where ID0000=?"), {entry.toDb()}).toInt(), 1002);
+    ASSERT_EQ(journal.scalar({QStringLiteral("select JZYS00 from SF_HZBR00 where ID0000=?"), {entry.toDb()}}).toInt(), 1002);
 
     TfrmYS_CFLR& w = openWindow({0, 1});
     QString headerWhenAsked;
@@ -120,7 +120,7 @@ TEST_F(PatientChooserTest, AnEntryAnotherDoctorTookRefusesTheOpenAndLeavesNoPati
     EXPECT_FALSE(visit().IsVisitOpen());
     EXPECT_FALSE(w.CommandEnabled(C::TBtnAdd));
     EXPECT_FALSE(w.CommandEnabled(C::TBtnZJ));
-    EXPECT_EQ(journal.scalar(QStringLiteral("select JZYS00 from SF_HZBR00 where ID0000=?"), {entry.toDb()}).toInt(), 1002)
+    EXPECT_EQ(journal.scalar({QStringLiteral("select JZYS00 from SF_HZBR00 where ID0000=?"), {entry.toDb()}}).toInt(), 1002)
         << "the colleague keeps the patient";
     EXPECT_FALSE(db.inTransaction());
 }
@@ -167,7 +167,7 @@ TEST_F(PatientChooserTest, AnEntryHeldElsewhereGivesTheLockWaitMessageBeforeTheP
         }
         boxes.onShow({});
         for (DbSession* c : {&db, &journal})
-            c->exec(QStringLiteral("select set_config('lock_timeout', ?, false)"), {lockWait});
+            c->exec({QStringLiteral("select set_config('lock_timeout', ?, false)"), {lockWait}});
         closeWindow();
     }
     other.rollback();

@@ -61,9 +61,9 @@ protected:
     }
     void header(const char* no, const char* ypdlbh, const char* cfxz)
     {
-        db.exec("insert into YS_CFXXB0 (CFLSH0, GHID00, GHH000, BRID00, YSGZH0, YPDLBH, CFXZ00, CFZT00) values "
+        db.exec({"insert into YS_CFXXB0 (CFLSH0, GHID00, GHH000, BRID00, YSGZH0, YPDLBH, CFXZ00, CFZT00) values "
                 "(?, 990001, '990001', 300001, 1001, ?, ?, '1')",
-                {QString::fromLatin1(no), QString::fromLatin1(ypdlbh), QString::fromLatin1(cfxz)});
+                {QString::fromLatin1(no), QString::fromLatin1(ypdlbh), QString::fromLatin1(cfxz)}});
     }
 };
 

@@ -31,9 +31,9 @@ protected:
             "('81', '病情需要', 'bqxy', 'bqxy', '1'), ('82', '已与病人说明', 'yybrsm', 'yybrsm', '1'), "
             "('83', '慢性病长期用药', 'mxbcqyy', 'mxbcqyy', '2')"));
         // The doctor who confirms an over-dose with the login password.
-        journal.exec(QStringLiteral("insert into BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00, YHKL00) values "
+        journal.exec({QStringLiteral("insert into BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00, YHKL00) values "
                                     "(1091, 'YS1091', '周医生', '1', ?)"),
-                     {GetPasswordHash(1091, QStringLiteral("1234"))});
+                     {GetPasswordHash(1091, QStringLiteral("1234"))}});
         m_ownProgramRow = journal.scalar(QStringLiteral("select count(*) from XT_YYXT00 where XTDM00='8'")).toInt() == 0;
         if (m_ownProgramRow)
             journal.exec(QStringLiteral("insert into XT_YYXT00 (XTDM00, DLFS00, MMXSF0) values ('8', '0', '1')"));

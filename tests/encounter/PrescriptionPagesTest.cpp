@@ -77,21 +77,21 @@ protected:
     void prescription(const char* no, const char* ypdlbh, const char* cfxz, const char* state, int pharmacy,
                       const char* amount)
     {
-        db.exec("insert into YS_CFXXB0 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, YSGZH0, YPDLBH, CFXZ00, CFZT00, "
+        db.exec({"insert into YS_CFXXB0 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, YSGZH0, YPDLBH, CFXZ00, CFZT00, "
                 "SRRQ00, SRSJ00, CFZJE0, ZYTS00) values (?, ?, 990001, '990001', 300001, 1001, ?, ?, '1', "
                 "'20240105', '10:15:00', ?, 5)",
                 {QString::fromLatin1(no), pharmacy, QString::fromLatin1(ypdlbh), QString::fromLatin1(cfxz),
-                 QString::fromLatin1(amount)});
-        db.exec("insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, YSGZH0, YSXM00, YPDLBH, CFXZ00, "
+                 QString::fromLatin1(amount)}});
+        db.exec({"insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, YSGZH0, YSXM00, YPDLBH, CFXZ00, "
                 "CFZT00) values (?, ?, 990001, '990001', 300001, 1001, '张明', ?, ?, ?)",
                 {QString::fromLatin1(no), pharmacy, QString::fromLatin1(ypdlbh), QString::fromLatin1(cfxz),
-                 QString::fromLatin1(state)});
+                 QString::fromLatin1(state)}});
     }
     void line(int id, const char* no, int drug, const char* name)
     {
-        db.exec("insert into YS_CFMX00 (CFID00, CFLSH0, YPNM00, YPMC00, LSDJ00, YPZSL0, CFDW00, ZB0000, SFZBY0, "
+        db.exec({"insert into YS_CFMX00 (CFID00, CFLSH0, YPNM00, YPMC00, LSDJ00, YPZSL0, CFDW00, ZB0000, SFZBY0, "
                 "YBLB00) values (?, ?, ?, ?, 2.5, 1, '盒', '1', 'N', '5')",
-                {id, QString::fromLatin1(no), drug, QString::fromUtf8(name)});
+                {id, QString::fromLatin1(no), drug, QString::fromUtf8(name)}});
     }
 
     // The window with the record page recorded and the three prescription sheets, showing

@@ -145,7 +145,7 @@ protected:
 
     QString one(const QString& sql, const QVariantList& values = {})
     {
-        return journal.scalar(sql, values).toString().trimmed();
+        return journal.scalar({sql, values}).toString().trimmed();
     }
 
     DbSession& journal = module.Journal;

@@ -126,16 +126,16 @@ protected:
         visit().CurBrxx.FBBH00 = QStringLiteral("3");
         visit().CurBrxx.ybzxlb = QStringLiteral("91");
         visit().CurBrxx.YBBRLB = QStringLiteral("911");
-        journal.exec("update BM_BRXXB0 set FBBH00 = '3', YBZXLB = '91', YBBRLB = '911' where BRID00 = ?", {SavePatient});
+        journal.exec({"update BM_BRXXB0 set FBBH00 = '3', YBZXLB = '91', YBBRLB = '911' where BRID00 = ?", {SavePatient}});
     }
     // The patient's prescription of 阿莫西林 two days ago, the pharmacy's copy not voided:
     // 24 粒, one 盒 of the stock unit.
     void givenAmoxicillinTwoDaysAgo()
     {
         const QString day = QDate::currentDate().addDays(-2).toString(QStringLiteral("yyyyMMdd"));
-        journal.exec("insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, YSGZH0, YPDLBH, CFXZ00, CFZT00, "
+        journal.exec({"insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, YSGZH0, YPDLBH, CFXZ00, CFZT00, "
                      "SRRQ00, SRSJ00) values ('7400981', 401, 7400011, '740011', ?, 1001, '0', '0', '1', ?, '09:00:00')",
-                     {SavePatient, day});
+                     {SavePatient, day}});
         journal.exec("insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPZSL0, CFDW00, ZHL000) values "
                      "(7400982, '7400981', 7101, '阿莫西林胶囊', 24, '粒', 0.25)");
     }

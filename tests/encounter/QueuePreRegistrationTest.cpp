@@ -80,8 +80,8 @@ protected:
     QStringList rowsOf(qint64 patient)
     {
         QStringList out;
-        auto r = journal.exec(QStringLiteral("select trim(GHH000), GHLB00 from SF_BRXXB0 where BRID00=? order by GHH000"),
-                              {patient});
+        auto r = journal.exec({QStringLiteral("select trim(GHH000), GHLB00 from SF_BRXXB0 where BRID00=? order by GHH000"),
+                              {patient}});
         while (r.next())
             out << r.text(0) + u'/' + QString::number(r.value(1).toInt());
         out.sort();
@@ -90,7 +90,7 @@ protected:
     QString entryState(const QString& ghh)
     {
         return journal
-            .scalar(QStringLiteral("select string_agg(HZZT00, ',') from SF_HZBR00 where trim(GHH000)=?"), {ghh})
+            .scalar({QStringLiteral("select string_agg(HZZT00, ',') from SF_HZBR00 where trim(GHH000)=?"), {ghh}})
             .toString();
     }
 };

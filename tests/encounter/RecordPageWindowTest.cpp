@@ -172,19 +172,19 @@ protected:
     }
     QString one(const QString& sql, const QVariantList& values = {})
     {
-        return journal.scalar(sql, values).toString().trimmed();
+        return journal.scalar({sql, values}).toString().trimmed();
     }
     QByteArray blob(const QString& sql)
     {
-        return journal.scalar(sql, {SaveGhid}).toByteArray();
+        return journal.scalar({sql, {SaveGhid}}).toByteArray();
     }
     // An earlier visit of the patient (7400000, seen by 张明) with diagnoses given as rows
     // of ZZDBZ0, ZDMC00, SFYZ00, SFXYZD and ZDRQ00.
     void earlierVisit(const QString& diagnoses)
     {
-        journal.exec(QStringLiteral("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, JZYS00) values"
+        journal.exec({QStringLiteral("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, JZYS00) values"
                                     " (7400000, '740000', ?, '2', '20240101', 1001)"),
-                     {SavePatient});
+                     {SavePatient}});
         journal.exec(QStringLiteral("insert into YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ZDMC00, SFYZ00, SFXYZD, JZYS00,"
                                     " ZDRQ00, ZDSJ00) select nextval('SQ_YS_BRZDXX_ZDXXID'), 7400000, '740000', v.*,"
                                     " '09:00:00' from (values ") +
@@ -428,10 +428,10 @@ TEST_F(RecordPageWindowTest, SectionsOfAnotherEditorShowTheirFormattingAndOurOwn
     QFile own(SourceFolder() + QStringLiteral("/tests/widgets/fixtures/rtf/formats/expected.rtf"));
     ASSERT_TRUE(own.open(QIODevice::ReadOnly));
     const QByteArray ownBytes = own.readAll();
-    journal.exec(QStringLiteral("insert into YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000, SFCZ00, SFHC00, JZYS00, JZYSXM,"
+    journal.exec({QStringLiteral("insert into YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000, SFCZ00, SFHC00, JZYS00, JZYSXM,"
                                 " JZRQSJ, BS0000, TGJC00) values (nextval('SQ_YS_BRBQB0_BRBQID'), ?, ?, '头痛', '1', '0',"
                                 " 1001, '张明', to_char(localtimestamp,'YYYYMMDDHH24MI'), ?, ?)"),
-                 {SaveGhid, QString::fromLatin1(SaveGhh), ownBytes, wordpad.readAll()});
+                 {SaveGhid, QString::fromLatin1(SaveGhh), ownBytes, wordpad.readAll()}});
     open();
     ASSERT_EQ(s(Find<QTextEdit>(record, "REdtTgjc")->toPlainText()), "心肺听诊正常，腹软，无压痛\n双下肢不肿");
     struct Expected {
@@ -484,10 +484,10 @@ TEST_F(RecordPageWindowTest, AVisitOpenedAndLeftAloneIsNotShownModified)
         SCOPED_TRACE(c.name);
         cleanRecordRows();
         if (c.kind)
-            journal.exec(QStringLiteral("insert into YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000, SFCZ00, SFHC00, JZYS00,"
+            journal.exec({QStringLiteral("insert into YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000, SFCZ00, SFHC00, JZYS00,"
                                         " JZYSXM, JZRQSJ) values (nextval('SQ_YS_BRBQB0_BRBQID'), ?, ?, '头痛', ?, '0',"
                                         " 1001, '张明', to_char(localtimestamp,'YYYYMMDDHH24MI'))"),
-                         {SaveGhid, QString::fromLatin1(SaveGhh), QString::fromLatin1(c.kind)});
+                         {SaveGhid, QString::fromLatin1(SaveGhh), QString::fromLatin1(c.kind)}});
         open();
         auto* tabs = Find<QTabWidget>(record, "PgConBl");
         ASSERT_NE(tabs, nullptr);
@@ -644,10 +644,10 @@ TEST_F(RecordPageWindowTest, AModifyThatFindsNoRecordRowStoresTheRecordAllTheSam
         cleanRecordRows();
         WsParams.YS_FZHBXSFZBL = c.rowDeletedMeanwhile ? QStringLiteral("N") : QStringLiteral("Y");
         if (c.rowDeletedMeanwhile)
-            journal.exec(QStringLiteral("insert into YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000, SFCZ00, SFHC00, JZYS00,"
+            journal.exec({QStringLiteral("insert into YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000, SFCZ00, SFHC00, JZYS00,"
                                         " JZYSXM, JZRQSJ) values (nextval('SQ_YS_BRBQB0_BRBQID'), ?, ?, '头痛', '1', '0',"
                                         " 1001, '张明', to_char(localtimestamp,'YYYYMMDDHH24MI'))"),
-                         {SaveGhid, QString::fromLatin1(SaveGhh)});
+                         {SaveGhid, QString::fromLatin1(SaveGhh)}});
         open();
         if (!c.rowDeletedMeanwhile)
             visit().CurGhxx.SFCZ00 = QStringLiteral("1");
@@ -658,7 +658,7 @@ TEST_F(RecordPageWindowTest, AModifyThatFindsNoRecordRowStoresTheRecordAllTheSam
         handling->setFocus();
         typeAsUser(handling, QStringLiteral("多饮水，三日后复诊"));
         if (c.rowDeletedMeanwhile)
-            journal.exec(QStringLiteral("delete from YS_BRBQB0 where GHID00=?"), {SaveGhid});
+            journal.exec({QStringLiteral("delete from YS_BRBQB0 where GHID00=?"), {SaveGhid}});
         click(C::TBtnSave);
         EXPECT_EQ(boxes.pending(), 0u);
         EXPECT_EQ(visit().EditFlagRecord, 0);
@@ -889,9 +889,9 @@ TEST_F(RecordPageWindowTest, TheRecordPrintsWithItsDiagnosisAndDoctorAndSavesAsA
 // nothing prints.
 TEST_F(RecordPageWindowTest, TheVisitsConsentsPrintOnTheLayoutBesideTheProgramAndAMissingOneIsTold)
 {
-    journal.exec(QStringLiteral("insert into YS_ZQTYS0 (TYSID0, BRID00, GHID00, GHH000, CFLSH0, JBZD00, CFMX00, YSLXDH)"
+    journal.exec({QStringLiteral("insert into YS_ZQTYS0 (TYSID0, BRID00, GHID00, GHH000, CFLSH0, JBZD00, CFMX00, YSLXDH)"
                                 " values (7400091, ?, ?, ?, '7400091', '寒痹', '制附子 30g;细辛 10g;甘草', '13900000009')"),
-                 {SavePatient, SaveGhid, QString::fromLatin1(SaveGhh)});
+                 {SavePatient, SaveGhid, QString::fromLatin1(SaveGhh)}});
     const QString layout = ProgramFile(QStringLiteral("知情同意书.fr3"));
     QFile::remove(layout);
     auto cleanup = qScopeGuard([this, layout] {
@@ -923,25 +923,25 @@ protected:
     void SetUp() override
     {
         RecordPageWindowTest::SetUp();
-        journal.exec(QStringLiteral("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, GHKS00, JZKS00, "
+        journal.exec({QStringLiteral("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, GHKS00, JZKS00, "
                                     "JZYS00, GHLBMC, XM0000) values (7400000, '740000', ?, '1', '20240101', 101, 101, "
                                     "1001, '普通', '王小明')"),
-                     {SavePatient});
+                     {SavePatient}});
         for (const auto& [ghid, ghh] : {std::pair{SaveGhid, QString::fromLatin1(SaveGhh)},
                                         std::pair{qint64(7400000), QStringLiteral("740000")}}) {
-            journal.exec(QStringLiteral("insert into YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000, SFCZ00, JZYS00) "
+            journal.exec({QStringLiteral("insert into YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000, SFCZ00, JZYS00) "
                                         "values (nextval('SQ_YS_BRBQB0_BRBQID'), ?, ?, '咳嗽三天', '1', '1001')"),
-                         {ghid, ghh});
-            journal.exec(QStringLiteral("insert into YS_BRZDXX (ZDXXID, GHID00, GHH000, ZDMC00, SFXYZD, ZZDBZ0, JZYS00) "
+                         {ghid, ghh}});
+            journal.exec({QStringLiteral("insert into YS_BRZDXX (ZDXXID, GHID00, GHH000, ZDMC00, SFXYZD, ZZDBZ0, JZYS00) "
                                         "values (? * 10 + 1, ?, ?, '急性支气管炎', '0', '3', '1001')"),
-                         {ghid, ghid, ghh});
-            journal.exec(QStringLiteral("insert into YS_BRBL00 (GHID00, GHH000, BLNR00) values (?, ?, convert_to('{\\rtf1 x}', 'UTF8'))"),
-                         {ghid, ghh});
+                         {ghid, ghid, ghh}});
+            journal.exec({QStringLiteral("insert into YS_BRBL00 (GHID00, GHH000, BLNR00) values (?, ?, convert_to('{\\rtf1 x}', 'UTF8'))"),
+                         {ghid, ghh}});
         }
     }
     void TearDown() override
     {
-        journal.exec(QStringLiteral("delete from YS_CFXXB0 where GHID00 = ?"), {SaveGhid});
+        journal.exec({QStringLiteral("delete from YS_CFXXB0 where GHID00 = ?"), {SaveGhid}});
         RecordPageWindowTest::TearDown();
     }
     // Rows of the diagnoses, the record and its text of a visit.
@@ -1040,8 +1040,8 @@ TEST_F(RecordDeleteWindowTest, RefusalsAndNoLeaveEveryRow)
         SCOPED_TRACE(c.what);
         if (c.herbalWithSyndromeRule) {
             systemParameter("YS_ZYJBZDSFBXYZHZD", QStringLiteral("M"));
-            journal.exec(QStringLiteral("insert into YS_CFXXB0 (CFLSH0, GHID00, YPDLBH) values ('T7400001', ?, '2')"),
-                         {SaveGhid});
+            journal.exec({QStringLiteral("insert into YS_CFXXB0 (CFLSH0, GHID00, YPDLBH) values ('T7400001', ?, '2')"),
+                         {SaveGhid}});
         }
         WsParams.YS_SFXZSCBL = QString::fromLatin1(c.keepRecords);
         open();
@@ -1066,7 +1066,7 @@ TEST_F(RecordDeleteWindowTest, RefusalsAndNoLeaveEveryRow)
         WsParams.YS_SFXZSCBL = QStringLiteral("N");
         if (c.herbalWithSyndromeRule) {
             systemParameter("YS_ZYJBZDSFBXYZHZD", QStringLiteral("N"));
-            journal.exec(QStringLiteral("delete from YS_CFXXB0 where GHID00 = ?"), {SaveGhid});
+            journal.exec({QStringLiteral("delete from YS_CFXXB0 where GHID00 = ?"), {SaveGhid}});
         }
         closeWindow();
     }

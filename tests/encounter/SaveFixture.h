@@ -74,7 +74,7 @@ inline void InsertSaveVisitRows(DbSession& journal)
 {
     CleanSaveVisitRows(journal);
     auto commit = [&journal](const char* sql, const QVariantList& values = {}) {
-        journal.exec(QString::fromUtf8(sql), values);
+        journal.exec({QString::fromUtf8(sql), values});
     };
     // Other suites of this executable leave lines with ids of their own: the save's ids
     // start above them.
@@ -160,10 +160,10 @@ protected:
 
 public:
     // The helpers and the page's state, also for the cases of a table.
-    void commit(const char* sql, const QVariantList& values = {}) { journal.exec(QString::fromUtf8(sql), values); }
+    void commit(const char* sql, const QVariantList& values = {}) { journal.exec({QString::fromUtf8(sql), values}); }
     QString one(const QString& sql, const QVariantList& values = {})
     {
-        return journal.scalar(sql, values).toString().trimmed();
+        return journal.scalar({sql, values}).toString().trimmed();
     }
 
     // A new western prescription with its number on the page.

@@ -128,7 +128,7 @@ TEST_F(SoakCheckTest, ASavedVisitBreaksNoRuleAndEachBrokenRowIsCountedByItsRule)
         UnitOfWork work(db);
         for (const char* sql : c.statements) {
             const QString text = QString::fromUtf8(sql);
-            db.exec(text, text.contains(u'?') ? QVariantList{number} : QVariantList{});
+            db.exec({text, text.contains(u'?') ? QVariantList{number} : QVariantList{}});
         }
         const std::vector<qint64> counted = check();
         work.rollback();

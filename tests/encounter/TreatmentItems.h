@@ -43,9 +43,9 @@ inline void PickTreatmentItem(TOtherItemsPage* p, DbSession& db, const QString& 
 {
     QTest::keyClicks(p->DBgEHYW, typed.left(1));
     ASSERT_TRUE(p->IptEdtZLXMMC->isVisible());
-    auto q = db.exec(QStringLiteral("select ZLXMJC, ZLXMID, DW0000, ZLXMBH, PYSM00, WBSM00, BZ0000, SFJE00, ZFBL00, "
+    auto q = db.exec({QStringLiteral("select ZLXMJC, ZLXMID, DW0000, ZLXMBH, PYSM00, WBSM00, BZ0000, SFJE00, ZFBL00, "
                                     "YBLBMC, BH0000, NBLBMC, NBZFBL, LBBH00, JCLBID from VW_BQ_FBFYYZ where ZLXMID = ?"),
-                     {item});
+                     {item}});
     ASSERT_TRUE(q.next());
     QStringList values;
     for (int c = 0; c < 15; ++c)

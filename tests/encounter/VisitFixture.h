@@ -39,7 +39,7 @@ public:
     // false when the statement does not list it.
     bool choose(const QString& ghh, VisitContext& into)
     {
-        auto rows = frmDB->DBHis.exec(sql, values);
+        auto rows = frmDB->DBHis.exec({sql, values});
         while (rows.next()) {
             if (rows.value(QStringLiteral("GHH000")).toString().trimmed() != ghh)
                 continue;
@@ -125,7 +125,7 @@ protected:
 
 public:
     // A statement committed at once on its own connection.
-    void commit(const QString& sql, const QVariantList& values = {}) { journal.exec(sql, values); }
+    void commit(const QString& sql, const QVariantList& values = {}) { journal.exec({sql, values}); }
 
     void cleanRows()
     {
@@ -197,7 +197,7 @@ public:
     // The queue state of a registration as another workstation sees it (committed only).
     QString queueState(int n)
     {
-        return journal.scalar(QStringLiteral("select HZZT00 from SF_HZBR00 where GHID00=?"), {8100000 + n}).toString();
+        return journal.scalar({QStringLiteral("select HZZT00 from SF_HZBR00 where GHID00=?"), {8100000 + n}}).toString();
     }
 
     // Types into a header edit and presses Enter, as the doctor does.

@@ -14,7 +14,7 @@ class VisitLoaderTest : public VisitFixture {
 protected:
     DbResult patient(qint64 brid)
     {
-        DbResult r = db.exec(QStringLiteral("select * from VW_YS_BRXXB0 where BRID00=?"), {brid});
+        DbResult r = db.exec({QStringLiteral("select * from VW_YS_BRXXB0 where BRID00=?"), {brid}});
         EXPECT_TRUE(r.next());
         return r;
     }
@@ -94,7 +94,7 @@ TEST_F(VisitLoaderTest, ExcludedItemsOnlyForTheListedCategories)
                               " ('YS_TDGHLBBSZYBZF', ?, '8')"),
                {QString::fromLatin1(c.items), QString::fromLatin1(c.categories)});
         loadParameters();
-        DbResult r = db.exec(QStringLiteral("select * from VW_YS_YXGH00_YS where GHID00=?"), {c.ghid});
+        DbResult r = db.exec({QStringLiteral("select * from VW_YS_YXGH00_YS where GHID00=?"), {c.ghid}});
         ASSERT_TRUE(r.next());
         w.Loader().LoadRegistration(r);
         EXPECT_EQ(s(w.State().FExcludedItemIds), c.expected);

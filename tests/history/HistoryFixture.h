@@ -96,28 +96,28 @@ protected:
             {720006, 710003, "0", -1, 1, Cardio, DrZhang, "张一", nullptr, "郑三", "男", "19700303"},
         };
         for (const Visit& v : visits)
-            a.exec("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, THBZ00, GHRQ00, GHSJ00, GHLB00, GHLBMC, "
+            a.exec({"INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, THBZ00, GHRQ00, GHSJ00, GHLB00, GHLBMC, "
                    "GHKS00, JZKS00, JZYS00, JZYSXM, GHYXM0, JZRQ00, JZSJ00, XM0000, XB0000, CSRQ00, SFCZ00) VALUES "
                    "(?, ?, ?, '0', ?, ?, '07:50:00', ?, '普通门诊', ?, ?, ?, ?, '挂号员甲', ?, ?, ?, ?, ?, '0')",
                    {v.id, QString::number(v.id), v.patient, u(v.state), day(v.offset), v.klass, v.dept, v.dept,
                     v.doctor, u(v.doctorName), v.seen ? QVariant(day(v.offset)) : QVariant(),
-                    v.seen ? QVariant(u(v.seen)) : QVariant(), u(v.name), u(v.sex), u(v.born)});
+                    v.seen ? QVariant(u(v.seen)) : QVariant(), u(v.name), u(v.sex), u(v.born)}});
         // 720001: a first visit with everything; 720002: a follow-up; 720004: a first visit
         // with an empty stored text; 720003, 720005 and 720006 have no record row.
-        a.exec("INSERT INTO YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000, JZYS00, JZRQSJ, JZYSXM, FBRQ00, SFCZ00, BS0000, "
+        a.exec({"INSERT INTO YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000, JZYS00, JZRQSJ, JZYSXM, FBRQ00, SFCZ00, BS0000, "
                "TGJC00, SYSJC0, ZDCLNR, TW0000, XTCS00, HXCS00, SSY000, SZY000, SZ0000, ST0000, MX0000) VALUES "
                "(1, 720001, '720001', '头痛三天', 7001, ?, '张一', ?, '1', ?, ?, ?, ?, 36.5, 80, 18, 120, 80, '淡红', "
                "'薄白', '弦')",
                {day(0) + QStringLiteral("0830"), day(-3), rtf(u("反复头痛三天")), rtf(u("心肺未见异常")),
-                rtf(u("血常规正常")), rtf(u("口服降压药"))});
-        a.exec("INSERT INTO YS_BRBQB0 (BRBQID, GHID00, GHH000, JZYS00, JZRQSJ, JZYSXM, SFCZ00, BS0000, TGJC00, "
+                rtf(u("血常规正常")), rtf(u("口服降压药"))}});
+        a.exec({"INSERT INTO YS_BRBQB0 (BRBQID, GHID00, GHH000, JZYS00, JZRQSJ, JZYSXM, SFCZ00, BS0000, TGJC00, "
                "ZDCLNR, TW0000, XTCS00, HXCS00, SSY000, SZY000, ST0000) VALUES "
                "(2, 720002, '720002', 7002, ?, '李二', '0', ?, ?, ?, 37, 76, 17, 130, 85, '薄黄')",
-               {day(-2) + QStringLiteral("1015"), rtf(u("头痛减轻")), rtf(u("血压130/85")), rtf(u("继续服药"))});
-        a.exec("INSERT INTO YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000, JZYS00, JZRQSJ, JZYSXM, SFCZ00) VALUES "
+               {day(-2) + QStringLiteral("1015"), rtf(u("头痛减轻")), rtf(u("血压130/85")), rtf(u("继续服药"))}});
+        a.exec({"INSERT INTO YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000, JZYS00, JZRQSJ, JZYSXM, SFCZ00) VALUES "
                "(3, 720004, '720004', '腰痛', 7003, ?, '王三', '1')",
-               {day(0) + QStringLiteral("0930")});
-        a.exec("INSERT INTO YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ICD900, ZDMC00, SFYZ00, SFXYZD, ZDRQ00) VALUES "
+               {day(0) + QStringLiteral("0930")}});
+        a.exec({"INSERT INTO YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ICD900, ZDMC00, SFYZ00, SFXYZD, ZDRQ00) VALUES "
                "(1, 720001, '720001', '3', 'I10', '高血压', '0', '1', ?), "
                "(2, 720001, '720001', '4', 'R51', '头痛', '1', '1', ?), "
                "(3, 720001, '720001', '1', NULL, '头风', '0', '0', ?), "
@@ -125,18 +125,18 @@ protected:
                "(5, 720003, '720003', '3', 'A00', '霍乱', '1', '1', ?), "
                "(6, 720004, '720004', '3', NULL, '腰肌劳损', '0', '1', ?), "
                "(7, 720005, '720005', '3', 'I10', '高血压', '0', '1', ?)",
-               {day(0), day(0), day(0), day(-2), day(0), day(0), day(-30)});
-        a.exec("INSERT INTO YS_BRBL00 (GHID00, GHH000, BRID00, BLNR00, CZYS00, CZRQ00, CZSJ00) VALUES "
+               {day(0), day(0), day(0), day(-2), day(0), day(0), day(-30)}});
+        a.exec({"INSERT INTO YS_BRBL00 (GHID00, GHH000, BRID00, BLNR00, CZYS00, CZRQ00, CZSJ00) VALUES "
                "(720001, '720001', 710001, ?, 7001, ?, '08:40:00'), (720004, '720004', 710003, ?, 7003, ?, '09:40:00')",
-               {rtf(u("门诊病历 周一 头痛三天")), day(0), QByteArray(""), day(0)});
-        a.exec("INSERT INTO YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, YSGZH0, YSXM00, GHKS00, YPDLBH, CFZT00, "
+               {rtf(u("门诊病历 周一 头痛三天")), day(0), QByteArray(""), day(0)}});
+        a.exec({"INSERT INTO YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, YSGZH0, YSXM00, GHKS00, YPDLBH, CFZT00, "
                "SRRQ00, CFZJE0) VALUES ('0000720001', 701, 720001, '720001', 710001, 7001, '张一', 701, '0', '1', ?, 12.5)",
-               {day(0)});
+               {day(0)}});
         a.exec("INSERT INTO YF_MZCFMX (CFID00, CFLSH0, YPMC00, YPGG00, YPYFMC, LSDJ00, YPZSL0, CFDW00) VALUES "
                "(7200011, '0000720001', '硝苯地平片', '10mg*24片', '口服', 12.5, 1, '盒')");
-        a.exec("INSERT INTO YJ_YW0000 (YJDJH0, BRID00, ZYGHID, ZYHGHH, MZZYBZ, ZLXMJC, KDYS00, KDYSXM, KDKSBH, KDRQ00, "
+        a.exec({"INSERT INTO YJ_YW0000 (YJDJH0, BRID00, ZYGHID, ZYHGHH, MZZYBZ, ZLXMJC, KDYS00, KDYSXM, KDKSBH, KDRQ00, "
                "XMZT00, ZJE000) VALUES ('0000720001', 710001, 720001, '720001', '0', '血常规', 7001, '张一', 701, ?, '1', 18)",
-               {day(0)});
+               {day(0)}});
     }
     void SetUp() override
     {
@@ -162,16 +162,16 @@ protected:
 
     static QString ymd(int offset, DbSession& db)
     {
-        return db.scalar("SELECT to_char(current_date + ?::int, 'YYYYMMDD')", {offset}).toString();
+        return db.scalar({"SELECT to_char(current_date + ?::int, 'YYYYMMDD')", {offset}}).toString();
     }
     const QString& today() const { return m_today; }
     QDate todayDate() const { return QDate::fromString(m_today, QStringLiteral("yyyyMMdd")); }
 
     // The registration numbers a statement lists, in its order.
-    QStringList numbersOf(const THistoryStatement& st)
+    QStringList numbersOf(const SqlStatement& st)
     {
         QStringList out;
-        DbResult q = db.exec(st.sql, st.values);
+        DbResult q = db.exec(st);
         while (q.next())
             out << q.value(QStringLiteral("GHH000")).toString().trimmed();
         return out;

@@ -125,7 +125,7 @@ TEST_F(HistoryRulesTest, EachMemberListsItsScopeWithTheSearchPanelsFilters)
         SCOPED_TRACE(c.what);
         TVisitFilter f = filter();
         c.set(f);
-        const THistoryStatement st = VisitListStatement(c.member, f);
+        const SqlStatement st = VisitListStatement(c.member, f);
         EXPECT_EQ(numbersOf(st), c.expected);
         // Typed values reach the statement bound, never in its text.
         if (!f.Name.trimmed().isEmpty()) {
@@ -141,7 +141,7 @@ TEST_F(HistoryRulesTest, TheVisitListGivesTheColumnsTheGridsShow)
 {
     TVisitFilter f = filter();
     f.PatientId = QStringLiteral("710001");
-    DbResult q = db.exec(VisitListStatement(HistoryMember::Hospital, f).sql, VisitListStatement(HistoryMember::Hospital, f).values);
+    DbResult q = db.exec({VisitListStatement(HistoryMember::Hospital, f).sql, VisitListStatement(HistoryMember::Hospital, f).values});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(s(q.value("THBZ00").toString()), "已诊");
     EXPECT_EQ(s(q.value("JZRQSJ").toString()),
@@ -154,13 +154,13 @@ TEST_F(HistoryRulesTest, TheVisitListGivesTheColumnsTheGridsShow)
     EXPECT_EQ(s(q.value("SFCRB0").toString().trimmed()), "0");
 
     f.PatientId = QStringLiteral("710002");
-    const THistoryStatement st = VisitListStatement(HistoryMember::Hospital, f);
-    q = db.exec(st.sql, st.values);
+    const SqlStatement st = VisitListStatement(HistoryMember::Hospital, f);
+    q = db.exec(st);
     ASSERT_TRUE(q.next());
     EXPECT_EQ(s(q.value("SFCRB0").toString().trimmed()), "1") << "霍乱 is notifiable of class A";
 
-    const THistoryStatement exportList = VisitListStatement(HistoryMember::Export, filter());
-    q = db.exec(exportList.sql, exportList.values);
+    const SqlStatement exportList = VisitListStatement(HistoryMember::Export, filter());
+    q = db.exec(exportList);
     ASSERT_TRUE(q.next());
     EXPECT_EQ(s(q.value("xz0000").toString()), "N");
 }

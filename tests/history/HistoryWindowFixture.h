@@ -31,8 +31,8 @@ protected:
         // Showing a visit stores its composed record text: the suite's visits go back to
         // the texts they were given.
         admin().exec("DELETE FROM YS_BRBL00 WHERE GHH000 NOT IN ('720001', '720004')");
-        admin().exec("UPDATE YS_BRBL00 SET BLNR00 = ?, CZYS00 = 7001 WHERE GHH000 = '720001'",
-                     {rtf(u("门诊病历 周一 头痛三天"))});
+        admin().exec({"UPDATE YS_BRBL00 SET BLNR00 = ?, CZYS00 = 7001 WHERE GHH000 = '720001'",
+                     {rtf(u("门诊病历 周一 头痛三天"))}});
         admin().exec("UPDATE YS_BRBQB0 SET SFHC00 = '0'");
         HistoryDb::TearDown();
     }

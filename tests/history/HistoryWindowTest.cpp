@@ -306,8 +306,8 @@ TEST_F(DeptWindowTest, TheOptionButtonKeepsTheChosenColumnsForTheNextWindow)
     click(Find<QPushButton>(w, "btnOption"));
     SetModalHandler({});
     EXPECT_FALSE(titles(Find<TDBGridEh>(w, "DBGridEhGH")).contains(u("联系人")));
-    EXPECT_GT(admin().scalar("SELECT count(*) FROM XT_ZDYLXS WHERE CTMC00 = 'frmYS_Bscx' AND DBGRIN = 'DBGridEhGH' "
-                             "AND YGBH00 = ?", {DrZhang}).toInt(), 0);
+    EXPECT_GT(admin().scalar({"SELECT count(*) FROM XT_ZDYLXS WHERE CTMC00 = 'frmYS_Bscx' AND DBGRIN = 'DBGridEhGH' "
+                             "AND YGBH00 = ?", {DrZhang}}).toInt(), 0);
     // A query keeps the choice; the next window of the employee opens with it.
     click(Find<QPushButton>(w, "BitBtn1"));
     EXPECT_FALSE(titles(Find<TDBGridEh>(w, "DBGridEhGH")).contains(u("联系人")));

@@ -27,9 +27,9 @@ protected:
     int logRows(const QString& caption, bool exited)
     {
         return admin()
-            .scalar(QStringLiteral("SELECT count(*) FROM XT_CDJCRZ WHERE YGBH00 = ? AND CDMC00 = ? AND ") +
+            .scalar({QStringLiteral("SELECT count(*) FROM XT_CDJCRZ WHERE YGBH00 = ? AND CDMC00 = ? AND ") +
                         (exited ? QStringLiteral("TCRQ00 IS NOT NULL") : QStringLiteral("TCRQ00 IS NULL")),
-                    {DrZhang, caption})
+                    {DrZhang, caption}})
             .toInt();
     }
 };
@@ -307,8 +307,8 @@ TEST_F(MembersTest, ThisDoctorsWindowHidesTheRecordTabUntilACardIsReadWhenThePar
     const auto setGate = [this](const char* value) {
         admin().exec("DELETE FROM XT_XTCS00 WHERE NAME00 = 'YS_BYSBSCXSFBXDKCNKJBLXX' AND SYXT00 = '8'");
         if (value)
-            admin().exec("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('YS_BYSBSCXSFBXDKCNKJBLXX', ?, '8')",
-                         {QString::fromLatin1(value)});
+            admin().exec({"INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('YS_BYSBSCXSFBXDKCNKJBLXX', ?, '8')",
+                         {QString::fromLatin1(value)}});
         SysParameter = std::make_unique<Tparameter>(db, QStringLiteral("8"));
     };
     struct Case {

@@ -47,40 +47,40 @@ protected:
         HistoryWindowTest::SetUp();
         DbSession& a = admin();
         const QString before = ymd(-5, a);
-        a.exec("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00) VALUES "
+        a.exec({"INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00) VALUES "
                "(?, '0000710005', '陈五', '男', '19750505', '1')",
-               {Chen});
-        a.exec("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, THBZ00, GHRQ00, GHSJ00, GHLB00, GHLBMC, GHKS00, "
+               {Chen}});
+        a.exec({"INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, THBZ00, GHRQ00, GHSJ00, GHLB00, GHLBMC, GHKS00, "
                "JZKS00, JZYS00, JZYSXM, JZRQ00, JZSJ00, XM0000, XB0000, CSRQ00, SFCZ00) VALUES "
                "(?, '730001', ?, '0', '2', ?, '08:00:00', 1, '普通门诊', 701, 701, 7002, '李二', ?, '08:30:00', '陈五', "
                "'男', '19750505', '0'), "
                "(?, '730002', ?, '0', '1', ?, '08:00:00', 1, '普通门诊', 701, 701, 7001, '张一', NULL, NULL, '陈五', "
                "'男', '19750505', '0')",
-               {EarlierVisit, Chen, before, before, TodaysVisit, Chen, today()});
+               {EarlierVisit, Chen, before, before, TodaysVisit, Chen, today()}});
         // Two drugs: 7301 still kept by the pharmacy, its price now 1 a tablet (24 a box of
         // 24), its dose unit now half of the one the old line was written in; 7302 stopped.
         a.exec("INSERT INTO BM_YD0000 (YPNM00, YPMC00, YPGG00, JLDW00, MZKFDW, NSBL00, K2J000, M2J000, F2J000, LSJ000) "
                "VALUES (7301, '卡托普利片', '25mg*24片', 'mg', '片', 1, 24, 1, 0.5, 24), "
                "(7302, '停用药片', '10mg', 'mg', NULL, 1, 10, 1, 1, 10)");
-        a.exec("INSERT INTO YF_YPKCXX (YFBMBH, YPNM00, SJKCSL, PDXH00, ZTBZ00) VALUES (?, 7301, 100, '1', '0'), "
+        a.exec({"INSERT INTO YF_YPKCXX (YFBMBH, YPNM00, SJKCSL, PDXH00, ZTBZ00) VALUES (?, 7301, 100, '1', '0'), "
                "(?, 7302, 100, '1', '1')",
-               {Pharmacy, Pharmacy});
+               {Pharmacy, Pharmacy}});
         a.exec("INSERT INTO BM_YPYF00 (YFID00, YPYFMC, PYSM00, WBSM00) VALUES ('731', '口服七三', 'KF', 'KF')");
         a.exec("INSERT INTO BM_PC0000 (PCID00, PCMC00) VALUES ('731BID', '每日两次七三')");
-        a.exec("INSERT INTO YS_CFXXB0 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, YSGZH0, SSKS00, GHKS00, "
+        a.exec({"INSERT INTO YS_CFXXB0 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, YSGZH0, SSKS00, GHKS00, "
                "YPDLBH, CFZT00, CZY000, SRRQ00, SRSJ00, CFZJE0) VALUES "
                "('0000000000730001', ?, ?, '730001', ?, '陈五', '男', 7002, 701, 701, '0', '1', 7002, ?, '08:40:00', 7.8)",
-               {Pharmacy, EarlierVisit, Chen, before});
+               {Pharmacy, EarlierVisit, Chen, before}});
         a.exec("INSERT INTO YS_CFMX00 (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YFID00, PCID00, CSL000, JLDW00, "
                "YPZSL0, CFDW00, F2J000, ZB0000) VALUES "
                "(7300011, '0000000000730001', 7301, '卡托普利片', '25mg*24片', 0.8, '731', '731BID', 2, 'mg', 6, '片', 1, "
                "'1'), "
                "(7300012, '0000000000730001', 7302, '停用药片', '10mg', 0.3, '731', '731BID', 1, 'mg', 10, '片', 1, '2')");
-        a.exec("INSERT INTO YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, YSGZH0, YSXM00, "
+        a.exec({"INSERT INTO YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, YSGZH0, YSXM00, "
                "SSKS00, GHKS00, YPDLBH, CFZT00, SRRQ00, CFZJE0) VALUES "
                "('0000000000730001', ?, ?, '730001', ?, '陈五', '男', '19750505', 7002, '李二', 701, 701, '0', '1', ?, "
                "7.8)",
-               {Pharmacy, EarlierVisit, Chen, before});
+               {Pharmacy, EarlierVisit, Chen, before}});
         a.exec("INSERT INTO YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPYFMC, CSL000, YPZSL0, CFDW00) "
                "VALUES (7300011, '0000000000730001', 7301, '卡托普利片', '25mg*24片', 0.8, '口服七三', 2, 6, '片'), "
                "(7300012, '0000000000730001', 7302, '停用药片', '10mg', 0.3, '口服七三', 1, 10, '片')");
@@ -88,11 +88,11 @@ protected:
         a.exec("INSERT INTO BM_ZLZD00 (ZLXMID, ZLXMJC, ZLXMMC, LBBH00) VALUES (7320, '心电图七三', '心电图七三', '3')");
         a.exec("INSERT INTO BM_YYSFXM (SFXMID, XMMC00, SFJE00) VALUES (7321, '心电图费七三', 25)");
         a.exec("INSERT INTO XT_ZLSFGX (ZLXMID, SFXMID, SL0000, SFCS00, MZZYBZ) VALUES (7320, 7321, 1, 1, '2')");
-        a.exec("INSERT INTO YJ_YW0000 (YJDJH0, BRID00, ZYGHID, ZYHGHH, MZZYBZ, ZLXMID, ZLXMJC, SL0000, YJKSBH, KDYS00, "
+        a.exec({"INSERT INTO YJ_YW0000 (YJDJH0, BRID00, ZYGHID, ZYHGHH, MZZYBZ, ZLXMID, ZLXMJC, SL0000, YJKSBH, KDYS00, "
                "KDYSXM, KDKSBH, KDRQ00, KDSJ00, XMZT00, ZJE000, BWMC00, ZDMC00) VALUES "
                "('0000730001', ?, ?, '730001', '0', 7320, '心电图七三', 1, 701, 7002, '李二', 701, ?, '08:45:00', '2', 25, "
                "'胸部', '高血压')",
-               {Chen, EarlierVisit, before});
+               {Chen, EarlierVisit, before}});
         a.exec("INSERT INTO YJ_YWMX00 (ID0000, YJDJH0, ZLXMID, XMMC00, BZ0000) VALUES "
                "(7300001, '0000730001', 7320, '十二导联', '静息')");
 
@@ -122,21 +122,21 @@ protected:
         closeArea();
         DbSession& a = admin();
         a.exec("DROP TRIGGER IF EXISTS import_test_fail ON YJ_YWJJ00");
-        a.exec("DELETE FROM YJ_YWJJ00 WHERE YJDJH0 IN (SELECT YJDJH0 FROM YJ_YW0000 WHERE BRID00 = ?)", {Chen});
-        a.exec("DELETE FROM YJ_YWMX00 WHERE YJDJH0 IN (SELECT YJDJH0 FROM YJ_YW0000 WHERE BRID00 = ?)", {Chen});
-        a.exec("DELETE FROM YJ_YW0000 WHERE BRID00 = ?", {Chen});
-        a.exec("DELETE FROM YF_MZCFMX WHERE CFLSH0 IN (SELECT CFLSH0 FROM YF_MZCF00 WHERE BRID00 = ?)", {Chen});
-        a.exec("DELETE FROM YF_MZCF00 WHERE BRID00 = ?", {Chen});
-        a.exec("DELETE FROM YS_CFMX00 WHERE CFLSH0 IN (SELECT CFLSH0 FROM YS_CFXXB0 WHERE BRID00 = ?)", {Chen});
-        a.exec("DELETE FROM YS_CFXXB0 WHERE BRID00 = ?", {Chen});
-        a.exec("DELETE FROM YS_BRZDXX WHERE GHID00 IN (?, ?)", {EarlierVisit, TodaysVisit});
-        a.exec("DELETE FROM YS_YGCFB0 WHERE BRID00 = ?", {Chen});
-        a.exec("DELETE FROM SF_BRXXB0 WHERE BRID00 = ?", {Chen});
-        a.exec("DELETE FROM BM_BRXXB0 WHERE BRID00 = ?", {Chen});
+        a.exec({"DELETE FROM YJ_YWJJ00 WHERE YJDJH0 IN (SELECT YJDJH0 FROM YJ_YW0000 WHERE BRID00 = ?)", {Chen}});
+        a.exec({"DELETE FROM YJ_YWMX00 WHERE YJDJH0 IN (SELECT YJDJH0 FROM YJ_YW0000 WHERE BRID00 = ?)", {Chen}});
+        a.exec({"DELETE FROM YJ_YW0000 WHERE BRID00 = ?", {Chen}});
+        a.exec({"DELETE FROM YF_MZCFMX WHERE CFLSH0 IN (SELECT CFLSH0 FROM YF_MZCF00 WHERE BRID00 = ?)", {Chen}});
+        a.exec({"DELETE FROM YF_MZCF00 WHERE BRID00 = ?", {Chen}});
+        a.exec({"DELETE FROM YS_CFMX00 WHERE CFLSH0 IN (SELECT CFLSH0 FROM YS_CFXXB0 WHERE BRID00 = ?)", {Chen}});
+        a.exec({"DELETE FROM YS_CFXXB0 WHERE BRID00 = ?", {Chen}});
+        a.exec({"DELETE FROM YS_BRZDXX WHERE GHID00 IN (?, ?)", {EarlierVisit, TodaysVisit}});
+        a.exec({"DELETE FROM YS_YGCFB0 WHERE BRID00 = ?", {Chen}});
+        a.exec({"DELETE FROM SF_BRXXB0 WHERE BRID00 = ?", {Chen}});
+        a.exec({"DELETE FROM BM_BRXXB0 WHERE BRID00 = ?", {Chen}});
         a.exec("DELETE FROM XT_ZLSFGX WHERE ZLXMID = 7320");
         a.exec("DELETE FROM BM_YYSFXM WHERE SFXMID = 7321");
         a.exec("DELETE FROM BM_ZLZD00 WHERE ZLXMID = 7320");
-        a.exec("DELETE FROM YF_YPKCXX WHERE YFBMBH = ?", {Pharmacy});
+        a.exec({"DELETE FROM YF_YPKCXX WHERE YFBMBH = ?", {Pharmacy}});
         a.exec("DELETE FROM BM_YD0000 WHERE YPNM00 IN (7301, 7302)");
         a.exec("DELETE FROM BM_YPYF00 WHERE YFID00 = '731'");
         a.exec("DELETE FROM BM_PC0000 WHERE PCID00 = '731BID'");
@@ -201,12 +201,12 @@ protected:
     }
     static QString tickOf(TDBGridEh* g, int row) { return GridRowValue(g, row, QStringLiteral("YYBZ00")).toString(); }
 
-    QString visitState() { return admin().scalar("SELECT THBZ00 FROM SF_BRXXB0 WHERE GHID00 = ?", {TodaysVisit}).toString(); }
+    QString visitState() { return admin().scalar({"SELECT THBZ00 FROM SF_BRXXB0 WHERE GHID00 = ?", {TodaysVisit}}).toString(); }
     int ordersOfToday()
     {
-        return admin().scalar("SELECT (SELECT count(*) FROM YS_CFXXB0 WHERE GHID00 = ?) + "
+        return admin().scalar({"SELECT (SELECT count(*) FROM YS_CFXXB0 WHERE GHID00 = ?) + "
                               "(SELECT count(*) FROM YJ_YW0000 WHERE ZYGHID = ?)",
-                              {TodaysVisit, TodaysVisit})
+                              {TodaysVisit, TodaysVisit}})
             .toInt();
     }
 
@@ -234,9 +234,9 @@ TEST_F(ImportTest, TheTickedPrescriptionAndRequestBecomeOrdersOfTheOpenVisitAtTo
     // The doctor copy: today's doctor and departments, the stocked line only, its total at
     // today's price (6 tablets at 1); the dose brought into today's unit (2 mg of the old
     // factor 1 are 4 of today's 0.5), the unit the drug's outpatient unit.
-    DbResult head = a.exec("SELECT CFLSH0, YFBMBH, GHH000, YSGZH0, SSKS00, GHKS00, CFZT00, CFZJE0, CZY000 FROM YS_CFXXB0 "
+    DbResult head = a.exec({"SELECT CFLSH0, YFBMBH, GHH000, YSGZH0, SSKS00, GHKS00, CFZT00, CFZJE0, CZY000 FROM YS_CFXXB0 "
                            "WHERE GHID00 = ?",
-                           {TodaysVisit});
+                           {TodaysVisit}});
     ASSERT_TRUE(head.next());
     const QString no = head.text("CFLSH0");
     EXPECT_NE(s(no), "0000000000730001");
@@ -248,9 +248,9 @@ TEST_F(ImportTest, TheTickedPrescriptionAndRequestBecomeOrdersOfTheOpenVisitAtTo
     EXPECT_EQ(s(head.text("CFZT00")), "0");
     EXPECT_EQ(s(head.text("CFZJE0")), "6.00");
     EXPECT_FALSE(head.next()) << "one prescription";
-    DbResult line = a.exec("SELECT YPNM00, LSDJ00, CSL000, JLDW00, YPZSL0, YFID00, PCID00, ZB0000 FROM YS_CFMX00 "
+    DbResult line = a.exec({"SELECT YPNM00, LSDJ00, CSL000, JLDW00, YPZSL0, YFID00, PCID00, ZB0000 FROM YS_CFMX00 "
                            "WHERE CFLSH0 = ?",
-                           {no});
+                           {no}});
     ASSERT_TRUE(line.next());
     EXPECT_EQ(line.value("YPNM00").toInt(), 7301);
     EXPECT_EQ(s(line.text("LSDJ00")), "1.0000");
@@ -262,20 +262,20 @@ TEST_F(ImportTest, TheTickedPrescriptionAndRequestBecomeOrdersOfTheOpenVisitAtTo
     // The pharmacy copy totals the lines it holds at today's prices, as the doctor copy
     // does (not the old 7.80 of the dropped drug's prescription): a later cancellation
     // gives back what was charged. Its line names the usage and the frequency.
-    EXPECT_EQ(s(a.scalar("SELECT CFZJE0 || '/' || YSXM00 || '/' || CFZT00 FROM YF_MZCF00 WHERE CFLSH0 = ?", {no})
+    EXPECT_EQ(s(a.scalar({"SELECT CFZJE0 || '/' || YSXM00 || '/' || CFZT00 FROM YF_MZCF00 WHERE CFLSH0 = ?", {no}})
                     .toString()),
               "6.00/张一/0");
-    EXPECT_EQ(s(a.scalar("SELECT sum(ZFJE00)::text FROM YF_MZCFMX WHERE CFLSH0 = ?", {no}).toString()), "6.00");
-    EXPECT_EQ(s(a.scalar("SELECT YPYFMC || '/' || PCMC00 || '/' || CXBZ00 || '/' || LSDJ00 || '/' || CSL000 || '/' || "
+    EXPECT_EQ(s(a.scalar({"SELECT sum(ZFJE00)::text FROM YF_MZCFMX WHERE CFLSH0 = ?", {no}}).toString()), "6.00");
+    EXPECT_EQ(s(a.scalar({"SELECT YPYFMC || '/' || PCMC00 || '/' || CXBZ00 || '/' || LSDJ00 || '/' || CSL000 || '/' || "
                          "ZB0000 FROM YF_MZCFMX "
                          "WHERE CFLSH0 = ?",
-                         {no})
+                         {no}})
                     .toString()),
               "口服七三/每日两次七三/Z/1.0000/4.0000/1") << "the pharmacy's dose and group from the new line";
     // The request: a new number, today's doctor, requested ("0"), its detail, priced anew.
-    DbResult req = a.exec("SELECT YJDJH0, KDYS00, KDKSBH, YSSZKS, XMZT00, ZJE000, BWMC00, ZYHGHH FROM YJ_YW0000 "
+    DbResult req = a.exec({"SELECT YJDJH0, KDYS00, KDKSBH, YSSZKS, XMZT00, ZJE000, BWMC00, ZYHGHH FROM YJ_YW0000 "
                           "WHERE ZYGHID = ?",
-                          {TodaysVisit});
+                          {TodaysVisit}});
     ASSERT_TRUE(req.next());
     const QString reqNo = req.text("YJDJH0");
     EXPECT_EQ(reqNo.size(), 10);
@@ -284,9 +284,9 @@ TEST_F(ImportTest, TheTickedPrescriptionAndRequestBecomeOrdersOfTheOpenVisitAtTo
     EXPECT_EQ(s(req.text("XMZT00")), "0");
     EXPECT_EQ(s(req.text("ZJE000")), "50.00") << "the item's link and its detail's, 25 each";
     EXPECT_EQ(s(req.text("BWMC00")), "胸部");
-    EXPECT_EQ(s(a.scalar("SELECT XMMC00 || '/' || BZ0000 FROM YJ_YWMX00 WHERE YJDJH0 = ?", {reqNo}).toString()),
+    EXPECT_EQ(s(a.scalar({"SELECT XMMC00 || '/' || BZ0000 FROM YJ_YWMX00 WHERE YJDJH0 = ?", {reqNo}}).toString()),
               "十二导联/静息");
-    EXPECT_EQ(a.scalar("SELECT count(*) FROM YJ_YWJJ00 WHERE YJDJH0 = ?", {reqNo}).toInt(), 2);
+    EXPECT_EQ(a.scalar({"SELECT count(*) FROM YJ_YWJJ00 WHERE YJDJH0 = ?", {reqNo}}).toInt(), 2);
     // The visit is marked seen; the ticks are gone from the list; nothing is left open.
     EXPECT_EQ(s(visitState()), "2");
     EXPECT_EQ(s(tickOf(g, 0)), "N");
@@ -346,16 +346,16 @@ TEST_F(ImportTest, ALineWrittenInBoxesIsPricedByTheBox)
     tick(w, QStringLiteral("0000000000730001"));
     click(Find<QPushButton>(w, "BtnImport"));
     boxes.expectOne(IMessageBoxes::Information, u("历史处方、诊疗项目引用成功"));
-    const QString no = a.scalar("SELECT CFLSH0 FROM YS_CFXXB0 WHERE GHID00 = ?", {TodaysVisit}).toString();
-    EXPECT_EQ(s(a.scalar("SELECT string_agg(YPNM00 || ':' || CFDW00 || ':' || YPZSL0 || ':' || LSDJ00 || ':' || ZHL000, "
+    const QString no = a.scalar({"SELECT CFLSH0 FROM YS_CFXXB0 WHERE GHID00 = ?", {TodaysVisit}}).toString();
+    EXPECT_EQ(s(a.scalar({"SELECT string_agg(YPNM00 || ':' || CFDW00 || ':' || YPZSL0 || ':' || LSDJ00 || ':' || ZHL000, "
                          "',' ORDER BY YPNM00) FROM YS_CFMX00 WHERE CFLSH0 = ?",
-                         {no})
+                         {no}})
                     .toString()),
               "7301:盒:1.000:71.2000:12.0000,7302:片:3.000:1.0000:1.0000")
         << "the box at a box's price; the tablet at 10 a box of 10";
-    EXPECT_EQ(s(a.scalar("SELECT a.CFZJE0 || '/' || b.CFZJE0 FROM YS_CFXXB0 a JOIN YF_MZCF00 b ON b.CFLSH0 = a.CFLSH0 "
+    EXPECT_EQ(s(a.scalar({"SELECT a.CFZJE0 || '/' || b.CFZJE0 FROM YS_CFXXB0 a JOIN YF_MZCF00 b ON b.CFLSH0 = a.CFLSH0 "
                          "WHERE a.CFLSH0 = ?",
-                         {no})
+                         {no}})
                     .toString()),
               "74.20/74.20");
 }
@@ -372,9 +372,9 @@ TEST_F(ImportTest, ALabRequestBecomesANewLabRequestOfTheVisit)
     click(Find<QPushButton>(w, "BtnImport"));
     boxes.expectOne(IMessageBoxes::Information, u("历史处方、诊疗项目引用成功"));
     DbSession& a = admin();
-    DbResult req = a.exec("SELECT YJDJH0, YJFZH0, KDYS00, KDKSBH, XMZT00, BBID00, ZDMC00, ZJE000, MZZYBZ "
+    DbResult req = a.exec({"SELECT YJDJH0, YJFZH0, KDYS00, KDKSBH, XMZT00, BBID00, ZDMC00, ZJE000, MZZYBZ "
                           "FROM YJ_YW0000 WHERE ZYGHID = ?",
-                          {TodaysVisit});
+                          {TodaysVisit}});
     ASSERT_TRUE(req.next());
     const QString no = req.text("YJDJH0").trimmed();
     EXPECT_NE(s(no), "0000730001");
@@ -386,7 +386,7 @@ TEST_F(ImportTest, ALabRequestBecomesANewLabRequestOfTheVisit)
     EXPECT_EQ(s(req.text("ZDMC00")), "高血压");
     EXPECT_EQ(s(req.text("ZJE000")), "50.00") << "priced as the lab page prices it";
     EXPECT_FALSE(req.next()) << "one request";
-    EXPECT_EQ(a.scalar("SELECT count(*) FROM YJ_YWMX00 WHERE YJDJH0 = ?", {no}).toInt(), 1);
+    EXPECT_EQ(a.scalar({"SELECT count(*) FROM YJ_YWMX00 WHERE YJDJH0 = ?", {no}}).toInt(), 1);
     EXPECT_EQ(column(Find<TDBGridEh>(Find<THistoryOrdersTab>(w, "tsJZHZ"), "DBGridEhCfzl"), "CFLSH0").size(), 2) << "the earlier visit's list as it was";
     EXPECT_EQ(s(visitState()), "2");
     EXPECT_FALSE(db.inTransaction());
@@ -403,7 +403,7 @@ TEST_F(ImportTest, TheLaboratoryHearsOfTheNewLabRequestAfterTheCommit)
     a.exec("UPDATE BM_ZLZD00 SET JKBH01 = 'ECG', LBBH00 = '4' WHERE ZLXMID = 7320");
     auto restore = qScopeGuard([&a] {
         a.exec("UPDATE BM_ZLZD00 SET JKBH01 = NULL, LBBH00 = '3' WHERE ZLXMID = 7320");
-        a.exec("UPDATE BM_BMBM00 SET JKBH01 = NULL WHERE BMBH00 = ?", {Cardio});
+        a.exec({"UPDATE BM_BMBM00 SET JKBH01 = NULL WHERE BMBH00 = ?", {Cardio}});
     });
     struct Case {
         const char* name;
@@ -421,7 +421,7 @@ TEST_F(ImportTest, TheLaboratoryHearsOfTheNewLabRequestAfterTheCommit)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        a.exec("UPDATE BM_BMBM00 SET JKBH01 = ? WHERE BMBH00 = ?", {QString::fromLatin1(c.deptCode), Cardio});
+        a.exec({"UPDATE BM_BMBM00 SET JKBH01 = ? WHERE BMBH00 = ?", {QString::fromLatin1(c.deptCode), Cardio}});
         LisFakeFolder lis;
         lis.connect(dir.path(), c.fixture);
         LisConnected = true;
@@ -432,7 +432,7 @@ TEST_F(ImportTest, TheLaboratoryHearsOfTheNewLabRequestAfterTheCommit)
         tick(w, QStringLiteral("0000730001"));
         boxes.onShow([&] {
             if (committedAtSend < 0)
-                committedAtSend = a.scalar("SELECT count(*) FROM YJ_YW0000 WHERE ZYGHID = ?", {TodaysVisit}).toInt();
+                committedAtSend = a.scalar({"SELECT count(*) FROM YJ_YW0000 WHERE ZYGHID = ?", {TodaysVisit}}).toInt();
         });
         click(Find<QPushButton>(w, "BtnImport"));
         boxes.onShow({});
@@ -446,14 +446,14 @@ TEST_F(ImportTest, TheLaboratoryHearsOfTheNewLabRequestAfterTheCommit)
             if (!op.startsWith(QStringLiteral("InitDLL")) && !op.startsWith(QStringLiteral("SetField")))
                 ops << op.section(u'|', 0, op.startsWith(QStringLiteral("TryToInPut")) ? 2 : 0);
         EXPECT_EQ(ops, c.operations);
-        EXPECT_EQ(a.scalar("SELECT count(*) FROM YJ_YW0000 WHERE ZYGHID = ?", {TodaysVisit}).toInt(), c.requests);
+        EXPECT_EQ(a.scalar({"SELECT count(*) FROM YJ_YW0000 WHERE ZYGHID = ?", {TodaysVisit}}).toInt(), c.requests);
         EXPECT_EQ(s(visitState()), c.requests ? "2" : "1");
         EXPECT_FALSE(db.inTransaction());
         closeArea();
-        a.exec("DELETE FROM YJ_YWJJ00 WHERE YJDJH0 IN (SELECT YJDJH0 FROM YJ_YW0000 WHERE ZYGHID = ?)", {TodaysVisit});
-        a.exec("DELETE FROM YJ_YWMX00 WHERE YJDJH0 IN (SELECT YJDJH0 FROM YJ_YW0000 WHERE ZYGHID = ?)", {TodaysVisit});
-        a.exec("DELETE FROM YJ_YW0000 WHERE ZYGHID = ?", {TodaysVisit});
-        a.exec("UPDATE SF_BRXXB0 SET THBZ00 = '1' WHERE GHID00 = ?", {TodaysVisit});
+        a.exec({"DELETE FROM YJ_YWJJ00 WHERE YJDJH0 IN (SELECT YJDJH0 FROM YJ_YW0000 WHERE ZYGHID = ?)", {TodaysVisit}});
+        a.exec({"DELETE FROM YJ_YWMX00 WHERE YJDJH0 IN (SELECT YJDJH0 FROM YJ_YW0000 WHERE ZYGHID = ?)", {TodaysVisit}});
+        a.exec({"DELETE FROM YJ_YW0000 WHERE ZYGHID = ?", {TodaysVisit}});
+        a.exec({"UPDATE SF_BRXXB0 SET THBZ00 = '1' WHERE GHID00 = ?", {TodaysVisit}});
         LisConnected = false;
     }
 }
@@ -470,7 +470,7 @@ TEST_F(ImportTest, NothingTickedStillMarksTheVisitSeenWithoutAMessage)
 
 TEST_F(ImportTest, APrescriptionWithoutAnyDrugStillKeptIsLeftOutSilently)
 {
-    admin().exec("UPDATE YF_YPKCXX SET PDXH00 = '0' WHERE YFBMBH = ? AND YPNM00 = 7301", {Pharmacy});
+    admin().exec({"UPDATE YF_YPKCXX SET PDXH00 = '0' WHERE YFBMBH = ? AND YPNM00 = 7301", {Pharmacy}});
     auto* w = openOnEarlierOrders();
     tick(w, QStringLiteral("0000000000730001"));
     click(Find<QPushButton>(w, "BtnImport"));
@@ -496,7 +496,7 @@ TEST_F(ImportTest, AFailedPricingUndoesTheWholeImport)
     EXPECT_EQ(s(shown[0].caption), "复制的医技单计价时发生错误！");
     EXPECT_TRUE(shown[0].text.contains(u("计价项目已停用"))) << s(shown[0].text);
     EXPECT_EQ(ordersOfToday(), 0);
-    EXPECT_EQ(a.scalar("SELECT count(*) FROM YF_MZCF00 WHERE GHID00 = ?", {TodaysVisit}).toInt(), 0);
+    EXPECT_EQ(a.scalar({"SELECT count(*) FROM YF_MZCF00 WHERE GHID00 = ?", {TodaysVisit}}).toInt(), 0);
     EXPECT_EQ(s(visitState()), "1");
     EXPECT_EQ(s(tickOf(Find<TDBGridEh>(Find<THistoryOrdersTab>(w, "tsJZHZ"), "DBGridEhCfzl"), 0)), "Y") << "the ticks stay";
     EXPECT_FALSE(db.inTransaction());
@@ -514,8 +514,8 @@ protected:
     {
         ImportTest::SetUp();
         admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '4' WHERE YJDJH0 = '0000730001'");
-        admin().exec("INSERT INTO YJ_YWJCBG (YJDJH0, JCSJ00, ZDJG00, JGBG00) VALUES ('0000730001', '窦性心律', '正常心电图', ?)",
-                     {rtf(u("心率七十二次每分"))});
+        admin().exec({"INSERT INTO YJ_YWJCBG (YJDJH0, JCSJ00, ZDJG00, JGBG00) VALUES ('0000730001', '窦性心律', '正常心电图', ?)",
+                     {rtf(u("心率七十二次每分"))}});
     }
     void TearDown() override
     {
@@ -733,12 +733,12 @@ TEST_F(ImportTest, AChargedPrescriptionIsAskedToBeReversedWithAllItsLines)
     DbResult r = admin().exec("SELECT CFLSH0, CFZJE0 FROM YF_MZCF00 WHERE BCCFH0 = '0000000000730001'");
     ASSERT_TRUE(r.next());
     EXPECT_EQ(s(r.text("CFZJE0")), "-7.80");
-    EXPECT_EQ(admin().scalar("SELECT count(*) FROM YF_MZCFMX WHERE CFLSH0 = ?", {r.text("CFLSH0")}).toInt(), 2);
+    EXPECT_EQ(admin().scalar({"SELECT count(*) FROM YF_MZCFMX WHERE CFLSH0 = ?", {r.text("CFLSH0")}}).toInt(), 2);
     EXPECT_FALSE(db.inTransaction());
 
     // With YS_brcx "Y" the write-off is not offered here.
     WsParams.YS_brcx = 'Y';
-    admin().exec("DELETE FROM YF_MZCFMX WHERE CFLSH0 = ?", {r.text("CFLSH0")});
+    admin().exec({"DELETE FROM YF_MZCFMX WHERE CFLSH0 = ?", {r.text("CFLSH0")}});
     admin().exec("DELETE FROM YF_MZCF00 WHERE BCCFH0 = '0000000000730001'");
     Find<QCheckBox>(Find<THistoryOrdersTab>(w, "tsJZHZ"), "CheckBox1")->click();
     Find<QCheckBox>(Find<THistoryOrdersTab>(w, "tsJZHZ"), "CheckBox1")->click();
@@ -858,10 +858,10 @@ TEST_F(ResultQueryTest, TheImageAndLabResultWindowListsChargedUnreversedRequests
     EXPECT_FALSE(Find<QAction>(w, "MyLis")->isVisible()) << "an exam";
 
     // A reversed request and one of no quantity are never listed.
-    admin().exec("INSERT INTO YJ_YW0000 (YJDJH0, BRID00, ZYGHID, ZYHGHH, MZZYBZ, ZLXMID, SL0000, KDRQ00, XMZT00, CXDJH0) "
+    admin().exec({"INSERT INTO YJ_YW0000 (YJDJH0, BRID00, ZYGHID, ZYHGHH, MZZYBZ, ZLXMID, SL0000, KDRQ00, XMZT00, CXDJH0) "
                  "VALUES ('0000730009', ?, ?, '730001', '0', 7320, -1, ?, '2', '0000730001'), "
                  "('0000730008', ?, ?, '730001', '0', 7320, 0, ?, '3', NULL)",
-                 {Chen, EarlierVisit, today(), Chen, EarlierVisit, today()});
+                 {Chen, EarlierVisit, today(), Chen, EarlierVisit, today()}});
     click(Find<QPushButton>(w, "btnQuery"));
     EXPECT_TRUE(column(Find<TDBGridEh>(w, "DBGridEh1"), "YJDJH0").isEmpty());
     EXPECT_EQ(boxes.pending(), 0u);
@@ -879,16 +879,16 @@ protected:
     {
         ImportTest::SetUp();
         admin().exec(
-            "INSERT INTO YS_YGCFB0 (YGLSH0, GHID00, GHH000, BRID00, BRXM00, XB0000, YSXM00, KDRQ00, CFLX00, ZYQJ00, "
+            {"INSERT INTO YS_YGCFB0 (YGLSH0, GHID00, GHH000, BRID00, BRXM00, XB0000, YSXM00, KDRQ00, CFLX00, ZYQJ00, "
             "YYQJ00, ZYZX00, ZYSLFX, YYSLFX, SYSLFX, ZYDX00, YYDX00, ZDY000, SYTJ00, BZ0000, GXCD00) VALUES "
             "(7301, ?, '730001', ?, '陈五', '男', '李二', ?, '0', '-2.00', '-1.75', '90', '3', '2', '1', '上', '斜', '右', "
             "'62', '看远用', '2mm')",
-            {EarlierVisit, Chen, ymd(-5, admin())});
-        admin().exec("INSERT INTO YS_YGCFB0 (YGLSH0, GHID00, GHH000, BRID00, BRXM00, XB0000, YSXM00, KDRQ00, CFLX00, "
+            {EarlierVisit, Chen, ymd(-5, admin())}});
+        admin().exec({"INSERT INTO YS_YGCFB0 (YGLSH0, GHID00, GHH000, BRID00, BRXM00, XB0000, YSXM00, KDRQ00, CFLX00, "
                      "ZYLX00, YYLX00, ZYSJ00, YYSJ00, ZYZJ01, ZYQLBJ, YYSL00, BZ0000) VALUES "
                      "(7302, ?, '730002', ?, '陈五', '男', '张一', ?, '1', '硬', 'O-K镜', 'BOXO', '自由曲面', '10.6', "
                      "'8.4', '1.0', '夜戴')",
-                     {TodaysVisit, Chen, today()});
+                     {TodaysVisit, Chen, today()}});
     }
     static QStringList numbers(THistoryWindow* w) { return column(Find<TDBGridEh>(Find<THistoryOptometryTab>(w, "TYGCF"), "DBGridEh1"), "YGLSH0"); }
 };
@@ -977,9 +977,9 @@ protected:
     {
         ImportTest::SetUp();
         admin().exec("UPDATE YJ_YW0000 SET XMZT00 = '4' WHERE YJDJH0 = '0000730001'");
-        admin().exec("INSERT INTO YJ_YWJCBG (YJDJH0, JCSJ00, ZDJG00, JGBG00) VALUES ('0000730001', '窦性心律', '正常心电图', ?)",
-                     {rtf(u("心率七十二次每分"))});
-        admin().exec("INSERT INTO IC_YHXX00 (ICKH00, BRID00, ZT0000) VALUES ('C730005', ?, '1')", {Chen});
+        admin().exec({"INSERT INTO YJ_YWJCBG (YJDJH0, JCSJ00, ZDJG00, JGBG00) VALUES ('0000730001', '窦性心律', '正常心电图', ?)",
+                     {rtf(u("心率七十二次每分"))}});
+        admin().exec({"INSERT INTO IC_YHXX00 (ICKH00, BRID00, ZT0000) VALUES ('C730005', ?, '1')", {Chen}});
     }
     void TearDown() override
     {
@@ -1148,7 +1148,7 @@ TEST_F(ImportTest, TheSpecialDiseaseOfAnInsurancePatientsPrescriptionIsChanged)
     Find<QAction>(tab, "N1")->trigger();
     EXPECT_EQ(dialogs, 0) << "陈五 is not insured";
 
-    admin().exec("UPDATE BM_BRXXB0 SET FBBH00 = '3' WHERE BRID00 = ?", {Chen});
+    admin().exec({"UPDATE BM_BRXXB0 SET FBBH00 = '3' WHERE BRID00 = ?", {Chen}});
     QString shownDisease;
     SetModalHandler([&](QWidget* d) {
         ++dialogs;
@@ -1180,12 +1180,12 @@ namespace {
 TEST_F(ImportTest, TheInpatientQueryListsTheStaysAndOpensAReportedRequestsPage)
 {
     DbSession& a = admin();
-    a.exec("INSERT INTO ZY_BRXXB0 (ZYID00, BRID00, ZYH000, RYRQ00, CYRQ00, XM0000) VALUES "
+    a.exec({"INSERT INTO ZY_BRXXB0 (ZYID00, BRID00, ZYH000, RYRQ00, CYRQ00, XM0000) VALUES "
            "(740001, ?, 'Z001', '20250101', '20250110', '陈五'), (740002, ?, 'Z002', '20250601', NULL, '陈五')",
-           {Chen, Chen});
-    a.exec("INSERT INTO YJ_YW0000 (YJDJH0, BRID00, ZYGHID, MZZYBZ, ZLXMID, ZLXMJC, SL0000, KDYSXM, KDRQ00, XMZT00) "
+           {Chen, Chen}});
+    a.exec({"INSERT INTO YJ_YW0000 (YJDJH0, BRID00, ZYGHID, MZZYBZ, ZLXMID, ZLXMJC, SL0000, KDYSXM, KDRQ00, XMZT00) "
            "VALUES ('0000740001', ?, 740002, '1', 7320, '心电图七三', 1, '李二', '20250602', '4')",
-           {Chen});
+           {Chen}});
     a.exec("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('YS_PACSTWBGWZ', 'http://pacs/report?no=', '8')");
     auto undo = qScopeGuard([&a] {
         a.exec("DELETE FROM YJ_YW0000 WHERE YJDJH0 = '0000740001'");

@@ -22,12 +22,12 @@ protected:
         a.exec("INSERT INTO BM_PC0000 (PCID00, PCMC00, ZQCD00, ZQDW00) VALUES ('741TID', '每日三次七四', 1, '天')");
         // 周一's visit of today (张一, hypertension, onset three days ago) has a western and a
         // herbal prescription; his visit of two days ago (李二) a western one.
-        a.exec("INSERT INTO YS_CFXXB0 (CFLSH0, GHID00, GHH000, BRID00, BRXM00, YSGZH0, SSKS00, YPDLBH, CFXZ00, ZYTS00, "
+        a.exec({"INSERT INTO YS_CFXXB0 (CFLSH0, GHID00, GHH000, BRID00, BRXM00, YSGZH0, SSKS00, YPDLBH, CFXZ00, ZYTS00, "
                "SRRQ00, SRSJ00) VALUES "
                "('0000000000740001', 720001, '720001', 710001, '周一', 7001, 701, '0', '0', 1, ?, '08:40:00'), "
                "('0000000000740002', 720001, '720001', 710001, '周一', 7001, 701, '2', '0', 7, ?, '08:45:00'), "
                "('0000000000740003', 720002, '720002', 710001, '周一', 7002, 701, '0', '2', 1, ?, '10:20:00')",
-               {today(), today(), ymd(-2, a)});
+               {today(), today(), ymd(-2, a)}});
         a.exec("INSERT INTO YS_CFMX00 (CFID00, CFLSH0, YPMC00, YPGG00, YFID00, ZJYFID, PCID00, CSL000, JLDW00, YYSJ00, "
                "LSDJ00, YPZSL0, CFDW00) VALUES "
                "(7400011, '0000000000740001', '硝苯地平片', '10mg', '741', NULL, '741TID', 10, 'mg', 3, 0.5, 9, '片'), "

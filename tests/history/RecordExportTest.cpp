@@ -28,7 +28,7 @@ protected:
     {
         admin().exec("DELETE FROM YS_BLDCRZ");
         admin().exec("UPDATE SF_BRXXB0 SET XM0000 = '周一' WHERE GHID00 = 720001");
-        admin().exec("UPDATE YS_BRBQB0 SET BS0000 = ? WHERE GHID00 = 720001", {rtf(u("反复头痛三天"))});
+        admin().exec({"UPDATE YS_BRBQB0 SET BS0000 = ? WHERE GHID00 = 720001", {rtf(u("反复头痛三天"))}});
         admin().exec("UPDATE YS_BRBQB0 SET CZRQ00 = NULL, BSWB00 = NULL, TGJCWB = NULL, SYJCWB = NULL, ZDCLWB = NULL");
         admin().exec("DROP TRIGGER IF EXISTS YS_BRBQB0_REFUSE ON YS_BRBQB0");
         HistoryWindowTest::TearDown();
@@ -136,7 +136,7 @@ TEST_F(RecordExportTest, TickedVisitsAreWrittenIntoTheChosenFolderEachLoggedAndT
     EXPECT_EQ(GridCurrentRow(g), 1) << "the visit current before the export";
 
     // Exported again: the file is written over, a second log row is added.
-    admin().exec("UPDATE YS_BRBL00 SET BLNR00 = ? WHERE GHH000 = '720001'", {rtf(u("门诊病历 周一 改过"))});
+    admin().exec({"UPDATE YS_BRBL00 SET BLNR00 = ? WHERE GHH000 = '720001'", {rtf(u("门诊病历 周一 改过"))}});
     tick(g, 0);
     chooseFolder(dir.path());
     click(Find<QPushButton>(w, "BtnPrint1"));
@@ -224,7 +224,7 @@ TEST_F(RecordExportTest, AVisitWithAnEmptyRecordTextIsPassedOver)
 TEST_F(RecordExportTest, TheSpreadsheetHoldsTheTickedVisitsInTheirListRowsAsPlainText)
 {
     QTemporaryDir dir;
-    admin().exec("UPDATE YS_BRBQB0 SET BS0000 = ? WHERE GHID00 = 720001", {rtf(u("头痛'三天'"))});
+    admin().exec({"UPDATE YS_BRBQB0 SET BS0000 = ? WHERE GHID00 = 720001", {rtf(u("头痛'三天'"))}});
     auto* w = listed();
     tick(Find<TDBGridEh>(w, "DBGridEhGH"), 1);  // 720003 only
     chooseFolder(dir.path());
@@ -275,11 +275,11 @@ TEST_F(RecordExportTest, TheSpreadsheetHoldsTheTickedVisitsInTheirListRowsAsPlai
 TEST_F(RecordExportTest, TheLogListsTheExportsOfTheDatesDepartmentAndNumberChosen)
 {
     const QString yesterday = ymd(-1, admin());
-    admin().exec("INSERT INTO YS_BLDCRZ (ID0000, DCCZY0, DCKS00, DCRQ00, DCSJ00, GHID00) VALUES "
+    admin().exec({"INSERT INTO YS_BLDCRZ (ID0000, DCCZY0, DCKS00, DCRQ00, DCSJ00, GHID00) VALUES "
                  "(nextval('SQ_YS_BLDCRZ_ID0000'), 7001, 701, ?, '09:00:00', 720001), "
                  "(nextval('SQ_YS_BLDCRZ_ID0000'), 7003, 702, ?, '10:00:00', 720004), "
                  "(nextval('SQ_YS_BLDCRZ_ID0000'), 7001, 701, ?, '11:00:00', 720003)",
-                 {today(), today(), yesterday});
+                 {today(), today(), yesterday}});
     auto* w = open<TfrmYS_BLDCRZ>();
     EXPECT_EQ(s(w->windowTitle()), "门诊病历导出日志查询");
     EXPECT_EQ(Find<QDateEdit>(w, "DTPFrom")->date(), todayDate());
@@ -327,8 +327,8 @@ TEST_F(RecordExportTest, TheLogOfADepartmentMissingFromTheListStartsWithNoneChos
 // later picker either way round), a quote kept as "‘", the others untouched.
 TEST_F(RecordExportTest, TheBatchConversionFillsThePlainCopiesOfTheRecordsOperatedOnInTheDates)
 {
-    admin().exec("UPDATE YS_BRBQB0 SET CZRQ00 = ?, BS0000 = ? WHERE GHID00 = 720001", {day(-1), rtf(u("患者说'头痛'"))});
-    admin().exec("UPDATE YS_BRBQB0 SET CZRQ00 = ? WHERE GHID00 = 720002", {day(-5)});
+    admin().exec({"UPDATE YS_BRBQB0 SET CZRQ00 = ?, BS0000 = ? WHERE GHID00 = 720001", {day(-1), rtf(u("患者说'头痛'"))}});
+    admin().exec({"UPDATE YS_BRBQB0 SET CZRQ00 = ? WHERE GHID00 = 720002", {day(-5)}});
     auto* w = open<TfrmYS_MZBLDC>();
     EXPECT_FALSE(Find<QFrame>(w, "pnlPLZWB")->isVisible());
     click(Find<QPushButton>(w, "btnBLZHWB"));
@@ -354,7 +354,7 @@ TEST_F(RecordExportTest, TheBatchConversionFillsThePlainCopiesOfTheRecordsOperat
 // run before the next record and keeps what was converted.
 TEST_F(RecordExportTest, ABatchErrorLeavesNothingAndStopKeepsTheRecordsDone)
 {
-    admin().exec("UPDATE YS_BRBQB0 SET CZRQ00 = ? WHERE GHID00 IN (720001, 720002)", {day(0)});
+    admin().exec({"UPDATE YS_BRBQB0 SET CZRQ00 = ? WHERE GHID00 IN (720001, 720002)", {day(0)}});
     admin().exec("CREATE OR REPLACE FUNCTION ys_brbqb0_refuse() RETURNS trigger AS $$ BEGIN "
                  "IF NEW.GHH000 = '720002' THEN RAISE EXCEPTION 'record 720002 is locked by the archive'; END IF; "
                  "RETURN NEW; END $$ LANGUAGE plpgsql");

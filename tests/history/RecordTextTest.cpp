@@ -19,7 +19,7 @@ protected:
     static QStringList lines(const QTextEdit* e) { return e->toPlainText().split(u'\n'); }
     QStringList storedLines(const QString& regNo)
     {
-        const QVariant v = db.scalar("SELECT BLNR00 FROM YS_BRBL00 WHERE GHH000 = ?", {regNo});
+        const QVariant v = db.scalar({"SELECT BLNR00 FROM YS_BRBL00 WHERE GHH000 = ?", {regNo}});
         return RtfToPlainText(v.toByteArray()).split(u'\n');
     }
     static QString doctorLine(const char* name) { return QString(50, u' ') + u("医师：") + u(name); }

@@ -161,8 +161,8 @@ protected:
     void ftpSettings(const QString& host, const QString& user, const QString& password, int port)
     {
         sql("DELETE FROM XT_FTPSRV");
-        module.Journal.exec(QStringLiteral("INSERT INTO XT_FTPSRV (HOST00, USER00, PSW000, PORT00) VALUES (?,?,?,?)"),
-                            {host, user, password, port});
+        module.Journal.exec({QStringLiteral("INSERT INTO XT_FTPSRV (HOST00, USER00, PSW000, PORT00) VALUES (?,?,?,?)"),
+                            {host, user, password, port}});
         ResetZskFtpSettings();
     }
     QStringList cached() const

@@ -75,20 +75,20 @@ protected:
                     qint64 patient = medtest::Patient, qint64 visit = medtest::Visit, int execDept = medtest::Treatment,
                     const QString& day = {})
     {
-        admin().exec("INSERT INTO YJ_YW0000 (YJDJH0, BRID00, ZYGHID, MZZYBZ, ZLXMID, SL0000, ZXSL00, YJKSBH, KDYS00, "
+        admin().exec({"INSERT INTO YJ_YW0000 (YJDJH0, BRID00, ZYGHID, MZZYBZ, ZLXMID, SL0000, ZXSL00, YJKSBH, KDYS00, "
                      "KDYSXM, KDKSBH, KDRQ00, KDSJ00, XMZT00, ZJE000, SFDJH0, YJLRBZ) VALUES (?, ?, ?, '0', ?, ?, 0, ?, 7001, "
                      "'张医生', 7101, COALESCE(?, to_char(localtimestamp, 'YYYYMMDD')), '08:00:00', ?, ?, "
                      "CASE WHEN ? >= '2' THEN 1 ELSE 0 END, 'Y')",
-                     {no, patient, visit, item, quantity, execDept, day, state, amount, state});
+                     {no, patient, visit, item, quantity, execDept, day, state, amount, state}});
         return no;
     }
     void detail(const QString& no, int item, const QString& name)
     {
-        admin().exec("INSERT INTO YJ_YWMX00 (YJDJH0, ZLXMID, XMMC00, SL0000) VALUES (?, ?, ?, 1)", {no, item, name});
+        admin().exec({"INSERT INTO YJ_YWMX00 (YJDJH0, ZLXMID, XMMC00, SL0000) VALUES (?, ?, ?, 1)", {no, item, name}});
     }
     QString committed(const QString& sql, const QVariantList& values = {})
     {
-        auto q = admin().exec(sql, values);
+        auto q = admin().exec({sql, values});
         return q.next() ? q.text(0).trimmed() : QString();
     }
 };

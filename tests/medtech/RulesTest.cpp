@@ -26,7 +26,7 @@ protected:
         f.From = admin().scalar("SELECT to_char(localtimestamp, 'YYYYMMDD')").toString();
         f.To = admin().scalar("SELECT to_char(localtimestamp - interval '7 day', 'YYYYMMDD')").toString();
         QVariantList values;
-        auto q = frmDB->DBHis.exec(WorkListSql(f, values), values);
+        auto q = frmDB->DBHis.exec({WorkListSql(f, values), values});
         QStringList out;
         while (q.next())
             out << q.text("YJDJH0").trimmed();

@@ -198,8 +198,8 @@ TEST_F(SlipLines, DrugDetailAndConditionLinesFollowTheirItem)
                  "'10:00:00')");
     QTextDocument record;
     record.setPlainText(QStringLiteral("门诊病历\n主诉：咳嗽三天\n现病史：发热\n辅助检查：无\n初步诊断：上感\n处理：对症"));
-    admin().exec("INSERT INTO YS_BRBL00 (GHID00, GHH000, BRID00, BLNR00) VALUES (97201, '97201', 97101, ?)",
-                 {DocumentToRtf(record)});
+    admin().exec({"INSERT INTO YS_BRBL00 (GHID00, GHH000, BRID00, BLNR00) VALUES (97201, '97201', 97101, ?)",
+                 {DocumentToRtf(record)}});
 
     TSlipRow drug = rowOf("S000000005", medtest::Patient, medtest::Visit, "刘洋", "静脉注射", 5, "RX00000002");
     drug.ZLXMID = QStringLiteral("97001");

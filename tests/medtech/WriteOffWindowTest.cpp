@@ -54,9 +54,9 @@ protected:
     }
     void executedBy(const QString& no, int emp, double count)
     {
-        admin().exec("UPDATE YJ_YW0000 SET ZXR000 = ?, ZXSL00 = ?, XMZT00 = CASE WHEN ? >= SL0000 THEN '3' ELSE '2' END "
+        admin().exec({"UPDATE YJ_YW0000 SET ZXR000 = ?, ZXSL00 = ?, XMZT00 = CASE WHEN ? >= SL0000 THEN '3' ELSE '2' END "
                      "WHERE YJDJH0 = ?",
-                     {emp, count, count, no});
+                     {emp, count, count, no}});
     }
 
     TfrmYJ_Xmcx* w = nullptr;

@@ -84,7 +84,7 @@ protected:
 
     void sql(const QString& statement, const QVariantList& values = {})
     {
-        db.exec(statement, values);
+        db.exec({statement, values});
         db.commit();
     }
 
@@ -168,7 +168,7 @@ protected:
     }
     QString valueOf(const QString& name)
     {
-        auto q = db.exec(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00 = ?"), {name});
+        auto q = db.exec({QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00 = ?"), {name}});
         return q.next() ? q.value(0).toString() : QStringLiteral("<none>");
     }
 

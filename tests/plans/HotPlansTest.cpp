@@ -172,7 +172,7 @@ protected:
         SetMessageBoxes(&boxes);
         TestEnvironment::TearDown();
     }
-    QString name(const char* sql, int key) { return his.scalar(QString::fromUtf8(sql), {key}).toString(); }
+    QString name(const char* sql, int key) { return his.scalar({QString::fromUtf8(sql), {key}}).toString(); }
 
     // The plans of what was sent, with sequential scans off; the statements whose plan still
     // reads a year-sized table whole, each with its plan.
@@ -232,9 +232,9 @@ TEST_F(HotPlans, ADoctorsDayReachesItsRowsThroughIndexes)
     desk.LoadWaitingList();
     ASSERT_FALSE(desk.waiting.empty()) << "today's department entries wait";
     desk.BtnJzClick();
-    const QVariant held = his.scalar("select ID0000 from SF_HZBR00 where JZKS00=? and JZYS00=? and HZZT00 in ('1','4')"
+    const QVariant held = his.scalar({"select ID0000 from SF_HZBR00 where JZKS00=? and JZYS00=? and HZZT00 in ('1','4')"
                                      " and HZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar order by ID0000 limit 1",
-                                     {YearFirstDepartment, YearFirstDoctor});
+                                     {YearFirstDepartment, YearFirstDoctor}});
     ASSERT_TRUE(held.isValid()) << qPrintable(answers.shown.join(u'\n'));
     desk.LoadWaitingList();
     int row = -1;
@@ -262,10 +262,10 @@ TEST_F(HotPlans, ADoctorsDayReachesItsRowsThroughIndexes)
     DeskMoney money(his, MessageBoxes(), view, wallet, visit);
     view.money = &money;
     PatientChooser chooser(his, &frmDB->Journal, visit, view, rules, pages, loader, checks);
-    const QString ghh = his.scalar("select trim(r.GHH000) from SF_BRXXB0 r join SF_HZBR00 h on h.GHID00 = r.GHID00"
+    const QString ghh = his.scalar({"select trim(r.GHH000) from SF_BRXXB0 r join SF_HZBR00 h on h.GHID00 = r.GHID00"
                                    " where r.GHRQ00 = to_char(localtimestamp,'YYYYMMDD')::bpchar and r.JZYS00 = ?"
                                    " and h.HZZT00 = '0' order by r.GHID00 limit 1",
-                                   {YearFirstDoctor})
+                                   {YearFirstDoctor}})
                             .toString();
     ASSERT_FALSE(ghh.isEmpty());
     visit.State.FDoctorId = QString::number(YearFirstDoctor);

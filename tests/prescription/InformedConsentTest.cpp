@@ -37,9 +37,9 @@ protected:
         db.exec("delete from BM_BMBM00 where BMBH00 = 131");
         db.exec("delete from IC_YHXX00 where BRID00 = 530001");
         const QDate birth = ServerNow().date().addYears(-40).addMonths(-3);
-        db.exec("insert into BM_BRXXB0 (BRID00, BRXM00, BRXB00, BRCSRQ) values (530001, '孙丽', '女', ?), "
+        db.exec({"insert into BM_BRXXB0 (BRID00, BRXM00, BRXB00, BRCSRQ) values (530001, '孙丽', '女', ?), "
                 "(530002, '周医生', '男', '19700101')",
-                {birth.toString("yyyyMMdd")});
+                {birth.toString("yyyyMMdd")}});
         db.exec("update BM_BRXXB0 set BRDH00 = '13800001111' where BRID00 = 530002");
         db.exec("insert into IC_YHXX00 (ICKH00, BRID00, ZT0000) values ('C530001', 530001, '1')");
         db.exec("insert into BM_YGBM00 (YGBH00, ZWXM00, BMBH00, BRID00) values (3201, '周医生', 131, 530002)");
@@ -59,8 +59,8 @@ protected:
     }
     void line(int id, int drug, const char* name, const char* dose)
     {
-        db.exec("insert into YS_CFMX00 (CFID00, CFLSH0, YPNM00, YPMC00, CSL000) values (?, '5001', ?, ?, ?)",
-                {id, drug, QString::fromUtf8(name), QString::fromLatin1(dose)});
+        db.exec({"insert into YS_CFMX00 (CFID00, CFLSH0, YPNM00, YPMC00, CSL000) values (?, '5001', ?, ?, ?)",
+                {id, drug, QString::fromUtf8(name), QString::fromLatin1(dose)}});
     }
     int consents() { return db.scalar("select count(*) from YS_ZQTYS0 where trim(CFLSH0) = '5001'").toInt(); }
 

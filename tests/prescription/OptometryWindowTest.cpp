@@ -271,7 +271,7 @@ TEST_F(OptometryWindow, ContactLensesSeveralToChooseFromAndTheDelete)
     click(chosen->BtnRefresh);
 
     // The optical shop charged it: no delete. Another state: deleted after the question.
-    db.exec("insert into YF_MZCF00 (CFLSH0, YGLSH0, CFZT00) values ('YG1', ?, '1')", {lens.toLongLong()});
+    db.exec({"insert into YF_MZCF00 (CFLSH0, YGLSH0, CFZT00) values ('YG1', ?, '1')", {lens.toLongLong()}});
     db.commit();
     click(chosen->BtnDelete);
     boxes.expectOne(IMessageBoxes::Warning, "对不起！该处方已配镜，你无法进行删除操作！");
@@ -283,7 +283,7 @@ TEST_F(OptometryWindow, ContactLensesSeveralToChooseFromAndTheDelete)
     ASSERT_EQ(q.size(), 1u);
     EXPECT_EQ(q[0].text, "删除当前验光处方，真的吗?");
     EXPECT_EQ(q[0].defaultAnswer, IMessageBoxes::No);
-    EXPECT_EQ(db.scalar("select count(*) from YS_YGCFB0 where YGLSH0 = ?", {lens.toLongLong()}).toInt(), 0);
+    EXPECT_EQ(db.scalar({"select count(*) from YS_YGCFB0 where YGLSH0 = ?", {lens.toLongLong()}}).toInt(), 0);
     EXPECT_TRUE(chosen->EditYGCFH->text().isEmpty());
     EXPECT_FALSE(db.inTransaction());
 }

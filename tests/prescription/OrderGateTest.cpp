@@ -40,9 +40,9 @@ protected:
     static QString quoted(QString text) { return u'\'' + text.replace(u'\'', QStringLiteral("''")) + u'\''; }
     void diagnosis(const char* sfxyzd)
     {
-        db.exec("insert into YS_BRZDXX (ZDXXID, GHID00, SFXYZD) values ((select coalesce(max(ZDXXID), 0) + 1 from "
+        db.exec({"insert into YS_BRZDXX (ZDXXID, GHID00, SFXYZD) values ((select coalesce(max(ZDXXID), 0) + 1 from "
                 "YS_BRZDXX), 880002, ?)",
-                {QString::fromLatin1(sfxyzd)});
+                {QString::fromLatin1(sfxyzd)}});
     }
     // Runs the gate: "go on" or "abort".
     QString gate(const QString& allowed = QStringLiteral("012"), const QString& origin = QStringLiteral("0"))
@@ -158,8 +158,8 @@ TEST_F(OrderGateTest, AQuestionSendsTheDoctorToTheDiagnosesOrLetsTheOrderGoOn)
     for (const auto& c : cases) {
         rulesAnswer(QString::fromLatin1(c.answer), question);
         if (c.parameter) {
-            db.exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00) values (?, 'Y', '8')",
-                    {QString::fromLatin1(c.parameter)});
+            db.exec({"insert into XT_XTCS00 (NAME00, VALUE0, SYXT00) values (?, 'Y', '8')",
+                    {QString::fromLatin1(c.parameter)}});
             SysParameter = std::make_unique<Tparameter>(db, QStringLiteral("8"));
         }
         view.log.clear();
@@ -168,7 +168,7 @@ TEST_F(OrderGateTest, AQuestionSendsTheDoctorToTheDiagnosesOrLetsTheOrderGoOn)
         boxes.expectOne(IMessageBoxes::Question, question);
         EXPECT_EQ(s(view.log.join(u',')), c.log) << c.answer;
         if (c.parameter) {
-            db.exec("delete from XT_XTCS00 where NAME00 = ?", {QString::fromLatin1(c.parameter)});
+            db.exec({"delete from XT_XTCS00 where NAME00 = ?", {QString::fromLatin1(c.parameter)}});
             SysParameter.reset();
         }
     }

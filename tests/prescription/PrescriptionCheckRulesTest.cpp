@@ -68,9 +68,9 @@ protected:
         db.exec("insert into YF_YPKCXX (YFBMBH, YPNM00, SJKCSL) values (401, 7301, 10), (401, 7302, 0)");
         db.exec("insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00) values (101, '内科', '1'), (401, '西药房', '2')");
         db.exec("insert into XT_YYXT00 (XTDM00, DLFS00, MMXSF0) values ('8', '0', '1')");
-        db.exec("insert into BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00, YHKL00) values "
+        db.exec({"insert into BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00, YHKL00) values "
                 "(1091, 'YS1091', '周医生', '1', ?), (1092, 'YS1092', '吴医生', '1', ?)",
-                {GetPasswordHash(1091, QStringLiteral("1234")), GetPasswordHash(1092, QStringLiteral("5678"))});
+                {GetPasswordHash(1091, QStringLiteral("1234")), GetPasswordHash(1092, QStringLiteral("5678"))}});
         db.exec("insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, YGBH00, ZT0000) values ('C1092', 'C1092', '1092', 1092, '2')");
         db.exec("insert into BM_YPYFSM (YFSMID, YFSMMC, DJLTS0) values ('02', '已与病人说明', '1'), ('01', '病情需要', '1'), "
                 "('03', '慢性病长期用药', '2')");

@@ -35,12 +35,12 @@ protected:
     void usageLine(int id, const QString& no, const char* group, const char* usage, const char* skinTest = nullptr)
     {
         line(id, no, 7001, "1", "2", QString::fromLatin1(group));
-        db.exec("update YS_CFMX00 set YFID00 = ?, PSLBID = ? where CFID00 = ?",
-                {QString::fromLatin1(usage), skinTest ? QVariant(QString::fromLatin1(skinTest)) : QVariant(), id});
+        db.exec({"update YS_CFMX00 set YFID00 = ?, PSLBID = ? where CFID00 = ?",
+                {QString::fromLatin1(usage), skinTest ? QVariant(QString::fromLatin1(skinTest)) : QVariant(), id}});
     }
     void derive(const char* no)
     {
-        db.exec("select SP_YS_YJXMZDDC(?, '880002', '张明', 'N', '0')", {QString::fromLatin1(no)});
+        db.exec({"select SP_YS_YJXMZDDC(?, '880002', '张明', 'N', '0')", {QString::fromLatin1(no)}});
     }
     // The derived requests of the visit: prescription, item, quantity.
     QString derived()
@@ -115,7 +115,7 @@ TEST_F(PrescriptionDeleteTest, TheRulesOfTheExtraItemsDeriveRequestsByTheirModes
     db.exec("delete from MZ_DCXMGZ where ID0000 = 2");
     db.exec("delete from YJ_YW0000");
     for (const auto& m : modes) {
-        db.exec("update MZ_DCXMGZ set CJFS00 = ? where ID0000 = 1", {QString::fromLatin1(m.mode)});
+        db.exec({"update MZ_DCXMGZ set CJFS00 = ? where ID0000 = 1", {QString::fromLatin1(m.mode)}});
         derive("5001");
         EXPECT_EQ(derived(), QString::fromLatin1(m.expected)) << "mode " << m.mode;
     }

@@ -94,25 +94,25 @@ protected:
                 const QString& cfxz00 = QStringLiteral("0"), const QString& pharmacyState = QStringLiteral("0"),
                 int pharmacy = 401, int pharmacyDoctor = 1001, const QString& cfzt = QStringLiteral("1"))
     {
-        db.exec("insert into YS_CFXXB0 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, YSGZH0, CZY000, YPDLBH, "
+        db.exec({"insert into YS_CFXXB0 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, YSGZH0, CZY000, YPDLBH, "
                 "CFXZ00, CFZT00, SRRQ00, SRSJ00, CFZJE0, ZYTS00, BZID00, BRDZ00, ZYSFJJ, ZYMRCS, ZYMRJS, ZYDJS0, "
                 "ZJZFID, DYCJSL) values (?, ?, ?, ?, ?, '陈明', 1001, 1001, ?, ?, ?, '20240105', '09:30:00', 25, "
                 "?, ?, ?, 'Y', 3, 2, 1, null, 300)",
                 {no, pharmacy, visit, visit, patient, ypdlbh, cfxz00, cfzt, ypdlbh == QStringLiteral("2") ? 7 : 1,
-                 cfxz00 == QStringLiteral("0") ? 0 : 11, cfxz00 == QStringLiteral("0") ? QVariant() : QVariant("鼓楼区")});
+                 cfxz00 == QStringLiteral("0") ? 0 : 11, cfxz00 == QStringLiteral("0") ? QVariant() : QVariant("鼓楼区")}});
         if (!pharmacyState.isNull())
-            db.exec("insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, YSGZH0, YSXM00, YPDLBH, CFXZ00, "
+            db.exec({"insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, YSGZH0, YSXM00, YPDLBH, CFXZ00, "
                     "CFZT00) values (?, ?, ?, ?, ?, ?, '李芳', ?, ?, ?)",
-                    {no, pharmacy, visit, visit, patient, pharmacyDoctor, ypdlbh, cfxz00, pharmacyState});
+                    {no, pharmacy, visit, visit, patient, pharmacyDoctor, ypdlbh, cfxz00, pharmacyState}});
     }
     // A doctor's line (and its pharmacy line when the header has a pharmacy copy).
     void line(int id, const QString& no, int drug, const QString& quantity, const QString& price,
               const QString& group = QStringLiteral("1"), const QString& selfBrought = QStringLiteral("N"))
     {
-        db.exec("insert into YS_CFMX00 (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPZSL0, CFDW00, ZB0000, "
+        db.exec({"insert into YS_CFMX00 (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPZSL0, CFDW00, ZB0000, "
                 "SFZBY0, CSL000, JLDW00, YBLB00, ZJYFID) values (?, ?, ?, (select YPMC00 from BM_YD0000 where "
                 "YPNM00 = ?), '规格', ?, ?, '盒', ?, ?, 0.5, 'g', '4', null)",
-                {id, no, drug, drug, price, quantity, group, selfBrought});
+                {id, no, drug, drug, price, quantity, group, selfBrought}});
     }
 
     RecordingFrame frame{db};

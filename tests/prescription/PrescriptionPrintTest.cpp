@@ -270,7 +270,7 @@ TEST_F(PrescriptionPrintTest, UnpaidPrescriptionsPrintWithTheRecordOnlyWhenBothS
         QFile::remove(pdf);
         WsParams.YS_BLDYSFDYCFD = c.withRecord;
         WsParams.YS_MZCFSFTD = QString::fromLatin1(c.kind);
-        db.exec("update YF_MZCF00 set CFZT00=? where CFLSH0='6101'", {c.open ? "0" : "3"});
+        db.exec({"update YF_MZCF00 set CFZT00=? where CFLSH0='6101'", {c.open ? "0" : "3"}});
         EXPECT_EQ(PrintUnpaidPrescriptions(db, 610101), c.result);
         EXPECT_EQ(QFile::exists(pdf), c.printed);
     }

@@ -19,7 +19,7 @@ class PrescriptionRecordsTest : public PrescriptionFixture {
 protected:
     QString count(const QString& sql, const QVariantList& values = {})
     {
-        return db.scalar(sql, values).toString();
+        return db.scalar({sql, values}).toString();
     }
 };
 
@@ -452,9 +452,9 @@ protected:
     }
     QString row(const QString& columns, const char* no)
     {
-        return db.scalar(QStringLiteral("select concat_ws('|', ") + columns +
+        return db.scalar({QStringLiteral("select concat_ws('|', ") + columns +
                              QStringLiteral(") from YS_CFXXB0 where CFLSH0 = ?"),
-                         {QString::fromLatin1(no)})
+                         {QString::fromLatin1(no)}})
             .toString();
     }
 };

@@ -256,8 +256,8 @@ TEST_F(ParamDialogTest, DatesStartYesterdayWhenTheSystemParameterListsTheTemplat
     for (const auto& c : cases) {
         db.exec("delete from XT_XTCS00 where NAME00 = 'XT_ZDYBBMRRQWQYTDDBBID'");
         if (c.listed)
-            db.exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00) values ('XT_ZDYBBMRRQWQYTDDBBID', ?, '999')",
-                    {QString::fromUtf8(c.listed)});
+            db.exec({"insert into XT_XTCS00 (NAME00, VALUE0, SYXT00) values ('XT_ZDYBBMRRQWQYTDDBBID', ?, '999')",
+                    {QString::fromUtf8(c.listed)}});
         SysParameter = std::make_unique<Tparameter>(db, "8");
         const QDate d = TFrm_Tpl_ParamValue::DefaultDate(c.tempId);
         // Midnight may pass between the two readings of the clock.

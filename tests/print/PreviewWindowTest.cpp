@@ -331,7 +331,7 @@ TEST_F(PreviewWindowTest, WithoutAPrinterThePagesGoToAPdfNamedByTheDocumentAndTh
     TestMainFrame frame;
     fifteenPages();
     // The template's rows are about one visit.
-    db.exec("update t_ctltemp set f_sql = ? where f_tempid = ?", {QStringLiteral("select '900012' as GHH000"), QStringLiteral("901")});
+    db.exec({"update t_ctltemp set f_sql = ? where f_tempid = ?", {QStringLiteral("select '900012' as GHH000"), QStringLiteral("901")}});
     QString written;
     scripts["TFrm_Tpl_Preview"] = [&written](QWidget* w) {
         TFrm_Tpl_Preview* p = preview(w);

@@ -122,9 +122,9 @@ protected:
         ASSERT_TRUE(WriteBootstrapAccount(ProgramFile(QString::fromLatin1(FirstLoginIniName)),
                                           qEnvironmentVariable("MZYS_TEST_BOOT_USER"),
                                           qEnvironmentVariable("MZYS_TEST_BOOT_PASSWORD")));
-        admin.exec("UPDATE XT_DBMS00 SET SJKYH0 = ?, SJKKL0 = ?",
+        admin.exec({"UPDATE XT_DBMS00 SET SJKYH0 = ?, SJKKL0 = ?",
                    {qEnvironmentVariable("MZYS_TEST_OWNER_USER"),
-                    EncodeCredential("DB", qEnvironmentVariable("MZYS_TEST_OWNER_PASSWORD"))});
+                    EncodeCredential("DB", qEnvironmentVariable("MZYS_TEST_OWNER_PASSWORD"))}});
         ClearWindowRegistry();
         RegisterProgramWindows();
     }

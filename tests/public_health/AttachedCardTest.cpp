@@ -69,7 +69,7 @@ protected:
         QTest::keyClick(b, Qt::Key_Space);
     }
     static void choose(TCardRadioGroup* g, int i) { g->group()->button(i)->click(); }
-    QString cell(const QString& sql, const QVariantList& values = {}) { return db.scalar(sql, values).toString().trimmed(); }
+    QString cell(const QString& sql, const QVariantList& values = {}) { return db.scalar({sql, values}).toString().trimmed(); }
 
     QPointer<TReportCardWindow> window;
     TReportCardOpening opening;

@@ -45,7 +45,7 @@ protected:
     // A row the test gives: written and committed.
     void given(const QString& sql, const QVariantList& values = {})
     {
-        db.exec(sql, values);
+        db.exec({sql, values});
         db.commit();
     }
 
@@ -63,10 +63,10 @@ protected:
             const char* py;
         } staff[] = {{1001, "张明", "zm"}, {1002, "李芳", "lf"}, {1003, "王强", "wq"}};
         for (const auto& e : staff)
-            d.exec("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, PYSM00, CZBZ00, BMBH00, YHKL00)"
+            d.exec({"INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, PYSM00, CZBZ00, BMBH00, YHKL00)"
                    " VALUES (?, ?, ?, ?, '1', 101, ?)",
                    {e.no, QString::number(e.no), QString::fromUtf8(e.name), QString::fromLatin1(e.py),
-                    GetPasswordHash(e.no, QStringLiteral("1234"))});
+                    GetPasswordHash(e.no, QStringLiteral("1234"))}});
         d.exec("INSERT INTO BM_BRXXZD (XXZDID, MC0000, PY0000, WB0000, ZDLB00, FJDID0, SFYX00, SFMRZ0) VALUES"
                " (1, 'Tarnholm省', 'tarnholms', 'tarnholms', 1, 0, 'Y', '0'),"
                " (2, 'Velmor省', 'velmors', 'velmors', 1, 0, 'Y', '1'),"
@@ -103,8 +103,8 @@ protected:
     // The server's date "YYYYMMDD", days after today (before it when negative).
     QString serverDay(int days = 0)
     {
-        return db.scalar(QStringLiteral("SELECT to_char(localtimestamp + CAST(? AS integer) * interval '1 day', 'YYYYMMDD')"),
-                         {days})
+        return db.scalar({QStringLiteral("SELECT to_char(localtimestamp + CAST(? AS integer) * interval '1 day', 'YYYYMMDD')"),
+                         {days}})
             .toString();
     }
     QDate serverDate(int days = 0) { return QDate::fromString(serverDay(days), QStringLiteral("yyyyMMdd")); }
@@ -172,6 +172,6 @@ protected:
     }
     QString cell(const QString& sql, const QVariantList& values = {})
     {
-        return db.scalar(sql, values).toString().trimmed();
+        return db.scalar({sql, values}).toString().trimmed();
     }
 };

@@ -253,7 +253,7 @@ TEST_F(ReportCardSaveTest, NewCardIsWrittenWhole)
     EXPECT_EQ(s(column("SWRQ00 IS NULL", number)), "true");
     EXPECT_EQ(s(column("TKYS00 IS NULL", number)), "true");
     EXPECT_EQ(s(column("ZDXXID IS NULL", number)), "true");
-    EXPECT_EQ(s(db.scalar("SELECT DZC000 FROM YS_CRBDJ0 WHERE KPBH00=?", {number}).toString()), " 三村 ")
+    EXPECT_EQ(s(db.scalar({"SELECT DZC000 FROM YS_CRBDJ0 WHERE KPBH00=?", {number}}).toString()), " 三村 ")
         << "village as typed";
     EXPECT_EQ(s(column("BRLS00", number) + u("|") + column("BLFL01", number) + u("|") + column("BLFL02", number) +
                 u("|") + column("KPLX00", number)),

@@ -80,7 +80,7 @@ TEST(IcdPickerRules, ChapterTreeFollowsTheCodes)
 
 class IcdPickerTest : public DiagnosisFixture {
 protected:
-    QStringList codes(const TIcdStatement& st)
+    QStringList codes(const SqlStatement& st)
     {
         QStringList out;
         for (const TIcdRow& r : ReadIcdRows(db, st))
@@ -138,7 +138,7 @@ TEST_F(IcdPickerTest, SearchesByFieldDirectionAndScope)
         // With the source's search tags the same rows come back (the tags only choose
         // the candidates the LIKE decides on).
         const QStringList tagged = LookupTaggedFields(db, IcdSourceView(c.scope));
-        const TIcdStatement withTags = BuildIcdSearch(c.scope, s, QString::fromUtf8(c.text), 1001, 101, tagged);
+        const SqlStatement withTags = BuildIcdSearch(c.scope, s, QString::fromUtf8(c.text), 1001, 101, tagged);
         EXPECT_EQ(codes(withTags).join(u' ').toStdString(), c.expected) << c.text << " by tags";
         const bool anywhere = c.direction != TIcdDirection::XHPP && c.scope == 0 && *c.text;
         EXPECT_EQ(withTags.sql.contains(QStringLiteral("SF_XT_JSBQ")), anywhere) << c.text;

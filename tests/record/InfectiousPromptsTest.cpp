@@ -18,14 +18,14 @@ protected:
                 "('B01.9', '水痘', 'sd', '2')");
         db.exec("INSERT INTO BM_BRXXB0 (BRID00, BRXM00) VALUES (300001, '郑伟'), (300002, '王丽娟')");
         // Today's visit 900001 and one of 300 days ago, 900002, of the same patient.
-        db.exec("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00) VALUES (900001, '900001', 300001, ?), "
+        db.exec({"INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00) VALUES (900001, '900001', 300001, ?), "
                 "(900002, '900002', 300001, ?), (900003, '900003', 300002, ?)",
-                {day(0), day(-300), day(0)});
+                {day(0), day(-300), day(0)}});
         parameters({});
     }
     QString day(int days)
     {
-        return db.scalar("SELECT to_char(localtimestamp + CAST(? AS integer) * interval '1 day', 'YYYYMMDD')", {days})
+        return db.scalar({"SELECT to_char(localtimestamp + CAST(? AS integer) * interval '1 day', 'YYYYMMDD')", {days}})
             .toString();
     }
     // System parameters of program "8" (each name, value), the cache read again.
@@ -33,20 +33,20 @@ protected:
     {
         db.exec("DELETE FROM XT_XTCS00 WHERE NAME00 IN ('YS_CRBZDTXBGKJGYZNWDW', 'YS_CRBLZDSFMCDJXTS')");
         for (const auto& [name, value] : values)
-            db.exec("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (?, ?, '8')",
-                    {QString::fromLatin1(name), QString::fromLatin1(value)});
+            db.exec({"INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (?, ?, '8')",
+                    {QString::fromLatin1(name), QString::fromLatin1(value)}});
         SysParameter = std::make_unique<Tparameter>(db, QStringLiteral("8"));
     }
     void card(qint64 visit, qint64 patient, const QString& disease, const QString& written)
     {
-        db.exec("INSERT INTO YS_CRBDJ0 (DJID00, MZID00, BRID00, JBMC00, CZRQ00) VALUES (nextval('SQ_YS_CRBDJ0_DJID00'), ?, "
+        db.exec({"INSERT INTO YS_CRBDJ0 (DJID00, MZID00, BRID00, JBMC00, CZRQ00) VALUES (nextval('SQ_YS_CRBDJ0_DJID00'), ?, "
                 "?, ?, ?)",
-                {visit, patient, disease.isEmpty() ? QVariant() : QVariant(disease), written});
+                {visit, patient, disease.isEmpty() ? QVariant() : QVariant(disease), written}});
     }
     void onceList(const char* code)
     {
-        db.exec("INSERT INTO BM_TYZD00 (ZDMC00, BH0000, MC0000, YXBZ00) VALUES ('传染病登记不重复的ICD', '25', ?, '1')",
-                {QString::fromLatin1(code)});
+        db.exec({"INSERT INTO BM_TYZD00 (ZDMC00, BH0000, MC0000, YXBZ00) VALUES ('传染病登记不重复的ICD', '25', ?, '1')",
+                {QString::fromLatin1(code)}});
     }
     bool remind(const char* name, const char* code, const char* cls)
     {
@@ -88,9 +88,9 @@ TEST_F(InfectiousPromptsTest, ChoosingAnInfectiousDiseaseReminds)
     // An earlier diagnosis of the name marked reported counts as a card; one not marked
     // does not.
     db.exec("INSERT INTO XT_ICD900 (ICD900, JBMC00, SFCRB0) VALUES ('A01.0', '伤寒', '1')");
-    db.exec("INSERT INTO YS_BRZDXX (ZDXXID, GHID00, GHH000, ZDMC00, ICD900, SFXYZD, ZDRQ00, YQBGBZ) VALUES "
+    db.exec({"INSERT INTO YS_BRZDXX (ZDXXID, GHID00, GHH000, ZDMC00, ICD900, SFXYZD, ZDRQ00, YQBGBZ) VALUES "
             "(nextval('SQ_YS_BRZDXX_ZDXXID'), 900002, '900002', ' 伤寒 ', 'A01.0', '1', ?, '0')",
-            {day(-30)});
+            {day(-30)}});
     EXPECT_TRUE(remind("伤寒", "A01.0", "1"));
     db.exec("UPDATE YS_BRZDXX SET YQBGBZ='1' WHERE GHID00=900002");
     EXPECT_FALSE(remind("伤寒", "A01.0", "1"));

@@ -22,9 +22,9 @@ protected:
     {
         DataModuleSuite::SetUp();
         discardRowsAtTheEnd();
-        db.exec(QStringLiteral("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, JZYS00) values"
+        db.exec({QStringLiteral("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, JZYS00) values"
                                " (?, '760001', 7600001, '1', to_char(localtimestamp,'YYYYMMDD'), 0)"),
-                {RsVisit});
+                {RsVisit}});
         visit.GHID00 = DbId(RsVisit);
         visit.GHH000 = QStringLiteral("760001");
         visit.BRID00 = DbId(7600001);
@@ -34,11 +34,11 @@ protected:
     }
     void parameter(const char* name, const char* value)
     {
-        db.exec(QStringLiteral("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00) values (?, ?, '8')"),
-                {QString::fromLatin1(name), QString::fromLatin1(value)});
+        db.exec({QStringLiteral("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00) values (?, ?, '8')"),
+                {QString::fromLatin1(name), QString::fromLatin1(value)}});
         SysParameter = std::make_unique<Tparameter>(db, QStringLiteral("8"));
     }
-    QString one(const QString& sql) { return db.scalar(sql, {RsVisit}).toString().trimmed(); }
+    QString one(const QString& sql) { return db.scalar({sql, {RsVisit}}).toString().trimmed(); }
 
     TSaveVisit visit;
 };
@@ -102,9 +102,9 @@ TEST_F(RecordSaveTest, AnAppointmentNeedsThePhoneOnlyWhenTheWorkstationSaysSo)
 
 TEST_F(RecordSaveTest, ANewFirstVisitRecordReplacesTheVisitsRowAndAModifyUpdatesIt)
 {
-    db.exec(QStringLiteral("insert into YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000, SFCZ00) values"
+    db.exec({QStringLiteral("insert into YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000, SFCZ00) values"
                            " (nextval('SQ_YS_BRBQB0_BRBQID'), ?, '760001', '旧的', '0')"),
-            {RsVisit});
+            {RsVisit}});
     TRecordDraft d;
     d.firstVisit = true;
     d.dateDigits = QStringLiteral("202402300930");  // the thirtieth of February
@@ -146,9 +146,9 @@ TEST_F(RecordSaveTest, TheReplacedRowStaysWhenTheSaveDoesNotGetThrough)
     // The rows as they stand before the save (its own unit, so that the save's unit is one
     // inside it and its end is seen here).
     UnitOfWork before(db);
-    db.exec(QStringLiteral("insert into YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000, SFCZ00) values"
+    db.exec({QStringLiteral("insert into YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000, SFCZ00) values"
                            " (nextval('SQ_YS_BRBQB0_BRBQID'), ?, '760001', '原来的病历', '1')"),
-            {RsVisit});
+            {RsVisit}});
     {
         UnitOfWork save(db);
         TRecordDraft d;
@@ -181,8 +181,8 @@ TEST_F(RecordSaveTest, TheRegistrationTakesObservationAdmissionAndTheAppointment
         d.appointment = c.appointment;
         WriteRecordRegistrationFlags(db, visit, d);
         EXPECT_EQ(one(QStringLiteral("select SFLG00||SFZRZY from SF_BRXXB0 where GHID00=?")), "YN");
-        EXPECT_EQ(db.scalar(QStringLiteral("select coalesce(YYLBID::text,'')||'/'||coalesce(YYKBRQ::text,'null') from SF_BRXXB0 where GHID00=?"),
-                            {RsVisit})
+        EXPECT_EQ(db.scalar({QStringLiteral("select coalesce(YYLBID::text,'')||'/'||coalesce(YYKBRQ::text,'null') from SF_BRXXB0 where GHID00=?"),
+                            {RsVisit}})
                       .toString()
                       .toStdString(),
                   c.expected.toStdString());

@@ -157,14 +157,14 @@ TEST_F(RecordTextComposeTest, AFirstVisitWithEachDoctorsOrdersAndSignature)
 TEST_F(RecordTextComposeTest, TheRecordsWriterSignsOnceAlsoWithoutOrders)
 {
     const QString doctor = QString(50, u' ') + QStringLiteral("医师：");
-    db.exec(QStringLiteral("update YS_BRBQB0 set JZYSXM='张明' where GHID00=?"), {RtVisit});
+    db.exec({QStringLiteral("update YS_BRBQB0 set JZYSXM='张明' where GHID00=?"), {RtVisit}});
     QStringList lines = RecordTextPlainLines(ComposeRecordLines(db, in));
     EXPECT_EQ(lines.count(doctor + QStringLiteral("张明")), 1) << "the writer ordered too: one signature";
     EXPECT_EQ(lines.count(doctor + QStringLiteral("李芳")), 1);
 
-    db.exec(QStringLiteral("delete from YF_MZCFMX where CFLSH0 in (select CFLSH0 from YF_MZCF00 where GHID00=?)"), {RtVisit});
-    db.exec(QStringLiteral("delete from YF_MZCF00 where GHID00=?"), {RtVisit});
-    db.exec(QStringLiteral("delete from YJ_YW0000 where ZYGHID=?"), {RtVisit});
+    db.exec({QStringLiteral("delete from YF_MZCFMX where CFLSH0 in (select CFLSH0 from YF_MZCF00 where GHID00=?)"), {RtVisit}});
+    db.exec({QStringLiteral("delete from YF_MZCF00 where GHID00=?"), {RtVisit}});
+    db.exec({QStringLiteral("delete from YJ_YW0000 where ZYGHID=?"), {RtVisit}});
     lines = RecordTextPlainLines(ComposeRecordLines(db, in));
     ASSERT_GE(lines.size(), 4);
     EXPECT_EQ(s(lines.mid(lines.size() - 5).join(u'\n')),
@@ -199,7 +199,7 @@ TEST_F(RecordTextComposeTest, WithoutTheNarrativeTheHandWrittenPartsAreBlankLine
 
 TEST_F(RecordTextComposeTest, AFollowUpWritesOnlyWhatItHas)
 {
-    db.exec(QStringLiteral("update YS_BRBQB0 set SFCZ00='0', TW0000=NULL, HXCS00=NULL where GHID00=?"), {RtVisit});
+    db.exec({QStringLiteral("update YS_BRBQB0 set SFCZ00='0', TW0000=NULL, HXCS00=NULL where GHID00=?"), {RtVisit}});
     in.record = ReadCaseRecord(db, RtVisit);
     in.change = section("咳嗽减轻");
     in.followUpHandling = section("继续服药");
@@ -222,15 +222,15 @@ TEST_F(RecordTextComposeTest, TheTextIsStoredForTheVisitAndReplacedThereafter)
         work.commit();
     }
     StoreVisitRecordText(db, RtVisit, QString(), 7600002, QStringLiteral("1002"), QByteArrayLiteral("{\\rtf1 second}"));
-    DbResult q = db.exec(QStringLiteral("select count(*), max(convert_from(BLNR00,'UTF8')), max(CZYS00), max(GHH000)"
+    DbResult q = db.exec({QStringLiteral("select count(*), max(convert_from(BLNR00,'UTF8')), max(CZYS00), max(GHH000)"
                                         " from YS_BRBL00 where GHID00=?"),
-                         {RtVisit});
+                         {RtVisit}});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 1);
     EXPECT_EQ(s(q.value(1).toString()), "{\\rtf1 second}");
     EXPECT_EQ(q.value(2).toInt(), 1001) << "the row keeps its doctor";
     EXPECT_EQ(s(q.value(3).toString().trimmed()), "760002");
-    EXPECT_EQ(s(db.scalar(QStringLiteral("select SFHC00 from YS_BRBQB0 where GHID00=?"), {RtVisit}).toString()), "1");
+    EXPECT_EQ(s(db.scalar({QStringLiteral("select SFHC00 from YS_BRBQB0 where GHID00=?"), {RtVisit}}).toString()), "1");
 }
 
 }  // namespace

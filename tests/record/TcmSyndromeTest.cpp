@@ -41,20 +41,20 @@ protected:
     {
         int id = 1;
         for (int d : drugs)
-            db.exec("INSERT INTO YS_CFMX00 (CFID00, CFLSH0, YPNM00) VALUES (?, 'C0001', ?)", {id++, d});
+            db.exec({"INSERT INTO YS_CFMX00 (CFID00, CFLSH0, YPNM00) VALUES (?, 'C0001', ?)", {id++, d}});
         db.commit();
     }
     void recorded(const char* code, const char* name)
     {
-        db.exec("INSERT INTO YS_BRZDXX (ZDXXID, GHID00, GHH000, SFXYZD, ZZDBZ0, ICD900, ZDMC00) VALUES "
+        db.exec({"INSERT INTO YS_BRZDXX (ZDXXID, GHID00, GHH000, SFXYZD, ZZDBZ0, ICD900, ZDMC00) VALUES "
                 "(nextval('SQ_YS_BRZDXX_ZDXXID'), 900001, '900001', '0', '2', ?, ?)",
-                {QString::fromLatin1(code), QString::fromUtf8(name)});
+                {QString::fromLatin1(code), QString::fromUtf8(name)}});
         db.commit();
     }
     void parameter(const char* name, const char* value)
     {
-        db.exec("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (?, ?, '8')",
-                {QString::fromLatin1(name), QString::fromLatin1(value)});
+        db.exec({"INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (?, ?, '8')",
+                {QString::fromLatin1(name), QString::fromLatin1(value)}});
         db.commit();
         SysParameter = std::make_unique<Tparameter>(db, QStringLiteral("8"));
     }

@@ -42,18 +42,18 @@ protected:
     }
     void setParameter(const char* name, const char* value)
     {
-        admin().exec("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (?, ?, '999')",
-                     {QString::fromLatin1(name), QString::fromLatin1(value)});
+        admin().exec({"INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (?, ?, '999')",
+                     {QString::fromLatin1(name), QString::fromLatin1(value)}});
         SysParameter = std::make_unique<Tparameter>(admin(), QStringLiteral("8"));
     }
     // Books another patient into a period directly, as another desk would.
     void booked(qint64 schedule, const QString& period, qint64 patient, const QString& day,
                 const QString& state = QStringLiteral("0"))
     {
-        admin().exec("INSERT INTO SF_YYBRB0 (YYID00, GHHBID, YYH000, BRID00, YYRQ00, YYSD00, YYZT00) VALUES "
+        admin().exec({"INSERT INTO SF_YYBRB0 (YYID00, GHHBID, YYH000, BRID00, YYRQ00, YYSD00, YYZT00) VALUES "
                      "(nextval('SQ_SF_YYBRB0_YYID00'), ?, (SELECT COALESCE(max(YYH000), 0) + 1 FROM SF_YYBRB0 "
                      "WHERE GHHBID = ?), ?, ?, ?, ?)",
-                     {schedule, schedule, patient, day, period, state});
+                     {schedule, schedule, patient, day, period, state}});
     }
     std::unique_ptr<TFrmYs_Hzbrgh_gd> open(qint64 patient = FirstPatient)
     {
@@ -127,9 +127,9 @@ TEST_F(AppointmentBookingTest, AFullPeriodIsRefusedAndTheFullLastPeriodBooksAnEx
                                  QString("(08:30-09:00) ？"));
     EXPECT_EQ(frm->result(), int(QDialog::Accepted));
 
-    auto q = admin().exec("SELECT YYSD00, SFZJ00, YYJSSJ, YYRQ00, YYH000, YYZT00, BRDH00, ICKH00, KMH000, YYKSBH, "
+    auto q = admin().exec({"SELECT YYSD00, SFZJ00, YYJSSJ, YYRQ00, YYH000, YYZT00, BRDH00, ICKH00, KMH000, YYKSBH, "
                           "YYYGBH, CZBZ00, YYLB00 FROM SF_YYBRB0 WHERE BRID00 = ?",
-                          {FirstPatient});
+                          {FirstPatient}});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), QString("08:30-09:00"));
     EXPECT_EQ(q.value(1).toString(), "Y") << "PSFZJ00 \"Y\": an extra booking";
@@ -202,14 +202,14 @@ TEST_F(AppointmentBookingTest, TheConfirmChecksInOrderAndAsksAboutMissedAppointm
     QTest::mouseClick(frm->btnConfirm, Qt::LeftButton);
     const auto q = boxes.expectOne(IMessageBoxes::Question, QStringLiteral("该病人爽约次数超过2次，是否继续预约？"));
     EXPECT_EQ(q.caption, QString("询问"));
-    EXPECT_EQ(admin().scalar("SELECT count(*) FROM SF_YYBRB0 WHERE YYRQ00 >= ?", {tomorrow}).toInt(), 0);
+    EXPECT_EQ(admin().scalar({"SELECT count(*) FROM SF_YYBRB0 WHERE YYRQ00 >= ?", {tomorrow}}).toInt(), 0);
     EXPECT_TRUE(frm->isVisible());
 
     boxes.answer(IMessageBoxes::Yes);
     boxes.answer(IMessageBoxes::Yes);
     QTest::mouseClick(frm->btnConfirm, Qt::LeftButton);
     EXPECT_EQ(boxes.take().size(), 2u);
-    EXPECT_EQ(admin().scalar("SELECT BRDH00 FROM SF_YYBRB0 WHERE YYRQ00 >= ?", {tomorrow}).toString(),
+    EXPECT_EQ(admin().scalar({"SELECT BRDH00 FROM SF_YYBRB0 WHERE YYRQ00 >= ?", {tomorrow}}).toString(),
               QString("13912345678"));
 }
 

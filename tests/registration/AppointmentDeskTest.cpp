@@ -57,8 +57,8 @@ protected:
     }
     void setParameter(const char* name, const char* value)
     {
-        admin().exec("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (?, ?, '999')",
-                     {QString::fromLatin1(name), QString::fromLatin1(value)});
+        admin().exec({"INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (?, ?, '999')",
+                     {QString::fromLatin1(name), QString::fromLatin1(value)}});
         SysParameter = std::make_unique<Tparameter>(admin(), QStringLiteral("8"));
     }
     // A schedule of the day offset with n numbered slots from 08:00, ten minutes apart;
@@ -67,22 +67,22 @@ protected:
                          const QString& from = QStringLiteral("08:00:00"), const QString& to = QStringLiteral("11:30:00"))
     {
         addSchedule(id, doctor, daysFromToday, from, to, n, n);
-        admin().exec("UPDATE SF_YSGHHB SET PJZZSJ = 10, HZQSXH = 1 WHERE GHHBID = ?", {id});
+        admin().exec({"UPDATE SF_YSGHHB SET PJZZSJ = 10, HZQSXH = 1 WHERE GHHBID = ?", {id}});
         for (int i = 1; i <= n; ++i)
-            admin().exec("INSERT INTO YS_HBHZXH (GHHBID, HZXH00, YYBZ00, HZQSSJ) VALUES (?, ?, ?, "
+            admin().exec({"INSERT INTO YS_HBHZXH (GHHBID, HZXH00, YYBZ00, HZQSSJ) VALUES (?, ?, ?, "
                          "to_char(time '08:00' + (? - 1) * interval '10 minutes', 'HH24:MI'))",
-                         {id, i, i <= kinds.size() ? QString(kinds.at(i - 1)) : QStringLiteral("1"), i});
+                         {id, i, i <= kinds.size() ? QString(kinds.at(i - 1)) : QStringLiteral("1"), i}});
     }
     void takeSlot(qint64 schedule, int no, qint64 patient)
     {
-        admin().exec("UPDATE YS_HBHZXH SET BRID00 = ?, BRXM00 = '他人' WHERE GHHBID = ? AND HZXH00 = ?",
-                     {patient, schedule, no});
+        admin().exec({"UPDATE YS_HBHZXH SET BRID00 = ?, BRXM00 = '他人' WHERE GHHBID = ? AND HZXH00 = ?",
+                     {patient, schedule, no}});
     }
     void appointment(qint64 patient, int daysFromToday, const QString& state, qint64 schedule = 0)
     {
-        admin().exec("INSERT INTO SF_YYBRB0 (YYID00, GHHBID, BRID00, BRXM00, YYRQ00, YYZT00, GHLB00) VALUES "
+        admin().exec({"INSERT INTO SF_YYBRB0 (YYID00, GHHBID, BRID00, BRXM00, YYRQ00, YYZT00, GHLB00) VALUES "
                      "(nextval('SQ_SF_YYBRB0_YYID00'), ?, ?, (SELECT BRXM00 FROM BM_BRXXB0 WHERE BRID00 = ?), ?, ?, 1)",
-                     {schedule, patient, patient, ymd(daysFromToday, admin()), state});
+                     {schedule, patient, patient, ymd(daysFromToday, admin()), state}});
     }
     TFrmYYGH* openDesk(qint64 patient = FirstPatient)
     {
@@ -117,7 +117,7 @@ protected:
     }
     QString column(const char* sql, const QVariantList& values = {})
     {
-        const QVariant v = admin().scalar(QString::fromUtf8(sql), values);
+        const QVariant v = admin().scalar({QString::fromUtf8(sql), values});
         return v.isNull() ? QString() : v.toString().trimmed();
     }
 
@@ -215,10 +215,10 @@ TEST_F(AppointmentDeskTest, ACardBookingTakesTheLowestFreeSlotAtItsTime)
     EXPECT_TRUE(w->Panel5->isVisible());
     EXPECT_EQ(w->LblMessage->text(), QString("登记成功"));
     EXPECT_EQ(column("SELECT BRDH00 FROM BM_BRXXB0 WHERE BRID00 = 400005"), QString("13800138000"));
-    auto q = admin().exec("SELECT YYH000, YYJSSJ, YYRQ00, YYZT00, YYLB00, CZBZ00, SFCZ00, SFSH00, BZ0000, BRDH00, "
+    auto q = admin().exec({"SELECT YYH000, YYJSSJ, YYRQ00, YYZT00, YYLB00, CZBZ00, SFCZ00, SFSH00, BZ0000, BRDH00, "
                           "YYKSBH, YYYSBH, YYYGBH, GHLB00, ICKH00, KMH000, HZDYCS FROM SF_YYBRB0 "
                           "WHERE GHHBID = 2 AND BRID00 = ?",
-                          {Patient5});
+                          {Patient5}});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 4);
     EXPECT_EQ(q.value(1).toString(), QString("08:30:00"));
@@ -407,23 +407,23 @@ void DeskBooks(DbSession& s, qint64 schedule, int no, qint64 patient, const QStr
                const QString& operation = QStringLiteral("1"), qint64 appointment = 0)
 {
     const qint64 id = appointment ? appointment : s.scalar("SELECT nextval('SQ_SF_YYBRB0_YYID00')").toLongLong();
-    s.execWrite("SELECT SP_YY_INSERT_SF_YYBRB0(PYYID00 => ?, PGHHBID => ?, PYYH000 => ?, PBRID00 => ?, "
+    s.execWrite({"SELECT SP_YY_INSERT_SF_YYBRB0(PYYID00 => ?, PGHHBID => ?, PYYH000 => ?, PBRID00 => ?, "
                 "PBRXM00 => ?, PBRDH00 => '13700000000', PKMH000 => NULL, PICKH00 => '0', PYYLB00 => '0', "
                 "PYYRQ00 => ?, PYYJSSJ => '08:00:00', PYYZT00 => ?, PYYYGBH => 2001, PBZ0000 => NULL, "
                 "PCZYBM0 => 201, PCZBZ00 => ?)",
                 {id, schedule, no, patient, name, day,
-                 operation == QLatin1String("3") ? QStringLiteral("2") : QStringLiteral("0"), operation});
+                 operation == QLatin1String("3") ? QStringLiteral("2") : QStringLiteral("0"), operation}});
 }
 void DoctorBooks(DbSession& s, qint64 schedule, const QString& period, qint64 patient, const QString& day,
                  bool extra = false)
 {
-    s.execWrite("SELECT SP_YY_INSERT_SF_YYBRB0(PYYID00 => nextval('SQ_SF_YYBRB0_YYID00'), PGHHBID => ?, "
+    s.execWrite({"SELECT SP_YY_INSERT_SF_YYBRB0(PYYID00 => nextval('SQ_SF_YYBRB0_YYID00'), PGHHBID => ?, "
                 "PYYH000 => 0, PBRID00 => ?, PBRXM00 => '病人', PBRDH00 => '1', PKMH000 => NULL, PICKH00 => NULL, "
                 "PYYLB00 => '1', PYYRQ00 => ?, PYYJSSJ => ?, PYYZT00 => '0', PYYYGBH => 2001, PBZ0000 => NULL, "
                 "PCZYBM0 => 201, PCZBZ00 => '1', PSFZH00 => NULL, PCOMMIT => 'Y', PYSPBID => 0, PYYSD00 => ?, "
                 "PSFZJ00 => ?)",
                 {schedule, patient, day, period.left(5) + QStringLiteral(":00"), period,
-                 extra ? QStringLiteral("Y") : QStringLiteral("N")});
+                 extra ? QStringLiteral("Y") : QStringLiteral("N")}});
 }
 QString Refusal(const std::function<void()>& booking)
 {

@@ -34,23 +34,23 @@ protected:
         QueueDb::SetUp();
         admin().exec("DELETE FROM YS_HBHZXH");
         admin().exec("DELETE FROM SF_BRZHXX WHERE BRID00 BETWEEN 400001 AND 400040");
-        admin().exec("DELETE FROM BM_YYSFXM WHERE SFXMID = ?", {AppointmentFeeItem});
-        admin().exec("INSERT INTO BM_YYSFXM (SFXMID, XMMC00, SFJE00) VALUES (?, '预约费', 5)", {AppointmentFeeItem});
-        admin().exec("UPDATE BM_BRXXB0 SET BRDH00 = '13900000001' WHERE BRID00 = ?", {BookingCardPatient});
+        admin().exec({"DELETE FROM BM_YYSFXM WHERE SFXMID = ?", {AppointmentFeeItem}});
+        admin().exec({"INSERT INTO BM_YYSFXM (SFXMID, XMMC00, SFJE00) VALUES (?, '预约费', 5)", {AppointmentFeeItem}});
+        admin().exec({"UPDATE BM_BRXXB0 SET BRDH00 = '13900000001' WHERE BRID00 = ?", {BookingCardPatient}});
         WsParams.YY_YYTQTS = 7;
         WsParams.YY_YYSFXMID = int(AppointmentFeeItem);
     }
     void account(qint64 patient, const char* usable, const char* frozen = "0")
     {
-        admin().exec("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, KYJE00, SFDJ00) VALUES (?, 1, ?, ?, ?)",
-                     {patient, QString::fromLatin1(usable), QString::fromLatin1(usable), QString::fromLatin1(frozen)});
+        admin().exec({"INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, KYJE00, SFDJ00) VALUES (?, 1, ?, ?, ?)",
+                     {patient, QString::fromLatin1(usable), QString::fromLatin1(usable), QString::fromLatin1(frozen)}});
     }
     void addSlotSchedule(qint64 id, int daysFromToday, int n)
     {
         addSchedule(id, DrZhang, daysFromToday, "08:00:00", "11:30:00", n, n);
-        admin().exec("INSERT INTO YS_HBHZXH (GHHBID, HZXH00, YYBZ00, HZQSSJ) SELECT ?, g, '1', "
+        admin().exec({"INSERT INTO YS_HBHZXH (GHHBID, HZXH00, YYBZ00, HZQSSJ) SELECT ?, g, '1', "
                      "to_char(time '08:00' + (g - 1) * interval '10 minutes', 'HH24:MI') FROM generate_series(1, ?) g",
-                     {id, n});
+                     {id, n}});
     }
     qint64 book(qint64 schedule, int no, qint64 patient, int daysFromToday)
     {
@@ -73,7 +73,7 @@ protected:
     }
     QString column(const char* sql, const QVariantList& values = {})
     {
-        const QVariant v = admin().scalar(QString::fromUtf8(sql), values);
+        const QVariant v = admin().scalar({QString::fromUtf8(sql), values});
         return v.isNull() ? QString() : v.toString().trimmed();
     }
     // The edit window as a desk opens it for a new appointment, the card reader handing
@@ -95,9 +95,9 @@ protected:
     // The doctor lookup's row of the schedule, taken as the lookup hands it.
     void chooseDoctor(TFrmYYXG* w, qint64 schedule)
     {
-        auto q = admin().exec("SELECT ZWXM00, BMMC00, XKH000, PYSM00, WBSM00, PBRQ00, PBKSSJ, PBJSSJ, GHLBMC, YGBH00, "
+        auto q = admin().exec({"SELECT ZWXM00, BMMC00, XKH000, PYSM00, WBSM00, PBRQ00, PBKSSJ, PBJSSJ, GHLBMC, YGBH00, "
                               "GHLBBH, GHKSBH, GHHBID FROM VW_YY_YSXX00 WHERE GHHBID = ?",
-                              {schedule});
+                              {schedule}});
         ASSERT_TRUE(q.next());
         QStringList row;
         for (int i = 0; i < 13; ++i)
@@ -190,7 +190,7 @@ TEST_F(AppointmentNewTest, IdentityAndAccountChecksRefuseAndClearTheWindow)
         {"4.99", "0", true, "病人账户可用金额不足,不能继续预约!"},
     };
     for (const Case& c : cases) {
-        admin().exec("DELETE FROM SF_BRZHXX WHERE BRID00 = ?", {BookingCardPatient});
+        admin().exec({"DELETE FROM SF_BRZHXX WHERE BRID00 = ?", {BookingCardPatient}});
         if (c.hasAccount)
             account(BookingCardPatient, c.usable, c.frozen);
         auto w = window();
@@ -202,7 +202,7 @@ TEST_F(AppointmentNewTest, IdentityAndAccountChecksRefuseAndClearTheWindow)
         EXPECT_FALSE(w->SaveSpBtn->isEnabled()) << "the refusal does what 取消 does";
     }
     // A phone other than the registered one: the question, and No leaves the phone empty.
-    admin().exec("DELETE FROM SF_BRZHXX WHERE BRID00 = ?", {BookingCardPatient});
+    admin().exec({"DELETE FROM SF_BRZHXX WHERE BRID00 = ?", {BookingCardPatient}});
     account(BookingCardPatient, "4");
     auto w = window();
     QTest::mouseClick(w->RICKSpBtn, Qt::LeftButton);
@@ -229,7 +229,7 @@ TEST_F(AppointmentNewTest, APendingAppointmentIsOfferedForChangeAndTheCardStarts
     addSlotSchedule(2, 3, 4);
     const qint64 first = book(1, 2, BookingCardPatient, 1);
     const qint64 second = book(2, 4, BookingCardPatient, 3);
-    admin().exec("UPDATE BM_BRXXB0 SET BRDH00 = '13900000001' WHERE BRID00 = ?", {BookingCardPatient});
+    admin().exec({"UPDATE BM_BRXXB0 SET BRDH00 = '13900000001' WHERE BRID00 = ?", {BookingCardPatient}});
 
     auto w = window();
     boxes.answer(IMessageBoxes::Yes);

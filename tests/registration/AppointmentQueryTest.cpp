@@ -39,10 +39,10 @@ protected:
     void addSlotSchedule(qint64 id, int daysFromToday, int n, int doctor = DrZhang)
     {
         addSchedule(id, doctor, daysFromToday, "08:00:00", "11:30:00", n, n);
-        admin().exec("UPDATE SF_YSGHHB SET PJZZSJ = 10, HZQSXH = 1 WHERE GHHBID = ?", {id});
-        admin().exec("INSERT INTO YS_HBHZXH (GHHBID, HZXH00, YYBZ00, HZQSSJ) SELECT ?, g, '1', "
+        admin().exec({"UPDATE SF_YSGHHB SET PJZZSJ = 10, HZQSXH = 1 WHERE GHHBID = ?", {id}});
+        admin().exec({"INSERT INTO YS_HBHZXH (GHHBID, HZXH00, YYBZ00, HZQSSJ) SELECT ?, g, '1', "
                      "to_char(time '08:00' + (g - 1) * interval '10 minutes', 'HH24:MI') FROM generate_series(1, ?) g",
-                     {id, n});
+                     {id, n}});
     }
     // Books slot no of the schedule for the patient through the desk's procedure, as
     // doctor 张 at the desk; returns the appointment id.
@@ -67,7 +67,7 @@ protected:
     }
     QString column(const char* sql, const QVariantList& values = {})
     {
-        const QVariant v = admin().scalar(QString::fromUtf8(sql), values);
+        const QVariant v = admin().scalar({QString::fromUtf8(sql), values});
         return v.isNull() ? QString() : v.toString().trimmed();
     }
     TFrmYY_YYXXCX* openQuery()
@@ -104,9 +104,9 @@ TEST_F(AppointmentQueryTest, TheDefaultListHoldsTodaysRegistrationsStillBooked)
     addSlotSchedule(1, 2, 5);
     book(1, 1, 400001, 2);
     const qint64 cancelled = book(1, 2, 400002, 2);
-    admin().exec("UPDATE SF_YYBRB0 SET YYZT00 = '2' WHERE YYID00 = ?", {cancelled});
+    admin().exec({"UPDATE SF_YYBRB0 SET YYZT00 = '2' WHERE YYID00 = ?", {cancelled}});
     const qint64 earlier = book(1, 3, 400003, 2);
-    admin().exec("UPDATE SF_YYBRB0 SET DJRQ00 = ? WHERE YYID00 = ?", {ymd(-1, admin()), earlier});
+    admin().exec({"UPDATE SF_YYBRB0 SET DJRQ00 = ? WHERE YYID00 = ?", {ymd(-1, admin()), earlier}});
 
     TFrmYY_YYXXCX* w = openQuery();
     ASSERT_NE(w, nullptr);
@@ -136,9 +136,9 @@ TEST_F(AppointmentQueryTest, OnlyTheBookerCancelsADeskAppointmentAndItsSlotComes
     const qint64 seen = book(1, 2, 400002, 1);
     const qint64 other = book(1, 3, 400003, 1);
     const qint64 phone = book(1, 4, 400004, 1);
-    admin().exec("UPDATE SF_YYBRB0 SET YYZT00 = '3' WHERE YYID00 = ?", {seen});
-    admin().exec("UPDATE SF_YYBRB0 SET YYYGBH = ? WHERE YYID00 = ?", {DrLi, other});
-    admin().exec("UPDATE SF_YYBRB0 SET YYLB00 = '0' WHERE YYID00 = ?", {phone});
+    admin().exec({"UPDATE SF_YYBRB0 SET YYZT00 = '3' WHERE YYID00 = ?", {seen}});
+    admin().exec({"UPDATE SF_YYBRB0 SET YYYGBH = ? WHERE YYID00 = ?", {DrLi, other}});
+    admin().exec({"UPDATE SF_YYBRB0 SET YYLB00 = '0' WHERE YYID00 = ?", {phone}});
 
     TFrmYY_YYXXCX* w = openQuery();
     const struct {
@@ -184,7 +184,7 @@ TEST_F(AppointmentQueryTest, AChangeMovesTheAppointmentToAnotherFreeSlotOfTheDoc
     const qint64 id = book(1, 2, 400001, 1);
     book(1, 3, 400002, 1);
     const qint64 confirmed = book(1, 4, 400003, 1);
-    admin().exec("UPDATE SF_YYBRB0 SET YYZT00 = '1' WHERE YYID00 = ?", {confirmed});
+    admin().exec({"UPDATE SF_YYBRB0 SET YYZT00 = '1' WHERE YYID00 = ?", {confirmed}});
 
     TFrmYY_YYXXCX* w = openQuery();
     w->ExpComZT->setCurrentIndex(0);
@@ -233,12 +233,12 @@ TEST_F(AppointmentQueryTest, AChangeMovesTheAppointmentToAnotherFreeSlotOfTheDoc
     EXPECT_EQ(column("SELECT GHYYHS FROM SF_YSGHHB WHERE GHHBID = 1"), "3");
 
     // A web appointment and one of yesterday cannot be changed.
-    admin().exec("UPDATE SF_YYBRB0 SET YYLB00 = '2' WHERE YYID00 = ?", {id});
+    admin().exec({"UPDATE SF_YYBRB0 SET YYLB00 = '2' WHERE YYID00 = ?", {id}});
     QTest::mouseClick(w->TbtnRefresh, Qt::LeftButton);
     selectRow(w, id);
     QTest::mouseClick(w->TbtnEdit, Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("网络预约记录，不能修改!"));
-    admin().exec("UPDATE SF_YYBRB0 SET YYRQ00 = ? WHERE YYID00 = ?", {ymd(-1, admin()), id});
+    admin().exec({"UPDATE SF_YYBRB0 SET YYRQ00 = ? WHERE YYID00 = ?", {ymd(-1, admin()), id}});
     QTest::mouseClick(w->TbtnRefresh, Qt::LeftButton);
     selectRow(w, id);
     QTest::mouseClick(w->TbtnEdit, Qt::LeftButton);

@@ -38,13 +38,13 @@ protected:
                       const char* state = "1", const char* period = nullptr)
     {
         ++m_ghid;
-        admin().exec("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, JZRQ00, GHKS00, JZYS00, JZYSXM, "
+        admin().exec({"INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, JZRQ00, GHKS00, JZYS00, JZYSXM, "
                      "YYLBID, YYKBRQ, BRBLH0, XM0000, GHSJD0) VALUES (?, ?, ?, ?, ?, ?, 201, ?, ?, ?, ?, ?, ?, ?)",
                      {m_ghid, QStringLiteral("S%1").arg(m_ghid), patient, QString::fromLatin1(state),
                       ymd(daysFromToday, admin()), ymd(daysFromToday, admin()), doctor, QString::fromUtf8(doctorName),
                       category > 0 ? QVariant(category) : QVariant(), ymd(daysFromToday, admin()),
                       QString::number(patient), QStringLiteral("病人") + QString::number(patient - 400000),
-                      period ? QVariant(QString::fromLatin1(period)) : QVariant()});
+                      period ? QVariant(QString::fromLatin1(period)) : QVariant()}});
     }
     void fill()
     {

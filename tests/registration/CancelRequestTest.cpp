@@ -39,13 +39,13 @@ protected:
     void addRegistration(const QString& no, const QString& state, int doctor, qint64 patient, int daysAgo = 0)
     {
         const qint64 id = admin().scalar("SELECT nextval('SQ_SF_BRXXB0_GHID00')").toLongLong();
-        admin().exec("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, THBZ00, GHRQ00, GHSJ00, GHLB00, GHLBMC, "
+        admin().exec({"INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, THBZ00, GHRQ00, GHSJ00, GHLB00, GHLBMC, "
                      "GHKS00, JZKS00, JZYS00, JZYSXM, GHY000, GHYXM0, XM0000, XB0000, CSRQ00, BRBLH0) VALUES "
                      "(?, ?, ?, '0', ?, ?, '08:00:00', 1, '普通门诊', ?, ?, ?, '张医生', ?, '挂号员', ?, '男', "
                      "'19800101', ?)",
                      {id, no, patient, state, ymd(-daysAgo, admin()), Clinic, Clinic, doctor, DrWang,
                       QStringLiteral("病人") + QString::number(patient - 400000),
-                      QString::number(patient - 400000).rightJustified(10, u'0')});
+                      QString::number(patient - 400000).rightJustified(10, u'0')}});
     }
     QString column(const char* sql)
     {
@@ -211,9 +211,9 @@ TEST_F(CancelRequestTest, ARegistrationTakenOverOrCancelledWhileTheDoctorIsAsked
     for (const auto& c : cases) {
         SCOPED_TRACE(c.refusal);
         addRegistration(QString::fromLatin1(c.no), "2", DrZhang, 400001);
-        admin().exec("INSERT INTO YJ_YW0000 (YJDJH0, ZYHGHH, MZZYBZ, ZLXMID, SL0000, XMZT00) VALUES (?, ?, '0', 5, 1, "
+        admin().exec({"INSERT INTO YJ_YW0000 (YJDJH0, ZYHGHH, MZZYBZ, ZLXMID, SL0000, XMZT00) VALUES (?, ?, '0', 5, 1, "
                      "'0')",
-                     {QStringLiteral("R") + QString::fromLatin1(c.no), QString::fromLatin1(c.no)});
+                     {QStringLiteral("R") + QString::fromLatin1(c.no), QString::fromLatin1(c.no)}});
         w->edtGHH->setText(QString::fromLatin1(c.no));
         QTest::mouseClick(w->btnQuery, Qt::LeftButton);
         ASSERT_EQ(listed(w), QStringList{QString::fromLatin1(c.no)});
@@ -226,11 +226,11 @@ TEST_F(CancelRequestTest, ARegistrationTakenOverOrCancelledWhileTheDoctorIsAsked
         const auto shown = boxes.take();
         ASSERT_EQ(shown.size(), 2u);
         EXPECT_EQ(shown[1].text, QString::fromUtf8(c.refusal));
-        EXPECT_EQ(admin().scalar("SELECT XMZT00 FROM YJ_YW0000 WHERE ZYHGHH = ?", {QString::fromLatin1(c.no)})
+        EXPECT_EQ(admin().scalar({"SELECT XMZT00 FROM YJ_YW0000 WHERE ZYHGHH = ?", {QString::fromLatin1(c.no)}})
                       .toString(),
                   QString("0"))
             << "nothing voided";
-        EXPECT_EQ(admin().scalar("SELECT THBZ00 FROM SF_BRXXB0 WHERE trim(GHH000) = ?", {QString::fromLatin1(c.no)})
+        EXPECT_EQ(admin().scalar({"SELECT THBZ00 FROM SF_BRXXB0 WHERE trim(GHH000) = ?", {QString::fromLatin1(c.no)}})
                       .toString(),
                   QString::fromLatin1(c.state));
         EXPECT_FALSE(db.inTransaction());

@@ -50,9 +50,9 @@ protected:
     }
     void addLine(int category, const char* name, qint64 item, const char* itemName, const char* use)
     {
-        admin().exec("INSERT INTO BM_GHXMDY (XMDYID, LBBH00, LBMC00, ZLXMID, ZLXMJC, SYBZ00) "
+        admin().exec({"INSERT INTO BM_GHXMDY (XMDYID, LBBH00, LBMC00, ZLXMID, ZLXMJC, SYBZ00) "
                      "VALUES (nextval('SQ_BM_GHXMDY_XMDYID'), ?, ?, ?, ?, ?)",
-                     {category, QString::fromUtf8(name), item, QString::fromUtf8(itemName), QString::fromLatin1(use)});
+                     {category, QString::fromUtf8(name), item, QString::fromUtf8(itemName), QString::fromLatin1(use)}});
     }
     TfrmYS_GHXMDY* open()
     {

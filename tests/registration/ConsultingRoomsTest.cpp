@@ -52,7 +52,7 @@ protected:
     }
     QString roomState(qint64 room)
     {
-        return admin().scalar("SELECT ZT0000 FROM BM_CKBM00 WHERE CKBH00 = ?", {room}).toString();
+        return admin().scalar({"SELECT ZT0000 FROM BM_CKBM00 WHERE CKBH00 = ?", {room}}).toString();
     }
     // Every update of the room fails, as a database error would.
     void refuseUpdatesOf(qint64 room)

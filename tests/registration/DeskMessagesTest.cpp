@@ -29,11 +29,11 @@ protected:
     void deskSays(qint64 id, const QString& time, const QString& text, const QString& read = QStringLiteral("0"),
                   qint64 desk = Desk1)
     {
-        admin().exec("INSERT INTO YS_XXJL00 (ID0000, HSBMBH, HSFZT0, YSYGBH, YSJZCK, YSBMBH, FSRQ00, FSSJ00, XXNR00, "
+        admin().exec({"INSERT INTO YS_XXJL00 (ID0000, HSBMBH, HSFZT0, YSYGBH, YSJZCK, YSBMBH, FSRQ00, FSSJ00, XXNR00, "
                      "BZ0000, SFLL00) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '1', ?)",
-                     {id, DeskDept, desk, DrZhang, Room1, Clinic, today(), time, text, read});
+                     {id, DeskDept, desk, DrZhang, Room1, Clinic, today(), time, text, read}});
     }
-    QString flag(qint64 id) { return admin().scalar("SELECT SFLL00 FROM YS_XXJL00 WHERE ID0000 = ?", {id}).toString(); }
+    QString flag(qint64 id) { return admin().scalar({"SELECT SFLL00 FROM YS_XXJL00 WHERE ID0000 = ?", {id}}).toString(); }
     int sentRows() { return admin().scalar("SELECT count(*) FROM YS_XXJL00 WHERE BZ0000 = '0'").toInt(); }
 
     static void doubleClick(QTableWidget* g, int row)
@@ -50,9 +50,9 @@ TEST_F(DeskMessagesTest, OpeningMarksTheDesksMessagesReadAndRepliesToTheLastDesk
 {
     deskSays(11, "09:00:00", "3号病人已到");
     deskSays(12, "09:10:00", "请叫下一位", "0", Desk2);
-    admin().exec("INSERT INTO YS_XXJL00 (ID0000, HSBMBH, HSFZT0, YSYGBH, YSJZCK, YSBMBH, FSRQ00, FSSJ00, XXNR00, "
+    admin().exec({"INSERT INTO YS_XXJL00 (ID0000, HSBMBH, HSFZT0, YSYGBH, YSJZCK, YSBMBH, FSRQ00, FSSJ00, XXNR00, "
                  "BZ0000, SFLL00) VALUES (13, ?, ?, ?, ?, ?, ?, '09:05:00', '医生发出的', '0', '0')",
-                 {DeskDept, Desk1, DrZhang, Room1, Clinic, today()});
+                 {DeskDept, Desk1, DrZhang, Room1, Clinic, today()}});
 
     TfrmYs_Xxclq frm(his, module.Journal);
     frm.show();
@@ -172,9 +172,9 @@ TEST_F(DeskMessagesTest, OverlappingSchedulesGiveTheDesksOfOneRowAndNeverFail)
 {
     // Another row of Dr Zhang covering now, begun later, in room 2; and one of another
     // department begun later still.
-    admin().exec("INSERT INTO SF_YSGHHB (GHHBID, GHKSBH, GHYSBH, GHMZSJ, GHQSSJ, GHJSSJ, GHHZCK) VALUES "
+    admin().exec({"INSERT INTO SF_YSGHHB (GHHBID, GHKSBH, GHYSBH, GHMZSJ, GHQSSJ, GHJSSJ, GHHZCK) VALUES "
                  "(2, ?, ?, ?, '00:00:01', '23:59:58', ?), (3, 999, ?, ?, '00:00:02', '23:59:57', ?)",
-                 {Clinic, DrZhang, today(), Room2, DrZhang, today(), Room1});
+                 {Clinic, DrZhang, today(), Room2, DrZhang, today(), Room1}});
     std::vector<DeskRow> desks = LoadDesks(module.DBHis, DrZhang, Clinic);
     ASSERT_EQ(desks.size(), 1u);
     EXPECT_EQ(desks[0].FZTMC0, QString("二楼分诊台")) << "the login department's row begun last";
@@ -189,9 +189,9 @@ TEST_F(DeskMessagesTest, UnreadCountIsTheDesksUnreadMessagesOfToday)
 {
     deskSays(11, "09:00:00", "一");
     deskSays(12, "09:01:00", "二", "1");
-    admin().exec("INSERT INTO YS_XXJL00 (ID0000, YSYGBH, FSRQ00, FSSJ00, XXNR00, BZ0000, SFLL00) VALUES "
+    admin().exec({"INSERT INTO YS_XXJL00 (ID0000, YSYGBH, FSRQ00, FSSJ00, XXNR00, BZ0000, SFLL00) VALUES "
                  "(13, ?, '20000101', '09:00:00', '旧', '1', '0'), (14, ?, ?, '09:00:00', '别人', '1', '0')",
-                 {DrZhang, DrLi, today()});
+                 {DrZhang, DrLi, today()}});
     EXPECT_EQ(CountUnreadDeskMessages(module.DBHis, DrZhang), 1);
 }
 

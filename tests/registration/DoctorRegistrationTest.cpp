@@ -49,10 +49,10 @@ protected:
     // The registration the patient already holds: today's, in the clinic, for no doctor.
     void preRegistration(qint64 patient, const char* fee = "4.5", int doctor = 0)
     {
-        admin().exec("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, GHSJ00, GHLB00, GHKS00, JZYS00, "
+        admin().exec({"INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, GHSJ00, GHLB00, GHKS00, JZYS00, "
                      "GHJE00) VALUES (nextval('SQ_SF_BRXXB0_GHID00'), 'P' || ?::text, ?, '1', ?, '08:00:00', 1, 201, "
                      "?, ?)",
-                     {patient, patient, today(), doctor, QString::fromLatin1(fee)});
+                     {patient, patient, today(), doctor, QString::fromLatin1(fee)}});
     }
     TFrmYs_BRGHCL& open()
     {
@@ -82,7 +82,7 @@ protected:
     }
     int registrations(qint64 patient)
     {
-        return admin().scalar("SELECT count(*) FROM SF_BRXXB0 WHERE BRID00 = ?", {patient}).toInt();
+        return admin().scalar({"SELECT count(*) FROM SF_BRXXB0 WHERE BRID00 = ?", {patient}}).toInt();
     }
 
     std::unique_ptr<TFrmYs_BRGHCL> window;
@@ -92,9 +92,9 @@ protected:
 TEST_F(DoctorRegistrationTest, ARegisteredPatientIsRegisteredForTheDoctorAndCountsAsSeen)
 {
     preRegistration(SeenCardPatient);
-    admin().exec("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, KYJE00) VALUES (?, 1, 100, 100) "
+    admin().exec({"INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, KYJE00) VALUES (?, 1, 100, 100) "
                  "ON CONFLICT (BRID00, JFLBID) DO UPDATE SET ZYE000 = 100, KYJE00 = 100",
-                 {SeenCardPatient});
+                 {SeenCardPatient}});
     TFrmYs_BRGHCL& w = open();
     EXPECT_EQ(w.windowTitle(), QString("病人挂号处理"));
     EXPECT_EQ(Find<QComboBox>(&w, "CmbGHLB")->currentText(), QString("普通门诊"));
@@ -112,9 +112,9 @@ TEST_F(DoctorRegistrationTest, ARegisteredPatientIsRegisteredForTheDoctorAndCoun
     EXPECT_EQ(registrations(SeenCardPatient), 2);
     const QString number = w.LastRegistration();
     ASSERT_FALSE(number.isEmpty());
-    auto r = admin().exec("SELECT r.JZYS00, r.GHKS00, r.GHJE00, h.HZZT00, h.YZRQ00 FROM SF_BRXXB0 r "
+    auto r = admin().exec({"SELECT r.JZYS00, r.GHKS00, r.GHJE00, h.HZZT00, h.YZRQ00 FROM SF_BRXXB0 r "
                           "JOIN SF_HZBR00 h ON h.GHH000 = r.GHH000 WHERE r.GHH000 = ?",
-                          {number});
+                          {number}});
     ASSERT_TRUE(r.next());
     EXPECT_EQ(r.value(0).toInt(), DrZhang);
     EXPECT_EQ(r.value(1).toInt(), Clinic);
@@ -144,13 +144,13 @@ TEST_F(DoctorRegistrationTest, RefusalsWriteNothing)
     EXPECT_EQ(Find<QLineEdit>(&w, "Edtxm")->text(), QString("病人25")) << "a refused registration leaves the patient shown";
     // An inpatient while YS_ZYBRSFXZMZJZ is "Y" (its default).
     preRegistration(SeenCardPatient);
-    admin().exec("UPDATE BM_BRXXB0 SET ZYZT00 = '1' WHERE BRID00 = ?", {SeenCardPatient});
+    admin().exec({"UPDATE BM_BRXXB0 SET ZYZT00 = '1' WHERE BRID00 = ?", {SeenCardPatient}});
     prompt("该病人为住院病人,", "不能在门诊就诊！");
     register_(SeenCardPatient);
     EXPECT_EQ(registrations(SeenCardPatient), 1);
 
     // With "Y" the existing registration asks; "否" registers nothing.
-    admin().exec("UPDATE BM_BRXXB0 SET ZYZT00 = '0' WHERE BRID00 = ?", {SeenCardPatient});
+    admin().exec({"UPDATE BM_BRXXB0 SET ZYZT00 = '0' WHERE BRID00 = ?", {SeenCardPatient}});
     WsParams.YS_GHSFTSYXGH = QStringLiteral("Y");
     dialogs.expect("Frm_BRGHCL_DZTTS", [&](QWidget* d) {
         auto* p = static_cast<TFrm_BRGHCL_DZTTS*>(d);

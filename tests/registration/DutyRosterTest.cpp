@@ -37,10 +37,10 @@ protected:
     }
     void roster(qint64 id, int doctor, int weekday, const char* span, const char* stopped, const char* pblx)
     {
-        admin().exec("INSERT INTO SF_YSPBB0 (YSPBID, YSYGBH, YSKSBH, YSZC00, YSMZLB, YSPBXQ, YSPBSJ, YSPBXH, TZBZ00, "
+        admin().exec({"INSERT INTO SF_YSPBB0 (YSPBID, YSYGBH, YSKSBH, YSZC00, YSMZLB, YSPBXQ, YSPBSJ, YSPBXH, TZBZ00, "
                      "PBLX00) VALUES (?, ?, ?, '内科一诊室', '普通门诊', ?, ?, 20, ?, ?)",
                      {id, doctor, Clinic, weekday, QString::fromLatin1(span), QString::fromLatin1(stopped),
-                      QString::fromLatin1(pblx)});
+                      QString::fromLatin1(pblx)}});
     }
     TfrmMZSF_YSPBB0* openRoster()
     {

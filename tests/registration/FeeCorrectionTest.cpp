@@ -30,21 +30,21 @@ protected:
     {
         QueueDb::SetUp();
         clean();
-        admin().exec("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, THBZ00, GHRQ00, GHKS00, XM0000, XB0000, "
+        admin().exec({"INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, THBZ00, GHRQ00, GHKS00, XM0000, XB0000, "
                      "BRBLH0, GHLB00, GHLBMC, JZYS00, GHY000) VALUES (910001, 'T910001', ?, '1', '1', ?, 201, '病人31', "
                      "'男', '0000000031', 1, '普通门诊', 2001, 2001)",
-                     {FeePatient, today()});
+                     {FeePatient, today()}});
         // The document of 50 was paid from the outpatient account: 150 paid in, 100 left.
-        admin().exec("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00) VALUES (910301, ?, 1, 150)", {FeePatient});
-        admin().exec("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, KYJE00, SFDJ00) VALUES (?, 1, 100, 100, '0')",
-                     {FeePatient});
-        admin().exec("INSERT INTO SF_BRFY00 (DJH000, BRID00, MZH000, JFLBID, HJJE00, JZDH00) "
+        admin().exec({"INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00) VALUES (910301, ?, 1, 150)", {FeePatient}});
+        admin().exec({"INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, KYJE00, SFDJ00) VALUES (?, 1, 100, 100, '0')",
+                     {FeePatient}});
+        admin().exec({"INSERT INTO SF_BRFY00 (DJH000, BRID00, MZH000, JFLBID, HJJE00, JZDH00) "
                      "VALUES (910101, ?, 'T910001', 1, 50, 0)",
-                     {FeePatient});
-        admin().exec("INSERT INTO YF_MZCF00 (CFLSH0, GHH000, BRID00, BRXM00, DJH000, CFZT00, CFZJE0) VALUES "
+                     {FeePatient}});
+        admin().exec({"INSERT INTO YF_MZCF00 (CFLSH0, GHH000, BRID00, BRXM00, DJH000, CFZT00, CFZJE0) VALUES "
                      "('C910001', 'T910001', ?, '病人31', 910101, '1', 30), "
                      "('C910002', 'T910001', ?, '病人31', 0, '0', -30)",
-                     {FeePatient, FeePatient});
+                     {FeePatient, FeePatient}});
         admin().exec("UPDATE YF_MZCF00 SET BCCFH0 = 'C910001' WHERE CFLSH0 = 'C910002'");
         admin().exec("INSERT INTO YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPZSL0, LSDJ00) "
                      "VALUES (910201, 'C910002', 1, '阿莫西林', -2, 15)");
@@ -60,11 +60,11 @@ protected:
     void clean()
     {
         admin().exec("DELETE FROM SF_JZB000 WHERE MZID00 = 910001");
-        admin().exec("DELETE FROM SF_FYMX00 WHERE DJH000 IN (SELECT DJH000 FROM SF_BRFY00 WHERE BRID00 = ?)",
-                     {FeePatient});
-        admin().exec("DELETE FROM SF_BRFY00 WHERE BRID00 = ?", {FeePatient});
-        admin().exec("DELETE FROM SF_BRJFB0 WHERE BRID00 = ?", {FeePatient});
-        admin().exec("DELETE FROM SF_BRZHXX WHERE BRID00 = ?", {FeePatient});
+        admin().exec({"DELETE FROM SF_FYMX00 WHERE DJH000 IN (SELECT DJH000 FROM SF_BRFY00 WHERE BRID00 = ?)",
+                     {FeePatient}});
+        admin().exec({"DELETE FROM SF_BRFY00 WHERE BRID00 = ?", {FeePatient}});
+        admin().exec({"DELETE FROM SF_BRJFB0 WHERE BRID00 = ?", {FeePatient}});
+        admin().exec({"DELETE FROM SF_BRZHXX WHERE BRID00 = ?", {FeePatient}});
         admin().exec("DELETE FROM SF_FYMX00 WHERE DJH000 = 910101");
         admin().exec("DELETE FROM YF_MZCFMX WHERE CFLSH0 LIKE 'C9100%'");
         admin().exec("DELETE FROM YF_MZCF00 WHERE CFLSH0 LIKE 'C9100%'");
@@ -74,21 +74,21 @@ protected:
     QString total() { return admin().scalar("SELECT HJJE00 FROM SF_BRFY00 WHERE DJH000 = 910101").toString(); }
     // The account's balance as the cashier sees it, and whether it is still its payments
     // less its charge documents.
-    QString balance() { return admin().scalar("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = ?", {FeePatient}).toString(); }
+    QString balance() { return admin().scalar({"SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = ?", {FeePatient}}).toString(); }
     bool balanced()
     {
         return admin()
-                   .scalar("SELECT (SELECT sum(JFJE00) FROM SF_BRJFB0 WHERE BRID00 = a.BRID00) - "
+                   .scalar({"SELECT (SELECT sum(JFJE00) FROM SF_BRJFB0 WHERE BRID00 = a.BRID00) - "
                            "COALESCE((SELECT sum(HJJE00) FROM SF_BRFY00 WHERE BRID00 = a.BRID00 AND JFLBID = 1), 0) = "
                            "a.ZYE000 AND a.ZYE000 = a.KYJE00 FROM SF_BRZHXX a WHERE BRID00 = ? AND JFLBID = 1",
-                           {FeePatient})
+                           {FeePatient}})
                    .toBool();
     }
     QString approve(DbSession& s, const char* procedure, const QString& key)
     {
-        auto out = s.execWrite(QStringLiteral("SELECT * FROM %1(?, 2001, '张医生', 201, '张医生', '更正')")
+        auto out = s.execWrite({QStringLiteral("SELECT * FROM %1(?, 2001, '张医生', 201, '张医生', '更正')")
                                    .arg(QString::fromLatin1(procedure)),
-                               {key});
+                               {key}});
         return out.next() ? out.value(0).toString() : QString();
     }
     TfrmMZSF_FYXX00_TuiFei& open()
@@ -196,11 +196,11 @@ TEST_F(FeeCorrectionTest, AnUnsettledFeeLineIsCorrectedOnceWithItsApprover)
 
 TEST_F(FeeCorrectionTest, ACancelledRequestIsChargedBackOnce)
 {
-    admin().exec("INSERT INTO YJ_YW0000 (YJDJH0, BRID00, ZYHGHH, MZZYBZ, BRXM00, ZLXMJC, SL0000, ZJE000, SFDJH0, "
+    admin().exec({"INSERT INTO YJ_YW0000 (YJDJH0, BRID00, ZYHGHH, MZZYBZ, BRXM00, ZLXMJC, SL0000, ZJE000, SFDJH0, "
                  "XMZT00, KDKSBH, KDYSXM) VALUES "
                  "('Y910001', ?, 'T910001', '0', '病人31', '血常规', 1, 10, 910101, '2', 201, '张医生'), "
                  "('Y910002', ?, 'T910001', '0', '病人31', '血常规', -1, -10, 0, '0', 201, '张医生')",
-                 {FeePatient, FeePatient});
+                 {FeePatient, FeePatient}});
     admin().exec("UPDATE YJ_YW0000 SET CXDJH0 = 'Y910001' WHERE YJDJH0 = 'Y910002'");
     TfrmMZSF_FYXX00_TuiFei& w = open();
     w.edMZH001->setText(QStringLiteral("T910001"));
@@ -305,7 +305,7 @@ TEST_F(FeeCorrectionTest, ACancelAfterACorrectionGivesBackOnlyWhatIsStillCharged
     ASSERT_TRUE(r.ok()) << r.userMessage.toStdString();
     EXPECT_EQ(balance(), QString("150")) << "everything paid in is back, nothing twice";
     EXPECT_TRUE(balanced());
-    EXPECT_EQ(admin().scalar("SELECT sum(HJJE00) FROM SF_BRFY00 WHERE BRID00 = ?", {FeePatient}).toString(),
+    EXPECT_EQ(admin().scalar({"SELECT sum(HJJE00) FROM SF_BRFY00 WHERE BRID00 = ?", {FeePatient}}).toString(),
               QString("0"));
     // A correction of the cancelled registration's document is refused.
     admin().exec("INSERT INTO SF_FYMX00 (DJH000, XH0000, XMMC00, XMDJ00, XMSL00, HJJE00, CXBZ00, SFYDJ0) "
@@ -321,7 +321,7 @@ TEST_F(FeeCorrectionTest, ACancelAfterACorrectionGivesBackOnlyWhatIsStillCharged
 TEST_F(FeeCorrectionTest, ACashDocumentGivesTheCorrectedAmountBackInCash)
 {
     admin().exec("UPDATE SF_BRFY00 SET JFLBID = 0 WHERE DJH000 = 910101");
-    admin().exec("UPDATE SF_BRZHXX SET ZYE000 = 150, KYJE00 = 150 WHERE BRID00 = ?", {FeePatient});
+    admin().exec({"UPDATE SF_BRZHXX SET ZYE000 = 150, KYJE00 = 150 WHERE BRID00 = ?", {FeePatient}});
     admin().exec("INSERT INTO SF_JZB000 (JZID00, MZID00, DJH000, ZFJE00) VALUES (nextval('SQ_SF_JZB000_JZID00'), "
                  "910001, 910101, 50)");
     auto corrected = db.execWrite("SELECT * FROM SP_SF_BRTF00_REG000((SELECT MXID00 FROM SF_FYMX00 WHERE DJH000 = "

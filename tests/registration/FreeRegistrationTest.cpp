@@ -109,9 +109,9 @@ TEST_F(FreeRegistrationTest, AFreeCategoryRegistersTheCountAtOnce)
     EXPECT_EQ(shown[0].text, QStringLiteral("挂号成功!挂号号为: \n") + expected.join(QStringLiteral("、")) + " !");
     EXPECT_EQ(kept("SF_HZBR00"), 3);
     EXPECT_EQ(admin()
-                  .scalar("SELECT count(*) FROM SF_BRXXB0 WHERE BRID00 = 400001 AND JZYS00 = ? AND GHKS00 = ?"
+                  .scalar({"SELECT count(*) FROM SF_BRXXB0 WHERE BRID00 = 400001 AND JZYS00 = ? AND GHKS00 = ?"
                           " AND GHLBMC = '义诊' AND GHJE00 = 0",
-                          {DrZhang, Clinic})
+                          {DrZhang, Clinic}})
                   .toInt(),
               3);
     EXPECT_EQ(WsParams.DefaultGhlbBh, 3) << "the category used is preselected elsewhere";

@@ -72,7 +72,7 @@ protected:
     int kept(const char* table)
     {
         return admin()
-            .scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE BRID00 = ?").arg(QString::fromLatin1(table)), {CardPatient})
+            .scalar({QStringLiteral("SELECT count(*) FROM %1 WHERE BRID00 = ?").arg(QString::fromLatin1(table)), {CardPatient}})
             .toInt();
     }
 
@@ -99,19 +99,19 @@ TEST_F(MultipleRegistrationTest, ThreeRegistrationsAtOnceAreKeptTogether)
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].kind, IMessageBoxes::Information);
-    auto numbers = admin().exec("SELECT trim(GHH000) FROM SF_BRXXB0 WHERE BRID00 = ? ORDER BY GHID00", {CardPatient});
+    auto numbers = admin().exec({"SELECT trim(GHH000) FROM SF_BRXXB0 WHERE BRID00 = ? ORDER BY GHID00", {CardPatient}});
     QStringList expected;
     while (numbers.next())
         expected << numbers.text(0);
     ASSERT_EQ(expected.size(), 3);
     EXPECT_EQ(shown[0].text, QStringLiteral("挂号成功!挂号号为: \n") + expected.join(QStringLiteral("、")) + " !");
     EXPECT_EQ(kept("SF_HZBR00"), 3);
-    EXPECT_EQ(admin().scalar("SELECT count(*) FROM SF_BRXXB0 WHERE BRID00 = ? AND JZYS00 = ? AND GHKS00 = ?",
-                             {CardPatient, DrZhang, Clinic})
+    EXPECT_EQ(admin().scalar({"SELECT count(*) FROM SF_BRXXB0 WHERE BRID00 = ? AND JZYS00 = ? AND GHKS00 = ?",
+                             {CardPatient, DrZhang, Clinic}})
                   .toInt(),
               3)
         << "in the login department, the current doctor seeing";
-    EXPECT_EQ(admin().scalar("SELECT sum(GHJE00) FROM SF_BRXXB0 WHERE BRID00 = ?", {CardPatient}).toDouble(), 13.5);
+    EXPECT_EQ(admin().scalar({"SELECT sum(GHJE00) FROM SF_BRXXB0 WHERE BRID00 = ?", {CardPatient}}).toDouble(), 13.5);
     EXPECT_EQ(w.result(), int(QDialog::Accepted));
     EXPECT_FALSE(module.DBHis.inTransaction());
 }
@@ -135,7 +135,7 @@ TEST_F(MultipleRegistrationTest, TheSecondOfThreeRefusedKeepsNone)
     EXPECT_EQ(shown[0].text, QStringLiteral("该病人为住院病人，不能在门诊挂号！"));
     EXPECT_EQ(kept("SF_BRXXB0"), 0) << "the first registration is rolled back with the second";
     EXPECT_EQ(kept("SF_HZBR00"), 0);
-    EXPECT_EQ(admin().scalar("SELECT ZYZT00 FROM BM_BRXXB0 WHERE BRID00 = ?", {CardPatient}).toString(), "0");
+    EXPECT_EQ(admin().scalar({"SELECT ZYZT00 FROM BM_BRXXB0 WHERE BRID00 = ?", {CardPatient}}).toString(), "0");
     EXPECT_NE(w.result(), int(QDialog::Accepted)) << "the window stays open";
     EXPECT_TRUE(w.isVisible());
     EXPECT_FALSE(module.DBHis.inTransaction());
@@ -151,14 +151,14 @@ TEST_F(MultipleRegistrationTest, RefusalsBeforeAnyWrite)
         std::vector<std::pair<int, QString>> boxesShown;
     };
     const std::vector<Case> cases{
-        {"insured patient", [this] { admin().exec("UPDATE BM_BRXXB0 SET FBBH00 = '02' WHERE BRID00 = ?", {CardPatient}); },
+        {"insured patient", [this] { admin().exec({"UPDATE BM_BRXXB0 SET FBBH00 = '02' WHERE BRID00 = ?", {CardPatient}}); },
          CardPatient,
          {{IMessageBoxes::Information, QStringLiteral("医保病人不能在医生工作站挂号，请到收费处挂号后再来就诊！")}}},
-        {"no fee class row", [this] { admin().exec("UPDATE BM_BRXXB0 SET FBBH00 = NULL WHERE BRID00 = ?", {CardPatient}); },
+        {"no fee class row", [this] { admin().exec({"UPDATE BM_BRXXB0 SET FBBH00 = NULL WHERE BRID00 = ?", {CardPatient}}); },
          CardPatient,
          {{IMessageBoxes::Warning, QStringLiteral("无此病人信息！")}, {IMessageBoxes::Warning, QStringLiteral("没有病人信息")}}},
         {"staff without the staff category",
-         [this] { admin().exec("UPDATE BM_YGBM00 SET BRID00 = ? WHERE YGBH00 = 2003", {CardPatient}); },
+         [this] { admin().exec({"UPDATE BM_YGBM00 SET BRID00 = ? WHERE YGBH00 = 2003", {CardPatient}}); },
          CardPatient,
          {{IMessageBoxes::Warning, QStringLiteral("请选择挂号类别")}}},
         {"card of no patient", [] {}, 0, {{IMessageBoxes::Warning, QStringLiteral("无效卡")},
@@ -177,7 +177,7 @@ TEST_F(MultipleRegistrationTest, RefusalsBeforeAnyWrite)
         EXPECT_EQ(got, c.boxesShown);
         EXPECT_EQ(kept("SF_BRXXB0"), 0);
         EXPECT_FALSE(module.DBHis.inTransaction());
-        admin().exec("UPDATE BM_BRXXB0 SET FBBH00 = '01' WHERE BRID00 = ?", {CardPatient});
+        admin().exec({"UPDATE BM_BRXXB0 SET FBBH00 = '01' WHERE BRID00 = ?", {CardPatient}});
         admin().exec("UPDATE BM_YGBM00 SET BRID00 = NULL WHERE YGBH00 = 2003");
     }
 }

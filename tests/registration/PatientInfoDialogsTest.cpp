@@ -26,21 +26,21 @@ protected:
     void SetUp() override
     {
         AdminRowsSuite::SetUp();
-        admin().exec("delete from BM_BRXXB0 where BRID00 = ?", {PidPatient});
-        admin().exec("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ) values "
+        admin().exec({"delete from BM_BRXXB0 where BRID00 = ?", {PidPatient}});
+        admin().exec({"insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ) values "
                      "(?, 'R7450001', '赵敏', '女', '19900131')",
-                     {PidPatient});
+                     {PidPatient}});
     }
     void TearDown() override
     {
-        admin().exec("delete from BM_BRXXB0 where BRID00 = ?", {PidPatient});
+        admin().exec({"delete from BM_BRXXB0 where BRID00 = ?", {PidPatient}});
         AdminRowsSuite::TearDown();
     }
     QString stored(const char* column)
     {
         return admin()
-            .scalar(QStringLiteral("select %1 from BM_BRXXB0 where BRID00 = ?").arg(QString::fromLatin1(column)),
-                    {PidPatient})
+            .scalar({QStringLiteral("select %1 from BM_BRXXB0 where BRID00 = ?").arg(QString::fromLatin1(column)),
+                    {PidPatient}})
             .toString()
             .trimmed();
     }
@@ -120,7 +120,7 @@ namespace {
 
 TEST_F(PatientInfoDialogsTest, TheWeightIsWrittenAsANumberOrNotAtAll)
 {
-    admin().exec("update BM_BRXXB0 set BRTZ00 = '16' where BRID00 = ?", {PidPatient});
+    admin().exec({"update BM_BRXXB0 set BRTZ00 = '16' where BRID00 = ?", {PidPatient}});
     RegisterRegistrationWindows();
     auto open = [](const QString& patient) {
         std::unique_ptr<QWidget> w(CreateRegisteredWindow(QStringLiteral("TfrmYS_BRTZDJ"), nullptr));

@@ -32,10 +32,10 @@ protected:
     // The free department entries 1..n, in queue order.
     void addFreeEntries(int n)
     {
-        admin().exec("INSERT INTO SF_HZBR00 (ID0000, GHH000, BRID00, JZKS00, GHYS00, JZYS00, PBLX00, HZRQ00, HZZT00, "
+        admin().exec({"INSERT INTO SF_HZBR00 (ID0000, GHH000, BRID00, JZKS00, GHYS00, JZYS00, PBLX00, HZRQ00, HZZT00, "
                      "HZLB00, HZXH00, DLXH00, JHCS00) SELECT g, g::text, 400001, ?, 0, 0, '1', ?, '0', 1, g, g, 0 "
                      "FROM generate_series(1, ?) g",
-                     {Clinic, today(), n});
+                     {Clinic, today(), n}});
     }
 };
 
@@ -98,9 +98,9 @@ TEST_F(QueueConcurrencyTest, TwoWorkstationsCallingTogetherNeverGetTheSamePatien
             for (int i = 0; i < Rounds; ++i) {
                 RunQueueStep(db, sp, callNext(doctor, room));
                 // The patient this call claimed: the doctor's latest call.
-                called.push_back(db.scalar("SELECT ID0000 FROM SF_HZBR00 WHERE JZYS00 = ? AND HZZT00 = '4' "
+                called.push_back(db.scalar({"SELECT ID0000 FROM SF_HZBR00 WHERE JZYS00 = ? AND HZZT00 = '4' "
                                            "ORDER BY JHSJ00 DESC, ID0000 DESC LIMIT 1",
-                                           {doctor})
+                                           {doctor}})
                                      .toLongLong());
                 // Taken at once, so the doctor's next call is the only one he has open.
                 QueueStepCall take;

@@ -28,7 +28,7 @@ constexpr qint64 FirstPatient = 400001;
 
 inline QString ymd(int daysFromToday, DbSession& db)
 {
-    return db.scalar("SELECT to_char(localtimestamp + ? * interval '1 day', 'YYYYMMDD')", {daysFromToday}).toString();
+    return db.scalar({"SELECT to_char(localtimestamp + ? * interval '1 day', 'YYYYMMDD')", {daysFromToday}}).toString();
 }
 
 class QueueDb : public AdminRowsSuite {
@@ -71,19 +71,19 @@ protected:
     void addEntry(qint64 id, const QString& state, int holder, const QString& pblx = QStringLiteral("0"),
                   int dlxh = 0, int calls = 0, qint64 patient = FirstPatient, int hzlb = 1)
     {
-        admin().exec("INSERT INTO SF_HZBR00 (ID0000, GHH000, BRID00, JZKS00, GHYS00, JZYS00, PBLX00, HZRQ00, HZSJ00, "
+        admin().exec({"INSERT INTO SF_HZBR00 (ID0000, GHH000, BRID00, JZKS00, GHYS00, JZYS00, PBLX00, HZRQ00, HZSJ00, "
                      "HZZT00, HZLB00, HZXH00, HZXHMC, DLXH00, JHCS00) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '08:00:00', ?, "
                      "?, ?, ?, ?, ?)",
                      {id, QString::number(id), patient, Clinic, pblx == QLatin1String("1") ? 0 : holder, holder, pblx,
                       m_today, state, hzlb, id % 1000, QString::number(id % 1000).rightJustified(3, u'0'),
-                      dlxh > 0 ? QVariant(dlxh) : QVariant(), calls});
+                      dlxh > 0 ? QVariant(dlxh) : QVariant(), calls}});
     }
     // A column of an entry as other workstations see it (committed).
     QString entry(qint64 id, const char* column)
     {
-        const QVariant v = admin().scalar(QStringLiteral("SELECT %1 FROM SF_HZBR00 WHERE ID0000 = ?")
+        const QVariant v = admin().scalar({QStringLiteral("SELECT %1 FROM SF_HZBR00 WHERE ID0000 = ?")
                                               .arg(QString::fromLatin1(column)),
-                                          {id});
+                                          {id}});
         return v.isNull() ? QString() : v.toString().trimmed();
     }
     // A schedule row of the day offset, for the doctor (0: the department's).
@@ -91,9 +91,9 @@ protected:
                      int limit = 0, int bookable = 0, const QString& pblx = QStringLiteral("0"), qint64 room = Room1,
                      int lbbh = 1)
     {
-        admin().exec("INSERT INTO SF_YSGHHB (GHHBID, GHKSBH, GHYSBH, GHLBBH, GHLBMC, GHMZSJ, GHQSSJ, GHJSSJ, PBLX00, "
+        admin().exec({"INSERT INTO SF_YSGHHB (GHHBID, GHKSBH, GHYSBH, GHLBBH, GHLBMC, GHMZSJ, GHQSSJ, GHJSSJ, PBLX00, "
                      "GHXHS0, YYXHS0, GHHZCK) VALUES (?, ?, ?, ?, '普通门诊', ?, ?, ?, ?, ?, ?, ?)",
-                     {id, Clinic, doctor, lbbh, ymd(daysFromToday, admin()), from, to, pblx, limit, bookable, room});
+                     {id, Clinic, doctor, lbbh, ymd(daysFromToday, admin()), from, to, pblx, limit, bookable, room}});
     }
 
 private:

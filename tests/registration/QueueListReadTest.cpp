@@ -140,13 +140,13 @@ TEST_F(QueueListReadTest, TheRefreshReadsEveryEntryAnewWithWhatChangedInThePatie
         ~NameBack()
         {
             try {
-                db.exec("UPDATE BM_BRXXB0 SET BRXM00 = '病人3' WHERE BRID00 = ?", {FirstPatient + 2});
+                db.exec({"UPDATE BM_BRXXB0 SET BRXM00 = '病人3' WHERE BRID00 = ?", {FirstPatient + 2}});
             } catch (const DbError& e) {
                 ADD_FAILURE() << e.text().toStdString();
             }
         }
     } nameBack{admin()};
-    admin().exec("UPDATE BM_BRXXB0 SET BRXM00 = '改名病人' WHERE BRID00 = ?", {FirstPatient + 2});
+    admin().exec({"UPDATE BM_BRXXB0 SET BRXM00 = '改名病人' WHERE BRID00 = ?", {FirstPatient + 2}});
     desk.Refresh();
     EXPECT_EQ(desk.waitingRowsRead, 3u);
     ASSERT_EQ(desk.waiting.size(), 3u);

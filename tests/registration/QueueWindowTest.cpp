@@ -517,9 +517,9 @@ TEST_F(QueueWindowTest, ArrangingByDragAndDrop)
 
 TEST_F(QueueWindowTest, TheIndicatorBlinksWhileDeskMessagesWaitUnread)
 {
-    admin().exec("INSERT INTO YS_XXJL00 (ID0000, HSBMBH, HSFZT0, YSYGBH, YSJZCK, YSBMBH, FSRQ00, FSSJ00, XXNR00, "
+    admin().exec({"INSERT INTO YS_XXJL00 (ID0000, HSBMBH, HSFZT0, YSYGBH, YSJZCK, YSBMBH, FSRQ00, FSSJ00, XXNR00, "
                  "BZ0000, SFLL00) VALUES (1, 202, 20201, 2001, 20101, 201, ?, '08:00:00', '请叫号', '1', '0')",
-                 {today()});
+                 {today()}});
     TfrmYs_Brhzcl& w = open();
     EXPECT_FALSE(w.TrayIconActive());
     ticks->fire();

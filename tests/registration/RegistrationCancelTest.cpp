@@ -28,36 +28,36 @@ protected:
     qint64 addRegistration(const QString& no, const QString& kind, double paid, qint64 patient = FirstPatient)
     {
         const qint64 id = admin().scalar("SELECT nextval('SQ_SF_BRXXB0_GHID00')").toLongLong();
-        admin().exec("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, THBZ00, GHRQ00, GHSJ00, GHLB00, GHLBMC, "
+        admin().exec({"INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, THBZ00, GHRQ00, GHSJ00, GHLB00, GHLBMC, "
                      "GHKS00, JZKS00, JZYS00, JZYSXM, GHY000, GHYXM0, GHJE00, ZFJE00, XM0000, XB0000, CSRQ00, "
                      "BRBLH0) VALUES (?, ?, ?, ?, '1', ?, '08:00:00', 1, '普通门诊', ?, ?, ?, '张医生', ?, '张医生', ?, ?, "
                      "'病人1', '男', '19800101', '0000000001')",
-                     {id, no, patient, kind, today(), Clinic, Clinic, DrZhang, DrZhang, paid, paid});
+                     {id, no, patient, kind, today(), Clinic, Clinic, DrZhang, DrZhang, paid, paid}});
         const qint64 doc = admin().scalar("SELECT nextval('SQ_SF_BRJFB0_DJH000')").toLongLong();
-        admin().exec("INSERT INTO SF_BRFY00 (DJH000, BRID00, MZID00, MZH000, JFLBID, HJJE00, CXDJH0) "
+        admin().exec({"INSERT INTO SF_BRFY00 (DJH000, BRID00, MZID00, MZH000, JFLBID, HJJE00, CXDJH0) "
                      "VALUES (?, ?, ?, ?, ?, ?, 0)",
-                     {doc, patient, id, no, kind == QLatin1String("0") ? 0 : 1, paid});
-        admin().exec("INSERT INTO SF_FYMX00 (DJH000, XH0000, XMMC00, HJJE00, SFJE00, ZFJE00) VALUES (?, 1, '普通门诊', ?, ?, ?)",
-                     {doc, paid, paid, paid});
+                     {doc, patient, id, no, kind == QLatin1String("0") ? 0 : 1, paid}});
+        admin().exec({"INSERT INTO SF_FYMX00 (DJH000, XH0000, XMMC00, HJJE00, SFJE00, ZFJE00) VALUES (?, 1, '普通门诊', ?, ?, ?)",
+                     {doc, paid, paid, paid}});
         if (kind == QLatin1String("0"))
-            admin().exec("INSERT INTO SF_JZB000 (JZID00, MZID00, DJH000, ZFJE00) "
+            admin().exec({"INSERT INTO SF_JZB000 (JZID00, MZID00, DJH000, ZFJE00) "
                          "VALUES (nextval('SQ_SF_JZB000_JZID00'), ?, ?, ?)",
-                         {id, doc, paid});
+                         {id, doc, paid}});
         return id;
     }
     void addAccount(qint64 patient, double balance)
     {
-        admin().exec("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, KYJE00, SFDJ00) VALUES (?, 1, ?, ?, '0')",
-                     {patient, balance, balance});
+        admin().exec({"INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, KYJE00, SFDJ00) VALUES (?, 1, ?, ?, '0')",
+                     {patient, balance, balance}});
     }
     double number(const char* sql, const QVariantList& values = {})
     {
-        const QVariant v = admin().scalar(QString::fromUtf8(sql), values);
+        const QVariant v = admin().scalar({QString::fromUtf8(sql), values});
         return v.isNull() ? 0.0 : v.toString().toDouble();
     }
     QString column(const char* sql, const QVariantList& values = {})
     {
-        const QVariant v = admin().scalar(QString::fromUtf8(sql), values);
+        const QVariant v = admin().scalar({QString::fromUtf8(sql), values});
         return v.isNull() ? QString() : v.toString().trimmed();
     }
     RegistrationEdit edit(const QString& no, const QString& kind, double fee, const QString& category = "普通门诊")
@@ -94,7 +94,7 @@ TEST_F(RegistrationCancelTest, ACancelGivesBackWhatWasPaidOnceWhateverFeeTheWind
     const qint64 cash = addRegistration("900001", "0", 5);
     addAccount(FirstPatient + 1, 100);
     addRegistration("900002", "1", 10, FirstPatient + 1);
-    admin().exec("UPDATE SF_BRZHXX SET ZYE000 = 90, KYJE00 = 90 WHERE BRID00 = ?", {FirstPatient + 1});
+    admin().exec({"UPDATE SF_BRZHXX SET ZYE000 = 90, KYJE00 = 90 WHERE BRID00 = ?", {FirstPatient + 1}});
 
     // The window shows a total that may differ from what was paid (a surplus, a
     // record-book line); the procedure gives back only what the documents hold.
@@ -270,9 +270,9 @@ TEST_F(RegistrationCancelTest, AnAccountPaidChangeNeedsAnAccountInForceWithEnoug
         admin().exec("DELETE FROM SF_BRXXB0");
         const qint64 id = addRegistration("900021", "1", 5);
         if (c.account)
-            admin().exec("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, KYJE00, SFDJ00) VALUES (?, 1, ?, ?, ?)",
+            admin().exec({"INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, KYJE00, SFDJ00) VALUES (?, 1, ?, ?, ?)",
                          {FirstPatient, QString::fromLatin1(c.balance), QString::fromLatin1(c.balance),
-                          QString::fromLatin1(c.frozen)});
+                          QString::fromLatin1(c.frozen)}});
         EXPECT_EQ(run(edit("900021", "1", 10, "专家门诊")).userMessage, QString::fromUtf8(c.refusal));
         // Seen from another desk: nothing moved.
         EXPECT_EQ(number("SELECT count(*) FROM SF_BRFY00 WHERE MZID00 = ?", {id}), 1);
@@ -282,7 +282,7 @@ TEST_F(RegistrationCancelTest, AnAccountPaidChangeNeedsAnAccountInForceWithEnoug
         EXPECT_FALSE(db.inTransaction());
     }
     // Enough with the old fee back: the account pays the difference, once.
-    admin().exec("UPDATE SF_BRZHXX SET ZYE000 = 5, KYJE00 = 5, SFDJ00 = '0' WHERE BRID00 = ?", {FirstPatient});
+    admin().exec({"UPDATE SF_BRZHXX SET ZYE000 = 5, KYJE00 = 5, SFDJ00 = '0' WHERE BRID00 = ?", {FirstPatient}});
     EXPECT_TRUE(run(edit("900021", "1", 10, "专家门诊")).ok());
     EXPECT_DOUBLE_EQ(number("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = ?", {FirstPatient}), 0.0);
     EXPECT_DOUBLE_EQ(number("SELECT KYJE00 FROM SF_BRZHXX WHERE BRID00 = ?", {FirstPatient}), 0.0);
@@ -295,13 +295,13 @@ TEST_F(RegistrationCancelTest, AChangeGivesBackOnlyTheOldFeeNotTheChargesOfTheVi
     const qint64 id = addRegistration("900022", "1", 5);
     // A request of the visit charged on its own document from the account.
     const qint64 doc = admin().scalar("SELECT nextval('SQ_SF_BRJFB0_DJH000')").toLongLong();
-    admin().exec("INSERT INTO SF_BRFY00 (DJH000, BRID00, MZID00, MZH000, JFLBID, HJJE00, CXDJH0) VALUES (?, ?, ?, "
+    admin().exec({"INSERT INTO SF_BRFY00 (DJH000, BRID00, MZID00, MZH000, JFLBID, HJJE00, CXDJH0) VALUES (?, ?, ?, "
                  "'900022', 1, 30, 0)",
-                 {doc, FirstPatient, id});
-    admin().exec("INSERT INTO YJ_YW0000 (YJDJH0, ZYHGHH, MZZYBZ, ZLXMID, SL0000, ZJE000, XMZT00, SFDJH0) VALUES "
+                 {doc, FirstPatient, id}});
+    admin().exec({"INSERT INTO YJ_YW0000 (YJDJH0, ZYHGHH, MZZYBZ, ZLXMID, SL0000, ZJE000, XMZT00, SFDJH0) VALUES "
                  "('R22', '900022', '0', 5, 1, 30, '2', ?)",
-                 {doc});
-    admin().exec("UPDATE SF_BRZHXX SET ZYE000 = 65, KYJE00 = 65 WHERE BRID00 = ?", {FirstPatient});
+                 {doc}});
+    admin().exec({"UPDATE SF_BRZHXX SET ZYE000 = 65, KYJE00 = 65 WHERE BRID00 = ?", {FirstPatient}});
     EXPECT_TRUE(run(edit("900022", "1", 10, "专家门诊")).ok());
     // 65 + 5 back − 10 new: the request's 30 stays charged.
     EXPECT_DOUBLE_EQ(number("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = ?", {FirstPatient}), 60.0);
@@ -313,15 +313,15 @@ TEST_F(RegistrationCancelTest, ARequestChargedWhileTheCancelRunsKeepsTheRegistra
 {
     addAccount(FirstPatient, 95);
     const qint64 id = addRegistration("900023", "1", 5);
-    admin().exec("INSERT INTO YJ_YW0000 (YJDJH0, ZYHGHH, ZYGHID, BRID00, MZZYBZ, ZLXMID, SL0000, ZJE000, XMZT00, "
+    admin().exec({"INSERT INTO YJ_YW0000 (YJDJH0, ZYHGHH, ZYGHID, BRID00, MZZYBZ, ZLXMID, SL0000, ZJE000, XMZT00, "
                  "ZLXMJC) VALUES ('0000000923', '900023', ?, ?, '0', 5, 1, 30, '1', '血常规')",
-                 {id, FirstPatient});
+                 {id, FirstPatient}});
     // The window's checks found nothing; the medical-technology desk charges the request
     // now and holds it until it commits.
     ASSERT_EQ(RegistrationCancelRefusal(db, "900023"), "");
     TestSession desk(QStringLiteral("charging_desk"));
     desk.exec("SET lock_timeout = '10s'");
-    auto charged = desk.execWrite("SELECT * FROM SP_YJ_YWSF00(923, ?, ?)", {Clinic, DrLi});
+    auto charged = desk.execWrite({"SELECT * FROM SP_YJ_YWSF00(923, ?, ?)", {Clinic, DrLi}});
     ASSERT_TRUE(charged.next());
     ASSERT_EQ(charged.value(1).toInt(), 1) << charged.value(0).toString().toStdString();
     TestSession cancelDesk(QStringLiteral("cancel_desk"));

@@ -51,41 +51,41 @@ protected:
                            int doctor = DrZhang, const QString& kind = "0", qint64 patient = FirstPatient)
     {
         const qint64 id = admin().scalar("SELECT nextval('SQ_SF_BRXXB0_GHID00')").toLongLong();
-        admin().exec("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, THBZ00, GHRQ00, GHSJ00, GHLB00, GHLBMC, "
+        admin().exec({"INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, THBZ00, GHRQ00, GHSJ00, GHLB00, GHLBMC, "
                      "GHKS00, JZKS00, JZYS00, JZYSXM, GHY000, GHYXM0, GHJE00, ZFJE00, XM0000, XB0000, CSRQ00, BRBLH0, "
                      "FBMC00, SFCZ00) VALUES (?, ?, ?, ?, ?, ?, '08:00:00', 1, '普通门诊', ?, ?, ?, '张医生', ?, '张医生', "
                      "?, ?, ?, '男', '19800101', ?, '自费', '0')",
                      {id, no, patient, kind, state, today(), Clinic, Clinic, doctor, registrar, paid, paid,
                       QStringLiteral("病人") + QString::number(patient - 400000),
-                      QString::number(patient - 400000).rightJustified(10, u'0')});
+                      QString::number(patient - 400000).rightJustified(10, u'0')}});
         if (paid == 0)
             return id;
         const qint64 doc = admin().scalar("SELECT nextval('SQ_SF_BRJFB0_DJH000')").toLongLong();
-        admin().exec("INSERT INTO SF_BRFY00 (DJH000, BRID00, MZID00, MZH000, JFLBID, HJJE00, CXDJH0) "
+        admin().exec({"INSERT INTO SF_BRFY00 (DJH000, BRID00, MZID00, MZH000, JFLBID, HJJE00, CXDJH0) "
                      "VALUES (?, ?, ?, ?, ?, ?, 0)",
-                     {doc, patient, id, no, kind == QLatin1String("0") ? 0 : 1, paid});
-        admin().exec("INSERT INTO SF_FYMX00 (DJH000, XH0000, XMMC00, HJJE00, SFJE00, ZFJE00) VALUES (?, 1, '普通门诊', ?, ?, ?)",
-                     {doc, paid, paid, paid});
+                     {doc, patient, id, no, kind == QLatin1String("0") ? 0 : 1, paid}});
+        admin().exec({"INSERT INTO SF_FYMX00 (DJH000, XH0000, XMMC00, HJJE00, SFJE00, ZFJE00) VALUES (?, 1, '普通门诊', ?, ?, ?)",
+                     {doc, paid, paid, paid}});
         if (kind == QLatin1String("0"))
-            admin().exec("INSERT INTO SF_JZB000 (JZID00, MZID00, DJH000, ZFJE00) "
+            admin().exec({"INSERT INTO SF_JZB000 (JZID00, MZID00, DJH000, ZFJE00) "
                          "VALUES (nextval('SQ_SF_JZB000_JZID00'), ?, ?, ?)",
-                         {id, doc, paid});
+                         {id, doc, paid}});
         return id;
     }
     void setParameter(const char* name, const char* value)
     {
-        admin().exec("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (?, ?, '999')",
-                     {QString::fromLatin1(name), QString::fromLatin1(value)});
+        admin().exec({"INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (?, ?, '999')",
+                     {QString::fromLatin1(name), QString::fromLatin1(value)}});
         SysParameter = std::make_unique<Tparameter>(admin(), QStringLiteral("8"));
     }
     double number(const char* sql, const QVariantList& values = {})
     {
-        const QVariant v = admin().scalar(QString::fromUtf8(sql), values);
+        const QVariant v = admin().scalar({QString::fromUtf8(sql), values});
         return v.isNull() ? 0.0 : v.toString().toDouble();
     }
     QString column(const char* sql, const QVariantList& values = {})
     {
-        const QVariant v = admin().scalar(QString::fromUtf8(sql), values);
+        const QVariant v = admin().scalar({QString::fromUtf8(sql), values});
         return v.isNull() ? QString() : v.toString().trimmed();
     }
     // A list as the main window's command opens it: a new window given its mode.
@@ -274,7 +274,7 @@ TEST_F(RegistrationEditWindowsTest, TheCancelOfAnotherRegistrarsOrDispensedVisit
     EXPECT_EQ(column("SELECT THBZ00 FROM SF_BRXXB0 WHERE trim(GHH000) = '900031'"), "2");
 
     // The registrar changed since the list was read: the list refuses at OK.
-    admin().exec("UPDATE SF_BRXXB0 SET GHY000 = ? WHERE trim(GHH000) = '900031'", {DrLi});
+    admin().exec({"UPDATE SF_BRXXB0 SET GHY000 = ? WHERE trim(GHH000) = '900031'", {DrLi}});
     w->OkClick();
     boxes.expectOne(IMessageBoxes::Plain, "该挂号不能退号!");
 }
@@ -282,8 +282,8 @@ TEST_F(RegistrationEditWindowsTest, TheCancelOfAnotherRegistrarsOrDispensedVisit
 TEST_F(RegistrationEditWindowsTest, AnAccountRegistrationNeedsThePatientsCard)
 {
     addRegistration("900041", 5, "2", DrZhang, DrZhang, "1");
-    admin().exec("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, KYJE00, SFDJ00) VALUES (?, 1, 95, 95, '0')",
-                 {FirstPatient});
+    admin().exec({"INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, KYJE00, SFDJ00) VALUES (?, 1, 95, 95, '0')",
+                 {FirstPatient}});
     TRegistrationEditList* w = openList(true);
     QTest::mouseClick(w->btnQuery, Qt::LeftButton);
     EXPECT_EQ(boxes.expectOne(IMessageBoxes::Plain, "请输入就诊卡后,再进行本操作!").caption, "提示");
@@ -318,7 +318,7 @@ TEST_F(RegistrationEditWindowsTest, AnAccountRegistrationNeedsThePatientsCard)
 TEST_F(RegistrationEditWindowsTest, AChangeChargesTheNewCategoryAndTellsTheCashToCollect)
 {
     const qint64 id = addRegistration("900051", 5);
-    admin().exec("UPDATE SF_BRXXB0 SET HZLBMC = '老年' WHERE GHID00 = ?", {id});
+    admin().exec({"UPDATE SF_BRXXB0 SET HZLBMC = '老年' WHERE GHID00 = ?", {id}});
     TRegistrationEditList* w = openList(false);
     EXPECT_EQ(w->windowTitle(), QString("门诊病人挂号修改"));
     EXPECT_EQ(w->btnOK->text(), QString("改号(&Q)"));
@@ -378,7 +378,7 @@ TEST_F(RegistrationEditWindowsTest, AChangeOfAFreeRegistrationOrOfACashInsurance
     EXPECT_TRUE(isOpen(w));
     EXPECT_DOUBLE_EQ(number("SELECT count(*) FROM SF_BRFY00 WHERE trim(MZH000) = '900061'"), 0.0);
 
-    admin().exec("UPDATE SF_BRXXB0 SET YBGHH0 = 'YB1' WHERE GHID00 = ?", {id});
+    admin().exec({"UPDATE SF_BRXXB0 SET YBGHH0 = 'YB1' WHERE GHID00 = ?", {id}});
     QTest::mouseClick(w->btnReadCard, Qt::LeftButton);
     w->OkClick();
     EXPECT_EQ(boxes.expectOne(IMessageBoxes::Plain,

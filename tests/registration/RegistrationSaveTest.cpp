@@ -47,13 +47,13 @@ protected:
     }
     QVariant registration(const char* column)
     {
-        return admin().scalar(QStringLiteral("SELECT %1 FROM SF_BRXXB0 WHERE GHH000 = ?").arg(QLatin1String(column)),
-                              {desk.DeskGhxx.GHH000.leftJustified(12, u' ')});
+        return admin().scalar({QStringLiteral("SELECT %1 FROM SF_BRXXB0 WHERE GHH000 = ?").arg(QLatin1String(column)),
+                              {desk.DeskGhxx.GHH000.leftJustified(12, u' ')}});
     }
     QVariant queueEntry(const char* column)
     {
-        return admin().scalar(QStringLiteral("SELECT %1 FROM SF_HZBR00 WHERE GHH000 = ?").arg(QLatin1String(column)),
-                              {desk.DeskGhxx.GHH000.leftJustified(12, u' ')});
+        return admin().scalar({QStringLiteral("SELECT %1 FROM SF_HZBR00 WHERE GHH000 = ?").arg(QLatin1String(column)),
+                              {desk.DeskGhxx.GHH000.leftJustified(12, u' ')}});
     }
     int count(const char* table) { return admin().scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt(); }
 };
@@ -93,10 +93,10 @@ TEST_F(RegistrationSaveTest, ARegistrationWaitsInTheDoctorsQueue)
     EXPECT_EQ(queueEntry("DLXH00").toInt(), 2);
 
     // The doctor's waiting list shows both, with the patient's particulars.
-    auto q = module.DBHis.exec("select XM0000, XB0000, NL0000, GHSJ00, SFCZ00, HZZT00 from vw_ys_hzbr00 "
+    auto q = module.DBHis.exec({"select XM0000, XB0000, NL0000, GHSJ00, SFCZ00, HZZT00 from vw_ys_hzbr00 "
                                "where jzks00=? and jzys00=? and PBLX00='0' and dlxh00>=0 "
                                "order by case HZZT00 when '4' then -1 else 0 end, YYSJC0, dlxh00",
-                               {Clinic, DrZhang});
+                               {Clinic, DrZhang}});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), QString("病人5"));
     EXPECT_EQ(q.value(1).toString(), QString("男"));
@@ -136,13 +136,13 @@ TEST_F(RegistrationSaveTest, TheReservedNumberIsUsedAndRowsOfTheReservedVisitMov
     // What the registration window committed under the reserved visit: a diagnosis, the
     // complaint, a report card; a card written just before under a visit id nobody
     // carries; and a card of the patient's real visit of this morning, which must stay.
-    admin().exec("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00) VALUES (9000007, 'MORNING', 400005, '2', ?)",
-                 {today()});
-    admin().exec("INSERT INTO YS_BRZDXX (ZDXXID, GHID00, ZDMC00) VALUES (1, ?, '感冒')", {reserved});
-    admin().exec("INSERT INTO YS_BRBQB0 (BRBQID, GHID00, ZS0000) VALUES (1, ?, '咳嗽三天')", {reserved});
-    admin().exec("INSERT INTO YS_CRBDJ0 (MZID00, BRID00, JBMC00, CZY000, CZRQ00) VALUES "
+    admin().exec({"INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00) VALUES (9000007, 'MORNING', 400005, '2', ?)",
+                 {today()}});
+    admin().exec({"INSERT INTO YS_BRZDXX (ZDXXID, GHID00, ZDMC00) VALUES (1, ?, '感冒')", {reserved}});
+    admin().exec({"INSERT INTO YS_BRBQB0 (BRBQID, GHID00, ZS0000) VALUES (1, ?, '咳嗽三天')", {reserved}});
+    admin().exec({"INSERT INTO YS_CRBDJ0 (MZID00, BRID00, JBMC00, CZY000, CZRQ00) VALUES "
                  "(?, 400005, '流感', ?, ?), (?, 400005, '流感', ?, ?), (9000007, 400005, '水痘', ?, ?)",
-                 {reserved, DrZhang, today(), reserved - 1000, DrZhang, today(), DrZhang, today()});
+                 {reserved, DrZhang, today(), reserved - 1000, DrZhang, today(), DrZhang, today()}});
 
     ASSERT_TRUE(registerPatient());
     boxes.take();
@@ -152,7 +152,7 @@ TEST_F(RegistrationSaveTest, TheReservedNumberIsUsedAndRowsOfTheReservedVisitMov
     const qint64 ghid = desk.DeskGhxx.GHID00.value();
     EXPECT_EQ(admin().scalar("SELECT GHID00 FROM YS_BRZDXX").toLongLong(), ghid);
     EXPECT_EQ(admin().scalar("SELECT GHID00 FROM YS_BRBQB0").toLongLong(), ghid);
-    EXPECT_EQ(admin().scalar("SELECT count(*) FROM YS_CRBDJ0 WHERE MZID00 = ?", {ghid}).toInt(), 2);
+    EXPECT_EQ(admin().scalar({"SELECT count(*) FROM YS_CRBDJ0 WHERE MZID00 = ?", {ghid}}).toInt(), 2);
     EXPECT_EQ(admin().scalar("SELECT MZID00 FROM YS_CRBDJ0 WHERE JBMC00 = '水痘'").toInt(), 9000007)
         << "the card of a real visit stays with it";
 }
@@ -169,12 +169,12 @@ TEST_F(RegistrationSaveTest, ADepartmentScheduleQueuesForTheWholeDepartment)
     // Every doctor of the department sees it in his list, as free; a doctor of another
     // department does not.
     for (int doctor : {DrZhang, DrLi})
-        EXPECT_EQ(module.DBHis.scalar("select count(*) from vw_ys_hzbr00 where jzks00=? and jzys00=? and dlxh00>0",
-                                      {Clinic, doctor})
+        EXPECT_EQ(module.DBHis.scalar({"select count(*) from vw_ys_hzbr00 where jzks00=? and jzys00=? and dlxh00>0",
+                                      {Clinic, doctor}})
                       .toInt(),
                   1)
             << doctor;
-    EXPECT_EQ(module.DBHis.scalar("select count(*) from vw_ys_hzbr00 where jzys00=?", {DrWang}).toInt(), 0);
+    EXPECT_EQ(module.DBHis.scalar({"select count(*) from vw_ys_hzbr00 where jzys00=?", {DrWang}}).toInt(), 0);
 }
 
 struct Refusal {

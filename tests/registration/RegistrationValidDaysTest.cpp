@@ -26,15 +26,15 @@ protected:
     }
     void addRegistration(const QString& no, qint64 patient, int days = 1)
     {
-        admin().exec("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, THBZ00, GHRQ00, GHSJ00, GHLB00, GHLBMC, "
+        admin().exec({"INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, THBZ00, GHRQ00, GHSJ00, GHLB00, GHLBMC, "
                      "GHKS00, JZKS00, JZYS00, JZYSXM, GHY000, XM0000, BRBLH0, GHYXTS) VALUES "
                      "(nextval('SQ_SF_BRXXB0_GHID00'), ?, ?, '0', '1', ?, '08:00:00', 2, '专家门诊', ?, ?, ?, '张医生', ?, "
                      "'x', '0000000001', ?)",
-                     {no, patient, today(), Clinic, Clinic, DrZhang, DrZhang, days});
+                     {no, patient, today(), Clinic, Clinic, DrZhang, DrZhang, days}});
     }
     int days(const char* no)
     {
-        return admin().scalar("SELECT GHYXTS FROM SF_BRXXB0 WHERE trim(GHH000) = ?", {QString::fromLatin1(no)}).toInt();
+        return admin().scalar({"SELECT GHYXTS FROM SF_BRXXB0 WHERE trim(GHH000) = ?", {QString::fromLatin1(no)}}).toInt();
     }
     // Runs the dialog as the main window's command does; steps drive it.
     int run(std::function<void(TfrmYJ_Bgghyxts*)> steps)

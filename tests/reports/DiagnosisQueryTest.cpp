@@ -195,8 +195,8 @@ protected:
         QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
         QCoreApplication::processEvents();
     }
-    QString outFlag(int id) { return admin().scalar("SELECT YQBGBZ FROM YS_BRZDXX WHERE ZDXXID = ?", {id}).toString(); }
-    QString wardFlag(int id) { return admin().scalar("SELECT YQBGBZ FROM BQ_BRZDXX WHERE ZDXXID = ?", {id}).toString(); }
+    QString outFlag(int id) { return admin().scalar({"SELECT YQBGBZ FROM YS_BRZDXX WHERE ZDXXID = ?", {id}}).toString(); }
+    QString wardFlag(int id) { return admin().scalar({"SELECT YQBGBZ FROM BQ_BRZDXX WHERE ZDXXID = ?", {id}}).toString(); }
 };
 
 TEST_F(DiagnosisQuery, TheHospitalScopeListsDiagnosesOfTheRangeAndCountsPatients)

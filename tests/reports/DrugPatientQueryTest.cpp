@@ -69,9 +69,9 @@ protected:
                "(605, 'P605', '测戊', '男', NULL, '汉族', '1')");
         a.exec("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, KYJE00, YBZHYE) VALUES (601, 1, 100, 80, 20)");
     }
-    QStringList rows(const TStatStatement& st, const char* a, const char* b = nullptr)
+    QStringList rows(const SqlStatement& st, const char* a, const char* b = nullptr)
     {
-        DbResult r = db.exec(st.sql, st.values);
+        DbResult r = db.exec(st);
         QStringList out;
         while (r.next())
             out << r.text(QLatin1String(a)).trimmed() + (b ? QLatin1Char('/') + r.text(QLatin1String(b)).trimmed() : QString());
@@ -105,8 +105,8 @@ TEST_F(DrugPatientDb, StockRowsByTheChosenCodes)
 
 TEST_F(DrugPatientDb, StockInStockUnitsAndARatioOfZeroDoesNotFailTheQuery)
 {
-    DbResult r = db.exec(YwzhcxStatement({QStringLiteral("201"), {}, {}, {}}).sql,
-                         YwzhcxStatement({QStringLiteral("201"), {}, {}, {}}).values);
+    DbResult r = db.exec({YwzhcxStatement({QStringLiteral("201"), {}, {}, {}}).sql,
+                         YwzhcxStatement({QStringLiteral("201"), {}, {}, {}}).values});
     ASSERT_TRUE(r.next());
     EXPECT_EQ(r.value(QStringLiteral("SJKCSL")).toDouble(), 2.5);
     EXPECT_EQ(r.value(QStringLiteral("kcsl")).toDouble(), 25.0);

@@ -41,9 +41,9 @@ protected:
         s.dept = 101;
         return s;
     }
-    QStringList rows(const TStatStatement& st, bool sorted = true)
+    QStringList rows(const SqlStatement& st, bool sorted = true)
     {
-        DbResult r = db.exec(st.sql, st.values);
+        DbResult r = db.exec(st);
         QStringList out;
         while (r.next()) {
             QStringList cols;

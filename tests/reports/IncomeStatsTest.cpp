@@ -61,13 +61,13 @@ protected:
         QStringList out;
         UnitOfWork work(db);
         const qint64 runId = IncomeNewRunId(db);
-        const TStatStatement raw = IncomeRawRowsStatement(r, runId);
-        db.exec(raw.sql, raw.values);
+        const SqlStatement raw = IncomeRawRowsStatement(r, runId);
+        db.exec(raw);
         const TIncomeResult res = IncomePivot(db, runId, kind);
         EXPECT_EQ(s(res.userMessage), "") << s(res.systemMessage);
-        DbResult q = db.exec("select BMBH00, SFXM99, XMHJ00, YPHJ00, SFXM01, SFXM02, SFXM03, SFXM96, SFXM97, SFXM98 "
+        DbResult q = db.exec({"select BMBH00, SFXM99, XMHJ00, YPHJ00, SFXM01, SFXM02, SFXM03, SFXM96, SFXM97, SFXM98 "
                              "from BM_YYSFTJ where ID0000 = ? order by BMBH00, SFXM99",
-                             {res.id});
+                             {res.id}});
         while (q.next()) {
             QStringList cols;
             for (int c = 0; c < 10; ++c) {
@@ -159,10 +159,10 @@ TEST_F(IncomeRules, AnUnknownKindIsRefusedByTheProcedure)
 TEST_F(IncomeRules, TheLinesBehindACell)
 {
     const TIncomeRun r = run(true);
-    TStatStatement cond = IncomeTimeCondition(r);
+    SqlStatement cond = IncomeTimeCondition(r);
     const auto count = [&](const TIncomeCell& c) {
-        const TStatStatement st = IncomeDetailStatement(c, cond);
-        DbResult q = db.exec(st.sql, st.values);
+        const SqlStatement st = IncomeDetailStatement(c, cond);
+        DbResult q = db.exec(st);
         int n = 0;
         while (q.next())
             ++n;

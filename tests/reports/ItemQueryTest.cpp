@@ -100,9 +100,9 @@ protected:
         a.exec("DELETE FROM XT_XTMK00 WHERE XTDM00 = '8' AND MKDM00 = '8W6'");
         AdminRowsSuite::TearDownTestSuite();
     }
-    QStringList rows(const TStatStatement& st, const char* field)
+    QStringList rows(const SqlStatement& st, const char* field)
     {
-        DbResult r = db.exec(st.sql, st.values);
+        DbResult r = db.exec(st);
         QStringList out;
         while (r.next())
             out << r.text(QLatin1String(field)).trimmed();
@@ -149,7 +149,7 @@ TEST_F(ItemQueryDb, RequestsByOrderingOrChargingDay)
     for (const Case& c : cases)
         EXPECT_EQ(rows(YjywRequestStatement(c.f), "YJDJH0"), c.expected) << c.name;
 
-    DbResult r = db.exec(YjywRequestStatement(f(false, false, y, t)).sql, YjywRequestStatement(f(false, false, y, t)).values);
+    DbResult r = db.exec({YjywRequestStatement(f(false, false, y, t)).sql, YjywRequestStatement(f(false, false, y, t)).values});
     QMap<QString, QStringList> got;
     while (r.next())
         got[r.text("YJDJH0")] = {r.text("BMMC00").trimmed(), r.text("MZZYBZ"), r.text("XMZT00"), r.text("SFBCX0"),
@@ -314,7 +314,7 @@ protected:
         QCoreApplication::processEvents();
         return w;
     }
-    QString printed(int slip) { return admin().scalar("SELECT SFYDY0 FROM YS_YGCFB0 WHERE YGLSH0 = ?", {slip}).toString(); }
+    QString printed(int slip) { return admin().scalar({"SELECT SFYDY0 FROM YS_YGCFB0 WHERE YGLSH0 = ?", {slip}}).toString(); }
 };
 
 TEST_F(OptometrySlips, TheUsersOwnSlipsByClerkOrDoctorUnlessTheRightSeesAll)

@@ -74,8 +74,8 @@ protected:
         UnitOfWork work(db);
         const TIncomeResult res = PrescriptionAverageRun(db, QDate(2026, 4, 1), QDate(2026, 4, 1), cls);
         EXPECT_EQ(s(res.userMessage), "") << s(res.systemMessage);
-        const TStatStatement st = PrescriptionAverageStatement(res.id, ownOnly, doctor);
-        DbResult q = db.exec(st.sql, st.values);
+        const SqlStatement st = PrescriptionAverageStatement(res.id, ownOnly, doctor);
+        DbResult q = db.exec(st);
         const QStringList fields{"bmmc00", "zwxm00", "xmhj00", "cfs000", "pjs000", "yppjs0", "sfxm01", "sfxm02", "sfxm03"};
         while (q.next()) {
             QStringList cols;

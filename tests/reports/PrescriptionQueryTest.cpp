@@ -58,9 +58,9 @@ protected:
                "('R1', 1, '0', 1, '血常规', 1, 20, 1001, '张明', 101, '20260310', '08:30:00', '2'), "
                "('R2', 3, '0', 2, 'CT', 1, 100, 1002, '李芳', 101, '20260312', '09:10:00', '0')");
     }
-    QStringList numbers(const TStatStatement& st, const char* column)
+    QStringList numbers(const SqlStatement& st, const char* column)
     {
-        DbResult r = db.exec(st.sql, st.values);
+        DbResult r = db.exec(st);
         QStringList out;
         while (r.next())
             out << r.text(QLatin1String(column)).trimmed();
@@ -108,7 +108,7 @@ TEST_F(PrescriptionQueryDb, TheRangeIsByEntryOrByChargeDay)
 
 TEST_F(PrescriptionQueryDb, APrescriptionShowsItsFirstDrugAndItsLines)
 {
-    DbResult r = db.exec(CfcxPrescriptionStatement(range()).sql, CfcxPrescriptionStatement(range()).values);
+    DbResult r = db.exec({CfcxPrescriptionStatement(range()).sql, CfcxPrescriptionStatement(range()).values});
     ASSERT_TRUE(r.next());
     EXPECT_EQ(s(r.text("cfmc00")), s(u("阿莫西林")));
     EXPECT_EQ(s(r.text("cflbmc")), s(u("西药")));
@@ -314,7 +314,7 @@ protected:
         const QString d = day.toString(QStringLiteral("yyyyMMdd"));
         const QString before = day.addDays(-1).toString(QStringLiteral("yyyyMMdd"));
         admin().exec("INSERT INTO BM_CKBM00 (CKBH00, CKMC00, BMBH00) VALUES (5, '1号窗口', 103) ON CONFLICT DO NOTHING");
-        admin().exec("INSERT INTO SF_BRFY00 (DJH000, BRID00, CZRQ00) VALUES (21, 1, ?), (22, 1, ?)", {d, before});
+        admin().exec({"INSERT INTO SF_BRFY00 (DJH000, BRID00, CZRQ00) VALUES (21, 1, ?), (22, 1, ?)", {d, before}});
         admin().exec("INSERT INTO YF_MZCF00 (CFLSH0, YFBMBH, BRID00, BRXM00, DJH000, CFZT00, CFZJE0, BCCFH0) VALUES "
                      "('Q1', 103, 1, '王一', 21, '1', 10, NULL), ('Q2', 103, 1, '王一', 21, '1', 10, NULL), "
                      "('Q3', 103, 1, '王一', 21, '2', 10, 'Q2'), ('Q4', 103, 1, '王一', 21, '0', 10, NULL), "
@@ -335,7 +335,7 @@ protected:
 TEST_F(TodaysPrescriptions, OnlyTheOnesWaitingAtThePharmacyToday)
 {
     putRows(QDate(2026, 3, 20));
-    DbResult r = db.exec(DtpycfcxStatement("1", QDate(2026, 3, 20)).sql, DtpycfcxStatement("1", QDate(2026, 3, 20)).values);
+    DbResult r = db.exec({DtpycfcxStatement("1", QDate(2026, 3, 20)).sql, DtpycfcxStatement("1", QDate(2026, 3, 20)).values});
     QStringList got;
     while (r.next())
         got << r.text("cflsh0") + "|" + r.text("fyyf00") + "|" + r.text("fyck00") + "|" + r.text("fydlxh");

@@ -88,9 +88,9 @@ protected:
         a.exec("DELETE FROM BM_YYSFXM WHERE SFXMID BETWEEN 96001 AND 96013");
         AdminRowsSuite::TearDownTestSuite();
     }
-    QStringList rows(const TStatStatement& st, const char* a, const char* b = nullptr)
+    QStringList rows(const SqlStatement& st, const char* a, const char* b = nullptr)
     {
-        DbResult r = db.exec(st.sql, st.values);
+        DbResult r = db.exec(st);
         QStringList out;
         while (r.next())
             out << r.text(QLatin1String(a)).trimmed() + (b ? QLatin1Char('/') + r.text(QLatin1String(b)).trimmed() : QString());
@@ -139,8 +139,8 @@ TEST_F(PriceListDb, CoverageByFeeClassAndInsuranceClass)
         expected.sort();
         EXPECT_EQ(got, expected) << c.name;
     }
-    DbResult r = db.exec(InsuranceItemsStatement(true, u("测医保"), u("测职工")).sql,
-                         InsuranceItemsStatement(true, u("测医保"), u("测职工")).values);
+    DbResult r = db.exec({InsuranceItemsStatement(true, u("测医保"), u("测职工")).sql,
+                         InsuranceItemsStatement(true, u("测医保"), u("测职工")).values});
     ASSERT_TRUE(r.next());
     EXPECT_EQ(r.text("XMMC00"), u("测阿司匹林"));
     EXPECT_EQ(r.text("YPGG00"), "0.1g");

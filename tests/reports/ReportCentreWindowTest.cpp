@@ -419,9 +419,9 @@ protected:
         // report connection's flag back after the test.
         qputenv("PGSERVICEFILE", QFile::encodeName(f.fileName()));
         admin().exec("DELETE FROM XT_DBMS00");
-        admin().exec("INSERT INTO XT_DBMS00(SJKYH0,SYZT00,SJKKL0) VALUES (?,'1',?)",
+        admin().exec({"INSERT INTO XT_DBMS00(SJKYH0,SYZT00,SJKKL0) VALUES (?,'1',?)",
                      {qEnvironmentVariable("MZYS_TEST_OWNER_USER"),
-                      EncodeCredential("", qEnvironmentVariable("MZYS_TEST_OWNER_PASSWORD"))});
+                      EncodeCredential("", qEnvironmentVariable("MZYS_TEST_OWNER_PASSWORD"))}});
         DBServerName = "report_centre_test";
         DBUserName = qEnvironmentVariable("MZYS_TEST_OWNER_USER");
         admin().exec("UPDATE BB_FR3BB0 SET SQLLX0 = '1' WHERE BBID00 = 'R1'");

@@ -72,28 +72,28 @@ protected:
                   int valueKind, const QString& listSql = {}, const QString& system = QStringLiteral("0"),
                   const QString& required = QStringLiteral("N"), const QString& proc = {})
     {
-        admin().exec("INSERT INTO BB_CSMX00 (BBID00, WBXH00, XH0000, CSMC00, CSWBMC, CSBJLX, CSZLX0, CSZSQL, SFXTCS, "
+        admin().exec({"INSERT INTO BB_CSMX00 (BBID00, WBXH00, XH0000, CSMC00, CSWBMC, CSBJLX, CSZLX0, CSZSQL, SFXTCS, "
                      "SFBT00, NAME00) VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                     {id, order, name, caption, editKind, valueKind, listSql, system, required, proc});
+                     {id, order, name, caption, editKind, valueKind, listSql, system, required, proc}});
     }
     // The report's statement, one row per line.
     void setSql(const QString& id, const QStringList& lines)
     {
         int n = 0;
         for (const QString& l : lines)
-            admin().exec("INSERT INTO BB_SQL000 (BBID00, XH0000, SQL000) VALUES (?, ?, ?)", {id, ++n, l});
+            admin().exec({"INSERT INTO BB_SQL000 (BBID00, XH0000, SQL000) VALUES (?, ?, ?)", {id, ++n, l}});
     }
     void setPreProcess(const QString& id, const QString& proc, const QList<QStringList>& rows)
     {
-        admin().exec("UPDATE BB_FR3BB0 SET YCLPRO = ? WHERE BBID00 = ?", {proc, id});
+        admin().exec({"UPDATE BB_FR3BB0 SET YCLPRO = ? WHERE BBID00 = ?", {proc, id}});
         int n = 0;
         for (const QStringList& r : rows)
-            admin().exec("INSERT INTO BB_YCLPCS (BBID00, XH0000, OUTBZ0, CSMC00, CSLX00, CSZ000) VALUES (?, ?, ?, ?, ?, ?)",
-                         {id, ++n, r.value(0), r.value(1), r.value(2), r.value(3)});
+            admin().exec({"INSERT INTO BB_YCLPCS (BBID00, XH0000, OUTBZ0, CSMC00, CSLX00, CSZ000) VALUES (?, ?, ?, ?, ?, ?)",
+                         {id, ++n, r.value(0), r.value(1), r.value(2), r.value(3)}});
     }
     void setLayout(const QString& id, const QString& xml)
     {
-        admin().exec("UPDATE BB_FR3BB0 SET bbdata = ? WHERE BBID00 = ?", {xml.toUtf8(), id});
+        admin().exec({"UPDATE BB_FR3BB0 SET bbdata = ? WHERE BBID00 = ?", {xml.toUtf8(), id}});
     }
 
 private:

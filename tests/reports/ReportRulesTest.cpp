@@ -42,7 +42,7 @@ protected:
     // The first row of a bound statement, its columns joined by "|".
     QString runFirstRow(const TReportStatement& st)
     {
-        DbResult q = db.exec(st.Sql, st.Values);
+        DbResult q = db.exec(st);
         if (!q.next())
             return QStringLiteral("(no row)");
         QStringList out;
@@ -88,7 +88,7 @@ TEST_F(ReportRules, ParametersAreBoundIntoTheStatementNeverWrittenIntoIt)
     // The pre-process's parameter without an output keeps its placeholder: the
     // statement cannot run.
     st = BindReportSql(QStringLiteral("select :LATER as later"), params, TPreProcessResult{});
-    EXPECT_THROW(db.exec(st.Sql, st.Values), DbError);
+    EXPECT_THROW(db.exec(st), DbError);
     db.rollback();
     TPreProcessResult pre;
     pre.Ran = true;
@@ -182,7 +182,7 @@ TEST_F(ReportRules, AFunctionReportIsCalledWithTypedValues)
                   rulesParam("P_DAY", 3, QStringLiteral("20240229"))};
     TReportStatement call = BuildProcedureCall(def);
     ASSERT_TRUE(call.Refusal.isEmpty()) << s(call.Refusal);
-    EXPECT_EQ(s(call.Sql), "select * from TEST_RPT_STAFF(?,?,?)");
+    EXPECT_EQ(s(call.sql), "select * from TEST_RPT_STAFF(?,?,?)");
     EXPECT_EQ(s(runFirstRow(call)), "王强|102|2024-02-29|x'y");
 
     def.Params[1].Value.clear();

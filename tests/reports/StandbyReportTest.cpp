@@ -97,7 +97,7 @@ protected:
             try {
                 if (!standby.isOpen())
                     standby.open(p);
-                if (standby.scalar("SELECT pg_last_wal_replay_lsn() >= ?::pg_lsn", {lsn}).toBool())
+                if (standby.scalar({"SELECT pg_last_wal_replay_lsn() >= ?::pg_lsn", {lsn}}).toBool())
                     return;
             } catch (const DbError&) {
                 standby.close();  // the database is not on the standby yet

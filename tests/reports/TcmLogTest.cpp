@@ -92,8 +92,8 @@ protected:
     QString stored(int ghid, const char* column)
     {
         return admin()
-            .scalar(QStringLiteral("SELECT COALESCE(") + QLatin1String(column) + QStringLiteral(", '') FROM SF_BRXXB0 WHERE GHID00 = ?"),
-                    {ghid})
+            .scalar({QStringLiteral("SELECT COALESCE(") + QLatin1String(column) + QStringLiteral(", '') FROM SF_BRXXB0 WHERE GHID00 = ?"),
+                    {ghid}})
             .toString();
     }
     TFrmYS_ZYMZRZ* w = nullptr;

@@ -92,7 +92,7 @@ protected:
         Login().HospitalShortName = QStringLiteral("测试医院");
         CopySessionToPublicVars();
     }
-    QString flag(int ghid) { return admin().scalar("SELECT YQBGBZ FROM YS_BRBQB0 WHERE GHID00 = ?", {ghid}).toString(); }
+    QString flag(int ghid) { return admin().scalar({"SELECT YQBGBZ FROM YS_BRBQB0 WHERE GHID00 = ?", {ghid}}).toString(); }
 };
 
 }  // namespace wltest

@@ -23,9 +23,9 @@ protected:
         return s;
     }
     // The rows of a statement, each row its columns' texts joined by "|".
-    QStringList rows(const TStatStatement& st)
+    QStringList rows(const SqlStatement& st)
     {
-        DbResult r = db.exec(st.sql, st.values);
+        DbResult r = db.exec(st);
         QStringList out;
         while (r.next()) {
             QStringList cols;
@@ -65,8 +65,8 @@ TEST_F(WorkloadRules, ChargeItemsSubtractRefundsAndFollowTheDoctorsPart)
          {u("化验费|0|内科"), u("检查费|100|内科"), u("西药费|30|内科")}},
     };
     for (const Case& c : cases) {
-        DbResult r = db.exec(GzlItemStatement(scope(), c.kind, c.byExecuting, false, true, c.drugFees).sql,
-                             GzlItemStatement(scope(), c.kind, c.byExecuting, false, true, c.drugFees).values);
+        DbResult r = db.exec({GzlItemStatement(scope(), c.kind, c.byExecuting, false, true, c.drugFees).sql,
+                             GzlItemStatement(scope(), c.kind, c.byExecuting, false, true, c.drugFees).values});
         QStringList got;
         while (r.next())
             got << r.text("xmmc00") + "|" + QString::number(r.money("hjje00").units() / 10000) + "|" + r.text("bmmc00");
@@ -159,7 +159,7 @@ TEST_F(WorkloadRules, TheVisitListRefreshesReportFlagsAndThePrintSettlesTheRest)
 
 TEST_F(WorkloadRules, AVisitListsOnlyTheLinesThisDoctorOrdered)
 {
-    DbResult r = db.exec(GzlVisitLinesStatement(scope(), 1).sql, GzlVisitLinesStatement(scope(), 1).values);
+    DbResult r = db.exec({GzlVisitLinesStatement(scope(), 1).sql, GzlVisitLinesStatement(scope(), 1).values});
     QStringList got;
     while (r.next())
         got << r.text("xmmc00") + "|" + r.text("zxksmc") + "|" + r.text("zxysxm");
@@ -211,9 +211,9 @@ TEST_F(WorkloadRules, TheAverageCostAgreesWithTheStatusBarAndKeepsFeesWithTheirV
         {
             UnitOfWork work(db);
             const qint64 id = GzlAverageCostRun(db, scope(), false, false, 1001, 101);
-            DbResult r = db.exec("SELECT SJYSXM, SFXM01, SFXM02, SFXM04 FROM BM_YYSFTJ WHERE ID0000 = ? ORDER BY "
+            DbResult r = db.exec({"SELECT SJYSXM, SFXM01, SFXM02, SFXM04 FROM BM_YYSFTJ WHERE ID0000 = ? ORDER BY "
                                  "SJYSXM = '合计', SJYSXM",
-                                 {id});
+                                 {id}});
             while (r.next())
                 got << r.text(0) + "|" + r.text(1) + "|" + r.text(2) + "|" + r.text(3);
         }

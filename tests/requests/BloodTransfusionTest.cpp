@@ -53,8 +53,8 @@ protected:
     }
     void param(const char* name, const QString& value)
     {
-        admin().exec("DELETE FROM XT_XTCS00 WHERE NAME00 = ?", {QString::fromLatin1(name)});
-        admin().exec("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (?, ?, '999')", {QString::fromLatin1(name), value});
+        admin().exec({"DELETE FROM XT_XTCS00 WHERE NAME00 = ?", {QString::fromLatin1(name)}});
+        admin().exec({"INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (?, ?, '999')", {QString::fromLatin1(name), value}});
         SysParameter = std::make_unique<Tparameter>(db, "8");
     }
     // The parameters of a hospital whose requests reach the blood bank in link mode Mode.

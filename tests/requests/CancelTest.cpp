@@ -19,7 +19,7 @@ class CancelTest : public RequestDb {
 protected:
     TCancelLine lineOf(const QString& no)
     {
-        auto q = db.exec("select YJDJH0, ZLXMJC, ZXSL00, YJKSBH, XMZT00 from YJ_YW0000 where YJDJH0 = ?", {no});
+        auto q = db.exec({"select YJDJH0, ZLXMJC, ZXSL00, YJKSBH, XMZT00 from YJ_YW0000 where YJDJH0 = ?", {no}});
         TCancelLine l;
         if (q.next())
             l = {q.text(0), q.text(1), q.text(2), q.text(3), q.text(4)};
@@ -185,12 +185,12 @@ TEST_F(CancelTest, APatientWithAChipCardMustPresentIt)
         SCOPED_TRACE(c.name);
         clearCards();
         if (c.card)
-            admin().exec("insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, BRID00, ZT0000) values ('1100001096100', "
+            admin().exec({"insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, BRID00, ZT0000) values ('1100001096100', "
                          "'9100001096100', 'F96100', ?, 96100, '1')",
-                         {QString::fromLatin1(c.card)});
+                         {QString::fromLatin1(c.card)}});
         admin().exec("insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, YGBH00, BRID00, ZT0000) values "
                      "('1100001096199', '9100001096199', 'F96199', 'SLE4442', NULL, NULL, '1')");
-        admin().exec("update SF_BRXXB0 set LBBH00 = ? where GHID00 = 96200", {QString::fromLatin1(c.lbbh00)});
+        admin().exec({"update SF_BRXXB0 set LBBH00 = ? where GHID00 = 96200", {QString::fromLatin1(c.lbbh00)}});
         writeScript(QString::fromLatin1(c.read));
         CardReadSource = QString::fromLatin1(c.source);
         EXPECT_EQ(CardPresentedForCancel(db, visit(), QStringLiteral("无卡不能冲销！")), c.presented);

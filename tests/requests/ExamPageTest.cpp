@@ -110,10 +110,10 @@ protected:
     void examRequest(const QString& no, int item, const QString& state, int doctor = Doctor, int dept = Treatment)
     {
         request(no, item, state, 1, Visit, doctor, dept);
-        admin().exec("UPDATE YJ_YW0000 SET ZYHGHH = '96200', ZLXMJC = (select ZLXMJC from BM_ZLZD00 z "
+        admin().exec({"UPDATE YJ_YW0000 SET ZYHGHH = '96200', ZLXMJC = (select ZLXMJC from BM_ZLZD00 z "
                      "where z.ZLXMID = YJ_YW0000.ZLXMID) WHERE YJDJH0 = ?",
-                     {no});
-        admin().exec("INSERT INTO YJ_YWMX00 (YJDJH0, ZLXMID, XMMC00) VALUES (?, ?, 'x')", {no, item});
+                     {no}});
+        admin().exec({"INSERT INTO YJ_YWMX00 (YJDJH0, ZLXMID, XMMC00) VALUES (?, ?, 'x')", {no, item}});
     }
     int rowOf(const QString& no)
     {
@@ -997,7 +997,7 @@ TEST_F(ExamPageTest, TheCatalogueExamPagesDepartmentLookupAndFormQuestion)
     QByteArray tpl = QByteArray("<form>{姓名} {检查项目}</form>");
     CompressStream(tpl, StoreDefault);
     admin().exec("delete from YS_SQDGS0");
-    admin().exec("insert into YS_SQDGS0 (SQDID0, SQDMC0, SQDNR0, SYBZ00) values (71, '放射检查申请单', ?, 'Y')", {tpl});
+    admin().exec({"insert into YS_SQDGS0 (SQDID0, SQDMC0, SQDNR0, SYBZ00) values (71, '放射检查申请单', ?, 'Y')", {tpl}});
     std::vector<QString> edited;
     auto editor = [&](const TRequestFormEdit& e) {
         edited.push_back(e.fileName);

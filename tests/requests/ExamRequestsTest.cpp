@@ -125,7 +125,7 @@ TEST_F(ExamRequestsTest, TheSubItemKindTicksEveryDetailOfANewRequest)
     TExamRequests exams(db);
     for (const char* kind : {"1", "2", "0"}) {
         SCOPED_TRACE(kind);
-        admin().exec("UPDATE BM_ZLZD00 SET SJLBBZ = ? WHERE ZLXMID = 96006", {QString::fromLatin1(kind)});
+        admin().exec({"UPDATE BM_ZLZD00 SET SJLBBZ = ? WHERE ZLXMID = 96006", {QString::fromLatin1(kind)}});
         const std::vector<TLabDetail> details = exams.DetailsOf("96006", "0", true);
         ASSERT_EQ(details.size(), 2u);
         const bool all = QByteArray(kind) != "0";

@@ -91,9 +91,9 @@ protected:
     // The item chosen in the item lookup as the hint list hands it over.
     void chooseItem(int item)
     {
-        auto q = db.exec("select ZLXMJC, ZLXMID, DW0000, ZLXMBH, PYSM00, WBSM00, BZ0000, SFJE00, ZFBL00, YBLBMC, BH0000, "
+        auto q = db.exec({"select ZLXMJC, ZLXMID, DW0000, ZLXMBH, PYSM00, WBSM00, BZ0000, SFJE00, ZFBL00, YBLBMC, BH0000, "
                          "NBLBMC, NBZFBL, LBBH00, JCLBID from VW_BQ_FBFYYZ where ZLXMID = ?",
-                         {item});
+                         {item}});
         ASSERT_TRUE(q.next());
         QStringList values;
         for (int c = 0; c < 15; ++c)
@@ -341,7 +341,7 @@ protected:
     void own(const QString& no, int item, const QString& state, double amount, int dept = Clinic)
     {
         request(no, item, state, 1, Visit, Doctor, dept);
-        admin().exec("update YJ_YW0000 set ZJE000 = ? where YJDJH0 = ?", {amount, no});
+        admin().exec({"update YJ_YW0000 set ZJE000 = ? where YJDJH0 = ?", {amount, no}});
     }
     QString state(const QString& no) { return committed("select XMZT00 from YJ_YW0000 where YJDJH0 = ?", {no}); }
     QString deposit() { return committed("select KYJE00 from SF_BRZHXX where BRID00 = 96100"); }

@@ -21,8 +21,8 @@ protected:
     }
     TItemPick pick(int item)
     {
-        auto q = db.exec("select ZLXMID, ZLXMJC, DW0000, SFJE00, LBBH00, JCLBID from VW_BQ_FBFYYZ where ZLXMID = ?",
-                         {item});
+        auto q = db.exec({"select ZLXMID, ZLXMJC, DW0000, SFJE00, LBBH00, JCLBID from VW_BQ_FBFYYZ where ZLXMID = ?",
+                         {item}});
         TItemPick p;
         if (q.next())
             p = {q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), q.text(5)};
@@ -200,7 +200,7 @@ TEST_F(OtherItemsTest, TheCostNoticeOfClass11)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.limit);
         admin().exec("delete from XT_XTCS00 where NAME00 = 'YS_JCDXZ0'");
-        admin().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00) values ('YS_JCDXZ0', ?, '999')", {c.limit});
+        admin().exec({"insert into XT_XTCS00 (NAME00, VALUE0, SYXT00) values ('YS_JCDXZ0', ?, '999')", {c.limit}});
         SysParameter = std::make_unique<Tparameter>(db, "8");
         const int row = items.NewLine({}, {});
         EXPECT_EQ(items.ChooseItem(row, pick(c.item), v, {}, {}).notice, c.notice);
@@ -286,7 +286,7 @@ TEST_F(OtherItemsTest, ChargedLinesRefuseTheWholeSave)
     TConcurrentChange desk(QStringLiteral("charging_desk"));
     desk.Begin([&](DbSession& s) {
         // The desk's charge, its unit left open: it holds the row until it commits.
-        s.execWrite("select PSFSFCG from SP_YJ_YWSF00(?::numeric, 6202, 6002)", {number});
+        s.execWrite({"select PSFSFCG from SP_YJ_YWSF00(?::numeric, 6202, 6002)", {number}});
     });
     QString stopped;
     EXPECT_TRUE(desk.Run([&] {
@@ -301,9 +301,9 @@ TEST_F(OtherItemsTest, ChargedLinesRefuseTheWholeSave)
     })) << "the save waited for the desk's row";
     EXPECT_EQ(stopped, "部分项目已收费无法保存!");
     EXPECT_FALSE(db.inTransaction());
-    auto seen = desk.other().exec("select XMZT00, SL0000::int, (select count(*) from SF_BRFY00) from YJ_YW0000 "
+    auto seen = desk.other().exec({"select XMZT00, SL0000::int, (select count(*) from SF_BRFY00) from YJ_YW0000 "
                                   "where YJDJH0 = ?",
-                                  {number});
+                                  {number}});
     ASSERT_TRUE(seen.next());
     EXPECT_EQ(seen.text(0) + "/" + seen.text(1) + "/" + seen.text(2), "2/1/1")
         << "charged once, as the desk left it";
@@ -334,8 +334,8 @@ TEST_F(OtherItemsTest, RestrictionQuestionsAreAskedWithNothingHeld)
         admin().exec("delete from YJ_YWJJ00");
         admin().exec("delete from YJ_YW0000");
         admin().exec("delete from XT_YJTSXZ");
-        admin().exec("insert into XT_YJTSXZ (ZLXMID, XZLX00, ZDSL00, TSXX00) values (96001, ?, NULL, '注射须经审批')",
-                     {c.kind});
+        admin().exec({"insert into XT_YJTSXZ (ZLXMID, XZLX00, ZDSL00, TSXX00) values (96001, ?, NULL, '注射须经审批')",
+                     {c.kind}});
         items.Load(v);
         line(96001);
         bool heldWhileAsked = true;

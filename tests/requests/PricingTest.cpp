@@ -28,7 +28,7 @@ protected:
         procs.SP_YJ_YWJJ00.setParam("PYJDJH0", no);
         procs.SP_YJ_YWJJ00.setParam("PCXJJ00", 1);
         procs.SP_YJ_YWJJ00.ExecProc(db);
-        db.exec("update YJ_YW0000 set XMZT00 = ? where YJDJH0 = ?", {state, no});
+        db.exec({"update YJ_YW0000 set XMZT00 = ? where YJDJH0 = ?", {state, no}});
         work.commit();
         return no;
     }
@@ -191,9 +191,9 @@ TEST_F(PricingTest, TheChargeItemFilterOffersWhatBelongsToTheRequest)
     TPriceLines lines(true);
     lines.Load(db, {"0000001008"});
     auto offered = [&](const TPriceLines::PickerFilter& f) {
-        auto q = db.exec("select string_agg(SFXMID::text, ',' order by SFXMID) from VW_YS_MZSFXM" +
+        auto q = db.exec({"select string_agg(SFXMID::text, ',' order by SFXMID) from VW_YS_MZSFXM" +
                              (f.filter.isEmpty() ? QString() : " where " + f.filter),
-                         f.values);
+                         f.values});
         return q.next() ? q.text(0) : QString();
     };
     EXPECT_TRUE(lines.ChargeItemFilter(db).filter.isEmpty()) << "no restriction by default";

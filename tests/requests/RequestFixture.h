@@ -144,17 +144,17 @@ protected:
     // What the other connection sees (committed rows only).
     QString committed(const QString& sql, const QVariantList& values = {})
     {
-        auto q = admin().exec(sql, values);
+        auto q = admin().exec({sql, values});
         return q.next() ? q.text(0) : QString();
     }
     // A request written straight into the table as another program would have left it.
     QString request(const QString& no, int item, const QString& state, double quantity = 1, qint64 visitId = reqtest::Visit,
                     int doctor = reqtest::Doctor, int execDept = reqtest::Treatment)
     {
-        admin().exec("INSERT INTO YJ_YW0000 (YJDJH0, BRID00, ZYGHID, MZZYBZ, ZLXMID, SL0000, YJKSBH, KDYS00, KDKSBH, "
+        admin().exec({"INSERT INTO YJ_YW0000 (YJDJH0, BRID00, ZYGHID, MZZYBZ, ZLXMID, SL0000, YJKSBH, KDYS00, KDKSBH, "
                      "KDRQ00, KDSJ00, XMZT00, ZJE000) VALUES (?, 96100, ?, '0', ?, ?, ?, ?, 6101, "
                      "to_char(localtimestamp, 'YYYYMMDD'), '08:00:00', ?, 0)",
-                     {no, visitId, item, quantity, execDept, doctor, state});
+                     {no, visitId, item, quantity, execDept, doctor, state}});
         return no;
     }
 };

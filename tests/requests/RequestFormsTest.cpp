@@ -29,10 +29,10 @@ protected:
         QByteArray tpl = QByteArray("<form>{姓名} {性别} {检查项目} {主诉} {急诊} {门诊号}</form>");
         CompressStream(tpl, StoreDefault);
         admin().exec("delete from YS_SQDGS0");
-        admin().exec("insert into YS_SQDGS0 (SQDID0, SQDMC0, SQDNR0, SYBZ00) values (71, '放射检查申请单', ?, 'Y')", {tpl});
+        admin().exec({"insert into YS_SQDGS0 (SQDID0, SQDMC0, SQDNR0, SYBZ00) values (71, '放射检查申请单', ?, 'Y')", {tpl}});
         admin().exec("delete from YS_BRBQB0");
-        admin().exec("insert into YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000) values (9601, 96200, '96200', ?)",
-                     {QStringLiteral("咳嗽\r\n两周")});
+        admin().exec({"insert into YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000) values (9601, 96200, '96200', ?)",
+                     {QStringLiteral("咳嗽\r\n两周")}});
         v = visit();
         WsParams.YS_YSXMSQD = true;
     }
@@ -48,7 +48,7 @@ protected:
     }
     QString storedForm(const QString& sqid)
     {
-        auto q = admin().exec("select SQDNR0 from YS_XMSQD0 where SQID00 = ?", {sqid});
+        auto q = admin().exec({"select SQDNR0 from YS_XMSQD0 where SQID00 = ?", {sqid}});
         QByteArray doc;
         if (q.next())
             ExpandStoredDocument(q.value(0).toByteArray(), doc);
@@ -197,7 +197,7 @@ TEST_F(RequestFormsTest, BrowsingShowsTheStoredFormReadOnly)
     boxes.expectOne(IMessageBoxes::Warning, "该项目没有申请单！");
     QByteArray doc("<form>已填写</form>");
     CompressStream(doc, StoreDefault);
-    admin().exec("insert into YS_XMSQD0 (SQID00, GHID00, SQDID0, SQDNR0) values (901, 96200, 71, ?)", {doc});
+    admin().exec({"insert into YS_XMSQD0 (SQID00, GHID00, SQDID0, SQDNR0) values (901, 96200, 71, ?)", {doc}});
     admin().exec("update YJ_YW0000 set SQID00 = 901 where YJDJH0 = '0000003031'");
     forms.BrowseForm(v, "0000003031");
     ASSERT_EQ(edits.size(), 1u);

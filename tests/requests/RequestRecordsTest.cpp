@@ -64,7 +64,7 @@ protected:
     }
     QString mine(const QString& sql, const QVariantList& values = {})
     {
-        auto q = db.exec(sql, values);
+        auto q = db.exec({sql, values});
         return q.next() ? q.text(0) : QString();
     }
     void cancel(const QString& no)
@@ -149,10 +149,10 @@ TEST_F(RequestRecordsTest, TheInsertFillsOnlyWhatItLeftEmpty)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString no = QStringLiteral("00000071%1").arg(++n, 2, 10, QChar(u'0'));
-        admin().exec("insert into YJ_YW0000 (YJDJH0, BRID00, ZYGHID, MZZYBZ, ZLXMID, ZLXMJC, BRXM00, SL0000) "
+        admin().exec({"insert into YJ_YW0000 (YJDJH0, BRID00, ZYGHID, MZZYBZ, ZLXMID, ZLXMJC, BRXM00, SL0000) "
                      "values (?, ?, 96200, '0', ?, ?, ?, 1)",
                      {no, c.patient, c.item, c.itemName.isValid() ? c.itemName : QVariant(QMetaType(QMetaType::QString)),
-                      c.patientName.isValid() ? c.patientName : QVariant(QMetaType(QMetaType::QString))});
+                      c.patientName.isValid() ? c.patientName : QVariant(QMetaType(QMetaType::QString))}});
         EXPECT_EQ(committed("select concat_ws('/', trim(ZYHGHH), coalesce(ZLXMJC, ''), coalesce(DW0000, ''), "
                             "coalesce(BRXM00, ''), coalesce(XB0000, '')) from YJ_YW0000 where YJDJH0 = ?",
                             {no}),
@@ -370,7 +370,7 @@ TEST_F(RequestRecordsTest, CancellationRefusals)
          [this] {
              cancel("0000000952");
              const QString copy = copyOf("0000000952");
-             admin().exec("update YJ_YW0000 set XMZT00 = '2' where YJDJH0 = ?", {copy});
+             admin().exec({"update YJ_YW0000 set XMZT00 = '2' where YJDJH0 = ?", {copy}});
              withdraw("0000000952");
          },
          "复制单已经收费，不能撤销冲销申请"},
@@ -428,12 +428,12 @@ TEST_F(RequestRecordsTest, ComponentsMatchTheRoutines)
 {
     for (TStoredProc* sp : procs.all()) {
         SCOPED_TRACE(sp->storedProcName().toStdString());
-        auto q = db.exec("SELECT a.name, a.mode::text, format_type(a.type, NULL) FROM pg_proc p,"
+        auto q = db.exec({"SELECT a.name, a.mode::text, format_type(a.type, NULL) FROM pg_proc p,"
                          " unnest(coalesce(p.proallargtypes, p.proargtypes::oid[]), p.proargnames,"
                          "        coalesce(p.proargmodes, array_fill('i'::\"char\", ARRAY[p.pronargs])))"
                          "   WITH ORDINALITY AS a(type, name, mode, ord)"
                          " WHERE p.proname = lower(?) AND pg_function_is_visible(p.oid) ORDER BY a.ord",
-                         {sp->storedProcName()});
+                         {sp->storedProcName()}});
         size_t k = 0;
         while (q.next()) {
             ASSERT_LT(k, sp->params().size());

@@ -46,7 +46,7 @@ public:
     ~ChipCardReader()
     {
         for (const QString& number : m_cards)
-            m_journal.exec(QStringLiteral("delete from IC_YHXX00 where ICKH00 = ?"), {number});
+            m_journal.exec({QStringLiteral("delete from IC_YHXX00 where ICKH00 = ?"), {number}});
         if (m_ownType)
             m_journal.exec(QStringLiteral("delete from IC_KLDM00 where KLDH00 = 'SLE4442'"));
         QFile::remove(m_library);
@@ -59,9 +59,9 @@ public:
     // A valid card of the patient (a null patient: a card given to nobody yet).
     void addCard(const QString& number, const QString& inner, const QString& face, const QVariant& patient)
     {
-        m_journal.exec(QStringLiteral("insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, BRID00, ZT0000) values "
+        m_journal.exec({QStringLiteral("insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, BRID00, ZT0000) values "
                                       "(?, ?, ?, 'SLE4442', ?, '1')"),
-                       {number, inner, face, patient});
+                       {number, inner, face, patient}});
         m_cards << number;
     }
     // The card the next read finds at the reader.

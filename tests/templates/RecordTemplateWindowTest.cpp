@@ -69,15 +69,15 @@ protected:
     }
     void given(const QString& sql, const QVariantList& values = {})
     {
-        db.exec(sql, values);
+        db.exec({sql, values});
         db.commit();
     }
     QString cell(const QString& sql, const QVariantList& values = {})
     {
-        const QVariant v = db.scalar(sql, values);
+        const QVariant v = db.scalar({sql, values});
         return v.isValid() && !v.isNull() ? v.toString().trimmed() : QString();
     }
-    int count(const QString& sql, const QVariantList& values = {}) { return db.scalar(sql, values).toInt(); }
+    int count(const QString& sql, const QVariantList& values = {}) { return db.scalar({sql, values}).toInt(); }
 
     template <typename W>
     W* open()
@@ -277,7 +277,7 @@ TEST_F(RecordTemplateWindows, ATemplateRenamedWithoutAnEditKeepsItsTextByteForBy
     addNamed(w, QStringLiteral("血常规"), false);
     clickEnabled(Find<QToolButton>(w, "TBtnSave"));
     boxes.take();
-    db.exec("update YS_BQDXMB set MBNR00=? where SYDXBH=1001 and MBMC00='血常规'", {foreign});
+    db.exec({"update YS_BQDXMB set MBNR00=? where SYDXBH=1001 and MBMC00='血常规'", {foreign}});
     db.commit();
     clickNode(tree(w), nodeNamed(tree(w), QStringLiteral("辅助检查")));
     clickNode(tree(w), nodeNamed(tree(w), QStringLiteral("血常规")));
@@ -494,7 +494,7 @@ TEST_F(RecordTemplateWindows, AFirstVisitTemplateIsStoredWithItsDiagnosesAndQuot
     EXPECT_EQ(cell("select SFCZ00||'|'||ZS0000||'|'||TW0000||'|'||SSY000||'|'||SZY000 from YS_BQMB00 where MBID00=?",
                    {id}),
               "1|发热咳嗽2天|38.5|120|80");
-    EXPECT_EQ(RtfToPlainText(db.scalar("select BS0000 from YS_BQMB00 where MBID00=?", {id}).toByteArray())
+    EXPECT_EQ(RtfToPlainText(db.scalar({"select BS0000 from YS_BQMB00 where MBID00=?", {id}}).toByteArray())
                   .trimmed()
                   .toStdString(),
               "受凉后出现发热");
@@ -582,7 +582,7 @@ TEST_F(RecordTemplateWindows, TheSaveAsDialogShowsTheRecordInItsLayoutToEditAndC
     EXPECT_EQ(cell("select SFCZ00||'|'||coalesce(ZS0000,'-')||'|'||SSY000||'|'||SZY000 from YS_BQMB00 where MBID00=?",
                    {id}),
               "0|-|130|85");
-    EXPECT_EQ(RtfToPlainText(db.scalar("select BS0000 from YS_BQMB00 where MBID00=?", {id}).toByteArray())
+    EXPECT_EQ(RtfToPlainText(db.scalar({"select BS0000 from YS_BQMB00 where MBID00=?", {id}}).toByteArray())
                   .trimmed()
                   .toStdString(),
               "症状好转，血压稳定")

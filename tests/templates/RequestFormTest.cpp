@@ -128,15 +128,15 @@ protected:
     }
     void given(const QString& sql, const QVariantList& values = {})
     {
-        db.exec(sql, values);
+        db.exec({sql, values});
         db.commit();
     }
     QString cell(const QString& sql, const QVariantList& values = {})
     {
-        const QVariant v = db.scalar(sql, values);
+        const QVariant v = db.scalar({sql, values});
         return v.isValid() && !v.isNull() ? v.toString().trimmed() : QString();
     }
-    int count(const QString& sql, const QVariantList& values = {}) { return db.scalar(sql, values).toInt(); }
+    int count(const QString& sql, const QVariantList& values = {}) { return db.scalar({sql, values}).toInt(); }
     // Two kinds in use (12 ultrasound with its blank form, 5 radiology with a plain one)
     // and one out of use.
     void givenKinds()

@@ -61,15 +61,15 @@ protected:
     // Rows written before the window opens (committed: the window reads them).
     void given(const QString& sql, const QVariantList& values = {})
     {
-        db.exec(sql, values);
+        db.exec({sql, values});
         db.commit();
     }
     QString cell(const QString& sql, const QVariantList& values = {})
     {
-        const QVariant v = db.scalar(sql, values);
+        const QVariant v = db.scalar({sql, values});
         return v.isValid() && !v.isNull() ? v.toString().trimmed() : QString();
     }
-    int count(const QString& sql, const QVariantList& values = {}) { return db.scalar(sql, values).toInt(); }
+    int count(const QString& sql, const QVariantList& values = {}) { return db.scalar({sql, values}).toInt(); }
 
     // Typing: ASCII key by key, Chinese as the input method hands it over.
     static void typeText(QWidget* w, const QString& text) { typeAsUser(w, text); }

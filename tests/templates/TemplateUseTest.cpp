@@ -316,9 +316,9 @@ TEST_F(TemplateSaveAsTest, ANewTemplateTakesThePrescriptionsLinesAsTemplateLines
     EXPECT_EQ(cell("select MBLBID from XT_YZMB00 where MBID00=?", {id}), "97101");
     EXPECT_EQ(cell("select YXBZ00 || '|' || BZ0000 || '|' || CZY000 from XT_YZMB00 where MBID00=?", {id}),
               "1|复诊用|1001");
-    DbResult lines = db.exec("select YPLB00, YPNM00, JL0000, trim(YFID00), PCID00, YYSJ00, YPZSL0, ZLDW00, ZB0000, "
+    DbResult lines = db.exec({"select YPLB00, YPNM00, JL0000, trim(YFID00), PCID00, YYSJ00, YPZSL0, ZLDW00, ZB0000, "
                              "ZBBH00, ZNXH00, YYZF00 from XT_YPMBMX where MBID00=? order by ZBBH00, ZNXH00",
-                             {id});
+                             {id}});
     QStringList got;
     while (lines.next()) {
         QStringList row;

@@ -18,18 +18,18 @@ protected:
     }
     void phraseCategory(const QString& code, int owner, const QString& scope)
     {
-        db.exec("insert into YS_BLDY00 (DYBH00, SYDXBH, DYMC00, YXFW00) values (?, ?, 'x', ?)", {code, owner, scope});
+        db.exec({"insert into YS_BLDY00 (DYBH00, SYDXBH, DYMC00, YXFW00) values (?, ?, 'x', ?)", {code, owner, scope}});
     }
     QString next(const QString& table, const QString& column, const QString& parent, int owner, const QString& scope)
     {
-        const QVariant v = db.scalar("select SF_YS_NEXTCHILDCODE(?::text, ?::text, ?::text, ?::numeric, ?::text)",
-                                     {table, column, parent, owner, scope});
+        const QVariant v = db.scalar({"select SF_YS_NEXTCHILDCODE(?::text, ?::text, ?::text, ?::numeric, ?::text)",
+                                     {table, column, parent, owner, scope}});
         return v.isNull() ? QStringLiteral("<none>") : v.toString();
     }
     QString refusal(const QString& sql, const QVariantList& values)
     {
         try {
-            db.exec(sql, values);
+            db.exec({sql, values});
         } catch (const DbError& e) {
             return e.text();
         }
@@ -64,8 +64,8 @@ TEST_F(TreeCodeRoutine, UnderTheRootOfASectionTreeANodeStandsBesideTheSections)
             "('02', 97001, 's2', '0', '2'), ('03', 97001, 's3', '0', '3'), ('04', 97001, 's4', '0', '4'), "
             "('0001', 97001, 't', '0', '0')");
     auto add = [&](const char* parent) {
-        return db.scalar("select PZXJG00 from SP_YS_DXMBWH(97001, ?, '', '新模板', '0', 'A', 1001, '0')",
-                         {QString::fromLatin1(parent)})
+        return db.scalar({"select PZXJG00 from SP_YS_DXMBWH(97001, ?, '', '新模板', '0', 'A', 1001, '0')",
+                         {QString::fromLatin1(parent)}})
             .toString();
     };
     EXPECT_EQ(add("0"), "05");

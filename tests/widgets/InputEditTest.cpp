@@ -369,8 +369,8 @@ TEST_F(LookupEditTest, TheFirstColumnIsBoldInEveryRow)
     for (const bool on : {true, false}) {
         SCOPED_TRACE(on ? "Y" : "N");
         db.exec(QStringLiteral("delete from XT_XTCS00 where NAME00 = 'XT_SRFSLXSCT'"));
-        db.exec(QStringLiteral("insert into XT_XTCS00 (NAME00, VALUE0) values ('XT_SRFSLXSCT', ?)"),
-                {on ? QStringLiteral("Yes") : QStringLiteral("N")});
+        db.exec({QStringLiteral("insert into XT_XTCS00 (NAME00, VALUE0) values ('XT_SRFSLXSCT', ?)"),
+                {on ? QStringLiteral("Yes") : QStringLiteral("N")}});
         ResetLookupEditState();
         edit->setFocus();
         QTest::keyClick(edit, Qt::Key_A, Qt::NoModifier);
