@@ -1,8 +1,8 @@
 -- The plans of the queue's hot statements as the soak's workstations left the queue at the
 -- end of the measured time (bench/run-soak --trace): the department's waiting list of a
--- doctor read whole through the view and as the program reads it, the list read again, the entry he holds, the room's
--- call (rolled back) and the desk's feed.
-\echo '== the waiting list of doctor 19001 (LoadWaitingEntries, department window)'
+-- doctor read whole through the view and as the program reads it, the list read again,
+-- the entry he holds, the room's call (rolled back) and the desk's feed.
+\echo '== the waiting list of doctor 19001 through VW_YS_HZBR00 (as the other programs read it)'
 EXPLAIN (ANALYZE, BUFFERS, COSTS OFF)
 select * from vw_ys_hzbr00 where jzks00=1900 and jzys00=19001 and dlxh00>0
  order by KSPBFZ, JZYS00 desc, PBLX00, DLXH00, ID0000;
