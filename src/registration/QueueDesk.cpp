@@ -16,6 +16,8 @@
 #include "registration/DeskMessages.h"
 #include "registration/QueueOperations.h"
 
+#include <unordered_set>
+
 namespace {
 
 QueueCardReader g_queueCardReader;
@@ -127,19 +129,25 @@ void QueueDesk::LoadWaitingList()
 void QueueDesk::applyWaitingChanges(const QueueChanges& changes, int dept, int doctor)
 {
     std::vector<DbId> changed;
+    std::unordered_set<qint64> asked;
     for (const QueueChange& c : changes.rows) {
         const auto known = m_waitingRead.find(c.ID0000.value());
-        if (!c.listed) {
+        if (c.state == QueueChange::NotListed) {
             if (known != m_waitingRead.end())
                 m_waitingRead.erase(known);
             continue;
         }
+        // An entry shown that left the day is read again: gone, it drops out; back, it
+        // stays as it is now. One not shown that left the day is nothing to the list.
+        if (c.state == QueueChange::Left && known == m_waitingRead.end())
+            continue;
         if (known != m_waitingRead.end()) {
-            if (known->second.BBH000 == c.BBH000)
+            if (c.state == QueueChange::Listed && known->second.BBH000 == c.BBH000)
                 continue;
             m_waitingRead.erase(known);
         }
-        changed.push_back(c.ID0000);
+        if (asked.insert(c.ID0000.value()).second)
+            changed.push_back(c.ID0000);
     }
     // An entry that left the list between the two reads is not returned and drops out; one
     // that changed again meanwhile comes as it is now, and the next read, asking from this

@@ -143,8 +143,8 @@ QueueChanges LoadWaitingChanges(DbSession& db, QueueWindowKind kind, int departm
 {
     // The rows of the writers the last read could not see, each kind of them asked apart
     // so that both conditions are the marker index's: the transactions from its xmax on,
-    // and those running then, one by one (bound: doctor, the running ones, department,
-    // marker, in that order where present).
+    // and those running then, one by one, whatever the planner guesses of their number
+    // (bound: doctor, department, marker).
     const auto queueRows = [kind](const char* marker) {
         return QStringLiteral("select h.ID0000,h.BBH000,COALESCE(h.HZZT00 in ('0','1','2','4') and ") +
                waitingKind(kind, "h") +
@@ -152,35 +152,31 @@ QueueChanges LoadWaitingChanges(DbSession& db, QueueWindowKind kind, int departm
                               "where h.JZKS00=? and h.HZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar and h.BBH000") +
                QLatin1String(marker);
     };
-    // The entries that left the department's day and are not back (bound: department, marker).
-    const auto leftRows = [](const char* marker) {
-        return QStringLiteral("select d.ID0000,d.BBH000,false from YS_HZBRSC d "
-                              "where d.JZKS00=? and d.HZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar "
-                              "and not exists (select 1 from SF_HZBR00 e where e.ID0000=d.ID0000 "
-                              "and e.JZKS00=d.JZKS00 and e.HZRQ00=d.HZRQ00) and d.BBH000") +
-               QLatin1String(marker);
-    };
-    // A running transaction's rows, looked up by its id in the index whatever the planner
-    // guesses of the list's length.
-    const auto ofRunning = [](const QString& rows) {
-        return QStringLiteral("select r.* from unnest(?::bigint[]) x(v) cross join lateral (") + rows +
-               QStringLiteral(") r");
-    };
+    // The entries that left the department's day (rare: a registration cancelled, an entry
+    // moved; a day's few are walked) by the same writers (bound: department, marker, the
+    // running ones).
+    const QString leftRows = QStringLiteral(
+        "select d.ID0000,d.BBH000,null::boolean from YS_HZBRSC d "
+        "where d.JZKS00=? and d.HZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar "
+        "and (d.BBH000>=? or d.BBH000 = any (?::bigint[]))");
     const QVariant xip(since.XIP);
     QueueChanges changes;
     auto q = db.exec(QStringLiteral("select s.*,c.ID0000,c.BBH000,c.LB from ") + QLatin1String(ReadMark) +
-                         QStringLiteral(" left join (") + queueRows(">=?") + QStringLiteral(" union all ") +
-                         ofRunning(queueRows("=x.v offset 0")) + QStringLiteral(" union all ") + leftRows(">=?") +
-                         QStringLiteral(" union all ") + ofRunning(leftRows("=x.v offset 0")) +
+                         QStringLiteral(" left join (") + queueRows(">=?") +
+                         QStringLiteral(" union all select r.* from unnest(?::bigint[]) x(v) cross join lateral (") +
+                         queueRows("=x.v offset 0") + QStringLiteral(") r union all ") + leftRows +
                          QStringLiteral(") c on true"),
-                     {doctor, department, since.XMAX, xip, doctor, department, department, since.XMAX, xip, department});
+                     {doctor, department, since.XMAX, xip, doctor, department, department, since.XMAX, xip});
     while (q.next()) {
         if (changes.rows.empty() && !changes.mark.valid())
             changes.mark = readMarkOf(q);
         if (q.value(QStringLiteral("ID0000")).isNull())
             continue;
+        const QVariant listed = q.value(QStringLiteral("LB"));
         changes.rows.push_back({DbId::fromDb(q.value(QStringLiteral("ID0000"))),
-                                q.value(QStringLiteral("BBH000")).toLongLong(), q.value(QStringLiteral("LB")).toBool()});
+                                q.value(QStringLiteral("BBH000")).toLongLong(),
+                                listed.isNull() ? QueueChange::Left
+                                                : listed.toBool() ? QueueChange::Listed : QueueChange::NotListed});
     }
     return changes;
 }

@@ -48,13 +48,15 @@ struct QueueReadMark {
     bool valid() const { return XMAX > 0; }
 };
 
-// An entry of the department's day written since a mark: listed is false when it cannot
-// be in the doctor's list (it left it, went to another doctor, or is gone), true when it
-// may be (LoadWaitingEntriesOf says whether and how).
+// An entry of the department's day written since a mark. Listed: it may be in the doctor's
+// list (LoadWaitingEntriesOf says whether and how); NotListed: it cannot be (it left the
+// list or went to another doctor); Left: it was deleted or moved out of the department's
+// day (it may have come back since, with a marker the mark saw).
 struct QueueChange {
+    enum State { Listed, NotListed, Left };
     DbId ID0000;
     qint64 BBH000 = 0;
-    bool listed = false;
+    State state = NotListed;
 };
 
 struct QueueChanges {
@@ -84,7 +86,7 @@ struct AppointmentLine {
 std::vector<QueueEntry> LoadWaitingEntries(DbSession& db, QueueWindowKind kind, int department, int doctor,
                                            bool groupsDescending, QueueReadMark* mark = nullptr);
 // The department's entries of the day whose writes the read at since could not see
-// (SF_HZBR00's change marker and the entries that left the day, YS_HZBRSC), each with
+// (SF_HZBR00's change marker, and the entries that left the day, YS_HZBRSC), each with
 // whether it may be in the doctor's list: the read that tells a list already read which
 // of its entries came, went or changed, whatever the length of the queue.
 QueueChanges LoadWaitingChanges(DbSession& db, QueueWindowKind kind, int department, int doctor,

@@ -244,7 +244,7 @@ TEST_F(QueueListReadTest, EntriesTakenCancelledOrMovedByAnotherWorkstationDropOu
     admin().exec("UPDATE SF_HZBR00 SET JZKS00 = ? WHERE ID0000 = 5", {DeskDept});
     addEntry(6, QStringLiteral("0"), 0, QStringLiteral("1"), 6, 0, FirstPatient + 6);
     desk.LoadWaitingList();
-    EXPECT_EQ(desk.waitingRowsRead, 1u) << "the new entry alone";
+    EXPECT_EQ(desk.waitingRowsRead, 3u) << "the new entry, and the two shown that left the day, asked again";
     EXPECT_EQ(ids(desk.waiting), (std::vector<qint64>{3, 6}));
     expectSameList(desk.waiting, fullRead(his));
 
