@@ -1,15 +1,23 @@
 -- The plans of the queue's hot statements as the soak's workstations left the queue at the
 -- end of the measured time (bench/run-soak --trace): the department's waiting list of a
--- doctor read whole and as the versions of its entries, the entry he holds, the room's
--- call (rolled back) and the desk's feed.
-\echo '== the waiting list of doctor 19001 (LoadWaitingEntries, department window)'
+-- doctor read whole through the view and as the program reads it, the list read again,
+-- the entry he holds, the room's call (rolled back) and the desk's feed.
+\echo '== the waiting list of doctor 19001 through VW_YS_HZBR00 (as the other programs read it)'
 EXPLAIN (ANALYZE, BUFFERS, COSTS OFF)
 select * from vw_ys_hzbr00 where jzks00=1900 and jzys00=19001 and dlxh00>0
  order by KSPBFZ, JZYS00 desc, PBLX00, DLXH00, ID0000;
-\echo '== the versions of the waiting list of doctor 19001 (LoadWaitingKeys: the list read again)'
+\echo '== the waiting list of doctor 19001 as the program reads it whole (LoadWaitingEntries: the free entries checked once)'
 EXPLAIN (ANALYZE, BUFFERS, COSTS OFF)
-select ID0000, BBH000 from vw_ys_hzbr00 where jzks00=1900 and jzys00=19001 and dlxh00>0
- order by KSPBFZ, JZYS00 desc, PBLX00, DLXH00, ID0000;
+select x.ID0000, CASE WHEN x.PBLX00='1' AND x.JZYS00=0 THEN 19001 ELSE x.JZYS00 END AS JZYS00, x.BBH000 from VW_YS_HZBRKS x
+ where x.jzks00=1900 and x.dlxh00>0 and ((x.JZYS00=19001 and not (x.PBLX00='1' and x.JZYS00=0))
+   or (x.PBLX00='1' and x.JZYS00=0 and exists (select 1 from XT_YHBM00 d where d.XTDM00='8' and d.BMBH00=1900 and d.YGBH00=19001)))
+ order by KSPBFZ, 2 desc, PBLX00, DLXH00, ID0000;
+\echo '== the waiting list read again (LoadWaitingChanges: the rows written by the last 300 transactions)'
+EXPLAIN (ANALYZE, BUFFERS, COSTS OFF)
+select h.ID0000, h.BBH000, COALESCE(h.HZZT00 in ('0','1','2','4') and h.dlxh00>0 and (h.JZYS00=19001 or (h.PBLX00='1' and h.JZYS00=0)), false) LB
+  from SF_HZBR00 h
+ where h.JZKS00=1900 and h.HZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar
+   and h.BBH000 >= (select pg_snapshot_xmax(pg_current_snapshot())::text::bigint - 300);
 \echo '== the entry the doctor holds'
 EXPLAIN (ANALYZE, BUFFERS, COSTS OFF)
 select ID0000 from SF_HZBR00 where JZKS00=1900 and JZYS00=19001 and HZZT00 in ('1','4')

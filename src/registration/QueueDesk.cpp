@@ -16,6 +16,8 @@
 #include "registration/DeskMessages.h"
 #include "registration/QueueOperations.h"
 
+#include <unordered_set>
+
 namespace {
 
 QueueCardReader g_queueCardReader;
@@ -97,38 +99,84 @@ void QueueDesk::LoadWaitingList()
 {
     const int dept = Login().CurDeptNo;
     const int doctor = Login().CurEmpNo;
-    const std::vector<QueueKey> keys = LoadWaitingKeys(m_db, m_kind, dept, doctor, groupsDescending());
+    try {
+        // Read again as what changed since the last read, when there is one of this list
+        // and day whose work can no longer be undone.
+        if (m_waitingMark.valid() && m_waitingMark.ownXid == 0 && m_markDept == dept && m_markDoctor == doctor) {
+            QueueChanges changes = LoadWaitingChanges(m_db, m_kind, dept, doctor, m_waitingMark);
+            if (changes.mark.day == m_waitingMark.day) {
+                applyWaitingChanges(changes, dept, doctor);
+                return;
+            }
+        }
+        QueueReadMark mark;
+        std::vector<QueueEntry> list = LoadWaitingEntries(m_db, m_kind, dept, doctor, groupsDescending(), &mark);
+        m_waitingRead.clear();
+        for (const QueueEntry& e : list)
+            m_waitingRead.emplace(e.ID0000.value(), e);
+        m_waitingMark = std::move(mark);
+        m_markDept = dept;
+        m_markDoctor = doctor;
+        waitingRowsRead = list.size();
+        showWaiting(std::move(list));
+    } catch (...) {
+        // Half taken in, the list's state is not known: the next read is a whole one.
+        forgetWaitingList();
+        throw;
+    }
+}
+
+void QueueDesk::applyWaitingChanges(const QueueChanges& changes, int dept, int doctor)
+{
     std::vector<DbId> changed;
-    for (const QueueKey& k : keys) {
-        const auto known = m_waitingRead.find(k.ID0000.value());
-        if (known == m_waitingRead.end() || known->second.BBH000 != k.BBH000) {
-            changed.push_back(k.ID0000);
+    std::unordered_set<qint64> asked;
+    for (const QueueChange& c : changes.rows) {
+        const auto known = m_waitingRead.find(c.ID0000.value());
+        if (c.state == QueueChange::NotListed) {
             if (known != m_waitingRead.end())
                 m_waitingRead.erase(known);
+            continue;
         }
+        // An entry shown that left the day is read again: gone, it drops out; back, it
+        // stays as it is now. One not shown that left the day is nothing to the list.
+        if (c.state == QueueChange::Left && known == m_waitingRead.end())
+            continue;
+        if (known != m_waitingRead.end()) {
+            if (c.state == QueueChange::Listed && known->second.BBH000 == c.BBH000)
+                continue;
+            m_waitingRead.erase(known);
+        }
+        if (asked.insert(c.ID0000.value()).second)
+            changed.push_back(c.ID0000);
     }
     // An entry that left the list between the two reads is not returned and drops out; one
-    // that changed again meanwhile comes with its newer version.
+    // that changed again meanwhile comes as it is now, and the next read, asking from this
+    // mark, finds the version it has.
     if (!changed.empty())
         for (QueueEntry& e : LoadWaitingEntriesOf(m_db, m_kind, dept, doctor, changed))
             m_waitingRead[e.ID0000.value()] = std::move(e);
-    std::vector<QueueEntry> list;
-    std::unordered_map<qint64, QueueEntry> kept;
-    list.reserve(keys.size());
-    kept.reserve(keys.size());
-    for (const QueueKey& k : keys) {
-        const auto e = m_waitingRead.find(k.ID0000.value());
-        if (e == m_waitingRead.end())
-            continue;
-        list.push_back(e->second);
-        kept.emplace(e->first, e->second);
-    }
-    m_waitingRead = std::move(kept);
+    m_waitingMark = changes.mark;
     waitingRowsRead = changed.size();
+    std::vector<QueueEntry> list;
+    list.reserve(m_waitingRead.size());
+    for (const auto& [id, e] : m_waitingRead)
+        list.push_back(e);
+    SortWaitingEntries(list, m_kind, groupsDescending());
+    showWaiting(std::move(list));
+}
+
+void QueueDesk::showWaiting(std::vector<QueueEntry> list)
+{
     waiting = std::move(list);
     selected = -1;
     ++version;
     notify();
+}
+
+void QueueDesk::forgetWaitingList()
+{
+    m_waitingRead.clear();
+    m_waitingMark = {};
 }
 
 void QueueDesk::LoadSeenList()
@@ -176,7 +224,7 @@ void QueueDesk::LoadAppointments()
 
 void QueueDesk::Refresh()
 {
-    m_waitingRead.clear();
+    forgetWaitingList();
     try {
         LoadWaitingList();
         LoadSpecialCategories();
@@ -189,7 +237,7 @@ void QueueDesk::Refresh()
 
 void QueueDesk::RefreshByTimer()
 {
-    m_waitingRead.clear();
+    forgetWaitingList();
     try {
         if (IsPersonal()) {
             const int keep = selected;

@@ -84,12 +84,13 @@ public:
     const QueueEntry* SeenEntry() const;
 
     // ---- lists (database errors reach the caller) -------------------------------------
-    // The waiting list as the database has it now. The entries are read in two steps: the
-    // list's entries with the versions of their rows, then whole only the entries that
-    // came or changed since the list was last read (an idle workstation's poll, or the
-    // reload after a call, reads the department's day of queue rows, not every patient and
-    // registration behind them). The refresh button and the timer read every entry anew,
-    // which also brings what changed only in the patient's or registration's rows.
+    // The waiting list as the database has it now. Read again, it is read in two steps:
+    // the department's queue rows written since the last read (SF_HZBR00's change marker,
+    // through its index), then whole only the entries among them that came or changed; the
+    // work grows with what changed, not with the length of the queue. The list keeps its
+    // order. The first read, the refresh button and the timer read every entry anew, which
+    // also brings what changed only in the patient's or registration's rows; so does a read
+    // after one made inside this workstation's own uncommitted work.
     void LoadWaitingList();
     // Entries read whole by the last LoadWaitingList (the others were kept as read before).
     size_t waitingRowsRead = 0;
@@ -169,6 +170,10 @@ private:
     // The call room of the department window; 0 (said so) when this login holds none.
     qint64 callRoom(bool& ok) const;
     void reloadWaitingKeeping(int row);
+    void applyWaitingChanges(const QueueChanges& changes, int dept, int doctor);
+    void showWaiting(std::vector<QueueEntry> list);
+    // The next LoadWaitingList reads every entry anew.
+    void forgetWaitingList();
     // After a refused step: the lists are read again at once (the refusal mostly means
     // another workstation took, called or finished the patient meanwhile); a failure to
     // read leaves them as they were, the refusal has been told.
@@ -188,8 +193,12 @@ private:
     TStoredProc& m_queueStep;     // Sp_Ys_czjzcl
     TStoredProc& m_registration;  // SP_SF_BRGHXX
     QueueWindowKind m_kind;
-    // The waiting entries as last read whole, by entry id, each with its row's version.
+    // The waiting list as last read, by entry id, each with its row's change marker, and
+    // where that read stood (for the list of m_markDept and m_markDoctor).
     std::unordered_map<qint64, QueueEntry> m_waitingRead;
+    QueueReadMark m_waitingMark;
+    int m_markDept = 0;
+    int m_markDoctor = 0;
     bool m_autoCallNextPatient = false;
     QString m_caption;
 };

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -38,6 +39,8 @@ QueueEntry queueEntryOf(const DbResult& q)
     const int version = q.indexOf(QStringLiteral("BBH000"));
     if (version >= 0)
         e.BBH000 = q.value(version).toLongLong();
+    e.KSPBFZ = q.value(QStringLiteral("KSPBFZ")).toInt();
+    e.DLXH00 = q.value(QStringLiteral("DLXH00")).toLongLong();
     return e;
 }
 
@@ -63,11 +66,13 @@ QString queueDepartmentOrder(bool groupsDescending, const SqlIdentifier& last)
 
 namespace {
 
-// The waiting list's condition (after "where", bound: department, doctor) and its order.
-QString waitingCondition(QueueWindowKind kind)
+// The waiting list's condition on the queue row h of the department (after "where",
+// bound: department) and its order.
+QString waitingKind(QueueWindowKind kind, const char* h)
 {
-    return kind == QueueWindowKind::Personal ? QStringLiteral("jzks00=? and jzys00=? and PBLX00='0' and dlxh00>=0")
-                                             : QStringLiteral("jzks00=? and jzys00=? and dlxh00>0");
+    const QString p = QString::fromLatin1(h);
+    return kind == QueueWindowKind::Personal ? p + QStringLiteral(".PBLX00='0' and ") + p + QStringLiteral(".dlxh00>=0")
+                                             : p + QStringLiteral(".dlxh00>0");
 }
 
 QString waitingOrder(QueueWindowKind kind, bool groupsDescending)
@@ -77,28 +82,103 @@ QString waitingOrder(QueueWindowKind kind, bool groupsDescending)
                : queueDepartmentOrder(groupsDescending, "dlxh00");
 }
 
+// The doctor's entries of VW_YS_HZBRKS x, as VW_YS_HZBR00 lists them for him: those he
+// holds, and the department's free ones when he may work in the department, which is
+// asked once for the statement (bound: doctor, department, doctor).
+const char* const DoctorsEntries =
+    "((x.JZYS00=? and not (x.PBLX00='1' and x.JZYS00=0)) or (x.PBLX00='1' and x.JZYS00=0 and exists "
+    "(select 1 from XT_YHBM00 d where d.XTDM00='8' and d.BMBH00=? and d.YGBH00=?)))";
+
+// The columns the lists keep, JZYS00 as VW_YS_HZBR00 gives it to the doctor (bound first:
+// doctor).
+const char* const WaitingColumns =
+    "x.ID0000,x.GHH000,x.BRID00,x.HZXHMC,x.XM0000,x.XB0000,x.NL0000,x.JHJZSJ,x.HZSJ00,x.GHSJ00,x.DJSJ00,"
+    "x.SFCZ00,x.HZZT00,x.BJBZ00,x.YSPBID,x.PBLX00,x.PBFZMC,x.KSPBFZ,x.DLXH00,x.BBH000,"
+    "CASE WHEN x.PBLX00='1' AND x.JZYS00=0 THEN ?::numeric ELSE x.JZYS00 END AS JZYS00";
+
+// Where the statement stands: its snapshot's running transactions and xmax, the day, and
+// this connection's own transaction when it has written.
+const char* const ReadMark =
+    "(select pg_snapshot_xmax(t.s)::text::bigint QXMAX,"
+    " array_to_string(array(select pg_snapshot_xip(t.s)::text),',') QXIP,"
+    " to_char(localtimestamp,'YYYYMMDD') QRQ, pg_current_xact_id_if_assigned()::text::bigint QXID"
+    " from (select pg_current_snapshot() s) t) s";
+
+QueueReadMark readMarkOf(const DbResult& q)
+{
+    QueueReadMark m;
+    m.XMAX = q.value(QStringLiteral("QXMAX")).toLongLong();
+    const QString xip = q.text(QStringLiteral("QXIP"));
+    if (!xip.isEmpty())
+        m.XIP = xip.split(u',');
+    m.day = q.text(QStringLiteral("QRQ"));
+    m.ownXid = q.value(QStringLiteral("QXID")).toLongLong();
+    return m;
+}
+
 }  // namespace
 
 std::vector<QueueEntry> LoadWaitingEntries(DbSession& db, QueueWindowKind kind, int department, int doctor,
-                                           bool groupsDescending)
+                                           bool groupsDescending, QueueReadMark* mark)
 {
-    return queueEntries(db,
-                        QStringLiteral("select * from vw_ys_hzbr00 where ") + waitingCondition(kind) +
-                            waitingOrder(kind, groupsDescending),
-                        {department, doctor});
+    std::vector<QueueEntry> rows;
+    // The mark comes in the row of every entry, and alone in one row when none waits.
+    auto q = db.exec({QStringLiteral("select ") + QLatin1String(WaitingColumns) +
+                         QStringLiteral(",s.* from ") + QLatin1String(ReadMark) +
+                         QStringLiteral(" left join VW_YS_HZBRKS x on x.jzks00=? and ") + waitingKind(kind, "x") +
+                         QStringLiteral(" and ") + QLatin1String(DoctorsEntries) + waitingOrder(kind, groupsDescending),
+                     {doctor, department, doctor, department, doctor}});
+    rows.reserve(static_cast<size_t>(std::max(q.size(), 0)));
+    while (q.next()) {
+        if (mark && rows.empty())
+            *mark = readMarkOf(q);
+        if (!q.value(0).isNull())
+            rows.push_back(queueEntryOf(q));
+    }
+    return rows;
 }
 
-std::vector<QueueKey> LoadWaitingKeys(DbSession& db, QueueWindowKind kind, int department, int doctor,
-                                      bool groupsDescending)
+QueueChanges LoadWaitingChanges(DbSession& db, QueueWindowKind kind, int department, int doctor,
+                                const QueueReadMark& since)
 {
-    std::vector<QueueKey> keys;
-    auto q = db.exec({QStringLiteral("select ID0000, BBH000 from vw_ys_hzbr00 where ") + waitingCondition(kind) +
-                         waitingOrder(kind, groupsDescending),
-                     {department, doctor}});
-    keys.reserve(static_cast<size_t>(std::max(q.size(), 0)));
-    while (q.next())
-        keys.push_back({DbId::fromDb(q.value(0)), q.value(1).toLongLong()});
-    return keys;
+    // The rows of the writers the last read could not see, each kind of them asked apart
+    // so that both conditions are the marker index's: the transactions from its xmax on,
+    // and those running then, one by one, whatever the planner guesses of their number
+    // (bound: doctor, department, marker).
+    const auto queueRows = [kind](const char* marker) {
+        return QStringLiteral("select h.ID0000,h.BBH000,COALESCE(h.HZZT00 in ('0','1','2','4') and ") +
+               waitingKind(kind, "h") +
+               QStringLiteral(" and (h.JZYS00=? or (h.PBLX00='1' and h.JZYS00=0)),false) LB from SF_HZBR00 h "
+                              "where h.JZKS00=? and h.HZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar and h.BBH000") +
+               QLatin1String(marker);
+    };
+    // The entries that left the department's day (rare: a registration cancelled, an entry
+    // moved; a day's few are walked) by the same writers (bound: department, marker, the
+    // running ones).
+    const QString leftRows = QStringLiteral(
+        "select d.ID0000,d.BBH000,null::boolean from YS_HZBRSC d "
+        "where d.JZKS00=? and d.HZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar "
+        "and (d.BBH000>=? or d.BBH000 = any (?::bigint[]))");
+    const QVariant xip(since.XIP);
+    QueueChanges changes;
+    auto q = db.exec({QStringLiteral("select s.*,c.ID0000,c.BBH000,c.LB from ") + QLatin1String(ReadMark) +
+                         QStringLiteral(" left join (") + queueRows(">=?") +
+                         QStringLiteral(" union all select r.* from unnest(?::bigint[]) x(v) cross join lateral (") +
+                         queueRows("=x.v offset 0") + QStringLiteral(") r union all ") + leftRows +
+                         QStringLiteral(") c on true"),
+                     {doctor, department, since.XMAX, xip, doctor, department, department, since.XMAX, xip}});
+    while (q.next()) {
+        if (changes.rows.empty() && !changes.mark.valid())
+            changes.mark = readMarkOf(q);
+        if (q.value(QStringLiteral("ID0000")).isNull())
+            continue;
+        const QVariant listed = q.value(QStringLiteral("LB"));
+        changes.rows.push_back({DbId::fromDb(q.value(QStringLiteral("ID0000"))),
+                                q.value(QStringLiteral("BBH000")).toLongLong(),
+                                listed.isNull() ? QueueChange::Left
+                                                : listed.toBool() ? QueueChange::Listed : QueueChange::NotListed});
+    }
+    return changes;
 }
 
 std::vector<QueueEntry> LoadWaitingEntriesOf(DbSession& db, QueueWindowKind kind, int department, int doctor,
@@ -109,9 +189,27 @@ std::vector<QueueEntry> LoadWaitingEntriesOf(DbSession& db, QueueWindowKind kind
     for (const DbId& id : ids)
         numbers << id.toString();
     return queueEntries(db,
-                        QStringLiteral("select * from vw_ys_hzbr00 where ") + waitingCondition(kind) +
-                            QStringLiteral(" and ID0000 = any(?::numeric[])"),
-                        {department, doctor, QVariant(numbers)});
+                        QStringLiteral("select ") + QLatin1String(WaitingColumns) +
+                            QStringLiteral(" from VW_YS_HZBRKS x where x.jzks00=? and ") + waitingKind(kind, "x") +
+                            QStringLiteral(" and ") + QLatin1String(DoctorsEntries) +
+                            QStringLiteral(" and x.ID0000 = any(?::numeric[])"),
+                        {doctor, department, doctor, department, doctor, QVariant(numbers)});
+}
+
+void SortWaitingEntries(std::vector<QueueEntry>& entries, QueueWindowKind kind, bool groupsDescending)
+{
+    // waitingOrder's keys, each compared as the server compares it.
+    const auto key = [kind](const QueueEntry& e) {
+        if (kind == QueueWindowKind::Personal)
+            return std::make_tuple(e.HZZT00 == QLatin1String("4") ? -1 : 0, e.HZZT00 == QLatin1String("2") ? 1 : 0, 0,
+                                   QString(), e.DLXH00, e.ID0000.value());
+        return std::make_tuple(0, 0, -e.JZYS00, e.PBLX00, e.DLXH00, e.ID0000.value());
+    };
+    std::sort(entries.begin(), entries.end(), [&](const QueueEntry& a, const QueueEntry& b) {
+        if (kind == QueueWindowKind::Department && a.KSPBFZ != b.KSPBFZ)
+            return groupsDescending ? a.KSPBFZ > b.KSPBFZ : a.KSPBFZ < b.KSPBFZ;
+        return key(a) < key(b);
+    });
 }
 
 std::vector<QueueEntry> LoadSeenEntries(DbSession& db, QueueWindowKind kind, int department, int doctor,

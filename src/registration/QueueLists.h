@@ -3,6 +3,7 @@
 #include "registration/RegistrationSave.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 class DbSession;
@@ -29,13 +30,38 @@ struct QueueEntry {
     QString PBLX00;     // "0" personal, "1" department entry
     QString PBFZMC;     // schedule group
     int JZYS00 = 0;     // doctor holding it; 0 nobody
-    qint64 BBH000 = 0;  // the version of the entry's row as read (waiting list only)
+    qint64 BBH000 = 0;  // the change marker of the entry's row as read (waiting list only)
+    int KSPBFZ = 0;     // schedule group (the department list's order)
+    qint64 DLXH00 = 0;  // place in the department's main queue
 };
 
-// An entry of the waiting list in the list's order with the version of its row.
-struct QueueKey {
+// Where a read of the waiting list stood: the transactions whose writes it could not see
+// (those running at its snapshot, XIP, and every one from XMAX on), the server's day, and
+// the id of this connection's own transaction when the read ran inside work that had
+// written (0 otherwise): what that work wrote may still be undone, back to markers the
+// next read would not ask for.
+struct QueueReadMark {
+    qint64 XMAX = 0;
+    QStringList XIP;
+    QString day;
+    qint64 ownXid = 0;
+    bool valid() const { return XMAX > 0; }
+};
+
+// An entry of the department's day written since a mark. Listed: it may be in the doctor's
+// list (LoadWaitingEntriesOf says whether and how); NotListed: it cannot be (it left the
+// list or went to another doctor); Left: it was deleted or moved out of the department's
+// day (it may have come back since, with a marker the mark saw).
+struct QueueChange {
+    enum State { Listed, NotListed, Left };
     DbId ID0000;
     qint64 BBH000 = 0;
+    State state = NotListed;
+};
+
+struct QueueChanges {
+    QueueReadMark mark;  // where this read stood
+    std::vector<QueueChange> rows;
 };
 
 // A waiting category above 1 with the number of its entries.
@@ -54,17 +80,23 @@ struct AppointmentLine {
 // ones first, then passed ones behind the others, then by place. Department: every entry
 // of the department the doctor may take, by schedule group (descending when descending),
 // doctor, schedule type and place.
+// The list is VW_YS_HZBR00's for the doctor; it is read from VW_YS_HZBRKS with the check
+// whether the doctor may take the department's free entries made once, not per entry.
+// mark, when given, gets where the read stood.
 std::vector<QueueEntry> LoadWaitingEntries(DbSession& db, QueueWindowKind kind, int department, int doctor,
-                                           bool groupsDescending);
-// The waiting list's entries in its order, each with the version of its row: the read that
-// tells a list already read which of its entries came, went or changed. It reads the queue
-// rows alone (the patient and registration rows it does not need are left out of the plan).
-std::vector<QueueKey> LoadWaitingKeys(DbSession& db, QueueWindowKind kind, int department, int doctor,
-                                      bool groupsDescending);
+                                           bool groupsDescending, QueueReadMark* mark = nullptr);
+// The department's entries of the day whose writes the read at since could not see
+// (SF_HZBR00's change marker, and the entries that left the day, YS_HZBRSC), each with
+// whether it may be in the doctor's list: the read that tells a list already read which
+// of its entries came, went or changed, whatever the length of the queue.
+QueueChanges LoadWaitingChanges(DbSession& db, QueueWindowKind kind, int department, int doctor,
+                                const QueueReadMark& since);
 // The entries among ids still in the waiting list, read as LoadWaitingEntries reads them,
 // in no particular order.
 std::vector<QueueEntry> LoadWaitingEntriesOf(DbSession& db, QueueWindowKind kind, int department, int doctor,
                                              const std::vector<DbId>& ids);
+// Puts entries in the waiting list's order, the order LoadWaitingEntries reads them in.
+void SortWaitingEntries(std::vector<QueueEntry>& entries, QueueWindowKind kind, bool groupsDescending);
 // The seen list: personal of the state "3" (finished) or "6" (put aside); department all.
 std::vector<QueueEntry> LoadSeenEntries(DbSession& db, QueueWindowKind kind, int department, int doctor,
                                         const QString& state, bool groupsDescending);

@@ -35,6 +35,7 @@
 #include "support/TestLogin.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QDialog>
 #include <QFile>
 #include <QMdiArea>
@@ -174,6 +175,22 @@ protected:
     }
     QString name(const char* sql, int key) { return his.scalar({QString::fromUtf8(sql), {key}}).toString(); }
 
+    // The plan of a statement sent, its values written in as literals, as psql would send them.
+    static QStringList planOf(DbSession& probe, const Sent& s)
+    {
+        QString sql = QString::fromUtf8(s.sql);
+        for (qsizetype i = s.values.size(); i >= 1; --i)
+            sql.replace(QStringLiteral("$%1").arg(i),
+                        s.values[i - 1].isNull()
+                            ? QStringLiteral("NULL")
+                            : u'\'' + QString::fromUtf8(s.values[i - 1]).replace(u'\'', QStringLiteral("''")) + u'\'');
+        QStringList plan;
+        DbResult r = probe.exec(QStringLiteral("EXPLAIN (COSTS OFF) ") + sql);
+        while (r.next())
+            plan << r.text(0);
+        return plan;
+    }
+
     // The plans of what was sent, with sequential scans off; the statements whose plan still
     // reads a year-sized table whole, each with its plan.
     QStringList wholeTableReads()
@@ -196,18 +213,9 @@ protected:
             if (!plannable.match(text).hasMatch() || seen.contains(s.sql))
                 continue;
             seen.insert(s.sql);
-            // The values written in as literals, as psql would send them.
-            QString sql = text;
-            for (qsizetype i = s.values.size(); i >= 1; --i)
-                sql.replace(QStringLiteral("$%1").arg(i),
-                            s.values[i - 1].isNull()
-                                ? QStringLiteral("NULL")
-                                : u'\'' + QString::fromUtf8(s.values[i - 1]).replace(u'\'', QStringLiteral("''")) + u'\'');
             QStringList plan;
             try {
-                DbResult r = probe.exec(QStringLiteral("EXPLAIN (COSTS OFF) ") + sql);
-                while (r.next())
-                    plan << r.text(0);
+                plan = planOf(probe, s);
             } catch (const DbError& e) {
                 found << QStringLiteral("cannot be planned: ") + text + u'\n' + e.text();
                 continue;
@@ -305,8 +313,23 @@ TEST_F(HotPlans, ADoctorsDayReachesItsRowsThroughIndexes)
     end.TBtnZJClick();
     EXPECT_FALSE(his.inTransaction());
 
+    // The list read again asks for the department's queue rows written since its last read
+    // through the change marker's index, not for the day's queue.
+    const auto changes = std::find_if(sent.begin(), sent.end(), [](const Sent& s) { return s.sql.contains("YS_HZBRSC"); });
+    ASSERT_NE(changes, sent.end()) << "the waiting list was read again";
+    const Sent changesRead = *changes;
     const QStringList found = wholeTableReads();
     EXPECT_TRUE(found.isEmpty()) << qPrintable(found.join(QStringLiteral("\n\n")));
+    TestSession probe(QStringLiteral("plans_probe_marker"), true);
+    const QStringList plan = planOf(probe, changesRead);
+    // Both of its reads of the queue rows (the writers from the last read's xmax on, and
+    // those running then) take the marker into the index's condition.
+    int markerScans = 0;
+    for (qsizetype i = 0; i + 1 < plan.size(); ++i)
+        if (plan[i].contains(QStringLiteral("using sf_hzbr00_bbh000 on sf_hzbr00")) &&
+            plan[i + 1].contains(QStringLiteral("Index Cond:")) && plan[i + 1].contains(QStringLiteral("bbh000")))
+            ++markerScans;
+    EXPECT_EQ(markerScans, 2) << qPrintable(plan.join(u'\n'));
 }
 
 TEST_F(HotPlans, TheStatisticsOfADayAndAMonthReachTheirRowsThroughIndexes)

@@ -2,8 +2,11 @@
 // takes and registers patients (each workstation a connection of its own): only the
 // entries that came or changed since the last read are read whole, and the list is the
 // one a full read gives at that moment, in its order; the refresh reads every entry anew.
+// A full read is also the list VW_YS_HZBR00 gives the doctor, which the hospital's other
+// programs read.
 #include "QueueFixture.h"
 #include "db/DbError.h"
+#include "db/UnitOfWork.h"
 #include "registration/QueueDesk.h"
 #include "registration/QueueLists.h"
 #include "registration/QueueOperations.h"
@@ -37,13 +40,54 @@ protected:
         TStoredProc sp = module.Sp_Ys_czjzcl;
         RunQueueStep(li, sp, c);
     }
-    static std::vector<QueueEntry> fullRead(DbSession& db)
+    // Doctor Li's workstation takes an entry (accepts it), committed.
+    void liTakes(DbSession& li, qint64 id)
     {
-        return LoadWaitingEntries(db, QueueWindowKind::Department, Clinic, DrZhang, false);
+        QueueStepCall c;
+        c.entry = DbId(id);
+        c.step = QueueStep::Accept;
+        c.doctor = DrLi;
+        c.department = Clinic;
+        c.callRoom = Room2;
+        c.commit = true;
+        TStoredProc sp = module.Sp_Ys_czjzcl;
+        RunQueueStep(li, sp, c);
+    }
+    static std::vector<QueueEntry> fullRead(DbSession& db, QueueWindowKind kind = QueueWindowKind::Department,
+                                            bool groupsDescending = false)
+    {
+        std::vector<QueueEntry> list = LoadWaitingEntries(db, kind, Clinic, DrZhang, groupsDescending);
+        expectSameList(list, viewRead(db, kind, groupsDescending));
+        return list;
+    }
+    // Zhang's list as VW_YS_HZBR00 gives it, in the window's order.
+    static std::vector<QueueEntry> viewRead(DbSession& db, QueueWindowKind kind, bool groupsDescending)
+    {
+        const QString sql =
+            kind == QueueWindowKind::Personal
+                ? QStringLiteral("select * from vw_ys_hzbr00 where jzks00=? and jzys00=? and PBLX00='0' and dlxh00>=0 "
+                                 "order by CASE WHEN HZZT00='4' THEN -1 ELSE 0 END,YYSJC0,dlxh00,ID0000")
+                : QStringLiteral("select * from vw_ys_hzbr00 where jzks00=? and jzys00=? and dlxh00>0 order by KSPBFZ") +
+                      (groupsDescending ? QStringLiteral(" DESC") : QString()) +
+                      QStringLiteral(",jzys00 desc,PBLX00,dlxh00,ID0000");
+        std::vector<QueueEntry> list;
+        for (DbResult q = db.exec({sql, {Clinic, DrZhang}}); q.next();) {
+            QueueEntry e;
+            e.ID0000 = DbId::fromDb(q.value(QStringLiteral("ID0000")));
+            e.HZZT00 = q.text(QStringLiteral("HZZT00")).trimmed();
+            e.JZYS00 = q.value(QStringLiteral("JZYS00")).toInt();
+            e.XM0000 = q.text(QStringLiteral("XM0000")).trimmed();
+            e.HZXHMC = q.text(QStringLiteral("HZXHMC")).trimmed();
+            e.BJBZ00 = q.text(QStringLiteral("BJBZ00")).trimmed();
+            e.BBH000 = q.value(QStringLiteral("BBH000")).toLongLong();
+            list.push_back(e);
+        }
+        return list;
     }
     // The same entries in the same order with the same texts shown.
     static void expectSameList(const std::vector<QueueEntry>& shown, const std::vector<QueueEntry>& full)
     {
+        SCOPED_TRACE("the list shown against the list read whole");
         ASSERT_EQ(shown.size(), full.size());
         for (size_t i = 0; i < shown.size(); ++i) {
             SCOPED_TRACE(i);
@@ -152,6 +196,122 @@ TEST_F(QueueListReadTest, TheRefreshReadsEveryEntryAnewWithWhatChangedInThePatie
     ASSERT_EQ(desk.waiting.size(), 3u);
     EXPECT_EQ(desk.waiting[1].XM0000, QStringLiteral("改名病人"));
     expectSameList(desk.waiting, fullRead(his));
+}
+
+TEST_F(QueueListReadTest, WorkThatBeganBeforeAReadAndCommittedAfterItIsSeenByTheNextRead)
+{
+    addFreeEntries(5);
+    QueueDesk desk(SessionsOf(module), QueueWindowKind::Department, QStringLiteral("候诊病人处理"), false);
+    desk.LoadWaitingList();
+
+    // Another workstation renumbers entry 3 and keeps its work open; a third one renumbers
+    // entry 4 and commits: the later writer's transaction id is the higher one.
+    TestSession slow(QStringLiteral("queue_list_slow"));
+    slow.exec("UPDATE SF_HZBR00 SET HZXHMC = 'B03' WHERE ID0000 = 3");
+    TestSession quick(QStringLiteral("queue_list_quick"));
+    quick.exec("UPDATE SF_HZBR00 SET HZXHMC = 'B04' WHERE ID0000 = 4");
+    quick.commit();
+    desk.LoadWaitingList();
+    EXPECT_EQ(desk.waitingRowsRead, 1u) << "entry 4; entry 3's change is not committed";
+    ASSERT_EQ(desk.waiting.size(), 5u);
+    EXPECT_EQ(desk.waiting[2].HZXHMC, QStringLiteral("003"));
+    EXPECT_EQ(desk.waiting[3].HZXHMC, QStringLiteral("B04"));
+
+    // The open work commits after the read that saw the higher id: the next read asks for
+    // it all the same.
+    slow.commit();
+    EXPECT_LT(entry(3, "BBH000").toLongLong(), entry(4, "BBH000").toLongLong());
+    desk.LoadWaitingList();
+    EXPECT_EQ(desk.waitingRowsRead, 1u);
+    ASSERT_EQ(desk.waiting.size(), 5u);
+    EXPECT_EQ(desk.waiting[2].HZXHMC, QStringLiteral("B03"));
+    expectSameList(desk.waiting, fullRead(his));
+}
+
+TEST_F(QueueListReadTest, EntriesTakenCancelledOrMovedByAnotherWorkstationDropOutAndComeBack)
+{
+    addFreeEntries(5);
+    QueueDesk desk(SessionsOf(module), QueueWindowKind::Department, QStringLiteral("候诊病人处理"), false);
+    desk.LoadWaitingList();
+
+    // Meanwhile doctor Li calls and takes entry 1, takes entry 2, registration cancels
+    // entry 4, entry 5 moves to another department and a new patient is registered.
+    TestSession li(QStringLiteral("queue_list_li3"));
+    liCallsNext(li);
+    liTakes(li, 1);
+    liTakes(li, 2);
+    admin().exec("DELETE FROM SF_HZBR00 WHERE ID0000 = 4");
+    admin().exec({"UPDATE SF_HZBR00 SET JZKS00 = ? WHERE ID0000 = 5", {DeskDept}});
+    addEntry(6, QStringLiteral("0"), 0, QStringLiteral("1"), 6, 0, FirstPatient + 6);
+    desk.LoadWaitingList();
+    EXPECT_EQ(desk.waitingRowsRead, 3u) << "the new entry, and the two shown that left the day, asked again";
+    EXPECT_EQ(ids(desk.waiting), (std::vector<qint64>{3, 6}));
+    expectSameList(desk.waiting, fullRead(his));
+
+    // Entry 5 comes back to the department.
+    admin().exec({"UPDATE SF_HZBR00 SET JZKS00 = ? WHERE ID0000 = 5", {Clinic}});
+    desk.LoadWaitingList();
+    EXPECT_EQ(desk.waitingRowsRead, 1u);
+    EXPECT_EQ(ids(desk.waiting), (std::vector<qint64>{3, 5, 6}));
+    expectSameList(desk.waiting, fullRead(his));
+}
+
+TEST_F(QueueListReadTest, AReadInsideWorkThatIsUndoneIsFollowedByAWholeRead)
+{
+    addFreeEntries(3);
+    QueueDesk desk(SessionsOf(module), QueueWindowKind::Department, QStringLiteral("候诊病人处理"), false);
+    desk.LoadWaitingList();
+    {
+        UnitOfWork work(his);
+        his.exec("UPDATE SF_HZBR00 SET HZXHMC = 'C02' WHERE ID0000 = 2");
+        desk.LoadWaitingList();
+        ASSERT_EQ(desk.waiting.size(), 3u);
+        EXPECT_EQ(desk.waiting[1].HZXHMC, QStringLiteral("C02"));
+    }
+    // Undone, the row is back at a marker no read asks for: the list is read whole.
+    desk.LoadWaitingList();
+    EXPECT_EQ(desk.waitingRowsRead, 3u);
+    ASSERT_EQ(desk.waiting.size(), 3u);
+    EXPECT_EQ(desk.waiting[1].HZXHMC, QStringLiteral("002"));
+    expectSameList(desk.waiting, fullRead(his));
+}
+
+TEST_F(QueueListReadTest, TheListReadAgainKeepsTheOrderOfScheduleGroupsAndOfThePersonalQueue)
+{
+    // Entries 1 and 2 in schedule group 2, 3 and 4 in group 1, entry 5 Zhang's own.
+    addSchedule(91, 0, 0, QStringLiteral("00:00:00"), QStringLiteral("23:59:59"), 0, 0, QStringLiteral("1"));
+    addSchedule(92, 0, 0, QStringLiteral("00:00:00"), QStringLiteral("23:59:59"), 0, 0, QStringLiteral("1"));
+    admin().exec("UPDATE SF_YSGHHB SET KSPBFZ = CASE GHHBID WHEN 91 THEN 2 ELSE 1 END, PBFZMC = 'G' || GHHBID");
+    addFreeEntries(4);
+    addEntry(5, QStringLiteral("0"), DrZhang, QStringLiteral("1"), 5, 0, FirstPatient + 5);
+    admin().exec("UPDATE SF_HZBR00 SET YSPBID = CASE WHEN ID0000 <= 2 THEN 91 ELSE 92 END");
+    for (bool descending : {false, true}) {
+        SCOPED_TRACE(descending);
+        Login().ViewOnlyDoctor = descending;
+        QueueDesk desk(SessionsOf(module), QueueWindowKind::Department, QStringLiteral("候诊病人处理"), false);
+        desk.LoadWaitingList();
+        admin().exec("UPDATE SF_HZBR00 SET DLXH00 = DLXH00 + 10 WHERE ID0000 IN (1, 3)");
+        desk.LoadWaitingList();
+        EXPECT_EQ(desk.waitingRowsRead, 2u);
+        expectSameList(desk.waiting, fullRead(his, QueueWindowKind::Department, descending));
+        admin().exec("UPDATE SF_HZBR00 SET DLXH00 = DLXH00 - 10 WHERE ID0000 IN (1, 3)");
+    }
+    Login().ViewOnlyDoctor = false;
+
+    // The personal queue: called entries first, passed ones behind the others.
+    admin().exec("DELETE FROM SF_HZBR00");
+    for (int k = 1; k <= 5; ++k)
+        addEntry(k, QStringLiteral("0"), DrZhang, QStringLiteral("0"), k, 0, FirstPatient + k);
+    addEntry(6, QStringLiteral("0"), DrLi, QStringLiteral("0"), 6, 0, FirstPatient + 6);
+    QueueDesk personal(SessionsOf(module), QueueWindowKind::Personal, QStringLiteral("候诊病人处理"), false);
+    personal.LoadWaitingList();
+    admin().exec("UPDATE SF_HZBR00 SET HZZT00 = '2' WHERE ID0000 = 1");
+    admin().exec("UPDATE SF_HZBR00 SET HZZT00 = '4' WHERE ID0000 = 4");
+    admin().exec("UPDATE SF_HZBR00 SET HZXHMC = 'L06' WHERE ID0000 = 6");
+    personal.LoadWaitingList();
+    EXPECT_EQ(personal.waitingRowsRead, 2u) << "Li's entry is not Zhang's";
+    EXPECT_EQ(ids(personal.waiting), (std::vector<qint64>{4, 2, 3, 5, 1}));
+    expectSameList(personal.waiting, fullRead(his, QueueWindowKind::Personal));
 }
 
 }  // namespace
