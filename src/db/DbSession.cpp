@@ -11,6 +11,7 @@
 #include <libpq-fe.h>
 #include <poll.h>
 #include <cerrno>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -89,6 +90,154 @@ struct DbSession::Queued {
     std::function<void(const DbError&)> onFailure;
 };
 
+// ---- named statements ------------------------------------------------------------------
+// The server plans an unnamed statement afresh at each run, and for the visit's statements
+// that cost more than running them. A statement that has run once is prepared under a name
+// of its own at its next run and runs by that name from then on: the server parses it once
+// and keeps a generic plan where its own reckoning finds one as good as planning for the
+// values. A text that runs once stays unnamed. The prepare travels in the same round trip,
+// right behind the statement, which runs unnamed that once: the statement never sees its
+// own name, and when it fails the server skips the prepare. The names live and die with
+// the connection.
+
+namespace {
+
+// Names the server holds for one connection at most. Beyond it a statement runs unnamed:
+// dropping a name would put a DEALLOCATE into someone's work, where a failure of its own
+// would cost the work; the program's repeated statements are far fewer.
+constexpr int MaxNamedStatements = 300;
+// Texts whose runs are counted before they are prepared; a program that builds many
+// distinct ones must not grow the count without end.
+constexpr int MaxCountedTexts = 2000;
+
+// What the server plans a statement for: its text, its parameters' types and the planner
+// setting of a read in index order (a plan made without bitmap scans must never serve a
+// plain read, nor the other way round).
+QByteArray planKey(const QByteArray& sql, const std::vector<Oid>& types, bool indexOrder)
+{
+    QByteArray key;
+    key.reserve(sql.size() + qsizetype(types.size() * sizeof(Oid)) + 16);
+    key += indexOrder ? 'i' : 'p';
+    key += QByteArray::number(qulonglong(types.size()));
+    key += ':';
+    key.append(reinterpret_cast<const char*>(types.data()), qsizetype(types.size() * sizeof(Oid)));
+    key += sql;
+    return key;
+}
+
+// While a statement that the server refused by its name is undone and run again, what
+// that takes stays out of the statement trace: the trace shows the statement once, as it
+// took effect.
+struct Quiet {
+    Quiet(bool& flag, bool on) : m_flag(flag), m_was(flag) { m_flag = m_flag || on; }
+    ~Quiet() { m_flag = m_was; }
+    bool& m_flag;
+    bool m_was;
+};
+
+}  // namespace
+
+// How a statement goes to the server this time.
+struct DbSession::Sending {
+    enum Kind {
+        Unnamed,  // parsed and planned for this run only
+        Prepare,  // run unnamed, then prepared under name for the runs to come
+        Reuse     // run by name, which the server holds
+    };
+    Kind kind = Unnamed;
+    QByteArray name;
+    QByteArray key;
+    // The server refused the prepare although the statement ran (the pipeline's work is
+    // undone with it).
+    bool prepareFailed = false;
+    // The queries it takes in a pipeline; the first one gives its result.
+    int queries() const { return kind == Prepare ? 2 : 1; }
+    void unnamed()
+    {
+        kind = Unnamed;
+        name.clear();
+        prepareFailed = false;
+    }
+};
+
+DbSession::Sending DbSession::sending(const QByteArray& sql, const Bound& b, bool indexOrder, int pending)
+{
+    Sending s;
+    s.key = planKey(sql, b.types, indexOrder);
+    if (auto it = m_names.constFind(s.key); it != m_names.constEnd()) {
+        s.kind = Sending::Reuse;
+        s.name = *it;
+    } else if (m_runs.value(s.key) > 0 && m_namesOnServer + pending < MaxNamedStatements) {
+        s.kind = Sending::Prepare;
+        s.name = "mzys_q" + QByteArray::number(++m_lastName);
+    }
+    return s;
+}
+
+bool DbSession::sendStatement(const QByteArray& sql, const Bound& b, const Sending& s)
+{
+    const int n = b.count();
+    if (s.kind == Sending::Reuse)
+        return PQsendQueryPrepared(m_conn, s.name.constData(), n, b.values.data(), b.lengths.data(),
+                                   b.formats.data(), 0) != 0;
+    if (!PQsendQueryParams(m_conn, sql.constData(), n, b.types.data(), b.values.data(), b.lengths.data(),
+                           b.formats.data(), 0))
+        return false;
+    return s.kind != Sending::Prepare || PQsendPrepare(m_conn, s.name.constData(), sql.constData(), n, b.types.data());
+}
+
+void DbSession::preparedOnServer(const Sending& s)
+{
+    // Only a prepare the server answered with success: in a pipeline a failure before it
+    // skips it, and the name never came to be.
+    m_names.insert(s.key, s.name);
+    ++m_namesOnServer;
+    m_runs.remove(s.key);
+}
+
+void DbSession::ran(const Sending& s)
+{
+    if (s.kind != Sending::Unnamed)
+        return;
+    // A statement that failed is not counted: it may never run right.
+    if (m_runs.size() >= MaxCountedTexts && !m_runs.contains(s.key))
+        m_runs.clear();
+    ++m_runs[s.key];
+}
+
+bool DbSession::refusedByName(const Sending& s, PGresult* error)
+{
+    if (s.prepareFailed) {
+        // Whatever the server found wrong with the text a moment after it ran it, the
+        // statement is not prepared again on this connection.
+        m_runs[s.key] = std::numeric_limits<int>::min() / 2;
+        return true;
+    }
+    if (s.kind != Sending::Reuse || !error)
+        return false;
+    // 0A000: the plan would no longer give the result the statement was prepared for (a
+    // table or a temporary table changed shape meanwhile); the name stays on the server,
+    // useless, and counts on. 26000: the server no longer knows the name, nor, most likely,
+    // the others (a routine dropped them all).
+    const QByteArray state = PQresultErrorField(error, PG_DIAG_SQLSTATE);
+    if (state == "26000") {
+        forgetNames();
+        return true;
+    }
+    if (state != "0A000")
+        return false;
+    auto it = m_names.find(s.key);
+    if (it != m_names.end() && *it == s.name)
+        m_names.erase(it);
+    return true;
+}
+
+void DbSession::forgetNames()
+{
+    m_names.clear();
+    m_namesOnServer = 0;
+}
+
 DbSession::DbSession(const QString& connectionName, bool autocommit)
     : m_name(connectionName), m_autocommit(autocommit)
 {
@@ -158,6 +307,7 @@ void DbSession::connect(const DbConnectParams& p)
     }
     PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
     m_conn = c;
+    forgetNames();
     m_standby = -1;
     m_inTx = false;
     m_writesInTx = 0;
@@ -170,6 +320,7 @@ void DbSession::close()
     m_openLater = false;
     dropQueue();
     m_queueFailed = false;
+    forgetNames();
     if (!m_conn)
         return;
     if (m_inTx && PQstatus(m_conn) == CONNECTION_OK)
@@ -456,6 +607,7 @@ void DbSession::connectionLost()
     // Whatever the open transaction held is gone with the server process.
     dropQueue();
     m_queueFailed = false;
+    forgetNames();
     m_workLost = m_inTx || m_units > 0;
     m_inTx = false;
     m_writesInTx = 0;
@@ -509,6 +661,8 @@ void DbSession::ensureConnected(const QString& statement)
     static QDeadlineTimer s_pause;  // shared: every session waits on the same server
     if (!s_pause.hasExpired())
         throw DbError(QStringLiteral("ERROR:  数据库服务器暂时无法连接，请稍后再试。"), QStringLiteral("08001"), statement);
+    // A new server process: it knows none of the old one's names.
+    forgetNames();
     PQreset(m_conn);
     if (PQstatus(m_conn) != CONNECTION_OK) {
         s_pause = QDeadlineTimer(ReconnectPauseMs);
@@ -604,7 +758,7 @@ void DbSession::trace(const QByteArray& sql, const Bound* b)
 void DbSession::simple(const char* sql)
 {
     sendQueued();
-    if (m_trace && !QByteArray(sql).contains("SAVEPOINT"))
+    if (m_trace && !m_quiet && !QByteArray(sql).contains("SAVEPOINT"))
         trace(sql, nullptr);
     ++m_roundTrips;
     WaitNotice wait;
@@ -627,30 +781,49 @@ DbResult DbSession::execOne(const QByteArray& sql, const Bound& b, const QString
 {
     if (m_trace)
         trace(sql, &b);
-    ++m_roundTrips;
     // Always the extended protocol, parameters or not: the server takes exactly one
     // command from the text, so a statement read from a table ("select …; update …")
-    // can never carry a second one along.
-    WaitNotice wait;
-    if (!PQsendQueryParams(m_conn, sql.constData(), b.count(), b.types.data(), b.values.data(), b.lengths.data(),
-                           b.formats.data(), 0))
-        failed(nullptr, statement);
-    PGresult* r = nullptr;
-    for (PGresult* next; (next = nextResult(wait.told)) != nullptr;) {
-        if (r)
+    // can never carry a second one along (a prepared one no more than an unnamed one).
+    Sending s = sending(sql, b, false);
+    for (;;) {
+        PGresult* r = nullptr;
+        if (s.kind == Sending::Prepare) {
+            // The prepare and the run in one round trip.
+            PGresult* error = nullptr;
+            bool broken = false;
+            r = pipeline({}, sql, b, s, {}, statement, error, broken);
+            if (error)
+                r = error;
+        } else {
+            ++m_roundTrips;
+            WaitNotice wait;
+            if (!sendStatement(sql, b, s))
+                failed(nullptr, statement);
+            for (PGresult* next; (next = nextResult(wait.told)) != nullptr;) {
+                if (r)
+                    PQclear(r);
+                r = next;
+            }
+        }
+        const ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
+            ran(s);
+            const char* affected = PQcmdTuples(r);
+            return DbResult(r, affected && *affected ? QByteArray(affected).toInt() : -1);
+        }
+        // Refused by its name (or its prepare): nothing of it stays; once more unnamed.
+        if (PQstatus(m_conn) == CONNECTION_OK && refusedByName(s, r)) {
             PQclear(r);
-        r = next;
-    }
-    const ExecStatusType st = PQresultStatus(r);
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+            s.unnamed();
+            continue;
+        }
         failed(r, statement);
-    const char* affected = PQcmdTuples(r);
-    return DbResult(r, affected && *affected ? QByteArray(affected).toInt() : -1);
+    }
 }
 
 PGresult* DbSession::pipeline(const std::vector<const char*>& before, const QByteArray& sql, const Bound& b,
-                              const std::vector<const char*>& after, const QString& statement, PGresult*& error,
-                              bool& broken)
+                              Sending& s, const std::vector<const char*>& after, const QString& statement,
+                              PGresult*& error, bool& broken)
 {
     error = nullptr;
     broken = false;
@@ -665,7 +838,7 @@ PGresult* DbSession::pipeline(const std::vector<const char*>& before, const QByt
     bool sent = true;
     for (const char* c : before)
         sent = sent && send(c, nullptr);
-    sent = sent && send(sql.constData(), &b);
+    sent = sent && sendStatement(sql, b, s);
     for (const char* c : after)
         sent = sent && send(c, nullptr);
     sent = sent && PQpipelineSync(m_conn);
@@ -675,14 +848,20 @@ PGresult* DbSession::pipeline(const std::vector<const char*>& before, const QByt
         failed(nullptr, statement);
     }
     const size_t mainIndex = before.size();
+    const size_t prepareIndex = s.kind == Sending::Prepare ? mainIndex + 1 : size_t(-1);
     PGresult* main = nullptr;
     int errorQuery = -1;
-    collect(before.size() + 1 + after.size(), error, errorQuery, broken, [&](size_t q, PGresult* r) {
+    collect(before.size() + size_t(s.queries()) + after.size(), error, errorQuery, broken, [&](size_t q, PGresult* r) {
+        if (q == prepareIndex) {
+            preparedOnServer(s);
+            return false;
+        }
         if (q != mainIndex || main)
             return false;
         main = r;
         return true;
     });
+    s.prepareFailed = error && size_t(errorQuery) == prepareIndex;
     if (error && main) {
         PQclear(main);
         main = nullptr;
@@ -733,34 +912,48 @@ DbResult DbSession::execInTransaction(const QByteArray& sql, const Bound& b, con
             trace("BEGIN", nullptr);
         trace(sql, &b);
     }
-    PGresult* error = nullptr;
-    bool broken = false;
-    PGresult* main = opening ? pipeline({"BEGIN"}, sql, b, {}, statement, error, broken)
-                             : pipeline({"SAVEPOINT mzys_stmt"}, sql, b, {"RELEASE SAVEPOINT mzys_stmt"}, statement,
-                                        error, broken);
-    if (opening)
-        m_inTx = true;
-    if (!error) {
-        const char* affected = PQcmdTuples(main);
-        return DbResult(main, affected && *affected ? QByteArray(affected).toInt() : -1);
-    }
-    if (broken || PQstatus(m_conn) != CONNECTION_OK)
-        failed(error, statement);
-    // Undo the failed statement only (a second round trip, on failure alone); a
-    // transaction that this statement opened, or that holds no write yet, ends with it.
-    try {
-        if (opening || m_writesInTx == 0) {
+    Sending s = sending(sql, b, false);
+    for (;;) {
+        PGresult* error = nullptr;
+        bool broken = false;
+        PGresult* main = opening ? pipeline({"BEGIN"}, sql, b, s, {}, statement, error, broken)
+                                 : pipeline({"SAVEPOINT mzys_stmt"}, sql, b, s, {"RELEASE SAVEPOINT mzys_stmt"},
+                                            statement, error, broken);
+        if (opening)
+            m_inTx = true;
+        if (!error) {
+            ran(s);
+            const char* affected = PQcmdTuples(main);
+            return DbResult(main, affected && *affected ? QByteArray(affected).toInt() : -1);
+        }
+        if (broken || PQstatus(m_conn) != CONNECTION_OK)
+            failed(error, statement);
+        // Refused by its name (or its prepare), nothing of the statement stays once it is
+        // undone as any failure: it runs once more unnamed.
+        const bool again = refusedByName(s, error);
+        // Undo the failed statement only (a second round trip, on failure alone); a
+        // transaction that this statement opened, or that holds no write yet, ends with it.
+        bool undone = true;
+        try {
+            Quiet quiet(m_quiet, again);
+            if (opening || m_writesInTx == 0) {
+                m_inTx = false;
+                m_writesInTx = 0;
+                simple("ROLLBACK");
+            } else {
+                simple("ROLLBACK TO SAVEPOINT mzys_stmt; RELEASE SAVEPOINT mzys_stmt");
+            }
+        } catch (const DbError&) {
             m_inTx = false;
             m_writesInTx = 0;
-            simple("ROLLBACK");
-        } else {
-            simple("ROLLBACK TO SAVEPOINT mzys_stmt; RELEASE SAVEPOINT mzys_stmt");
+            undone = false;
         }
-    } catch (const DbError&) {
-        m_inTx = false;
-        m_writesInTx = 0;
+        if (!again || !undone)
+            failed(error, statement);
+        PQclear(error);
+        s.unnamed();
+        opening = !m_inTx;
     }
-    failed(error, statement);
 }
 
 template <class Read> DbResult DbSession::retried(const QString& statement, Read read)
@@ -804,31 +997,45 @@ DbResult DbSession::readOnlyBound(const QByteArray& psql, const Bound& b, const 
     // outside any work in a read-only transaction of its own, inside the open work in a
     // read-only savepoint that is undone afterwards, which leaves the work as it was.
     // Either way one round trip.
-    PGresult* error = nullptr;
-    bool broken = false;
-    // The planner setting is local to that transaction or savepoint and ends with it.
-    std::vector<const char*> before = m_inTx ? std::vector<const char*>{"SAVEPOINT mzys_read", "SET TRANSACTION READ ONLY"}
-                                             : std::vector<const char*>{"BEGIN READ ONLY"};
-    if (indexOrder)
-        before.push_back("SET LOCAL enable_bitmapscan = off");
-    PGresult* main = m_inTx ? pipeline(before, psql, b, {"ROLLBACK TO SAVEPOINT mzys_read", "RELEASE SAVEPOINT mzys_read"},
-                                       sql, error, broken)
-                            : pipeline(before, psql, b, {"ROLLBACK"}, sql, error, broken);
-    if (!error) {
-        const char* affected = PQcmdTuples(main);
-        return DbResult(main, affected && *affected ? QByteArray(affected).toInt() : -1);
+    // The planner setting is local to that transaction or savepoint and ends with it; a
+    // read in index order has names of its own (see planKey).
+    Sending s = sending(psql, b, indexOrder);
+    for (;;) {
+        PGresult* error = nullptr;
+        bool broken = false;
+        std::vector<const char*> before = m_inTx
+                                              ? std::vector<const char*>{"SAVEPOINT mzys_read", "SET TRANSACTION READ ONLY"}
+                                              : std::vector<const char*>{"BEGIN READ ONLY"};
+        if (indexOrder)
+            before.push_back("SET LOCAL enable_bitmapscan = off");
+        PGresult* main = m_inTx ? pipeline(before, psql, b, s,
+                                           {"ROLLBACK TO SAVEPOINT mzys_read", "RELEASE SAVEPOINT mzys_read"}, sql,
+                                           error, broken)
+                                : pipeline(before, psql, b, s, {"ROLLBACK"}, sql, error, broken);
+        if (!error) {
+            ran(s);
+            const char* affected = PQcmdTuples(main);
+            return DbResult(main, affected && *affected ? QByteArray(affected).toInt() : -1);
+        }
+        if (broken || PQstatus(m_conn) != CONNECTION_OK)
+            failed(error, sql);
+        const bool again = refusedByName(s, error);
+        // The failure left the read's transaction or savepoint aborted: end it (a second
+        // round trip, on failure alone).
+        bool undone = true;
+        try {
+            Quiet quiet(m_quiet, again);
+            simple(m_inTx ? "ROLLBACK TO SAVEPOINT mzys_read; RELEASE SAVEPOINT mzys_read" : "ROLLBACK");
+        } catch (const DbError&) {
+            m_inTx = false;
+            m_writesInTx = 0;
+            undone = false;
+        }
+        if (!again || !undone)
+            failed(error, sql);
+        PQclear(error);
+        s.unnamed();
     }
-    if (broken || PQstatus(m_conn) != CONNECTION_OK)
-        failed(error, sql);
-    // The failure left the read's transaction or savepoint aborted: end it (a second
-    // round trip, on failure alone).
-    try {
-        simple(m_inTx ? "ROLLBACK TO SAVEPOINT mzys_read; RELEASE SAVEPOINT mzys_read" : "ROLLBACK");
-    } catch (const DbError&) {
-        m_inTx = false;
-        m_writesInTx = 0;
-    }
-    failed(error, sql);
 }
 
 DbResult DbSession::run(const SqlStatement& statement, bool forceWrite)
@@ -840,6 +1047,9 @@ DbResult DbSession::run(const SqlStatement& statement, bool forceWrite)
     const Prepared& p = prepared(sql);
     const Bound values = bind(p, statement);
     const bool write = forceWrite || isWriteStatement(sql);
+    // A statement that drops the connection's prepared statements drops the names with them.
+    if (const QString word = leadingWord(sql); word == u"discard" || word == u"deallocate")
+        forgetNames();
     if (m_pipelines > 0 && !m_autocommit) {
         // A read outside the work goes in the queue as it is; the first write opens the work.
         DbResult r = queue(p.sql, values, sql, write && !m_inTx);
@@ -1048,59 +1258,128 @@ void DbSession::sendQueued(bool commitAfter)
     }
     if (commitAfter && m_trace)
         trace("COMMIT", nullptr);
-    if (!PQenterPipelineMode(m_conn))
-        failed(nullptr, first);
-    bool sent = true;
-    auto send = [&](const char* text, const Bound* b) {
-        const int n = b ? b->count() : 0;
-        sent = sent && PQsendQueryParams(m_conn, text, n, b ? b->types.data() : nullptr, b ? b->values.data() : nullptr,
-                                         b ? b->lengths.data() : nullptr, b ? b->formats.data() : nullptr, 0) != 0;
-    };
-    // Each statement as one query; BEGIN before the one that opens the work, COMMIT after
-    // the last when the work ends with it.
-    std::vector<int> owner;  // per query: the item it answers, or -1
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (items[i]->opening) {
-            send("BEGIN", nullptr);
-            owner.push_back(-1);
+    // How each statement goes: by the name the connection holds for it, prepared where it
+    // ran before, else unnamed; a statement queued several times is prepared once. After
+    // the server refused one by its name, the queue goes once more, all of it unnamed.
+    for (bool byName = true;; byName = false) {
+        std::vector<Sending> how(items.size());
+        QHash<QByteArray, QByteArray> preparing;
+        bool reuses = false;
+        bool opens = false;
+        for (size_t i = 0; i < items.size(); ++i) {
+            Sending s = sending(items[i]->sql, items[i]->values, false, int(preparing.size()));
+            if (!byName) {
+                s.unnamed();
+            } else if (s.kind != Sending::Reuse) {
+                if (auto p = preparing.constFind(s.key); p != preparing.constEnd()) {
+                    s.kind = Sending::Reuse;
+                    s.name = *p;
+                } else if (s.kind == Sending::Prepare) {
+                    preparing.insert(s.key, s.name);
+                }
+            }
+            reuses = reuses || s.kind == Sending::Reuse;
+            opens = opens || items[i]->opening;
+            how[i] = std::move(s);
         }
-        send(items[i]->sql.constData(), &items[i]->values);
-        owner.push_back(int(i));
+        // Work open before the queue keeps what it did if the server refuses a statement by
+        // its name (or a prepare): a savepoint before the queue lets the queue go once more.
+        const bool guard = (reuses || !preparing.isEmpty()) && m_inTx && !opens;
+        if (!PQenterPipelineMode(m_conn))
+            failed(nullptr, first);
+        bool sent = true;
+        auto send = [&](const char* text) {
+            sent = sent && PQsendQueryParams(m_conn, text, 0, nullptr, nullptr, nullptr, nullptr, 0) != 0;
+        };
+        // Each statement as one query (two when it is prepared first); BEGIN before the one
+        // that opens the work, COMMIT after the last when the work ends with it.
+        std::vector<int> owner;      // per query: the item it answers, or -1
+        std::vector<bool> prepares;  // per query: whether it is the item's prepare
+        auto add = [&](int item, bool prepare) {
+            owner.push_back(item);
+            prepares.push_back(prepare);
+        };
+        if (guard) {
+            send("SAVEPOINT mzys_queue");
+            add(-1, false);
+        }
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (items[i]->opening) {
+                send("BEGIN");
+                add(-1, false);
+            }
+            sent = sent && sendStatement(items[i]->sql, items[i]->values, how[i]);
+            add(int(i), false);
+            if (how[i].kind == Sending::Prepare)
+                add(int(i), true);
+        }
+        if (guard) {
+            send("RELEASE SAVEPOINT mzys_queue");
+            add(-1, false);
+        }
+        if (commitAfter) {
+            send("COMMIT");
+            add(-1, false);
+        }
+        sent = sent && PQpipelineSync(m_conn);
+        ++m_roundTrips;
+        if (!sent) {
+            PQexitPipelineMode(m_conn);
+            failed(nullptr, first);
+        }
+        PGresult* error = nullptr;
+        int errorQuery = -1;
+        bool broken = false;
+        collect(owner.size(), error, errorQuery, broken, [&](size_t q, PGresult* r) {
+            if (owner[q] < 0)
+                return false;
+            if (prepares[q]) {
+                preparedOnServer(how[size_t(owner[q])]);
+                return false;
+            }
+            const char* affected = PQcmdTuples(r);
+            DbPendingResult& p = *items[size_t(owner[q])]->pending;
+            p.rowsAffected = affected && *affected ? QByteArray(affected).toInt() : -1;
+            p.result = std::shared_ptr<pg_result>(r, [](pg_result* x) { PQclear(x); });
+            return true;
+        });
+        if (!error) {
+            for (const Sending& s : how)
+                ran(s);
+            return;
+        }
+        const int failedItem = errorQuery >= 0 ? owner[size_t(errorQuery)] : -1;
+        if (failedItem >= 0)
+            how[size_t(failedItem)].prepareFailed = prepares[size_t(errorQuery)];
+        if (byName && !broken && PQstatus(m_conn) == CONNECTION_OK && failedItem >= 0 &&
+            refusedByName(how[size_t(failedItem)], error)) {
+            PQclear(error);
+            // Undo what the queue did: back to its savepoint, or the work it opened ends (its
+            // BEGIN opens it again). Reads outside any work ended with the sync.
+            try {
+                Quiet quiet(m_quiet, true);
+                if (guard)
+                    simple("ROLLBACK TO SAVEPOINT mzys_queue; RELEASE SAVEPOINT mzys_queue");
+                else if (opens)
+                    simple("ROLLBACK");
+            } catch (const DbError&) {
+                for (const auto& q : items)
+                    q->pending->result.reset();
+                m_queueFailed = m_inTx;
+                throw;
+            }
+            continue;
+        }
+        // The work cannot go on: what followed the failure was never run, and the callers of
+        // the queued statements went on as if it had been.
+        for (const auto& q : items)
+            q->pending->result.reset();
+        m_queueFailed = m_inTx;
+        const DbError e = errorOf(error, failedItem >= 0 ? items[size_t(failedItem)]->statement : first);
+        if (failedItem >= 0 && items[size_t(failedItem)]->onFailure)
+            items[size_t(failedItem)]->onFailure(e);
+        throw e;
     }
-    if (commitAfter) {
-        send("COMMIT", nullptr);
-        owner.push_back(-1);
-    }
-    sent = sent && PQpipelineSync(m_conn);
-    ++m_roundTrips;
-    if (!sent) {
-        PQexitPipelineMode(m_conn);
-        failed(nullptr, first);
-    }
-    PGresult* error = nullptr;
-    int errorQuery = -1;
-    bool broken = false;
-    collect(owner.size(), error, errorQuery, broken, [&](size_t q, PGresult* r) {
-        if (owner[q] < 0)
-            return false;
-        const char* affected = PQcmdTuples(r);
-        DbPendingResult& p = *items[size_t(owner[q])]->pending;
-        p.rowsAffected = affected && *affected ? QByteArray(affected).toInt() : -1;
-        p.result = std::shared_ptr<pg_result>(r, [](pg_result* x) { PQclear(x); });
-        return true;
-    });
-    const int failedItem = errorQuery >= 0 ? owner[size_t(errorQuery)] : -1;
-    if (!error)
-        return;
-    // The work cannot go on: what followed the failure was never run, and the callers of
-    // the queued statements went on as if it had been.
-    for (const auto& q : items)
-        q->pending->result.reset();
-    m_queueFailed = m_inTx;
-    const DbError e = errorOf(error, failedItem >= 0 ? items[size_t(failedItem)]->statement : first);
-    if (failedItem >= 0 && items[size_t(failedItem)]->onFailure)
-        items[size_t(failedItem)]->onFailure(e);
-    throw e;
 }
 
 DbSession::OnFailure::OnFailure(DbSession& session, std::function<void(const DbError&)> handler)

@@ -41,9 +41,11 @@ struct DbConnectParams {
 // undoes only itself (each statement inside an open transaction runs in a savepoint).
 // A session created with autocommit=true never opens a transaction (journal rows).
 //
-// It speaks to the server through libpq: every statement is an unnamed parameterised
-// statement, and inside a transaction the statement, its savepoint and the release
-// travel together in one pipeline, so each statement costs one round trip.
+// It speaks to the server through libpq: a statement runs first as an unnamed
+// parameterised statement; once it has run, the connection keeps it prepared under a name
+// of its own, so that the server parses it once and may keep its plan (the prepare travels
+// with the statement's second run). Inside a transaction the statement, its savepoint and
+// the release travel together in one pipeline, so each statement costs one round trip.
 //
 // A lost connection is reported once (DbError with SQLSTATE class 08); the work of the
 // open transaction is gone, so the session refuses further statements of that work
@@ -201,18 +203,26 @@ private:
 
     struct Prepared;
     struct Bound;
+    struct Sending;
     DbResult run(const SqlStatement& statement, bool forceWrite);
     const Prepared& prepared(const QString& sql);
     Bound bind(const Prepared& p, const SqlStatement& statement);
     DbResult execOne(const QByteArray& sql, const Bound& values, const QString& statement);
+    // The server's prepared statements of this connection (see "named statements" in the .cpp).
+    Sending sending(const QByteArray& sql, const Bound& values, bool indexOrder, int pending = 0);
+    bool sendStatement(const QByteArray& sql, const Bound& values, const Sending& s);
+    void preparedOnServer(const Sending& s);
+    void ran(const Sending& s);
+    bool refusedByName(const Sending& s, pg_result* error);
+    void forgetNames();
     DbResult readOnly(const SqlStatement& statement, bool indexOrder);
     DbResult readOnlyBound(const QByteArray& sql, const Bound& values, const QString& statement, bool indexOrder);
     // Sends the commands before, the statement, the commands after and one sync in one
     // round trip; gives the statement's result, or null with error holding the first
     // failure (broken: the connection went with it).
     pg_result* pipeline(const std::vector<const char*>& before, const QByteArray& sql, const Bound& values,
-                        const std::vector<const char*>& after, const QString& statement, pg_result*& error,
-                        bool& broken);
+                        Sending& s, const std::vector<const char*>& after, const QString& statement,
+                        pg_result*& error, bool& broken);
     // Reads the answers of a pipeline of that many queries up to its sync and leaves
     // pipeline mode: take keeps a good result of a query (true) or lets it go; error holds
     // the first failure and errorQuery its query (broken: the connection went with it).
@@ -265,4 +275,13 @@ private:
     void trace(const QByteArray& sql, const Bound* values);
     DbConnectParams m_params;
     QHash<QString, std::shared_ptr<const Prepared>> m_prepared;
+    // Named statements: by what the server plans them for (see planKey in the .cpp) the
+    // name the server holds; the runs of those not prepared yet; how many names the server
+    // holds for the connection (those it refused afterwards included); the last name given.
+    QHash<QByteArray, QByteArray> m_names;
+    QHash<QByteArray, int> m_runs;
+    int m_namesOnServer = 0;
+    quint64 m_lastName = 0;
+    // A statement refused by its name is being run again: what that takes is not traced.
+    bool m_quiet = false;
 };
