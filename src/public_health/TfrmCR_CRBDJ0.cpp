@@ -709,7 +709,7 @@ void TReportCardWindow::FormShow()
 
 void TReportCardWindow::ApplyDisplayParameters()
 {
-    const bool separateSyphilis = WsParams.YS_CRBDJSFQFLBMD == QLatin1String("Y");
+    const bool separateSyphilis = WsParams.YS_CRBDJSFQFLBMD;
     CheckBox(64)->setVisible(separateSyphilis);
     const auto param = [](const char* name) {
         return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), QStringLiteral("N")) : QStringLiteral("N");
@@ -1458,8 +1458,7 @@ void TReportCardWindow::ChbSWRQClick()
 void TReportCardWindow::BoxToggled(int box, bool checked)
 {
     // Sub-types tick their head; a head unticked takes its sub-types with it.
-    const QString syphilis = WsParams.YS_CRBDJSFQFLBMD;
-    const bool separateSyphilis = syphilis == QLatin1String("Y");
+    const bool separateSyphilis = WsParams.YS_CRBDJSFQFLBMD;
     if (box == 7) {
         CheckBox7Click();
     } else if (const int head = SubTypeHead(box, separateSyphilis)) {

@@ -444,7 +444,7 @@ void TFrmYs_BRGHCL::btn_GHCLClick()
         ShowLargePrompt(QStringLiteral("获取挂号金额有误,"), QStringLiteral("请重新选挂号类别！"), QStringLiteral("MSG"), false);
         return;
     }
-    const bool ownHospital = WsParams.YS_SFYXSYKYGHH == QLatin1String("N");
+    const bool ownHospital = !WsParams.YS_SFYXSYKYGHH;
     try {
         QString pre = QStringLiteral("select a.GHH000 from VW_YS_YXGH00_YS a,SF_BRXXB0 b where a.BRID00=? and a.GHKS00=? "
                                      "and ((a.JZYS00=?) or (a.JZYS00=0)) and a.GHID00=b.GHID00 "
