@@ -1466,7 +1466,7 @@ void TReportCardWindow::BoxToggled(int box, bool checked)
             m_boxes[size_t(head)]->setChecked(true);
     }
     if (!checked) {
-        const bool headRule = (box == 64) ? separateSyphilis : (box == 39) ? syphilis == QLatin1String("N") : true;
+        const bool headRule = (box == 64) ? separateSyphilis : (box == 39) ? !separateSyphilis : true;
         if (headRule)
             for (int sub : SubTypesOfHead(box))
                 m_boxes[size_t(sub)]->setChecked(false);
