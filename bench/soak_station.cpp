@@ -310,11 +310,11 @@ int main(int argc, char** argv)
     Login().CurRoomNo = room;
     // The end of an encounter charges the visit's prescriptions of the western pharmacy
     // and the doctor's items, without asking.
-    WsParams.YS_BCHZJJZ = QStringLiteral("M");
+    WsParams.YS_BCHZJJZ = YesNoM::M;
     WsParams.YS_JRZJPH = QStringLiteral("2001");
     WsParams.YS_ZJWSFTSJZ = 'N';
     // The record's save composes the visit's record text and stores it.
-    WsParams.MZYS_ZLDSFXSSM = 'Y';
+    WsParams.MZYS_ZLDSFXSSM = Yn::Yes;
     try {
         Login().CurEmpName = db.scalar({QStringLiteral("select ZWXM00 from BM_YGBM00 where YGBH00=?"), {doctor}}).toString();
     } catch (const DbError& e) {

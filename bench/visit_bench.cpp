@@ -26,7 +26,7 @@
 #include "encounter/PatientChooser.h"
 #include "encounter/VisitLoader.h"
 #include "encounter/VisitView.h"
-#include "outside/CardReading.h"
+#include "outside/MagneticCard.h"
 #include "BenchEncounter.h"
 #include "PsqlPipe.h"
 
@@ -232,11 +232,13 @@ int main(int argc, char** argv)
             case Way::ReadCard:
                 chooser.OpenReadCardPatient(s.brid, s.blh);
                 break;
-            case Way::TypedCard:
-                CardPatientID = s.brid;
-                CardFaceNo = s.blh;
-                chooser.OpenTypedCardPatient();
+            case Way::TypedCard: {
+                TMagneticCard card;
+                card.patientId = s.brid;
+                card.faceNo = s.blh;
+                chooser.OpenTypedCardPatient(card);
                 break;
+            }
             }
             const double ms = double(t.nsecsElapsed()) / 1e6;
             db.setStatementTrace({});

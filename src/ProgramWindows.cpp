@@ -1,16 +1,21 @@
 #include "ProgramWindows.h"
 
+#include "app/AppStateResets.h"
 #include "app/TfrmAbout.h"
 #include "core_ui/CoreUiWindows.h"
 #include "dept_requests/DeptRequestsWindows.h"
 #include "dictionaries/SimpleDictionaries.h"
 #include "encounter/EncounterWindows.h"
 #include "history/HistoryWindows.h"
+#include "knowledge/KnowledgeBase.h"
 #include "medtech/MedTechWindows.h"
+#include "outside/InsuranceCardExchange.h"
+#include "print/GridReport.h"
 #include "public_health/PublicHealthWindows.h"
 #include "registration/RegistrationWindows.h"
 #include "reports/ReportsWindows.h"
 #include "templates/TfrmYs_Yzmbwh.h"
+#include "widgets/GridFilter.h"
 #include "widgets/WidgetsWindows.h"
 
 void RegisterProgramWindows()
@@ -27,4 +32,13 @@ void RegisterProgramWindows()
     RegisterHistoryWindows();
     RegisterPublicHealthWindows();
     RegisterTemplateWindows();
+}
+
+void RegisterProgramStateResets()
+{
+    RegisterOutsideStateResets();
+    RegisterWidgetsStateResets();
+    RegisterPrintStateResets();
+    RegisterKnowledgeStateResets();
+    RegisterAppStateResets();
 }

@@ -43,6 +43,7 @@ int main(int argc, char** argv)
 
     // The windows each folder lets the main window open by name.
     RegisterProgramWindows();
+    RegisterProgramStateResets();
 
     QtMessageBoxes boxes;
     SetMessageBoxes(&boxes);

@@ -10,7 +10,6 @@
 #include "login/SessionJournal.h"
 #include "db/SqlRoutines.h"
 #include "login/WorkstationBinding.h"
-#include "core/StateResets.h"
 
 #include <QHostInfo>
 #include <QRegularExpression>
@@ -23,12 +22,6 @@ namespace {
 using appshared::FailedCheck;
 
 StaffCardReader* g_reader = nullptr;
-
-[[maybe_unused]] const bool kLoginStateReset = RegisterStateReset([] {
-    DBHostName.clear();
-    DBInstanceName.clear();
-    g_reader = nullptr;
-});
 
 StaffCardReader& deviceReader()
 {
@@ -517,4 +510,11 @@ bool TLoginLogic::Ok(const QString& userIn, const QString& password, const QStri
     CloseWindow = true;
     PollInterval = 0;
     return true;
+}
+
+void ResetLoginState()
+{
+    DBHostName.clear();
+    DBInstanceName.clear();
+    g_reader = nullptr;
 }

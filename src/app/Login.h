@@ -116,3 +116,6 @@ protected:
     QString m_checkedUser;
     QString m_checkedPassword;
 };
+
+// The login's connection names and staff-card reader back to their start (tests).
+void ResetLoginState();

@@ -72,7 +72,6 @@ void TLogoutLogic::Show(int tag)
         setUserEditable(false);
         OkEnabled = true;
         FocusTo = FocusPassword;
-        CardNo.clear();
     }
     PollInterval = 2000;
 }

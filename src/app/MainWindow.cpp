@@ -656,9 +656,9 @@ void TfrmMain::FormShow()
         QMetaObject::invokeMethod(this, &TfrmMain::closeWithoutQuestion, Qt::QueuedConnection);
     }
 
-    if (WsParams.XT_GZYJJYXTJK == 'Y')
+    if (WsParams.XT_GZYJJYXTJK == LabInterface::First)
         LisConnected = ConnectLis();
-    else if (WsParams.XT_GZYJJYXTJK == 'X')
+    else if (WsParams.XT_GZYJJYXTJK == LabInterface::Second)
         LisConnected = ConnectLisSearch();
     else
         LisConnected = false;
@@ -696,7 +696,7 @@ void TfrmMain::ShowLoginNotice()
 
 void TfrmMain::ArmCrisisValuePoll()
 {
-    if (WsParams.YS_ZFWJZQR == QStringLiteral("Y") && ConnectCrisisValue()) {
+    if (WsParams.YS_ZFWJZQR && ConnectCrisisValue()) {
         bool ok = false;
         int interval = WsParams.CriticalValueInterval.trimmed().toInt(&ok);
         if (!ok || interval <= 0)

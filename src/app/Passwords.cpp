@@ -10,7 +10,6 @@
 #include "db/SqlRoutines.h"
 #include "db/UnitOfWork.h"
 #include "core_ui/ModalDialogs.h"
-#include "core/StateResets.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -18,8 +17,6 @@
 bool PasswordConfirmed = false;
 
 namespace {
-
-[[maybe_unused]] const bool kPasswordStateReset = RegisterStateReset([] { PasswordConfirmed = false; });
 
 QString hashOf(int empNo, const QString& password)
 {
@@ -177,4 +174,9 @@ void ShowLockSystem()
 bool UnlockPasswordMatches(DbSession& db, const QString& password)
 {
     return AuthenticateUser(db, SystemCode, Login().CurCardNo, password.trimmed(), {}) == Login().CurEmpNo;
+}
+
+void ResetPasswordState()
+{
+    PasswordConfirmed = false;
 }

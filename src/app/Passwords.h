@@ -58,3 +58,6 @@ void ShowLockSystem();
 // employee check itself (in card mode "2" as mode "1" checks a typed password: the
 // lock never opens without one).
 bool UnlockPasswordMatches(DbSession& db, const QString& password);
+
+// No password confirmed yet, as at the start (tests).
+void ResetPasswordState();

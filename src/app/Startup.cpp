@@ -19,7 +19,6 @@
 #include "core/ScratchFiles.h"
 #include "login/Session.h"
 #include "login/SessionJournal.h"
-#include "core/StateResets.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,12 +33,13 @@ QString g_guardName;
 
 namespace {
 std::function<void()> g_messageLoop;
+}  // namespace
 
-[[maybe_unused]] const bool kStartupStateReset = RegisterStateReset([] {
+void ResetStartupState()
+{
     g_guardName.clear();
     g_messageLoop = {};
-});
-}  // namespace
+}
 
 void RunMainWindowLoop()
 {

@@ -40,3 +40,6 @@ inline constexpr const char* MainWindowEndedNotice = "the main window closed whi
 // The box of a second copy.
 inline constexpr const char* AlreadyRunningText = "应用程序正在运行!";
 inline constexpr const char* AlreadyRunningCaption = "注意";
+
+// The instance guard's name and the main window's message loop back to their start (tests).
+void ResetStartupState();

@@ -9,7 +9,6 @@
 #include "core/ProgramFolder.h"
 #include "login/Session.h"
 #include "core/TickSource.h"
-#include "core/StateResets.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -28,8 +27,6 @@
 namespace {
 
 std::function<void()> g_runner;
-
-[[maybe_unused]] const bool kLoginWindowStateReset = RegisterStateReset([] { g_runner = {}; });
 
 bool isEnter(const QKeyEvent* k)
 {
@@ -353,4 +350,9 @@ std::function<void()> SetLoginWindowRunner(std::function<void()> runner)
 {
     std::swap(g_runner, runner);
     return runner;
+}
+
+void ResetLoginWindowState()
+{
+    g_runner = {};
 }

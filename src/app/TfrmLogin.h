@@ -58,3 +58,6 @@ private:
 // window may wait for a tester); an empty runner restores the window. Returns the one before.
 void ShowLoginWindow();
 std::function<void()> SetLoginWindowRunner(std::function<void()> runner);
+
+// The login window's runner back to the window itself (tests).
+void ResetLoginWindowState();

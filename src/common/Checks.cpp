@@ -118,9 +118,6 @@ QString ReadCardWithAccount(DbSession& db, const QString& mode, const CardNoRead
     }
     if (!read) {
         MessageBoxes().msgBox(QStringLiteral("读卡操作失败,请稍候再试!"), IMessageBoxes::Question, QStringLiteral("提示"));
-        // Nothing of a card read before may pass for this one.
-        CardNo.clear();
-        CardInnerNo.clear();
         return {};
     }
     if (out) {
@@ -139,11 +136,10 @@ QString ReadCardWithAccount(DbSession& db, const QString& mode, const CardNoRead
 QString ReadCardWithAccount(DbSession& db, const QString& mode, TAccountCard* out)
 {
     const CardNoReader reader = [](const QString& m, QString& cardNo, QString& innerNo) {
-        QString cardType;
-        const bool read = ReadCardNo(m, cardType);
-        cardNo = CardNo;
-        innerNo = CardInnerNo;
-        return read;
+        const std::optional<TCardRead> read = ReadCardNo(m);
+        cardNo = read ? read->number : QString();
+        innerNo = read ? read->innerNumber : QString();
+        return read.has_value();
     };
     return ReadCardWithAccount(db, mode, reader, out);
 }
@@ -181,7 +177,7 @@ bool ConfirmBlacklistPatient(DbSession& db, const QString& BRID00, const QString
 
 bool NeedCardioReport(DbSession& db, const QString& GHID00)
 {
-    if (WsParams.YS_SFXNXGJBDJ != QStringLiteral("Y"))
+    if (!WsParams.YS_SFXNXGJBDJ)
         return false;
     const QVariant v =
         db.scalar({QStringLiteral("SELECT DJID00 FROM VW_YS_XXGBRDJ WHERE GHID00=?::numeric"), {GHID00.trimmed()}});

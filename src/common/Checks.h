@@ -32,8 +32,7 @@ bool BatchStockEnough(DbSession& db, const QString& YPNM00, const QString& quant
 // Reads a card through the card reading's ReadCardNo and checks it against IC_YHXX00 and
 // the patient's outpatient account. Answers the card number, or empty when the card is
 // refused; every refusal has told the user why. The card looked at goes to card when
-// given (empty after a failed read). A failed read also empties the card globals CardNo
-// and CardInnerNo. Never throws.
+// given (empty after a failed read). Never throws.
 QString ReadCardWithAccount(DbSession& db, const QString& mode, TAccountCard* card = nullptr);
 // The same through another reader (true when a card was read, with its number and inner
 // number).

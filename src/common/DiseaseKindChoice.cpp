@@ -2,11 +2,11 @@
 #include "common/VisitContext.h"
 #include "common/WsParams.h"
 
-bool SpecialDiseaseAskable(const VisitContext& visit, const QString& switchLetters)
+bool SpecialDiseaseAskable(const VisitContext& visit, const SpecialDiseaseAsks& switches)
 {
     const QString category = visit.CurBrxx.ybzxlb.trimmed();
-    return !category.isEmpty() && category != QLatin1String("0") && WsParams.MZYS_YBTSBZ == 'Y' &&
-           switchLetters.contains(QLatin1Char(WsParams.YS_SFTCXZTSBZCT)) && visit.State.FSpecialDiseaseCatalogue;
+    return !category.isEmpty() && category != QLatin1String("0") && WsParams.MZYS_YBTSBZ &&
+           switches.contains(WsParams.YS_SFTCXZTSBZCT) && visit.State.FSpecialDiseaseCatalogue;
 }
 
 bool AskVisitSpecialDisease(ISpecialDiseaseChoice* choice, VisitContext& visit, qint64 deptNo)

@@ -1,4 +1,7 @@
 #pragma once
+#include "common/WsParamValues.h"
+
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -24,8 +27,9 @@ public:
 
 // Whether the visit's patient may be asked for a special disease: insured (centre class
 // set and not "0"), WsParams.MZYS_YBTSBZ "Y", WsParams.YS_SFTCXZTSBZCT one of the given
-// letters, and the class has special diseases (the patient's load found them).
-bool SpecialDiseaseAskable(const VisitContext& visit, const QString& switchLetters);
+// values, and the class has special diseases (the patient's load found them).
+using SpecialDiseaseAsks = QList<SpecialDiseaseAsk>;
+bool SpecialDiseaseAskable(const VisitContext& visit, const SpecialDiseaseAsks& switches);
 // The special-disease window for the visit's patient; the code chosen there becomes the
 // visit's special disease (VisitSpecialDiseaseCode). True when it was accepted.
 bool AskVisitSpecialDisease(ISpecialDiseaseChoice* choice, VisitContext& visit, qint64 deptNo);

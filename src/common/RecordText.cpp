@@ -257,7 +257,7 @@ private:
 
     void encounterFollowUp(const TCaseRecord& rec)
     {
-        if (WsParams.YS_BLDYBFCZHFZ == QStringLiteral("Y"))
+        if (WsParams.YS_BLDYBFCZHFZ)
             encounterPatientLines();
         const bool nothing = !m_in.change.HasLines() && m_in.followUpHandling.BlankText();
         const bool narrative = !nothing && m_in.includeNarrative;

@@ -14,7 +14,7 @@ ReportCardShower& InstalledReportCardShower()
 
 bool ReportCardUsesNewLayout()
 {
-    return WsParams.YS_CRBDJSFCYXGS == QLatin1String("Y");
+    return WsParams.YS_CRBDJSFCYXGS;
 }
 
 QString ReportCardClassName()

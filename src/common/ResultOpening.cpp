@@ -87,12 +87,12 @@ QString labViewerVendor()
 
 bool LabReportOffered()
 {
-    return WsParams.ESYJJK == QStringLiteral("Y") || labViewerVendor() >= QStringLiteral("4");
+    return WsParams.ESYJJK || labViewerVendor() >= QStringLiteral("4");
 }
 
 void OpenLabRowReport(DbSession& db, const TResultRequest& request, const QString& cardNo)
 {
-    if (WsParams.ESYJJK == QStringLiteral("Y")) {
+    if (WsParams.ESYJJK) {
         if (!cardNo.trimmed().isEmpty())
             LisAddInLoad(cardNo.trimmed());
         return;

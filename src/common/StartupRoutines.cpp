@@ -169,7 +169,7 @@ bool InitTytReviewInterface()
 
 void LisAddInLoad(const QString& argument)
 {
-    if (WsParams.ESYJJK != QStringLiteral("Y"))
+    if (!WsParams.ESYJJK)
         return;
     try {
         CallLisLabAddIn(argument);

@@ -138,7 +138,34 @@ int NumberInt(const QVariant& v)
 
 // ----- conversions by kind -------------------------------------------------------------
 
-template <WsKind K> void Convert(wsparams_detail::Type<K>& m, const QString& raw)
+// A character, or the letter of an enum class of letters.
+template <class T> void SetChar(T& m, char c)
+{
+    m = static_cast<T>(c);
+}
+
+// The one letter of a text; '\0' for a text that is not one character long.
+char OnlyChar(const QString& s)
+{
+    return s.size() == 1 ? FirstChar(s) : '\0';
+}
+
+bool FlagOf(WsKind k, const QString& raw)
+{
+    switch (k) {
+    case WsKind::TextYN: return Trim(raw) == u"Y";
+    case WsKind::TextYNRaw: return raw == u"Y";
+    case WsKind::TextYNUpper: return Upper(Trim(raw)) == u"Y";
+    case WsKind::TextNY: return Trim(raw) != u"N";
+    case WsKind::TextNYUpper: return Upper(Trim(raw)) != u"N";
+    case WsKind::TextNYUpperRaw: return Upper(raw) != u"N";
+    case WsKind::FlagYN: return FirstChar(Upper(Trim(raw))) == 'Y';
+    case WsKind::FlagNY: return FirstChar(Upper(Trim(raw))) != 'N';
+    default: return false;
+    }
+}
+
+template <WsKind K, class T> void Convert(T& m, const QString& raw)
 {
     if constexpr (K == WsKind::Text || K == WsKind::Wide)
         m = Trim(raw);
@@ -156,29 +183,29 @@ template <WsKind K> void Convert(wsparams_detail::Type<K>& m, const QString& raw
             m = u',' + v + u',';
     } else if constexpr (K == WsKind::Short)
         m = Trim(raw).left(30);
-    else if constexpr (K == WsKind::TextNY)
-        m = Trim(raw) != u"N";
+    else if constexpr (StorageOf(K) == Storage::Flag)
+        m = FlagOf(K, raw);
+    else if constexpr (K == WsKind::Letter)
+        SetChar(m, OnlyChar(Trim(raw)));
+    else if constexpr (K == WsKind::LetterUpper)
+        SetChar(m, OnlyChar(Upper(Trim(raw))));
     else if constexpr (K == WsKind::Char)
-        m = FirstChar(Upper(Trim(raw)));
+        SetChar(m, FirstChar(Upper(Trim(raw))));
     else if constexpr (K == WsKind::CharRawUpper)
-        m = FirstChar(Upper(raw));
+        SetChar(m, FirstChar(Upper(raw)));
     else if constexpr (K == WsKind::CharRaw)
-        m = FirstChar(raw);
+        SetChar(m, FirstChar(raw));
     else if constexpr (K == WsKind::CharKeepCase)
-        m = FirstChar(Trim(raw));
-    else if constexpr (K == WsKind::FlagYN)
-        m = FirstChar(Upper(Trim(raw))) == 'Y';
-    else if constexpr (K == WsKind::FlagNY)
-        m = FirstChar(Upper(Trim(raw))) != 'N';
+        SetChar(m, FirstChar(Trim(raw)));
     else if constexpr (K == WsKind::FlagYM) {
         const char c = FirstChar(Upper(Trim(raw)));
-        m = (c == 'Y' || c == 'M') ? c : 'N';
+        SetChar(m, (c == 'Y' || c == 'M') ? c : 'N');
     } else if constexpr (K == WsKind::FlagYMDEFG) {
         const char c = FirstChar(Upper(Trim(raw)));
-        m = (c != '\0' && std::strchr("YMDEFG", c)) ? c : 'N';
+        SetChar(m, (c != '\0' && std::strchr("YMDEFG", c)) ? c : 'N');
     } else if constexpr (K == WsKind::FlagNM) {
         const char c = FirstChar(Upper(Trim(raw)));
-        m = (c == 'N' || c == 'M') ? c : 'Y';
+        SetChar(m, (c == 'N' || c == 'M') ? c : 'Y');
     } else if constexpr (K == WsKind::BoolIsN)
         m = Upper(Trim(raw)) == u"N";
     else if constexpr (K == WsKind::BoolIsY)
@@ -234,7 +261,7 @@ void SplitXzcxtsbmyf(QString& m, const QString&, LoadContext&)
 
 void OszjyyurlSwitch(QString& m, const QString&, LoadContext&)
 {
-    WsParams.YS_OSZJYYURL_ON = m.section(u';', 0, 0) == u"N" ? QStringLiteral("N") : QStringLiteral("Y");
+    WsParams.YS_OSZJYYURL_ON = m.section(u';', 0, 0) != u"N";
 }
 
 // "N;list": the list is what follows the first ";", as long as the value less two.
@@ -292,16 +319,16 @@ void NotNumberGives257(double& m, const QString& raw, LoadContext&)
 
 // The second laboratory interface, once chosen by XT_MZJYJK, stays chosen whichever of
 // the two rows comes first.
-void FirstCharUnlessSecondLab(char& m, const QString& raw, LoadContext&)
+void FirstCharUnlessSecondLab(LabInterface& m, const QString& raw, LoadContext&)
 {
-    if (m != 'X')
-        m = FirstChar(Trim(raw));
+    if (m != LabInterface::Second)
+        SetChar(m, FirstChar(Trim(raw)));
 }
 
 void YesSelectsSecondLab(QString& m, const QString&, LoadContext&)
 {
     if (m.startsWith(u'Y'))
-        WsParams.XT_GZYJJYXTJK = 'X';
+        WsParams.XT_GZYJJYXTJK = LabInterface::Second;
 }
 
 void PatentDrugsOnWesternRx(QString& m, const QString&, LoadContext&)
@@ -328,11 +355,11 @@ void MTurnsOffElseValue(QString& m, const QString& raw, LoadContext&)
         WsParams.YS_SFBXYZDCNBCGH_VALUE = v;
 }
 
-void MBecomesYKeepMode(char& m, const QString& raw, LoadContext&)
+void MBecomesYKeepMode(Yn& m, const QString& raw, LoadContext&)
 {
     const char c = FirstChar(Upper(Trim(raw)));
-    m = c == 'M' ? 'Y' : c;
-    WsParams.MZYS_ZLDSFXSSM_MODE = c;
+    SetChar(m, c == 'M' ? 'Y' : c);
+    SetChar(WsParams.MZYS_ZLDSFXSSM_MODE, c);
 }
 
 // "limit,flag"; the pieces are trimmed so that "5, N" means what it says.
@@ -505,6 +532,26 @@ void Walk(DbResult& q, const Dispatch& d, LoadContext& ctx)
 
 // ----- the stages of the system parameters ---------------------------------------------
 
+// The text a default of a cached key stands for: a text as it is, a letter as itself.
+QString StoredText(const char* def)
+{
+    return QString::fromUtf8(def);
+}
+template <class E, class = std::enable_if_t<std::is_enum_v<E>>> QString StoredText(E letter)
+{
+    return QString(QChar(static_cast<uchar>(static_cast<char>(letter))));
+}
+
+// A text global takes the cached text as it is; any other is converted from it. The cache
+// is given a default as the text it stands for.
+template <WsKind K, class T> void FromCache(T& m, const QString& cached)
+{
+    if constexpr (StorageOf(K) == Storage::Text)
+        m = cached;
+    else
+        Convert<K>(m, cached);
+}
+
 void LoadCachedKeys(LoadContext& ctx, const TWsParams& defaults)
 {
     const Tparameter* cache = SysParameter.get();
@@ -513,9 +560,8 @@ void LoadCachedKeys(LoadContext& ctx, const TWsParams& defaults)
     };
 #define MZYS_WS_CACHED(name, kind, def, rule)                                                  \
     {                                                                                          \
-        static_assert(StorageOf(WsKind::kind) == Storage::Text, "the cache holds texts");     \
-        WsParams.name = cs(#name, defaults.name);                                              \
-        const QString raw = WsParams.name;                                                     \
+        const QString raw = cs(#name, StoredText(def));                                        \
+        FromCache<WsKind::kind>(WsParams.name, raw);                                           \
         rule(WsParams.name, raw, ctx);                                                         \
     }
 #define MZYS_WS_CACHED_AS(member, key, kind, rule)                                             \
@@ -554,9 +600,7 @@ void LoadDictionaryValues(LoadContext& ctx)
 
     WsParams.HospitalIdCopy = DBHospitalID;
 
-    WsParams.MZYS_CKPCPD_3 = ParameterRowExists(ctx, QStringLiteral("MZYS_CKPCPD"), QStringLiteral("3"))
-                                 ? QStringLiteral("Y")
-                                 : QStringLiteral("N");
+    WsParams.MZYS_CKPCPD_3 = ParameterRowExists(ctx, QStringLiteral("MZYS_CKPCPD"), QStringLiteral("3"));
 
     auto q = ctx.db.exec({QStringLiteral("select NAME00, VALUE0 from XT_XTCS00 where NAME00 in (?, ?)"),
                          {QStringLiteral("YS_JCYPCZLXMLB"), QStringLiteral("YS_ZLDCYPYYID")}});
@@ -599,7 +643,7 @@ void LoadAfterStatement(LoadContext& ctx, const TWsParams& defaults)
     WsParams.YF_TDGSW7DCS_ITEMS = defaults.YF_TDGSW7DCS_ITEMS;
     FillList(WsParams.YF_TDGSW7DCS_ITEMS, WsParams.YF_TDGSW7DCS);
 
-    WsParams.ESYJJK = ReadLoginIniString(QStringLiteral("OTHER"), QStringLiteral("ESYJJK"), QStringLiteral("N"));
+    WsParams.ESYJJK = ReadLoginIniString(QStringLiteral("OTHER"), QStringLiteral("ESYJJK"), QStringLiteral("N")) == u"Y";
     WsParams.PACSEXELJ = ReadLoginIniString(QStringLiteral("OTHER"), QStringLiteral("PACSEXELJ"), QStringLiteral("N"));
 
     WsParams.YF_CFDYGSCS_ITEMS = defaults.YF_CFDYGSCS_ITEMS;
@@ -635,6 +679,10 @@ QString TextOf(bool b) { return b ? QStringLiteral("true") : QStringLiteral("fal
 QString TextOf(int i) { return QString::number(i); }
 QString TextOf(double d) { return QString::number(d, 'g', 15); }
 QString TextOf(const QStringList& codes) { return codes.join(u','); }
+template <class E, class = std::enable_if_t<std::is_enum_v<E>>> QString TextOf(E letter)
+{
+    return TextOf(static_cast<char>(letter));
+}
 QString TextOf(const TWsList& list)
 {
     int last = int(list.size()) - 1;
@@ -685,6 +733,11 @@ TWsList ListFromText(const QString& text)
     TWsList list;
     FillList(list, text);
     return list;
+}
+
+bool FlagOfText(WsKind k, const QString& text)
+{
+    return FlagOf(k, text);
 }
 
 }  // namespace wsparams_detail

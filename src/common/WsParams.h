@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <array>
 #include <optional>
+#include <type_traits>
 
 // The workstation parameters: one process-wide global per key of the hospital's system
 // and per-user parameter tables, filled when the main window shows and read everywhere
@@ -24,9 +25,20 @@ enum class WsKind {
     Delim,         // "," + trimmed + ",": a list that readers search for ",item,"
     DelimUnlessN,  // the same, except that "N" leaves the global as it is
     Short,         // trimmed, cut to 30 characters (lookup settings)
-    TextNY,        // yes unless the trimmed value is "N"
+    // yes/no read from a text as the text was always compared: a bool from the moment
+    // they are read
+    TextYN,         // yes when the trimmed value is "Y"
+    TextYNRaw,      // yes when the value as stored is "Y"
+    TextYNUpper,    // yes when the trimmed upper-case value is "Y"
+    TextNY,         // yes unless the trimmed value is "N"
+    TextNYUpper,    // yes unless the trimmed upper-case value is "N"
+    TextNYUpperRaw, // yes unless the upper-case value as stored is "N"
+    // a few letters: the enum class of the default (Yn, YesNoM); a value that is not one
+    // letter is none of them
+    Letter,         // the trimmed value when it is one character
+    LetterUpper,    // the trimmed upper-case value when it is one character
     CustomText,    // only the key's rule writes it
-    // one character
+    // one character; the type is the default's: char, or an enum class of letters
     Char,          // first of the trimmed upper-case value
     CharRawUpper,  // first of the upper-case value as stored
     CharRaw,       // first of the value as stored
@@ -34,6 +46,7 @@ enum class WsKind {
     // yes/no flags: a bool from the moment they are read
     FlagYN,        // yes when the trimmed upper-case value starts with 'Y'
     FlagNY,        // yes unless the trimmed upper-case value starts with 'N'
+    // more states: the enum class of the default
     FlagYM,        // 'Y' and 'M' kept, anything else 'N'
     FlagYMDEFG,    // 'Y', 'M', 'D', 'E', 'F' and 'G' kept, anything else 'N'
     FlagNM,        // 'N' and 'M' kept, anything else 'Y'
@@ -67,11 +80,12 @@ constexpr Storage StorageOf(WsKind k)
     switch (k) {
     case WsKind::Char: case WsKind::CharRawUpper: case WsKind::CharRaw: case WsKind::CharKeepCase:
     case WsKind::FlagYM: case WsKind::FlagYMDEFG:
-    case WsKind::FlagNM: case WsKind::CustomChar:
+    case WsKind::FlagNM: case WsKind::CustomChar: case WsKind::Letter: case WsKind::LetterUpper:
         return Storage::Char;
     case WsKind::BoolIsN: case WsKind::BoolIsY: case WsKind::Bool:
         return Storage::Bool;
-    case WsKind::FlagYN: case WsKind::FlagNY: case WsKind::TextNY:
+    case WsKind::FlagYN: case WsKind::FlagNY: case WsKind::TextYN: case WsKind::TextYNRaw:
+    case WsKind::TextYNUpper: case WsKind::TextNY: case WsKind::TextNYUpper: case WsKind::TextNYUpperRaw:
         return Storage::Flag;
     case WsKind::IntRaw: case WsKind::IntTrim: case WsKind::Digit: case WsKind::Int:
         return Storage::Int;
@@ -112,9 +126,17 @@ template <> struct StorageType<Storage::Codes> { using type = QStringList; };
 // The slots of a comma-separated text: pieces trimmed into slots 1, 2, 3 …
 TWsList ListFromText(const QString& text);
 
-template <WsKind K> using Type = typename StorageType<StorageOf(K)>::type;
+// A yes/no kind read from a text: the flag a stored text gives.
+bool FlagOfText(WsKind k, const QString& text);
 
-template <WsKind K, class D> Type<K> Default(D value)
+// The type of a global: by its kind, except that a character takes the enum class of its
+// default ('N' stays a char, Yn::No makes the global a Yn).
+template <WsKind K, class D>
+using Type = std::conditional_t<StorageOf(K) == Storage::Char && std::is_enum_v<D>, D,
+                                typename StorageType<StorageOf(K)>::type>;
+
+// A yes/no kind read from a text names its default as the text it stands for ("Y").
+template <WsKind K, class D> Type<K, D> Default(D value)
 {
     if constexpr (StorageOf(K) == Storage::Text)
         return QString::fromUtf8(value);
@@ -122,14 +144,16 @@ template <WsKind K, class D> Type<K> Default(D value)
         return ListFromText(QString::fromUtf8(value));
     else if constexpr (StorageOf(K) == Storage::Codes)
         return QString::fromUtf8(value).split(u',', Qt::SkipEmptyParts);
+    else if constexpr (StorageOf(K) == Storage::Flag && std::is_convertible_v<D, const char*>)
+        return FlagOfText(K, QString::fromUtf8(value));
     else
-        return static_cast<Type<K>>(value);
+        return static_cast<Type<K, D>>(value);
 }
 
 }  // namespace wsparams_detail
 
 #define MZYS_WS_DECLARE(name, kind, def, rule) \
-    wsparams_detail::Type<WsKind::kind> name = wsparams_detail::Default<WsKind::kind>(def);
+    wsparams_detail::Type<WsKind::kind, decltype(def)> name = wsparams_detail::Default<WsKind::kind>(def);
 #define MZYS_WS_DECLARED_ELSEWHERE(member, key, kind, rule)
 
 struct TWsParams {

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/WsParamValues.h"
 // The table of the workstation parameters: one line per global of WsParams.
 //
 //   X(name, kind, default, rule)     a global named as its key; the kind gives its type
@@ -8,7 +9,9 @@
 //
 // The sections are read in this order by the loaders of WsParams.cpp:
 //   MZYS_WSPARAMS_CACHE     through the parameter cache, in this order (stage 1)
-//   MZYS_WSPARAMS_SYSTEM    one statement on XT_XTCS00, dispatched by name (stage 3)
+//   MZYS_WSPARAMS_SYSTEM    one statement on XT_XTCS00, dispatched by name (stage 3);
+//                           its keys in groups by the folder that reads each
+//                           (MZYS_WSPARAMS_SYSTEM_ENCOUNTER …, _SHARED for several)
 //   MZYS_WSPARAMS_DERIVED   filled by the rules and by the dictionary look-ups
 //   MZYS_WSPARAMS_USER      per-user rows of XT_YHCS00, dispatched by name
 //   MZYS_WSPARAMS_USER_DERIVED  the employee's registration categories
@@ -17,301 +20,350 @@
 // continuation.
 
 #define MZYS_WSPARAMS_CACHE(X, XR) \
-    X(SF_YXSYDZQB,        Text, "N",         NoRule) \
-    X(YS_SFTSCJTSBZ,      Text, "N",         NoRule) \
-    X(YS_GHHMRTAB,        Text, "",          NoRule) \
-    X(YS_ZYZXDJS,         Text, "0",         NoRule) \
-    X(SF_SFQYDZQB,        Text, "0",         NoRule) \
-    X(YS_DZQBGHSZZFGHF,   Text, "Y",         NoRule) \
-    X(YS_ZFWJZQR,         Text, "N",         NoRule) \
-    X(YS_XZCXTSBMYF,      Text, "N",         SplitXzcxtsbmyf) \
-    X(YS_WKCTSFS,         Text, "0",         NoRule) \
-    X(YS_SFXSJSL,         Text, "Y",         NoRule) \
-    X(YS_ZDSHBXZZD,       Text, "N",         NoRule) \
-    X(YS_JYXMLRZDBC,      Text, "Y",         NotNBecomesY) \
-    X(YS_YYCXZNCXBYS,     Text, "N",         NoRule) \
-    X(MZHS_SFQYYYGHXT,    Text, "N",         NoRule) \
-    X(YS_JCXMSFXSTSBS,    Text, "Y",         NoRule) \
-    X(YS_TSBZBRZDTS,      Text, "0",         NoRule) \
-    X(YS_CRBDJSFCYXGS,    Text, "N",         NoRule) \
-    X(YS_BRCXGLGHLB,      Text, "N",         NoRule) \
-    X(YS_MBWHSFXZDYF,     Text, "N",         NoRule) \
-    X(YS_SFXSLSTSBZ,      Text, "N",         NoRule) \
-    X(YS_ZYDMSRSFPBCXSL,  Text, "N",         NoRule) \
-    X(YS_YYBRYX,          Text, "N",         NoRule) \
-    X(YS_ZYZXXZSFQBMR,    Text, "N",         NoRule) \
-    X(YS_GHSBTSZK,        Text, "N",         NoRule) \
-    X(CR_YGCRBSFBTFK,     Text, "N",         NoRule) \
-    X(YS_JKXXWTSFS,       Text, "N",         NoRule) \
-    X(YS_SFXNXGJBDJ,      Text, "N",         NoRule) \
-    X(YS_OSZJYYURL,       Text, "N",         OszjyyurlSwitch) \
-    X(YS_SFTSYSYBZ,       Text, "N",         NoRule) \
-    X(YS_SFTSJXXCYY,      Text, "N",         NoRule) \
-    X(YS_KZDZJCSQKS,      Text, "Y",         KzdzjcsqksList) \
-    X(YS_FYJKURL,         Text, "N",         NoRule) \
-    X(YS_CRBZDSFBTBGK,    Text, "N",         NoRule) \
-    X(YS_YYSYTSTS,        Text, "N;0",       NoRule) \
-    X(YS_8BBAYPSFXZ,      Text, "N",         NoRule) \
-    X(YS_SFSYMXBJK,       Text, "N",         NoRule) \
-    X(YS_ZJYYZNDHYY,      Text, "N",         NoRule) \
-    X(YS_YZLRSFDYBFSFS,   Text, "N",         NoRule) \
-    X(YS_JCXMSFXZLR,      Text, "N",         NoRule) \
-    X(YS_XSSCGHZDRQ,      Text, "",          EightCharDateOnly) \
-    X(YS_GHYYYHYFW,       Text, "N",         ThenReadCkpcpd1) \
-    X(CR_AZBFKPrintID,    Text, "0",         NoRule) \
-    X(YS_XZYPSSFPDTSBZML, Text, "N",         NoRule) \
-    X(YS_BRJZYMSXYSGHQK,  Text, "Y",         NoRule) \
-    XR(YS_YPMRSZ_SYS,     "YS_YPMRSZ", Text, NotNBecomesY) \
-    X(YS_LNJCXMLRFLKD,    Text, "0",         NonNegativeIntegerOrZero) \
-    X(YS_ZDFLANSFKJ,      Text, "N",         NoRule) \
-    X(YS_BRCYXJURL,       Text, "N",         NoRule) \
-    X(YS_XZTSBZMRBZ,      Text, "N",         NoRule) \
-    X(YS_ZDBZSRSFXSBW,    Text, "Y",         NoRule) \
-    X(YS_SFXSBWFW,        Text, "N",         NoRule)
+    X(SF_YXSYDZQB,          Text,           "N",        NoRule) \
+    X(YS_SFTSCJTSBZ,        Text,           "N",        NoRule) \
+    X(YS_GHHMRTAB,          Text,           "",         NoRule) \
+    X(YS_ZYZXDJS,           Text,           "0",        NoRule) \
+    X(SF_SFQYDZQB,          Text,           "0",        NoRule) \
+    X(YS_DZQBGHSZZFGHF,     TextYN,         "Y",        NoRule) \
+    X(YS_ZFWJZQR,           TextYN,         "N",        NoRule) \
+    X(YS_XZCXTSBMYF,        Text,           "N",        SplitXzcxtsbmyf) \
+    X(YS_WKCTSFS,           Text,           "0",        NoRule) \
+    X(YS_SFXSJSL,           TextNY,         "Y",        NoRule) \
+    X(YS_ZDSHBXZZD,         TextYN,         "N",        NoRule) \
+    X(YS_JYXMLRZDBC,        TextNY,         "Y",        NoRule) \
+    X(YS_YYCXZNCXBYS,       TextYN,         "N",        NoRule) \
+    X(MZHS_SFQYYYGHXT,      Letter,         YesNoM::No, NoRule) \
+    X(YS_JCXMSFXSTSBS,      TextNY,         "Y",        NoRule) \
+    X(YS_TSBZBRZDTS,        Text,           "0",        NoRule) \
+    X(YS_CRBDJSFCYXGS,      TextYN,         "N",        NoRule) \
+    X(YS_BRCXGLGHLB,        Text,           "N",        NoRule) \
+    X(YS_MBWHSFXZDYF,       TextNY,         "N",        NoRule) \
+    X(YS_SFXSLSTSBZ,        Text,           "N",        NoRule) \
+    X(YS_ZYDMSRSFPBCXSL,    TextYN,         "N",        NoRule) \
+    X(YS_YYBRYX,            TextYN,         "N",        NoRule) \
+    X(YS_ZYZXXZSFQBMR,      TextYN,         "N",        NoRule) \
+    X(YS_GHSBTSZK,          TextYN,         "N",        NoRule) \
+    X(CR_YGCRBSFBTFK,       TextYN,         "N",        NoRule) \
+    X(YS_JKXXWTSFS,         Text,           "N",        NoRule) \
+    X(YS_SFXNXGJBDJ,        TextYN,         "N",        NoRule) \
+    X(YS_OSZJYYURL,         Text,           "N",        OszjyyurlSwitch) \
+    X(YS_SFTSYSYBZ,         Text,           "N",        NoRule) \
+    X(YS_SFTSJXXCYY,        TextYN,         "N",        NoRule) \
+    X(YS_KZDZJCSQKS,        Text,           "Y",        KzdzjcsqksList) \
+    X(YS_FYJKURL,           Text,           "N",        NoRule) \
+    X(YS_CRBZDSFBTBGK,      TextYN,         "N",        NoRule) \
+    X(YS_YYSYTSTS,          Text,           "N;0",      NoRule) \
+    X(YS_8BBAYPSFXZ,        Text,           "N",        NoRule) \
+    X(YS_SFSYMXBJK,         Text,           "N",        NoRule) \
+    X(YS_ZJYYZNDHYY,        TextYN,         "N",        NoRule) \
+    X(YS_YZLRSFDYBFSFS,     TextYN,         "N",        NoRule) \
+    X(YS_JCXMSFXZLR,        TextYN,         "N",        NoRule) \
+    X(YS_XSSCGHZDRQ,        Text,           "",         EightCharDateOnly) \
+    X(YS_GHYYYHYFW,         Text,           "N",        ThenReadCkpcpd1) \
+    X(CR_AZBFKPrintID,      Text,           "0",        NoRule) \
+    X(YS_XZYPSSFPDTSBZML,   TextYN,         "N",        NoRule) \
+    X(YS_BRJZYMSXYSGHQK,    TextNY,         "Y",        NoRule) \
+    XR(YS_YPMRSZ_SYS,        "YS_YPMRSZ", Text, NotNBecomesY) \
+    X(YS_LNJCXMLRFLKD,      Text,           "0",        NonNegativeIntegerOrZero) \
+    X(YS_ZDFLANSFKJ,        TextYN,         "N",        NoRule) \
+    X(YS_BRCYXJURL,         Text,           "N",        NoRule) \
+    X(YS_XZTSBZMRBZ,        TextYN,         "N",        NoRule) \
+    X(YS_ZDBZSRSFXSBW,      Text,           "Y",        NoRule) \
+    X(YS_SFXSBWFW,          TextYN,         "N",        NoRule)
 
+// read by more than one folder
+#define MZYS_WSPARAMS_SYSTEM_SHARED(X, XR) \
+    X(YS_BCHZJJZ,                 Letter,         YesNoM::No,                 NoRule) \
+    X(YS_JYXMLRFS_HB,             Text,           "0",                        NoRule) \
+    X(YS_SFYXSYKYGHH,             TextNY,         "Y",                        NoRule) \
+    X(YS_SFFYCXTJ,                TextYN,         "N",                        NoRule) \
+    X(YS_ZYMRFYCSMRFS,            Text,           "0",                        NoRule) \
+    X(YK_YYGXH,                   Text,           "0",                        NoRule) \
+    X(YS_YSSFBJDZDXX,             Letter,         YesNoM::No,                 NoRule) \
+    X(YS_SFQYSGXT,                TextYN,         "N",                        NoRule) \
+    X(YS_MZCFSFTD,                Text,           "N",                        NoRule) \
+    X(YS_GHSFTSYXGH,              Text,           "Y",                        NoRule) \
+    X(YS_CFXZZDTS,                Text,           "0",                        NoRule) \
+    X(YS_SFXZFNHYBBRZDTS,         Text,           "0",                        NoRule) \
+    X(YS_YQBGBZSFKYXG,            TextNY,         "Y",                        NoRule) \
+    X(YS_MXBDJ,                   Text,           "0",                        NoRule) \
+    X(YS_BRJZSYXSYGXGHDKS,        Text,           "N",                        NoRule) \
+    X(YS_JCJYJGDZ,                Text,           "N",                        NoRule) \
+    X(YS_CRBDJSFQZSR,             TextYNRaw,      "N",                        NoRule) \
+    X(YS_SFXSGXZD,                LetterUpper,    Yn::Yes,                    NoRule) \
+    X(YS_JYXMLRFS,                Upper,          "0",                        NoRule) \
+    X(MZYS_GHZJBC,                Char,           Yn::No,                     NoRule) \
+    X(MZYS_YBTSBZ,                FlagYN,         false,                      NoRule) \
+    X(MZYS_YBBRYXGH,              FlagYN,         true,                       NoRule) \
+    X(YS_brcx,                    FlagYN,         false,                      NoRule) \
+    X(YS_XSYPBM,                  Char,           YesNoM::Yes,                NoRule) \
+    X(YS_YSXMSQD,                 FlagYN,         false,                      NoRule) \
+    X(YS_SFXSSCZD,                FlagYN,         false,                      NoRule) \
+    X(YS_HSZYGH,                  FlagYN,         false,                      NoRule) \
+    X(YS_SFSYPASSXT,              FlagYN,         false,                      NoRule) \
+    X(XT_SFSYTYTYYSCXT,           FlagYN,         false,                      NoRule) \
+    X(YS_SFXSJJMS,                FlagYN,         false,                      NoRule) \
+    X(YS_JYXMSRSL,                FlagYN,         false,                      NoRule) \
+    X(YS_JCSSZLLRFL,              FlagYN,         false,                      NoRule) \
+    X(YS_YSSFXZGHLB,              FlagNY,         false,                      NoRule) \
+    X(YS_JYDGZXKS,                FlagNY,         true,                       NoRule) \
+    X(YS_TSBZXZCFXM,              FlagYM,         YesNoM::No,                 NoRule) \
+    X(YS_SFSYDTPASSXT,            FlagYM,         YesNoM::No,                 NoRule) \
+    X(YS_QYXMZSBS,                FlagYM,         YesNoM::No,                 NoRule) \
+    X(YS_SFTCXZTSBZCT,            FlagYMDEFG,     SpecialDiseaseAsk::No,      NoRule) \
+    X(YS_PACSTWBGWZ,              Wide,           "",                         NoRule) \
+    X(YS_PACSTXLLWZ,              Wide,           "",                         NoRule) \
+    X(YS_LISBGWZ,                 WideUpper,      "",                         NoRule) \
+    X(XT_LISCJDM,                 WideUpper,      "",                         NoRule) \
+    X(XT_PACSCJDM,                WideUpper,      "",                         NoRule) \
+    X(YS_BRXXB0_QYJZHZ,           BoolIsN,        true,                       NoRule) \
+    X(YS_MZYSRZGS,                Digit,          1,                          NoRule) \
+    X(YS_BLFONTSIZE,              IntRaw,         11,                         NotIntegerGives16) \
+    X(YS_BLPAGEWIDTH,             RealRaw,        0.0,                        NotNumberGives182) \
+    X(YS_BLPAGEHEIGHT,            RealRaw,        0.0,                        NotNumberGives257) \
+    X(YS_YBBRDZCFXE,              RealRaw,        0.0,                        NoRule) \
+    X(XT_GZYJJYXTJK,              CustomChar,     LabInterface::None,         FirstCharUnlessSecondLab) \
+    X(MZYS_ZLDSFXSSM,             CustomChar,     Yn::No,                     MBecomesYKeepMode) \
+    X(YS_JKXXDZ_NEW,              Text,           "N",                        SplitJkxxdzNew) \
+    X(YS_LRZDXZ,                  Char,           '0',                        ZeroWhenDiagnosisOptional) \
+    X(YS_YJZXDZDYID,              Text,           "N",                        NoAutoPrintKeepsN)
+
+// read by common/
+#define MZYS_WSPARAMS_SYSTEM_COMMON(X, XR) \
+    X(YS_BLDYBFCZHFZ,             TextYN,         "N",                        NoRule) \
+    X(YS_YYIDPDDLKS,              FlagYN,         false,                      NoRule) \
+    X(YS_BLBLANKROWS,             IntRaw,         0,                          NotIntegerGives15)
+
+// read by app/
+#define MZYS_WSPARAMS_SYSTEM_APP(X, XR) \
+    X(YS_YSGZZDLTSXX,             Text,           "",                         NoRule) \
+    X(YS_YSGZZTSYXQ,              Text,           "",                         NoRule)
+
+// read by encounter/
+#define MZYS_WSPARAMS_SYSTEM_ENCOUNTER(X, XR) \
+    X(YS_SFPBJYJM,                TextYN,         "N",                        NoRule) \
+    X(YS_YETSSFCYFDCT,            TextYN,         "N",                        NoRule) \
+    X(YS_EKYSZNDLER,              Text,           "N",                        NoRule) \
+    X(YS_CFLR_QTXXMRDG,           TextYN,         "N",                        NoRule) \
+    X(YS_DKHSFPDJTDZWK,           Text,           "N",                        NoRule) \
+    X(YS_KDSFXSBZ,                TextYN,         "N",                        NoRule) \
+    X(YS_SFXSPTYBSYJE,            TextYN,         "N",                        NoRule) \
+    X(YS_KJYGQXZB,                Text,           "N",                        NoRule) \
+    X(YS_BRZJGHXYYSSQTH,          TextYN,         "N",                        NoRule) \
+    X(YS_SFXSJMYBSYJE,            TextYN,         "N",                        NoRule) \
+    X(YS_SFTSQTKSYSYGH,           TextYN,         "N",                        NoRule) \
+    X(YS_BRJZBSCXSFXDK,           TextYN,         "N",                        NoRule) \
+    X(YS_ZJCFSSFTSDJZCF,          TextYN,         "N",                        NoRule) \
+    X(YS_CFLLSFKXGMC,             TextYN,         "N",                        NoRule) \
+    X(YS_JRZJPH,                  Text,           "N",                        NoRule) \
+    X(SF_GHLBBH,                  Text,           "-100000",                  NoRule) \
+    X(YS_BTTSBZYBZXLB,            Text,           "-1",                       NoRule) \
+    X(YS_JYKDSFXSJZ,              TextYN,         "Y",                        NoRule) \
+    X(YS_SFQYCRBGKGN,             TextYN,         "N",                        NoRule) \
+    X(YS_DMCFXZZDTS,              Text,           "0",                        NoRule) \
+    X(YS_SFQYDZQB,                Text,           "0",                        NoRule) \
+    X(YS_SYHZSLYPSFTSZYSY,        TextYN,         "N",                        NoRule) \
+    X(YS_YJJYEW0SYXGHBRLB,        Text,           "N",                        NoRule) \
+    X(YS_SFXZJTFBCFKJTS,          Text,           "N",                        NoRule) \
+    X(YS_SFXSYBZHYE,              TextYNRaw,      "N",                        NoRule) \
+    X(YS_SFTSGH,                  LetterUpper,    Yn::Yes,                    NoRule) \
+    X(MZYS_XSBLZTXX,              FlagYN,         true,                       NoRule) \
+    X(YS_YXGMFH,                  FlagNY,         true,                       NoRule) \
+    X(MZYS_JCXMLRFS,              Char,           '0',                        NoRule) \
+    X(YS_BSYGRZD,                 FlagYN,         false,                      NoRule) \
+    X(MZYS_CFLR_TSBJJE,           FlagYN,         false,                      NoRule) \
+    X(YS_BCTSFYXX,                FlagYN,         true,                       NoRule) \
+    X(ys_THBZPD,                  FlagNY,         false,                      NoRule) \
+    X(XT_CFYS,                    CharRawUpper,   Yn::No,                     NoRule) \
+    X(YS_LRBSXZ,                  CharKeepCase,   '0',                        NoRule) \
+    X(YS_BRNLXG,                  FlagYN,         false,                      NoRule) \
+    X(YS_CFJMSFKTD,               FlagYN,         false,                      NoRule) \
+    X(YS_SFXSCQYY,                FlagYN,         false,                      NoRule) \
+    X(YS_PBYSDKGH,                FlagNY,         true,                       NoRule) \
+    X(YS_YBBRBGH,                 FlagYM,         YesNoM::No,                 NoRule) \
+    X(YS_DWKSFJRBLYM,             FlagNM,         YesNoM::Yes,                NoRule) \
+    X(YS_CYPBDKZJDKYSIDC,         DelimUnlessN,   "N",                        NoRule) \
+    X(YS_CYPBYSYXDKYSBHC,         DelimUnlessN,   "N",                        NoRule) \
+    X(YS_ZYSFDJ,                  BoolIsY,        true,                       NoRule) \
+    X(YS_SFBXYZDCNBCGH,           CustomText,     "Y",                        MTurnsOffElseValue) \
+    X(YS_ZJWSFTSJZ,               CustomChar,     'N',                        ZjwsftsjzModeAndList)
+
+// read by prescription/
+#define MZYS_WSPARAMS_SYSTEM_PRESCRIPTION(X, XR) \
+    X(YS_YYSXFSSFXZYPXS,          TextYN,         "N",                        NoRule) \
+    X(YS_SFKYYBCCF,               TextYN,         "N",                        NoRule) \
+    X(YS_ZJCFSCFMRWZ,             Text,           "0",                        NoRule) \
+    X(YS_CFFWFXSFPX,              TextNY,         "N",                        NoRule) \
+    X(YF_SFABYFFYDWFY,            Text,           "N",                        NoRule) \
+    X(YS_XCYCFTZYPSFTS15TNYL,     TextYN,         "N",                        NoRule) \
+    X(YS_CFLRSFBXDDZFZD,          TextYN,         "N",                        NoRule) \
+    X(YS_SFBXTXDMZD,              TextYN,         "N",                        NoRule) \
+    X(YF_ZJKFDDDYGS,              Text,           "0",                        NoRule) \
+    X(YS_CFLRSFAYKPD,             TextNY,         "N",                        NoRule) \
+    X(YS_YPBZSFTSJXBC,            Letter,         YesNoM::No,                 NoRule) \
+    X(YS_DMCFSFYZXS,              Text,           "4",                        NoRule) \
+    X(YS_CFXEFS,                  Letter,         Yn::Yes,                    NoRule) \
+    X(YS_CFBCSZDXXQSTS,           Text,           "N",                        NoRule) \
+    X(YS_CFBCSSFTSBRZTQK,         Text,           "N",                        NoRule) \
+    X(YS_ZYDYSFMRZJYF,            TextRaw,        "Y",                        NoRule) \
+    X(YS_XZCXSJ,                  Upper,          "N",                        NoRule) \
+    X(YS_YZCFTSSL,                Upper,          "0",                        NoRule) \
+    X(YS_CF_SAVE_YPKCSL,          TextNYUpperRaw, "Y",                        NoRule) \
+    X(YS_ZYYBRCF,                 UpperRaw,       "N",                        NoRule) \
+    X(YS_CDJLSFTCZF,              Char,           YesNoM::No,                 NoRule) \
+    X(YS_SFXFTZYPSFXSQH,          FlagYN,         false,                      NoRule) \
+    X(YS_SFQYXCFGS,               FlagYN,         false,                      NoRule) \
+    X(YS_BLDYSFDYCFD,             FlagYN,         false,                      NoRule) \
+    X(YS_EKCFSFSRTZ,              FlagYN,         false,                      NoRule) \
+    X(YS_MZTCFYPJJ,               FlagYN,         false,                      NoRule) \
+    X(YS_YBYPCFSFXSWLS,           FlagNY,         true,                       NoRule) \
+    X(YS_XYYFSFKYWK,              FlagNY,         true,                       NoRule) \
+    X(YS_LRXYCFKZYS,              FlagYM,         YesNoM::No,                 NoRule) \
+    X(YF_ZYCF_SFSH,               BoolIsY,        false,                      NoRule) \
+    X(YS_ZYMRTS,                  IntRaw,         3,                          NoRule) \
+    X(YS_CFXXB0_DCFXE,            RealRaw,        0.0,                        NoRule) \
+    X(XT_XYCYTCF,                 Text,           "",                         PatentDrugsOnWesternRx) \
+    X(YS_ZYCFBCBTSBRNY,           CustomText,     "0",                        DigitsOnlyOrKeep) \
+    X(YS_YZCFXZSL,                CustomText,     "0",                        LimitAndFlag) \
+    X(YS_ZFBRZFBLYBLB,            Text,           "-1",                       ThenReadSelfPayCategory)
+
+// read by requests/
+#define MZYS_WSPARAMS_SYSTEM_REQUESTS(X, XR) \
+    X(YS_FYZLDSFZJJZ,             Text,           "N",                        NoRule) \
+    X(YS_LXLRJCJYSFBDCTCTSBZTS,   Text,           "N",                        NoRule) \
+    X(YS_JYJCSSZLZXKS,            TextYN,         "N",                        NoRule) \
+    X(YS_MJLYZCYGBRSQYCFY,        TextYN,         "N",                        NoRule) \
+    X(YS_SFTHHCCX,                Text,           "N",                        NoRule) \
+    X(YS_SFCXSCSQD,               Text,           "1",                        NoRule) \
+    X(YS_JCJYMRSTJLZD,            TextYN,         "N",                        NoRule) \
+    X(YS_JCJYSRSFYXDX,            Text,           "N",                        NoRule) \
+    X(YS_LNYYMSXXMSFYXSRXS,       TextNY,         "Y",                        NoRule) \
+    X(YS_JCXMZDTDMXXM,            TextYNUpper,    "N",                        NoRule) \
+    X(MZYS_ZLDSFXZMX,             FlagYN,         false,                      NoRule) \
+    X(MZYS_CXSFTSFZ,              FlagYN,         true,                       NoRule) \
+    X(XT_JYDSFBXZDBB,             FlagYN,         false,                      NoRule) \
+    X(YS_SFSESQDMS,               FlagYN,         false,                      NoRule) \
+    X(YS_XMZDSFMRBLZD,            FlagYN,         false,                      NoRule) \
+    X(YS_JYXMGJ,                  FlagYN,         false,                      NoRule) \
+    X(YS_XMJJCLFXZ,               FlagYN,         false,                      NoRule) \
+    X(YS_SFXSLISCXJG,             FlagYN,         false,                      NoRule) \
+    X(YS_BCWZLXMSFZX,             FlagYN,         false,                      NoRule) \
+    X(YS_SFTSSRBW,                FlagYN,         false,                      NoRule) \
+    X(YS_JCSSZLDBCHSFZDTCGJCK,    Text,           "N",                        YesTakesTcqbdjgjck)
+
+// read by record/
+#define MZYS_WSPARAMS_SYSTEM_RECORD(X, XR) \
+    X(YS_SFXZSCBL,                TextNY,         "N",                        NoRule) \
+    X(YS_XZZYBZLZ,                TextYN,         "N",                        NoRule) \
+    X(YS_FZHBXSFZBL,              TextYN,         "N",                        NoRule) \
+    X(YS_SFYXYSXGQTYSZD,          TextNY,         "Y",                        NoRule) \
+    X(YS_SFDZDCSYZD,              TextYNUpper,    "N",                        NoRule) \
+    X(YS_SRZDYZD,                 Upper,          "Y",                        NoRule) \
+    X(YS_SFYXQTYSXGBLZD,          FlagNY,         false,                      NoRule) \
+    X(MZYS_SFDYJYSQD,             CharRawUpper,   Yn::No,                     NoRule) \
+    X(YS_BLJMMRZD,                FlagYN,         false,                      NoRule)
+
+// read by history/
+#define MZYS_WSPARAMS_SYSTEM_HISTORY(X, XR) \
+    X(YS_QYBLHQYBSSFPBYS,         Letter,         Yn::No,                     NoRule) \
+    X(YS_BSCXTJZJFBYBLB,          TextYN,         "N",                        NoRule) \
+    X(YS_ZDYDY_MZRZ,              Text,           "0",                        NoRule) \
+    X(YS_BSCXJMXMCXYXTS,          TextRaw,        "0",                        NoRule) \
+    X(MZYS_BSCX_XZTS,             FlagYN,         true,                       NoRule) \
+    X(MZYS_BSCX_XZBYS,            FlagYN,         true,                       NoRule) \
+    X(YS_DKHCNCXBS,               FlagYN,         false,                      NoRule) \
+    X(YS_BSCXSFXSGHY,             FlagNY,         true,                       NoRule)
+
+// read by registration/
+#define MZYS_WSPARAMS_SYSTEM_REGISTRATION(X, XR) \
+    X(YS_GHCFZCLFS,               Text,           "0",                        NoRule) \
+    X(YS_JZZGHSFZYXZYS,           TextYN,         "N",                        NoRule) \
+    X(YS_BQYHSYGHZGHSFJRDL,       TextYN,         "N",                        NoRule) \
+    X(YS_MZYSMFGHLB,              Text,           "N",                        NoRule) \
+    X(SF_GHXGSFBRCZ,              Letter,         Yn::No,                     NoRule) \
+    X(YY_SFYXDTYY,                Letter,         Yn::No,                     NoRule) \
+    X(YY_ZJBHSFBT,                TextYN,         "N",                        NoRule) \
+    XR(YS_YYCXZNCXBYS,             "YS_YYCXZNCXBYS", TextYN, NoRule) \
+    X(YS_HZJMTSCL,                TextYNRaw,      "N",                        NoRule) \
+    X(YS_YYHZDDYID,               TextRaw,        "N",                        NoRule) \
+    X(YS_GHLRZDSFXXQBZD,          TextNYUpper,    "Y",                        NoRule) \
+    X(MZYS_GHLBTSYZ,              CharRaw,        Yn::Yes,                    NoRule) \
+    X(YS_HSGHXZHZXH,              FlagYN,         false,                      NoRule) \
+    X(YS_YZBRZJJZ,                FlagYN,         false,                      NoRule) \
+    X(YS_HZJMSFXSDK,              FlagNY,         true,                       NoRule) \
+    X(YY_YYSFXMID,                IntRaw,         0,                          NoRule) \
+    X(YY_YYTQTS,                  IntRaw,         7,                          NoRule)
+
+// read by dept_requests/
+#define MZYS_WSPARAMS_SYSTEM_DEPT_REQUESTS(X, XR) \
+    X(YS_ZYSQZDSFBT,              TextYN,         "N",                        NoRule) \
+    X(YS_ZYSQSFXYDK,              FlagNY,         true,                       NoRule)
+
+// read by medtech/
+#define MZYS_WSPARAMS_SYSTEM_MEDTECH(X, XR) \
+    X(YS_XMCXSFXZBYS,             TextYN,         "N",                        NoRule) \
+    X(YS_ZLSQDGJSFXSQTZXKSSJ,     TextNY,         "N",                        NoRule) \
+    X(YJ_RHXMLYKSZX,              FlagNY,         true,                       NoRule) \
+    X(YJ_ZDKSYXQXMZX,             Delim,          ",0,",                      NoRule)
+
+// read by public_health/
+#define MZYS_WSPARAMS_SYSTEM_PUBLIC_HEALTH(X, XR) \
+    X(YS_BYSXSCRB,                TextYN,         "N",                        NoRule) \
+    X(YS_CRBDJSFQFLBMD,           TextRaw,        "N",                        NoRule) \
+    X(YS_CRBDJZDYID,              IntTrim,        0,                          NoRule)
+
+// read by reports/
+#define MZYS_WSPARAMS_SYSTEM_REPORTS(X, XR) \
+    X(YS_YWZHCXXSKC,              FlagYN,         false,                      NoRule) \
+    X(YS_BRFYTJSFZXSBR,           FlagYN,         false,                      NoRule) \
+    X(YS_CFZLCXSFCXQBYS,          FlagNY,         true,                       NoRule) \
+    X(YS_GZLTJSFXSMX,             FlagNY,         true,                       NoRule)
+
+// read by dictionaries/
+#define MZYS_WSPARAMS_SYSTEM_DICTIONARIES(X, XR) \
+    X(YS_YSCYZDWHSFYXSGSR,        TextYN,         "N",                        NoRule) \
+    X(YK_YWSCTP_BCLJ,             Text,           "",                         NoRule) \
+    X(YS_YDCXYBZFBL,              FlagYN,         false,                      NoRule)
+
+// read by no folder outside common/ but its loader and the settings views
+#define MZYS_WSPARAMS_SYSTEM_NONE(X, XR) \
+    X(YS_GDXMBYXXG,               Text,           "N",                        NoRule) \
+    X(YS_EKCFJDFS,                Text,           "0",                        NoRule) \
+    X(YF_TDGSW7DCS,               Text,           "2,250,N",                  NoRule) \
+    X(YF_DJDGSCS,                 Text,           "170,120",                  NoRule) \
+    X(YF_CFDYGSCS,                Text,           "171,102,10,10,5,5,82,135", NoRule) \
+    X(YF_CFDYGSCS2,               Text,           "宋体,10,7,14,Y,10,5,Y,N,N",  NoRule) \
+    X(SF_COMMIT_READICK,          TextRaw,        "N",                        NoRule) \
+    X(XT_GHDJXZ,                  Char,           'N',                        NoRule) \
+    X(YS_ZHXMXZ,                  FlagYN,         true,                       NoRule) \
+    X(YS_KWJYDSFMRJXZJ,           FlagYN,         false,                      NoRule) \
+    X(YK_QYNBFJK,                 FlagYN,         false,                      NoRule) \
+    X(YS_BRJBXXXSLS,              FlagYN,         false,                      NoRule) \
+    X(YS_CFDYEKJZBZ,              FlagYN,         false,                      NoRule) \
+    X(YS_BYSBSYCZLXX,             FlagYN,         false,                      NoRule) \
+    X(YS_JYDKSSFMR,               FlagYN,         false,                      NoRule) \
+    X(YS_JCDXZ0,                  RealRaw,        0.0,                        NoRule) \
+    X(XT_MZJYJK,                  Text,           "N",                        YesSelectsSecondLab) \
+    X(YS_JZLGMFH,                 Char,           'N',                        ThenReadJzbrmfh)
+
+// The keys of the one statement, grouped by the folder that reads each.
 #define MZYS_WSPARAMS_SYSTEM(X, XR) \
-    /* text, trimmed */ \
-    X(YS_YYSXFSSFXZYPXS,        Text,         "N",                        NoRule) \
-    X(YS_FYZLDSFZJJZ,           Text,         "N",                        NoRule) \
-    X(YS_BCHZJJZ,               Text,         "N",                        NoRule) \
-    X(YS_SFPBJYJM,              Text,         "N",                        NoRule) \
-    X(YS_SFXZSCBL,              Text,         "N",                        NoRule) \
-    X(YS_LXLRJCJYSFBDCTCTSBZTS, Text,         "N",                        NoRule) \
-    X(YS_YETSSFCYFDCT,          Text,         "N",                        NoRule) \
-    X(YS_ZYSQZDSFBT,            Text,         "N",                        NoRule) \
-    X(YS_EKYSZNDLER,            Text,         "N",                        NoRule) \
-    X(YS_JYXMLRFS_HB,           Text,         "0",                        NoRule) \
-    X(YS_GHCFZCLFS,             Text,         "0",                        NoRule) \
-    X(YS_SFKYYBCCF,             Text,         "N",                        NoRule) \
-    X(YS_ZJCFSCFMRWZ,           Text,         "0",                        NoRule) \
-    X(YS_CFLR_QTXXMRDG,         Text,         "N",                        NoRule) \
-    X(YS_DKHSFPDJTDZWK,         Text,         "N",                        NoRule) \
-    X(YS_KDSFXSBZ,              Text,         "N",                        NoRule) \
-    X(YS_SFXSPTYBSYJE,          Text,         "N",                        NoRule) \
-    X(YS_KJYGQXZB,              Text,         "N",                        NoRule) \
-    X(YS_BRZJGHXYYSSQTH,        Text,         "N",                        NoRule) \
-    X(YS_JYJCSSZLZXKS,          Text,         "N",                        NoRule) \
-    X(YS_QYBLHQYBSSFPBYS,       Text,         "N",                        NoRule) \
-    X(YS_BSCXTJZJFBYBLB,        Text,         "N",                        NoRule) \
-    X(YS_SFYXSYKYGHH,           Text,         "Y",                        NoRule) \
-    X(YS_SFFYCXTJ,              Text,         "N",                        NoRule) \
-    X(YS_ZYMRFYCSMRFS,          Text,         "0",                        NoRule) \
-    X(YS_CFFWFXSFPX,            Text,         "N",                        NoRule) \
-    X(YF_SFABYFFYDWFY,          Text,         "N",                        NoRule) \
-    X(YS_XZZYBZLZ,              Text,         "N",                        NoRule) \
-    X(YS_BLDYBFCZHFZ,           Text,         "N",                        NoRule) \
-    X(YS_XMCXSFXZBYS,           Text,         "N",                        NoRule) \
-    X(YS_XCYCFTZYPSFTS15TNYL,   Text,         "N",                        NoRule) \
-    X(YS_MJLYZCYGBRSQYCFY,      Text,         "N",                        NoRule) \
-    X(YS_FZHBXSFZBL,            Text,         "N",                        NoRule) \
-    X(YS_SFYXYSXGQTYSZD,        Text,         "Y",                        NoRule) \
-    X(YS_CFLRSFBXDDZFZD,        Text,         "N",                        NoRule) \
-    X(YS_ZLSQDGJSFXSQTZXKSSJ,   Text,         "N",                        NoRule) \
-    X(YS_JZZGHSFZYXZYS,         Text,         "N",                        NoRule) \
-    X(YS_SFBXTXDMZD,            Text,         "N",                        NoRule) \
-    X(YK_YYGXH,                 Text,         "0",                        NoRule) \
-    X(YS_SFXSJMYBSYJE,          Text,         "N",                        NoRule) \
-    X(YS_YSCYZDWHSFYXSGSR,      Text,         "N",                        NoRule) \
-    X(YS_SFTSQTKSYSYGH,         Text,         "N",                        NoRule) \
-    X(YS_BQYHSYGHZGHSFJRDL,     Text,         "N",                        NoRule) \
-    X(YS_YSSFBJDZDXX,           Text,         "N",                        NoRule) \
-    X(YS_BRJZBSCXSFXDK,         Text,         "N",                        NoRule) \
-    X(YF_ZJKFDDDYGS,            Text,         "0",                        NoRule) \
-    X(YS_ZJCFSSFTSDJZCF,        Text,         "N",                        NoRule) \
-    X(YS_MZYSMFGHLB,            Text,         "N",                        NoRule) \
-    X(YS_GDXMBYXXG,             Text,         "N",                        NoRule) \
-    X(YS_SFTHHCCX,              Text,         "N",                        NoRule) \
-    X(YS_EKCFJDFS,              Text,         "0",                        NoRule) \
-    X(YS_CFLRSFAYKPD,           Text,         "N",                        NoRule) \
-    X(YS_ZDYDY_MZRZ,            Text,         "0",                        NoRule) \
-    X(YS_CFLLSFKXGMC,           Text,         "N",                        NoRule) \
-    X(YS_JRZJPH,                Text,         "N",                        NoRule) \
-    X(YS_YPBZSFTSJXBC,          Text,         "N",                        NoRule) \
-    X(SF_GHXGSFBRCZ,            Text,         "N",                        NoRule) \
-    X(YS_DMCFSFYZXS,            Text,         "4",                        NoRule) \
-    X(YS_SFQYSGXT,              Text,         "N",                        NoRule) \
-    X(YS_CFXEFS,                Text,         "Y",                        NoRule) \
-    X(SF_GHLBBH,                Text,         "-100000",                  NoRule) \
-    X(YS_BTTSBZYBZXLB,          Text,         "-1",                       NoRule) \
-    X(YF_TDGSW7DCS,             Text,         "2,250,N",                  NoRule) \
-    X(YF_DJDGSCS,               Text,         "170,120",                  NoRule) \
-    X(YF_CFDYGSCS,              Text,         "171,102,10,10,5,5,82,135", NoRule) \
-    X(YF_CFDYGSCS2,             Text,         "宋体,10,7,14,Y,10,5,Y,N,N",  NoRule) \
-    X(YS_MZCFSFTD,              Text,         "N",                        NoRule) \
-    X(YS_JYKDSFXSJZ,            Text,         "Y",                        NoRule) \
-    X(YS_YSGZZDLTSXX,           Text,         "",                         NoRule) \
-    X(YS_YSGZZTSYXQ,            Text,         "",                         NoRule) \
-    X(YS_SFCXSCSQD,             Text,         "1",                        NoRule) \
-    X(YS_GHSFTSYXGH,            Text,         "Y",                        NoRule) \
-    X(YS_SFQYCRBGKGN,           Text,         "N",                        NoRule) \
-    X(YS_CFXZZDTS,              Text,         "0",                        NoRule) \
-    X(YS_DMCFXZZDTS,            Text,         "0",                        NoRule) \
-    X(YK_YWSCTP_BCLJ,           Text,         "",                         NoRule) \
-    X(YS_SFXZFNHYBBRZDTS,       Text,         "0",                        NoRule) \
-    X(YS_JCJYMRSTJLZD,          Text,         "N",                        NoRule) \
-    X(YS_YQBGBZSFKYXG,          Text,         "Y",                        NoRule) \
-    X(YS_BYSXSCRB,              Text,         "N",                        NoRule) \
-    X(YS_JCJYSRSFYXDX,          Text,         "N",                        NoRule) \
-    X(YS_CFBCSZDXXQSTS,         Text,         "N",                        NoRule) \
-    X(YS_MXBDJ,                 Text,         "0",                        NoRule) \
-    X(YS_SFQYDZQB,              Text,         "0",                        NoRule) \
-    X(YS_SYHZSLYPSFTSZYSY,      Text,         "N",                        NoRule) \
-    X(YY_SFYXDTYY,              Text,         "N",                        NoRule) \
-    X(YY_ZJBHSFBT,              Text,         "N",                        NoRule) \
-    X(YS_CFBCSSFTSBRZTQK,       Text,         "N",                        NoRule) \
-    X(YS_YJJYEW0SYXGHBRLB,      Text,         "N",                        NoRule) \
-    X(YS_BRJZSYXSYGXGHDKS,      Text,         "N",                        NoRule) \
-    X(YS_LNYYMSXXMSFYXSRXS,     Text,         "Y",                        NoRule) \
-    X(YS_SFXZJTFBCFKJTS,        Text,         "N",                        NoRule) \
-    XR(YS_YYCXZNCXBYS,          "YS_YYCXZNCXBYS", Text, NoRule) \
-    X(YS_JCJYJGDZ,              Text,         "N",                        NoRule) \
-    /* text as stored */ \
-    X(YS_HZJMTSCL,              TextRaw,      "N",                        NoRule) \
-    X(YS_CRBDJSFQZSR,           TextRaw,      "N",                        NoRule) \
-    X(YS_SFXSYBZHYE,            TextRaw,      "N",                        NoRule) \
-    X(YS_ZYDYSFMRZJYF,          TextRaw,      "Y",                        NoRule) \
-    X(YS_CRBDJSFQFLBMD,         TextRaw,      "N",                        NoRule) \
-    X(YS_BSCXJMXMCXYXTS,        TextRaw,      "0",                        NoRule) \
-    X(SF_COMMIT_READICK,        TextRaw,      "N",                        NoRule) \
-    X(YS_YYHZDDYID,             TextRaw,      "N",                        NoRule) \
-    /* upper text: trimmed, then as stored */ \
-    X(YS_SFDZDCSYZD,            Upper,        "N",                        NoRule) \
-    X(YS_JCXMZDTDMXXM,          Upper,        "N",                        NoRule) \
-    X(YS_SFXSGXZD,              Upper,        "Y",                        NoRule) \
-    X(YS_SFTSGH,                Upper,        "Y",                        NoRule) \
-    X(YS_GHLRZDSFXXQBZD,        Upper,        "Y",                        NoRule) \
-    X(YS_XZCXSJ,                Upper,        "N",                        NoRule) \
-    X(YS_YZCFTSSL,              Upper,        "0",                        NoRule) \
-    X(YS_JYXMLRFS,              Upper,        "0",                        NoRule) \
-    X(YS_SRZDYZD,               Upper,        "Y",                        NoRule) \
-    X(YS_CF_SAVE_YPKCSL,        UpperRaw,     "Y",                        NoRule) \
-    X(YS_ZYYBRCF,               UpperRaw,     "N",                        NoRule) \
-    /* one character: first of the trimmed upper-case value; then the variants */ \
-    X(MZYS_GHZJBC,              Char,         'N',                        NoRule) \
-    X(MZYS_XSBLZTXX,            Char,         'Y',                        NoRule) \
-    X(MZYS_YBTSBZ,              Char,         'N',                        NoRule) \
-    X(MZYS_YBBRYXGH,            Char,         'Y',                        NoRule) \
-    X(MZYS_ZLDSFXZMX,           Char,         'N',                        NoRule) \
-    X(MZYS_CXSFTSFZ,            Char,         'Y',                        NoRule) \
-    X(YS_YXGMFH,                Char,         'Y',                        NoRule) \
-    X(XT_GHDJXZ,                Char,         'N',                        NoRule) \
-    X(XT_JYDSFBXZDBB,           Char,         'N',                        NoRule) \
-    X(MZYS_JCXMLRFS,            Char,         '0',                        NoRule) \
-    X(MZYS_BSCX_XZTS,           Char,         'Y',                        NoRule) \
-    X(YS_brcx,                  Char,         'N',                        NoRule) \
-    X(YS_BSYGRZD,               Char,         'N',                        NoRule) \
-    X(MZYS_CFLR_TSBJJE,         Char,         'N',                        NoRule) \
-    X(MZYS_BSCX_XZBYS,          Char,         'Y',                        NoRule) \
-    X(YS_XSYPBM,                Char,         'Y',                        NoRule) \
-    X(YS_BCTSFYXX,              Char,         'Y',                        NoRule) \
-    X(ys_THBZPD,                Char,         'N',                        NoRule) \
-    X(YS_SFYXQTYSXGBLZD,        Char,         'N',                        NoRule) \
-    X(YS_CDJLSFTCZF,            Char,         'N',                        NoRule) \
-    X(XT_CFYS,                  CharRawUpper, 'N',                        NoRule) \
-    X(MZYS_SFDYJYSQD,           CharRawUpper, 'N',                        NoRule) \
-    X(MZYS_GHLBTSYZ,            CharRaw,      'Y',                        NoRule) \
-    X(YS_LRBSXZ,                CharKeepCase, '0',                        NoRule) \
-    /* yes/no flags: yes only for "Y" */ \
-    X(YS_BRNLXG,                FlagYN,       false,                      NoRule) \
-    X(YS_ZHXMXZ,                FlagYN,       true,                       NoRule) \
-    X(YS_SFXFTZYPSFXSQH,        FlagYN,       false,                      NoRule) \
-    X(YS_KWJYDSFMRJXZJ,         FlagYN,       false,                      NoRule) \
-    X(YK_QYNBFJK,               FlagYN,       false,                      NoRule) \
-    X(YS_DKHCNCXBS,             FlagYN,       false,                      NoRule) \
-    X(YS_YSXMSQD,               FlagYN,       false,                      NoRule) \
-    X(YS_SFSESQDMS,             FlagYN,       false,                      NoRule) \
-    X(YS_SFXSSCZD,              FlagYN,       false,                      NoRule) \
-    X(YS_XMZDSFMRBLZD,          FlagYN,       false,                      NoRule) \
-    X(YS_HSZYGH,                FlagYN,       false,                      NoRule) \
-    X(YS_JYXMGJ,                FlagYN,       false,                      NoRule) \
-    X(YS_YYIDPDDLKS,            FlagYN,       false,                      NoRule) \
-    X(YS_BRJBXXXSLS,            FlagYN,       false,                      NoRule) \
-    X(YS_SFSYPASSXT,            FlagYN,       false,                      NoRule) \
-    X(XT_SFSYTYTYYSCXT,         FlagYN,       false,                      NoRule) \
-    X(YS_XMJJCLFXZ,             FlagYN,       false,                      NoRule) \
-    X(YS_SFXSLISCXJG,           FlagYN,       false,                      NoRule) \
-    X(YS_SFXSJJMS,              FlagYN,       false,                      NoRule) \
-    X(YS_BCWZLXMSFZX,           FlagYN,       false,                      NoRule) \
-    X(YS_BLJMMRZD,              FlagYN,       false,                      NoRule) \
-    X(YS_SFQYXCFGS,             FlagYN,       false,                      NoRule) \
-    X(YS_CFJMSFKTD,             FlagYN,       false,                      NoRule) \
-    X(YS_BLDYSFDYCFD,           FlagYN,       false,                      NoRule) \
-    X(YS_SFXSCQYY,              FlagYN,       false,                      NoRule) \
-    X(YS_EKCFSFSRTZ,            FlagYN,       false,                      NoRule) \
-    X(YS_YWZHCXXSKC,            FlagYN,       false,                      NoRule) \
-    X(YS_BRFYTJSFZXSBR,         FlagYN,       false,                      NoRule) \
-    X(YS_CFDYEKJZBZ,            FlagYN,       false,                      NoRule) \
-    X(YS_BYSBSYCZLXX,           FlagYN,       false,                      NoRule) \
-    X(YS_YDCXYBZFBL,            FlagYN,       false,                      NoRule) \
-    X(YS_SFTSSRBW,              FlagYN,       false,                      NoRule) \
-    X(YS_JYDKSSFMR,             FlagYN,       false,                      NoRule) \
-    X(YS_JYXMSRSL,              FlagYN,       false,                      NoRule) \
-    X(YS_JCSSZLLRFL,            FlagYN,       false,                      NoRule) \
-    X(YS_HSGHXZHZXH,            FlagYN,       false,                      NoRule) \
-    X(YS_YZBRZJJZ,              FlagYN,       false,                      NoRule) \
-    X(YS_MZTCFYPJJ,             FlagYN,       false,                      NoRule) \
-    /* yes/no flags: yes unless "N" */ \
-    X(YS_YBYPCFSFXSWLS,         FlagNY,       true,                       NoRule) \
-    X(YS_CFZLCXSFCXQBYS,        FlagNY,       true,                       NoRule) \
-    X(YS_BSCXSFXSGHY,           FlagNY,       true,                       NoRule) \
-    X(YS_GZLTJSFXSMX,           FlagNY,       true,                       NoRule) \
-    X(YS_ZYSQSFXYDK,            FlagNY,       true,                       NoRule) \
-    X(YJ_RHXMLYKSZX,            FlagNY,       true,                       NoRule) \
-    X(YS_XYYFSFKYWK,            FlagNY,       true,                       NoRule) \
-    X(YS_YSSFXZGHLB,            FlagNY,       false,                      NoRule) \
-    X(YS_PBYSDKGH,              FlagNY,       true,                       NoRule) \
-    X(YS_HZJMSFXSDK,            FlagNY,       true,                       NoRule) \
-    X(YS_JYDGZXKS,              FlagNY,       true,                       NoRule) \
-    /* flags with further states kept as they are */ \
-    X(YS_TSBZXZCFXM,            FlagYM,       'N',                        NoRule) \
-    X(YS_SFSYDTPASSXT,          FlagYM,       'N',                        NoRule) \
-    X(YS_QYXMZSBS,              FlagYM,       'N',                        NoRule) \
-    X(YS_YBBRBGH,               FlagYM,       'N',                        NoRule) \
-    X(YS_LRXYCFKZYS,            FlagYM,       'N',                        NoRule) \
-    X(YS_SFTCXZTSBZCT,          FlagYMDEFG,   'N',                        NoRule) \
-    X(YS_DWKSFJRBLYM,           FlagNM,       'Y',                        NoRule) \
-    /* wide texts */ \
-    X(YS_PACSTWBGWZ,            Wide,         "",                         NoRule) \
-    X(YS_PACSTXLLWZ,            Wide,         "",                         NoRule) \
-    X(YS_LISBGWZ,               WideUpper,    "",                         NoRule) \
-    X(XT_LISCJDM,               WideUpper,    "",                         NoRule) \
-    X(XT_PACSCJDM,              WideUpper,    "",                         NoRule) \
-    /* delimited lists: "," + value + "," */ \
-    X(YJ_ZDKSYXQXMZX,           Delim,        ",0,",                      NoRule) \
-    X(YS_CYPBDKZJDKYSIDC,       DelimUnlessN, "N",                        NoRule) \
-    X(YS_CYPBYSYXDKYSBHC,       DelimUnlessN, "N",                        NoRule) \
-    /* Booleans */ \
-    X(YS_BRXXB0_QYJZHZ,         BoolIsN,      true,                       NoRule) \
-    X(YF_ZYCF_SFSH,             BoolIsY,      false,                      NoRule) \
-    X(YS_ZYSFDJ,                BoolIsY,      true,                       NoRule) \
-    X(YS_MZYSRZGS,              Digit,        1,                          NoRule) \
-    /* integers and reals; a value that is no number keeps the global unless a rule says otherwise */ \
-    X(YS_ZYMRTS,                IntRaw,       3,                          NoRule) \
-    X(YS_BLFONTSIZE,            IntRaw,       11,                         NotIntegerGives16) \
-    X(YS_BLBLANKROWS,           IntRaw,       0,                          NotIntegerGives15) \
-    X(YS_CRBDJZDYID,            IntTrim,      0,                          NoRule) \
-    X(YY_YYSFXMID,              IntRaw,       0,                          NoRule) \
-    X(YY_YYTQTS,                IntRaw,       7,                          NoRule) \
-    X(YS_BLPAGEWIDTH,           RealRaw,      0.0,                        NotNumberGives182) \
-    X(YS_BLPAGEHEIGHT,          RealRaw,      0.0,                        NotNumberGives257) \
-    X(YS_CFXXB0_DCFXE,          RealRaw,      0.0,                        NoRule) \
-    X(YS_YBBRDZCFXE,            RealRaw,      0.0,                        NoRule) \
-    X(YS_JCDXZ0,                RealRaw,      0.0,                        NoRule) \
-    /* keys with a rule of their own */ \
-    X(XT_GZYJJYXTJK,            CustomChar,   'N',                        FirstCharUnlessSecondLab) \
-    X(XT_MZJYJK,                Text,         "N",                        YesSelectsSecondLab) \
-    X(XT_XYCYTCF,               Text,         "",                         PatentDrugsOnWesternRx) \
-    X(YS_ZYCFBCBTSBRNY,         CustomText,   "0",                        DigitsOnlyOrKeep) \
-    X(YS_SFBXYZDCNBCGH,         CustomText,   "Y",                        MTurnsOffElseValue) \
-    X(MZYS_ZLDSFXSSM,           CustomChar,   'N',                        MBecomesYKeepMode) \
-    X(YS_YZCFXZSL,              CustomText,   "0",                        LimitAndFlag) \
-    X(YS_JKXXDZ_NEW,            Text,         "N",                        SplitJkxxdzNew) \
-    X(YS_LRZDXZ,                Char,         '0',                        ZeroWhenDiagnosisOptional) \
-    X(YS_JZLGMFH,               Char,         'N',                        ThenReadJzbrmfh) \
-    X(YS_ZJWSFTSJZ,             CustomChar,   'N',                        ZjwsftsjzModeAndList) \
-    X(YS_ZFBRZFBLYBLB,          Text,         "-1",                       ThenReadSelfPayCategory) \
-    X(YS_JCSSZLDBCHSFZDTCGJCK,  Text,         "N",                        YesTakesTcqbdjgjck) \
-    X(YS_YJZXDZDYID,            Text,         "N",                        NoAutoPrintKeepsN)
+    MZYS_WSPARAMS_SYSTEM_SHARED(X, XR) \
+    MZYS_WSPARAMS_SYSTEM_COMMON(X, XR) \
+    MZYS_WSPARAMS_SYSTEM_APP(X, XR) \
+    MZYS_WSPARAMS_SYSTEM_ENCOUNTER(X, XR) \
+    MZYS_WSPARAMS_SYSTEM_PRESCRIPTION(X, XR) \
+    MZYS_WSPARAMS_SYSTEM_REQUESTS(X, XR) \
+    MZYS_WSPARAMS_SYSTEM_RECORD(X, XR) \
+    MZYS_WSPARAMS_SYSTEM_HISTORY(X, XR) \
+    MZYS_WSPARAMS_SYSTEM_REGISTRATION(X, XR) \
+    MZYS_WSPARAMS_SYSTEM_DEPT_REQUESTS(X, XR) \
+    MZYS_WSPARAMS_SYSTEM_MEDTECH(X, XR) \
+    MZYS_WSPARAMS_SYSTEM_PUBLIC_HEALTH(X, XR) \
+    MZYS_WSPARAMS_SYSTEM_REPORTS(X, XR) \
+    MZYS_WSPARAMS_SYSTEM_DICTIONARIES(X, XR) \
+    MZYS_WSPARAMS_SYSTEM_NONE(X, XR)
 
 #define MZYS_WSPARAMS_DERIVED(X) \
     /* rules of the cached keys */ \
@@ -319,13 +371,13 @@
     X(YS_XZCXTSBMYF_1,          Text,  "",                NoRule) \
     X(YS_XZCXTSBMYF_2,          Text,  "",                NoRule) \
     X(YS_XZCXTSBMYF_3,          Text,  "1",               NoRule) \
-    X(YS_OSZJYYURL_ON,          Text,  "N",               NoRule) \
+    X(YS_OSZJYYURL_ON,          TextYN, "N",               NoRule) \
     X(YS_KZDZJCSQKS_LIST,       Text,  "",                NoRule) \
     X(MZYS_CKPCPD_1,            Bool,  false,             NoRule) \
     /* dictionary look-ups before the statement */ \
     X(SkinTestPSID,             Text,  "",                NoRule) \
     X(HospitalIdCopy,           Text,  "",                NoRule) \
-    X(MZYS_CKPCPD_3,            Text,  "N",               NoRule) \
+    X(MZYS_CKPCPD_3,            TextYN, "N",               NoRule) \
     /* item classes the exam lists leave out ("LBBH00 <> ALL(?)") */ \
     X(YS_JCYPCZLXMLB,           Codes, "4",               NoRule) \
     X(YS_ZLDCYPYYID,            Text,  "N",               NoRule) \
@@ -334,7 +386,7 @@
     X(WesternRxDrugClasses,     Codes, "0,3",             NoRule) \
     X(PatentRxDrugClasses,      Codes, "1,3",             NoRule) \
     X(YS_SFBXYZDCNBCGH_VALUE,   Text,  "N",               NoRule) \
-    X(MZYS_ZLDSFXSSM_MODE,      Char,  'N',               NoRule) \
+    X(MZYS_ZLDSFXSSM_MODE,      Char,  YesNoM::No,               NoRule) \
     X(YS_YZCFXZSL_FLAG,         Text,  "Y",               NoRule) \
     X(YS_JKXXDZ_NEW_1,          Text,  "",                NoRule) \
     X(YS_JKXXDZ_NEW_2,          Text,  "",                NoRule) \
@@ -350,7 +402,7 @@
     X(YY_JKZLIP,                Text,  "N",               NoRule) \
     X(IEPath,                   Text,  "",                NoRule) \
     X(YF_TDGSW7DCS_ITEMS,       List,  "2,250,N",         NoRule) \
-    X(ESYJJK,                   Text,  "N",               NoRule) \
+    X(ESYJJK,                   TextYN, "N",               NoRule) \
     X(PACSEXELJ,                Text,  "N",               NoRule) \
     X(YF_CFDYGSCS_ITEMS,        List,  "171,102,10,10,5,5,82,135,宋体,10,7,14,Y,10,5,Y,N,N", NoRule) \
     X(LiverFunctionDiagnoses,   Text,  "<<",              NoRule) \

@@ -1,25 +1,27 @@
 #include "core/StateResets.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
 
-std::vector<std::function<void()>>& registeredResets()
+std::vector<void (*)()>& registeredResets()
 {
-    static std::vector<std::function<void()>> resets;
+    static std::vector<void (*)()> resets;
     return resets;
 }
 
 }  // namespace
 
-bool RegisterStateReset(std::function<void()> reset)
+void RegisterStateReset(void (*reset)())
 {
-    registeredResets().push_back(std::move(reset));
-    return true;
+    auto& resets = registeredResets();
+    if (std::find(resets.begin(), resets.end(), reset) == resets.end())
+        resets.push_back(reset);
 }
 
 void ResetRegisteredState()
 {
-    for (const auto& reset : registeredResets())
+    for (const auto reset : registeredResets())
         reset();
 }

@@ -34,7 +34,7 @@ TAdmissionRules TAdmissionRules::Current()
     r.CardHolderMustSwipe = WsParams.YS_ZYSQSFXYDK;
     r.ExtraBedsOffered = admissionParam("YS_ZYSQSSFKYXZJCCW", "Y") != QLatin1String("N");
     r.DepartmentRequired = admissionParam("YS_ZYSQKSBNWK", "N") == QLatin1String("Y");
-    r.DiagnosisRequired = WsParams.YS_ZYSQZDSFBT.trimmed() == QLatin1String("Y");
+    r.DiagnosisRequired = WsParams.YS_ZYSQZDSFBT;
     return r;
 }
 

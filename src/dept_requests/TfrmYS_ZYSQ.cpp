@@ -347,9 +347,10 @@ void TfrmYS_ZYSQ::PatientFromCard(const QString& patientId)
 
 void TfrmYS_ZYSQ::CardNoKey(QChar key)
 {
-    if (!ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), edtCardNo, key))
+    const std::optional<TMagneticCard> card = ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), edtCardNo, key);
+    if (!card)
         return;
-    Guarded([this] { PatientFromCard(CardPatientID); });
+    Guarded([this, &card] { PatientFromCard(card->patientId); });
 }
 
 bool TfrmYS_ZYSQ::CheckRecordNo()
@@ -607,7 +608,7 @@ void TfrmYS_ZYSQ::closeEvent(QCloseEvent* e)
 
 void TfrmYS_ZYSQ::MoveFocus(QWidget* from, bool forward)
 {
-    const bool diagnosisRequired = WsParams.YS_ZYSQZDSFBT.trimmed() == QLatin1String("Y");
+    const bool diagnosisRequired = WsParams.YS_ZYSQZDSFBT;
     QWidget* to = nullptr;
     if (forward) {
         if (from == edtRecordNo)

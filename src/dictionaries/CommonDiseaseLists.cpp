@@ -157,7 +157,7 @@ bool TCommonDiseaseWindow::ConfirmDelete(int row)
 
 bool TCommonDiseaseWindow::TypedNamesAllowed() const
 {
-    return m_owner == Doctor && !m_fromIcd && WsParams.YS_YSCYZDWHSFYXSGSR == QLatin1String("Y");
+    return m_owner == Doctor && !m_fromIcd && WsParams.YS_YSCYZDWHSFYXSGSR;
 }
 
 void TCommonDiseaseWindow::SetCodeWritable(bool on)

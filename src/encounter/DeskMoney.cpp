@@ -99,7 +99,7 @@ std::optional<QStringList> DeskMoney::PharmacyList(const QString& YS_JRZJPH)
 
 void DeskMoney::notice(const QString& text)
 {
-    if (WsParams.YS_YETSSFCYFDCT == u"Y")
+    if (WsParams.YS_YETSSFCYFDCT)
         m_view.ShowPopupMessage(text);
     else
         m_boxes.msgBox(text, IMessageBoxes::Warning, ApplicationTitle());
@@ -139,9 +139,9 @@ void DeskMoney::ShowPatientCaption()
     m_state.FResidentInsuranceText.clear();
     m_state.FEmployeeInsuranceText.clear();
     if (m_visit.CurBrxx.FBBH00 == u"3" && moneyPatientChosen(m_visit.CurBrxx)) {
-        if (m_visit.CurBrxx.YBLB00 == u"2" && WsParams.YS_SFXSJMYBSYJE == u"Y")
+        if (m_visit.CurBrxx.YBLB00 == u"2" && WsParams.YS_SFXSJMYBSYJE)
             caption = m_view.AppendResidentInsuranceText(caption);
-        if (m_visit.CurBrxx.YBLB00 == u"1" && WsParams.YS_SFXSPTYBSYJE == u"Y")
+        if (m_visit.CurBrxx.YBLB00 == u"1" && WsParams.YS_SFXSPTYBSYJE)
             caption = m_view.AppendEmployeeInsuranceText(caption);
     }
     m_view.SetPatientCaption(AppendWalletBalance(caption));
@@ -171,7 +171,7 @@ QString DeskMoney::shortfallText(Money unpaid, const TAccount& a, bool comma) co
                   MoneyText(a.balance);
     if (usableDiffers)
         msg += (comma ? QStringLiteral(",可用金额为:") : QStringLiteral("可用金额为:")) + MoneyText(a.usable);
-    if (WsParams.MZYS_CFLR_TSBJJE == 'Y')
+    if (WsParams.MZYS_CFLR_TSBJJE)
         msg += QStringLiteral(",病人应该补交金额:") + MoneyText(moneyRound2(unpaid - available));
     return msg;
 }
@@ -183,7 +183,7 @@ QString DeskMoney::unpaidCaption(Money unpaid, const TAccount& a, bool withBalan
         caption += QStringLiteral(" 余额:") + MoneyText(a.balance);
     if (withUsable)
         caption += QStringLiteral(" 可用金额:") + MoneyText(a.usable);
-    if (WsParams.YS_SFXSYBZHYE == u"Y" && m_visit.CurBrxx.FBBH00 == u"3")
+    if (WsParams.YS_SFXSYBZHYE && m_visit.CurBrxx.FBBH00 == u"3")
         caption += QStringLiteral(" 医保个帐:") + MoneyText(a.insurance) + u'元';
     caption += QStringLiteral(" 费别:") + m_visit.CurBrxx.YBMC00;
     caption += QStringLiteral(" 未记帐费用:") + MoneyText(unpaid) + u'元';
@@ -201,7 +201,7 @@ void DeskMoney::ShowUnpaidAfterChange(Change change, bool notify)
     const bool account = change == Change::Saved ? m_visit.CurBrxx.ZYE001.has_value()
                                                  : m_visit.CurBrxx.KYJE00.has_value();
     if (notify && m_visit.CurGhxx.CardKind != '0' && account && !m_state.FDetailMaintenanceActive &&
-        WsParams.YS_BCTSFYXX == 'Y') {
+        WsParams.YS_BCTSFYXX) {
         const QString text = shortfallText(unpaid, a, false);
         if (!text.isEmpty())
             notice(text);
@@ -227,13 +227,13 @@ void DeskMoney::ShowCardReadCaption()
     const Money unpaid = GetUnpaidAmount(m_visit.CurGhxx.GHH000);
     m_state.FVisitUnpaid = unpaid;
     const TAccount a = readAccount();
-    if (m_visit.CurGhxx.CardKind != '0' && m_visit.CurBrxx.KYJE00 && unpaid > a.balance && WsParams.YS_BCTSFYXX == 'Y' &&
+    if (m_visit.CurGhxx.CardKind != '0' && m_visit.CurBrxx.KYJE00 && unpaid > a.balance && WsParams.YS_BCTSFYXX &&
         !m_state.FDetailMaintenanceActive) {
         QString msg = QStringLiteral("本次挂号未记账费用总额为:") + MoneyText(unpaid) +
                       QStringLiteral(",病人账户余额为:") + MoneyText(a.balance);
         if (a.balance != a.usable)
             msg += QStringLiteral(",可用金额为:") + MoneyText(a.usable);
-        if (WsParams.MZYS_CFLR_TSBJJE == 'Y')
+        if (WsParams.MZYS_CFLR_TSBJJE)
             msg += QStringLiteral(",病人应该补交金额:") +
                    MoneyText(moneyRound2(unpaid - (a.balance != a.usable ? a.usable : a.balance)));
         notice(msg);
@@ -402,7 +402,7 @@ bool DeskMoney::ChargePrescriptionOnSave(const QString& Kind, const QString& CFL
     refusal = {};
     bool& ok = m_state.PrescriptionChargeOk;
     ok = false;
-    if (WsParams.YS_BCHZJJZ != u"Y" || m_visit.CurBrxx.FBBH00 == u"3") {
+    if (WsParams.YS_BCHZJJZ != YesNoM::Yes || m_visit.CurBrxx.FBBH00 == u"3") {
         ok = true;
         return ok;
     }
@@ -415,7 +415,7 @@ bool DeskMoney::ChargePrescriptionOnSave(const QString& Kind, const QString& CFL
                              MoneyText(moneyRound2(m_state.FVisitUnpaid + unpaid - usable)) +
                              QStringLiteral(",才能保存该处方!");
         refusal.refused = true;
-        if (WsParams.YS_YETSSFCYFDCT == u"Y")
+        if (WsParams.YS_YETSSFCYFDCT)
             m_view.ShowPopupMessage(text);  // the notice does not wait for an answer
         else
             refusal.text = text;
@@ -558,7 +558,7 @@ void DeskMoney::ChargeVisitPrescriptions()
 
 void DeskMoney::chargeVisitItems()
 {
-    if (!(WsParams.YS_BCHZJJZ == u"M" || (WsParams.YS_BCHZJJZ == u"Y" && m_visit.CurBrxx.FBBH00 != u"3")))
+    if (!(WsParams.YS_BCHZJJZ == YesNoM::M || (WsParams.YS_BCHZJJZ == YesNoM::Yes && m_visit.CurBrxx.FBBH00 != u"3")))
         return;
     QString result;
     try {

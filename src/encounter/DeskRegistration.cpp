@@ -88,7 +88,7 @@ bool DeskRegistration::RegisterAtDesk()
 {
     m_state.FRegisteredAtCardRead = false;
     t_Brxx& p = m_visit.CurBrxx;
-    if ((!p.KYJE00 || p.KYJE00->isZero()) && WsParams.YS_YXGMFH == 'N' && WsParams.YS_SFQYDZQB == u"0" &&
+    if ((!p.KYJE00 || p.KYJE00->isZero()) && !WsParams.YS_YXGMFH && WsParams.YS_SFQYDZQB == u"0" &&
         !PatientChooser::IsDepositExempt(p)) {
         ShowMsgBox(QStringLiteral("病人没有预交金，医生工作站不能挂号！"), IMessageBoxes::Plain);
         return false;
@@ -163,7 +163,7 @@ bool DeskRegistration::RegisterAtDesk()
         }
         m_visit.CurGhxx.YGHH00 = m_state.QueueRegistrationNo.isEmpty() ? QStringLiteral("0") : m_state.QueueRegistrationNo;
 
-        if (WsParams.MZYS_GHZJBC == 'Y') {
+        if (WsParams.MZYS_GHZJBC == Yn::Yes) {
             if (!writeRegistration(false, true)) {
                 // Nothing of it exists: the header holds no registration that is not there.
                 if (clearRegistrationHeader)
@@ -371,7 +371,7 @@ bool DeskRegistration::writeRegistration(bool forTemplate, bool seenAtOnce)
         sp.setParam(QStringLiteral("as_SFZJDK"), deskYN(m_state.CardReadRegistration));
         sp.setParam(QStringLiteral("as_SFZZ00"), g.SFZZ00);
         sp.setParam(QStringLiteral("AS_ZSQGFF"),
-                    deskYN(WsParams.YS_DZQBGHSZZFGHF == u"Y" && offered > g.ChargedCashPart));
+                    deskYN(WsParams.YS_DZQBGHSZZFGHF && offered > g.ChargedCashPart));
         sp.setParam(QStringLiteral("as_YGHH00"), g.YGHH00.isEmpty() ? QStringLiteral("0") : g.YGHH00);
         sp.setParam(QStringLiteral("as_SFZRZY"), g.SFZRZY.isEmpty() ? QStringLiteral("N") : g.SFZRZY);
         sp.ExecProc(m_db);
@@ -448,7 +448,7 @@ bool DeskRegistration::writeRegistration(bool forTemplate, bool seenAtOnce)
         return false;
     if (refused) {
         ShowDetailMessage(QStringLiteral("保存出错"), QStringLiteral("挂号保存出错！") + userMsg,
-                          u'\'' + userMsg + QStringLiteral("''") + systemMsg + u'\'', WsParams.YS_GHSBTSZK == u"Y");
+                          u'\'' + userMsg + QStringLiteral("''") + systemMsg + u'\'', WsParams.YS_GHSBTSZK);
         return false;
     }
     g.GHID00 = newGhid;

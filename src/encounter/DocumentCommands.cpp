@@ -36,9 +36,9 @@ bool DcPrescriptionTag(int tag)
 // prescription pages with the doctor's staff card.
 void DcDtNewDocument(int tag)
 {
-    if (WsParams.YS_SFSYDTPASSXT == 'Y') {
+    if (WsParams.YS_SFSYDTPASSXT == YesNoM::Yes) {
         DrugReviewDtywzx(3, 0, QString());
-    } else if (WsParams.YS_SFSYDTPASSXT == 'M' && DcPrescriptionTag(tag)) {
+    } else if (WsParams.YS_SFSYDTPASSXT == YesNoM::M && DcPrescriptionTag(tag)) {
         DrugReviewDtywzx(3, 0, QString());
         DrugReviewDtywzx(768, 0, Login().CurCardNo);
     }
@@ -229,12 +229,12 @@ void TDocumentCommands::TBtnAddClick()
     const bool noRequest = category == QStringLiteral("2") || category == QStringLiteral("3");
     // The special-disease step: for an insured patient whose class has special diseases,
     // under the window modes the page names.
-    auto specialDiseaseStep = [this](const char* modes) {
-        if (SpecialDiseaseAskable(m_visit, QString::fromLatin1(modes)))
+    auto specialDiseaseStep = [this](const SpecialDiseaseAsks& modes) {
+        if (SpecialDiseaseAskable(m_visit, modes))
             AskVisitSpecialDisease(specialDiseaseChoice.get(), m_visit, Login().CurDeptNo);
     };
     auto countStep = [this] {
-        if (WsParams.YS_ZJCFSSFTSDJZCF.trimmed() != QStringLiteral("Y"))
+        if (!WsParams.YS_ZJCFSSFTSDJZCF)
             return;
         const int n = CountTodayPrescriptions(m_db, m_visit.CurBrxx.BRID00);
         if (n > 0)
@@ -260,7 +260,7 @@ void TDocumentCommands::TBtnAddClick()
         CheckNewOrderAllowed(QStringLiteral("0"));
         if (!chronicRegistered())
             return;
-        specialDiseaseStep("YMDEFG");
+        specialDiseaseStep(SpecialDiseaseAsks{SpecialDiseaseAsk::Y, SpecialDiseaseAsk::M, SpecialDiseaseAsk::D, SpecialDiseaseAsk::E, SpecialDiseaseAsk::F, SpecialDiseaseAsk::G});
         countStep();
         m_pages.NewDocument();
         break;
@@ -273,7 +273,7 @@ void TDocumentCommands::TBtnAddClick()
         CheckNewOrderAllowed(QStringLiteral("0"));
         if (!chronicRegistered())
             return;
-        specialDiseaseStep("YDEFG");
+        specialDiseaseStep(SpecialDiseaseAsks{SpecialDiseaseAsk::Y, SpecialDiseaseAsk::D, SpecialDiseaseAsk::E, SpecialDiseaseAsk::F, SpecialDiseaseAsk::G});
         countStep();
         m_pages.NewDocument();
         break;
@@ -290,7 +290,7 @@ void TDocumentCommands::TBtnAddClick()
             ShowWarning(QStringLiteral("对不起！你毒、麻权限不足或没有毒麻药品！"));
             return;
         }
-        specialDiseaseStep("DEG");
+        specialDiseaseStep(SpecialDiseaseAsks{SpecialDiseaseAsk::D, SpecialDiseaseAsk::E, SpecialDiseaseAsk::G});
         countStep();
         m_pages.NewDocument();
         break;
@@ -305,9 +305,9 @@ void TDocumentCommands::TBtnAddClick()
         CheckNewOrderAllowed(QStringLiteral("0"));
         // The exam pages offer the window themselves at their add.
         if (tag == PageTag::Lab)
-            specialDiseaseStep("YD");
+            specialDiseaseStep(SpecialDiseaseAsks{SpecialDiseaseAsk::Y, SpecialDiseaseAsk::D});
         else if (tag == PageTag::Other)
-            specialDiseaseStep("DE");
+            specialDiseaseStep(SpecialDiseaseAsks{SpecialDiseaseAsk::D, SpecialDiseaseAsk::E});
         m_pages.NewDocument();
         break;
     case PageTag::Summary:

@@ -53,7 +53,7 @@ bool EncounterEnd::MoneyCheckApplies() const
     const bool insured = p.FBBH00 == u"3";
     if ((mode == 'Y' || (mode == 'M' && (!insured || p.SFXNH0 == u"1"))) && WsParams.YS_JRZJPH.trimmed() != u"N")
         return true;
-    if (WsParams.YS_BCHZJJZ == u"M" || (WsParams.YS_BCHZJJZ == u"Y" && !insured))
+    if (WsParams.YS_BCHZJJZ == YesNoM::M || (WsParams.YS_BCHZJJZ == YesNoM::Yes && !insured))
         return true;
     return !list.isEmpty() && mode == 'D' && (u',' + list + u',').contains(u',' + p.ybzxlb + u',');
 }
@@ -64,7 +64,7 @@ void EncounterEnd::CheckAndCharge()
     const QVariant usableValue =
         m_db.scalar({QStringLiteral("select kyje00 from VW_YS_BRXXB0 where brid00=?"), {m_visit.CurBrxx.BRID00.toDb()}});
     const Money usable = usableValue.isValid() && !usableValue.isNull() ? Money::fromDb(usableValue) : Money();
-    if (WsParams.YS_BCHZJJZ == u"M" || (WsParams.YS_BCHZJJZ == u"Y" && m_visit.CurBrxx.FBBH00 != u"3")) {
+    if (WsParams.YS_BCHZJJZ == YesNoM::M || (WsParams.YS_BCHZJJZ == YesNoM::Yes && m_visit.CurBrxx.FBBH00 != u"3")) {
         const QVariant items = m_db.scalar({QStringLiteral("select SP_YS_GETJJZTZLXMJE(?,?,?)"),
                                            {Login().CurEmpNo, Login().CurDeptNo, m_visit.CurGhxx.GHID00.toDb()}});
         if (items.isValid() && !items.isNull())
@@ -74,7 +74,7 @@ void EncounterEnd::CheckAndCharge()
     if (unpaid > usable) {
         const QString text = QStringLiteral("病人预交金不足,差额为:") + DeskMoney::MoneyText(unpaid - usable) +
                              QStringLiteral(",请到收费处记帐！");
-        if (WsParams.YS_YETSSFCYFDCT == u"Y")
+        if (WsParams.YS_YETSSFCYFDCT)
             m_frame.ShowPopupMessage(text);
         else
             ShowWarning(text);
@@ -110,11 +110,11 @@ void EncounterEnd::finish(QueueStep step)
             CheckAndCharge();
 
         // The in-clinic appointment, asked once the money is settled (no unit is open).
-        if (WsParams.YS_OSZJYYURL_ON == u"Y" &&
+        if (WsParams.YS_OSZJYYURL_ON &&
             ShowYesNo(QStringLiteral("是否进行诊间预约?"), QStringLiteral("询问")) && openInClinicAppointment)
             openInClinicAppointment();
 
-        if (WsParams.YS_BRZJGHXYYSSQTH == u"Y" && !m_visit.CurGhxx.GHH000.trimmed().isEmpty()) {
+        if (WsParams.YS_BRZJGHXYYSSQTH && !m_visit.CurGhxx.GHH000.trimmed().isEmpty()) {
             try {
                 UnitOfWork seen(m_db);
                 m_db.exec({QStringLiteral(
@@ -172,7 +172,7 @@ void EncounterEnd::finish(QueueStep step)
         if (clearVisit)
             clearVisit();
 
-        if (step == QueueStep::Finish && WsParams.YS_SFTSJXXCYY == u"Y" &&
+        if (step == QueueStep::Finish && WsParams.YS_SFTSJXXCYY &&
             ShowYesNo(QStringLiteral("是否为该病人下次看病预约？"), QStringLiteral("询问"))) {
             if (bookNextVisit)
                 bookNextVisit(patientId, name, cardFace);

@@ -73,7 +73,7 @@ void EncounterPageRules::SetButtonState(int mode)
 TAddressReadOnly EncounterPageRules::AddressReadOnlyState(bool readOnly)
 {
     TAddressReadOnly s;
-    s.fullAddressReadOnly = WsParams.YS_YSSFBJDZDXX == QStringLiteral("M") ? readOnly : true;
+    s.fullAddressReadOnly = WsParams.YS_YSSFBJDZDXX == YesNoM::M ? readOnly : true;
     s.editsReadOnly = readOnly;
     s.listsEnabled = !readOnly;
     return s;

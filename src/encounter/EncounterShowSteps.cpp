@@ -99,7 +99,7 @@ void AddressDefault(TfrmYS_CFLR& w, int level, QLineEdit* edit, QString* id)
 
 const std::vector<TShowStep> kSteps = {
     {1, [](TfrmYS_CFLR&) { LoadModule8Z01Right(Db()); }},
-    {2, [](TfrmYS_CFLR& w) { w.PageSettings().diagnosisClassButton = WsParams.YS_ZDFLANSFKJ == QStringLiteral("Y"); }},
+    {2, [](TfrmYS_CFLR& w) { w.PageSettings().diagnosisClassButton = WsParams.YS_ZDFLANSFKJ; }},
     // The prescription pages clear their old-state lines when they take the settings.
     {3, [](TfrmYS_CFLR& w) { w.State().FCurDrugFiled = QStringLiteral("N"); }},
     {4, [](TfrmYS_CFLR& w) { w.State().FExcludedPharmacies = GetCS("YF_KYYFBMBH", "N"); }},
@@ -127,7 +127,7 @@ const std::vector<TShowStep> kSteps = {
     {8, [](TfrmYS_CFLR& w) { w.PageSettings().oldStatePanels = GetCS("YS_SFXSJCFZT", "N") == QStringLiteral("Y"); }},
     {9, [](TfrmYS_CFLR& w) { ShowButton(w, C::btnXKSQD, w.State().BloodRequestEnabled); }},
     {10, [](TfrmYS_CFLR& w) { w.PageSettings().labSpecialtyTree = GetCS("YS_SFSYSXZYZBMS", "N") == QStringLiteral("Y"); }},
-    {11, [](TfrmYS_CFLR& w) { w.PageSettings().decoctionWaterPanel = WsParams.YS_SFXSJSL != QStringLiteral("N"); }},
+    {11, [](TfrmYS_CFLR& w) { w.PageSettings().decoctionWaterPanel = WsParams.YS_SFXSJSL; }},
     {12, [](TfrmYS_CFLR& w) { w.PageSettings().screen800 = w.ScreenWidth() == 800; }},
     {13, [](TfrmYS_CFLR& w) { w.BtnMXB->setVisible(WsParams.YS_MXBDJ == QStringLiteral("1")); }},
     {14,
@@ -156,25 +156,25 @@ const std::vector<TShowStep> kSteps = {
      }},
     {18,
      [](TfrmYS_CFLR&) {
-         if (WsParams.YS_SFSYDTPASSXT == 'Y')
+         if (WsParams.YS_SFSYDTPASSXT == YesNoM::Yes)
              DrugReviewDtywzx(0, 0, QString());
      }},
     {19,
      [](TfrmYS_CFLR&) {
-         if (WsParams.YS_SFSYDTPASSXT != 'M')
+         if (WsParams.YS_SFSYDTPASSXT != YesNoM::M)
              return;
          DrugReviewDtywzx(0, 0, QString());
          DrugReviewDtywzx(768, 0, Login().CurCardNo);
          DrugReviewDtywzx(3, 0, QString());
      }},
-    {20, [](TfrmYS_CFLR& w) { w.PageSettings().itemPickerHintWide = WsParams.YS_KDSFXSBZ == QStringLiteral("Y"); }},
+    {20, [](TfrmYS_CFLR& w) { w.PageSettings().itemPickerHintWide = WsParams.YS_KDSFXSBZ; }},
     {21,
      [](TfrmYS_CFLR& w) {
          QStringList& hidden = w.PageSettings().otherGridHiddenColumns;
-         if (WsParams.YS_QYXMZSBS == 'Y')
+         if (WsParams.YS_QYXMZSBS == YesNoM::Yes)
              hidden = {QStringLiteral("JZBZ00"), QStringLiteral("DCBZ00"), QStringLiteral("XMZT00"),
                        QStringLiteral("YJFZH0"), QStringLiteral("MC0000")};
-         else if (WsParams.YS_QYXMZSBS == 'M')
+         else if (WsParams.YS_QYXMZSBS == YesNoM::M)
              hidden = {QStringLiteral("JZBZ00"), QStringLiteral("DCBZ00"), QStringLiteral("XMZT00"),
                        QStringLiteral("YJFZH0")};
          else
@@ -198,14 +198,14 @@ const std::vector<TShowStep> kSteps = {
      }},
     {24,
      [](TfrmYS_CFLR& w) {
-         if (WsParams.YS_YSSFBJDZDXX != QStringLiteral("Y"))
+         if (WsParams.YS_YSSFBJDZDXX != YesNoM::Yes)
              return;
          w.CheckBOtherMessage->setChecked(false);
          AddressPanelOneLine(w);
      }},
     {25,
      [](TfrmYS_CFLR& w) {
-         if (WsParams.YS_YSSFBJDZDXX != QStringLiteral("M"))
+         if (WsParams.YS_YSSFBJDZDXX != YesNoM::M)
              return;
          w.CheckBOtherMessage->hide();
          w.EdtBRDZ0->setReadOnly(false);
@@ -217,7 +217,7 @@ const std::vector<TShowStep> kSteps = {
      }},
     {26,
      [](TfrmYS_CFLR& w) {
-         if (WsParams.YS_YSSFBJDZDXX != QStringLiteral("N"))
+         if (WsParams.YS_YSSFBJDZDXX != YesNoM::No)
              return;
          w.PanelDZXX->hide();
          w.Panel8->setFixedHeight(AnyUnderAddress() ? 58 : 34);
@@ -257,11 +257,11 @@ const std::vector<TShowStep> kSteps = {
     {36, [](TfrmYS_CFLR& w) { w.PageSettings().requestFormButton = WsParams.YS_YSXMSQD; }},
     {37,
      [](TfrmYS_CFLR& w) {
-         ShowButton(w, C::btnLISJYJGCK, WsParams.YS_YBBRBGH == 'Y' || WsParams.YS_YBBRBGH == 'M');
+         ShowButton(w, C::btnLISJYJGCK, WsParams.YS_YBBRBGH == YesNoM::Yes || WsParams.YS_YBBRBGH == YesNoM::M);
      }},
     {38,
      [](TfrmYS_CFLR& w) {
-         if (WsParams.YS_BRJZYMSXYSGHQK == QStringLiteral("N"))
+         if (!WsParams.YS_BRJZYMSXYSGHQK)
              w.Status().Stop();
          else
              w.Status().Start();
@@ -279,12 +279,12 @@ const std::vector<TShowStep> kSteps = {
          if (!w.EdtKh->isReadOnly())
              w.EdtKh->setFocus(Qt::OtherFocusReason);
      }},
-    {41, [](TfrmYS_CFLR& w) { w.PageSettings().recordToolbar = WsParams.MZYS_XSBLZTXX == 'Y'; }},
+    {41, [](TfrmYS_CFLR& w) { w.PageSettings().recordToolbar = WsParams.MZYS_XSBLZTXX; }},
     {42,
      [](TfrmYS_CFLR& w) {
-         const char mode = WsParams.MZYS_ZLDSFXSSM_MODE;
-         w.PageSettings().requestNotePanel = WsParams.MZYS_ZLDSFXSSM == 'Y' || mode == 'M';
-         w.PageSettings().requestNoteFontSize = mode == 'M' ? 12 : 0;
+         const YesNoM mode = WsParams.MZYS_ZLDSFXSSM_MODE;
+         w.PageSettings().requestNotePanel = WsParams.MZYS_ZLDSFXSSM == Yn::Yes || mode == YesNoM::M;
+         w.PageSettings().requestNoteFontSize = mode == YesNoM::M ? 12 : 0;
      }},
     {43, [](TfrmYS_CFLR& w) { w.SetCommandEnabled(C::TBtnHz, w.MainActionEnabled(QStringLiteral("YS_P_BRHZCL"))); }},
     // The notice of one customer hospital is its configuration; none is built in.
@@ -329,7 +329,7 @@ const std::vector<TShowStep> kSteps = {
              w.DecideSheet(PageTag::LabLN, false);
          }
      }},
-    {53, [](TfrmYS_CFLR& w) { w.PageSettings().infectiousControls = WsParams.YS_SFQYCRBGKGN == QStringLiteral("Y"); }},
+    {53, [](TfrmYS_CFLR& w) { w.PageSettings().infectiousControls = WsParams.YS_SFQYCRBGKGN; }},
     {54,
      [](TfrmYS_CFLR& w) {
          DeskChecks checks(Db(), w.Visit(), MessageBoxes());
@@ -351,10 +351,10 @@ const std::vector<TShowStep> kSteps = {
          AddressDefault(w, 3, w.edBRDZZ0, &st.FCountyId);
          AddressDefault(w, 4, w.edBRDZC0, nullptr);
      }},
-    {57, [](TfrmYS_CFLR& w) { w.PageSettings().labEmergency = WsParams.YS_JYKDSFXSJZ == QStringLiteral("Y"); }},
+    {57, [](TfrmYS_CFLR& w) { w.PageSettings().labEmergency = WsParams.YS_JYKDSFXSJZ; }},
     {58,
      [](TfrmYS_CFLR& w) {
-         const bool on = WsParams.YS_SFQYSGXT == QStringLiteral("Y");
+         const bool on = WsParams.YS_SFQYSGXT;
          w.BtnYGCF->setVisible(on);
          w.BtnYGCF->setEnabled(on);
      }},
@@ -376,14 +376,14 @@ const std::vector<TShowStep> kSteps = {
     {60, [](TfrmYS_CFLR& w) { w.BitnNLXG->setVisible(WsParams.YS_BRNLXG); }},
     {61,
      [](TfrmYS_CFLR& w) {
-         if (WsParams.YS_CFLR_QTXXMRDG != QStringLiteral("Y"))
+         if (!WsParams.YS_CFLR_QTXXMRDG)
              return;
          w.CheckBOtherMessage->setChecked(true);
          w.CheckBOtherMessageClick();
      }},
     {62,
      [](TfrmYS_CFLR& w) {
-         if (WsParams.YS_SFPBJYJM != QStringLiteral("Y"))
+         if (!WsParams.YS_SFPBJYJM)
              return;
          w.DecideSheet(PageTag::Lab, false);
          w.DecideSheet(PageTag::LabLN, false);
@@ -437,10 +437,10 @@ const std::vector<TShowStep> kSteps = {
      }},
     {70,
      [](TfrmYS_CFLR& w) {
-         if (WsParams.MZHS_SFQYYYGHXT == QStringLiteral("Y") || WsParams.YY_JKZLIP != QStringLiteral("N"))
+         if (WsParams.MZHS_SFQYYYGHXT == YesNoM::Yes || WsParams.YY_JKZLIP != QStringLiteral("N"))
              w.SetCommandEnabled(C::TbtnYYGH, true);
      }},
-    {71, [](TfrmYS_CFLR& w) { w.PageSettings().otherGridSpecialHistory = WsParams.YS_JCXMSFXSTSBS != QStringLiteral("N"); }},
+    {71, [](TfrmYS_CFLR& w) { w.PageSettings().otherGridSpecialHistory = WsParams.YS_JCXMSFXSTSBS; }},
     {72,
      [](TfrmYS_CFLR& w) {
          w.State().FHealthNetReachable = QStringLiteral("1");
@@ -458,10 +458,10 @@ const std::vector<TShowStep> kSteps = {
          w.BtnFYJK->setVisible(WsParams.YS_FYJKURL != QStringLiteral("N") &&
                                (Login().CurDeptName.contains(QStringLiteral("妇")) || Login().CurDeptName.contains(QStringLiteral("产"))));
      }},
-    {75, [](TfrmYS_CFLR& w) { w.PageSettings().selfPayColumn = WsParams.YS_YZLRSFDYBFSFS == QStringLiteral("Y"); }},
+    {75, [](TfrmYS_CFLR& w) { w.PageSettings().selfPayColumn = WsParams.YS_YZLRSFDYBFSFS; }},
     {76,
      [](TfrmYS_CFLR& w) {
-         const bool newer = WsParams.YS_JCXMSFXZLR == QStringLiteral("Y");
+         const bool newer = WsParams.YS_JCXMSFXZLR;
          w.DecideSheet(PageTag::ExamLN, newer);
          if (newer)
              w.SetSheetCaption(PageTag::Other, QStringLiteral("手术治疗等(&6)"));
@@ -478,7 +478,7 @@ const std::vector<TShowStep> kSteps = {
          w.PageSettings().diagnosisRemarkWritable =
              WsParams.YS_ZDBZSRSFXSBW == QStringLiteral("N") || WsParams.YS_ZDBZSRSFXSBW == QStringLiteral("M");
      }},
-    {80, [](TfrmYS_CFLR& w) { w.PageSettings().diagnosisSideColumns = WsParams.YS_SFXSBWFW == QStringLiteral("Y"); }},
+    {80, [](TfrmYS_CFLR& w) { w.PageSettings().diagnosisSideColumns = WsParams.YS_SFXSBWFW; }},
 };
 
 }  // namespace

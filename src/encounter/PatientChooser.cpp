@@ -167,9 +167,10 @@ void PatientChooser::TBtnReadICKClick()
 
 void PatientChooser::EdtKhKeyPress(QObject* edit, QChar& key)
 {
-    if (!ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), edit, key))
+    const std::optional<TMagneticCard> card = ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), edit, key);
+    if (!card)
         return;
-    guarded([this] { openTypedCard(); });
+    guarded([this, &card] { openTypedCard(*card); });
 }
 
 void PatientChooser::OpenReadCardPatient(const QString& BRID00, const QString& shownCardNo)
@@ -182,9 +183,9 @@ void PatientChooser::OpenReadCardPatient(const QString& BRID00, const QString& s
     });
 }
 
-void PatientChooser::OpenTypedCardPatient()
+void PatientChooser::OpenTypedCardPatient(const TMagneticCard& card)
 {
-    guarded([this] { openTypedCard(); });
+    guarded([this, &card] { openTypedCard(card); });
 }
 
 void PatientChooser::OpenTransferredRegistration(const QString& GHH000)
@@ -269,7 +270,7 @@ void PatientChooser::showAddress(Path path)
 
 void PatientChooser::addHospitalFilter(QString& sql, QVariantList& values) const
 {
-    if (WsParams.YS_SFYXSYKYGHH != QStringLiteral("N"))
+    if (WsParams.YS_SFYXSYKYGHH)
         return;
     sql += QStringLiteral(" and exists (select 1 from bm_bmbm00 where yyid00=a.ghyyid and bmbh00=?)");
     values << Login().CurDeptNo;
@@ -426,11 +427,11 @@ void PatientChooser::showInsuranceNotices()
     const t_Brxx& p = m_visit.CurBrxx;
     if (p.FBBH00 != QStringLiteral("3"))
         return;
-    if (p.YBLB00 == QStringLiteral("2") && WsParams.YS_SFXSJMYBSYJE == QStringLiteral("Y") &&
+    if (p.YBLB00 == QStringLiteral("2") && WsParams.YS_SFXSJMYBSYJE &&
         !m_state.FResidentInsuranceText.trimmed().isEmpty())
         MessageBoxes().msgBox(QStringLiteral("该病人是Harvoss居民医保病人,") + m_state.FResidentInsuranceText,
                               IMessageBoxes::Information, QStringLiteral("提示"));
-    if (p.YBLB00 == QStringLiteral("1") && WsParams.YS_SFXSPTYBSYJE == QStringLiteral("Y") &&
+    if (p.YBLB00 == QStringLiteral("1") && WsParams.YS_SFXSPTYBSYJE &&
         !m_state.FEmployeeInsuranceText.trimmed().isEmpty())
         MessageBoxes().msgBox(QStringLiteral("该病人是Harvoss医保病人,") + m_state.FEmployeeInsuranceText,
                               IMessageBoxes::Information, QStringLiteral("提示"));
@@ -461,7 +462,7 @@ bool PatientChooser::IsDepositExempt(const t_Brxx& p)
 bool PatientChooser::checkDeposit()
 {
     const t_Brxx& p = m_visit.CurBrxx;
-    if ((p.KYJE00 && !p.KYJE00->isZero()) || WsParams.YS_YXGMFH != 'N' ||
+    if ((p.KYJE00 && !p.KYJE00->isZero()) || WsParams.YS_YXGMFH ||
         WsParams.YS_SFQYDZQB != QStringLiteral("0"))
         return true;
     if (IsDepositExempt(p))
@@ -472,7 +473,7 @@ bool PatientChooser::checkDeposit()
 
 bool PatientChooser::askPreRegistrations()
 {
-    if (WsParams.YS_SFTSQTKSYSYGH != QStringLiteral("Y"))
+    if (!WsParams.YS_SFTSQTKSYSYGH)
         return true;
     auto rows = m_db.exec({QStringLiteral("select * from VW_YS_YXGH00_YS where (BRID00=?) and ghlb00=-99999"),
                           {m_visit.CurBrxx.BRID00.toDb()}});
@@ -926,7 +927,7 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
         } else {
             if (!checkDeposit())
                 return;
-            if (p.FBBH00 == QStringLiteral("3") && WsParams.MZYS_YBBRYXGH != 'Y')
+            if (p.FBBH00 == QStringLiteral("3") && !WsParams.MZYS_YBBRYXGH)
                 return;
             if (!AskYesNo(QStringLiteral("是否重新挂号?"), chooserAsk) || !scheduleAllowsCardRead())
                 return;
@@ -935,7 +936,7 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
         }
         MarkQueueEntrySeen(m_visit.CurGhxx.GHH000);
     } else {
-        if (p.FBBH00 == QStringLiteral("3") && WsParams.MZYS_YBBRYXGH != 'Y') {
+        if (p.FBBH00 == QStringLiteral("3") && !WsParams.MZYS_YBBRYXGH) {
             ShowMsgBox(QStringLiteral("医保病人不能在医生工作站挂号，请到收费处挂号后再来就诊！"), IMessageBoxes::Plain);
             m_loader.ClearRegistrationHeader();
             return;
@@ -945,9 +946,9 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
             return;
         }
         bool registerIt = false;
-        if (WsParams.YS_SFTSGH == QStringLiteral("N"))
+        if (WsParams.YS_SFTSGH == Yn::No)
             registerIt = true;
-        else if (WsParams.YS_SFTSGH == QStringLiteral("Y"))
+        else if (WsParams.YS_SFTSGH == Yn::Yes)
             registerIt = ShowYesNo(QStringLiteral("病人未挂号，是否要为病人挂号？"), chooserAsk);
         if (!registerIt) {
             m_loader.ClearRegistrationHeader();
@@ -968,14 +969,14 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
     if (Login().ViewOnlyDoctor) {
         m_frame.ShowActivePage();
     } else {
-        const char recordFirst = WsParams.YS_DWKSFJRBLYM;
-        m_view.ShowSheet(recordFirst == 'Y' || recordFirst == 'M' ? PageTag::Record : PageTag::Western);
+        const YesNoM recordFirst = WsParams.YS_DWKSFJRBLYM;
+        m_view.ShowSheet(recordFirst == YesNoM::Yes || recordFirst == YesNoM::M ? PageTag::Record : PageTag::Western);
         m_frame.SetButtonState(OperMode::Browse);
         m_frame.ShowActivePage();
         m_view.ShowCardReadCaption();
-        if (recordFirst == 'Y' && m_state.FRegisteredAtCardRead)
+        if (recordFirst == YesNoM::Yes && m_state.FRegisteredAtCardRead)
             m_view.ClickModify();
-        if (recordFirst == 'N') {
+        if (recordFirst == YesNoM::No) {
             m_view.ShowSheet(PageTag::Record);
             m_view.ShowSheet(PageTag::Western);
         }
@@ -991,15 +992,15 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
 
 // ---- path D: the typed or swiped card number ---------------------------------------------------------
 
-void PatientChooser::openTypedCard()
+void PatientChooser::openTypedCard(const TMagneticCard& card)
 {
     if (refuseWhileEditing(Path::TypedCard))
         return;
     clearVisit(Path::TypedCard);
-    m_visit.CurBrxx.BRID00 = DbId::fromText(CardPatientID);
-    m_visit.CurBrxx.KMH000 = CardFaceNo;
+    m_visit.CurBrxx.BRID00 = DbId::fromText(card.patientId);
+    m_visit.CurBrxx.KMH000 = card.faceNo;
 
-    if (!loadCardPatient(CardPatientID, Path::TypedCard))
+    if (!loadCardPatient(card.patientId, Path::TypedCard))
         return;
     if (!askPreRegistrations())
         return;
@@ -1038,7 +1039,7 @@ void PatientChooser::openTypedCard()
                 return;
             if (p.KYJE00->isZero() && !IsDepositExempt(p))
                 return;
-            if (p.FBBH00 == QStringLiteral("3") && WsParams.MZYS_YBBRYXGH != 'Y')
+            if (p.FBBH00 == QStringLiteral("3") && !WsParams.MZYS_YBBRYXGH)
                 return;
             if (!AskYesNo(QStringLiteral("是否重新挂号?"), chooserAsk) || !scheduleAllowsCardRead())
                 return;
@@ -1046,7 +1047,7 @@ void PatientChooser::openTypedCard()
             MarkQueueEntrySeen(m_visit.CurGhxx.GHH000);
         }
     } else {
-        if (p.FBBH00 == QStringLiteral("3") && WsParams.MZYS_YBBRYXGH != 'Y') {
+        if (p.FBBH00 == QStringLiteral("3") && !WsParams.MZYS_YBBRYXGH) {
             ShowMsgBox(QStringLiteral("医保病人不能在医生工作站挂号，请到收费处挂号后再来就诊！"), IMessageBoxes::Plain);
             m_loader.ClearRegistrationHeader();
             return;

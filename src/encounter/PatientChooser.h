@@ -6,6 +6,7 @@
 #include <functional>
 #include <QVariantList>
 
+struct TMagneticCard;
 class DbResult;
 class DbSession;
 class DeskChecks;
@@ -42,14 +43,14 @@ public:
     // The card button: reads the chip card, then opens its patient.
     void TBtnReadICKClick();
     // Every key typed into EdtKh goes to the magnetic-card routine; a complete card
-    // number opens its patient (CardPatientID, CardFaceNo).
+    // number opens its patient (the card's patient and face number).
     void EdtKhKeyPress(QObject* edit, QChar& key);
 
     // The card paths after the card routines have read the card: the patient BRID00 of
     // the chip card with the number to show, and the patient of the card number typed or
-    // swiped (CardPatientID, CardFaceNo).
+    // swiped (its patient and face number).
     void OpenReadCardPatient(const QString& BRID00, const QString& shownCardNo);
-    void OpenTypedCardPatient();
+    void OpenTypedCardPatient(const TMagneticCard& card);
     // The registration-number path for a registration the doctor has just moved to
     // himself: a card holder's registration is opened too.
     void OpenTransferredRegistration(const QString& GHH000);
@@ -87,7 +88,7 @@ private:
     void chooseByRegistrationNo();
     void chooseByRecordNo();
     void openReadCard(const QString& BRID00, const QString& shownCardNo);
-    void openTypedCard();
+    void openTypedCard(const TMagneticCard& card);
     void guarded(const std::function<void()>& body);
 
     // S1–S12 of the ways in.

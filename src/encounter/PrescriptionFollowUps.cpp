@@ -27,7 +27,7 @@ void TPrescriptionFollowUpsPart::Write(UnitOfWork&, TSaveRun& run)
     if (m_number.isEmpty())
         return;
     try {
-        if (WsParams.XT_CFYS == 'Y') {
+        if (WsParams.XT_CFYS == Yn::Yes) {
             DbResult r = db.exec({QStringLiteral("select V_RETURN, V_ERROR0 from SP_XT_TSXZ00(0, ?, 0, ?)"),
                                  {visit.GHID00.toDb(), m_number}});
             const int verdict = r.next() ? r.value(0).toInt() : 0;
@@ -39,7 +39,7 @@ void TPrescriptionFollowUpsPart::Write(UnitOfWork&, TSaveRun& run)
             else if (verdict == 4)
                 run.answers().Confirm(text, QStringLiteral("提示"), true);
         }
-        if (WsParams.YS_SYHZSLYPSFTSZYSY.trimmed() == QStringLiteral("Y")) {
+        if (WsParams.YS_SYHZSLYPSFTSZYSY) {
             const bool derived = db.scalar({QStringLiteral("select count(*) from YJ_YW0000 where trim(YZCFID)=? and ZYHGHH=?"),
                                            {m_number, PadKey(visit.GHH000, 12)}})
                                      .toLongLong() > 0;

@@ -151,7 +151,7 @@ bool PatientChooser::convertPreRegistration()
     }
     m_view.ShowPatientCaption();
 
-    if (WsParams.MZYS_GHZJBC == 'Y') {
+    if (WsParams.MZYS_GHZJBC == Yn::Yes) {
         // The pre-registration gives way to the registration in the same unit of work:
         // both or neither.
         m_state.FPendingGhid = preGhid;
@@ -199,7 +199,7 @@ bool PatientChooser::offerOtherRegistrations()
     }
     sql += QStringLiteral(" order by ghh000 desc ");
     DbResult rows = m_db.exec({sql, values});
-    const bool insuredRefused = p.FBBH00 == QStringLiteral("3") && WsParams.MZYS_YBBRYXGH != 'Y';
+    const bool insuredRefused = p.FBBH00 == QStringLiteral("3") && !WsParams.MZYS_YBBRYXGH;
 
     if (rows.size() == 0) {
         if (insuredRefused) {
@@ -257,7 +257,7 @@ bool PatientChooser::registerAnewFromQueue()
     const bool pre = g.GHLB00.trimmed() == preRegistrationCategory;
     m_state.FPendingGhid = g.GHID00;
     m_state.FPendingGhh = g.GHH000.trimmed();
-    const bool writtenAtOnce = WsParams.MZYS_GHZJBC == 'Y';
+    const bool writtenAtOnce = WsParams.MZYS_GHZJBC == Yn::Yes;
     const bool done = registerAtDesk();
     if (writtenAtOnce || !done || !pre) {
         m_state.FPendingGhid = DbId::none();

@@ -33,7 +33,7 @@ void TRegistrationTransfer::TBtnGHZKClick()
     // A registration whose fee is still to be collected at the save is moved under the id
     // it was reserved with.
     QString ghid = m_visit.CurGhxx.GHID00.toString();
-    if (WsParams.MZYS_GHZJBC != 'Y' && WsParams.YS_HSZYGH && !m_visit.CurGhxx.FeeCollected)
+    if (WsParams.MZYS_GHZJBC != Yn::Yes && WsParams.YS_HSZYGH && !m_visit.CurGhxx.FeeCollected)
         ghid = st.FPendingGhid.toString();
     window->SetRegistration(m_visit.CurBrxx.BRID00.toString(), m_visit.CurBrxx.BRXM00, ghid);
     if (auto* v = dynamic_cast<IVisitWindow*>(dialog.get()))

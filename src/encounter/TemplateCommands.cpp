@@ -155,7 +155,7 @@ void TTemplateCommands::applyItemTemplate(int tag)
     TTemplateLabContext c;
     c.visit = RequestVisitOf(visit);
     c.specialDisease = visit.State.VisitSpecialDiseaseCode;
-    c.lis = LisConnected && WsParams.XT_GZYJJYXTJK == 'Y' ? &ConnectedLisObjects() : nullptr;
+    c.lis = LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::First ? &ConnectedLisObjects() : nullptr;
     c.operatorCard = Login().CurCardNo;
     c.caption = m_owner ? m_owner->windowTitle() : QString();
     // The other items being written keep their own restriction for their save.

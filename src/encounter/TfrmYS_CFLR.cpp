@@ -1107,8 +1107,8 @@ void TfrmYS_CFLR::LoadDoctorSettings()
 {
     DbSession& db = frmDB->DBHis;
     m_pageSettings.drugSpecWide = WsParams.YK_YYGXH == QStringLiteral("13");
-    m_pageSettings.hideCommonDiagnosisMenus = WsParams.YS_BSYGRZD == 'Y';
-    m_pageSettings.drugNameEditable = WsParams.YS_CFLLSFKXGMC == QStringLiteral("Y");
+    m_pageSettings.hideCommonDiagnosisMenus = WsParams.YS_BSYGRZD;
+    m_pageSettings.drugNameEditable = WsParams.YS_CFLLSFKXGMC;
     m_state.FDoctorId = QString::number(Login().CurEmpNo);
     m_state.FDeptId = QString::number(Login().CurDeptNo);
 
@@ -1221,9 +1221,9 @@ void TfrmYS_CFLR::FormClose()
     m_status->Stop();
     m_state.FLabSpecialtyList.clear();
     RollbackQuietly(frmDB->DBHis);
-    if (WsParams.YS_SFSYDTPASSXT == 'Y')
+    if (WsParams.YS_SFSYDTPASSXT == YesNoM::Yes)
         DrugReviewDtywzx(3, 0, QString());
-    else if (WsParams.YS_SFSYDTPASSXT == 'M')
+    else if (WsParams.YS_SFSYDTPASSXT == YesNoM::M)
         DrugReviewDtywzx(1, 0, QString());
     m_visit.ReportCard.CardId = DbId::none();
     m_visit.ReportCard.CardBrowseOnly = false;
@@ -1259,7 +1259,7 @@ void TfrmYS_CFLR::ChkBLHClick(QCheckBox* clicked)
 
 void TfrmYS_CFLR::TBtnBSClick()
 {
-    if (WsParams.YS_BRJZBSCXSFXDK == QStringLiteral("Y")) {
+    if (WsParams.YS_BRJZBSCXSFXDK) {
         QString cardNo, patientId, faceNo;
         int empNo = 0;
         if (!ReadICCard(QStringLiteral("1"), cardNo, empNo, patientId, faceNo)) {
@@ -1375,7 +1375,7 @@ void TfrmYS_CFLR::SaveFollowUps(int tag)
         if (kind->isVisible() && kind->isEnabled())
             kind->setFocus();
     }
-    if (WsParams.YS_SFTSJXXCYY == QStringLiteral("Y") &&
+    if (WsParams.YS_SFTSJXXCYY &&
         ShowYesNo(QStringLiteral("是否为该病人下次看病预约？"), QStringLiteral("询问")))
         BookNextVisit(m_visit.CurBrxx.BRID00.toString(), m_visit.CurBrxx.BRXM00, m_visit.CurBrxx.KMH000);
     const QString chronic = WsParams.YS_SFSYMXBJK.trimmed();
@@ -1388,7 +1388,7 @@ void TfrmYS_CFLR::SaveFollowUps(int tag)
 
 void TfrmYS_CFLR::BookNextVisit(const QString& BRID00, const QString& name, const QString& cardFaceNo)
 {
-    if (WsParams.MZHS_SFQYYYGHXT == QStringLiteral("Y")) {
+    if (WsParams.MZHS_SFQYYYGHXT == YesNoM::Yes) {
         auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
         if (QMdiArea* area = sub ? sub->mdiArea() : nullptr)
             OpenAppointmentDesk(area);
@@ -1497,7 +1497,7 @@ QWidget* TfrmYS_CFLR::NextAddressField(QWidget* from) const
         return EditBRDH;
     if (from == EditBRDH || from == edBRZY00 || from == edBRZY00->lineEdit() || from == ChBAYHYDY)
         return HistoryEdit();
-    if (from == EdtBRDZ0 && WsParams.YS_YSSFBJDZDXX == QStringLiteral("M")) {
+    if (from == EdtBRDZ0 && WsParams.YS_YSSFBJDZDXX == YesNoM::M) {
         // That layout hides the city edit the path would go to: the next field shown.
         for (QWidget* w : std::initializer_list<QWidget*>{edBRDZS0, edBRDZZ0, edBRDZC0, EditBRDH})
             if (w->isVisibleTo(PanelDZXX))
@@ -1773,8 +1773,8 @@ void AddRecordSheet(TfrmYS_CFLR& window)
         return p;
     };
     page->PatientPanelSaved = [w](const TRecordPatientPanel& p) {
-        const QString mode = WsParams.YS_YSSFBJDZDXX;
-        if (mode == QStringLiteral("Y")) {
+        const YesNoM mode = WsParams.YS_YSSFBJDZDXX;
+        if (mode == YesNoM::Yes) {
             w->Visit().CurBrxx.SFYDY0 = p.athlete ? QStringLiteral("Y") : QStringLiteral("N");
             w->Visit().CurBrxx.BRSZSF = p.province.trimmed();
             w->Visit().CurBrxx.BRSZS0 = p.city.trimmed();
@@ -1785,7 +1785,7 @@ void AddRecordSheet(TfrmYS_CFLR& window)
             w->Visit().CurBrxx.BRDH00 = p.phone.trimmed();
             w->Visit().State.CurPatientOccupation = p.occupation.trimmed();
             w->ShowAddress(PatientAddressOf(w->Visit().CurBrxx, w->Visit().State.CurPatientOccupation));
-        } else if (mode == QStringLiteral("M")) {
+        } else if (mode == YesNoM::M) {
             w->Visit().CurBrxx.BRJTDZ = p.fullAddress.trimmed();
             w->Visit().CurBrxx.BRDH00 = p.phone;
         }
@@ -1845,7 +1845,7 @@ void AddRequestPages(TfrmYS_CFLR& window)
     lab->specialDiseaseChoice = specialDisease;
     // The request interface of the laboratory system while it is connected in mode "Y".
     lab->lisLink.objects = []() -> ILisObjects* {
-        return LisConnected && WsParams.XT_GZYJJYXTJK == 'Y' ? &ConnectedLisObjects() : nullptr;
+        return LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::First ? &ConnectedLisObjects() : nullptr;
     };
     lab->printSheets = [&window](const QStringList& groups) { PrintLabSheets(frmDB->DBHis, groups, &window); };
     auto* labCatalogue = new TLabCataloguePage;

@@ -226,7 +226,7 @@ void VisitLoader::ClearPatientHeader()
     m_state.FChargeDocNo = 0;
     if (IEncounterPage* record = m_pages.Page(PageTag::Record))
         record->ResetPage();
-    if (WsParams.YS_SFSYDTPASSXT == 'M')
+    if (WsParams.YS_SFSYDTPASSXT == YesNoM::M)
         DrugReviewDtywzx(3, 0, QString());
 }
 
@@ -264,7 +264,7 @@ void VisitLoader::BuildFilters()
     in.FBBH00 = p.FBBH00;
     in.excludedItemIds = m_state.FExcludedItemIds;
     in.excludedItemKinds = WsParams.YS_JCYPCZLXMLB;
-    in.diseaseNarrowsItems = WsParams.YS_TSBZXZCFXM == 'Y';
+    in.diseaseNarrowsItems = WsParams.YS_TSBZXZCFXM == YesNoM::Yes;
     in.labEntryMode = WsParams.YS_JYXMLRFS;
     in.labEntryModeHB = WsParams.YS_JYXMLRFS_HB;
     in.deptHospitalId = Login().DeptHospitalID;
@@ -280,7 +280,7 @@ void VisitLoader::SetItemPickerFilters()
     m_state.VisitSpecialDiseaseCode.clear();
     TSpecialDiseaseControls& c = m_state.FSpecialDiseaseControls;
     const bool labPanel = WsParams.YS_JYXMLRFS_HB == QStringLiteral("1") || WsParams.YS_JYXMLRFS == QStringLiteral("1");
-    const bool supplementary = WsParams.YS_YBBRBGH == 'M';
+    const bool supplementary = WsParams.YS_YBBRBGH == YesNoM::M;
     const QString category = p.ybzxlb.trimmed();
     if (category.isEmpty() || category == QStringLiteral("0")) {
         c.visibility = TSpecialDiseaseControls::Hidden;
@@ -295,7 +295,7 @@ void VisitLoader::SetItemPickerFilters()
     const bool listed = (u',' + WsParams.YS_BTTSBZYBZXLB + u',').contains(u',' + category + u',');
     m_state.FSpecialDiseaseCatalogue =
         !listed && m_db.exec({QStringLiteral("select 1 from BM_TSBZB0 where YBZXLB=? limit 1"), {category}}).next();
-    if (WsParams.MZYS_YBTSBZ == 'Y' && m_state.FSpecialDiseaseCatalogue) {
+    if (WsParams.MZYS_YBTSBZ && m_state.FSpecialDiseaseCatalogue) {
         c.visibility = TSpecialDiseaseControls::Shown;
         c.entries = TSpecialDiseaseControls::Refill;
         c.labEntryPanel = true;

@@ -42,7 +42,7 @@ TVisitSave::TStateWrites TVisitSave::WriteVisitState(DbSession& db, const TSaveV
         done.doctor = true;
     }
     // Saving only the record page leaves the visit unseen unless ys_THBZPD begins with "N".
-    const bool recordOnly = v.activeTag == PageTag::Record && WsParams.ys_THBZPD != 'N';
+    const bool recordOnly = v.activeTag == PageTag::Record && WsParams.ys_THBZPD;
     if (!v.visitClosed && !recordOnly) {
         const QString ghh = v.GHH000;
         const auto stop = [ghh](const DbError& e) {

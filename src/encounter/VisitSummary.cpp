@@ -99,7 +99,7 @@ std::optional<std::optional<QString>> TVisitSummary::Supplement(const t_Ghxx& gh
 {
     if (ghxx.CardKind == '0' || !brxx.KYJE00)
         return std::nullopt;
-    if (*brxx.KYJE00 < unpaid && WsParams.MZYS_CFLR_TSBJJE == 'Y')
+    if (*brxx.KYJE00 < unpaid && WsParams.MZYS_CFLR_TSBJJE)
         return std::optional<QString>(detailMaintenance ? QStringLiteral("0") : AmountText(unpaid - *brxx.KYJE00));
     return std::optional<QString>();
 }

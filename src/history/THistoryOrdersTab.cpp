@@ -378,9 +378,9 @@ void THistoryOrdersTab::PopupMenu1Popup()
     row.KDJGTS = currentValue("KDJGTS");
     row.Reversed = !currentValue("CXCFH0").isEmpty();
     TOrderPopupSettings settings;
-    settings.RefundHere = m_member != HistoryMember::Patient || WsParams.YS_brcx != 'Y';
+    settings.RefundHere = m_member != HistoryMember::Patient || !WsParams.YS_brcx;
     settings.ReversalDaysLimit = WsParams.YS_BSCXJMXMCXYXTS;
-    settings.LabResultsOffered = LisConnected && WsParams.XT_GZYJJYXTJK != 'N';
+    settings.LabResultsOffered = LisConnected && WsParams.XT_GZYJJYXTJK != LabInterface::None;
     const TOrderPopupItems items =
         OrderPopupItems(m_member, row, Login().CurEmpNo, ui.DBGridEhCfzl->hasFocus(), settings);
     ui.MyTwbg->setVisible(items.ImageTextReport);
@@ -491,7 +491,7 @@ void THistoryOrdersTab::DBGridEhCfzlDblClick()
         return;
     const bool lab = currentValue("CFLB00") == QStringLiteral("4");
     if (m_member == HistoryMember::Patient) {
-        if (WsParams.ESYJJK == QStringLiteral("Y") && lab) {
+        if (WsParams.ESYJJK && lab) {
             const QString card = currentValue("ICKH00");
             if (!card.isEmpty())
                 LisAddInLoad(card);
@@ -501,7 +501,7 @@ void THistoryOrdersTab::DBGridEhCfzlDblClick()
         return;
     }
     if (lab) {
-        if (m_member != HistoryMember::Export && WsParams.ESYJJK == QStringLiteral("Y"))
+        if (m_member != HistoryMember::Export && WsParams.ESYJJK)
             LisAddInLoad(currentValue("ICKH00"));
         openLabResults();
         return;
@@ -538,9 +538,9 @@ void THistoryOrdersTab::openLabResults()
     if (!LisConnected || currentValue("CFLB00") != QStringLiteral("4"))
         return;
     const QString group = currentValue("YJFZH0");
-    if (WsParams.XT_GZYJJYXTJK == 'Y')
+    if (WsParams.XT_GZYJJYXTJK == LabInterface::First)
         OpenLisResultSearch(ConnectedLisObjects(), group, ServerNow().date());
-    else if (WsParams.XT_GZYJJYXTJK == 'X')
+    else if (WsParams.XT_GZYJJYXTJK == LabInterface::Second)
         ConnectedLisObjects().ShowReport(Login().CurCardNo, group);
 }
 

@@ -193,9 +193,10 @@ void THistoryWindow::patientFromCard(const QString& patientId, const QString& fa
 
 void THistoryWindow::EdtKhKeyPress(QChar key)
 {
-    if (!ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), ui.EdtKh, key))
+    const std::optional<TMagneticCard> card = ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), ui.EdtKh, key);
+    if (!card)
         return;
-    patientFromCard(CardPatientID, CardFaceNo, false);
+    patientFromCard(card->patientId, card->faceNo, false);
 }
 
 void THistoryWindow::TBtnReadICKClick()
@@ -228,7 +229,7 @@ TVisitFilter THistoryWindow::currentFilter() const
 {
     TVisitFilter f;
     f.QueryMode = QueryMode;
-    f.HospitalFilter = WsParams.YS_SFFYCXTJ == QStringLiteral("Y") && !ui.cbbHospName->isHidden();
+    f.HospitalFilter = WsParams.YS_SFFYCXTJ && !ui.cbbHospName->isHidden();
     f.HospitalId = ui.cbbHospName->currentValue();
     if (!ui.PnlFB->isHidden()) {
         f.FeeClass = ui.edBRFBMC1->currentValue();
@@ -616,7 +617,7 @@ void THistoryWindow::BtnImportClick()
     const QString chosenVisit = row < 0 ? QString() : visitText(GridRowValue(ui.DBGridEhGH, row, QStringLiteral("GHH000")));
     if (!CheckImportAllowed(db, target ? &*target : nullptr, chosenPatient))
         return;
-    ILisObjects* lis = LisConnected && WsParams.XT_GZYJJYXTJK == 'Y' ? &ConnectedLisObjects() : nullptr;
+    ILisObjects* lis = LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::First ? &ConnectedLisObjects() : nullptr;
     if (ImportPastOrders(db, *target, chosenVisit, ui.tsJZHZ->TickedOrders(), windowTitle(), lis) < 0)
         return;
     ui.tsJZHZ->ClearTicks();
@@ -625,7 +626,7 @@ void THistoryWindow::BtnImportClick()
 
 void THistoryWindow::OpenOptometryList()
 {
-    if (!ui.TYGCF || WsParams.YS_SFQYSGXT != QStringLiteral("Y"))
+    if (!ui.TYGCF || !WsParams.YS_SFQYSGXT)
         return;
     const int row = GridCurrentRow(ui.DBGridEhGH);
     if (!QueryGh.Active() || QueryGh.IsEmpty() || row < 0)

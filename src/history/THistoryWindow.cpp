@@ -316,7 +316,7 @@ THistoryWindow::THistoryWindow(DbSession& db, HistoryMember member, QWidget* par
     // hidden where only numbers and cards may find a patient.
     ClearPatient();
     if (member != HistoryMember::Patient) {
-        ui.ChkDqys->setEnabled(WsParams.MZYS_BSCX_XZBYS != 'Y');
+        ui.ChkDqys->setEnabled(!WsParams.MZYS_BSCX_XZBYS);
         if (member != HistoryMember::Export && WsParams.YS_DKHCNCXBS)
             ui.BitBtn1->hide();
     }
@@ -608,8 +608,8 @@ void THistoryWindow::layVisitGrids()
 {
     // The clerk's column goes with its parameter, the hospital window's names with theirs.
     const bool clerk = WsParams.YS_BSCXSFXSGHY &&
-                       !(m_member == HistoryMember::Hospital && WsParams.YS_QYBLHQYBSSFPBYS == QStringLiteral("Y"));
-    const bool doctor = !(m_member == HistoryMember::Hospital && WsParams.YS_QYBLHQYBSSFPBYS == QStringLiteral("Y"));
+                       !(m_member == HistoryMember::Hospital && WsParams.YS_QYBLHQYBSSFPBYS == Yn::Yes);
+    const bool doctor = !(m_member == HistoryMember::Hospital && WsParams.YS_QYBLHQYBSSFPBYS == Yn::Yes);
     if (m_member == HistoryMember::Patient)
         m_ghColumns->setColumns(hwVisitsOfPatientColumns(clerk, true));
     else
@@ -632,7 +632,7 @@ void THistoryWindow::setUpDatePickers()
         ui.DtpEnD->setChecked(false);
         return;
     }
-    const bool sevenDays = WsParams.MZYS_BSCX_XZTS == 'Y';
+    const bool sevenDays = WsParams.MZYS_BSCX_XZTS;
     for (auto [start, end] : {std::pair{ui.DtpQsrq, ui.DtpJsrq}, std::pair{ui.DtpFrom, ui.DtpEnD}}) {
         if (sevenDays)
             start->setMinDate(today.addDays(-7));
@@ -653,13 +653,13 @@ void THistoryWindow::setUpFilterBoxes()
         m_member == HistoryMember::Dept || m_member == HistoryMember::Hospital || m_member == HistoryMember::Doctor;
     if (!filters)
         return;
-    if (WsParams.YS_SFFYCXTJ != QStringLiteral("Y")) {
+    if (!WsParams.YS_SFFYCXTJ) {
         ui.Label14->hide();
         ui.cbbHospName->hide();
     } else {
         hwFill(ui.cbbHospName, HospitalChoices(db));
     }
-    if (WsParams.YS_BSCXTJZJFBYBLB != QStringLiteral("Y")) {
+    if (!WsParams.YS_BSCXTJZJFBYBLB) {
         ui.PnlFB->hide();
     } else {
         hwFill(ui.edBRFBMC1, FeeClassChoices(db));
@@ -702,7 +702,7 @@ void THistoryWindow::FormShow()
         ui.EditBLH->setText(EncounterPatientId());
         ui.EditGHH->clear();
         // The eye clinic's tab exists only while optometry is on; optometry staff see it alone.
-        const bool optometry = WsParams.YS_SFQYSGXT == QStringLiteral("Y");
+        const bool optometry = WsParams.YS_SFQYSGXT;
         ui.PgConCF->setTabVisible(ui.PgConCF->indexOf(ui.TYGCF), optometry);
         if (Login().ViewOnlyDoctor) {
             ui.PgConCF->setTabVisible(ui.PgConCF->indexOf(ui.TSGhxx), false);

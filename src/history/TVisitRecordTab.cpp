@@ -280,7 +280,7 @@ void TVisitRecordTab::ShowVisitRecord(const QString& DeptName, const QVariant& V
     ui.PgConBl->setTabVisible(czIndex, rec->FirstVisit());
     ui.PgConBl->setTabVisible(fzIndex, !rec->FirstVisit());
 
-    const bool masked = m_member == HistoryMember::Hospital && WsParams.YS_QYBLHQYBSSFPBYS == QStringLiteral("Y");
+    const bool masked = m_member == HistoryMember::Hospital && WsParams.YS_QYBLHQYBSSFPBYS == Yn::Yes;
     auto fillHeader = [&] {
         ui.MEdtJzrq->setText(rec->JZRQSJ.left(10));
         ui.EdtJzksmc->setText(DeptName);

@@ -178,7 +178,7 @@ TfrmYS_JSBL::TfrmYS_JSBL(DbSession& db, bool hospitalWide, QWidget* parent)
                                                            : v;
                      }),
         searchColumn("ZYTS00", "帖数"), searchColumn("SRRQ00", "就诊日期"), searchColumn("SRSJ00", "就诊时间")};
-    if (hospitalWide && WsParams.YS_QYBLHQYBSSFPBYS != QStringLiteral("Y"))
+    if (hospitalWide && WsParams.YS_QYBLHQYBSSFPBYS != Yn::Yes)
         cols << searchColumn("ZWXM00", "主治医师");
     m_result->setColumns(cols);
     ui.DbgEHBRCF->setModel(m_result);

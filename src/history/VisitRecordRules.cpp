@@ -64,7 +64,7 @@ TRecordTextForm HistoryRecordForm(HistoryMember member)
     f.patientLinesFirst = member == HistoryMember::Export;
     f.diagnosisNotes = member != HistoryMember::Export && member != HistoryMember::Patient;
     f.diagnosisOrdered = member != HistoryMember::Patient;
-    if (member == HistoryMember::Hospital && WsParams.YS_QYBLHQYBSSFPBYS != QStringLiteral("N"))
+    if (member == HistoryMember::Hospital && WsParams.YS_QYBLHQYBSSFPBYS != Yn::No)
         f.doctorMask = QStringLiteral("***");
     return f;
 }

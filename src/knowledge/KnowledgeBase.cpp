@@ -16,8 +16,6 @@ QString ZskFtpPort;
 
 namespace {
 
-[[maybe_unused]] const bool kZskFtpSettingsReset = RegisterStateReset([] { ResetZskFtpSettings(); });
-
 bool allDigits(const QString& s)
 {
     for (const QChar c : s)
@@ -52,6 +50,11 @@ void initCurlOnce()
 }
 
 }  // namespace
+
+void RegisterKnowledgeStateResets()
+{
+    RegisterStateReset(ResetZskFtpSettings);
+}
 
 void ResetZskFtpSettings()
 {

@@ -16,6 +16,8 @@ extern QString ZskFtpUser;
 extern QString ZskFtpPassword;
 extern QString ZskFtpPort;
 void ResetZskFtpSettings();
+// Registers the resets of the knowledge folder's state (core/StateResets.h).
+void RegisterKnowledgeStateResets();
 // Reads XT_FTPSRV when the host is not known yet; true when a host is known.
 bool ReadZskFtpSettings(DbSession& db);
 

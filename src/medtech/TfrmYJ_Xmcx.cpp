@@ -267,7 +267,7 @@ void TfrmYJ_Xmcx::TBtnArrangeClick()
     if (no.isEmpty() || !cardHolderChecked())
         return;
     const QString name = text("ZLXMJC");
-    if (WsParams.YS_XMCXSFXZBYS == QLatin1String("Y") && text("ZXR000") != QString::number(Login().CurEmpNo)) {
+    if (WsParams.YS_XMCXSFXZBYS && text("ZXR000") != QString::number(Login().CurEmpNo)) {
         ShowWarning(QStringLiteral("非本医生执行的项目，不能冲销！"));
         return;
     }

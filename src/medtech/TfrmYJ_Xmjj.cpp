@@ -177,7 +177,7 @@ void TfrmYJ_Xmjj::LoadList()
     TPricingFilter f;
     f.BRID00 = m_brid;
     f.Dept = Login().CurDeptNo;
-    f.AllDepartments = WsParams.YS_ZLSQDGJSFXSQTZXKSSJ != QLatin1String("N");
+    f.AllDepartments = WsParams.YS_ZLSQDGJSFXSQTZXKSSJ;
     f.From = m_patient.DTPFrom->date().toString(QStringLiteral("yyyyMMdd"));
     f.To = m_patient.DTPEnd->date().toString(QStringLiteral("yyyyMMdd"));
     try {

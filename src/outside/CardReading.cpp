@@ -25,11 +25,6 @@ QStringList CardTypeQueue;
 int CurCardPort = 0;
 QString CurCardReader;
 
-QString CardNo;
-QString CardInnerNo;
-QString CardFaceNo;
-QString CardPatientID;
-QString CardRecordNo;
 QString CardReadSource;
 
 namespace {
@@ -139,37 +134,30 @@ bool otherHospitalListed(const QString& id)
     return hasRow(his(), QStringLiteral("Select YYID00 from IC_YYID00 where YYID00 = ?"), {id});
 }
 
-void clearNumbers(QString& cardType)
-{
-    cardType.clear();
-    CardNo.clear();
-    CardInnerNo.clear();
-}
-
 // The identity-card read through the insurance exchange (case 2 of step 5.3): the error
 // code it leaves.
-int readIdentityCard(const QString& prefix)
+int readIdentityCard(const QString& prefix, TCardRead& read)
 {
-    if (!ExchangeInsuranceRequest(QStringLiteral("3"), CardNo, CardInnerNo))
+    if (!ExchangeInsuranceRequest(QStringLiteral("3"), read.number, read.innerNumber))
         return LastInsuranceReply().value(3).trimmed() == QLatin1String("valid0=FALSE") ? 21 : 24;
     DbSession& db = his();
     auto holder = [&db, &prefix](const QString& n) {
         return hasRow(db, QStringLiteral("Select ICKNBH From IC_YHXX00 where ICKH00=?"), {prefix + n});
     };
-    if (holder(CardInnerNo)) {
-        CardNo = CardInnerNo;
+    if (holder(read.innerNumber)) {
+        read.number = read.innerNumber;
         return 0;
     }
-    if (holder(CardNo)) {
-        CardInnerNo = CardNo;
+    if (holder(read.number)) {
+        read.innerNumber = read.number;
         return 0;
     }
-    const QString asRead = CardNo.trimmed();
-    if (CardNo.size() == 15) {
-        const QString wide = ConvertIDNo15To18(CardNo);
+    const QString asRead = read.number.trimmed();
+    if (read.number.size() == 15) {
+        const QString wide = ConvertIDNo15To18(read.number);
         if (!wide.isEmpty() && holder(wide)) {
-            CardNo = wide;
-            CardInnerNo = wide;
+            read.number = wide;
+            read.innerNumber = wide;
             return 0;
         }
     }
@@ -179,8 +167,8 @@ int readIdentityCard(const QString& prefix)
                           {asRead}});
     if (q.next()) {
         const QString n = q.value(0).toString().mid(4, 18);
-        CardNo = n;
-        CardInnerNo = n;
+        read.number = n;
+        read.innerNumber = n;
         return 0;
     }
     cardMessage(asRead.size() == 15
@@ -201,11 +189,6 @@ void ResetCardGlobals()
     CardTypeQueue.clear();
     CurCardPort = 0;
     CurCardReader.clear();
-    CardNo.clear();
-    CardInnerNo.clear();
-    CardFaceNo.clear();
-    CardPatientID.clear();
-    CardRecordNo.clear();
     CardReadSource.clear();
     LastCardKeyTime = 0;
     ResetInsuranceExchange();
@@ -340,27 +323,28 @@ bool CheckReaderLibraryVersion()
 
 // ---- reading ------------------------------------------------------------------------------------------
 
-bool ReadCardNo(const QString& mode, QString& cardType)
+std::optional<TCardRead> ReadCardNo(const QString& mode)
 {
     // The insurance exchange waits in a local event loop; a timer that reads cards (the
     // login window's staff-card poll) must not start a second read meanwhile: it finds
     // no card.
     static bool reading = false;
     if (reading || InsuranceExchangeBusy())
-        return false;
+        return std::nullopt;
     reading = true;
     const struct Done {
         ~Done() { reading = false; }
     } done;
     CardReadSource = QStringLiteral("ICK");
+    TCardRead read;
     int code = 24;
     QString exchanged = QStringLiteral("0");
     if (CardReaderCount < 1) {
         cardMessage(QStringLiteral("login.ini中卡参数设置错误！"));
-        return false;
+        return std::nullopt;
     }
     if (!CheckReaderLibraryVersion())
-        return false;
+        return std::nullopt;
 
     DbSession& db = his();
     const QString one = QStringLiteral("1");
@@ -397,11 +381,11 @@ bool ReadCardNo(const QString& mode, QString& cardType)
             CurCardReader == QLatin1String("QV-NH-YKT")) {
             QString number, unused;
             if (!ExchangeInsuranceRequest(one, number, unused))
-                return false;
-            CardNo = QStringLiteral("CPUK") + number.trimmed();
-            CardInnerNo = CardNo;
-            cardType = QStringLiteral("YB-CPUK");
-            return true;
+                return std::nullopt;
+            read.number = QStringLiteral("CPUK") + number.trimmed();
+            read.innerNumber = read.number;
+            read.type = QStringLiteral("YB-CPUK");
+            return read;
         }
 
         if (staff) {
@@ -416,9 +400,9 @@ bool ReadCardNo(const QString& mode, QString& cardType)
         for (qsizetype k = 0; k < queue.size() && queue[k] != kEnd;) {
             type = queue[k];
             const bool hasNext = k + 1 < queue.size() && queue[k + 1] != kEnd;
-            cardType = type;
-            CardNo.clear();
-            CardInnerNo.clear();
+            read.type = type;
+            read.number.clear();
+            read.innerNumber.clear();
             cardBuf = innerBuf = QString(140, u'0');
             exchanged = zero;
 
@@ -430,7 +414,7 @@ bool ReadCardNo(const QString& mode, QString& cardType)
             if (!t.next()) {
                 if (lastReader && !hasNext) {
                     cardMessage(QStringLiteral("卡类型不正确,不是此类病人的卡类型!"));
-                    return false;
+                    return std::nullopt;
                 }
                 if (!hasNext || staffWithoutSecond) {
                     code = 24;
@@ -450,19 +434,19 @@ bool ReadCardNo(const QString& mode, QString& cardType)
                 if ((ytkReader && swipeType) || (type == QLatin1String("YB-LYYB") && InsProgramRunning == QLatin1String("Y") &&
                                                  IckSettings.AUTOO == zero)) {
                     exchanged = one;
-                    if (ExchangeInsuranceRequest(QStringLiteral("2"), CardNo, CardInnerNo)) {
+                    if (ExchangeInsuranceRequest(QStringLiteral("2"), read.number, read.innerNumber)) {
                         code = 0;
-                        CardInnerNo = CardNo;
-                        cardBuf = CardNo;
-                        innerBuf = CardInnerNo;
-                        cardType = type;
+                        read.innerNumber = read.number;
+                        cardBuf = read.number;
+                        innerBuf = read.innerNumber;
+                        read.type = type;
                     } else {
                         code = 24;
                     }
                 } else if ((type == QLatin1String("YB-SFZH") || type == QLatin1String("YB-NPYB")) &&
                            InsProgramRunning == QLatin1String("Y") && IckSettings.AUTOO == one && lastReader) {
                     exchanged = one;
-                    code = readIdentityCard(prefix);
+                    code = readIdentityCard(prefix, read);
                 } else if (IckSettings.COMIN == one && !ExchangeInsuranceRequest(zero)) {
                     // A read on a port the program still holds gives no number: the
                     // read fails as the reader fails, with its message.
@@ -475,7 +459,7 @@ bool ReadCardNo(const QString& mode, QString& cardType)
                 qWarning().noquote() << "card read failed:" << e.what();
                 if (lastReader)
                     cardMessage(QStringLiteral("读卡号失败"));
-                return false;
+                return std::nullopt;
             }
 
             if (code == 0 && exchanged == zero && IsRefusedCardNumber(cardBuf))
@@ -493,39 +477,39 @@ bool ReadCardNo(const QString& mode, QString& cardType)
     if (code != 0) {
         QString text;
         try {
-            text = ICK_ErrorString(code, CurCardReader, cardType);
+            text = ICK_ErrorString(code, CurCardReader, read.type);
         } catch (const std::exception& e) {
             qWarning().noquote() << "ICK_ErrorString failed:" << e.what();
         }
-        cardMessage(text + u':' + CurCardReader + u':' + cardType + u':' + QString::number(code));
-        return false;
+        cardMessage(text + u':' + CurCardReader + u':' + read.type + u':' + QString::number(code));
+        return std::nullopt;
     }
 
     if (IckSettings.COMIN != one && exchanged == zero) {
-        cardType = type;
-        CardNo = cardBuf;
-        CardInnerNo = innerBuf;
-        for (const QString* n : {&CardNo, &CardInnerNo}) {
+        read.type = type;
+        read.number = cardBuf;
+        read.innerNumber = innerBuf;
+        for (const QString* n : {&read.number, &read.innerNumber}) {
             const int bad = FirstIllegalCardChar(*n);
             if (bad >= 0) {
                 cardMessage(QStringLiteral("读卡号失败，该卡不是合法卡片！:") + QString::number(bad));
-                return false;
+                return std::nullopt;
             }
         }
     }
 
     // Final checks.
-    if (cardType == kSle4442 && !CardNo.isEmpty() && CardNo[0].isDigit()) {
-        const QString id = CardNo.mid(1, 6);
-        if (id != CardInnerNo.trimmed().mid(1, 6)) {
-            cardType.clear();
-            cardMessage(QStringLiteral("该卡不是合法卡片！:") + CardNo + u':' + CardInnerNo);
-            CardNo.clear();
-            CardInnerNo.clear();
-            return false;
+    if (read.type == kSle4442 && !read.number.isEmpty() && read.number[0].isDigit()) {
+        const QString id = read.number.mid(1, 6);
+        if (id != read.innerNumber.trimmed().mid(1, 6)) {
+            read.type.clear();
+            cardMessage(QStringLiteral("该卡不是合法卡片！:") + read.number + u':' + read.innerNumber);
+            read.number.clear();
+            read.innerNumber.clear();
+            return std::nullopt;
         }
-        if (id != Login().HospitalID && !CardNo.startsWith(QLatin1String("OLD")) && !otherHospitalListed(id)) {
-            clearNumbers(cardType);
+        if (id != Login().HospitalID && !read.number.startsWith(QLatin1String("OLD")) && !otherHospitalListed(id)) {
+            read = {};
             const QString refuse =
                 SysParameter ? SysParameter->GetCS(QStringLiteral("SF_BRWJKSFQYXTS"), QStringLiteral("N"))
                              : QStringLiteral("N");
@@ -533,39 +517,39 @@ bool ReadCardNo(const QString& mode, QString& cardType)
                 cardMessage(QStringLiteral("该卡不是本院合法使用卡片！"));
             else
                 ShowWarning(QStringLiteral("此卡为外院卡或在本院未登记,请到收费处建卡登记！"));
-            return false;
+            return std::nullopt;
         }
     }
     if (category == one) {
-        for (QString* n : {&CardNo, &CardInnerNo}) {
+        for (QString* n : {&read.number, &read.innerNumber}) {
             if (n->startsWith(QLatin1String("MT")))
                 *n = QStringLiteral("MTYB") + n->mid(2);
             else
                 *n = prefix + *n;
         }
     }
-    if (cardType == kSle4442 && !CardNoFileFolder.isEmpty() &&
+    if (read.type == kSle4442 && !CardNoFileFolder.isEmpty() &&
         (Login().HospitalID == QLatin1String("618305") || Login().HospitalID == QLatin1String("613572"))) {
         QString folder = CardNoFileFolder;
         folder.replace(u'\\', u'/');
         QFile f(QDir(folder).filePath(QStringLiteral("dk.txt")));
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(CardNo.toUtf8());
+            f.write(read.number.toUtf8());
         else
             qWarning().noquote() << "dk.txt not written in" << folder;
     }
-    return true;
+    return read;
 }
 
 bool ReadCardHolder(const QString& mode, QString& cardNo, int& empNo, QString& BRID00, QString& faceNo, int& state)
 {
-    QString cardType;
-    if (!ReadCardNo(mode, cardType))
+    const std::optional<TCardRead> read = ReadCardNo(mode);
+    if (!read)
         return false;
     try {
         DbResult q = his().exec({QStringLiteral("select ICKH00,YGBH00,BRID00,KMH000,ZT0000 from IC_YHXX00"
                                                 " where ICKH00 = ? and ICKNBH = ?"),
-                                 {CardNo, CardInnerNo}});
+                                 {read->number, read->innerNumber}});
         if (q.next()) {
             cardNo = q.value(0).toString();
             empNo = q.value(1).toInt();

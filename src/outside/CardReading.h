@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <optional>
 
 class DbSession;
 class QVariant;
@@ -35,16 +36,19 @@ extern QStringList CardTypeQueue;       // the list ReadCardNo walks; ends with 
 extern int CurCardPort;                 // the reader being tried
 extern QString CurCardReader;
 
-// ---- results of the last read ---------------------------------------------------------------
-extern QString CardNo;         // card number
-extern QString CardInnerNo;    // inner number
-extern QString CardFaceNo;     // IC_YHXX00.KMH000 of the last magnetic card
-extern QString CardPatientID;  // IC_YHXX00.BRID00 of the last magnetic card
-extern QString CardRecordNo;   // BM_BRXXB0.BRBLH0 of the last magnetic card
-extern QString CardReadSource; // "CK" magnetic, "ICK" chip card
+// How the last card was read: "CK" magnetic, "ICK" chip card. The visit's later steps ask
+// it (a magnetic card's patient needs no chip-card check).
+extern QString CardReadSource;
 
-// Puts the settings and results above, the magnetic card's key time and the insurance
-// exchange's state back to their start values (tests, user switch).
+// What a chip-card read gives.
+struct TCardRead {
+    QString number;       // the card number
+    QString innerNumber;  // the inner number
+    QString type;         // the card type read (IC_KLDM00.KLDH00)
+};
+
+// Puts the settings above, the way of the last read, the magnetic card's key time and the
+// insurance exchange's state back to their start values (tests, user switch).
 void ResetCardGlobals();
 
 // The working connection every card routine (magnetic cards too) reads through; a DbError
@@ -74,10 +78,10 @@ void BuildCardSettings();
 
 // ---- reading ---------------------------------------------------------------------------------
 // Reads one card through the configured readers. Mode "0" a staff card (YGKL, then YGKL2),
-// "1" a patient card (the reader's BRKL types). On success CardNo and CardInnerNo hold the
-// numbers and cardType the type read. A call made while a read waits for the insurance
-// exchange (from a timer) is false at once, without a message.
-bool ReadCardNo(const QString& mode, QString& cardType);
+// "1" a patient card (the reader's BRKL types). The numbers and the type read; nothing when
+// no card was read. A call made while a read waits for the insurance exchange (from a
+// timer) gives nothing at once, without a message.
+std::optional<TCardRead> ReadCardNo(const QString& mode);
 // ReadCardNo, then the holder row of IC_YHXX00.
 bool ReadCardHolder(const QString& mode, QString& cardNo, int& empNo, QString& BRID00, QString& faceNo, int& state);
 // ReadCardHolder, accepting only a valid card (state 1).

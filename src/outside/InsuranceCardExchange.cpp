@@ -19,10 +19,13 @@ QString InsProgramRunning = QStringLiteral("N");
 QString Ins2ProgramRunning = QStringLiteral("N");
 
 // Whether the insurance programs run is the workstation's: a fresh start knows of none.
-[[maybe_unused]] const bool kInsuranceProgramsReset = RegisterStateReset([] {
-    InsProgramRunning = QStringLiteral("N");
-    Ins2ProgramRunning = QStringLiteral("N");
-});
+void RegisterOutsideStateResets()
+{
+    RegisterStateReset([] {
+        InsProgramRunning = QStringLiteral("N");
+        Ins2ProgramRunning = QStringLiteral("N");
+    });
+}
 
 namespace {
 
@@ -304,7 +307,6 @@ bool ExchangeInsuranceRequest(const QString& op, QString& out1, QString& out2)
             if (line(lines, 3) != kSuccess)
                 return false;
         }
-        CardNo.clear();
         IckSettings.COMIN = QStringLiteral("0");
         return true;
     }
@@ -337,7 +339,7 @@ bool ExchangeInsuranceRequest(const QString& op, QString& out1, QString& out2)
     const QString l4 = line(lines, 4);
     const bool identity = op == QLatin1String("3");
     if (identity)
-        CardNo = lines.value(3);
+        out1 = lines.value(3);
     if (line(lines, 3) != kSuccess || line(lines, 2) != QLatin1String("reply=TRUE") ||
         !l4.startsWith(QLatin1String("cardno="))) {
         ShowWarning(failed + l4);

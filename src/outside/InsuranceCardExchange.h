@@ -14,6 +14,8 @@
 // "Y" when the first / second insurance program was found running at the last detection.
 extern QString InsProgramRunning;
 extern QString Ins2ProgramRunning;
+// Registers the resets of the outside folder's state (core/StateResets.h): the two above.
+void RegisterOutsideStateResets();
 
 // The window class searched when the system parameter IC_YBYYJKLM is empty.
 inline constexpr const char* DefaultInsuranceWindowClass = "FNWND360";

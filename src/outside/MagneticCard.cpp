@@ -42,15 +42,6 @@ QString handEntrySetting()
     return q.next() ? q.value(0).toString().trimmed() : QStringLiteral("N");
 }
 
-void clearCardGlobals()
-{
-    CardNo.clear();
-    CardInnerNo.clear();
-    CardPatientID.clear();
-    CardFaceNo.clear();
-    CardRecordNo.clear();
-}
-
 }  // namespace
 
 CardClock SetCardClock(CardClock c)
@@ -75,33 +66,32 @@ int GetMagCardMode()
     return 0;
 }
 
-bool ReadMagneticCard(const QString& state, const QString& returnKind, QObject* edit, QChar& key)
+std::optional<TMagneticCard> ReadMagneticCard(const QString& state, const QString& returnKind, QObject* edit,
+                                              QChar& key)
 {
     CardReadSource = QStringLiteral("CK");
     auto* lineEdit = qobject_cast<QLineEdit*>(edit);
     if (!lineEdit)
-        return false;
+        return std::nullopt;
     const QString text = lineEdit->text().trimmed();
     if (key != QChar(CardEnterKey)) {
         if (text.size() <= 1)
             LastCardKeyTime = CardClockNow();
-        return false;
+        return std::nullopt;
     }
 
     const qint64 elapsed = CardClockNow() - LastCardKeyTime;
     const QString type = magneticType();
     if (type.isEmpty()) {
-        clearCardGlobals();
         ShowWarning(QStringLiteral("在数据库中不存在磁卡类型，请联系管理员！"));
-        return false;
+        return std::nullopt;
     }
     lineEdit->clear();
     QString handEntry = handEntrySetting();
     if (type == QLatin1String("JMCK"))
         handEntry = QStringLiteral("N");
     if (!(elapsed < MagneticSwipeLimitMs || handEntry != QLatin1String("N"))) {
-        clearCardGlobals();
-        return false;
+        return std::nullopt;
     }
 
     QString decoded;
@@ -112,37 +102,35 @@ bool ReadMagneticCard(const QString& state, const QString& returnKind, QObject* 
         qWarning().noquote() << "CK_DKH failed:" << e.what();
     }
     if (code != 0) {
-        clearCardGlobals();
         ShowWarning(QStringLiteral("该卡为非法卡！"));
-        return false;
+        return std::nullopt;
     }
 
     DbResult q = CardSession().exec({QStringLiteral("select ICKH00,YGBH00,BRID00,KMH000,ZT0000 from IC_YHXX00"
                                             " where ICKH00 = ? and ICKNBH = ? and ZT0000 = ?"),
                              {decoded, decoded, state}});
     if (!q.next()) {
-        clearCardGlobals();
         ShowWarning(state == QLatin1String("0") ? QStringLiteral("该卡为非法卡或不是空白卡！")
                                                 : QStringLiteral("该卡为非法卡或不是有效卡！"));
-        return false;
+        return std::nullopt;
     }
-    CardNo = q.value(0).toString();
-    CardInnerNo = CardNo;
-    CardPatientID = PatientIdText(q.value(2));
-    CardFaceNo = q.value(3).toString();
+    TMagneticCard card;
+    card.number = q.value(0).toString();
+    card.patientId = PatientIdText(q.value(2));
+    card.faceNo = q.value(3).toString();
 
     if (returnKind == QLatin1String("0")) {
-        lineEdit->setText(CardFaceNo);
+        lineEdit->setText(card.faceNo);
     } else if (returnKind == QLatin1String("1")) {
-        lineEdit->setText(CardNo);
+        lineEdit->setText(card.number);
     } else {
-        DbResult r = CardSession().exec({QStringLiteral("select BRBLH0 from BM_BRXXB0 where BRID00 = ?"), {CardPatientID}});
+        DbResult r = CardSession().exec({QStringLiteral("select BRBLH0 from BM_BRXXB0 where BRID00 = ?"), {card.patientId}});
         if (!r.next()) {
             ShowWarning(QStringLiteral("该病人不存在！"));
-            return false;
+            return std::nullopt;
         }
-        CardRecordNo = r.value(0).toString().trimmed();
-        lineEdit->setText(CardRecordNo);
+        card.recordNo = r.value(0).toString().trimmed();
+        lineEdit->setText(card.recordNo);
     }
-    return true;
+    return card;
 }

@@ -2,6 +2,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <optional>
 
 class QObject;
 
@@ -9,7 +10,7 @@ class QObject;
 // card-number edit like a keyboard, ended by Enter; the edit hands every key to
 // ReadMagneticCard, which tells a swipe (the whole entry under 250 ms) from hand typing,
 // decodes the text with CK_DKH of the reader library and looks the card up (the decoded
-// number bound). Results go to the card globals of CardReading.h.
+// number bound). The read returns the card's holder row.
 
 // Time of the first character in a card-number edit, in milliseconds of the card clock.
 extern qint64 LastCardKeyTime;
@@ -26,11 +27,20 @@ inline constexpr qint64 MagneticSwipeLimitMs = 250;
 // The key of OnKeyPress that ends an entry.
 inline constexpr char16_t CardEnterKey = u'\r';
 
-// Called with the key just typed into Edit (a QLineEdit; any other object gives false).
+// What a magnetic card gives: its row of IC_YHXX00.
+struct TMagneticCard {
+    QString number;     // ICKH00 (its inner number is the same)
+    QString patientId;  // BRID00
+    QString faceNo;     // KMH000
+    QString recordNo;   // BM_BRXXB0.BRBLH0 of the patient, read for ReturnKind "2"
+};
+
+// Called with the key just typed into Edit (a QLineEdit; any other object gives nothing).
 // State "1" a valid card ("0" a blank one); ReturnKind "0" puts the face number into the
-// edit, "1" the card number, anything else the patient's record number. True when a card
+// edit, "1" the card number, anything else the patient's record number. The card when one
 // was accepted. Key is left as it came.
-bool ReadMagneticCard(const QString& state, const QString& returnKind, QObject* edit, QChar& key);
+std::optional<TMagneticCard> ReadMagneticCard(const QString& state, const QString& returnKind, QObject* edit,
+                                              QChar& key);
 
 // 1 when the first magnetic type is "JMCK"; for "CK" 2 when XT_SGLRKH is not "N", 3 when
 // it is "N" (or missing); 0 without a magnetic type (values of MagCardMode,

@@ -34,9 +34,9 @@ AllergyRecords::AllergyRecords(DbSession& db, DbId brid, DbId ghid, qint64 emplo
 {
 }
 
-QStringList AllergyRecords::OfferedClasses(const QString& reviewSwitch)
+QStringList AllergyRecords::OfferedClasses(YesNoM reviewSwitch)
 {
-    if (reviewSwitch == QStringLiteral("M"))
+    if (reviewSwitch == YesNoM::M)
         return {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
     return {QStringLiteral("2"), QStringLiteral("0")};
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "common/VisitRecords.h"
+#include "common/WsParamValues.h"
 #include "db/DbId.h"
 
 #include <QString>
@@ -50,7 +51,7 @@ public:
     // The classes the "类别" list offers and the class of a row added with "增加": with
     // the DT review in its outside-library form ("M") the three allergy classes, '1'
     // first; otherwise allergen '2' and pathophysiological state '0'.
-    static QStringList OfferedClasses(const QString& reviewSwitch);
+    static QStringList OfferedClasses(YesNoM reviewSwitch);
     static QString ClassName(const QString& code);
 
     // The hidden "查询": the six states and the grid rows of the visit read again; the

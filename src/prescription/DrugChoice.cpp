@@ -32,7 +32,7 @@ bool CheckSpecialDiseaseDrug(DbSession& db, const QString& drugId, const QString
                              const QString& ybzxlb)
 {
     const QString centre = ybzxlb.trimmed();
-    if (centre.isEmpty() || specialDisease.trimmed().isEmpty() || WsParams.YS_XZYPSSFPDTSBZML.trimmed() != u"Y")
+    if (centre.isEmpty() || specialDisease.trimmed().isEmpty() || !WsParams.YS_XZYPSSFPDTSBZML)
         return true;
     const QString text = db.scalar({QStringLiteral("select SF_YF_TSBZYPXZTS(?::numeric,?,?)"),
                                    {NumberOrNull(RxDrugId(drugId)), specialDisease.trimmed(), centre}})
@@ -46,7 +46,7 @@ bool CheckSpecialDiseaseDrug(DbSession& db, const QString& drugId, const QString
 QString SpecialDiseaseDrugHint(DbSession& db, const QString& patientId, const QString& drugId,
                                const QString& specialDisease)
 {
-    if (WsParams.YS_TSBZXZCFXM != QChar(u'Y') || specialDisease.trimmed().isEmpty())
+    if (WsParams.YS_TSBZXZCFXM != YesNoM::Yes || specialDisease.trimmed().isEmpty())
         return {};
     return db.scalar({QStringLiteral("select SF_YS_GETTSBZTSXX(?::numeric,?::numeric,?)"),
                      {NumberOrNull(patientId), NumberOrNull(RxDrugId(drugId)), specialDisease.trimmed()}})
@@ -83,7 +83,7 @@ DrugChoiceAnswer AskDrugChoiceSteps(DbSession& db, const TDrugChoiceAsk& a, cons
     const QString centre = DcInsuredClass(a.ybzxlb);
     if (!a.specialDisease.trimmed().isEmpty() && !CheckSpecialDiseaseDrug(db, a.drugId, a.specialDisease, centre))
         return DrugChoiceAnswer::RefusedHide;
-    if (a.repeatAsked && WsParams.YS_XCYCFTZYPSFTS15TNYL.trimmed() == u"Y") {
+    if (a.repeatAsked && WsParams.YS_XCYCFTZYPSFTS15TNYL) {
         const double given = RecentQuantityOfDrug(db, a.patientId, a.drugId, a.stockFactor);
         if (given > 0) {
             const QString text = QStringLiteral("在过去的15天内,该病人该药品已开") +

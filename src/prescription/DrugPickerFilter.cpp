@@ -51,12 +51,12 @@ TDrugPickerFilter DrugPickerFilter(const TDrugPickerInputs& in)
         f.filter = QStringLiteral("YFBMBH=?::numeric");
         f.values << in.pharmacy.trimmed();
     } else {
-        const bool common = in.scope != u'0' && WsParams.YS_SFXSGXZD != QLatin1String("N");
+        const bool common = in.scope != u'0' && WsParams.YS_SFXSGXZD != Yn::No;
         f.table = common ? (f.insured ? QStringLiteral("VW_YS_YBKSYSCYY") : QStringLiteral("VW_YS_KSYSCYY"))
                          : (f.insured ? QStringLiteral("VW_YS_YBFDMYPSR") : QStringLiteral("VW_YS_FDMYPSR"));
         f.filter = QStringLiteral("LBBH00 = ANY(?) AND YFBMBH=?::numeric");
         f.values << QVariant(in.classes) << in.pharmacy.trimmed();
-        if (WsParams.YS_SFXSGXZD == QLatin1String("Y")) {
+        if (WsParams.YS_SFXSGXZD == Yn::Yes) {
             if (in.scope == u'1') {
                 f.filter += QStringLiteral(" AND KSQXH0=?::numeric");
                 f.values << in.deptId.trimmed();
@@ -80,7 +80,7 @@ TDrugPickerFilter DrugPickerFilter(const TDrugPickerInputs& in)
     // The special disease chosen restricts nothing (catalogue marks "0", "2") or lets only
     // its own insurance items through (marks "1", "3").
     const QString disease = in.specialDisease.trimmed();
-    if (DpPatientInsured(in.ybzxlb) && WsParams.YS_TSBZXZCFXM == QChar(u'Y') && !disease.isEmpty()) {
+    if (DpPatientInsured(in.ybzxlb) && WsParams.YS_TSBZXZCFXM == YesNoM::Yes && !disease.isEmpty()) {
         // The drug's own insurance item (YBXMBH) among the items of the disease's list, as
         // an uncorrelated set so the lookup may wrap the view as it likes.
         f.filter += QStringLiteral(

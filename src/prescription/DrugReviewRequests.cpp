@@ -367,17 +367,17 @@ QString BuildDtOtherPrescriptionsXml(DbSession& db, DbId ghid, const QString& cf
     return x;
 }
 
-QString BuildDtReviewXml(DbSession& db, char mode, const TReviewVisit& v, int tag,
+QString BuildDtReviewXml(DbSession& db, YesNoM mode, const TReviewVisit& v, int tag,
                          const std::vector<TReviewLine>& lines, const QString& cflsh0, const QDateTime& now)
 {
-    if (mode != 'Y' && mode != 'M')
+    if (mode != YesNoM::Yes && mode != YesNoM::M)
         return {};
     const auto names = RqFrequencyNames(db, lines);
     const QString empties = QStringLiteral("<physiological_statms></physiological_statms>"
                                            "<boacterioscopy_effect></boacterioscopy_effect>"
                                            "<bloodpressure></bloodpressure><liver_clean></liver_clean>");
     QString x;
-    if (mode == 'Y') {
+    if (mode == YesNoM::Yes) {
         x += QStringLiteral("<safe><doctor_information job_number='") + RqX(v.empNo) + QStringLiteral("' date='") +
              RqDate(now.date()) + QStringLiteral("' />");
         x += QStringLiteral("<doctor_name>") + RqX(v.empName) + QStringLiteral("</doctor_name>");
@@ -480,13 +480,13 @@ QString BuildDtReviewXml(DbSession& db, char mode, const TReviewVisit& v, int ta
     return x;
 }
 
-QString DtDrugHint(char mode, const QString& name, const QString& code)
+QString DtDrugHint(YesNoM mode, const QString& name, const QString& code)
 {
     QString hint;
     if (!code.trimmed().isEmpty())
         hint = QStringLiteral("<general_name>") + RqX(name.trimmed()) + QStringLiteral("</general_name>") +
                QStringLiteral("<license_number>") + RqX(code.trimmed()) + QStringLiteral("</license_number>");
-    if (mode == 'Y')
+    if (mode == YesNoM::Yes)
         return hint;
     return QStringLiteral("<safe>") + hint + QStringLiteral("</safe>");
 }

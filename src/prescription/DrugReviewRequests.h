@@ -1,4 +1,5 @@
 #pragma once
+#include "common/WsParamValues.h"
 #include "db/DbId.h"
 
 #include <QDate>
@@ -82,7 +83,7 @@ std::vector<QStringList> PassRecipeTexts(DbSession& db, const TReviewVisit& v, i
 // TfrmYS_CFLR.BuildDtReviewXml: the review request of a page's drug lines for switch "Y"
 // or "M" (any other switch: empty). Cflsh0 is the page's prescription number (a line
 // without its own number takes it). Now gives the dates.
-QString BuildDtReviewXml(DbSession& db, char mode, const TReviewVisit& v, int tag,
+QString BuildDtReviewXml(DbSession& db, YesNoM mode, const TReviewVisit& v, int tag,
                          const std::vector<TReviewLine>& lines, const QString& cflsh0, const QDateTime& now);
 // TfrmYS_CFLR.BuildDtOtherPrescriptionsXml: the valid lines of the visit's other
 // prescriptions as "M" line elements.
@@ -90,7 +91,7 @@ QString BuildDtOtherPrescriptionsXml(DbSession& db, DbId ghid, const QString& cf
 // The drug hint of a line ("<general_name>…<license_number>…"); with a switch other than
 // "Y" enclosed in "<safe>" and "</safe>". Without a drug code the two drug elements are
 // left out.
-QString DtDrugHint(char mode, const QString& name, const QString& code);
+QString DtDrugHint(YesNoM mode, const QString& name, const QString& code);
 
 // ---- TYT -------------------------------------------------------------------------------
 

@@ -149,16 +149,16 @@ TPassOutcome PassCheckLines(DbSession& db, const TReviewVisit& v, const TReviewP
 
 void DtDrugChosen(const QString& name, const QString& code)
 {
-    const char mode = WsParams.YS_SFSYDTPASSXT;
-    if ((mode != 'Y' && mode != 'M') || code.trimmed().isEmpty())
+    const YesNoM mode = WsParams.YS_SFSYDTPASSXT;
+    if ((mode != YesNoM::Yes && mode != YesNoM::M) || code.trimmed().isEmpty())
         return;
     DrugReviewDtywzx(12, 0, DtDrugHint(mode, name, code));
 }
 
 void DtKeyHint(const QString& name, const QString& code)
 {
-    const char mode = WsParams.YS_SFSYDTPASSXT;
-    if (mode == 'Y')
+    const YesNoM mode = WsParams.YS_SFSYDTPASSXT;
+    if (mode == YesNoM::Yes)
         DrugReviewDtywzx(12, 0, DtDrugHint(mode, name, code));
     else
         DrugReviewDtywzx(4108, 0, DtDrugHint(mode, name, code));
@@ -166,8 +166,8 @@ void DtKeyHint(const QString& name, const QString& code)
 
 void DtReviewFromMenu(DbSession& db, const TReviewVisit& v, const TReviewPage& page)
 {
-    const char mode = WsParams.YS_SFSYDTPASSXT;
-    if ((mode != 'Y' && mode != 'M') || !page.lines)
+    const YesNoM mode = WsParams.YS_SFSYDTPASSXT;
+    if ((mode != YesNoM::Yes && mode != YesNoM::M) || !page.lines)
         return;
     QString xml;
     try {
@@ -352,8 +352,8 @@ bool ReviewPrescriptionsBeforeSave(DbSession& db, const TReviewVisit& v, const T
         return false;
 
     // 2. and 3. DT
-    const char dt = WsParams.YS_SFSYDTPASSXT;
-    if ((dt == 'Y' || dt == 'M') && page.lines) {
+    const YesNoM dt = WsParams.YS_SFSYDTPASSXT;
+    if ((dt == YesNoM::Yes || dt == YesNoM::M) && page.lines) {
         QString xml;
         try {
             xml = BuildDtReviewXml(db, dt, v, page.tag, page.lines->Rows(), page.number, ServerNow());
@@ -361,7 +361,7 @@ bool ReviewPrescriptionsBeforeSave(DbSession& db, const TReviewVisit& v, const T
             // The request built so far goes.
         }
         const QString serious = QStringLiteral("大通用药审查系统审查出存在重大问题,是否继续保存?");
-        if (dt == 'Y') {
+        if (dt == YesNoM::Yes) {
             QString reply;
             if (DtReviewReply(13, xml, reply) == TReviewWait::NoAnswer) {
                 if (!AskSaveWithoutReview(kDtService, kDtCaption))

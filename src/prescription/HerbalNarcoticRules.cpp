@@ -174,7 +174,7 @@ SqlIdentifier PharmacyListView(PharmacyList list)
 QString PharmacyListCondition(PharmacyList list)
 {
     QString c = QStringLiteral("SLBMBH=? and strpos(coalesce(?,''),YFBMBH::text)=0 order by mrbz00 desc");
-    if (list == PharmacyList::Narcotic && WsParams.YS_CFFWFXSFPX.trimmed() != QStringLiteral("N"))
+    if (list == PharmacyList::Narcotic && WsParams.YS_CFFWFXSFPX)
         c += QStringLiteral(",PX0000");
     return c;
 }

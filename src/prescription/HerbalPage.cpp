@@ -91,7 +91,7 @@ public:
     {
         const QString no = Draft().number.trimmed();
         TPrescriptionSavePart::AfterCommit(run);
-        if (WsParams.YS_CDJLSFTCZF == 'M')
+        if (WsParams.YS_CDJLSFTCZF == YesNoM::M)
             EditInformedConsent(QApplication::activeWindow(), run.db(), no, run.visit().doctorId);
     }
 };
@@ -480,7 +480,7 @@ void THerbalPrescriptionPage::NewDocument()
     fillHerbalPharmacies();
     m_lastPharmacy = pharmacy->currentIndex();
     pharmacyEffect(true);
-    newSpecialDisease(QStringLiteral("YDG"));
+    newSpecialDisease(SpecialDiseaseAsks{SpecialDiseaseAsk::Y, SpecialDiseaseAsk::D, SpecialDiseaseAsk::G});
     startEntry(2, OperMode::Add);
 }
 
@@ -600,9 +600,9 @@ void THerbalPrescriptionPage::pickerChosen(TInputEditBDE* picker)
         const QString current = m_lines.text(row, QStringLiteral("YYZF00")).trimmed();
         QString text = current;
         if (chosen)
-            text = WsParams.YS_CDJLSFTCZF == QChar(u'Y') && !current.isEmpty() ? current + QStringLiteral("  ") + note
+            text = WsParams.YS_CDJLSFTCZF == YesNoM::Yes && !current.isEmpty() ? current + QStringLiteral("  ") + note
                                                                                 : note;
-        else if (WsParams.YS_CDJLSFTCZF == QChar(u'N'))
+        else if (WsParams.YS_CDJLSFTCZF == YesNoM::No)
             text.clear();
         m_lines.setValue(row, QStringLiteral("YYZF00"), text.isEmpty() ? QVariant() : QVariant(LeftColumns(text, 30)));
     } else if (picker == IptEdtZYCQLY) {

@@ -84,7 +84,7 @@ void OdTakeBackDose(TCachedRowsModel& lines, int row)
 
 TOverDoseOutcome CheckLineMaxDose(DbSession& db, TCachedRowsModel& lines, int row, IPrescriptionDialogs& dialogs)
 {
-    if (WsParams.YS_CDJLSFTCZF == 'N' || row < 0 || row >= lines.rowCount())
+    if (WsParams.YS_CDJLSFTCZF == YesNoM::No || row < 0 || row >= lines.rowCount())
         return TOverDoseOutcome::Nothing;
     const QString drug = RxDrugId(lines.text(row, QStringLiteral("YPNM00")));
     if (drug.isEmpty() || lines.text(row, QStringLiteral("CFMXZT")).trimmed() == QStringLiteral("1"))
@@ -95,7 +95,7 @@ TOverDoseOutcome CheckLineMaxDose(DbSession& db, TCachedRowsModel& lines, int ro
     const QString maximum = q.value(0).toString().trimmed();
     if (!OdAboveMaximum(lines.text(row, QStringLiteral("CSL000")), maximum))
         return TOverDoseOutcome::Nothing;
-    if (WsParams.YS_CDJLSFTCZF == 'M') {
+    if (WsParams.YS_CDJLSFTCZF == YesNoM::M) {
         ShowInfo(QStringLiteral("该药品每次剂量超过最大限量：") + WithoutTrailingZeros(maximum));
         if (!dialogs.ConfirmOverDose(db)) {
             OdTakeBackDose(lines, row);
@@ -117,7 +117,7 @@ TOverDoseAnswer CheckOverDose(DbSession& db, const QString& drugId, const QStrin
 {
     TOverDoseAnswer answer;
     const QString drug = RxDrugId(drugId);
-    if (WsParams.YS_CDJLSFTCZF == 'N' || drug.isEmpty())
+    if (WsParams.YS_CDJLSFTCZF == YesNoM::No || drug.isEmpty())
         return answer;
     auto q = db.exec({QStringLiteral("select ZDXL00,NDJCTS,YPMC00 FROM BM_YD0000 WHERE YPNM00=?::numeric"), {drug}});
     if (!q.next())
@@ -131,7 +131,7 @@ TOverDoseAnswer CheckOverDose(DbSession& db, const QString& drugId, const QStrin
     if (!OdAboveMaximum(dose, maximum))
         return answer;
     answer.overDose = true;
-    if (WsParams.YS_CDJLSFTCZF == 'M') {
+    if (WsParams.YS_CDJLSFTCZF == YesNoM::M) {
         ShowInfo(QStringLiteral("药品 ") + name + QStringLiteral(" 每次剂量超过最大限量：") + WithoutTrailingZeros(maximum));
         if (!dialogs.ConfirmOverDose(db))
             return answer;

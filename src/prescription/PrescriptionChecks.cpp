@@ -224,10 +224,10 @@ bool TPrescriptionChecks::BeforeSave()
         const bool currentHasDrug = current >= 0 && current < lines.rowCount() &&
                                     !RxDrugId(lines.text(current, PcF("YPNM00"))).isEmpty();
         if (tag == PageTag::Narcotic) {
-            if (WsParams.YS_SFBXTXDMZD == QStringLiteral("Y") && !m_draft.narcoticDiagnosisChosen)
+            if (WsParams.YS_SFBXTXDMZD && !m_draft.narcoticDiagnosisChosen)
                 return refuseAt(QStringLiteral("IptEdtDMZD"), QStringLiteral("毒麻诊断不能为空!"));
             if (currentHasDrug) {
-                if (WsParams.YS_ZYDMSRSFPBCXSL == QStringLiteral("Y") && m_draft.pharmacyKind == 2 &&
+                if (WsParams.YS_ZYDMSRSFPBCXSL && m_draft.pharmacyKind == 2 &&
                     PcNumber(m_draft.header.ZYTS00) <= Money())
                     return refuseAt(QStringLiteral("seEditZYTS"), QStringLiteral("中药剂数不能为空，且必须大于0！"));
                 if (!CheckCurrentLineMaxDose(current))
@@ -236,7 +236,7 @@ bool TPrescriptionChecks::BeforeSave()
         } else if (currentHasDrug && !CheckCurrentLineMaxDose(current)) {
             return false;
         }
-        if (WsParams.YS_CF_SAVE_YPKCSL == QStringLiteral("N") && !CheckPharmacyStock())
+        if (!WsParams.YS_CF_SAVE_YPKCSL && !CheckPharmacyStock())
             return false;
         if (!CheckPrescriptionDrugCategories())
             return false;
@@ -284,7 +284,7 @@ bool TPrescriptionChecks::CheckCurrentLineMaxDose(int row)
         return refuse(QStringLiteral("药品“") + lines.text(row, PcF("YPMC00")).trimmed() +
                           QStringLiteral("”已不在药品字典中，不能保存！"),
                       row, PcF("YPMC00"));
-    if (HasMaximumDose(f.ZDXL00) && WsParams.YS_CDJLSFTCZF == 'N' &&
+    if (HasMaximumDose(f.ZDXL00) && WsParams.YS_CDJLSFTCZF == YesNoM::No &&
         PcNumber(lines.text(row, PcF("CSL000"))) > PcNumber(f.ZDXL00))
         return refuse(lines.text(row, PcF("YPMC00")).trimmed() + QStringLiteral("的每次剂量超过最大限量:") +
                           WithoutTrailingZeros(f.ZDXL00),
@@ -306,10 +306,10 @@ bool TPrescriptionChecks::amountLimitRule(const Money& total)
         return true;
     }
     const QString text = QStringLiteral("你所开的金额已达到或超过'") + AmountText(limit);
-    if (WsParams.YS_CFXEFS == QStringLiteral("Y"))
+    if (WsParams.YS_CFXEFS == Yn::Yes)
         return MessageBoxes().question(text + QStringLiteral("'元，是否继续？"), QStringLiteral("询问"), false,
                                        IMessageBoxes::Yes) == IMessageBoxes::Yes;
-    if (WsParams.YS_CFXEFS == QStringLiteral("N"))
+    if (WsParams.YS_CFXEFS == Yn::No)
         return refuse(text + QStringLiteral("'元,处方不能保存!"));
     return true;
 }
@@ -360,7 +360,7 @@ bool TPrescriptionChecks::CheckPrescriptionLines()
     QString selfPaid;
     int overLimitRow = -1;
     bool anyReason = false;
-    const bool required = WsParams.YS_LRXYCFKZYS == 'Y';
+    const bool required = WsParams.YS_LRXYCFKZYS == YesNoM::Yes;
     for (int r = 0; r < lines.rowCount(); ++r) {
         const QString id = RxDrugId(lines.text(r, PcF("YPNM00")));
         const QString name = lines.text(r, PcF("YPMC00")).trimmed();
@@ -491,11 +491,11 @@ bool TPrescriptionChecks::CheckHerbalPrescriptionLines()
 
 bool TPrescriptionChecks::CheckPharmacyStock()
 {
-    if (WsParams.YS_YPBZSFTSJXBC == QStringLiteral("M"))
+    if (WsParams.YS_YPBZSFTSJXBC == YesNoM::M)
         return true;
     TPrescriptionLinesModel& lines = m_draft.lines;
     const QString pharmacy = m_draft.pharmacyName;
-    const bool accounts = WsParams.YS_CFLRSFAYKPD != QStringLiteral("N");
+    const bool accounts = WsParams.YS_CFLRSFAYKPD;
     for (int r = 0; r < lines.rowCount(); ++r) {
         const QString id = RxDrugId(lines.text(r, PcF("YPNM00")));
         // A drug the patient brings is not the pharmacy's.
@@ -651,13 +651,13 @@ bool TPrescriptionChecks::CheckLineOnEntry(int row)
     const DrugFacts& f = facts(id);
     if (!f.found)
         return false;
-    if (HasMaximumDose(f.ZDXL00) && WsParams.YS_CDJLSFTCZF == 'N' &&
+    if (HasMaximumDose(f.ZDXL00) && WsParams.YS_CDJLSFTCZF == YesNoM::No &&
         PcNumber(lines.text(row, PcF("CSL000"))) > PcNumber(f.ZDXL00))
         return refuse(name + QStringLiteral("的每次剂量超过最大限量:") + WithoutTrailingZeros(f.ZDXL00), row,
                       PcF("CSL000"));
-    if (WsParams.YS_YPBZSFTSJXBC == QStringLiteral("M") || lines.text(row, PcF("SFZBY0")).trimmed() == QStringLiteral("Y"))
+    if (WsParams.YS_YPBZSFTSJXBC == YesNoM::M || lines.text(row, PcF("SFZBY0")).trimmed() == QStringLiteral("Y"))
         return true;
-    const bool ask = WsParams.YS_YPBZSFTSJXBC == QStringLiteral("Y");
+    const bool ask = WsParams.YS_YPBZSFTSJXBC == YesNoM::Yes;
     const QString pharmacy = m_draft.pharmacyName;
     auto askOrRefuse = [&](const QString& question, const QString& warning) {
         if (ask) {

@@ -139,9 +139,9 @@ void TPrescriptionLinesModel::SetDrug(int row, const QVariantMap& d, const DrugO
     auto t = [&d](const char* f) { return d.value(QString::fromLatin1(f)).toString().trimmed(); };
     setValue(row, QStringLiteral("YPNM00"), v("YPNM00"));
     QString name = t("YPMC00");
-    if (o.nameRule == QStringLiteral("N"))
+    if (o.nameRule == YesNoM::No)
         name = t("ypmclb") == QStringLiteral("1") ? t("ypmc02") : t("YPMC00");
-    else if (o.nameRule == QStringLiteral("M"))
+    else if (o.nameRule == YesNoM::M)
         name = t("ypmclb") == QStringLiteral("1") ? t("YPMC00") : t("ypmc02");
     setValue(row, QStringLiteral("YPMC00"), name);
     setValue(row, QStringLiteral("YPGG00"), v("YPGG00"));

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/WsParamValues.h"
 #include "core/Money.h"
 #include "widgets/CachedRowsModel.h"
 
@@ -36,7 +37,7 @@ public:
     int AppendLine(bool copyLast);
     // A drug chosen in the picker for a row: the values of the picker's row by name.
     struct DrugOptions {
-        QString nameRule;        // WsParams.YS_XSYPBM: which of the drug's names
+        YesNoM nameRule = YesNoM::Yes;  // WsParams.YS_XSYPBM: which of the drug's names
         bool selfPay = false;    // a self-paying patient's line: "7" and ratio 1
         bool defaults = false;   // WsParams.YS_YPMRSZ 'Y': the drug's usual dose, usage, frequency
         QString dose;            // the dose proposed for it (GetDoseQuantity), with defaults

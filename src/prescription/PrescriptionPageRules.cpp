@@ -253,7 +253,7 @@ void PrescriptionPageRules::showHeader(DbResult& q)
         if (!viaPharmacy.isEmpty())
             m_shown.YPDLBH = viaPharmacy;
         m_shown.address = RxTrimmed(q.value("BRDZ00"));
-        m_shown.durationHidden = WsParams.YS_ZYDMSRSFPBCXSL == QStringLiteral("Y") && m_shown.YPDLBH == QStringLiteral("2");
+        m_shown.durationHidden = WsParams.YS_ZYDMSRSFPBCXSL && m_shown.YPDLBH == QStringLiteral("2");
         auto d = m_db.exec({QStringLiteral("select BZMC00 from BM_DMZD00 where BZID00=?"), {q.value("BZID00")}});
         if (d.next())
             m_shown.diagnosisName = RxTrimmed(d.value(0));

@@ -393,7 +393,7 @@ void TPrescriptionPage::PCyzdPopup()
     MitemBRTZ->setVisible(WsParams.YS_EKCFSFSRTZ);
     MitemGMJBSL->setEnabled(m_frame && !m_frame->Visit().CurGhxx.GHH000.trimmed().isEmpty());
     if (MitemGrcyzd) {
-        const bool common = WsParams.YS_SFXSGXZD != QStringLiteral("N");
+        const bool common = WsParams.YS_SFXSGXZD != Yn::No;
         const QChar scope = DrugScope();
         MitemKscyzd->setEnabled(common);
         MitemGrcyzd->setEnabled(common);
@@ -482,14 +482,14 @@ QString TPrescriptionPage::SpecialDiseaseCodeOfPage() const
     return SpecialDiseaseCode(specialDisease);
 }
 
-void TPrescriptionPage::newSpecialDisease(const QString& switchLetters)
+void TPrescriptionPage::newSpecialDisease(const SpecialDiseaseAsks& switches)
 {
     if (!m_frame)
         return;
     specialDisease->setCurrentIndex(specialDisease->count() > 0 ? 0 : -1);
     VisitContext& visit = m_frame->Visit();
     // The window asked before the page's new routine; asking again would ask twice.
-    if (!specialDisease->isHidden() && SpecialDiseaseAskable(visit, switchLetters))
+    if (!specialDisease->isHidden() && SpecialDiseaseAskable(visit, switches))
         SelectSpecialDisease(specialDisease, visit.State.VisitSpecialDiseaseCode);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/DiseaseKindChoice.h"
 #include "common/EncounterPage.h"
 #include "prescription/PrescriptionPageRules.h"
 
@@ -139,7 +140,7 @@ protected:
     // A new prescription's special disease: the combo's first entry, then, for a patient
     // the window asks (the switch letters of WsParams.YS_SFTCXZTSBZCT that apply to the
     // sheet), the disease chosen in the special-disease window the add command opened.
-    void newSpecialDisease(const QString& switchLetters);
+    void newSpecialDisease(const SpecialDiseaseAsks& switches);
     // TfrmYS_CFLR.RestorePrescriptionSpecialDisease: the modified prescription's special
     // disease in the shown combo while it shows none.
     void restorePrescriptionSpecialDisease();

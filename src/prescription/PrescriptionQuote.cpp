@@ -148,7 +148,7 @@ std::vector<QVariantMap> pqSourceLines(DbSession& db, const TPrescriptionQuoteCo
     if (c.tag == PageTag::Narcotic)
         sql += pqLevelCondition(c.levels, values);
     // Only what the pharmacy keeps and has not stopped, where the hospital says so.
-    if (WsParams.YS_YYSXFSSFXZYPXS.trimmed() == QLatin1String("Y"))
+    if (WsParams.YS_YYSXFSSFXZYPXS)
         sql += QStringLiteral(" and c.PDXH00<>'0' and COALESCE(c.ZTBZ00,'0')='0'");
     sql += c.tag == PageTag::Herbal ? QStringLiteral(" order by a.CFID00") : QStringLiteral(" order by a.ZB0000,a.CFID00");
     return pqRows(db.read({sql, values}));
@@ -207,7 +207,7 @@ TQuoteSource FindQuoteSource(DbSession& db, const TPrescriptionQuoteContext& c)
     QString sql = QStringLiteral("select a.CFLSH0,a.SRRQ00,a.SRSJ00,b.ZWXM00,a.ZYTS00 from YS_CFXXB0 a"
                                  " left join BM_YGBM00 b on a.YSGZH0=b.YGBH00 where a.BRID00=?");
     // The prescriptions of the open registration are not offered, unless the hospital allows it.
-    if (WsParams.YS_SFKYYBCCF.trimmed() != QLatin1String("Y")) {
+    if (!WsParams.YS_SFKYYBCCF) {
         sql += QStringLiteral(" and a.GHH000<>?");
         values << PadKey(c.GHH000.trimmed(), RegistrationNoWidth);
     }
@@ -277,7 +277,7 @@ TPrescriptionQuoteOutcome QuotePrescription(DbSession& db, TPrescriptionQuoteCon
             continue;
         if (western && !p.note.isEmpty())
             ShowInfo(p.name + u':' + p.note);
-        if (!p.maximum.isEmpty() && WsParams.YS_CDJLSFTCZF == QChar(u'M') &&
+        if (!p.maximum.isEmpty() && WsParams.YS_CDJLSFTCZF == YesNoM::M &&
             Money::parseOr0(p.dose) > Money::parseOr0(p.maximum))
             ShowWarning(p.name + QStringLiteral("的每次剂量超过最大限量:") + pqNumberText(p.maximum));
         if (!p.recent.isEmpty())
@@ -387,7 +387,7 @@ TPrescriptionQuoteOutcome QuotePrescription(DbSession& db, TPrescriptionQuoteCon
         ++out.appended;
     }
     // After the lines: a herbal dose above the herb's maximum takes its reason, or loses its dose.
-    if (herbal && c.overDose && WsParams.YS_CDJLSFTCZF != QChar(u'N')) {
+    if (herbal && c.overDose && WsParams.YS_CDJLSFTCZF != YesNoM::No) {
         for (int r = 0; r < target.LineCount(); ++r) {
             QString reason;
             const QString drug = target.Text(r, QStringLiteral("YPNM00")).trimmed();

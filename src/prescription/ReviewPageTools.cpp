@@ -205,11 +205,11 @@ void TReviewPageTools::Popup()
         // PASS only assists: its errors leave the menu as it is.
     }
     // SetDtMenuVisibility
-    const char dt = WsParams.YS_SFSYDTPASSXT;
+    const YesNoM dt = WsParams.YS_SFSYDTPASSXT;
     for (int i = 1; i <= 11; ++i) {
         QAction* a = Item(QStringLiteral("DTCD%1").arg(i));
         const bool always = i == 10 || i == 11;
-        a->setVisible(dt == 'Y' || (dt == 'M' && always));
+        a->setVisible(dt == YesNoM::Yes || (dt == YesNoM::M && always));
     }
     // SetTytMenuVisibility
     Item(QStringLiteral("TYTCD1"))->setVisible(WsParams.XT_SFSYTYTYYSCXT);

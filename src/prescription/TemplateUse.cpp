@@ -228,9 +228,9 @@ TTemplateUseOutcome ApplyTemplateDrugLines(DbSession& db, const QStringList& lin
         const QString generic = tuText(l, "YPTYM0");
         const bool knownBySecond = tuText(l, "YPMCLB") == QLatin1String("1");
         QString name = tplName;
-        if (WsParams.YS_XSYPBM == 'M')
+        if (WsParams.YS_XSYPBM == YesNoM::M)
             name = !knownBySecond && !generic.isEmpty() ? generic : tplName;
-        else if (WsParams.YS_XSYPBM == 'N')
+        else if (WsParams.YS_XSYPBM == YesNoM::No)
             name = !knownBySecond || generic.isEmpty() ? tplName : generic;
         auto set = [&target, row](const char* field, const QVariant& v) {
             target.SetValue(row, QString::fromLatin1(field), v);

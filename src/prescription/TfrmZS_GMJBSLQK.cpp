@@ -31,7 +31,7 @@ QPushButton* GmButton(const char* name, const char* caption, QWidget* parent)
 
 }  // namespace
 
-TfrmZS_GMJBSLQK::TfrmZS_GMJBSLQK(QWidget* parent, DbSession& db, VisitContext& visit, const QString& reviewSwitch)
+TfrmZS_GMJBSLQK::TfrmZS_GMJBSLQK(QWidget* parent, DbSession& db, VisitContext& visit, YesNoM reviewSwitch)
     : QDialog(parent), m_db(db), m_classes(AllergyRecords::OfferedClasses(reviewSwitch))
 {
     setObjectName(QStringLiteral("TfrmZS_GMJBSLQK"));
@@ -122,7 +122,7 @@ TfrmZS_GMJBSLQK::~TfrmZS_GMJBSLQK() = default;
 
 void TfrmZS_GMJBSLQK::Open(QWidget* parent, DbSession& db, VisitContext& visit)
 {
-    auto* w = new TfrmZS_GMJBSLQK(parent, db, visit, QString(QChar::fromLatin1(WsParams.YS_SFSYDTPASSXT)));
+    auto* w = new TfrmZS_GMJBSLQK(parent, db, visit, WsParams.YS_SFSYDTPASSXT);
     RunModal(w);
     delete w;
 }

@@ -18,7 +18,7 @@ class TfrmZS_GMJBSLQK : public QDialog {
     Q_OBJECT
 public:
     // reviewSwitch: WsParams.YS_SFSYDTPASSXT, which decides the classes the grid offers.
-    TfrmZS_GMJBSLQK(QWidget* parent, DbSession& db, VisitContext& visit, const QString& reviewSwitch);
+    TfrmZS_GMJBSLQK(QWidget* parent, DbSession& db, VisitContext& visit, YesNoM reviewSwitch);
     ~TfrmZS_GMJBSLQK() override;
 
     // Opens a new window for the open visit modally (RunModal) and frees it.

@@ -336,7 +336,7 @@ void TWesternPrescriptionPage::NewDocument()
     if (pharmacy->currentIndex() < 0 && pharmacy->count() > 0)
         pharmacy->setCurrentIndex(0);
     // An insured patient's prescription under a special disease: the window asks which.
-    newSpecialDisease(narcotic() ? QStringLiteral("DYG") : QStringLiteral("YMDEFG"));
+    newSpecialDisease(narcotic() ? SpecialDiseaseAsks{SpecialDiseaseAsk::D, SpecialDiseaseAsk::Y, SpecialDiseaseAsk::G} : SpecialDiseaseAsks{SpecialDiseaseAsk::Y, SpecialDiseaseAsk::M, SpecialDiseaseAsk::D, SpecialDiseaseAsk::E, SpecialDiseaseAsk::F, SpecialDiseaseAsk::G});
     startEntry(2, OperMode::Add);
     f->SetCommandEnabled(EncounterCommand::TBtnPrev, true);
     f->SetCommandEnabled(EncounterCommand::TBtnLast, true);
@@ -437,14 +437,14 @@ QString TWesternPrescriptionPage::narcoticPharmacyClass() const
 
 bool TWesternPrescriptionPage::herbalNarcotic() const
 {
-    return narcotic() && m_narcoticClass == QStringLiteral("2") && WsParams.YS_ZYDMSRSFPBCXSL.trimmed() == u"Y";
+    return narcotic() && m_narcoticClass == QStringLiteral("2") && WsParams.YS_ZYDMSRSFPBCXSL;
 }
 
 void TWesternPrescriptionPage::narcoticPharmacyFollows()
 {
     m_narcoticClass = narcoticPharmacyClass();
     // A herbal pharmacy's narcotic prescription counts its herbal doses, not the duration.
-    const bool hidden = WsParams.YS_ZYDMSRSFPBCXSL.trimmed() == u"Y" && m_narcoticClass == QStringLiteral("2");
+    const bool hidden = WsParams.YS_ZYDMSRSFPBCXSL && m_narcoticClass == QStringLiteral("2");
     DBgEhXYCF->setColumnHidden(ColDays, hidden);
     DBgEhXYCF->setColumnHidden(ColDays + 1, hidden);
 }
@@ -626,7 +626,7 @@ bool TWesternPrescriptionPage::drugChosen(TInputEditBDE* picker, int row, const 
         ShowWarning(QStringLiteral("请注意输入皮试！！"));
     }
     TPrescriptionLinesModel::DrugOptions o;
-    o.nameRule = QString(QChar::fromLatin1(WsParams.YS_XSYPBM));
+    o.nameRule = WsParams.YS_XSYPBM;
     o.selfPay = patient.ybzxlb.trimmed() == QStringLiteral("0") && WsParams.YS_ZFBRZFBLYBLB.trimmed() != u"-1";
     o.defaults = WsParams.YS_YPMRSZ;
     if (o.defaults)
@@ -693,8 +693,8 @@ void TWesternPrescriptionPage::noteChosen(int row, const QVariantMap& r, bool ch
     if (chosen) {
         // With YS_CDJLSFTCZF 'Y' the note joins the instruction (an over-dose reason in it
         // stays); else it replaces it.
-        text = WsParams.YS_CDJLSFTCZF == QChar(u'Y') && !current.isEmpty() ? current + QStringLiteral("  ") + note : note;
-    } else if (WsParams.YS_CDJLSFTCZF == QChar(u'N')) {
+        text = WsParams.YS_CDJLSFTCZF == YesNoM::Yes && !current.isEmpty() ? current + QStringLiteral("  ") + note : note;
+    } else if (WsParams.YS_CDJLSFTCZF == YesNoM::No) {
         text.clear();
     }
     m_lines.setValue(row, QStringLiteral("YYZF00"), text.isEmpty() ? QVariant() : QVariant(LeftColumns(text, 30)));

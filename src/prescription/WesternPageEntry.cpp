@@ -53,7 +53,7 @@ void TWesternPrescriptionPage::enterNext()
     if (!current.isValid())
         return;
     const int c = current.column();
-    const bool byInstruction = WsParams.YS_CFLRSFBXDDZFZD.trimmed() == QStringLiteral("Y");
+    const bool byInstruction = WsParams.YS_CFLRSFBXDDZFZD;
     // A line waiting for its skin test is completed in the skin-test column.
     if ((c == ColTotal && !m_skinTestPending && !byInstruction) ||
         (c == ColSkinTest && m_skinTestPending && !byInstruction) || (c == ColNote && byInstruction) || c == 17 ||

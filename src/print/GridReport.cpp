@@ -21,11 +21,6 @@ TPrivateReportInfo PrivateReportInfo;
 
 namespace {
 
-[[maybe_unused]] const bool kGridReportStateReset = RegisterStateReset([] {
-    GridData = TGridData{};
-    PrivateReportInfo = TPrivateReportInfo{};
-});
-
 const char* const kSong = "宋体";
 
 double pointSize(const QFont& f)
@@ -74,6 +69,14 @@ void bodyCell(TF1Book& book, int row, int col, const QString& text, double size,
 }
 
 }  // namespace
+
+void RegisterPrintStateResets()
+{
+    RegisterStateReset([] {
+        GridData = TGridData{};
+        PrivateReportInfo = TPrivateReportInfo{};
+    });
+}
 
 int WrappedLineHeight(const QString& text, int dataWidth, int unit)
 {

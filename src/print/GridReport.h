@@ -30,6 +30,8 @@ struct TPrivateReportInfo {
 
 extern TGridData GridData;
 extern TPrivateReportInfo PrivateReportInfo;
+// Registers the resets of the print folder's state (core/StateResets.h): the two above.
+void RegisterPrintStateResets();
 
 // Shows Grid (a QTableView, a TDBGridEh or a TDecisionGrid) in the modal grid-printing
 // window with Title in the first row, SubTitle in the second, Line6 in the third when

@@ -11,7 +11,7 @@ QString listDay(const QDate& d)
 
 bool allViewsOnly()
 {
-    return WsParams.YS_YQBGBZSFKYXG == QLatin1String("N");
+    return !WsParams.YS_YQBGBZSFKYXG;
 }
 
 void add(SqlStatement& s, const QString& condition)
@@ -55,7 +55,7 @@ SqlStatement InfectiousListConditions(const TInfectiousFilter& f)
             add(s, QStringLiteral(" AND SFQR00='Y'"));
         else if (f.confirm == ConfirmNo)
             add(s, QStringLiteral(" AND SFQR00='N'"));
-        if (WsParams.YS_BYSXSCRB == QLatin1String("Y")) {
+        if (WsParams.YS_BYSXSCRB) {
             add(s, QStringLiteral(" AND JZYS00=?"));
             s.values << f.loginEmp;
         }

@@ -21,7 +21,7 @@
 
 namespace {
 
-bool attachedCardsOn() { return WsParams.CR_YGCRBSFBTFK == QLatin1String("Y"); }
+bool attachedCardsOn() { return WsParams.CR_YGCRBSFBTFK; }
 
 // A card id as the attached cards keep it: its text, empty for none.
 QString attachedIdText(DbId id) { return id.isNone() ? QString() : id.toString(); }

@@ -447,9 +447,9 @@ TCardWrite SaveReportCard(DbSession& db, TReportCardEntry& e, QString& cardNo)
         DeleteShownCard(db, e);
         refusal = OncePerPatientRefusal(db, e);
         if (refusal.isEmpty()) {
-            if (WsParams.CR_YGCRBSFBTFK == QLatin1String("Y") && !e.attachedCardLink.trimmed().isEmpty()) {
+            if (WsParams.CR_YGCRBSFBTFK && !e.attachedCardLink.trimmed().isEmpty()) {
                 e.cardId = DbId::fromText(e.attachedCardLink);
-            } else if (WsParams.CR_YGCRBSFBTFK == QLatin1String("Y") && e.boxes[7]) {
+            } else if (WsParams.CR_YGCRBSFBTFK && e.boxes[7]) {
                 needsAttachedCard = true;
             } else {
                 e.cardId = DbId(GetSeqNextVal(db, QStringLiteral("SQ_YS_CRBDJ0_DJID00")));
@@ -476,7 +476,7 @@ TCardWrite SaveReportCard(DbSession& db, TReportCardEntry& e, QString& cardNo)
         ShowWarning(QStringLiteral("乙肝病人必须填写附卡登记！"));
         return TCardWrite::NeedsAttachedCard;
     }
-    if (WsParams.YS_YQBGBZSFKYXG == QLatin1String("N")) {
+    if (!WsParams.YS_YQBGBZSFKYXG) {
         // The card is stored: a failure here concerns the visit's record only, and the
         // card window must go on showing the card it saved.
         try {
@@ -497,7 +497,7 @@ TCardWrite WriteConfirmedCard(DbSession& db, TReportCardEntry& e, int confirmerN
         UnitOfWork uow(db);
         const QString number = CardNumberToWrite(db, e);
         DeleteShownCard(db, e);
-        if (WsParams.CR_YGCRBSFBTFK == QLatin1String("Y") && !e.attachedCardLink.trimmed().isEmpty())
+        if (WsParams.CR_YGCRBSFBTFK && !e.attachedCardLink.trimmed().isEmpty())
             e.cardId = DbId::fromText(e.attachedCardLink);
         else
             e.cardId = DbId(GetSeqNextVal(db, QStringLiteral("SQ_YS_CRBDJ0_DJID00")));

@@ -68,7 +68,7 @@ bool CardWindowIs365Days()
 
 QString ReportableDiagnosisName(DbSession& db, bool newLayout, const QString& visitId, qint64 patientId)
 {
-    const bool visitCardsOnly = !newLayout && WsParams.YS_CRBZDSFBTBGK == QLatin1String("Y");
+    const bool visitCardsOnly = !newLayout && WsParams.YS_CRBZDSFBTBGK;
     QString period;
     if (visitCardsOnly)
         period = QStringLiteral(" and c.MZID00=:VISIT");

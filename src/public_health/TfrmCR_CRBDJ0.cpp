@@ -1458,6 +1458,7 @@ void TReportCardWindow::ChbSWRQClick()
 void TReportCardWindow::BoxToggled(int box, bool checked)
 {
     // Sub-types tick their head; a head unticked takes its sub-types with it.
+    // Read two ways: "Y" separates syphilis; only "N" lets box 39 take its sub-types along.
     const QString syphilis = WsParams.YS_CRBDJSFQFLBMD;
     const bool separateSyphilis = syphilis == QLatin1String("Y");
     if (box == 7) {

@@ -344,7 +344,7 @@ void TfrmCR_CRBRXX::FormShow()
     EcbSFDJ->addItem(QStringLiteral("全部"), QString::fromLatin1(StatusAll));
     EcbSFDJ->addItem(QStringLiteral("已登记"), QString::fromLatin1(StatusRegistered));
     EcbSFDJ->addItem(QStringLiteral("未登记"), QString::fromLatin1(StatusUnregistered));
-    if (WsParams.YS_YQBGBZSFKYXG == QLatin1String("N"))
+    if (!WsParams.YS_YQBGBZSFKYXG)
         EcbSFDJ->addItem(QStringLiteral("非传染病病人"), QString::fromLatin1(StatusNotInfectious));
     if (m_hospital)
         EcbSFDJ->addItem(QStringLiteral("所有病人"), QString::fromLatin1(StatusEveryPatient));

@@ -166,7 +166,7 @@ int TDiagnosisLists::WesternRowForChosenName(int currentRow)
 
 bool TDiagnosisLists::MayType(const TCachedRowsModel& list, int row) const
 {
-    if (WsParams.YS_SFYXYSXGQTYSZD != QStringLiteral("N") || row < 0 || row >= list.rowCount())
+    if (WsParams.YS_SFYXYSXGQTYSZD || row < 0 || row >= list.rowCount())
         return true;
     if (DxText(list, row, "JZYS00") == m_writer.doctorId.trimmed())
         return true;
@@ -388,7 +388,7 @@ void TDiagnosisLists::Stored(const QStringList& newIds)
 
 void TDiagnosisLists::CarryOverLastDiagnoses(DbSession& db, DbId GHID00, const QString& GHH000)
 {
-    if (!WsParams.YS_SFXSSCZD || WsParams.MZYS_GHZJBC != 'N' || GHID00.isNone())
+    if (!WsParams.YS_SFXSSCZD || WsParams.MZYS_GHZJBC != Yn::No || GHID00.isNone())
         return;
     // The visit a row is stored under is the one it was read with: the checks before the
     // save point every row at the open visit in the lists already, and a row without an

@@ -96,7 +96,7 @@ bool CheckInfectiousReported(DbSession& db, qint64 patientId, qint64 visitId, co
     QString tail;
     if (!GetNoRepeatInfectiousICDs(db, codes).isEmpty()) {
         // A card at any time counts, for every code of the visit.
-    } else if (WsParams.YS_CRBZDSFBTBGK != QStringLiteral("Y")) {
+    } else if (!WsParams.YS_CRBZDSFBTBGK) {
         tail = QStringLiteral(" and c.CZRQ00>=") + infectiousWindowStart();
     } else {
         tail = QStringLiteral(" and c.MZID00=?");

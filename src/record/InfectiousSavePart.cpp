@@ -82,7 +82,7 @@ bool TInfectiousSavePart::reported(DbSession& db, const TSaveVisit& visit) const
 bool TInfectiousSavePart::CheckBeforeSave(TSaveRun& run)
 {
     const TSaveVisit& visit = run.visit();
-    if (WsParams.YS_CRBDJSFQZSR != QStringLiteral("Y") || visit.BRID00.isNone())
+    if (!WsParams.YS_CRBDJSFQZSR || visit.BRID00.isNone())
         return true;
     DbSession& db = run.db();
     if (reported(db, visit))

@@ -359,7 +359,7 @@ void TRecordPage::buildDiagnosisGridRules()
 
 void TRecordPage::lockWesternCategory()
 {
-    if (WsParams.YS_ZDSHBXZZD != QStringLiteral("Y"))
+    if (!WsParams.YS_ZDSHBXZZD)
         return;
     TCachedRowsModel& w = m_lists.Western();
     w.setColumnReadOnly(w.columnOf(QStringLiteral("ZZDBZ0")), true);
@@ -367,7 +367,7 @@ void TRecordPage::lockWesternCategory()
 
 void TRecordPage::PCyzdPopup()
 {
-    const bool offered = WsParams.YS_SFXSGXZD != QStringLiteral("N");
+    const bool offered = WsParams.YS_SFXSGXZD != Yn::No;
     ui.MitemGrcyzd->setEnabled(offered);
     ui.MitemKscyzd->setEnabled(offered);
     if (!offered)
@@ -624,7 +624,7 @@ void TRecordPage::DeleteCurrent()
     if (!m_frame->State().FRecordExists && m_lists.Western().rowCount() == 0 && m_lists.Tcm().rowCount() == 0)
         return;
     // A workstation that keeps records never deletes one, and says nothing about it.
-    if (WsParams.YS_SFXZSCBL != QStringLiteral("N"))
+    if (WsParams.YS_SFXZSCBL)
         return;
     if (v.CurGhxx.JZYS00.trimmed() != m_frame->State().FDoctorId.trimmed()) {
         ShowWarning(QStringLiteral("非本医师书写的病历,无权删除！"));
@@ -927,7 +927,7 @@ void TRecordPage::recordSaved(const TRecordDraft& d, const QByteArray& composed)
     ui.PgConBl->setTabVisible(ui.PgConBl->indexOf(d.firstVisit ? ui.TsFz : ui.TsCz), false);
     visit().CurOperYwdh.RecordId = openVisit();
     if (d.patientPanel) {
-        if (WsParams.YS_YSSFBJDZDXX == QStringLiteral("Y")) {
+        if (WsParams.YS_YSSFBJDZDXX == YesNoM::Yes) {
             visit().CurGhxx.ZDFF00 = d.patientPanel->ZDFF00;
             visit().CurGhxx.ZLFA00 = d.patientPanel->ZLFA00;
         }

@@ -128,7 +128,7 @@ void TRecordPage::LoadVisitRecord(DbId GHID)
     ui.PgConBl->setTabVisible(cz, first);
     if (!simple)
         ui.PgConBl->setTabVisible(fz, !first);
-    if (WsParams.YS_FZHBXSFZBL == QStringLiteral("Y") && visit().CurGhxx.SFCZ00.trimmed() == QStringLiteral("1")) {
+    if (WsParams.YS_FZHBXSFZBL && visit().CurGhxx.SFCZ00.trimmed() == QStringLiteral("1")) {
         ui.PgConBl->setTabVisible(fz, true);
         ui.PgConBl->setCurrentWidget(ui.TsFz);
         ui.PgConBl->setTabVisible(cz, false);
@@ -406,7 +406,7 @@ void TRecordPage::PrintButtonClick(bool incomplete)
         form.SetRecordText(*ui.redtBLNR->document());
         form.Preview(window());
     }
-    if (WsParams.MZYS_SFDYJYSQD == 'Y' && PrintLabRequests)
+    if (WsParams.MZYS_SFDYJYSQD == Yn::Yes && PrintLabRequests)
         PrintLabRequests();
     if (ShowYesNo(QStringLiteral("是否打印处方"), QStringLiteral("询问")))
         PrintVisitUnpaidPrescriptions(m_frame->Session(), openVisit());
@@ -464,7 +464,7 @@ void TRecordPage::BeginRecordEdit()
         return;
     TEncounterState& st = m_frame->State();
     const QString registrationDoctor = visit().CurGhxx.JZYS00.trimmed();
-    if (WsParams.YS_SFYXQTYSXGBLZD == 'N' && !registrationDoctor.isEmpty() && registrationDoctor != QStringLiteral("0") &&
+    if (!WsParams.YS_SFYXQTYSXGBLZD && !registrationDoctor.isEmpty() && registrationDoctor != QStringLiteral("0") &&
         registrationDoctor != st.FDoctorId.trimmed()) {
         ShowWarning(QStringLiteral("非本医师书写的病历,无权修改！"));
         return;
@@ -472,7 +472,7 @@ void TRecordPage::BeginRecordEdit()
     setWriter();
     const int cz = ui.PgConBl->indexOf(ui.TsCz);
     const int fz = ui.PgConBl->indexOf(ui.TsFz);
-    if (WsParams.YS_FZHBXSFZBL == QStringLiteral("Y") && visit().CurGhxx.SFCZ00.trimmed() == QStringLiteral("1")) {
+    if (WsParams.YS_FZHBXSFZBL && visit().CurGhxx.SFCZ00.trimmed() == QStringLiteral("1")) {
         ui.PgConBl->setTabVisible(fz, true);
         ui.PgConBl->setCurrentWidget(ui.TsFz);
         ui.PgConBl->setTabVisible(cz, false);
@@ -567,7 +567,7 @@ void TRecordPage::prefillFollowUp(bool fromEdit)
         }
     };
     auto append = [this](bool western) { return western ? m_lists.AppendWestern() : m_lists.AppendTcm(); };
-    const bool latest = WsParams.YS_SFDZDCSYZD == QStringLiteral("Y");
+    const bool latest = WsParams.YS_SFDZDCSYZD;
     for (bool western : {false, true}) {
         TCachedRowsModel& m = western ? m_lists.Western() : m_lists.Tcm();
         if (m.rowCount() > 0)

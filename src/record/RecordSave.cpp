@@ -157,7 +157,7 @@ void WriteRecordRow(DbSession& db, const TSaveVisit& visit, const TRecordDraft& 
                  t(d.SSY000), RsBlob(d.BS0000), RsBlob(d.TGJC00), RsBlob(d.ZDCLNR), visit.GHID00.toDb(), ghh, doctor,
                  visitTime, visit.empName, onset}});
     }
-    if (WsParams.YS_YQBGBZSFKYXG == QStringLiteral("N"))
+    if (!WsParams.YS_YQBGBZSFKYXG)
         db.exec({QStringLiteral("update YS_BRBQB0 set YQBGBZ='1' where GHID00=? and exists (select 1 from YS_CRBDJ0"
                                " where MZID00=?)"),
                 {visit.GHID00.toDb(), visit.GHID00.toDb()}});
@@ -199,9 +199,9 @@ QString RecordPanelAddress(const TRecordPatientPanel& p)
 
 void WriteRecordPatientPanel(DbSession& db, const TSaveVisit& visit, const TRecordPatientPanel& p)
 {
-    const QString mode = WsParams.YS_YSSFBJDZDXX;
+    const YesNoM mode = WsParams.YS_YSSFBJDZDXX;
     const QVariant patient = visit.BRID00.toDb();
-    if (mode == QStringLiteral("Y")) {
+    if (mode == YesNoM::Yes) {
         db.exec({QStringLiteral("update SF_BRXXB0 set ZDFF00=?,ZLFA00=? where GHH000=?"),
                 {p.ZDFF00, p.ZLFA00, PadKey(visit.GHH000.trimmed(), 12)}});
         db.exec({QStringLiteral("update BM_BRXXB0 set BRZY00=?,BRDH00=?,BRJTDZ=?,BRSZSF=?,BRSZS0=?,BRSZZ0=?,BRSZC0=?,"
@@ -210,7 +210,7 @@ void WriteRecordPatientPanel(DbSession& db, const TSaveVisit& visit, const TReco
                  p.city.trimmed(), p.county.trimmed(), p.village.trimmed(), QString::number(p.region), patient}});
         db.exec({QStringLiteral("update BM_BRXXB0 set SFYDY0=? where BRID00=?"),
                 {p.athlete ? QStringLiteral("Y") : QStringLiteral("N"), patient}});
-    } else if (mode == QStringLiteral("M")) {
+    } else if (mode == YesNoM::M) {
         db.exec({QStringLiteral("update BM_BRXXB0 set BRJTDZ=?,BRDH00=? where BRID00=?"),
                 {p.fullAddress.trimmed(), p.phone.trimmed(), patient}});
     }
@@ -245,7 +245,7 @@ void TRecordSavePart::Write(UnitOfWork&, TSaveRun& run)
     WriteRecordRegistrationFlags(db, visit, m_draft);
     if (m_draft.patientPanel)
         WriteRecordPatientPanel(db, visit, *m_draft.patientPanel);
-    if (WsParams.MZYS_ZLDSFXSSM == 'Y') {
+    if (WsParams.MZYS_ZLDSFXSSM == Yn::Yes) {
         try {
             TRecordTextInput in = m_draft.composeInput;
             in.visitId = visit.GHID00.toDb();

@@ -67,7 +67,7 @@ void TFrmYS_XZTSBZ::FormShow()
                     last = q.value(0).toString().trimmed();
             }
         }
-        if (WsParams.YS_XZTSBZMRBZ == QStringLiteral("Y") && !last.isEmpty()) {
+        if (WsParams.YS_XZTSBZMRBZ && !last.isEmpty()) {
             const int at = int(EComboTSBZ->Values.indexOf(last));
             EComboTSBZ->setCurrentIndex(at >= 0 ? at : 0);
         }

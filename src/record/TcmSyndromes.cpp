@@ -39,7 +39,7 @@ int DefaultSyndromeItem(const QList<TSyndromeItem>& items, int defaultRegistrati
 
 bool SyndromeServiceOffered(DbSession& db, DbId ghid, const QString& registrationClass)
 {
-    if (WsParams.YS_XZZYBZLZ != QStringLiteral("Y"))
+    if (!WsParams.YS_XZZYBZLZ)
         return false;
     const QString exempt = QLatin1Char(',') + syndromeParameter("YS_TDGHLBBSZYBZF", "-1").trimmed() + QLatin1Char(',');
     if (exempt.contains(QLatin1Char(',') + registrationClass.trimmed() + QLatin1Char(',')))
@@ -111,7 +111,7 @@ void TSyndromeChoice::Load(DbSession& db, DbId visitId, const QString& prescript
                                         "VW_YS_YPDYZXLZYZD a,YS_CFMX00 b where b.CFLSH0=? and b.YPNM00=a.YPNM00 "
                                         "order by a.ZHBH00"),
                          {prescriptionNo}});
-    const bool tickAll = WsParams.YS_ZYZXXZSFQBMR == QStringLiteral("Y");
+    const bool tickAll = WsParams.YS_ZYZXXZSFQBMR;
     while (q.next()) {
         Suggestion s;
         s.ZHBH00 = q.text(1);

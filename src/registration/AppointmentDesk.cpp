@@ -23,7 +23,7 @@ QString deskParameter(const QString& name, const QString& def)
 
 bool phoneOnly()
 {
-    return WsParams.YS_ZJYYZNDHYY == QLatin1String("Y");
+    return WsParams.YS_ZJYYZNDHYY;
 }
 
 // The slot lies among the schedule's phone numbers (DHYYMX, comma separated).
@@ -57,7 +57,7 @@ DeskDateRange AppointmentDateRange(DbSession& db)
 {
     const QDate today = QDate::fromString(
         text(db.scalar(QStringLiteral("select to_char(localtimestamp,'YYYYMMDD')"))), QStringLiteral("yyyyMMdd"));
-    const QDate from = WsParams.YY_SFYXDTYY != QLatin1String("N") ? today : today.addDays(1);
+    const QDate from = WsParams.YY_SFYXDTYY != Yn::No ? today : today.addDays(1);
     return {from.toString(QStringLiteral("yyyyMMdd")),
             today.addDays(WsParams.YY_YYTQTS).toString(QStringLiteral("yyyyMMdd"))};
 }

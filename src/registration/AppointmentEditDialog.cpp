@@ -313,7 +313,7 @@ void TFrmYYXG::DateLeft()
         YYDateEdit->setDate(today.addDays(1));
     } else if (d < today) {
         ShowInfo(QStringLiteral("预约日期只能是将来的时间"));
-        YYDateEdit->setDate(WsParams.YY_SFYXDTYY == QLatin1String("Y") ? today : today.addDays(1));
+        YYDateEdit->setDate(WsParams.YY_SFYXDTYY == Yn::Yes ? today : today.addDays(1));
     }
 }
 
@@ -361,7 +361,7 @@ void TFrmYYXG::SaveSpBtnClick()
         return refuse(QStringLiteral("预约医生不能为空！"));
     if (YYHCbox->count() == 0 || YYHCbox->currentText().trimmed().isEmpty())
         return refuse(QStringLiteral("预约号不能为空！"));
-    if (WsParams.YY_ZJBHSFBT == QLatin1String("Y") && SFZHEdit->text().trimmed().isEmpty())
+    if (WsParams.YY_ZJBHSFBT && SFZHEdit->text().trimmed().isEmpty())
         return refuse(QStringLiteral("证件编号不能为空，请输入!"), SFZHEdit);
     const bool creating = Mode == 1;
     try {

@@ -259,7 +259,7 @@ void TFrmYY_YYXXCX::FormShow()
     const QDate today = ServerNow().date();
     YYDateEditbegin->setDate(today);
     YYDateEditend->setDate(today);
-    if (WsParams.YS_YYCXZNCXBYS == QLatin1String("Y")) {
+    if (WsParams.YS_YYCXZNCXBYS) {
         YYYSEdit->setEnabled(false);
         YYYSEdit->setText(Login().CurEmpName);
         YYYSEdit->SelectedValues = QStringList{Login().CurEmpName, QString(), QString(), QString(),
@@ -292,7 +292,7 @@ AppointmentQueryFilter TFrmYY_YYXXCX::filter() const
     f.name = XMedit->text();
     f.phone = DHEdit->text();
     f.dept = chosen(YYKSEdit, 2);
-    f.doctor = WsParams.YS_YYCXZNCXBYS == QLatin1String("Y") ? Login().CurEmpNo : chosen(YYYSEdit, 4);
+    f.doctor = WsParams.YS_YYCXZNCXBYS ? Login().CurEmpNo : chosen(YYYSEdit, 4);
     f.desk = chosen(IptedtFZT, 3);
     return f;
 }

@@ -360,7 +360,7 @@ void TfrmYs_yybrgh::BtnConfirmClick()
     };
     if (BRXMEdit->isVisible() && BRXMEdit->text().trimmed().isEmpty())
         return refuse(QStringLiteral("病人姓名不能为空，请选择病人信息!"), BRXMEdit);
-    if (WsParams.YY_ZJBHSFBT == QLatin1String("Y") && SFZHEdit->text().trimmed().isEmpty())
+    if (WsParams.YY_ZJBHSFBT && SFZHEdit->text().trimmed().isEmpty())
         return refuse(QStringLiteral("证件编号不能为空，请输入!"), SFZHEdit);
     if (DHEdit->text().trimmed().isEmpty())
         return refuse(QStringLiteral("电话不能为空，请输入!"), DHEdit);

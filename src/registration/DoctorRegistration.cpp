@@ -426,7 +426,7 @@ bool TFrmYs_BRGHCL::showCardPatient(qint64 patient)
 
 bool TFrmYs_BRGHCL::confirmHeldRegistrations(qint64 patient)
 {
-    const bool ownHospital = WsParams.YS_SFYXSYKYGHH == QLatin1String("N");
+    const bool ownHospital = !WsParams.YS_SFYXSYKYGHH;
     try {
         DoctorRegistrationRules desk = rules();
         if (!desk.HasPreRegistration(patient, m_session, ownHospital)) {

@@ -136,7 +136,7 @@ void TfrmMZSF_YSPBB0::showEvent(QShowEvent* e)
 void TfrmMZSF_YSPBB0::FormShow()
 {
     m_orderField.clear();
-    const bool all = WsParams.MZHS_SFQYYYGHXT != QLatin1String("N") && WsParams.MZHS_SFQYYYGHXT != QLatin1String("M");
+    const bool all = WsParams.MZHS_SFQYYYGHXT != YesNoM::No && WsParams.MZHS_SFQYYYGHXT != YesNoM::M;
     for (int c : {13, 14, 16, 17})
         DBGrid1->setColumnHidden(c, !all);
     edYS->setText(Login().CurEmpName);

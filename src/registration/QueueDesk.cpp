@@ -69,7 +69,7 @@ QueueDesk::QueueDesk(const RegistrationSessions& sessions, QueueWindowKind kind,
 
 bool QueueDesk::AppointmentMode() const
 {
-    return IsPersonal() && WsParams.YS_HZJMTSCL == QLatin1String("Y");
+    return IsPersonal() && WsParams.YS_HZJMTSCL;
 }
 
 bool QueueDesk::groupsDescending() const
@@ -507,7 +507,7 @@ QueueDesk::Result QueueDesk::BtnYzClick()
         return Result::None;
     }
     const QueueEntry entry = *e;
-    if (!IsPersonal() && WsParams.MZYS_CKPCPD_3 == QLatin1String("Y")) {
+    if (!IsPersonal() && WsParams.MZYS_CKPCPD_3) {
         QString cardNo, patient, face;
         if (!readQueueCard(cardNo, patient, face)) {
             ShowWarning(QStringLiteral("请放入病人:\"") + entry.XM0000 + QStringLiteral("\"的卡"));

@@ -502,10 +502,10 @@ TRegistrationEditList::TRegistrationEditList(const RegistrationSessions& session
 {
     setObjectName(cancel ? QStringLiteral("frmMZSF_BRGH00_Edit00") : QStringLiteral("frmMZYS_BRGH00_Edit00"));
     m_readCardNo = [](QString& cardNo) {
-        QString type;
-        if (!ReadCardNo(QStringLiteral("1"), type))
+        const std::optional<TCardRead> read = ReadCardNo(QStringLiteral("1"));
+        if (!read)
             return false;
-        cardNo = CardNo;
+        cardNo = read->number;
         return true;
     };
     m_readPatientCard = [](QString& cardNo, QString& patientId) {
@@ -627,7 +627,7 @@ void TRegistrationEditList::QueryRegistrations()
     RegistrationListFilter f;
     f.cancelList = m_cancel;
     f.employee = Login().CurEmpNo;
-    f.ownOnly = !m_cancel && WsParams.SF_GHXGSFBRCZ != QLatin1String("N");
+    f.ownOnly = !m_cancel && WsParams.SF_GHXGSFBRCZ != Yn::No;
     f.from = dtpBegin->date().toString(QStringLiteral("yyyyMMdd"));
     f.to = dtpEnd->date().toString(QStringLiteral("yyyyMMdd"));
     f.card = edtKH->text();
@@ -711,8 +711,6 @@ QString TRegistrationEditList::ReadCardForQuery(const QString& /*mode*/)
     }
     if (!read) {
         boxWithCaption(QStringLiteral("读卡操作失败,请稍候再试!"), QStringLiteral("提示"));
-        CardNo.clear();
-        CardInnerNo.clear();
         return {};
     }
     number = number.trimmed();
@@ -810,7 +808,7 @@ void TRegistrationEditList::OkClick()
                 row.value(QStringLiteral("LBBH00")) == QLatin1String("0"))
                 refusal = QStringLiteral("您所选择的病人是是现金医保病人，不能直接修改医保病人的挂号信息,请先退号后再重新挂号！");
             else if (row.value(QStringLiteral("GHY000")).toLongLong() != Login().CurEmpNo &&
-                     WsParams.SF_GHXGSFBRCZ == QLatin1String("Y"))
+                     WsParams.SF_GHXGSFBRCZ == Yn::Yes)
                 refusal = QStringLiteral("挂号修改只能由原操作员进行修改!您只能将该病人退号后,再进行重新挂号！");
             if (!refusal.isEmpty()) {
                 boxWithCaption(refusal, QStringLiteral("程序入口不对"));

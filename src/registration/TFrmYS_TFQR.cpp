@@ -197,8 +197,8 @@ bool TFrmYS_TFQR::eventFilter(QObject* watched, QEvent* e)
         QChar key = enter ? QChar(CardEnterKey) : (k->text().isEmpty() ? QChar() : k->text().at(0));
         if (!key.isNull()) {
             try {
-                if (ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), EdtKH, key))
-                    PatientRead(CardPatientID, false);
+                if (const auto card = ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), EdtKH, key))
+                    PatientRead(card->patientId, false);
             } catch (const DbError& d) {
                 ShowDBError(windowTitle(), d);
             }

@@ -247,11 +247,10 @@ bool TfrmYJ_Bgghyxts::eventFilter(QObject* watched, QEvent* e)
     if (watched == edtKH && !enter && !k->text().isEmpty()) {
         QChar key = k->text().at(0);
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        bool accepted = false;
         try {
-            accepted = ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), edtKH, key);
-            if (accepted)
-                patientChosen(CardPatientID.trimmed().toLongLong(), true);
+            const std::optional<TMagneticCard> card = ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), edtKH, key);
+            if (card)
+                patientChosen(card->patientId.trimmed().toLongLong(), true);
         } catch (const DbError& err) {
             QApplication::restoreOverrideCursor();
             ShowDBError(windowTitle(), err);

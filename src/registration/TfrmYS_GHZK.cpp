@@ -99,7 +99,7 @@ void TfrmYS_GHZK::FormShow()
         ShowDBError(windowTitle(), e);
     }
     // An emergency registration stays in its department when the parameter says so.
-    if (m_visit && WsParams.YS_JZZGHSFZYXZYS == QStringLiteral("Y") && emergency()) {
+    if (m_visit && WsParams.YS_JZZGHSFZYXZYS && emergency()) {
         const QVariant dept = NumberOrNull(m_visit->CurGhxx.JZKS00);
         EditZKKS->addItem(m_visit->CurGhxx.GHKSMC.trimmed(), dept);
         EditZKKS->setCurrentIndex(EditZKKS->count() - 1);

@@ -321,7 +321,7 @@ void TfrmYS_GH_MFH::BtnConfirmClick()
         ShowDetailMessage(QStringLiteral("保存出错"), error);
         return;
     }
-    if (categoryName != u"本院职工" && WsParams.MZYS_GHLBTSYZ == 'Y')
+    if (categoryName != u"本院职工" && WsParams.MZYS_GHLBTSYZ == Yn::Yes)
         WsParams.DefaultGhlbBh = ECmbGhlb->currentData().toInt();
     ShowInfo(QStringLiteral("挂号成功!挂号号为: \n") + numbers.join(QStringLiteral("、")) + QStringLiteral(" !"));
     ClearPatient();

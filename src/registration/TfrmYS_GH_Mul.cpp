@@ -258,7 +258,7 @@ void TfrmYS_GH_Mul::BtnConfirmClick()
         ShowWarning(QStringLiteral("请选择挂号类别"));
         return;
     }
-    if (EdtFb->text().trimmed() == u"医保" && WsParams.MZYS_YBBRYXGH != 'Y') {
+    if (EdtFb->text().trimmed() == u"医保" && !WsParams.MZYS_YBBRYXGH) {
         ShowInfo(QStringLiteral("医保病人不能在医生工作站挂号，请到收费处挂号后再来就诊！"));
         return;
     }
@@ -309,7 +309,7 @@ void TfrmYS_GH_Mul::BtnConfirmClick()
         ShowDetailMessage(QStringLiteral("保存出错"), outcome.message);
         return;
     }
-    if (categoryName != u"本院职工" && WsParams.MZYS_GHLBTSYZ == 'Y')
+    if (categoryName != u"本院职工" && WsParams.MZYS_GHLBTSYZ == Yn::Yes)
         WsParams.DefaultGhlbBh = category.toInt();
     ShowInfo(QStringLiteral("挂号成功!挂号号为: \n") + outcome.numbers.join(QStringLiteral("、")) + QStringLiteral(" !"));
     accept();

@@ -277,8 +277,8 @@ bool TfrmYS_THSQ::eventFilter(QObject* watched, QEvent* e)
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
     if (watched == edtKH && !enter && !k->text().isEmpty()) {
         QChar key = k->text().at(0);
-        if (ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), edtKH, key)) {
-            CancelRequestPatientId = CardPatientID;
+        if (const auto card = ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), edtKH, key)) {
+            CancelRequestPatientId = card->patientId;
             runQuery(CancelQueryKind::Patient);
         }
         return false;

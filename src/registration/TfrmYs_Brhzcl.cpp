@@ -671,7 +671,7 @@ void TfrmYs_Brhzcl::FormShow()
     if (!WsParams.YS_HZJMSFXSDK)
         PanelAdd->hide();
     m_desk->ChosenScheduleId.clear();
-    BtnYH->setVisible(personal && WsParams.YS_YYBRYX == QLatin1String("Y"));
+    BtnYH->setVisible(personal && WsParams.YS_YYBRYX);
     applyButtonStates();
     Timer1->start(5000);
     Timer2->start(60000);

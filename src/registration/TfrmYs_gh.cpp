@@ -240,7 +240,7 @@ void TfrmYs_gh::prepareDiagnosisPanel()
     }
     {
         // Position and body part: shown and typed into under YS_SFXSBWFW "Y".
-        const bool shown = !m_walkIn && WsParams.YS_SFXSBWFW == u"Y";
+        const bool shown = !m_walkIn && WsParams.YS_SFXSBWFW;
         TCachedRowsModel& western = m_lists->Western();
         for (const QString& name : {QStringLiteral("FWMC00"), QStringLiteral("BWMC00")}) {
             const int c = western.columnOf(name);
@@ -253,12 +253,12 @@ void TfrmYs_gh::prepareDiagnosisPanel()
             ui.Grids->DbgridEhXyzd->setColumnWidth(western.columnOf(QStringLiteral("ZDMSMC")), 70);
     }
     // YS_ZDSHBXZZD "Y": the western categories stay as the window sets them.
-    if (!m_walkIn && WsParams.YS_ZDSHBXZZD == u"Y")
+    if (!m_walkIn && WsParams.YS_ZDSHBXZZD)
         m_lists->Western().setColumnReadOnly(m_lists->Western().columnOf(QStringLiteral("ZZDBZ0")), true);
     const QChar western = WsParams.YS_XCYCYZD;
     ChangeGHZdQueryOption(western);
     ChangeGHZYZdQueryOption(western == u'2' ? u'0' : western == u'1' ? u'2' : u'1');
-    if (WsParams.YS_GHLRZDSFXXQBZD == u"N")
+    if (!WsParams.YS_GHLRZDSFXXQBZD)
         ui.Grids->InpEdtXyzd->QueryOption().TableName = QStringLiteral("VW_YS_JBZDZD_BM");
 }
 
@@ -499,7 +499,7 @@ void TfrmYs_gh::BtnConfirmClick()
         return;
     }
     showSpecialDiseaseInfo();
-    if (g.GHLBMC != u"本院职工" && WsParams.MZYS_GHLBTSYZ == 'Y')
+    if (g.GHLBMC != u"本院职工" && WsParams.MZYS_GHLBTSYZ == Yn::Yes)
         WsParams.DefaultGhlbBh = g.GHLB00.toInt();
     showPreparations();
     accept();

@@ -243,7 +243,7 @@ void TfrmYs_gh::wordChosen(TInputEditBDE* edit)
 
 QString TfrmYs_gh::FollowingCategory(const QString& category) const
 {
-    if (WsParams.YS_ZDSHBXZZD == u"Y")
+    if (WsParams.YS_ZDSHBXZZD)
         return QString();
     if (category == u"1")
         return QStringLiteral("2");
@@ -366,7 +366,7 @@ void TfrmYs_gh::ChangeGHZYZdQueryOption(QChar tcm)
 
 void TfrmYs_gh::PMenu_ZDPopup()
 {
-    const bool offered = WsParams.YS_SFXSGXZD != u"N";
+    const bool offered = WsParams.YS_SFXSGXZD != Yn::No;
     ui.MitemGrcyzd->setEnabled(offered);
     ui.MitemKscyzd->setEnabled(offered);
     if (offered) {
@@ -447,7 +447,7 @@ bool TfrmYs_gh::reportCardsComplete()
 {
     const DbId patient = m_visit->CurBrxx.BRID00;
     const DbId reserved = m_visit->State.ReservedGhid;
-    if (WsParams.YS_CRBDJSFQZSR != u"Y" || patient.isNone() || reserved.isNone())
+    if (!WsParams.YS_CRBDJSFQZSR || patient.isNone() || reserved.isNone())
         return true;
     try {
         if (infectiousReported())
@@ -567,7 +567,7 @@ bool TfrmYs_gh::writeDiagnoses(const QString& onset)
         const QStringList ids = m_lists->SavePageLines(db, target);
         InsertComplaintRow(db, {target.GHID00, target.GHH000, ui.REdtZs->text().trimmed().left(100), Login().CurEmpName,
                                 onset, Login().CurEmpNo});
-        if (!m_walkIn && WsParams.YS_YQBGBZSFKYXG == u"N")
+        if (!m_walkIn && !WsParams.YS_YQBGBZSFKYXG)
             MarkReportedIfCarded(db, target.GHID00, m_visit->CurBrxx.BRID00, Login().CurEmpNo);
         work.commit();
         m_lists->Stored(ids);

@@ -70,7 +70,7 @@ TransferOutcome TransferRegistration(DbSession& db, const TransferredRegistratio
     const bool ownDoctor = doctor == login.CurEmpNo;
     const bool ownDept = dept == login.CurDeptNo;
 
-    if (WsParams.YS_JZZGHSFZYXZYS == QStringLiteral("Y") && emergency) {
+    if (WsParams.YS_JZZGHSFZYXZYS && emergency) {
         const bool holds =
             db.scalar({QStringLiteral("select count(*) from BM_BMBM00 where FLAG00='1' and BMXZ00='1' "
                                      "and BMBH00 in (select BMBH00 from VW_XT_YHBMQX where XTDM00='8' and YGBH00=?) "
@@ -109,7 +109,7 @@ TransferOutcome TransferRegistration(DbSession& db, const TransferredRegistratio
         }
     }
     const bool scheduled = schedule.isValid() && !schedule.isNull();
-    const bool noSlotInQueue = WsParams.YS_BQYHSYGHZGHSFJRDL.trimmed() == QStringLiteral("Y");
+    const bool noSlotInQueue = WsParams.YS_BQYHSYGHZGHSFJRDL;
     const bool numbered = scheduled && (WsParams.YS_HSGHXZHZXH || noSlotInQueue);
 
     UnitOfWork work(db);

@@ -167,7 +167,7 @@ void TfrmMZSF_YSGZL0_TJ0000::FormShow()
     dtpEnd->setDate(today);
     tmBegin->setTime(QTime(0, 0, 0));
     tmEnd->setTime(QTime(23, 59, 59));
-    const bool branches = WsParams.YS_SFFYCXTJ == QStringLiteral("Y");
+    const bool branches = WsParams.YS_SFFYCXTJ;
     LabelHosp->setVisible(branches);
     cbbHospName->setVisible(branches);
     if (branches)
@@ -194,7 +194,7 @@ TIncomeRun TfrmMZSF_YSGZL0_TJ0000::run() const
     r.toTime = tmEnd->time();
     r.executing = ckZXYS->isChecked();
     r.perVisit = WsParams.YS_GZLTJSFXSMX;
-    r.hospitalFilter = WsParams.YS_SFFYCXTJ == QStringLiteral("Y");
+    r.hospitalFilter = WsParams.YS_SFFYCXTJ;
     r.hospitalId = cbbHospName->currentValue();
     r.doctor = Login().CurEmpNo;
     r.dept = Login().CurDeptNo;

@@ -192,8 +192,8 @@ bool TfrmYS_BRXXCX::eventFilter(QObject* watched, QEvent* event)
         }
         QChar typed = key;
         guarded([this, &typed] {
-            if (ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), EdtKH, typed))
-                patientFound(CardPatientID);
+            if (const auto card = ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), EdtKH, typed))
+                patientFound(card->patientId);
         });
         return TfrmOperateModel::eventFilter(watched, event);
     }

@@ -213,13 +213,14 @@ void TfrmYs_Cfcx::TBtnReadICKClick()
 
 void TfrmYs_Cfcx::EdtKHKeyPress(QChar key)
 {
-    if (!ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), EdtKH, key))
+    const std::optional<TMagneticCard> card = ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), EdtKH, key);
+    if (!card)
         return;
-    if (CardPatientID.trimmed().isEmpty() || CardPatientID.trimmed() == QStringLiteral("0")) {
+    if (card->patientId.trimmed().isEmpty() || card->patientId.trimmed() == QStringLiteral("0")) {
         ShowWarning(QStringLiteral("无效卡"));
         return;
     }
-    PatientId = CardPatientID.trimmed();
+    PatientId = card->patientId.trimmed();
     CardNo = EdtKH->text();
     TBtnQueryClick();
 }

@@ -75,7 +75,7 @@ void TWorkloadWindow::FormShow()
     const QDate today = ServerNow().date();
     ui->DateTimePicker1->setDate(today);
     ui->DateTimePicker2->setDate(today);
-    const bool branches = WsParams.YS_SFFYCXTJ == QStringLiteral("Y");
+    const bool branches = WsParams.YS_SFFYCXTJ;
     if (m_scope == TWorkloadScope::Doctor) {
         ui->RzPageControl1->setCurrentWidget(ui->SFXM);
         PageChange();
@@ -199,7 +199,7 @@ TGzlScope TWorkloadWindow::scope() const
     s.to = ui->DateTimePicker2->date();
     s.doctor = Login().CurEmpNo;
     s.dept = Login().CurDeptNo;
-    s.hospitalFilter = WsParams.YS_SFFYCXTJ == QStringLiteral("Y");
+    s.hospitalFilter = WsParams.YS_SFFYCXTJ;
     s.hospitalId = ui->cbbHospName->currentValue();
     if (m_scope == TWorkloadScope::Doctor)
         s.ownDeptOnly = SysParameter && SysParameter->GetCS(QStringLiteral("YS_YSSRTJKDKSSFWDLKS"),

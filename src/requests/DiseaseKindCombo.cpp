@@ -5,5 +5,5 @@
 bool AskSpecialDiseaseOnExamAdd(ISpecialDiseaseChoice* choice, VisitContext& visit, qint64 deptNo)
 {
     return WsParams.YS_LXLRJCJYSFBDCTCTSBZTS.trimmed() == QLatin1String("N") &&
-           SpecialDiseaseAskable(visit, QStringLiteral("DE")) && AskVisitSpecialDisease(choice, visit, deptNo);
+           SpecialDiseaseAskable(visit, SpecialDiseaseAsks{SpecialDiseaseAsk::D, SpecialDiseaseAsk::E}) && AskVisitSpecialDisease(choice, visit, deptNo);
 }

@@ -118,7 +118,7 @@ TExamPage::TExamPage(QWidget* parent) : TRequestPage(TRequestKind::Exam, "tsJCXM
     connect(IptEdtJcxm, &QLineEdit::returnPressed, this, [this] {
         if (IptEdtJcxm->text().trimmed().isEmpty())
             return;
-        if (WsParams.YS_JCXMZDTDMXXM == u"Y") {
+        if (WsParams.YS_JCXMZDTDMXXM) {
             DBGridEhJczxm->setFocus(Qt::OtherFocusReason);
             if (DBGridEhJczxm->rowCount() > 0 && DBGridEhJczxm->currentRow() < 0)
                 DBGridEhJczxm->setCurrentCell(0, 0);
@@ -186,7 +186,7 @@ void TExamPage::AttachKind(IEncounterFrame& frame)
         frame.Visit(),
         [this] {
             // YS_JCJYMRSTJLZD "Y": an empty diagnosis takes the one of the visit's first exam.
-            if (WsParams.YS_JCJYMRSTJLZD == QStringLiteral("Y") && EdtJbzdJc->text().trimmed().isEmpty() &&
+            if (WsParams.YS_JCJYMRSTJLZD && EdtJbzdJc->text().trimmed().isEmpty() &&
                 !m_exams->Lines().empty()) {
                 const TExamLine& first = m_exams->Lines().front();
                 EdtJbzdJc->setText(first.ZDMC00);
@@ -562,7 +562,7 @@ bool TExamPage::NewExamRequest()
     m_frame->SetPageReadOnly(false, Tag());
     m_frame->Visit().EditFlagExam = 2;
     // The visit's special disease, once chosen in the window.
-    if (SpecialDiseaseAskable(m_frame->Visit(), QStringLiteral("D")) &&
+    if (SpecialDiseaseAskable(m_frame->Visit(), SpecialDiseaseAsks{SpecialDiseaseAsk::D}) &&
         !m_frame->State().VisitSpecialDiseaseCode.isEmpty())
         SelectSpecialDisease(EcombJCTSBZ, m_frame->State().VisitSpecialDiseaseCode);
     IptEdtJcxm->setFocus(Qt::OtherFocusReason);

@@ -19,7 +19,7 @@ TScopedPickerInputs ScopedItemInputs(IEncounterFrame& frame, char scope)
     in.YBBRLB = visit.CurBrxx.YBBRLB;
     in.FBBH00 = visit.CurBrxx.FBBH00;
     in.deptHospitalId = Login().DeptHospitalID;
-    in.diseaseNarrowsItems = WsParams.YS_TSBZXZCFXM == QChar(u'Y');
+    in.diseaseNarrowsItems = WsParams.YS_TSBZXZCFXM == YesNoM::Yes;
     in.excludedItemIds = visit.State.FExcludedItemIds.trimmed().isEmpty() ? QStringLiteral("-1")
                                                                             : visit.State.FExcludedItemIds;
     in.excludedItemKinds = WsParams.YS_JCYPCZLXMLB;
@@ -57,7 +57,7 @@ TCommonItemsMenu::TCommonItemsMenu(QObject* owner, std::function<void()> refilte
 
 void TCommonItemsMenu::Prepare(bool hidden)
 {
-    const bool offered = WsParams.YS_SFXSGXZD != QStringLiteral("N");
+    const bool offered = WsParams.YS_SFXSGXZD != Yn::No;
     for (QAction* a : {personal, department}) {
         a->setVisible(!hidden);
         a->setEnabled(offered);

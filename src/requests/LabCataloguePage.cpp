@@ -269,8 +269,8 @@ void TLabCataloguePage::tsJYXMLNShow()
     m_frame->SetCommandCaption(EncounterCommand::TBtnEdit, QStringLiteral("修  改(&E)"));
     LoadLabRequestsLN();
     VisitContext& visit = m_frame->Visit();
-    if (WsParams.YS_TSBZXZCFXM == 'Y' && WsParams.YS_LXLRJCJYSFBDCTCTSBZTS.trimmed() == QLatin1String("N") &&
-        SpecialDiseaseAskable(visit, QStringLiteral("YD")) &&
+    if (WsParams.YS_TSBZXZCFXM == YesNoM::Yes && WsParams.YS_LXLRJCJYSFBDCTCTSBZTS.trimmed() == QLatin1String("N") &&
+        SpecialDiseaseAskable(visit, SpecialDiseaseAsks{SpecialDiseaseAsk::Y, SpecialDiseaseAsk::D}) &&
         AskVisitSpecialDisease(specialDiseaseChoice.get(), visit, CurrentVisit().deptId)) {
         SelectSpecialDisease(EcbJytsbzLN, m_frame->State().VisitSpecialDiseaseCode);
         reloadItems();
@@ -461,7 +461,7 @@ bool TLabCataloguePage::eventFilter(QObject* watched, QEvent* e)
             return true;
         }
         if (cur.isValid() && cur.column() == kLabQuantityColumn && k->text() == QStringLiteral(".") &&
-            WsParams.YS_LNYYMSXXMSFYXSRXS == u"N") {
+            !WsParams.YS_LNYYMSXXMSFYXSRXS) {
             ShowInfo(QStringLiteral("对不起,不能输入小数!"));
             return true;
         }
@@ -533,7 +533,7 @@ void TLabCataloguePage::itemCellChanged(int r, int column)
     if (column == 1) {
         row.urgent = item->checkState() == Qt::Checked;
     } else if (column == kLabQuantityColumn) {
-        if (WsParams.YS_LNYYMSXXMSFYXSRXS == u"N" && item->text().contains(u'.')) {
+        if (!WsParams.YS_LNYYMSXXMSFYXSRXS && item->text().contains(u'.')) {
             ShowInfo(QStringLiteral("对不起,不能输入小数!"));
             const QSignalBlocker quiet(DBGridEhJyzxxm_LN);
             item->setText(row.SL0000);

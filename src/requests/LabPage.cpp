@@ -215,9 +215,9 @@ void TLabPage::build()
         if (EditFlag() != 0 || l.isTemporary())
             return;
         // The laboratory's own views of the line's group; without them the stored report.
-        if (LisConnected && WsParams.XT_GZYJJYXTJK == 'Y') {
+        if (LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::First) {
             OpenLisResultSearch(ConnectedLisObjects(), l.YJFZH0, QDate::currentDate());
-        } else if (LisConnected && WsParams.XT_GZYJJYXTJK == 'X') {
+        } else if (LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::Second) {
             ConnectedLisObjects().ShowReport(QStringLiteral("0001"), l.YJFZH0);
         } else if (l.XMZT00 == u"4") {
             TRequestReportWindows windows(this);
@@ -476,7 +476,7 @@ bool TLabPage::NewLabRequest()
     m_frame->Visit().CurOperYwdh.LabYJDJH0 = QStringLiteral("0");
     m_frame->SetPageReadOnly(false, Tag());
     m_lab->editRow = -1;
-    if (SpecialDiseaseAskable(m_frame->Visit(), QStringLiteral("YD")))
+    if (SpecialDiseaseAskable(m_frame->Visit(), SpecialDiseaseAsks{SpecialDiseaseAsk::Y, SpecialDiseaseAsk::D}))
         SelectSpecialDisease(ExpandComboBox1, m_frame->State().VisitSpecialDiseaseCode);
     setEditing(2);
     IptEdtJyxm->setFocus(Qt::OtherFocusReason);
@@ -632,7 +632,7 @@ bool TLabPage::PostLabEntry()
     const int flag = EditFlag();
     const TLabRefusal refusal =
         m_lab->CheckEntry(e, flag, CurrentVisit().isOpen(), currentRow(), m_frame->Visit().CurOperYwdh.LabYJDJH0,
-                          m_settings.labQuantity, WsParams.XT_JYDSFBXZDBB == 'Y');
+                          m_settings.labQuantity, WsParams.XT_JYDSFBXZDBB);
     if (refusal) {
         if (refusal.kind == TLabRefusal::Error)
             ShowError(refusal.text);
@@ -670,7 +670,7 @@ void TLabPage::postByKey()
     const bool posted = PostLabEntry();
     (void)posted;
     // The save runs also after a refused post: the lines posted before it are saved.
-    if (WsParams.YS_JYXMLRZDBC == u"Y" && saveVisit && m_lab->HasChanges())
+    if (WsParams.YS_JYXMLRZDBC && saveVisit && m_lab->HasChanges())
         saveVisit();
 }
 

@@ -717,7 +717,7 @@ bool CancelLabRequest(DbSession& db, const TLabCancelLine& line, const TRequestV
     if (lis)
         outbox.Send(*lis, {LabRecordRemoval(visit, line.YJDJH0, line.YJFZH0, 4)});
     ShowWarning(QStringLiteral("冲销成功！"));
-    if (WsParams.MZYS_CXSFTSFZ != 'Y' || !ShowYesNo(QStringLiteral("是否复制该检验单?"), QStringLiteral("询问")))
+    if (!WsParams.MZYS_CXSFTSFZ || !ShowYesNo(QStringLiteral("是否复制该检验单?"), QStringLiteral("询问")))
         return true;
     try {
         std::optional<TLisMessage> copy;
@@ -856,7 +856,7 @@ void CancelChargedLabLine(DbSession& db, const TLabLine& l, const TRequestVisit&
         return;
     if (!CardPresentedForCancel(db, visit, QStringLiteral("无卡不能冲销！")))
         return;
-    ILisObjects* reports = LisConnected && WsParams.XT_GZYJJYXTJK == 'X' ? &ConnectedLisObjects() : nullptr;
+    ILisObjects* reports = LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::Second ? &ConnectedLisObjects() : nullptr;
     try {
         CancelLabRequest(db, {l.YJDJH0, l.YJFZH0, l.ZLXMJC, l.ZXSL00, l.YJKSBH, l.XMZT00}, visit, link.connected(),
                          reports, *link.outbox);

@@ -201,7 +201,7 @@ QString TOtherItems::OnceADayQuantityRefusal()
 
 bool TOtherItems::QuantityKeyAllowed(int row, QChar key) const
 {
-    if (WsParams.YS_MJLYZCYGBRSQYCFY.trimmed() != QLatin1String("Y") ||
+    if (!WsParams.YS_MJLYZCYGBRSQYCFY ||
         text(row, "ZLXMJC") != kOnceADayItem)
         return true;
     return key == u'\b' || key == u'\r' || key == u' ' || key == u'.' || key == u'0' || key == u'1';
@@ -213,7 +213,7 @@ TOtherItems::ChooseOutcome TOtherItems::ChooseItem(int row, const TItemPick& ite
     ChooseOutcome out;
     if (row < 0 || row >= m_open->rowCount())
         return out;
-    if (WsParams.YS_MJLYZCYGBRSQYCFY.trimmed() == QLatin1String("Y") && item.ZLXMJC.trimmed() == kOnceADayItem) {
+    if (WsParams.YS_MJLYZCYGBRSQYCFY && item.ZLXMJC.trimmed() == kOnceADayItem) {
         // Today's stored requests of the patient (any visit) and the other lines of this
         // grid, stored or not yet: the grid's lines count with what they hold now.
         QStringList gridNumbers;
@@ -282,7 +282,7 @@ TOtherItems::ChooseOutcome TOtherItems::ChooseItem(int row, const TItemPick& ite
             set("ZDID00", pick->code);
         }
     }
-    if (WsParams.MZYS_ZLDSFXSSM == 'Y' && known)
+    if (WsParams.MZYS_ZLDSFXSSM == Yn::Yes && known)
         set("JCQZYSX", d.text(1));
     const TExecDepartment dept = GetItemExecutionDepartment(item.ZLXMID, visit);
     set("YJKSBH", dept.id);
@@ -629,7 +629,7 @@ void TOtherItemsSave::Write(const TRequestVisit& visit, const QString& caption, 
                 p.ExecProc(db);
             } catch (const DbError& e) {
                 // A pricing error does not stop the save; it is told afterwards.
-                if (WsParams.YS_BCHZJJZ.trimmed() == QLatin1String("Y") && visit.FBBH00.trimmed() != QLatin1String("3"))
+                if (WsParams.YS_BCHZJJZ == YesNoM::Yes && visit.FBBH00.trimmed() != QLatin1String("3"))
                     m_pricingErrors << e.text();
             }
         } else {
@@ -761,7 +761,7 @@ bool DeleteOtherItemRequests(TOtherItems& items, TRequestProcs& procs, const TRe
 
 void DeleteSelectedRequests(TOtherItems& items, TRequestProcs& procs, const TRequestVisit& visit)
 {
-    if (WsParams.YS_FYZLDSFZJJZ.trimmed() != QLatin1String("Y") || WsParams.YS_BCHZJJZ.trimmed() != QLatin1String("Y") ||
+    if (WsParams.YS_FYZLDSFZJJZ.trimmed() != QLatin1String("Y") || WsParams.YS_BCHZJJZ != YesNoM::Yes ||
         visit.FBBH00.trimmed() == QLatin1String("3") || items.open().rowCount() == 0)
         return;
     const QString doctor = QString::number(visit.doctorId);

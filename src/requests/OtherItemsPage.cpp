@@ -105,7 +105,7 @@ bool passedOver(const QString& field, const QString& lbbh00)
     if (field == QLatin1String("BBID00"))
         return lbbh00 != QLatin1String("4");
     if (field == QLatin1String("BMMC"))
-        return WsParams.YS_JYJCSSZLZXKS.trimmed() == QLatin1String("Y");
+        return WsParams.YS_JYJCSSZLZXKS;
     return false;
 }
 
@@ -659,7 +659,7 @@ bool TOtherItemsPage::eventFilter(QObject* watched, QEvent* e)
         m_closedFocused = true;
         if (m_frame && EditFlag() == 0 && m_items->closed().rowCount() > 0) {
             const bool own = m_frame->Visit().CurGhxx.JZYS00.trimmed() == QString::number(Login().CurEmpNo);
-            m_frame->SetCommandEnabled(EncounterCommand::TBtnCXCF, WsParams.YS_brcx != 'Y' || own);
+            m_frame->SetCommandEnabled(EncounterCommand::TBtnCXCF, !WsParams.YS_brcx || own);
         }
     }
     if ((watched == DBgEHYW || watched == DbgEHYZXXM || watched == DBgEHYW->viewport() ||
@@ -815,7 +815,7 @@ bool TOtherItemsPage::gridKey(QKeyEvent* e)
         return true;
     }
     if (field == QLatin1String("BMMC")) {
-        if (pickKey(e) && WsParams.YS_JYJCSSZLZXKS.trimmed() != QLatin1String("Y"))
+        if (pickKey(e) && !WsParams.YS_JYJCSSZLZXKS)
             openLookup(IptEdtYJKS, e->text());
         return true;
     }
@@ -838,7 +838,7 @@ void TOtherItemsPage::enterNext()
     int next = here + 1;
     if (here == col("SL0000"))
         next = col("ZDMC00");
-    if (WsParams.YS_QYXMZSBS == 'N') {
+    if (WsParams.YS_QYXMZSBS == YesNoM::No) {
         if (next == col("ZSDYMC"))
             next = col("BMMC");
         if (next == col("DCBZ00"))
@@ -861,7 +861,7 @@ void TOtherItemsPage::enterNext()
         goTo(problem.row, problem.field);
         return;
     }
-    if (WsParams.MZYS_ZLDSFXZMX == 'Y' && saveVisit && currentRow() >= 0) {
+    if (WsParams.MZYS_ZLDSFXZMX && saveVisit && currentRow() >= 0) {
         const QString item = m_items->text(currentRow(), "ZLXMID");
         const QString details = SelectOneValue(m_frame->Session(),
                                                QStringLiteral("select count(*) from VW_YS_YWMXXM where SJXMID=?"), {item});

@@ -92,7 +92,7 @@ bool CancelOtherItemRequest(DbSession& db, TRequestProcs& procs, const TCancelLi
         ShowDBError(QStringLiteral("冲销时出错,该医技项目已被冲销过"), e);
         return false;
     }
-    if (WsParams.MZYS_CXSFTSFZ == 'Y' && ShowYesNo(QStringLiteral("是否复制该医技项目?"), QStringLiteral("询问")))
+    if (WsParams.MZYS_CXSFTSFZ && ShowYesNo(QStringLiteral("是否复制该医技项目?"), QStringLiteral("询问")))
         CopyCancelledRequest(db, procs, line.YJDJH0);
     return true;
 }
@@ -117,7 +117,7 @@ bool CancelExamRequest(DbSession& db, TRequestProcs& procs, const TCancelLine& l
         return false;
     }
     ShowWarning(QStringLiteral("冲销成功！"));
-    if (WsParams.MZYS_CXSFTSFZ == 'Y' && ShowYesNo(QStringLiteral("是否复制该诊疗单?"), QStringLiteral("询问"))) {
+    if (WsParams.MZYS_CXSFTSFZ && ShowYesNo(QStringLiteral("是否复制该诊疗单?"), QStringLiteral("询问"))) {
         try {
             UnitOfWork work(db);
             TStoredProc& p = procs.sp_yj_jyfz00;
@@ -227,7 +227,7 @@ bool CancelPrescriptionDocument(DbSession& db, TRequestProcs& procs, const QStri
         ShowDBError(caption, e);
         return false;
     }
-    const bool copy = WsParams.MZYS_CXSFTSFZ == 'Y' && ShowYesNo(QStringLiteral("是否复制该处方?"), QStringLiteral("询问"));
+    const bool copy = WsParams.MZYS_CXSFTSFZ && ShowYesNo(QStringLiteral("是否复制该处方?"), QStringLiteral("询问"));
     try {
         UnitOfWork work(db);
         procs.SP_YS_CFTY.setParam(QStringLiteral("P_CFLSH0"), PadKey(no, 16));
@@ -240,7 +240,7 @@ bool CancelPrescriptionDocument(DbSession& db, TRequestProcs& procs, const QStri
         ShowDBError(caption, e);
         return false;
     }
-    if (WsParams.YS_SFSYDTPASSXT == 'M')
+    if (WsParams.YS_SFSYDTPASSXT == YesNoM::M)
         DrugReviewDtywzx(512, 0,
                          QStringLiteral("<prescription id='") + ghh + QStringLiteral("' date='") +
                              ServerNow().toString(QStringLiteral("yyyy-MM-ddHH:mm:ss")) + QStringLiteral("'  />"));

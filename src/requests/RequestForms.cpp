@@ -121,7 +121,7 @@ QList<QPair<QString, QString>> PrepareRequestFormValues(DbSession& db, const TRe
         parts << QStringLiteral("未确定");
     }
     QString history = record.history, complaint = record.complaint;
-    if (otherItems && ownTexts && WsParams.YS_QYXMZSBS == 'Y') {
+    if (otherItems && ownTexts && WsParams.YS_QYXMZSBS == YesNoM::Yes) {
         if (!line.TSBSMC.trimmed().isEmpty())
             history = line.TSBSMC.trimmed();
         if (!line.ZSDYMC.trimmed().isEmpty())

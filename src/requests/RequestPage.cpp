@@ -161,7 +161,7 @@ void TRequestPage::AskSpecialDiseaseOnShow()
     bool& asked = exam ? state.FExamSpecialDiseaseAsked : state.FLabSpecialDiseaseAsked;
     VisitContext& visit = m_frame->Visit();
     if (WsParams.YS_LXLRJCJYSFBDCTCTSBZTS.trimmed() != QLatin1String("N") && !asked &&
-        SpecialDiseaseAskable(visit, exam ? QStringLiteral("D") : QStringLiteral("YD"))) {
+        SpecialDiseaseAskable(visit, exam ? SpecialDiseaseAsks{SpecialDiseaseAsk::D} : SpecialDiseaseAsks{SpecialDiseaseAsk::Y, SpecialDiseaseAsk::D})) {
         AskVisitSpecialDisease(specialDiseaseChoice.get(), visit, CurrentVisit().deptId);
         asked = true;
     }

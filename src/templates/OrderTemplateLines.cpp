@@ -381,19 +381,19 @@ void ChooseTotalUnit(TCachedRowsModel& m, int row, const QString& unit, TOrderSc
     ComputeTotalQuantity(m, row, scope);
 }
 
-QString PersonalDrugName(const TLookupRow& r, QChar nameMode)
+QString PersonalDrugName(const TLookupRow& r, YesNoM nameMode)
 {
     const QString first = rowValue(r, "YDYPMC").toString();
     const QString second = rowValue(r, "YPMC02").toString();
     const bool byItsSecondName = rowValue(r, "YPMCLB").toString() == QStringLiteral("1");
-    if (nameMode == u'N')
+    if (nameMode == YesNoM::No)
         return byItsSecondName ? second : first;
-    if (nameMode == u'M')
+    if (nameMode == YesNoM::M)
         return byItsSecondName ? first : second;
     return first;
 }
 
-void FillDrugFromLookup(TCachedRowsModel& m, int row, const TLookupRow& r, TOrderScope scope, QChar nameMode)
+void FillDrugFromLookup(TCachedRowsModel& m, int row, const TLookupRow& r, TOrderScope scope, YesNoM nameMode)
 {
     m.setValue(row, QStringLiteral("YPNM00"), rowValue(r, "YPNM00"));
     m.setValue(row, QStringLiteral("YPMC00"),

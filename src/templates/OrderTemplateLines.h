@@ -1,4 +1,5 @@
 #pragma once
+#include "common/WsParamValues.h"
 #include "templates/OrderTemplateScope.h"
 #include "widgets/CachedRowsModel.h"
 
@@ -111,9 +112,9 @@ QStringList UnitPickList(const TCachedRowsModel& m, int row);
 void ChooseTotalUnit(TCachedRowsModel& m, int row, const QString& unit, TOrderScope scope);
 
 // The look-up rows written into lines.
-void FillDrugFromLookup(TCachedRowsModel& m, int row, const TLookupRow& r, TOrderScope scope, QChar nameMode);
+void FillDrugFromLookup(TCachedRowsModel& m, int row, const TLookupRow& r, TOrderScope scope, YesNoM nameMode);
 // The drug name a personal look-up row gives by the name mode (WsParams.YS_XSYPBM).
-QString PersonalDrugName(const TLookupRow& r, QChar nameMode);
+QString PersonalDrugName(const TLookupRow& r, YesNoM nameMode);
 void FillFrequencyFromLookup(TCachedRowsModel& m, int row, const TLookupRow& r, TOrderScope scope);
 void FillUsageFromLookup(TCachedRowsModel& m, int row, const TLookupRow& r, TOrderScope scope);
 void FillInstructionsFromLookup(TCachedRowsModel& m, int row, const TLookupRow& r);

@@ -67,7 +67,7 @@ TSaveOutcome SaveOrderTemplate(DbSession& db, TTemplateSaveInput& in)
         out.stop = TSaveStop::HerbalLines;
         return out;
     }
-    if (WsParams.YS_MBWHSFXZDYF.trimmed() != QStringLiteral("N")) {
+    if (WsParams.YS_MBWHSFXZDYF) {
         try {
             if (!CheckSinglePharmacy(db, WesternDrugIds(*in.western), HerbalDrugIds(*in.herbal))) {
                 out.stop = TSaveStop::Pharmacy;

@@ -280,8 +280,8 @@ bool TfrmYS_Jwblyy::eventFilter(QObject* watched, QEvent* e)
             ClearPatient();
             QChar key = k->text().at(0);
             try {
-                if (ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), m_ui.EdtKh, key))
-                    ShowCardPatient(CardPatientID);
+                if (const auto card = ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), m_ui.EdtKh, key))
+                    ShowCardPatient(card->patientId);
             } catch (const DbError& error) {
                 ShowDBError(windowTitle(), error);
             }

@@ -356,7 +356,7 @@ void TOrderTemplateWindow::WriteLookupRow(TInputEditBDE* edit)
             return;
         if (edit == m_ui.InpEdtCy) {
             const QString nameField = Personal() ? QStringLiteral("YDYPMC") : QStringLiteral("YPMC00");
-            m_ui.TsGridCymx->item(row, base)->setText(Personal() ? PersonalDrugName(r, QChar::fromLatin1(WsParams.YS_XSYPBM))
+            m_ui.TsGridCymx->item(row, base)->setText(Personal() ? PersonalDrugName(r, WsParams.YS_XSYPBM)
                                                             : r.value(nameField).toString());
             m_ui.TsGridCymx->item(row, base + 1)->setText(r.value(QStringLiteral("YPNM00")).toString());
             m_ui.TsGridCymx->item(row, base + 3)->setText(r.value(QStringLiteral("JLDW00")).toString());
@@ -372,7 +372,7 @@ void TOrderTemplateWindow::WriteLookupRow(TInputEditBDE* edit)
             return;
         TouchWestern();
         if (edit == m_ui.InpEdtXcy)
-            FillDrugFromLookup(*m_western, row, r, m_scope, QChar::fromLatin1(WsParams.YS_XSYPBM));
+            FillDrugFromLookup(*m_western, row, r, m_scope, WsParams.YS_XSYPBM);
         else if (edit == m_ui.InpEdtYf)
             FillUsageFromLookup(*m_western, row, r, m_scope);
         else if (edit == m_ui.InpEdtPc)

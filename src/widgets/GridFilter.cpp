@@ -24,8 +24,6 @@ TLookForState LookForState;
 
 namespace {
 
-[[maybe_unused]] const bool kLookForStateReset = RegisterStateReset([] { LookForState = TLookForState{}; });
-
 const QString kDate = QStringLiteral("yyyy.MM.dd");
 const QString kDateTime = QStringLiteral("yyyy.MM.dd HH:mm:ss");
 
@@ -114,6 +112,11 @@ int sourceColumnOf(const QAbstractItemModel* model, const QString& fieldName)
 }
 
 }  // namespace
+
+void RegisterWidgetsStateResets()
+{
+    RegisterStateReset([] { LookForState = TLookForState{}; });
+}
 
 std::vector<TFieldList>& GridFilterConditions()
 {

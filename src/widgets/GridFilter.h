@@ -83,6 +83,8 @@ struct TLookForState {
     QString Caption;
 };
 extern TLookForState LookForState;
+// Registers the resets of the widgets folder's state (core/StateResets.h): the one above.
+void RegisterWidgetsStateResets();
 inline constexpr const char* GiveUpFlag = "giveupFlag";
 
 // "查询条件": the value of a text column, or the range of a number or date column.

@@ -74,15 +74,13 @@ TEST_F(CardAccountTest, TheCardReaderReadsTheCardAndAFailedReadLeavesNoCardBehin
     EXPECT_EQ(boxes.pending(), 0u);
 
     // The next read fails in the reader: its message, then the routine's own; nothing of
-    // the card before is left in the card globals or the account's.
+    // the card before is left in the account's.
     EXPECT_EQ(s(ReadCardWithAccount(db, QStringLiteral("1"), &card)), "");
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(s(shown[0].text), "读卡错误5:MW-RD-QV:SLE4442:5");
     EXPECT_EQ(shown[1].kind, int(IMessageBoxes::Question));
     EXPECT_EQ(s(shown[1].text), "读卡操作失败,请稍候再试!");
-    EXPECT_EQ(s(CardNo), "");
-    EXPECT_EQ(s(CardInnerNo), "");
     EXPECT_EQ(s(card.CardNo), "");
 }
 

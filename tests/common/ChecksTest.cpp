@@ -176,14 +176,10 @@ TEST_F(Checks, ReadCardWithAccountTakesTheReadersCard)
     EXPECT_EQ(s(card.InnerNo), "N001");
     EXPECT_EQ(card.PatientId, DbId(1));
 
-    CardNo = u("C001");
-    CardInnerNo = u("N001");
     EXPECT_EQ(s(ReadCardWithAccount(db, u("1"), reads(false, "", ""), &card)), "");
     EXPECT_EQ(s(boxes.expectOne(IMessageBoxes::Question, u("读卡操作失败,请稍候再试!")).caption), "提示");
     EXPECT_EQ(s(card.CardNo), "") << "nothing of the earlier card is left";
     EXPECT_TRUE(card.PatientId.isNone());
-    EXPECT_EQ(s(CardNo), "") << "the card globals are emptied too";
-    EXPECT_EQ(s(CardInnerNo), "");
 
     EXPECT_EQ(s(ReadCardWithAccount(db, u("1"), [](const QString&, QString&, QString&) -> bool {
                   throw std::runtime_error("reader gone");
@@ -245,12 +241,12 @@ TEST_F(Checks, BlacklistedPatientIsAskedAbout)
 
 TEST_F(Checks, CardioReportOnlyWhenSwitchedOn)
 {
-    WsParams.YS_SFXNXGJBDJ = u("N");
+    WsParams.YS_SFXNXGJBDJ = false;
     EXPECT_FALSE(NeedCardioReport(db, u("1")));
 
     // Switched on, the view answers: a visit with a card needs none; a visit the view does
     // not list needs none either; nothing fails.
-    WsParams.YS_SFXNXGJBDJ = u("Y");
+    WsParams.YS_SFXNXGJBDJ = true;
     db.exec("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, BRLXDZ) VALUES"
             " (91, 'BL91', '张三', '男', '19600315', '福州市鼓楼区')");
     db.exec("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00) VALUES (5001, 'G5001', 91, '20241120'),"

@@ -143,17 +143,17 @@ TEST_F(OutsideCallsTest, ChronicRegisterFollowsTheWorkstationParameter)
 TEST_F(OutsideCallsTest, TheLaboratoryAddInIsCalledWhenSwitchedOn)
 {
     const QString warning = QStringLiteral("缺少检验动态链接库文件或调用检验动态链接库时失败！:  ");
-    WsParams.ESYJJK = QStringLiteral("Y");
+    WsParams.ESYJJK = true;
     LisAddInLoad(QStringLiteral("123"));
     boxes.expectOne(IMessageBoxes::Warning, warning + QStringLiteral("缺少文件LIS_LABADD_In.dll"));
 
     install("LIS_LABADD_In", QStringLiteral("LIS_LABADD_In.dll"));
-    WsParams.ESYJJK = QStringLiteral("N");
+    WsParams.ESYJJK = false;
     LisAddInLoad(QStringLiteral("123"));
     EXPECT_TRUE(calls().isEmpty());
     EXPECT_EQ(boxes.pending(), 0u);
 
-    WsParams.ESYJJK = QStringLiteral("Y");
+    WsParams.ESYJJK = true;
     LisAddInLoad(QStringLiteral("123"));
     EXPECT_EQ(calls(), (QStringList{"CreateLisLabAddIn|#1", "getloadlabbrow|123|#2", "~clsinidb|#3"}));
     EXPECT_EQ(boxes.pending(), 0u);

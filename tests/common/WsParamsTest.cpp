@@ -113,17 +113,26 @@ TEST_F(WsParamsLoad, EachKindConvertsTheStoredText)
 {
     const Round rounds[] = {
         {"texts",
-         {{"YS_SFFYCXTJ", " Y "}, {"YS_SFQYSGXT", nullptr}, {"YS_HZJMTSCL", " Y "}, {"YS_SRZDYZD", " n "},
+         {{"YS_EKYSZNDLER", " Y "}, {"YS_FYZLDSFZJJZ", nullptr}, {"YS_YYHZDDYID", " Y "}, {"YS_SRZDYZD", " n "},
           {"YS_ZYYBRCF", " y"}, {"YS_PACSTWBGWZ", " http://pacs/报告 "}, {"XT_LISCJDM", " ab1 "},
           {"YS_YPMRSZ", "x"}},
-         {{"YS_SFFYCXTJ", "Y"}, {"YS_SFQYSGXT", ""}, {"YS_HZJMTSCL", " Y "}, {"YS_SRZDYZD", "N"},
+         {{"YS_EKYSZNDLER", "Y"}, {"YS_FYZLDSFZJJZ", ""}, {"YS_YYHZDDYID", " Y "}, {"YS_SRZDYZD", "N"},
           {"YS_ZYYBRCF", " Y"}, {"YS_PACSTWBGWZ", "http://pacs/报告"}, {"XT_LISCJDM", "AB1"},
           {"YS_YPMRSZ_SYS", "Y"}, {"YS_YPMRSZ", "Y"}}},
+        {"yes/no read from a text as it was compared",
+         {{"YS_SFFYCXTJ", " Y "}, {"YS_SFQYSGXT", nullptr}, {"YS_HZJMTSCL", " Y "}, {"YS_SFDZDCSYZD", " y "},
+          {"YS_SFXSJSL", "x"}, {"YS_GHLRZDSFXXQBZD", " n "}, {"YS_CF_SAVE_YPKCSL", " n"}},
+         {{"YS_SFFYCXTJ", "Y"}, {"YS_SFQYSGXT", "N"}, {"YS_HZJMTSCL", "N"}, {"YS_SFDZDCSYZD", "Y"},
+          {"YS_SFXSJSL", "Y"}, {"YS_GHLRZDSFXXQBZD", "N"}, {"YS_CF_SAVE_YPKCSL", "Y"}}},
+        {"letters read from a text",
+         {{"YS_CFXEFS", " N "}, {"YS_BCHZJJZ", "MM"}, {"YS_SFTSGH", " y "}, {"YS_YSSFBJDZDXX", "m"}},
+         {{"YS_CFXEFS", "N"}, {"YS_BCHZJJZ", ""}, {"YS_SFTSGH", "Y"}, {"YS_YSSFBJDZDXX", "m"}}},
         {"characters",
          {{"MZYS_YBBRYXGH", " n "}, {"XT_CFYS", " y"}, {"MZYS_SFDYJYSQD", "y"}, {"MZYS_GHLBTSYZ", "n"},
-          {"YS_LRBSXZ", " a"}, {"YS_brcx", nullptr}, {"MZYS_GHZJBC", "是"}, {"YS_BSYGRZD", "yes"}},
+          {"YS_LRBSXZ", " a"}, {"XT_GHDJXZ", nullptr}, {"MZYS_GHZJBC", "是"}, {"YS_BSYGRZD", "yes"},
+          {"YS_brcx", nullptr}},
          {{"MZYS_YBBRYXGH", "N"}, {"XT_CFYS", " "}, {"MZYS_SFDYJYSQD", "Y"}, {"MZYS_GHLBTSYZ", "n"},
-          {"YS_LRBSXZ", "a"}, {"YS_brcx", ""}, {"MZYS_GHZJBC", "?"}, {"YS_BSYGRZD", "Y"}}},
+          {"YS_LRBSXZ", "a"}, {"XT_GHDJXZ", ""}, {"MZYS_GHZJBC", "?"}, {"YS_BSYGRZD", "Y"}, {"YS_brcx", "N"}}},
         {"character flags",
          {{"YS_HSZYGH", " y "}, {"YS_ZHXMXZ", "x"}, {"YS_SFSYPASSXT", nullptr}, {"YS_YSSFXZGHLB", "n"},
           {"YS_PBYSDKGH", "x"}, {"YS_JYDGZXKS", nullptr}, {"YS_TSBZXZCFXM", "m"}, {"YS_SFSYDTPASSXT", "q"},
@@ -428,9 +437,9 @@ TEST_F(WsParamsLoad, ADatabaseErrorEndsTheLoadAndReachesTheCaller)
     SysParameter = std::make_unique<Tparameter>(dm.DBHis, "8");
     dm.DBHis.close();
     EXPECT_THROW(LoadSystemParams(), DbError);
-    EXPECT_EQ(WsParams.YS_ZFWJZQR, "Y") << "read from the cache before the first statement";
-    EXPECT_EQ(WsParams.YS_SFXSBWFW, "N") << "after the first statement: not reached";
-    EXPECT_EQ(WsParams.YS_SFFYCXTJ, "N") << "a key of the statement keeps its default";
+    EXPECT_TRUE(WsParams.YS_ZFWJZQR) << "read from the cache before the first statement";
+    EXPECT_FALSE(WsParams.YS_SFXSBWFW) << "after the first statement: not reached";
+    EXPECT_FALSE(WsParams.YS_SFFYCXTJ) << "a key of the statement keeps its default";
 }
 
 // ----- per-user parameters -------------------------------------------------------------
@@ -563,14 +572,14 @@ TEST_F(WsUserParamsLoad, TheWholeLoadFillsSystemAndUserGlobals)
     userRow(9801, "RTNRUM", "80");
     SysParameter = std::make_unique<Tparameter>(dm.DBHis, "8");
     LoadWorkstationParams();
-    EXPECT_EQ(WsParams.YS_SFFYCXTJ, "Y");
+    EXPECT_TRUE(WsParams.YS_SFFYCXTJ);
     EXPECT_EQ(WsParams.RTNRUM, "80");
 
     // A user switch reloads only the per-user part.
     db.exec("update XT_XTCS00 set VALUE0='N' where NAME00='YS_SFFYCXTJ'");
     Login().CurEmpNo = 9802;
     LoadUserParams();
-    EXPECT_EQ(WsParams.YS_SFFYCXTJ, "Y");
+    EXPECT_TRUE(WsParams.YS_SFFYCXTJ);
     EXPECT_EQ(WsParams.RTNRUM, "30");
 }
 

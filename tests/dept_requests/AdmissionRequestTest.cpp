@@ -70,7 +70,7 @@ protected:
         RequestWindowsDb::SetUp();
         admin().exec("DELETE FROM YS_BRZYSQ");
         WsParams.YS_ZYSQSFXYDK = true;
-        WsParams.YS_ZYSQZDSFBT = QStringLiteral("N");
+        WsParams.YS_ZYSQZDSFBT = false;
     }
     void TearDown() override
     {
@@ -78,7 +78,7 @@ protected:
         admin().exec("DELETE FROM XT_XTCS00 WHERE NAME00 LIKE 'YS_ZYSQ%' OR NAME00 = 'YS_MYGHHSFRYSQ'");
         SysParameter.reset();
         WsParams.YS_ZYSQSFXYDK = true;
-        WsParams.YS_ZYSQZDSFBT = QStringLiteral("N");
+        WsParams.YS_ZYSQZDSFBT = false;
         RequestWindowsDb::TearDown();
     }
     void setParameter(const char* name, const char* value)

@@ -125,7 +125,7 @@ TEST_F(CommonDiseaseListsTest, TheDepartmentsListIsKeptForTheLoginDepartment)
 
 TEST_F(CommonDiseaseListsTest, ATypedNameGetsItsInitialsButIsRefusedUntilItsCodeIsTyped)
 {
-    WsParams.YS_YSCYZDWHSFYXSGSR = QStringLiteral("Y");
+    WsParams.YS_YSCYZDWHSFYXSGSR = true;
     auto* w = open<TfrmBQ_YSCYJBWH>();
     click(w->ToolButtonAdd);
     w->DBGridEh1->GoTo(0, 1);
@@ -154,7 +154,7 @@ TEST_F(CommonDiseaseListsTest, ATypedNameGetsItsInitialsButIsRefusedUntilItsCode
     EXPECT_EQ(s(stored(QStringLiteral("true"))), "1001|N|R07.400|胸闷|xm");
 
     // Without the permission a letter on the name opens the lookup instead.
-    WsParams.YS_YSCYZDWHSFYXSGSR = QStringLiteral("N");
+    WsParams.YS_YSCYZDWHSFYXSGSR = false;
     click(w->ToolButtonUpdate);
     w->DBGridEh1->GoTo(0, 1);
     w->DBGridEh1->setFocus();

@@ -41,8 +41,8 @@ TEST_F(DeskMoneyTest, CaptionReadsNameBalanceAndFeeClass)
          [this] { visit.CurBrxx.ZYE000.reset(), visit.CurBrxx.KYJE00.reset(); }, QStringLiteral(" 费别:自费"), {}},
         {"insurance patient with category and resident usage", InsuredPatient, InsuredVisit,
          [this] {
-             WsParams.YS_SFXSJMYBSYJE = QStringLiteral("Y");
-             WsParams.YS_SFXSPTYBSYJE = QStringLiteral("Y");
+             WsParams.YS_SFXSJMYBSYJE = true;
+             WsParams.YS_SFXSPTYBSYJE = true;
              view.residentText = QStringLiteral("居民医保本年已支付10.00元");
          },
          QStringLiteral(" 余额:80 费别:居民医保 类别:退休 居民医保本年已支付10.00元"), {QStringLiteral("resident")}},
@@ -90,7 +90,7 @@ TEST_F(DeskMoneyTest, CardReadCaptionWarnsOfTheShortfall)
     addPrescription("3000000001", PlainVisit, Western, "100");
     addPrescription("3000000002", PlainVisit, Herbal, "25.5", "1");
     addRequest("0000000301", PlainVisit, "30", "1");
-    WsParams.MZYS_CFLR_TSBJJE = 'Y';
+    WsParams.MZYS_CFLR_TSBJJE = true;
     const QString warning =
         QStringLiteral("本次挂号未记账费用总额为:130,病人账户余额为:100,可用金额为:80,病人应该补交金额:50");
 
@@ -112,7 +112,7 @@ TEST_F(DeskMoneyTest, CardReadCaptionWarnsOfTheShortfall)
         view = FakeMoneyView{};
         visit.CurGhxx.CardKind = c.cardKind;
         detailMaintenance = c.detailMaintenance;
-        WsParams.YS_YETSSFCYFDCT = QString::fromLatin1(c.popups);
+        WsParams.YS_YETSSFCYFDCT = QLatin1String(c.popups) == QLatin1String("Y");
         visitUnpaid = Money();
         money.ShowCardReadCaption();
         EXPECT_EQ(visitUnpaid, Money::fromYuan(130));
@@ -128,7 +128,7 @@ TEST_F(DeskMoneyTest, CardReadCaptionWarnsOfTheShortfall)
 TEST_F(DeskMoneyTest, CardReadCaptionShowsTheInsuranceAccountAndWallet)
 {
     openPatient(InsuredPatient, InsuredVisit);
-    WsParams.YS_SFXSYBZHYE = QStringLiteral("Y");
+    WsParams.YS_SFXSYBZHYE = true;
     WsParams.SF_SFQYDZQB = QStringLiteral("1");
     walletYuan = Money::fromFen(1205);
     money.ShowCardReadCaption();
@@ -223,7 +223,7 @@ TEST_F(DeskMoneyTest, PharmacyListIsBoundNeverSpliced)
 
 TEST_F(DeskMoneyTest, ChargeOnSaveRefusesWhatTheDepositCannotPay)
 {
-    WsParams.YS_BCHZJJZ = QStringLiteral("Y");
+    WsParams.YS_BCHZJJZ = YesNoM::Yes;
     addPrescription("2000000001", PlainVisit, Western, "120");
     visitUnpaid = Money::fromYuan(15);
     TChargeRefusal refusal;
@@ -240,7 +240,7 @@ TEST_F(DeskMoneyTest, ChargeOnSaveRefusesWhatTheDepositCannotPay)
     EXPECT_EQ(state("2000000001"), "0");
     EXPECT_EQ(accountBalance(PlainPatient), Money::fromYuan(100));
 
-    WsParams.YS_YETSSFCYFDCT = QStringLiteral("Y");
+    WsParams.YS_YETSSFCYFDCT = true;
     EXPECT_FALSE(money.ChargePrescriptionOnSave(QStringLiteral("0"), QStringLiteral("2000000001"), refusal));
     EXPECT_EQ(view.popups, QStringList{QStringLiteral("病人应该补交金额:35,才能保存该处方!")});
     EXPECT_EQ(TChargeOnSavePart::StopOf(refusal).kind, TSaveStop::Silent) << "the notice is not told twice";
@@ -248,7 +248,7 @@ TEST_F(DeskMoneyTest, ChargeOnSaveRefusesWhatTheDepositCannotPay)
 
 TEST_F(DeskMoneyTest, ChargeOnSaveChargesWithTheSave)
 {
-    WsParams.YS_BCHZJJZ = QStringLiteral("Y");
+    WsParams.YS_BCHZJJZ = YesNoM::Yes;
     addPrescription("2000000002", PlainVisit, Western, "30.5");
     addPrescription("2000000003", PlainVisit, Western, "12");
     for (const bool saved : {false, true}) {
@@ -285,7 +285,7 @@ TEST_F(DeskMoneyTest, ChargeOnSaveChargesWithTheSave)
 
 TEST_F(DeskMoneyTest, ChargeOnSaveWithoutAPharmacyChargesNothing)
 {
-    WsParams.YS_BCHZJJZ = QStringLiteral("Y");
+    WsParams.YS_BCHZJJZ = YesNoM::Yes;
     addPrescription("2000000006", PlainVisit, Western, "10");
     admin().exec("UPDATE YF_MZCF00 SET YFBMBH = NULL WHERE CFLSH0 = '2000000006'");
     TChargeRefusal refusal;
@@ -321,7 +321,7 @@ TEST_F(DeskMoneyTest, ChargeOnSaveLeavesInsuranceAndSwitchedOffAlone)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         openPatient(c.patient, c.visit);
-        WsParams.YS_BCHZJJZ = QString::fromLatin1(c.param);
+        WsParams.YS_BCHZJJZ = static_cast<YesNoM>(c.param[0]);
         chargeOk = false;
         TChargeRefusal refusal;
         EXPECT_TRUE(money.ChargePrescriptionOnSave(QStringLiteral("0"), QString::fromLatin1(c.cflsh0), refusal));
@@ -372,7 +372,7 @@ TEST_F(DeskMoneyTest, AnErrorEndsTheChargingAndKeepsWhatWasCharged)
     addPrescription("4000000011", PlainVisit, Western, "10");
     addPrescription("4000000012", PlainVisit, Western, "10");
     addPrescription("4000000013", PlainVisit, Western, "10");
-    WsParams.YS_BCHZJJZ = QStringLiteral("Y");
+    WsParams.YS_BCHZJJZ = YesNoM::Yes;
     addRequest("0000000011", PlainVisit, "5", "0");
     admin().exec("CREATE FUNCTION test_refuse_charge() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
                  "RAISE EXCEPTION '药房正在盘点'; END $$");
@@ -486,7 +486,7 @@ TEST_F(DeskMoneyTest, TheDoctorsItemsAreChargedAtTheEnd)
     admin().exec("UPDATE YJ_YW0000 SET KDYS00 = 6002 WHERE YJDJH0 = '0000000023'");
     addRequest("0000000024", PlainVisit, "8", "3");
 
-    WsParams.YS_BCHZJJZ = QStringLiteral("Y");
+    WsParams.YS_BCHZJJZ = YesNoM::Yes;
     money.ChargeVisitPrescriptions();
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_FALSE(db.inTransaction()) << "committed";
@@ -506,7 +506,7 @@ TEST_F(DeskMoneyTest, TheDoctorsItemsAreChargedAtTheEnd)
     money.ChargeVisitPrescriptions();
     EXPECT_EQ(committed("SELECT XMZT00 FROM YJ_YW0000 WHERE YJDJH0 = '0000000026'"), "0")
         << "with \"Y\" insurance patients' items wait for the charging desk";
-    WsParams.YS_BCHZJJZ = QStringLiteral("M");
+    WsParams.YS_BCHZJJZ = YesNoM::M;
     money.ChargeVisitPrescriptions();
     EXPECT_EQ(committed("SELECT XMZT00 FROM YJ_YW0000 WHERE YJDJH0 = '0000000026'"), "2");
 }

@@ -54,7 +54,7 @@ protected:
                             [](QWidget* p) -> QWidget* { return new TfrmYs_gh(WorkingSession(), p); });
         RegisterWindowClass(QStringLiteral("TfrmYS_YXGH"),
                             [](QWidget* p) -> QWidget* { return new TfrmYS_YXGH(WorkingSession(), p); });
-        WsParams.MZYS_GHZJBC = 'Y';
+        WsParams.MZYS_GHZJBC = Yn::Yes;
         WsParams.DefaultGhlbBh = 1;  // the workstation's usual category
     }
     void TearDown() override
@@ -249,7 +249,7 @@ TEST_F(DeskRegistrationTest, ACardPatientWithoutRegistrationIsRegisteredAtTheDes
 TEST_F(DeskRegistrationTest, TheComplaintAndDiagnosesOfTheRegistrationWindowEndUnderTheRealVisit)
 {
     WsParams.YS_SRZDYZD = QStringLiteral("Y");  // a letter in the name column stays free text
-    WsParams.YS_SFXNXGJBDJ = QStringLiteral("Y");
+    WsParams.YS_SFXNXGJBDJ = true;
     TfrmYS_CFLR& w = openWindow({0, 1});
     auto offered = std::make_shared<OfferedCards>();
     w.SetCardioRegistration(offered);
@@ -431,7 +431,7 @@ TEST_F(DeskRegistrationTest, ASupplementaryRegistrationKeepsAnEditWhoseSaveRefus
 
 TEST_F(DeskRegistrationTest, AProvisionalRegistrationIsWrittenByTheSaveAndThePageGoesToItsVisit)
 {
-    WsParams.MZYS_GHZJBC = 'N';
+    WsParams.MZYS_GHZJBC = Yn::No;
     TfrmYS_CFLR& w = openWindow({0, 1});
     confirmRegistration(nullptr);
     boxes.answer(IMessageBoxes::Yes);
@@ -462,7 +462,7 @@ TEST_F(DeskRegistrationTest, AProvisionalRegistrationIsWrittenByTheSaveAndThePag
 // them with the visit.
 TEST_F(DeskRegistrationTest, TreatmentItemsOrderedOnAProvisionalRegistrationGoToItsVisit)
 {
-    WsParams.MZYS_GHZJBC = 'N';
+    WsParams.MZYS_GHZJBC = Yn::No;
     InsertTreatmentItems(journal);
     const auto cleanup = qScopeGuard([this] {
         commit(QStringLiteral("delete from YJ_YWJJ00 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where BRID00=7100001)"));
@@ -862,7 +862,7 @@ TEST_F(DeskRegistrationTest, TheLookupSourcesFollowTheMenuAndF5)
 TEST_F(DeskRegistrationTest, AnInfectiousDiagnosisNeedsItsCardAndThePreparationsAreShown)
 {
     WsParams.YS_SRZDYZD = QStringLiteral("Y");
-    WsParams.YS_CRBDJSFQZSR = QStringLiteral("Y");
+    WsParams.YS_CRBDJSFQZSR = true;
     commit(QStringLiteral("insert into XT_ICD900 (ICD900, JBMC00, SFCRB0) values ('GH3', 'gh肺结核', '2')"));
     commit(QStringLiteral("insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00) values (990001, 'GHZJ1', 'gh清肺合剂', '100ml')"));
     commit(QStringLiteral("insert into BM_TYZD00 (ZDMC00, BH0000, MC0000, YXBZ00) values ('本院制剂对应诊断', 'GHZJ1', 'GH3', '1')"));
@@ -942,8 +942,8 @@ TEST_F(DeskRegistrationTest, TheHoursRuleLocksTheVisitKindAndTheRecordIsMarkedRe
     for (const bool card : {false, true}) {
         SCOPED_TRACE(card ? "a card of today" : "no card");
         WsParams.YS_GHCFZCLFS = QStringLiteral("1");
-        WsParams.YS_ZDSHBXZZD = QStringLiteral("Y");
-        WsParams.YS_YQBGBZSFKYXG = QStringLiteral("N");
+        WsParams.YS_ZDSHBXZZD = true;
+        WsParams.YS_YQBGBZSFKYXG = false;
         commit(QStringLiteral("delete from YS_CRBDJ0 where BRID00=7100001"));
         commit(QStringLiteral("delete from SF_HZBR00 where BRID00=7100001 and GHID00<>8100001"));
         commit(QStringLiteral("delete from SF_BRXXB0 where BRID00=7100001 and GHID00<>8100001"));
@@ -1038,7 +1038,7 @@ TEST_F(DeskRegistrationTest, AnAppendedRowFollowsTheCategoryOfTheRowItCameFrom)
         SCOPED_TRACE(QStringLiteral("%1 %2 %3 from %4").arg(c.walkIn ? "walk-in" : "desk", c.western ? "western" : "TCM",
                                                              c.categoriesFixed ? "fixed" : "free", c.from)
                          .toStdString());
-        WsParams.YS_ZDSHBXZZD = c.categoriesFixed ? QStringLiteral("Y") : QStringLiteral("N");
+        WsParams.YS_ZDSHBXZZD = c.categoriesFixed;
         VisitContext prepared;
         prepared.CurBrxx.BRID00 = DbId(7100001);
         std::unique_ptr<TfrmYs_gh> gh(c.walkIn ? new TfrmYs_Hzbrgh(his) : new TfrmYs_gh(his));
@@ -1201,7 +1201,7 @@ TEST_F(DeskRegistrationTest, ThePositionBodyPartAndRemarkLookupsFillTheirCells)
     commit(QStringLiteral("insert into BM_TYZD00 (ZDMC00, BH0000, MC0000) values ('诊断方位', 'F1', '左侧'),"
                           " ('诊断部位', 'B1', '膝关节'), ('诊断部位', 'B2', '肘关节'), ('诊断备注', 'M1', '反复发作'),"
                           " ('诊断备注', 'M2', '首次发作')"));
-    WsParams.YS_SFXSBWFW = QStringLiteral("Y");
+    WsParams.YS_SFXSBWFW = true;
     VisitContext prepared;
     prepared.CurBrxx.BRID00 = DbId(7100001);
     TfrmYs_gh gh(his);
@@ -1264,7 +1264,7 @@ TEST_F(DeskRegistrationTest, ThePositionBodyPartAndRemarkLookupsFillTheirCells)
 // A refused registration writes nothing and the template use stops with its warning.
 TEST_F(DeskRegistrationTest, ATemplateUseWritesAProvisionalRegistrationFirst)
 {
-    WsParams.MZYS_GHZJBC = 'N';
+    WsParams.MZYS_GHZJBC = Yn::No;
     WsParams.YS_SRZDYZD = QStringLiteral("Y");
     for (const bool refused : {false, true}) {
         SCOPED_TRACE(refused ? "refused" : "written");

@@ -26,10 +26,10 @@ public:
         VisitFixture::SetUp();
         RegisterWindowClass(QStringLiteral("TfrmYs_gh"),
                             [](QWidget* p) -> QWidget* { return new TfrmYs_gh(WorkingSession(), p); });
-        WsParams.MZYS_GHZJBC = 'Y';
+        WsParams.MZYS_GHZJBC = Yn::Yes;
         WsParams.DefaultGhlbBh = 1;
         WsParams.SF_SFQYDZQB = QStringLiteral("1");
-        WsParams.YS_DZQBGHSZZFGHF = QStringLiteral("Y");
+        WsParams.YS_DZQBGHSZZFGHF = true;
         commit(QStringLiteral("update BM_BRXXB0 set YBSBK0='1' where BRID00=7100001"));
         library = OutsideLibraryPath(QStringLiteral("ICK_DLL.dll"));
         QFile::remove(library);
@@ -277,7 +277,7 @@ namespace {
 // it, once: the next save of the same visit neither registers nor pays again.
 TEST_F(DeskWalletTest, AProvisionalRegistrationIsPaidByTheFirstSaveOnly)
 {
-    WsParams.MZYS_GHZJBC = 'N';
+    WsParams.MZYS_GHZJBC = Yn::No;
     WsParams.YS_SFQYDZQB = QStringLiteral("1");
     walletCard(5000);
     registerAtDesk();

@@ -73,8 +73,8 @@ protected:
         st.FDoctorId = QStringLiteral("1001");
         st.FDeptId = QStringLiteral("101");
         st.EmpHomeDeptNo = QStringLiteral("101");
-        WsParams.YS_ZDFLANSFKJ = QStringLiteral("Y");
-        WsParams.YS_SFQYCRBGKGN = QStringLiteral("Y");
+        WsParams.YS_ZDFLANSFKJ = true;
+        WsParams.YS_SFQYCRBGKGN = true;
         window->show();
         visit().CurGhxx.GHH000 = QString::fromLatin1(SaveGhh);
         visit().CurGhxx.GHID00 = DbId(SaveGhid);
@@ -326,8 +326,8 @@ TEST_F(DiagnosisEntryWindowTest, ThePositionPartAndRemarkLookupsFillTheRowAndTab
 // lists and tells when the visit's diagnoses have no preparation of the hospital.
 TEST_F(DiagnosisEntryWindowTest, RedInfectiousRowsTheCategoryLockAndThePopup)
 {
-    WsParams.YS_ZDSHBXZZD = QStringLiteral("Y");
-    WsParams.YS_SFXSGXZD = QStringLiteral("Y");
+    WsParams.YS_ZDSHBXZZD = true;
+    WsParams.YS_SFXSGXZD = Yn::Yes;
     open();
     TCachedRowsModel& list = window->Diagnoses().Western();
     list.setValue(0, QStringLiteral("ZDMC00"), QStringLiteral("感染性腹泻"));
@@ -363,7 +363,7 @@ TEST_F(DiagnosisEntryWindowTest, RedInfectiousRowsTheCategoryLockAndThePopup)
 
     Find<QAction>(sheet, "MitemZDDYZJ")->trigger();
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("无此诊断对应的本院制剂！"));
-    WsParams.YS_ZDSHBXZZD = QStringLiteral("N");
+    WsParams.YS_ZDSHBXZZD = false;
 }
 
 // Input mode "1": the key opens the ICD picker with the letter; the disease chosen there
@@ -419,7 +419,7 @@ TEST_F(DiagnosisEntryWindowTest, TheIcdPickerByTheInputModeAndTheClassButton)
 TEST_F(DiagnosisEntryWindowTest, AnInfectiousDiagnosisRemindsAndIsNotSavedWithoutItsCard)
 {
     WsParams.YS_SRZDYZD = QStringLiteral("N");
-    WsParams.YS_CRBDJSFQZSR = QStringLiteral("Y");
+    WsParams.YS_CRBDJSFQZSR = true;
     open();
     EXPECT_TRUE(Find<QPushButton>(sheet, "BtnAdd_CZ")->isEnabled()) << "the visit has no card yet";
     EXPECT_FALSE(Find<QPushButton>(sheet, "BtnUPDATE_CZ")->isEnabled());

@@ -437,7 +437,7 @@ TEST_F(DrugReviewSaveWindowTest, TytLightsThePageAndTheOtherPrescriptionsAndARed
 
 TEST_F(DrugReviewSaveWindowTest, DtMSendsItsCommandsAtTheShowAndFromTheGridMenu)
 {
-    WsParams.YS_SFSYDTPASSXT = 'M';
+    WsParams.YS_SFSYDTPASSXT = YesNoM::M;
     Login().CurCardNo = QStringLiteral("K1001");
     install("dtywzxUI", QStringLiteral("dtywzxUI.dll"));
     open();
@@ -492,7 +492,7 @@ TEST_F(DrugReviewSaveWindowTest, DtMSendsItsCommandsAtTheShowAndFromTheGridMenu)
 
 TEST_F(DrugReviewSaveWindowTest, DtMSeriousProblemDeclinedSendsNoMoreAndWritesNothing)
 {
-    WsParams.YS_SFSYDTPASSXT = 'M';
+    WsParams.YS_SFSYDTPASSXT = YesNoM::M;
     install("dtywzxUI", QStringLiteral("dtywzxUI.dll"));
     open();
     click(C::TBtnAdd);

@@ -21,7 +21,7 @@ protected:
         commit(QStringLiteral("insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00, YYID00) values (611, '西药房', '3', 'H1')"));
         // The money check at the end: the visit's prescriptions of the western pharmacy
         // and the doctor's items, charged without asking.
-        WsParams.YS_BCHZJJZ = QStringLiteral("M");
+        WsParams.YS_BCHZJJZ = YesNoM::M;
         WsParams.YS_JRZJPH = QStringLiteral("611");
         WsParams.YS_ZJWSFTSJZ = 'N';
     }
@@ -164,7 +164,7 @@ TEST_F(EncounterEndTest, AShortfallIsToldAndNothingIsCharged)
 TEST_F(EncounterEndTest, TheInClinicAppointmentIsOfferedAtTheEndAndAtParking)
 {
     WsParams.YS_OSZJYYURL = QStringLiteral("http://yy.example/");
-    WsParams.YS_OSZJYYURL_ON = QStringLiteral("Y");
+    WsParams.YS_OSZJYYURL_ON = true;
     registerToday(1, 7100001);
     placeInQueue(1, 1);
     TfrmYS_CFLR& w = openWindow();
@@ -195,7 +195,7 @@ TEST_F(EncounterEndTest, TheInClinicAppointmentIsOfferedAtTheEndAndAtParking)
 
 TEST_F(EncounterEndTest, ParkingLeavesTheEntryWaitingAndOffersNoBooking)
 {
-    WsParams.YS_SFTSJXXCYY = QStringLiteral("Y");
+    WsParams.YS_SFTSJXXCYY = true;
     registerToday(1, 7100001);
     placeInQueue(1, 1);
     TfrmYS_CFLR& w = openWindow();
@@ -222,8 +222,8 @@ TEST_F(EncounterEndTest, ParkingLeavesTheEntryWaitingAndOffersNoBooking)
 
 TEST_F(EncounterEndTest, YesToTheNextVisitBookingOpensTheAppointmentDesk)
 {
-    WsParams.YS_SFTSJXXCYY = QStringLiteral("Y");
-    WsParams.MZHS_SFQYYYGHXT = QStringLiteral("Y");
+    WsParams.YS_SFTSJXXCYY = true;
+    WsParams.MZHS_SFQYYYGHXT = YesNoM::Yes;
     WsParams.YY_YYSFXMID = 1;
     RegisterRegistrationWindows();
     registerToday(1, 7100001);

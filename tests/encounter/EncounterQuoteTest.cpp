@@ -194,7 +194,7 @@ TEST_F(EncounterQuoteTest, PreviousQuotesTheEarlierPrescriptionsInTurnAndTheQuot
 
 TEST_F(EncounterQuoteTest, QuotedGroupsFollowTheGroupsTypedAlreadyAndAStoppedDrugIsNamedAndLeftOut)
 {
-    WsParams.YS_YYSXFSSFXZYPXS = QStringLiteral("Y");
+    WsParams.YS_YYSXFSSFXZYPXS = true;
     journal.exec(QStringLiteral("update YF_YPKCXX set ZTBZ00='1' where YFBMBH=401 and YPNM00=7102"));
     open();
     click(C::TBtnAdd);

@@ -282,7 +282,7 @@ TEST_F(EncounterSaveWindowTest, APrescriptionAndItsDiagnosisAreWrittenWithTheKey
 TEST_F(EncounterSaveWindowTest, ADiagnosisFromTheClassButtonIsSavedBesideTheTypedOne)
 {
     WsParams.YS_SRZDYZD = QStringLiteral("Y");
-    WsParams.YS_ZDFLANSFKJ = QStringLiteral("Y");
+    WsParams.YS_ZDFLANSFKJ = true;
     WsParams.FZSRF0 = QStringLiteral("编码");  // the picker searches the codes
     WsParams.IPTDRT = QStringLiteral("Y");
     open();
@@ -429,7 +429,7 @@ TEST_F(EncounterSaveWindowTest, AnInfusionGivenElsewhereBringsNoRequest)
 {
     const auto cleanup = qScopeGuard([this] { deleteInfusionRule(); });
     insertInfusionRule();
-    WsParams.YS_SYHZSLYPSFTSZYSY = QStringLiteral("Y");
+    WsParams.YS_SYHZSLYPSFTSZYSY = true;
     open();
     click(C::TBtnAdd);
     const QString number = western->number->text().trimmed();
@@ -455,7 +455,7 @@ TEST_F(EncounterSaveWindowTest, AnInfusionGivenElsewhereBringsNoRequest)
 TEST_F(EncounterSaveWindowTest, TheSpecialRestrictionsOfADrugAnswerAtTheSave)
 {
     const auto cleanup = qScopeGuard([this] { journal.exec(QStringLiteral("delete from XT_YPTSXZ where YPNM00=7101")); });
-    WsParams.XT_CFYS = 'Y';
+    WsParams.XT_CFYS = Yn::Yes;
     struct Case {
         const char* name;
         int kind;
@@ -580,7 +580,7 @@ TEST_F(EncounterSaveWindowTest, TheUnpaidTotalIsShownAfterTheSaveAndAfterADeleti
     });
     journal.exec({QStringLiteral("insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, KYJE00) values (?, 1, 10, 10)"),
                  {SavePatient}});
-    WsParams.MZYS_CFLR_TSBJJE = 'Y';
+    WsParams.MZYS_CFLR_TSBJJE = true;
     open();
     AddSummaryPage(*window);
     visit().CurGhxx.CardKind = '1';
@@ -623,7 +623,7 @@ TEST_F(EncounterSaveWindowTest, TheSaveIsFollowedByTheAppointmentAndChronicSteps
     const QString calls = installChronicLibrary();
     const auto cleanup = qScopeGuard([] { removeChronicLibrary(); });
     systemParameter("YS_XCYCFKJHSFTSDJYYXX", QStringLiteral("Y"));
-    WsParams.YS_SFTSJXXCYY = QStringLiteral("Y");
+    WsParams.YS_SFTSJXXCYY = true;
     WsParams.YS_SFSYMXBJK = QStringLiteral("Y");
     open();
     window->PageSettings().appointmentKindNames = {QStringLiteral("不预约"), QStringLiteral("复诊预约")};

@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                  EXPECT_FALSE(w.PageSettings().printButtonsEnabled);
              }),
         Case("address panel one line",
-             [](EncounterShowTest&) { WsParams.YS_YSSFBJDZDXX = QStringLiteral("Y"); },
+             [](EncounterShowTest&) { WsParams.YS_YSSFBJDZDXX = YesNoM::Yes; },
              [](TfrmYS_CFLR& w) {
                  EXPECT_TRUE(visible(w.PanelDZXX));
                  EXPECT_EQ(w.PanelDZXX->height(), 30);
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
              }),
         Case("address panel with history special diseases",
              [](EncounterShowTest&) {
-                 WsParams.YS_YSSFBJDZDXX = QStringLiteral("Y");
+                 WsParams.YS_YSSFBJDZDXX = YesNoM::Yes;
                  WsParams.YS_SFXSLSTSBZ = QStringLiteral("Y1");
              },
              [](TfrmYS_CFLR& w) {
@@ -130,8 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
              }),
         Case("address panel with other information checked",
              [](EncounterShowTest&) {
-                 WsParams.YS_YSSFBJDZDXX = QStringLiteral("Y");
-                 WsParams.YS_CFLR_QTXXMRDG = QStringLiteral("Y");
+                 WsParams.YS_YSSFBJDZDXX = YesNoM::Yes;
+                 WsParams.YS_CFLR_QTXXMRDG = true;
              },
              [](TfrmYS_CFLR& w) {
                  EXPECT_TRUE(w.CheckBOtherMessage->isChecked());
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                  EXPECT_EQ(w.Panel8->height(), 90);
              }),
         Case("full address layout",
-             [](EncounterShowTest&) { WsParams.YS_YSSFBJDZDXX = QStringLiteral("M"); },
+             [](EncounterShowTest&) { WsParams.YS_YSSFBJDZDXX = YesNoM::M; },
              [](TfrmYS_CFLR& w) {
                  EXPECT_FALSE(visible(w.CheckBOtherMessage));
                  EXPECT_EQ(w.EdtBRDZ0->width(), 400);
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                  EXPECT_EQ(w.Panel8->height(), 64);
              }),
         Case("another address value leaves the panel as designed",
-             [](EncounterShowTest&) { WsParams.YS_YSSFBJDZDXX = QStringLiteral("X"); },
+             [](EncounterShowTest&) { WsParams.YS_YSSFBJDZDXX = static_cast<YesNoM>('X'); },
              [](TfrmYS_CFLR& w) {
                  EXPECT_EQ(w.Panel8->height(), 85);
                  EXPECT_TRUE(visible(w.PanelDZXX));
@@ -211,8 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
              }),
         Case("lab pages switched off and the newer exam page on",
              [](EncounterShowTest&) {
-                 WsParams.YS_SFPBJYJM = QStringLiteral("Y");
-                 WsParams.YS_JCXMSFXZLR = QStringLiteral("Y");
+                 WsParams.YS_SFPBJYJM = true;
+                 WsParams.YS_JCXMSFXZLR = true;
              },
              [](TfrmYS_CFLR& w) {
                  QStringList shown;
@@ -224,13 +224,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case("buttons by their switches",
              [](EncounterShowTest& t) {
                  t.systemParameter("YS_CFLRSFXSSKSQ", QStringLiteral("Y"));
-                 WsParams.YS_YBBRBGH = 'M';
+                 WsParams.YS_YBBRBGH = YesNoM::M;
                  WsParams.YS_MXBDJ = QStringLiteral("1");
-                 WsParams.YS_SFQYSGXT = QStringLiteral("Y");
+                 WsParams.YS_SFQYSGXT = true;
                  WsParams.YS_BRNLXG = true;
                  WsParams.YS_FYJKURL = QStringLiteral("http://fy.local/");
                  Login().CurDeptName = QStringLiteral("妇产科");
-                 WsParams.MZHS_SFQYYYGHXT = QStringLiteral("Y");
+                 WsParams.MZHS_SFQYYYGHXT = YesNoM::Yes;
                  WsParams.YS_MZCFSFTD = QStringLiteral("7");
              },
              [](TfrmYS_CFLR& w) {
@@ -247,13 +247,13 @@ INSTANTIATE_TEST_SUITE_P(
              [](EncounterShowTest&) { DBHospitalID = QStringLiteral("B01"); },
              [](TfrmYS_CFLR& w) { EXPECT_EQ(w.Button(C::TBtnExit)->text().toStdString(), "预约登记"); }),
         Case("status timer off",
-             [](EncounterShowTest&) { WsParams.YS_BRJZYMSXYSGHQK = QStringLiteral("N"); },
+             [](EncounterShowTest&) { WsParams.YS_BRJZYMSXYSGHQK = false; },
              [](TfrmYS_CFLR& w) { EXPECT_FALSE(w.Status().Timer1()->isActive()); }),
         Case("simple mode with the record toolbar off",
              [](EncounterShowTest&) {
                  WsParams.YS_SFXSJJMS = true;
                  WsParams.YH_YS_JJMS = true;
-                 WsParams.MZYS_XSBLZTXX = 'N';
+                 WsParams.MZYS_XSBLZTXX = false;
                  WsParams.YS_JCSSZLLRFL = true;
              },
              [](TfrmYS_CFLR& w) {
@@ -273,9 +273,9 @@ INSTANTIATE_TEST_SUITE_P(
              }),
         Case("pages take the settings of the show",
              [](EncounterShowTest&) {
-                 WsParams.YS_QYXMZSBS = 'Y';
+                 WsParams.YS_QYXMZSBS = YesNoM::Yes;
                  WsParams.YS_CFXZZDTS = QStringLiteral("3");
-                 WsParams.YS_JCXMSFXSTSBS = QStringLiteral("N");
+                 WsParams.YS_JCXMSFXSTSBS = false;
                  Login().HospitalName = QStringLiteral("老年病医院");
              },
              [](TfrmYS_CFLR& w) {

@@ -244,7 +244,7 @@ TEST_F(EncounterWindowTest, AppointmentExitWithAPatientOpensTheBookingWindow)
 
 TEST_F(EncounterWindowTest, CancelEditRestoresTheAddressPanelAndClearsTheFlags)
 {
-    WsParams.YS_YSSFBJDZDXX = QStringLiteral("Y");
+    WsParams.YS_YSSFBJDZDXX = YesNoM::Yes;
     TfrmYS_CFLR& w = openWindow({0, 1});
     openVisit();
     visit().CurBrxx.BRJTDZ = QStringLiteral("鼓楼区东街1号");
@@ -283,8 +283,8 @@ TEST_F(EncounterWindowTest, CancelEditRestoresTheAddressPanelAndClearsTheFlags)
 
 TEST_F(EncounterWindowTest, EnterWalksTheAddressFieldsInOrder)
 {
-    WsParams.YS_YSSFBJDZDXX = QStringLiteral("Y");
-    WsParams.YS_CFLR_QTXXMRDG = QStringLiteral("Y");
+    WsParams.YS_YSSFBJDZDXX = YesNoM::Yes;
+    WsParams.YS_CFLR_QTXXMRDG = true;
     TfrmYS_CFLR& w = openWindow({0});
     QApplication::setActiveWindow(&w);
     w.edBRDZSF->setFocus();
@@ -322,8 +322,8 @@ protected:
             " (7011, '安宁市', 'ans', 'pps', 2, 7001, 'Y', '1'), (7012, '北塘市', 'bts', 'ufy', 2, 7002, 'Y', '1'),"
             " (7013, '外地', 'wd', 'qf', 2, 0, 'Y', '1'), (7014, '旧安市', 'jas', 'hps', 2, 7001, 'N', '1'),"
             " (7111, '城关镇', 'cgz', 'fuq', 3, 7011, 'Y', '1'), (7211, '东街社区', 'djsq', 'atpa', 4, 7111, 'Y', '1')"));
-        WsParams.YS_YSSFBJDZDXX = QStringLiteral("Y");
-        WsParams.YS_CFLR_QTXXMRDG = QStringLiteral("Y");
+        WsParams.YS_YSSFBJDZDXX = YesNoM::Yes;
+        WsParams.YS_CFLR_QTXXMRDG = true;
         TfrmYS_CFLR& w = openWindow({0});
         QApplication::setActiveWindow(&w);
         w.Rules().SetPageReadOnly(false, PageTag::Record);
@@ -459,7 +459,7 @@ protected:
 
 TEST_F(ReviewInterface, StartedAtShowAndStoppedAtClose)
 {
-    WsParams.YS_SFSYDTPASSXT = 'M';
+    WsParams.YS_SFSYDTPASSXT = YesNoM::M;
     window = new TfrmYS_CFLR(nullptr);
     window->show();
     EXPECT_EQ(calls().join(u' ').toStdString(),
@@ -472,7 +472,7 @@ TEST_F(ReviewInterface, StartedAtShowAndStoppedAtClose)
 
 TEST_F(ReviewInterface, TheOtherSwitchUsesCommandsZeroAndThree)
 {
-    WsParams.YS_SFSYDTPASSXT = 'Y';
+    WsParams.YS_SFSYDTPASSXT = YesNoM::Yes;
     window = new TfrmYS_CFLR(nullptr);
     window->show();
     EXPECT_EQ(calls().join(u' ').toStdString(), "dtywzxUI|0|0||#1");

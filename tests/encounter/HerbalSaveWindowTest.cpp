@@ -251,7 +251,7 @@ TEST_F(HerbalSaveWindowTest, AHerbalSaveOffersTheSyndromeServiceWhichIsRequested
                                 "delete from BM_ZLZD00 where ZLXMID=990001"})
             journal.exec(QString::fromLatin1(sql));
     });
-    WsParams.YS_XZZYBZLZ = QStringLiteral("Y");
+    WsParams.YS_XZZYBZLZ = true;
     open();
     click(C::TBtnAdd);
     pick(0, QStringLiteral("hq"));
@@ -278,7 +278,7 @@ TEST_F(HerbalSaveWindowTest, AHerbalSaveOffersTheSyndromeServiceWhichIsRequested
                   {SaveGhid}),
               "1|3|1.00|101")
         << "one service, executed at once by the doctor's department";
-    WsParams.YS_XZZYBZLZ = QStringLiteral("N");
+    WsParams.YS_XZZYBZLZ = false;
 }
 
 TEST_F(HerbalSaveWindowTest, TheHeaderChecksStopTheSave)
@@ -368,7 +368,7 @@ TEST_F(HerbalSaveWindowTest, QuotedHerbsAboveTheirMaximumDoseTakeAReasonOrLoseTh
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.rule) + "/" + c.reason);
-        WsParams.YS_CDJLSFTCZF = c.rule[0];
+        WsParams.YS_CDJLSFTCZF = static_cast<YesNoM>(c.rule[0]);
         open();
         ReasonGivingDialogs answers;
         answers.reason = QString::fromUtf8(c.reason);
@@ -392,7 +392,7 @@ TEST_F(HerbalSaveWindowTest, QuotedHerbsAboveTheirMaximumDoseTakeAReasonOrLoseTh
         herbal->Draft().dialogs = nullptr;
         closeWindow();
     }
-    WsParams.YS_CDJLSFTCZF = 'N';
+    WsParams.YS_CDJLSFTCZF = YesNoM::No;
 }
 
 }  // namespace

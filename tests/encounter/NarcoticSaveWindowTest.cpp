@@ -247,7 +247,7 @@ TEST_F(NarcoticSaveWindowTest, APsychotropicDrugIsOfferedAtOrAboveTheDoctorsLeve
 // first pharmacy of each sheet's list from its show.
 TEST_F(NarcoticSaveWindowTest, ThePharmaciesFollowTheirPlaceAndTheFirstOfEachListIsKeptAtShow)
 {
-    WsParams.YS_CFFWFXSFPX = QStringLiteral("Y");
+    WsParams.YS_CFFWFXSFPX = true;
     journal.exec("insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00) values (402, '中药房', '3'), (403, '西药三房', '2')");
     journal.exec("update XT_YFFWFX set PX0000 = 9 where SLBMBH = 101 and YFBMBH = 401");
     journal.exec("insert into XT_YFFWFX (SLBMBH, YFBMBH, YPDLBH, MRBZ00, PX0000) values "
@@ -361,7 +361,7 @@ TEST_F(NarcoticSaveWindowTest, AClassThreeDrugIsOfferedUnlessTheKindsAreLimited)
 // change of the doses works the totals out again.
 TEST_F(NarcoticSaveWindowTest, APharmacyChangeAsksAndAHerbalPharmacyCountsTheDoses)
 {
-    WsParams.YS_ZYDMSRSFPBCXSL = QStringLiteral("Y");
+    WsParams.YS_ZYDMSRSFPBCXSL = true;
     journal.exec("insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00) values (402, '中药房', '3')");
     journal.exec("insert into XT_YFFWFX (SLBMBH, YFBMBH, YPDLBH, MRBZ00) values (101, 402, '2', '0')");
     journal.exec("insert into YF_YPKCXX (YFBMBH, YPNM00, SJKCSL) values (402, 7301, 3000)");

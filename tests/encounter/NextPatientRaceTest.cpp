@@ -54,7 +54,7 @@ protected:
                    {n, 8100010 + n});
         }
         WsParams.YS_zdjz00 = true;  // the end calls the next patient by itself
-        WsParams.YS_BCHZJJZ = QStringLiteral("M");
+        WsParams.YS_BCHZJJZ = YesNoM::M;
         WsParams.YS_ZJWSFTSJZ = 'N';
 
         second = std::make_unique<TfrmDB>();

@@ -134,7 +134,7 @@ TEST_F(PageRulesTest, OtherModesSetOnlyTheSharedRows)
 
 TEST_F(PageRulesTest, ReadOnlyOfOnePageOrEvery)
 {
-    WsParams.YS_YSSFBJDZDXX = QStringLiteral("Y");
+    WsParams.YS_YSSFBJDZDXX = YesNoM::Yes;
     activate(PageTag::Record);
     rules.SetPageReadOnly(false, PageTag::Herbal);
     EXPECT_EQ(log.join(u' ').toStdString(), "2.SetReadOnly(0)");
@@ -151,7 +151,7 @@ TEST_F(PageRulesTest, ReadOnlyOfOnePageOrEvery)
     EXPECT_TRUE(view.address.editsReadOnly);
     EXPECT_FALSE(view.address.listsEnabled);
 
-    WsParams.YS_YSSFBJDZDXX = QStringLiteral("M");
+    WsParams.YS_YSSFBJDZDXX = YesNoM::M;
     rules.SetPageReadOnly(false, PageTag::All);
     EXPECT_FALSE(view.address.fullAddressReadOnly);
     rules.SetPageReadOnly(true, PageTag::Record);

@@ -24,6 +24,14 @@ namespace {
 
 using C = EncounterCommand;
 
+// A card number typed or swiped: its patient (no face number).
+TMagneticCard typedCard(const char* patientId)
+{
+    TMagneticCard card;
+    card.patientId = QString::fromLatin1(patientId);
+    return card;
+}
+
 class PatientChooserTest : public VisitFixture {
 protected:
     void TearDown() override
@@ -240,7 +248,7 @@ TEST_F(PatientChooserTest, RegistrationNumberRefusalsSayWhy)
          [](PatientChooserTest& t) {
              t.registerToday(6, 7100001, 201, 1001);
              WsParams.YS_BRXXB0_QYJZHZ = false;
-             WsParams.YS_SFYXSYKYGHH = QStringLiteral("N");
+             WsParams.YS_SFYXSYKYGHH = false;
          },
          "81006", "该挂号号无效！"},
         {"cancelled",
@@ -582,11 +590,11 @@ TEST_F(PatientChooserTest, CardReadRefusalsSayWhy)
         {"village and occupation required",
          [](PatientChooserTest&) { WsParams.YS_DKHSFPDJTDZWK = QStringLiteral("Z"); }, "7100003",
          IMessageBoxes::Warning, "病人所在“村(居委会)”和“职业”为空，请到收费处填写后再来就诊！"},
-        {"insured patients register at the desk", [](PatientChooserTest&) { WsParams.MZYS_YBBRYXGH = 'N'; }, "7100004",
+        {"insured patients register at the desk", [](PatientChooserTest&) { WsParams.MZYS_YBBRYXGH = false; }, "7100004",
          IMessageBoxes::Plain, "医保病人不能在医生工作站挂号，请到收费处挂号后再来就诊！"},
         {"no deposit",
          [](PatientChooserTest&) {
-             WsParams.YS_YXGMFH = 'N';
+             WsParams.YS_YXGMFH = false;
              WsParams.YS_SFQYDZQB = QStringLiteral("0");
          },
          "7100003", IMessageBoxes::Warning, "病人没有预交金，请到挂号处挂号后再就诊！"},
@@ -740,13 +748,11 @@ TEST_F(PatientChooserTest, TypedCardWithoutRegistration)
 {
     TfrmYS_CFLR& w = openWindow({0});
     // No usable deposit: refused.
-    CardPatientID = QStringLiteral("7100004");
-    w.Chooser().OpenTypedCardPatient();
+    w.Chooser().OpenTypedCardPatient(typedCard("7100004"));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("病人没有有效挂号，请到挂号处挂号后再就诊！"));
     // With money on the account the doctor is asked.
-    CardPatientID = QStringLiteral("7100001");
     boxes.answer(IMessageBoxes::No);
-    w.Chooser().OpenTypedCardPatient();
+    w.Chooser().OpenTypedCardPatient(typedCard("7100001"));
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("病人未挂号，是否要为病人挂号？"));
     EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "-1");
     EXPECT_EQ(s(visit().CurBrxx.BRID00.toString()), "7100001") << "only the registration part is cleared";
@@ -761,8 +767,7 @@ TEST_F(PatientChooserTest, ATransferredNumberIsFoundWithoutTheQuestionOnce)
     TfrmYS_CFLR& w = openWindow({0});
     w.State().FTransferGhh = QStringLiteral("81002");
     w.State().FAskReuseRegistration = false;
-    CardPatientID = QStringLiteral("7100001");
-    w.Chooser().OpenTypedCardPatient();
+    w.Chooser().OpenTypedCardPatient(typedCard("7100001"));
     EXPECT_EQ(boxes.pending(), 0u) << "no question for the handed-over number";
     EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100002");
     EXPECT_TRUE(w.State().FTransferGhh.isEmpty());
@@ -773,7 +778,7 @@ TEST_F(PatientChooserTest, ATransferredNumberIsFoundWithoutTheQuestionOnce)
         return picker && picker->choose(QStringLiteral("81001"), visit()) ? int(QDialog::Accepted) : int(QDialog::Rejected);
     });
     boxes.answer(IMessageBoxes::Yes);
-    w.Chooser().OpenTypedCardPatient();
+    w.Chooser().OpenTypedCardPatient(typedCard("7100001"));
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("该病人已在'内科'挂过号，是否使用原挂号继续诊治?"));
     EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100001");
 }
@@ -857,14 +862,13 @@ TEST_F(PatientChooserTest, TheAgeDialogIsHandedThePatientAndItsCorrectionShowsIn
 TEST_F(PatientChooserTest, ARefusedScheduleCheckHidesTheReadCardButton)
 {
     WsParams.YS_PBYSDKGH = false;
-    WsParams.YS_SFTSGH = QStringLiteral("Y");
+    WsParams.YS_SFTSGH = Yn::Yes;
     WsParams.YS_CYPBDKZJDKYSIDC = QStringLiteral(",10102,");
     const std::vector<std::pair<const char*, std::function<void(TfrmYS_CFLR&)>>> paths = {
         {"card read", [](TfrmYS_CFLR& w) { w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001")); }},
         {"typed card",
          [](TfrmYS_CFLR& w) {
-             CardPatientID = QStringLiteral("7100001");
-             w.Chooser().OpenTypedCardPatient();
+             w.Chooser().OpenTypedCardPatient(typedCard("7100001"));
          }},
     };
     for (const auto& [name, open] : paths) {

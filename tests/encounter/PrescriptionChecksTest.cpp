@@ -335,13 +335,13 @@ TEST_F(PrescriptionChecksTest, RequiredCellsTotalsAndExecutions)
          {{W, "该药品总用量不正确"}}, false},
         {"the dose required with YS_LRXYCFKZYS",
          [](auto& t) {
-             WsParams.YS_LRXYCFKZYS = 'Y';
+             WsParams.YS_LRXYCFKZYS = YesNoM::Yes;
              t.lines.setValue(0, QStringLiteral("CSL000"), QStringLiteral("0"));
          },
          {{W, "每次用量不能为空!"}}, false},
         {"the frequency required with YS_LRXYCFKZYS",
          [](auto& t) {
-             WsParams.YS_LRXYCFKZYS = 'Y';
+             WsParams.YS_LRXYCFKZYS = YesNoM::Yes;
              t.lines.SetFrequency(2, {}, {}, QStringLiteral("天"), QVariant());
          },
          {{W, "频次不能为空!"}}, false},
@@ -364,7 +364,7 @@ TEST_F(PrescriptionChecksTest, StockOfThePharmacyAtSave)
 {
     auto atSave = [](std::function<void(PrescriptionChecksTest&)> more) {
         return [more](PrescriptionChecksTest& t) {
-            WsParams.YS_CF_SAVE_YPKCSL = QStringLiteral("N");
+            WsParams.YS_CF_SAVE_YPKCSL = false;
             more(t);
         };
     };
@@ -380,7 +380,7 @@ TEST_F(PrescriptionChecksTest, StockOfThePharmacyAtSave)
          {{W, "在'西药房'中,已没有'氨溴索口服溶液'药品"}}, false},
         {"by the pharmacy's accounts",
          atSave([](auto& t) {
-             WsParams.YS_CFLRSFAYKPD = QStringLiteral("Y");
+             WsParams.YS_CFLRSFAYKPD = true;
              t.commit("update YF_YPKCXX set YKKCSL=SJKCSL where YFBMBH=401");
              t.commit("update YF_YPKCXX set YKKCSL=3 where YFBMBH=401 and YPNM00=7102");
          }),
@@ -393,7 +393,7 @@ TEST_F(PrescriptionChecksTest, StockOfThePharmacyAtSave)
          {}, true},
         {"no stock check with YS_YPBZSFTSJXBC M",
          atSave([](auto& t) {
-             WsParams.YS_YPBZSFTSJXBC = QStringLiteral("M");
+             WsParams.YS_YPBZSFTSJXBC = YesNoM::M;
              t.lines.setValue(0, QStringLiteral("YPZSL0"), QStringLiteral("600"));
          }),
          {}, true},
@@ -429,7 +429,7 @@ TEST_F(PrescriptionChecksTest, TheAmountRuleAsksOrRefuses)
     auto amount = [](double limit, const char* reaction) {
         return [=](PrescriptionChecksTest&) {
             WsParams.YS_CFXXB0_DCFXE = limit;
-            WsParams.YS_CFXEFS = QString::fromLatin1(reaction);
+            WsParams.YS_CFXEFS = static_cast<Yn>(reaction[0]);
         };
     };
     run({
@@ -668,7 +668,7 @@ TEST_F(PrescriptionChecksTest, NarcoticCategoriesDurationsAndPatientData)
          {}, true},
         {"the narcotic diagnosis required",
          narcoticWith([&](auto& t) {
-             WsParams.YS_SFBXTXDMZD = QStringLiteral("Y");
+             WsParams.YS_SFBXTXDMZD = true;
              t.narcotic.narcoticDiagnosisChosen = false;
              diazepam(t);
          }),

@@ -120,7 +120,7 @@ TEST_F(PrescriptionEntryWindowTest, ALongDurationUnderSWantsItsReasonBeforeTheLi
 
 TEST_F(PrescriptionEntryWindowTest, AnOverDoseIsConfirmedWithTheLoginPasswordAndItsReasonIsStored)
 {
-    WsParams.YS_CDJLSFTCZF = 'M';
+    WsParams.YS_CDJLSFTCZF = YesNoM::M;
     open();
     click(C::TBtnAdd);
     pick(0, 1, QStringLiteral("amx"), western->IptEdtXyyp);

@@ -196,9 +196,9 @@ TEST_F(PrescriptionWritingWindowTest, ASpecialDiseasePrescriptionIsSavedUnderIts
     journal.exec("insert into BM_TSBZB0 (YBZXLB, BH0000, MC0000, MLXZBZ, PXZD00) values "
                  "('91', 'TS91', '高血压病(测试)', '1', 1), ('91', 'TS92', '慢性胃炎(测试)', '0', 2)");
     journal.exec("insert into BM_TSBZXM (YBZXLB, BH0000, XMBH00) values ('91', 'TS91', 'YB7101')");
-    WsParams.MZYS_YBTSBZ = 'Y';
-    WsParams.YS_SFTCXZTSBZCT = 'Y';
-    WsParams.YS_XZYPSSFPDTSBZML = QStringLiteral("Y");
+    WsParams.MZYS_YBTSBZ = true;
+    WsParams.YS_SFTCXZTSBZCT = SpecialDiseaseAsk::Y;
+    WsParams.YS_XZYPSSFPDTSBZML = true;
     openSheet(PageTag::Western);
     insure();
     TEncounterState& st = window->State();
@@ -427,7 +427,7 @@ TEST_F(PrescriptionWritingWindowTest, TheHerbalUsageIsPickedFromTheDecoctionMeth
 TEST_F(PrescriptionWritingWindowTest, EachDrugChoiceQuestionTakesTheDrugOnYesAndLeavesItOnNo)
 {
     givenAmoxicillinTwoDaysAgo();
-    WsParams.YS_XCYCFTZYPSFTS15TNYL = QStringLiteral("Y");
+    WsParams.YS_XCYCFTZYPSFTS15TNYL = true;
     const QString given = QDate::currentDate().addDays(-2).toString(QStringLiteral("yyyy.MM.dd"));
     const QString repeat = QStringLiteral("在过去的15天内,该病人该药品已开1盒,是否继续增加?\r");
     const QString history = QStringLiteral("病人") + given + QStringLiteral("已开阿莫西林胶囊24粒");
@@ -532,7 +532,7 @@ TEST_F(PrescriptionWritingWindowTest, TheSkinTestTheUsageNoteAndTheDoseByTheUsag
 TEST_F(PrescriptionWritingWindowTest, AHerbTypedAboveItsMaximumIsConfirmedAndTakesItsReason)
 {
     addHerb();
-    WsParams.YS_CDJLSFTCZF = 'M';
+    WsParams.YS_CDJLSFTCZF = YesNoM::M;
     openHerbal();
     OverDoseAnswers answers;
     answers.reason = QStringLiteral("病情需要");

@@ -29,7 +29,7 @@ protected:
                             [](QWidget* p) -> QWidget* { return new TfrmYS_YXGH(WorkingSession(), p); });
         WsParams.YS_HSZYGH = true;
         WsParams.YS_YSSFXZGHLB = false;
-        WsParams.MZYS_GHZJBC = 'Y';
+        WsParams.MZYS_GHZJBC = Yn::Yes;
         WsParams.DefaultGhlbBh = 1;
         commit(QStringLiteral("delete from SF_YSGHHB where GHHBID=971001"));
         commit(QStringLiteral("insert into SF_YSGHHB (GHHBID, GHKSBH, GHYSBH, GHLBBH, GHLBMC, GHMZSJ, GHQSSJ, GHJSSJ,"
@@ -130,7 +130,7 @@ TEST_F(QueuePreRegistrationTest, APreRegistrationBecomesTheSessionsRegistrationA
 
 TEST_F(QueuePreRegistrationTest, AProvisionalConversionIsWrittenByTheSaveThatDropsThePreRegistration)
 {
-    WsParams.MZYS_GHZJBC = 'N';
+    WsParams.MZYS_GHZJBC = Yn::No;
     preRegister(1, 7100001);
     TfrmYS_CFLR& w = openWindow({0, 1});
     int queueOpened = 0;

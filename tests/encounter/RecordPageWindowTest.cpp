@@ -532,8 +532,8 @@ TEST_F(RecordPageWindowTest, TheTemplateButtonsPopUpTheRecordPagesMenu)
 // the section a doctor writes next.
 TEST_F(RecordPageWindowTest, EnterOnThePatientsPhoneAndCityGoesOnToTheRecordsHistory)
 {
-    WsParams.YS_YSSFBJDZDXX = QStringLiteral("Y");
-    WsParams.YS_CFLR_QTXXMRDG = QStringLiteral("Y");
+    WsParams.YS_YSSFBJDZDXX = YesNoM::Yes;
+    WsParams.YS_CFLR_QTXXMRDG = true;
     open();
     click(C::TBtnEdit);
     ASSERT_EQ(visit().EditFlagRecord, 2);
@@ -642,7 +642,7 @@ TEST_F(RecordPageWindowTest, AModifyThatFindsNoRecordRowStoresTheRecordAllTheSam
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         cleanRecordRows();
-        WsParams.YS_FZHBXSFZBL = c.rowDeletedMeanwhile ? QStringLiteral("N") : QStringLiteral("Y");
+        WsParams.YS_FZHBXSFZBL = !c.rowDeletedMeanwhile;
         if (c.rowDeletedMeanwhile)
             journal.exec({QStringLiteral("insert into YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000, SFCZ00, SFHC00, JZYS00,"
                                         " JZYSXM, JZRQSJ) values (nextval('SQ_YS_BRBQB0_BRBQID'), ?, ?, '头痛', '1', '0',"
@@ -717,7 +717,7 @@ TEST_F(RecordPageWindowTest, AnotherDoctorsRecordIsNotOpenedForChange)
 TEST_F(RecordPageWindowTest, TheFollowUpSheetStartsFromTheDoctorsLatestDiagnoses)
 {
     systemParameter("YS_SFDZDCSYZD", QStringLiteral("Y"));
-    WsParams.YS_SFDZDCSYZD = QStringLiteral("Y");
+    WsParams.YS_SFDZDCSYZD = true;
     // An earlier visit of the patient where 张明 wrote two diagnoses, and one of 李芳's
     // later on, which is not his.
     earlierVisit(QStringLiteral("('3', '原发性高血压', '0', '1', 1001, '20240101'), ('5', '头晕', '1', '1', 1001, '20240101'),"
@@ -1043,7 +1043,7 @@ TEST_F(RecordDeleteWindowTest, RefusalsAndNoLeaveEveryRow)
             journal.exec({QStringLiteral("insert into YS_CFXXB0 (CFLSH0, GHID00, YPDLBH) values ('T7400001', ?, '2')"),
                          {SaveGhid}});
         }
-        WsParams.YS_SFXZSCBL = QString::fromLatin1(c.keepRecords);
+        WsParams.YS_SFXZSCBL = QLatin1String(c.keepRecords) != QLatin1String("N");
         open();
         visit().CurGhxx.JZYS00 = QString::fromLatin1(c.doctor);
         if (c.answer >= 0)
@@ -1063,7 +1063,7 @@ TEST_F(RecordDeleteWindowTest, RefusalsAndNoLeaveEveryRow)
         EXPECT_EQ(rowsOf(SaveGhid), "1,1,1");
         EXPECT_EQ(s(Find<QLineEdit>(record, "REdtZs")->text()), "咳嗽三天") << "the record stays shown";
         EXPECT_FALSE(his.inTransaction());
-        WsParams.YS_SFXZSCBL = QStringLiteral("N");
+        WsParams.YS_SFXZSCBL = false;
         if (c.herbalWithSyndromeRule) {
             systemParameter("YS_ZYJBZDSFBXYZHZD", QStringLiteral("N"));
             journal.exec({QStringLiteral("delete from YS_CFXXB0 where GHID00 = ?"), {SaveGhid}});

@@ -189,7 +189,7 @@ TEST_F(RegistrationTransferTest, TheConfirmMovesWhatItShouldAndRefusesWithoutWri
         {{102, QStringLiteral("外科"), 0, {}}, true, QStringLiteral("医生登陆科室与转挂号科室不一致,请重新登陆后再转挂号!"), false},
         {{}, true, QString(), true},
     };
-    WsParams.YS_JZZGHSFZYXZYS = QStringLiteral("Y");
+    WsParams.YS_JZZGHSFZYXZYS = true;
     reg.GHLBMC = QStringLiteral("急诊");
     for (const Case& c : cases) {
         commit(QStringLiteral("delete from XT_YHBM00 where YGBH00 in (1001, 7100901)"));

@@ -167,7 +167,7 @@ TEST_F(VisitLoaderTest, InsuredPatientsGetTheSpecialDiseasesOfTheirCategory)
 {
     db.exec(QStringLiteral("insert into BM_TSBZB0 (YBZXLB, BH0000, MC0000, MLXZBZ, PXZD00) values"
                            " ('A1', 'T01', '高血压', '0', 2), ('A1', 'T02', '糖尿病', '0', 1), ('B2', 'T09', '其他', '0', 1)"));
-    WsParams.MZYS_YBTSBZ = 'Y';
+    WsParams.MZYS_YBTSBZ = true;
     TfrmYS_CFLR& w = openWindow({0});
     DbResult p = patient(7100004);
     w.Loader().LoadPatientHeader(&p);

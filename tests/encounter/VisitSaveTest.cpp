@@ -369,13 +369,13 @@ TEST_F(VisitSaveTest, AHeartAttackVisitIsOfferedItsCardiovascularCardAfterTheCom
     startNew();
     line(7102, "布洛芬缓释胶囊", "0.3", "20", "0.79");
     diagnosis("I21.900", "急性心肌梗死", "3");
-    WsParams.YS_SFXNXGJBDJ = QStringLiteral("N");
+    WsParams.YS_SFXNXGJBDJ = false;
     ASSERT_TRUE(TVisitSave(db, host, &cardio).TBtnSaveClick());
     EXPECT_FALSE(host.log.join(u' ').contains(QStringLiteral("card("))) << "switched off";
 
     host.log.clear();
     westernFlag = 1;
-    WsParams.YS_SFXNXGJBDJ = QStringLiteral("Y");
+    WsParams.YS_SFXNXGJBDJ = true;
     ASSERT_TRUE(TVisitSave(db, host, &cardio).TBtnSaveClick());
     const QStringList& log = host.log;
     const int offered = int(log.indexOf(QStringLiteral("card(%1,0)").arg(SaveGhid)));

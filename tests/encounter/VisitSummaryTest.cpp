@@ -192,7 +192,7 @@ TEST_F(VisitSummaryTest, AVisitWithoutDocumentsShowsTheFeeAndNoVisitShowsNothing
 
 TEST_F(VisitSummaryTest, ACardPatientShortOfMoneySeesWhatToPayIn)
 {
-    WsParams.MZYS_CFLR_TSBJJE = 'Y';
+    WsParams.MZYS_CFLR_TSBJJE = true;
     open();
     window->Visit().CurGhxx.CardKind = '1';
     visit().CurBrxx.KYJE00 = Money::fromYuan(50);

@@ -164,7 +164,7 @@ TEST_F(DeptWindowTest, TheDatePickersReachBackAWeekUnlessTheParameterLetsThemGoF
         EXPECT_TRUE(Find<TCheckedDatePicker>(w, "DtpEnD")->checked());
         w->close();
     }
-    WsParams.MZYS_BSCX_XZTS = 'N';
+    WsParams.MZYS_BSCX_XZTS = false;
     TfrmYS_Bscx* w = dept();
     EXPECT_LT(Find<TCheckedDatePicker>(w, "DtpQsrq")->minDate(), t.addDays(-365));
     EXPECT_EQ(Find<TCheckedDatePicker>(w, "DtpQsrq")->maxDate(), t);
@@ -172,7 +172,7 @@ TEST_F(DeptWindowTest, TheDatePickersReachBackAWeekUnlessTheParameterLetsThemGoF
 
 TEST_F(DeptWindowTest, FeeAndInsuranceClassesFilterWhenTheParameterShowsThem)
 {
-    WsParams.YS_BSCXTJZJFBYBLB = QStringLiteral("Y");
+    WsParams.YS_BSCXTJZJFBYBLB = true;
     TfrmYS_Bscx* w = dept();
     ASSERT_TRUE(Find<QWidget>(w, "PnlFB")->isVisible());
     EXPECT_EQ(Find<TExpandComboBox>(w, "edBRFBMC1")->count(), 3);

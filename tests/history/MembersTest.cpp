@@ -71,7 +71,7 @@ TEST_F(MembersTest, TheHospitalWindowLogsItsUseListsEveryDepartmentAndLoadsTheCl
 
 TEST_F(MembersTest, TheHospitalWindowHidesTheDoctorsWhenTheParameterSaysSo)
 {
-    WsParams.YS_QYBLHQYBSSFPBYS = QStringLiteral("Y");
+    WsParams.YS_QYBLHQYBSSFPBYS = Yn::Yes;
     auto* w = open<TfrmYS_QYBscx>();
     Find<TCheckedDatePicker>(w, "DtpQsrq")->setChecked(false);
     enter(Find<QLineEdit>(w, "EditGHH"), QStringLiteral("720001"));

@@ -425,7 +425,7 @@ TEST_F(ImportTest, TheLaboratoryHearsOfTheNewLabRequestAfterTheCommit)
         LisFakeFolder lis;
         lis.connect(dir.path(), c.fixture);
         LisConnected = true;
-        WsParams.XT_GZYJJYXTJK = 'Y';
+        WsParams.XT_GZYJJYXTJK = LabInterface::First;
         // What the laboratory hears, the import's rows already committed (read by another connection).
         int committedAtSend = -1;
         auto* w = openOnEarlierOrders();
@@ -737,7 +737,7 @@ TEST_F(ImportTest, AChargedPrescriptionIsAskedToBeReversedWithAllItsLines)
     EXPECT_FALSE(db.inTransaction());
 
     // With YS_brcx "Y" the write-off is not offered here.
-    WsParams.YS_brcx = 'Y';
+    WsParams.YS_brcx = true;
     admin().exec({"DELETE FROM YF_MZCFMX WHERE CFLSH0 = ?", {r.text("CFLSH0")}});
     admin().exec("DELETE FROM YF_MZCF00 WHERE BCCFH0 = '0000000000730001'");
     Find<QCheckBox>(Find<THistoryOrdersTab>(w, "tsJZHZ"), "CheckBox1")->click();
@@ -903,7 +903,7 @@ TEST_F(OptometryTabTest, TheTabIsAbsentWhileOptometryIsOff)
 
 TEST_F(OptometryTabTest, ADoctorSeesTheChosenVisitsPrescriptionOnItsPage)
 {
-    WsParams.YS_SFQYSGXT = QStringLiteral("Y");
+    WsParams.YS_SFQYSGXT = true;
     auto* w = openHistory();
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(tabShown(Find<QTabWidget>(w, "PgConCF"), Find<THistoryOptometryTab>(w, "TYGCF")));
@@ -955,7 +955,7 @@ TEST_F(OptometryTabTest, ADoctorSeesTheChosenVisitsPrescriptionOnItsPage)
 
 TEST_F(OptometryTabTest, OptometryStaffSeeOnlyThisTabWithEveryPrescription)
 {
-    WsParams.YS_SFQYSGXT = QStringLiteral("Y");
+    WsParams.YS_SFQYSGXT = true;
     Login().ViewOnlyDoctor = true;
     auto* w = openHistory();
     ASSERT_NE(w, nullptr);

@@ -146,7 +146,7 @@ TEST_F(RecordTextTest, AFirstVisitHasPatientLinesBoldLabelsAndItsDiagnoses)
 
 TEST_F(RecordTextTest, TheHospitalWindowMasksTheDoctorAndTheExportWindowHeadsEveryVisitWithThePatient)
 {
-    WsParams.YS_QYBLHQYBSSFPBYS = QStringLiteral("Y");
+    WsParams.YS_QYBLHQYBSSFPBYS = Yn::Yes;
     auto* h = open<TfrmYS_QYBscx>();
     Find<TCheckedDatePicker>(h, "DtpQsrq")->setChecked(false);
     enter(Find<QLineEdit>(h, "EditGHH"), QStringLiteral("720001"));

@@ -131,7 +131,7 @@ TEST_F(WriteOffWindow, PartlyExecutedRequestMayBeRequestedAgainForTheExecutedPar
 
 TEST_F(WriteOffWindow, OnlyTheExecutorMayWriteOffWhenTheHospitalSaysSo)
 {
-    WsParams.YS_XMCXSFXZBYS = QStringLiteral("Y");
+    WsParams.YS_XMCXSFXZBYS = true;
     request("0000970002", 97002, "2");
     executedBy("0000970002", medtest::Doctor, 1);
     typeNumber(QStringLiteral("97200"));

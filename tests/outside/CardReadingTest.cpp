@@ -36,6 +36,11 @@
 
 namespace {
 
+// What a chip-card read gave; empty texts when it gave nothing.
+QString numberOf(const std::optional<TCardRead>& read) { return read ? read->number : QString(); }
+QString innerOf(const std::optional<TCardRead>& read) { return read ? read->innerNumber : QString(); }
+QString typeOf(const std::optional<TCardRead>& read) { return read ? read->type : QString(); }
+
 const QString kZeros140(140, u'0');
 
 // ---- the fixture: fake reader library, card rows, settings ---------------------------------------------
@@ -308,8 +313,6 @@ TEST_F(CardTest, AStaffCardReadFillsTheNumbersAndTheHolder)
     EXPECT_EQ(empNo, 7001);
     EXPECT_EQ(s(brid), "");
     EXPECT_EQ(s(face), "7001");
-    EXPECT_EQ(s(CardNo), "YG7001");
-    EXPECT_EQ(s(CardInnerNo), "YG7001");
     EXPECT_EQ(s(CardReadSource), "ICK");
     // The staff type YGKL on the one reader; both buffers start as 140 "0".
     const QStringList dkh = calls("ICK_DKH");
@@ -337,9 +340,9 @@ TEST_F(CardTest, TheTypeWalkTriesTheNextTypeOnCodesOf23AndAbove)
     IckSettings.BRKL = "SLE4428,SLE4442;";
     BuildCardSettings();
     script({"ICK_DKH|23|-|-", "ICK_DKH|0|1100001700001|9100001700001"});
-    QString type;
-    ASSERT_TRUE(ReadCardNo("1", type));
-    EXPECT_EQ(s(type), "SLE4442");
+    std::optional<TCardRead> read;
+    ASSERT_TRUE((read = ReadCardNo("1")));
+    EXPECT_EQ(s(typeOf(read)), "SLE4442");
     EXPECT_EQ(readerCalls(), (QStringList{"ICK_DKH|1|1|MW-RD-QV|SLE4428", "ICK_DKH|1|1|MW-RD-QV|SLE4442"}));
 }
 
@@ -350,8 +353,8 @@ TEST_F(CardTest, ACodeBelow23GoesStraightToTheNextReader)
     IckSettings.BRKL = "SLE4428,SLE4442;SLE4442;";
     BuildCardSettings();
     script({"ICK_DKH|5|-|-", "ICK_DKH|0|1100001700001|9100001700001"});
-    QString type;
-    ASSERT_TRUE(ReadCardNo("1", type));
+    std::optional<TCardRead> read;
+    ASSERT_TRUE((read = ReadCardNo("1")));
     EXPECT_EQ(readerCalls(), (QStringList{"ICK_DKH|1|1|MW-RD-QV|SLE4428", "ICK_DKH|1|2|YKT-2|SLE4442"}));
     EXPECT_EQ(CurCardPort, 2);
 }
@@ -362,8 +365,8 @@ TEST_F(CardTest, AStaffReadWithoutASecondTypeTriesOnlyTheFirstOnEachReader)
     IckSettings.ICKJ = "MW-RD-QV;YKT-2;";
     BuildCardSettings();
     script({"ICK_DKH|23|-|-", "ICK_DKH|23|-|-"});
-    QString type;
-    EXPECT_FALSE(ReadCardNo("0", type));
+    std::optional<TCardRead> read;
+    EXPECT_FALSE((read = ReadCardNo("0")));
     EXPECT_EQ(readerCalls(), (QStringList{"ICK_DKH|1|1|MW-RD-QV|SLE4442", "ICK_DKH|1|2|YKT-2|SLE4442"}));
     boxes.expectOne(IMessageBoxes::Warning, "读卡错误23:YKT-2:SLE4442:23");
 
@@ -373,8 +376,8 @@ TEST_F(CardTest, AStaffReadWithoutASecondTypeTriesOnlyTheFirstOnEachReader)
     BuildCardSettings();
     QFile::remove(logFile);
     script({"ICK_DKH|23|-|-", "ICK_DKH|0|YG7001|YG7001"});
-    ASSERT_TRUE(ReadCardNo("0", type));
-    EXPECT_EQ(s(type), "SLE4428");
+    ASSERT_TRUE((read = ReadCardNo("0")));
+    EXPECT_EQ(s(typeOf(read)), "SLE4428");
     EXPECT_EQ(readerCalls(), (QStringList{"ICK_DKH|1|1|MW-RD-QV|SLE4442", "ICK_DKH|1|1|MW-RD-QV|SLE4428"}));
 }
 
@@ -387,17 +390,17 @@ TEST_F(CardTest, ACardErrorIsShownThroughTheDisplayModeOfCWXSFS)
         ini.write("[ICK]\r\nCWXSSJ=3\r\n");
     }
     const QString text = QStringLiteral("读卡错误30:MW-RD-QV:SLE4442:30");
-    QString type;
+    std::optional<TCardRead> read;
 
     IckSettings.CWXSFS = "0";
     script({"ICK_DKH|30|-|-"});
-    EXPECT_FALSE(ReadCardNo("1", type));
+    EXPECT_FALSE((read = ReadCardNo("1")));
     boxes.expectOne(IMessageBoxes::Warning, text);
     EXPECT_TRUE(errorFiles().isEmpty());
 
     IckSettings.CWXSFS = "1";
     script({"ICK_DKH|30|-|-"});
-    EXPECT_FALSE(ReadCardNo("1", type));
+    EXPECT_FALSE((read = ReadCardNo("1")));
     EXPECT_EQ(boxes.pending(), 0u);
     const QStringList files = errorFiles();
     ASSERT_EQ(files.size(), 1);
@@ -407,13 +410,13 @@ TEST_F(CardTest, ACardErrorIsShownThroughTheDisplayModeOfCWXSFS)
 
     IckSettings.CWXSFS = "2";
     script({"ICK_DKH|30|-|-"});
-    EXPECT_FALSE(ReadCardNo("1", type));
+    EXPECT_FALSE((read = ReadCardNo("1")));
     const auto prompt = boxes.expectOne(IMessageBoxes::TimedPrompt, text);
     EXPECT_EQ(prompt.seconds, 3);
 
     IckSettings.CWXSFS = "3";
     script({"ICK_DKH|30|-|-"});
-    EXPECT_FALSE(ReadCardNo("1", type));
+    EXPECT_FALSE((read = ReadCardNo("1")));
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(errorFiles().size(), 1);
 }
@@ -423,8 +426,8 @@ TEST_F(CardTest, NoReaderConfiguredIsASettingsError)
     IckSettings.COM = "";
     BuildCardSettings();
     EXPECT_EQ(CardReaderCount, 0);
-    QString type;
-    EXPECT_FALSE(ReadCardNo("1", type));
+    std::optional<TCardRead> read;
+    EXPECT_FALSE((read = ReadCardNo("1")));
     boxes.expectOne(IMessageBoxes::Warning, "login.ini中卡参数设置错误！");
     EXPECT_TRUE(calls("ICK_DKH").isEmpty());
 }
@@ -433,8 +436,8 @@ TEST_F(CardTest, ATypeThatIsNotInUseOnTheLastReaderIsRefused)
 {
     IckSettings.YGKL = "OLD4442";
     BuildCardSettings();
-    QString type;
-    EXPECT_FALSE(ReadCardNo("0", type));
+    std::optional<TCardRead> read;
+    EXPECT_FALSE((read = ReadCardNo("0")));
     boxes.expectOne(IMessageBoxes::Warning, "卡类型不正确,不是此类病人的卡类型!");
     EXPECT_TRUE(calls("ICK_DKH").isEmpty());
 }
@@ -478,8 +481,6 @@ TEST_F(CardTest, InvalidAndLockedCardsAreRefused)
     script({"ICK_DKH|0|1100001700001|9100009700001"});
     EXPECT_FALSE(ReadICCard("1", cardNo, empNo, brid, face));
     boxes.expectOne(IMessageBoxes::Warning, "该卡不是合法卡片！:1100001700001:9100009700001");
-    EXPECT_EQ(s(CardNo), "");
-    EXPECT_EQ(s(CardInnerNo), "");
 }
 
 TEST_F(CardTest, CardNumberChecksAsATable)
@@ -509,23 +510,23 @@ TEST_F(CardTest, CardNumberChecksAsATable)
 TEST_F(CardTest, ACardOfAnotherHospitalMustBeListed)
 {
     BuildCardSettings();
-    QString type;
+    std::optional<TCardRead> read;
     script({"ICK_DKH|0|1100002700007|9100002700007"});
-    EXPECT_TRUE(ReadCardNo("1", type));  // 100002 is listed
-    EXPECT_EQ(s(CardNo), "1100002700007");
+    EXPECT_TRUE((read = ReadCardNo("1")));  // 100002 is listed
+    EXPECT_EQ(s(numberOf(read)), "1100002700007");
 
     script({"ICK_DKH|0|1100003700008|9100003700008"});
-    EXPECT_FALSE(ReadCardNo("1", type));
+    EXPECT_FALSE((read = ReadCardNo("1")));
     boxes.expectOne(IMessageBoxes::Warning, "该卡不是本院合法使用卡片！");
-    EXPECT_EQ(s(type), "");
-    EXPECT_EQ(s(CardNo), "");
+    EXPECT_EQ(s(typeOf(read)), "");
+    EXPECT_EQ(s(numberOf(read)), "");
 
     // SF_BRWJKSFQYXTS other than "N": the warning to register the card.
     sql("insert into XT_XTCS00 (NAME00,VALUE0,SYXT00) values ('SF_BRWJKSFQYXTS','Y','999')");
     SysParameter = std::make_unique<Tparameter>(db, QStringLiteral("8"));
     IckSettings.CWXSFS = "1";  // the warning is a box whatever the display mode
     script({"ICK_DKH|0|1100003700008|9100003700008"});
-    EXPECT_FALSE(ReadCardNo("1", type));
+    EXPECT_FALSE((read = ReadCardNo("1")));
     boxes.expectOne(IMessageBoxes::Warning, "此卡为外院卡或在本院未登记,请到收费处建卡登记！");
     EXPECT_TRUE(errorFiles().isEmpty());
 }
@@ -534,16 +535,16 @@ TEST_F(CardTest, InsuranceTypesGetTheirPrefix)
 {
     IckSettings.BRKL = "YB-CARD;";
     BuildCardSettings();
-    QString type;
+    std::optional<TCardRead> read;
     script({"ICK_DKH|0|12345|67890"});
-    ASSERT_TRUE(ReadCardNo("1", type));
-    EXPECT_EQ(s(type), "YB-CARD");
-    EXPECT_EQ(s(CardNo), "YB12345");
-    EXPECT_EQ(s(CardInnerNo), "YB67890");
+    ASSERT_TRUE((read = ReadCardNo("1")));
+    EXPECT_EQ(s(typeOf(read)), "YB-CARD");
+    EXPECT_EQ(s(numberOf(read)), "YB12345");
+    EXPECT_EQ(s(innerOf(read)), "YB67890");
     script({"ICK_DKH|0|MT777|67890"});
-    ASSERT_TRUE(ReadCardNo("1", type));
-    EXPECT_EQ(s(CardNo), "MTYB777");
-    EXPECT_EQ(s(CardInnerNo), "YB67890");
+    ASSERT_TRUE((read = ReadCardNo("1")));
+    EXPECT_EQ(s(numberOf(read)), "MTYB777");
+    EXPECT_EQ(s(innerOf(read)), "YB67890");
 }
 
 TEST_F(CardTest, TwoCustomersGetTheCardNumberInDkTxt)
@@ -553,9 +554,9 @@ TEST_F(CardTest, TwoCustomersGetTheCardNumberInDkTxt)
     CardNoFileFolder = folder;
     Login().HospitalID = "618305";
     BuildCardSettings();
-    QString type;
+    std::optional<TCardRead> read;
     script({"ICK_DKH|0|1618305000011|9618305000011"});
-    ASSERT_TRUE(ReadCardNo("1", type));
+    ASSERT_TRUE((read = ReadCardNo("1")));
     QFile f(folder + "/dk.txt");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("1618305000011"));
@@ -565,7 +566,7 @@ TEST_F(CardTest, TwoCustomersGetTheCardNumberInDkTxt)
     QFile::remove(folder + "/dk.txt");
     Login().HospitalID = "100001";
     script({"ICK_DKH|0|1100001700001|9100001700001"});
-    ASSERT_TRUE(ReadCardNo("1", type));
+    ASSERT_TRUE((read = ReadCardNo("1")));
     EXPECT_FALSE(QFileInfo::exists(folder + "/dk.txt"));
 }
 
@@ -573,8 +574,8 @@ TEST_F(CardTest, AnExceptionInTheLibraryEndsTheReadWithAMessageOnTheLastReader)
 {
     BuildCardSettings();
     qputenv("MZYS_FAKE_THROW", "ICK_DKH");
-    QString type;
-    EXPECT_FALSE(ReadCardNo("1", type));
+    std::optional<TCardRead> read;
+    EXPECT_FALSE((read = ReadCardNo("1")));
     qunsetenv("MZYS_FAKE_THROW");
     boxes.expectOne(IMessageBoxes::Warning, "读卡号失败");
 }
@@ -664,8 +665,8 @@ TEST_F(CardTest, TheLibraryVersionIsRecordedOnTheJournalConnectionOnly)
 
     // A read stops before the reader is asked.
     BuildCardSettings();
-    QString type;
-    EXPECT_FALSE(ReadCardNo("1", type));
+    std::optional<TCardRead> read;
+    EXPECT_FALSE((read = ReadCardNo("1")));
     boxes.expectOne(IMessageBoxes::Warning, "ICK_DLL.dll动态连接库版本太低，请更新动态连接库ICK_DLL.dll");
     EXPECT_TRUE(calls("ICK_DKH").isEmpty());
 }
@@ -674,8 +675,8 @@ TEST_F(CardTest, AMissingReaderLibraryIsReportedAndReadsNothing)
 {
     QFile::remove(OutsideLibraryPath("ICK_DLL.dll"));
     BuildCardSettings();
-    QString type;
-    EXPECT_FALSE(ReadCardNo("1", type));
+    std::optional<TCardRead> read;
+    EXPECT_FALSE((read = ReadCardNo("1")));
     const auto shown = boxes.expectDetail("无法载入文件ICK_DLL.dll");
     EXPECT_EQ(s(shown.caption), "错误");
     EXPECT_EQ(s(valueOf("IC_BBH")), "<none>");
@@ -702,8 +703,6 @@ TEST_F(CardTest, AHostileCardNumberFindsNothing)
     script({"CK_DKH|0|" + hostile});
     EXPECT_FALSE(ReadMagneticCard("1", "0", &edit, enter));
     boxes.expectOne(IMessageBoxes::Warning, "该卡为非法卡或不是有效卡！");
-    EXPECT_EQ(s(CardNo), "");
-    EXPECT_EQ(s(CardPatientID), "");
 
     // As a patient id or a card-type word.
     EXPECT_EQ(GetPatientCardKind(hostile), 0);
@@ -724,7 +723,7 @@ protected:
     }
     // Types Text into the edit key by key, Step ms apart, starting at Start, then Enter
     // after Step more; returns ReadMagneticCard's answer to Enter.
-    bool enter(QLineEdit& edit, const QString& text, qint64 start, qint64 step, const QString& state = "1",
+    std::optional<TMagneticCard> enter(QLineEdit& edit, const QString& text, qint64 start, qint64 step, const QString& state = "1",
                const QString& returnKind = "0")
     {
         edit.clear();
@@ -736,9 +735,9 @@ protected:
             now += step;
         }
         QChar key(CardEnterKey);
-        const bool ok = ReadMagneticCard(state, returnKind, &edit, key);
+        std::optional<TMagneticCard> card = ReadMagneticCard(state, returnKind, &edit, key);
         EXPECT_EQ(key, QChar(CardEnterKey));
-        return ok;
+        return card;
     }
     qint64 now = 1000;
 };
@@ -747,12 +746,12 @@ TEST_F(MagneticCardTest, ASwipeIsDecodedAndLookedUp)
 {
     QLineEdit edit;
     script({"CK_DKH|0|CK700002"});
-    ASSERT_TRUE(enter(edit, ";123456=7890?", 1000, 10));
+    std::optional<TMagneticCard> card = enter(edit, ";123456=7890?", 1000, 10);
+    ASSERT_TRUE(card);
     EXPECT_EQ(calls("CK_DKH"), QStringList{"CK_DKH|1|CK|;123456=7890?|256"});
-    EXPECT_EQ(s(CardNo), "CK700002");
-    EXPECT_EQ(s(CardInnerNo), "CK700002");
-    EXPECT_EQ(s(CardPatientID), "700002");
-    EXPECT_EQ(s(CardFaceNo), "F700002");
+    EXPECT_EQ(s(card->number), "CK700002");
+    EXPECT_EQ(s(card->patientId), "700002");
+    EXPECT_EQ(s(card->faceNo), "F700002");
     EXPECT_EQ(s(CardReadSource), "CK");
     EXPECT_EQ(s(edit.text()), "F700002");
 
@@ -761,8 +760,9 @@ TEST_F(MagneticCardTest, ASwipeIsDecodedAndLookedUp)
     EXPECT_EQ(s(edit.text()), "CK700002");
 
     script({"CK_DKH|0|CK700002"});
-    ASSERT_TRUE(enter(edit, "SWIPE", 1000, 10, "1", "2"));
-    EXPECT_EQ(s(CardRecordNo), "BL700002");
+    card = enter(edit, "SWIPE", 1000, 10, "1", "2");
+    ASSERT_TRUE(card);
+    EXPECT_EQ(s(card->recordNo), "BL700002");
     EXPECT_EQ(s(edit.text()), "BL700002");
 }
 
@@ -799,7 +799,6 @@ TEST_F(MagneticCardTest, HandTypingIsIgnoredSilentlyUnlessAllowed)
     EXPECT_FALSE(enter(edit, "CK700002", 1000, 100));  // 700 ms from the second key to Enter
     EXPECT_TRUE(calls("CK_DKH").isEmpty());
     EXPECT_EQ(s(edit.text()), "");
-    EXPECT_EQ(s(CardNo), "");
     EXPECT_EQ(boxes.pending(), 0u);
 
     // Exactly 250 ms from the timed key to Enter.
@@ -812,13 +811,13 @@ TEST_F(MagneticCardTest, HandTypingIsIgnoredSilentlyUnlessAllowed)
 
     // "Y": typing by hand is allowed.
     sql("insert into XT_XTCS00 (NAME00,VALUE0,SYXT00) values ('XT_SGLRKH','Y','999')");
-    EXPECT_TRUE(enter(edit, "CK700002", 1000, 100));
-    EXPECT_EQ(s(CardNo), "CK700002");
+    const std::optional<TMagneticCard> typed = enter(edit, "CK700002", 1000, 100);
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(s(typed->number), "CK700002");
 
     // An encrypted magnetic type is never typed by hand.
     sql("update IC_KLDM00 set KLDH00 = 'JMCK' where KLDH00 = 'CK'");
     EXPECT_FALSE(enter(edit, "JM700005", 1000, 100));
-    EXPECT_EQ(s(CardNo), "");
     script({"CK_DKH|0|JM700005"});
     EXPECT_TRUE(enter(edit, "JM700005", 1000, 10));
     EXPECT_EQ(calls("CK_DKH").last(), "CK_DKH|1|JMCK|JM700005|256");
@@ -839,7 +838,6 @@ TEST_F(MagneticCardTest, RefusedSwipes)
     script({"CK_DKH|7|"});
     EXPECT_FALSE(enter(edit, "SWIPE", 1000, 10));
     boxes.expectOne(IMessageBoxes::Warning, "该卡为非法卡！");
-    EXPECT_EQ(s(CardNo), "");
     // No magnetic type at all.
     sql("delete from IC_KLDM00 where KLDH00 = 'CK'");
     EXPECT_FALSE(enter(edit, "SWIPE", 1000, 10));
@@ -1051,7 +1049,7 @@ TEST_F(InsuranceExchangeTest, AnInsuranceCardIsReadThroughTheProgramByReadCardNo
     QString cardNo, brid, face;
     int empNo = 0;
     ASSERT_TRUE(ReadICCard("1", cardNo, empNo, brid, face));
-    EXPECT_EQ(s(CardNo), "LY350102198805050021");  // the type's prefix in front
+    EXPECT_EQ(s(cardNo), "LY350102198805050021");  // the type's prefix in front
     EXPECT_EQ(s(brid), "700010");
     EXPECT_EQ(s(InsProgramRunning), "Y");
     EXPECT_TRUE(calls("ICK_DKH").isEmpty());
@@ -1087,9 +1085,9 @@ TEST_F(InsuranceExchangeTest, NothingElseReadsWhileTheExchangeWaits)
     TickDriver driver(ticks);
     bool nestedExchange = true, nestedRead = true;
     driver.duringWait = [&] {
-        QString a, b, type;
+        QString a, b;
         nestedExchange = ExchangeInsuranceRequest("2", a, b);
-        nestedRead = ReadCardNo("1", type);
+        nestedRead = ReadCardNo("1").has_value();
     };
     QString out1, out2;
     EXPECT_FALSE(ExchangeInsuranceRequest("2", out1, out2));
@@ -1127,7 +1125,6 @@ TEST_F(InsuranceExchangeTest, ReleasingThePortAsksBothPrograms)
     YbjkSettings.COMIN = "1";
     TljkSettings.COMIN = "1";
     IckSettings.COMIN = "1";
-    CardNo = "OLD";
     answer(yb, "[control]\r\nreply=TRUE\r\nsuccess=TRUE\r\n");
     answer(tl, "[control]\r\nreply=TRUE\r\nsuccess=TRUE\r\n");
     {
@@ -1136,7 +1133,6 @@ TEST_F(InsuranceExchangeTest, ReleasingThePortAsksBothPrograms)
     }
     EXPECT_EQ(requests(yb), QByteArray("[control]\r\nRequest=true\r\n"));
     EXPECT_EQ(requests(tl), QByteArray("[control]\r\nRequest=true\r\n"));
-    EXPECT_EQ(s(CardNo), "");
     EXPECT_EQ(s(IckSettings.COMIN), "0");
 
     // One program that refuses makes the release fail.
@@ -1158,16 +1154,16 @@ TEST_F(InsuranceExchangeTest, APortTheProgramKeepsFailsTheReadWithTheReadersMess
     YbjkSettings.COMIN = "1";
     BuildCardSettings();
     script({"ICK_DKH|0|1100001700001|9100001700001"});
-    QString type;
+    std::optional<TCardRead> read;
 
     IckSettings.COMIN = "1";
     answer(yb, "[control]\r\nreply=TRUE\r\nsuccess=FALSE\r\n");
     {
         TickDriver driver(ticks, [this] { return answered(yb); });
-        EXPECT_FALSE(ReadCardNo("1", type)) << "no card number was read";
+        EXPECT_FALSE((read = ReadCardNo("1"))) << "no card number was read";
     }
     EXPECT_TRUE(calls("ICK_DKH").isEmpty()) << "the held port is not read";
-    EXPECT_EQ(s(CardNo), "");
+    EXPECT_EQ(s(numberOf(read)), "");
     expectWarnings({"读卡错误24:MW-RD-QV:SLE4442:24"});
     EXPECT_EQ(s(IckSettings.COMIN), "1");
     EXPECT_EQ(requests(yb), QByteArray("[control]\r\nRequest=true\r\n"));
@@ -1176,10 +1172,10 @@ TEST_F(InsuranceExchangeTest, APortTheProgramKeepsFailsTheReadWithTheReadersMess
     QFile::remove(yb + "/reply.txt");
     {
         TickDriver driver(ticks, [this] { return answered(yb); });
-        ASSERT_TRUE(ReadCardNo("1", type));
+        ASSERT_TRUE((read = ReadCardNo("1")));
     }
-    EXPECT_EQ(s(CardNo), "1100001700001");
-    EXPECT_EQ(s(CardInnerNo), "9100001700001");
+    EXPECT_EQ(s(numberOf(read)), "1100001700001");
+    EXPECT_EQ(s(innerOf(read)), "9100001700001");
     EXPECT_EQ(s(IckSettings.COMIN), "0");
     EXPECT_EQ(readerCalls().size(), 1);
     EXPECT_EQ(boxes.pending(), 0u);
@@ -1231,11 +1227,11 @@ TEST_F(InsuranceExchangeTest, TheNhYktReaderReadsTheCpuCardThroughTheProgram)
     IckSettings.BRKL = "YB-ALL;";
     BuildCardSettings();
     TickDriver driver(ticks, [this] { return answered(yb); });
-    QString type;
-    ASSERT_TRUE(ReadCardNo("1", type));
-    EXPECT_EQ(s(type), "YB-CPUK");
-    EXPECT_EQ(s(CardNo), "CPUK123456789012345678000000");
-    EXPECT_EQ(s(CardInnerNo), s(CardNo));
+    std::optional<TCardRead> read;
+    ASSERT_TRUE((read = ReadCardNo("1")));
+    EXPECT_EQ(s(typeOf(read)), "YB-CPUK");
+    EXPECT_EQ(s(numberOf(read)), "CPUK123456789012345678000000");
+    EXPECT_EQ(s(innerOf(read)), s(numberOf(read)));
     EXPECT_EQ(s(IckSettings.COMIN), "1");
     EXPECT_EQ(requests(yb), QByteArray("[reset]\r\nrequest=true\r\n"));
     EXPECT_TRUE(calls("ICK_DKH").isEmpty());

@@ -156,7 +156,7 @@ protected:
         LogInDoctor(YearFirstDoctor, name("select ZWXM00 from BM_YGBM00 where YGBH00=?", YearFirstDoctor),
                     YearFirstDepartment, name("select BMMC00 from BM_BMBM00 where BMBH00=?", YearFirstDepartment));
         Login().CurRoomNo = QString::number(YearFirstDoctor);
-        WsParams.YS_BCHZJJZ = QStringLiteral("M");
+        WsParams.YS_BCHZJJZ = YesNoM::M;
         WsParams.YS_JRZJPH = QStringLiteral("2001");
         WsParams.YS_ZJWSFTSJZ = 'N';
         WsParams.YS_CFXXB0_DCFXE = 1000000;

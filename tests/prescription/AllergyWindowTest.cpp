@@ -46,7 +46,7 @@ protected:
         visit.CurTSBSL = {};
     }
 
-    std::unique_ptr<TfrmZS_GMJBSLQK> open(const QString& reviewSwitch = {})
+    std::unique_ptr<TfrmZS_GMJBSLQK> open(YesNoM reviewSwitch = {})
     {
         auto w = std::make_unique<TfrmZS_GMJBSLQK>(nullptr, db, visit, reviewSwitch);
         w->show();
@@ -238,7 +238,7 @@ TEST_F(AllergyWindow, TheGridsSaveRefusesRepeatsAndEmptyNamesAndRevokesUnticked)
 
 TEST_F(AllergyWindow, TheDtLibraryOffersTheThreeAllergyClasses)
 {
-    auto w = open(QStringLiteral("M"));
+    auto w = open(YesNoM::M);
     click(w->BtnAdd);
     auto* cls = qobject_cast<QComboBox*>(w->DBGridEh1->cellWidget(0, TfrmZS_GMJBSLQK::ColClass));
     ASSERT_NE(cls, nullptr);

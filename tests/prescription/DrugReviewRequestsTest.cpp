@@ -83,22 +83,22 @@ TEST_F(DrugReviewRequestsTest, DtRequestOfSwitchMEqualsItsGoldenFile)
     };
     const QDateTime now(QDate(2024, 3, 1), QTime(9, 30, 5));
     const QString xml =
-        BuildDtReviewXml(db, 'M', visit(), PageTag::Western, lines, QStringLiteral("0000000000880102"), now);
+        BuildDtReviewXml(db, YesNoM::M, visit(), PageTag::Western, lines, QStringLiteral("0000000000880102"), now);
     EXPECT_EQ(s(xml), s(golden("dt_review_m.xml")));
 
     // The narcotic and herbal pages tell no duration of their own lines.
     const QString narcotic =
-        BuildDtReviewXml(db, 'M', visit(), PageTag::Narcotic, lines, QStringLiteral("0000000000880102"), now);
+        BuildDtReviewXml(db, YesNoM::M, visit(), PageTag::Narcotic, lines, QStringLiteral("0000000000880102"), now);
     EXPECT_EQ(s(narcotic), s(QString(xml).replace(QStringLiteral("<days>5</days>"), QStringLiteral("<days></days>"))));
     // Switch "N" tells nothing.
-    EXPECT_TRUE(BuildDtReviewXml(db, 'N', visit(), PageTag::Western, lines, QString(), now).isEmpty());
+    EXPECT_TRUE(BuildDtReviewXml(db, YesNoM::No, visit(), PageTag::Western, lines, QString(), now).isEmpty());
 }
 
 TEST_F(DrugReviewRequestsTest, DtRequestOfSwitchYNumbersUngroupedLines)
 {
     const std::vector<TReviewLine> lines{drugLine("7001", QStringLiteral("阿莫西林胶囊"), "0.5", "", "5", "天", ""),
                                          drugLine("7002", QStringLiteral("当归"), "10", "", "", "", "")};
-    const QString y = BuildDtReviewXml(db, 'Y', visit(), PageTag::Western, lines, QStringLiteral("0000000000880102"),
+    const QString y = BuildDtReviewXml(db, YesNoM::Yes, visit(), PageTag::Western, lines, QStringLiteral("0000000000880102"),
                                        QDateTime(QDate(2024, 3, 1), QTime(9, 30)));
     EXPECT_TRUE(y.startsWith(QStringLiteral("<safe><doctor_information job_number='1001' date='2024-03-01' />")));
     EXPECT_TRUE(y.contains(QStringLiteral("<group_number>1</group_number><general_name>阿莫西林胶囊")));
@@ -106,7 +106,7 @@ TEST_F(DrugReviewRequestsTest, DtRequestOfSwitchYNumbersUngroupedLines)
     EXPECT_TRUE(y.contains(QStringLiteral("<allergic_history><case></case></allergic_history>")));
     EXPECT_TRUE(y.endsWith(QStringLiteral("</medicine></prescription></prescriptions></safe>")));
     // No drug line: the prescriptions element is empty.
-    const QString none = BuildDtReviewXml(db, 'Y', visit(), PageTag::Western, {}, QString(), QDateTime::currentDateTime());
+    const QString none = BuildDtReviewXml(db, YesNoM::Yes, visit(), PageTag::Western, {}, QString(), QDateTime::currentDateTime());
     EXPECT_TRUE(none.endsWith(QStringLiteral("<prescriptions></prescriptions></safe>")));
 }
 

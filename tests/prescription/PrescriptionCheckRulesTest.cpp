@@ -245,13 +245,13 @@ TEST_F(PrescriptionCheckRulesTest, AFinishedLineAtEntry)
          IMessageBoxes::Warning, "在'西药房'中,药品:'阿莫西林胶囊'库存不足！", false, "0:YPZSL0"},
         {"more than the stock, asked, Yes",
          [](auto& t) {
-             WsParams.YS_YPBZSFTSJXBC = QStringLiteral("Y");
+             WsParams.YS_YPBZSFTSJXBC = YesNoM::Yes;
              t.lines.setValue(0, QStringLiteral("YPZSL0"), QStringLiteral("41"));
          },
          IMessageBoxes::Yes, IMessageBoxes::Question, "在'西药房'中,药品'阿莫西林胶囊'库存不足！是否继续增加？", true, ""},
         {"more than the stock, asked, No",
          [](auto& t) {
-             WsParams.YS_YPBZSFTSJXBC = QStringLiteral("Y");
+             WsParams.YS_YPBZSFTSJXBC = YesNoM::Yes;
              t.lines.setValue(0, QStringLiteral("YPZSL0"), QStringLiteral("41"));
          },
          IMessageBoxes::No, IMessageBoxes::Question, "在'西药房'中,药品'阿莫西林胶囊'库存不足！是否继续增加？", false,
@@ -265,7 +265,7 @@ TEST_F(PrescriptionCheckRulesTest, AFinishedLineAtEntry)
          IMessageBoxes::Yes, IMessageBoxes::Warning, "在'西药房'中,已没有'地高辛片'药品", false, "0:YPZSL0"},
         {"none in the pharmacy, asked",
          [](auto& t) {
-             WsParams.YS_YPBZSFTSJXBC = QStringLiteral("Y");
+             WsParams.YS_YPBZSFTSJXBC = YesNoM::Yes;
              t.lines.setValue(0, QStringLiteral("YPNM00"), 7302);
              t.lines.setValue(0, QStringLiteral("YPMC00"), QStringLiteral("地高辛片"));
              t.lines.setValue(0, QStringLiteral("CSL000"), QStringLiteral("0.25"));
@@ -273,7 +273,7 @@ TEST_F(PrescriptionCheckRulesTest, AFinishedLineAtEntry)
          IMessageBoxes::Yes, IMessageBoxes::Question, "在'西药房'中,已没有'地高辛片'药品,是否继续增加？", true, ""},
         {"no stock check with M",
          [](auto& t) {
-             WsParams.YS_YPBZSFTSJXBC = QStringLiteral("M");
+             WsParams.YS_YPBZSFTSJXBC = YesNoM::M;
              t.lines.setValue(0, QStringLiteral("YPZSL0"), QStringLiteral("999"));
          },
          IMessageBoxes::Yes, -2, "", true, ""},
@@ -288,7 +288,7 @@ TEST_F(PrescriptionCheckRulesTest, AFinishedLineAtEntry)
          IMessageBoxes::Yes, -2, "", true, ""},
         {"a dose above the maximum under Y is the reason's business",
          [](auto& t) {
-             WsParams.YS_CDJLSFTCZF = 'Y';
+             WsParams.YS_CDJLSFTCZF = YesNoM::Yes;
              t.lines.setValue(0, QStringLiteral("CSL000"), QStringLiteral("1.5"));
          },
          IMessageBoxes::Yes, -2, "", true, ""},
@@ -434,7 +434,7 @@ TEST_F(PrescriptionCheckRulesTest, TheOverDoseOfAQuotedLine)
     EXPECT_FALSE(CheckOverDose(db, QStringLiteral("7301"), QStringLiteral("2"), answers).overDose) << "N: nothing";
     EXPECT_TRUE(answers.log.isEmpty());
 
-    WsParams.YS_CDJLSFTCZF = 'Y';
+    WsParams.YS_CDJLSFTCZF = YesNoM::Yes;
     answers.reason = QStringLiteral("病情需要");
     TOverDoseAnswer a = CheckOverDose(db, QStringLiteral("7302"), QStringLiteral("0.25"), answers);
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("药品 地高辛片 浓度监测提示: \r    血药浓度0.5-2ng/ml"));
@@ -444,7 +444,7 @@ TEST_F(PrescriptionCheckRulesTest, TheOverDoseOfAQuotedLine)
     EXPECT_EQ(s(a.reason), "病情需要");
     EXPECT_EQ(s(answers.log.join(u' ')), "reason") << "no password under Y";
 
-    WsParams.YS_CDJLSFTCZF = 'M';
+    WsParams.YS_CDJLSFTCZF = YesNoM::M;
     answers.log.clear();
     answers.confirm = false;
     a = CheckOverDose(db, QStringLiteral("7301"), QStringLiteral("2"), answers);
@@ -461,7 +461,7 @@ TEST_F(PrescriptionCheckRulesTest, TheOverDoseOfAQuotedLine)
     lines.setValue(0, QStringLiteral("CSL000"), QStringLiteral("1"));
     EXPECT_EQ(CheckLineMaxDose(db, lines, 0, answers), TOverDoseOutcome::Nothing);
     // Under Y the same reason is not added twice.
-    WsParams.YS_CDJLSFTCZF = 'Y';
+    WsParams.YS_CDJLSFTCZF = YesNoM::Yes;
     lines.setValue(0, QStringLiteral("CSL000"), QStringLiteral("2"));
     lines.setValue(0, QStringLiteral("YYZF00"), QStringLiteral("病情需要"));
     EXPECT_EQ(CheckLineMaxDose(db, lines, 0, answers), TOverDoseOutcome::ReasonAdded);

@@ -238,7 +238,7 @@ TEST_F(PrescriptionRecordsTest, AnEmptyHerbalPageTakesTheDefaults)
 
 TEST_F(PrescriptionRecordsTest, ANarcoticPrescriptionThroughAHerbalPharmacyHidesTheDurationAndIsNotCounted)
 {
-    WsParams.YS_ZYDMSRSFPBCXSL = QStringLiteral("Y");
+    WsParams.YS_ZYDMSRSFPBCXSL = true;
     header("4001", "880002", "400001", "0", QStringLiteral("1"), QStringLiteral("1"), 401, 1001);
     header("4002", "880002", "400001", "2", QStringLiteral("1"), QStringLiteral("0"), 402);
     PrescriptionPageRules rules(PageTag::Narcotic, frame);

@@ -136,7 +136,7 @@ TEST_F(AttachedCardTest, HepatitisCardIsStoredUnderItsReportCard)
 // report card's DJID00, which the report card keeps.
 TEST_F(AttachedCardTest, TheHepatitisBoxOpensTheAttachedCardOfANewReport)
 {
-    WsParams.CR_YGCRBSFBTFK = QStringLiteral("Y");
+    WsParams.CR_YGCRBSFBTFK = true;
     diagnosis(710001, "B16.9", "乙型病毒性肝炎");
     TReportCardWindow& w = open(false);
     ASSERT_TRUE(w.CardLoaded()) << "the visit's unreported row";
@@ -169,7 +169,7 @@ TEST_F(AttachedCardTest, TheHepatitisBoxOpensTheAttachedCardOfANewReport)
 
 TEST_F(AttachedCardTest, WithoutTheSwitchNothingAttachedOpens)
 {
-    WsParams.CR_YGCRBSFBTFK = QStringLiteral("N");
+    WsParams.CR_YGCRBSFBTFK = false;
     diagnosis(710001, "B16.9", "乙型病毒性肝炎");
     TReportCardWindow& w = open(false);
     tick(7);
@@ -183,7 +183,7 @@ TEST_F(AttachedCardTest, WithoutTheSwitchNothingAttachedOpens)
 // none is stored; the old layout's AIDS card for an AIDS report.
 TEST_F(AttachedCardTest, ModifyAttachedCardOfAStoredReport)
 {
-    WsParams.CR_YGCRBSFBTFK = QStringLiteral("Y");
+    WsParams.CR_YGCRBSFBTFK = true;
     const qint64 djid = storedCard("艾滋病");
     opening.CardId = DbId(djid);
     TReportCardWindow& w = open(false);
@@ -249,7 +249,7 @@ TEST_F(AttachedCardTest, AidsCardAsksBeforeClosingUnsavedWork)
 
 TEST_F(AttachedCardTest, PrintsTellWhatIsMissing)
 {
-    WsParams.CR_YGCRBSFBTFK = QStringLiteral("Y");
+    WsParams.CR_YGCRBSFBTFK = true;
     const qint64 djid = storedCard("乙型病毒性肝炎");
     opening.CardId = DbId(djid);
     TReportCardWindow& w = open(true);

@@ -266,7 +266,7 @@ TEST_F(CardioCardTest, TheEncounterOffersTheCardOnlyWhenTheVisitNeedsIt)
     } cases[] = {{"N", 720001, false}, {"Y", 720001, true}, {"Y", 720002, false}};
     for (const auto& c : cases) {
         cardio.shown.clear();
-        WsParams.YS_SFXNXGJBDJ = u(c.on);
+        WsParams.YS_SFXNXGJBDJ = QLatin1String(c.on) == QLatin1String("Y");
         OfferCardioRegistration(&cardio, db, DbId(c.visit), nullptr);
         EXPECT_EQ(cardio.shown, c.offered ? QStringList{QString::number(c.visit)} : QStringList{}) << c.on << c.visit;
     }

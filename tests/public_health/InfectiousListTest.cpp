@@ -140,7 +140,7 @@ TEST_F(InfectiousListTest, DepartmentListShowsTheNotifiableVisitsOfTheLoginDepar
     // Only the doctor's own visits when YS_BYSXSCRB is Y: the login is doctor 1001.
     given(u("UPDATE SF_BRXXB0 SET JZYS00=1002 WHERE GHID00=710001"));
     w.EditGHH->clear();
-    WsParams.YS_BYSXSCRB = u("Y");
+    WsParams.YS_BYSXSCRB = true;
     w.btnQuery->click();
     EXPECT_EQ(names(), QStringList{u("林小红")});
     EXPECT_EQ(boxes.pending(), 0u);
@@ -148,7 +148,7 @@ TEST_F(InfectiousListTest, DepartmentListShowsTheNotifiableVisitsOfTheLoginDepar
 
 TEST_F(InfectiousListTest, NotInfectiousChoiceListsTheUnregisteredOtherDiagnoses)
 {
-    WsParams.YS_YQBGBZSFKYXG = u("N");
+    WsParams.YS_YQBGBZSFKYXG = false;
     auto& w = open(false);
     ASSERT_EQ(w.EcbSFDJ->count(), 4);
     choose(w.EcbSFDJ, "非传染病病人");

@@ -289,7 +289,7 @@ TEST_F(ReportCardSaveTest, SavingAgainKeepsTheNumberAndChangesTheId)
     EXPECT_EQ(s(column("BZ0000", number)), "复核");
 
     // With the attached cards in use the attached hepatitis-B card keeps its id.
-    WsParams.CR_YGCRBSFBTFK = u("Y");
+    WsParams.CR_YGCRBSFBTFK = true;
     e.attachedCardLink = u("987654");
     save(e);
     EXPECT_EQ(e.cardId, DbId(987654));
@@ -298,7 +298,7 @@ TEST_F(ReportCardSaveTest, SavingAgainKeepsTheNumberAndChangesTheId)
 
 TEST_F(ReportCardSaveTest, HepatitisBNeedsItsAttachedCard)
 {
-    WsParams.CR_YGCRBSFBTFK = u("Y");
+    WsParams.CR_YGCRBSFBTFK = true;
     TReportCardEntry e = validEntry(false);
     const QString number = save(e);
     const DbId id = e.cardId;
@@ -363,7 +363,7 @@ TEST_F(ReportCardSaveTest, ImmediateConfirmationAndTheVisitsMark)
     EXPECT_EQ(s(cell("SELECT YQBGBZ FROM YS_BRBQB0")), "0") << "YS_YQBGBZSFKYXG at its default";
 
     parameter("YS_CRBBGKDJSSFZJQR", u("Y"));
-    WsParams.YS_YQBGBZSFKYXG = u("N");
+    WsParams.YS_YQBGBZSFKYXG = false;
     e.shownCardNo = number;
     save(e);
     EXPECT_EQ(s(column("SFQR00", number) + u("|") + column("QRR000", number)), "Y|1001");

@@ -79,7 +79,7 @@ TEST_F(ReportCardStoreTest, LayoutsMatchDiagnosesByCodeOrByCodeAndName)
     // once-per-patient disease is offered again.
     storedCard(710002, 610001, "伤寒", "0000001", serverDay(-10));
     EXPECT_EQ(s(offered(false)), "");
-    WsParams.YS_CRBZDSFBTBGK = u("Y");
+    WsParams.YS_CRBZDSFBTBGK = true;
     EXPECT_EQ(s(offered(false)), "伤寒");
     storedCard(710001, 610001, "伤寒", "0000002", u("20000101"));
     EXPECT_EQ(s(offered(false)), "") << "a card of this visit of any date";

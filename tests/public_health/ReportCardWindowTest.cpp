@@ -146,7 +146,7 @@ TEST_F(ReportCardWindowTest, OpenersGetTheConfiguredLayout)
     EXPECT_EQ(s(card), "肺结核") << "the visit's notifiable row";
     EXPECT_TRUE(editing);
 
-    WsParams.YS_CRBDJSFCYXGS = u("Y");
+    WsParams.YS_CRBDJSFCYXGS = true;
     opening = ReportCardFromRegistration(DbId(710001), DbId(610001));
     EXPECT_TRUE(opening.CardFromRegistration);
     EXPECT_EQ(opening.CardVisitId, DbId(710001));
@@ -240,7 +240,7 @@ TEST_F(ReportCardWindowTest, NewerLayoutLoadsItsBoxesFromTheTexts)
 
 TEST_F(ReportCardWindowTest, FromRegistrationABlankCardIsSavedAndTheWindowCloses)
 {
-    WsParams.YS_CRBDJSFCYXGS = u("Y");
+    WsParams.YS_CRBDJSFCYXGS = true;
     diagnosis(710001, "J06.9", "急性上呼吸道感染");
     diagnosis(710001, "A15.0", "肺结核");
     opening = ReportCardFromRegistration(DbId(710001), DbId(610001));
@@ -442,7 +442,7 @@ TEST_F(ReportCardWindowTest, DiseaseBoxesAndTheirSubTypes)
     EXPECT_TRUE(w.HasDiseaseChosen());
     closeWindow();
 
-    WsParams.YS_CRBDJSFQFLBMD = u("Y");
+    WsParams.YS_CRBDJSFQFLBMD = QStringLiteral("Y");
     parameter("YS_CRBBGKHIVSFZXSYG", u("Y"));
     parameter("YS_CRBBGKQTLCRBSFSYGX", u("Y"));
     TReportCardWindow& y = open(false);
@@ -663,7 +663,7 @@ TEST_F(ReportCardWindowTest, AStoredActualAgeKeepsItsUnitThroughLoadAndSave)
 
 TEST_F(ReportCardWindowTest, ANewCardAfterOneWithAnAttachedCardIsACardOfItsOwn)
 {
-    WsParams.CR_YGCRBSFBTFK = u("Y");
+    WsParams.CR_YGCRBSFBTFK = true;
     const qint64 id = fullCard("0000042", "乙型病毒性肝炎");
     given("UPDATE YS_CRBDJ0 SET CRB005='-1', CRB007='-1', CRB025='0', CRB026='0' WHERE DJID00=?", {id});
     given("INSERT INTO YS_CRBFK0 (FKID00, DJID00, CRBBS0) VALUES (1, ?, '1')", {id});

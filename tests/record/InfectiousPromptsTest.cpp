@@ -121,11 +121,11 @@ TEST_F(InfectiousPromptsTest, TheSaveWantsACardForEveryInfectiousDiagnosis)
     EXPECT_FALSE(CheckInfectiousReported(db, 300002, 900003, western, {})) << "another patient's card does not";
 
     // Only a card of this visit, with YS_CRBZDSFBTBGK "Y".
-    WsParams.YS_CRBZDSFBTBGK = QStringLiteral("Y");
+    WsParams.YS_CRBZDSFBTBGK = true;
     EXPECT_FALSE(CheckInfectiousReported(db, 300001, 900001, western, {}));
     card(900001, 300001, QStringLiteral("肺结核"), day(0));
     EXPECT_TRUE(CheckInfectiousReported(db, 300001, 900001, western, {}));
-    WsParams.YS_CRBZDSFBTBGK = QStringLiteral("N");
+    WsParams.YS_CRBZDSFBTBGK = false;
 
     // A listed code lets any earlier card of the patient count, for every code.
     const auto both = lines({{"A16.2", "肺结核"}, {"B18.1", "慢性乙型病毒性肝炎"}});

@@ -109,7 +109,7 @@ TEST_F(TcmSyndromeTest, ServiceChoiceProposesTheRegistrationClassDefault)
 TEST_F(TcmSyndromeTest, ServiceIsOfferedOnceAVisitAndNotToExemptClasses)
 {
     EXPECT_FALSE(SyndromeServiceOffered(db, DbId(900001), QStringLiteral("1"))) << "YS_XZZYBZLZ off";
-    WsParams.YS_XZZYBZLZ = QStringLiteral("Y");
+    WsParams.YS_XZZYBZLZ = true;
     EXPECT_TRUE(SyndromeServiceOffered(db, DbId(900001), QStringLiteral("1")));
     parameter("YS_TDGHLBBSZYBZF", "3,1");
     EXPECT_FALSE(SyndromeServiceOffered(db, DbId(900001), QStringLiteral("1")));

@@ -44,7 +44,7 @@ protected:
 
 TEST_F(SpecialDiseaseTest, TheSchemesDiseasesWithTheLastOneProposed)
 {
-    WsParams.YS_XZTSBZMRBZ = QStringLiteral("Y");
+    WsParams.YS_XZTSBZMRBZ = true;
     TFrmYS_XZTSBZ d(db, QStringLiteral("1"), 101);
     d.PatientId = QStringLiteral("300004");
     QString chosen;
@@ -52,13 +52,13 @@ TEST_F(SpecialDiseaseTest, TheSchemesDiseasesWithTheLastOneProposed)
         << "a department without its own list sees the scheme's diseases in their order";
     EXPECT_EQ(chosen.toStdString(), "TS001");
 
-    WsParams.YS_XZTSBZMRBZ = QStringLiteral("N");
+    WsParams.YS_XZTSBZMRBZ = false;
     TFrmYS_XZTSBZ off(db, QStringLiteral("1"), 101);
     off.PatientId = QStringLiteral("300004");
     EXPECT_EQ(shown(off, &chosen), "无|糖尿病|高血压病|慢性肾衰竭透析 @ 无");
     EXPECT_TRUE(chosen.isEmpty()) << "无 has no code";
 
-    WsParams.YS_XZTSBZMRBZ = QStringLiteral("Y");
+    WsParams.YS_XZTSBZMRBZ = true;
     TFrmYS_XZTSBZ nobody(db, QStringLiteral("1"), 101);
     nobody.PatientId = QStringLiteral("-1");
     EXPECT_EQ(shown(nobody), "无|糖尿病|高血压病|慢性肾衰竭透析 @ 无") << "no patient, nothing proposed";
@@ -66,7 +66,7 @@ TEST_F(SpecialDiseaseTest, TheSchemesDiseasesWithTheLastOneProposed)
 
 TEST_F(SpecialDiseaseTest, TheDepartmentsListNarrowsAndAnUnlistedLastOneIsNotProposed)
 {
-    WsParams.YS_XZTSBZMRBZ = QStringLiteral("Y");
+    WsParams.YS_XZTSBZMRBZ = true;
     db.exec("INSERT INTO BM_TYZD00 (ZDMC00, BH0000, MC0000, YXBZ00) VALUES ('科室特殊病种目录', '101', 'TS002', '1'), "
             "('科室特殊病种目录', '101', 'TS003', '1'), ('科室特殊病种目录', '102', 'TS001', '1')");
     TFrmYS_XZTSBZ d(db, QStringLiteral("1"), 101);
@@ -96,7 +96,7 @@ TEST_F(SpecialDiseaseTest, ClosedWithoutConfirmingIsRejected)
 // confirming, nothing comes back.
 TEST_F(SpecialDiseaseTest, TheRequestPagesChoiceRunsTheWindow)
 {
-    WsParams.YS_XZTSBZMRBZ = QStringLiteral("Y");
+    WsParams.YS_XZTSBZMRBZ = true;
     TSpecialDiseaseWindowChoice choice(db, nullptr);
     dialogs.expect(QStringLiteral("FrmYS_XZTSBZ"), [&](QWidget* w) {
         auto* d = qobject_cast<TFrmYS_XZTSBZ*>(w);

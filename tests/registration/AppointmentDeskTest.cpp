@@ -44,7 +44,7 @@ protected:
         for (const char* t : {"YS_HBHZXH", "YY_YSJJ00"})
             admin().exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
         WsParams.YY_YYSFXMID = 1;
-        WsParams.YY_SFYXDTYY = QStringLiteral("N");
+        WsParams.YY_SFYXDTYY = Yn::No;
         WsParams.YY_YYTQTS = 7;
         WsParams.YS_YYHZDDYID = QStringLiteral("N");
         RegisterRegistrationWindows();
@@ -159,7 +159,7 @@ TEST_F(AppointmentDeskTest, TheDeskListsTheDoctorsOwnSchedulesOfTheComingDays)
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该医生已经停诊，请选择其它医生！"));
 
     // Today's schedules join when the desk may book today.
-    WsParams.YY_SFYXDTYY = QStringLiteral("Y");
+    WsParams.YY_SFYXDTYY = Yn::Yes;
     w->FormShow();
     EXPECT_EQ(w->Schedules().front().GHHBID, QString("1"));
 }
@@ -324,7 +324,7 @@ TEST_F(AppointmentDeskTest, TheSlotsOfferedFollowThePhoneAndKindSettings)
         {"Y", "1", 4, "4"},
     };
     for (const Case& c : cases) {
-        WsParams.YS_ZJYYZNDHYY = QString::fromLatin1(c.phoneOnly);
+        WsParams.YS_ZJYYZNDHYY = QLatin1String(c.phoneOnly) == QLatin1String("Y");
         WsParams.YS_GHYYYHYFW = QString::fromLatin1(c.kinds);
         QStringList listed;
         for (const SlotRow& s : LoadSlots(db, QStringLiteral("2")))

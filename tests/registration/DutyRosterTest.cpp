@@ -64,7 +64,7 @@ protected:
 
 TEST_F(DutyRosterTest, TheRosterOpensOnTheDoctorsOwnWeekAndFiltersByDayAndName)
 {
-    WsParams.MZHS_SFQYYYGHXT = QStringLiteral("N");
+    WsParams.MZHS_SFQYYYGHXT = YesNoM::No;
     TfrmMZSF_YSPBB0* w = openRoster();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QString("门诊医师排班管理"));

@@ -82,7 +82,7 @@ protected:
 
 TEST_F(FreeRegistrationTest, AFreeCategoryRegistersTheCountAtOnce)
 {
-    WsParams.MZYS_GHLBTSYZ = 'Y';
+    WsParams.MZYS_GHLBTSYZ = Yn::Yes;
     TfrmYS_GH_MFH& w = open();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("免费挂号"));
     QStringList offered;

@@ -166,7 +166,7 @@ TEST_F(MultipleRegistrationTest, RefusalsBeforeAnyWrite)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WsParams.MZYS_YBBRYXGH = 'N';
+        WsParams.MZYS_YBBRYXGH = false;
         c.prepare();
         TfrmYS_GH_Mul& w = open();
         readCard(c.card);

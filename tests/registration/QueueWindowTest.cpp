@@ -339,7 +339,7 @@ TEST_F(QueueWindowTest, AFinishedPatientIsAcceptedFromTheSeenPageWhereTheWorksta
 // ones accepts him at once.
 TEST_F(QueueWindowTest, InAppointmentModeTheCardAcceptsAFinishedPatientAtOnce)
 {
-    WsParams.YS_HZJMTSCL = QStringLiteral("Y");
+    WsParams.YS_HZJMTSCL = true;
     addEntry(57, "3", DrZhang, "0", 1, 1, FirstPatient + 1);
     TfrmYs_Brhzcl& w = open();
     w.BtnDkFind->show();

@@ -33,7 +33,7 @@ protected:
         admin().exec("INSERT INTO SF_GHLBFY (LBBH00, XMBH00, XMMC00, DJ0000, SL0000) VALUES (1, 1, '普通挂号费', 5, 1), "
                      "(2, 1, '专家挂号费', 10, 1)");
         RegisterRegistrationWindows();
-        WsParams.SF_GHXGSFBRCZ = QStringLiteral("N");
+        WsParams.SF_GHXGSFBRCZ = Yn::No;
         area = std::make_unique<QMdiArea>();
         area->resize(1400, 800);
         area->show();

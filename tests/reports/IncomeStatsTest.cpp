@@ -196,7 +196,7 @@ protected:
         StatWindowSuite::SetUp();
         addAccountingCategories(admin());
         WsParams.YS_GZLTJSFXSMX = true;
-        WsParams.YS_SFFYCXTJ = QStringLiteral("N");
+        WsParams.YS_SFFYCXTJ = false;
         w = open<TfrmMZSF_YSGZL0_TJ0000>("frmMZSF_YSGZL0_TJ0000");
         ASSERT_NE(w, nullptr);
         w->dtpBegin->setDate(QDate(2026, 3, 10));

@@ -111,7 +111,7 @@ TEST_F(CancelTest, RefusalsAndAnswers)
     boxes.take();
     EXPECT_EQ(committed("select count(*) from YJ_YW0000 where CXDJH0 is not null"), "0");
 
-    WsParams.MZYS_CXSFTSFZ = 'N';
+    WsParams.MZYS_CXSFTSFZ = false;
     boxes.answer(IMessageBoxes::Yes);
     EXPECT_TRUE(CancelOtherItemRequest(db, procs, lineOf("0000004012"), Doctor, Clinic));
     EXPECT_EQ(boxes.take().size(), 1u) << "no copy is offered";

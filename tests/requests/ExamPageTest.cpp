@@ -686,7 +686,7 @@ TEST_F(ExamPageTest, AnEmptyDiagnosisTakesTheFirstExamsWhenAsked)
     sv.activeTag = PageTag::Exam;
     for (const char* setting : {"N", "Y"}) {
         SCOPED_TRACE(setting);
-        WsParams.YS_JCJYMRSTJLZD = QString::fromLatin1(setting);
+        WsParams.YS_JCJYMRSTJLZD = QLatin1String(setting) == QLatin1String("Y");
         ASSERT_TRUE(page->LoadExamRequests());
         ASSERT_TRUE(page->NewExamRequest());
         Find<TInputEditBDE>(page.get(), "IptEdtJcxm")->setText(QStringLiteral("清创缝合"));
@@ -951,7 +951,7 @@ TEST_F(ExamPageTest, TheCatalogueLabPageCancelsAChargedRequest)
     examRequest("0000096031", 96005, "2", Doctor, Laboratory);
     examRequest("0000096032", 96005, "0", Doctor, Laboratory);
     admin().exec("UPDATE YJ_YW0000 SET YJFZH0 = YJDJH0::numeric");
-    WsParams.MZYS_CXSFTSFZ = 'Y';
+    WsParams.MZYS_CXSFTSFZ = true;
     frame.tag = PageTag::LabLN;
     TLabCataloguePage lab;
     lab.Attach(&frame);
@@ -1131,8 +1131,8 @@ TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtThePagesShow)
     c.codes = QStringList{"", "TS01"};
     frame.visit.CurBrxx.ybzxlb = "1";
     frame.visit.State.FSpecialDiseaseCatalogue = true;
-    WsParams.MZYS_YBTSBZ = 'Y';
-    WsParams.YS_SFTCXZTSBZCT = 'D';
+    WsParams.MZYS_YBTSBZ = true;
+    WsParams.YS_SFTCXZTSBZCT = SpecialDiseaseAsk::D;
     WsParams.YS_LXLRJCJYSFBDCTCTSBZTS = QStringLiteral("Y");
     auto choice = std::make_shared<RecordingDiseaseChoice>();
     choice->answer = QStringLiteral("TS01");
@@ -1163,7 +1163,7 @@ TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtThePagesShow)
     EXPECT_EQ(s(Find<QComboBox>(&lab, "ExpandComboBox1")->currentText()), "高血压");
     frame.visit.EditFlagLab = 0;
 
-    WsParams.YS_SFTCXZTSBZCT = 'N';
+    WsParams.YS_SFTCXZTSBZCT = SpecialDiseaseAsk::No;
     frame.visit.State.FLabSpecialDiseaseAsked = false;
     frame.visit.State.FExamSpecialDiseaseAsked = false;
     lab.ShowPage();
@@ -1171,8 +1171,8 @@ TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtThePagesShow)
     page->ShowPage();
     EXPECT_EQ(choice->asks.size(), 2u) << "switch off: never asked";
 
-    WsParams.YS_SFTCXZTSBZCT = 'Y';
-    WsParams.YS_TSBZXZCFXM = 'Y';
+    WsParams.YS_SFTCXZTSBZCT = SpecialDiseaseAsk::Y;
+    WsParams.YS_TSBZXZCFXM = YesNoM::Yes;
     WsParams.YS_LXLRJCJYSFBDCTCTSBZTS = QStringLiteral("N");
     choice->answer = QStringLiteral("TS01");
     admin().exec("INSERT INTO BM_JYZYZB (ZYZBID, ZYZBBH, ZYZBMC, XSXH00) VALUES (961, '96', '临床', 1)");
@@ -1228,7 +1228,7 @@ TEST_F(ExamPageTest, EnterWalksThePanelToTheSave)
     page->saveVisit = [&] { ++saves; };
     for (const char* setting : {"N", "Y"}) {
         SCOPED_TRACE(setting);
-        WsParams.YS_JCXMZDTDMXXM = QString::fromLatin1(setting);
+        WsParams.YS_JCXMZDTDMXXM = QLatin1String(setting) == QLatin1String("Y");
         saves = 0;
         ASSERT_TRUE(page->LoadExamRequests());
         ASSERT_TRUE(page->NewExamRequest());
@@ -1439,8 +1439,8 @@ TEST_F(ExamPageTest, TheExamPagesAddAsksForTheSpecialDisease)
     c.codes = QStringList{"", "TS01"};
     frame.visit.CurBrxx.ybzxlb = "1";
     frame.visit.State.FSpecialDiseaseCatalogue = true;
-    WsParams.MZYS_YBTSBZ = 'Y';
-    WsParams.YS_SFTCXZTSBZCT = 'E';
+    WsParams.MZYS_YBTSBZ = true;
+    WsParams.YS_SFTCXZTSBZCT = SpecialDiseaseAsk::E;
     WsParams.YS_LXLRJCJYSFBDCTCTSBZTS = QStringLiteral("N");
     auto choice = std::make_shared<RecordingDiseaseChoice>();
     choice->answer = QStringLiteral("TS01");
@@ -1460,13 +1460,13 @@ TEST_F(ExamPageTest, TheExamPagesAddAsksForTheSpecialDisease)
     catalogue.show();
     ASSERT_TRUE(catalogue.LoadExamRequestsLN());
     frame.visit.State.VisitSpecialDiseaseCode.clear();
-    WsParams.YS_SFTCXZTSBZCT = 'D';
+    WsParams.YS_SFTCXZTSBZCT = SpecialDiseaseAsk::D;
     catalogue.NewDocument();
     EXPECT_EQ(choice->asks.size(), 2u) << "every add asks";
     EXPECT_EQ(s(catalogue.EcbJctsbzLN->currentText()), "高血压");
     EXPECT_EQ(s(frame.visit.State.VisitSpecialDiseaseCode), "TS01");
 
-    for (const auto& [letter, atShow] : {std::pair{'Y', "N"}, std::pair{'D', "Y"}}) {
+    for (const auto& [letter, atShow] : {std::pair{SpecialDiseaseAsk::Y, "N"}, std::pair{SpecialDiseaseAsk::D, "Y"}}) {
         WsParams.YS_SFTCXZTSBZCT = letter;
         WsParams.YS_LXLRJCJYSFBDCTCTSBZTS = QString::fromLatin1(atShow);
         catalogue.NewDocument();
@@ -1557,9 +1557,9 @@ TEST_F(ExamPageTest, TheListsPopupSwitchesTheItemPickerBetweenTheCommonDictionar
         EXPECT_EQ(PickerHints(db, Find<TInputEditBDE>(page.get(), "IptEdtJcxm"), QStringLiteral("ZL")), c.treatments);
     }
     WsParams.YS_JCCYZD = '2';
-    WsParams.YS_SFXSGXZD = QStringLiteral("N");
+    WsParams.YS_SFXSGXZD = Yn::No;
     EXPECT_EQ(ticks(), "/off");
-    WsParams.YS_SFXSGXZD = QStringLiteral("Y");
+    WsParams.YS_SFXSGXZD = Yn::Yes;
     TEncounterPageSettings hidden;
     hidden.hideCommonDiagnosisMenus = true;
     page->ApplySettings(hidden);

@@ -160,7 +160,7 @@ TEST_F(OtherItemsTest, TheExecutingDepartmentOfAnItem)
 
 TEST_F(OtherItemsTest, TheOnceADayItemIsRefusedASecondTimeThatDay)
 {
-    WsParams.YS_MJLYZCYGBRSQYCFY = "Y";
+    WsParams.YS_MJLYZCYGBRSQYCFY = true;
     request("0000002101", 96003, "2", 1, EarlierVisit);  // today, in another visit
     admin().exec("update YJ_YW0000 set ZLXMJC = '门诊急留观诊察' where YJDJH0 = '0000002101'");
     items.SetEditing(true, Doctor);
@@ -178,7 +178,7 @@ TEST_F(OtherItemsTest, TheOnceADayItemIsRefusedASecondTimeThatDay)
     EXPECT_FALSE(items.QuantityKeyAllowed(row, u'2'));
     EXPECT_TRUE(items.QuantityKeyAllowed(row, u'1'));
     EXPECT_TRUE(items.QuantityKeyAllowed(second, u'2')) << "other items take any quantity";
-    WsParams.YS_MJLYZCYGBRSQYCFY = "N";
+    WsParams.YS_MJLYZCYGBRSQYCFY = false;
     EXPECT_EQ(items.ChooseItem(second, pick(96003), v, {}, {}).result, TOtherItems::ChooseResult::Chosen);
 }
 
@@ -496,7 +496,7 @@ TEST_F(OtherItemsTest, OpenRequestsLeftAfterTheSaveGoWhenTheSaveCharges)
     DeleteSelectedRequests(items, procs, v);
     EXPECT_EQ(column("select count(*) from YJ_YW0000"), "2") << "only with charging at the save";
     WsParams.YS_FYZLDSFZJJZ = "Y";
-    WsParams.YS_BCHZJJZ = "Y";
+    WsParams.YS_BCHZJJZ = YesNoM::Yes;
     DeleteSelectedRequests(items, procs, v);
     EXPECT_EQ(column("select string_agg(YJDJH0, ',') from YJ_YW0000"), "0000002302");
     EXPECT_EQ(items.open().rowCount(), 1);

@@ -17,6 +17,11 @@
 #include "login/SessionLinks.h"
 #include "db/SqlRoutines.h"
 #include "core/StateResets.h"
+#include "app/AppStateResets.h"
+#include "knowledge/KnowledgeBase.h"
+#include "outside/InsuranceCardExchange.h"
+#include "print/GridReport.h"
+#include "widgets/GridFilter.h"
 #include "login/WorkstationBinding.h"
 #include "core_ui/BaseWindows.h"
 #include "core_ui/WindowRegistry.h"
@@ -99,6 +104,15 @@ void TestEnvironment::ResetProgramState()
     for (const auto& reset : extraResets())
         reset();
     restoreEnvironmentVariables();
+}
+
+void TestEnvironment::RegisterStateResets()
+{
+    RegisterOutsideStateResets();
+    RegisterWidgetsStateResets();
+    RegisterPrintStateResets();
+    RegisterKnowledgeStateResets();
+    RegisterAppStateResets();
 }
 
 void TestEnvironment::AddReset(std::function<void()> reset)

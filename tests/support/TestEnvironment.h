@@ -29,6 +29,9 @@
 // may run TearDown and SetUp again between the cases of a table.
 class TestEnvironment : public ::testing::Test {
 public:
+    // Registers the resets of the state of every folder above common/ (core/StateResets.h),
+    // as the program does at its start; the main of the tests runs it before the first test.
+    static void RegisterStateResets();
     // Puts every global of the program's folders back to its start value.
     static void ResetProgramState();
     // A reset a test executable needs beyond the program's own state: run by

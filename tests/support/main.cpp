@@ -14,6 +14,7 @@ int main(int argc, char** argv)
     // The program's own application object, so that handlers fail in tests as they do there.
     TGuardedApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    TestEnvironment::RegisterStateResets();
     const int rc = RUN_ALL_TESTS();
     TestEnvironment::FreeSharedModule();
     testdb::dropIfCreated();
