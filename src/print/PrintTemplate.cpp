@@ -200,19 +200,229 @@ bool TPrintTemplate::LoadById(int TempId_)
     return BuildTemplate() && !QueryRefused;
 }
 
+namespace {
+
+// One template's rows of a control table, in the table's order.
+struct TemplateRows {
+    DbSession& s;
+    QVariantList key;
+
+    DbResult read(const QString& select, const QString& order) const
+    {
+        return s.exec({select + QStringLiteral(" where f_sysid=? and f_tempid=?") + order, key});
+    }
+};
+
+std::vector<TxxLabel> readLabels(const TemplateRows& rows)
+{
+    std::vector<TxxLabel> out;
+    auto q = rows.read(QStringLiteral("select F_NameEG, F_Caption, F_Field, F_Print, F_FontName, F_FontSize, "
+                                      "F_FontStyle, F_FontColor, F_HAlign, F_VAlign, F_Disperse, F_MulLine, "
+                                      "F_Left, F_Top, F_Height, F_Width, F_Visual from t_CtlLabel"),
+                       QStringLiteral(" order by F_Sequence"));
+    while (q.next()) {
+        TxxLabel l;
+        l.Name = str(q.value(0)) + QStringLiteral("Design");
+        l.Caption = str(q.value(1));
+        l.Field = str(q.value(2));
+        l.Print = flag(q.value(3));
+        l.Font = {str(q.value(4)), num(q.value(5)), str(q.value(6)).trimmed(), num64(q.value(7))};
+        l.HAlign = num(q.value(8));
+        l.VAlign = num(q.value(9));
+        l.Disperse = flag(q.value(10));
+        l.MulLine = flag(q.value(11));
+        l.Left = num(q.value(12));
+        l.Top = num(q.value(13));
+        l.Height = num(q.value(14));
+        l.Width = num(q.value(15));
+        l.Visual = flag(q.value(16));
+        out.push_back(l);
+    }
+    return out;
+}
+
+std::vector<TxxEdit> readEdits(const TemplateRows& rows)
+{
+    std::vector<TxxEdit> out;
+    auto q = rows.read(QStringLiteral("select F_Sequence, F_NameEG, F_Field, F_HAlign, F_VAlign, F_Disperse, "
+                                      "F_Print, F_Left, F_Top, F_Width, F_Height, F_FontName, F_FontSize, "
+                                      "F_FontStyle, F_FontColor, F_Visual from t_CtlEdit"),
+                       QStringLiteral(" order by F_Sequence"));
+    while (q.next()) {
+        TxxEdit e;
+        e.Sequence = num(q.value(0));
+        e.Name = str(q.value(1));
+        e.Field = str(q.value(2));
+        e.HAlign = num(q.value(3));
+        e.VAlign = num(q.value(4));
+        e.Disperse = flag(q.value(5));
+        e.Print = flag(q.value(6));
+        e.Left = num(q.value(7));
+        e.Top = num(q.value(8));
+        e.Width = num(q.value(9));
+        e.Height = num(q.value(10));
+        e.Font = {str(q.value(11)), num(q.value(12)), str(q.value(13)).trimmed(), num64(q.value(14))};
+        e.Visual = flag(q.value(15));
+        out.push_back(e);
+    }
+    return out;
+}
+
+std::vector<TxxDate> readDates(const TemplateRows& rows)
+{
+    std::vector<TxxDate> out;
+    auto q = rows.read(QStringLiteral("select F_Sequence, F_NameEG, F_Field, F_Print, F_Left, F_Top, F_Width, "
+                                      "F_Height, F_FontName, F_FontSize, F_FontStyle, F_FontColor, F_Visual "
+                                      "from t_CtlDate"),
+                       QStringLiteral(" order by F_Sequence"));
+    while (q.next()) {
+        TxxDate d;
+        d.Sequence = num(q.value(0));
+        d.Name = str(q.value(1));
+        d.Field = str(q.value(2));
+        d.Print = flag(q.value(3));
+        d.Left = num(q.value(4));
+        d.Top = num(q.value(5));
+        d.Width = num(q.value(6));
+        d.Height = num(q.value(7));
+        d.Font = {str(q.value(8)), num(q.value(9)), str(q.value(10)).trimmed(), num64(q.value(11))};
+        d.Visual = flag(q.value(12));
+        out.push_back(d);
+    }
+    return out;
+}
+
+std::vector<TxxLine> readLines(const TemplateRows& rows)
+{
+    std::vector<TxxLine> out;
+    auto q = rows.read(QStringLiteral("select F_NameEG, F_Color, F_Print, F_Left, F_Top, F_Length, F_Direction, "
+                                      "F_ThickNess, F_Visual from t_CtlLine"),
+                       QStringLiteral(" order by F_Sequence"));
+    while (q.next()) {
+        TxxLine l;
+        l.Name = str(q.value(0));
+        l.Color = num64(q.value(1));
+        l.Print = flag(q.value(2));
+        l.Left = num(q.value(3));
+        l.Top = num(q.value(4));
+        l.Length = num(q.value(5));
+        l.Direction = num(q.value(6));
+        l.ThickNess = num(q.value(7));
+        l.Visual = flag(q.value(8));
+        out.push_back(l);
+    }
+    return out;
+}
+
+std::vector<GridColRow> readGridColumns(const TemplateRows& rows)
+{
+    std::vector<GridColRow> out;
+    auto q = rows.read(QStringLiteral("select F_Sequence, F_ColID, F_ColCaption, F_ColField, F_ColAlign, "
+                                      "F_ColWidth, F_ColPageType, F_ColDataType, F_ColDataName, F_ColVisual, "
+                                      "F_ColPrint, F_ColFixed from t_CtlGridCol"),
+                       QStringLiteral(" order by F_Sequence, F_ColID"));
+    while (q.next()) {
+        GridColRow c;
+        c.Sequence = num(q.value(0));
+        c.ColId = num(q.value(1));
+        c.Caption = str(q.value(2));
+        c.Field = str(q.value(3));
+        c.Align = num(q.value(4));
+        c.Width = num(q.value(5));
+        c.PageType = num(q.value(6));
+        c.DataType = num(q.value(7));
+        c.DataName = str(q.value(8));
+        c.Visual = flag(q.value(9));
+        c.Print = flag(q.value(10));
+        c.Fixed = flag(q.value(11));
+        out.push_back(c);
+    }
+    return out;
+}
+
+std::vector<TxxGrid> readGrids(const TemplateRows& rows)
+{
+    std::vector<TxxGrid> out;
+    auto q = rows.read(QStringLiteral("select F_Sequence, F_NameEG, F_Sql, F_Pack, F_MasterField, F_FixRows, F_Rows, "
+                                      "F_FixColor, F_DetailColor, F_LineColor, F_Visual, F_Left, F_Top, F_Width, F_Height, "
+                                      "F_FixHeight, F_DetailHeight, F_FontName1, F_FontSize1, F_FontColor1, F_FontStyle1, "
+                                      "F_FontName2, F_FontSize2, F_FontColor2, F_FontStyle2, F_PrintHeader, F_PrintDetail, "
+                                      "F_PrintColor, F_PrintVLine, F_PrintHLine, F_Interval, F_BorderStyle, F_BorderColor, "
+                                      "F_FillAll from t_CtlGrid"),
+                       QStringLiteral(" order by F_Sequence"));
+    while (q.next()) {
+        TxxGrid g;
+        g.Sequence = num(q.value(0));
+        g.Name = str(q.value(1));
+        g.Sql = str(q.value(2));
+        g.Pack = num(q.value(3));
+        g.MasterField = str(q.value(4)).trimmed();
+        g.FixRows = num(q.value(5));
+        g.Rows = num(q.value(6));
+        g.FixColor = num64(q.value(7));
+        g.DetailColor = num64(q.value(8));
+        g.LineColor = num64(q.value(9));
+        g.Visual = flag(q.value(10));
+        g.Left = num(q.value(11));
+        g.Top = num(q.value(12));
+        g.Width = num(q.value(13));
+        g.Height = num(q.value(14));
+        g.FixHeight = num(q.value(15));
+        g.DetailHeight = num(q.value(16));
+        g.HeaderFont = {str(q.value(17)), num(q.value(18)), str(q.value(20)).trimmed(), num64(q.value(19))};
+        g.DetailFont = {str(q.value(21)), num(q.value(22)), str(q.value(24)).trimmed(), num64(q.value(23))};
+        g.PrintHeader = flag(q.value(25));
+        g.PrintDetail = flag(q.value(26));
+        g.PrintColor = flag(q.value(27));
+        g.PrintVLine = flag(q.value(28));
+        g.PrintHLine = flag(q.value(29));
+        g.Interval = num(q.value(30));
+        g.BorderWidth = num(q.value(31)) * 3 + 1;
+        g.BorderColor = num64(q.value(32));
+        g.FillAll = flag(q.value(33));
+        out.push_back(g);
+    }
+    return out;
+}
+
+// One row per parameter name: the one holding both its smallest sequence and its smallest id.
+std::vector<TSqlParamList> readParams(DbSession& s, const QString& sysId, const QString& id)
+{
+    std::vector<TSqlParamList> out;
+    auto q = s.exec(
+        {QStringLiteral("select a.F_Sequence, a.F_ParamID, a.F_ParamName, a.F_ValueType, a.F_EditType, a.F_ComboStr "
+                        "from t_sqlparams a ,(select f_paramname,min(f_sequence) f_sequence,min(f_paramid) f_paramid "
+                        "from t_sqlparams where f_sysid=? and f_tempid=? group by f_paramname) b "
+                        "where a.f_sysid=? and a.f_tempid=? and a.f_sequence=b.f_sequence and a.f_paramid=b.f_paramid "
+                        "order by a.F_Sequence,a.F_ParamID"),
+         {sysId, id, sysId, id}});
+    while (q.next()) {
+        TSqlParamList p;
+        p.Sequence = num(q.value(0));
+        p.ParamId = num(q.value(1));
+        p.Param.Name = str(q.value(2));
+        p.Param.ValueType = num(q.value(3));
+        p.Param.EditType = num(q.value(4));
+        p.Param.ComboStr = str(q.value(5));
+        out.push_back(p);
+    }
+    return out;
+}
+
+}  // namespace
+
 bool TPrintTemplate::OpenTemplateTables()
 {
     auto t = std::make_shared<Tables>();
     const QString id = QString::number(TempId);
-    const QVariantList key{SysId, id};
-    const QString where = QStringLiteral(" where f_sysid=? and f_tempid=?");
     try {
         DbSession& s = db();
+        const TemplateRows rows{s, {SysId, id}};
         {
-            auto q = s.exec({QStringLiteral("select F_Pack, F_Sql, F_Zoom, F_NameCn, F_Width, F_Height, F_Color, "
-                                           "F_BorderColor, F_Orientation, F_DataSrc, F_Model, F_ModelDirect, "
-                                           "F_ModelColCount, F_ModelRowCount, F_MENUSHOW from t_ctltemp") + where,
-                            key});
+            auto q = rows.read(QStringLiteral("select F_Pack, F_Sql, F_Zoom, F_NameCn, F_Width, F_Height, F_Color, "
+                                              "F_BorderColor, F_Orientation, F_DataSrc, F_Model, F_ModelDirect, "
+                                              "F_ModelColCount, F_ModelRowCount, F_MENUSHOW from t_ctltemp"),
+                               QString());
             if (q.next()) {
                 t->headerFound = true;
                 for (int i = 0; i < 15; ++i)
@@ -223,190 +433,16 @@ bool TPrintTemplate::OpenTemplateTables()
             LastError = QStringLiteral("打印模板%1不存在").arg(TempId);
             return false;
         }
-        {
-            auto q = s.exec({QStringLiteral("select F_NameEG, F_Caption, F_Field, F_Print, F_FontName, F_FontSize, "
-                                           "F_FontStyle, F_FontColor, F_HAlign, F_VAlign, F_Disperse, F_MulLine, "
-                                           "F_Left, F_Top, F_Height, F_Width, F_Visual from t_CtlLabel") +
-                                where + QStringLiteral(" order by F_Sequence"),
-                            key});
-            while (q.next()) {
-                TxxLabel l;
-                l.Name = str(q.value(0)) + QStringLiteral("Design");
-                l.Caption = str(q.value(1));
-                l.Field = str(q.value(2));
-                l.Print = flag(q.value(3));
-                l.Font = {str(q.value(4)), num(q.value(5)), str(q.value(6)).trimmed(), num64(q.value(7))};
-                l.HAlign = num(q.value(8));
-                l.VAlign = num(q.value(9));
-                l.Disperse = flag(q.value(10));
-                l.MulLine = flag(q.value(11));
-                l.Left = num(q.value(12));
-                l.Top = num(q.value(13));
-                l.Height = num(q.value(14));
-                l.Width = num(q.value(15));
-                l.Visual = flag(q.value(16));
-                t->labels.push_back(l);
-            }
-        }
-        {
-            auto q = s.exec({QStringLiteral("select F_Sequence, F_NameEG, F_Field, F_HAlign, F_VAlign, F_Disperse, "
-                                           "F_Print, F_Left, F_Top, F_Width, F_Height, F_FontName, F_FontSize, "
-                                           "F_FontStyle, F_FontColor, F_Visual from t_CtlEdit") +
-                                where + QStringLiteral(" order by F_Sequence"),
-                            key});
-            while (q.next()) {
-                TxxEdit e;
-                e.Sequence = num(q.value(0));
-                e.Name = str(q.value(1));
-                e.Field = str(q.value(2));
-                e.HAlign = num(q.value(3));
-                e.VAlign = num(q.value(4));
-                e.Disperse = flag(q.value(5));
-                e.Print = flag(q.value(6));
-                e.Left = num(q.value(7));
-                e.Top = num(q.value(8));
-                e.Width = num(q.value(9));
-                e.Height = num(q.value(10));
-                e.Font = {str(q.value(11)), num(q.value(12)), str(q.value(13)).trimmed(), num64(q.value(14))};
-                e.Visual = flag(q.value(15));
-                t->edits.push_back(e);
-            }
-        }
-        {
-            auto q = s.exec({QStringLiteral("select F_Sequence, F_NameEG, F_Field, F_Print, F_Left, F_Top, F_Width, "
-                                           "F_Height, F_FontName, F_FontSize, F_FontStyle, F_FontColor, F_Visual "
-                                           "from t_CtlDate") +
-                                where + QStringLiteral(" order by F_Sequence"),
-                            key});
-            while (q.next()) {
-                TxxDate d;
-                d.Sequence = num(q.value(0));
-                d.Name = str(q.value(1));
-                d.Field = str(q.value(2));
-                d.Print = flag(q.value(3));
-                d.Left = num(q.value(4));
-                d.Top = num(q.value(5));
-                d.Width = num(q.value(6));
-                d.Height = num(q.value(7));
-                d.Font = {str(q.value(8)), num(q.value(9)), str(q.value(10)).trimmed(), num64(q.value(11))};
-                d.Visual = flag(q.value(12));
-                t->dates.push_back(d);
-            }
-        }
-        {
-            auto q = s.exec({QStringLiteral("select F_NameEG, F_Color, F_Print, F_Left, F_Top, F_Length, F_Direction, "
-                                           "F_ThickNess, F_Visual from t_CtlLine") +
-                                where + QStringLiteral(" order by F_Sequence"),
-                            key});
-            while (q.next()) {
-                TxxLine l;
-                l.Name = str(q.value(0));
-                l.Color = num64(q.value(1));
-                l.Print = flag(q.value(2));
-                l.Left = num(q.value(3));
-                l.Top = num(q.value(4));
-                l.Length = num(q.value(5));
-                l.Direction = num(q.value(6));
-                l.ThickNess = num(q.value(7));
-                l.Visual = flag(q.value(8));
-                t->lines.push_back(l);
-            }
-        }
-        {
-            auto q = s.exec({QStringLiteral("select F_Sequence, F_ColID, F_ColCaption, F_ColField, F_ColAlign, "
-                                           "F_ColWidth, F_ColPageType, F_ColDataType, F_ColDataName, F_ColVisual, "
-                                           "F_ColPrint, F_ColFixed from t_CtlGridCol") +
-                                where + QStringLiteral(" order by F_Sequence, F_ColID"),
-                            key});
-            while (q.next()) {
-                GridColRow c;
-                c.Sequence = num(q.value(0));
-                c.ColId = num(q.value(1));
-                c.Caption = str(q.value(2));
-                c.Field = str(q.value(3));
-                c.Align = num(q.value(4));
-                c.Width = num(q.value(5));
-                c.PageType = num(q.value(6));
-                c.DataType = num(q.value(7));
-                c.DataName = str(q.value(8));
-                c.Visual = flag(q.value(9));
-                c.Print = flag(q.value(10));
-                c.Fixed = flag(q.value(11));
-                t->cols.push_back(c);
-            }
-        }
-        {
-            auto q = s.exec(
-                {QStringLiteral("select F_Sequence, F_NameEG, F_Sql, F_Pack, F_MasterField, F_FixRows, F_Rows, "
-                               "F_FixColor, F_DetailColor, F_LineColor, F_Visual, F_Left, F_Top, F_Width, F_Height, "
-                               "F_FixHeight, F_DetailHeight, F_FontName1, F_FontSize1, F_FontColor1, F_FontStyle1, "
-                               "F_FontName2, F_FontSize2, F_FontColor2, F_FontStyle2, F_PrintHeader, F_PrintDetail, "
-                               "F_PrintColor, F_PrintVLine, F_PrintHLine, F_Interval, F_BorderStyle, F_BorderColor, "
-                               "F_FillAll from t_CtlGrid") +
-                    where + QStringLiteral(" order by F_Sequence"),
-                key});
-            while (q.next()) {
-                TxxGrid g;
-                g.Sequence = num(q.value(0));
-                g.Name = str(q.value(1));
-                g.Sql = str(q.value(2));
-                g.Pack = num(q.value(3));
-                g.MasterField = str(q.value(4)).trimmed();
-                g.FixRows = num(q.value(5));
-                g.Rows = num(q.value(6));
-                g.FixColor = num64(q.value(7));
-                g.DetailColor = num64(q.value(8));
-                g.LineColor = num64(q.value(9));
-                g.Visual = flag(q.value(10));
-                g.Left = num(q.value(11));
-                g.Top = num(q.value(12));
-                g.Width = num(q.value(13));
-                g.Height = num(q.value(14));
-                g.FixHeight = num(q.value(15));
-                g.DetailHeight = num(q.value(16));
-                g.HeaderFont = {str(q.value(17)), num(q.value(18)), str(q.value(20)).trimmed(), num64(q.value(19))};
-                g.DetailFont = {str(q.value(21)), num(q.value(22)), str(q.value(24)).trimmed(), num64(q.value(23))};
-                g.PrintHeader = flag(q.value(25));
-                g.PrintDetail = flag(q.value(26));
-                g.PrintColor = flag(q.value(27));
-                g.PrintVLine = flag(q.value(28));
-                g.PrintHLine = flag(q.value(29));
-                g.Interval = num(q.value(30));
-                g.BorderWidth = num(q.value(31)) * 3 + 1;
-                g.BorderColor = num64(q.value(32));
-                g.FillAll = flag(q.value(33));
-                t->grids.push_back(g);
-            }
-        }
-        {
-            // One row per parameter name: the one holding both its smallest sequence and
-            // its smallest id.
-            auto q = s.exec(
-                {QStringLiteral(
-                    "select a.F_Sequence, a.F_ParamID, a.F_ParamName, a.F_ValueType, a.F_EditType, a.F_ComboStr "
-                    "from t_sqlparams a ,(select f_paramname,min(f_sequence) f_sequence,min(f_paramid) f_paramid "
-                    "from t_sqlparams where f_sysid=? and f_tempid=? group by f_paramname) b "
-                    "where a.f_sysid=? and a.f_tempid=? and a.f_sequence=b.f_sequence and a.f_paramid=b.f_paramid "
-                    "order by a.F_Sequence,a.F_ParamID"),
-                {SysId, id, SysId, id}});
-            while (q.next()) {
-                TSqlParamList p;
-                p.Sequence = num(q.value(0));
-                p.ParamId = num(q.value(1));
-                p.Param.Name = str(q.value(2));
-                p.Param.ValueType = num(q.value(3));
-                p.Param.EditType = num(q.value(4));
-                p.Param.ComboStr = str(q.value(5));
-                t->params.push_back(p);
-            }
-        }
-        {
-            auto q = s.exec({QStringLiteral("select F_NAMECN, F_SQL from t_SQLlist") + where +
-                                QStringLiteral(" order by F_Sequence"),
-                            key});
-            while (q.next())
-                t->sqlList.push_back({str(q.value(0)), str(q.value(1))});
-        }
+        t->labels = readLabels(rows);
+        t->edits = readEdits(rows);
+        t->dates = readDates(rows);
+        t->lines = readLines(rows);
+        t->cols = readGridColumns(rows);
+        t->grids = readGrids(rows);
+        t->params = readParams(s, SysId, id);
+        auto q = rows.read(QStringLiteral("select F_NAMECN, F_SQL from t_SQLlist"), QStringLiteral(" order by F_Sequence"));
+        while (q.next())
+            t->sqlList.push_back({str(q.value(0)), str(q.value(1))});
     } catch (const DbError& e) {
         LastError = e.text();
         return false;

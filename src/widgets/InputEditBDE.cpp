@@ -107,131 +107,170 @@ QString tagCondition(const QString& field, const QStringList& tags, QVariantList
            QStringLiteral(") @> ARRAY[chr(1)])");
 }
 
-LookupStatement build(const LookupRequest& r, const QString& rawText, bool hint)
-{
-    LookupStatement st;
-    const TQueryOption& o = r.option;
-    QString text = rawText.trimmed();
-    if (!hint || r.field == svPYM || r.field == svWBM)
-        text = text.toLower();
+// The statement of one lookup and, for the hint window of a big dictionary, the parts that
+// give its first rows sooner. The steps share what the request and the text decide.
+class LookupBuilder {
+public:
+    LookupBuilder(const LookupRequest& request, const QString& rawText, bool hint)
+        : r(request), o(request.option), hint(hint), text(rawText.trimmed())
+    {
+        if (!hint || r.field == svPYM || r.field == svWBM)
+            text = text.toLower();
+    }
 
-    const QStringList columns = LookupSelectColumns(o);
-    QStringList names = columns;
-    names << o.TableName;
-    for (const QString& f : {o.InputFieldBM, o.InputFieldMC, o.InputFieldPYM, o.InputFieldWBM, r.orderField, r.orderField1})
-        if (!f.isEmpty())
-            names << f;
-    for (const QString& n : names) {
-        if (!IsLookupIdentifier(n)) {
-            st.error = QStringLiteral("不是字段名或表名: ") + n;
+    LookupStatement build()
+    {
+        if (!checkInput())
             return st;
-        }
-    }
-    const QString filter = o.FilterStr.trimmed();
-    if (!filterLooksSafe(filter)) {
-        st.error = QStringLiteral("过滤条件不正确");
+        buildStatement();
+        // The parts below give the rows of the statement above, in its order, only while
+        // nothing but the searched field and its position order them. A typed wildcard
+        // matches rows whose position of the text is 0, which the parts do not tell apart.
+        const bool wildcard = text.contains(u'%') || text.contains(u'_');
+        if (!hint || !limited || wildcard || !r.orderField.isEmpty() || digitRule)
+            return st;
+        st.rowLimit = o.RecordNumber;
+        preparePartsText();
+        if (!byPosition)
+            buildPrefixParts();
+        else
+            buildPositionParts();
         return st;
     }
-    const QString search = searchFieldOf(o, r.field);
-    if (columns.isEmpty() || search.isEmpty()) {
-        st.error = QStringLiteral("没有检索字段");
-        return st;
-    }
-    const QString code = o.InputFieldBM;
-    const QString pat = pattern(r.mode, text);
-    const bool digitRule = IsAllDigits(text) && !code.isEmpty() && code.compare(search, Qt::CaseInsensitive) != 0;
 
-    // The fields the text is matched in: the searched one, or for "所有" the code, the
-    // pinyin and the wubi fields.
-    QStringList matchFields;
-    if (r.field == svALL) {
-        for (const QString& f : {o.InputFieldBM, o.InputFieldPYM, o.InputFieldWBM})
+private:
+    // The names must be names and the filter one condition; false with the error set.
+    bool checkInput()
+    {
+        columns = LookupSelectColumns(o);
+        QStringList names = columns;
+        names << o.TableName;
+        for (const QString& f : {o.InputFieldBM, o.InputFieldMC, o.InputFieldPYM, o.InputFieldWBM, r.orderField, r.orderField1})
             if (!f.isEmpty())
-                matchFields << f;
-    } else {
-        matchFields << search;
-    }
-
-    // The match and the filter, with their values; the select, the order and the parts
-    // are built around them.
-    QString match;
-    QVariantList matchValues;
-    if (r.field == svALL) {
-        QStringList terms;
-        for (const QString& f : matchFields) {
-            terms << asText(f) + QStringLiteral(" like ?");
-            matchValues << pat;
+                names << f;
+        for (const QString& n : names) {
+            if (!IsLookupIdentifier(n)) {
+                st.error = QStringLiteral("不是字段名或表名: ") + n;
+                return false;
+            }
         }
-        match = terms.join(QStringLiteral(" or "));
-    } else {
-        match = asText(search) + QStringLiteral(" like ?");
-        matchValues << pat;
-        if (digitRule) {
-            match += QStringLiteral(" or ") + asText(code) + QStringLiteral(" like ?");
+        filter = o.FilterStr.trimmed();
+        if (!filterLooksSafe(filter)) {
+            st.error = QStringLiteral("过滤条件不正确");
+            return false;
+        }
+        search = searchFieldOf(o, r.field);
+        if (columns.isEmpty() || search.isEmpty()) {
+            st.error = QStringLiteral("没有检索字段");
+            return false;
+        }
+        return true;
+    }
+
+    // The one statement: the match and the filter with their values, the select, the order.
+    void buildStatement()
+    {
+        code = o.InputFieldBM;
+        pat = pattern(r.mode, text);
+        digitRule = IsAllDigits(text) && !code.isEmpty() && code.compare(search, Qt::CaseInsensitive) != 0;
+
+        // The fields the text is matched in: the searched one, or for "所有" the code, the
+        // pinyin and the wubi fields.
+        if (r.field == svALL) {
+            for (const QString& f : {o.InputFieldBM, o.InputFieldPYM, o.InputFieldWBM})
+                if (!f.isEmpty())
+                    matchFields << f;
+        } else {
+            matchFields << search;
+        }
+
+        if (r.field == svALL) {
+            QStringList terms;
+            for (const QString& f : matchFields) {
+                terms << asText(f) + QStringLiteral(" like ?");
+                matchValues << pat;
+            }
+            match = terms.join(QStringLiteral(" or "));
+        } else {
+            match = asText(search) + QStringLiteral(" like ?");
             matchValues << pat;
+            if (digitRule) {
+                match += QStringLiteral(" or ") + asText(code) + QStringLiteral(" like ?");
+                matchValues << pat;
+            }
+        }
+        select = QStringLiteral("select ") + columns.join(u',') + QStringLiteral(" from ");
+        where = QStringLiteral(" where (") + match + u')';
+        whereValues = matchValues;
+        if (!filter.isEmpty()) {
+            where += QStringLiteral(" and( ") + filter + QStringLiteral(" ) ");
+            whereValues += o.FilterValues;
+        }
+        head = select + o.TableName + where;
+
+        // Earlier matches first, as the old Instrb term did.
+        byPosition = hint && r.mode == pvQHPP && !text.isEmpty();
+        position = QStringLiteral("strpos(") + asText(search) + QStringLiteral(", ?)");
+        tail = search;
+        if (!r.orderField1.isEmpty())
+            tail += u',' + r.orderField1 + QStringLiteral(" DESC");
+
+        QStringList order;
+        if (!r.orderField.isEmpty())
+            order << r.orderField;
+        if (digitRule)
+            order << code;
+        if (byPosition)
+            order << position;
+        order << tail;
+        st.sql = head + QStringLiteral(" Order By ") + order.join(u',');
+        st.values = whereValues;
+        if (byPosition)
+            st.values << text;
+        limited = r.dialect != dvOther && o.RecordNumber > 0;
+        if (limited) {
+            st.sql += QStringLiteral(" LIMIT ?");
+            st.values << o.RecordNumber;
+        }
+        st.valid = true;
+    }
+
+    // The alias of the wrapped statements and the end of the text's range: the text with
+    // its last character the next one (past the surrogates, which no text holds); a last
+    // character without a next one leaves the range unused.
+    void preparePartsText()
+    {
+        alias = subqueryAlias(o.TableName);
+        if (!text.isEmpty()) {
+            QList<uint> cps = text.toUcs4();
+            uint& last = cps.last();
+            if (last < 0x10FFFF) {
+                last = last == 0xD7FF ? 0xE000 : last + 1;
+                prefixEnd = QString::fromUcs4(reinterpret_cast<const char32_t*>(cps.constData()), cps.size());
+            }
         }
     }
-    const QString select = QStringLiteral("select ") + columns.join(u',') + QStringLiteral(" from ");
-    QString where = QStringLiteral(" where (") + match + u')';
-    QVariantList whereValues = matchValues;
-    if (!filter.isEmpty()) {
-        where += QStringLiteral(" and( ") + filter + QStringLiteral(" ) ");
-        whereValues += o.FilterValues;
-    }
-    const QString head = select + o.TableName + where;
-
-    // Earlier matches first, as the old Instrb term did.
-    const bool byPosition = hint && r.mode == pvQHPP && !text.isEmpty();
-    const QString position = QStringLiteral("strpos(") + asText(search) + QStringLiteral(", ?)");
-    QString tail = search;
-    if (!r.orderField1.isEmpty())
-        tail += u',' + r.orderField1 + QStringLiteral(" DESC");
-
-    QStringList order;
-    if (!r.orderField.isEmpty())
-        order << r.orderField;
-    if (digitRule)
-        order << code;
-    if (byPosition)
-        order << position;
-    order << tail;
-    st.sql = head + QStringLiteral(" Order By ") + order.join(u',');
-    st.values = whereValues;
-    if (byPosition)
-        st.values << text;
-    const bool limited = r.dialect != dvOther && o.RecordNumber > 0;
-    if (limited) {
-        st.sql += QStringLiteral(" LIMIT ?");
-        st.values << o.RecordNumber;
-    }
-    st.valid = true;
-
-    // The parts below give the rows of the statement above, in its order, only while
-    // nothing but the searched field and its position order them. A typed wildcard
-    // matches rows whose position of the text is 0, which the parts do not tell apart.
-    const bool wildcard = text.contains(u'%') || text.contains(u'_');
-    if (!hint || !limited || wildcard || !r.orderField.isEmpty() || digitRule)
-        return st;
-    st.rowLimit = o.RecordNumber;
 
     // A big dictionary has search tags on the fields matched (LookupTaggedFields): its
     // parts are probed first and fall back on the tags.
-    auto tagged = [&](const QStringList& fields) {
+    bool tagged(const QStringList& fields) const
+    {
         if (text.isEmpty() || fields.isEmpty())
             return false;
         for (const QString& f : fields)
             if (!r.taggedFields.contains(f.toUpper()))
                 return false;
         return true;
-    };
-    const QString alias = subqueryAlias(o.TableName);
+    }
+
     // The first rows of the dictionary in the part's order (from a key on, for the
     // continuation) and the part's rows among them, each with its key.
     // With skipPrefix the first rows leave out those whose searched field starts with the
     // text (the part cannot hold them): the rows before and after that range, each read
     // along the order (the database's collation is C, README, so the range is exactly
     // the texts that start with it).
-    auto probeOf = [&](bool continued, const QString& cond, bool skipPrefix) {
+    QString probeOf(bool continued, const QString& cond, bool skipPrefix) const
+    {
         QStringList conds;
         if (!filter.isEmpty())
             conds << u'(' + filter + u')';
@@ -252,20 +291,10 @@ LookupStatement build(const LookupRequest& r, const QString& rawText, bool hint)
                QStringLiteral(" where (") + match + u')' +
                (cond.isEmpty() ? QString() : QStringLiteral(" and (") + cond + u')') + QStringLiteral(" Order By ") +
                tail + QStringLiteral(" LIMIT ?");
-    };
-    // The text's range: from the text to the text with its last character the next one
-    // (past the surrogates, which no text holds); a last character without a next one
-    // leaves the range unused.
-    QString prefixEnd;
-    if (!text.isEmpty()) {
-        QList<uint> cps = text.toUcs4();
-        uint& last = cps.last();
-        if (last < 0x10FFFF) {
-            last = last == 0xD7FF ? 0xE000 : last + 1;
-            prefixEnd = QString::fromUcs4(reinterpret_cast<const char32_t*>(cps.constData()), cps.size());
-        }
     }
-    auto probe = [&](LookupPart& p, const QString& cond, const QVariantList& condValues, bool skipPrefix = false) {
+
+    void probe(LookupPart& p, const QString& cond, const QVariantList& condValues, bool skipPrefix = false) const
+    {
         skipPrefix = skipPrefix && !prefixEnd.isEmpty();
         p.probeSql = probeOf(false, cond, skipPrefix);
         p.probeValues = skipPrefix ? o.FilterValues + QVariantList{text} + o.FilterValues + QVariantList{prefixEnd}
@@ -274,15 +303,13 @@ LookupStatement build(const LookupRequest& r, const QString& rawText, bool hint)
         p.continueSql = probeOf(true, cond, false);
         p.continueValues = o.FilterValues + matchValues + condValues;
         p.continueKeyIndex = int(o.FilterValues.size());
-    };
-    // The probe of the rows the searched field does not hold ("所有", anywhere) pays only
-    // for one character, whose tag most rows carry: a longer text's tags are rare and
-    // choose few candidates, where the probe would read its thousands of rows for none.
-    const bool probeOthers = text.toUcs4().size() == 1;
+    }
+
     // The candidates of a part, taken apart from its order so that the tags, not the
     // order's index, choose them.
-    auto fenced = [&](LookupPart& p, const QString& cond, const QVariantList& condValues, const QStringList& tagFields,
-                      TPPFXValue tagMode, bool positioned) {
+    void fenced(LookupPart& p, const QString& cond, const QVariantList& condValues, const QStringList& tagFields,
+                TPPFXValue tagMode, bool positioned) const
+    {
         QVariantList tagValues;
         QStringList tagTerms;
         const QStringList tags = LookupSearchTags(text, tagMode);
@@ -296,7 +323,7 @@ LookupStatement build(const LookupRequest& r, const QString& rawText, bool hint)
         p.values = whereValues + condValues + tagValues;
         if (positioned)
             p.values << text;
-    };
+    }
 
     // Prefixes of several fields ("所有", 向后): the rows of each field in a branch of its
     // own, the branches merged in the order. The searched field's rows come along its
@@ -304,7 +331,8 @@ LookupStatement build(const LookupRequest& r, const QString& rawText, bool hint)
     // character along the index on its first character and the order
     // (db/schema/xt_jsbq.sql), for more gathered and sorted, so that no field whose values
     // run with the searched one's is walked row by row in that order.
-    auto prefixBranches = [&](LookupPart& p) {
+    void prefixBranches(LookupPart& p) const
+    {
         QStringList fields{search};
         for (const QString& f : matchFields)
             if (f.compare(search, Qt::CaseInsensitive) != 0)
@@ -348,14 +376,16 @@ LookupStatement build(const LookupRequest& r, const QString& rawText, bool hint)
         p.sql = select + u'(' + branches.join(QStringLiteral(" union all ")) + QStringLiteral(") ") + alias +
                 QStringLiteral(" Order By ") + outerOrder + QStringLiteral(" LIMIT ?");
         p.values = values;
-    };
+    }
 
-    if (!byPosition) {
-        // The prefix search of one field reads its index in order: one statement serves.
+    // Without the position order: the prefix search of one field reads its index in order
+    // and one statement serves; otherwise one tagged part.
+    void buildPrefixParts()
+    {
         if (r.mode == pvXHPP && r.field != svALL)
-            return st;
+            return;
         if (!tagged(matchFields))
-            return st;
+            return;
         LookupPart p;
         if (r.mode == pvXHPP) {
             prefixBranches(p);
@@ -364,14 +394,10 @@ LookupStatement build(const LookupRequest& r, const QString& rawText, bool hint)
             fenced(p, QString(), {}, matchFields, pvWQPP, false);
         }
         st.parts << p;
-        return st;
     }
 
-    // The position ordering in parts, only when the position is the first sort key and a
-    // row limit lets the first parts end the search.
-    const QString s = asText(search);
-    const QString prefix = likeLiteral(text) + u'%';
-    auto part = [&](const QString& cond, const QVariantList& condValues, bool positioned) {
+    LookupPart part(const QString& cond, const QVariantList& condValues, bool positioned) const
+    {
         LookupPart p;
         p.sql = head + QStringLiteral(" and (") + cond + QStringLiteral(") Order By ") +
                 (positioned ? position + u',' : QString()) + tail + QStringLiteral(" LIMIT ?");
@@ -379,32 +405,73 @@ LookupStatement build(const LookupRequest& r, const QString& rawText, bool hint)
         if (positioned)
             p.values << text;
         return p;
-    };
+    }
+
+    // The position ordering in parts, only when the position is the first sort key and a
+    // row limit lets the first parts end the search.
     // strpos answers 0 for a search field without the text (possible when another field
     // matched) and NULL for an empty one, which sorts last.
-    if (r.field == svALL) {
-        LookupPart p = part(s + QStringLiteral(" not like ?"), {pat}, false);
-        QStringList others = matchFields;
-        others.removeAll(search);
-        if (tagged(matchFields)) {
-            // Its rows hold the text nowhere in the searched field, so none starts with it.
-            if (probeOthers)
-                probe(p, s + QStringLiteral(" not like ?"), {pat}, true);
-            fenced(p, s + QStringLiteral(" not like ?"), {pat}, others, pvQHPP, false);
-        }
-        st.parts << p;
-    }
-    st.parts << part(s + QStringLiteral(" like ?"), {prefix}, false);
+    void buildPositionParts()
     {
-        const QString cond = s + QStringLiteral(" like ? and not ") + s + QStringLiteral(" like ?");
-        LookupPart p = part(cond, {pat, prefix}, true);
-        if (tagged(matchFields))
-            fenced(p, cond, {pat, prefix}, {search}, pvQHPP, true);
-        st.parts << p;
+        const QString s = asText(search);
+        const QString prefix = likeLiteral(text) + u'%';
+        // The probe of the rows the searched field does not hold ("所有", anywhere) pays only
+        // for one character, whose tag most rows carry: a longer text's tags are rare and
+        // choose few candidates, where the probe would read its thousands of rows for none.
+        const bool probeOthers = text.toUcs4().size() == 1;
+        if (r.field == svALL) {
+            LookupPart p = part(s + QStringLiteral(" not like ?"), {pat}, false);
+            QStringList others = matchFields;
+            others.removeAll(search);
+            if (tagged(matchFields)) {
+                // Its rows hold the text nowhere in the searched field, so none starts with it.
+                if (probeOthers)
+                    probe(p, s + QStringLiteral(" not like ?"), {pat}, true);
+                fenced(p, s + QStringLiteral(" not like ?"), {pat}, others, pvQHPP, false);
+            }
+            st.parts << p;
+        }
+        st.parts << part(s + QStringLiteral(" like ?"), {prefix}, false);
+        {
+            const QString cond = s + QStringLiteral(" like ? and not ") + s + QStringLiteral(" like ?");
+            LookupPart p = part(cond, {pat, prefix}, true);
+            if (tagged(matchFields))
+                fenced(p, cond, {pat, prefix}, {search}, pvQHPP, true);
+            st.parts << p;
+        }
+        if (r.field == svALL)
+            st.parts << part(search + QStringLiteral(" is null"), {}, false);
     }
-    if (r.field == svALL)
-        st.parts << part(search + QStringLiteral(" is null"), {}, false);
-    return st;
+
+    const LookupRequest& r;
+    const TQueryOption& o;
+    const bool hint;
+    QString text;
+    QStringList columns;
+    QString filter;
+    QString search;
+    QString code;
+    QString pat;
+    bool digitRule = false;
+    QStringList matchFields;
+    QString match;
+    QVariantList matchValues;
+    QString select;
+    QString where;
+    QVariantList whereValues;
+    QString head;
+    bool byPosition = false;
+    QString position;
+    QString tail;
+    bool limited = false;
+    QString alias;
+    QString prefixEnd;
+    LookupStatement st;
+};
+
+LookupStatement build(const LookupRequest& r, const QString& rawText, bool hint)
+{
+    return LookupBuilder(r, rawText, hint).build();
 }
 
 // Delphi colours are $00BBGGRR.
