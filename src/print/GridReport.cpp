@@ -117,6 +117,183 @@ bool FillGridBook(TF1Book& book, const TGridData& data, TPrivateReportInfo& info
 
 namespace {
 
+// Where the grid's columns went in the workbook.
+struct GridBookColumns {
+    int headerRow = 1;
+    int count = 0;
+    int dataWidth = 0;
+    std::vector<int> logical;  // workbook column n shows logical grid column logical[n-1]
+};
+
+// The pivot table's columns at its default width, their heading cells formatted.
+void writePivotColumns(TF1Book& book, TDecisionGrid* pivot, GridBookColumns& c)
+{
+    c.count = std::max(0, pivot->ColCount() - 1);
+    for (int col = 1; col <= c.count; ++col) {
+        const int w = pivot->DefaultColWidth * 20;
+        book.setColWidth(col, w);
+        c.dataWidth += w;
+        book.changeRange(QRect(col, c.headerRow, 1, 1), [&](TF1Book::Format& f) {
+            f.fontName = QString::fromUtf8(kSong);
+            f.fontSize = pointSize(pivot->LabelFont) + 3;
+            f.bold = true;
+            f.hAlign = TF1Book::HCenter;
+            f.vAlign = TF1Book::VCenter;
+            f.wordWrap = true;
+        });
+    }
+}
+
+// A grid column keeps its place in the workbook, a hidden one at width 0, with its heading.
+void writeTableColumns(TF1Book& book, const QTableView* view, GridBookColumns& c)
+{
+    const QAbstractItemModel* model = view->model();
+    const QHeaderView* header = view->horizontalHeader();
+    c.count = model->columnCount();
+    for (int n = 0; n < c.count; ++n) {
+        const int logicalIndex = header->logicalIndex(n);
+        c.logical.push_back(logicalIndex);
+        const int col = n + 1;
+        if (view->isColumnHidden(logicalIndex)) {
+            book.setColWidth(col, 0);
+            continue;
+        }
+        const int w = view->columnWidth(logicalIndex) * 38;
+        book.setColWidth(col, w);
+        c.dataWidth += w;
+        book.setText(c.headerRow, col, model->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString());
+        TF1Book::Format& f = book.formatRef(c.headerRow, col);
+        f.fontName = QString::fromUtf8(kSong);
+        f.fontSize = pointSize(header->font());
+        f.bold = true;
+        f.hAlign = TF1Book::HCenter;
+        f.vAlign = TF1Book::VCenter;
+        f.wordWrap = true;
+    }
+}
+
+// The title, the subtitle and the third line above the headings.
+void writeTitleLines(TF1Book& book, const TGridData& data, const GridBookColumns& c)
+{
+    if (!data.Title.isEmpty()) {
+        book.setRowHeight(1, 600);
+        book.setRowHeight(2, 400);
+        book.setText(1, 1, data.Title);
+        book.merge(1, 1, 1, std::max(1, c.count));
+        book.changeRange(QRect(1, 1, std::max(1, c.count), 1), [](TF1Book::Format& f) {
+            f.fontName = QString::fromUtf8(kSong);
+            f.hAlign = TF1Book::HCenter;
+            f.vAlign = TF1Book::VCenter;
+            f.bold = true;
+            f.wordWrap = true;
+            f.fontSize = 16;
+        });
+    }
+    if (!data.SubTitle.isEmpty()) {
+        book.setRowHeight(c.headerRow, 500);
+        mergedLine(book, 2, c.count, data.SubTitle, 11, false);
+        book.setRowHeight(2, WrappedLineHeight(data.SubTitle, c.dataWidth, 400));
+    }
+    if (!data.Line3.isEmpty()) {
+        mergedLine(book, 3, c.count, data.Line3, 11, false);
+        book.setRowHeight(3, WrappedLineHeight(data.Line3, c.dataWidth, 400));
+    }
+}
+
+// The pivot table's own cells, its headings included, from row 3 on; the last row written,
+// or 0 when it has none.
+int writePivotCells(TF1Book& book, TDecisionGrid* pivot)
+{
+    const int rows = pivot->RowCount();
+    const int pcols = pivot->ColCount();
+    if (rows == 0)
+        return 0;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < pcols; ++c) {
+            QString t = pivot->Cell(r, c);
+            if (t == QStringLiteral("Sum"))
+                t = (c == pcols - 1 || r == rows - 1) ? QStringLiteral("合计") : QStringLiteral("小计");
+            bodyCell(book, r + 3, c + 1, t, pointSize(pivot->font()), TF1Book::HLeft);
+        }
+    }
+    // A heading of the first row spans the empty cells to its right.
+    for (int c = pcols; c >= 2; --c) {
+        if (book.text(3, c).isEmpty())
+            continue;
+        int last = c;
+        while (last + 1 <= pcols && book.text(3, last + 1).isEmpty() && book.mergeAt(3, last + 1).width() == 1)
+            ++last;
+        book.formatRef(3, c).bold = true;
+        if (last > c)
+            book.merge(3, c, 3, last);
+    }
+    return rows + 2;
+}
+
+// The grid's shown rows under the headings, and its footer sums; the last row written.
+int writeTableRows(TF1Book& book, const QTableView* view, TDBGridEh* eh, const GridBookColumns& c)
+{
+    const QAbstractItemModel* model = view->model();
+    int row = c.headerRow;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        // A row the grid's filter hides is not printed either.
+        if (view->isRowHidden(r))
+            continue;
+        ++row;
+        for (int n = 0; n < c.count; ++n) {
+            const int lc = c.logical[size_t(n)];
+            if (view->isColumnHidden(lc))
+                continue;
+            const QModelIndex ix = model->index(r, lc);
+            const QString text = model->data(ix, Qt::DisplayRole).toString().trimmed();
+            TF1Book::HAlign align = TF1Book::HLeft;
+            if (eh && IsNumeric(model->data(ix, Qt::EditRole).toString().trimmed()))
+                align = TF1Book::HRight;
+            bodyCell(book, row, n + 1, text, columnFontSize(view, lc), align);
+        }
+    }
+    if (eh && eh->SumListActive) {
+        ++row;
+        for (int n = 0; n < c.count; ++n) {
+            const int lc = c.logical[size_t(n)];
+            const TDBGridEh::ColumnFooter f = eh->columnFooter(lc);
+            QString text;
+            const QVariant sum = eh->SumListValue(lc);
+            if (sum.isValid())
+                text = QString::number(sum.toDouble(), 'g', 15);
+            else if (f.valueType == TDBGridEh::fvtStaticText)
+                text = f.value;
+            bodyCell(book, row, n + 1, text, columnFontSize(view, lc), TF1Book::HRight);
+        }
+    }
+    return row;
+}
+
+// The footer lines under the grid, the rows' heights, the frame and the white fill.
+void writeFooterAndFrame(TF1Book& book, const TGridData& data, const TPrivateReportInfo& info,
+                         const GridBookColumns& c, int lastGridRow)
+{
+    int row = lastGridRow;
+    for (const QString* line : {&data.Footer, &data.Footer2, &data.Footer3}) {
+        if (line->trimmed().isEmpty())
+            continue;
+        ++row;
+        mergedLine(book, row, c.count, *line, 11, false);
+        book.setRowHeight(row, WrappedLineHeight(*line, c.dataWidth, 300));
+    }
+
+    for (int r = info.FirstDataRow; r <= lastGridRow; ++r)
+        book.setRowHeight(r, 300);
+    // A thin spacer under the used area.
+    book.setRowHeight(row + 1, 2);
+    book.setLastRow(row + 1);
+    if (c.count > 0) {
+        book.setBorders(QRect(1, c.headerRow, c.count, lastGridRow - c.headerRow + 1), true, true);
+        book.changeRange(QRect(1, 1, c.count, row), [](TF1Book::Format& f) { f.fill = Qt::white; });
+    }
+    book.setSelection(QRect(1, 1, 1, 1));
+}
+
 bool fillGridBook(TF1Book& book, const TGridData& data, TPrivateReportInfo& info, bool fresh)
 {
     info = TPrivateReportInfo{};
@@ -127,11 +304,9 @@ bool fillGridBook(TF1Book& book, const TGridData& data, TPrivateReportInfo& info
     if (!grid)
         return false;
 
-    const bool hasTitle = !data.Title.isEmpty();
-    const bool hasSub = !data.SubTitle.isEmpty();
-    const bool hasLine3 = !data.Line3.isEmpty();
-    int headerRow = 3 - (hasTitle ? 0 : 1) - (hasSub ? 0 : 1) + (hasLine3 ? 1 : 0);
-    headerRow = std::max(1, headerRow);
+    GridBookColumns columns;
+    columns.headerRow = std::max(1, 3 - (data.Title.isEmpty() ? 1 : 0) - (data.SubTitle.isEmpty() ? 1 : 0) +
+                                        (data.Line3.isEmpty() ? 0 : 1));
 
     auto* pivot = qobject_cast<TDecisionGrid*>(grid);
     auto* eh = qobject_cast<TDBGridEh*>(grid);
@@ -140,167 +315,27 @@ bool fillGridBook(TF1Book& book, const TGridData& data, TPrivateReportInfo& info
         ShowDetailMessage(QStringLiteral("提示"), QStringLiteral("参数Grid传入有误！或无法识别的Grid"));
         return false;
     }
-    const QAbstractItemModel* model = view->model();
-    const QHeaderView* header = view->horizontalHeader();
+    if (pivot)
+        writePivotColumns(book, pivot, columns);
+    else
+        writeTableColumns(book, view, columns);
+    info.ColCount = columns.count;
+    book.setLastCol(std::max(book.lastCol(), columns.count));
+    writeTitleLines(book, data, columns);
 
-    // Columns: a grid column keeps its place in the workbook, a hidden one at width 0.
-    int cols = 0;
-    int dataWidth = 0;
-    std::vector<int> logical;  // workbook column n shows logical grid column logical[n-1]
+    info.FirstDataRow = columns.headerRow + 1;
+    int lastGridRow = 0;
     if (pivot) {
-        cols = std::max(0, pivot->ColCount() - 1);
-        for (int c = 1; c <= cols; ++c) {
-            const int w = pivot->DefaultColWidth * 20;
-            book.setColWidth(c, w);
-            dataWidth += w;
-            book.changeRange(QRect(c, headerRow, 1, 1), [&](TF1Book::Format& f) {
-                f.fontName = QString::fromUtf8(kSong);
-                f.fontSize = pointSize(pivot->LabelFont) + 3;
-                f.bold = true;
-                f.hAlign = TF1Book::HCenter;
-                f.vAlign = TF1Book::VCenter;
-                f.wordWrap = true;
-            });
-        }
-    } else {
-        cols = model->columnCount();
-        for (int n = 0; n < cols; ++n) {
-            const int logicalIndex = header->logicalIndex(n);
-            logical.push_back(logicalIndex);
-            const int c = n + 1;
-            if (view->isColumnHidden(logicalIndex)) {
-                book.setColWidth(c, 0);
-                continue;
-            }
-            const int w = view->columnWidth(logicalIndex) * 38;
-            book.setColWidth(c, w);
-            dataWidth += w;
-            book.setText(headerRow, c, model->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString());
-            TF1Book::Format& f = book.formatRef(headerRow, c);
-            f.fontName = QString::fromUtf8(kSong);
-            f.fontSize = pointSize(header->font());
-            f.bold = true;
-            f.hAlign = TF1Book::HCenter;
-            f.vAlign = TF1Book::VCenter;
-            f.wordWrap = true;
-        }
-    }
-    info.ColCount = cols;
-    book.setLastCol(std::max(book.lastCol(), cols));
-
-    if (hasTitle) {
-        book.setRowHeight(1, 600);
-        book.setRowHeight(2, 400);
-        book.setText(1, 1, data.Title);
-        book.merge(1, 1, 1, std::max(1, cols));
-        book.changeRange(QRect(1, 1, std::max(1, cols), 1), [](TF1Book::Format& f) {
-            f.fontName = QString::fromUtf8(kSong);
-            f.hAlign = TF1Book::HCenter;
-            f.vAlign = TF1Book::VCenter;
-            f.bold = true;
-            f.wordWrap = true;
-            f.fontSize = 16;
-        });
-    }
-    if (hasSub) {
-        book.setRowHeight(headerRow, 500);
-        mergedLine(book, 2, cols, data.SubTitle, 11, false);
-        book.setRowHeight(2, WrappedLineHeight(data.SubTitle, dataWidth, 400));
-    }
-    if (hasLine3) {
-        mergedLine(book, 3, cols, data.Line3, 11, false);
-        book.setRowHeight(3, WrappedLineHeight(data.Line3, dataWidth, 400));
-    }
-
-    int row = headerRow;  // the last row written
-    info.FirstDataRow = headerRow + 1;
-    if (pivot) {
-        // The pivot table's own cells, its headings included, from row 3 on.
-        const int rows = pivot->RowCount();
-        const int pcols = pivot->ColCount();
-        if (rows == 0) {
-            ShowError(QStringLiteral("没有您要的统计结果！"));
-            return false;
-        }
-        for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < pcols; ++c) {
-                QString t = pivot->Cell(r, c);
-                if (t == QStringLiteral("Sum"))
-                    t = (c == pcols - 1 || r == rows - 1) ? QStringLiteral("合计") : QStringLiteral("小计");
-                bodyCell(book, r + 3, c + 1, t, pointSize(pivot->font()), TF1Book::HLeft);
-            }
-        }
-        // A heading of the first row spans the empty cells to its right.
-        for (int c = pcols; c >= 2; --c) {
-            if (book.text(3, c).isEmpty())
-                continue;
-            int last = c;
-            while (last + 1 <= pcols && book.text(3, last + 1).isEmpty() && book.mergeAt(3, last + 1).width() == 1)
-                ++last;
-            book.formatRef(3, c).bold = true;
-            if (last > c)
-                book.merge(3, c, 3, last);
-        }
+        lastGridRow = writePivotCells(book, pivot);
         info.FirstDataRow = 3;
-        row = rows + 2;
-    } else {
-        const int records = model->rowCount();
-        if (records == 0) {
-            ShowError(QStringLiteral("没有您要的统计结果！"));
-            return false;
-        }
-        for (int r = 0; r < records; ++r) {
-            // A row the grid's filter hides is not printed either.
-            if (view->isRowHidden(r))
-                continue;
-            ++row;
-            for (int n = 0; n < cols; ++n) {
-                const int lc = logical[size_t(n)];
-                if (view->isColumnHidden(lc))
-                    continue;
-                const QModelIndex ix = model->index(r, lc);
-                const QString text = model->data(ix, Qt::DisplayRole).toString().trimmed();
-                TF1Book::HAlign align = TF1Book::HLeft;
-                if (eh && IsNumeric(model->data(ix, Qt::EditRole).toString().trimmed()))
-                    align = TF1Book::HRight;
-                bodyCell(book, row, n + 1, text, columnFontSize(view, lc), align);
-            }
-        }
-        if (eh && eh->SumListActive) {
-            ++row;
-            for (int n = 0; n < cols; ++n) {
-                const int lc = logical[size_t(n)];
-                const TDBGridEh::ColumnFooter f = eh->columnFooter(lc);
-                QString text;
-                const QVariant sum = eh->SumListValue(lc);
-                if (sum.isValid())
-                    text = QString::number(sum.toDouble(), 'g', 15);
-                else if (f.valueType == TDBGridEh::fvtStaticText)
-                    text = f.value;
-                bodyCell(book, row, n + 1, text, columnFontSize(view, lc), TF1Book::HRight);
-            }
-        }
+    } else if (view->model()->rowCount() > 0) {
+        lastGridRow = writeTableRows(book, view, eh, columns);
     }
-    const int lastGridRow = row;
-
-    for (const QString* line : {&data.Footer, &data.Footer2, &data.Footer3}) {
-        if (line->trimmed().isEmpty())
-            continue;
-        ++row;
-        mergedLine(book, row, cols, *line, 11, false);
-        book.setRowHeight(row, WrappedLineHeight(*line, dataWidth, 300));
+    if (lastGridRow == 0) {
+        ShowError(QStringLiteral("没有您要的统计结果！"));
+        return false;
     }
-
-    for (int r = info.FirstDataRow; r <= lastGridRow; ++r)
-        book.setRowHeight(r, 300);
-    // A thin spacer under the used area.
-    book.setRowHeight(row + 1, 2);
-    book.setLastRow(row + 1);
-    if (cols > 0) {
-        book.setBorders(QRect(1, headerRow, cols, lastGridRow - headerRow + 1), true, true);
-        book.changeRange(QRect(1, 1, cols, row), [](TF1Book::Format& f) { f.fill = Qt::white; });
-    }
-    book.setSelection(QRect(1, 1, 1, 1));
+    writeFooterAndFrame(book, data, info, columns, lastGridRow);
     return true;
 }
 
