@@ -233,25 +233,171 @@ TQuoteSource FindQuoteSource(DbSession& db, const TPrescriptionQuoteContext& c)
     return out;
 }
 
+namespace {
+
+// Lines left empty from the current line on are dropped; the group number the quoted
+// lines' groups count from. The lines a quote replaces do not count for the group base:
+// their groups go with them.
+int dropEmptyLinesAndFindGroupBase(IQuoteLineTarget& target)
+{
+    for (int r = target.LineCount() - 1; r >= std::max(0, target.CurrentLine()); --r)
+        if (target.Text(r, QStringLiteral("YPMC00")).trimmed().isEmpty())
+            target.DeleteLine(r);
+    int groupBase = 0;
+    for (int r = 0; r < target.LineCount(); ++r)
+        if (target.Text(r, QStringLiteral("CFMXZT")).trimmed() != QLatin1String("1"))
+            groupBase = std::max(groupBase, pqGroup(target.Text(r, QStringLiteral("ZB0000"))));
+    return groupBase;
+}
+
+// The source's drugs against today's pharmacy: what is missing or stopped goes into the
+// outcome, notes and doses over the maximum are shown; the patient's recent use, one text.
+QString checkSourceDrugs(DbSession& db, const TPrescriptionQuoteContext& c, const QString& source,
+                         TPrescriptionQuoteOutcome& out)
+{
+    QString recent;
+    for (const TPreCheck& p : pqPreCheck(db, c, source)) {
+        const QString entry = u'"' + p.name + u'(' + p.drug + QStringLiteral(")\",");
+        if (!p.kept)
+            out.missing += entry;
+        else if (p.stopped)
+            out.stopped += entry;
+        if (c.tag == PageTag::Herbal)
+            continue;
+        if (c.tag == PageTag::Western && !p.note.isEmpty())
+            ShowInfo(p.name + u':' + p.note);
+        if (!p.maximum.isEmpty() && WsParams.YS_CDJLSFTCZF == YesNoM::M &&
+            Money::parseOr0(p.dose) > Money::parseOr0(p.maximum))
+            ShowWarning(p.name + QStringLiteral("的每次剂量超过最大限量:") + pqNumberText(p.maximum));
+        if (!p.recent.isEmpty())
+            recent += p.recent + u'\r';
+    }
+    return recent;
+}
+
+// Refused when the doctor's levels do not cover every drug of the lines.
+bool permittedForDoctor(const TPrescriptionQuoteContext& c, const std::vector<QVariantMap>& lines)
+{
+    QMap<QString, QVariantMap> levelsOf;
+    for (const QVariantMap& l : lines)
+        levelsOf.insert(pqNumberText(pqText(l, "YPNM00")), l);
+    std::vector<QVariantMap> byDrug;
+    for (const QVariantMap& l : lines) {
+        QVariantMap m{{QStringLiteral("YPNM00"), pqNumberText(pqText(l, "YPNM00"))}};
+        byDrug.push_back(m);
+    }
+    const QString refusal = DrugPermissionRefusal(c.levels, byDrug, levelsOf);
+    if (refusal.isEmpty())
+        return true;
+    ShowWarning(refusal);
+    return false;
+}
+
+// One source line written into the page's new row, with its totals.
+void writeQuotedLine(const TPrescriptionQuoteContext& c, IQuoteLineTarget& target, int row, const QVariantMap& l,
+                     int groupBase, bool dayLimitFree)
+{
+    const bool herbal = c.tag == PageTag::Herbal;
+    const bool narcotic = c.tag == PageTag::Narcotic;
+    const QString drug = pqNumberText(pqText(l, "YPNM00"));
+    auto set = [&target, row](const char* field, const QVariant& v) {
+        target.SetValue(row, QString::fromLatin1(field), v);
+    };
+    set("CFLSH0", c.number);
+    set("YPNM00", drug);
+    set("YPMC00", pqText(l, "YPMC00"));
+    set("YPGG00", pqText(l, "YPGG00"));
+    set("LSDJ00", pqNumberText(pqText(l, "LSDJ00")));
+    set("CSL000", pqNumberText(pqText(l, "CSL000")));
+    set("JLDW00", pqText(l, "JLDW00"));
+    set("YYZF00", pqText(l, "YYZF00"));
+    set("ZQCS00", pqNumberText(pqText(l, "ZQCS00")));
+    set("CFDW00", pqText(l, "MZFYDW"));
+    set("ZHL000", pqNumberText(pqText(l, "M2J000")));
+    set("SFZBY0", QStringLiteral("N"));
+    set("CFMXZT", QStringLiteral("1"));
+    set("THBZ00", QStringLiteral("0"));
+    if (herbal) {
+        set("XMYFMC", pqText(l, "XMYFMC"));
+        set("PCID00", c.herbalFrequencyId);
+        set("ZJYFID", c.herbalUsageId);
+        target.CalcDrugLineTotal(row, QStringLiteral("2"));
+        const QString total = target.Text(row, QStringLiteral("YPZSL0")).trimmed();
+        if (total.isEmpty() || Money::parseOr0(total).isZero())
+            set("YPZSL0", pqNumberText(pqText(l, "YPZSL0")));
+    } else {
+        set("YFID00", pqText(l, "YFID00"));
+        set("YFMC", pqText(l, "YFMC"));
+        set("PCID00", pqText(l, "PCID00"));
+        set("PCMC", pqText(l, "PCMC"));
+        set("LCDW", pqText(l, "LCDW"));
+        set("F2J000", pqNumberText(pqText(l, "F2J000")));
+        set("YYSJ00", pqNumberText(pqText(l, "YYSJ00")));
+        set("YYSJDW", pqText(l, "YYSJDW"));
+        set("PSLBID", pqText(l, "PSLBID"));
+        set("PSMC", pqText(l, "PSMC"));
+        set("ZXCS00", pqNumberText(pqText(l, "ZXCS00")));
+        const int group = pqGroup(pqText(l, "ZB0000"));
+        if (groupBase > 0 && group > 0)
+            set("ZB0000", QString::number(groupBase + group));
+        else
+            set("ZB0000", group > 0 ? QVariant(pqNumberText(pqText(l, "ZB0000"))) : QVariant());
+        target.CalcDrugLineTotal(row, QStringLiteral("0"));
+        const QString total = target.Text(row, QStringLiteral("YPZSL0")).trimmed();
+        if (dayLimitFree && (!narcotic || c.totalEditable) && (total.isEmpty() || Money::parseOr0(total).isZero()))
+            set("YPZSL0", pqNumberText(pqText(l, "YPZSL0")));
+    }
+}
+
+// The insurance class and the patient's share of a drug; "7" and "1" for a patient without
+// insurance, neither for an insured patient's drug without an insurance row.
+std::pair<QVariant, QVariant> quotedInsuranceOf(DbSession& db, const TPrescriptionQuoteContext& c, const QString& drug)
+{
+    QString klass = QStringLiteral("7");
+    QString ratio = QStringLiteral("1");
+    if (pqInsured(c.ybzxlb)) {
+        const QString view = c.tag == PageTag::Narcotic ? QStringLiteral("VW_YS_YBDMYPSR") : QStringLiteral("VW_YS_YBFDMYPSR");
+        DbResult ins = db.read({QStringLiteral("select YBLB00,ZFBL00 from ") + view +
+                                   QStringLiteral(" where YPNM00=? and YFBMBH=? and YBZXLB=? and YBBRLB=? and FBBH00=?"
+                                                  " limit 1"),
+                               {NumberOrNull(drug), NumberOrNull(c.pharmacyCode), c.ybzxlb.trimmed(),
+                                c.YBBRLB.trimmed(), c.FBBH00.trimmed()}});
+        // An insured patient's drug without an insurance row has neither.
+        klass.clear();
+        ratio.clear();
+        if (ins.next()) {
+            klass = ins.text(0).trimmed();
+            ratio = pqNumberText(ins.text(1));
+        }
+    }
+    return {klass.isEmpty() ? QVariant() : QVariant(klass), ratio.isEmpty() ? QVariant() : QVariant(ratio)};
+}
+
+// A herbal dose above the herb's maximum takes its reason, or loses its dose.
+void checkHerbalOverDose(const TPrescriptionQuoteContext& c, IQuoteLineTarget& target)
+{
+    for (int r = 0; r < target.LineCount(); ++r) {
+        QString reason;
+        const QString drug = target.Text(r, QStringLiteral("YPNM00")).trimmed();
+        if (drug.isEmpty() || !c.overDose(drug, target.Text(r, QStringLiteral("CSL000")).trimmed(), reason))
+            continue;
+        if (reason.isEmpty())
+            target.SetValue(r, QStringLiteral("CSL000"), QVariant());
+        else if (reason != target.Text(r, QStringLiteral("YYZF00")).trimmed())
+            target.SetValue(r, QStringLiteral("YYZF00"), reason);
+    }
+}
+
+}  // namespace
+
 TPrescriptionQuoteOutcome QuotePrescription(DbSession& db, TPrescriptionQuoteContext& c, IQuoteLineTarget& target)
 {
     TPrescriptionQuoteOutcome out;
-    const bool western = c.tag == PageTag::Western;
     const bool herbal = c.tag == PageTag::Herbal;
     const bool narcotic = c.tag == PageTag::Narcotic;
 
-    // 1. Lines left empty from the current line on are dropped. The lines a quote replaces
-    //    do not count for the group base: their groups go with them.
-    if (!herbal) {
-        for (int r = target.LineCount() - 1; r >= std::max(0, target.CurrentLine()); --r)
-            if (target.Text(r, QStringLiteral("YPMC00")).trimmed().isEmpty())
-                target.DeleteLine(r);
-    }
-    int groupBase = 0;
-    if (!herbal)
-        for (int r = 0; r < target.LineCount(); ++r)
-            if (target.Text(r, QStringLiteral("CFMXZT")).trimmed() != QLatin1String("1"))
-                groupBase = std::max(groupBase, pqGroup(target.Text(r, QStringLiteral("ZB0000"))));
+    // 1. Lines left empty from the current line on are dropped.
+    const int groupBase = herbal ? 0 : dropEmptyLinesAndFindGroupBase(target);
 
     // 3. The source; 4. none: nothing changes.
     const TQuoteSource source = FindQuoteSource(db, c);
@@ -266,23 +412,7 @@ TPrescriptionQuoteOutcome QuotePrescription(DbSession& db, TPrescriptionQuoteCon
         target.SetDoseCount(source.ZYTS00);
 
     // 6. The source's drugs against today's pharmacy.
-    QString recent;
-    for (const TPreCheck& p : pqPreCheck(db, c, source.CFLSH0)) {
-        const QString entry = u'"' + p.name + u'(' + p.drug + QStringLiteral(")\",");
-        if (!p.kept)
-            out.missing += entry;
-        else if (p.stopped)
-            out.stopped += entry;
-        if (herbal)
-            continue;
-        if (western && !p.note.isEmpty())
-            ShowInfo(p.name + u':' + p.note);
-        if (!p.maximum.isEmpty() && WsParams.YS_CDJLSFTCZF == YesNoM::M &&
-            Money::parseOr0(p.dose) > Money::parseOr0(p.maximum))
-            ShowWarning(p.name + QStringLiteral("的每次剂量超过最大限量:") + pqNumberText(p.maximum));
-        if (!p.recent.isEmpty())
-            recent += p.recent + u'\r';
-    }
+    const QString recent = checkSourceDrugs(db, c, source.CFLSH0, out);
     // 7. The lines of an earlier quote and empty lines go.
     RemoveLinesOfState(target, QStringLiteral("1"), true);
     // 8. The patient's recent use of a drug stops the quote where the hospital wants it so.
@@ -296,17 +426,7 @@ TPrescriptionQuoteOutcome QuotePrescription(DbSession& db, TPrescriptionQuoteCon
 
     // 10. Its lines with today's price; 11. the doctor's levels over them.
     const std::vector<QVariantMap> lines = pqSourceLines(db, c, source.CFLSH0);
-    QMap<QString, QVariantMap> levelsOf;
-    for (const QVariantMap& l : lines)
-        levelsOf.insert(pqNumberText(pqText(l, "YPNM00")), l);
-    std::vector<QVariantMap> byDrug;
-    for (const QVariantMap& l : lines) {
-        QVariantMap m{{QStringLiteral("YPNM00"), pqNumberText(pqText(l, "YPNM00"))}};
-        byDrug.push_back(m);
-    }
-    const QString refusal = DrugPermissionRefusal(c.levels, byDrug, levelsOf);
-    if (!refusal.isEmpty()) {
-        ShowWarning(refusal);
+    if (!permittedForDoctor(c, lines)) {
         out.refused = true;
         return out;
     }
@@ -317,88 +437,15 @@ TPrescriptionQuoteOutcome QuotePrescription(DbSession& db, TPrescriptionQuoteCon
                               WsParams.YS_CFXZZDTS.trimmed() == QLatin1String("0");
     for (const QVariantMap& l : lines) {
         const int row = target.AppendLine();
-        auto set = [&target, row](const char* field, const QVariant& v) {
-            target.SetValue(row, QString::fromLatin1(field), v);
-        };
-        const QString drug = pqNumberText(pqText(l, "YPNM00"));
-        set("CFLSH0", c.number);
-        set("YPNM00", drug);
-        set("YPMC00", pqText(l, "YPMC00"));
-        set("YPGG00", pqText(l, "YPGG00"));
-        set("LSDJ00", pqNumberText(pqText(l, "LSDJ00")));
-        set("CSL000", pqNumberText(pqText(l, "CSL000")));
-        set("JLDW00", pqText(l, "JLDW00"));
-        set("YYZF00", pqText(l, "YYZF00"));
-        set("ZQCS00", pqNumberText(pqText(l, "ZQCS00")));
-        set("CFDW00", pqText(l, "MZFYDW"));
-        set("ZHL000", pqNumberText(pqText(l, "M2J000")));
-        set("SFZBY0", QStringLiteral("N"));
-        set("CFMXZT", QStringLiteral("1"));
-        set("THBZ00", QStringLiteral("0"));
-        if (herbal) {
-            set("XMYFMC", pqText(l, "XMYFMC"));
-            set("PCID00", c.herbalFrequencyId);
-            set("ZJYFID", c.herbalUsageId);
-            target.CalcDrugLineTotal(row, QStringLiteral("2"));
-            const QString total = target.Text(row, QStringLiteral("YPZSL0")).trimmed();
-            if (total.isEmpty() || Money::parseOr0(total).isZero())
-                set("YPZSL0", pqNumberText(pqText(l, "YPZSL0")));
-        } else {
-            set("YFID00", pqText(l, "YFID00"));
-            set("YFMC", pqText(l, "YFMC"));
-            set("PCID00", pqText(l, "PCID00"));
-            set("PCMC", pqText(l, "PCMC"));
-            set("LCDW", pqText(l, "LCDW"));
-            set("F2J000", pqNumberText(pqText(l, "F2J000")));
-            set("YYSJ00", pqNumberText(pqText(l, "YYSJ00")));
-            set("YYSJDW", pqText(l, "YYSJDW"));
-            set("PSLBID", pqText(l, "PSLBID"));
-            set("PSMC", pqText(l, "PSMC"));
-            set("ZXCS00", pqNumberText(pqText(l, "ZXCS00")));
-            const int group = pqGroup(pqText(l, "ZB0000"));
-            if (groupBase > 0 && group > 0)
-                set("ZB0000", QString::number(groupBase + group));
-            else
-                set("ZB0000", group > 0 ? QVariant(pqNumberText(pqText(l, "ZB0000"))) : QVariant());
-            target.CalcDrugLineTotal(row, QStringLiteral("0"));
-            const QString total = target.Text(row, QStringLiteral("YPZSL0")).trimmed();
-            if (dayLimitFree && (!narcotic || c.totalEditable) && (total.isEmpty() || Money::parseOr0(total).isZero()))
-                set("YPZSL0", pqNumberText(pqText(l, "YPZSL0")));
-        }
-        QString klass = QStringLiteral("7");
-        QString ratio = QStringLiteral("1");
-        if (pqInsured(c.ybzxlb)) {
-            const QString view = narcotic ? QStringLiteral("VW_YS_YBDMYPSR") : QStringLiteral("VW_YS_YBFDMYPSR");
-            DbResult ins = db.read({QStringLiteral("select YBLB00,ZFBL00 from ") + view +
-                                       QStringLiteral(" where YPNM00=? and YFBMBH=? and YBZXLB=? and YBBRLB=? and FBBH00=?"
-                                                      " limit 1"),
-                                   {NumberOrNull(drug), NumberOrNull(c.pharmacyCode), c.ybzxlb.trimmed(),
-                                    c.YBBRLB.trimmed(), c.FBBH00.trimmed()}});
-            // An insured patient's drug without an insurance row has neither.
-            klass.clear();
-            ratio.clear();
-            if (ins.next()) {
-                klass = ins.text(0).trimmed();
-                ratio = pqNumberText(ins.text(1));
-            }
-        }
-        set("YBLB00", klass.isEmpty() ? QVariant() : QVariant(klass));
-        set("ZFBL00", ratio.isEmpty() ? QVariant() : QVariant(ratio));
+        writeQuotedLine(c, target, row, l, groupBase, dayLimitFree);
+        const auto [klass, ratio] = quotedInsuranceOf(db, c, pqNumberText(pqText(l, "YPNM00")));
+        target.SetValue(row, QStringLiteral("YBLB00"), klass);
+        target.SetValue(row, QStringLiteral("ZFBL00"), ratio);
         ++out.appended;
     }
     // After the lines: a herbal dose above the herb's maximum takes its reason, or loses its dose.
-    if (herbal && c.overDose && WsParams.YS_CDJLSFTCZF != YesNoM::No) {
-        for (int r = 0; r < target.LineCount(); ++r) {
-            QString reason;
-            const QString drug = target.Text(r, QStringLiteral("YPNM00")).trimmed();
-            if (drug.isEmpty() || !c.overDose(drug, target.Text(r, QStringLiteral("CSL000")).trimmed(), reason))
-                continue;
-            if (reason.isEmpty())
-                target.SetValue(r, QStringLiteral("CSL000"), QVariant());
-            else if (reason != target.Text(r, QStringLiteral("YYZF00")).trimmed())
-                target.SetValue(r, QStringLiteral("YYZF00"), reason);
-        }
-    }
+    if (herbal && c.overDose && WsParams.YS_CDJLSFTCZF != YesNoM::No)
+        checkHerbalOverDose(c, target);
     target.FocusGrid();
     // 13. What the pharmacy does not keep or has stopped, then the recent use.
     const QString stock = pqStockText(c, out.missing, out.stopped);
