@@ -68,6 +68,22 @@ TLabPage::~TLabPage() = default;
 void TLabPage::build()
 {
     auto* outer = new QVBoxLayout(this);
+    buildEntryPanel(outer);
+    buildRequestMenu();
+    connectRequestList();
+    connect(TBtnTzcl, &QPushButton::clicked, this, [this] { TBtnTZCLClick(); });
+    connect(TBtnCxtz, &QPushButton::clicked, this, [this] { TBtnCXTZClick(); });
+    connect(RBtnSelAll, &QRadioButton::clicked, this, [this] { SetAllLabDetailsChecked(true); });
+    connect(RBtnUnSelAll, &QRadioButton::clicked, this, [this] { SetAllLabDetailsChecked(false); });
+    for (QWidget* w : std::initializer_list<QWidget*>{IptEdtJyxm, ECmbJyks, ECmbBb, EdtJbzd, EdtBz, UMEdtZxsl, ChkBoxJz,
+                                                      ChkBoxTz, DBGridEhJyzxm})
+        w->installEventFilter(this);
+}
+
+// The item, its laboratory, specimen, diagnosis and quantity beside the item's details;
+// the page's requests below.
+void TLabPage::buildEntryPanel(QVBoxLayout* outer)
+{
     auto* panel = new QGridLayout;
     outer->addLayout(panel);
     IptEdtJyxm = NewItemPicker("IptEdtJyxm", kLabItemColumns);
@@ -133,7 +149,11 @@ void TLabPage::build()
     DBGridEhJyxm->setStyleSheet(QStringLiteral("QTableWidget { background: #E8F3FF; }"));
     outer->addWidget(DBGridEhJyxm, 1);
     outer->addWidget(new QLabel(QStringLiteral("未保存项目:白色   已保存项目:底色   未保存项目双击（或右键）可修改"), this));
+}
 
+// The request list's menu: what each entry offers depends on the line under the mouse.
+void TLabPage::buildRequestMenu()
+{
     PmnuJYDDY = new QMenu(this);
     PmnuJYDDY->setObjectName(QStringLiteral("PmnuJYDDY"));
     QAction* print = PmnuJYDDY->addAction(QStringLiteral("打印检验申请单"));
@@ -199,6 +219,12 @@ void TLabPage::build()
         edit->setVisible(temporary);
         PmnuJYDDY->popup(DBGridEhJyxm->viewport()->mapToGlobal(at));
     });
+}
+
+// Moving in the list shows the request; a double click reopens a line not yet saved or
+// shows a saved one's report.
+void TLabPage::connectRequestList()
+{
     connect(DBGridEhJyxm, &QTableWidget::currentCellChanged, this, [this](int row, int, int before, int) {
         if (row != before)
             showCurrentRequest();
@@ -228,13 +254,6 @@ void TLabPage::build()
             }
         }
     });
-    connect(TBtnTzcl, &QPushButton::clicked, this, [this] { TBtnTZCLClick(); });
-    connect(TBtnCxtz, &QPushButton::clicked, this, [this] { TBtnCXTZClick(); });
-    connect(RBtnSelAll, &QRadioButton::clicked, this, [this] { SetAllLabDetailsChecked(true); });
-    connect(RBtnUnSelAll, &QRadioButton::clicked, this, [this] { SetAllLabDetailsChecked(false); });
-    for (QWidget* w : std::initializer_list<QWidget*>{IptEdtJyxm, ECmbJyks, ECmbBb, EdtJbzd, EdtBz, UMEdtZxsl, ChkBoxJz,
-                                                      ChkBoxTz, DBGridEhJyzxm})
-        w->installEventFilter(this);
 }
 
 void TLabPage::AttachKind(IEncounterFrame& frame)

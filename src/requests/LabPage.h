@@ -15,6 +15,7 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
+class QVBoxLayout;
 class TInputEditBDE;
 
 // The lab page "检 验(&5)" (tsJYXM, tag 5) of the encounter window: the entry panel above
@@ -113,6 +114,9 @@ private:
     QMenu* PmnuJYDDY = nullptr;
 
     void build();
+    void buildEntryPanel(QVBoxLayout* outer);
+    void buildRequestMenu();
+    void connectRequestList();
     void fillList();
     void showCurrentRequest();
     void fillSpecimens(const QString& itemId, const QString& select);
