@@ -268,12 +268,13 @@ void PruneAndShowMenus(QMenuBar* menuBar, const QList<QAction*>& actions)
     }
 }
 
-void ApplyUserRights(DbSession& db, QMenuBar* menuBar, const QList<QAction*>& actions, QToolBar* toolBar,
-                     const RightsHandlers& handlers)
+namespace {
+
+// A later pass (a user switch) must not inherit what the previous employee was refused. A
+// hidden QAction is disabled too, whatever it is told, so everything shows again before the
+// enabled states are set.
+void revealEverything(QMenuBar* menuBar, const QList<QAction*>& actions)
 {
-    // The pass starts from a clean slate: a later pass (a user switch) must not inherit
-    // what the previous employee was refused. A hidden QAction is disabled too, whatever
-    // it is told, so everything shows again before the enabled states are set.
     for (QAction* a : actions)
         a->setVisible(true);
     std::function<void(QMenu*)> reveal = [&reveal](QMenu* menu) {
@@ -290,16 +291,12 @@ void ApplyUserRights(DbSession& db, QMenuBar* menuBar, const QList<QAction*>& ac
             reveal(top->menu());
     }
 
-    const QList<ModuleRow> modules = LoadUserModules(db, SystemCode, Login().CurEmpNo);
-    QStringList names;
-    QStringList reports;
-    for (const ModuleRow& r : modules) {
-        names << r.MKNBMC.trimmed();
-        if (r.MKNBMC.trimmed() == QStringLiteral("REPORT"))
-            reports << r.MKWBMC.trimmed();
-    }
-    EnableActionsByModules(actions, names);
+}
 
+// The print templates of the system under the report menu, grouped by their type; an item
+// is enabled where the employee holds its module.
+void addTemplateReports(DbSession& db, QMenuBar* menuBar, const QStringList& reports, const RightsHandlers& handlers)
+{
     const QString reportTitle = QStringLiteral("报表");
     QList<PrintTemplateRow> templates;
     bool templatesRead = true;
@@ -338,6 +335,13 @@ void ApplyUserRights(DbSession& db, QMenuBar* menuBar, const QList<QAction*>& ac
         }
     }
 
+}
+
+// The integrated reports' item, there for the session once added, enabled for an employee
+// who has any.
+void addIntegratedReports(DbSession& db, QMenuBar* menuBar, const RightsHandlers& handlers)
+{
+    const QString reportTitle = QStringLiteral("报表");
     const QString integratedTitle = QStringLiteral("集成报表");
     const bool integrated = CountIntegratedReports(db, Login().CurEmpNo) > 0;
     if (integrated) {
@@ -359,6 +363,11 @@ void ApplyUserRights(DbSession& db, QMenuBar* menuBar, const QList<QAction*>& ac
         if (QAction* item = ItemCaptioned(reportMenu, integratedTitle, true))
             item->setEnabled(integrated);
 
+}
+
+// The message query and the skin chooser under every help menu.
+void addHelpItems(QMenuBar* menuBar, const RightsHandlers& handlers)
+{
     for (QMenu* help : TopMenus(menuBar)) {
         if (!help->title().contains(QStringLiteral("帮助")))
             continue;
@@ -378,6 +387,11 @@ void ApplyUserRights(DbSession& db, QMenuBar* menuBar, const QList<QAction*>& ac
         }
     }
 
+}
+
+// The public modules in their menu, enabled where the employee was granted them.
+void addPublicModules(DbSession& db, QMenuBar* menuBar, const RightsHandlers& handlers)
+{
     const QString publicTitle = QStringLiteral("公共");
     const QList<ModuleRow> publicModules = LoadPublicModules(db);
     if (!publicModules.isEmpty()) {
@@ -415,6 +429,31 @@ void ApplyUserRights(DbSession& db, QMenuBar* menuBar, const QList<QAction*>& ac
                 a->setEnabled(true);
                 m->menuAction()->setEnabled(true);
             }
+
+}
+
+}  // namespace
+
+void ApplyUserRights(DbSession& db, QMenuBar* menuBar, const QList<QAction*>& actions, QToolBar* toolBar,
+                     const RightsHandlers& handlers)
+{
+    // The pass starts from a clean slate.
+    revealEverything(menuBar, actions);
+
+    const QList<ModuleRow> modules = LoadUserModules(db, SystemCode, Login().CurEmpNo);
+    QStringList names;
+    QStringList reports;
+    for (const ModuleRow& r : modules) {
+        names << r.MKNBMC.trimmed();
+        if (r.MKNBMC.trimmed() == QStringLiteral("REPORT"))
+            reports << r.MKWBMC.trimmed();
+    }
+    EnableActionsByModules(actions, names);
+
+    addTemplateReports(db, menuBar, reports, handlers);
+    addIntegratedReports(db, menuBar, handlers);
+    addHelpItems(menuBar, handlers);
+    addPublicModules(db, menuBar, handlers);
 
     PruneAndShowMenus(menuBar, actions);
 
