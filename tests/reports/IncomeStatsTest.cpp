@@ -148,6 +148,20 @@ TEST_F(IncomeRules, AccountingCategoriesAreNumberedAndMapped)
     EXPECT_FALSE(db.inTransaction());
 }
 
+// A statement that has run a few times goes by a name; the report connection, and a run's
+// unit of work on the working one, still plan each run for its own range.
+TEST_F(IncomeRules, TheReportSessionAndARunPlanForTheirValues)
+{
+    EXPECT_EQ(s(frmDB->Report.scalar("select current_setting('plan_cache_mode')").toString()), "force_custom_plan");
+    EXPECT_EQ(s(db.scalar("select current_setting('plan_cache_mode')").toString()), "auto") << "the doctors' statements keep their plans";
+    {
+        UnitOfWork work(db);
+        IncomePlanForValues(db);
+        EXPECT_EQ(s(db.scalar("select current_setting('plan_cache_mode')").toString()), "force_custom_plan");
+    }
+    EXPECT_EQ(s(db.scalar("select current_setting('plan_cache_mode')").toString()), "auto") << "only until the unit ends";
+}
+
 TEST_F(IncomeRules, AnUnknownKindIsRefusedByTheProcedure)
 {
     UnitOfWork work(db);
