@@ -44,7 +44,7 @@ BEGIN
         -- doctor and invoice category. Eighty sums per document would be held for every
         -- document of the range; per category they are a handful of rows, spread into
         -- their columns afterwards. The total counts a document once, however many
-        -- doctors' lines it holds. In parts, percol 0 marks a document's row (col empty),
+        -- doctors' lines it holds. In grouped, percol 0 marks a document's row (col empty),
         -- 1 a category's row (djh empty).
         EXECUTE format(
             'WITH cols AS ('
@@ -62,14 +62,14 @@ BEGIN
             '     AND CASE $3 WHEN ''2'' THEN EXISTS (SELECT 1 FROM IC_YBBRLB y WHERE y.FBBH00 = f.FBBH00) '
             '                 WHEN ''0'' THEN COALESCE(f.FBMC00, '''') LIKE ''%%A卡%%'' '
             '                 ELSE COALESCE(f.FBMC00, '''') NOT LIKE ''%%A卡%%'' END), '
-            'parts AS (SELECT ks, ys, djh, col, sum(je) AS je, sum(je) FILTER (WHERE xm > 9999999996) AS yp, '
+            'grouped AS (SELECT ks, ys, djh, col, sum(je) AS je, sum(je) FILTER (WHERE xm > 9999999996) AS yp, '
             '                 GROUPING(djh) AS percol '
             '            FROM lines GROUP BY GROUPING SETS ((ks, ys, djh), (ks, ys, col))), '
-            'docs AS (SELECT ks, ys, djh, je, yp FROM parts WHERE percol = 0), '
+            'docs AS (SELECT ks, ys, djh, je, yp FROM grouped WHERE percol = 0), '
             'keyed AS (SELECT ks, ys, sum(je) FILTER (WHERE percol = 0) AS hj, '
             '                 COALESCE(sum(yp) FILTER (WHERE percol = 0), 0) AS yp, '
             '                 count(*) FILTER (WHERE percol = 0 AND je > 0) AS n, %s '
-            '            FROM parts GROUP BY ks, ys), '
+            '            FROM grouped GROUP BY ks, ys), '
             'paid AS (SELECT count(*) AS n FROM (SELECT djh FROM docs GROUP BY djh HAVING sum(je) > 0) p), '
             'total AS (SELECT COALESCE(sum(hj), 0) AS hj, COALESCE(sum(yp), 0) AS yp, (SELECT n FROM paid) AS n, %s '
             '            FROM keyed) '
