@@ -39,9 +39,13 @@ BEGIN
                string_agg(format('SFXM%s', lpad(n::text, 2, '0')), ', ' ORDER BY n)
           INTO sums, totals, names, targets
           FROM generate_series(1, 80) n;
-        -- One pass over the range's lines: summed per charge document, then the documents
-        -- per department and doctor (a count of documents, never a search per group); the
-        -- total counts a document once, however many doctors' lines it holds.
+        -- One pass over the range's lines, summed two ways at once: per charge document
+        -- (its total and drug lines, for the count of prescriptions) and per department,
+        -- doctor and invoice category. Eighty sums per document would be held for every
+        -- document of the range; per category they are a handful of rows, spread into
+        -- their columns afterwards. The total counts a document once, however many
+        -- doctors' lines it holds. In grouped, percol 0 marks a document's row (col empty),
+        -- 1 a category's row (djh empty).
         EXECUTE format(
             'WITH cols AS ('
             '  SELECT DISTINCT ON (s.SFXMID) s.SFXMID, '
@@ -58,10 +62,14 @@ BEGIN
             '     AND CASE $3 WHEN ''2'' THEN EXISTS (SELECT 1 FROM IC_YBBRLB y WHERE y.FBBH00 = f.FBBH00) '
             '                 WHEN ''0'' THEN COALESCE(f.FBMC00, '''') LIKE ''%%A卡%%'' '
             '                 ELSE COALESCE(f.FBMC00, '''') NOT LIKE ''%%A卡%%'' END), '
-            'docs AS (SELECT ks, ys, djh, sum(je) AS je, sum(je) FILTER (WHERE xm > 9999999996) AS yp, %s '
-            '           FROM lines GROUP BY ks, ys, djh), '
-            'keyed AS (SELECT ks, ys, sum(je) AS hj, COALESCE(sum(yp), 0) AS yp, count(*) FILTER (WHERE je > 0) AS n, %s '
-            '            FROM docs GROUP BY ks, ys), '
+            'grouped AS (SELECT ks, ys, djh, col, sum(je) AS je, sum(je) FILTER (WHERE xm > 9999999996) AS yp, '
+            '                 GROUPING(djh) AS percol '
+            '            FROM lines GROUP BY GROUPING SETS ((ks, ys, djh), (ks, ys, col))), '
+            'docs AS (SELECT ks, ys, djh, je, yp FROM grouped WHERE percol = 0), '
+            'keyed AS (SELECT ks, ys, sum(je) FILTER (WHERE percol = 0) AS hj, '
+            '                 COALESCE(sum(yp) FILTER (WHERE percol = 0), 0) AS yp, '
+            '                 count(*) FILTER (WHERE percol = 0 AND je > 0) AS n, %s '
+            '            FROM grouped GROUP BY ks, ys), '
             'paid AS (SELECT count(*) AS n FROM (SELECT djh FROM docs GROUP BY djh HAVING sum(je) > 0) p), '
             'total AS (SELECT COALESCE(sum(hj), 0) AS hj, COALESCE(sum(yp), 0) AS yp, (SELECT n FROM paid) AS n, %s '
             '            FROM keyed) '
@@ -71,7 +79,7 @@ BEGIN
             'UNION ALL '
             'SELECT $4, 9999999999, NULL, hj, n, CASE WHEN n > 0 THEN round(hj / n, 2) END, '
             '       CASE WHEN n > 0 THEN round(yp / n, 2) END, %s FROM total',
-            sums, totals, totals, targets, names, names)
+            sums, totals, targets, names, names)
         USING AS_KSRQ00, AS_JSRQ00, AS_YBLBMC, AD_ID0000;
     EXCEPTION WHEN OTHERS THEN
         AD_ID0000 := NULL;

@@ -51,8 +51,10 @@ BEGIN
                string_agg(format('SFXM%s', lpad(n::text, 2, '0')), ', ' ORDER BY n)
           INTO sums, totals, names, targets
           FROM generate_series(1, 80) n;
+        -- raw is computed once: inlined, its column look-up would be copied into each of
+        -- the eighty sums below and run eighty times a row (and planned eighty times).
         EXECUTE format(
-            'WITH raw AS (SELECT r.BMBH00 AS k, r.SFXM99 AS ks, r.SFXM02 AS xm, COALESCE(r.SFXM03, 0) AS je, '
+            'WITH raw AS MATERIALIZED (SELECT r.BMBH00 AS k, r.SFXM99 AS ks, r.SFXM02 AS xm, COALESCE(r.SFXM03, 0) AS je, '
             '                    r.SFXM05 AS rq, %s AS col '
             '               FROM BM_YYSFTJ r WHERE r.ID0000 = $1), '
             '     keyed AS (SELECT k, ks, sum(je) AS hj, COALESCE(sum(je) FILTER (WHERE xm > 9999999996), 0) AS yp, '

@@ -287,8 +287,13 @@ void DbSession::connect(const DbConnectParams& p)
     // spent 0.3 s compiling plans that then ran for less, and the visit's statements
     // never reach its threshold.
     QString options = QStringLiteral("-c DateStyle=ISO -c jit=off -c lock_timeout=%1").arg(qMax(0, p.lockWaitMs));
+    // The report connection plans each statement for its own values: a statement that has
+    // run a few times goes by a name of its own, and the server would then weigh a plan made
+    // for no values in particular, which reads a year of a date range as it reads a day
+    // (a doctor's year of income statistics took 8 s instead of 0.6 s). Planning costs a
+    // statistic a few milliseconds.
     if (p.readOnly)
-        options += QStringLiteral(" -c default_transaction_read_only=on");
+        options += QStringLiteral(" -c default_transaction_read_only=on -c plan_cache_mode=force_custom_plan");
     add("options", options);
     std::vector<const char*> k, v;
     for (size_t i = 0; i < keys.size(); ++i) {

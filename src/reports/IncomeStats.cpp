@@ -97,6 +97,14 @@ SqlStatement IncomeRawRowsStatement(const TIncomeRun& run, qint64 runId)
     return st;
 }
 
+void IncomePlanForValues(DbSession& db)
+{
+    // The raw rows go by a name of their own once the window has run a few times; planned
+    // for no range in particular, a year of them took 8 s instead of 0.6 s. Only until the
+    // run's unit ends: the working session's other statements keep their plans.
+    db.execWrite(QStringLiteral("select set_config('plan_cache_mode', 'force_custom_plan', true)"));
+}
+
 qint64 IncomeNewRunId(DbSession& db)
 {
     DbResult r = db.execWrite(QStringLiteral("select nextval('SQ_BM_YYSFTJ_ID0000')"));

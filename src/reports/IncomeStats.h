@@ -51,6 +51,8 @@ struct TIncomeResult {
     qint64 id = 0;
     QString userMessage, systemMessage;
 };
+// Inside a run's unit of work: its statements are planned for their values (the range).
+void IncomePlanForValues(DbSession& db);
 // A fresh run id.
 qint64 IncomeNewRunId(DbSession& db);
 // Calls "SP_YS_MZYS00_TJ0000" over the raw rows of runId.

@@ -223,6 +223,7 @@ void TfrmMZSF_YSGZL0_TJ0000::BtnQueryClick()
         // the result rows and captions having been read into the window.
         UnitOfWork work(db);
         try {
+            IncomePlanForValues(db);
             const qint64 runId = IncomeNewRunId(db);
             const SqlStatement raw = IncomeRawRowsStatement(r, runId);
             db.exec(raw);

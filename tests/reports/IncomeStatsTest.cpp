@@ -148,6 +148,20 @@ TEST_F(IncomeRules, AccountingCategoriesAreNumberedAndMapped)
     EXPECT_FALSE(db.inTransaction());
 }
 
+// A statement that has run a few times goes by a name; the report connection, and a run's
+// unit of work on the working one, still plan each run for its own range.
+TEST_F(IncomeRules, TheReportSessionAndARunPlanForTheirValues)
+{
+    EXPECT_EQ(s(frmDB->Report.scalar("select current_setting('plan_cache_mode')").toString()), "force_custom_plan");
+    EXPECT_EQ(s(db.scalar("select current_setting('plan_cache_mode')").toString()), "auto") << "the doctors' statements keep their plans";
+    {
+        UnitOfWork work(db);
+        IncomePlanForValues(db);
+        EXPECT_EQ(s(db.scalar("select current_setting('plan_cache_mode')").toString()), "force_custom_plan");
+    }
+    EXPECT_EQ(s(db.scalar("select current_setting('plan_cache_mode')").toString()), "auto") << "only until the unit ends";
+}
+
 TEST_F(IncomeRules, AnUnknownKindIsRefusedByTheProcedure)
 {
     UnitOfWork work(db);
@@ -307,6 +321,22 @@ TEST_F(IncomeWindow, DepartmentRowsWhenTheSettingSaysN)
     doubleClick(0, columnOf(u("检查费")));
     ASSERT_FALSE(w->LastDetail.isNull());
     EXPECT_EQ(shown(w->LastDetail->DBGridEh1).size(), 2) << "内科's CT of the range";
+}
+
+// The department rows by accounting category (检验 1, 药品 2, 放射 3 by their ids): 张明's
+// lines of 2026-03-10..12 in 内科 are 血常规 20 and its refund -20 (检验 0), 西药费 30 (药品)
+// and CT 100 (放射): 130, drugs 30.
+TEST_F(IncomeWindow, DepartmentRowsByAccountingCategory)
+{
+    WsParams.YS_GZLTJSFXSMX = false;
+    w->PageControl1->setCurrentIndex(1);
+    run();
+    const QStringList rows = shown(w->DBGridEh1);
+    ASSERT_EQ(rows.size(), 3) << s(rows.join("\n"));
+    EXPECT_EQ(s(rows[0]), s(u("姓名|开单科室|合计|药品小计|检验|药品|放射")));
+    EXPECT_EQ(s(rows[1]), s(u("张明|内科|130|30|0|30|100")));
+    EXPECT_EQ(s(rows[2]), s(u("总 计||130|30|0|30|100")));
+    EXPECT_FALSE(db.inTransaction());
 }
 
 }  // namespace

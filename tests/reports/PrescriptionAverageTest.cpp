@@ -28,8 +28,8 @@ namespace {
 // D94 the refund of D93 (-20). 张明's group AVG holds the module 8BW.
 void removeAverageRows(DbSession& a)
 {
-    a.exec("DELETE FROM SF_FYMX00 WHERE DJH000 BETWEEN 91 AND 94");
-    a.exec("DELETE FROM SF_BRFY00 WHERE DJH000 BETWEEN 91 AND 94");
+    a.exec("DELETE FROM SF_FYMX00 WHERE DJH000 BETWEEN 91 AND 96");
+    a.exec("DELETE FROM SF_BRFY00 WHERE DJH000 BETWEEN 91 AND 96");
     a.exec("DELETE FROM XT_ZBQX00 WHERE ZBDM00 = 'AVG'");
     a.exec("DELETE FROM XT_YHZB00 WHERE ZBDM00 = 'AVG'");
     a.exec("DELETE FROM XT_XTMK00 WHERE XTDM00 = '8' AND MKDM00 = '8BW'");
@@ -176,6 +176,32 @@ TEST_F(PrescriptionAverageWindow, TheInsuredOfAllDoctorsWithTheTotalLast)
     });
     QTest::mouseClick(w->BtnTSDY, Qt::LeftButton);
     EXPECT_EQ(s(title), s(u("Quennel医保平均数统计")));
+}
+
+// Over the workload fixture's 2026-03-09..11 (the self-paying patients' D11..D15) and two
+// documents of 2026-03-11 added here: D95 of 张明 whose lines add up to 0 (材料 5, an item
+// of no invoice category, and 血常规 -5), and D96 of 张明 with no ordering department (CT
+// 10). 内科/张明: D11 50 (西药费 30, 化验费 20), D12 100 (检查费), D13 -20 (化验费), D15
+// 100 (检查费), D95 0: 230 over the three documents above 0 = 76.67, drugs 30 / 3 = 10,
+// 检查费 200, 化验费 20 - 20 - 5 = -5, 西药费 30. 外科/李芳: D14 20 (化验费). No department:
+// D96 10 (检查费). The total: 260 over D11, D12, D14, D15 and D96 = 52, drugs 30 / 5 = 6.
+TEST_F(PrescriptionAverageWindow, TheSelfPayingOfThreeDaysFigureByDocumentAndCategory)
+{
+    admin().exec("INSERT INTO SF_BRFY00 (DJH000, BRID00, BRFB00, MZID00, MZH000, HJJE00, CZRQ00) VALUES "
+                 "(95, 1, 1, 4, '4', 0, '20260311'), (96, 1, 1, 4, '4', 10, '20260311')");
+    admin().exec("INSERT INTO SF_FYMX00 (DJH000, XH0000, XMBH00, XMMC00, HJJE00, KDKS00, KDYS00, CZRQ00) VALUES "
+                 "(95, 1, 3001, '材料', 5, 101, 1001, '20260311'), (95, 2, 2001, '血常规', -5, 101, 1001, '20260311'), "
+                 "(96, 1, 2002, 'CT', 10, NULL, 1001, '20260311')");
+    w->dtpBegin->setDate(QDate(2026, 3, 9));
+    w->dtpEnd->setDate(QDate(2026, 3, 11));
+    EXPECT_TRUE(w->rbFAK->isChecked());
+    run();
+    EXPECT_EQ(s(shown().join("\n")), s(u("科室|医生|处方总金额|处方数|处方平均数|药品平均数|检查费|化验费|西药费\n"
+                                          "内科|张明|230|3|76.67|10|200|-5|30\n"
+                                          "外科|李芳|20|1|20|0|0|20|0\n"
+                                          "合计||260|5|52|6|210|15|30\n"
+                                          "|张明|10|1|10|0|10|0|0")));
+    EXPECT_FALSE(db.inTransaction());
 }
 
 TEST_F(PrescriptionAverageWindow, WithoutTheRightOrWithTheSettingOnlyOwnRows)
