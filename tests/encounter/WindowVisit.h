@@ -1,0 +1,16 @@
+#pragma once
+#include <QString>
+#include <QtGlobal>
+
+// The registration and patient a window test's visit is on. A field left empty is not
+// set, as on a visit loaded without it.
+struct WindowVisit {
+    qint64 ghid = 0;
+    QString ghh;
+    qint64 patient = 0;
+    QString name;      // BRXM00
+    QString sex;       // BRXB00
+    QString birth;     // BRCSRQ, "YYYYMMDD"
+    QString idNumber;  // BRZJBH
+    QString deptName;  // GHKSMC
+};
