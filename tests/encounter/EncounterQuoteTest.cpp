@@ -80,10 +80,7 @@ protected:
 
     void open()
     {
-        openVisitWindow({.ghid = SaveGhid,
-                         .ghh = QString::fromLatin1(SaveGhh),
-                         .patient = SavePatient,
-                         .name = QStringLiteral("王小明")},
+        openVisitWindow(WindowVisit(SaveGhid, QString::fromLatin1(SaveGhh), SavePatient, QStringLiteral("王小明")),
                         [](TEncounterState& st) { st.FPrescriberLevels.CFJB00 = QStringLiteral("2"); });
         western = dynamic_cast<TWesternPrescriptionPage*>(window->Pages().Page(PageTag::Western));
         ASSERT_NE(western, nullptr);

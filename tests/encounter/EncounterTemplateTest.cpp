@@ -98,7 +98,7 @@ protected:
     // the card on the reader is Card's.
     void open(qint64 ghid, const char* ghh, qint64 patient, const QString& name, qint64 card)
     {
-        openVisitWindow({.ghid = ghid, .ghh = QString::fromLatin1(ghh), .patient = patient, .name = name},
+        openVisitWindow(WindowVisit(ghid, QString::fromLatin1(ghh), patient, name),
                         [](TEncounterState& st) { st.FPrescriberLevels.CFJB00 = QStringLiteral("2"); });
         western = dynamic_cast<TWesternPrescriptionPage*>(window->Pages().Page(PageTag::Western));
         ASSERT_NE(western, nullptr);

@@ -36,13 +36,11 @@ inline constexpr qint64 SavePatient = 7400001;
 // 1980-01-01, with the identity number when the test needs one.
 inline WindowVisit saveVisit(const QString& idNumber = {})
 {
-    return {.ghid = SaveGhid,
-            .ghh = QString::fromLatin1(SaveGhh),
-            .patient = SavePatient,
-            .name = QStringLiteral("王小明"),
-            .sex = QStringLiteral("男"),
-            .birth = QStringLiteral("19800101"),
-            .idNumber = idNumber};
+    WindowVisit v(SaveGhid, QString::fromLatin1(SaveGhh), SavePatient, QStringLiteral("王小明"));
+    v.sex = QStringLiteral("男");
+    v.birth = QStringLiteral("19800101");
+    v.idNumber = idNumber;
+    return v;
 }
 
 // The frame of a save without a window.
