@@ -217,26 +217,26 @@ TfrmYS_BYSCYBRYPBL::TfrmYS_BYSCYBRYPBL(QWidget* parent) : TfrmQueryModel(parent)
     setWindowTitle(QStringLiteral("出院病人药品比例"));
     auto* v = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
-    dtpBegin = rewardPicker(this, "dtpBegin", "yyyy-MM-dd");
-    dtpEnd = rewardPicker(this, "dtpEnd", "yyyy-MM-dd");
-    BtBtnCX = StatButton(this, "BtBtnCX", "查询");
+    ui.dtpBegin = rewardPicker(this, "dtpBegin", "yyyy-MM-dd");
+    ui.dtpEnd = rewardPicker(this, "dtpEnd", "yyyy-MM-dd");
+    ui.BtBtnCX = StatButton(this, "BtBtnCX", "查询");
     row->addWidget(new QLabel(QStringLiteral("出院时间"), this));
-    row->addWidget(dtpBegin);
+    row->addWidget(ui.dtpBegin);
     row->addWidget(new QLabel(QStringLiteral("至"), this));
-    row->addWidget(dtpEnd);
-    row->addWidget(BtBtnCX);
+    row->addWidget(ui.dtpEnd);
+    row->addWidget(ui.BtBtnCX);
     row->addStretch(1);
     v->addLayout(row);
-    DBGrid1 = NewStatGrid(this, "DBGrid1");
-    v->addWidget(DBGrid1, 1);
-    m_model = NewStatModel(this, DBGrid1, Query,
+    ui.DBGrid1 = NewStatGrid(this, "DBGrid1");
+    v->addWidget(ui.DBGrid1, 1);
+    m_model = NewStatModel(this, ui.DBGrid1, Query,
                            {StatCol("YPJE00", "药品费用"), StatCol("HJJE00", "总费用"), StatCol("YPBL00", "药品比例")});
-    connect(BtBtnCX, &QPushButton::clicked, this, [this] { StatGuarded(windowTitle(), [this] { BtBtnCXClick(); }); });
+    connect(ui.BtBtnCX, &QPushButton::clicked, this, [this] { StatGuarded(windowTitle(), [this] { BtBtnCXClick(); }); });
 }
 
 TfrmYS_BYSCYBRYPBL::~TfrmYS_BYSCYBRYPBL()
 {
-    DBGrid1->setModel(nullptr);
+    ui.DBGrid1->setModel(nullptr);
     m_model->setSourceModel(nullptr);
 }
 
@@ -248,13 +248,13 @@ void TfrmYS_BYSCYBRYPBL::showEvent(QShowEvent* e)
     m_shown = true;
     StatGuarded(windowTitle(), [this] {
         const QDate today = ServerNow().date();
-        dtpBegin->setDate(today);
-        dtpEnd->setDate(today);
+        ui.dtpBegin->setDate(today);
+        ui.dtpEnd->setDate(today);
     });
 }
 
 void TfrmYS_BYSCYBRYPBL::BtBtnCXClick()
 {
-    OpenStatQuery(Query, DischargedDrugShareStatement(dtpBegin->date(), dtpEnd->date(), Login().CurEmpNo), DBGrid1,
+    OpenStatQuery(Query, DischargedDrugShareStatement(ui.dtpBegin->date(), ui.dtpEnd->date(), Login().CurEmpNo), ui.DBGrid1,
                   m_model);
 }

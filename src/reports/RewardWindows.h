@@ -78,10 +78,6 @@ public:
     explicit TfrmYS_BYSCYBRYPBL(QWidget* parent = nullptr);
     ~TfrmYS_BYSCYBRYPBL() override;
 
-    QDateEdit* dtpBegin = nullptr;
-    QDateEdit* dtpEnd = nullptr;
-    QPushButton* BtBtnCX = nullptr;
-    TDBGridEh* DBGrid1 = nullptr;
     TGridQuery Query;
 
     void BtBtnCXClick();
@@ -92,4 +88,12 @@ protected:
 private:
     TStatColumnsModel* m_model = nullptr;
     bool m_shown = false;
+
+    // The widgets, by the object names tests find them by.
+    struct Ui {
+        QDateEdit* dtpBegin = nullptr;
+        QDateEdit* dtpEnd = nullptr;
+        QPushButton* BtBtnCX = nullptr;
+        TDBGridEh* DBGrid1 = nullptr;
+    } ui;
 };

@@ -145,16 +145,16 @@ TEST_F(RewardWindows, TheDrugShareOfTheDischargedPatients)
     auto* w = qobject_cast<TfrmYS_BYSCYBRYPBL*>(OpenMdiWindow(area, QStringLiteral("frmYS_BYSCYBRYPBL")));
     ASSERT_NE(w, nullptr);
     QCoreApplication::processEvents();
-    QTest::mouseClick(w->BtBtnCX, Qt::LeftButton);
-    EXPECT_EQ(shown(w->DBGrid1).size(), 1) << "nobody discharged today";
-    w->dtpBegin->setDate(QDate(2026, 3, 1));
-    w->dtpEnd->setDate(QDate(2026, 3, 31));
-    QTest::mouseClick(w->BtBtnCX, Qt::LeftButton);
-    EXPECT_EQ(s(shown(w->DBGrid1).join("\n")), s(u("药品费用|总费用|药品比例\n40|100|0.4")))
+    QTest::mouseClick(Find<QPushButton>(w, "BtBtnCX"), Qt::LeftButton);
+    EXPECT_EQ(shown(Find<TDBGridEh>(w, "DBGrid1")).size(), 1) << "nobody discharged today";
+    Find<QDateEdit>(w, "dtpBegin")->setDate(QDate(2026, 3, 1));
+    Find<QDateEdit>(w, "dtpEnd")->setDate(QDate(2026, 3, 31));
+    QTest::mouseClick(Find<QPushButton>(w, "BtBtnCX"), Qt::LeftButton);
+    EXPECT_EQ(s(shown(Find<TDBGridEh>(w, "DBGrid1")).join("\n")), s(u("药品费用|总费用|药品比例\n40|100|0.4")))
         << "S802 without charges adds nothing; S803 is 李芳's";
     admin().exec("DELETE FROM ZY_FYMX00 WHERE DJH000 = 801");
-    QTest::mouseClick(w->BtBtnCX, Qt::LeftButton);
-    EXPECT_EQ(s(shown(w->DBGrid1).last()), s(u("0|0|1"))) << "a total of 0 gives the share 1";
+    QTest::mouseClick(Find<QPushButton>(w, "BtBtnCX"), Qt::LeftButton);
+    EXPECT_EQ(s(shown(Find<TDBGridEh>(w, "DBGrid1")).last()), s(u("0|0|1"))) << "a total of 0 gives the share 1";
 }
 
 }  // namespace
