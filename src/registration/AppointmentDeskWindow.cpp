@@ -84,36 +84,36 @@ TFrmYYGH::TFrmYYGH(DbSession& db, QWidget* parent) : TfrmOperateModel(parent), m
     setObjectName(QStringLiteral("FrmYYGH"));
     setWindowTitle(QStringLiteral("预约挂号管理"));
 
-    RICKSpBtn = deskButton(this, "RICKSpBtn", QStringLiteral("读卡(&K)"));
-    DJSpbtn = deskButton(this, "DJSpbtn", QStringLiteral("登记(&D)"));
-    BDKDJSpbtn = deskButton(this, "BDKDJSpbtn", QStringLiteral("不读卡登记(&A)"));
-    WLDJSpbtn = deskButton(this, "WLDJSpbtn", QStringLiteral("12320(&W)"));
-    Delspbtn = deskButton(this, "Delspbtn", QStringLiteral("刷新(&R)"));
-    CancleSpBtn = deskButton(this, "CancleSpBtn", QStringLiteral("取消(&C)"));
-    BGSpbtn = deskButton(this, "BGSpbtn", QStringLiteral("查找(&L)"));
-    ExitSpBtn = deskButton(this, "ExitSpBtn", QStringLiteral("退出(&E)"));
-    BDKDJSpbtn->hide();
-    WLDJSpbtn->hide();
+    ui.RICKSpBtn = deskButton(this, "RICKSpBtn", QStringLiteral("读卡(&K)"));
+    ui.DJSpbtn = deskButton(this, "DJSpbtn", QStringLiteral("登记(&D)"));
+    ui.BDKDJSpbtn = deskButton(this, "BDKDJSpbtn", QStringLiteral("不读卡登记(&A)"));
+    ui.WLDJSpbtn = deskButton(this, "WLDJSpbtn", QStringLiteral("12320(&W)"));
+    ui.Delspbtn = deskButton(this, "Delspbtn", QStringLiteral("刷新(&R)"));
+    ui.CancleSpBtn = deskButton(this, "CancleSpBtn", QStringLiteral("取消(&C)"));
+    ui.BGSpbtn = deskButton(this, "BGSpbtn", QStringLiteral("查找(&L)"));
+    ui.ExitSpBtn = deskButton(this, "ExitSpBtn", QStringLiteral("退出(&E)"));
+    ui.BDKDJSpbtn->hide();
+    ui.WLDJSpbtn->hide();
 
-    bsSkinDateEdit1 = new QDateEdit(this);
-    bsSkinDateEdit1->setObjectName(QStringLiteral("bsSkinDateEdit1"));
-    bsSkinDateEdit2 = new QDateEdit(this);
-    bsSkinDateEdit2->setObjectName(QStringLiteral("bsSkinDateEdit2"));
-    for (QDateEdit* d : {bsSkinDateEdit1, bsSkinDateEdit2}) {
+    ui.bsSkinDateEdit1 = new QDateEdit(this);
+    ui.bsSkinDateEdit1->setObjectName(QStringLiteral("bsSkinDateEdit1"));
+    ui.bsSkinDateEdit2 = new QDateEdit(this);
+    ui.bsSkinDateEdit2->setObjectName(QStringLiteral("bsSkinDateEdit2"));
+    for (QDateEdit* d : {ui.bsSkinDateEdit1, ui.bsSkinDateEdit2}) {
         d->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
         d->setCalendarPopup(true);
         d->installEventFilter(this);
     }
-    edtYYKS = new QLineEdit(this);
-    edtYYKS->setObjectName(QStringLiteral("edtYYKS"));
-    edtYYYS = new QLineEdit(this);
-    edtYYYS->setObjectName(QStringLiteral("edtYYYS"));
-    for (QLineEdit* e : {edtYYKS, edtYYYS})
+    ui.edtYYKS = new QLineEdit(this);
+    ui.edtYYKS->setObjectName(QStringLiteral("edtYYKS"));
+    ui.edtYYYS = new QLineEdit(this);
+    ui.edtYYYS->setObjectName(QStringLiteral("edtYYYS"));
+    for (QLineEdit* e : {ui.edtYYKS, ui.edtYYYS})
         e->setReadOnly(true);
-    InpGHLB = new TInputEditBDE(this);
-    InpGHLB->setObjectName(QStringLiteral("InpGHLB"));
-    InpGHLB->setSession(&m_db);
-    InpGHLB->InputFieldIndex = svPYM;
+    ui.InpGHLB = new TInputEditBDE(this);
+    ui.InpGHLB->setObjectName(QStringLiteral("InpGHLB"));
+    ui.InpGHLB->setSession(&m_db);
+    ui.InpGHLB->InputFieldIndex = svPYM;
     {
         TQueryOption o;
         o.TableName = QStringLiteral("BM_GHLBB0");
@@ -127,95 +127,95 @@ TFrmYYGH::TFrmYYGH(DbSession& db, QWidget* parent) : TfrmOperateModel(parent), m
         o.InputFieldMC = QStringLiteral("LBMC00");
         o.InputFieldPYM = QStringLiteral("PY0000");
         o.InputFieldWBM = QStringLiteral("WB0000");
-        InpGHLB->setQueryOption(o);
+        ui.InpGHLB->setQueryOption(o);
     }
-    InpGHLB->installEventFilter(this);
+    ui.InpGHLB->installEventFilter(this);
 
-    DBGrid1 = new QTableWidget(0, int(std::size(DeskColumns)), this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    ui.DBGrid1 = new QTableWidget(0, int(std::size(DeskColumns)), this);
+    ui.DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     QStringList captions;
     for (const DeskColumn& c : DeskColumns)
         captions << QString::fromUtf8(c.caption);
-    DBGrid1->setHorizontalHeaderLabels(captions);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->verticalHeader()->setVisible(false);
-    DBGrid1->installEventFilter(this);
-    lblCount = new QLabel(this);
-    lblCount->setObjectName(QStringLiteral("lblCount"));
+    ui.DBGrid1->setHorizontalHeaderLabels(captions);
+    ui.DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui.DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui.DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui.DBGrid1->verticalHeader()->setVisible(false);
+    ui.DBGrid1->installEventFilter(this);
+    ui.lblCount = new QLabel(this);
+    ui.lblCount->setObjectName(QStringLiteral("lblCount"));
     m_filter = new TDbGridEhFilter(this);
-    m_filter->DbGridEh = DBGrid1;
+    m_filter->DbGridEh = ui.DBGrid1;
 
-    Panel5 = new QFrame(this);
-    Panel5->setObjectName(QStringLiteral("Panel5"));
-    Panel5->setFrameShape(QFrame::Box);
-    Panel5->setAutoFillBackground(true);
-    LblTitle = new QLabel(Panel5);
-    LblTitle->setObjectName(QStringLiteral("LblTitle"));
-    LblMessage = new QLabel(Panel5);
-    LblMessage->setObjectName(QStringLiteral("LblMessage"));
-    LblMessage->setWordWrap(true);
-    ImgClose = new QToolButton(Panel5);
-    ImgClose->setObjectName(QStringLiteral("ImgClose"));
-    ImgClose->setText(QStringLiteral("×"));
+    ui.Panel5 = new QFrame(this);
+    ui.Panel5->setObjectName(QStringLiteral("Panel5"));
+    ui.Panel5->setFrameShape(QFrame::Box);
+    ui.Panel5->setAutoFillBackground(true);
+    ui.LblTitle = new QLabel(ui.Panel5);
+    ui.LblTitle->setObjectName(QStringLiteral("LblTitle"));
+    ui.LblMessage = new QLabel(ui.Panel5);
+    ui.LblMessage->setObjectName(QStringLiteral("LblMessage"));
+    ui.LblMessage->setWordWrap(true);
+    ui.ImgClose = new QToolButton(ui.Panel5);
+    ui.ImgClose->setObjectName(QStringLiteral("ImgClose"));
+    ui.ImgClose->setText(QStringLiteral("×"));
     {
         auto* head = new QHBoxLayout;
-        head->addWidget(LblTitle, 1);
-        head->addWidget(ImgClose);
-        auto* v = new QVBoxLayout(Panel5);
+        head->addWidget(ui.LblTitle, 1);
+        head->addWidget(ui.ImgClose);
+        auto* v = new QVBoxLayout(ui.Panel5);
         v->addLayout(head);
-        v->addWidget(LblMessage, 1);
-        Panel5->resize(260, 140);
+        v->addWidget(ui.LblMessage, 1);
+        ui.Panel5->resize(260, 140);
     }
-    Panel5->hide();
+    ui.Panel5->hide();
 
     auto* toolbar = new QHBoxLayout;
-    for (QPushButton* b : {RICKSpBtn, DJSpbtn, BDKDJSpbtn, WLDJSpbtn, Delspbtn, CancleSpBtn, BGSpbtn, ExitSpBtn})
+    for (QPushButton* b : {ui.RICKSpBtn, ui.DJSpbtn, ui.BDKDJSpbtn, ui.WLDJSpbtn, ui.Delspbtn, ui.CancleSpBtn, ui.BGSpbtn, ui.ExitSpBtn})
         toolbar->addWidget(b);
     toolbar->addStretch(1);
     auto* filters = new QHBoxLayout;
     filters->addWidget(new QLabel(QStringLiteral("预约日期:"), this));
-    filters->addWidget(bsSkinDateEdit1);
+    filters->addWidget(ui.bsSkinDateEdit1);
     filters->addWidget(new QLabel(QStringLiteral("——"), this));
-    filters->addWidget(bsSkinDateEdit2);
+    filters->addWidget(ui.bsSkinDateEdit2);
     filters->addWidget(new QLabel(QStringLiteral("预约科室:"), this));
-    filters->addWidget(edtYYKS);
+    filters->addWidget(ui.edtYYKS);
     filters->addWidget(new QLabel(QStringLiteral("预约医生:"), this));
-    filters->addWidget(edtYYYS);
+    filters->addWidget(ui.edtYYYS);
     filters->addWidget(new QLabel(QStringLiteral("挂号类别:"), this));
-    filters->addWidget(InpGHLB);
+    filters->addWidget(ui.InpGHLB);
     filters->addStretch(1);
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
     footer->addWidget(new QLabel(QStringLiteral("记录数："), this));
-    footer->addWidget(lblCount);
+    footer->addWidget(ui.lblCount);
     auto* main = new QVBoxLayout(this);
     main->addLayout(toolbar);
     main->addLayout(filters);
-    main->addWidget(DBGrid1, 1);
+    main->addWidget(ui.DBGrid1, 1);
     main->addLayout(footer);
 
-    connect(RICKSpBtn, &QPushButton::clicked, this, [this] { RICKSpBtnClick(); });
-    connect(DJSpbtn, &QPushButton::clicked, this, &TFrmYYGH::DJSpbtnClick);
-    connect(BDKDJSpbtn, &QPushButton::clicked, this, &TFrmYYGH::BDKDJSpbtnClick);
-    connect(WLDJSpbtn, &QPushButton::clicked, this, &TFrmYYGH::WLDJSpbtnClick);
-    connect(Delspbtn, &QPushButton::clicked, this, &TFrmYYGH::LoadSchedules);
-    connect(CancleSpBtn, &QPushButton::clicked, this, [this] {
-        InpGHLB->SelectedValues.clear();
-        InpGHLB->clear();
+    connect(ui.RICKSpBtn, &QPushButton::clicked, this, [this] { RICKSpBtnClick(); });
+    connect(ui.DJSpbtn, &QPushButton::clicked, this, &TFrmYYGH::DJSpbtnClick);
+    connect(ui.BDKDJSpbtn, &QPushButton::clicked, this, &TFrmYYGH::BDKDJSpbtnClick);
+    connect(ui.WLDJSpbtn, &QPushButton::clicked, this, &TFrmYYGH::WLDJSpbtnClick);
+    connect(ui.Delspbtn, &QPushButton::clicked, this, &TFrmYYGH::LoadSchedules);
+    connect(ui.CancleSpBtn, &QPushButton::clicked, this, [this] {
+        ui.InpGHLB->SelectedValues.clear();
+        ui.InpGHLB->clear();
     });
-    connect(BGSpbtn, &QPushButton::clicked, this, [this] { m_filter->FilterCurrentColumn(); });
-    connect(ExitSpBtn, &QPushButton::clicked, this, [this] {
+    connect(ui.BGSpbtn, &QPushButton::clicked, this, [this] { m_filter->FilterCurrentColumn(); });
+    connect(ui.ExitSpBtn, &QPushButton::clicked, this, [this] {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
             sub->close();
         else
             close();
     });
-    connect(ImgClose, &QToolButton::clicked, Panel5, &QWidget::hide);
-    connect(DBGrid1, &QTableWidget::cellClicked, this, [this] { rowChosen(); });
-    connect(DBGrid1, &QTableWidget::currentCellChanged, this, [this] { updateWebButton(); });
-    for (QDateEdit* d : {bsSkinDateEdit1, bsSkinDateEdit2})
+    connect(ui.ImgClose, &QToolButton::clicked, ui.Panel5, &QWidget::hide);
+    connect(ui.DBGrid1, &QTableWidget::cellClicked, this, [this] { rowChosen(); });
+    connect(ui.DBGrid1, &QTableWidget::currentCellChanged, this, [this] { updateWebButton(); });
+    for (QDateEdit* d : {ui.bsSkinDateEdit1, ui.bsSkinDateEdit2})
         connect(d, &QDateEdit::dateChanged, this, [this] {
             if (m_shown)
                 LoadSchedules();
@@ -242,52 +242,52 @@ void TFrmYYGH::showEvent(QShowEvent* e)
 bool TFrmYYGH::FormShow()
 {
     m_shown = false;
-    edtYYYS->setText(Login().CurEmpName);
-    edtYYKS->setText(Login().CurDeptName);
+    ui.edtYYYS->setText(Login().CurEmpName);
+    ui.edtYYKS->setText(Login().CurDeptName);
     m_webAddress = deskWindowParameter(QStringLiteral("YS_THYYJKDJDZ"), QString());
     if (!m_webAddress.isEmpty())
         GetIEPath(m_browser);
     const DeskDateRange range = AppointmentDateRange(m_db);
-    bsSkinDateEdit1->setDate(QDate::fromString(range.from, QStringLiteral("yyyyMMdd")));
-    bsSkinDateEdit2->setDate(QDate::fromString(range.to, QStringLiteral("yyyyMMdd")));
-    Panel5->hide();
+    ui.bsSkinDateEdit1->setDate(QDate::fromString(range.from, QStringLiteral("yyyyMMdd")));
+    ui.bsSkinDateEdit2->setDate(QDate::fromString(range.to, QStringLiteral("yyyyMMdd")));
+    ui.Panel5->hide();
     m_shown = true;
     if (WsParams.YY_YYSFXMID == 0) {
         ShowWarning(QStringLiteral("请先通知管理员设置参数YY_YYSFXMID，再继续预约！"));
         return false;
     }
-    BDKDJSpbtn->setVisible(deskWindowParameter(QStringLiteral("YS_SFSYBDKYYDJ"), QStringLiteral("N")) ==
+    ui.BDKDJSpbtn->setVisible(deskWindowParameter(QStringLiteral("YS_SFSYBDKYYDJ"), QStringLiteral("N")) ==
                            QLatin1String("Y"));
     LoadSchedules();
-    edtYYYS->setFocus();
+    ui.edtYYYS->setFocus();
     return true;
 }
 
 void TFrmYYGH::LoadSchedules()
 {
     m_filter->ClearFilter();
-    const qint64 category = InpGHLB->SelectedValues.size() > 2 ? InpGHLB->SelectedValues.at(2).toLongLong() : 0;
-    m_rows = LoadDeskSchedules(m_db, bsSkinDateEdit1->date().toString(QStringLiteral("yyyyMMdd")),
-                               bsSkinDateEdit2->date().toString(QStringLiteral("yyyyMMdd")), Login().CurEmpNo,
+    const qint64 category = ui.InpGHLB->SelectedValues.size() > 2 ? ui.InpGHLB->SelectedValues.at(2).toLongLong() : 0;
+    m_rows = LoadDeskSchedules(m_db, ui.bsSkinDateEdit1->date().toString(QStringLiteral("yyyyMMdd")),
+                               ui.bsSkinDateEdit2->date().toString(QStringLiteral("yyyyMMdd")), Login().CurEmpNo,
                                Login().CurDeptNo, category);
-    DBGrid1->setRowCount(int(m_rows.size()));
+    ui.DBGrid1->setRowCount(int(m_rows.size()));
     for (int r = 0; r < int(m_rows.size()); ++r) {
         const DeskSchedule& s = m_rows[size_t(r)];
         for (int c = 0; c < int(std::size(DeskColumns)); ++c) {
             auto* it = new QTableWidgetItem(DeskColumns[c].value(s));
             it->setForeground(s.stopped() ? QColor(Qt::red) : QColor(Qt::black));
-            DBGrid1->setItem(r, c, it);
+            ui.DBGrid1->setItem(r, c, it);
         }
     }
-    lblCount->setText(QString::number(m_rows.size()));
+    ui.lblCount->setText(QString::number(m_rows.size()));
     if (!m_rows.empty())
-        DBGrid1->setCurrentCell(0, 0);
+        ui.DBGrid1->setCurrentCell(0, 0);
     updateWebButton();
 }
 
 const DeskSchedule* TFrmYYGH::currentRow() const
 {
-    const int r = DBGrid1->currentRow();
+    const int r = ui.DBGrid1->currentRow();
     return r >= 0 && r < int(m_rows.size()) ? &m_rows[size_t(r)] : nullptr;
 }
 
@@ -296,7 +296,7 @@ void TFrmYYGH::rowChosen()
     const DeskSchedule* row = currentRow();
     if (!row)
         return;
-    DBGrid1->setToolTip(row->YYHY00.isEmpty() ? QString() : QStringLiteral("已约号:") + row->YYHY00);
+    ui.DBGrid1->setToolTip(row->YYHY00.isEmpty() ? QString() : QStringLiteral("已约号:") + row->YYHY00);
     if (!row->GHYSBH.isEmpty())
         ShowInfoPanel(false);
 }
@@ -304,7 +304,7 @@ void TFrmYYGH::rowChosen()
 void TFrmYYGH::updateWebButton()
 {
     const DeskSchedule* row = currentRow();
-    WLDJSpbtn->setVisible(row && row->webBookable() && !m_webAddress.isEmpty());
+    ui.WLDJSpbtn->setVisible(row && row->webBookable() && !m_webAddress.isEmpty());
 }
 
 bool TFrmYYGH::RICKSpBtnClick()
@@ -399,13 +399,13 @@ void TFrmYYGH::WLDJSpbtnClick()
 void TFrmYYGH::ShowInfoPanel(bool Success)
 {
     if (Success) {
-        LblTitle->setText(QStringLiteral("提示"));
-        LblMessage->setText(QStringLiteral("登记成功"));
-        Panel5->show();
-        Panel5->raise();
+        ui.LblTitle->setText(QStringLiteral("提示"));
+        ui.LblMessage->setText(QStringLiteral("登记成功"));
+        ui.Panel5->show();
+        ui.Panel5->raise();
         return;
     }
-    Panel5->hide();
+    ui.Panel5->hide();
     const DeskSchedule* row = currentRow();
     if (!row || row->GHYSBH.isEmpty())
         return;
@@ -413,49 +413,49 @@ void TFrmYYGH::ShowInfoPanel(bool Success)
     if (!intro)
         return;
     // At the right edge, below the current cell when it lies in the upper half, else above it.
-    const QRect cell = DBGrid1->visualItemRect(DBGrid1->item(DBGrid1->currentRow(), 0));
-    const QPoint gridTop = DBGrid1->viewport()->mapTo(this, QPoint(0, 0));
+    const QRect cell = ui.DBGrid1->visualItemRect(ui.DBGrid1->item(ui.DBGrid1->currentRow(), 0));
+    const QPoint gridTop = ui.DBGrid1->viewport()->mapTo(this, QPoint(0, 0));
     const int c = gridTop.y() + cell.top();
-    Panel5->move(width() - Panel5->width(),
-                 height() / 2 >= c ? gridTop.y() + cell.bottom() + 3 : qMax(0, c - Panel5->height()));
-    LblTitle->setText(QStringLiteral("医生：") + row->YSXM00 + u' ' + intro->sex + u' ' + intro->age);
-    LblMessage->setText(intro->expertise);
-    Panel5->show();
-    Panel5->raise();
+    ui.Panel5->move(width() - ui.Panel5->width(),
+                 height() / 2 >= c ? gridTop.y() + cell.bottom() + 3 : qMax(0, c - ui.Panel5->height()));
+    ui.LblTitle->setText(QStringLiteral("医生：") + row->YSXM00 + u' ' + intro->sex + u' ' + intro->age);
+    ui.LblMessage->setText(intro->expertise);
+    ui.Panel5->show();
+    ui.Panel5->raise();
 }
 
 bool TFrmYYGH::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::Wheel && watched == DBGrid1 && DBGrid1->rowCount() > 0) {
+    if (e->type() == QEvent::Wheel && watched == ui.DBGrid1 && ui.DBGrid1->rowCount() > 0) {
         const int step = static_cast<QWheelEvent*>(e)->angleDelta().y() < 0 ? 1 : -1;
-        DBGrid1->setCurrentCell(qBound(0, DBGrid1->currentRow() + step, DBGrid1->rowCount() - 1),
-                                qMax(0, DBGrid1->currentColumn()));
+        ui.DBGrid1->setCurrentCell(qBound(0, ui.DBGrid1->currentRow() + step, ui.DBGrid1->rowCount() - 1),
+                                qMax(0, ui.DBGrid1->currentColumn()));
         return true;
     }
-    if (e->type() == QEvent::KeyRelease && watched == DBGrid1) {
+    if (e->type() == QEvent::KeyRelease && watched == ui.DBGrid1) {
         const int key = static_cast<QKeyEvent*>(e)->key();
-        if ((key == Qt::Key_Up || key == Qt::Key_Down) && DBGrid1->rowCount() > 0)
+        if ((key == Qt::Key_Up || key == Qt::Key_Down) && ui.DBGrid1->rowCount() > 0)
             rowChosen();
         return false;
     }
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == bsSkinDateEdit1) {
-                bsSkinDateEdit2->setFocus();
+            if (watched == ui.bsSkinDateEdit1) {
+                ui.bsSkinDateEdit2->setFocus();
                 return true;
             }
-            if (watched == bsSkinDateEdit2) {
-                InpGHLB->setFocus();
+            if (watched == ui.bsSkinDateEdit2) {
+                ui.InpGHLB->setFocus();
                 return true;
             }
-            if (watched == InpGHLB) {
+            if (watched == ui.InpGHLB) {
                 // The lookup takes its own Enter first; the list follows the chosen category.
                 QMetaObject::invokeMethod(
                     this,
                     [this] {
                         LoadSchedules();
-                        DBGrid1->setFocus();
+                        ui.DBGrid1->setFocus();
                     },
                     Qt::QueuedConnection);
                 return false;

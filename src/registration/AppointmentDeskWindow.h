@@ -43,25 +43,6 @@ public:
     const std::vector<DeskSchedule>& Schedules() const { return m_rows; }
     const DeskAppointment& Appointment() const { return m_appointment; }
 
-    QPushButton* RICKSpBtn = nullptr;
-    QPushButton* DJSpbtn = nullptr;
-    QPushButton* BDKDJSpbtn = nullptr;
-    QPushButton* WLDJSpbtn = nullptr;
-    QPushButton* Delspbtn = nullptr;
-    QPushButton* CancleSpBtn = nullptr;
-    QPushButton* BGSpbtn = nullptr;
-    QPushButton* ExitSpBtn = nullptr;
-    QDateEdit* bsSkinDateEdit1 = nullptr;
-    QDateEdit* bsSkinDateEdit2 = nullptr;
-    QLineEdit* edtYYKS = nullptr;
-    QLineEdit* edtYYYS = nullptr;
-    TInputEditBDE* InpGHLB = nullptr;
-    QTableWidget* DBGrid1 = nullptr;
-    QLabel* lblCount = nullptr;
-    QFrame* Panel5 = nullptr;
-    QLabel* LblTitle = nullptr;
-    QLabel* LblMessage = nullptr;
-    QToolButton* ImgClose = nullptr;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -82,4 +63,27 @@ private:
     QString m_browser;
     QString m_ssid;
     bool m_shown = false;
+
+    // The widgets, by the object names tests find them by.
+    struct Ui {
+        QPushButton* RICKSpBtn = nullptr;
+        QPushButton* DJSpbtn = nullptr;
+        QPushButton* BDKDJSpbtn = nullptr;
+        QPushButton* WLDJSpbtn = nullptr;
+        QPushButton* Delspbtn = nullptr;
+        QPushButton* CancleSpBtn = nullptr;
+        QPushButton* BGSpbtn = nullptr;
+        QPushButton* ExitSpBtn = nullptr;
+        QDateEdit* bsSkinDateEdit1 = nullptr;
+        QDateEdit* bsSkinDateEdit2 = nullptr;
+        QLineEdit* edtYYKS = nullptr;
+        QLineEdit* edtYYYS = nullptr;
+        TInputEditBDE* InpGHLB = nullptr;
+        QTableWidget* DBGrid1 = nullptr;
+        QLabel* lblCount = nullptr;
+        QFrame* Panel5 = nullptr;
+        QLabel* LblTitle = nullptr;
+        QLabel* LblMessage = nullptr;
+        QToolButton* ImgClose = nullptr;
+    } ui;
 };

@@ -70,33 +70,33 @@ TFrmYYXG::TFrmYYXG(DbSession& db, QWidget* parent)
     // No caption buttons: the window is left by saving or by 取消 and 退出.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
-    XMedit = editWidget(this, "XMedit", new QLineEdit);
-    KHEdit = editWidget(this, "KHEdit", new QLineEdit);
-    DHEdit = editWidget(this, "DHEdit", new QLineEdit);
-    SFZHEdit = editWidget(this, "SFZHEdit", new QLineEdit);
-    XBEdit = editWidget(this, "XBEdit", new QLineEdit);
-    CSDate = editWidget(this, "CSDate", new QDateEdit);
-    CSDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    NLEdit = editWidget(this, "NLEdit", new QLineEdit);
-    DZEdit = editWidget(this, "DZEdit", new QLineEdit);
-    JEEdit = editWidget(this, "JEEdit", new QLineEdit);
-    for (QLineEdit* e : {XBEdit, NLEdit, DZEdit, JEEdit})
+    ui.XMedit = editWidget(this, "XMedit", new QLineEdit);
+    ui.KHEdit = editWidget(this, "KHEdit", new QLineEdit);
+    ui.DHEdit = editWidget(this, "DHEdit", new QLineEdit);
+    ui.SFZHEdit = editWidget(this, "SFZHEdit", new QLineEdit);
+    ui.XBEdit = editWidget(this, "XBEdit", new QLineEdit);
+    ui.CSDate = editWidget(this, "CSDate", new QDateEdit);
+    ui.CSDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    ui.NLEdit = editWidget(this, "NLEdit", new QLineEdit);
+    ui.DZEdit = editWidget(this, "DZEdit", new QLineEdit);
+    ui.JEEdit = editWidget(this, "JEEdit", new QLineEdit);
+    for (QLineEdit* e : {ui.XBEdit, ui.NLEdit, ui.DZEdit, ui.JEEdit})
         e->setReadOnly(true);
-    CSDate->setReadOnly(true);
-    XMedit->installEventFilter(this);
-    DHEdit->installEventFilter(this);
-    KHEdit->installEventFilter(this);
-    SFZHEdit->installEventFilter(this);
+    ui.CSDate->setReadOnly(true);
+    ui.XMedit->installEventFilter(this);
+    ui.DHEdit->installEventFilter(this);
+    ui.KHEdit->installEventFilter(this);
+    ui.SFZHEdit->installEventFilter(this);
     // The phone takes digits and "-" only.
-    DHEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9-]*")), DHEdit));
-    YYKSEdit = editWidget(this, "YYKSEdit", new TInputEditBDE);
-    YYKSEdit->setQueryOption(editLookup("vw_yy_mzyyks",
+    ui.DHEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9-]*")), ui.DHEdit));
+    ui.YYKSEdit = editWidget(this, "YYKSEdit", new TInputEditBDE);
+    ui.YYKSEdit->setQueryOption(editLookup("vw_yy_mzyyks",
                                         {{{"BMMC00", "部门名称", "是"}}, {{"BMBH00", "编号", "是"}},
                                          {{"PYSM00", "拼音", "是"}}, {{"WBSM00", "五笔码", "是"}},
                                          {{"PBRQ00", "PBRQ00", "否"}}},
                                         "BMBH00", "BMMC00"));
-    YYYSEdit = editWidget(this, "YYYSEdit", new TInputEditBDE);
-    YYYSEdit->setQueryOption(editLookup("VW_YY_YSXX00",
+    ui.YYYSEdit = editWidget(this, "YYYSEdit", new TInputEditBDE);
+    ui.YYYSEdit->setQueryOption(editLookup("VW_YY_YSXX00",
                                         {{{"ZWXM00", "姓名", "是"}}, {{"BMMC00", "部门", "是"}},
                                          {{"XKH000", "胸卡号", "是"}}, {{"PYSM00", "拼音码", "是"}},
                                          {{"WBSM00", "五笔码", "是"}}, {{"PBRQ00", "排班日期", "是"}},
@@ -105,110 +105,117 @@ TFrmYYXG::TFrmYYXG(DbSession& db, QWidget* parent)
                                          {{"GHLBBH", "GHLBBH", "否"}}, {{"GHKSBH", "GHKSBH", "否"}},
                                          {{"GHHBID", "GHHBID", "否"}}},
                                         "XKH000", "ZWXM00"));
-    for (TInputEditBDE* e : {YYKSEdit, YYYSEdit}) {
+    for (TInputEditBDE* e : {ui.YYKSEdit, ui.YYYSEdit}) {
         e->setSession(&m_db);
         e->InputFieldIndex = svMC;
         e->installEventFilter(this);
     }
-    YYLBCBox = editWidget(this, "YYLBCBox", new QComboBox);
-    YYLBCBox->addItems({QStringLiteral("电话预约"), QStringLiteral("分诊台预约"), QStringLiteral("网络预约")});
-    YYLBCBox->setEnabled(false);
-    GHLBEDIT = editWidget(this, "GHLBEDIT", new QLineEdit);
-    GHLBEDIT->setReadOnly(true);
-    YYDateEdit = editWidget(this, "YYDateEdit", new QDateEdit);
-    YYDateEdit->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
-    YYDateEdit->installEventFilter(this);
-    JSSJDTP = editWidget(this, "JSSJDTP", new QTimeEdit);
-    JSSJDTP->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    YYHCbox = editWidget(this, "YYHCbox", new QComboBox);
-    YYHCbox->installEventFilter(this);
-    bzedit = editWidget(this, "bzedit", new QLineEdit);
-    bsSknMYYHY = editWidget(this, "bsSknMYYHY", new QPlainTextEdit);
-    bsSknMYYHY->setReadOnly(true);
-    bsSknMYYHY->setMaximumHeight(50);
-    ChBSFCZ = editWidget(this, "ChBSFCZ", new QCheckBox(QStringLiteral("复诊")));
-    ChBSFSH = editWidget(this, "ChBSFSH", new QCheckBox(QStringLiteral("术后")));
-    chkChBSFSQZZ = editWidget(this, "chkChBSFSQZZ", new QCheckBox(QStringLiteral("社区转诊")));
-    ChckBSFCKBR = editWidget(this, "ChckBSFCKBR", new QCheckBox(QStringLiteral("持卡病人")));
-    ChckBSFCKBR->setEnabled(false);
-    RICKSpBtn = editWidget(this, "RICKSpBtn", new QPushButton(QStringLiteral("读卡(&R)")));
-    BGSpbtn = editWidget(this, "BGSpbtn", new QPushButton(QStringLiteral("修改(&U)")));
-    SaveSpBtn = editWidget(this, "SaveSpBtn", new QPushButton(QStringLiteral("保存(&S)")));
-    CancleSpBtn = editWidget(this, "CancleSpBtn", new QPushButton(QStringLiteral("取消(&C)")));
-    ExitSpBtn = editWidget(this, "ExitSpBtn", new QPushButton(QStringLiteral("退出(&E)")));
-    for (QPushButton* b : {RICKSpBtn, BGSpbtn, SaveSpBtn, CancleSpBtn, ExitSpBtn})
+    ui.YYLBCBox = editWidget(this, "YYLBCBox", new QComboBox);
+    ui.YYLBCBox->addItems({QStringLiteral("电话预约"), QStringLiteral("分诊台预约"), QStringLiteral("网络预约")});
+    ui.YYLBCBox->setEnabled(false);
+    ui.GHLBEDIT = editWidget(this, "GHLBEDIT", new QLineEdit);
+    ui.GHLBEDIT->setReadOnly(true);
+    ui.YYDateEdit = editWidget(this, "YYDateEdit", new QDateEdit);
+    ui.YYDateEdit->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
+    ui.YYDateEdit->installEventFilter(this);
+    ui.JSSJDTP = editWidget(this, "JSSJDTP", new QTimeEdit);
+    ui.JSSJDTP->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    ui.YYHCbox = editWidget(this, "YYHCbox", new QComboBox);
+    ui.YYHCbox->installEventFilter(this);
+    ui.bzedit = editWidget(this, "bzedit", new QLineEdit);
+    ui.bsSknMYYHY = editWidget(this, "bsSknMYYHY", new QPlainTextEdit);
+    ui.bsSknMYYHY->setReadOnly(true);
+    ui.bsSknMYYHY->setMaximumHeight(50);
+    ui.ChBSFCZ = editWidget(this, "ChBSFCZ", new QCheckBox(QStringLiteral("复诊")));
+    ui.ChBSFSH = editWidget(this, "ChBSFSH", new QCheckBox(QStringLiteral("术后")));
+    ui.chkChBSFSQZZ = editWidget(this, "chkChBSFSQZZ", new QCheckBox(QStringLiteral("社区转诊")));
+    ui.ChckBSFCKBR = editWidget(this, "ChckBSFCKBR", new QCheckBox(QStringLiteral("持卡病人")));
+    ui.ChckBSFCKBR->setEnabled(false);
+    ui.RICKSpBtn = editWidget(this, "RICKSpBtn", new QPushButton(QStringLiteral("读卡(&R)")));
+    ui.BGSpbtn = editWidget(this, "BGSpbtn", new QPushButton(QStringLiteral("修改(&U)")));
+    ui.SaveSpBtn = editWidget(this, "SaveSpBtn", new QPushButton(QStringLiteral("保存(&S)")));
+    ui.CancleSpBtn = editWidget(this, "CancleSpBtn", new QPushButton(QStringLiteral("取消(&C)")));
+    ui.ExitSpBtn = editWidget(this, "ExitSpBtn", new QPushButton(QStringLiteral("退出(&E)")));
+    for (QPushButton* b : {ui.RICKSpBtn, ui.BGSpbtn, ui.SaveSpBtn, ui.CancleSpBtn, ui.ExitSpBtn})
         b->setAutoDefault(false);
 
     auto* toolbar = new QHBoxLayout;
-    for (QPushButton* b : {RICKSpBtn, BGSpbtn, SaveSpBtn, CancleSpBtn, ExitSpBtn})
+    for (QPushButton* b : {ui.RICKSpBtn, ui.BGSpbtn, ui.SaveSpBtn, ui.CancleSpBtn, ui.ExitSpBtn})
         toolbar->addWidget(b);
-    toolbar->addWidget(ChckBSFCKBR);
+    toolbar->addWidget(ui.ChckBSFCKBR);
     toolbar->addStretch(1);
     auto* form = new QGridLayout;
     auto add = [&](int row, int col, const char* caption, QWidget* w) {
         form->addWidget(new QLabel(QString::fromUtf8(caption), this), row, col * 2);
         form->addWidget(w, row, col * 2 + 1);
     };
-    add(0, 0, "姓    名", XMedit);
-    add(0, 1, "卡 面 号", KHEdit);
-    add(1, 0, "电话号码", DHEdit);
-    add(1, 1, "身份证号", SFZHEdit);
-    add(2, 0, "预约科室", YYKSEdit);
-    add(2, 1, "预约医生", YYYSEdit);
-    add(3, 0, "预约类别", YYLBCBox);
-    add(3, 1, "挂号类别", GHLBEDIT);
-    add(4, 0, "预约日期", YYDateEdit);
-    add(4, 1, "预约时间", JSSJDTP);
-    add(5, 0, "预 约 号", YYHCbox);
-    add(5, 1, "备    注", bzedit);
-    add(6, 0, "已约号源", bsSknMYYHY);
-    add(7, 0, "性    别", XBEdit);
-    add(7, 1, "出生日期", CSDate);
-    add(8, 0, "年    龄", NLEdit);
-    add(8, 1, "可用余额", JEEdit);
-    add(9, 0, "联系地址", DZEdit);
+    add(0, 0, "姓    名", ui.XMedit);
+    add(0, 1, "卡 面 号", ui.KHEdit);
+    add(1, 0, "电话号码", ui.DHEdit);
+    add(1, 1, "身份证号", ui.SFZHEdit);
+    add(2, 0, "预约科室", ui.YYKSEdit);
+    add(2, 1, "预约医生", ui.YYYSEdit);
+    add(3, 0, "预约类别", ui.YYLBCBox);
+    add(3, 1, "挂号类别", ui.GHLBEDIT);
+    add(4, 0, "预约日期", ui.YYDateEdit);
+    add(4, 1, "预约时间", ui.JSSJDTP);
+    add(5, 0, "预 约 号", ui.YYHCbox);
+    add(5, 1, "备    注", ui.bzedit);
+    add(6, 0, "已约号源", ui.bsSknMYYHY);
+    add(7, 0, "性    别", ui.XBEdit);
+    add(7, 1, "出生日期", ui.CSDate);
+    add(8, 0, "年    龄", ui.NLEdit);
+    add(8, 1, "可用余额", ui.JEEdit);
+    add(9, 0, "联系地址", ui.DZEdit);
     auto* flags = new QHBoxLayout;
-    flags->addWidget(ChBSFCZ);
-    flags->addWidget(ChBSFSH);
-    flags->addWidget(chkChBSFSQZZ);
+    flags->addWidget(ui.ChBSFCZ);
+    flags->addWidget(ui.ChBSFSH);
+    flags->addWidget(ui.chkChBSFSQZZ);
     auto* main = new QVBoxLayout(this);
     main->addLayout(toolbar);
     main->addLayout(form);
     main->addLayout(flags);
 
-    connect(SaveSpBtn, &QPushButton::clicked, this, &TFrmYYXG::SaveSpBtnClick);
-    connect(CancleSpBtn, &QPushButton::clicked, this, &TFrmYYXG::CancleSpBtnClick);
-    connect(ExitSpBtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(RICKSpBtn, &QPushButton::clicked, this, &TFrmYYXG::RICKSpBtnClick);
-    connect(BGSpbtn, &QPushButton::clicked, this, &TFrmYYXG::BGSpbtnClick);
+    connect(ui.SaveSpBtn, &QPushButton::clicked, this, &TFrmYYXG::SaveSpBtnClick);
+    connect(ui.CancleSpBtn, &QPushButton::clicked, this, &TFrmYYXG::CancleSpBtnClick);
+    connect(ui.ExitSpBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui.RICKSpBtn, &QPushButton::clicked, this, &TFrmYYXG::RICKSpBtnClick);
+    connect(ui.BGSpbtn, &QPushButton::clicked, this, &TFrmYYXG::BGSpbtnClick);
 }
 
 QString TFrmYYXG::day() const
 {
-    return YYDateEdit->date().toString(QStringLiteral("yyyyMMdd"));
+    return ui.YYDateEdit->date().toString(QStringLiteral("yyyyMMdd"));
 }
 
 QString TFrmYYXG::time() const
 {
-    return JSSJDTP->time().toString(QStringLiteral("HH:mm:ss"));
+    return ui.JSSJDTP->time().toString(QStringLiteral("HH:mm:ss"));
 }
 
 void TFrmYYXG::FormShow()
 {
-    if (Mode == 2 && !XMedit->text().isEmpty()) {
+    if (Mode == 2 && !ui.XMedit->text().isEmpty()) {
         SetEditMode(2);
         LoadAppointment(AppointmentId);
     }
 }
 
+void TFrmYYXG::ShowPatient(const QString& name, const QString& cardNo, const QString& phone)
+{
+    ui.XMedit->setText(name);
+    ui.KHEdit->setText(cardNo);
+    ui.DHEdit->setText(phone);
+}
+
 void TFrmYYXG::SetEditMode(int state)
 {
     const bool browse = state == 0;
-    ExitSpBtn->setEnabled(browse);
-    BGSpbtn->setEnabled(browse);
-    SaveSpBtn->setEnabled(!browse);
-    for (QWidget* w : {static_cast<QWidget*>(YYDateEdit), static_cast<QWidget*>(JSSJDTP),
-                       static_cast<QWidget*>(YYKSEdit), static_cast<QWidget*>(YYYSEdit)})
+    ui.ExitSpBtn->setEnabled(browse);
+    ui.BGSpbtn->setEnabled(browse);
+    ui.SaveSpBtn->setEnabled(!browse);
+    for (QWidget* w : {static_cast<QWidget*>(ui.YYDateEdit), static_cast<QWidget*>(ui.JSSJDTP),
+                       static_cast<QWidget*>(ui.YYKSEdit), static_cast<QWidget*>(ui.YYYSEdit)})
         w->setEnabled(!browse);
 }
 
@@ -225,31 +232,31 @@ void TFrmYYXG::LoadAppointment(qint64 id)
     DeptNo = v("YYKSBH").toLongLong();
     DoctorNo = v("YYYSBH").isEmpty() ? v("YYYGBH").toLongLong() : v("YYYSBH").toLongLong();
     CategoryId = v("GHLB00").toLongLong();
-    YYDateEdit->setDate(QDate::fromString(v("YYRQ00"), QStringLiteral("yyyyMMdd")));
-    bzedit->setText(v("BZ0000"));
-    SFZHEdit->setText(v("SFZH00"));
-    JSSJDTP->setTime(QTime::fromString(v("YYJSSJ"), QStringLiteral("HH:mm:ss")));
-    YYKSEdit->setText(v("YYKSMC"));
-    YYYSEdit->setText(v("YYYSXM"));
-    YYKSEdit->SelectedValues.clear();
-    YYYSEdit->SelectedValues.clear();
-    YYLBCBox->setCurrentIndex(v("YYLB00").toInt());
+    ui.YYDateEdit->setDate(QDate::fromString(v("YYRQ00"), QStringLiteral("yyyyMMdd")));
+    ui.bzedit->setText(v("BZ0000"));
+    ui.SFZHEdit->setText(v("SFZH00"));
+    ui.JSSJDTP->setTime(QTime::fromString(v("YYJSSJ"), QStringLiteral("HH:mm:ss")));
+    ui.YYKSEdit->setText(v("YYKSMC"));
+    ui.YYYSEdit->setText(v("YYYSXM"));
+    ui.YYKSEdit->SelectedValues.clear();
+    ui.YYYSEdit->SelectedValues.clear();
+    ui.YYLBCBox->setCurrentIndex(v("YYLB00").toInt());
     SlotNo = v("YYH000");
     RefillSlots();
     CategoryName = v("GHLBMC");
-    GHLBEDIT->setText(CategoryName);
+    ui.GHLBEDIT->setText(CategoryName);
     AppointmentState = v("YYZT00");
-    YYHCbox->setCurrentIndex(YYHCbox->findText(SlotNo));
-    ChBSFCZ->setChecked(v("SFCZ00") == QLatin1String("1"));
-    ChBSFSH->setChecked(v("SFSH00") == QLatin1String("1"));
-    chkChBSFSQZZ->setChecked(v("SFSQZZ") == QLatin1String("1"));
-    XMedit->setFocus();
-    ChckBSFCKBR->setChecked(PatientId >= 1);
+    ui.YYHCbox->setCurrentIndex(ui.YYHCbox->findText(SlotNo));
+    ui.ChBSFCZ->setChecked(v("SFCZ00") == QLatin1String("1"));
+    ui.ChBSFSH->setChecked(v("SFSH00") == QLatin1String("1"));
+    ui.chkChBSFSQZZ->setChecked(v("SFSQZZ") == QLatin1String("1"));
+    ui.XMedit->setFocus();
+    ui.ChckBSFCKBR->setChecked(PatientId >= 1);
 }
 
 void TFrmYYXG::RefillSlots()
 {
-    YYHCbox->clear();
+    ui.YYHCbox->clear();
     AppointmentSlotQuery query;
     query.day = day();
     query.time = time();
@@ -260,23 +267,23 @@ void TFrmYYXG::RefillSlots()
         query.keptSlot = SlotNo;
     const AppointmentSlots offered = ReadAppointmentSlots(m_db, query);
     if (!offered.kept.isEmpty())
-        YYHCbox->addItem(offered.kept);
-    YYHCbox->addItems(offered.free);
-    if (YYHCbox->count() > 0)
-        YYHCbox->setCurrentIndex(0);
+        ui.YYHCbox->addItem(offered.kept);
+    ui.YYHCbox->addItems(offered.free);
+    if (ui.YYHCbox->count() > 0)
+        ui.YYHCbox->setCurrentIndex(0);
     QStringList taken;
     if (!offered.kept.isEmpty())
         taken << offered.kept;
     taken << offered.taken;
-    bsSknMYYHY->setPlainText(taken.join(QStringLiteral("、")));
+    ui.bsSknMYYHY->setPlainText(taken.join(QStringLiteral("、")));
 }
 
 void TFrmYYXG::DepartmentChosen(const QStringList& row)
 {
     DeptNo = row.value(1).toLongLong();
     DoctorNo = 0;
-    YYYSEdit->clear();
-    YYYSEdit->SelectedValues.clear();
+    ui.YYYSEdit->clear();
+    ui.YYYSEdit->SelectedValues.clear();
 }
 
 void TFrmYYXG::DoctorChosen(const QStringList& row)
@@ -286,7 +293,7 @@ void TFrmYYXG::DoctorChosen(const QStringList& row)
     ScheduleId = row.value(12).toLongLong();
     CategoryId = row.value(10).toLongLong();
     CategoryName = row.value(8);
-    GHLBEDIT->setText(CategoryName);
+    ui.GHLBEDIT->setText(CategoryName);
     RefillSlots();
 }
 
@@ -294,37 +301,37 @@ void TFrmYYXG::setLookupFilters()
 {
     // Bound values in place of the quoted texts: the department's schedules of the day, the
     // doctors whose schedule covers the day and time (of the department when one is chosen).
-    TQueryOption k = YYKSEdit->QueryOption();
+    TQueryOption k = ui.YYKSEdit->QueryOption();
     k.FilterStr = QStringLiteral("PBRQ00=?");
     k.FilterValues = {day()};
-    YYKSEdit->setQueryOption(k);
-    TQueryOption d = YYYSEdit->QueryOption();
+    ui.YYKSEdit->setQueryOption(k);
+    TQueryOption d = ui.YYYSEdit->QueryOption();
     d.FilterStr = QStringLiteral("PBRQ00=? and PBKSSJ<=? and PBJSSJ>=? and (GHKSBH=? or ?=0)");
     d.FilterValues = {day(), time(), time(), DeptNo, DeptNo};
-    YYYSEdit->setQueryOption(d);
+    ui.YYYSEdit->setQueryOption(d);
 }
 
 void TFrmYYXG::DateLeft()
 {
     const QDate today = ServerNow().date();
-    const QDate d = YYDateEdit->date();
+    const QDate d = ui.YYDateEdit->date();
     if (d > today.addDays(WsParams.YY_YYTQTS)) {
         ShowWarning(QStringLiteral("只能提前") + QString::number(WsParams.YY_YYTQTS) + QStringLiteral("天预约！"));
-        YYDateEdit->setDate(today.addDays(1));
+        ui.YYDateEdit->setDate(today.addDays(1));
     } else if (d < today) {
         ShowInfo(QStringLiteral("预约日期只能是将来的时间"));
-        YYDateEdit->setDate(WsParams.YY_SFYXDTYY == Yn::Yes ? today : today.addDays(1));
+        ui.YYDateEdit->setDate(WsParams.YY_SFYXDTYY == Yn::Yes ? today : today.addDays(1));
     }
 }
 
 void TFrmYYXG::ClearForm()
 {
-    for (QLineEdit* e : {XMedit, DHEdit, KHEdit, SFZHEdit, NLEdit, JEEdit, XBEdit, DZEdit,
-                         static_cast<QLineEdit*>(YYKSEdit), static_cast<QLineEdit*>(YYYSEdit), bzedit})
+    for (QLineEdit* e : {ui.XMedit, ui.DHEdit, ui.KHEdit, ui.SFZHEdit, ui.NLEdit, ui.JEEdit, ui.XBEdit, ui.DZEdit,
+                         static_cast<QLineEdit*>(ui.YYKSEdit), static_cast<QLineEdit*>(ui.YYYSEdit), ui.bzedit})
         e->clear();
-    CSDate->setDate(ServerNow().date());
-    YYHCbox->clear();
-    YYLBCBox->setCurrentIndex(1);
+    ui.CSDate->setDate(ServerNow().date());
+    ui.YYHCbox->clear();
+    ui.YYLBCBox->setCurrentIndex(1);
     PatientId = AppointmentId = ScheduleId = DeptNo = DoctorNo = CategoryId = 0;
     CategoryName.clear();
     SlotNo.clear();
@@ -340,29 +347,29 @@ void TFrmYYXG::CancleSpBtnClick()
 
 void TFrmYYXG::SaveSpBtnClick()
 {
-    if (KHEdit->text().isEmpty() && YYKSEdit->text().isEmpty())
-        YYKSEdit->setText(QStringLiteral(" "));
+    if (ui.KHEdit->text().isEmpty() && ui.YYKSEdit->text().isEmpty())
+        ui.YYKSEdit->setText(QStringLiteral(" "));
     auto refuse = [](const QString& text, QWidget* focus = nullptr) {
         ShowWarning(text);
         if (focus)
             focus->setFocus();
     };
-    if (XMedit->text().trimmed().isEmpty() || DHEdit->text().trimmed().isEmpty())
+    if (ui.XMedit->text().trimmed().isEmpty() || ui.DHEdit->text().trimmed().isEmpty())
         return refuse(QStringLiteral("操作前请先对病人的信息进行核对！"));
-    if (GHLBEDIT->text().trimmed().isEmpty())
+    if (ui.GHLBEDIT->text().trimmed().isEmpty())
         return refuse(QStringLiteral("挂号类别不能为空！"));
-    if (YYLBCBox->currentText().trimmed().isEmpty())
+    if (ui.YYLBCBox->currentText().trimmed().isEmpty())
         return refuse(QStringLiteral("预约类别不能为空！"));
-    if (YYKSEdit->text().trimmed().isEmpty()) {
+    if (ui.YYKSEdit->text().trimmed().isEmpty()) {
         DeptNo = 0;
         return refuse(QStringLiteral("预约科室不能为空！"));
     }
-    if (YYYSEdit->text().trimmed().isEmpty())
+    if (ui.YYYSEdit->text().trimmed().isEmpty())
         return refuse(QStringLiteral("预约医生不能为空！"));
-    if (YYHCbox->count() == 0 || YYHCbox->currentText().trimmed().isEmpty())
+    if (ui.YYHCbox->count() == 0 || ui.YYHCbox->currentText().trimmed().isEmpty())
         return refuse(QStringLiteral("预约号不能为空！"));
-    if (WsParams.YY_ZJBHSFBT && SFZHEdit->text().trimmed().isEmpty())
-        return refuse(QStringLiteral("证件编号不能为空，请输入!"), SFZHEdit);
+    if (WsParams.YY_ZJBHSFBT && ui.SFZHEdit->text().trimmed().isEmpty())
+        return refuse(QStringLiteral("证件编号不能为空，请输入!"), ui.SFZHEdit);
     const bool creating = Mode == 1;
     try {
         if (creating) {
@@ -374,13 +381,13 @@ void TFrmYYXG::SaveSpBtnClick()
             }
         }
         const ScheduleFit fit =
-            CheckAppointmentSchedule(m_db, ScheduleId, DeptNo, DoctorNo, day(), time(), XMedit->text().trimmed());
+            CheckAppointmentSchedule(m_db, ScheduleId, DeptNo, DoctorNo, day(), time(), ui.XMedit->text().trimmed());
         if (!fit.fits) {
             if (!fit.scheduleFound)
-                return refuse(QStringLiteral("选择的号表、时间、科室、医生不匹配，请重新选择！"), YYKSEdit);
+                return refuse(QStringLiteral("选择的号表、时间、科室、医生不匹配，请重新选择！"), ui.YYKSEdit);
             return refuse(QStringLiteral("该医生的就诊时间段为：") + fit.start + u'-' + fit.end +
                               QStringLiteral(",请重新输入时间！"),
-                          JSSJDTP);
+                          ui.JSSJDTP);
         }
     } catch (const DbError& e) {
         ShowError(DBErrorMessage(e.text()));
@@ -399,23 +406,23 @@ void TFrmYYXG::SaveSpBtnClick()
         s.id = AppointmentId;
         s.patient = PatientId;
         s.schedule = ScheduleId;
-        s.slot = YYHCbox->currentText().trimmed();
-        s.name = XMedit->text().trimmed();
-        s.phone = DHEdit->text().trimmed();
-        s.cardFace = KHEdit->text().trimmed();
+        s.slot = ui.YYHCbox->currentText().trimmed();
+        s.name = ui.XMedit->text().trimmed();
+        s.phone = ui.DHEdit->text().trimmed();
+        s.cardFace = ui.KHEdit->text().trimmed();
         s.cardNo = EditCardNo;
-        s.kind = QString::number(YYLBCBox->currentIndex());
+        s.kind = QString::number(ui.YYLBCBox->currentIndex());
         s.day = day();
         s.time = time();
         s.state = creating ? QStringLiteral("0") : AppointmentState;
         s.booker = Login().CurEmpNo;
-        s.remark = bzedit->text();
+        s.remark = ui.bzedit->text();
         s.operation = creating ? QStringLiteral("1") : QStringLiteral("2");
         s.bookerDept = Login().CurDeptNo;
-        s.idNumber = SFZHEdit->text();
-        s.firstVisit = ChBSFCZ->isChecked();
-        s.review = ChBSFSH->isChecked();
-        s.referral = chkChBSFSQZZ->isChecked();
+        s.idNumber = ui.SFZHEdit->text();
+        s.firstVisit = ui.ChBSFCZ->isChecked();
+        s.review = ui.ChBSFSH->isChecked();
+        s.referral = ui.chkChBSFSQZZ->isChecked();
         SaveAppointment(m_db, m_proc, s);
     } catch (const DbError& e) {
         ShowDetailMessage(QStringLiteral("错误"),
@@ -426,7 +433,7 @@ void TFrmYYXG::SaveSpBtnClick()
     ClearForm();
     SetEditMode(0);
     Mode = 1;
-    ChckBSFCKBR->setChecked(true);
+    ui.ChckBSFCKBR->setChecked(true);
     accept();
 }
 
@@ -448,19 +455,19 @@ void TFrmYYXG::RICKSpBtnClick()
             return;
         }
         const Row& p = *patient;
-        XBEdit->setText(p.value("BRXB00"));
-        CSDate->setDate(QDate::fromString(p.value("BRCSRQ"), QStringLiteral("yyyyMMdd")));
-        NLEdit->setText(p.value("BRNL"));
-        DZEdit->setText(p.value("BRJTDZ"));
-        JEEdit->setText(p.value("KYJE00"));
-        XMedit->setText(p.value("BRXM00"));
-        KHEdit->setText(faceNo);
-        DHEdit->setText(p.value("BRDH00"));
+        ui.XBEdit->setText(p.value("BRXB00"));
+        ui.CSDate->setDate(QDate::fromString(p.value("BRCSRQ"), QStringLiteral("yyyyMMdd")));
+        ui.NLEdit->setText(p.value("BRNL"));
+        ui.DZEdit->setText(p.value("BRJTDZ"));
+        ui.JEEdit->setText(p.value("KYJE00"));
+        ui.XMedit->setText(p.value("BRXM00"));
+        ui.KHEdit->setText(faceNo);
+        ui.DHEdit->setText(p.value("BRDH00"));
         PatientId = p.value("BRID00").toLongLong();
         EditCardNo = cardNo;
-        ChckBSFCKBR->setChecked(true);
+        ui.ChckBSFCKBR->setChecked(true);
         const auto pending = PendingAppointmentsOf(m_db, ServerNow().toString(QStringLiteral("yyyyMMdd")),
-                                                   XMedit->text().trimmed(), DHEdit->text().trimmed());
+                                                   ui.XMedit->text().trimmed(), ui.DHEdit->text().trimmed());
         if (pending.empty()) {
             DJSpbtnClick();
             return;
@@ -480,7 +487,7 @@ void TFrmYYXG::RICKSpBtnClick()
 
 void TFrmYYXG::DJSpbtnClick()
 {
-    if (XMedit->text().isEmpty())
+    if (ui.XMedit->text().isEmpty())
         return;
     Mode = 1;
     SetEditMode(1);
@@ -493,56 +500,56 @@ void TFrmYYXG::refuseIdentity(const QString& text)
     EditCardNo = QStringLiteral("0");
     ShowWarning(text);
     CancleSpBtnClick();
-    XMedit->setFocus();
+    ui.XMedit->setFocus();
 }
 
 void TFrmYYXG::askPhoneUpdate(const QString& registered, qint64 patient, bool& stop)
 {
     stop = false;
-    if (registered == DHEdit->text().trimmed())
+    if (registered == ui.DHEdit->text().trimmed())
         return;
     if (!ShowYesNo(QStringLiteral("输入的电话与院内登记电话不一致，是否修改?"), QStringLiteral("修改电话确认"))) {
-        DHEdit->clear();
-        DHEdit->setFocus();
+        ui.DHEdit->clear();
+        ui.DHEdit->setFocus();
         stop = true;
         return;
     }
-    UpdatePatientPhone(m_db, patient, DHEdit->text().trimmed());
+    UpdatePatientPhone(m_db, patient, ui.DHEdit->text().trimmed());
 }
 
 void TFrmYYXG::XXHDBtnClick()
 {
-    if (XMedit->text().trimmed().isEmpty()) {
+    if (ui.XMedit->text().trimmed().isEmpty()) {
         ShowWarning(QStringLiteral("请输入病人姓名！"));
-        XMedit->setFocus();
+        ui.XMedit->setFocus();
         return;
     }
-    if (DHEdit->text().trimmed().isEmpty()) {
+    if (ui.DHEdit->text().trimmed().isEmpty()) {
         ShowWarning(QStringLiteral("请输入病人电话！"));
-        DHEdit->setFocus();
+        ui.DHEdit->setFocus();
         return;
     }
-    if (!ChckBSFCKBR->isChecked()) {
+    if (!ui.ChckBSFCKBR->isChecked()) {
         PatientId = 0;
         EditCardNo = QStringLiteral("0");
-        YYDateEdit->setFocus();
+        ui.YYDateEdit->setFocus();
         return;
     }
     try {
         // The card read here, when there is one: another patient of the same name whose
         // card carries no face number must not stand in for him.
         const auto found =
-            FindAppointmentCardHolders(m_db, KHEdit->text().trimmed(), XMedit->text().trimmed(), EditCardNo);
+            FindAppointmentCardHolders(m_db, ui.KHEdit->text().trimmed(), ui.XMedit->text().trimmed(), EditCardNo);
         if (found.empty()) {
             ShowWarning(QStringLiteral("卡号不存在，请重新输入!"));
-            KHEdit->setFocus();
+            ui.KHEdit->setFocus();
             return;
         }
         const Row& p = found.front();
         const qint64 patient = p.value("BRID00").toLongLong();
         if (p.value("SFDJ00") != QLatin1String("0"))
             return refuseIdentity(QStringLiteral("病人账户无效,不能继续预约!"));
-        if (p.value("BRXM00") != XMedit->text().trimmed())
+        if (p.value("BRXM00") != ui.XMedit->text().trimmed())
             return refuseIdentity(QStringLiteral("输入的姓名与院内登记姓名不一致,请重新输入！"));
         bool stop = false;
         askPhoneUpdate(p.value("BRDH00"), patient, stop);
@@ -552,13 +559,13 @@ void TFrmYYXG::XXHDBtnClick()
         // phone does not pay for the appointment.
         if (!HasEnoughBalance(patient))
             return refuseIdentity(QStringLiteral("病人账户可用金额不足,不能继续预约!"));
-        XBEdit->setText(p.value("BRXB00"));
-        CSDate->setDate(QDate::fromString(p.value("BRCSRQ"), QStringLiteral("yyyyMMdd")));
-        NLEdit->setText(p.value("BRNL"));
-        DZEdit->setText(p.value("BRJTDZ"));
+        ui.XBEdit->setText(p.value("BRXB00"));
+        ui.CSDate->setDate(QDate::fromString(p.value("BRCSRQ"), QStringLiteral("yyyyMMdd")));
+        ui.NLEdit->setText(p.value("BRNL"));
+        ui.DZEdit->setText(p.value("BRJTDZ"));
         PatientId = patient;
         EditCardNo = p.value("ICKH00");
-        YYDateEdit->setFocus();
+        ui.YYDateEdit->setFocus();
     } catch (const DbError& e) {
         RollbackQuietly(m_db);
         ShowError(DBErrorMessage(e.text()));
@@ -574,13 +581,13 @@ bool TFrmYYXG::HasEnoughBalance(qint64 patientId)
 
 void TFrmYYXG::BGSpbtnClick()
 {
-    if (XMedit->text().isEmpty())
+    if (ui.XMedit->text().isEmpty())
         return;
     Mode = 2;
     SetEditMode(2);
     try {
         const auto found = BookedAppointmentsOf(m_db, ServerNow().date().addDays(1).toString(QStringLiteral("yyyyMMdd")),
-                                                XMedit->text().trimmed(), DHEdit->text().trimmed());
+                                                ui.XMedit->text().trimmed(), ui.DHEdit->text().trimmed());
         if (found.empty()) {
             ShowWarning(QStringLiteral("该病人暂未预约！"));
             CancleSpBtnClick();
@@ -603,14 +610,14 @@ void TFrmYYXG::BGSpbtnClick()
         ShowError(DBErrorMessage(e.text()));
         return;
     }
-    if (YYDateEdit->isEnabled())
-        YYDateEdit->setFocus();
+    if (ui.YYDateEdit->isEnabled())
+        ui.YYDateEdit->setFocus();
 }
 
 void TFrmYYXG::TakeAppointment(const Row& r)
 {
-    GHLBEDIT->clear();
-    YYHCbox->clear();
+    ui.GHLBEDIT->clear();
+    ui.YYHCbox->clear();
     AppointmentId = r.value("YYID00").toLongLong();
     ScheduleId = r.value("GHHBID").toLongLong();
     DeptNo = r.value("YYKSBH").toLongLong();
@@ -618,56 +625,56 @@ void TFrmYYXG::TakeAppointment(const Row& r)
     CategoryId = r.value("GHLB00").toLongLong();
     EditCardNo = r.value("ICKH00").isEmpty() ? QStringLiteral("0") : r.value("ICKH00");
     PatientId = r.value("BRID00").toLongLong();
-    YYDateEdit->setDate(QDate::fromString(r.value("YYRQ00"), QStringLiteral("yyyyMMdd")));
-    bzedit->setText(r.value("BZ0000"));
-    SFZHEdit->setText(r.value("SFZH00"));
-    JSSJDTP->setTime(QTime::fromString(r.value("YYJSSJ"), QStringLiteral("HH:mm:ss")));
-    YYKSEdit->setText(r.value("YYKSMC"));
-    YYYSEdit->setText(r.value("YYYSXM"));
-    YYKSEdit->SelectedValues.clear();
-    YYYSEdit->SelectedValues.clear();
-    YYLBCBox->setCurrentIndex(r.value("YYLB00").toInt());
+    ui.YYDateEdit->setDate(QDate::fromString(r.value("YYRQ00"), QStringLiteral("yyyyMMdd")));
+    ui.bzedit->setText(r.value("BZ0000"));
+    ui.SFZHEdit->setText(r.value("SFZH00"));
+    ui.JSSJDTP->setTime(QTime::fromString(r.value("YYJSSJ"), QStringLiteral("HH:mm:ss")));
+    ui.YYKSEdit->setText(r.value("YYKSMC"));
+    ui.YYYSEdit->setText(r.value("YYYSXM"));
+    ui.YYKSEdit->SelectedValues.clear();
+    ui.YYYSEdit->SelectedValues.clear();
+    ui.YYLBCBox->setCurrentIndex(r.value("YYLB00").toInt());
     SlotNo = r.value("YYH000");
     RefillSlots();
     CategoryName = r.value("GHLBMC");
-    GHLBEDIT->setText(CategoryName);
+    ui.GHLBEDIT->setText(CategoryName);
     AppointmentState = r.value("YYZT00");
-    ChBSFCZ->setChecked(r.value("SFCZ00") == QLatin1String("1"));
-    ChBSFSH->setChecked(r.value("SFSH00") == QLatin1String("1"));
-    chkChBSFSQZZ->setChecked(r.value("SFSQZZ") == QLatin1String("1"));
+    ui.ChBSFCZ->setChecked(r.value("SFCZ00") == QLatin1String("1"));
+    ui.ChBSFSH->setChecked(r.value("SFSH00") == QLatin1String("1"));
+    ui.chkChBSFSQZZ->setChecked(r.value("SFSQZZ") == QLatin1String("1"));
 }
 
 void TFrmYYXG::KHEditEnter()
 {
-    if (XMedit->text().trimmed().isEmpty()) {
+    if (ui.XMedit->text().trimmed().isEmpty()) {
         ShowWarning(QStringLiteral("请输入病人姓名！"));
         return;
     }
-    if (!ChckBSFCKBR->isChecked())
+    if (!ui.ChckBSFCKBR->isChecked())
         return;
     try {
-        const auto found = FindAppointmentCardsByFace(m_db, KHEdit->text().trimmed(), XMedit->text().trimmed());
+        const auto found = FindAppointmentCardsByFace(m_db, ui.KHEdit->text().trimmed(), ui.XMedit->text().trimmed());
         if (found.empty()) {
             ShowWarning(QStringLiteral("卡号不存在，请重新输入!"));
             return;
         }
         const Row& p = found.front();
-        if (p.value("BRXM00") != XMedit->text().trimmed()) {
+        if (p.value("BRXM00") != ui.XMedit->text().trimmed()) {
             ShowWarning(QStringLiteral("输入的姓名与院内登记姓名不一致,请重新输入！"));
-            XMedit->clear();
+            ui.XMedit->clear();
             return;
         }
         bool stop = false;
         askPhoneUpdate(p.value("BRDH00"), p.value("BRID00").toLongLong(), stop);
         if (stop)
             return;
-        XBEdit->setText(p.value("BRXB00"));
-        CSDate->setDate(QDate::fromString(p.value("BRCSRQ"), QStringLiteral("yyyyMMdd")));
-        NLEdit->setText(p.value("BRNL"));
-        DZEdit->setText(p.value("BRJTDZ"));
-        JEEdit->setText(p.value("KYJE00"));
-        if (YYDateEdit->isEnabled())
-            YYDateEdit->setFocus();
+        ui.XBEdit->setText(p.value("BRXB00"));
+        ui.CSDate->setDate(QDate::fromString(p.value("BRCSRQ"), QStringLiteral("yyyyMMdd")));
+        ui.NLEdit->setText(p.value("BRNL"));
+        ui.DZEdit->setText(p.value("BRJTDZ"));
+        ui.JEEdit->setText(p.value("KYJE00"));
+        if (ui.YYDateEdit->isEnabled())
+            ui.YYDateEdit->setFocus();
     } catch (const DbError& e) {
         RollbackQuietly(m_db);
         ShowError(DBErrorMessage(e.text()));
@@ -676,35 +683,35 @@ void TFrmYYXG::KHEditEnter()
 
 bool TFrmYYXG::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::FocusIn && (watched == YYKSEdit || watched == YYYSEdit))
+    if (e->type() == QEvent::FocusIn && (watched == ui.YYKSEdit || watched == ui.YYYSEdit))
         setLookupFilters();
-    if (e->type() == QEvent::FocusOut && watched == YYDateEdit)
+    if (e->type() == QEvent::FocusOut && watched == ui.YYDateEdit)
         DateLeft();
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == XMedit) {
-                DHEdit->setFocus();
+            if (watched == ui.XMedit) {
+                ui.DHEdit->setFocus();
                 return true;
             }
-            if (watched == DHEdit) {
-                KHEdit->setFocus();
+            if (watched == ui.DHEdit) {
+                ui.KHEdit->setFocus();
                 return true;
             }
-            if (watched == KHEdit) {
+            if (watched == ui.KHEdit) {
                 KHEditEnter();
                 return true;
             }
-            if (watched == SFZHEdit) {
-                if (YYDateEdit->isEnabled())
-                    YYDateEdit->setFocus();
+            if (watched == ui.SFZHEdit) {
+                if (ui.YYDateEdit->isEnabled())
+                    ui.YYDateEdit->setFocus();
                 return true;
             }
-            if (watched == YYHCbox) {
+            if (watched == ui.YYHCbox) {
                 SaveSpBtnClick();
                 return true;
             }
-            if (watched == YYKSEdit || watched == YYYSEdit) {
+            if (watched == ui.YYKSEdit || watched == ui.YYYSEdit) {
                 // The lookup sends Enter after a row was chosen: take the row then.
                 auto* edit = static_cast<TInputEditBDE*>(watched);
                 QMetaObject::invokeMethod(
@@ -713,7 +720,7 @@ bool TFrmYYXG::eventFilter(QObject* watched, QEvent* e)
                         if (edit->SelectedValues.isEmpty() || !edit->showsChosenRow())
                             return;
                         const QStringList row = edit->SelectedValues;
-                        if (edit == YYKSEdit)
+                        if (edit == ui.YYKSEdit)
                             DepartmentChosen(row);
                         else
                             DoctorChosen(row);

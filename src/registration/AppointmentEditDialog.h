@@ -47,6 +47,9 @@ public:
     QString EditCardNo = QStringLiteral("0");
 
     void FormShow();
+    // The patient's name, card number and phone in their boxes, as the query window
+    // opens the dialog on a listed appointment.
+    void ShowPatient(const QString& name, const QString& cardNo, const QString& phone);
     void SetEditMode(int state);
     void LoadAppointment(qint64 id);
     void ClearForm();
@@ -72,33 +75,6 @@ public:
     void DoctorChosen(const QStringList& row);
     void DepartmentChosen(const QStringList& row);
 
-    QLineEdit* XMedit = nullptr;
-    QLineEdit* KHEdit = nullptr;
-    QLineEdit* DHEdit = nullptr;
-    QLineEdit* SFZHEdit = nullptr;
-    QLineEdit* XBEdit = nullptr;
-    QDateEdit* CSDate = nullptr;
-    QLineEdit* NLEdit = nullptr;
-    QLineEdit* DZEdit = nullptr;
-    QLineEdit* JEEdit = nullptr;
-    TInputEditBDE* YYKSEdit = nullptr;
-    TInputEditBDE* YYYSEdit = nullptr;
-    QComboBox* YYLBCBox = nullptr;
-    QLineEdit* GHLBEDIT = nullptr;
-    QDateEdit* YYDateEdit = nullptr;
-    QTimeEdit* JSSJDTP = nullptr;
-    QComboBox* YYHCbox = nullptr;
-    QLineEdit* bzedit = nullptr;
-    QPlainTextEdit* bsSknMYYHY = nullptr;
-    QCheckBox* ChBSFCZ = nullptr;
-    QCheckBox* ChBSFSH = nullptr;
-    QCheckBox* chkChBSFSQZZ = nullptr;
-    QCheckBox* ChckBSFCKBR = nullptr;
-    QPushButton* RICKSpBtn = nullptr;
-    QPushButton* BGSpbtn = nullptr;
-    QPushButton* SaveSpBtn = nullptr;
-    QPushButton* CancleSpBtn = nullptr;
-    QPushButton* ExitSpBtn = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -113,4 +89,35 @@ private:
     DbSession& m_db;
     TStoredProc m_proc;
     CardReader m_readCard;
+
+    // The widgets, by the object names tests find them by.
+    struct Ui {
+        QLineEdit* XMedit = nullptr;
+        QLineEdit* KHEdit = nullptr;
+        QLineEdit* DHEdit = nullptr;
+        QLineEdit* SFZHEdit = nullptr;
+        QLineEdit* XBEdit = nullptr;
+        QDateEdit* CSDate = nullptr;
+        QLineEdit* NLEdit = nullptr;
+        QLineEdit* DZEdit = nullptr;
+        QLineEdit* JEEdit = nullptr;
+        TInputEditBDE* YYKSEdit = nullptr;
+        TInputEditBDE* YYYSEdit = nullptr;
+        QComboBox* YYLBCBox = nullptr;
+        QLineEdit* GHLBEDIT = nullptr;
+        QDateEdit* YYDateEdit = nullptr;
+        QTimeEdit* JSSJDTP = nullptr;
+        QComboBox* YYHCbox = nullptr;
+        QLineEdit* bzedit = nullptr;
+        QPlainTextEdit* bsSknMYYHY = nullptr;
+        QCheckBox* ChBSFCZ = nullptr;
+        QCheckBox* ChBSFSH = nullptr;
+        QCheckBox* chkChBSFSQZZ = nullptr;
+        QCheckBox* ChckBSFCKBR = nullptr;
+        QPushButton* RICKSpBtn = nullptr;
+        QPushButton* BGSpbtn = nullptr;
+        QPushButton* SaveSpBtn = nullptr;
+        QPushButton* CancleSpBtn = nullptr;
+        QPushButton* ExitSpBtn = nullptr;
+    } ui;
 };

@@ -121,123 +121,123 @@ TFrmYY_YYXXCX::TFrmYY_YYXXCX(DbSession& db, QWidget* parent)
         b->setAutoDefault(false);
         return b;
     };
-    TbtnLookup = button("TbtnLookup", QStringLiteral("查找(&L)"));
-    TbtnRefresh = button("TbtnRefresh", QStringLiteral("刷新(&R)"));
-    TbtnReadICK = button("TbtnReadICK", QStringLiteral("读卡(&S)"));
-    TbtnCancel = button("TbtnCancel", QStringLiteral("取消预约(&C)"));
-    TbtnEdit = button("TbtnEdit", QStringLiteral("预约变更(&H)"));
-    TbtnPrint = button("TbtnPrint", QStringLiteral("打印"));
-    TbtnExit = button("TbtnExit", QStringLiteral("退出(&X)"));
+    ui.TbtnLookup = button("TbtnLookup", QStringLiteral("查找(&L)"));
+    ui.TbtnRefresh = button("TbtnRefresh", QStringLiteral("刷新(&R)"));
+    ui.TbtnReadICK = button("TbtnReadICK", QStringLiteral("读卡(&S)"));
+    ui.TbtnCancel = button("TbtnCancel", QStringLiteral("取消预约(&C)"));
+    ui.TbtnEdit = button("TbtnEdit", QStringLiteral("预约变更(&H)"));
+    ui.TbtnPrint = button("TbtnPrint", QStringLiteral("打印"));
+    ui.TbtnExit = button("TbtnExit", QStringLiteral("退出(&X)"));
 
-    rbRegistered = new QRadioButton(QStringLiteral("登记日期"), this);
-    rbRegistered->setObjectName(QStringLiteral("rbRegistered"));
-    rbAppointment = new QRadioButton(QStringLiteral("预约日期"), this);
-    rbAppointment->setObjectName(QStringLiteral("rbAppointment"));
-    YYDateEditbegin = new QDateEdit(this);
-    YYDateEditbegin->setObjectName(QStringLiteral("YYDateEditbegin"));
-    YYDateEditend = new QDateEdit(this);
-    YYDateEditend->setObjectName(QStringLiteral("YYDateEditend"));
-    for (QDateEdit* d : {YYDateEditbegin, YYDateEditend}) {
+    ui.rbRegistered = new QRadioButton(QStringLiteral("登记日期"), this);
+    ui.rbRegistered->setObjectName(QStringLiteral("rbRegistered"));
+    ui.rbAppointment = new QRadioButton(QStringLiteral("预约日期"), this);
+    ui.rbAppointment->setObjectName(QStringLiteral("rbAppointment"));
+    ui.YYDateEditbegin = new QDateEdit(this);
+    ui.YYDateEditbegin->setObjectName(QStringLiteral("YYDateEditbegin"));
+    ui.YYDateEditend = new QDateEdit(this);
+    ui.YYDateEditend->setObjectName(QStringLiteral("YYDateEditend"));
+    for (QDateEdit* d : {ui.YYDateEditbegin, ui.YYDateEditend}) {
         d->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
         d->setCalendarPopup(true);
     }
-    ExpcomYYFL = filterCombo(this, "ExpcomYYFL", {{"全部", "3"}, {"电话预约", "0"}, {"分诊台预约", "1"}, {"网络预约", "2"}});
-    ExpComSFTZ = filterCombo(this, "ExpComSFTZ", {{"全部", "2"}, {"正常", "0"}, {"停诊", "1"}});
-    ExpComZT = filterCombo(this, "ExpComZT", {{"全部", "4"}, {"登记", "0"}, {"确认", "1"}, {"取消", "2"}, {"就诊", "3"}});
-    ExpComSFFZ = filterCombo(this, "ExpComSFFZ", {{"全部", "2"}, {"否", "0"}, {"是", "1"}});
-    ExpComSFSQZZ = filterCombo(this, "ExpComSFSQZZ", {{"全部", "2"}, {"否", "0"}, {"是", "1"}, {"", ""}});
-    ExpComSFYD = filterCombo(this, "ExpComSFYD", {{"全部", "2"}, {"否", "0"}, {"是", "1"}});
-    ExpComWLYYTZ = filterCombo(this, "ExpComWLYYTZ", {{"全部", ""}});
-    KHEdit = new QLineEdit(this);
-    KHEdit->setObjectName(QStringLiteral("KHEdit"));
-    XMedit = new QLineEdit(this);
-    XMedit->setObjectName(QStringLiteral("XMedit"));
-    DHEdit = new QLineEdit(this);
-    DHEdit->setObjectName(QStringLiteral("DHEdit"));
-    IptedtFZT = new TInputEditBDE(this);
-    IptedtFZT->setObjectName(QStringLiteral("IptedtFZT"));
-    IptedtFZT->setQueryOption(lookupOption("VW_YY_FZTXX0",
+    ui.ExpcomYYFL = filterCombo(this, "ExpcomYYFL", {{"全部", "3"}, {"电话预约", "0"}, {"分诊台预约", "1"}, {"网络预约", "2"}});
+    ui.ExpComSFTZ = filterCombo(this, "ExpComSFTZ", {{"全部", "2"}, {"正常", "0"}, {"停诊", "1"}});
+    ui.ExpComZT = filterCombo(this, "ExpComZT", {{"全部", "4"}, {"登记", "0"}, {"确认", "1"}, {"取消", "2"}, {"就诊", "3"}});
+    ui.ExpComSFFZ = filterCombo(this, "ExpComSFFZ", {{"全部", "2"}, {"否", "0"}, {"是", "1"}});
+    ui.ExpComSFSQZZ = filterCombo(this, "ExpComSFSQZZ", {{"全部", "2"}, {"否", "0"}, {"是", "1"}, {"", ""}});
+    ui.ExpComSFYD = filterCombo(this, "ExpComSFYD", {{"全部", "2"}, {"否", "0"}, {"是", "1"}});
+    ui.ExpComWLYYTZ = filterCombo(this, "ExpComWLYYTZ", {{"全部", ""}});
+    ui.KHEdit = new QLineEdit(this);
+    ui.KHEdit->setObjectName(QStringLiteral("KHEdit"));
+    ui.XMedit = new QLineEdit(this);
+    ui.XMedit->setObjectName(QStringLiteral("XMedit"));
+    ui.DHEdit = new QLineEdit(this);
+    ui.DHEdit->setObjectName(QStringLiteral("DHEdit"));
+    ui.IptedtFZT = new TInputEditBDE(this);
+    ui.IptedtFZT->setObjectName(QStringLiteral("IptedtFZT"));
+    ui.IptedtFZT->setQueryOption(lookupOption("VW_YY_FZTXX0",
                                            {{"CKMC00", "名称"}, {"PYSM00", "拼音首码"}, {"WBSM00", "五笔首码"}, {"CKBH00", "编号"}},
                                            "CKBH00", "CKMC00", "PYSM00", "WBSM00"));
-    YYKSEdit = new TInputEditBDE(this);
-    YYKSEdit->setObjectName(QStringLiteral("YYKSEdit"));
-    YYKSEdit->setQueryOption(lookupOption("vw_yy_ghksxx",
+    ui.YYKSEdit = new TInputEditBDE(this);
+    ui.YYKSEdit->setObjectName(QStringLiteral("YYKSEdit"));
+    ui.YYKSEdit->setQueryOption(lookupOption("vw_yy_ghksxx",
                                           {{"BMMC00", "部门名称"}, {"BH0000", "编号"}, {"BMBH00", "部门编号"},
                                            {"PYSM00", "拼音码"}, {"WBSM00", "五笔码"}},
                                           "BMBH00", "BMMC00", "PYSM00", "WBSM00"));
-    YYYSEdit = new TInputEditBDE(this);
-    YYYSEdit->setObjectName(QStringLiteral("YYYSEdit"));
-    YYYSEdit->setQueryOption(lookupOption("vw_yy_ygxx00",
+    ui.YYYSEdit = new TInputEditBDE(this);
+    ui.YYYSEdit->setObjectName(QStringLiteral("YYYSEdit"));
+    ui.YYYSEdit->setQueryOption(lookupOption("vw_yy_ygxx00",
                                           {{"ZWXM00", "姓名"}, {"XKH000", "胸卡号"}, {"PYSM00", "拼音码"},
                                            {"WBSM00", "五笔码"}, {"YGBH00", "员工编号"}},
                                           "YGBH00", "ZWXM00", "PYSM00", "WBSM00"));
-    for (TInputEditBDE* e : {IptedtFZT, YYKSEdit, YYYSEdit}) {
+    for (TInputEditBDE* e : {ui.IptedtFZT, ui.YYKSEdit, ui.YYYSEdit}) {
         e->setSession(&m_db);
         e->InputFieldIndex = svPYM;
     }
 
-    DBGridEh1 = new QTableWidget(0, int(std::size(QueryColumns)), this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    ui.DBGridEh1 = new QTableWidget(0, int(std::size(QueryColumns)), this);
+    ui.DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     QStringList captions;
     for (const auto& c : QueryColumns)
         captions << QString::fromUtf8(c[1]);
-    DBGridEh1->setHorizontalHeaderLabels(captions);
-    DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridEh1->verticalHeader()->setVisible(false);
+    ui.DBGridEh1->setHorizontalHeaderLabels(captions);
+    ui.DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui.DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui.DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui.DBGridEh1->verticalHeader()->setVisible(false);
     m_filter = new TDbGridEhFilter(this);
-    m_filter->DbGridEh = DBGridEh1;
+    m_filter->DbGridEh = ui.DBGridEh1;
 
     auto* toolbar = new QHBoxLayout;
-    for (QPushButton* b : {TbtnLookup, TbtnRefresh, TbtnReadICK, TbtnCancel, TbtnEdit, TbtnPrint, TbtnExit})
+    for (QPushButton* b : {ui.TbtnLookup, ui.TbtnRefresh, ui.TbtnReadICK, ui.TbtnCancel, ui.TbtnEdit, ui.TbtnPrint, ui.TbtnExit})
         toolbar->addWidget(b);
     toolbar->addStretch(1);
     auto* filters = new QGridLayout;
     auto label = [this](const char* text) { return new QLabel(QString::fromUtf8(text), this); };
-    filters->addWidget(rbRegistered, 0, 0);
-    filters->addWidget(rbAppointment, 0, 1);
-    filters->addWidget(YYDateEditbegin, 0, 2);
+    filters->addWidget(ui.rbRegistered, 0, 0);
+    filters->addWidget(ui.rbAppointment, 0, 1);
+    filters->addWidget(ui.YYDateEditbegin, 0, 2);
     filters->addWidget(label("--"), 0, 3);
-    filters->addWidget(YYDateEditend, 0, 4);
+    filters->addWidget(ui.YYDateEditend, 0, 4);
     filters->addWidget(label("预约分类"), 0, 5);
-    filters->addWidget(ExpcomYYFL, 0, 6);
+    filters->addWidget(ui.ExpcomYYFL, 0, 6);
     filters->addWidget(label("是否停诊"), 0, 7);
-    filters->addWidget(ExpComSFTZ, 0, 8);
+    filters->addWidget(ui.ExpComSFTZ, 0, 8);
     filters->addWidget(label("状态"), 0, 9);
-    filters->addWidget(ExpComZT, 0, 10);
+    filters->addWidget(ui.ExpComZT, 0, 10);
     filters->addWidget(label("是否复诊"), 1, 0);
-    filters->addWidget(ExpComSFFZ, 1, 1);
+    filters->addWidget(ui.ExpComSFFZ, 1, 1);
     filters->addWidget(label("是否社区转诊"), 1, 2);
-    filters->addWidget(ExpComSFSQZZ, 1, 3);
+    filters->addWidget(ui.ExpComSFSQZZ, 1, 3);
     filters->addWidget(label("是否异地"), 1, 4);
-    filters->addWidget(ExpComSFYD, 1, 5);
+    filters->addWidget(ui.ExpComSFYD, 1, 5);
     filters->addWidget(label("网络预约厂家"), 1, 6);
-    filters->addWidget(ExpComWLYYTZ, 1, 7);
+    filters->addWidget(ui.ExpComWLYYTZ, 1, 7);
     filters->addWidget(label("分诊台"), 1, 8);
-    filters->addWidget(IptedtFZT, 1, 9);
+    filters->addWidget(ui.IptedtFZT, 1, 9);
     filters->addWidget(label("卡号"), 2, 0);
-    filters->addWidget(KHEdit, 2, 1);
+    filters->addWidget(ui.KHEdit, 2, 1);
     filters->addWidget(label("姓名"), 2, 2);
-    filters->addWidget(XMedit, 2, 3);
+    filters->addWidget(ui.XMedit, 2, 3);
     filters->addWidget(label("电话号码"), 2, 4);
-    filters->addWidget(DHEdit, 2, 5);
+    filters->addWidget(ui.DHEdit, 2, 5);
     filters->addWidget(label("预约科室"), 2, 6);
-    filters->addWidget(YYKSEdit, 2, 7);
+    filters->addWidget(ui.YYKSEdit, 2, 7);
     filters->addWidget(label("预约医生"), 2, 8);
-    filters->addWidget(YYYSEdit, 2, 9);
+    filters->addWidget(ui.YYYSEdit, 2, 9);
     auto* main = new QVBoxLayout(this);
     main->addLayout(toolbar);
     main->addLayout(filters);
-    main->addWidget(DBGridEh1, 1);
+    main->addWidget(ui.DBGridEh1, 1);
 
-    connect(TbtnLookup, &QPushButton::clicked, this, [this] { m_filter->FilterCurrentColumn(); });
-    connect(TbtnRefresh, &QPushButton::clicked, this, &TFrmYY_YYXXCX::TbtnRefreshClick);
-    connect(TbtnReadICK, &QPushButton::clicked, this, &TFrmYY_YYXXCX::TbtnReadICKClick);
-    connect(TbtnCancel, &QPushButton::clicked, this, &TFrmYY_YYXXCX::TbtnCancelClick);
-    connect(TbtnEdit, &QPushButton::clicked, this, &TFrmYY_YYXXCX::TbtnEditClick);
-    connect(TbtnPrint, &QPushButton::clicked, this, &TFrmYY_YYXXCX::TbtnPrintClick);
-    connect(TbtnExit, &QPushButton::clicked, this, [this] {
+    connect(ui.TbtnLookup, &QPushButton::clicked, this, [this] { m_filter->FilterCurrentColumn(); });
+    connect(ui.TbtnRefresh, &QPushButton::clicked, this, &TFrmYY_YYXXCX::TbtnRefreshClick);
+    connect(ui.TbtnReadICK, &QPushButton::clicked, this, &TFrmYY_YYXXCX::TbtnReadICKClick);
+    connect(ui.TbtnCancel, &QPushButton::clicked, this, &TFrmYY_YYXXCX::TbtnCancelClick);
+    connect(ui.TbtnEdit, &QPushButton::clicked, this, &TFrmYY_YYXXCX::TbtnEditClick);
+    connect(ui.TbtnPrint, &QPushButton::clicked, this, &TFrmYY_YYXXCX::TbtnPrintClick);
+    connect(ui.TbtnExit, &QPushButton::clicked, this, [this] {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
             sub->close();
         else
@@ -257,64 +257,64 @@ void TFrmYY_YYXXCX::showEvent(QShowEvent* e)
 void TFrmYY_YYXXCX::FormShow()
 {
     const QDate today = ServerNow().date();
-    YYDateEditbegin->setDate(today);
-    YYDateEditend->setDate(today);
+    ui.YYDateEditbegin->setDate(today);
+    ui.YYDateEditend->setDate(today);
     if (WsParams.YS_YYCXZNCXBYS) {
-        YYYSEdit->setEnabled(false);
-        YYYSEdit->setText(Login().CurEmpName);
-        YYYSEdit->SelectedValues = QStringList{Login().CurEmpName, QString(), QString(), QString(),
+        ui.YYYSEdit->setEnabled(false);
+        ui.YYYSEdit->setText(Login().CurEmpName);
+        ui.YYYSEdit->SelectedValues = QStringList{Login().CurEmpName, QString(), QString(), QString(),
                                                QString::number(Login().CurEmpNo)};
     }
-    ExpComWLYYTZ->clear();
-    ExpComWLYYTZ->addItem(QStringLiteral("全部"), QString());
+    ui.ExpComWLYYTZ->clear();
+    ui.ExpComWLYYTZ->addItem(QStringLiteral("全部"), QString());
     for (const QString& v : AppointmentVendors(m_db))
-        ExpComWLYYTZ->addItem(v, v);
-    for (QComboBox* c : {ExpcomYYFL, ExpComSFTZ, ExpComSFFZ, ExpComSFSQZZ, ExpComSFYD, ExpComWLYYTZ})
+        ui.ExpComWLYYTZ->addItem(v, v);
+    for (QComboBox* c : {ui.ExpcomYYFL, ui.ExpComSFTZ, ui.ExpComSFFZ, ui.ExpComSFSQZZ, ui.ExpComSFYD, ui.ExpComWLYYTZ})
         c->setCurrentIndex(0);
-    ExpComZT->setCurrentIndex(1);
-    rbRegistered->setChecked(true);
+    ui.ExpComZT->setCurrentIndex(1);
+    ui.rbRegistered->setChecked(true);
     TbtnRefreshClick();
 }
 
 AppointmentQueryFilter TFrmYY_YYXXCX::filter() const
 {
     AppointmentQueryFilter f;
-    f.byAppointmentDate = rbAppointment->isChecked();
-    std::tie(f.from, f.to) = AppointmentDateRange(YYDateEditbegin->date(), YYDateEditend->date());
-    f.kind = comboValue(ExpcomYYFL);
-    f.stopped = comboValue(ExpComSFTZ);
-    f.state = comboValue(ExpComZT);
-    f.followUp = comboValue(ExpComSFFZ);
-    f.referral = comboValue(ExpComSFSQZZ);
-    f.remote = comboValue(ExpComSFYD);
-    f.vendor = comboValue(ExpComWLYYTZ);
-    f.card = KHEdit->text();
-    f.name = XMedit->text();
-    f.phone = DHEdit->text();
-    f.dept = chosen(YYKSEdit, 2);
-    f.doctor = WsParams.YS_YYCXZNCXBYS ? Login().CurEmpNo : chosen(YYYSEdit, 4);
-    f.desk = chosen(IptedtFZT, 3);
+    f.byAppointmentDate = ui.rbAppointment->isChecked();
+    std::tie(f.from, f.to) = AppointmentDateRange(ui.YYDateEditbegin->date(), ui.YYDateEditend->date());
+    f.kind = comboValue(ui.ExpcomYYFL);
+    f.stopped = comboValue(ui.ExpComSFTZ);
+    f.state = comboValue(ui.ExpComZT);
+    f.followUp = comboValue(ui.ExpComSFFZ);
+    f.referral = comboValue(ui.ExpComSFSQZZ);
+    f.remote = comboValue(ui.ExpComSFYD);
+    f.vendor = comboValue(ui.ExpComWLYYTZ);
+    f.card = ui.KHEdit->text();
+    f.name = ui.XMedit->text();
+    f.phone = ui.DHEdit->text();
+    f.dept = chosen(ui.YYKSEdit, 2);
+    f.doctor = WsParams.YS_YYCXZNCXBYS ? Login().CurEmpNo : chosen(ui.YYYSEdit, 4);
+    f.desk = chosen(ui.IptedtFZT, 3);
     return f;
 }
 
 void TFrmYY_YYXXCX::TbtnRefreshClick()
 {
-    DBGridEh1->setFocus();
+    ui.DBGridEh1->setFocus();
     m_rows = QueryAppointments(m_db, filter());
-    DBGridEh1->setRowCount(int(m_rows.size()));
+    ui.DBGridEh1->setRowCount(int(m_rows.size()));
     for (int r = 0; r < int(m_rows.size()); ++r)
         for (int c = 0; c < int(std::size(QueryColumns)); ++c) {
             const QString field = QString::fromLatin1(QueryColumns[c][0]);
-            DBGridEh1->setItem(r, c, new QTableWidgetItem(shownValue(field, m_rows[size_t(r)].value(field))));
+            ui.DBGridEh1->setItem(r, c, new QTableWidgetItem(shownValue(field, m_rows[size_t(r)].value(field))));
         }
     if (!m_rows.empty())
-        DBGridEh1->setCurrentCell(0, 0);
+        ui.DBGridEh1->setCurrentCell(0, 0);
     m_filter->ClearFilter();
 }
 
 const QueriedAppointment* TFrmYY_YYXXCX::currentRow() const
 {
-    const int r = DBGridEh1->currentRow();
+    const int r = ui.DBGridEh1->currentRow();
     if (r < 0 || r >= int(m_rows.size()) || m_rows[size_t(r)].value(QStringLiteral("YYID00")).isEmpty())
         return nullptr;
     return &m_rows[size_t(r)];
@@ -327,9 +327,9 @@ void TFrmYY_YYXXCX::TbtnReadICKClick()
         ShowWarning(QStringLiteral("读卡失败！"));
         return;
     }
-    KHEdit->setText(faceNo);
+    ui.KHEdit->setText(faceNo);
     TbtnRefreshClick();
-    KHEdit->clear();
+    ui.KHEdit->clear();
 }
 
 void TFrmYY_YYXXCX::TbtnCancelClick()
@@ -365,9 +365,8 @@ void TFrmYY_YYXXCX::TbtnEditClick()
     auto* dlg = new TFrmYYXG(m_db, this);
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     dlg->Mode = 2;
-    dlg->XMedit->setText(a.value(QStringLiteral("BRXM00")));
-    dlg->KHEdit->setText(a.value(QStringLiteral("KMH000")));
-    dlg->DHEdit->setText(a.value(QStringLiteral("BRDH00")));
+    dlg->ShowPatient(a.value(QStringLiteral("BRXM00")), a.value(QStringLiteral("KMH000")),
+                     a.value(QStringLiteral("BRDH00")));
     dlg->AppointmentId = a.value(QStringLiteral("YYID00")).toLongLong();
     dlg->FormShow();
     RunModal(dlg);
@@ -378,9 +377,9 @@ void TFrmYY_YYXXCX::TbtnPrintClick()
 {
     if (m_rows.empty())
         return;
-    const QString subtitle = (rbAppointment->isChecked() ? QStringLiteral("预约日期:") : QStringLiteral("登记日期:")) +
-                             dashed(YYDateEditbegin->date()) + QStringLiteral(" 至 ") + dashed(YYDateEditend->date());
-    ShowGridReport(DBGridEh1, QStringLiteral("预约信息"), subtitle,
+    const QString subtitle = (ui.rbAppointment->isChecked() ? QStringLiteral("预约日期:") : QStringLiteral("登记日期:")) +
+                             dashed(ui.YYDateEditbegin->date()) + QStringLiteral(" 至 ") + dashed(ui.YYDateEditend->date());
+    ShowGridReport(ui.DBGridEh1, QStringLiteral("预约信息"), subtitle,
                    QStringLiteral("审核人:_________    制表人: ") + Login().CurEmpName + QStringLiteral("   制表时间:") +
                        dashed(ServerNow().date()));
 }
@@ -390,7 +389,7 @@ bool TFrmYY_YYXXCX::FormKeyDown(QKeyEvent* e)
     // Enter moves to the next control.
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
         QWidget* f = QApplication::focusWidget();
-        if (f && f != DBGridEh1 && !qobject_cast<QPushButton*>(f) && isAncestorOf(f) &&
+        if (f && f != ui.DBGridEh1 && !qobject_cast<QPushButton*>(f) && isAncestorOf(f) &&
             !qobject_cast<TInputEditBDE*>(f)) {
             focusNextChild();
             return true;

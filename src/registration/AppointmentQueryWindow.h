@@ -34,31 +34,6 @@ public:
 
     const std::vector<QueriedAppointment>& Rows() const { return m_rows; }
 
-    QPushButton* TbtnLookup = nullptr;
-    QPushButton* TbtnRefresh = nullptr;
-    QPushButton* TbtnReadICK = nullptr;
-    QPushButton* TbtnCancel = nullptr;
-    QPushButton* TbtnEdit = nullptr;
-    QPushButton* TbtnPrint = nullptr;
-    QPushButton* TbtnExit = nullptr;
-    QRadioButton* rbRegistered = nullptr;   // "登记日期"
-    QRadioButton* rbAppointment = nullptr;  // "预约日期"
-    QDateEdit* YYDateEditbegin = nullptr;
-    QDateEdit* YYDateEditend = nullptr;
-    QComboBox* ExpcomYYFL = nullptr;
-    QComboBox* ExpComSFTZ = nullptr;
-    QComboBox* ExpComZT = nullptr;
-    QComboBox* ExpComSFFZ = nullptr;
-    QComboBox* ExpComSFSQZZ = nullptr;
-    QComboBox* ExpComSFYD = nullptr;
-    QComboBox* ExpComWLYYTZ = nullptr;
-    TInputEditBDE* IptedtFZT = nullptr;
-    QLineEdit* KHEdit = nullptr;
-    QLineEdit* XMedit = nullptr;
-    QLineEdit* DHEdit = nullptr;
-    TInputEditBDE* YYKSEdit = nullptr;
-    TInputEditBDE* YYYSEdit = nullptr;
-    QTableWidget* DBGridEh1 = nullptr;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -74,4 +49,33 @@ private:
     TDbGridEhFilter* m_filter = nullptr;
     CardReader m_readCard;
     bool m_shown = false;
+
+    // The widgets, by the object names tests find them by.
+    struct Ui {
+        QPushButton* TbtnLookup = nullptr;
+        QPushButton* TbtnRefresh = nullptr;
+        QPushButton* TbtnReadICK = nullptr;
+        QPushButton* TbtnCancel = nullptr;
+        QPushButton* TbtnEdit = nullptr;
+        QPushButton* TbtnPrint = nullptr;
+        QPushButton* TbtnExit = nullptr;
+        QRadioButton* rbRegistered = nullptr;   // "登记日期"
+        QRadioButton* rbAppointment = nullptr;  // "预约日期"
+        QDateEdit* YYDateEditbegin = nullptr;
+        QDateEdit* YYDateEditend = nullptr;
+        QComboBox* ExpcomYYFL = nullptr;
+        QComboBox* ExpComSFTZ = nullptr;
+        QComboBox* ExpComZT = nullptr;
+        QComboBox* ExpComSFFZ = nullptr;
+        QComboBox* ExpComSFSQZZ = nullptr;
+        QComboBox* ExpComSFYD = nullptr;
+        QComboBox* ExpComWLYYTZ = nullptr;
+        TInputEditBDE* IptedtFZT = nullptr;
+        QLineEdit* KHEdit = nullptr;
+        QLineEdit* XMedit = nullptr;
+        QLineEdit* DHEdit = nullptr;
+        TInputEditBDE* YYKSEdit = nullptr;
+        TInputEditBDE* YYYSEdit = nullptr;
+        QTableWidget* DBGridEh1 = nullptr;
+    } ui;
 };

@@ -56,16 +56,16 @@ TfrmYs_yybrgh::TfrmYs_yybrgh(DbSession& db, DeskAppointment& appointment, QWidge
     setWindowTitle(QStringLiteral("挂号"));
     resize(640, 460);
 
-    mmo1 = slotWidget(this, "mmo1", new QPlainTextEdit);
-    mmo1->setReadOnly(true);
-    mmo1->setMaximumHeight(70);
-    lblBRXM = slotWidget(this, "lblBRXM", new QLabel(QStringLiteral("病人姓名")));
-    BRXMEdit = slotWidget(this, "BRXMEdit", new QLineEdit);
-    lblBRXM->hide();
-    BRXMEdit->hide();
-    edtBRXX = slotWidget(this, "edtBRXX", new TInputEditBDE);
-    edtBRXX->setSession(&m_db);
-    edtBRXX->InputFieldIndex = svMC;
+    ui.mmo1 = slotWidget(this, "mmo1", new QPlainTextEdit);
+    ui.mmo1->setReadOnly(true);
+    ui.mmo1->setMaximumHeight(70);
+    ui.lblBRXM = slotWidget(this, "lblBRXM", new QLabel(QStringLiteral("病人姓名")));
+    ui.BRXMEdit = slotWidget(this, "BRXMEdit", new QLineEdit);
+    ui.lblBRXM->hide();
+    ui.BRXMEdit->hide();
+    ui.edtBRXX = slotWidget(this, "edtBRXX", new TInputEditBDE);
+    ui.edtBRXX->setSession(&m_db);
+    ui.edtBRXX->InputFieldIndex = svMC;
     {
         TQueryOption o;
         o.TableName = QStringLiteral("VW_YS_BRXXB0");
@@ -84,74 +84,74 @@ TfrmYs_yybrgh::TfrmYs_yybrgh(DbSession& db, DeskAppointment& appointment, QWidge
         // The patients have no search codes: the other two modes find the ID and card numbers.
         o.InputFieldPYM = QStringLiteral("BRZJBH");
         o.InputFieldWBM = QStringLiteral("KMH000");
-        edtBRXX->setQueryOption(o);
+        ui.edtBRXX->setQueryOption(o);
     }
-    edtBRXX->hide();
-    SFZHEdit = slotWidget(this, "SFZHEdit", new QLineEdit);
-    DHEdit = slotWidget(this, "DHEdit", new QLineEdit);
-    bzedit = slotWidget(this, "bzedit", new QLineEdit);
-    JSSJDTP = slotWidget(this, "JSSJDTP", new QTimeEdit);
-    JSSJDTP->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    ChBSFCZ = slotWidget(this, "ChBSFCZ", new QCheckBox(QStringLiteral("复诊")));
-    ChBSFSH = slotWidget(this, "ChBSFSH", new QCheckBox(QStringLiteral("术后")));
-    chkChBSFSQZZ = slotWidget(this, "chkChBSFSQZZ", new QCheckBox(QStringLiteral("社区转诊")));
-    BtnConfirm = slotWidget(this, "BtnConfirm", new QPushButton(QStringLiteral("确定(&Q)")));
-    BtnCancel = slotWidget(this, "BtnCancel", new QPushButton(QStringLiteral("取消(&C)")));
-    BtnConfirm->setDefault(true);
-    BtnCancel->setAutoDefault(false);
-    DBGridEh1 = slotWidget(this, "DBGridEh1", new QTableWidget(0, 2));
-    DBGridEh1->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("病人姓名")});
-    DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridEh1->verticalHeader()->setVisible(false);
-    edt1 = slotWidget(this, "edt1", new QLineEdit);
+    ui.edtBRXX->hide();
+    ui.SFZHEdit = slotWidget(this, "SFZHEdit", new QLineEdit);
+    ui.DHEdit = slotWidget(this, "DHEdit", new QLineEdit);
+    ui.bzedit = slotWidget(this, "bzedit", new QLineEdit);
+    ui.JSSJDTP = slotWidget(this, "JSSJDTP", new QTimeEdit);
+    ui.JSSJDTP->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    ui.ChBSFCZ = slotWidget(this, "ChBSFCZ", new QCheckBox(QStringLiteral("复诊")));
+    ui.ChBSFSH = slotWidget(this, "ChBSFSH", new QCheckBox(QStringLiteral("术后")));
+    ui.chkChBSFSQZZ = slotWidget(this, "chkChBSFSQZZ", new QCheckBox(QStringLiteral("社区转诊")));
+    ui.BtnConfirm = slotWidget(this, "BtnConfirm", new QPushButton(QStringLiteral("确定(&Q)")));
+    ui.BtnCancel = slotWidget(this, "BtnCancel", new QPushButton(QStringLiteral("取消(&C)")));
+    ui.BtnConfirm->setDefault(true);
+    ui.BtnCancel->setAutoDefault(false);
+    ui.DBGridEh1 = slotWidget(this, "DBGridEh1", new QTableWidget(0, 2));
+    ui.DBGridEh1->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("病人姓名")});
+    ui.DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui.DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui.DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui.DBGridEh1->verticalHeader()->setVisible(false);
+    ui.edt1 = slotWidget(this, "edt1", new QLineEdit);
 
     auto* form = new QGridLayout;
-    form->addWidget(lblBRXM, 0, 0);
-    form->addWidget(BRXMEdit, 0, 1);
+    form->addWidget(ui.lblBRXM, 0, 0);
+    form->addWidget(ui.BRXMEdit, 0, 1);
     form->addWidget(new QLabel(QStringLiteral("证件号码"), this), 1, 0);
-    form->addWidget(SFZHEdit, 1, 1);
+    form->addWidget(ui.SFZHEdit, 1, 1);
     form->addWidget(new QLabel(QStringLiteral("电话号码"), this), 2, 0);
-    form->addWidget(DHEdit, 2, 1);
+    form->addWidget(ui.DHEdit, 2, 1);
     form->addWidget(new QLabel(QStringLiteral("备    注"), this), 3, 0);
-    form->addWidget(bzedit, 3, 1);
+    form->addWidget(ui.bzedit, 3, 1);
     form->addWidget(new QLabel(QStringLiteral("预约时间"), this), 4, 0);
-    form->addWidget(JSSJDTP, 4, 1);
+    form->addWidget(ui.JSSJDTP, 4, 1);
     auto* flags = new QHBoxLayout;
-    flags->addWidget(ChBSFCZ);
-    flags->addWidget(ChBSFSH);
-    flags->addWidget(chkChBSFSQZZ);
+    flags->addWidget(ui.ChBSFCZ);
+    flags->addWidget(ui.ChBSFSH);
+    flags->addWidget(ui.chkChBSFSQZZ);
     form->addLayout(flags, 5, 0, 1, 2);
     auto* slotSide = new QVBoxLayout;
     auto* numberRow = new QHBoxLayout;
     numberRow->addWidget(new QLabel(QStringLiteral("序号："), this));
-    numberRow->addWidget(edt1);
+    numberRow->addWidget(ui.edt1);
     slotSide->addLayout(numberRow);
-    slotSide->addWidget(DBGridEh1, 1);
+    slotSide->addWidget(ui.DBGridEh1, 1);
     auto* middle = new QHBoxLayout;
     middle->addLayout(form, 1);
     middle->addLayout(slotSide, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(BtnConfirm);
-    buttons->addWidget(BtnCancel);
+    buttons->addWidget(ui.BtnConfirm);
+    buttons->addWidget(ui.BtnCancel);
     auto* main = new QVBoxLayout(this);
-    main->addWidget(mmo1);
+    main->addWidget(ui.mmo1);
     main->addLayout(middle, 1);
     main->addLayout(buttons);
 
-    for (QWidget* w : {static_cast<QWidget*>(SFZHEdit), static_cast<QWidget*>(DHEdit), static_cast<QWidget*>(bzedit),
-                       static_cast<QWidget*>(JSSJDTP), static_cast<QWidget*>(edt1), static_cast<QWidget*>(BRXMEdit),
-                       static_cast<QWidget*>(edtBRXX), static_cast<QWidget*>(DBGridEh1)})
+    for (QWidget* w : {static_cast<QWidget*>(ui.SFZHEdit), static_cast<QWidget*>(ui.DHEdit), static_cast<QWidget*>(ui.bzedit),
+                       static_cast<QWidget*>(ui.JSSJDTP), static_cast<QWidget*>(ui.edt1), static_cast<QWidget*>(ui.BRXMEdit),
+                       static_cast<QWidget*>(ui.edtBRXX), static_cast<QWidget*>(ui.DBGridEh1)})
         w->installEventFilter(this);
 
-    connect(BtnConfirm, &QPushButton::clicked, this, &TfrmYs_yybrgh::BtnConfirmClick);
-    connect(BtnCancel, &QPushButton::clicked, this, [this] {
+    connect(ui.BtnConfirm, &QPushButton::clicked, this, &TfrmYs_yybrgh::BtnConfirmClick);
+    connect(ui.BtnCancel, &QPushButton::clicked, this, [this] {
         ClearAppointmentInfo(m_a);
         reject();
     });
-    connect(DBGridEh1, &QTableWidget::cellClicked, this, [this] { setCurrentSlotTime(); });
+    connect(ui.DBGridEh1, &QTableWidget::cellClicked, this, [this] { setCurrentSlotTime(); });
 }
 
 bool TfrmYs_yybrgh::FormShow()
@@ -168,24 +168,24 @@ bool TfrmYs_yybrgh::FormShow()
         moveToSlot(lowest);
     }
     if (!m_a.GHJSSJ.isEmpty())
-        JSSJDTP->setTime(QTime::fromString(m_a.GHJSSJ, QStringLiteral("HH:mm:ss")));
+        ui.JSSJDTP->setTime(QTime::fromString(m_a.GHJSSJ, QStringLiteral("HH:mm:ss")));
     if (byName(m_cardMode)) {
         setCurrentSlotTime();
-        mmo1->clear();
-        lblBRXM->show();
-        BRXMEdit->show();
-        BRXMEdit->setFocus();
+        ui.mmo1->clear();
+        ui.lblBRXM->show();
+        ui.BRXMEdit->show();
+        ui.BRXMEdit->setFocus();
         return true;
     }
     fillPatientTexts();
-    edt1->setFocus();
+    ui.edt1->setFocus();
     return true;
 }
 
 void TfrmYs_yybrgh::fillSlots()
 {
     m_slots = LoadSlots(m_db, m_scheduleId);
-    DBGridEh1->setRowCount(int(m_slots.size()));
+    ui.DBGridEh1->setRowCount(int(m_slots.size()));
     for (int r = 0; r < int(m_slots.size()); ++r) {
         const SlotRow& s = m_slots[size_t(r)];
         auto* no = new QTableWidgetItem(QString::number(s.HZXH00));
@@ -198,16 +198,16 @@ void TfrmYs_yybrgh::fillSlots()
             if (s.YYBZ00 == QLatin1String("2") || s.YYBZ00 == QLatin1String("3"))
                 it->setForeground(Qt::black);
         }
-        DBGridEh1->setItem(r, 0, no);
-        DBGridEh1->setItem(r, 1, name);
+        ui.DBGridEh1->setItem(r, 0, no);
+        ui.DBGridEh1->setItem(r, 1, name);
     }
     if (!m_slots.empty())
-        DBGridEh1->setCurrentCell(0, 0);
+        ui.DBGridEh1->setCurrentCell(0, 0);
 }
 
 const SlotRow* TfrmYs_yybrgh::currentSlot() const
 {
-    const int r = DBGridEh1->currentRow();
+    const int r = ui.DBGridEh1->currentRow();
     return r >= 0 && r < int(m_slots.size()) ? &m_slots[size_t(r)] : nullptr;
 }
 
@@ -221,7 +221,7 @@ void TfrmYs_yybrgh::moveToSlot(int number)
 {
     for (int r = 0; r < int(m_slots.size()); ++r)
         if (m_slots[size_t(r)].HZXH00 == number) {
-            DBGridEh1->setCurrentCell(r, 0);
+            ui.DBGridEh1->setCurrentCell(r, 0);
             return;
         }
 }
@@ -230,20 +230,20 @@ void TfrmYs_yybrgh::setCurrentSlotTime()
 {
     const int no = currentSlotNumber();
     if (!m_slots.empty() && no >= 0)
-        JSSJDTP->setTime(SlotTime(m_timing, no));
+        ui.JSSJDTP->setTime(SlotTime(m_timing, no));
 }
 
 void TfrmYs_yybrgh::ShowVisitHistory()
 {
-    mmo1->setPlainText(mmo1->toPlainText() + VisitHistoryText(m_db, m_a.BRID00));
+    ui.mmo1->setPlainText(ui.mmo1->toPlainText() + VisitHistoryText(m_db, m_a.BRID00));
 }
 
 void TfrmYs_yybrgh::fillPatientTexts()
 {
-    mmo1->setPlainText(m_a.BRXM00 + u' ' + m_a.BRXB00 + u' ' + m_a.BRNL00 + u' ' + m_a.FBMC00);
+    ui.mmo1->setPlainText(m_a.BRXM00 + u' ' + m_a.BRXB00 + u' ' + m_a.BRNL00 + u' ' + m_a.FBMC00);
     ShowVisitHistory();
-    SFZHEdit->setText(m_a.SFZH00);
-    DHEdit->setText(m_a.BRDH00);
+    ui.SFZHEdit->setText(m_a.SFZH00);
+    ui.DHEdit->setText(m_a.BRDH00);
     setCurrentSlotTime();
 }
 
@@ -255,7 +255,7 @@ void TfrmYs_yybrgh::ClearPatient()
 void TfrmYs_yybrgh::typedNumber()
 {
     bool ok = false;
-    const int no = edt1->text().trimmed().toInt(&ok);
+    const int no = ui.edt1->text().trimmed().toInt(&ok);
     if (!ok)
         return;
     // The number must be one of the schedule's offered slots.
@@ -263,84 +263,84 @@ void TfrmYs_yybrgh::typedNumber()
         return;
     moveToSlot(no);
     if (const SlotRow* s = currentSlot())
-        JSSJDTP->setTime(QTime::fromString(s->HZQSSJ, QStringLiteral("HH:mm:ss")));
+        ui.JSSJDTP->setTime(QTime::fromString(s->HZQSSJ, QStringLiteral("HH:mm:ss")));
 }
 
 void TfrmYs_yybrgh::openNameLookup()
 {
-    edtBRXX->setGeometry(BRXMEdit->geometry());
-    edtBRXX->InputFieldIndex = svMC;
-    edtBRXX->SelectedValues.clear();
-    edtBRXX->setText(BRXMEdit->text());
-    edtBRXX->show();
-    edtBRXX->raise();
-    edtBRXX->setFocus();
+    ui.edtBRXX->setGeometry(ui.BRXMEdit->geometry());
+    ui.edtBRXX->InputFieldIndex = svMC;
+    ui.edtBRXX->SelectedValues.clear();
+    ui.edtBRXX->setText(ui.BRXMEdit->text());
+    ui.edtBRXX->show();
+    ui.edtBRXX->raise();
+    ui.edtBRXX->setFocus();
 }
 
 void TfrmYs_yybrgh::nameChosen()
 {
-    if (edtBRXX->SelectedValues.isEmpty()) {
+    if (ui.edtBRXX->SelectedValues.isEmpty()) {
         fillPatientTexts();
         return;
     }
-    const QString id = edtBRXX->SelectedValues.value(8);
-    edtBRXX->hide();
-    BRXMEdit->setText(edtBRXX->SelectedValues.value(0));
+    const QString id = ui.edtBRXX->SelectedValues.value(8);
+    ui.edtBRXX->hide();
+    ui.BRXMEdit->setText(ui.edtBRXX->SelectedValues.value(0));
     if (!ReadChosenPatient(m_db, id, m_a)) {
         ClearPatient();
-        BRXMEdit->setFocus();
+        ui.BRXMEdit->setFocus();
         return;
     }
     if (HasPendingAppointment(m_db, m_a.BRXM00) &&
         !ShowYesNo(QStringLiteral("该病人还有有效预约,是否新增预约？"), QStringLiteral("询问"))) {
         ClearPatient();
-        BRXMEdit->clear();
-        BRXMEdit->setFocus();
+        ui.BRXMEdit->clear();
+        ui.BRXMEdit->setFocus();
         return;
     }
     fillPatientTexts();
-    edt1->setFocus();
+    ui.edt1->setFocus();
 }
 
 bool TfrmYs_yybrgh::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::Wheel && watched == DBGridEh1 && DBGridEh1->rowCount() > 0) {
+    if (e->type() == QEvent::Wheel && watched == ui.DBGridEh1 && ui.DBGridEh1->rowCount() > 0) {
         const int step = static_cast<QWheelEvent*>(e)->angleDelta().y() < 0 ? 1 : -1;
-        DBGridEh1->setCurrentCell(qBound(0, DBGridEh1->currentRow() + step, DBGridEh1->rowCount() - 1), 0);
+        ui.DBGridEh1->setCurrentCell(qBound(0, ui.DBGridEh1->currentRow() + step, ui.DBGridEh1->rowCount() - 1), 0);
         return true;
     }
     if (e->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, e);
     const int key = static_cast<QKeyEvent*>(e)->key();
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    if (watched == BRXMEdit && key == Qt::Key_Space) {
+    if (watched == ui.BRXMEdit && key == Qt::Key_Space) {
         openNameLookup();
         return true;
     }
     if (!enter)
         return QDialog::eventFilter(watched, e);
-    if (watched == edt1) {
+    if (watched == ui.edt1) {
         typedNumber();
         return true;
     }
-    if (watched == BRXMEdit) {
-        SFZHEdit->setFocus();
+    if (watched == ui.BRXMEdit) {
+        ui.SFZHEdit->setFocus();
         return true;
     }
-    if (watched == edtBRXX) {
+    if (watched == ui.edtBRXX) {
         // The lookup sends Enter after a row was chosen; without a choice it stays shown.
         QMetaObject::invokeMethod(this, [this] { nameChosen(); }, Qt::QueuedConnection);
         return false;
     }
     QWidget* next = nullptr;
-    if (watched == SFZHEdit)
-        next = DHEdit;
-    else if (watched == DHEdit)
-        next = bzedit;
-    else if (watched == bzedit)
-        next = JSSJDTP;
-    else if (watched == JSSJDTP)
-        next = BtnConfirm;
+    if (watched == ui.SFZHEdit)
+        next = ui.DHEdit;
+    else if (watched == ui.DHEdit)
+        next = ui.bzedit;
+    else if (watched == ui.bzedit)
+        next = ui.JSSJDTP;
+    else if (watched == ui.JSSJDTP)
+        next = ui.BtnConfirm;
     if (next) {
         next->setFocus();
         return true;
@@ -350,28 +350,28 @@ bool TfrmYs_yybrgh::eventFilter(QObject* watched, QEvent* e)
 
 void TfrmYs_yybrgh::BtnConfirmClick()
 {
-    if (edtBRXX->isVisible()) {
-        BRXMEdit->setFocus();
+    if (ui.edtBRXX->isVisible()) {
+        ui.BRXMEdit->setFocus();
         return;
     }
     auto refuse = [](const QString& text, QWidget* focus) {
         ShowWarning(text);
         focus->setFocus();
     };
-    if (BRXMEdit->isVisible() && BRXMEdit->text().trimmed().isEmpty())
-        return refuse(QStringLiteral("病人姓名不能为空，请选择病人信息!"), BRXMEdit);
-    if (WsParams.YY_ZJBHSFBT && SFZHEdit->text().trimmed().isEmpty())
-        return refuse(QStringLiteral("证件编号不能为空，请输入!"), SFZHEdit);
-    if (DHEdit->text().trimmed().isEmpty())
-        return refuse(QStringLiteral("电话不能为空，请输入!"), DHEdit);
+    if (ui.BRXMEdit->isVisible() && ui.BRXMEdit->text().trimmed().isEmpty())
+        return refuse(QStringLiteral("病人姓名不能为空，请选择病人信息!"), ui.BRXMEdit);
+    if (WsParams.YY_ZJBHSFBT && ui.SFZHEdit->text().trimmed().isEmpty())
+        return refuse(QStringLiteral("证件编号不能为空，请输入!"), ui.SFZHEdit);
+    if (ui.DHEdit->text().trimmed().isEmpty())
+        return refuse(QStringLiteral("电话不能为空，请输入!"), ui.DHEdit);
     if (slotDialogParameter(QStringLiteral("YS_YYDJSFBHXSFZDH"), QStringLiteral("N")) != QLatin1String("Y")) {
         try {
-            const QString id = SFZHEdit->text().trimmed();
+            const QString id = ui.SFZHEdit->text().trimmed();
             if (id != m_a.SFZH00 && ShowYesNo(QStringLiteral("身份证号与原登记号码不一致，是否修改？"), QStringLiteral("询问"))) {
                 WriteBackPatientIdNumber(m_db, m_a.BRID00, id);
                 m_a.SFZH00 = id;
             }
-            const QString phone = DHEdit->text().trimmed();
+            const QString phone = ui.DHEdit->text().trimmed();
             if (phone != m_a.BRDH00 && ShowYesNo(QStringLiteral("电话号码与原登记号码不一致，是否修改？"), QStringLiteral("询问"))) {
                 WriteBackPatientPhone(m_db, m_a.BRID00, phone);
                 m_a.BRDH00 = phone;
@@ -383,32 +383,32 @@ void TfrmYs_yybrgh::BtnConfirmClick()
         }
     }
     if (m_slots.empty())
-        return refuse(QStringLiteral("该排班医生没有分配候诊序号, 请与管理员联系！"), DBGridEh1);
+        return refuse(QStringLiteral("该排班医生没有分配候诊序号, 请与管理员联系！"), ui.DBGridEh1);
     const SlotRow* slot = currentSlot();
     if (!slot || slot->taken())
-        return refuse(QStringLiteral("没有选择候诊序号或者所选的候诊序号已经被使用！"), DBGridEh1);
+        return refuse(QStringLiteral("没有选择候诊序号或者所选的候诊序号已经被使用！"), ui.DBGridEh1);
     m_a.YYH000 = QString::number(slot->HZXH00);
-    const QString time = JSSJDTP->time().toString(QStringLiteral("HH:mm:ss"));
+    const QString time = ui.JSSJDTP->time().toString(QStringLiteral("HH:mm:ss"));
     const QString refusal = ScheduleTimeRefusal(m_a.GHQSSJ, m_a.GHJSSJ, time);
     if (!refusal.isEmpty())
-        return refuse(refusal, JSSJDTP);
+        return refuse(refusal, ui.JSSJDTP);
     try {
         m_a.YYID00 = QString::number(GetSeqNextVal(m_db, QStringLiteral("SQ_SF_YYBRB0_YYID00")));
     } catch (const DbError&) {
         return;
     }
-    m_a.SFZH00 = SFZHEdit->text().trimmed();
-    m_a.BRDH00 = DHEdit->text().trimmed();
-    m_a.BZ0000 = bzedit->text().trimmed();
+    m_a.SFZH00 = ui.SFZHEdit->text().trimmed();
+    m_a.BRDH00 = ui.DHEdit->text().trimmed();
+    m_a.BZ0000 = ui.bzedit->text().trimmed();
     m_a.YYJSSJ = time;
     if (m_a.BRXM00.isEmpty())
         return;
     m_a.YYLB00 = QStringLiteral("1");
     m_a.YYZT00 = QStringLiteral("0");
     m_a.CZBZ00 = QStringLiteral("1");
-    m_a.SFCZ00 = ChBSFCZ->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    m_a.SFSH00 = ChBSFSH->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    m_a.SFSQZZ = chkChBSFSQZZ->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    m_a.SFCZ00 = ui.ChBSFCZ->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    m_a.SFSH00 = ui.ChBSFSH->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    m_a.SFSQZZ = ui.chkChBSFSQZZ->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     SaveAppointment();
     if (!m_booked) {
         // The slot may have gone to another desk meanwhile: show the slots as they are now.

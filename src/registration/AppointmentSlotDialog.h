@@ -32,21 +32,6 @@ public:
     void ClearPatient();
     void ShowVisitHistory();
 
-    QPlainTextEdit* mmo1 = nullptr;
-    QLabel* lblBRXM = nullptr;
-    QLineEdit* BRXMEdit = nullptr;
-    TInputEditBDE* edtBRXX = nullptr;
-    QLineEdit* SFZHEdit = nullptr;
-    QLineEdit* DHEdit = nullptr;
-    QLineEdit* bzedit = nullptr;
-    QTimeEdit* JSSJDTP = nullptr;
-    QCheckBox* ChBSFCZ = nullptr;
-    QCheckBox* ChBSFSH = nullptr;
-    QCheckBox* chkChBSFSQZZ = nullptr;
-    QPushButton* BtnConfirm = nullptr;
-    QPushButton* BtnCancel = nullptr;
-    QTableWidget* DBGridEh1 = nullptr;
-    QLineEdit* edt1 = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -71,4 +56,23 @@ private:
     std::vector<SlotRow> m_slots;
     bool m_booked = false;
     TStoredProc m_insert;
+
+    // The widgets, by the object names tests find them by.
+    struct Ui {
+        QPlainTextEdit* mmo1 = nullptr;
+        QLabel* lblBRXM = nullptr;
+        QLineEdit* BRXMEdit = nullptr;
+        TInputEditBDE* edtBRXX = nullptr;
+        QLineEdit* SFZHEdit = nullptr;
+        QLineEdit* DHEdit = nullptr;
+        QLineEdit* bzedit = nullptr;
+        QTimeEdit* JSSJDTP = nullptr;
+        QCheckBox* ChBSFCZ = nullptr;
+        QCheckBox* ChBSFSH = nullptr;
+        QCheckBox* chkChBSFSQZZ = nullptr;
+        QPushButton* BtnConfirm = nullptr;
+        QPushButton* BtnCancel = nullptr;
+        QTableWidget* DBGridEh1 = nullptr;
+        QLineEdit* edt1 = nullptr;
+    } ui;
 };

@@ -91,65 +91,67 @@ TFrmMZSF_YYQKB::TFrmMZSF_YYQKB(DbSession& db, QWidget* parent) : TfrmQueryModel(
     setObjectName(QStringLiteral("FrmMZSF_YYQKB"));
     setWindowTitle(QStringLiteral("医生预约情况表"));
     setAttribute(Qt::WA_DeleteOnClose);
-    dtmpckrFromDate = new QDateEdit(this);
-    dtmpckrFromDate->setObjectName(QStringLiteral("dtmpckrFromDate"));
-    dtmpckrToDate = new QDateEdit(this);
-    dtmpckrToDate->setObjectName(QStringLiteral("dtmpckrToDate"));
-    for (QDateEdit* d : {dtmpckrFromDate, dtmpckrToDate}) {
+    ui.dtmpckrFromDate = new QDateEdit(this);
+    ui.dtmpckrFromDate->setObjectName(QStringLiteral("dtmpckrFromDate"));
+    ui.dtmpckrToDate = new QDateEdit(this);
+    ui.dtmpckrToDate->setObjectName(QStringLiteral("dtmpckrToDate"));
+    for (QDateEdit* d : {ui.dtmpckrFromDate, ui.dtmpckrToDate}) {
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         d->installEventFilter(this);
         connect(d, &QDateEdit::dateChanged, this, &TFrmMZSF_YYQKB::CloseResults);
     }
-    rbOutpatient = new QRadioButton(QStringLiteral("门诊"), this);
-    rbInpatient = new QRadioButton(QStringLiteral("住院"), this);
+    ui.rbOutpatient = new QRadioButton(QStringLiteral("门诊"), this);
+    ui.rbOutpatient->setObjectName(QStringLiteral("rbOutpatient"));
+    ui.rbInpatient = new QRadioButton(QStringLiteral("住院"), this);
+    ui.rbInpatient->setObjectName(QStringLiteral("rbInpatient"));
     auto* system = new QButtonGroup(this);
-    system->addButton(rbOutpatient);
-    system->addButton(rbInpatient);
-    rbOutpatient->setChecked(true);
+    system->addButton(ui.rbOutpatient);
+    system->addButton(ui.rbInpatient);
+    ui.rbOutpatient->setChecked(true);
     connect(system, &QButtonGroup::buttonClicked, this, &TFrmMZSF_YYQKB::CloseResults);
-    edt_ks = new TInputEditBDE(this);
-    edt_ks->setObjectName(QStringLiteral("edt_ks"));
-    edt_ks->setQueryOption(statLookup("BM_BMBM00",
+    ui.edt_ks = new TInputEditBDE(this);
+    ui.edt_ks->setObjectName(QStringLiteral("edt_ks"));
+    ui.edt_ks->setQueryOption(statLookup("BM_BMBM00",
                                       {{{"BMMC00", "科室", "是"}}, {{"PYSM00", "拼音首码", "是"}},
                                        {{"WBSM00", "五笔首码", "是"}}, {{"BMBH00", "BMBH00", "否"}}},
                                       "BMBH00", "BMMC00", "BMXZ00='1'"));
-    edt_ys = new TInputEditBDE(this);
-    edt_ys->setObjectName(QStringLiteral("edt_ys"));
-    edt_ys->setQueryOption(statLookup("BM_YGBM00",
+    ui.edt_ys = new TInputEditBDE(this);
+    ui.edt_ys->setObjectName(QStringLiteral("edt_ys"));
+    ui.edt_ys->setQueryOption(statLookup("BM_YGBM00",
                                       {{{"ZWXM00", "姓名", "是"}}, {{"PYSM00", "拼音首码", "是"}},
                                        {{"WBSM00", "五笔首码", "是"}}, {{"YGBH00", "YGBH00", "否"}}},
                                       "YGBH00", "ZWXM00", "CZBZ00<>'2'"));
-    for (TInputEditBDE* e : {edt_ks, edt_ys}) {
+    for (TInputEditBDE* e : {ui.edt_ks, ui.edt_ys}) {
         e->setSession(&m_db);
         e->InputFieldIndex = svMC;
         connect(e, &QLineEdit::textChanged, this, &TFrmMZSF_YYQKB::CloseResults);
     }
-    chklstYYLB = new QListWidget(this);
-    chklstYYLB->setObjectName(QStringLiteral("chklstYYLB"));
-    chklstYYLB->setViewMode(QListView::ListMode);
-    chklstYYLB->setFlow(QListView::LeftToRight);
-    chklstYYLB->setWrapping(true);
-    chklstYYLB->setGridSize(QSize(140, 22));
-    chklstYYLB->setContextMenuPolicy(Qt::CustomContextMenu);
+    ui.chklstYYLB = new QListWidget(this);
+    ui.chklstYYLB->setObjectName(QStringLiteral("chklstYYLB"));
+    ui.chklstYYLB->setViewMode(QListView::ListMode);
+    ui.chklstYYLB->setFlow(QListView::LeftToRight);
+    ui.chklstYYLB->setWrapping(true);
+    ui.chklstYYLB->setGridSize(QSize(140, 22));
+    ui.chklstYYLB->setContextMenuPolicy(Qt::CustomContextMenu);
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("PM_selected"));
     menu->addAction(QStringLiteral("全选"), this, [this] { tickAll(1); });
     menu->addAction(QStringLiteral("全弃"), this, [this] { tickAll(0); });
     menu->addAction(QStringLiteral("反选"), this, [this] { tickAll(2); });
-    connect(chklstYYLB, &QWidget::customContextMenuRequested, this,
-            [this, menu](const QPoint& p) { menu->popup(chklstYYLB->viewport()->mapToGlobal(p)); });
-    chk_YYMX = new QCheckBox(QStringLiteral("预约明细"), this);
-    chk_YYMX->setObjectName(QStringLiteral("chk_YYMX"));
-    connect(chk_YYMX, &QCheckBox::clicked, this, [this] {
+    connect(ui.chklstYYLB, &QWidget::customContextMenuRequested, this,
+            [this, menu](const QPoint& p) { menu->popup(ui.chklstYYLB->viewport()->mapToGlobal(p)); });
+    ui.chk_YYMX = new QCheckBox(QStringLiteral("预约明细"), this);
+    ui.chk_YYMX->setObjectName(QStringLiteral("chk_YYMX"));
+    connect(ui.chk_YYMX, &QCheckBox::clicked, this, [this] {
         showDetailState();
         CloseResults();
     });
-    btnBtnQuery = statButton(this, "btnBtnQuery", QStringLiteral("统计(&U)"));
-    btnBtnTSDY = statButton(this, "btnBtnTSDY", QStringLiteral("特殊打印(&T)"));
-    btnBtnExit = statButton(this, "btnBtnExit", QStringLiteral("退出(&X)"));
-    DBGridEh_Data = statGrid(this, "DBGridEh_Data",
+    ui.btnBtnQuery = statButton(this, "btnBtnQuery", QStringLiteral("统计(&U)"));
+    ui.btnBtnTSDY = statButton(this, "btnBtnTSDY", QStringLiteral("特殊打印(&T)"));
+    ui.btnBtnExit = statButton(this, "btnBtnExit", QStringLiteral("退出(&X)"));
+    ui.DBGridEh_Data = statGrid(this, "DBGridEh_Data",
                              {{"GHKSMC", "科室"}, {"GHYXM0", "医生"}, {"YYLBMC", "预约类别名称"}, {"SL0000", "数量"}});
-    DBGridEh_DetailData = statGrid(this, "DBGridEh_DetailData",
+    ui.DBGridEh_DetailData = statGrid(this, "DBGridEh_DetailData",
                                    {{"BRBLH0", "病历号"},
                                     {"XM0000", "姓名"},
                                     {"BRLXDH", "联系电话"},
@@ -159,7 +161,7 @@ TFrmMZSF_YYQKB::TFrmMZSF_YYQKB(DbSession& db, QWidget* parent) : TfrmQueryModel(
                                     {"GHYXM0", "医生姓名"},
                                     {"GHKSMC", "科室"}});
     m_filter = new TDbGridEhFilter(this);
-    for (QTableWidget* g : {DBGridEh_Data, DBGridEh_DetailData})
+    for (QTableWidget* g : {ui.DBGridEh_Data, ui.DBGridEh_DetailData})
         connect(g, &QTableWidget::cellDoubleClicked, this, [this, g] {
             m_filter->DbGridEh = g;
             m_filter->FilterCurrentColumn();
@@ -167,32 +169,32 @@ TFrmMZSF_YYQKB::TFrmMZSF_YYQKB(DbSession& db, QWidget* parent) : TfrmQueryModel(
 
     auto* criteria = new QGridLayout;
     criteria->addWidget(new QLabel(QStringLiteral("日期"), this), 0, 0);
-    criteria->addWidget(dtmpckrFromDate, 0, 1);
+    criteria->addWidget(ui.dtmpckrFromDate, 0, 1);
     criteria->addWidget(new QLabel(QStringLiteral("至"), this), 0, 2);
-    criteria->addWidget(dtmpckrToDate, 0, 3);
+    criteria->addWidget(ui.dtmpckrToDate, 0, 3);
     criteria->addWidget(new QLabel(QStringLiteral("系统"), this), 0, 4);
-    criteria->addWidget(rbOutpatient, 0, 5);
-    criteria->addWidget(rbInpatient, 0, 6);
+    criteria->addWidget(ui.rbOutpatient, 0, 5);
+    criteria->addWidget(ui.rbInpatient, 0, 6);
     criteria->addWidget(new QLabel(QStringLiteral("科室"), this), 1, 0);
-    criteria->addWidget(edt_ks, 1, 1);
+    criteria->addWidget(ui.edt_ks, 1, 1);
     criteria->addWidget(new QLabel(QStringLiteral("医生"), this), 1, 2);
-    criteria->addWidget(edt_ys, 1, 3);
-    criteria->addWidget(chk_YYMX, 1, 4);
+    criteria->addWidget(ui.edt_ys, 1, 3);
+    criteria->addWidget(ui.chk_YYMX, 1, 4);
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {btnBtnQuery, btnBtnTSDY, btnBtnExit})
+    for (QPushButton* b : {ui.btnBtnQuery, ui.btnBtnTSDY, ui.btnBtnExit})
         buttons->addWidget(b);
     buttons->addStretch(1);
     auto* main = new QVBoxLayout(this);
     main->addLayout(criteria);
-    chklstYYLB->setMaximumHeight(70);
-    main->addWidget(chklstYYLB);
+    ui.chklstYYLB->setMaximumHeight(70);
+    main->addWidget(ui.chklstYYLB);
     main->addLayout(buttons);
-    main->addWidget(DBGridEh_Data, 1);
-    main->addWidget(DBGridEh_DetailData, 1);
+    main->addWidget(ui.DBGridEh_Data, 1);
+    main->addWidget(ui.DBGridEh_DetailData, 1);
 
-    connect(btnBtnQuery, &QPushButton::clicked, this, &TFrmMZSF_YYQKB::btnBtnQueryClick);
-    connect(btnBtnTSDY, &QPushButton::clicked, this, &TFrmMZSF_YYQKB::btnBtnTSDYClick);
-    connect(btnBtnExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui.btnBtnQuery, &QPushButton::clicked, this, &TFrmMZSF_YYQKB::btnBtnQueryClick);
+    connect(ui.btnBtnTSDY, &QPushButton::clicked, this, &TFrmMZSF_YYQKB::btnBtnTSDYClick);
+    connect(ui.btnBtnExit, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void TFrmMZSF_YYQKB::showEvent(QShowEvent* e)
@@ -208,14 +210,14 @@ void TFrmMZSF_YYQKB::FormShow()
 {
     const auto [first, last] = PreviousMonth(ServerNow().date());
     {
-        const QSignalBlocker b1(dtmpckrFromDate), b2(dtmpckrToDate);
-        dtmpckrFromDate->setDate(first);
-        dtmpckrToDate->setDate(last);
+        const QSignalBlocker b1(ui.dtmpckrFromDate), b2(ui.dtmpckrToDate);
+        ui.dtmpckrFromDate->setDate(first);
+        ui.dtmpckrToDate->setDate(last);
     }
-    rbOutpatient->setChecked(true);
-    btnBtnTSDY->setEnabled(false);
-    dtmpckrFromDate->setFocus();
-    chklstYYLB->clear();
+    ui.rbOutpatient->setChecked(true);
+    ui.btnBtnTSDY->setEnabled(false);
+    ui.dtmpckrFromDate->setFocus();
+    ui.chklstYYLB->clear();
     QStringList names{QStringLiteral("未选择")};
     try {
         names << AppointmentCategoryNames(m_db);
@@ -223,7 +225,7 @@ void TFrmMZSF_YYQKB::FormShow()
         ShowError(DBErrorMessage(e.text()));
     }
     for (const QString& n : names) {
-        auto* item = new QListWidgetItem(n, chklstYYLB);
+        auto* item = new QListWidgetItem(n, ui.chklstYYLB);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
     }
@@ -233,23 +235,23 @@ void TFrmMZSF_YYQKB::FormShow()
 
 void TFrmMZSF_YYQKB::showDetailState()
 {
-    DBGridEh_Data->setVisible(!chk_YYMX->isChecked());
-    DBGridEh_DetailData->setVisible(chk_YYMX->isChecked());
+    ui.DBGridEh_Data->setVisible(!ui.chk_YYMX->isChecked());
+    ui.DBGridEh_DetailData->setVisible(ui.chk_YYMX->isChecked());
 }
 
 void TFrmMZSF_YYQKB::CloseResults()
 {
     m_summary.clear();
     m_detail.clear();
-    fillStatGrid(DBGridEh_Data, m_summary);
-    fillStatGrid(DBGridEh_DetailData, m_detail);
-    btnBtnTSDY->setEnabled(false);
+    fillStatGrid(ui.DBGridEh_Data, m_summary);
+    fillStatGrid(ui.DBGridEh_DetailData, m_detail);
+    ui.btnBtnTSDY->setEnabled(false);
 }
 
 void TFrmMZSF_YYQKB::tickAll(int how)
 {
-    for (int i = 0; i < chklstYYLB->count(); ++i) {
-        QListWidgetItem* it = chklstYYLB->item(i);
+    for (int i = 0; i < ui.chklstYYLB->count(); ++i) {
+        QListWidgetItem* it = ui.chklstYYLB->item(i);
         const bool on = how == 2 ? it->checkState() != Qt::Checked : how == 1;
         it->setCheckState(on ? Qt::Checked : Qt::Unchecked);
     }
@@ -265,41 +267,41 @@ qint64 TFrmMZSF_YYQKB::chosen(TInputEditBDE* edit) const
 void TFrmMZSF_YYQKB::btnBtnQueryClick()
 {
     m_filter->ClearFilter();
-    if (rbInpatient->isChecked()) {
+    if (ui.rbInpatient->isChecked()) {
         ShowMsgBox(QStringLiteral("住院系统查询尚未定义,待开发完毕后可去除此提示！"), 2);
-        rbOutpatient->setChecked(true);
+        ui.rbOutpatient->setChecked(true);
         return;
     }
-    if (dtmpckrToDate->date() < dtmpckrFromDate->date()) {
+    if (ui.dtmpckrToDate->date() < ui.dtmpckrFromDate->date()) {
         ShowMsgBox(QStringLiteral("查询开始日期不能大于结束日期!"), 2);
-        dtmpckrFromDate->setFocus();
+        ui.dtmpckrFromDate->setFocus();
         return;
     }
     AppointmentStatFilter f;
-    f.from = dtmpckrFromDate->date().toString(QStringLiteral("yyyyMMdd"));
-    f.to = dtmpckrToDate->date().toString(QStringLiteral("yyyyMMdd"));
-    f.dept = chosen(edt_ks);
-    f.doctor = chosen(edt_ys);
-    for (int i = 0; i < chklstYYLB->count(); ++i) {
-        if (chklstYYLB->item(i)->checkState() != Qt::Checked)
+    f.from = ui.dtmpckrFromDate->date().toString(QStringLiteral("yyyyMMdd"));
+    f.to = ui.dtmpckrToDate->date().toString(QStringLiteral("yyyyMMdd"));
+    f.dept = chosen(ui.edt_ks);
+    f.doctor = chosen(ui.edt_ys);
+    for (int i = 0; i < ui.chklstYYLB->count(); ++i) {
+        if (ui.chklstYYLB->item(i)->checkState() != Qt::Checked)
             continue;
         if (i == 0)
             f.noCategory = true;
         else
-            f.categories << chklstYYLB->item(i)->text();
+            f.categories << ui.chklstYYLB->item(i)->text();
     }
     try {
         CloseResults();
-        if (chk_YYMX->isChecked()) {
+        if (ui.chk_YYMX->isChecked()) {
             m_detail = AppointmentDetail(m_db, f);
-            fillStatGrid(DBGridEh_DetailData, m_detail);
-            DBGridEh_DetailData->setHorizontalHeaderItem(
+            fillStatGrid(ui.DBGridEh_DetailData, m_detail);
+            ui.DBGridEh_DetailData->setHorizontalHeaderItem(
                 0, new QTableWidgetItem(QStringLiteral("病历号 (合计:)")));
-            DBGridEh_DetailData->setHorizontalHeaderItem(
+            ui.DBGridEh_DetailData->setHorizontalHeaderItem(
                 1, new QTableWidgetItem(QStringLiteral("姓名 (") + QString::number(m_detail.size()) + u')'));
         } else {
             m_summary = AppointmentSummary(m_db, f);
-            fillStatGrid(DBGridEh_Data, m_summary);
+            fillStatGrid(ui.DBGridEh_Data, m_summary);
             for (int r = 0; r < int(m_summary.size()); ++r) {
                 const AppointmentStatRow& row = m_summary[size_t(r)];
                 QColor colour;
@@ -312,11 +314,11 @@ void TFrmMZSF_YYQKB::btnBtnQueryClick()
                 else if (row.value("GHKSMC") == QStringLiteral("总合计"))
                     colour = QColor(Qt::darkYellow);
                 if (colour.isValid())
-                    for (int c = 0; c < DBGridEh_Data->columnCount(); ++c)
-                        DBGridEh_Data->item(r, c)->setForeground(colour);
+                    for (int c = 0; c < ui.DBGridEh_Data->columnCount(); ++c)
+                        ui.DBGridEh_Data->item(r, c)->setForeground(colour);
             }
         }
-        btnBtnTSDY->setEnabled(true);
+        ui.btnBtnTSDY->setEnabled(true);
     } catch (const DbError& e) {
         ShowError(DBErrorMessage(e.text()));
     }
@@ -325,32 +327,32 @@ void TFrmMZSF_YYQKB::btnBtnQueryClick()
 QString TFrmMZSF_YYQKB::PrintHeading() const
 {
     QString heading;
-    if (!edt_ks->text().trimmed().isEmpty())
-        heading += QStringLiteral("  科室:") + edt_ks->text();
-    if (!edt_ys->text().trimmed().isEmpty())
-        heading += QStringLiteral("  医生:") + edt_ys->text();
+    if (!ui.edt_ks->text().trimmed().isEmpty())
+        heading += QStringLiteral("  科室:") + ui.edt_ks->text();
+    if (!ui.edt_ys->text().trimmed().isEmpty())
+        heading += QStringLiteral("  医生:") + ui.edt_ys->text();
     QStringList ticked;
-    for (int i = 0; i < chklstYYLB->count(); ++i)
-        if (chklstYYLB->item(i)->checkState() == Qt::Checked)
-            ticked << chklstYYLB->item(i)->text();
-    if (ticked.isEmpty() || ticked.size() == chklstYYLB->count())
+    for (int i = 0; i < ui.chklstYYLB->count(); ++i)
+        if (ui.chklstYYLB->item(i)->checkState() == Qt::Checked)
+            ticked << ui.chklstYYLB->item(i)->text();
+    if (ticked.isEmpty() || ticked.size() == ui.chklstYYLB->count())
         heading += QStringLiteral("  预约类别: 所有");
     else
         heading += QStringLiteral("  预约类别: ") + ticked.join(u',');
     return heading + u'\n' + QStringLiteral("  统计时间:") +
-           dtmpckrFromDate->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 至 ") +
-           dtmpckrToDate->date().toString(QStringLiteral("yyyy-MM-dd"));
+           ui.dtmpckrFromDate->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 至 ") +
+           ui.dtmpckrToDate->date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 void TFrmMZSF_YYQKB::btnBtnTSDYClick()
 {
     const QString footer = QStringLiteral("审核:             制表人: ") + Login().CurEmpName +
                            QStringLiteral("        打印日期:") + ServerNow().date().toString(QStringLiteral("yyyy-MM-dd"));
-    if (chk_YYMX->isChecked() && !m_detail.empty())
-        ShowGridReport(DBGridEh_DetailData, Login().HospitalShortName + QStringLiteral("医生预约情况表(明细)"),
+    if (ui.chk_YYMX->isChecked() && !m_detail.empty())
+        ShowGridReport(ui.DBGridEh_DetailData, Login().HospitalShortName + QStringLiteral("医生预约情况表(明细)"),
                        PrintHeading(), footer);
-    else if (!chk_YYMX->isChecked() && !m_summary.empty())
-        ShowGridReport(DBGridEh_Data, Login().HospitalShortName + QStringLiteral("医生预约情况表"), PrintHeading(),
+    else if (!ui.chk_YYMX->isChecked() && !m_summary.empty())
+        ShowGridReport(ui.DBGridEh_Data, Login().HospitalShortName + QStringLiteral("医生预约情况表"), PrintHeading(),
                        footer);
 }
 
@@ -359,12 +361,12 @@ bool TFrmMZSF_YYQKB::eventFilter(QObject* watched, QEvent* e)
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == dtmpckrFromDate) {
-                dtmpckrToDate->setFocus();
+            if (watched == ui.dtmpckrFromDate) {
+                ui.dtmpckrToDate->setFocus();
                 return true;
             }
-            if (watched == dtmpckrToDate) {
-                btnBtnQuery->setFocus();
+            if (watched == ui.dtmpckrToDate) {
+                ui.btnBtnQuery->setFocus();
                 return true;
             }
         }
@@ -380,81 +382,81 @@ TfrmYS_YYBRCX::TfrmYS_YYBRCX(DbSession& db, QWidget* parent) : TfrmQueryModel(pa
     setWindowTitle(QStringLiteral("预约病人查询"));
     setAttribute(Qt::WA_DeleteOnClose);
     const QDate today = ServerNow().date();
-    dtpYYRQKS = new QDateEdit(today, this);
-    dtpYYRQKS->setObjectName(QStringLiteral("dtpYYRQKS"));
-    dtpYYSJKS = new QTimeEdit(QTime(1, 0), this);
-    dtpYYSJKS->setObjectName(QStringLiteral("dtpYYSJKS"));
-    dtpYYRQJS = new QDateEdit(today, this);
-    dtpYYRQJS->setObjectName(QStringLiteral("dtpYYRQJS"));
-    dtpYYSJJS = new QTimeEdit(QTime(23, 0), this);
-    dtpYYSJJS->setObjectName(QStringLiteral("dtpYYSJJS"));
-    for (QTimeEdit* t : {dtpYYSJKS, dtpYYSJJS})
+    ui.dtpYYRQKS = new QDateEdit(today, this);
+    ui.dtpYYRQKS->setObjectName(QStringLiteral("dtpYYRQKS"));
+    ui.dtpYYSJKS = new QTimeEdit(QTime(1, 0), this);
+    ui.dtpYYSJKS->setObjectName(QStringLiteral("dtpYYSJKS"));
+    ui.dtpYYRQJS = new QDateEdit(today, this);
+    ui.dtpYYRQJS->setObjectName(QStringLiteral("dtpYYRQJS"));
+    ui.dtpYYSJJS = new QTimeEdit(QTime(23, 0), this);
+    ui.dtpYYSJJS->setObjectName(QStringLiteral("dtpYYSJJS"));
+    for (QTimeEdit* t : {ui.dtpYYSJKS, ui.dtpYYSJJS})
         t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    DBGridEh1 = statGrid(this, "DBGridEh1",
+    ui.DBGridEh1 = statGrid(this, "DBGridEh1",
                          {{"BRXM00", "病人姓名"},
                           {"JZRQ00", "预约日期"},
                           {"GHSJD0", "预约时间段"},
                           {"BRDH00", "联系电话"},
                           {"BRJTDZ", "联系地址"}});
-    btnQuery = statButton(this, "btnQuery", QStringLiteral("查询(&Q)"));
-    btnPrint = statButton(this, "btnPrint", QStringLiteral("打印(&P)"));
-    btnFilter = statButton(this, "btnFilter", QStringLiteral("过滤(&F)"));
-    btnRefresh = statButton(this, "btnRefresh", QStringLiteral("刷新"));
-    btnOption = statButton(this, "btnOption", QStringLiteral("选项(&O)"));
-    btnExit = statButton(this, "btnExit", QStringLiteral("退出(&X)"));
+    ui.btnQuery = statButton(this, "btnQuery", QStringLiteral("查询(&Q)"));
+    ui.btnPrint = statButton(this, "btnPrint", QStringLiteral("打印(&P)"));
+    ui.btnFilter = statButton(this, "btnFilter", QStringLiteral("过滤(&F)"));
+    ui.btnRefresh = statButton(this, "btnRefresh", QStringLiteral("刷新"));
+    ui.btnOption = statButton(this, "btnOption", QStringLiteral("选项(&O)"));
+    ui.btnExit = statButton(this, "btnExit", QStringLiteral("退出(&X)"));
     m_filter = new TDbGridEhFilter(this);
-    m_filter->DbGridEh = DBGridEh1;
+    m_filter->DbGridEh = ui.DBGridEh1;
     m_agent = new TDBgridEhAgent(this);
-    m_agent->Source = DBGridEh1;
+    m_agent->Source = ui.DBGridEh1;
     m_agent->AgentCreate();
-    DBGridEh1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    ui.DBGridEh1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
 
     auto* bar = new QHBoxLayout;
-    for (QPushButton* b : {btnQuery, btnPrint, btnFilter, btnRefresh, btnOption, btnExit})
+    for (QPushButton* b : {ui.btnQuery, ui.btnPrint, ui.btnFilter, ui.btnRefresh, ui.btnOption, ui.btnExit})
         bar->addWidget(b);
     bar->addStretch(1);
     auto* range = new QHBoxLayout;
     range->addWidget(new QLabel(QStringLiteral("预约就诊时间："), this));
-    range->addWidget(dtpYYRQKS);
-    range->addWidget(dtpYYSJKS);
+    range->addWidget(ui.dtpYYRQKS);
+    range->addWidget(ui.dtpYYSJKS);
     range->addWidget(new QLabel(QStringLiteral("------"), this));
-    range->addWidget(dtpYYRQJS);
-    range->addWidget(dtpYYSJJS);
+    range->addWidget(ui.dtpYYRQJS);
+    range->addWidget(ui.dtpYYSJJS);
     range->addStretch(1);
     auto* main = new QVBoxLayout(this);
     main->addLayout(bar);
     main->addLayout(range);
-    main->addWidget(DBGridEh1, 1);
+    main->addWidget(ui.DBGridEh1, 1);
 
-    connect(btnQuery, &QPushButton::clicked, this, &TfrmYS_YYBRCX::Query);
-    connect(btnPrint, &QPushButton::clicked, this, &TfrmYS_YYBRCX::Print);
-    connect(btnFilter, &QPushButton::clicked, m_filter, &TDbGridEhFilter::FilterCurrentColumn);
-    connect(btnRefresh, &QPushButton::clicked, m_filter, &TDbGridEhFilter::ClearFilter);
-    connect(btnOption, &QPushButton::clicked, m_agent, &TDBgridEhAgent::Execute);
-    connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui.btnQuery, &QPushButton::clicked, this, &TfrmYS_YYBRCX::Query);
+    connect(ui.btnPrint, &QPushButton::clicked, this, &TfrmYS_YYBRCX::Print);
+    connect(ui.btnFilter, &QPushButton::clicked, m_filter, &TDbGridEhFilter::FilterCurrentColumn);
+    connect(ui.btnRefresh, &QPushButton::clicked, m_filter, &TDbGridEhFilter::ClearFilter);
+    connect(ui.btnOption, &QPushButton::clicked, m_agent, &TDBgridEhAgent::Execute);
+    connect(ui.btnExit, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void TfrmYS_YYBRCX::Query()
 {
     m_filter->ClearFilter();
     try {
-        m_rows = AppointmentPatients(m_db, Login().CurEmpNo, dtpYYRQKS->date(), dtpYYSJKS->time(),
-                                     dtpYYRQJS->date(), dtpYYSJJS->time());
+        m_rows = AppointmentPatients(m_db, Login().CurEmpNo, ui.dtpYYRQKS->date(), ui.dtpYYSJKS->time(),
+                                     ui.dtpYYRQJS->date(), ui.dtpYYSJJS->time());
     } catch (const DbError& e) {
         ShowError(DBErrorMessage(e.text()));
         return;
     }
-    fillStatGrid(DBGridEh1, m_rows);
+    fillStatGrid(ui.DBGridEh1, m_rows);
     // The statement's order until a title is clicked; then by that column.
-    if (DBGridEh1->horizontalHeader()->sortIndicatorSection() >= DBGridEh1->columnCount())
-        DBGridEh1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    DBGridEh1->setSortingEnabled(true);
+    if (ui.DBGridEh1->horizontalHeader()->sortIndicatorSection() >= ui.DBGridEh1->columnCount())
+        ui.DBGridEh1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    ui.DBGridEh1->setSortingEnabled(true);
 }
 
 void TfrmYS_YYBRCX::Print()
 {
-    ShowGridReport(DBGridEh1, QStringLiteral("门诊预约病人"),
-                   QStringLiteral("日期:") + dtpYYRQKS->date().toString(QStringLiteral("yyyy.MM.dd")) +
-                       QStringLiteral("--") + dtpYYRQJS->date().toString(QStringLiteral("yyyy.MM.dd")),
+    ShowGridReport(ui.DBGridEh1, QStringLiteral("门诊预约病人"),
+                   QStringLiteral("日期:") + ui.dtpYYRQKS->date().toString(QStringLiteral("yyyy.MM.dd")) +
+                       QStringLiteral("--") + ui.dtpYYRQJS->date().toString(QStringLiteral("yyyy.MM.dd")),
                    QString());
 }

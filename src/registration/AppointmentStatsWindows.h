@@ -33,19 +33,6 @@ public:
     const std::vector<AppointmentStatRow>& Summary() const { return m_summary; }
     const std::vector<AppointmentStatRow>& Detail() const { return m_detail; }
 
-    QDateEdit* dtmpckrFromDate = nullptr;
-    QDateEdit* dtmpckrToDate = nullptr;
-    QRadioButton* rbOutpatient = nullptr;  // "门诊"
-    QRadioButton* rbInpatient = nullptr;   // "住院"
-    TInputEditBDE* edt_ks = nullptr;
-    TInputEditBDE* edt_ys = nullptr;
-    QListWidget* chklstYYLB = nullptr;
-    QCheckBox* chk_YYMX = nullptr;
-    QPushButton* btnBtnQuery = nullptr;
-    QPushButton* btnBtnTSDY = nullptr;
-    QPushButton* btnBtnExit = nullptr;
-    QTableWidget* DBGridEh_Data = nullptr;
-    QTableWidget* DBGridEh_DetailData = nullptr;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -61,6 +48,23 @@ private:
     std::vector<AppointmentStatRow> m_detail;
     TDbGridEhFilter* m_filter = nullptr;
     bool m_shown = false;
+
+    // The widgets, by the object names tests find them by.
+    struct Ui {
+        QDateEdit* dtmpckrFromDate = nullptr;
+        QDateEdit* dtmpckrToDate = nullptr;
+        QRadioButton* rbOutpatient = nullptr;  // "门诊"
+        QRadioButton* rbInpatient = nullptr;   // "住院"
+        TInputEditBDE* edt_ks = nullptr;
+        TInputEditBDE* edt_ys = nullptr;
+        QListWidget* chklstYYLB = nullptr;
+        QCheckBox* chk_YYMX = nullptr;
+        QPushButton* btnBtnQuery = nullptr;
+        QPushButton* btnBtnTSDY = nullptr;
+        QPushButton* btnBtnExit = nullptr;
+        QTableWidget* DBGridEh_Data = nullptr;
+        QTableWidget* DBGridEh_DetailData = nullptr;
+    } ui;
 };
 
 // "预约病人查询": the logged-in doctor's patients whose registration holds an appointment
@@ -74,21 +78,25 @@ public:
     void Print();
     const std::vector<AppointmentStatRow>& Rows() const { return m_rows; }
 
-    QDateEdit* dtpYYRQKS = nullptr;
-    QTimeEdit* dtpYYSJKS = nullptr;
-    QDateEdit* dtpYYRQJS = nullptr;
-    QTimeEdit* dtpYYSJJS = nullptr;
-    QTableWidget* DBGridEh1 = nullptr;
-    QPushButton* btnQuery = nullptr;
-    QPushButton* btnPrint = nullptr;
-    QPushButton* btnFilter = nullptr;
-    QPushButton* btnRefresh = nullptr;
-    QPushButton* btnOption = nullptr;
-    QPushButton* btnExit = nullptr;
 
 private:
     DbSession& m_db;
     std::vector<AppointmentStatRow> m_rows;
     TDbGridEhFilter* m_filter = nullptr;
     TDBgridEhAgent* m_agent = nullptr;
+
+    // The widgets, by the object names tests find them by.
+    struct Ui {
+        QDateEdit* dtpYYRQKS = nullptr;
+        QTimeEdit* dtpYYSJKS = nullptr;
+        QDateEdit* dtpYYRQJS = nullptr;
+        QTimeEdit* dtpYYSJJS = nullptr;
+        QTableWidget* DBGridEh1 = nullptr;
+        QPushButton* btnQuery = nullptr;
+        QPushButton* btnPrint = nullptr;
+        QPushButton* btnFilter = nullptr;
+        QPushButton* btnRefresh = nullptr;
+        QPushButton* btnOption = nullptr;
+        QPushButton* btnExit = nullptr;
+    } ui;
 };

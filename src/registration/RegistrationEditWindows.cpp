@@ -96,65 +96,65 @@ TRegistrationEditDetail::TRegistrationEditDetail(DbSession& db, bool cancel, QWi
     : QDialog(parent), m_db(db), m_cancel(cancel), m_proc(NewRegistrationEditProc())
 {
     setObjectName(cancel ? QStringLiteral("frmMZSF_BRGH00_CANCEL") : QStringLiteral("frmMZYS_BRGH00_CANCEL"));
-    edtXM = lineEdit(this, "edtXM");
-    cmbXB = comboBox(this, "cmbXB", {QStringLiteral("男"), QStringLiteral("女")}, true);
-    dtpCSRQ = dateEdit(this, "dtpCSRQ");
-    edtMZ = lineEdit(this, "edtMZ");
-    edtZJHM = lineEdit(this, "edtZJHM");
-    edtZJLX = lineEdit(this, "edtZJLX");
-    edtZJLX->setText(QStringLiteral("身份证"));
-    edtZJLX->hide();
-    edtJTDZ = lineEdit(this, "edtJTDZ");
-    edtFB = lineEdit(this, "edtFB");
-    edtDWMC = lineEdit(this, "edtDWMC");
-    edtZY = lineEdit(this, "edtZY");
-    edtZY->hide();
-    cmbSFCZ = comboBox(this, "cmbSFCZ", {QStringLiteral("初诊"), QStringLiteral("复诊")}, true);
-    edtBLH = lineEdit(this, "edtBLH");
-    edtGHH = lineEdit(this, "edtGHH");
-    edtGHH->setReadOnly(true);
-    cmbGHLB = comboBox(this, "cmbGHLB", {}, false);
-    edtGHKS = lineEdit(this, "edtGHKS");
-    edtGHKS->setReadOnly(true);
-    edtGHKSID = lineEdit(this, "edtGHKSID");
-    edtGHKSID->hide();
-    edtYSXM = lineEdit(this, "edtYSXM");
-    edtYSXM->setReadOnly(true);
-    edtYSID = lineEdit(this, "edtYSID");
-    edtYSID->hide();
-    edtGHHJ = lineEdit(this, "edtGHHJ");
-    edtGHHJ->setReadOnly(true);
-    edtFJF = lineEdit(this, "edtFJF");
-    edtFJF->setReadOnly(true);
-    edtFJF->installEventFilter(this);
-    edtGHDH = lineEdit(this, "edtGHDH");
-    edtGHDH->setText(QStringLiteral("0"));
-    dtpGHRQ = dateEdit(this, "dtpGHRQ");
-    dtpGHRQ->setEnabled(false);
-    cmbLNYD = comboBox(this, "cmbLNYD", {QStringLiteral("是"), QStringLiteral("否")}, true);
-    cmbLNYD->setCurrentText(QStringLiteral("否"));
-    cmbYXJB = comboBox(this, "cmbYXJB", {}, true);
-    cmbYXJB->setCurrentText(QStringLiteral("普通"));
-    edtYGHF = lineEdit(this, "edtYGHF");
-    edtYGHF->setReadOnly(true);
-    edtGFZH = lineEdit(this, "edtGFZH");
-    chkBLBF = new QCheckBox(QStringLiteral("补收病历本费(&S)"), this);
-    chkBLBF->setObjectName(QStringLiteral("chkBLBF"));
-    edtXJHJ = lineEdit(this, "edtXJHJ");
-    edtXJHJ->hide();
-    btnOK = pushButton(this, "btnOK", QStringLiteral("确定(&Q)"));
-    btnExit = pushButton(this, "btnExit", QStringLiteral("退出(&X)"));
-    btnPrint = pushButton(this, "btnPrint", QStringLiteral("打印(&P)"));
-    btnPrint->hide();
+    ui.edtXM = lineEdit(this, "edtXM");
+    ui.cmbXB = comboBox(this, "cmbXB", {QStringLiteral("男"), QStringLiteral("女")}, true);
+    ui.dtpCSRQ = dateEdit(this, "dtpCSRQ");
+    ui.edtMZ = lineEdit(this, "edtMZ");
+    ui.edtZJHM = lineEdit(this, "edtZJHM");
+    ui.edtZJLX = lineEdit(this, "edtZJLX");
+    ui.edtZJLX->setText(QStringLiteral("身份证"));
+    ui.edtZJLX->hide();
+    ui.edtJTDZ = lineEdit(this, "edtJTDZ");
+    ui.edtFB = lineEdit(this, "edtFB");
+    ui.edtDWMC = lineEdit(this, "edtDWMC");
+    ui.edtZY = lineEdit(this, "edtZY");
+    ui.edtZY->hide();
+    ui.cmbSFCZ = comboBox(this, "cmbSFCZ", {QStringLiteral("初诊"), QStringLiteral("复诊")}, true);
+    ui.edtBLH = lineEdit(this, "edtBLH");
+    ui.edtGHH = lineEdit(this, "edtGHH");
+    ui.edtGHH->setReadOnly(true);
+    ui.cmbGHLB = comboBox(this, "cmbGHLB", {}, false);
+    ui.edtGHKS = lineEdit(this, "edtGHKS");
+    ui.edtGHKS->setReadOnly(true);
+    ui.edtGHKSID = lineEdit(this, "edtGHKSID");
+    ui.edtGHKSID->hide();
+    ui.edtYSXM = lineEdit(this, "edtYSXM");
+    ui.edtYSXM->setReadOnly(true);
+    ui.edtYSID = lineEdit(this, "edtYSID");
+    ui.edtYSID->hide();
+    ui.edtGHHJ = lineEdit(this, "edtGHHJ");
+    ui.edtGHHJ->setReadOnly(true);
+    ui.edtFJF = lineEdit(this, "edtFJF");
+    ui.edtFJF->setReadOnly(true);
+    ui.edtFJF->installEventFilter(this);
+    ui.edtGHDH = lineEdit(this, "edtGHDH");
+    ui.edtGHDH->setText(QStringLiteral("0"));
+    ui.dtpGHRQ = dateEdit(this, "dtpGHRQ");
+    ui.dtpGHRQ->setEnabled(false);
+    ui.cmbLNYD = comboBox(this, "cmbLNYD", {QStringLiteral("是"), QStringLiteral("否")}, true);
+    ui.cmbLNYD->setCurrentText(QStringLiteral("否"));
+    ui.cmbYXJB = comboBox(this, "cmbYXJB", {}, true);
+    ui.cmbYXJB->setCurrentText(QStringLiteral("普通"));
+    ui.edtYGHF = lineEdit(this, "edtYGHF");
+    ui.edtYGHF->setReadOnly(true);
+    ui.edtGFZH = lineEdit(this, "edtGFZH");
+    ui.chkBLBF = new QCheckBox(QStringLiteral("补收病历本费(&S)"), this);
+    ui.chkBLBF->setObjectName(QStringLiteral("chkBLBF"));
+    ui.edtXJHJ = lineEdit(this, "edtXJHJ");
+    ui.edtXJHJ->hide();
+    ui.btnOK = pushButton(this, "btnOK", QStringLiteral("确定(&Q)"));
+    ui.btnExit = pushButton(this, "btnExit", QStringLiteral("退出(&X)"));
+    ui.btnPrint = pushButton(this, "btnPrint", QStringLiteral("打印(&P)"));
+    ui.btnPrint->hide();
 
     auto* form = new QGridLayout;
     const std::pair<const char*, QWidget*> fields[] = {
-        {"姓名", edtXM},     {"性别", cmbXB},       {"出生日期", dtpCSRQ}, {"民族", edtMZ},
-        {"证件号码", edtZJHM}, {"家庭地址", edtJTDZ}, {"费别", edtFB},       {"单位名称", edtDWMC},
-        {"是否初诊", cmbSFCZ}, {"病历号", edtBLH},    {"挂号号", edtGHH},    {"挂号类别", cmbGHLB},
-        {"挂号科室", edtGHKS}, {"医生姓名", edtYSXM}, {"挂号合计", edtGHHJ}, {"附加费", edtFJF},
-        {"挂号单号", edtGHDH}, {"挂号日期", dtpGHRQ}, {"老年优待", cmbLNYD}, {"优先级别", cmbYXJB},
-        {"原挂号费", edtYGHF}, {"公费证号", edtGFZH},
+        {"姓名", ui.edtXM},     {"性别", ui.cmbXB},       {"出生日期", ui.dtpCSRQ}, {"民族", ui.edtMZ},
+        {"证件号码", ui.edtZJHM}, {"家庭地址", ui.edtJTDZ}, {"费别", ui.edtFB},       {"单位名称", ui.edtDWMC},
+        {"是否初诊", ui.cmbSFCZ}, {"病历号", ui.edtBLH},    {"挂号号", ui.edtGHH},    {"挂号类别", ui.cmbGHLB},
+        {"挂号科室", ui.edtGHKS}, {"医生姓名", ui.edtYSXM}, {"挂号合计", ui.edtGHHJ}, {"附加费", ui.edtFJF},
+        {"挂号单号", ui.edtGHDH}, {"挂号日期", ui.dtpGHRQ}, {"老年优待", ui.cmbLNYD}, {"优先级别", ui.cmbYXJB},
+        {"原挂号费", ui.edtYGHF}, {"公费证号", ui.edtGFZH},
     };
     int i = 0;
     for (const auto& [caption, w] : fields) {
@@ -162,10 +162,10 @@ TRegistrationEditDetail::TRegistrationEditDetail(DbSession& db, bool cancel, QWi
         form->addWidget(w, i / 2, (i % 2) * 2 + 1);
         ++i;
     }
-    form->addWidget(chkBLBF, i / 2 + 1, 0, 1, 2);
+    form->addWidget(ui.chkBLBF, i / 2 + 1, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    for (QPushButton* b : {btnOK, btnPrint, btnExit})
+    for (QPushButton* b : {ui.btnOK, ui.btnPrint, ui.btnExit})
         buttons->addWidget(b);
     auto* main = new QVBoxLayout(this);
     main->addLayout(form);
@@ -174,18 +174,18 @@ TRegistrationEditDetail::TRegistrationEditDetail(DbSession& db, bool cancel, QWi
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
 
-    connect(btnOK, &QPushButton::clicked, this, &TRegistrationEditDetail::OkClick);
-    connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(chkBLBF, &QCheckBox::toggled, this, &TRegistrationEditDetail::recordBookToggled);
-    connect(cmbGHLB, &QComboBox::currentTextChanged, this, &TRegistrationEditDetail::categoryChanged);
-    connect(edtGHKS, &QLineEdit::textChanged, this, &TRegistrationEditDetail::departmentChanged);
-    connect(cmbLNYD, &QComboBox::currentTextChanged, this, [this] {
+    connect(ui.btnOK, &QPushButton::clicked, this, &TRegistrationEditDetail::OkClick);
+    connect(ui.btnExit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui.chkBLBF, &QCheckBox::toggled, this, &TRegistrationEditDetail::recordBookToggled);
+    connect(ui.cmbGHLB, &QComboBox::currentTextChanged, this, &TRegistrationEditDetail::categoryChanged);
+    connect(ui.edtGHKS, &QLineEdit::textChanged, this, &TRegistrationEditDetail::departmentChanged);
+    connect(ui.cmbLNYD, &QComboBox::currentTextChanged, this, [this] {
         if (!m_filling)
             RecomputeFees();
     });
-    for (QLineEdit* e : {edtBLH, edtXM, edtFB, edtGHKS, edtGHHJ})
+    for (QLineEdit* e : {ui.edtBLH, ui.edtXM, ui.edtFB, ui.edtGHKS, ui.edtGHHJ})
         connect(e, &QLineEdit::textChanged, this, &TRegistrationEditDetail::updateOk);
-    for (QComboBox* c : {cmbXB, cmbSFCZ, cmbGHLB})
+    for (QComboBox* c : {ui.cmbXB, ui.cmbSFCZ, ui.cmbGHLB})
         connect(c, &QComboBox::currentTextChanged, this, &TRegistrationEditDetail::updateOk);
     updateOk();
 }
@@ -196,22 +196,22 @@ void TRegistrationEditDetail::SetMode(const QString& mode)
     setWindowTitle(QStringLiteral("门诊病人") + mode);
     RecordBookPrice = ::RecordBookPrice(m_db);
     if (m_cancel) {
-        btnOK->setText(QStringLiteral("退号(&Q)"));
+        ui.btnOK->setText(QStringLiteral("退号(&Q)"));
         ChangeKind = QStringLiteral("0");
-        edtBLH->setReadOnly(true);
-        for (QWidget* w : std::initializer_list<QWidget*>{edtXM, cmbXB, dtpCSRQ, edtFB, cmbSFCZ, cmbGHLB, edtGHKS,
-                                                          edtYSXM, cmbLNYD, cmbYXJB, chkBLBF})
+        ui.edtBLH->setReadOnly(true);
+        for (QWidget* w : std::initializer_list<QWidget*>{ui.edtXM, ui.cmbXB, ui.dtpCSRQ, ui.edtFB, ui.cmbSFCZ, ui.cmbGHLB, ui.edtGHKS,
+                                                          ui.edtYSXM, ui.cmbLNYD, ui.cmbYXJB, ui.chkBLBF})
             w->setEnabled(false);
-        chkBLBF->show();
-        btnPrint->hide();
+        ui.chkBLBF->show();
+        ui.btnPrint->hide();
     } else {
-        btnOK->setText(QStringLiteral("改号(&Q)"));
+        ui.btnOK->setText(QStringLiteral("改号(&Q)"));
         ChangeKind = QStringLiteral("1");
         // Only the category changes here.
-        for (QWidget* w : std::initializer_list<QWidget*>{edtBLH, edtXM, cmbXB, dtpCSRQ, edtFB, cmbSFCZ, edtGHKS,
-                                                          edtYSXM, cmbLNYD, cmbYXJB, edtGHDH, edtGFZH})
+        for (QWidget* w : std::initializer_list<QWidget*>{ui.edtBLH, ui.edtXM, ui.cmbXB, ui.dtpCSRQ, ui.edtFB, ui.cmbSFCZ, ui.edtGHKS,
+                                                          ui.edtYSXM, ui.cmbLNYD, ui.cmbYXJB, ui.edtGHDH, ui.edtGFZH})
             w->setEnabled(false);
-        chkBLBF->hide();
+        ui.chkBLBF->hide();
     }
 }
 
@@ -219,11 +219,11 @@ void TRegistrationEditDetail::LoadPatient(qint64 patient)
 {
     const RegistrationPatient p = LoadRegistrationPatient(m_db, patient);
     InsuranceClass = p.insuranceClass;
-    edtZJHM->setText(p.idNo);
-    edtMZ->setText(p.nation);
-    edtZY->setText(p.occupation);
-    edtDWMC->setText(p.employer);
-    edtJTDZ->setText(p.address);
+    ui.edtZJHM->setText(p.idNo);
+    ui.edtMZ->setText(p.nation);
+    ui.edtZY->setText(p.occupation);
+    ui.edtDWMC->setText(p.employer);
+    ui.edtJTDZ->setText(p.address);
 }
 
 void TRegistrationEditDetail::FillFromRow(const ListedRegistration& row)
@@ -231,29 +231,29 @@ void TRegistrationEditDetail::FillFromRow(const ListedRegistration& row)
     m_filling = true;
     PatientId = row.value(QStringLiteral("BRID00")).toLongLong();
     PaymentKind = row.value(QStringLiteral("LBBH00"));
-    edtBLH->setText(row.value(QStringLiteral("BRBLH0")));
-    edtXM->setText(row.value(QStringLiteral("XM0000")));
-    cmbXB->setCurrentText(row.value(QStringLiteral("XB0000")));
-    edtGFZH->setText(row.value(QStringLiteral("GFZH00")));
-    dtpCSRQ->setDate(YmdTextToDate(row.value(QStringLiteral("CSRQ00"))));
-    dtpGHRQ->setDate(YmdTextToDate(row.value(QStringLiteral("GHRQ00"))));
+    ui.edtBLH->setText(row.value(QStringLiteral("BRBLH0")));
+    ui.edtXM->setText(row.value(QStringLiteral("XM0000")));
+    ui.cmbXB->setCurrentText(row.value(QStringLiteral("XB0000")));
+    ui.edtGFZH->setText(row.value(QStringLiteral("GFZH00")));
+    ui.dtpCSRQ->setDate(YmdTextToDate(row.value(QStringLiteral("CSRQ00"))));
+    ui.dtpGHRQ->setDate(YmdTextToDate(row.value(QStringLiteral("GHRQ00"))));
     InsuranceRegNo = row.value(QStringLiteral("YBGHH0"));
-    edtGHH->setText(row.value(QStringLiteral("GHH000")));
-    edtXJHJ->setText(MoneyText(RegistrationCashTotal(m_db, edtGHH->text())));
-    cmbSFCZ->setCurrentText(row.value(QStringLiteral("SFCZMC")));
-    edtFB->setText(row.value(QStringLiteral("FBMC00")));
-    cmbLNYD->setCurrentText(row.value(QStringLiteral("NLYDMC")));
-    cmbYXJB->setCurrentText(row.value(QStringLiteral("HZLBMC")));
+    ui.edtGHH->setText(row.value(QStringLiteral("GHH000")));
+    ui.edtXJHJ->setText(MoneyText(RegistrationCashTotal(m_db, ui.edtGHH->text())));
+    ui.cmbSFCZ->setCurrentText(row.value(QStringLiteral("SFCZMC")));
+    ui.edtFB->setText(row.value(QStringLiteral("FBMC00")));
+    ui.cmbLNYD->setCurrentText(row.value(QStringLiteral("NLYDMC")));
+    ui.cmbYXJB->setCurrentText(row.value(QStringLiteral("HZLBMC")));
     OwnCategory = row.value(QStringLiteral("GHLBMC"));
-    cmbGHLB->clear();
-    cmbGHLB->addItem(OwnCategory);
-    edtGHKSID->setText(row.value(QStringLiteral("GHKS00")));
-    edtGHKS->setText(row.value(QStringLiteral("GHKSMC")));
+    ui.cmbGHLB->clear();
+    ui.cmbGHLB->addItem(OwnCategory);
+    ui.edtGHKSID->setText(row.value(QStringLiteral("GHKS00")));
+    ui.edtGHKS->setText(row.value(QStringLiteral("GHKSMC")));
     m_filling = false;
     ScheduleId = 0;
     RecomputeFees();
-    edtYSID->setText(row.value(QStringLiteral("JZYS00")));
-    edtYSXM->setText(row.value(QStringLiteral("JZYSXM")));
+    ui.edtYSID->setText(row.value(QStringLiteral("JZYS00")));
+    ui.edtYSXM->setText(row.value(QStringLiteral("JZYSXM")));
     updateOk();
 }
 
@@ -262,34 +262,34 @@ void TRegistrationEditDetail::FormShow()
     m_filling = true;
     // The registration keeps its own waiting priority: the box cannot be changed here, so
     // the first entry of the list would silently replace it.
-    const QString ownPriority = cmbYXJB->currentText().trimmed();
-    cmbYXJB->clear();
-    cmbYXJB->addItems(PriorityItems(m_db));
-    const int own = cmbYXJB->findText(ownPriority);
-    cmbYXJB->setCurrentIndex(own >= 0 ? own : (cmbYXJB->count() > 0 ? 0 : -1));
+    const QString ownPriority = ui.cmbYXJB->currentText().trimmed();
+    ui.cmbYXJB->clear();
+    ui.cmbYXJB->addItems(PriorityItems(m_db));
+    const int own = ui.cmbYXJB->findText(ownPriority);
+    ui.cmbYXJB->setCurrentIndex(own >= 0 ? own : (ui.cmbYXJB->count() > 0 ? 0 : -1));
     m_filling = false;
-    const RegistrationCharge charge = ReadRegistrationCharge(m_db, edtGHH->text());
+    const RegistrationCharge charge = ReadRegistrationCharge(m_db, ui.edtGHH->text());
     ChargedBefore = charge.chargedBefore;
     if (charge.recordBook)
-        chkBLBF->setChecked(true);
+        ui.chkBLBF->setChecked(true);
     if (m_cancel) {
-        const double total = edtGHHJ->text().trimmed().isEmpty() ? 0 : edtGHHJ->text().toDouble();
+        const double total = ui.edtGHHJ->text().trimmed().isEmpty() ? 0 : ui.edtGHHJ->text().toDouble();
         ChargeSurplus = ChargedBefore - total;
-        edtYGHF->setText(MoneyText(total));
-        if (edtGHHJ->text().trimmed().isEmpty())
-            edtGHHJ->setText(QStringLiteral("0"));
+        ui.edtYGHF->setText(MoneyText(total));
+        if (ui.edtGHHJ->text().trimmed().isEmpty())
+            ui.edtGHHJ->setText(QStringLiteral("0"));
         CategoryFee = total - AdditionalFees;
     } else {
         // The fee of the registration's own category, before anything is chosen.
-        const qint64 dept = edtGHKSID->text().trimmed().toLongLong();
-        const double own = ::CategoryFee(m_db, OwnCategory, cmbLNYD->currentText()) +
-                           ReadAdditionalFees(m_db, cmbSFCZ->currentText(), OwnCategory, dept, false).sum;
-        edtYGHF->setText(QString::number(own));
+        const qint64 dept = ui.edtGHKSID->text().trimmed().toLongLong();
+        const double own = ::CategoryFee(m_db, OwnCategory, ui.cmbLNYD->currentText()) +
+                           ReadAdditionalFees(m_db, ui.cmbSFCZ->currentText(), OwnCategory, dept, false).sum;
+        ui.edtYGHF->setText(QString::number(own));
         m_filling = true;
-        cmbGHLB->clear();
+        ui.cmbGHLB->clear();
         for (const auto& [name, code] : ChangeCategoryChoices(m_db, Login().CurDeptNo, Login().CurEmpNo, PatientId))
-            cmbGHLB->addItem(name, code);
-        cmbGHLB->setCurrentIndex(cmbGHLB->count() > 0 ? 0 : -1);
+            ui.cmbGHLB->addItem(name, code);
+        ui.cmbGHLB->setCurrentIndex(ui.cmbGHLB->count() > 0 ? 0 : -1);
         m_filling = false;
         categoryChanged();
     }
@@ -299,19 +299,19 @@ void TRegistrationEditDetail::FormShow()
 void TRegistrationEditDetail::ComputeCategoryFee()
 {
     CategoryFeeText.clear();
-    const QString category = cmbGHLB->currentText();
-    CategoryFee = ::CategoryFee(m_db, category, cmbLNYD->currentText());
+    const QString category = ui.cmbGHLB->currentText();
+    CategoryFee = ::CategoryFee(m_db, category, ui.cmbLNYD->currentText());
     CategoryFeeText = category + QStringLiteral(":") + QString::number(CategoryFee);
     ShowFeeTotal();
 }
 
 void TRegistrationEditDetail::ComputeAdditionalFees()
 {
-    const ::AdditionalFees f = ReadAdditionalFees(m_db, cmbSFCZ->currentText(), cmbGHLB->currentText(),
-                                                edtGHKSID->text().trimmed().toLongLong(), true);
+    const ::AdditionalFees f = ReadAdditionalFees(m_db, ui.cmbSFCZ->currentText(), ui.cmbGHLB->currentText(),
+                                                ui.edtGHKSID->text().trimmed().toLongLong(), true);
     AdditionalFees = f.sum;
     AdditionalFeeText = f.text;
-    if (chkBLBF->isChecked())
+    if (ui.chkBLBF->isChecked())
         CategoryFee += RecordBookPrice;
     if (m_cancel && ChargeSurplus > 0)
         AdditionalFees += ChargeSurplus;
@@ -320,15 +320,15 @@ void TRegistrationEditDetail::ComputeAdditionalFees()
 
 void TRegistrationEditDetail::ShowFeeTotal()
 {
-    edtGHHJ->setText(MoneyText(CategoryFee + AdditionalFees));
-    edtFJF->setText(AdditionalFeeText + CategoryFeeText);
+    ui.edtGHHJ->setText(MoneyText(CategoryFee + AdditionalFees));
+    ui.edtFJF->setText(AdditionalFeeText + CategoryFeeText);
 }
 
 void TRegistrationEditDetail::RecomputeFees()
 {
-    if (!cmbGHLB->currentText().trimmed().isEmpty())
+    if (!ui.cmbGHLB->currentText().trimmed().isEmpty())
         ComputeCategoryFee();
-    if (!edtGHKS->text().trimmed().isEmpty())
+    if (!ui.edtGHKS->text().trimmed().isEmpty())
         ComputeAdditionalFees();
 }
 
@@ -339,8 +339,8 @@ void TRegistrationEditDetail::categoryChanged()
     ScheduleId = 0;
     RecomputeFees();
     if (m_cancel) {
-        edtYSID->clear();
-        edtYSXM->clear();
+        ui.edtYSID->clear();
+        ui.edtYSXM->clear();
     }
 }
 
@@ -350,34 +350,34 @@ void TRegistrationEditDetail::departmentChanged()
         return;
     ScheduleId = 0;
     RecomputeFees();
-    edtYSID->clear();
-    edtYSXM->clear();
+    ui.edtYSID->clear();
+    ui.edtYSXM->clear();
 }
 
 void TRegistrationEditDetail::recordBookToggled(bool on)
 {
     const double sign = on ? 1 : -1;
-    if (!edtGHHJ->text().trimmed().isEmpty())
-        edtGHHJ->setText(QString::number(edtGHHJ->text().toDouble() + sign * RecordBookPrice));
+    if (!ui.edtGHHJ->text().trimmed().isEmpty())
+        ui.edtGHHJ->setText(QString::number(ui.edtGHHJ->text().toDouble() + sign * RecordBookPrice));
     CategoryFee += sign * RecordBookPrice;
 }
 
 void TRegistrationEditDetail::updateOk()
 {
     bool ok = true;
-    for (const QString& t : {edtBLH->text(), edtXM->text(), cmbXB->currentText(), edtFB->text(),
-                             cmbSFCZ->currentText(), cmbGHLB->currentText(), edtGHKS->text()})
+    for (const QString& t : {ui.edtBLH->text(), ui.edtXM->text(), ui.cmbXB->currentText(), ui.edtFB->text(),
+                             ui.cmbSFCZ->currentText(), ui.cmbGHLB->currentText(), ui.edtGHKS->text()})
         ok = ok && !t.isEmpty();
-    btnOK->setEnabled(ok);
+    ui.btnOK->setEnabled(ok);
 }
 
 void TRegistrationEditDetail::OkClick()
 {
-    if (cmbLNYD->currentText().trimmed().isEmpty())
-        cmbLNYD->setCurrentText(QStringLiteral("否"));
-    if (cmbYXJB->currentText().trimmed().isEmpty())
-        cmbYXJB->setCurrentText(QStringLiteral("普通"));
-    const QString firstVisit = cmbSFCZ->currentText().trimmed();
+    if (ui.cmbLNYD->currentText().trimmed().isEmpty())
+        ui.cmbLNYD->setCurrentText(QStringLiteral("否"));
+    if (ui.cmbYXJB->currentText().trimmed().isEmpty())
+        ui.cmbYXJB->setCurrentText(QStringLiteral("普通"));
+    const QString firstVisit = ui.cmbSFCZ->currentText().trimmed();
     if (firstVisit != QStringLiteral("初诊") && firstVisit != QStringLiteral("复诊")) {
         captionBox(QStringLiteral("是否初诊只能填写初诊或复诊！"), QStringLiteral("提示"));
         return;
@@ -387,11 +387,11 @@ void TRegistrationEditDetail::OkClick()
     try {
         if (!m_cancel)
             RecomputeFees();
-        const double total = edtGHHJ->text().toDouble();
-        if (ZeroFeeRefused(m_db, m_cancel, ChargedBefore, total, edtFB->text(), cmbGHLB->currentText())) {
+        const double total = ui.edtGHHJ->text().toDouble();
+        if (ZeroFeeRefused(m_db, m_cancel, ChargedBefore, total, ui.edtFB->text(), ui.cmbGHLB->currentText())) {
             captionBox(QString::fromUtf8(ZeroFeeRefusalText), QStringLiteral("非法操作"));
-            if (cmbGHLB->isEnabled())
-                cmbGHLB->setFocus();
+            if (ui.cmbGHLB->isEnabled())
+                ui.cmbGHLB->setFocus();
             return;
         }
         SaveRegistrationChange();
@@ -403,7 +403,7 @@ void TRegistrationEditDetail::OkClick()
 void TRegistrationEditDetail::SaveRegistrationChange()
 {
     DbSession& db = m_db;
-    const QString regNo = edtGHH->text().trimmed();
+    const QString regNo = ui.edtGHH->text().trimmed();
     if (m_cancel) {
         if (regNo.isEmpty()) {
             ShowWarning(QStringLiteral("没找到挂号！"));
@@ -425,22 +425,22 @@ void TRegistrationEditDetail::SaveRegistrationChange()
     RegistrationEdit e;
     e.regNo = regNo;
     e.insuranceRegNo = InsuranceRegNo;
-    e.recordNo = edtBLH->text();
-    e.category = cmbGHLB->currentText();
-    e.firstVisit = cmbSFCZ->currentText();
-    e.name = edtXM->text();
-    e.sex = cmbXB->currentText();
-    e.birth = dtpCSRQ->date().toString(QStringLiteral("yyyyMMdd"));
-    e.feeClass = edtFB->text();
-    e.elderly = cmbLNYD->currentText();
-    e.priority = cmbYXJB->currentText();
-    e.slipNo = edtGHDH->text();
+    e.recordNo = ui.edtBLH->text();
+    e.category = ui.cmbGHLB->currentText();
+    e.firstVisit = ui.cmbSFCZ->currentText();
+    e.name = ui.edtXM->text();
+    e.sex = ui.cmbXB->currentText();
+    e.birth = ui.dtpCSRQ->date().toString(QStringLiteral("yyyyMMdd"));
+    e.feeClass = ui.edtFB->text();
+    e.elderly = ui.cmbLNYD->currentText();
+    e.priority = ui.cmbYXJB->currentText();
+    e.slipNo = ui.edtGHDH->text();
     e.insuranceClass = InsuranceClass;
-    e.department = edtGHKSID->text().trimmed().toLongLong();
-    e.doctor = edtYSID->text().trimmed().toLongLong();
-    e.doctorName = edtYSXM->text().trimmed().isEmpty() ? QString() : edtYSXM->text();
-    e.fee = edtGHHJ->text().toDouble();
-    e.recordBook = chkBLBF->isChecked();
+    e.department = ui.edtGHKSID->text().trimmed().toLongLong();
+    e.doctor = ui.edtYSID->text().trimmed().toLongLong();
+    e.doctorName = ui.edtYSXM->text().trimmed().isEmpty() ? QString() : ui.edtYSXM->text();
+    e.fee = ui.edtGHHJ->text().toDouble();
+    e.recordBook = ui.chkBLBF->isChecked();
     e.kind = ChangeKind;
     const RegistrationEditResult r =
         RunRegistrationEdit(db, m_proc, e, Login().CurEmpNo, Login().CurEmpName, Login().CurDeptNo);
@@ -456,13 +456,13 @@ void TRegistrationEditDetail::SaveRegistrationChange()
     // doctor reads it.
     if (m_cancel) {
         if (PaymentKind == QLatin1String("0"))
-            captionBox(QStringLiteral("请退还病人的挂号现金支付金额:") + edtXJHJ->text() + QStringLiteral("元"),
+            captionBox(QStringLiteral("请退还病人的挂号现金支付金额:") + ui.edtXJHJ->text() + QStringLiteral("元"),
                        QStringLiteral("提示"));
     } else {
         ShowMsgBox(QStringLiteral("改号成功！"), IMessageBoxes::Plain);
         if (PaymentKind == QLatin1String("0")) {
             const auto [text, caption] =
-                CashDifferenceMessage(edtXJHJ->text().toDouble(), RegistrationCashTotal(db, regNo));
+                CashDifferenceMessage(ui.edtXJHJ->text().toDouble(), RegistrationCashTotal(db, regNo));
             if (!text.isEmpty())
                 captionBox(text, caption);
         }
@@ -472,8 +472,8 @@ void TRegistrationEditDetail::SaveRegistrationChange()
 
 bool TRegistrationEditDetail::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == edtFJF && e->type() == QEvent::MouseButtonDblClick) {
-        captionBox(edtFJF->text(), QStringLiteral("挂号费提示"));
+    if (watched == ui.edtFJF && e->type() == QEvent::MouseButtonDblClick) {
+        captionBox(ui.edtFJF->text(), QStringLiteral("挂号费提示"));
         return true;
     }
     if (e->type() == QEvent::KeyPress) {
@@ -514,75 +514,75 @@ TRegistrationEditList::TRegistrationEditList(const RegistrationSessions& session
         return ReadICCard(QStringLiteral("1"), cardNo, empNo, patientId, faceNo);
     };
 
-    dtpBegin = dateEdit(this, "dtpBegin");
-    dtpEnd = dateEdit(this, "dtpEnd");
-    edtKH = lineEdit(this, "edtKH");
-    edtBLH = lineEdit(this, "edtBLH");
-    edtGHH = lineEdit(this, "edtGHH");
-    edtXM = lineEdit(this, "edtXM");
-    edtXB = lineEdit(this, "edtXB");
-    btnQuery = pushButton(this, "btnQuery", QStringLiteral("查询(&U)"));
-    btnReadCard = pushButton(this, "btnReadCard", QStringLiteral("读卡(&R)"));
-    btnOK = pushButton(this, "btnOK", QStringLiteral("确定(&Q)"));
-    btnExit = pushButton(this, "btnExit", QStringLiteral("退出(&X)"));
-    grid = new QTableWidget(0, int(std::size(ListColumns)), this);
-    grid->setObjectName(QStringLiteral("grid"));
+    ui.dtpBegin = dateEdit(this, "dtpBegin");
+    ui.dtpEnd = dateEdit(this, "dtpEnd");
+    ui.edtKH = lineEdit(this, "edtKH");
+    ui.edtBLH = lineEdit(this, "edtBLH");
+    ui.edtGHH = lineEdit(this, "edtGHH");
+    ui.edtXM = lineEdit(this, "edtXM");
+    ui.edtXB = lineEdit(this, "edtXB");
+    ui.btnQuery = pushButton(this, "btnQuery", QStringLiteral("查询(&U)"));
+    ui.btnReadCard = pushButton(this, "btnReadCard", QStringLiteral("读卡(&R)"));
+    ui.btnOK = pushButton(this, "btnOK", QStringLiteral("确定(&Q)"));
+    ui.btnExit = pushButton(this, "btnExit", QStringLiteral("退出(&X)"));
+    ui.grid = new QTableWidget(0, int(std::size(ListColumns)), this);
+    ui.grid->setObjectName(QStringLiteral("grid"));
     QStringList captions;
     for (const auto& c : ListColumns)
         captions << QString::fromUtf8(c[1]);
-    grid->setHorizontalHeaderLabels(captions);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->verticalHeader()->setVisible(false);
+    ui.grid->setHorizontalHeaderLabels(captions);
+    ui.grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui.grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui.grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui.grid->verticalHeader()->setVisible(false);
 
     auto* filters = new QGridLayout;
     auto label = [this](const char* text) { return new QLabel(QString::fromUtf8(text), this); };
-    const std::pair<const char*, QWidget*> row[] = {{"挂号日期", dtpBegin}, {"至", dtpEnd}, {"卡号", edtKH},
-                                                    {"病历号", edtBLH},    {"挂号号", edtGHH}, {"姓名", edtXM},
-                                                    {"性别", edtXB}};
+    const std::pair<const char*, QWidget*> row[] = {{"挂号日期", ui.dtpBegin}, {"至", ui.dtpEnd}, {"卡号", ui.edtKH},
+                                                    {"病历号", ui.edtBLH},    {"挂号号", ui.edtGHH}, {"姓名", ui.edtXM},
+                                                    {"性别", ui.edtXB}};
     int c = 0;
     for (const auto& [caption, w] : row) {
         QLabel* l = label(caption);
         filters->addWidget(l, 0, c++);
         filters->addWidget(w, 0, c++);
-        if (!cancel && w != edtKH) {
+        if (!cancel && w != ui.edtKH) {
             l->hide();
             w->hide();
             w->setEnabled(false);
         }
     }
-    filters->addWidget(btnReadCard, 0, c++);
-    filters->addWidget(btnQuery, 0, c++);
+    filters->addWidget(ui.btnReadCard, 0, c++);
+    filters->addWidget(ui.btnQuery, 0, c++);
     if (!cancel) {
-        btnQuery->hide();
-        btnQuery->setEnabled(false);
+        ui.btnQuery->hide();
+        ui.btnQuery->setEnabled(false);
     }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnExit);
+    buttons->addWidget(ui.btnOK);
+    buttons->addWidget(ui.btnExit);
     auto* main = new QVBoxLayout(this);
     main->addLayout(filters);
-    main->addWidget(grid, 1);
+    main->addWidget(ui.grid, 1);
     main->addLayout(buttons);
-    btnOK->setEnabled(false);
+    ui.btnOK->setEnabled(false);
 
-    for (QWidget* w : std::initializer_list<QWidget*>{edtKH, edtBLH, edtGHH, edtXM, edtXB, grid})
+    for (QWidget* w : std::initializer_list<QWidget*>{ui.edtKH, ui.edtBLH, ui.edtGHH, ui.edtXM, ui.edtXB, ui.grid})
         w->installEventFilter(this);
 
-    connect(btnQuery, &QPushButton::clicked, this, [this] {
+    connect(ui.btnQuery, &QPushButton::clicked, this, [this] {
         // A query started by the button swallows its database error.
         try {
             QueryRegistrations();
         } catch (const DbError&) {
         }
     });
-    connect(btnReadCard, &QPushButton::clicked, this, &TRegistrationEditList::ReadCardClick);
-    connect(btnOK, &QPushButton::clicked, this, &TRegistrationEditList::OkClick);
-    connect(btnExit, &QPushButton::clicked, this, &TRegistrationEditList::closeList);
-    connect(grid, &QTableWidget::cellDoubleClicked, this, [this] {
-        if (btnOK->isEnabled())
+    connect(ui.btnReadCard, &QPushButton::clicked, this, &TRegistrationEditList::ReadCardClick);
+    connect(ui.btnOK, &QPushButton::clicked, this, &TRegistrationEditList::OkClick);
+    connect(ui.btnExit, &QPushButton::clicked, this, &TRegistrationEditList::closeList);
+    connect(ui.grid, &QTableWidget::cellDoubleClicked, this, [this] {
+        if (ui.btnOK->isEnabled())
             OkClick();
     });
 }
@@ -591,7 +591,7 @@ void TRegistrationEditList::SetMode(const QString& mode)
 {
     Mode = mode;
     setWindowTitle(QStringLiteral("门诊病人") + mode);
-    btnOK->setText(mode == QStringLiteral("挂号修改") ? QStringLiteral("改号(&Q)") : QStringLiteral("退号(&Q)"));
+    ui.btnOK->setText(mode == QStringLiteral("挂号修改") ? QStringLiteral("改号(&Q)") : QStringLiteral("退号(&Q)"));
 }
 
 void TRegistrationEditList::showEvent(QShowEvent* e)
@@ -612,14 +612,14 @@ void TRegistrationEditList::FormShow()
     const bool icTypes = HasPatientICCardTypes();
     const int magMode = GetMagCardMode();
     if (m_cancel)
-        SetCardInputControls(btnReadCard, edtKH, QApplication::palette().color(QPalette::ToolTipBase), icTypes, magMode);
+        SetCardInputControls(ui.btnReadCard, ui.edtKH, QApplication::palette().color(QPalette::ToolTipBase), icTypes, magMode);
     else
-        SetupCardInput(btnReadCard, edtKH, icTypes, magMode);
+        SetupCardInput(ui.btnReadCard, ui.edtKH, icTypes, magMode);
     const QDate today = ServerNow().date();
-    dtpEnd->setDate(today);
-    dtpBegin->setDate(today);
+    ui.dtpEnd->setDate(today);
+    ui.dtpBegin->setDate(today);
     if (!m_cancel)
-        dtpBegin->setDate(ChangeListStartDate(m_db, today));
+        ui.dtpBegin->setDate(ChangeListStartDate(m_db, today));
 }
 
 void TRegistrationEditList::QueryRegistrations()
@@ -628,27 +628,27 @@ void TRegistrationEditList::QueryRegistrations()
     f.cancelList = m_cancel;
     f.employee = Login().CurEmpNo;
     f.ownOnly = !m_cancel && WsParams.SF_GHXGSFBRCZ != Yn::No;
-    f.from = dtpBegin->date().toString(QStringLiteral("yyyyMMdd"));
-    f.to = dtpEnd->date().toString(QStringLiteral("yyyyMMdd"));
-    f.card = edtKH->text();
+    f.from = ui.dtpBegin->date().toString(QStringLiteral("yyyyMMdd"));
+    f.to = ui.dtpEnd->date().toString(QStringLiteral("yyyyMMdd"));
+    f.card = ui.edtKH->text();
     if (m_cancel) {
-        f.recordNo = edtBLH->text();
-        f.regNo = edtGHH->text();
-        f.name = edtXM->text();
-        f.sex = edtXB->text();
+        f.recordNo = ui.edtBLH->text();
+        f.regNo = ui.edtGHH->text();
+        f.name = ui.edtXM->text();
+        f.sex = ui.edtXB->text();
     }
     m_rows = ::QueryRegistrations(m_db, f);
     fillGrid();
     if (m_rows.empty()) {
-        edtKH->setFocus();
+        ui.edtKH->setFocus();
         captionBox(QStringLiteral("系统查找不到满足条件的挂号信息!"), QStringLiteral("系统提示"));
         return;
     }
     const ListedRegistration first = m_rows.front();
     if (m_cancel)
-        edtGHH->setText(first.value(QStringLiteral("GHH000")));
+        ui.edtGHH->setText(first.value(QStringLiteral("GHH000")));
     if (first.value(QStringLiteral("LBBH00")) == QLatin1String("1")) {
-        const QString card = edtKH->text().trimmed();
+        const QString card = ui.edtKH->text().trimmed();
         const bool carded =
             !card.isEmpty() &&
             (!m_cancel || card == GetPatientValidCardNo(m_db, first.value(QStringLiteral("BRID00")).toLongLong()));
@@ -658,31 +658,31 @@ void TRegistrationEditList::QueryRegistrations()
             return;
         }
     }
-    grid->setFocus();
+    ui.grid->setFocus();
 }
 
 void TRegistrationEditList::fillGrid()
 {
-    grid->setRowCount(int(m_rows.size()));
+    ui.grid->setRowCount(int(m_rows.size()));
     for (int r = 0; r < int(m_rows.size()); ++r)
         for (int c = 0; c < int(std::size(ListColumns)); ++c)
-            grid->setItem(r, c, new QTableWidgetItem(m_rows[size_t(r)].value(QString::fromLatin1(ListColumns[c][0]))));
+            ui.grid->setItem(r, c, new QTableWidgetItem(m_rows[size_t(r)].value(QString::fromLatin1(ListColumns[c][0]))));
     if (!m_rows.empty())
-        grid->setCurrentCell(0, 0);
-    AutoFitGridColumns(grid);
-    btnOK->setEnabled(!m_rows.empty());
+        ui.grid->setCurrentCell(0, 0);
+    AutoFitGridColumns(ui.grid);
+    ui.btnOK->setEnabled(!m_rows.empty());
 }
 
 void TRegistrationEditList::closeQuery()
 {
     m_rows.clear();
-    grid->setRowCount(0);
-    btnOK->setEnabled(false);
+    ui.grid->setRowCount(0);
+    ui.btnOK->setEnabled(false);
 }
 
 const ListedRegistration* TRegistrationEditList::currentRow() const
 {
-    const int r = grid->currentRow();
+    const int r = ui.grid->currentRow();
     return r >= 0 && r < int(m_rows.size()) ? &m_rows[size_t(r)] : nullptr;
 }
 
@@ -701,7 +701,7 @@ void TRegistrationEditList::closeList()
 
 QString TRegistrationEditList::ReadCardForQuery(const QString& /*mode*/)
 {
-    edtKH->clear();
+    ui.edtKH->clear();
     QString number;
     bool read = false;
     try {
@@ -741,7 +741,7 @@ void TRegistrationEditList::ReadCardClick()
 {
     if (m_cancel) {
         const QString card = ReadCardForQuery(Mode);
-        edtKH->setText(card);
+        ui.edtKH->setText(card);
         if (!card.isEmpty())
             QueryRegistrations();
         return;
@@ -752,12 +752,12 @@ void TRegistrationEditList::ReadCardClick()
     QApplication::restoreOverrideCursor();
     if (!read)
         return;
-    for (QLineEdit* e : {edtBLH, edtGHH, edtXM, edtXB})
+    for (QLineEdit* e : {ui.edtBLH, ui.edtGHH, ui.edtXM, ui.edtXB})
         e->clear();
     DbSession& db = m_db;
     const qint64 id = patientId.trimmed().toLongLong();
-    edtBLH->setText(PatientRecordNumber(db, id));
-    edtKH->setText(PatientFirstValidCard(db, id));
+    ui.edtBLH->setText(PatientRecordNumber(db, id));
+    ui.edtKH->setText(PatientFirstValidCard(db, id));
     if (id == 0) {
         ShowWarning(QStringLiteral("无效卡"));
         return;
@@ -770,11 +770,11 @@ void TRegistrationEditList::ReadCardClick()
         sp.setParam(QStringLiteral("PMZZYBZ"), QVariant());
         sp.setParam(QStringLiteral("PBRID00"), id);
         sp.ExecProc(db);
-        edtXM->setText(sp.ParamByName(QStringLiteral("PXM0000")).asString().trimmed());
-        edtXB->setText(sp.ParamByName(QStringLiteral("PXB0000")).asString().trimmed());
+        ui.edtXM->setText(sp.ParamByName(QStringLiteral("PXM0000")).asString().trimmed());
+        ui.edtXB->setText(sp.ParamByName(QStringLiteral("PXB0000")).asString().trimmed());
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
-        for (QLineEdit* e2 : {edtBLH, edtGHH, edtXM, edtXB})
+        for (QLineEdit* e2 : {ui.edtBLH, ui.edtGHH, ui.edtXM, ui.edtXB})
             e2->clear();
     }
     QueryRegistrations();
@@ -791,7 +791,7 @@ void TRegistrationEditList::OkClick()
         const QString regNo = row.value(QStringLiteral("GHH000"));
         if (m_cancel) {
             if (row.value(QStringLiteral("LBBH00")) != QLatin1String("0") &&
-                edtKH->text().trimmed() != GetPatientValidCardNo(db, row.value(QStringLiteral("BRID00")).toLongLong())) {
+                ui.edtKH->text().trimmed() != GetPatientValidCardNo(db, row.value(QStringLiteral("BRID00")).toLongLong())) {
                 closeQuery();
                 boxWithCaption(QStringLiteral("请先读卡后,再进行本操作!"), QStringLiteral("提示"));
                 return;
@@ -812,7 +812,7 @@ void TRegistrationEditList::OkClick()
                 refusal = QStringLiteral("挂号修改只能由原操作员进行修改!您只能将该病人退号后,再进行重新挂号！");
             if (!refusal.isEmpty()) {
                 boxWithCaption(refusal, QStringLiteral("程序入口不对"));
-                grid->setFocus();
+                ui.grid->setFocus();
                 return;
             }
         }
@@ -838,21 +838,21 @@ bool TRegistrationEditList::eventFilter(QObject* watched, QEvent* e)
     if (e->type() != QEvent::KeyPress)
         return TfrmOperateModel::eventFilter(watched, e);
     auto* k = static_cast<QKeyEvent*>(e);
-    if (watched == grid) {
+    if (watched == ui.grid) {
         if (isEnter(k)) {
-            edtGHH->setFocus();
+            ui.edtGHH->setFocus();
             return true;
         }
         return false;
     }
-    if (watched == edtKH && !isEnter(k) && !k->text().isEmpty()) {
+    if (watched == ui.edtKH && !isEnter(k) && !k->text().isEmpty()) {
         // A swiped card types its stripe here; the reader routine tells it from typing.
         QChar key = k->text().at(0);
         try {
-            ReadMagneticCard(QStringLiteral("1"), m_cancel ? QStringLiteral("0") : QStringLiteral("1"), edtKH, key);
+            ReadMagneticCard(QStringLiteral("1"), m_cancel ? QStringLiteral("0") : QStringLiteral("1"), ui.edtKH, key);
         } catch (const std::exception&) {
             if (!m_cancel)
-                edtKH->clear();
+                ui.edtKH->clear();
         }
         return false;
     }

@@ -59,37 +59,6 @@ public:
     qint64 ScheduleId = 0;
     QString OwnCategory;  // the registration's category (change window)
 
-    QLineEdit* edtXM = nullptr;      // 姓名
-    QComboBox* cmbXB = nullptr;      // 性别
-    QDateEdit* dtpCSRQ = nullptr;    // 出生日期
-    QLineEdit* edtMZ = nullptr;      // 民族
-    QLineEdit* edtZJHM = nullptr;    // 证件号码
-    QLineEdit* edtZJLX = nullptr;    // its kind (hidden)
-    QLineEdit* edtJTDZ = nullptr;    // 家庭地址
-    QLineEdit* edtFB = nullptr;      // 费别
-    QLineEdit* edtDWMC = nullptr;    // 单位名称
-    QLineEdit* edtZY = nullptr;      // occupation (hidden)
-    QComboBox* cmbSFCZ = nullptr;    // 是否初诊
-    QLineEdit* edtBLH = nullptr;     // 病历号
-    QLineEdit* edtGHH = nullptr;     // 挂号号
-    QComboBox* cmbGHLB = nullptr;    // 挂号类别
-    QLineEdit* edtGHKS = nullptr;    // 挂号科室
-    QLineEdit* edtGHKSID = nullptr;  // the department id (hidden)
-    QLineEdit* edtYSXM = nullptr;    // 医生姓名
-    QLineEdit* edtYSID = nullptr;    // the doctor id (hidden)
-    QLineEdit* edtGHHJ = nullptr;    // 挂号合计
-    QLineEdit* edtFJF = nullptr;     // 附加费
-    QLineEdit* edtGHDH = nullptr;    // 挂号单号
-    QDateEdit* dtpGHRQ = nullptr;    // 挂号日期
-    QComboBox* cmbLNYD = nullptr;    // 老年优待
-    QComboBox* cmbYXJB = nullptr;    // 优先级别
-    QLineEdit* edtYGHF = nullptr;    // 原挂号费
-    QLineEdit* edtGFZH = nullptr;    // 公费证号
-    QCheckBox* chkBLBF = nullptr;    // 补收病历本费(&S)
-    QLineEdit* edtXJHJ = nullptr;    // the visit's cash total (hidden)
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnExit = nullptr;
-    QPushButton* btnPrint = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -104,6 +73,41 @@ private:
     bool m_cancel;
     bool m_filling = false;
     TStoredProc m_proc;
+
+    // The widgets, by the object names tests find them by.
+    struct Ui {
+        QLineEdit* edtXM = nullptr;      // 姓名
+        QComboBox* cmbXB = nullptr;      // 性别
+        QDateEdit* dtpCSRQ = nullptr;    // 出生日期
+        QLineEdit* edtMZ = nullptr;      // 民族
+        QLineEdit* edtZJHM = nullptr;    // 证件号码
+        QLineEdit* edtZJLX = nullptr;    // its kind (hidden)
+        QLineEdit* edtJTDZ = nullptr;    // 家庭地址
+        QLineEdit* edtFB = nullptr;      // 费别
+        QLineEdit* edtDWMC = nullptr;    // 单位名称
+        QLineEdit* edtZY = nullptr;      // occupation (hidden)
+        QComboBox* cmbSFCZ = nullptr;    // 是否初诊
+        QLineEdit* edtBLH = nullptr;     // 病历号
+        QLineEdit* edtGHH = nullptr;     // 挂号号
+        QComboBox* cmbGHLB = nullptr;    // 挂号类别
+        QLineEdit* edtGHKS = nullptr;    // 挂号科室
+        QLineEdit* edtGHKSID = nullptr;  // the department id (hidden)
+        QLineEdit* edtYSXM = nullptr;    // 医生姓名
+        QLineEdit* edtYSID = nullptr;    // the doctor id (hidden)
+        QLineEdit* edtGHHJ = nullptr;    // 挂号合计
+        QLineEdit* edtFJF = nullptr;     // 附加费
+        QLineEdit* edtGHDH = nullptr;    // 挂号单号
+        QDateEdit* dtpGHRQ = nullptr;    // 挂号日期
+        QComboBox* cmbLNYD = nullptr;    // 老年优待
+        QComboBox* cmbYXJB = nullptr;    // 优先级别
+        QLineEdit* edtYGHF = nullptr;    // 原挂号费
+        QLineEdit* edtGFZH = nullptr;    // 公费证号
+        QCheckBox* chkBLBF = nullptr;    // 补收病历本费(&S)
+        QLineEdit* edtXJHJ = nullptr;    // the visit's cash total (hidden)
+        QPushButton* btnOK = nullptr;
+        QPushButton* btnExit = nullptr;
+        QPushButton* btnPrint = nullptr;
+    } ui;
 };
 
 class TfrmMZSF_BRGH00_CANCEL : public TRegistrationEditDetail {
@@ -143,18 +147,6 @@ public:
     bool IsCancel() const { return m_cancel; }
 
     QString Mode;
-    QDateEdit* dtpBegin = nullptr;
-    QDateEdit* dtpEnd = nullptr;
-    QLineEdit* edtKH = nullptr;   // card
-    QLineEdit* edtBLH = nullptr;  // record number
-    QLineEdit* edtGHH = nullptr;  // registration number
-    QLineEdit* edtXM = nullptr;   // name
-    QLineEdit* edtXB = nullptr;   // sex
-    QPushButton* btnQuery = nullptr;
-    QPushButton* btnReadCard = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnExit = nullptr;
-    QTableWidget* grid = nullptr;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -174,6 +166,22 @@ private:
     std::vector<ListedRegistration> m_rows;
     CardNoReader m_readCardNo;
     PatientCardReader m_readPatientCard;
+
+    // The widgets, by the object names tests find them by.
+    struct Ui {
+        QDateEdit* dtpBegin = nullptr;
+        QDateEdit* dtpEnd = nullptr;
+        QLineEdit* edtKH = nullptr;   // card
+        QLineEdit* edtBLH = nullptr;  // record number
+        QLineEdit* edtGHH = nullptr;  // registration number
+        QLineEdit* edtXM = nullptr;   // name
+        QLineEdit* edtXB = nullptr;   // sex
+        QPushButton* btnQuery = nullptr;
+        QPushButton* btnReadCard = nullptr;
+        QPushButton* btnOK = nullptr;
+        QPushButton* btnExit = nullptr;
+        QTableWidget* grid = nullptr;
+    } ui;
 };
 
 class TfrmMZSF_BRGH00_Edit00 : public TRegistrationEditList {

@@ -295,117 +295,117 @@ void TfrmYs_Brhzcl::buildLayout()
     const bool personal = m_desk->IsPersonal();
 
     // ---- left: the two pages and the lookup under them -------------------------------
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    TabSheet1 = new QWidget;
-    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    TabSheet2 = new QWidget;
-    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    PageControl1->addTab(TabSheet1, QStringLiteral("当日候诊病人"));
-    PageControl1->addTab(TabSheet2, QStringLiteral("已诊病人"));
+    ui.PageControl1 = new QTabWidget(this);
+    ui.PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    ui.TabSheet1 = new QWidget;
+    ui.TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    ui.TabSheet2 = new QWidget;
+    ui.TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    ui.PageControl1->addTab(ui.TabSheet1, QStringLiteral("当日候诊病人"));
+    ui.PageControl1->addTab(ui.TabSheet2, QStringLiteral("已诊病人"));
 
-    LstvwHzdl = newQueueList("LstvwHzdl", TabSheet1);
-    LstvwHzdl->setModel(m_waitingModel.get());
-    LstvwHzdl->acceptQueueDrops(true);
+    ui.LstvwHzdl = newQueueList("LstvwHzdl", ui.TabSheet1);
+    ui.LstvwHzdl->setModel(m_waitingModel.get());
+    ui.LstvwHzdl->acceptQueueDrops(true);
     if (personal)
-        setQueueColumnWidths(LstvwHzdl, {64, 72, 40, 50, 70, 70, 90, 40});
+        setQueueColumnWidths(ui.LstvwHzdl, {64, 72, 40, 50, 70, 70, 90, 40});
     else
-        setQueueColumnWidths(LstvwHzdl, {64, 72, 40, 50, 70, 70, 90, 40, 70, 60});
-    auto* l1 = new QVBoxLayout(TabSheet1);
+        setQueueColumnWidths(ui.LstvwHzdl, {64, 72, 40, 50, 70, 70, 90, 40, 70, 60});
+    auto* l1 = new QVBoxLayout(ui.TabSheet1);
     l1->setContentsMargins(0, 0, 0, 0);
-    l1->addWidget(LstvwHzdl);
+    l1->addWidget(ui.LstvwHzdl);
 
-    RadioGroup1 = new QGroupBox(TabSheet2);
-    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
-    RadioFinished = new QRadioButton(QStringLiteral("诊结"), RadioGroup1);
-    RadioFinished->setObjectName(QStringLiteral("RadioFinished"));
-    RadioAside = new QRadioButton(QStringLiteral("等待"), RadioGroup1);
-    RadioAside->setObjectName(QStringLiteral("RadioAside"));
-    RadioFinished->setChecked(true);
-    auto* radios = new QHBoxLayout(RadioGroup1);
+    ui.RadioGroup1 = new QGroupBox(ui.TabSheet2);
+    ui.RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    ui.RadioFinished = new QRadioButton(QStringLiteral("诊结"), ui.RadioGroup1);
+    ui.RadioFinished->setObjectName(QStringLiteral("RadioFinished"));
+    ui.RadioAside = new QRadioButton(QStringLiteral("等待"), ui.RadioGroup1);
+    ui.RadioAside->setObjectName(QStringLiteral("RadioAside"));
+    ui.RadioFinished->setChecked(true);
+    auto* radios = new QHBoxLayout(ui.RadioGroup1);
     radios->setContentsMargins(4, 2, 4, 2);
-    radios->addWidget(RadioFinished);
-    radios->addWidget(RadioAside);
+    radios->addWidget(ui.RadioFinished);
+    radios->addWidget(ui.RadioAside);
     radios->addStretch(1);
-    RadioGroup1->setVisible(personal);
-    DBGridEh1 = newQueueList("DBGridEh1", TabSheet2);
-    DBGridEh1->setModel(m_seenModel.get());
-    setQueueColumnWidths(DBGridEh1, {64, 72, 70, 40, 40, 50, 90});
-    auto* l2 = new QVBoxLayout(TabSheet2);
+    ui.RadioGroup1->setVisible(personal);
+    ui.DBGridEh1 = newQueueList("DBGridEh1", ui.TabSheet2);
+    ui.DBGridEh1->setModel(m_seenModel.get());
+    setQueueColumnWidths(ui.DBGridEh1, {64, 72, 70, 40, 40, 50, 90});
+    auto* l2 = new QVBoxLayout(ui.TabSheet2);
     l2->setContentsMargins(0, 0, 0, 0);
-    l2->addWidget(RadioGroup1);
-    l2->addWidget(DBGridEh1, 1);
+    l2->addWidget(ui.RadioGroup1);
+    l2->addWidget(ui.DBGridEh1, 1);
 
-    LabelCZBR = newQueueLabel("LabelCZBR", "辅助查找:", this);
-    IptEdtCZBR = new TInputEditBDE(this);
-    IptEdtCZBR->setObjectName(QStringLiteral("IptEdtCZBR"));
-    LabelCZBR->setBuddy(IptEdtCZBR);
-    BtnDkFind = newQueueButton("BtnDkFind", "读卡(&R)", this);
-    Panel2 = new QWidget(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Label3 = newQueueLabel("Label3", "已预约未取号0人", Panel2);
-    auto* p2 = new QHBoxLayout(Panel2);
+    ui.LabelCZBR = newQueueLabel("LabelCZBR", "辅助查找:", this);
+    ui.IptEdtCZBR = new TInputEditBDE(this);
+    ui.IptEdtCZBR->setObjectName(QStringLiteral("IptEdtCZBR"));
+    ui.LabelCZBR->setBuddy(ui.IptEdtCZBR);
+    ui.BtnDkFind = newQueueButton("BtnDkFind", "读卡(&R)", this);
+    ui.Panel2 = new QWidget(this);
+    ui.Panel2->setObjectName(QStringLiteral("Panel2"));
+    ui.Label3 = newQueueLabel("Label3", "已预约未取号0人", ui.Panel2);
+    auto* p2 = new QHBoxLayout(ui.Panel2);
     p2->setContentsMargins(0, 0, 0, 0);
-    p2->addWidget(Label3);
-    Panel2->hide();
+    p2->addWidget(ui.Label3);
+    ui.Panel2->hide();
     auto* lookupRow = new QHBoxLayout;
-    lookupRow->addWidget(LabelCZBR);
-    lookupRow->addWidget(IptEdtCZBR, 1);
-    lookupRow->addWidget(BtnDkFind);
-    lookupRow->addWidget(Panel2);
+    lookupRow->addWidget(ui.LabelCZBR);
+    lookupRow->addWidget(ui.IptEdtCZBR, 1);
+    lookupRow->addWidget(ui.BtnDkFind);
+    lookupRow->addWidget(ui.Panel2);
 
     auto* left = new QWidget(this);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
-    leftLayout->addWidget(PageControl1, 1);
+    leftLayout->addWidget(ui.PageControl1, 1);
     leftLayout->addLayout(lookupRow);
 
     // ---- right: walk-in registration, special categories and list, appointments ------
-    PanelAdd = new QGroupBox(QStringLiteral("添加候诊病人"), this);
-    PanelAdd->setObjectName(QStringLiteral("PanelAdd"));
-    LabelKh = newQueueLabel("LabelKh", "卡号：", PanelAdd);
-    EdtKh = new QLineEdit(PanelAdd);
-    EdtKh->setObjectName(QStringLiteral("EdtKh"));
-    TBtnReadICK = newQueueButton("TBtnReadICK", "读卡(&R)", PanelAdd);
-    BtnAdd = newQueueButton("BtnAdd", "添加(&I)", PanelAdd);
-    auto* add = new QHBoxLayout(PanelAdd);
-    add->addWidget(LabelKh);
-    add->addWidget(EdtKh, 1);
-    add->addWidget(TBtnReadICK);
-    add->addWidget(BtnAdd);
+    ui.PanelAdd = new QGroupBox(QStringLiteral("添加候诊病人"), this);
+    ui.PanelAdd->setObjectName(QStringLiteral("PanelAdd"));
+    ui.LabelKh = newQueueLabel("LabelKh", "卡号：", ui.PanelAdd);
+    ui.EdtKh = new QLineEdit(ui.PanelAdd);
+    ui.EdtKh->setObjectName(QStringLiteral("EdtKh"));
+    ui.TBtnReadICK = newQueueButton("TBtnReadICK", "读卡(&R)", ui.PanelAdd);
+    ui.BtnAdd = newQueueButton("BtnAdd", "添加(&I)", ui.PanelAdd);
+    auto* add = new QHBoxLayout(ui.PanelAdd);
+    add->addWidget(ui.LabelKh);
+    add->addWidget(ui.EdtKh, 1);
+    add->addWidget(ui.TBtnReadICK);
+    add->addWidget(ui.BtnAdd);
 
-    PanelSpecial = new QGroupBox(QStringLiteral("特殊候诊病人类别"), this);
-    PanelSpecial->setObjectName(QStringLiteral("PanelSpecial"));
-    DBGridEhTsBrlb = newQueueList("DBGridEhTsBrlb", PanelSpecial);
-    DBGridEhTsBrlb->setModel(m_categoryModel.get());
-    DBGridEhTsBrlb->setMaximumHeight(110);
-    setQueueColumnWidths(DBGridEhTsBrlb, {120, 50});
-    LstVwTsbr = newQueueList("LstVwTsbr", PanelSpecial);
-    LstVwTsbr->setModel(m_specialModel.get());
-    LstVwTsbr->setDragEnabled(true);
-    setQueueColumnWidths(LstVwTsbr, {50, 64, 70, 70, 40, 40, 60, 90});
-    auto* sp = new QVBoxLayout(PanelSpecial);
-    sp->addWidget(DBGridEhTsBrlb);
-    sp->addWidget(newQueueLabel("LabelTsbr", "特殊候诊病人列表", PanelSpecial));
-    sp->addWidget(LstVwTsbr, 1);
+    ui.PanelSpecial = new QGroupBox(QStringLiteral("特殊候诊病人类别"), this);
+    ui.PanelSpecial->setObjectName(QStringLiteral("PanelSpecial"));
+    ui.DBGridEhTsBrlb = newQueueList("DBGridEhTsBrlb", ui.PanelSpecial);
+    ui.DBGridEhTsBrlb->setModel(m_categoryModel.get());
+    ui.DBGridEhTsBrlb->setMaximumHeight(110);
+    setQueueColumnWidths(ui.DBGridEhTsBrlb, {120, 50});
+    ui.LstVwTsbr = newQueueList("LstVwTsbr", ui.PanelSpecial);
+    ui.LstVwTsbr->setModel(m_specialModel.get());
+    ui.LstVwTsbr->setDragEnabled(true);
+    setQueueColumnWidths(ui.LstVwTsbr, {50, 64, 70, 70, 40, 40, 60, 90});
+    auto* sp = new QVBoxLayout(ui.PanelSpecial);
+    sp->addWidget(ui.DBGridEhTsBrlb);
+    sp->addWidget(newQueueLabel("LabelTsbr", "特殊候诊病人列表", ui.PanelSpecial));
+    sp->addWidget(ui.LstVwTsbr, 1);
 
-    PanelAppointments = new QWidget(this);
-    PanelAppointments->setObjectName(QStringLiteral("PanelAppointments"));
-    dbgrdhYYBRXX = newQueueList("dbgrdhYYBRXX", PanelAppointments);
-    dbgrdhYYBRXX->setModel(m_appointmentModel.get());
-    LabelAppointmentCount = newQueueLabel("LabelAppointmentCount", "人数 0", PanelAppointments);
-    auto* ap = new QVBoxLayout(PanelAppointments);
+    ui.PanelAppointments = new QWidget(this);
+    ui.PanelAppointments->setObjectName(QStringLiteral("PanelAppointments"));
+    ui.dbgrdhYYBRXX = newQueueList("dbgrdhYYBRXX", ui.PanelAppointments);
+    ui.dbgrdhYYBRXX->setModel(m_appointmentModel.get());
+    ui.LabelAppointmentCount = newQueueLabel("LabelAppointmentCount", "人数 0", ui.PanelAppointments);
+    auto* ap = new QVBoxLayout(ui.PanelAppointments);
     ap->setContentsMargins(0, 0, 0, 0);
-    ap->addWidget(dbgrdhYYBRXX, 1);
-    ap->addWidget(LabelAppointmentCount);
-    PanelAppointments->hide();
+    ap->addWidget(ui.dbgrdhYYBRXX, 1);
+    ap->addWidget(ui.LabelAppointmentCount);
+    ui.PanelAppointments->hide();
 
     auto* right = new QWidget(this);
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
-    rightLayout->addWidget(PanelAdd);
-    rightLayout->addWidget(PanelSpecial, 1);
-    rightLayout->addWidget(PanelAppointments, 1);
+    rightLayout->addWidget(ui.PanelAdd);
+    rightLayout->addWidget(ui.PanelSpecial, 1);
+    rightLayout->addWidget(ui.PanelAppointments, 1);
 
     auto* split = new QSplitter(this);
     split->addWidget(left);
@@ -415,43 +415,43 @@ void TfrmYs_Brhzcl::buildLayout()
     split->setSizes({620, 400});
 
     // ---- the buttons ---------------------------------------------------------------------
-    BtnJz = newQueueButton("BtnJz", "叫诊(&C)", this);
-    BtnYz = newQueueButton("BtnYz", "应诊(&A)", this);
-    BtnCz = newQueueButton("BtnCz", "过诊(&F)", this);
-    BtnRefresh = newQueueButton("BtnRefresh", "刷新(&R)", this);
-    BtnExit = newQueueButton("BtnExit", "退出(&X)", this);
-    BtnZJ = newQueueButton("BtnZJ", "诊结(&E)", this);
-    BtnXz = newQueueButton("BtnXz", "续诊(&G)", this);
-    BitBtn1 = newQueueButton("BitBtn1", "消息(&X)", this);
-    BtnYH = newQueueButton("BtnYH", "延后(&Y)", this);
-    BtnDD = newQueueButton("BtnDD", "等待(&K)", this);
-    BtnQuery = newQueueButton("BtnQuery", "查询(&Q)", this);
-    BtnQuery->hide();
-    BtnYH->setVisible(false);
-    BtnDD->setVisible(personal);
+    ui.BtnJz = newQueueButton("BtnJz", "叫诊(&C)", this);
+    ui.BtnYz = newQueueButton("BtnYz", "应诊(&A)", this);
+    ui.BtnCz = newQueueButton("BtnCz", "过诊(&F)", this);
+    ui.BtnRefresh = newQueueButton("BtnRefresh", "刷新(&R)", this);
+    ui.BtnExit = newQueueButton("BtnExit", "退出(&X)", this);
+    ui.BtnZJ = newQueueButton("BtnZJ", "诊结(&E)", this);
+    ui.BtnXz = newQueueButton("BtnXz", "续诊(&G)", this);
+    ui.BitBtn1 = newQueueButton("BitBtn1", "消息(&X)", this);
+    ui.BtnYH = newQueueButton("BtnYH", "延后(&Y)", this);
+    ui.BtnDD = newQueueButton("BtnDD", "等待(&K)", this);
+    ui.BtnQuery = newQueueButton("BtnQuery", "查询(&Q)", this);
+    ui.BtnQuery->hide();
+    ui.BtnYH->setVisible(false);
+    ui.BtnDD->setVisible(personal);
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {BtnJz, BtnYz, BtnCz, BtnZJ, BtnXz, BtnDD, BtnYH, BitBtn1, BtnRefresh, BtnQuery})
+    for (QPushButton* b : {ui.BtnJz, ui.BtnYz, ui.BtnCz, ui.BtnZJ, ui.BtnXz, ui.BtnDD, ui.BtnYH, ui.BitBtn1, ui.BtnRefresh, ui.BtnQuery})
         buttons->addWidget(b);
     buttons->addStretch(1);
-    buttons->addWidget(BtnExit);
+    buttons->addWidget(ui.BtnExit);
 
     // ---- the status bar ------------------------------------------------------------------
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-    StatusBar1->addWidget(newQueueLabel("PanelLimitCaption", "限制挂号数", StatusBar1));
-    PanelLimit = newQueueLabel("PanelLimit", "", StatusBar1);
-    PanelLimit->setMinimumWidth(40);
-    StatusBar1->addWidget(PanelLimit);
-    StatusBar1->addWidget(newQueueLabel("PanelWaitingCaption", "候诊病人合计数", StatusBar1));
-    PanelWaitingCount = newQueueLabel("PanelWaitingCount", "0", StatusBar1);
-    PanelWaitingCount->setMinimumWidth(40);
-    StatusBar1->addWidget(PanelWaitingCount);
-    StatusBar1->addWidget(newQueueLabel("PanelSeenCaption", "已诊病人合计数", StatusBar1));
-    PanelSeenCount = newQueueLabel("PanelSeenCount", "0", StatusBar1);
-    PanelSeenCount->setMinimumWidth(40);
-    StatusBar1->addWidget(PanelSeenCount);
-    PanelLegend = newQueueLabel("PanelLegend", "", StatusBar1);
+    ui.StatusBar1 = new QStatusBar(this);
+    ui.StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    ui.StatusBar1->setSizeGripEnabled(false);
+    ui.StatusBar1->addWidget(newQueueLabel("PanelLimitCaption", "限制挂号数", ui.StatusBar1));
+    ui.PanelLimit = newQueueLabel("PanelLimit", "", ui.StatusBar1);
+    ui.PanelLimit->setMinimumWidth(40);
+    ui.StatusBar1->addWidget(ui.PanelLimit);
+    ui.StatusBar1->addWidget(newQueueLabel("PanelWaitingCaption", "候诊病人合计数", ui.StatusBar1));
+    ui.PanelWaitingCount = newQueueLabel("PanelWaitingCount", "0", ui.StatusBar1);
+    ui.PanelWaitingCount->setMinimumWidth(40);
+    ui.StatusBar1->addWidget(ui.PanelWaitingCount);
+    ui.StatusBar1->addWidget(newQueueLabel("PanelSeenCaption", "已诊病人合计数", ui.StatusBar1));
+    ui.PanelSeenCount = newQueueLabel("PanelSeenCount", "0", ui.StatusBar1);
+    ui.PanelSeenCount->setMinimumWidth(40);
+    ui.StatusBar1->addWidget(ui.PanelSeenCount);
+    ui.PanelLegend = newQueueLabel("PanelLegend", "", ui.StatusBar1);
     {
         // The legend: each state's picture before its words.
         QString html;
@@ -466,109 +466,109 @@ void TfrmYs_Brhzcl::buildLayout()
             html += QStringLiteral("<img src=\"data:image/png;base64,%1\"> %2&nbsp;&nbsp;")
                         .arg(QString::fromLatin1(png.toBase64()), QString::fromUtf8(words));
         }
-        PanelLegend->setText(html);
-        PanelLegend->setAccessibleName(QStringLiteral("白色-候诊 绿色-叫诊 黄色-应诊 红色-错诊 蓝色-诊结"));
+        ui.PanelLegend->setText(html);
+        ui.PanelLegend->setAccessibleName(QStringLiteral("白色-候诊 绿色-叫诊 黄色-应诊 红色-错诊 蓝色-诊结"));
     }
-    StatusBar1->addWidget(PanelLegend, 1);
-    TrayIcon = new QToolButton(StatusBar1);
-    TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
-    TrayIcon->setText(QStringLiteral("有消息"));
-    TrayIcon->setToolTip(QStringLiteral("有消息"));
-    TrayIcon->setStyleSheet(QStringLiteral("QToolButton { color: white; background: #d00000; font-weight: bold; }"));
-    TrayIcon->hide();
-    StatusBar1->addPermanentWidget(TrayIcon);
+    ui.StatusBar1->addWidget(ui.PanelLegend, 1);
+    ui.TrayIcon = new QToolButton(ui.StatusBar1);
+    ui.TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
+    ui.TrayIcon->setText(QStringLiteral("有消息"));
+    ui.TrayIcon->setToolTip(QStringLiteral("有消息"));
+    ui.TrayIcon->setStyleSheet(QStringLiteral("QToolButton { color: white; background: #d00000; font-weight: bold; }"));
+    ui.TrayIcon->hide();
+    ui.StatusBar1->addPermanentWidget(ui.TrayIcon);
 
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(4, 4, 4, 0);
     main->addWidget(split, 1);
     main->addLayout(buttons);
-    main->addWidget(StatusBar1);
+    main->addWidget(ui.StatusBar1);
 
     // ---- the popup of the seen list (personal window) --------------------------------
-    PMenuYj = new QMenu(this);
-    PMenuYj->setObjectName(QStringLiteral("PMenuYj"));
-    MyLisBg = PMenuYj->addAction(QStringLiteral("检验报告"));
-    MyLisBg->setObjectName(QStringLiteral("MyLisBg"));
-    MyPacsBg = PMenuYj->addAction(QStringLiteral("检查报告"));
-    MyPacsBg->setObjectName(QStringLiteral("MyPacsBg"));
-    MyYydj = PMenuYj->addAction(QStringLiteral("预约登记"));
-    MyYydj->setObjectName(QStringLiteral("MyYydj"));
-    connect(MyLisBg, &QAction::triggered, this, &TfrmYs_Brhzcl::MyLisBgClick);
-    connect(MyPacsBg, &QAction::triggered, this, &TfrmYs_Brhzcl::MyPacsBgClick);
-    connect(MyYydj, &QAction::triggered, this, &TfrmYs_Brhzcl::MyYydjClick);
+    ui.PMenuYj = new QMenu(this);
+    ui.PMenuYj->setObjectName(QStringLiteral("PMenuYj"));
+    ui.MyLisBg = ui.PMenuYj->addAction(QStringLiteral("检验报告"));
+    ui.MyLisBg->setObjectName(QStringLiteral("MyLisBg"));
+    ui.MyPacsBg = ui.PMenuYj->addAction(QStringLiteral("检查报告"));
+    ui.MyPacsBg->setObjectName(QStringLiteral("MyPacsBg"));
+    ui.MyYydj = ui.PMenuYj->addAction(QStringLiteral("预约登记"));
+    ui.MyYydj->setObjectName(QStringLiteral("MyYydj"));
+    connect(ui.MyLisBg, &QAction::triggered, this, &TfrmYs_Brhzcl::MyLisBgClick);
+    connect(ui.MyPacsBg, &QAction::triggered, this, &TfrmYs_Brhzcl::MyPacsBgClick);
+    connect(ui.MyYydj, &QAction::triggered, this, &TfrmYs_Brhzcl::MyYydjClick);
 
     // ---- wiring ----------------------------------------------------------------------------
-    connect(BtnJz, &QPushButton::clicked, this, &TfrmYs_Brhzcl::BtnJzClick);
-    connect(BtnYz, &QPushButton::clicked, this, &TfrmYs_Brhzcl::BtnYzClick);
-    connect(BtnCz, &QPushButton::clicked, this, &TfrmYs_Brhzcl::BtnCzClick);
-    connect(BtnZJ, &QPushButton::clicked, this, &TfrmYs_Brhzcl::BtnZJClick);
-    connect(BtnXz, &QPushButton::clicked, this, &TfrmYs_Brhzcl::BtnXzClick);
-    connect(BtnDD, &QPushButton::clicked, this, &TfrmYs_Brhzcl::BtnDDClick);
-    connect(BtnYH, &QPushButton::clicked, this, &TfrmYs_Brhzcl::BtnYHClick);
-    connect(BtnRefresh, &QPushButton::clicked, this, &TfrmYs_Brhzcl::BtnRefreshClick);
-    connect(BtnExit, &QPushButton::clicked, this, &TfrmYs_Brhzcl::BtnExitClick);
-    connect(BtnQuery, &QPushButton::clicked, this, &TfrmYs_Brhzcl::BtnQueryClick);
-    connect(BitBtn1, &QPushButton::clicked, this, &TfrmYs_Brhzcl::BitBtn1Click);
-    connect(TrayIcon, &QToolButton::clicked, this, &TfrmYs_Brhzcl::TrayIconClick);
-    connect(BtnAdd, &QPushButton::clicked, this, &TfrmYs_Brhzcl::BtnAddClick);
-    connect(TBtnReadICK, &QPushButton::clicked, this, &TfrmYs_Brhzcl::TBtnReadICKClick);
-    connect(BtnDkFind, &QPushButton::clicked, this, &TfrmYs_Brhzcl::BtnDkFindClick);
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+    connect(ui.BtnJz, &QPushButton::clicked, this, &TfrmYs_Brhzcl::BtnJzClick);
+    connect(ui.BtnYz, &QPushButton::clicked, this, &TfrmYs_Brhzcl::BtnYzClick);
+    connect(ui.BtnCz, &QPushButton::clicked, this, &TfrmYs_Brhzcl::BtnCzClick);
+    connect(ui.BtnZJ, &QPushButton::clicked, this, &TfrmYs_Brhzcl::BtnZJClick);
+    connect(ui.BtnXz, &QPushButton::clicked, this, &TfrmYs_Brhzcl::BtnXzClick);
+    connect(ui.BtnDD, &QPushButton::clicked, this, &TfrmYs_Brhzcl::BtnDDClick);
+    connect(ui.BtnYH, &QPushButton::clicked, this, &TfrmYs_Brhzcl::BtnYHClick);
+    connect(ui.BtnRefresh, &QPushButton::clicked, this, &TfrmYs_Brhzcl::BtnRefreshClick);
+    connect(ui.BtnExit, &QPushButton::clicked, this, &TfrmYs_Brhzcl::BtnExitClick);
+    connect(ui.BtnQuery, &QPushButton::clicked, this, &TfrmYs_Brhzcl::BtnQueryClick);
+    connect(ui.BitBtn1, &QPushButton::clicked, this, &TfrmYs_Brhzcl::BitBtn1Click);
+    connect(ui.TrayIcon, &QToolButton::clicked, this, &TfrmYs_Brhzcl::TrayIconClick);
+    connect(ui.BtnAdd, &QPushButton::clicked, this, &TfrmYs_Brhzcl::BtnAddClick);
+    connect(ui.TBtnReadICK, &QPushButton::clicked, this, &TfrmYs_Brhzcl::TBtnReadICKClick);
+    connect(ui.BtnDkFind, &QPushButton::clicked, this, &TfrmYs_Brhzcl::BtnDkFindClick);
+    connect(ui.PageControl1, &QTabWidget::currentChanged, this, [this] {
         if (!m_syncing)
             PageControl1Change();
     });
-    connect(RadioFinished, &QRadioButton::toggled, this, [this](bool on) {
+    connect(ui.RadioFinished, &QRadioButton::toggled, this, [this](bool on) {
         if (on && !m_syncing)
             RadioGroup1Click();
     });
-    connect(RadioAside, &QRadioButton::toggled, this, [this](bool on) {
+    connect(ui.RadioAside, &QRadioButton::toggled, this, [this](bool on) {
         if (on && !m_syncing)
             RadioGroup1Click();
     });
-    connect(LstvwHzdl->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(ui.LstvwHzdl->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now) {
                 if (!m_syncing)
                     m_desk->SetSelected(now.isValid() ? now.row() : -1);
             });
-    connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(ui.DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now) {
                 if (!m_syncing && now.isValid())
                     m_desk->SetSeenRow(now.row());
             });
-    connect(DBGridEhTsBrlb->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(ui.DBGridEhTsBrlb->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now) {
                 if (!m_syncing && now.isValid())
                     m_desk->SetCategoryRow(now.row());
             });
-    connect(LstVwTsbr->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(ui.LstVwTsbr->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now) {
                 if (!m_syncing && now.isValid())
                     m_desk->specialRow = now.row();
             });
-    connect(LstvwHzdl, &QAbstractItemView::doubleClicked, this, [this] {
-        if (BtnYz->isEnabled())
-            BtnYz->click();
+    connect(ui.LstvwHzdl, &QAbstractItemView::doubleClicked, this, [this] {
+        if (ui.BtnYz->isEnabled())
+            ui.BtnYz->click();
     });
-    connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, [this] {
-        if (BtnYz->isEnabled())
-            BtnYz->click();
+    connect(ui.DBGridEh1, &QAbstractItemView::doubleClicked, this, [this] {
+        if (ui.BtnYz->isEnabled())
+            ui.BtnYz->click();
     });
-    connect(LstVwTsbr, &QAbstractItemView::doubleClicked, this, [this] { LstVwTsbrDblClick(); });
-    LstvwHzdl->onDrop = [this](const QString& list, int row, int target) {
+    connect(ui.LstVwTsbr, &QAbstractItemView::doubleClicked, this, [this] { LstVwTsbrDblClick(); });
+    ui.LstvwHzdl->onDrop = [this](const QString& list, int row, int target) {
         if (list == QLatin1String("waiting"))
             m_desk->MoveEntry(row, target);
         else
             m_desk->PlaceSpecial(row, target);
     };
-    for (QWidget* w : std::initializer_list<QWidget*>{LstvwHzdl, DBGridEh1, EdtKh, IptEdtCZBR})
+    for (QWidget* w : std::initializer_list<QWidget*>{ui.LstvwHzdl, ui.DBGridEh1, ui.EdtKh, ui.IptEdtCZBR})
         w->installEventFilter(this);
-    connect(IptEdtCZBR, &QLineEdit::returnPressed, this, &TfrmYs_Brhzcl::IptEdtCZBRKeyDown);
-    connect(IptEdtCZBR, &QLineEdit::editingFinished, this, &TfrmYs_Brhzcl::IptEdtCZBRExit);
+    connect(ui.IptEdtCZBR, &QLineEdit::returnPressed, this, &TfrmYs_Brhzcl::IptEdtCZBRKeyDown);
+    connect(ui.IptEdtCZBR, &QLineEdit::editingFinished, this, &TfrmYs_Brhzcl::IptEdtCZBRExit);
 
-    Timer1 = new MessagePoll(QStringLiteral("候诊病人处理的消息提示"), [this] { Timer1Timer(); }, this);
-    Timer2 = NewTickSource(this);
-    Timer2->setObjectName(personal ? QStringLiteral("Timer2") : QStringLiteral("tmrRefreshBr"));
-    connect(Timer2, &TickSource::tick, this, &TfrmYs_Brhzcl::Timer2Timer);
+    ui.Timer1 = new MessagePoll(QStringLiteral("候诊病人处理的消息提示"), [this] { Timer1Timer(); }, this);
+    ui.Timer2 = NewTickSource(this);
+    ui.Timer2->setObjectName(personal ? QStringLiteral("Timer2") : QStringLiteral("tmrRefreshBr"));
+    connect(ui.Timer2, &TickSource::tick, this, &TfrmYs_Brhzcl::Timer2Timer);
 }
 
 void TfrmYs_Brhzcl::configureLookup()
@@ -592,8 +592,8 @@ void TfrmYs_Brhzcl::configureLookup()
     o.InputFieldMC = QStringLiteral("XM0000");
     o.InputFieldPYM = QStringLiteral("PYSM00");
     o.InputFieldWBM = QStringLiteral("WBSM00");
-    IptEdtCZBR->setQueryOption(o);
-    IptEdtCZBR->InputFieldIndex = svPYM;
+    ui.IptEdtCZBR->setQueryOption(o);
+    ui.IptEdtCZBR->InputFieldIndex = svPYM;
 }
 
 void TfrmYs_Brhzcl::FormCreate()
@@ -613,16 +613,16 @@ void TfrmYs_Brhzcl::FormCreate()
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
     }
-    SetCardInputControls(TBtnReadICK, EdtKh, QApplication::palette().color(QPalette::ToolTipBase), icTypes, magMode);
-    BtnDkFind->setVisible(icTypes);
+    SetCardInputControls(ui.TBtnReadICK, ui.EdtKh, QApplication::palette().color(QPalette::ToolTipBase), icTypes, magMode);
+    ui.BtnDkFind->setVisible(icTypes);
     if (m_desk->IsPersonal()) {
-        DBGridEh1->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(DBGridEh1, &QWidget::customContextMenuRequested, this,
-                [this](const QPoint& at) { PMenuYj->popup(DBGridEh1->viewport()->mapToGlobal(at)); });
+        ui.DBGridEh1->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(ui.DBGridEh1, &QWidget::customContextMenuRequested, this,
+                [this](const QPoint& at) { ui.PMenuYj->popup(ui.DBGridEh1->viewport()->mapToGlobal(at)); });
         if (DBHospitalID >= QLatin1String("A")) {
-            LstvwHzdl->setContextMenuPolicy(Qt::CustomContextMenu);
-            connect(LstvwHzdl, &QWidget::customContextMenuRequested, this,
-                    [this](const QPoint& at) { PMenuYj->popup(LstvwHzdl->viewport()->mapToGlobal(at)); });
+            ui.LstvwHzdl->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(ui.LstvwHzdl, &QWidget::customContextMenuRequested, this,
+                    [this](const QPoint& at) { ui.PMenuYj->popup(ui.LstvwHzdl->viewport()->mapToGlobal(at)); });
         }
     }
     applyButtonStates();
@@ -639,8 +639,8 @@ void TfrmYs_Brhzcl::showEvent(QShowEvent* e)
 
 void TfrmYs_Brhzcl::hideEvent(QHideEvent* e)
 {
-    Timer1->stop();
-    Timer2->stop();
+    ui.Timer1->stop();
+    ui.Timer2->stop();
     setTrayActive(false);
     QDialog::hideEvent(e);
 }
@@ -656,25 +656,25 @@ void TfrmYs_Brhzcl::FormShow()
 {
     const bool personal = m_desk->IsPersonal();
     if (personal && DBHospitalID >= QLatin1String("A"))
-        Panel2->show();
+        ui.Panel2->show();
     if (m_desk->AppointmentMode()) {
-        PanelSpecial->hide();
-        PanelAdd->hide();
-        PanelAppointments->show();
-        LabelCZBR->hide();
-        IptEdtCZBR->hide();
+        ui.PanelSpecial->hide();
+        ui.PanelAdd->hide();
+        ui.PanelAppointments->show();
+        ui.LabelCZBR->hide();
+        ui.IptEdtCZBR->hide();
     }
     m_desk->ShowPage(QueueDesk::WaitingPage);
     m_desk->AutoCallAtShow();
     m_desk->SelectByLookup(pickedLookup());
     focusList();
     if (!WsParams.YS_HZJMSFXSDK)
-        PanelAdd->hide();
+        ui.PanelAdd->hide();
     m_desk->ChosenScheduleId.clear();
-    BtnYH->setVisible(personal && WsParams.YS_YYBRYX);
+    ui.BtnYH->setVisible(personal && WsParams.YS_YYBRYX);
     applyButtonStates();
-    Timer1->start(5000);
-    Timer2->start(60000);
+    ui.Timer1->start(5000);
+    ui.Timer2->start(60000);
 }
 
 // ---- the views follow the desk --------------------------------------------------------------
@@ -709,26 +709,26 @@ void TfrmYs_Brhzcl::syncViews()
             else if (auto* a = dynamic_cast<RowTableModel<AppointmentLine>*>(m))
                 a->reset();
         }
-        for (QTableView* v : {static_cast<QTableView*>(LstvwHzdl), static_cast<QTableView*>(DBGridEh1),
-                              static_cast<QTableView*>(LstVwTsbr), static_cast<QTableView*>(DBGridEhTsBrlb)})
+        for (QTableView* v : {static_cast<QTableView*>(ui.LstvwHzdl), static_cast<QTableView*>(ui.DBGridEh1),
+                              static_cast<QTableView*>(ui.LstVwTsbr), static_cast<QTableView*>(ui.DBGridEhTsBrlb)})
             applyQueueColumnWidths(v);
-        LstvwHzdl->setColumnHidden(LstvwHzdl->model()->columnCount() - 1, true);
-        LstvwHzdl->setColumnHidden(LstvwHzdl->model()->columnCount() - 2, true);
-        LstVwTsbr->setColumnHidden(8, true);
+        ui.LstvwHzdl->setColumnHidden(ui.LstvwHzdl->model()->columnCount() - 1, true);
+        ui.LstvwHzdl->setColumnHidden(ui.LstvwHzdl->model()->columnCount() - 2, true);
+        ui.LstVwTsbr->setColumnHidden(8, true);
     }
-    selectRow(LstvwHzdl, d.selected);
-    selectRow(DBGridEh1, d.seenRow);
-    selectRow(DBGridEhTsBrlb, d.categoryRow);
-    selectRow(LstVwTsbr, d.specialRow);
-    if (PageControl1->currentIndex() != d.page)
-        PageControl1->setCurrentIndex(d.page);
-    RadioFinished->setChecked(d.seenState != QLatin1String("6"));
-    RadioAside->setChecked(d.seenState == QLatin1String("6"));
-    PanelWaitingCount->setText(QString::number(d.waiting.size()));
-    PanelSeenCount->setText(d.seenOpen ? QString::number(d.seen.size()) : QString());
-    Label3->setText(QStringLiteral("已预约未取号") + QString::number(d.dueAppointments) + QStringLiteral("人"));
-    LabelAppointmentCount->setText(QStringLiteral("人数 ") + QString::number(d.appointments.size()));
-    PanelSpecial->setTitle(QStringLiteral("特殊候诊病人类别"));
+    selectRow(ui.LstvwHzdl, d.selected);
+    selectRow(ui.DBGridEh1, d.seenRow);
+    selectRow(ui.DBGridEhTsBrlb, d.categoryRow);
+    selectRow(ui.LstVwTsbr, d.specialRow);
+    if (ui.PageControl1->currentIndex() != d.page)
+        ui.PageControl1->setCurrentIndex(d.page);
+    ui.RadioFinished->setChecked(d.seenState != QLatin1String("6"));
+    ui.RadioAside->setChecked(d.seenState == QLatin1String("6"));
+    ui.PanelWaitingCount->setText(QString::number(d.waiting.size()));
+    ui.PanelSeenCount->setText(d.seenOpen ? QString::number(d.seen.size()) : QString());
+    ui.Label3->setText(QStringLiteral("已预约未取号") + QString::number(d.dueAppointments) + QStringLiteral("人"));
+    ui.LabelAppointmentCount->setText(QStringLiteral("人数 ") + QString::number(d.appointments.size()));
+    ui.PanelSpecial->setTitle(QStringLiteral("特殊候诊病人类别"));
     m_syncing = false;
     applyButtonStates();
 }
@@ -736,28 +736,28 @@ void TfrmYs_Brhzcl::syncViews()
 void TfrmYs_Brhzcl::applyButtonStates()
 {
     const bool waitingPage = m_desk->page == QueueDesk::WaitingPage;
-    BtnJz->setEnabled(waitingPage && !m_desk->AppointmentMode());
-    BtnCz->setEnabled(waitingPage);
-    BtnZJ->setEnabled(waitingPage);
-    BtnYz->setEnabled(waitingPage || WsParams.YS_YZBRZJJZ);
-    BitBtn1->setEnabled(!m_desk->AppointmentMode());
+    ui.BtnJz->setEnabled(waitingPage && !m_desk->AppointmentMode());
+    ui.BtnCz->setEnabled(waitingPage);
+    ui.BtnZJ->setEnabled(waitingPage);
+    ui.BtnYz->setEnabled(waitingPage || WsParams.YS_YZBRZJJZ);
+    ui.BitBtn1->setEnabled(!m_desk->AppointmentMode());
 }
 
 void TfrmYs_Brhzcl::focusList()
 {
     if (m_desk->page == QueueDesk::WaitingPage)
-        LstvwHzdl->setFocus();
+        ui.LstvwHzdl->setFocus();
     else
-        DBGridEh1->setFocus();
+        ui.DBGridEh1->setFocus();
 }
 
 QString TfrmYs_Brhzcl::pickedLookup() const
 {
-    if (IptEdtCZBR->text().trimmed().isEmpty() || IptEdtCZBR->SelectedValues.isEmpty())
+    if (ui.IptEdtCZBR->text().trimmed().isEmpty() || ui.IptEdtCZBR->SelectedValues.isEmpty())
         return {};
-    const QStringList fields = IptEdtCZBR->QueryOption().fieldNames();
+    const QStringList fields = ui.IptEdtCZBR->QueryOption().fieldNames();
     const int at = fields.indexOf(m_desk->IsPersonal() ? QStringLiteral("GHH000") : QStringLiteral("HZXHMC"));
-    return at >= 0 ? IptEdtCZBR->SelectedValues.value(at).trimmed() : QString();
+    return at >= 0 ? ui.IptEdtCZBR->SelectedValues.value(at).trimmed() : QString();
 }
 
 void TfrmYs_Brhzcl::finishIf(QueueDesk::Result r)
@@ -770,8 +770,8 @@ void TfrmYs_Brhzcl::finishIf(QueueDesk::Result r)
 
 void TfrmYs_Brhzcl::PageControl1Change()
 {
-    const auto page = static_cast<QueueDesk::Page>(PageControl1->currentIndex());
-    IptEdtCZBR->QueryOption().TableName =
+    const auto page = static_cast<QueueDesk::Page>(ui.PageControl1->currentIndex());
+    ui.IptEdtCZBR->QueryOption().TableName =
         page == QueueDesk::WaitingPage ? QStringLiteral("vw_ys_hzbr00") : QStringLiteral("vw_ys_yzbr00");
     m_desk->ShowPage(page);
     applyButtonStates();
@@ -780,7 +780,7 @@ void TfrmYs_Brhzcl::PageControl1Change()
 
 void TfrmYs_Brhzcl::RadioGroup1Click()
 {
-    m_desk->SetSeenState(RadioAside->isChecked() ? QStringLiteral("6") : QStringLiteral("3"));
+    m_desk->SetSeenState(ui.RadioAside->isChecked() ? QStringLiteral("6") : QStringLiteral("3"));
 }
 
 void TfrmYs_Brhzcl::BtnJzClick()
@@ -843,8 +843,8 @@ void TfrmYs_Brhzcl::Timer2Timer()
 void TfrmYs_Brhzcl::setTrayActive(bool on)
 {
     m_trayActive = on;
-    if (TrayIcon)
-        TrayIcon->setVisible(on);
+    if (ui.TrayIcon)
+        ui.TrayIcon->setVisible(on);
 }
 
 void TfrmYs_Brhzcl::TrayIconClick()
@@ -888,7 +888,7 @@ void TfrmYs_Brhzcl::BtnAddClick()
     QString face;
     m_desk->BtnAddClick(face);
     if (!face.isEmpty())
-        EdtKh->setText(face);
+        ui.EdtKh->setText(face);
 }
 
 void TfrmYs_Brhzcl::BtnDkFindClick()
@@ -925,12 +925,12 @@ bool TfrmYs_Brhzcl::eventFilter(QObject* watched, QEvent* e)
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (enter && (watched == LstvwHzdl || watched == DBGridEh1)) {
-            if (BtnYz->isEnabled())
-                BtnYz->click();
+        if (enter && (watched == ui.LstvwHzdl || watched == ui.DBGridEh1)) {
+            if (ui.BtnYz->isEnabled())
+                ui.BtnYz->click();
             return true;
         }
-        if (watched == EdtKh || watched == IptEdtCZBR) {
+        if (watched == ui.EdtKh || watched == ui.IptEdtCZBR) {
             if (!k->text().isEmpty())
                 m_desk->Desk.DeskGhxx.CardKind = '2';
         }

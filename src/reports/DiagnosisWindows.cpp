@@ -166,105 +166,108 @@ TfrmYJ_QueryJB::TfrmYJ_QueryJB(QWidget* parent) : TfrmQueryModel(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     auto* col = new QVBoxLayout(this);
     auto* tools = new QHBoxLayout;
-    TBtnQuery = StatButton(this, "TBtnQuery", "查询(&Q)");
-    TBtnSelect = StatButton(this, "TBtnSelect", "选项(&O)");
-    TBtnFilter = StatButton(this, "TBtnFilter", "过滤(&F)");
-    TBtnRefresh = StatButton(this, "TBtnRefresh", "刷新(&R)");
-    TBtnPrint = StatButton(this, "TBtnPrint", "打印(&P)");
-    TBtnExit = StatButton(this, "TBtnExit", "退出(&X)");
-    BtnTSDY = StatButton(this, "BtnTSDY", "特殊打印");
-    for (QPushButton* b : {TBtnQuery, TBtnSelect, TBtnFilter, TBtnRefresh, TBtnPrint, TBtnExit, BtnTSDY})
+    ui.TBtnQuery = StatButton(this, "TBtnQuery", "查询(&Q)");
+    ui.TBtnSelect = StatButton(this, "TBtnSelect", "选项(&O)");
+    ui.TBtnFilter = StatButton(this, "TBtnFilter", "过滤(&F)");
+    ui.TBtnRefresh = StatButton(this, "TBtnRefresh", "刷新(&R)");
+    ui.TBtnPrint = StatButton(this, "TBtnPrint", "打印(&P)");
+    ui.TBtnExit = StatButton(this, "TBtnExit", "退出(&X)");
+    ui.BtnTSDY = StatButton(this, "BtnTSDY", "特殊打印");
+    for (QPushButton* b : {ui.TBtnQuery, ui.TBtnSelect, ui.TBtnFilter, ui.TBtnRefresh, ui.TBtnPrint, ui.TBtnExit, ui.BtnTSDY})
         tools->addWidget(b);
     tools->addStretch(1);
     col->addLayout(tools);
 
     auto* panel = new QGridLayout;
-    DTPBegin = diagDate(this, "DTPBegin");
-    DTPEnd = diagDate(this, "DTPEnd");
-    EditZZDM = diagnosisLookup(this);
-    LabelKdks = new QLabel(QStringLiteral("诊断科室:"), this);
-    InpEdtKdks = departmentLookup(this);
-    InpEdtYS = doctorLookup(this);
-    EditBRXM = new QLineEdit(this);
-    EditBRXM->setObjectName(QStringLiteral("EditBRXM"));
-    EditBRS = new QLineEdit(this);
-    EditBRS->setObjectName(QStringLiteral("EditBRS"));
-    EditBRS->setReadOnly(true);
-    CmbZDLB = diagCombo(this, "CmbZDLB", {"全部", "西医诊断", "中医诊断"});
-    CmbXT = diagCombo(this, "CmbXT", {"全院", "门诊", "住院"});
-    CmbCFZ = diagCombo(this, "CmbCFZ", {"全部", "初诊", "复诊"});
-    CmbQY = diagCombo(this, "CmbQY", {"全部", "区域内", "区域外"});
-    for (QComboBox* c : {CmbZDLB, CmbXT, CmbCFZ})
+    ui.DTPBegin = diagDate(this, "DTPBegin");
+    ui.DTPEnd = diagDate(this, "DTPEnd");
+    ui.EditZZDM = diagnosisLookup(this);
+    ui.LabelKdks = new QLabel(QStringLiteral("诊断科室:"), this);
+    ui.LabelKdks->setObjectName(QStringLiteral("LabelKdks"));
+    ui.InpEdtKdks = departmentLookup(this);
+    ui.InpEdtYS = doctorLookup(this);
+    ui.EditBRXM = new QLineEdit(this);
+    ui.EditBRXM->setObjectName(QStringLiteral("EditBRXM"));
+    ui.EditBRS = new QLineEdit(this);
+    ui.EditBRS->setObjectName(QStringLiteral("EditBRS"));
+    ui.EditBRS->setReadOnly(true);
+    ui.CmbZDLB = diagCombo(this, "CmbZDLB", {"全部", "西医诊断", "中医诊断"});
+    ui.CmbXT = diagCombo(this, "CmbXT", {"全院", "门诊", "住院"});
+    ui.CmbCFZ = diagCombo(this, "CmbCFZ", {"全部", "初诊", "复诊"});
+    ui.CmbQY = diagCombo(this, "CmbQY", {"全部", "区域内", "区域外"});
+    for (QComboBox* c : {ui.CmbZDLB, ui.CmbXT, ui.CmbCFZ})
         c->installEventFilter(this);
-    CheckBOtherMessage = StatCheck(this, "CheckBOtherMessage", "其他信息", false);
-    LabelZDFF = new QLabel(QStringLiteral("诊断\n方法"), this);
-    LabelZLFA = new QLabel(QStringLiteral("治疗\n方案"), this);
-    ChLBZDFF = diagCheckList(this, "ChLBZDFF", {"症状", "检查"});
-    ChLBZLFA = diagCheckList(this, "ChLBZLFA", {"饮片", "成药", "院内制剂", "其他", "未按方案执行"});
+    ui.CheckBOtherMessage = StatCheck(this, "CheckBOtherMessage", "其他信息", false);
+    ui.LabelZDFF = new QLabel(QStringLiteral("诊断\n方法"), this);
+    ui.LabelZDFF->setObjectName(QStringLiteral("LabelZDFF"));
+    ui.LabelZLFA = new QLabel(QStringLiteral("治疗\n方案"), this);
+    ui.LabelZLFA->setObjectName(QStringLiteral("LabelZLFA"));
+    ui.ChLBZDFF = diagCheckList(this, "ChLBZDFF", {"症状", "检查"});
+    ui.ChLBZLFA = diagCheckList(this, "ChLBZLFA", {"饮片", "成药", "院内制剂", "其他", "未按方案执行"});
     panel->addWidget(new QLabel(QStringLiteral("诊断日期:"), this), 0, 0);
-    panel->addWidget(DTPBegin, 0, 1);
+    panel->addWidget(ui.DTPBegin, 0, 1);
     panel->addWidget(new QLabel(QStringLiteral("至:"), this), 0, 2);
-    panel->addWidget(DTPEnd, 0, 3);
+    panel->addWidget(ui.DTPEnd, 0, 3);
     panel->addWidget(new QLabel(QStringLiteral("诊断名称:"), this), 0, 4);
-    panel->addWidget(EditZZDM, 0, 5);
-    panel->addWidget(LabelKdks, 0, 6);
-    panel->addWidget(InpEdtKdks, 0, 7);
+    panel->addWidget(ui.EditZZDM, 0, 5);
+    panel->addWidget(ui.LabelKdks, 0, 6);
+    panel->addWidget(ui.InpEdtKdks, 0, 7);
     panel->addWidget(new QLabel(QStringLiteral("诊断医生："), this), 0, 8);
-    panel->addWidget(InpEdtYS, 0, 9);
+    panel->addWidget(ui.InpEdtYS, 0, 9);
     panel->addWidget(new QLabel(QStringLiteral("病人姓名:"), this), 1, 0);
-    panel->addWidget(EditBRXM, 1, 1);
+    panel->addWidget(ui.EditBRXM, 1, 1);
     panel->addWidget(new QLabel(QStringLiteral("病人数："), this), 1, 2);
-    panel->addWidget(EditBRS, 1, 3);
+    panel->addWidget(ui.EditBRS, 1, 3);
     panel->addWidget(new QLabel(QStringLiteral("诊断类别:"), this), 1, 4);
-    panel->addWidget(CmbZDLB, 1, 5);
+    panel->addWidget(ui.CmbZDLB, 1, 5);
     panel->addWidget(new QLabel(QStringLiteral("系    统:"), this), 1, 6);
-    panel->addWidget(CmbXT, 1, 7);
+    panel->addWidget(ui.CmbXT, 1, 7);
     panel->addWidget(new QLabel(QStringLiteral("初/复诊:"), this), 1, 8);
-    panel->addWidget(CmbCFZ, 1, 9);
+    panel->addWidget(ui.CmbCFZ, 1, 9);
     panel->addWidget(new QLabel(QStringLiteral("区域内、外:"), this), 2, 0);
-    panel->addWidget(CmbQY, 2, 1);
-    panel->addWidget(CheckBOtherMessage, 2, 2);
-    panel->addWidget(LabelZDFF, 2, 3);
-    panel->addWidget(ChLBZDFF, 2, 4, 1, 2);
-    panel->addWidget(LabelZLFA, 2, 6);
-    panel->addWidget(ChLBZLFA, 2, 7, 1, 3);
+    panel->addWidget(ui.CmbQY, 2, 1);
+    panel->addWidget(ui.CheckBOtherMessage, 2, 2);
+    panel->addWidget(ui.LabelZDFF, 2, 3);
+    panel->addWidget(ui.ChLBZDFF, 2, 4, 1, 2);
+    panel->addWidget(ui.LabelZLFA, 2, 6);
+    panel->addWidget(ui.ChLBZLFA, 2, 7, 1, 3);
     col->addLayout(panel);
-    for (QWidget* w : std::initializer_list<QWidget*>{LabelZDFF, LabelZLFA, ChLBZDFF, ChLBZLFA})
+    for (QWidget* w : std::initializer_list<QWidget*>{ui.LabelZDFF, ui.LabelZLFA, ui.ChLBZDFF, ui.ChLBZLFA})
         w->setVisible(false);
 
-    DBGridEhGH = NewStatGrid(this, "DBGridEhGH");
-    col->addWidget(DBGridEhGH, 1);
+    ui.DBGridEhGH = NewStatGrid(this, "DBGridEhGH");
+    col->addWidget(ui.DBGridEhGH, 1);
     m_model = NewStatModel(
-        this, DBGridEhGH, QueryJB,
+        this, ui.DBGridEhGH, QueryJB,
         {StatCol("ZDRQ02", "诊断日期", TStatColumn::Text, "合计"), StatCol("LBMC00", "病人类别", TStatColumn::Count),
          StatCol("GHH000", "挂号号住院号"), StatCol("XM0000", "姓名"), StatCol("XB0000", "性别"), StatCol("BRNL00", "年龄"),
          StatCol("ZDLB00", "诊断类别"), StatCol("JBMC00", "诊断名称"), StatCol("GHRYRQ", "就诊日期"),
          StatCol("FBRQ00", "发病日期"), StatCol("ZDKSMC", "诊断科室"), StatCol("ZDYSXM", "诊断医生"),
          StatCol("BRJTDZ", "病家庭地址"), StatCol("YQBGBZ", "上报"), StatCol("BRZY00", "病人职业"),
          StatCol("TYDWMC", "单位"), StatCol("SFCZ00", "是否初诊")});
-    DbGridEhFilter1 = new TDbGridEhFilter(this);
-    DbGridEhFilter1->DbGridEh = DBGridEhGH;
-    GridAgent = new TDBgridEhAgent(this);
-    GridAgent->Source = DBGridEhGH;
+    ui.DbGridEhFilter1 = new TDbGridEhFilter(this);
+    ui.DbGridEhFilter1->DbGridEh = ui.DBGridEhGH;
+    ui.GridAgent = new TDBgridEhAgent(this);
+    ui.GridAgent->Source = ui.DBGridEhGH;
 
-    connect(TBtnQuery, &QPushButton::clicked, this, [this] { guarded([this] { TBtnQueryClick(); }); });
-    connect(TBtnSelect, &QPushButton::clicked, this, [this] {
+    connect(ui.TBtnQuery, &QPushButton::clicked, this, [this] { guarded([this] { TBtnQueryClick(); }); });
+    connect(ui.TBtnSelect, &QPushButton::clicked, this, [this] {
         if (QueryJB.Active())
-            GridAgent->Execute();
+            ui.GridAgent->Execute();
     });
-    connect(TBtnFilter, &QPushButton::clicked, this, [this] { DbGridEhFilter1->FilterCurrentColumn(); });
-    connect(TBtnRefresh, &QPushButton::clicked, this, [this] { DbGridEhFilter1->ClearFilter(); });
-    connect(TBtnPrint, &QPushButton::clicked, this, [this] { guarded([this] { TBtnPrintClick(); }); });
-    connect(BtnTSDY, &QPushButton::clicked, this, [this] { guarded([this] { BtnTSDYClick(); }); });
-    connect(TBtnExit, &QPushButton::clicked, this, [this] { close(); });
-    connect(CheckBOtherMessage, &QCheckBox::toggled, this, [this] { CheckBOtherMessageClick(); });
-    connect(DBGridEhGH, &QTableView::doubleClicked, this, [this] { guarded([this] { DBGridEhGHDblClick(); }); });
-    SortStatGridByTitles(DBGridEhGH, QueryJB);
+    connect(ui.TBtnFilter, &QPushButton::clicked, this, [this] { ui.DbGridEhFilter1->FilterCurrentColumn(); });
+    connect(ui.TBtnRefresh, &QPushButton::clicked, this, [this] { ui.DbGridEhFilter1->ClearFilter(); });
+    connect(ui.TBtnPrint, &QPushButton::clicked, this, [this] { guarded([this] { TBtnPrintClick(); }); });
+    connect(ui.BtnTSDY, &QPushButton::clicked, this, [this] { guarded([this] { BtnTSDYClick(); }); });
+    connect(ui.TBtnExit, &QPushButton::clicked, this, [this] { close(); });
+    connect(ui.CheckBOtherMessage, &QCheckBox::toggled, this, [this] { CheckBOtherMessageClick(); });
+    connect(ui.DBGridEhGH, &QTableView::doubleClicked, this, [this] { guarded([this] { DBGridEhGHDblClick(); }); });
+    SortStatGridByTitles(ui.DBGridEhGH, QueryJB);
 }
 
 TfrmYJ_QueryJB::~TfrmYJ_QueryJB()
 {
-    DBGridEhGH->setModel(nullptr);
+    ui.DBGridEhGH->setModel(nullptr);
     m_model->setSourceModel(nullptr);
 }
 
@@ -282,7 +285,7 @@ void TfrmYJ_QueryJB::SetDiagnosisScope(const QString& scope)
 bool TfrmYJ_QueryJB::eventFilter(QObject* watched, QEvent* event)
 {
     // These combos take their choice from the list only: typed characters are swallowed.
-    if (event->type() == QEvent::KeyPress && (watched == CmbZDLB || watched == CmbXT || watched == CmbCFZ) &&
+    if (event->type() == QEvent::KeyPress && (watched == ui.CmbZDLB || watched == ui.CmbXT || watched == ui.CmbCFZ) &&
         !static_cast<QKeyEvent*>(event)->text().isEmpty() && static_cast<QKeyEvent*>(event)->text().at(0).isPrint())
         return true;
     return TfrmQueryModel::eventFilter(watched, event);
@@ -294,12 +297,12 @@ void TfrmYJ_QueryJB::showEvent(QShowEvent* e)
     if (m_shown)
         return;
     m_shown = true;
-    for (QComboBox* c : {CmbZDLB, CmbXT, CmbCFZ, CmbQY})
+    for (QComboBox* c : {ui.CmbZDLB, ui.CmbXT, ui.CmbCFZ, ui.CmbQY})
         c->setCurrentIndex(0);
     guarded([this] {
         const QDate today = ServerNow().date();
-        DTPBegin->setDate(today);
-        DTPEnd->setDate(today);
+        ui.DTPBegin->setDate(today);
+        ui.DTPEnd->setDate(today);
         scopeSetUp();
     });
 }
@@ -314,16 +317,16 @@ void TfrmYJ_QueryJB::scopeSetUp()
             QStringList values;
             for (int c = 0; c < r.columnCount(); ++c)
                 values << r.value(c).toString();
-            InpEdtYS->SelectedValues = values;
-            InpEdtYS->setText(values.value(0));
+            ui.InpEdtYS->SelectedValues = values;
+            ui.InpEdtYS->setText(values.value(0));
         } else {
             MessageBoxes().msgBox(QStringLiteral("查询不到登录的医生员工信息！"), IMessageBoxes::Information,
                                   QStringLiteral("提示"));
         }
-        InpEdtYS->setEnabled(false);
-        InpEdtKdks->setEnabled(false);
-        LabelKdks->setVisible(false);
-        InpEdtKdks->setVisible(false);
+        ui.InpEdtYS->setEnabled(false);
+        ui.InpEdtKdks->setEnabled(false);
+        ui.LabelKdks->setVisible(false);
+        ui.InpEdtKdks->setVisible(false);
     } else if (m_scope == QStringLiteral("KS")) {
         DbResult r = db.exec(
             {QStringLiteral("select bmmc00,bh0000,pysm00,wbsm00,bmbh00 from BM_BMBM00 where BMBH00=?"), {Login().CurDeptNo}});
@@ -331,28 +334,28 @@ void TfrmYJ_QueryJB::scopeSetUp()
             QStringList values;
             for (int c = 0; c < r.columnCount(); ++c)
                 values << r.value(c).toString();
-            InpEdtKdks->SelectedValues = values;
-            InpEdtKdks->setText(values.value(0));
+            ui.InpEdtKdks->SelectedValues = values;
+            ui.InpEdtKdks->setText(values.value(0));
         } else {
             MessageBoxes().msgBox(QStringLiteral("查询不到登录的医生部门信息！"), IMessageBoxes::Information,
                                   QStringLiteral("提示"));
         }
-        InpEdtKdks->setEnabled(false);
-        InpEdtYS->QueryOption().FilterStr = QString::fromLatin1(kDoctorFilter) + QStringLiteral(" and BMBH00=?");
-        InpEdtYS->QueryOption().FilterValues = {Login().CurDeptNo};
-        InpEdtYS->setEnabled(true);
+        ui.InpEdtKdks->setEnabled(false);
+        ui.InpEdtYS->QueryOption().FilterStr = QString::fromLatin1(kDoctorFilter) + QStringLiteral(" and BMBH00=?");
+        ui.InpEdtYS->QueryOption().FilterValues = {Login().CurDeptNo};
+        ui.InpEdtYS->setEnabled(true);
     } else {
-        InpEdtKdks->setEnabled(true);
-        InpEdtYS->setEnabled(true);
+        ui.InpEdtKdks->setEnabled(true);
+        ui.InpEdtYS->setEnabled(true);
     }
 }
 
 void TfrmYJ_QueryJB::CheckBOtherMessageClick()
 {
-    const bool on = CheckBOtherMessage->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{LabelZDFF, LabelZLFA, ChLBZDFF, ChLBZLFA})
+    const bool on = ui.CheckBOtherMessage->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{ui.LabelZDFF, ui.LabelZLFA, ui.ChLBZDFF, ui.ChLBZLFA})
         w->setVisible(on);
-    for (QListWidget* l : {ChLBZDFF, ChLBZLFA})
+    for (QListWidget* l : {ui.ChLBZDFF, ui.ChLBZLFA})
         for (int i = 0; i < l->count(); ++i)
             l->item(i)->setCheckState(Qt::Unchecked);
 }
@@ -361,63 +364,63 @@ void TfrmYJ_QueryJB::TBtnQueryClick()
 {
     TDiagnosisQuery q;
     q.byVisit = Login().HospitalShortName == QString::fromUtf8(kDiagnosisByVisitHospital);
-    q.doctor = pickedKey(InpEdtYS);
-    if (q.byVisit && EditZZDM->text().trimmed() == QStringLiteral("?") && InpEdtYS->text().trimmed().isEmpty()) {
+    q.doctor = pickedKey(ui.InpEdtYS);
+    if (q.byVisit && ui.EditZZDM->text().trimmed() == QStringLiteral("?") && ui.InpEdtYS->text().trimmed().isEmpty()) {
         ShowWarning(QStringLiteral("必须选择一个诊断医生"));
         return;
     }
-    DbGridEhFilter1->ClearFilter();
-    q.from = DTPBegin->date();
-    q.to = DTPEnd->date();
-    q.diagnosis = pickedName(EditZZDM);
-    q.dept = pickedKey(InpEdtKdks);
-    q.patient = EditBRXM->text();
-    q.kind = CmbZDLB->currentText();
-    q.system = CmbXT->currentText();
-    if (CheckBOtherMessage->isChecked()) {
-        q.methods = checkedIndexes(ChLBZDFF);
-        q.plans = checkedIndexes(ChLBZLFA);
+    ui.DbGridEhFilter1->ClearFilter();
+    q.from = ui.DTPBegin->date();
+    q.to = ui.DTPEnd->date();
+    q.diagnosis = pickedName(ui.EditZZDM);
+    q.dept = pickedKey(ui.InpEdtKdks);
+    q.patient = ui.EditBRXM->text();
+    q.kind = ui.CmbZDLB->currentText();
+    q.system = ui.CmbXT->currentText();
+    if (ui.CheckBOtherMessage->isChecked()) {
+        q.methods = checkedIndexes(ui.ChLBZDFF);
+        q.plans = checkedIndexes(ui.ChLBZLFA);
     }
-    q.visit = CmbCFZ->currentText();
-    q.region = CmbQY->currentText();
+    q.visit = ui.CmbCFZ->currentText();
+    q.region = ui.CmbQY->currentText();
     DbSession& db = StatReadSession();
     const SqlStatement count = DiagnosisCountStatement(q);
     const QVariant counter = db.scalar(count);
-    EditBRS->setText(counter.toString());
-    OpenStatQuery(QueryJB, DiagnosisListStatement(q), DBGridEhGH, m_model);
+    ui.EditBRS->setText(counter.toString());
+    OpenStatQuery(QueryJB, DiagnosisListStatement(q), ui.DBGridEhGH, m_model);
 }
 
 void TfrmYJ_QueryJB::DBGridEhGHDblClick()
 {
     if (!QueryJB.Active() || QueryJB.IsEmpty())
         return;
-    const QModelIndex cur = DBGridEhGH->currentIndex();
+    const QModelIndex cur = ui.DBGridEhGH->currentIndex();
     if (!cur.isValid() || cur.column() != m_model->columnOf(QStringLiteral("YQBGBZ")))
         return;
     const int row = cur.row();
-    const bool outpatient = StatRowValue(DBGridEhGH, row, QStringLiteral("LBMC00")).toString() == QStringLiteral("门诊");
-    const QString key = StatRowValue(DBGridEhGH, row, outpatient ? QStringLiteral("GHH000") : QStringLiteral("GHID00")).toString();
-    const QString name = StatRowValue(DBGridEhGH, row, QStringLiteral("JBMC00")).toString();
+    const bool outpatient = StatRowValue(ui.DBGridEhGH, row, QStringLiteral("LBMC00")).toString() == QStringLiteral("门诊");
+    const QString key = StatRowValue(ui.DBGridEhGH, row, outpatient ? QStringLiteral("GHH000") : QStringLiteral("GHID00")).toString();
+    const QString name = StatRowValue(ui.DBGridEhGH, row, QStringLiteral("JBMC00")).toString();
     const QString shown = ToggleDiagnosisReportFlag(StatSession(), outpatient, key, name);
     // The grid mirrors the stored flag; rows are never written back from the grid.
     if (!shown.isEmpty())
-        DBGridEhGH->model()->setData(cur, shown, Qt::EditRole);
+        ui.DBGridEhGH->model()->setData(cur, shown, Qt::EditRole);
 }
 
 QString TfrmYJ_QueryJB::dateLine() const
 {
-    return QStringLiteral("统计日期:") + diagDots(DTPBegin->date()) + QStringLiteral("至") + diagDots(DTPEnd->date());
+    return QStringLiteral("统计日期:") + diagDots(ui.DTPBegin->date()) + QStringLiteral("至") + diagDots(ui.DTPEnd->date());
 }
 
 void TfrmYJ_QueryJB::TBtnPrintClick()
 {
-    ShowGridReport(DBGridEhGH, Login().HospitalShortName + QStringLiteral("疾病报表"), dateLine(),
+    ShowGridReport(ui.DBGridEhGH, Login().HospitalShortName + QStringLiteral("疾病报表"), dateLine(),
                    QStringLiteral("医 师 签 字:"));
 }
 
 void TfrmYJ_QueryJB::BtnTSDYClick()
 {
-    ShowGridReport(DBGridEhGH, Login().HospitalShortName + QStringLiteral("疾病报表"), dateLine(), QString());
+    ShowGridReport(ui.DBGridEhGH, Login().HospitalShortName + QStringLiteral("疾病报表"), dateLine(), QString());
 }
 
 template <class F> void TFrmYS_CYBRXXXX::guarded(F&& step)
@@ -432,53 +435,53 @@ TFrmYS_CYBRXXXX::TFrmYS_CYBRXXXX(QWidget* parent) : TfrmRootModel(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     auto* col = new QVBoxLayout(this);
     auto* tools = new QHBoxLayout;
-    TBtnQuery = StatButton(this, "TBtnQuery", "查询(&Q)");
-    TBtnSelect = StatButton(this, "TBtnSelect", "选项(&O)");
-    TBtnFilter = StatButton(this, "TBtnFilter", "过滤(&F)");
-    TBtnRefresh = StatButton(this, "TBtnRefresh", "刷新(&R)");
-    TBtnPrint = StatButton(this, "TBtnPrint", "打印(&P)");
-    TBtnExit = StatButton(this, "TBtnExit", "退出(&X)");
-    BtnTSDY = StatButton(this, "BtnTSDY", "特殊打印");
-    for (QPushButton* b : {TBtnQuery, TBtnSelect, TBtnFilter, TBtnRefresh, TBtnPrint, TBtnExit, BtnTSDY})
+    ui.TBtnQuery = StatButton(this, "TBtnQuery", "查询(&Q)");
+    ui.TBtnSelect = StatButton(this, "TBtnSelect", "选项(&O)");
+    ui.TBtnFilter = StatButton(this, "TBtnFilter", "过滤(&F)");
+    ui.TBtnRefresh = StatButton(this, "TBtnRefresh", "刷新(&R)");
+    ui.TBtnPrint = StatButton(this, "TBtnPrint", "打印(&P)");
+    ui.TBtnExit = StatButton(this, "TBtnExit", "退出(&X)");
+    ui.BtnTSDY = StatButton(this, "BtnTSDY", "特殊打印");
+    for (QPushButton* b : {ui.TBtnQuery, ui.TBtnSelect, ui.TBtnFilter, ui.TBtnRefresh, ui.TBtnPrint, ui.TBtnExit, ui.BtnTSDY})
         tools->addWidget(b);
     tools->addStretch(1);
     col->addLayout(tools);
 
     auto* panel = new QGridLayout;
-    RBtnRYRQ = StatRadio(this, "RBtnRYRQ", "入院日期：", true);
-    RBtnCYRQ = StatRadio(this, "RBtnCYRQ", "出院日期：", false);
-    DTPBegin = diagDate(this, "DTPBegin");
-    DTPEnd = diagDate(this, "DTPEnd");
-    EditZZDM = diagnosisLookup(this);
-    InpEdtKdks = departmentLookup(this);
-    InpEdtYS = doctorLookup(this);
-    EditBRXM = new QLineEdit(this);
-    EditBRXM->setObjectName(QStringLiteral("EditBRXM"));
-    CmbZDLB = diagCombo(this, "CmbZDLB", {"全部", "西医诊断", "中医诊断"});
-    CmbBRQY = diagCombo(this, "CmbBRQY", {"全部", "区域内", "区域外"});
-    panel->addWidget(RBtnRYRQ, 0, 0);
-    panel->addWidget(RBtnCYRQ, 1, 0);
-    panel->addWidget(DTPBegin, 0, 1);
+    ui.RBtnRYRQ = StatRadio(this, "RBtnRYRQ", "入院日期：", true);
+    ui.RBtnCYRQ = StatRadio(this, "RBtnCYRQ", "出院日期：", false);
+    ui.DTPBegin = diagDate(this, "DTPBegin");
+    ui.DTPEnd = diagDate(this, "DTPEnd");
+    ui.EditZZDM = diagnosisLookup(this);
+    ui.InpEdtKdks = departmentLookup(this);
+    ui.InpEdtYS = doctorLookup(this);
+    ui.EditBRXM = new QLineEdit(this);
+    ui.EditBRXM->setObjectName(QStringLiteral("EditBRXM"));
+    ui.CmbZDLB = diagCombo(this, "CmbZDLB", {"全部", "西医诊断", "中医诊断"});
+    ui.CmbBRQY = diagCombo(this, "CmbBRQY", {"全部", "区域内", "区域外"});
+    panel->addWidget(ui.RBtnRYRQ, 0, 0);
+    panel->addWidget(ui.RBtnCYRQ, 1, 0);
+    panel->addWidget(ui.DTPBegin, 0, 1);
     panel->addWidget(new QLabel(QStringLiteral("至:"), this), 0, 2);
-    panel->addWidget(DTPEnd, 0, 3);
+    panel->addWidget(ui.DTPEnd, 0, 3);
     panel->addWidget(new QLabel(QStringLiteral("诊断名称："), this), 0, 4);
-    panel->addWidget(EditZZDM, 0, 5);
+    panel->addWidget(ui.EditZZDM, 0, 5);
     panel->addWidget(new QLabel(QStringLiteral("诊断科室："), this), 0, 6);
-    panel->addWidget(InpEdtKdks, 0, 7);
+    panel->addWidget(ui.InpEdtKdks, 0, 7);
     panel->addWidget(new QLabel(QStringLiteral("诊断医生："), this), 0, 8);
-    panel->addWidget(InpEdtYS, 0, 9);
+    panel->addWidget(ui.InpEdtYS, 0, 9);
     panel->addWidget(new QLabel(QStringLiteral("病人姓名："), this), 1, 4);
-    panel->addWidget(EditBRXM, 1, 5);
+    panel->addWidget(ui.EditBRXM, 1, 5);
     panel->addWidget(new QLabel(QStringLiteral("诊断类别："), this), 1, 6);
-    panel->addWidget(CmbZDLB, 1, 7);
+    panel->addWidget(ui.CmbZDLB, 1, 7);
     panel->addWidget(new QLabel(QStringLiteral("病人区域："), this), 1, 8);
-    panel->addWidget(CmbBRQY, 1, 9);
+    panel->addWidget(ui.CmbBRQY, 1, 9);
     col->addLayout(panel);
 
-    DBGridEh1 = NewStatGrid(this, "DBGridEh1");
-    col->addWidget(DBGridEh1, 1);
+    ui.DBGridEh1 = NewStatGrid(this, "DBGridEh1");
+    col->addWidget(ui.DBGridEh1, 1);
     m_model = NewStatModel(
-        this, DBGridEh1, QueryZD,
+        this, ui.DBGridEh1, QueryZD,
         {StatCol("ZDRQ00", "诊断日期", TStatColumn::Text, "合计"), StatCol("FBMC00", "病人费别", TStatColumn::Count),
          StatCol("ZYH000", "住院号"), StatCol("XM0000", "姓名"), StatCol("XB0000", "性别"), StatCol("BRNL00", "年龄"),
          StatCol("ZDLB00", "诊断类别"), StatCol("JBMC00", "诊断名称"), StatCol("RYRQ00", "入院日期"),
@@ -486,27 +489,27 @@ TFrmYS_CYBRXXXX::TFrmYS_CYBRXXXX(QWidget* parent) : TfrmRootModel(parent)
          StatCol("CYRQ00", "出院日期"), StatCol("CYZDMC", "出院诊断"), StatCol("ZGQK00", "转归情况"),
          StatCol("BRJTDZ", "病家庭地址"), StatCol("BRZY00", "病人职业"), StatCol("TYDWMC", "单位"),
          StatCol("BRSZQY", "区域")});
-    DbGridEhFilter1 = new TDbGridEhFilter(this);
-    DbGridEhFilter1->DbGridEh = DBGridEh1;
-    GridAgent = new TDBgridEhAgent(this);
-    GridAgent->Source = DBGridEh1;
+    ui.DbGridEhFilter1 = new TDbGridEhFilter(this);
+    ui.DbGridEhFilter1->DbGridEh = ui.DBGridEh1;
+    ui.GridAgent = new TDBgridEhAgent(this);
+    ui.GridAgent->Source = ui.DBGridEh1;
 
-    connect(TBtnQuery, &QPushButton::clicked, this, [this] { guarded([this] { TBtnQueryClick(); }); });
-    connect(TBtnSelect, &QPushButton::clicked, this, [this] {
+    connect(ui.TBtnQuery, &QPushButton::clicked, this, [this] { guarded([this] { TBtnQueryClick(); }); });
+    connect(ui.TBtnSelect, &QPushButton::clicked, this, [this] {
         if (QueryZD.Active())
-            GridAgent->Execute();
+            ui.GridAgent->Execute();
     });
-    connect(TBtnFilter, &QPushButton::clicked, this, [this] { DbGridEhFilter1->FilterCurrentColumn(); });
-    connect(TBtnRefresh, &QPushButton::clicked, this, [this] { DbGridEhFilter1->ClearFilter(); });
-    connect(TBtnPrint, &QPushButton::clicked, this, [this] { guarded([this] { TBtnPrintClick(); }); });
-    connect(BtnTSDY, &QPushButton::clicked, this, [this] { guarded([this] { BtnTSDYClick(); }); });
-    connect(TBtnExit, &QPushButton::clicked, this, [this] { close(); });
-    SortStatGridByTitles(DBGridEh1, QueryZD);
+    connect(ui.TBtnFilter, &QPushButton::clicked, this, [this] { ui.DbGridEhFilter1->FilterCurrentColumn(); });
+    connect(ui.TBtnRefresh, &QPushButton::clicked, this, [this] { ui.DbGridEhFilter1->ClearFilter(); });
+    connect(ui.TBtnPrint, &QPushButton::clicked, this, [this] { guarded([this] { TBtnPrintClick(); }); });
+    connect(ui.BtnTSDY, &QPushButton::clicked, this, [this] { guarded([this] { BtnTSDYClick(); }); });
+    connect(ui.TBtnExit, &QPushButton::clicked, this, [this] { close(); });
+    SortStatGridByTitles(ui.DBGridEh1, QueryZD);
 }
 
 TFrmYS_CYBRXXXX::~TFrmYS_CYBRXXXX()
 {
-    DBGridEh1->setModel(nullptr);
+    ui.DBGridEh1->setModel(nullptr);
     m_model->setSourceModel(nullptr);
 }
 
@@ -516,46 +519,46 @@ void TFrmYS_CYBRXXXX::showEvent(QShowEvent* e)
     if (m_shown)
         return;
     m_shown = true;
-    CmbZDLB->setCurrentIndex(0);
-    CmbBRQY->setCurrentIndex(0);
+    ui.CmbZDLB->setCurrentIndex(0);
+    ui.CmbBRQY->setCurrentIndex(0);
     guarded([this] {
         const QDate today = ServerNow().date();
-        DTPBegin->setDate(today);
-        DTPEnd->setDate(today);
+        ui.DTPBegin->setDate(today);
+        ui.DTPEnd->setDate(today);
     });
     // Scope "QY" is the only one this window knows: every lookup stays open.
-    InpEdtKdks->setEnabled(true);
-    InpEdtYS->setEnabled(true);
+    ui.InpEdtKdks->setEnabled(true);
+    ui.InpEdtYS->setEnabled(true);
 }
 
 void TFrmYS_CYBRXXXX::TBtnQueryClick()
 {
-    DbGridEhFilter1->ClearFilter();
+    ui.DbGridEhFilter1->ClearFilter();
     TInpatientDiagnosisQuery q;
-    q.from = DTPBegin->date();
-    q.to = DTPEnd->date();
-    q.byAdmission = RBtnRYRQ->isChecked();
-    q.diagnosis = pickedName(EditZZDM);
-    q.dept = pickedKey(InpEdtKdks);
-    q.doctor = pickedKey(InpEdtYS);
-    q.patient = EditBRXM->text();
-    q.kind = CmbZDLB->currentText();
-    q.region = CmbBRQY->currentText();
-    OpenStatQuery(QueryZD, InpatientDiagnosisStatement(q), DBGridEh1, m_model);
+    q.from = ui.DTPBegin->date();
+    q.to = ui.DTPEnd->date();
+    q.byAdmission = ui.RBtnRYRQ->isChecked();
+    q.diagnosis = pickedName(ui.EditZZDM);
+    q.dept = pickedKey(ui.InpEdtKdks);
+    q.doctor = pickedKey(ui.InpEdtYS);
+    q.patient = ui.EditBRXM->text();
+    q.kind = ui.CmbZDLB->currentText();
+    q.region = ui.CmbBRQY->currentText();
+    OpenStatQuery(QueryZD, InpatientDiagnosisStatement(q), ui.DBGridEh1, m_model);
 }
 
 QString TFrmYS_CYBRXXXX::dateLine() const
 {
-    return QStringLiteral("统计日期:") + diagDots(DTPBegin->date()) + QStringLiteral("至") + diagDots(DTPEnd->date());
+    return QStringLiteral("统计日期:") + diagDots(ui.DTPBegin->date()) + QStringLiteral("至") + diagDots(ui.DTPEnd->date());
 }
 
 void TFrmYS_CYBRXXXX::TBtnPrintClick()
 {
-    ShowGridReport(DBGridEh1, Login().HospitalShortName + QStringLiteral("住院疾病报表"), dateLine(),
+    ShowGridReport(ui.DBGridEh1, Login().HospitalShortName + QStringLiteral("住院疾病报表"), dateLine(),
                    QStringLiteral("医 师 签 字:"));
 }
 
 void TFrmYS_CYBRXXXX::BtnTSDYClick()
 {
-    ShowGridReport(DBGridEh1, Login().HospitalShortName + QStringLiteral("出院病人疾病报表"), dateLine(), QString());
+    ShowGridReport(ui.DBGridEh1, Login().HospitalShortName + QStringLiteral("出院病人疾病报表"), dateLine(), QString());
 }

@@ -18,34 +18,6 @@ public:
     explicit TFrmYS_GZLJLCX(QWidget* parent = nullptr);
     ~TFrmYS_GZLJLCX() override;
 
-    QTabWidget* RzPageControl1 = nullptr;
-    QWidget* tsJL = nullptr;
-    QWidget* tsCJFY = nullptr;
-    QWidget* tsMZ = nullptr;
-    QWidget* tsZY = nullptr;
-    // 奖励报表
-    QDateEdit* dtpJL = nullptr;
-    QPushButton* BtnSel = nullptr;
-    QLineEdit* EdtXM = nullptr;
-    QLineEdit* EdtXKH = nullptr;
-    QLineEdit* EdtKS = nullptr;
-    TDBGridEh* DBGridJL = nullptr;
-    // 次均费用
-    QDateEdit* dtpCJFY1 = nullptr;
-    QDateEdit* dtpCJFY2 = nullptr;
-    QPushButton* btnCJFY = nullptr;
-    TDBGridEh* DBGridCJFY = nullptr;
-    // 门诊工作量
-    QDateEdit* dtpMZ1 = nullptr;
-    QDateEdit* dtpMZ2 = nullptr;
-    QLineEdit* EdtCDJE = nullptr;  // 超大金额
-    QPushButton* BitBtn1 = nullptr;
-    TDBGridEh* DBGridMZ = nullptr;
-    // 住院工作量
-    QDateEdit* dtpZY1 = nullptr;
-    QDateEdit* dtpZY2 = nullptr;
-    QPushButton* BitBtn2 = nullptr;
-    TDBGridEh* DBGridZY = nullptr;
 
     TGridQuery QryJL, QryCJFY, QryMZ, QryZY;
 
@@ -64,6 +36,38 @@ private:
     TStatColumnsModel* m_mz = nullptr;
     TStatColumnsModel* m_zy = nullptr;
     bool m_shown = false;
+
+    // The widgets, by the object names tests find them by.
+    struct Ui {
+        QTabWidget* RzPageControl1 = nullptr;
+        QWidget* tsJL = nullptr;
+        QWidget* tsCJFY = nullptr;
+        QWidget* tsMZ = nullptr;
+        QWidget* tsZY = nullptr;
+        // 奖励报表
+        QDateEdit* dtpJL = nullptr;
+        QPushButton* BtnSel = nullptr;
+        QLineEdit* EdtXM = nullptr;
+        QLineEdit* EdtXKH = nullptr;
+        QLineEdit* EdtKS = nullptr;
+        TDBGridEh* DBGridJL = nullptr;
+        // 次均费用
+        QDateEdit* dtpCJFY1 = nullptr;
+        QDateEdit* dtpCJFY2 = nullptr;
+        QPushButton* btnCJFY = nullptr;
+        TDBGridEh* DBGridCJFY = nullptr;
+        // 门诊工作量
+        QDateEdit* dtpMZ1 = nullptr;
+        QDateEdit* dtpMZ2 = nullptr;
+        QLineEdit* EdtCDJE = nullptr;  // 超大金额
+        QPushButton* BitBtn1 = nullptr;
+        TDBGridEh* DBGridMZ = nullptr;
+        // 住院工作量
+        QDateEdit* dtpZY1 = nullptr;
+        QDateEdit* dtpZY2 = nullptr;
+        QPushButton* BitBtn2 = nullptr;
+        TDBGridEh* DBGridZY = nullptr;
+    } ui;
 };
 
 // "出院病人药品比例": the drug cost, total cost and drug share of the logged-in doctor's
@@ -74,10 +78,6 @@ public:
     explicit TfrmYS_BYSCYBRYPBL(QWidget* parent = nullptr);
     ~TfrmYS_BYSCYBRYPBL() override;
 
-    QDateEdit* dtpBegin = nullptr;
-    QDateEdit* dtpEnd = nullptr;
-    QPushButton* BtBtnCX = nullptr;
-    TDBGridEh* DBGrid1 = nullptr;
     TGridQuery Query;
 
     void BtBtnCXClick();
@@ -88,4 +88,12 @@ protected:
 private:
     TStatColumnsModel* m_model = nullptr;
     bool m_shown = false;
+
+    // The widgets, by the object names tests find them by.
+    struct Ui {
+        QDateEdit* dtpBegin = nullptr;
+        QDateEdit* dtpEnd = nullptr;
+        QPushButton* BtBtnCX = nullptr;
+        TDBGridEh* DBGrid1 = nullptr;
+    } ui;
 };

@@ -47,63 +47,63 @@ TfrmYj_QueryZlgzl::TfrmYj_QueryZlgzl(QWidget* parent) : TfrmQueryModel(parent)
     setWindowState(Qt::WindowMaximized);
     auto* col = new QVBoxLayout(this);
     auto* tools = new QHBoxLayout;
-    TBtnQuery = StatButton(this, "TBtnQuery", "查询(&Q)");
-    TBtnTJ = StatButton(this, "TBtnTJ", "统计(&S)");
-    TBtnSelect = StatButton(this, "TBtnSelect", "统计内容(&O)");
-    TBtnFilter = StatButton(this, "TBtnFilter", "过滤(&F)");
-    TBtnRefresh = StatButton(this, "TBtnRefresh", "取消过滤(&R)");
-    TBtnPrint = StatButton(this, "TBtnPrint", "打印(&P)");
-    TBtnExit = StatButton(this, "TBtnExit", "退出(&X)");
-    for (QPushButton* b : {TBtnQuery, TBtnTJ, TBtnSelect, TBtnFilter, TBtnRefresh, TBtnPrint, TBtnExit})
+    ui.TBtnQuery = StatButton(this, "TBtnQuery", "查询(&Q)");
+    ui.TBtnTJ = StatButton(this, "TBtnTJ", "统计(&S)");
+    ui.TBtnSelect = StatButton(this, "TBtnSelect", "统计内容(&O)");
+    ui.TBtnFilter = StatButton(this, "TBtnFilter", "过滤(&F)");
+    ui.TBtnRefresh = StatButton(this, "TBtnRefresh", "取消过滤(&R)");
+    ui.TBtnPrint = StatButton(this, "TBtnPrint", "打印(&P)");
+    ui.TBtnExit = StatButton(this, "TBtnExit", "退出(&X)");
+    for (QPushButton* b : {ui.TBtnQuery, ui.TBtnTJ, ui.TBtnSelect, ui.TBtnFilter, ui.TBtnRefresh, ui.TBtnPrint, ui.TBtnExit})
         tools->addWidget(b);
-    TBtnTJ->setVisible(false);
+    ui.TBtnTJ->setVisible(false);
     tools->addStretch(1);
     col->addLayout(tools);
 
     auto* top = new QHBoxLayout;
-    DTPBegin = zlgzlDate(this, "DTPBegin");
-    DTPEnd = zlgzlDate(this, "DTPEnd");
+    ui.DTPBegin = zlgzlDate(this, "DTPBegin");
+    ui.DTPEnd = zlgzlDate(this, "DTPEnd");
     top->addWidget(new QLabel(QStringLiteral("开单日期:"), this));
     top->addWidget(new QLabel(QStringLiteral("从"), this));
-    top->addWidget(DTPBegin);
+    top->addWidget(ui.DTPBegin);
     top->addWidget(new QLabel(QStringLiteral("至"), this));
-    top->addWidget(DTPEnd);
+    top->addWidget(ui.DTPEnd);
     auto* options = new QGroupBox(QStringLiteral("统计选项"), this);
     auto* ol = new QHBoxLayout(options);
     auto* mode = new QWidget(options);
     auto* ml = new QHBoxLayout(mode);
     ml->setContentsMargins(0, 0, 0, 0);
-    RBtnHz = StatRadio(mode, "RBtnHz", "汇总", false);
-    RBtnMx = StatRadio(mode, "RBtnMx", "明细", true);
-    ml->addWidget(RBtnHz);
-    ml->addWidget(RBtnMx);
+    ui.RBtnHz = StatRadio(mode, "RBtnHz", "汇总", false);
+    ui.RBtnMx = StatRadio(mode, "RBtnMx", "明细", true);
+    ml->addWidget(ui.RBtnHz);
+    ml->addWidget(ui.RBtnMx);
     ol->addWidget(mode);
-    ChkBKSKD = StatCheck(options, "ChkBKSKD", "本科室开单", false);
-    ChkBYSKD = StatCheck(options, "ChkBYSKD", "本医生开单", false);
-    ChkBKSZX = StatCheck(options, "ChkBKSZX", "本科室执行", false);
-    ChkBRZX = StatCheck(options, "ChkBRZX", "本人执行", false);
-    for (QCheckBox* c : {ChkBKSKD, ChkBYSKD, ChkBKSZX, ChkBRZX})
+    ui.ChkBKSKD = StatCheck(options, "ChkBKSKD", "本科室开单", false);
+    ui.ChkBYSKD = StatCheck(options, "ChkBYSKD", "本医生开单", false);
+    ui.ChkBKSZX = StatCheck(options, "ChkBKSZX", "本科室执行", false);
+    ui.ChkBRZX = StatCheck(options, "ChkBRZX", "本人执行", false);
+    for (QCheckBox* c : {ui.ChkBKSKD, ui.ChkBYSKD, ui.ChkBKSZX, ui.ChkBRZX})
         ol->addWidget(c);
     auto* side = new QWidget(options);
     auto* sl = new QHBoxLayout(side);
     sl->setContentsMargins(0, 0, 0, 0);
-    RBtnSF = StatRadio(side, "RBtnSF", "收费情况", true);
-    RBtnZX = StatRadio(side, "RBtnZX", "执行情况", false);
-    sl->addWidget(RBtnSF);
-    sl->addWidget(RBtnZX);
+    ui.RBtnSF = StatRadio(side, "RBtnSF", "收费情况", true);
+    ui.RBtnZX = StatRadio(side, "RBtnZX", "执行情况", false);
+    sl->addWidget(ui.RBtnSF);
+    sl->addWidget(ui.RBtnZX);
     ol->addWidget(side);
     top->addWidget(options);
     top->addStretch(1);
     col->addLayout(top);
 
-    DBGridEh1 = NewStatGrid(this, "DBGridEh1");
-    col->addWidget(DBGridEh1, 1);
-    StatusBar1 = new QLabel(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    col->addWidget(StatusBar1);
+    ui.DBGridEh1 = NewStatGrid(this, "DBGridEh1");
+    col->addWidget(ui.DBGridEh1, 1);
+    ui.StatusBar1 = new QLabel(this);
+    ui.StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    col->addWidget(ui.StatusBar1);
 
     m_fields = ZlgzlFields();
-    m_model = NewStatModel(this, DBGridEh1, QueryZlgzl,
+    m_model = NewStatModel(this, ui.DBGridEh1, QueryZlgzl,
                            {StatCol("YJDJH0", "医技单号", TStatColumn::Text, "合计"),
                             StatCol("KDBMMC", "开单科室", TStatColumn::Text, "记录数："),
                             StatCol("KDYSXM", "开单医生", TStatColumn::Text), StatCol("KDRQSJ", "开单日期"),
@@ -114,37 +114,38 @@ TfrmYj_QueryZlgzl::TfrmYj_QueryZlgzl(QWidget* parent) : TfrmQueryModel(parent)
                             StatCol("XMZT00", "状态"), StatCol("SFDJH0", "收费单号"), StatCol("ZXKSMC", "执行科室"),
                             StatCol("ZXRXM0", "执行人"), StatCol("ZXRQSJ", "执行日期"), StatCol("CXDJH0", "冲销单号"),
                             StatCol("LRXM00", "录入人")});
-    DbGridEhFilter1 = new TDbGridEhFilter(this);
-    DbGridEhFilter1->DbGridEh = DBGridEh1;
-    GridAgent = new TDBgridEhAgent(this);
-    GridAgent->Source = DBGridEh1;
+    ui.DbGridEhFilter1 = new TDbGridEhFilter(this);
+    ui.DbGridEhFilter1->DbGridEh = ui.DBGridEh1;
+    ui.GridAgent = new TDBgridEhAgent(this);
+    ui.GridAgent->setObjectName(QStringLiteral("GridAgent"));
+    ui.GridAgent->Source = ui.DBGridEh1;
 
-    connect(TBtnQuery, &QPushButton::clicked, this, [this] { guarded([this] { TBtnQueryClick(); }); });
-    connect(TBtnTJ, &QPushButton::clicked, this, [this] { guarded([this] { TBtnQueryClick(); }); });
-    connect(TBtnSelect, &QPushButton::clicked, this, [this] { guarded([this] { TBtnSelectClick(); }); });
-    connect(TBtnFilter, &QPushButton::clicked, this, [this] {
-        DbGridEhFilter1->FilterCurrentColumn();
-        StatusBar1->setText(QStringLiteral("条件:开单日期从") + m_from + QStringLiteral("至") + m_to +
-                            QStringLiteral(", ") + DbGridEhFilter1->GetFilterText());
+    connect(ui.TBtnQuery, &QPushButton::clicked, this, [this] { guarded([this] { TBtnQueryClick(); }); });
+    connect(ui.TBtnTJ, &QPushButton::clicked, this, [this] { guarded([this] { TBtnQueryClick(); }); });
+    connect(ui.TBtnSelect, &QPushButton::clicked, this, [this] { guarded([this] { TBtnSelectClick(); }); });
+    connect(ui.TBtnFilter, &QPushButton::clicked, this, [this] {
+        ui.DbGridEhFilter1->FilterCurrentColumn();
+        ui.StatusBar1->setText(QStringLiteral("条件:开单日期从") + m_from + QStringLiteral("至") + m_to +
+                            QStringLiteral(", ") + ui.DbGridEhFilter1->GetFilterText());
     });
-    connect(TBtnRefresh, &QPushButton::clicked, this, [this] {
-        DbGridEhFilter1->ClearFilter();
-        StatusBar1->setText(QStringLiteral("查询条件:开单日期从") + m_from + QStringLiteral("至") + m_to);
+    connect(ui.TBtnRefresh, &QPushButton::clicked, this, [this] {
+        ui.DbGridEhFilter1->ClearFilter();
+        ui.StatusBar1->setText(QStringLiteral("查询条件:开单日期从") + m_from + QStringLiteral("至") + m_to);
     });
-    connect(TBtnPrint, &QPushButton::clicked, this, [this] {
+    connect(ui.TBtnPrint, &QPushButton::clicked, this, [this] {
         guarded([this] {
             if (QueryZlgzl.Active() && !QueryZlgzl.IsEmpty())
-                ShowGridReport(DBGridEh1, windowTitle(), StatusBar1->text(), {});
+                ShowGridReport(ui.DBGridEh1, windowTitle(), ui.StatusBar1->text(), {});
         });
     });
-    connect(TBtnExit, &QPushButton::clicked, this, [this] { close(); });
-    connect(RBtnHz, &QRadioButton::toggled, this, [this] { RBtnMxClick(); });
-    SortStatGridByTitles(DBGridEh1, QueryZlgzl);
+    connect(ui.TBtnExit, &QPushButton::clicked, this, [this] { close(); });
+    connect(ui.RBtnHz, &QRadioButton::toggled, this, [this] { RBtnMxClick(); });
+    SortStatGridByTitles(ui.DBGridEh1, QueryZlgzl);
 }
 
 TfrmYj_QueryZlgzl::~TfrmYj_QueryZlgzl()
 {
-    DBGridEh1->setModel(nullptr);
+    ui.DBGridEh1->setModel(nullptr);
     m_model->setSourceModel(nullptr);
 }
 
@@ -156,15 +157,15 @@ void TfrmYj_QueryZlgzl::showEvent(QShowEvent* e)
     m_shown = true;
     guarded([this] {
         const QDate today = ServerNow().date();
-        DTPBegin->setDate(today);
-        DTPEnd->setDate(today);
+        ui.DTPBegin->setDate(today);
+        ui.DTPEnd->setDate(today);
     });
 }
 
 void TfrmYj_QueryZlgzl::RBtnMxClick()
 {
-    TBtnTJ->setVisible(RBtnHz->isChecked());
-    TBtnQuery->setVisible(RBtnMx->isChecked());
+    ui.TBtnTJ->setVisible(ui.RBtnHz->isChecked());
+    ui.TBtnQuery->setVisible(ui.RBtnMx->isChecked());
 }
 
 QString TfrmYj_QueryZlgzl::range() const
@@ -177,14 +178,14 @@ void TfrmYj_QueryZlgzl::readChoice()
     // What the grid shows, in its order, is the choice the column chooser left.
     if (!QueryZlgzl.Active())
         return;
-    const QHeaderView* h = DBGridEh1->horizontalHeader();
+    const QHeaderView* h = ui.DBGridEh1->horizontalHeader();
     QList<TZlgzlField> ordered;
     for (int v = 0; v < h->count(); ++v) {
         const int logical = h->logicalIndex(v);
-        const QString field = GridFieldName(DBGridEh1, logical).toUpper();
+        const QString field = GridFieldName(ui.DBGridEh1, logical).toUpper();
         for (TZlgzlField f : m_fields)
             if (f.field == field) {
-                f.shown = !DBGridEh1->isColumnHidden(logical);
+                f.shown = !ui.DBGridEh1->isColumnHidden(logical);
                 ordered << f;
             }
     }
@@ -195,18 +196,18 @@ void TfrmYj_QueryZlgzl::readChoice()
 void TfrmYj_QueryZlgzl::TBtnQueryClick()
 {
     readChoice();
-    m_from = DTPBegin->date().toString(QStringLiteral("yyyy-MM-dd"));
-    m_to = DTPEnd->date().toString(QStringLiteral("yyyy-MM-dd"));
-    DbGridEhFilter1->ClearFilter();
+    m_from = ui.DTPBegin->date().toString(QStringLiteral("yyyy-MM-dd"));
+    m_to = ui.DTPEnd->date().toString(QStringLiteral("yyyy-MM-dd"));
+    ui.DbGridEhFilter1->ClearFilter();
     TZlgzlQuery q;
-    q.from = DTPBegin->date();
-    q.to = DTPEnd->date();
-    q.summary = RBtnHz->isChecked();
-    q.executionSide = RBtnZX->isChecked();
-    q.ownDeptOrdered = ChkBKSKD->isChecked();
-    q.ownDoctorOrdered = ChkBYSKD->isChecked();
-    q.ownDeptExecuted = ChkBKSZX->isChecked();
-    q.selfExecuted = ChkBRZX->isChecked();
+    q.from = ui.DTPBegin->date();
+    q.to = ui.DTPEnd->date();
+    q.summary = ui.RBtnHz->isChecked();
+    q.executionSide = ui.RBtnZX->isChecked();
+    q.ownDeptOrdered = ui.ChkBKSKD->isChecked();
+    q.ownDoctorOrdered = ui.ChkBYSKD->isChecked();
+    q.ownDeptExecuted = ui.ChkBKSZX->isChecked();
+    q.selfExecuted = ui.ChkBRZX->isChecked();
     q.dept = Login().CurDeptNo;
     q.emp = Login().CurEmpNo;
     q.fields = m_fields;
@@ -219,8 +220,8 @@ void TfrmYj_QueryZlgzl::TBtnQueryClick()
                 laid << c;
             }
     m_model->setColumns(laid);
-    OpenStatQuery(QueryZlgzl, ZlgzlStatement(q), DBGridEh1, m_model);
-    StatusBar1->setText(QStringLiteral("查询条件:") + range());
+    OpenStatQuery(QueryZlgzl, ZlgzlStatement(q), ui.DBGridEh1, m_model);
+    ui.StatusBar1->setText(QStringLiteral("查询条件:") + range());
 }
 
 void TfrmYj_QueryZlgzl::TBtnSelectClick()
@@ -228,7 +229,7 @@ void TfrmYj_QueryZlgzl::TBtnSelectClick()
     // The chooser lists the grid's columns, which a query brings.
     if (!QueryZlgzl.Active())
         TBtnQueryClick();
-    GridAgent->Execute();
+    ui.GridAgent->Execute();
     TBtnQueryClick();
 }
 
@@ -244,43 +245,43 @@ TFrmYJ_SfxmTj::TFrmYJ_SfxmTj(QWidget* parent) : TfrmRootModel(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     auto* col = new QVBoxLayout(this);
     auto* tools = new QHBoxLayout;
-    TBtnTJ = StatButton(this, "TBtnTJ", "统计(&T)");
-    TBtnPrint = StatButton(this, "TBtnPrint", "打印(&P)");
-    TBtnExit = StatButton(this, "TBtnExit", "退出(&X)");
-    for (QPushButton* b : {TBtnTJ, TBtnPrint, TBtnExit})
+    ui.TBtnTJ = StatButton(this, "TBtnTJ", "统计(&T)");
+    ui.TBtnPrint = StatButton(this, "TBtnPrint", "打印(&P)");
+    ui.TBtnExit = StatButton(this, "TBtnExit", "退出(&X)");
+    for (QPushButton* b : {ui.TBtnTJ, ui.TBtnPrint, ui.TBtnExit})
         tools->addWidget(b);
     tools->addStretch(1);
     col->addLayout(tools);
     auto* top = new QHBoxLayout;
-    DTPBegin = zlgzlDate(this, "DTPBegin");
-    DTPEnd = zlgzlDate(this, "DTPEnd");
+    ui.DTPBegin = zlgzlDate(this, "DTPBegin");
+    ui.DTPEnd = zlgzlDate(this, "DTPEnd");
     top->addWidget(new QLabel(QStringLiteral("记账日期："), this));
-    top->addWidget(DTPBegin);
+    top->addWidget(ui.DTPBegin);
     top->addWidget(new QLabel(QStringLiteral("------"), this));
-    top->addWidget(DTPEnd);
-    ChkMZ = StatCheck(this, "ChkMZ", "门诊病人", true);
-    ChkZY = StatCheck(this, "ChkZY", "住院病人", true);
-    top->addWidget(ChkMZ);
-    top->addWidget(ChkZY);
+    top->addWidget(ui.DTPEnd);
+    ui.ChkMZ = StatCheck(this, "ChkMZ", "门诊病人", true);
+    ui.ChkZY = StatCheck(this, "ChkZY", "住院病人", true);
+    top->addWidget(ui.ChkMZ);
+    top->addWidget(ui.ChkZY);
     top->addWidget(new QLabel(QStringLiteral("收费项目"), this));
-    EdtSFXM = new QLineEdit(this);
-    EdtSFXM->setObjectName(QStringLiteral("EdtSFXM"));
-    top->addWidget(EdtSFXM);
+    ui.EdtSFXM = new QLineEdit(this);
+    ui.EdtSFXM->setObjectName(QStringLiteral("EdtSFXM"));
+    top->addWidget(ui.EdtSFXM);
     top->addStretch(1);
     col->addLayout(top);
-    DBGridEh1 = NewStatGrid(this, "DBGridEh1");
-    col->addWidget(DBGridEh1, 1);
-    m_model = NewStatModel(this, DBGridEh1, QrySfxm,
+    ui.DBGridEh1 = NewStatGrid(this, "DBGridEh1");
+    col->addWidget(ui.DBGridEh1, 1);
+    m_model = NewStatModel(this, ui.DBGridEh1, QrySfxm,
                            {StatCol("XMMC00", "收费项目简称", TStatColumn::Text, "合计"),
                             StatCol("SL0000", "数量", TStatColumn::Sum), StatCol("JE0000", "金额", TStatColumn::Sum)});
-    connect(TBtnTJ, &QPushButton::clicked, this, [this] { guarded([this] { TBtnTJClick(); }); });
-    connect(TBtnPrint, &QPushButton::clicked, this, [this] { guarded([this] { TBtnPrintClick(); }); });
-    connect(TBtnExit, &QPushButton::clicked, this, [this] { close(); });
+    connect(ui.TBtnTJ, &QPushButton::clicked, this, [this] { guarded([this] { TBtnTJClick(); }); });
+    connect(ui.TBtnPrint, &QPushButton::clicked, this, [this] { guarded([this] { TBtnPrintClick(); }); });
+    connect(ui.TBtnExit, &QPushButton::clicked, this, [this] { close(); });
 }
 
 TFrmYJ_SfxmTj::~TFrmYJ_SfxmTj()
 {
-    DBGridEh1->setModel(nullptr);
+    ui.DBGridEh1->setModel(nullptr);
     m_model->setSourceModel(nullptr);
 }
 
@@ -292,30 +293,30 @@ void TFrmYJ_SfxmTj::showEvent(QShowEvent* e)
     m_shown = true;
     guarded([this] {
         const QDate today = ServerNow().date();
-        DTPBegin->setDate(today);
-        DTPEnd->setDate(today);
+        ui.DTPBegin->setDate(today);
+        ui.DTPEnd->setDate(today);
     });
 }
 
 void TFrmYJ_SfxmTj::TBtnTJClick()
 {
-    DBGridEh1->setFocus();
+    ui.DBGridEh1->setFocus();
     TSfxmTjQuery q;
-    q.from = DTPBegin->date();
-    q.to = DTPEnd->date();
-    q.outpatients = ChkMZ->isChecked();
-    q.inpatients = ChkZY->isChecked();
+    q.from = ui.DTPBegin->date();
+    q.to = ui.DTPEnd->date();
+    q.outpatients = ui.ChkMZ->isChecked();
+    q.inpatients = ui.ChkZY->isChecked();
     q.dept = Login().CurDeptNo;
-    q.itemName = EdtSFXM->text();
-    OpenStatQuery(QrySfxm, SfxmTjStatement(q), DBGridEh1, m_model);
+    q.itemName = ui.EdtSFXM->text();
+    OpenStatQuery(QrySfxm, SfxmTjStatement(q), ui.DBGridEh1, m_model);
 }
 
 void TFrmYJ_SfxmTj::TBtnPrintClick()
 {
-    QDate from = DTPBegin->date(), to = DTPEnd->date();
+    QDate from = ui.DTPBegin->date(), to = ui.DTPEnd->date();
     if (from > to)
         std::swap(from, to);
     const QString f = QStringLiteral("yyyy.MM.dd");
-    ShowGridReport(DBGridEh1, Login().CurDeptName + QStringLiteral("收费项目统计表"),
+    ShowGridReport(ui.DBGridEh1, Login().CurDeptName + QStringLiteral("收费项目统计表"),
                    QStringLiteral("记账日期:") + from.toString(f) + QStringLiteral("--") + to.toString(f), {});
 }

@@ -22,27 +22,6 @@ public:
     explicit TfrmYj_QueryZlgzl(QWidget* parent = nullptr);
     ~TfrmYj_QueryZlgzl() override;
 
-    QPushButton* TBtnQuery = nullptr;   // 查询(&Q)
-    QPushButton* TBtnTJ = nullptr;      // 统计(&S)
-    QPushButton* TBtnSelect = nullptr;  // 统计内容(&O)
-    QPushButton* TBtnFilter = nullptr;
-    QPushButton* TBtnRefresh = nullptr;  // 取消过滤(&R)
-    QPushButton* TBtnPrint = nullptr;
-    QPushButton* TBtnExit = nullptr;
-    QDateEdit* DTPBegin = nullptr;
-    QDateEdit* DTPEnd = nullptr;
-    QRadioButton* RBtnHz = nullptr;  // 汇总
-    QRadioButton* RBtnMx = nullptr;  // 明细
-    QCheckBox* ChkBKSKD = nullptr;   // 本科室开单
-    QCheckBox* ChkBYSKD = nullptr;   // 本医生开单
-    QCheckBox* ChkBKSZX = nullptr;   // 本科室执行
-    QCheckBox* ChkBRZX = nullptr;    // 本人执行
-    QRadioButton* RBtnSF = nullptr;  // 收费情况
-    QRadioButton* RBtnZX = nullptr;  // 执行情况
-    TDBGridEh* DBGridEh1 = nullptr;
-    QLabel* StatusBar1 = nullptr;
-    TDbGridEhFilter* DbGridEhFilter1 = nullptr;
-    TDBgridEhAgent* GridAgent = nullptr;
     TGridQuery QueryZlgzl;
 
     void TBtnQueryClick();
@@ -61,6 +40,31 @@ private:
     QList<TZlgzlField> m_fields;
     QString m_from, m_to;  // the dates of the last query, "YYYY-MM-DD"
     bool m_shown = false;
+
+    // The widgets, by the object names tests find them by.
+    struct Ui {
+        QPushButton* TBtnQuery = nullptr;   // 查询(&Q)
+        QPushButton* TBtnTJ = nullptr;      // 统计(&S)
+        QPushButton* TBtnSelect = nullptr;  // 统计内容(&O)
+        QPushButton* TBtnFilter = nullptr;
+        QPushButton* TBtnRefresh = nullptr;  // 取消过滤(&R)
+        QPushButton* TBtnPrint = nullptr;
+        QPushButton* TBtnExit = nullptr;
+        QDateEdit* DTPBegin = nullptr;
+        QDateEdit* DTPEnd = nullptr;
+        QRadioButton* RBtnHz = nullptr;  // 汇总
+        QRadioButton* RBtnMx = nullptr;  // 明细
+        QCheckBox* ChkBKSKD = nullptr;   // 本科室开单
+        QCheckBox* ChkBYSKD = nullptr;   // 本医生开单
+        QCheckBox* ChkBKSZX = nullptr;   // 本科室执行
+        QCheckBox* ChkBRZX = nullptr;    // 本人执行
+        QRadioButton* RBtnSF = nullptr;  // 收费情况
+        QRadioButton* RBtnZX = nullptr;  // 执行情况
+        TDBGridEh* DBGridEh1 = nullptr;
+        QLabel* StatusBar1 = nullptr;
+        TDbGridEhFilter* DbGridEhFilter1 = nullptr;
+        TDBgridEhAgent* GridAgent = nullptr;
+    } ui;
 };
 
 // "科室收费项目统计": the quantity and amount per charge item the login department executed,
@@ -71,15 +75,6 @@ public:
     explicit TFrmYJ_SfxmTj(QWidget* parent = nullptr);
     ~TFrmYJ_SfxmTj() override;
 
-    QPushButton* TBtnTJ = nullptr;     // 统计(&T)
-    QPushButton* TBtnPrint = nullptr;  // 打印(&P)
-    QPushButton* TBtnExit = nullptr;
-    QDateEdit* DTPBegin = nullptr;
-    QDateEdit* DTPEnd = nullptr;
-    QCheckBox* ChkMZ = nullptr;  // 门诊病人
-    QCheckBox* ChkZY = nullptr;  // 住院病人
-    QLineEdit* EdtSFXM = nullptr;  // 收费项目
-    TDBGridEh* DBGridEh1 = nullptr;
     TGridQuery QrySfxm;
 
     void TBtnTJClick();
@@ -92,4 +87,17 @@ private:
     template <class F> void guarded(F&& step);
     TStatColumnsModel* m_model = nullptr;
     bool m_shown = false;
+
+    // The widgets, by the object names tests find them by.
+    struct Ui {
+        QPushButton* TBtnTJ = nullptr;     // 统计(&T)
+        QPushButton* TBtnPrint = nullptr;  // 打印(&P)
+        QPushButton* TBtnExit = nullptr;
+        QDateEdit* DTPBegin = nullptr;
+        QDateEdit* DTPEnd = nullptr;
+        QCheckBox* ChkMZ = nullptr;  // 门诊病人
+        QCheckBox* ChkZY = nullptr;  // 住院病人
+        QLineEdit* EdtSFXM = nullptr;  // 收费项目
+        TDBGridEh* DBGridEh1 = nullptr;
+    } ui;
 };

@@ -66,27 +66,12 @@ protected:
     // The window on the visit with the record page in front and a new record in edit.
     void open()
     {
-        openWindow({}, false);
-        AddRecordSheet(*window);
-        AddPrescriptionPages(*window);
-        TEncounterState& st = window->State();
-        st.FDoctorId = QStringLiteral("1001");
-        st.FDeptId = QStringLiteral("101");
-        st.EmpHomeDeptNo = QStringLiteral("101");
-        WsParams.YS_ZDFLANSFKJ = true;
-        WsParams.YS_SFQYCRBGKGN = true;
-        window->show();
-        visit().CurGhxx.GHH000 = QString::fromLatin1(SaveGhh);
-        visit().CurGhxx.GHID00 = DbId(SaveGhid);
-        visit().CurGhxx.GHLBMC = QStringLiteral("普通");
-        visit().CurGhxx.JZYS00 = QStringLiteral("0");
-        visit().CurGhxx.FeeCollected = true;
-        visit().CurGhxx.RegistrationValid = true;
-        visit().CurBrxx.BRID00 = DbId(SavePatient);
-        visit().CurBrxx.BRXM00 = QStringLiteral("王小明");
-        visit().CurBrxx.BRXB00 = QStringLiteral("男");
-        visit().CurBrxx.BRCSRQ = QStringLiteral("19800101");
-        visit().CurBrxx.FBBH00 = QStringLiteral("1");
+        openVisitWindow(saveVisit(),
+                        [](TEncounterState&) {
+                            // read as the window shows
+                            WsParams.YS_ZDFLANSFKJ = true;
+                            WsParams.YS_SFQYCRBGKGN = true;
+                        });
         sheet = dynamic_cast<TRecordPage*>(window->Pages().Page(PageTag::Record));
         ASSERT_NE(sheet, nullptr);
         sheet->SetCardShower([this](const TReportCardOpening& opening) {
@@ -108,23 +93,6 @@ protected:
         ASSERT_EQ(visit().EditFlagRecord, 2);
         ASSERT_TRUE(window->Diagnoses().Editing());
         grid = sheet->Grids()->DbgridEhXyzd;
-    }
-    void clickSheet(int tag)
-    {
-        QTabBar* bar = window->PgConCF->tabBar();
-        for (int i = 0; i < bar->count(); ++i)
-            if (window->PgConCF->widget(i)->objectName() == QString::fromLatin1(EncounterSheetOf(tag)->name)) {
-                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
-                return;
-            }
-        FAIL() << "no sheet " << tag;
-    }
-    void click(C c)
-    {
-        QAbstractButton* b = window->Button(c);
-        ASSERT_TRUE(b->isEnabled()) << s(EncounterCommandName(c));
-        QTest::mouseClick(b, Qt::LeftButton);
-        QCoreApplication::processEvents();
     }
     // Letters into the lookup's hint list and Enter on the first match (the western
     // diagnosis lookup unless another is named).

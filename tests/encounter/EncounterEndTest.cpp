@@ -4,6 +4,7 @@
 #include "VisitFixture.h"
 #include "registration/RegistrationWindows.h"
 #include "registration/TfrmYs_Brhzcl.h"
+#include "support/FindWidget.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -89,7 +90,7 @@ protected:
                 return int(QDialog::Rejected);
             if (offered)
                 *offered << queue->Desk().SelectedEntry()->GHH000.trimmed();
-            QTest::keyClick(queue->LstvwHzdl, Qt::Key_Return);
+            QTest::keyClick(Find<QueueListView>(queue, "LstvwHzdl"), Qt::Key_Return);
             return queue->result();
         });
     }

@@ -3,6 +3,7 @@
 // when the window refuses the patient, who then waits in the queue again.
 #include "VisitFixture.h"
 #include "registration/TfrmYs_Brhzcl.h"
+#include "support/FindWidget.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -29,7 +30,7 @@ protected:
                 return int(QDialog::Rejected);
             if (offered && queue->Desk().SelectedEntry())
                 *offered = queue->Desk().SelectedEntry()->GHH000;
-            QTest::keyClick(queue->LstvwHzdl, Qt::Key_Return);
+            QTest::keyClick(Find<QueueListView>(queue, "LstvwHzdl"), Qt::Key_Return);
             return queue->result();
         });
     }
@@ -134,8 +135,8 @@ TEST_F(EncounterQueueVisitTest, AFinishedPatientAcceptedFromTheSeenPageOpens)
         EXPECT_NE(queue, nullptr);
         if (!queue)
             return int(QDialog::Rejected);
-        queue->PageControl1->setCurrentIndex(1);
-        QTest::mouseClick(queue->BtnYz, Qt::LeftButton);
+        Find<QTabWidget>(queue, "PageControl1")->setCurrentIndex(1);
+        QTest::mouseClick(Find<QPushButton>(queue, "BtnYz"), Qt::LeftButton);
         return queue->result();
     });
 

@@ -80,38 +80,12 @@ protected:
 
     void open()
     {
-        openWindow({}, false);
-        AddRecordSheet(*window);
-        AddPrescriptionPages(*window);
-        TEncounterState& st = window->State();
-        st.FDoctorId = QStringLiteral("1001");
-        st.FDeptId = QStringLiteral("101");
-        st.FPrescriberLevels.CFJB00 = QStringLiteral("2");
-        st.EmpHomeDeptNo = QStringLiteral("101");
-        window->show();
-        visit().CurGhxx.GHH000 = QString::fromLatin1(SaveGhh);
-        visit().CurGhxx.GHID00 = DbId(SaveGhid);
-        visit().CurGhxx.GHLBMC = QStringLiteral("普通");
-        visit().CurGhxx.JZYS00 = QStringLiteral("0");
-        visit().CurGhxx.FeeCollected = true;
-        visit().CurGhxx.RegistrationValid = true;
-        visit().CurBrxx.BRID00 = DbId(SavePatient);
-        visit().CurBrxx.BRXM00 = QStringLiteral("王小明");
-        visit().CurBrxx.FBBH00 = QStringLiteral("1");
+        openVisitWindow(WindowVisit(SaveGhid, QString::fromLatin1(SaveGhh), SavePatient, QStringLiteral("王小明")),
+                        [](TEncounterState& st) { st.FPrescriberLevels.CFJB00 = QStringLiteral("2"); });
         western = dynamic_cast<TWesternPrescriptionPage*>(window->Pages().Page(PageTag::Western));
         ASSERT_NE(western, nullptr);
         window->Rules().ShowActivePage();
-        QTabBar* bar = window->PgConCF->tabBar();
-        for (int i = 0; i < bar->count(); ++i)
-            if (window->PgConCF->widget(i)->objectName() == QString::fromLatin1(EncounterSheetOf(PageTag::Western)->name))
-                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
-    }
-    void click(C c)
-    {
-        QAbstractButton* b = window->Button(c);
-        ASSERT_TRUE(b->isEnabled()) << s(EncounterCommandName(c));
-        QTest::mouseClick(b, Qt::LeftButton);
-        QCoreApplication::processEvents();
+        clickSheet(PageTag::Western);
     }
     QString cell(int row, const char* field) { return western->Lines().text(row, QString::fromLatin1(field)).trimmed(); }
     // The lines as drug/dose/group/state.

@@ -51,26 +51,8 @@ protected:
 
     void open()
     {
-        openWindow({}, false);
-        AddRecordSheet(*window);
-        AddPrescriptionPages(*window);
-        TEncounterState& st = window->State();
-        st.FDoctorId = QStringLiteral("1001");
-        st.FDeptId = QStringLiteral("101");
-        st.FPrescriberLevels.CFJB00 = QStringLiteral("2");
-        st.EmpHomeDeptNo = QStringLiteral("101");
-        window->show();
-        visit().CurGhxx.GHH000 = QString::fromLatin1(SaveGhh);
-        visit().CurGhxx.GHID00 = DbId(SaveGhid);
-        visit().CurGhxx.GHLBMC = QStringLiteral("普通");
-        visit().CurGhxx.JZYS00 = QStringLiteral("0");
-        visit().CurGhxx.FeeCollected = true;
-        visit().CurGhxx.RegistrationValid = true;
-        visit().CurBrxx.BRID00 = DbId(SavePatient);
-        visit().CurBrxx.BRXM00 = QStringLiteral("王小明");
-        visit().CurBrxx.BRXB00 = QStringLiteral("男");
-        visit().CurBrxx.BRCSRQ = QStringLiteral("19800101");
-        visit().CurBrxx.FBBH00 = QStringLiteral("1");
+        openVisitWindow(saveVisit(),
+                        [](TEncounterState& st) { st.FPrescriberLevels.CFJB00 = QStringLiteral("2"); });
         western = dynamic_cast<TWesternPrescriptionPage*>(window->Pages().Page(PageTag::Western));
         sheet = dynamic_cast<TRecordPage*>(window->Pages().Page(PageTag::Record));
         ASSERT_NE(western, nullptr);
@@ -78,23 +60,6 @@ protected:
         // The visit's load shows the page in front, the record sheet.
         window->Rules().ShowActivePage();
         clickSheet(PageTag::Western);
-    }
-    void clickSheet(int tag)
-    {
-        QTabBar* bar = window->PgConCF->tabBar();
-        for (int i = 0; i < bar->count(); ++i)
-            if (window->PgConCF->widget(i)->objectName() == QString::fromLatin1(EncounterSheetOf(tag)->name)) {
-                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
-                return;
-            }
-        FAIL() << "no sheet " << tag;
-    }
-    void click(C c)
-    {
-        QAbstractButton* b = window->Button(c);
-        ASSERT_TRUE(b->isEnabled()) << s(EncounterCommandName(c));
-        QTest::mouseClick(b, Qt::LeftButton);
-        QCoreApplication::processEvents();
     }
     // A key in a grid cell that opens a look-up, more letters typed into its hint list,
     // Enter on the first match.

@@ -98,24 +98,8 @@ protected:
     // the card on the reader is Card's.
     void open(qint64 ghid, const char* ghh, qint64 patient, const QString& name, qint64 card)
     {
-        openWindow({}, false);
-        AddRecordSheet(*window);
-        AddPrescriptionPages(*window);
-        TEncounterState& st = window->State();
-        st.FDoctorId = QStringLiteral("1001");
-        st.FDeptId = QStringLiteral("101");
-        st.FPrescriberLevels.CFJB00 = QStringLiteral("2");
-        st.EmpHomeDeptNo = QStringLiteral("101");
-        window->show();
-        visit().CurGhxx.GHH000 = QString::fromLatin1(ghh);
-        visit().CurGhxx.GHID00 = DbId(ghid);
-        visit().CurGhxx.GHLBMC = QStringLiteral("普通");
-        visit().CurGhxx.JZYS00 = QStringLiteral("0");
-        visit().CurGhxx.FeeCollected = true;
-        visit().CurGhxx.RegistrationValid = true;
-        visit().CurBrxx.BRID00 = DbId(patient);
-        visit().CurBrxx.BRXM00 = name;
-        visit().CurBrxx.FBBH00 = QStringLiteral("1");
+        openVisitWindow(WindowVisit(ghid, QString::fromLatin1(ghh), patient, name),
+                        [](TEncounterState& st) { st.FPrescriberLevels.CFJB00 = QStringLiteral("2"); });
         western = dynamic_cast<TWesternPrescriptionPage*>(window->Pages().Page(PageTag::Western));
         ASSERT_NE(western, nullptr);
         window->Templates().ReadCard = [card](QString& id) {
@@ -129,23 +113,6 @@ protected:
     {
         closeWindow();
         open(ghid, ghh, patient, name, card);
-    }
-    void clickSheet(int tag)
-    {
-        QTabBar* bar = window->PgConCF->tabBar();
-        for (int i = 0; i < bar->count(); ++i)
-            if (window->PgConCF->widget(i)->objectName() == QString::fromLatin1(EncounterSheetOf(tag)->name)) {
-                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
-                return;
-            }
-        FAIL() << "no sheet " << tag;
-    }
-    void click(C c)
-    {
-        QAbstractButton* b = window->Button(c);
-        ASSERT_TRUE(b->isEnabled()) << s(EncounterCommandName(c));
-        QTest::mouseClick(b, Qt::LeftButton);
-        QCoreApplication::processEvents();
     }
     // 模板引用 with the template of that name quoted whole from the chooser.
     void quoteTemplate(const QString& category, const QString& name)

@@ -4,17 +4,28 @@
 // page on every sheet (REdtBs, the history edit the address panel's path ends in, lies
 // on the record page's sheet).
 #include "EncounterFixture.h"
+#include "WindowVisit.h"
+#include "common/EncounterPage.h"
+#include "common/EncounterState.h"
 #include "db/Parameter.h"
+#include "encounter/EncounterWindows.h"
 #include "encounter/TfrmYS_CFLR.h"
+#include "support/FindWidget.h"
 #include "support/RecordingEncounterPage.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <functional>
 #include <memory>
 #include <vector>
+
 
 class EncounterWindowFixture : public EncounterFixture {
 protected:
@@ -68,6 +79,75 @@ protected:
             window->show();
         return *window;
     }
+    // The window with the record and prescription sheets on the visit, the doctor 1001 of
+    // department 101 (his home department too) on a paid and valid 普通 registration
+    // that no doctor has taken yet. `doctor` sets what the test's doctor has more, before
+    // the window shows. No sheet is in front yet: showSheet brings one.
+    void openVisitWindow(const WindowVisit& v, const std::function<void(TEncounterState&)>& doctor = {})
+    {
+        openWindow({}, false);
+        AddRecordSheet(*window);
+        AddPrescriptionPages(*window);
+        TEncounterState& st = window->State();
+        st.FDoctorId = QStringLiteral("1001");
+        st.FDeptId = QStringLiteral("101");
+        st.EmpHomeDeptNo = QStringLiteral("101");
+        if (doctor)
+            doctor(st);
+        window->show();
+        t_Ghxx& ghxx = visit().CurGhxx;
+        ghxx.GHH000 = v.ghh;
+        ghxx.GHID00 = DbId(v.ghid);
+        ghxx.GHLBMC = QStringLiteral("普通");
+        if (!v.deptName.isEmpty())
+            ghxx.GHKSMC = v.deptName;
+        ghxx.JZYS00 = QStringLiteral("0");
+        ghxx.FeeCollected = true;
+        ghxx.RegistrationValid = true;
+        t_Brxx& brxx = visit().CurBrxx;
+        brxx.BRID00 = DbId(v.patient);
+        brxx.BRXM00 = v.name;
+        if (!v.sex.isEmpty())
+            brxx.BRXB00 = v.sex;
+        if (!v.birth.isEmpty())
+            brxx.BRCSRQ = v.birth;
+        brxx.FBBH00 = QStringLiteral("1");
+        if (!v.idNumber.isEmpty())
+            brxx.BRZJBH = v.idNumber;
+    }
+    // The sheet of the tag brought to the front as the doctor does: the visit's load shows
+    // the page in front, then a click on the sheet's tab.
+    void showSheet(int tag)
+    {
+        window->Rules().ShowActivePage();
+        clickSheet(tag);
+        ASSERT_EQ(window->ActiveTag(), tag);
+    }
+    // A click on the tab of the tag's sheet.
+    void clickSheet(int tag)
+    {
+        auto* sheets = Find<QTabWidget>(window, "PgConCF");
+        ASSERT_NE(sheets, nullptr);
+        const QString name = QString::fromLatin1(EncounterSheetOf(tag)->name);
+        const auto* page = dynamic_cast<const QWidget*>(window->Pages().Page(tag));
+        QTabBar* bar = sheets->tabBar();
+        for (int i = 0; i < bar->count(); ++i)
+            if (sheets->widget(i) == page || sheets->widget(i)->objectName() == name) {
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+                return;
+            }
+        FAIL() << "no sheet " << tag;
+    }
+
+    // A click on the command's button, which must be enabled.
+    void click(EncounterCommand c)
+    {
+        QAbstractButton* b = window->Button(c);
+        ASSERT_TRUE(b->isEnabled()) << s(EncounterCommandName(c));
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+
     RecordingEncounterPage* page(int tag)
     {
         for (auto& p : pages)

@@ -72,42 +72,14 @@ protected:
 
     void open()
     {
-        openWindow({}, false);
-        window->State().EmpHomeDeptNo = QStringLiteral("101");
-        AddRecordSheet(*window);
-        AddPrescriptionPages(*window);
-        TEncounterState& st = window->State();
-        st.FDoctorId = QStringLiteral("1001");
-        st.FDeptId = QStringLiteral("101");
-        st.FDefaultDecoctionId = QStringLiteral("91");
-        st.FDefaultDecoctionName = QStringLiteral("煎服");
-        window->show();
-        visit().CurGhxx.GHH000 = QString::fromLatin1(SaveGhh);
-        visit().CurGhxx.GHID00 = DbId(SaveGhid);
-        visit().CurGhxx.GHLBMC = QStringLiteral("普通");
-        visit().CurGhxx.JZYS00 = QStringLiteral("0");
-        visit().CurGhxx.FeeCollected = true;
-        visit().CurGhxx.RegistrationValid = true;
-        visit().CurBrxx.BRID00 = DbId(SavePatient);
-        visit().CurBrxx.BRXM00 = QStringLiteral("王小明");
-        visit().CurBrxx.BRXB00 = QStringLiteral("男");
-        visit().CurBrxx.BRCSRQ = QStringLiteral("19800101");
-        visit().CurBrxx.FBBH00 = QStringLiteral("1");
+        openVisitWindow(saveVisit(),
+                        [](TEncounterState& st) {
+                            st.FDefaultDecoctionId = QStringLiteral("91");
+                            st.FDefaultDecoctionName = QStringLiteral("煎服");
+                        });
         herbal = dynamic_cast<THerbalPrescriptionPage*>(window->Pages().Page(PageTag::Herbal));
         ASSERT_NE(herbal, nullptr);
-        window->Rules().ShowActivePage();
-        QTabBar* bar = window->PgConCF->tabBar();
-        for (int i = 0; i < bar->count(); ++i)
-            if (window->PgConCF->widget(i) == herbal)
-                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
-        ASSERT_EQ(window->ActiveTag(), PageTag::Herbal);
-    }
-    void click(C c)
-    {
-        QAbstractButton* b = window->Button(c);
-        ASSERT_TRUE(b->isEnabled()) << s(EncounterCommandName(c));
-        QTest::mouseClick(b, Qt::LeftButton);
-        QCoreApplication::processEvents();
+        showSheet(PageTag::Herbal);
     }
     // A herb by its pinyin in the drug cell: the first letter opens the picker.
     void pick(int row, const QString& letters)

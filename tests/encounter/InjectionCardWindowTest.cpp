@@ -55,40 +55,11 @@ protected:
     }
     void open()
     {
-        openWindow({}, false);
-        window->State().EmpHomeDeptNo = QStringLiteral("101");
-        AddRecordSheet(*window);
-        AddPrescriptionPages(*window);
-        TEncounterState& st = window->State();
-        st.FDoctorId = QStringLiteral("1001");
-        st.FDeptId = QStringLiteral("101");
-        st.FPrescriberLevels.CFJB00 = QStringLiteral("2");
-        window->show();
-        visit().CurGhxx.GHH000 = QString::fromLatin1(SaveGhh);
-        visit().CurGhxx.GHID00 = DbId(SaveGhid);
-        visit().CurGhxx.GHLBMC = QStringLiteral("普通");
-        visit().CurGhxx.JZYS00 = QStringLiteral("0");
-        visit().CurGhxx.FeeCollected = true;
-        visit().CurGhxx.RegistrationValid = true;
-        visit().CurBrxx.BRID00 = DbId(SavePatient);
-        visit().CurBrxx.BRXM00 = QStringLiteral("王小明");
-        visit().CurBrxx.BRXB00 = QStringLiteral("男");
-        visit().CurBrxx.BRCSRQ = QStringLiteral("19800101");
-        visit().CurBrxx.FBBH00 = QStringLiteral("1");
+        openVisitWindow(saveVisit(),
+                        [](TEncounterState& st) { st.FPrescriberLevels.CFJB00 = QStringLiteral("2"); });
         western = dynamic_cast<TWesternPrescriptionPage*>(window->Pages().Page(PageTag::Western));
         ASSERT_NE(western, nullptr);
-        window->Rules().ShowActivePage();
-        QTabBar* bar = window->PgConCF->tabBar();
-        for (int i = 0; i < bar->count(); ++i)
-            if (window->PgConCF->widget(i) == western)
-                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
-    }
-    void click(C c)
-    {
-        QAbstractButton* b = window->Button(c);
-        ASSERT_TRUE(b->isEnabled()) << s(EncounterCommandName(c));
-        QTest::mouseClick(b, Qt::LeftButton);
-        QCoreApplication::processEvents();
+        showSheet(PageTag::Western);
     }
     void pick(int row, int column, const QString& letters, TInputEditBDE* lookup)
     {

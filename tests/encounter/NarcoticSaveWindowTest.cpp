@@ -57,45 +57,17 @@ protected:
     }
     void open(const char* psychotropicLevel = "2")
     {
-        openWindow({}, false);
-        window->State().EmpHomeDeptNo = QStringLiteral("101");
-        AddRecordSheet(*window);
-        AddPrescriptionPages(*window);
-        TEncounterState& st = window->State();
-        st.FDoctorId = QStringLiteral("1001");
-        st.FDeptId = QStringLiteral("101");
-        st.FPrescriberLevels.CFJB00 = QStringLiteral("2");
-        st.FPrescriberLevels.MZDJ00 = QStringLiteral("1");
-        st.FPrescriberLevels.SJDJ00 = QString::fromLatin1(psychotropicLevel);
-        st.FMayPrescribeNarcotics = true;
-        st.FAllowedCfKinds = QStringLiteral("012");
-        window->show();
-        visit().CurGhxx.GHH000 = QString::fromLatin1(SaveGhh);
-        visit().CurGhxx.GHID00 = DbId(SaveGhid);
-        visit().CurGhxx.GHLBMC = QStringLiteral("普通");
-        visit().CurGhxx.JZYS00 = QStringLiteral("0");
-        visit().CurGhxx.FeeCollected = true;
-        visit().CurGhxx.RegistrationValid = true;
-        visit().CurBrxx.BRID00 = DbId(SavePatient);
-        visit().CurBrxx.BRXM00 = QStringLiteral("王小明");
-        visit().CurBrxx.BRXB00 = QStringLiteral("男");
-        visit().CurBrxx.BRCSRQ = QStringLiteral("19800101");
-        visit().CurBrxx.FBBH00 = QStringLiteral("1");
+        openVisitWindow(saveVisit(),
+                        [psychotropicLevel](TEncounterState& st) {
+                            st.FPrescriberLevels.CFJB00 = QStringLiteral("2");
+                            st.FPrescriberLevels.MZDJ00 = QStringLiteral("1");
+                            st.FPrescriberLevels.SJDJ00 = QString::fromLatin1(psychotropicLevel);
+                            st.FMayPrescribeNarcotics = true;
+                            st.FAllowedCfKinds = QStringLiteral("012");
+                        });
         page = dynamic_cast<TWesternPrescriptionPage*>(window->Pages().Page(PageTag::Narcotic));
         ASSERT_NE(page, nullptr);
-        window->Rules().ShowActivePage();
-        QTabBar* bar = window->PgConCF->tabBar();
-        for (int i = 0; i < bar->count(); ++i)
-            if (window->PgConCF->widget(i) == page)
-                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
-        ASSERT_EQ(window->ActiveTag(), PageTag::Narcotic);
-    }
-    void click(C c)
-    {
-        QAbstractButton* b = window->Button(c);
-        ASSERT_TRUE(b->isEnabled()) << s(EncounterCommandName(c));
-        QTest::mouseClick(b, Qt::LeftButton);
-        QCoreApplication::processEvents();
+        showSheet(PageTag::Narcotic);
     }
     // The first letter in the cell opens the look-up; the rest goes into its list.
     int pick(int row, int column, const QString& letters, TInputEditBDE* lookup, bool choose = true)

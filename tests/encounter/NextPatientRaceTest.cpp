@@ -8,6 +8,7 @@
 // whose window opened it.
 #include "VisitFixture.h"
 #include "registration/TfrmYs_Brhzcl.h"
+#include "support/FindWidget.h"
 #include "support/TestDatabase.h"
 
 #include <QAbstractButton>
@@ -159,11 +160,11 @@ TEST_F(NextPatientRaceTest, TwoWorkstationsNeverTakeTheSamePatient)
         // Opened by "候  诊(&G)" the department's window calls when the doctor presses
         // "叫诊(&C)"; opened by the end it has called by itself.
         if (!queue->Desk().SelectedEntry())
-            QTest::mouseClick(queue->BtnJz, Qt::LeftButton);
+            QTest::mouseClick(Find<QPushButton>(queue, "BtnJz"), Qt::LeftButton);
         EXPECT_NE(queue->Desk().SelectedEntry(), nullptr);
         if (!queue->Desk().SelectedEntry())
             return int(QDialog::Rejected);
-        QTest::keyClick(queue->LstvwHzdl, Qt::Key_Return);
+        QTest::keyClick(Find<QueueListView>(queue, "LstvwHzdl"), Qt::Key_Return);
         EXPECT_EQ(queue->result(), int(QDialog::Accepted));
         if (&ws == first && nested == 0 && queue->result() == QDialog::Accepted) {
             EXPECT_TRUE(ws.module->DBHis.inTransaction()) << "the accept waits for its visit";

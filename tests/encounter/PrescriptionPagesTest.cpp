@@ -104,17 +104,6 @@ protected:
         openVisit();
         return w;
     }
-    // A click on the sheet's tab, as the doctor turns to it.
-    void clickSheet(int tag)
-    {
-        QTabBar* bar = window->PgConCF->tabBar();
-        for (int i = 0; i < bar->count(); ++i)
-            if (window->PgConCF->widget(i)->objectName() == QString::fromLatin1(EncounterSheetOf(tag)->name)) {
-                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
-                return;
-            }
-        FAIL() << "no sheet " << tag;
-    }
     template <class T>
     T* find(const char* name)
     {

@@ -38,52 +38,17 @@ protected:
     // tag in front.
     void openSheet(int tag)
     {
-        openWindow({}, false);
-        window->State().EmpHomeDeptNo = QStringLiteral("101");
-        AddRecordSheet(*window);
-        AddPrescriptionPages(*window);
-        TEncounterState& st = window->State();
-        st.FDoctorId = QStringLiteral("1001");
-        st.FDeptId = QStringLiteral("101");
-        st.FPrescriberLevels.CFJB00 = QStringLiteral("2");
-        st.FPrescriberLevels.KSSJB0 = QStringLiteral("2");
-        window->show();
-        visit().CurGhxx.GHH000 = QString::fromLatin1(SaveGhh);
-        visit().CurGhxx.GHID00 = DbId(SaveGhid);
-        visit().CurGhxx.GHLBMC = QStringLiteral("普通");
-        visit().CurGhxx.JZYS00 = QStringLiteral("0");
-        visit().CurGhxx.FeeCollected = true;
-        visit().CurGhxx.RegistrationValid = true;
-        visit().CurBrxx.BRID00 = DbId(SavePatient);
-        visit().CurBrxx.BRXM00 = QStringLiteral("王小明");
-        visit().CurBrxx.BRXB00 = QStringLiteral("男");
-        visit().CurBrxx.BRCSRQ = QStringLiteral("19800101");
-        visit().CurBrxx.FBBH00 = QStringLiteral("1");
-        visit().CurBrxx.BRZJBH = QStringLiteral("110101198001010011");
+        openVisitWindow(saveVisit(QStringLiteral("110101198001010011")),
+                        [](TEncounterState& st) {
+                            st.FPrescriberLevels.CFJB00 = QStringLiteral("2");
+                            st.FPrescriberLevels.KSSJB0 = QStringLiteral("2");
+                        });
         western = dynamic_cast<TWesternPrescriptionPage*>(window->Pages().Page(PageTag::Western));
         herbal = dynamic_cast<THerbalPrescriptionPage*>(window->Pages().Page(PageTag::Herbal));
         narcotic = dynamic_cast<TWesternPrescriptionPage*>(window->Pages().Page(PageTag::Narcotic));
         ASSERT_NE(western, nullptr);
         ASSERT_NE(herbal, nullptr);
         showSheet(tag);
-    }
-    // The sheet of the tag brought to the front with a click on its tab.
-    void showSheet(int tag)
-    {
-        window->Rules().ShowActivePage();
-        QWidget* sheet = window->Pages().Page(tag) ? dynamic_cast<QWidget*>(window->Pages().Page(tag)) : nullptr;
-        QTabBar* bar = window->PgConCF->tabBar();
-        for (int i = 0; i < bar->count(); ++i)
-            if (window->PgConCF->widget(i) == sheet)
-                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
-        ASSERT_EQ(window->ActiveTag(), tag);
-    }
-    void click(C c)
-    {
-        QAbstractButton* b = window->Button(c);
-        ASSERT_TRUE(b->isEnabled()) << s(EncounterCommandName(c));
-        QTest::mouseClick(b, Qt::LeftButton);
-        QCoreApplication::processEvents();
     }
     // The first letter typed in the cell opens the picker; the rest is typed into its
     // hint list and Enter chooses the first row.

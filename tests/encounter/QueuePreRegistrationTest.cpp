@@ -59,7 +59,7 @@ protected:
             if (auto* queue = qobject_cast<TfrmYs_Brhzcl*>(dialog)) {
                 if (++*queueOpened > 1)
                     return int(QDialog::Rejected);
-                QTest::keyClick(queue->LstvwHzdl, Qt::Key_Return);
+                QTest::keyClick(Find<QueueListView>(queue, "LstvwHzdl"), Qt::Key_Return);
                 return queue->result();
             }
             if (auto* gh = qobject_cast<TfrmYs_gh*>(dialog)) {

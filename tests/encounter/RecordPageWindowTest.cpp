@@ -106,26 +106,9 @@ protected:
 
     void open()
     {
-        openWindow({}, false);
-        AddRecordSheet(*window);
-        AddPrescriptionPages(*window);
-        TEncounterState& st = window->State();
-        st.FDoctorId = QStringLiteral("1001");
-        st.FDeptId = QStringLiteral("101");
-        st.EmpHomeDeptNo = QStringLiteral("101");
-        window->show();
-        visit().CurGhxx.GHH000 = QString::fromLatin1(SaveGhh);
-        visit().CurGhxx.GHID00 = DbId(SaveGhid);
-        visit().CurGhxx.GHLBMC = QStringLiteral("普通");
-        visit().CurGhxx.GHKSMC = QStringLiteral("内科");
-        visit().CurGhxx.JZYS00 = QStringLiteral("0");
-        visit().CurGhxx.FeeCollected = true;
-        visit().CurGhxx.RegistrationValid = true;
-        visit().CurBrxx.BRID00 = DbId(SavePatient);
-        visit().CurBrxx.BRXM00 = QStringLiteral("王小明");
-        visit().CurBrxx.BRXB00 = QStringLiteral("男");
-        visit().CurBrxx.BRCSRQ = QStringLiteral("19800101");
-        visit().CurBrxx.FBBH00 = QStringLiteral("1");
+        WindowVisit v = saveVisit();
+        v.deptName = QStringLiteral("内科");
+        openVisitWindow(v);
         record = dynamic_cast<TRecordPage*>(window->Pages().Page(PageTag::Record));
         ASSERT_NE(record, nullptr);
         window->Rules().ShowActivePage();
@@ -134,13 +117,6 @@ protected:
     {
         closeWindow();
         open();
-    }
-    void click(C c)
-    {
-        QAbstractButton* b = window->Button(c);
-        ASSERT_TRUE(b->isEnabled()) << s(EncounterCommandName(c));
-        QTest::mouseClick(b, Qt::LeftButton);
-        QCoreApplication::processEvents();
     }
     void pickDiagnosis()
     {

@@ -12,6 +12,7 @@
 //   7102 布洛芬缓释胶囊 粒  0.79    NSBL00 1
 //   7103 氨溴索口服溶液 瓶  24      NSBL00 1
 //   7104 左氧氟沙星片   片  5.60    NSBL00 1, prescription level 3 (above the doctor's)
+#include "WindowVisit.h"
 #include "common/EncounterState.h"
 #include "common/VisitRecords.h"
 #include "common/WsParams.h"
@@ -30,6 +31,17 @@
 inline constexpr qint64 SaveGhid = 7400001;
 inline const char* const SaveGhh = "740001";
 inline constexpr qint64 SavePatient = 7400001;
+
+// The visit as a window test opens it: registration 740001 of patient 王小明, 男, born
+// 1980-01-01, with the identity number when the test needs one.
+inline WindowVisit saveVisit(const QString& idNumber = {})
+{
+    WindowVisit v(SaveGhid, QString::fromLatin1(SaveGhh), SavePatient, QStringLiteral("王小明"));
+    v.sex = QStringLiteral("男");
+    v.birth = QStringLiteral("19800101");
+    v.idNumber = idNumber;
+    return v;
+}
 
 // The frame of a save without a window.
 class HeadlessSaveHost : public IVisitSaveHost {

@@ -12,6 +12,7 @@
 #include "registration/AppointmentDeskWindow.h"
 #include "registration/AppointmentSlotDialog.h"
 #include "registration/RegistrationWindows.h"
+#include "support/FindWidget.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -111,9 +112,9 @@ protected:
     {
         const int r = rowOf(w, schedule);
         ASSERT_GE(r, 0);
-        w->DBGrid1->setCurrentCell(r, 0);
-        QTest::mouseClick(w->DBGrid1->viewport(), Qt::LeftButton, {},
-                          w->DBGrid1->visualItemRect(w->DBGrid1->item(r, 0)).center());
+        Find<QTableWidget>(w, "DBGrid1")->setCurrentCell(r, 0);
+        QTest::mouseClick(Find<QTableWidget>(w, "DBGrid1")->viewport(), Qt::LeftButton, {},
+                          Find<QTableWidget>(w, "DBGrid1")->visualItemRect(Find<QTableWidget>(w, "DBGrid1")->item(r, 0)).center());
     }
     QString column(const char* sql, const QVariantList& values = {})
     {
@@ -140,22 +141,22 @@ TEST_F(AppointmentDeskTest, TheDeskListsTheDoctorsOwnSchedulesOfTheComingDays)
     TFrmYYGH* w = openDesk();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QString("预约挂号管理"));
-    EXPECT_EQ(w->edtYYYS->text(), QString("张医生"));
+    EXPECT_EQ(Find<QLineEdit>(w, "edtYYYS")->text(), QString("张医生"));
     std::vector<QString> ids;
     for (const DeskSchedule& s : w->Schedules())
         ids.push_back(s.GHHBID);
     EXPECT_EQ(ids, (std::vector<QString>{"2", "6", "3"}));
-    EXPECT_EQ(w->lblCount->text(), QString("3"));
-    EXPECT_EQ(w->DBGrid1->item(0, 10)->text(), QString("2,3")) << "the numbers taken";
-    EXPECT_EQ(w->DBGrid1->item(1, 0)->foreground().color(), QColor(Qt::red)) << "a stopped schedule";
-    EXPECT_EQ(w->DBGrid1->item(0, 0)->foreground().color(), QColor(Qt::black));
+    EXPECT_EQ(Find<QLabel>(w, "lblCount")->text(), QString("3"));
+    EXPECT_EQ(Find<QTableWidget>(w, "DBGrid1")->item(0, 10)->text(), QString("2,3")) << "the numbers taken";
+    EXPECT_EQ(Find<QTableWidget>(w, "DBGrid1")->item(1, 0)->foreground().color(), QColor(Qt::red)) << "a stopped schedule";
+    EXPECT_EQ(Find<QTableWidget>(w, "DBGrid1")->item(0, 0)->foreground().color(), QColor(Qt::black));
 
     choose(w, 2);
-    EXPECT_EQ(w->DBGrid1->toolTip(), QString("已约号:2,3"));
+    EXPECT_EQ(Find<QTableWidget>(w, "DBGrid1")->toolTip(), QString("已约号:2,3"));
 
     // Booking the stopped schedule is refused before the card is read.
     choose(w, 6);
-    QTest::mouseClick(w->DJSpbtn, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "DJSpbtn"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该医生已经停诊，请选择其它医生！"));
 
     // Today's schedules join when the desk may book today.
@@ -191,29 +192,29 @@ TEST_F(AppointmentDeskTest, ACardBookingTakesTheLowestFreeSlotAtItsTime)
     dialogs.expect("frmYs_yybrgh", [&](QWidget* d) {
         auto* dlg = static_cast<TfrmYs_yybrgh*>(d);
         EXPECT_EQ(dlg->windowTitle(), QString("挂号"));
-        EXPECT_EQ(dlg->mmo1->toPlainText(),
+        EXPECT_EQ(Find<QPlainTextEdit>(dlg, "mmo1")->toPlainText(),
                   QString("病人5 男 ") + column("SELECT BRNL00 FROM VW_YS_BRXXB0 WHERE BRID00 = 400005") +
                       QString("  该病人今天之前总共预约3次,其中爽约2次,准时就诊1次"));
-        EXPECT_EQ(dlg->DBGridEh1->item(dlg->DBGridEh1->currentRow(), 0)->text(), QString("2"));
-        EXPECT_EQ(dlg->JSSJDTP->time().toString("HH:mm:ss"), QString("08:10:00"));
-        EXPECT_EQ(dlg->SFZHEdit->text(), QString("350102198001010005"));
+        EXPECT_EQ(Find<QTableWidget>(dlg, "DBGridEh1")->item(Find<QTableWidget>(dlg, "DBGridEh1")->currentRow(), 0)->text(), QString("2"));
+        EXPECT_EQ(Find<QTimeEdit>(dlg, "JSSJDTP")->time().toString("HH:mm:ss"), QString("08:10:00"));
+        EXPECT_EQ(Find<QLineEdit>(dlg, "SFZHEdit")->text(), QString("350102198001010005"));
         // The doctor clicks slot 4 and changes the phone.
-        dlg->DBGridEh1->setCurrentCell(3, 0);
-        QTest::mouseClick(dlg->DBGridEh1->viewport(), Qt::LeftButton, {},
-                          dlg->DBGridEh1->visualItemRect(dlg->DBGridEh1->item(3, 0)).center());
-        EXPECT_EQ(dlg->JSSJDTP->time().toString("HH:mm:ss"), QString("08:30:00"));
-        dlg->DHEdit->setText(QStringLiteral("13800138000"));
-        QTest::keyClick(dlg->ChBSFCZ, Qt::Key_Space);
-        dlg->bzedit->setText(QStringLiteral("空腹"));
-        QTest::mouseClick(dlg->BtnConfirm, Qt::LeftButton);
+        Find<QTableWidget>(dlg, "DBGridEh1")->setCurrentCell(3, 0);
+        QTest::mouseClick(Find<QTableWidget>(dlg, "DBGridEh1")->viewport(), Qt::LeftButton, {},
+                          Find<QTableWidget>(dlg, "DBGridEh1")->visualItemRect(Find<QTableWidget>(dlg, "DBGridEh1")->item(3, 0)).center());
+        EXPECT_EQ(Find<QTimeEdit>(dlg, "JSSJDTP")->time().toString("HH:mm:ss"), QString("08:30:00"));
+        Find<QLineEdit>(dlg, "DHEdit")->setText(QStringLiteral("13800138000"));
+        QTest::keyClick(Find<QCheckBox>(dlg, "ChBSFCZ"), Qt::Key_Space);
+        Find<QLineEdit>(dlg, "bzedit")->setText(QStringLiteral("空腹"));
+        QTest::mouseClick(Find<QPushButton>(dlg, "BtnConfirm"), Qt::LeftButton);
         return dlg->result();
     });
-    QTest::mouseClick(w->DJSpbtn, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "DJSpbtn"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("电话号码与原登记号码不一致，是否修改？"));
     EXPECT_EQ(dialogs.pending(), 0u);
 
-    EXPECT_TRUE(w->Panel5->isVisible());
-    EXPECT_EQ(w->LblMessage->text(), QString("登记成功"));
+    EXPECT_TRUE(Find<QFrame>(w, "Panel5")->isVisible());
+    EXPECT_EQ(Find<QLabel>(w, "LblMessage")->text(), QString("登记成功"));
     EXPECT_EQ(column("SELECT BRDH00 FROM BM_BRXXB0 WHERE BRID00 = 400005"), QString("13800138000"));
     auto q = admin().exec({"SELECT YYH000, YYJSSJ, YYRQ00, YYZT00, YYLB00, CZBZ00, SFCZ00, SFSH00, BZ0000, BRDH00, "
                           "YYKSBH, YYYSBH, YYYGBH, GHLB00, ICKH00, KMH000, HZDYCS FROM SF_YYBRB0 "
@@ -238,7 +239,7 @@ TEST_F(AppointmentDeskTest, ACardBookingTakesTheLowestFreeSlotAtItsTime)
     EXPECT_EQ(q.value(15).toString(), QString("400005"));
     EXPECT_EQ(q.value(16).toInt(), 0) << "no receipt template set";
     EXPECT_EQ(column("SELECT BRXM00 FROM YS_HBHZXH WHERE GHHBID = 2 AND HZXH00 = 4"), QString("病人5"));
-    EXPECT_EQ(w->DBGrid1->item(rowOf(w, 2), 10)->text(), QString("1,4")) << "the list is read again";
+    EXPECT_EQ(Find<QTableWidget>(w, "DBGrid1")->item(rowOf(w, 2), 10)->text(), QString("1,4")) << "the list is read again";
 }
 
 TEST_F(AppointmentDeskTest, APatientWithAComingAppointmentIsAskedAndNoEndsTheBooking)
@@ -248,7 +249,7 @@ TEST_F(AppointmentDeskTest, APatientWithAComingAppointmentIsAskedAndNoEndsTheBoo
     TFrmYYGH* w = openDesk();
     choose(w, 2);
     boxes.answer(IMessageBoxes::No);
-    QTest::mouseClick(w->DJSpbtn, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "DJSpbtn"), Qt::LeftButton);
     const auto asked = boxes.take();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].text, QString("该病人还有有效预约,是否新增预约？"));
@@ -264,7 +265,7 @@ TEST_F(AppointmentDeskTest, AScheduleWithoutAFreeSlotOpensNoDialog)
     takeSlot(2, 2, 400021);
     TFrmYYGH* w = openDesk();
     choose(w, 2);
-    QTest::mouseClick(w->DJSpbtn, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "DJSpbtn"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("所选的医生没有号源,请选择其它医生！"));
     EXPECT_TRUE(dialogs.shown().isEmpty());
     EXPECT_EQ(column("SELECT count(*) FROM SF_YYBRB0"), QString("0"));
@@ -278,32 +279,32 @@ TEST_F(AppointmentDeskTest, TheConfirmRefusesATakenSlotAndATimeOutsideTheSchedul
     choose(w, 2);
     dialogs.expect("frmYs_yybrgh", [&](QWidget* d) {
         auto* dlg = static_cast<TfrmYs_yybrgh*>(d);
-        dlg->edt1->setText(QStringLiteral("3"));
-        QTest::keyClick(dlg->edt1, Qt::Key_Return);
-        EXPECT_EQ(dlg->DBGridEh1->currentRow(), 2);
-        EXPECT_EQ(dlg->JSSJDTP->time().toString("HH:mm:ss"), QString("08:20:00"));
-        QTest::mouseClick(dlg->BtnConfirm, Qt::LeftButton);
+        Find<QLineEdit>(dlg, "edt1")->setText(QStringLiteral("3"));
+        QTest::keyClick(Find<QLineEdit>(dlg, "edt1"), Qt::Key_Return);
+        EXPECT_EQ(Find<QTableWidget>(dlg, "DBGridEh1")->currentRow(), 2);
+        EXPECT_EQ(Find<QTimeEdit>(dlg, "JSSJDTP")->time().toString("HH:mm:ss"), QString("08:20:00"));
+        QTest::mouseClick(Find<QPushButton>(dlg, "BtnConfirm"), Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("没有选择候诊序号或者所选的候诊序号已经被使用！"));
 
-        dlg->edt1->setText(QStringLiteral("4"));
-        QTest::keyClick(dlg->edt1, Qt::Key_Return);
+        Find<QLineEdit>(dlg, "edt1")->setText(QStringLiteral("4"));
+        QTest::keyClick(Find<QLineEdit>(dlg, "edt1"), Qt::Key_Return);
         for (const char* t : {"11:45:00", "07:59:59"}) {
-            dlg->JSSJDTP->setTime(QTime::fromString(QString::fromLatin1(t), "HH:mm:ss"));
-            QTest::mouseClick(dlg->BtnConfirm, Qt::LeftButton);
+            Find<QTimeEdit>(dlg, "JSSJDTP")->setTime(QTime::fromString(QString::fromLatin1(t), "HH:mm:ss"));
+            QTest::mouseClick(Find<QPushButton>(dlg, "BtnConfirm"), Qt::LeftButton);
             boxes.expectOne(IMessageBoxes::Warning,
                             QStringLiteral("该医生的就诊时间段为：08:00:00-11:30:00,请重新输入时间！"));
-            EXPECT_EQ(dlg->focusWidget(), dlg->JSSJDTP);
+            EXPECT_EQ(dlg->focusWidget(), Find<QTimeEdit>(dlg, "JSSJDTP"));
         }
-        dlg->DHEdit->clear();
-        QTest::mouseClick(dlg->BtnConfirm, Qt::LeftButton);
+        Find<QLineEdit>(dlg, "DHEdit")->clear();
+        QTest::mouseClick(Find<QPushButton>(dlg, "BtnConfirm"), Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("电话不能为空，请输入!"));
         EXPECT_EQ(dlg->result(), int(QDialog::Rejected)) << "every refusal keeps the dialog open";
-        dlg->DHEdit->setText(QStringLiteral("13900000001"));
-        dlg->JSSJDTP->setTime(QTime(11, 30));
-        QTest::mouseClick(dlg->BtnConfirm, Qt::LeftButton);
+        Find<QLineEdit>(dlg, "DHEdit")->setText(QStringLiteral("13900000001"));
+        Find<QTimeEdit>(dlg, "JSSJDTP")->setTime(QTime(11, 30));
+        QTest::mouseClick(Find<QPushButton>(dlg, "BtnConfirm"), Qt::LeftButton);
         return dlg->result();
     });
-    QTest::mouseClick(w->DJSpbtn, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "DJSpbtn"), Qt::LeftButton);
     EXPECT_EQ(column("SELECT YYH000 || ' ' || YYJSSJ FROM SF_YYBRB0 WHERE BRID00 = 400001"), QString("4 11:30:00"));
 }
 
@@ -570,10 +571,10 @@ TEST_F(AppointmentDeskTest, TheWebBookingPageGetsThePatientAndTheScheduleInItsAd
     });
     TFrmYYGH* w = openDesk();
     choose(w, 3);
-    EXPECT_FALSE(w->WLDJSpbtn->isVisible()) << "a schedule the web page cannot book";
+    EXPECT_FALSE(Find<QPushButton>(w, "WLDJSpbtn")->isVisible()) << "a schedule the web page cannot book";
     choose(w, 2);
-    ASSERT_TRUE(w->WLDJSpbtn->isVisible());
-    QTest::mouseClick(w->WLDJSpbtn, Qt::LeftButton);
+    ASSERT_TRUE(Find<QPushButton>(w, "WLDJSpbtn")->isVisible());
+    QTest::mouseClick(Find<QPushButton>(w, "WLDJSpbtn"), Qt::LeftButton);
     SetOutsideProgramStarter(before);
     const QString day = tomorrow.left(4) + '-' + tomorrow.mid(4, 2) + '-' + tomorrow.mid(6, 2);
     // No social-security number: the first ten characters of the card number.

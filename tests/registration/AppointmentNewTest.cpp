@@ -8,6 +8,7 @@
 #include "registration/AppointmentEditDialog.h"
 #include "registration/AppointmentPicker.h"
 #include "widgets/InputEditBDE.h"
+#include "support/FindWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -102,8 +103,8 @@ protected:
         QStringList row;
         for (int i = 0; i < 13; ++i)
             row << q.value(i).toString().trimmed();
-        w->YYKSEdit->setText(row[1]);
-        w->YYYSEdit->setText(row[0]);
+        Find<TInputEditBDE>(w, "YYKSEdit")->setText(row[1]);
+        Find<TInputEditBDE>(w, "YYYSEdit")->setText(row[0]);
         w->DoctorChosen(row);
     }
 };
@@ -113,24 +114,24 @@ TEST_F(AppointmentNewTest, ACardWithoutPendingAppointmentBooksANewOneAfterItsChe
     account(BookingCardPatient, "20.00");
     addSlotSchedule(1, 2, 4);
     auto w = window();
-    QTest::mouseClick(w->RICKSpBtn, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w.get(), "RICKSpBtn"), Qt::LeftButton);
     EXPECT_EQ(w->Mode, 1);
-    EXPECT_EQ(w->XMedit->text(), QString("病人1"));
-    EXPECT_EQ(w->KHEdit->text(), QString("400001"));
-    EXPECT_EQ(w->XBEdit->text(), QString("男"));
-    EXPECT_EQ(w->JEEdit->text(), QString("20"));
-    EXPECT_TRUE(w->ChckBSFCKBR->isChecked());
+    EXPECT_EQ(Find<QLineEdit>(w.get(), "XMedit")->text(), QString("病人1"));
+    EXPECT_EQ(Find<QLineEdit>(w.get(), "KHEdit")->text(), QString("400001"));
+    EXPECT_EQ(Find<QLineEdit>(w.get(), "XBEdit")->text(), QString("男"));
+    EXPECT_EQ(Find<QLineEdit>(w.get(), "JEEdit")->text(), QString("20"));
+    EXPECT_TRUE(Find<QCheckBox>(w.get(), "ChckBSFCKBR")->isChecked());
     EXPECT_EQ(w->PatientId, BookingCardPatient);
     EXPECT_EQ(w->EditCardNo, QString("1100001400001"));
-    EXPECT_TRUE(w->SaveSpBtn->isEnabled());
-    EXPECT_FALSE(w->BGSpbtn->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>(w.get(), "SaveSpBtn")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(w.get(), "BGSpbtn")->isEnabled());
 
-    w->YYDateEdit->setDate(QDate::fromString(ymd(2, admin()), "yyyyMMdd"));
-    w->JSSJDTP->setTime(QTime(9, 0));
+    Find<QDateEdit>(w.get(), "YYDateEdit")->setDate(QDate::fromString(ymd(2, admin()), "yyyyMMdd"));
+    Find<QTimeEdit>(w.get(), "JSSJDTP")->setTime(QTime(9, 0));
     chooseDoctor(w.get(), 1);
-    ASSERT_EQ(w->YYHCbox->count(), 4);
-    w->YYHCbox->setCurrentIndex(2);
-    QTest::mouseClick(w->SaveSpBtn, Qt::LeftButton);
+    ASSERT_EQ(Find<QComboBox>(w.get(), "YYHCbox")->count(), 4);
+    Find<QComboBox>(w.get(), "YYHCbox")->setCurrentIndex(2);
+    QTest::mouseClick(Find<QPushButton>(w.get(), "SaveSpBtn"), Qt::LeftButton);
     EXPECT_EQ(boxes.pending(), 0u) << "a new appointment is saved without a question";
     EXPECT_EQ(column("SELECT BRID00 || ' ' || ICKH00 || ' ' || YYH000 || ' ' || YYLB00 || ' ' || YYZT00 || ' ' || "
                      "YYJSSJ FROM SF_YYBRB0 WHERE GHHBID = 1"),
@@ -143,17 +144,17 @@ TEST_F(AppointmentNewTest, APatientWithoutACardIsBookedByNameAndTheAppointmentCh
 {
     addSlotSchedule(1, 2, 4);
     auto w = window();
-    w->XMedit->setText(QStringLiteral("王五"));
-    w->DHEdit->setText(QStringLiteral("13700000005"));
+    Find<QLineEdit>(w.get(), "XMedit")->setText(QStringLiteral("王五"));
+    Find<QLineEdit>(w.get(), "DHEdit")->setText(QStringLiteral("13700000005"));
     w->DJSpbtnClick();
     EXPECT_EQ(w->Mode, 1);
     EXPECT_EQ(w->PatientId, 0) << "no card: no patient id";
     EXPECT_EQ(w->EditCardNo, QString("0"));
-    w->YYDateEdit->setDate(QDate::fromString(ymd(2, admin()), "yyyyMMdd"));
-    w->JSSJDTP->setTime(QTime(8, 30));
+    Find<QDateEdit>(w.get(), "YYDateEdit")->setDate(QDate::fromString(ymd(2, admin()), "yyyyMMdd"));
+    Find<QTimeEdit>(w.get(), "JSSJDTP")->setTime(QTime(8, 30));
     chooseDoctor(w.get(), 1);
-    w->YYHCbox->setCurrentIndex(w->YYHCbox->findText("2"));
-    QTest::mouseClick(w->SaveSpBtn, Qt::LeftButton);
+    Find<QComboBox>(w.get(), "YYHCbox")->setCurrentIndex(Find<QComboBox>(w.get(), "YYHCbox")->findText("2"));
+    QTest::mouseClick(Find<QPushButton>(w.get(), "SaveSpBtn"), Qt::LeftButton);
     EXPECT_EQ(boxes.pending(), 0u) << "booked, no failure box";
     EXPECT_EQ(column("SELECT coalesce(BRID00::text, '-') || ' ' || BRXM00 || ' ' || YYH000 FROM SF_YYBRB0"),
               QString("- 王五 2"));
@@ -162,14 +163,14 @@ TEST_F(AppointmentNewTest, APatientWithoutACardIsBookedByNameAndTheAppointmentCh
 
     // Later the phone booking is found by name and phone and moved to another slot.
     auto later = window();
-    later->XMedit->setText(QStringLiteral("王五"));
-    later->DHEdit->setText(QStringLiteral("13700000005"));
-    QTest::mouseClick(later->BGSpbtn, Qt::LeftButton);
+    Find<QLineEdit>(later.get(), "XMedit")->setText(QStringLiteral("王五"));
+    Find<QLineEdit>(later.get(), "DHEdit")->setText(QStringLiteral("13700000005"));
+    QTest::mouseClick(Find<QPushButton>(later.get(), "BGSpbtn"), Qt::LeftButton);
     EXPECT_EQ(later->Mode, 2);
-    EXPECT_EQ(later->YYHCbox->currentText(), QString("2"));
-    later->YYHCbox->setCurrentIndex(later->YYHCbox->findText("4"));
+    EXPECT_EQ(Find<QComboBox>(later.get(), "YYHCbox")->currentText(), QString("2"));
+    Find<QComboBox>(later.get(), "YYHCbox")->setCurrentIndex(Find<QComboBox>(later.get(), "YYHCbox")->findText("4"));
     boxes.answer(IMessageBoxes::Yes);
-    QTest::mouseClick(later->SaveSpBtn, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(later.get(), "SaveSpBtn"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("确认更改预约？"));
     EXPECT_EQ(boxes.pending(), 0u) << "changed, no failure box";
     EXPECT_EQ(column("SELECT YYH000 FROM SF_YYBRB0 WHERE BRXM00 = '王五'"), QString("4"));
@@ -194,23 +195,23 @@ TEST_F(AppointmentNewTest, IdentityAndAccountChecksRefuseAndClearTheWindow)
         if (c.hasAccount)
             account(BookingCardPatient, c.usable, c.frozen);
         auto w = window();
-        QTest::mouseClick(w->RICKSpBtn, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(w.get(), "RICKSpBtn"), Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Warning, QString::fromUtf8(c.refusal));
         EXPECT_EQ(w->PatientId, 0) << c.refusal;
         EXPECT_EQ(w->EditCardNo, QString("0"));
-        EXPECT_TRUE(w->XMedit->text().isEmpty());
-        EXPECT_FALSE(w->SaveSpBtn->isEnabled()) << "the refusal does what 取消 does";
+        EXPECT_TRUE(Find<QLineEdit>(w.get(), "XMedit")->text().isEmpty());
+        EXPECT_FALSE(Find<QPushButton>(w.get(), "SaveSpBtn")->isEnabled()) << "the refusal does what 取消 does";
     }
     // A phone other than the registered one: the question, and No leaves the phone empty.
     admin().exec({"DELETE FROM SF_BRZHXX WHERE BRID00 = ?", {BookingCardPatient}});
     account(BookingCardPatient, "4");
     auto w = window();
-    QTest::mouseClick(w->RICKSpBtn, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w.get(), "RICKSpBtn"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("病人账户可用金额不足,不能继续预约!"));
-    w->XMedit->setText(QStringLiteral("病人1"));
-    w->DHEdit->setText(QStringLiteral("13812345678"));
-    w->KHEdit->setText(QStringLiteral("400001"));
-    w->ChckBSFCKBR->setChecked(true);
+    Find<QLineEdit>(w.get(), "XMedit")->setText(QStringLiteral("病人1"));
+    Find<QLineEdit>(w.get(), "DHEdit")->setText(QStringLiteral("13812345678"));
+    Find<QLineEdit>(w.get(), "KHEdit")->setText(QStringLiteral("400001"));
+    Find<QCheckBox>(w.get(), "ChckBSFCKBR")->setChecked(true);
     boxes.answer(IMessageBoxes::Yes);
     w->DJSpbtnClick();
     const auto shown = boxes.take();
@@ -236,14 +237,14 @@ TEST_F(AppointmentNewTest, APendingAppointmentIsOfferedForChangeAndTheCardStarts
     dialogs.expect("FrmYYXX", [&](QWidget* d) {
         auto* p = static_cast<TFrmYYXX*>(d);
         EXPECT_EQ(p->windowTitle(), QString("预约信息"));
-        EXPECT_EQ(p->DBGridEh1->rowCount(), 2);
-        EXPECT_EQ(p->DBGridEh1->item(1, 5)->text(), QString("4"));
-        EXPECT_EQ(p->DBGridEh1->item(1, 7)->text(), QString("张医生"));
-        p->DBGridEh1->setCurrentCell(1, 0);
+        EXPECT_EQ(Find<QTableWidget>(p, "DBGridEh1")->rowCount(), 2);
+        EXPECT_EQ(Find<QTableWidget>(p, "DBGridEh1")->item(1, 5)->text(), QString("4"));
+        EXPECT_EQ(Find<QTableWidget>(p, "DBGridEh1")->item(1, 7)->text(), QString("张医生"));
+        Find<QTableWidget>(p, "DBGridEh1")->setCurrentCell(1, 0);
         QTest::mouseClick(p->btnOK, Qt::LeftButton);
         return p->result();
     });
-    QTest::mouseClick(w->RICKSpBtn, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w.get(), "RICKSpBtn"), Qt::LeftButton);
     const auto asked = boxes.expectOne(IMessageBoxes::Question,
                                        QStringLiteral("该病人在院内存在有效预约：\n") + ymd(1, admin()) +
                                            QStringLiteral("内科张医生2号\n") + ymd(3, admin()) +
@@ -251,13 +252,13 @@ TEST_F(AppointmentNewTest, APendingAppointmentIsOfferedForChangeAndTheCardStarts
     EXPECT_EQ(asked.caption, QString("询问"));
     EXPECT_EQ(w->Mode, 2);
     EXPECT_EQ(w->AppointmentId, second);
-    EXPECT_EQ(w->YYHCbox->currentText(), QString("4"));
-    EXPECT_EQ(w->GHLBEDIT->text(), QString("普通门诊"));
+    EXPECT_EQ(Find<QComboBox>(w.get(), "YYHCbox")->currentText(), QString("4"));
+    EXPECT_EQ(Find<QLineEdit>(w.get(), "GHLBEDIT")->text(), QString("普通门诊"));
 
     // Saved: the appointment moves to slot 1 of its schedule, nothing new is booked.
-    w->YYHCbox->setCurrentIndex(w->YYHCbox->findText("1"));
+    Find<QComboBox>(w.get(), "YYHCbox")->setCurrentIndex(Find<QComboBox>(w.get(), "YYHCbox")->findText("1"));
     boxes.answer(IMessageBoxes::Yes);
-    QTest::mouseClick(w->SaveSpBtn, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w.get(), "SaveSpBtn"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("确认更改预约？"));
     EXPECT_EQ(column("SELECT count(*) FROM SF_YYBRB0"), QString("2"));
     EXPECT_EQ(column("SELECT YYH000 FROM SF_YYBRB0 WHERE YYID00 = ?", {second}), QString("1"));
@@ -270,20 +271,20 @@ TEST_F(AppointmentNewTest, ChangeFindsOnlyAppointmentsFromTomorrowOn)
     addSlotSchedule(2, 2, 4);
     book(1, 1, 400002, 0);
     auto w = window();
-    w->XMedit->setText(QStringLiteral("病人2"));
-    w->DHEdit->setText(QStringLiteral("13900000002"));
-    QTest::mouseClick(w->BGSpbtn, Qt::LeftButton);
+    Find<QLineEdit>(w.get(), "XMedit")->setText(QStringLiteral("病人2"));
+    Find<QLineEdit>(w.get(), "DHEdit")->setText(QStringLiteral("13900000002"));
+    QTest::mouseClick(Find<QPushButton>(w.get(), "BGSpbtn"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该病人暂未预约！"));
-    EXPECT_TRUE(w->XMedit->text().isEmpty());
+    EXPECT_TRUE(Find<QLineEdit>(w.get(), "XMedit")->text().isEmpty());
 
     const qint64 later = book(2, 3, 400002, 2);
-    w->XMedit->setText(QStringLiteral("病人2"));
-    w->DHEdit->setText(QStringLiteral("13900000002"));
-    QTest::mouseClick(w->BGSpbtn, Qt::LeftButton);
+    Find<QLineEdit>(w.get(), "XMedit")->setText(QStringLiteral("病人2"));
+    Find<QLineEdit>(w.get(), "DHEdit")->setText(QStringLiteral("13900000002"));
+    QTest::mouseClick(Find<QPushButton>(w.get(), "BGSpbtn"), Qt::LeftButton);
     EXPECT_EQ(w->AppointmentId, later) << "one match is loaded without the picker";
     EXPECT_EQ(w->PatientId, 400002);
-    EXPECT_EQ(w->bsSknMYYHY->toPlainText(), QString("3"));
-    EXPECT_FALSE(w->ExitSpBtn->isEnabled());
+    EXPECT_EQ(Find<QPlainTextEdit>(w.get(), "bsSknMYYHY")->toPlainText(), QString("3"));
+    EXPECT_FALSE(Find<QPushButton>(w.get(), "ExitSpBtn")->isEnabled());
 }
 
 }  // namespace

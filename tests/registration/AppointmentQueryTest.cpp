@@ -9,6 +9,7 @@
 #include "registration/AppointmentQueryWindow.h"
 #include "widgets/InputEditBDE.h"
 #include "registration/RegistrationWindows.h"
+#include "support/FindWidget.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -90,7 +91,7 @@ protected:
     {
         for (int r = 0; r < int(w->Rows().size()); ++r)
             if (w->Rows()[size_t(r)].value("YYID00") == QString::number(id)) {
-                w->DBGridEh1->setCurrentCell(r, 0);
+                Find<QTableWidget>(w, "DBGridEh1")->setCurrentCell(r, 0);
                 return;
             }
         ADD_FAILURE() << "appointment " << id << " not listed";
@@ -112,21 +113,21 @@ TEST_F(AppointmentQueryTest, TheDefaultListHoldsTodaysRegistrationsStillBooked)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QString("门诊预约病人信息查询"));
     EXPECT_EQ(names(w), QStringList{"病人1"});
-    EXPECT_EQ(w->DBGridEh1->item(0, 12)->text(), QString("登记"));
-    EXPECT_EQ(w->DBGridEh1->item(0, 13)->text(), QString("分诊台预约"));
-    EXPECT_EQ(w->DBGridEh1->item(0, 7)->text(), QString("张医生"));
+    EXPECT_EQ(Find<QTableWidget>(w, "DBGridEh1")->item(0, 12)->text(), QString("登记"));
+    EXPECT_EQ(Find<QTableWidget>(w, "DBGridEh1")->item(0, 13)->text(), QString("分诊台预约"));
+    EXPECT_EQ(Find<QTableWidget>(w, "DBGridEh1")->item(0, 7)->text(), QString("张医生"));
 
     // Every state, by appointment date, the dates entered the wrong way round.
-    w->ExpComZT->setCurrentIndex(0);
-    w->rbAppointment->setChecked(true);
-    w->YYDateEditbegin->setDate(QDate::fromString(ymd(3, admin()), "yyyyMMdd"));
-    w->YYDateEditend->setDate(QDate::fromString(ymd(1, admin()), "yyyyMMdd"));
-    QTest::mouseClick(w->TbtnRefresh, Qt::LeftButton);
+    Find<QComboBox>(w, "ExpComZT")->setCurrentIndex(0);
+    Find<QRadioButton>(w, "rbAppointment")->setChecked(true);
+    Find<QDateEdit>(w, "YYDateEditbegin")->setDate(QDate::fromString(ymd(3, admin()), "yyyyMMdd"));
+    Find<QDateEdit>(w, "YYDateEditend")->setDate(QDate::fromString(ymd(1, admin()), "yyyyMMdd"));
+    QTest::mouseClick(Find<QPushButton>(w, "TbtnRefresh"), Qt::LeftButton);
     EXPECT_EQ(names(w), (QStringList{"病人1", "病人2", "病人3"}));
-    w->XMedit->setText(QStringLiteral("病人2"));
-    QTest::mouseClick(w->TbtnRefresh, Qt::LeftButton);
+    Find<QLineEdit>(w, "XMedit")->setText(QStringLiteral("病人2"));
+    QTest::mouseClick(Find<QPushButton>(w, "TbtnRefresh"), Qt::LeftButton);
     EXPECT_EQ(names(w), QStringList{"病人2"});
-    EXPECT_EQ(w->DBGridEh1->item(0, 12)->text(), QString("取消"));
+    EXPECT_EQ(Find<QTableWidget>(w, "DBGridEh1")->item(0, 12)->text(), QString("取消"));
 }
 
 TEST_F(AppointmentQueryTest, OnlyTheBookerCancelsADeskAppointmentAndItsSlotComesFree)
@@ -149,17 +150,17 @@ TEST_F(AppointmentQueryTest, OnlyTheBookerCancelsADeskAppointmentAndItsSlotComes
         {other, "该预约不是您预约的，您不能取消预约!"},
         {phone, "此处预约类别的预约不能在此处取消!"},
     };
-    w->ExpComZT->setCurrentIndex(0);
-    QTest::mouseClick(w->TbtnRefresh, Qt::LeftButton);
+    Find<QComboBox>(w, "ExpComZT")->setCurrentIndex(0);
+    QTest::mouseClick(Find<QPushButton>(w, "TbtnRefresh"), Qt::LeftButton);
     for (const auto& c : refused) {
         selectRow(w, c.id);
-        QTest::mouseClick(w->TbtnCancel, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(w, "TbtnCancel"), Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Warning, QString::fromUtf8(c.refusal));
     }
 
     selectRow(w, mine);
     boxes.answer(IMessageBoxes::Yes);
-    QTest::mouseClick(w->TbtnCancel, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "TbtnCancel"), Qt::LeftButton);
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].text, QString("确认取消该预约？"));
@@ -174,7 +175,7 @@ TEST_F(AppointmentQueryTest, OnlyTheBookerCancelsADeskAppointmentAndItsSlotComes
 
     // Cancelled, it cannot be cancelled again.
     selectRow(w, mine);
-    QTest::mouseClick(w->TbtnCancel, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "TbtnCancel"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该预约已经取消，不能再次取消!"));
 }
 
@@ -187,41 +188,41 @@ TEST_F(AppointmentQueryTest, AChangeMovesTheAppointmentToAnotherFreeSlotOfTheDoc
     admin().exec({"UPDATE SF_YYBRB0 SET YYZT00 = '1' WHERE YYID00 = ?", {confirmed}});
 
     TFrmYY_YYXXCX* w = openQuery();
-    w->ExpComZT->setCurrentIndex(0);
-    QTest::mouseClick(w->TbtnRefresh, Qt::LeftButton);
+    Find<QComboBox>(w, "ExpComZT")->setCurrentIndex(0);
+    QTest::mouseClick(Find<QPushButton>(w, "TbtnRefresh"), Qt::LeftButton);
     selectRow(w, confirmed);
-    QTest::mouseClick(w->TbtnEdit, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "TbtnEdit"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该预约信息已经提交医生处，不能变更!"));
 
     selectRow(w, id);
     dialogs.expect("FrmYYXG", [&](QWidget* d) {
         auto* e = static_cast<TFrmYYXG*>(d);
         EXPECT_EQ(e->windowTitle(), QString("预约修改"));
-        EXPECT_EQ(e->XMedit->text(), QString("病人1"));
-        EXPECT_EQ(e->YYKSEdit->text(), QString("内科"));
-        EXPECT_EQ(e->YYYSEdit->text(), QString("张医生"));
-        EXPECT_EQ(e->GHLBEDIT->text(), QString("普通门诊"));
+        EXPECT_EQ(Find<QLineEdit>(e, "XMedit")->text(), QString("病人1"));
+        EXPECT_EQ(Find<TInputEditBDE>(e, "YYKSEdit")->text(), QString("内科"));
+        EXPECT_EQ(Find<TInputEditBDE>(e, "YYYSEdit")->text(), QString("张医生"));
+        EXPECT_EQ(Find<QLineEdit>(e, "GHLBEDIT")->text(), QString("普通门诊"));
         QStringList offered;
-        for (int i = 0; i < e->YYHCbox->count(); ++i)
-            offered << e->YYHCbox->itemText(i);
+        for (int i = 0; i < Find<QComboBox>(e, "YYHCbox")->count(); ++i)
+            offered << Find<QComboBox>(e, "YYHCbox")->itemText(i);
         EXPECT_EQ(offered, (QStringList{"2", "1", "5"})) << "its own slot first, then the free ones";
-        EXPECT_EQ(e->bsSknMYYHY->toPlainText(), QString("2、3、4"));
-        EXPECT_FALSE(e->ExitSpBtn->isEnabled()) << "a change is left by saving or cancelling";
+        EXPECT_EQ(Find<QPlainTextEdit>(e, "bsSknMYYHY")->toPlainText(), QString("2、3、4"));
+        EXPECT_FALSE(Find<QPushButton>(e, "ExitSpBtn")->isEnabled()) << "a change is left by saving or cancelling";
 
         // A time outside the schedule is refused and nothing is written.
-        e->JSSJDTP->setTime(QTime(12, 0));
-        QTest::mouseClick(e->SaveSpBtn, Qt::LeftButton);
+        Find<QTimeEdit>(e, "JSSJDTP")->setTime(QTime(12, 0));
+        QTest::mouseClick(Find<QPushButton>(e, "SaveSpBtn"), Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该医生的就诊时间段为：08:00:00-11:30:00,请重新输入时间！"));
 
-        e->JSSJDTP->setTime(QTime(8, 40));
-        e->YYHCbox->setCurrentIndex(2);
-        e->bzedit->setText(QStringLiteral("改约"));
+        Find<QTimeEdit>(e, "JSSJDTP")->setTime(QTime(8, 40));
+        Find<QComboBox>(e, "YYHCbox")->setCurrentIndex(2);
+        Find<QLineEdit>(e, "bzedit")->setText(QStringLiteral("改约"));
         boxes.answer(IMessageBoxes::Yes);
-        QTest::mouseClick(e->SaveSpBtn, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(e, "SaveSpBtn"), Qt::LeftButton);
         EXPECT_EQ(boxes.expectOne(IMessageBoxes::Question, QStringLiteral("确认更改预约？")).caption, "信息提示");
         return e->result();
     });
-    QTest::mouseClick(w->TbtnEdit, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "TbtnEdit"), Qt::LeftButton);
     EXPECT_EQ(dialogs.pending(), 0u);
     EXPECT_EQ(column("SELECT YYH000 || ' ' || YYJSSJ || ' ' || YYZT00 || ' ' || BZ0000 FROM SF_YYBRB0 WHERE YYID00 = ?",
                      {id}),
@@ -234,14 +235,14 @@ TEST_F(AppointmentQueryTest, AChangeMovesTheAppointmentToAnotherFreeSlotOfTheDoc
 
     // A web appointment and one of yesterday cannot be changed.
     admin().exec({"UPDATE SF_YYBRB0 SET YYLB00 = '2' WHERE YYID00 = ?", {id}});
-    QTest::mouseClick(w->TbtnRefresh, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "TbtnRefresh"), Qt::LeftButton);
     selectRow(w, id);
-    QTest::mouseClick(w->TbtnEdit, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "TbtnEdit"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("网络预约记录，不能修改!"));
     admin().exec({"UPDATE SF_YYBRB0 SET YYRQ00 = ? WHERE YYID00 = ?", {ymd(-1, admin()), id}});
-    QTest::mouseClick(w->TbtnRefresh, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "TbtnRefresh"), Qt::LeftButton);
     selectRow(w, id);
-    QTest::mouseClick(w->TbtnEdit, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "TbtnEdit"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("不能修改今天以前的预约记录!"));
 }
 

@@ -5,6 +5,7 @@
 #include "registration/AppointmentStats.h"
 #include "registration/AppointmentStatsWindows.h"
 #include "registration/RegistrationWindows.h"
+#include "support/FindWidget.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -78,10 +79,10 @@ protected:
     }
     static void tick(TFrmMZSF_YYQKB* w, std::initializer_list<int> rows)
     {
-        for (int i = 0; i < w->chklstYYLB->count(); ++i)
-            w->chklstYYLB->item(i)->setCheckState(Qt::Unchecked);
+        for (int i = 0; i < Find<QListWidget>(w, "chklstYYLB")->count(); ++i)
+            Find<QListWidget>(w, "chklstYYLB")->item(i)->setCheckState(Qt::Unchecked);
         for (int r : rows)
-            w->chklstYYLB->item(r)->setCheckState(Qt::Checked);
+            Find<QListWidget>(w, "chklstYYLB")->item(r)->setCheckState(Qt::Checked);
     }
     qint64 m_ghid = 0;
     std::unique_ptr<QMdiArea> area;
@@ -94,16 +95,16 @@ TEST_F(AppointmentStatsTest, TheSummaryCountsByDoctorAndCategoryWithSubtotals)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QString("医生预约情况表"));
     QStringList items;
-    for (int i = 0; i < w->chklstYYLB->count(); ++i) {
-        items << w->chklstYYLB->item(i)->text();
-        EXPECT_EQ(w->chklstYYLB->item(i)->checkState(), Qt::Checked);
+    for (int i = 0; i < Find<QListWidget>(w, "chklstYYLB")->count(); ++i) {
+        items << Find<QListWidget>(w, "chklstYYLB")->item(i)->text();
+        EXPECT_EQ(Find<QListWidget>(w, "chklstYYLB")->item(i)->checkState(), Qt::Checked);
     }
     EXPECT_EQ(items, (QStringList{"未选择", "复诊预约", "专家预约", "内部预约"}));
-    EXPECT_FALSE(w->btnBtnTSDY->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(w, "btnBtnTSDY")->isEnabled());
 
-    w->dtmpckrFromDate->setDate(QDate::fromString(ymd(-1, admin()), "yyyyMMdd"));
-    w->dtmpckrToDate->setDate(QDate::fromString(ymd(0, admin()), "yyyyMMdd"));
-    QTest::mouseClick(w->btnBtnQuery, Qt::LeftButton);
+    Find<QDateEdit>(w, "dtmpckrFromDate")->setDate(QDate::fromString(ymd(-1, admin()), "yyyyMMdd"));
+    Find<QDateEdit>(w, "dtmpckrToDate")->setDate(QDate::fromString(ymd(0, admin()), "yyyyMMdd"));
+    QTest::mouseClick(Find<QPushButton>(w, "btnBtnQuery"), Qt::LeftButton);
     const QStringList all{"内科 张医生 专家预约 1", "内科 张医生 复诊预约 2", "内科 张医生 未选择 1",
                           "内科 张医生 医生小计 4", "内科 李医生 内部预约 1", "内科 李医生 复诊预约 1",
                           "内科 李医生 医生小计 2", "内科 科室小计  6", "总合计   6"};
@@ -113,51 +114,51 @@ TEST_F(AppointmentStatsTest, TheSummaryCountsByDoctorAndCategoryWithSubtotals)
     for (const QString& l : all)
         EXPECT_TRUE(shown.contains(l)) << l.toStdString();
     EXPECT_EQ(shown.last(), all.last());
-    EXPECT_TRUE(w->btnBtnTSDY->isEnabled());
-    ASSERT_EQ(w->DBGridEh_Data->rowCount(), int(all.size()));
+    EXPECT_TRUE(Find<QPushButton>(w, "btnBtnTSDY")->isEnabled());
+    ASSERT_EQ(Find<QTableWidget>(w, "DBGridEh_Data")->rowCount(), int(all.size()));
     const int untold = int(shown.indexOf("内科 张医生 未选择 1"));
-    EXPECT_EQ(w->DBGridEh_Data->item(untold, 0)->foreground().color().name(), QColor(Qt::red).name());
-    EXPECT_EQ(w->DBGridEh_Data->item(int(shown.size()) - 1, 0)->foreground().color().name(),
+    EXPECT_EQ(Find<QTableWidget>(w, "DBGridEh_Data")->item(untold, 0)->foreground().color().name(), QColor(Qt::red).name());
+    EXPECT_EQ(Find<QTableWidget>(w, "DBGridEh_Data")->item(int(shown.size()) - 1, 0)->foreground().color().name(),
               QColor(Qt::darkYellow).name());
 
     // Nothing ticked counts everything; only "未选择" only those without a category.
     tick(w, {});
-    QTest::mouseClick(w->btnBtnQuery, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "btnBtnQuery"), Qt::LeftButton);
     EXPECT_EQ(w->Summary().back().value("SL0000"), QString("6"));
     tick(w, {0});
-    QTest::mouseClick(w->btnBtnQuery, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "btnBtnQuery"), Qt::LeftButton);
     EXPECT_EQ(lines(w->Summary(), {"GHYXM0", "YYLBMC", "SL0000"}),
               (QStringList{"张医生 未选择 1", "张医生 医生小计 1", "科室小计  1", "  1"}));
     tick(w, {2});
-    QTest::mouseClick(w->btnBtnQuery, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "btnBtnQuery"), Qt::LeftButton);
     EXPECT_EQ(w->Summary().front().value("YYLBMC"), QString("专家预约"));
     EXPECT_EQ(w->Summary().back().value("SL0000"), QString("1"));
 
     // A criterion changed closes the result and the print.
-    w->dtmpckrToDate->setDate(w->dtmpckrToDate->date().addDays(1));
+    Find<QDateEdit>(w, "dtmpckrToDate")->setDate(Find<QDateEdit>(w, "dtmpckrToDate")->date().addDays(1));
     EXPECT_TRUE(w->Summary().empty());
-    EXPECT_FALSE(w->btnBtnTSDY->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(w, "btnBtnTSDY")->isEnabled());
 }
 
 TEST_F(AppointmentStatsTest, TheDetailListsOnlyKnownCategoriesNotNegativeOnes)
 {
     fill();
     TFrmMZSF_YYQKB* w = openStats();
-    w->dtmpckrFromDate->setDate(QDate::fromString(ymd(-1, admin()), "yyyyMMdd"));
-    w->dtmpckrToDate->setDate(QDate::fromString(ymd(0, admin()), "yyyyMMdd"));
-    QTest::mouseClick(w->chk_YYMX, Qt::LeftButton);
-    EXPECT_TRUE(w->DBGridEh_DetailData->isVisibleTo(w));
-    EXPECT_FALSE(w->DBGridEh_Data->isVisibleTo(w));
-    QTest::mouseClick(w->btnBtnQuery, Qt::LeftButton);
+    Find<QDateEdit>(w, "dtmpckrFromDate")->setDate(QDate::fromString(ymd(-1, admin()), "yyyyMMdd"));
+    Find<QDateEdit>(w, "dtmpckrToDate")->setDate(QDate::fromString(ymd(0, admin()), "yyyyMMdd"));
+    QTest::mouseClick(Find<QCheckBox>(w, "chk_YYMX"), Qt::LeftButton);
+    EXPECT_TRUE(Find<QTableWidget>(w, "DBGridEh_DetailData")->isVisibleTo(w));
+    EXPECT_FALSE(Find<QTableWidget>(w, "DBGridEh_Data")->isVisibleTo(w));
+    QTest::mouseClick(Find<QPushButton>(w, "btnBtnQuery"), Qt::LeftButton);
     QStringList shown = lines(w->Detail(), {"XM0000", "YYLBMC"});
     shown.sort();
     EXPECT_EQ(shown, (QStringList{"病人1 复诊预约", "病人2 复诊预约", "病人3 专家预约", "病人5 复诊预约"}));
-    EXPECT_EQ(w->DBGridEh_DetailData->rowCount(), 4);
+    EXPECT_EQ(Find<QTableWidget>(w, "DBGridEh_DetailData")->rowCount(), 4);
 
     // The print heading: every category or none ticked is "所有".
-    w->edt_ks->setText(QStringLiteral("内科"));
-    const QString range = QStringLiteral("  统计时间:") + w->dtmpckrFromDate->date().toString("yyyy-MM-dd") +
-                          QStringLiteral(" 至 ") + w->dtmpckrToDate->date().toString("yyyy-MM-dd");
+    Find<TInputEditBDE>(w, "edt_ks")->setText(QStringLiteral("内科"));
+    const QString range = QStringLiteral("  统计时间:") + Find<QDateEdit>(w, "dtmpckrFromDate")->date().toString("yyyy-MM-dd") +
+                          QStringLiteral(" 至 ") + Find<QDateEdit>(w, "dtmpckrToDate")->date().toString("yyyy-MM-dd");
     EXPECT_EQ(w->PrintHeading(), QStringLiteral("  科室:内科  预约类别: 所有\n") + range);
     tick(w, {});
     EXPECT_EQ(w->PrintHeading(), QStringLiteral("  科室:内科  预约类别: 所有\n") + range);
@@ -171,16 +172,16 @@ TEST_F(AppointmentStatsTest, RefusalsAndTheDefaultMonth)
     EXPECT_EQ(PreviousMonth(QDate(2027, 3, 31)), std::make_pair(QDate(2027, 2, 1), QDate(2027, 2, 28)));
     TFrmMZSF_YYQKB* w = openStats();
     const auto [first, last] = PreviousMonth(QDate::fromString(ymd(0, admin()), "yyyyMMdd"));
-    EXPECT_EQ(w->dtmpckrFromDate->date(), first);
-    EXPECT_EQ(w->dtmpckrToDate->date(), last);
-    QTest::mouseClick(w->rbInpatient, Qt::LeftButton);
-    QTest::mouseClick(w->btnBtnQuery, Qt::LeftButton);
+    EXPECT_EQ(Find<QDateEdit>(w, "dtmpckrFromDate")->date(), first);
+    EXPECT_EQ(Find<QDateEdit>(w, "dtmpckrToDate")->date(), last);
+    QTest::mouseClick(Find<QRadioButton>(w, "rbInpatient"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "btnBtnQuery"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("住院系统查询尚未定义,待开发完毕后可去除此提示！"));
-    EXPECT_TRUE(w->rbOutpatient->isChecked());
-    w->dtmpckrToDate->setDate(first.addDays(-1));
-    QTest::mouseClick(w->btnBtnQuery, Qt::LeftButton);
+    EXPECT_TRUE(Find<QRadioButton>(w, "rbOutpatient")->isChecked());
+    Find<QDateEdit>(w, "dtmpckrToDate")->setDate(first.addDays(-1));
+    QTest::mouseClick(Find<QPushButton>(w, "btnBtnQuery"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("查询开始日期不能大于结束日期!"));
-    EXPECT_FALSE(w->btnBtnTSDY->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(w, "btnBtnTSDY")->isEnabled());
 }
 
 TEST_F(AppointmentStatsTest, ThePatientListTakesTheDatesInOrderAndTheTimesFromTheirBoxes)
@@ -197,17 +198,17 @@ TEST_F(AppointmentStatsTest, ThePatientListTakesTheDatesInOrderAndTheTimesFromTh
     area->show();
     auto* w = qobject_cast<TfrmYS_YYBRCX*>(OpenMdiWindow(area.get(), QStringLiteral("frmYS_YYBRCX")));
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->dtpYYSJKS->time(), QTime(1, 0));
-    EXPECT_EQ(w->dtpYYSJJS->time(), QTime(23, 0));
+    EXPECT_EQ(Find<QTimeEdit>(w, "dtpYYSJKS")->time(), QTime(1, 0));
+    EXPECT_EQ(Find<QTimeEdit>(w, "dtpYYSJJS")->time(), QTime(23, 0));
     // From today 23:00 back to yesterday 01:00: yesterday 23:00:00 to today 01:00:00.
-    w->dtpYYRQKS->setDate(QDate::fromString(ymd(0, admin()), "yyyyMMdd"));
-    w->dtpYYSJKS->setTime(QTime(23, 0));
-    w->dtpYYRQJS->setDate(QDate::fromString(ymd(-1, admin()), "yyyyMMdd"));
-    w->dtpYYSJJS->setTime(QTime(1, 0));
-    QTest::mouseClick(w->btnQuery, Qt::LeftButton);
+    Find<QDateEdit>(w, "dtpYYRQKS")->setDate(QDate::fromString(ymd(0, admin()), "yyyyMMdd"));
+    Find<QTimeEdit>(w, "dtpYYSJKS")->setTime(QTime(23, 0));
+    Find<QDateEdit>(w, "dtpYYRQJS")->setDate(QDate::fromString(ymd(-1, admin()), "yyyyMMdd"));
+    Find<QTimeEdit>(w, "dtpYYSJJS")->setTime(QTime(1, 0));
+    QTest::mouseClick(Find<QPushButton>(w, "btnQuery"), Qt::LeftButton);
     EXPECT_EQ(lines(w->Rows(), {"BRXM00", "GHSJD0"}),
               (QStringList{"病人2 23:30:00-23:59:00", "病人3 00:30:00-01:00:00"}));
-    EXPECT_EQ(w->DBGridEh1->item(1, 0)->text(), QString("病人3"));
+    EXPECT_EQ(Find<QTableWidget>(w, "DBGridEh1")->item(1, 0)->text(), QString("病人3"));
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ protected:
     // A queue row of one list dropped on a row of the waiting list (-1: below the rows).
     void drop(QTableView* from, int row, int onto)
     {
-        QTableView* to = window->LstvwHzdl;
+        QTableView* to = Find<QueueListView>(window.get(), "LstvwHzdl");
         std::unique_ptr<QMimeData> mime(from->model()->mimeData({from->model()->index(row, 0)}));
         ASSERT_TRUE(mime);
         const QPoint at = onto >= 0 ? to->visualRect(to->model()->index(onto, 1)).center()
@@ -144,11 +144,11 @@ TEST_F(QueueWindowTest, EnterAcceptsTheFirstPatientAndLeavesTheAcceptToTheEncoun
     EXPECT_EQ(w.windowTitle(), QString("候诊病人处理"));
     EXPECT_EQ(waitingNumbers(), QStringList({"12", "11"})) << "the called patient first";
     EXPECT_TRUE(desk().ChosenScheduleId.isEmpty()) << "nothing chosen before an accept";
-    EXPECT_EQ(w.PanelWaitingCount->text(), QString("2"));
-    ASSERT_EQ(w.LstvwHzdl->currentIndex().row(), 0) << "the first patient called, waiting or taken";
-    EXPECT_TRUE(w.LstvwHzdl->hasFocus());
+    EXPECT_EQ(Find<QLabel>(&w, "PanelWaitingCount")->text(), QString("2"));
+    ASSERT_EQ(Find<QueueListView>(&w, "LstvwHzdl")->currentIndex().row(), 0) << "the first patient called, waiting or taken";
+    EXPECT_TRUE(Find<QueueListView>(&w, "LstvwHzdl")->hasFocus());
 
-    QTest::keyClick(w.LstvwHzdl, Qt::Key_Return);
+    QTest::keyClick(Find<QueueListView>(&w, "LstvwHzdl"), Qt::Key_Return);
 
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(w.ChosenGhh(), QString("12"));
@@ -164,7 +164,7 @@ TEST_F(QueueWindowTest, EnterAcceptsTheFirstPatientAndLeavesTheAcceptToTheEncoun
 TEST_F(QueueWindowTest, AcceptWithoutAnEntryAsksForOneAndARefusedStepReadsTheListAgain)
 {
     TfrmYs_Brhzcl& w = open();
-    QTest::mouseClick(w.BtnYz, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(&w, "BtnYz"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("请选择候诊队列里的病人后再应诊"));
     EXPECT_NE(w.result(), QDialog::Accepted);
 
@@ -180,17 +180,17 @@ TEST_F(QueueWindowTest, AcceptWithoutAnEntryAsksForOneAndARefusedStepReadsTheLis
         admin().exec("DELETE FROM SF_HZBR00 WHERE ID0000 IN (13, 14)");
         addEntry(13, "0", DrZhang, "0", 1);
         addEntry(14, "0", DrZhang, "0", 2, 0, FirstPatient + 1);
-        QTest::mouseClick(w.BtnRefresh, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(&w, "BtnRefresh"), Qt::LeftButton);
         ASSERT_EQ(waitingNumbers(), QStringList({"13", "14"}));
         desk().SetSelected(0);
         admin().exec(c.meanwhile);
-        QTest::mouseClick(w.BtnYz, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(&w, "BtnYz"), Qt::LeftButton);
         const auto shown = boxes.expectDetail(QString::fromUtf8(c.refusal));
         EXPECT_EQ(shown.caption, QString("候诊病人处理"));
         EXPECT_NE(w.result(), QDialog::Accepted);
         EXPECT_FALSE(module.DBHis.inTransaction()) << "rolled back";
         EXPECT_EQ(waitingNumbers(), QStringList({"14"})) << "the list is read again at once";
-        EXPECT_EQ(w.LstvwHzdl->model()->rowCount(), 1) << "and shows it";
+        EXPECT_EQ(Find<QueueListView>(&w, "LstvwHzdl")->model()->rowCount(), 1) << "and shows it";
     }
 }
 
@@ -243,17 +243,17 @@ TEST_F(QueueWindowTest, ThreeCallsAreACallARecallAndThenTheNotice)
     TfrmYs_Brhzcl& w = open();
     ASSERT_EQ(desk().SelectedEntry()->GHH000, QString("41"));
 
-    QTest::mouseClick(w.BtnJz, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(&w, "BtnJz"), Qt::LeftButton);
     EXPECT_EQ(entry(41, "HZZT00"), "4");
     EXPECT_EQ(entry(41, "JHCS00"), "1");
     ASSERT_NE(desk().SelectedEntry(), nullptr);
     EXPECT_EQ(desk().SelectedEntry()->GHH000, QString("41")) << "the list is read again, the same place chosen";
 
-    QTest::mouseClick(w.BtnJz, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(&w, "BtnJz"), Qt::LeftButton);
     EXPECT_EQ(entry(41, "BJBZ00"), "1") << "a recall";
     EXPECT_EQ(entry(41, "JHCS00"), "1");
 
-    QTest::mouseClick(w.BtnJz, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(&w, "BtnJz"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("已经处于补叫状态!"));
     EXPECT_EQ(entry(42, "HZZT00"), "0");
     EXPECT_FALSE(module.DBHis.inTransaction());
@@ -268,22 +268,22 @@ TEST_F(QueueWindowTest, PassFinishAndContinueMoveTheEntryAndCallTheNext)
     TfrmYs_Brhzcl& w = open();
     desk().SetSelected(0);
 
-    QTest::mouseClick(w.BtnCz, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(&w, "BtnCz"), Qt::LeftButton);
     EXPECT_EQ(entry(51, "HZZT00"), "2");
     EXPECT_EQ(entry(52, "HZZT00"), "4") << "the automatic call took the next one";
 
     desk().SetSelected(0);
-    QTest::mouseClick(w.BtnZJ, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(&w, "BtnZJ"), Qt::LeftButton);
     EXPECT_EQ(entry(52, "HZZT00"), "3");
 
-    w.PageControl1->setCurrentIndex(1);
-    EXPECT_TRUE(w.RadioFinished->isChecked());
+    Find<QTabWidget>(&w, "PageControl1")->setCurrentIndex(1);
+    EXPECT_TRUE(Find<QRadioButton>(&w, "RadioFinished")->isChecked());
     ASSERT_EQ(desk().seen.size(), 1u);
-    EXPECT_FALSE(w.BtnJz->isEnabled());
-    EXPECT_FALSE(w.BtnZJ->isEnabled());
-    QTest::mouseClick(w.BtnXz, Qt::LeftButton);
+    EXPECT_FALSE(Find<QPushButton>(&w, "BtnJz")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(&w, "BtnZJ")->isEnabled());
+    QTest::mouseClick(Find<QPushButton>(&w, "BtnXz"), Qt::LeftButton);
     EXPECT_EQ(entry(52, "HZZT00"), "0") << "waits again";
-    EXPECT_EQ(w.PageControl1->currentIndex(), 0) << "back to the waiting page";
+    EXPECT_EQ(Find<QTabWidget>(&w, "PageControl1")->currentIndex(), 0) << "back to the waiting page";
     ASSERT_NE(desk().SelectedEntry(), nullptr);
     EXPECT_EQ(desk().SelectedEntry()->GHH000, QString("52"));
 }
@@ -293,13 +293,13 @@ TEST_F(QueueWindowTest, APatientPutAsideIsTakenBackFromTheSeenPage)
     addEntry(55, "1", DrZhang, "0", 1, 1);
     TfrmYs_Brhzcl& w = open();
     desk().SetSelected(0);
-    QTest::mouseClick(w.BtnDD, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(&w, "BtnDD"), Qt::LeftButton);
     EXPECT_EQ(entry(55, "HZZT00"), "6");
 
-    w.PageControl1->setCurrentIndex(1);
-    QTest::mouseClick(w.RadioAside, Qt::LeftButton, {}, QPoint(6, w.RadioAside->height() / 2));
+    Find<QTabWidget>(&w, "PageControl1")->setCurrentIndex(1);
+    QTest::mouseClick(Find<QRadioButton>(&w, "RadioAside"), Qt::LeftButton, {}, QPoint(6, Find<QRadioButton>(&w, "RadioAside")->height() / 2));
     ASSERT_EQ(desk().seen.size(), 1u);
-    QTest::mouseClick(w.BtnXz, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(&w, "BtnXz"), Qt::LeftButton);
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(w.ChosenGhh(), QString("55"));
     EXPECT_EQ(entry(55, "HZZT00"), "1") << "taken back and committed";
@@ -312,19 +312,19 @@ TEST_F(QueueWindowTest, AFinishedPatientIsAcceptedFromTheSeenPageWhereTheWorksta
 {
     addEntry(56, "3", DrZhang, "0", 1, 1);
     TfrmYs_Brhzcl& w = open();
-    w.PageControl1->setCurrentIndex(1);
+    Find<QTabWidget>(&w, "PageControl1")->setCurrentIndex(1);
     ASSERT_EQ(desk().seen.size(), 1u);
-    EXPECT_FALSE(w.BtnYz->isEnabled());
-    QTest::keyClick(w.DBGridEh1, Qt::Key_Return);
+    EXPECT_FALSE(Find<QPushButton>(&w, "BtnYz")->isEnabled());
+    QTest::keyClick(Find<QueueListView>(&w, "DBGridEh1"), Qt::Key_Return);
     EXPECT_NE(w.result(), QDialog::Accepted);
     EXPECT_EQ(boxes.pending(), 0u);
     w.reject();
 
     WsParams.YS_YZBRZJJZ = true;
     TfrmYs_Brhzcl& again = open();
-    again.PageControl1->setCurrentIndex(1);
-    ASSERT_TRUE(again.BtnYz->isEnabled());
-    QTest::keyClick(again.DBGridEh1, Qt::Key_Return);
+    Find<QTabWidget>(&again, "PageControl1")->setCurrentIndex(1);
+    ASSERT_TRUE(Find<QPushButton>(&again, "BtnYz")->isEnabled());
+    QTest::keyClick(Find<QueueListView>(&again, "DBGridEh1"), Qt::Key_Return);
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(again.result(), QDialog::Accepted);
     EXPECT_EQ(again.ChosenGhh(), QString("56"));
@@ -342,9 +342,9 @@ TEST_F(QueueWindowTest, InAppointmentModeTheCardAcceptsAFinishedPatientAtOnce)
     WsParams.YS_HZJMTSCL = true;
     addEntry(57, "3", DrZhang, "0", 1, 1, FirstPatient + 1);
     TfrmYs_Brhzcl& w = open();
-    w.BtnDkFind->show();
+    Find<QPushButton>(&w, "BtnDkFind")->show();
     cardPatient = QString::number(FirstPatient + 1);
-    QTest::mouseClick(w.BtnDkFind, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(&w, "BtnDkFind"), Qt::LeftButton);
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(w.ChosenGhh(), QString("57"));
@@ -376,13 +376,13 @@ TEST_F(QueueWindowTest, AWalkInPatientWithACardIsRegisteredIntoTheQueue)
     cardPatient = QString::number(FirstPatient + 4);
 
     boxes.answer(IMessageBoxes::Yes);
-    QTest::mouseClick(w.BtnAdd, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(&w, "BtnAdd"), Qt::LeftButton);
 
     const std::vector<std::pair<int, std::string>> registered{{IMessageBoxes::Question, "是否要为病人挂号候诊？"},
                                                               {IMessageBoxes::Information, "挂号候诊成功！"}};
     EXPECT_EQ(shownBoxes(boxes), registered);
     EXPECT_EQ(opened, QString("frmYs_Hzbrgh"));
-    EXPECT_EQ(w.EdtKh->text(), QStringLiteral("F") + cardPatient);
+    EXPECT_EQ(Find<QLineEdit>(&w, "EdtKh")->text(), QStringLiteral("F") + cardPatient);
     const QString ghh = desk().Desk.DeskGhxx.GHH000;
     ASSERT_FALSE(ghh.isEmpty());
     EXPECT_TRUE(waitingNumbers().contains(ghh)) << "the entry is listed";
@@ -436,7 +436,7 @@ TEST_F(QueueWindowTest, TheWalkInWindowWritesTheComplaintAndDiagnosesForTheNewVi
     TfrmYs_Brhzcl& w = open();
     cardPatient = QString::number(FirstPatient + 4);
     boxes.answer(IMessageBoxes::Yes);
-    QTest::mouseClick(w.BtnAdd, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(&w, "BtnAdd"), Qt::LeftButton);
 
     const std::vector<std::pair<int, std::string>> registered{{IMessageBoxes::Question, "是否要为病人挂号候诊？"},
                                                               {IMessageBoxes::Information, "挂号候诊成功！"}};
@@ -462,12 +462,12 @@ TEST_F(QueueWindowTest, AWalkInIsRefusedForAnUnknownCardAnInpatientAndAShortBala
 {
     TfrmYs_Brhzcl& w = open();
     cardPatient = QStringLiteral("999999");
-    QTest::mouseClick(w.BtnAdd, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(&w, "BtnAdd"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("此卡记录不存在,检查是否把卡插反或非本院卡！"));
 
     admin().exec("UPDATE BM_BRXXB0 SET ZYZT00 = '1' WHERE BRID00 = 400006");
     cardPatient = QStringLiteral("400006");
-    QTest::mouseClick(w.BtnAdd, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(&w, "BtnAdd"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该病人为住院病人，不能在门诊就诊！"));
     admin().exec("UPDATE BM_BRXXB0 SET ZYZT00 = '0' WHERE BRID00 = 400006");
 
@@ -478,7 +478,7 @@ TEST_F(QueueWindowTest, AWalkInIsRefusedForAnUnknownCardAnInpatientAndAShortBala
         return int(QDialog::Accepted);
     });
     boxes.answer(IMessageBoxes::Yes);
-    QTest::mouseClick(w.BtnAdd, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(&w, "BtnAdd"), Qt::LeftButton);
     const std::vector<std::pair<int, std::string>> refused{{IMessageBoxes::Question, "是否要为病人挂号候诊？"},
                                                            {IMessageBoxes::Warning, "该病人预交金不足，无法挂号！"},
                                                            {IMessageBoxes::Information, "挂号候诊失败！"}};
@@ -500,16 +500,16 @@ TEST_F(QueueWindowTest, ArrangingByDragAndDrop)
     EXPECT_EQ(desk().categories[0].TOTAL, 2);
     ASSERT_EQ(desk().special.size(), 2u);
 
-    drop(w.LstvwHzdl, 2, 0);
+    drop(Find<QueueListView>(&w, "LstvwHzdl"), 2, 0);
     EXPECT_EQ(waitingNumbers().first(), QString("63")) << "moved to the place it was dropped on";
 
-    drop(w.LstVwTsbr, 1, 0);
+    drop(Find<QueueListView>(&w, "LstVwTsbr"), 1, 0);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("必须先安排该特殊候诊病人队列的第一位"));
     EXPECT_EQ(waitingNumbers().size(), 3);
 
-    const QRect first = w.LstVwTsbr->visualRect(w.LstVwTsbr->model()->index(0, 1));
-    QTest::mouseClick(w.LstVwTsbr->viewport(), Qt::LeftButton, {}, first.center());
-    QTest::mouseDClick(w.LstVwTsbr->viewport(), Qt::LeftButton, {}, first.center());
+    const QRect first = Find<QueueListView>(&w, "LstVwTsbr")->visualRect(Find<QueueListView>(&w, "LstVwTsbr")->model()->index(0, 1));
+    QTest::mouseClick(Find<QueueListView>(&w, "LstVwTsbr")->viewport(), Qt::LeftButton, {}, first.center());
+    QTest::mouseDClick(Find<QueueListView>(&w, "LstVwTsbr")->viewport(), Qt::LeftButton, {}, first.center());
     EXPECT_TRUE(waitingNumbers().contains(QStringLiteral("64"))) << "placed into the main queue";
     EXPECT_EQ(desk().special.size(), 1u);
     EXPECT_FALSE(module.DBHis.inTransaction());
@@ -524,7 +524,7 @@ TEST_F(QueueWindowTest, TheIndicatorBlinksWhileDeskMessagesWaitUnread)
     EXPECT_FALSE(w.TrayIconActive());
     ticks->fire();
     EXPECT_TRUE(w.TrayIconActive());
-    EXPECT_FALSE(w.TrayIcon->isHidden());
+    EXPECT_FALSE(Find<QToolButton>(&w, "TrayIcon")->isHidden());
     ticks->fire();
     EXPECT_FALSE(w.TrayIconActive()) << "off on the next tick: it blinks";
     ticks->fire();
@@ -542,22 +542,22 @@ TEST_F(QueueWindowTest, ACardFindsItsPatientInEitherListOrSaysSo)
     addEntry(72, "3", DrZhang, "0", 2, 1, FirstPatient + 1);
     addEntry(73, "0", DrZhang, "0", 3, 0, FirstPatient + 2);
     TfrmYs_Brhzcl& w = open();
-    w.BtnDkFind->show();
+    Find<QPushButton>(&w, "BtnDkFind")->show();
 
     cardPatient = QString::number(FirstPatient + 2);
-    QTest::mouseClick(w.BtnDkFind, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(&w, "BtnDkFind"), Qt::LeftButton);
     ASSERT_NE(desk().SelectedEntry(), nullptr);
     EXPECT_EQ(desk().SelectedEntry()->GHH000, QString("73"));
 
     cardPatient = QString::number(FirstPatient + 1);
-    QTest::mouseClick(w.BtnDkFind, Qt::LeftButton);
-    EXPECT_EQ(w.PageControl1->currentIndex(), 1) << "found among the seen";
+    QTest::mouseClick(Find<QPushButton>(&w, "BtnDkFind"), Qt::LeftButton);
+    EXPECT_EQ(Find<QTabWidget>(&w, "PageControl1")->currentIndex(), 1) << "found among the seen";
     ASSERT_NE(desk().SeenEntry(), nullptr);
     EXPECT_EQ(desk().SeenEntry()->GHH000, QString("72"));
     EXPECT_NE(w.result(), QDialog::Accepted);
 
     cardPatient = QString::number(FirstPatient + 9);
-    QTest::mouseClick(w.BtnDkFind, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(&w, "BtnDkFind"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("没有找到该病人！"));
 }
 
@@ -579,22 +579,22 @@ TEST_F(QueueWindowTest, ReportsOpenWithTheCardNumberEncodedAndAsOneArgument)
         return true;
     });
     TfrmYs_Brhzcl& w = open();
-    w.PageControl1->setCurrentIndex(1);
+    Find<QTabWidget>(&w, "PageControl1")->setCurrentIndex(1);
     ASSERT_NE(desk().SeenEntry(), nullptr);
 
-    w.MyLisBg->trigger();
+    Find<QAction>(&w, "MyLisBg")->trigger();
     ASSERT_EQ(urls.size(), 1);
     EXPECT_EQ(urls[0].toString(QUrl::FullyEncoded), QString("http://lis.example/report.aspx?kh=%2712%26a%3Db%23c%20d%27"));
     EXPECT_EQ(QUrlQuery(urls[0]).queryItems(QUrl::FullyDecoded).size(), 1) << "the number adds no parameter";
 
-    w.MyPacsBg->trigger();
+    Find<QAction>(&w, "MyPacsBg")->trigger();
     ASSERT_EQ(programs.size(), 1);
     EXPECT_EQ(programs[0].first, QString("/opt/pacs/viewer"));
     EXPECT_EQ(programs[0].second, QStringList({"12&a=b#c d"}));
 
-    w.PageControl1->setCurrentIndex(0);  // nobody waits: no patient, nothing opens
+    Find<QTabWidget>(&w, "PageControl1")->setCurrentIndex(0);  // nobody waits: no patient, nothing opens
     ASSERT_EQ(desk().SelectedEntry(), nullptr);
-    w.MyLisBg->trigger();
+    Find<QAction>(&w, "MyLisBg")->trigger();
     EXPECT_EQ(urls.size(), 1);
 }
 
@@ -606,15 +606,15 @@ TEST_F(QueueWindowTest, TheDepartmentWindowCallsThroughTheRoomAndRefusesAnotherD
     addEntry(92, "0", 0, "1", 2, 0, FirstPatient + 1);
     TfrmYs_Brhzcl& w = open(QueueWindowKind::Department);
     EXPECT_EQ(w.objectName(), QString("frmYs_Brhzcl_NEW"));
-    EXPECT_TRUE(w.RadioGroup1->isHidden());
-    EXPECT_TRUE(w.BtnDD->isHidden());
-    EXPECT_TRUE(w.BtnYH->isHidden());
+    EXPECT_TRUE(Find<QGroupBox>(&w, "RadioGroup1")->isHidden());
+    EXPECT_TRUE(Find<QPushButton>(&w, "BtnDD")->isHidden());
+    EXPECT_TRUE(Find<QPushButton>(&w, "BtnYH")->isHidden());
     ASSERT_EQ(waitingNumbers(), QStringList({"91", "92"}));
-    EXPECT_EQ(w.LstvwHzdl->model()->data(w.LstvwHzdl->model()->index(0, 0), Qt::BackgroundRole).value<QColor>(),
+    EXPECT_EQ(Find<QueueListView>(&w, "LstvwHzdl")->model()->data(Find<QueueListView>(&w, "LstvwHzdl")->model()->index(0, 0), Qt::BackgroundRole).value<QColor>(),
               QColor(0, 255, 0))
         << "department entries on lime";
 
-    QTest::mouseClick(w.BtnJz, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(&w, "BtnJz"), Qt::LeftButton);
     EXPECT_EQ(entry(91, "HZZT00"), "4");
     EXPECT_EQ(admin().scalar("SELECT GHHZCK FROM SF_HZBR00 WHERE ID0000 = 91").toLongLong(), Room1);
 
@@ -623,13 +623,13 @@ TEST_F(QueueWindowTest, TheDepartmentWindowCallsThroughTheRoomAndRefusesAnotherD
     colleague.doctor = DrLi;
     RunQueueStep(admin(), module.Sp_Ys_czjzcl, colleague);
     desk().SetSelected(1);
-    QTest::mouseClick(w.BtnYz, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(&w, "BtnYz"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该病人已经在其他医生处就诊,请选择其他病人！"));
     EXPECT_NE(w.result(), QDialog::Accepted);
     EXPECT_EQ(waitingNumbers(), QStringList({"91"})) << "the list was read again";
 
     Login().CurRoomNo.clear();
-    QTest::mouseClick(w.BtnJz, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(&w, "BtnJz"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("本机没有选择诊室，请先进行诊室切换！"));
 }
 

@@ -7,6 +7,7 @@
 #include "core_ui/WindowServices.h"
 #include "registration/RegistrationEditWindows.h"
 #include "registration/RegistrationWindows.h"
+#include "support/FindWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -124,8 +125,8 @@ protected:
             }
             if (check)
                 check(detail);
-            if (detail->btnOK->isEnabled())
-                QTest::mouseClick(detail->btnOK, Qt::LeftButton);
+            if (Find<QPushButton>(detail, "btnOK")->isEnabled())
+                QTest::mouseClick(Find<QPushButton>(detail, "btnOK"), Qt::LeftButton);
             return detail->result();
         });
     }
@@ -144,22 +145,22 @@ TEST_F(RegistrationEditWindowsTest, TheCancelListHoldsOnlyTheDoctorsOwnRegistrat
     TRegistrationEditList* w = openList(true);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QString("门诊病人挂号退号"));
-    EXPECT_EQ(w->btnOK->text(), QString("退号(&Q)"));
-    EXPECT_FALSE(w->btnOK->isEnabled());
-    QTest::mouseClick(w->btnQuery, Qt::LeftButton);
+    EXPECT_EQ(Find<QPushButton>(w, "btnOK")->text(), QString("退号(&Q)"));
+    EXPECT_FALSE(Find<QPushButton>(w, "btnOK")->isEnabled());
+    QTest::mouseClick(Find<QPushButton>(w, "btnQuery"), Qt::LeftButton);
     EXPECT_EQ(listed(w), (QStringList{"900001", "900002"}));
-    EXPECT_EQ(w->grid->rowCount(), 2);
-    EXPECT_EQ(w->grid->item(0, 2)->text(), QString("病人1"));
+    EXPECT_EQ(Find<QTableWidget>(w, "grid")->rowCount(), 2);
+    EXPECT_EQ(Find<QTableWidget>(w, "grid")->item(0, 2)->text(), QString("病人1"));
     // The registration-number filter now holds the first row's number.
-    EXPECT_EQ(w->edtGHH->text(), QString("900001"));
-    EXPECT_TRUE(w->btnOK->isEnabled());
+    EXPECT_EQ(Find<QLineEdit>(w, "edtGHH")->text(), QString("900001"));
+    EXPECT_TRUE(Find<QPushButton>(w, "btnOK")->isEnabled());
 
     // Whatever the filters, another doctor's registration stays out.
-    w->edtGHH->setText("900003");
-    w->edtGHH->setFocus();
-    QTest::keyClick(w->edtGHH, Qt::Key_Return);
+    Find<QLineEdit>(w, "edtGHH")->setText("900003");
+    Find<QLineEdit>(w, "edtGHH")->setFocus();
+    QTest::keyClick(Find<QLineEdit>(w, "edtGHH"), Qt::Key_Return);
     EXPECT_TRUE(w->Rows().empty());
-    EXPECT_FALSE(w->btnOK->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(w, "btnOK")->isEnabled());
     EXPECT_EQ(boxes.expectOne(IMessageBoxes::Plain, "系统查找不到满足条件的挂号信息!").caption, "系统提示");
 }
 
@@ -168,22 +169,22 @@ TEST_F(RegistrationEditWindowsTest, ACancelGivesBackWhatWasPaidAndASecondCancelI
     const qint64 id = addRegistration("900011", 5);
     TRegistrationEditList* first = openList(true);
     TRegistrationEditList* stale = openList(true);
-    QTest::mouseClick(first->btnQuery, Qt::LeftButton);
-    QTest::mouseClick(stale->btnQuery, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(first, "btnQuery"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(stale, "btnQuery"), Qt::LeftButton);
     ASSERT_EQ(listed(first), QStringList{"900011"});
 
     expectDetail(true, [](TRegistrationEditDetail* d) {
         EXPECT_EQ(d->windowTitle(), QString("门诊病人挂号退号"));
-        EXPECT_EQ(d->btnOK->text(), QString("退号(&Q)"));
-        EXPECT_EQ(d->edtGHH->text(), QString("900011"));
-        EXPECT_EQ(d->edtXM->text(), QString("病人1"));
-        EXPECT_EQ(d->cmbGHLB->currentText(), QString("普通门诊"));
-        EXPECT_EQ(d->edtGHKS->text(), QString("内科"));
-        EXPECT_EQ(d->edtYSXM->text(), QString("张医生"));
-        EXPECT_EQ(d->edtGHHJ->text(), QString("5.00"));
-        EXPECT_EQ(d->edtYGHF->text(), QString("5.00"));
-        EXPECT_FALSE(d->cmbGHLB->isEnabled());
-        EXPECT_TRUE(d->edtBLH->isReadOnly());
+        EXPECT_EQ(Find<QPushButton>(d, "btnOK")->text(), QString("退号(&Q)"));
+        EXPECT_EQ(Find<QLineEdit>(d, "edtGHH")->text(), QString("900011"));
+        EXPECT_EQ(Find<QLineEdit>(d, "edtXM")->text(), QString("病人1"));
+        EXPECT_EQ(Find<QComboBox>(d, "cmbGHLB")->currentText(), QString("普通门诊"));
+        EXPECT_EQ(Find<QLineEdit>(d, "edtGHKS")->text(), QString("内科"));
+        EXPECT_EQ(Find<QLineEdit>(d, "edtYSXM")->text(), QString("张医生"));
+        EXPECT_EQ(Find<QLineEdit>(d, "edtGHHJ")->text(), QString("5.00"));
+        EXPECT_EQ(Find<QLineEdit>(d, "edtYGHF")->text(), QString("5.00"));
+        EXPECT_FALSE(Find<QComboBox>(d, "cmbGHLB")->isEnabled());
+        EXPECT_TRUE(Find<QLineEdit>(d, "edtBLH")->isReadOnly());
     });
     first->OkClick();
     EXPECT_EQ(boxes.expectOne(IMessageBoxes::Plain, "请退还病人的挂号现金支付金额:5.00元").caption, "提示");
@@ -215,8 +216,8 @@ TEST_F(RegistrationEditWindowsTest, ACancelGivesBackWhatWasPaidAndASecondCancelI
 
     // A fresh list no longer holds it.
     TRegistrationEditList* again = openList(true);
-    again->edtGHH->setText("900011");
-    QTest::mouseClick(again->btnQuery, Qt::LeftButton);
+    Find<QLineEdit>(again, "edtGHH")->setText("900011");
+    QTest::mouseClick(Find<QPushButton>(again, "btnQuery"), Qt::LeftButton);
     EXPECT_TRUE(again->Rows().empty());
     boxes.expectOne(IMessageBoxes::Plain, "系统查找不到满足条件的挂号信息!");
 }
@@ -228,13 +229,13 @@ TEST_F(RegistrationEditWindowsTest, UnbilledOrdersAreVoidedOnlyWhenTheDoctorAgre
                  "('R21', '900021', '0', 5, 1, '1')");
     admin().exec("INSERT INTO YF_MZCF00 (CFLSH0, YFBMBH, GHH000, CFZT00, CFZJE0) VALUES ('C21', 1, '900021', '0', 3)");
     TRegistrationEditList* w = openList(true);
-    QTest::mouseClick(w->btnQuery, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "btnQuery"), Qt::LeftButton);
 
     // No to the prescriptions: nothing is written, the requests stay too.
     boxes.answer(IMessageBoxes::Yes);
     boxes.answer(IMessageBoxes::No);
     dialogs.expect("frmMZSF_BRGH00_CANCEL", [](QWidget* d) {
-        QTest::mouseClick(static_cast<TRegistrationEditDetail*>(d)->btnOK, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(d, "btnOK"), Qt::LeftButton);
         return static_cast<QDialog*>(d)->result();
     });
     w->OkClick();
@@ -264,9 +265,9 @@ TEST_F(RegistrationEditWindowsTest, TheCancelOfAnotherRegistrarsOrDispensedVisit
     admin().exec("INSERT INTO YF_MZCF00 (CFLSH0, YFBMBH, GHH000, CFZT00, CFZJE0) VALUES ('C31', 1, '900031', '1', 3)");
     admin().exec("INSERT INTO YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPZSL0) VALUES (31, 'C31', 77, 2)");
     TRegistrationEditList* w = openList(true);
-    QTest::mouseClick(w->btnQuery, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "btnQuery"), Qt::LeftButton);
     dialogs.expect("frmMZSF_BRGH00_CANCEL", [](QWidget* d) {
-        QTest::mouseClick(static_cast<TRegistrationEditDetail*>(d)->btnOK, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(d, "btnOK"), Qt::LeftButton);
         return static_cast<QDialog*>(d)->result();
     });
     w->OkClick();
@@ -285,19 +286,19 @@ TEST_F(RegistrationEditWindowsTest, AnAccountRegistrationNeedsThePatientsCard)
     admin().exec({"INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, KYJE00, SFDJ00) VALUES (?, 1, 95, 95, '0')",
                  {FirstPatient}});
     TRegistrationEditList* w = openList(true);
-    QTest::mouseClick(w->btnQuery, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "btnQuery"), Qt::LeftButton);
     EXPECT_EQ(boxes.expectOne(IMessageBoxes::Plain, "请输入就诊卡后,再进行本操作!").caption, "提示");
     EXPECT_TRUE(w->Rows().empty());
-    EXPECT_FALSE(w->btnOK->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(w, "btnOK")->isEnabled());
 
     // The card read fills the card edit and lists the registration.
     w->SetCardNoReader([](QString& card) {
         card = "1100001400001";
         return true;
     });
-    w->edtGHH->clear();
-    QTest::mouseClick(w->btnReadCard, Qt::LeftButton);
-    EXPECT_EQ(w->edtKH->text(), QString("1100001400001"));
+    Find<QLineEdit>(w, "edtGHH")->clear();
+    QTest::mouseClick(Find<QPushButton>(w, "btnReadCard"), Qt::LeftButton);
+    EXPECT_EQ(Find<QLineEdit>(w, "edtKH")->text(), QString("1100001400001"));
     ASSERT_EQ(listed(w), QStringList{"900041"});
     expectDetail(true);
     w->OkClick();
@@ -310,9 +311,9 @@ TEST_F(RegistrationEditWindowsTest, AnAccountRegistrationNeedsThePatientsCard)
         card = "NOSUCHCARD";
         return true;
     });
-    QTest::mouseClick(other->btnReadCard, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(other, "btnReadCard"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, "在数据库中不存在此IC卡,请入库登记！");
-    EXPECT_TRUE(other->edtKH->text().isEmpty());
+    EXPECT_TRUE(Find<QLineEdit>(other, "edtKH")->text().isEmpty());
 }
 
 TEST_F(RegistrationEditWindowsTest, AChangeChargesTheNewCategoryAndTellsTheCashToCollect)
@@ -321,27 +322,27 @@ TEST_F(RegistrationEditWindowsTest, AChangeChargesTheNewCategoryAndTellsTheCashT
     admin().exec({"UPDATE SF_BRXXB0 SET HZLBMC = '老年' WHERE GHID00 = ?", {id}});
     TRegistrationEditList* w = openList(false);
     EXPECT_EQ(w->windowTitle(), QString("门诊病人挂号修改"));
-    EXPECT_EQ(w->btnOK->text(), QString("改号(&Q)"));
-    EXPECT_TRUE(w->edtGHH->isHidden());
-    EXPECT_TRUE(w->btnQuery->isHidden());
+    EXPECT_EQ(Find<QPushButton>(w, "btnOK")->text(), QString("改号(&Q)"));
+    EXPECT_TRUE(Find<QLineEdit>(w, "edtGHH")->isHidden());
+    EXPECT_TRUE(Find<QPushButton>(w, "btnQuery")->isHidden());
     w->SetPatientCardReader([](QString& card, QString& patient) {
         card = "1100001400001";
         patient = "400001";
         return true;
     });
-    QTest::mouseClick(w->btnReadCard, Qt::LeftButton);
-    EXPECT_EQ(w->edtXM->text(), QString("病人1"));
+    QTest::mouseClick(Find<QPushButton>(w, "btnReadCard"), Qt::LeftButton);
+    EXPECT_EQ(Find<QLineEdit>(w, "edtXM")->text(), QString("病人1"));
     ASSERT_EQ(listed(w), QStringList{"900051"});
 
     expectDetail(false, [](TRegistrationEditDetail* d) {
-        EXPECT_EQ(d->btnOK->text(), QString("改号(&Q)"));
-        EXPECT_EQ(d->edtYGHF->text(), QString("5"));
-        EXPECT_EQ(d->cmbYXJB->currentText(), QString("老年"));  // its own, not the list's first
-        EXPECT_FALSE(d->edtXM->isEnabled());
-        EXPECT_TRUE(d->cmbGHLB->isEnabled());
-        ASSERT_EQ(d->cmbGHLB->count(), 2);
-        d->cmbGHLB->setCurrentText("专家门诊");
-        EXPECT_EQ(d->edtGHHJ->text(), QString("10.00"));
+        EXPECT_EQ(Find<QPushButton>(d, "btnOK")->text(), QString("改号(&Q)"));
+        EXPECT_EQ(Find<QLineEdit>(d, "edtYGHF")->text(), QString("5"));
+        EXPECT_EQ(Find<QComboBox>(d, "cmbYXJB")->currentText(), QString("老年"));  // its own, not the list's first
+        EXPECT_FALSE(Find<QLineEdit>(d, "edtXM")->isEnabled());
+        EXPECT_TRUE(Find<QComboBox>(d, "cmbGHLB")->isEnabled());
+        ASSERT_EQ(Find<QComboBox>(d, "cmbGHLB")->count(), 2);
+        Find<QComboBox>(d, "cmbGHLB")->setCurrentText("专家门诊");
+        EXPECT_EQ(Find<QLineEdit>(d, "edtGHHJ")->text(), QString("10.00"));
     });
     w->OkClick();
     auto shown = boxes.take();
@@ -365,11 +366,11 @@ TEST_F(RegistrationEditWindowsTest, AChangeOfAFreeRegistrationOrOfACashInsurance
         patient = "400001";
         return true;
     });
-    QTest::mouseClick(w->btnReadCard, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "btnReadCard"), Qt::LeftButton);
     ASSERT_EQ(listed(w), QStringList{"900061"});
     dialogs.expect("frmMZYS_BRGH00_CANCEL", [](QWidget* d) {
         auto* detail = static_cast<TRegistrationEditDetail*>(d);
-        QTest::mouseClick(detail->btnOK, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(detail, "btnOK"), Qt::LeftButton);
         return detail->result();
     });
     w->OkClick();
@@ -379,7 +380,7 @@ TEST_F(RegistrationEditWindowsTest, AChangeOfAFreeRegistrationOrOfACashInsurance
     EXPECT_DOUBLE_EQ(number("SELECT count(*) FROM SF_BRFY00 WHERE trim(MZH000) = '900061'"), 0.0);
 
     admin().exec({"UPDATE SF_BRXXB0 SET YBGHH0 = 'YB1' WHERE GHID00 = ?", {id}});
-    QTest::mouseClick(w->btnReadCard, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "btnReadCard"), Qt::LeftButton);
     w->OkClick();
     EXPECT_EQ(boxes.expectOne(IMessageBoxes::Plain,
                               "您所选择的病人是是现金医保病人，不能直接修改医保病人的挂号信息,请先退号后再重新挂号！")

@@ -5,6 +5,7 @@
 #include "StatWindowSuite.h"
 #include "core_ui/WindowServices.h"
 #include "reports/DiagnosisWindows.h"
+#include "support/FindWidget.h"
 #include "support/ScriptedDialogs.h"
 #include "support/UserTyping.h"
 #include "widgets/DataGrids.h"
@@ -101,8 +102,8 @@ protected:
     {
         auto* w = create<TfrmYJ_QueryJB>("TfrmYJ_QueryJB", QString::fromLatin1(scope));
         if (w) {
-            w->DTPBegin->setDate(QDate(2026, 5, 1));
-            w->DTPEnd->setDate(QDate(2026, 5, 3));
+            Find<QDateEdit>(w, "DTPBegin")->setDate(QDate(2026, 5, 1));
+            Find<QDateEdit>(w, "DTPEnd")->setDate(QDate(2026, 5, 3));
         }
         return w;
     }
@@ -148,15 +149,15 @@ protected:
     static QStringList rows(TfrmYJ_QueryJB* w)
     {
         QStringList out;
-        for (int r = 0; r < w->DBGridEhGH->model()->rowCount(); ++r)
-            out << StatRowValue(w->DBGridEhGH, r, QStringLiteral("GHH000")).toString() + u'|' +
-                       StatRowValue(w->DBGridEhGH, r, QStringLiteral("JBMC00")).toString();
+        for (int r = 0; r < Find<TDBGridEh>(w, "DBGridEhGH")->model()->rowCount(); ++r)
+            out << StatRowValue(Find<TDBGridEh>(w, "DBGridEhGH"), r, QStringLiteral("GHH000")).toString() + u'|' +
+                       StatRowValue(Find<TDBGridEh>(w, "DBGridEhGH"), r, QStringLiteral("JBMC00")).toString();
         out.sort();
         return out;
     }
     static void run(TfrmYJ_QueryJB* w)
     {
-        QTest::mouseClick(w->TBtnQuery, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(w, "TBtnQuery"), Qt::LeftButton);
         QCoreApplication::processEvents();
     }
     static void choose(QComboBox* box, const char* text)
@@ -174,19 +175,19 @@ protected:
                 return c;
         return -1;
     }
-    static int column(TfrmYJ_QueryJB* w, const char* field) { return fieldColumn(w->DBGridEhGH, field); }
+    static int column(TfrmYJ_QueryJB* w, const char* field) { return fieldColumn(Find<TDBGridEh>(w, "DBGridEhGH"), field); }
     int rowOf(TfrmYJ_QueryJB* w, const char* number, const char* name)
     {
-        for (int r = 0; r < w->DBGridEhGH->model()->rowCount(); ++r)
-            if (StatRowValue(w->DBGridEhGH, r, QStringLiteral("GHH000")).toString() == QLatin1String(number) &&
-                StatRowValue(w->DBGridEhGH, r, QStringLiteral("JBMC00")).toString() == QString::fromUtf8(name))
+        for (int r = 0; r < Find<TDBGridEh>(w, "DBGridEhGH")->model()->rowCount(); ++r)
+            if (StatRowValue(Find<TDBGridEh>(w, "DBGridEhGH"), r, QStringLiteral("GHH000")).toString() == QLatin1String(number) &&
+                StatRowValue(Find<TDBGridEh>(w, "DBGridEhGH"), r, QStringLiteral("JBMC00")).toString() == QString::fromUtf8(name))
                 return r;
         return -1;
     }
     // Double-clicks a cell of the grid as it shows.
     void doubleClick(TfrmYJ_QueryJB* w, int row, int col)
     {
-        TDBGridEh* g = w->DBGridEhGH;
+        TDBGridEh* g = Find<TDBGridEh>(w, "DBGridEhGH");
         const QModelIndex i = g->model()->index(row, col);
         g->scrollTo(i);
         g->setCurrentIndex(i);
@@ -204,21 +205,21 @@ TEST_F(DiagnosisQuery, TheHospitalScopeListsDiagnosesOfTheRangeAndCountsPatients
     TfrmYJ_QueryJB* w = query("QY");
     ASSERT_TRUE(w);
     EXPECT_EQ(s(w->windowTitle()), s(u("全院疾病诊断查询")));
-    EXPECT_TRUE(w->InpEdtKdks->isEnabled() && w->InpEdtYS->isEnabled() && w->InpEdtKdks->isVisible());
+    EXPECT_TRUE(Find<TInputEditBDE>(w, "InpEdtKdks")->isEnabled() && Find<TInputEditBDE>(w, "InpEdtYS")->isEnabled() && Find<TInputEditBDE>(w, "InpEdtKdks")->isVisible());
     run(w);
     // 感冒 has no date and counts by its visit's; the cancelled visit, the visit of April
     // and the diagnosis of April stay out.
     EXPECT_EQ(rows(w), QStringList({u("901|感冒"), u("901|肺炎"), u("902|肺炎"), u("Z901|支气管炎"), u("Z901|肺炎")}));
-    EXPECT_EQ(s(w->EditBRS->text()), "3") << "distinct registration and inpatient numbers";
-    const QStringList shownRows = shown(w->DBGridEhGH);
+    EXPECT_EQ(s(Find<QLineEdit>(w, "EditBRS")->text()), "3") << "distinct registration and inpatient numbers";
+    const QStringList shownRows = shown(Find<TDBGridEh>(w, "DBGridEhGH"));
     EXPECT_TRUE(shownRows.first().startsWith(u("诊断日期|病人类别|挂号号住院号|姓名|性别|年龄|诊断类别|诊断名称|就诊日期")));
     EXPECT_TRUE(shownRows.contains(u("2026-05-01|门诊|901|钱三|男|46岁|西医主诊断|肺炎|20260501||内科|张明|东街1号|未|||初诊")))
         << s(shownRows.join(u'\n'));
     EXPECT_TRUE(shownRows.contains(u("2026-05-03|住院|Z901|孙四|女|35岁|出院诊断|支气管炎|20260501||外科|李芳|西街2号|否|||")))
         << s(shownRows.join(u'\n'));
     const int lb = column(w, "LBMC00");
-    EXPECT_EQ(s(w->DBGridEhGH->FooterText(lb)), "5");
-    EXPECT_EQ(s(w->DBGridEhGH->FooterText(column(w, "ZDRQ02"))), s(u("合计")));
+    EXPECT_EQ(s(Find<TDBGridEh>(w, "DBGridEhGH")->FooterText(lb)), "5");
+    EXPECT_EQ(s(Find<TDBGridEh>(w, "DBGridEhGH")->FooterText(column(w, "ZDRQ02"))), s(u("合计")));
     EXPECT_FALSE(StatSession().inTransaction());
 }
 
@@ -233,39 +234,39 @@ TEST_F(DiagnosisQuery, EachFilterNarrowsTheListAndTheCount)
         const char* count;
     };
     const Case cases[] = {
-        {"门诊", [&] { choose(w->CmbXT, "门诊"); }, {u("901|感冒"), u("901|肺炎"), u("902|肺炎")}, "2"},
-        {"住院", [&] { choose(w->CmbXT, "住院"); }, {u("Z901|支气管炎"), u("Z901|肺炎")}, "1"},
-        {"中医诊断", [&] { choose(w->CmbZDLB, "中医诊断"); }, {u("901|感冒")}, "1"},
-        {"西医诊断", [&] { choose(w->CmbZDLB, "西医诊断"); },
+        {"门诊", [&] { choose(Find<QComboBox>(w, "CmbXT"), "门诊"); }, {u("901|感冒"), u("901|肺炎"), u("902|肺炎")}, "2"},
+        {"住院", [&] { choose(Find<QComboBox>(w, "CmbXT"), "住院"); }, {u("Z901|支气管炎"), u("Z901|肺炎")}, "1"},
+        {"中医诊断", [&] { choose(Find<QComboBox>(w, "CmbZDLB"), "中医诊断"); }, {u("901|感冒")}, "1"},
+        {"西医诊断", [&] { choose(Find<QComboBox>(w, "CmbZDLB"), "西医诊断"); },
          {u("901|肺炎"), u("902|肺炎"), u("Z901|支气管炎"), u("Z901|肺炎")}, "3"},
-        {"复诊", [&] { choose(w->CmbCFZ, "复诊"); }, {u("902|肺炎")}, "1"},
-        {"区域外", [&] { choose(w->CmbQY, "区域外"); }, {u("901|感冒"), u("901|肺炎")}, "1"},
-        {"patient", [&] { typeAsUser(w->EditBRXM, u(" 孙四 ")); },
+        {"复诊", [&] { choose(Find<QComboBox>(w, "CmbCFZ"), "复诊"); }, {u("902|肺炎")}, "1"},
+        {"区域外", [&] { choose(Find<QComboBox>(w, "CmbQY"), "区域外"); }, {u("901|感冒"), u("901|肺炎")}, "1"},
+        {"patient", [&] { typeAsUser(Find<QLineEdit>(w, "EditBRXM"), u(" 孙四 ")); },
          {u("902|肺炎"), u("Z901|支气管炎"), u("Z901|肺炎")}, "2"},
-        {"method 检查", [&] { w->CheckBOtherMessage->setChecked(true); tick(w->ChLBZDFF, 1); },
+        {"method 检查", [&] { Find<QCheckBox>(w, "CheckBOtherMessage")->setChecked(true); tick(Find<QListWidget>(w, "ChLBZDFF"), 1); },
          {u("901|感冒"), u("901|肺炎"), u("902|肺炎")}, "2"},
-        {"methods 症状+检查", [&] { w->CheckBOtherMessage->setChecked(true); tick(w->ChLBZDFF, 0); tick(w->ChLBZDFF, 1); },
+        {"methods 症状+检查", [&] { Find<QCheckBox>(w, "CheckBOtherMessage")->setChecked(true); tick(Find<QListWidget>(w, "ChLBZDFF"), 0); tick(Find<QListWidget>(w, "ChLBZDFF"), 1); },
          {u("901|感冒"), u("901|肺炎")}, "1"},
-        {"plan 未按方案执行", [&] { w->CheckBOtherMessage->setChecked(true); tick(w->ChLBZLFA, 4); }, {u("902|肺炎")}, "1"},
+        {"plan 未按方案执行", [&] { Find<QCheckBox>(w, "CheckBOtherMessage")->setChecked(true); tick(Find<QListWidget>(w, "ChLBZLFA"), 4); }, {u("902|肺炎")}, "1"},
         {"plans 院内制剂 or 未按方案执行",
-         [&] { w->CheckBOtherMessage->setChecked(true); tick(w->ChLBZLFA, 2); tick(w->ChLBZLFA, 4); },
+         [&] { Find<QCheckBox>(w, "CheckBOtherMessage")->setChecked(true); tick(Find<QListWidget>(w, "ChLBZLFA"), 2); tick(Find<QListWidget>(w, "ChLBZLFA"), 4); },
          {u("901|感冒"), u("901|肺炎"), u("902|肺炎")}, "2"},
-        {"ticks without 其他信息", [&] { tick(w->ChLBZLFA, 4); },
+        {"ticks without 其他信息", [&] { tick(Find<QListWidget>(w, "ChLBZLFA"), 4); },
          {u("901|感冒"), u("901|肺炎"), u("902|肺炎"), u("Z901|支气管炎"), u("Z901|肺炎")}, "3"},
-        {"one day", [&] { w->DTPEnd->setDate(QDate(2026, 5, 1)); },
+        {"one day", [&] { Find<QDateEdit>(w, "DTPEnd")->setDate(QDate(2026, 5, 1)); },
          {u("901|感冒"), u("901|肺炎"), u("Z901|肺炎")}, "2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (QComboBox* b : {w->CmbXT, w->CmbZDLB, w->CmbCFZ, w->CmbQY})
+        for (QComboBox* b : {Find<QComboBox>(w, "CmbXT"), Find<QComboBox>(w, "CmbZDLB"), Find<QComboBox>(w, "CmbCFZ"), Find<QComboBox>(w, "CmbQY")})
             b->setCurrentIndex(0);
-        w->EditBRXM->clear();
-        w->CheckBOtherMessage->setChecked(false);
-        w->DTPEnd->setDate(QDate(2026, 5, 3));
+        Find<QLineEdit>(w, "EditBRXM")->clear();
+        Find<QCheckBox>(w, "CheckBOtherMessage")->setChecked(false);
+        Find<QDateEdit>(w, "DTPEnd")->setDate(QDate(2026, 5, 3));
         c.set();
         run(w);
         EXPECT_EQ(rows(w), c.expected);
-        EXPECT_EQ(s(w->EditBRS->text()), c.count);
+        EXPECT_EQ(s(Find<QLineEdit>(w, "EditBRS")->text()), c.count);
     }
 }
 
@@ -273,22 +274,22 @@ TEST_F(DiagnosisQuery, LookupsCountOnlyWhenARowIsPicked)
 {
     TfrmYJ_QueryJB* w = query("QY");
     ASSERT_TRUE(w);
-    w->InpEdtKdks->setText(u("外科"));  // typed over, never picked
+    Find<TInputEditBDE>(w, "InpEdtKdks")->setText(u("外科"));  // typed over, never picked
     run(w);
     EXPECT_EQ(rows(w).size(), 5) << "a typed department adds no condition";
 
-    w->InpEdtKdks->clear();
-    pick(w->InpEdtKdks, QStringLiteral("wk"), u("外科"));
-    EXPECT_EQ(s(w->InpEdtKdks->text()), s(u("外科")));
+    Find<TInputEditBDE>(w, "InpEdtKdks")->clear();
+    pick(Find<TInputEditBDE>(w, "InpEdtKdks"), QStringLiteral("wk"), u("外科"));
+    EXPECT_EQ(s(Find<TInputEditBDE>(w, "InpEdtKdks")->text()), s(u("外科")));
     run(w);
     EXPECT_EQ(rows(w), QStringList({u("902|肺炎"), u("Z901|支气管炎")}));
 
-    QTest::keyClick(w->InpEdtKdks, Qt::Key_Backspace);
-    pick(w->EditZZDM, QStringLiteral("J18"), u("肺炎"));
-    pick(w->InpEdtYS, QStringLiteral("zm"), u("张明"), svPYM);
+    QTest::keyClick(Find<TInputEditBDE>(w, "InpEdtKdks"), Qt::Key_Backspace);
+    pick(Find<TInputEditBDE>(w, "EditZZDM"), QStringLiteral("J18"), u("肺炎"));
+    pick(Find<TInputEditBDE>(w, "InpEdtYS"), QStringLiteral("zm"), u("张明"), svPYM);
     run(w);
     EXPECT_EQ(rows(w), QStringList({u("901|肺炎"), u("Z901|肺炎")}));
-    EXPECT_EQ(s(w->EditBRS->text()), "2");
+    EXPECT_EQ(s(Find<QLineEdit>(w, "EditBRS")->text()), "2");
 }
 
 TEST_F(DiagnosisQuery, TheDoctorScopeUsesTheLoggedInDoctor)
@@ -296,11 +297,11 @@ TEST_F(DiagnosisQuery, TheDoctorScopeUsesTheLoggedInDoctor)
     TfrmYJ_QueryJB* w = query("YS");
     ASSERT_TRUE(w);
     EXPECT_EQ(s(w->windowTitle()), s(u("本医生疾病诊断查询")));
-    EXPECT_EQ(s(w->InpEdtYS->text()), s(u("张明")));
-    EXPECT_FALSE(w->InpEdtYS->isEnabled());
-    EXPECT_FALSE(w->InpEdtKdks->isEnabled());
-    EXPECT_FALSE(w->InpEdtKdks->isVisible());
-    EXPECT_FALSE(w->LabelKdks->isVisible());
+    EXPECT_EQ(s(Find<TInputEditBDE>(w, "InpEdtYS")->text()), s(u("张明")));
+    EXPECT_FALSE(Find<TInputEditBDE>(w, "InpEdtYS")->isEnabled());
+    EXPECT_FALSE(Find<TInputEditBDE>(w, "InpEdtKdks")->isEnabled());
+    EXPECT_FALSE(Find<TInputEditBDE>(w, "InpEdtKdks")->isVisible());
+    EXPECT_FALSE(Find<QLabel>(w, "LabelKdks")->isVisible());
     run(w);
     EXPECT_EQ(rows(w), QStringList({u("901|感冒"), u("901|肺炎"), u("Z901|肺炎")}));
 }
@@ -310,13 +311,13 @@ TEST_F(DiagnosisQuery, TheDepartmentScopeOffersOnlyItsDoctors)
     TfrmYJ_QueryJB* w = query("KS");
     ASSERT_TRUE(w);
     EXPECT_EQ(s(w->windowTitle()), s(u("本科室疾病诊断查询")));
-    EXPECT_EQ(s(w->InpEdtKdks->text()), s(u("内科")));
-    EXPECT_FALSE(w->InpEdtKdks->isEnabled());
-    EXPECT_TRUE(w->InpEdtYS->isEnabled());
-    EXPECT_TRUE(w->InpEdtKdks->isVisible());
-    QStringList doctors = hintNames(w->InpEdtYS, QStringLiteral("cy"));
+    EXPECT_EQ(s(Find<TInputEditBDE>(w, "InpEdtKdks")->text()), s(u("内科")));
+    EXPECT_FALSE(Find<TInputEditBDE>(w, "InpEdtKdks")->isEnabled());
+    EXPECT_TRUE(Find<TInputEditBDE>(w, "InpEdtYS")->isEnabled());
+    EXPECT_TRUE(Find<TInputEditBDE>(w, "InpEdtKdks")->isVisible());
+    QStringList doctors = hintNames(Find<TInputEditBDE>(w, "InpEdtYS"), QStringLiteral("cy"));
     EXPECT_TRUE(doctors.isEmpty()) << "陈医 works in 外科: " << s(doctors.join(u',')) ;
-    doctors = hintNames(w->InpEdtYS, QStringLiteral("lf"));
+    doctors = hintNames(Find<TInputEditBDE>(w, "InpEdtYS"), QStringLiteral("lf"));
     EXPECT_EQ(doctors, QStringList{u("李芳")});
     run(w);
     EXPECT_EQ(rows(w), QStringList({u("901|感冒"), u("901|肺炎"), u("Z901|肺炎")}));
@@ -329,8 +330,8 @@ TEST_F(DiagnosisQuery, AScopeWithoutItsRowSaysSoAndStaysEmpty)
     TfrmYJ_QueryJB* ks = query("KS");
     ASSERT_TRUE(ks);
     EXPECT_EQ(s(boxes.expectOne(IMessageBoxes::Information, u("查询不到登录的医生部门信息！")).caption), s(u("提示")));
-    EXPECT_TRUE(ks->InpEdtKdks->text().isEmpty());
-    EXPECT_FALSE(ks->InpEdtKdks->isEnabled());
+    EXPECT_TRUE(Find<TInputEditBDE>(ks, "InpEdtKdks")->text().isEmpty());
+    EXPECT_FALSE(Find<TInputEditBDE>(ks, "InpEdtKdks")->isEnabled());
     TfrmYJ_QueryJB* ys = query("YS");
     ASSERT_TRUE(ys);
     EXPECT_EQ(s(boxes.expectOne(IMessageBoxes::Information, u("查询不到登录的医生员工信息！")).caption), s(u("提示")));
@@ -346,7 +347,7 @@ TEST_F(DiagnosisQuery, ADoubleClickOnTheReportColumnTogglesTheRightTable)
     const int flag = column(w, "YQBGBZ");
     ASSERT_GE(flag, 0);
     auto shownFlag = [&](const char* number, const char* name) {
-        return s(w->DBGridEhGH->model()->index(rowOf(w, number, name), flag).data().toString());
+        return s(Find<TDBGridEh>(w, "DBGridEhGH")->model()->index(rowOf(w, number, name), flag).data().toString());
     };
     doubleClick(w, rowOf(w, "901", "肺炎"), column(w, "JBMC00"));
     EXPECT_EQ(s(outFlag(901)), "2") << "another column does nothing";
@@ -377,13 +378,13 @@ TEST_F(DiagnosisQuery, TheCustomerHospitalAsksForADoctorAndReadsTheVisitColumns)
     TfrmYJ_QueryJB* w = query("QY");
     ASSERT_TRUE(w);
     // The edit's own keys take no "?"; the text stands there as a search leaves it.
-    w->EditZZDM->setText(QStringLiteral(" ? "));
+    Find<TInputEditBDE>(w, "EditZZDM")->setText(QStringLiteral(" ? "));
     run(w);
     boxes.expectOne(IMessageBoxes::Warning, u("必须选择一个诊断医生"));
     EXPECT_FALSE(w->QueryJB.Active());
-    w->EditZZDM->clear();
+    Find<TInputEditBDE>(w, "EditZZDM")->clear();
     // Z901's discharge diagnosis was made in 外科, the stay belongs to 内科.
-    pick(w->InpEdtKdks, QStringLiteral("nk"), u("内科"));
+    pick(Find<TInputEditBDE>(w, "InpEdtKdks"), QStringLiteral("nk"), u("内科"));
     run(w);
     EXPECT_EQ(rows(w), QStringList({u("901|感冒"), u("901|肺炎"), u("Z901|支气管炎"), u("Z901|肺炎")}));
 }
@@ -400,9 +401,9 @@ TEST_F(DiagnosisQuery, PrintsCarryTheHospitalAndTheRangeEachTime)
             titles << d->windowTitle();
             return int(QDialog::Rejected);
         });
-    QTest::mouseClick(w->TBtnPrint, Qt::LeftButton);
-    QTest::mouseClick(w->TBtnPrint, Qt::LeftButton);
-    QTest::mouseClick(w->BtnTSDY, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnPrint"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnPrint"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "BtnTSDY"), Qt::LeftButton);
     EXPECT_EQ(titles, QStringList({u("测试医院疾病报表"), u("测试医院疾病报表"), u("测试医院疾病报表")}));
 }
 
@@ -410,33 +411,33 @@ TEST_F(DiagnosisQuery, TheInpatientWindowListsStaysByAdmissionOrDischarge)
 {
     auto* w = create<TFrmYS_CYBRXXXX>("TFrmYS_CYBRXXXX", QStringLiteral("QY"));
     ASSERT_TRUE(w);
-    EXPECT_TRUE(w->RBtnRYRQ->isChecked());
-    w->DTPBegin->setDate(QDate(2026, 5, 1));
-    w->DTPEnd->setDate(QDate(2026, 5, 1));
-    QTest::mouseClick(w->TBtnQuery, Qt::LeftButton);
-    QStringList got = shown(w->DBGridEh1);
+    EXPECT_TRUE(Find<QRadioButton>(w, "RBtnRYRQ")->isChecked());
+    Find<QDateEdit>(w, "DTPBegin")->setDate(QDate(2026, 5, 1));
+    Find<QDateEdit>(w, "DTPEnd")->setDate(QDate(2026, 5, 1));
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnQuery"), Qt::LeftButton);
+    QStringList got = shown(Find<TDBGridEh>(w, "DBGridEh1"));
     ASSERT_EQ(got.size(), 3) << s(got.join(u'\n'));
     EXPECT_TRUE(got.first().startsWith(u("诊断日期|病人费别|住院号|姓名|性别|年龄|诊断类别|诊断名称|入院日期|入院诊断")));
     EXPECT_TRUE(got.contains(u("20260501|自费|Z901|孙四|女|35岁|入院诊断|肺炎|20260501|肺炎|内科|张明|20260503|支气管炎|好转|"
                                "西街2号|||区域内")))
         << s(got.join(u'\n'));
-    EXPECT_EQ(s(w->DBGridEh1->FooterText(fieldColumn(w->DBGridEh1, "FBMC00"))), "2");
+    EXPECT_EQ(s(Find<TDBGridEh>(w, "DBGridEh1")->FooterText(fieldColumn(Find<TDBGridEh>(w, "DBGridEh1"), "FBMC00"))), "2");
 
-    QTest::mouseClick(w->RBtnCYRQ, Qt::LeftButton);
-    EXPECT_FALSE(w->RBtnRYRQ->isChecked());
-    QTest::mouseClick(w->TBtnQuery, Qt::LeftButton);
-    EXPECT_EQ(shown(w->DBGridEh1).size(), 1) << "not discharged on 05-01";
-    w->DTPEnd->setDate(QDate(2026, 5, 3));
-    pick(w->InpEdtKdks, QStringLiteral("wk"), u("外科"));
-    QTest::mouseClick(w->TBtnQuery, Qt::LeftButton);
-    got = shown(w->DBGridEh1);
+    QTest::mouseClick(Find<QRadioButton>(w, "RBtnCYRQ"), Qt::LeftButton);
+    EXPECT_FALSE(Find<QRadioButton>(w, "RBtnRYRQ")->isChecked());
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnQuery"), Qt::LeftButton);
+    EXPECT_EQ(shown(Find<TDBGridEh>(w, "DBGridEh1")).size(), 1) << "not discharged on 05-01";
+    Find<QDateEdit>(w, "DTPEnd")->setDate(QDate(2026, 5, 3));
+    pick(Find<TInputEditBDE>(w, "InpEdtKdks"), QStringLiteral("wk"), u("外科"));
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnQuery"), Qt::LeftButton);
+    got = shown(Find<TDBGridEh>(w, "DBGridEh1"));
     ASSERT_EQ(got.size(), 2);
     EXPECT_TRUE(got.at(1).contains(u("|出院诊断|支气管炎|")));
-    choose(w->CmbBRQY, "区域外");
-    QTest::mouseClick(w->TBtnQuery, Qt::LeftButton);
-    EXPECT_EQ(shown(w->DBGridEh1).size(), 1);
-    choose(w->CmbBRQY, "全部");
-    QTest::mouseClick(w->TBtnQuery, Qt::LeftButton);
+    choose(Find<QComboBox>(w, "CmbBRQY"), "区域外");
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnQuery"), Qt::LeftButton);
+    EXPECT_EQ(shown(Find<TDBGridEh>(w, "DBGridEh1")).size(), 1);
+    choose(Find<QComboBox>(w, "CmbBRQY"), "全部");
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnQuery"), Qt::LeftButton);
 
     ScriptedDialogs dialogs;
     QStringList titles;
@@ -445,8 +446,8 @@ TEST_F(DiagnosisQuery, TheInpatientWindowListsStaysByAdmissionOrDischarge)
             titles << d->windowTitle();
             return int(QDialog::Rejected);
         });
-    QTest::mouseClick(w->TBtnPrint, Qt::LeftButton);
-    QTest::mouseClick(w->BtnTSDY, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnPrint"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "BtnTSDY"), Qt::LeftButton);
     EXPECT_EQ(titles, QStringList({u("测试医院住院疾病报表"), u("测试医院出院病人疾病报表")}));
 }
 
@@ -454,17 +455,17 @@ TEST_F(DiagnosisQuery, TheOtherInformationBoxShowsAndClearsItsLists)
 {
     TfrmYJ_QueryJB* w = query("QY");
     ASSERT_TRUE(w);
-    EXPECT_FALSE(w->ChLBZDFF->isVisible());
-    QTest::mouseClick(w->CheckBOtherMessage, Qt::LeftButton);
-    EXPECT_TRUE(w->ChLBZDFF->isVisible() && w->ChLBZLFA->isVisible() && w->LabelZDFF->isVisible());
-    tick(w->ChLBZLFA, 1);
-    QTest::mouseClick(w->CheckBOtherMessage, Qt::LeftButton);
-    EXPECT_FALSE(w->ChLBZLFA->isVisible());
-    EXPECT_EQ(w->ChLBZLFA->item(1)->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(Find<QListWidget>(w, "ChLBZDFF")->isVisible());
+    QTest::mouseClick(Find<QCheckBox>(w, "CheckBOtherMessage"), Qt::LeftButton);
+    EXPECT_TRUE(Find<QListWidget>(w, "ChLBZDFF")->isVisible() && Find<QListWidget>(w, "ChLBZLFA")->isVisible() && Find<QLabel>(w, "LabelZDFF")->isVisible());
+    tick(Find<QListWidget>(w, "ChLBZLFA"), 1);
+    QTest::mouseClick(Find<QCheckBox>(w, "CheckBOtherMessage"), Qt::LeftButton);
+    EXPECT_FALSE(Find<QListWidget>(w, "ChLBZLFA")->isVisible());
+    EXPECT_EQ(Find<QListWidget>(w, "ChLBZLFA")->item(1)->checkState(), Qt::Unchecked);
     // The kind, system and visit boxes take no typed keys.
-    w->CmbXT->setFocus();
-    QTest::keyClick(w->CmbXT, Qt::Key_Z);
-    EXPECT_EQ(s(w->CmbXT->currentText()), s(u("全院")));
+    Find<QComboBox>(w, "CmbXT")->setFocus();
+    QTest::keyClick(Find<QComboBox>(w, "CmbXT"), Qt::Key_Z);
+    EXPECT_EQ(s(Find<QComboBox>(w, "CmbXT")->currentText()), s(u("全院")));
 }
 
 }  // namespace

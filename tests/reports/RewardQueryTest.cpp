@@ -5,6 +5,7 @@
 #include "core_ui/WindowRegistry.h"
 #include "reports/ReportsWindows.h"
 #include "reports/RewardWindows.h"
+#include "support/FindWidget.h"
 #include "widgets/DataGrids.h"
 
 #include <QDateEdit>
@@ -83,30 +84,30 @@ TEST_F(RewardWindows, TheRewardsOfAMonthAndWhoTheyAreFor)
 {
     TFrmYS_GZLJLCX* w = reward();
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->RzPageControl1->currentWidget(), w->tsZY) << "the window opens on 住院工作量";
-    EXPECT_EQ(s(w->EdtCDJE->text()), "300");
-    EXPECT_EQ(shown(w->DBGridJL).size(), 1) << "today's month has no rewards";
-    EXPECT_EQ(s(w->EdtXM->text()), "");
-    w->dtpJL->setDate(QDate(2026, 3, 1));
-    QTest::mouseClick(w->BtnSel, Qt::LeftButton);
-    QStringList rows = shown(w->DBGridJL);
+    EXPECT_EQ(Find<QTabWidget>(w, "RzPageControl1")->currentWidget(), Find<QWidget>(w, "tsZY")) << "the window opens on 住院工作量";
+    EXPECT_EQ(s(Find<QLineEdit>(w, "EdtCDJE")->text()), "300");
+    EXPECT_EQ(shown(Find<TDBGridEh>(w, "DBGridJL")).size(), 1) << "today's month has no rewards";
+    EXPECT_EQ(s(Find<QLineEdit>(w, "EdtXM")->text()), "");
+    Find<QDateEdit>(w, "dtpJL")->setDate(QDate(2026, 3, 1));
+    QTest::mouseClick(Find<QPushButton>(w, "BtnSel"), Qt::LeftButton);
+    QStringList rows = shown(Find<TDBGridEh>(w, "DBGridJL"));
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(s(rows.takeFirst()), s(u("奖励类别|收费金额/数量|金额")));
     rows.sort();
     EXPECT_EQ(s(rows.join("\n")), s(u("手术|2|80\n门诊量|300|150"))) << "李芳's are not his";
-    EXPECT_EQ(s(w->EdtXM->text()), s(u("张明")));
-    EXPECT_EQ(s(w->EdtXKH->text()), "A1001");
-    EXPECT_EQ(s(w->EdtKS->text()), s(u("内科")));
+    EXPECT_EQ(s(Find<QLineEdit>(w, "EdtXM")->text()), s(u("张明")));
+    EXPECT_EQ(s(Find<QLineEdit>(w, "EdtXKH")->text()), "A1001");
+    EXPECT_EQ(s(Find<QLineEdit>(w, "EdtKS")->text()), s(u("内科")));
 }
 
 TEST_F(RewardWindows, AverageCostByMonthWithItsTotal)
 {
     TFrmYS_GZLJLCX* w = reward();
     ASSERT_NE(w, nullptr);
-    w->dtpCJFY1->setDate(QDate(2026, 1, 1));
-    w->dtpCJFY2->setDate(QDate(2026, 2, 1));
-    QTest::mouseClick(w->btnCJFY, Qt::LeftButton);
-    const QStringList rows = shown(w->DBGridCJFY);
+    Find<QDateEdit>(w, "dtpCJFY1")->setDate(QDate(2026, 1, 1));
+    Find<QDateEdit>(w, "dtpCJFY2")->setDate(QDate(2026, 2, 1));
+    QTest::mouseClick(Find<QPushButton>(w, "btnCJFY"), Qt::LeftButton);
+    const QStringList rows = shown(Find<TDBGridEh>(w, "DBGridCJFY"));
     ASSERT_EQ(rows.size(), 4) << s(rows.join("\n"));
     EXPECT_EQ(s(rows[0]), s(u("统计日期|医保分中心|挂号数|总费用|次均费用|药费|次均药费|药占比|挂号同比|费用同比|次均费用同比|"
                               "挂号环比|费用环比|次均费用环比")));
@@ -120,23 +121,23 @@ TEST_F(RewardWindows, IndicatorsOfTheMonths)
 {
     TFrmYS_GZLJLCX* w = reward();
     ASSERT_NE(w, nullptr);
-    w->dtpMZ1->setDate(QDate(2026, 2, 1));
-    w->dtpMZ2->setDate(QDate(2026, 3, 1));
-    QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
-    EXPECT_EQ(s(shown(w->DBGridMZ).join("\n")),
+    Find<QDateEdit>(w, "dtpMZ1")->setDate(QDate(2026, 2, 1));
+    Find<QDateEdit>(w, "dtpMZ2")->setDate(QDate(2026, 3, 1));
+    QTest::mouseClick(Find<QPushButton>(w, "BitBtn1"), Qt::LeftButton);
+    EXPECT_EQ(s(shown(Find<TDBGridEh>(w, "DBGridMZ")).join("\n")),
               s(u("统计日期|中药饮片使用率|抗菌药物使用率|超大金额处方数|药占比\n202602|12%|30%|1|0%\n202603|10%|20%|0|35%")))
         << "500 is a large prescription at 300, 80 and 李芳's 900 are not his";
-    w->EdtCDJE->clear();
-    QTest::keyClicks(w->EdtCDJE, QStringLiteral("5a.-0"));
-    EXPECT_EQ(s(w->EdtCDJE->text()), "50") << "only digits are taken";
-    w->EdtCDJE->clear();
-    QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+    Find<QLineEdit>(w, "EdtCDJE")->clear();
+    QTest::keyClicks(Find<QLineEdit>(w, "EdtCDJE"), QStringLiteral("5a.-0"));
+    EXPECT_EQ(s(Find<QLineEdit>(w, "EdtCDJE")->text()), "50") << "only digits are taken";
+    Find<QLineEdit>(w, "EdtCDJE")->clear();
+    QTest::mouseClick(Find<QPushButton>(w, "BitBtn1"), Qt::LeftButton);
     EXPECT_EQ(s(boxes.expectOne(IMessageBoxes::Warning, u("请输入超大金额")).caption), s(u("提示")));
 
-    w->dtpZY1->setDate(QDate(2026, 3, 1));
-    w->dtpZY2->setDate(QDate(2026, 3, 1));
-    QTest::mouseClick(w->BitBtn2, Qt::LeftButton);
-    EXPECT_EQ(s(shown(w->DBGridZY).join("\n")), s(u("统计日期|收治病人数|医生的住院收入|药占比\n202603|7|5600.5|40%")));
+    Find<QDateEdit>(w, "dtpZY1")->setDate(QDate(2026, 3, 1));
+    Find<QDateEdit>(w, "dtpZY2")->setDate(QDate(2026, 3, 1));
+    QTest::mouseClick(Find<QPushButton>(w, "BitBtn2"), Qt::LeftButton);
+    EXPECT_EQ(s(shown(Find<TDBGridEh>(w, "DBGridZY")).join("\n")), s(u("统计日期|收治病人数|医生的住院收入|药占比\n202603|7|5600.5|40%")));
 }
 
 TEST_F(RewardWindows, TheDrugShareOfTheDischargedPatients)
@@ -144,16 +145,16 @@ TEST_F(RewardWindows, TheDrugShareOfTheDischargedPatients)
     auto* w = qobject_cast<TfrmYS_BYSCYBRYPBL*>(OpenMdiWindow(area, QStringLiteral("frmYS_BYSCYBRYPBL")));
     ASSERT_NE(w, nullptr);
     QCoreApplication::processEvents();
-    QTest::mouseClick(w->BtBtnCX, Qt::LeftButton);
-    EXPECT_EQ(shown(w->DBGrid1).size(), 1) << "nobody discharged today";
-    w->dtpBegin->setDate(QDate(2026, 3, 1));
-    w->dtpEnd->setDate(QDate(2026, 3, 31));
-    QTest::mouseClick(w->BtBtnCX, Qt::LeftButton);
-    EXPECT_EQ(s(shown(w->DBGrid1).join("\n")), s(u("药品费用|总费用|药品比例\n40|100|0.4")))
+    QTest::mouseClick(Find<QPushButton>(w, "BtBtnCX"), Qt::LeftButton);
+    EXPECT_EQ(shown(Find<TDBGridEh>(w, "DBGrid1")).size(), 1) << "nobody discharged today";
+    Find<QDateEdit>(w, "dtpBegin")->setDate(QDate(2026, 3, 1));
+    Find<QDateEdit>(w, "dtpEnd")->setDate(QDate(2026, 3, 31));
+    QTest::mouseClick(Find<QPushButton>(w, "BtBtnCX"), Qt::LeftButton);
+    EXPECT_EQ(s(shown(Find<TDBGridEh>(w, "DBGrid1")).join("\n")), s(u("药品费用|总费用|药品比例\n40|100|0.4")))
         << "S802 without charges adds nothing; S803 is 李芳's";
     admin().exec("DELETE FROM ZY_FYMX00 WHERE DJH000 = 801");
-    QTest::mouseClick(w->BtBtnCX, Qt::LeftButton);
-    EXPECT_EQ(s(shown(w->DBGrid1).last()), s(u("0|0|1"))) << "a total of 0 gives the share 1";
+    QTest::mouseClick(Find<QPushButton>(w, "BtBtnCX"), Qt::LeftButton);
+    EXPECT_EQ(s(shown(Find<TDBGridEh>(w, "DBGrid1")).last()), s(u("0|0|1"))) << "a total of 0 gives the share 1";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core_ui/WindowServices.h"
 #include "reports/ReportsWindows.h"
 #include "reports/TreatmentWorkloadWindows.h"
+#include "support/FindWidget.h"
 #include "support/ScriptedDialogs.h"
 #include "widgets/DataGrids.h"
 #include "widgets/GridFilter.h"
@@ -81,8 +82,8 @@ protected:
     {
         auto* w = open<TfrmYj_QueryZlgzl>("frmYj_QueryZlgzl");
         if (w) {
-            w->DTPBegin->setDate(QDate(2026, 5, 1));
-            w->DTPEnd->setDate(QDate(2026, 5, 1));
+            Find<QDateEdit>(w, "DTPBegin")->setDate(QDate(2026, 5, 1));
+            Find<QDateEdit>(w, "DTPEnd")->setDate(QDate(2026, 5, 1));
         }
         return w;
     }
@@ -100,52 +101,52 @@ TEST_F(TreatmentWindows, DetailLinesOfTheChargedAndTheExecutedSide)
 {
     TfrmYj_QueryZlgzl* w = workload();
     ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(w->TBtnQuery->isVisible());
-    EXPECT_FALSE(w->TBtnTJ->isVisible());
-    QTest::mouseClick(w->TBtnQuery, Qt::LeftButton);
-    EXPECT_EQ(s(column(w->DBGridEh1, "YJDJH0").join(",")), "T1,T2,T3") << "T4 is not charged, T5 another day";
-    EXPECT_EQ(s(w->StatusBar1->text()), s(u("查询条件:开单日期从2026-05-01至2026-05-01")));
-    EXPECT_EQ(s(shown(w->DBGridEh1).first().section(u'|', 0, 3)), s(u("医技单号|开单科室|开单医生|开单日期")));
-    QTest::mouseClick(w->RBtnZX, Qt::LeftButton);
-    QTest::mouseClick(w->TBtnQuery, Qt::LeftButton);
-    EXPECT_EQ(s(column(w->DBGridEh1, "YJDJH0").join(",")), "T1,T3");
+    EXPECT_TRUE(Find<QPushButton>(w, "TBtnQuery")->isVisible());
+    EXPECT_FALSE(Find<QPushButton>(w, "TBtnTJ")->isVisible());
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnQuery"), Qt::LeftButton);
+    EXPECT_EQ(s(column(Find<TDBGridEh>(w, "DBGridEh1"), "YJDJH0").join(",")), "T1,T2,T3") << "T4 is not charged, T5 another day";
+    EXPECT_EQ(s(Find<QLabel>(w, "StatusBar1")->text()), s(u("查询条件:开单日期从2026-05-01至2026-05-01")));
+    EXPECT_EQ(s(shown(Find<TDBGridEh>(w, "DBGridEh1")).first().section(u'|', 0, 3)), s(u("医技单号|开单科室|开单医生|开单日期")));
+    QTest::mouseClick(Find<QRadioButton>(w, "RBtnZX"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnQuery"), Qt::LeftButton);
+    EXPECT_EQ(s(column(Find<TDBGridEh>(w, "DBGridEh1"), "YJDJH0").join(",")), "T1,T3");
 }
 
 TEST_F(TreatmentWindows, TheTicksCombine)
 {
     TfrmYj_QueryZlgzl* w = workload();
     ASSERT_NE(w, nullptr);
-    QTest::mouseClick(w->ChkBKSKD, Qt::LeftButton);
-    QTest::mouseClick(w->ChkBRZX, Qt::LeftButton);
-    QTest::mouseClick(w->TBtnQuery, Qt::LeftButton);
-    EXPECT_EQ(s(column(w->DBGridEh1, "YJDJH0").join(",")), "T1") << "内科's orders that 张明 executed";
-    QTest::mouseClick(w->ChkBKSKD, Qt::LeftButton);
-    QTest::mouseClick(w->ChkBKSZX, Qt::LeftButton);
-    QTest::mouseClick(w->TBtnQuery, Qt::LeftButton);
-    EXPECT_EQ(s(column(w->DBGridEh1, "YJDJH0").join(",")), "T3") << "what 内科 and 张明 executed";
+    QTest::mouseClick(Find<QCheckBox>(w, "ChkBKSKD"), Qt::LeftButton);
+    QTest::mouseClick(Find<QCheckBox>(w, "ChkBRZX"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnQuery"), Qt::LeftButton);
+    EXPECT_EQ(s(column(Find<TDBGridEh>(w, "DBGridEh1"), "YJDJH0").join(",")), "T1") << "内科's orders that 张明 executed";
+    QTest::mouseClick(Find<QCheckBox>(w, "ChkBKSKD"), Qt::LeftButton);
+    QTest::mouseClick(Find<QCheckBox>(w, "ChkBKSZX"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnQuery"), Qt::LeftButton);
+    EXPECT_EQ(s(column(Find<TDBGridEh>(w, "DBGridEh1"), "YJDJH0").join(",")), "T3") << "what 内科 and 张明 executed";
 }
 
 TEST_F(TreatmentWindows, ASummaryOverTheChosenColumns)
 {
     TfrmYj_QueryZlgzl* w = workload();
     ASSERT_NE(w, nullptr);
-    QTest::mouseClick(w->RBtnHz, Qt::LeftButton);
-    EXPECT_TRUE(w->TBtnTJ->isVisible());
-    EXPECT_FALSE(w->TBtnQuery->isVisible());
-    QTest::mouseClick(w->TBtnTJ, Qt::LeftButton);
-    EXPECT_EQ(shown(w->DBGridEh1).size(), 4) << "every column visible: the lines, no sums";
+    QTest::mouseClick(Find<QRadioButton>(w, "RBtnHz"), Qt::LeftButton);
+    EXPECT_TRUE(Find<QPushButton>(w, "TBtnTJ")->isVisible());
+    EXPECT_FALSE(Find<QPushButton>(w, "TBtnQuery")->isVisible());
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnTJ"), Qt::LeftButton);
+    EXPECT_EQ(shown(Find<TDBGridEh>(w, "DBGridEh1")).size(), 4) << "every column visible: the lines, no sums";
 
     ScriptedDialogs dialogs;
     dialogs.expect(QStringLiteral("DBgridEhAgentDialog"), [&](QWidget*) {
-        w->GridAgent->MoveAllLeft();
-        QListWidget* left = w->GridAgent->waitingList();
+        Find<TDBgridEhAgent>(w, "GridAgent")->MoveAllLeft();
+        QListWidget* left = Find<TDBgridEhAgent>(w, "GridAgent")->waitingList();
         for (int i = 0; i < left->count(); ++i)
             left->item(i)->setSelected(left->item(i)->text() == u("开单科室") || left->item(i)->text() == u("总金额"));
-        w->GridAgent->MoveRight();
+        Find<TDBgridEhAgent>(w, "GridAgent")->MoveRight();
         return int(QDialog::Accepted);
     });
-    QTest::mouseClick(w->TBtnSelect, Qt::LeftButton);
-    QStringList rows = shown(w->DBGridEh1);
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnSelect"), Qt::LeftButton);
+    QStringList rows = shown(Find<TDBGridEh>(w, "DBGridEh1"));
     ASSERT_FALSE(rows.isEmpty());
     EXPECT_EQ(s(rows.takeFirst()), s(u("开单科室|总金额")));
     rows.sort();
@@ -157,22 +158,22 @@ TEST_F(TreatmentWindows, ChargeItemsTheDepartmentExecuted)
     auto* w = qobject_cast<TFrmYJ_SfxmTj*>(ShowNewMdiWindow(area, QStringLiteral("TFrmYJ_SfxmTj")));
     ASSERT_NE(w, nullptr);
     QCoreApplication::processEvents();
-    w->DTPBegin->setDate(QDate(2026, 5, 1));
-    w->DTPEnd->setDate(QDate(2026, 4, 30));
-    QTest::mouseClick(w->TBtnTJ, Qt::LeftButton);
-    EXPECT_EQ(s(shown(w->DBGridEh1).join("\n")), s(u("收费项目简称|数量|金额\n血常规|3|60")))
+    Find<QDateEdit>(w, "DTPBegin")->setDate(QDate(2026, 5, 1));
+    Find<QDateEdit>(w, "DTPEnd")->setDate(QDate(2026, 4, 30));
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnTJ"), Qt::LeftButton);
+    EXPECT_EQ(s(shown(Find<TDBGridEh>(w, "DBGridEh1")).join("\n")), s(u("收费项目简称|数量|金额\n血常规|3|60")))
         << "the reversed dates are swapped; 外科's CT is not 内科's";
-    QTest::mouseClick(w->ChkZY, Qt::LeftButton);
-    QTest::mouseClick(w->TBtnTJ, Qt::LeftButton);
-    EXPECT_EQ(s(shown(w->DBGridEh1).last()), s(u("血常规|1|20"))) << "outpatients only";
-    QTest::mouseClick(w->ChkMZ, Qt::LeftButton);
-    QTest::mouseClick(w->TBtnTJ, Qt::LeftButton);
-    EXPECT_EQ(s(shown(w->DBGridEh1).last()), s(u("血常规|3|60"))) << "neither ticked counts both";
-    QTest::keyClicks(w->EdtSFXM, QStringLiteral("CT"));
-    QTest::mouseClick(w->TBtnTJ, Qt::LeftButton);
-    EXPECT_EQ(shown(w->DBGridEh1).size(), 1) << "a typed name filters";
-    w->EdtSFXM->clear();
-    QTest::mouseClick(w->TBtnTJ, Qt::LeftButton);
+    QTest::mouseClick(Find<QCheckBox>(w, "ChkZY"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnTJ"), Qt::LeftButton);
+    EXPECT_EQ(s(shown(Find<TDBGridEh>(w, "DBGridEh1")).last()), s(u("血常规|1|20"))) << "outpatients only";
+    QTest::mouseClick(Find<QCheckBox>(w, "ChkMZ"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnTJ"), Qt::LeftButton);
+    EXPECT_EQ(s(shown(Find<TDBGridEh>(w, "DBGridEh1")).last()), s(u("血常规|3|60"))) << "neither ticked counts both";
+    QTest::keyClicks(Find<QLineEdit>(w, "EdtSFXM"), QStringLiteral("CT"));
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnTJ"), Qt::LeftButton);
+    EXPECT_EQ(shown(Find<TDBGridEh>(w, "DBGridEh1")).size(), 1) << "a typed name filters";
+    Find<QLineEdit>(w, "EdtSFXM")->clear();
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnTJ"), Qt::LeftButton);
 
     ScriptedDialogs dialogs;
     QString title;
@@ -180,7 +181,7 @@ TEST_F(TreatmentWindows, ChargeItemsTheDepartmentExecuted)
         title = d->windowTitle();
         return int(QDialog::Rejected);
     });
-    QTest::mouseClick(w->TBtnPrint, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnPrint"), Qt::LeftButton);
     EXPECT_EQ(s(title), s(u("内科收费项目统计表")));
 }
 
