@@ -82,12 +82,15 @@ QString waitingOrder(QueueWindowKind kind, bool groupsDescending)
                : queueDepartmentOrder(groupsDescending, "dlxh00");
 }
 
-// The doctor's entries of VW_YS_HZBRKS x, as VW_YS_HZBR00 lists them for him: those he
-// holds, and the department's free ones when he may work in the department, which is
-// asked once for the statement (bound: doctor, department, doctor).
-const char* const DoctorsEntries =
-    "((x.JZYS00=? and not (x.PBLX00='1' and x.JZYS00=0)) or (x.PBLX00='1' and x.JZYS00=0 and exists "
-    "(select 1 from XT_YHBM00 d where d.XTDM00='8' and d.BMBH00=? and d.YGBH00=?)))";
+// The doctor's entries of VW_YS_HZBRKS x (or of the queue rows x), as VW_YS_HZBR00 lists
+// them for him: those he holds, and the department's free ones when he may work in the
+// department, which is asked once for the statement (bound: doctor, department, doctor).
+QString doctorsEntries(const char* x)
+{
+    return QStringLiteral("((x.JZYS00=? and not (x.PBLX00='1' and x.JZYS00=0)) or (x.PBLX00='1' and x.JZYS00=0 and exists "
+                          "(select 1 from XT_YHBM00 d where d.XTDM00='8' and d.BMBH00=? and d.YGBH00=?)))")
+        .replace(QStringLiteral("x."), QString::fromLatin1(x) + u'.');
+}
 
 // The columns the lists keep, JZYS00 as VW_YS_HZBR00 gives it to the doctor (bound first:
 // doctor).
@@ -126,7 +129,7 @@ std::vector<QueueEntry> LoadWaitingEntries(DbSession& db, QueueWindowKind kind, 
     auto q = db.exec({QStringLiteral("select ") + QLatin1String(WaitingColumns) +
                          QStringLiteral(",s.* from ") + QLatin1String(ReadMark) +
                          QStringLiteral(" left join VW_YS_HZBRKS x on x.jzks00=? and ") + waitingKind(kind, "x") +
-                         QStringLiteral(" and ") + QLatin1String(DoctorsEntries) + waitingOrder(kind, groupsDescending),
+                         QStringLiteral(" and ") + doctorsEntries("x") + waitingOrder(kind, groupsDescending),
                      {doctor, department, doctor, department, doctor}});
     rows.reserve(static_cast<size_t>(std::max(q.size(), 0)));
     while (q.next()) {
@@ -191,9 +194,46 @@ std::vector<QueueEntry> LoadWaitingEntriesOf(DbSession& db, QueueWindowKind kind
     return queueEntries(db,
                         QStringLiteral("select ") + QLatin1String(WaitingColumns) +
                             QStringLiteral(" from VW_YS_HZBRKS x where x.jzks00=? and ") + waitingKind(kind, "x") +
-                            QStringLiteral(" and ") + QLatin1String(DoctorsEntries) +
+                            QStringLiteral(" and ") + doctorsEntries("x") +
                             QStringLiteral(" and x.ID0000 = any(?::numeric[])"),
                         {doctor, department, doctor, department, doctor, QVariant(numbers)});
+}
+
+QueueRowsRead LoadWaitingRowsOf(DbSession& db, QueueWindowKind kind, int department, int doctor,
+                                const std::vector<DbId>& fresh, const std::vector<DbId>& shown)
+{
+    const auto numbers = [](const std::vector<DbId>& ids) {
+        QStringList n;
+        n.reserve(static_cast<qsizetype>(ids.size()));
+        for (const DbId& id : ids)
+            n << id.toString();
+        return QVariant(n);
+    };
+    // One statement: the new entries through the view, the shown ones from their queue row
+    // and schedule group alone, each by its key (QW tells which). The patient's and the
+    // registration's columns of a queue row are left empty (bound: doctor, department,
+    // doctor, department, doctor, the new ids; doctor, the shown ids, department, doctor,
+    // department, doctor).
+    const QString sql =
+        QStringLiteral("select ") + QLatin1String(WaitingColumns) +
+        QStringLiteral(",1 QW from VW_YS_HZBRKS x where x.jzks00=? and ") + waitingKind(kind, "x") +
+        QStringLiteral(" and ") + doctorsEntries("x") +
+        QStringLiteral(" and x.ID0000 = any(?::numeric[]) union all "
+                       "select h.ID0000,h.GHH000,h.BRID00,h.HZXHMC,null,null,null,h.HZSJ00,h.HZSJ00,null,null,null,"
+                       "h.HZZT00,h.BJBZ00,h.YSPBID,h.PBLX00,g.PBFZMC,COALESCE(g.KSPBFZ,0),h.DLXH00,h.BBH000,"
+                       "CASE WHEN h.PBLX00='1' AND h.JZYS00=0 THEN ?::numeric ELSE h.JZYS00 END,0 "
+                       "from SF_HZBR00 h left join SF_YSGHHB g on g.GHHBID=h.YSPBID "
+                       "where h.ID0000 = any(?::numeric[]) and h.jzks00=? "
+                       "and h.HZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar and h.HZZT00 in ('0','1','2','4') and ") +
+        waitingKind(kind, "h") + QStringLiteral(" and ") + doctorsEntries("h");
+    QueueRowsRead read;
+    auto q = db.exec({sql,
+                      {doctor, department, doctor, department, doctor, numbers(fresh), doctor, numbers(shown), department,
+                       doctor, department, doctor}});
+    const int whole = q.indexOf(QStringLiteral("QW"));
+    while (q.next())
+        (q.value(whole).toInt() == 1 ? read.whole : read.queueRows).push_back(queueEntryOf(q));
+    return read;
 }
 
 void SortWaitingEntries(std::vector<QueueEntry>& entries, QueueWindowKind kind, bool groupsDescending)
