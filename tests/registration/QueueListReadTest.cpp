@@ -380,7 +380,7 @@ TEST_F(QueueListReadTest, AShownEntryNowOfAnotherPatientIsReadWholeAPatientRenam
         }
     } nameBack{admin()};
 
-    // Another workstation puts entry 2 onto patient 9 and, in one piece of work, renames
+    // Another workstation puts entry 2 onto patient 9 and, in one unit of work, renames
     // the patient of entry 1 and passes the entry. Entry 2's row now names another patient: it is read
     // whole. Entry 1's row names the same patient: its queue row is read, and his name
     // stays the one the list showed, as it does for an entry whose row did not change,
