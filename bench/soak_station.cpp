@@ -16,8 +16,10 @@
 //
 // The log (--log FILE, one line a event, written at once so that a kill loses nothing;
 // AT is the time of the event in milliseconds since the epoch):
-//   start AT | resume GHH | saved MS CFLSH0 AT | ended GHH MS AT | box TEXT | selfkill | empty
+//   start AT | resume GHH | saved MS CFLSH0 AT | ended GHH MS AT CPU | box TEXT | selfkill | empty
 //   | rss VISITS KB (the resident memory after 10 visits and after --visits)
+// (CPU: the processor time this process has used so far, user and system, in ms: the
+// difference between two visits is what one visit costs the workstation's machine)
 //
 // Faults of its own: with SOAK_KILL_IN_SAVE=N (per mille) a save kills its own process
 // with SIGKILL at a random statement after its first write and before its commit.
@@ -73,11 +75,20 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
 
 QString nowMs() { return QString::number(QDateTime::currentMSecsSinceEpoch()); }
+
+// The processor time of this process so far, user and system, in milliseconds.
+double cpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
 
 // The resident memory of this process in kilobytes (VmRSS), 0 when it cannot be read.
 qint64 residentKb()
@@ -527,7 +538,11 @@ int main(int argc, char** argv)
             QThread::msleep(boxes.lostConnection ? 1000 : 200);
             continue;
         }
-        log.line(QStringLiteral("ended %1 %2 %3").arg(ghh).arg(double(visitTime.nsecsElapsed()) / 1e6, 0, 'f', 2).arg(nowMs()));
+        log.line(QStringLiteral("ended %1 %2 %3 %4")
+                     .arg(ghh)
+                     .arg(double(visitTime.nsecsElapsed()) / 1e6, 0, 'f', 2)
+                     .arg(nowMs())
+                     .arg(cpuMs(), 0, 'f', 1));
         ++visits;
         mayHold = false;
         if (visits == 10 || visits == visitLimit)

@@ -119,8 +119,10 @@ QString DbResult::columnName(int column) const
 int DbResult::indexOf(const QString& name) const
 {
     const int n = columnCount();
+    // Compared where they lie, without a string made for every column: a read of many rows
+    // by names asks this for every field of every row.
     for (int c = 0; c < n; ++c)
-        if (QString::fromUtf8(PQfname(res(), c)).compare(name, Qt::CaseInsensitive) == 0)
+        if (QAnyStringView::compare(QUtf8StringView(PQfname(res(), c)), name, Qt::CaseInsensitive) == 0)
             return c;
     return -1;
 }

@@ -118,6 +118,7 @@ void QueueDesk::LoadWaitingList()
         m_markDept = dept;
         m_markDoctor = doctor;
         waitingRowsRead = list.size();
+        waitingRowsJoined = list.size();
         showWaiting(std::move(list));
     } catch (...) {
         // Half taken in, the list's state is not known: the next read is a whole one.
@@ -128,7 +129,12 @@ void QueueDesk::LoadWaitingList()
 
 void QueueDesk::applyWaitingChanges(const QueueChanges& changes, int dept, int doctor)
 {
-    std::vector<DbId> changed;
+    // Entries not shown yet are read whole; for those shown whose queue row changed, the
+    // queue row alone is read and the patient's and registration's fields shown are kept
+    // (they are read anew by the whole read of the refresh and the timer, as for an entry
+    // whose queue row did not change).
+    std::vector<DbId> fresh, shown;
+    std::unordered_map<qint64, QueueEntry> before;
     std::unordered_set<qint64> asked;
     for (const QueueChange& c : changes.rows) {
         const auto known = m_waitingRead.find(c.ID0000.value());
@@ -144,19 +150,45 @@ void QueueDesk::applyWaitingChanges(const QueueChanges& changes, int dept, int d
         if (known != m_waitingRead.end()) {
             if (c.state == QueueChange::Listed && known->second.BBH000 == c.BBH000)
                 continue;
+            before.emplace(c.ID0000.value(), std::move(known->second));
             m_waitingRead.erase(known);
         }
         if (asked.insert(c.ID0000.value()).second)
-            changed.push_back(c.ID0000);
+            (before.count(c.ID0000.value()) ? shown : fresh).push_back(c.ID0000);
     }
     // An entry that left the list between the two reads is not returned and drops out; one
     // that changed again meanwhile comes as it is now, and the next read, asking from this
     // mark, finds the version it has.
-    if (!changed.empty())
-        for (QueueEntry& e : LoadWaitingEntriesOf(m_db, m_kind, dept, doctor, changed))
+    waitingRowsJoined = 0;
+    if (!fresh.empty() || !shown.empty()) {
+        QueueRowsRead read = LoadWaitingRowsOf(m_db, m_kind, dept, doctor, fresh, shown);
+        waitingRowsJoined = fresh.size();
+        // A queue row that now names another registration or patient is read whole.
+        std::vector<DbId> again;
+        for (QueueEntry& e : read.queueRows) {
+            const QueueEntry& was = before.at(e.ID0000.value());
+            if (e.GHH000 != was.GHH000 || e.BRID00 != was.BRID00) {
+                again.push_back(e.ID0000);
+                continue;
+            }
+            e.XM0000 = was.XM0000;
+            e.XB0000 = was.XB0000;
+            e.NL0000 = was.NL0000;
+            e.GHSJ00 = was.GHSJ00;
+            e.DJSJ00 = was.DJSJ00;
+            e.SFCZ00 = was.SFCZ00;
             m_waitingRead[e.ID0000.value()] = std::move(e);
+        }
+        for (QueueEntry& e : read.whole)
+            m_waitingRead[e.ID0000.value()] = std::move(e);
+        if (!again.empty()) {
+            waitingRowsJoined += again.size();
+            for (QueueEntry& e : LoadWaitingEntriesOf(m_db, m_kind, dept, doctor, again))
+                m_waitingRead[e.ID0000.value()] = std::move(e);
+        }
+    }
     m_waitingMark = changes.mark;
-    waitingRowsRead = changed.size();
+    waitingRowsRead = asked.size();
     std::vector<QueueEntry> list;
     list.reserve(m_waitingRead.size());
     for (const auto& [id, e] : m_waitingRead)

@@ -86,14 +86,18 @@ public:
     // ---- lists (database errors reach the caller) -------------------------------------
     // The waiting list as the database has it now. Read again, it is read in two steps:
     // the department's queue rows written since the last read (SF_HZBR00's change marker,
-    // through its index), then whole only the entries among them that came or changed; the
-    // work grows with what changed, not with the length of the queue. The list keeps its
-    // order. The first read, the refresh button and the timer read every entry anew, which
-    // also brings what changed only in the patient's or registration's rows; so does a read
-    // after one made inside this workstation's own uncommitted work.
+    // through its index), then only the entries among them that came or changed: whole
+    // those not shown yet, and of those shown only the queue row (state, place, holder,
+    // marker, schedule group), the patient's and registration's fields shown being kept;
+    // the work grows with what changed, not with the length of the queue. The list keeps
+    // its order. The first read, the refresh button and the timer read every entry anew,
+    // which also brings what changed only in the patient's or registration's rows; so does
+    // a read after one made inside this workstation's own uncommitted work.
     void LoadWaitingList();
-    // Entries read whole by the last LoadWaitingList (the others were kept as read before).
+    // Entries that came or changed by the last LoadWaitingList (the others were kept as
+    // read before), and those among them read whole, with their patient and registration.
     size_t waitingRowsRead = 0;
+    size_t waitingRowsJoined = 0;
     void LoadSeenList();
     void LoadSpecialCategories();
     void LoadSpecialList();

@@ -6,41 +6,52 @@
 
 #include <QStringList>
 #include <algorithm>
-#include <tuple>
+#include <iterator>
 
 namespace {
 
-QString queueField(const DbResult& q, const char* name)
-{
-    return q.text(QString::fromLatin1(name)).trimmed();
-}
+// The positions of a list's columns in a result, looked up once for all its rows (a
+// list of the department has hundreds): -1 for a column the statement does not give.
+struct QueueColumns {
+    explicit QueueColumns(const DbResult& q)
+    {
+        for (size_t i = 0; i < std::size(Names); ++i)
+            at[i] = q.indexOf(QString::fromLatin1(Names[i]));
+    }
+    enum Column { ID0000, GHH000, BRID00, HZXHMC, XM0000, XB0000, NL0000, JHJZSJ, HZSJ00, GHSJ00, DJSJ00, SFCZ00,
+                  HZZT00, BJBZ00, YSPBID, PBLX00, PBFZMC, JZYS00, BBH000, KSPBFZ, DLXH00, Count };
+    static constexpr const char* Names[Count] = {"ID0000", "GHH000", "BRID00", "HZXHMC", "XM0000", "XB0000", "NL0000",
+                                                 "JHJZSJ", "HZSJ00", "GHSJ00", "DJSJ00", "SFCZ00", "HZZT00", "BJBZ00",
+                                                 "YSPBID", "PBLX00", "PBFZMC", "JZYS00", "BBH000", "KSPBFZ", "DLXH00"};
+    int at[Count] = {};
+};
 
-QueueEntry queueEntryOf(const DbResult& q)
+QueueEntry queueEntryOf(const DbResult& q, const QueueColumns& c)
 {
+    const auto text = [&](QueueColumns::Column k) { return c.at[k] < 0 ? QString() : q.text(c.at[k]).trimmed(); };
+    const auto value = [&](QueueColumns::Column k) { return c.at[k] < 0 ? QVariant() : q.value(c.at[k]); };
     QueueEntry e;
-    e.ID0000 = DbId::fromDb(q.value(QStringLiteral("ID0000")));
-    e.GHH000 = queueField(q, "GHH000");
-    e.BRID00 = queueField(q, "BRID00");
-    e.HZXHMC = queueField(q, "HZXHMC");
-    e.XM0000 = queueField(q, "XM0000");
-    e.XB0000 = queueField(q, "XB0000");
-    e.NL0000 = queueField(q, "NL0000");
-    e.JHJZSJ = queueField(q, "JHJZSJ");
-    e.HZSJ00 = queueField(q, "HZSJ00");
-    e.GHSJ00 = queueField(q, "GHSJ00");
-    e.DJSJ00 = queueField(q, "DJSJ00");
-    e.SFCZ00 = queueField(q, "SFCZ00");
-    e.HZZT00 = queueField(q, "HZZT00");
-    e.BJBZ00 = queueField(q, "BJBZ00");
-    e.YSPBID = queueField(q, "YSPBID");
-    e.PBLX00 = queueField(q, "PBLX00");
-    e.PBFZMC = queueField(q, "PBFZMC");
-    e.JZYS00 = q.value(QStringLiteral("JZYS00")).toInt();
-    const int version = q.indexOf(QStringLiteral("BBH000"));
-    if (version >= 0)
-        e.BBH000 = q.value(version).toLongLong();
-    e.KSPBFZ = q.value(QStringLiteral("KSPBFZ")).toInt();
-    e.DLXH00 = q.value(QStringLiteral("DLXH00")).toLongLong();
+    e.ID0000 = DbId::fromDb(value(QueueColumns::ID0000));
+    e.GHH000 = text(QueueColumns::GHH000);
+    e.BRID00 = text(QueueColumns::BRID00);
+    e.HZXHMC = text(QueueColumns::HZXHMC);
+    e.XM0000 = text(QueueColumns::XM0000);
+    e.XB0000 = text(QueueColumns::XB0000);
+    e.NL0000 = text(QueueColumns::NL0000);
+    e.JHJZSJ = text(QueueColumns::JHJZSJ);
+    e.HZSJ00 = text(QueueColumns::HZSJ00);
+    e.GHSJ00 = text(QueueColumns::GHSJ00);
+    e.DJSJ00 = text(QueueColumns::DJSJ00);
+    e.SFCZ00 = text(QueueColumns::SFCZ00);
+    e.HZZT00 = text(QueueColumns::HZZT00);
+    e.BJBZ00 = text(QueueColumns::BJBZ00);
+    e.YSPBID = text(QueueColumns::YSPBID);
+    e.PBLX00 = text(QueueColumns::PBLX00);
+    e.PBFZMC = text(QueueColumns::PBFZMC);
+    e.JZYS00 = value(QueueColumns::JZYS00).toInt();
+    e.BBH000 = value(QueueColumns::BBH000).toLongLong();
+    e.KSPBFZ = value(QueueColumns::KSPBFZ).toInt();
+    e.DLXH00 = value(QueueColumns::DLXH00).toLongLong();
     return e;
 }
 
@@ -48,9 +59,10 @@ std::vector<QueueEntry> queueEntries(DbSession& db, const QString& sql, const QV
 {
     std::vector<QueueEntry> rows;
     auto q = db.exec({sql, values});
-    rows.reserve(static_cast<size_t>(q.size()));
+    rows.reserve(static_cast<size_t>(std::max(q.size(), 0)));
+    const QueueColumns columns(q);
     while (q.next())
-        rows.push_back(queueEntryOf(q));
+        rows.push_back(queueEntryOf(q, columns));
     return rows;
 }
 
@@ -82,12 +94,25 @@ QString waitingOrder(QueueWindowKind kind, bool groupsDescending)
                : queueDepartmentOrder(groupsDescending, "dlxh00");
 }
 
-// The doctor's entries of VW_YS_HZBRKS x, as VW_YS_HZBR00 lists them for him: those he
-// holds, and the department's free ones when he may work in the department, which is
-// asked once for the statement (bound: doctor, department, doctor).
-const char* const DoctorsEntries =
-    "((x.JZYS00=? and not (x.PBLX00='1' and x.JZYS00=0)) or (x.PBLX00='1' and x.JZYS00=0 and exists "
-    "(select 1 from XT_YHBM00 d where d.XTDM00='8' and d.BMBH00=? and d.YGBH00=?)))";
+// The doctor's entries of VW_YS_HZBRKS x (or of the queue rows x), as VW_YS_HZBR00 lists
+// them for him: those he holds, and the department's free ones when he may work in the
+// department, which is asked once for the statement (bound: doctor, department, doctor).
+QString doctorsEntries(const char* x)
+{
+    return QStringLiteral("((x.JZYS00=? and not (x.PBLX00='1' and x.JZYS00=0)) or (x.PBLX00='1' and x.JZYS00=0 and exists "
+                          "(select 1 from XT_YHBM00 d where d.XTDM00='8' and d.BMBH00=? and d.YGBH00=?)))")
+        .replace(QStringLiteral("x."), QString::fromLatin1(x) + u'.');
+}
+
+// The rows of a table or view of the queue among some entries, each found by its key, as
+// "(…) alias" (bound: the ids). The conditions on the department and the day are applied
+// to these few rows: given to the planner with the ids, they made it combine the key with
+// the department's index of the day, whose every entry it then read.
+QString entriesByKey(const char* from, const char* alias)
+{
+    return QStringLiteral("(select * from %1 where ID0000 = any(?::numeric[]) offset 0) %2")
+        .arg(QLatin1String(from), QLatin1String(alias));
+}
 
 // The columns the lists keep, JZYS00 as VW_YS_HZBR00 gives it to the doctor (bound first:
 // doctor).
@@ -126,14 +151,15 @@ std::vector<QueueEntry> LoadWaitingEntries(DbSession& db, QueueWindowKind kind, 
     auto q = db.exec({QStringLiteral("select ") + QLatin1String(WaitingColumns) +
                          QStringLiteral(",s.* from ") + QLatin1String(ReadMark) +
                          QStringLiteral(" left join VW_YS_HZBRKS x on x.jzks00=? and ") + waitingKind(kind, "x") +
-                         QStringLiteral(" and ") + QLatin1String(DoctorsEntries) + waitingOrder(kind, groupsDescending),
+                         QStringLiteral(" and ") + doctorsEntries("x") + waitingOrder(kind, groupsDescending),
                      {doctor, department, doctor, department, doctor}});
     rows.reserve(static_cast<size_t>(std::max(q.size(), 0)));
+    const QueueColumns columns(q);
     while (q.next()) {
         if (mark && rows.empty())
             *mark = readMarkOf(q);
         if (!q.value(0).isNull())
-            rows.push_back(queueEntryOf(q));
+            rows.push_back(queueEntryOf(q, columns));
     }
     return rows;
 }
@@ -167,14 +193,17 @@ QueueChanges LoadWaitingChanges(DbSession& db, QueueWindowKind kind, int departm
                          queueRows("=x.v offset 0") + QStringLiteral(") r union all ") + leftRows +
                          QStringLiteral(") c on true"),
                      {doctor, department, since.XMAX, xip, doctor, department, department, since.XMAX, xip}});
+    const int idColumn = q.indexOf(QStringLiteral("ID0000"));
+    const int markerColumn = q.indexOf(QStringLiteral("BBH000"));
+    const int listedColumn = q.indexOf(QStringLiteral("LB"));
+    changes.rows.reserve(static_cast<size_t>(std::max(q.size(), 0)));
     while (q.next()) {
         if (changes.rows.empty() && !changes.mark.valid())
             changes.mark = readMarkOf(q);
-        if (q.value(QStringLiteral("ID0000")).isNull())
+        if (q.isNull(idColumn))
             continue;
-        const QVariant listed = q.value(QStringLiteral("LB"));
-        changes.rows.push_back({DbId::fromDb(q.value(QStringLiteral("ID0000"))),
-                                q.value(QStringLiteral("BBH000")).toLongLong(),
+        const QVariant listed = q.value(listedColumn);
+        changes.rows.push_back({DbId::fromDb(q.value(idColumn)), q.value(markerColumn).toLongLong(),
                                 listed.isNull() ? QueueChange::Left
                                                 : listed.toBool() ? QueueChange::Listed : QueueChange::NotListed});
     }
@@ -189,26 +218,79 @@ std::vector<QueueEntry> LoadWaitingEntriesOf(DbSession& db, QueueWindowKind kind
     for (const DbId& id : ids)
         numbers << id.toString();
     return queueEntries(db,
-                        QStringLiteral("select ") + QLatin1String(WaitingColumns) +
-                            QStringLiteral(" from VW_YS_HZBRKS x where x.jzks00=? and ") + waitingKind(kind, "x") +
-                            QStringLiteral(" and ") + QLatin1String(DoctorsEntries) +
-                            QStringLiteral(" and x.ID0000 = any(?::numeric[])"),
-                        {doctor, department, doctor, department, doctor, QVariant(numbers)});
+                        QStringLiteral("select ") + QLatin1String(WaitingColumns) + QStringLiteral(" from ") +
+                            entriesByKey("VW_YS_HZBRKS", "x") + QStringLiteral(" where x.jzks00=? and ") +
+                            waitingKind(kind, "x") + QStringLiteral(" and ") + doctorsEntries("x"),
+                        {doctor, QVariant(numbers), department, doctor, department, doctor});
+}
+
+QueueRowsRead LoadWaitingRowsOf(DbSession& db, QueueWindowKind kind, int department, int doctor,
+                                const std::vector<DbId>& fresh, const std::vector<DbId>& shown)
+{
+    const auto numbers = [](const std::vector<DbId>& ids) {
+        QStringList n;
+        n.reserve(static_cast<qsizetype>(ids.size()));
+        for (const DbId& id : ids)
+            n << id.toString();
+        return QVariant(n);
+    };
+    // One statement: the new entries through the view, the shown ones from their queue row
+    // and schedule group alone, each by its key (QW tells which). The patient's and the
+    // registration's columns of a queue row are left empty (bound: doctor, department,
+    // doctor, department, doctor, the new ids; doctor, the shown ids, department, doctor,
+    // department, doctor).
+    const QString sql =
+        QStringLiteral("select ") + QLatin1String(WaitingColumns) + QStringLiteral(",1 QW from ") +
+        entriesByKey("VW_YS_HZBRKS", "x") + QStringLiteral(" where x.jzks00=? and ") + waitingKind(kind, "x") +
+        QStringLiteral(" and ") + doctorsEntries("x") +
+        QStringLiteral(" union all "
+                       "select h.ID0000,h.GHH000,h.BRID00,h.HZXHMC,null,null,null,h.HZSJ00,h.HZSJ00,null,null,null,"
+                       "h.HZZT00,h.BJBZ00,h.YSPBID,h.PBLX00,g.PBFZMC,COALESCE(g.KSPBFZ,0),h.DLXH00,h.BBH000,"
+                       "CASE WHEN h.PBLX00='1' AND h.JZYS00=0 THEN ?::numeric ELSE h.JZYS00 END,0 from ") +
+        entriesByKey("SF_HZBR00", "h") +
+        QStringLiteral(" left join SF_YSGHHB g on g.GHHBID=h.YSPBID where h.jzks00=? "
+                       "and h.HZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar and h.HZZT00 in ('0','1','2','4') and ") +
+        waitingKind(kind, "h") + QStringLiteral(" and ") + doctorsEntries("h");
+    QueueRowsRead read;
+    auto q = db.exec({sql,
+                      {doctor, numbers(fresh), department, doctor, department, doctor, doctor, numbers(shown), department,
+                       doctor, department, doctor}});
+    const int whole = q.indexOf(QStringLiteral("QW"));
+    const QueueColumns columns(q);
+    while (q.next())
+        (q.value(whole).toInt() == 1 ? read.whole : read.queueRows).push_back(queueEntryOf(q, columns));
+    return read;
 }
 
 void SortWaitingEntries(std::vector<QueueEntry>& entries, QueueWindowKind kind, bool groupsDescending)
 {
-    // waitingOrder's keys, each compared as the server compares it.
-    const auto key = [kind](const QueueEntry& e) {
-        if (kind == QueueWindowKind::Personal)
-            return std::make_tuple(e.HZZT00 == QLatin1String("4") ? -1 : 0, e.HZZT00 == QLatin1String("2") ? 1 : 0, 0,
-                                   QString(), e.DLXH00, e.ID0000.value());
-        return std::make_tuple(0, 0, -e.JZYS00, e.PBLX00, e.DLXH00, e.ID0000.value());
-    };
+    // waitingOrder's keys, each compared as the server compares it, read in place (the list
+    // of a department is sorted after every read again).
+    if (kind == QueueWindowKind::Personal) {
+        // Called first, passed last, then by place.
+        const auto rank = [](const QueueEntry& e) {
+            return e.HZZT00 == QLatin1String("4") ? -1 : e.HZZT00 == QLatin1String("2") ? 1 : 0;
+        };
+        std::sort(entries.begin(), entries.end(), [&](const QueueEntry& a, const QueueEntry& b) {
+            const int ra = rank(a), rb = rank(b);
+            if (ra != rb)
+                return ra < rb;
+            if (a.DLXH00 != b.DLXH00)
+                return a.DLXH00 < b.DLXH00;
+            return a.ID0000.value() < b.ID0000.value();
+        });
+        return;
+    }
     std::sort(entries.begin(), entries.end(), [&](const QueueEntry& a, const QueueEntry& b) {
-        if (kind == QueueWindowKind::Department && a.KSPBFZ != b.KSPBFZ)
+        if (a.KSPBFZ != b.KSPBFZ)
             return groupsDescending ? a.KSPBFZ > b.KSPBFZ : a.KSPBFZ < b.KSPBFZ;
-        return key(a) < key(b);
+        if (a.JZYS00 != b.JZYS00)
+            return a.JZYS00 > b.JZYS00;
+        if (a.PBLX00 != b.PBLX00)
+            return a.PBLX00 < b.PBLX00;
+        if (a.DLXH00 != b.DLXH00)
+            return a.DLXH00 < b.DLXH00;
+        return a.ID0000.value() < b.ID0000.value();
     });
 }
 

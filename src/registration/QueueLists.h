@@ -95,6 +95,17 @@ QueueChanges LoadWaitingChanges(DbSession& db, QueueWindowKind kind, int departm
 // in no particular order.
 std::vector<QueueEntry> LoadWaitingEntriesOf(DbSession& db, QueueWindowKind kind, int department, int doctor,
                                              const std::vector<DbId>& ids);
+// The entries among fresh (not shown yet) read whole, as LoadWaitingEntriesOf reads them,
+// and among shown (shown already, their queue row changed) only what their queue row and
+// schedule group hold: the patient's and registration's fields (XM0000, XB0000, NL0000,
+// GHSJ00, DJSJ00, SFCZ00) come empty, the list keeps those it shows. Those still in the
+// waiting list, in no particular order; one statement, the queue rows by their key.
+struct QueueRowsRead {
+    std::vector<QueueEntry> whole;
+    std::vector<QueueEntry> queueRows;
+};
+QueueRowsRead LoadWaitingRowsOf(DbSession& db, QueueWindowKind kind, int department, int doctor,
+                                const std::vector<DbId>& fresh, const std::vector<DbId>& shown);
 // Puts entries in the waiting list's order, the order LoadWaitingEntries reads them in.
 void SortWaitingEntries(std::vector<QueueEntry>& entries, QueueWindowKind kind, bool groupsDescending);
 // The seen list: personal of the state "3" (finished) or "6" (put aside); department all.

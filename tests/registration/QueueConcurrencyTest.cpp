@@ -8,7 +8,9 @@
 
 #include <QString>
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
 #include <atomic>
+#include <chrono>
 #include <set>
 #include <thread>
 #include <vector>
@@ -130,6 +132,73 @@ TEST_F(QueueConcurrencyTest, TwoWorkstationsCallingTogetherNeverGetTheSamePatien
     EXPECT_EQ(admin().scalar("SELECT count(*) FROM SF_HZBR00 WHERE JHCS00 > 1").toInt(), 0) << "each called once";
     EXPECT_EQ(admin().scalar("SELECT max(DLXH00) FROM SF_HZBR00 WHERE HZZT00 = '1'").toInt(), 2 * Rounds)
         << "the first 120 in queue order were called, none skipped";
+}
+
+TEST_F(QueueConcurrencyTest, AStepOnAnEntryHeldForAMomentGoesOnAsSoonAsTheOtherWorkstationLetsGo)
+{
+    addFreeEntries(2);
+    TestSession b(QStringLiteral("queue_hold_b"));
+    b.exec("SET lock_timeout = '3s'");
+    TStoredProc spB = module.Sp_Ys_czjzcl;
+
+    // Another workstation's call looked at entry 1 and keeps it locked until it commits,
+    // a little later; B's accept of the entry waits for that, not for a pause of its own.
+    std::atomic<bool> locked{false};
+    QString holderError;
+    std::thread holder([&locked, &holderError] {
+        try {
+            TestSession a(QStringLiteral("queue_hold_a"));
+            a.exec("SELECT ID0000 FROM SF_HZBR00 WHERE ID0000 = 1 FOR UPDATE");
+            locked = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            a.commit();
+        } catch (const std::exception& e) {
+            holderError = QString::fromUtf8(e.what());
+            locked = true;
+        }
+    });
+    while (!locked.load())
+        std::this_thread::yield();
+    QueueStepCall accept;
+    accept.entry = DbId(1);
+    accept.step = QueueStep::Accept;
+    accept.doctor = DrLi;
+    accept.department = Clinic;
+    accept.commit = true;
+    QElapsedTimer took;
+    took.start();
+    QString error;
+    try {
+        RunQueueStep(b, spB, accept);
+    } catch (const DbError& e) {
+        error = e.text();
+    }
+    const qint64 ms = took.elapsed();
+    holder.join();
+    ASSERT_TRUE(holderError.isEmpty()) << holderError.toStdString();
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(entry(1, "HZZT00"), "1");
+    EXPECT_EQ(entry(1, "JZYS00").toInt(), DrLi);
+    EXPECT_GE(ms, 250) << "the accept waited for the other workstation";
+    EXPECT_LT(ms, 1000) << "and went on when it let go";
+    EXPECT_EQ(b.scalar("SHOW lock_timeout").toString(), QStringLiteral("3s")) << "the session's own limit is back";
+
+    // Held past a second, the step is refused with its text and the session keeps its limit.
+    TestSession a(QStringLiteral("queue_hold_c"));
+    a.exec("SELECT ID0000 FROM SF_HZBR00 WHERE ID0000 = 2 FOR UPDATE");
+    accept.entry = DbId(2);
+    took.restart();
+    try {
+        RunQueueStep(b, spB, accept);
+        ADD_FAILURE() << "the entry is held by another workstation";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.text().contains(QString::fromUtf8("该病人正在其他医生处处理，请稍后再试！"))) << e.text().toStdString();
+    }
+    EXPECT_GE(took.elapsed(), 900);
+    EXPECT_LT(took.elapsed(), 2500) << "a second, not the session's three";
+    a.commit();
+    EXPECT_EQ(entry(2, "HZZT00"), "0");
+    EXPECT_EQ(b.scalar("SHOW lock_timeout").toString(), QStringLiteral("3s"));
 }
 
 }  // namespace

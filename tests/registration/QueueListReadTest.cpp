@@ -314,4 +314,95 @@ TEST_F(QueueListReadTest, TheListReadAgainKeepsTheOrderOfScheduleGroupsAndOfTheP
     expectSameList(personal.waiting, fullRead(his, QueueWindowKind::Personal));
 }
 
+TEST_F(QueueListReadTest, AShownEntryWhoseQueueRowChangedIsReadWithoutItsPatientANewOneWhole)
+{
+    addFreeEntries(4);
+    QueueDesk desk(SessionsOf(module), QueueWindowKind::Department, QStringLiteral("候诊病人处理"), false);
+    desk.LoadWaitingList();
+    EXPECT_EQ(desk.waitingRowsJoined, 4u);
+
+    // Zhang calls the room's next patient: the entry shown changes state and holder, and
+    // its queue row alone is read.
+    Login().CurRoomNo = QString::number(Room1);
+    desk.BtnJzClick();
+    EXPECT_EQ(desk.waitingRowsRead, 1u);
+    EXPECT_EQ(desk.waitingRowsJoined, 0u) << "the patient's name is the one shown";
+    ASSERT_FALSE(desk.waiting.empty());
+    EXPECT_EQ(desk.waiting.front().ID0000, DbId(1));
+    EXPECT_EQ(desk.waiting.front().HZZT00, QStringLiteral("4"));
+    EXPECT_EQ(desk.waiting.front().JZYS00, DrZhang);
+    EXPECT_EQ(desk.waiting.front().XM0000, QStringLiteral("病人2"));
+    expectSameList(desk.waiting, fullRead(his));
+
+    // Meanwhile another workstation marks entry 3 for a recall and takes entry 2 to Zhang's
+    // schedule group, and a new patient arrives: the new one is read whole, the others'
+    // queue rows alone.
+    addSchedule(93, 0, 0, QStringLiteral("00:00:00"), QStringLiteral("23:59:59"), 0, 0, QStringLiteral("1"));
+    admin().exec("UPDATE SF_YSGHHB SET KSPBFZ = 1, PBFZMC = '上午' WHERE GHHBID = 93");
+    TestSession other(QStringLiteral("queue_list_other"));
+    other.exec("UPDATE SF_HZBR00 SET BJBZ00 = '1' WHERE ID0000 = 3");
+    other.exec("UPDATE SF_HZBR00 SET YSPBID = 93 WHERE ID0000 = 2");
+    other.commit();
+    addEntry(5, QStringLiteral("0"), 0, QStringLiteral("1"), 5, 0, FirstPatient + 5);
+    desk.LoadWaitingList();
+    EXPECT_EQ(desk.waitingRowsRead, 3u);
+    EXPECT_EQ(desk.waitingRowsJoined, 1u) << "the new entry alone";
+    EXPECT_EQ(ids(desk.waiting), (std::vector<qint64>{1, 3, 4, 5, 2})) << "entry 2 behind, in its schedule group";
+    const auto at = [&desk](qint64 id) {
+        for (const QueueEntry& e : desk.waiting)
+            if (e.ID0000 == DbId(id))
+                return e;
+        return QueueEntry{};
+    };
+    EXPECT_EQ(at(3).BJBZ00, QStringLiteral("1"));
+    EXPECT_EQ(at(3).XM0000, QStringLiteral("病人4"));
+    EXPECT_EQ(at(2).PBFZMC, QStringLiteral("上午"));
+    EXPECT_EQ(at(2).KSPBFZ, 1);
+    EXPECT_EQ(at(2).XM0000, QStringLiteral("病人3"));
+    EXPECT_EQ(at(5).XM0000, QStringLiteral("病人6"));
+    expectSameList(desk.waiting, fullRead(his));
+}
+
+TEST_F(QueueListReadTest, AShownEntryNowOfAnotherPatientIsReadWholeAPatientRenamedShowsAtTheRefresh)
+{
+    addFreeEntries(3);
+    QueueDesk desk(SessionsOf(module), QueueWindowKind::Department, QStringLiteral("候诊病人处理"), false);
+    desk.LoadWaitingList();
+    struct NameBack {
+        DbSession& db;
+        ~NameBack()
+        {
+            try {
+                db.exec({"UPDATE BM_BRXXB0 SET BRXM00 = '病人2' WHERE BRID00 = ?", {FirstPatient + 1}});
+            } catch (const DbError& e) {
+                ADD_FAILURE() << e.text().toStdString();
+            }
+        }
+    } nameBack{admin()};
+
+    // Another workstation puts entry 2 onto patient 9 and, in one unit of work, renames
+    // the patient of entry 1 and passes the entry. Entry 2's row now names another patient: it is read
+    // whole. Entry 1's row names the same patient: its queue row is read, and his name
+    // stays the one the list showed, as it does for an entry whose row did not change,
+    // until the next whole read (the refresh button, the timer).
+    TestSession other(QStringLiteral("queue_list_rename"));
+    other.exec({"UPDATE SF_HZBR00 SET BRID00 = ? WHERE ID0000 = 2", {FirstPatient + 9}});
+    other.exec({"UPDATE BM_BRXXB0 SET BRXM00 = '改名病人' WHERE BRID00 = ?", {FirstPatient + 1}});
+    other.exec("UPDATE SF_HZBR00 SET HZZT00 = '2' WHERE ID0000 = 1");
+    other.commit();
+    desk.LoadWaitingList();
+    EXPECT_EQ(desk.waitingRowsRead, 2u);
+    EXPECT_EQ(desk.waitingRowsJoined, 1u) << "entry 2, now another patient's";
+    ASSERT_EQ(ids(desk.waiting), (std::vector<qint64>{1, 2, 3}));
+    EXPECT_EQ(desk.waiting[1].XM0000, QStringLiteral("病人10"));
+    EXPECT_EQ(desk.waiting[1].BRID00, QString::number(FirstPatient + 9));
+    EXPECT_EQ(desk.waiting[0].HZZT00, QStringLiteral("2"));
+    EXPECT_EQ(desk.waiting[0].XM0000, QStringLiteral("病人2"));
+
+    desk.Refresh();
+    ASSERT_EQ(desk.waiting.size(), 3u);
+    EXPECT_EQ(desk.waiting[0].XM0000, QStringLiteral("改名病人"));
+    expectSameList(desk.waiting, fullRead(his));
+}
+
 }  // namespace
