@@ -3,13 +3,8 @@
 #include "dept_requests/AdmissionRequests.h"
 
 #include <functional>
+#include <memory>
 
-class QLabel;
-class QLineEdit;
-class QTableView;
-class QToolButton;
-class TExpandComboBox;
-class TInputEditBDE;
 class TRequestListModel;
 
 // "病人住院申请": the doctor asks for a patient's admission to a ward, with a department of
@@ -27,6 +22,7 @@ public:
     using BedQueryOpener = std::function<void(QWidget* owner)>;
 
     explicit TfrmYS_ZYSQ(QWidget* parent = nullptr);
+    ~TfrmYS_ZYSQ() override;
     void SetCardReader(CardReader reader) { m_readCard = std::move(reader); }
     void SetBedQueryOpener(BedQueryOpener opener) { m_openBeds = std::move(opener); }
 
@@ -44,36 +40,13 @@ public:
 
     bool FormKeyDown(QKeyEvent* e) override;
 
-    QToolButton* tbReadCard = nullptr;
-    QToolButton* tbBeds = nullptr;
-    QToolButton* tbApply = nullptr;
-    QToolButton* tbModify = nullptr;
-    QToolButton* tbDelete = nullptr;
-    QToolButton* tbConfirm = nullptr;
-    QToolButton* tbCancel = nullptr;
-    QToolButton* tbRefresh = nullptr;
-    QToolButton* tbExit = nullptr;
-    QToolButton* tbFirst = nullptr;
-    QToolButton* tbPrior = nullptr;
-    QToolButton* tbNext = nullptr;
-    QToolButton* tbLast = nullptr;
-    TExpandComboBox* cbWard = nullptr;        // "病区："
-    TInputEditBDE* edtBed = nullptr;          // "床位："
-    QLineEdit* edtRegistrationNo = nullptr;   // "挂号号："
-    TExpandComboBox* cbDepartment = nullptr;  // "科室："
-    QLineEdit* edtCardNo = nullptr;           // "卡号:"
-    QLineEdit* edtRecordNo = nullptr;         // "病历号："
-    TInputEditBDE* edtDiagnosis = nullptr;    // "诊断:"
-    QTableView* gridList = nullptr;
-    QLabel* lblCount = nullptr;
-    QLabel* lblMode = nullptr;
-
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Ui;
     void SetMode(Mode mode);
     void ClearEntry();
     void StartRequest();
@@ -111,4 +84,5 @@ private:
     bool m_byCard = false;
     bool m_checking = false;
     bool m_shown = false;
+    std::unique_ptr<Ui> ui;
 };

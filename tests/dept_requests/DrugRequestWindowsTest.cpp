@@ -2,6 +2,7 @@
 // doctor drives them: opened from the list, lines picked through the drug lookup, units
 // switched with F12, saved and deleted.
 #include "RequestFixture.h"
+#include "support/FindWidget.h"
 #include "core_ui/BaseWindows.h"
 #include "core_ui/WindowRegistry.h"
 #include "dept_requests/DeptRequestsWindows.h"
@@ -117,29 +118,29 @@ TEST_F(DrugRequestWindows, TheListShowsTodaysDocumentsOfTheWardAndAllOnesWithout
     auto* list = open<TDrugRequestListWindow>("frmBQ_JYSQWH");
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(s(list->windowTitle()), "借药申请维护");
-    EXPECT_TRUE(list->cbApplication->isChecked());
-    EXPECT_FALSE(list->cbConfirmation->isChecked());
-    EXPECT_FALSE(list->dtpConfirmation1->isEnabled());
-    EXPECT_EQ(column(list->gridHeaders, 0), QStringList{"B1"});
-    EXPECT_EQ(s(list->footerHeaders->columnText(0)), "合计:");
-    EXPECT_EQ(s(list->footerHeaders->columnText(1)), "1");
-    EXPECT_EQ(column(list->gridLines, 0), (QStringList{"测试胶囊", "头孢片"}));
-    EXPECT_EQ(s(list->footerLines->columnText(1)), "2");
-    EXPECT_FALSE(list->tbSave->isVisible()) << "the design's save and cancel are hidden";
-    EXPECT_FALSE(list->tbCancel->isVisible());
+    EXPECT_TRUE(Find<QCheckBox>(list, "cbApplication")->isChecked());
+    EXPECT_FALSE(Find<QCheckBox>(list, "cbConfirmation")->isChecked());
+    EXPECT_FALSE(Find<QDateEdit>(list, "dtpConfirmation1")->isEnabled());
+    EXPECT_EQ(column(Find<QTableView>(list, "gridHeaders"), 0), QStringList{"B1"});
+    EXPECT_EQ(s(Find<TGridFooter>(list, "footerHeaders")->columnText(0)), "合计:");
+    EXPECT_EQ(s(Find<TGridFooter>(list, "footerHeaders")->columnText(1)), "1");
+    EXPECT_EQ(column(Find<QTableView>(list, "gridLines"), 0), (QStringList{"测试胶囊", "头孢片"}));
+    EXPECT_EQ(s(Find<TGridFooter>(list, "footerLines")->columnText(1)), "2");
+    EXPECT_FALSE(Find<QToolButton>(list, "tbSave")->isVisible()) << "the design's save and cancel are hidden";
+    EXPECT_FALSE(Find<QToolButton>(list, "tbCancel")->isVisible());
 
-    QTest::mouseClick(list->cbApplication, Qt::LeftButton, {}, QPoint(5, list->cbApplication->height() / 2));
-    EXPECT_FALSE(list->dtpApplication1->isEnabled());
-    QTest::mouseClick(list->tbRefresh, Qt::LeftButton);
-    QStringList all = column(list->gridHeaders, 0);
+    QTest::mouseClick(Find<QCheckBox>(list, "cbApplication"), Qt::LeftButton, {}, QPoint(5, Find<QCheckBox>(list, "cbApplication")->height() / 2));
+    EXPECT_FALSE(Find<QDateEdit>(list, "dtpApplication1")->isEnabled());
+    QTest::mouseClick(Find<QToolButton>(list, "tbRefresh"), Qt::LeftButton);
+    QStringList all = column(Find<QTableView>(list, "gridHeaders"), 0);
     all.sort();
     EXPECT_EQ(all, (QStringList{"B1", "B2"})) << "every document of the ward";
-    selectRow(list->gridHeaders, "B2");
-    EXPECT_EQ(s(list->gridHeaders->model()->index(list->gridHeaders->currentIndex().row(), 2).data().toString()),
+    selectRow(Find<QTableView>(list, "gridHeaders"), "B2");
+    EXPECT_EQ(s(Find<QTableView>(list, "gridHeaders")->model()->index(Find<QTableView>(list, "gridHeaders")->currentIndex().row(), 2).data().toString()),
               "已确认");
-    EXPECT_EQ(s(list->gridHeaders->model()->index(list->gridHeaders->currentIndex().row(), 6).data().toString()),
+    EXPECT_EQ(s(Find<QTableView>(list, "gridHeaders")->model()->index(Find<QTableView>(list, "gridHeaders")->currentIndex().row(), 6).data().toString()),
               "未还");
-    EXPECT_TRUE(column(list->gridLines, 0).isEmpty());
+    EXPECT_TRUE(column(Find<QTableView>(list, "gridLines"), 0).isEmpty());
 }
 
 TEST_F(DrugRequestWindows, TheColumnFilterNarrowsTheDocumentsUntilRefresh)
@@ -150,11 +151,11 @@ TEST_F(DrugRequestWindows, TheColumnFilterNarrowsTheDocumentsUntilRefresh)
     addBorrowingLine("B12", Cefalo, "1");
     addBorrowing("B21", today(), "1", Ward, today());
     auto* list = open<TDrugRequestListWindow>("frmBQ_JYSQWH");
-    QStringList all = column(list->gridHeaders, 0);
+    QStringList all = column(Find<QTableView>(list, "gridHeaders"), 0);
     all.sort();
     ASSERT_EQ(all, (QStringList{"B11", "B12", "B21"}));
-    selectRow(list->gridHeaders, "B12");
-    list->gridHeaders->setCurrentIndex(list->gridHeaders->currentIndex().siblingAtColumn(0));
+    selectRow(Find<QTableView>(list, "gridHeaders"), "B12");
+    Find<QTableView>(list, "gridHeaders")->setCurrentIndex(Find<QTableView>(list, "gridHeaders")->currentIndex().siblingAtColumn(0));
     dialogs.expect(QStringLiteral("FrmLookFor_GridEh"), [](QWidget* w) {
         auto* d = qobject_cast<TFrmLookFor_GridEh*>(w);
         EXPECT_NE(d, nullptr);
@@ -164,23 +165,23 @@ TEST_F(DrugRequestWindows, TheColumnFilterNarrowsTheDocumentsUntilRefresh)
         QTest::mouseClick(d->BtnOK, Qt::LeftButton);
         return d->result();
     });
-    QTest::mouseClick(list->tbFilter, Qt::LeftButton);
-    all = column(list->gridHeaders, 0);
+    QTest::mouseClick(Find<QToolButton>(list, "tbFilter"), Qt::LeftButton);
+    all = column(Find<QTableView>(list, "gridHeaders"), 0);
     all.sort();
     EXPECT_EQ(all, (QStringList{"B11", "B12"}));
-    EXPECT_EQ(s(list->footerHeaders->columnText(1)), "2");
+    EXPECT_EQ(s(Find<TGridFooter>(list, "footerHeaders")->columnText(1)), "2");
     // The lines and the buttons follow the rows as shown.
-    selectRow(list->gridHeaders, "B12");
+    selectRow(Find<QTableView>(list, "gridHeaders"), "B12");
     EXPECT_EQ(s(list->CurrentNumber()), "B12");
-    EXPECT_EQ(column(list->gridLines, 0), QStringList{"头孢片"});
+    EXPECT_EQ(column(Find<QTableView>(list, "gridLines"), 0), QStringList{"头孢片"});
     boxes.answer(IMessageBoxes::Yes);
-    QTest::mouseClick(list->tbDelete, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(list, "tbDelete"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Question, "确认删除该B12号借药申请单吗？");
-    EXPECT_EQ(column(list->gridHeaders, 0), QStringList{"B11"}) << "still filtered after the deletion";
+    EXPECT_EQ(column(Find<QTableView>(list, "gridHeaders"), 0), QStringList{"B11"}) << "still filtered after the deletion";
     EXPECT_EQ(count("SELECT count(*) FROM YF_YPCKD0 WHERE CKDH00 = 'B12'"), 0);
 
-    QTest::mouseClick(list->tbRefresh, Qt::LeftButton);
-    all = column(list->gridHeaders, 0);
+    QTest::mouseClick(Find<QToolButton>(list, "tbRefresh"), Qt::LeftButton);
+    all = column(Find<QTableView>(list, "gridHeaders"), 0);
     all.sort();
     EXPECT_EQ(all, (QStringList{"B11", "B21"})) << "refresh clears the filter";
     EXPECT_TRUE(GridFilterConditions().empty());
@@ -203,32 +204,32 @@ TEST_F(DrugRequestWindows, TheListIsWorkedByKeys)
     };
 
     alt(Qt::Key_1);
-    EXPECT_TRUE(focusIn(list->cbApplication));
+    EXPECT_TRUE(focusIn(Find<QCheckBox>(list, "cbApplication")));
     key(Qt::Key_Return);
-    EXPECT_TRUE(focusIn(list->dtpApplication1)) << "Enter goes on from the check box";
+    EXPECT_TRUE(focusIn(Find<QDateEdit>(list, "dtpApplication1"))) << "Enter goes on from the check box";
     key(Qt::Key_Return);
-    EXPECT_TRUE(focusIn(list->dtpApplication2)) << "and from a date picker";
+    EXPECT_TRUE(focusIn(Find<QDateEdit>(list, "dtpApplication2"))) << "and from a date picker";
 
     alt(Qt::Key_2);
-    ASSERT_TRUE(focusIn(list->gridHeaders));
-    list->gridHeaders->setCurrentIndex(list->gridHeaders->model()->index(0, 0));
+    ASSERT_TRUE(focusIn(Find<QTableView>(list, "gridHeaders")));
+    Find<QTableView>(list, "gridHeaders")->setCurrentIndex(Find<QTableView>(list, "gridHeaders")->model()->index(0, 0));
     key(Qt::Key_Return);
-    EXPECT_EQ(list->gridHeaders->currentIndex().row(), 0);
-    EXPECT_EQ(list->gridHeaders->currentIndex().column(), 1) << "Enter moves one column";
-    const int last = list->gridHeaders->model()->columnCount() - 1;
-    list->gridHeaders->setCurrentIndex(list->gridHeaders->model()->index(0, last));
+    EXPECT_EQ(Find<QTableView>(list, "gridHeaders")->currentIndex().row(), 0);
+    EXPECT_EQ(Find<QTableView>(list, "gridHeaders")->currentIndex().column(), 1) << "Enter moves one column";
+    const int last = Find<QTableView>(list, "gridHeaders")->model()->columnCount() - 1;
+    Find<QTableView>(list, "gridHeaders")->setCurrentIndex(Find<QTableView>(list, "gridHeaders")->model()->index(0, last));
     key(Qt::Key_Return);
-    EXPECT_EQ(list->gridHeaders->currentIndex().row(), 1);
-    EXPECT_EQ(list->gridHeaders->currentIndex().column(), 0) << "from the last column to the next row";
+    EXPECT_EQ(Find<QTableView>(list, "gridHeaders")->currentIndex().row(), 1);
+    EXPECT_EQ(Find<QTableView>(list, "gridHeaders")->currentIndex().column(), 0) << "from the last column to the next row";
     key(Qt::Key_Tab);
-    EXPECT_EQ(list->gridHeaders->currentIndex().column(), 1);
+    EXPECT_EQ(Find<QTableView>(list, "gridHeaders")->currentIndex().column(), 1);
     for (int i = 0; i < 2; ++i)
-        QTest::keyClick(list->gridHeaders, Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(list->gridHeaders->currentIndex().row(), 0) << "Shift+Tab wraps to the row before";
-    EXPECT_EQ(list->gridHeaders->currentIndex().column(), last);
+        QTest::keyClick(Find<QTableView>(list, "gridHeaders"), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(Find<QTableView>(list, "gridHeaders")->currentIndex().row(), 0) << "Shift+Tab wraps to the row before";
+    EXPECT_EQ(Find<QTableView>(list, "gridHeaders")->currentIndex().column(), last);
 
     alt(Qt::Key_3);
-    EXPECT_TRUE(focusIn(list->gridLines));
+    EXPECT_TRUE(focusIn(Find<QTableView>(list, "gridLines")));
 }
 
 TEST_F(DrugRequestWindows, AConfirmedDocumentIsNeitherChangedNorDeleted)
@@ -237,19 +238,19 @@ TEST_F(DrugRequestWindows, AConfirmedDocumentIsNeitherChangedNorDeleted)
     addBorrowingLine("B2", Capsule, "2");
     addClaim("C2", today(), "2");
     auto* list = open<TDrugRequestListWindow>("frmBQ_JYSQWH");
-    QTest::mouseClick(list->tbModify, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(list, "tbModify"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, "该B2号借药单已确定，不能修改");
     EXPECT_EQ(FindMdiChild(area, "frmBQ_JYSQXG"), nullptr);
-    QTest::mouseClick(list->tbDelete, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(list, "tbDelete"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, "该借药单已确认，不能删除！");
     EXPECT_EQ(count("SELECT count(*) FROM YF_YPCKMX WHERE CKDH00 = 'B2'"), 1);
 
     auto* claims = open<TDrugRequestListWindow>("frmBQ_LYSQWH");
     ASSERT_NE(claims, nullptr);
-    EXPECT_EQ(column(claims->gridHeaders, 0), QStringList{"C2"});
-    QTest::mouseClick(claims->tbModify, Qt::LeftButton);
+    EXPECT_EQ(column(Find<QTableView>(claims, "gridHeaders"), 0), QStringList{"C2"});
+    QTest::mouseClick(Find<QToolButton>(claims, "tbModify"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, "未确认的领药申请单才可以修改！");
-    QTest::mouseClick(claims->tbDelete, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(claims, "tbDelete"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, "该领药申请单已确认，不能删除！");
     EXPECT_EQ(FindMdiChild(area, "frmBQ_LYSQXG"), nullptr);
 }
@@ -261,25 +262,25 @@ TEST_F(DrugRequestWindows, DeletingAsksFirstAndTakesTheWholeDocument)
     addClaimLine("C1", Cefalo, "3");
     auto* list = open<TDrugRequestListWindow>("frmBQ_LYSQWH");
     boxes.answer(IMessageBoxes::No);
-    QTest::mouseClick(list->tbDelete, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(list, "tbDelete"), Qt::LeftButton);
     const auto asked = boxes.expectOne(IMessageBoxes::Question, "确认删除该C1号领药申请单吗？");
     EXPECT_EQ(s(asked.caption), "领药申请单维护");
-    EXPECT_EQ(column(list->gridHeaders, 0), QStringList{"C1"});
+    EXPECT_EQ(column(Find<QTableView>(list, "gridHeaders"), 0), QStringList{"C1"});
 
     boxes.answer(IMessageBoxes::Yes);
-    QTest::mouseClick(list->tbDelete, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(list, "tbDelete"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Question, "确认删除该C1号领药申请单吗？");
-    EXPECT_TRUE(column(list->gridHeaders, 0).isEmpty());
+    EXPECT_TRUE(column(Find<QTableView>(list, "gridHeaders"), 0).isEmpty());
     EXPECT_EQ(count("SELECT count(*) FROM YK_YPQLMX"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM YK_YPQLD0"), 0);
 
     // The store confirms between the list's reading and the deletion.
     addClaim("C3", today());
     addClaimLine("C3", Capsule, "1");
-    QTest::mouseClick(list->tbRefresh, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(list, "tbRefresh"), Qt::LeftButton);
     admin().exec("UPDATE YK_YPQLD0 SET QLZT00 = '1' WHERE YPQLDH = 'C3'");
     boxes.answer(IMessageBoxes::Yes);
-    QTest::mouseClick(list->tbDelete, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(list, "tbDelete"), Qt::LeftButton);
     auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(s(shown[1].text), "该领药申请单已确认，不能删除！");
@@ -292,8 +293,8 @@ TEST_F(DrugRequestWindows, TheModifyWindowOpensOnceWithTheDocumentItHolds)
     addBorrowingLine("B1", Capsule, "2");
     addBorrowing("B4", today());
     auto* list = open<TDrugRequestListWindow>("frmBQ_JYSQWH");
-    selectRow(list->gridHeaders, "B1");
-    QTest::mouseClick(list->tbModify, Qt::LeftButton);
+    selectRow(Find<QTableView>(list, "gridHeaders"), "B1");
+    QTest::mouseClick(Find<QToolButton>(list, "tbModify"), Qt::LeftButton);
     QCoreApplication::processEvents();
     auto* modify = openWindow<TDrugRequestEditWindow>("frmBQ_JYSQXG");
     ASSERT_NE(modify, nullptr);
@@ -303,8 +304,8 @@ TEST_F(DrugRequestWindows, TheModifyWindowOpensOnceWithTheDocumentItHolds)
     EXPECT_EQ(s(line(modify, 0)), "测试胶囊|板|1|3.34|2");
 
     activate(list);
-    selectRow(list->gridHeaders, "B4");
-    QTest::mouseClick(list->tbModify, Qt::LeftButton);
+    selectRow(Find<QTableView>(list, "gridHeaders"), "B4");
+    QTest::mouseClick(Find<QToolButton>(list, "tbModify"), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(openWindow<TDrugRequestEditWindow>("frmBQ_JYSQXG"), modify);
     EXPECT_EQ(s(modify->edtNumber->text()), "B1") << "brought forward with the document it holds";
@@ -314,7 +315,7 @@ TEST_F(DrugRequestWindows, TheModifyWindowOpensOnceWithTheDocumentItHolds)
 TEST_F(DrugRequestWindows, ANewBorrowingIsPickedSwitchedSavedAndListedAtOnce)
 {
     auto* list = open<TDrugRequestListWindow>("frmBQ_JYSQWH");
-    QTest::mouseClick(list->tbAdd, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(list, "tbAdd"), Qt::LeftButton);
     QCoreApplication::processEvents();
     auto* entry = openWindow<TDrugRequestEditWindow>("frmBQ_JYSQLR");
     ASSERT_NE(entry, nullptr);
@@ -371,7 +372,7 @@ TEST_F(DrugRequestWindows, ANewBorrowingIsPickedSwitchedSavedAndListedAtOnce)
               "测试胶囊:板:3.34:6,同名片:片:2.00:2");
 
     activate(list);
-    EXPECT_TRUE(column(list->gridHeaders, 0).contains(number)) << "the list reads again when it is active";
+    EXPECT_TRUE(column(Find<QTableView>(list, "gridHeaders"), 0).contains(number)) << "the list reads again when it is active";
 }
 
 TEST_F(DrugRequestWindows, ARemovedLineIsAskedForAndGoesAtTheSave)
