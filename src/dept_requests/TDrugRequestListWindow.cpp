@@ -1,7 +1,7 @@
 #include "dept_requests/TDrugRequestListWindow.h"
 
 #include "common/DbErrorText.h"
-#include "db/DataModule.h"
+#include "db/DbSession.h"
 #include "login/MessageBoxes.h"
 #include "login/Session.h"
 #include "db/SqlRoutines.h"
@@ -119,8 +119,8 @@ struct TDrugRequestListWindow::Ui {
 
 TDrugRequestListWindow::~TDrugRequestListWindow() = default;
 
-TDrugRequestListWindow::TDrugRequestListWindow(const TDrugRequestFamily& family, QWidget* parent)
-    : TfrmOperateModel(parent), m_family(family), ui(std::make_unique<Ui>())
+TDrugRequestListWindow::TDrugRequestListWindow(DbSession& db, const TDrugRequestFamily& family, QWidget* parent)
+    : TfrmOperateModel(parent), m_db(db), m_family(family), ui(std::make_unique<Ui>())
 {
     setObjectName(family.ListWindow);
     setWindowTitle(family.ListCaption);
@@ -272,7 +272,7 @@ void TDrugRequestListWindow::RefreshList()
     filter.ConfirmationFrom = ui->dtpConfirmation1->date();
     filter.ConfirmationTo = ui->dtpConfirmation2->date();
     try {
-        m_headers->setResult(LoadRequestList(frmDB->DBHis, m_family, Login().CurDeptNo, filter));
+        m_headers->setResult(LoadRequestList(m_db, m_family, Login().CurDeptNo, filter));
     } catch (const DbError& e) {
         m_headers->clear();
         ShowDBError(windowTitle(), e);
@@ -298,7 +298,7 @@ void TDrugRequestListWindow::RefreshLines()
         m_lines->clear();
     } else {
         try {
-            m_lines->setResult(LoadRequestLines(frmDB->DBHis, m_family, number));
+            m_lines->setResult(LoadRequestLines(m_db, m_family, number));
         } catch (const DbError& e) {
             m_lines->clear();
             ShowDBError(windowTitle(), e);
@@ -376,7 +376,7 @@ void TDrugRequestListWindow::DeleteClick()
     if (!ShowYesNo(m_family.DeleteQuestion(number), m_family.DeleteCaption))
         return;
     try {
-        if (DeleteRequest(frmDB->DBHis, m_family, number) == TRequestDeletion::Confirmed)
+        if (DeleteRequest(m_db, m_family, number) == TRequestDeletion::Confirmed)
             ShowWarning(m_family.RefusedDelete());
     } catch (const DbError& e) {
         ShowDBError(ApplicationTitle(), e);
@@ -405,6 +405,6 @@ bool TDrugRequestListWindow::FormKeyDown(QKeyEvent* e)
     return false;
 }
 
-TfrmBQ_JYSQWH::TfrmBQ_JYSQWH(QWidget* parent) : TDrugRequestListWindow(BorrowingFamily(), parent) {}
+TfrmBQ_JYSQWH::TfrmBQ_JYSQWH(DbSession& db, QWidget* parent) : TDrugRequestListWindow(db, BorrowingFamily(), parent) {}
 
-TfrmBQ_LYSQWH::TfrmBQ_LYSQWH(QWidget* parent) : TDrugRequestListWindow(ClaimFamily(), parent) {}
+TfrmBQ_LYSQWH::TfrmBQ_LYSQWH(DbSession& db, QWidget* parent) : TDrugRequestListWindow(db, ClaimFamily(), parent) {}

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class DbSession;
 class QSortFilterProxyModel;
 class TRequestListModel;
 
@@ -15,7 +16,7 @@ class TRequestListModel;
 class TDrugRequestListWindow : public TfrmOperateModel {
     Q_OBJECT
 public:
-    TDrugRequestListWindow(const TDrugRequestFamily& family, QWidget* parent);
+    TDrugRequestListWindow(DbSession& db, const TDrugRequestFamily& family, QWidget* parent);
     ~TDrugRequestListWindow() override;
 
     const TDrugRequestFamily& Family() const { return m_family; }
@@ -46,6 +47,7 @@ private:
     // column filter); -1 without one.
     int CurrentDocumentRow() const;
 
+    DbSession& m_db;
     const TDrugRequestFamily& m_family;
     TRequestListModel* m_headers = nullptr;
     QSortFilterProxyModel* m_shownHeaders = nullptr;
@@ -58,12 +60,12 @@ private:
 class TfrmBQ_JYSQWH : public TDrugRequestListWindow {
     Q_OBJECT
 public:
-    explicit TfrmBQ_JYSQWH(QWidget* parent = nullptr);
+    explicit TfrmBQ_JYSQWH(DbSession& db, QWidget* parent = nullptr);
 };
 
 // "领药申请维护": the department's claims from the drug store.
 class TfrmBQ_LYSQWH : public TDrugRequestListWindow {
     Q_OBJECT
 public:
-    explicit TfrmBQ_LYSQWH(QWidget* parent = nullptr);
+    explicit TfrmBQ_LYSQWH(DbSession& db, QWidget* parent = nullptr);
 };

@@ -1,7 +1,7 @@
 #include "dept_requests/TfrmYF_YPCK.h"
 
 #include "common/DbErrorText.h"
-#include "db/DataModule.h"
+#include "db/DbSession.h"
 #include "db/DbError.h"
 #include "login/MessageBoxes.h"
 #include "login/Session.h"
@@ -96,8 +96,8 @@ struct TfrmYF_YPCK::Ui {
 
 TfrmYF_YPCK::~TfrmYF_YPCK() = default;
 
-TfrmYF_YPCK::TfrmYF_YPCK(std::shared_ptr<TUnitCycle> cycle, QWidget* parent)
-    : TfrmOperateModel(parent), m_cycle(std::move(cycle)), ui(std::make_unique<Ui>())
+TfrmYF_YPCK::TfrmYF_YPCK(DbSession& db, std::shared_ptr<TUnitCycle> cycle, QWidget* parent)
+    : TfrmOperateModel(parent), m_db(db), m_cycle(std::move(cycle)), ui(std::make_unique<Ui>())
 {
     setObjectName(QStringLiteral("frmYF_YPCK"));
     setWindowTitle(QStringLiteral("药品申领单"));
@@ -246,7 +246,7 @@ void TfrmYF_YPCK::showEvent(QShowEvent* e)
         return;
     m_shown = true;
     Guarded([this] {
-        m_batch = RequisitionBatchMode(frmDB->DBHis);
+        m_batch = RequisitionBatchMode(m_db);
         FillPharmacies();
     });
     for (const char* hidden : {"GJDJ00", "C_GJJE", "C_JXCJ"})
@@ -281,8 +281,7 @@ void TfrmYF_YPCK::FillPharmacies()
     const QSignalBlocker quiet(ui->cbPharmacy);
     ui->cbPharmacy->clear();
     ui->cbPharmacy->Values.clear();
-    DbResult r = frmDB->DBHis.exec(QStringLiteral("select BMBH00, BMMC00 from BM_BMBM00 where COALESCE(CZBZ00, '0') <> "
-                                                  "'2' and FLAG00 = '1' and BMXZ00 in ('2', '3') order by BMBH00"));
+    DbResult r = ReadRequisitionPharmacies(m_db);
     while (r.next()) {
         ui->cbPharmacy->addItem(r.value(1).toString().trimmed());
         ui->cbPharmacy->Values << r.value(0).toString().trimmed();
@@ -323,14 +322,14 @@ void TfrmYF_YPCK::SetMode(Mode mode)
 
 void TfrmYF_YPCK::ReadLines(const QString& number)
 {
-    m_lines->load(number.isEmpty() ? DbResult() : LoadRequestLines(frmDB->DBHis, BorrowingFamily(), number));
+    m_lines->load(number.isEmpty() ? DbResult() : LoadRequestLines(m_db, BorrowingFamily(), number));
 }
 
 void TfrmYF_YPCK::LoadNumber()
 {
-    const QString number = RequisitionNumber(frmDB->DBHis, ui->edtNumber->text());
+    const QString number = RequisitionNumber(m_db, ui->edtNumber->text());
     ui->edtNumber->setText(number);
-    const std::optional<QString> pharmacy = RequisitionPharmacy(frmDB->DBHis, Login().CurDeptNo, number);
+    const std::optional<QString> pharmacy = RequisitionPharmacy(m_db, Login().CurDeptNo, number);
     if (!pharmacy) {
         m_lines->clearLines();
         m_loaded.clear();
@@ -375,7 +374,7 @@ void TfrmYF_YPCK::DeleteClick()
     if (!ShowYesNo(QStringLiteral("您真的要删除当前单据吗？"), QStringLiteral("询问")))
         return;
     try {
-        if (!DeleteRequisition(frmDB->DBHis, Login().CurDeptNo, m_loaded))
+        if (!DeleteRequisition(m_db, Login().CurDeptNo, m_loaded))
             ShowInfo(QStringLiteral("该出库单不存在！"));
     } catch (const DbError& e) {
         ShowDetailMessage(QStringLiteral("错误"), DBErrorMessage(e.text()));
@@ -406,7 +405,7 @@ void TfrmYF_YPCK::SaveClick()
     if (last >= 0 && m_lines->text(last, QStringLiteral("YPMC00")).trimmed().isEmpty())
         m_lines->removeLine(last);
     const TRequisitionProblem problem =
-        CheckRequisitionLines(frmDB->DBHis, *m_lines, ui->cbPharmacy->currentValue(), m_batch);
+        CheckRequisitionLines(m_db, *m_lines, ui->cbPharmacy->currentValue(), m_batch);
     if (problem.Row >= 0) {
         ShowWarning(problem.Message);
         GoToLine(problem.Row, problem.Field);
@@ -420,7 +419,7 @@ void TfrmYF_YPCK::SaveClick()
     QString refusal;
     QString number;
     try {
-        number = SaveRequisition(frmDB->DBHis, save, *m_lines, refusal);
+        number = SaveRequisition(m_db, save, *m_lines, refusal);
     } catch (const DbError& e) {
         ShowDetailMessage(QStringLiteral("错误"), DBErrorMessage(e.text()));
         return;
@@ -448,7 +447,7 @@ void TfrmYF_YPCK::PrintClick()
 {
     if (m_lines->lineCount() == 0)
         return;
-    const QString date = frmDB->DBHis.scalar(QStringLiteral("select to_char(localtimestamp, 'YYYY.MM.DD')")).toString();
+    const QString date = RequisitionPrintDate(m_db);
     ShowGridReport(ui->gridLines, Login().HospitalName + Login().CurDeptName + QStringLiteral("药品出库单"),
                    QStringLiteral("出库类型：科室领药 领用部门：") + Login().CurDeptName + QStringLiteral("    日期:") +
                        date + QStringLiteral("    编号:") + ui->edtNumber->text().trimmed(),
@@ -541,7 +540,7 @@ void TfrmYF_YPCK::SwitchUnit()
     if (drug.isEmpty())
         return;
     TRequisitionUnit unit;
-    if (!NextRequisitionUnit(frmDB->DBHis, *m_cycle, drug, m_lines->text(row, QStringLiteral("CKDW00")), unit))
+    if (!NextRequisitionUnit(m_db, *m_cycle, drug, m_lines->text(row, QStringLiteral("CKDW00")), unit))
         return;
     m_lines->setValue(row, QStringLiteral("CKDW00"), unit.Unit);
     m_lines->setValue(row, QStringLiteral("ZHL000"), unit.Rate);

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class DbSession;
 class TRequisitionLinesModel;
 
 // "药品申领单": the department's requisitions of drugs for its own use from a pharmacy.
@@ -17,7 +18,7 @@ public:
     enum Mode { Browse = 0, Adding = 1, Modifying = 2 };
 
     // Cycle: the unit cycle of the program run, shared by every requisition window.
-    TfrmYF_YPCK(std::shared_ptr<TUnitCycle> cycle, QWidget* parent = nullptr);
+    TfrmYF_YPCK(DbSession& db, std::shared_ptr<TUnitCycle> cycle, QWidget* parent = nullptr);
     ~TfrmYF_YPCK() override;
 
     Mode CurrentMode() const { return m_mode; }
@@ -58,6 +59,7 @@ private:
     bool NumberStillLoaded();
     void Guarded(const std::function<void()>& action);
 
+    DbSession& m_db;
     std::shared_ptr<TUnitCycle> m_cycle;
     TRequisitionLinesModel* m_lines = nullptr;
     Mode m_mode = Browse;

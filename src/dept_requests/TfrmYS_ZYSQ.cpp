@@ -2,7 +2,7 @@
 
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
-#include "db/DataModule.h"
+#include "db/DbSession.h"
 #include "db/DbError.h"
 #include "login/MessageBoxes.h"
 #include "login/Session.h"
@@ -79,7 +79,8 @@ struct TfrmYS_ZYSQ::Ui {
 
 TfrmYS_ZYSQ::~TfrmYS_ZYSQ() = default;
 
-TfrmYS_ZYSQ::TfrmYS_ZYSQ(QWidget* parent) : TfrmOperateModel(parent), ui(std::make_unique<Ui>())
+TfrmYS_ZYSQ::TfrmYS_ZYSQ(DbSession& db, QWidget* parent)
+    : TfrmOperateModel(parent), m_db(db), ui(std::make_unique<Ui>())
 {
     setObjectName(QStringLiteral("frmYS_ZYSQ"));
     setWindowTitle(QStringLiteral("病人住院申请"));
@@ -305,7 +306,7 @@ void TfrmYS_ZYSQ::RefreshClick()
 {
     ClearEntry();
     m_byCard = false;
-    m_list->setResult(LoadAdmissionList(frmDB->DBHis, Login().CurDeptNo, Login().CurEmpNo));
+    m_list->setResult(LoadAdmissionList(m_db, Login().CurDeptNo, Login().CurEmpNo));
     ui->lblCount->setText(QStringLiteral("记录数:") + QString::number(m_list->rowCount()));
     if (m_list->rowCount() > 0)
         ui->gridList->setCurrentIndex(m_list->index(0, 0));
@@ -359,7 +360,7 @@ void TfrmYS_ZYSQ::ReadCardClick()
 
 void TfrmYS_ZYSQ::PatientFromCard(const QString& patientId)
 {
-    const std::optional<QString> recordNo = RecordNoOfPatient(frmDB->DBHis, patientId);
+    const std::optional<QString> recordNo = RecordNoOfPatient(m_db, patientId);
     if (!recordNo) {
         ShowWarning(QStringLiteral("该病历号病人不存在！"));
         return;
@@ -384,7 +385,7 @@ void TfrmYS_ZYSQ::CardNoKey(QChar key)
 bool TfrmYS_ZYSQ::CheckRecordNo()
 {
     const QString recordNo = ui->edtRecordNo->text().trimmed();
-    const TAdmissionPatient p = CheckAdmissionPatient(frmDB->DBHis, recordNo, m_mode == Applying, m_byCard,
+    const TAdmissionPatient p = CheckAdmissionPatient(m_db, recordNo, m_mode == Applying, m_byCard,
                                                       TAdmissionRules::Current(), &PatientHasCard);
     if (p.ok()) {
         m_patientId = p.PatientId;
@@ -422,7 +423,7 @@ bool TfrmYS_ZYSQ::CheckPendingFields()
     } reset{m_checking};
     const QString number = ui->edtRegistrationNo->text().trimmed();
     if (!number.isEmpty() && number != m_checkedRegistrationNo) {
-        const std::optional<QString> recordNo = RecordNoOfRegistration(frmDB->DBHis, number);
+        const std::optional<QString> recordNo = RecordNoOfRegistration(m_db, number);
         if (!recordNo) {
             ShowWarning(QStringLiteral("该挂号不存在或已失效！"));
             ui->edtRegistrationNo->clear();
@@ -455,11 +456,7 @@ void TfrmYS_ZYSQ::FillDepartments()
     const QString kept = ui->cbDepartment->currentValue();
     ui->cbDepartment->clear();
     ui->cbDepartment->Values.clear();
-    DbResult r = frmDB->DBHis.exec({QStringLiteral("select distinct BQH000, KSH000, KSMC00 from VW_YS_BQCW_ZYSQ "
-                                                  "where BQH000 = ?") +
-                                       ExtraBedCondition(TAdmissionRules::Current()) +
-                                       QStringLiteral(" order by KSH000"),
-                                   {ward.toInt()}});
+    DbResult r = ReadWardDepartments(m_db, ward.toInt(), TAdmissionRules::Current());
     while (r.next()) {
         const QString code = r.value(1).toString().trimmed();
         ui->cbDepartment->addItem(code + QStringLiteral("  ") + r.value(2).toString().trimmed());
@@ -518,7 +515,7 @@ void TfrmYS_ZYSQ::DeleteClick()
         return;
     if (!ShowYesNo(QStringLiteral("真的要删除吗?"), QStringLiteral("询问")))
         return;
-    const QString error = DeleteAdmission(frmDB->DBHis, m_list->text(row, QStringLiteral("ZYSQID")));
+    const QString error = DeleteAdmission(m_db, m_list->text(row, QStringLiteral("ZYSQID")));
     if (!error.isEmpty())
         ShowWarning(error);
     RefreshClick();
@@ -573,7 +570,7 @@ void TfrmYS_ZYSQ::ConfirmClick()
         ui->edtDiagnosis->setFocus();
         return;
     }
-    if (m_mode == Applying && !m_bed.isEmpty() && BedAlreadyRequested(frmDB->DBHis, m_bed) &&
+    if (m_mode == Applying && !m_bed.isEmpty() && BedAlreadyRequested(m_db, m_bed) &&
         !ShowYesNo(QStringLiteral("该空床已被他人申请，是否继续?"), QStringLiteral("询问"))) {
         ui->edtBed->setFocus();
         return;
@@ -590,10 +587,10 @@ void TfrmYS_ZYSQ::ConfirmClick()
     request.DiseaseCode = m_diseaseCode;
     if (m_mode == Applying) {
         // The question comes before the unit of work: nothing is held while it waits.
-        if (const std::optional<QString> q = PendingAdmissionQuestion(frmDB->DBHis, m_patientId, m_patientName);
+        if (const std::optional<QString> q = PendingAdmissionQuestion(m_db, m_patientId, m_patientName);
             q && !ShowYesNo(*q, QStringLiteral("提示")))
             return;
-        const QString error = ApplyAdmission(frmDB->DBHis, request, m_patientName);
+        const QString error = ApplyAdmission(m_db, request, m_patientName);
         if (!error.isEmpty()) {
             ShowWarning(error);
             CancelClick();
@@ -601,7 +598,7 @@ void TfrmYS_ZYSQ::ConfirmClick()
             return;
         }
     } else {
-        const QString error = ModifyAdmission(frmDB->DBHis, request);
+        const QString error = ModifyAdmission(m_db, request);
         if (!error.isEmpty()) {
             ShowWarning(error);
             return;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class DbSession;
 class TRequestListModel;
 
 // "病人住院申请": the doctor asks for a patient's admission to a ward, with a department of
@@ -21,7 +22,7 @@ public:
     // Opens an empty-bed query window owned by this window.
     using BedQueryOpener = std::function<void(QWidget* owner)>;
 
-    explicit TfrmYS_ZYSQ(QWidget* parent = nullptr);
+    explicit TfrmYS_ZYSQ(DbSession& db, QWidget* parent = nullptr);
     ~TfrmYS_ZYSQ() override;
     void SetCardReader(CardReader reader) { m_readCard = std::move(reader); }
     void SetBedQueryOpener(BedQueryOpener opener) { m_openBeds = std::move(opener); }
@@ -69,6 +70,7 @@ private:
     // Runs Action with a database error shown instead of thrown.
     void Guarded(const std::function<void()>& action);
 
+    DbSession& m_db;
     Mode m_mode = Browse;
     TRequestListModel* m_list = nullptr;
     CardReader m_readCard;
