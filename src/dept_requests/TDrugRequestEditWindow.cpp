@@ -255,14 +255,21 @@ TDrugRequestEditWindow::TDrugRequestEditWindow(DbSession& db, const TDrugRequest
         connect(m_lines, &QAbstractItemModel::modelReset, ui->footerLines, refresh);
     }
 
+    BuildDrugLookup();
+
+    WireHandlers();
+}
+
+void TDrugRequestEditWindow::BuildDrugLookup()
+{
     ui->edtDrug = new TInputEditBDE(this);
     ui->edtDrug->setObjectName(QStringLiteral("edtDrug"));
     ui->edtDrug->DataBaseName = QStringLiteral("His_DB");
     ui->edtDrug->InputFieldIndex = svPYM;
     TQueryOption o;
-    o.TableName = family.DrugView.text();
+    o.TableName = m_family.DrugView.text();
     o.RecordNumber = 30;
-    o.FieldList = lookupFieldList(family, m_lookupFields);
+    o.FieldList = lookupFieldList(m_family, m_lookupFields);
     o.FieldNumber = int(m_lookupFields.size());
     o.InputFieldBM = QStringLiteral("YPBM00");
     o.InputFieldMC = QStringLiteral("YPMC00");
@@ -271,7 +278,10 @@ TDrugRequestEditWindow::TDrugRequestEditWindow(DbSession& db, const TDrugRequest
     ui->edtDrug->setQueryOption(o);
     ui->edtDrug->hide();
     ui->edtDrug->installEventFilter(this);
+}
 
+void TDrugRequestEditWindow::WireHandlers()
+{
     auto* toGrid = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_2), this);
     toGrid->setContext(Qt::WidgetWithChildrenShortcut);
     connect(toGrid, &QShortcut::activated, ui->gridLines, [this] { ui->gridLines->setFocus(Qt::ShortcutFocusReason); });

@@ -47,6 +47,9 @@ protected:
 
 private:
     struct Ui;
+    // The lookup over the line grid's name cell.
+    void BuildDrugLookup();
+    void WireHandlers();
     void FillSources();
     void SelectSource(const QString& code);
     void ApplyLookupFilter();

@@ -125,21 +125,7 @@ TDrugRequestListWindow::TDrugRequestListWindow(DbSession& db, const TDrugRequest
     setObjectName(family.ListWindow);
     setWindowTitle(family.ListCaption);
 
-    auto* bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    ui->tbRefresh = RequestToolButton(bar, "tbRefresh", QStringLiteral("刷新(&R)"));
-    ui->tbFilter = RequestToolButton(bar, "tbFilter", QStringLiteral("过滤(&F)"));
-    ui->tbAdd = RequestToolButton(bar, "tbAdd", QStringLiteral("增加单据(&A)"));
-    ui->tbDelete = RequestToolButton(bar, "tbDelete", QStringLiteral("删除单据(&D)"));
-    ui->tbModify = RequestToolButton(bar, "tbModify", QStringLiteral("修改单据(&E)"));
-    ui->tbSave = RequestToolButton(bar, "tbSave", QStringLiteral("保存单据(&S)"));
-    ui->tbCancel = RequestToolButton(bar, "tbCancel", QStringLiteral("取消(&C)"));
-    ui->tbHelp = RequestToolButton(bar, "tbHelp", QStringLiteral("帮助(&H)"));
-    ui->tbExit = RequestToolButton(bar, "tbExit", QStringLiteral("退出(&X)"));
-    // The save and cancel of the design have no part in this list.
-    for (QAction* a : bar->actions())
-        if (bar->widgetForAction(a) == ui->tbSave || bar->widgetForAction(a) == ui->tbCancel)
-            a->setVisible(false);
+    QWidget* bar = BuildToolBar();
 
     auto* filter = new QWidget(this);
     filter->setObjectName(QStringLiteral("pnlFilter"));
@@ -217,6 +203,31 @@ TDrugRequestListWindow::TDrugRequestListWindow(DbSession& db, const TDrugRequest
     ui->footerLines->setColumnText(0, [] { return QStringLiteral("合计:"); });
     ui->footerLines->setColumnText(1, [this] { return QString::number(m_lines->rowCount()); });
 
+    WireHandlers();
+}
+
+QWidget* TDrugRequestListWindow::BuildToolBar()
+{
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    ui->tbRefresh = RequestToolButton(bar, "tbRefresh", QStringLiteral("刷新(&R)"));
+    ui->tbFilter = RequestToolButton(bar, "tbFilter", QStringLiteral("过滤(&F)"));
+    ui->tbAdd = RequestToolButton(bar, "tbAdd", QStringLiteral("增加单据(&A)"));
+    ui->tbDelete = RequestToolButton(bar, "tbDelete", QStringLiteral("删除单据(&D)"));
+    ui->tbModify = RequestToolButton(bar, "tbModify", QStringLiteral("修改单据(&E)"));
+    ui->tbSave = RequestToolButton(bar, "tbSave", QStringLiteral("保存单据(&S)"));
+    ui->tbCancel = RequestToolButton(bar, "tbCancel", QStringLiteral("取消(&C)"));
+    ui->tbHelp = RequestToolButton(bar, "tbHelp", QStringLiteral("帮助(&H)"));
+    ui->tbExit = RequestToolButton(bar, "tbExit", QStringLiteral("退出(&X)"));
+    // The save and cancel of the design have no part in this list.
+    for (QAction* a : bar->actions())
+        if (bar->widgetForAction(a) == ui->tbSave || bar->widgetForAction(a) == ui->tbCancel)
+            a->setVisible(false);
+    return bar;
+}
+
+void TDrugRequestListWindow::WireHandlers()
+{
     connect(ui->cbApplication, &QCheckBox::toggled, this, [this](bool on) {
         ui->dtpApplication1->setEnabled(on);
         ui->dtpApplication2->setEnabled(on);

@@ -41,6 +41,9 @@ protected:
 
 private:
     struct Ui;
+    // The steps of building the window.
+    QWidget* BuildToolBar();
+    void WireHandlers();
     // Opens a window of the main window's area by name (one instance per name).
     void OpenByName(const QString& name);
     // The document row of the grid's current row (the grid shows the rows through the

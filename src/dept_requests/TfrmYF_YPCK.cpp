@@ -184,6 +184,11 @@ TfrmYF_YPCK::TfrmYF_YPCK(DbSession& db, std::shared_ptr<TUnitCycle> cycle, QWidg
     layout->addWidget(ui->gridLines, 1);
     layout->addWidget(ui->lblTotal);
 
+    WireHandlers();
+}
+
+void TfrmYF_YPCK::WireHandlers()
+{
     connect(ui->tbAdd, &QToolButton::clicked, this, [this] { Guarded([this] { AddClick(); }); });
     connect(ui->tbDelete, &QToolButton::clicked, this, [this] { Guarded([this] { DeleteClick(); }); });
     connect(ui->tbModify, &QToolButton::clicked, this, [this] { Guarded([this] { ModifyClick(); }); });

@@ -44,6 +44,7 @@ protected:
 
 private:
     struct Ui;
+    void WireHandlers();
     void SetMode(Mode mode);
     void FillPharmacies();
     void PharmacyChanged();

@@ -97,6 +97,21 @@ TfrmYS_ZYSQ::TfrmYS_ZYSQ(DbSession& db, QWidget* parent)
         beds->show();
     };
 
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(BuildToolBar());
+    layout->addWidget(BuildEntry());
+    BuildList();
+    layout->addWidget(ui->gridList, 1);
+    layout->addWidget(BuildStatusBar());
+
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->cbWard, ui->cbDepartment, ui->edtBed, ui->edtRegistrationNo,
+                                                      ui->edtCardNo, ui->edtRecordNo, ui->edtDiagnosis, ui->gridList})
+        w->installEventFilter(this);
+    WireHandlers();
+}
+
+QWidget* TfrmYS_ZYSQ::BuildToolBar()
+{
     auto* bar = new QToolBar(this);
     ui->tbReadCard = RequestToolButton(bar, "tbReadCard", QStringLiteral("读卡(&K)"));
     ui->tbBeds = RequestToolButton(bar, "tbBeds", QStringLiteral("空床(&Q)"));
@@ -112,7 +127,11 @@ TfrmYS_ZYSQ::TfrmYS_ZYSQ(DbSession& db, QWidget* parent)
     ui->tbPrior = RequestToolButton(bar, "tbPrior", QStringLiteral("上一记录"));
     ui->tbNext = RequestToolButton(bar, "tbNext", QStringLiteral("下一记录"));
     ui->tbLast = RequestToolButton(bar, "tbLast", QStringLiteral("末记录"));
+    return bar;
+}
 
+QWidget* TfrmYS_ZYSQ::BuildEntry()
+{
     auto* entry = new QWidget(this);
     auto* g = new QGridLayout(entry);
     ui->cbWard = new TExpandComboBox(entry);
@@ -177,7 +196,11 @@ TfrmYS_ZYSQ::TfrmYS_ZYSQ(DbSession& db, QWidget* parent)
     g->addWidget(ui->edtRecordNo, 1, 5);
     g->addWidget(new QLabel(QStringLiteral("诊断:"), entry), 2, 0);
     g->addWidget(ui->edtDiagnosis, 2, 1, 1, 5);
+    return entry;
+}
 
+void TfrmYS_ZYSQ::BuildList()
+{
     m_list = new TRequestListModel(
         {{QStringLiteral("BRXM00"), QStringLiteral("病人姓名"), {}},
          {QStringLiteral("SQRQ00"), QStringLiteral("申请日期"), RequestDateText},
@@ -199,7 +222,10 @@ TfrmYS_ZYSQ::TfrmYS_ZYSQ(DbSession& db, QWidget* parent)
     ui->gridList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->gridList->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->gridList->setSelectionMode(QAbstractItemView::SingleSelection);
+}
 
+QWidget* TfrmYS_ZYSQ::BuildStatusBar()
+{
     auto* status = new QWidget(this);
     auto* srow = new QHBoxLayout(status);
     ui->lblCount = new QLabel(status);
@@ -209,17 +235,11 @@ TfrmYS_ZYSQ::TfrmYS_ZYSQ(DbSession& db, QWidget* parent)
     srow->addWidget(ui->lblCount);
     srow->addWidget(ui->lblMode);
     srow->addStretch(1);
+    return status;
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(bar);
-    layout->addWidget(entry);
-    layout->addWidget(ui->gridList, 1);
-    layout->addWidget(status);
-
-    for (QWidget* w : std::initializer_list<QWidget*>{ui->cbWard, ui->cbDepartment, ui->edtBed, ui->edtRegistrationNo, ui->edtCardNo,
-                                                      ui->edtRecordNo, ui->edtDiagnosis, ui->gridList})
-        w->installEventFilter(this);
-
+void TfrmYS_ZYSQ::WireHandlers()
+{
     connect(ui->tbReadCard, &QToolButton::clicked, this, [this] { Guarded([this] { ReadCardClick(); }); });
     connect(ui->tbBeds, &QToolButton::clicked, this, &TfrmYS_ZYSQ::BedsClick);
     connect(ui->tbApply, &QToolButton::clicked, this, &TfrmYS_ZYSQ::ApplyClick);

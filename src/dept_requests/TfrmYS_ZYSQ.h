@@ -48,6 +48,12 @@ protected:
 
 private:
     struct Ui;
+    // The steps of building the window, top to bottom, then its wiring.
+    QWidget* BuildToolBar();
+    QWidget* BuildEntry();
+    void BuildList();
+    QWidget* BuildStatusBar();
+    void WireHandlers();
     void SetMode(Mode mode);
     void ClearEntry();
     void StartRequest();
