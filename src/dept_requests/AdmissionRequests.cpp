@@ -203,3 +203,10 @@ DbResult LoadAdmissionList(DbSession& db, int deptNo, int empNo)
                        "order by a.SQRQ00 desc, a.SQSJ00 desc"),
                    {deptNo, empNo}});
 }
+
+DbResult ReadWardDepartments(DbSession& db, int ward, const TAdmissionRules& rules)
+{
+    return db.exec({QStringLiteral("select distinct BQH000, KSH000, KSMC00 from VW_YS_BQCW_ZYSQ where BQH000 = ?") +
+                        ExtraBedCondition(rules) + QStringLiteral(" order by KSH000"),
+                    {ward}});
+}

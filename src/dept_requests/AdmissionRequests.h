@@ -24,6 +24,10 @@ struct TAdmissionRules {
 // they may); it begins with " and ".
 QString ExtraBedCondition(const TAdmissionRules& rules);
 
+// The departments of a ward that have beds to request (VW_YS_BQCW_ZYSQ under the bed
+// condition of the rules): ward, department number and name, by department number.
+DbResult ReadWardDepartments(DbSession& db, int ward, const TAdmissionRules& rules);
+
 // The outcome of the record-number check: the patient the request is for, or the warning.
 struct TAdmissionPatient {
     enum Refusal { None, Unknown, InHospital, NoRegistration, CardHolder };

@@ -1,6 +1,8 @@
 #include "dept_requests/DeptRequestsWindows.h"
 
 #include "core_ui/WindowRegistry.h"
+#include "db/DataModule.h"
+#include "db/DbError.h"
 #include "dept_requests/TDrugRequestEditWindow.h"
 #include "dept_requests/TDrugRequestListWindow.h"
 #include "dept_requests/SupplyRecoveryWindows.h"
@@ -10,20 +12,33 @@
 #include "dept_requests/TfrmYS_BQCWCX.h"
 #include "dept_requests/TfrmYS_ZYSQ.h"
 
+namespace {
+
+// The working session the department's request windows are handed: the data module's;
+// "数据库没有连接" (a DbError) before there is one.
+DbSession& DeptRequestsSession()
+{
+    if (!frmDB)
+        throw DbError(QStringLiteral("数据库没有连接"));
+    return frmDB->DBHis;
+}
+
+}  // namespace
+
 void RegisterDeptRequestsWindows()
 {
-    RegisterWindowClass(QStringLiteral("TfrmBQ_JYSQWH"), [](QWidget* p) -> QWidget* { return new TfrmBQ_JYSQWH(p); });
-    RegisterWindowClass(QStringLiteral("TfrmBQ_LYSQWH"), [](QWidget* p) -> QWidget* { return new TfrmBQ_LYSQWH(p); });
-    RegisterWindowClass(QStringLiteral("TfrmBQ_JYSQLR"), [](QWidget* p) -> QWidget* { return new TfrmBQ_JYSQLR(p); });
-    RegisterWindowClass(QStringLiteral("TfrmBQ_JYSQXG"), [](QWidget* p) -> QWidget* { return new TfrmBQ_JYSQXG(p); });
-    RegisterWindowClass(QStringLiteral("TfrmBQ_LYSQLR"), [](QWidget* p) -> QWidget* { return new TfrmBQ_LYSQLR(p); });
-    RegisterWindowClass(QStringLiteral("TfrmBQ_LYSQXG"), [](QWidget* p) -> QWidget* { return new TfrmBQ_LYSQXG(p); });
+    RegisterWindowClass(QStringLiteral("TfrmBQ_JYSQWH"), [](QWidget* p) -> QWidget* { return new TfrmBQ_JYSQWH(DeptRequestsSession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmBQ_LYSQWH"), [](QWidget* p) -> QWidget* { return new TfrmBQ_LYSQWH(DeptRequestsSession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmBQ_JYSQLR"), [](QWidget* p) -> QWidget* { return new TfrmBQ_JYSQLR(DeptRequestsSession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmBQ_JYSQXG"), [](QWidget* p) -> QWidget* { return new TfrmBQ_JYSQXG(DeptRequestsSession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmBQ_LYSQLR"), [](QWidget* p) -> QWidget* { return new TfrmBQ_LYSQLR(DeptRequestsSession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmBQ_LYSQXG"), [](QWidget* p) -> QWidget* { return new TfrmBQ_LYSQXG(DeptRequestsSession(), p); });
     // F5's unit cycle runs on through the program's life, across windows.
     auto cycle = std::make_shared<TUnitCycle>();
-    RegisterWindowClass(QStringLiteral("TfrmYF_YPCK"), [cycle](QWidget* p) -> QWidget* { return new TfrmYF_YPCK(cycle, p); });
+    RegisterWindowClass(QStringLiteral("TfrmYF_YPCK"), [cycle](QWidget* p) -> QWidget* { return new TfrmYF_YPCK(DeptRequestsSession(), cycle, p); });
     RegisterWindowClass(QStringLiteral("TfrmGY_WPLYDJ"), [](QWidget* p) -> QWidget* { return new TfrmGY_WPLYDJ(p); });
     RegisterWindowClass(QStringLiteral("TfrmGY_WPHSSQ"), [](QWidget* p) -> QWidget* { return new TfrmGY_WPHSSQ(p); });
-    RegisterWindowClass(QStringLiteral("TfrmGY_LYWPCX"), [](QWidget* p) -> QWidget* { return new TfrmGY_LYWPCX(p); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_ZYSQ"), [](QWidget* p) -> QWidget* { return new TfrmYS_ZYSQ(p); });
+    RegisterWindowClass(QStringLiteral("TfrmGY_LYWPCX"), [](QWidget* p) -> QWidget* { return new TfrmGY_LYWPCX(DeptRequestsSession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_ZYSQ"), [](QWidget* p) -> QWidget* { return new TfrmYS_ZYSQ(DeptRequestsSession(), p); });
     RegisterWindowClass(QStringLiteral("TfrmYS_BQCWCX"), [](QWidget* p) -> QWidget* { return new TfrmYS_BQCWCX(p); });
 }

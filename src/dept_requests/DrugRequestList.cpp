@@ -1,6 +1,7 @@
 #include "dept_requests/DrugRequestList.h"
 
 #include "db/DbSession.h"
+#include "db/SqlRoutines.h"
 #include "db/UnitOfWork.h"
 
 #include <QStringList>
@@ -57,4 +58,27 @@ TRequestDeletion DeleteRequest(DbSession& db, const TDrugRequestFamily& family, 
             {number}});
     work.commit();
     return TRequestDeletion::Deleted;
+}
+
+DbResult LoadRequestHeader(DbSession& db, const TDrugRequestFamily& family, const QString& number)
+{
+    return db.exec({QStringLiteral("select * from ") + family.HeaderTable + QStringLiteral("\nwhere ") +
+                        family.NumberField + QStringLiteral(" = ?"),
+                    {number}});
+}
+
+DbResult LoadRequestSources(DbSession& db, const TDrugRequestFamily& family)
+{
+    return db.exec(family.isBorrowing()
+                       ? QStringLiteral("select BMBH00,BMMC00,BMXZ00 from BM_BMBM00 where (BMXZ00 = '2' or BMXZ00 "
+                                        "= '3') and FLAG00 = '1' order by BMBH00")
+                       : QStringLiteral("select BMBH00,BMMC00,BMXZ00 from BM_BMBM00 where BMXZ00 = '6' and Flag00 "
+                                        "= '1' order by BMBH00"));
+}
+
+DbResult LoadDictionaryDrugUnits(DbSession& db, const QString& drug)
+{
+    return db.exec({QStringLiteral("select ZYFYDW,Z2J000,KCDW00,K2J000,MZFYDW,M2J000,LSJ000,GJJ000 from BM_YD0000\n"
+                                   "where YPNM00 = ?"),
+                    {NumberOrNull(drug)}});
 }

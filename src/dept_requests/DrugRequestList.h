@@ -23,6 +23,14 @@ struct TRequestListFilter {
 DbResult LoadRequestList(DbSession& db, const TDrugRequestFamily& family, int deptNo, const TRequestListFilter& filter);
 // The lines of one document. Throws DbError.
 DbResult LoadRequestLines(DbSession& db, const TDrugRequestFamily& family, const QString& number);
+// The header row of one document (every column of the family's header table); no row
+// when there is none. Throws DbError.
+DbResult LoadRequestHeader(DbSession& db, const TDrugRequestFamily& family, const QString& number);
+// The departments the family's documents go to: the pharmacies for a borrowing, the drug
+// store for a claim; number, name and kind, by number. Throws DbError.
+DbResult LoadRequestSources(DbSession& db, const TDrugRequestFamily& family);
+// The units and prices of a drug of the dictionary (BM_YD0000) by its YPNM00. Throws DbError.
+DbResult LoadDictionaryDrugUnits(DbSession& db, const QString& drug);
 
 // What became of a deletion.
 enum class TRequestDeletion {

@@ -209,3 +209,14 @@ bool DeleteRequisition(DbSession& db, int deptNo, const QString& number)
     work.commit();
     return true;
 }
+
+DbResult ReadRequisitionPharmacies(DbSession& db)
+{
+    return db.exec(QStringLiteral("select BMBH00, BMMC00 from BM_BMBM00 where COALESCE(CZBZ00, '0') <> "
+                                  "'2' and FLAG00 = '1' and BMXZ00 in ('2', '3') order by BMBH00"));
+}
+
+QString RequisitionPrintDate(DbSession& db)
+{
+    return db.scalar(QStringLiteral("select to_char(localtimestamp, 'YYYY.MM.DD')")).toString();
+}

@@ -15,6 +15,12 @@ class DbSession;
 enum class TBatchMode { None, ByBatch, Unchecked };
 TBatchMode RequisitionBatchMode(DbSession& db);
 
+// The pharmacies a requisition may go to (BM_BMBM00 of kinds "2" and "3", in use): number
+// and name, by number.
+DbResult ReadRequisitionPharmacies(DbSession& db);
+// The server's date "YYYY.MM.DD" that a printed requisition carries.
+QString RequisitionPrintDate(DbSession& db);
+
 // The whole number the typed digits stand for (SF_YK_GETDJH).
 QString RequisitionNumber(DbSession& db, const QString& digits);
 // The pharmacy of the department's unconfirmed requisition of that number; none when the

@@ -1,6 +1,7 @@
 #include "dept_requests/RequisitionedGoods.h"
 
 #include "common/SharedRoutines.h"
+#include "db/DbSession.h"
 
 SqlStatement LywpcxStatement(const TLywpcxFilter& f)
 {
@@ -26,4 +27,9 @@ TLywpcxFilter LywpcxBoxFilter(const QDate& from, const QDate& to, int dept, int 
     f.issuingDept = ChooseStr(deptIndex <= 0, QStringLiteral("%%"), deptCode);
     f.nature = ChooseStr(natureIndex <= 0, QStringLiteral("%%"), QString::number(natureIndex - 1));
     return f;
+}
+
+DbResult ReadIssuingDepartments(DbSession& db)
+{
+    return db.exec(QStringLiteral("select BMBH00,BMMC00 from VW_GY_GYXGKS order by BMBH00"));
 }

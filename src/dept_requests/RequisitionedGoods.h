@@ -1,8 +1,11 @@
 #pragma once
+#include "db/DbResult.h"
 #include "db/SqlStatement.h"
 #include <QDate>
 #include <QString>
 #include <QVariantList>
+
+class DbSession;
 
 // "领用物品查询": the lines of the department's requisitions from the supply room in a
 // date range with their issued quantity. Each filter is a LIKE pattern: "%%" (a box on its
@@ -19,3 +22,5 @@ SqlStatement LywpcxStatement(const TLywpcxFilter& f);
 // department's code.
 TLywpcxFilter LywpcxBoxFilter(const QDate& from, const QDate& to, int dept, int deptIndex, const QString& deptCode,
                               int natureIndex, int stateIndex);
+// The supply room's issuing departments (VW_GY_GYXGKS): number and name, by number.
+DbResult ReadIssuingDepartments(DbSession& db);

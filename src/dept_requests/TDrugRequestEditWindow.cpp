@@ -1,7 +1,7 @@
 #include "dept_requests/TDrugRequestEditWindow.h"
 
 #include "common/DbErrorText.h"
-#include "db/DataModule.h"
+#include "db/DbSession.h"
 #include "login/MessageBoxes.h"
 #include "login/Session.h"
 #include "db/SqlRoutines.h"
@@ -141,8 +141,28 @@ bool isPickKey(const QString& text)
 
 }  // namespace
 
-TDrugRequestEditWindow::TDrugRequestEditWindow(const TDrugRequestFamily& family, bool modify, QWidget* parent)
-    : TfrmOperateModel(parent), m_family(family), m_modify(modify)
+struct TDrugRequestEditWindow::Ui {
+    QToolButton* tbAdd = nullptr;
+    QToolButton* tbDelete = nullptr;
+    QToolButton* tbSave = nullptr;
+    QToolButton* tbRefresh = nullptr;  // the borrowing modify window only
+    QToolButton* tbHelp = nullptr;
+    QToolButton* tbExit = nullptr;
+    QToolButton* tbModify = nullptr;
+    QToolButton* tbCancel = nullptr;
+    QLabel* lblTitle = nullptr;
+    QLineEdit* edtNumber = nullptr;
+    TExpandComboBox* cbSource = nullptr;
+    QTableView* gridLines = nullptr;
+    TGridFooter* footerLines = nullptr;  // borrowing windows
+    TInputEditBDE* edtDrug = nullptr;
+};
+
+TDrugRequestEditWindow::~TDrugRequestEditWindow() = default;
+
+TDrugRequestEditWindow::TDrugRequestEditWindow(DbSession& db, const TDrugRequestFamily& family, bool modify,
+                                               QWidget* parent)
+    : TfrmOperateModel(parent), m_db(db), m_family(family), m_modify(modify), ui(std::make_unique<Ui>())
 {
     const bool borrowing = family.isBorrowing();
     setObjectName(modify ? family.ModifyWindow : family.EntryWindow);
@@ -153,115 +173,126 @@ TDrugRequestEditWindow::TDrugRequestEditWindow(const TDrugRequestFamily& family,
 
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
-    tbAdd = RequestToolButton(bar, "tbAdd", QStringLiteral("增加(&A)"));
-    tbDelete = RequestToolButton(bar, "tbDelete", QStringLiteral("删除(&D)"));
-    tbModify = RequestToolButton(bar, "tbModify", QStringLiteral("修改(&E)"));
-    tbSave = RequestToolButton(bar, "tbSave", QStringLiteral("保存(&S)"));
-    tbCancel = RequestToolButton(bar, "tbCancel", QStringLiteral("取消(&C)"));
+    ui->tbAdd = RequestToolButton(bar, "tbAdd", QStringLiteral("增加(&A)"));
+    ui->tbDelete = RequestToolButton(bar, "tbDelete", QStringLiteral("删除(&D)"));
+    ui->tbModify = RequestToolButton(bar, "tbModify", QStringLiteral("修改(&E)"));
+    ui->tbSave = RequestToolButton(bar, "tbSave", QStringLiteral("保存(&S)"));
+    ui->tbCancel = RequestToolButton(bar, "tbCancel", QStringLiteral("取消(&C)"));
     if (borrowing && modify)
-        tbRefresh = RequestToolButton(bar, "tbRefresh", QStringLiteral("刷新(&R)"));
-    tbHelp = RequestToolButton(bar, "tbHelp", QStringLiteral("帮助(&H)"));
-    tbExit = RequestToolButton(bar, "tbExit", QStringLiteral("退出(&X)"));
-    hideButton(bar, tbModify);
-    hideButton(bar, tbCancel);
+        ui->tbRefresh = RequestToolButton(bar, "tbRefresh", QStringLiteral("刷新(&R)"));
+    ui->tbHelp = RequestToolButton(bar, "tbHelp", QStringLiteral("帮助(&H)"));
+    ui->tbExit = RequestToolButton(bar, "tbExit", QStringLiteral("退出(&X)"));
+    hideButton(bar, ui->tbModify);
+    hideButton(bar, ui->tbCancel);
 
     auto* head = new QWidget(this);
     head->setObjectName(QStringLiteral("pnlHeader"));
     QString title = borrowing ? QStringLiteral("借药申请单") : QStringLiteral("领药申请单");
     if (!borrowing && !modify)
         title = QStringLiteral("药品领药申请单");
-    lblTitle = new QLabel(title, head);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    QFont big = lblTitle->font();
+    ui->lblTitle = new QLabel(title, head);
+    ui->lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    QFont big = ui->lblTitle->font();
     big.setPointSize(big.pointSize() + 4);
     big.setBold(true);
-    lblTitle->setFont(big);
+    ui->lblTitle->setFont(big);
     auto* numberLabel = new QLabel(borrowing ? QStringLiteral("借药单号:") : QStringLiteral("申请单号:"), head);
-    edtNumber = new QLineEdit(head);
-    edtNumber->setObjectName(QStringLiteral("edtNumber"));
-    edtNumber->setReadOnly(true);
-    QPalette info = edtNumber->palette();
+    ui->edtNumber = new QLineEdit(head);
+    ui->edtNumber->setObjectName(QStringLiteral("edtNumber"));
+    ui->edtNumber->setReadOnly(true);
+    QPalette info = ui->edtNumber->palette();
     info.setColor(QPalette::Base, QColor(255, 255, 225));  // the info colour of read-only fields
-    edtNumber->setPalette(info);
+    ui->edtNumber->setPalette(info);
     auto* sourceLabel = new QLabel(family.SourceCaption, head);
-    cbSource = new TExpandComboBox(head);
-    cbSource->setObjectName(QStringLiteral("cbSource"));
-    cbSource->setMinimumWidth(160);
+    ui->cbSource = new TExpandComboBox(head);
+    ui->cbSource->setObjectName(QStringLiteral("cbSource"));
+    ui->cbSource->setMinimumWidth(160);
     auto* key1 = new QLabel(QStringLiteral("(&1)"), head);
-    key1->setBuddy(cbSource);
+    key1->setBuddy(ui->cbSource);
     auto* row = new QHBoxLayout(head);
-    row->addWidget(lblTitle);
+    row->addWidget(ui->lblTitle);
     row->addSpacing(24);
     row->addWidget(numberLabel);
-    row->addWidget(edtNumber);
+    row->addWidget(ui->edtNumber);
     row->addWidget(sourceLabel);
-    row->addWidget(cbSource);
+    row->addWidget(ui->cbSource);
     row->addWidget(key1);
     row->addStretch(1);
 
-    gridLines = new QTableView(this);
-    gridLines->setObjectName(QStringLiteral("gridLines"));
-    gridLines->setSelectionMode(QAbstractItemView::SingleSelection);
-    gridLines->setTabKeyNavigation(true);
-    gridLines->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+    ui->gridLines = new QTableView(this);
+    ui->gridLines->setObjectName(QStringLiteral("gridLines"));
+    ui->gridLines->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui->gridLines->setTabKeyNavigation(true);
+    ui->gridLines->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                                QAbstractItemView::EditKeyPressed);
-    gridLines->verticalHeader()->setVisible(false);
-    gridLines->horizontalHeader()->setStretchLastSection(true);
+    ui->gridLines->verticalHeader()->setVisible(false);
+    ui->gridLines->horizontalHeader()->setStretchLastSection(true);
     m_lines = new TRequestLinesModel(family, gridColumns(family), this);
     if (borrowing && !modify)
         m_lines->QuantityAccepts = [](const QString& q) {
             const std::optional<Money> v = Money::parse(q);
             return v && *v >= Money::fromYuan(1) && *v <= Money::fromYuan(999999);
         };
-    gridLines->setModel(m_lines);
-    gridLines->setItemDelegate(
-        new TQuantityDelegate(m_lines->columnOf(family.QuantityField.text()), borrowing && !modify, gridLines));
-    gridLines->setColumnWidth(0, 200);
-    gridLines->setColumnWidth(1, 140);
+    ui->gridLines->setModel(m_lines);
+    ui->gridLines->setItemDelegate(
+        new TQuantityDelegate(m_lines->columnOf(family.QuantityField.text()), borrowing && !modify, ui->gridLines));
+    ui->gridLines->setColumnWidth(0, 200);
+    ui->gridLines->setColumnWidth(1, 140);
 
     auto* main = new QVBoxLayout(this);
     main->addWidget(bar);
     main->addWidget(head);
-    main->addWidget(gridLines, 1);
+    main->addWidget(ui->gridLines, 1);
     if (borrowing) {
-        footerLines = new TGridFooter(gridLines, this);
-        footerLines->setColumnText(0, [] { return QStringLiteral("合计:"); });
-        footerLines->setColumnText(1, [this] { return QString::number(m_lines->lineCount()); });
-        main->addWidget(footerLines);
-        auto refresh = [this] { footerLines->update(); };
-        connect(m_lines, &QAbstractItemModel::rowsInserted, footerLines, refresh);
-        connect(m_lines, &QAbstractItemModel::rowsRemoved, footerLines, refresh);
-        connect(m_lines, &QAbstractItemModel::modelReset, footerLines, refresh);
+        ui->footerLines = new TGridFooter(ui->gridLines, this);
+        ui->footerLines->setObjectName(QStringLiteral("footerLines"));
+        ui->footerLines->setColumnText(0, [] { return QStringLiteral("合计:"); });
+        ui->footerLines->setColumnText(1, [this] { return QString::number(m_lines->lineCount()); });
+        main->addWidget(ui->footerLines);
+        auto refresh = [this] { ui->footerLines->update(); };
+        connect(m_lines, &QAbstractItemModel::rowsInserted, ui->footerLines, refresh);
+        connect(m_lines, &QAbstractItemModel::rowsRemoved, ui->footerLines, refresh);
+        connect(m_lines, &QAbstractItemModel::modelReset, ui->footerLines, refresh);
     }
 
-    edtDrug = new TInputEditBDE(this);
-    edtDrug->setObjectName(QStringLiteral("edtDrug"));
-    edtDrug->DataBaseName = QStringLiteral("His_DB");
-    edtDrug->InputFieldIndex = svPYM;
+    BuildDrugLookup();
+
+    WireHandlers();
+}
+
+void TDrugRequestEditWindow::BuildDrugLookup()
+{
+    ui->edtDrug = new TInputEditBDE(this);
+    ui->edtDrug->setObjectName(QStringLiteral("edtDrug"));
+    ui->edtDrug->DataBaseName = QStringLiteral("His_DB");
+    ui->edtDrug->InputFieldIndex = svPYM;
     TQueryOption o;
-    o.TableName = family.DrugView.text();
+    o.TableName = m_family.DrugView.text();
     o.RecordNumber = 30;
-    o.FieldList = lookupFieldList(family, m_lookupFields);
+    o.FieldList = lookupFieldList(m_family, m_lookupFields);
     o.FieldNumber = int(m_lookupFields.size());
     o.InputFieldBM = QStringLiteral("YPBM00");
     o.InputFieldMC = QStringLiteral("YPMC00");
     o.InputFieldPYM = QStringLiteral("PYSM00");
     o.InputFieldWBM = QStringLiteral("WBSM00");
-    edtDrug->setQueryOption(o);
-    edtDrug->hide();
-    edtDrug->installEventFilter(this);
+    ui->edtDrug->setQueryOption(o);
+    ui->edtDrug->hide();
+    ui->edtDrug->installEventFilter(this);
+}
 
+void TDrugRequestEditWindow::WireHandlers()
+{
     auto* toGrid = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_2), this);
     toGrid->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(toGrid, &QShortcut::activated, gridLines, [this] { gridLines->setFocus(Qt::ShortcutFocusReason); });
+    connect(toGrid, &QShortcut::activated, ui->gridLines, [this] { ui->gridLines->setFocus(Qt::ShortcutFocusReason); });
 
-    connect(cbSource, &QComboBox::currentIndexChanged, this, [this] { SourceChanged(); });
-    connect(tbAdd, &QToolButton::clicked, this, &TDrugRequestEditWindow::AddClick);
-    connect(tbDelete, &QToolButton::clicked, this, &TDrugRequestEditWindow::DeleteClick);
-    connect(tbSave, &QToolButton::clicked, this, &TDrugRequestEditWindow::SaveClick);
-    connect(tbExit, &QToolButton::clicked, this, &QWidget::close);
-    if (tbRefresh)
-        connect(tbRefresh, &QToolButton::clicked, this, &TDrugRequestEditWindow::LoadDocument);
+    connect(ui->cbSource, &QComboBox::currentIndexChanged, this, [this] { SourceChanged(); });
+    connect(ui->tbAdd, &QToolButton::clicked, this, &TDrugRequestEditWindow::AddClick);
+    connect(ui->tbDelete, &QToolButton::clicked, this, &TDrugRequestEditWindow::DeleteClick);
+    connect(ui->tbSave, &QToolButton::clicked, this, &TDrugRequestEditWindow::SaveClick);
+    connect(ui->tbExit, &QToolButton::clicked, this, &QWidget::close);
+    if (ui->tbRefresh)
+        connect(ui->tbRefresh, &QToolButton::clicked, this, &TDrugRequestEditWindow::LoadDocument);
 }
 
 void TDrugRequestEditWindow::showEvent(QShowEvent* e)
@@ -283,36 +314,31 @@ void TDrugRequestEditWindow::FormActivate()
 
 void TDrugRequestEditWindow::FillSources()
 {
-    const QSignalBlocker quiet(cbSource);
-    cbSource->clear();
-    cbSource->Values.clear();
-    const QString sql = m_family.isBorrowing()
-                            ? QStringLiteral("select BMBH00,BMMC00,BMXZ00 from BM_BMBM00 where (BMXZ00 = '2' or BMXZ00 "
-                                             "= '3') and FLAG00 = '1' order by BMBH00")
-                            : QStringLiteral("select BMBH00,BMMC00,BMXZ00 from BM_BMBM00 where BMXZ00 = '6' and Flag00 "
-                                             "= '1' order by BMBH00");
-    DbResult q = frmDB->DBHis.exec(sql);
+    const QSignalBlocker quiet(ui->cbSource);
+    ui->cbSource->clear();
+    ui->cbSource->Values.clear();
+    DbResult q = LoadRequestSources(m_db, m_family);
     while (q.next()) {
-        cbSource->Values << q.value(0).toString().trimmed();
+        ui->cbSource->Values << q.value(0).toString().trimmed();
         const QString name = q.value(1).toString();
-        cbSource->addItem(m_family.isBorrowing() ? name.trimmed() : name);
+        ui->cbSource->addItem(m_family.isBorrowing() ? name.trimmed() : name);
     }
 }
 
 void TDrugRequestEditWindow::SelectSource(const QString& code)
 {
-    const QSignalBlocker quiet(cbSource);
-    cbSource->selectValue(code);
-    m_source = cbSource->currentValue();
+    const QSignalBlocker quiet(ui->cbSource);
+    ui->cbSource->selectValue(code);
+    m_source = ui->cbSource->currentValue();
     ApplyLookupFilter();
 }
 
 void TDrugRequestEditWindow::ApplyLookupFilter()
 {
-    TQueryOption o = edtDrug->QueryOption();
+    TQueryOption o = ui->edtDrug->QueryOption();
     o.FilterStr = m_family.SourceField + QStringLiteral(" = ?");
     o.FilterValues = {NumberOrNull(m_source)};
-    edtDrug->setQueryOption(o);
+    ui->edtDrug->setQueryOption(o);
 }
 
 void TDrugRequestEditWindow::FormShow()
@@ -322,13 +348,13 @@ void TDrugRequestEditWindow::FormShow()
         FillSources();
         if (!m_modify) {
             const QString preferred = m_family.isBorrowing() ? QStringLiteral("中心药房") : QStringLiteral("西药库");
-            int at = cbSource->findText(preferred);
+            int at = ui->cbSource->findText(preferred);
             if (at < 0 && !m_family.isBorrowing())
-                at = cbSource->findText(preferred, Qt::MatchStartsWith);
-            SelectSource(cbSource->Values.value(at < 0 ? 0 : at));
-            edtNumber->setText(NewRequestNumber(frmDB->DBHis, m_family));
+                at = ui->cbSource->findText(preferred, Qt::MatchStartsWith);
+            SelectSource(ui->cbSource->Values.value(at < 0 ? 0 : at));
+            ui->edtNumber->setText(NewRequestNumber(m_db, m_family));
         } else {
-            edtNumber->setText(ChosenDocumentNumber(m_family.Kind));
+            ui->edtNumber->setText(ChosenDocumentNumber(m_family.Kind));
             LoadDocument();
         }
     } catch (const DbError& e) {
@@ -338,18 +364,16 @@ void TDrugRequestEditWindow::FormShow()
 
 void TDrugRequestEditWindow::LoadDocument()
 {
-    const QString number = edtNumber->text().trimmed();
+    const QString number = ui->edtNumber->text().trimmed();
     m_lines->clearLines();
     try {
-        DbResult head = frmDB->DBHis.exec({QStringLiteral("select * from ") + m_family.HeaderTable +
-                                              QStringLiteral("\nwhere ") + m_family.NumberField + QStringLiteral(" = ?"),
-                                          {number}});
+        DbResult head = LoadRequestHeader(m_db, m_family, number);
         if (!head.next()) {
             ShowError(m_family.MissingDocument(number));
             return;
         }
         const QString source = head.value(m_family.SourceField.text()).toString().trimmed();
-        m_lines->load(LoadRequestLines(frmDB->DBHis, m_family, number));
+        m_lines->load(LoadRequestLines(m_db, m_family, number));
         SelectSource(source);
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
@@ -358,7 +382,7 @@ void TDrugRequestEditWindow::LoadDocument()
 
 void TDrugRequestEditWindow::SourceChanged()
 {
-    const QString code = cbSource->currentValue();
+    const QString code = ui->cbSource->currentValue();
     if (code == m_source)
         return;
     m_source = code;
@@ -370,21 +394,21 @@ void TDrugRequestEditWindow::SourceChanged()
 
 int TDrugRequestEditWindow::CurrentRow() const
 {
-    const QModelIndex cur = gridLines->currentIndex();
+    const QModelIndex cur = ui->gridLines->currentIndex();
     return cur.isValid() ? cur.row() : -1;
 }
 
 QString TDrugRequestEditWindow::CurrentField() const
 {
-    const QModelIndex cur = gridLines->currentIndex();
+    const QModelIndex cur = ui->gridLines->currentIndex();
     return cur.isValid() ? m_lines->columns()[size_t(cur.column())].Field : QString();
 }
 
 void TDrugRequestEditWindow::GoToLine(int row, const QString& field)
 {
     const int column = std::max(0, m_lines->columnOf(field));
-    gridLines->setCurrentIndex(m_lines->index(row, column));
-    gridLines->setFocus(Qt::OtherFocusReason);
+    ui->gridLines->setCurrentIndex(m_lines->index(row, column));
+    ui->gridLines->setFocus(Qt::OtherFocusReason);
 }
 
 void TDrugRequestEditWindow::AppendAndGo()
@@ -420,23 +444,23 @@ void TDrugRequestEditWindow::DeleteClick()
 void TDrugRequestEditWindow::OpenLookup(int row, const QString& typed)
 {
     m_lookupRow = row;
-    m_lines->setValue(row, m_family.NumberField.text(), edtNumber->text().trimmed());
-    edtDrug->SelectedValues.clear();
-    ShowLookupEditInCell(edtDrug, gridLines, typed);
+    m_lines->setValue(row, m_family.NumberField.text(), ui->edtNumber->text().trimmed());
+    ui->edtDrug->SelectedValues.clear();
+    ShowLookupEditInCell(ui->edtDrug, ui->gridLines, typed);
 }
 
 void TDrugRequestEditWindow::LeaveLookup()
 {
-    if (!edtDrug->isVisible())
+    if (!ui->edtDrug->isVisible())
         return;
-    const QStringList chosen = edtDrug->SelectedValues;
+    const QStringList chosen = ui->edtDrug->SelectedValues;
     const int row = m_lookupRow;
     m_lookupRow = -1;
-    if (!edtDrug->text().isEmpty() && !chosen.isEmpty() && row >= 0 && row < m_lines->lineCount())
+    if (!ui->edtDrug->text().isEmpty() && !chosen.isEmpty() && row >= 0 && row < m_lines->lineCount())
         PickDrug(row, chosen);
-    edtDrug->clear();
-    edtDrug->SelectedValues.clear();
-    edtDrug->hide();
+    ui->edtDrug->clear();
+    ui->edtDrug->SelectedValues.clear();
+    ui->edtDrug->hide();
 }
 
 QString TDrugRequestEditWindow::PickedValue(const QStringList& values, const QString& field) const
@@ -447,7 +471,7 @@ QString TDrugRequestEditWindow::PickedValue(const QStringList& values, const QSt
 void TDrugRequestEditWindow::PickDrug(int row, const QStringList& values)
 {
     auto v = [&](const char* field) { return PickedValue(values, QString::fromLatin1(field)); };
-    m_lines->setValue(row, m_family.NumberField.text(), edtNumber->text().trimmed());
+    m_lines->setValue(row, m_family.NumberField.text(), ui->edtNumber->text().trimmed());
     m_lines->setValue(row, QStringLiteral("YPMC00"), v("YPMC00"));
     m_lines->setValue(row, QStringLiteral("YPGG00"), v("YPGG00"));
     m_lines->setValue(row, QStringLiteral("YPNM00"), v("YPNM00"));
@@ -479,10 +503,7 @@ void TDrugRequestEditWindow::SwitchUnit(int row)
         if (drug.isEmpty())
             return;
         try {
-            DbResult d = frmDB->DBHis.exec(
-                {QStringLiteral("select ZYFYDW,Z2J000,KCDW00,K2J000,MZFYDW,M2J000,LSJ000,GJJ000 from BM_YD0000\n"
-                               "where YPNM00 = ?"),
-                {NumberOrNull(drug)}});
+            DbResult d = LoadDictionaryDrugUnits(m_db, drug);
             if (!d.next())
                 return;
             auto t = [&d](const char* f) { return d.text(QString::fromLatin1(f)).trimmed(); };
@@ -508,8 +529,8 @@ void TDrugRequestEditWindow::SwitchUnit(int row)
 void TDrugRequestEditWindow::CommitEditor()
 {
     QWidget* focus = QApplication::focusWidget();
-    if (focus && focus != gridLines && gridLines->isAncestorOf(focus))
-        emit gridLines->itemDelegate()->commitData(focus);
+    if (focus && focus != ui->gridLines && ui->gridLines->isAncestorOf(focus))
+        emit ui->gridLines->itemDelegate()->commitData(focus);
 }
 
 void TDrugRequestEditWindow::MoveAfterEnter()
@@ -526,8 +547,8 @@ void TDrugRequestEditWindow::MoveAfterEnter()
     if (m_modify) {
         int key = Qt::Key_Return;
         CommitEditor();
-        gridLines->setFocus(Qt::OtherFocusReason);
-        GridEnterToNextCell(this, gridLines, key, Qt::NoModifier);
+        ui->gridLines->setFocus(Qt::OtherFocusReason);
+        GridEnterToNextCell(this, ui->gridLines, key, Qt::NoModifier);
         return;
     }
     CommitEditor();
@@ -546,7 +567,7 @@ bool TDrugRequestEditWindow::FormKeyDown(QKeyEvent* e)
     QWidget* focus = QApplication::focusWidget();
     const int k = e->key();
     const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
-    if (focus == edtDrug) {
+    if (focus == ui->edtDrug) {
         // Enter in the lookup (also the one a choice sends): back to the quantity.
         if (enter) {
             const int row = m_lookupRow;
@@ -556,28 +577,28 @@ bool TDrugRequestEditWindow::FormKeyDown(QKeyEvent* e)
         }
         return false;
     }
-    if (focus == edtNumber && enter) {
+    if (focus == ui->edtNumber && enter) {
         if (m_modify && m_family.isBorrowing())
             LoadDocument();
         else
             focusNextChild();
         return true;
     }
-    if (focus == cbSource) {
+    if (focus == ui->cbSource) {
         if (enter) {
             focusNextChild();
             return true;
         }
         if (k == Qt::Key_Space) {
-            cbSource->showPopup();
+            ui->cbSource->showPopup();
             return true;
         }
         return false;
     }
-    const bool inGrid = focus && (focus == gridLines || gridLines->isAncestorOf(focus));
+    const bool inGrid = focus && (focus == ui->gridLines || ui->gridLines->isAncestorOf(focus));
     if (!inGrid)
         return false;
-    const bool editing = focus != gridLines;
+    const bool editing = focus != ui->gridLines;
     const int row = CurrentRow();
     const QString field = CurrentField();
     if (enter) {
@@ -609,9 +630,9 @@ bool TDrugRequestEditWindow::FormKeyDown(QKeyEvent* e)
 
 bool TDrugRequestEditWindow::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == edtDrug && e->type() == QEvent::FocusOut) {
+    if (watched == ui->edtDrug && e->type() == QEvent::FocusOut) {
         auto* f = static_cast<QFocusEvent*>(e);
-        if (f->reason() != Qt::PopupFocusReason && !edtDrug->hintWindow()->isVisible())
+        if (f->reason() != Qt::PopupFocusReason && !ui->edtDrug->hintWindow()->isVisible())
             LeaveLookup();
     }
     return TfrmOperateModel::eventFilter(watched, e);
@@ -621,16 +642,16 @@ void TDrugRequestEditWindow::SaveClick()
 {
     CommitEditor();
     LeaveLookup();
-    QString number = edtNumber->text().trimmed();
+    QString number = ui->edtNumber->text().trimmed();
     try {
         if (!m_modify) {
             if (number.isEmpty()) {
-                number = NewRequestNumber(frmDB->DBHis, m_family);
-                edtNumber->setText(number);
+                number = NewRequestNumber(m_db, m_family);
+                ui->edtNumber->setText(number);
             }
-            if (RequestNumberExists(frmDB->DBHis, m_family, number)) {
+            if (RequestNumberExists(m_db, m_family, number)) {
                 ShowError(QStringLiteral("该申请单号已经存在，请换一个申请单号！"));
-                edtNumber->setFocus(Qt::OtherFocusReason);
+                ui->edtNumber->setFocus(Qt::OtherFocusReason);
                 return;
             }
         }
@@ -656,7 +677,7 @@ void TDrugRequestEditWindow::SaveClick()
     header.DeptNo = Login().CurDeptNo;
     header.EmpNo = Login().CurEmpNo;
     try {
-        const QString refused = SaveRequest(frmDB->DBHis, m_family, m_modify, header, *m_lines);
+        const QString refused = SaveRequest(m_db, m_family, m_modify, header, *m_lines);
         if (!refused.isEmpty()) {
             ShowWarning(refused);
             return;
@@ -668,7 +689,17 @@ void TDrugRequestEditWindow::SaveClick()
     close();
 }
 
-TfrmBQ_JYSQLR::TfrmBQ_JYSQLR(QWidget* parent) : TDrugRequestEditWindow(BorrowingFamily(), false, parent) {}
-TfrmBQ_JYSQXG::TfrmBQ_JYSQXG(QWidget* parent) : TDrugRequestEditWindow(BorrowingFamily(), true, parent) {}
-TfrmBQ_LYSQLR::TfrmBQ_LYSQLR(QWidget* parent) : TDrugRequestEditWindow(ClaimFamily(), false, parent) {}
-TfrmBQ_LYSQXG::TfrmBQ_LYSQXG(QWidget* parent) : TDrugRequestEditWindow(ClaimFamily(), true, parent) {}
+TfrmBQ_JYSQLR::TfrmBQ_JYSQLR(DbSession& db, QWidget* parent)
+    : TDrugRequestEditWindow(db, BorrowingFamily(), false, parent)
+{
+}
+TfrmBQ_JYSQXG::TfrmBQ_JYSQXG(DbSession& db, QWidget* parent)
+    : TDrugRequestEditWindow(db, BorrowingFamily(), true, parent)
+{
+}
+TfrmBQ_LYSQLR::TfrmBQ_LYSQLR(DbSession& db, QWidget* parent) : TDrugRequestEditWindow(db, ClaimFamily(), false, parent)
+{
+}
+TfrmBQ_LYSQXG::TfrmBQ_LYSQXG(DbSession& db, QWidget* parent) : TDrugRequestEditWindow(db, ClaimFamily(), true, parent)
+{
+}

@@ -3,14 +3,9 @@
 #include "dept_requests/DrugRequestFamily.h"
 
 #include <QStringList>
+#include <memory>
 
-class QLabel;
-class QLineEdit;
-class QTableView;
-class QToolButton;
-class TExpandComboBox;
-class TGridFooter;
-class TInputEditBDE;
+class DbSession;
 class TRequestLinesModel;
 
 // The entry and the modify window of a drug request (borrowing or claim). The header is
@@ -22,7 +17,8 @@ class TRequestLinesModel;
 class TDrugRequestEditWindow : public TfrmOperateModel {
     Q_OBJECT
 public:
-    TDrugRequestEditWindow(const TDrugRequestFamily& family, bool modify, QWidget* parent);
+    TDrugRequestEditWindow(DbSession& db, const TDrugRequestFamily& family, bool modify, QWidget* parent);
+    ~TDrugRequestEditWindow() override;
 
     const TDrugRequestFamily& Family() const { return m_family; }
     bool IsModify() const { return m_modify; }
@@ -45,26 +41,15 @@ public:
     // The code of the pharmacy or store in use.
     const QString& SourceInUse() const { return m_source; }
 
-    QToolButton* tbAdd = nullptr;
-    QToolButton* tbDelete = nullptr;
-    QToolButton* tbSave = nullptr;
-    QToolButton* tbRefresh = nullptr;  // the borrowing modify window only
-    QToolButton* tbHelp = nullptr;
-    QToolButton* tbExit = nullptr;
-    QToolButton* tbModify = nullptr;
-    QToolButton* tbCancel = nullptr;
-    QLabel* lblTitle = nullptr;
-    QLineEdit* edtNumber = nullptr;
-    TExpandComboBox* cbSource = nullptr;
-    QTableView* gridLines = nullptr;
-    TGridFooter* footerLines = nullptr;  // borrowing windows
-    TInputEditBDE* edtDrug = nullptr;
-
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    struct Ui;
+    // The lookup over the line grid's name cell.
+    void BuildDrugLookup();
+    void WireHandlers();
     void FillSources();
     void SelectSource(const QString& code);
     void ApplyLookupFilter();
@@ -78,6 +63,7 @@ private:
     QString CurrentField() const;
     QString PickedValue(const QStringList& values, const QString& field) const;
 
+    DbSession& m_db;
     const TDrugRequestFamily& m_family;
     const bool m_modify;
     TRequestLinesModel* m_lines = nullptr;
@@ -85,32 +71,33 @@ private:
     QString m_source;
     int m_lookupRow = -1;
     bool m_shown = false;
+    std::unique_ptr<Ui> ui;
 };
 
 // "借药申请录入"
 class TfrmBQ_JYSQLR : public TDrugRequestEditWindow {
     Q_OBJECT
 public:
-    explicit TfrmBQ_JYSQLR(QWidget* parent = nullptr);
+    explicit TfrmBQ_JYSQLR(DbSession& db, QWidget* parent = nullptr);
 };
 
 // "借药申请单修改"
 class TfrmBQ_JYSQXG : public TDrugRequestEditWindow {
     Q_OBJECT
 public:
-    explicit TfrmBQ_JYSQXG(QWidget* parent = nullptr);
+    explicit TfrmBQ_JYSQXG(DbSession& db, QWidget* parent = nullptr);
 };
 
 // "药品领药申请录入"
 class TfrmBQ_LYSQLR : public TDrugRequestEditWindow {
     Q_OBJECT
 public:
-    explicit TfrmBQ_LYSQLR(QWidget* parent = nullptr);
+    explicit TfrmBQ_LYSQLR(DbSession& db, QWidget* parent = nullptr);
 };
 
 // "领药申请单修改"
 class TfrmBQ_LYSQXG : public TDrugRequestEditWindow {
     Q_OBJECT
 public:
-    explicit TfrmBQ_LYSQXG(QWidget* parent = nullptr);
+    explicit TfrmBQ_LYSQXG(DbSession& db, QWidget* parent = nullptr);
 };

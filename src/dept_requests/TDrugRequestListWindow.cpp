@@ -1,7 +1,7 @@
 #include "dept_requests/TDrugRequestListWindow.h"
 
 #include "common/DbErrorText.h"
-#include "db/DataModule.h"
+#include "db/DbSession.h"
 #include "login/MessageBoxes.h"
 #include "login/Session.h"
 #include "db/SqlRoutines.h"
@@ -93,51 +93,63 @@ std::vector<TRequestColumn> lineColumns(const TDrugRequestFamily& f)
 
 }  // namespace
 
-TDrugRequestListWindow::TDrugRequestListWindow(const TDrugRequestFamily& family, QWidget* parent)
-    : TfrmOperateModel(parent), m_family(family)
+struct TDrugRequestListWindow::Ui {
+    QToolButton* tbRefresh = nullptr;
+    QToolButton* tbFilter = nullptr;
+    QToolButton* tbAdd = nullptr;
+    QToolButton* tbDelete = nullptr;
+    QToolButton* tbModify = nullptr;
+    QToolButton* tbHelp = nullptr;
+    QToolButton* tbExit = nullptr;
+    QToolButton* tbSave = nullptr;
+    QToolButton* tbCancel = nullptr;
+    QCheckBox* cbApplication = nullptr;   // "申请日期:"
+    QDateEdit* dtpApplication1 = nullptr;
+    QDateEdit* dtpApplication2 = nullptr;
+    QCheckBox* cbConfirmation = nullptr;  // "确认日期:"
+    QDateEdit* dtpConfirmation1 = nullptr;
+    QDateEdit* dtpConfirmation2 = nullptr;
+    QTableView* gridHeaders = nullptr;
+    QTableView* gridLines = nullptr;
+    TGridFooter* footerHeaders = nullptr;
+    TGridFooter* footerLines = nullptr;
+    // The column filter of the document grid.
+    TDbGridEhFilter* DbGridEhFilter1 = nullptr;
+};
+
+TDrugRequestListWindow::~TDrugRequestListWindow() = default;
+
+TDrugRequestListWindow::TDrugRequestListWindow(DbSession& db, const TDrugRequestFamily& family, QWidget* parent)
+    : TfrmOperateModel(parent), m_db(db), m_family(family), ui(std::make_unique<Ui>())
 {
     setObjectName(family.ListWindow);
     setWindowTitle(family.ListCaption);
 
-    auto* bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    tbRefresh = RequestToolButton(bar, "tbRefresh", QStringLiteral("刷新(&R)"));
-    tbFilter = RequestToolButton(bar, "tbFilter", QStringLiteral("过滤(&F)"));
-    tbAdd = RequestToolButton(bar, "tbAdd", QStringLiteral("增加单据(&A)"));
-    tbDelete = RequestToolButton(bar, "tbDelete", QStringLiteral("删除单据(&D)"));
-    tbModify = RequestToolButton(bar, "tbModify", QStringLiteral("修改单据(&E)"));
-    tbSave = RequestToolButton(bar, "tbSave", QStringLiteral("保存单据(&S)"));
-    tbCancel = RequestToolButton(bar, "tbCancel", QStringLiteral("取消(&C)"));
-    tbHelp = RequestToolButton(bar, "tbHelp", QStringLiteral("帮助(&H)"));
-    tbExit = RequestToolButton(bar, "tbExit", QStringLiteral("退出(&X)"));
-    // The save and cancel of the design have no part in this list.
-    for (QAction* a : bar->actions())
-        if (bar->widgetForAction(a) == tbSave || bar->widgetForAction(a) == tbCancel)
-            a->setVisible(false);
+    QWidget* bar = BuildToolBar();
 
     auto* filter = new QWidget(this);
     filter->setObjectName(QStringLiteral("pnlFilter"));
-    cbApplication = new QCheckBox(QStringLiteral("申请日期:"), filter);
-    cbApplication->setObjectName(QStringLiteral("cbApplication"));
-    cbApplication->setChecked(true);
-    dtpApplication1 = listDatePicker(filter, "dtpApplication1");
-    dtpApplication2 = listDatePicker(filter, "dtpApplication2");
-    cbConfirmation = new QCheckBox(QStringLiteral("确认日期:"), filter);
-    cbConfirmation->setObjectName(QStringLiteral("cbConfirmation"));
-    dtpConfirmation1 = listDatePicker(filter, "dtpConfirmation1");
-    dtpConfirmation2 = listDatePicker(filter, "dtpConfirmation2");
-    dtpConfirmation1->setEnabled(false);
-    dtpConfirmation2->setEnabled(false);
+    ui->cbApplication = new QCheckBox(QStringLiteral("申请日期:"), filter);
+    ui->cbApplication->setObjectName(QStringLiteral("cbApplication"));
+    ui->cbApplication->setChecked(true);
+    ui->dtpApplication1 = listDatePicker(filter, "dtpApplication1");
+    ui->dtpApplication2 = listDatePicker(filter, "dtpApplication2");
+    ui->cbConfirmation = new QCheckBox(QStringLiteral("确认日期:"), filter);
+    ui->cbConfirmation->setObjectName(QStringLiteral("cbConfirmation"));
+    ui->dtpConfirmation1 = listDatePicker(filter, "dtpConfirmation1");
+    ui->dtpConfirmation2 = listDatePicker(filter, "dtpConfirmation2");
+    ui->dtpConfirmation1->setEnabled(false);
+    ui->dtpConfirmation2->setEnabled(false);
     auto* key1 = new QLabel(QStringLiteral("(&1)"), filter);
-    key1->setBuddy(cbApplication);
+    key1->setBuddy(ui->cbApplication);
     auto* row = new QHBoxLayout(filter);
-    row->addWidget(cbApplication);
-    row->addWidget(dtpApplication1);
-    row->addWidget(dtpApplication2);
+    row->addWidget(ui->cbApplication);
+    row->addWidget(ui->dtpApplication1);
+    row->addWidget(ui->dtpApplication2);
     row->addSpacing(16);
-    row->addWidget(cbConfirmation);
-    row->addWidget(dtpConfirmation1);
-    row->addWidget(dtpConfirmation2);
+    row->addWidget(ui->cbConfirmation);
+    row->addWidget(ui->dtpConfirmation1);
+    row->addWidget(ui->dtpConfirmation2);
     row->addWidget(key1);
     row->addStretch(1);
 
@@ -147,23 +159,25 @@ TDrugRequestListWindow::TDrugRequestListWindow(const TDrugRequestFamily& family,
     leftBox->setContentsMargins(0, 0, 0, 0);
     auto* headerTitle = new QLabel(family.HeaderPanel, left);
     headerTitle->setObjectName(QStringLiteral("pnlHeaders"));
-    gridHeaders = listGrid(left, "gridHeaders");
-    headerTitle->setBuddy(gridHeaders);
-    footerHeaders = new TGridFooter(gridHeaders, left);
+    ui->gridHeaders = listGrid(left, "gridHeaders");
+    headerTitle->setBuddy(ui->gridHeaders);
+    ui->footerHeaders = new TGridFooter(ui->gridHeaders, left);
+    ui->footerHeaders->setObjectName(QStringLiteral("footerHeaders"));
     leftBox->addWidget(headerTitle);
-    leftBox->addWidget(gridHeaders, 1);
-    leftBox->addWidget(footerHeaders);
+    leftBox->addWidget(ui->gridHeaders, 1);
+    leftBox->addWidget(ui->footerHeaders);
     auto* right = new QWidget(split);
     auto* rightBox = new QVBoxLayout(right);
     rightBox->setContentsMargins(0, 0, 0, 0);
     auto* lineTitle = new QLabel(family.LinePanel, right);
     lineTitle->setObjectName(QStringLiteral("pnlLines"));
-    gridLines = listGrid(right, "gridLines");
-    lineTitle->setBuddy(gridLines);
-    footerLines = new TGridFooter(gridLines, right);
+    ui->gridLines = listGrid(right, "gridLines");
+    lineTitle->setBuddy(ui->gridLines);
+    ui->footerLines = new TGridFooter(ui->gridLines, right);
+    ui->footerLines->setObjectName(QStringLiteral("footerLines"));
     rightBox->addWidget(lineTitle);
-    rightBox->addWidget(gridLines, 1);
-    rightBox->addWidget(footerLines);
+    rightBox->addWidget(ui->gridLines, 1);
+    rightBox->addWidget(ui->footerLines);
     split->addWidget(left);
     split->addWidget(right);
     split->setStretchFactor(0, 3);
@@ -177,33 +191,58 @@ TDrugRequestListWindow::TDrugRequestListWindow(const TDrugRequestFamily& family,
     m_headers = new TRequestListModel(headerColumns(family), this);
     m_lines = new TRequestListModel(lineColumns(family), this);
     m_headers->setObjectName(family.ListView.text());
-    gridHeaders->setModel(m_headers);
+    ui->gridHeaders->setModel(m_headers);
     // The documents are seen through the column filter from the start, so that the grid
     // keeps one model and its selection its one signal.
-    m_shownHeaders = GridFilterModel(gridHeaders);
-    DbGridEhFilter1 = new TDbGridEhFilter(this);
-    DbGridEhFilter1->DbGridEh = gridHeaders;
-    gridLines->setModel(m_lines);
-    footerHeaders->setColumnText(0, [] { return QStringLiteral("合计:"); });
-    footerHeaders->setColumnText(1, [this] { return QString::number(m_shownHeaders->rowCount()); });
-    footerLines->setColumnText(0, [] { return QStringLiteral("合计:"); });
-    footerLines->setColumnText(1, [this] { return QString::number(m_lines->rowCount()); });
+    m_shownHeaders = GridFilterModel(ui->gridHeaders);
+    ui->DbGridEhFilter1 = new TDbGridEhFilter(this);
+    ui->DbGridEhFilter1->DbGridEh = ui->gridHeaders;
+    ui->gridLines->setModel(m_lines);
+    ui->footerHeaders->setColumnText(0, [] { return QStringLiteral("合计:"); });
+    ui->footerHeaders->setColumnText(1, [this] { return QString::number(m_shownHeaders->rowCount()); });
+    ui->footerLines->setColumnText(0, [] { return QStringLiteral("合计:"); });
+    ui->footerLines->setColumnText(1, [this] { return QString::number(m_lines->rowCount()); });
 
-    connect(cbApplication, &QCheckBox::toggled, this, [this](bool on) {
-        dtpApplication1->setEnabled(on);
-        dtpApplication2->setEnabled(on);
+    WireHandlers();
+}
+
+QWidget* TDrugRequestListWindow::BuildToolBar()
+{
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    ui->tbRefresh = RequestToolButton(bar, "tbRefresh", QStringLiteral("刷新(&R)"));
+    ui->tbFilter = RequestToolButton(bar, "tbFilter", QStringLiteral("过滤(&F)"));
+    ui->tbAdd = RequestToolButton(bar, "tbAdd", QStringLiteral("增加单据(&A)"));
+    ui->tbDelete = RequestToolButton(bar, "tbDelete", QStringLiteral("删除单据(&D)"));
+    ui->tbModify = RequestToolButton(bar, "tbModify", QStringLiteral("修改单据(&E)"));
+    ui->tbSave = RequestToolButton(bar, "tbSave", QStringLiteral("保存单据(&S)"));
+    ui->tbCancel = RequestToolButton(bar, "tbCancel", QStringLiteral("取消(&C)"));
+    ui->tbHelp = RequestToolButton(bar, "tbHelp", QStringLiteral("帮助(&H)"));
+    ui->tbExit = RequestToolButton(bar, "tbExit", QStringLiteral("退出(&X)"));
+    // The save and cancel of the design have no part in this list.
+    for (QAction* a : bar->actions())
+        if (bar->widgetForAction(a) == ui->tbSave || bar->widgetForAction(a) == ui->tbCancel)
+            a->setVisible(false);
+    return bar;
+}
+
+void TDrugRequestListWindow::WireHandlers()
+{
+    connect(ui->cbApplication, &QCheckBox::toggled, this, [this](bool on) {
+        ui->dtpApplication1->setEnabled(on);
+        ui->dtpApplication2->setEnabled(on);
     });
-    connect(cbConfirmation, &QCheckBox::toggled, this, [this](bool on) {
-        dtpConfirmation1->setEnabled(on);
-        dtpConfirmation2->setEnabled(on);
+    connect(ui->cbConfirmation, &QCheckBox::toggled, this, [this](bool on) {
+        ui->dtpConfirmation1->setEnabled(on);
+        ui->dtpConfirmation2->setEnabled(on);
     });
-    connect(gridHeaders->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { RefreshLines(); });
-    connect(tbRefresh, &QToolButton::clicked, this, &TDrugRequestListWindow::RefreshClick);
-    connect(tbFilter, &QToolButton::clicked, this, &TDrugRequestListWindow::FilterClick);
-    connect(tbAdd, &QToolButton::clicked, this, &TDrugRequestListWindow::AddClick);
-    connect(tbModify, &QToolButton::clicked, this, &TDrugRequestListWindow::ModifyClick);
-    connect(tbDelete, &QToolButton::clicked, this, &TDrugRequestListWindow::DeleteClick);
-    connect(tbExit, &QToolButton::clicked, this, &QWidget::close);
+    connect(ui->gridHeaders->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { RefreshLines(); });
+    connect(ui->tbRefresh, &QToolButton::clicked, this, &TDrugRequestListWindow::RefreshClick);
+    connect(ui->tbFilter, &QToolButton::clicked, this, &TDrugRequestListWindow::FilterClick);
+    connect(ui->tbAdd, &QToolButton::clicked, this, &TDrugRequestListWindow::AddClick);
+    connect(ui->tbModify, &QToolButton::clicked, this, &TDrugRequestListWindow::ModifyClick);
+    connect(ui->tbDelete, &QToolButton::clicked, this, &TDrugRequestListWindow::DeleteClick);
+    connect(ui->tbExit, &QToolButton::clicked, this, &QWidget::close);
 }
 
 void TDrugRequestListWindow::showEvent(QShowEvent* e)
@@ -213,14 +252,14 @@ void TDrugRequestListWindow::showEvent(QShowEvent* e)
         return;
     m_shown = true;
     const QDate today = ServerNow().date();
-    for (QDateEdit* d : {dtpApplication1, dtpApplication2, dtpConfirmation1, dtpConfirmation2})
+    for (QDateEdit* d : {ui->dtpApplication1, ui->dtpApplication2, ui->dtpConfirmation1, ui->dtpConfirmation2})
         d->setDate(today);
     RefreshList();
 }
 
 void TDrugRequestListWindow::closeEvent(QCloseEvent* e)
 {
-    DbGridEhFilter1->ClearFilter();
+    ui->DbGridEhFilter1->ClearFilter();
     TfrmOperateModel::closeEvent(e);
 }
 
@@ -237,14 +276,14 @@ void TDrugRequestListWindow::RefreshList()
 {
     const QString keep = CurrentNumber();
     TRequestListFilter filter;
-    filter.ByApplication = cbApplication->isChecked();
-    filter.ApplicationFrom = dtpApplication1->date();
-    filter.ApplicationTo = dtpApplication2->date();
-    filter.ByConfirmation = cbConfirmation->isChecked();
-    filter.ConfirmationFrom = dtpConfirmation1->date();
-    filter.ConfirmationTo = dtpConfirmation2->date();
+    filter.ByApplication = ui->cbApplication->isChecked();
+    filter.ApplicationFrom = ui->dtpApplication1->date();
+    filter.ApplicationTo = ui->dtpApplication2->date();
+    filter.ByConfirmation = ui->cbConfirmation->isChecked();
+    filter.ConfirmationFrom = ui->dtpConfirmation1->date();
+    filter.ConfirmationTo = ui->dtpConfirmation2->date();
     try {
-        m_headers->setResult(LoadRequestList(frmDB->DBHis, m_family, Login().CurDeptNo, filter));
+        m_headers->setResult(LoadRequestList(m_db, m_family, Login().CurDeptNo, filter));
     } catch (const DbError& e) {
         m_headers->clear();
         ShowDBError(windowTitle(), e);
@@ -258,9 +297,9 @@ void TDrugRequestListWindow::RefreshList()
                 current = shown;
         }
     if (current.isValid())
-        gridHeaders->setCurrentIndex(current);
+        ui->gridHeaders->setCurrentIndex(current);
     RefreshLines();
-    footerHeaders->update();
+    ui->footerHeaders->update();
 }
 
 void TDrugRequestListWindow::RefreshLines()
@@ -270,18 +309,18 @@ void TDrugRequestListWindow::RefreshLines()
         m_lines->clear();
     } else {
         try {
-            m_lines->setResult(LoadRequestLines(frmDB->DBHis, m_family, number));
+            m_lines->setResult(LoadRequestLines(m_db, m_family, number));
         } catch (const DbError& e) {
             m_lines->clear();
             ShowDBError(windowTitle(), e);
         }
     }
-    footerLines->update();
+    ui->footerLines->update();
 }
 
 int TDrugRequestListWindow::CurrentDocumentRow() const
 {
-    const QModelIndex cur = m_shownHeaders->mapToSource(gridHeaders->currentIndex());
+    const QModelIndex cur = m_shownHeaders->mapToSource(ui->gridHeaders->currentIndex());
     return cur.isValid() ? cur.row() : -1;
 }
 
@@ -297,15 +336,15 @@ QString TDrugRequestListWindow::CurrentState() const
 
 void TDrugRequestListWindow::RefreshClick()
 {
-    DbGridEhFilter1->ClearFilter();
+    ui->DbGridEhFilter1->ClearFilter();
     RefreshList();
 }
 
 void TDrugRequestListWindow::FilterClick()
 {
-    DbGridEhFilter1->FilterCurrentColumn();
+    ui->DbGridEhFilter1->FilterCurrentColumn();
     RefreshLines();
-    footerHeaders->update();
+    ui->footerHeaders->update();
 }
 
 void TDrugRequestListWindow::OpenByName(const QString& name)
@@ -348,7 +387,7 @@ void TDrugRequestListWindow::DeleteClick()
     if (!ShowYesNo(m_family.DeleteQuestion(number), m_family.DeleteCaption))
         return;
     try {
-        if (DeleteRequest(frmDB->DBHis, m_family, number) == TRequestDeletion::Confirmed)
+        if (DeleteRequest(m_db, m_family, number) == TRequestDeletion::Confirmed)
             ShowWarning(m_family.RefusedDelete());
     } catch (const DbError& e) {
         ShowDBError(ApplicationTitle(), e);
@@ -361,14 +400,14 @@ bool TDrugRequestListWindow::FormKeyDown(QKeyEvent* e)
     if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
         return false;
     QWidget* focus = QApplication::focusWidget();
-    for (QWidget* w : {static_cast<QWidget*>(cbApplication), static_cast<QWidget*>(dtpApplication1),
-                       static_cast<QWidget*>(dtpApplication2), static_cast<QWidget*>(cbConfirmation),
-                       static_cast<QWidget*>(dtpConfirmation1), static_cast<QWidget*>(dtpConfirmation2)})
+    for (QWidget* w : {static_cast<QWidget*>(ui->cbApplication), static_cast<QWidget*>(ui->dtpApplication1),
+                       static_cast<QWidget*>(ui->dtpApplication2), static_cast<QWidget*>(ui->cbConfirmation),
+                       static_cast<QWidget*>(ui->dtpConfirmation1), static_cast<QWidget*>(ui->dtpConfirmation2)})
         if (focus && (focus == w || w->isAncestorOf(focus))) {
             focusNextChild();
             return true;
         }
-    for (QTableView* grid : {gridHeaders, gridLines})
+    for (QTableView* grid : {ui->gridHeaders, ui->gridLines})
         if (focus == grid) {
             int key = e->key();
             GridEnterToNextCell(this, grid, key, e->modifiers());
@@ -377,6 +416,6 @@ bool TDrugRequestListWindow::FormKeyDown(QKeyEvent* e)
     return false;
 }
 
-TfrmBQ_JYSQWH::TfrmBQ_JYSQWH(QWidget* parent) : TDrugRequestListWindow(BorrowingFamily(), parent) {}
+TfrmBQ_JYSQWH::TfrmBQ_JYSQWH(DbSession& db, QWidget* parent) : TDrugRequestListWindow(db, BorrowingFamily(), parent) {}
 
-TfrmBQ_LYSQWH::TfrmBQ_LYSQWH(QWidget* parent) : TDrugRequestListWindow(ClaimFamily(), parent) {}
+TfrmBQ_LYSQWH::TfrmBQ_LYSQWH(DbSession& db, QWidget* parent) : TDrugRequestListWindow(db, ClaimFamily(), parent) {}

@@ -2,14 +2,10 @@
 #include "core_ui/BaseWindows.h"
 #include "dept_requests/DrugRequestFamily.h"
 
-class QCheckBox;
-class QDateEdit;
-class QLabel;
-class QTableView;
-class QToolButton;
+#include <memory>
+
+class DbSession;
 class QSortFilterProxyModel;
-class TDbGridEhFilter;
-class TGridFooter;
 class TRequestListModel;
 
 // A department's list of its drug requests of one family, of a date range: the documents
@@ -20,7 +16,8 @@ class TRequestListModel;
 class TDrugRequestListWindow : public TfrmOperateModel {
     Q_OBJECT
 public:
-    TDrugRequestListWindow(const TDrugRequestFamily& family, QWidget* parent);
+    TDrugRequestListWindow(DbSession& db, const TDrugRequestFamily& family, QWidget* parent);
+    ~TDrugRequestListWindow() override;
 
     const TDrugRequestFamily& Family() const { return m_family; }
 
@@ -38,56 +35,40 @@ public:
     QString CurrentNumber() const;
     QString CurrentState() const;
 
-    QToolButton* tbRefresh = nullptr;
-    QToolButton* tbFilter = nullptr;
-    QToolButton* tbAdd = nullptr;
-    QToolButton* tbDelete = nullptr;
-    QToolButton* tbModify = nullptr;
-    QToolButton* tbHelp = nullptr;
-    QToolButton* tbExit = nullptr;
-    QToolButton* tbSave = nullptr;
-    QToolButton* tbCancel = nullptr;
-    QCheckBox* cbApplication = nullptr;   // "申请日期:"
-    QDateEdit* dtpApplication1 = nullptr;
-    QDateEdit* dtpApplication2 = nullptr;
-    QCheckBox* cbConfirmation = nullptr;  // "确认日期:"
-    QDateEdit* dtpConfirmation1 = nullptr;
-    QDateEdit* dtpConfirmation2 = nullptr;
-    QTableView* gridHeaders = nullptr;
-    QTableView* gridLines = nullptr;
-    TGridFooter* footerHeaders = nullptr;
-    TGridFooter* footerLines = nullptr;
-    // The column filter of the document grid.
-    TDbGridEhFilter* DbGridEhFilter1 = nullptr;
-
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    struct Ui;
+    // The steps of building the window.
+    QWidget* BuildToolBar();
+    void WireHandlers();
     // Opens a window of the main window's area by name (one instance per name).
     void OpenByName(const QString& name);
     // The document row of the grid's current row (the grid shows the rows through the
     // column filter); -1 without one.
     int CurrentDocumentRow() const;
 
+    DbSession& m_db;
     const TDrugRequestFamily& m_family;
     TRequestListModel* m_headers = nullptr;
     QSortFilterProxyModel* m_shownHeaders = nullptr;
     TRequestListModel* m_lines = nullptr;
     bool m_shown = false;
+    std::unique_ptr<Ui> ui;
 };
 
 // "借药申请维护": the department's borrowings from the pharmacies.
 class TfrmBQ_JYSQWH : public TDrugRequestListWindow {
     Q_OBJECT
 public:
-    explicit TfrmBQ_JYSQWH(QWidget* parent = nullptr);
+    explicit TfrmBQ_JYSQWH(DbSession& db, QWidget* parent = nullptr);
 };
 
 // "领药申请维护": the department's claims from the drug store.
 class TfrmBQ_LYSQWH : public TDrugRequestListWindow {
     Q_OBJECT
 public:
-    explicit TfrmBQ_LYSQWH(QWidget* parent = nullptr);
+    explicit TfrmBQ_LYSQWH(DbSession& db, QWidget* parent = nullptr);
 };

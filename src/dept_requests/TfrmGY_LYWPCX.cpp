@@ -1,7 +1,7 @@
 #include "dept_requests/TfrmGY_LYWPCX.h"
 
 #include "common/DbErrorText.h"
-#include "db/DataModule.h"
+#include "db/DbSession.h"
 #include "db/DbError.h"
 #include "db/DbResult.h"
 #include "login/MessageBoxes.h"
@@ -75,7 +75,26 @@ template <class F> void TfrmGY_LYWPCX::guarded(F&& step)
     }
 }
 
-TfrmGY_LYWPCX::TfrmGY_LYWPCX(QWidget* parent) : TfrmQueryModel(parent), Query1(std::make_unique<TGridQuery>())
+struct TfrmGY_LYWPCX::Ui {
+    QPushButton* TBtnQuery = nullptr;
+    QPushButton* TBtnCharge = nullptr;
+    QPushButton* ToolButton1 = nullptr;
+    QPushButton* btnRefresh = nullptr;
+    QPushButton* ToolButton3 = nullptr;
+    QPushButton* TBtnHelp = nullptr;
+    QPushButton* TBtnExit = nullptr;
+    QDateEdit* DTPFrom = nullptr;
+    QDateEdit* DTPEnd = nullptr;
+    TExpandComboBox* EcmbLyks = nullptr;
+    TExpandComboBox* EcmbWpxz = nullptr;
+    TExpandComboBox* Ecmbzt = nullptr;
+    TDBGridEh* DBGridEh1 = nullptr;
+    TDbGridEhFilter* GridFilter = nullptr;
+    TDBgridEhAgent* GridAgent = nullptr;
+};
+
+TfrmGY_LYWPCX::TfrmGY_LYWPCX(DbSession& db, QWidget* parent)
+    : TfrmQueryModel(parent), Query1(std::make_unique<TGridQuery>()), m_db(db), ui(std::make_unique<Ui>())
 {
     setObjectName(QStringLiteral("frmGY_LYWPCX"));
     setWindowTitle(QStringLiteral("领用物品查询"));
@@ -89,14 +108,14 @@ TfrmGY_LYWPCX::TfrmGY_LYWPCX(QWidget* parent) : TfrmQueryModel(parent), Query1(s
         tools->addWidget(b);
         return b;
     };
-    TBtnQuery = button("TBtnQuery", "查询(&Q)");
-    TBtnCharge = button("TBtnCharge", "打印(&P)");
-    ToolButton1 = button("ToolButton1", "过滤(&F)");
-    btnRefresh = button("btnRefresh", "刷新");
-    ToolButton3 = button("ToolButton3", "选项(&O)");
-    TBtnHelp = button("TBtnHelp", "帮助(&H)");
-    TBtnHelp->setVisible(false);
-    TBtnExit = button("TBtnExit", "退出(&X)");
+    ui->TBtnQuery = button("TBtnQuery", "查询(&Q)");
+    ui->TBtnCharge = button("TBtnCharge", "打印(&P)");
+    ui->ToolButton1 = button("ToolButton1", "过滤(&F)");
+    ui->btnRefresh = button("btnRefresh", "刷新");
+    ui->ToolButton3 = button("ToolButton3", "选项(&O)");
+    ui->TBtnHelp = button("TBtnHelp", "帮助(&H)");
+    ui->TBtnHelp->setVisible(false);
+    ui->TBtnExit = button("TBtnExit", "退出(&X)");
     tools->addStretch(1);
     col->addLayout(tools);
 
@@ -108,67 +127,67 @@ TfrmGY_LYWPCX::TfrmGY_LYWPCX(QWidget* parent) : TfrmQueryModel(parent), Query1(s
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         return d;
     };
-    DTPFrom = date("DTPFrom");
-    DTPEnd = date("DTPEnd");
-    EcmbLyks = lywpcxBox(this, "EcmbLyks");
-    EcmbWpxz = lywpcxBox(this, "EcmbWpxz");
-    Ecmbzt = lywpcxBox(this, "Ecmbzt");
+    ui->DTPFrom = date("DTPFrom");
+    ui->DTPEnd = date("DTPEnd");
+    ui->EcmbLyks = lywpcxBox(this, "EcmbLyks");
+    ui->EcmbWpxz = lywpcxBox(this, "EcmbWpxz");
+    ui->Ecmbzt = lywpcxBox(this, "Ecmbzt");
     panel->addWidget(new QLabel(QStringLiteral("领用日期："), this));
-    panel->addWidget(DTPFrom);
+    panel->addWidget(ui->DTPFrom);
     panel->addWidget(new QLabel(QStringLiteral("------"), this));
-    panel->addWidget(DTPEnd);
+    panel->addWidget(ui->DTPEnd);
     panel->addWidget(new QLabel(QStringLiteral("发放科室:"), this));
-    panel->addWidget(EcmbLyks);
+    panel->addWidget(ui->EcmbLyks);
     panel->addWidget(new QLabel(QStringLiteral("物品性质:"), this));
-    panel->addWidget(EcmbWpxz);
+    panel->addWidget(ui->EcmbWpxz);
     panel->addWidget(new QLabel(QStringLiteral("状态"), this));
-    panel->addWidget(Ecmbzt);
+    panel->addWidget(ui->Ecmbzt);
     panel->addStretch(1);
     col->addLayout(panel);
-    for (TExpandComboBox* box : {EcmbLyks, EcmbWpxz, Ecmbzt}) {
+    for (TExpandComboBox* box : {ui->EcmbLyks, ui->EcmbWpxz, ui->Ecmbzt}) {
         box->installEventFilter(this);
         box->lineEdit()->installEventFilter(this);
     }
-    EcmbWpxz->addItems({QString(), QStringLiteral("包"), QStringLiteral("一次性"), QStringLiteral("消毒")});
-    EcmbWpxz->Values = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
-    Ecmbzt->addItems({QString(), QStringLiteral("已申请"), QStringLiteral("已退回"), QStringLiteral("已发放")});
-    Ecmbzt->Values = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+    ui->EcmbWpxz->addItems({QString(), QStringLiteral("包"), QStringLiteral("一次性"), QStringLiteral("消毒")});
+    ui->EcmbWpxz->Values = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+    ui->Ecmbzt->addItems({QString(), QStringLiteral("已申请"), QStringLiteral("已退回"), QStringLiteral("已发放")});
+    ui->Ecmbzt->Values = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
 
-    DBGridEh1 = new TDBGridEh(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    col->addWidget(DBGridEh1, 1);
+    ui->DBGridEh1 = new TDBGridEh(this);
+    ui->DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    ui->DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    col->addWidget(ui->DBGridEh1, 1);
     m_titles = new TLywpcxTitles(this);
     m_titles->setSourceModel(Query1->view());
-    DBGridEh1->setModel(m_titles);
-    GridFilter = new TDbGridEhFilter(this);
-    GridFilter->DbGridEh = DBGridEh1;
-    GridAgent = new TDBgridEhAgent(this);
-    GridAgent->Source = DBGridEh1;
+    ui->DBGridEh1->setModel(m_titles);
+    ui->GridFilter = new TDbGridEhFilter(this);
+    ui->GridFilter->DbGridEh = ui->DBGridEh1;
+    ui->GridAgent = new TDBgridEhAgent(this);
+    ui->GridAgent->Source = ui->DBGridEh1;
 
-    connect(TBtnQuery, &QPushButton::clicked, this, [this] { guarded([this] { TBtnQueryClick(); }); });
-    connect(TBtnCharge, &QPushButton::clicked, this, [this] { guarded([this] { TBtnChargeClick(); }); });
-    connect(ToolButton1, &QPushButton::clicked, this, [this] { GridFilter->FilterCurrentColumn(); });
-    connect(btnRefresh, &QPushButton::clicked, this, [this] { GridFilter->ClearFilter(); });
-    connect(ToolButton3, &QPushButton::clicked, this, [this] { GridAgent->Execute(); });
-    connect(TBtnExit, &QPushButton::clicked, this, [this] { close(); });
+    connect(ui->TBtnQuery, &QPushButton::clicked, this, [this] { guarded([this] { TBtnQueryClick(); }); });
+    connect(ui->TBtnCharge, &QPushButton::clicked, this, [this] { guarded([this] { TBtnChargeClick(); }); });
+    connect(ui->ToolButton1, &QPushButton::clicked, this, [this] { ui->GridFilter->FilterCurrentColumn(); });
+    connect(ui->btnRefresh, &QPushButton::clicked, this, [this] { ui->GridFilter->ClearFilter(); });
+    connect(ui->ToolButton3, &QPushButton::clicked, this, [this] { ui->GridAgent->Execute(); });
+    connect(ui->TBtnExit, &QPushButton::clicked, this, [this] { close(); });
     // A title click marks its column and sorts the rows by the marks.
-    connect(DBGridEh1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+    connect(ui->DBGridEh1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (!Query1->Active())
             return;
-        const TGridTitleMarker before = GridTitleMarker(DBGridEh1, column);
+        const TGridTitleMarker before = GridTitleMarker(ui->DBGridEh1, column);
         if (!(QApplication::keyboardModifiers() & Qt::ControlModifier))
-            for (int c = 0; c < DBGridEh1->model()->columnCount(); ++c)
-                SetGridTitleMarker(DBGridEh1, c, gmNone);
-        SetGridTitleMarker(DBGridEh1, column, before == smDownEh ? smUpEh : smDownEh);
-        SortQueryByGridTitles(DBGridEh1, *Query1);
+            for (int c = 0; c < ui->DBGridEh1->model()->columnCount(); ++c)
+                SetGridTitleMarker(ui->DBGridEh1, c, gmNone);
+        SetGridTitleMarker(ui->DBGridEh1, column, before == smDownEh ? smUpEh : smDownEh);
+        SortQueryByGridTitles(ui->DBGridEh1, *Query1);
     });
 }
 
 TfrmGY_LYWPCX::~TfrmGY_LYWPCX()
 {
-    DBGridEh1->setModel(nullptr);
+    ui->DBGridEh1->setModel(nullptr);
     m_titles->setSourceModel(nullptr);
 }
 
@@ -184,67 +203,67 @@ void TfrmGY_LYWPCX::showEvent(QShowEvent* e)
 void TfrmGY_LYWPCX::FormShow()
 {
     const QDate today = ServerNow().date();
-    DTPFrom->setDate(today);
-    DTPEnd->setDate(today);
-    EcmbLyks->clear();
-    EcmbLyks->Values.clear();
-    EcmbLyks->addItem(QString());
-    EcmbLyks->Values << QString();
-    DbResult r = frmDB->DBHis.exec(QStringLiteral("select BMBH00,BMMC00 from VW_GY_GYXGKS order by BMBH00"));
+    ui->DTPFrom->setDate(today);
+    ui->DTPEnd->setDate(today);
+    ui->EcmbLyks->clear();
+    ui->EcmbLyks->Values.clear();
+    ui->EcmbLyks->addItem(QString());
+    ui->EcmbLyks->Values << QString();
+    DbResult r = ReadIssuingDepartments(m_db);
     while (r.next()) {
-        EcmbLyks->addItem(r.text(1).trimmed());
-        EcmbLyks->Values << r.text(0).trimmed();
+        ui->EcmbLyks->addItem(r.text(1).trimmed());
+        ui->EcmbLyks->Values << r.text(0).trimmed();
     }
-    for (TExpandComboBox* box : {EcmbLyks, EcmbWpxz, Ecmbzt})
+    for (TExpandComboBox* box : {ui->EcmbLyks, ui->EcmbWpxz, ui->Ecmbzt})
         box->setCurrentIndex(0);
-    GridAgent->AgentCreate();
+    ui->GridAgent->AgentCreate();
 }
 
 void TfrmGY_LYWPCX::TBtnQueryClick()
 {
     // A box whose text was emptied goes back to its empty entry.
-    for (TExpandComboBox* box : {EcmbLyks, EcmbWpxz})
+    for (TExpandComboBox* box : {ui->EcmbLyks, ui->EcmbWpxz})
         if (box->currentText().trimmed().isEmpty())
             box->setCurrentIndex(0);
     // A typed text that names no entry is no entry either.
-    for (TExpandComboBox* box : {EcmbLyks, EcmbWpxz, Ecmbzt}) {
+    for (TExpandComboBox* box : {ui->EcmbLyks, ui->EcmbWpxz, ui->Ecmbzt}) {
         const int i = box->findText(box->currentText());
         box->setCurrentIndex(i < 0 ? 0 : i);
     }
     const SqlStatement st =
-        LywpcxStatement(LywpcxBoxFilter(DTPFrom->date(), DTPEnd->date(), Login().CurDeptNo, EcmbLyks->currentIndex(),
-                                        EcmbLyks->currentValue(), EcmbWpxz->currentIndex(), Ecmbzt->currentIndex()));
+        LywpcxStatement(LywpcxBoxFilter(ui->DTPFrom->date(), ui->DTPEnd->date(), Login().CurDeptNo, ui->EcmbLyks->currentIndex(),
+                                        ui->EcmbLyks->currentValue(), ui->EcmbWpxz->currentIndex(), ui->Ecmbzt->currentIndex()));
     Query1->Close();
     Query1->SQL = st.sql;
     Query1->Params = st.values;
     Query1->Open();
     for (int c = 0; c < m_titles->columnCount(); ++c) {
         const QString field = ModelFieldName(m_titles, c);
-        DBGridEh1->setColumnHidden(c, field.compare(QLatin1String("QLSJ00"), Qt::CaseInsensitive) == 0);
-        DBGridEh1->setColumnFooter(c, {});
-        SetGridTitleMarker(DBGridEh1, c, gmNone);
+        ui->DBGridEh1->setColumnHidden(c, field.compare(QLatin1String("QLSJ00"), Qt::CaseInsensitive) == 0);
+        ui->DBGridEh1->setColumnFooter(c, {});
+        SetGridTitleMarker(ui->DBGridEh1, c, gmNone);
     }
-    DBGridEh1->setColumnFooter(0, {TDBGridEh::fvtStaticText, QStringLiteral("合计：")});
-    DBGridEh1->setColumnFooter(1, {TDBGridEh::fvtCount, QString()});
-    DBGridEh1->SumListActive = true;
-    DBGridEh1->resizeColumnsToContents();
+    ui->DBGridEh1->setColumnFooter(0, {TDBGridEh::fvtStaticText, QStringLiteral("合计：")});
+    ui->DBGridEh1->setColumnFooter(1, {TDBGridEh::fvtCount, QString()});
+    ui->DBGridEh1->SumListActive = true;
+    ui->DBGridEh1->resizeColumnsToContents();
 }
 
 QString TfrmGY_LYWPCX::PrintDateLine() const
 {
-    return QStringLiteral("日期:") + DTPFrom->date().toString(QStringLiteral("yyyy.MM.dd")) + QStringLiteral("--") +
-           DTPEnd->date().toString(QStringLiteral("yyyy.MM.dd"));
+    return QStringLiteral("日期:") + ui->DTPFrom->date().toString(QStringLiteral("yyyy.MM.dd")) + QStringLiteral("--") +
+           ui->DTPEnd->date().toString(QStringLiteral("yyyy.MM.dd"));
 }
 
 void TfrmGY_LYWPCX::TBtnChargeClick()
 {
-    ShowGridReport(DBGridEh1, QStringLiteral("科室领用物品"), PrintDateLine(), QString());
+    ShowGridReport(ui->DBGridEh1, QStringLiteral("科室领用物品"), PrintDateLine(), QString());
 }
 
 bool TfrmGY_LYWPCX::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
-        for (TExpandComboBox* box : {EcmbLyks, EcmbWpxz, Ecmbzt}) {
+        for (TExpandComboBox* box : {ui->EcmbLyks, ui->EcmbWpxz, ui->Ecmbzt}) {
             if (watched != box && watched != box->lineEdit())
                 continue;
             auto* k = static_cast<QKeyEvent*>(event);

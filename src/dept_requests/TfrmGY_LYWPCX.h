@@ -3,12 +3,7 @@
 
 #include <memory>
 
-class QDateEdit;
-class QPushButton;
-class TDBGridEh;
-class TDBgridEhAgent;
-class TDbGridEhFilter;
-class TExpandComboBox;
+class DbSession;
 class TGridQuery;
 class QIdentityProxyModel;
 
@@ -18,26 +13,11 @@ class QIdentityProxyModel;
 class TfrmGY_LYWPCX : public TfrmQueryModel {
     Q_OBJECT
 public:
-    explicit TfrmGY_LYWPCX(QWidget* parent = nullptr);
+    explicit TfrmGY_LYWPCX(DbSession& db, QWidget* parent = nullptr);
     ~TfrmGY_LYWPCX() override;
 
-    QPushButton* TBtnQuery = nullptr;
-    QPushButton* TBtnCharge = nullptr;
-    QPushButton* ToolButton1 = nullptr;
-    QPushButton* btnRefresh = nullptr;
-    QPushButton* ToolButton3 = nullptr;
-    QPushButton* TBtnHelp = nullptr;
-    QPushButton* TBtnExit = nullptr;
-    QDateEdit* DTPFrom = nullptr;
-    QDateEdit* DTPEnd = nullptr;
-    TExpandComboBox* EcmbLyks = nullptr;
-    TExpandComboBox* EcmbWpxz = nullptr;
-    TExpandComboBox* Ecmbzt = nullptr;
-    TDBGridEh* DBGridEh1 = nullptr;
     // The rows shown.
     std::unique_ptr<TGridQuery> Query1;
-    TDbGridEhFilter* GridFilter = nullptr;
-    TDBgridEhAgent* GridAgent = nullptr;
 
     void FormShow();
     void TBtnQueryClick();
@@ -50,7 +30,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Ui;
     template <class F> void guarded(F&& step);
+    DbSession& m_db;
     bool m_shown = false;
     QIdentityProxyModel* m_titles = nullptr;
+    std::unique_ptr<Ui> ui;
 };

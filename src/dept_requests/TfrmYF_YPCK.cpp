@@ -1,7 +1,7 @@
 #include "dept_requests/TfrmYF_YPCK.h"
 
 #include "common/DbErrorText.h"
-#include "db/DataModule.h"
+#include "db/DbSession.h"
 #include "db/DbError.h"
 #include "login/MessageBoxes.h"
 #include "login/Session.h"
@@ -74,25 +74,47 @@ bool requisitionPickKey(const QKeyEvent* e)
 
 }  // namespace
 
-TfrmYF_YPCK::TfrmYF_YPCK(std::shared_ptr<TUnitCycle> cycle, QWidget* parent)
-    : TfrmOperateModel(parent), m_cycle(std::move(cycle))
+struct TfrmYF_YPCK::Ui {
+    QToolButton* tbAdd = nullptr;
+    QToolButton* tbDelete = nullptr;
+    QToolButton* tbModify = nullptr;
+    QToolButton* tbOptions = nullptr;
+    QToolButton* tbPrint = nullptr;
+    QToolButton* tbSave = nullptr;
+    QToolButton* tbCancel = nullptr;
+    QToolButton* tbExit = nullptr;
+    QToolButton* tbFirst = nullptr;
+    QToolButton* tbPrior = nullptr;
+    QToolButton* tbNext = nullptr;
+    QToolButton* tbLast = nullptr;
+    QLineEdit* edtNumber = nullptr;     // "单号"
+    TExpandComboBox* cbPharmacy = nullptr;  // "药房"
+    QTableView* gridLines = nullptr;
+    TInputEditBDE* edtDrug = nullptr;
+    QLabel* lblTotal = nullptr;  // the footer: line count and retail sum
+};
+
+TfrmYF_YPCK::~TfrmYF_YPCK() = default;
+
+TfrmYF_YPCK::TfrmYF_YPCK(DbSession& db, std::shared_ptr<TUnitCycle> cycle, QWidget* parent)
+    : TfrmOperateModel(parent), m_db(db), m_cycle(std::move(cycle)), ui(std::make_unique<Ui>())
 {
     setObjectName(QStringLiteral("frmYF_YPCK"));
     setWindowTitle(QStringLiteral("药品申领单"));
     auto* bar = new QToolBar(this);
-    tbAdd = RequestToolButton(bar, "tbAdd", QStringLiteral("增加(&A)"));
-    tbDelete = RequestToolButton(bar, "tbDelete", QStringLiteral("删除(&D)"));
-    tbModify = RequestToolButton(bar, "tbModify", QStringLiteral("修改(&E)"));
-    tbOptions = RequestToolButton(bar, "tbOptions", QStringLiteral("选项(&O)"));
-    tbPrint = RequestToolButton(bar, "tbPrint", QStringLiteral("打印(&P)"));
-    tbSave = RequestToolButton(bar, "tbSave", QStringLiteral("保存(&S)"));
-    tbCancel = RequestToolButton(bar, "tbCancel", QStringLiteral("取消(&C)"));
-    tbExit = RequestToolButton(bar, "tbExit", QStringLiteral("退出(&X)"));
+    ui->tbAdd = RequestToolButton(bar, "tbAdd", QStringLiteral("增加(&A)"));
+    ui->tbDelete = RequestToolButton(bar, "tbDelete", QStringLiteral("删除(&D)"));
+    ui->tbModify = RequestToolButton(bar, "tbModify", QStringLiteral("修改(&E)"));
+    ui->tbOptions = RequestToolButton(bar, "tbOptions", QStringLiteral("选项(&O)"));
+    ui->tbPrint = RequestToolButton(bar, "tbPrint", QStringLiteral("打印(&P)"));
+    ui->tbSave = RequestToolButton(bar, "tbSave", QStringLiteral("保存(&S)"));
+    ui->tbCancel = RequestToolButton(bar, "tbCancel", QStringLiteral("取消(&C)"));
+    ui->tbExit = RequestToolButton(bar, "tbExit", QStringLiteral("退出(&X)"));
     bar->addSeparator();
-    tbFirst = RequestToolButton(bar, "tbFirst", QStringLiteral("首记录"));
-    tbPrior = RequestToolButton(bar, "tbPrior", QStringLiteral("上一记录"));
-    tbNext = RequestToolButton(bar, "tbNext", QStringLiteral("下一记录"));
-    tbLast = RequestToolButton(bar, "tbLast", QStringLiteral("末记录"));
+    ui->tbFirst = RequestToolButton(bar, "tbFirst", QStringLiteral("首记录"));
+    ui->tbPrior = RequestToolButton(bar, "tbPrior", QStringLiteral("上一记录"));
+    ui->tbNext = RequestToolButton(bar, "tbNext", QStringLiteral("下一记录"));
+    ui->tbLast = RequestToolButton(bar, "tbLast", QStringLiteral("末记录"));
 
     auto* head = new QWidget(this);
     auto* row = new QHBoxLayout(head);
@@ -101,24 +123,24 @@ TfrmYF_YPCK::TfrmYF_YPCK(std::shared_ptr<TUnitCycle> cycle, QWidget* parent)
     big.setPointSize(big.pointSize() + 4);
     big.setBold(true);
     title->setFont(big);
-    edtNumber = new QLineEdit(head);
-    edtNumber->setObjectName(QStringLiteral("edtNumber"));
+    ui->edtNumber = new QLineEdit(head);
+    ui->edtNumber->setObjectName(QStringLiteral("edtNumber"));
     // Up to eight digits are typed; the whole number that stands for them replaces them.
-    edtNumber->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,8}")), edtNumber));
-    cbPharmacy = new TExpandComboBox(head);
-    cbPharmacy->setObjectName(QStringLiteral("cbPharmacy"));
-    cbPharmacy->setMinimumWidth(160);
+    ui->edtNumber->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,8}")), ui->edtNumber));
+    ui->cbPharmacy = new TExpandComboBox(head);
+    ui->cbPharmacy->setObjectName(QStringLiteral("cbPharmacy"));
+    ui->cbPharmacy->setMinimumWidth(160);
     auto* key1 = new QLabel(QStringLiteral("(&1)"), head);
-    key1->setBuddy(edtNumber);
+    key1->setBuddy(ui->edtNumber);
     auto* key2 = new QLabel(QStringLiteral("(&2)"), head);
-    key2->setBuddy(cbPharmacy);
+    key2->setBuddy(ui->cbPharmacy);
     row->addWidget(title);
     row->addSpacing(24);
     row->addWidget(new QLabel(QStringLiteral("单号"), head));
-    row->addWidget(edtNumber);
+    row->addWidget(ui->edtNumber);
     row->addWidget(key1);
     row->addWidget(new QLabel(QStringLiteral("药房"), head));
-    row->addWidget(cbPharmacy);
+    row->addWidget(ui->cbPharmacy);
     row->addWidget(key2);
     row->addStretch(1);
 
@@ -139,50 +161,55 @@ TfrmYF_YPCK::TfrmYF_YPCK(std::shared_ptr<TUnitCycle> cycle, QWidget* parent)
         static const QRegularExpression number(QStringLiteral("^\\d*\\.?\\d*$"));
         return number.match(t).hasMatch();
     };
-    gridLines = new QTableView(this);
-    gridLines->setObjectName(QStringLiteral("gridLines"));
-    gridLines->setModel(m_lines);
-    gridLines->setAlternatingRowColors(true);
-    gridLines->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    gridLines->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+    ui->gridLines = new QTableView(this);
+    ui->gridLines->setObjectName(QStringLiteral("gridLines"));
+    ui->gridLines->setModel(m_lines);
+    ui->gridLines->setAlternatingRowColors(true);
+    ui->gridLines->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    ui->gridLines->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                                QAbstractItemView::EditKeyPressed);
-    lblTotal = new QLabel(this);
-    lblTotal->setObjectName(QStringLiteral("lblTotal"));
+    ui->lblTotal = new QLabel(this);
+    ui->lblTotal->setObjectName(QStringLiteral("lblTotal"));
 
-    edtDrug = new TInputEditBDE(gridLines->viewport());
-    edtDrug->setObjectName(QStringLiteral("edtDrug"));
-    edtDrug->DataBaseName = QStringLiteral("His_DB");
-    edtDrug->InputFieldIndex = svBM;
-    edtDrug->hide();
-    edtDrug->installEventFilter(this);
+    ui->edtDrug = new TInputEditBDE(ui->gridLines->viewport());
+    ui->edtDrug->setObjectName(QStringLiteral("edtDrug"));
+    ui->edtDrug->DataBaseName = QStringLiteral("His_DB");
+    ui->edtDrug->InputFieldIndex = svBM;
+    ui->edtDrug->hide();
+    ui->edtDrug->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(bar);
     layout->addWidget(head);
-    layout->addWidget(gridLines, 1);
-    layout->addWidget(lblTotal);
+    layout->addWidget(ui->gridLines, 1);
+    layout->addWidget(ui->lblTotal);
 
-    connect(tbAdd, &QToolButton::clicked, this, [this] { Guarded([this] { AddClick(); }); });
-    connect(tbDelete, &QToolButton::clicked, this, [this] { Guarded([this] { DeleteClick(); }); });
-    connect(tbModify, &QToolButton::clicked, this, [this] { Guarded([this] { ModifyClick(); }); });
-    connect(tbSave, &QToolButton::clicked, this, [this] { Guarded([this] { SaveClick(); }); });
-    connect(tbCancel, &QToolButton::clicked, this, &TfrmYF_YPCK::CancelClick);
-    connect(tbPrint, &QToolButton::clicked, this, [this] { Guarded([this] { PrintClick(); }); });
-    connect(tbExit, &QToolButton::clicked, this, &QWidget::close);
-    tbOptions->setEnabled(false);
+    WireHandlers();
+}
+
+void TfrmYF_YPCK::WireHandlers()
+{
+    connect(ui->tbAdd, &QToolButton::clicked, this, [this] { Guarded([this] { AddClick(); }); });
+    connect(ui->tbDelete, &QToolButton::clicked, this, [this] { Guarded([this] { DeleteClick(); }); });
+    connect(ui->tbModify, &QToolButton::clicked, this, [this] { Guarded([this] { ModifyClick(); }); });
+    connect(ui->tbSave, &QToolButton::clicked, this, [this] { Guarded([this] { SaveClick(); }); });
+    connect(ui->tbCancel, &QToolButton::clicked, this, &TfrmYF_YPCK::CancelClick);
+    connect(ui->tbPrint, &QToolButton::clicked, this, [this] { Guarded([this] { PrintClick(); }); });
+    connect(ui->tbExit, &QToolButton::clicked, this, &QWidget::close);
+    ui->tbOptions->setEnabled(false);
     auto go = [this](int which) {
         const int n = m_lines->lineCount();
         if (n == 0)
             return;
         const int at = std::max(0, CurrentRow());
         const int to = which == 0 ? 0 : which == 3 ? n - 1 : std::clamp(at + (which == 1 ? -1 : 1), 0, n - 1);
-        gridLines->setCurrentIndex(m_lines->index(to, std::max(0, gridLines->currentIndex().column())));
+        ui->gridLines->setCurrentIndex(m_lines->index(to, std::max(0, ui->gridLines->currentIndex().column())));
     };
-    connect(tbFirst, &QToolButton::clicked, this, [go] { go(0); });
-    connect(tbPrior, &QToolButton::clicked, this, [go] { go(1); });
-    connect(tbNext, &QToolButton::clicked, this, [go] { go(2); });
-    connect(tbLast, &QToolButton::clicked, this, [go] { go(3); });
-    connect(cbPharmacy, &QComboBox::currentIndexChanged, this, [this] { PharmacyChanged(); });
+    connect(ui->tbFirst, &QToolButton::clicked, this, [go] { go(0); });
+    connect(ui->tbPrior, &QToolButton::clicked, this, [go] { go(1); });
+    connect(ui->tbNext, &QToolButton::clicked, this, [go] { go(2); });
+    connect(ui->tbLast, &QToolButton::clicked, this, [go] { go(3); });
+    connect(ui->cbPharmacy, &QComboBox::currentIndexChanged, this, [this] { PharmacyChanged(); });
     connect(m_lines, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
         if (m_refreshingRow)
             return;
@@ -197,10 +224,10 @@ TfrmYF_YPCK::TfrmYF_YPCK(std::shared_ptr<TUnitCycle> cycle, QWidget* parent)
     connect(m_lines, &QAbstractItemModel::rowsRemoved, this, [this] { UpdateFooter(); });
     auto* toNumber = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_1), this);
     toNumber->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(toNumber, &QShortcut::activated, edtNumber, [this] { edtNumber->setFocus(Qt::ShortcutFocusReason); });
+    connect(toNumber, &QShortcut::activated, ui->edtNumber, [this] { ui->edtNumber->setFocus(Qt::ShortcutFocusReason); });
     auto* toPharmacy = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_2), this);
     toPharmacy->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(toPharmacy, &QShortcut::activated, cbPharmacy, [this] { cbPharmacy->setFocus(Qt::ShortcutFocusReason); });
+    connect(toPharmacy, &QShortcut::activated, ui->cbPharmacy, [this] { ui->cbPharmacy->setFocus(Qt::ShortcutFocusReason); });
 }
 
 TRequestLinesModel* TfrmYF_YPCK::Lines() const
@@ -224,12 +251,12 @@ void TfrmYF_YPCK::showEvent(QShowEvent* e)
         return;
     m_shown = true;
     Guarded([this] {
-        m_batch = RequisitionBatchMode(frmDB->DBHis);
+        m_batch = RequisitionBatchMode(m_db);
         FillPharmacies();
     });
     for (const char* hidden : {"GJDJ00", "C_GJJE", "C_JXCJ"})
-        gridLines->setColumnHidden(m_lines->columnOf(QString::fromLatin1(hidden)), true);
-    gridLines->setColumnHidden(m_lines->columnOf(QStringLiteral("SCPH00")), m_batch == TBatchMode::None);
+        ui->gridLines->setColumnHidden(m_lines->columnOf(QString::fromLatin1(hidden)), true);
+    ui->gridLines->setColumnHidden(m_lines->columnOf(QStringLiteral("SCPH00")), m_batch == TBatchMode::None);
     TQueryOption o;
     o.TableName = m_batch == TBatchMode::None ? QStringLiteral("VW_YF_YPSRTS") : QStringLiteral("VW_YF_YPPCKCTS");
     o.RecordNumber = 30;
@@ -248,7 +275,7 @@ void TfrmYF_YPCK::showEvent(QShowEvent* e)
     o.InputFieldMC = QStringLiteral("YPMC00");
     o.InputFieldPYM = QStringLiteral("PYSM00");
     o.InputFieldWBM = QStringLiteral("WBSM00");
-    edtDrug->setQueryOption(o);
+    ui->edtDrug->setQueryOption(o);
     PharmacyChanged();
     SetMode(Browse);
     UpdateFooter();
@@ -256,59 +283,58 @@ void TfrmYF_YPCK::showEvent(QShowEvent* e)
 
 void TfrmYF_YPCK::FillPharmacies()
 {
-    const QSignalBlocker quiet(cbPharmacy);
-    cbPharmacy->clear();
-    cbPharmacy->Values.clear();
-    DbResult r = frmDB->DBHis.exec(QStringLiteral("select BMBH00, BMMC00 from BM_BMBM00 where COALESCE(CZBZ00, '0') <> "
-                                                  "'2' and FLAG00 = '1' and BMXZ00 in ('2', '3') order by BMBH00"));
+    const QSignalBlocker quiet(ui->cbPharmacy);
+    ui->cbPharmacy->clear();
+    ui->cbPharmacy->Values.clear();
+    DbResult r = ReadRequisitionPharmacies(m_db);
     while (r.next()) {
-        cbPharmacy->addItem(r.value(1).toString().trimmed());
-        cbPharmacy->Values << r.value(0).toString().trimmed();
+        ui->cbPharmacy->addItem(r.value(1).toString().trimmed());
+        ui->cbPharmacy->Values << r.value(0).toString().trimmed();
     }
-    cbPharmacy->setCurrentIndex(cbPharmacy->count() > 0 ? 0 : -1);
+    ui->cbPharmacy->setCurrentIndex(ui->cbPharmacy->count() > 0 ? 0 : -1);
 }
 
 void TfrmYF_YPCK::PharmacyChanged()
 {
-    TQueryOption o = edtDrug->QueryOption();
+    TQueryOption o = ui->edtDrug->QueryOption();
     o.FilterStr = QStringLiteral("YFBMBH = ?");
-    o.FilterValues = {cbPharmacy->currentValue().toInt()};
-    edtDrug->setQueryOption(o);
+    o.FilterValues = {ui->cbPharmacy->currentValue().toInt()};
+    ui->edtDrug->setQueryOption(o);
 }
 
 void TfrmYF_YPCK::SetMode(Mode mode)
 {
     m_mode = mode;
     const bool browse = mode == Browse;
-    for (QToolButton* b : {tbAdd, tbModify, tbOptions, tbDelete, tbExit, tbPrint})
+    for (QToolButton* b : {ui->tbAdd, ui->tbModify, ui->tbOptions, ui->tbDelete, ui->tbExit, ui->tbPrint})
         b->setEnabled(browse);
-    tbOptions->setEnabled(false);  // the column chooser of this grid is not offered
-    tbSave->setEnabled(!browse);
-    tbCancel->setEnabled(!browse);
-    edtNumber->setReadOnly(!browse);
-    cbPharmacy->setEnabled(!browse);
-    gridLines->setEditTriggers(browse ? QAbstractItemView::NoEditTriggers
+    ui->tbOptions->setEnabled(false);  // the column chooser of this grid is not offered
+    ui->tbSave->setEnabled(!browse);
+    ui->tbCancel->setEnabled(!browse);
+    ui->edtNumber->setReadOnly(!browse);
+    ui->cbPharmacy->setEnabled(!browse);
+    ui->gridLines->setEditTriggers(browse ? QAbstractItemView::NoEditTriggers
                                       : QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                                             QAbstractItemView::EditKeyPressed);
     SetMainStatusPanel(MainPanel::Hint, browse         ? QStringLiteral("浏览")
                                         : mode == Adding ? QStringLiteral("增加     F5--切换单位    Ctrl+Del键删除一行")
                                                          : QStringLiteral("修改     F5--切换单位    Ctrl+Del键删除一行"));
     if (browse) {
-        edtNumber->setFocus();
-        edtNumber->selectAll();
+        ui->edtNumber->setFocus();
+        ui->edtNumber->selectAll();
     }
 }
 
 void TfrmYF_YPCK::ReadLines(const QString& number)
 {
-    m_lines->load(number.isEmpty() ? DbResult() : LoadRequestLines(frmDB->DBHis, BorrowingFamily(), number));
+    m_lines->load(number.isEmpty() ? DbResult() : LoadRequestLines(m_db, BorrowingFamily(), number));
 }
 
 void TfrmYF_YPCK::LoadNumber()
 {
-    const QString number = RequisitionNumber(frmDB->DBHis, edtNumber->text());
-    edtNumber->setText(number);
-    const std::optional<QString> pharmacy = RequisitionPharmacy(frmDB->DBHis, Login().CurDeptNo, number);
+    const QString number = RequisitionNumber(m_db, ui->edtNumber->text());
+    ui->edtNumber->setText(number);
+    const std::optional<QString> pharmacy = RequisitionPharmacy(m_db, Login().CurDeptNo, number);
     if (!pharmacy) {
         m_lines->clearLines();
         m_loaded.clear();
@@ -317,12 +343,12 @@ void TfrmYF_YPCK::LoadNumber()
     }
     m_loaded = number;
     ReadLines(number);
-    cbPharmacy->selectValue(*pharmacy);
+    ui->cbPharmacy->selectValue(*pharmacy);
 }
 
 bool TfrmYF_YPCK::NumberStillLoaded()
 {
-    if (!m_loaded.isEmpty() && edtNumber->text().trimmed() == m_loaded)
+    if (!m_loaded.isEmpty() && ui->edtNumber->text().trimmed() == m_loaded)
         return true;
     m_lines->clearLines();
     ShowInfo(QStringLiteral("该出库单不存在！"));
@@ -331,7 +357,7 @@ bool TfrmYF_YPCK::NumberStillLoaded()
 
 void TfrmYF_YPCK::AddClick()
 {
-    edtNumber->clear();
+    ui->edtNumber->clear();
     m_loaded.clear();
     ReadLines({});
     SetMode(Adding);
@@ -353,13 +379,13 @@ void TfrmYF_YPCK::DeleteClick()
     if (!ShowYesNo(QStringLiteral("您真的要删除当前单据吗？"), QStringLiteral("询问")))
         return;
     try {
-        if (!DeleteRequisition(frmDB->DBHis, Login().CurDeptNo, m_loaded))
+        if (!DeleteRequisition(m_db, Login().CurDeptNo, m_loaded))
             ShowInfo(QStringLiteral("该出库单不存在！"));
     } catch (const DbError& e) {
         ShowDetailMessage(QStringLiteral("错误"), DBErrorMessage(e.text()));
         return;
     }
-    edtNumber->clear();
+    ui->edtNumber->clear();
     m_loaded.clear();
     m_lines->clearLines();
 }
@@ -384,7 +410,7 @@ void TfrmYF_YPCK::SaveClick()
     if (last >= 0 && m_lines->text(last, QStringLiteral("YPMC00")).trimmed().isEmpty())
         m_lines->removeLine(last);
     const TRequisitionProblem problem =
-        CheckRequisitionLines(frmDB->DBHis, *m_lines, cbPharmacy->currentValue(), m_batch);
+        CheckRequisitionLines(m_db, *m_lines, ui->cbPharmacy->currentValue(), m_batch);
     if (problem.Row >= 0) {
         ShowWarning(problem.Message);
         GoToLine(problem.Row, problem.Field);
@@ -392,13 +418,13 @@ void TfrmYF_YPCK::SaveClick()
     }
     TRequisitionSave save;
     save.Number = m_mode == Modifying ? m_loaded : QString();
-    save.Pharmacy = cbPharmacy->currentValue();
+    save.Pharmacy = ui->cbPharmacy->currentValue();
     save.DeptNo = Login().CurDeptNo;
     save.EmpNo = Login().CurEmpNo;
     QString refusal;
     QString number;
     try {
-        number = SaveRequisition(frmDB->DBHis, save, *m_lines, refusal);
+        number = SaveRequisition(m_db, save, *m_lines, refusal);
     } catch (const DbError& e) {
         ShowDetailMessage(QStringLiteral("错误"), DBErrorMessage(e.text()));
         return;
@@ -409,13 +435,13 @@ void TfrmYF_YPCK::SaveClick()
     }
     if (number.isEmpty()) {
         // No line was left: the requisition is gone.
-        edtNumber->clear();
+        ui->edtNumber->clear();
         m_loaded.clear();
         m_lines->clearLines();
         SetMode(Browse);
         return;
     }
-    edtNumber->setText(number);
+    ui->edtNumber->setText(number);
     m_loaded = number;
     ShowInfo(QStringLiteral("保存成功!"));
     SetMode(Browse);
@@ -426,10 +452,10 @@ void TfrmYF_YPCK::PrintClick()
 {
     if (m_lines->lineCount() == 0)
         return;
-    const QString date = frmDB->DBHis.scalar(QStringLiteral("select to_char(localtimestamp, 'YYYY.MM.DD')")).toString();
-    ShowGridReport(gridLines, Login().HospitalName + Login().CurDeptName + QStringLiteral("药品出库单"),
+    const QString date = RequisitionPrintDate(m_db);
+    ShowGridReport(ui->gridLines, Login().HospitalName + Login().CurDeptName + QStringLiteral("药品出库单"),
                    QStringLiteral("出库类型：科室领药 领用部门：") + Login().CurDeptName + QStringLiteral("    日期:") +
-                       date + QStringLiteral("    编号:") + edtNumber->text().trimmed(),
+                       date + QStringLiteral("    编号:") + ui->edtNumber->text().trimmed(),
                    QStringLiteral("主任：         科主管：        经办:        打印日期：") + date);
 }
 
@@ -441,19 +467,19 @@ void TfrmYF_YPCK::UpdateFooter()
                                               m_lines->text(row, QStringLiteral("GJDJ00")),
                                               m_lines->text(row, QStringLiteral("CKSL00"))))
             sum += a->Retail;
-    lblTotal->setText(QStringLiteral("合计  ") + QString::number(m_lines->lineCount()) + QStringLiteral("  零售金额 ") +
+    ui->lblTotal->setText(QStringLiteral("合计  ") + QString::number(m_lines->lineCount()) + QStringLiteral("  零售金额 ") +
                       QString::number(sum, 'f', 2));
 }
 
 int TfrmYF_YPCK::CurrentRow() const
 {
-    const QModelIndex i = gridLines->currentIndex();
+    const QModelIndex i = ui->gridLines->currentIndex();
     return i.isValid() ? i.row() : -1;
 }
 
 QString TfrmYF_YPCK::CurrentField() const
 {
-    const QModelIndex i = gridLines->currentIndex();
+    const QModelIndex i = ui->gridLines->currentIndex();
     return i.isValid() ? m_lines->columns()[size_t(i.column())].Field : QString();
 }
 
@@ -461,34 +487,34 @@ void TfrmYF_YPCK::GoToLine(int row, const QString& field)
 {
     if (row < 0 || row >= m_lines->lineCount())
         return;
-    gridLines->setFocus(Qt::OtherFocusReason);
-    gridLines->setCurrentIndex(m_lines->index(row, m_lines->columnOf(field)));
+    ui->gridLines->setFocus(Qt::OtherFocusReason);
+    ui->gridLines->setCurrentIndex(m_lines->index(row, m_lines->columnOf(field)));
 }
 
 void TfrmYF_YPCK::CommitEditor()
 {
     QWidget* focus = QApplication::focusWidget();
-    if (focus && focus != gridLines && focus != edtDrug && gridLines->isAncestorOf(focus))
-        emit gridLines->itemDelegate()->commitData(focus);
+    if (focus && focus != ui->gridLines && focus != ui->edtDrug && ui->gridLines->isAncestorOf(focus))
+        emit ui->gridLines->itemDelegate()->commitData(focus);
 }
 
 void TfrmYF_YPCK::OpenLookup(int row, const QString& typed)
 {
     m_lookupRow = row;
-    edtDrug->SelectedValues.clear();
+    ui->edtDrug->SelectedValues.clear();
     m_lines->setValue(row, QStringLiteral("YPMC00"), QString());
-    ShowLookupEditInCell(edtDrug, gridLines, typed);
+    ShowLookupEditInCell(ui->edtDrug, ui->gridLines, typed);
 }
 
 void TfrmYF_YPCK::LeaveLookup()
 {
-    if (!edtDrug->isVisible())
+    if (!ui->edtDrug->isVisible())
         return;
-    const QStringList chosen = edtDrug->SelectedValues;
+    const QStringList chosen = ui->edtDrug->SelectedValues;
     const int row = m_lookupRow;
     m_lookupRow = -1;
     if (!chosen.isEmpty() && row >= 0 && row < m_lines->lineCount()) {
-        const QStringList fields = edtDrug->QueryOption().fieldNames();
+        const QStringList fields = ui->edtDrug->QueryOption().fieldNames();
         auto v = [&](const char* f) { return chosen.value(int(fields.indexOf(QString::fromLatin1(f)))).trimmed(); };
         m_lines->setValue(row, QStringLiteral("YPMC00"), v("SPM000"));
         m_lines->setValue(row, QStringLiteral("YPGG00"), v("YPGG00"));
@@ -500,9 +526,9 @@ void TfrmYF_YPCK::LeaveLookup()
         if (m_batch != TBatchMode::None)
             m_lines->setValue(row, QStringLiteral("SCPH00"), v("SCPH00"));
     }
-    edtDrug->clear();
-    edtDrug->SelectedValues.clear();
-    edtDrug->hide();
+    ui->edtDrug->clear();
+    ui->edtDrug->SelectedValues.clear();
+    ui->edtDrug->hide();
 }
 
 void TfrmYF_YPCK::SwitchUnit()
@@ -513,13 +539,13 @@ void TfrmYF_YPCK::SwitchUnit()
     if (CurrentField() == QLatin1String("CKSL00")) {
         // A quantity being typed is taken into the line first.
         CommitEditor();
-        gridLines->setFocus(Qt::OtherFocusReason);
+        ui->gridLines->setFocus(Qt::OtherFocusReason);
     }
     const QString drug = m_lines->text(row, QStringLiteral("YPNM00")).trimmed();
     if (drug.isEmpty())
         return;
     TRequisitionUnit unit;
-    if (!NextRequisitionUnit(frmDB->DBHis, *m_cycle, drug, m_lines->text(row, QStringLiteral("CKDW00")), unit))
+    if (!NextRequisitionUnit(m_db, *m_cycle, drug, m_lines->text(row, QStringLiteral("CKDW00")), unit))
         return;
     m_lines->setValue(row, QStringLiteral("CKDW00"), unit.Unit);
     m_lines->setValue(row, QStringLiteral("ZHL000"), unit.Rate);
@@ -558,7 +584,7 @@ bool TfrmYF_YPCK::FormKeyDown(QKeyEvent* e)
     QWidget* focus = QApplication::focusWidget();
     const int k = e->key();
     const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
-    if (focus == edtDrug) {
+    if (focus == ui->edtDrug) {
         if (enter) {
             // Enter in the lookup (also the one a choice sends): back to the quantity.
             const int row = m_lookupRow;
@@ -568,22 +594,22 @@ bool TfrmYF_YPCK::FormKeyDown(QKeyEvent* e)
         }
         return false;
     }
-    if (focus == edtNumber && enter) {
+    if (focus == ui->edtNumber && enter) {
         if (m_mode == Browse)
             Guarded([this] { LoadNumber(); });
         else
-            cbPharmacy->setFocus();
+            ui->cbPharmacy->setFocus();
         return true;
     }
-    if (focus == cbPharmacy && enter) {
+    if (focus == ui->cbPharmacy && enter) {
         if (m_mode != Browse)
             GoToLine(std::max(0, CurrentRow()), QStringLiteral("YPMC00"));
         return true;
     }
-    const bool inGrid = focus && (focus == gridLines || gridLines->isAncestorOf(focus));
+    const bool inGrid = focus && (focus == ui->gridLines || ui->gridLines->isAncestorOf(focus));
     if (!inGrid || m_mode == Browse)
         return false;
-    const bool editing = focus != gridLines;
+    const bool editing = focus != ui->gridLines;
     if (enter) {
         EnterInGrid();
         return true;
@@ -621,9 +647,9 @@ void TfrmYF_YPCK::closeEvent(QCloseEvent* e)
 
 bool TfrmYF_YPCK::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == edtDrug && e->type() == QEvent::FocusOut) {
+    if (watched == ui->edtDrug && e->type() == QEvent::FocusOut) {
         auto* f = static_cast<QFocusEvent*>(e);
-        if (f->reason() != Qt::PopupFocusReason && !edtDrug->hintWindow()->isVisible())
+        if (f->reason() != Qt::PopupFocusReason && !ui->edtDrug->hintWindow()->isVisible())
             LeaveLookup();
     }
     return TfrmOperateModel::eventFilter(watched, e);

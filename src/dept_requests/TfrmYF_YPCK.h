@@ -4,13 +4,7 @@
 
 #include <memory>
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QTableView;
-class QToolButton;
-class TExpandComboBox;
-class TInputEditBDE;
+class DbSession;
 class TRequisitionLinesModel;
 
 // "药品申领单": the department's requisitions of drugs for its own use from a pharmacy.
@@ -24,7 +18,8 @@ public:
     enum Mode { Browse = 0, Adding = 1, Modifying = 2 };
 
     // Cycle: the unit cycle of the program run, shared by every requisition window.
-    TfrmYF_YPCK(std::shared_ptr<TUnitCycle> cycle, QWidget* parent = nullptr);
+    TfrmYF_YPCK(DbSession& db, std::shared_ptr<TUnitCycle> cycle, QWidget* parent = nullptr);
+    ~TfrmYF_YPCK() override;
 
     Mode CurrentMode() const { return m_mode; }
     TRequestLinesModel* Lines() const;
@@ -42,30 +37,14 @@ public:
     bool FormKeyDown(QKeyEvent* e) override;
     bool FormKeyUp(QKeyEvent* e) override;
 
-    QToolButton* tbAdd = nullptr;
-    QToolButton* tbDelete = nullptr;
-    QToolButton* tbModify = nullptr;
-    QToolButton* tbOptions = nullptr;
-    QToolButton* tbPrint = nullptr;
-    QToolButton* tbSave = nullptr;
-    QToolButton* tbCancel = nullptr;
-    QToolButton* tbExit = nullptr;
-    QToolButton* tbFirst = nullptr;
-    QToolButton* tbPrior = nullptr;
-    QToolButton* tbNext = nullptr;
-    QToolButton* tbLast = nullptr;
-    QLineEdit* edtNumber = nullptr;     // "单号"
-    TExpandComboBox* cbPharmacy = nullptr;  // "药房"
-    QTableView* gridLines = nullptr;
-    TInputEditBDE* edtDrug = nullptr;
-    QLabel* lblTotal = nullptr;  // the footer: line count and retail sum
-
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Ui;
+    void WireHandlers();
     void SetMode(Mode mode);
     void FillPharmacies();
     void PharmacyChanged();
@@ -81,6 +60,7 @@ private:
     bool NumberStillLoaded();
     void Guarded(const std::function<void()>& action);
 
+    DbSession& m_db;
     std::shared_ptr<TUnitCycle> m_cycle;
     TRequisitionLinesModel* m_lines = nullptr;
     Mode m_mode = Browse;
@@ -89,4 +69,5 @@ private:
     int m_lookupRow = -1;
     bool m_shown = false;
     bool m_refreshingRow = false;
+    std::unique_ptr<Ui> ui;
 };

@@ -2,7 +2,7 @@
 
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
-#include "db/DataModule.h"
+#include "db/DbSession.h"
 #include "db/DbError.h"
 #include "login/MessageBoxes.h"
 #include "login/Session.h"
@@ -51,7 +51,36 @@ bool isEnter(const QKeyEvent* k)
 
 }  // namespace
 
-TfrmYS_ZYSQ::TfrmYS_ZYSQ(QWidget* parent) : TfrmOperateModel(parent)
+struct TfrmYS_ZYSQ::Ui {
+    QToolButton* tbReadCard = nullptr;
+    QToolButton* tbBeds = nullptr;
+    QToolButton* tbApply = nullptr;
+    QToolButton* tbModify = nullptr;
+    QToolButton* tbDelete = nullptr;
+    QToolButton* tbConfirm = nullptr;
+    QToolButton* tbCancel = nullptr;
+    QToolButton* tbRefresh = nullptr;
+    QToolButton* tbExit = nullptr;
+    QToolButton* tbFirst = nullptr;
+    QToolButton* tbPrior = nullptr;
+    QToolButton* tbNext = nullptr;
+    QToolButton* tbLast = nullptr;
+    TExpandComboBox* cbWard = nullptr;        // "病区："
+    TInputEditBDE* edtBed = nullptr;          // "床位："
+    QLineEdit* edtRegistrationNo = nullptr;   // "挂号号："
+    TExpandComboBox* cbDepartment = nullptr;  // "科室："
+    QLineEdit* edtCardNo = nullptr;           // "卡号:"
+    QLineEdit* edtRecordNo = nullptr;         // "病历号："
+    TInputEditBDE* edtDiagnosis = nullptr;    // "诊断:"
+    QTableView* gridList = nullptr;
+    QLabel* lblCount = nullptr;
+    QLabel* lblMode = nullptr;
+};
+
+TfrmYS_ZYSQ::~TfrmYS_ZYSQ() = default;
+
+TfrmYS_ZYSQ::TfrmYS_ZYSQ(DbSession& db, QWidget* parent)
+    : TfrmOperateModel(parent), m_db(db), ui(std::make_unique<Ui>())
 {
     setObjectName(QStringLiteral("frmYS_ZYSQ"));
     setWindowTitle(QStringLiteral("病人住院申请"));
@@ -68,30 +97,49 @@ TfrmYS_ZYSQ::TfrmYS_ZYSQ(QWidget* parent) : TfrmOperateModel(parent)
         beds->show();
     };
 
-    auto* bar = new QToolBar(this);
-    tbReadCard = RequestToolButton(bar, "tbReadCard", QStringLiteral("读卡(&K)"));
-    tbBeds = RequestToolButton(bar, "tbBeds", QStringLiteral("空床(&Q)"));
-    tbApply = RequestToolButton(bar, "tbApply", QStringLiteral("申请(&A)"));
-    tbModify = RequestToolButton(bar, "tbModify", QStringLiteral("修改(&E)"));
-    tbDelete = RequestToolButton(bar, "tbDelete", QStringLiteral("删除(&D)"));
-    tbConfirm = RequestToolButton(bar, "tbConfirm", QStringLiteral("确认(&S)"));
-    tbCancel = RequestToolButton(bar, "tbCancel", QStringLiteral("取消(&C)"));
-    tbRefresh = RequestToolButton(bar, "tbRefresh", QStringLiteral("刷新(&R)"));
-    tbExit = RequestToolButton(bar, "tbExit", QStringLiteral("退出(&X)"));
-    bar->addSeparator();
-    tbFirst = RequestToolButton(bar, "tbFirst", QStringLiteral("首记录"));
-    tbPrior = RequestToolButton(bar, "tbPrior", QStringLiteral("上一记录"));
-    tbNext = RequestToolButton(bar, "tbNext", QStringLiteral("下一记录"));
-    tbLast = RequestToolButton(bar, "tbLast", QStringLiteral("末记录"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(BuildToolBar());
+    layout->addWidget(BuildEntry());
+    BuildList();
+    layout->addWidget(ui->gridList, 1);
+    layout->addWidget(BuildStatusBar());
 
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->cbWard, ui->cbDepartment, ui->edtBed, ui->edtRegistrationNo,
+                                                      ui->edtCardNo, ui->edtRecordNo, ui->edtDiagnosis, ui->gridList})
+        w->installEventFilter(this);
+    WireHandlers();
+}
+
+QWidget* TfrmYS_ZYSQ::BuildToolBar()
+{
+    auto* bar = new QToolBar(this);
+    ui->tbReadCard = RequestToolButton(bar, "tbReadCard", QStringLiteral("读卡(&K)"));
+    ui->tbBeds = RequestToolButton(bar, "tbBeds", QStringLiteral("空床(&Q)"));
+    ui->tbApply = RequestToolButton(bar, "tbApply", QStringLiteral("申请(&A)"));
+    ui->tbModify = RequestToolButton(bar, "tbModify", QStringLiteral("修改(&E)"));
+    ui->tbDelete = RequestToolButton(bar, "tbDelete", QStringLiteral("删除(&D)"));
+    ui->tbConfirm = RequestToolButton(bar, "tbConfirm", QStringLiteral("确认(&S)"));
+    ui->tbCancel = RequestToolButton(bar, "tbCancel", QStringLiteral("取消(&C)"));
+    ui->tbRefresh = RequestToolButton(bar, "tbRefresh", QStringLiteral("刷新(&R)"));
+    ui->tbExit = RequestToolButton(bar, "tbExit", QStringLiteral("退出(&X)"));
+    bar->addSeparator();
+    ui->tbFirst = RequestToolButton(bar, "tbFirst", QStringLiteral("首记录"));
+    ui->tbPrior = RequestToolButton(bar, "tbPrior", QStringLiteral("上一记录"));
+    ui->tbNext = RequestToolButton(bar, "tbNext", QStringLiteral("下一记录"));
+    ui->tbLast = RequestToolButton(bar, "tbLast", QStringLiteral("末记录"));
+    return bar;
+}
+
+QWidget* TfrmYS_ZYSQ::BuildEntry()
+{
     auto* entry = new QWidget(this);
     auto* g = new QGridLayout(entry);
-    cbWard = new TExpandComboBox(entry);
-    cbWard->setObjectName(QStringLiteral("cbWard"));
-    cbWard->setMinimumWidth(180);
-    edtBed = new TInputEditBDE(entry);
-    edtBed->setObjectName(QStringLiteral("edtBed"));
-    edtBed->DataBaseName = QStringLiteral("His_DB");
+    ui->cbWard = new TExpandComboBox(entry);
+    ui->cbWard->setObjectName(QStringLiteral("cbWard"));
+    ui->cbWard->setMinimumWidth(180);
+    ui->edtBed = new TInputEditBDE(entry);
+    ui->edtBed->setObjectName(QStringLiteral("edtBed"));
+    ui->edtBed->DataBaseName = QStringLiteral("His_DB");
     {
         TQueryOption o;
         o.TableName = QStringLiteral("VW_YS_BQCW");
@@ -105,21 +153,21 @@ TfrmYS_ZYSQ::TfrmYS_ZYSQ(QWidget* parent) : TfrmOperateModel(parent)
         o.InputFieldMC = QStringLiteral("CH0000");
         o.InputFieldPYM = QStringLiteral("CH0000");
         o.InputFieldWBM = QStringLiteral("CH0000");
-        edtBed->InputFieldIndex = svBM;
-        edtBed->setQueryOption(o);
+        ui->edtBed->InputFieldIndex = svBM;
+        ui->edtBed->setQueryOption(o);
     }
-    edtRegistrationNo = new QLineEdit(entry);
-    edtRegistrationNo->setObjectName(QStringLiteral("edtRegistrationNo"));
-    cbDepartment = new TExpandComboBox(entry);
-    cbDepartment->setObjectName(QStringLiteral("cbDepartment"));
-    cbDepartment->setMinimumWidth(180);
-    edtCardNo = new QLineEdit(entry);
-    edtCardNo->setObjectName(QStringLiteral("edtCardNo"));
-    edtRecordNo = new QLineEdit(entry);
-    edtRecordNo->setObjectName(QStringLiteral("edtRecordNo"));
-    edtDiagnosis = new TInputEditBDE(entry);
-    edtDiagnosis->setObjectName(QStringLiteral("edtDiagnosis"));
-    edtDiagnosis->DataBaseName = QStringLiteral("His_DB");
+    ui->edtRegistrationNo = new QLineEdit(entry);
+    ui->edtRegistrationNo->setObjectName(QStringLiteral("edtRegistrationNo"));
+    ui->cbDepartment = new TExpandComboBox(entry);
+    ui->cbDepartment->setObjectName(QStringLiteral("cbDepartment"));
+    ui->cbDepartment->setMinimumWidth(180);
+    ui->edtCardNo = new QLineEdit(entry);
+    ui->edtCardNo->setObjectName(QStringLiteral("edtCardNo"));
+    ui->edtRecordNo = new QLineEdit(entry);
+    ui->edtRecordNo->setObjectName(QStringLiteral("edtRecordNo"));
+    ui->edtDiagnosis = new TInputEditBDE(entry);
+    ui->edtDiagnosis->setObjectName(QStringLiteral("edtDiagnosis"));
+    ui->edtDiagnosis->DataBaseName = QStringLiteral("His_DB");
     {
         TQueryOption o;
         o.TableName = QStringLiteral("VW_YS_JBZDZD");
@@ -131,24 +179,28 @@ TfrmYS_ZYSQ::TfrmYS_ZYSQ(QWidget* parent) : TfrmOperateModel(parent)
         o.InputFieldMC = QStringLiteral("JBMC00");
         o.InputFieldPYM = QStringLiteral("PYSM00");
         o.InputFieldWBM = QStringLiteral("WBSM00");
-        edtDiagnosis->InputFieldIndex = svBM;
-        edtDiagnosis->setQueryOption(o);
+        ui->edtDiagnosis->InputFieldIndex = svBM;
+        ui->edtDiagnosis->setQueryOption(o);
     }
     g->addWidget(new QLabel(QStringLiteral("病区："), entry), 0, 0);
-    g->addWidget(cbWard, 0, 1);
+    g->addWidget(ui->cbWard, 0, 1);
     g->addWidget(new QLabel(QStringLiteral("床位："), entry), 0, 2);
-    g->addWidget(edtBed, 0, 3);
+    g->addWidget(ui->edtBed, 0, 3);
     g->addWidget(new QLabel(QStringLiteral("挂号号："), entry), 0, 4);
-    g->addWidget(edtRegistrationNo, 0, 5);
+    g->addWidget(ui->edtRegistrationNo, 0, 5);
     g->addWidget(new QLabel(QStringLiteral("科室："), entry), 1, 0);
-    g->addWidget(cbDepartment, 1, 1);
+    g->addWidget(ui->cbDepartment, 1, 1);
     g->addWidget(new QLabel(QStringLiteral("卡号:"), entry), 1, 2);
-    g->addWidget(edtCardNo, 1, 3);
+    g->addWidget(ui->edtCardNo, 1, 3);
     g->addWidget(new QLabel(QStringLiteral("病历号："), entry), 1, 4);
-    g->addWidget(edtRecordNo, 1, 5);
+    g->addWidget(ui->edtRecordNo, 1, 5);
     g->addWidget(new QLabel(QStringLiteral("诊断:"), entry), 2, 0);
-    g->addWidget(edtDiagnosis, 2, 1, 1, 5);
+    g->addWidget(ui->edtDiagnosis, 2, 1, 1, 5);
+    return entry;
+}
 
+void TfrmYS_ZYSQ::BuildList()
+{
     m_list = new TRequestListModel(
         {{QStringLiteral("BRXM00"), QStringLiteral("病人姓名"), {}},
          {QStringLiteral("SQRQ00"), QStringLiteral("申请日期"), RequestDateText},
@@ -164,61 +216,58 @@ TfrmYS_ZYSQ::TfrmYS_ZYSQ(QWidget* parent) : TfrmOperateModel(parent)
          {QStringLiteral("ZRHSXM"), QStringLiteral("责任护士"), {}},
          {QStringLiteral("JSBZ00"), QStringLiteral("接收标志"), admissionFlagText}},
         this);
-    gridList = new QTableView(this);
-    gridList->setObjectName(QStringLiteral("gridList"));
-    gridList->setModel(m_list);
-    gridList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    gridList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    gridList->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui->gridList = new QTableView(this);
+    ui->gridList->setObjectName(QStringLiteral("gridList"));
+    ui->gridList->setModel(m_list);
+    ui->gridList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->gridList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->gridList->setSelectionMode(QAbstractItemView::SingleSelection);
+}
 
+QWidget* TfrmYS_ZYSQ::BuildStatusBar()
+{
     auto* status = new QWidget(this);
     auto* srow = new QHBoxLayout(status);
-    lblCount = new QLabel(status);
-    lblCount->setObjectName(QStringLiteral("lblCount"));
-    lblMode = new QLabel(status);
-    lblMode->setObjectName(QStringLiteral("lblMode"));
-    srow->addWidget(lblCount);
-    srow->addWidget(lblMode);
+    ui->lblCount = new QLabel(status);
+    ui->lblCount->setObjectName(QStringLiteral("lblCount"));
+    ui->lblMode = new QLabel(status);
+    ui->lblMode->setObjectName(QStringLiteral("lblMode"));
+    srow->addWidget(ui->lblCount);
+    srow->addWidget(ui->lblMode);
     srow->addStretch(1);
+    return status;
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(bar);
-    layout->addWidget(entry);
-    layout->addWidget(gridList, 1);
-    layout->addWidget(status);
-
-    for (QWidget* w : std::initializer_list<QWidget*>{cbWard, cbDepartment, edtBed, edtRegistrationNo, edtCardNo,
-                                                      edtRecordNo, edtDiagnosis, gridList})
-        w->installEventFilter(this);
-
-    connect(tbReadCard, &QToolButton::clicked, this, [this] { Guarded([this] { ReadCardClick(); }); });
-    connect(tbBeds, &QToolButton::clicked, this, &TfrmYS_ZYSQ::BedsClick);
-    connect(tbApply, &QToolButton::clicked, this, &TfrmYS_ZYSQ::ApplyClick);
-    connect(tbModify, &QToolButton::clicked, this, [this] { Guarded([this] { ModifyClick(); }); });
-    connect(tbDelete, &QToolButton::clicked, this, [this] { Guarded([this] { DeleteClick(); }); });
-    connect(tbConfirm, &QToolButton::clicked, this, [this] { Guarded([this] { ConfirmClick(); }); });
-    connect(tbCancel, &QToolButton::clicked, this, &TfrmYS_ZYSQ::CancelClick);
-    connect(tbRefresh, &QToolButton::clicked, this, [this] { Guarded([this] { RefreshClick(); }); });
-    connect(tbExit, &QToolButton::clicked, this, &QWidget::close);
+void TfrmYS_ZYSQ::WireHandlers()
+{
+    connect(ui->tbReadCard, &QToolButton::clicked, this, [this] { Guarded([this] { ReadCardClick(); }); });
+    connect(ui->tbBeds, &QToolButton::clicked, this, &TfrmYS_ZYSQ::BedsClick);
+    connect(ui->tbApply, &QToolButton::clicked, this, &TfrmYS_ZYSQ::ApplyClick);
+    connect(ui->tbModify, &QToolButton::clicked, this, [this] { Guarded([this] { ModifyClick(); }); });
+    connect(ui->tbDelete, &QToolButton::clicked, this, [this] { Guarded([this] { DeleteClick(); }); });
+    connect(ui->tbConfirm, &QToolButton::clicked, this, [this] { Guarded([this] { ConfirmClick(); }); });
+    connect(ui->tbCancel, &QToolButton::clicked, this, &TfrmYS_ZYSQ::CancelClick);
+    connect(ui->tbRefresh, &QToolButton::clicked, this, [this] { Guarded([this] { RefreshClick(); }); });
+    connect(ui->tbExit, &QToolButton::clicked, this, &QWidget::close);
     auto go = [this](int which) {
         const int n = m_list->rowCount();
         if (n == 0)
             return;
         const int at = CurrentListRow();
         const int to = which == 0 ? 0 : which == 3 ? n - 1 : std::clamp(at + (which == 1 ? -1 : 1), 0, n - 1);
-        gridList->setCurrentIndex(m_list->index(to, 0));
+        ui->gridList->setCurrentIndex(m_list->index(to, 0));
     };
-    connect(tbFirst, &QToolButton::clicked, this, [go] { go(0); });
-    connect(tbPrior, &QToolButton::clicked, this, [go] { go(1); });
-    connect(tbNext, &QToolButton::clicked, this, [go] { go(2); });
-    connect(tbLast, &QToolButton::clicked, this, [go] { go(3); });
-    connect(gridList, &QTableView::doubleClicked, this, [this] {
+    connect(ui->tbFirst, &QToolButton::clicked, this, [go] { go(0); });
+    connect(ui->tbPrior, &QToolButton::clicked, this, [go] { go(1); });
+    connect(ui->tbNext, &QToolButton::clicked, this, [go] { go(2); });
+    connect(ui->tbLast, &QToolButton::clicked, this, [go] { go(3); });
+    connect(ui->gridList, &QTableView::doubleClicked, this, [this] {
         if (m_mode == Browse)
             Guarded([this] { ModifyClick(); });
     });
-    connect(cbWard, &QComboBox::currentIndexChanged, this, [this] { WardChanged(); });
+    connect(ui->cbWard, &QComboBox::currentIndexChanged, this, [this] { WardChanged(); });
     // Any change of the diagnosis drops the code a modified request came with.
-    connect(edtDiagnosis, &QLineEdit::textEdited, this, [this] { m_loadedDiseaseCode.clear(); });
+    connect(ui->edtDiagnosis, &QLineEdit::textEdited, this, [this] { m_loadedDiseaseCode.clear(); });
 }
 
 void TfrmYS_ZYSQ::Guarded(const std::function<void()>& action)
@@ -243,26 +292,26 @@ void TfrmYS_ZYSQ::showEvent(QShowEvent* e)
 
 void TfrmYS_ZYSQ::FillWards()
 {
-    const QSignalBlocker block(cbWard);
-    FillWardBox(cbWard);
-    cbWard->setCurrentIndex(-1);
+    const QSignalBlocker block(ui->cbWard);
+    FillWardBox(ui->cbWard);
+    ui->cbWard->setCurrentIndex(-1);
 }
 
 void TfrmYS_ZYSQ::ClearEntry()
 {
     {
-        const QSignalBlocker block(cbWard);
-        cbWard->setCurrentIndex(-1);
+        const QSignalBlocker block(ui->cbWard);
+        ui->cbWard->setCurrentIndex(-1);
     }
-    cbDepartment->clear();
-    cbDepartment->Values.clear();
-    edtBed->clear();
-    edtBed->SelectedValues.clear();
-    edtRegistrationNo->clear();
-    edtCardNo->clear();
-    edtRecordNo->clear();
-    edtDiagnosis->clear();
-    edtDiagnosis->SelectedValues.clear();
+    ui->cbDepartment->clear();
+    ui->cbDepartment->Values.clear();
+    ui->edtBed->clear();
+    ui->edtBed->SelectedValues.clear();
+    ui->edtRegistrationNo->clear();
+    ui->edtCardNo->clear();
+    ui->edtRecordNo->clear();
+    ui->edtDiagnosis->clear();
+    ui->edtDiagnosis->SelectedValues.clear();
     m_requestId.clear();
     m_patientId = 0;
     m_patientName.clear();
@@ -277,40 +326,40 @@ void TfrmYS_ZYSQ::RefreshClick()
 {
     ClearEntry();
     m_byCard = false;
-    m_list->setResult(LoadAdmissionList(frmDB->DBHis, Login().CurDeptNo, Login().CurEmpNo));
-    lblCount->setText(QStringLiteral("记录数:") + QString::number(m_list->rowCount()));
+    m_list->setResult(LoadAdmissionList(m_db, Login().CurDeptNo, Login().CurEmpNo));
+    ui->lblCount->setText(QStringLiteral("记录数:") + QString::number(m_list->rowCount()));
     if (m_list->rowCount() > 0)
-        gridList->setCurrentIndex(m_list->index(0, 0));
+        ui->gridList->setCurrentIndex(m_list->index(0, 0));
 }
 
 void TfrmYS_ZYSQ::SetMode(Mode mode)
 {
     m_mode = mode;
     const bool browse = mode == Browse;
-    for (QToolButton* b : {tbApply, tbModify, tbReadCard, tbDelete, tbRefresh, tbExit, tbFirst, tbPrior, tbNext, tbLast})
+    for (QToolButton* b : {ui->tbApply, ui->tbModify, ui->tbReadCard, ui->tbDelete, ui->tbRefresh, ui->tbExit, ui->tbFirst, ui->tbPrior, ui->tbNext, ui->tbLast})
         b->setEnabled(browse);
-    tbConfirm->setEnabled(!browse);
-    tbCancel->setEnabled(!browse);
+    ui->tbConfirm->setEnabled(!browse);
+    ui->tbCancel->setEnabled(!browse);
     const QColor readOnly = DelphiColour(WsParams.YS_READONLYCOLOR);
-    for (QLineEdit* e : {static_cast<QLineEdit*>(edtRecordNo), static_cast<QLineEdit*>(edtDiagnosis), edtRegistrationNo}) {
+    for (QLineEdit* e : {static_cast<QLineEdit*>(ui->edtRecordNo), static_cast<QLineEdit*>(ui->edtDiagnosis), ui->edtRegistrationNo}) {
         e->setReadOnly(browse);
         QPalette p = e->palette();
         p.setColor(QPalette::Base, browse ? readOnly : palette().color(QPalette::Base));
         e->setPalette(p);
     }
     if (browse)
-        edtRegistrationNo->clear();
-    for (QWidget* w : std::initializer_list<QWidget*>{cbWard, cbDepartment, edtBed})
+        ui->edtRegistrationNo->clear();
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->cbWard, ui->cbDepartment, ui->edtBed})
         w->setEnabled(!browse);
-    gridList->setEnabled(browse);
-    lblMode->setText(browse ? QStringLiteral("浏览") : mode == Applying ? QStringLiteral("申请") : QStringLiteral("修改"));
+    ui->gridList->setEnabled(browse);
+    ui->lblMode->setText(browse ? QStringLiteral("浏览") : mode == Applying ? QStringLiteral("申请") : QStringLiteral("修改"));
 }
 
 void TfrmYS_ZYSQ::StartRequest()
 {
     ClearEntry();
     SetMode(Applying);
-    edtRecordNo->setFocus();
+    ui->edtRecordNo->setFocus();
 }
 
 void TfrmYS_ZYSQ::ApplyClick()
@@ -331,23 +380,23 @@ void TfrmYS_ZYSQ::ReadCardClick()
 
 void TfrmYS_ZYSQ::PatientFromCard(const QString& patientId)
 {
-    const std::optional<QString> recordNo = RecordNoOfPatient(frmDB->DBHis, patientId);
+    const std::optional<QString> recordNo = RecordNoOfPatient(m_db, patientId);
     if (!recordNo) {
         ShowWarning(QStringLiteral("该病历号病人不存在！"));
         return;
     }
-    const QString card = edtCardNo->text();
+    const QString card = ui->edtCardNo->text();
     StartRequest();
-    edtCardNo->setText(card);
-    edtRecordNo->setText(*recordNo);
+    ui->edtCardNo->setText(card);
+    ui->edtRecordNo->setText(*recordNo);
     m_byCard = true;
     if (CheckRecordNo())
-        cbWard->setFocus();
+        ui->cbWard->setFocus();
 }
 
 void TfrmYS_ZYSQ::CardNoKey(QChar key)
 {
-    const std::optional<TMagneticCard> card = ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), edtCardNo, key);
+    const std::optional<TMagneticCard> card = ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), ui->edtCardNo, key);
     if (!card)
         return;
     Guarded([this, &card] { PatientFromCard(card->patientId); });
@@ -355,8 +404,8 @@ void TfrmYS_ZYSQ::CardNoKey(QChar key)
 
 bool TfrmYS_ZYSQ::CheckRecordNo()
 {
-    const QString recordNo = edtRecordNo->text().trimmed();
-    const TAdmissionPatient p = CheckAdmissionPatient(frmDB->DBHis, recordNo, m_mode == Applying, m_byCard,
+    const QString recordNo = ui->edtRecordNo->text().trimmed();
+    const TAdmissionPatient p = CheckAdmissionPatient(m_db, recordNo, m_mode == Applying, m_byCard,
                                                       TAdmissionRules::Current(), &PatientHasCard);
     if (p.ok()) {
         m_patientId = p.PatientId;
@@ -367,10 +416,10 @@ bool TfrmYS_ZYSQ::CheckRecordNo()
     m_checkedRecordNo.clear();
     m_patientId = 0;
     ShowWarning(p.Warning);
-    edtRegistrationNo->clear();
+    ui->edtRegistrationNo->clear();
     if (p.Refused != TAdmissionPatient::Unknown) {
-        edtRecordNo->clear();
-        edtDiagnosis->clear();
+        ui->edtRecordNo->clear();
+        ui->edtDiagnosis->clear();
         m_diseaseCode.clear();
         m_loadedDiseaseCode.clear();
     }
@@ -379,7 +428,7 @@ bool TfrmYS_ZYSQ::CheckRecordNo()
     if (cancel)
         CancelClick();
     else
-        edtRecordNo->setFocus();
+        ui->edtRecordNo->setFocus();
     return false;
 }
 
@@ -392,19 +441,19 @@ bool TfrmYS_ZYSQ::CheckPendingFields()
         bool& flag;
         ~Reset() { flag = false; }
     } reset{m_checking};
-    const QString number = edtRegistrationNo->text().trimmed();
+    const QString number = ui->edtRegistrationNo->text().trimmed();
     if (!number.isEmpty() && number != m_checkedRegistrationNo) {
-        const std::optional<QString> recordNo = RecordNoOfRegistration(frmDB->DBHis, number);
+        const std::optional<QString> recordNo = RecordNoOfRegistration(m_db, number);
         if (!recordNo) {
             ShowWarning(QStringLiteral("该挂号不存在或已失效！"));
-            edtRegistrationNo->clear();
-            edtRegistrationNo->setFocus();
+            ui->edtRegistrationNo->clear();
+            ui->edtRegistrationNo->setFocus();
             return false;
         }
         m_checkedRegistrationNo = number;
-        edtRecordNo->setText(*recordNo);
+        ui->edtRecordNo->setText(*recordNo);
     }
-    const QString recordNo = edtRecordNo->text().trimmed();
+    const QString recordNo = ui->edtRecordNo->text().trimmed();
     if (!recordNo.isEmpty() && recordNo != m_checkedRecordNo)
         return CheckRecordNo();
     return true;
@@ -412,47 +461,43 @@ bool TfrmYS_ZYSQ::CheckPendingFields()
 
 void TfrmYS_ZYSQ::WardChanged()
 {
-    cbDepartment->clear();
-    cbDepartment->Values.clear();
-    edtBed->clear();
-    edtBed->SelectedValues.clear();
+    ui->cbDepartment->clear();
+    ui->cbDepartment->Values.clear();
+    ui->edtBed->clear();
+    ui->edtBed->SelectedValues.clear();
     m_bed.clear();
 }
 
 void TfrmYS_ZYSQ::FillDepartments()
 {
-    const QString ward = cbWard->currentValue();
+    const QString ward = ui->cbWard->currentValue();
     if (ward.isEmpty())
         return;
-    const QString kept = cbDepartment->currentValue();
-    cbDepartment->clear();
-    cbDepartment->Values.clear();
-    DbResult r = frmDB->DBHis.exec({QStringLiteral("select distinct BQH000, KSH000, KSMC00 from VW_YS_BQCW_ZYSQ "
-                                                  "where BQH000 = ?") +
-                                       ExtraBedCondition(TAdmissionRules::Current()) +
-                                       QStringLiteral(" order by KSH000"),
-                                   {ward.toInt()}});
+    const QString kept = ui->cbDepartment->currentValue();
+    ui->cbDepartment->clear();
+    ui->cbDepartment->Values.clear();
+    DbResult r = ReadWardDepartments(m_db, ward.toInt(), TAdmissionRules::Current());
     while (r.next()) {
         const QString code = r.value(1).toString().trimmed();
-        cbDepartment->addItem(code + QStringLiteral("  ") + r.value(2).toString().trimmed());
-        cbDepartment->Values << code;
+        ui->cbDepartment->addItem(code + QStringLiteral("  ") + r.value(2).toString().trimmed());
+        ui->cbDepartment->Values << code;
     }
-    cbDepartment->selectValue(kept);
+    ui->cbDepartment->selectValue(kept);
 }
 
 void TfrmYS_ZYSQ::ApplyBedFilter()
 {
-    TQueryOption o = edtBed->QueryOption();
+    TQueryOption o = ui->edtBed->QueryOption();
     o.FilterStr = QStringLiteral("BQH000 = ?") + ExtraBedCondition(TAdmissionRules::Current());
-    o.FilterValues = {cbWard->currentValue().toInt()};
-    edtBed->setQueryOption(o);
+    o.FilterValues = {ui->cbWard->currentValue().toInt()};
+    ui->edtBed->setQueryOption(o);
 }
 
 void TfrmYS_ZYSQ::DiagnosisPicked()
 {
-    if (edtDiagnosis->showsChosenRow() && edtDiagnosis->SelectedValues.size() >= 2) {
-        edtDiagnosis->setText(edtDiagnosis->SelectedValues.value(0).trimmed());
-        m_diseaseCode = edtDiagnosis->SelectedValues.value(1).trimmed();
+    if (ui->edtDiagnosis->showsChosenRow() && ui->edtDiagnosis->SelectedValues.size() >= 2) {
+        ui->edtDiagnosis->setText(ui->edtDiagnosis->SelectedValues.value(0).trimmed());
+        m_diseaseCode = ui->edtDiagnosis->SelectedValues.value(1).trimmed();
     } else if (!m_loadedDiseaseCode.isEmpty()) {
         m_diseaseCode = m_loadedDiseaseCode;
     } else {
@@ -471,16 +516,16 @@ void TfrmYS_ZYSQ::ModifyClick()
     m_requestId = m_list->text(row, QStringLiteral("ZYSQID"));
     m_patientId = m_list->text(row, QStringLiteral("BRID00")).toLongLong();
     m_patientName = m_list->text(row, QStringLiteral("BRXM00"));
-    edtRecordNo->setText(m_list->text(row, QStringLiteral("BRBLH0")));
-    m_checkedRecordNo = edtRecordNo->text().trimmed();
-    edtDiagnosis->setText(m_list->text(row, QStringLiteral("ZDMC00")));
+    ui->edtRecordNo->setText(m_list->text(row, QStringLiteral("BRBLH0")));
+    m_checkedRecordNo = ui->edtRecordNo->text().trimmed();
+    ui->edtDiagnosis->setText(m_list->text(row, QStringLiteral("ZDMC00")));
     m_diseaseCode = m_loadedDiseaseCode = m_list->text(row, QStringLiteral("ZDM000"));
-    cbWard->selectValue(m_list->text(row, QStringLiteral("BQH000")));
+    ui->cbWard->selectValue(m_list->text(row, QStringLiteral("BQH000")));
     FillDepartments();
-    cbDepartment->selectValue(m_list->text(row, QStringLiteral("KSH000")));
+    ui->cbDepartment->selectValue(m_list->text(row, QStringLiteral("KSH000")));
     m_bed = m_list->text(row, QStringLiteral("CH0000"));
-    edtBed->setText(m_bed);
-    edtRecordNo->setFocus();
+    ui->edtBed->setText(m_bed);
+    ui->edtRecordNo->setFocus();
 }
 
 void TfrmYS_ZYSQ::DeleteClick()
@@ -490,7 +535,7 @@ void TfrmYS_ZYSQ::DeleteClick()
         return;
     if (!ShowYesNo(QStringLiteral("真的要删除吗?"), QStringLiteral("询问")))
         return;
-    const QString error = DeleteAdmission(frmDB->DBHis, m_list->text(row, QStringLiteral("ZYSQID")));
+    const QString error = DeleteAdmission(m_db, m_list->text(row, QStringLiteral("ZYSQID")));
     if (!error.isEmpty())
         ShowWarning(error);
     RefreshClick();
@@ -517,37 +562,37 @@ void TfrmYS_ZYSQ::ConfirmClick()
     // What the user was typing counts as if he had left the field.
     LeaveBed();
     DiagnosisPicked();
-    edtRecordNo->setFocus();
-    if (cbDepartment->currentText().trimmed().isEmpty())
-        cbDepartment->setCurrentIndex(-1);
+    ui->edtRecordNo->setFocus();
+    if (ui->cbDepartment->currentText().trimmed().isEmpty())
+        ui->cbDepartment->setCurrentIndex(-1);
     if (!CheckPendingFields())
         return;
-    const QString recordNo = edtRecordNo->text().trimmed();
+    const QString recordNo = ui->edtRecordNo->text().trimmed();
     if (recordNo.isEmpty()) {
         ShowWarning(QStringLiteral("病历号不能为空！"));
-        edtRecordNo->setFocus();
+        ui->edtRecordNo->setFocus();
         return;
     }
     const TAdmissionRules rules = TAdmissionRules::Current();
-    const QString ward = cbWard->currentValue();
+    const QString ward = ui->cbWard->currentValue();
     if (ward.isEmpty()) {
         ShowWarning(QStringLiteral("病区不能为空！"));
-        cbWard->setFocus();
+        ui->cbWard->setFocus();
         return;
     }
-    if (rules.DepartmentRequired && cbDepartment->currentValue().isEmpty()) {
+    if (rules.DepartmentRequired && ui->cbDepartment->currentValue().isEmpty()) {
         ShowWarning(QStringLiteral("科室不能为空！"));
-        cbDepartment->setFocus();
+        ui->cbDepartment->setFocus();
         return;
     }
-    if (rules.DiagnosisRequired && edtDiagnosis->text().trimmed().isEmpty()) {
+    if (rules.DiagnosisRequired && ui->edtDiagnosis->text().trimmed().isEmpty()) {
         ShowWarning(QStringLiteral("入院诊断不能为空！"));
-        edtDiagnosis->setFocus();
+        ui->edtDiagnosis->setFocus();
         return;
     }
-    if (m_mode == Applying && !m_bed.isEmpty() && BedAlreadyRequested(frmDB->DBHis, m_bed) &&
+    if (m_mode == Applying && !m_bed.isEmpty() && BedAlreadyRequested(m_db, m_bed) &&
         !ShowYesNo(QStringLiteral("该空床已被他人申请，是否继续?"), QStringLiteral("询问"))) {
-        edtBed->setFocus();
+        ui->edtBed->setFocus();
         return;
     }
     TAdmissionRequest request;
@@ -556,16 +601,16 @@ void TfrmYS_ZYSQ::ConfirmClick()
     request.DeptNo = Login().CurDeptNo;
     request.EmpNo = Login().CurEmpNo;
     request.Ward = ward.toInt();
-    request.Department = cbDepartment->currentValue().toInt();
+    request.Department = ui->cbDepartment->currentValue().toInt();
     request.Bed = m_bed;
-    request.Diagnosis = edtDiagnosis->text().trimmed();
+    request.Diagnosis = ui->edtDiagnosis->text().trimmed();
     request.DiseaseCode = m_diseaseCode;
     if (m_mode == Applying) {
         // The question comes before the unit of work: nothing is held while it waits.
-        if (const std::optional<QString> q = PendingAdmissionQuestion(frmDB->DBHis, m_patientId, m_patientName);
+        if (const std::optional<QString> q = PendingAdmissionQuestion(m_db, m_patientId, m_patientName);
             q && !ShowYesNo(*q, QStringLiteral("提示")))
             return;
-        const QString error = ApplyAdmission(frmDB->DBHis, request, m_patientName);
+        const QString error = ApplyAdmission(m_db, request, m_patientName);
         if (!error.isEmpty()) {
             ShowWarning(error);
             CancelClick();
@@ -573,7 +618,7 @@ void TfrmYS_ZYSQ::ConfirmClick()
             return;
         }
     } else {
-        const QString error = ModifyAdmission(frmDB->DBHis, request);
+        const QString error = ModifyAdmission(m_db, request);
         if (!error.isEmpty()) {
             ShowWarning(error);
             return;
@@ -585,15 +630,15 @@ void TfrmYS_ZYSQ::ConfirmClick()
 
 void TfrmYS_ZYSQ::LeaveBed()
 {
-    if (edtBed->text().trimmed().isEmpty())
+    if (ui->edtBed->text().trimmed().isEmpty())
         m_bed.clear();
-    else if (edtBed->showsChosenRow() && !edtBed->SelectedValues.isEmpty())
-        m_bed = edtBed->SelectedValues.value(0).trimmed();
+    else if (ui->edtBed->showsChosenRow() && !ui->edtBed->SelectedValues.isEmpty())
+        m_bed = ui->edtBed->SelectedValues.value(0).trimmed();
 }
 
 int TfrmYS_ZYSQ::CurrentListRow() const
 {
-    const QModelIndex i = gridList->currentIndex();
+    const QModelIndex i = ui->gridList->currentIndex();
     return i.isValid() && i.row() < m_list->rowCount() ? i.row() : (m_list->rowCount() > 0 ? 0 : -1);
 }
 
@@ -611,29 +656,29 @@ void TfrmYS_ZYSQ::MoveFocus(QWidget* from, bool forward)
     const bool diagnosisRequired = WsParams.YS_ZYSQZDSFBT;
     QWidget* to = nullptr;
     if (forward) {
-        if (from == edtRecordNo)
-            to = edtRegistrationNo->text().trimmed().isEmpty() ? static_cast<QWidget*>(cbWard) : edtRegistrationNo;
-        else if (from == edtRegistrationNo)
-            to = cbWard;
-        else if (from == cbWard)
-            to = cbDepartment;
-        else if (from == cbDepartment)
-            to = edtBed;
-        else if (from == edtBed)
-            to = diagnosisRequired ? static_cast<QWidget*>(edtDiagnosis) : edtRecordNo;
-        else if (from == edtDiagnosis)
-            to = !edtRegistrationNo->isReadOnly() ? static_cast<QWidget*>(edtRegistrationNo)
-                 : !edtRecordNo->isReadOnly()     ? static_cast<QWidget*>(edtRecordNo)
-                                                  : cbWard;
+        if (from == ui->edtRecordNo)
+            to = ui->edtRegistrationNo->text().trimmed().isEmpty() ? static_cast<QWidget*>(ui->cbWard) : ui->edtRegistrationNo;
+        else if (from == ui->edtRegistrationNo)
+            to = ui->cbWard;
+        else if (from == ui->cbWard)
+            to = ui->cbDepartment;
+        else if (from == ui->cbDepartment)
+            to = ui->edtBed;
+        else if (from == ui->edtBed)
+            to = diagnosisRequired ? static_cast<QWidget*>(ui->edtDiagnosis) : ui->edtRecordNo;
+        else if (from == ui->edtDiagnosis)
+            to = !ui->edtRegistrationNo->isReadOnly() ? static_cast<QWidget*>(ui->edtRegistrationNo)
+                 : !ui->edtRecordNo->isReadOnly()     ? static_cast<QWidget*>(ui->edtRecordNo)
+                                                  : ui->cbWard;
     } else {
-        if (from == cbWard)
-            to = edtRecordNo;
-        else if (from == cbDepartment)
-            to = cbWard;
-        else if (from == edtBed)
-            to = cbDepartment;
-        else if (from == edtRecordNo)
-            to = edtBed;
+        if (from == ui->cbWard)
+            to = ui->edtRecordNo;
+        else if (from == ui->cbDepartment)
+            to = ui->cbWard;
+        else if (from == ui->edtBed)
+            to = ui->cbDepartment;
+        else if (from == ui->edtRecordNo)
+            to = ui->edtBed;
     }
     if (to)
         to->setFocus(Qt::TabFocusReason);
@@ -643,9 +688,9 @@ bool TfrmYS_ZYSQ::FormKeyDown(QKeyEvent* e)
 {
     // Z reaches the registration number from wherever typing does not need the letter.
     const bool typing = qobject_cast<QLineEdit*>(focusWidget()) != nullptr;
-    if (e->key() == Qt::Key_Z && !edtRegistrationNo->isReadOnly() &&
+    if (e->key() == Qt::Key_Z && !ui->edtRegistrationNo->isReadOnly() &&
         ((e->modifiers() & Qt::AltModifier) || (!typing && !(e->modifiers() & Qt::ControlModifier)))) {
-        edtRegistrationNo->setFocus(Qt::ShortcutFocusReason);
+        ui->edtRegistrationNo->setFocus(Qt::ShortcutFocusReason);
         return true;
     }
     return TfrmOperateModel::FormKeyDown(e);
@@ -658,34 +703,34 @@ bool TfrmYS_ZYSQ::eventFilter(QObject* watched, QEvent* event)
         // A box or a hint list taking the focus is not the user leaving the field.
         if (m_mode == Browse || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
             return TfrmOperateModel::eventFilter(watched, event);
-        if (watched == edtRecordNo || watched == edtRegistrationNo) {
+        if (watched == ui->edtRecordNo || watched == ui->edtRegistrationNo) {
             // Checked once the focus has arrived where it goes: a refusal may take it back.
             QTimer::singleShot(0, this, [this] { Guarded([this] { CheckPendingFields(); }); });
-        } else if (watched == edtBed) {
+        } else if (watched == ui->edtBed) {
             LeaveBed();
-        } else if (watched == edtDiagnosis) {
+        } else if (watched == ui->edtDiagnosis) {
             DiagnosisPicked();
         }
     } else if (event->type() == QEvent::FocusIn && m_mode != Browse) {
-        if (watched == cbDepartment)
+        if (watched == ui->cbDepartment)
             Guarded([this] { FillDepartments(); });
-        else if (watched == edtBed && !cbWard->currentValue().isEmpty())
+        else if (watched == ui->edtBed && !ui->cbWard->currentValue().isEmpty())
             ApplyBedFilter();
     } else if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
-        if (watched == edtCardNo) {
+        if (watched == ui->edtCardNo) {
             const QChar key = isEnter(k) ? QChar(CardEnterKey) : (k->text().isEmpty() ? QChar() : k->text().at(0));
             if (!key.isNull())
                 CardNoKey(key);
             if (key == QChar(CardEnterKey))
                 return true;
         }
-        if (m_mode != Browse && (watched == cbWard || watched == cbDepartment)) {
+        if (m_mode != Browse && (watched == ui->cbWard || watched == ui->cbDepartment)) {
             auto* box = static_cast<TExpandComboBox*>(watched);
             if (k->key() == Qt::Key_Space) {
-                if (box == cbDepartment && cbWard->currentValue().isEmpty()) {
+                if (box == ui->cbDepartment && ui->cbWard->currentValue().isEmpty()) {
                     ShowWarning(QStringLiteral("请先选择病区！"));
-                    cbWard->setFocus();
+                    ui->cbWard->setFocus();
                     return true;
                 }
                 if (box->count() > 0) {
@@ -701,12 +746,12 @@ bool TfrmYS_ZYSQ::eventFilter(QObject* watched, QEvent* event)
             if (isTypedCharacter(k))
                 return true;  // the boxes are chosen from, not typed into
         }
-        if (m_mode != Browse && watched == edtBed && k->key() == Qt::Key_Space && cbWard->currentValue().isEmpty()) {
+        if (m_mode != Browse && watched == ui->edtBed && k->key() == Qt::Key_Space && ui->cbWard->currentValue().isEmpty()) {
             ShowWarning(QStringLiteral("请先选择病区！"));
-            cbWard->setFocus();
+            ui->cbWard->setFocus();
             return true;
         }
-        if (m_mode != Browse && isEnter(k) && (watched == edtRecordNo || watched == edtRegistrationNo)) {
+        if (m_mode != Browse && isEnter(k) && (watched == ui->edtRecordNo || watched == ui->edtRegistrationNo)) {
             bool passed = false;
             Guarded([this, &passed] { passed = CheckPendingFields(); });
             if (passed)
@@ -714,17 +759,17 @@ bool TfrmYS_ZYSQ::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (m_mode != Browse && isEnter(k) &&
-            ((watched == edtBed && !edtBed->hintWindow()->isVisible()) ||
-             (watched == edtDiagnosis && !edtDiagnosis->hintWindow()->isVisible()))) {
+            ((watched == ui->edtBed && !ui->edtBed->hintWindow()->isVisible()) ||
+             (watched == ui->edtDiagnosis && !ui->edtDiagnosis->hintWindow()->isVisible()))) {
             MoveFocus(static_cast<QWidget*>(watched), true);
             return true;
         }
-        if (watched == gridList && (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)) {
-            const QModelIndex at = gridList->currentIndex();
+        if (watched == ui->gridList && (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)) {
+            const QModelIndex at = ui->gridList->currentIndex();
             const int columns = m_list->columnCount();
             int cell = (at.isValid() ? at.row() * columns + at.column() : -1) + (k->key() == Qt::Key_Tab ? 1 : -1);
             cell = std::clamp(cell, 0, std::max(0, m_list->rowCount() * columns - 1));
-            gridList->setCurrentIndex(m_list->index(cell / columns, cell % columns));
+            ui->gridList->setCurrentIndex(m_list->index(cell / columns, cell % columns));
             return true;
         }
     }

@@ -3,13 +3,9 @@
 #include "dept_requests/AdmissionRequests.h"
 
 #include <functional>
+#include <memory>
 
-class QLabel;
-class QLineEdit;
-class QTableView;
-class QToolButton;
-class TExpandComboBox;
-class TInputEditBDE;
+class DbSession;
 class TRequestListModel;
 
 // "病人住院申请": the doctor asks for a patient's admission to a ward, with a department of
@@ -26,7 +22,8 @@ public:
     // Opens an empty-bed query window owned by this window.
     using BedQueryOpener = std::function<void(QWidget* owner)>;
 
-    explicit TfrmYS_ZYSQ(QWidget* parent = nullptr);
+    explicit TfrmYS_ZYSQ(DbSession& db, QWidget* parent = nullptr);
+    ~TfrmYS_ZYSQ() override;
     void SetCardReader(CardReader reader) { m_readCard = std::move(reader); }
     void SetBedQueryOpener(BedQueryOpener opener) { m_openBeds = std::move(opener); }
 
@@ -44,36 +41,19 @@ public:
 
     bool FormKeyDown(QKeyEvent* e) override;
 
-    QToolButton* tbReadCard = nullptr;
-    QToolButton* tbBeds = nullptr;
-    QToolButton* tbApply = nullptr;
-    QToolButton* tbModify = nullptr;
-    QToolButton* tbDelete = nullptr;
-    QToolButton* tbConfirm = nullptr;
-    QToolButton* tbCancel = nullptr;
-    QToolButton* tbRefresh = nullptr;
-    QToolButton* tbExit = nullptr;
-    QToolButton* tbFirst = nullptr;
-    QToolButton* tbPrior = nullptr;
-    QToolButton* tbNext = nullptr;
-    QToolButton* tbLast = nullptr;
-    TExpandComboBox* cbWard = nullptr;        // "病区："
-    TInputEditBDE* edtBed = nullptr;          // "床位："
-    QLineEdit* edtRegistrationNo = nullptr;   // "挂号号："
-    TExpandComboBox* cbDepartment = nullptr;  // "科室："
-    QLineEdit* edtCardNo = nullptr;           // "卡号:"
-    QLineEdit* edtRecordNo = nullptr;         // "病历号："
-    TInputEditBDE* edtDiagnosis = nullptr;    // "诊断:"
-    QTableView* gridList = nullptr;
-    QLabel* lblCount = nullptr;
-    QLabel* lblMode = nullptr;
-
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Ui;
+    // The steps of building the window, top to bottom, then its wiring.
+    QWidget* BuildToolBar();
+    QWidget* BuildEntry();
+    void BuildList();
+    QWidget* BuildStatusBar();
+    void WireHandlers();
     void SetMode(Mode mode);
     void ClearEntry();
     void StartRequest();
@@ -96,6 +76,7 @@ private:
     // Runs Action with a database error shown instead of thrown.
     void Guarded(const std::function<void()>& action);
 
+    DbSession& m_db;
     Mode m_mode = Browse;
     TRequestListModel* m_list = nullptr;
     CardReader m_readCard;
@@ -111,4 +92,5 @@ private:
     bool m_byCard = false;
     bool m_checking = false;
     bool m_shown = false;
+    std::unique_ptr<Ui> ui;
 };

@@ -23,6 +23,22 @@ DbResult ReadCardioRow(DbSession& db, const QString& visitId, const QString& car
     return db.exec({sql, values});
 }
 
+DbResult ReadCardioVisits(DbSession& db, const QString& first, const QString& last, const QString& registered,
+                          const QString& visitNo)
+{
+    QString sql = QStringLiteral("select * from VW_YS_XXGBRDJ a where 1=1  and GHRQ00 between ? and ?");
+    QVariantList values{first, last};
+    if (registered == QStringLiteral("已登记"))
+        sql += QStringLiteral(" and coalesce(DJID00,0)>0 ");
+    else if (registered == QStringLiteral("未登记"))
+        sql += QStringLiteral(" and coalesce(DJID00,0)=0 ");
+    if (!visitNo.trimmed().isEmpty()) {
+        sql += QStringLiteral(" and trim(MZH000)=?");
+        values << visitNo.trimmed();
+    }
+    return db.exec({sql, values});
+}
+
 const QStringList& CardioInsertColumns()
 {
     static const QStringList columns{

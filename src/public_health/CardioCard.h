@@ -13,6 +13,12 @@ class DbSession;
 // The view row of the visit (and of the card, when cardId is neither empty nor "0").
 DbResult ReadCardioRow(DbSession& db, const QString& visitId, const QString& cardId);
 
+// The visits of the list "心脑血管疾病就诊查询" registered on days first … last
+// ("YYYYMMDD"): all of them, or only those with a card ("已登记") or without one
+// ("未登记"), narrowed to one visit number when visitNo is not empty.
+DbResult ReadCardioVisits(DbSession& db, const QString& first, const QString& last, const QString& registered,
+                          const QString& visitNo);
+
 // The columns the card writes: first those of the INSERT, then those of its UPDATE.
 const QStringList& CardioInsertColumns();
 const QStringList& CardioUpdateColumns();

@@ -1,6 +1,7 @@
 #include "public_health/DiseaseNameRules.h"
 
 #include "db/DbSession.h"
+#include "db/UnitOfWork.h"
 #include "widgets/CachedRowsModel.h"
 
 QString FirstDuplicateName(const QStringList& names)
@@ -26,6 +27,11 @@ qint64 NextDiseaseNameCode(DbSession& db)
     return db.scalar(QStringLiteral("select nextval('SQ_BM_JBMCZD_BH0000') bh")).toLongLong();
 }
 
+DbResult ReadDiseaseNames(DbSession& db)
+{
+    return db.exec(QStringLiteral("select * from bm_jbmczd  order by BH0000"));
+}
+
 void ApplyDiseaseNameChanges(DbSession& db, const TCachedRowsModel& rows)
 {
     for (const TCachedRowsModel::Change& c : rows.pendingChanges()) {
@@ -46,4 +52,11 @@ void ApplyDiseaseNameChanges(DbSession& db, const TCachedRowsModel& rows)
             break;
         }
     }
+}
+
+void SaveDiseaseNameChanges(DbSession& db, const TCachedRowsModel& rows)
+{
+    UnitOfWork uow(db);
+    ApplyDiseaseNameChanges(db, rows);
+    uow.commit();
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "db/DbResult.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,9 +21,15 @@ struct TNameInitials {
 };
 TNameInitials NameInitials(DbSession& db, const QString& name);
 
+// The dictionary's rows in code order.
+DbResult ReadDiseaseNames(DbSession& db);
+
 // The next code of the dictionary.
 qint64 NextDiseaseNameCode(DbSession& db);
 
 // Writes the rows' pending changes (deletions, changes by the code as read, new rows) on
 // the session's open work; the caller commits.
 void ApplyDiseaseNameChanges(DbSession& db, const TCachedRowsModel& rows);
+// The same in a unit of work of its own, committed; a refusal rolls it back and reaches
+// the caller as DbError, the rows' changes still pending.
+void SaveDiseaseNameChanges(DbSession& db, const TCachedRowsModel& rows);

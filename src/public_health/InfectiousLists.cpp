@@ -1,6 +1,8 @@
 #include "public_health/InfectiousLists.h"
 
 #include "common/WsParams.h"
+#include "db/DbSession.h"
+#include "db/UnitOfWork.h"
 
 namespace {
 
@@ -127,4 +129,20 @@ SqlStatement InfectiousSummaryStatement(const TInfectiousFilter& f)
             order + QStringLiteral(",JBMC00 ");
     s.values = c.values + c.values;
     return s;
+}
+
+DbResult ReadInfectiousAttachedCard(DbSession& db, const QString& cardId)
+{
+    return db.exec({QStringLiteral("select * from VW_YS_CBRFK0 where DJID00=?::numeric"), {cardId}});
+}
+
+void ApplyDiagnosisCorrections(DbSession& db, const std::vector<TDiagnosisCorrection>& corrections)
+{
+    UnitOfWork work(db);
+    for (const TDiagnosisCorrection& c : corrections) {
+        // The registration row of the visit, found by the number the list read.
+        db.exec({QStringLiteral("UPDATE SF_BRXXB0 SET XZZDID=?, XZZDMC=? WHERE GHH000=?"),
+                 {c.diseaseCode, c.diseaseName, c.registrationNo}});
+    }
+    work.commit();
 }

@@ -1,9 +1,13 @@
 #pragma once
+#include "db/DbResult.h"
 #include "db/SqlStatement.h"
 #include <QDate>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <vector>
+
+class DbSession;
 
 // What the infectious-disease patient lists ask the database: the department list
 // ("传染病病人信息浏览") and the hospital-wide list ("全院传染病病人信息浏览") read one of
@@ -38,7 +42,6 @@ struct TInfectiousFilter {
     int loginEmp = -1;
 };
 
-
 // The view a statement reads (WsParams.YS_YQBGBZSFKYXG, the status and the date type).
 QString InfectiousListView(const TInfectiousFilter& f, bool summary);
 // The conditions after "where", their values in order.
@@ -47,3 +50,17 @@ SqlStatement InfectiousListConditions(const TInfectiousFilter& f);
 SqlStatement InfectiousListStatement(const TInfectiousFilter& f);
 // The count per disease and one total row "合计" last.
 SqlStatement InfectiousSummaryStatement(const TInfectiousFilter& f);
+
+// The hepatitis-B attached card (VW_YS_CBRFK0) of a report card DJID00.
+DbResult ReadInfectiousAttachedCard(DbSession& db, const QString& cardId);
+
+// A corrected diagnosis typed over the hospital list: the visit's registration number and
+// the chosen disease's code and name.
+struct TDiagnosisCorrection {
+    QString registrationNo;  // GHH000
+    QString diseaseCode;     // XZZDID
+    QString diseaseName;     // XZZDMC
+};
+// Writes the corrections to the visits' registration rows in one unit of work and commits;
+// a refusal rolls them all back and reaches the caller as DbError.
+void ApplyDiagnosisCorrections(DbSession& db, const std::vector<TDiagnosisCorrection>& corrections);

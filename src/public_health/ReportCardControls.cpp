@@ -12,59 +12,59 @@ TCardDatePicker::TCardDatePicker(Kind kind, bool showCheckbox, QWidget* parent) 
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
     if (showCheckbox) {
-        CheckBox = new QCheckBox(this);
-        CheckBox->setObjectName(QStringLiteral("CheckBox"));
-        row->addWidget(CheckBox);
-        connect(CheckBox, &QCheckBox::clicked, this, &TCardDatePicker::Changed);
+        m_tick = new QCheckBox(this);
+        m_tick->setObjectName(QStringLiteral("CheckBox"));
+        row->addWidget(m_tick);
+        connect(m_tick, &QCheckBox::clicked, this, &TCardDatePicker::Changed);
     }
-    Edit = new QDateTimeEdit(this);
-    Edit->setObjectName(QStringLiteral("Edit"));
+    m_edit = new QDateTimeEdit(this);
+    m_edit->setObjectName(QStringLiteral("Edit"));
     if (kind == DateKind) {
-        Edit->setDisplayFormat(ShortDateFormat.isEmpty() ? QStringLiteral("yyyy.MM.dd") : ShortDateFormat);
-        Edit->setCalendarPopup(true);
-        Edit->setMinimumDate(QDate(1800, 1, 1));
-        Edit->setDate(QDate::currentDate());
+        m_edit->setDisplayFormat(ShortDateFormat.isEmpty() ? QStringLiteral("yyyy.MM.dd") : ShortDateFormat);
+        m_edit->setCalendarPopup(true);
+        m_edit->setMinimumDate(QDate(1800, 1, 1));
+        m_edit->setDate(QDate::currentDate());
     } else {
-        Edit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-        Edit->setTime(QTime(0, 0));
+        m_edit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        m_edit->setTime(QTime(0, 0));
     }
-    row->addWidget(Edit, 1);
-    setFocusProxy(Edit);
+    row->addWidget(m_edit, 1);
+    setFocusProxy(m_edit);
     // Values set in code go in with the signals blocked, so this is the user's change.
-    connect(Edit, &QDateTimeEdit::dateTimeChanged, this, &TCardDatePicker::Changed);
+    connect(m_edit, &QDateTimeEdit::dateTimeChanged, this, &TCardDatePicker::Changed);
 }
 
 bool TCardDatePicker::Checked() const
 {
-    return CheckBox ? CheckBox->isChecked() : true;
+    return m_tick ? m_tick->isChecked() : true;
 }
 
 void TCardDatePicker::SetChecked(bool checked)
 {
-    if (!CheckBox)
+    if (!m_tick)
         return;
-    const QSignalBlocker quiet(CheckBox);
-    CheckBox->setChecked(checked);
+    const QSignalBlocker quiet(m_tick);
+    m_tick->setChecked(checked);
 }
 
 QDate TCardDatePicker::Date() const
 {
-    return Edit->date();
+    return m_edit->date();
 }
 
 void TCardDatePicker::SetDate(const QDate& date)
 {
-    const QSignalBlocker quiet(Edit);
-    Edit->setDate(date);
+    const QSignalBlocker quiet(m_edit);
+    m_edit->setDate(date);
 }
 
 QTime TCardDatePicker::Time() const
 {
-    return Edit->time();
+    return m_edit->time();
 }
 
 void TCardDatePicker::SetTime(const QTime& time)
 {
-    const QSignalBlocker quiet(Edit);
-    Edit->setTime(time.isValid() ? time : QTime(0, 0));
+    const QSignalBlocker quiet(m_edit);
+    m_edit->setTime(time.isValid() ? time : QTime(0, 0));
 }

@@ -15,8 +15,9 @@ public:
     enum Kind { DateKind, TimeKind };
     TCardDatePicker(Kind kind, bool showCheckbox, QWidget* parent = nullptr);
 
-    QCheckBox* CheckBox = nullptr;  // null without a tick box
-    QDateTimeEdit* Edit = nullptr;
+    // The editor of the value (named "Edit"; the tick box, when shown, is "CheckBox"): the
+    // card's focus order and key handling point at it.
+    QDateTimeEdit* Editor() const { return m_edit; }
 
     bool Checked() const;
     void SetChecked(bool checked);
@@ -27,4 +28,8 @@ public:
 
 signals:
     void Changed();
+
+private:
+    QCheckBox* m_tick = nullptr;  // null without a tick box
+    QDateTimeEdit* m_edit = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "public_health/TFrmYS_XXGJBDJ.h"
 
 #include "common/DbErrorText.h"
-#include "db/DataModule.h"
+#include "db/DbSession.h"
 #include "db/DbError.h"
 #include "login/MessageBoxes.h"
 #include "db/SqlRoutines.h"
@@ -88,90 +88,177 @@ QToolButton* cardioTool(QToolBar* bar, const char* name, const QString& text)
 
 }  // namespace
 
-TFrmYS_XXGJBDJ::TFrmYS_XXGJBDJ(QWidget* parent) : TfrmRootModel(parent)
+struct TFrmYS_XXGJBDJ::Ui {
+    QToolButton* TBtnEdit = nullptr;
+    QToolButton* TBtnSave = nullptr;
+    QToolButton* TBtnCancel = nullptr;
+    QToolButton* TBtnExit = nullptr;
+    QWidget* Panel2 = nullptr;
+    QLineEdit* EditMZH = nullptr;
+    QLineEdit* EditZYH = nullptr;
+    QLineEdit* EditKPH = nullptr;
+    QLineEdit* EditJBBM = nullptr;
+    QLineEdit* EditXM = nullptr;
+    QLineEdit* EditXB = nullptr;
+    QLineEdit* EditHY = nullptr;
+    QDateEdit* DateTPCSRQ = nullptr;
+    TExpandComboBox* EcbZY = nullptr;
+    QLineEdit* EditSFZH = nullptr;
+    TExpandComboBox* ExpComWHCD = nullptr;
+    QLineEdit* EditLXDH = nullptr;
+    TExpandComboBox* EcbSheng = nullptr;
+    TExpandComboBox* EcbShi = nullptr;
+    TExpandComboBox* EcbXian = nullptr;
+    TExpandComboBox* EcbXiang = nullptr;
+    QCheckBox* ChkJXXJGS = nullptr;
+    QCheckBox* ChkXXCS00 = nullptr;
+    QCheckBox* ChkZWMXCX = nullptr;
+    QCheckBox* ChkNCX000 = nullptr;
+    QCheckBox* ChkNXSXC0 = nullptr;
+    QCheckBox* ChkSS0000 = nullptr;
+    QLineEdit* EditLCZZ = nullptr;
+    QLineEdit* EditXDT = nullptr;
+    QLineEdit* EditXQM = nullptr;
+    QLineEdit* EditXGZY = nullptr;
+    QLineEdit* EditNDT = nullptr;
+    QLineEdit* EditNJY = nullptr;
+    QLineEdit* EditCTJC = nullptr;
+    QLineEdit* EditCGZ = nullptr;
+    QCheckBox* ChkMXQXZB = nullptr;
+    QCheckBox* ChkGXY000 = nullptr;
+    QCheckBox* ChkTNB000 = nullptr;
+    QCheckBox* ChkGZXZ00 = nullptr;
+    QCheckBox* ChkSY0000 = nullptr;
+    QCheckBox* ChkSJ0000 = nullptr;
+    QDateEdit* dtpFBRQ = nullptr;
+    QDateEdit* dtpQZRQ = nullptr;
+    QCheckBox* CheckBox13 = nullptr;  // 是
+    QCheckBox* CheckBox14 = nullptr;  // 否
+    QLineEdit* EditTKDW = nullptr;
+    QLineEdit* EditTKYS = nullptr;
+    TInputEditBDE* EdtTKYS = nullptr;
+    QDateEdit* dtpTKRQ = nullptr;
+    QPlainTextEdit* MemoBSZY = nullptr;
+};
+
+TFrmYS_XXGJBDJ::TFrmYS_XXGJBDJ(DbSession& db, QWidget* parent)
+    : TfrmRootModel(parent), m_db(db), ui(std::make_unique<Ui>())
 {
     setObjectName(QStringLiteral("FrmYS_XXGJBDJ"));
     setWindowTitle(QStringLiteral("心血管疾病登记"));
     setWindowFlag(Qt::Dialog);
     setWindowModality(Qt::ApplicationModal);
 
+    QWidget* bar = BuildToolBar();
+    ui->Panel2 = new QWidget(this);
+    ui->Panel2->setObjectName(QStringLiteral("Panel2"));
+    auto* body = new QVBoxLayout(ui->Panel2);
+    BuildHeader(body);
+    BuildDiagnosis(body);
+    BuildBasis(body);
+    BuildHistory(body);
+    BuildTail(body);
+    BuildSummary(body);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(bar);
+    layout->addWidget(ui->Panel2, 1);
+    layout->addWidget(BuildNotes());
+    WireHandlers();
+    // Nothing may be typed or saved before a visit's row is loaded.
+    ui->Panel2->setEnabled(false);
+    ui->TBtnEdit->setEnabled(false);
+    ui->TBtnSave->setEnabled(false);
+    ui->TBtnCancel->setEnabled(false);
+}
+
+TFrmYS_XXGJBDJ::~TFrmYS_XXGJBDJ() = default;
+
+QWidget* TFrmYS_XXGJBDJ::BuildToolBar()
+{
     auto* bar = new QToolBar(this);
-    TBtnEdit = cardioTool(bar, "TBtnEdit", QStringLiteral("修改(&E)"));
-    TBtnSave = cardioTool(bar, "TBtnSave", QStringLiteral("保存(&S)"));
-    TBtnCancel = cardioTool(bar, "TBtnCancel", QStringLiteral("取消(&C)"));
-    TBtnExit = cardioTool(bar, "TBtnExit", QStringLiteral("关闭(&X)"));
+    ui->TBtnEdit = cardioTool(bar, "TBtnEdit", QStringLiteral("修改(&E)"));
+    ui->TBtnSave = cardioTool(bar, "TBtnSave", QStringLiteral("保存(&S)"));
+    ui->TBtnCancel = cardioTool(bar, "TBtnCancel", QStringLiteral("取消(&C)"));
+    ui->TBtnExit = cardioTool(bar, "TBtnExit", QStringLiteral("关闭(&X)"));
+    return bar;
+}
 
-    Panel2 = new QWidget(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    auto* body = new QVBoxLayout(Panel2);
-
+void TFrmYS_XXGJBDJ::BuildHeader(QVBoxLayout* body)
+{
     auto* head = new QGridLayout;
     body->addLayout(head);
-    EditMZH = cardioEdit(Panel2, "EditMZH", true);
-    EditZYH = cardioEdit(Panel2, "EditZYH");
-    EditKPH = cardioEdit(Panel2, "EditKPH");
-    EditJBBM = cardioEdit(Panel2, "EditJBBM");
-    EditXM = cardioEdit(Panel2, "EditXM", true);
-    EditXB = cardioEdit(Panel2, "EditXB", true);
-    EditHY = cardioEdit(Panel2, "EditHY");
-    DateTPCSRQ = cardioPicker(Panel2, "DateTPCSRQ");
-    EcbZY = cardioBox(Panel2, "EcbZY", true);
-    EcbZY->addItems(CardioOccupations());
-    EditSFZH = cardioEdit(Panel2, "EditSFZH");
-    ExpComWHCD = cardioBox(Panel2, "ExpComWHCD", true);
-    ExpComWHCD->addItems(CardioEducations());
-    EditLXDH = cardioEdit(Panel2, "EditLXDH");
-    EcbSheng = cardioBox(Panel2, "EcbSheng", true);
-    EcbShi = cardioBox(Panel2, "EcbShi", true);
-    EcbXian = cardioBox(Panel2, "EcbXian", true);
-    EcbXiang = cardioBox(Panel2, "EcbXiang", true);
+    ui->EditMZH = cardioEdit(ui->Panel2, "EditMZH", true);
+    ui->EditZYH = cardioEdit(ui->Panel2, "EditZYH");
+    ui->EditKPH = cardioEdit(ui->Panel2, "EditKPH");
+    ui->EditJBBM = cardioEdit(ui->Panel2, "EditJBBM");
+    ui->EditXM = cardioEdit(ui->Panel2, "EditXM", true);
+    ui->EditXB = cardioEdit(ui->Panel2, "EditXB", true);
+    ui->EditHY = cardioEdit(ui->Panel2, "EditHY");
+    ui->DateTPCSRQ = cardioPicker(ui->Panel2, "DateTPCSRQ");
+    ui->EcbZY = cardioBox(ui->Panel2, "EcbZY", true);
+    ui->EcbZY->addItems(CardioOccupations());
+    ui->EditSFZH = cardioEdit(ui->Panel2, "EditSFZH");
+    ui->ExpComWHCD = cardioBox(ui->Panel2, "ExpComWHCD", true);
+    ui->ExpComWHCD->addItems(CardioEducations());
+    ui->EditLXDH = cardioEdit(ui->Panel2, "EditLXDH");
+    ui->EcbSheng = cardioBox(ui->Panel2, "EcbSheng", true);
+    ui->EcbShi = cardioBox(ui->Panel2, "EcbShi", true);
+    ui->EcbXian = cardioBox(ui->Panel2, "EcbXian", true);
+    ui->EcbXiang = cardioBox(ui->Panel2, "EcbXiang", true);
     const struct {
         const char* label;
         QWidget* w;
-    } header[] = {{"卡片号", EditKPH},   {"ICD诊断", EditJBBM},  {"门 诊 号", EditMZH},    {"住院号", EditZYH},
-                  {"1.姓  名", EditXM},  {"2.性别", EditXB},     {"3.婚姻", EditHY},       {"4.出生日期", DateTPCSRQ},
-                  {"5.职  业", EcbZY},   {"6.身份证", EditSFZH}, {"7.文化程度", ExpComWHCD}, {"8.联系方式", EditLXDH},
-                  {"省", EcbSheng},      {"市", EcbShi},         {"区/县", EcbXian},       {"乡（镇、街道）", EcbXiang}};
+    } header[] = {{"卡片号", ui->EditKPH},   {"ICD诊断", ui->EditJBBM},  {"门 诊 号", ui->EditMZH},    {"住院号", ui->EditZYH},
+                  {"1.姓  名", ui->EditXM},  {"2.性别", ui->EditXB},     {"3.婚姻", ui->EditHY},       {"4.出生日期", ui->DateTPCSRQ},
+                  {"5.职  业", ui->EcbZY},   {"6.身份证", ui->EditSFZH}, {"7.文化程度", ui->ExpComWHCD}, {"8.联系方式", ui->EditLXDH},
+                  {"省", ui->EcbSheng},      {"市", ui->EcbShi},         {"区/县", ui->EcbXian},       {"乡（镇、街道）", ui->EcbXiang}};
     int at = 0;
     for (const auto& h : header) {
-        head->addWidget(new QLabel(QString::fromUtf8(h.label), Panel2), at / 4, (at % 4) * 2);
+        head->addWidget(new QLabel(QString::fromUtf8(h.label), ui->Panel2), at / 4, (at % 4) * 2);
         head->addWidget(h.w, at / 4, (at % 4) * 2 + 1);
         ++at;
     }
+}
 
-    auto* diagnosis = new QGroupBox(QStringLiteral("10.诊断"), Panel2);
+void TFrmYS_XXGJBDJ::BuildDiagnosis(QVBoxLayout* body)
+{
+    auto* diagnosis = new QGroupBox(QStringLiteral("10.诊断"), ui->Panel2);
     auto* dRow = new QGridLayout(diagnosis);
-    ChkJXXJGS = cardioCheck(diagnosis, "ChkJXXJGS", QStringLiteral("急性心肌梗死"));
-    ChkXXCS00 = cardioCheck(diagnosis, "ChkXXCS00", QStringLiteral("心性猝死"));
-    ChkZWMXCX = cardioCheck(diagnosis, "ChkZWMXCX", QStringLiteral("蛛网膜下腔出血"));
-    ChkNCX000 = cardioCheck(diagnosis, "ChkNCX000", QStringLiteral("脑出血"));
-    ChkNXSXC0 = cardioCheck(diagnosis, "ChkNXSXC0", QStringLiteral("脑血栓形成"));
-    ChkSS0000 = cardioCheck(diagnosis, "ChkSS0000", QStringLiteral("栓塞"));
+    ui->ChkJXXJGS = cardioCheck(diagnosis, "ChkJXXJGS", QStringLiteral("急性心肌梗死"));
+    ui->ChkXXCS00 = cardioCheck(diagnosis, "ChkXXCS00", QStringLiteral("心性猝死"));
+    ui->ChkZWMXCX = cardioCheck(diagnosis, "ChkZWMXCX", QStringLiteral("蛛网膜下腔出血"));
+    ui->ChkNCX000 = cardioCheck(diagnosis, "ChkNCX000", QStringLiteral("脑出血"));
+    ui->ChkNXSXC0 = cardioCheck(diagnosis, "ChkNXSXC0", QStringLiteral("脑血栓形成"));
+    ui->ChkSS0000 = cardioCheck(diagnosis, "ChkSS0000", QStringLiteral("栓塞"));
     dRow->addWidget(new QLabel(QStringLiteral("冠心病："), diagnosis), 0, 0);
-    dRow->addWidget(ChkJXXJGS, 0, 1);
-    dRow->addWidget(ChkXXCS00, 0, 2);
+    dRow->addWidget(ui->ChkJXXJGS, 0, 1);
+    dRow->addWidget(ui->ChkXXCS00, 0, 2);
     dRow->addWidget(new QLabel(QStringLiteral("脑卒中："), diagnosis), 1, 0);
-    dRow->addWidget(ChkZWMXCX, 1, 1);
-    dRow->addWidget(ChkNCX000, 1, 2);
-    dRow->addWidget(ChkNXSXC0, 1, 3);
-    dRow->addWidget(ChkSS0000, 1, 4);
+    dRow->addWidget(ui->ChkZWMXCX, 1, 1);
+    dRow->addWidget(ui->ChkNCX000, 1, 2);
+    dRow->addWidget(ui->ChkNXSXC0, 1, 3);
+    dRow->addWidget(ui->ChkSS0000, 1, 4);
     body->addWidget(diagnosis);
+}
 
-    auto* basis = new QGroupBox(QStringLiteral("11.诊断依据(请在空格内填相应的数字)"), Panel2);
+void TFrmYS_XXGJBDJ::BuildBasis(QVBoxLayout* body)
+{
+    auto* basis = new QGroupBox(QStringLiteral("11.诊断依据(请在空格内填相应的数字)"), ui->Panel2);
     auto* bGrid = new QGridLayout(basis);
     auto* legend = new QLabel(QStringLiteral("典型=1     不典型=2     无变化=3    未查=4"), basis);
     legend->setStyleSheet(QStringLiteral("color: blue"));
     bGrid->addWidget(legend, 0, 0, 1, 8);
-    EditLCZZ = cardioEdit(basis, "EditLCZZ");
-    EditXDT = cardioEdit(basis, "EditXDT");
-    EditXQM = cardioEdit(basis, "EditXQM");
-    EditXGZY = cardioEdit(basis, "EditXGZY");
-    EditNDT = cardioEdit(basis, "EditNDT");
-    EditNJY = cardioEdit(basis, "EditNJY");
-    EditCTJC = cardioEdit(basis, "EditCTJC");
-    EditCGZ = cardioEdit(basis, "EditCGZ");
-    m_basis = {{EditLCZZ, "LCZZ00"}, {EditXDT, "XDT000"}, {EditXQM, "XQM000"}, {EditXGZY, "XGZY00"},
-               {EditNDT, "NDT000"},  {EditNJY, "NJY000"}, {EditCTJC, "CT0000"}, {EditCGZ, "CGZ000"}};
+    ui->EditLCZZ = cardioEdit(basis, "EditLCZZ");
+    ui->EditXDT = cardioEdit(basis, "EditXDT");
+    ui->EditXQM = cardioEdit(basis, "EditXQM");
+    ui->EditXGZY = cardioEdit(basis, "EditXGZY");
+    ui->EditNDT = cardioEdit(basis, "EditNDT");
+    ui->EditNJY = cardioEdit(basis, "EditNJY");
+    ui->EditCTJC = cardioEdit(basis, "EditCTJC");
+    ui->EditCGZ = cardioEdit(basis, "EditCGZ");
+    m_basis = {{ui->EditLCZZ, "LCZZ00"}, {ui->EditXDT, "XDT000"}, {ui->EditXQM, "XQM000"}, {ui->EditXGZY, "XGZY00"},
+               {ui->EditNDT, "NDT000"},  {ui->EditNJY, "NJY000"}, {ui->EditCTJC, "CT0000"}, {ui->EditCGZ, "CGZ000"}};
     const char* basisLabels[] = {"临床症状", "心电图", "血清酶", "血管照影", "脑电图", "脑脊液", "CT检查", "磁共振"};
     for (int i = 0; i < m_basis.size(); ++i) {
         bGrid->addWidget(new QLabel(QString::fromUtf8(basisLabels[i]), basis), 1 + i / 4, (i % 4) * 2);
@@ -179,33 +266,40 @@ TFrmYS_XXGJBDJ::TFrmYS_XXGJBDJ(QWidget* parent) : TfrmRootModel(parent)
         m_basis[i].edit->installEventFilter(this);
     }
     body->addWidget(basis);
+}
 
-    auto* history = new QGroupBox(QStringLiteral("12.病史"), Panel2);
+void TFrmYS_XXGJBDJ::BuildHistory(QVBoxLayout* body)
+{
+    auto* history = new QGroupBox(QStringLiteral("12.病史"), ui->Panel2);
     auto* hRow = new QHBoxLayout(history);
-    ChkMXQXZB = cardioCheck(history, "ChkMXQXZB", QStringLiteral("慢性缺血性心脏病"));
-    ChkGXY000 = cardioCheck(history, "ChkGXY000", QStringLiteral("高血压"));
-    ChkTNB000 = cardioCheck(history, "ChkTNB000", QStringLiteral("糖尿病"));
-    ChkGZXZ00 = cardioCheck(history, "ChkGZXZ00", QStringLiteral("高脂血症"));
-    ChkSY0000 = cardioCheck(history, "ChkSY0000", QStringLiteral("嗜烟"));
-    ChkSJ0000 = cardioCheck(history, "ChkSJ0000", QStringLiteral("嗜酒"));
-    for (QCheckBox* c : {ChkMXQXZB, ChkGXY000, ChkTNB000, ChkGZXZ00, ChkSY0000, ChkSJ0000})
+    ui->ChkMXQXZB = cardioCheck(history, "ChkMXQXZB", QStringLiteral("慢性缺血性心脏病"));
+    ui->ChkGXY000 = cardioCheck(history, "ChkGXY000", QStringLiteral("高血压"));
+    ui->ChkTNB000 = cardioCheck(history, "ChkTNB000", QStringLiteral("糖尿病"));
+    ui->ChkGZXZ00 = cardioCheck(history, "ChkGZXZ00", QStringLiteral("高脂血症"));
+    ui->ChkSY0000 = cardioCheck(history, "ChkSY0000", QStringLiteral("嗜烟"));
+    ui->ChkSJ0000 = cardioCheck(history, "ChkSJ0000", QStringLiteral("嗜酒"));
+    for (QCheckBox* c : {ui->ChkMXQXZB, ui->ChkGXY000, ui->ChkTNB000, ui->ChkGZXZ00, ui->ChkSY0000, ui->ChkSJ0000})
         hRow->addWidget(c);
     body->addWidget(history);
-    m_flags = {{ChkJXXJGS, "JXXJGS"}, {ChkXXCS00, "XXCS00"}, {ChkZWMXCX, "ZWMXCX"}, {ChkNCX000, "NCX000"},
-               {ChkNXSXC0, "NXSXC0"}, {ChkSS0000, "SS0000"}, {ChkMXQXZB, "MXQXZB"}, {ChkGXY000, "GXY000"},
-               {ChkTNB000, "TNB000"}, {ChkGZXZ00, "GZXZ00"}, {ChkSY0000, "SY0000"}, {ChkSJ0000, "SJ0000"}};
+    m_flags = {{ui->ChkJXXJGS, "JXXJGS"}, {ui->ChkXXCS00, "XXCS00"}, {ui->ChkZWMXCX, "ZWMXCX"},
+               {ui->ChkNCX000, "NCX000"}, {ui->ChkNXSXC0, "NXSXC0"}, {ui->ChkSS0000, "SS0000"},
+               {ui->ChkMXQXZB, "MXQXZB"}, {ui->ChkGXY000, "GXY000"}, {ui->ChkTNB000, "TNB000"},
+               {ui->ChkGZXZ00, "GZXZ00"}, {ui->ChkSY0000, "SY0000"}, {ui->ChkSJ0000, "SJ0000"}};
+}
 
+void TFrmYS_XXGJBDJ::BuildTail(QVBoxLayout* body)
+{
     auto* tail = new QGridLayout;
     body->addLayout(tail);
-    dtpFBRQ = cardioPicker(Panel2, "dtpFBRQ");
-    dtpQZRQ = cardioPicker(Panel2, "dtpQZRQ");
-    CheckBox13 = cardioCheck(Panel2, "CheckBox13", QStringLiteral("是"));
-    CheckBox14 = cardioCheck(Panel2, "CheckBox14", QStringLiteral("否"));
-    EditTKDW = cardioEdit(Panel2, "EditTKDW", true);
-    EditTKYS = cardioEdit(Panel2, "EditTKYS");
-    EdtTKYS = new TInputEditBDE(Panel2);
-    EdtTKYS->setObjectName(QStringLiteral("EdtTKYS"));
-    EdtTKYS->hide();
+    ui->dtpFBRQ = cardioPicker(ui->Panel2, "dtpFBRQ");
+    ui->dtpQZRQ = cardioPicker(ui->Panel2, "dtpQZRQ");
+    ui->CheckBox13 = cardioCheck(ui->Panel2, "CheckBox13", QStringLiteral("是"));
+    ui->CheckBox14 = cardioCheck(ui->Panel2, "CheckBox14", QStringLiteral("否"));
+    ui->EditTKDW = cardioEdit(ui->Panel2, "EditTKDW", true);
+    ui->EditTKYS = cardioEdit(ui->Panel2, "EditTKYS");
+    ui->EdtTKYS = new TInputEditBDE(ui->Panel2);
+    ui->EdtTKYS->setObjectName(QStringLiteral("EdtTKYS"));
+    ui->EdtTKYS->hide();
     {
         TQueryOption o;
         o.TableName = QStringLiteral("VW_ZY_YSXX00");
@@ -221,34 +315,40 @@ TFrmYS_XXGJBDJ::TFrmYS_XXGJBDJ(QWidget* parent) : TfrmRootModel(parent)
         o.InputFieldMC = QStringLiteral("ZWXM00");
         o.InputFieldPYM = QStringLiteral("PYSM00");
         o.InputFieldWBM = QStringLiteral("WBSM00");
-        EdtTKYS->setQueryOption(o);
-        EdtTKYS->InputFieldIndex = svALL;
+        ui->EdtTKYS->setQueryOption(o);
+        ui->EdtTKYS->InputFieldIndex = svALL;
     }
-    EdtTKYS->installEventFilter(this);
-    dtpTKRQ = cardioPicker(Panel2, "dtpTKRQ");
-    dtpTKRQ->setReadOnly(true);
-    tail->addWidget(new QLabel(QStringLiteral("13.发病日期"), Panel2), 0, 0);
-    tail->addWidget(dtpFBRQ, 0, 1);
-    tail->addWidget(new QLabel(QStringLiteral("14.确诊日期"), Panel2), 0, 2);
-    tail->addWidget(dtpQZRQ, 0, 3);
-    tail->addWidget(new QLabel(QStringLiteral("15.是否首次发病"), Panel2), 0, 4);
-    tail->addWidget(CheckBox13, 0, 5);
-    tail->addWidget(CheckBox14, 0, 6);
-    tail->addWidget(new QLabel(QStringLiteral("16.填卡单位"), Panel2), 1, 0);
-    tail->addWidget(EditTKDW, 1, 1);
-    tail->addWidget(new QLabel(QStringLiteral("17.填卡医生"), Panel2), 1, 2);
-    tail->addWidget(EditTKYS, 1, 3);
-    tail->addWidget(EdtTKYS, 1, 3);
-    tail->addWidget(new QLabel(QStringLiteral("18.填卡日期"), Panel2), 1, 4);
-    tail->addWidget(dtpTKRQ, 1, 5);
+    ui->EdtTKYS->installEventFilter(this);
+    ui->dtpTKRQ = cardioPicker(ui->Panel2, "dtpTKRQ");
+    ui->dtpTKRQ->setReadOnly(true);
+    tail->addWidget(new QLabel(QStringLiteral("13.发病日期"), ui->Panel2), 0, 0);
+    tail->addWidget(ui->dtpFBRQ, 0, 1);
+    tail->addWidget(new QLabel(QStringLiteral("14.确诊日期"), ui->Panel2), 0, 2);
+    tail->addWidget(ui->dtpQZRQ, 0, 3);
+    tail->addWidget(new QLabel(QStringLiteral("15.是否首次发病"), ui->Panel2), 0, 4);
+    tail->addWidget(ui->CheckBox13, 0, 5);
+    tail->addWidget(ui->CheckBox14, 0, 6);
+    tail->addWidget(new QLabel(QStringLiteral("16.填卡单位"), ui->Panel2), 1, 0);
+    tail->addWidget(ui->EditTKDW, 1, 1);
+    tail->addWidget(new QLabel(QStringLiteral("17.填卡医生"), ui->Panel2), 1, 2);
+    tail->addWidget(ui->EditTKYS, 1, 3);
+    tail->addWidget(ui->EdtTKYS, 1, 3);
+    tail->addWidget(new QLabel(QStringLiteral("18.填卡日期"), ui->Panel2), 1, 4);
+    tail->addWidget(ui->dtpTKRQ, 1, 5);
+}
 
-    auto* summary = new QGroupBox(QStringLiteral("病史摘要"), Panel2);
+void TFrmYS_XXGJBDJ::BuildSummary(QVBoxLayout* body)
+{
+    auto* summary = new QGroupBox(QStringLiteral("病史摘要"), ui->Panel2);
     auto* sBox = new QVBoxLayout(summary);
-    MemoBSZY = new QPlainTextEdit(summary);
-    MemoBSZY->setObjectName(QStringLiteral("MemoBSZY"));
-    sBox->addWidget(MemoBSZY);
+    ui->MemoBSZY = new QPlainTextEdit(summary);
+    ui->MemoBSZY->setObjectName(QStringLiteral("MemoBSZY"));
+    sBox->addWidget(ui->MemoBSZY);
     body->addWidget(summary);
+}
 
+QWidget* TFrmYS_XXGJBDJ::BuildNotes()
+{
     auto* notes = new QGroupBox(QStringLiteral("填卡说明"), this);
     auto* nBox = new QVBoxLayout(notes);
     auto* noteText = new QLabel(QStringLiteral("1.本卡片供所有医疗机构填写;\n2.卡片编号和ICD-10编码有疾病控制人员填写;\n"
@@ -259,32 +359,26 @@ TFrmYS_XXGJBDJ::TFrmYS_XXGJBDJ(QWidget* parent) : TfrmRootModel(parent)
     noteText->setWordWrap(true);
     noteText->setStyleSheet(QStringLiteral("color: blue"));
     nBox->addWidget(noteText);
+    return notes;
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(bar);
-    layout->addWidget(Panel2, 1);
-    layout->addWidget(notes);
-
-    connect(TBtnEdit, &QToolButton::clicked, this, [this] { TBtnEditClick(); });
-    connect(TBtnSave, &QToolButton::clicked, this, [this] { TBtnSaveClick(); });
-    connect(TBtnCancel, &QToolButton::clicked, this, [this] { TBtnCancelClick(); });
-    connect(TBtnExit, &QToolButton::clicked, this, [this] { close(); });
-    connect(EcbSheng, &QComboBox::activated, this, [this] { EcbShengChange(); });
-    connect(EcbShi, &QComboBox::activated, this, [this] { EcbShiChange(); });
-    connect(EcbXian, &QComboBox::activated, this, [this] { EcbXianChange(); });
-    connect(CheckBox13, &QCheckBox::clicked, this, [this](bool on) {
+void TFrmYS_XXGJBDJ::WireHandlers()
+{
+    connect(ui->TBtnEdit, &QToolButton::clicked, this, [this] { TBtnEditClick(); });
+    connect(ui->TBtnSave, &QToolButton::clicked, this, [this] { TBtnSaveClick(); });
+    connect(ui->TBtnCancel, &QToolButton::clicked, this, [this] { TBtnCancelClick(); });
+    connect(ui->TBtnExit, &QToolButton::clicked, this, [this] { close(); });
+    connect(ui->EcbSheng, &QComboBox::activated, this, [this] { EcbShengChange(); });
+    connect(ui->EcbShi, &QComboBox::activated, this, [this] { EcbShiChange(); });
+    connect(ui->EcbXian, &QComboBox::activated, this, [this] { EcbXianChange(); });
+    connect(ui->CheckBox13, &QCheckBox::clicked, this, [this](bool on) {
         if (on)
-            CheckBox14->setChecked(false);
+            ui->CheckBox14->setChecked(false);
     });
-    connect(CheckBox14, &QCheckBox::clicked, this, [this](bool on) {
+    connect(ui->CheckBox14, &QCheckBox::clicked, this, [this](bool on) {
         if (on)
-            CheckBox13->setChecked(false);
+            ui->CheckBox13->setChecked(false);
     });
-    // Nothing may be typed or saved before a visit's row is loaded.
-    Panel2->setEnabled(false);
-    TBtnEdit->setEnabled(false);
-    TBtnSave->setEnabled(false);
-    TBtnCancel->setEnabled(false);
 }
 
 void TFrmYS_XXGJBDJ::showEvent(QShowEvent* e)
@@ -293,7 +387,7 @@ void TFrmYS_XXGJBDJ::showEvent(QShowEvent* e)
     if (m_shown)
         return;
     m_shown = true;
-    FillPlaces(EcbSheng, 1, {}, false);
+    FillPlaces(ui->EcbSheng, 1, {}, false);
     LoadCard();
 }
 
@@ -309,35 +403,35 @@ void TFrmYS_XXGJBDJ::FillPlaces(TExpandComboBox* box, int level, const QString& 
 {
     const QVariantList values = level == 1 ? QVariantList{} : QVariantList{NumberOrNull(parent)};
     FillExpandComboBox(box, "VM_BM_BRXXZD", PlaceListCondition(level), "MC0000", "XXZDID", 0, blank, values,
-                       &frmDB->DBHis);
+                       &m_db);
     if (box->count() == 0)
         box->setCurrentIndex(-1);
 }
 
 void TFrmYS_XXGJBDJ::EcbShengChange()
 {
-    const QString code = EcbSheng->count() == 0 || EcbSheng->currentIndex() < 0 ? QStringLiteral("-1")
-                                                                                 : EcbSheng->currentValue();
-    FillPlaces(EcbShi, 2, code.isEmpty() ? QStringLiteral("-1") : code, false);
+    const QString code = ui->EcbSheng->count() == 0 || ui->EcbSheng->currentIndex() < 0 ? QStringLiteral("-1")
+                                                                                 : ui->EcbSheng->currentValue();
+    FillPlaces(ui->EcbShi, 2, code.isEmpty() ? QStringLiteral("-1") : code, false);
     EcbShiChange();
 }
 
 void TFrmYS_XXGJBDJ::EcbShiChange()
 {
     QString code = QStringLiteral("-1");
-    if (EcbShi->count() > 0 && EcbShi->currentIndex() >= 0 && !EcbShi->currentText().trimmed().isEmpty() &&
-        !EcbShi->currentValue().isEmpty())
-        code = EcbShi->currentValue();
-    FillPlaces(EcbXian, 3, code, true);
+    if (ui->EcbShi->count() > 0 && ui->EcbShi->currentIndex() >= 0 && !ui->EcbShi->currentText().trimmed().isEmpty() &&
+        !ui->EcbShi->currentValue().isEmpty())
+        code = ui->EcbShi->currentValue();
+    FillPlaces(ui->EcbXian, 3, code, true);
 }
 
 void TFrmYS_XXGJBDJ::EcbXianChange()
 {
     QString code = QStringLiteral("-1");
-    if (EcbXian->count() > 0 && EcbXian->currentIndex() >= 0 && !EcbXian->currentText().trimmed().isEmpty() &&
-        !EcbXian->currentValue().isEmpty())
-        code = EcbXian->currentValue();
-    FillPlaces(EcbXiang, 4, code, true);
+    if (ui->EcbXian->count() > 0 && ui->EcbXian->currentIndex() >= 0 &&
+        !ui->EcbXian->currentText().trimmed().isEmpty() && !ui->EcbXian->currentValue().isEmpty())
+        code = ui->EcbXian->currentValue();
+    FillPlaces(ui->EcbXiang, 4, code, true);
 }
 
 void TFrmYS_XXGJBDJ::SetPlace(TExpandComboBox* box, const QString& name, bool hasCard)
@@ -352,56 +446,56 @@ void TFrmYS_XXGJBDJ::SetPlace(TExpandComboBox* box, const QString& name, bool ha
 
 void TFrmYS_XXGJBDJ::LoadCard()
 {
-    m_row = ReadCardioRow(frmDB->DBHis, VisitId, CardId);
+    m_row = ReadCardioRow(m_db, VisitId, CardId);
     if (!m_row.next())
         return;
     const QString id = LoadedCardId();
     const bool hasCard = !cardioEmptyId(id);
     SetMode(hasCard ? QStringLiteral("browse") : QStringLiteral("add"));
     const auto t = [this](const char* f) { return m_row.text(QString::fromLatin1(f)).trimmed(); };
-    EditMZH->setText(t("MZH000"));
-    EditZYH->clear();
-    EditKPH->setText(t("KPH000"));
-    EditJBBM->setText(t("JBBM00"));
-    EditXM->setText(t("XM0000"));
-    EditXB->setText(t("XB0000"));
-    EditHY->setText(t("BRHYZK"));
-    DateTPCSRQ->setDate(cardioDate(t("BRCSRQ")));
-    EcbZY->setEditText(t("BRZY00"));
-    EditSFZH->setText(t("SFZH00"));
-    ExpComWHCD->setEditText(t("BRWHCD"));
-    EditLXDH->setText(t("BRLXDH"));
-    SetPlace(EcbSheng, t("DZSF00"), hasCard);
+    ui->EditMZH->setText(t("MZH000"));
+    ui->EditZYH->clear();
+    ui->EditKPH->setText(t("KPH000"));
+    ui->EditJBBM->setText(t("JBBM00"));
+    ui->EditXM->setText(t("XM0000"));
+    ui->EditXB->setText(t("XB0000"));
+    ui->EditHY->setText(t("BRHYZK"));
+    ui->DateTPCSRQ->setDate(cardioDate(t("BRCSRQ")));
+    ui->EcbZY->setEditText(t("BRZY00"));
+    ui->EditSFZH->setText(t("SFZH00"));
+    ui->ExpComWHCD->setEditText(t("BRWHCD"));
+    ui->EditLXDH->setText(t("BRLXDH"));
+    SetPlace(ui->EcbSheng, t("DZSF00"), hasCard);
     EcbShengChange();
-    SetPlace(EcbShi, t("DZDJS0"), hasCard);
+    SetPlace(ui->EcbShi, t("DZDJS0"), hasCard);
     EcbShiChange();
-    SetPlace(EcbXian, t("DZXQ00"), hasCard);
+    SetPlace(ui->EcbXian, t("DZXQ00"), hasCard);
     EcbXianChange();
-    SetPlace(EcbXiang, t("DZXZJD"), hasCard);
+    SetPlace(ui->EcbXiang, t("DZXZJD"), hasCard);
     for (const Flag& f : m_flags)
         f.box->setChecked(t(f.column) == QLatin1String("1"));
     for (const Basis& b : m_basis)
         b.edit->setText(t(b.column));
-    dtpFBRQ->setDate(cardioDate(t("FBRQ00")));
-    dtpQZRQ->setDate(cardioDate(t("QZRQ00")));
-    CheckBox13->setChecked(t("SFSCFB") == QLatin1String("1"));
-    CheckBox14->setChecked(t("SFSCFB") == QLatin1String("0"));
-    EditTKDW->setText(t("TKDW00"));
-    EditTKYS->setText(t("TKYS00"));
-    dtpTKRQ->setDate(cardioDate(t("TKRQ00")));
+    ui->dtpFBRQ->setDate(cardioDate(t("FBRQ00")));
+    ui->dtpQZRQ->setDate(cardioDate(t("QZRQ00")));
+    ui->CheckBox13->setChecked(t("SFSCFB") == QLatin1String("1"));
+    ui->CheckBox14->setChecked(t("SFSCFB") == QLatin1String("0"));
+    ui->EditTKDW->setText(t("TKDW00"));
+    ui->EditTKYS->setText(t("TKYS00"));
+    ui->dtpTKRQ->setDate(cardioDate(t("TKRQ00")));
     if (hasCard)
-        MemoBSZY->setPlainText(m_row.text(QStringLiteral("BSZY00")));
+        ui->MemoBSZY->setPlainText(m_row.text(QStringLiteral("BSZY00")));
 }
 
 void TFrmYS_XXGJBDJ::SetMode(const QString& mode)
 {
     m_browse = mode.compare(QLatin1String("browse"), Qt::CaseInsensitive) == 0;
-    Panel2->setEnabled(!m_browse);
-    TBtnSave->setEnabled(!m_browse);
-    TBtnCancel->setEnabled(!m_browse);
-    TBtnEdit->setEnabled(m_browse && !cardioEmptyId(LoadedCardId()));
+    ui->Panel2->setEnabled(!m_browse);
+    ui->TBtnSave->setEnabled(!m_browse);
+    ui->TBtnCancel->setEnabled(!m_browse);
+    ui->TBtnEdit->setEnabled(m_browse && !cardioEmptyId(LoadedCardId()));
     if (!m_browse)
-        EditKPH->setFocus();
+        ui->EditKPH->setFocus();
 }
 
 void TFrmYS_XXGJBDJ::TBtnEditClick()
@@ -412,7 +506,7 @@ void TFrmYS_XXGJBDJ::TBtnEditClick()
 void TFrmYS_XXGJBDJ::TBtnCancelClick()
 {
     // The stored row is read again; what is on screen stays.
-    m_row = ReadCardioRow(frmDB->DBHis, VisitId, CardId);
+    m_row = ReadCardioRow(m_db, VisitId, CardId);
     m_row.next();
     SetMode(QStringLiteral("browse"));
 }
@@ -422,37 +516,37 @@ void TFrmYS_XXGJBDJ::TBtnSaveClick()
     if (m_browse || !m_row.isValid())
         return;
     QMap<QString, QString> v;
-    v.insert(QStringLiteral("KPH000"), EditKPH->text());
-    v.insert(QStringLiteral("JBBM00"), EditJBBM->text());
+    v.insert(QStringLiteral("KPH000"), ui->EditKPH->text());
+    v.insert(QStringLiteral("JBBM00"), ui->EditJBBM->text());
     v.insert(QStringLiteral("ZYGHID"), m_row.text(QStringLiteral("GHID00")).trimmed());
-    v.insert(QStringLiteral("ZYH000"), EditZYH->text());
-    v.insert(QStringLiteral("MZH000"), EditMZH->text());
-    v.insert(QStringLiteral("HZXM00"), EditXM->text());
-    v.insert(QStringLiteral("BRXB00"), EditXB->text());
-    v.insert(QStringLiteral("BRCSRQ"), cardioDay(DateTPCSRQ));
-    v.insert(QStringLiteral("SFZH00"), EditSFZH->text().trimmed());
-    v.insert(QStringLiteral("BRHYZK"), EditHY->text().trimmed());
-    v.insert(QStringLiteral("BRLXDH"), EditLXDH->text().trimmed());
-    v.insert(QStringLiteral("DZSF00"), EcbSheng->currentText());
-    v.insert(QStringLiteral("DZDJS0"), EcbShi->currentText());
-    v.insert(QStringLiteral("DZXQ00"), EcbXian->currentText());
-    v.insert(QStringLiteral("DZXZJD"), EcbXiang->currentText());
-    v.insert(QStringLiteral("BRZY00"), EcbZY->currentText());
-    v.insert(QStringLiteral("BRWHCD"), ExpComWHCD->currentText());
+    v.insert(QStringLiteral("ZYH000"), ui->EditZYH->text());
+    v.insert(QStringLiteral("MZH000"), ui->EditMZH->text());
+    v.insert(QStringLiteral("HZXM00"), ui->EditXM->text());
+    v.insert(QStringLiteral("BRXB00"), ui->EditXB->text());
+    v.insert(QStringLiteral("BRCSRQ"), cardioDay(ui->DateTPCSRQ));
+    v.insert(QStringLiteral("SFZH00"), ui->EditSFZH->text().trimmed());
+    v.insert(QStringLiteral("BRHYZK"), ui->EditHY->text().trimmed());
+    v.insert(QStringLiteral("BRLXDH"), ui->EditLXDH->text().trimmed());
+    v.insert(QStringLiteral("DZSF00"), ui->EcbSheng->currentText());
+    v.insert(QStringLiteral("DZDJS0"), ui->EcbShi->currentText());
+    v.insert(QStringLiteral("DZXQ00"), ui->EcbXian->currentText());
+    v.insert(QStringLiteral("DZXZJD"), ui->EcbXiang->currentText());
+    v.insert(QStringLiteral("BRZY00"), ui->EcbZY->currentText());
+    v.insert(QStringLiteral("BRWHCD"), ui->ExpComWHCD->currentText());
     v.insert(QStringLiteral("BRID00"), m_row.text(QStringLiteral("BRID00")).trimmed());
     for (const Flag& f : m_flags)
         v.insert(QString::fromLatin1(f.column), f.box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     for (const Basis& b : m_basis)
         v.insert(QString::fromLatin1(b.column), b.edit->text().trimmed());
-    v.insert(QStringLiteral("FBRQ00"), cardioDay(dtpFBRQ));
-    v.insert(QStringLiteral("QZRQ00"), cardioDay(dtpQZRQ));
-    v.insert(QStringLiteral("SFSCFB"), CheckBox13->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    v.insert(QStringLiteral("TKDW00"), EditTKDW->text().trimmed());
-    v.insert(QStringLiteral("TKYS00"), EditTKYS->text().trimmed());
-    v.insert(QStringLiteral("TKRQ00"), cardioDay(dtpTKRQ));
-    v.insert(QStringLiteral("BSZY00"), MemoBSZY->toPlainText());
+    v.insert(QStringLiteral("FBRQ00"), cardioDay(ui->dtpFBRQ));
+    v.insert(QStringLiteral("QZRQ00"), cardioDay(ui->dtpQZRQ));
+    v.insert(QStringLiteral("SFSCFB"), ui->CheckBox13->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    v.insert(QStringLiteral("TKDW00"), ui->EditTKDW->text().trimmed());
+    v.insert(QStringLiteral("TKYS00"), ui->EditTKYS->text().trimmed());
+    v.insert(QStringLiteral("TKRQ00"), cardioDay(ui->dtpTKRQ));
+    v.insert(QStringLiteral("BSZY00"), ui->MemoBSZY->toPlainText());
     try {
-        CardId = SaveCardioCard(frmDB->DBHis, LoadedCardId(), v);
+        CardId = SaveCardioCard(m_db, LoadedCardId(), v);
     } catch (const DbError& e) {
         // Rolled back: the stored card is as it was; the window keeps its mode and entries.
         ShowDBError(windowTitle(), e);
@@ -479,15 +573,15 @@ bool TFrmYS_XXGJBDJ::CheckBasis(QLineEdit* edit)
 
 void TFrmYS_XXGJBDJ::DoctorChosen()
 {
-    EdtTKYS->hide();
-    if (EdtTKYS->SelectedValues.size() > 3)
-        EditTKYS->setText(EdtTKYS->SelectedValues.first());
+    ui->EdtTKYS->hide();
+    if (ui->EdtTKYS->SelectedValues.size() > 3)
+        ui->EditTKYS->setText(ui->EdtTKYS->SelectedValues.first());
 }
 
 bool TFrmYS_XXGJBDJ::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut) {
-        if (watched == EdtTKYS && !EdtTKYS->hintWindow()->isVisible())
+        if (watched == ui->EdtTKYS && !ui->EdtTKYS->hintWindow()->isVisible())
             DoctorChosen();
         for (const Basis& b : m_basis)
             if (watched == b.edit && !m_checking && isVisible())
@@ -514,22 +608,22 @@ bool TFrmYS_XXGJBDJ::FormKeyDown(QKeyEvent* e)
         return false;
     }
     if (e->key() == Qt::Key_Space) {
-        if (focus == EditTKYS) {
-            EdtTKYS->clear();
-            EdtTKYS->SelectedValues.clear();
-            EdtTKYS->show();
-            EdtTKYS->raise();
-            EdtTKYS->setFocus();
+        if (focus == ui->EditTKYS) {
+            ui->EdtTKYS->clear();
+            ui->EdtTKYS->SelectedValues.clear();
+            ui->EdtTKYS->show();
+            ui->EdtTKYS->raise();
+            ui->EdtTKYS->setFocus();
             return true;
         }
-        for (TExpandComboBox* box : {EcbZY, ExpComWHCD, EcbSheng, EcbShi, EcbXian, EcbXiang}) {
+        for (TExpandComboBox* box : {ui->EcbZY, ui->ExpComWHCD, ui->EcbSheng, ui->EcbShi, ui->EcbXian, ui->EcbXiang}) {
             if (focus == box || (box->lineEdit() && focus == box->lineEdit())) {
                 box->showPopup();
                 return true;
             }
         }
     }
-    if (enter && focus != EdtTKYS && focus != MemoBSZY) {
+    if (enter && focus != ui->EdtTKYS && focus != ui->MemoBSZY) {
         focusNextChild();
         return true;
     }

@@ -1,11 +1,11 @@
 #include "public_health/TFrmYS_XXGJBHZ.h"
 
-#include "db/DataModule.h"
 #include "login/MessageBoxes.h"
 #include "login/SessionContext.h"
 #include "db/SqlRoutines.h"
 #include "core_ui/WindowServices.h"
 #include "print/GridReport.h"
+#include "public_health/CardioCard.h"
 #include "public_health/ListColumnsModel.h"
 #include "public_health/TFrmYS_XXGJBDJ.h"
 #include "widgets/DataGrids.h"
@@ -46,114 +46,125 @@ bool hzNoCard(const QString& id)
 
 }  // namespace
 
-TFrmYS_XXGJBHZ::TFrmYS_XXGJBHZ(QWidget* parent) : TfrmOperateModel(parent)
+struct TFrmYS_XXGJBHZ::Ui {
+    QToolButton* btnQuery = nullptr;
+    QToolButton* BtnAdd = nullptr;
+    QToolButton* BtnEdit = nullptr;
+    QToolButton* btnFilter = nullptr;
+    QToolButton* Tbtnoutput = nullptr;
+    QToolButton* BtnExit = nullptr;
+    QDateEdit* DTPFrom = nullptr;
+    QDateEdit* DTPEnd = nullptr;
+    QComboBox* EcbDJ = nullptr;  // "登记": 全部, 已登记, 未登记
+    QLineEdit* EditGHH = nullptr;
+    TDBGridEh* DBGridEh1 = nullptr;
+    TDbGridEhFilter* DbGridEhFilter1 = nullptr;
+    TListColumnsModel* QueryList = nullptr;
+};
+
+TFrmYS_XXGJBHZ::TFrmYS_XXGJBHZ(DbSession& db, QWidget* parent)
+    : TfrmOperateModel(parent), m_db(db), ui(std::make_unique<Ui>())
 {
     setObjectName(QStringLiteral("FrmYS_XXGJBHZ"));
     setWindowTitle(QStringLiteral("心脑血管疾病就诊查询"));
     auto* bar = new QToolBar(this);
-    btnQuery = hzTool(bar, "btnQuery", QStringLiteral("查询(&Q)"));
-    BtnAdd = hzTool(bar, "BtnAdd", QStringLiteral("登记(&A)"));
-    BtnEdit = hzTool(bar, "BtnEdit", QStringLiteral("浏览(&B)"));
-    btnFilter = hzTool(bar, "btnFilter", QStringLiteral("过滤(&F)"));
-    Tbtnoutput = hzTool(bar, "Tbtnoutput", QStringLiteral("导出(&O)"));
-    BtnExit = hzTool(bar, "BtnExit", QStringLiteral("退出(&X)"));
+    ui->btnQuery = hzTool(bar, "btnQuery", QStringLiteral("查询(&Q)"));
+    ui->BtnAdd = hzTool(bar, "BtnAdd", QStringLiteral("登记(&A)"));
+    ui->BtnEdit = hzTool(bar, "BtnEdit", QStringLiteral("浏览(&B)"));
+    ui->btnFilter = hzTool(bar, "btnFilter", QStringLiteral("过滤(&F)"));
+    ui->Tbtnoutput = hzTool(bar, "Tbtnoutput", QStringLiteral("导出(&O)"));
+    ui->BtnExit = hzTool(bar, "BtnExit", QStringLiteral("退出(&X)"));
 
     auto* panel = new QWidget(this);
     auto* row = new QHBoxLayout(panel);
-    DTPFrom = new QDateEdit(panel);
-    DTPFrom->setObjectName(QStringLiteral("DTPFrom"));
-    DTPEnd = new QDateEdit(panel);
-    DTPEnd->setObjectName(QStringLiteral("DTPEnd"));
-    for (QDateEdit* d : {DTPFrom, DTPEnd}) {
+    ui->DTPFrom = new QDateEdit(panel);
+    ui->DTPFrom->setObjectName(QStringLiteral("DTPFrom"));
+    ui->DTPEnd = new QDateEdit(panel);
+    ui->DTPEnd->setObjectName(QStringLiteral("DTPEnd"));
+    for (QDateEdit* d : {ui->DTPFrom, ui->DTPEnd}) {
         d->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
         d->setCalendarPopup(true);
     }
-    EcbDJ = new QComboBox(panel);
-    EcbDJ->setObjectName(QStringLiteral("EcbDJ"));
-    EcbDJ->addItem(QStringLiteral("全部"), QStringLiteral("-1"));
-    EcbDJ->addItem(QStringLiteral("已登记"), QStringLiteral("1"));
-    EcbDJ->addItem(QStringLiteral("未登记"), QStringLiteral("0"));
-    EcbDJ->setCurrentIndex(-1);
-    EditGHH = new QLineEdit(panel);
-    EditGHH->setObjectName(QStringLiteral("EditGHH"));
+    ui->EcbDJ = new QComboBox(panel);
+    ui->EcbDJ->setObjectName(QStringLiteral("EcbDJ"));
+    ui->EcbDJ->addItem(QStringLiteral("全部"), QStringLiteral("-1"));
+    ui->EcbDJ->addItem(QStringLiteral("已登记"), QStringLiteral("1"));
+    ui->EcbDJ->addItem(QStringLiteral("未登记"), QStringLiteral("0"));
+    ui->EcbDJ->setCurrentIndex(-1);
+    ui->EditGHH = new QLineEdit(panel);
+    ui->EditGHH->setObjectName(QStringLiteral("EditGHH"));
     row->addWidget(new QLabel(QStringLiteral("日期"), panel));
-    row->addWidget(DTPFrom);
+    row->addWidget(ui->DTPFrom);
     row->addWidget(new QLabel(QStringLiteral("至"), panel));
-    row->addWidget(DTPEnd);
+    row->addWidget(ui->DTPEnd);
     row->addWidget(new QLabel(QStringLiteral("登记"), panel));
-    row->addWidget(EcbDJ);
+    row->addWidget(ui->EcbDJ);
     row->addWidget(new QLabel(QStringLiteral("挂号号"), panel));
-    row->addWidget(EditGHH);
+    row->addWidget(ui->EditGHH);
     row->addStretch(1);
 
-    QueryList = new TListColumnsModel(
+    ui->QueryList = new TListColumnsModel(
         {hzCol("KPH000", "编号"), hzCol("XM0000", "病人姓名"), hzCol("XB0000", "性别"), hzCol("BRNL00", "年龄"),
          hzCol("BRZY00", "职业"), hzCol("BRLXDH", "联系电话"), hzCol("BRLXDZ", "联系地址"), hzCol("QZRQ00", "确诊日期"),
          hzCol("TKRQ00", "报告日期"), hzCol("ZDFX00", "诊断分型"), hzCol("JBBM00", "ICD编码"), hzCol("ZDYJ00", "诊断依据"),
          hzCol("GHH000", "挂号号", true)},
         this);
-    DBGridEh1 = new TDBGridEh(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridEh1->verticalHeader()->setVisible(false);
-    DBGridEh1->setModel(QueryList);
-    GridFilterModel(DBGridEh1);
-    DBGridEh1->setColumnHidden(QueryList->columnOf(QStringLiteral("GHH000")), true);
+    ui->QueryList->setObjectName(QStringLiteral("QueryList"));
+    ui->DBGridEh1 = new TDBGridEh(this);
+    ui->DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    ui->DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->DBGridEh1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ui->DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->DBGridEh1->verticalHeader()->setVisible(false);
+    ui->DBGridEh1->setModel(ui->QueryList);
+    GridFilterModel(ui->DBGridEh1);
+    ui->DBGridEh1->setColumnHidden(ui->QueryList->columnOf(QStringLiteral("GHH000")), true);
     TDBGridEh::ColumnFooter count;
     count.valueType = TDBGridEh::fvtCount;
-    DBGridEh1->setColumnFooter(QueryList->columnOf(QStringLiteral("XM0000")), count);
-    DBGridEh1->setColumnFooter(QueryList->columnOf(QStringLiteral("ZDYJ00")), count);
-    DbGridEhFilter1 = new TDbGridEhFilter(this);
-    DbGridEhFilter1->DbGridEh = DBGridEh1;
+    ui->DBGridEh1->setColumnFooter(ui->QueryList->columnOf(QStringLiteral("XM0000")), count);
+    ui->DBGridEh1->setColumnFooter(ui->QueryList->columnOf(QStringLiteral("ZDYJ00")), count);
+    ui->DbGridEhFilter1 = new TDbGridEhFilter(this);
+    ui->DbGridEhFilter1->DbGridEh = ui->DBGridEh1;
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(bar);
     layout->addWidget(panel);
-    layout->addWidget(DBGridEh1, 1);
+    layout->addWidget(ui->DBGridEh1, 1);
 
-    connect(btnQuery, &QToolButton::clicked, this, [this] { btnQueryClick(); });
-    connect(BtnAdd, &QToolButton::clicked, this, [this] { BtnAddClick(); });
-    connect(BtnEdit, &QToolButton::clicked, this, [this] { BtnEditClick(); });
-    connect(btnFilter, &QToolButton::clicked, this, [this] { btnFilterClick(); });
-    connect(Tbtnoutput, &QToolButton::clicked, this, [this] { TbtnoutputClick(); });
-    connect(BtnExit, &QToolButton::clicked, this, [this] { close(); });
+    connect(ui->btnQuery, &QToolButton::clicked, this, [this] { btnQueryClick(); });
+    connect(ui->BtnAdd, &QToolButton::clicked, this, [this] { BtnAddClick(); });
+    connect(ui->BtnEdit, &QToolButton::clicked, this, [this] { BtnEditClick(); });
+    connect(ui->btnFilter, &QToolButton::clicked, this, [this] { btnFilterClick(); });
+    connect(ui->Tbtnoutput, &QToolButton::clicked, this, [this] { TbtnoutputClick(); });
+    connect(ui->BtnExit, &QToolButton::clicked, this, [this] { close(); });
 }
+
+TFrmYS_XXGJBHZ::~TFrmYS_XXGJBHZ() = default;
 
 void TFrmYS_XXGJBHZ::showEvent(QShowEvent* e)
 {
     TfrmOperateModel::showEvent(e);
     const QDate today = ServerNow().date();
-    DTPFrom->setDate(today);
-    DTPEnd->setDate(today);
+    ui->DTPFrom->setDate(today);
+    ui->DTPEnd->setDate(today);
 }
 
 void TFrmYS_XXGJBHZ::btnQueryClick()
 {
-    DbGridEhFilter1->ClearFilter();
-    QString sql = QStringLiteral("select * from VW_YS_XXGBRDJ a where 1=1  and GHRQ00 between ? and ?");
-    QVariantList values{DTPFrom->date().toString(QStringLiteral("yyyyMMdd")),
-                        DTPEnd->date().toString(QStringLiteral("yyyyMMdd"))};
-    if (EcbDJ->currentText() == QStringLiteral("已登记"))
-        sql += QStringLiteral(" and coalesce(DJID00,0)>0 ");
-    else if (EcbDJ->currentText() == QStringLiteral("未登记"))
-        sql += QStringLiteral(" and coalesce(DJID00,0)=0 ");
-    if (!EditGHH->text().trimmed().isEmpty()) {
-        sql += QStringLiteral(" and trim(MZH000)=?");
-        values << EditGHH->text().trimmed();
-    }
-    QueryList->setResult(frmDB->DBHis.exec({sql, values}));
-    if (DBGridEh1->model()->rowCount() > 0)
-        DBGridEh1->setCurrentIndex(DBGridEh1->model()->index(0, 0));
+    ui->DbGridEhFilter1->ClearFilter();
+    const QString first = ui->DTPFrom->date().toString(QStringLiteral("yyyyMMdd"));
+    const QString last = ui->DTPEnd->date().toString(QStringLiteral("yyyyMMdd"));
+    ui->QueryList->setResult(ReadCardioVisits(m_db, first, last, ui->EcbDJ->currentText(), ui->EditGHH->text()));
+    if (ui->DBGridEh1->model()->rowCount() > 0)
+        ui->DBGridEh1->setCurrentIndex(ui->DBGridEh1->model()->index(0, 0));
 }
 
 int TFrmYS_XXGJBHZ::CurrentListRow() const
 {
-    const QModelIndex i = DBGridEh1->currentIndex();
+    const QModelIndex i = ui->DBGridEh1->currentIndex();
     if (!i.isValid())
         return -1;
-    if (auto* proxy = qobject_cast<QSortFilterProxyModel*>(DBGridEh1->model()))
+    if (auto* proxy = qobject_cast<QSortFilterProxyModel*>(ui->DBGridEh1->model()))
         return proxy->mapToSource(i).row();
     return i.row();
 }
@@ -161,11 +172,11 @@ int TFrmYS_XXGJBHZ::CurrentListRow() const
 void TFrmYS_XXGJBHZ::openCard(bool browse)
 {
     const int row = CurrentListRow();
-    if (QueryList->rowCount() == 0 || row < 0) {
+    if (ui->QueryList->rowCount() == 0 || row < 0) {
         ShowWarning(QStringLiteral("还未选择病人！"));
         return;
     }
-    const QString card = QueryList->text(row, QStringLiteral("DJID00"));
+    const QString card = ui->QueryList->text(row, QStringLiteral("DJID00"));
     if (!browse && !hzNoCard(card)) {
         ShowWarning(QStringLiteral("该病人已经登记完成，如果要修改请选择浏览"));
         return;
@@ -174,18 +185,18 @@ void TFrmYS_XXGJBHZ::openCard(bool browse)
         ShowWarning(QStringLiteral("该病人还未登记，如果要登记请选择登记！"));
         return;
     }
-    const QString visit = QueryList->text(row, QStringLiteral("GHID00"));
-    auto* w = new TFrmYS_XXGJBDJ(this);
+    const QString visit = ui->QueryList->text(row, QStringLiteral("GHID00"));
+    auto* w = new TFrmYS_XXGJBDJ(m_db, this);
     w->VisitId = visit;
     w->CardId = card;
     RunModalWindow(w);
     btnQueryClick();
-    const int back = QueryList->find(QStringLiteral("GHID00"), visit);
+    const int back = ui->QueryList->find(QStringLiteral("GHID00"), visit);
     if (back < 0)
         return;
-    auto* proxy = qobject_cast<QSortFilterProxyModel*>(DBGridEh1->model());
-    const QModelIndex source = QueryList->index(back, 0);
-    DBGridEh1->setCurrentIndex(proxy ? proxy->mapFromSource(source) : source);
+    auto* proxy = qobject_cast<QSortFilterProxyModel*>(ui->DBGridEh1->model());
+    const QModelIndex source = ui->QueryList->index(back, 0);
+    ui->DBGridEh1->setCurrentIndex(proxy ? proxy->mapFromSource(source) : source);
 }
 
 void TFrmYS_XXGJBHZ::BtnAddClick()
@@ -200,14 +211,14 @@ void TFrmYS_XXGJBHZ::BtnEditClick()
 
 void TFrmYS_XXGJBHZ::btnFilterClick()
 {
-    DbGridEhFilter1->FilterCurrentColumn();
+    ui->DbGridEhFilter1->FilterCurrentColumn();
 }
 
 void TFrmYS_XXGJBHZ::TbtnoutputClick()
 {
-    if (!DBGridEh1->isVisible() || QueryList->rowCount() == 0)
+    if (!ui->DBGridEh1->isVisible() || ui->QueryList->rowCount() == 0)
         return;
-    ShowGridReport(DBGridEh1, Login().HospitalName + QStringLiteral("心脑血管疾病发病登记表"), QStringLiteral("  "),
+    ShowGridReport(ui->DBGridEh1, Login().HospitalName + QStringLiteral("心脑血管疾病发病登记表"), QStringLiteral("  "),
                    QStringLiteral("制表人:") + Login().CurEmpName + QStringLiteral("               制表时间:") +
                        ServerNow().date().toString(QStringLiteral("yyyy-MM-dd")));
 }

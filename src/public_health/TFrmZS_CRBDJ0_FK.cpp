@@ -75,12 +75,60 @@ TExpandComboBox* aidsChoices(QWidget* parent, const char* name, std::initializer
 
 }  // namespace
 
-TFrmZS_CRBDJ0_FK::TFrmZS_CRBDJ0_FK(DbSession& db, QWidget* parent) : QDialog(parent), m_db(db)
+struct TFrmZS_CRBDJ0_FK::Ui {
+    QLineEdit* EditHZXM = nullptr;
+    QLineEdit* EditJZXM = nullptr;
+    QLineEdit* EditBRMZ = nullptr;
+    TExpandComboBox* ExpComHYZK = nullptr;
+    TExpandComboBox* ExpComWHCD = nullptr;
+    TExpandComboBox* EcbSheng = nullptr;
+    TExpandComboBox* EcbShi = nullptr;
+    TExpandComboBox* EcbXian = nullptr;
+    TExpandComboBox* EcbXiang = nullptr;
+    QLineEdit* EcbSZC = nullptr;
+    QLineEdit* EcbMP = nullptr;
+    TCardDatePicker* DTP_JCYXRQ = nullptr;
+    TCardDatePicker* DTP_QZRQ00 = nullptr;
+    TCardDatePicker* DTP_TKRQ00 = nullptr;
+    TInputEditBDE* EdtTKYS = nullptr;
+    QWidget* Panel1 = nullptr;
+    QToolButton* BtnAdd = nullptr;
+    QToolButton* BtnEdit = nullptr;
+    QToolButton* BtnSave = nullptr;
+    QToolButton* Btnprint = nullptr;
+    QToolButton* BtnCancel = nullptr;
+    QToolButton* BtnRefresh = nullptr;
+    QToolButton* BtnExit = nullptr;
+};
+
+TFrmZS_CRBDJ0_FK::TFrmZS_CRBDJ0_FK(DbSession& db, QWidget* parent)
+    : QDialog(parent), m_db(db), ui(std::make_unique<Ui>())
 {
     setObjectName(QStringLiteral("FrmZS_CRBDJ0_FK"));
     setWindowTitle(QStringLiteral("艾滋病附卡"));
     resize(900, 700);
 
+    QHBoxLayout* tools = buildToolBar();
+    ui->Panel1 = new QWidget(this);
+    ui->Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* panel = new QVBoxLayout(ui->Panel1);
+    panel->addWidget(buildBasic());
+    panel->addWidget(buildAnswers());
+    panel->addLayout(buildFooter());
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(ui->Panel1);
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(tools);
+    all->addWidget(scroll, 1);
+    wireHandlers();
+}
+
+TFrmZS_CRBDJ0_FK::~TFrmZS_CRBDJ0_FK() = default;
+
+QHBoxLayout* TFrmZS_CRBDJ0_FK::buildToolBar()
+{
     auto* tools = new QHBoxLayout;
     const auto tool = [this, tools](QToolButton*& b, const char* name, const char* caption) {
         b = new QToolButton(this);
@@ -89,44 +137,44 @@ TFrmZS_CRBDJ0_FK::TFrmZS_CRBDJ0_FK(DbSession& db, QWidget* parent) : QDialog(par
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         tools->addWidget(b);
     };
-    tool(BtnAdd, "BtnAdd", "新增");
-    tool(BtnEdit, "BtnEdit", "修改(&E)");
-    tool(BtnSave, "BtnSave", "保存(&S)");
-    tool(Btnprint, "Btnprint", "打印(&P)");
-    tool(BtnCancel, "BtnCancel", "取消(&C)");
-    tool(BtnRefresh, "BtnRefresh", "刷新(&R)");
-    tool(BtnExit, "BtnExit", "关闭(&X)");
+    tool(ui->BtnAdd, "BtnAdd", "新增");
+    tool(ui->BtnEdit, "BtnEdit", "修改(&E)");
+    tool(ui->BtnSave, "BtnSave", "保存(&S)");
+    tool(ui->Btnprint, "Btnprint", "打印(&P)");
+    tool(ui->BtnCancel, "BtnCancel", "取消(&C)");
+    tool(ui->BtnRefresh, "BtnRefresh", "刷新(&R)");
+    tool(ui->BtnExit, "BtnExit", "关闭(&X)");
     tools->addStretch(1);
-    BtnAdd->hide();
+    ui->BtnAdd->hide();
+    return tools;
+}
 
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto* panel = new QVBoxLayout(Panel1);
-
-    auto* basic = new QGroupBox(QStringLiteral("基本信息"), Panel1);
+QWidget* TFrmZS_CRBDJ0_FK::buildBasic()
+{
+    auto* basic = new QGroupBox(QStringLiteral("基本信息"), ui->Panel1);
     auto* b = new QGridLayout(basic);
     const auto line = [basic](const char* name) {
         auto* e = new QLineEdit(basic);
         e->setObjectName(QString::fromLatin1(name));
         return e;
     };
-    EditHZXM = line("EditHZXM");
-    EditJZXM = line("EditJZXM");
-    EditBRMZ = line("EditBRMZ");
-    for (QLineEdit* e : {EditHZXM, EditJZXM, EditBRMZ})
+    ui->EditHZXM = line("EditHZXM");
+    ui->EditJZXM = line("EditJZXM");
+    ui->EditBRMZ = line("EditBRMZ");
+    for (QLineEdit* e : {ui->EditHZXM, ui->EditJZXM, ui->EditBRMZ})
         e->setReadOnly(true);
-    ExpComHYZK = aidsChoices(basic, "ExpComHYZK", {"未婚", "已婚", "离异", "不详"});
-    ExpComWHCD = aidsChoices(basic, "ExpComWHCD", {"文盲", "小学", "初中", "高中或中专", "大专及以上"});
+    ui->ExpComHYZK = aidsChoices(basic, "ExpComHYZK", {"未婚", "已婚", "离异", "不详"});
+    ui->ExpComWHCD = aidsChoices(basic, "ExpComWHCD", {"文盲", "小学", "初中", "高中或中专", "大专及以上"});
     b->addWidget(new QLabel(QStringLiteral("患者姓名"), basic), 0, 0);
-    b->addWidget(EditHZXM, 0, 1);
+    b->addWidget(ui->EditHZXM, 0, 1);
     b->addWidget(new QLabel(QStringLiteral("患儿家长姓名"), basic), 0, 2);
-    b->addWidget(EditJZXM, 0, 3);
+    b->addWidget(ui->EditJZXM, 0, 3);
     b->addWidget(new QLabel(QStringLiteral("民族"), basic), 0, 4);
-    b->addWidget(EditBRMZ, 0, 5);
+    b->addWidget(ui->EditBRMZ, 0, 5);
     b->addWidget(new QLabel(QStringLiteral("婚姻状况"), basic), 1, 0);
-    b->addWidget(ExpComHYZK, 1, 1);
+    b->addWidget(ui->ExpComHYZK, 1, 1);
     b->addWidget(new QLabel(QStringLiteral("文化程度"), basic), 1, 2);
-    b->addWidget(ExpComWHCD, 1, 3);
+    b->addWidget(ui->ExpComWHCD, 1, 3);
     auto* address = new QHBoxLayout;
     address->addWidget(new QLabel(QStringLiteral("现住地址"), basic));
     const auto place = [&](TExpandComboBox*& box, const char* name, const char* unit) {
@@ -137,31 +185,33 @@ TFrmZS_CRBDJ0_FK::TFrmZS_CRBDJ0_FK(DbSession& db, QWidget* parent) : QDialog(par
         address->addWidget(box);
         address->addWidget(new QLabel(QString::fromUtf8(unit), basic));
     };
-    place(EcbSheng, "EcbSheng", "省");
-    place(EcbShi, "EcbShi", "市");
-    place(EcbXian, "EcbXian", "区/县");
-    place(EcbXiang, "EcbXiang", "乡（镇、街道）");
-    EcbSZC = line("EcbSZC");
-    EcbMP = line("EcbMP");
-    for (QLineEdit* e : {EcbSZC, EcbMP})
+    place(ui->EcbSheng, "EcbSheng", "省");
+    place(ui->EcbShi, "EcbShi", "市");
+    place(ui->EcbXian, "EcbXian", "区/县");
+    place(ui->EcbXiang, "EcbXiang", "乡（镇、街道）");
+    ui->EcbSZC = line("EcbSZC");
+    ui->EcbMP = line("EcbMP");
+    for (QLineEdit* e : {ui->EcbSZC, ui->EcbMP})
         e->setEnabled(false);
-    address->addWidget(EcbSZC);
+    address->addWidget(ui->EcbSZC);
     address->addWidget(new QLabel(QStringLiteral("村"), basic));
-    address->addWidget(EcbMP);
+    address->addWidget(ui->EcbMP);
     address->addWidget(new QLabel(QStringLiteral("（门牌号）"), basic));
     b->addLayout(address, 2, 0, 1, 6);
-    panel->addWidget(basic);
-    panel->addWidget(buildAnswers());
+    return basic;
+}
 
+QHBoxLayout* TFrmZS_CRBDJ0_FK::buildFooter()
+{
     auto* footer = new QHBoxLayout;
-    DTP_JCYXRQ = new TCardDatePicker(TCardDatePicker::DateKind, false, Panel1);
-    DTP_JCYXRQ->setObjectName(QStringLiteral("DTP_JCYXRQ"));
-    DTP_QZRQ00 = new TCardDatePicker(TCardDatePicker::DateKind, false, Panel1);
-    DTP_QZRQ00->setObjectName(QStringLiteral("DTP_QZRQ00"));
-    DTP_TKRQ00 = new TCardDatePicker(TCardDatePicker::DateKind, false, Panel1);
-    DTP_TKRQ00->setObjectName(QStringLiteral("DTP_TKRQ00"));
-    EdtTKYS = new TInputEditBDE(Panel1);
-    EdtTKYS->setObjectName(QStringLiteral("EdtTKYS"));
+    ui->DTP_JCYXRQ = new TCardDatePicker(TCardDatePicker::DateKind, false, ui->Panel1);
+    ui->DTP_JCYXRQ->setObjectName(QStringLiteral("DTP_JCYXRQ"));
+    ui->DTP_QZRQ00 = new TCardDatePicker(TCardDatePicker::DateKind, false, ui->Panel1);
+    ui->DTP_QZRQ00->setObjectName(QStringLiteral("DTP_QZRQ00"));
+    ui->DTP_TKRQ00 = new TCardDatePicker(TCardDatePicker::DateKind, false, ui->Panel1);
+    ui->DTP_TKRQ00->setObjectName(QStringLiteral("DTP_TKRQ00"));
+    ui->EdtTKYS = new TInputEditBDE(ui->Panel1);
+    ui->EdtTKYS->setObjectName(QStringLiteral("EdtTKYS"));
     TQueryOption o;
     o.TableName = QStringLiteral("VW_ZY_YSXX00");
     o.RecordNumber = 30;
@@ -175,38 +225,34 @@ TFrmZS_CRBDJ0_FK::TFrmZS_CRBDJ0_FK(DbSession& db, QWidget* parent) : QDialog(par
     o.InputFieldMC = QStringLiteral("ZWXM00");
     o.InputFieldPYM = QStringLiteral("PYSM00");
     o.InputFieldWBM = QStringLiteral("WBSM00");
-    EdtTKYS->setQueryOption(o);
-    EdtTKYS->setSession(&m_db);
-    EdtTKYS->InputFieldIndex = svPYM;
-    footer->addWidget(new QLabel(QStringLiteral("确认(替代策略)检测阳性日期"), Panel1));
-    footer->addWidget(DTP_JCYXRQ);
-    footer->addWidget(new QLabel(QStringLiteral("艾滋病确诊日期*"), Panel1));
-    footer->addWidget(DTP_QZRQ00);
-    footer->addWidget(new QLabel(QStringLiteral("报告医生"), Panel1));
-    footer->addWidget(EdtTKYS);
-    footer->addWidget(new QLabel(QStringLiteral("填卡日期"), Panel1));
-    footer->addWidget(DTP_TKRQ00);
-    panel->addLayout(footer);
+    ui->EdtTKYS->setQueryOption(o);
+    ui->EdtTKYS->setSession(&m_db);
+    ui->EdtTKYS->InputFieldIndex = svPYM;
+    footer->addWidget(new QLabel(QStringLiteral("确认(替代策略)检测阳性日期"), ui->Panel1));
+    footer->addWidget(ui->DTP_JCYXRQ);
+    footer->addWidget(new QLabel(QStringLiteral("艾滋病确诊日期*"), ui->Panel1));
+    footer->addWidget(ui->DTP_QZRQ00);
+    footer->addWidget(new QLabel(QStringLiteral("报告医生"), ui->Panel1));
+    footer->addWidget(ui->EdtTKYS);
+    footer->addWidget(new QLabel(QStringLiteral("填卡日期"), ui->Panel1));
+    footer->addWidget(ui->DTP_TKRQ00);
+    return footer;
+}
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(Panel1);
-    auto* all = new QVBoxLayout(this);
-    all->addLayout(tools);
-    all->addWidget(scroll, 1);
-
-    connect(BtnAdd, &QToolButton::clicked, this, &TFrmZS_CRBDJ0_FK::BtnAddClick);
-    connect(BtnEdit, &QToolButton::clicked, this, &TFrmZS_CRBDJ0_FK::BtnEditClick);
-    connect(BtnSave, &QToolButton::clicked, this, &TFrmZS_CRBDJ0_FK::BtnSaveClick);
-    connect(BtnCancel, &QToolButton::clicked, this, &TFrmZS_CRBDJ0_FK::BtnCancelClick);
-    connect(BtnRefresh, &QToolButton::clicked, this, &TFrmZS_CRBDJ0_FK::BtnRefreshClick);
-    connect(Btnprint, &QToolButton::clicked, this, &TFrmZS_CRBDJ0_FK::BtnprintClick);
-    connect(BtnExit, &QToolButton::clicked, this, &TFrmZS_CRBDJ0_FK::BtnExitClick);
+void TFrmZS_CRBDJ0_FK::wireHandlers()
+{
+    connect(ui->BtnAdd, &QToolButton::clicked, this, &TFrmZS_CRBDJ0_FK::BtnAddClick);
+    connect(ui->BtnEdit, &QToolButton::clicked, this, &TFrmZS_CRBDJ0_FK::BtnEditClick);
+    connect(ui->BtnSave, &QToolButton::clicked, this, &TFrmZS_CRBDJ0_FK::BtnSaveClick);
+    connect(ui->BtnCancel, &QToolButton::clicked, this, &TFrmZS_CRBDJ0_FK::BtnCancelClick);
+    connect(ui->BtnRefresh, &QToolButton::clicked, this, &TFrmZS_CRBDJ0_FK::BtnRefreshClick);
+    connect(ui->Btnprint, &QToolButton::clicked, this, &TFrmZS_CRBDJ0_FK::BtnprintClick);
+    connect(ui->BtnExit, &QToolButton::clicked, this, &TFrmZS_CRBDJ0_FK::BtnExitClick);
 }
 
 QWidget* TFrmZS_CRBDJ0_FK::buildAnswers()
 {
-    auto* host = new QWidget(Panel1);
+    auto* host = new QWidget(ui->Panel1);
     auto* col = new QVBoxLayout(host);
     col->setContentsMargins(0, 0, 0, 0);
     for (const AidsGroup& g : kAidsGroups) {
@@ -252,13 +298,13 @@ QWidget* TFrmZS_CRBDJ0_FK::buildAnswers()
 TAidsCard TFrmZS_CRBDJ0_FK::Entry() const
 {
     TAidsCard c = m_loaded;
-    c.WHCD00 = ExpComWHCD->currentText();
-    c.HYZK00 = ExpComHYZK->currentText();
-    c.JZXM00 = EditJZXM->text();
-    c.BGYSXM = EdtTKYS->text();
-    c.JCYXRQ = DTP_JCYXRQ->Date();
-    c.QZRQ00 = DTP_QZRQ00->Date();
-    c.TKRQ00 = DTP_TKRQ00->Date();
+    c.WHCD00 = ui->ExpComWHCD->currentText();
+    c.HYZK00 = ui->ExpComHYZK->currentText();
+    c.JZXM00 = ui->EditJZXM->text();
+    c.BGYSXM = ui->EdtTKYS->text();
+    c.JCYXRQ = ui->DTP_JCYXRQ->Date();
+    c.QZRQ00 = ui->DTP_QZRQ00->Date();
+    c.TKRQ00 = ui->DTP_TKRQ00->Date();
     for (int n = 1; n <= 63; ++n) {
         const QString col = AidsAnswerColumn(n);
         if (QLineEdit* count = m_edits.value(col + u'A'))
@@ -274,9 +320,9 @@ TAidsCard TFrmZS_CRBDJ0_FK::Entry() const
 void TFrmZS_CRBDJ0_FK::BtnRefreshClick()
 {
     if (ReportCardId.trimmed().isEmpty()) {
-        for (QLineEdit* e : {EditHZXM, EditJZXM, EditBRMZ, EcbSZC, EcbMP})
+        for (QLineEdit* e : {ui->EditHZXM, ui->EditJZXM, ui->EditBRMZ, ui->EcbSZC, ui->EcbMP})
             e->clear();
-        for (TExpandComboBox* b : {ExpComHYZK, ExpComWHCD, EcbSheng, EcbShi, EcbXian, EcbXiang})
+        for (TExpandComboBox* b : {ui->ExpComHYZK, ui->ExpComWHCD, ui->EcbSheng, ui->EcbShi, ui->EcbXian, ui->EcbXiang})
             b->setEditText(QString());
         for (QLineEdit* e : m_edits)
             e->clear();
@@ -290,21 +336,21 @@ void TFrmZS_CRBDJ0_FK::BtnRefreshClick()
         return;
     }
     const TAidsCard& c = m_loaded;
-    EditHZXM->setText(c.BRXM00);
-    EditJZXM->setText(c.JZXM00);
-    EditBRMZ->setText(c.BRMZ00);
-    ExpComHYZK->setEditText(c.HYZK00);
-    ExpComWHCD->setEditText(c.WHCD00);
-    EcbSheng->setEditText(c.DZSF00);
-    EcbShi->setEditText(c.DZDJS0);
-    EcbXian->setEditText(c.DZXQ00);
-    EcbXiang->setEditText(c.DZXZJD);
-    EcbSZC->setText(c.DZC000);
-    EcbMP->setText(c.DZMPH0);
-    EdtTKYS->setText(c.BGYSXM);
-    DTP_QZRQ00->SetDate(c.QZRQ00);
-    DTP_JCYXRQ->SetDate(c.JCYXRQ);
-    DTP_TKRQ00->SetDate(c.TKRQ00);
+    ui->EditHZXM->setText(c.BRXM00);
+    ui->EditJZXM->setText(c.JZXM00);
+    ui->EditBRMZ->setText(c.BRMZ00);
+    ui->ExpComHYZK->setEditText(c.HYZK00);
+    ui->ExpComWHCD->setEditText(c.WHCD00);
+    ui->EcbSheng->setEditText(c.DZSF00);
+    ui->EcbShi->setEditText(c.DZDJS0);
+    ui->EcbXian->setEditText(c.DZXQ00);
+    ui->EcbXiang->setEditText(c.DZXZJD);
+    ui->EcbSZC->setText(c.DZC000);
+    ui->EcbMP->setText(c.DZMPH0);
+    ui->EdtTKYS->setText(c.BGYSXM);
+    ui->DTP_QZRQ00->SetDate(c.QZRQ00);
+    ui->DTP_JCYXRQ->SetDate(c.JCYXRQ);
+    ui->DTP_TKRQ00->SetDate(c.TKRQ00);
     for (int n : {16, 18, 21})
         m_edits.value(AidsAnswerColumn(n) + u'A')->setText(c.answers.value(AidsAnswerColumn(n)));
     for (int n : {27, 40, 61})
@@ -318,12 +364,12 @@ void TFrmZS_CRBDJ0_FK::SetEditState(int mode)
 {
     m_state = mode;
     const bool browse = mode == 0;
-    for (QToolButton* b : {BtnAdd, BtnEdit, BtnRefresh, BtnExit})
+    for (QToolButton* b : {ui->BtnAdd, ui->BtnEdit, ui->BtnRefresh, ui->BtnExit})
         b->setEnabled(browse);
-    for (QToolButton* b : {BtnSave, BtnCancel})
+    for (QToolButton* b : {ui->BtnSave, ui->BtnCancel})
         b->setEnabled(!browse);
-    Btnprint->setEnabled(browse);
-    Panel1->setEnabled(!browse);
+    ui->Btnprint->setEnabled(browse);
+    ui->Panel1->setEnabled(!browse);
 }
 
 void TFrmZS_CRBDJ0_FK::BtnEditClick()

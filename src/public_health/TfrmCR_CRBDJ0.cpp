@@ -2,7 +2,7 @@
 #include "common/ReportCardOpening.h"
 #include "common/SharedRoutines.h"
 #include "common/WsParams.h"
-#include "db/DataModule.h"
+#include "db/DbSession.h"
 #include "db/DbError.h"
 #include "login/MessageBoxes.h"
 #include "db/Parameter.h"
@@ -103,6 +103,13 @@ QLabel* CardCaption(QWidget* parent, const QString& text, bool required = false)
     return l;
 }
 
+// Chooses the item of that text (none when there is none) without telling the box's handlers.
+void SelectItemQuietly(QComboBox* box, const QString& value)
+{
+    const QSignalBlocker quiet(box);
+    box->setCurrentIndex(box->findText(value, Qt::MatchExactly));
+}
+
 // A disease lookup over the disease dictionary's view.
 TQueryOption DiseaseLookupOption(bool coloured)
 {
@@ -125,11 +132,90 @@ TQueryOption DiseaseLookupOption(bool coloured)
 
 }  // namespace
 
+// The window's widgets, created by its building steps.
+struct TReportCardWindow::Ui {
+    // ---- toolbar ------------------------------------------------------------------------
+    QWidget* ToolBar1 = nullptr;
+    QToolButton* TBtnAdd = nullptr;      // 新增
+    QToolButton* TBtnEdit = nullptr;     // 修改(&E)
+    QToolButton* TBtnSave = nullptr;     // 保存(&S)
+    QToolButton* TBtnCancel = nullptr;   // 取消(&C)
+    QToolButton* TBtnRefresh = nullptr;  // 刷新(&R)
+    QToolButton* btnQR = nullptr;        // 确认(&Q)
+    QToolButton* TBtnExit = nullptr;     // 关闭(&X)
+    // The attached cards, the print and the export (ReportCardAttached.cpp).
+    QToolButton* BtnEditFK = nullptr;    // 修改附卡
+    QToolButton* btnprint = nullptr;     // 打印(&P)
+    QToolButton* BtnPrintFK = nullptr;   // 附卡打印
+    QToolButton* btnExport = nullptr;    // 导出(&D)
+
+    // ---- card number and kind -------------------------------------------------------------
+    QWidget* Panel2 = nullptr;
+    QLabel* LbllKPBH = nullptr;
+    TInputEditBDE* InputEdit_KPBH = nullptr;
+    QComboBox* EcbKPLX = nullptr;  // older layout
+
+    // ---- the patient panel ----------------------------------------------------------------
+    QWidget* pnlJBXX = nullptr;
+    QComboBox* EcbHZXM = nullptr;
+    QLineEdit* EdtHEJZ = nullptr;
+    QLineEdit* EdtKS = nullptr;
+    QLineEdit* EdtCH = nullptr;  // older layout
+    QLineEdit* EdtSFZH = nullptr;
+    QComboBox* EcbXB = nullptr;
+    TCardDatePicker* dtpCSRQ = nullptr;
+    QLineEdit* EdtNL = nullptr;
+    QWidget* Panel_SZNL = nullptr;  // the actual age (newer layout: panel_SZNL)
+    QLineEdit* Edt_SZNL = nullptr;
+    QLineEdit* EdtGZDW = nullptr;
+    QLineEdit* EdtLXDH = nullptr;
+    QComboBox* EcbBRSY = nullptr;  // older layout
+    QComboBox* EcbZY = nullptr;    // older layout
+    QLineEdit* EdtQTZY = nullptr;  // newer layout
+    TExpandComboBox* EcbSheng = nullptr;
+    TExpandComboBox* EcbShi = nullptr;
+    TExpandComboBox* EcbXian = nullptr;
+    TExpandComboBox* EcbXiang = nullptr;
+    QLineEdit* EcbSZC = nullptr;
+    QLineEdit* EcbMP = nullptr;
+    QLineEdit* EdtLXDZ = nullptr;  // hidden
+    QComboBox* EcbBLFL1 = nullptr;  // older layout
+    QComboBox* EcbBLFL2 = nullptr;  // older layout
+    TCardDatePicker* dtpFBRQ = nullptr;
+    TCardDatePicker* dtpZDRQ = nullptr;
+    TCardDatePicker* dtpZDSJ = nullptr;
+    QCheckBox* ChbSWRQ = nullptr;
+    TCardDatePicker* DtpSWRQ = nullptr;  // the newer layout names it dtpSWRQ
+    TInputEditBDE* EdtJBMC = nullptr;
+    TExpandComboBox* EcbYWXTZZ = nullptr;
+
+    // ---- the report: on pnlJBXX in the older layout, below the diseases in the newer ----
+    QWidget* Panel4 = nullptr;  // newer layout
+    QLineEdit* EdtBZ = nullptr;
+    TInputEditBDE* EdtDZJBMC = nullptr;
+    QLineEdit* EdtTKYY00 = nullptr;
+    QLineEdit* EdtBGDW = nullptr;    // newer layout
+    QLineEdit* EdtBGDWDH = nullptr;  // newer layout
+    TInputEditBDE* EdtTKYS = nullptr;
+    TCardDatePicker* dtpTKSJ = nullptr;
+    TCardDatePicker* dtpTKRQ = nullptr;
+
+    // ---- the diseases ---------------------------------------------------------------------
+    QGroupBox* GroupBox2 = nullptr;       // 甲类传染病
+    QGroupBox* GroupBox1 = nullptr;       // 乙类传染病
+    QGroupBox* GroupBox3 = nullptr;       // 丙类传染病
+    QGroupBox* GroupBox_QTCRB = nullptr;  // 其他法定管理以及重点监测传染病
+    QWidget* Panel3 = nullptr;
+    QLineEdit* EdtQTCRB0 = nullptr;
+    TInputEditBDE* edtJBMC_QTCRB = nullptr;  // hidden until a space in EdtQTCRB0
+};
+
 // ======================================================================================
 // Creation
 
-TReportCardWindow::TReportCardWindow(bool newLayout, const TReportCardOpening& opening, QWidget* parent)
-    : TfrmRootModel(parent), m_new(newLayout), m_opening(opening)
+TReportCardWindow::TReportCardWindow(bool newLayout, DbSession& db, const TReportCardOpening& opening,
+                                     QWidget* parent)
+    : TfrmRootModel(parent), m_new(newLayout), m_db(db), ui(std::make_unique<Ui>()), m_opening(opening)
 {
     setWindowFlags(Qt::Dialog);
     setWindowTitle(QStringLiteral("传染病登记"));
@@ -146,14 +232,14 @@ TReportCardWindow::TReportCardWindow(bool newLayout, const TReportCardOpening& o
 
 TReportCardWindow::~TReportCardWindow() = default;
 
-TfrmCR_CRBDJ0::TfrmCR_CRBDJ0(const TReportCardOpening& opening, QWidget* parent)
-    : TReportCardWindow(false, opening, parent)
+TfrmCR_CRBDJ0::TfrmCR_CRBDJ0(DbSession& db, const TReportCardOpening& opening, QWidget* parent)
+    : TReportCardWindow(false, db, opening, parent)
 {
     setObjectName(QStringLiteral("frmCR_CRBDJ0"));
 }
 
-TfrmCR_CRBDJ0_NEW::TfrmCR_CRBDJ0_NEW(const TReportCardOpening& opening, QWidget* parent)
-    : TReportCardWindow(true, opening, parent)
+TfrmCR_CRBDJ0_NEW::TfrmCR_CRBDJ0_NEW(DbSession& db, const TReportCardOpening& opening, QWidget* parent)
+    : TReportCardWindow(true, db, opening, parent)
 {
     setObjectName(QStringLiteral("frmCR_CRBDJ0_NEW"));
 }
@@ -175,7 +261,7 @@ QString TReportCardWindow::VisitIdText() const
 
 DbSession& TReportCardWindow::Db() const
 {
-    return frmDB->DBHis;
+    return m_db;
 }
 
 bool TReportCardWindow::CardLoaded() const
@@ -189,12 +275,12 @@ void TReportCardWindow::BuildWindow()
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    ToolBar1 = new QWidget(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    auto* tools = new QHBoxLayout(ToolBar1);
+    ui->ToolBar1 = new QWidget(this);
+    ui->ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    auto* tools = new QHBoxLayout(ui->ToolBar1);
     tools->setContentsMargins(4, 2, 4, 2);
     const auto tool = [this, tools](const char* name, const char* caption) {
-        auto* b = new QToolButton(ToolBar1);
+        auto* b = new QToolButton(ui->ToolBar1);
         b->setObjectName(QString::fromLatin1(name));
         b->setText(QString::fromUtf8(caption));
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -202,19 +288,19 @@ void TReportCardWindow::BuildWindow()
         tools->addWidget(b);
         return b;
     };
-    TBtnAdd = tool("TBtnAdd", "新增");
-    TBtnEdit = tool("TBtnEdit", "修改(&E)");
-    BtnEditFK = tool("BtnEditFK", "修改附卡");
-    TBtnSave = tool("TBtnSave", "保存(&S)");
-    TBtnCancel = tool("TBtnCancel", "取消(&C)");
-    TBtnRefresh = tool("TBtnRefresh", "刷新(&R)");
-    btnQR = tool("btnQR", "确认(&Q)");
-    btnprint = tool("btnprint", "打印(&P)");
-    BtnPrintFK = tool("BtnPrintFK", "附卡打印");
-    btnExport = tool("btnExport", "导出(&D)");
-    TBtnExit = tool("TBtnExit", "关闭(&X)");
+    ui->TBtnAdd = tool("TBtnAdd", "新增");
+    ui->TBtnEdit = tool("TBtnEdit", "修改(&E)");
+    ui->BtnEditFK = tool("BtnEditFK", "修改附卡");
+    ui->TBtnSave = tool("TBtnSave", "保存(&S)");
+    ui->TBtnCancel = tool("TBtnCancel", "取消(&C)");
+    ui->TBtnRefresh = tool("TBtnRefresh", "刷新(&R)");
+    ui->btnQR = tool("btnQR", "确认(&Q)");
+    ui->btnprint = tool("btnprint", "打印(&P)");
+    ui->BtnPrintFK = tool("BtnPrintFK", "附卡打印");
+    ui->btnExport = tool("btnExport", "导出(&D)");
+    ui->TBtnExit = tool("TBtnExit", "关闭(&X)");
     tools->addStretch(1);
-    outer->addWidget(ToolBar1);
+    outer->addWidget(ui->ToolBar1);
 
     QWidget* body = this;
     QVBoxLayout* content = nullptr;
@@ -234,44 +320,44 @@ void TReportCardWindow::BuildWindow()
         outer->addLayout(content, 1);
     }
 
-    Panel2 = new QWidget(body);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    auto* numberRow = new QHBoxLayout(Panel2);
+    ui->Panel2 = new QWidget(body);
+    ui->Panel2->setObjectName(QStringLiteral("Panel2"));
+    auto* numberRow = new QHBoxLayout(ui->Panel2);
     numberRow->setContentsMargins(0, 0, 0, 0);
-    numberRow->addWidget(CardCaption(Panel2, QStringLiteral("卡片编号：")));
-    LbllKPBH = new QLabel(Panel2);
-    LbllKPBH->setObjectName(QStringLiteral("LbllKPBH"));
-    LbllKPBH->setMinimumWidth(80);
-    numberRow->addWidget(LbllKPBH);
-    InputEdit_KPBH = NewCardLookup(Panel2, "InputEdit_KPBH");
-    InputEdit_KPBH->setToolTip(QStringLiteral("空格键可调出本次已经报告的报告卡"));
-    InputEdit_KPBH->setFixedWidth(140);
-    InputEdit_KPBH->hide();
-    numberRow->addWidget(InputEdit_KPBH);
+    numberRow->addWidget(CardCaption(ui->Panel2, QStringLiteral("卡片编号：")));
+    ui->LbllKPBH = new QLabel(ui->Panel2);
+    ui->LbllKPBH->setObjectName(QStringLiteral("LbllKPBH"));
+    ui->LbllKPBH->setMinimumWidth(80);
+    numberRow->addWidget(ui->LbllKPBH);
+    ui->InputEdit_KPBH = NewCardLookup(ui->Panel2, "InputEdit_KPBH");
+    ui->InputEdit_KPBH->setToolTip(QStringLiteral("空格键可调出本次已经报告的报告卡"));
+    ui->InputEdit_KPBH->setFixedWidth(140);
+    ui->InputEdit_KPBH->hide();
+    numberRow->addWidget(ui->InputEdit_KPBH);
     numberRow->addStretch(1);
-    content->addWidget(Panel2);
+    content->addWidget(ui->Panel2);
 
-    pnlJBXX = BuildPatientPanel();
-    pnlJBXX->setParent(body);
-    content->addWidget(pnlJBXX);
+    ui->pnlJBXX = BuildPatientPanel();
+    ui->pnlJBXX->setParent(body);
+    content->addWidget(ui->pnlJBXX);
     content->addWidget(BuildDiseaseGroups(body));
 
-    Panel3 = new QWidget(body);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    auto* other = new QHBoxLayout(Panel3);
+    ui->Panel3 = new QWidget(body);
+    ui->Panel3->setObjectName(QStringLiteral("Panel3"));
+    auto* other = new QHBoxLayout(ui->Panel3);
     other->setContentsMargins(0, 0, 0, 0);
-    other->addWidget(CardCaption(Panel3, QStringLiteral("其他法定管理以及重点监测传染病：")));
-    EdtQTCRB0 = NewCardEdit(Panel3, "EdtQTCRB0", 100);
-    EdtQTCRB0->setToolTip(QStringLiteral("空格可弹出诊断选择界面"));
-    other->addWidget(EdtQTCRB0, 1);
-    content->addWidget(Panel3);
+    other->addWidget(CardCaption(ui->Panel3, QStringLiteral("其他法定管理以及重点监测传染病：")));
+    ui->EdtQTCRB0 = NewCardEdit(ui->Panel3, "EdtQTCRB0", 100);
+    ui->EdtQTCRB0->setToolTip(QStringLiteral("空格可弹出诊断选择界面"));
+    other->addWidget(ui->EdtQTCRB0, 1);
+    content->addWidget(ui->Panel3);
     // The lookup of further diseases lies over the other-disease text while it is used.
-    edtJBMC_QTCRB = NewCardLookup(Panel3, "edtJBMC_QTCRB");
-    edtJBMC_QTCRB->hide();
+    ui->edtJBMC_QTCRB = NewCardLookup(ui->Panel3, "edtJBMC_QTCRB");
+    ui->edtJBMC_QTCRB->hide();
 
     if (m_new) {
-        Panel4 = BuildReportPanel(body);
-        content->addWidget(Panel4);
+        ui->Panel4 = BuildReportPanel(body);
+        content->addWidget(ui->Panel4);
     }
     content->addStretch(1);
 }
@@ -283,232 +369,260 @@ QWidget* TReportCardWindow::BuildPatientPanel()
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(0, 2, 0, 2);
     grid->setHorizontalSpacing(6);
-    const bool n = m_new;
-    const auto caption = [panel, n](const char* oldText, const char* newText, bool required) {
-        return CardCaption(panel, QString::fromUtf8(n ? newText : oldText), required && !n);
-    };
-    const auto lock = [this](QWidget* w) {
-        m_jbxxControls.push_back(w);
-        return w;
-    };
-    int row = 0;
+    PanelGrid g{panel, grid};
+    AddNameRows(g);
+    AddActualAgeRow(g);
+    AddOriginRows(g);
+    AddAddressRow(g);
+    if (m_new) {
+        AddChoiceRow(g, "患者职业*", kFirstOccupationBox, kLastOccupationBox, 6);
+        AddChoiceRow(g, "病历分类*", kFirstCaseClassBox, kChronicBox, 6);
+    }
+    AddDateRow(g);
+    AddDiseaseRow(g);
+    return panel;
+}
 
+QLabel* TReportCardWindow::PanelCaption(const PanelGrid& g, const char* oldText, const char* newText,
+                                        bool required) const
+{
+    return CardCaption(g.panel, QString::fromUtf8(m_new ? newText : oldText), required && !m_new);
+}
+
+QWidget* TReportCardWindow::LockOnPanel(QWidget* w)
+{
+    m_jbxxControls.push_back(w);
+    return w;
+}
+
+void TReportCardWindow::AddNameRows(PanelGrid& g)
+{
     if (!m_new) {
-        EcbKPLX = NewCardCombo(panel, "EcbKPLX", OldCardKindItems());
-        grid->addWidget(caption("卡片类型", "", false), row, 0);
-        grid->addWidget(lock(EcbKPLX), row, 1);
-        ++row;
+        ui->EcbKPLX = NewCardCombo(g.panel, "EcbKPLX", OldCardKindItems());
+        g.grid->addWidget(PanelCaption(g, "卡片类型", "", false), g.row, 0);
+        g.grid->addWidget(LockOnPanel(ui->EcbKPLX), g.row, 1);
+        ++g.row;
     }
 
-    EcbHZXM = new QComboBox(panel);
-    EcbHZXM->setObjectName(QStringLiteral("EcbHZXM"));
-    EcbHZXM->setEditable(true);
-    EcbHZXM->setInsertPolicy(QComboBox::NoInsert);
-    EcbHZXM->lineEdit()->setMaxLength(40);
-    EdtHEJZ = NewCardEdit(panel, "EdtHEJZ", 30);
-    EdtKS = NewCardEdit(panel, "EdtKS", 0);
-    EdtKS->setEnabled(false);
-    EdtSFZH = NewCardEdit(panel, "EdtSFZH", 60);
-    EcbXB = NewCardCombo(panel, "EcbXB", {QStringLiteral("男"), QStringLiteral("女")});
-    dtpCSRQ = NewCardPicker(panel, "dtpCSRQ", TCardDatePicker::DateKind, true);
-    EdtNL = NewCardEdit(panel, "EdtNL", 3);
+    ui->EcbHZXM = new QComboBox(g.panel);
+    ui->EcbHZXM->setObjectName(QStringLiteral("EcbHZXM"));
+    ui->EcbHZXM->setEditable(true);
+    ui->EcbHZXM->setInsertPolicy(QComboBox::NoInsert);
+    ui->EcbHZXM->lineEdit()->setMaxLength(40);
+    ui->EdtHEJZ = NewCardEdit(g.panel, "EdtHEJZ", 30);
+    ui->EdtKS = NewCardEdit(g.panel, "EdtKS", 0);
+    ui->EdtKS->setEnabled(false);
+    ui->EdtSFZH = NewCardEdit(g.panel, "EdtSFZH", 60);
+    ui->EcbXB = NewCardCombo(g.panel, "EcbXB", {QStringLiteral("男"), QStringLiteral("女")});
+    ui->dtpCSRQ = NewCardPicker(g.panel, "dtpCSRQ", TCardDatePicker::DateKind, true);
+    ui->EdtNL = NewCardEdit(g.panel, "EdtNL", 3);
 
-    grid->addWidget(caption("患者姓名", "患者姓名*", true), row, 0);
-    grid->addWidget(lock(EcbHZXM), row, 1);
-    grid->addWidget(caption("家长姓名", "家长姓名", false), row, 2);
-    grid->addWidget(lock(EdtHEJZ), row, 3);
+    g.grid->addWidget(PanelCaption(g, "患者姓名", "患者姓名*", true), g.row, 0);
+    g.grid->addWidget(LockOnPanel(ui->EcbHZXM), g.row, 1);
+    g.grid->addWidget(PanelCaption(g, "家长姓名", "家长姓名", false), g.row, 2);
+    g.grid->addWidget(LockOnPanel(ui->EdtHEJZ), g.row, 3);
     if (!m_new) {
-        EdtCH = NewCardEdit(panel, "EdtCH", 0);
-        EdtCH->setEnabled(false);
-        grid->addWidget(caption("科    室", "", false), row, 4);
-        grid->addWidget(lock(EdtKS), row, 5);
-        grid->addWidget(caption("床    号", "", false), row, 6);
-        grid->addWidget(lock(EdtCH), row, 7);
+        ui->EdtCH = NewCardEdit(g.panel, "EdtCH", 0);
+        ui->EdtCH->setEnabled(false);
+        g.grid->addWidget(PanelCaption(g, "科    室", "", false), g.row, 4);
+        g.grid->addWidget(LockOnPanel(ui->EdtKS), g.row, 5);
+        g.grid->addWidget(PanelCaption(g, "床    号", "", false), g.row, 6);
+        g.grid->addWidget(LockOnPanel(ui->EdtCH), g.row, 7);
     }
-    ++row;
-    grid->addWidget(caption("身份证号", "身份证号", false), row, 0);
-    grid->addWidget(lock(EdtSFZH), row, 1);
-    grid->addWidget(caption("性    别", "性   别*", true), row, 2);
-    grid->addWidget(lock(EcbXB), row, 3);
-    grid->addWidget(caption("出生日期", "出生日期*", true), row, 4);
-    grid->addWidget(lock(dtpCSRQ), row, 5);
-    grid->addWidget(caption("年    龄", "年    龄", false), row, 6);
-    grid->addWidget(lock(EdtNL), row, 7);
+    ++g.row;
+    g.grid->addWidget(PanelCaption(g, "身份证号", "身份证号", false), g.row, 0);
+    g.grid->addWidget(LockOnPanel(ui->EdtSFZH), g.row, 1);
+    g.grid->addWidget(PanelCaption(g, "性    别", "性   别*", true), g.row, 2);
+    g.grid->addWidget(LockOnPanel(ui->EcbXB), g.row, 3);
+    g.grid->addWidget(PanelCaption(g, "出生日期", "出生日期*", true), g.row, 4);
+    g.grid->addWidget(LockOnPanel(ui->dtpCSRQ), g.row, 5);
+    g.grid->addWidget(PanelCaption(g, "年    龄", "年    龄", false), g.row, 6);
+    g.grid->addWidget(LockOnPanel(ui->EdtNL), g.row, 7);
     if (m_new)
-        EdtNL->hide();
-    ++row;
+        ui->EdtNL->hide();
+    ++g.row;
+}
 
-    Panel_SZNL = new QWidget(panel);
-    Panel_SZNL->setObjectName(m_new ? QStringLiteral("panel_SZNL") : QStringLiteral("Panel_SZNL"));
-    auto* actual = new QHBoxLayout(Panel_SZNL);
+void TReportCardWindow::AddActualAgeRow(PanelGrid& g)
+{
+    ui->Panel_SZNL = new QWidget(g.panel);
+    ui->Panel_SZNL->setObjectName(m_new ? QStringLiteral("panel_SZNL") : QStringLiteral("Panel_SZNL"));
+    auto* actual = new QHBoxLayout(ui->Panel_SZNL);
     actual->setContentsMargins(0, 0, 0, 0);
     actual->addWidget(new QLabel(m_new ? QStringLiteral("(如出生日期不详，实足年龄") : QStringLiteral("实足年龄"),
-                                 Panel_SZNL));
-    Edt_SZNL = NewCardEdit(Panel_SZNL, "Edt_SZNL", 10);
-    Edt_SZNL->setFixedWidth(50);
-    actual->addWidget(Edt_SZNL);
-    m_ageUnitControls.push_back(Edt_SZNL);
+                                 ui->Panel_SZNL));
+    ui->Edt_SZNL = NewCardEdit(ui->Panel_SZNL, "Edt_SZNL", 10);
+    ui->Edt_SZNL->setFixedWidth(50);
+    actual->addWidget(ui->Edt_SZNL);
+    m_ageUnitControls.push_back(ui->Edt_SZNL);
     for (int box : CardGroupBoxes(TCardBoxGroup::AgeUnit)) {
-        auto* b = new QCheckBox(CardBoxCaption(box, m_new), Panel_SZNL);
+        auto* b = new QCheckBox(CardBoxCaption(box, m_new), ui->Panel_SZNL);
         b->setObjectName(QStringLiteral("CheckBox%1").arg(box));
         m_boxes[size_t(box)] = b;
         actual->addWidget(b);
         m_ageUnitControls.push_back(b);
     }
     actual->addStretch(1);
-    grid->addWidget(Panel_SZNL, row, 0, 1, 4);
+    g.grid->addWidget(ui->Panel_SZNL, g.row, 0, 1, 4);
 
-    EdtGZDW = NewCardEdit(panel, "EdtGZDW", 200);
-    EdtLXDH = NewCardEdit(panel, "EdtLXDH", 30);
-    grid->addWidget(caption("工作单位", "工作单位", false), row, 4);
-    grid->addWidget(lock(EdtGZDW), row, 5);
-    grid->addWidget(caption("联系电话", "联系电话", false), row, 6);
-    grid->addWidget(lock(EdtLXDH), row, 7);
-    ++row;
+    ui->EdtGZDW = NewCardEdit(g.panel, "EdtGZDW", 200);
+    ui->EdtLXDH = NewCardEdit(g.panel, "EdtLXDH", 30);
+    g.grid->addWidget(PanelCaption(g, "工作单位", "工作单位", false), g.row, 4);
+    g.grid->addWidget(LockOnPanel(ui->EdtGZDW), g.row, 5);
+    g.grid->addWidget(PanelCaption(g, "联系电话", "联系电话", false), g.row, 6);
+    g.grid->addWidget(LockOnPanel(ui->EdtLXDH), g.row, 7);
+    ++g.row;
+}
 
-    // A row of single-choice boxes of the newer layout under its caption.
-    const auto choiceRow = [&](const char* text, int first, int last, int perLine) {
-        grid->addWidget(CardCaption(panel, QString::fromUtf8(text)), row, 0);
-        auto* boxes = new QGridLayout;
-        boxes->setContentsMargins(0, 0, 0, 0);
-        int i = 0;
-        for (int box = first; box <= last; ++box, ++i) {
-            auto* b = new QCheckBox(CardBoxCaption(box, true), panel);
-            b->setObjectName(QStringLiteral("CheckBox%1").arg(box));
-            m_boxes[size_t(box)] = b;
-            lock(b);
-            boxes->addWidget(b, i / perLine, i % perLine);
-            if (box == kOtherOccupationBox) {
-                ++i;
-                EdtQTZY = NewCardEdit(panel, "EdtQTZY", 20);
-                boxes->addWidget(lock(EdtQTZY), (i - 1) / perLine, (i - 1) % perLine + 1);
-            }
+// A row of single-choice boxes of the newer layout under its caption.
+void TReportCardWindow::AddChoiceRow(PanelGrid& g, const char* text, int first, int last, int perLine)
+{
+    g.grid->addWidget(CardCaption(g.panel, QString::fromUtf8(text)), g.row, 0);
+    auto* boxes = new QGridLayout;
+    boxes->setContentsMargins(0, 0, 0, 0);
+    int i = 0;
+    for (int box = first; box <= last; ++box, ++i) {
+        auto* b = new QCheckBox(CardBoxCaption(box, true), g.panel);
+        b->setObjectName(QStringLiteral("CheckBox%1").arg(box));
+        m_boxes[size_t(box)] = b;
+        LockOnPanel(b);
+        boxes->addWidget(b, i / perLine, i % perLine);
+        if (box == kOtherOccupationBox) {
+            ++i;
+            ui->EdtQTZY = NewCardEdit(g.panel, "EdtQTZY", 20);
+            boxes->addWidget(LockOnPanel(ui->EdtQTZY), (i - 1) / perLine, (i - 1) % perLine + 1);
         }
-        grid->addLayout(boxes, row, 1, 1, 7);
-        ++row;
-    };
-
-    if (m_new) {
-        choiceRow("报卡类别", kFirstKindBox, kLastKindBox, 6);
-        choiceRow("病人属于*", kFirstOriginBox, kLastOriginBox, 6);
-    } else {
-        EcbBRSY = NewCardCombo(panel, "EcbBRSY", OldOriginItems());
-        EcbZY = NewCardCombo(panel, "EcbZY", OldOccupationItems());
-        EcbBLFL1 = NewCardCombo(panel, "EcbBLFL1", OldCaseClassItems());
-        EcbBLFL2 = NewCardCombo(panel, "EcbBLFL2", OldCaseCourseItems());
-        grid->addWidget(caption("病人属于", "", true), row, 0);
-        grid->addWidget(lock(EcbBRSY), row, 1);
-        grid->addWidget(caption("职    业", "", true), row, 2);
-        grid->addWidget(lock(EcbZY), row, 3);
-        grid->addWidget(caption("病历分类", "", true), row, 4);
-        auto* classes = new QHBoxLayout;
-        classes->addWidget(lock(EcbBLFL1));
-        classes->addWidget(lock(EcbBLFL2));
-        grid->addLayout(classes, row, 5, 1, 3);
-        ++row;
     }
+    g.grid->addLayout(boxes, g.row, 1, 1, 7);
+    ++g.row;
+}
 
-    EcbSheng = NewPlaceCombo(panel, "EcbSheng");
-    EcbShi = NewPlaceCombo(panel, "EcbShi");
-    EcbXian = NewPlaceCombo(panel, "EcbXian");
-    EcbXiang = NewPlaceCombo(panel, "EcbXiang");
-    EcbSZC = NewCardEdit(panel, "EcbSZC", 40);
-    EcbMP = NewCardEdit(panel, "EcbMP", 40);
-    EdtLXDZ = NewCardEdit(panel, "EdtLXDZ", 200);
-    EdtLXDZ->hide();
-    grid->addWidget(caption("现住地址", "现地址（祥填）*", true), row, 0);
+void TReportCardWindow::AddOriginRows(PanelGrid& g)
+{
+    if (m_new) {
+        AddChoiceRow(g, "报卡类别", kFirstKindBox, kLastKindBox, 6);
+        AddChoiceRow(g, "病人属于*", kFirstOriginBox, kLastOriginBox, 6);
+    } else {
+        ui->EcbBRSY = NewCardCombo(g.panel, "EcbBRSY", OldOriginItems());
+        ui->EcbZY = NewCardCombo(g.panel, "EcbZY", OldOccupationItems());
+        ui->EcbBLFL1 = NewCardCombo(g.panel, "EcbBLFL1", OldCaseClassItems());
+        ui->EcbBLFL2 = NewCardCombo(g.panel, "EcbBLFL2", OldCaseCourseItems());
+        g.grid->addWidget(PanelCaption(g, "病人属于", "", true), g.row, 0);
+        g.grid->addWidget(LockOnPanel(ui->EcbBRSY), g.row, 1);
+        g.grid->addWidget(PanelCaption(g, "职    业", "", true), g.row, 2);
+        g.grid->addWidget(LockOnPanel(ui->EcbZY), g.row, 3);
+        g.grid->addWidget(PanelCaption(g, "病历分类", "", true), g.row, 4);
+        auto* classes = new QHBoxLayout;
+        classes->addWidget(LockOnPanel(ui->EcbBLFL1));
+        classes->addWidget(LockOnPanel(ui->EcbBLFL2));
+        g.grid->addLayout(classes, g.row, 5, 1, 3);
+        ++g.row;
+    }
+}
+
+void TReportCardWindow::AddAddressRow(PanelGrid& g)
+{
+    ui->EcbSheng = NewPlaceCombo(g.panel, "EcbSheng");
+    ui->EcbShi = NewPlaceCombo(g.panel, "EcbShi");
+    ui->EcbXian = NewPlaceCombo(g.panel, "EcbXian");
+    ui->EcbXiang = NewPlaceCombo(g.panel, "EcbXiang");
+    ui->EcbSZC = NewCardEdit(g.panel, "EcbSZC", 40);
+    ui->EcbMP = NewCardEdit(g.panel, "EcbMP", 40);
+    ui->EdtLXDZ = NewCardEdit(g.panel, "EdtLXDZ", 200);
+    ui->EdtLXDZ->hide();
+    g.grid->addWidget(PanelCaption(g, "现住地址", "现地址（祥填）*", true), g.row, 0);
     auto* address = new QHBoxLayout;
     const auto place = [&](QWidget* w, const char* unit) {
-        address->addWidget(lock(w), 1);
-        address->addWidget(new QLabel(QString::fromUtf8(unit), panel));
+        address->addWidget(LockOnPanel(w), 1);
+        address->addWidget(new QLabel(QString::fromUtf8(unit), g.panel));
     };
-    place(EcbSheng, "省");
-    place(EcbShi, "市");
-    place(EcbXian, "县(区)");
-    place(EcbXiang, "乡(镇、街道)");
-    place(EcbSZC, "村");
-    place(EcbMP, "(门牌号)");
-    lock(EdtLXDZ);
-    grid->addLayout(address, row, 1, 1, 7);
-    ++row;
+    place(ui->EcbSheng, "省");
+    place(ui->EcbShi, "市");
+    place(ui->EcbXian, "县(区)");
+    place(ui->EcbXiang, "乡(镇、街道)");
+    place(ui->EcbSZC, "村");
+    place(ui->EcbMP, "(门牌号)");
+    LockOnPanel(ui->EdtLXDZ);
+    g.grid->addLayout(address, g.row, 1, 1, 7);
+    ++g.row;
+}
 
-    if (m_new) {
-        choiceRow("患者职业*", kFirstOccupationBox, kLastOccupationBox, 6);
-        choiceRow("病历分类*", kFirstCaseClassBox, kChronicBox, 6);
-    }
-
-    dtpFBRQ = NewCardPicker(panel, "dtpFBRQ", TCardDatePicker::DateKind);
-    dtpZDRQ = NewCardPicker(panel, "dtpZDRQ", TCardDatePicker::DateKind);
-    dtpZDSJ = NewCardPicker(panel, "dtpZDSJ", TCardDatePicker::TimeKind);
-    ChbSWRQ = new QCheckBox(QStringLiteral("死亡日期"), panel);
-    ChbSWRQ->setObjectName(QStringLiteral("ChbSWRQ"));
-    DtpSWRQ = NewCardPicker(panel, m_new ? "dtpSWRQ" : "DtpSWRQ", TCardDatePicker::DateKind);
-    DtpSWRQ->hide();
-    grid->addWidget(caption("发病日期", "发病日期*", true), row, 0);
-    grid->addWidget(lock(dtpFBRQ), row, 1);
+void TReportCardWindow::AddDateRow(PanelGrid& g)
+{
+    ui->dtpFBRQ = NewCardPicker(g.panel, "dtpFBRQ", TCardDatePicker::DateKind);
+    ui->dtpZDRQ = NewCardPicker(g.panel, "dtpZDRQ", TCardDatePicker::DateKind);
+    ui->dtpZDSJ = NewCardPicker(g.panel, "dtpZDSJ", TCardDatePicker::TimeKind);
+    ui->ChbSWRQ = new QCheckBox(QStringLiteral("死亡日期"), g.panel);
+    ui->ChbSWRQ->setObjectName(QStringLiteral("ChbSWRQ"));
+    ui->DtpSWRQ = NewCardPicker(g.panel, m_new ? "dtpSWRQ" : "DtpSWRQ", TCardDatePicker::DateKind);
+    ui->DtpSWRQ->hide();
+    g.grid->addWidget(PanelCaption(g, "发病日期", "发病日期*", true), g.row, 0);
+    g.grid->addWidget(LockOnPanel(ui->dtpFBRQ), g.row, 1);
     int col = 2;
     if (m_new)
-        grid->addWidget(new QLabel(QStringLiteral("（病原携带者填初检日期或就诊时间）"), panel), row, col++);
-    grid->addWidget(caption("诊断日期", "诊断日期*", true), row, col++);
+        g.grid->addWidget(new QLabel(QStringLiteral("（病原携带者填初检日期或就诊时间）"), g.panel), g.row, col++);
+    g.grid->addWidget(PanelCaption(g, "诊断日期", "诊断日期*", true), g.row, col++);
     auto* diagnosed = new QHBoxLayout;
-    diagnosed->addWidget(lock(dtpZDRQ));
-    diagnosed->addWidget(lock(dtpZDSJ));
-    grid->addLayout(diagnosed, row, col++);
+    diagnosed->addWidget(LockOnPanel(ui->dtpZDRQ));
+    diagnosed->addWidget(LockOnPanel(ui->dtpZDSJ));
+    g.grid->addLayout(diagnosed, g.row, col++);
     auto* death = new QHBoxLayout;
-    death->addWidget(lock(ChbSWRQ));
-    death->addWidget(lock(DtpSWRQ));
-    grid->addLayout(death, row, col, 1, 8 - col);
-    ++row;
+    death->addWidget(LockOnPanel(ui->ChbSWRQ));
+    death->addWidget(LockOnPanel(ui->DtpSWRQ));
+    g.grid->addLayout(death, g.row, col, 1, 8 - col);
+    ++g.row;
+}
 
-    EdtJBMC = NewCardLookup(panel, "EdtJBMC");
-    EdtJBMC->setMaxLength(100);
-    EcbYWXTZZ = new TExpandComboBox(panel);
-    EcbYWXTZZ->setObjectName(QStringLiteral("EcbYWXTZZ"));
-    EcbYWXTZZ->addItems({QStringLiteral("无"), QStringLiteral("有")});
-    EcbYWXTZZ->Values = {QStringLiteral("0"), QStringLiteral("1")};
-    EcbYWXTZZ->setCurrentIndex(0);
-    lock(EdtJBMC);
-    lock(EcbYWXTZZ);
+void TReportCardWindow::AddDiseaseRow(PanelGrid& g)
+{
+    ui->EdtJBMC = NewCardLookup(g.panel, "EdtJBMC");
+    ui->EdtJBMC->setMaxLength(100);
+    ui->EcbYWXTZZ = new TExpandComboBox(g.panel);
+    ui->EcbYWXTZZ->setObjectName(QStringLiteral("EcbYWXTZZ"));
+    ui->EcbYWXTZZ->addItems({QStringLiteral("无"), QStringLiteral("有")});
+    ui->EcbYWXTZZ->Values = {QStringLiteral("0"), QStringLiteral("1")};
+    ui->EcbYWXTZZ->setCurrentIndex(0);
+    LockOnPanel(ui->EdtJBMC);
+    LockOnPanel(ui->EcbYWXTZZ);
     if (m_new) {
-        EdtJBMC->hide();
-        EcbYWXTZZ->hide();
+        ui->EdtJBMC->hide();
+        ui->EcbYWXTZZ->hide();
     } else {
-        grid->addWidget(caption("疾病名称", "", false), row, 0);
-        grid->addWidget(EdtJBMC, row, 1);
-        grid->addWidget(caption("密切接触者有无相同症状", "", false), row, 2);
-        grid->addWidget(EcbYWXTZZ, row, 3);
-        ++row;
+        g.grid->addWidget(PanelCaption(g, "疾病名称", "", false), g.row, 0);
+        g.grid->addWidget(ui->EdtJBMC, g.row, 1);
+        g.grid->addWidget(PanelCaption(g, "密切接触者有无相同症状", "", false), g.row, 2);
+        g.grid->addWidget(ui->EcbYWXTZZ, g.row, 3);
+        ++g.row;
         // The older layout keeps the report on the patient panel.
-        BuildReportPanel(panel);
+        BuildReportPanel(g.panel);
+        int col = 0;
         const auto put = [&](const char* text, QWidget* w) {
-            grid->addWidget(CardCaption(panel, QString::fromUtf8(text)), row, col);
-            grid->addWidget(lock(w), row, col + 1);
+            g.grid->addWidget(CardCaption(g.panel, QString::fromUtf8(text)), g.row, col);
+            g.grid->addWidget(LockOnPanel(w), g.row, col + 1);
             col += 2;
             if (col >= 8) {
                 col = 0;
-                ++row;
+                ++g.row;
             }
         };
-        col = 0;
-        put("订正病名", EdtDZJBMC);
-        put("退卡原因", EdtTKYY00);
-        put("填卡医生", EdtTKYS);
-        put("填卡日期", dtpTKRQ);
-        put("填卡时间", dtpTKSJ);
-        put("备    注", EdtBZ);
+        put("订正病名", ui->EdtDZJBMC);
+        put("退卡原因", ui->EdtTKYY00);
+        put("填卡医生", ui->EdtTKYS);
+        put("填卡日期", ui->dtpTKRQ);
+        put("填卡时间", ui->dtpTKSJ);
+        put("备    注", ui->EdtBZ);
     }
-    return panel;
 }
 
 QWidget* TReportCardWindow::BuildReportPanel(QWidget* parent)
 {
-    EdtBZ = NewCardEdit(parent, "EdtBZ", 200);
-    EdtDZJBMC = NewCardLookup(parent, "EdtDZJBMC");
-    EdtDZJBMC->setMaxLength(60);
-    EdtTKYY00 = NewCardEdit(parent, "EdtTKYY00", 50);
-    EdtTKYS = NewCardLookup(parent, "EdtTKYS");
-    dtpTKRQ = NewCardPicker(parent, "dtpTKRQ", TCardDatePicker::DateKind);
-    dtpTKSJ = NewCardPicker(parent, "dtpTKSJ", TCardDatePicker::TimeKind);
+    ui->EdtBZ = NewCardEdit(parent, "EdtBZ", 200);
+    ui->EdtDZJBMC = NewCardLookup(parent, "EdtDZJBMC");
+    ui->EdtDZJBMC->setMaxLength(60);
+    ui->EdtTKYY00 = NewCardEdit(parent, "EdtTKYY00", 50);
+    ui->EdtTKYS = NewCardLookup(parent, "EdtTKYS");
+    ui->dtpTKRQ = NewCardPicker(parent, "dtpTKRQ", TCardDatePicker::DateKind);
+    ui->dtpTKSJ = NewCardPicker(parent, "dtpTKSJ", TCardDatePicker::TimeKind);
     if (!m_new)
         return parent;
 
@@ -517,8 +631,8 @@ QWidget* TReportCardWindow::BuildReportPanel(QWidget* parent)
     lower->setObjectName(QStringLiteral("Panel4"));
     auto* grid = new QGridLayout(lower);
     grid->setContentsMargins(0, 2, 0, 2);
-    EdtBGDW = NewCardEdit(lower, "EdtBGDW", 60);
-    EdtBGDWDH = NewCardEdit(lower, "EdtBGDWDH", 30);
+    ui->EdtBGDW = NewCardEdit(lower, "EdtBGDW", 60);
+    ui->EdtBGDWDH = NewCardEdit(lower, "EdtBGDWDH", 30);
     int row = 0, col = 0;
     const auto put = [&](const char* text, QWidget* w) {
         grid->addWidget(CardCaption(lower, QString::fromUtf8(text)), row, col);
@@ -529,17 +643,17 @@ QWidget* TReportCardWindow::BuildReportPanel(QWidget* parent)
             ++row;
         }
     };
-    put("科    室", EdtKS);
-    put("订正病名", EdtDZJBMC);
-    put("退卡原因", EdtTKYY00);
-    put("备    注", EdtBZ);
-    put("报告单位", EdtBGDW);
-    put("联系电话", EdtBGDWDH);
-    put("报告医生", EdtTKYS);
-    put("填卡日期", dtpTKRQ);
-    put("填卡时间", dtpTKSJ);
+    put("科    室", ui->EdtKS);
+    put("订正病名", ui->EdtDZJBMC);
+    put("退卡原因", ui->EdtTKYY00);
+    put("备    注", ui->EdtBZ);
+    put("报告单位", ui->EdtBGDW);
+    put("联系电话", ui->EdtBGDWDH);
+    put("报告医生", ui->EdtTKYS);
+    put("填卡日期", ui->dtpTKRQ);
+    put("填卡时间", ui->dtpTKSJ);
     // The department was placed on the patient panel before the lower panel existed.
-    m_jbxxControls.erase(std::remove(m_jbxxControls.begin(), m_jbxxControls.end(), EdtKS), m_jbxxControls.end());
+    m_jbxxControls.erase(std::remove(m_jbxxControls.begin(), m_jbxxControls.end(), ui->EdtKS), m_jbxxControls.end());
     Q_UNUSED(panel);
     return lower;
 }
@@ -567,10 +681,10 @@ QWidget* TReportCardWindow::BuildDiseaseGroups(QWidget* parent)
         column->addWidget(box);
         return box;
     };
-    GroupBox2 = group("GroupBox2", "甲类传染病", "甲类传染病*", TCardBoxGroup::ClassA);
-    GroupBox1 = group("GroupBox1", "乙类传染病", "乙类传染病*", TCardBoxGroup::ClassB);
-    GroupBox3 = group("GroupBox3", "丙类传染病", "丙类传染病*", TCardBoxGroup::ClassC);
-    GroupBox_QTCRB = group("GroupBox_QTCRB", "其他法定管理以及重点监测传染病", "其他法定管理以及重点监测传染病",
+    ui->GroupBox2 = group("GroupBox2", "甲类传染病", "甲类传染病*", TCardBoxGroup::ClassA);
+    ui->GroupBox1 = group("GroupBox1", "乙类传染病", "乙类传染病*", TCardBoxGroup::ClassB);
+    ui->GroupBox3 = group("GroupBox3", "丙类传染病", "丙类传染病*", TCardBoxGroup::ClassC);
+    ui->GroupBox_QTCRB = group("GroupBox_QTCRB", "其他法定管理以及重点监测传染病", "其他法定管理以及重点监测传染病",
                            TCardBoxGroup::Further);
     return holder;
 }
@@ -586,8 +700,8 @@ void TReportCardWindow::ConfigureLookups()
                        QStringLiteral("JBMC00"), QStringLiteral("疾病名称"), QStringLiteral("150"), QStringLiteral("是"),
                        QStringLiteral("DJID00"), QStringLiteral("内部号"),   QStringLiteral("60"),  QStringLiteral("否")};
     cards.InputFieldBM = cards.InputFieldMC = cards.InputFieldPYM = cards.InputFieldWBM = QStringLiteral("KPBH00");
-    InputEdit_KPBH->setQueryOption(cards);
-    InputEdit_KPBH->ActAsEdit = true;
+    ui->InputEdit_KPBH->setQueryOption(cards);
+    ui->InputEdit_KPBH->ActAsEdit = true;
 
     TQueryOption doctors;
     doctors.TableName = QStringLiteral("VW_ZY_YSXX00");
@@ -603,32 +717,32 @@ void TReportCardWindow::ConfigureLookups()
     doctors.InputFieldMC = QStringLiteral("ZWXM00");
     doctors.InputFieldPYM = QStringLiteral("PYSM00");
     doctors.InputFieldWBM = QStringLiteral("WBSM00");
-    EdtTKYS->setQueryOption(doctors);
-    EdtTKYS->InputFieldIndex = svPYM;
+    ui->EdtTKYS->setQueryOption(doctors);
+    ui->EdtTKYS->InputFieldIndex = svPYM;
 
-    EdtJBMC->setQueryOption(DiseaseLookupOption(true));
-    EdtJBMC->InputFieldIndex = svPYM;
-    edtJBMC_QTCRB->setQueryOption(DiseaseLookupOption(true));
-    edtJBMC_QTCRB->InputFieldIndex = svPYM;
+    ui->EdtJBMC->setQueryOption(DiseaseLookupOption(true));
+    ui->EdtJBMC->InputFieldIndex = svPYM;
+    ui->edtJBMC_QTCRB->setQueryOption(DiseaseLookupOption(true));
+    ui->edtJBMC_QTCRB->InputFieldIndex = svPYM;
     TQueryOption corrected = DiseaseLookupOption(false);
     corrected.TableName = QStringLiteral("VW_xt_icd900");
-    EdtDZJBMC->setQueryOption(corrected);
-    EdtDZJBMC->InputFieldIndex = svPYM;
+    ui->EdtDZJBMC->setQueryOption(corrected);
+    ui->EdtDZJBMC->InputFieldIndex = svPYM;
 }
 
 void TReportCardWindow::WireHandlers()
 {
-    connect(TBtnAdd, &QToolButton::clicked, this, &TReportCardWindow::TBtnAddClick);
-    connect(TBtnEdit, &QToolButton::clicked, this, &TReportCardWindow::TBtnEditClick);
-    connect(TBtnSave, &QToolButton::clicked, this, &TReportCardWindow::TBtnSaveClick);
-    connect(TBtnCancel, &QToolButton::clicked, this, &TReportCardWindow::TBtnCancelClick);
-    connect(TBtnRefresh, &QToolButton::clicked, this, &TReportCardWindow::TBtnRefreshClick);
-    connect(btnQR, &QToolButton::clicked, this, &TReportCardWindow::btnQRClick);
-    connect(TBtnExit, &QToolButton::clicked, this, &TReportCardWindow::TBtnExitClick);
-    connect(BtnEditFK, &QToolButton::clicked, this, &TReportCardWindow::BtnEditFKClick);
-    connect(btnprint, &QToolButton::clicked, this, &TReportCardWindow::btnprintClick);
-    connect(BtnPrintFK, &QToolButton::clicked, this, &TReportCardWindow::BtnPrintFKClick);
-    connect(btnExport, &QToolButton::clicked, this, &TReportCardWindow::btnExportClick);
+    connect(ui->TBtnAdd, &QToolButton::clicked, this, &TReportCardWindow::TBtnAddClick);
+    connect(ui->TBtnEdit, &QToolButton::clicked, this, &TReportCardWindow::TBtnEditClick);
+    connect(ui->TBtnSave, &QToolButton::clicked, this, &TReportCardWindow::TBtnSaveClick);
+    connect(ui->TBtnCancel, &QToolButton::clicked, this, &TReportCardWindow::TBtnCancelClick);
+    connect(ui->TBtnRefresh, &QToolButton::clicked, this, &TReportCardWindow::TBtnRefreshClick);
+    connect(ui->btnQR, &QToolButton::clicked, this, &TReportCardWindow::btnQRClick);
+    connect(ui->TBtnExit, &QToolButton::clicked, this, &TReportCardWindow::TBtnExitClick);
+    connect(ui->BtnEditFK, &QToolButton::clicked, this, &TReportCardWindow::BtnEditFKClick);
+    connect(ui->btnprint, &QToolButton::clicked, this, &TReportCardWindow::btnprintClick);
+    connect(ui->BtnPrintFK, &QToolButton::clicked, this, &TReportCardWindow::BtnPrintFKClick);
+    connect(ui->btnExport, &QToolButton::clicked, this, &TReportCardWindow::btnExportClick);
 
     // The lists change by the user's choice or typing; what the card sets in code runs
     // the change handlers where the card says so.
@@ -636,27 +750,28 @@ void TReportCardWindow::WireHandlers()
         connect(box, &QComboBox::activated, this, handler);
         connect(box->lineEdit(), &QLineEdit::textEdited, this, handler);
     };
-    place(EcbSheng, &TReportCardWindow::EcbShengChange);
-    place(EcbShi, &TReportCardWindow::EcbShiChange);
-    place(EcbXian, &TReportCardWindow::EcbXianChange);
-    place(EcbXiang, &TReportCardWindow::EcbXiangChange);
-    connect(EcbSZC, &QLineEdit::textChanged, this, &TReportCardWindow::EcbSZCChange);
-    connect(EcbMP, &QLineEdit::textChanged, this, &TReportCardWindow::EcbSZCChange);
-    if (EdtQTZY)
-        connect(EdtQTZY, &QLineEdit::textChanged, this, &TReportCardWindow::EcbSZCChange);
-    connect(dtpCSRQ, &TCardDatePicker::Changed, this, &TReportCardWindow::dtpCSRQChange);
-    connect(EdtNL, &QLineEdit::textChanged, this, &TReportCardWindow::EdtNLChange);
-    connect(EcbHZXM, &QComboBox::activated, this, &TReportCardWindow::EcbHZXMChange);
-    connect(EcbHZXM->lineEdit(), &QLineEdit::textEdited, this, &TReportCardWindow::EcbHZXMChange);
-    connect(ChbSWRQ, &QCheckBox::toggled, this, &TReportCardWindow::ChbSWRQClick);
+    place(ui->EcbSheng, &TReportCardWindow::EcbShengChange);
+    place(ui->EcbShi, &TReportCardWindow::EcbShiChange);
+    place(ui->EcbXian, &TReportCardWindow::EcbXianChange);
+    place(ui->EcbXiang, &TReportCardWindow::EcbXiangChange);
+    connect(ui->EcbSZC, &QLineEdit::textChanged, this, &TReportCardWindow::EcbSZCChange);
+    connect(ui->EcbMP, &QLineEdit::textChanged, this, &TReportCardWindow::EcbSZCChange);
+    if (ui->EdtQTZY)
+        connect(ui->EdtQTZY, &QLineEdit::textChanged, this, &TReportCardWindow::EcbSZCChange);
+    connect(ui->dtpCSRQ, &TCardDatePicker::Changed, this, &TReportCardWindow::dtpCSRQChange);
+    connect(ui->EdtNL, &QLineEdit::textChanged, this, &TReportCardWindow::EdtNLChange);
+    connect(ui->EcbHZXM, &QComboBox::activated, this, &TReportCardWindow::EcbHZXMChange);
+    connect(ui->EcbHZXM->lineEdit(), &QLineEdit::textEdited, this, &TReportCardWindow::EcbHZXMChange);
+    connect(ui->ChbSWRQ, &QCheckBox::toggled, this, &TReportCardWindow::ChbSWRQClick);
     for (int n = 1; n <= kLastBox; ++n)
         if (QCheckBox* b = m_boxes[size_t(n)])
             connect(b, &QCheckBox::toggled, this, [this, n](bool on) { BoxToggled(n, on); });
     // The attached card comes with the user's own tick of 乙型, not with a card loaded.
     connect(m_boxes[7], &QCheckBox::clicked, this, &TReportCardWindow::HepatitisBoxTicked);
 
-    for (QWidget* w : std::initializer_list<QWidget*>{InputEdit_KPBH, EdtNL, Edt_SZNL, dtpCSRQ->Edit, EdtSFZH,
-                                                      EdtQTCRB0, edtJBMC_QTCRB, EdtJBMC})
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->InputEdit_KPBH, ui->EdtNL, ui->Edt_SZNL,
+                                                      ui->dtpCSRQ->Editor(), ui->EdtSFZH, ui->EdtQTCRB0,
+                                                      ui->edtJBMC_QTCRB, ui->EdtJBMC})
         w->installEventFilter(this);
 }
 
@@ -686,16 +801,16 @@ void TReportCardWindow::FormShow()
     }
     LoadedCardNo.clear();
     try {
-        const QSignalBlocker quiet(EcbSheng);
-        FillPlaceList(EcbSheng, 1, QString(), false);
+        const QSignalBlocker quiet(ui->EcbSheng);
+        FillPlaceList(ui->EcbSheng, 1, QString(), false);
     } catch (const DbError&) {
         LoadFailed();
         return;
     }
     ApplyDisplayParameters();
     AttachedCardLink.clear();
-    InputEdit_KPBH->QueryOption().FilterStr = QStringLiteral(" MZID00=? ");
-    InputEdit_KPBH->QueryOption().FilterValues = {m_opening.CardVisitId.toDb()};
+    ui->InputEdit_KPBH->QueryOption().FilterStr = QStringLiteral(" MZID00=? ");
+    ui->InputEdit_KPBH->QueryOption().FilterValues = {m_opening.CardVisitId.toDb()};
     if (FromRegistration()) {
         FillNewCard();
         SetEditState(2);
@@ -715,15 +830,15 @@ void TReportCardWindow::ApplyDisplayParameters()
         return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), QStringLiteral("N")) : QStringLiteral("N");
     };
     CheckBox(63)->setVisible(param("YS_CRBBGKHIVSFZXSYG") != QLatin1String("Y"));
-    GroupBox_QTCRB->setVisible(param("YS_CRBBGKQTLCRBSFSYGX") == QLatin1String("Y"));
+    ui->GroupBox_QTCRB->setVisible(param("YS_CRBBGKQTLCRBSFSYGX") == QLatin1String("Y"));
     if (!m_new) {
-        Panel_SZNL->hide();
+        ui->Panel_SZNL->hide();
         int h = 40;
-        for (QWidget* w : std::initializer_list<QWidget*>{ToolBar1, Panel2, pnlJBXX, GroupBox2, GroupBox1, GroupBox3,
-                                                          Panel3})
+        for (QWidget* w : std::initializer_list<QWidget*>{ui->ToolBar1, ui->Panel2, ui->pnlJBXX, ui->GroupBox2,
+                                                          ui->GroupBox1, ui->GroupBox3, ui->Panel3})
             h += w->sizeHint().height();
-        if (GroupBox_QTCRB->isVisibleTo(this))
-            h += GroupBox_QTCRB->sizeHint().height();
+        if (ui->GroupBox_QTCRB->isVisibleTo(this))
+            h += ui->GroupBox_QTCRB->sizeHint().height();
         resize(qMax(width(), sizeHint().width()), h);
     } else {
         resize(qMax(width(), 1000), 700);
@@ -733,7 +848,7 @@ void TReportCardWindow::ApplyDisplayParameters()
 void TReportCardWindow::FormActivate()
 {
     TfrmRootModel::FormActivate();
-    InputEdit_KPBH->setText(LbllKPBH->text());
+    ui->InputEdit_KPBH->setText(ui->LbllKPBH->text());
 }
 
 void TReportCardWindow::LoadFailed()
@@ -770,7 +885,7 @@ void TReportCardWindow::LoadCardById(const QString& cardId)
         DbResult rows = OpenVisitCardById(Db(), VisitIdText(), cardId.trimmed());
         if (rows.size() == 0) {
             // An id the visit does not hold: the card on screen stays, loaded as it was.
-            InputEdit_KPBH->setText(LbllKPBH->text());
+            ui->InputEdit_KPBH->setText(ui->LbllKPBH->text());
             return;
         }
         qryJBXX = rows;
@@ -809,7 +924,7 @@ void TReportCardWindow::SetLookupRow(TInputEditBDE* edit, const QString& name, c
 
 bool TReportCardWindow::NameIsFirstItem() const
 {
-    return EcbHZXM->count() > 0 && EcbHZXM->currentText() == EcbHZXM->itemText(0);
+    return ui->EcbHZXM->count() > 0 && ui->EcbHZXM->currentText() == ui->EcbHZXM->itemText(0);
 }
 
 void TReportCardWindow::FillFromRow(bool byId)
@@ -817,79 +932,113 @@ void TReportCardWindow::FillFromRow(bool byId)
     qryJBXX.first();
     const DbResult& r = qryJBXX;
     const bool registered = CardRowTrimmed(r, "SFDJ00") == QStringLiteral("已登记");
-    const auto selectItem = [](QComboBox* box, const QString& value) {
-        const QSignalBlocker quiet(box);
-        box->setCurrentIndex(box->findText(value, Qt::MatchExactly));
-    };
+    FillPatientFromRow(r, byId);
+    FillOriginFromRow(r);
+    FillAddressFromRow(r, registered);
+    FillDatesFromRow(r);
+    FillCaseClassFromRow(r, registered);
+    FillReportFromRow(r, registered, byId);
+    FillBoxesFromRow(r, registered, byId);
+    // 14.
+    ui->EcbSZC->setText(CardRowText(r, "DZC000"));
+    ui->EcbMP->setText(CardRowText(r, "DZMPH0"));
+    // 15.
+    if (byId)
+        ui->InputEdit_KPBH->setText(ui->LbllKPBH->text());
+    LoadedCardNo = ui->LbllKPBH->text();
+}
 
+// Steps 1 to 3: the patient, the birth date, the actual age, work and telephone.
+void TReportCardWindow::FillPatientFromRow(const DbResult& r, bool byId)
+{
     // 1. the patient
     {
-        const QSignalBlocker quiet(EcbHZXM);
-        EcbHZXM->clear();
-        EcbHZXM->addItem(CardRowText(r, "BRXM00"));
-        EcbHZXM->setCurrentIndex(0);
+        const QSignalBlocker quiet(ui->EcbHZXM);
+        ui->EcbHZXM->clear();
+        ui->EcbHZXM->addItem(CardRowText(r, "BRXM00"));
+        ui->EcbHZXM->setCurrentIndex(0);
     }
-    EdtHEJZ->setText(CardRowText(r, "HEJZXM"));
-    EdtKS->setText(CardRowText(r, "DQKSMC"));
-    EdtSFZH->setText(CardRowText(r, "BRZJBH"));
-    selectItem(EcbXB, CardRowTrimmed(r, "BRXB00"));
+    ui->EdtHEJZ->setText(CardRowText(r, "HEJZXM"));
+    ui->EdtKS->setText(CardRowText(r, "DQKSMC"));
+    ui->EdtSFZH->setText(CardRowText(r, "BRZJBH"));
+    SelectItemQuietly(ui->EcbXB, CardRowTrimmed(r, "BRXB00"));
     // 2. the birth date
     const QString birth = CardRowTrimmed(r, "BRCSRQ");
     if (birth.isEmpty() || birth == QLatin1String("18991231")) {
-        dtpCSRQ->SetChecked(false);
-        dtpCSRQ->SetDate(QDate(1899, 12, 31));
+        ui->dtpCSRQ->SetChecked(false);
+        ui->dtpCSRQ->SetDate(QDate(1899, 12, 31));
     } else {
-        dtpCSRQ->SetDate(OracleStrToDate(birth).date());
-        dtpCSRQ->SetChecked(true);
+        ui->dtpCSRQ->SetDate(OracleStrToDate(birth).date());
+        ui->dtpCSRQ->SetChecked(true);
     }
     if (!(m_new && !byId))
         dtpCSRQChange();
     // 3.
-    Edt_SZNL->setText(CardRowText(r, "BRSZNL"));
-    EdtGZDW->setText(CardRowText(r, "TYDWMC"));
-    EdtLXDH->setText(CardRowText(r, "BRLXDH"));
+    ui->Edt_SZNL->setText(CardRowText(r, "BRSZNL"));
+    ui->EdtGZDW->setText(CardRowText(r, "TYDWMC"));
+    ui->EdtLXDH->setText(CardRowText(r, "BRLXDH"));
+}
+
+// Step 4.
+void TReportCardWindow::FillOriginFromRow(const DbResult& r)
+{
     // 4. origin and occupation
     if (m_new) {
         OriginText = CardRowText(r, "BRLS00");
         OccupationText = CardRowText(r, "BRZY00");
         MapTextsToBoxes();
         const QString unit = CardRowTrimmed(r, "BGDWMC");
-        EdtBGDW->setText(unit.isEmpty() ? Login().HospitalName : unit);
-        EdtBGDWDH->setText(CardRowTrimmed(r, "BGDWDH"));
+        ui->EdtBGDW->setText(unit.isEmpty() ? Login().HospitalName : unit);
+        ui->EdtBGDWDH->setText(CardRowTrimmed(r, "BGDWDH"));
     } else {
-        selectItem(EcbBRSY, CardRowText(r, "BRLS00"));
-        selectItem(EcbZY, CardRowText(r, "BRZY00"));
+        SelectItemQuietly(ui->EcbBRSY, CardRowText(r, "BRLS00"));
+        SelectItemQuietly(ui->EcbZY, CardRowText(r, "BRZY00"));
     }
+}
+
+// Step 5.
+void TReportCardWindow::FillAddressFromRow(const DbResult& r, bool registered)
+{
     // 5. the address
-    SelectPlace(EcbSheng, CardRowText(r, "DZSF00"), registered);
+    SelectPlace(ui->EcbSheng, CardRowText(r, "DZSF00"), registered);
     EcbShengChange();
-    SelectPlace(EcbShi, CardRowText(r, "DZDJS0"), registered);
+    SelectPlace(ui->EcbShi, CardRowText(r, "DZDJS0"), registered);
     EcbShiChange();
-    SelectPlace(EcbXian, CardRowText(r, "DZXQ00"), registered);
+    SelectPlace(ui->EcbXian, CardRowText(r, "DZXQ00"), registered);
     EcbXianChange();
     if (registered) {
-        const QSignalBlocker quiet(EcbXiang);
-        const int i = EcbXiang->findText(CardRowText(r, "DZXZJD"), Qt::MatchExactly);
-        EcbXiang->setCurrentIndex(i);
-        EcbXiang->setEditText(CardRowText(r, "DZXZJD"));
+        const QSignalBlocker quiet(ui->EcbXiang);
+        const int i = ui->EcbXiang->findText(CardRowText(r, "DZXZJD"), Qt::MatchExactly);
+        ui->EcbXiang->setCurrentIndex(i);
+        ui->EcbXiang->setEditText(CardRowText(r, "DZXZJD"));
     } else {
-        SelectPlace(EcbXiang, QString(), false);
+        SelectPlace(ui->EcbXiang, QString(), false);
     }
     EcbXiangChange();
     if (registered)
-        EdtLXDZ->setText(CardRowText(r, "BRLXDZ"));
+        ui->EdtLXDZ->setText(CardRowText(r, "BRLXDZ"));
+}
+
+// Step 6.
+void TReportCardWindow::FillDatesFromRow(const DbResult& r)
+{
     // 6. dates and times
-    dtpFBRQ->SetDate(OracleStrToDate(CardRowTrimmed(r, "FBRQ00")).date());
-    dtpZDRQ->SetDate(OracleStrToDate(CardRowTrimmed(r, "ZDRQ00")).date());
-    dtpZDSJ->SetTime(QTime::fromString(CardRowTrimmed(r, "ZDSJ00"), QStringLiteral("HH:mm:ss")));
+    ui->dtpFBRQ->SetDate(OracleStrToDate(CardRowTrimmed(r, "FBRQ00")).date());
+    ui->dtpZDRQ->SetDate(OracleStrToDate(CardRowTrimmed(r, "ZDRQ00")).date());
+    ui->dtpZDSJ->SetTime(QTime::fromString(CardRowTrimmed(r, "ZDSJ00"), QStringLiteral("HH:mm:ss")));
     const QString filled = CardRowTrimmed(r, "TKSJ00");
-    dtpTKSJ->SetTime(filled.isEmpty() ? ServerNow().time()
+    ui->dtpTKSJ->SetTime(filled.isEmpty() ? ServerNow().time()
                                       : QTime::fromString(filled, QStringLiteral("HH:mm:ss")));
     const QString died = CardRowTrimmed(r, "SWRQ00");
     if (!died.isEmpty())
-        DtpSWRQ->SetDate(OracleStrToDate(died).date());
-    ChbSWRQ->setChecked(!died.isEmpty());
+        ui->DtpSWRQ->SetDate(OracleStrToDate(died).date());
+    ui->ChbSWRQ->setChecked(!died.isEmpty());
     ChbSWRQClick();
+}
+
+// Step 7.
+void TReportCardWindow::FillCaseClassFromRow(const DbResult& r, bool registered)
+{
     // 7. case class
     if (m_new) {
         CaseClassText = CardRowText(r, "BLFL01");
@@ -901,54 +1050,64 @@ void TReportCardWindow::FillFromRow(bool byId)
                 CheckBox(box)->setChecked(true);
         }
     } else if (registered) {
-        selectItem(EcbBLFL1, CardRowText(r, "BLFL01"));
-        selectItem(EcbBLFL2, CardRowText(r, "BLFL02"));
+        SelectItemQuietly(ui->EcbBLFL1, CardRowText(r, "BLFL01"));
+        SelectItemQuietly(ui->EcbBLFL2, CardRowText(r, "BLFL02"));
     } else {
-        selectItem(EcbBLFL1, EcbBLFL1->itemText(0));
-        selectItem(EcbBLFL2, EcbBLFL2->itemText(0));
+        SelectItemQuietly(ui->EcbBLFL1, ui->EcbBLFL1->itemText(0));
+        SelectItemQuietly(ui->EcbBLFL2, ui->EcbBLFL2->itemText(0));
     }
+}
+
+// Steps 8 to 11: the report, the card number and kind.
+void TReportCardWindow::FillReportFromRow(const DbResult& r, bool registered, bool byId)
+{
     // 8. the reporting doctor
     const QString reporter = CardRowTrimmed(r, "TKYSXM");
     if (!reporter.isEmpty())
-        SetLookupRow(EdtTKYS, reporter, CardRowTrimmed(r, "TKYS00"), 6);
+        SetLookupRow(ui->EdtTKYS, reporter, CardRowTrimmed(r, "TKYS00"), 6);
     else if (CardRowTrimmed(r, "SFDJ00") == QStringLiteral("未登记"))
-        SetLookupRow(EdtTKYS, Login().CurEmpName, QString::number(Login().CurEmpNo), 6);
+        SetLookupRow(ui->EdtTKYS, Login().CurEmpName, QString::number(Login().CurEmpNo), 6);
     else {
-        EdtTKYS->clear();
-        EdtTKYS->SelectedValues.clear();
+        ui->EdtTKYS->clear();
+        ui->EdtTKYS->SelectedValues.clear();
     }
     // 9.
-    dtpTKRQ->SetDate(OracleStrToDate(CardRowTrimmed(r, "TKRQ01")).date());
-    EdtJBMC->setText(CardRowText(r, "JBMC00"));
-    EdtJBMC->SelectedValues = QStringList{CardRowTrimmed(r, "JBMC00")};
+    ui->dtpTKRQ->SetDate(OracleStrToDate(CardRowTrimmed(r, "TKRQ01")).date());
+    ui->EdtJBMC->setText(CardRowText(r, "JBMC00"));
+    ui->EdtJBMC->SelectedValues = QStringList{CardRowTrimmed(r, "JBMC00")};
     {
-        const QSignalBlocker quiet(EcbYWXTZZ);
-        const qsizetype contact = registered ? EcbYWXTZZ->Values.indexOf(CardRowTrimmed(r, "JCZCR0")) : 0;
-        EcbYWXTZZ->setCurrentIndex(int(contact));
+        const QSignalBlocker quiet(ui->EcbYWXTZZ);
+        const qsizetype contact = registered ? ui->EcbYWXTZZ->Values.indexOf(CardRowTrimmed(r, "JCZCR0")) : 0;
+        ui->EcbYWXTZZ->setCurrentIndex(int(contact));
     }
-    EdtBZ->setText(CardRowText(r, "BZ0000"));
+    ui->EdtBZ->setText(CardRowText(r, "BZ0000"));
     // 10. the card number
     const QString number = CardRowTrimmed(r, "KPBH00");
-    LbllKPBH->setText(number);
+    ui->LbllKPBH->setText(number);
     if (!byId) {
-        InputEdit_KPBH->setText(number);
-        InputEdit_KPBH->setVisible(!number.isEmpty());
+        ui->InputEdit_KPBH->setText(number);
+        ui->InputEdit_KPBH->setVisible(!number.isEmpty());
     }
     // 11. other diseases, corrected name, withdrawal, kind
-    EdtQTCRB0->setText(CardRowText(r, "QTCRB0"));
-    EdtDZJBMC->setText(CardRowText(r, "DZJBMC"));
+    ui->EdtQTCRB0->setText(CardRowText(r, "QTCRB0"));
+    ui->EdtDZJBMC->setText(CardRowText(r, "DZJBMC"));
     if (m_new && !byId && !CardRowTrimmed(r, "DZJBMC").isEmpty())
-        EdtDZJBMC->SelectedValues = {CardRowTrimmed(r, "DZJBMC"), QString(), QString(), QString()};
-    EdtTKYY00->setText(CardRowText(r, "TKYY00"));
+        ui->EdtDZJBMC->SelectedValues = {CardRowTrimmed(r, "DZJBMC"), QString(), QString(), QString()};
+    ui->EdtTKYY00->setText(CardRowText(r, "TKYY00"));
     const QString kind = CardRowTrimmed(r, "KPLX00");
     if (!kind.isEmpty()) {
         if (m_new) {
             CardKindText = kind;
             CheckBox(kind.contains(QStringLiteral("订正报告")) ? kLastKindBox : kFirstKindBox)->setChecked(true);
         } else {
-            selectItem(EcbKPLX, kind);
+            SelectItemQuietly(ui->EcbKPLX, kind);
         }
     }
+}
+
+// Steps 12 and 13.
+void TReportCardWindow::FillBoxesFromRow(const DbResult& r, bool registered, bool byId)
+{
     // 12. the disease boxes; the loaded card's hepatitis-B attached card, if any.
     if (registered)
         AttachedCardLink = HepatitisAttachedCardLink(Db(), CardRowTrimmed(r, "DJID00"));
@@ -958,7 +1117,7 @@ void TReportCardWindow::FillFromRow(bool byId)
     // keeps the unit it was saved with.
     if (m_new && !byId) {
         dtpCSRQChange();
-        if (!dtpCSRQ->Checked()) {
+        if (!ui->dtpCSRQ->Checked()) {
             const std::vector<int> units = CardGroupBoxes(TCardBoxGroup::AgeUnit);
             bool stored = false;
             for (int box : units)
@@ -969,13 +1128,6 @@ void TReportCardWindow::FillFromRow(bool byId)
                         CardFlagTicked(CardRowText(r, CardFlagName(box).text().toLatin1().constData())));
         }
     }
-    // 14.
-    EcbSZC->setText(CardRowText(r, "DZC000"));
-    EcbMP->setText(CardRowText(r, "DZMPH0"));
-    // 15.
-    if (byId)
-        InputEdit_KPBH->setText(LbllKPBH->text());
-    LoadedCardNo = LbllKPBH->text();
 }
 
 void TReportCardWindow::FillNewCard()
@@ -988,78 +1140,78 @@ void TReportCardWindow::FillNewCard()
         if (!p.next())
             return;
         {
-            const QSignalBlocker quiet(EcbHZXM);
-            EcbHZXM->clear();
-            EcbHZXM->addItem(CardRowText(p, "BRXM00"));
-            EcbHZXM->setCurrentIndex(0);
+            const QSignalBlocker quiet(ui->EcbHZXM);
+            ui->EcbHZXM->clear();
+            ui->EcbHZXM->addItem(CardRowText(p, "BRXM00"));
+            ui->EcbHZXM->setCurrentIndex(0);
         }
-        EdtHEJZ->clear();
-        EdtKS->setText(Login().CurDeptName);
-        EdtSFZH->setText(CardRowText(p, "BRZJBH"));
+        ui->EdtHEJZ->clear();
+        ui->EdtKS->setText(Login().CurDeptName);
+        ui->EdtSFZH->setText(CardRowText(p, "BRZJBH"));
         {
-            const QSignalBlocker quiet(EcbXB);
-            EcbXB->setCurrentIndex(EcbXB->findText(CardRowTrimmed(p, "BRXB00"), Qt::MatchExactly));
+            const QSignalBlocker quiet(ui->EcbXB);
+            ui->EcbXB->setCurrentIndex(ui->EcbXB->findText(CardRowTrimmed(p, "BRXB00"), Qt::MatchExactly));
         }
         const QString birth = CardRowTrimmed(p, "BRCSRQ");
         const bool known = !birth.isEmpty() && birth != QLatin1String("18991231");
-        dtpCSRQ->SetDate(known ? OracleStrToDate(birth).date() : QDate(1899, 12, 31));
-        dtpCSRQ->SetChecked(known);
+        ui->dtpCSRQ->SetDate(known ? OracleStrToDate(birth).date() : QDate(1899, 12, 31));
+        ui->dtpCSRQ->SetChecked(known);
         // The age of a birth date; with none the age stays empty rather than counting from 1899.
-        EdtNL->setText(known ? QString::number(CardAgeYears(dtpCSRQ->Date(), ServerNow().date())) : QString());
-        EdtGZDW->setText(CardRowText(p, "TYDWMC"));
-        EdtLXDH->setText(CardRowText(p, "BRLXDH"));
+        ui->EdtNL->setText(known ? QString::number(CardAgeYears(ui->dtpCSRQ->Date(), ServerNow().date())) : QString());
+        ui->EdtGZDW->setText(CardRowText(p, "TYDWMC"));
+        ui->EdtLXDH->setText(CardRowText(p, "BRLXDH"));
         if (m_new) {
-            EdtBGDW->setText(Login().HospitalName);
+            ui->EdtBGDW->setText(Login().HospitalName);
         } else {
-            const QSignalBlocker quietOrigin(EcbBRSY);
-            const QSignalBlocker quietOccupation(EcbZY);
-            EcbBRSY->setCurrentIndex(EcbBRSY->findText(CardRowText(p, "BRDYFW"), Qt::MatchExactly));
-            EcbZY->setCurrentIndex(EcbZY->findText(CardRowText(p, "BRZY00"), Qt::MatchExactly));
+            const QSignalBlocker quietOrigin(ui->EcbBRSY);
+            const QSignalBlocker quietOccupation(ui->EcbZY);
+            ui->EcbBRSY->setCurrentIndex(ui->EcbBRSY->findText(CardRowText(p, "BRDYFW"), Qt::MatchExactly));
+            ui->EcbZY->setCurrentIndex(ui->EcbZY->findText(CardRowText(p, "BRZY00"), Qt::MatchExactly));
         }
         {
             // The patient master has no county: the county box takes the city.
-            const QSignalBlocker a(EcbSheng), b(EcbShi), c(EcbXian), d(EcbXiang);
-            EcbSheng->setEditText(CardRowText(p, "BRSZSF"));
-            EcbShi->setEditText(CardRowText(p, "BRSZS0"));
-            EcbXian->setEditText(CardRowText(p, "BRSZS0"));
-            EcbXiang->setEditText(CardRowText(p, "BRSZZ0"));
+            const QSignalBlocker a(ui->EcbSheng), b(ui->EcbShi), c(ui->EcbXian), d(ui->EcbXiang);
+            ui->EcbSheng->setEditText(CardRowText(p, "BRSZSF"));
+            ui->EcbShi->setEditText(CardRowText(p, "BRSZS0"));
+            ui->EcbXian->setEditText(CardRowText(p, "BRSZS0"));
+            ui->EcbXiang->setEditText(CardRowText(p, "BRSZZ0"));
         }
-        EdtLXDZ->clear();
+        ui->EdtLXDZ->clear();
         const QDateTime now = ServerNow();
-        dtpFBRQ->SetDate(now.date());
-        dtpZDRQ->SetDate(now.date());
-        dtpZDSJ->SetTime(now.time());
-        dtpTKSJ->SetTime(now.time());
-        ChbSWRQ->setChecked(false);
+        ui->dtpFBRQ->SetDate(now.date());
+        ui->dtpZDRQ->SetDate(now.date());
+        ui->dtpZDSJ->SetTime(now.time());
+        ui->dtpTKSJ->SetTime(now.time());
+        ui->ChbSWRQ->setChecked(false);
         ChbSWRQClick();
         if (!m_new) {
-            const QSignalBlocker a(EcbBLFL1), b(EcbBLFL2);
-            EcbBLFL1->setCurrentIndex(0);
-            EcbBLFL2->setCurrentIndex(0);
+            const QSignalBlocker a(ui->EcbBLFL1), b(ui->EcbBLFL2);
+            ui->EcbBLFL1->setCurrentIndex(0);
+            ui->EcbBLFL2->setCurrentIndex(0);
         }
-        SetLookupRow(EdtTKYS, Login().CurEmpName, QString::number(Login().CurEmpNo), 6);
-        dtpTKRQ->SetDate(now.date());
-        EdtJBMC->clear();
-        EdtJBMC->SelectedValues.clear();
+        SetLookupRow(ui->EdtTKYS, Login().CurEmpName, QString::number(Login().CurEmpNo), 6);
+        ui->dtpTKRQ->SetDate(now.date());
+        ui->EdtJBMC->clear();
+        ui->EdtJBMC->SelectedValues.clear();
         const QString disease = ReportableDiagnosisName(Db(), m_new, VisitIdText(), PatientId());
         if (!disease.isEmpty()) {
-            EdtJBMC->setText(disease);
-            EdtJBMC->SelectedValues = QStringList{disease};
+            ui->EdtJBMC->setText(disease);
+            ui->EdtJBMC->SelectedValues = QStringList{disease};
         }
         {
-            const QSignalBlocker quiet(EcbYWXTZZ);
-            EcbYWXTZZ->setCurrentIndex(0);
+            const QSignalBlocker quiet(ui->EcbYWXTZZ);
+            ui->EcbYWXTZZ->setCurrentIndex(0);
         }
-        EdtBZ->clear();
-        LbllKPBH->clear();
-        InputEdit_KPBH->clear();
-        InputEdit_KPBH->hide();
-        EdtQTCRB0->clear();
-        EdtDZJBMC->clear();
-        EdtTKYY00->clear();
+        ui->EdtBZ->clear();
+        ui->LbllKPBH->clear();
+        ui->InputEdit_KPBH->clear();
+        ui->InputEdit_KPBH->hide();
+        ui->EdtQTCRB0->clear();
+        ui->EdtDZJBMC->clear();
+        ui->EdtTKYY00->clear();
         if (!m_new) {
-            const QSignalBlocker quiet(EcbKPLX);
-            EcbKPLX->setCurrentIndex(0);
+            const QSignalBlocker quiet(ui->EcbKPLX);
+            ui->EcbKPLX->setCurrentIndex(0);
         }
         for (int n = 1; n <= kLastBox; ++n)
             if (QCheckBox* b = m_boxes[size_t(n)])
@@ -1069,8 +1221,8 @@ void TReportCardWindow::FillNewCard()
             OccupationText = CardRowText(p, "BRZY00");
             MapTextsToBoxes();
         }
-        EcbSZC->clear();
-        EcbMP->clear();
+        ui->EcbSZC->clear();
+        ui->EcbMP->clear();
     } catch (const DbError&) {
         LoadFailed();
     }
@@ -1079,14 +1231,14 @@ void TReportCardWindow::FillNewCard()
 void TReportCardWindow::SetEditState(int state)
 {
     const bool browse = state == 0;
-    TBtnAdd->setEnabled(browse);
-    TBtnEdit->setEnabled(browse);
-    BtnEditFK->setEnabled(browse);
-    TBtnRefresh->setEnabled(browse);
-    TBtnExit->setEnabled(browse);
-    InputEdit_KPBH->setEnabled(browse);
-    TBtnSave->setEnabled(!browse);
-    TBtnCancel->setEnabled(!browse);
+    ui->TBtnAdd->setEnabled(browse);
+    ui->TBtnEdit->setEnabled(browse);
+    ui->BtnEditFK->setEnabled(browse);
+    ui->TBtnRefresh->setEnabled(browse);
+    ui->TBtnExit->setEnabled(browse);
+    ui->InputEdit_KPBH->setEnabled(browse);
+    ui->TBtnSave->setEnabled(!browse);
+    ui->TBtnCancel->setEnabled(!browse);
     CardEditState = state;
 
     for (QWidget* w : m_jbxxControls)
@@ -1095,12 +1247,12 @@ void TReportCardWindow::SetEditState(int state)
         for (QWidget* w : m_ageUnitControls)
             w->setEnabled(false);
     } else {
-        EdtKS->setEnabled(false);
-        if (EdtCH)
-            EdtCH->setEnabled(false);
+        ui->EdtKS->setEnabled(false);
+        if (ui->EdtCH)
+            ui->EdtCH->setEnabled(false);
         if (!CardLoaded())
             return;
-        EcbHZXM->setEnabled(true);
+        ui->EcbHZXM->setEnabled(true);
         for (QWidget* w : m_ageUnitControls)
             w->setEnabled(true);
     }
@@ -1111,7 +1263,7 @@ void TReportCardWindow::SetEditState(int state)
             continue;
         QWidget* field = w;
         if (auto* picker = qobject_cast<TCardDatePicker*>(w))
-            field = picker->Edit;
+            field = picker->Editor();
         QPalette p = field->palette();
         const QColor c = field->isEnabled() ? open : kLockedFieldColour;
         for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
@@ -1236,62 +1388,62 @@ TReportCardEntry TReportCardWindow::Entry() const
 {
     TReportCardEntry e;
     e.newLayout = m_new;
-    e.name = EcbHZXM->currentText();
+    e.name = ui->EcbHZXM->currentText();
     e.nameIsFirstItem = NameIsFirstItem();
-    e.parent = EdtHEJZ->text();
-    e.department = EdtKS->text();
-    e.identityNo = EdtSFZH->text();
-    e.sex = EcbXB->currentText();
-    e.birthKnown = dtpCSRQ->Checked();
-    e.birthDate = dtpCSRQ->Date();
-    e.age = EdtNL->text();
-    e.actualAge = Edt_SZNL->text();
-    e.workUnit = EdtGZDW->text();
-    e.phone = EdtLXDH->text();
+    e.parent = ui->EdtHEJZ->text();
+    e.department = ui->EdtKS->text();
+    e.identityNo = ui->EdtSFZH->text();
+    e.sex = ui->EcbXB->currentText();
+    e.birthKnown = ui->dtpCSRQ->Checked();
+    e.birthDate = ui->dtpCSRQ->Date();
+    e.age = ui->EdtNL->text();
+    e.actualAge = ui->Edt_SZNL->text();
+    e.workUnit = ui->EdtGZDW->text();
+    e.phone = ui->EdtLXDH->text();
     if (m_new) {
         e.origin = OriginText;
         e.occupation = OccupationText;
         e.caseClass = CaseClassText;
         e.caseCourse = CaseCourseText;
         e.cardKind = CardKindText;
-        e.otherOccupation = EdtQTZY->text();
-        e.reportingUnit = EdtBGDW->text();
-        e.reportingUnitPhone = EdtBGDWDH->text();
+        e.otherOccupation = ui->EdtQTZY->text();
+        e.reportingUnit = ui->EdtBGDW->text();
+        e.reportingUnitPhone = ui->EdtBGDWDH->text();
     } else {
-        e.origin = EcbBRSY->currentText();
-        e.occupation = EcbZY->currentText();
-        e.caseClass = EcbBLFL1->currentText();
-        e.caseCourse = EcbBLFL2->currentText();
-        e.cardKind = EcbKPLX->currentText();
+        e.origin = ui->EcbBRSY->currentText();
+        e.occupation = ui->EcbZY->currentText();
+        e.caseClass = ui->EcbBLFL1->currentText();
+        e.caseCourse = ui->EcbBLFL2->currentText();
+        e.cardKind = ui->EcbKPLX->currentText();
     }
-    e.province = EcbSheng->currentText();
-    e.city = EcbShi->currentText();
-    e.county = EcbXian->currentText();
-    e.township = EcbXiang->currentText();
-    e.village = EcbSZC->text();
-    e.houseNo = EcbMP->text();
-    e.fullAddress = EdtLXDZ->text();
-    e.onsetDate = dtpFBRQ->Date();
-    e.diagnosisDate = dtpZDRQ->Date();
-    e.diagnosisTime = dtpZDSJ->Time();
-    e.dead = ChbSWRQ->isChecked();
-    e.deathDate = DtpSWRQ->Date();
-    e.diseaseName = EdtJBMC->text();
-    e.closeContact = EcbYWXTZZ->currentValue();
-    e.otherDiseases = EdtQTCRB0->text();
-    e.correctedName = EdtDZJBMC->text();
-    e.withdrawReason = EdtTKYY00->text();
-    e.remark = EdtBZ->text();
+    e.province = ui->EcbSheng->currentText();
+    e.city = ui->EcbShi->currentText();
+    e.county = ui->EcbXian->currentText();
+    e.township = ui->EcbXiang->currentText();
+    e.village = ui->EcbSZC->text();
+    e.houseNo = ui->EcbMP->text();
+    e.fullAddress = ui->EdtLXDZ->text();
+    e.onsetDate = ui->dtpFBRQ->Date();
+    e.diagnosisDate = ui->dtpZDRQ->Date();
+    e.diagnosisTime = ui->dtpZDSJ->Time();
+    e.dead = ui->ChbSWRQ->isChecked();
+    e.deathDate = ui->DtpSWRQ->Date();
+    e.diseaseName = ui->EdtJBMC->text();
+    e.closeContact = ui->EcbYWXTZZ->currentValue();
+    e.otherDiseases = ui->EdtQTCRB0->text();
+    e.correctedName = ui->EdtDZJBMC->text();
+    e.withdrawReason = ui->EdtTKYY00->text();
+    e.remark = ui->EdtBZ->text();
     for (int n = 1; n <= kLastBox; ++n)
         e.boxes[size_t(n)] = m_boxes[size_t(n)] && m_boxes[size_t(n)]->isChecked();
-    e.reporter = EdtTKYS->text();
-    e.reporterStaffNo = EdtTKYS->SelectedValues.value(5).trimmed();
-    e.reportDate = dtpTKRQ->Date();
-    e.fillTime = dtpTKSJ->Time();
+    e.reporter = ui->EdtTKYS->text();
+    e.reporterStaffNo = ui->EdtTKYS->SelectedValues.value(5).trimmed();
+    e.reportDate = ui->dtpTKRQ->Date();
+    e.fillTime = ui->dtpTKSJ->Time();
     e.visitId = VisitIdText();
     e.cardId = m_opening.CardId;
     e.patientId = PatientId();
-    e.shownCardNo = LbllKPBH->text();
+    e.shownCardNo = ui->LbllKPBH->text();
     if (CardLoaded()) {
         DbResult row = qryJBXX;
         row.first();
@@ -1307,12 +1459,12 @@ void TReportCardWindow::TakeBack(const TReportCardEntry& e)
         CaseCourseText = e.caseCourse;
         OccupationText = e.occupation;
     }
-    if (EdtNL->text() != e.age) {
-        const QSignalBlocker quiet(EdtNL);
-        EdtNL->setText(e.age);
+    if (ui->EdtNL->text() != e.age) {
+        const QSignalBlocker quiet(ui->EdtNL);
+        ui->EdtNL->setText(e.age);
     }
-    if (Edt_SZNL->text() != e.actualAge)
-        Edt_SZNL->setText(e.actualAge);
+    if (ui->Edt_SZNL->text() != e.actualAge)
+        ui->Edt_SZNL->setText(e.actualAge);
     for (int box : CardGroupBoxes(TCardBoxGroup::AgeUnit))
         if (m_boxes[size_t(box)]->isChecked() != e.boxes[size_t(box)])
             m_boxes[size_t(box)]->setChecked(e.boxes[size_t(box)]);
@@ -1328,7 +1480,7 @@ bool TReportCardWindow::CheckOccupation()
     std::vector<bool> ticked(kLastBox + 1, false);
     for (int n = kFirstOccupationBox; n <= kLastOccupationBox; ++n)
         ticked[size_t(n)] = m_boxes[size_t(n)] && m_boxes[size_t(n)]->isChecked();
-    return CheckOccupationBoxes(ticked, EdtQTZY ? EdtQTZY->text() : QString(), OccupationText);
+    return CheckOccupationBoxes(ticked, ui->EdtQTZY ? ui->EdtQTZY->text() : QString(), OccupationText);
 }
 
 // ======================================================================================
@@ -1358,8 +1510,8 @@ void TReportCardWindow::FillPlaceList(TExpandComboBox* box, int level, const QSt
 void TReportCardWindow::EcbShengChange()
 {
     {
-        const QSignalBlocker quiet(EcbShi);
-        FillPlaceList(EcbShi, 2, PlaceCode(EcbSheng, false), false);
+        const QSignalBlocker quiet(ui->EcbShi);
+        FillPlaceList(ui->EcbShi, 2, PlaceCode(ui->EcbSheng, false), false);
     }
     EcbShiChange();
 }
@@ -1367,8 +1519,8 @@ void TReportCardWindow::EcbShengChange()
 void TReportCardWindow::EcbShiChange()
 {
     {
-        const QSignalBlocker quiet(EcbXian);
-        FillPlaceList(EcbXian, 3, PlaceCode(EcbShi, false), true);
+        const QSignalBlocker quiet(ui->EcbXian);
+        FillPlaceList(ui->EcbXian, 3, PlaceCode(ui->EcbShi, false), true);
     }
     EcbXianChange();
 }
@@ -1376,8 +1528,8 @@ void TReportCardWindow::EcbShiChange()
 void TReportCardWindow::EcbXianChange()
 {
     {
-        const QSignalBlocker quiet(EcbXiang);
-        FillPlaceList(EcbXiang, 4, PlaceCode(EcbXian, true), true);
+        const QSignalBlocker quiet(ui->EcbXiang);
+        FillPlaceList(ui->EcbXiang, 4, PlaceCode(ui->EcbXian, true), true);
     }
     EcbSZCChange();
 }
@@ -1389,40 +1541,41 @@ void TReportCardWindow::EcbXiangChange()
 
 void TReportCardWindow::EcbSZCChange()
 {
-    EdtLXDZ->setText(CardFullAddress(EcbSheng->currentText(), EcbShi->currentText(), EcbXian->currentText(),
-                                     EcbXiang->currentText(), EcbSZC->text(), EcbMP->text()));
+    ui->EdtLXDZ->setText(CardFullAddress(ui->EcbSheng->currentText(), ui->EcbShi->currentText(),
+                                         ui->EcbXian->currentText(), ui->EcbXiang->currentText(), ui->EcbSZC->text(),
+                                         ui->EcbMP->text()));
 }
 
 void TReportCardWindow::dtpCSRQChange()
 {
-    const bool known = dtpCSRQ->Checked();
+    const bool known = ui->dtpCSRQ->Checked();
     if (!m_new)
-        Panel_SZNL->setVisible(!known);
+        ui->Panel_SZNL->setVisible(!known);
     if (known) {
-        Edt_SZNL->clear();
+        ui->Edt_SZNL->clear();
         for (int box : CardGroupBoxes(TCardBoxGroup::AgeUnit))
             m_boxes[size_t(box)]->setChecked(false);
     } else {
-        EdtNL->clear();
+        ui->EdtNL->clear();
         m_boxes[73]->setChecked(true);
         m_boxes[74]->setChecked(false);
         m_boxes[75]->setChecked(false);
     }
     if (NameIsFirstItem() && (m_new || known)) {
-        const QSignalBlocker quiet(EdtNL);
-        EdtNL->setText(QString::number(CardAgeYears(dtpCSRQ->Date(), ServerNow().date())));
+        const QSignalBlocker quiet(ui->EdtNL);
+        ui->EdtNL->setText(QString::number(CardAgeYears(ui->dtpCSRQ->Date(), ServerNow().date())));
     }
 }
 
 void TReportCardWindow::EdtNLChange()
 {
-    if (m_new || !EdtNL->hasFocus() || !NameIsFirstItem() || !dtpCSRQ->Checked())
+    if (m_new || !ui->EdtNL->hasFocus() || !NameIsFirstItem() || !ui->dtpCSRQ->Checked())
         return;
     bool ok = false;
-    int years = EdtNL->text().trimmed().toInt(&ok);
+    int years = ui->EdtNL->text().trimmed().toInt(&ok);
     if (!ok)
         years = 0;
-    dtpCSRQ->SetDate(BirthDateOfTypedAge(dtpCSRQ->Date(), ServerNow().date(), years));
+    ui->dtpCSRQ->SetDate(BirthDateOfTypedAge(ui->dtpCSRQ->Date(), ServerNow().date(), years));
 }
 
 void TReportCardWindow::EcbHZXMChange()
@@ -1433,15 +1586,15 @@ void TReportCardWindow::EcbHZXMChange()
     if (CardRowTrimmed(qryJBXX, "SFDJ00") == QStringLiteral("已登记"))
         return;
     try {
-        EdtHEJZ->clear();
-        EdtSFZH->setText(CardRowText(qryJBXX, "BRZJBH"));
+        ui->EdtHEJZ->clear();
+        ui->EdtSFZH->setText(CardRowText(qryJBXX, "BRZJBH"));
         {
-            const QSignalBlocker quiet(EcbXB);
-            EcbXB->setCurrentIndex(EcbXB->findText(CardRowTrimmed(qryJBXX, "BRXB00"), Qt::MatchExactly));
+            const QSignalBlocker quiet(ui->EcbXB);
+            ui->EcbXB->setCurrentIndex(ui->EcbXB->findText(CardRowTrimmed(qryJBXX, "BRXB00"), Qt::MatchExactly));
         }
-        dtpCSRQ->SetDate(OracleStrToDate(CardRowTrimmed(qryJBXX, "BRCSRQ")).date());
+        ui->dtpCSRQ->SetDate(OracleStrToDate(CardRowTrimmed(qryJBXX, "BRCSRQ")).date());
         dtpCSRQChange();
-        EdtGZDW->setText(CardRowText(qryJBXX, "TYDWMC"));
+        ui->EdtGZDW->setText(CardRowText(qryJBXX, "TYDWMC"));
     } catch (const DbError& e) {
         ShowError(e.text());
     }
@@ -1449,10 +1602,10 @@ void TReportCardWindow::EcbHZXMChange()
 
 void TReportCardWindow::ChbSWRQClick()
 {
-    const bool dead = ChbSWRQ->isChecked();
-    DtpSWRQ->setVisible(dead);
-    DtpSWRQ->setFocusPolicy(dead ? Qt::StrongFocus : Qt::NoFocus);
-    DtpSWRQ->Edit->setFocusPolicy(dead ? Qt::StrongFocus : Qt::NoFocus);
+    const bool dead = ui->ChbSWRQ->isChecked();
+    ui->DtpSWRQ->setVisible(dead);
+    ui->DtpSWRQ->setFocusPolicy(dead ? Qt::StrongFocus : Qt::NoFocus);
+    ui->DtpSWRQ->Editor()->setFocusPolicy(dead ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 void TReportCardWindow::BoxToggled(int box, bool checked)
@@ -1531,38 +1684,38 @@ void TReportCardWindow::MapTextsToBoxes()
     QString other;
     if (const int box = OccupationBoxOfText(OccupationText, other)) {
         if (box == kOtherOccupationBox)
-            EdtQTZY->setText(other);
+            ui->EdtQTZY->setText(other);
         m_boxes[size_t(box)]->setChecked(true);
     }
 }
 
 void TReportCardWindow::ShowOtherDiseaseLookup()
 {
-    edtJBMC_QTCRB->setGeometry(EdtQTCRB0->geometry());
-    edtJBMC_QTCRB->clear();
-    edtJBMC_QTCRB->SelectedValues.clear();
-    edtJBMC_QTCRB->show();
-    edtJBMC_QTCRB->raise();
-    edtJBMC_QTCRB->setFocus(Qt::OtherFocusReason);
-    edtJBMC_QTCRB->setCursorPosition(int(edtJBMC_QTCRB->text().size()));
+    ui->edtJBMC_QTCRB->setGeometry(ui->EdtQTCRB0->geometry());
+    ui->edtJBMC_QTCRB->clear();
+    ui->edtJBMC_QTCRB->SelectedValues.clear();
+    ui->edtJBMC_QTCRB->show();
+    ui->edtJBMC_QTCRB->raise();
+    ui->edtJBMC_QTCRB->setFocus(Qt::OtherFocusReason);
+    ui->edtJBMC_QTCRB->setCursorPosition(int(ui->edtJBMC_QTCRB->text().size()));
 }
 
 void TReportCardWindow::edtJBMC_QTCRBExit()
 {
-    if (!edtJBMC_QTCRB->isVisible())
+    if (!ui->edtJBMC_QTCRB->isVisible())
         return;
     try {
-        ShowDuplicateCardNotice(Db(), PatientId(), edtJBMC_QTCRB->text(), dtpZDRQ->Date());
+        ShowDuplicateCardNotice(Db(), PatientId(), ui->edtJBMC_QTCRB->text(), ui->dtpZDRQ->Date());
     } catch (const DbError& e) {
         ShowError(e.text());
     }
-    if (!edtJBMC_QTCRB->SelectedValues.isEmpty())
-        EdtQTCRB0->setText(EdtQTCRB0->text() + edtJBMC_QTCRB->SelectedValues.first());
-    edtJBMC_QTCRB->clear();
-    edtJBMC_QTCRB->SelectedValues.clear();
-    edtJBMC_QTCRB->hide();
-    EdtQTCRB0->setFocus(Qt::OtherFocusReason);
-    EdtQTCRB0->setCursorPosition(int(EdtQTCRB0->text().size()));
+    if (!ui->edtJBMC_QTCRB->SelectedValues.isEmpty())
+        ui->EdtQTCRB0->setText(ui->EdtQTCRB0->text() + ui->edtJBMC_QTCRB->SelectedValues.first());
+    ui->edtJBMC_QTCRB->clear();
+    ui->edtJBMC_QTCRB->SelectedValues.clear();
+    ui->edtJBMC_QTCRB->hide();
+    ui->EdtQTCRB0->setFocus(Qt::OtherFocusReason);
+    ui->EdtQTCRB0->setCursorPosition(int(ui->EdtQTCRB0->text().size()));
 }
 
 void TReportCardWindow::EdtJBMCExit()
@@ -1570,7 +1723,7 @@ void TReportCardWindow::EdtJBMCExit()
     if (m_new)
         return;
     try {
-        ShowDuplicateCardNotice(Db(), PatientId(), EdtJBMC->text(), dtpZDRQ->Date());
+        ShowDuplicateCardNotice(Db(), PatientId(), ui->EdtJBMC->text(), ui->dtpZDRQ->Date());
     } catch (const DbError& e) {
         ShowError(e.text());
     }
@@ -1585,8 +1738,8 @@ bool TReportCardWindow::FormKeyDown(QKeyEvent* e)
         return false;
     QWidget* focus = QApplication::focusWidget();
     // These controls answer Enter themselves.
-    for (QWidget* own : std::initializer_list<QWidget*>{InputEdit_KPBH, edtJBMC_QTCRB, EdtSFZH, EdtNL, Edt_SZNL,
-                                                        dtpCSRQ->Edit})
+    for (QWidget* own : std::initializer_list<QWidget*>{ui->InputEdit_KPBH, ui->edtJBMC_QTCRB, ui->EdtSFZH,
+                                                        ui->EdtNL, ui->Edt_SZNL, ui->dtpCSRQ->Editor()})
         if (focus == own)
             return false;
     if (!focus || qobject_cast<QAbstractButton*>(focus))
@@ -1599,33 +1752,33 @@ bool TReportCardWindow::eventFilter(QObject* watched, QEvent* e)
 {
     const bool enter = e->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return ||
                                                          static_cast<QKeyEvent*>(e)->key() == Qt::Key_Enter);
-    if (watched == InputEdit_KPBH) {
+    if (watched == ui->InputEdit_KPBH) {
         // A plain edit until a space asks for the visit's cards.
         if (e->type() == QEvent::FocusIn)
-            InputEdit_KPBH->ActAsEdit = true;
+            ui->InputEdit_KPBH->ActAsEdit = true;
         if (e->type() == QEvent::KeyPress) {
             const auto* k = static_cast<QKeyEvent*>(e);
             if (enter) {
-                const QString id = InputEdit_KPBH->SelectedValues.value(3).trimmed();
+                const QString id = ui->InputEdit_KPBH->SelectedValues.value(3).trimmed();
                 if (!id.isEmpty())
                     LoadCardById(id);
-                InputEdit_KPBH->ActAsEdit = true;
+                ui->InputEdit_KPBH->ActAsEdit = true;
                 return true;
             }
             if (k->key() == Qt::Key_Space) {
-                InputEdit_KPBH->ActAsEdit = false;
+                ui->InputEdit_KPBH->ActAsEdit = false;
                 return false;
             }
             return true;
         }
-    } else if (watched == EdtNL && e->type() == QEvent::KeyPress) {
+    } else if (watched == ui->EdtNL && e->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(e);
         if (enter) {
             bool ok = false;
-            const int age = EdtNL->text().trimmed().toInt(&ok);
+            const int age = ui->EdtNL->text().trimmed().toInt(&ok);
             if (ok && age > 150) {
                 ShowWarning(QStringLiteral("患者年龄有误,请重新输入！"));
-                EdtNL->setFocus(Qt::OtherFocusReason);
+                ui->EdtNL->setFocus(Qt::OtherFocusReason);
             } else {
                 focusNextChild();
             }
@@ -1634,15 +1787,15 @@ bool TReportCardWindow::eventFilter(QObject* watched, QEvent* e)
         const QString t = k->text();
         const bool digit = t.size() == 1 && t.at(0).isDigit();
         return !(digit || k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Tab);
-    } else if (watched == Edt_SZNL && e->type() == QEvent::KeyPress) {
+    } else if (watched == ui->Edt_SZNL && e->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(e);
-        if (m_new && dtpCSRQ->Checked()) {
+        if (m_new && ui->dtpCSRQ->Checked()) {
             ShowWarning(QStringLiteral("已填写出生日期，无需填写实足年龄！"));
-            EdtGZDW->setFocus(Qt::OtherFocusReason);
+            ui->EdtGZDW->setFocus(Qt::OtherFocusReason);
             return true;
         }
         if (enter) {
-            EdtGZDW->setFocus(Qt::OtherFocusReason);
+            ui->EdtGZDW->setFocus(Qt::OtherFocusReason);
             return true;
         }
         const QString t = k->text();
@@ -1650,39 +1803,39 @@ bool TReportCardWindow::eventFilter(QObject* watched, QEvent* e)
                               k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Escape ||
                               k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab;
         return !accepted;
-    } else if (watched == dtpCSRQ->Edit && enter) {
-        const bool known = dtpCSRQ->Checked();
+    } else if (watched == ui->dtpCSRQ->Editor() && enter) {
+        const bool known = ui->dtpCSRQ->Checked();
         if (!m_new) {
-            if (known || !Panel_SZNL->isVisible())
-                EdtNL->setFocus(Qt::OtherFocusReason);
+            if (known || !ui->Panel_SZNL->isVisible())
+                ui->EdtNL->setFocus(Qt::OtherFocusReason);
             else
-                Edt_SZNL->setFocus(Qt::OtherFocusReason);
-        } else if (!known && Panel_SZNL->isVisible()) {
-            Edt_SZNL->setFocus(Qt::OtherFocusReason);
+                ui->Edt_SZNL->setFocus(Qt::OtherFocusReason);
+        } else if (!known && ui->Panel_SZNL->isVisible()) {
+            ui->Edt_SZNL->setFocus(Qt::OtherFocusReason);
         }
         return true;
-    } else if (watched == EdtSFZH && enter) {
-        if (!IdentityNumberLengthValid(EdtSFZH->text())) {
+    } else if (watched == ui->EdtSFZH && enter) {
+        if (!IdentityNumberLengthValid(ui->EdtSFZH->text())) {
             ShowWarning(QStringLiteral("身份证不合法"));
-            EdtSFZH->setFocus(Qt::OtherFocusReason);
+            ui->EdtSFZH->setFocus(Qt::OtherFocusReason);
         } else {
             focusNextChild();
         }
         return true;
-    } else if (watched == EdtQTCRB0 && e->type() == QEvent::KeyPress &&
+    } else if (watched == ui->EdtQTCRB0 && e->type() == QEvent::KeyPress &&
                static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space) {
-        if (!EdtQTCRB0->text().trimmed().isEmpty())
-            EdtQTCRB0->setText(EdtQTCRB0->text() + u' ');
+        if (!ui->EdtQTCRB0->text().trimmed().isEmpty())
+            ui->EdtQTCRB0->setText(ui->EdtQTCRB0->text() + u' ');
         ShowOtherDiseaseLookup();
         return true;
-    } else if (watched == edtJBMC_QTCRB) {
-        if (enter && !edtJBMC_QTCRB->hintWindow()->isVisible()) {
-            EdtQTCRB0->setFocus(Qt::OtherFocusReason);
+    } else if (watched == ui->edtJBMC_QTCRB) {
+        if (enter && !ui->edtJBMC_QTCRB->hintWindow()->isVisible()) {
+            ui->EdtQTCRB0->setFocus(Qt::OtherFocusReason);
             return true;
         }
         if (e->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason)
             edtJBMC_QTCRBExit();
-    } else if (watched == EdtJBMC && e->type() == QEvent::FocusOut &&
+    } else if (watched == ui->EdtJBMC && e->type() == QEvent::FocusOut &&
                static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
         EdtJBMCExit();
     }

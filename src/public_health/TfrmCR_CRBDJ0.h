@@ -6,17 +6,13 @@
 
 #include <QString>
 #include <array>
+#include <memory>
 #include <vector>
 
 class DbSession;
 class QCheckBox;
-class QComboBox;
-class QGroupBox;
+class QGridLayout;
 class QLabel;
-class QLineEdit;
-class QScrollArea;
-class QToolButton;
-class TCardDatePicker;
 class TExpandComboBox;
 class TInputEditBDE;
 
@@ -34,83 +30,6 @@ public:
     bool newLayout() const { return m_new; }
     // The opening values as the window holds them now (its saves set the card id).
     const TReportCardOpening& Opening() const { return m_opening; }
-
-    // ---- toolbar ------------------------------------------------------------------------
-    QWidget* ToolBar1 = nullptr;
-    QToolButton* TBtnAdd = nullptr;      // 新增
-    QToolButton* TBtnEdit = nullptr;     // 修改(&E)
-    QToolButton* TBtnSave = nullptr;     // 保存(&S)
-    QToolButton* TBtnCancel = nullptr;   // 取消(&C)
-    QToolButton* TBtnRefresh = nullptr;  // 刷新(&R)
-    QToolButton* btnQR = nullptr;        // 确认(&Q)
-    QToolButton* TBtnExit = nullptr;     // 关闭(&X)
-    // The attached cards, the print and the export (ReportCardAttached.cpp).
-    QToolButton* BtnEditFK = nullptr;    // 修改附卡
-    QToolButton* btnprint = nullptr;     // 打印(&P)
-    QToolButton* BtnPrintFK = nullptr;   // 附卡打印
-    QToolButton* btnExport = nullptr;    // 导出(&D)
-
-    // ---- card number and kind -------------------------------------------------------------
-    QWidget* Panel2 = nullptr;
-    QLabel* LbllKPBH = nullptr;
-    TInputEditBDE* InputEdit_KPBH = nullptr;
-    QComboBox* EcbKPLX = nullptr;  // older layout
-
-    // ---- the patient panel ----------------------------------------------------------------
-    QWidget* pnlJBXX = nullptr;
-    QComboBox* EcbHZXM = nullptr;
-    QLineEdit* EdtHEJZ = nullptr;
-    QLineEdit* EdtKS = nullptr;
-    QLineEdit* EdtCH = nullptr;  // older layout
-    QLineEdit* EdtSFZH = nullptr;
-    QComboBox* EcbXB = nullptr;
-    TCardDatePicker* dtpCSRQ = nullptr;
-    QLineEdit* EdtNL = nullptr;
-    QWidget* Panel_SZNL = nullptr;  // the actual age (newer layout: panel_SZNL)
-    QLineEdit* Edt_SZNL = nullptr;
-    QLineEdit* EdtGZDW = nullptr;
-    QLineEdit* EdtLXDH = nullptr;
-    QComboBox* EcbBRSY = nullptr;  // older layout
-    QComboBox* EcbZY = nullptr;    // older layout
-    QLineEdit* EdtQTZY = nullptr;  // newer layout
-    TExpandComboBox* EcbSheng = nullptr;
-    TExpandComboBox* EcbShi = nullptr;
-    TExpandComboBox* EcbXian = nullptr;
-    TExpandComboBox* EcbXiang = nullptr;
-    QLineEdit* EcbSZC = nullptr;
-    QLineEdit* EcbMP = nullptr;
-    QLineEdit* EdtLXDZ = nullptr;  // hidden
-    QComboBox* EcbBLFL1 = nullptr;  // older layout
-    QComboBox* EcbBLFL2 = nullptr;  // older layout
-    TCardDatePicker* dtpFBRQ = nullptr;
-    TCardDatePicker* dtpZDRQ = nullptr;
-    TCardDatePicker* dtpZDSJ = nullptr;
-    QCheckBox* ChbSWRQ = nullptr;
-    TCardDatePicker* DtpSWRQ = nullptr;  // the newer layout names it dtpSWRQ
-    TInputEditBDE* EdtJBMC = nullptr;
-    TExpandComboBox* EcbYWXTZZ = nullptr;
-
-    // ---- the report: on pnlJBXX in the older layout, below the diseases in the newer ----
-    QWidget* Panel4 = nullptr;  // newer layout
-    QLineEdit* EdtBZ = nullptr;
-    TInputEditBDE* EdtDZJBMC = nullptr;
-    QLineEdit* EdtTKYY00 = nullptr;
-    QLineEdit* EdtBGDW = nullptr;    // newer layout
-    QLineEdit* EdtBGDWDH = nullptr;  // newer layout
-    TInputEditBDE* EdtTKYS = nullptr;
-    TCardDatePicker* dtpTKSJ = nullptr;
-    TCardDatePicker* dtpTKRQ = nullptr;
-
-    // ---- the diseases ---------------------------------------------------------------------
-    QGroupBox* GroupBox2 = nullptr;       // 甲类传染病
-    QGroupBox* GroupBox1 = nullptr;       // 乙类传染病
-    QGroupBox* GroupBox3 = nullptr;       // 丙类传染病
-    QGroupBox* GroupBox_QTCRB = nullptr;  // 其他法定管理以及重点监测传染病
-    QWidget* Panel3 = nullptr;
-    QLineEdit* EdtQTCRB0 = nullptr;
-    TInputEditBDE* edtJBMC_QTCRB = nullptr;  // hidden until a space in EdtQTCRB0
-    // CheckBox1 … CheckBox114 at their numbers (84 … 114 in the newer layout only).
-    QCheckBox* CheckBox(int n) const;
 
     // ---- window fields ----------------------------------------------------------------------
     QString LoadedCardNo;
@@ -178,7 +97,7 @@ public:
     void TakeBack(const TReportCardEntry& e);
 
 protected:
-    TReportCardWindow(bool newLayout, const TReportCardOpening& opening, QWidget* parent);
+    TReportCardWindow(bool newLayout, DbSession& db, const TReportCardOpening& opening, QWidget* parent);
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -189,14 +108,40 @@ protected:
     QString VisitIdText() const;
 
 private:
+    struct Ui;
+    // CheckBox1 … CheckBox114 at their numbers (84 … 114 in the newer layout only).
+    QCheckBox* CheckBox(int n) const;
     void BuildWindow();
     QWidget* BuildPatientPanel();
+    // The steps of BuildPatientPanel: each adds its rows to the panel's grid from row on.
+    struct PanelGrid {
+        QWidget* panel;
+        QGridLayout* grid;
+        int row = 0;
+    };
+    QLabel* PanelCaption(const PanelGrid& g, const char* oldText, const char* newText, bool required) const;
+    // A control of the panel that the browse state locks.
+    QWidget* LockOnPanel(QWidget* w);
+    void AddNameRows(PanelGrid& g);
+    void AddActualAgeRow(PanelGrid& g);
+    void AddChoiceRow(PanelGrid& g, const char* text, int first, int last, int perLine);
+    void AddOriginRows(PanelGrid& g);
+    void AddAddressRow(PanelGrid& g);
+    void AddDateRow(PanelGrid& g);
+    void AddDiseaseRow(PanelGrid& g);
     QWidget* BuildDiseaseGroups(QWidget* parent);
     QWidget* BuildReportPanel(QWidget* parent);
     void ConfigureLookups();
     void WireHandlers();
     void ApplyDisplayParameters();
     void FillFromRow(bool byId);
+    void FillPatientFromRow(const DbResult& r, bool byId);
+    void FillOriginFromRow(const DbResult& r);
+    void FillAddressFromRow(const DbResult& r, bool registered);
+    void FillDatesFromRow(const DbResult& r);
+    void FillCaseClassFromRow(const DbResult& r, bool registered);
+    void FillReportFromRow(const DbResult& r, bool registered, bool byId);
+    void FillBoxesFromRow(const DbResult& r, bool registered, bool byId);
     void FillPlaceList(TExpandComboBox* box, int level, const QString& parentCode, bool addBlank);
     void SelectPlace(TExpandComboBox* box, const QString& text, bool registered);
     QString PlaceCode(TExpandComboBox* box, bool blankIsNone) const;
@@ -208,6 +153,8 @@ private:
     DbSession& Db() const;
 
     bool m_new;
+    DbSession& m_db;
+    std::unique_ptr<Ui> ui;
     // What the opener handed in; the card id follows the window's saves.
     TReportCardOpening m_opening;
     bool m_shown = false;
@@ -221,14 +168,12 @@ private:
 class TfrmCR_CRBDJ0 : public TReportCardWindow {
     Q_OBJECT
 public:
-    explicit TfrmCR_CRBDJ0(const TReportCardOpening& opening = {}, QWidget* parent = nullptr);
+    explicit TfrmCR_CRBDJ0(DbSession& db, const TReportCardOpening& opening = {}, QWidget* parent = nullptr);
 };
 
 class TfrmCR_CRBDJ0_NEW : public TReportCardWindow {
     Q_OBJECT
 public:
-    explicit TfrmCR_CRBDJ0_NEW(const TReportCardOpening& opening = {}, QWidget* parent = nullptr);
+    explicit TfrmCR_CRBDJ0_NEW(DbSession& db, const TReportCardOpening& opening = {}, QWidget* parent = nullptr);
     int& NewCardEditState = CardEditState;
-    TCardDatePicker*& dtpSWRQ = DtpSWRQ;
-    QWidget*& panel_SZNL = Panel_SZNL;
 };

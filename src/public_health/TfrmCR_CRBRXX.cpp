@@ -2,11 +2,11 @@
 
 #include "common/ReportCardOpening.h"
 #include "common/WsParams.h"
-#include "db/DataModule.h"
+#include "db/DbError.h"
+#include "db/DbSession.h"
 #include "login/MessageBoxes.h"
 #include "login/SessionContext.h"
 #include "db/SqlRoutines.h"
-#include "db/UnitOfWork.h"
 #include "print/GridReport.h"
 #include "public_health/ListColumnsModel.h"
 #include "widgets/DataGrids.h"
@@ -160,147 +160,57 @@ int crbSourceRow(QTableView* grid)
 
 }  // namespace
 
-TfrmCR_CRBRXX::TfrmCR_CRBRXX(bool hospital, QWidget* parent) : TfrmOperateModel(parent), m_hospital(hospital)
+struct TfrmCR_CRBRXX::Ui {
+    QToolButton* btnQuery = nullptr;
+    QToolButton* BtnAdd = nullptr;
+    QToolButton* BtnEdit = nullptr;
+    QToolButton* btnFilter = nullptr;
+    QToolButton* Tbtnoutput = nullptr;
+    QToolButton* btn1 = nullptr;
+    QToolButton* BtnSelect = nullptr;  // hospital list only
+    QToolButton* BtnRefresh = nullptr;
+    QToolButton* BtnExit = nullptr;
+    QToolButton* BtnHelp = nullptr;
+    QComboBox* EcbSFDJ = nullptr;
+    QDateEdit* DTPFrom = nullptr;
+    QDateEdit* DTPEnd = nullptr;
+    QLineEdit* EditGHH = nullptr;
+    QComboBox* EcmbSFQR = nullptr;
+    TInputEditBDE* IEdtKS = nullptr;
+    TInputEditBDE* IEdtYS = nullptr;
+    TInputEditBDE* Iedtqrr = nullptr;
+    QRadioButton* rb_JZRQ = nullptr;
+    QRadioButton* rb_BGRQ = nullptr;
+    TInputEditBDE* EditZDMC = nullptr;             // hospital list: the correction editor
+    TDBgridEhAgent* DBgridEhAgent1 = nullptr;      // hospital list: the column chooser
+    TDBGridEh* DBGridEh1 = nullptr;
+    TDBGridEh* DBGridEh_HZ = nullptr;
+    TDBGridEh* DBGridEh2 = nullptr;
+    TDbGridEhFilter* DbGridEhFilter1 = nullptr;
+    TDbGridEhFilter* DbGridEhFilter2 = nullptr;
+    QLabel* SB[3] = {nullptr, nullptr, nullptr};
+    TListColumnsModel* qryAccouche = nullptr;
+    TListColumnsModel* qry_HZ = nullptr;
+    TListColumnsModel* qryCRBFK = nullptr;
+};
+
+TfrmCR_CRBRXX::TfrmCR_CRBRXX(bool hospital, DbSession& work, DbSession& report, QWidget* parent)
+    : TfrmOperateModel(parent), m_hospital(hospital), m_work(work), m_report(report), ui(std::make_unique<Ui>())
 {
     setObjectName(hospital ? QStringLiteral("frmCR_QYCRBRXX") : QStringLiteral("frmCR_CRBRXX"));
     setWindowTitle(hospital ? QStringLiteral("全院传染病病人信息浏览") : QStringLiteral("传染病病人信息浏览"));
+    QWidget* bar = BuildToolBar();
+    QWidget* panel = BuildFilterPanel();
+    BuildModels();
+    QWidget* split = BuildGrids();
+    ui->DbGridEhFilter1 = new TDbGridEhFilter(this);
+    ui->DbGridEhFilter1->DbGridEh = ui->DBGridEh1;
+    ui->DbGridEhFilter2 = new TDbGridEhFilter(this);
+    ui->DbGridEhFilter2->DbGridEh = ui->DBGridEh_HZ;
 
-    auto* bar = new QToolBar(this);
-    btnQuery = crbTool(bar, "btnQuery", QStringLiteral("查询(&Q)"));
-    BtnAdd = crbTool(bar, "BtnAdd", QStringLiteral("登记(&A)"));
-    BtnEdit = crbTool(bar, "BtnEdit", QStringLiteral("浏览(&B)"));
-    btnFilter = crbTool(bar, "btnFilter", QStringLiteral("过滤(&F)"));
-    Tbtnoutput = crbTool(bar, "Tbtnoutput", QStringLiteral("导出(&O)"));
-    btn1 = crbTool(bar, "btn1", QStringLiteral("汇总"));
     if (hospital)
-        BtnSelect = crbTool(bar, "BtnSelect", QStringLiteral("选项(&C)"));
-    BtnRefresh = crbTool(bar, "BtnRefresh", QStringLiteral("返回(&R)"));
-    BtnExit = crbTool(bar, "BtnExit", QStringLiteral("退出(&X)"));
-    BtnHelp = crbTool(bar, "BtnHelp", QStringLiteral("帮助(&H)"));
-
-    auto* panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("PnlFilter"));
-    auto* rows = new QVBoxLayout(panel);
-    auto* row1 = new QHBoxLayout;
-    rows->addLayout(row1);
-    EcbSFDJ = new QComboBox(panel);
-    EcbSFDJ->setObjectName(QStringLiteral("EcbSFDJ"));
-    DTPFrom = crbDate(panel, "DTPFrom");
-    DTPEnd = crbDate(panel, "DTPEnd");
-    EditGHH = new QLineEdit(panel);
-    EditGHH->setObjectName(QStringLiteral("EditGHH"));
-    EcmbSFQR = new QComboBox(panel);
-    EcmbSFQR->setObjectName(QStringLiteral("EcmbSFQR"));
-    EcmbSFQR->addItems({QStringLiteral("未确认"), QStringLiteral("已确认"), QStringLiteral("全部")});
-    row1->addWidget(new QLabel(QStringLiteral("状态"), panel));
-    row1->addWidget(EcbSFDJ);
-    if (hospital) {
-        rb_JZRQ = new QRadioButton(QStringLiteral("就诊日期"), panel);
-        rb_JZRQ->setObjectName(QStringLiteral("rb_JZRQ"));
-        rb_BGRQ = new QRadioButton(QStringLiteral("报告日期"), panel);
-        rb_BGRQ->setObjectName(QStringLiteral("rb_BGRQ"));
-        row1->addWidget(rb_BGRQ);
-        row1->addWidget(rb_JZRQ);
-    } else {
-        row1->addWidget(new QLabel(QStringLiteral("就诊日期"), panel));
-    }
-    row1->addWidget(DTPFrom);
-    row1->addWidget(new QLabel(QStringLiteral("至"), panel));
-    row1->addWidget(DTPEnd);
-    row1->addWidget(new QLabel(QStringLiteral("挂号号"), panel));
-    row1->addWidget(EditGHH);
-    row1->addWidget(new QLabel(QStringLiteral("确认"), panel));
-    row1->addWidget(EcmbSFQR);
-    row1->addStretch(1);
-    if (hospital) {
-        auto* row2 = new QHBoxLayout;
-        rows->addLayout(row2);
-        IEdtKS = crbLookup(panel, "IEdtKS", true);
-        IEdtYS = crbLookup(panel, "IEdtYS", false);
-        Iedtqrr = crbLookup(panel, "Iedtqrr", false);
-        row2->addWidget(new QLabel(QStringLiteral("科室"), panel));
-        row2->addWidget(IEdtKS);
-        row2->addWidget(new QLabel(QStringLiteral("报告医生"), panel));
-        row2->addWidget(IEdtYS);
-        row2->addWidget(new QLabel(QStringLiteral("确认人"), panel));
-        row2->addWidget(Iedtqrr);
-        row2->addStretch(1);
-    }
-
-    qryAccouche = new TListColumnsModel(hospital ? hospitalColumns() : departmentColumns(), this);
-    qryAccouche->setObjectName(QStringLiteral("qryAccouche"));
-    qry_HZ = new TListColumnsModel(summaryColumns(), this);
-    qry_HZ->setObjectName(QStringLiteral("qry_HZ"));
-    qryCRBFK = new TListColumnsModel(attachedColumns(), this);
-    qryCRBFK->setObjectName(QStringLiteral("qryCRBFK"));
-
-    auto* split = new QSplitter(Qt::Vertical, this);
-    auto* top = new QWidget(split);
-    auto* topBox = new QVBoxLayout(top);
-    topBox->setContentsMargins(0, 0, 0, 0);
-    DBGridEh1 = crbGrid(top, "DBGridEh1");
-    DBGridEh1->setModel(qryAccouche);
-    GridFilterModel(DBGridEh1);
-    DBGridEh_HZ = crbGrid(top, "DBGridEh_HZ");
-    DBGridEh_HZ->setModel(qry_HZ);
-    GridFilterModel(DBGridEh_HZ);
-    DBGridEh_HZ->setToolTip(QStringLiteral("总人次*2=登记人次+确认人次"));
-    DBGridEh_HZ->hide();
-    topBox->addWidget(DBGridEh1, 1);
-    topBox->addWidget(DBGridEh_HZ, 1);
-    DBGridEh2 = crbGrid(split, "DBGridEh2");
-    DBGridEh2->setModel(qryCRBFK);
-    split->addWidget(top);
-    split->addWidget(DBGridEh2);
-    split->setStretchFactor(0, 4);
-    split->setStretchFactor(1, 1);
-    for (TDBGridEh* g : {static_cast<TDBGridEh*>(DBGridEh1)}) {
-        TDBGridEh::ColumnFooter count;
-        count.valueType = TDBGridEh::fvtCount;
-        g->setColumnFooter(qryAccouche->columnOf(QStringLiteral("BRXM00")), count);
-        g->setColumnFooter(qryAccouche->columnOf(QStringLiteral("JBMC00")), count);
-    }
-
-    DbGridEhFilter1 = new TDbGridEhFilter(this);
-    DbGridEhFilter1->DbGridEh = DBGridEh1;
-    DbGridEhFilter2 = new TDbGridEhFilter(this);
-    DbGridEhFilter2->DbGridEh = DBGridEh_HZ;
-
-    if (hospital) {
-        DBgridEhAgent1 = new TDBgridEhAgent(this);
-        DBgridEhAgent1->Source = DBGridEh1;
-        EditZDMC = new TInputEditBDE(this);
-        EditZDMC->setObjectName(QStringLiteral("EditZDMC"));
-        TQueryOption o;
-        o.TableName = QStringLiteral("VW_XT_ICD900");
-        o.FieldNumber = 5;
-        o.RecordNumber = 30;
-        o.FieldList = {QStringLiteral("JBMC00"), QStringLiteral("疾病名称"), QStringLiteral("160"), QStringLiteral("是"),
-                       QStringLiteral("ICD900"), QStringLiteral("诊断码"),   QStringLiteral("70"),  QStringLiteral("是"),
-                       QStringLiteral("FZM000"), QStringLiteral("辅助码"),   QStringLiteral("60"),  QStringLiteral("是"),
-                       QStringLiteral("PYSM00"), QStringLiteral("拼音首码"), QStringLiteral("70"),  QStringLiteral("是"),
-                       QStringLiteral("WBSM00"), QStringLiteral("五笔首码"), QStringLiteral("70"),  QStringLiteral("是")};
-        o.InputFieldBM = QStringLiteral("ICD900");
-        o.InputFieldMC = QStringLiteral("JBMC00");
-        o.InputFieldPYM = QStringLiteral("PYSM00");
-        o.InputFieldWBM = QStringLiteral("WBSM00");
-        o.ColorFieldName = QStringLiteral("COLOUR");
-        EditZDMC->setQueryOption(o);
-        EditZDMC->PPFX = pvQHPP;
-        EditZDMC->hide();
-        EditZDMC->installEventFilter(this);
-        DBGridEh1->installEventFilter(this);
-    }
-
-    auto* status = new QWidget(this);
-    status->setObjectName(QStringLiteral("SB"));
-    auto* statusRow = new QHBoxLayout(status);
-    statusRow->setContentsMargins(2, 0, 2, 0);
-    for (int i = 0; i < 3; ++i) {
-        SB[i] = new QLabel(status);
-        SB[i]->setObjectName(QStringLiteral("SB%1").arg(i));
-        statusRow->addWidget(SB[i], i == 2 ? 1 : 0);
-    }
+        BuildCorrectionEditor();
+    QWidget* status = BuildStatusBar();
 
     auto* main = new QVBoxLayout(this);
     main->addWidget(bar);
@@ -310,23 +220,185 @@ TfrmCR_CRBRXX::TfrmCR_CRBRXX(bool hospital, QWidget* parent) : TfrmOperateModel(
 
     // Creation: the last 30 days.
     const QDateTime now = ServerNow();
-    DTPFrom->setDate(now.addDays(-30).date());
-    DTPEnd->setDate(now.date());
+    ui->DTPFrom->setDate(now.addDays(-30).date());
+    ui->DTPEnd->setDate(now.date());
 
-    connect(btnQuery, &QToolButton::clicked, this, [this] { btnQueryClick(); });
-    connect(btn1, &QToolButton::clicked, this, [this] { btn1Click(); });
-    if (BtnSelect)
-        connect(BtnSelect, &QToolButton::clicked, this, [this] { BtnSelectClick(); });
-    connect(BtnAdd, &QToolButton::clicked, this, [this] { BtnAddClick(); });
-    connect(BtnEdit, &QToolButton::clicked, this, [this] { BtnEditClick(); });
-    connect(btnFilter, &QToolButton::clicked, this, [this] { btnFilterClick(); });
-    connect(BtnRefresh, &QToolButton::clicked, this, [this] { BtnRefreshClick(); });
-    connect(Tbtnoutput, &QToolButton::clicked, this, [this] { TbtnoutputClick(); });
-    connect(BtnExit, &QToolButton::clicked, this, [this] { close(); });
-    connect(EcbSFDJ, &QComboBox::activated, this, [this] { EcbSFDJChange(); });
-    connect(DTPFrom, &QDateEdit::dateChanged, this, [this] { EditGHH->setFocus(); });
-    connect(DTPEnd, &QDateEdit::dateChanged, this, [this] { EditGHH->setFocus(); });
-    connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { refreshAttached(); });
+    WireHandlers();
+}
+
+TfrmCR_CRBRXX::~TfrmCR_CRBRXX() = default;
+
+QWidget* TfrmCR_CRBRXX::BuildToolBar()
+{
+    auto* bar = new QToolBar(this);
+    ui->btnQuery = crbTool(bar, "btnQuery", QStringLiteral("查询(&Q)"));
+    ui->BtnAdd = crbTool(bar, "BtnAdd", QStringLiteral("登记(&A)"));
+    ui->BtnEdit = crbTool(bar, "BtnEdit", QStringLiteral("浏览(&B)"));
+    ui->btnFilter = crbTool(bar, "btnFilter", QStringLiteral("过滤(&F)"));
+    ui->Tbtnoutput = crbTool(bar, "Tbtnoutput", QStringLiteral("导出(&O)"));
+    ui->btn1 = crbTool(bar, "btn1", QStringLiteral("汇总"));
+    if (m_hospital)
+        ui->BtnSelect = crbTool(bar, "BtnSelect", QStringLiteral("选项(&C)"));
+    ui->BtnRefresh = crbTool(bar, "BtnRefresh", QStringLiteral("返回(&R)"));
+    ui->BtnExit = crbTool(bar, "BtnExit", QStringLiteral("退出(&X)"));
+    ui->BtnHelp = crbTool(bar, "BtnHelp", QStringLiteral("帮助(&H)"));
+    return bar;
+}
+
+QWidget* TfrmCR_CRBRXX::BuildFilterPanel()
+{
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("PnlFilter"));
+    auto* rows = new QVBoxLayout(panel);
+    auto* row1 = new QHBoxLayout;
+    rows->addLayout(row1);
+    ui->EcbSFDJ = new QComboBox(panel);
+    ui->EcbSFDJ->setObjectName(QStringLiteral("EcbSFDJ"));
+    ui->DTPFrom = crbDate(panel, "DTPFrom");
+    ui->DTPEnd = crbDate(panel, "DTPEnd");
+    ui->EditGHH = new QLineEdit(panel);
+    ui->EditGHH->setObjectName(QStringLiteral("EditGHH"));
+    ui->EcmbSFQR = new QComboBox(panel);
+    ui->EcmbSFQR->setObjectName(QStringLiteral("EcmbSFQR"));
+    ui->EcmbSFQR->addItems({QStringLiteral("未确认"), QStringLiteral("已确认"), QStringLiteral("全部")});
+    row1->addWidget(new QLabel(QStringLiteral("状态"), panel));
+    row1->addWidget(ui->EcbSFDJ);
+    if (m_hospital) {
+        ui->rb_JZRQ = new QRadioButton(QStringLiteral("就诊日期"), panel);
+        ui->rb_JZRQ->setObjectName(QStringLiteral("rb_JZRQ"));
+        ui->rb_BGRQ = new QRadioButton(QStringLiteral("报告日期"), panel);
+        ui->rb_BGRQ->setObjectName(QStringLiteral("rb_BGRQ"));
+        row1->addWidget(ui->rb_BGRQ);
+        row1->addWidget(ui->rb_JZRQ);
+    } else {
+        row1->addWidget(new QLabel(QStringLiteral("就诊日期"), panel));
+    }
+    row1->addWidget(ui->DTPFrom);
+    row1->addWidget(new QLabel(QStringLiteral("至"), panel));
+    row1->addWidget(ui->DTPEnd);
+    row1->addWidget(new QLabel(QStringLiteral("挂号号"), panel));
+    row1->addWidget(ui->EditGHH);
+    row1->addWidget(new QLabel(QStringLiteral("确认"), panel));
+    row1->addWidget(ui->EcmbSFQR);
+    row1->addStretch(1);
+    if (m_hospital) {
+        auto* row2 = new QHBoxLayout;
+        rows->addLayout(row2);
+        ui->IEdtKS = crbLookup(panel, "IEdtKS", true);
+        ui->IEdtYS = crbLookup(panel, "IEdtYS", false);
+        ui->Iedtqrr = crbLookup(panel, "Iedtqrr", false);
+        row2->addWidget(new QLabel(QStringLiteral("科室"), panel));
+        row2->addWidget(ui->IEdtKS);
+        row2->addWidget(new QLabel(QStringLiteral("报告医生"), panel));
+        row2->addWidget(ui->IEdtYS);
+        row2->addWidget(new QLabel(QStringLiteral("确认人"), panel));
+        row2->addWidget(ui->Iedtqrr);
+        row2->addStretch(1);
+    }
+    return panel;
+}
+
+void TfrmCR_CRBRXX::BuildModels()
+{
+    ui->qryAccouche = new TListColumnsModel(m_hospital ? hospitalColumns() : departmentColumns(), this);
+    ui->qryAccouche->setObjectName(QStringLiteral("qryAccouche"));
+    ui->qry_HZ = new TListColumnsModel(summaryColumns(), this);
+    ui->qry_HZ->setObjectName(QStringLiteral("qry_HZ"));
+    ui->qryCRBFK = new TListColumnsModel(attachedColumns(), this);
+    ui->qryCRBFK->setObjectName(QStringLiteral("qryCRBFK"));
+}
+
+QWidget* TfrmCR_CRBRXX::BuildGrids()
+{
+    auto* split = new QSplitter(Qt::Vertical, this);
+    auto* top = new QWidget(split);
+    auto* topBox = new QVBoxLayout(top);
+    topBox->setContentsMargins(0, 0, 0, 0);
+    ui->DBGridEh1 = crbGrid(top, "DBGridEh1");
+    ui->DBGridEh1->setModel(ui->qryAccouche);
+    GridFilterModel(ui->DBGridEh1);
+    ui->DBGridEh_HZ = crbGrid(top, "DBGridEh_HZ");
+    ui->DBGridEh_HZ->setModel(ui->qry_HZ);
+    GridFilterModel(ui->DBGridEh_HZ);
+    ui->DBGridEh_HZ->setToolTip(QStringLiteral("总人次*2=登记人次+确认人次"));
+    ui->DBGridEh_HZ->hide();
+    topBox->addWidget(ui->DBGridEh1, 1);
+    topBox->addWidget(ui->DBGridEh_HZ, 1);
+    ui->DBGridEh2 = crbGrid(split, "DBGridEh2");
+    ui->DBGridEh2->setModel(ui->qryCRBFK);
+    split->addWidget(top);
+    split->addWidget(ui->DBGridEh2);
+    split->setStretchFactor(0, 4);
+    split->setStretchFactor(1, 1);
+    for (TDBGridEh* g : {static_cast<TDBGridEh*>(ui->DBGridEh1)}) {
+        TDBGridEh::ColumnFooter count;
+        count.valueType = TDBGridEh::fvtCount;
+        g->setColumnFooter(ui->qryAccouche->columnOf(QStringLiteral("BRXM00")), count);
+        g->setColumnFooter(ui->qryAccouche->columnOf(QStringLiteral("JBMC00")), count);
+    }
+    return split;
+}
+
+// Hospital list: the column chooser and the editor of the corrected diagnosis.
+void TfrmCR_CRBRXX::BuildCorrectionEditor()
+{
+    ui->DBgridEhAgent1 = new TDBgridEhAgent(this);
+    ui->DBgridEhAgent1->setObjectName(QStringLiteral("DBgridEhAgent1"));
+    ui->DBgridEhAgent1->Source = ui->DBGridEh1;
+    ui->EditZDMC = new TInputEditBDE(this);
+    ui->EditZDMC->setObjectName(QStringLiteral("EditZDMC"));
+    TQueryOption o;
+    o.TableName = QStringLiteral("VW_XT_ICD900");
+    o.FieldNumber = 5;
+    o.RecordNumber = 30;
+    o.FieldList = {QStringLiteral("JBMC00"), QStringLiteral("疾病名称"), QStringLiteral("160"), QStringLiteral("是"),
+                   QStringLiteral("ICD900"), QStringLiteral("诊断码"),   QStringLiteral("70"),  QStringLiteral("是"),
+                   QStringLiteral("FZM000"), QStringLiteral("辅助码"),   QStringLiteral("60"),  QStringLiteral("是"),
+                   QStringLiteral("PYSM00"), QStringLiteral("拼音首码"), QStringLiteral("70"),  QStringLiteral("是"),
+                   QStringLiteral("WBSM00"), QStringLiteral("五笔首码"), QStringLiteral("70"),  QStringLiteral("是")};
+    o.InputFieldBM = QStringLiteral("ICD900");
+    o.InputFieldMC = QStringLiteral("JBMC00");
+    o.InputFieldPYM = QStringLiteral("PYSM00");
+    o.InputFieldWBM = QStringLiteral("WBSM00");
+    o.ColorFieldName = QStringLiteral("COLOUR");
+    ui->EditZDMC->setQueryOption(o);
+    ui->EditZDMC->PPFX = pvQHPP;
+    ui->EditZDMC->hide();
+    ui->EditZDMC->installEventFilter(this);
+    ui->DBGridEh1->installEventFilter(this);
+}
+
+QWidget* TfrmCR_CRBRXX::BuildStatusBar()
+{
+    auto* status = new QWidget(this);
+    status->setObjectName(QStringLiteral("SB"));
+    auto* statusRow = new QHBoxLayout(status);
+    statusRow->setContentsMargins(2, 0, 2, 0);
+    for (int i = 0; i < 3; ++i) {
+        ui->SB[i] = new QLabel(status);
+        ui->SB[i]->setObjectName(QStringLiteral("SB%1").arg(i));
+        statusRow->addWidget(ui->SB[i], i == 2 ? 1 : 0);
+    }
+    return status;
+}
+
+void TfrmCR_CRBRXX::WireHandlers()
+{
+    connect(ui->btnQuery, &QToolButton::clicked, this, [this] { btnQueryClick(); });
+    connect(ui->btn1, &QToolButton::clicked, this, [this] { btn1Click(); });
+    if (ui->BtnSelect)
+        connect(ui->BtnSelect, &QToolButton::clicked, this, [this] { BtnSelectClick(); });
+    connect(ui->BtnAdd, &QToolButton::clicked, this, [this] { BtnAddClick(); });
+    connect(ui->BtnEdit, &QToolButton::clicked, this, [this] { BtnEditClick(); });
+    connect(ui->btnFilter, &QToolButton::clicked, this, [this] { btnFilterClick(); });
+    connect(ui->BtnRefresh, &QToolButton::clicked, this, [this] { BtnRefreshClick(); });
+    connect(ui->Tbtnoutput, &QToolButton::clicked, this, [this] { TbtnoutputClick(); });
+    connect(ui->BtnExit, &QToolButton::clicked, this, [this] { close(); });
+    connect(ui->EcbSFDJ, &QComboBox::activated, this, [this] { EcbSFDJChange(); });
+    connect(ui->DTPFrom, &QDateEdit::dateChanged, this, [this] { ui->EditGHH->setFocus(); });
+    connect(ui->DTPEnd, &QDateEdit::dateChanged, this, [this] { ui->EditGHH->setFocus(); });
+    connect(ui->DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { refreshAttached(); });
 }
 
 void TfrmCR_CRBRXX::showEvent(QShowEvent* e)
@@ -340,38 +412,38 @@ void TfrmCR_CRBRXX::showEvent(QShowEvent* e)
 
 void TfrmCR_CRBRXX::FormShow()
 {
-    EcbSFDJ->clear();
-    EcbSFDJ->addItem(QStringLiteral("全部"), QString::fromLatin1(StatusAll));
-    EcbSFDJ->addItem(QStringLiteral("已登记"), QString::fromLatin1(StatusRegistered));
-    EcbSFDJ->addItem(QStringLiteral("未登记"), QString::fromLatin1(StatusUnregistered));
+    ui->EcbSFDJ->clear();
+    ui->EcbSFDJ->addItem(QStringLiteral("全部"), QString::fromLatin1(StatusAll));
+    ui->EcbSFDJ->addItem(QStringLiteral("已登记"), QString::fromLatin1(StatusRegistered));
+    ui->EcbSFDJ->addItem(QStringLiteral("未登记"), QString::fromLatin1(StatusUnregistered));
     if (!WsParams.YS_YQBGBZSFKYXG)
-        EcbSFDJ->addItem(QStringLiteral("非传染病病人"), QString::fromLatin1(StatusNotInfectious));
+        ui->EcbSFDJ->addItem(QStringLiteral("非传染病病人"), QString::fromLatin1(StatusNotInfectious));
     if (m_hospital)
-        EcbSFDJ->addItem(QStringLiteral("所有病人"), QString::fromLatin1(StatusEveryPatient));
-    EcbSFDJ->setCurrentIndex(0);
-    EcmbSFQR->setCurrentIndex(ConfirmNo);
-    EcmbSFQR->setEnabled(true);
+        ui->EcbSFDJ->addItem(QStringLiteral("所有病人"), QString::fromLatin1(StatusEveryPatient));
+    ui->EcbSFDJ->setCurrentIndex(0);
+    ui->EcmbSFQR->setCurrentIndex(ConfirmNo);
+    ui->EcmbSFQR->setEnabled(true);
     showList(true);
     if (m_hospital) {
-        rb_BGRQ->setChecked(true);
-        DBgridEhAgent1->AgentCreate();
-        LoadGridLayouts(QString::fromUtf8(kCrbLayoutSystem), objectName(), {DBGridEh1});
+        ui->rb_BGRQ->setChecked(true);
+        ui->DBgridEhAgent1->AgentCreate();
+        LoadGridLayouts(QString::fromUtf8(kCrbLayoutSystem), objectName(), {ui->DBGridEh1});
     }
 }
 
 void TfrmCR_CRBRXX::EcbSFDJChange()
 {
-    const QString value = EcbSFDJ->currentData().toString();
+    const QString value = ui->EcbSFDJ->currentData().toString();
     if (value == QLatin1String(StatusNotInfectious)) {
-        EcmbSFQR->setCurrentIndex(ConfirmNo);
-        EcmbSFQR->setEnabled(false);
+        ui->EcmbSFQR->setCurrentIndex(ConfirmNo);
+        ui->EcmbSFQR->setEnabled(false);
         return;
     }
     if (m_hospital && value == QLatin1String(StatusEveryPatient)) {
-        rb_JZRQ->setChecked(true);
+        ui->rb_JZRQ->setChecked(true);
         return;
     }
-    EcmbSFQR->setEnabled(true);
+    ui->EcmbSFQR->setEnabled(true);
 }
 
 QVariant TfrmCR_CRBRXX::chosenNumber(TInputEditBDE* lookup) const
@@ -388,81 +460,81 @@ TInfectiousFilter TfrmCR_CRBRXX::Filter() const
 {
     TInfectiousFilter f;
     f.hospital = m_hospital;
-    f.from = DTPFrom->date();
-    f.to = DTPEnd->date();
-    f.registrationNo = EditGHH->text();
-    f.status = EcbSFDJ->currentData().toString();
+    f.from = ui->DTPFrom->date();
+    f.to = ui->DTPEnd->date();
+    f.registrationNo = ui->EditGHH->text();
+    f.status = ui->EcbSFDJ->currentData().toString();
     if (f.status.isEmpty())
         f.status = QString::fromLatin1(StatusAll);
-    f.confirm = EcmbSFQR->currentIndex();
+    f.confirm = ui->EcmbSFQR->currentIndex();
     f.loginDept = Login().CurDeptNo;
     f.loginEmp = Login().CurEmpNo;
     if (m_hospital) {
-        f.reportDate = rb_BGRQ->isChecked();
-        f.department = chosenNumber(IEdtKS);
-        f.reporter = chosenNumber(IEdtYS);
-        f.confirmer = chosenNumber(Iedtqrr);
+        f.reportDate = ui->rb_BGRQ->isChecked();
+        f.department = chosenNumber(ui->IEdtKS);
+        f.reporter = chosenNumber(ui->IEdtYS);
+        f.confirmer = chosenNumber(ui->Iedtqrr);
     }
     return f;
 }
 
 void TfrmCR_CRBRXX::showList(bool list)
 {
-    DBGridEh1->setVisible(list);
-    DBGridEh_HZ->setVisible(!list);
+    ui->DBGridEh1->setVisible(list);
+    ui->DBGridEh_HZ->setVisible(!list);
 }
 
 void TfrmCR_CRBRXX::btnQueryClick()
 {
-    DbGridEhFilter1->ClearFilter();
-    DbGridEhFilter2->ClearFilter();
+    ui->DbGridEhFilter1->ClearFilter();
+    ui->DbGridEhFilter2->ClearFilter();
     showList(true);
     const SqlStatement s = InfectiousListStatement(Filter());
-    qryAccouche->clear();
-    qryCRBFK->clear();
-    qryAccouche->setResult(frmDB->Report.exec(s));
-    if (DBGridEh1->model()->rowCount() > 0)
-        DBGridEh1->setCurrentIndex(DBGridEh1->model()->index(0, 0));
-    SB[0]->setText(QStringLiteral("记录数:") + QString::number(qryAccouche->rowCount()));
+    ui->qryAccouche->clear();
+    ui->qryCRBFK->clear();
+    ui->qryAccouche->setResult(m_report.exec(s));
+    if (ui->DBGridEh1->model()->rowCount() > 0)
+        ui->DBGridEh1->setCurrentIndex(ui->DBGridEh1->model()->index(0, 0));
+    ui->SB[0]->setText(QStringLiteral("记录数:") + QString::number(ui->qryAccouche->rowCount()));
 }
 
 void TfrmCR_CRBRXX::btn1Click()
 {
-    DbGridEhFilter1->ClearFilter();
-    DbGridEhFilter2->ClearFilter();
+    ui->DbGridEhFilter1->ClearFilter();
+    ui->DbGridEhFilter2->ClearFilter();
     showList(false);
     const SqlStatement s = InfectiousSummaryStatement(Filter());
-    qry_HZ->clear();
-    qry_HZ->setResult(frmDB->Report.exec(s));
-    SB[0]->setText(QStringLiteral("记录数:") + QString::number(qry_HZ->rowCount()));
+    ui->qry_HZ->clear();
+    ui->qry_HZ->setResult(m_report.exec(s));
+    ui->SB[0]->setText(QStringLiteral("记录数:") + QString::number(ui->qry_HZ->rowCount()));
 }
 
 int TfrmCR_CRBRXX::CurrentListRow() const
 {
-    return crbSourceRow(DBGridEh1);
+    return crbSourceRow(ui->DBGridEh1);
 }
 
 void TfrmCR_CRBRXX::refreshAttached()
 {
     const int row = CurrentListRow();
     if (row < 0) {
-        qryCRBFK->clear();
+        ui->qryCRBFK->clear();
         return;
     }
-    qryCRBFK->setResult(frmDB->Report.exec({QStringLiteral("select * from VW_YS_CBRFK0 where DJID00=?::numeric"),
-                                          {qryAccouche->text(row, QStringLiteral("DJID00"))}}));
+    const QString card = ui->qryAccouche->text(row, QStringLiteral("DJID00"));
+    ui->qryCRBFK->setResult(ReadInfectiousAttachedCard(m_report, card));
 }
 
 void TfrmCR_CRBRXX::openCard(bool browse)
 {
-    if (!DBGridEh1->isVisible())
+    if (!ui->DBGridEh1->isVisible())
         return;
     const int row = CurrentListRow();
-    if (qryAccouche->rowCount() == 0 || row < 0) {
+    if (ui->qryAccouche->rowCount() == 0 || row < 0) {
         ShowWarning(QStringLiteral("还未选择病人！"));
         return;
     }
-    const QString state = qryAccouche->text(row, QStringLiteral("SFDJ00"));
+    const QString state = ui->qryAccouche->text(row, QStringLiteral("SFDJ00"));
     if (!browse && state == QStringLiteral("已登记")) {
         ShowWarning(QStringLiteral("该病人已经登记完成，如果要修改请选择浏览"));
         return;
@@ -471,11 +543,11 @@ void TfrmCR_CRBRXX::openCard(bool browse)
         ShowWarning(QStringLiteral("该病人还未登记，如果要登记请选择登记！"));
         return;
     }
-    m_cardVisit = qryAccouche->text(row, QStringLiteral("MZID00"));
+    m_cardVisit = ui->qryAccouche->text(row, QStringLiteral("MZID00"));
     TReportCardOpening opening;
     opening.CardVisitId = DbId::fromText(m_cardVisit);
     if (browse)
-        opening.CardId = DbId::fromText(qryAccouche->text(row, QStringLiteral("DJID00")));
+        opening.CardId = DbId::fromText(ui->qryAccouche->text(row, QStringLiteral("DJID00")));
     // A registration opens the card for entry even after an earlier browse.
     opening.CardBrowseOnly = browse;
     ShowReportCard(opening, this);
@@ -485,12 +557,12 @@ void TfrmCR_CRBRXX::openCard(bool browse)
 
 void TfrmCR_CRBRXX::relocate(const QString& visit)
 {
-    const int row = qryAccouche->find(QStringLiteral("MZID00"), visit);
+    const int row = ui->qryAccouche->find(QStringLiteral("MZID00"), visit);
     if (row < 0)
         return;
-    auto* proxy = qobject_cast<QSortFilterProxyModel*>(DBGridEh1->model());
-    const QModelIndex source = qryAccouche->index(row, 0);
-    DBGridEh1->setCurrentIndex(proxy ? proxy->mapFromSource(source) : source);
+    auto* proxy = qobject_cast<QSortFilterProxyModel*>(ui->DBGridEh1->model());
+    const QModelIndex source = ui->qryAccouche->index(row, 0);
+    ui->DBGridEh1->setCurrentIndex(proxy ? proxy->mapFromSource(source) : source);
 }
 
 void TfrmCR_CRBRXX::BtnAddClick()
@@ -505,17 +577,17 @@ void TfrmCR_CRBRXX::BtnEditClick()
 
 void TfrmCR_CRBRXX::btnFilterClick()
 {
-    (DBGridEh1->isVisible() ? DbGridEhFilter1 : DbGridEhFilter2)->FilterCurrentColumn();
+    (ui->DBGridEh1->isVisible() ? ui->DbGridEhFilter1 : ui->DbGridEhFilter2)->FilterCurrentColumn();
 }
 
 void TfrmCR_CRBRXX::BtnRefreshClick()
 {
-    (DBGridEh1->isVisible() ? DbGridEhFilter1 : DbGridEhFilter2)->ClearFilter();
+    (ui->DBGridEh1->isVisible() ? ui->DbGridEhFilter1 : ui->DbGridEhFilter2)->ClearFilter();
 }
 
 void TfrmCR_CRBRXX::TbtnoutputClick()
 {
-    TDBGridEh* grid = DBGridEh1->isVisible() ? DBGridEh1 : DBGridEh_HZ;
+    TDBGridEh* grid = ui->DBGridEh1->isVisible() ? ui->DBGridEh1 : ui->DBGridEh_HZ;
     if (!grid->isVisible() || grid->model()->rowCount() == 0)
         return;
     ShowGridReport(grid, Login().HospitalName + QStringLiteral("传染病病人信息查询"), QStringLiteral("  "),
@@ -525,105 +597,102 @@ void TfrmCR_CRBRXX::TbtnoutputClick()
 
 void TfrmCR_CRBRXX::BtnSelectClick()
 {
-    if (!DBgridEhAgent1)
+    if (!ui->DBgridEhAgent1)
         return;
-    if (DBgridEhAgent1->Execute())
-        SaveGridLayout(DBGridEh1, QString::fromUtf8(kCrbLayoutSystem), objectName(), QStringLiteral("0"));
+    if (ui->DBgridEhAgent1->Execute())
+        SaveGridLayout(ui->DBGridEh1, QString::fromUtf8(kCrbLayoutSystem), objectName(), QStringLiteral("0"));
 }
 
 int TfrmCR_CRBRXX::CorrectionColumn() const
 {
     if (!m_hospital)
         return -1;
-    const int column = qryAccouche->columnOf(QStringLiteral("XZZDMC"));
-    return column >= 0 && !DBGridEh1->isColumnHidden(column) ? column : -1;
+    const int column = ui->qryAccouche->columnOf(QStringLiteral("XZZDMC"));
+    return column >= 0 && !ui->DBGridEh1->isColumnHidden(column) ? column : -1;
 }
 
 void TfrmCR_CRBRXX::selectCorrectionColumn()
 {
-    const QModelIndex current = DBGridEh1->currentIndex();
+    const QModelIndex current = ui->DBGridEh1->currentIndex();
     if (!current.isValid())
         return;
     const int column = CorrectionColumn();
-    DBGridEh1->setCurrentIndex(DBGridEh1->model()->index(current.row(), column >= 0 ? column : 1));
+    ui->DBGridEh1->setCurrentIndex(ui->DBGridEh1->model()->index(current.row(), column >= 0 ? column : 1));
 }
 
 void TfrmCR_CRBRXX::openCorrection(const QString& typed)
 {
-    const QModelIndex current = DBGridEh1->currentIndex();
+    const QModelIndex current = ui->DBGridEh1->currentIndex();
     m_correctionRow = CurrentListRow();
     if (!current.isValid() || m_correctionRow < 0)
         return;
-    EditZDMC->InputFieldIndex = svPYM;
-    EditZDMC->SelectedValues.clear();
-    const QRect cell = DBGridEh1->visualRect(current);
-    const QPoint at = DBGridEh1->viewport()->mapTo(this, cell.topLeft());
-    EditZDMC->setGeometry(QRect(at, QSize(cell.width() + 3, std::max(cell.height(), 22))));
-    EditZDMC->clear();
-    EditZDMC->show();
-    EditZDMC->raise();
-    EditZDMC->setFocus(Qt::OtherFocusReason);
+    ui->EditZDMC->InputFieldIndex = svPYM;
+    ui->EditZDMC->SelectedValues.clear();
+    const QRect cell = ui->DBGridEh1->visualRect(current);
+    const QPoint at = ui->DBGridEh1->viewport()->mapTo(this, cell.topLeft());
+    ui->EditZDMC->setGeometry(QRect(at, QSize(cell.width() + 3, std::max(cell.height(), 22))));
+    ui->EditZDMC->clear();
+    ui->EditZDMC->show();
+    ui->EditZDMC->raise();
+    ui->EditZDMC->setFocus(Qt::OtherFocusReason);
     if (typed.isEmpty())
         return;
     // The typed character goes to the editor as its own key, so it searches at once.
     const int key = typed[0].isDigit() ? Qt::Key_0 + typed[0].digitValue() : Qt::Key_A + (typed[0].toUpper().unicode() - u'A');
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
-    QApplication::sendEvent(EditZDMC, &press);
+    QApplication::sendEvent(ui->EditZDMC, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, typed);
-    QApplication::sendEvent(EditZDMC, &release);
+    QApplication::sendEvent(ui->EditZDMC, &release);
 }
 
 void TfrmCR_CRBRXX::correctionLeft()
 {
-    if (!EditZDMC->isVisible())
+    if (!ui->EditZDMC->isVisible())
         return;
-    const QStringList chosen = EditZDMC->SelectedValues;
+    const QStringList chosen = ui->EditZDMC->SelectedValues;
     const int row = m_correctionRow;
     m_correctionRow = -1;
-    EditZDMC->hide();
-    EditZDMC->clear();
-    EditZDMC->SelectedValues.clear();
+    ui->EditZDMC->hide();
+    ui->EditZDMC->clear();
+    ui->EditZDMC->SelectedValues.clear();
     if (row >= 0 && chosen.size() >= 2 && !chosen[0].trimmed().isEmpty()) {
-        qryAccouche->setText(row, QStringLiteral("XZZDMC"), chosen[0]);
-        qryAccouche->setText(row, QStringLiteral("XZZDID"), chosen[1]);
+        ui->qryAccouche->setText(row, QStringLiteral("XZZDMC"), chosen[0]);
+        ui->qryAccouche->setText(row, QStringLiteral("XZZDID"), chosen[1]);
     }
-    DBGridEh1->setFocus(Qt::OtherFocusReason);
+    ui->DBGridEh1->setFocus(Qt::OtherFocusReason);
 }
 
 bool TfrmCR_CRBRXX::ApplyCorrections()
 {
-    const QList<int> rows = qryAccouche->changedRows();
+    const QList<int> rows = ui->qryAccouche->changedRows();
     if (rows.isEmpty())
         return true;
+    std::vector<TDiagnosisCorrection> corrections;
+    for (int row : rows)
+        corrections.push_back({ui->qryAccouche->text(row, QStringLiteral("GHH000")),
+                               ui->qryAccouche->text(row, QStringLiteral("XZZDID")),
+                               ui->qryAccouche->text(row, QStringLiteral("XZZDMC"))});
     try {
-        DbSession& db = frmDB->DBHis;
-        UnitOfWork work(db);
-        for (int row : rows) {
-            // The registration row of the visit, found by the number the list read.
-            db.exec({QStringLiteral("UPDATE SF_BRXXB0 SET XZZDID=?, XZZDMC=? WHERE GHH000=?"),
-                    {qryAccouche->text(row, QStringLiteral("XZZDID")), qryAccouche->text(row, QStringLiteral("XZZDMC")),
-                     qryAccouche->text(row, QStringLiteral("GHH000"))}});
-        }
-        work.commit();
+        ApplyDiagnosisCorrections(m_work, corrections);
     } catch (const DbError& e) {
         ShowWarning(e.text());
         return false;
     }
     // The correction belongs to the visit: its other diagnosis rows show it at once.
     for (int row : rows) {
-        const QString visit = qryAccouche->text(row, QStringLiteral("GHH000"));
-        for (int other = 0; other < qryAccouche->rowCount(); ++other)
-            if (other != row && qryAccouche->text(other, QStringLiteral("GHH000")) == visit)
+        const QString visit = ui->qryAccouche->text(row, QStringLiteral("GHH000"));
+        for (int other = 0; other < ui->qryAccouche->rowCount(); ++other)
+            if (other != row && ui->qryAccouche->text(other, QStringLiteral("GHH000")) == visit)
                 for (const QString& field : {QStringLiteral("XZZDID"), QStringLiteral("XZZDMC")})
-                    qryAccouche->setText(other, field, qryAccouche->text(row, field));
+                    ui->qryAccouche->setText(other, field, ui->qryAccouche->text(row, field));
     }
-    qryAccouche->acceptChanges();
+    ui->qryAccouche->acceptChanges();
     return true;
 }
 
 bool TfrmCR_CRBRXX::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == EditZDMC && EditZDMC) {
+    if (watched == ui->EditZDMC && ui->EditZDMC) {
         if (e->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(e)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -635,25 +704,25 @@ bool TfrmCR_CRBRXX::eventFilter(QObject* watched, QEvent* e)
             }
         } else if (e->type() == QEvent::FocusOut) {
             const auto reason = static_cast<QFocusEvent*>(e)->reason();
-            TfrmdisplayinputBDE* hint = EditZDMC->hintWindow();
+            TfrmdisplayinputBDE* hint = ui->EditZDMC->hintWindow();
             if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !(hint && hint->isVisible()))
                 QMetaObject::invokeMethod(this, [this] { correctionLeft(); }, Qt::QueuedConnection);
         }
-    } else if (watched == DBGridEh1 && m_hospital && e->type() == QEvent::KeyPress) {
+    } else if (watched == ui->DBGridEh1 && m_hospital && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             if (!ApplyCorrections())
                 return true;
-            const QModelIndex current = DBGridEh1->currentIndex();
-            if (current.isValid() && current.row() + 1 < DBGridEh1->model()->rowCount())
-                DBGridEh1->setCurrentIndex(DBGridEh1->model()->index(current.row() + 1, current.column()));
+            const QModelIndex current = ui->DBGridEh1->currentIndex();
+            if (current.isValid() && current.row() + 1 < ui->DBGridEh1->model()->rowCount())
+                ui->DBGridEh1->setCurrentIndex(ui->DBGridEh1->model()->index(current.row() + 1, current.column()));
             selectCorrectionColumn();
             return true;
         }
         const QString t = k->text();
         const bool typing = !t.isEmpty() && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
                             (t[0] == u' ' || (t[0].isLetterOrNumber() && t[0].unicode() < 128));
-        if (typing && CorrectionColumn() >= 0 && DBGridEh1->currentIndex().column() == CorrectionColumn()) {
+        if (typing && CorrectionColumn() >= 0 && ui->DBGridEh1->currentIndex().column() == CorrectionColumn()) {
             openCorrection(t.trimmed());
             return true;
         }

@@ -2,18 +2,10 @@
 #include "core_ui/BaseWindows.h"
 #include "public_health/InfectiousLists.h"
 
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QRadioButton;
-class QTableView;
-class QToolButton;
-class TDBGridEh;
-class TDBgridEhAgent;
-class TDbGridEhFilter;
+#include <memory>
+
+class DbSession;
 class TInputEditBDE;
-class TListColumnsModel;
 
 // "传染病病人信息浏览": the login department's visits whose diagnoses call for an
 // infectious-disease report card, with the card's state; from a row the report card is
@@ -22,7 +14,13 @@ class TListColumnsModel;
 class TfrmCR_CRBRXX : public TfrmOperateModel {
     Q_OBJECT
 public:
-    explicit TfrmCR_CRBRXX(QWidget* parent = nullptr) : TfrmCR_CRBRXX(false, parent) {}
+    // The list reads through the report session; the corrections are written through the
+    // working session.
+    TfrmCR_CRBRXX(DbSession& work, DbSession& report, QWidget* parent = nullptr)
+        : TfrmCR_CRBRXX(false, work, report, parent)
+    {
+    }
+    ~TfrmCR_CRBRXX() override;
 
     void FormShow();
     void btnQueryClick();
@@ -50,44 +48,20 @@ public:
     // The visit the card was last opened for.
     QString CardVisitId() const { return m_cardVisit; }
 
-    QToolButton* btnQuery = nullptr;
-    QToolButton* BtnAdd = nullptr;
-    QToolButton* BtnEdit = nullptr;
-    QToolButton* btnFilter = nullptr;
-    QToolButton* Tbtnoutput = nullptr;
-    QToolButton* btn1 = nullptr;
-    QToolButton* BtnSelect = nullptr;  // hospital list only
-    QToolButton* BtnRefresh = nullptr;
-    QToolButton* BtnExit = nullptr;
-    QToolButton* BtnHelp = nullptr;
-    QComboBox* EcbSFDJ = nullptr;
-    QDateEdit* DTPFrom = nullptr;
-    QDateEdit* DTPEnd = nullptr;
-    QLineEdit* EditGHH = nullptr;
-    QComboBox* EcmbSFQR = nullptr;
-    TInputEditBDE* IEdtKS = nullptr;
-    TInputEditBDE* IEdtYS = nullptr;
-    TInputEditBDE* Iedtqrr = nullptr;
-    QRadioButton* rb_JZRQ = nullptr;
-    QRadioButton* rb_BGRQ = nullptr;
-    TInputEditBDE* EditZDMC = nullptr;             // hospital list: the correction editor
-    TDBgridEhAgent* DBgridEhAgent1 = nullptr;      // hospital list: the column chooser
-    TDBGridEh* DBGridEh1 = nullptr;
-    TDBGridEh* DBGridEh_HZ = nullptr;
-    TDBGridEh* DBGridEh2 = nullptr;
-    TDbGridEhFilter* DbGridEhFilter1 = nullptr;
-    TDbGridEhFilter* DbGridEhFilter2 = nullptr;
-    QLabel* SB[3] = {nullptr, nullptr, nullptr};
-    TListColumnsModel* qryAccouche = nullptr;
-    TListColumnsModel* qry_HZ = nullptr;
-    TListColumnsModel* qryCRBFK = nullptr;
-
 protected:
-    TfrmCR_CRBRXX(bool hospital, QWidget* parent);
+    TfrmCR_CRBRXX(bool hospital, DbSession& work, DbSession& report, QWidget* parent);
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    struct Ui;
+    QWidget* BuildToolBar();
+    QWidget* BuildFilterPanel();
+    void BuildModels();
+    QWidget* BuildGrids();
+    void BuildCorrectionEditor();
+    QWidget* BuildStatusBar();
+    void WireHandlers();
     void openCard(bool browse);
     void relocate(const QString& visit);
     void refreshAttached();
@@ -98,6 +72,9 @@ private:
     void selectCorrectionColumn();
 
     bool m_hospital;
+    DbSession& m_work;
+    DbSession& m_report;
+    std::unique_ptr<Ui> ui;
     bool m_shown = false;
     QString m_cardVisit;
     int m_correctionRow = -1;  // the list row the editor is laid over
@@ -108,5 +85,8 @@ private:
 class TfrmCR_QYCRBRXX : public TfrmCR_CRBRXX {
     Q_OBJECT
 public:
-    explicit TfrmCR_QYCRBRXX(QWidget* parent = nullptr) : TfrmCR_CRBRXX(true, parent) {}
+    TfrmCR_QYCRBRXX(DbSession& work, DbSession& report, QWidget* parent = nullptr)
+        : TfrmCR_CRBRXX(true, work, report, parent)
+    {
+    }
 };

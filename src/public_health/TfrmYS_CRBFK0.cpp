@@ -49,7 +49,25 @@ void TCardRadioGroup::setItemIndex(int index)
     m_group->setExclusive(true);
 }
 
-TfrmYS_CRBFK0::TfrmYS_CRBFK0(DbSession& db, QWidget* parent) : QDialog(parent), m_db(db)
+struct TfrmYS_CRBFK0::Ui {
+    TCardRadioGroup* rgHBsAg = nullptr;
+    TCardDatePicker* edCXYGSJ = nullptr;
+    QCheckBox* ChBYGTZ00 = nullptr;
+    TUserMaskEdit* edALT = nullptr;
+    TCardRadioGroup* rgHBCJG0 = nullptr;
+    TCardRadioGroup* rgYGJCJG = nullptr;
+    TCardRadioGroup* rgHBSJC0 = nullptr;
+    QToolButton* BtnAdd = nullptr;
+    QToolButton* BtnEdit = nullptr;
+    QToolButton* BtnSave = nullptr;
+    QToolButton* Btnprint = nullptr;
+    QToolButton* BtnCancel = nullptr;
+    QToolButton* BtnRefresh = nullptr;
+    QToolButton* BtnExit = nullptr;
+};
+
+TfrmYS_CRBFK0::TfrmYS_CRBFK0(DbSession& db, QWidget* parent)
+    : QDialog(parent), m_db(db), ui(std::make_unique<Ui>())
 {
     setObjectName(QStringLiteral("frmYS_CRBFK0"));
     setWindowTitle(QStringLiteral("传染病附卡登记"));
@@ -62,99 +80,101 @@ TfrmYS_CRBFK0::TfrmYS_CRBFK0(DbSession& db, QWidget* parent) : QDialog(parent), 
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         tools->addWidget(b);
     };
-    tool(BtnAdd, "BtnAdd", "新增");
-    tool(BtnEdit, "BtnEdit", "修改(&E)");
-    tool(BtnSave, "BtnSave", "保存(&S)");
-    tool(Btnprint, "Btnprint", "打印(&P)");
-    tool(BtnCancel, "BtnCancel", "取消(&C)");
-    tool(BtnRefresh, "BtnRefresh", "刷新(&R)");
-    tool(BtnExit, "BtnExit", "关闭(&X)");
+    tool(ui->BtnAdd, "BtnAdd", "新增");
+    tool(ui->BtnEdit, "BtnEdit", "修改(&E)");
+    tool(ui->BtnSave, "BtnSave", "保存(&S)");
+    tool(ui->Btnprint, "Btnprint", "打印(&P)");
+    tool(ui->BtnCancel, "BtnCancel", "取消(&C)");
+    tool(ui->BtnRefresh, "BtnRefresh", "刷新(&R)");
+    tool(ui->BtnExit, "BtnExit", "关闭(&X)");
     tools->addStretch(1);
 
-    rgHBsAg = new TCardRadioGroup(QStringLiteral("HBsAg阳性时间"),
+    ui->rgHBsAg = new TCardRadioGroup(QStringLiteral("HBsAg阳性时间"),
                                   {QStringLiteral(">6个月"), QStringLiteral("6个月内（包括6个月）由阴性转为阳性"),
                                    QStringLiteral(" 既往未检测或结果不详")},
                                   1, this);
-    rgHBsAg->setObjectName(QStringLiteral("rgHBsAg"));
-    edCXYGSJ = new TCardDatePicker(TCardDatePicker::DateKind, false, this);
-    edCXYGSJ->setObjectName(QStringLiteral("edCXYGSJ"));
-    edCXYGSJ->Edit->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
-    ChBYGTZ00 = new QCheckBox(QStringLiteral("无症状"), this);
-    ChBYGTZ00->setObjectName(QStringLiteral("ChBYGTZ00"));
-    edALT = new TUserMaskEdit(this);
-    edALT->setObjectName(QStringLiteral("edALT"));
-    edALT->setUserMaskType({uvFloat});
-    rgHBCJG0 = new TCardRadioGroup(QStringLiteral("抗-HBc IgM 1:1000检测结果"),
+    ui->rgHBsAg->setObjectName(QStringLiteral("rgHBsAg"));
+    ui->edCXYGSJ = new TCardDatePicker(TCardDatePicker::DateKind, false, this);
+    ui->edCXYGSJ->setObjectName(QStringLiteral("edCXYGSJ"));
+    ui->edCXYGSJ->Editor()->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+    ui->ChBYGTZ00 = new QCheckBox(QStringLiteral("无症状"), this);
+    ui->ChBYGTZ00->setObjectName(QStringLiteral("ChBYGTZ00"));
+    ui->edALT = new TUserMaskEdit(this);
+    ui->edALT->setObjectName(QStringLiteral("edALT"));
+    ui->edALT->setUserMaskType({uvFloat});
+    ui->rgHBCJG0 = new TCardRadioGroup(QStringLiteral("抗-HBc IgM 1:1000检测结果"),
                                    {QStringLiteral("阳性"), QStringLiteral("阴性"), QStringLiteral("未测")}, 3, this);
-    rgHBCJG0->setObjectName(QStringLiteral("rgHBCJG0"));
-    rgYGJCJG = new TCardRadioGroup(QStringLiteral("肝穿检测结果"),
+    ui->rgHBCJG0->setObjectName(QStringLiteral("rgHBCJG0"));
+    ui->rgYGJCJG = new TCardRadioGroup(QStringLiteral("肝穿检测结果"),
                                    {QStringLiteral("急性病变"), QStringLiteral("慢性病变"), QStringLiteral("未测")}, 3,
                                    this);
-    rgYGJCJG->setObjectName(QStringLiteral("rgYGJCJG"));
-    rgHBSJC0 = new TCardRadioGroup(QStringLiteral("恢复期血清HBsAg阴转，抗HBs阳转"),
+    ui->rgYGJCJG->setObjectName(QStringLiteral("rgYGJCJG"));
+    ui->rgHBSJC0 = new TCardRadioGroup(QStringLiteral("恢复期血清HBsAg阴转，抗HBs阳转"),
                                    {QStringLiteral("是"), QStringLiteral("否"), QStringLiteral("未测")}, 3, this);
-    rgHBSJC0->setObjectName(QStringLiteral("rgHBSJC0"));
+    ui->rgHBSJC0->setObjectName(QStringLiteral("rgHBSJC0"));
 
     auto* symptoms = new QHBoxLayout;
     symptoms->addWidget(new QLabel(QStringLiteral("首次出现乙肝症状和体征的时间"), this));
-    symptoms->addWidget(edCXYGSJ);
-    symptoms->addWidget(ChBYGTZ00);
+    symptoms->addWidget(ui->edCXYGSJ);
+    symptoms->addWidget(ui->ChBYGTZ00);
     symptoms->addStretch(1);
     auto* alt = new QHBoxLayout;
     alt->addWidget(new QLabel(QStringLiteral("本次ALT"), this));
-    alt->addWidget(edALT);
+    alt->addWidget(ui->edALT);
     alt->addWidget(new QLabel(QStringLiteral("U/L"), this));
     alt->addStretch(1);
     auto* all = new QVBoxLayout(this);
     all->addLayout(tools);
-    all->addWidget(rgHBsAg);
+    all->addWidget(ui->rgHBsAg);
     all->addLayout(symptoms);
     all->addLayout(alt);
-    all->addWidget(rgHBCJG0);
-    all->addWidget(rgYGJCJG);
-    all->addWidget(rgHBSJC0);
+    all->addWidget(ui->rgHBCJG0);
+    all->addWidget(ui->rgYGJCJG);
+    all->addWidget(ui->rgHBSJC0);
 
-    connect(BtnAdd, &QToolButton::clicked, this, &TfrmYS_CRBFK0::BtnAddClick);
-    connect(BtnEdit, &QToolButton::clicked, this, &TfrmYS_CRBFK0::BtnEditClick);
-    connect(BtnSave, &QToolButton::clicked, this, &TfrmYS_CRBFK0::BtnSaveClick);
-    connect(BtnCancel, &QToolButton::clicked, this, &TfrmYS_CRBFK0::BtnCancelClick);
-    connect(BtnRefresh, &QToolButton::clicked, this, &TfrmYS_CRBFK0::BtnRefreshClick);
-    connect(Btnprint, &QToolButton::clicked, this, &TfrmYS_CRBFK0::BtnprintClick);
-    connect(BtnExit, &QToolButton::clicked, this, &QDialog::reject);
+    connect(ui->BtnAdd, &QToolButton::clicked, this, &TfrmYS_CRBFK0::BtnAddClick);
+    connect(ui->BtnEdit, &QToolButton::clicked, this, &TfrmYS_CRBFK0::BtnEditClick);
+    connect(ui->BtnSave, &QToolButton::clicked, this, &TfrmYS_CRBFK0::BtnSaveClick);
+    connect(ui->BtnCancel, &QToolButton::clicked, this, &TfrmYS_CRBFK0::BtnCancelClick);
+    connect(ui->BtnRefresh, &QToolButton::clicked, this, &TfrmYS_CRBFK0::BtnRefreshClick);
+    connect(ui->Btnprint, &QToolButton::clicked, this, &TfrmYS_CRBFK0::BtnprintClick);
+    connect(ui->BtnExit, &QToolButton::clicked, this, &QDialog::reject);
     SetEditState(1);
 }
+
+TfrmYS_CRBFK0::~TfrmYS_CRBFK0() = default;
 
 THepatitisCard TfrmYS_CRBFK0::Inputs() const
 {
     THepatitisCard c;
-    c.hbsAgTime = rgHBsAg->itemIndex();
-    c.firstSymptoms = edCXYGSJ->Date();
-    c.noSymptoms = ChBYGTZ00->isChecked();
-    c.alt = edALT->text().trimmed();
-    c.antiHBc = rgHBCJG0->itemIndex();
-    c.liverBiopsy = rgYGJCJG->itemIndex();
-    c.recovery = rgHBSJC0->itemIndex();
+    c.hbsAgTime = ui->rgHBsAg->itemIndex();
+    c.firstSymptoms = ui->edCXYGSJ->Date();
+    c.noSymptoms = ui->ChBYGTZ00->isChecked();
+    c.alt = ui->edALT->text().trimmed();
+    c.antiHBc = ui->rgHBCJG0->itemIndex();
+    c.liverBiopsy = ui->rgYGJCJG->itemIndex();
+    c.recovery = ui->rgHBSJC0->itemIndex();
     return c;
 }
 
 void TfrmYS_CRBFK0::ShowCard(const THepatitisCard& c)
 {
-    rgHBsAg->setItemIndex(c.hbsAgTime);
-    edCXYGSJ->SetDate(c.firstSymptoms);
-    edALT->setText(c.alt);
-    ChBYGTZ00->setChecked(c.noSymptoms);
-    rgHBCJG0->setItemIndex(c.antiHBc);
-    rgYGJCJG->setItemIndex(c.liverBiopsy);
-    rgHBSJC0->setItemIndex(c.recovery);
+    ui->rgHBsAg->setItemIndex(c.hbsAgTime);
+    ui->edCXYGSJ->SetDate(c.firstSymptoms);
+    ui->edALT->setText(c.alt);
+    ui->ChBYGTZ00->setChecked(c.noSymptoms);
+    ui->rgHBCJG0->setItemIndex(c.antiHBc);
+    ui->rgYGJCJG->setItemIndex(c.liverBiopsy);
+    ui->rgHBSJC0->setItemIndex(c.recovery);
 }
 
 void TfrmYS_CRBFK0::SetEditState(int mode)
 {
     m_state = mode;
     const bool browse = mode == 0;
-    for (QToolButton* b : {BtnAdd, BtnEdit, BtnRefresh, BtnExit})
+    for (QToolButton* b : {ui->BtnAdd, ui->BtnEdit, ui->BtnRefresh, ui->BtnExit})
         b->setEnabled(browse);
-    for (QToolButton* b : {BtnSave, BtnCancel})
+    for (QToolButton* b : {ui->BtnSave, ui->BtnCancel})
         b->setEnabled(!browse);
 }
 
@@ -165,7 +185,7 @@ bool TfrmYS_CRBFK0::checkInvalidData()
         return true;
     ShowWarning(check.message);
     if (check.focus == QStringLiteral("edALT"))
-        edALT->setFocus(Qt::OtherFocusReason);
+        ui->edALT->setFocus(Qt::OtherFocusReason);
     return false;
 }
 

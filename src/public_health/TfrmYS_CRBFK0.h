@@ -2,14 +2,10 @@
 #include "public_health/AttachedCards.h"
 
 #include <QDialog>
+#include <memory>
 
 class DbSession;
 class QButtonGroup;
-class QCheckBox;
-class QGroupBox;
-class QToolButton;
-class TCardDatePicker;
-class TUserMaskEdit;
 
 // A radio group of the attached cards: a titled frame of choices, "no choice" possible.
 class TCardRadioGroup : public QWidget {
@@ -32,27 +28,13 @@ class TfrmYS_CRBFK0 : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmYS_CRBFK0(DbSession& db, QWidget* parent = nullptr);
+    ~TfrmYS_CRBFK0() override;
 
     // DJID00 of the report card (may be empty: a card never saved, whose DJID00 the
     // first save takes and leaves here) and FKID00 of the stored attached card (empty:
     // none stored).
     QString ReportCardId;
     QString AttachedCardId;
-
-    TCardRadioGroup* rgHBsAg = nullptr;
-    TCardDatePicker* edCXYGSJ = nullptr;
-    QCheckBox* ChBYGTZ00 = nullptr;
-    TUserMaskEdit* edALT = nullptr;
-    TCardRadioGroup* rgHBCJG0 = nullptr;
-    TCardRadioGroup* rgYGJCJG = nullptr;
-    TCardRadioGroup* rgHBSJC0 = nullptr;
-    QToolButton* BtnAdd = nullptr;
-    QToolButton* BtnEdit = nullptr;
-    QToolButton* BtnSave = nullptr;
-    QToolButton* Btnprint = nullptr;
-    QToolButton* BtnCancel = nullptr;
-    QToolButton* BtnRefresh = nullptr;
-    QToolButton* BtnExit = nullptr;
 
     // The inputs as they stand, and filled from a stored card.
     THepatitisCard Inputs() const;
@@ -70,6 +52,8 @@ public:
     void BtnprintClick();
 
 private:
+    struct Ui;
     DbSession& m_db;
+    std::unique_ptr<Ui> ui;
     int m_state = 1;
 };

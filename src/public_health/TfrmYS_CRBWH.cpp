@@ -2,10 +2,8 @@
 
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
-#include "db/DataModule.h"
 #include "db/DbError.h"
 #include "login/MessageBoxes.h"
-#include "db/UnitOfWork.h"
 #include "public_health/DiseaseNameRules.h"
 #include "widgets/CachedRowsModel.h"
 #include "widgets/DictGrid.h"
@@ -58,28 +56,44 @@ TCachedRowsModel::Column wbColumn(const char* field, const QString& title, bool 
 
 }  // namespace
 
-TfrmYS_CRBWH::TfrmYS_CRBWH(QWidget* parent) : TfrmOperateModel(parent)
+struct TfrmYS_CRBWH::Ui {
+    TDictGrid* DBGridEh1 = nullptr;
+    TCachedRowsModel* QueryCR = nullptr;
+    QToolButton* TBtnAdd = nullptr;
+    QToolButton* TBtnDelete = nullptr;
+    QToolButton* TBtnEdit = nullptr;
+    QToolButton* TBtnSave = nullptr;
+    QToolButton* TBtnCancel = nullptr;
+    QToolButton* TBtnRefresh = nullptr;
+    QToolButton* TBtnExit = nullptr;
+    QToolButton* TBtnHelp = nullptr;
+    QWidget* DBNav = nullptr;
+    QLabel* SB[3] = {nullptr, nullptr, nullptr};
+};
+
+TfrmYS_CRBWH::TfrmYS_CRBWH(DbSession& db, QWidget* parent)
+    : TfrmOperateModel(parent), m_db(db), ui(std::make_unique<Ui>())
 {
     setObjectName(QStringLiteral("frmYS_CRBWH"));
     setWindowTitle(QStringLiteral("传染病维护"));
 
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
-    TBtnAdd = wbTool(bar, "TBtnAdd", QStringLiteral("增加(&A)"));
-    TBtnDelete = wbTool(bar, "TBtnDelete", QStringLiteral("删除(&D)"));
-    TBtnEdit = wbTool(bar, "TBtnEdit", QStringLiteral("修改(&E)"));
-    TBtnSave = wbTool(bar, "TBtnSave", QStringLiteral("保存(&S)"));
-    TBtnCancel = wbTool(bar, "TBtnCancel", QStringLiteral("取消(&C)"));
-    TBtnRefresh = wbTool(bar, "TBtnRefresh", QStringLiteral("刷新(&R)"));
-    TBtnExit = wbTool(bar, "TBtnExit", QStringLiteral("退出(&X)"));
-    TBtnHelp = wbTool(bar, "TBtnHelp", QStringLiteral("帮助(&H)"));
-    TBtnHelp->hide();
+    ui->TBtnAdd = wbTool(bar, "TBtnAdd", QStringLiteral("增加(&A)"));
+    ui->TBtnDelete = wbTool(bar, "TBtnDelete", QStringLiteral("删除(&D)"));
+    ui->TBtnEdit = wbTool(bar, "TBtnEdit", QStringLiteral("修改(&E)"));
+    ui->TBtnSave = wbTool(bar, "TBtnSave", QStringLiteral("保存(&S)"));
+    ui->TBtnCancel = wbTool(bar, "TBtnCancel", QStringLiteral("取消(&C)"));
+    ui->TBtnRefresh = wbTool(bar, "TBtnRefresh", QStringLiteral("刷新(&R)"));
+    ui->TBtnExit = wbTool(bar, "TBtnExit", QStringLiteral("退出(&X)"));
+    ui->TBtnHelp = wbTool(bar, "TBtnHelp", QStringLiteral("帮助(&H)"));
+    ui->TBtnHelp->hide();
     for (QAction* a : bar->actions())
-        if (bar->widgetForAction(a) == TBtnHelp)
+        if (bar->widgetForAction(a) == ui->TBtnHelp)
             a->setVisible(false);
-    DBNav = new QWidget(bar);
-    DBNav->setObjectName(QStringLiteral("DBNav"));
-    auto* nav = new QHBoxLayout(DBNav);
+    ui->DBNav = new QWidget(bar);
+    ui->DBNav->setObjectName(QStringLiteral("DBNav"));
+    auto* nav = new QHBoxLayout(ui->DBNav);
     nav->setContentsMargins(0, 0, 0, 0);
     const struct {
         const char* name;
@@ -87,70 +101,72 @@ TfrmYS_CRBWH::TfrmYS_CRBWH(QWidget* parent) : TfrmOperateModel(parent)
         int to;  // -2 first, -1 prior, 1 next, 2 last
     } moves[] = {{"DBNavFirst", "首记录", -2}, {"DBNavPrior", "上一记录", -1}, {"DBNavNext", "下一记录", 1}, {"DBNavLast", "末记录", 2}};
     for (const auto& m : moves) {
-        auto* b = new QToolButton(DBNav);
+        auto* b = new QToolButton(ui->DBNav);
         b->setObjectName(QString::fromLatin1(m.name));
         b->setToolTip(QString::fromUtf8(m.hint));
         b->setText(QString::fromUtf8(m.hint));
         nav->addWidget(b);
         const int to = m.to;
         connect(b, &QToolButton::clicked, this, [this, to] {
-            const int last = QueryCR->rowCount() - 1;
+            const int last = ui->QueryCR->rowCount() - 1;
             const int cur = std::max(0, CurrentRow());
             const int row = to == -2 ? 0 : to == 2 ? last : std::clamp(cur + to, 0, std::max(0, last));
             if (last >= 0)
-                DBGridEh1->GoTo(row, std::max(0, DBGridEh1->currentIndex().column()));
+                ui->DBGridEh1->GoTo(row, std::max(0, ui->DBGridEh1->currentIndex().column()));
         });
     }
     bar->addSeparator();
-    bar->addWidget(DBNav);
+    bar->addWidget(ui->DBNav);
 
-    QueryCR = new TDiseaseNameRows(this);
-    QueryCR->setObjectName(QStringLiteral("QueryCR"));
-    QueryCR->setColumns({wbColumn("BH0000", QStringLiteral("编号"), true, 0),
+    ui->QueryCR = new TDiseaseNameRows(this);
+    ui->QueryCR->setObjectName(QStringLiteral("QueryCR"));
+    ui->QueryCR->setColumns({wbColumn("BH0000", QStringLiteral("编号"), true, 0),
                          wbColumn("JBMC00", QStringLiteral("疾病名称"), false, 50),
                          wbColumn("WBSM00", QStringLiteral("五笔首码"), true, 10),
                          wbColumn("PYSM00", QStringLiteral("拼音首码"), true, 10)});
-    DBGridEh1 = new TDictGrid(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setModel(QueryCR);
-    DBGridEh1->setItemDelegate(new TDictCellDelegate(QueryCR, DBGridEh1));
-    DBGridEh1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+    ui->DBGridEh1 = new TDictGrid(this);
+    ui->DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    ui->DBGridEh1->setModel(ui->QueryCR);
+    ui->DBGridEh1->setItemDelegate(new TDictCellDelegate(ui->QueryCR, ui->DBGridEh1));
+    ui->DBGridEh1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                                QAbstractItemView::EditKeyPressed);
-    DBGridEh1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    DBGridEh1->onKey = [this](QKeyEvent* e) { return GridKeyDown(e); };
-    DBGridEh1->onEditorEnter = [this] {
+    ui->DBGridEh1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    ui->DBGridEh1->onKey = [this](QKeyEvent* e) { return GridKeyDown(e); };
+    ui->DBGridEh1->onEditorEnter = [this] {
         if (m_state != 0) {
             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
             GridKeyDown(&enter);
         }
     };
-    QueryCR->onFieldTyped = [this](int row, const QString& field) { NameTyped(row, field); };
+    ui->QueryCR->onFieldTyped = [this](int row, const QString& field) { NameTyped(row, field); };
 
     auto* status = new QWidget(this);
     status->setObjectName(QStringLiteral("SB"));
     auto* statusRow = new QHBoxLayout(status);
     statusRow->setContentsMargins(2, 0, 2, 0);
     for (int i = 0; i < 3; ++i) {
-        SB[i] = new QLabel(status);
-        SB[i]->setObjectName(QStringLiteral("SB%1").arg(i));
-        SB[i]->setMinimumWidth(i == 2 ? 240 : 100);
-        statusRow->addWidget(SB[i], i == 2 ? 1 : 0);
+        ui->SB[i] = new QLabel(status);
+        ui->SB[i]->setObjectName(QStringLiteral("SB%1").arg(i));
+        ui->SB[i]->setMinimumWidth(i == 2 ? 240 : 100);
+        statusRow->addWidget(ui->SB[i], i == 2 ? 1 : 0);
     }
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar);
-    layout->addWidget(DBGridEh1, 1);
+    layout->addWidget(ui->DBGridEh1, 1);
     layout->addWidget(status);
 
-    connect(TBtnAdd, &QToolButton::clicked, this, [this] { TBtnAddClick(); });
-    connect(TBtnDelete, &QToolButton::clicked, this, [this] { TBtnDeleteClick(); });
-    connect(TBtnEdit, &QToolButton::clicked, this, [this] { TBtnEditClick(); });
-    connect(TBtnSave, &QToolButton::clicked, this, [this] { TBtnSaveClick(); });
-    connect(TBtnCancel, &QToolButton::clicked, this, [this] { TBtnCancelClick(); });
-    connect(TBtnRefresh, &QToolButton::clicked, this, [this] { Refresh(); });
-    connect(TBtnExit, &QToolButton::clicked, this, [this] { close(); });
+    connect(ui->TBtnAdd, &QToolButton::clicked, this, [this] { TBtnAddClick(); });
+    connect(ui->TBtnDelete, &QToolButton::clicked, this, [this] { TBtnDeleteClick(); });
+    connect(ui->TBtnEdit, &QToolButton::clicked, this, [this] { TBtnEditClick(); });
+    connect(ui->TBtnSave, &QToolButton::clicked, this, [this] { TBtnSaveClick(); });
+    connect(ui->TBtnCancel, &QToolButton::clicked, this, [this] { TBtnCancelClick(); });
+    connect(ui->TBtnRefresh, &QToolButton::clicked, this, [this] { Refresh(); });
+    connect(ui->TBtnExit, &QToolButton::clicked, this, [this] { close(); });
 }
+
+TfrmYS_CRBWH::~TfrmYS_CRBWH() = default;
 
 void TfrmYS_CRBWH::showEvent(QShowEvent* e)
 {
@@ -173,15 +189,15 @@ void TfrmYS_CRBWH::closeEvent(QCloseEvent* e)
 
 int TfrmYS_CRBWH::CurrentRow() const
 {
-    const QModelIndex i = DBGridEh1->currentIndex();
+    const QModelIndex i = ui->DBGridEh1->currentIndex();
     return i.isValid() ? i.row() : -1;
 }
 
 int TfrmYS_CRBWH::RowOfCode(const QVariant& code) const
 {
     const QString c = code.toString().trimmed();
-    for (int r = 0; !c.isEmpty() && r < QueryCR->rowCount(); ++r)
-        if (QueryCR->text(r, QStringLiteral("BH0000")).trimmed() == c)
+    for (int r = 0; !c.isEmpty() && r < ui->QueryCR->rowCount(); ++r)
+        if (ui->QueryCR->text(r, QStringLiteral("BH0000")).trimmed() == c)
             return r;
     return -1;
 }
@@ -190,35 +206,35 @@ void TfrmYS_CRBWH::SetEditState(int state)
 {
     m_state = state;
     const bool browse = state == 0;
-    for (QWidget* w : {static_cast<QWidget*>(TBtnAdd), static_cast<QWidget*>(TBtnEdit),
-                       static_cast<QWidget*>(TBtnDelete), static_cast<QWidget*>(TBtnRefresh),
-                       static_cast<QWidget*>(TBtnExit), DBNav})
+    for (QWidget* w : {static_cast<QWidget*>(ui->TBtnAdd), static_cast<QWidget*>(ui->TBtnEdit),
+                       static_cast<QWidget*>(ui->TBtnDelete), static_cast<QWidget*>(ui->TBtnRefresh),
+                       static_cast<QWidget*>(ui->TBtnExit), ui->DBNav})
         w->setEnabled(browse);
-    TBtnSave->setEnabled(!browse);
-    TBtnCancel->setEnabled(!browse);
-    QueryCR->setEditable(!browse);
-    QPalette p = DBGridEh1->palette();
+    ui->TBtnSave->setEnabled(!browse);
+    ui->TBtnCancel->setEnabled(!browse);
+    ui->QueryCR->setEditable(!browse);
+    QPalette p = ui->DBGridEh1->palette();
     p.setColor(QPalette::Base, browse ? DelphiColour(WsParams.YS_READONLYCOLOR)
                                       : QApplication::palette().color(QPalette::Base));
-    DBGridEh1->setPalette(p);
+    ui->DBGridEh1->setPalette(p);
     if (browse) {
         if (CurrentRow() >= 0)
-            DBGridEh1->GoTo(CurrentRow(), 0);
-        SB[1]->setText(QStringLiteral("浏览"));
-        SB[2]->clear();
+            ui->DBGridEh1->GoTo(CurrentRow(), 0);
+        ui->SB[1]->setText(QStringLiteral("浏览"));
+        ui->SB[2]->clear();
         return;
     }
-    SB[1]->setText(state == 1 ? QStringLiteral("增加") : QStringLiteral("修改"));
-    SB[2]->setText(QStringLiteral("CTRL+DEL键，删除当前记录！"));
+    ui->SB[1]->setText(state == 1 ? QStringLiteral("增加") : QStringLiteral("修改"));
+    ui->SB[2]->setText(QStringLiteral("CTRL+DEL键，删除当前记录！"));
     if (state == 1)
-        DBGridEh1->setFocus();
+        ui->DBGridEh1->setFocus();
 }
 
 void TfrmYS_CRBWH::Refresh()
 {
-    QueryCR->load(frmDB->DBHis.exec(QStringLiteral("select * from bm_jbmczd  order by BH0000")));
-    SB[0]->setText(QStringLiteral("记录数:") + QString::number(QueryCR->rowCount()));
-    const int last = QueryCR->rowCount() - 1;
+    ui->QueryCR->load(ReadDiseaseNames(m_db));
+    ui->SB[0]->setText(QStringLiteral("记录数:") + QString::number(ui->QueryCR->rowCount()));
+    const int last = ui->QueryCR->rowCount() - 1;
     int row = last >= 0 ? 0 : -1;
     if (m_state == 1) {
         row = last;
@@ -227,17 +243,17 @@ void TfrmYS_CRBWH::Refresh()
         row = r >= 0 ? r : last;
     }
     if (row >= 0)
-        DBGridEh1->GoTo(row, 0);
+        ui->DBGridEh1->GoTo(row, 0);
     m_deleted = false;
 }
 
 void TfrmYS_CRBWH::AppendWithCode()
 {
-    const qint64 code = NextDiseaseNameCode(frmDB->DBHis);
-    const int row = QueryCR->appendRow();
-    QueryCR->setInitial(row, QStringLiteral("BH0000"), code);
-    DBGridEh1->GoTo(row, QueryCR->columnOf(QStringLiteral("JBMC00")));
-    DBGridEh1->setFocus();
+    const qint64 code = NextDiseaseNameCode(m_db);
+    const int row = ui->QueryCR->appendRow();
+    ui->QueryCR->setInitial(row, QStringLiteral("BH0000"), code);
+    ui->DBGridEh1->GoTo(row, ui->QueryCR->columnOf(QStringLiteral("JBMC00")));
+    ui->DBGridEh1->setFocus();
 }
 
 void TfrmYS_CRBWH::TBtnAddClick()
@@ -248,7 +264,7 @@ void TfrmYS_CRBWH::TBtnAddClick()
 
 void TfrmYS_CRBWH::TBtnEditClick()
 {
-    m_bookmark = QueryCR->value(CurrentRow(), QStringLiteral("BH0000"));
+    m_bookmark = ui->QueryCR->value(CurrentRow(), QStringLiteral("BH0000"));
     SetEditState(2);
 }
 
@@ -256,12 +272,12 @@ void TfrmYS_CRBWH::NameTyped(int row, const QString& field)
 {
     if (field != QLatin1String("JBMC00"))
         return;
-    const QString name = QueryCR->text(row, field).trimmed();
+    const QString name = ui->QueryCR->text(row, field).trimmed();
     if (name.isEmpty())
         return;
-    const TNameInitials initials = NameInitials(frmDB->DBHis, name);
-    QueryCR->setValue(row, QStringLiteral("WBSM00"), initials.wubi);
-    QueryCR->setValue(row, QStringLiteral("PYSM00"), initials.pinyin);
+    const TNameInitials initials = NameInitials(m_db, name);
+    ui->QueryCR->setValue(row, QStringLiteral("WBSM00"), initials.wubi);
+    ui->QueryCR->setValue(row, QStringLiteral("PYSM00"), initials.pinyin);
 }
 
 bool TfrmYS_CRBWH::GridKeyDown(QKeyEvent* e)
@@ -270,15 +286,15 @@ bool TfrmYS_CRBWH::GridKeyDown(QKeyEvent* e)
         return true;
     if (e->key() == Qt::Key_Delete && (e->modifiers() & Qt::ControlModifier)) {
         if (m_state != 0 && CurrentRow() >= 0)
-            QueryCR->deleteRow(CurrentRow());
+            ui->QueryCR->deleteRow(CurrentRow());
         return true;
     }
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && m_state != 0) {
-        const int column = DBGridEh1->currentIndex().column();
-        if (column >= QueryCR->columnCount() - 1)
+        const int column = ui->DBGridEh1->currentIndex().column();
+        if (column >= ui->QueryCR->columnCount() - 1)
             AppendWithCode();
         else
-            DBGridEh1->GoTo(std::max(0, CurrentRow()), column + 1);
+            ui->DBGridEh1->GoTo(std::max(0, CurrentRow()), column + 1);
         return true;
     }
     return false;
@@ -288,19 +304,19 @@ bool TfrmYS_CRBWH::CheckRows()
 {
     const QStringList required{QStringLiteral("BH0000"), QStringLiteral("JBMC00")};
     QStringList names;
-    for (int r = 0; r < QueryCR->rowCount(); ++r) {
+    for (int r = 0; r < ui->QueryCR->rowCount(); ++r) {
         for (const QString& f : required) {
-            if (QueryCR->text(r, f).trimmed().isEmpty()) {
+            if (ui->QueryCR->text(r, f).trimmed().isEmpty()) {
                 ShowWarning(f + QStringLiteral("不能为空!"));
-                DBGridEh1->GoTo(r, QueryCR->columnOf(f));
+                ui->DBGridEh1->GoTo(r, ui->QueryCR->columnOf(f));
                 return false;
             }
         }
-        names << QueryCR->text(r, QStringLiteral("JBMC00"));
+        names << ui->QueryCR->text(r, QStringLiteral("JBMC00"));
     }
     const QString twice = FirstDuplicateName(names);
     if (!twice.isEmpty()) {
-        DBGridEh1->GoTo(int(names.indexOf(twice)), QueryCR->columnOf(QStringLiteral("JBMC00")));
+        ui->DBGridEh1->GoTo(int(names.indexOf(twice)), ui->QueryCR->columnOf(QStringLiteral("JBMC00")));
         ShowWarning(twice + QStringLiteral("\"重复输入!"));
         return false;
     }
@@ -311,25 +327,23 @@ void TfrmYS_CRBWH::TBtnSaveClick()
 {
     if (m_state == 0)
         return;
-    DBGridEh1->PostEditor();
+    ui->DBGridEh1->PostEditor();
     // The empty row that Enter appends is dropped rather than refused.
-    const int last = QueryCR->rowCount() - 1;
-    if (last >= 0 && (QueryCR->text(last, QStringLiteral("BH0000")).isEmpty() ||
-                      QueryCR->text(last, QStringLiteral("JBMC00")).trimmed().isEmpty()))
-        QueryCR->deleteRow(last);
+    const int last = ui->QueryCR->rowCount() - 1;
+    if (last >= 0 && (ui->QueryCR->text(last, QStringLiteral("BH0000")).isEmpty() ||
+                      ui->QueryCR->text(last, QStringLiteral("JBMC00")).trimmed().isEmpty()))
+        ui->QueryCR->deleteRow(last);
     if (!CheckRows())
         return;
     try {
-        UnitOfWork uow(frmDB->DBHis);
-        ApplyDiseaseNameChanges(frmDB->DBHis, *QueryCR);
-        uow.commit();
+        SaveDiseaseNameChanges(m_db, *ui->QueryCR);
     } catch (const DbError& e) {
         // Rolled back; the rows stay pending in the grid. The user is told why, so that a
         // name another workstation stored meanwhile does not fail the save unseen.
         ShowDBError(windowTitle(), e);
         return;
     }
-    QueryCR->commitUpdates();
+    ui->QueryCR->commitUpdates();
     Refresh();
     SetEditState(0);
 }
@@ -338,25 +352,23 @@ void TfrmYS_CRBWH::TBtnCancelClick()
 {
     if (m_state == 2)
         m_bookmark = {};
-    DBGridEh1->PostEditor();
-    QueryCR->cancelUpdates();
+    ui->DBGridEh1->PostEditor();
+    ui->QueryCR->cancelUpdates();
     SetEditState(0);
 }
 
 void TfrmYS_CRBWH::TBtnDeleteClick()
 {
-    if (m_state != 0 || QueryCR->rowCount() == 0 || CurrentRow() < 0)
+    if (m_state != 0 || ui->QueryCR->rowCount() == 0 || CurrentRow() < 0)
         return;
     if (!ShowYesNo(QStringLiteral("真的要删除吗?"), QStringLiteral("询问")))
         return;
     const int row = CurrentRow();
-    m_bookmark = QueryCR->value(row, QStringLiteral("BH0000"));
-    QueryCR->deleteRow(row);
+    m_bookmark = ui->QueryCR->value(row, QStringLiteral("BH0000"));
+    ui->QueryCR->deleteRow(row);
     try {
-        UnitOfWork uow(frmDB->DBHis);
-        ApplyDiseaseNameChanges(frmDB->DBHis, *QueryCR);
-        uow.commit();
-        QueryCR->commitUpdates();
+        SaveDiseaseNameChanges(m_db, *ui->QueryCR);
+        ui->QueryCR->commitUpdates();
     } catch (const DbError&) {
         ShowError(QStringLiteral("删除出错!"));
     }

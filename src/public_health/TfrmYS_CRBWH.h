@@ -2,11 +2,9 @@
 #include "core_ui/BaseWindows.h"
 
 #include <QVariant>
+#include <memory>
 
-class QLabel;
-class QToolButton;
-class TCachedRowsModel;
-class TDictGrid;
+class DbSession;
 
 // "传染病维护": the dictionary of infectious-disease names (BM_JBMCZD), every row edited
 // in one grid and written together by 保存. Only the name is typed; the code comes from
@@ -14,7 +12,8 @@ class TDictGrid;
 class TfrmYS_CRBWH : public TfrmOperateModel {
     Q_OBJECT
 public:
-    explicit TfrmYS_CRBWH(QWidget* parent = nullptr);
+    explicit TfrmYS_CRBWH(DbSession& db, QWidget* parent = nullptr);
+    ~TfrmYS_CRBWH() override;
 
     // 0 browse, 1 adding, 2 editing.
     void SetEditState(int state);
@@ -27,30 +26,20 @@ public:
     void TBtnSaveClick();
     void TBtnCancelClick();
 
-    TDictGrid* DBGridEh1 = nullptr;
-    TCachedRowsModel* QueryCR = nullptr;
-    QToolButton* TBtnAdd = nullptr;
-    QToolButton* TBtnDelete = nullptr;
-    QToolButton* TBtnEdit = nullptr;
-    QToolButton* TBtnSave = nullptr;
-    QToolButton* TBtnCancel = nullptr;
-    QToolButton* TBtnRefresh = nullptr;
-    QToolButton* TBtnExit = nullptr;
-    QToolButton* TBtnHelp = nullptr;
-    QWidget* DBNav = nullptr;
-    QLabel* SB[3] = {nullptr, nullptr, nullptr};
-
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    struct Ui;
     bool GridKeyDown(QKeyEvent* e);
     void AppendWithCode();
     void NameTyped(int row, const QString& field);
     int CurrentRow() const;
     int RowOfCode(const QVariant& code) const;
 
+    DbSession& m_db;
+    std::unique_ptr<Ui> ui;
     int m_state = 0;
     QVariant m_bookmark;
     bool m_deleted = false;

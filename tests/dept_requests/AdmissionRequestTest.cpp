@@ -2,6 +2,7 @@
 // them: the patient named by record number, registration number or card, the ward and a
 // free bed chosen, the diagnosis picked, confirmed, changed and deleted.
 #include "RequestFixture.h"
+#include "support/FindWidget.h"
 #include "common/WsParams.h"
 #include "db/Parameter.h"
 #include "core_ui/WindowRegistry.h"
@@ -125,8 +126,8 @@ protected:
     // Starts a request and names the patient by record number, ending in the ward box.
     void startFor(TfrmYS_ZYSQ* w, const QString& recordNo)
     {
-        QTest::mouseClick(w->tbApply, Qt::LeftButton);
-        ASSERT_EQ(QApplication::focusWidget(), w->edtRecordNo);
+        QTest::mouseClick(Find<QToolButton>(w, "tbApply"), Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), Find<QLineEdit>(w, "edtRecordNo"));
         type(recordNo);
         key(Qt::Key_Return);
     }
@@ -142,40 +143,40 @@ TEST_F(AdmissionRequests, TheDoctorRequestsAWardBedAndAPickedDiagnosisByKeysAlon
 {
     auto* w = openRequests();
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(s(w->lblMode->text()), "浏览");
-    EXPECT_EQ(s(w->lblCount->text()), "记录数:0");
-    EXPECT_TRUE(w->edtRecordNo->isReadOnly());
-    EXPECT_FALSE(w->cbWard->isEnabled());
+    EXPECT_EQ(s(Find<QLabel>(w, "lblMode")->text()), "浏览");
+    EXPECT_EQ(s(Find<QLabel>(w, "lblCount")->text()), "记录数:0");
+    EXPECT_TRUE(Find<QLineEdit>(w, "edtRecordNo")->isReadOnly());
+    EXPECT_FALSE(Find<TExpandComboBox>(w, "cbWard")->isEnabled());
 
     startFor(w, "ZY001");
-    EXPECT_EQ(s(w->lblMode->text()), "申请");
-    ASSERT_EQ(QApplication::focusWidget(), w->cbWard);
+    EXPECT_EQ(s(Find<QLabel>(w, "lblMode")->text()), "申请");
+    ASSERT_EQ(QApplication::focusWidget(), Find<TExpandComboBox>(w, "cbWard"));
     // Wards of the hospital only; a closed ward is not offered.
-    EXPECT_EQ(w->cbWard->count(), 2);
+    EXPECT_EQ(Find<TExpandComboBox>(w, "cbWard")->count(), 2);
     key(Qt::Key_Space);
     if (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
-    EXPECT_EQ(s(w->cbWard->currentText()), "901  心内病区");
+    EXPECT_EQ(s(Find<TExpandComboBox>(w, "cbWard")->currentText()), "901  心内病区");
     key(Qt::Key_Return);
-    ASSERT_EQ(QApplication::focusWidget(), w->cbDepartment);
+    ASSERT_EQ(QApplication::focusWidget(), Find<TExpandComboBox>(w, "cbDepartment"));
     key(Qt::Key_Space);
     if (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
-    EXPECT_EQ(s(w->cbDepartment->currentText()), "101  内科");
+    EXPECT_EQ(s(Find<TExpandComboBox>(w, "cbDepartment")->currentText()), "101  内科");
     key(Qt::Key_Return);
-    ASSERT_EQ(QApplication::focusWidget(), w->edtBed);
-    ASSERT_NO_FATAL_FAILURE(pick(w->edtBed, "01"));
-    ASSERT_NO_FATAL_FAILURE(pick(w->edtDiagnosis, "I10"));
-    EXPECT_EQ(s(w->edtDiagnosis->text()), "原发性高血压");
-    QTest::mouseClick(w->tbConfirm, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), Find<TInputEditBDE>(w, "edtBed"));
+    ASSERT_NO_FATAL_FAILURE(pick(Find<TInputEditBDE>(w, "edtBed"), "01"));
+    ASSERT_NO_FATAL_FAILURE(pick(Find<TInputEditBDE>(w, "edtDiagnosis"), "I10"));
+    EXPECT_EQ(s(Find<TInputEditBDE>(w, "edtDiagnosis")->text()), "原发性高血压");
+    QTest::mouseClick(Find<QToolButton>(w, "tbConfirm"), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(boxes.pending(), 0u);
 
     EXPECT_EQ(s(row("BRID00, SQKS00, YSGZH0, JSBZ00, BQH000, KSH000, CH0000, ZDMC00, ZDM000")),
               "7001|101|1001|0|901|101|01|原发性高血压|I10.X01");
     EXPECT_EQ(s(row("SQRQ00")), s(today()));
-    EXPECT_EQ(s(w->lblMode->text()), "浏览");
-    EXPECT_EQ(s(w->lblCount->text()), "记录数:1");
+    EXPECT_EQ(s(Find<QLabel>(w, "lblMode")->text()), "浏览");
+    EXPECT_EQ(s(Find<QLabel>(w, "lblCount")->text()), "记录数:1");
     auto* m = w->List();
     EXPECT_EQ(s(m->text(0, "BRXM00") + "|" + m->text(0, "BQMC00") + "|" + m->text(0, "CWDJMC") + "|" +
                 m->text(0, "ZRHSXM")),
@@ -226,8 +227,8 @@ TEST_F(AdmissionRequests, ARefusedPatientIsClearedAndACardHolderTypedInEndsTheRe
     auto* w = openRequests();
     startFor(w, "ZY002");
     boxes.expectOne(IMessageBoxes::Warning, "该病人是在院病人，不需要申请！");
-    EXPECT_EQ(s(w->edtRecordNo->text()), "");
-    EXPECT_EQ(QApplication::focusWidget(), w->edtRecordNo);
+    EXPECT_EQ(s(Find<QLineEdit>(w, "edtRecordNo")->text()), "");
+    EXPECT_EQ(QApplication::focusWidget(), Find<QLineEdit>(w, "edtRecordNo"));
     EXPECT_EQ(w->CurrentMode(), TfrmYS_ZYSQ::Applying);
 
     type("ZY004");
@@ -240,25 +241,25 @@ TEST_F(AdmissionRequests, ARefusedPatientIsClearedAndACardHolderTypedInEndsTheRe
         id = QString::number(CardHolder);
         return true;
     });
-    QTest::mouseClick(w->tbReadCard, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(w, "tbReadCard"), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(boxes.pending(), 0u);
-    EXPECT_EQ(s(w->edtRecordNo->text()), "ZY004");
+    EXPECT_EQ(s(Find<QLineEdit>(w, "edtRecordNo")->text()), "ZY004");
     EXPECT_EQ(w->CurrentMode(), TfrmYS_ZYSQ::Applying);
-    EXPECT_EQ(QApplication::focusWidget(), w->cbWard);
+    EXPECT_EQ(QApplication::focusWidget(), Find<TExpandComboBox>(w, "cbWard"));
 
     // A registration number names the patient too; an unknown one is refused and cleared.
-    QTest::mouseClick(w->tbCancel, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(w, "tbCancel"), Qt::LeftButton);
     startFor(w, "");
-    w->edtRegistrationNo->setFocus();
+    Find<QLineEdit>(w, "edtRegistrationNo")->setFocus();
     type("999999");
     key(Qt::Key_Return);
     boxes.expectOne(IMessageBoxes::Warning, "该挂号不存在或已失效！");
-    EXPECT_EQ(s(w->edtRegistrationNo->text()), "");
+    EXPECT_EQ(s(Find<QLineEdit>(w, "edtRegistrationNo")->text()), "");
     type("970001");
     key(Qt::Key_Return);
     EXPECT_EQ(boxes.pending(), 0u);
-    EXPECT_EQ(s(w->edtRecordNo->text()), "ZY001");
+    EXPECT_EQ(s(Find<QLineEdit>(w, "edtRecordNo")->text()), "ZY001");
 }
 
 TEST_F(AdmissionRequests, ConfirmingChecksTheFieldsAndAsksBeforeReplacingOrSharingABed)
@@ -267,26 +268,26 @@ TEST_F(AdmissionRequests, ConfirmingChecksTheFieldsAndAsksBeforeReplacingOrShari
     pending(Unregistered, 1002, "01", "900002");
     setParameter("YS_ZYSQKSBNWK", "Y");
     auto* w = openRequests();
-    QTest::mouseClick(w->tbApply, Qt::LeftButton);
-    QTest::mouseClick(w->tbConfirm, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(w, "tbApply"), Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(w, "tbConfirm"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, "病历号不能为空！");
-    w->edtRecordNo->setFocus();
+    Find<QLineEdit>(w, "edtRecordNo")->setFocus();
     type("ZY001");
-    QTest::mouseClick(w->tbConfirm, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(w, "tbConfirm"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, "病区不能为空！");
-    w->cbWard->setCurrentIndex(0);
-    QTest::mouseClick(w->tbConfirm, Qt::LeftButton);
+    Find<TExpandComboBox>(w, "cbWard")->setCurrentIndex(0);
+    QTest::mouseClick(Find<QToolButton>(w, "tbConfirm"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, "科室不能为空！");
-    w->cbDepartment->setFocus();
+    Find<TExpandComboBox>(w, "cbDepartment")->setFocus();
     QCoreApplication::processEvents();
-    w->cbDepartment->setCurrentIndex(0);
-    ASSERT_NO_FATAL_FAILURE(pick(w->edtBed, "01"));
-    w->edtDiagnosis->setFocus();
-    w->edtDiagnosis->setText(QStringLiteral("胸闷待查"));  // as an input method leaves it
+    Find<TExpandComboBox>(w, "cbDepartment")->setCurrentIndex(0);
+    ASSERT_NO_FATAL_FAILURE(pick(Find<TInputEditBDE>(w, "edtBed"), "01"));
+    Find<TInputEditBDE>(w, "edtDiagnosis")->setFocus();
+    Find<TInputEditBDE>(w, "edtDiagnosis")->setText(QStringLiteral("胸闷待查"));  // as an input method leaves it
 
     // Bed 01 is already asked for: No goes back to the bed and writes nothing.
     boxes.answer(IMessageBoxes::No);
-    QTest::mouseClick(w->tbConfirm, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(w, "tbConfirm"), Qt::LeftButton);
     auto asked = boxes.expectOne(IMessageBoxes::Question, "该空床已被他人申请，是否继续?");
     EXPECT_EQ(s(asked.caption), "询问");
     EXPECT_EQ(count("SELECT count(*) FROM YS_BRZYSQ"), 2);
@@ -294,7 +295,7 @@ TEST_F(AdmissionRequests, ConfirmingChecksTheFieldsAndAsksBeforeReplacingOrShari
     // The patient's own pending request: No writes nothing, Yes leaves only the new one.
     boxes.answer(IMessageBoxes::Yes);
     boxes.answer(IMessageBoxes::No);
-    QTest::mouseClick(w->tbConfirm, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(w, "tbConfirm"), Qt::LeftButton);
     auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(s(shown[1].text), "病人 王门诊 已经有 李芳 医生的 内科 住院申请记录，请问是否覆盖重新申请？");
@@ -304,7 +305,7 @@ TEST_F(AdmissionRequests, ConfirmingChecksTheFieldsAndAsksBeforeReplacingOrShari
 
     boxes.answer(IMessageBoxes::Yes);
     boxes.answer(IMessageBoxes::Yes);
-    QTest::mouseClick(w->tbConfirm, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(w, "tbConfirm"), Qt::LeftButton);
     EXPECT_EQ(boxes.take().size(), 2u);
     EXPECT_EQ(count("SELECT count(*) FROM YS_BRZYSQ WHERE BRID00 = 7001"), 1);
     // Typed without a pick: the diagnosis is kept without a code.
@@ -319,48 +320,48 @@ TEST_F(AdmissionRequests, OnlyRequestsTheWardHasNotReceivedAreChangedOrDeleted)
                  "'07:00:00', '0', 901, 101, '01', '原发性高血压', 'I10.X01')");
     pending(Unregistered, 1002, "", "900011");  // another doctor's: not listed
     auto* w = openRequests();
-    EXPECT_EQ(s(w->lblCount->text()), "记录数:1");
-    QTest::mouseClick(w->tbModify, Qt::LeftButton);
+    EXPECT_EQ(s(Find<QLabel>(w, "lblCount")->text()), "记录数:1");
+    QTest::mouseClick(Find<QToolButton>(w, "tbModify"), Qt::LeftButton);
     EXPECT_EQ(w->CurrentMode(), TfrmYS_ZYSQ::Modifying);
-    EXPECT_EQ(s(w->edtRecordNo->text()), "ZY001");
-    EXPECT_EQ(s(w->cbDepartment->currentText()), "101  内科");
-    EXPECT_EQ(s(w->edtBed->text()), "01");
+    EXPECT_EQ(s(Find<QLineEdit>(w, "edtRecordNo")->text()), "ZY001");
+    EXPECT_EQ(s(Find<TExpandComboBox>(w, "cbDepartment")->currentText()), "101  内科");
+    EXPECT_EQ(s(Find<TInputEditBDE>(w, "edtBed")->text()), "01");
     // The bed is the request's own: modifying does not ask about it. The unchanged
     // diagnosis keeps its code; the bed is given up.
-    w->edtBed->setFocus();
-    w->edtBed->clear();
-    w->edtRecordNo->setFocus();
-    QTest::mouseClick(w->tbConfirm, Qt::LeftButton);
+    Find<TInputEditBDE>(w, "edtBed")->setFocus();
+    Find<TInputEditBDE>(w, "edtBed")->clear();
+    Find<QLineEdit>(w, "edtRecordNo")->setFocus();
+    QTest::mouseClick(Find<QToolButton>(w, "tbConfirm"), Qt::LeftButton);
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(s(row("coalesce(CH0000, '-'), ZDMC00, ZDM000, JSBZ00", "ZYSQID = '900010'")), "-|原发性高血压|I10.X01|0");
 
     // The ward receives it while the doctor has it open: his change and his deletion are refused.
-    QTest::mouseClick(w->tbModify, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(w, "tbModify"), Qt::LeftButton);
     admin().exec("UPDATE YS_BRZYSQ SET JSBZ00 = '1' WHERE ZYSQID = '900010'");
-    w->cbWard->setCurrentIndex(1);
-    QTest::mouseClick(w->tbConfirm, Qt::LeftButton);
+    Find<TExpandComboBox>(w, "cbWard")->setCurrentIndex(1);
+    QTest::mouseClick(Find<QToolButton>(w, "tbConfirm"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, "更改出错!");
     EXPECT_EQ(w->CurrentMode(), TfrmYS_ZYSQ::Modifying);
     EXPECT_EQ(s(row("BQH000, JSBZ00", "ZYSQID = '900010'")), "901|1");
 
     boxes.answer(IMessageBoxes::Yes);
-    QTest::mouseClick(w->tbCancel, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(w, "tbCancel"), Qt::LeftButton);
     admin().exec("UPDATE YS_BRZYSQ SET JSBZ00 = '0' WHERE ZYSQID = '900010'");
-    QTest::mouseClick(w->tbRefresh, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(w, "tbRefresh"), Qt::LeftButton);
     admin().exec("UPDATE YS_BRZYSQ SET JSBZ00 = '1' WHERE ZYSQID = '900010'");
-    QTest::mouseClick(w->tbDelete, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(w, "tbDelete"), Qt::LeftButton);
     auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(s(shown[0].text), "真的要删除吗?");
     EXPECT_EQ(s(shown[1].text), "删除出错!");
     EXPECT_EQ(count("SELECT count(*) FROM YS_BRZYSQ WHERE ZYSQID = '900010'"), 1);
-    EXPECT_EQ(s(w->lblCount->text()), "记录数:0");
+    EXPECT_EQ(s(Find<QLabel>(w, "lblCount")->text()), "记录数:0");
 }
 
 TEST_F(AdmissionRequests, LeavingWhileApplyingAsksAndNoKeepsTheWindowOpen)
 {
     auto* w = openRequests();
-    QTest::mouseClick(w->tbApply, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(w, "tbApply"), Qt::LeftButton);
     boxes.answer(IMessageBoxes::No);
     EXPECT_FALSE(w->close());
     boxes.expectOne(IMessageBoxes::Question, "还未保存,您真的要退出吗？");
@@ -393,8 +394,8 @@ TEST_F(AdmissionRequests, TheEmptyBedQueryListsFreeBedsByWardAndLeavesExtraBedsO
     auto* w = openRequests();
     int opened = 0;
     w->SetBedQueryOpener([&opened](QWidget*) { ++opened; });
-    QTest::mouseClick(w->tbBeds, Qt::LeftButton);
-    QTest::mouseClick(w->tbBeds, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(w, "tbBeds"), Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(w, "tbBeds"), Qt::LeftButton);
     EXPECT_EQ(opened, 2);
 }
 

@@ -2,6 +2,7 @@
 // doctor drives them: opened from the list, lines picked through the drug lookup, units
 // switched with F12, saved and deleted.
 #include "RequestFixture.h"
+#include "support/FindWidget.h"
 #include "core_ui/BaseWindows.h"
 #include "core_ui/WindowRegistry.h"
 #include "dept_requests/DeptRequestsWindows.h"
@@ -78,13 +79,13 @@ protected:
     // the first letter in the grid opens the lookup, the rest goes into its list.
     static void pick(TDrugRequestEditWindow* w, int row, const QString& initials)
     {
-        w->gridLines->setFocus();
-        w->gridLines->setCurrentIndex(w->Lines()->index(row, 0));
+        Find<QTableView>(w, "gridLines")->setFocus();
+        Find<QTableView>(w, "gridLines")->setCurrentIndex(w->Lines()->index(row, 0));
         const char first = initials.at(0).toLatin1();
-        QTest::keyPress(w->gridLines, first);
+        QTest::keyPress(Find<QTableView>(w, "gridLines"), first);
         QTest::keyRelease(QApplication::focusWidget(), first);
         QCoreApplication::processEvents();
-        TfrmdisplayinputBDE* hint = w->edtDrug->hintWindow();
+        TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(w, "edtDrug")->hintWindow();
         ASSERT_TRUE(hint->isVisible());
         QTest::keyClicks(hint->EditInput, initials.mid(1));
         ASSERT_GE(hint->rowCount(), 1);
@@ -93,8 +94,8 @@ protected:
     }
     static void goTo(TDrugRequestEditWindow* w, int row, const QString& field)
     {
-        w->gridLines->setFocus();
-        w->gridLines->setCurrentIndex(w->Lines()->index(row, w->Lines()->columnOf(field)));
+        Find<QTableView>(w, "gridLines")->setFocus();
+        Find<QTableView>(w, "gridLines")->setCurrentIndex(w->Lines()->index(row, w->Lines()->columnOf(field)));
     }
     static QString line(TDrugRequestEditWindow* w, int row)
     {
@@ -117,29 +118,29 @@ TEST_F(DrugRequestWindows, TheListShowsTodaysDocumentsOfTheWardAndAllOnesWithout
     auto* list = open<TDrugRequestListWindow>("frmBQ_JYSQWH");
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(s(list->windowTitle()), "借药申请维护");
-    EXPECT_TRUE(list->cbApplication->isChecked());
-    EXPECT_FALSE(list->cbConfirmation->isChecked());
-    EXPECT_FALSE(list->dtpConfirmation1->isEnabled());
-    EXPECT_EQ(column(list->gridHeaders, 0), QStringList{"B1"});
-    EXPECT_EQ(s(list->footerHeaders->columnText(0)), "合计:");
-    EXPECT_EQ(s(list->footerHeaders->columnText(1)), "1");
-    EXPECT_EQ(column(list->gridLines, 0), (QStringList{"测试胶囊", "头孢片"}));
-    EXPECT_EQ(s(list->footerLines->columnText(1)), "2");
-    EXPECT_FALSE(list->tbSave->isVisible()) << "the design's save and cancel are hidden";
-    EXPECT_FALSE(list->tbCancel->isVisible());
+    EXPECT_TRUE(Find<QCheckBox>(list, "cbApplication")->isChecked());
+    EXPECT_FALSE(Find<QCheckBox>(list, "cbConfirmation")->isChecked());
+    EXPECT_FALSE(Find<QDateEdit>(list, "dtpConfirmation1")->isEnabled());
+    EXPECT_EQ(column(Find<QTableView>(list, "gridHeaders"), 0), QStringList{"B1"});
+    EXPECT_EQ(s(Find<TGridFooter>(list, "footerHeaders")->columnText(0)), "合计:");
+    EXPECT_EQ(s(Find<TGridFooter>(list, "footerHeaders")->columnText(1)), "1");
+    EXPECT_EQ(column(Find<QTableView>(list, "gridLines"), 0), (QStringList{"测试胶囊", "头孢片"}));
+    EXPECT_EQ(s(Find<TGridFooter>(list, "footerLines")->columnText(1)), "2");
+    EXPECT_FALSE(Find<QToolButton>(list, "tbSave")->isVisible()) << "the design's save and cancel are hidden";
+    EXPECT_FALSE(Find<QToolButton>(list, "tbCancel")->isVisible());
 
-    QTest::mouseClick(list->cbApplication, Qt::LeftButton, {}, QPoint(5, list->cbApplication->height() / 2));
-    EXPECT_FALSE(list->dtpApplication1->isEnabled());
-    QTest::mouseClick(list->tbRefresh, Qt::LeftButton);
-    QStringList all = column(list->gridHeaders, 0);
+    QTest::mouseClick(Find<QCheckBox>(list, "cbApplication"), Qt::LeftButton, {}, QPoint(5, Find<QCheckBox>(list, "cbApplication")->height() / 2));
+    EXPECT_FALSE(Find<QDateEdit>(list, "dtpApplication1")->isEnabled());
+    QTest::mouseClick(Find<QToolButton>(list, "tbRefresh"), Qt::LeftButton);
+    QStringList all = column(Find<QTableView>(list, "gridHeaders"), 0);
     all.sort();
     EXPECT_EQ(all, (QStringList{"B1", "B2"})) << "every document of the ward";
-    selectRow(list->gridHeaders, "B2");
-    EXPECT_EQ(s(list->gridHeaders->model()->index(list->gridHeaders->currentIndex().row(), 2).data().toString()),
+    selectRow(Find<QTableView>(list, "gridHeaders"), "B2");
+    EXPECT_EQ(s(Find<QTableView>(list, "gridHeaders")->model()->index(Find<QTableView>(list, "gridHeaders")->currentIndex().row(), 2).data().toString()),
               "已确认");
-    EXPECT_EQ(s(list->gridHeaders->model()->index(list->gridHeaders->currentIndex().row(), 6).data().toString()),
+    EXPECT_EQ(s(Find<QTableView>(list, "gridHeaders")->model()->index(Find<QTableView>(list, "gridHeaders")->currentIndex().row(), 6).data().toString()),
               "未还");
-    EXPECT_TRUE(column(list->gridLines, 0).isEmpty());
+    EXPECT_TRUE(column(Find<QTableView>(list, "gridLines"), 0).isEmpty());
 }
 
 TEST_F(DrugRequestWindows, TheColumnFilterNarrowsTheDocumentsUntilRefresh)
@@ -150,11 +151,11 @@ TEST_F(DrugRequestWindows, TheColumnFilterNarrowsTheDocumentsUntilRefresh)
     addBorrowingLine("B12", Cefalo, "1");
     addBorrowing("B21", today(), "1", Ward, today());
     auto* list = open<TDrugRequestListWindow>("frmBQ_JYSQWH");
-    QStringList all = column(list->gridHeaders, 0);
+    QStringList all = column(Find<QTableView>(list, "gridHeaders"), 0);
     all.sort();
     ASSERT_EQ(all, (QStringList{"B11", "B12", "B21"}));
-    selectRow(list->gridHeaders, "B12");
-    list->gridHeaders->setCurrentIndex(list->gridHeaders->currentIndex().siblingAtColumn(0));
+    selectRow(Find<QTableView>(list, "gridHeaders"), "B12");
+    Find<QTableView>(list, "gridHeaders")->setCurrentIndex(Find<QTableView>(list, "gridHeaders")->currentIndex().siblingAtColumn(0));
     dialogs.expect(QStringLiteral("FrmLookFor_GridEh"), [](QWidget* w) {
         auto* d = qobject_cast<TFrmLookFor_GridEh*>(w);
         EXPECT_NE(d, nullptr);
@@ -164,23 +165,23 @@ TEST_F(DrugRequestWindows, TheColumnFilterNarrowsTheDocumentsUntilRefresh)
         QTest::mouseClick(d->BtnOK, Qt::LeftButton);
         return d->result();
     });
-    QTest::mouseClick(list->tbFilter, Qt::LeftButton);
-    all = column(list->gridHeaders, 0);
+    QTest::mouseClick(Find<QToolButton>(list, "tbFilter"), Qt::LeftButton);
+    all = column(Find<QTableView>(list, "gridHeaders"), 0);
     all.sort();
     EXPECT_EQ(all, (QStringList{"B11", "B12"}));
-    EXPECT_EQ(s(list->footerHeaders->columnText(1)), "2");
+    EXPECT_EQ(s(Find<TGridFooter>(list, "footerHeaders")->columnText(1)), "2");
     // The lines and the buttons follow the rows as shown.
-    selectRow(list->gridHeaders, "B12");
+    selectRow(Find<QTableView>(list, "gridHeaders"), "B12");
     EXPECT_EQ(s(list->CurrentNumber()), "B12");
-    EXPECT_EQ(column(list->gridLines, 0), QStringList{"头孢片"});
+    EXPECT_EQ(column(Find<QTableView>(list, "gridLines"), 0), QStringList{"头孢片"});
     boxes.answer(IMessageBoxes::Yes);
-    QTest::mouseClick(list->tbDelete, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(list, "tbDelete"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Question, "确认删除该B12号借药申请单吗？");
-    EXPECT_EQ(column(list->gridHeaders, 0), QStringList{"B11"}) << "still filtered after the deletion";
+    EXPECT_EQ(column(Find<QTableView>(list, "gridHeaders"), 0), QStringList{"B11"}) << "still filtered after the deletion";
     EXPECT_EQ(count("SELECT count(*) FROM YF_YPCKD0 WHERE CKDH00 = 'B12'"), 0);
 
-    QTest::mouseClick(list->tbRefresh, Qt::LeftButton);
-    all = column(list->gridHeaders, 0);
+    QTest::mouseClick(Find<QToolButton>(list, "tbRefresh"), Qt::LeftButton);
+    all = column(Find<QTableView>(list, "gridHeaders"), 0);
     all.sort();
     EXPECT_EQ(all, (QStringList{"B11", "B21"})) << "refresh clears the filter";
     EXPECT_TRUE(GridFilterConditions().empty());
@@ -203,32 +204,32 @@ TEST_F(DrugRequestWindows, TheListIsWorkedByKeys)
     };
 
     alt(Qt::Key_1);
-    EXPECT_TRUE(focusIn(list->cbApplication));
+    EXPECT_TRUE(focusIn(Find<QCheckBox>(list, "cbApplication")));
     key(Qt::Key_Return);
-    EXPECT_TRUE(focusIn(list->dtpApplication1)) << "Enter goes on from the check box";
+    EXPECT_TRUE(focusIn(Find<QDateEdit>(list, "dtpApplication1"))) << "Enter goes on from the check box";
     key(Qt::Key_Return);
-    EXPECT_TRUE(focusIn(list->dtpApplication2)) << "and from a date picker";
+    EXPECT_TRUE(focusIn(Find<QDateEdit>(list, "dtpApplication2"))) << "and from a date picker";
 
     alt(Qt::Key_2);
-    ASSERT_TRUE(focusIn(list->gridHeaders));
-    list->gridHeaders->setCurrentIndex(list->gridHeaders->model()->index(0, 0));
+    ASSERT_TRUE(focusIn(Find<QTableView>(list, "gridHeaders")));
+    Find<QTableView>(list, "gridHeaders")->setCurrentIndex(Find<QTableView>(list, "gridHeaders")->model()->index(0, 0));
     key(Qt::Key_Return);
-    EXPECT_EQ(list->gridHeaders->currentIndex().row(), 0);
-    EXPECT_EQ(list->gridHeaders->currentIndex().column(), 1) << "Enter moves one column";
-    const int last = list->gridHeaders->model()->columnCount() - 1;
-    list->gridHeaders->setCurrentIndex(list->gridHeaders->model()->index(0, last));
+    EXPECT_EQ(Find<QTableView>(list, "gridHeaders")->currentIndex().row(), 0);
+    EXPECT_EQ(Find<QTableView>(list, "gridHeaders")->currentIndex().column(), 1) << "Enter moves one column";
+    const int last = Find<QTableView>(list, "gridHeaders")->model()->columnCount() - 1;
+    Find<QTableView>(list, "gridHeaders")->setCurrentIndex(Find<QTableView>(list, "gridHeaders")->model()->index(0, last));
     key(Qt::Key_Return);
-    EXPECT_EQ(list->gridHeaders->currentIndex().row(), 1);
-    EXPECT_EQ(list->gridHeaders->currentIndex().column(), 0) << "from the last column to the next row";
+    EXPECT_EQ(Find<QTableView>(list, "gridHeaders")->currentIndex().row(), 1);
+    EXPECT_EQ(Find<QTableView>(list, "gridHeaders")->currentIndex().column(), 0) << "from the last column to the next row";
     key(Qt::Key_Tab);
-    EXPECT_EQ(list->gridHeaders->currentIndex().column(), 1);
+    EXPECT_EQ(Find<QTableView>(list, "gridHeaders")->currentIndex().column(), 1);
     for (int i = 0; i < 2; ++i)
-        QTest::keyClick(list->gridHeaders, Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(list->gridHeaders->currentIndex().row(), 0) << "Shift+Tab wraps to the row before";
-    EXPECT_EQ(list->gridHeaders->currentIndex().column(), last);
+        QTest::keyClick(Find<QTableView>(list, "gridHeaders"), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(Find<QTableView>(list, "gridHeaders")->currentIndex().row(), 0) << "Shift+Tab wraps to the row before";
+    EXPECT_EQ(Find<QTableView>(list, "gridHeaders")->currentIndex().column(), last);
 
     alt(Qt::Key_3);
-    EXPECT_TRUE(focusIn(list->gridLines));
+    EXPECT_TRUE(focusIn(Find<QTableView>(list, "gridLines")));
 }
 
 TEST_F(DrugRequestWindows, AConfirmedDocumentIsNeitherChangedNorDeleted)
@@ -237,19 +238,19 @@ TEST_F(DrugRequestWindows, AConfirmedDocumentIsNeitherChangedNorDeleted)
     addBorrowingLine("B2", Capsule, "2");
     addClaim("C2", today(), "2");
     auto* list = open<TDrugRequestListWindow>("frmBQ_JYSQWH");
-    QTest::mouseClick(list->tbModify, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(list, "tbModify"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, "该B2号借药单已确定，不能修改");
     EXPECT_EQ(FindMdiChild(area, "frmBQ_JYSQXG"), nullptr);
-    QTest::mouseClick(list->tbDelete, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(list, "tbDelete"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, "该借药单已确认，不能删除！");
     EXPECT_EQ(count("SELECT count(*) FROM YF_YPCKMX WHERE CKDH00 = 'B2'"), 1);
 
     auto* claims = open<TDrugRequestListWindow>("frmBQ_LYSQWH");
     ASSERT_NE(claims, nullptr);
-    EXPECT_EQ(column(claims->gridHeaders, 0), QStringList{"C2"});
-    QTest::mouseClick(claims->tbModify, Qt::LeftButton);
+    EXPECT_EQ(column(Find<QTableView>(claims, "gridHeaders"), 0), QStringList{"C2"});
+    QTest::mouseClick(Find<QToolButton>(claims, "tbModify"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, "未确认的领药申请单才可以修改！");
-    QTest::mouseClick(claims->tbDelete, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(claims, "tbDelete"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, "该领药申请单已确认，不能删除！");
     EXPECT_EQ(FindMdiChild(area, "frmBQ_LYSQXG"), nullptr);
 }
@@ -261,25 +262,25 @@ TEST_F(DrugRequestWindows, DeletingAsksFirstAndTakesTheWholeDocument)
     addClaimLine("C1", Cefalo, "3");
     auto* list = open<TDrugRequestListWindow>("frmBQ_LYSQWH");
     boxes.answer(IMessageBoxes::No);
-    QTest::mouseClick(list->tbDelete, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(list, "tbDelete"), Qt::LeftButton);
     const auto asked = boxes.expectOne(IMessageBoxes::Question, "确认删除该C1号领药申请单吗？");
     EXPECT_EQ(s(asked.caption), "领药申请单维护");
-    EXPECT_EQ(column(list->gridHeaders, 0), QStringList{"C1"});
+    EXPECT_EQ(column(Find<QTableView>(list, "gridHeaders"), 0), QStringList{"C1"});
 
     boxes.answer(IMessageBoxes::Yes);
-    QTest::mouseClick(list->tbDelete, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(list, "tbDelete"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Question, "确认删除该C1号领药申请单吗？");
-    EXPECT_TRUE(column(list->gridHeaders, 0).isEmpty());
+    EXPECT_TRUE(column(Find<QTableView>(list, "gridHeaders"), 0).isEmpty());
     EXPECT_EQ(count("SELECT count(*) FROM YK_YPQLMX"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM YK_YPQLD0"), 0);
 
     // The store confirms between the list's reading and the deletion.
     addClaim("C3", today());
     addClaimLine("C3", Capsule, "1");
-    QTest::mouseClick(list->tbRefresh, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(list, "tbRefresh"), Qt::LeftButton);
     admin().exec("UPDATE YK_YPQLD0 SET QLZT00 = '1' WHERE YPQLDH = 'C3'");
     boxes.answer(IMessageBoxes::Yes);
-    QTest::mouseClick(list->tbDelete, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(list, "tbDelete"), Qt::LeftButton);
     auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(s(shown[1].text), "该领药申请单已确认，不能删除！");
@@ -292,47 +293,47 @@ TEST_F(DrugRequestWindows, TheModifyWindowOpensOnceWithTheDocumentItHolds)
     addBorrowingLine("B1", Capsule, "2");
     addBorrowing("B4", today());
     auto* list = open<TDrugRequestListWindow>("frmBQ_JYSQWH");
-    selectRow(list->gridHeaders, "B1");
-    QTest::mouseClick(list->tbModify, Qt::LeftButton);
+    selectRow(Find<QTableView>(list, "gridHeaders"), "B1");
+    QTest::mouseClick(Find<QToolButton>(list, "tbModify"), Qt::LeftButton);
     QCoreApplication::processEvents();
     auto* modify = openWindow<TDrugRequestEditWindow>("frmBQ_JYSQXG");
     ASSERT_NE(modify, nullptr);
     EXPECT_EQ(s(modify->windowTitle()), "借药申请单修改");
-    EXPECT_EQ(s(modify->edtNumber->text()), "B1");
-    EXPECT_EQ(s(modify->cbSource->currentText()), "中心药房");
+    EXPECT_EQ(s(Find<QLineEdit>(modify, "edtNumber")->text()), "B1");
+    EXPECT_EQ(s(Find<TExpandComboBox>(modify, "cbSource")->currentText()), "中心药房");
     EXPECT_EQ(s(line(modify, 0)), "测试胶囊|板|1|3.34|2");
 
     activate(list);
-    selectRow(list->gridHeaders, "B4");
-    QTest::mouseClick(list->tbModify, Qt::LeftButton);
+    selectRow(Find<QTableView>(list, "gridHeaders"), "B4");
+    QTest::mouseClick(Find<QToolButton>(list, "tbModify"), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(openWindow<TDrugRequestEditWindow>("frmBQ_JYSQXG"), modify);
-    EXPECT_EQ(s(modify->edtNumber->text()), "B1") << "brought forward with the document it holds";
+    EXPECT_EQ(s(Find<QLineEdit>(modify, "edtNumber")->text()), "B1") << "brought forward with the document it holds";
     EXPECT_EQ(area->activeSubWindow()->widget(), modify);
 }
 
 TEST_F(DrugRequestWindows, ANewBorrowingIsPickedSwitchedSavedAndListedAtOnce)
 {
     auto* list = open<TDrugRequestListWindow>("frmBQ_JYSQWH");
-    QTest::mouseClick(list->tbAdd, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(list, "tbAdd"), Qt::LeftButton);
     QCoreApplication::processEvents();
     auto* entry = openWindow<TDrugRequestEditWindow>("frmBQ_JYSQLR");
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(s(entry->windowTitle()), "借药申请录入");
-    EXPECT_EQ(s(entry->lblTitle->text()), "借药申请单");
-    const QString number = entry->edtNumber->text();
+    EXPECT_EQ(s(Find<QLabel>(entry, "lblTitle")->text()), "借药申请单");
+    const QString number = Find<QLineEdit>(entry, "edtNumber")->text();
     EXPECT_EQ(number.size(), 16);
-    EXPECT_TRUE(entry->edtNumber->isReadOnly());
-    EXPECT_EQ(s(entry->cbSource->currentText()), "中心药房");
-    EXPECT_EQ(entry->cbSource->count(), 2) << "the pharmacies in use";
+    EXPECT_TRUE(Find<QLineEdit>(entry, "edtNumber")->isReadOnly());
+    EXPECT_EQ(s(Find<TExpandComboBox>(entry, "cbSource")->currentText()), "中心药房");
+    EXPECT_EQ(Find<TExpandComboBox>(entry, "cbSource")->count(), 2) << "the pharmacies in use";
 
-    QTest::mouseClick(entry->tbAdd, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(entry, "tbAdd"), Qt::LeftButton);
     pick(entry, 0, "csj");
     EXPECT_EQ(s(line(entry, 0)), "测试胶囊|板|1|3.34|");
     EXPECT_EQ(s(entry->Lines()->text(0, "GJDJ00")), "2.67");
-    EXPECT_EQ(entry->gridLines->currentIndex().column(), entry->Lines()->columnOf("CKSL00"))
+    EXPECT_EQ(Find<QTableView>(entry, "gridLines")->currentIndex().column(), entry->Lines()->columnOf("CKSL00"))
         << "a pick goes on to the quantity";
-    EXPECT_FALSE(entry->edtDrug->isVisible());
+    EXPECT_FALSE(Find<TInputEditBDE>(entry, "edtDrug")->isVisible());
 
     goTo(entry, 0, "CKDW00");
     key(Qt::Key_F12);
@@ -346,7 +347,7 @@ TEST_F(DrugRequestWindows, ANewBorrowingIsPickedSwitchedSavedAndListedAtOnce)
     EXPECT_EQ(s(line(entry, 0)), "测试胶囊|板|1|3.34|") << "F12 outside the unit column does nothing";
 
     // A second line: its drug has one unit name only.
-    QTest::mouseClick(entry->tbAdd, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(entry, "tbAdd"), Qt::LeftButton);
     pick(entry, 1, "tm");
     goTo(entry, 1, "CKDW00");
     key(Qt::Key_F12);
@@ -355,11 +356,11 @@ TEST_F(DrugRequestWindows, ANewBorrowingIsPickedSwitchedSavedAndListedAtOnce)
     goTo(entry, 0, "CKSL00");
     type("6");
     key(Qt::Key_Return);
-    EXPECT_EQ(entry->gridLines->currentIndex().column(), entry->Lines()->columnOf("CKDW00"));
+    EXPECT_EQ(Find<QTableView>(entry, "gridLines")->currentIndex().column(), entry->Lines()->columnOf("CKDW00"));
     goTo(entry, 1, "CKSL00");
     type("2");
     key(Qt::Key_Return);
-    QTest::mouseClick(entry->tbSave, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(entry, "tbSave"), Qt::LeftButton);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(FindMdiChild(area, "frmBQ_JYSQLR"), nullptr) << "a saved document closes its window";
@@ -371,7 +372,7 @@ TEST_F(DrugRequestWindows, ANewBorrowingIsPickedSwitchedSavedAndListedAtOnce)
               "测试胶囊:板:3.34:6,同名片:片:2.00:2");
 
     activate(list);
-    EXPECT_TRUE(column(list->gridHeaders, 0).contains(number)) << "the list reads again when it is active";
+    EXPECT_TRUE(column(Find<QTableView>(list, "gridHeaders"), 0).contains(number)) << "the list reads again when it is active";
 }
 
 TEST_F(DrugRequestWindows, ARemovedLineIsAskedForAndGoesAtTheSave)
@@ -386,7 +387,7 @@ TEST_F(DrugRequestWindows, ARemovedLineIsAskedForAndGoesAtTheSave)
 
     goTo(modify, 1, "QLSL00");
     boxes.answer(IMessageBoxes::No);
-    QTest::mouseClick(modify->tbDelete, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(modify, "tbDelete"), Qt::LeftButton);
     const auto asked = boxes.take();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(s(asked[0].text), "是否删除该头孢片药品");
@@ -394,13 +395,13 @@ TEST_F(DrugRequestWindows, ARemovedLineIsAskedForAndGoesAtTheSave)
     EXPECT_EQ(modify->Lines()->lineCount(), 2) << "No keeps the line";
 
     boxes.answer(IMessageBoxes::Yes);
-    QTest::mouseClick(modify->tbDelete, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(modify, "tbDelete"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Question, "是否删除该头孢片药品");
     ASSERT_EQ(modify->Lines()->lineCount(), 1);
     EXPECT_EQ(count("SELECT count(*) FROM YK_YPQLMX WHERE YPQLDH = 'C5'"), 2) << "nothing is written before the save";
 
     boxes.answer(IMessageBoxes::Yes);
-    QTest::mouseClick(modify->tbSave, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(modify, "tbSave"), Qt::LeftButton);
     QCoreApplication::processEvents();
     boxes.expectOne(IMessageBoxes::Question, "申请单号为C5，申请单修改保存吗？");
     EXPECT_EQ(s(committed("SELECT string_agg(YPMC00 || ':' || QLSL00::numeric(8), ',') FROM YK_YPQLMX "
@@ -412,35 +413,35 @@ TEST_F(DrugRequestWindows, ARemovedLineIsAskedForAndGoesAtTheSave)
 TEST_F(DrugRequestWindows, AnotherPharmacyEmptiesANewDocumentButNotAChangedOne)
 {
     auto* entry = open<TDrugRequestEditWindow>("frmBQ_JYSQLR");
-    QTest::mouseClick(entry->tbAdd, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(entry, "tbAdd"), Qt::LeftButton);
     pick(entry, 0, "tb");
     ASSERT_EQ(entry->Lines()->lineCount(), 1);
-    entry->cbSource->setCurrentIndex(entry->cbSource->findText("急诊药房"));
+    Find<TExpandComboBox>(entry, "cbSource")->setCurrentIndex(Find<TExpandComboBox>(entry, "cbSource")->findText("急诊药房"));
     EXPECT_EQ(entry->Lines()->lineCount(), 0);
     EXPECT_EQ(s(entry->SourceInUse()), "404");
-    EXPECT_EQ(entry->edtDrug->QueryOption().FilterValues.value(0).toString(), "404");
+    EXPECT_EQ(Find<TInputEditBDE>(entry, "edtDrug")->QueryOption().FilterValues.value(0).toString(), "404");
 
     addBorrowing("B1", today());
     addBorrowingLine("B1", Cefalo, "2", "片", "0.25", "2.97");
     ChosenDocumentNumber(TDrugRequestKind::Borrowing) = "B1";
     auto* modify = open<TDrugRequestEditWindow>("frmBQ_JYSQXG");
     ASSERT_EQ(modify->Lines()->lineCount(), 1);
-    modify->cbSource->setCurrentIndex(modify->cbSource->findText("急诊药房"));
+    Find<TExpandComboBox>(modify, "cbSource")->setCurrentIndex(Find<TExpandComboBox>(modify, "cbSource")->findText("急诊药房"));
     EXPECT_EQ(modify->Lines()->lineCount(), 1);
     // The lookup offers the new pharmacy's drugs: there, only 头孢片.
-    QTest::mouseClick(modify->tbAdd, Qt::LeftButton);
-    modify->gridLines->setFocus();
-    modify->gridLines->setCurrentIndex(modify->Lines()->index(1, 0));
-    QTest::keyPress(modify->gridLines, 'c');
+    QTest::mouseClick(Find<QToolButton>(modify, "tbAdd"), Qt::LeftButton);
+    Find<QTableView>(modify, "gridLines")->setFocus();
+    Find<QTableView>(modify, "gridLines")->setCurrentIndex(modify->Lines()->index(1, 0));
+    QTest::keyPress(Find<QTableView>(modify, "gridLines"), 'c');
     QTest::keyRelease(QApplication::focusWidget(), 'c');
     QCoreApplication::processEvents();
-    EXPECT_EQ(modify->edtDrug->hintWindow()->rowCount(), 0) << "测试胶囊 is not kept by 急诊药房";
-    QTest::keyClick(modify->edtDrug->hintWindow()->EditInput, Qt::Key_Escape);
+    EXPECT_EQ(Find<TInputEditBDE>(modify, "edtDrug")->hintWindow()->rowCount(), 0) << "测试胶囊 is not kept by 急诊药房";
+    QTest::keyClick(Find<TInputEditBDE>(modify, "edtDrug")->hintWindow()->EditInput, Qt::Key_Escape);
     QCoreApplication::processEvents();
 
     boxes.answer(IMessageBoxes::Yes);
     modify->Lines()->removeLine(1);
-    QTest::mouseClick(modify->tbSave, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(modify, "tbSave"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Question, "申请单号为B1，申请单修改保存吗？");
     EXPECT_EQ(s(committed("SELECT YFBMBH FROM YF_YPCKD0 WHERE CKDH00 = 'B1'")), "404");
 }
@@ -448,7 +449,7 @@ TEST_F(DrugRequestWindows, AnotherPharmacyEmptiesANewDocumentButNotAChangedOne)
 TEST_F(DrugRequestWindows, QuantitiesStopAt999999)
 {
     auto* entry = open<TDrugRequestEditWindow>("frmBQ_JYSQLR");
-    QTest::mouseClick(entry->tbAdd, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(entry, "tbAdd"), Qt::LeftButton);
     pick(entry, 0, "tb");
     goTo(entry, 0, "CKSL00");
     type("1000000");
@@ -466,32 +467,32 @@ TEST_F(DrugRequestWindows, QuantitiesStopAt999999)
 
     auto* claim = open<TDrugRequestEditWindow>("frmBQ_LYSQLR");
     EXPECT_EQ(s(claim->windowTitle()), "药品领药申请录入");
-    EXPECT_EQ(s(claim->cbSource->currentText()), "西药库");
-    QTest::mouseClick(claim->tbAdd, Qt::LeftButton);
+    EXPECT_EQ(s(Find<TExpandComboBox>(claim, "cbSource")->currentText()), "西药库");
+    QTest::mouseClick(Find<QToolButton>(claim, "tbAdd"), Qt::LeftButton);
     pick(claim, 0, "tb");
     EXPECT_EQ(s(line(claim, 0)), "头孢片|盒|3|35.6|") << "a claim is in the store's stock unit";
     EXPECT_EQ(s(claim->Lines()->text(0, "GJDJ00")), "30") << "the dictionary's price where the store names none";
     goTo(claim, 0, "QLSL00");
     type("1000000");
     key(Qt::Key_Return);
-    EXPECT_EQ(claim->gridLines->currentIndex().column(), claim->Lines()->columnOf("BZ0000"));
-    QTest::mouseClick(claim->tbSave, Qt::LeftButton);
+    EXPECT_EQ(Find<QTableView>(claim, "gridLines")->currentIndex().column(), claim->Lines()->columnOf("BZ0000"));
+    QTest::mouseClick(Find<QToolButton>(claim, "tbSave"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, "药品申请数量太大!");
-    EXPECT_EQ(claim->gridLines->currentIndex().column(), claim->Lines()->columnOf("QLSL00"));
+    EXPECT_EQ(Find<QTableView>(claim, "gridLines")->currentIndex().column(), claim->Lines()->columnOf("QLSL00"));
     EXPECT_EQ(count("SELECT count(*) FROM YK_YPQLD0"), 0);
 
     goTo(claim, 0, "QLSL00");
     type("999999");
     key(Qt::Key_Return);
     boxes.answer(IMessageBoxes::No);
-    QTest::mouseClick(claim->tbSave, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(claim, "tbSave"), Qt::LeftButton);
     const auto asked = boxes.expectOne(IMessageBoxes::Question,
-                                       "申请单号为" + claim->edtNumber->text() + "，申请单保存吗？");
+                                       "申请单号为" + Find<QLineEdit>(claim, "edtNumber")->text() + "，申请单保存吗？");
     EXPECT_EQ(s(asked.caption), "申请单录入");
     EXPECT_EQ(count("SELECT count(*) FROM YK_YPQLD0"), 0) << "No writes nothing";
     boxes.answer(IMessageBoxes::Yes);
-    const QString number = claim->edtNumber->text();
-    QTest::mouseClick(claim->tbSave, Qt::LeftButton);
+    const QString number = Find<QLineEdit>(claim, "edtNumber")->text();
+    QTest::mouseClick(Find<QToolButton>(claim, "tbSave"), Qt::LeftButton);
     boxes.take();
     EXPECT_EQ(s(committed("SELECT QLSL00::numeric(8) FROM YK_YPQLMX WHERE YPQLDH = ?", {number})), "999999");
 }
@@ -501,53 +502,53 @@ TEST_F(DrugRequestWindows, TheEntryWindowIsWorkedByKeys)
     auto* claim = open<TDrugRequestEditWindow>("frmBQ_LYSQLR");
     ASSERT_NE(claim, nullptr);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_1, Qt::AltModifier);
-    ASSERT_EQ(QApplication::focusWidget(), claim->cbSource);
+    ASSERT_EQ(QApplication::focusWidget(), Find<TExpandComboBox>(claim, "cbSource"));
     key(Qt::Key_Space);
-    EXPECT_TRUE(claim->cbSource->view()->isVisible()) << "Space drops the source box down";
-    claim->cbSource->hidePopup();
+    EXPECT_TRUE(Find<TExpandComboBox>(claim, "cbSource")->view()->isVisible()) << "Space drops the source box down";
+    Find<TExpandComboBox>(claim, "cbSource")->hidePopup();
     QCoreApplication::processEvents();
-    claim->cbSource->setFocus();
+    Find<TExpandComboBox>(claim, "cbSource")->setFocus();
     key(Qt::Key_Return);
-    EXPECT_NE(QApplication::focusWidget(), claim->cbSource) << "Enter goes on to the next control";
-    EXPECT_EQ(s(claim->cbSource->currentText()), "西药库");
+    EXPECT_NE(QApplication::focusWidget(), Find<TExpandComboBox>(claim, "cbSource")) << "Enter goes on to the next control";
+    EXPECT_EQ(s(Find<TExpandComboBox>(claim, "cbSource")->currentText()), "西药库");
 
-    claim->cbSource->setFocus();
-    QTest::keyClick(claim->cbSource, Qt::Key_2, Qt::AltModifier);
-    EXPECT_EQ(QApplication::focusWidget(), claim->gridLines);
+    Find<TExpandComboBox>(claim, "cbSource")->setFocus();
+    QTest::keyClick(Find<TExpandComboBox>(claim, "cbSource"), Qt::Key_2, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), Find<QTableView>(claim, "gridLines"));
 
-    QTest::mouseClick(claim->tbAdd, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(claim, "tbAdd"), Qt::LeftButton);
     pick(claim, 0, "tb");
     goTo(claim, 0, "YPMC00");
     key(Qt::Key_Backspace);
     key(Qt::Key_Delete);
     EXPECT_EQ(s(claim->Lines()->text(0, "YPMC00")), "头孢片") << "a name is only set by picking";
     key(Qt::Key_Return);
-    EXPECT_EQ(claim->gridLines->currentIndex().column(), claim->Lines()->columnOf("QLSL00"));
+    EXPECT_EQ(Find<QTableView>(claim, "gridLines")->currentIndex().column(), claim->Lines()->columnOf("QLSL00"));
     type("3");
     key(Qt::Key_Return);
-    EXPECT_EQ(claim->gridLines->currentIndex().column(), claim->Lines()->columnOf("BZ0000"));
+    EXPECT_EQ(Find<QTableView>(claim, "gridLines")->currentIndex().column(), claim->Lines()->columnOf("BZ0000"));
     key(Qt::Key_Return);
     EXPECT_EQ(claim->Lines()->lineCount(), 2) << "Enter in the remark appends a line";
-    EXPECT_EQ(claim->gridLines->currentIndex().row(), 1);
-    EXPECT_EQ(claim->gridLines->currentIndex().column(), 0);
+    EXPECT_EQ(Find<QTableView>(claim, "gridLines")->currentIndex().row(), 1);
+    EXPECT_EQ(Find<QTableView>(claim, "gridLines")->currentIndex().column(), 0);
 }
 
 TEST_F(DrugRequestWindows, MissingNamesAndFailingSavesLeaveNothingWritten)
 {
     auto* entry = open<TDrugRequestEditWindow>("frmBQ_JYSQLR");
-    const QString number = entry->edtNumber->text();
-    QTest::mouseClick(entry->tbAdd, Qt::LeftButton);
-    QTest::mouseClick(entry->tbSave, Qt::LeftButton);
+    const QString number = Find<QLineEdit>(entry, "edtNumber")->text();
+    QTest::mouseClick(Find<QToolButton>(entry, "tbAdd"), Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(entry, "tbSave"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, "药品名称不能为空!");
     pick(entry, 0, "tb");
-    QTest::mouseClick(entry->tbSave, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(entry, "tbSave"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, "药品申请数量不能为空!");
     goTo(entry, 0, "CKSL00");
     type("3");
     key(Qt::Key_Return);
     // A remark longer than the column takes: the database refuses the line.
     entry->Lines()->setValue(0, "BZ0000", QString(120, u'备'));
-    QTest::mouseClick(entry->tbSave, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(entry, "tbSave"), Qt::LeftButton);
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].kind, IMessageBoxes::Error);
@@ -560,9 +561,9 @@ TEST_F(DrugRequestWindows, MissingNamesAndFailingSavesLeaveNothingWritten)
     // The number taken meanwhile by another document: the save stops.
     addBorrowing(number, today());
     entry->Lines()->setValue(0, "BZ0000", QStringLiteral("急用"));
-    QTest::mouseClick(entry->tbSave, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(entry, "tbSave"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Error, "该申请单号已经存在，请换一个申请单号！");
-    EXPECT_TRUE(entry->edtNumber->hasFocus());
+    EXPECT_TRUE(Find<QLineEdit>(entry, "edtNumber")->hasFocus());
 }
 
 TEST_F(DrugRequestWindows, TheModifyWindowsReadTheirDocument)
@@ -578,19 +579,19 @@ TEST_F(DrugRequestWindows, TheModifyWindowsReadTheirDocument)
     addBorrowingLine("B1", Capsule, "2", "盒", "3", "10.00");
     ChosenDocumentNumber(TDrugRequestKind::Borrowing) = "B1";
     auto* modify = open<TDrugRequestEditWindow>("frmBQ_JYSQXG");
-    ASSERT_NE(modify->tbRefresh, nullptr);
+    ASSERT_NE(Find<QToolButton>(modify, "tbRefresh"), nullptr);
     goTo(modify, 0, "CKDW00");
     key(Qt::Key_F12);
     EXPECT_EQ(s(line(modify, 0)), "测试胶囊|粒|0.5|1.6667|2");
     key(Qt::Key_F12);
     EXPECT_EQ(s(line(modify, 0)), "测试胶囊|板|1|3.3333|2");
     // Refresh drops what was not saved.
-    QTest::mouseClick(modify->tbRefresh, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(modify, "tbRefresh"), Qt::LeftButton);
     EXPECT_EQ(s(line(modify, 0)), "测试胶囊|盒|3|10|2");
     // Enter moves on column by column, from the last to the next line.
     goTo(modify, 0, "BZ0000");
     key(Qt::Key_Return);
-    EXPECT_EQ(modify->gridLines->currentIndex().column(), modify->Lines()->columnOf("ZHL000"));
+    EXPECT_EQ(Find<QTableView>(modify, "gridLines")->currentIndex().column(), modify->Lines()->columnOf("ZHL000"));
 }
 
 }  // namespace

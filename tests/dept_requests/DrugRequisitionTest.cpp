@@ -2,6 +2,7 @@
 // a number's digits looked up, lines picked through the pharmacy's lookup, units switched
 // with F5, saved, changed, deleted; and the rules of its check and its amounts.
 #include "RequestFixture.h"
+#include "support/FindWidget.h"
 #include "core_ui/WindowRegistry.h"
 #include "dept_requests/DeptRequestsWindows.h"
 #include "dept_requests/DrugRequisition.h"
@@ -79,7 +80,7 @@ protected:
         QTest::keyPress(QApplication::focusWidget(), first);
         QTest::keyRelease(QApplication::focusWidget(), first);
         QCoreApplication::processEvents();
-        TfrmdisplayinputBDE* hint = w->edtDrug->hintWindow();
+        TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(w, "edtDrug")->hintWindow();
         ASSERT_TRUE(hint->isVisible());
         QTest::keyClicks(hint->EditInput, code.mid(1));
         ASSERT_GE(hint->rowCount(), 1) << qPrintable(code);
@@ -103,10 +104,10 @@ TEST_F(DrugRequisitions, ARequisitionIsWrittenByKeysAndReadBackByItsDigits)
 {
     auto* w = open();
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(s(w->cbPharmacy->currentText()), "中心药房");
-    QTest::mouseClick(w->tbAdd, Qt::LeftButton);
+    EXPECT_EQ(s(Find<TExpandComboBox>(w, "cbPharmacy")->currentText()), "中心药房");
+    QTest::mouseClick(Find<QToolButton>(w, "tbAdd"), Qt::LeftButton);
     ASSERT_NO_FATAL_FAILURE(pick(w, "T001"));
-    EXPECT_EQ(QApplication::focusWidget(), w->gridLines) << "back in the quantity";
+    EXPECT_EQ(QApplication::focusWidget(), Find<QTableView>(w, "gridLines")) << "back in the quantity";
     type("2");
     key(Qt::Key_Return);
     ASSERT_NO_FATAL_FAILURE(pick(w, "T003"));
@@ -114,12 +115,12 @@ TEST_F(DrugRequisitions, ARequisitionIsWrittenByKeysAndReadBackByItsDigits)
     key(Qt::Key_Return);
     EXPECT_EQ(w->Lines()->lineCount(), 3) << "Enter after a quantity starts a new line";
     EXPECT_EQ(s(line(w, 0)), "测试胶囊|盒|2|10.0000|20.00");
-    EXPECT_EQ(s(w->lblTotal->text()), "合计  3  零售金额 73.40");
+    EXPECT_EQ(s(Find<QLabel>(w, "lblTotal")->text()), "合计  3  零售金额 73.40");
 
-    QTest::mouseClick(w->tbSave, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(w, "tbSave"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Information, "保存成功!");
     EXPECT_EQ(w->CurrentMode(), TfrmYF_YPCK::Browse);
-    const QString number = w->edtNumber->text();
+    const QString number = Find<QLineEdit>(w, "edtNumber")->text();
     EXPECT_EQ(s(committed("SELECT concat_ws('|', YFBMBH, CKBMBH, CKLXBH, CKZT00, CZY000) FROM YF_YPCKD0 WHERE CKDH00 = ?",
                           {number})),
               "403|101|01|0|1001");
@@ -129,12 +130,12 @@ TEST_F(DrugRequisitions, ARequisitionIsWrittenByKeysAndReadBackByItsDigits)
               "9001|测试胶囊|盒|3|2|10|8 9003|头孢片|盒|3|1.5|35.6|30");
 
     // Read back by the digits alone.
-    w->edtNumber->clear();
+    Find<QLineEdit>(w, "edtNumber")->clear();
     w->Lines()->clearLines();
-    w->edtNumber->setFocus();
+    Find<QLineEdit>(w, "edtNumber")->setFocus();
     type(QString::number(number.toLongLong()));
     key(Qt::Key_Return);
-    EXPECT_EQ(s(w->edtNumber->text()), s(number));
+    EXPECT_EQ(s(Find<QLineEdit>(w, "edtNumber")->text()), s(number));
     EXPECT_EQ(w->Lines()->lineCount(), 2);
 }
 
@@ -145,47 +146,47 @@ TEST_F(DrugRequisitions, OnlyTheWardsUnconfirmedRequisitionsAreFoundChangedOrDel
     requisition("0000000000000503", {{Capsule, "1"}, {Cefalo, "2"}});
     auto* w = open();
     for (const char* digits : {"501", "502", "999"}) {
-        w->edtNumber->setFocus();
-        w->edtNumber->clear();
+        Find<QLineEdit>(w, "edtNumber")->setFocus();
+        Find<QLineEdit>(w, "edtNumber")->clear();
         type(QString::fromLatin1(digits));
         key(Qt::Key_Return);
         boxes.expectOne(IMessageBoxes::Information, "该出库单不存在！");
         EXPECT_EQ(w->Lines()->lineCount(), 0) << digits;
     }
-    w->edtNumber->clear();
+    Find<QLineEdit>(w, "edtNumber")->clear();
     type("503");
     key(Qt::Key_Return);
     ASSERT_EQ(w->Lines()->lineCount(), 2);
 
     // The number field edited after the load: neither change nor deletion takes it.
-    w->edtNumber->setText("504");
-    QTest::mouseClick(w->tbModify, Qt::LeftButton);
+    Find<QLineEdit>(w, "edtNumber")->setText("504");
+    QTest::mouseClick(Find<QToolButton>(w, "tbModify"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Information, "该出库单不存在！");
     EXPECT_EQ(w->CurrentMode(), TfrmYF_YPCK::Browse);
 
     // Every line removed: the save takes the whole requisition away.
-    w->edtNumber->setFocus();
-    w->edtNumber->setText("503");
+    Find<QLineEdit>(w, "edtNumber")->setFocus();
+    Find<QLineEdit>(w, "edtNumber")->setText("503");
     key(Qt::Key_Return);
-    QTest::mouseClick(w->tbModify, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(w, "tbModify"), Qt::LeftButton);
     ASSERT_EQ(w->CurrentMode(), TfrmYF_YPCK::Modifying);
     for (int i = 0; i < 2; ++i) {
-        w->gridLines->setFocus();
-        w->gridLines->setCurrentIndex(w->Lines()->index(0, 0));
+        Find<QTableView>(w, "gridLines")->setFocus();
+        Find<QTableView>(w, "gridLines")->setCurrentIndex(w->Lines()->index(0, 0));
         key(Qt::Key_Delete, Qt::ControlModifier);
     }
-    QTest::mouseClick(w->tbSave, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(w, "tbSave"), Qt::LeftButton);
     EXPECT_EQ(count("SELECT count(*) FROM YF_YPCKD0 WHERE CKDH00 = '0000000000000503'"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM YF_YPCKMX WHERE CKDH00 = '0000000000000503'"), 0);
 
     // Confirmed by the pharmacy after the load: the deletion leaves it.
     requisition("0000000000000505", {{Capsule, "1"}});
-    w->edtNumber->setFocus();
-    w->edtNumber->setText("505");
+    Find<QLineEdit>(w, "edtNumber")->setFocus();
+    Find<QLineEdit>(w, "edtNumber")->setText("505");
     key(Qt::Key_Return);
     admin().exec("UPDATE YF_YPCKD0 SET CKZT00 = '1' WHERE CKDH00 = '0000000000000505'");
     boxes.answer(IMessageBoxes::Yes);
-    QTest::mouseClick(w->tbDelete, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(w, "tbDelete"), Qt::LeftButton);
     auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(s(shown[0].text), "您真的要删除当前单据吗？");
@@ -256,7 +257,7 @@ TEST_F(DrugRequisitions, F5WalksOneCycleOfUnitsAcrossLinesAndLeavesAllAlikeDrugs
 
     // In the window: F5 released on a picked line switches its unit and prices.
     auto* w = open();
-    QTest::mouseClick(w->tbAdd, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(w, "tbAdd"), Qt::LeftButton);
     ASSERT_NO_FATAL_FAILURE(pick(w, "T001"));
     type("4");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);

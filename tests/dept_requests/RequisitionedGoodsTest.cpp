@@ -2,6 +2,7 @@
 // boxes let through (an empty box: every non-empty value), and the window as the ward's
 // nurse uses it.
 #include "RequestFixture.h"
+#include "support/FindWidget.h"
 #include "common/SharedRoutines.h"
 #include "db/SqlRoutines.h"
 #include "core_ui/WindowRegistry.h"
@@ -124,28 +125,28 @@ TEST_F(RequisitionedGoods, TheWindowAsTheNurseUsesIt)
     ASSERT_NE(w, nullptr);
     QCoreApplication::processEvents();
     EXPECT_EQ(w->windowTitle(), u("领用物品查询"));
-    EXPECT_EQ(w->DTPFrom->date(), date(today()));
-    EXPECT_EQ(w->EcmbLyks->currentText(), QString());
-    EXPECT_GE(w->EcmbLyks->findText(u("二供应室")), 1);
-    EXPECT_EQ(w->Ecmbzt->itemText(3), u("已发放"));
-    EXPECT_FALSE(w->TBtnHelp->isVisible());
+    EXPECT_EQ(Find<QDateEdit>(w, "DTPFrom")->date(), date(today()));
+    EXPECT_EQ(Find<TExpandComboBox>(w, "EcmbLyks")->currentText(), QString());
+    EXPECT_GE(Find<TExpandComboBox>(w, "EcmbLyks")->findText(u("二供应室")), 1);
+    EXPECT_EQ(Find<TExpandComboBox>(w, "Ecmbzt")->itemText(3), u("已发放"));
+    EXPECT_FALSE(Find<QPushButton>(w, "TBtnHelp")->isVisible());
 
-    QTest::mouseClick(w->TBtnQuery, Qt::LeftButton);
-    const QAbstractItemModel* m = w->DBGridEh1->model();
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnQuery"), Qt::LeftButton);
+    const QAbstractItemModel* m = Find<TDBGridEh>(w, "DBGridEh1")->model();
     ASSERT_EQ(m->rowCount(), 3);
     EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), u("请领单号"));
-    EXPECT_EQ(s(w->DBGridEh1->FooterText(0)), "合计：");
-    EXPECT_EQ(s(w->DBGridEh1->FooterText(1)), "3");
+    EXPECT_EQ(s(Find<TDBGridEh>(w, "DBGridEh1")->FooterText(0)), "合计：");
+    EXPECT_EQ(s(Find<TDBGridEh>(w, "DBGridEh1")->FooterText(1)), "3");
     for (int c = 0; c < m->columnCount(); ++c) {
         if (m->headerData(c, Qt::Horizontal).toString() == u("领用时间")) {
-            EXPECT_TRUE(w->DBGridEh1->isColumnHidden(c));
+            EXPECT_TRUE(Find<TDBGridEh>(w, "DBGridEh1")->isColumnHidden(c));
         }
     }
 
     // Issued lines, dates picked the wrong way round.
-    w->DTPEnd->setDate(date(day(-1)));
-    w->Ecmbzt->setCurrentIndex(3);
-    QTest::mouseClick(w->TBtnQuery, Qt::LeftButton);
+    Find<QDateEdit>(w, "DTPEnd")->setDate(date(day(-1)));
+    Find<TExpandComboBox>(w, "Ecmbzt")->setCurrentIndex(3);
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnQuery"), Qt::LeftButton);
     ASSERT_EQ(m->rowCount(), 1);
     EXPECT_EQ(m->index(0, 2).data().toString().trimmed(), u("二室纱布"));
     EXPECT_EQ(m->index(0, 6).data().toDouble(), 5.0);
@@ -154,13 +155,13 @@ TEST_F(RequisitionedGoods, TheWindowAsTheNurseUsesIt)
         << "the print keeps the dates as picked";
 
     // A department text emptied by hand is the empty entry again; a name typed is that entry.
-    w->Ecmbzt->setCurrentIndex(0);
-    w->EcmbLyks->lineEdit()->setText(u("二供应室"));
-    QTest::mouseClick(w->TBtnQuery, Qt::LeftButton);
+    Find<TExpandComboBox>(w, "Ecmbzt")->setCurrentIndex(0);
+    Find<TExpandComboBox>(w, "EcmbLyks")->lineEdit()->setText(u("二供应室"));
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnQuery"), Qt::LeftButton);
     EXPECT_EQ(m->rowCount(), 1);
-    w->EcmbLyks->lineEdit()->clear();
-    QTest::mouseClick(w->TBtnQuery, Qt::LeftButton);
-    EXPECT_EQ(w->EcmbLyks->currentIndex(), 0);
+    Find<TExpandComboBox>(w, "EcmbLyks")->lineEdit()->clear();
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnQuery"), Qt::LeftButton);
+    EXPECT_EQ(Find<TExpandComboBox>(w, "EcmbLyks")->currentIndex(), 0);
     EXPECT_EQ(m->rowCount(), 4);
     EXPECT_FALSE(db.inTransaction());
     ClearWindowRegistry();

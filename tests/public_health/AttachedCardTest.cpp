@@ -3,6 +3,7 @@
 // again), opened from the card window's 乙型 box and 修改附卡, and the prints and the
 // export of the card window.
 #include "CardFixture.h"
+#include "support/FindWidget.h"
 #include "core_ui/ModalDialogs.h"
 #include "public_health/AttachedCards.h"
 #include "public_health/ReportCardControls.h"
@@ -39,8 +40,8 @@ protected:
     TReportCardWindow& open(bool newLayout)
     {
         delete window.data();
-        window = newLayout ? static_cast<TReportCardWindow*>(new TfrmCR_CRBDJ0_NEW(opening))
-                           : static_cast<TReportCardWindow*>(new TfrmCR_CRBDJ0(opening));
+        window = newLayout ? static_cast<TReportCardWindow*>(new TfrmCR_CRBDJ0_NEW(db, opening))
+                           : static_cast<TReportCardWindow*>(new TfrmCR_CRBDJ0(db, opening));
         window->show();
         QApplication::setActiveWindow(window);
         return *window;
@@ -62,7 +63,7 @@ protected:
     // The user ticks a box with the space key.
     void tick(int box)
     {
-        QCheckBox* b = window->CheckBox(box);
+        QCheckBox* b = Find<QCheckBox>(window, QStringLiteral("CheckBox%1").arg(box));
         ASSERT_TRUE(b->isVisible() && b->isEnabled()) << "box " << box;
         QApplication::setActiveWindow(window);
         b->setFocus(Qt::OtherFocusReason);
@@ -143,22 +144,22 @@ TEST_F(AttachedCardTest, TheHepatitisBoxOpensTheAttachedCardOfANewReport)
     dialogs.expect(QStringLiteral("frmYS_CRBFK0"), [&](QWidget* d) {
         auto* card = qobject_cast<TfrmYS_CRBFK0*>(d);
         EXPECT_EQ(card->windowTitle().toStdString(), "传染病附卡登记");
-        EXPECT_TRUE(card->BtnSave->isEnabled()) << "it opens editing";
-        EXPECT_EQ(card->rgHBsAg->itemIndex(), -1);
-        EXPECT_TRUE(card->edALT->text().isEmpty());
-        choose(card->rgHBsAg, 0);
-        QTest::keyClicks(card->edALT, QStringLiteral("4a2"));
-        EXPECT_EQ(card->edALT->text().toStdString(), "42") << "digits only";
-        choose(card->rgHBCJG0, 1);
-        choose(card->rgYGJCJG, 2);
-        choose(card->rgHBSJC0, 0);
-        card->edCXYGSJ->SetDate(serverDate(-60));
-        QTest::mouseClick(card->BtnSave, Qt::LeftButton);
+        EXPECT_TRUE(Find<QToolButton>(card, "BtnSave")->isEnabled()) << "it opens editing";
+        EXPECT_EQ(Find<TCardRadioGroup>(card, "rgHBsAg")->itemIndex(), -1);
+        EXPECT_TRUE(Find<TUserMaskEdit>(card, "edALT")->text().isEmpty());
+        choose(Find<TCardRadioGroup>(card, "rgHBsAg"), 0);
+        QTest::keyClicks(Find<TUserMaskEdit>(card, "edALT"), QStringLiteral("4a2"));
+        EXPECT_EQ(Find<TUserMaskEdit>(card, "edALT")->text().toStdString(), "42") << "digits only";
+        choose(Find<TCardRadioGroup>(card, "rgHBCJG0"), 1);
+        choose(Find<TCardRadioGroup>(card, "rgYGJCJG"), 2);
+        choose(Find<TCardRadioGroup>(card, "rgHBSJC0"), 0);
+        Find<TCardDatePicker>(card, "edCXYGSJ")->SetDate(serverDate(-60));
+        QTest::mouseClick(Find<QToolButton>(card, "BtnSave"), Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("保存成功！"));
         return card->result();
     });
     tick(7);
-    EXPECT_TRUE(w.CheckBox(5)->isChecked()) << "乙型 ticks 病毒性肝炎(";
+    EXPECT_TRUE(Find<QCheckBox>(&w, "CheckBox5")->isChecked()) << "乙型 ticks 病毒性肝炎(";
     EXPECT_FALSE(w.AttachedCardLink.isEmpty());
     EXPECT_EQ(w.Opening().CardId.toString(), w.AttachedCardLink) << "the report card is saved under the attached card's DJID00";
     EXPECT_EQ(cell("SELECT count(*) FROM YS_CRBFK0 WHERE DJID00=? AND CRBBS0='1' AND ALT000='42'",
@@ -173,7 +174,7 @@ TEST_F(AttachedCardTest, WithoutTheSwitchNothingAttachedOpens)
     diagnosis(710001, "B16.9", "乙型病毒性肝炎");
     TReportCardWindow& w = open(false);
     tick(7);
-    EXPECT_TRUE(w.CheckBox(5)->isChecked());
+    EXPECT_TRUE(Find<QCheckBox>(&w, "CheckBox5")->isChecked());
     w.BtnEditFKClick();
     w.BtnPrintFKClick();
     EXPECT_TRUE(dialogs.shown().isEmpty());
@@ -191,30 +192,30 @@ TEST_F(AttachedCardTest, ModifyAttachedCardOfAStoredReport)
     w.BtnEditFKClick();
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("非乙肝,艾滋病人，无需登记附卡信息！"));
 
-    w.CheckBox(4)->setChecked(true);
+    Find<QCheckBox>(&w, "CheckBox4")->setChecked(true);
     dialogs.expect(QStringLiteral("FrmZS_CRBDJ0_FK"), [&](QWidget* d) {
         auto* aids = qobject_cast<TFrmZS_CRBDJ0_FK*>(d);
         EXPECT_EQ(aids->ReportCardId.toStdString(), QString::number(djid).toStdString());
-        EXPECT_EQ(aids->EditHZXM->text().toStdString(), "陈晓明");
-        EXPECT_EQ(aids->EditJZXM->text().toStdString(), "陈大明");
-        EXPECT_EQ(aids->EcbSheng->currentText().toStdString(), "Tarnholm省");
-        EXPECT_TRUE(aids->BtnSave->isEnabled()) << "opens ready for input";
-        aids->Answer(2)->setChecked(true);
-        aids->AnswerEdit(QStringLiteral("FK0016A"))->setText(QStringLiteral("3"));
-        aids->AnswerEdit(QStringLiteral("FK0040a"))->setText(QStringLiteral("纹身's"));
-        aids->ExpComHYZK->setEditText(QStringLiteral("已婚"));
-        QTest::mouseClick(aids->BtnSave, Qt::LeftButton);
-        EXPECT_FALSE(aids->BtnSave->isEnabled()) << "stored: browsing";
+        EXPECT_EQ(Find<QLineEdit>(aids, "EditHZXM")->text().toStdString(), "陈晓明");
+        EXPECT_EQ(Find<QLineEdit>(aids, "EditJZXM")->text().toStdString(), "陈大明");
+        EXPECT_EQ(Find<TExpandComboBox>(aids, "EcbSheng")->currentText().toStdString(), "Tarnholm省");
+        EXPECT_TRUE(Find<QToolButton>(aids, "BtnSave")->isEnabled()) << "opens ready for input";
+        Find<QCheckBox>(aids, "FK0002")->setChecked(true);
+        Find<QLineEdit>(aids, "FK0016A")->setText(QStringLiteral("3"));
+        Find<QLineEdit>(aids, "FK0040a")->setText(QStringLiteral("纹身's"));
+        Find<TExpandComboBox>(aids, "ExpComHYZK")->setEditText(QStringLiteral("已婚"));
+        QTest::mouseClick(Find<QToolButton>(aids, "BtnSave"), Qt::LeftButton);
+        EXPECT_FALSE(Find<QToolButton>(aids, "BtnSave")->isEnabled()) << "stored: browsing";
         const QString first = aids->Loaded().FKID00;
         EXPECT_NE(first.toStdString(), "0");
-        EXPECT_TRUE(aids->Answer(40)->isChecked()) << "an other-text comes back ticked";
-        EXPECT_EQ(aids->AnswerEdit(QStringLiteral("FK0040a"))->text().toStdString(), "纹身's")
+        EXPECT_TRUE(Find<QCheckBox>(aids, "FK0040")->isChecked()) << "an other-text comes back ticked";
+        EXPECT_EQ(Find<QLineEdit>(aids, "FK0040a")->text().toStdString(), "纹身's")
             << "a quote is stored as typed";
-        QTest::mouseClick(aids->BtnEdit, Qt::LeftButton);
-        aids->Answer(2)->setChecked(false);
-        QTest::mouseClick(aids->BtnSave, Qt::LeftButton);
+        QTest::mouseClick(Find<QToolButton>(aids, "BtnEdit"), Qt::LeftButton);
+        Find<QCheckBox>(aids, "FK0002")->setChecked(false);
+        QTest::mouseClick(Find<QToolButton>(aids, "BtnSave"), Qt::LeftButton);
         EXPECT_EQ(aids->Loaded().FKID00, first) << "saved again under the same FKID00";
-        QTest::mouseClick(aids->BtnExit, Qt::LeftButton);
+        QTest::mouseClick(Find<QToolButton>(aids, "BtnExit"), Qt::LeftButton);
         return aids->result();
     });
     w.BtnEditFKClick();
@@ -232,7 +233,7 @@ TEST_F(AttachedCardTest, AidsCardAsksBeforeClosingUnsavedWork)
     aids.ReportCardId = QString::number(djid);
     dialogs.expect(QStringLiteral("FrmZS_CRBDJ0_FK"), [&](QWidget*) {
         boxes.answer(IMessageBoxes::No);
-        QTest::mouseClick(aids.BtnCancel, Qt::LeftButton);
+        QTest::mouseClick(Find<QToolButton>(&aids, "BtnCancel"), Qt::LeftButton);
         aids.reject();
         const auto asked = boxes.take();
         EXPECT_EQ(asked.size(), 1u);
@@ -253,14 +254,14 @@ TEST_F(AttachedCardTest, PrintsTellWhatIsMissing)
     const qint64 djid = storedCard("乙型病毒性肝炎");
     opening.CardId = DbId(djid);
     TReportCardWindow& w = open(true);
-    QTest::mouseClick(w.BtnPrintFK, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(&w, "BtnPrintFK"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("不存在'传染病附卡.fr3'"));
 
     // The AIDS card of the old layout without a custom bill: the window closes.
     TReportCardWindow& old = open(false);
-    old.CheckBox(4)->setChecked(true);
+    Find<QCheckBox>(&old, "CheckBox4")->setChecked(true);
     WsParams.CR_AZBFKPrintID = QStringLiteral("0");
-    QTest::mouseClick(old.BtnPrintFK, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(&old, "BtnPrintFK"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("没有定义自定义单据!CR_AZBFKPrintID"));
     boxes.take();
 }
@@ -274,7 +275,7 @@ TEST_F(AttachedCardTest, ExportShowsTheVisitsCards)
         EXPECT_EQ(d->windowTitle().toStdString(), "传染病报告");
         return int(QDialog::Rejected);
     });
-    QTest::mouseClick(w.btnExport, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(&w, "btnExport"), Qt::LeftButton);
 }
 
 }  // namespace

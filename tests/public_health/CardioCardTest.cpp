@@ -2,6 +2,7 @@
 // loading a visit with and without a card, its entry rules and its save; the list that
 // opens it; and the offer the encounter window makes through its interface.
 #include "CardFixture.h"
+#include "support/FindWidget.h"
 #include "common/CardioRegistration.h"
 #include "db/DataModule.h"
 #include "public_health/CardioCard.h"
@@ -43,7 +44,7 @@ protected:
     TFrmYS_XXGJBDJ& open(const QString& visitId, const QString& cardId = {})
     {
         delete card.data();
-        card = new TFrmYS_XXGJBDJ;
+        card = new TFrmYS_XXGJBDJ(db);
         card->VisitId = visitId;
         card->CardId = cardId;
         card->show();
@@ -79,47 +80,47 @@ TEST_F(CardioCardTest, ANewCardIsEnteredSavedAndThenBrowsedUnderItsId)
 {
     auto& w = open(u("720001"));
     EXPECT_FALSE(w.Browsing());
-    EXPECT_FALSE(w.TBtnEdit->isEnabled());
-    EXPECT_TRUE(w.TBtnSave->isEnabled());
-    EXPECT_EQ(s(w.EditXM->text()), "陈晓明");
-    EXPECT_EQ(s(w.EditMZH->text()), "720001");
-    EXPECT_EQ(s(w.EcbSheng->currentText()), "Tarnholm省");
-    EXPECT_EQ(s(w.EcbShi->currentText()), "清河市") << "the first entry, the city's default";
-    EXPECT_TRUE(w.MemoBSZY->toPlainText().isEmpty());
+    EXPECT_FALSE(Find<QToolButton>(&w, "TBtnEdit")->isEnabled());
+    EXPECT_TRUE(Find<QToolButton>(&w, "TBtnSave")->isEnabled());
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "EditXM")->text()), "陈晓明");
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "EditMZH")->text()), "720001");
+    EXPECT_EQ(s(Find<TExpandComboBox>(&w, "EcbSheng")->currentText()), "Tarnholm省");
+    EXPECT_EQ(s(Find<TExpandComboBox>(&w, "EcbShi")->currentText()), "清河市") << "the first entry, the city's default";
+    EXPECT_TRUE(Find<QPlainTextEdit>(&w, "MemoBSZY")->toPlainText().isEmpty());
 
-    typeInto(w.EditKPH, u("K'01"));
-    w.ChkJXXJGS->click();
+    typeInto(Find<QLineEdit>(&w, "EditKPH"), u("K'01"));
+    Find<QCheckBox>(&w, "ChkJXXJGS")->click();
     // The basis digits: 5 is dropped, 12 is taken as typed.
-    typeInto(w.EditLCZZ, u("51"));
-    EXPECT_EQ(s(w.EditLCZZ->text()), "1");
-    typeInto(w.EditXDT, u("12"));
-    EXPECT_EQ(s(w.EditXDT->text()), "12");
+    typeInto(Find<QLineEdit>(&w, "EditLCZZ"), u("51"));
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "EditLCZZ")->text()), "1");
+    typeInto(Find<QLineEdit>(&w, "EditXDT"), u("12"));
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "EditXDT")->text()), "12");
     // The view's default "0" ticks 否; with neither ticked the card stores "0" as well.
-    EXPECT_FALSE(w.CheckBox13->isChecked());
-    EXPECT_TRUE(w.CheckBox14->isChecked());
-    w.CheckBox14->click();
-    EXPECT_FALSE(w.CheckBox14->isChecked());
+    EXPECT_FALSE(Find<QCheckBox>(&w, "CheckBox13")->isChecked());
+    EXPECT_TRUE(Find<QCheckBox>(&w, "CheckBox14")->isChecked());
+    Find<QCheckBox>(&w, "CheckBox14")->click();
+    EXPECT_FALSE(Find<QCheckBox>(&w, "CheckBox14")->isChecked());
 
-    w.TBtnSave->click();
+    Find<QToolButton>(&w, "TBtnSave")->click();
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_FALSE(db.inTransaction());
     const QString id = cardRow(u("DJID00"));
     ASSERT_FALSE(id.isEmpty());
     EXPECT_EQ(s(w.CardId), s(id));
     EXPECT_TRUE(w.Browsing());
-    EXPECT_TRUE(w.TBtnEdit->isEnabled());
-    EXPECT_FALSE(w.Panel2->isEnabled());
+    EXPECT_TRUE(Find<QToolButton>(&w, "TBtnEdit")->isEnabled());
+    EXPECT_FALSE(Find<QWidget>(&w, "Panel2")->isEnabled());
     EXPECT_EQ(s(cardRow(u("KPH000||'|'||JXXJGS||XXCS00||'|'||LCZZ00||'|'||XDT000||'|'||SFSCFB||'|'||MZZYBZ||'|'||"
                          "HZXM00||'|'||BRID00||'|'||DZSF00||DZDJS0"))),
               "K'01|10|1|12|0|0|陈晓明|610001|Tarnholm省清河市");
 
     // Edited and saved again: the same id, one row.
-    w.TBtnEdit->click();
+    Find<QToolButton>(&w, "TBtnEdit")->click();
     EXPECT_FALSE(w.Browsing());
-    w.CheckBox14->click();
-    w.CheckBox13->click();
-    EXPECT_FALSE(w.CheckBox14->isChecked()) << "是 unticks 否";
-    w.TBtnSave->click();
+    Find<QCheckBox>(&w, "CheckBox14")->click();
+    Find<QCheckBox>(&w, "CheckBox13")->click();
+    EXPECT_FALSE(Find<QCheckBox>(&w, "CheckBox14")->isChecked()) << "是 unticks 否";
+    Find<QToolButton>(&w, "TBtnSave")->click();
     EXPECT_EQ(cell(u("select count(*) from YS_XXGBDJ")), u("1"));
     EXPECT_EQ(cardRow(u("DJID00||'|'||SFSCFB")), id + u("|1"));
 }
@@ -129,9 +130,9 @@ TEST_F(CardioCardTest, ANewCardIsEnteredSavedAndThenBrowsedUnderItsId)
 TEST_F(CardioCardTest, ASecondCardOfTheSameVisitIsRefused)
 {
     auto& w = open(u("720001"));
-    typeInto(w.EditKPH, u("K02"));
+    typeInto(Find<QLineEdit>(&w, "EditKPH"), u("K02"));
     storedCard(720001, "Tarnholm省", "清河市");
-    w.TBtnSave->click();
+    Find<QToolButton>(&w, "TBtnSave")->click();
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(s(shown[0].text), "该病人本次就诊已经登记了心脑血管疾病报告卡,不能重复登记!");
@@ -146,55 +147,55 @@ TEST_F(CardioCardTest, AStoredCardShowsItsValuesAndCancelKeepsWhatIsOnScreen)
     const qint64 id = storedCard(720001, "Tarnholm省", "不再有的市");
     auto& w = open(u("720001"), QString::number(id));
     EXPECT_TRUE(w.Browsing());
-    EXPECT_TRUE(w.TBtnEdit->isEnabled());
-    EXPECT_FALSE(w.TBtnSave->isEnabled());
-    EXPECT_EQ(s(w.EcbShi->currentText()), "不再有的市") << "a name the dictionary lost shows as typed";
-    EXPECT_TRUE(w.ChkNCX000->isChecked());
-    EXPECT_EQ(s(w.EditLCZZ->text()), "2");
-    EXPECT_TRUE(w.CheckBox13->isChecked());
-    EXPECT_EQ(s(w.EditTKYS->text()), "李芳");
-    EXPECT_EQ(w.dtpQZRQ->date(), QDate(2024, 1, 2));
-    EXPECT_EQ(s(w.MemoBSZY->toPlainText()), "反复胸痛");
+    EXPECT_TRUE(Find<QToolButton>(&w, "TBtnEdit")->isEnabled());
+    EXPECT_FALSE(Find<QToolButton>(&w, "TBtnSave")->isEnabled());
+    EXPECT_EQ(s(Find<TExpandComboBox>(&w, "EcbShi")->currentText()), "不再有的市") << "a name the dictionary lost shows as typed";
+    EXPECT_TRUE(Find<QCheckBox>(&w, "ChkNCX000")->isChecked());
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "EditLCZZ")->text()), "2");
+    EXPECT_TRUE(Find<QCheckBox>(&w, "CheckBox13")->isChecked());
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "EditTKYS")->text()), "李芳");
+    EXPECT_EQ(Find<QDateEdit>(&w, "dtpQZRQ")->date(), QDate(2024, 1, 2));
+    EXPECT_EQ(s(Find<QPlainTextEdit>(&w, "MemoBSZY")->toPlainText()), "反复胸痛");
 
-    w.TBtnEdit->click();
-    typeInto(w.EditKPH, u("K10"));
-    w.TBtnCancel->click();
+    Find<QToolButton>(&w, "TBtnEdit")->click();
+    typeInto(Find<QLineEdit>(&w, "EditKPH"), u("K10"));
+    Find<QToolButton>(&w, "TBtnCancel")->click();
     EXPECT_TRUE(w.Browsing());
-    EXPECT_EQ(s(w.EditKPH->text()), "K10") << "the typed value stays on screen";
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "EditKPH")->text()), "K10") << "the typed value stays on screen";
     EXPECT_EQ(cardRow(u("KPH000")), u("K9"));
 
     // A wrong digit put into a basis edit is refused on Enter, the focus kept there.
-    w.TBtnEdit->click();
-    w.EditXQM->setFocus();
-    w.EditXQM->setText(u("7"));
-    QTest::keyClick(w.EditXQM, Qt::Key_Return);
+    Find<QToolButton>(&w, "TBtnEdit")->click();
+    Find<QLineEdit>(&w, "EditXQM")->setFocus();
+    Find<QLineEdit>(&w, "EditXQM")->setText(u("7"));
+    QTest::keyClick(Find<QLineEdit>(&w, "EditXQM"), Qt::Key_Return);
     boxes.expectOne(IMessageBoxes::Plain, u("请输入正确的值！"));
-    EXPECT_EQ(QApplication::focusWidget(), w.EditXQM);
+    EXPECT_EQ(QApplication::focusWidget(), Find<QLineEdit>(&w, "EditXQM"));
 }
 
 TEST_F(CardioCardTest, ProvinceRefillsCityAndCountyButNotTheTownship)
 {
     auto& w = open(u("720001"));
-    w.EcbXian->setCurrentIndex(w.EcbXian->findText(u("城关镇")));
-    emit w.EcbXian->activated(w.EcbXian->currentIndex());
-    ASSERT_GE(w.EcbXiang->findText(u("东街社区")), 0);
-    const int township = w.EcbXiang->count();
+    Find<TExpandComboBox>(&w, "EcbXian")->setCurrentIndex(Find<TExpandComboBox>(&w, "EcbXian")->findText(u("城关镇")));
+    emit Find<TExpandComboBox>(&w, "EcbXian")->activated(Find<TExpandComboBox>(&w, "EcbXian")->currentIndex());
+    ASSERT_GE(Find<TExpandComboBox>(&w, "EcbXiang")->findText(u("东街社区")), 0);
+    const int township = Find<TExpandComboBox>(&w, "EcbXiang")->count();
 
-    w.EcbSheng->setCurrentIndex(w.EcbSheng->findText(u("Velmor省")));
-    emit w.EcbSheng->activated(w.EcbSheng->currentIndex());
-    EXPECT_EQ(s(w.EcbShi->currentText()), "北塘市");
-    EXPECT_EQ(s(w.EcbXian->currentText()), "") << "the county box's empty entry";
-    EXPECT_EQ(w.EcbXiang->count(), township);
+    Find<TExpandComboBox>(&w, "EcbSheng")->setCurrentIndex(Find<TExpandComboBox>(&w, "EcbSheng")->findText(u("Velmor省")));
+    emit Find<TExpandComboBox>(&w, "EcbSheng")->activated(Find<TExpandComboBox>(&w, "EcbSheng")->currentIndex());
+    EXPECT_EQ(s(Find<TExpandComboBox>(&w, "EcbShi")->currentText()), "北塘市");
+    EXPECT_EQ(s(Find<TExpandComboBox>(&w, "EcbXian")->currentText()), "") << "the county box's empty entry";
+    EXPECT_EQ(Find<TExpandComboBox>(&w, "EcbXiang")->count(), township);
 }
 
 TEST_F(CardioCardTest, CancelOnAVisitWithoutCardLeavesOnlyClose)
 {
     auto& w = open(u("720001"));
-    w.TBtnCancel->click();
-    EXPECT_FALSE(w.TBtnEdit->isEnabled());
-    EXPECT_FALSE(w.TBtnSave->isEnabled());
-    EXPECT_FALSE(w.TBtnCancel->isEnabled());
-    EXPECT_TRUE(w.TBtnExit->isEnabled());
+    Find<QToolButton>(&w, "TBtnCancel")->click();
+    EXPECT_FALSE(Find<QToolButton>(&w, "TBtnEdit")->isEnabled());
+    EXPECT_FALSE(Find<QToolButton>(&w, "TBtnSave")->isEnabled());
+    EXPECT_FALSE(Find<QToolButton>(&w, "TBtnCancel")->isEnabled());
+    EXPECT_TRUE(Find<QToolButton>(&w, "TBtnExit")->isEnabled());
     EXPECT_EQ(cell(u("select count(*) from YS_XXGBDJ")), u("0"));
 }
 
@@ -208,42 +209,42 @@ TEST_F(CardioCardTest, TheListOpensTheCardAndWarnsOtherwise)
     diagnosis(720003, "I63.9", "脑梗死");
     storedCard(720003, "Tarnholm省", "清河市");
 
-    list = new TFrmYS_XXGJBHZ;
+    list = new TFrmYS_XXGJBHZ(db);
     list->show();
-    list->BtnAdd->click();
+    Find<QToolButton>(list, "BtnAdd")->click();
     boxes.expectOne(IMessageBoxes::Warning, u("还未选择病人！"));
-    list->btnQuery->click();
-    ASSERT_EQ(list->QueryList->rowCount(), 2) << "the cold is no cardiovascular case";
-    const int registered = list->QueryList->find(u("GHID00"), u("720003"));
-    const int open = list->QueryList->find(u("GHID00"), u("720001"));
-    EXPECT_EQ(s(list->QueryList->text(registered, u("ZDFX00"))), "脑出血");
-    list->EcbDJ->setCurrentIndex(list->EcbDJ->findText(u("未登记")));
-    list->btnQuery->click();
-    ASSERT_EQ(list->QueryList->rowCount(), 1);
-    list->EcbDJ->setCurrentIndex(list->EcbDJ->findText(u("全部")));
-    list->btnQuery->click();
+    Find<QToolButton>(list, "btnQuery")->click();
+    ASSERT_EQ(Find<TListColumnsModel>(list, "QueryList")->rowCount(), 2) << "the cold is no cardiovascular case";
+    const int registered = Find<TListColumnsModel>(list, "QueryList")->find(u("GHID00"), u("720003"));
+    const int open = Find<TListColumnsModel>(list, "QueryList")->find(u("GHID00"), u("720001"));
+    EXPECT_EQ(s(Find<TListColumnsModel>(list, "QueryList")->text(registered, u("ZDFX00"))), "脑出血");
+    Find<QComboBox>(list, "EcbDJ")->setCurrentIndex(Find<QComboBox>(list, "EcbDJ")->findText(u("未登记")));
+    Find<QToolButton>(list, "btnQuery")->click();
+    ASSERT_EQ(Find<TListColumnsModel>(list, "QueryList")->rowCount(), 1);
+    Find<QComboBox>(list, "EcbDJ")->setCurrentIndex(Find<QComboBox>(list, "EcbDJ")->findText(u("全部")));
+    Find<QToolButton>(list, "btnQuery")->click();
 
-    list->DBGridEh1->setCurrentIndex(list->DBGridEh1->model()->index(registered, 0));
-    list->BtnAdd->click();
+    Find<TDBGridEh>(list, "DBGridEh1")->setCurrentIndex(Find<TDBGridEh>(list, "DBGridEh1")->model()->index(registered, 0));
+    Find<QToolButton>(list, "BtnAdd")->click();
     boxes.expectOne(IMessageBoxes::Warning, u("该病人已经登记完成，如果要修改请选择浏览"));
-    list->DBGridEh1->setCurrentIndex(list->DBGridEh1->model()->index(open, 0));
-    list->BtnEdit->click();
+    Find<TDBGridEh>(list, "DBGridEh1")->setCurrentIndex(Find<TDBGridEh>(list, "DBGridEh1")->model()->index(open, 0));
+    Find<QToolButton>(list, "BtnEdit")->click();
     boxes.expectOne(IMessageBoxes::Warning, u("该病人还未登记，如果要登记请选择登记！"));
 
     dialogs.expect(u("FrmYS_XXGJBDJ"), [](QWidget* d) {
         auto* c = qobject_cast<TFrmYS_XXGJBDJ*>(d);
         EXPECT_NE(c, nullptr);
         if (c) {
-            EXPECT_EQ(s(c->EditXM->text()), "陈晓明");
-            c->TBtnSave->click();
+            EXPECT_EQ(s(Find<QLineEdit>(c, "EditXM")->text()), "陈晓明");
+            Find<QToolButton>(c, "TBtnSave")->click();
         }
         return 0;
     });
-    list->BtnAdd->click();
+    Find<QToolButton>(list, "BtnAdd")->click();
     const int back = list->CurrentListRow();
     ASSERT_GE(back, 0);
-    EXPECT_EQ(s(list->QueryList->text(back, u("GHID00"))), "720001");
-    EXPECT_NE(list->QueryList->text(back, u("DJID00")), u("0")) << "registered now";
+    EXPECT_EQ(s(Find<TListColumnsModel>(list, "QueryList")->text(back, u("GHID00"))), "720001");
+    EXPECT_NE(Find<TListColumnsModel>(list, "QueryList")->text(back, u("DJID00")), u("0")) << "registered now";
     EXPECT_EQ(boxes.pending(), 0u);
 }
 

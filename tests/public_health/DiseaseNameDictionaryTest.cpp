@@ -2,6 +2,7 @@
 // code from the sequence and their initials from the database, are checked and written
 // together by 保存, and the other buttons behave as the user meets them.
 #include "CardFixture.h"
+#include "support/FindWidget.h"
 #include "db/DataModule.h"
 #include "public_health/DiseaseNameRules.h"
 #include "public_health/TfrmYS_CRBWH.h"
@@ -31,7 +32,7 @@ protected:
     }
     TfrmYS_CRBWH& open()
     {
-        window = new TfrmYS_CRBWH;
+        window = new TfrmYS_CRBWH(db);
         window->resize(800, 400);
         window->show();
         QApplication::setActiveWindow(window);
@@ -39,12 +40,12 @@ protected:
     }
     void typeName(int row, const QString& text)
     {
-        QLineEdit* edit = openCellEditor<QLineEdit>(window->DBGridEh1, row, 1, QStringLiteral("CellEditor"));
+        QLineEdit* edit = openCellEditor<QLineEdit>(Find<TDictGrid>(window, "DBGridEh1"), row, 1, QStringLiteral("CellEditor"));
         ASSERT_NE(edit, nullptr);
         edit->setFocus();
         edit->selectAll();
         typeAsUser(edit, text);
-        window->DBGridEh1->PostEditor();
+        Find<TDictGrid>(window, "DBGridEh1")->PostEditor();
     }
     QStringList stored()
     {
@@ -56,7 +57,7 @@ protected:
     }
     QString row(int r)
     {
-        TCachedRowsModel* m = window->QueryCR;
+        TCachedRowsModel* m = Find<TCachedRowsModel>(window, "QueryCR");
         return m->text(r, u("JBMC00")) + u("/") + m->text(r, u("PYSM00")) + u("/") + m->text(r, u("WBSM00"));
     }
     QPointer<TfrmYS_CRBWH> window;
@@ -78,41 +79,41 @@ TEST_F(DiseaseNameDictionaryTest, FirstDuplicateNameComparesExactly)
 TEST_F(DiseaseNameDictionaryTest, AddedNamesGetCodeAndInitialsAndAreSavedTogether)
 {
     auto& w = open();
-    EXPECT_EQ(s(w.SB[0]->text()), "记录数:0");
-    EXPECT_EQ(s(w.SB[1]->text()), "浏览");
-    EXPECT_FALSE(w.TBtnSave->isEnabled());
+    EXPECT_EQ(s(Find<QLabel>(&w, "SB0")->text()), "记录数:0");
+    EXPECT_EQ(s(Find<QLabel>(&w, "SB1")->text()), "浏览");
+    EXPECT_FALSE(Find<QToolButton>(&w, "TBtnSave")->isEnabled());
 
-    w.TBtnAdd->click();
+    Find<QToolButton>(&w, "TBtnAdd")->click();
     EXPECT_EQ(w.EditState(), 1);
-    EXPECT_EQ(s(w.SB[2]->text()), "CTRL+DEL键，删除当前记录！");
-    const qint64 first = w.QueryCR->value(0, u("BH0000")).toLongLong();
+    EXPECT_EQ(s(Find<QLabel>(&w, "SB2")->text()), "CTRL+DEL键，删除当前记录！");
+    const qint64 first = Find<TCachedRowsModel>(&w, "QueryCR")->value(0, u("BH0000")).toLongLong();
     EXPECT_GT(first, 0);
     typeName(0, u("霍乱"));
     EXPECT_EQ(s(row(0)), "霍乱/hl/ft") << "the initials come from the database";
     // Enter on the last column appends a row with the next code; a name with a quote is
     // only a value.
-    w.DBGridEh1->GoTo(0, 3);
-    QTest::keyClick(w.DBGridEh1, Qt::Key_Return);
-    ASSERT_EQ(w.QueryCR->rowCount(), 2);
-    EXPECT_EQ(w.QueryCR->value(1, u("BH0000")).toLongLong(), first + 1);
-    EXPECT_EQ(w.DBGridEh1->currentIndex().column(), 1);
+    Find<TDictGrid>(&w, "DBGridEh1")->GoTo(0, 3);
+    QTest::keyClick(Find<TDictGrid>(&w, "DBGridEh1"), Qt::Key_Return);
+    ASSERT_EQ(Find<TCachedRowsModel>(&w, "QueryCR")->rowCount(), 2);
+    EXPECT_EQ(Find<TCachedRowsModel>(&w, "QueryCR")->value(1, u("BH0000")).toLongLong(), first + 1);
+    EXPECT_EQ(Find<TDictGrid>(&w, "DBGridEh1")->currentIndex().column(), 1);
     typeName(1, u("O'Hara热"));
     // Enter again appends the empty row that the save drops.
-    w.DBGridEh1->GoTo(1, 3);
-    QTest::keyClick(w.DBGridEh1, Qt::Key_Return);
-    ASSERT_EQ(w.QueryCR->rowCount(), 3);
+    Find<TDictGrid>(&w, "DBGridEh1")->GoTo(1, 3);
+    QTest::keyClick(Find<TDictGrid>(&w, "DBGridEh1"), Qt::Key_Return);
+    ASSERT_EQ(Find<TCachedRowsModel>(&w, "QueryCR")->rowCount(), 3);
 
-    w.TBtnSave->click();
+    Find<QToolButton>(&w, "TBtnSave")->click();
     EXPECT_EQ(w.EditState(), 0);
     ASSERT_EQ(stored().size(), 2);
     EXPECT_TRUE(stored().at(0).startsWith(u("霍乱/hl/")));
     EXPECT_TRUE(stored().at(1).startsWith(u("O'Hara热/oharar/")));
-    EXPECT_EQ(s(w.SB[0]->text()), "记录数:2");
+    EXPECT_EQ(s(Find<QLabel>(&w, "SB0")->text()), "记录数:2");
     EXPECT_FALSE(db.inTransaction());
 
     // The code of the dropped row is not used again.
-    w.TBtnAdd->click();
-    EXPECT_EQ(w.QueryCR->value(2, u("BH0000")).toLongLong(), first + 3);
+    Find<QToolButton>(&w, "TBtnAdd")->click();
+    EXPECT_EQ(Find<TCachedRowsModel>(&w, "QueryCR")->value(2, u("BH0000")).toLongLong(), first + 3);
     EXPECT_EQ(boxes.pending(), 0u);
 }
 
@@ -120,31 +121,31 @@ TEST_F(DiseaseNameDictionaryTest, DuplicatesAndBlankNamesAreRefusedOrIgnored)
 {
     given(u("INSERT INTO BM_JBMCZD (BH0000, JBMC00, PYSM00, WBSM00) VALUES (1, '鼠疫', 'sy', 'vg'), (2, '霍乱', 'hl', 'fT')"));
     auto& w = open();
-    ASSERT_EQ(w.QueryCR->rowCount(), 2);
-    w.DBGridEh1->GoTo(1, 1);
-    w.TBtnEdit->click();
+    ASSERT_EQ(Find<TCachedRowsModel>(&w, "QueryCR")->rowCount(), 2);
+    Find<TDictGrid>(&w, "DBGridEh1")->GoTo(1, 1);
+    Find<QToolButton>(&w, "TBtnEdit")->click();
     EXPECT_EQ(w.EditState(), 2);
     // Clearing a name has no effect.
     typeName(1, u("  "));
-    EXPECT_EQ(s(w.QueryCR->text(1, u("JBMC00"))), "霍乱");
+    EXPECT_EQ(s(Find<TCachedRowsModel>(&w, "QueryCR")->text(1, u("JBMC00"))), "霍乱");
     typeName(1, u("鼠疫"));
-    w.TBtnSave->click();
+    Find<QToolButton>(&w, "TBtnSave")->click();
     boxes.expectOne(IMessageBoxes::Warning, u("鼠疫\"重复输入!"));
-    EXPECT_EQ(w.DBGridEh1->currentIndex().row(), 0) << "the first of the two";
+    EXPECT_EQ(Find<TDictGrid>(&w, "DBGridEh1")->currentIndex().row(), 0) << "the first of the two";
     EXPECT_EQ(w.EditState(), 2);
     EXPECT_EQ(stored(), (QStringList{u("鼠疫/sy/vg"), u("霍乱/hl/fT")}));
 
     // 取消 gives the stored rows back.
-    w.TBtnCancel->click();
+    Find<QToolButton>(&w, "TBtnCancel")->click();
     EXPECT_EQ(w.EditState(), 0);
-    EXPECT_EQ(s(w.QueryCR->text(1, u("JBMC00"))), "霍乱");
+    EXPECT_EQ(s(Find<TCachedRowsModel>(&w, "QueryCR")->text(1, u("JBMC00"))), "霍乱");
 
     // Ctrl+Del removes a row; the save deletes it.
-    w.TBtnEdit->click();
-    w.DBGridEh1->GoTo(0, 0);
-    QTest::keyClick(w.DBGridEh1, Qt::Key_Delete, Qt::ControlModifier);
-    EXPECT_EQ(w.QueryCR->rowCount(), 1);
-    w.TBtnSave->click();
+    Find<QToolButton>(&w, "TBtnEdit")->click();
+    Find<TDictGrid>(&w, "DBGridEh1")->GoTo(0, 0);
+    QTest::keyClick(Find<TDictGrid>(&w, "DBGridEh1"), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(Find<TCachedRowsModel>(&w, "QueryCR")->rowCount(), 1);
+    Find<QToolButton>(&w, "TBtnSave")->click();
     EXPECT_EQ(stored(), QStringList{u("霍乱/hl/fT")});
     EXPECT_EQ(boxes.pending(), 0u);
 }
@@ -153,22 +154,22 @@ TEST_F(DiseaseNameDictionaryTest, DeleteAsksAndClosingWhileEditingAsks)
 {
     given(u("INSERT INTO BM_JBMCZD (BH0000, JBMC00) VALUES (1, '鼠疫'), (2, '霍乱')"));
     auto& w = open();
-    w.DBGridEh1->GoTo(0, 0);
+    Find<TDictGrid>(&w, "DBGridEh1")->GoTo(0, 0);
     boxes.answer(IMessageBoxes::No);
-    w.TBtnDelete->click();
+    Find<QToolButton>(&w, "TBtnDelete")->click();
     boxes.expectOne(IMessageBoxes::Question, u("真的要删除吗?"));
     EXPECT_EQ(stored().size(), 2);
     boxes.answer(IMessageBoxes::Yes);
-    w.TBtnDelete->click();
+    Find<QToolButton>(&w, "TBtnDelete")->click();
     boxes.expectOne(IMessageBoxes::Question, u("真的要删除吗?"));
     EXPECT_EQ(stored(), QStringList{u("霍乱//")});
-    EXPECT_EQ(w.QueryCR->rowCount(), 1);
+    EXPECT_EQ(Find<TCachedRowsModel>(&w, "QueryCR")->rowCount(), 1);
 
-    w.TBtnAdd->click();
+    Find<QToolButton>(&w, "TBtnAdd")->click();
     boxes.answer(IMessageBoxes::No);
     EXPECT_FALSE(w.close());
     boxes.expectOne(IMessageBoxes::Question, u("还未保存,您真的要退出吗？"));
-    w.TBtnCancel->click();
+    Find<QToolButton>(&w, "TBtnCancel")->click();
     EXPECT_TRUE(w.close()) << "browsing closes without a question";
     EXPECT_EQ(boxes.pending(), 0u);
 }

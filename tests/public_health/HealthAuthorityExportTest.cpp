@@ -2,6 +2,7 @@
 // program's folder is replaced by the figures of the chosen days, read back as the
 // authority's interface reads it.
 #include "CardFixture.h"
+#include "support/FindWidget.h"
 #include "core/ProgramFolder.h"
 #include "public_health/DbfFile.h"
 #include "public_health/HealthAuthorityExport.h"
@@ -60,7 +61,7 @@ protected:
     }
     TfrmYS_Wstjk& open()
     {
-        window = new TfrmYS_Wstjk;
+        window = new TfrmYS_Wstjk(db);
         window->show();
         return *window;
     }
@@ -73,18 +74,18 @@ protected:
 TEST_F(HealthAuthorityExportTest, TheFileMustExistAndAnEmptyRangeLeavesItAlone)
 {
     auto& w = open();
-    EXPECT_EQ(w.edCZRQ00->date(), serverDate(-2));
-    EXPECT_EQ(w.edCZRQ00_End->date(), serverDate(-1));
-    EXPECT_EQ(s(w.Edit1->text()), "wstjksj.dbf");
-    EXPECT_TRUE(w.Edit1->isReadOnly());
+    EXPECT_EQ(Find<QDateEdit>(&w, "edCZRQ00")->date(), serverDate(-2));
+    EXPECT_EQ(Find<QDateEdit>(&w, "edCZRQ00_End")->date(), serverDate(-1));
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "Edit1")->text()), "wstjksj.dbf");
+    EXPECT_TRUE(Find<QLineEdit>(&w, "Edit1")->isReadOnly());
 
-    w.BtnConfirm->click();
+    Find<QPushButton>(&w, "BtnConfirm")->click();
     boxes.expectOne(IMessageBoxes::Information, u("指定的文件不存在,请重新选择！"));
 
     placeFile("the authority's old file");
-    w.edCZRQ00->setDate(serverDate(-4));
-    w.edCZRQ00_End->setDate(serverDate(-3));
-    w.BtnConfirm->click();
+    Find<QDateEdit>(&w, "edCZRQ00")->setDate(serverDate(-4));
+    Find<QDateEdit>(&w, "edCZRQ00_End")->setDate(serverDate(-3));
+    Find<QPushButton>(&w, "BtnConfirm")->click();
     boxes.expectOne(IMessageBoxes::Warning, u("没有数据可以导出！"));
     EXPECT_EQ(fileBytes(), QByteArray("the authority's old file"));
     EXPECT_EQ(boxes.pending(), 0u);
@@ -94,7 +95,7 @@ TEST_F(HealthAuthorityExportTest, TheDaysFiguresReplaceTheFilesRows)
 {
     placeFile("old");
     auto& w = open();
-    w.BtnConfirm->click();
+    Find<QPushButton>(&w, "BtnConfirm")->click();
     boxes.expectOne(IMessageBoxes::Warning, u("导出数据完成！"));
     TDbfTable t = ReadDbfFile(file());
     EXPECT_EQ(t.fields, HealthAuthorityFields());
@@ -107,9 +108,9 @@ TEST_F(HealthAuthorityExportTest, TheDaysFiguresReplaceTheFilesRows)
     EXPECT_EQ(s(t.rows[1].mid(0, 9).join(u("|"))), "0104|1002|李芳|眼科||YK||1|1");
 
     // A second export leaves only its own range.
-    w.edCZRQ00->setDate(serverDate(-5));
-    w.edCZRQ00_End->setDate(serverDate(-5));
-    w.BtnConfirm->click();
+    Find<QDateEdit>(&w, "edCZRQ00")->setDate(serverDate(-5));
+    Find<QDateEdit>(&w, "edCZRQ00_End")->setDate(serverDate(-5));
+    Find<QPushButton>(&w, "BtnConfirm")->click();
     boxes.expectOne(IMessageBoxes::Warning, u("导出数据完成！"));
     t = ReadDbfFile(file());
     ASSERT_EQ(t.rows.size(), 1);

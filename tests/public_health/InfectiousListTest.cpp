@@ -2,6 +2,7 @@
 // panel against the test database: which visits each choice lists, the summary's counts,
 // the warnings of 登记 and 浏览, and the report card they open.
 #include "CardFixture.h"
+#include "support/FindWidget.h"
 #include "db/DataModule.h"
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/WindowRegistry.h"
@@ -66,7 +67,7 @@ protected:
     TfrmCR_CRBRXX& open(bool hospital)
     {
         delete window.data();
-        window = hospital ? new TfrmCR_QYCRBRXX : new TfrmCR_CRBRXX;
+        window = hospital ? new TfrmCR_QYCRBRXX(db, module.Report) : new TfrmCR_CRBRXX(db, module.Report);
         window->show();
         QApplication::setActiveWindow(window);
         return *window;
@@ -82,16 +83,16 @@ protected:
     QStringList names()
     {
         QStringList out;
-        QAbstractItemModel* m = window->DBGridEh1->model();
-        const int col = window->qryAccouche->columnOf(u("BRXM00"));
+        QAbstractItemModel* m = Find<TDBGridEh>(window, "DBGridEh1")->model();
+        const int col = Find<TListColumnsModel>(window, "qryAccouche")->columnOf(u("BRXM00"));
         for (int r = 0; r < m->rowCount(); ++r)
             out << m->index(r, col).data().toString();
         return out;
     }
     QString shown(int row, const char* field)
     {
-        QAbstractItemModel* m = window->DBGridEh1->model();
-        return m->index(row, window->qryAccouche->columnOf(u(field))).data().toString();
+        QAbstractItemModel* m = Find<TDBGridEh>(window, "DBGridEh1")->model();
+        return m->index(row, Find<TListColumnsModel>(window, "qryAccouche")->columnOf(u(field))).data().toString();
     }
 
     qint64 card = 0;
@@ -102,46 +103,46 @@ TEST_F(InfectiousListTest, DepartmentListShowsTheNotifiableVisitsOfTheLoginDepar
 {
     auto& w = open(false);
     EXPECT_EQ(s(w.windowTitle()), "传染病病人信息浏览");
-    EXPECT_EQ(w.EcbSFDJ->count(), 3) << "no 非传染病病人 while YS_YQBGBZSFKYXG is Y";
-    EXPECT_EQ(s(w.EcmbSFQR->currentText()), "未确认");
-    EXPECT_EQ(w.DTPFrom->date().daysTo(w.DTPEnd->date()), 30);
+    EXPECT_EQ(Find<QComboBox>(&w, "EcbSFDJ")->count(), 3) << "no 非传染病病人 while YS_YQBGBZSFKYXG is Y";
+    EXPECT_EQ(s(Find<QComboBox>(&w, "EcmbSFQR")->currentText()), "未确认");
+    EXPECT_EQ(Find<QDateEdit>(&w, "DTPFrom")->date().daysTo(Find<QDateEdit>(&w, "DTPEnd")->date()), 30);
 
-    w.btnQuery->click();
+    Find<QToolButton>(&w, "btnQuery")->click();
     EXPECT_EQ(names(), (QStringList{u("陈晓明"), u("林小红")})) << "the cold and the other department stay out";
-    EXPECT_EQ(s(w.SB[0]->text()), "记录数:2");
+    EXPECT_EQ(s(Find<QLabel>(&w, "SB0")->text()), "记录数:2");
     EXPECT_EQ(s(shown(1, "SFQR00")), "否");
     EXPECT_EQ(s(shown(1, "CRBLB0")), "甲类");
 
-    choose(w.EcbSFDJ, "已登记");
-    w.btnQuery->click();
+    choose(Find<QComboBox>(&w, "EcbSFDJ"), "已登记");
+    Find<QToolButton>(&w, "btnQuery")->click();
     EXPECT_EQ(names(), QStringList{u("林小红")});
     // The current row's hepatitis-B attached card fills the bottom grid.
-    ASSERT_EQ(w.qryCRBFK->rowCount(), 1);
-    EXPECT_EQ(s(w.qryCRBFK->text(0, u("YXSJ00"))), "6个月内（包括6个月）由阴性转为阳性");
-    EXPECT_EQ(s(w.qryCRBFK->text(0, u("ALT000"))), "80");
+    ASSERT_EQ(Find<TListColumnsModel>(&w, "qryCRBFK")->rowCount(), 1);
+    EXPECT_EQ(s(Find<TListColumnsModel>(&w, "qryCRBFK")->text(0, u("YXSJ00"))), "6个月内（包括6个月）由阴性转为阳性");
+    EXPECT_EQ(s(Find<TListColumnsModel>(&w, "qryCRBFK")->text(0, u("ALT000"))), "80");
 
     given(u("UPDATE YS_CRBDJ0 SET SFQR00='Y' WHERE DJID00=?"), {card});
-    w.btnQuery->click();
+    Find<QToolButton>(&w, "btnQuery")->click();
     EXPECT_TRUE(names().isEmpty()) << "未确认 leaves the confirmed card out";
-    w.EcmbSFQR->setCurrentIndex(ConfirmYes);
-    w.btnQuery->click();
+    Find<QComboBox>(&w, "EcmbSFQR")->setCurrentIndex(ConfirmYes);
+    Find<QToolButton>(&w, "btnQuery")->click();
     EXPECT_EQ(names(), QStringList{u("林小红")});
 
     // A registration number typed with a quote is only a value.
-    choose(w.EcbSFDJ, "全部");
-    w.EcmbSFQR->setCurrentIndex(ConfirmAll);
-    w.EditGHH->setText(u(" 710001' or '1'='1 "));
-    w.btnQuery->click();
+    choose(Find<QComboBox>(&w, "EcbSFDJ"), "全部");
+    Find<QComboBox>(&w, "EcmbSFQR")->setCurrentIndex(ConfirmAll);
+    Find<QLineEdit>(&w, "EditGHH")->setText(u(" 710001' or '1'='1 "));
+    Find<QToolButton>(&w, "btnQuery")->click();
     EXPECT_TRUE(names().isEmpty());
-    w.EditGHH->setText(u(" 710001 "));
-    w.btnQuery->click();
+    Find<QLineEdit>(&w, "EditGHH")->setText(u(" 710001 "));
+    Find<QToolButton>(&w, "btnQuery")->click();
     EXPECT_EQ(names(), QStringList{u("陈晓明")});
 
     // Only the doctor's own visits when YS_BYSXSCRB is Y: the login is doctor 1001.
     given(u("UPDATE SF_BRXXB0 SET JZYS00=1002 WHERE GHID00=710001"));
-    w.EditGHH->clear();
+    Find<QLineEdit>(&w, "EditGHH")->clear();
     WsParams.YS_BYSXSCRB = true;
-    w.btnQuery->click();
+    Find<QToolButton>(&w, "btnQuery")->click();
     EXPECT_EQ(names(), QStringList{u("林小红")});
     EXPECT_EQ(boxes.pending(), 0u);
 }
@@ -150,16 +151,16 @@ TEST_F(InfectiousListTest, NotInfectiousChoiceListsTheUnregisteredOtherDiagnoses
 {
     WsParams.YS_YQBGBZSFKYXG = false;
     auto& w = open(false);
-    ASSERT_EQ(w.EcbSFDJ->count(), 4);
-    choose(w.EcbSFDJ, "非传染病病人");
-    EXPECT_FALSE(w.EcmbSFQR->isEnabled());
-    EXPECT_EQ(w.EcmbSFQR->currentIndex(), int(ConfirmNo));
-    w.btnQuery->click();
+    ASSERT_EQ(Find<QComboBox>(&w, "EcbSFDJ")->count(), 4);
+    choose(Find<QComboBox>(&w, "EcbSFDJ"), "非传染病病人");
+    EXPECT_FALSE(Find<QComboBox>(&w, "EcmbSFQR")->isEnabled());
+    EXPECT_EQ(Find<QComboBox>(&w, "EcmbSFQR")->currentIndex(), int(ConfirmNo));
+    Find<QToolButton>(&w, "btnQuery")->click();
     EXPECT_EQ(names(), QStringList{u("王大海")});
-    choose(w.EcbSFDJ, "全部");
-    EXPECT_TRUE(w.EcmbSFQR->isEnabled());
-    w.EcmbSFQR->setCurrentIndex(ConfirmAll);
-    w.btnQuery->click();
+    choose(Find<QComboBox>(&w, "EcbSFDJ"), "全部");
+    EXPECT_TRUE(Find<QComboBox>(&w, "EcmbSFQR")->isEnabled());
+    Find<QComboBox>(&w, "EcmbSFQR")->setCurrentIndex(ConfirmAll);
+    Find<QToolButton>(&w, "btnQuery")->click();
     EXPECT_EQ(names(), (QStringList{u("陈晓明"), u("林小红")}));
 }
 
@@ -167,13 +168,13 @@ TEST_F(InfectiousListTest, SummaryCountsEachDiseaseAndTotalsLast)
 {
     diagnosis(710003, "A15.0", "肺结核");
     auto& w = open(false);
-    w.EcmbSFQR->setCurrentIndex(ConfirmAll);
-    w.btn1->click();
-    EXPECT_FALSE(w.DBGridEh1->isVisible());
-    EXPECT_TRUE(w.DBGridEh_HZ->isVisible());
-    TListColumnsModel* m = w.qry_HZ;
+    Find<QComboBox>(&w, "EcmbSFQR")->setCurrentIndex(ConfirmAll);
+    Find<QToolButton>(&w, "btn1")->click();
+    EXPECT_FALSE(Find<TDBGridEh>(&w, "DBGridEh1")->isVisible());
+    EXPECT_TRUE(Find<TDBGridEh>(&w, "DBGridEh_HZ")->isVisible());
+    TListColumnsModel* m = Find<TListColumnsModel>(&w, "qry_HZ");
     ASSERT_EQ(m->rowCount(), 3);
-    EXPECT_EQ(s(w.SB[0]->text()), "记录数:3");
+    EXPECT_EQ(s(Find<QLabel>(&w, "SB0")->text()), "记录数:3");
     const struct {
         const char* name;
         const char* unregistered;
@@ -188,9 +189,9 @@ TEST_F(InfectiousListTest, SummaryCountsEachDiseaseAndTotalsLast)
         EXPECT_EQ(m->text(r, u("WQRRC0")), m->text(r, u("CRBRC0"))) << "no card is confirmed";
     }
     // 登记 acts only on the list.
-    w.BtnAdd->click();
-    w.btnQuery->click();
-    EXPECT_TRUE(w.DBGridEh1->isVisible());
+    Find<QToolButton>(&w, "BtnAdd")->click();
+    Find<QToolButton>(&w, "btnQuery")->click();
+    EXPECT_TRUE(Find<TDBGridEh>(&w, "DBGridEh1")->isVisible());
     EXPECT_EQ(boxes.pending(), 0u);
 }
 
@@ -198,53 +199,53 @@ TEST_F(InfectiousListTest, RegisterAndBrowseOpenTheCardAndComeBackToTheVisit)
 {
     RegisterPublicHealthWindows();
     auto& w = open(false);
-    w.BtnAdd->click();
+    Find<QToolButton>(&w, "BtnAdd")->click();
     boxes.expectOne(IMessageBoxes::Warning, u("还未选择病人！"));
 
-    w.EcmbSFQR->setCurrentIndex(ConfirmAll);
-    w.btnQuery->click();
+    Find<QComboBox>(&w, "EcmbSFQR")->setCurrentIndex(ConfirmAll);
+    Find<QToolButton>(&w, "btnQuery")->click();
     ASSERT_EQ(names(), (QStringList{u("陈晓明"), u("林小红")}));
-    w.DBGridEh1->setCurrentIndex(w.DBGridEh1->model()->index(1, 0));
-    w.BtnAdd->click();
+    Find<TDBGridEh>(&w, "DBGridEh1")->setCurrentIndex(Find<TDBGridEh>(&w, "DBGridEh1")->model()->index(1, 0));
+    Find<QToolButton>(&w, "BtnAdd")->click();
     boxes.expectOne(IMessageBoxes::Warning, u("该病人已经登记完成，如果要修改请选择浏览"));
-    w.DBGridEh1->setCurrentIndex(w.DBGridEh1->model()->index(0, 0));
-    w.BtnEdit->click();
+    Find<TDBGridEh>(&w, "DBGridEh1")->setCurrentIndex(Find<TDBGridEh>(&w, "DBGridEh1")->model()->index(0, 0));
+    Find<QToolButton>(&w, "BtnEdit")->click();
     boxes.expectOne(IMessageBoxes::Warning, u("该病人还未登记，如果要登记请选择登记！"));
 
     // 浏览 of the registered visit: the card shows that card, browsing.
-    w.DBGridEh1->setCurrentIndex(w.DBGridEh1->model()->index(1, 0));
+    Find<TDBGridEh>(&w, "DBGridEh1")->setCurrentIndex(Find<TDBGridEh>(&w, "DBGridEh1")->model()->index(1, 0));
     bool browsing = false;
     dialogs.expect(u("frmCR_CRBDJ0"), [&](QWidget* d) {
         auto* c = qobject_cast<TReportCardWindow*>(d);
         EXPECT_NE(c, nullptr);
         if (c) {
-            EXPECT_EQ(s(c->EdtJBMC->text()), "乙型病毒性肝炎");
+            EXPECT_EQ(s(Find<TInputEditBDE>(c, "EdtJBMC")->text()), "乙型病毒性肝炎");
             browsing = c->CardEditState != 2;
         }
         return 0;
     });
-    w.BtnEdit->click();
+    Find<QToolButton>(&w, "BtnEdit")->click();
     EXPECT_TRUE(browsing);
 
     // 登记 of the unregistered visit after that browse opens the card for entry; the
     // card stored meanwhile shows in the list read again, the cursor on that visit.
-    w.DBGridEh1->setCurrentIndex(w.DBGridEh1->model()->index(0, 0));
+    Find<TDBGridEh>(&w, "DBGridEh1")->setCurrentIndex(Find<TDBGridEh>(&w, "DBGridEh1")->model()->index(0, 0));
     bool editing = false;
     dialogs.expect(u("frmCR_CRBDJ0"), [&](QWidget* d) {
         if (auto* c = qobject_cast<TReportCardWindow*>(d)) {
-            EXPECT_EQ(s(c->EdtJBMC->text()), "肺结核");
+            EXPECT_EQ(s(Find<TInputEditBDE>(c, "EdtJBMC")->text()), "肺结核");
             editing = c->CardEditState == 2;
         }
         const qint64 id = storedCard(710001, 610001, "肺结核", u("K0001"), serverDay(), false, serverDay(-1));
         given(u("UPDATE YS_CRBDJ0 SET ZDRQ00=? WHERE DJID00=?"), {serverDay(-1), id});
         return 0;
     });
-    w.BtnAdd->click();
+    Find<QToolButton>(&w, "BtnAdd")->click();
     EXPECT_TRUE(editing);
     EXPECT_EQ(s(w.CardVisitId()), "710001");
     ASSERT_EQ(names(), (QStringList{u("林小红"), u("陈晓明")})) << "newest diagnosis first";
     EXPECT_EQ(w.CurrentListRow(), 1);
-    EXPECT_EQ(s(w.qryAccouche->text(1, u("SFDJ00"))), "已登记");
+    EXPECT_EQ(s(Find<TListColumnsModel>(&w, "qryAccouche")->text(1, u("SFDJ00"))), "已登记");
     EXPECT_EQ(boxes.pending(), 0u);
 }
 
@@ -252,49 +253,49 @@ TEST_F(InfectiousListTest, HospitalListFiltersByReportDateOrEveryPatient)
 {
     auto& w = open(true);
     EXPECT_EQ(s(w.windowTitle()), "全院传染病病人信息浏览");
-    EXPECT_TRUE(w.rb_BGRQ->isChecked());
-    ASSERT_EQ(w.EcbSFDJ->count(), 4);
-    w.EcmbSFQR->setCurrentIndex(ConfirmAll);
+    EXPECT_TRUE(Find<QRadioButton>(&w, "rb_BGRQ")->isChecked());
+    ASSERT_EQ(Find<QComboBox>(&w, "EcbSFDJ")->count(), 4);
+    Find<QComboBox>(&w, "EcmbSFQR")->setCurrentIndex(ConfirmAll);
 
     // By report date: only the reported card.
-    w.btnQuery->click();
+    Find<QToolButton>(&w, "btnQuery")->click();
     EXPECT_EQ(names(), QStringList{u("林小红")});
     // By visit date: the notifiable visits of every department, with 初诊/复诊.
-    w.rb_JZRQ->setChecked(true);
-    EXPECT_FALSE(w.rb_BGRQ->isChecked());
-    w.btnQuery->click();
+    Find<QRadioButton>(&w, "rb_JZRQ")->setChecked(true);
+    EXPECT_FALSE(Find<QRadioButton>(&w, "rb_BGRQ")->isChecked());
+    Find<QToolButton>(&w, "btnQuery")->click();
     EXPECT_EQ(names().size(), 3);
     EXPECT_TRUE(names().contains(u("赵一")));
     const int measles = int(names().indexOf(u("赵一")));
     EXPECT_EQ(s(shown(measles, "SFCZ00")), "复诊");
 
     // A reporting doctor chosen: the card he reported; typed but not chosen: nobody.
-    w.IEdtYS->setFocus();
-    QTest::keyPress(w.IEdtYS, '1');
+    Find<TInputEditBDE>(&w, "IEdtYS")->setFocus();
+    QTest::keyPress(Find<TInputEditBDE>(&w, "IEdtYS"), '1');
     QTest::keyRelease(QApplication::focusWidget(), '1');
     QCoreApplication::processEvents();
-    TfrmdisplayinputBDE* hint = w.IEdtYS->hintWindow();
+    TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(&w, "IEdtYS")->hintWindow();
     ASSERT_TRUE(hint->isVisible());
     QTest::keyClicks(hint->EditInput, u("002"));
     ASSERT_EQ(hint->rowCount(), 1);
     QTest::keyClick(hint->EditInput, Qt::Key_Return);
     QCoreApplication::processEvents();
-    ASSERT_EQ(s(w.IEdtYS->SelectedValues.value(4)), "1002") << s(w.IEdtYS->text());
-    w.btnQuery->click();
+    ASSERT_EQ(s(Find<TInputEditBDE>(&w, "IEdtYS")->SelectedValues.value(4)), "1002") << s(Find<TInputEditBDE>(&w, "IEdtYS")->text());
+    Find<QToolButton>(&w, "btnQuery")->click();
     EXPECT_EQ(names(), QStringList{u("林小红")});
-    w.IEdtYS->setFocus();
-    QTest::keyClick(w.IEdtYS, Qt::Key_Delete);
-    EXPECT_TRUE(w.IEdtYS->SelectedValues.isEmpty());
-    w.IEdtYS->setText(u("李"));
-    w.btnQuery->click();
+    Find<TInputEditBDE>(&w, "IEdtYS")->setFocus();
+    QTest::keyClick(Find<TInputEditBDE>(&w, "IEdtYS"), Qt::Key_Delete);
+    EXPECT_TRUE(Find<TInputEditBDE>(&w, "IEdtYS")->SelectedValues.isEmpty());
+    Find<TInputEditBDE>(&w, "IEdtYS")->setText(u("李"));
+    Find<QToolButton>(&w, "btnQuery")->click();
     EXPECT_TRUE(names().isEmpty());
 
     // 所有病人 ignores status, confirmation and person and goes by visit date.
-    w.rb_BGRQ->setChecked(true);
-    w.EcmbSFQR->setCurrentIndex(ConfirmYes);
-    choose(w.EcbSFDJ, "所有病人");
-    EXPECT_TRUE(w.rb_JZRQ->isChecked());
-    w.btnQuery->click();
+    Find<QRadioButton>(&w, "rb_BGRQ")->setChecked(true);
+    Find<QComboBox>(&w, "EcmbSFQR")->setCurrentIndex(ConfirmYes);
+    choose(Find<QComboBox>(&w, "EcbSFDJ"), "所有病人");
+    EXPECT_TRUE(Find<QRadioButton>(&w, "rb_JZRQ")->isChecked());
+    Find<QToolButton>(&w, "btnQuery")->click();
     EXPECT_EQ(names().size(), 4) << "the cold too";
     EXPECT_EQ(boxes.pending(), 0u);
 }
@@ -305,48 +306,48 @@ TEST_F(InfectiousListTest, HospitalListFiltersByReportDateOrEveryPatient)
 TEST_F(InfectiousListTest, HospitalListStoresTheCorrectedDiagnosisTypedOverTheList)
 {
     auto& w = open(true);
-    w.rb_JZRQ->setChecked(true);
-    w.EcmbSFQR->setCurrentIndex(ConfirmAll);
-    w.btnQuery->click();
+    Find<QRadioButton>(&w, "rb_JZRQ")->setChecked(true);
+    Find<QComboBox>(&w, "EcmbSFQR")->setCurrentIndex(ConfirmAll);
+    Find<QToolButton>(&w, "btnQuery")->click();
     const int row = int(names().indexOf(u("陈晓明")));
     ASSERT_GE(row, 0);
     const int correction = w.CorrectionColumn();
-    ASSERT_EQ(correction, w.qryAccouche->columnOf(u("XZZDMC")));
+    ASSERT_EQ(correction, Find<TListColumnsModel>(&w, "qryAccouche")->columnOf(u("XZZDMC")));
 
     // A letter in another column is not a correction.
-    w.DBGridEh1->setFocus();
-    w.DBGridEh1->setCurrentIndex(w.DBGridEh1->model()->index(row, 0));
-    QTest::keyClick(w.DBGridEh1, Qt::Key_F);
-    EXPECT_FALSE(w.EditZDMC->isVisible());
+    Find<TDBGridEh>(&w, "DBGridEh1")->setFocus();
+    Find<TDBGridEh>(&w, "DBGridEh1")->setCurrentIndex(Find<TDBGridEh>(&w, "DBGridEh1")->model()->index(row, 0));
+    QTest::keyClick(Find<TDBGridEh>(&w, "DBGridEh1"), Qt::Key_F);
+    EXPECT_FALSE(Find<TInputEditBDE>(&w, "EditZDMC")->isVisible());
 
-    w.DBGridEh1->setCurrentIndex(w.DBGridEh1->model()->index(row, correction));
-    QTest::keyClick(w.DBGridEh1, Qt::Key_F);
-    ASSERT_TRUE(w.EditZDMC->isVisible());
+    Find<TDBGridEh>(&w, "DBGridEh1")->setCurrentIndex(Find<TDBGridEh>(&w, "DBGridEh1")->model()->index(row, correction));
+    QTest::keyClick(Find<TDBGridEh>(&w, "DBGridEh1"), Qt::Key_F);
+    ASSERT_TRUE(Find<TInputEditBDE>(&w, "EditZDMC")->isVisible());
     QCoreApplication::processEvents();
-    TfrmdisplayinputBDE* hint = w.EditZDMC->hintWindow();
+    TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(&w, "EditZDMC")->hintWindow();
     ASSERT_TRUE(hint && hint->isVisible());
     EXPECT_EQ(s(hint->EditInput->text()), "f") << "the typed letter searches";
-    EXPECT_TRUE(w.EditZDMC->isVisible()) << "the editor stays over the cell while the hint is open";
+    EXPECT_TRUE(Find<TInputEditBDE>(&w, "EditZDMC")->isVisible()) << "the editor stays over the cell while the hint is open";
     QTest::keyClicks(hint->EditInput, u("jh"));
     ASSERT_EQ(hint->rowCount(), 1);
     QTest::keyClick(hint->EditInput, Qt::Key_Return);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(w.EditZDMC->isVisible());
+    EXPECT_FALSE(Find<TInputEditBDE>(&w, "EditZDMC")->isVisible());
     EXPECT_EQ(s(shown(row, "XZZDMC")), "肺结核");
     EXPECT_EQ(s(shown(row, "XZZDID")), "A15.0");
-    EXPECT_EQ(w.DBGridEh1->currentIndex().column(), correction);
+    EXPECT_EQ(Find<TDBGridEh>(&w, "DBGridEh1")->currentIndex().column(), correction);
     EXPECT_EQ(cell(u("SELECT coalesce(XZZDMC, '') FROM SF_BRXXB0 WHERE GHID00=710001")), QString())
         << "nothing stored before Enter in the list";
 
-    QTest::keyClick(w.DBGridEh1, Qt::Key_Return);
+    QTest::keyClick(Find<TDBGridEh>(&w, "DBGridEh1"), Qt::Key_Return);
     EXPECT_EQ(s(cell(u("SELECT XZZDID || ' ' || XZZDMC FROM SF_BRXXB0 WHERE GHID00=710001"))), "A15.0 肺结核");
     EXPECT_EQ(cell(u("SELECT count(*) FROM SF_BRXXB0 WHERE XZZDID IS NOT NULL")), u("1")) << "only that visit";
-    if (row + 1 < w.DBGridEh1->model()->rowCount()) {
-        EXPECT_EQ(w.DBGridEh1->currentIndex().row(), row + 1);
+    if (row + 1 < Find<TDBGridEh>(&w, "DBGridEh1")->model()->rowCount()) {
+        EXPECT_EQ(Find<TDBGridEh>(&w, "DBGridEh1")->currentIndex().row(), row + 1);
     }
-    EXPECT_EQ(w.DBGridEh1->currentIndex().column(), correction);
+    EXPECT_EQ(Find<TDBGridEh>(&w, "DBGridEh1")->currentIndex().column(), correction);
     // Read again, the list shows what was stored.
-    w.btnQuery->click();
+    Find<QToolButton>(&w, "btnQuery")->click();
     EXPECT_EQ(s(shown(int(names().indexOf(u("陈晓明"))), "XZZDMC")), "肺结核");
     EXPECT_EQ(boxes.pending(), 0u);
 }
@@ -357,25 +358,25 @@ TEST_F(InfectiousListTest, ACorrectionShowsOnEveryRowOfItsVisit)
 {
     diagnosis(710001, "B16.9", "乙型病毒性肝炎");
     auto& w = open(true);
-    w.rb_JZRQ->setChecked(true);
-    w.EcmbSFQR->setCurrentIndex(ConfirmAll);
-    w.btnQuery->click();
+    Find<QRadioButton>(&w, "rb_JZRQ")->setChecked(true);
+    Find<QComboBox>(&w, "EcmbSFQR")->setCurrentIndex(ConfirmAll);
+    Find<QToolButton>(&w, "btnQuery")->click();
     const QStringList listed = names();
     const int first = int(listed.indexOf(u("陈晓明")));
     const int second = int(listed.lastIndexOf(u("陈晓明")));
     ASSERT_GE(first, 0);
     ASSERT_NE(first, second) << "two diagnoses of the visit, two rows";
     const int correction = w.CorrectionColumn();
-    w.DBGridEh1->setFocus();
-    w.DBGridEh1->setCurrentIndex(w.DBGridEh1->model()->index(first, correction));
-    QTest::keyClick(w.DBGridEh1, Qt::Key_F);
+    Find<TDBGridEh>(&w, "DBGridEh1")->setFocus();
+    Find<TDBGridEh>(&w, "DBGridEh1")->setCurrentIndex(Find<TDBGridEh>(&w, "DBGridEh1")->model()->index(first, correction));
+    QTest::keyClick(Find<TDBGridEh>(&w, "DBGridEh1"), Qt::Key_F);
     QCoreApplication::processEvents();
-    TfrmdisplayinputBDE* hint = w.EditZDMC->hintWindow();
+    TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(&w, "EditZDMC")->hintWindow();
     ASSERT_TRUE(hint && hint->isVisible());
     QTest::keyClicks(hint->EditInput, u("jh"));
     QTest::keyClick(hint->EditInput, Qt::Key_Return);
     QCoreApplication::processEvents();
-    QTest::keyClick(w.DBGridEh1, Qt::Key_Return);
+    QTest::keyClick(Find<TDBGridEh>(&w, "DBGridEh1"), Qt::Key_Return);
     EXPECT_EQ(s(cell(u("SELECT XZZDMC FROM SF_BRXXB0 WHERE GHID00=710001"))), "肺结核");
     EXPECT_EQ(s(shown(first, "XZZDMC")), "肺结核");
     EXPECT_EQ(s(shown(second, "XZZDMC")), "肺结核") << "the visit's other row, without a new query";
@@ -389,32 +390,32 @@ TEST_F(InfectiousListTest, HospitalListKeepsTheChosenColumns)
 {
     given(u("DELETE FROM XT_ZDYLXS WHERE CTMC00 = 'frmCR_QYCRBRXX'"));
     auto& w = open(true);
-    ASSERT_TRUE(w.BtnSelect);
+    ASSERT_TRUE(Find<QToolButton>(&w, "BtnSelect"));
     SetModalHandler([&](QWidget*) {
-        QListWidget* chosen = w.DBgridEhAgent1->chosenList();
+        QListWidget* chosen = Find<TDBgridEhAgent>(&w, "DBgridEhAgent1")->chosenList();
         for (int i = 0; i < chosen->count(); ++i)
             chosen->item(i)->setSelected(chosen->item(i)->text() == u("修正诊断"));
-        w.DBgridEhAgent1->MoveLeft();
+        Find<TDBgridEhAgent>(&w, "DBgridEhAgent1")->MoveLeft();
         return int(QDialog::Accepted);
     });
-    w.BtnSelect->click();
+    Find<QToolButton>(&w, "BtnSelect")->click();
     SetModalHandler({});
     EXPECT_EQ(w.CorrectionColumn(), -1);
     EXPECT_NE(cell(u("SELECT count(*) FROM XT_ZDYLXS WHERE CTMC00 = 'frmCR_QYCRBRXX'")), u("0"));
 
-    w.rb_JZRQ->setChecked(true);
-    w.EcmbSFQR->setCurrentIndex(ConfirmAll);
-    w.btnQuery->click();
-    ASSERT_GT(w.DBGridEh1->model()->rowCount(), 0);
-    w.DBGridEh1->setFocus();
-    w.DBGridEh1->setCurrentIndex(w.DBGridEh1->model()->index(0, w.qryAccouche->columnOf(u("XZZDMC"))));
-    QTest::keyClick(w.DBGridEh1, Qt::Key_F);
-    EXPECT_FALSE(w.EditZDMC->isVisible());
+    Find<QRadioButton>(&w, "rb_JZRQ")->setChecked(true);
+    Find<QComboBox>(&w, "EcmbSFQR")->setCurrentIndex(ConfirmAll);
+    Find<QToolButton>(&w, "btnQuery")->click();
+    ASSERT_GT(Find<TDBGridEh>(&w, "DBGridEh1")->model()->rowCount(), 0);
+    Find<TDBGridEh>(&w, "DBGridEh1")->setFocus();
+    Find<TDBGridEh>(&w, "DBGridEh1")->setCurrentIndex(Find<TDBGridEh>(&w, "DBGridEh1")->model()->index(0, Find<TListColumnsModel>(&w, "qryAccouche")->columnOf(u("XZZDMC"))));
+    QTest::keyClick(Find<TDBGridEh>(&w, "DBGridEh1"), Qt::Key_F);
+    EXPECT_FALSE(Find<TInputEditBDE>(&w, "EditZDMC")->isVisible());
 
     auto& next = open(true);
-    EXPECT_TRUE(next.DBGridEh1->isColumnHidden(next.qryAccouche->columnOf(u("XZZDMC"))));
-    EXPECT_FALSE(next.DBGridEh1->isColumnHidden(next.qryAccouche->columnOf(u("BRXM00"))));
-    EXPECT_FALSE(open(false).BtnSelect) << "the department list has no column chooser";
+    EXPECT_TRUE(Find<TDBGridEh>(&next, "DBGridEh1")->isColumnHidden(Find<TListColumnsModel>(&next, "qryAccouche")->columnOf(u("XZZDMC"))));
+    EXPECT_FALSE(Find<TDBGridEh>(&next, "DBGridEh1")->isColumnHidden(Find<TListColumnsModel>(&next, "qryAccouche")->columnOf(u("BRXM00"))));
+    EXPECT_EQ(open(false).findChild<QToolButton*>(u("BtnSelect")), nullptr) << "the department list has no column chooser";
     given(u("DELETE FROM XT_ZDYLXS WHERE CTMC00 = 'frmCR_QYCRBRXX'"));
 }
 

@@ -3,6 +3,7 @@
 // meets them, saving and confirming through the toolbar, the card-number lookup and a
 // failed load.
 #include "CardFixture.h"
+#include "support/FindWidget.h"
 #include "common/VisitContext.h"
 #include "core_ui/WindowRegistry.h"
 #include "public_health/PublicHealthWindows.h"
@@ -48,9 +49,9 @@ protected:
     {
         closeWindow();
         if (newLayout)
-            window = new TfrmCR_CRBDJ0_NEW(opening);
+            window = new TfrmCR_CRBDJ0_NEW(db, opening);
         else
-            window = new TfrmCR_CRBDJ0(opening);
+            window = new TfrmCR_CRBDJ0(db, opening);
         window->show();
         QApplication::setActiveWindow(window);
         return *window;
@@ -79,12 +80,12 @@ protected:
                 {serverDay(-2), serverDay(-1), serverDay(), serverDay(), id});
         return id;
     }
-    bool ticked(int box) { return window->CheckBox(box)->isChecked(); }
+    bool ticked(int box) { return Find<QCheckBox>(window, QStringLiteral("CheckBox%1").arg(box))->isChecked(); }
 
     // The user ticks or unticks a box with the space key.
     void tick(int box, bool on = true)
     {
-        QCheckBox* b = window->CheckBox(box);
+        QCheckBox* b = Find<QCheckBox>(window, QStringLiteral("CheckBox%1").arg(box));
         ASSERT_TRUE(b->isVisible() && b->isEnabled()) << "box " << box;
         ASSERT_NE(b->isChecked(), on) << "box " << box;
         focus(b);
@@ -133,7 +134,7 @@ TEST_F(ReportCardWindowTest, OpenersGetTheConfiguredLayout)
         shown = QString::fromLatin1(w->metaObject()->className());
         caption = w->windowTitle();
         if (auto* c = qobject_cast<TReportCardWindow*>(w)) {
-            card = c->EdtJBMC->text();
+            card = Find<TInputEditBDE>(c, "EdtJBMC")->text();
             editing = c->CardEditState == 2;
         }
         return 0;
@@ -162,50 +163,50 @@ TEST_F(ReportCardWindowTest, RefreshShowsTheVisitsCard)
     fullCard("0000042");
     opening.CardBrowseOnly = true;
     TReportCardWindow& w = open(false);
-    EXPECT_EQ(s(w.EcbHZXM->currentText()), "陈晓明");
-    EXPECT_EQ(s(w.EcbXB->currentText()), "男");
-    EXPECT_TRUE(w.dtpCSRQ->Checked());
-    EXPECT_EQ(w.dtpCSRQ->Date(), QDate(1980, 1, 1));
-    EXPECT_EQ(s(w.EdtNL->text()), s(QString::number(CardAgeYears(QDate(1980, 1, 1), ServerNow().date()))));
-    EXPECT_FALSE(w.Panel_SZNL->isVisible()) << "a known birth date";
-    EXPECT_EQ(s(w.EcbZY->currentText()), "工人");
-    EXPECT_EQ(s(w.EcbSheng->currentText() + w.EcbShi->currentText() + w.EcbXian->currentText() +
-                w.EcbXiang->currentText()),
+    EXPECT_EQ(s(Find<QComboBox>(&w, "EcbHZXM")->currentText()), "陈晓明");
+    EXPECT_EQ(s(Find<QComboBox>(&w, "EcbXB")->currentText()), "男");
+    EXPECT_TRUE(Find<TCardDatePicker>(&w, "dtpCSRQ")->Checked());
+    EXPECT_EQ(Find<TCardDatePicker>(&w, "dtpCSRQ")->Date(), QDate(1980, 1, 1));
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "EdtNL")->text()), s(QString::number(CardAgeYears(QDate(1980, 1, 1), ServerNow().date()))));
+    EXPECT_FALSE(Find<QWidget>(&w, "Panel_SZNL")->isVisible()) << "a known birth date";
+    EXPECT_EQ(s(Find<QComboBox>(&w, "EcbZY")->currentText()), "工人");
+    EXPECT_EQ(s(Find<TExpandComboBox>(&w, "EcbSheng")->currentText() + Find<TExpandComboBox>(&w, "EcbShi")->currentText() + Find<TExpandComboBox>(&w, "EcbXian")->currentText() +
+                Find<TExpandComboBox>(&w, "EcbXiang")->currentText()),
               "Tarnholm省清河市城关镇东街社区");
-    EXPECT_EQ(w.EcbShi->count(), 3) << "the province's cities";
-    EXPECT_EQ(s(w.EdtLXDZ->text()), "Tarnholm省清河市城关镇东街社区三村5号");
-    EXPECT_EQ(w.dtpZDRQ->Date(), serverDate(-1));
-    EXPECT_EQ(s(w.dtpZDSJ->Time().toString("HH:mm:ss")), "09:40:00");
-    EXPECT_TRUE(w.ChbSWRQ->isChecked());
-    EXPECT_TRUE(w.DtpSWRQ->isVisible());
-    EXPECT_EQ(s(w.EdtTKYS->text()), "李芳");
-    EXPECT_EQ(s(w.EdtTKYS->SelectedValues.value(5)), "1002");
-    EXPECT_EQ(s(w.EcbYWXTZZ->currentText()), "有");
-    EXPECT_EQ(s(w.EcbKPLX->currentText()), "2.订正报告");
-    EXPECT_EQ(s(w.LbllKPBH->text()), "0000042");
-    EXPECT_TRUE(w.InputEdit_KPBH->isVisible());
+    EXPECT_EQ(Find<TExpandComboBox>(&w, "EcbShi")->count(), 3) << "the province's cities";
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "EdtLXDZ")->text()), "Tarnholm省清河市城关镇东街社区三村5号");
+    EXPECT_EQ(Find<TCardDatePicker>(&w, "dtpZDRQ")->Date(), serverDate(-1));
+    EXPECT_EQ(s(Find<TCardDatePicker>(&w, "dtpZDSJ")->Time().toString("HH:mm:ss")), "09:40:00");
+    EXPECT_TRUE(Find<QCheckBox>(&w, "ChbSWRQ")->isChecked());
+    EXPECT_TRUE(Find<TCardDatePicker>(&w, "DtpSWRQ")->isVisible());
+    EXPECT_EQ(s(Find<TInputEditBDE>(&w, "EdtTKYS")->text()), "李芳");
+    EXPECT_EQ(s(Find<TInputEditBDE>(&w, "EdtTKYS")->SelectedValues.value(5)), "1002");
+    EXPECT_EQ(s(Find<TExpandComboBox>(&w, "EcbYWXTZZ")->currentText()), "有");
+    EXPECT_EQ(s(Find<QComboBox>(&w, "EcbKPLX")->currentText()), "2.订正报告");
+    EXPECT_EQ(s(Find<QLabel>(&w, "LbllKPBH")->text()), "0000042");
+    EXPECT_TRUE(Find<TInputEditBDE>(&w, "InputEdit_KPBH")->isVisible());
     EXPECT_EQ(s(w.LoadedCardNo), "0000042");
     EXPECT_TRUE(ticked(25) && ticked(26));
     EXPECT_FALSE(ticked(1));
     // Browsing: the patient panel is locked and cream, the diseases stay open.
     EXPECT_EQ(w.CardEditState, 0);
-    EXPECT_FALSE(w.EcbHZXM->isEnabled());
-    EXPECT_FALSE(w.EdtBZ->isEnabled()) << "the older layout's report lies on the patient panel";
-    EXPECT_TRUE(w.CheckBox(2)->isEnabled());
-    EXPECT_TRUE(w.EdtQTCRB0->isEnabled());
-    EXPECT_FALSE(w.TBtnSave->isEnabled());
-    EXPECT_TRUE(w.TBtnEdit->isEnabled());
-    EXPECT_EQ(w.EdtGZDW->palette().color(QPalette::Base), DelphiColour(15266815));
-    EXPECT_FALSE(w.Edt_SZNL->isEnabled());
+    EXPECT_FALSE(Find<QComboBox>(&w, "EcbHZXM")->isEnabled());
+    EXPECT_FALSE(Find<QLineEdit>(&w, "EdtBZ")->isEnabled()) << "the older layout's report lies on the patient panel";
+    EXPECT_TRUE(Find<QCheckBox>(&w, "CheckBox2")->isEnabled());
+    EXPECT_TRUE(Find<QLineEdit>(&w, "EdtQTCRB0")->isEnabled());
+    EXPECT_FALSE(Find<QToolButton>(&w, "TBtnSave")->isEnabled());
+    EXPECT_TRUE(Find<QToolButton>(&w, "TBtnEdit")->isEnabled());
+    EXPECT_EQ(Find<QLineEdit>(&w, "EdtGZDW")->palette().color(QPalette::Base), DelphiColour(15266815));
+    EXPECT_FALSE(Find<QLineEdit>(&w, "Edt_SZNL")->isEnabled());
 
-    w.TBtnEdit->click();
+    Find<QToolButton>(&w, "TBtnEdit")->click();
     EXPECT_EQ(w.CardEditState, 2);
-    EXPECT_TRUE(w.EcbHZXM->isEnabled());
-    EXPECT_TRUE(w.Edt_SZNL->isEnabled());
-    EXPECT_FALSE(w.EdtKS->isEnabled()) << "the department is only shown";
-    EXPECT_FALSE(w.TBtnEdit->isEnabled());
-    EXPECT_TRUE(w.TBtnSave->isEnabled());
-    EXPECT_NE(w.EdtGZDW->palette().color(QPalette::Base), DelphiColour(15266815));
+    EXPECT_TRUE(Find<QComboBox>(&w, "EcbHZXM")->isEnabled());
+    EXPECT_TRUE(Find<QLineEdit>(&w, "Edt_SZNL")->isEnabled());
+    EXPECT_FALSE(Find<QLineEdit>(&w, "EdtKS")->isEnabled()) << "the department is only shown";
+    EXPECT_FALSE(Find<QToolButton>(&w, "TBtnEdit")->isEnabled());
+    EXPECT_TRUE(Find<QToolButton>(&w, "TBtnSave")->isEnabled());
+    EXPECT_NE(Find<QLineEdit>(&w, "EdtGZDW")->palette().color(QPalette::Base), DelphiColour(15266815));
     EXPECT_EQ(boxes.pending(), 0u);
 }
 
@@ -217,25 +218,25 @@ TEST_F(ReportCardWindowTest, NewerLayoutLoadsItsBoxesFromTheTexts)
     TReportCardWindow& w = open(true);
     EXPECT_EQ(s(w.OriginText), "") << "the older layout's origin matches no box";
     EXPECT_TRUE(ticked(107));
-    EXPECT_EQ(s(w.EdtQTZY->text()), "木匠");
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "EdtQTZY")->text()), "木匠");
     EXPECT_TRUE(ticked(111));
     EXPECT_EQ(s(w.CaseClassText), "实验室确诊病例");
     EXPECT_TRUE(ticked(114));
     EXPECT_TRUE(ticked(85));
     EXPECT_FALSE(ticked(84));
     EXPECT_EQ(s(w.CardKindText), "订正报告");
-    EXPECT_EQ(s(w.EdtBGDW->text()), "Tarnholm省人民医院") << "the hospital when the card names no unit";
-    EXPECT_FALSE(w.EdtJBMC->isVisible());
-    EXPECT_TRUE(w.Panel_SZNL->isVisible()) << "always shown in the newer layout";
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "EdtBGDW")->text()), "Tarnholm省人民医院") << "the hospital when the card names no unit";
+    EXPECT_FALSE(Find<TInputEditBDE>(&w, "EdtJBMC")->isVisible());
+    EXPECT_TRUE(Find<QWidget>(&w, "panel_SZNL")->isVisible()) << "always shown in the newer layout";
     EXPECT_EQ(w.CardEditState, 2) << "not browse-only";
-    EXPECT_TRUE(w.EdtBZ->isEnabled());
-    EXPECT_EQ(s(w.CheckBox(61)->text()), "甲型H1H1流感、");
+    EXPECT_TRUE(Find<QLineEdit>(&w, "EdtBZ")->isEnabled());
+    EXPECT_EQ(s(Find<QCheckBox>(&w, "CheckBox61")->text()), "甲型H1H1流感、");
     // Typing an actual age with a known birth date is refused.
-    focus(w.Edt_SZNL);
-    QTest::keyClick(w.Edt_SZNL, Qt::Key_5);
+    focus(Find<QLineEdit>(&w, "Edt_SZNL"));
+    QTest::keyClick(Find<QLineEdit>(&w, "Edt_SZNL"), Qt::Key_5);
     boxes.expectOne(IMessageBoxes::Warning, u("已填写出生日期，无需填写实足年龄！"));
-    EXPECT_EQ(s(w.Edt_SZNL->text()), "");
-    EXPECT_TRUE(w.EdtGZDW->hasFocus());
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "Edt_SZNL")->text()), "");
+    EXPECT_TRUE(Find<QLineEdit>(&w, "EdtGZDW")->hasFocus());
 }
 
 TEST_F(ReportCardWindowTest, FromRegistrationABlankCardIsSavedAndTheWindowCloses)
@@ -247,27 +248,27 @@ TEST_F(ReportCardWindowTest, FromRegistrationABlankCardIsSavedAndTheWindowCloses
     TReportCardWindow& w = open(true);
     EXPECT_EQ(w.CardEditState, 2);
     EXPECT_FALSE(w.CardLoaded());
-    EXPECT_EQ(s(w.EcbHZXM->currentText()), "陈晓明");
-    EXPECT_EQ(s(w.EdtKS->text()), "内科");
-    EXPECT_EQ(s(w.EdtJBMC->text()), "肺结核") << "the reportable diagnosis";
-    EXPECT_EQ(s(w.EdtTKYS->text()), "张明");
-    EXPECT_EQ(s(w.EdtBGDW->text()), "Tarnholm省人民医院");
+    EXPECT_EQ(s(Find<QComboBox>(&w, "EcbHZXM")->currentText()), "陈晓明");
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "EdtKS")->text()), "内科");
+    EXPECT_EQ(s(Find<TInputEditBDE>(&w, "EdtJBMC")->text()), "肺结核") << "the reportable diagnosis";
+    EXPECT_EQ(s(Find<TInputEditBDE>(&w, "EdtTKYS")->text()), "张明");
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "EdtBGDW")->text()), "Tarnholm省人民医院");
     EXPECT_TRUE(ticked(86)) << "the patient's origin";
     EXPECT_EQ(s(w.OriginText), "本县区");
     EXPECT_TRUE(ticked(100)) << "the patient's occupation";
     EXPECT_TRUE(ticked(84));
     EXPECT_EQ(s(w.CardKindText), "初次报告");
-    EXPECT_EQ(s(w.EcbXian->currentText()), "清河市") << "the patient master has no county: the city stands in";
-    EXPECT_EQ(s(w.LbllKPBH->text()), "");
-    EXPECT_FALSE(w.InputEdit_KPBH->isVisible());
+    EXPECT_EQ(s(Find<TExpandComboBox>(&w, "EcbXian")->currentText()), "清河市") << "the patient master has no county: the city stands in";
+    EXPECT_EQ(s(Find<QLabel>(&w, "LbllKPBH")->text()), "");
+    EXPECT_FALSE(Find<TInputEditBDE>(&w, "InputEdit_KPBH")->isVisible());
 
     // The doctor completes it.
     tick(110);
     tick(25);
-    typeInto(w.EcbXian, u("城关镇"));
-    EXPECT_EQ(w.EcbXiang->count(), 1) << "a typed county outside the list has no townships";
-    typeInto(w.EcbXiang, u("东街社区"));
-    w.TBtnSave->click();
+    typeInto(Find<TExpandComboBox>(&w, "EcbXian"), u("城关镇"));
+    EXPECT_EQ(Find<TExpandComboBox>(&w, "EcbXiang")->count(), 1) << "a typed county outside the list has no townships";
+    typeInto(Find<TExpandComboBox>(&w, "EcbXiang"), u("东街社区"));
+    Find<QToolButton>(&w, "TBtnSave")->click();
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_FALSE(w.isVisible()) << "closed for the registration window";
     EXPECT_FALSE(w.Opening().CardFromRegistration);
@@ -283,66 +284,66 @@ TEST_F(ReportCardWindowTest, SavingFromTheEncounterStaysOpenBrowsing)
     diagnosis(710001, "A15.0", "肺结核");
     TReportCardWindow& w = open(false);
     ASSERT_TRUE(w.CardLoaded()) << "the visit's unreported row";
-    EXPECT_EQ(s(w.EdtTKYS->text()), "张明") << "the reporter of a card not yet written";
-    EXPECT_EQ(s(w.EcbBLFL1->currentText() + w.EcbBLFL2->currentText()), "临床诊断病例未分类");
-    EXPECT_EQ(s(w.EcbBRSY->currentText()), "本县区");
+    EXPECT_EQ(s(Find<TInputEditBDE>(&w, "EdtTKYS")->text()), "张明") << "the reporter of a card not yet written";
+    EXPECT_EQ(s(Find<QComboBox>(&w, "EcbBLFL1")->currentText() + Find<QComboBox>(&w, "EcbBLFL2")->currentText()), "临床诊断病例未分类");
+    EXPECT_EQ(s(Find<QComboBox>(&w, "EcbBRSY")->currentText()), "本县区");
     // The saved card's checks stop at the first gap, and focus it.
-    w.TBtnSave->click();
+    Find<QToolButton>(&w, "TBtnSave")->click();
     boxes.expectOne(IMessageBoxes::Warning, u("现住地址到'乡镇'之前的数据必须填写！"));
     EXPECT_EQ(w.CardEditState, 2);
     EXPECT_EQ(s(cell("SELECT count(*) FROM YS_CRBDJ0")), "0");
 
     // The user picks the county and township from the lists.
-    choose(w.EcbShi, u("清河市"));
-    choose(w.EcbXian, u("城关镇"));
-    ASSERT_EQ(w.EcbXiang->count(), 3);
-    choose(w.EcbXiang, u("东街社区"));
+    choose(Find<TExpandComboBox>(&w, "EcbShi"), u("清河市"));
+    choose(Find<TExpandComboBox>(&w, "EcbXian"), u("城关镇"));
+    ASSERT_EQ(Find<TExpandComboBox>(&w, "EcbXiang")->count(), 3);
+    choose(Find<TExpandComboBox>(&w, "EcbXiang"), u("东街社区"));
     tick(26);
     EXPECT_TRUE(ticked(25)) << "a sub-type ticks its head";
-    w.TBtnSave->click();
+    Find<QToolButton>(&w, "TBtnSave")->click();
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.CardEditState, 0);
     const QString number = cell("SELECT KPBH00 FROM YS_CRBDJ0");
-    EXPECT_EQ(s(w.LbllKPBH->text()), s(number));
+    EXPECT_EQ(s(Find<QLabel>(&w, "LbllKPBH")->text()), s(number));
     EXPECT_EQ(s(cell("SELECT DZXQ00 || DZXZJD || '|' || BRLXDZ || '|' || ZDXXID FROM YS_CRBDJ0")),
               s(u("城关镇东街社区|Tarnholm省清河市城关镇东街社区|") +
                 cell("SELECT ZDXXID FROM YS_BRZDXX WHERE ICD900='A15.0'")));
     EXPECT_EQ(s(w.qryJBXX.value("SFDJ00").toString()), "已登记") << "the refresh shows the saved card";
 
     // A second card of the visit through 新增; the refresh shows the one just saved.
-    w.TBtnAdd->click();
+    Find<QToolButton>(&w, "TBtnAdd")->click();
     EXPECT_EQ(w.CardEditState, 2);
-    EXPECT_EQ(s(w.LbllKPBH->text()), "");
+    EXPECT_EQ(s(Find<QLabel>(&w, "LbllKPBH")->text()), "");
     EXPECT_FALSE(ticked(25)) << "a blank card";
-    typeInto(w.EcbXian, u("城关镇"));
-    typeInto(w.EcbXiang, u("东街社区"));
-    w.EdtJBMC->setText(u("流行性感冒"));
+    typeInto(Find<TExpandComboBox>(&w, "EcbXian"), u("城关镇"));
+    typeInto(Find<TExpandComboBox>(&w, "EcbXiang"), u("东街社区"));
+    Find<TInputEditBDE>(&w, "EdtJBMC")->setText(u("流行性感冒"));
     tick(51);
-    w.TBtnSave->click();
+    Find<QToolButton>(&w, "TBtnSave")->click();
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(s(cell("SELECT count(*) FROM YS_CRBDJ0")), "2");
-    EXPECT_EQ(s(w.EdtJBMC->text()), "流行性感冒") << "the last saved card, not the visit's first";
+    EXPECT_EQ(s(Find<TInputEditBDE>(&w, "EdtJBMC")->text()), "流行性感冒") << "the last saved card, not the visit's first";
 }
 
 TEST_F(ReportCardWindowTest, TypingANameOverAnUnreportedRowPutsThePatientBack)
 {
     TReportCardWindow& w = open(false);
     ASSERT_EQ(s(w.qryJBXX.value("SFDJ00").toString()), "未登记");
-    w.EdtHEJZ->setText(u("家长"));
-    w.EdtSFZH->setText(u("1"));
-    w.dtpCSRQ->SetDate(QDate(2001, 2, 3));
-    typeInto(w.EcbHZXM, u("陈晓"));
-    EXPECT_EQ(s(w.EdtHEJZ->text()), "");
-    EXPECT_EQ(s(w.EdtSFZH->text()), "350102198001010018");
-    EXPECT_EQ(w.dtpCSRQ->Date(), QDate(1980, 1, 1));
-    EXPECT_EQ(s(w.EdtGZDW->text()), "安宁机械厂");
+    Find<QLineEdit>(&w, "EdtHEJZ")->setText(u("家长"));
+    Find<QLineEdit>(&w, "EdtSFZH")->setText(u("1"));
+    Find<TCardDatePicker>(&w, "dtpCSRQ")->SetDate(QDate(2001, 2, 3));
+    typeInto(Find<QComboBox>(&w, "EcbHZXM"), u("陈晓"));
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "EdtHEJZ")->text()), "");
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "EdtSFZH")->text()), "350102198001010018");
+    EXPECT_EQ(Find<TCardDatePicker>(&w, "dtpCSRQ")->Date(), QDate(1980, 1, 1));
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "EdtGZDW")->text()), "安宁机械厂");
     // A stored card keeps what the user types.
     fullCard("0000042");
     w.TBtnRefreshClick();
-    w.EdtSFZH->setText(u("1"));
-    typeInto(w.EcbHZXM, u("陈"));
-    EXPECT_EQ(s(w.EdtSFZH->text()), "1");
+    Find<QLineEdit>(&w, "EdtSFZH")->setText(u("1"));
+    typeInto(Find<QComboBox>(&w, "EcbHZXM"), u("陈"));
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "EdtSFZH")->text()), "1");
 }
 
 TEST_F(ReportCardWindowTest, AddressListsFollowTheChoice)
@@ -350,25 +351,25 @@ TEST_F(ReportCardWindowTest, AddressListsFollowTheChoice)
     opening.CardVisitId = DbId(710099);  // a provisional visit: no registration row, no card
     TReportCardWindow& w = open(false);
     EXPECT_FALSE(w.CardLoaded());
-    EXPECT_EQ(w.EcbSheng->count(), 2);
-    EXPECT_EQ(w.EcbShi->count(), 0) << "nothing loaded: the province's change has not run";
+    EXPECT_EQ(Find<TExpandComboBox>(&w, "EcbSheng")->count(), 2);
+    EXPECT_EQ(Find<TExpandComboBox>(&w, "EcbShi")->count(), 0) << "nothing loaded: the province's change has not run";
     w.TBtnAddClick();
-    EXPECT_EQ(s(w.EcbHZXM->currentText()), "") << "新增 needs a loaded card";
-    EXPECT_EQ(w.EcbHZXM->count(), 0);
-    choose(w.EcbSheng, u("Velmor省"));
-    EXPECT_EQ(s(w.EcbShi->currentText()), "北塘市");
-    choose(w.EcbSheng, u("Tarnholm省"));
-    EXPECT_EQ(s(w.EcbShi->currentText()), "清河市") << "the first city chosen";
-    EXPECT_EQ(s(w.EcbXian->currentText()), "") << "the county on its blank entry";
-    EXPECT_EQ(w.EcbXian->count(), 3);
-    EXPECT_EQ(w.EcbXiang->count(), 1) << "no county: only the blank township";
+    EXPECT_EQ(s(Find<QComboBox>(&w, "EcbHZXM")->currentText()), "") << "新增 needs a loaded card";
+    EXPECT_EQ(Find<QComboBox>(&w, "EcbHZXM")->count(), 0);
+    choose(Find<TExpandComboBox>(&w, "EcbSheng"), u("Velmor省"));
+    EXPECT_EQ(s(Find<TExpandComboBox>(&w, "EcbShi")->currentText()), "北塘市");
+    choose(Find<TExpandComboBox>(&w, "EcbSheng"), u("Tarnholm省"));
+    EXPECT_EQ(s(Find<TExpandComboBox>(&w, "EcbShi")->currentText()), "清河市") << "the first city chosen";
+    EXPECT_EQ(s(Find<TExpandComboBox>(&w, "EcbXian")->currentText()), "") << "the county on its blank entry";
+    EXPECT_EQ(Find<TExpandComboBox>(&w, "EcbXian")->count(), 3);
+    EXPECT_EQ(Find<TExpandComboBox>(&w, "EcbXiang")->count(), 1) << "no county: only the blank township";
     // A typed name that is not in the list empties the lists below it.
-    typeInto(w.EcbShi, u("无名市"));
-    EXPECT_EQ(w.EcbXian->count(), 1);
-    EXPECT_EQ(s(w.EdtLXDZ->text()), "Tarnholm省无名市");
-    w.EcbSZC->setText(u("三村"));
-    w.EcbMP->setText(u("5号"));
-    EXPECT_EQ(s(w.EdtLXDZ->text()), "Tarnholm省无名市三村5号");
+    typeInto(Find<TExpandComboBox>(&w, "EcbShi"), u("无名市"));
+    EXPECT_EQ(Find<TExpandComboBox>(&w, "EcbXian")->count(), 1);
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "EdtLXDZ")->text()), "Tarnholm省无名市");
+    Find<QLineEdit>(&w, "EcbSZC")->setText(u("三村"));
+    Find<QLineEdit>(&w, "EcbMP")->setText(u("5号"));
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "EdtLXDZ")->text()), "Tarnholm省无名市三村5号");
 }
 
 TEST_F(ReportCardWindowTest, BirthDateAgeAndActualAge)
@@ -376,47 +377,47 @@ TEST_F(ReportCardWindowTest, BirthDateAgeAndActualAge)
     fullCard("0000042");
     TReportCardWindow& w = open(false);
     // Unticking the birth date: the actual age with 岁, no age.
-    w.dtpCSRQ->CheckBox->click();
-    EXPECT_TRUE(w.Panel_SZNL->isVisible());
-    EXPECT_EQ(s(w.EdtNL->text()), "");
+    Find<QCheckBox>(Find<TCardDatePicker>(&w, "dtpCSRQ"), "CheckBox")->click();
+    EXPECT_TRUE(Find<QWidget>(&w, "Panel_SZNL")->isVisible());
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "EdtNL")->text()), "");
     EXPECT_TRUE(ticked(73));
     EXPECT_FALSE(ticked(74) || ticked(75));
     tick(75);
     EXPECT_FALSE(ticked(73)) << "one unit";
-    focus(w.Edt_SZNL);
-    QTest::keyClicks(w.Edt_SZNL, u("1a.5"));
-    EXPECT_EQ(s(w.Edt_SZNL->text()), "1.5") << "digits and a point";
-    QTest::keyClick(w.Edt_SZNL, Qt::Key_Return);
-    EXPECT_TRUE(w.EdtGZDW->hasFocus());
+    focus(Find<QLineEdit>(&w, "Edt_SZNL"));
+    QTest::keyClicks(Find<QLineEdit>(&w, "Edt_SZNL"), u("1a.5"));
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "Edt_SZNL")->text()), "1.5") << "digits and a point";
+    QTest::keyClick(Find<QLineEdit>(&w, "Edt_SZNL"), Qt::Key_Return);
+    EXPECT_TRUE(Find<QLineEdit>(&w, "EdtGZDW")->hasFocus());
     // Ticking it again: no actual age, no unit.
-    w.dtpCSRQ->CheckBox->click();
-    EXPECT_FALSE(w.Panel_SZNL->isVisible());
-    EXPECT_EQ(s(w.Edt_SZNL->text()), "");
+    Find<QCheckBox>(Find<TCardDatePicker>(&w, "dtpCSRQ"), "CheckBox")->click();
+    EXPECT_FALSE(Find<QWidget>(&w, "Panel_SZNL")->isVisible());
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "Edt_SZNL")->text()), "");
     EXPECT_FALSE(ticked(73) || ticked(74) || ticked(75));
     // A typed age moves the birth date: to this month's day of the birth date, years back.
     const QDate today = ServerNow().date();
-    focus(w.EdtNL);
-    w.EdtNL->clear();
-    QTest::keyClicks(w.EdtNL, u("3x0"));
-    EXPECT_EQ(s(w.EdtNL->text()), "30");
-    EXPECT_EQ(w.dtpCSRQ->Date(), BirthDateOfTypedAge(QDate(1980, 1, 1), today, 30));
-    w.EdtNL->setText(u("151"));
-    focus(w.EdtNL);
-    QTest::keyClick(w.EdtNL, Qt::Key_Return);
+    focus(Find<QLineEdit>(&w, "EdtNL"));
+    Find<QLineEdit>(&w, "EdtNL")->clear();
+    QTest::keyClicks(Find<QLineEdit>(&w, "EdtNL"), u("3x0"));
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "EdtNL")->text()), "30");
+    EXPECT_EQ(Find<TCardDatePicker>(&w, "dtpCSRQ")->Date(), BirthDateOfTypedAge(QDate(1980, 1, 1), today, 30));
+    Find<QLineEdit>(&w, "EdtNL")->setText(u("151"));
+    focus(Find<QLineEdit>(&w, "EdtNL"));
+    QTest::keyClick(Find<QLineEdit>(&w, "EdtNL"), Qt::Key_Return);
     boxes.expectOne(IMessageBoxes::Warning, u("患者年龄有误,请重新输入！"));
-    EXPECT_TRUE(w.EdtNL->hasFocus());
+    EXPECT_TRUE(Find<QLineEdit>(&w, "EdtNL")->hasFocus());
     // The identity number is checked on Enter.
-    w.EdtSFZH->setText(u("3501021980010100"));
-    focus(w.EdtSFZH);
-    QTest::keyClick(w.EdtSFZH, Qt::Key_Return);
+    Find<QLineEdit>(&w, "EdtSFZH")->setText(u("3501021980010100"));
+    focus(Find<QLineEdit>(&w, "EdtSFZH"));
+    QTest::keyClick(Find<QLineEdit>(&w, "EdtSFZH"), Qt::Key_Return);
     boxes.expectOne(IMessageBoxes::Warning, u("身份证不合法"));
-    EXPECT_TRUE(w.EdtSFZH->hasFocus());
-    w.EdtSFZH->clear();
-    QTest::keyClick(w.EdtSFZH, Qt::Key_Return);
-    EXPECT_FALSE(w.EdtSFZH->hasFocus());
+    EXPECT_TRUE(Find<QLineEdit>(&w, "EdtSFZH")->hasFocus());
+    Find<QLineEdit>(&w, "EdtSFZH")->clear();
+    QTest::keyClick(Find<QLineEdit>(&w, "EdtSFZH"), Qt::Key_Return);
+    EXPECT_FALSE(Find<QLineEdit>(&w, "EdtSFZH")->hasFocus());
     // The death date shows only while ticked.
-    w.ChbSWRQ->click();
-    EXPECT_FALSE(w.DtpSWRQ->isVisible());
+    Find<QCheckBox>(&w, "ChbSWRQ")->click();
+    EXPECT_FALSE(Find<TCardDatePicker>(&w, "DtpSWRQ")->isVisible());
 }
 
 TEST_F(ReportCardWindowTest, DiseaseBoxesAndTheirSubTypes)
@@ -428,7 +429,7 @@ TEST_F(ReportCardWindowTest, DiseaseBoxesAndTheirSubTypes)
     untick(5);
     EXPECT_FALSE(ticked(7) || ticked(9)) << "the head takes its sub-types";
     // Syphilis stages belong to 淋病、梅毒( unless the separate box is shown.
-    EXPECT_FALSE(w.CheckBox(64)->isVisible());
+    EXPECT_FALSE(Find<QCheckBox>(&w, "CheckBox64")->isVisible());
     tick(40);
     EXPECT_TRUE(ticked(39));
     tick(41);
@@ -438,7 +439,7 @@ TEST_F(ReportCardWindowTest, DiseaseBoxesAndTheirSubTypes)
     untick(39);
     EXPECT_FALSE(ticked(40));
     EXPECT_TRUE(w.HasDiseaseChosen() == false);
-    w.EdtQTCRB0->setText(u("布氏杆菌病"));
+    Find<QLineEdit>(&w, "EdtQTCRB0")->setText(u("布氏杆菌病"));
     EXPECT_TRUE(w.HasDiseaseChosen());
     closeWindow();
 
@@ -446,9 +447,9 @@ TEST_F(ReportCardWindowTest, DiseaseBoxesAndTheirSubTypes)
     parameter("YS_CRBBGKHIVSFZXSYG", u("Y"));
     parameter("YS_CRBBGKQTLCRBSFSYGX", u("Y"));
     TReportCardWindow& y = open(false);
-    EXPECT_TRUE(y.CheckBox(64)->isVisible());
-    EXPECT_FALSE(y.CheckBox(63)->isVisible()) << "HIV hidden";
-    EXPECT_TRUE(y.GroupBox_QTCRB->isVisible());
+    EXPECT_TRUE(Find<QCheckBox>(&y, "CheckBox64")->isVisible());
+    EXPECT_FALSE(Find<QCheckBox>(&y, "CheckBox63")->isVisible()) << "HIV hidden";
+    EXPECT_TRUE(Find<QGroupBox>(&y, "GroupBox_QTCRB")->isVisible());
     tick(42);
     EXPECT_TRUE(ticked(64));
     EXPECT_FALSE(ticked(39));
@@ -503,7 +504,7 @@ TEST_F(ReportCardWindowTest, ConfirmingThroughTheToolbar)
     // Another doctor's card at the parameter's default.
     given("UPDATE YS_CRBDJ0 SET CZY000=1002");
     w.TBtnRefreshClick();
-    w.btnQR->click();
+    Find<QToolButton>(&w, "btnQR")->click();
     boxes.expectOne(IMessageBoxes::Warning, u("非本医生不能进行确认！"));
     given("UPDATE YS_CRBDJ0 SET CZY000=1001");
     w.TBtnRefreshClick();
@@ -520,16 +521,16 @@ TEST_F(ReportCardWindowTest, ConfirmingThroughTheToolbar)
         QTest::keyClick(check->EdtPasswd, Qt::Key_Return);
         return check->result();
     });
-    w.btnQR->click();
+    Find<QToolButton>(&w, "btnQR")->click();
     EXPECT_EQ(identified, 1);
     boxes.expectOne(IMessageBoxes::Plain, u("确认成功!"));
     EXPECT_EQ(s(cell("SELECT SFQR00 || QRR000 || KPBH00 FROM YS_CRBDJ0")), "Y10020000042");
     EXPECT_EQ(w.CardEditState, 0);
     EXPECT_EQ(s(w.qryJBXX.value("SFQR00").toString()), "Y");
-    w.TBtnEdit->click();
+    Find<QToolButton>(&w, "TBtnEdit")->click();
     boxes.expectOne(IMessageBoxes::Warning, u("报告已确认不能修改！"));
     EXPECT_EQ(w.CardEditState, 0);
-    w.btnQR->click();
+    Find<QToolButton>(&w, "btnQR")->click();
     boxes.expectOne(IMessageBoxes::Warning, u("报告已确认,无需再次确认！"));
     EXPECT_EQ(identified, 1);
     EXPECT_EQ(dialogs.pending(), 0u);
@@ -541,15 +542,15 @@ TEST_F(ReportCardWindowTest, CardNumberLookupLoadsAnotherCardOfTheVisit)
     const qint64 second = fullCard("0000043", "流行性感冒");
     opening.CardBrowseOnly = true;  // the lookup serves while browsing
     TReportCardWindow& w = open(false);
-    EXPECT_EQ(s(w.LbllKPBH->text()), "0000042");
-    focus(w.InputEdit_KPBH);
-    QTest::keyClick(w.InputEdit_KPBH, Qt::Key_A);
-    EXPECT_EQ(s(w.InputEdit_KPBH->text()), "0000042") << "only Enter and space";
+    EXPECT_EQ(s(Find<QLabel>(&w, "LbllKPBH")->text()), "0000042");
+    focus(Find<TInputEditBDE>(&w, "InputEdit_KPBH"));
+    QTest::keyClick(Find<TInputEditBDE>(&w, "InputEdit_KPBH"), Qt::Key_A);
+    EXPECT_EQ(s(Find<TInputEditBDE>(&w, "InputEdit_KPBH")->text()), "0000042") << "only Enter and space";
     // A space offers the visit's cards; the user picks the second by its number.
-    QTest::keyClick(w.InputEdit_KPBH, Qt::Key_Space);
-    EXPECT_FALSE(w.InputEdit_KPBH->ActAsEdit);
+    QTest::keyClick(Find<TInputEditBDE>(&w, "InputEdit_KPBH"), Qt::Key_Space);
+    EXPECT_FALSE(Find<TInputEditBDE>(&w, "InputEdit_KPBH")->ActAsEdit);
     QCoreApplication::processEvents();
-    TfrmdisplayinputBDE* hint = w.InputEdit_KPBH->hintWindow();
+    TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(&w, "InputEdit_KPBH")->hintWindow();
     ASSERT_TRUE(hint->isVisible());
     EXPECT_EQ(s(hint->EditInput->text()), "0000042") << "the lookup starts from the number shown";
     EXPECT_EQ(hint->rowCount(), 1);
@@ -563,22 +564,22 @@ TEST_F(ReportCardWindowTest, CardNumberLookupLoadsAnotherCardOfTheVisit)
     QTest::keyClick(hint->EditInput, Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_FALSE(hint->isVisible());
-    EXPECT_EQ(s(w.LbllKPBH->text()), "0000043");
-    EXPECT_EQ(s(w.EdtJBMC->text()), "流行性感冒");
+    EXPECT_EQ(s(Find<QLabel>(&w, "LbllKPBH")->text()), "0000043");
+    EXPECT_EQ(s(Find<TInputEditBDE>(&w, "EdtJBMC")->text()), "流行性感冒");
     EXPECT_EQ(s(w.LoadedCardNo), "0000043");
-    EXPECT_TRUE(w.InputEdit_KPBH->ActAsEdit);
+    EXPECT_TRUE(Find<TInputEditBDE>(&w, "InputEdit_KPBH")->ActAsEdit);
     // An id the visit does not hold changes nothing.
-    w.InputEdit_KPBH->setText(u("x"));
+    Find<TInputEditBDE>(&w, "InputEdit_KPBH")->setText(u("x"));
     w.LoadCardById(u("999999"));
-    EXPECT_EQ(s(w.InputEdit_KPBH->text()), "0000043");
-    EXPECT_EQ(s(w.EdtJBMC->text()), "流行性感冒");
+    EXPECT_EQ(s(Find<TInputEditBDE>(&w, "InputEdit_KPBH")->text()), "0000043");
+    EXPECT_EQ(s(Find<TInputEditBDE>(&w, "EdtJBMC")->text()), "流行性感冒");
     EXPECT_TRUE(w.CardLoaded());
     // A space hands the edit to the lookup of the visit's cards.
-    QTest::keyClick(w.InputEdit_KPBH, Qt::Key_Space);
-    EXPECT_FALSE(w.InputEdit_KPBH->ActAsEdit);
-    EXPECT_EQ(s(w.InputEdit_KPBH->QueryOption().FilterStr.trimmed()), "MZID00=?");
-    EXPECT_EQ(w.InputEdit_KPBH->QueryOption().FilterValues.value(0).toLongLong(), 710001);
-    w.InputEdit_KPBH->hintWindow()->hide();
+    QTest::keyClick(Find<TInputEditBDE>(&w, "InputEdit_KPBH"), Qt::Key_Space);
+    EXPECT_FALSE(Find<TInputEditBDE>(&w, "InputEdit_KPBH")->ActAsEdit);
+    EXPECT_EQ(s(Find<TInputEditBDE>(&w, "InputEdit_KPBH")->QueryOption().FilterStr.trimmed()), "MZID00=?");
+    EXPECT_EQ(Find<TInputEditBDE>(&w, "InputEdit_KPBH")->QueryOption().FilterValues.value(0).toLongLong(), 710001);
+    Find<TInputEditBDE>(&w, "InputEdit_KPBH")->hintWindow()->hide();
 }
 
 TEST_F(ReportCardWindowTest, OtherDiseasesAndTheDuplicateNotice)
@@ -586,25 +587,25 @@ TEST_F(ReportCardWindowTest, OtherDiseasesAndTheDuplicateNotice)
     visit(710002, 610001);
     storedCard(710002, 610001, "水痘", "0000001", serverDay(-200), true, serverDay(-200));
     TReportCardWindow& w = open(false);
-    w.EdtQTCRB0->setText(u("风疹"));
-    focus(w.EdtQTCRB0);
-    QTest::keyClick(w.EdtQTCRB0, Qt::Key_Space);
-    EXPECT_EQ(s(w.EdtQTCRB0->text()), "风疹 ") << "a blank between the diseases";
-    EXPECT_TRUE(w.edtJBMC_QTCRB->isVisible());
-    EXPECT_TRUE(w.edtJBMC_QTCRB->hasFocus());
+    Find<QLineEdit>(&w, "EdtQTCRB0")->setText(u("风疹"));
+    focus(Find<QLineEdit>(&w, "EdtQTCRB0"));
+    QTest::keyClick(Find<QLineEdit>(&w, "EdtQTCRB0"), Qt::Key_Space);
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "EdtQTCRB0")->text()), "风疹 ") << "a blank between the diseases";
+    EXPECT_TRUE(Find<TInputEditBDE>(&w, "edtJBMC_QTCRB")->isVisible());
+    EXPECT_TRUE(Find<TInputEditBDE>(&w, "edtJBMC_QTCRB")->hasFocus());
     // A disease chosen from the lookup is appended when the lookup is left.
-    w.edtJBMC_QTCRB->setText(u("水痘"));
-    w.edtJBMC_QTCRB->SelectedValues = {u("水痘"), u("B01.9"), u("sd"), u("iuf"), u("255")};
-    QTest::keyClick(w.edtJBMC_QTCRB, Qt::Key_Return);
+    Find<TInputEditBDE>(&w, "edtJBMC_QTCRB")->setText(u("水痘"));
+    Find<TInputEditBDE>(&w, "edtJBMC_QTCRB")->SelectedValues = {u("水痘"), u("B01.9"), u("sd"), u("iuf"), u("255")};
+    QTest::keyClick(Find<TInputEditBDE>(&w, "edtJBMC_QTCRB"), Qt::Key_Return);
     boxes.expectOne(IMessageBoxes::Plain,
                     u("该病人已经于") + CardDateChinese(serverDay(-200)) + u("登记了传染病，重复报卡！"));
-    EXPECT_EQ(s(w.EdtQTCRB0->text()), "风疹 水痘");
-    EXPECT_FALSE(w.edtJBMC_QTCRB->isVisible());
-    EXPECT_TRUE(w.EdtQTCRB0->hasFocus());
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "EdtQTCRB0")->text()), "风疹 水痘");
+    EXPECT_FALSE(Find<TInputEditBDE>(&w, "edtJBMC_QTCRB")->isVisible());
+    EXPECT_TRUE(Find<QLineEdit>(&w, "EdtQTCRB0")->hasFocus());
     // The older layout's disease name gives the same notice when it is left.
-    w.EdtJBMC->setText(u("水痘"));
-    focus(w.EdtJBMC);
-    focus(w.EdtBZ);
+    Find<TInputEditBDE>(&w, "EdtJBMC")->setText(u("水痘"));
+    focus(Find<TInputEditBDE>(&w, "EdtJBMC"));
+    focus(Find<QLineEdit>(&w, "EdtBZ"));
     boxes.expectOne(IMessageBoxes::Plain,
                     u("该病人已经于") + CardDateChinese(serverDay(-200)) + u("登记了传染病，重复报卡！"));
 }
@@ -613,7 +614,7 @@ TEST_F(ReportCardWindowTest, CancelFromRegistrationClosesAndAFailedLoadClosesToo
 {
     opening = ReportCardFromRegistration(DbId(710001), DbId(610001));
     TReportCardWindow& w = open(false);
-    w.TBtnCancel->click();
+    Find<QToolButton>(&w, "TBtnCancel")->click();
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(w.Opening().CardFromRegistration);
     opening.CardFromRegistration = false;  // the next windows are the encounter's
@@ -647,14 +648,14 @@ TEST_F(ReportCardWindowTest, AStoredActualAgeKeepsItsUnitThroughLoadAndSave)
         SCOPED_TRACE(newLayout ? "newer layout" : "older layout");
         TReportCardWindow& w = open(newLayout);
         ASSERT_TRUE(w.CardLoaded());
-        EXPECT_FALSE(w.dtpCSRQ->Checked());
-        EXPECT_EQ(s(w.Edt_SZNL->text()), "6");
+        EXPECT_FALSE(Find<TCardDatePicker>(&w, "dtpCSRQ")->Checked());
+        EXPECT_EQ(s(Find<QLineEdit>(&w, "Edt_SZNL")->text()), "6");
         EXPECT_TRUE(ticked(74)) << "月";
         EXPECT_FALSE(ticked(73) || ticked(75));
     }
     // Saved again as it stands, it is still 6 months.
     TReportCardWindow& w = open(true);
-    w.TBtnSave->click();
+    Find<QToolButton>(&w, "TBtnSave")->click();
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(w.CardEditState, 0);
     EXPECT_EQ(s(cell("SELECT BRSZNL || '|' || CRB073 || CRB074 || CRB075 FROM YS_CRBDJ0 WHERE KPBH00 = '0000042'")),
@@ -670,13 +671,13 @@ TEST_F(ReportCardWindowTest, ANewCardAfterOneWithAnAttachedCardIsACardOfItsOwn)
     opening.CardBrowseOnly = true;
     TReportCardWindow& w = open(false);
     ASSERT_EQ(s(w.AttachedCardLink), s(QString::number(id)));
-    w.TBtnAdd->click();
+    Find<QToolButton>(&w, "TBtnAdd")->click();
     EXPECT_EQ(s(w.AttachedCardLink), "");
-    typeInto(w.EcbXian, u("城关镇"));
-    typeInto(w.EcbXiang, u("东街社区"));
-    w.EdtJBMC->setText(u("流行性感冒"));
+    typeInto(Find<TExpandComboBox>(&w, "EcbXian"), u("城关镇"));
+    typeInto(Find<TExpandComboBox>(&w, "EcbXiang"), u("东街社区"));
+    Find<TInputEditBDE>(&w, "EdtJBMC")->setText(u("流行性感冒"));
     tick(51);
-    w.TBtnSave->click();
+    Find<QToolButton>(&w, "TBtnSave")->click();
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(s(cell("SELECT count(*) FROM YS_CRBDJ0")), "2");
     EXPECT_EQ(s(cell("SELECT JBMC00 FROM YS_CRBDJ0 WHERE DJID00 = ?", {id})), "乙型病毒性肝炎")
@@ -689,11 +690,11 @@ TEST_F(ReportCardWindowTest, AnEmptyDateReadsAsTheZeroDate)
     given("UPDATE BM_BRXXB0 SET BRCSRQ = NULL WHERE BRID00 = 610001");
     TReportCardWindow& w = open(false);
     ASSERT_EQ(s(w.qryJBXX.value("SFDJ00").toString()), "未登记");
-    typeInto(w.EcbHZXM, u("陈晓"));
-    typeInto(w.EcbHZXM, u("陈晓明"));
+    typeInto(Find<QComboBox>(&w, "EcbHZXM"), u("陈晓"));
+    typeInto(Find<QComboBox>(&w, "EcbHZXM"), u("陈晓明"));
     EXPECT_EQ(boxes.pending(), 0u);
-    EXPECT_EQ(w.dtpCSRQ->Date(), QDate(1899, 12, 30));
-    EXPECT_EQ(s(w.EcbHZXM->currentText()), "陈晓明");
+    EXPECT_EQ(Find<TCardDatePicker>(&w, "dtpCSRQ")->Date(), QDate(1899, 12, 30));
+    EXPECT_EQ(s(Find<QComboBox>(&w, "EcbHZXM")->currentText()), "陈晓明");
 
     // A stored card whose onset and report dates are empty opens.
     const qint64 id = fullCard("0000042");
@@ -701,8 +702,8 @@ TEST_F(ReportCardWindowTest, AnEmptyDateReadsAsTheZeroDate)
     TReportCardWindow& card = open(true);
     EXPECT_EQ(boxes.pending(), 0u);
     ASSERT_TRUE(card.CardLoaded());
-    EXPECT_EQ(s(card.LbllKPBH->text()), "0000042");
-    EXPECT_EQ(card.dtpFBRQ->Date(), QDate(1899, 12, 30));
+    EXPECT_EQ(s(Find<QLabel>(&card, "LbllKPBH")->text()), "0000042");
+    EXPECT_EQ(Find<TCardDatePicker>(&card, "dtpFBRQ")->Date(), QDate(1899, 12, 30));
     EXPECT_TRUE(card.isVisible());
 }
 
