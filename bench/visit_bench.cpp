@@ -11,7 +11,8 @@
 // 20 ms at the 95th percentile, and under 1.5 times psql's time for the same statements.
 //
 // Connection: PGHOST, PGPORT, PGDATABASE, PGUSER, PGPASSWORD (psql reads the same).
-// Options: --samples N per way (200), --warmup N per way (20).
+// Options: --samples N per way (200), --warmup N per way (20), --statements (list the
+// statements of one sample of each way, with its round trips).
 // bench/run-visit-bench generates the year on a throwaway cluster and runs this.
 #include "common/VisitContext.h"
 #include "common/WsParams.h"
@@ -150,6 +151,7 @@ int main(int argc, char** argv)
     };
     const int samples = option("--samples", 200);
     const int warmup = option("--warmup", 20);
+    const bool listStatements = a.contains(QStringLiteral("--statements"));
 
     DbConnectParams p;
     p.host = qEnvironmentVariable("PGHOST");
@@ -202,6 +204,7 @@ int main(int argc, char** argv)
         }
         std::vector<double> session, psqlTimes;
         std::vector<QStringList> statements;
+        quint64 sampleTrips = 0;
         int failed = 0;
         boxes.shortfallNotices = 0;
         for (size_t i = 0; i < all.size(); ++i) {
@@ -218,6 +221,7 @@ int main(int argc, char** argv)
             db.setStatementTrace(
                 [&sent](const QByteArray& sql, const QList<QByteArray>& values) { sent << PsqlWithValues(sql, values); });
             boxes.shown = 0;
+            const quint64 tripsBefore = db.roundTrips();
             QElapsedTimer t;
             t.start();
             switch (way) {
@@ -241,6 +245,7 @@ int main(int argc, char** argv)
             }
             }
             const double ms = double(t.nsecsElapsed()) / 1e6;
+            const quint64 trips = db.roundTrips() - tripsBefore;
             db.setStatementTrace({});
             if (visit.CurGhxx.GHID00.toString() != s.ghid || boxes.shown > 0) {
                 ++failed;
@@ -256,6 +261,8 @@ int main(int argc, char** argv)
             dm.Journal.exec({QStringLiteral("update SF_HZBR00 set HZZT00='0', YZRQ00=NULL, YZSJ00=NULL where GHID00=?"),
                             {s.ghid}});
             psqlTimes.push_back(psql.run(sent));
+            if (statements.empty())
+                sampleTrips = trips;
             session.push_back(ms);
             statements.push_back(sent);
         }
@@ -286,6 +293,11 @@ int main(int argc, char** argv)
         std::printf("%-22s %6.2fms %6.2fms   %6.2fms %6.2fms   %6.2fx %6.2fx   %s (%zu samples, %lld statements each)\n",
                     WayName(way), m, p95, pm, pp95, ratio, ratio95, met ? "met" : "NOT MET", session.size(),
                     statements.empty() ? 0LL : static_cast<long long>(statements.front().size()));
+        if (listStatements && !statements.empty()) {
+            std::printf("  %llu round trips:\n", static_cast<unsigned long long>(sampleTrips));
+            for (const QString& sql : statements.front())
+                std::printf("    %s\n", qPrintable(sql.simplified()));
+        }
         if (failed > 0)
             std::printf("  %d samples did not load\n", failed);
         if (boxes.shortfallNotices > 0)

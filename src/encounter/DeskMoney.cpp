@@ -149,9 +149,18 @@ void DeskMoney::ShowPatientCaption()
 
 DeskMoney::TAccount DeskMoney::readAccount()
 {
-    auto q = m_db.exec({QStringLiteral("select a.ZYE000,a.KYJE00,b.YBZHYE from VW_YS_BRXXB0 a,SF_BRZHXX b "
-                                      "where a.brid00=? and a.BRID00=b.BRID00 order by b.JFLBID"),
-                       {m_visit.CurBrxx.BRID00.toDb()}});
+    return accountOf(queryAccount());
+}
+
+DbResult DeskMoney::queryAccount()
+{
+    return m_db.exec({QStringLiteral("select a.ZYE000,a.KYJE00,b.YBZHYE from VW_YS_BRXXB0 a,SF_BRZHXX b "
+                                    "where a.brid00=? and a.BRID00=b.BRID00 order by b.JFLBID"),
+                     {m_visit.CurBrxx.BRID00.toDb()}});
+}
+
+DeskMoney::TAccount DeskMoney::accountOf(DbResult q)
+{
     TAccount a;
     if (q.next()) {
         a.balance = q.money(0);
@@ -224,9 +233,17 @@ void DeskMoney::ShowUnpaidAfterChange(Change change, bool notify)
 
 void DeskMoney::ShowCardReadCaption()
 {
-    const Money unpaid = GetUnpaidAmount(m_visit.CurGhxx.GHH000);
+    // Neither read needs the other's answer: they reach the server in one round trip.
+    Money unpaid;
+    TAccount a;
+    {
+        DbSession::Pipeline together(m_db);
+        DbResult unpaidRows = queryUnpaid(m_visit.CurGhxx.GHH000);
+        DbResult account = queryAccount();
+        unpaid = unpaidOf(std::move(unpaidRows));
+        a = accountOf(std::move(account));
+    }
     m_state.FVisitUnpaid = unpaid;
-    const TAccount a = readAccount();
     if (m_visit.CurGhxx.CardKind != '0' && m_visit.CurBrxx.KYJE00 && unpaid > a.balance && WsParams.YS_BCTSFYXX &&
         !m_state.FDetailMaintenanceActive) {
         QString msg = QStringLiteral("本次挂号未记账费用总额为:") + MoneyText(unpaid) +
@@ -289,13 +306,22 @@ void DeskMoney::RefreshBalanceAfterRegistration()
 
 Money DeskMoney::GetUnpaidAmount(const QString& GHH000)
 {
+    return unpaidOf(queryUnpaid(GHH000));
+}
+
+DbResult DeskMoney::queryUnpaid(const QString& GHH000)
+{
     const QString ghh = PadKey(GHH000, 12);
-    auto q = m_db.exec({QStringLiteral("select sum(CFZJE0) from VW_YS_CFZL00 "
+    return m_db.exec({QStringLiteral("select sum(CFZJE0) from VW_YS_CFZL00 "
                                       "where CFBZ00='1' and GHH000=? and zt0000 in ('0') "
                                       "union all "
                                       "select sum(ZJE000) from YJ_YW0000 "
                                       "where ZYHGHH=? and MZZYBZ='0' and xmzt00 in ('0','1')"),
                        {ghh, ghh}});
+}
+
+Money DeskMoney::unpaidOf(DbResult q)
+{
     Money total;
     while (q.next())
         total += q.money(0);

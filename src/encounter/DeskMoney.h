@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <optional>
 
+class DbResult;
 class DbSession;
 class EWallet;
 class IMessageBoxes;
@@ -166,6 +167,12 @@ private:
         Money balance, usable, insurance;
     };
     TAccount readAccount();
+    // The two reads apart from what is made of their rows, so that a caller may send them
+    // together (DbSession::Pipeline) and look at the answers after.
+    DbResult queryAccount();
+    static TAccount accountOf(DbResult rows);
+    DbResult queryUnpaid(const QString& GHH000);
+    static Money unpaidOf(DbResult rows);
     // "本次挂号未记账费用总额为:…" for an available amount below the unpaid total (the usable
     // amount where it differs from the balance); empty otherwise. comma: the usable amount
     // follows after a comma (as the card read writes it).

@@ -141,7 +141,10 @@ void VisitLoader::LoadRegistration(DbResult& r)
     // The card of the registration's own patient: a way in that loads the registration
     // before the patient has none in CurBrxx yet.
     const QString patient = r.indexOf(QStringLiteral("BRID00")) >= 0 ? loaderTrimmed(r, "BRID00") : m_visit.CurBrxx.BRID00.toString();
-    if (IsRegistrationLBBH0(m_db, g.GHH000))
+    // A registration paid in cash is opened as one without a card. The row is the
+    // registration's own row of SF_BRXXB0 (the view carries its every column, and
+    // GHH000 is unique there): its LBBH00 answers without reading that row again.
+    if (loaderTrimmed(r, "LBBH00") == QStringLiteral("0"))
         g.CardKind = '0';
     else
         g.CardKind = char('0' + GetPatientCardKind(patient));
