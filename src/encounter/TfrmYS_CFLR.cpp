@@ -593,6 +593,7 @@ void TfrmYS_CFLR::buildToolbar()
                     visit.GHID00 = m_visit.CurGhxx.GHID00;
                     visit.GHH000 = m_visit.CurGhxx.GHH000;
                     visit.BRID00 = m_visit.CurBrxx.BRID00;
+                    visit.cardRead = m_visit.CardRead;
                     if (!CardPresentedForCancel(frmDB->DBHis, visit, QStringLiteral("无卡不能删除！")))
                         return;
                 }
@@ -1699,6 +1700,7 @@ void TfrmYS_CFLR::TBtnCXCFClick()
         visit.BRID00 = m_visit.CurBrxx.BRID00;
         visit.doctorId = Login().CurEmpNo;
         visit.deptId = Login().CurDeptNo;
+        visit.cardRead = m_visit.CardRead;
     }
     if (!CardPresentedForCancel(frmDB->DBHis, visit, QStringLiteral("无卡不能冲销！")))
         return;

@@ -531,6 +531,38 @@ TEST_F(EncounterSaveWindowTest, AChipCardPatientsVisitIsSavedOnlyWithHisCard)
     EXPECT_EQ(one("select THBZ00 from SF_BRXXB0 where GHID00=?", {SaveGhid}), "2");
 }
 
+// A visit opened from the patient's magnetic card has shown the card: with the card check
+// on it is saved with no card at the reader. Opened otherwise, the same visit asks for the
+// chip card and writes nothing without it.
+TEST_F(EncounterSaveWindowTest, AVisitOpenedFromAMagneticCardIsSavedWithoutTheChipCard)
+{
+    ChipCardReader reader(journal, dir);
+    reader.addCard(QStringLiteral("1100001740001"), QStringLiteral("9100001740001"), QStringLiteral("F74001"),
+                   SavePatient);
+    WsParams.MZYS_CKPCPD_1 = true;
+    open();
+    EXPECT_EQ(visit().CardRead, CardSource::None);
+    click(C::TBtnAdd);
+    const QString number = western->number->text().trimmed();
+    writeLine(0, "amx", "0.5", "5");
+    reader.readsNothing();
+    click(C::TBtnSave);
+    QStringList shown;
+    for (const auto& box : boxes.take())
+        shown << box.text;
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(s(shown.last()), "无卡不能保存！");
+    EXPECT_EQ(visit().EditFlagWestern, 2) << "still being written";
+    EXPECT_EQ(one("select count(*) from YS_CFXXB0 where trim(CFLSH0)=?", {number}), "0");
+
+    visit().CardRead = CardSource::Magnetic;
+    reader.readsNothing();
+    click(C::TBtnSave);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(visit().EditFlagWestern, 0);
+    EXPECT_EQ(one("select count(*) from YS_CFXXB0 where trim(CFLSH0)=?", {number}), "1");
+}
+
 // While the prescription is being written, 上一诊/下一诊 on the record page neither
 // browses nor quotes: "请先保存刚才的操作", the prescription comes forward, and the record
 // page and the visit's diagnoses stay those of the open visit.

@@ -744,6 +744,35 @@ TEST_F(PatientChooserTest, TypedCardNumberOpensThePatientAfterTheReuseQuestion)
     EXPECT_FALSE(db.inTransaction());
 }
 
+// How the card was read belongs to the visit it opened: a visit opened afterwards from
+// the queue or by its number had no card read for it, even for the same patient.
+TEST_F(PatientChooserTest, AVisitKeepsHowTheCardThatOpenedItWasRead)
+{
+    registerToday(1, 7100001);
+    TfrmYS_CFLR& w = openWindow({0});
+    EXPECT_EQ(visit().CardRead, CardSource::None);
+
+    boxes.answer(IMessageBoxes::Yes);
+    w.Chooser().OpenTypedCardPatient(typedCard("7100001"));
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("该病人已在'内科'挂过号，是否使用原挂号继续诊治?"));
+    EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100001");
+    EXPECT_EQ(visit().CardRead, CardSource::Magnetic);
+
+    EXPECT_EQ(w.Chooser().OpenQueueRegistration(QStringLiteral("81001")), PatientChooser::QueueOpen::Opened);
+    EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100001");
+    EXPECT_EQ(visit().CardRead, CardSource::None) << "no card was read for the visit the queue opened";
+
+    boxes.answer(IMessageBoxes::Yes);
+    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("该病人已在'内科'挂过号，是否使用原挂号继续诊治?"));
+    EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100001");
+    EXPECT_EQ(visit().CardRead, CardSource::Chip);
+
+    typeAndEnter(w.EditGHH, QStringLiteral("81001"));
+    EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100001");
+    EXPECT_EQ(visit().CardRead, CardSource::None) << "no card was read for the visit its number opened";
+}
+
 TEST_F(PatientChooserTest, TypedCardWithoutRegistration)
 {
     TfrmYS_CFLR& w = openWindow({0});
