@@ -111,9 +111,9 @@ protected:
     }
     void clickSheet(int tag)
     {
-        QTabBar* bar = window->PgConCF->tabBar();
+        QTabBar* bar = Find<QTabWidget>(window, "PgConCF")->tabBar();
         for (int i = 0; i < bar->count(); ++i)
-            if (window->PgConCF->widget(i)->objectName() == QString::fromLatin1(EncounterSheetOf(tag)->name)) {
+            if (Find<QTabWidget>(window, "PgConCF")->widget(i)->objectName() == QString::fromLatin1(EncounterSheetOf(tag)->name)) {
                 QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
                 return;
             }

@@ -15,6 +15,7 @@
 #include "support/GridCells.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputEditBDE.h"
+#include "support/FindWidget.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -118,9 +119,9 @@ protected:
         western = dynamic_cast<TWesternPrescriptionPage*>(window->Pages().Page(PageTag::Western));
         ASSERT_NE(western, nullptr);
         window->Rules().ShowActivePage();
-        QTabBar* bar = window->PgConCF->tabBar();
+        QTabBar* bar = Find<QTabWidget>(window, "PgConCF")->tabBar();
         for (int i = 0; i < bar->count(); ++i)
-            if (window->PgConCF->widget(i) == western)
+            if (Find<QTabWidget>(window, "PgConCF")->widget(i) == western)
                 QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
         ASSERT_EQ(window->ActiveTag(), PageTag::Western);
     }

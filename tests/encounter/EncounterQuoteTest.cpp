@@ -10,6 +10,7 @@
 #include "prescription/WesternPage.h"
 #include "support/GridCells.h"
 #include "widgets/DictGrid.h"
+#include "support/FindWidget.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -101,9 +102,9 @@ protected:
         western = dynamic_cast<TWesternPrescriptionPage*>(window->Pages().Page(PageTag::Western));
         ASSERT_NE(western, nullptr);
         window->Rules().ShowActivePage();
-        QTabBar* bar = window->PgConCF->tabBar();
+        QTabBar* bar = Find<QTabWidget>(window, "PgConCF")->tabBar();
         for (int i = 0; i < bar->count(); ++i)
-            if (window->PgConCF->widget(i)->objectName() == QString::fromLatin1(EncounterSheetOf(PageTag::Western)->name))
+            if (Find<QTabWidget>(window, "PgConCF")->widget(i)->objectName() == QString::fromLatin1(EncounterSheetOf(PageTag::Western)->name))
                 QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
     }
     void click(C c)

@@ -81,9 +81,9 @@ protected:
     }
     void clickSheet(int tag)
     {
-        QTabBar* bar = window->PgConCF->tabBar();
+        QTabBar* bar = Find<QTabWidget>(window, "PgConCF")->tabBar();
         for (int i = 0; i < bar->count(); ++i)
-            if (window->PgConCF->widget(i)->objectName() == QString::fromLatin1(EncounterSheetOf(tag)->name)) {
+            if (Find<QTabWidget>(window, "PgConCF")->widget(i)->objectName() == QString::fromLatin1(EncounterSheetOf(tag)->name)) {
                 QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
                 return;
             }
@@ -625,7 +625,7 @@ TEST_F(EncounterSaveWindowTest, TheUnpaidTotalIsShownAfterTheSaveAndAfterADeleti
                     QStringLiteral("本次挂号未记账费用总额为:15.62,病人账户余额为:10,病人应该补交金额:5.62"));
     ASSERT_EQ(visit().EditFlagWestern, 0);
     EXPECT_EQ(visit().State.FVisitUnpaid, Money::parseOr0(QStringLiteral("15.62")));
-    const QString afterSave = window->EditBRXX->text();
+    const QString afterSave = Find<QLineEdit>(window, "EditBRXX")->text();
     EXPECT_TRUE(afterSave.startsWith(QStringLiteral("王小明 男"))) << s(afterSave);
     EXPECT_TRUE(afterSave.endsWith(QStringLiteral(" 余额:10 费别:自费 未记帐费用:15.62元"))) << s(afterSave);
     clickSheet(PageTag::Summary);
@@ -640,7 +640,7 @@ TEST_F(EncounterSaveWindowTest, TheUnpaidTotalIsShownAfterTheSaveAndAfterADeleti
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("删除当前西药处方，真的吗?"));
     EXPECT_EQ(one("select count(*) from YS_CFXXB0 where GHID00=?", {SaveGhid}), "0");
     EXPECT_EQ(visit().State.FVisitUnpaid, Money());
-    EXPECT_TRUE(window->EditBRXX->text().endsWith(QStringLiteral(" 未记帐费用:0元"))) << s(window->EditBRXX->text());
+    EXPECT_TRUE(Find<QLineEdit>(window, "EditBRXX")->text().endsWith(QStringLiteral(" 未记帐费用:0元"))) << s(Find<QLineEdit>(window, "EditBRXX")->text());
     clickSheet(PageTag::Summary);
     EXPECT_FALSE(bjje->isVisible()) << "nothing left to pay in";
 }

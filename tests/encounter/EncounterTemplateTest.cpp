@@ -19,6 +19,7 @@
 #include "templates/TfrmYs_SaveAsYzmb.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputEditBDE.h"
+#include "support/FindWidget.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -132,9 +133,9 @@ protected:
     }
     void clickSheet(int tag)
     {
-        QTabBar* bar = window->PgConCF->tabBar();
+        QTabBar* bar = Find<QTabWidget>(window, "PgConCF")->tabBar();
         for (int i = 0; i < bar->count(); ++i)
-            if (window->PgConCF->widget(i)->objectName() == QString::fromLatin1(EncounterSheetOf(tag)->name)) {
+            if (Find<QTabWidget>(window, "PgConCF")->widget(i)->objectName() == QString::fromLatin1(EncounterSheetOf(tag)->name)) {
                 QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
                 return;
             }

@@ -12,6 +12,7 @@
 #include "widgets/DictGrid.h"
 #include "widgets/InputControls.h"
 #include "widgets/InputEditBDE.h"
+#include "support/FindWidget.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -96,9 +97,9 @@ protected:
         herbal = dynamic_cast<THerbalPrescriptionPage*>(window->Pages().Page(PageTag::Herbal));
         ASSERT_NE(herbal, nullptr);
         window->Rules().ShowActivePage();
-        QTabBar* bar = window->PgConCF->tabBar();
+        QTabBar* bar = Find<QTabWidget>(window, "PgConCF")->tabBar();
         for (int i = 0; i < bar->count(); ++i)
-            if (window->PgConCF->widget(i) == herbal)
+            if (Find<QTabWidget>(window, "PgConCF")->widget(i) == herbal)
                 QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
         ASSERT_EQ(window->ActiveTag(), PageTag::Herbal);
     }

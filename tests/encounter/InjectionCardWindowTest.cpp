@@ -11,6 +11,7 @@
 #include "support/TestLogin.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputEditBDE.h"
+#include "support/FindWidget.h"
 
 #include <QApplication>
 #include <functional>
@@ -78,9 +79,9 @@ protected:
         western = dynamic_cast<TWesternPrescriptionPage*>(window->Pages().Page(PageTag::Western));
         ASSERT_NE(western, nullptr);
         window->Rules().ShowActivePage();
-        QTabBar* bar = window->PgConCF->tabBar();
+        QTabBar* bar = Find<QTabWidget>(window, "PgConCF")->tabBar();
         for (int i = 0; i < bar->count(); ++i)
-            if (window->PgConCF->widget(i) == western)
+            if (Find<QTabWidget>(window, "PgConCF")->widget(i) == western)
                 QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
     }
     void click(C c)
@@ -220,8 +221,8 @@ TEST_F(InjectionCardWindowTest, F4OpensTheCardFromAnywhereInTheWindow)
         const char* where;
         std::function<QWidget*()> focus;
     } cases[] = {
-        {"the card number, the western sheet in front", [this] { return static_cast<QWidget*>(window->EdtKh); }},
-        {"the registration number", [this] { return static_cast<QWidget*>(window->EditGHH); }},
+        {"the card number, the western sheet in front", [this] { return static_cast<QWidget*>(Find<QLineEdit>(window, "EdtKh")); }},
+        {"the registration number", [this] { return static_cast<QWidget*>(Find<QLineEdit>(window, "EditGHH")); }},
         {"the western grid", [this] { return static_cast<QWidget*>(western->DBgEhXYCF); }},
     };
     for (const Case& c : cases) {

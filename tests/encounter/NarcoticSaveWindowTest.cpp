@@ -10,6 +10,7 @@
 #include "support/TestLogin.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputEditBDE.h"
+#include "support/FindWidget.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -84,9 +85,9 @@ protected:
         page = dynamic_cast<TWesternPrescriptionPage*>(window->Pages().Page(PageTag::Narcotic));
         ASSERT_NE(page, nullptr);
         window->Rules().ShowActivePage();
-        QTabBar* bar = window->PgConCF->tabBar();
+        QTabBar* bar = Find<QTabWidget>(window, "PgConCF")->tabBar();
         for (int i = 0; i < bar->count(); ++i)
-            if (window->PgConCF->widget(i) == page)
+            if (Find<QTabWidget>(window, "PgConCF")->widget(i) == page)
                 QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
         ASSERT_EQ(window->ActiveTag(), PageTag::Narcotic);
     }

@@ -13,6 +13,7 @@
 #include "support/GridCells.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputEditBDE.h"
+#include "support/FindWidget.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -72,9 +73,9 @@ protected:
     {
         window->Rules().ShowActivePage();
         QWidget* sheet = window->Pages().Page(tag) ? dynamic_cast<QWidget*>(window->Pages().Page(tag)) : nullptr;
-        QTabBar* bar = window->PgConCF->tabBar();
+        QTabBar* bar = Find<QTabWidget>(window, "PgConCF")->tabBar();
         for (int i = 0; i < bar->count(); ++i)
-            if (window->PgConCF->widget(i) == sheet)
+            if (Find<QTabWidget>(window, "PgConCF")->widget(i) == sheet)
                 QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
         ASSERT_EQ(window->ActiveTag(), tag);
     }
