@@ -42,10 +42,6 @@ QString GetCS(const char* name, const char* def)
     return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), d) : d;
 }
 
-DbSession& Db()
-{
-    return frmDB->DBHis;
-}
 
 void ShowButton(TfrmYS_CFLR& w, C c, bool visible)
 {
@@ -80,7 +76,7 @@ void AddressPanelOneLine(TfrmYS_CFLR::Ui& ui)
 // Step 56: the default entry of a level of the place dictionary into its edit.
 void AddressDefault(TfrmYS_CFLR& w, int level, QLineEdit* edit, QString* id)
 {
-    auto q = Db().exec({QStringLiteral("select MC0000, XXZDID from BM_BRXXZD where ZDLB00=? and SFMRZ0='0'"
+    auto q = w.Session().exec({QStringLiteral("select MC0000, XXZDID from BM_BRXXZD where ZDLB00=? and SFMRZ0='0'"
                                       " order by XXZDID"),
                        {level}});
     if (q.next()) {
@@ -95,11 +91,10 @@ void AddressDefault(TfrmYS_CFLR& w, int level, QLineEdit* edit, QString* id)
         edit->clear();
     if (id)
         *id = QStringLiteral("0");
-    (void)w;
 }
 
 const std::vector<TShowStep> kSteps = {
-    {1, [](TfrmYS_CFLR&, TfrmYS_CFLR::Ui&) { LoadModule8Z01Right(Db()); }},
+    {1, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { LoadModule8Z01Right(w.Session()); }},
     {2, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().diagnosisClassButton = WsParams.YS_ZDFLANSFKJ; }},
     // The prescription pages clear their old-state lines when they take the settings.
     {3, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.State().FCurDrugFiled = QStringLiteral("N"); }},
@@ -119,7 +114,7 @@ const std::vector<TShowStep> kSteps = {
      }},
     {7,
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
-         EncounterLookups lookups(Db(), w.Visit());
+         EncounterLookups lookups(w.Session(), w.Visit());
          const auto kinds = lookups.LoadAppointmentKinds();
          w.PageSettings().appointmentKindNames = kinds.names;
          w.PageSettings().appointmentKindCodes = kinds.codes;
@@ -245,15 +240,15 @@ const std::vector<TShowStep> kSteps = {
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          TEncounterState& st = w.State();
          st.FDefaultWesternPharmacy =
-             FirstPharmacyName(Db(), PharmacyList::Western, st.FDeptId.toLongLong(), st.FExcludedPharmacies);
+             FirstPharmacyName(w.Session(), PharmacyList::Western, st.FDeptId.toLongLong(), st.FExcludedPharmacies);
          st.FDefaultHerbalPharmacy =
-             FirstPharmacyName(Db(), PharmacyList::Herbal, st.FDeptId.toLongLong(), st.FExcludedPharmacies);
+             FirstPharmacyName(w.Session(), PharmacyList::Herbal, st.FDeptId.toLongLong(), st.FExcludedPharmacies);
      }},
     {34,
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          TEncounterState& st = w.State();
          st.FDefaultNarcoticPharmacy =
-             FirstPharmacyName(Db(), PharmacyList::Narcotic, st.FDeptId.toLongLong(), st.FExcludedPharmacies);
+             FirstPharmacyName(w.Session(), PharmacyList::Narcotic, st.FDeptId.toLongLong(), st.FExcludedPharmacies);
      }},
     {36, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().requestFormButton = WsParams.YS_YSXMSQD; }},
     {37,
@@ -291,8 +286,8 @@ const std::vector<TShowStep> kSteps = {
     // The notice of one customer hospital is its configuration; none is built in.
     {44, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.State().FInsuranceNotice.clear(); }},
     {45,
-     [](TfrmYS_CFLR&, TfrmYS_CFLR::Ui&) {
-         auto q = Db().exec({QStringLiteral("select 1 from XT_YHCS00 where NAME00='YS_zdjz00' and VALUE0='0' and YGBH00=?"),
+     [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
+         auto q = w.Session().exec({QStringLiteral("select 1 from XT_YHCS00 where NAME00='YS_zdjz00' and VALUE0='0' and YGBH00=?"),
                             {Login().CurEmpNo}});
          WsParams.YS_zdjz00 = !q.next();
      }},
@@ -322,7 +317,7 @@ const std::vector<TShowStep> kSteps = {
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          if (!WsParams.YS_JYDGZXKS)
              return;
-         EncounterLookups lookups(Db(), w.Visit());
+         EncounterLookups lookups(w.Session(), w.Visit());
          w.State().FLabDepartmentId = lookups.GetLabDepartmentId();
          if (WsParams.YS_JYXMLRFS == QStringLiteral("1") && w.State().FLabDepartmentId == -1) {
              ShowWarning(QStringLiteral("由于没有设置检验科这个科室，所以不能采用新的检验录入方式！"));
@@ -333,7 +328,7 @@ const std::vector<TShowStep> kSteps = {
     {53, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().infectiousControls = WsParams.YS_SFQYCRBGKGN; }},
     {54,
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
-         DeskChecks checks(Db(), w.Visit(), MessageBoxes());
+         DeskChecks checks(w.Session(), w.Visit(), MessageBoxes());
          if (!checks.CheckScheduleForCardRead())
              ShowButton(w, C::TBtnReadICK, false);
      }},
@@ -364,7 +359,7 @@ const std::vector<TShowStep> kSteps = {
          if (WsParams.YS_KJYGQXZB == QStringLiteral("N"))
              return;
          // A member of the viewing-only group within the membership's dates and times.
-         auto q = Db().exec(
+         auto q = w.Session().exec(
              {QStringLiteral("select YGBH00 from XT_YHZB00 where ZBDM00=?"
                             " and to_char(localtimestamp,'YYYYMMDD')::bpchar>=KSRQ00"
                             " and to_char(localtimestamp,'YYYYMMDDHH24:MI:SS')>=KSRQ00||KSSJ00"
@@ -413,7 +408,7 @@ const std::vector<TShowStep> kSteps = {
              caption = QStringLiteral("预约登记");
          w.SetCommandCaption(C::TBtnExit, caption);
      }},
-    {65, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.State().FAllowedCfKinds = AllowedPrescriptionKinds(Db(), QString::number(Login().CurEmpNo)); }},
+    {65, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.State().FAllowedCfKinds = AllowedPrescriptionKinds(w.Session(), QString::number(Login().CurEmpNo)); }},
     {66, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().decoctionPickerHerbalView = DBHospitalID >= QStringLiteral("A"); }},
     {67,
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {

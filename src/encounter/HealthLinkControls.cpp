@@ -25,7 +25,7 @@
 
 void TfrmYS_CFLR::buildHealthLinks()
 {
-    m_links = std::make_unique<THealthLinks>(frmDB->DBHis, this);
+    m_links = std::make_unique<THealthLinks>(m_db, this);
 
     ui->BtnJWXX = new QPushButton(QStringLiteral("信息调阅"), ui->PnlJWXX);
     ui->BtnJWXX->setObjectName(QStringLiteral("BtnJWXX"));

@@ -29,6 +29,7 @@
 #include "encounter/EncounterEnd.h"
 #include "encounter/EncounterShowSteps.h"
 #include "encounter/EncounterWindows.h"
+#include "encounter/EncounterWindowStore.h"
 #include "encounter/PatientChooser.h"
 #include "encounter/QueueCalls.h"
 #include "registration/DeskRegistrationWindows.h"
@@ -162,13 +163,41 @@ const char* const kPanelCaptions[15] = {"", "浏览", "限号数:", "", "已挂�
 
 // ---------------------------------------------------------------------------------------
 
-TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent), ui(std::make_unique<Ui>())
+TfrmYS_CFLR::TfrmYS_CFLR(DbSession& db, DbSession& journal, QWidget* parent)
+    : TfrmOperateModel(parent),
+      ui(std::make_unique<Ui>()),
+      m_db(db),
+      m_journal(journal),
+      m_store(std::make_unique<EncounterWindowStore>(db))
 {
     setObjectName(QStringLiteral("frmYS_CFLR"));
     setWindowTitle(QStringLiteral("门诊病人就诊"));
-    DbSession& db = frmDB->DBHis;
+    createControllers();
+    buildLayout();
+    buildHealthLinks();
+    m_status = new StatusTimer(db, m_state, [this](int i, const QString& t) { SetStatusPanel(i, t); }, this);
+    m_notices = std::make_unique<PopupNotice>(this);
+
+    // The four ways to the next patient.
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->EditGHH, ui->EditBLH, ui->EdtKh})
+        w->installEventFilter(this);
+    connect(Button(EncounterCommand::TBtnReadICK), &QAbstractButton::clicked, this,
+            [this] { m_chooser->TBtnReadICKClick(); });
+
+    wireQueue();
+    wireEncounterEnd();
+    wireRegistrationChanges();
+
+    FormCreate();
+}
+
+// The controllers of the visit, each handed the window's session and visit, and what
+// the document commands ask of the window.
+void TfrmYS_CFLR::createControllers()
+{
+    DbSession& db = m_db;
     m_rules = std::make_unique<EncounterPageRules>(m_visit, m_pages, *this, db, MessageBoxes());
-    m_wallet = std::make_unique<EWallet>(db, frmDB->Journal, MessageBoxes(), *this, m_visit);
+    m_wallet = std::make_unique<EWallet>(db, m_journal, MessageBoxes(), *this, m_visit);
     m_money = std::make_unique<DeskMoney>(db, MessageBoxes(), *this, *m_wallet, m_visit);
     m_checks = std::make_unique<DeskChecks>(db, m_visit, MessageBoxes());
     m_desk = std::make_unique<DeskRegistration>(db, m_visit, *m_money, this);
@@ -178,7 +207,7 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent), ui(std::ma
     m_desk->clearCheckLists = [this] { SetRegistrationCheckLists(QString(), QString()); };
     m_desk->wallet = m_wallet.get();
     m_loader = std::make_unique<VisitLoader>(db, m_visit, *this, m_pages);
-    m_chooser = std::make_unique<PatientChooser>(db, &frmDB->Journal, m_visit, *this, *m_rules, m_pages, *m_loader,
+    m_chooser = std::make_unique<PatientChooser>(db, &m_journal, m_visit, *this, *m_rules, m_pages, *m_loader,
                                                  *m_checks);
     m_diagnoses = std::make_unique<TDiagnosisLists>();
     m_commands = std::make_unique<TDocumentCommands>(db, m_visit, m_pages, *m_rules, *this, *m_checks, *m_money,
@@ -208,7 +237,12 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent), ui(std::ma
         if (browse && entry && sheets->currentWidget() == browse && sheets->isTabVisible(sheets->indexOf(browse)))
             sheets->setCurrentWidget(entry);
     };
+}
 
+// The header with the address panel over the page control, the toolbar on its right and
+// the status bar below.
+void TfrmYS_CFLR::buildLayout()
+{
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -245,19 +279,12 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent), ui(std::ma
     root->addLayout(body, 1);
     buildStatusBar();
     root->addWidget(ui->SB);
+}
 
-    buildHealthLinks();
-    m_status = new StatusTimer(db, m_state, [this](int i, const QString& t) { SetStatusPanel(i, t); }, this);
-    m_notices = std::make_unique<PopupNotice>(this);
-
-    // The four ways to the next patient.
-    for (QWidget* w : std::initializer_list<QWidget*>{ui->EditGHH, ui->EditBLH, ui->EdtKh})
-        w->installEventFilter(this);
-    connect(Button(EncounterCommand::TBtnReadICK), &QAbstractButton::clicked, this,
-            [this] { m_chooser->TBtnReadICKClick(); });
-
-    // "候  诊(&G)": the accepted patient opens as a registration number typed into EditGHH.
-    m_queue = std::make_unique<QueueCalls>(db, m_visit, *m_rules, this);
+// "候  诊(&G)": the accepted patient opens as a registration number typed into EditGHH.
+void TfrmYS_CFLR::wireQueue()
+{
+    m_queue = std::make_unique<QueueCalls>(m_db, m_visit, *m_rules, this);
     m_queue->showRegistrationNumber = [this](const QString& ghh) {
         ui->ChkGhh->setChecked(true);
         ui->EditGHH->setText(ghh);
@@ -276,9 +303,12 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent), ui(std::ma
         return 1;
     };
     connect(Button(EncounterCommand::TBtnHz), &QAbstractButton::clicked, this, [this] { TBtnHzClick(); });
+}
 
-    // "诊  结(&J)" and "等  待(&K)": the patient let go, the next one taken.
-    m_end = std::make_unique<EncounterEnd>(db, m_visit, *m_rules, *m_money, *m_checks);
+// "诊  结(&J)" and "等  待(&K)": the patient let go, the next one taken.
+void TfrmYS_CFLR::wireEncounterEnd()
+{
+    m_end = std::make_unique<EncounterEnd>(m_db, m_visit, *m_rules, *m_money, *m_checks);
     m_end->saveEdit = [this] { return m_commands->TBtnSaveClick(); };
     m_end->clearCardNumber = [this] { ui->EdtKh->clear(); };
     m_end->openInClinicAppointment = [this] { MenuItemOSZJYYClick(); };
@@ -292,8 +322,15 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent), ui(std::ma
     m_end->bookNextVisit = [this](const QString& BRID00, const QString& name, const QString& cardFaceNo) {
         BookNextVisit(BRID00, name, cardFaceNo);
     };
+    connect(Button(EncounterCommand::TBtnZJ), &QAbstractButton::clicked, this, [this] { m_end->TBtnZJClick(); });
+    connect(Button(EncounterCommand::BitBtn1), &QAbstractButton::clicked, this, [this] { m_end->BitBtn1Click(); });
+}
+
+// "补挂号(&K)" and "转挂号(&V)".
+void TfrmYS_CFLR::wireRegistrationChanges()
+{
     // "补挂号(&K)": the patient registered once more, the old queue entry finished.
-    m_supplement = std::make_unique<TSupplementaryRegistration>(db, m_visit, *m_rules, *m_desk);
+    m_supplement = std::make_unique<TSupplementaryRegistration>(m_db, m_visit, *m_rules, *m_desk);
     m_supplement->saveEdit = [this] { return m_commands->TBtnSaveClick(); };
     m_supplement->clearRegistrationHeader = [this] { ClearRegistrationHeader(); };
     m_supplement->resetPages = [this] { m_pages.ResetPage(PageTag::All); };
@@ -335,10 +372,6 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent), ui(std::ma
         } catch (const SilentAbort&) {
         }
     });
-    connect(Button(EncounterCommand::TBtnZJ), &QAbstractButton::clicked, this, [this] { m_end->TBtnZJClick(); });
-    connect(Button(EncounterCommand::BitBtn1), &QAbstractButton::clicked, this, [this] { m_end->BitBtn1Click(); });
-
-    FormCreate();
 }
 
 TfrmYS_CFLR::~TfrmYS_CFLR()
@@ -486,6 +519,13 @@ void TfrmYS_CFLR::buildAddressPanel()
     second->addStretch(1);
     rows->addLayout(second);
 
+    buildPlacePicker();
+    buildUnderAddress();
+}
+
+// The place picker of the address edits and the Enter path through the panel.
+void TfrmYS_CFLR::buildPlacePicker()
+{
     // The place picker lies over the edit it serves while it is used.
     EditZCMC = new TInputEditBDE(ui->PanelDZXX);
     ui->EditZCMC->setObjectName(QStringLiteral("EditZCMC"));
@@ -510,7 +550,11 @@ void TfrmYS_CFLR::buildAddressPanel()
                                                       ui->ChBAYHYDY, ui->EditZCMC})
         w->installEventFilter(this);
     ui->edBRZY00->lineEdit()->installEventFilter(this);
+}
 
+// The earlier special diseases and the public-health registration under the address.
+void TfrmYS_CFLR::buildUnderAddress()
+{
     ui->Panel61 = new QWidget(ui->Panel8);
     ui->Panel61->setObjectName(QStringLiteral("Panel61"));
     ui->Panel61->setFixedHeight(24);
@@ -568,6 +612,13 @@ void TfrmYS_CFLR::buildToolbar()
     connect(Button(EncounterCommand::TBtnCancel), &QAbstractButton::clicked, this, [this] { m_rules->TBtnCancelClick(); });
     connect(Button(EncounterCommand::TBtnRefresh), &QAbstractButton::clicked, this, [this] { m_rules->TBtnRefreshClick(); });
     connect(Button(EncounterCommand::TBtnExit), &QAbstractButton::clicked, this, &TfrmYS_CFLR::TBtnExitClick);
+    connectDocumentCommands();
+}
+
+// The commands of the toolbar that work on the visit's documents, its templates and its
+// transfusion request.
+void TfrmYS_CFLR::connectDocumentCommands()
+{
     // The document commands: a database error ends the command with its message.
     auto guarded = [this](auto&& run) {
         return [this, run] {
@@ -596,7 +647,7 @@ void TfrmYS_CFLR::buildToolbar()
                     visit.GHH000 = m_visit.CurGhxx.GHH000;
                     visit.BRID00 = m_visit.CurBrxx.BRID00;
                     visit.cardRead = m_visit.CardRead;
-                    if (!CardPresentedForCancel(frmDB->DBHis, visit, QStringLiteral("无卡不能删除！")))
+                    if (!CardPresentedForCancel(m_db, visit, QStringLiteral("无卡不能删除！")))
                         return;
                 }
                 // The money of the visit is shown again after a deletion of its orders (the
@@ -622,7 +673,7 @@ void TfrmYS_CFLR::buildToolbar()
     connect(Button(EncounterCommand::btnXKSQD), &QAbstractButton::clicked, this, guarded([this] {
                 auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
                 QMdiArea* area = sub ? sub->mdiArea() : nullptr;
-                auto* window = new TFrmZS_SXSQ00(frmDB->DBHis, area ? nullptr : this);
+                auto* window = new TFrmZS_SXSQ00(m_db, area ? nullptr : this);
                 if (!area)
                     window->setWindowFlag(Qt::Window);
                 window->setAttribute(Qt::WA_DeleteOnClose);
@@ -1049,7 +1100,7 @@ void TfrmYS_CFLR::RefillEarlierSpecialDiseases()
 {
     if (!ui->Panel61->isVisibleTo(this) || !ui->PnlLSTSBZ->isVisibleTo(this))
         return;
-    EncounterLookups lookups(frmDB->DBHis, m_visit);
+    EncounterLookups lookups(m_db, m_visit);
     const auto diseases = lookups.LoadEarlierSpecialDiseases(m_visit.CurBrxx.BRID00, m_visit.CurGhxx.GHID00);
     ui->EComboBYBTSBZ_OLD->clear();
     ui->EComboBYBTSBZ_OLD->Values.clear();
@@ -1080,12 +1131,12 @@ void TfrmYS_CFLR::ShowPatientAddress()
 
 QString TfrmYS_CFLR::AppendEmployeeInsuranceText(const QString& caption)
 {
-    return EncounterLookups(frmDB->DBHis, m_visit).AppendEmployeeInsuranceText(caption);
+    return EncounterLookups(m_db, m_visit).AppendEmployeeInsuranceText(caption);
 }
 
 QString TfrmYS_CFLR::AppendResidentInsuranceText(const QString& caption)
 {
-    return EncounterLookups(frmDB->DBHis, m_visit).AppendResidentInsuranceText(caption);
+    return EncounterLookups(m_db, m_visit).AppendResidentInsuranceText(caption);
 }
 
 int TfrmYS_CFLR::ActiveTag() const
@@ -1114,36 +1165,23 @@ void TfrmYS_CFLR::FormCreate()
     ClearRegistrationHeader();
     m_pageSettings.overPeriodReasonColumn = WsParams.YS_SFXSCQYY;
     m_pageSettings.categoryTreeLN = WsParams.YS_JYXMLRFS == QStringLiteral("1");
-    DbSession& db = frmDB->DBHis;
-    m_state.DiagnosisRemarkCodes.clear();
-    auto remarks = db.exec(QStringLiteral("select ZDMSH0 from BM_ZDMS00 order by ZDMSH0"));
-    while (remarks.next())
-        m_state.DiagnosisRemarkCodes << remarks.value(0).toString();
+    m_state.DiagnosisRemarkCodes = m_store->ReadDiagnosisRemarkCodes();
     m_pageSettings.remarkChecklist = !m_state.DiagnosisRemarkCodes.isEmpty();
     m_state.FExcludedItemIds = QStringLiteral("-1");
 }
 
 void TfrmYS_CFLR::LoadDoctorSettings()
 {
-    DbSession& db = frmDB->DBHis;
     m_pageSettings.drugSpecWide = WsParams.YK_YYGXH == QStringLiteral("13");
     m_pageSettings.hideCommonDiagnosisMenus = WsParams.YS_BSYGRZD;
     m_pageSettings.drugNameEditable = WsParams.YS_CFLLSFKXGMC;
     m_state.FDoctorId = QString::number(Login().CurEmpNo);
     m_state.FDeptId = QString::number(Login().CurDeptNo);
 
-    auto cls = db.exec({QStringLiteral("select a.YSLB00, coalesce(b.YSLBMC,'未设置') YSLBMC, coalesce(b.SCJKDJ,'A') SCJKDJ"
-                                      " from BM_YGBM00 a left join BM_YSLB00 b on a.YSLB00=b.YSLB00 where a.YGBH00=?"),
-                       {Login().CurEmpNo}});
-    if (cls.next()) {
-        m_state.FDoctorClass = cls.value(0).toString();
-        m_state.FDoctorClassName = cls.value(1).toString();
-        m_state.FDoctorClassGrade = cls.value(2).toString();
-    } else {
-        m_state.FDoctorClass.clear();
-        m_state.FDoctorClassName = QStringLiteral("未设置");
-        m_state.FDoctorClassGrade = QStringLiteral("A");
-    }
+    const EncounterWindowStore::TDoctorClass cls = m_store->ReadDoctorClass(Login().CurEmpNo);
+    m_state.FDoctorClass = cls.code;
+    m_state.FDoctorClassName = cls.name;
+    m_state.FDoctorClassGrade = cls.grade;
 
     if (WsParams.YS_CYPBYSYXDKYSBHC != QStringLiteral("N"))
         m_state.CardReadAllowed = WsParams.YS_CYPBYSYXDKYSBHC.contains(u',' + QString::number(Login().CurEmpNo) + u',');
@@ -1151,35 +1189,15 @@ void TfrmYS_CFLR::LoadDoctorSettings()
     m_visit.ClearEditFlagsAtCreation();
     ClearCurOperYwdh(m_visit.CurOperYwdh);
 
-    auto decoction = db.exec(QStringLiteral("select YFID00, ZJYFMC from VW_BM_YPZJYF where ZJYFMC like '煎%' limit 1"));
-    if (decoction.next()) {
-        m_state.FDefaultDecoctionId = decoction.value(0).toString();
-        m_state.FDefaultDecoctionName = decoction.value(1).toString();
+    if (const auto decoction = m_store->ReadDefaultDecoction()) {
+        m_state.FDefaultDecoctionId = decoction->id;
+        m_state.FDefaultDecoctionName = decoction->name;
     }
 
-    TPrescriberLevels& lv = m_state.FPrescriberLevels;
-    auto levels = db.exec({QStringLiteral("select CFJB00, GZDJ00, MZDJ00, DPDJ00, SJDJ00, KSSJB0 from BM_YGBM00 where YGBH00=?"),
-                          {NumberOrNull(m_state.FDoctorId)}});
-    if (levels.next()) {
-        lv.CFJB00 = QString::number(levels.value(0).toInt());
-        lv.GZDJ00 = levels.value(1).toString();
-        lv.MZDJ00 = levels.value(2).toString();
-        lv.DPDJ00 = levels.value(3).toString();
-        lv.SJDJ00 = levels.value(4).toString();
-        lv.KSSJB0 = levels.value(5).toString();
-    } else {
-        lv = TPrescriberLevels{};
-    }
-    const QVariant cfjb = lv.CFJB00.isEmpty() ? QVariant() : QVariant(lv.CFJB00.toInt());
-    auto narcotic = db.exec({QStringLiteral("select count(1) from VW_YS_DMYPSR where CFJB00<=? and GZDJ00<=? and MZDJ00<=?"
-                                           " and DPDJ00<=? and KSSDJ0<=? and ((SJDJ00>=? and ?>'0') or SJDJ00='0')"),
-                            {cfjb, lv.GZDJ00, lv.MZDJ00, lv.DPDJ00, lv.KSSJB0, lv.SJDJ00, lv.SJDJ00}});
-    m_state.FMayPrescribeNarcotics = narcotic.next() && narcotic.value(0).toInt() > 0;
-
-    auto home = db.exec({QStringLiteral("select BMBH00 from BM_YGBM00 where YGBH00=?"), {NumberOrNull(m_state.FDoctorId)}});
-    m_state.EmpHomeDeptNo = home.next() ? home.value(0).toString() : QString();
-    auto dept = db.exec({QStringLiteral("select JKBH01 from BM_BMBM00 where BMBH00=?"), {NumberOrNull(m_state.FDeptId)}});
-    m_state.FDeptInterfaceNo = dept.next() ? dept.value(0).toString() : QString();
+    m_state.FPrescriberLevels = m_store->ReadPrescriberLevels(m_state.FDoctorId);
+    m_state.FMayPrescribeNarcotics = m_store->MayPrescribeNarcotics(m_state.FPrescriberLevels);
+    m_state.EmpHomeDeptNo = m_store->ReadHomeDepartment(m_state.FDoctorId);
+    m_state.FDeptInterfaceNo = m_store->ReadDepartmentInterfaceNo(m_state.FDeptId);
 }
 
 // ---- show, activation and close --------------------------------------------------------------
@@ -1240,7 +1258,7 @@ void TfrmYS_CFLR::FormClose()
 {
     m_status->Stop();
     m_state.FLabSpecialtyList.clear();
-    RollbackQuietly(frmDB->DBHis);
+    RollbackQuietly(m_db);
     if (WsParams.YS_SFSYDTPASSXT == YesNoM::Yes)
         DrugReviewDtywzx(3, 0, QString());
     else if (WsParams.YS_SFSYDTPASSXT == YesNoM::M)
@@ -1264,7 +1282,7 @@ void TfrmYS_CFLR::closeEvent(QCloseEvent* e)
 
 void TfrmYS_CFLR::N33Click()
 {
-    TFrmYS_LGCWQK::Open(frmDB->DBHis, this);
+    TFrmYS_LGCWQK::Open(m_db, this);
 }
 
 void TfrmYS_CFLR::ChkBLHClick(QCheckBox* clicked)
@@ -1325,7 +1343,7 @@ void TfrmYS_CFLR::TBtnExitClick()
         }
         // The booking window loads the patient and the doctor's coming periods itself and
         // says so when there is nothing to book.
-        TFrmYs_Hzbrgh_gd::Open(WorkingSession(), this, m_visit.CurBrxx.BRID00.toString());
+        TFrmYs_Hzbrgh_gd::Open(m_db, this, m_visit.CurBrxx.BRID00.toString());
         return;
     }
     if (!m_rules->IsAnyPageEditing() ||
@@ -1340,29 +1358,12 @@ void TfrmYS_CFLR::TBtnExitClick()
 
 void TfrmYS_CFLR::OpenHealthInformationPage()
 {
-    QString prefix = SysParameter ? SysParameter->GetCS(QStringLiteral("JK_JMJKKHQZ"), QStringLiteral("N"))
-                                  : QStringLiteral("N");
-    if (prefix == QStringLiteral("N"))
-        prefix.clear();
-    QString length;
-    const int semi = prefix.indexOf(u';');
-    if (semi >= 0)
-        length = prefix.mid(semi + 1);
-    QString cardId;
-    if (m_visit.CurBrxx.FBBH00 != QStringLiteral("3")) {
-        if (length.isEmpty())
-            length = QStringLiteral("4");
-        cardId = m_visit.CurBrxx.ICKH00.mid(length.toInt());
-    } else {
-        auto q = frmDB->DBHis.exec({QStringLiteral("select ybkh00 from bm_brxxb0 where brid00=?"),
-                                   {m_visit.CurBrxx.BRID00.toDb()}});
-        if (!q.next())
-            return;
-        const QString insured = q.value(0).toString().trimmed();
-        if (insured == QStringLiteral("0"))
-            return;
-        cardId = insured;
-    }
+    const QString prefix = SysParameter ? SysParameter->GetCS(QStringLiteral("JK_JMJKKHQZ"), QStringLiteral("N"))
+                                        : QStringLiteral("N");
+    const std::optional<QString> card = m_store->HealthCardId(m_visit.CurBrxx, prefix);
+    if (!card)
+        return;
+    const QString cardId = *card;
     WsParams.YS_JKXXDZ_NEW_5 = cardId;
     const QString url = WsParams.YS_JKXXDZ_NEW.section(u';', 0, 0) + QStringLiteral("org=") +
                         EncounterLookups::EncodeDigits(WsParams.YS_JKXXDZ_NEW_2) + QStringLiteral("&user=") +
@@ -1659,7 +1660,7 @@ void TfrmYS_CFLR::BtnYGCFClick()
 {
     if (m_visit.CurGhxx.GHH000.trimmed().isEmpty())
         return;
-    TfrmYS_YGCFLR::Open(this, frmDB->DBHis, m_visit, ui->EditBRXX->text());
+    TfrmYS_YGCFLR::Open(this, m_db, m_visit, ui->EditBRXX->text());
 }
 
 void TfrmYS_CFLR::BitnNLXGClick()
@@ -1687,11 +1688,9 @@ void TfrmYS_CFLR::BitnNLXGClick()
         return;
     // The corrected age and sex go into the patient line.
     try {
-        auto q = frmDB->DBHis.exec({QStringLiteral("select BRNL00,BRXB00 from VW_YS_BRXXB0 where BRID00=?"),
-                                   {m_visit.CurBrxx.BRID00.toDb()}});
-        if (q.next()) {
-            m_visit.CurBrxx.BRNL00 = q.value(0).toString().trimmed();
-            m_visit.CurBrxx.BRXB00 = q.value(1).toString().trimmed();
+        if (const auto corrected = m_store->ReadPatientAgeAndSex(m_visit.CurBrxx.BRID00)) {
+            m_visit.CurBrxx.BRNL00 = corrected->age;
+            m_visit.CurBrxx.BRXB00 = corrected->sex;
         }
         m_money->ShowPatientCaption();
     } catch (const DbError& error) {
@@ -1721,13 +1720,13 @@ void TfrmYS_CFLR::TBtnCXCFClick()
         visit.deptId = Login().CurDeptNo;
         visit.cardRead = m_visit.CardRead;
     }
-    if (!CardPresentedForCancel(frmDB->DBHis, visit, QStringLiteral("无卡不能冲销！")))
+    if (!CardPresentedForCancel(m_db, visit, QStringLiteral("无卡不能冲销！")))
         return;
     const QString number = tag == PageTag::Western  ? m_visit.CurOperYwdh.WesternCFLSH0
                            : tag == PageTag::Herbal ? m_visit.CurOperYwdh.HerbalCFLSH0
                                                     : m_visit.CurOperYwdh.NarcoticCFLSH0;
     TRequestProcs procs;
-    if (CancelPrescriptionDocument(frmDB->DBHis, procs, number, tag, visit, windowTitle()))
+    if (CancelPrescriptionDocument(m_db, procs, number, tag, visit, windowTitle()))
         m_pages.ShowPage(tag);
 }
 
@@ -1748,7 +1747,7 @@ void AddPrescriptionPages(TfrmYS_CFLR& window)
 
 // "检验检查报告查询" of the record page: the PACS viewer's latest exam of the patient where
 // the hospital wants it at once, else the report query window loaded with the patient.
-void OpenPatientReports(DbId patient)
+void OpenPatientReports(DbSession& db, DbId patient)
 {
     const auto parameter = [](const char* name, const char* fallback) {
         const QString d = QString::fromLatin1(fallback);
@@ -1757,7 +1756,7 @@ void OpenPatientReports(DbId patient)
     if (parameter("YS_BLBJJMYJJYJCBGSFZJTCPACSJM", "N") == QStringLiteral("Y")) {
         TResultRequest r;
         r.patientId = patient.isNone() ? QString() : patient.toString();
-        OpenImageTextReport(frmDB->DBHis, r);
+        OpenImageTextReport(db, r);
         return;
     }
     QWidget* created = CreateRegisteredWindow(QStringLiteral("TFrm_JYJCBGCX"), nullptr);
@@ -1798,13 +1797,13 @@ void AddRecordSheet(TfrmYS_CFLR& window)
         }
     };
     page->FocusPhone = [w] { w->FocusField(VisitField::EditBRDH, false); };
-    page->OpenAllergies = [w] { TfrmZS_GMJBSLQK::Open(w, frmDB->DBHis, w->Visit()); };
+    page->OpenAllergies = [w] { TfrmZS_GMJBSLQK::Open(w, w->Session(), w->Visit()); };
     page->OpenHealthNet = [w] { w->HealthLinks().N_JMJKXXWClick(w->HealthLinkVisit()); };
-    page->OpenPatientReports = [w] { OpenPatientReports(w->Visit().CurBrxx.BRID00); };
+    page->OpenPatientReports = [w] { OpenPatientReports(w->Session(), w->Visit().CurBrxx.BRID00); };
     page->WindowCaption = [w] { return w->windowTitle(); };
-    page->PrintLabRequests = [w] { PrintVisitLabSheets(frmDB->DBHis, w->Visit().CurGhxx.GHID00.toDb(), w); };
+    page->PrintLabRequests = [w] { PrintVisitLabSheets(w->Session(), w->Visit().CurGhxx.GHID00.toDb(), w); };
     page->OpenPreparations = [w] {
-        TFrmYS_BYZJTS notice(WorkingSession(), w);
+        TFrmYS_BYZJTS notice(w->Session(), w);
         if (notice.QueryPreparations(w->Visit().CurGhxx.GHID00.toString()) > 0)
             RunModal(&notice);
         else
@@ -1832,7 +1831,7 @@ void AddRequestPages(TfrmYS_CFLR& window)
         }
     };
     // The special-disease window of the clinical record, for the request pages.
-    auto specialDisease = std::make_shared<TSpecialDiseaseWindowChoice>(frmDB->DBHis, &window);
+    auto specialDisease = std::make_shared<TSpecialDiseaseWindowChoice>(window.Session(), &window);
     auto* exam = new TExamPage;
     window.AddPage(exam, exam);
     exam->refreshBalance = other->refreshBalance;
@@ -1854,7 +1853,7 @@ void AddRequestPages(TfrmYS_CFLR& window)
     lab->lisLink.objects = []() -> ILisObjects* {
         return LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::First ? &ConnectedLisObjects() : nullptr;
     };
-    lab->printSheets = [&window](const QStringList& groups) { PrintLabSheets(frmDB->DBHis, groups, &window); };
+    lab->printSheets = [&window](const QStringList& groups) { PrintLabSheets(window.Session(), groups, &window); };
     auto* labCatalogue = new TLabCataloguePage;
     window.AddPage(labCatalogue, labCatalogue);
     labCatalogue->printSheets = lab->printSheets;
@@ -1892,7 +1891,7 @@ void RegisterEncounterWindows(std::shared_ptr<ICardioRegistration> cardio)
     });
     RegisterWindowClass(QStringLiteral("TfrmYS_CFLR"), [cardio](QWidget* parent) -> QWidget* {
         try {
-            auto* window = new TfrmYS_CFLR(parent);
+            auto* window = new TfrmYS_CFLR(frmDB->DBHis, frmDB->Journal, parent);
             window->SetCardioRegistration(cardio);
             AddRecordSheet(*window);
             AddPrescriptionPages(*window);

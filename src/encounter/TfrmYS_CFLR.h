@@ -47,6 +47,8 @@ class TInputEditBDE;
 class VisitLoader;
 class TSupplementaryRegistration;
 class TRegistrationTransfer;
+class DbSession;
+class EncounterWindowStore;
 struct TRecordPatientPanel;
 
 // The encounter window "门诊病人就诊": the frame the doctor works in all day. It holds the
@@ -65,7 +67,9 @@ class TfrmYS_CFLR : public TfrmOperateModel,
                     public IEWalletView {
     Q_OBJECT
 public:
-    explicit TfrmYS_CFLR(QWidget* parent = nullptr);
+    // The window works on the session Db and writes its journal rows through Journal, both
+    // handed by its factory.
+    TfrmYS_CFLR(DbSession& db, DbSession& journal, QWidget* parent = nullptr);
     ~TfrmYS_CFLR() override;
 
     // The window's widgets (TfrmYS_CFLRUi.h): only the window's own sources and its show
@@ -78,6 +82,7 @@ public:
     void AddPage(IEncounterPage* page, QWidget* sheet);
     // The visit this window works on; its pages and controllers are handed it.
     VisitContext& Visit() { return m_visit; }
+    DbSession& Session() { return m_db; }
     TEncounterState& State() { return m_visit.State; }
     EncounterPages& Pages() { return m_pages; }
     EncounterPageRules& Rules() { return *m_rules; }
@@ -265,9 +270,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void createControllers();
+    void buildLayout();
+    void wireQueue();
+    void wireEncounterEnd();
+    void wireRegistrationChanges();
     void buildHeader();
     void buildAddressPanel();
+    void buildPlacePicker();
+    void buildUnderAddress();
     void buildToolbar();
+    void connectDocumentCommands();
     void buildStatusBar();
     void buildHealthLinks();
     // The diagnosis grids of an added sheet answer a double click.
@@ -279,6 +292,9 @@ private:
     QWidget* fieldWidget(VisitField field) const;
 
     std::unique_ptr<Ui> ui;
+    DbSession& m_db;
+    DbSession& m_journal;
+    std::unique_ptr<EncounterWindowStore> m_store;
     VisitContext m_visit;
     TEncounterState& m_state = m_visit.State;
     EncounterPages m_pages;

@@ -11,6 +11,7 @@
 #include "core_ui/WindowRegistry.h"
 #include "encounter/EncounterLookups.h"
 #include "support/FindWidget.h"
+#include "db/DataModule.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -461,7 +462,7 @@ protected:
 TEST_F(ReviewInterface, StartedAtShowAndStoppedAtClose)
 {
     WsParams.YS_SFSYDTPASSXT = YesNoM::M;
-    window = new TfrmYS_CFLR(nullptr);
+    window = new TfrmYS_CFLR(frmDB->DBHis, frmDB->Journal, nullptr);
     window->show();
     EXPECT_EQ(calls().join(u' ').toStdString(),
               "dtywzxUI|0|0||#1 dtywzxUI|768|0|YG1001|#1 dtywzxUI|3|0||#1 dtywzxUI|3|0||#1")
@@ -474,7 +475,7 @@ TEST_F(ReviewInterface, StartedAtShowAndStoppedAtClose)
 TEST_F(ReviewInterface, TheOtherSwitchUsesCommandsZeroAndThree)
 {
     WsParams.YS_SFSYDTPASSXT = YesNoM::Yes;
-    window = new TfrmYS_CFLR(nullptr);
+    window = new TfrmYS_CFLR(frmDB->DBHis, frmDB->Journal, nullptr);
     window->show();
     EXPECT_EQ(calls().join(u' ').toStdString(), "dtywzxUI|0|0||#1");
     QFile::remove(logFile);

@@ -14,6 +14,7 @@
 #include "outside/OutsideLibrary.h"
 #include "registration/QueueOperations.h"
 #include "support/FindWidget.h"
+#include "db/DataModule.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -188,7 +189,7 @@ TEST_F(PatientChooserTest, TwoEncounterWindowsEachKeepTheirOwnVisit)
     registerToday(1, 7100001);
     registerToday(2, 7100004);
     TfrmYS_CFLR& first = openWindow({0, 1});
-    TfrmYS_CFLR second(nullptr);
+    TfrmYS_CFLR second(frmDB->DBHis, frmDB->Journal, nullptr);
     second.SetScreenWidthForTest(1366);
     second.show();
 
