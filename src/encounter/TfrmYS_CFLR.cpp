@@ -269,7 +269,7 @@ void TfrmYS_CFLR::buildLayout()
     connect(ui->PgConCF, &QTabWidget::currentChanged, this, &TfrmYS_CFLR::onSheetChanged);
     body->addWidget(ui->PgConCF, 1);
     // The observation beds, from the menu of the sheets' tabs.
-    N33 = new QAction(QStringLiteral("留观床位情况"), this);
+    ui->N33 = new QAction(QStringLiteral("留观床位情况"), this);
     ui->N33->setObjectName(QStringLiteral("N33"));
     connect(ui->N33, &QAction::triggered, this, &TfrmYS_CFLR::N33Click);
     ui->PgConCF->tabBar()->addAction(ui->N33);
@@ -423,7 +423,7 @@ void TfrmYS_CFLR::buildHeader()
     ui->BtnYGCF = new QPushButton(QStringLiteral("验光处方"), ui->PnlHeader);
     ui->BtnYGCF->setObjectName(QStringLiteral("BtnYGCF"));
     // Only a hint: Alt+R is the window's key for reading the card.
-    BtnYGCF->setToolTip(QStringLiteral("Alt+R"));
+    ui->BtnYGCF->setToolTip(QStringLiteral("Alt+R"));
     connect(ui->BtnYGCF, &QPushButton::clicked, this, &TfrmYS_CFLR::BtnYGCFClick);
     row->addWidget(ui->BtnYGCF);
     ui->EditBRXX = NewEdit("EditBRXX", ui->PnlHeader);
@@ -527,7 +527,7 @@ void TfrmYS_CFLR::buildAddressPanel()
 void TfrmYS_CFLR::buildPlacePicker()
 {
     // The place picker lies over the edit it serves while it is used.
-    EditZCMC = new TInputEditBDE(ui->PanelDZXX);
+    ui->EditZCMC = new TInputEditBDE(ui->PanelDZXX);
     ui->EditZCMC->setObjectName(QStringLiteral("EditZCMC"));
     TQueryOption option;
     option.TableName = QStringLiteral("BM_BRXXZD");
@@ -1032,7 +1032,7 @@ void TfrmYS_CFLR::SetRegionIndex(int index)
         return;
     }
     // No item of that index: none checked.
-    RadioGQYGroup->setExclusive(false);
+    ui->RadioGQYGroup->setExclusive(false);
     for (QAbstractButton* b : ui->RadioGQYGroup->buttons())
         b->setChecked(false);
     ui->RadioGQYGroup->setExclusive(true);
