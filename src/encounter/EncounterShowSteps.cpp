@@ -193,7 +193,7 @@ const std::vector<TShowStep> kSteps = {
          }
      }},
     {24,
-     [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui& ui) {
+     [](TfrmYS_CFLR&, TfrmYS_CFLR::Ui& ui) {
          if (WsParams.YS_YSSFBJDZDXX != YesNoM::Yes)
              return;
          ui.CheckBOtherMessage->setChecked(false);
