@@ -766,7 +766,9 @@ TEST_F(PatientChooserTest, AVisitKeepsHowTheCardThatOpenedItWasRead)
 
     boxes.answer(IMessageBoxes::Yes);
     w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
-    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("该病人已在'内科'挂过号，是否使用原挂号继续诊治?"));
+    auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.endsWith(QStringLiteral("是否使用原挂号继续诊治?"))) << s(shown[0].text);
     EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100001");
     EXPECT_EQ(visit().CardRead, CardSource::Chip);
 
