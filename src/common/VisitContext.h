@@ -2,6 +2,7 @@
 #include "common/EncounterState.h"
 #include "common/ReportCardOpening.h"
 #include "common/VisitRecords.h"
+#include "core/CardSource.h"
 
 #include <functional>
 
@@ -18,6 +19,10 @@ public:
     t_OperYwdh CurOperYwdh;  // the documents the pages show
     t_TSBSL CurTSBSL;        // the patient's special physiology in this visit
     t_yyxx CurYyxx;          // the appointment being registered
+    // How the card that opened the visit was read; None when the visit was opened
+    // otherwise (its number, the record number, the queue). A visit opened from a
+    // magnetic card has shown the card: its save and its cancellations ask for none.
+    CardSource CardRead = CardSource::None;
 
     // ---- the page edit flags: 0 none, 1 modify, 2 new -----------------------------------
     int EditFlagRecord = 0;

@@ -398,8 +398,8 @@ TSaveVisit TDocumentCommands::SaveVisit()
 
 bool TDocumentCommands::CardPresentForSave()
 {
-    // A magnetic card read has shown the card already.
-    if (!WsParams.MZYS_CKPCPD_1 || CardReadSource == QStringLiteral("CK"))
+    // A visit opened from a magnetic card has shown the card already.
+    if (!WsParams.MZYS_CKPCPD_1 || m_visit.CardRead == CardSource::Magnetic)
         return true;
     const QString patient = m_visit.CurBrxx.BRID00.toString();
     const bool labKey = m_state.LabKeySavePending;

@@ -14,6 +14,7 @@
 #include "encounter/EncounterLookups.h"
 #include "encounter/StatusTimer.h"
 #include "encounter/TfrmYS_CFLR.h"
+#include "encounter/TfrmYS_CFLRUi.h"
 #include "outside/CardReading.h"
 #include "outside/MagneticCard.h"
 #include "outside/OutsideLibraries.h"
@@ -41,10 +42,6 @@ QString GetCS(const char* name, const char* def)
     return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), d) : d;
 }
 
-DbSession& Db()
-{
-    return frmDB->DBHis;
-}
 
 void ShowButton(TfrmYS_CFLR& w, C c, bool visible)
 {
@@ -67,19 +64,19 @@ bool AnyUnderAddress()
 }
 
 // Step 24 and 25 end alike: the address panel one line high and shown.
-void AddressPanelOneLine(TfrmYS_CFLR& w)
+void AddressPanelOneLine(TfrmYS_CFLR::Ui& ui)
 {
-    w.PanelDZXX->setFixedHeight(30);
-    w.PanelDZXX->setVisible(true);
-    for (QWidget* c : std::initializer_list<QWidget*>{w.LblZDFF, w.ChLBZDFF, w.LblZLFA, w.ChLBZLFA})
+    ui.PanelDZXX->setFixedHeight(30);
+    ui.PanelDZXX->setVisible(true);
+    for (QWidget* c : std::initializer_list<QWidget*>{ui.LblZDFF, ui.ChLBZDFF, ui.LblZLFA, ui.ChLBZLFA})
         c->hide();
-    w.Panel8->setFixedHeight(AnyUnderAddress() ? 91 : 64);
+    ui.Panel8->setFixedHeight(AnyUnderAddress() ? 91 : 64);
 }
 
 // Step 56: the default entry of a level of the place dictionary into its edit.
 void AddressDefault(TfrmYS_CFLR& w, int level, QLineEdit* edit, QString* id)
 {
-    auto q = Db().exec({QStringLiteral("select MC0000, XXZDID from BM_BRXXZD where ZDLB00=? and SFMRZ0='0'"
+    auto q = w.Session().exec({QStringLiteral("select MC0000, XXZDID from BM_BRXXZD where ZDLB00=? and SFMRZ0='0'"
                                       " order by XXZDID"),
                        {level}});
     if (q.next()) {
@@ -94,18 +91,17 @@ void AddressDefault(TfrmYS_CFLR& w, int level, QLineEdit* edit, QString* id)
         edit->clear();
     if (id)
         *id = QStringLiteral("0");
-    (void)w;
 }
 
 const std::vector<TShowStep> kSteps = {
-    {1, [](TfrmYS_CFLR&) { LoadModule8Z01Right(Db()); }},
-    {2, [](TfrmYS_CFLR& w) { w.PageSettings().diagnosisClassButton = WsParams.YS_ZDFLANSFKJ; }},
+    {1, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { LoadModule8Z01Right(w.Session()); }},
+    {2, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().diagnosisClassButton = WsParams.YS_ZDFLANSFKJ; }},
     // The prescription pages clear their old-state lines when they take the settings.
-    {3, [](TfrmYS_CFLR& w) { w.State().FCurDrugFiled = QStringLiteral("N"); }},
-    {4, [](TfrmYS_CFLR& w) { w.State().FExcludedPharmacies = GetCS("YF_KYYFBMBH", "N"); }},
-    {5, [](TfrmYS_CFLR& w) { w.State().BloodRequestEnabled = GetCS("YS_CFLRSFXSSKSQ", "N") == QLatin1String("Y"); }},
+    {3, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.State().FCurDrugFiled = QStringLiteral("N"); }},
+    {4, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.State().FExcludedPharmacies = GetCS("YF_KYYFBMBH", "N"); }},
+    {5, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.State().BloodRequestEnabled = GetCS("YS_CFLRSFXSSKSQ", "N") == QLatin1String("Y"); }},
     {6,
-     [](TfrmYS_CFLR& w) {
+     [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          w.State().DefaultDecoctionMethodRaw = GetCS("YS_ZYCFKJSMRZJZFID", "0");
          const int semi = w.State().DefaultDecoctionMethodRaw.indexOf(u';');
          if (semi < 0) {
@@ -117,21 +113,21 @@ const std::vector<TShowStep> kSteps = {
          }
      }},
     {7,
-     [](TfrmYS_CFLR& w) {
-         EncounterLookups lookups(Db(), w.Visit());
+     [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
+         EncounterLookups lookups(w.Session(), w.Visit());
          const auto kinds = lookups.LoadAppointmentKinds();
          w.PageSettings().appointmentKindNames = kinds.names;
          w.PageSettings().appointmentKindCodes = kinds.codes;
          w.State().FLabSpecialtyList.clear();
      }},
-    {8, [](TfrmYS_CFLR& w) { w.PageSettings().oldStatePanels = GetCS("YS_SFXSJCFZT", "N") == QStringLiteral("Y"); }},
-    {9, [](TfrmYS_CFLR& w) { ShowButton(w, C::btnXKSQD, w.State().BloodRequestEnabled); }},
-    {10, [](TfrmYS_CFLR& w) { w.PageSettings().labSpecialtyTree = GetCS("YS_SFSYSXZYZBMS", "N") == QStringLiteral("Y"); }},
-    {11, [](TfrmYS_CFLR& w) { w.PageSettings().decoctionWaterPanel = WsParams.YS_SFXSJSL; }},
-    {12, [](TfrmYS_CFLR& w) { w.PageSettings().screen800 = w.ScreenWidth() == 800; }},
-    {13, [](TfrmYS_CFLR& w) { w.BtnMXB->setVisible(WsParams.YS_MXBDJ == QStringLiteral("1")); }},
+    {8, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().oldStatePanels = GetCS("YS_SFXSJCFZT", "N") == QStringLiteral("Y"); }},
+    {9, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { ShowButton(w, C::btnXKSQD, w.State().BloodRequestEnabled); }},
+    {10, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().labSpecialtyTree = GetCS("YS_SFSYSXZYZBMS", "N") == QStringLiteral("Y"); }},
+    {11, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().decoctionWaterPanel = WsParams.YS_SFXSJSL; }},
+    {12, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().screen800 = w.ScreenWidth() == 800; }},
+    {13, [](TfrmYS_CFLR&, TfrmYS_CFLR::Ui& ui) { ui.BtnMXB->setVisible(WsParams.YS_MXBDJ == QStringLiteral("1")); }},
     {14,
-     [](TfrmYS_CFLR& w) {
+     [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          TEncounterState& st = w.State();
          st.FLabSpecialDiseaseAsked = false;
          st.FExamSpecialDiseaseAsked = false;
@@ -140,36 +136,36 @@ const std::vector<TShowStep> kSteps = {
          st.FPendingGhid = DbId::none();
          st.FPendingGhh.clear();
      }},
-    {15, [](TfrmYS_CFLR& w) { w.PageSettings().dailyDoseItem = WsParams.YS_ZYMRFYCSMRFS == QStringLiteral("1") ? 1 : 0; }},
+    {15, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().dailyDoseItem = WsParams.YS_ZYMRFYCSMRFS == QStringLiteral("1") ? 1 : 0; }},
     {16,
-     [](TfrmYS_CFLR& w) {
+     [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          w.State().IniPrintAfterSave =
              ReadLoginIniString(QStringLiteral("other"), QStringLiteral("BCCFZJDY"), QStringLiteral("N")) == QLatin1String("Y");
      }},
     // The simple layout of the record page.
     {17,
-     [](TfrmYS_CFLR& w) {
+     [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          TEncounterPageSettings& p = w.PageSettings();
          p.simpleMode = WsParams.YS_SFXSJJMS && WsParams.YH_YS_JJMS;
          p.recordToolbar = !p.simpleMode;
          p.examTreatmentRadios = WsParams.YS_JCSSZLLRFL && WsParams.YH_YS_JCZLFL;
      }},
     {18,
-     [](TfrmYS_CFLR&) {
+     [](TfrmYS_CFLR&, TfrmYS_CFLR::Ui&) {
          if (WsParams.YS_SFSYDTPASSXT == YesNoM::Yes)
              DrugReviewDtywzx(0, 0, QString());
      }},
     {19,
-     [](TfrmYS_CFLR&) {
+     [](TfrmYS_CFLR&, TfrmYS_CFLR::Ui&) {
          if (WsParams.YS_SFSYDTPASSXT != YesNoM::M)
              return;
          DrugReviewDtywzx(0, 0, QString());
          DrugReviewDtywzx(768, 0, Login().CurCardNo);
          DrugReviewDtywzx(3, 0, QString());
      }},
-    {20, [](TfrmYS_CFLR& w) { w.PageSettings().itemPickerHintWide = WsParams.YS_KDSFXSBZ; }},
+    {20, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().itemPickerHintWide = WsParams.YS_KDSFXSBZ; }},
     {21,
-     [](TfrmYS_CFLR& w) {
+     [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          QStringList& hidden = w.PageSettings().otherGridHiddenColumns;
          if (WsParams.YS_QYXMZSBS == YesNoM::Yes)
              hidden = {QStringLiteral("JZBZ00"), QStringLiteral("DCBZ00"), QStringLiteral("XMZT00"),
@@ -180,60 +176,60 @@ const std::vector<TShowStep> kSteps = {
          else
              hidden = {QStringLiteral("ZSDYMC"), QStringLiteral("TSBSMC")};
      }},
-    {22, [](TfrmYS_CFLR& w) { w.PageSettings().prescriptionColumnsResizable = WsParams.YS_CFJMSFKTD; }},
+    {22, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().prescriptionColumnsResizable = WsParams.YS_CFJMSFKTD; }},
     {23,
-     [](TfrmYS_CFLR& w) {
-         w.PnlLSTSBZ->hide();
-         w.Panel61->hide();
-         w.PnlJWXX->hide();
-         w.Panel8->setFixedHeight(85);
+     [](TfrmYS_CFLR&, TfrmYS_CFLR::Ui& ui) {
+         ui.PnlLSTSBZ->hide();
+         ui.Panel61->hide();
+         ui.PnlJWXX->hide();
+         ui.Panel8->setFixedHeight(85);
          if (HistorySpecialDiseases()) {
-             w.Panel61->show();
-             w.PnlLSTSBZ->show();
+             ui.Panel61->show();
+             ui.PnlLSTSBZ->show();
          }
          if (PublicHealthRegistration()) {
-             w.Panel61->show();
-             w.PnlJWXX->show();
+             ui.Panel61->show();
+             ui.PnlJWXX->show();
          }
      }},
     {24,
-     [](TfrmYS_CFLR& w) {
+     [](TfrmYS_CFLR&, TfrmYS_CFLR::Ui& ui) {
          if (WsParams.YS_YSSFBJDZDXX != YesNoM::Yes)
              return;
-         w.CheckBOtherMessage->setChecked(false);
-         AddressPanelOneLine(w);
+         ui.CheckBOtherMessage->setChecked(false);
+         AddressPanelOneLine(ui);
      }},
     {25,
-     [](TfrmYS_CFLR& w) {
+     [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui& ui) {
          if (WsParams.YS_YSSFBJDZDXX != YesNoM::M)
              return;
-         w.CheckBOtherMessage->hide();
-         w.EdtBRDZ0->setReadOnly(false);
-         w.EdtBRDZ0->setFixedWidth(400);
+         ui.CheckBOtherMessage->hide();
+         ui.EdtBRDZ0->setReadOnly(false);
+         ui.EdtBRDZ0->setFixedWidth(400);
          w.PlacePhoneAfterAddress();
-         AddressPanelOneLine(w);
-         for (QWidget* c : std::initializer_list<QWidget*>{w.RadioGQY, w.Label80, w.edBRDZSF, w.Label83, w.edBRDZS0})
+         AddressPanelOneLine(ui);
+         for (QWidget* c : std::initializer_list<QWidget*>{ui.RadioGQY, ui.Label80, ui.edBRDZSF, ui.Label83, ui.edBRDZS0})
              c->hide();
      }},
     {26,
-     [](TfrmYS_CFLR& w) {
+     [](TfrmYS_CFLR&, TfrmYS_CFLR::Ui& ui) {
          if (WsParams.YS_YSSFBJDZDXX != YesNoM::No)
              return;
-         w.PanelDZXX->hide();
-         w.Panel8->setFixedHeight(AnyUnderAddress() ? 58 : 34);
+         ui.PanelDZXX->hide();
+         ui.Panel8->setFixedHeight(AnyUnderAddress() ? 58 : 34);
      }},
-    {27, [](TfrmYS_CFLR& w) { w.PageSettings().recordFontSize = WsParams.YS_BLFONTSIZE; }},
-    {28, [](TfrmYS_CFLR& w) { w.PageSettings().readOnlyColour = WsParams.YS_READONLYCOLOR; }},
-    {29, [](TfrmYS_CFLR& w) { w.PageSettings().decoctionFields = WsParams.YS_ZYSFDJ; }},
+    {27, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().recordFontSize = WsParams.YS_BLFONTSIZE; }},
+    {28, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().readOnlyColour = WsParams.YS_READONLYCOLOR; }},
+    {29, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().decoctionFields = WsParams.YS_ZYSFDJ; }},
     {30,
-     [](TfrmYS_CFLR& w) {
+     [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui& ui) {
          w.Rules().SetPageReadOnly(true, PageTag::All);
          w.Rules().SetButtonState(OperMode::Browse);
          w.SetCommandEnabled(C::TBtnPrev, false);
          w.SetCommandEnabled(C::TBtnLast, false);
          w.SetRecordImeNames();
          w.ClearPatientHeader();
-         SetCardInputControls(w.Button(C::TBtnReadICK), w.EdtKh, QApplication::palette().color(QPalette::ToolTipBase),
+         SetCardInputControls(w.Button(C::TBtnReadICK), ui.EdtKh, QApplication::palette().color(QPalette::ToolTipBase),
                               HasPatientICCardTypes(), GetMagCardMode());
      }},
     // Steps 31 to 35 fill the pages' own lists (lab specialties, pharmacies, tongue and
@@ -241,63 +237,63 @@ const std::vector<TShowStep> kSteps = {
     // settings. The window keeps the first pharmacy of each prescription list, the one a
     // sheet goes back to.
     {32,
-     [](TfrmYS_CFLR& w) {
+     [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          TEncounterState& st = w.State();
          st.FDefaultWesternPharmacy =
-             FirstPharmacyName(Db(), PharmacyList::Western, st.FDeptId.toLongLong(), st.FExcludedPharmacies);
+             FirstPharmacyName(w.Session(), PharmacyList::Western, st.FDeptId.toLongLong(), st.FExcludedPharmacies);
          st.FDefaultHerbalPharmacy =
-             FirstPharmacyName(Db(), PharmacyList::Herbal, st.FDeptId.toLongLong(), st.FExcludedPharmacies);
+             FirstPharmacyName(w.Session(), PharmacyList::Herbal, st.FDeptId.toLongLong(), st.FExcludedPharmacies);
      }},
     {34,
-     [](TfrmYS_CFLR& w) {
+     [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          TEncounterState& st = w.State();
          st.FDefaultNarcoticPharmacy =
-             FirstPharmacyName(Db(), PharmacyList::Narcotic, st.FDeptId.toLongLong(), st.FExcludedPharmacies);
+             FirstPharmacyName(w.Session(), PharmacyList::Narcotic, st.FDeptId.toLongLong(), st.FExcludedPharmacies);
      }},
-    {36, [](TfrmYS_CFLR& w) { w.PageSettings().requestFormButton = WsParams.YS_YSXMSQD; }},
+    {36, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().requestFormButton = WsParams.YS_YSXMSQD; }},
     {37,
-     [](TfrmYS_CFLR& w) {
+     [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          ShowButton(w, C::btnLISJYJGCK, WsParams.YS_YBBRBGH == YesNoM::Yes || WsParams.YS_YBBRBGH == YesNoM::M);
      }},
     {38,
-     [](TfrmYS_CFLR& w) {
+     [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          if (!WsParams.YS_BRJZYMSXYSGHQK)
              w.Status().Stop();
          else
              w.Status().Start();
      }},
-    {39, [](TfrmYS_CFLR& w) { w.ShowTodayCounts(); }},
+    {39, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.ShowTodayCounts(); }},
     {40,
-     [](TfrmYS_CFLR& w) {
+     [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui& ui) {
          w.Pages().SetActiveTag(PageTag::Record);
          w.ShowSheet(PageTag::Record);
          if (!w.SheetVisible(PageTag::Record))
              w.FollowSheetInView();
          w.Pages().ResetPage(PageTag::All);
-         if (w.EditGHH->isVisibleTo(&w))
-             w.EditGHH->setFocus(Qt::OtherFocusReason);
-         if (!w.EdtKh->isReadOnly())
-             w.EdtKh->setFocus(Qt::OtherFocusReason);
+         if (ui.EditGHH->isVisibleTo(&w))
+             ui.EditGHH->setFocus(Qt::OtherFocusReason);
+         if (!ui.EdtKh->isReadOnly())
+             ui.EdtKh->setFocus(Qt::OtherFocusReason);
      }},
-    {41, [](TfrmYS_CFLR& w) { w.PageSettings().recordToolbar = WsParams.MZYS_XSBLZTXX; }},
+    {41, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().recordToolbar = WsParams.MZYS_XSBLZTXX; }},
     {42,
-     [](TfrmYS_CFLR& w) {
+     [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          const YesNoM mode = WsParams.MZYS_ZLDSFXSSM_MODE;
          w.PageSettings().requestNotePanel = WsParams.MZYS_ZLDSFXSSM == Yn::Yes || mode == YesNoM::M;
          w.PageSettings().requestNoteFontSize = mode == YesNoM::M ? 12 : 0;
      }},
-    {43, [](TfrmYS_CFLR& w) { w.SetCommandEnabled(C::TBtnHz, w.MainActionEnabled(QStringLiteral("YS_P_BRHZCL"))); }},
+    {43, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.SetCommandEnabled(C::TBtnHz, w.MainActionEnabled(QStringLiteral("YS_P_BRHZCL"))); }},
     // The notice of one customer hospital is its configuration; none is built in.
-    {44, [](TfrmYS_CFLR& w) { w.State().FInsuranceNotice.clear(); }},
+    {44, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.State().FInsuranceNotice.clear(); }},
     {45,
-     [](TfrmYS_CFLR&) {
-         auto q = Db().exec({QStringLiteral("select 1 from XT_YHCS00 where NAME00='YS_zdjz00' and VALUE0='0' and YGBH00=?"),
+     [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
+         auto q = w.Session().exec({QStringLiteral("select 1 from XT_YHCS00 where NAME00='YS_zdjz00' and VALUE0='0' and YGBH00=?"),
                             {Login().CurEmpNo}});
          WsParams.YS_zdjz00 = !q.next();
      }},
-    {46, [](TfrmYS_CFLR& w) { w.SetStatusPanel(10, WsParams.DefaultGhlbMc); }},
+    {46, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.SetStatusPanel(10, WsParams.DefaultGhlbMc); }},
     {47,
-     [](TfrmYS_CFLR& w) {
+     [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          const bool combined = WsParams.YS_JYXMLRFS_HB == QStringLiteral("1");
          w.DecideSheet(PageTag::Exam, WsParams.MZYS_JCXMLRFS == '1' && !combined);
          w.DecideSheet(PageTag::Other, WsParams.MZYS_JCXMLRFS == '0' && !combined);
@@ -305,23 +301,23 @@ const std::vector<TShowStep> kSteps = {
          w.DecideSheet(PageTag::LabLN, WsParams.YS_JYXMLRFS == QStringLiteral("1"));
      }},
     {48,
-     [](TfrmYS_CFLR& w) {
+     [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          const bool combined = WsParams.YS_JYXMLRFS_HB == QStringLiteral("1");
          w.PageSettings().combinedEntry = combined;
          w.SetSheetCaption(PageTag::LabLN, combined ? QStringLiteral("诊 疗(&5)") : QStringLiteral("检 验(&5)"));
      }},
     {49,
-     [](TfrmYS_CFLR& w) {
+     [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          w.PageSettings().labExecDeptColumn = !(WsParams.YS_JYXMLRFS == QStringLiteral("1") && WsParams.YS_JYDGZXKS &&
                                                 WsParams.YS_JYXMLRFS_HB != QStringLiteral("1"));
      }},
-    {50, [](TfrmYS_CFLR& w) { w.PageSettings().printButtonsEnabled = WsParams.YS_MZCFSFTD == QStringLiteral("7"); }},
-    {51, [](TfrmYS_CFLR& w) { w.PageSettings().labQuantity = WsParams.YS_JYXMSRSL; }},
+    {50, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().printButtonsEnabled = WsParams.YS_MZCFSFTD == QStringLiteral("7"); }},
+    {51, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().labQuantity = WsParams.YS_JYXMSRSL; }},
     {52,
-     [](TfrmYS_CFLR& w) {
+     [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          if (!WsParams.YS_JYDGZXKS)
              return;
-         EncounterLookups lookups(Db(), w.Visit());
+         EncounterLookups lookups(w.Session(), w.Visit());
          w.State().FLabDepartmentId = lookups.GetLabDepartmentId();
          if (WsParams.YS_JYXMLRFS == QStringLiteral("1") && w.State().FLabDepartmentId == -1) {
              ShowWarning(QStringLiteral("由于没有设置检验科这个科室，所以不能采用新的检验录入方式！"));
@@ -329,41 +325,41 @@ const std::vector<TShowStep> kSteps = {
              w.DecideSheet(PageTag::LabLN, false);
          }
      }},
-    {53, [](TfrmYS_CFLR& w) { w.PageSettings().infectiousControls = WsParams.YS_SFQYCRBGKGN; }},
+    {53, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().infectiousControls = WsParams.YS_SFQYCRBGKGN; }},
     {54,
-     [](TfrmYS_CFLR& w) {
-         DeskChecks checks(Db(), w.Visit(), MessageBoxes());
+     [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
+         DeskChecks checks(w.Session(), w.Visit(), MessageBoxes());
          if (!checks.CheckScheduleForCardRead())
              ShowButton(w, C::TBtnReadICK, false);
      }},
     {55,
-     [](TfrmYS_CFLR& w) {
+     [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          const bool byDays = WsParams.YS_CFXZZDTS != QStringLiteral("0");
          const bool special = WsParams.YS_TSBZBRZDTS != QStringLiteral("0");
          w.PageSettings().totalReadOnlyWestern = byDays || special;
          w.PageSettings().totalReadOnlyNarcotic = byDays || special || WsParams.YS_DMCFXZZDTS != QStringLiteral("0");
      }},
     {56,
-     [](TfrmYS_CFLR& w) {
+     [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui& ui) {
          TEncounterState& st = w.State();
-         AddressDefault(w, 1, w.edBRDZSF, &st.FProvinceId);
-         AddressDefault(w, 2, w.edBRDZS0, &st.FCityId);
-         AddressDefault(w, 3, w.edBRDZZ0, &st.FCountyId);
-         AddressDefault(w, 4, w.edBRDZC0, nullptr);
+         AddressDefault(w, 1, ui.edBRDZSF, &st.FProvinceId);
+         AddressDefault(w, 2, ui.edBRDZS0, &st.FCityId);
+         AddressDefault(w, 3, ui.edBRDZZ0, &st.FCountyId);
+         AddressDefault(w, 4, ui.edBRDZC0, nullptr);
      }},
-    {57, [](TfrmYS_CFLR& w) { w.PageSettings().labEmergency = WsParams.YS_JYKDSFXSJZ; }},
+    {57, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().labEmergency = WsParams.YS_JYKDSFXSJZ; }},
     {58,
-     [](TfrmYS_CFLR& w) {
+     [](TfrmYS_CFLR&, TfrmYS_CFLR::Ui& ui) {
          const bool on = WsParams.YS_SFQYSGXT;
-         w.BtnYGCF->setVisible(on);
-         w.BtnYGCF->setEnabled(on);
+         ui.BtnYGCF->setVisible(on);
+         ui.BtnYGCF->setEnabled(on);
      }},
     {59,
-     [](TfrmYS_CFLR& w) {
+     [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          if (WsParams.YS_KJYGQXZB == QStringLiteral("N"))
              return;
          // A member of the viewing-only group within the membership's dates and times.
-         auto q = Db().exec(
+         auto q = w.Session().exec(
              {QStringLiteral("select YGBH00 from XT_YHZB00 where ZBDM00=?"
                             " and to_char(localtimestamp,'YYYYMMDD')::bpchar>=KSRQ00"
                             " and to_char(localtimestamp,'YYYYMMDDHH24:MI:SS')>=KSRQ00||KSSJ00"
@@ -373,23 +369,23 @@ const std::vector<TShowStep> kSteps = {
              {WsParams.YS_KJYGQXZB, NumberOrNull(w.State().FDoctorId)}});
          Login().ViewOnlyDoctor = q.next();
      }},
-    {60, [](TfrmYS_CFLR& w) { w.BitnNLXG->setVisible(WsParams.YS_BRNLXG); }},
+    {60, [](TfrmYS_CFLR&, TfrmYS_CFLR::Ui& ui) { ui.BitnNLXG->setVisible(WsParams.YS_BRNLXG); }},
     {61,
-     [](TfrmYS_CFLR& w) {
+     [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui& ui) {
          if (!WsParams.YS_CFLR_QTXXMRDG)
              return;
-         w.CheckBOtherMessage->setChecked(true);
+         ui.CheckBOtherMessage->setChecked(true);
          w.CheckBOtherMessageClick();
      }},
     {62,
-     [](TfrmYS_CFLR& w) {
+     [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          if (!WsParams.YS_SFPBJYJM)
              return;
          w.DecideSheet(PageTag::Lab, false);
          w.DecideSheet(PageTag::LabLN, false);
      }},
     {63,
-     [](TfrmYS_CFLR& w) {
+     [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          // The ICD window lives as long as the program; it comes with the diagnosis pages.
          static QPointer<QWidget> icd;
          if (GetCS("YS_MZYSZDSRFS", "0") != QStringLiteral("1") || icd || !IsWindowClassRegistered(QStringLiteral("TfrmICDBM")))
@@ -402,7 +398,7 @@ const std::vector<TShowStep> kSteps = {
          (void)w;
      }},
     {64,
-     [](TfrmYS_CFLR& w) {
+     [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          QString caption;
          if (WsParams.YS_JKXXDZ_NEW != QStringLiteral("N"))
              caption = QStringLiteral("健康信息");
@@ -412,37 +408,37 @@ const std::vector<TShowStep> kSteps = {
              caption = QStringLiteral("预约登记");
          w.SetCommandCaption(C::TBtnExit, caption);
      }},
-    {65, [](TfrmYS_CFLR& w) { w.State().FAllowedCfKinds = AllowedPrescriptionKinds(Db(), QString::number(Login().CurEmpNo)); }},
-    {66, [](TfrmYS_CFLR& w) { w.PageSettings().decoctionPickerHerbalView = DBHospitalID >= QStringLiteral("A"); }},
+    {65, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.State().FAllowedCfKinds = AllowedPrescriptionKinds(w.Session(), QString::number(Login().CurEmpNo)); }},
+    {66, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().decoctionPickerHerbalView = DBHospitalID >= QStringLiteral("A"); }},
     {67,
-     [](TfrmYS_CFLR& w) {
+     [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          w.PageSettings().resultMenuCaption = GetCS("YS_BSYJCDJYJCBGCXCKMC", "0") == QStringLiteral("1")
                                                   ? QStringLiteral("超声图文报告")
                                                   : QStringLiteral("检验检查报告查询");
      }},
     {68,
-     [](TfrmYS_CFLR& w) {
+     [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui& ui) {
          w.PageSettings().catalogueColumns = GetCS("YS_KJCFSLRXXSFXSNBMLXX", "N") == QStringLiteral("Y");
-         w.EcombJWXXDJ->clear();
-         w.EcombJWXXDJ->addItems({QString(), QStringLiteral("高血压档案"), QStringLiteral("糖尿病档案"),
+         ui.EcombJWXXDJ->clear();
+         ui.EcombJWXXDJ->addItems({QString(), QStringLiteral("高血压档案"), QStringLiteral("糖尿病档案"),
                                   QStringLiteral("脑血管档案"), QStringLiteral("冠心病档案"), QStringLiteral("恶性肿瘤档案"),
                                   QStringLiteral("慢阻肺病档案"), QStringLiteral("重性精神疾病档案")});
-         w.EcombJWXXDJ->setCurrentIndex(0);
+         ui.EcombJWXXDJ->setCurrentIndex(0);
      }},
     {69,
-     [](TfrmYS_CFLR& w) {
+     [](TfrmYS_CFLR&, TfrmYS_CFLR::Ui& ui) {
          // The patient box's menu is the in-clinic appointment's (PopupMenuOSZJYY).
-         w.EditBRXX->setContextMenuPolicy(WsParams.YS_OSZJYYURL == QStringLiteral("N") ? Qt::NoContextMenu
+         ui.EditBRXX->setContextMenuPolicy(WsParams.YS_OSZJYYURL == QStringLiteral("N") ? Qt::NoContextMenu
                                                                                        : Qt::CustomContextMenu);
      }},
     {70,
-     [](TfrmYS_CFLR& w) {
+     [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          if (WsParams.MZHS_SFQYYYGHXT == YesNoM::Yes || WsParams.YY_JKZLIP != QStringLiteral("N"))
              w.SetCommandEnabled(C::TbtnYYGH, true);
      }},
-    {71, [](TfrmYS_CFLR& w) { w.PageSettings().otherGridSpecialHistory = WsParams.YS_JCXMSFXSTSBS; }},
+    {71, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().otherGridSpecialHistory = WsParams.YS_JCXMSFXSTSBS; }},
     {72,
-     [](TfrmYS_CFLR& w) {
+     [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          w.State().FHealthNetReachable = QStringLiteral("1");
          if (WsParams.YS_JKXXDZ_NEW == QStringLiteral("N"))
              return;
@@ -452,33 +448,33 @@ const std::vector<TShowStep> kSteps = {
          if (!StatusTimer::PingHost(server.host, server.port))
              w.State().FHealthNetReachable = QStringLiteral("0");
      }},
-    {73, [](TfrmYS_CFLR& w) { w.PageSettings().otherGridUnitWidth = Login().HospitalName.contains(QStringLiteral("老年")) ? 90 : 50; }},
+    {73, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().otherGridUnitWidth = Login().HospitalName.contains(QStringLiteral("老年")) ? 90 : 50; }},
     {74,
-     [](TfrmYS_CFLR& w) {
-         w.BtnFYJK->setVisible(WsParams.YS_FYJKURL != QStringLiteral("N") &&
+     [](TfrmYS_CFLR&, TfrmYS_CFLR::Ui& ui) {
+         ui.BtnFYJK->setVisible(WsParams.YS_FYJKURL != QStringLiteral("N") &&
                                (Login().CurDeptName.contains(QStringLiteral("妇")) || Login().CurDeptName.contains(QStringLiteral("产"))));
      }},
-    {75, [](TfrmYS_CFLR& w) { w.PageSettings().selfPayColumn = WsParams.YS_YZLRSFDYBFSFS; }},
+    {75, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().selfPayColumn = WsParams.YS_YZLRSFDYBFSFS; }},
     {76,
-     [](TfrmYS_CFLR& w) {
+     [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          const bool newer = WsParams.YS_JCXMSFXZLR;
          w.DecideSheet(PageTag::ExamLN, newer);
          if (newer)
              w.SetSheetCaption(PageTag::Other, QStringLiteral("手术治疗等(&6)"));
      }},
     {77,
-     [](TfrmYS_CFLR& w) {
+     [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          if (WsParams.YS_LNJCXMLRFLKD != QStringLiteral("0"))
              w.PageSettings().examLNPanelWidth = WsParams.YS_LNJCXMLRFLKD.toInt();
      }},
     // Step 78 sets column widths of the first-visit diagnosis grid the record page holds
     // as designed.
     {79,
-     [](TfrmYS_CFLR& w) {
+     [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          w.PageSettings().diagnosisRemarkWritable =
              WsParams.YS_ZDBZSRSFXSBW == QStringLiteral("N") || WsParams.YS_ZDBZSRSFXSBW == QStringLiteral("M");
      }},
-    {80, [](TfrmYS_CFLR& w) { w.PageSettings().diagnosisSideColumns = WsParams.YS_SFXSBWFW; }},
+    {80, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().diagnosisSideColumns = WsParams.YS_SFXSBWFW; }},
 };
 
 }  // namespace

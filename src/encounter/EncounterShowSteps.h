@@ -1,8 +1,8 @@
 #pragma once
+#include "encounter/TfrmYS_CFLR.h"
+
 #include <QString>
 #include <vector>
-
-class TfrmYS_CFLR;
 
 // The show of the encounter window as one ordered list. The steps apply the workstation
 // parameters to the window's layout, its pages' settings and its state; a later step may
@@ -10,7 +10,7 @@ class TfrmYS_CFLR;
 // the meaning and stays in this one list. They run at every show.
 struct TShowStep {
     int number;
-    void (*run)(TfrmYS_CFLR& w);
+    void (*run)(TfrmYS_CFLR& w, TfrmYS_CFLR::Ui& ui);
 };
 const std::vector<TShowStep>& EncounterShowSteps();
 

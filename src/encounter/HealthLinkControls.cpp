@@ -1,6 +1,7 @@
 // The encounter window's controls of the outside health-information links and the TYT
 // look-up of a diagnosis: the window wires them, record/HealthLinks.h decides.
 #include "encounter/TfrmYS_CFLR.h"
+#include "encounter/TfrmYS_CFLRUi.h"
 #include "common/VisitRecords.h"
 #include "common/WsParams.h"
 #include "db/DataModule.h"
@@ -24,32 +25,32 @@
 
 void TfrmYS_CFLR::buildHealthLinks()
 {
-    m_links = std::make_unique<THealthLinks>(frmDB->DBHis, this);
+    m_links = std::make_unique<THealthLinks>(m_db, this);
 
-    BtnJWXX = new QPushButton(QStringLiteral("信息调阅"), PnlJWXX);
-    BtnJWXX->setObjectName(QStringLiteral("BtnJWXX"));
-    if (auto* row = qobject_cast<QHBoxLayout*>(PnlJWXX->layout()))
-        row->addWidget(BtnJWXX);
-    connect(BtnJWXX, &QPushButton::clicked, this, &TfrmYS_CFLR::BtnJWXXClick);
-    connect(EcombJWXXDJ, &QComboBox::textActivated, this, &TfrmYS_CFLR::EcombJWXXDJChange);
-    connect(BtnMXB, &QPushButton::clicked, this, &TfrmYS_CFLR::BtnMXBClick);
-    connect(BtnFYJK, &QPushButton::clicked, this, &TfrmYS_CFLR::BtnFYJKClick);
+    ui->BtnJWXX = new QPushButton(QStringLiteral("信息调阅"), ui->PnlJWXX);
+    ui->BtnJWXX->setObjectName(QStringLiteral("BtnJWXX"));
+    if (auto* row = qobject_cast<QHBoxLayout*>(ui->PnlJWXX->layout()))
+        row->addWidget(ui->BtnJWXX);
+    connect(ui->BtnJWXX, &QPushButton::clicked, this, &TfrmYS_CFLR::BtnJWXXClick);
+    connect(ui->EcombJWXXDJ, &QComboBox::textActivated, this, &TfrmYS_CFLR::EcombJWXXDJChange);
+    connect(ui->BtnMXB, &QPushButton::clicked, this, &TfrmYS_CFLR::BtnMXBClick);
+    connect(ui->BtnFYJK, &QPushButton::clicked, this, &TfrmYS_CFLR::BtnFYJKClick);
     connect(Button(EncounterCommand::TbtnYYGH), &QAbstractButton::clicked, this, &TfrmYS_CFLR::TbtnYYGHClick);
 
-    PopupMenuOSZJYY = new QMenu(EditBRXX);
-    PopupMenuOSZJYY->setObjectName(QStringLiteral("PopupMenuOSZJYY"));
-    MenuItemOSZJYY = PopupMenuOSZJYY->addAction(QStringLiteral("诊间预约"));
-    MenuItemOSZJYY->setObjectName(QStringLiteral("MenuItemOSZJYY"));
-    MenuItemOSGRTJYY = PopupMenuOSZJYY->addAction(QStringLiteral("个人推荐预约统计"));
-    MenuItemOSGRTJYY->setObjectName(QStringLiteral("MenuItemOSGRTJYY"));
-    MenuItemOSQYTJYY = PopupMenuOSZJYY->addAction(QStringLiteral("全院推荐预约统计"));
-    MenuItemOSQYTJYY->setObjectName(QStringLiteral("MenuItemOSQYTJYY"));
-    connect(MenuItemOSZJYY, &QAction::triggered, this, &TfrmYS_CFLR::MenuItemOSZJYYClick);
-    connect(MenuItemOSGRTJYY, &QAction::triggered, this, &TfrmYS_CFLR::MenuItemOSGRTJYYClick);
-    connect(MenuItemOSQYTJYY, &QAction::triggered, this, &TfrmYS_CFLR::MenuItemOSQYTJYYClick);
-    connect(EditBRXX, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    ui->PopupMenuOSZJYY = new QMenu(ui->EditBRXX);
+    ui->PopupMenuOSZJYY->setObjectName(QStringLiteral("PopupMenuOSZJYY"));
+    ui->MenuItemOSZJYY = ui->PopupMenuOSZJYY->addAction(QStringLiteral("诊间预约"));
+    ui->MenuItemOSZJYY->setObjectName(QStringLiteral("MenuItemOSZJYY"));
+    ui->MenuItemOSGRTJYY = ui->PopupMenuOSZJYY->addAction(QStringLiteral("个人推荐预约统计"));
+    ui->MenuItemOSGRTJYY->setObjectName(QStringLiteral("MenuItemOSGRTJYY"));
+    ui->MenuItemOSQYTJYY = ui->PopupMenuOSZJYY->addAction(QStringLiteral("全院推荐预约统计"));
+    ui->MenuItemOSQYTJYY->setObjectName(QStringLiteral("MenuItemOSQYTJYY"));
+    connect(ui->MenuItemOSZJYY, &QAction::triggered, this, &TfrmYS_CFLR::MenuItemOSZJYYClick);
+    connect(ui->MenuItemOSGRTJYY, &QAction::triggered, this, &TfrmYS_CFLR::MenuItemOSGRTJYYClick);
+    connect(ui->MenuItemOSQYTJYY, &QAction::triggered, this, &TfrmYS_CFLR::MenuItemOSQYTJYYClick);
+    connect(ui->EditBRXX, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         PopupMenuOSZJYYPopup();
-        PopupMenuOSZJYY->popup(EditBRXX->mapToGlobal(at));
+        ui->PopupMenuOSZJYY->popup(ui->EditBRXX->mapToGlobal(at));
     });
 }
 
@@ -101,8 +102,8 @@ void TfrmYS_CFLR::TbtnYYGHClick()
 void TfrmYS_CFLR::PopupMenuOSZJYYPopup()
 {
     const bool on = WsParams.YS_OSZJYYURL != QLatin1String("N");
-    const bool patient = !EditBRXX->text().isEmpty();
-    for (QAction* a : {MenuItemOSZJYY, MenuItemOSGRTJYY, MenuItemOSQYTJYY}) {
+    const bool patient = !ui->EditBRXX->text().isEmpty();
+    for (QAction* a : {ui->MenuItemOSZJYY, ui->MenuItemOSGRTJYY, ui->MenuItemOSQYTJYY}) {
         a->setVisible(on);
         a->setEnabled(patient);
     }

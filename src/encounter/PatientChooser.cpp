@@ -792,6 +792,7 @@ void PatientChooser::chooseByRecordNo()
 
 void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCardNo)
 {
+    m_visit.CardRead = CardSource::Chip;
     m_visit.CurBrxx.BRID00 = DbId::fromText(BRID00);
     m_view.SetFieldText(VisitField::EdtKh, shownCardNo);
     m_state.FRegisteredAtCardRead = false;
@@ -997,6 +998,7 @@ void PatientChooser::openTypedCard(const TMagneticCard& card)
     if (refuseWhileEditing(Path::TypedCard))
         return;
     clearVisit(Path::TypedCard);
+    m_visit.CardRead = card.source;
     m_visit.CurBrxx.BRID00 = DbId::fromText(card.patientId);
     m_visit.CurBrxx.KMH000 = card.faceNo;
 

@@ -1,4 +1,5 @@
 #include "encounter/TfrmYS_CFLR.h"
+#include "encounter/TfrmYS_CFLRUi.h"
 #include "registration/RegistrationSessions.h"
 #include "registration/TFrmYs_Hzbrgh_gd.h"
 #include "common/DbErrorText.h"
@@ -28,6 +29,7 @@
 #include "encounter/EncounterEnd.h"
 #include "encounter/EncounterShowSteps.h"
 #include "encounter/EncounterWindows.h"
+#include "encounter/EncounterWindowStore.h"
 #include "encounter/PatientChooser.h"
 #include "encounter/QueueCalls.h"
 #include "registration/DeskRegistrationWindows.h"
@@ -161,23 +163,51 @@ const char* const kPanelCaptions[15] = {"", "浏览", "限号数:", "", "已挂�
 
 // ---------------------------------------------------------------------------------------
 
-TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent)
+TfrmYS_CFLR::TfrmYS_CFLR(DbSession& db, DbSession& journal, QWidget* parent)
+    : TfrmOperateModel(parent),
+      ui(std::make_unique<Ui>()),
+      m_db(db),
+      m_journal(journal),
+      m_store(std::make_unique<EncounterWindowStore>(db))
 {
     setObjectName(QStringLiteral("frmYS_CFLR"));
     setWindowTitle(QStringLiteral("门诊病人就诊"));
-    DbSession& db = frmDB->DBHis;
+    createControllers();
+    buildLayout();
+    buildHealthLinks();
+    m_status = new StatusTimer(db, m_state, [this](int i, const QString& t) { SetStatusPanel(i, t); }, this);
+    m_notices = std::make_unique<PopupNotice>(this);
+
+    // The four ways to the next patient.
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->EditGHH, ui->EditBLH, ui->EdtKh})
+        w->installEventFilter(this);
+    connect(Button(EncounterCommand::TBtnReadICK), &QAbstractButton::clicked, this,
+            [this] { m_chooser->TBtnReadICKClick(); });
+
+    wireQueue();
+    wireEncounterEnd();
+    wireRegistrationChanges();
+
+    FormCreate();
+}
+
+// The controllers of the visit, each handed the window's session and visit, and what
+// the document commands ask of the window.
+void TfrmYS_CFLR::createControllers()
+{
+    DbSession& db = m_db;
     m_rules = std::make_unique<EncounterPageRules>(m_visit, m_pages, *this, db, MessageBoxes());
-    m_wallet = std::make_unique<EWallet>(db, frmDB->Journal, MessageBoxes(), *this, m_visit);
+    m_wallet = std::make_unique<EWallet>(db, m_journal, MessageBoxes(), *this, m_visit);
     m_money = std::make_unique<DeskMoney>(db, MessageBoxes(), *this, *m_wallet, m_visit);
     m_checks = std::make_unique<DeskChecks>(db, m_visit, MessageBoxes());
     m_desk = std::make_unique<DeskRegistration>(db, m_visit, *m_money, this);
-    m_desk->patientCaption = [this] { return EditBRXX->text(); };
+    m_desk->patientCaption = [this] { return ui->EditBRXX->text(); };
     m_desk->setStatusPanel = [this](int i, const QString& t) { SetStatusPanel(i, t); };
     m_desk->clearRegistrationHeader = [this] { ClearRegistrationHeader(); };
     m_desk->clearCheckLists = [this] { SetRegistrationCheckLists(QString(), QString()); };
     m_desk->wallet = m_wallet.get();
     m_loader = std::make_unique<VisitLoader>(db, m_visit, *this, m_pages);
-    m_chooser = std::make_unique<PatientChooser>(db, &frmDB->Journal, m_visit, *this, *m_rules, m_pages, *m_loader,
+    m_chooser = std::make_unique<PatientChooser>(db, &m_journal, m_visit, *this, *m_rules, m_pages, *m_loader,
                                                  *m_checks);
     m_diagnoses = std::make_unique<TDiagnosisLists>();
     m_commands = std::make_unique<TDocumentCommands>(db, m_visit, m_pages, *m_rules, *this, *m_checks, *m_money,
@@ -207,64 +237,62 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent)
         if (browse && entry && sheets->currentWidget() == browse && sheets->isTabVisible(sheets->indexOf(browse)))
             sheets->setCurrentWidget(entry);
     };
+}
 
+// The header with the address panel over the page control, the toolbar on its right and
+// the status bar below.
+void TfrmYS_CFLR::buildLayout()
+{
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    Panel8 = new QWidget(this);
-    Panel8->setObjectName(QStringLiteral("Panel8"));
-    auto* top = new QVBoxLayout(Panel8);
+    ui->Panel8 = new QWidget(this);
+    ui->Panel8->setObjectName(QStringLiteral("Panel8"));
+    auto* top = new QVBoxLayout(ui->Panel8);
     top->setContentsMargins(2, 0, 2, 0);
     top->setSpacing(0);
     buildHeader();
     buildAddressPanel();
-    top->addWidget(PnlHeader);
-    top->addWidget(PanelDZXX);
-    top->addWidget(Panel61);
+    top->addWidget(ui->PnlHeader);
+    top->addWidget(ui->PanelDZXX);
+    top->addWidget(ui->Panel61);
     top->addStretch(1);
-    Panel8->setFixedHeight(85);
-    root->addWidget(Panel8);
+    ui->Panel8->setFixedHeight(85);
+    root->addWidget(ui->Panel8);
 
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(2);
-    PgConCF = new QTabWidget(this);
-    PgConCF->setObjectName(QStringLiteral("PgConCF"));
-    PgConCF->setDocumentMode(true);
-    connect(PgConCF, &QTabWidget::currentChanged, this, &TfrmYS_CFLR::onSheetChanged);
-    body->addWidget(PgConCF, 1);
+    ui->PgConCF = new QTabWidget(this);
+    ui->PgConCF->setObjectName(QStringLiteral("PgConCF"));
+    ui->PgConCF->setDocumentMode(true);
+    connect(ui->PgConCF, &QTabWidget::currentChanged, this, &TfrmYS_CFLR::onSheetChanged);
+    body->addWidget(ui->PgConCF, 1);
     // The observation beds, from the menu of the sheets' tabs.
-    N33 = new QAction(QStringLiteral("留观床位情况"), this);
-    N33->setObjectName(QStringLiteral("N33"));
-    connect(N33, &QAction::triggered, this, &TfrmYS_CFLR::N33Click);
-    PgConCF->tabBar()->addAction(N33);
-    PgConCF->tabBar()->setContextMenuPolicy(Qt::ActionsContextMenu);
+    ui->N33 = new QAction(QStringLiteral("留观床位情况"), this);
+    ui->N33->setObjectName(QStringLiteral("N33"));
+    connect(ui->N33, &QAction::triggered, this, &TfrmYS_CFLR::N33Click);
+    ui->PgConCF->tabBar()->addAction(ui->N33);
+    ui->PgConCF->tabBar()->setContextMenuPolicy(Qt::ActionsContextMenu);
     buildToolbar();
-    body->addWidget(PnlToolbar);
+    body->addWidget(ui->PnlToolbar);
     root->addLayout(body, 1);
     buildStatusBar();
-    root->addWidget(SB);
+    root->addWidget(ui->SB);
+}
 
-    buildHealthLinks();
-    m_status = new StatusTimer(db, m_state, [this](int i, const QString& t) { SetStatusPanel(i, t); }, this);
-    m_notices = std::make_unique<PopupNotice>(this);
-
-    // The four ways to the next patient.
-    for (QWidget* w : std::initializer_list<QWidget*>{EditGHH, EditBLH, EdtKh})
-        w->installEventFilter(this);
-    connect(Button(EncounterCommand::TBtnReadICK), &QAbstractButton::clicked, this,
-            [this] { m_chooser->TBtnReadICKClick(); });
-
-    // "候  诊(&G)": the accepted patient opens as a registration number typed into EditGHH.
-    m_queue = std::make_unique<QueueCalls>(db, m_visit, *m_rules, this);
+// "候  诊(&G)": the accepted patient opens as a registration number typed into EditGHH.
+void TfrmYS_CFLR::wireQueue()
+{
+    m_queue = std::make_unique<QueueCalls>(m_db, m_visit, *m_rules, this);
     m_queue->showRegistrationNumber = [this](const QString& ghh) {
-        ChkGhh->setChecked(true);
-        EditGHH->setText(ghh);
+        ui->ChkGhh->setChecked(true);
+        ui->EditGHH->setText(ghh);
     };
     m_queue->loadRegistration = [this](const QString& ghh) {
-        EditGHH->setText(ghh);
+        ui->EditGHH->setText(ghh);
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QCoreApplication::sendEvent(EditGHH, &enter);
+        QCoreApplication::sendEvent(ui->EditGHH, &enter);
     };
     m_queue->openQueueRegistration = [this](const QString& ghh) {
         switch (m_chooser->OpenQueueRegistration(ghh)) {
@@ -275,11 +303,14 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent)
         return 1;
     };
     connect(Button(EncounterCommand::TBtnHz), &QAbstractButton::clicked, this, [this] { TBtnHzClick(); });
+}
 
-    // "诊  结(&J)" and "等  待(&K)": the patient let go, the next one taken.
-    m_end = std::make_unique<EncounterEnd>(db, m_visit, *m_rules, *m_money, *m_checks);
+// "诊  结(&J)" and "等  待(&K)": the patient let go, the next one taken.
+void TfrmYS_CFLR::wireEncounterEnd()
+{
+    m_end = std::make_unique<EncounterEnd>(m_db, m_visit, *m_rules, *m_money, *m_checks);
     m_end->saveEdit = [this] { return m_commands->TBtnSaveClick(); };
-    m_end->clearCardNumber = [this] { EdtKh->clear(); };
+    m_end->clearCardNumber = [this] { ui->EdtKh->clear(); };
     m_end->openInClinicAppointment = [this] { MenuItemOSZJYYClick(); };
     m_end->clearVisit = [this] {
         ClearPatientHeader();
@@ -291,14 +322,21 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent)
     m_end->bookNextVisit = [this](const QString& BRID00, const QString& name, const QString& cardFaceNo) {
         BookNextVisit(BRID00, name, cardFaceNo);
     };
+    connect(Button(EncounterCommand::TBtnZJ), &QAbstractButton::clicked, this, [this] { m_end->TBtnZJClick(); });
+    connect(Button(EncounterCommand::BitBtn1), &QAbstractButton::clicked, this, [this] { m_end->BitBtn1Click(); });
+}
+
+// "补挂号(&K)" and "转挂号(&V)".
+void TfrmYS_CFLR::wireRegistrationChanges()
+{
     // "补挂号(&K)": the patient registered once more, the old queue entry finished.
-    m_supplement = std::make_unique<TSupplementaryRegistration>(db, m_visit, *m_rules, *m_desk);
+    m_supplement = std::make_unique<TSupplementaryRegistration>(m_db, m_visit, *m_rules, *m_desk);
     m_supplement->saveEdit = [this] { return m_commands->TBtnSaveClick(); };
     m_supplement->clearRegistrationHeader = [this] { ClearRegistrationHeader(); };
     m_supplement->resetPages = [this] { m_pages.ResetPage(PageTag::All); };
     m_supplement->showNumbers = [this](const QString& ghh, const QString& blh) {
-        EditGHH->setText(ghh);
-        EditBLH->setText(blh);
+        ui->EditGHH->setText(ghh);
+        ui->EditBLH->setText(blh);
     };
     m_supplement->showRecordSheet = [this] {
         m_pages.SetActiveTag(PageTag::Record);
@@ -315,11 +353,11 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent)
     // "转挂号(&V)": the registration moved; one kept by this doctor opens again.
     m_transfer = std::make_unique<TRegistrationTransfer>(m_visit);
     m_transfer->dialogOwner = [this] { return DialogOwner(); };
-    m_transfer->cardText = [this] { return EdtKh->text(); };
-    m_transfer->setCardText = [this](const QString& text) { EdtKh->setText(text); };
+    m_transfer->cardText = [this] { return ui->EdtKh->text(); };
+    m_transfer->setCardText = [this](const QString& text) { ui->EdtKh->setText(text); };
     m_transfer->openByCard = [this] {
         QChar enter(CardEnterKey);
-        m_chooser->EdtKhKeyPress(EdtKh, enter);
+        m_chooser->EdtKhKeyPress(ui->EdtKh, enter);
     };
     m_transfer->openByRegistrationNo = [this](const QString& ghh) { m_chooser->OpenTransferredRegistration(ghh); };
     m_transfer->clearHeaders = [this] {
@@ -334,10 +372,6 @@ TfrmYS_CFLR::TfrmYS_CFLR(QWidget* parent) : TfrmOperateModel(parent)
         } catch (const SilentAbort&) {
         }
     });
-    connect(Button(EncounterCommand::TBtnZJ), &QAbstractButton::clicked, this, [this] { m_end->TBtnZJClick(); });
-    connect(Button(EncounterCommand::BitBtn1), &QAbstractButton::clicked, this, [this] { m_end->BitBtn1Click(); });
-
-    FormCreate();
 }
 
 TfrmYS_CFLR::~TfrmYS_CFLR()
@@ -350,143 +384,151 @@ TfrmYS_CFLR::~TfrmYS_CFLR()
     if (QWidget* focus = focusWidget())
         focus->clearFocus();
     // The sheets go now too, so that nothing of them is left to hear of the window's end.
-    delete PgConCF;
-    PgConCF = nullptr;
+    delete ui->PgConCF;
+    ui->PgConCF = nullptr;
 }
 
 void TfrmYS_CFLR::buildHeader()
 {
-    PnlHeader = new QWidget(Panel8);
-    PnlHeader->setObjectName(QStringLiteral("PnlHeader"));
-    PnlHeader->setFixedHeight(34);
-    auto* row = new QHBoxLayout(PnlHeader);
+    ui->PnlHeader = new QWidget(ui->Panel8);
+    ui->PnlHeader->setObjectName(QStringLiteral("PnlHeader"));
+    ui->PnlHeader->setFixedHeight(34);
+    auto* row = new QHBoxLayout(ui->PnlHeader);
     row->setContentsMargins(0, 4, 0, 4);
     row->setSpacing(4);
-    row->addWidget(NewLabel("Label1", "卡号", PnlHeader));
-    EdtKh = NewEdit("EdtKh", PnlHeader, 130);
-    row->addWidget(EdtKh);
-    auto* readCard = new QPushButton(QStringLiteral("读  卡"), PnlHeader);
+    row->addWidget(NewLabel("Label1", "卡号", ui->PnlHeader));
+    ui->EdtKh = NewEdit("EdtKh", ui->PnlHeader, 130);
+    row->addWidget(ui->EdtKh);
+    auto* readCard = new QPushButton(QStringLiteral("读  卡"), ui->PnlHeader);
     readCard->setObjectName(QStringLiteral("TBtnReadICK"));
     m_buttons[EncounterCommand::TBtnReadICK] = readCard;
     row->addWidget(readCard);
-    ChkGhh = new QCheckBox(QStringLiteral("挂号号："), PnlHeader);
-    ChkGhh->setObjectName(QStringLiteral("ChkGhh"));
-    ChkGhh->setChecked(true);
-    row->addWidget(ChkGhh);
-    EditGHH = NewEdit("EditGHH", PnlHeader, 110);
-    row->addWidget(EditGHH);
-    ChkBLH = new QCheckBox(QStringLiteral("病历号："), PnlHeader);
-    ChkBLH->setObjectName(QStringLiteral("ChkBLH"));
-    row->addWidget(ChkBLH);
-    EditBLH = NewEdit("EditBLH", PnlHeader, 110);
-    row->addWidget(EditBLH);
-    connect(ChkGhh, &QCheckBox::clicked, this, [this] { ChkBLHClick(ChkGhh); });
-    connect(ChkBLH, &QCheckBox::clicked, this, [this] { ChkBLHClick(ChkBLH); });
-    row->addWidget(NewLabel("Label4", "费别", PnlHeader));
-    EditBRFB = NewEdit("EditBRFB", PnlHeader, 70);
-    EditBRFB->setReadOnly(true);
-    row->addWidget(EditBRFB);
-    BtnYGCF = new QPushButton(QStringLiteral("验光处方"), PnlHeader);
-    BtnYGCF->setObjectName(QStringLiteral("BtnYGCF"));
+    ui->ChkGhh = new QCheckBox(QStringLiteral("挂号号："), ui->PnlHeader);
+    ui->ChkGhh->setObjectName(QStringLiteral("ChkGhh"));
+    ui->ChkGhh->setChecked(true);
+    row->addWidget(ui->ChkGhh);
+    ui->EditGHH = NewEdit("EditGHH", ui->PnlHeader, 110);
+    row->addWidget(ui->EditGHH);
+    ui->ChkBLH = new QCheckBox(QStringLiteral("病历号："), ui->PnlHeader);
+    ui->ChkBLH->setObjectName(QStringLiteral("ChkBLH"));
+    row->addWidget(ui->ChkBLH);
+    ui->EditBLH = NewEdit("EditBLH", ui->PnlHeader, 110);
+    row->addWidget(ui->EditBLH);
+    connect(ui->ChkGhh, &QCheckBox::clicked, this, [this] { ChkBLHClick(ui->ChkGhh); });
+    connect(ui->ChkBLH, &QCheckBox::clicked, this, [this] { ChkBLHClick(ui->ChkBLH); });
+    row->addWidget(NewLabel("Label4", "费别", ui->PnlHeader));
+    ui->EditBRFB = NewEdit("EditBRFB", ui->PnlHeader, 70);
+    ui->EditBRFB->setReadOnly(true);
+    row->addWidget(ui->EditBRFB);
+    ui->BtnYGCF = new QPushButton(QStringLiteral("验光处方"), ui->PnlHeader);
+    ui->BtnYGCF->setObjectName(QStringLiteral("BtnYGCF"));
     // Only a hint: Alt+R is the window's key for reading the card.
-    BtnYGCF->setToolTip(QStringLiteral("Alt+R"));
-    connect(BtnYGCF, &QPushButton::clicked, this, &TfrmYS_CFLR::BtnYGCFClick);
-    row->addWidget(BtnYGCF);
-    EditBRXX = NewEdit("EditBRXX", PnlHeader);
-    EditBRXX->setReadOnly(true);
-    EditBRXX->setMinimumWidth(160);
-    row->addWidget(EditBRXX, 1);
-    BtnMXB = new QPushButton(QStringLiteral("慢性病"), PnlHeader);
-    BtnMXB->setObjectName(QStringLiteral("BtnMXB"));
-    row->addWidget(BtnMXB);
-    BtnFYJK = new QPushButton(QStringLiteral("妇幼保健"), PnlHeader);
-    BtnFYJK->setObjectName(QStringLiteral("BtnFYJK"));
-    row->addWidget(BtnFYJK);
-    BitnNLXG = new QPushButton(QStringLiteral("年龄修改(&N)"), PnlHeader);
-    BitnNLXG->setObjectName(QStringLiteral("BitnNLXG"));
-    connect(BitnNLXG, &QPushButton::clicked, this, &TfrmYS_CFLR::BitnNLXGClick);
-    row->addWidget(BitnNLXG);
-    BtnYGCF->hide();
-    BtnMXB->hide();
-    BtnFYJK->hide();
+    ui->BtnYGCF->setToolTip(QStringLiteral("Alt+R"));
+    connect(ui->BtnYGCF, &QPushButton::clicked, this, &TfrmYS_CFLR::BtnYGCFClick);
+    row->addWidget(ui->BtnYGCF);
+    ui->EditBRXX = NewEdit("EditBRXX", ui->PnlHeader);
+    ui->EditBRXX->setReadOnly(true);
+    ui->EditBRXX->setMinimumWidth(160);
+    row->addWidget(ui->EditBRXX, 1);
+    ui->BtnMXB = new QPushButton(QStringLiteral("慢性病"), ui->PnlHeader);
+    ui->BtnMXB->setObjectName(QStringLiteral("BtnMXB"));
+    row->addWidget(ui->BtnMXB);
+    ui->BtnFYJK = new QPushButton(QStringLiteral("妇幼保健"), ui->PnlHeader);
+    ui->BtnFYJK->setObjectName(QStringLiteral("BtnFYJK"));
+    row->addWidget(ui->BtnFYJK);
+    ui->BitnNLXG = new QPushButton(QStringLiteral("年龄修改(&N)"), ui->PnlHeader);
+    ui->BitnNLXG->setObjectName(QStringLiteral("BitnNLXG"));
+    connect(ui->BitnNLXG, &QPushButton::clicked, this, &TfrmYS_CFLR::BitnNLXGClick);
+    row->addWidget(ui->BitnNLXG);
+    ui->BtnYGCF->hide();
+    ui->BtnMXB->hide();
+    ui->BtnFYJK->hide();
 }
 
 void TfrmYS_CFLR::buildAddressPanel()
 {
-    PanelDZXX = new QWidget(Panel8);
-    PanelDZXX->setObjectName(QStringLiteral("PanelDZXX"));
-    PanelDZXX->setFixedHeight(52);
-    auto* rows = new QVBoxLayout(PanelDZXX);
+    ui->PanelDZXX = new QWidget(ui->Panel8);
+    ui->PanelDZXX->setObjectName(QStringLiteral("PanelDZXX"));
+    ui->PanelDZXX->setFixedHeight(52);
+    auto* rows = new QVBoxLayout(ui->PanelDZXX);
     rows->setContentsMargins(0, 2, 0, 2);
     rows->setSpacing(2);
     auto* first = new QHBoxLayout;
     first->setSpacing(3);
-    Label81 = NewLabel("Label81", "地址:", PanelDZXX);
-    EdtBRDZ0 = NewEdit("EdtBRDZ0", PanelDZXX);
-    EdtBRDZ0->setMinimumWidth(110);
-    Label80 = NewLabel("Label80", "(省)", PanelDZXX);
-    edBRDZSF = NewEdit("edBRDZSF", PanelDZXX, 80);
-    Label83 = NewLabel("Label83", "市(县区)", PanelDZXX);
-    edBRDZS0 = NewEdit("edBRDZS0", PanelDZXX, 80);
-    Label85 = NewLabel("Label85", "镇(乡、办事处)", PanelDZXX);
-    edBRDZZ0 = NewEdit("edBRDZZ0", PanelDZXX, 80);
-    Label86 = NewLabel("Label86", "村(居委会)", PanelDZXX);
-    edBRDZC0 = NewEdit("edBRDZC0", PanelDZXX, 80);
-    Label84 = NewLabel("Label84", "电话", PanelDZXX);
-    EditBRDH = NewEdit("EditBRDH", PanelDZXX, 96);
-    Label87 = NewLabel("Label87", "职业", PanelDZXX);
-    edBRZY00 = new QComboBox(PanelDZXX);
-    edBRZY00->setObjectName(QStringLiteral("edBRZY00"));
-    edBRZY00->setEditable(true);
-    edBRZY00->setFixedWidth(76);
+    ui->Label81 = NewLabel("Label81", "地址:", ui->PanelDZXX);
+    ui->EdtBRDZ0 = NewEdit("EdtBRDZ0", ui->PanelDZXX);
+    ui->EdtBRDZ0->setMinimumWidth(110);
+    ui->Label80 = NewLabel("Label80", "(省)", ui->PanelDZXX);
+    ui->edBRDZSF = NewEdit("edBRDZSF", ui->PanelDZXX, 80);
+    ui->Label83 = NewLabel("Label83", "市(县区)", ui->PanelDZXX);
+    ui->edBRDZS0 = NewEdit("edBRDZS0", ui->PanelDZXX, 80);
+    ui->Label85 = NewLabel("Label85", "镇(乡、办事处)", ui->PanelDZXX);
+    ui->edBRDZZ0 = NewEdit("edBRDZZ0", ui->PanelDZXX, 80);
+    ui->Label86 = NewLabel("Label86", "村(居委会)", ui->PanelDZXX);
+    ui->edBRDZC0 = NewEdit("edBRDZC0", ui->PanelDZXX, 80);
+    ui->Label84 = NewLabel("Label84", "电话", ui->PanelDZXX);
+    ui->EditBRDH = NewEdit("EditBRDH", ui->PanelDZXX, 96);
+    ui->Label87 = NewLabel("Label87", "职业", ui->PanelDZXX);
+    ui->edBRZY00 = new QComboBox(ui->PanelDZXX);
+    ui->edBRZY00->setObjectName(QStringLiteral("edBRZY00"));
+    ui->edBRZY00->setEditable(true);
+    ui->edBRZY00->setFixedWidth(76);
     for (const char* job : {"干部", "工人", "农民", "学生", "离退休", "待业", "无", "个体", "医生", "婴儿", "儿童", "教师",
                             "教授", "工程师", "技术员", "营业员", "售货员", "服务员", "厨师", "司机", "军人", "职工",
                             "临时工", "家务", "新生儿", "其他"})
-        edBRZY00->addItem(QString::fromUtf8(job));
-    edBRZY00->setCurrentIndex(-1);
-    ChBAYHYDY = new QCheckBox(QStringLiteral("运动员"), PanelDZXX);
-    ChBAYHYDY->setObjectName(QStringLiteral("ChBAYHYDY"));
-    RadioGQY = new QWidget(PanelDZXX);
-    RadioGQY->setObjectName(QStringLiteral("RadioGQY"));
-    auto* radios = new QHBoxLayout(RadioGQY);
+        ui->edBRZY00->addItem(QString::fromUtf8(job));
+    ui->edBRZY00->setCurrentIndex(-1);
+    ui->ChBAYHYDY = new QCheckBox(QStringLiteral("运动员"), ui->PanelDZXX);
+    ui->ChBAYHYDY->setObjectName(QStringLiteral("ChBAYHYDY"));
+    ui->RadioGQY = new QWidget(ui->PanelDZXX);
+    ui->RadioGQY->setObjectName(QStringLiteral("RadioGQY"));
+    auto* radios = new QHBoxLayout(ui->RadioGQY);
     radios->setContentsMargins(0, 0, 0, 0);
-    RadioGQYGroup = new QButtonGroup(RadioGQY);
+    ui->RadioGQYGroup = new QButtonGroup(ui->RadioGQY);
+    ui->RadioGQYGroup->setObjectName(QStringLiteral("RadioGQYGroup"));
     int id = 0;
     for (const char* text : {"区域内", "区域外"}) {
-        auto* r = new QRadioButton(QString::fromUtf8(text), RadioGQY);
-        RadioGQYGroup->addButton(r, id++);
+        auto* r = new QRadioButton(QString::fromUtf8(text), ui->RadioGQY);
+        ui->RadioGQYGroup->addButton(r, id++);
         radios->addWidget(r);
     }
-    RadioGQYGroup->button(0)->setChecked(true);
-    CheckBOtherMessage = new QCheckBox(QStringLiteral("其他信息"), PanelDZXX);
-    CheckBOtherMessage->setObjectName(QStringLiteral("CheckBOtherMessage"));
-    connect(CheckBOtherMessage, &QCheckBox::clicked, this, &TfrmYS_CFLR::CheckBOtherMessageClick);
-    for (QWidget* w : std::initializer_list<QWidget*>{Label81, EdtBRDZ0, Label80, edBRDZSF, Label83, edBRDZS0, Label85,
-                                                      edBRDZZ0, Label86, edBRDZC0, Label84, EditBRDH, Label87, edBRZY00,
-                                                      ChBAYHYDY, RadioGQY, CheckBOtherMessage})
-        first->addWidget(w, w == EdtBRDZ0 ? 1 : 0);
+    ui->RadioGQYGroup->button(0)->setChecked(true);
+    ui->CheckBOtherMessage = new QCheckBox(QStringLiteral("其他信息"), ui->PanelDZXX);
+    ui->CheckBOtherMessage->setObjectName(QStringLiteral("CheckBOtherMessage"));
+    connect(ui->CheckBOtherMessage, &QCheckBox::clicked, this, &TfrmYS_CFLR::CheckBOtherMessageClick);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->Label81, ui->EdtBRDZ0, ui->Label80, ui->edBRDZSF, ui->Label83, ui->edBRDZS0, ui->Label85,
+                                                      ui->edBRDZZ0, ui->Label86, ui->edBRDZC0, ui->Label84, ui->EditBRDH, ui->Label87, ui->edBRZY00,
+                                                      ui->ChBAYHYDY, ui->RadioGQY, ui->CheckBOtherMessage})
+        first->addWidget(w, w == ui->EdtBRDZ0 ? 1 : 0);
     m_addressRow = first;
     rows->addLayout(first);
 
     auto* second = new QHBoxLayout;
     second->setSpacing(3);
-    LblZDFF = NewLabel("LblZDFF", "诊断方法", PanelDZXX);
-    ChLBZDFF = NewCheckList("ChLBZDFF", {"症状", "检查"}, PanelDZXX);
-    ChLBZDFF->setFixedWidth(130);
-    LblZLFA = NewLabel("LblZLFA", "治疗方案", PanelDZXX);
-    ChLBZLFA = NewCheckList("ChLBZLFA", {"饮片", "成药", "院内制剂", "其他", "未按方案执行"}, PanelDZXX);
-    ChLBZLFA->setFixedWidth(420);
-    second->addWidget(LblZDFF);
-    second->addWidget(ChLBZDFF);
+    ui->LblZDFF = NewLabel("LblZDFF", "诊断方法", ui->PanelDZXX);
+    ui->ChLBZDFF = NewCheckList("ChLBZDFF", {"症状", "检查"}, ui->PanelDZXX);
+    ui->ChLBZDFF->setFixedWidth(130);
+    ui->LblZLFA = NewLabel("LblZLFA", "治疗方案", ui->PanelDZXX);
+    ui->ChLBZLFA = NewCheckList("ChLBZLFA", {"饮片", "成药", "院内制剂", "其他", "未按方案执行"}, ui->PanelDZXX);
+    ui->ChLBZLFA->setFixedWidth(420);
+    second->addWidget(ui->LblZDFF);
+    second->addWidget(ui->ChLBZDFF);
     second->addSpacing(12);
-    second->addWidget(LblZLFA);
-    second->addWidget(ChLBZLFA);
+    second->addWidget(ui->LblZLFA);
+    second->addWidget(ui->ChLBZLFA);
     second->addStretch(1);
     rows->addLayout(second);
 
+    buildPlacePicker();
+    buildUnderAddress();
+}
+
+// The place picker of the address edits and the Enter path through the panel.
+void TfrmYS_CFLR::buildPlacePicker()
+{
     // The place picker lies over the edit it serves while it is used.
-    EditZCMC = new TInputEditBDE(PanelDZXX);
-    EditZCMC->setObjectName(QStringLiteral("EditZCMC"));
+    ui->EditZCMC = new TInputEditBDE(ui->PanelDZXX);
+    ui->EditZCMC->setObjectName(QStringLiteral("EditZCMC"));
     TQueryOption option;
     option.TableName = QStringLiteral("BM_BRXXZD");
     option.RecordNumber = 30;
@@ -499,56 +541,60 @@ void TfrmYS_CFLR::buildAddressPanel()
     option.InputFieldMC = QStringLiteral("MC0000");
     option.InputFieldPYM = QStringLiteral("PY0000");
     option.InputFieldWBM = QStringLiteral("WB0000");
-    EditZCMC->setQueryOption(option);
-    EditZCMC->InputFieldIndex = svPYM;
-    EditZCMC->hide();
-    connect(EditZCMC, &QLineEdit::returnPressed, this, &TfrmYS_CFLR::AcceptPlacePick);
+    ui->EditZCMC->setQueryOption(option);
+    ui->EditZCMC->InputFieldIndex = svPYM;
+    ui->EditZCMC->hide();
+    connect(ui->EditZCMC, &QLineEdit::returnPressed, this, &TfrmYS_CFLR::AcceptPlacePick);
 
-    for (QWidget* w : std::initializer_list<QWidget*>{edBRDZSF, edBRDZS0, edBRDZZ0, edBRDZC0, EdtBRDZ0, EditBRDH, edBRZY00,
-                                                      ChBAYHYDY, EditZCMC})
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->edBRDZSF, ui->edBRDZS0, ui->edBRDZZ0, ui->edBRDZC0, ui->EdtBRDZ0, ui->EditBRDH, ui->edBRZY00,
+                                                      ui->ChBAYHYDY, ui->EditZCMC})
         w->installEventFilter(this);
-    edBRZY00->lineEdit()->installEventFilter(this);
+    ui->edBRZY00->lineEdit()->installEventFilter(this);
+}
 
-    Panel61 = new QWidget(Panel8);
-    Panel61->setObjectName(QStringLiteral("Panel61"));
-    Panel61->setFixedHeight(24);
-    auto* extra = new QHBoxLayout(Panel61);
+// The earlier special diseases and the public-health registration under the address.
+void TfrmYS_CFLR::buildUnderAddress()
+{
+    ui->Panel61 = new QWidget(ui->Panel8);
+    ui->Panel61->setObjectName(QStringLiteral("Panel61"));
+    ui->Panel61->setFixedHeight(24);
+    auto* extra = new QHBoxLayout(ui->Panel61);
     extra->setContentsMargins(0, 0, 0, 0);
-    PnlLSTSBZ = new QWidget(Panel61);
-    PnlLSTSBZ->setObjectName(QStringLiteral("PnlLSTSBZ"));
-    auto* history = new QHBoxLayout(PnlLSTSBZ);
+    ui->PnlLSTSBZ = new QWidget(ui->Panel61);
+    ui->PnlLSTSBZ->setObjectName(QStringLiteral("PnlLSTSBZ"));
+    auto* history = new QHBoxLayout(ui->PnlLSTSBZ);
     history->setContentsMargins(0, 0, 0, 0);
-    history->addWidget(NewLabel("Label66", "历史特殊病种", PnlLSTSBZ));
-    EComboBYBTSBZ_OLD = new TExpandComboBox(PnlLSTSBZ);
-    EComboBYBTSBZ_OLD->setObjectName(QStringLiteral("EComboBYBTSBZ_OLD"));
-    EComboBYBTSBZ_OLD->setMinimumWidth(160);
-    history->addWidget(EComboBYBTSBZ_OLD);
-    PnlJWXX = new QWidget(Panel61);
-    PnlJWXX->setObjectName(QStringLiteral("PnlJWXX"));
-    auto* publicHealth = new QHBoxLayout(PnlJWXX);
+    history->addWidget(NewLabel("Label66", "历史特殊病种", ui->PnlLSTSBZ));
+    ui->EComboBYBTSBZ_OLD = new TExpandComboBox(ui->PnlLSTSBZ);
+    ui->EComboBYBTSBZ_OLD->setObjectName(QStringLiteral("EComboBYBTSBZ_OLD"));
+    ui->EComboBYBTSBZ_OLD->setMinimumWidth(160);
+    history->addWidget(ui->EComboBYBTSBZ_OLD);
+    ui->PnlJWXX = new QWidget(ui->Panel61);
+    ui->PnlJWXX->setObjectName(QStringLiteral("PnlJWXX"));
+    auto* publicHealth = new QHBoxLayout(ui->PnlJWXX);
     publicHealth->setContentsMargins(0, 0, 0, 0);
-    publicHealth->addWidget(NewLabel("Label98", "公共卫生重精神病及慢性病人登记", PnlJWXX));
-    EcombJWXXDJ = new TExpandComboBox(PnlJWXX);
-    EcombJWXXDJ->setObjectName(QStringLiteral("EcombJWXXDJ"));
-    EcombJWXXDJ->setMinimumWidth(140);
-    publicHealth->addWidget(EcombJWXXDJ);
-    extra->addWidget(PnlLSTSBZ);
-    extra->addWidget(PnlJWXX);
+    publicHealth->addWidget(NewLabel("Label98", "公共卫生重精神病及慢性病人登记", ui->PnlJWXX));
+    ui->EcombJWXXDJ = new TExpandComboBox(ui->PnlJWXX);
+    ui->EcombJWXXDJ->setObjectName(QStringLiteral("EcombJWXXDJ"));
+    ui->EcombJWXXDJ->setMinimumWidth(140);
+    publicHealth->addWidget(ui->EcombJWXXDJ);
+    extra->addWidget(ui->PnlLSTSBZ);
+    extra->addWidget(ui->PnlJWXX);
     extra->addStretch(1);
-    PnlLSTSBZ->hide();
-    PnlJWXX->hide();
-    Panel61->hide();
+    ui->PnlLSTSBZ->hide();
+    ui->PnlJWXX->hide();
+    ui->Panel61->hide();
 }
 
 void TfrmYS_CFLR::buildToolbar()
 {
-    PnlToolbar = new QWidget(this);
-    PnlToolbar->setObjectName(QStringLiteral("PnlToolbar"));
-    auto* column = new QVBoxLayout(PnlToolbar);
+    ui->PnlToolbar = new QWidget(this);
+    ui->PnlToolbar->setObjectName(QStringLiteral("PnlToolbar"));
+    auto* column = new QVBoxLayout(ui->PnlToolbar);
     column->setContentsMargins(2, 2, 2, 2);
     column->setSpacing(2);
     auto add = [this, column](const ButtonDef& d) {
-        auto* b = new QPushButton(QString::fromUtf8(d.caption), PnlToolbar);
+        auto* b = new QPushButton(QString::fromUtf8(d.caption), ui->PnlToolbar);
         b->setObjectName(EncounterCommandName(d.command));
         b->setMinimumWidth(96);
         b->setFocusPolicy(Qt::TabFocus);
@@ -566,6 +612,13 @@ void TfrmYS_CFLR::buildToolbar()
     connect(Button(EncounterCommand::TBtnCancel), &QAbstractButton::clicked, this, [this] { m_rules->TBtnCancelClick(); });
     connect(Button(EncounterCommand::TBtnRefresh), &QAbstractButton::clicked, this, [this] { m_rules->TBtnRefreshClick(); });
     connect(Button(EncounterCommand::TBtnExit), &QAbstractButton::clicked, this, &TfrmYS_CFLR::TBtnExitClick);
+    connectDocumentCommands();
+}
+
+// The commands of the toolbar that work on the visit's documents, its templates and its
+// transfusion request.
+void TfrmYS_CFLR::connectDocumentCommands()
+{
     // The document commands: a database error ends the command with its message.
     auto guarded = [this](auto&& run) {
         return [this, run] {
@@ -593,7 +646,8 @@ void TfrmYS_CFLR::buildToolbar()
                     visit.GHID00 = m_visit.CurGhxx.GHID00;
                     visit.GHH000 = m_visit.CurGhxx.GHH000;
                     visit.BRID00 = m_visit.CurBrxx.BRID00;
-                    if (!CardPresentedForCancel(frmDB->DBHis, visit, QStringLiteral("无卡不能删除！")))
+                    visit.cardRead = m_visit.CardRead;
+                    if (!CardPresentedForCancel(m_db, visit, QStringLiteral("无卡不能删除！")))
                         return;
                 }
                 // The money of the visit is shown again after a deletion of its orders (the
@@ -619,7 +673,7 @@ void TfrmYS_CFLR::buildToolbar()
     connect(Button(EncounterCommand::btnXKSQD), &QAbstractButton::clicked, this, guarded([this] {
                 auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
                 QMdiArea* area = sub ? sub->mdiArea() : nullptr;
-                auto* window = new TFrmZS_SXSQ00(frmDB->DBHis, area ? nullptr : this);
+                auto* window = new TFrmZS_SXSQ00(m_db, area ? nullptr : this);
                 if (!area)
                     window->setWindowFlag(Qt::Window);
                 window->setAttribute(Qt::WA_DeleteOnClose);
@@ -644,14 +698,14 @@ void TfrmYS_CFLR::buildToolbar()
 
 void TfrmYS_CFLR::buildStatusBar()
 {
-    SB = new QStatusBar(this);
-    SB->setObjectName(QStringLiteral("SB"));
-    SB->setSizeGripEnabled(false);
+    ui->SB = new QStatusBar(this);
+    ui->SB->setObjectName(QStringLiteral("SB"));
+    ui->SB->setSizeGripEnabled(false);
     for (int i = 0; i < 15; ++i) {
-        auto* l = new QLabel(QString::fromUtf8(kPanelCaptions[i]), SB);
+        auto* l = new QLabel(QString::fromUtf8(kPanelCaptions[i]), ui->SB);
         l->setObjectName(QStringLiteral("SB_Panel%1").arg(i));
         l->setMinimumWidth(i == 0 || i == 10 || i == 14 ? 70 : 24);
-        SB->addWidget(l, i == 14 ? 1 : 0);
+        ui->SB->addWidget(l, i == 14 ? 1 : 0);
         m_panels << l;
     }
 }
@@ -697,8 +751,8 @@ void TfrmYS_CFLR::AddPage(IEncounterPage* page, QWidget* sheet)
             ++index;
     }
     m_syncingSheets = true;
-    PgConCF->insertTab(index, sheet, SheetCaption(page->Tag()));
-    PgConCF->setTabVisible(index, SheetDecided(page->Tag()));
+    ui->PgConCF->insertTab(index, sheet, SheetCaption(page->Tag()));
+    ui->PgConCF->setTabVisible(index, SheetDecided(page->Tag()));
     m_syncingSheets = false;
     FollowSheetInView();
     page->ApplySettings(m_pageSettings);
@@ -707,7 +761,7 @@ void TfrmYS_CFLR::AddPage(IEncounterPage* page, QWidget* sheet)
 
 void TfrmYS_CFLR::FollowSheetInView()
 {
-    if (const int current = tagOfSheet(PgConCF->currentWidget()); current >= 0)
+    if (const int current = tagOfSheet(ui->PgConCF->currentWidget()); current >= 0)
         m_pages.SetActiveTag(current);
 }
 
@@ -728,7 +782,7 @@ void TfrmYS_CFLR::SetSheetCaption(int tag, const QString& caption)
 {
     m_sheetCaption.insert(tag, caption);
     if (QWidget* sheet = sheetOfTag(tag))
-        PgConCF->setTabText(PgConCF->indexOf(sheet), caption);
+        ui->PgConCF->setTabText(ui->PgConCF->indexOf(sheet), caption);
 }
 
 int TfrmYS_CFLR::tagOfSheet(QWidget* sheet) const
@@ -748,7 +802,7 @@ void TfrmYS_CFLR::applySheetVisibility()
 {
     m_syncingSheets = true;
     for (auto it = m_sheets.cbegin(); it != m_sheets.cend(); ++it)
-        PgConCF->setTabVisible(PgConCF->indexOf(it.value()), SheetDecided(it.key()));
+        ui->PgConCF->setTabVisible(ui->PgConCF->indexOf(it.value()), SheetDecided(it.key()));
     m_syncingSheets = false;
 }
 
@@ -756,7 +810,7 @@ void TfrmYS_CFLR::onSheetChanged(int index)
 {
     if (m_syncingSheets || index < 0)
         return;
-    const int tag = tagOfSheet(PgConCF->widget(index));
+    const int tag = tagOfSheet(ui->PgConCF->widget(index));
     if (tag >= 0)
         m_rules->SheetShown(tag);
 }
@@ -808,17 +862,17 @@ void TfrmYS_CFLR::ShowSheet(int tag)
     QWidget* sheet = sheetOfTag(tag);
     if (!sheet || !SheetVisible(tag))
         return;
-    const int index = PgConCF->indexOf(sheet);
-    if (PgConCF->currentIndex() == index)
+    const int index = ui->PgConCF->indexOf(sheet);
+    if (ui->PgConCF->currentIndex() == index)
         m_rules->SheetShown(tag);
     else
-        PgConCF->setCurrentIndex(index);
+        ui->PgConCF->setCurrentIndex(index);
 }
 
 bool TfrmYS_CFLR::SheetVisible(int tag) const
 {
     QWidget* sheet = sheetOfTag(tag);
-    return sheet && PgConCF->isTabVisible(PgConCF->indexOf(sheet));
+    return sheet && ui->PgConCF->isTabVisible(ui->PgConCF->indexOf(sheet));
 }
 
 void TfrmYS_CFLR::SetSheetVisible(int tag, bool visible)
@@ -826,7 +880,7 @@ void TfrmYS_CFLR::SetSheetVisible(int tag, bool visible)
     DecideSheet(tag, visible);
     if (QWidget* sheet = sheetOfTag(tag)) {
         m_syncingSheets = true;
-        PgConCF->setTabVisible(PgConCF->indexOf(sheet), visible);
+        ui->PgConCF->setTabVisible(ui->PgConCF->indexOf(sheet), visible);
         m_syncingSheets = false;
     }
 }
@@ -834,9 +888,9 @@ void TfrmYS_CFLR::SetSheetVisible(int tag, bool visible)
 std::vector<int> TfrmYS_CFLR::VisibleSheetTags() const
 {
     std::vector<int> tags;
-    for (int i = 0; i < PgConCF->count(); ++i)
-        if (PgConCF->isTabVisible(i))
-            tags.push_back(tagOfSheet(PgConCF->widget(i)));
+    for (int i = 0; i < ui->PgConCF->count(); ++i)
+        if (ui->PgConCF->isTabVisible(i))
+            tags.push_back(tagOfSheet(ui->PgConCF->widget(i)));
     return tags;
 }
 
@@ -848,13 +902,13 @@ void TfrmYS_CFLR::SetAddressReadOnly(const TAddressReadOnly& s)
         p.setColor(QPalette::Base, ro ? readOnly : QGuiApplication::palette().color(QPalette::Base));
         w->setPalette(p);
     };
-    EdtBRDZ0->setReadOnly(s.fullAddressReadOnly);
-    paint(EdtBRDZ0, s.fullAddressReadOnly);
-    for (QLineEdit* e : {edBRDZSF, edBRDZS0, edBRDZZ0, edBRDZC0, EditBRDH}) {
+    ui->EdtBRDZ0->setReadOnly(s.fullAddressReadOnly);
+    paint(ui->EdtBRDZ0, s.fullAddressReadOnly);
+    for (QLineEdit* e : {ui->edBRDZSF, ui->edBRDZS0, ui->edBRDZZ0, ui->edBRDZC0, ui->EditBRDH}) {
         e->setReadOnly(s.editsReadOnly);
         paint(e, s.editsReadOnly);
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{RadioGQY, ChBAYHYDY, edBRZY00, ChLBZDFF, ChLBZLFA}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->RadioGQY, ui->ChBAYHYDY, ui->edBRZY00, ui->ChLBZDFF, ui->ChLBZLFA}) {
         w->setEnabled(s.listsEnabled);
         paint(w, !s.listsEnabled);
     }
@@ -862,40 +916,40 @@ void TfrmYS_CFLR::SetAddressReadOnly(const TAddressReadOnly& s)
 
 void TfrmYS_CFLR::ShowAddress(const TPatientAddress& a)
 {
-    EdtBRDZ0->setText(a.full);
-    edBRDZSF->setText(a.province);
-    edBRDZS0->setText(a.city);
-    edBRDZZ0->setText(a.county);
-    edBRDZC0->setText(a.village);
-    if (QAbstractButton* r = RadioGQYGroup->button(a.region))
+    ui->EdtBRDZ0->setText(a.full);
+    ui->edBRDZSF->setText(a.province);
+    ui->edBRDZS0->setText(a.city);
+    ui->edBRDZZ0->setText(a.county);
+    ui->edBRDZC0->setText(a.village);
+    if (QAbstractButton* r = ui->RadioGQYGroup->button(a.region))
         r->setChecked(true);
-    ChBAYHYDY->setChecked(a.athlete);
-    edBRZY00->setCurrentText(a.occupation);
-    EditBRDH->setText(a.phone);
+    ui->ChBAYHYDY->setChecked(a.athlete);
+    ui->edBRZY00->setCurrentText(a.occupation);
+    ui->EditBRDH->setText(a.phone);
 }
 
 void TfrmYS_CFLR::PlacePhoneAfterAddress()
 {
-    m_addressRow->removeWidget(Label84);
-    m_addressRow->removeWidget(EditBRDH);
-    const int at = m_addressRow->indexOf(EdtBRDZ0) + 1;
-    m_addressRow->insertWidget(at, Label84);
-    m_addressRow->insertWidget(at + 1, EditBRDH);
+    m_addressRow->removeWidget(ui->Label84);
+    m_addressRow->removeWidget(ui->EditBRDH);
+    const int at = m_addressRow->indexOf(ui->EdtBRDZ0) + 1;
+    m_addressRow->insertWidget(at, ui->Label84);
+    m_addressRow->insertWidget(at + 1, ui->EditBRDH);
 }
 
 int TfrmYS_CFLR::RegionIndex() const
 {
-    return RadioGQYGroup->checkedId();
+    return ui->RadioGQYGroup->checkedId();
 }
 
 void TfrmYS_CFLR::SetRecordNumberEnabled(bool enabled)
 {
-    EditBLH->setEnabled(enabled);
+    ui->EditBLH->setEnabled(enabled);
 }
 
 void TfrmYS_CFLR::FocusCardNumber()
 {
-    EdtKh->setFocus(Qt::OtherFocusReason);
+    ui->EdtKh->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmYS_CFLR::ShowPopupMessage(const QString& text)
@@ -908,26 +962,43 @@ void TfrmYS_CFLR::ShowPopupMessage(const QString& text)
 QWidget* TfrmYS_CFLR::fieldWidget(VisitField field) const
 {
     switch (field) {
-    case VisitField::EdtKh: return EdtKh;
-    case VisitField::EditGHH: return EditGHH;
-    case VisitField::EditBLH: return EditBLH;
-    case VisitField::EditBRFB: return EditBRFB;
-    case VisitField::EditBRXX: return EditBRXX;
-    case VisitField::EdtBRDZ0: return EdtBRDZ0;
-    case VisitField::edBRDZSF: return edBRDZSF;
-    case VisitField::edBRDZS0: return edBRDZS0;
-    case VisitField::edBRDZZ0: return edBRDZZ0;
-    case VisitField::edBRDZC0: return edBRDZC0;
-    case VisitField::EditBRDH: return EditBRDH;
-    case VisitField::edBRZY00: return edBRZY00;
+    case VisitField::EdtKh: return ui->EdtKh;
+    case VisitField::EditGHH: return ui->EditGHH;
+    case VisitField::EditBLH: return ui->EditBLH;
+    case VisitField::EditBRFB: return ui->EditBRFB;
+    case VisitField::EditBRXX: return ui->EditBRXX;
+    case VisitField::EdtBRDZ0: return ui->EdtBRDZ0;
+    case VisitField::edBRDZSF: return ui->edBRDZSF;
+    case VisitField::edBRDZS0: return ui->edBRDZS0;
+    case VisitField::edBRDZZ0: return ui->edBRDZZ0;
+    case VisitField::edBRDZC0: return ui->edBRDZC0;
+    case VisitField::EditBRDH: return ui->EditBRDH;
+    case VisitField::edBRZY00: return ui->edBRZY00;
     }
     return nullptr;
+}
+
+TRecordPatientPanel TfrmYS_CFLR::RecordPatientPanel() const
+{
+    TRecordPatientPanel p;
+    p.province = ui->edBRDZSF->text();
+    p.city = ui->edBRDZS0->text();
+    p.county = ui->edBRDZZ0->text();
+    p.village = ui->edBRDZC0->text();
+    p.fullAddress = ui->EdtBRDZ0->text();
+    p.occupation = ui->edBRZY00->currentText();
+    p.phone = ui->EditBRDH->text();
+    p.region = RegionIndex();
+    p.athlete = ui->ChBAYHYDY->isChecked();
+    p.ZDFF00 = EncounterLookups::GetCheckListText(ui->ChLBZDFF);
+    p.ZLFA00 = EncounterLookups::GetCheckListText(ui->ChLBZLFA);
+    return p;
 }
 
 QString TfrmYS_CFLR::FieldText(VisitField field) const
 {
     if (field == VisitField::edBRZY00)
-        return edBRZY00->currentText();
+        return ui->edBRZY00->currentText();
     auto* edit = qobject_cast<QLineEdit*>(fieldWidget(field));
     return edit ? edit->text() : QString();
 }
@@ -936,8 +1007,8 @@ void TfrmYS_CFLR::SetFieldText(VisitField field, const QString& text)
 {
     if (field == VisitField::edBRZY00) {
         if (text.isEmpty())
-            edBRZY00->setCurrentIndex(-1);
-        edBRZY00->setEditText(text);
+            ui->edBRZY00->setCurrentIndex(-1);
+        ui->edBRZY00->setEditText(text);
         return;
     }
     if (auto* edit = qobject_cast<QLineEdit*>(fieldWidget(field)))
@@ -956,32 +1027,32 @@ void TfrmYS_CFLR::FocusField(VisitField field, bool selectAll)
 
 void TfrmYS_CFLR::SetRegionIndex(int index)
 {
-    if (QAbstractButton* r = RadioGQYGroup->button(index)) {
+    if (QAbstractButton* r = ui->RadioGQYGroup->button(index)) {
         r->setChecked(true);
         return;
     }
     // No item of that index: none checked.
-    RadioGQYGroup->setExclusive(false);
-    for (QAbstractButton* b : RadioGQYGroup->buttons())
+    ui->RadioGQYGroup->setExclusive(false);
+    for (QAbstractButton* b : ui->RadioGQYGroup->buttons())
         b->setChecked(false);
-    RadioGQYGroup->setExclusive(true);
+    ui->RadioGQYGroup->setExclusive(true);
 }
 
 void TfrmYS_CFLR::SetAthlete(bool checked)
 {
-    ChBAYHYDY->setChecked(checked);
+    ui->ChBAYHYDY->setChecked(checked);
 }
 
 void TfrmYS_CFLR::SetRegistrationCheckLists(const QString& ZDFF00, const QString& ZLFA00)
 {
-    EncounterLookups::SetCheckListFromText(ChLBZDFF, ZDFF00);
-    EncounterLookups::SetCheckListFromText(ChLBZLFA, ZLFA00);
+    EncounterLookups::SetCheckListFromText(ui->ChLBZDFF, ZDFF00);
+    EncounterLookups::SetCheckListFromText(ui->ChLBZLFA, ZLFA00);
 }
 
 void TfrmYS_CFLR::ShowPageIndex(int index)
 {
-    if (index >= 0 && index < PgConCF->count() && PgConCF->isTabVisible(index))
-        PgConCF->setCurrentIndex(index);
+    if (index >= 0 && index < ui->PgConCF->count() && ui->PgConCF->isTabVisible(index))
+        ui->PgConCF->setCurrentIndex(index);
 }
 
 void TfrmYS_CFLR::ApplyPageSettings()
@@ -1027,15 +1098,15 @@ void TfrmYS_CFLR::ClickModify()
 
 void TfrmYS_CFLR::RefillEarlierSpecialDiseases()
 {
-    if (!Panel61->isVisibleTo(this) || !PnlLSTSBZ->isVisibleTo(this))
+    if (!ui->Panel61->isVisibleTo(this) || !ui->PnlLSTSBZ->isVisibleTo(this))
         return;
-    EncounterLookups lookups(frmDB->DBHis, m_visit);
+    EncounterLookups lookups(m_db, m_visit);
     const auto diseases = lookups.LoadEarlierSpecialDiseases(m_visit.CurBrxx.BRID00, m_visit.CurGhxx.GHID00);
-    EComboBYBTSBZ_OLD->clear();
-    EComboBYBTSBZ_OLD->Values.clear();
+    ui->EComboBYBTSBZ_OLD->clear();
+    ui->EComboBYBTSBZ_OLD->Values.clear();
     for (const auto& d : diseases) {
-        EComboBYBTSBZ_OLD->addItem(d.name);
-        EComboBYBTSBZ_OLD->Values << d.code;
+        ui->EComboBYBTSBZ_OLD->addItem(d.name);
+        ui->EComboBYBTSBZ_OLD->Values << d.code;
     }
 }
 
@@ -1043,14 +1114,14 @@ void TfrmYS_CFLR::RefillEarlierSpecialDiseases()
 
 void TfrmYS_CFLR::SetPatientCaption(const QString& text)
 {
-    EditBRXX->setText(text);
+    ui->EditBRXX->setText(text);
 }
 
 void TfrmYS_CFLR::ShowPatientContact(const TPatientContact& contact)
 {
-    ChBAYHYDY->setChecked(contact.athlete);
-    EditBRDH->setText(contact.phone);
-    edBRZY00->setCurrentText(contact.occupation);
+    ui->ChBAYHYDY->setChecked(contact.athlete);
+    ui->EditBRDH->setText(contact.phone);
+    ui->edBRZY00->setCurrentText(contact.occupation);
 }
 
 void TfrmYS_CFLR::ShowPatientAddress()
@@ -1060,12 +1131,12 @@ void TfrmYS_CFLR::ShowPatientAddress()
 
 QString TfrmYS_CFLR::AppendEmployeeInsuranceText(const QString& caption)
 {
-    return EncounterLookups(frmDB->DBHis, m_visit).AppendEmployeeInsuranceText(caption);
+    return EncounterLookups(m_db, m_visit).AppendEmployeeInsuranceText(caption);
 }
 
 QString TfrmYS_CFLR::AppendResidentInsuranceText(const QString& caption)
 {
-    return EncounterLookups(frmDB->DBHis, m_visit).AppendResidentInsuranceText(caption);
+    return EncounterLookups(m_db, m_visit).AppendResidentInsuranceText(caption);
 }
 
 int TfrmYS_CFLR::ActiveTag() const
@@ -1094,36 +1165,23 @@ void TfrmYS_CFLR::FormCreate()
     ClearRegistrationHeader();
     m_pageSettings.overPeriodReasonColumn = WsParams.YS_SFXSCQYY;
     m_pageSettings.categoryTreeLN = WsParams.YS_JYXMLRFS == QStringLiteral("1");
-    DbSession& db = frmDB->DBHis;
-    m_state.DiagnosisRemarkCodes.clear();
-    auto remarks = db.exec(QStringLiteral("select ZDMSH0 from BM_ZDMS00 order by ZDMSH0"));
-    while (remarks.next())
-        m_state.DiagnosisRemarkCodes << remarks.value(0).toString();
+    m_state.DiagnosisRemarkCodes = m_store->ReadDiagnosisRemarkCodes();
     m_pageSettings.remarkChecklist = !m_state.DiagnosisRemarkCodes.isEmpty();
     m_state.FExcludedItemIds = QStringLiteral("-1");
 }
 
 void TfrmYS_CFLR::LoadDoctorSettings()
 {
-    DbSession& db = frmDB->DBHis;
     m_pageSettings.drugSpecWide = WsParams.YK_YYGXH == QStringLiteral("13");
     m_pageSettings.hideCommonDiagnosisMenus = WsParams.YS_BSYGRZD;
     m_pageSettings.drugNameEditable = WsParams.YS_CFLLSFKXGMC;
     m_state.FDoctorId = QString::number(Login().CurEmpNo);
     m_state.FDeptId = QString::number(Login().CurDeptNo);
 
-    auto cls = db.exec({QStringLiteral("select a.YSLB00, coalesce(b.YSLBMC,'未设置') YSLBMC, coalesce(b.SCJKDJ,'A') SCJKDJ"
-                                      " from BM_YGBM00 a left join BM_YSLB00 b on a.YSLB00=b.YSLB00 where a.YGBH00=?"),
-                       {Login().CurEmpNo}});
-    if (cls.next()) {
-        m_state.FDoctorClass = cls.value(0).toString();
-        m_state.FDoctorClassName = cls.value(1).toString();
-        m_state.FDoctorClassGrade = cls.value(2).toString();
-    } else {
-        m_state.FDoctorClass.clear();
-        m_state.FDoctorClassName = QStringLiteral("未设置");
-        m_state.FDoctorClassGrade = QStringLiteral("A");
-    }
+    const EncounterWindowStore::TDoctorClass cls = m_store->ReadDoctorClass(Login().CurEmpNo);
+    m_state.FDoctorClass = cls.code;
+    m_state.FDoctorClassName = cls.name;
+    m_state.FDoctorClassGrade = cls.grade;
 
     if (WsParams.YS_CYPBYSYXDKYSBHC != QStringLiteral("N"))
         m_state.CardReadAllowed = WsParams.YS_CYPBYSYXDKYSBHC.contains(u',' + QString::number(Login().CurEmpNo) + u',');
@@ -1131,35 +1189,15 @@ void TfrmYS_CFLR::LoadDoctorSettings()
     m_visit.ClearEditFlagsAtCreation();
     ClearCurOperYwdh(m_visit.CurOperYwdh);
 
-    auto decoction = db.exec(QStringLiteral("select YFID00, ZJYFMC from VW_BM_YPZJYF where ZJYFMC like '煎%' limit 1"));
-    if (decoction.next()) {
-        m_state.FDefaultDecoctionId = decoction.value(0).toString();
-        m_state.FDefaultDecoctionName = decoction.value(1).toString();
+    if (const auto decoction = m_store->ReadDefaultDecoction()) {
+        m_state.FDefaultDecoctionId = decoction->id;
+        m_state.FDefaultDecoctionName = decoction->name;
     }
 
-    TPrescriberLevels& lv = m_state.FPrescriberLevels;
-    auto levels = db.exec({QStringLiteral("select CFJB00, GZDJ00, MZDJ00, DPDJ00, SJDJ00, KSSJB0 from BM_YGBM00 where YGBH00=?"),
-                          {NumberOrNull(m_state.FDoctorId)}});
-    if (levels.next()) {
-        lv.CFJB00 = QString::number(levels.value(0).toInt());
-        lv.GZDJ00 = levels.value(1).toString();
-        lv.MZDJ00 = levels.value(2).toString();
-        lv.DPDJ00 = levels.value(3).toString();
-        lv.SJDJ00 = levels.value(4).toString();
-        lv.KSSJB0 = levels.value(5).toString();
-    } else {
-        lv = TPrescriberLevels{};
-    }
-    const QVariant cfjb = lv.CFJB00.isEmpty() ? QVariant() : QVariant(lv.CFJB00.toInt());
-    auto narcotic = db.exec({QStringLiteral("select count(1) from VW_YS_DMYPSR where CFJB00<=? and GZDJ00<=? and MZDJ00<=?"
-                                           " and DPDJ00<=? and KSSDJ0<=? and ((SJDJ00>=? and ?>'0') or SJDJ00='0')"),
-                            {cfjb, lv.GZDJ00, lv.MZDJ00, lv.DPDJ00, lv.KSSJB0, lv.SJDJ00, lv.SJDJ00}});
-    m_state.FMayPrescribeNarcotics = narcotic.next() && narcotic.value(0).toInt() > 0;
-
-    auto home = db.exec({QStringLiteral("select BMBH00 from BM_YGBM00 where YGBH00=?"), {NumberOrNull(m_state.FDoctorId)}});
-    m_state.EmpHomeDeptNo = home.next() ? home.value(0).toString() : QString();
-    auto dept = db.exec({QStringLiteral("select JKBH01 from BM_BMBM00 where BMBH00=?"), {NumberOrNull(m_state.FDeptId)}});
-    m_state.FDeptInterfaceNo = dept.next() ? dept.value(0).toString() : QString();
+    m_state.FPrescriberLevels = m_store->ReadPrescriberLevels(m_state.FDoctorId);
+    m_state.FMayPrescribeNarcotics = m_store->MayPrescribeNarcotics(m_state.FPrescriberLevels);
+    m_state.EmpHomeDeptNo = m_store->ReadHomeDepartment(m_state.FDoctorId);
+    m_state.FDeptInterfaceNo = m_store->ReadDepartmentInterfaceNo(m_state.FDeptId);
 }
 
 // ---- show, activation and close --------------------------------------------------------------
@@ -1167,7 +1205,7 @@ void TfrmYS_CFLR::LoadDoctorSettings()
 void TfrmYS_CFLR::FormShow()
 {
     for (const TShowStep& step : EncounterShowSteps())
-        step.run(*this);
+        step.run(*this, *ui);
     // Every page takes the show's decisions for its own controls.
     m_pages.ApplySettings(m_pageSettings);
     applySheetVisibility();
@@ -1220,7 +1258,7 @@ void TfrmYS_CFLR::FormClose()
 {
     m_status->Stop();
     m_state.FLabSpecialtyList.clear();
-    RollbackQuietly(frmDB->DBHis);
+    RollbackQuietly(m_db);
     if (WsParams.YS_SFSYDTPASSXT == YesNoM::Yes)
         DrugReviewDtywzx(3, 0, QString());
     else if (WsParams.YS_SFSYDTPASSXT == YesNoM::M)
@@ -1244,17 +1282,17 @@ void TfrmYS_CFLR::closeEvent(QCloseEvent* e)
 
 void TfrmYS_CFLR::N33Click()
 {
-    TFrmYS_LGCWQK::Open(frmDB->DBHis, this);
+    TFrmYS_LGCWQK::Open(m_db, this);
 }
 
 void TfrmYS_CFLR::ChkBLHClick(QCheckBox* clicked)
 {
-    if (clicked == ChkBLH)
-        ChkGhh->setChecked(!ChkBLH->isChecked());
+    if (clicked == ui->ChkBLH)
+        ui->ChkGhh->setChecked(!ui->ChkBLH->isChecked());
     else
-        ChkBLH->setChecked(!ChkGhh->isChecked());
-    EditBLH->setVisible(ChkBLH->isChecked());
-    EditGHH->setVisible(ChkGhh->isChecked());
+        ui->ChkBLH->setChecked(!ui->ChkGhh->isChecked());
+    ui->EditBLH->setVisible(ui->ChkBLH->isChecked());
+    ui->EditGHH->setVisible(ui->ChkGhh->isChecked());
 }
 
 void TfrmYS_CFLR::TBtnBSClick()
@@ -1305,7 +1343,7 @@ void TfrmYS_CFLR::TBtnExitClick()
         }
         // The booking window loads the patient and the doctor's coming periods itself and
         // says so when there is nothing to book.
-        TFrmYs_Hzbrgh_gd::Open(WorkingSession(), this, m_visit.CurBrxx.BRID00.toString());
+        TFrmYs_Hzbrgh_gd::Open(m_db, this, m_visit.CurBrxx.BRID00.toString());
         return;
     }
     if (!m_rules->IsAnyPageEditing() ||
@@ -1320,29 +1358,12 @@ void TfrmYS_CFLR::TBtnExitClick()
 
 void TfrmYS_CFLR::OpenHealthInformationPage()
 {
-    QString prefix = SysParameter ? SysParameter->GetCS(QStringLiteral("JK_JMJKKHQZ"), QStringLiteral("N"))
-                                  : QStringLiteral("N");
-    if (prefix == QStringLiteral("N"))
-        prefix.clear();
-    QString length;
-    const int semi = prefix.indexOf(u';');
-    if (semi >= 0)
-        length = prefix.mid(semi + 1);
-    QString cardId;
-    if (m_visit.CurBrxx.FBBH00 != QStringLiteral("3")) {
-        if (length.isEmpty())
-            length = QStringLiteral("4");
-        cardId = m_visit.CurBrxx.ICKH00.mid(length.toInt());
-    } else {
-        auto q = frmDB->DBHis.exec({QStringLiteral("select ybkh00 from bm_brxxb0 where brid00=?"),
-                                   {m_visit.CurBrxx.BRID00.toDb()}});
-        if (!q.next())
-            return;
-        const QString insured = q.value(0).toString().trimmed();
-        if (insured == QStringLiteral("0"))
-            return;
-        cardId = insured;
-    }
+    const QString prefix = SysParameter ? SysParameter->GetCS(QStringLiteral("JK_JMJKKHQZ"), QStringLiteral("N"))
+                                        : QStringLiteral("N");
+    const std::optional<QString> card = m_store->HealthCardId(m_visit.CurBrxx, prefix);
+    if (!card)
+        return;
+    const QString cardId = *card;
     WsParams.YS_JKXXDZ_NEW_5 = cardId;
     const QString url = WsParams.YS_JKXXDZ_NEW.section(u';', 0, 0) + QStringLiteral("org=") +
                         EncounterLookups::EncodeDigits(WsParams.YS_JKXXDZ_NEW_2) + QStringLiteral("&user=") +
@@ -1431,32 +1452,32 @@ void TfrmYS_CFLR::ShowTodayCounts()
 
 void TfrmYS_CFLR::CheckBOtherMessageClick()
 {
-    const TOtherInfoLayout l = OtherInfoLayout(CheckBOtherMessage->isChecked());
-    PanelDZXX->setFixedHeight(l.panelDZXX);
-    for (QWidget* w : std::initializer_list<QWidget*>{LblZDFF, ChLBZDFF, LblZLFA, ChLBZLFA})
+    const TOtherInfoLayout l = OtherInfoLayout(ui->CheckBOtherMessage->isChecked());
+    ui->PanelDZXX->setFixedHeight(l.panelDZXX);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->LblZDFF, ui->ChLBZDFF, ui->LblZLFA, ui->ChLBZLFA})
         w->setVisible(l.listsVisible);
-    Panel8->setFixedHeight(l.panel8);
+    ui->Panel8->setFixedHeight(l.panel8);
 }
 
 void TfrmYS_CFLR::OpenPlacePicker(int level)
 {
-    QLineEdit* edit = level == 1 ? edBRDZSF : level == 2 ? edBRDZS0 : level == 3 ? edBRDZZ0 : level == 4 ? edBRDZC0 : nullptr;
+    QLineEdit* edit = level == 1 ? ui->edBRDZSF : level == 2 ? ui->edBRDZS0 : level == 3 ? ui->edBRDZZ0 : level == 4 ? ui->edBRDZC0 : nullptr;
     // Outside the record's edit the address is read-only: nothing to pick into.
     if (!edit || edit->isReadOnly())
         return;
     m_state.FAddressPickLevel = level;
     const TPlaceFilter f = PlacePickerFilter(level, m_state);
-    EditZCMC->QueryOption().FilterStr = f.filter;
-    EditZCMC->QueryOption().FilterValues = f.values;
-    EditZCMC->SelectedValues.clear();
+    ui->EditZCMC->QueryOption().FilterStr = f.filter;
+    ui->EditZCMC->QueryOption().FilterValues = f.values;
+    ui->EditZCMC->SelectedValues.clear();
     if (level == 2 || level == 3)
-        EditZCMC->setText(edit->text().trimmed());
+        ui->EditZCMC->setText(edit->text().trimmed());
     else if (level == 4)
-        EditZCMC->setText(edit->text());
-    EditZCMC->setGeometry(edit->geometry());
-    EditZCMC->show();
-    EditZCMC->raise();
-    EditZCMC->setFocus(Qt::OtherFocusReason);
+        ui->EditZCMC->setText(edit->text());
+    ui->EditZCMC->setGeometry(edit->geometry());
+    ui->EditZCMC->show();
+    ui->EditZCMC->raise();
+    ui->EditZCMC->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmYS_CFLR::AcceptPlacePick()
@@ -1464,16 +1485,16 @@ void TfrmYS_CFLR::AcceptPlacePick()
     const int level = m_state.FAddressPickLevel;
     if (level == 0)
         return;
-    const QString name = EditZCMC->SelectedValues.value(0);
-    const QString id = EditZCMC->SelectedValues.value(3);
-    EditZCMC->setText(name);
-    QLineEdit* edit = level == 1 ? edBRDZSF : level == 2 ? edBRDZS0 : level == 3 ? edBRDZZ0 : edBRDZC0;
+    const QString name = ui->EditZCMC->SelectedValues.value(0);
+    const QString id = ui->EditZCMC->SelectedValues.value(3);
+    ui->EditZCMC->setText(name);
+    QLineEdit* edit = level == 1 ? ui->edBRDZSF : level == 2 ? ui->edBRDZS0 : level == 3 ? ui->edBRDZZ0 : ui->edBRDZC0;
     if (AcceptPlace(m_state, level, name, id))
         edit->setText(name);
-    EditZCMC->clear();
-    EditZCMC->SelectedValues.clear();
-    EditZCMC->hide();
-    QWidget* next = level == 1 ? edBRDZS0 : level == 2 ? edBRDZZ0 : level == 3 ? edBRDZC0 : HistoryEdit();
+    ui->EditZCMC->clear();
+    ui->EditZCMC->SelectedValues.clear();
+    ui->EditZCMC->hide();
+    QWidget* next = level == 1 ? ui->edBRDZS0 : level == 2 ? ui->edBRDZZ0 : level == 3 ? ui->edBRDZC0 : HistoryEdit();
     if (next)
         next->setFocus(Qt::OtherFocusReason);
     m_state.FAddressPickLevel = 0;
@@ -1487,20 +1508,20 @@ QWidget* TfrmYS_CFLR::HistoryEdit() const
 
 QWidget* TfrmYS_CFLR::NextAddressField(QWidget* from) const
 {
-    if (from == edBRDZSF)
-        return edBRDZS0;
-    if (from == edBRDZS0)
-        return CheckBOtherMessage->isChecked() ? static_cast<QWidget*>(edBRDZZ0) : HistoryEdit();
-    if (from == edBRDZZ0)
-        return edBRDZC0;
-    if (from == edBRDZC0)
-        return EditBRDH;
-    if (from == EditBRDH || from == edBRZY00 || from == edBRZY00->lineEdit() || from == ChBAYHYDY)
+    if (from == ui->edBRDZSF)
+        return ui->edBRDZS0;
+    if (from == ui->edBRDZS0)
+        return ui->CheckBOtherMessage->isChecked() ? static_cast<QWidget*>(ui->edBRDZZ0) : HistoryEdit();
+    if (from == ui->edBRDZZ0)
+        return ui->edBRDZC0;
+    if (from == ui->edBRDZC0)
+        return ui->EditBRDH;
+    if (from == ui->EditBRDH || from == ui->edBRZY00 || from == ui->edBRZY00->lineEdit() || from == ui->ChBAYHYDY)
         return HistoryEdit();
-    if (from == EdtBRDZ0 && WsParams.YS_YSSFBJDZDXX == YesNoM::M) {
+    if (from == ui->EdtBRDZ0 && WsParams.YS_YSSFBJDZDXX == YesNoM::M) {
         // That layout hides the city edit the path would go to: the next field shown.
-        for (QWidget* w : std::initializer_list<QWidget*>{edBRDZS0, edBRDZZ0, edBRDZC0, EditBRDH})
-            if (w->isVisibleTo(PanelDZXX))
+        for (QWidget* w : std::initializer_list<QWidget*>{ui->edBRDZS0, ui->edBRDZZ0, ui->edBRDZC0, ui->EditBRDH})
+            if (w->isVisibleTo(ui->PanelDZXX))
                 return w;
     }
     return nullptr;
@@ -1519,8 +1540,8 @@ bool TfrmYS_CFLR::FormKeyDown(QKeyEvent* e)
         return TfrmOperateModel::FormKeyDown(e);
     const int k = e->key();
     if (k == Qt::Key_F7) {
-        EditGHH->setEnabled(true);
-        EditGHH->setFocus(Qt::ShortcutFocusReason);
+        ui->EditGHH->setEnabled(true);
+        ui->EditGHH->setFocus(Qt::ShortcutFocusReason);
         return true;
     }
     // F1 only while a record is modified (not while a new one is written); F4 and F5 while
@@ -1567,15 +1588,15 @@ bool TfrmYS_CFLR::FormKeyDown(QKeyEvent* e)
 
 bool TfrmYS_CFLR::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::FocusOut && (watched == EditGHH || watched == EditBLH)) {
+    if (e->type() == QEvent::FocusOut && (watched == ui->EditGHH || watched == ui->EditBLH)) {
         // Leaving a number edit for another control drops a number typed and not confirmed
         // with Enter; the window losing the focus (a box, another window) keeps it.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (watched == EditGHH && EditGHH->text().trimmed() != m_visit.CurGhxx.GHH000.trimmed())
-                EditGHH->setText(m_visit.CurGhxx.GHH000);
-            if (watched == EditBLH && EditBLH->text() != m_visit.CurBrxx.BRBLH0)
-                EditBLH->setText(m_visit.CurBrxx.BRBLH0);
+            if (watched == ui->EditGHH && ui->EditGHH->text().trimmed() != m_visit.CurGhxx.GHH000.trimmed())
+                ui->EditGHH->setText(m_visit.CurGhxx.GHH000);
+            if (watched == ui->EditBLH && ui->EditBLH->text() != m_visit.CurBrxx.BRBLH0)
+                ui->EditBLH->setText(m_visit.CurBrxx.BRBLH0);
         }
         return TfrmOperateModel::eventFilter(watched, e);
     }
@@ -1583,16 +1604,16 @@ bool TfrmYS_CFLR::eventFilter(QObject* watched, QEvent* e)
         return TfrmOperateModel::eventFilter(watched, e);
     auto* key = static_cast<QKeyEvent*>(e);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (watched == EditGHH || watched == EditBLH) {
+    if (watched == ui->EditGHH || watched == ui->EditBLH) {
         if (!enter)
             return false;
-        if (watched == EditGHH)
+        if (watched == ui->EditGHH)
             m_chooser->EditGHHKeyDown(key->key());
         else
             m_chooser->EditBLHKeyDown(key->key());
         return true;
     }
-    if (watched == EdtKh) {
+    if (watched == ui->EdtKh) {
         // An Alt combination is a command whose button may be disabled: it types nothing
         // into the card number.
         if (key->modifiers() & Qt::AltModifier)
@@ -1601,17 +1622,17 @@ bool TfrmYS_CFLR::eventFilter(QObject* watched, QEvent* e)
         QChar typed = enter ? QChar(CardEnterKey) : (key->text().isEmpty() ? QChar() : key->text().at(0));
         if (typed.isNull())
             return false;
-        m_chooser->EdtKhKeyPress(EdtKh, typed);
+        m_chooser->EdtKhKeyPress(ui->EdtKh, typed);
         return enter;
     }
-    if (watched == EditZCMC) {
+    if (watched == ui->EditZCMC) {
         if (key->key() == Qt::Key_Escape) {
-            QLineEdit* edit = m_state.FAddressPickLevel == 1   ? edBRDZSF
-                              : m_state.FAddressPickLevel == 2 ? edBRDZS0
-                              : m_state.FAddressPickLevel == 3 ? edBRDZZ0
-                                                               : edBRDZC0;
-            EditZCMC->clear();
-            EditZCMC->hide();
+            QLineEdit* edit = m_state.FAddressPickLevel == 1   ? ui->edBRDZSF
+                              : m_state.FAddressPickLevel == 2 ? ui->edBRDZS0
+                              : m_state.FAddressPickLevel == 3 ? ui->edBRDZZ0
+                                                               : ui->edBRDZC0;
+            ui->EditZCMC->clear();
+            ui->EditZCMC->hide();
             m_state.FAddressPickLevel = 0;
             edit->setFocus(Qt::OtherFocusReason);
             return true;
@@ -1620,7 +1641,7 @@ bool TfrmYS_CFLR::eventFilter(QObject* watched, QEvent* e)
     }
     auto* w = qobject_cast<QWidget*>(watched);
     if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
-        const int level = w == edBRDZSF ? 1 : w == edBRDZS0 ? 2 : w == edBRDZZ0 ? 3 : w == edBRDZC0 ? 4 : 0;
+        const int level = w == ui->edBRDZSF ? 1 : w == ui->edBRDZS0 ? 2 : w == ui->edBRDZZ0 ? 3 : w == ui->edBRDZC0 ? 4 : 0;
         if (level > 0 && !static_cast<QLineEdit*>(w)->isReadOnly()) {
             OpenPlacePicker(level);
             return true;
@@ -1639,7 +1660,7 @@ void TfrmYS_CFLR::BtnYGCFClick()
 {
     if (m_visit.CurGhxx.GHH000.trimmed().isEmpty())
         return;
-    TfrmYS_YGCFLR::Open(this, frmDB->DBHis, m_visit, EditBRXX->text());
+    TfrmYS_YGCFLR::Open(this, m_db, m_visit, ui->EditBRXX->text());
 }
 
 void TfrmYS_CFLR::BitnNLXGClick()
@@ -1667,11 +1688,9 @@ void TfrmYS_CFLR::BitnNLXGClick()
         return;
     // The corrected age and sex go into the patient line.
     try {
-        auto q = frmDB->DBHis.exec({QStringLiteral("select BRNL00,BRXB00 from VW_YS_BRXXB0 where BRID00=?"),
-                                   {m_visit.CurBrxx.BRID00.toDb()}});
-        if (q.next()) {
-            m_visit.CurBrxx.BRNL00 = q.value(0).toString().trimmed();
-            m_visit.CurBrxx.BRXB00 = q.value(1).toString().trimmed();
+        if (const auto corrected = m_store->ReadPatientAgeAndSex(m_visit.CurBrxx.BRID00)) {
+            m_visit.CurBrxx.BRNL00 = corrected->age;
+            m_visit.CurBrxx.BRXB00 = corrected->sex;
         }
         m_money->ShowPatientCaption();
     } catch (const DbError& error) {
@@ -1699,14 +1718,15 @@ void TfrmYS_CFLR::TBtnCXCFClick()
         visit.BRID00 = m_visit.CurBrxx.BRID00;
         visit.doctorId = Login().CurEmpNo;
         visit.deptId = Login().CurDeptNo;
+        visit.cardRead = m_visit.CardRead;
     }
-    if (!CardPresentedForCancel(frmDB->DBHis, visit, QStringLiteral("无卡不能冲销！")))
+    if (!CardPresentedForCancel(m_db, visit, QStringLiteral("无卡不能冲销！")))
         return;
     const QString number = tag == PageTag::Western  ? m_visit.CurOperYwdh.WesternCFLSH0
                            : tag == PageTag::Herbal ? m_visit.CurOperYwdh.HerbalCFLSH0
                                                     : m_visit.CurOperYwdh.NarcoticCFLSH0;
     TRequestProcs procs;
-    if (CancelPrescriptionDocument(frmDB->DBHis, procs, number, tag, visit, windowTitle()))
+    if (CancelPrescriptionDocument(m_db, procs, number, tag, visit, windowTitle()))
         m_pages.ShowPage(tag);
 }
 
@@ -1727,7 +1747,7 @@ void AddPrescriptionPages(TfrmYS_CFLR& window)
 
 // "检验检查报告查询" of the record page: the PACS viewer's latest exam of the patient where
 // the hospital wants it at once, else the report query window loaded with the patient.
-void OpenPatientReports(DbId patient)
+void OpenPatientReports(DbSession& db, DbId patient)
 {
     const auto parameter = [](const char* name, const char* fallback) {
         const QString d = QString::fromLatin1(fallback);
@@ -1736,7 +1756,7 @@ void OpenPatientReports(DbId patient)
     if (parameter("YS_BLBJJMYJJYJCBGSFZJTCPACSJM", "N") == QStringLiteral("Y")) {
         TResultRequest r;
         r.patientId = patient.isNone() ? QString() : patient.toString();
-        OpenImageTextReport(frmDB->DBHis, r);
+        OpenImageTextReport(db, r);
         return;
     }
     QWidget* created = CreateRegisteredWindow(QStringLiteral("TFrm_JYJCBGCX"), nullptr);
@@ -1757,21 +1777,7 @@ void AddRecordSheet(TfrmYS_CFLR& window)
     auto* page = new TRecordPage(window.Diagnoses());
     TfrmYS_CFLR* w = &window;
     // The patient panel belongs to the window; the record's save writes it.
-    page->PatientPanel = [w]() -> std::optional<TRecordPatientPanel> {
-        TRecordPatientPanel p;
-        p.province = w->edBRDZSF->text();
-        p.city = w->edBRDZS0->text();
-        p.county = w->edBRDZZ0->text();
-        p.village = w->edBRDZC0->text();
-        p.fullAddress = w->EdtBRDZ0->text();
-        p.occupation = w->edBRZY00->currentText();
-        p.phone = w->EditBRDH->text();
-        p.region = w->RegionIndex();
-        p.athlete = w->ChBAYHYDY->isChecked();
-        p.ZDFF00 = EncounterLookups::GetCheckListText(w->ChLBZDFF);
-        p.ZLFA00 = EncounterLookups::GetCheckListText(w->ChLBZLFA);
-        return p;
-    };
+    page->PatientPanel = [w]() -> std::optional<TRecordPatientPanel> { return w->RecordPatientPanel(); };
     page->PatientPanelSaved = [w](const TRecordPatientPanel& p) {
         const YesNoM mode = WsParams.YS_YSSFBJDZDXX;
         if (mode == YesNoM::Yes) {
@@ -1790,14 +1796,14 @@ void AddRecordSheet(TfrmYS_CFLR& window)
             w->Visit().CurBrxx.BRDH00 = p.phone;
         }
     };
-    page->FocusPhone = [w] { w->EditBRDH->setFocus(); };
-    page->OpenAllergies = [w] { TfrmZS_GMJBSLQK::Open(w, frmDB->DBHis, w->Visit()); };
+    page->FocusPhone = [w] { w->FocusField(VisitField::EditBRDH, false); };
+    page->OpenAllergies = [w] { TfrmZS_GMJBSLQK::Open(w, w->Session(), w->Visit()); };
     page->OpenHealthNet = [w] { w->HealthLinks().N_JMJKXXWClick(w->HealthLinkVisit()); };
-    page->OpenPatientReports = [w] { OpenPatientReports(w->Visit().CurBrxx.BRID00); };
+    page->OpenPatientReports = [w] { OpenPatientReports(w->Session(), w->Visit().CurBrxx.BRID00); };
     page->WindowCaption = [w] { return w->windowTitle(); };
-    page->PrintLabRequests = [w] { PrintVisitLabSheets(frmDB->DBHis, w->Visit().CurGhxx.GHID00.toDb(), w); };
+    page->PrintLabRequests = [w] { PrintVisitLabSheets(w->Session(), w->Visit().CurGhxx.GHID00.toDb(), w); };
     page->OpenPreparations = [w] {
-        TFrmYS_BYZJTS notice(WorkingSession(), w);
+        TFrmYS_BYZJTS notice(w->Session(), w);
         if (notice.QueryPreparations(w->Visit().CurGhxx.GHID00.toString()) > 0)
             RunModal(&notice);
         else
@@ -1825,7 +1831,7 @@ void AddRequestPages(TfrmYS_CFLR& window)
         }
     };
     // The special-disease window of the clinical record, for the request pages.
-    auto specialDisease = std::make_shared<TSpecialDiseaseWindowChoice>(frmDB->DBHis, &window);
+    auto specialDisease = std::make_shared<TSpecialDiseaseWindowChoice>(window.Session(), &window);
     auto* exam = new TExamPage;
     window.AddPage(exam, exam);
     exam->refreshBalance = other->refreshBalance;
@@ -1847,7 +1853,7 @@ void AddRequestPages(TfrmYS_CFLR& window)
     lab->lisLink.objects = []() -> ILisObjects* {
         return LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::First ? &ConnectedLisObjects() : nullptr;
     };
-    lab->printSheets = [&window](const QStringList& groups) { PrintLabSheets(frmDB->DBHis, groups, &window); };
+    lab->printSheets = [&window](const QStringList& groups) { PrintLabSheets(window.Session(), groups, &window); };
     auto* labCatalogue = new TLabCataloguePage;
     window.AddPage(labCatalogue, labCatalogue);
     labCatalogue->printSheets = lab->printSheets;
@@ -1885,7 +1891,7 @@ void RegisterEncounterWindows(std::shared_ptr<ICardioRegistration> cardio)
     });
     RegisterWindowClass(QStringLiteral("TfrmYS_CFLR"), [cardio](QWidget* parent) -> QWidget* {
         try {
-            auto* window = new TfrmYS_CFLR(parent);
+            auto* window = new TfrmYS_CFLR(frmDB->DBHis, frmDB->Journal, parent);
             window->SetCardioRegistration(cardio);
             AddRecordSheet(*window);
             AddPrescriptionPages(*window);

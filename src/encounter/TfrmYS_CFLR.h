@@ -47,6 +47,9 @@ class TInputEditBDE;
 class VisitLoader;
 class TSupplementaryRegistration;
 class TRegistrationTransfer;
+class DbSession;
+class EncounterWindowStore;
+struct TRecordPatientPanel;
 
 // The encounter window "门诊病人就诊": the frame the doctor works in all day. It holds the
 // patient header with the address panel, the page control with one sheet per kind of
@@ -64,8 +67,14 @@ class TfrmYS_CFLR : public TfrmOperateModel,
                     public IEWalletView {
     Q_OBJECT
 public:
-    explicit TfrmYS_CFLR(QWidget* parent = nullptr);
+    // The window works on the session Db and writes its journal rows through Journal, both
+    // handed by its factory.
+    TfrmYS_CFLR(DbSession& db, DbSession& journal, QWidget* parent = nullptr);
     ~TfrmYS_CFLR() override;
+
+    // The window's widgets (TfrmYS_CFLRUi.h): only the window's own sources and its show
+    // steps reach them; everything else finds a widget by its object name.
+    struct Ui;
 
     // ---- composition ----------------------------------------------------------------------
     // Adds a page with its sheet at its place in the page control (the window keeps the
@@ -73,6 +82,7 @@ public:
     void AddPage(IEncounterPage* page, QWidget* sheet);
     // The visit this window works on; its pages and controllers are handed it.
     VisitContext& Visit() { return m_visit; }
+    DbSession& Session() { return m_db; }
     TEncounterState& State() { return m_visit.State; }
     EncounterPages& Pages() { return m_pages; }
     EncounterPageRules& Rules() { return *m_rules; }
@@ -149,7 +159,6 @@ public:
     // The two number boxes of the header exclude each other (clicked is the box clicked);
     // each edit shows while its box is ticked.
     void ChkBLHClick(QCheckBox* clicked);
-    QAction* N33 = nullptr;
     // The residents' health-information page of the patient in the web browser.
     void OpenHealthInformationPage();
 
@@ -171,11 +180,6 @@ public:
     void MenuItemOSQYTJYYClick();
     // A double click on a diagnosis grid: the TYT standard prescription of its disease.
     void DbGridEhZyzdDblClick(QAbstractItemView* grid);
-    QPushButton* BtnJWXX = nullptr;
-    QMenu* PopupMenuOSZJYY = nullptr;
-    QAction* MenuItemOSZJYY = nullptr;
-    QAction* MenuItemOSGRTJYY = nullptr;
-    QAction* MenuItemOSQYTJYY = nullptr;
 
     // ---- header (the clears the creation and show use) ---------------------------------
     void ClearPatientHeader();
@@ -242,56 +246,9 @@ public:
     void SetPrescriptionStateText(int tag, const QString& text) override;
     void ShowPickupSlip(const QList<TPickupRow>& rows) override;
 
-    // ---- widgets, by their names ------------------------------------------------------
-    // header
-    QWidget* Panel8 = nullptr;
-    QWidget* PnlHeader = nullptr;
-    QLineEdit* EdtKh = nullptr;
-    QCheckBox* ChkGhh = nullptr;  // "挂号号：", checked as laid out
-    QLineEdit* EditGHH = nullptr;
-    QCheckBox* ChkBLH = nullptr;  // "病历号："
-    QLineEdit* EditBLH = nullptr;
-    QLineEdit* EditBRFB = nullptr;
-    QLineEdit* EditBRXX = nullptr;
-    QPushButton* BtnYGCF = nullptr;
-    QPushButton* BitnNLXG = nullptr;
-    QPushButton* BtnMXB = nullptr;
-    QPushButton* BtnFYJK = nullptr;
-    // address panel
-    QWidget* PanelDZXX = nullptr;
-    QLabel* Label81 = nullptr;  // "地址:"
-    QLineEdit* EdtBRDZ0 = nullptr;
-    QLabel* Label84 = nullptr;  // "电话"
-    QLineEdit* EditBRDH = nullptr;
-    QLabel* Label80 = nullptr;  // "(省)"
-    QLineEdit* edBRDZSF = nullptr;
-    QLabel* Label83 = nullptr;  // "市(县区)"
-    QLineEdit* edBRDZS0 = nullptr;
-    QLabel* Label85 = nullptr;  // "镇(乡、办事处)"
-    QLineEdit* edBRDZZ0 = nullptr;
-    QLabel* Label86 = nullptr;  // "村(居委会)"
-    QLineEdit* edBRDZC0 = nullptr;
-    QLabel* Label87 = nullptr;  // "职业"
-    QComboBox* edBRZY00 = nullptr;
-    QCheckBox* ChBAYHYDY = nullptr;
-    QWidget* RadioGQY = nullptr;
-    QButtonGroup* RadioGQYGroup = nullptr;
-    QCheckBox* CheckBOtherMessage = nullptr;
-    QLabel* LblZDFF = nullptr;
-    QListWidget* ChLBZDFF = nullptr;
-    QLabel* LblZLFA = nullptr;
-    QListWidget* ChLBZLFA = nullptr;
-    TInputEditBDE* EditZCMC = nullptr;
-    // under the address
-    QWidget* Panel61 = nullptr;
-    QWidget* PnlLSTSBZ = nullptr;
-    TExpandComboBox* EComboBYBTSBZ_OLD = nullptr;
-    QWidget* PnlJWXX = nullptr;
-    TExpandComboBox* EcombJWXXDJ = nullptr;
-    // pages, toolbar, status bar
-    QTabWidget* PgConCF = nullptr;
-    QWidget* PnlToolbar = nullptr;
-    QStatusBar* SB = nullptr;
+    // The patient panel as the record page's save writes it: the address, phone,
+    // occupation, region and athlete fields and the registration's check lists.
+    TRecordPatientPanel RecordPatientPanel() const;
 
     // The address panel's Enter path: the field that follows a field.
     QWidget* NextAddressField(QWidget* from) const;
@@ -313,9 +270,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void createControllers();
+    void buildLayout();
+    void wireQueue();
+    void wireEncounterEnd();
+    void wireRegistrationChanges();
     void buildHeader();
     void buildAddressPanel();
+    void buildPlacePicker();
+    void buildUnderAddress();
     void buildToolbar();
+    void connectDocumentCommands();
     void buildStatusBar();
     void buildHealthLinks();
     // The diagnosis grids of an added sheet answer a double click.
@@ -326,6 +291,10 @@ private:
     void applySheetVisibility();
     QWidget* fieldWidget(VisitField field) const;
 
+    std::unique_ptr<Ui> ui;
+    DbSession& m_db;
+    DbSession& m_journal;
+    std::unique_ptr<EncounterWindowStore> m_store;
     VisitContext m_visit;
     TEncounterState& m_state = m_visit.State;
     EncounterPages m_pages;

@@ -225,6 +225,8 @@ void VisitLoader::ClearPatientHeader()
     // The report window must not open the previous patient's card for the next one.
     m_visit.ReportCard.CardId = DbId::none();
     m_visit.ReportCard.CardBrowseOnly = false;
+    // Nor take the previous patient's card read for the next one's.
+    m_visit.CardRead = CardSource::None;
     m_state.FWalletBalance = Money();
     m_state.FChargeDocNo = 0;
     if (IEncounterPage* record = m_pages.Page(PageTag::Record))

@@ -25,8 +25,6 @@ QStringList CardTypeQueue;
 int CurCardPort = 0;
 QString CurCardReader;
 
-QString CardReadSource;
-
 namespace {
 
 const QString kEnd = QString::fromLatin1(CardTypeListEnd);
@@ -189,7 +187,6 @@ void ResetCardGlobals()
     CardTypeQueue.clear();
     CurCardPort = 0;
     CurCardReader.clear();
-    CardReadSource.clear();
     LastCardKeyTime = 0;
     ResetInsuranceExchange();
 }
@@ -335,7 +332,6 @@ std::optional<TCardRead> ReadCardNo(const QString& mode)
     const struct Done {
         ~Done() { reading = false; }
     } done;
-    CardReadSource = QStringLiteral("ICK");
     TCardRead read;
     int code = 24;
     QString exchanged = QStringLiteral("0");
@@ -570,10 +566,8 @@ bool ReadICCard(const QString& mode, QString& cardNo, int& empNo, QString& BRID0
     int state = -1;
     if (!ReadCardHolder(mode, cardNo, empNo, BRID00, faceNo, state))
         return false;
-    if (state == 1) {
-        CardReadSource = QStringLiteral("ICK");
+    if (state == 1)
         return true;
-    }
     ShowCardStateMessage(state);
     return false;
 }

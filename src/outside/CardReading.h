@@ -1,4 +1,6 @@
 #pragma once
+#include "core/CardSource.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -36,19 +38,16 @@ extern QStringList CardTypeQueue;       // the list ReadCardNo walks; ends with 
 extern int CurCardPort;                 // the reader being tried
 extern QString CurCardReader;
 
-// How the last card was read: "CK" magnetic, "ICK" chip card. The visit's later steps ask
-// it (a magnetic card's patient needs no chip-card check).
-extern QString CardReadSource;
-
 // What a chip-card read gives.
 struct TCardRead {
     QString number;       // the card number
     QString innerNumber;  // the inner number
     QString type;         // the card type read (IC_KLDM00.KLDH00)
+    CardSource source = CardSource::Chip;  // how it was read: always by a chip-card reader
 };
 
-// Puts the settings above, the way of the last read, the magnetic card's key time and the
-// insurance exchange's state back to their start values (tests, user switch).
+// Puts the settings above, the magnetic card's key time and the insurance exchange's state
+// back to their start values (tests, user switch).
 void ResetCardGlobals();
 
 // The working connection every card routine (magnetic cards too) reads through; a DbError

@@ -69,7 +69,6 @@ int GetMagCardMode()
 std::optional<TMagneticCard> ReadMagneticCard(const QString& state, const QString& returnKind, QObject* edit,
                                               QChar& key)
 {
-    CardReadSource = QStringLiteral("CK");
     auto* lineEdit = qobject_cast<QLineEdit*>(edit);
     if (!lineEdit)
         return std::nullopt;

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/CardSource.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -33,6 +35,7 @@ struct TMagneticCard {
     QString patientId;  // BRID00
     QString faceNo;     // KMH000
     QString recordNo;   // BM_BRXXB0.BRBLH0 of the patient, read for ReturnKind "2"
+    CardSource source = CardSource::Magnetic;  // how it was read: through the magnetic card edit
 };
 
 // Called with the key just typed into Edit (a QLineEdit; any other object gives nothing).

@@ -52,7 +52,7 @@ bool OwnExecCardPresented(DbSession& db, const TRequestVisit& visit)
                                       : QStringLiteral("N");
     if (asks.trimmed() != QLatin1String("Y"))
         return true;
-    // The same presentation as before a cancellation: a magnetic card read last or a
+    // The same presentation as before a cancellation: a visit opened from a magnetic card or a
     // registration of class "0" needs none.
     return CardPresentedForCancel(db, visit, QStringLiteral("无卡不能执行！"));
 }

@@ -150,7 +150,8 @@ bool CancelRequestAndCopy(DbSession& db, TRequestProcs& procs, const QString& YJ
 
 bool CardPresentedForCancel(DbSession& db, const TRequestVisit& visit, const QString& refusal)
 {
-    if (CardReadSource == QLatin1String("CK"))
+    // A visit opened from a magnetic card has shown the card already.
+    if (visit.cardRead == CardSource::Magnetic)
         return true;
     try {
         if (IsRegistrationLBBH0(db, visit.GHH000))

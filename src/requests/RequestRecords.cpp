@@ -331,5 +331,6 @@ TRequestVisit RequestVisitOf(const VisitContext& visit)
     v.homeDeptId = visit.State.EmpHomeDeptNo;
     v.hospitalShortName = Login().HospitalShortName;
     v.deptHospitalId = Login().DeptHospitalID;
+    v.cardRead = visit.CardRead;
     return v;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/CardSource.h"
 #include "db/DbId.h"
 #include "db/StoredProc.h"
 
@@ -38,6 +39,7 @@ struct TRequestVisit {
     QString homeDeptId;  // the doctor's own department (EmpHomeDeptNo)
     QString hospitalShortName;
     QString deptHospitalId;  // the login department's hospital (BM_BMBM00.YYID00)
+    CardSource cardRead = CardSource::None;  // how the card that opened the visit was read
 
     bool isOpen() const { return !GHH000.trimmed().isEmpty(); }
 };

@@ -239,7 +239,7 @@ TEST_F(DeskRegistrationTest, ACardPatientWithoutRegistrationIsRegisteredAtTheDes
     EXPECT_EQ(row.value(3).toInt(), 1001);
     EXPECT_EQ(journal.scalar(QStringLiteral("select HZZT00 from SF_HZBR00 where BRID00=7100001")).toString(), "1")
         << "the queue entry is being seen";
-    EXPECT_EQ(w.EditGHH->text().trimmed(), ghh);
+    EXPECT_EQ(Find<QLineEdit>(&w, "EditGHH")->text().trimmed(), ghh);
     EXPECT_TRUE(visit().CurGhxx.FeeCollected);
     EXPECT_TRUE(visit().State.ReservedGhh.isEmpty());
     EXPECT_TRUE(visit().State.ReservedGhid.isNone());
@@ -395,7 +395,7 @@ TEST_F(DeskRegistrationTest, ASupplementaryRegistrationFinishesTheOldQueueEntryA
     ASSERT_FALSE(second.isEmpty());
     EXPECT_NE(second, first);
     EXPECT_EQ(registrations(7100001), 2);
-    EXPECT_EQ(w.EditGHH->text().trimmed(), second);
+    EXPECT_EQ(Find<QLineEdit>(&w, "EditGHH")->text().trimmed(), second);
     auto state = [this](const QString& ghh) {
         return journal.scalar({QStringLiteral("select string_agg(HZZT00, ',') from SF_HZBR00 where trim(GHH000)=?"), {ghh}})
             .toString();

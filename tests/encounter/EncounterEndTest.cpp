@@ -144,7 +144,7 @@ TEST_F(EncounterEndTest, AShortfallIsToldAndNothingIsCharged)
     acceptWithEnter();
     press(w, EncounterCommand::TBtnHz);
     ASSERT_EQ(visit().CurGhxx.GHH000.trimmed(), QString("81001"));
-    ASSERT_EQ(w.EditBRFB->text(), QStringLiteral("自费"));
+    ASSERT_EQ(Find<QLineEdit>(&w, "EditBRFB")->text(), QStringLiteral("自费"));
     ASSERT_EQ(w.Panel(10)->text(), QStringLiteral("普通门诊"));
     ASSERT_EQ(w.Panel(14)->text(), QStringLiteral("挂号员甲"));
 
@@ -155,8 +155,8 @@ TEST_F(EncounterEndTest, AShortfallIsToldAndNothingIsCharged)
     EXPECT_EQ(balance(7100001), *Money::parse(QStringLiteral("120.50")));
     EXPECT_EQ(queueState(1), "3");
     EXPECT_TRUE(visit().CurGhxx.GHH000.trimmed().isEmpty()) << "the window is cleared";
-    EXPECT_TRUE(w.EditGHH->text().isEmpty());
-    EXPECT_TRUE(w.EditBRFB->text().isEmpty()) << "no fee class of the last patient";
+    EXPECT_TRUE(Find<QLineEdit>(&w, "EditGHH")->text().isEmpty());
+    EXPECT_TRUE(Find<QLineEdit>(&w, "EditBRFB")->text().isEmpty()) << "no fee class of the last patient";
     EXPECT_EQ(w.Panel(10)->text(), QStringLiteral("专家门诊")) << "the workstation's category, not the last patient's";
     EXPECT_TRUE(w.Panel(14)->text().isEmpty()) << "nor his registration clerk";
     EXPECT_FALSE(db.inTransaction());

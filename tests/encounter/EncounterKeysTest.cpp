@@ -39,8 +39,8 @@ protected:
     }
     void showSheet(QWidget* sheet)
     {
-        QTabBar* bar = window->PgConCF->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(window->PgConCF->indexOf(sheet)).center());
+        QTabBar* bar = Find<QTabWidget>(window, "PgConCF")->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(Find<QTabWidget>(window, "PgConCF")->indexOf(sheet)).center());
         QCoreApplication::processEvents();
     }
     // A key pressed where the focus is (the window sees it first).
@@ -64,7 +64,7 @@ TEST_F(EncounterKeysTest, F4AndF5TakeTheOtherRequestsGridsWhileThatPageIsInFront
 {
     open();
     showSheet(record);
-    window->EditGHH->setFocus();
+    Find<QLineEdit>(window, "EditGHH")->setFocus();
     press(Qt::Key_F4);
     EXPECT_EQ(s(focused()), "EditGHH") << "the record page in front, nothing edited";
 
@@ -76,7 +76,7 @@ TEST_F(EncounterKeysTest, F4AndF5TakeTheOtherRequestsGridsWhileThatPageIsInFront
 
     // The other requests edited while the record page is in front.
     showSheet(record);
-    window->EditGHH->setFocus();
+    Find<QLineEdit>(window, "EditGHH")->setFocus();
     visit().EditFlagOther = 2;
     press(Qt::Key_F4);
     EXPECT_EQ(s(focused()), "DBgEHYW");
@@ -92,14 +92,14 @@ TEST_F(EncounterKeysTest, F1TakesTheWesternDiagnosesOnlyWhileARecordIsModified)
         const char* focus;
     };
     for (const Case& c : {Case{0, "EditGHH"}, Case{2, "EditGHH"}, Case{1, "DbgridEhXyzd"}}) {
-        window->EditGHH->setFocus();
+        Find<QLineEdit>(window, "EditGHH")->setFocus();
         visit().EditFlagRecord = c.flag;
         press(Qt::Key_F1);
         EXPECT_EQ(s(focused()), c.focus) << c.flag;
     }
     // Without the first-visit sheet: the follow-up sheet's grid.
     Find<QTabWidget>(record, "PgConBl")->setTabVisible(Find<QTabWidget>(record, "PgConBl")->indexOf(Find<QWidget>(record, "TsCz")), false);
-    window->EditGHH->setFocus();
+    Find<QLineEdit>(window, "EditGHH")->setFocus();
     press(Qt::Key_F1);
     EXPECT_EQ(s(focused()), "DBGridEhFzxyzd");
     visit().EditFlagRecord = 0;
@@ -108,7 +108,7 @@ TEST_F(EncounterKeysTest, F1TakesTheWesternDiagnosesOnlyWhileARecordIsModified)
 TEST_F(EncounterKeysTest, AltRReadsTheCardOnlyWhileItsButtonIsEnabled)
 {
     open();
-    EXPECT_TRUE(window->BtnYGCF->shortcut().isEmpty()) << "Alt+R is only the optometry button's hint";
+    EXPECT_TRUE(Find<QPushButton>(window, "BtnYGCF")->shortcut().isEmpty()) << "Alt+R is only the optometry button's hint";
     // A page in edit: reading a card is refused, which shows the read was asked for.
     visit().EditFlagOther = 2;
     window->Button(EncounterCommand::TBtnReadICK)->setEnabled(false);
@@ -125,22 +125,22 @@ TEST_F(EncounterKeysTest, ANumberTypedAndNotConfirmedIsDroppedWhenTheFocusLeaves
     open();
     visit().CurGhxx.GHH000 = QStringLiteral("740001");
     visit().CurBrxx.BRBLH0 = QStringLiteral("R7400001");
-    window->EditGHH->setText(QStringLiteral("740001"));
-    window->EditGHH->setEnabled(true);
-    window->EditGHH->setFocus();
-    window->EditGHH->selectAll();
-    QTest::keyClicks(window->EditGHH, QStringLiteral("999"));
-    EXPECT_EQ(s(window->EditGHH->text()), "999");
+    Find<QLineEdit>(window, "EditGHH")->setText(QStringLiteral("740001"));
+    Find<QLineEdit>(window, "EditGHH")->setEnabled(true);
+    Find<QLineEdit>(window, "EditGHH")->setFocus();
+    Find<QLineEdit>(window, "EditGHH")->selectAll();
+    QTest::keyClicks(Find<QLineEdit>(window, "EditGHH"), QStringLiteral("999"));
+    EXPECT_EQ(s(Find<QLineEdit>(window, "EditGHH")->text()), "999");
     press(Qt::Key_Tab);
     EXPECT_NE(s(focused()), "EditGHH");
-    EXPECT_EQ(s(window->EditGHH->text()), "740001");
+    EXPECT_EQ(s(Find<QLineEdit>(window, "EditGHH")->text()), "740001");
 
-    window->EditBLH->setEnabled(true);
-    window->EditBLH->setVisible(true);
-    window->EditBLH->setFocus();
-    QTest::keyClicks(window->EditBLH, QStringLiteral("42"));
-    window->EditGHH->setFocus(Qt::MouseFocusReason);
-    EXPECT_EQ(s(window->EditBLH->text()), "R7400001");
+    Find<QLineEdit>(window, "EditBLH")->setEnabled(true);
+    Find<QLineEdit>(window, "EditBLH")->setVisible(true);
+    Find<QLineEdit>(window, "EditBLH")->setFocus();
+    QTest::keyClicks(Find<QLineEdit>(window, "EditBLH"), QStringLiteral("42"));
+    Find<QLineEdit>(window, "EditGHH")->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(s(Find<QLineEdit>(window, "EditBLH")->text()), "R7400001");
 }
 
 // The boxes before the two numbers exclude each other: ticking one unticks the other, and
@@ -148,29 +148,29 @@ TEST_F(EncounterKeysTest, ANumberTypedAndNotConfirmedIsDroppedWhenTheFocusLeaves
 TEST_F(EncounterKeysTest, TheRegistrationAndRecordNumberBoxesExcludeEachOther)
 {
     open();
-    ASSERT_TRUE(window->ChkGhh->isChecked());
-    ASSERT_FALSE(window->ChkBLH->isChecked());
-    EXPECT_TRUE(window->EditGHH->isVisible());
-    EXPECT_TRUE(window->EditBLH->isVisible()) << "both as laid out until a box is clicked";
+    ASSERT_TRUE(Find<QCheckBox>(window, "ChkGhh")->isChecked());
+    ASSERT_FALSE(Find<QCheckBox>(window, "ChkBLH")->isChecked());
+    EXPECT_TRUE(Find<QLineEdit>(window, "EditGHH")->isVisible());
+    EXPECT_TRUE(Find<QLineEdit>(window, "EditBLH")->isVisible()) << "both as laid out until a box is clicked";
 
-    QTest::mouseClick(window->ChkBLH, Qt::LeftButton);
-    EXPECT_TRUE(window->ChkBLH->isChecked());
-    EXPECT_FALSE(window->ChkGhh->isChecked());
-    EXPECT_TRUE(window->EditBLH->isVisible());
-    EXPECT_FALSE(window->EditGHH->isVisible());
+    QTest::mouseClick(Find<QCheckBox>(window, "ChkBLH"), Qt::LeftButton);
+    EXPECT_TRUE(Find<QCheckBox>(window, "ChkBLH")->isChecked());
+    EXPECT_FALSE(Find<QCheckBox>(window, "ChkGhh")->isChecked());
+    EXPECT_TRUE(Find<QLineEdit>(window, "EditBLH")->isVisible());
+    EXPECT_FALSE(Find<QLineEdit>(window, "EditGHH")->isVisible());
 
-    QTest::mouseClick(window->ChkGhh, Qt::LeftButton);
-    EXPECT_TRUE(window->ChkGhh->isChecked());
-    EXPECT_FALSE(window->ChkBLH->isChecked());
-    EXPECT_TRUE(window->EditGHH->isVisible());
-    EXPECT_FALSE(window->EditBLH->isVisible());
+    QTest::mouseClick(Find<QCheckBox>(window, "ChkGhh"), Qt::LeftButton);
+    EXPECT_TRUE(Find<QCheckBox>(window, "ChkGhh")->isChecked());
+    EXPECT_FALSE(Find<QCheckBox>(window, "ChkBLH")->isChecked());
+    EXPECT_TRUE(Find<QLineEdit>(window, "EditGHH")->isVisible());
+    EXPECT_FALSE(Find<QLineEdit>(window, "EditBLH")->isVisible());
 
     // Unticking the ticked box ticks the other.
-    QTest::mouseClick(window->ChkGhh, Qt::LeftButton);
-    EXPECT_FALSE(window->ChkGhh->isChecked());
-    EXPECT_TRUE(window->ChkBLH->isChecked());
-    EXPECT_TRUE(window->EditBLH->isVisible());
-    EXPECT_FALSE(window->EditGHH->isVisible());
+    QTest::mouseClick(Find<QCheckBox>(window, "ChkGhh"), Qt::LeftButton);
+    EXPECT_FALSE(Find<QCheckBox>(window, "ChkGhh")->isChecked());
+    EXPECT_TRUE(Find<QCheckBox>(window, "ChkBLH")->isChecked());
+    EXPECT_TRUE(Find<QLineEdit>(window, "EditBLH")->isVisible());
+    EXPECT_FALSE(Find<QLineEdit>(window, "EditGHH")->isVisible());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "EncounterWindowFixture.h"
 #include "core_ui/ModalDialogs.h"
 #include "prescription/TfrmYs_Qyxxxs.h"
+#include "support/FindWidget.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -31,13 +32,13 @@ TEST_F(EncounterMoneyTest, ActivationRefreshesTheBalanceIntoTheCaption)
 
     visit().EditFlagWestern = 2;
     w.FormActivate();
-    EXPECT_TRUE(w.EditBRXX->text().isEmpty()) << "not while a prescription is being written";
+    EXPECT_TRUE(Find<QLineEdit>(&w, "EditBRXX")->text().isEmpty()) << "not while a prescription is being written";
     visit().EditFlagWestern = 0;
     w.FormActivate();
-    EXPECT_EQ(s(w.EditBRXX->text()), "陈晓明 男 51岁 余额:58.5 费别:自费");
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "EditBRXX")->text()), "陈晓明 男 51岁 余额:58.5 费别:自费");
     EXPECT_EQ(visit().CurBrxx.KYJE00, Money::parse("58.5"));
-    EXPECT_TRUE(w.ChBAYHYDY->isChecked());
-    EXPECT_EQ(s(w.EditBRDH->text()), "13800000001");
+    EXPECT_TRUE(Find<QCheckBox>(&w, "ChBAYHYDY")->isChecked());
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "EditBRDH")->text()), "13800000001");
     discardTestRows();
 }
 

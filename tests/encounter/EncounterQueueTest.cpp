@@ -5,6 +5,7 @@
 #include "core_ui/ModalDialogs.h"
 #include "encounter/QueueCalls.h"
 #include "registration/TfrmYs_Brhzcl.h"
+#include "support/FindWidget.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -63,7 +64,7 @@ TEST_P(EncounterQueueRooms, TheQueueWindowFollowsTheDepartmentsRooms)
     EXPECT_EQ(visit().State.QueueRegistrationNo, QString("0")) << "reset before the queue opens";
     EXPECT_TRUE(w.State().FPendingGhh.isEmpty());
     EXPECT_FALSE(w.State().FTakenFromQueue) << "no patient was taken";
-    EXPECT_TRUE(w.EditGHH->text().isEmpty());
+    EXPECT_TRUE(Find<QLineEdit>(&w, "EditGHH")->text().isEmpty());
     if (*c.pblx)
         discardTestRows();
 }

@@ -55,9 +55,9 @@ TEST_F(EncounterQueueVisitTest, TheAcceptedPatientOpensAndTheAcceptIsCommittedWi
 
     EXPECT_EQ(offered, QString("81001")) << "the first waiting patient";
     EXPECT_EQ(visit().CurGhxx.GHH000.trimmed(), QString("81001"));
-    EXPECT_EQ(w.EditGHH->text(), QString("81001"));
+    EXPECT_EQ(Find<QLineEdit>(&w, "EditGHH")->text(), QString("81001"));
     EXPECT_EQ(visit().CurBrxx.BRXM00, QString("张三"));
-    EXPECT_TRUE(w.EditBRXX->text().contains(QStringLiteral("张三"))) << w.EditBRXX->text().toStdString();
+    EXPECT_TRUE(Find<QLineEdit>(&w, "EditBRXX")->text().contains(QStringLiteral("张三"))) << Find<QLineEdit>(&w, "EditBRXX")->text().toStdString();
     EXPECT_EQ(queueState(1), "1") << "committed: the other workstations see him taken";
     EXPECT_EQ(queueState(2), "0");
     EXPECT_FALSE(db.inTransaction());

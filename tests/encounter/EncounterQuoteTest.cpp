@@ -10,6 +10,7 @@
 #include "prescription/WesternPage.h"
 #include "support/GridCells.h"
 #include "widgets/DictGrid.h"
+#include "support/FindWidget.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

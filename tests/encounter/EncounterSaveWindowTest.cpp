@@ -496,6 +496,38 @@ TEST_F(EncounterSaveWindowTest, AChipCardPatientsVisitIsSavedOnlyWithHisCard)
     EXPECT_EQ(one("select THBZ00 from SF_BRXXB0 where GHID00=?", {SaveGhid}), "2");
 }
 
+// A visit opened from the patient's magnetic card has shown the card: with the card check
+// on it is saved with no card at the reader. Opened otherwise, the same visit asks for the
+// chip card and writes nothing without it.
+TEST_F(EncounterSaveWindowTest, AVisitOpenedFromAMagneticCardIsSavedWithoutTheChipCard)
+{
+    ChipCardReader reader(journal, dir);
+    reader.addCard(QStringLiteral("1100001740001"), QStringLiteral("9100001740001"), QStringLiteral("F74001"),
+                   SavePatient);
+    WsParams.MZYS_CKPCPD_1 = true;
+    open();
+    EXPECT_EQ(visit().CardRead, CardSource::None);
+    click(C::TBtnAdd);
+    const QString number = western->number->text().trimmed();
+    writeLine(0, "amx", "0.5", "5");
+    reader.readsNothing();
+    click(C::TBtnSave);
+    QStringList shown;
+    for (const auto& box : boxes.take())
+        shown << box.text;
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(s(shown.last()), "无卡不能保存！");
+    EXPECT_EQ(visit().EditFlagWestern, 2) << "still being written";
+    EXPECT_EQ(one("select count(*) from YS_CFXXB0 where trim(CFLSH0)=?", {number}), "0");
+
+    visit().CardRead = CardSource::Magnetic;
+    reader.readsNothing();
+    click(C::TBtnSave);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(visit().EditFlagWestern, 0);
+    EXPECT_EQ(one("select count(*) from YS_CFXXB0 where trim(CFLSH0)=?", {number}), "1");
+}
+
 // While the prescription is being written, 上一诊/下一诊 on the record page neither
 // browses nor quotes: "请先保存刚才的操作", the prescription comes forward, and the record
 // page and the visit's diagnoses stay those of the open visit.
@@ -558,7 +590,7 @@ TEST_F(EncounterSaveWindowTest, TheUnpaidTotalIsShownAfterTheSaveAndAfterADeleti
                     QStringLiteral("本次挂号未记账费用总额为:15.62,病人账户余额为:10,病人应该补交金额:5.62"));
     ASSERT_EQ(visit().EditFlagWestern, 0);
     EXPECT_EQ(visit().State.FVisitUnpaid, Money::parseOr0(QStringLiteral("15.62")));
-    const QString afterSave = window->EditBRXX->text();
+    const QString afterSave = Find<QLineEdit>(window, "EditBRXX")->text();
     EXPECT_TRUE(afterSave.startsWith(QStringLiteral("王小明 男"))) << s(afterSave);
     EXPECT_TRUE(afterSave.endsWith(QStringLiteral(" 余额:10 费别:自费 未记帐费用:15.62元"))) << s(afterSave);
     clickSheet(PageTag::Summary);
@@ -573,7 +605,7 @@ TEST_F(EncounterSaveWindowTest, TheUnpaidTotalIsShownAfterTheSaveAndAfterADeleti
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("删除当前西药处方，真的吗?"));
     EXPECT_EQ(one("select count(*) from YS_CFXXB0 where GHID00=?", {SaveGhid}), "0");
     EXPECT_EQ(visit().State.FVisitUnpaid, Money());
-    EXPECT_TRUE(window->EditBRXX->text().endsWith(QStringLiteral(" 未记帐费用:0元"))) << s(window->EditBRXX->text());
+    EXPECT_TRUE(Find<QLineEdit>(window, "EditBRXX")->text().endsWith(QStringLiteral(" 未记帐费用:0元"))) << s(Find<QLineEdit>(window, "EditBRXX")->text());
     clickSheet(PageTag::Summary);
     EXPECT_FALSE(bjje->isVisible()) << "nothing left to pay in";
 }

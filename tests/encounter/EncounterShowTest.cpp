@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTcpServer>
 #include "widgets/InputControls.h"
+#include "support/FindWidget.h"
 #include <cctype>
 #include <functional>
 
@@ -78,28 +79,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case("defaults", nullptr,
              [](TfrmYS_CFLR& w) {
-                 EXPECT_EQ(w.PgConCF->count(), 10);
+                 EXPECT_EQ(Find<QTabWidget>(&w, "PgConCF")->count(), 10);
                  QStringList shown;
                  for (int t : w.VisibleSheetTags())
                      shown << QString::number(t);
                  EXPECT_EQ(shown.join(u' ').toStdString(), "0 1 2 3 5 6 7");
-                 EXPECT_FALSE(visible(w.PanelDZXX)) << "YS_YSSFBJDZDXX N";
-                 EXPECT_EQ(w.Panel8->height(), 34);
+                 EXPECT_FALSE(visible(Find<QWidget>(&w, "PanelDZXX"))) << "YS_YSSFBJDZDXX N";
+                 EXPECT_EQ(Find<QWidget>(&w, "Panel8")->height(), 34);
                  EXPECT_EQ(w.Button(C::TBtnExit)->text().toStdString(), "退  出(&X)");
                  EXPECT_FALSE(visible(w.Button(C::btnXKSQD)));
                  EXPECT_FALSE(visible(w.Button(C::btnLISJYJGCK)));
                  EXPECT_FALSE(w.Button(C::TbtnYYGH)->isEnabled());
-                 EXPECT_FALSE(visible(w.BtnMXB));
-                 EXPECT_FALSE(visible(w.BtnYGCF));
-                 EXPECT_FALSE(visible(w.BitnNLXG)) << "age correction off by default";
+                 EXPECT_FALSE(visible(Find<QPushButton>(&w, "BtnMXB")));
+                 EXPECT_FALSE(visible(Find<QPushButton>(&w, "BtnYGCF")));
+                 EXPECT_FALSE(visible(Find<QPushButton>(&w, "BitnNLXG"))) << "age correction off by default";
                  EXPECT_EQ(w.Panel(1)->text().toStdString(), "浏览");
                  EXPECT_EQ(w.Panel(10)->text().toStdString(), "主任医生");
                  EXPECT_TRUE(w.Status().Timer1()->isActive());
                  EXPECT_EQ(w.Status().Timer1()->interval(), 120000);
-                 EXPECT_EQ(w.PgConCF->currentIndex(), 0) << "the record page in front";
+                 EXPECT_EQ(Find<QTabWidget>(&w, "PgConCF")->currentIndex(), 0) << "the record page in front";
                  EXPECT_EQ(w.State().FAllowedCfKinds.toStdString(), "012") << "a doctor without a row";
                  EXPECT_EQ(w.State().FHealthNetReachable.toStdString(), "1");
-                 EXPECT_EQ(w.edBRDZSF->text().toStdString(), "Tarnholm省") << "no default province in the dictionary";
+                 EXPECT_EQ(Find<QLineEdit>(&w, "edBRDZSF")->text().toStdString(), "Tarnholm省") << "no default province in the dictionary";
                  EXPECT_EQ(w.State().FProvinceId.toStdString(), "0");
                  EXPECT_FALSE(w.PageSettings().simpleMode);
                  EXPECT_EQ(w.PageSettings().otherGridHiddenColumns.join(u',').toStdString(), "ZSDYMC,TSBSMC");
@@ -108,14 +109,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case("address panel one line",
              [](EncounterShowTest&) { WsParams.YS_YSSFBJDZDXX = YesNoM::Yes; },
              [](TfrmYS_CFLR& w) {
-                 EXPECT_TRUE(visible(w.PanelDZXX));
-                 EXPECT_EQ(w.PanelDZXX->height(), 30);
-                 EXPECT_TRUE(visible(w.CheckBOtherMessage));
-                 EXPECT_FALSE(w.CheckBOtherMessage->isChecked());
-                 EXPECT_FALSE(visible(w.ChLBZDFF));
-                 EXPECT_FALSE(visible(w.LblZLFA));
-                 EXPECT_EQ(w.Panel8->height(), 64);
-                 EXPECT_TRUE(w.EdtBRDZ0->isReadOnly()) << "the full address is typed only in the M layout";
+                 EXPECT_TRUE(visible(Find<QWidget>(&w, "PanelDZXX")));
+                 EXPECT_EQ(Find<QWidget>(&w, "PanelDZXX")->height(), 30);
+                 EXPECT_TRUE(visible(Find<QCheckBox>(&w, "CheckBOtherMessage")));
+                 EXPECT_FALSE(Find<QCheckBox>(&w, "CheckBOtherMessage")->isChecked());
+                 EXPECT_FALSE(visible(Find<QListWidget>(&w, "ChLBZDFF")));
+                 EXPECT_FALSE(visible(Find<QLabel>(&w, "LblZLFA")));
+                 EXPECT_EQ(Find<QWidget>(&w, "Panel8")->height(), 64);
+                 EXPECT_TRUE(Find<QLineEdit>(&w, "EdtBRDZ0")->isReadOnly()) << "the full address is typed only in the M layout";
              }),
         Case("address panel with history special diseases",
              [](EncounterShowTest&) {
@@ -123,10 +124,10 @@ INSTANTIATE_TEST_SUITE_P(
                  WsParams.YS_SFXSLSTSBZ = QStringLiteral("Y1");
              },
              [](TfrmYS_CFLR& w) {
-                 EXPECT_EQ(w.Panel8->height(), 91);
-                 EXPECT_TRUE(visible(w.Panel61));
-                 EXPECT_TRUE(visible(w.PnlLSTSBZ));
-                 EXPECT_FALSE(visible(w.PnlJWXX));
+                 EXPECT_EQ(Find<QWidget>(&w, "Panel8")->height(), 91);
+                 EXPECT_TRUE(visible(Find<QWidget>(&w, "Panel61")));
+                 EXPECT_TRUE(visible(Find<QWidget>(&w, "PnlLSTSBZ")));
+                 EXPECT_FALSE(visible(Find<QWidget>(&w, "PnlJWXX")));
              }),
         Case("address panel with other information checked",
              [](EncounterShowTest&) {
@@ -134,40 +135,40 @@ INSTANTIATE_TEST_SUITE_P(
                  WsParams.YS_CFLR_QTXXMRDG = true;
              },
              [](TfrmYS_CFLR& w) {
-                 EXPECT_TRUE(w.CheckBOtherMessage->isChecked());
-                 EXPECT_EQ(w.PanelDZXX->height(), 52);
-                 EXPECT_TRUE(visible(w.ChLBZDFF));
-                 EXPECT_TRUE(visible(w.ChLBZLFA));
-                 EXPECT_EQ(w.Panel8->height(), 90);
+                 EXPECT_TRUE(Find<QCheckBox>(&w, "CheckBOtherMessage")->isChecked());
+                 EXPECT_EQ(Find<QWidget>(&w, "PanelDZXX")->height(), 52);
+                 EXPECT_TRUE(visible(Find<QListWidget>(&w, "ChLBZDFF")));
+                 EXPECT_TRUE(visible(Find<QListWidget>(&w, "ChLBZLFA")));
+                 EXPECT_EQ(Find<QWidget>(&w, "Panel8")->height(), 90);
              }),
         Case("full address layout",
              [](EncounterShowTest&) { WsParams.YS_YSSFBJDZDXX = YesNoM::M; },
              [](TfrmYS_CFLR& w) {
-                 EXPECT_FALSE(visible(w.CheckBOtherMessage));
-                 EXPECT_EQ(w.EdtBRDZ0->width(), 400);
-                 for (QWidget* hidden : std::initializer_list<QWidget*>{w.RadioGQY, w.Label80, w.edBRDZSF, w.Label83,
-                                                                        w.edBRDZS0, w.ChLBZDFF})
+                 EXPECT_FALSE(visible(Find<QCheckBox>(&w, "CheckBOtherMessage")));
+                 EXPECT_EQ(Find<QLineEdit>(&w, "EdtBRDZ0")->width(), 400);
+                 for (QWidget* hidden : std::initializer_list<QWidget*>{Find<QWidget>(&w, "RadioGQY"), Find<QLabel>(&w, "Label80"), Find<QLineEdit>(&w, "edBRDZSF"), Find<QLabel>(&w, "Label83"),
+                                                                        Find<QLineEdit>(&w, "edBRDZS0"), Find<QListWidget>(&w, "ChLBZDFF")})
                      EXPECT_FALSE(visible(hidden)) << hidden->objectName().toStdString();
-                 EXPECT_TRUE(visible(w.EditBRDH));
-                 w.PanelDZXX->layout()->activate();
-                 EXPECT_EQ(w.Label84->x(), w.EdtBRDZ0->geometry().right() + 4) << "the phone right after the address";
-                 EXPECT_LT(w.EditBRDH->x(), w.edBRDZZ0->x());
-                 EXPECT_EQ(w.Panel8->height(), 64);
+                 EXPECT_TRUE(visible(Find<QLineEdit>(&w, "EditBRDH")));
+                 Find<QWidget>(&w, "PanelDZXX")->layout()->activate();
+                 EXPECT_EQ(Find<QLabel>(&w, "Label84")->x(), Find<QLineEdit>(&w, "EdtBRDZ0")->geometry().right() + 4) << "the phone right after the address";
+                 EXPECT_LT(Find<QLineEdit>(&w, "EditBRDH")->x(), Find<QLineEdit>(&w, "edBRDZZ0")->x());
+                 EXPECT_EQ(Find<QWidget>(&w, "Panel8")->height(), 64);
              }),
         Case("another address value leaves the panel as designed",
              [](EncounterShowTest&) { WsParams.YS_YSSFBJDZDXX = static_cast<YesNoM>('X'); },
              [](TfrmYS_CFLR& w) {
-                 EXPECT_EQ(w.Panel8->height(), 85);
-                 EXPECT_TRUE(visible(w.PanelDZXX));
-                 EXPECT_EQ(w.PanelDZXX->height(), 52);
+                 EXPECT_EQ(Find<QWidget>(&w, "Panel8")->height(), 85);
+                 EXPECT_TRUE(visible(Find<QWidget>(&w, "PanelDZXX")));
+                 EXPECT_EQ(Find<QWidget>(&w, "PanelDZXX")->height(), 52);
              }),
         Case("public health registration",
              [](EncounterShowTest& t) { t.systemParameter("YS_JWGGJKXXDJ", QStringLiteral("Y")); },
              [](TfrmYS_CFLR& w) {
-                 EXPECT_TRUE(visible(w.PnlJWXX));
-                 EXPECT_EQ(w.Panel8->height(), 58) << "N layout with a line under the header";
-                 EXPECT_EQ(w.EcombJWXXDJ->count(), 8);
-                 EXPECT_EQ(w.EcombJWXXDJ->currentIndex(), 0);
+                 EXPECT_TRUE(visible(Find<QWidget>(&w, "PnlJWXX")));
+                 EXPECT_EQ(Find<QWidget>(&w, "Panel8")->height(), 58) << "N layout with a line under the header";
+                 EXPECT_EQ(Find<TExpandComboBox>(&w, "EcombJWXXDJ")->count(), 8);
+                 EXPECT_EQ(Find<TExpandComboBox>(&w, "EcombJWXXDJ")->currentIndex(), 0);
              }),
         Case("exam page entry and the newer lab page",
              [](EncounterShowTest&) {
@@ -206,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
                      shown << QString::number(t);
                  EXPECT_EQ(shown.join(u' ').toStdString(), "0 1 2 3 8 7");
                  EXPECT_EQ(w.SheetCaption(PageTag::LabLN).toStdString(), "诊 疗(&5)");
-                 EXPECT_EQ(w.PgConCF->tabText(5).toStdString(), "诊 疗(&5)");
+                 EXPECT_EQ(Find<QTabWidget>(&w, "PgConCF")->tabText(5).toStdString(), "诊 疗(&5)");
                  EXPECT_TRUE(w.PageSettings().combinedEntry);
              }),
         Case("lab pages switched off and the newer exam page on",
@@ -236,10 +237,10 @@ INSTANTIATE_TEST_SUITE_P(
              [](TfrmYS_CFLR& w) {
                  EXPECT_TRUE(visible(w.Button(C::btnXKSQD)));
                  EXPECT_TRUE(visible(w.Button(C::btnLISJYJGCK)));
-                 EXPECT_TRUE(visible(w.BtnMXB));
-                 EXPECT_TRUE(visible(w.BtnYGCF));
-                 EXPECT_TRUE(visible(w.BitnNLXG));
-                 EXPECT_TRUE(visible(w.BtnFYJK));
+                 EXPECT_TRUE(visible(Find<QPushButton>(&w, "BtnMXB")));
+                 EXPECT_TRUE(visible(Find<QPushButton>(&w, "BtnYGCF")));
+                 EXPECT_TRUE(visible(Find<QPushButton>(&w, "BitnNLXG")));
+                 EXPECT_TRUE(visible(Find<QPushButton>(&w, "BtnFYJK")));
                  EXPECT_TRUE(w.Button(C::TbtnYYGH)->isEnabled());
                  EXPECT_TRUE(w.PageSettings().printButtonsEnabled);
              }),
@@ -292,11 +293,11 @@ INSTANTIATE_TEST_SUITE_P(
                                               " (5001, '默认省', 1, 0, '0'), (5002, '默认市', 2, 5001, '0')"));
              },
              [](TfrmYS_CFLR& w) {
-                 EXPECT_EQ(w.edBRDZSF->text().toStdString(), "默认省");
+                 EXPECT_EQ(Find<QLineEdit>(&w, "edBRDZSF")->text().toStdString(), "默认省");
                  EXPECT_EQ(w.State().FProvinceId.toStdString(), "5001");
-                 EXPECT_EQ(w.edBRDZS0->text().toStdString(), "默认市");
+                 EXPECT_EQ(Find<QLineEdit>(&w, "edBRDZS0")->text().toStdString(), "默认市");
                  EXPECT_EQ(w.State().FCityId.toStdString(), "5002");
-                 EXPECT_EQ(w.edBRDZZ0->text().toStdString(), "");
+                 EXPECT_EQ(Find<QLineEdit>(&w, "edBRDZZ0")->text().toStdString(), "");
                  EXPECT_EQ(w.State().FCountyId.toStdString(), "0");
              })),
     CaseName);

@@ -19,6 +19,7 @@
 #include "templates/TfrmYs_SaveAsYzmb.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputEditBDE.h"
+#include "support/FindWidget.h"
 
 #include <QAbstractButton>
 #include <QDir>

@@ -12,6 +12,7 @@
 #include "encounter/TfrmYS_CFLR.h"
 #include "support/FindWidget.h"
 #include "support/RecordingEncounterPage.h"
+#include "db/DataModule.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -59,7 +60,7 @@ protected:
     // unless asked not to.
     TfrmYS_CFLR& openWindow(std::vector<int> tags = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10}, bool showIt = true)
     {
-        window = new TfrmYS_CFLR(nullptr);
+        window = new TfrmYS_CFLR(frmDB->DBHis, frmDB->Journal, nullptr);
         window->SetScreenWidthForTest(1366);
         window->resize(1366, 700);
         for (int tag : tags) {

@@ -10,6 +10,8 @@
 #include "core_ui/OutsideLinks.h"
 #include "core_ui/WindowRegistry.h"
 #include "encounter/EncounterLookups.h"
+#include "support/FindWidget.h"
+#include "db/DataModule.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -258,27 +260,27 @@ TEST_F(EncounterWindowTest, CancelEditRestoresTheAddressPanelAndClearsTheFlags)
     visit().State.CurPatientOccupation = QStringLiteral("教师");
     w.Rules().NewDocument();
     ASSERT_EQ(visit().EditFlagRecord, 2);
-    EXPECT_FALSE(w.edBRDZS0->isReadOnly()) << "the record page's edit opens the address";
-    w.edBRDZS0->setText(QStringLiteral("改过的市"));
-    w.EditBRDH->setText(QStringLiteral("0000"));
-    w.ChBAYHYDY->setChecked(false);
+    EXPECT_FALSE(Find<QLineEdit>(&w, "edBRDZS0")->isReadOnly()) << "the record page's edit opens the address";
+    Find<QLineEdit>(&w, "edBRDZS0")->setText(QStringLiteral("改过的市"));
+    Find<QLineEdit>(&w, "EditBRDH")->setText(QStringLiteral("0000"));
+    Find<QCheckBox>(&w, "ChBAYHYDY")->setChecked(false);
     w.SetRecordNumberEnabled(false);
 
     boxes.answer(IMessageBoxes::Yes);
     QTest::mouseClick(w.Button(C::TBtnCancel), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("确认取消当前操作吗?"));
     EXPECT_FALSE(visit().IsAnyPageEditing());
-    EXPECT_EQ(s(w.EdtBRDZ0->text()), "鼓楼区东街1号");
-    EXPECT_EQ(s(w.edBRDZSF->text()), "Tarnholm省");
-    EXPECT_EQ(s(w.edBRDZS0->text()), "安宁市");
-    EXPECT_EQ(s(w.edBRDZZ0->text()), "城关镇");
-    EXPECT_EQ(s(w.edBRDZC0->text()), "东街社区");
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "EdtBRDZ0")->text()), "鼓楼区东街1号");
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "edBRDZSF")->text()), "Tarnholm省");
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "edBRDZS0")->text()), "安宁市");
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "edBRDZZ0")->text()), "城关镇");
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "edBRDZC0")->text()), "东街社区");
     EXPECT_EQ(w.RegionIndex(), 1);
-    EXPECT_TRUE(w.ChBAYHYDY->isChecked());
-    EXPECT_EQ(s(w.edBRZY00->currentText()), "教师");
-    EXPECT_EQ(s(w.EditBRDH->text()), "13800000001");
-    EXPECT_TRUE(w.EditBLH->isEnabled());
-    EXPECT_TRUE(w.edBRDZS0->isReadOnly()) << "the record page is read-only again";
+    EXPECT_TRUE(Find<QCheckBox>(&w, "ChBAYHYDY")->isChecked());
+    EXPECT_EQ(s(Find<QComboBox>(&w, "edBRZY00")->currentText()), "教师");
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "EditBRDH")->text()), "13800000001");
+    EXPECT_TRUE(Find<QLineEdit>(&w, "EditBLH")->isEnabled());
+    EXPECT_TRUE(Find<QLineEdit>(&w, "edBRDZS0")->isReadOnly()) << "the record page is read-only again";
 }
 
 TEST_F(EncounterWindowTest, EnterWalksTheAddressFieldsInOrder)
@@ -287,7 +289,7 @@ TEST_F(EncounterWindowTest, EnterWalksTheAddressFieldsInOrder)
     WsParams.YS_CFLR_QTXXMRDG = true;
     TfrmYS_CFLR& w = openWindow({0});
     QApplication::setActiveWindow(&w);
-    w.edBRDZSF->setFocus();
+    Find<QLineEdit>(&w, "edBRDZSF")->setFocus();
     QStringList path{w.focusWidget()->objectName()};
     for (int i = 0; i < 5; ++i) {
         QTest::keyClick(w.focusWidget(), Qt::Key_Return);
@@ -295,15 +297,15 @@ TEST_F(EncounterWindowTest, EnterWalksTheAddressFieldsInOrder)
     }
     EXPECT_EQ(path.join(u' ').toStdString(), "edBRDZSF edBRDZS0 edBRDZZ0 edBRDZC0 EditBRDH REdtBs");
 
-    w.CheckBOtherMessage->setChecked(false);
+    Find<QCheckBox>(&w, "CheckBOtherMessage")->setChecked(false);
     w.CheckBOtherMessageClick();
-    w.edBRDZS0->setFocus();
-    QTest::keyClick(w.edBRDZS0, Qt::Key_Return);
+    Find<QLineEdit>(&w, "edBRDZS0")->setFocus();
+    QTest::keyClick(Find<QLineEdit>(&w, "edBRDZS0"), Qt::Key_Return);
     EXPECT_EQ(s(w.focusWidget()->objectName()), "REdtBs") << "without the other information the history is next";
-    EXPECT_EQ(w.PanelDZXX->height(), 30);
-    EXPECT_EQ(w.Panel8->height(), 64);
+    EXPECT_EQ(Find<QWidget>(&w, "PanelDZXX")->height(), 30);
+    EXPECT_EQ(Find<QWidget>(&w, "Panel8")->height(), 64);
 
-    for (QWidget* from : std::initializer_list<QWidget*>{w.edBRZY00->lineEdit(), w.ChBAYHYDY}) {
+    for (QWidget* from : std::initializer_list<QWidget*>{Find<QComboBox>(&w, "edBRZY00")->lineEdit(), Find<QCheckBox>(&w, "ChBAYHYDY")}) {
         from->setFocus();
         QTest::keyClick(from, Qt::Key_Return);
         EXPECT_EQ(s(w.focusWidget()->objectName()), "REdtBs");
@@ -338,15 +340,15 @@ protected:
     {
         edit->setFocus();
         QTest::keyClick(edit, Qt::Key_Space);
-        EXPECT_TRUE(window->EditZCMC->isVisible());
-        EXPECT_EQ(window->EditZCMC->geometry(), edit->geometry()) << "the picker lies over its edit";
+        EXPECT_TRUE(Find<TInputEditBDE>(window, "EditZCMC")->isVisible());
+        EXPECT_EQ(Find<TInputEditBDE>(window, "EditZCMC")->geometry(), edit->geometry()) << "the picker lies over its edit";
     }
     // Every place the picker of a level offers, in its order.
     QStringList candidates(QLineEdit* edit)
     {
         open(edit);
         const LookupRows rowsFound =
-            RunLookupStatement(db, BuildHintStatement(window->EditZCMC->request(), QString()));
+            RunLookupStatement(db, BuildHintStatement(Find<TInputEditBDE>(window, "EditZCMC")->request(), QString()));
         QStringList names;
         for (const QVariantList& row : rowsFound.rows)
             names << row.value(0).toString();
@@ -356,10 +358,10 @@ protected:
     QStringList pick(QLineEdit* edit, const QString& typed)
     {
         open(edit);
-        window->EditZCMC->clear();
-        QTest::keyClick(window->EditZCMC, typed.at(0).toLatin1());
+        Find<TInputEditBDE>(window, "EditZCMC")->clear();
+        QTest::keyClick(Find<TInputEditBDE>(window, "EditZCMC"), typed.at(0).toLatin1());
         QCoreApplication::processEvents();
-        TfrmdisplayinputBDE* hint = window->EditZCMC->hintWindow();
+        TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(window, "EditZCMC")->hintWindow();
         if (typed.size() > 1)
             QTest::keyClicks(hint->EditInput, typed.mid(1));
         QCoreApplication::processEvents();
@@ -370,57 +372,57 @@ protected:
     }
     void choose(int row)
     {
-        window->EditZCMC->hintWindow()->chooseRow(row);
+        Find<TInputEditBDE>(window, "EditZCMC")->hintWindow()->chooseRow(row);
         QCoreApplication::sendPostedEvents();
     }
 };
 
 TEST_F(AddressPicker, CitiesOfTheDefaultProvinceAndThoseWithoutAParent)
 {
-    EXPECT_EQ(s(window->edBRDZSF->text()), "默认省");
+    EXPECT_EQ(s(Find<QLineEdit>(window, "edBRDZSF")->text()), "默认省");
     EXPECT_EQ(s(window->State().FProvinceId), "7001");
-    const QStringList cities = candidates(window->edBRDZS0);
+    const QStringList cities = candidates(Find<QLineEdit>(window, "edBRDZS0"));
     EXPECT_EQ(cities.join(u' ').toStdString(), "安宁市 外地") << "valid, under the default province or none";
 }
 
 TEST_F(AddressPicker, APickWritesNameAndIdAndMovesOn)
 {
-    pick(window->edBRDZSF, QStringLiteral("ls"));
+    pick(Find<QLineEdit>(window, "edBRDZSF"), QStringLiteral("ls"));
     choose(0);
-    EXPECT_EQ(s(window->edBRDZSF->text()), "邻省");
+    EXPECT_EQ(s(Find<QLineEdit>(window, "edBRDZSF")->text()), "邻省");
     EXPECT_EQ(s(window->State().FProvinceId), "7002");
-    EXPECT_FALSE(window->EditZCMC->isVisible());
+    EXPECT_FALSE(Find<TInputEditBDE>(window, "EditZCMC")->isVisible());
     EXPECT_EQ(window->State().FAddressPickLevel, 0);
     EXPECT_EQ(s(window->focusWidget()->objectName()), "edBRDZS0");
 
-    const QStringList cities = candidates(window->edBRDZS0);
+    const QStringList cities = candidates(Find<QLineEdit>(window, "edBRDZS0"));
     EXPECT_EQ(cities.join(u' ').toStdString(), "北塘市 外地") << "now under the province picked";
 }
 
 TEST_F(AddressPicker, EnterWithNothingChosenKeepsTheTextAndForgetsTheId)
 {
     window->State().FCityId = QStringLiteral("7011");
-    window->edBRDZS0->setText(QStringLiteral("自己写的市"));
-    window->edBRDZS0->setFocus();
-    QTest::keyClick(window->edBRDZS0, Qt::Key_Space);
-    ASSERT_TRUE(window->EditZCMC->isVisible());
-    EXPECT_EQ(s(window->EditZCMC->text()), "自己写的市") << "the picker starts from the edit's text";
-    QTest::keyClick(window->EditZCMC, Qt::Key_Return);
-    EXPECT_EQ(s(window->edBRDZS0->text()), "自己写的市");
+    Find<QLineEdit>(window, "edBRDZS0")->setText(QStringLiteral("自己写的市"));
+    Find<QLineEdit>(window, "edBRDZS0")->setFocus();
+    QTest::keyClick(Find<QLineEdit>(window, "edBRDZS0"), Qt::Key_Space);
+    ASSERT_TRUE(Find<TInputEditBDE>(window, "EditZCMC")->isVisible());
+    EXPECT_EQ(s(Find<TInputEditBDE>(window, "EditZCMC")->text()), "自己写的市") << "the picker starts from the edit's text";
+    QTest::keyClick(Find<TInputEditBDE>(window, "EditZCMC"), Qt::Key_Return);
+    EXPECT_EQ(s(Find<QLineEdit>(window, "edBRDZS0")->text()), "自己写的市");
     EXPECT_EQ(s(window->State().FCityId), "0");
-    EXPECT_FALSE(window->EditZCMC->isVisible());
+    EXPECT_FALSE(Find<TInputEditBDE>(window, "EditZCMC")->isVisible());
 }
 
 TEST_F(AddressPicker, VillageKeepsNoIdAndTheCountyStaysItsParent)
 {
     window->State().FCityId = QStringLiteral("7011");
-    pick(window->edBRDZZ0, QStringLiteral("cgz"));
+    pick(Find<QLineEdit>(window, "edBRDZZ0"), QStringLiteral("cgz"));
     choose(0);
     EXPECT_EQ(s(window->State().FCountyId), "7111");
-    const QStringList villages = pick(window->edBRDZC0, QStringLiteral("djsq"));
+    const QStringList villages = pick(Find<QLineEdit>(window, "edBRDZC0"), QStringLiteral("djsq"));
     EXPECT_EQ(villages.join(u' ').toStdString(), "东街社区");
     choose(0);
-    EXPECT_EQ(s(window->edBRDZC0->text()), "东街社区");
+    EXPECT_EQ(s(Find<QLineEdit>(window, "edBRDZC0")->text()), "东街社区");
     EXPECT_EQ(s(window->State().FCountyId), "7111");
     EXPECT_EQ(s(window->focusWidget()->objectName()), "REdtBs");
 }
@@ -428,16 +430,16 @@ TEST_F(AddressPicker, VillageKeepsNoIdAndTheCountyStaysItsParent)
 TEST_F(AddressPicker, AParentIdThatIsNoNumberNamesNoPlace)
 {
     window->State().FProvinceId = QStringLiteral("7001) or (1=1");
-    const QStringList cities = candidates(window->edBRDZS0);
+    const QStringList cities = candidates(Find<QLineEdit>(window, "edBRDZS0"));
     EXPECT_EQ(cities.join(u' ').toStdString(), "外地") << "bound as a number, never spliced";
 }
 
 TEST_F(AddressPicker, NoPickerOutsideTheRecordsEdit)
 {
     window->Rules().SetPageReadOnly(true, PageTag::Record);
-    window->edBRDZSF->setFocus();
-    QTest::keyClick(window->edBRDZSF, Qt::Key_Space);
-    EXPECT_FALSE(window->EditZCMC->isVisible());
+    Find<QLineEdit>(window, "edBRDZSF")->setFocus();
+    QTest::keyClick(Find<QLineEdit>(window, "edBRDZSF"), Qt::Key_Space);
+    EXPECT_FALSE(Find<TInputEditBDE>(window, "EditZCMC")->isVisible());
     EXPECT_EQ(window->State().FAddressPickLevel, 0);
 }
 
@@ -460,7 +462,7 @@ protected:
 TEST_F(ReviewInterface, StartedAtShowAndStoppedAtClose)
 {
     WsParams.YS_SFSYDTPASSXT = YesNoM::M;
-    window = new TfrmYS_CFLR(nullptr);
+    window = new TfrmYS_CFLR(frmDB->DBHis, frmDB->Journal, nullptr);
     window->show();
     EXPECT_EQ(calls().join(u' ').toStdString(),
               "dtywzxUI|0|0||#1 dtywzxUI|768|0|YG1001|#1 dtywzxUI|3|0||#1 dtywzxUI|3|0||#1")
@@ -473,7 +475,7 @@ TEST_F(ReviewInterface, StartedAtShowAndStoppedAtClose)
 TEST_F(ReviewInterface, TheOtherSwitchUsesCommandsZeroAndThree)
 {
     WsParams.YS_SFSYDTPASSXT = YesNoM::Yes;
-    window = new TfrmYS_CFLR(nullptr);
+    window = new TfrmYS_CFLR(frmDB->DBHis, frmDB->Journal, nullptr);
     window->show();
     EXPECT_EQ(calls().join(u' ').toStdString(), "dtywzxUI|0|0||#1");
     QFile::remove(logFile);

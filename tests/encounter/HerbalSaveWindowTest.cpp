@@ -12,6 +12,7 @@
 #include "widgets/DictGrid.h"
 #include "widgets/InputControls.h"
 #include "widgets/InputEditBDE.h"
+#include "support/FindWidget.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -11,6 +11,7 @@
 #include "support/TestLogin.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputEditBDE.h"
+#include "support/FindWidget.h"
 
 #include <QApplication>
 #include <functional>
@@ -191,8 +192,8 @@ TEST_F(InjectionCardWindowTest, F4OpensTheCardFromAnywhereInTheWindow)
         const char* where;
         std::function<QWidget*()> focus;
     } cases[] = {
-        {"the card number, the western sheet in front", [this] { return static_cast<QWidget*>(window->EdtKh); }},
-        {"the registration number", [this] { return static_cast<QWidget*>(window->EditGHH); }},
+        {"the card number, the western sheet in front", [this] { return static_cast<QWidget*>(Find<QLineEdit>(window, "EdtKh")); }},
+        {"the registration number", [this] { return static_cast<QWidget*>(Find<QLineEdit>(window, "EditGHH")); }},
         {"the western grid", [this] { return static_cast<QWidget*>(western->DBgEhXYCF); }},
     };
     for (const Case& c : cases) {

@@ -111,7 +111,7 @@ protected:
     }
     TfrmYS_CFLR* makeWindow(Workstation& ws)
     {
-        auto* w = new TfrmYS_CFLR(nullptr);
+        auto* w = new TfrmYS_CFLR(ws.module->DBHis, ws.module->Journal, nullptr);
         w->SetScreenWidthForTest(1366);
         w->resize(1366, 700);
         for (int tag : {0, 1, 2, 3, 4, 5, 6, 7, 8, 10}) {

@@ -10,6 +10,7 @@
 #include "requests/OtherItemsPage.h"
 #include "widgets/DataGrids.h"
 #include "widgets/InputEditBDE.h"
+#include "support/FindWidget.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -69,9 +70,9 @@ protected:
     }
     void turnToOtherItems()
     {
-        QTabBar* bar = window->PgConCF->tabBar();
+        QTabBar* bar = Find<QTabWidget>(window, "PgConCF")->tabBar();
         for (int i = 0; i < bar->count(); ++i)
-            if (window->PgConCF->widget(i)->objectName() == QStringLiteral("tsQTXM")) {
+            if (Find<QTabWidget>(window, "PgConCF")->widget(i)->objectName() == QStringLiteral("tsQTXM")) {
                 QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
                 return;
             }

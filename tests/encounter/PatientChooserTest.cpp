@@ -13,6 +13,8 @@
 #include "outside/MagneticCard.h"
 #include "outside/OutsideLibrary.h"
 #include "registration/QueueOperations.h"
+#include "support/FindWidget.h"
+#include "db/DataModule.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -61,7 +63,7 @@ TEST_F(PatientChooserTest, RegistrationNumberLoadsTheVisitAndMarksTheQueueCommit
     registerToday(1, 7100001);
     TfrmYS_CFLR& w = openWindow({0, 1});
     log.clear();
-    typeAndEnter(w.EditGHH, QStringLiteral("81001"));
+    typeAndEnter(Find<QLineEdit>(&w, "EditGHH"), QStringLiteral("81001"));
 
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100001");
@@ -71,23 +73,23 @@ TEST_F(PatientChooserTest, RegistrationNumberLoadsTheVisitAndMarksTheQueueCommit
     EXPECT_EQ(s(visit().CurBrxx.BRID00.toString()), "7100001");
     EXPECT_EQ(visit().CurBrxx.KYJE00, Money::parse(QStringLiteral("100")));
     EXPECT_EQ(visit().CurBrxx.ZYE000, Money::parse(QStringLiteral("120.5")));
-    EXPECT_EQ(s(text(w.EditGHH)), "81001");
-    EXPECT_EQ(s(text(w.EditBLH)), "R7100001");
-    EXPECT_EQ(s(text(w.EditBRFB)), "自费");
+    EXPECT_EQ(s(text(Find<QLineEdit>(&w, "EditGHH"))), "81001");
+    EXPECT_EQ(s(text(Find<QLineEdit>(&w, "EditBLH"))), "R7100001");
+    EXPECT_EQ(s(text(Find<QLineEdit>(&w, "EditBRFB"))), "自费");
     const QString age = journal.scalar(QStringLiteral("select BRNL00 from VW_YS_BRXXB0 where BRID00=7100001")).toString();
     // The caption carries the patient's money: the balance differs from what may be spent.
-    EXPECT_EQ(s(text(w.EditBRXX)), s(QStringLiteral("张三 男 ") + age + QStringLiteral(" 余额:120.5 可用金额:100 费别:自费")));
-    EXPECT_EQ(s(text(w.EdtBRDZ0)), "鼓楼区一号");
-    EXPECT_EQ(s(text(w.edBRDZC0)), "东村");
-    EXPECT_EQ(w.RadioGQYGroup->checkedId(), 1) << "BRSZQY 1: 区域外";
+    EXPECT_EQ(s(text(Find<QLineEdit>(&w, "EditBRXX"))), s(QStringLiteral("张三 男 ") + age + QStringLiteral(" 余额:120.5 可用金额:100 费别:自费")));
+    EXPECT_EQ(s(text(Find<QLineEdit>(&w, "EdtBRDZ0"))), "鼓楼区一号");
+    EXPECT_EQ(s(text(Find<QLineEdit>(&w, "edBRDZC0"))), "东村");
+    EXPECT_EQ(Find<QButtonGroup>(&w, "RadioGQYGroup")->checkedId(), 1) << "BRSZQY 1: 区域外";
     EXPECT_EQ(s(panel(9)), "初诊");
     EXPECT_EQ(s(panel(10)), "普通门诊");
     EXPECT_EQ(s(panel(12)), "5");
     EXPECT_EQ(s(panel(14)), "挂号员甲");
-    EXPECT_EQ(w.ChLBZDFF->item(1)->checkState(), Qt::Checked);
-    EXPECT_EQ(w.ChLBZLFA->item(0)->checkState(), Qt::Checked);
-    EXPECT_EQ(w.ChLBZLFA->item(2)->checkState(), Qt::Checked);
-    EXPECT_EQ(w.ChLBZLFA->item(1)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(Find<QListWidget>(&w, "ChLBZDFF")->item(1)->checkState(), Qt::Checked);
+    EXPECT_EQ(Find<QListWidget>(&w, "ChLBZLFA")->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(Find<QListWidget>(&w, "ChLBZLFA")->item(2)->checkState(), Qt::Checked);
+    EXPECT_EQ(Find<QListWidget>(&w, "ChLBZLFA")->item(1)->checkState(), Qt::Unchecked);
 
     // Committed: another workstation sees the patient being seen; nothing stays open.
     EXPECT_EQ(s(queueState(1)), "1");
@@ -118,13 +120,13 @@ TEST_F(PatientChooserTest, AnEntryAnotherDoctorTookRefusesTheOpenAndLeavesNoPati
 
     TfrmYS_CFLR& w = openWindow({0, 1});
     QString headerWhenAsked;
-    boxes.onShow([&] { headerWhenAsked = w.EditBRXX->text(); });
-    typeAndEnter(w.EditGHH, QStringLiteral("81001"));
+    boxes.onShow([&] { headerWhenAsked = Find<QLineEdit>(&w, "EditBRXX")->text(); });
+    typeAndEnter(Find<QLineEdit>(&w, "EditGHH"), QStringLiteral("81001"));
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown[0].text.contains(QStringLiteral("该病人已经在其他医生处就诊,请选择其他病人！"))) << s(shown[0].text);
     EXPECT_TRUE(headerWhenAsked.isEmpty()) << "nothing of the patient is on the screen with the message";
-    EXPECT_TRUE(w.EditBRXX->text().isEmpty());
+    EXPECT_TRUE(Find<QLineEdit>(&w, "EditBRXX")->text().isEmpty());
     EXPECT_FALSE(visit().IsVisitOpen());
     EXPECT_FALSE(w.CommandEnabled(C::TBtnAdd));
     EXPECT_FALSE(w.CommandEnabled(C::TBtnZJ));
@@ -151,13 +153,13 @@ TEST_F(PatientChooserTest, AnEntryHeldElsewhereGivesTheLockWaitMessageBeforeTheP
         if (openWork)
             db.exec(QStringLiteral("insert into BM_ZDMS00 (ZDMSH0, ZDMSMC) values ('V1', '未保存的工作')"));
         QString headerWhenShown = QStringLiteral("no box");
-        boxes.onShow([&] { headerWhenShown = w.EditBRXX->text() + w.EditBLH->text(); });
+        boxes.onShow([&] { headerWhenShown = Find<QLineEdit>(&w, "EditBRXX")->text() + Find<QLineEdit>(&w, "EditBLH")->text(); });
         bool patientShown = false;
-        const auto spy = QObject::connect(w.EditBRXX, &QLineEdit::textChanged, [&](const QString& t) {
+        const auto spy = QObject::connect(Find<QLineEdit>(&w, "EditBRXX"), &QLineEdit::textChanged, [&](const QString& t) {
             patientShown = patientShown || !t.isEmpty();
         });
 
-        typeAndEnter(w.EditGHH, QStringLiteral("81001"));
+        typeAndEnter(Find<QLineEdit>(&w, "EditGHH"), QStringLiteral("81001"));
 
         const auto shown = boxes.take();
         ASSERT_EQ(shown.size(), 1u);
@@ -165,7 +167,7 @@ TEST_F(PatientChooserTest, AnEntryHeldElsewhereGivesTheLockWaitMessageBeforeTheP
         EXPECT_TRUE(headerWhenShown.isEmpty()) << s(headerWhenShown);
         EXPECT_FALSE(patientShown) << "the patient's caption never reached the header";
         QObject::disconnect(spy);
-        EXPECT_TRUE(w.EditBRXX->text().isEmpty());
+        EXPECT_TRUE(Find<QLineEdit>(&w, "EditBRXX")->text().isEmpty());
         EXPECT_FALSE(visit().IsVisitOpen());
         EXPECT_FALSE(w.CommandEnabled(C::TBtnAdd));
         EXPECT_EQ(db.inTransaction(), openWork);
@@ -187,24 +189,24 @@ TEST_F(PatientChooserTest, TwoEncounterWindowsEachKeepTheirOwnVisit)
     registerToday(1, 7100001);
     registerToday(2, 7100004);
     TfrmYS_CFLR& first = openWindow({0, 1});
-    TfrmYS_CFLR second(nullptr);
+    TfrmYS_CFLR second(frmDB->DBHis, frmDB->Journal, nullptr);
     second.SetScreenWidthForTest(1366);
     second.show();
 
-    typeAndEnter(first.EditGHH, QStringLiteral("81001"));
+    typeAndEnter(Find<QLineEdit>(&first, "EditGHH"), QStringLiteral("81001"));
     EXPECT_EQ(first.Visit().CurGhxx.GHID00, DbId(8100001));
     EXPECT_EQ(first.Visit().CurBrxx.BRID00, DbId(7100001));
     EXPECT_FALSE(second.Visit().IsVisitOpen()) << "the other window has no visit open";
     EXPECT_TRUE(second.Visit().CurBrxx.BRID00.isNone());
-    EXPECT_TRUE(second.EditBRXX->text().isEmpty());
+    EXPECT_TRUE(Find<QLineEdit>(&second, "EditBRXX")->text().isEmpty());
 
-    typeAndEnter(second.EditGHH, QStringLiteral("81002"));
+    typeAndEnter(Find<QLineEdit>(&second, "EditGHH"), QStringLiteral("81002"));
     EXPECT_EQ(second.Visit().CurGhxx.GHID00, DbId(8100002));
     EXPECT_EQ(second.Visit().CurBrxx.BRID00, DbId(7100004));
     EXPECT_EQ(first.Visit().CurGhxx.GHID00, DbId(8100001)) << "the first window's visit is untouched";
     EXPECT_EQ(first.Visit().CurBrxx.BRID00, DbId(7100001));
-    EXPECT_TRUE(first.EditBRXX->text().startsWith(QStringLiteral("张三"))) << s(first.EditBRXX->text());
-    EXPECT_TRUE(second.EditBRXX->text().startsWith(QStringLiteral("赵六"))) << s(second.EditBRXX->text());
+    EXPECT_TRUE(Find<QLineEdit>(&first, "EditBRXX")->text().startsWith(QStringLiteral("张三"))) << s(Find<QLineEdit>(&first, "EditBRXX")->text());
+    EXPECT_TRUE(Find<QLineEdit>(&second, "EditBRXX")->text().startsWith(QStringLiteral("赵六"))) << s(Find<QLineEdit>(&second, "EditBRXX")->text());
     EXPECT_FALSE(db.inTransaction());
 }
 
@@ -213,7 +215,7 @@ TEST_F(PatientChooserTest, WithoutARecordSheetTheActiveSheetShowsTheNewVisit)
     registerToday(1, 7100001);
     TfrmYS_CFLR& w = openWindow({1, 2, 3});
     log.clear();
-    typeAndEnter(w.EditGHH, QStringLiteral("81001"));
+    typeAndEnter(Find<QLineEdit>(&w, "EditGHH"), QStringLiteral("81001"));
     ASSERT_EQ(s(visit().CurGhxx.GHH000.trimmed()), "81001");
     EXPECT_TRUE(log.contains(QStringLiteral("1.ResetPage")));
     ASSERT_FALSE(log.isEmpty());
@@ -268,7 +270,7 @@ TEST_F(PatientChooserTest, RegistrationNumberRefusalsSayWhy)
         ResetWsParams();
         c.arrange(*this);
         TfrmYS_CFLR& w = openWindow({0});
-        typeAndEnter(w.EditGHH, QString::fromUtf8(c.typed));
+        typeAndEnter(Find<QLineEdit>(&w, "EditGHH"), QString::fromUtf8(c.typed));
         boxes.expectOne(IMessageBoxes::Warning, QString::fromUtf8(c.warning));
         EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "-1") << "no visit stays open after a refusal";
         EXPECT_EQ(s(visit().CurBrxx.BRID00.toString()), "-1");
@@ -287,15 +289,15 @@ TEST_F(PatientChooserTest, AnotherDepartmentOrDoctorIsAskedAbout)
     TfrmYS_CFLR& w = openWindow({0});
 
     boxes.answer(IMessageBoxes::No);
-    typeAndEnter(w.EditGHH, QStringLiteral("81001"));
+    typeAndEnter(Find<QLineEdit>(&w, "EditGHH"), QStringLiteral("81001"));
     auto q = boxes.expectOne(IMessageBoxes::Question, QStringLiteral("该挂号为:'外科科室的挂号号'!,是否继续诊治?"));
     EXPECT_EQ(s(q.caption), "询问");
     EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "-1");
-    EXPECT_EQ(s(text(w.EditGHH)), "");
+    EXPECT_EQ(s(text(Find<QLineEdit>(&w, "EditGHH"))), "");
     EXPECT_EQ(s(queueState(1)), "0") << "a No leaves the queue as it was";
 
     boxes.answer(IMessageBoxes::Yes);
-    typeAndEnter(w.EditGHH, QStringLiteral("81002"));
+    typeAndEnter(Find<QLineEdit>(&w, "EditGHH"), QStringLiteral("81002"));
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("该挂号为:'内科科室、李芳医师的挂号号'!,是否继续诊治?"));
     EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100002");
     EXPECT_EQ(s(queueState(2)), "1");
@@ -306,20 +308,20 @@ TEST_F(PatientChooserTest, NoPatientChangeWhileAPageIsEdited)
     registerToday(1, 7100001);
     registerToday(2, 7100004);
     TfrmYS_CFLR& w = openWindow({0});
-    typeAndEnter(w.EditGHH, QStringLiteral("81001"));
+    typeAndEnter(Find<QLineEdit>(&w, "EditGHH"), QStringLiteral("81001"));
     ASSERT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100001");
     visit().EditFlagRecord = 1;
 
-    typeAndEnter(w.EditGHH, QStringLiteral("81002"));
+    typeAndEnter(Find<QLineEdit>(&w, "EditGHH"), QStringLiteral("81002"));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("上一个病人的诊疗没有结束，不能换病人！"));
-    EXPECT_EQ(s(text(w.EditGHH).trimmed()), "81001") << "the edit shows the visit that stays open";
+    EXPECT_EQ(s(text(Find<QLineEdit>(&w, "EditGHH")).trimmed()), "81001") << "the edit shows the visit that stays open";
     EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100001");
     EXPECT_EQ(s(visit().CurBrxx.BRID00.toString()), "7100001");
     EXPECT_EQ(s(queueState(2)), "0");
 
-    typeAndEnter(w.EditBLH, QStringLiteral("R7100004"));
+    typeAndEnter(Find<QLineEdit>(&w, "EditBLH"), QStringLiteral("R7100004"));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("上一个病人的诊疗没有结束，不能换病人！"));
-    EXPECT_EQ(s(text(w.EditBLH)), "R7100001");
+    EXPECT_EQ(s(text(Find<QLineEdit>(&w, "EditBLH"))), "R7100001");
     visit().EditFlagRecord = 0;
 }
 
@@ -327,14 +329,14 @@ TEST_F(PatientChooserTest, EmptyNumberDropsTheVisitWithoutAMessage)
 {
     registerToday(1, 7100001);
     TfrmYS_CFLR& w = openWindow({0});
-    typeAndEnter(w.EditGHH, QStringLiteral("81001"));
+    typeAndEnter(Find<QLineEdit>(&w, "EditGHH"), QStringLiteral("81001"));
     ASSERT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100001");
-    typeAndEnter(w.EditGHH, QString());
+    typeAndEnter(Find<QLineEdit>(&w, "EditGHH"), QString());
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "-1");
     EXPECT_EQ(s(visit().CurBrxx.BRID00.toString()), "-1");
-    EXPECT_EQ(s(text(w.EditBLH)), "");
-    EXPECT_EQ(w.focusWidget(), w.EditGHH);
+    EXPECT_EQ(s(text(Find<QLineEdit>(&w, "EditBLH"))), "");
+    EXPECT_EQ(w.focusWidget(), Find<QLineEdit>(&w, "EditGHH"));
 }
 
 TEST_F(PatientChooserTest, TheQueueMarkNeverCommitsOtherOpenWork)
@@ -345,7 +347,7 @@ TEST_F(PatientChooserTest, TheQueueMarkNeverCommitsOtherOpenWork)
     db.exec(QStringLiteral("insert into BM_ZDMS00 (ZDMSH0, ZDMSMC) values ('V1', '未保存的工作')"));
     ASSERT_TRUE(db.inTransaction());
 
-    typeAndEnter(w.EditGHH, QStringLiteral("81001"));
+    typeAndEnter(Find<QLineEdit>(&w, "EditGHH"), QStringLiteral("81001"));
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(s(queueState(1)), "1") << "the mark is committed on its own";
     EXPECT_TRUE(db.inTransaction()) << "the open work stays open";
@@ -376,7 +378,7 @@ TEST_F(PatientChooserTest, CashRegistrationIsConvertedInItsOwnUnitBeforeTheVisit
         visit().CurGhxx.FeeTotal = Money::fromYuan(5);
         return int(QDialog::Accepted);
     });
-    typeAndEnter(w.EditGHH, QStringLiteral("81001"));
+    typeAndEnter(Find<QLineEdit>(&w, "EditGHH"), QStringLiteral("81001"));
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(s(label1), "挂号病人信息：");
     auto row = journal.exec(QStringLiteral("select GHLB00, GHLBMC, GHKS00, JZYS00, GHJE00 from SF_BRXXB0 where GHID00=8100001"));
@@ -402,7 +404,7 @@ TEST_F(PatientChooserTest, RefusedCashConversionIsUndoneAndShown)
         visit().CurGhxx.GHLB00 = QStringLiteral("99");  // a category that is not in use
         return int(QDialog::Accepted);
     });
-    typeAndEnter(w.EditGHH, QStringLiteral("81001"));
+    typeAndEnter(Find<QLineEdit>(&w, "EditGHH"), QStringLiteral("81001"));
     auto d = boxes.expectDetail(QStringLiteral("挂号类别不存在或已停用！"));
     EXPECT_EQ(s(d.caption), "现金挂号转正式挂号失败!");
     EXPECT_EQ(journal.scalar(QStringLiteral("select GHLB00 from SF_BRXXB0 where GHID00=8100001")).toInt(), -5);
@@ -415,7 +417,7 @@ TEST_F(PatientChooserTest, CashConversionWithoutTheRegistrationWindowSaysSoAndCh
     WsParams.SF_GHLBBH = QStringLiteral("-5");
     registerToday(1, 7100001, 101, 1001, -5);
     TfrmYS_CFLR& w = openWindow({0});
-    typeAndEnter(w.EditGHH, QStringLiteral("81001"));
+    typeAndEnter(Find<QLineEdit>(&w, "EditGHH"), QStringLiteral("81001"));
     auto d = boxes.expectDetail(QStringLiteral("挂号出现异常,请重新挂号!"));
     EXPECT_TRUE(d.details.contains(QStringLiteral("没有注册"))) << s(d.details);
     EXPECT_EQ(s(queueState(1)), "0");
@@ -428,11 +430,11 @@ TEST_F(PatientChooserTest, RecordNumberOpensTheOneValidRegistration)
 {
     registerToday(1, 7100001);
     TfrmYS_CFLR& w = openWindow({0});
-    typeAndEnter(w.EditBLH, QStringLiteral("R7100001"));
+    typeAndEnter(Find<QLineEdit>(&w, "EditBLH"), QStringLiteral("R7100001"));
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100001");
-    EXPECT_EQ(s(text(w.EditGHH).trimmed()), "81001");
-    EXPECT_EQ(s(text(w.EditBLH)), "R7100001");
+    EXPECT_EQ(s(text(Find<QLineEdit>(&w, "EditGHH")).trimmed()), "81001");
+    EXPECT_EQ(s(text(Find<QLineEdit>(&w, "EditBLH"))), "R7100001");
     EXPECT_EQ(s(panel(9)), "初诊");
     EXPECT_EQ(s(panel(12)), "5");
     EXPECT_EQ(s(visit().CurGhxx.HZLBMC), "") << "copied as the picker copies";
@@ -457,7 +459,7 @@ TEST_F(PatientChooserTest, RecordNumberRefusalsSayWhy)
     TfrmYS_CFLR& w = openWindow({0});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        typeAndEnter(w.EditBLH, QString::fromUtf8(c.typed));
+        typeAndEnter(Find<QLineEdit>(&w, "EditBLH"), QString::fromUtf8(c.typed));
         boxes.expectOne(IMessageBoxes::Warning, QString::fromUtf8(c.warning));
         EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "-1");
     }
@@ -475,7 +477,7 @@ TEST_F(PatientChooserTest, SeveralValidRegistrationsGoThroughThePicker)
         auto* picker = qobject_cast<FakeRegistrationPicker*>(d);
         return picker && picker->choose(QStringLiteral("81002"), visit()) ? int(QDialog::Accepted) : int(QDialog::Rejected);
     });
-    typeAndEnter(w.EditBLH, QStringLiteral("R7100001"));
+    typeAndEnter(Find<QLineEdit>(&w, "EditBLH"), QStringLiteral("R7100001"));
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100002");
     EXPECT_EQ(s(visit().CurGhxx.GHKSMC), "外科");
@@ -484,7 +486,7 @@ TEST_F(PatientChooserTest, SeveralValidRegistrationsGoThroughThePicker)
 
     // Cancelled in the picker: nothing is opened.
     SetModalHandler([](QWidget*) { return int(QDialog::Rejected); });
-    typeAndEnter(w.EditBLH, QStringLiteral("R7100001"));
+    typeAndEnter(Find<QLineEdit>(&w, "EditBLH"), QStringLiteral("R7100001"));
     EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "-1");
     EXPECT_EQ(s(queueState(1)), "0");
 
@@ -501,7 +503,7 @@ TEST_F(PatientChooserTest, SeveralValidRegistrationsGoThroughThePicker)
             ++modals;
             return int(QDialog::Accepted);
         });
-        typeAndEnter(w.EditBLH, QStringLiteral("R7100001"));
+        typeAndEnter(Find<QLineEdit>(&w, "EditBLH"), QStringLiteral("R7100001"));
         auto shown = boxes.take();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].kind, int(IMessageBoxes::Error));
@@ -539,9 +541,9 @@ TEST_F(PatientChooserTest, ReadingTheCardOpensItsPatientsRegistration)
     EXPECT_EQ(s(visit().CurBrxx.BRID00.toString()), "7100003");
     EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100003");
     EXPECT_EQ(visit().CurGhxx.CardKind, '1');
-    EXPECT_EQ(s(text(w.EdtKh)), "710003") << "the number shown is the card's face";
-    EXPECT_EQ(s(text(w.EditGHH).trimmed()), "81003");
-    EXPECT_EQ(s(text(w.EditBLH)), "R7100003");
+    EXPECT_EQ(s(text(Find<QLineEdit>(&w, "EdtKh"))), "710003") << "the number shown is the card's face";
+    EXPECT_EQ(s(text(Find<QLineEdit>(&w, "EditGHH")).trimmed()), "81003");
+    EXPECT_EQ(s(text(Find<QLineEdit>(&w, "EditBLH"))), "R7100003");
     EXPECT_EQ(s(visit().CurBrxx.ICKH00), "1100001710003");
     EXPECT_EQ(s(queueState(3)), "1");
     EXPECT_FALSE(db.inTransaction());
@@ -730,18 +732,49 @@ TEST_F(PatientChooserTest, TypedCardNumberOpensThePatientAfterTheReuseQuestion)
                           " ('CK710001', 'CK710001', '710001', 'CK', 7100001, '1')"));
     registerToday(1, 7100001);
     TfrmYS_CFLR& w = openWindow({0, 1});
-    ASSERT_FALSE(w.EdtKh->isReadOnly());
+    ASSERT_FALSE(Find<QLineEdit>(&w, "EdtKh")->isReadOnly());
 
     boxes.answer(IMessageBoxes::Yes);
-    typeAndEnter(w.EdtKh, QStringLiteral("CK710001"));
+    typeAndEnter(Find<QLineEdit>(&w, "EdtKh"), QStringLiteral("CK710001"));
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("该病人已在'内科'挂过号，是否使用原挂号继续诊治?"));
     EXPECT_EQ(s(visit().CurBrxx.BRID00.toString()), "7100001");
     EXPECT_EQ(s(visit().CurBrxx.KMH000), "710001") << "the face number of the patient's valid card";
     EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100001");
     EXPECT_EQ(visit().CurGhxx.CardKind, '2');
-    EXPECT_EQ(s(text(w.EditBRDH)), "13900000001") << "the typed-card path fills every address edit";
+    EXPECT_EQ(s(text(Find<QLineEdit>(&w, "EditBRDH"))), "13900000001") << "the typed-card path fills every address edit";
     EXPECT_EQ(s(queueState(1)), "1");
     EXPECT_FALSE(db.inTransaction());
+}
+
+// How the card was read belongs to the visit it opened: a visit opened afterwards from
+// the queue or by its number had no card read for it, even for the same patient.
+TEST_F(PatientChooserTest, AVisitKeepsHowTheCardThatOpenedItWasRead)
+{
+    registerToday(1, 7100001);
+    TfrmYS_CFLR& w = openWindow({0});
+    EXPECT_EQ(visit().CardRead, CardSource::None);
+
+    boxes.answer(IMessageBoxes::Yes);
+    w.Chooser().OpenTypedCardPatient(typedCard("7100001"));
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("该病人已在'内科'挂过号，是否使用原挂号继续诊治?"));
+    EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100001");
+    EXPECT_EQ(visit().CardRead, CardSource::Magnetic);
+
+    EXPECT_EQ(w.Chooser().OpenQueueRegistration(QStringLiteral("81001")), PatientChooser::QueueOpen::Opened);
+    EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100001");
+    EXPECT_EQ(visit().CardRead, CardSource::None) << "no card was read for the visit the queue opened";
+
+    boxes.answer(IMessageBoxes::Yes);
+    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.endsWith(QStringLiteral("是否使用原挂号继续诊治?"))) << s(shown[0].text);
+    EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100001");
+    EXPECT_EQ(visit().CardRead, CardSource::Chip);
+
+    typeAndEnter(Find<QLineEdit>(&w, "EditGHH"), QStringLiteral("81001"));
+    EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100001");
+    EXPECT_EQ(visit().CardRead, CardSource::None) << "no card was read for the visit its number opened";
 }
 
 TEST_F(PatientChooserTest, TypedCardWithoutRegistration)
@@ -824,7 +857,7 @@ TEST_F(PatientChooserTest, TheAgeDialogIsHandedThePatientAndItsCorrectionShowsIn
     WsParams.YS_BRNLXG = true;
     registerToday(1, 7100001);
     TfrmYS_CFLR& w = openWindow({0});
-    typeAndEnter(w.EditGHH, QStringLiteral("81001"));
+    typeAndEnter(Find<QLineEdit>(&w, "EditGHH"), QStringLiteral("81001"));
     ASSERT_EQ(s(visit().CurBrxx.BRXB00), "男");
     FakeAgeDialog::handedTo.clear();
     RegisterWindowClass(QStringLiteral("TfrmYs_BRNLXG"), [](QWidget* p) -> QWidget* { return new FakeAgeDialog(p); });
@@ -834,10 +867,10 @@ TEST_F(PatientChooserTest, TheAgeDialogIsHandedThePatientAndItsCorrectionShowsIn
         commit(QStringLiteral("update BM_BRXXB0 set BRXB00='女' where BRID00=7100001"));
         return int(QDialog::Accepted);
     });
-    clickEnabled(w.BitnNLXG);
+    clickEnabled(Find<QPushButton>(&w, "BitnNLXG"));
     EXPECT_EQ(s(FakeAgeDialog::handedTo), "7100001");
     EXPECT_EQ(s(visit().CurBrxx.BRXB00), "女");
-    EXPECT_TRUE(text(w.EditBRXX).startsWith(QStringLiteral("张三 女 "))) << s(text(w.EditBRXX));
+    EXPECT_TRUE(text(Find<QLineEdit>(&w, "EditBRXX")).startsWith(QStringLiteral("张三 女 "))) << s(text(Find<QLineEdit>(&w, "EditBRXX")));
 
     // A window of that name that is no age dialog: said to be missing, nothing shown.
     ClearWindowRegistry();
@@ -847,7 +880,7 @@ TEST_F(PatientChooserTest, TheAgeDialogIsHandedThePatientAndItsCorrectionShowsIn
         ++modals;
         return int(QDialog::Accepted);
     });
-    clickEnabled(w.BitnNLXG);
+    clickEnabled(Find<QPushButton>(&w, "BitnNLXG"));
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].kind, int(IMessageBoxes::Error));

@@ -70,7 +70,7 @@ protected:
 TEST_F(PrescriptionCommandsTest, TheOptometryButtonOpensTheVisitsPrescriptions)
 {
     TfrmYS_CFLR& w = openWithSheets();
-    w.EditBRXX->setText("陈明 男 40岁 ");
+    Find<QLineEdit>(&w, "EditBRXX")->setText("陈明 男 40岁 ");
     QString ghh, patientLine;
     dialogs.expect("TfrmYS_YGCFLR", [&](QWidget* d) {
         auto* o = qobject_cast<TfrmYS_YGCFLR*>(d);
@@ -79,16 +79,16 @@ TEST_F(PrescriptionCommandsTest, TheOptometryButtonOpensTheVisitsPrescriptions)
         EXPECT_EQ(o->windowTitle(), "验光处方录入");
         return int(QDialog::Rejected);
     });
-    w.BtnYGCF->setVisible(true);
-    w.BtnYGCF->setEnabled(true);
-    QTest::mouseClick(w.BtnYGCF, Qt::LeftButton);
+    Find<QPushButton>(&w, "BtnYGCF")->setVisible(true);
+    Find<QPushButton>(&w, "BtnYGCF")->setEnabled(true);
+    QTest::mouseClick(Find<QPushButton>(&w, "BtnYGCF"), Qt::LeftButton);
     EXPECT_EQ(ghh, "990001");
     EXPECT_EQ(patientLine, "陈明 男 40岁");
-    EXPECT_EQ(w.BtnYGCF->toolTip(), "Alt+R");
+    EXPECT_EQ(Find<QPushButton>(&w, "BtnYGCF")->toolTip(), "Alt+R");
 
     // Without a visit it does nothing.
     visit().CurGhxx.GHH000.clear();
-    QTest::mouseClick(w.BtnYGCF, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(&w, "BtnYGCF"), Qt::LeftButton);
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 
@@ -171,3 +171,4 @@ TEST_F(PrescriptionCommandsTest, TheVisitsPrescriptionNumbersAreKnownBeforeAShee
 }  // namespace
 
 #include "PrescriptionCommandsTest.moc"
+#include "support/FindWidget.h"

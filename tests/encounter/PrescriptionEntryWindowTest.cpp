@@ -8,6 +8,7 @@
 #include "prescription/NoticeWindows.h"
 #include "prescription/OverDoseWindows.h"
 #include "prescription/PatientDataWindows.h"
+#include "support/FindWidget.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -281,8 +282,8 @@ TEST_F(PrescriptionEntryWindowTest, TheObservationBedsOpenFromTheMenuOfTheSheets
     journal.exec(QStringLiteral("delete from BM_LGCW00"));
     journal.exec(QStringLiteral("insert into BM_LGCW00 (BQH000, CH0000, CWZT00) values (101, '01', '0'), (101, '02', '1')"));
     open();
-    ASSERT_TRUE(window->PgConCF->tabBar()->actions().contains(window->N33));
-    EXPECT_EQ(s(window->N33->text()), "留观床位情况");
+    ASSERT_TRUE(Find<QTabWidget>(window, "PgConCF")->tabBar()->actions().contains(Find<QAction>(window, "N33")));
+    EXPECT_EQ(s(Find<QAction>(window, "N33")->text()), "留观床位情况");
     dialogs.expect(QStringLiteral("TFrmYS_LGCWQK"), [](QWidget* d) {
         auto* frm = static_cast<TFrmYS_LGCWQK*>(d);
         EXPECT_EQ(s(frm->windowTitle()), "留观床位情况");
@@ -290,7 +291,7 @@ TEST_F(PrescriptionEntryWindowTest, TheObservationBedsOpenFromTheMenuOfTheSheets
         EXPECT_EQ(s(frm->DBGridEh1->item(0, 0)->text() + u'/' + frm->DBGridEh1->item(0, 1)->text()), "内科/01");
         return int(QDialog::Rejected);
     });
-    window->N33->trigger();
+    Find<QAction>(window, "N33")->trigger();
     EXPECT_EQ(dialogs.pending(), 0u);
     journal.exec(QStringLiteral("delete from BM_LGCW00"));
 }

@@ -10,6 +10,7 @@
 #include "print/TPrintPreview.h"
 #include "support/BuildFolders.h"
 #include "widgets/GridRoutines.h"
+#include "support/FindWidget.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -142,8 +143,8 @@ TEST_F(PrescriptionPagesTest, TheRegisteredWindowCarriesThePrescriptionRequestAn
     ASSERT_NE(window.data(), nullptr);
     EXPECT_EQ(s(visibleSheets()), "tsJBXX tsXYCF tsCYCF tsDMCF tsJYXM tsQTXM tsJZHZ");
     QStringList captions;
-    for (int i = 0; i < window->PgConCF->count(); ++i)
-        captions << window->PgConCF->tabText(i);
+    for (int i = 0; i < Find<QTabWidget>(window, "PgConCF")->count(); ++i)
+        captions << Find<QTabWidget>(window, "PgConCF")->tabText(i);
     // The hidden request pages: the exam page (MZYS_JCXMLRFS "0") shares the other page's
     // caption, the catalogue-style lab and exam pages wait for their switches.
     EXPECT_EQ(s(captions.join(u'|')), "病 历(&1)|西成药(&2)|中 药(&3) |毒 麻(&4)|检 验(&5)|检 验(&5)|"

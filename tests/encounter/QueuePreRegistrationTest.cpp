@@ -122,7 +122,7 @@ TEST_F(QueuePreRegistrationTest, APreRegistrationBecomesTheSessionsRegistrationA
                   .toLongLong(),
               ghid)
         << "the diagnosis of the pre-registration moved to the visit";
-    EXPECT_EQ(w.EditGHH->text().trimmed(), QStringLiteral("81001"));
+    EXPECT_EQ(Find<QLineEdit>(&w, "EditGHH")->text().trimmed(), QStringLiteral("81001"));
     EXPECT_TRUE(visit().State.FPendingGhid.isNone());
     EXPECT_FALSE(db.inTransaction());
     commit(QStringLiteral("delete from YS_BRZDXX where ICD900='J06.9' and ZDMC00='上呼吸道感染'"));

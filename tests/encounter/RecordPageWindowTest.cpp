@@ -515,15 +515,15 @@ TEST_F(RecordPageWindowTest, EnterOnThePatientsPhoneAndCityGoesOnToTheRecordsHis
     ASSERT_EQ(visit().EditFlagRecord, 2);
     QApplication::setActiveWindow(window);
     ASSERT_EQ(record->HistoryEditor(), Find<QTextEdit>(record, "REdtBs"));
-    window->EditBRDH->setFocus();
-    QTest::keyClick(window->EditBRDH, Qt::Key_Return);
+    Find<QLineEdit>(window, "EditBRDH")->setFocus();
+    QTest::keyClick(Find<QLineEdit>(window, "EditBRDH"), Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), Find<QTextEdit>(record, "REdtBs"));
 
     // Without the other information the city is the last address field.
-    window->CheckBOtherMessage->setChecked(false);
+    Find<QCheckBox>(window, "CheckBOtherMessage")->setChecked(false);
     window->CheckBOtherMessageClick();
-    window->edBRDZS0->setFocus();
-    QTest::keyClick(window->edBRDZS0, Qt::Key_Return);
+    Find<QLineEdit>(window, "edBRDZS0")->setFocus();
+    QTest::keyClick(Find<QLineEdit>(window, "edBRDZS0"), Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), Find<QTextEdit>(record, "REdtBs"));
     typeAsUser(Find<QTextEdit>(record, "REdtBs"), QStringLiteral("既往体健"));
     EXPECT_EQ(s(Find<QTextEdit>(record, "REdtBs")->toPlainText()), "既往体健");
@@ -800,7 +800,7 @@ TEST_F(RecordPageWindowTest, EveryRefusalOfTheSaveThatNamesAFieldIsScrolledIntoV
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refusal);
         c.arrange();
-        window->EditGHH->setFocus();
+        Find<QLineEdit>(window, "EditGHH")->setFocus();
         Find<QScrollArea>(record, "ScrollBox2")->verticalScrollBar()->setValue(Find<QScrollArea>(record, "ScrollBox2")->verticalScrollBar()->maximum());
         click(C::TBtnSave);
         boxes.expectOne(c.kind, QString::fromUtf8(c.refusal));

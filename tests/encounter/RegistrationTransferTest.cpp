@@ -7,6 +7,7 @@
 #include "encounter/RegistrationTransfer.h"
 #include "registration/RegistrationSessions.h"
 #include "registration/TfrmYS_GHZK.h"
+#include "support/FindWidget.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -73,7 +74,7 @@ protected:
     TfrmYS_CFLR& openPatient()
     {
         TfrmYS_CFLR& w = openWindow({0, 1});
-        typeAndEnter(w.EditGHH, QStringLiteral("81001"));
+        typeAndEnter(Find<QLineEdit>(&w, "EditGHH"), QStringLiteral("81001"));
         EXPECT_TRUE(visit().IsVisitOpen());
         EXPECT_EQ(queueState(1), "1");
         return w;
@@ -118,8 +119,8 @@ TEST_F(RegistrationTransferTest, ATransferKeptByTheDoctorReopensTheVisit)
     EXPECT_EQ(queueRow(), (QStringList{"1", "101", "内科", "1001", "张明"})) << "back to waiting, then being seen again";
     EXPECT_TRUE(visit().IsVisitOpen());
     EXPECT_EQ(visit().CurGhxx.GHH000.trimmed(), QStringLiteral("81001"));
-    EXPECT_EQ(w.EditGHH->text().trimmed(), QStringLiteral("81001"));
-    EXPECT_EQ(w.EditBLH->text().trimmed(), QStringLiteral("R7100001"));
+    EXPECT_EQ(Find<QLineEdit>(&w, "EditGHH")->text().trimmed(), QStringLiteral("81001"));
+    EXPECT_EQ(Find<QLineEdit>(&w, "EditBLH")->text().trimmed(), QStringLiteral("R7100001"));
     EXPECT_TRUE(visit().State.FTransferGhh.isEmpty());
     EXPECT_FALSE(db.inTransaction());
 }
@@ -134,7 +135,7 @@ TEST_F(RegistrationTransferTest, ATransferToAnotherDepartmentMovesTheQueueEntryA
     EXPECT_EQ(registrationRow(), (QStringList{"1", "102", "102", "7100901", "周医生"}));
     EXPECT_EQ(queueRow(), (QStringList{"0", "102", "外科", "7100901", "周医生"})) << "waiting for the other doctor";
     EXPECT_FALSE(visit().IsVisitOpen());
-    EXPECT_TRUE(w.EditBRXX->text().isEmpty());
+    EXPECT_TRUE(Find<QLineEdit>(&w, "EditBRXX")->text().isEmpty());
     EXPECT_TRUE(visit().State.FTransferGhh.isEmpty());
     EXPECT_FALSE(db.inTransaction());
 }

@@ -3,6 +3,7 @@
 // by fee class and the special-disease controls of insured patients.
 #include "VisitFixture.h"
 #include "db/Parameter.h"
+#include "support/FindWidget.h"
 
 #include <QListWidget>
 
@@ -44,7 +45,7 @@ TEST_F(VisitLoaderTest, PatientHeaderTakesTheValidCardOrNone)
     EXPECT_EQ(s(visit().CurBrxx.BRID00.toString()), "-1");
     EXPECT_EQ(visit().CurBrxx.KYJE00, Money());
     EXPECT_EQ(s(visit().CurBrxx.ICKH00), "1100001710003") << "kept until the next patient";
-    EXPECT_EQ(s(w.EditBRXX->text()), "");
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "EditBRXX")->text()), "");
 
     // A result off its rows loads nothing.
     DbResult none = db.exec(QStringLiteral("select * from VW_YS_BRXXB0 where BRID00=-1"));
@@ -66,8 +67,8 @@ TEST_F(VisitLoaderTest, RegistrationClearLeavesNoVisit)
     EXPECT_EQ(s(visit().CurGhxx.SFZRZY), "N");
     EXPECT_EQ(visit().CurGhxx.CardKind, '0');
     EXPECT_EQ(s(w.Panel(12)->text()), "0.00元");
-    EXPECT_EQ(s(w.EditGHH->text()), "");
-    EXPECT_EQ(w.ChLBZLFA->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "EditGHH")->text()), "");
+    EXPECT_EQ(Find<QListWidget>(&w, "ChLBZLFA")->item(0)->checkState(), Qt::Unchecked);
 }
 
 TEST_F(VisitLoaderTest, ExcludedItemsOnlyForTheListedCategories)

@@ -9,6 +9,7 @@
 #include "encounter/SummaryPage.h"
 #include "encounter/VisitSummary.h"
 #include "common/WsParams.h"
+#include "support/FindWidget.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -89,8 +90,8 @@ protected:
         summary = dynamic_cast<TVisitSummaryPage*>(window->Pages().Page(PageTag::Summary));
         ASSERT_NE(summary, nullptr);
         // The doctor clicks the sheet's tab.
-        QTabBar* bar = window->PgConCF->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(window->PgConCF->indexOf(summary)).center());
+        QTabBar* bar = Find<QTabWidget>(window, "PgConCF")->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(Find<QTabWidget>(window, "PgConCF")->indexOf(summary)).center());
         QCoreApplication::processEvents();
         ASSERT_EQ(window->Pages().ActiveTag(), PageTag::Summary);
     }

@@ -313,12 +313,16 @@ TEST_F(CardTest, AStaffCardReadFillsTheNumbersAndTheHolder)
     EXPECT_EQ(empNo, 7001);
     EXPECT_EQ(s(brid), "");
     EXPECT_EQ(s(face), "7001");
-    EXPECT_EQ(s(CardReadSource), "ICK");
     // The staff type YGKL on the one reader; both buffers start as 140 "0".
     const QStringList dkh = calls("ICK_DKH");
     ASSERT_EQ(dkh.size(), 1);
     EXPECT_EQ(dkh[0], "ICK_DKH|1|1|MW-RD-QV|SLE4442|140|" + kZeros140 + u'|' + kZeros140 + "|141");
     EXPECT_EQ(calls("ICK_DLL_BBH").size(), 1);
+    // The read says it was a chip card.
+    script({"ICK_DKH|0|YG7001|YG7001"});
+    const std::optional<TCardRead> read = ReadCardNo("0");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->source, CardSource::Chip);
 }
 
 TEST_F(CardTest, APatientCardReadGivesTheTypeAndTheHolder)
@@ -752,7 +756,7 @@ TEST_F(MagneticCardTest, ASwipeIsDecodedAndLookedUp)
     EXPECT_EQ(s(card->number), "CK700002");
     EXPECT_EQ(s(card->patientId), "700002");
     EXPECT_EQ(s(card->faceNo), "F700002");
-    EXPECT_EQ(s(CardReadSource), "CK");
+    EXPECT_EQ(card->source, CardSource::Magnetic);
     EXPECT_EQ(s(edit.text()), "F700002");
 
     script({"CK_DKH|0|CK700002"});
@@ -846,7 +850,6 @@ TEST_F(MagneticCardTest, RefusedSwipes)
     QLabel label;
     QChar e(CardEnterKey);
     EXPECT_FALSE(ReadMagneticCard("1", "0", &label, e));
-    EXPECT_EQ(s(CardReadSource), "CK");
 }
 
 TEST_F(MagneticCardTest, GetMagCardModeAsATable)

@@ -164,22 +164,24 @@ TEST_F(CancelTest, APatientWithAChipCardMustPresentIt)
     struct Case {
         const char* name;
         const char* card;      // the patient's valid card type, or none
-        const char* source;    // how a card was last read
+        CardSource cardRead;   // how the card that opened the visit was read
         const char* lbbh00;    // the registration's class
         const char* read;      // what the reader answers
         bool presented;
         QStringList shown;
     };
     const Case cases[] = {
-        {"no card", nullptr, "", "1", "", true, {}},
-        {"a magnetic card needs no read", "CK", "", "1", "", true, {}},
-        {"the own chip card is read", "SLE4442", "", "1", "ICK_DKH|0|1100001096100|9100001096100", true, {}},
-        {"another patient's card", "SLE4442", "", "1", "ICK_DKH|0|1100001096199|9100001096199", false,
+        {"no card", nullptr, CardSource::None, "1", "", true, {}},
+        {"a magnetic card needs no read", "CK", CardSource::None, "1", "", true, {}},
+        {"the own chip card is read", "SLE4442", CardSource::None, "1", "ICK_DKH|0|1100001096100|9100001096100", true, {}},
+        {"another patient's card", "SLE4442", CardSource::None, "1", "ICK_DKH|0|1100001096199|9100001096199", false,
          {"此卡不是该病人的卡", "无卡不能冲销！"}},
-        {"no card at the reader", "SLE4442", "", "1", "ICK_DKH|30|-|-", false,
+        {"no card at the reader", "SLE4442", CardSource::None, "1", "ICK_DKH|30|-|-", false,
          {"读卡错误30:MW-RD-QV:SLE4442:30", "无卡不能冲销！"}},
-        {"a magnetic card read last", "SLE4442", "CK", "1", "", true, {}},
-        {"a registration of class 0", "SLE4442", "", "0", "", true, {}},
+        {"a visit opened from a magnetic card", "SLE4442", CardSource::Magnetic, "1", "", true, {}},
+        {"a visit opened from a chip card", "SLE4442", CardSource::Chip, "1", "ICK_DKH|30|-|-", false,
+         {"读卡错误30:MW-RD-QV:SLE4442:30", "无卡不能冲销！"}},
+        {"a registration of class 0", "SLE4442", CardSource::None, "0", "", true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,8 +194,9 @@ TEST_F(CancelTest, APatientWithAChipCardMustPresentIt)
                      "('1100001096199', '9100001096199', 'F96199', 'SLE4442', NULL, NULL, '1')");
         admin().exec({"update SF_BRXXB0 set LBBH00 = ? where GHID00 = 96200", {QString::fromLatin1(c.lbbh00)}});
         writeScript(QString::fromLatin1(c.read));
-        CardReadSource = QString::fromLatin1(c.source);
-        EXPECT_EQ(CardPresentedForCancel(db, visit(), QStringLiteral("无卡不能冲销！")), c.presented);
+        TRequestVisit v = visit();
+        v.cardRead = c.cardRead;
+        EXPECT_EQ(CardPresentedForCancel(db, v, QStringLiteral("无卡不能冲销！")), c.presented);
         QStringList shown;
         for (const auto& box : boxes.take())
             shown << box.text;
@@ -201,7 +204,6 @@ TEST_F(CancelTest, APatientWithAChipCardMustPresentIt)
     }
     clearCards();
     admin().exec("delete from IC_KLDM00 where KLDH00 in ('SLE4442', 'CK')");
-    CardReadSource.clear();
     qunsetenv("MZYS_FAKE_ICK");
     qunsetenv("MZYS_FAKE_LOG");
 }

@@ -552,7 +552,7 @@ TEST_F(OwnExecutionTest, ASaveOfAnOwnRequestOffersItsExecution)
 }
 
 // The patient holds a chip card and no reader answers: only with "YS_XMZXSFDK" "Y" is the
-// card asked for, and a magnetic card read last needs none.
+// card asked for, and a visit opened from a magnetic card needs none.
 TEST_F(OwnExecutionTest, TheCardIsAskedForOnlyWithTheParameter)
 {
     admin().exec("delete from IC_YHXX00 where BRID00 = 96100");
@@ -562,17 +562,17 @@ TEST_F(OwnExecutionTest, TheCardIsAskedForOnlyWithTheParameter)
                  "'9100001096100', 'F96100', 'SLE4442', 96100, '1')");
     admin().exec("delete from XT_XTCS00 where NAME00 = 'YS_XMZXSFDK'");
     SysParameter = std::make_unique<Tparameter>(db, "8");
-    CardReadSource.clear();
     EXPECT_TRUE(OwnExecCardPresented(db, visit()));
     EXPECT_TRUE(texts().isEmpty()) << "no parameter: no card asked for";
 
     admin().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00) values ('YS_XMZXSFDK', 'Y', '999')");
     SysParameter = std::make_unique<Tparameter>(db, "8");
-    CardReadSource = QStringLiteral("CK");
-    EXPECT_TRUE(OwnExecCardPresented(db, visit()));
-    EXPECT_TRUE(texts().isEmpty()) << "a magnetic card read last needs no card";
+    TRequestVisit magnetic = visit();
+    magnetic.cardRead = CardSource::Magnetic;
+    EXPECT_TRUE(OwnExecCardPresented(db, magnetic));
+    EXPECT_TRUE(texts().isEmpty()) << "a visit opened from a magnetic card needs no card";
 
-    CardReadSource.clear();
+    frame.visit.CardRead = CardSource::None;
     own("0000006501", 96001, "2", 5);
     page->ShowPage();
     page->DbgEHYZXXM->setCurrentIndex(page->DbgEHYZXXM->model()->index(0, 0));

@@ -41,7 +41,6 @@ public:
         IckSettings.COMIN = IckSettings.AUTOC = IckSettings.AUTOO = IckSettings.CWXSFS = QStringLiteral("0");
         IckSettings.CWXSSJ = QStringLiteral("2");
         BuildCardSettings();
-        CardReadSource.clear();
     }
     ~ChipCardReader()
     {
@@ -51,7 +50,6 @@ public:
             m_journal.exec(QStringLiteral("delete from IC_KLDM00 where KLDH00 = 'SLE4442'"));
         QFile::remove(m_library);
         qunsetenv("MZYS_FAKE_ICK");
-        CardReadSource.clear();
     }
     ChipCardReader(const ChipCardReader&) = delete;
     ChipCardReader& operator=(const ChipCardReader&) = delete;
