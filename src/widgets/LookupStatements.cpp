@@ -1,0 +1,616 @@
+#include "widgets/InputEditBDE.h"
+
+#include "db/DbSession.h"
+#include "db/SqlRoutines.h"
+
+#include <QRegularExpression>
+
+// The statements of the lookup edits: what a typed text and the edit's options ask of a
+// dictionary, in one statement or in parts that give the first rows sooner, and their runs.
+
+namespace {
+
+// Oracle's LIKE has no escape character; PostgreSQL's has the backslash, so a typed
+// backslash is doubled to keep it a plain character. "%" and "_" stay wildcards there too.
+QString likeLiteral(QString t)
+{
+    t.replace(u'\\', QStringLiteral("\\\\"));
+    return t;
+}
+
+QString pattern(TPPFXValue mode, const QString& text)
+{
+    switch (mode) {
+    case pvQHPP:
+        return u'%' + likeLiteral(text) + u'%';
+    case pvWQPP:
+        return LookupFuzzyPattern(likeLiteral(text));
+    case pvXHPP:
+    default:
+        return likeLiteral(text) + u'%';
+    }
+}
+
+// A code field may be numeric; the text cast keeps LIKE working on it and, for text
+// columns, is only a relabel that the pattern indexes still serve.
+QString asText(const QString& field) { return QStringLiteral("CAST(") + field + QStringLiteral(" AS text)"); }
+
+QString searchFieldOf(const TQueryOption& o, TSRMValue f)
+{
+    switch (f) {
+    case svBM:
+        return o.InputFieldBM;
+    case svMC:
+        return o.InputFieldMC;
+    case svWBM:
+        return o.InputFieldWBM;
+    case svPYM:
+    case svALL:
+    default:
+        return o.InputFieldPYM;
+    }
+}
+
+// A filter is a condition written by the configuring code; a second statement or a
+// comment in it can only be a mistake, so such a filter disables the search.
+bool filterLooksSafe(const QString& f)
+{
+    return !f.contains(u';') && !f.contains(QStringLiteral("--")) && !f.contains(QStringLiteral("/*"));
+}
+
+// The alias a wrapped statement gives its subquery: the table's own name, so that the
+// select list, filter and order read as they do against the table.
+QString subqueryAlias(const QString& table)
+{
+    const int dot = table.lastIndexOf(u'.');
+    return dot >= 0 ? table.mid(dot + 1) : table;
+}
+
+// The tag condition of one field: its tags hold the wanted ones, or it is longer than
+// the tagged characters.
+QString tagCondition(const QString& field, const QStringList& tags, QVariantList& values)
+{
+    values << QVariant(tags);
+    return QStringLiteral("(SF_XT_JSBQ(") + field + QStringLiteral(") @> CAST(? AS text[]) or SF_XT_JSBQ(") + field +
+           QStringLiteral(") @> ARRAY[chr(1)])");
+}
+
+// The statement of one lookup and, for the hint window of a big dictionary, the parts that
+// give its first rows sooner. The steps share what the request and the text decide.
+class LookupBuilder {
+public:
+    LookupBuilder(const LookupRequest& request, const QString& rawText, bool hint)
+        : r(request), o(request.option), hint(hint), text(rawText.trimmed())
+    {
+        if (!hint || r.field == svPYM || r.field == svWBM)
+            text = text.toLower();
+    }
+
+    LookupStatement build()
+    {
+        if (!checkInput())
+            return st;
+        buildStatement();
+        // The parts below give the rows of the statement above, in its order, only while
+        // nothing but the searched field and its position order them. A typed wildcard
+        // matches rows whose position of the text is 0, which the parts do not tell apart.
+        const bool wildcard = text.contains(u'%') || text.contains(u'_');
+        if (!hint || !limited || wildcard || !r.orderField.isEmpty() || digitRule)
+            return st;
+        st.rowLimit = o.RecordNumber;
+        preparePartsText();
+        if (!byPosition)
+            buildPrefixParts();
+        else
+            buildPositionParts();
+        return st;
+    }
+
+private:
+    // The names must be names and the filter one condition; false with the error set.
+    bool checkInput()
+    {
+        columns = LookupSelectColumns(o);
+        QStringList names = columns;
+        names << o.TableName;
+        for (const QString& f : {o.InputFieldBM, o.InputFieldMC, o.InputFieldPYM, o.InputFieldWBM, r.orderField, r.orderField1})
+            if (!f.isEmpty())
+                names << f;
+        for (const QString& n : names) {
+            if (!IsLookupIdentifier(n)) {
+                st.error = QStringLiteral("不是字段名或表名: ") + n;
+                return false;
+            }
+        }
+        filter = o.FilterStr.trimmed();
+        if (!filterLooksSafe(filter)) {
+            st.error = QStringLiteral("过滤条件不正确");
+            return false;
+        }
+        search = searchFieldOf(o, r.field);
+        if (columns.isEmpty() || search.isEmpty()) {
+            st.error = QStringLiteral("没有检索字段");
+            return false;
+        }
+        return true;
+    }
+
+    // The one statement: the match and the filter with their values, the select, the order.
+    void buildStatement()
+    {
+        code = o.InputFieldBM;
+        pat = pattern(r.mode, text);
+        digitRule = IsAllDigits(text) && !code.isEmpty() && code.compare(search, Qt::CaseInsensitive) != 0;
+
+        // The fields the text is matched in: the searched one, or for "所有" the code, the
+        // pinyin and the wubi fields.
+        if (r.field == svALL) {
+            for (const QString& f : {o.InputFieldBM, o.InputFieldPYM, o.InputFieldWBM})
+                if (!f.isEmpty())
+                    matchFields << f;
+        } else {
+            matchFields << search;
+        }
+
+        if (r.field == svALL) {
+            QStringList terms;
+            for (const QString& f : matchFields) {
+                terms << asText(f) + QStringLiteral(" like ?");
+                matchValues << pat;
+            }
+            match = terms.join(QStringLiteral(" or "));
+        } else {
+            match = asText(search) + QStringLiteral(" like ?");
+            matchValues << pat;
+            if (digitRule) {
+                match += QStringLiteral(" or ") + asText(code) + QStringLiteral(" like ?");
+                matchValues << pat;
+            }
+        }
+        select = QStringLiteral("select ") + columns.join(u',') + QStringLiteral(" from ");
+        where = QStringLiteral(" where (") + match + u')';
+        whereValues = matchValues;
+        if (!filter.isEmpty()) {
+            where += QStringLiteral(" and( ") + filter + QStringLiteral(" ) ");
+            whereValues += o.FilterValues;
+        }
+        head = select + o.TableName + where;
+
+        // Earlier matches first, as the old Instrb term did.
+        byPosition = hint && r.mode == pvQHPP && !text.isEmpty();
+        position = QStringLiteral("strpos(") + asText(search) + QStringLiteral(", ?)");
+        tail = search;
+        if (!r.orderField1.isEmpty())
+            tail += u',' + r.orderField1 + QStringLiteral(" DESC");
+
+        QStringList order;
+        if (!r.orderField.isEmpty())
+            order << r.orderField;
+        if (digitRule)
+            order << code;
+        if (byPosition)
+            order << position;
+        order << tail;
+        st.sql = head + QStringLiteral(" Order By ") + order.join(u',');
+        st.values = whereValues;
+        if (byPosition)
+            st.values << text;
+        limited = r.dialect != dvOther && o.RecordNumber > 0;
+        if (limited) {
+            st.sql += QStringLiteral(" LIMIT ?");
+            st.values << o.RecordNumber;
+        }
+        st.valid = true;
+    }
+
+    // The alias of the wrapped statements and the end of the text's range: the text with
+    // its last character the next one (past the surrogates, which no text holds); a last
+    // character without a next one leaves the range unused.
+    void preparePartsText()
+    {
+        alias = subqueryAlias(o.TableName);
+        if (!text.isEmpty()) {
+            QList<uint> cps = text.toUcs4();
+            uint& last = cps.last();
+            if (last < 0x10FFFF) {
+                last = last == 0xD7FF ? 0xE000 : last + 1;
+                prefixEnd = QString::fromUcs4(reinterpret_cast<const char32_t*>(cps.constData()), cps.size());
+            }
+        }
+    }
+
+    // A big dictionary has search tags on the fields matched (LookupTaggedFields): its
+    // parts are probed first and fall back on the tags.
+    bool tagged(const QStringList& fields) const
+    {
+        if (text.isEmpty() || fields.isEmpty())
+            return false;
+        for (const QString& f : fields)
+            if (!r.taggedFields.contains(f.toUpper()))
+                return false;
+        return true;
+    }
+
+    // The first rows of the dictionary in the part's order (from a key on, for the
+    // continuation) and the part's rows among them, each with its key.
+    // With skipPrefix the first rows leave out those whose searched field starts with the
+    // text (the part cannot hold them): the rows before and after that range, each read
+    // along the order (the database's collation is C, README, so the range is exactly
+    // the texts that start with it).
+    QString probeOf(bool continued, const QString& cond, bool skipPrefix) const
+    {
+        QStringList conds;
+        if (!filter.isEmpty())
+            conds << u'(' + filter + u')';
+        if (continued)
+            conds << asText(search) + QStringLiteral(" >= ?");
+        const QString rows = QString::number(continued ? kLookupContinueRows : kLookupProbeRows);
+        auto window = [&](const QStringList& c) {
+            return QStringLiteral("(select * from ") + o.TableName +
+                   (c.isEmpty() ? QString() : QStringLiteral(" where ") + c.join(QStringLiteral(" and "))) +
+                   QStringLiteral(" Order By ") + tail + QStringLiteral(" LIMIT ") + rows + u')';
+        };
+        QString first = window(conds);
+        if (skipPrefix)
+            first = QStringLiteral("(select * from (") + window(conds + QStringList{asText(search) + QStringLiteral(" < ?")}) +
+                    QStringLiteral(" union all ") + window(conds + QStringList{asText(search) + QStringLiteral(" >= ?")}) +
+                    QStringLiteral(") jsbq_w Order By ") + tail + QStringLiteral(" LIMIT ") + rows + u')';
+        return select.chopped(6) + u',' + asText(search) + QStringLiteral(" jsbq_key from ") + first + u' ' + alias +
+               QStringLiteral(" where (") + match + u')' +
+               (cond.isEmpty() ? QString() : QStringLiteral(" and (") + cond + u')') + QStringLiteral(" Order By ") +
+               tail + QStringLiteral(" LIMIT ?");
+    }
+
+    void probe(LookupPart& p, const QString& cond, const QVariantList& condValues, bool skipPrefix = false) const
+    {
+        skipPrefix = skipPrefix && !prefixEnd.isEmpty();
+        p.probeSql = probeOf(false, cond, skipPrefix);
+        p.probeValues = skipPrefix ? o.FilterValues + QVariantList{text} + o.FilterValues + QVariantList{prefixEnd}
+                                   : o.FilterValues;
+        p.probeValues += matchValues + condValues;
+        p.continueSql = probeOf(true, cond, false);
+        p.continueValues = o.FilterValues + matchValues + condValues;
+        p.continueKeyIndex = int(o.FilterValues.size());
+    }
+
+    // The candidates of a part, taken apart from its order so that the tags, not the
+    // order's index, choose them.
+    void fenced(LookupPart& p, const QString& cond, const QVariantList& condValues, const QStringList& tagFields,
+                TPPFXValue tagMode, bool positioned) const
+    {
+        QVariantList tagValues;
+        QStringList tagTerms;
+        const QStringList tags = LookupSearchTags(text, tagMode);
+        for (const QString& f : tagFields)
+            tagTerms << tagCondition(f, tags, tagValues);
+        p.sql = select + QStringLiteral("(select * from ") + o.TableName + where +
+                (cond.isEmpty() ? QString() : QStringLiteral(" and (") + cond + u')') + QStringLiteral(" and (") +
+                tagTerms.join(QStringLiteral(" or ")) + QStringLiteral(") offset 0) ") + alias +
+                QStringLiteral(" Order By ") + (positioned ? position + u',' : QString()) + tail +
+                QStringLiteral(" LIMIT ?");
+        p.values = whereValues + condValues + tagValues;
+        if (positioned)
+            p.values << text;
+    }
+
+    // Prefixes of several fields ("所有", 向后): the rows of each field in a branch of its
+    // own, the branches merged in the order. The searched field's rows come along its
+    // index; another field's are those the fields before it do not match, for one
+    // character along the index on its first character and the order
+    // (db/schema/xt_jsbq.sql), for more gathered and sorted, so that no field whose values
+    // run with the searched one's is walked row by row in that order.
+    void prefixBranches(LookupPart& p) const
+    {
+        QStringList fields{search};
+        for (const QString& f : matchFields)
+            if (f.compare(search, Qt::CaseInsensitive) != 0)
+                fields << f;
+        QString outerOrder = QStringLiteral("jsbq_o1");
+        QString branchColumns = columns.join(u',') + u',' + search + QStringLiteral(" jsbq_o1");
+        if (!r.orderField1.isEmpty()) {
+            branchColumns += u',' + r.orderField1 + QStringLiteral(" jsbq_o2");
+            outerOrder += QStringLiteral(",jsbq_o2 DESC");
+        }
+        const bool oneCharacter = text.toUcs4().size() == 1;
+        QStringList branches;
+        QVariantList values;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            QStringList conds;
+            const bool byFirst = i > 0 && oneCharacter;
+            if (byFirst) {
+                conds << QStringLiteral("left(") + asText(fields[i]) + QStringLiteral(", 1) = ?");
+                values << text;
+            } else {
+                conds << asText(fields[i]) + QStringLiteral(" like ?");
+                values << pat;
+            }
+            for (qsizetype j = 0; j < i; ++j) {
+                conds << QStringLiteral("not coalesce(") + asText(fields[j]) + QStringLiteral(" like ?, false)");
+                values << pat;
+            }
+            if (!filter.isEmpty()) {
+                conds << u'(' + filter + u')';
+                values += o.FilterValues;
+            }
+            const QString branch = QStringLiteral("select ") + branchColumns + QStringLiteral(" from ") + o.TableName +
+                                   QStringLiteral(" where ") + conds.join(QStringLiteral(" and "));
+            if (i == 0 || byFirst)
+                branches << u'(' + branch + QStringLiteral(" Order By ") + tail + QStringLiteral(" LIMIT ?)");
+            else
+                branches << QStringLiteral("(select * from (") + branch + QStringLiteral(" offset 0) jsbq_b Order By ") +
+                                outerOrder + QStringLiteral(" LIMIT ?)");
+            values << o.RecordNumber;
+        }
+        p.sql = select + u'(' + branches.join(QStringLiteral(" union all ")) + QStringLiteral(") ") + alias +
+                QStringLiteral(" Order By ") + outerOrder + QStringLiteral(" LIMIT ?");
+        p.values = values;
+    }
+
+    // Without the position order: the prefix search of one field reads its index in order
+    // and one statement serves; otherwise one tagged part.
+    void buildPrefixParts()
+    {
+        if (r.mode == pvXHPP && r.field != svALL)
+            return;
+        if (!tagged(matchFields))
+            return;
+        LookupPart p;
+        if (r.mode == pvXHPP) {
+            prefixBranches(p);
+        } else {
+            probe(p, QString(), {});
+            fenced(p, QString(), {}, matchFields, pvWQPP, false);
+        }
+        st.parts << p;
+    }
+
+    LookupPart part(const QString& cond, const QVariantList& condValues, bool positioned) const
+    {
+        LookupPart p;
+        p.sql = head + QStringLiteral(" and (") + cond + QStringLiteral(") Order By ") +
+                (positioned ? position + u',' : QString()) + tail + QStringLiteral(" LIMIT ?");
+        p.values = whereValues + condValues;
+        if (positioned)
+            p.values << text;
+        return p;
+    }
+
+    // The position ordering in parts, only when the position is the first sort key and a
+    // row limit lets the first parts end the search.
+    // strpos answers 0 for a search field without the text (possible when another field
+    // matched) and NULL for an empty one, which sorts last.
+    void buildPositionParts()
+    {
+        const QString s = asText(search);
+        const QString prefix = likeLiteral(text) + u'%';
+        // The probe of the rows the searched field does not hold ("所有", anywhere) pays only
+        // for one character, whose tag most rows carry: a longer text's tags are rare and
+        // choose few candidates, where the probe would read its thousands of rows for none.
+        const bool probeOthers = text.toUcs4().size() == 1;
+        if (r.field == svALL) {
+            LookupPart p = part(s + QStringLiteral(" not like ?"), {pat}, false);
+            QStringList others = matchFields;
+            others.removeAll(search);
+            if (tagged(matchFields)) {
+                // Its rows hold the text nowhere in the searched field, so none starts with it.
+                if (probeOthers)
+                    probe(p, s + QStringLiteral(" not like ?"), {pat}, true);
+                fenced(p, s + QStringLiteral(" not like ?"), {pat}, others, pvQHPP, false);
+            }
+            st.parts << p;
+        }
+        st.parts << part(s + QStringLiteral(" like ?"), {prefix}, false);
+        {
+            const QString cond = s + QStringLiteral(" like ? and not ") + s + QStringLiteral(" like ?");
+            LookupPart p = part(cond, {pat, prefix}, true);
+            if (tagged(matchFields))
+                fenced(p, cond, {pat, prefix}, {search}, pvQHPP, true);
+            st.parts << p;
+        }
+        if (r.field == svALL)
+            st.parts << part(search + QStringLiteral(" is null"), {}, false);
+    }
+
+    const LookupRequest& r;
+    const TQueryOption& o;
+    const bool hint;
+    QString text;
+    QStringList columns;
+    QString filter;
+    QString search;
+    QString code;
+    QString pat;
+    bool digitRule = false;
+    QStringList matchFields;
+    QString match;
+    QVariantList matchValues;
+    QString select;
+    QString where;
+    QVariantList whereValues;
+    QString head;
+    bool byPosition = false;
+    QString position;
+    QString tail;
+    bool limited = false;
+    QString alias;
+    QString prefixEnd;
+    LookupStatement st;
+};
+
+LookupStatement buildLookup(const LookupRequest& r, const QString& rawText, bool hint)
+{
+    return LookupBuilder(r, rawText, hint).build();
+}
+
+}  // namespace
+
+QStringList TQueryOption::fieldNames() const
+{
+    QStringList out;
+    for (int i = 0; i < FieldNumber && i * 4 < FieldList.size(); ++i)
+        out << FieldList.at(i * 4).trimmed();
+    return out;
+}
+
+QString LookupFuzzyPattern(const QString& text)
+{
+    QString out = QStringLiteral("%");
+    const QList<uint> cps = text.toUcs4();
+    for (uint c : cps) {
+        out += QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
+        out += u'%';
+    }
+    return out;
+}
+
+QStringList LookupSelectColumns(const TQueryOption& o)
+{
+    QStringList cols = o.fieldNames();
+    if (o.DisplayMemo && !o.MemoFieldName.trimmed().isEmpty())
+        cols << o.MemoFieldName.trimmed();
+    if (!o.ColorFieldName.trimmed().isEmpty())
+        cols << o.ColorFieldName.trimmed();
+    return cols;
+}
+
+bool IsLookupIdentifier(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*(\\.[A-Za-z_][A-Za-z0-9_$#]*)?$"));
+    return re.match(name).hasMatch();
+}
+
+namespace {
+
+// What a probe gave: the part's rows and the order key of each.
+struct LookupProbe {
+    int columns = 0;
+    QList<QVariantList> rows;
+    QStringList keys;
+};
+
+LookupProbe runProbe(DbSession& session, const QString& sql, const QVariantList& values)
+{
+    LookupProbe out;
+    // The first rows of an order: read along the index and stopped early, never all of a
+    // range fetched and sorted.
+    DbResult q = session.readInIndexOrder({sql, values});
+    // The part's columns, then the key.
+    out.columns = q.columnCount() - 1;
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(out.columns);
+        for (int c = 0; c < out.columns; ++c)
+            row << q.value(c);
+        out.rows << row;
+        out.keys << q.value(out.columns).toString();
+    }
+    return out;
+}
+
+}  // namespace
+
+LookupRows RunLookupStatement(DbSession& session, const LookupStatement& st)
+{
+    LookupRows out;
+    auto fetch = [&](const QString& sql, const QVariantList& values) {
+        DbResult q = session.read({sql, values});
+        out.columns = q.columnCount();
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(out.columns);
+            for (int c = 0; c < out.columns; ++c)
+                row << q.value(c);
+            out.rows << row;
+        }
+    };
+    if (st.parts.isEmpty()) {
+        fetch(st.sql, st.values);
+        return out;
+    }
+    for (const LookupPart& p : st.parts) {
+        const int wanted = st.rowLimit - int(out.rows.size());
+        if (wanted <= 0)
+            break;
+        if (!p.probeSql.isEmpty()) {
+            const LookupProbe first = runProbe(session, p.probeSql, p.probeValues + QVariantList{wanted});
+            if (first.rows.size() == wanted) {
+                out.columns = first.columns;
+                out.rows += first.rows;
+                ++out.probeAnswered;
+                continue;
+            }
+            // Short: the rest lie beyond the probed rows. The rows before the last key
+            // found stay, every row of the part before it was read; the continuation reads
+            // on from that key (its rows of that key again) when the rows found promise
+            // the rest within its reach.
+            const qsizetype found = first.rows.size();
+            if (found > 0) {
+                const QString lastKey = first.keys.last();
+                QList<QVariantList> kept;
+                for (qsizetype i = 0; i < found; ++i)
+                    if (first.keys[i] != lastKey)
+                        kept << first.rows[i];
+                const qsizetype need = wanted - kept.size();
+                if (need * kLookupProbeRows <= found * kLookupContinueRows) {
+                    QVariantList values = p.continueValues;
+                    values.insert(p.continueKeyIndex, lastKey);
+                    const LookupProbe next = runProbe(session, p.continueSql, values + QVariantList{need});
+                    if (next.rows.size() == need) {
+                        out.columns = next.columns;
+                        out.rows += kept;
+                        out.rows += next.rows;
+                        ++out.continued;
+                        continue;
+                    }
+                }
+            }
+        }
+        fetch(p.sql, p.values + QVariantList{wanted});
+        ++out.asked;
+    }
+    return out;
+}
+
+QStringList LookupSearchTags(const QString& text, TPPFXValue mode)
+{
+    // Code points with ASCII capitals lower-cased, as SF_XT_JSBQ tags the stored texts.
+    QList<QString> chars;
+    for (char32_t c : text.toUcs4()) {
+        if (c >= U'A' && c <= U'Z')
+            c += U'a' - U'A';
+        chars << QString::fromUcs4(&c, 1);
+    }
+    QStringList tags;
+    auto add = [&tags](const QString& t) {
+        if (!tags.contains(t))
+            tags << t;
+    };
+    if (chars.size() == 1)
+        return {chars.first()};
+    for (qsizetype i = 0; i + 1 < chars.size(); ++i)
+        add((mode == pvQHPP ? QStringLiteral("=") : QString()) + chars[i] + chars[i + 1]);
+    return tags;
+}
+
+QStringList LookupTaggedFields(DbSession& session, const QString& tableName)
+{
+    const QString key = tableName.trimmed().toUpper();
+    if (!session.isOpen())
+        return {};
+    QStringList fields;
+    try {
+        DbResult q = session.read({QStringLiteral("select upper(ZDM000) from XT_JSBQ00 where upper(BM0000)=?"), {key}});
+        while (q.next())
+            fields << q.value(0).toString();
+    } catch (const DbError&) {
+        // A database without the list: no field is tagged.
+    }
+    return fields;
+}
+
+LookupStatement BuildHintStatement(const LookupRequest& r, const QString& editText) { return buildLookup(r, editText, true); }
+
+LookupStatement BuildEnterStatement(const LookupRequest& r, const QString& typedText)
+{
+    return buildLookup(r, typedText, false);
+}
