@@ -1,4 +1,5 @@
 #include "widgets/InputEditBDE.h"
+#include "widgets/LookupFields.h"
 
 #include "db/DataModule.h"
 #include "db/DbSession.h"
@@ -312,7 +313,7 @@ void TfrmdisplayinputBDE::runHintQuery()
     if (o.ShowAllFields) {
         const QStringList names = o.fieldNames();
         const QString current = m_owner->InputFieldIndex == svALL ? QString()
-                                                                   : searchFieldOf(o, m_owner->InputFieldIndex);
+                                                                   : LookupSearchField(o, m_owner->InputFieldIndex);
         for (int c = 0; c < names.size(); ++c) {
             const QString& f = names[c];
             const bool searchColumn = f.compare(o.InputFieldBM, Qt::CaseInsensitive) == 0 ||

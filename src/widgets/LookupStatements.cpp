@@ -1,4 +1,5 @@
 #include "widgets/InputEditBDE.h"
+#include "widgets/LookupFields.h"
 
 #include "db/DbSession.h"
 #include "db/SqlRoutines.h"
@@ -34,22 +35,6 @@ QString pattern(TPPFXValue mode, const QString& text)
 // A code field may be numeric; the text cast keeps LIKE working on it and, for text
 // columns, is only a relabel that the pattern indexes still serve.
 QString asText(const QString& field) { return QStringLiteral("CAST(") + field + QStringLiteral(" AS text)"); }
-
-QString searchFieldOf(const TQueryOption& o, TSRMValue f)
-{
-    switch (f) {
-    case svBM:
-        return o.InputFieldBM;
-    case svMC:
-        return o.InputFieldMC;
-    case svWBM:
-        return o.InputFieldWBM;
-    case svPYM:
-    case svALL:
-    default:
-        return o.InputFieldPYM;
-    }
-}
 
 // A filter is a condition written by the configuring code; a second statement or a
 // comment in it can only be a mistake, so such a filter disables the search.
@@ -127,7 +112,7 @@ private:
             st.error = QStringLiteral("过滤条件不正确");
             return false;
         }
-        search = searchFieldOf(o, r.field);
+        search = LookupSearchField(o, r.field);
         if (columns.isEmpty() || search.isEmpty()) {
             st.error = QStringLiteral("没有检索字段");
             return false;
@@ -443,6 +428,22 @@ LookupStatement buildLookup(const LookupRequest& r, const QString& rawText, bool
 }
 
 }  // namespace
+
+QString LookupSearchField(const TQueryOption& o, TSRMValue f)
+{
+    switch (f) {
+    case svBM:
+        return o.InputFieldBM;
+    case svMC:
+        return o.InputFieldMC;
+    case svWBM:
+        return o.InputFieldWBM;
+    case svPYM:
+    case svALL:
+    default:
+        return o.InputFieldPYM;
+    }
+}
 
 QStringList TQueryOption::fieldNames() const
 {
