@@ -15,6 +15,9 @@ class QTextDocument;
 // Our own output is stable: reading what DocumentToRtf wrote and writing it again gives
 // the same bytes.
 
+// Twips (the RTF's unit) against the document's pixels at 96 dots an inch: 15 twips each.
+inline constexpr double RtfTwipsPerPixel = 15.0;
+
 // Whether the bytes are RTF at all ("{\rtf" after leading blanks). Stored bodies of
 // older rows may be plain text.
 bool LooksLikeRtf(const QByteArray& data);
