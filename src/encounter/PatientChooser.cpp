@@ -790,16 +790,9 @@ void PatientChooser::chooseByRecordNo()
 
 // ---- path C: the chip card ---------------------------------------------------------------------------
 
-void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCardNo)
+// The doctor's own last visit of the patient, for its diagnoses.
+void PatientChooser::rememberLastOwnVisit(const QString& BRID00)
 {
-    m_visit.CardRead = CardSource::Chip;
-    m_visit.CurBrxx.BRID00 = DbId::fromText(BRID00);
-    m_view.SetFieldText(VisitField::EdtKh, shownCardNo);
-    m_state.FRegisteredAtCardRead = false;
-    m_state.LabKeySaveCardChecks = 0;
-    if (chooserGetCS("YS_PBQJZJDKGHSFYXKCF", "Y") == QStringLiteral("N"))
-        m_state.CardReadRegistration = true;
-
     if (WsParams.YS_SFXSSCZD) {
         m_state.LastOwnVisitGhid = DbId::none();
         if (chooserIsPatientId(BRID00)) {
@@ -811,14 +804,18 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
         }
     }
 
-    if (!loadCardPatient(BRID00, Path::ReadCard))
-        return;
+}
 
+// The hospital's rule on the patient's address; false (the header cleared) where it
+// refuses the visit.
+bool PatientChooser::cardPatientAddressAllowed()
+{
     const t_Brxx& p = m_visit.CurBrxx;
     const QString addressRule = WsParams.YS_DKHSFPDJTDZWK;
     auto refuse = [this](const QString& text) {
         ShowWarning(text);
         m_loader.ClearPatientHeader();
+        return false;
     };
     if (addressRule == QStringLiteral("Y")) {
         if (p.BRJTDZ.isEmpty())
@@ -835,17 +832,13 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
             return refuse(QStringLiteral("病人“职业”为空，请到收费处填写后再来就诊！"));
     }
 
-    if (m_state.FHealthNetReachable == QStringLiteral("1"))
-        m_view.OpenResidentHealthRecord();
-    if ((chooserGetCS("SF_BRJKSFQYHMD", "N") == QStringLiteral("Y") && !ConfirmBlacklistPatient(m_db, p.BRID00.toString(), p.BRXM00)) ||
-        !m_checks.CheckPaediatricAge()) {
-        m_loader.ClearPatientHeader();
-        return;
-    }
-    if (!askPreRegistrations())
-        return;
+    return true;
+}
 
-    // The patient's valid registrations of the day for this doctor.
+// The patient's valid registrations of the day for this doctor.
+SqlStatement PatientChooser::cardReadRegistrations() const
+{
+    const t_Brxx& p = m_visit.CurBrxx;
     QString sql = QStringLiteral("select * from VW_YS_YXGH00_YS a where (BRID00=?) and ghlb00<>-99999");
     QVariantList values{p.BRID00.toDb()};
     const QString leftOut = chooserGetCS("YS_DKGLTDGLBHH", "N");
@@ -869,58 +862,129 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
     }
     addHospitalFilter(sql, values);
     sql += QStringLiteral(" order by ghh000 desc ");
-    DbResult rows = m_db.exec({sql, values});
+    return {sql, values};
+}
+
+// Whether the doctor goes on with the registration the patient already has: the
+// hospital's way of asking, from not at all to listing the day's registrations.
+bool PatientChooser::useExistingRegistration(DbResult& rows)
+{
+    const t_Brxx& p = m_visit.CurBrxx;
+    const int current = rows.at();
+    // The day's valid registrations by date and department.
+    QMap<QPair<QString, QString>, int> groups;
+    for (int i = 0; i < rows.size(); ++i) {
+        rows.seek(i);
+        ++groups[{chooserCol(rows, "GHRQ00"), chooserCol(rows, "GHKSMC")}];
+    }
+    rows.seek(current);
+    QStringList byDate, byDepartment;
+    int total = 0;
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+        const QString dept = PadRightStr(it.key().second, QStringLiteral(" "), 20);
+        byDate << it.key().first + u' ' + dept + QStringLiteral(" ( ") + QString::number(it.value()) +
+                      QStringLiteral(" 次挂号)");
+        byDepartment << dept + QStringLiteral(" ( ") + QString::number(it.value()) + QStringLiteral(" 次)");
+        total += it.value();
+    }
+
+    bool useIt = false;
+    const QString mode = WsParams.YS_GHSFTSYXGH;
+    if (mode == QStringLiteral("N")) {
+        useIt = true;
+    } else if (mode == QStringLiteral("M")) {
+        bool paid = false;
+        for (int i = 0; i < rows.size() && !paid; ++i) {
+            rows.seek(i);
+            paid = rows.value(QStringLiteral("GHJE00")).toDouble() > 0;
+        }
+        rows.seek(current);
+        useIt = paid || AskYesNo(QStringLiteral("该病人已在'") + chooserCol(rows, "GHKSMC") +
+                                     QStringLiteral("'挂过免费号，是否使用原挂号继续诊治?"),
+                                 chooserAsk);
+    } else if (mode == QStringLiteral("Y1")) {
+        useIt = ShowYesNo(QStringLiteral("病人当日已有 ") + QString::number(total) + QStringLiteral(" 次有效挂号:") +
+                              chooserCrLf2 + byDepartment.join(QStringLiteral(", ")) + chooserCrLf2 +
+                              QStringLiteral("是否使用原挂号继续诊治?"),
+                          chooserAsk);
+    } else if (mode == QStringLiteral("Y")) {
+        useIt = ShowYesNo(p.FBMC00 + QStringLiteral(" 病人: ") + p.BRXM00 + QStringLiteral(" 已存在 ") +
+                              QString::number(total) + QStringLiteral(" 次有效挂号，具体挂号如下:") + chooserCrLf2 +
+                              byDate.join(chooserCrLf2) + chooserCrLf2 + QStringLiteral("是否使用原挂号继续诊治?"),
+                          chooserAsk);
+    }
+    return useIt;
+}
+
+// The visit's panels and the sheet the doctor starts on after a card opened it.
+void PatientChooser::showAfterCardRead()
+{
+    m_visit.CurGhxx.CardKind = '1';
+    showVisitPanels(Path::ReadCard);
+    m_view.SetFieldText(VisitField::EditGHH, m_visit.CurGhxx.GHH000);
+    m_view.SetFieldText(VisitField::EditBLH, m_visit.CurBrxx.BRBLH0);
+    if (Login().ViewOnlyDoctor) {
+        m_frame.ShowActivePage();
+    } else {
+        const YesNoM recordFirst = WsParams.YS_DWKSFJRBLYM;
+        m_view.ShowSheet(recordFirst == YesNoM::Yes || recordFirst == YesNoM::M ? PageTag::Record : PageTag::Western);
+        m_frame.SetButtonState(OperMode::Browse);
+        m_frame.ShowActivePage();
+        m_view.ShowCardReadCaption();
+        if (recordFirst == YesNoM::Yes && m_state.FRegisteredAtCardRead)
+            m_view.ClickModify();
+        if (recordFirst == YesNoM::No) {
+            m_view.ShowSheet(PageTag::Record);
+            m_view.ShowSheet(PageTag::Western);
+        }
+    }
+    if (!WsParams.YS_GHHMRTAB.isEmpty()) {
+        bool ok = false;
+        const int index = WsParams.YS_GHHMRTAB.toInt(&ok);
+        if (ok)
+            m_view.ShowPageIndex(index);
+    }
+    m_view.RefillEarlierSpecialDiseases();
+}
+
+void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCardNo)
+{
+    m_visit.CardRead = CardSource::Chip;
+    m_visit.CurBrxx.BRID00 = DbId::fromText(BRID00);
+    m_view.SetFieldText(VisitField::EdtKh, shownCardNo);
+    m_state.FRegisteredAtCardRead = false;
+    m_state.LabKeySaveCardChecks = 0;
+    if (chooserGetCS("YS_PBQJZJDKGHSFYXKCF", "Y") == QStringLiteral("N"))
+        m_state.CardReadRegistration = true;
+
+    rememberLastOwnVisit(BRID00);
+    if (!loadCardPatient(BRID00, Path::ReadCard))
+        return;
+
+    const t_Brxx& p = m_visit.CurBrxx;
+    if (!cardPatientAddressAllowed())
+        return;
+    if (m_state.FHealthNetReachable == QStringLiteral("1"))
+        m_view.OpenResidentHealthRecord();
+    if ((chooserGetCS("SF_BRJKSFQYHMD", "N") == QStringLiteral("Y") && !ConfirmBlacklistPatient(m_db, p.BRID00.toString(), p.BRXM00)) ||
+        !m_checks.CheckPaediatricAge()) {
+        m_loader.ClearPatientHeader();
+        return;
+    }
+    if (!askPreRegistrations())
+        return;
+
+    // The patient's valid registrations of the day for this doctor.
+    const SqlStatement registrations = cardReadRegistrations();
+    DbResult rows = m_db.exec(registrations);
 
     if (rows.size() > 0) {
         moveToLoginDepartment(rows);
-        const int current = rows.at();
-        // The day's valid registrations by date and department.
-        QMap<QPair<QString, QString>, int> groups;
-        for (int i = 0; i < rows.size(); ++i) {
-            rows.seek(i);
-            ++groups[{chooserCol(rows, "GHRQ00"), chooserCol(rows, "GHKSMC")}];
-        }
-        rows.seek(current);
-        QStringList byDate, byDepartment;
-        int total = 0;
-        for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
-            const QString dept = PadRightStr(it.key().second, QStringLiteral(" "), 20);
-            byDate << it.key().first + u' ' + dept + QStringLiteral(" ( ") + QString::number(it.value()) +
-                          QStringLiteral(" 次挂号)");
-            byDepartment << dept + QStringLiteral(" ( ") + QString::number(it.value()) + QStringLiteral(" 次)");
-            total += it.value();
-        }
         m_loader.LoadRegistration(rows);
-
-        bool useIt = false;
-        const QString mode = WsParams.YS_GHSFTSYXGH;
-        if (mode == QStringLiteral("N")) {
-            useIt = true;
-        } else if (mode == QStringLiteral("M")) {
-            bool paid = false;
-            for (int i = 0; i < rows.size() && !paid; ++i) {
-                rows.seek(i);
-                paid = rows.value(QStringLiteral("GHJE00")).toDouble() > 0;
-            }
-            rows.seek(current);
-            useIt = paid || AskYesNo(QStringLiteral("该病人已在'") + chooserCol(rows, "GHKSMC") +
-                                         QStringLiteral("'挂过免费号，是否使用原挂号继续诊治?"),
-                                     chooserAsk);
-        } else if (mode == QStringLiteral("Y1")) {
-            useIt = ShowYesNo(QStringLiteral("病人当日已有 ") + QString::number(total) + QStringLiteral(" 次有效挂号:") +
-                                  chooserCrLf2 + byDepartment.join(QStringLiteral(", ")) + chooserCrLf2 +
-                                  QStringLiteral("是否使用原挂号继续诊治?"),
-                              chooserAsk);
-        } else if (mode == QStringLiteral("Y")) {
-            useIt = ShowYesNo(p.FBMC00 + QStringLiteral(" 病人: ") + p.BRXM00 + QStringLiteral(" 已存在 ") +
-                                  QString::number(total) + QStringLiteral(" 次有效挂号，具体挂号如下:") + chooserCrLf2 +
-                                  byDate.join(chooserCrLf2) + chooserCrLf2 + QStringLiteral("是否使用原挂号继续诊治?"),
-                              chooserAsk);
-        }
-
+        const bool useIt = useExistingRegistration(rows);
         if (useIt) {
             if (rows.size() > 1) {
-                if (!pickRegistration(sql, values))
+                if (!pickRegistration(registrations.sql, registrations.values))
                     return;
                 m_view.SetRegistrationCheckLists(m_visit.CurGhxx.ZDFF00, m_visit.CurGhxx.ZLFA00);
             }
@@ -963,32 +1027,7 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
         }
     }
 
-    m_visit.CurGhxx.CardKind = '1';
-    showVisitPanels(Path::ReadCard);
-    m_view.SetFieldText(VisitField::EditGHH, m_visit.CurGhxx.GHH000);
-    m_view.SetFieldText(VisitField::EditBLH, m_visit.CurBrxx.BRBLH0);
-    if (Login().ViewOnlyDoctor) {
-        m_frame.ShowActivePage();
-    } else {
-        const YesNoM recordFirst = WsParams.YS_DWKSFJRBLYM;
-        m_view.ShowSheet(recordFirst == YesNoM::Yes || recordFirst == YesNoM::M ? PageTag::Record : PageTag::Western);
-        m_frame.SetButtonState(OperMode::Browse);
-        m_frame.ShowActivePage();
-        m_view.ShowCardReadCaption();
-        if (recordFirst == YesNoM::Yes && m_state.FRegisteredAtCardRead)
-            m_view.ClickModify();
-        if (recordFirst == YesNoM::No) {
-            m_view.ShowSheet(PageTag::Record);
-            m_view.ShowSheet(PageTag::Western);
-        }
-    }
-    if (!WsParams.YS_GHHMRTAB.isEmpty()) {
-        bool ok = false;
-        const int index = WsParams.YS_GHHMRTAB.toInt(&ok);
-        if (ok)
-            m_view.ShowPageIndex(index);
-    }
-    m_view.RefillEarlierSpecialDiseases();
+    showAfterCardRead();
 }
 
 // ---- path D: the typed or swiped card number ---------------------------------------------------------

@@ -14,6 +14,7 @@ class EncounterPages;
 class IEncounterFrame;
 class IVisitView;
 class QObject;
+struct SqlStatement;
 class TEncounterState;
 class VisitContext;
 class VisitLoader;
@@ -88,6 +89,11 @@ private:
     void chooseByRegistrationNo();
     void chooseByRecordNo();
     void openReadCard(const QString& BRID00, const QString& shownCardNo);
+    void rememberLastOwnVisit(const QString& BRID00);
+    bool cardPatientAddressAllowed();
+    SqlStatement cardReadRegistrations() const;
+    bool useExistingRegistration(DbResult& rows);
+    void showAfterCardRead();
     void openTypedCard(const TMagneticCard& card);
     void guarded(const std::function<void()>& body);
 
