@@ -1,46 +1,17 @@
 #pragma once
 // The report card window's widgets: private to the window, shared by its sources.
 #include "public_health/TfrmCR_CRBDJ0.h"
-#include "common/ReportCardOpening.h"
-#include "common/SharedRoutines.h"
-#include "common/WsParams.h"
-#include "db/DbSession.h"
-#include "db/DbError.h"
-#include "login/MessageBoxes.h"
-#include "db/Parameter.h"
-#include "login/Session.h"
-#include "db/SqlRoutines.h"
-#include "public_health/ReportCardControls.h"
-#include "public_health/ReportCardStore.h"
-#include "widgets/GridRoutines.h"
-#include "widgets/InputControls.h"
-#include "widgets/InputEditBDE.h"
-#include <QAbstractButton>
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDateTimeEdit>
-#include <QFocusEvent>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QScreen>
-#include <QScrollArea>
-#include <QShowEvent>
-#include <QSignalBlocker>
-#include <QToolButton>
-#include <QVBoxLayout>
-#include <algorithm>
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QToolButton>
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class QWidget;
+class TCardDatePicker;
+class TExpandComboBox;
+class TInputEditBDE;
 
 // The window's widgets, created by its building steps.
 struct TReportCardWindow::Ui {
