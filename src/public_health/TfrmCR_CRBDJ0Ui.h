@@ -1,5 +1,6 @@
 #pragma once
 // The report card window's widgets: private to the window, shared by its sources.
+#include "db/DbResult.h"
 #include "public_health/TfrmCR_CRBDJ0.h"
 
 class QCheckBox;
@@ -90,3 +91,13 @@ struct TReportCardWindow::Ui {
     QLineEdit* EdtQTCRB0 = nullptr;
     TInputEditBDE* edtJBMC_QTCRB = nullptr;  // hidden until a space in EdtQTCRB0
 };
+
+inline QString CardRowText(const DbResult& row, const char* column)
+{
+    return row.value(QString::fromLatin1(column)).toString();
+}
+
+inline QString CardRowTrimmed(const DbResult& row, const char* column)
+{
+    return CardRowText(row, column).trimmed();
+}
