@@ -22,6 +22,21 @@ using namespace queuetest;
 
 class QueueListReadTest : public QueueDb {
 protected:
+    // The patients are the executable's own: a renamed patient FirstPatient + k gets his
+    // name, "病人" and k + 1, back when the test ends.
+    struct NameBack {
+        DbSession& db;
+        int k;
+        ~NameBack()
+        {
+            try {
+                db.exec({"UPDATE BM_BRXXB0 SET BRXM00 = ? WHERE BRID00 = ?",
+                         {QStringLiteral("病人%1").arg(k + 1), FirstPatient + k}});
+            } catch (const DbError& e) {
+                ADD_FAILURE() << e.text().toStdString();
+            }
+        }
+    };
     // The department entries 1..n, free and waiting, in queue order, patient k for entry k.
     void addFreeEntries(int n)
     {
@@ -178,18 +193,7 @@ TEST_F(QueueListReadTest, TheRefreshReadsEveryEntryAnewWithWhatChangedInThePatie
     addFreeEntries(3);
     QueueDesk desk(SessionsOf(module), QueueWindowKind::Department, QStringLiteral("候诊病人处理"), false);
     desk.LoadWaitingList();
-    // The patients are the executable's own: the name goes back when the test ends.
-    struct NameBack {
-        DbSession& db;
-        ~NameBack()
-        {
-            try {
-                db.exec({"UPDATE BM_BRXXB0 SET BRXM00 = '病人3' WHERE BRID00 = ?", {FirstPatient + 2}});
-            } catch (const DbError& e) {
-                ADD_FAILURE() << e.text().toStdString();
-            }
-        }
-    } nameBack{admin()};
+    const NameBack nameBack{admin(), 2};
     admin().exec({"UPDATE BM_BRXXB0 SET BRXM00 = '改名病人' WHERE BRID00 = ?", {FirstPatient + 2}});
     desk.Refresh();
     EXPECT_EQ(desk.waitingRowsRead, 3u);
@@ -368,17 +372,7 @@ TEST_F(QueueListReadTest, AShownEntryNowOfAnotherPatientIsReadWholeAPatientRenam
     addFreeEntries(3);
     QueueDesk desk(SessionsOf(module), QueueWindowKind::Department, QStringLiteral("候诊病人处理"), false);
     desk.LoadWaitingList();
-    struct NameBack {
-        DbSession& db;
-        ~NameBack()
-        {
-            try {
-                db.exec({"UPDATE BM_BRXXB0 SET BRXM00 = '病人2' WHERE BRID00 = ?", {FirstPatient + 1}});
-            } catch (const DbError& e) {
-                ADD_FAILURE() << e.text().toStdString();
-            }
-        }
-    } nameBack{admin()};
+    const NameBack nameBack{admin(), 1};
 
     // Another workstation puts entry 2 onto patient 9 and, in one unit of work, renames
     // the patient of entry 1 and passes the entry. Entry 2's row now names another patient: it is read
