@@ -59,6 +59,54 @@ int wordEnd(const QString& sql, int i)
         ++i;
     return i;
 }
+// Where a quoted text, quoted name, comment or dollar-quoted body that starts at i ends
+// (one past its last character, the end of the text when it is not closed); -1 when none
+// starts there.
+int verbatimEnd(const QString& sql, int i)
+{
+    const int n = sql.size();
+    const QChar c = sql[i];
+    if (c == u'\'' || c == u'"') {
+        const bool backslashEscapes = c == u'\'' && i > 0 && (sql[i - 1] == u'E' || sql[i - 1] == u'e') &&
+                                      (i < 2 || !isNameChar(sql[i - 2]));
+        int j = i + 1;
+        while (j < n) {
+            if (backslashEscapes && sql[j] == u'\\') {
+                j += 2;
+                continue;
+            }
+            if (sql[j] == c) {
+                if (j + 1 < n && sql[j + 1] == c) {
+                    j += 2;
+                    continue;
+                }
+                break;
+            }
+            ++j;
+        }
+        return qMin(j + 1, n);
+    }
+    if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+        const int j = sql.indexOf(u'\n', i);
+        return j < 0 ? n : j;
+    }
+    if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+        const int j = sql.indexOf(QStringLiteral("*/"), i + 2);
+        return j < 0 ? n : j + 2;
+    }
+    if (c == u'$' && (i == 0 || !isNameChar(sql[i - 1]))) {
+        int j = i + 1;
+        while (j < n && isNameChar(sql[j]) && !sql[j].isDigit())
+            ++j;
+        if (j < n && sql[j] == u'$') {
+            const QString tag = sql.mid(i, j - i + 1);
+            const int end = sql.indexOf(tag, j + 1);
+            return end < 0 ? n : end + int(tag.size());
+        }
+    }
+    return -1;
+}
+
 }  // namespace
 
 QString DbSession::leadingWord(const QString& sql)
@@ -135,55 +183,10 @@ const DbSession::Prepared& DbSession::prepared(const QString& sql)
     while (i < n) {
         const QChar c = sql[i];
         // Quoted texts, quoted names, comments and dollar-quoted bodies pass unchanged.
-        if (c == u'\'' || c == u'"') {
-            const bool backslashEscapes = c == u'\'' && i > 0 && (sql[i - 1] == u'E' || sql[i - 1] == u'e') &&
-                                          (i < 2 || !isNameChar(sql[i - 2]));
-            int j = i + 1;
-            while (j < n) {
-                if (backslashEscapes && sql[j] == u'\\') {
-                    j += 2;
-                    continue;
-                }
-                if (sql[j] == c) {
-                    if (j + 1 < n && sql[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            j = qMin(j + 1, n);
+        if (const int j = verbatimEnd(sql, i); j >= 0) {
             out += QStringView(sql).mid(i, j - i);
             i = j;
             continue;
-        }
-        if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            int j = sql.indexOf(u'\n', i);
-            j = j < 0 ? n : j;
-            out += QStringView(sql).mid(i, j - i);
-            i = j;
-            continue;
-        }
-        if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
-            int j = sql.indexOf(QStringLiteral("*/"), i + 2);
-            j = j < 0 ? n : j + 2;
-            out += QStringView(sql).mid(i, j - i);
-            i = j;
-            continue;
-        }
-        if (c == u'$' && (i == 0 || !isNameChar(sql[i - 1]))) {
-            int j = i + 1;
-            while (j < n && isNameChar(sql[j]) && !sql[j].isDigit())
-                ++j;
-            if (j < n && sql[j] == u'$') {
-                const QString tag = sql.mid(i, j - i + 1);
-                int end = sql.indexOf(tag, j + 1);
-                end = end < 0 ? n : end + int(tag.size());
-                out += QStringView(sql).mid(i, end - i);
-                i = end;
-                continue;
-            }
         }
         if (c == u'?') {
             p->names << QString();
