@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <functional>
+#include <optional>
 
 
 QString RequiredProgramVersion;
@@ -112,6 +114,118 @@ QString SchemaOwnerIdentifier(const QString& userName)
     return plain.match(userName).hasMatch() ? userName.toLower() : QString();
 }
 
+namespace {
+
+// What Login.INI names: the server (a connection service) and the schema owner, as written
+// and as the plain name a statement may carry; refusal holds the text to show where the
+// file cannot be used.
+struct LoginTarget {
+    QString serverName;
+    QString userName;
+    QString owner;
+    QString refusal;
+};
+
+LoginTarget readLoginTarget(IniFile& loginIni)
+{
+    LoginTarget t;
+    // A Login.INI that is there but cannot be read must not quietly become the defaults:
+    // the workstation would connect to another server than the hospital configured.
+    const QString loginIniPath = LoginIniPath();
+    if (!loginIni.load(loginIniPath) && QFileInfo::exists(loginIniPath)) {
+        QFile probe(loginIniPath);
+        const QString reason = probe.open(QIODevice::ReadOnly) ? QStringLiteral("内容无法读取") : probe.errorString();
+        t.refusal = QStringLiteral("第一次连接数据库失败！") + QStringLiteral("\r\n") + QStringLiteral("无法读取 ") +
+                    QDir::toNativeSeparators(loginIniPath) + QStringLiteral("：") + reason;
+        return t;
+    }
+    t.serverName =
+        loginIni.readString(QStringLiteral("MAIN"), QStringLiteral("SERVERNAME"), QString::fromLatin1(DefaultServerName)).trimmed();
+    t.userName =
+        loginIni.readString(QStringLiteral("MAIN"), QStringLiteral("USERNAME"), QString::fromLatin1(DefaultSchemaOwner)).trimmed();
+    // The owner's name becomes part of a statement (the schema of the connection rows):
+    // only a plain name is taken.
+    t.owner = SchemaOwnerIdentifier(t.userName);
+    if (t.owner.isEmpty())
+        t.refusal = QStringLiteral("Login.INI 中的数据库用户名不合法：") + t.userName;
+    return t;
+}
+
+// The session facts of the bootstrap connection. The connection opened ahead while the
+// login window waited (PrepareBootstrapConnection) serves when it is the same account on
+// the same server and still answers; else a new one. Nothing where the login is refused
+// (refuse has shown why).
+std::optional<SessionFacts> bootSessionFacts(DbSession& boot, const DbConnectParams& params, const QString& ownerPrefix,
+                                             const std::function<bool(const QString&)>& refuse)
+{
+    const DbConnectParams& was = boot.params();
+    const bool ahead = boot.isOpen() && was.service == params.service && was.user == params.user &&
+                       was.password == params.password;
+    auto connectBoot = [&]() -> bool {
+        try {
+            boot.open(params);
+            return true;
+        } catch (const DbError& e) {
+            // The program's own sentence, then why: a stopped server, an unknown service, a refused login.
+            return refuse(QStringLiteral("第一次连接数据库失败！") + QStringLiteral("\r\n") +
+                          ConnectFailureCause(e.text(), params.password));
+        }
+    };
+    if (!ahead && !connectBoot())
+        return std::nullopt;
+    try {
+        return readSessionFacts(boot, ownerPrefix);
+    } catch (const DbError&) {
+        // A connection opened ahead may have been ended meanwhile: once more on a new one.
+        bool again = ahead && connectBoot();
+        if (ahead && !again)
+            return std::nullopt;
+        try {
+            if (!again)
+                throw DbError(QString());
+            return readSessionFacts(boot, ownerPrefix);
+        } catch (const DbError&) {
+            refuse(QStringLiteral("意外错误，请查询网络是否正常！"));
+            return std::nullopt;
+        }
+    }
+}
+
+// The schema password: the current form, or the older one where the current is empty or
+// the database predates it. Throws the failure of the older form's read.
+QString readSchemaPassword(DbSession& boot, const QString& ownerPrefix, const QString& userName)
+{
+    QString stored;
+    bool olderForm = false;
+    const QString upperUser = userName.toUpper();
+    try {
+        DbResult q = boot.exec({QStringLiteral("Select SJKMM0,SJKKL0 from ") + ownerPrefix +
+                                    QStringLiteral("XT_DBMS00 where SYZT00='1' and Upper(SJKYH0)=?"),
+                                {upperUser}});
+        if (q.next()) {
+            stored = q.value(1).toString().trimmed();
+            if (stored.isEmpty()) {
+                stored = q.value(0).toString().trimmed();
+                olderForm = true;
+            }
+        }
+    } catch (const DbError&) {
+        DbResult q = boot.exec({QStringLiteral("Select SJKMM0 SJKKL0 from ") + ownerPrefix +
+                                    QStringLiteral("XT_DBMS00 where SYZT00='1' and Upper(SJKYH0)=?"),
+                                {upperUser}});
+        if (q.next())
+            stored = q.value(0).toString().trimmed();
+        olderForm = true;
+    }
+    if (olderForm)
+        return DecodeOldCredential(stored);
+    QString first, schemaPassword;
+    DecodeCredential(stored, first, schemaPassword);
+    return schemaPassword;
+}
+
+}  // namespace
+
 bool ConnectDatabase(TfrmDB& dm, const QString& SystemCode, const QString& CallerName, const QString& UserCode,
                      const QString& Password)
 {
@@ -123,25 +237,13 @@ bool ConnectDatabase(TfrmDB& dm, const QString& SystemCode, const QString& Calle
         return false;
     };
 
-    // A Login.INI that is there but cannot be read must not quietly become the defaults:
-    // the workstation would connect to another server than the hospital configured.
-    const QString loginIniPath = LoginIniPath();
     IniFile loginIni;
-    if (!loginIni.load(loginIniPath) && QFileInfo::exists(loginIniPath)) {
-        QFile probe(loginIniPath);
-        const QString reason = probe.open(QIODevice::ReadOnly) ? QStringLiteral("内容无法读取") : probe.errorString();
-        return refuse(QStringLiteral("第一次连接数据库失败！") + QStringLiteral("\r\n") + QStringLiteral("无法读取 ") +
-                      QDir::toNativeSeparators(loginIniPath) + QStringLiteral("：") + reason);
-    }
-    const QString serverName =
-        loginIni.readString(QStringLiteral("MAIN"), QStringLiteral("SERVERNAME"), QString::fromLatin1(DefaultServerName)).trimmed();
-    const QString userName =
-        loginIni.readString(QStringLiteral("MAIN"), QStringLiteral("USERNAME"), QString::fromLatin1(DefaultSchemaOwner)).trimmed();
-    // The owner's name becomes part of a statement (the schema of the connection rows):
-    // only a plain name is taken.
-    const QString owner = SchemaOwnerIdentifier(userName);
-    if (owner.isEmpty())
-        return refuse(QStringLiteral("Login.INI 中的数据库用户名不合法：") + userName);
+    const LoginTarget target = readLoginTarget(loginIni);
+    if (!target.refusal.isEmpty())
+        return refuse(target.refusal);
+    const QString& serverName = target.serverName;
+    const QString& userName = target.userName;
+    const QString& owner = target.owner;
     const QString ownerPrefix = owner + u'.';
 
     QString bootUser, bootPassword;
@@ -154,87 +256,25 @@ bool ConnectDatabase(TfrmDB& dm, const QString& SystemCode, const QString& Calle
     boot.service = serverName;
     boot.user = bootUser;
     boot.password = bootPassword;
-    // The connection opened ahead while the login window waited (PrepareBootstrapConnection)
-    // serves when it is the same account on the same server and still answers.
-    const DbConnectParams& was = dm.Database1.params();
-    const bool ahead = dm.Database1.isOpen() && was.service == boot.service && was.user == boot.user &&
-                       was.password == boot.password;
-    auto connectBoot = [&]() -> bool {
-        try {
-            dm.Database1.open(boot);
-            return true;
-        } catch (const DbError& e) {
-            // The program's own sentence, then why: a stopped server, an unknown service, a refused login.
-            return refuse(QStringLiteral("第一次连接数据库失败！") + QStringLiteral("\r\n") +
-                          ConnectFailureCause(e.text(), bootPassword));
-        }
-    };
-    if (!ahead && !connectBoot())
+    const std::optional<SessionFacts> facts = bootSessionFacts(dm.Database1, boot, ownerPrefix, refuse);
+    if (!facts)
         return false;
-
     QString tag = bootUser + u'@' + UserCode;
-
-    SessionFacts facts;
-    try {
-        facts = readSessionFacts(dm.Database1, ownerPrefix);
-    } catch (const DbError&) {
-        // A connection opened ahead may have been ended meanwhile: once more on a new one.
-        bool again = ahead && connectBoot();
-        if (ahead && !again)
-            return false;
-        try {
-            if (!again)
-                throw DbError(QString());
-            facts = readSessionFacts(dm.Database1, ownerPrefix);
-        } catch (const DbError&) {
-            return refuse(QStringLiteral("意外错误，请查询网络是否正常！"));
-        }
-    }
 
     try {
         // The bootstrap connection commits every statement by itself.
-        insertConnectionRow(dm.Database1, ownerPrefix, SystemCode, CallerName, facts, tag);
+        insertConnectionRow(dm.Database1, ownerPrefix, SystemCode, CallerName, *facts, tag);
     } catch (const DbError&) {
         return refuse(QStringLiteral("用户") + bootUser + QStringLiteral(" 对") + userName +
                       QStringLiteral(".XT_XTLJ00 没有Insert权限，请系统管理员赋权！"));
     }
 
-    // The schema password: the current form, or the older one where the current is empty
-    // or the database predates it.
-    QString stored;
-    bool olderForm = false;
-    const QString upperUser = userName.toUpper();
-    try {
-        DbResult q = dm.Database1.exec({QStringLiteral("Select SJKMM0,SJKKL0 from ") + ownerPrefix +
-                                            QStringLiteral("XT_DBMS00 where SYZT00='1' and Upper(SJKYH0)=?"),
-                                        {upperUser}});
-        if (q.next()) {
-            stored = q.value(1).toString().trimmed();
-            if (stored.isEmpty()) {
-                stored = q.value(0).toString().trimmed();
-                olderForm = true;
-            }
-        }
-    } catch (const DbError&) {
-        try {
-            DbResult q = dm.Database1.exec({QStringLiteral("Select SJKMM0 SJKKL0 from ") + ownerPrefix +
-                                                QStringLiteral("XT_DBMS00 where SYZT00='1' and Upper(SJKYH0)=?"),
-                                            {upperUser}});
-            if (q.next())
-                stored = q.value(0).toString().trimmed();
-            olderForm = true;
-        } catch (const DbError& e) {
-            return refuse(QStringLiteral("无法打开表XT_DBMS00!") + e.text());
-        }
-    }
     QString schemaPassword;
-    if (olderForm) {
-        schemaPassword = DecodeOldCredential(stored);
-    } else {
-        QString first;
-        DecodeCredential(stored, first, schemaPassword);
+    try {
+        schemaPassword = readSchemaPassword(dm.Database1, ownerPrefix, userName);
+    } catch (const DbError& e) {
+        return refuse(QStringLiteral("无法打开表XT_DBMS00!") + e.text());
     }
-
     try {
         DbConnectParams p;
         p.service = serverName;
@@ -283,11 +323,11 @@ bool ConnectDatabase(TfrmDB& dm, const QString& SystemCode, const QString& Calle
     return true;
 }
 
-int AuthenticateUser(DbSession& Query, const QString& SystemCode, const QString& UserCode, const QString& Password,
-                     const QString& CallerName, bool identifiedByCard)
+namespace {
+
+// The program's login mode (DLFS00) and password scheme (MMXSF0); false without its row.
+bool readProgramLogin(DbSession& Query, const QString& SystemCode, QString& mode, QString& scheme)
 {
-    Q_UNUSED(CallerName);
-    QString mode, scheme;
     bool haveRow = false;
     try {
         DbResult q = Query.exec({QStringLiteral(" select DLFS00,MMXSF0 from XT_YYXT00 where XTDM00=?"), {SystemCode}});
@@ -307,7 +347,49 @@ int AuthenticateUser(DbSession& Query, const QString& SystemCode, const QString&
             haveRow = false;
         }
     }
-    if (!haveRow)
+    return haveRow;
+}
+
+// After a password that matched: the program moves to the current password scheme, and a
+// user checked by the older form gets the current form too (told when it changed).
+void upgradePasswordScheme(DbSession& Query, const QString& SystemCode, const QString& UserCode, qint64 empNo,
+                           const QString& typed, const QString& scheme, bool useOlder)
+{
+    if (scheme != u"-1" && scheme != u"1") {
+        try {
+            UnitOfWork work(Query);
+            Query.exec({QStringLiteral("UPDATE XT_YYXT00 SET MMXSF0='1' where XTDM00=?"), {SystemCode}});
+            work.commit();
+        } catch (const DbError&) {
+            // The check itself succeeded; the switch is tried again at the next login.
+        }
+    }
+    if (useOlder && scheme != u"-1") {
+        int changed = 0;
+        try {
+            UnitOfWork work(Query);
+            DbResult q = Query.exec({QStringLiteral("UPDATE BM_YGBM00 SET YHKL00=? where YGBH00=? and YHKL00 is null"),
+                                     {GetPasswordHash(empNo, typed), empNo}});
+            changed = q.numRowsAffected();
+            work.commit();
+        } catch (const DbError&) {
+            changed = 0;
+        }
+        // Told only when something changed: in card mode the login form may be there already.
+        if (changed > 0)
+            MessageBoxes().msgBox(QStringLiteral("用户") + UserCode + QStringLiteral(" 已经启用新密码算法，密码不变。"),
+                                  IMessageBoxes::Information, QStringLiteral("算法升级"));
+    }
+}
+
+}  // namespace
+
+int AuthenticateUser(DbSession& Query, const QString& SystemCode, const QString& UserCode, const QString& Password,
+                     const QString& CallerName, bool identifiedByCard)
+{
+    Q_UNUSED(CallerName);
+    QString mode, scheme;
+    if (!readProgramLogin(Query, SystemCode, mode, scheme))
         return AuthNoProgramRow;
     if (mode == u"Z")
         mode = QStringLiteral("0");
@@ -367,31 +449,7 @@ int AuthenticateUser(DbSession& Query, const QString& SystemCode, const QString&
     if (!match)
         return mode == u"0" ? AuthWrongPasswordMode0 : mode == u"1" ? AuthWrongPasswordMode1 : AuthUnknownUserMode2;
 
-    if (scheme != u"-1" && scheme != u"1") {
-        try {
-            UnitOfWork work(Query);
-            Query.exec({QStringLiteral("UPDATE XT_YYXT00 SET MMXSF0='1' where XTDM00=?"), {SystemCode}});
-            work.commit();
-        } catch (const DbError&) {
-            // The check itself succeeded; the switch is tried again at the next login.
-        }
-    }
-    if (useOlder && scheme != u"-1") {
-        int changed = 0;
-        try {
-            UnitOfWork work(Query);
-            DbResult q = Query.exec({QStringLiteral("UPDATE BM_YGBM00 SET YHKL00=? where YGBH00=? and YHKL00 is null"),
-                                     {GetPasswordHash(empNo, typed), empNo}});
-            changed = q.numRowsAffected();
-            work.commit();
-        } catch (const DbError&) {
-            changed = 0;
-        }
-        // Told only when something changed: in card mode the login form may be there already.
-        if (changed > 0)
-            MessageBoxes().msgBox(QStringLiteral("用户") + UserCode + QStringLiteral(" 已经启用新密码算法，密码不变。"),
-                                  IMessageBoxes::Information, QStringLiteral("算法升级"));
-    }
+    upgradePasswordScheme(Query, SystemCode, UserCode, empNo, typed, scheme, useOlder);
     return static_cast<int>(empNo);
 }
 
