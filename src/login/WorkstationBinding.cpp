@@ -54,6 +54,62 @@ QString systemHostIP()
     return ok ? QString::fromLatin1(text) : QString();
 }
 
+// The binding's parameters: the room's state on entry (YF_CKJRZTXG, into the login) and
+// the restriction to registered machines (XT_SQIPDZ); false when they could not be read.
+// Several rows of one name: the first in the parameter cache's order wins, so the
+// binding and the cache agree.
+bool readBindingParameters(DbSession& db, QString& restriction)
+{
+    try {
+        DbResult q = db.exec(QStringLiteral(
+            "select NAME00,VALUE0 from XT_XTCS00 where NAME00 in ('YF_CKJRZTXG','XT_SQIPDZ') "
+            "order by CASE WHEN SYXT00 = '999' THEN 1 ELSE 0 END, SYXT00 COLLATE \"C\", VALUE0 COLLATE \"C\""));
+        bool stateSeen = false;
+        bool restrictionSeen = false;
+        while (q.next()) {
+            const QString name = q.value(0).toString().trimmed();
+            const QString value = q.value(1).toString().trimmed();
+            if (name == QLatin1String("YF_CKJRZTXG") && !stateSeen) {
+                Login().RoomStateOnEntry = value;
+                stateSeen = true;
+            } else if (name == QLatin1String("XT_SQIPDZ") && !restrictionSeen) {
+                restriction = value;
+                restrictionSeen = true;
+            }
+        }
+    } catch (const DbError&) {
+        return false;
+    }
+    return true;
+}
+
+// The room the workstation works in, into the login: the configured default room, then
+// the room held before (preferred: a re-login), then this machine's room, then the highest
+// state, then the lowest number. False when the rooms could not be read.
+bool chooseRoom(DbSession& db, const QString& preferred)
+{
+    try {
+        DbResult q = db.exec({QStringLiteral("select CKBH00,CKMC00,ZT0000 from BM_CKBM00 where BMBH00=? and FLAG00 like ? "
+                                             "order by CASE WHEN CKBH00=? THEN 0 ELSE 1 END,"
+                                             "CASE WHEN CKBH00=? THEN 0 ELSE 1 END,"
+                                             "CASE WHEN JQBH00=? THEN 0 ELSE 1 END,ZT0000 desc,CKBH00"),
+                              {Login().CurDeptNo, Login().RoomFlagFilter.trimmed(), NumberOrNull(Login().DefaultRoomNo),
+                               NumberOrNull(preferred), NumberOrNull(Login().MachineNo)}});
+        if (q.next()) {
+            Login().CurRoomNo = numberText(q.value(0));
+            Login().CurRoomName = q.value(1).toString();
+            Login().CurRoomState = q.value(2).toString().trimmed();
+        } else {
+            Login().CurRoomNo.clear();
+            Login().CurRoomName.clear();
+            Login().CurRoomState = QStringLiteral("3");
+        }
+    } catch (const DbError&) {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 QString GetLocalIP()
@@ -100,30 +156,8 @@ bool BindWorkstation()
     } catch (const DbError&) {
     }
 
-    // Several rows of one name: the first in the parameter cache's order wins, so the
-    // binding and the cache agree.
-    bool parametersRead = false;
     QString restriction;
-    try {
-        DbResult q = db.exec(QStringLiteral(
-            "select NAME00,VALUE0 from XT_XTCS00 where NAME00 in ('YF_CKJRZTXG','XT_SQIPDZ') "
-            "order by CASE WHEN SYXT00 = '999' THEN 1 ELSE 0 END, SYXT00 COLLATE \"C\", VALUE0 COLLATE \"C\""));
-        bool stateSeen = false;
-        bool restrictionSeen = false;
-        while (q.next()) {
-            const QString name = q.value(0).toString().trimmed();
-            const QString value = q.value(1).toString().trimmed();
-            if (name == QLatin1String("YF_CKJRZTXG") && !stateSeen) {
-                Login().RoomStateOnEntry = value;
-                stateSeen = true;
-            } else if (name == QLatin1String("XT_SQIPDZ") && !restrictionSeen) {
-                restriction = value;
-                restrictionSeen = true;
-            }
-        }
-        parametersRead = true;
-    } catch (const DbError&) {
-    }
+    const bool parametersRead = readBindingParameters(db, restriction);
 
     // Only registered machines may work when the restriction is on. A machine that could
     // not be proven registered is let through only when the restriction is known to be
@@ -149,27 +183,8 @@ bool BindWorkstation()
     const QString oldState = Login().CurRoomState;
     const QString preferred = oldNo.isEmpty() ? QStringLiteral("0") : oldNo;
 
-    // The room: the configured default room, then the room held before (a re-login),
-    // then this machine's room, then the highest state, then the lowest number.
-    try {
-        DbResult q = db.exec({QStringLiteral("select CKBH00,CKMC00,ZT0000 from BM_CKBM00 where BMBH00=? and FLAG00 like ? "
-                                             "order by CASE WHEN CKBH00=? THEN 0 ELSE 1 END,"
-                                             "CASE WHEN CKBH00=? THEN 0 ELSE 1 END,"
-                                             "CASE WHEN JQBH00=? THEN 0 ELSE 1 END,ZT0000 desc,CKBH00"),
-                              {Login().CurDeptNo, Login().RoomFlagFilter.trimmed(), NumberOrNull(Login().DefaultRoomNo),
-                               NumberOrNull(preferred), NumberOrNull(Login().MachineNo)}});
-        if (q.next()) {
-            Login().CurRoomNo = numberText(q.value(0));
-            Login().CurRoomName = q.value(1).toString();
-            Login().CurRoomState = q.value(2).toString().trimmed();
-        } else {
-            Login().CurRoomNo.clear();
-            Login().CurRoomName.clear();
-            Login().CurRoomState = QStringLiteral("3");
-        }
-    } catch (const DbError&) {
+    if (!chooseRoom(db, preferred))
         return true;
-    }
 
     if (!oldNo.isEmpty() && oldNo != Login().CurRoomNo && oldState == QLatin1String("0")) {
         if (!ShowYesNo(QStringLiteral("请确认该窗口已退出工作！"), oldName.trimmed() + QStringLiteral("可能还在工作中！"))) {
