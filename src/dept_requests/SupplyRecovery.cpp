@@ -31,6 +31,11 @@ QString RecoveryNatureName(const QString& code)
     return code;
 }
 
+DbResult ReadRecoveryDepartments(DbSession& db)
+{
+    return db.exec(QStringLiteral("select BMBH00, BMMC00 from VW_GY_KS0000 order by BMBH00"));
+}
+
 DbResult LoadRecoveryRequests(DbSession& db, int deptNo, const QDate& from, const QDate& to)
 {
     const QDate first = std::min(from, to);

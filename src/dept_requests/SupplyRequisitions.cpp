@@ -28,6 +28,22 @@ TSupplyLine supplyLineOf(const DbResult& r)
 
 }  // namespace
 
+QString SupplyToday(DbSession& db)
+{
+    return db.scalar(QStringLiteral("select to_char(localtimestamp, 'YYYYMMDD')")).toString();
+}
+
+DbResult ReadSupplyDepartments(DbSession& db)
+{
+    return db.exec(QStringLiteral("select BMBH00, BMMC00 from VW_GY_GYXGKS order by BMBH00"));
+}
+
+bool SupplyPacksOnly(DbSession& db)
+{
+    DbResult p = db.exec(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00 = 'GY_WPLYLB' limit 1"));
+    return p.next() && p.value(0).toString().trimmed() == QLatin1String("0");
+}
+
 DbResult LoadSupplyRequisitions(DbSession& db, int deptNo, const QDate& from, const QDate& to)
 {
     const QDate first = std::min(from, to);

@@ -9,6 +9,12 @@
 
 namespace reqtest {
 
+// How many sessions wait on a lock that the asking session holds: the supply room's
+// workstation, holding a request in its open work, sees the window's statement queue
+// behind it.
+inline constexpr const char* kWaitsOnMe =
+    "SELECT count(*) FROM pg_stat_activity WHERE pg_backend_pid() = ANY(pg_blocking_pids(pid))";
+
 class SupplyRoomDb : public RequestWindowsDb {
 protected:
     static void SetUpTestSuite()
