@@ -267,10 +267,16 @@ bool MoveSupplyRequisition(DbSession& db, const QString& number, const QString& 
 bool DeleteSupplyLine(DbSession& db, const QString& id)
 {
     UnitOfWork work(db);
-    // Not from a requisition the supply room has issued meanwhile.
-    DbResult r = db.exec({QStringLiteral("delete from GY_WPLYMX m where m.ID0000 = ? and exists (select 1 from GY_KSWPLY h "
-                                        "where h.QLDH00 = m.QLDH00 and h.ZT0000 in ('1', '2'))"),
-                         {id.toLongLong()}});
+    // The line's requisition, held while the line goes: the supply room may be issuing it.
+    DbResult head = db.exec({QStringLiteral("select h.ZT0000 from GY_KSWPLY h join GY_WPLYMX m on m.QLDH00 = h.QLDH00 "
+                                           "where m.ID0000 = ? for update of h"),
+                            {id.toLongLong()}});
+    if (!head.next())
+        return false;
+    const QString state = head.value(0).toString().trimmed();
+    if (state != QLatin1String("1") && state != QLatin1String("2"))
+        return false;
+    DbResult r = db.exec({QStringLiteral("delete from GY_WPLYMX where ID0000 = ?"), {id.toLongLong()}});
     work.commit();
     return r.numRowsAffected() == 1;
 }

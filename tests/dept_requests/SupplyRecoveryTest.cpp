@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -22,9 +23,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
-#include <chrono>
 #include <gtest/gtest.h>
-#include <thread>
 
 using namespace reqtest;
 
@@ -397,24 +396,15 @@ TEST_F(SupplyRecovery, ASaveWaitsForTheSupplyRoomTakingTheRequestOnAndThenRefuse
     request("6", "1", 1001, {{"0001", "0"}});
     auto* list = openList();
     selectNumber(list, "6");
-    int waited = 0;
+    bool waited = false;
     dialogs.expect("frmGY_WPHSMX", [this, &waited](QWidget* d) {
         auto* e = qobject_cast<TfrmGY_WPHSMX*>(d);
         activate(d);
         QTest::mouseClick(Find<QToolButton>(e, "TBtnEdit"), Qt::LeftButton);
         quantity(e, 0, "9");
-        TestSession supplyRoom(QStringLiteral("supply_room_ws"));
-        supplyRoom.exec("SET lock_timeout = '10s'");
-        supplyRoom.exec("UPDATE GY_WPHS00 SET HSZT00 = '3' WHERE HSDH00 = '6'");
-        EXPECT_TRUE(supplyRoom.inTransaction());
-        std::thread takeOn([&supplyRoom, &waited] {
-            for (; waited < 200 && supplyRoom.scalar(kWaitsOnMe).toInt() == 0;
-                 ++waited)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            supplyRoom.commit();
-        });
+        SupplyRoomWork takeOn("UPDATE GY_WPHS00 SET HSZT00 = '3' WHERE HSDH00 = '6'");
         QTest::mouseClick(Find<QToolButton>(e, "TBtnSave"), Qt::LeftButton);
-        takeOn.join();
+        waited = takeOn.committedAfterAWait();
         auto shown = boxes.take();
         EXPECT_EQ(shown.size(), 1u);
         if (!shown.empty()) {
@@ -425,9 +415,35 @@ TEST_F(SupplyRecovery, ASaveWaitsForTheSupplyRoomTakingTheRequestOnAndThenRefuse
     });
     QTest::mouseClick(Find<QToolButton>(list, "TBtnEdit"), Qt::LeftButton);
     EXPECT_EQ(dialogs.pending(), 0u);
-    EXPECT_LT(waited, 200) << "the save waited for the supply room's workstation";
+    EXPECT_TRUE(waited) << "the save waited for the supply room's workstation";
     EXPECT_EQ(s(committed("SELECT HSZT00 FROM GY_WPHS00 WHERE HSDH00 = '6'")), "3");
     EXPECT_EQ(s(committed("SELECT SQSL00::float8 FROM GY_WPHSMX WHERE HSDH00 = '6'")), "2");
+}
+
+// The same while the nurse deletes one line of the request from the entry: the line
+// delete waits too and the request keeps its line.
+TEST_F(SupplyRecovery, ALineDeleteWaitsForTheSupplyRoomTakingTheRequestOnAndThenKeepsTheLine)
+{
+    request("7", "1", 1001, {{"0001", "0"}, {"0003", "0"}});
+    auto* list = openList();
+    selectNumber(list, "7");
+    bool waited = false;
+    dialogs.expect("frmGY_WPHSMX", [this, &waited](QWidget* d) {
+        auto* e = qobject_cast<TfrmGY_WPHSMX*>(d);
+        activate(d);
+        Find<QTableView>(e, "DBGridEh1")->setCurrentIndex(e->Lines()->index(0, 0));
+        SupplyRoomWork takeOn("UPDATE GY_WPHS00 SET HSZT00 = '3' WHERE HSDH00 = '7'");
+        boxes.answer(IMessageBoxes::Yes);
+        QTest::mouseClick(Find<QToolButton>(e, "TBtnDelete"), Qt::LeftButton);
+        waited = takeOn.committedAfterAWait();
+        boxes.expectOne(IMessageBoxes::Question, "真的要删除吗?");
+        EXPECT_EQ(s(Find<QLabel>(e, "SB1")->text()), "记录数:2");
+        return QDialog::Rejected;
+    });
+    QTest::mouseClick(Find<QToolButton>(list, "TBtnEdit"), Qt::LeftButton);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_TRUE(waited) << "the line delete waited for the supply room's workstation";
+    EXPECT_EQ(count("SELECT count(*) FROM GY_WPHSMX WHERE HSDH00 = '7'"), 2);
 }
 
 }  // namespace

@@ -22,9 +22,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
-#include <chrono>
 #include <gtest/gtest.h>
-#include <thread>
 
 using namespace reqtest;
 
@@ -278,20 +276,10 @@ TEST_F(SupplyRequisitions, ADeleteWaitsForTheSupplyRoomsIssueAndThenRefuses)
     auto* list = openList();
     selectNumber(list, "8");
     ASSERT_EQ(s(list->CurrentNumber()), "8");
-    TestSession supplyRoom(QStringLiteral("supply_room_ws"));
-    supplyRoom.exec("SET lock_timeout = '10s'");
-    supplyRoom.exec("UPDATE GY_KSWPLY SET ZT0000 = '3' WHERE QLDH00 = '8'");
-    ASSERT_TRUE(supplyRoom.inTransaction());
-    int waited = 0;
-    std::thread issue([&supplyRoom, &waited] {
-        for (; waited < 200 && supplyRoom.scalar(kWaitsOnMe).toInt() == 0; ++waited)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        supplyRoom.commit();
-    });
+    SupplyRoomWork issue("UPDATE GY_KSWPLY SET ZT0000 = '3' WHERE QLDH00 = '8'");
     boxes.answer(IMessageBoxes::Yes);
     QTest::mouseClick(Find<QToolButton>(list, "TBtnDelete"), Qt::LeftButton);
-    issue.join();
-    EXPECT_LT(waited, 200) << "the delete waited for the issuing workstation";
+    EXPECT_TRUE(issue.committedAfterAWait()) << "the delete waited for the issuing workstation";
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 2u) << "the question, then the refusal";
     EXPECT_EQ(s(shown[0].text), "确认删除该8号请领单吗？");
@@ -299,6 +287,37 @@ TEST_F(SupplyRequisitions, ADeleteWaitsForTheSupplyRoomsIssueAndThenRefuses)
     EXPECT_EQ(s(shown[1].text), "该请领单已发放不能删除");
     EXPECT_EQ(s(committed("SELECT ZT0000 FROM GY_KSWPLY WHERE QLDH00 = '8'")), "3");
     EXPECT_EQ(count("SELECT count(*) FROM GY_WPLYMX WHERE QLDH00 = '8'"), 2);
+}
+
+// The same while the nurse deletes one line from the entry: the line delete waits too and
+// the issued requisition keeps its line.
+TEST_F(SupplyRequisitions, ALineDeleteWaitsForTheSupplyRoomsIssueAndThenKeepsTheLine)
+{
+    requisition("9", "1", 1001, {"0001", "0002"});
+    auto* list = openList();
+    selectNumber(list, "9");
+    bool waited = false;
+    dialogs.expect("frmGY_WPLYMX", [this, &waited](QWidget* d) {
+        auto* e = qobject_cast<TfrmGY_WPLYMX*>(d);
+        d->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        Find<QTableView>(e, "DBGridEh1")->setCurrentIndex(e->Lines()->index(0, 0));
+        SupplyRoomWork issue("UPDATE GY_KSWPLY SET ZT0000 = '3' WHERE QLDH00 = '9'");
+        boxes.answer(IMessageBoxes::Yes);
+        QTest::mouseClick(Find<QToolButton>(e, "TBtnDelete"), Qt::LeftButton);
+        waited = issue.committedAfterAWait();
+        const auto shown = boxes.take();
+        EXPECT_EQ(shown.size(), 2u) << "the question, then the refusal";
+        if (shown.size() == 2u) {
+            EXPECT_EQ(s(shown[1].text), "该请领单已发放不能修改");
+        }
+        EXPECT_EQ(e->Lines()->rowCount(), 2);
+        return QDialog::Rejected;
+    });
+    QTest::mouseClick(Find<QToolButton>(list, "TBtnEdit"), Qt::LeftButton);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_TRUE(waited) << "the line delete waited for the issuing workstation";
+    EXPECT_EQ(count("SELECT count(*) FROM GY_WPLYMX WHERE QLDH00 = '9'"), 2);
 }
 
 }  // namespace
