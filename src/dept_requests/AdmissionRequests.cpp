@@ -204,6 +204,27 @@ DbResult LoadAdmissionList(DbSession& db, int deptNo, int empNo)
                    {deptNo, empNo}});
 }
 
+DbResult ReadWards(DbSession& db, const QString& hospital, bool ofHospital)
+{
+    return db.exec({QStringLiteral("select BMBH00, BMMC00 from BM_BMBM00 where BMXZ00 = '9' and "
+                                   "COALESCE(CZBZ00, '0') <> '2' and FLAG00 = '1' and COALESCE(YYID00, '') ") +
+                        (ofHospital ? QStringLiteral("=") : QStringLiteral("<>")) +
+                        QStringLiteral(" COALESCE(?::text, '') order by BMBH00"),
+                    {hospital}});
+}
+
+DbResult ReadEmptyBeds(DbSession& db, const QString& ward, const TAdmissionRules& rules)
+{
+    QString sql = QStringLiteral("select * from VW_YS_BQCW where 1=1");
+    QVariantList values;
+    if (!ward.isEmpty()) {
+        sql += QStringLiteral(" and BQH000 = ?");
+        values << ward.toInt();
+    }
+    sql += ExtraBedCondition(rules) + QStringLiteral(" order by BQMC00, CWDJMC, CH0000");
+    return db.exec({sql, values});
+}
+
 DbResult ReadWardDepartments(DbSession& db, int ward, const TAdmissionRules& rules)
 {
     return db.exec({QStringLiteral("select distinct BQH000, KSH000, KSMC00 from VW_YS_BQCW_ZYSQ where BQH000 = ?") +

@@ -24,6 +24,14 @@ struct TAdmissionRules {
 // they may); it begins with " and ".
 QString ExtraBedCondition(const TAdmissionRules& rules);
 
+// The wards in use (BM_BMBM00 of kind "9"), number and name by number: those of the
+// hospital when ofHospital, else those of the other hospitals.
+DbResult ReadWards(DbSession& db, const QString& hospital, bool ofHospital);
+
+// The free beds (VW_YS_BQCW) of a ward, of every ward when ward is empty, under the bed
+// condition of the rules: by ward name, bed grade and bed number.
+DbResult ReadEmptyBeds(DbSession& db, const QString& ward, const TAdmissionRules& rules);
+
 // The departments of a ward that have beds to request (VW_YS_BQCW_ZYSQ under the bed
 // condition of the rules): ward, department number and name, by department number.
 DbResult ReadWardDepartments(DbSession& db, int ward, const TAdmissionRules& rules);

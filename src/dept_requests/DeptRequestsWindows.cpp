@@ -36,9 +36,9 @@ void RegisterDeptRequestsWindows()
     // F5's unit cycle runs on through the program's life, across windows.
     auto cycle = std::make_shared<TUnitCycle>();
     RegisterWindowClass(QStringLiteral("TfrmYF_YPCK"), [cycle](QWidget* p) -> QWidget* { return new TfrmYF_YPCK(DeptRequestsSession(), cycle, p); });
-    RegisterWindowClass(QStringLiteral("TfrmGY_WPLYDJ"), [](QWidget* p) -> QWidget* { return new TfrmGY_WPLYDJ(p); });
-    RegisterWindowClass(QStringLiteral("TfrmGY_WPHSSQ"), [](QWidget* p) -> QWidget* { return new TfrmGY_WPHSSQ(p); });
+    RegisterWindowClass(QStringLiteral("TfrmGY_WPLYDJ"), [](QWidget* p) -> QWidget* { return new TfrmGY_WPLYDJ(DeptRequestsSession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmGY_WPHSSQ"), [](QWidget* p) -> QWidget* { return new TfrmGY_WPHSSQ(DeptRequestsSession(), p); });
     RegisterWindowClass(QStringLiteral("TfrmGY_LYWPCX"), [](QWidget* p) -> QWidget* { return new TfrmGY_LYWPCX(DeptRequestsSession(), p); });
     RegisterWindowClass(QStringLiteral("TfrmYS_ZYSQ"), [](QWidget* p) -> QWidget* { return new TfrmYS_ZYSQ(DeptRequestsSession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_BQCWCX"), [](QWidget* p) -> QWidget* { return new TfrmYS_BQCWCX(p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_BQCWCX"), [](QWidget* p) -> QWidget* { return new TfrmYS_BQCWCX(DeptRequestsSession(), p); });
 }

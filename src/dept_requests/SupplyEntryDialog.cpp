@@ -32,9 +32,9 @@ bool goodsPickKey(const QKeyEvent* e)
 
 }  // namespace
 
-TSupplyEntryDialog::TSupplyEntryDialog(const QString& objectName, const QString& title, const QString& heading,
-                                       QWidget* parent)
-    : QDialog(parent)
+TSupplyEntryDialog::TSupplyEntryDialog(DbSession& db, const QString& objectName, const QString& title,
+                                       const QString& heading, QWidget* parent)
+    : QDialog(parent), m_db(db)
 {
     setObjectName(objectName);
     setWindowTitle(title);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+class DbSession;
 class QAbstractItemModel;
 class QKeyEvent;
 class QLabel;
@@ -16,7 +17,8 @@ class TInputEditBDE;
 
 // What the goods entries of the supply room share (a requisition, a recovery request):
 // the tool bar and its states, the heading, the goods grid with its lookup cell, and the
-// keys of the grid. An entry builds its own header and lines and says what a pick writes.
+// keys of the grid. An entry builds its own header and lines and says what a pick writes;
+// it reads and writes through the session the list hands it.
 class TSupplyEntryDialog : public QDialog {
     Q_OBJECT
 public:
@@ -28,16 +30,6 @@ public:
     virtual void SaveClick() = 0;
     virtual void CancelClick() = 0;
     virtual void RefreshClick() = 0;
-
-    QToolButton* TBtnAdd = nullptr;
-    QToolButton* TBtnDelete = nullptr;
-    QToolButton* TBtnEdit = nullptr;
-    QToolButton* TBtnSave = nullptr;
-    QToolButton* TBtnCancel = nullptr;
-    QToolButton* TBtnRefresh = nullptr;
-    QToolButton* TBtnExit = nullptr;
-    QTableView* DBGridEh1 = nullptr;
-    TInputEditBDE* edtWP = nullptr;
 
 protected:
     // The goods of the lookup: the view, its FieldList (four lines a column) and how many
@@ -53,7 +45,7 @@ protected:
         std::vector<int> EnterStops;
     };
 
-    TSupplyEntryDialog(const QString& objectName, const QString& title, const QString& heading, QWidget* parent);
+    TSupplyEntryDialog(DbSession& db, const QString& objectName, const QString& title, const QString& heading, QWidget* parent);
 
     // The grid over the lines, with the goods lookup in its name cells. Called after the
     // header is built, so that the tab order runs from the header into the grid.
@@ -82,11 +74,26 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;
 
+    // The goods grid and the lookup in its name cells.
+    QTableView* Grid() const { return DBGridEh1; }
+    TInputEditBDE* GoodsLookup() const { return edtWP; }
+
+    DbSession& m_db;
     int m_mode = 0;
     bool m_shown = false;
 
 private:
     void ShowGoodsLookup(int row, const QString& typed);
+
+    QToolButton* TBtnAdd = nullptr;
+    QToolButton* TBtnDelete = nullptr;
+    QToolButton* TBtnEdit = nullptr;
+    QToolButton* TBtnSave = nullptr;
+    QToolButton* TBtnCancel = nullptr;
+    QToolButton* TBtnRefresh = nullptr;
+    QToolButton* TBtnExit = nullptr;
+    QTableView* DBGridEh1 = nullptr;
+    TInputEditBDE* edtWP = nullptr;
 
     QToolBar* m_bar = nullptr;
     QLabel* m_heading = nullptr;

@@ -1,10 +1,10 @@
 #include "dept_requests/SupplyListWindow.h"
 
 #include "common/DbErrorText.h"
-#include "db/DataModule.h"
 #include "db/DbError.h"
 #include "login/MessageBoxes.h"
 #include "core_ui/MainFrame.h"
+#include "dept_requests/SupplyRequisitions.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -17,9 +17,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TSupplyListWindow::TSupplyListWindow(const TListCaptions& captions, std::vector<TRequestColumn> heads,
+TSupplyListWindow::TSupplyListWindow(DbSession& db, const TListCaptions& captions, std::vector<TRequestColumn> heads,
                                      std::vector<TRequestColumn> lines, QWidget* parent)
-    : TfrmOperateModel(parent), m_numberField(captions.NumberField)
+    : TfrmOperateModel(parent), m_db(db), m_numberField(captions.NumberField)
 {
     setObjectName(captions.ObjectName);
     setWindowTitle(captions.Title);
@@ -91,9 +91,7 @@ void TSupplyListWindow::showEvent(QShowEvent* e)
     if (e->spontaneous() || m_shown)
         return;
     Guarded([this] {
-        const QDate today = QDate::fromString(
-            frmDB->DBHis.scalar(QStringLiteral("select to_char(localtimestamp, 'YYYYMMDD')")).toString(),
-            QStringLiteral("yyyyMMdd"));
+        const QDate today = QDate::fromString(SupplyToday(m_db), QStringLiteral("yyyyMMdd"));
         DTPFrom->setDate(today);
         DTPEnd->setDate(today);
     });

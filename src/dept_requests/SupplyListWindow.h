@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+class DbSession;
 class QDateEdit;
 class QHBoxLayout;
 class QPushButton;
@@ -17,7 +18,8 @@ class QVBoxLayout;
 // What the lists of the supply room's requests share (requisitions, recovery requests):
 // the tool bar, the date range with the button that asks again for a returned request,
 // the grid of the department's requests over the grid of the current one's lines, and
-// keeping the current request across a refresh.
+// keeping the current request across a refresh. The window reads and writes through the
+// session its factory hands it.
 class TSupplyListWindow : public TfrmOperateModel {
     Q_OBJECT
 public:
@@ -30,17 +32,6 @@ public:
     virtual void DeleteClick() = 0;
     virtual void ReConfirmClick() = 0;
 
-    QToolButton* TBtnRefresh = nullptr;
-    QToolButton* TBtnAdd = nullptr;
-    QToolButton* TBtnDelete = nullptr;
-    QToolButton* TBtnEdit = nullptr;
-    QToolButton* TBtnExit = nullptr;
-    QDateEdit* DTPFrom = nullptr;
-    QDateEdit* DTPEnd = nullptr;
-    QPushButton* BtnReConfirm = nullptr;
-    QTableView* DBGridEh1 = nullptr;
-    QTableView* DBGridEh2 = nullptr;
-
 protected:
     // The captions are the window's own; numberField is the request number's field of
     // the heads.
@@ -51,7 +42,7 @@ protected:
         QString ReConfirm;
         QString NumberField;
     };
-    TSupplyListWindow(const TListCaptions& captions, std::vector<TRequestColumn> heads,
+    TSupplyListWindow(DbSession& db, const TListCaptions& captions, std::vector<TRequestColumn> heads,
                       std::vector<TRequestColumn> lines, QWidget* parent);
 
     // The department's requests of the dates.
@@ -63,6 +54,15 @@ protected:
     void Select(const QString& number);
     void Guarded(const std::function<void()>& action);
 
+    // The widgets a list adds to or follows: the grid of the requests, the grid of the
+    // current one's lines, the dates and the button that asks again.
+    QTableView* HeadGrid() const { return DBGridEh1; }
+    QTableView* LineGrid() const { return DBGridEh2; }
+    QDateEdit* DateFrom() const { return DTPFrom; }
+    QDateEdit* DateTo() const { return DTPEnd; }
+    QPushButton* ReConfirmButton() const { return BtnReConfirm; }
+
+    DbSession& m_db;
     TRequestListModel* m_heads = nullptr;
     TRequestListModel* m_lines = nullptr;
     QHBoxLayout* m_filterRow = nullptr;
@@ -70,5 +70,15 @@ protected:
     bool m_shown = false;
 
 private:
+    QToolButton* TBtnRefresh = nullptr;
+    QToolButton* TBtnAdd = nullptr;
+    QToolButton* TBtnDelete = nullptr;
+    QToolButton* TBtnEdit = nullptr;
+    QToolButton* TBtnExit = nullptr;
+    QDateEdit* DTPFrom = nullptr;
+    QDateEdit* DTPEnd = nullptr;
+    QPushButton* BtnReConfirm = nullptr;
+    QTableView* DBGridEh1 = nullptr;
+    QTableView* DBGridEh2 = nullptr;
     QString m_numberField;
 };

@@ -31,6 +31,11 @@ QString RecoveryNatureName(const QString& code)
     return code;
 }
 
+DbResult ReadRecoveryDepartments(DbSession& db)
+{
+    return db.exec(QStringLiteral("select BMBH00, BMMC00 from VW_GY_KS0000 order by BMBH00"));
+}
+
 DbResult LoadRecoveryRequests(DbSession& db, int deptNo, const QDate& from, const QDate& to)
 {
     const QDate first = std::min(from, to);
@@ -226,8 +231,13 @@ bool ReRequestRecovery(DbSession& db, const QString& number)
 void DeleteRecoveryLine(DbSession& db, const QString& number, const QString& code)
 {
     UnitOfWork work(db);
-    db.exec({QStringLiteral("delete from GY_WPHSMX m where m.HSDH00 = ? and m.WPBH00 = ? and exists (select 1 from "
-                           "GY_WPHS00 h where h.HSDH00 = m.HSDH00 and h.HSZT00 in ('1', '2'))"),
-            {number, code}});
+    // The request, held while the line goes: the supply room may be taking it on.
+    DbResult head = db.exec({QStringLiteral("select HSZT00 from GY_WPHS00 where HSDH00 = ? for update"), {number}});
+    if (!head.next())
+        return;
+    const QString state = head.value(0).toString().trimmed();
+    if (state != QLatin1String("1") && state != QLatin1String("2"))
+        return;
+    db.exec({QStringLiteral("delete from GY_WPHSMX where HSDH00 = ? and WPBH00 = ?"), {number, code}});
     work.commit();
 }

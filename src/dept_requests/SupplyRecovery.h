@@ -13,6 +13,8 @@ class DbSession;
 // (applied); the supply room returns it (2) or takes it on (a state the department no
 // longer sees). Only the writer changes or deletes it, and only while it is 1 or 2.
 
+// The departments a recovery may be asked for (VW_GY_KS0000): number, name, by number.
+DbResult ReadRecoveryDepartments(DbSession& db);
 // The department's requests of a date range (either order) in state 1 or 2.
 DbResult LoadRecoveryRequests(DbSession& db, int deptNo, const QDate& from, const QDate& to);
 DbResult LoadRecoveryLines(DbSession& db, const QString& number);

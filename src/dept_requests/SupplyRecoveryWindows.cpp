@@ -1,7 +1,6 @@
 #include "dept_requests/SupplyRecoveryWindows.h"
 
 #include "common/DbErrorText.h"
-#include "db/DataModule.h"
 #include "db/DbError.h"
 #include "login/MessageBoxes.h"
 #include "login/Session.h"
@@ -9,6 +8,7 @@
 #include "core_ui/MainFrame.h"
 #include "core_ui/ModalDialogs.h"
 #include "dept_requests/RequestGrids.h"
+#include "dept_requests/SupplyRequisitions.h"
 #include "widgets/GridRoutines.h"
 #include "widgets/InputControls.h"
 #include "widgets/InputEditBDE.h"
@@ -34,21 +34,19 @@
 
 namespace {
 
-QDate recoveryToday()
+QDate recoveryToday(DbSession& db)
 {
-    return QDate::fromString(frmDB->DBHis.scalar(QStringLiteral("select to_char(localtimestamp, 'YYYYMMDD')")).toString(),
-                             QStringLiteral("yyyyMMdd"));
+    return QDate::fromString(SupplyToday(db), QStringLiteral("yyyyMMdd"));
 }
 
-void fillRecoveryBox(TExpandComboBox* box, const QString& statement)
+void fillRecoveryBox(TExpandComboBox* box, DbResult departments)
 {
     const QSignalBlocker quiet(box);
     box->clear();
     box->Values.clear();
-    DbResult r = frmDB->DBHis.exec(statement);
-    while (r.next()) {
-        box->addItem(r.value(1).toString().trimmed());
-        box->Values << r.value(0).toString().trimmed();
+    while (departments.next()) {
+        box->addItem(departments.value(1).toString().trimmed());
+        box->Values << departments.value(0).toString().trimmed();
     }
 }
 
@@ -97,20 +95,57 @@ public:
 
 // ---- the entry -------------------------------------------------------------------------------
 
-TfrmGY_WPHSMX::TfrmGY_WPHSMX(const TRecoveryHandover& handover, QWidget* parent)
-    : TSupplyEntryDialog(QStringLiteral("frmGY_WPHSMX"), QStringLiteral("物品回收录入"), QStringLiteral("科室物品回收"),
-                         parent),
+struct TfrmGY_WPHSMX::Ui {
+    TExpandComboBox* edtLyks = nullptr;
+    TInputEditBDE* edtLYR = nullptr;
+    QLineEdit* edtLYDH = nullptr;
+    QDateEdit* DTPRq = nullptr;
+    TExpandComboBox* EdtHsks = nullptr;
+    QLabel* SB1 = nullptr;
+    QLabel* SB2 = nullptr;
+    QLabel* SB3 = nullptr;
+};
+
+TfrmGY_WPHSMX::~TfrmGY_WPHSMX() = default;
+
+TfrmGY_WPHSMX::TfrmGY_WPHSMX(DbSession& db, const TRecoveryHandover& handover, QWidget* parent)
+    : TSupplyEntryDialog(db, QStringLiteral("frmGY_WPHSMX"), QStringLiteral("物品回收录入"),
+                         QStringLiteral("科室物品回收"), parent),
+      ui(std::make_unique<Ui>()),
       m_handover(handover),
       m_number(handover.Number)
 {
+    QWidget* head = BuildHeader();
+    m_lines = new TRecoveryLinesModel(this);
+    BuildGoodsGrid(m_lines,
+                   {QStringLiteral("VW_GY_WPBMOD"),
+                    QStringList{"WPMC00", "物品名称", "150", "是", "PYSM00", "拼音码", "60", "是",
+                                "WBSM00", "五笔码", "60", "是", "WPGG00", "物品规格", "70", "是",
+                                "WPXZ00", "物品性质", "30", "否", "WPDW00", "单位", "30", "否",
+                                "WPBH00", "编码", "30", "否"},
+                    7},
+                   {TRecoveryLinesModel::Name, {TRecoveryLinesModel::Quantity, TRecoveryLinesModel::Recovery}});
+    Grid()->setItemDelegate(new TRecoveryNatureDelegate(Grid()));
+    QWidget* status = BuildStatusBar();
+    SetStateLabels(ui->SB2, ui->SB3);
+    LayOut(head, status);
+
+    Guarded([this] {
+        fillRecoveryBox(ui->edtLyks, ReadRecoveryDepartments(m_db));
+        fillRecoveryBox(ui->EdtHsks, ReadSupplyDepartments(m_db));
+    });
+}
+
+QWidget* TfrmGY_WPHSMX::BuildHeader()
+{
     auto* head = new QWidget(this);
     auto* row = new QHBoxLayout(head);
-    edtLyks = new TExpandComboBox(head);
-    edtLyks->setObjectName(QStringLiteral("edtLyks"));
-    edtLyks->setMinimumWidth(120);
-    edtLYR = new TInputEditBDE(head);
-    edtLYR->setObjectName(QStringLiteral("edtLYR"));
-    edtLYR->DataBaseName = QStringLiteral("His_DB");
+    ui->edtLyks = new TExpandComboBox(head);
+    ui->edtLyks->setObjectName(QStringLiteral("edtLyks"));
+    ui->edtLyks->setMinimumWidth(120);
+    ui->edtLYR = new TInputEditBDE(head);
+    ui->edtLYR->setObjectName(QStringLiteral("edtLYR"));
+    ui->edtLYR->DataBaseName = QStringLiteral("His_DB");
     {
         TQueryOption o;
         o.TableName = QStringLiteral("BM_YGBM00");
@@ -122,65 +157,54 @@ TfrmGY_WPHSMX::TfrmGY_WPHSMX(const TRecoveryHandover& handover, QWidget* parent)
         o.InputFieldMC = QStringLiteral("ZWXM00");
         o.InputFieldPYM = QStringLiteral("PYSM00");
         o.InputFieldWBM = QStringLiteral("WBSM00");
-        edtLYR->setQueryOption(o);
+        ui->edtLYR->setQueryOption(o);
     }
-    edtLYDH = new QLineEdit(head);
-    edtLYDH->setObjectName(QStringLiteral("edtLYDH"));
-    edtLYDH->setReadOnly(true);
-    DTPRq = new QDateEdit(head);
-    DTPRq->setObjectName(QStringLiteral("DTPRq"));
-    DTPRq->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    EdtHsks = new TExpandComboBox(head);
-    EdtHsks->setObjectName(QStringLiteral("EdtHsks"));
-    EdtHsks->setMinimumWidth(120);
+    ui->edtLYDH = new QLineEdit(head);
+    ui->edtLYDH->setObjectName(QStringLiteral("edtLYDH"));
+    ui->edtLYDH->setReadOnly(true);
+    ui->DTPRq = new QDateEdit(head);
+    ui->DTPRq->setObjectName(QStringLiteral("DTPRq"));
+    ui->DTPRq->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    ui->EdtHsks = new TExpandComboBox(head);
+    ui->EdtHsks->setObjectName(QStringLiteral("EdtHsks"));
+    ui->EdtHsks->setMinimumWidth(120);
     row->addWidget(new QLabel(QStringLiteral("申请科室："), head));
-    row->addWidget(edtLyks);
+    row->addWidget(ui->edtLyks);
     row->addWidget(new QLabel(QStringLiteral("申请人："), head));
-    row->addWidget(edtLYR);
+    row->addWidget(ui->edtLYR);
     row->addWidget(new QLabel(QStringLiteral("回收单号："), head));
-    row->addWidget(edtLYDH);
+    row->addWidget(ui->edtLYDH);
     row->addWidget(new QLabel(QStringLiteral("申请时间："), head));
-    row->addWidget(DTPRq);
+    row->addWidget(ui->DTPRq);
     row->addWidget(new QLabel(QStringLiteral("回收科室："), head));
-    row->addWidget(EdtHsks);
+    row->addWidget(ui->EdtHsks);
     row->addStretch(1);
-    for (QWidget* w : std::initializer_list<QWidget*>{edtLyks, edtLYR, EdtHsks})
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->edtLyks, ui->edtLYR, ui->EdtHsks})
         w->installEventFilter(this);
+    return head;
+}
 
-    m_lines = new TRecoveryLinesModel(this);
-    BuildGoodsGrid(m_lines,
-                   {QStringLiteral("VW_GY_WPBMOD"),
-                    QStringList{"WPMC00", "物品名称", "150", "是", "PYSM00", "拼音码", "60", "是",
-                                "WBSM00", "五笔码", "60", "是", "WPGG00", "物品规格", "70", "是",
-                                "WPXZ00", "物品性质", "30", "否", "WPDW00", "单位", "30", "否",
-                                "WPBH00", "编码", "30", "否"},
-                    7},
-                   {TRecoveryLinesModel::Name, {TRecoveryLinesModel::Quantity, TRecoveryLinesModel::Recovery}});
-    DBGridEh1->setItemDelegate(new TRecoveryNatureDelegate(DBGridEh1));
-
+QWidget* TfrmGY_WPHSMX::BuildStatusBar()
+{
     auto* status = new QWidget(this);
     status->setObjectName(QStringLiteral("SB"));
     auto* srow = new QHBoxLayout(status);
-    SB1 = new QLabel(status);
-    SB2 = new QLabel(status);
-    SB3 = new QLabel(status);
-    srow->addWidget(SB1);
-    srow->addWidget(SB2);
-    srow->addWidget(SB3);
+    ui->SB1 = new QLabel(status);
+    ui->SB1->setObjectName(QStringLiteral("SB1"));
+    ui->SB2 = new QLabel(status);
+    ui->SB2->setObjectName(QStringLiteral("SB2"));
+    ui->SB3 = new QLabel(status);
+    ui->SB3->setObjectName(QStringLiteral("SB3"));
+    srow->addWidget(ui->SB1);
+    srow->addWidget(ui->SB2);
+    srow->addWidget(ui->SB3);
     srow->addStretch(1);
-
-    SetStateLabels(SB2, SB3);
-    LayOut(head, status);
-
-    Guarded([this] {
-        fillRecoveryBox(edtLyks, QStringLiteral("select BMBH00, BMMC00 from VW_GY_KS0000 order by BMBH00"));
-        fillRecoveryBox(EdtHsks, QStringLiteral("select BMBH00, BMMC00 from VW_GY_GYXGKS order by BMBH00"));
-    });
+    return status;
 }
 
 QString TfrmGY_WPHSMX::GoodsFilter() const
 {
-    return edtWP->QueryOption().FilterStr;
+    return GoodsLookup()->QueryOption().FilterStr;
 }
 
 void TfrmGY_WPHSMX::showEvent(QShowEvent* e)
@@ -190,65 +214,64 @@ void TfrmGY_WPHSMX::showEvent(QShowEvent* e)
         return;
     m_shown = true;
     Guarded([this] {
-        DbResult p = frmDB->DBHis.exec(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00 = 'GY_WPLYLB' limit 1"));
-        const bool packsOnly = p.next() && p.value(0).toString().trimmed() == QLatin1String("0");
-        TQueryOption o = edtWP->QueryOption();
+        const bool packsOnly = SupplyPacksOnly(m_db);
+        TQueryOption o = GoodsLookup()->QueryOption();
         o.FilterStr = packsOnly ? QStringLiteral("WPXZ00 = '0'") : QStringLiteral("(WPXZ00 = '0' or WPXZ00 = '2')");
-        edtWP->setQueryOption(o);
+        GoodsLookup()->setQueryOption(o);
     });
-    edtLyks->setEnabled(false);
-    edtLYR->setEnabled(false);
+    ui->edtLyks->setEnabled(false);
+    ui->edtLYR->setEnabled(false);
     if (m_handover.IsNew) {
-        edtLyks->selectValue(QString::number(Login().CurDeptNo));
-        EdtHsks->setCurrentIndex(EdtHsks->count() > 0 ? 0 : -1);
-        edtLYR->setText(Login().CurEmpName);
+        ui->edtLyks->selectValue(QString::number(Login().CurDeptNo));
+        ui->EdtHsks->setCurrentIndex(ui->EdtHsks->count() > 0 ? 0 : -1);
+        ui->edtLYR->setText(Login().CurEmpName);
         setWindowTitle(QStringLiteral("新增回收单"));
         Guarded([this] {
-            m_number = NextRecoveryNumber(frmDB->DBHis);
-            DTPRq->setDate(recoveryToday());
+            m_number = NextRecoveryNumber(m_db);
+            ui->DTPRq->setDate(recoveryToday(m_db));
         });
     } else {
-        edtLyks->selectValue(m_handover.DeptNo);
-        EdtHsks->selectValue(m_handover.RecoveringDept);
+        ui->edtLyks->selectValue(m_handover.DeptNo);
+        ui->EdtHsks->selectValue(m_handover.RecoveringDept);
         setWindowTitle(QStringLiteral("修改回收单"));
-        edtLYR->setText(m_handover.RequesterName);
-        DTPRq->setDate(QDate::fromString(m_handover.Date, QStringLiteral("yyyyMMdd")));
+        ui->edtLYR->setText(m_handover.RequesterName);
+        ui->DTPRq->setDate(QDate::fromString(m_handover.Date, QStringLiteral("yyyyMMdd")));
     }
-    edtLYDH->setText(m_number);
+    ui->edtLYDH->setText(m_number);
     Guarded([this] { RefreshClick(); });
-    DBGridEh1->setFocus();
+    Grid()->setFocus();
 }
 
 void TfrmGY_WPHSMX::HeaderFollowsMode(bool browse)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{edtLYDH, EdtHsks, DTPRq})
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->edtLYDH, ui->EdtHsks, ui->DTPRq})
         w->setEnabled(!browse);
 }
 
 void TfrmGY_WPHSMX::RefreshClick()
 {
     LeaveLookup();
-    m_lines->load(m_number.isEmpty() ? DbResult() : LoadRecoveryLines(frmDB->DBHis, m_number));
-    SB1->setText(QStringLiteral("记录数:") + QString::number(m_lines->rowCount()));
+    m_lines->load(m_number.isEmpty() ? DbResult() : LoadRecoveryLines(m_db, m_number));
+    ui->SB1->setText(QStringLiteral("记录数:") + QString::number(m_lines->rowCount()));
     SetButtonState(0);
 }
 
 void TfrmGY_WPHSMX::AddClick()
 {
-    if (edtLyks->currentText().trimmed().isEmpty()) {
+    if (ui->edtLyks->currentText().trimmed().isEmpty()) {
         ShowInfo(QStringLiteral("请输入申请科室！"));
-        edtLyks->setFocus();
+        ui->edtLyks->setFocus();
         return;
     }
-    if (edtLYR->text().trimmed().isEmpty()) {
+    if (ui->edtLYR->text().trimmed().isEmpty()) {
         ShowInfo(QStringLiteral("请输入申请人！"));
-        edtLYR->setFocus();
+        ui->edtLYR->setFocus();
         return;
     }
     SetButtonState(1);
     const int row = m_lines->append({});
-    DBGridEh1->setCurrentIndex(m_lines->index(row, TRecoveryLinesModel::Name));
-    DBGridEh1->setFocus();
+    Grid()->setCurrentIndex(m_lines->index(row, TRecoveryLinesModel::Name));
+    Grid()->setFocus();
 }
 
 void TfrmGY_WPHSMX::EditClick()
@@ -258,13 +281,13 @@ void TfrmGY_WPHSMX::EditClick()
 
 void TfrmGY_WPHSMX::DeleteClick()
 {
-    const QModelIndex at = DBGridEh1->currentIndex();
+    const QModelIndex at = Grid()->currentIndex();
     if (m_mode != 0 || m_lines->rowCount() == 0 || !at.isValid())
         return;
     if (!ShowYesNo(QStringLiteral("真的要删除吗?"), QStringLiteral("询问")))
         return;
     try {
-        DeleteRecoveryLine(frmDB->DBHis, m_number, m_lines->line(at.row()).Code);
+        DeleteRecoveryLine(m_db, m_number, m_lines->line(at.row()).Code);
     } catch (const DbError& e) {
         ShowDetailMessage(QStringLiteral("删除出错!"), DBErrorMessage(e.text()));
     }
@@ -288,16 +311,16 @@ bool TfrmGY_WPHSMX::CheckRows()
             // A name typed but not picked from the lookup names no goods.
             if (value.trimmed().isEmpty() || (column == TRecoveryLinesModel::Name && l.Code.isEmpty())) {
                 ShowWarning(QString::fromLatin1(field) + QStringLiteral("不能为空!"));
-                DBGridEh1->setCurrentIndex(m_lines->index(row, column));
-                DBGridEh1->setFocus();
+                Grid()->setCurrentIndex(m_lines->index(row, column));
+                Grid()->setFocus();
                 return false;
             }
         }
         if (l.Recovery.isEmpty()) {
             if (!asked && !ShowYesNo(QStringLiteral("有某些记录没有选择回收性质，是否要继续？如果继续将默认正常用过回收"),
                                      QStringLiteral("询问"))) {
-                DBGridEh1->setCurrentIndex(m_lines->index(row, TRecoveryLinesModel::Recovery));
-                DBGridEh1->setFocus();
+                Grid()->setCurrentIndex(m_lines->index(row, TRecoveryLinesModel::Recovery));
+                Grid()->setFocus();
                 return false;
             }
             asked = true;
@@ -319,19 +342,19 @@ void TfrmGY_WPHSMX::SaveClick()
         return;
     CommitEditor();
     LeaveLookup();
-    DBGridEh1->setFocus();
+    Grid()->setFocus();
     if (!CheckRows())
         return;
     TRecoverySave save;
     save.Number = m_number;
     save.IsNew = m_handover.IsNew;
-    save.DeptNo = edtLyks->currentValue().toInt();
+    save.DeptNo = ui->edtLyks->currentValue().toInt();
     save.WriterNo = Login().CurEmpNo;
-    save.Date = DTPRq->date().toString(QStringLiteral("yyyyMMdd"));
-    save.RecoveringDept = EdtHsks->currentValue();
+    save.Date = ui->DTPRq->date().toString(QStringLiteral("yyyyMMdd"));
+    save.RecoveringDept = ui->EdtHsks->currentValue();
     QString refused;
     try {
-        refused = SaveRecoveryRequest(frmDB->DBHis, save, m_lines->lines());
+        refused = SaveRecoveryRequest(m_db, save, m_lines->lines());
     } catch (const DbError& e) {
         // The lines stay in the entry for another try.
         ShowDetailMessage(QStringLiteral("保存出错"), DBErrorMessage(e.text()));
@@ -349,13 +372,13 @@ void TfrmGY_WPHSMX::SaveClick()
     // The next request starts in the same window under a fresh number.
     m_lines->load(DbResult());
     m_number.clear();
-    edtLYDH->clear();
+    ui->edtLYDH->clear();
     try {
-        m_number = NextRecoveryNumber(frmDB->DBHis);
+        m_number = NextRecoveryNumber(m_db);
     } catch (const DbError& e) {
         ShowDetailMessage(QStringLiteral("保存出错"), DBErrorMessage(e.text()));
     }
-    edtLYDH->setText(m_number);
+    ui->edtLYDH->setText(m_number);
     RefreshClick();
 }
 
@@ -384,7 +407,7 @@ void TfrmGY_WPHSMX::RemoveLine(int row)
 // The header: Enter moves on, Space opens a closed list.
 bool TfrmGY_WPHSMX::HeaderKey(QObject* watched, QKeyEvent* key)
 {
-    if (watched != edtLyks && watched != edtLYR && watched != EdtHsks)
+    if (watched != ui->edtLyks && watched != ui->edtLYR && watched != ui->EdtHsks)
         return false;
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
         focusNextChild();
@@ -400,8 +423,9 @@ bool TfrmGY_WPHSMX::HeaderKey(QObject* watched, QKeyEvent* key)
 
 // ---- the list --------------------------------------------------------------------------------
 
-TfrmGY_WPHSSQ::TfrmGY_WPHSSQ(QWidget* parent)
+TfrmGY_WPHSSQ::TfrmGY_WPHSSQ(DbSession& db, QWidget* parent)
     : TSupplyListWindow(
+          db,
           {QStringLiteral("frmGY_WPHSSQ"), QStringLiteral("物品回收申请"), QStringLiteral("申请日期:"),
            QStringLiteral("重新申请"), QStringLiteral("HSDH00")},
           {{QStringLiteral("HSDH00"), QStringLiteral("回收单号"), {}},
@@ -419,35 +443,37 @@ TfrmGY_WPHSSQ::TfrmGY_WPHSSQ(QWidget* parent)
            {QStringLiteral("HSXZ00"), QStringLiteral("回收性质"), [](const QString& v) { return RecoveryNatureName(v.trimmed()); }}},
           parent)
 {
-    Footer1 = new TGridFooter(DBGridEh1, this);
+    Footer1 = new TGridFooter(HeadGrid(), this);
+    Footer1->setObjectName(QStringLiteral("Footer1"));
     Footer1->setColumnText(0, [] { return QStringLiteral("合计:"); });
     Footer1->setColumnText(1, [this] { return QString::number(m_heads->rowCount()); });
-    Footer2 = new TGridFooter(DBGridEh2, this);
+    Footer2 = new TGridFooter(LineGrid(), this);
+    Footer2->setObjectName(QStringLiteral("Footer2"));
     Footer2->setColumnText(0, [] { return QStringLiteral("合计:"); });
     Footer2->setColumnText(2, [this] { return QString::number(m_lines->rowCount()); });
     // Each footer stands under its grid.
-    m_layout->insertWidget(m_layout->indexOf(DBGridEh1) + 1, Footer1);
+    m_layout->insertWidget(m_layout->indexOf(HeadGrid()) + 1, Footer1);
     m_layout->addWidget(Footer2);
 }
 
 DbResult TfrmGY_WPHSSQ::LoadHeads(const QDate& from, const QDate& to)
 {
-    return LoadRecoveryRequests(frmDB->DBHis, Login().CurDeptNo, from, to);
+    return LoadRecoveryRequests(m_db, Login().CurDeptNo, from, to);
 }
 
 void TfrmGY_WPHSSQ::CurrentChanged()
 {
-    const QModelIndex i = DBGridEh1->currentIndex();
+    const QModelIndex i = HeadGrid()->currentIndex();
     const QString number = CurrentNumber();
-    m_lines->setResult(number.isEmpty() ? DbResult() : LoadRecoveryLines(frmDB->DBHis, number));
+    m_lines->setResult(number.isEmpty() ? DbResult() : LoadRecoveryLines(m_db, number));
     Footer1->update();
     Footer2->update();
-    BtnReConfirm->setEnabled(i.isValid() && m_heads->text(i.row(), QStringLiteral("HSZT00")) == QLatin1String("2"));
+    ReConfirmButton()->setEnabled(i.isValid() && m_heads->text(i.row(), QStringLiteral("HSZT00")) == QLatin1String("2"));
 }
 
 void TfrmGY_WPHSSQ::OpenEntry(const TRecoveryHandover& handover)
 {
-    auto* entry = new TfrmGY_WPHSMX(handover, this);
+    auto* entry = new TfrmGY_WPHSMX(m_db, handover, this);
     entry->setAttribute(Qt::WA_DeleteOnClose);
     RunModal(entry);
     RefreshClick();
@@ -462,7 +488,7 @@ void TfrmGY_WPHSSQ::AddClick()
 
 void TfrmGY_WPHSSQ::EditClick()
 {
-    const QModelIndex i = DBGridEh1->currentIndex();
+    const QModelIndex i = HeadGrid()->currentIndex();
     if (!i.isValid())
         return;
     auto t = [this, &i](const char* f) { return m_heads->text(i.row(), QString::fromLatin1(f)); };
@@ -485,7 +511,7 @@ void TfrmGY_WPHSSQ::EditClick()
 
 void TfrmGY_WPHSSQ::DeleteClick()
 {
-    const QModelIndex i = DBGridEh1->currentIndex();
+    const QModelIndex i = HeadGrid()->currentIndex();
     if (!i.isValid())
         return;
     const QString number = CurrentNumber();
@@ -496,7 +522,7 @@ void TfrmGY_WPHSSQ::DeleteClick()
     if (!ShowYesNo(QStringLiteral("确认删除该") + number + QStringLiteral("号回收单吗？"), windowTitle()))
         return;
     try {
-        switch (DeleteRecoveryRequest(frmDB->DBHis, number, Login().CurEmpNo)) {
+        switch (DeleteRecoveryRequest(m_db, number, Login().CurEmpNo)) {
         case TRecoveryRefusal::TakenOn: ShowWarning(QStringLiteral("该回收单已被供应室处理，不能删除")); break;
         case TRecoveryRefusal::NotWriter: ShowWarning(QStringLiteral("非本人申请的回收单，不能删除")); break;
         case TRecoveryRefusal::Missing:
@@ -515,7 +541,7 @@ void TfrmGY_WPHSSQ::ReConfirmClick()
     if (number.isEmpty())
         return;
     // A request the supply room moved on since the list was read keeps its state.
-    ReRequestRecovery(frmDB->DBHis, number);
+    ReRequestRecovery(m_db, number);
     RefreshClick();
     Select(number);
     CurrentChanged();

@@ -5,16 +5,10 @@
 #include "dept_requests/SupplyRecovery.h"
 
 #include <QDialog>
+#include <memory>
 
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTableView;
-class QToolButton;
-class TExpandComboBox;
+class DbSession;
 class TGridFooter;
-class TInputEditBDE;
 class TRequestListModel;
 
 // What the list hands the entry: the request (IsNew for a new one), who asks for it, the
@@ -37,7 +31,8 @@ struct TRecoveryHandover {
 class TfrmGY_WPHSMX : public TSupplyEntryDialog {
     Q_OBJECT
 public:
-    TfrmGY_WPHSMX(const TRecoveryHandover& handover, QWidget* parent = nullptr);
+    TfrmGY_WPHSMX(DbSession& db, const TRecoveryHandover& handover, QWidget* parent = nullptr);
+    ~TfrmGY_WPHSMX() override;
 
     TRecoveryLinesModel* Lines() const { return m_lines; }
     QString Number() const { return m_number; }
@@ -51,15 +46,6 @@ public:
     void CancelClick() override;
     void RefreshClick() override;
 
-    TExpandComboBox* edtLyks = nullptr;
-    TInputEditBDE* edtLYR = nullptr;
-    QLineEdit* edtLYDH = nullptr;
-    QDateEdit* DTPRq = nullptr;
-    TExpandComboBox* EdtHsks = nullptr;
-    QLabel* SB1 = nullptr;
-    QLabel* SB2 = nullptr;
-    QLabel* SB3 = nullptr;
-
 protected:
     void showEvent(QShowEvent* e) override;
     void HeaderFollowsMode(bool browse) override;
@@ -69,8 +55,12 @@ protected:
     bool HeaderKey(QObject* watched, QKeyEvent* key) override;
 
 private:
+    struct Ui;
+    QWidget* BuildHeader();
+    QWidget* BuildStatusBar();
     bool CheckRows();
 
+    std::unique_ptr<Ui> ui;
     TRecoveryHandover m_handover;
     TRecoveryLinesModel* m_lines = nullptr;
     QString m_number;
@@ -82,7 +72,7 @@ private:
 class TfrmGY_WPHSSQ : public TSupplyListWindow {
     Q_OBJECT
 public:
-    explicit TfrmGY_WPHSSQ(QWidget* parent = nullptr);
+    explicit TfrmGY_WPHSSQ(DbSession& db, QWidget* parent = nullptr);
 
     void AddClick() override;
     void EditClick() override;
@@ -91,13 +81,13 @@ public:
     TRequestListModel* Requests() const { return m_heads; }
     TRequestListModel* RequestLines() const { return m_lines; }
 
-    TGridFooter* Footer1 = nullptr;
-    TGridFooter* Footer2 = nullptr;
-
 protected:
     DbResult LoadHeads(const QDate& from, const QDate& to) override;
     void CurrentChanged() override;
 
 private:
     void OpenEntry(const TRecoveryHandover& handover);
+
+    TGridFooter* Footer1 = nullptr;
+    TGridFooter* Footer2 = nullptr;
 };

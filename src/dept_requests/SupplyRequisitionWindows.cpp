@@ -1,7 +1,6 @@
 #include "dept_requests/SupplyRequisitionWindows.h"
 
 #include "common/DbErrorText.h"
-#include "db/DataModule.h"
 #include "db/DbError.h"
 #include "login/MessageBoxes.h"
 #include "login/Session.h"
@@ -36,43 +35,29 @@ QString supplyDayText(const QString& ymd)
     return ymd.left(4) + QStringLiteral("年") + ymd.mid(4, 2) + QStringLiteral("月") + ymd.mid(6, 2) + QStringLiteral("日");
 }
 
-QString supplyToday()
-{
-    return frmDB->DBHis.scalar(QStringLiteral("select to_char(localtimestamp, 'YYYYMMDD')")).toString();
-}
-
 }  // namespace
 
 // ---- the entry -------------------------------------------------------------------------------
 
-TfrmGY_WPLYMX::TfrmGY_WPLYMX(const TSupplyHandover& handover, QWidget* parent)
-    : TSupplyEntryDialog(QStringLiteral("frmGY_WPLYMX"), QStringLiteral("物品领用录入"), QStringLiteral("科室物品领用"),
-                         parent),
+struct TfrmGY_WPLYMX::Ui {
+    QLabel* lblLYR = nullptr;
+    QLineEdit* edtLYDH = nullptr;
+    QLabel* lblLYRQ = nullptr;
+    TExpandComboBox* edtffks = nullptr;
+    QLabel* lblState = nullptr;
+    QLabel* lblHint = nullptr;
+};
+
+TfrmGY_WPLYMX::~TfrmGY_WPLYMX() = default;
+
+TfrmGY_WPLYMX::TfrmGY_WPLYMX(DbSession& db, const TSupplyHandover& handover, QWidget* parent)
+    : TSupplyEntryDialog(db, QStringLiteral("frmGY_WPLYMX"), QStringLiteral("物品领用录入"),
+                         QStringLiteral("科室物品领用"), parent),
+      ui(std::make_unique<Ui>()),
       m_handover(handover),
       m_number(handover.Number)
 {
-    auto* head = new QWidget(this);
-    auto* row = new QHBoxLayout(head);
-    lblLYR = new QLabel(head);
-    lblLYR->setObjectName(QStringLiteral("lblLYR"));
-    edtLYDH = new QLineEdit(head);
-    edtLYDH->setObjectName(QStringLiteral("edtLYDH"));
-    edtLYDH->setReadOnly(true);
-    lblLYRQ = new QLabel(head);
-    lblLYRQ->setObjectName(QStringLiteral("lblLYRQ"));
-    edtffks = new TExpandComboBox(head);
-    edtffks->setObjectName(QStringLiteral("edtffks"));
-    edtffks->setMinimumWidth(150);
-    row->addWidget(new QLabel(QStringLiteral("领用人："), head));
-    row->addWidget(lblLYR);
-    row->addWidget(new QLabel(QStringLiteral("领用单号："), head));
-    row->addWidget(edtLYDH);
-    row->addWidget(new QLabel(QStringLiteral("领用时间："), head));
-    row->addWidget(lblLYRQ);
-    row->addWidget(new QLabel(QStringLiteral("发放科室："), head));
-    row->addWidget(edtffks);
-    row->addStretch(1);
-
+    QWidget* head = BuildHeader();
     m_lines = new TSupplyLinesModel(this);
     BuildGoodsGrid(m_lines,
                    {QStringLiteral("VW_GY_WPBM00"),
@@ -83,20 +68,51 @@ TfrmGY_WPLYMX::TfrmGY_WPLYMX(const TSupplyHandover& handover, QWidget* parent)
                                 "WPBH00", "编码", "30", "否"},
                     9},
                    {TSupplyLinesModel::Name, {TSupplyLinesModel::Quantity}});
-
-    auto* status = new QWidget(this);
-    auto* srow = new QHBoxLayout(status);
-    lblState = new QLabel(status);
-    lblState->setObjectName(QStringLiteral("lblState"));
-    lblHint = new QLabel(status);
-    lblHint->setObjectName(QStringLiteral("lblHint"));
-    srow->addWidget(lblState);
-    srow->addWidget(lblHint);
-    srow->addStretch(1);
-    SetStateLabels(lblState, lblHint);
+    QWidget* status = BuildStatusBar();
+    SetStateLabels(ui->lblState, ui->lblHint);
     LayOut(head, status);
 
-    connect(edtffks, &QComboBox::currentIndexChanged, this, [this] { IssuingChanged(); });
+    connect(ui->edtffks, &QComboBox::currentIndexChanged, this, [this] { IssuingChanged(); });
+}
+
+QWidget* TfrmGY_WPLYMX::BuildHeader()
+{
+    auto* head = new QWidget(this);
+    auto* row = new QHBoxLayout(head);
+    ui->lblLYR = new QLabel(head);
+    ui->lblLYR->setObjectName(QStringLiteral("lblLYR"));
+    ui->edtLYDH = new QLineEdit(head);
+    ui->edtLYDH->setObjectName(QStringLiteral("edtLYDH"));
+    ui->edtLYDH->setReadOnly(true);
+    ui->lblLYRQ = new QLabel(head);
+    ui->lblLYRQ->setObjectName(QStringLiteral("lblLYRQ"));
+    ui->edtffks = new TExpandComboBox(head);
+    ui->edtffks->setObjectName(QStringLiteral("edtffks"));
+    ui->edtffks->setMinimumWidth(150);
+    row->addWidget(new QLabel(QStringLiteral("领用人："), head));
+    row->addWidget(ui->lblLYR);
+    row->addWidget(new QLabel(QStringLiteral("领用单号："), head));
+    row->addWidget(ui->edtLYDH);
+    row->addWidget(new QLabel(QStringLiteral("领用时间："), head));
+    row->addWidget(ui->lblLYRQ);
+    row->addWidget(new QLabel(QStringLiteral("发放科室："), head));
+    row->addWidget(ui->edtffks);
+    row->addStretch(1);
+    return head;
+}
+
+QWidget* TfrmGY_WPLYMX::BuildStatusBar()
+{
+    auto* status = new QWidget(this);
+    auto* srow = new QHBoxLayout(status);
+    ui->lblState = new QLabel(status);
+    ui->lblState->setObjectName(QStringLiteral("lblState"));
+    ui->lblHint = new QLabel(status);
+    ui->lblHint->setObjectName(QStringLiteral("lblHint"));
+    srow->addWidget(ui->lblState);
+    srow->addWidget(ui->lblHint);
+    srow->addStretch(1);
+    return status;
 }
 
 void TfrmGY_WPLYMX::showEvent(QShowEvent* e)
@@ -105,59 +121,60 @@ void TfrmGY_WPLYMX::showEvent(QShowEvent* e)
     if (e->spontaneous() || m_shown)
         return;
     m_shown = true;
-    Guarded([this] {
-        const QSignalBlocker quiet(edtffks);
-        edtffks->clear();
-        edtffks->Values.clear();
-        edtffks->addItem(QString());
-        edtffks->Values << QString();
-        DbResult r = frmDB->DBHis.exec(QStringLiteral("select BMBH00, BMMC00 from VW_GY_GYXGKS order by BMBH00"));
-        while (r.next()) {
-            edtffks->addItem(r.value(1).toString().trimmed());
-            edtffks->Values << r.value(0).toString().trimmed();
-        }
-        DbResult p = frmDB->DBHis.exec(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00 = 'GY_WPLYLB' limit 1"));
-        m_baseFilter = p.next() && p.value(0).toString().trimmed() == QLatin1String("0")
-                           ? QStringLiteral("COALESCE(WPXZ00, '0') <> '2'")
-                           : QStringLiteral("1=1");
-    });
-    lblLYR->setText(m_handover.RequesterName);
-    edtLYDH->setText(m_number);
+    Guarded([this] { FillIssuingDepartments(); });
+    ui->lblLYR->setText(m_handover.RequesterName);
+    ui->edtLYDH->setText(m_number);
     if (m_handover.IsNew) {
         setWindowTitle(QStringLiteral("新增领用单"));
-        edtffks->setCurrentIndex(0);
-        Guarded([this] { m_handover.Date = supplyToday(); });
+        ui->edtffks->setCurrentIndex(0);
+        Guarded([this] { m_handover.Date = SupplyToday(m_db); });
     } else {
         setWindowTitle(QStringLiteral("修改领用单"));
-        edtffks->selectValue(m_handover.IssuingDept);
+        ui->edtffks->selectValue(m_handover.IssuingDept);
     }
-    lblLYRQ->setText(supplyDayText(m_handover.Date));
+    ui->lblLYRQ->setText(supplyDayText(m_handover.Date));
     IssuingChanged();
     Guarded([this] { RefreshClick(); });
-    DBGridEh1->setFocus();
+    Grid()->setFocus();
+}
+
+// The supply departments after an empty first item; the goods the lookup offers.
+void TfrmGY_WPLYMX::FillIssuingDepartments()
+{
+    const QSignalBlocker quiet(ui->edtffks);
+    ui->edtffks->clear();
+    ui->edtffks->Values.clear();
+    ui->edtffks->addItem(QString());
+    ui->edtffks->Values << QString();
+    DbResult r = ReadSupplyDepartments(m_db);
+    while (r.next()) {
+        ui->edtffks->addItem(r.value(1).toString().trimmed());
+        ui->edtffks->Values << r.value(0).toString().trimmed();
+    }
+    m_baseFilter = SupplyPacksOnly(m_db) ? QStringLiteral("COALESCE(WPXZ00, '0') <> '2'") : QStringLiteral("1=1");
 }
 
 void TfrmGY_WPLYMX::IssuingChanged()
 {
-    TQueryOption o = edtWP->QueryOption();
-    const QString dept = edtffks->currentValue();
+    TQueryOption o = GoodsLookup()->QueryOption();
+    const QString dept = ui->edtffks->currentValue();
     o.FilterStr = m_baseFilter + (dept.isEmpty() ? QString() : QStringLiteral(" and GYKSBH = ?"));
     o.FilterValues = dept.isEmpty() ? QVariantList() : QVariantList{dept.toInt()};
-    edtWP->setQueryOption(o);
+    GoodsLookup()->setQueryOption(o);
 }
 
 bool TfrmGY_WPLYMX::IssuingChosen()
 {
-    if (!edtffks->currentValue().isEmpty())
+    if (!ui->edtffks->currentValue().isEmpty())
         return true;
     ShowInfo(QStringLiteral("发放科室不能为空！"));
-    edtffks->setFocus();
+    ui->edtffks->setFocus();
     return false;
 }
 
 void TfrmGY_WPLYMX::HeaderFollowsMode(bool browse)
 {
-    edtffks->setEnabled(browse);
+    ui->edtffks->setEnabled(browse);
 }
 
 void TfrmGY_WPLYMX::RefreshClick()
@@ -166,7 +183,7 @@ void TfrmGY_WPLYMX::RefreshClick()
     if (m_number.isEmpty())
         m_lines->load(DbResult());
     else
-        m_lines->load(LoadSupplyLines(frmDB->DBHis, m_number));
+        m_lines->load(LoadSupplyLines(m_db, m_number));
     SetButtonState(0);
 }
 
@@ -175,13 +192,13 @@ void TfrmGY_WPLYMX::AddClick()
     if (!IssuingChosen())
         return;
     SetButtonState(1);
-    for (const TSupplyLine& l : StandingSupplyList(frmDB->DBHis, m_handover.DeptNo))
+    for (const TSupplyLine& l : StandingSupplyList(m_db, m_handover.DeptNo))
         if (!m_lines->hasCode(l.Code))
             m_lines->append(l);
     if (m_lines->rowCount() == 0)
         m_lines->append({});
-    DBGridEh1->setCurrentIndex(m_lines->index(0, 0));
-    DBGridEh1->setFocus();
+    Grid()->setCurrentIndex(m_lines->index(0, 0));
+    Grid()->setFocus();
 }
 
 void TfrmGY_WPLYMX::EditClick()
@@ -195,7 +212,7 @@ void TfrmGY_WPLYMX::EditClick()
 
 void TfrmGY_WPLYMX::DeleteClick()
 {
-    const QModelIndex at = DBGridEh1->currentIndex();
+    const QModelIndex at = Grid()->currentIndex();
     if (m_mode != 0 || m_lines->rowCount() == 0 || !at.isValid())
         return;
     if (!ShowYesNo(QStringLiteral("真的要删除吗?"), QStringLiteral("询问")))
@@ -203,7 +220,7 @@ void TfrmGY_WPLYMX::DeleteClick()
     const TSupplyLine line = m_lines->line(at.row());
     if (!line.Id.isEmpty()) {
         try {
-            if (!DeleteSupplyLine(frmDB->DBHis, line.Id))
+            if (!DeleteSupplyLine(m_db, line.Id))
                 ShowWarning(QStringLiteral("该请领单已发放不能修改"));
         } catch (const DbError& e) {
             ShowDetailMessage(QStringLiteral("删除出错!"), DBErrorMessage(e.text()));
@@ -223,7 +240,7 @@ void TfrmGY_WPLYMX::SaveClick()
         return;
     CommitEditor();
     LeaveLookup();
-    DBGridEh1->setFocus();
+    Grid()->setFocus();
     if (!IssuingChosen())
         return;
     if (!m_lines->dropUnusable()) {
@@ -237,20 +254,20 @@ void TfrmGY_WPLYMX::SaveClick()
     save.RequesterNo = m_handover.RequesterNo;
     save.WriterNo = Login().CurEmpNo;
     save.Date = m_handover.Date;
-    save.IssuingDept = edtffks->currentValue();
+    save.IssuingDept = ui->edtffks->currentValue();
     const bool fresh = m_number.isEmpty();
     QString refused;
     try {
-        refused = SaveSupplyRequisition(frmDB->DBHis, save, m_lines->lines());
+        refused = SaveSupplyRequisition(m_db, save, m_lines->lines());
     } catch (const DbError& e) {
         m_number = save.Number;
-        edtLYDH->setText(m_number);
+        ui->edtLYDH->setText(m_number);
         ShowDetailMessage(QStringLiteral("保存出错"), DBErrorMessage(e.text()));
         return;
     }
     // A new requisition keeps its number for the next try even when the save failed.
     m_number = save.Number;
-    edtLYDH->setText(m_number);
+    ui->edtLYDH->setText(m_number);
     if (!refused.isEmpty()) {
         ShowDetailMessage(windowTitle(), refused);
         return;
@@ -262,7 +279,7 @@ void TfrmGY_WPLYMX::SaveClick()
     }
     // Another requisition starts in the same window.
     m_number.clear();
-    edtLYDH->clear();
+    ui->edtLYDH->clear();
     RefreshClick();
 }
 
@@ -290,8 +307,9 @@ void TfrmGY_WPLYMX::RemoveLine(int row)
 
 // ---- the list --------------------------------------------------------------------------------
 
-TfrmGY_WPLYDJ::TfrmGY_WPLYDJ(QWidget* parent)
-    : TSupplyListWindow({QStringLiteral("frmGY_WPLYDJ"), QStringLiteral("物品领用申请"), QStringLiteral("请领日期:"),
+TfrmGY_WPLYDJ::TfrmGY_WPLYDJ(DbSession& db, QWidget* parent)
+    : TSupplyListWindow(db,
+                        {QStringLiteral("frmGY_WPLYDJ"), QStringLiteral("物品领用申请"), QStringLiteral("请领日期:"),
                          QStringLiteral("重新申领"), QStringLiteral("QLDH00")},
                         {{QStringLiteral("QLDH00"), QStringLiteral("请领单号"), {}},
                          {QStringLiteral("QLKSMC"), QStringLiteral("请领科室"), {}},
@@ -307,14 +325,14 @@ TfrmGY_WPLYDJ::TfrmGY_WPLYDJ(QWidget* parent)
                           [](const QString& v) { return WithoutTrailingZeros(v.trimmed()); }}},
                         parent)
 {
-    BtnCxsq = new QPushButton(QStringLiteral("冲消申请"), BtnReConfirm->parentWidget());
+    BtnCxsq = new QPushButton(QStringLiteral("冲消申请"), ReConfirmButton()->parentWidget());
     BtnCxsq->setObjectName(QStringLiteral("BtnCxsq"));
     // Beside the button that asks again, before the row's stretch, and next in the tab order.
     m_filterRow->insertWidget(m_filterRow->count() - 1, BtnCxsq);
-    setTabOrder(BtnReConfirm, BtnCxsq);
+    setTabOrder(ReConfirmButton(), BtnCxsq);
 
     connect(BtnCxsq, &QPushButton::clicked, this, [this] { Guarded([this] { WriteOffClick(); }); });
-    for (QDateEdit* d : {DTPFrom, DTPEnd})
+    for (QDateEdit* d : {DateFrom(), DateTo()})
         connect(d, &QDateEdit::dateChanged, this, [this] {
             if (m_shown)
                 Guarded([this] { RefreshClick(); });
@@ -323,22 +341,22 @@ TfrmGY_WPLYDJ::TfrmGY_WPLYDJ(QWidget* parent)
 
 DbResult TfrmGY_WPLYDJ::LoadHeads(const QDate& from, const QDate& to)
 {
-    return LoadSupplyRequisitions(frmDB->DBHis, Login().CurDeptNo, from, to);
+    return LoadSupplyRequisitions(m_db, Login().CurDeptNo, from, to);
 }
 
 void TfrmGY_WPLYDJ::CurrentChanged()
 {
-    const QModelIndex i = DBGridEh1->currentIndex();
+    const QModelIndex i = HeadGrid()->currentIndex();
     const QString number = CurrentNumber();
-    m_lines->setResult(number.isEmpty() ? DbResult() : LoadSupplyLines(frmDB->DBHis, number));
+    m_lines->setResult(number.isEmpty() ? DbResult() : LoadSupplyLines(m_db, number));
     const QString state = i.isValid() ? m_heads->text(i.row(), QStringLiteral("ZT0000")) : QString();
-    BtnReConfirm->setEnabled(state == QLatin1String("2"));
+    ReConfirmButton()->setEnabled(state == QLatin1String("2"));
     BtnCxsq->setEnabled(state == QLatin1String("3"));
 }
 
 void TfrmGY_WPLYDJ::OpenEntry(const TSupplyHandover& handover)
 {
-    auto* entry = new TfrmGY_WPLYMX(handover, this);
+    auto* entry = new TfrmGY_WPLYMX(m_db, handover, this);
     entry->setAttribute(Qt::WA_DeleteOnClose);
     RunModal(entry);
     RefreshClick();
@@ -357,7 +375,7 @@ void TfrmGY_WPLYDJ::AddClick()
 
 void TfrmGY_WPLYDJ::EditClick()
 {
-    const QModelIndex i = DBGridEh1->currentIndex();
+    const QModelIndex i = HeadGrid()->currentIndex();
     if (!i.isValid())
         return;
     auto t = [this, &i](const char* f) { return m_heads->text(i.row(), QString::fromLatin1(f)); };
@@ -383,7 +401,7 @@ void TfrmGY_WPLYDJ::EditClick()
 
 void TfrmGY_WPLYDJ::DeleteClick()
 {
-    const QModelIndex i = DBGridEh1->currentIndex();
+    const QModelIndex i = HeadGrid()->currentIndex();
     if (!i.isValid())
         return;
     const QString number = CurrentNumber();
@@ -399,7 +417,7 @@ void TfrmGY_WPLYDJ::DeleteClick()
     if (!ShowYesNo(QStringLiteral("确认删除该") + number + QStringLiteral("号请领单吗？"), windowTitle()))
         return;
     try {
-        switch (DeleteSupplyRequisition(frmDB->DBHis, number, Login().CurEmpNo)) {
+        switch (DeleteSupplyRequisition(m_db, number, Login().CurEmpNo)) {
         case TSupplyRefusal::Issued: ShowWarning(QStringLiteral("该请领单已发放不能删除")); break;
         case TSupplyRefusal::NotWriter: ShowWarning(QStringLiteral("非本人申请的请领单，不能删除")); break;
         case TSupplyRefusal::Missing:
@@ -419,7 +437,7 @@ void TfrmGY_WPLYDJ::Move(const QString& from, const QString& to, const QString& 
         return;
     // A requisition the supply room moved on since the list was read keeps its state; the
     // user is told, and the refresh shows where it stands.
-    if (!MoveSupplyRequisition(frmDB->DBHis, number, from, to))
+    if (!MoveSupplyRequisition(m_db, number, from, to))
         ShowWarning(QStringLiteral("该请领单已被供应室处理,不能") + action + u'!');
     RefreshClick();
     Select(number);

@@ -5,15 +5,10 @@
 #include "dept_requests/SupplyRequisitions.h"
 
 #include <QDialog>
+#include <memory>
 
-class QDateEdit;
-class QLabel;
-class QLineEdit;
+class DbSession;
 class QPushButton;
-class QTableView;
-class QToolButton;
-class TExpandComboBox;
-class TInputEditBDE;
 class TRequestListModel;
 
 // What the list hands the entry: the requisition (an empty number for a new one), who
@@ -35,7 +30,8 @@ struct TSupplyHandover {
 class TfrmGY_WPLYMX : public TSupplyEntryDialog {
     Q_OBJECT
 public:
-    TfrmGY_WPLYMX(const TSupplyHandover& handover, QWidget* parent = nullptr);
+    TfrmGY_WPLYMX(DbSession& db, const TSupplyHandover& handover, QWidget* parent = nullptr);
+    ~TfrmGY_WPLYMX() override;
 
     TSupplyLinesModel* Lines() const { return m_lines; }
     QString Number() const { return m_number; }
@@ -47,13 +43,6 @@ public:
     void CancelClick() override;
     void RefreshClick() override;
 
-    QLabel* lblLYR = nullptr;
-    QLineEdit* edtLYDH = nullptr;
-    QLabel* lblLYRQ = nullptr;
-    TExpandComboBox* edtffks = nullptr;
-    QLabel* lblState = nullptr;
-    QLabel* lblHint = nullptr;
-
 protected:
     void showEvent(QShowEvent* e) override;
     void HeaderFollowsMode(bool browse) override;
@@ -62,9 +51,14 @@ protected:
     void RemoveLine(int row) override;
 
 private:
+    struct Ui;
+    QWidget* BuildHeader();
+    QWidget* BuildStatusBar();
+    void FillIssuingDepartments();
     void IssuingChanged();
     bool IssuingChosen();
 
+    std::unique_ptr<Ui> ui;
     TSupplyHandover m_handover;
     TSupplyLinesModel* m_lines = nullptr;
     QString m_number;
@@ -77,7 +71,7 @@ private:
 class TfrmGY_WPLYDJ : public TSupplyListWindow {
     Q_OBJECT
 public:
-    explicit TfrmGY_WPLYDJ(QWidget* parent = nullptr);
+    explicit TfrmGY_WPLYDJ(DbSession& db, QWidget* parent = nullptr);
 
     void AddClick() override;
     void EditClick() override;
@@ -87,8 +81,6 @@ public:
     TRequestListModel* Requisitions() const { return m_heads; }
     TRequestListModel* RequisitionLines() const { return m_lines; }
 
-    QPushButton* BtnCxsq = nullptr;
-
 protected:
     DbResult LoadHeads(const QDate& from, const QDate& to) override;
     void CurrentChanged() override;
@@ -96,4 +88,6 @@ protected:
 private:
     void OpenEntry(const TSupplyHandover& handover);
     void Move(const QString& from, const QString& to, const QString& action);
+
+    QPushButton* BtnCxsq = nullptr;
 };

@@ -28,6 +28,22 @@ TSupplyLine supplyLineOf(const DbResult& r)
 
 }  // namespace
 
+QString SupplyToday(DbSession& db)
+{
+    return db.scalar(QStringLiteral("select to_char(localtimestamp, 'YYYYMMDD')")).toString();
+}
+
+DbResult ReadSupplyDepartments(DbSession& db)
+{
+    return db.exec(QStringLiteral("select BMBH00, BMMC00 from VW_GY_GYXGKS order by BMBH00"));
+}
+
+bool SupplyPacksOnly(DbSession& db)
+{
+    DbResult p = db.exec(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00 = 'GY_WPLYLB' limit 1"));
+    return p.next() && p.value(0).toString().trimmed() == QLatin1String("0");
+}
+
 DbResult LoadSupplyRequisitions(DbSession& db, int deptNo, const QDate& from, const QDate& to)
 {
     const QDate first = std::min(from, to);
@@ -251,10 +267,16 @@ bool MoveSupplyRequisition(DbSession& db, const QString& number, const QString& 
 bool DeleteSupplyLine(DbSession& db, const QString& id)
 {
     UnitOfWork work(db);
-    // Not from a requisition the supply room has issued meanwhile.
-    DbResult r = db.exec({QStringLiteral("delete from GY_WPLYMX m where m.ID0000 = ? and exists (select 1 from GY_KSWPLY h "
-                                        "where h.QLDH00 = m.QLDH00 and h.ZT0000 in ('1', '2'))"),
-                         {id.toLongLong()}});
+    // The line's requisition, held while the line goes: the supply room may be issuing it.
+    DbResult head = db.exec({QStringLiteral("select h.ZT0000 from GY_KSWPLY h join GY_WPLYMX m on m.QLDH00 = h.QLDH00 "
+                                           "where m.ID0000 = ? for update of h"),
+                            {id.toLongLong()}});
+    if (!head.next())
+        return false;
+    const QString state = head.value(0).toString().trimmed();
+    if (state != QLatin1String("1") && state != QLatin1String("2"))
+        return false;
+    DbResult r = db.exec({QStringLiteral("delete from GY_WPLYMX where ID0000 = ?"), {id.toLongLong()}});
     work.commit();
     return r.numRowsAffected() == 1;
 }

@@ -13,6 +13,15 @@ class DbSession;
 // (3); the department may ask again for a returned one and ask to write an issued one
 // off (4). Only the writer changes or deletes it, and only while it is 1 or 2.
 
+// Today by the server's clock, "YYYYMMDD": the day a new request is dated and the lists open on.
+QString SupplyToday(DbSession& db);
+// The supply departments (VW_GY_GYXGKS) a requisition goes to and a recovery is taken
+// back by: number, name, by number.
+DbResult ReadSupplyDepartments(DbSession& db);
+// GY_WPLYLB "0": a department may ask the supply room for packs only; the goods lookups of
+// both entries narrow to them.
+bool SupplyPacksOnly(DbSession& db);
+
 // The department's requisitions of a date range (either order), whoever wrote them.
 DbResult LoadSupplyRequisitions(DbSession& db, int deptNo, const QDate& from, const QDate& to);
 DbResult LoadSupplyLines(DbSession& db, const QString& number);

@@ -1,8 +1,9 @@
 #pragma once
 #include "core_ui/BaseWindows.h"
 
-class QTableView;
-class QToolButton;
+#include <memory>
+
+class DbSession;
 class TExpandComboBox;
 class TRequestListModel;
 
@@ -12,26 +13,26 @@ class TRequestListModel;
 class TfrmYS_BQCWCX : public TfrmOperateModel {
     Q_OBJECT
 public:
-    explicit TfrmYS_BQCWCX(QWidget* parent = nullptr);
+    explicit TfrmYS_BQCWCX(DbSession& db, QWidget* parent = nullptr);
+    ~TfrmYS_BQCWCX() override;
 
     void QueryClick();
     bool FormKeyDown(QKeyEvent* e) override;
     TRequestListModel* Beds() const { return m_beds; }
-
-    QToolButton* tbQuery = nullptr;
-    QToolButton* tbExit = nullptr;
-    TExpandComboBox* cbWard = nullptr;
-    QTableView* gridBeds = nullptr;
 
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Ui;
+
+    DbSession& m_db;
+    std::unique_ptr<Ui> ui;
     TRequestListModel* m_beds = nullptr;
     bool m_shown = false;
 };
 
 // The wards of the login department's hospital first, then those of the other hospitals,
 // as "code  name" items of Box with the codes as its values.
-void FillWardBox(TExpandComboBox* box);
+void FillWardBox(DbSession& db, TExpandComboBox* box);

@@ -89,8 +89,8 @@ TfrmYS_ZYSQ::TfrmYS_ZYSQ(DbSession& db, QWidget* parent)
         int empNo = 0;
         return ReadICCard(QStringLiteral("1"), cardNo, empNo, patientId, faceNo);
     };
-    m_openBeds = [](QWidget* owner) {
-        auto* beds = new TfrmYS_BQCWCX(owner);
+    m_openBeds = [this](QWidget* owner) {
+        auto* beds = new TfrmYS_BQCWCX(m_db, owner);
         beds->setWindowFlag(Qt::Window);
         beds->setAttribute(Qt::WA_DeleteOnClose);
         beds->resize(900, 500);
@@ -293,7 +293,7 @@ void TfrmYS_ZYSQ::showEvent(QShowEvent* e)
 void TfrmYS_ZYSQ::FillWards()
 {
     const QSignalBlocker block(ui->cbWard);
-    FillWardBox(ui->cbWard);
+    FillWardBox(m_db, ui->cbWard);
     ui->cbWard->setCurrentIndex(-1);
 }
 

@@ -381,12 +381,12 @@ TEST_F(AdmissionRequests, TheEmptyBedQueryListsFreeBedsByWardAndLeavesExtraBedsO
     };
     // Ordered by ward name; the taken bed 03 is not free.
     EXPECT_EQ(s(shownBeds()), "外科病区/11 心内病区/01 心内病区/02");
-    beds->cbWard->setCurrentIndex(beds->cbWard->Values.indexOf("901"));
+    Find<TExpandComboBox>(beds, "cbWard")->setCurrentIndex(Find<TExpandComboBox>(beds, "cbWard")->Values.indexOf("901"));
     QCoreApplication::processEvents();
     EXPECT_EQ(s(shownBeds()), "心内病区/01 心内病区/02");
 
     setParameter("YS_ZYSQSSFKYXZJCCW", "N");
-    QTest::mouseClick(beds->tbQuery, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(beds, "tbQuery"), Qt::LeftButton);
     EXPECT_EQ(s(shownBeds()), "心内病区/01");
     beds->close();
 

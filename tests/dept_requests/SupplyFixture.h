@@ -7,7 +7,47 @@
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
 
+#include <chrono>
+#include <thread>
+
 namespace reqtest {
+
+// The supply room's workstation in the middle of its work: a connection of its own that
+// has changed a request and holds it uncommitted until a window's statement waits on it,
+// then commits (after about 4 s at the latest, so a window that does not wait cannot hang
+// the test).
+class SupplyRoomWork {
+public:
+    explicit SupplyRoomWork(const char* change) : m_session(QStringLiteral("supply_room_ws"))
+    {
+        m_session.exec("SET lock_timeout = '10s'");
+        m_session.exec(change);
+        m_thread = std::thread([this] {
+            for (int i = 0; i < 200 && !m_waitedOn; ++i) {
+                m_waitedOn = m_session.scalar("SELECT count(*) FROM pg_stat_activity WHERE "
+                                              "pg_backend_pid() = ANY(pg_blocking_pids(pid))")
+                                 .toInt() > 0;
+                if (!m_waitedOn)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            m_session.commit();
+        });
+    }
+    ~SupplyRoomWork() { committedAfterAWait(); }
+    // Waits for the commit; true when a statement of another session waited on the
+    // workstation's rows before it.
+    bool committedAfterAWait()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_waitedOn;
+    }
+
+private:
+    TestSession m_session;
+    std::thread m_thread;
+    bool m_waitedOn = false;
+};
 
 class SupplyRoomDb : public RequestWindowsDb {
 protected:

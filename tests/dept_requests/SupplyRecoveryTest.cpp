@@ -6,6 +6,7 @@
 #include "dept_requests/DeptRequestsWindows.h"
 #include "dept_requests/RequestGrids.h"
 #include "dept_requests/SupplyRecoveryWindows.h"
+#include "support/FindWidget.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "widgets/InputControls.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -53,7 +55,7 @@ protected:
     {
         for (int r = 0; r < w->Requests()->rowCount(); ++r)
             if (w->Requests()->text(r, "HSDH00") == number)
-                w->DBGridEh1->setCurrentIndex(w->Requests()->index(r, 0));
+                Find<QTableView>(w, "DBGridEh1")->setCurrentIndex(w->Requests()->index(r, 0));
         QCoreApplication::processEvents();
     }
     static void activate(QWidget* d)
@@ -64,31 +66,31 @@ protected:
     // Types into the name cell of the line and takes the lookup's first row with Enter.
     static void pick(TfrmGY_WPHSMX* e, int row, char key)
     {
-        e->DBGridEh1->setFocus();
-        e->DBGridEh1->setCurrentIndex(e->Lines()->index(row, TRecoveryLinesModel::Name));
-        QTest::keyPress(e->DBGridEh1, key);
+        Find<QTableView>(e, "DBGridEh1")->setFocus();
+        Find<QTableView>(e, "DBGridEh1")->setCurrentIndex(e->Lines()->index(row, TRecoveryLinesModel::Name));
+        QTest::keyPress(Find<QTableView>(e, "DBGridEh1"), key);
         QTest::keyRelease(QApplication::focusWidget(), key);
         QCoreApplication::processEvents();
         // The first key of a lookup may be taken before the hint list knows it; the
         // user's next release of it brings the list.
-        if (e->edtWP->isVisible() && !e->edtWP->hintWindow()->isVisible()) {
-            QTest::keyRelease(e->edtWP, key);
+        if (Find<TInputEditBDE>(e, "edtWP")->isVisible() && !Find<TInputEditBDE>(e, "edtWP")->hintWindow()->isVisible()) {
+            QTest::keyRelease(Find<TInputEditBDE>(e, "edtWP"), key);
             QCoreApplication::processEvents();
         }
     }
     static int offered(TfrmGY_WPHSMX* e, int row, char key)
     {
         pick(e, row, key);
-        const int rows = e->edtWP->hintWindow()->rowCount();
-        QTest::keyClick(e->edtWP->hintWindow()->EditInput, Qt::Key_Escape);
+        const int rows = Find<TInputEditBDE>(e, "edtWP")->hintWindow()->rowCount();
+        QTest::keyClick(Find<TInputEditBDE>(e, "edtWP")->hintWindow()->EditInput, Qt::Key_Escape);
         QCoreApplication::processEvents();
         return rows;
     }
     static void quantity(TfrmGY_WPHSMX* e, int row, const QString& text)
     {
-        e->DBGridEh1->setFocus();
-        e->DBGridEh1->setCurrentIndex(e->Lines()->index(row, TRecoveryLinesModel::Quantity));
-        QTest::keyClick(e->DBGridEh1, Qt::Key_F2);
+        Find<QTableView>(e, "DBGridEh1")->setFocus();
+        Find<QTableView>(e, "DBGridEh1")->setCurrentIndex(e->Lines()->index(row, TRecoveryLinesModel::Quantity));
+        QTest::keyClick(Find<QTableView>(e, "DBGridEh1"), Qt::Key_F2);
         QCoreApplication::processEvents();
         QApplication::focusWidget()->setProperty("text", QString());
         for (QChar c : text) {
@@ -124,12 +126,12 @@ TEST_F(SupplyRecovery, TheLookupOffersPacksAndSterilisedGoodsOrPacksOnly)
         dialogs.expect("frmGY_WPHSMX", [&c](QWidget* d) {
             auto* e = qobject_cast<TfrmGY_WPHSMX*>(d);
             activate(d);
-            QTest::mouseClick(e->TBtnAdd, Qt::LeftButton);
+            QTest::mouseClick(Find<QToolButton>(e, "TBtnAdd"), Qt::LeftButton);
             EXPECT_EQ(offered(e, 0, c.key), c.rows) << (c.parameter ? c.parameter : "none") << " " << c.key;
-            QTest::mouseClick(e->TBtnCancel, Qt::LeftButton);
+            QTest::mouseClick(Find<QToolButton>(e, "TBtnCancel"), Qt::LeftButton);
             return QDialog::Rejected;
         });
-        QTest::mouseClick(list->TBtnAdd, Qt::LeftButton);
+        QTest::mouseClick(Find<QToolButton>(list, "TBtnAdd"), Qt::LeftButton);
         EXPECT_EQ(dialogs.pending(), 0u);
     }
     EXPECT_EQ(count("SELECT count(*) FROM GY_WPHS00"), 0) << "nothing saved";
@@ -145,50 +147,50 @@ TEST_F(SupplyRecovery, ANewRequestAsksOnceForTheNatureAndTheEntryGoesOnUnderAFre
         auto* e = qobject_cast<TfrmGY_WPHSMX*>(d);
         activate(d);
         EXPECT_EQ(s(e->windowTitle()), "新增回收单");
-        EXPECT_EQ(s(e->edtLyks->currentText()), "内科");
-        EXPECT_FALSE(e->edtLyks->isEnabled());
-        EXPECT_EQ(s(e->edtLYR->text()), "张明");
-        EXPECT_FALSE(e->edtLYR->isEnabled());
-        EXPECT_EQ(s(e->EdtHsks->currentText()), "供应室");
-        first = e->edtLYDH->text();
+        EXPECT_EQ(s(Find<TExpandComboBox>(e, "edtLyks")->currentText()), "内科");
+        EXPECT_FALSE(Find<TExpandComboBox>(e, "edtLyks")->isEnabled());
+        EXPECT_EQ(s(Find<TInputEditBDE>(e, "edtLYR")->text()), "张明");
+        EXPECT_FALSE(Find<TInputEditBDE>(e, "edtLYR")->isEnabled());
+        EXPECT_EQ(s(Find<TExpandComboBox>(e, "EdtHsks")->currentText()), "供应室");
+        first = Find<QLineEdit>(e, "edtLYDH")->text();
         EXPECT_FALSE(first.isEmpty());
-        EXPECT_EQ(e->DTPRq->date().toString("yyyyMMdd"), today());
-        EXPECT_FALSE(e->DTPRq->isEnabled()) << "browsing";
+        EXPECT_EQ(Find<QDateEdit>(e, "DTPRq")->date().toString("yyyyMMdd"), today());
+        EXPECT_FALSE(Find<QDateEdit>(e, "DTPRq")->isEnabled()) << "browsing";
 
-        QTest::mouseClick(e->TBtnAdd, Qt::LeftButton);
-        EXPECT_TRUE(e->DTPRq->isEnabled());
-        EXPECT_EQ(s(e->SB3->text()), "CTRL+DEL键，删除当前记录！");
+        QTest::mouseClick(Find<QToolButton>(e, "TBtnAdd"), Qt::LeftButton);
+        EXPECT_TRUE(Find<QDateEdit>(e, "DTPRq")->isEnabled());
+        EXPECT_EQ(s(Find<QLabel>(e, "SB3")->text()), "CTRL+DEL键，删除当前记录！");
         pick(e, 0, 'h');
-        QTest::keyClick(e->edtWP->hintWindow()->EditInput, Qt::Key_Return);
+        QTest::keyClick(Find<TInputEditBDE>(e, "edtWP")->hintWindow()->EditInput, Qt::Key_Return);
         QCoreApplication::processEvents();
         EXPECT_EQ(s(e->Lines()->line(0).Name), "换药包");
         EXPECT_EQ(s(e->Lines()->line(0).Quantity), "1");
         EXPECT_EQ(s(e->Lines()->line(0).Recovery), "");
-        EXPECT_EQ(e->DBGridEh1->currentIndex().column(), int(TRecoveryLinesModel::Quantity));
+        EXPECT_EQ(Find<QTableView>(e, "DBGridEh1")->currentIndex().column(), int(TRecoveryLinesModel::Quantity));
         // Enter past the nature opens the next line, which takes another good.
-        QTest::keyClick(e->DBGridEh1, Qt::Key_Return);
-        QTest::keyClick(e->DBGridEh1, Qt::Key_Return);
+        QTest::keyClick(Find<QTableView>(e, "DBGridEh1"), Qt::Key_Return);
+        QTest::keyClick(Find<QTableView>(e, "DBGridEh1"), Qt::Key_Return);
         EXPECT_EQ(e->Lines()->rowCount(), 2);
         pick(e, 1, 'x');
-        QTest::keyClick(e->edtWP->hintWindow()->EditInput, Qt::Key_Return);
+        QTest::keyClick(Find<TInputEditBDE>(e, "edtWP")->hintWindow()->EditInput, Qt::Key_Return);
         QCoreApplication::processEvents();
         quantity(e, 1, "3");
-        e->DTPRq->setDate(QDate::fromString(day(-1), "yyyyMMdd"));
+        Find<QDateEdit>(e, "DTPRq")->setDate(QDate::fromString(day(-1), "yyyyMMdd"));
         boxes.answer(IMessageBoxes::Yes);
-        QTest::mouseClick(e->TBtnSave, Qt::LeftButton);
+        QTest::mouseClick(Find<QToolButton>(e, "TBtnSave"), Qt::LeftButton);
         EXPECT_EQ(s(boxes.expectOne(IMessageBoxes::Question,
                                     "有某些记录没有选择回收性质，是否要继续？如果继续将默认正常用过回收")
                         .caption),
                   "询问");
-        second = e->edtLYDH->text();
+        second = Find<QLineEdit>(e, "edtLYDH")->text();
         EXPECT_NE(second, first) << "a fresh number for the next request";
         EXPECT_EQ(e->Lines()->rowCount(), 0);
         EXPECT_EQ(e->Mode(), 0);
-        EXPECT_EQ(s(e->SB1->text()), "记录数:0");
-        QTest::mouseClick(e->TBtnExit, Qt::LeftButton);
+        EXPECT_EQ(s(Find<QLabel>(e, "SB1")->text()), "记录数:0");
+        QTest::mouseClick(Find<QToolButton>(e, "TBtnExit"), Qt::LeftButton);
         return QDialog::Accepted;
     });
-    QTest::mouseClick(list->TBtnAdd, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(list, "TBtnAdd"), Qt::LeftButton);
     EXPECT_EQ(dialogs.pending(), 0u);
     EXPECT_EQ(s(committed("SELECT concat_ws('|', SQKSBH, SQRBH0, SQCZY0, HSZT00, HSKSBH, SQRQ00 = ?, SQSJ00 ~ "
                           "'^[0-9]{2}:[0-9]{2}:[0-9]{2}$') FROM GY_WPHS00 WHERE HSDH00 = ?",
@@ -201,13 +203,13 @@ TEST_F(SupplyRecovery, ANewRequestAsksOnceForTheNatureAndTheEntryGoesOnUnderAFre
     EXPECT_EQ(count("SELECT count(*) FROM GY_WPHS00 WHERE HSDH00 = ?", {second}), 0) << "shown, never saved";
     // Dated yesterday: today's list does not show it, and a new range waits for Refresh.
     EXPECT_EQ(list->Requests()->rowCount(), 0);
-    list->DTPFrom->setDate(QDate::fromString(day(-1), "yyyyMMdd"));
+    Find<QDateEdit>(list, "DTPFrom")->setDate(QDate::fromString(day(-1), "yyyyMMdd"));
     QCoreApplication::processEvents();
     EXPECT_EQ(list->Requests()->rowCount(), 0);
-    QTest::mouseClick(list->TBtnRefresh, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(list, "TBtnRefresh"), Qt::LeftButton);
     ASSERT_EQ(list->Requests()->rowCount(), 1);
     EXPECT_EQ(s(list->Requests()->text(0, "ZTMC00")), "申请");
-    EXPECT_EQ(s(list->Footer1->columnText(1)), "1");
+    EXPECT_EQ(s(Find<TGridFooter>(list, "Footer1")->columnText(1)), "1");
     EXPECT_EQ(list->RequestLines()->rowCount(), 2);
     EXPECT_EQ(s(list->RequestLines()->data(list->RequestLines()->index(0, 5)).toString()), "正常用过");
 }
@@ -221,39 +223,39 @@ TEST_F(SupplyRecovery, TheEntryRefusesLinesWithoutGoodsOrNatureAndAnEmptyRequest
         auto* e = qobject_cast<TfrmGY_WPHSMX*>(d);
         activate(d);
         EXPECT_EQ(s(e->windowTitle()), "修改回收单");
-        EXPECT_EQ(s(e->edtLYDH->text()), "5");
+        EXPECT_EQ(s(Find<QLineEdit>(e, "edtLYDH")->text()), "5");
         EXPECT_EQ(e->Lines()->rowCount(), 1);
         // A line added and left without goods.
-        QTest::mouseClick(e->TBtnAdd, Qt::LeftButton);
-        QTest::mouseClick(e->TBtnSave, Qt::LeftButton);
+        QTest::mouseClick(Find<QToolButton>(e, "TBtnAdd"), Qt::LeftButton);
+        QTest::mouseClick(Find<QToolButton>(e, "TBtnSave"), Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Warning, "WPMC00不能为空!");
-        EXPECT_EQ(e->DBGridEh1->currentIndex().row(), 1);
-        QTest::keyClick(e->DBGridEh1, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(Find<QTableView>(e, "DBGridEh1")->currentIndex().row(), 1);
+        QTest::keyClick(Find<QTableView>(e, "DBGridEh1"), Qt::Key_Delete, Qt::ControlModifier);
         EXPECT_EQ(e->Lines()->rowCount(), 1);
         // An emptied quantity.
         quantity(e, 0, "");
-        QTest::mouseClick(e->TBtnSave, Qt::LeftButton);
+        QTest::mouseClick(Find<QToolButton>(e, "TBtnSave"), Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Warning, "SQSL00不能为空!");
         quantity(e, 0, "4");
         // A new line without a nature, answered No: the cursor waits on its nature.
-        e->DBGridEh1->setCurrentIndex(e->Lines()->index(0, TRecoveryLinesModel::Recovery));
-        QTest::keyClick(e->DBGridEh1, Qt::Key_Return);
+        Find<QTableView>(e, "DBGridEh1")->setCurrentIndex(e->Lines()->index(0, TRecoveryLinesModel::Recovery));
+        QTest::keyClick(Find<QTableView>(e, "DBGridEh1"), Qt::Key_Return);
         EXPECT_EQ(e->Lines()->rowCount(), 2);
         pick(e, 1, 'x');
-        QTest::keyClick(e->edtWP->hintWindow()->EditInput, Qt::Key_Return);
+        QTest::keyClick(Find<TInputEditBDE>(e, "edtWP")->hintWindow()->EditInput, Qt::Key_Return);
         QCoreApplication::processEvents();
         boxes.answer(IMessageBoxes::No);
-        QTest::mouseClick(e->TBtnSave, Qt::LeftButton);
+        QTest::mouseClick(Find<QToolButton>(e, "TBtnSave"), Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Question, "有某些记录没有选择回收性质，是否要继续？如果继续将默认正常用过回收");
-        EXPECT_EQ(e->DBGridEh1->currentIndex(), e->Lines()->index(1, TRecoveryLinesModel::Recovery));
+        EXPECT_EQ(Find<QTableView>(e, "DBGridEh1")->currentIndex(), e->Lines()->index(1, TRecoveryLinesModel::Recovery));
         EXPECT_EQ(count("SELECT count(*) FROM GY_WPHSMX WHERE HSDH00 = '5'"), 1) << "nothing written";
         // Yes gives every line without a nature "0", asking once.
         boxes.answer(IMessageBoxes::Yes);
-        QTest::mouseClick(e->TBtnSave, Qt::LeftButton);
+        QTest::mouseClick(Find<QToolButton>(e, "TBtnSave"), Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Question, "有某些记录没有选择回收性质，是否要继续？如果继续将默认正常用过回收");
         return QDialog::Accepted;
     });
-    QTest::mouseClick(list->TBtnEdit, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(list, "TBtnEdit"), Qt::LeftButton);
     EXPECT_EQ(dialogs.pending(), 0u);
     EXPECT_EQ(s(committed("SELECT string_agg(WPBH00 || ':' || SQSL00::float8 || ':' || HSXZ00, ' ' ORDER BY WPBH00) "
                           "FROM GY_WPHSMX WHERE HSDH00 = '5'")),
@@ -272,8 +274,8 @@ TEST_F(SupplyRecovery, OnlyTheWriterChangesOrDeletesAndOnlyWhileTheSupplyRoomHas
         QToolButton* button;
         const char* warning;
     } cases[] = {
-        {list->TBtnEdit, "非本人申请的回收单，不能修改"},
-        {list->TBtnDelete, "非本人申请的回收单，不能删除"},
+        {Find<QToolButton>(list, "TBtnEdit"), "非本人申请的回收单，不能修改"},
+        {Find<QToolButton>(list, "TBtnDelete"), "非本人申请的回收单，不能删除"},
     };
     for (const Case& c : cases) {
         selectNumber(list, "1");
@@ -283,19 +285,19 @@ TEST_F(SupplyRecovery, OnlyTheWriterChangesOrDeletesAndOnlyWhileTheSupplyRoomHas
     EXPECT_EQ(count("SELECT count(*) FROM GY_WPHSMX WHERE HSDH00 = '1'"), 1);
 
     selectNumber(list, "3");
-    EXPECT_FALSE(list->BtnReConfirm->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(list, "BtnReConfirm")->isEnabled());
     selectNumber(list, "2");
-    EXPECT_TRUE(list->BtnReConfirm->isEnabled());
-    QTest::mouseClick(list->BtnReConfirm, Qt::LeftButton);
+    EXPECT_TRUE(Find<QPushButton>(list, "BtnReConfirm")->isEnabled());
+    QTest::mouseClick(Find<QPushButton>(list, "BtnReConfirm"), Qt::LeftButton);
     EXPECT_EQ(s(committed("SELECT HSZT00 FROM GY_WPHS00 WHERE HSDH00 = '2'")), "1");
     EXPECT_EQ(s(list->CurrentNumber()), "2");
-    EXPECT_FALSE(list->BtnReConfirm->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(list, "BtnReConfirm")->isEnabled());
 
     // The supply room takes request 3 on after the list was read: it is not deleted.
     admin().exec("UPDATE GY_WPHS00 SET HSZT00 = '3' WHERE HSDH00 = '3'");
     selectNumber(list, "3");
     boxes.answer(IMessageBoxes::Yes);
-    QTest::mouseClick(list->TBtnDelete, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(list, "TBtnDelete"), Qt::LeftButton);
     {
         auto shown = boxes.take();
         ASSERT_EQ(shown.size(), 2u);
@@ -311,10 +313,10 @@ TEST_F(SupplyRecovery, OnlyTheWriterChangesOrDeletesAndOnlyWhileTheSupplyRoomHas
     dialogs.expect("frmGY_WPHSMX", [this](QWidget* d) {
         auto* e = qobject_cast<TfrmGY_WPHSMX*>(d);
         activate(d);
-        QTest::mouseClick(e->TBtnEdit, Qt::LeftButton);
+        QTest::mouseClick(Find<QToolButton>(e, "TBtnEdit"), Qt::LeftButton);
         quantity(e, 0, "9");
         admin().exec("UPDATE GY_WPHS00 SET HSZT00 = '3' WHERE HSDH00 = '2'");
-        QTest::mouseClick(e->TBtnSave, Qt::LeftButton);
+        QTest::mouseClick(Find<QToolButton>(e, "TBtnSave"), Qt::LeftButton);
         auto shown = boxes.take();
         EXPECT_EQ(shown.size(), 1u);
         if (!shown.empty()) {
@@ -323,17 +325,17 @@ TEST_F(SupplyRecovery, OnlyTheWriterChangesOrDeletesAndOnlyWhileTheSupplyRoomHas
         }
         return QDialog::Rejected;
     });
-    QTest::mouseClick(list->TBtnEdit, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(list, "TBtnEdit"), Qt::LeftButton);
     EXPECT_EQ(s(committed("SELECT SQSL00::float8 FROM GY_WPHSMX WHERE HSDH00 = '2'")), "2");
 
     // The writer deletes his own returned request, lines and all; and a line of an
     // applied one goes at once from the entry.
     admin().exec("UPDATE GY_WPHS00 SET HSZT00 = '2' WHERE HSDH00 = '2'");
     request("4", "1", 1001, {{"0001", "0"}, {"0003", "0"}});
-    QTest::mouseClick(list->TBtnRefresh, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(list, "TBtnRefresh"), Qt::LeftButton);
     selectNumber(list, "2");
     boxes.answer(IMessageBoxes::Yes);
-    QTest::mouseClick(list->TBtnDelete, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(list, "TBtnDelete"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Question, "确认删除该2号回收单吗？");
     EXPECT_EQ(count("SELECT count(*) FROM GY_WPHSMX WHERE HSDH00 = '2'"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM GY_WPHS00 WHERE HSDH00 = '2'"), 0);
@@ -341,15 +343,15 @@ TEST_F(SupplyRecovery, OnlyTheWriterChangesOrDeletesAndOnlyWhileTheSupplyRoomHas
     dialogs.expect("frmGY_WPHSMX", [this](QWidget* d) {
         auto* e = qobject_cast<TfrmGY_WPHSMX*>(d);
         activate(d);
-        e->DBGridEh1->setCurrentIndex(e->Lines()->index(0, 0));
+        Find<QTableView>(e, "DBGridEh1")->setCurrentIndex(e->Lines()->index(0, 0));
         boxes.answer(IMessageBoxes::Yes);
-        QTest::mouseClick(e->TBtnDelete, Qt::LeftButton);
+        QTest::mouseClick(Find<QToolButton>(e, "TBtnDelete"), Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Question, "真的要删除吗?");
         EXPECT_EQ(count("SELECT count(*) FROM GY_WPHSMX WHERE HSDH00 = '4'"), 1) << "before any save";
-        EXPECT_EQ(s(e->SB1->text()), "记录数:1");
+        EXPECT_EQ(s(Find<QLabel>(e, "SB1")->text()), "记录数:1");
         return QDialog::Rejected;
     });
-    QTest::mouseClick(list->TBtnEdit, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(list, "TBtnEdit"), Qt::LeftButton);
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 
@@ -364,22 +366,84 @@ TEST_F(SupplyRecovery, InTheHeaderEnterMovesOnToTheGoodsAndSpaceOpensTheDepartme
     dialogs.expect("frmGY_WPHSMX", [&](QWidget* d) {
         auto* e = qobject_cast<TfrmGY_WPHSMX*>(d);
         activate(d);
-        QTest::mouseClick(e->TBtnAdd, Qt::LeftButton);
-        e->EdtHsks->setFocus();
-        QTest::keyClick(e->EdtHsks, Qt::Key_Return);
+        QTest::mouseClick(Find<QToolButton>(e, "TBtnAdd"), Qt::LeftButton);
+        Find<TExpandComboBox>(e, "EdtHsks")->setFocus();
+        QTest::keyClick(Find<TExpandComboBox>(e, "EdtHsks"), Qt::Key_Return);
         QCoreApplication::processEvents();
-        EXPECT_EQ(QApplication::focusWidget(), e->DBGridEh1) << "Enter moves from the last header field into the goods";
-        e->EdtHsks->setFocus();
-        QTest::keyClick(e->EdtHsks, Qt::Key_Space);
+        EXPECT_EQ(QApplication::focusWidget(), Find<QTableView>(e, "DBGridEh1")) << "Enter moves from the last header field into the goods";
+        Find<TExpandComboBox>(e, "EdtHsks")->setFocus();
+        QTest::keyClick(Find<TExpandComboBox>(e, "EdtHsks"), Qt::Key_Space);
         QCoreApplication::processEvents();
-        EXPECT_TRUE(e->EdtHsks->view()->isVisible()) << "Space opens the closed list";
-        e->EdtHsks->hidePopup();
-        QTest::mouseClick(e->TBtnCancel, Qt::LeftButton);
-        QTest::mouseClick(e->TBtnExit, Qt::LeftButton);
+        EXPECT_TRUE(Find<TExpandComboBox>(e, "EdtHsks")->view()->isVisible()) << "Space opens the closed list";
+        Find<TExpandComboBox>(e, "EdtHsks")->hidePopup();
+        QTest::mouseClick(Find<QToolButton>(e, "TBtnCancel"), Qt::LeftButton);
+        QTest::mouseClick(Find<QToolButton>(e, "TBtnExit"), Qt::LeftButton);
         return QDialog::Accepted;
     });
-    QTest::mouseClick(list->TBtnAdd, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(list, "TBtnAdd"), Qt::LeftButton);
     EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The supply room takes a recovery request on at its own workstation while the nurse
+// saves a change to it: the save waits for that workstation's lock, then reads the request
+// taken on and changes nothing of it.
+TEST_F(SupplyRecovery, ASaveWaitsForTheSupplyRoomTakingTheRequestOnAndThenRefuses)
+{
+    request("6", "1", 1001, {{"0001", "0"}});
+    auto* list = openList();
+    selectNumber(list, "6");
+    bool waited = false;
+    dialogs.expect("frmGY_WPHSMX", [this, &waited](QWidget* d) {
+        auto* e = qobject_cast<TfrmGY_WPHSMX*>(d);
+        activate(d);
+        QTest::mouseClick(Find<QToolButton>(e, "TBtnEdit"), Qt::LeftButton);
+        quantity(e, 0, "9");
+        SupplyRoomWork takeOn("UPDATE GY_WPHS00 SET HSZT00 = '3' WHERE HSDH00 = '6'");
+        QTest::mouseClick(Find<QToolButton>(e, "TBtnSave"), Qt::LeftButton);
+        waited = takeOn.committedAfterAWait();
+        auto shown = boxes.take();
+        EXPECT_EQ(shown.size(), 1u);
+        if (!shown.empty()) {
+            EXPECT_EQ(s(shown[0].caption), "保存出错");
+            EXPECT_NE(shown[0].details.indexOf(QStringLiteral("该回收单已被供应室处理，不能修改")), -1) << s(shown[0].details);
+        }
+        return QDialog::Rejected;
+    });
+    QTest::mouseClick(Find<QToolButton>(list, "TBtnEdit"), Qt::LeftButton);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_TRUE(waited) << "the save waited for the supply room's workstation";
+    EXPECT_EQ(s(committed("SELECT HSZT00 FROM GY_WPHS00 WHERE HSDH00 = '6'")), "3");
+    EXPECT_EQ(s(committed("SELECT SQSL00::float8 FROM GY_WPHSMX WHERE HSDH00 = '6'")), "2");
+}
+
+// The same while the nurse deletes one line of the request from the entry: the line
+// delete waits too and the request keeps its line.
+TEST_F(SupplyRecovery, ALineDeleteWaitsForTheSupplyRoomTakingTheRequestOnAndThenKeepsTheLine)
+{
+    request("7", "1", 1001, {{"0001", "0"}, {"0003", "0"}});
+    auto* list = openList();
+    selectNumber(list, "7");
+    bool waited = false;
+    dialogs.expect("frmGY_WPHSMX", [this, &waited](QWidget* d) {
+        auto* e = qobject_cast<TfrmGY_WPHSMX*>(d);
+        activate(d);
+        Find<QTableView>(e, "DBGridEh1")->setCurrentIndex(e->Lines()->index(0, 0));
+        SupplyRoomWork takeOn("UPDATE GY_WPHS00 SET HSZT00 = '3' WHERE HSDH00 = '7'");
+        boxes.answer(IMessageBoxes::Yes);
+        QTest::mouseClick(Find<QToolButton>(e, "TBtnDelete"), Qt::LeftButton);
+        waited = takeOn.committedAfterAWait();
+        boxes.expectOne(IMessageBoxes::Question, "真的要删除吗?");
+        EXPECT_EQ(s(Find<QLabel>(e, "SB1")->text()), "记录数:2");
+        return QDialog::Rejected;
+    });
+    QTest::mouseClick(Find<QToolButton>(list, "TBtnEdit"), Qt::LeftButton);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_TRUE(waited) << "the line delete waited for the supply room's workstation";
+    EXPECT_EQ(count("SELECT count(*) FROM GY_WPHSMX WHERE HSDH00 = '7'"), 2);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "dept_requests/DeptRequestsWindows.h"
 #include "dept_requests/RequestGrids.h"
 #include "dept_requests/SupplyRequisitionWindows.h"
+#include "support/FindWidget.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "widgets/InputControls.h"
@@ -53,16 +54,16 @@ protected:
     {
         for (int r = 0; r < w->Requisitions()->rowCount(); ++r)
             if (w->Requisitions()->text(r, "QLDH00") == number)
-                w->DBGridEh1->setCurrentIndex(w->Requisitions()->index(r, 0));
+                Find<QTableView>(w, "DBGridEh1")->setCurrentIndex(w->Requisitions()->index(r, 0));
         QCoreApplication::processEvents();
     }
     // Types a quantity into the line's quantity cell and leaves it with Enter.
     static void quantity(TfrmGY_WPLYMX* e, int row, const QString& text)
     {
-        e->DBGridEh1->setFocus();
-        e->DBGridEh1->setCurrentIndex(e->Lines()->index(row, TSupplyLinesModel::Quantity));
+        Find<QTableView>(e, "DBGridEh1")->setFocus();
+        Find<QTableView>(e, "DBGridEh1")->setCurrentIndex(e->Lines()->index(row, TSupplyLinesModel::Quantity));
         // F2 opens the cell's editor, as the user may; what is typed goes into it.
-        QTest::keyClick(e->DBGridEh1, Qt::Key_F2);
+        QTest::keyClick(Find<QTableView>(e, "DBGridEh1"), Qt::Key_F2);
         QCoreApplication::processEvents();
         for (QChar c : text) {
             QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
@@ -84,12 +85,12 @@ TEST_F(SupplyRequisitions, ANewRequisitionTakesTheStandingListAndAPickedGoodAndK
         d->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(d));
         EXPECT_EQ(s(e->windowTitle()), "新增领用单");
-        EXPECT_EQ(s(e->lblLYR->text()), "张明");
-        EXPECT_EQ(s(e->lblLYRQ->text()), s(today().left(4) + "年" + today().mid(4, 2) + "月" + today().mid(6, 2) + "日"));
-        QTest::mouseClick(e->TBtnAdd, Qt::LeftButton);
+        EXPECT_EQ(s(Find<QLabel>(e, "lblLYR")->text()), "张明");
+        EXPECT_EQ(s(Find<QLabel>(e, "lblLYRQ")->text()), s(today().left(4) + "年" + today().mid(4, 2) + "月" + today().mid(6, 2) + "日"));
+        QTest::mouseClick(Find<QToolButton>(e, "TBtnAdd"), Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Information, "发放科室不能为空！");
-        e->edtffks->setCurrentIndex(e->edtffks->Values.indexOf("601"));
-        QTest::mouseClick(e->TBtnAdd, Qt::LeftButton);
+        Find<TExpandComboBox>(e, "edtffks")->setCurrentIndex(Find<TExpandComboBox>(e, "edtffks")->Values.indexOf("601"));
+        QTest::mouseClick(Find<QToolButton>(e, "TBtnAdd"), Qt::LeftButton);
         EXPECT_EQ(e->Lines()->rowCount(), 2) << "the standing list";
         // A second add brings no good twice.
         EXPECT_EQ(e->Mode(), 1);
@@ -99,30 +100,30 @@ TEST_F(SupplyRequisitions, ANewRequisitionTakesTheStandingListAndAPickedGoodAndK
         quantity(e, 1, "");
         const int fresh = e->Lines()->rowCount() - 1;
         EXPECT_EQ(fresh, 2);
-        e->DBGridEh1->setCurrentIndex(e->Lines()->index(fresh, TSupplyLinesModel::Name));
-        QTest::keyPress(e->DBGridEh1, 'x');
+        Find<QTableView>(e, "DBGridEh1")->setCurrentIndex(e->Lines()->index(fresh, TSupplyLinesModel::Name));
+        QTest::keyPress(Find<QTableView>(e, "DBGridEh1"), 'x');
         QTest::keyRelease(QApplication::focusWidget(), 'x');
         QCoreApplication::processEvents();
-        EXPECT_EQ(e->edtWP->hintWindow()->rowCount(), 0) << "消毒纱布 is sterilised";
-        QTest::keyClick(e->edtWP->hintWindow()->EditInput, Qt::Key_Escape);
+        EXPECT_EQ(Find<TInputEditBDE>(e, "edtWP")->hintWindow()->rowCount(), 0) << "消毒纱布 is sterilised";
+        QTest::keyClick(Find<TInputEditBDE>(e, "edtWP")->hintWindow()->EditInput, Qt::Key_Escape);
         QCoreApplication::processEvents();
-        e->DBGridEh1->setFocus();
-        e->DBGridEh1->setCurrentIndex(e->Lines()->index(fresh, TSupplyLinesModel::Name));
-        QTest::keyPress(e->DBGridEh1, 'y');
+        Find<QTableView>(e, "DBGridEh1")->setFocus();
+        Find<QTableView>(e, "DBGridEh1")->setCurrentIndex(e->Lines()->index(fresh, TSupplyLinesModel::Name));
+        QTest::keyPress(Find<QTableView>(e, "DBGridEh1"), 'y');
         QTest::keyRelease(QApplication::focusWidget(), 'y');
         QCoreApplication::processEvents();
-        EXPECT_GE(e->edtWP->hintWindow()->rowCount(), 1);
-        QTest::keyClick(e->edtWP->hintWindow()->EditInput, Qt::Key_Return);
+        EXPECT_GE(Find<TInputEditBDE>(e, "edtWP")->hintWindow()->rowCount(), 1);
+        QTest::keyClick(Find<TInputEditBDE>(e, "edtWP")->hintWindow()->EditInput, Qt::Key_Return);
         QCoreApplication::processEvents();
         EXPECT_EQ(s(e->Lines()->line(fresh).Name), "一次性注射器");
-        EXPECT_EQ(QApplication::focusWidget(), e->DBGridEh1);
+        EXPECT_EQ(QApplication::focusWidget(), Find<QTableView>(e, "DBGridEh1"));
         quantity(e, fresh, "0");
         boxes.answer(IMessageBoxes::Yes);
-        QTest::mouseClick(e->TBtnSave, Qt::LeftButton);
+        QTest::mouseClick(Find<QToolButton>(e, "TBtnSave"), Qt::LeftButton);
         EXPECT_EQ(s(boxes.expectOne(IMessageBoxes::Question, "领用单已保存，是否退出！").caption), "领用录入");
         return QDialog::Accepted;
     });
-    QTest::mouseClick(list->TBtnAdd, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(list, "TBtnAdd"), Qt::LeftButton);
     EXPECT_EQ(dialogs.pending(), 0u);
     EXPECT_EQ(s(committed("SELECT concat_ws('|', QLKSBH, QLRBH0, QLCZY0, ZT0000, FFKSBH, QLRQ00 = ?) FROM GY_KSWPLY",
                           {today()})),
@@ -146,10 +147,10 @@ TEST_F(SupplyRequisitions, OnlyTheWriterChangesOrDeletesAndOnlyBeforeTheSupplyRo
         QToolButton* button;
         const char* warning;
     } cases[] = {
-        {"1", list->TBtnEdit, "非本人申请的请领单，不能修改"},
-        {"1", list->TBtnDelete, "非本人申请的请领单，不能删除"},
-        {"2", list->TBtnEdit, "该请领单已发放不能修改"},
-        {"2", list->TBtnDelete, "该请领单已发放不能删除"},
+        {"1", Find<QToolButton>(list, "TBtnEdit"), "非本人申请的请领单，不能修改"},
+        {"1", Find<QToolButton>(list, "TBtnDelete"), "非本人申请的请领单，不能删除"},
+        {"2", Find<QToolButton>(list, "TBtnEdit"), "该请领单已发放不能修改"},
+        {"2", Find<QToolButton>(list, "TBtnDelete"), "该请领单已发放不能删除"},
     };
     for (const Case& c : cases) {
         selectNumber(list, c.number);
@@ -157,33 +158,33 @@ TEST_F(SupplyRequisitions, OnlyTheWriterChangesOrDeletesAndOnlyBeforeTheSupplyRo
         boxes.expectOne(IMessageBoxes::Warning, c.warning);
     }
     selectNumber(list, "2");
-    EXPECT_TRUE(list->BtnCxsq->isEnabled());
-    EXPECT_FALSE(list->BtnReConfirm->isEnabled());
-    QTest::mouseClick(list->BtnCxsq, Qt::LeftButton);
+    EXPECT_TRUE(Find<QPushButton>(list, "BtnCxsq")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(list, "BtnReConfirm")->isEnabled());
+    QTest::mouseClick(Find<QPushButton>(list, "BtnCxsq"), Qt::LeftButton);
     EXPECT_EQ(s(committed("SELECT ZT0000 FROM GY_KSWPLY WHERE QLDH00 = '2'")), "4");
     selectNumber(list, "3");
-    EXPECT_TRUE(list->BtnReConfirm->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>(list, "BtnReConfirm")->isEnabled());
     // The supply room issues it before the click: the state is not turned back, and the
     // user is told why nothing happened.
     admin().exec("UPDATE GY_KSWPLY SET ZT0000 = '3' WHERE QLDH00 = '3'");
-    QTest::mouseClick(list->BtnReConfirm, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(list, "BtnReConfirm"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, "该请领单已被供应室处理,不能重新申领!");
     EXPECT_EQ(s(committed("SELECT ZT0000 FROM GY_KSWPLY WHERE QLDH00 = '3'")), "3");
 
     // Opened while returned, issued before the save: nothing of it changes.
     admin().exec("UPDATE GY_KSWPLY SET ZT0000 = '2' WHERE QLDH00 = '3'");
-    QTest::mouseClick(list->TBtnRefresh, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(list, "TBtnRefresh"), Qt::LeftButton);
     selectNumber(list, "3");
     dialogs.expect("frmGY_WPLYMX", [this](QWidget* d) {
         auto* e = qobject_cast<TfrmGY_WPLYMX*>(d);
         d->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(d));
         EXPECT_EQ(s(e->windowTitle()), "修改领用单");
-        EXPECT_EQ(s(e->edtffks->currentText()), "供应室");
-        QTest::mouseClick(e->TBtnEdit, Qt::LeftButton);
+        EXPECT_EQ(s(Find<TExpandComboBox>(e, "edtffks")->currentText()), "供应室");
+        QTest::mouseClick(Find<QToolButton>(e, "TBtnEdit"), Qt::LeftButton);
         quantity(e, 0, "9");
         admin().exec("UPDATE GY_KSWPLY SET ZT0000 = '3' WHERE QLDH00 = '3'");
-        QTest::mouseClick(e->TBtnSave, Qt::LeftButton);
+        QTest::mouseClick(Find<QToolButton>(e, "TBtnSave"), Qt::LeftButton);
         auto shown = boxes.take();
         EXPECT_EQ(shown.size(), 1u);
         if (!shown.empty()) {
@@ -191,15 +192,15 @@ TEST_F(SupplyRequisitions, OnlyTheWriterChangesOrDeletesAndOnlyBeforeTheSupplyRo
         }
         return QDialog::Rejected;
     });
-    QTest::mouseClick(list->TBtnEdit, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(list, "TBtnEdit"), Qt::LeftButton);
     EXPECT_EQ(s(committed("SELECT QLSL00::float8 FROM GY_WPLYMX WHERE QLDH00 = '3'")), "2");
 
     // The writer deletes his own returned requisition, lines and all.
     admin().exec("UPDATE GY_KSWPLY SET ZT0000 = '2' WHERE QLDH00 = '3'");
-    QTest::mouseClick(list->TBtnRefresh, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(list, "TBtnRefresh"), Qt::LeftButton);
     selectNumber(list, "3");
     boxes.answer(IMessageBoxes::Yes);
-    QTest::mouseClick(list->TBtnDelete, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(list, "TBtnDelete"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Question, "确认删除该3号请领单吗？");
     EXPECT_EQ(count("SELECT count(*) FROM GY_WPLYMX WHERE QLDH00 = '3'"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM GY_KSWPLY WHERE QLDH00 = '3'"), 0);
@@ -215,16 +216,16 @@ TEST_F(SupplyRequisitions, ALineDeletedWhileBrowsingGoesAtOnceAndAnEmptyRequisit
         d->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(d));
         EXPECT_EQ(e->Lines()->rowCount(), 2);
-        e->DBGridEh1->setCurrentIndex(e->Lines()->index(0, 0));
+        Find<QTableView>(e, "DBGridEh1")->setCurrentIndex(e->Lines()->index(0, 0));
         boxes.answer(IMessageBoxes::Yes);
-        QTest::mouseClick(e->TBtnDelete, Qt::LeftButton);
+        QTest::mouseClick(Find<QToolButton>(e, "TBtnDelete"), Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Question, "真的要删除吗?");
         EXPECT_EQ(count("SELECT count(*) FROM GY_WPLYMX WHERE QLDH00 = '7'"), 1) << "before any save";
         // The supply room issues the requisition meanwhile: the next line stays, and says why.
         admin().exec("UPDATE GY_KSWPLY SET ZT0000 = '3' WHERE QLDH00 = '7'");
-        e->DBGridEh1->setCurrentIndex(e->Lines()->index(0, 0));
+        Find<QTableView>(e, "DBGridEh1")->setCurrentIndex(e->Lines()->index(0, 0));
         boxes.answer(IMessageBoxes::Yes);
-        QTest::mouseClick(e->TBtnDelete, Qt::LeftButton);
+        QTest::mouseClick(Find<QToolButton>(e, "TBtnDelete"), Qt::LeftButton);
         const auto shown = boxes.take();
         EXPECT_EQ(shown.size(), 2u) << "the question, then the refusal";
         if (shown.size() == 2u) {
@@ -232,15 +233,15 @@ TEST_F(SupplyRequisitions, ALineDeletedWhileBrowsingGoesAtOnceAndAnEmptyRequisit
         }
         EXPECT_EQ(count("SELECT count(*) FROM GY_WPLYMX WHERE QLDH00 = '7'"), 1);
         admin().exec("UPDATE GY_KSWPLY SET ZT0000 = '1' WHERE QLDH00 = '7'");
-        QTest::mouseClick(e->TBtnEdit, Qt::LeftButton);
+        QTest::mouseClick(Find<QToolButton>(e, "TBtnEdit"), Qt::LeftButton);
         quantity(e, 0, "0");
-        QTest::mouseClick(e->TBtnSave, Qt::LeftButton);
+        QTest::mouseClick(Find<QToolButton>(e, "TBtnSave"), Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Warning, "请领物品不能为空!");
         EXPECT_EQ(e->Mode(), 2) << "editing goes on";
-        QTest::mouseClick(e->TBtnCancel, Qt::LeftButton);
+        QTest::mouseClick(Find<QToolButton>(e, "TBtnCancel"), Qt::LeftButton);
         return QDialog::Rejected;
     });
-    QTest::mouseClick(list->TBtnEdit, Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>(list, "TBtnEdit"), Qt::LeftButton);
     EXPECT_EQ(count("SELECT count(*) FROM GY_WPLYMX WHERE QLDH00 = '7'"), 1);
 }
 
@@ -255,11 +256,68 @@ TEST_F(SupplyRequisitions, AnotherDateRangeReadsTheListAgainAndTheWriteOffFollow
     auto* list = openList();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->Requisitions()->rowCount(), 0);
-    list->DTPFrom->setDate(QDate::fromString(day(-3), "yyyyMMdd"));
+    Find<QDateEdit>(list, "DTPFrom")->setDate(QDate::fromString(day(-3), "yyyyMMdd"));
     QCoreApplication::processEvents();
     ASSERT_EQ(list->Requisitions()->rowCount(), 1) << "a new range reads the list at once";
     EXPECT_EQ(list->CurrentNumber(), "Q1");
-    EXPECT_EQ(list->BtnReConfirm->nextInFocusChain(), list->BtnCxsq);
+    EXPECT_EQ(Find<QPushButton>(list, "BtnReConfirm")->nextInFocusChain(), Find<QPushButton>(list, "BtnCxsq"));
+}
+
+}  // namespace
+
+namespace {
+
+// The supply room issues a requisition on its own workstation while the nurse deletes it:
+// the delete waits for that workstation's lock, then reads the requisition issued and
+// leaves it whole, though the list still showed it applied.
+TEST_F(SupplyRequisitions, ADeleteWaitsForTheSupplyRoomsIssueAndThenRefuses)
+{
+    requisition("8", "1", 1001, {"0001", "0002"});
+    auto* list = openList();
+    selectNumber(list, "8");
+    ASSERT_EQ(s(list->CurrentNumber()), "8");
+    SupplyRoomWork issue("UPDATE GY_KSWPLY SET ZT0000 = '3' WHERE QLDH00 = '8'");
+    boxes.answer(IMessageBoxes::Yes);
+    QTest::mouseClick(Find<QToolButton>(list, "TBtnDelete"), Qt::LeftButton);
+    EXPECT_TRUE(issue.committedAfterAWait()) << "the delete waited for the issuing workstation";
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u) << "the question, then the refusal";
+    EXPECT_EQ(s(shown[0].text), "确认删除该8号请领单吗？");
+    EXPECT_EQ(shown[1].kind, int(IMessageBoxes::Warning));
+    EXPECT_EQ(s(shown[1].text), "该请领单已发放不能删除");
+    EXPECT_EQ(s(committed("SELECT ZT0000 FROM GY_KSWPLY WHERE QLDH00 = '8'")), "3");
+    EXPECT_EQ(count("SELECT count(*) FROM GY_WPLYMX WHERE QLDH00 = '8'"), 2);
+}
+
+// The same while the nurse deletes one line from the entry: the line delete waits too and
+// the issued requisition keeps its line.
+TEST_F(SupplyRequisitions, ALineDeleteWaitsForTheSupplyRoomsIssueAndThenKeepsTheLine)
+{
+    requisition("9", "1", 1001, {"0001", "0002"});
+    auto* list = openList();
+    selectNumber(list, "9");
+    bool waited = false;
+    dialogs.expect("frmGY_WPLYMX", [this, &waited](QWidget* d) {
+        auto* e = qobject_cast<TfrmGY_WPLYMX*>(d);
+        d->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        Find<QTableView>(e, "DBGridEh1")->setCurrentIndex(e->Lines()->index(0, 0));
+        SupplyRoomWork issue("UPDATE GY_KSWPLY SET ZT0000 = '3' WHERE QLDH00 = '9'");
+        boxes.answer(IMessageBoxes::Yes);
+        QTest::mouseClick(Find<QToolButton>(e, "TBtnDelete"), Qt::LeftButton);
+        waited = issue.committedAfterAWait();
+        const auto shown = boxes.take();
+        EXPECT_EQ(shown.size(), 2u) << "the question, then the refusal";
+        if (shown.size() == 2u) {
+            EXPECT_EQ(s(shown[1].text), "该请领单已发放不能修改");
+        }
+        EXPECT_EQ(e->Lines()->rowCount(), 2);
+        return QDialog::Rejected;
+    });
+    QTest::mouseClick(Find<QToolButton>(list, "TBtnEdit"), Qt::LeftButton);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_TRUE(waited) << "the line delete waited for the issuing workstation";
+    EXPECT_EQ(count("SELECT count(*) FROM GY_WPLYMX WHERE QLDH00 = '9'"), 2);
 }
 
 }  // namespace
