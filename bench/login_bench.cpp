@@ -146,14 +146,14 @@ int oneLogin(const QString& user, const QString& password)
         return 3;
     }
     stage("2 OK");
-    ApplyUserSkin();
-    if (!CheckPasswordAge())
+    ApplyUserSkin(frmDB->DBHis);
+    if (!CheckPasswordAge(frmDB->DBHis))
         return 3;
-    CheckSystemMessages(SystemCode);
-    StartMessageTimer();
+    CheckSystemMessages(frmDB->DBHis, SystemCode);
+    StartMessageTimer(frmDB->Journal);
     CopySessionToPublicVars();
     stage("3 after the login");
-    CreateMainWindow();
+    CreateMainWindow(*frmDB);
     // Painted, it answers: what the show queued comes next.
     if (frmMain)
         frmMain->repaint();
@@ -198,7 +198,7 @@ int main(int argc, char** argv)
     const QString password = option("--password", QStringLiteral("1234"));
     if (args.contains(QStringLiteral("--one"))) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        TGuardedApplication app(argc, argv);
+        TGuardedApplication app(argc, argv, [] { return frmDB ? &frmDB->DBHis : nullptr; });
         RegisterProgramWindows();
         return oneLogin(user, password);
     }

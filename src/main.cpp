@@ -29,7 +29,9 @@ int main(int argc, char** argv)
     PrepareWebEngine();
     // A database error or exception in a handler ends only that action (with its box and
     // its open work rolled back), never the program.
-    TGuardedApplication app(argc, argv);
+    // The start makes the data module after the application object: the guard asks for
+    // its working session at each event.
+    TGuardedApplication app(argc, argv, [] { return frmDB ? &frmDB->DBHis : nullptr; });
     InstallQtChineseTranslations();
     // Every screen in the program's CJK font, the Windows font names read as it.
     InstallProgramFonts();

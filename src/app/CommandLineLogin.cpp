@@ -139,9 +139,11 @@ bool CommandLineLogin()
     TCommandLineLogic logic;
     if (!logic.Run())
         return false;
-    ApplyUserSkin();
+    // The login owns the data module; the main window is handed its sessions.
+    TfrmDB& module = *frmDB;
+    ApplyUserSkin(module.DBHis);
     CopySessionToPublicVars();
-    return CreateMainWindow() != nullptr;
+    return CreateMainWindow(module) != nullptr;
 }
 
 QStringList ProgramArguments()

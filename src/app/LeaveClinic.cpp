@@ -1,5 +1,5 @@
 #include "app/LeaveClinic.h"
-#include "db/DataModule.h"
+#include "db/DbSession.h"
 #include "db/DbError.h"
 #include "login/MessageBoxes.h"
 #include "login/Session.h"
@@ -32,12 +32,12 @@ void MarkDoctorLeft(DbSession& journal, int empNo)
         journal.exec({QStringLiteral("Update XT_YHCS00 set VALUE0='0' where NAME00='YS_JZZTSZ' and YGBH00=?"), {empNo}});
 }
 
-bool AskLeaveClinic(const QString& caption)
+bool AskLeaveClinic(DbSession& journal, const QString& caption)
 {
-    if (!frmDB || !frmDB->Journal.isOpen())
+    if (!journal.isOpen())
         return false;
     try {
-        if (!LeaveClinicApplies(frmDB->Journal, Login().CurDeptNo, Login().CurEmpNo))
+        if (!LeaveClinicApplies(journal, Login().CurDeptNo, Login().CurEmpNo))
             return false;
     } catch (const DbError& e) {
         qWarning().noquote() << "leave clinic:" << e.text();
@@ -46,19 +46,19 @@ bool AskLeaveClinic(const QString& caption)
     return ShowYesNo(QStringLiteral("是否进行离诊处理?"), caption);
 }
 
-void LeaveClinic()
+void LeaveClinic(DbSession& journal)
 {
-    if (!frmDB || !frmDB->Journal.isOpen())
+    if (!journal.isOpen())
         return;
     try {
-        MarkDoctorLeft(frmDB->Journal, Login().CurEmpNo);
+        MarkDoctorLeft(journal, Login().CurEmpNo);
     } catch (const DbError& e) {
         qWarning().noquote() << "leave clinic:" << e.text();
     }
 }
 
-void LeaveClinicStep(const QString& caption)
+void LeaveClinicStep(DbSession& journal, const QString& caption)
 {
-    if (AskLeaveClinic(caption))
-        LeaveClinic();
+    if (AskLeaveClinic(journal, caption))
+        LeaveClinic(journal);
 }

@@ -120,7 +120,8 @@ const ToolDef kTools[] = {
 
 }  // namespace
 
-TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
+TfrmMain::TfrmMain(DbSession& db, DbSession& journal, QWidget* parent)
+    : QMainWindow(parent), m_db(db), m_journal(journal)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(kMainWindowCaption);
@@ -265,14 +266,14 @@ void TfrmMain::runOwnCommand(const QString& name)
     } else if (name == QLatin1String("P_JGCK")) {
         QueryJyResult();
     } else if (name == QLatin1String("ys_lisjk")) {
-        QueryLisResultDll(OutsideWindowHandle(), WorkingConnection(),
+        QueryLisResultDll(OutsideWindowHandle(), OutsideConnectionOf(m_db),
                           {QString::number(Login().CurEmpNo), QString::number(Login().CurDeptNo)}, 0);
     } else if (name == QLatin1String("act_YSLZCL")) {
-        LeaveClinicStep(kMainWindowCaption);
+        LeaveClinicStep(m_journal, kMainWindowCaption);
     } else if (name == QLatin1String("Action_YS_GZLJL")) {
         QString who;
         int empNo = 0;
-        if (ConfirmOwnPassword(QStringLiteral("身份验证"), QStringLiteral("确认人"), who, empNo))
+        if (ConfirmOwnPassword(m_db, QStringLiteral("身份验证"), QStringLiteral("确认人"), who, empNo))
             OpenWindow(QStringLiteral("FrmYS_GZLJLCX"));
     } else if (name == QLatin1String("ActionYS_KFJGCX")) {
         StartKfjgck();
@@ -379,8 +380,8 @@ void TfrmMain::buildMenus()
     for (const auto& o : own)
         if (QAction* a = menuItem(QString::fromLatin1(o.item)))
             connect(a, &QAction::triggered, this, o.handler);
-    connect(menuItem(QStringLiteral("MS_XGKL")), &QAction::triggered, this, [] { ShowChangePassword(); });
-    connect(menuItem(QStringLiteral("LockSystem1")), &QAction::triggered, this, [] { ShowLockSystem(); });
+    connect(menuItem(QStringLiteral("MS_XGKL")), &QAction::triggered, this, [this] { ShowChangePassword(m_db); });
+    connect(menuItem(QStringLiteral("LockSystem1")), &QAction::triggered, this, [this] { ShowLockSystem(m_db, m_journal); });
     connect(menuItem(QStringLiteral("MH_About")), &QAction::triggered, this,
             [this] { ShowDialogByName(QStringLiteral("frmAbout")); });
     connect(menuItem(QStringLiteral("NClose")), &QAction::triggered, this, [this] {
@@ -453,7 +454,7 @@ bool TfrmMain::NSaveClick()
             return false;
         }
     }
-    return frmDB && SaveRequestDocument(frmDB->DBHis, doc);
+    return SaveRequestDocument(m_db, doc);
 }
 
 void TfrmMain::buildToolBar()
@@ -554,9 +555,9 @@ void TfrmMain::ApplyUserRights()
     handlers.publicModule = [](QAction* item) { CallPublicModule(item->objectName()); };
     handlers.databaseSwitch = [this] { ShowDialogByName(QStringLiteral("FrmZSKYCXKQH")); };
     handlers.integratedReports = [this] { OpenWindow(QStringLiteral("FrmBB_FORM")); };
-    handlers.systemMessages = [] { ShowSystemMessageList(); };
+    handlers.systemMessages = [this] { ShowSystemMessageList(m_db); };
     handlers.skinChooser = [this] { ShowDialogByName(QStringLiteral("frmSetSkin")); };
-    ::ApplyUserRights(frmDB->DBHis, menuBar(), m_actionList, m_toolBar, handlers);
+    ::ApplyUserRights(m_db, menuBar(), m_actionList, m_toolBar, handlers);
     menu(QStringLiteral("NFile"))->menuAction()->setVisible(false);
 }
 
@@ -616,7 +617,7 @@ void TfrmMain::FormShow()
     if (!InitTytReviewInterface())
         WsParams.XT_SFSYTYTYYSCXT = false;
 
-    m_idleMinutes = LoadIdleMinutes(frmDB->DBHis);
+    m_idleMinutes = LoadIdleMinutes(m_db);
     if (IdleLogoutOn(m_idleMinutes) && !m_idleFilterInstalled) {
         qApp->installEventFilter(this);
         m_idleFilterInstalled = true;
@@ -650,7 +651,7 @@ void TfrmMain::FormShow()
 
     // The window closes once its show is over (closing inside the show would leave the
     // platform's window up); the remaining steps run first, as they always did.
-    if (!CheckLoginDeptHospital(frmDB->DBHis)) {
+    if (!CheckLoginDeptHospital(m_db)) {
         // A refused department is a failed start for whoever started the program.
         m_endStatus = RefusedExitStatus;
         QMetaObject::invokeMethod(this, &TfrmMain::closeWithoutQuestion, Qt::QueuedConnection);
@@ -677,7 +678,7 @@ void TfrmMain::closeWithoutQuestion()
 void TfrmMain::ShowDrugShareWarning()
 {
     // The statistics run up to yesterday; "today" of the row is the server's.
-    const QString text = DrugShareWarningText(frmDB->DBHis, Login().CurEmpNo, WsParams.YS_SFTSYSYBZ,
+    const QString text = DrugShareWarningText(m_db, Login().CurEmpNo, WsParams.YS_SFTSYSYBZ,
                                               ServerNow().date().addDays(-1));
     if (text.isEmpty())
         return;
@@ -690,7 +691,7 @@ void TfrmMain::ShowLoginNotice()
 {
     if (WsParams.YS_YSGZZDLTSXX.isEmpty() || WsParams.YS_YSGZZTSYXQ.isEmpty())
         return;
-    if (LoginNoticeDue(frmDB->DBHis, WsParams.YS_YSGZZTSYXQ))
+    if (LoginNoticeDue(m_db, WsParams.YS_YSGZZTSYXQ))
         ShowInfo(WsParams.YS_YSGZZDLTSXX);
 }
 
@@ -711,7 +712,7 @@ void TfrmMain::CrisisValueTick()
 {
     if (CrisisValueCheckBusy())
         return;
-    const bool called = CheckCrisisValues(WorkingConnection(), OutsideWindowHandle(), Login().CurEmpName, Login().CurEmpNo,
+    const bool called = CheckCrisisValues(OutsideConnectionOf(m_db), OutsideWindowHandle(), Login().CurEmpName, Login().CurEmpNo,
                                           SystemCode, QStringLiteral("0"), OutsideWindowHandle());
     // The wrapper has said once that the library cannot be loaded; asking again at
     // every tick would bury the doctor in the same box.
@@ -758,15 +759,15 @@ int TfrmMain::ShowLogout(int Tag)
     RunModal(window);
     m_logoutOpen = false;
     if (Login().IsLoggedIn) {
-        CheckSystemMessages(SystemCode);
-        StartMessageTimer();
+        CheckSystemMessages(m_db, SystemCode);
+        StartMessageTimer(m_journal);
     }
     return Tag;
 }
 
 void TfrmMain::S_ZXExecute()
 {
-    DbSession& his = frmDB->DBHis;
+    DbSession& his = m_db;
     if (his.inTransaction()) {
         if (!ShowYesNo(UnsavedWorkQuestion(), kMainWindowCaption))
             return;
@@ -795,7 +796,7 @@ void TfrmMain::ReloadSession(bool openEncounter)
     if (openEncounter && action(QStringLiteral("P_YSKCF"))->isEnabled() &&
         IsWindowClassRegistered(QStringLiteral("TfrmYS_CFLR")))
         OpenWindow(QStringLiteral("frmYS_CFLR"));
-    if (!CheckLoginDeptHospital(frmDB->DBHis)) {
+    if (!CheckLoginDeptHospital(m_db)) {
         m_endStatus = RefusedExitStatus;
         closeWithoutQuestion();
     }
@@ -832,10 +833,10 @@ void TfrmMain::closeEvent(QCloseEvent* e)
     if (m_askOnClose) {
         const bool yes = ShowYesNo(QStringLiteral("您真的要退出本系统吗？"), QStringLiteral("询问"));
         // Whatever the answer, a doctor of a consulting-room department may leave the clinic.
-        leave = AskLeaveClinic(kMainWindowCaption);
+        leave = AskLeaveClinic(m_journal, kMainWindowCaption);
         if (!yes) {
             if (leave)
-                LeaveClinic();
+                LeaveClinic(m_journal);
             e->ignore();
             return;
         }
@@ -848,7 +849,7 @@ void TfrmMain::closeEvent(QCloseEvent* e)
         return;
     }
     if (leave)
-        LeaveClinic();
+        LeaveClinic(m_journal);
     m_closed = true;
     FormClose();
     e->accept();
@@ -860,12 +861,9 @@ void TfrmMain::FormClose()
     m_lisTimer->stop();
     m_clockTimer->stop();
     StopMessageTimer();
-    if (frmDB) {
-        DbSession& his = frmDB->DBHis;
-        if (his.isOpen() && his.openUnits() == 0)
-            RollbackQuietly(his);
-        EndSession();
-    }
+    if (m_db.isOpen() && m_db.openUnits() == 0)
+        RollbackQuietly(m_db);
+    EndSession();
     if (WsParams.YS_SFSYPASSXT)
         FreePassDll();
     EndApplication(m_endStatus);
@@ -888,11 +886,11 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* e)
     return QMainWindow::eventFilter(watched, e);
 }
 
-TfrmMain* CreateMainWindow()
+TfrmMain* CreateMainWindow(TfrmDB& module)
 {
     InstallLookupEditSettings();
     if (!frmMain)
-        frmMain = new TfrmMain;
+        frmMain = new TfrmMain(module.DBHis, module.Journal);
     frmMain->showMaximized();
     frmMain->CreateWindowTabBar();
     return frmMain;

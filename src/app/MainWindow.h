@@ -7,10 +7,12 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class DbSession;
 class QLabel;
 class QMdiArea;
 class QMenu;
 class QToolBar;
+class TfrmDB;
 class TickSource;
 class TWindowTabBar;
 
@@ -19,11 +21,12 @@ class TWindowTabBar;
 // modules; child windows are opened by name through the window registry. It counts idle
 // time and locks the workstation, polls the laboratory's critical values, runs the
 // clock, switches user and ends the session when it closes. It is the main frame the
-// windows below it ask for its status bar and its commands (core_ui/MainFrame.h).
+// windows below it ask for its status bar and its commands (core_ui/MainFrame.h). It is
+// handed the working session and the journal session it works on.
 class TfrmMain : public QMainWindow, public IMainFrame {
     Q_OBJECT
 public:
-    explicit TfrmMain(QWidget* parent = nullptr);
+    TfrmMain(DbSession& db, DbSession& journal, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     // Brings the open child window of that name to the front, else creates the class
@@ -113,6 +116,8 @@ private:
     void ReloadSession(bool openEncounter);
     void closeWithoutQuestion();
 
+    DbSession& m_db;
+    DbSession& m_journal;
     QMdiArea* m_mdi = nullptr;
     QWidget* m_central = nullptr;
     QToolBar* m_toolBar = nullptr;
@@ -138,6 +143,6 @@ private:
 extern QPointer<TfrmMain> frmMain;
 
 // Made once after the login: installs the lookup settings of the base windows, creates
-// the main window and shows it maximised, which runs its show steps, then its window
-// tab bar.
-TfrmMain* CreateMainWindow();
+// the main window on the data module's working and journal sessions and shows it
+// maximised, which runs its show steps, then its window tab bar.
+TfrmMain* CreateMainWindow(TfrmDB& module);

@@ -2,7 +2,7 @@
 #include "app/Login.h"
 #include "app/Passwords.h"
 #include "login/Credentials.h"
-#include "db/DataModule.h"
+#include "db/DbSession.h"
 #include "db/DbError.h"
 #include "login/MessageBoxes.h"
 #include "db/Parameter.h"
@@ -52,7 +52,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 
 // ---- 修改密码 ------------------------------------------------------------------------------
 
-TfrmChangePasswd::TfrmChangePasswd(QWidget* parent) : QDialog(parent)
+TfrmChangePasswd::TfrmChangePasswd(DbSession& db, QWidget* parent) : QDialog(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmChangePasswd"));
     setWindowTitle(QStringLiteral("修改密码"));
@@ -97,10 +97,8 @@ TfrmChangePasswd::TfrmChangePasswd(QWidget* parent) : QDialog(parent)
 
 void TfrmChangePasswd::btnYesClick()
 {
-    if (!frmDB)
-        return;
     const PasswordKind kind = ChangeTarget(RBtnPWD2->isChecked(), Login().LoginMode);
-    if (ChangePassword(frmDB->DBHis, kind, edtOldPasswd->text(), edtNewPasswd->text(), edtAgainPasswd->text()))
+    if (ChangePassword(m_db, kind, edtOldPasswd->text(), edtNewPasswd->text(), edtAgainPasswd->text()))
         accept();
 }
 
@@ -115,7 +113,7 @@ bool TfrmChangePasswd::eventFilter(QObject* watched, QEvent* e)
 
 // ---- 密码确认 ------------------------------------------------------------------------------
 
-TFrmConfirmpasswd::TFrmConfirmpasswd(QWidget* parent) : QDialog(parent)
+TFrmConfirmpasswd::TFrmConfirmpasswd(DbSession& db, QWidget* parent) : QDialog(parent), m_db(db)
 {
     setObjectName(QStringLiteral("FrmConfirmpasswd"));
     setWindowTitle(QStringLiteral("密码确认"));
@@ -153,9 +151,7 @@ TFrmConfirmpasswd::TFrmConfirmpasswd(QWidget* parent) : QDialog(parent)
 
 void TFrmConfirmpasswd::Button1Click()
 {
-    if (!frmDB)
-        return;
-    if (StoreRenewedPassword(frmDB->DBHis, edtNewPasswd->text(), edtAgainPasswd->text())) {
+    if (StoreRenewedPassword(m_db, edtNewPasswd->text(), edtAgainPasswd->text())) {
         accept();
         return;
     }
@@ -186,7 +182,8 @@ bool TFrmConfirmpasswd::eventFilter(QObject* watched, QEvent* e)
 
 // ---- 锁定系统 ------------------------------------------------------------------------------
 
-TfrmLock::TfrmLock(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+TfrmLock::TfrmLock(DbSession& db, DbSession& journal, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_db(db), m_journal(journal)
 {
     setObjectName(QStringLiteral("frmLock"));
     setWindowTitle(QStringLiteral("锁定系统"));
@@ -230,7 +227,7 @@ bool TfrmLock::TryUnlock()
     try {
         // The journal connection: a check that upgrades a stored form commits there and
         // never takes the work of an open window with it.
-        ok = frmDB && UnlockPasswordMatches(frmDB->Journal.isOpen() ? frmDB->Journal : frmDB->DBHis, edtPasswd->text());
+        ok = UnlockPasswordMatches(m_journal.isOpen() ? m_journal : m_db, edtPasswd->text());
     } catch (const DbError&) {
         ok = false;
     }

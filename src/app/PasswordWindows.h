@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 
+class DbSession;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -10,11 +11,12 @@ class QTabWidget;
 class TickSource;
 
 // "修改密码": the old password, the new one twice; the login password (the card password
-// in login mode "IC") or, when the hospital uses one, the second password.
+// in login mode "IC") or, when the hospital uses one, the second password. Written on
+// the working session it is handed.
 class TfrmChangePasswd : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmChangePasswd(QWidget* parent = nullptr);
+    explicit TfrmChangePasswd(DbSession& db, QWidget* parent = nullptr);
 
     QLineEdit* edtOldPasswd;
     QLineEdit* edtNewPasswd;
@@ -28,13 +30,17 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    DbSession& m_db;
 };
 
-// "密码确认": a password too old must be renewed before the workstation starts.
+// "密码确认": a password too old must be renewed before the workstation starts. Written
+// on the working session it is handed.
 class TFrmConfirmpasswd : public QDialog {
     Q_OBJECT
 public:
-    explicit TFrmConfirmpasswd(QWidget* parent = nullptr);
+    explicit TFrmConfirmpasswd(DbSession& db, QWidget* parent = nullptr);
 
     QTabWidget* PageControl1;
     QLabel* Label1;
@@ -48,14 +54,19 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    DbSession& m_db;
 };
 
 // "锁定系统": the screen stays locked until the logged-in employee's password is typed
-// (or, in card login mode "2", the employee's own staff card is read).
+// (or, in card login mode "2", the employee's own staff card is read). It is handed the
+// working session and the journal session; the check runs on the journal one while it
+// is open.
 class TfrmLock : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmLock(QWidget* parent = nullptr);
+    TfrmLock(DbSession& db, DbSession& journal, QWidget* parent = nullptr);
 
     QLineEdit* edtUser;
     QLineEdit* edtPasswd;
@@ -75,5 +86,7 @@ protected:
 
 private:
     void pollCard();
+    DbSession& m_db;
+    DbSession& m_journal;
     bool m_unlocked = false;
 };

@@ -2,7 +2,7 @@
 #include "app/MainWindow.h"
 #include "app/PasswordWindows.h"
 #include "login/Credentials.h"
-#include "db/DataModule.h"
+#include "db/DbSession.h"
 #include "login/DbConnect.h"
 #include "db/DbError.h"
 #include "login/MessageBoxes.h"
@@ -24,11 +24,11 @@ QString hashOf(int empNo, const QString& password)
 }
 
 // The hourglass while the window is made, then the dialog runs modally and frees itself.
-template <class Dialog>
-void RunGuardWindow()
+template <class Dialog, class... Sessions>
+void RunGuardWindow(Sessions&... sessions)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto* dialog = new Dialog(frmMain);
+    auto* dialog = new Dialog(sessions..., frmMain);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QApplication::restoreOverrideCursor();
     RunModal(dialog);
@@ -117,22 +117,20 @@ bool PasswordStillValid(DbSession& db, int empNo, const QDate& today)
     return day.isValid() && days > day.daysTo(today);
 }
 
-bool CheckPasswordAge()
+bool CheckPasswordAge(DbSession& db)
 {
     PasswordConfirmed = false;
-    if (!frmDB)
-        return false;
     // A failing read reaches the start's own error box, which ends the start.
-    if (PasswordStillValid(frmDB->DBHis, Login().CurEmpNo, ServerNow().date()))
+    if (PasswordStillValid(db, Login().CurEmpNo, ServerNow().date()))
         return true;
-    ShowConfirmPassword(1);
+    ShowConfirmPassword(db, 1);
     return PasswordConfirmed;
 }
 
-void ShowConfirmPassword(int mode)
+void ShowConfirmPassword(DbSession& db, int mode)
 {
     Q_UNUSED(mode);  // the expiry page is the only one this program shows
-    RunGuardWindow<TFrmConfirmpasswd>();
+    RunGuardWindow<TFrmConfirmpasswd>(db);
 }
 
 bool StoreRenewedPassword(DbSession& db, const QString& newPassword, const QString& again)
@@ -161,14 +159,14 @@ bool StoreRenewedPassword(DbSession& db, const QString& newPassword, const QStri
     return true;
 }
 
-void ShowChangePassword()
+void ShowChangePassword(DbSession& db)
 {
-    RunGuardWindow<TfrmChangePasswd>();
+    RunGuardWindow<TfrmChangePasswd>(db);
 }
 
-void ShowLockSystem()
+void ShowLockSystem(DbSession& db, DbSession& journal)
 {
-    RunGuardWindow<TfrmLock>();
+    RunGuardWindow<TfrmLock>(db, journal);
 }
 
 bool UnlockPasswordMatches(DbSession& db, const QString& password)

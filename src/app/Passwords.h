@@ -37,22 +37,23 @@ inline constexpr const char* UntypablePasswordText =
 // no expiry) against the day MMQRRQ it was last confirmed; no day counts as too old.
 bool PasswordStillValid(DbSession& db, int empNo, const QDate& today);
 
-// After the login: true when the password is still valid, else the expiry dialog runs
-// and the answer is whether a new password was set (PasswordConfirmed). Database errors
-// reach the caller.
-bool CheckPasswordAge();
+// After the login, on the working session: true when the password is still valid, else
+// the expiry dialog runs and the answer is whether a new password was set
+// (PasswordConfirmed). Database errors reach the caller.
+bool CheckPasswordAge(DbSession& db);
 // The outcome of the expiry dialog.
 extern bool PasswordConfirmed;
 // The expiry dialog (mode 1 is its only page).
-void ShowConfirmPassword(int mode);
+void ShowConfirmPassword(DbSession& db, int mode);
 // The expiry dialog's OK: repeat and character rule, an empty password only after
 // "真的要把密码改为空吗", then the new stored form and today's confirmation day.
 // True when stored (PasswordConfirmed is then set).
 bool StoreRenewedPassword(DbSession& db, const QString& newPassword, const QString& again);
 
-// The menu's password change and lock.
-void ShowChangePassword();
-void ShowLockSystem();
+// The menu's password change (on the working session) and lock (its check on the
+// journal session while that one is open).
+void ShowChangePassword(DbSession& db);
+void ShowLockSystem(DbSession& db, DbSession& journal);
 
 // The lock window's check: the password of the logged-in employee, checked by the
 // employee check itself (in card mode "2" as mode "1" checks a typed password: the

@@ -110,6 +110,8 @@ void RunApplication()
         // second copy below therefore ends without touching the database.
         if (!frmDB)
             frmDB = new TfrmDB();
+        // The start owns the data module: what runs after the login is handed its sessions.
+        TfrmDB& module = *frmDB;
 
         guard = std::make_unique<TSingleInstanceGuard>(InstanceGuardName());
         if (!guard->acquire()) {
@@ -138,20 +140,20 @@ void RunApplication()
         ShowLoginWindow();
         if (!Login().IsLoggedIn || EndApplicationRequested())
             return;
-        ApplyUserSkin();
+        ApplyUserSkin(module.DBHis);
         if (!Login().AutoLogin) {
-            if (!CheckPasswordAge()) {
+            if (!CheckPasswordAge(module.DBHis)) {
                 // The session ends as at a close: its journal row and binding are freed.
                 EndSession();
                 delete frmDB;
                 frmDB = nullptr;
                 return;
             }
-            CheckSystemMessages(SystemCode);
-            StartMessageTimer();
+            CheckSystemMessages(module.DBHis, SystemCode);
+            StartMessageTimer(module.Journal);
         }
         CopySessionToPublicVars();
-        CreateMainWindow();
+        CreateMainWindow(module);
         RunMainWindowLoop();
     } catch (const SilentAbort&) {
         return;

@@ -3,7 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/TFrmUserMessage.h"
 #include "app/TFrmXT_Message.h"
-#include "db/DataModule.h"
+#include "db/DbSession.h"
 #include "db/DbError.h"
 #include "db/Parameter.h"
 #include "login/Session.h"
@@ -65,22 +65,20 @@ int CountCurrentMessages(DbSession& db, const QString& systemCode, int deptNo, c
     return db.scalar({sql, v}).toInt();
 }
 
-void CheckSystemMessages(const QString& systemCode)
+void CheckSystemMessages(DbSession& db, const QString& systemCode)
 {
-    if (!frmDB)
-        return;
     try {
         const MessageKinds kinds = LoginCheckKinds(cacheValue("XT_SFTPTSXXGN", "N"));
-        if (CountCurrentMessages(frmDB->DBHis, systemCode, Login().CurDeptNo, serverToday(), kinds) > 0)
-            ShowSystemMessageList();
+        if (CountCurrentMessages(db, systemCode, Login().CurDeptNo, serverToday(), kinds) > 0)
+            ShowSystemMessageList(db);
     } catch (const std::exception& e) {
         qWarning().noquote() << "system messages:" << e.what();
     }
 }
 
-void ShowSystemMessageList()
+void ShowSystemMessageList(DbSession& db)
 {
-    auto* w = new TFrmXT_Message(frmMain);
+    auto* w = new TFrmXT_Message(db, frmMain);
     w->setAttribute(Qt::WA_DeleteOnClose);
     RunModal(w);
 }
@@ -248,18 +246,18 @@ int MessagePollInterval(DbSession& db)
     }
 }
 
-void StartMessageTimer()
+void StartMessageTimer(DbSession& journal)
 {
     StopMessageTimer();
-    if (!frmDB || !frmDB->Journal.isOpen())
+    if (!journal.isOpen())
         return;
-    const int interval = MessagePollInterval(frmDB->Journal);
+    const int interval = MessagePollInterval(journal);
     if (interval <= 0)
         return;
     QObject* owner = frmMain ? static_cast<QObject*>(frmMain.data()) : static_cast<QObject*>(qApp);
     g_messageTimer = NewTickSource(owner);
     g_messageTimer->setObjectName(QStringLiteral("MessageTimer"));
-    QObject::connect(g_messageTimer, &TickSource::tick, g_messageTimer, &PollUserMessages);
+    QObject::connect(g_messageTimer, &TickSource::tick, g_messageTimer, [&journal] { PollUserMessages(journal); });
     g_messageTimer->start(interval);
 }
 
@@ -274,13 +272,13 @@ TickSource* MessageTimer()
     return g_messageTimer;
 }
 
-void PollUserMessages()
+void PollUserMessages(DbSession& journal)
 {
-    if (!frmDB || !frmDB->Journal.isOpen())
+    if (!journal.isOpen())
         return;
     try {
-        TFrmUserMessage* pop = TFrmUserMessage::Instance();
-        pop->SetMessages(LoadUnreadMessages(frmDB->Journal, SystemCode, Login().CurDeptNo, Login().CurEmpNo, cacheValue("XT_SFTPTSXXGN", "N")));
+        TFrmUserMessage* pop = TFrmUserMessage::Instance(journal);
+        pop->SetMessages(LoadUnreadMessages(journal, SystemCode, Login().CurDeptNo, Login().CurEmpNo, cacheValue("XT_SFTPTSXXGN", "N")));
     } catch (const std::exception& e) {
         qWarning().noquote() << "message poll:" << e.what();
     }

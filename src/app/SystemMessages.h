@@ -27,12 +27,12 @@ MessageKinds LoginCheckKinds(const QString& XT_SFTPTSXXGN);
 int CountCurrentMessages(DbSession& db, const QString& systemCode, int deptNo, const QString& today,
                          MessageKinds kinds);
 
-// After a login: counts the messages for CurDeptNo on the server's day and shows the
-// list window modally when there is one. Every failure is swallowed: a message is no
-// reason to stop the start.
-void CheckSystemMessages(const QString& systemCode);
-// The menu item "消息查询": the list window, modally.
-void ShowSystemMessageList();
+// After a login: counts the messages for CurDeptNo on the server's day on the working
+// session and shows the list window modally when there is one. Every failure is
+// swallowed: a message is no reason to stop the start.
+void CheckSystemMessages(DbSession& db, const QString& systemCode);
+// The menu item "消息查询": the list window, modally, reading on the working session.
+void ShowSystemMessageList(DbSession& db);
 
 // ---- the list window's statements -------------------------------------------------------
 
@@ -106,11 +106,12 @@ int MessagePollInterval(DbSession& db);
 
 // The system-message poll: one timer at a time, started at the login and again at every
 // re-login (the one before is replaced). Each tick asks LoadUnreadMessages for the
-// logged-in employee and hands the rows to the pop-up, which lights its indicator.
-void StartMessageTimer();
+// logged-in employee and hands the rows to the pop-up, which lights its indicator. The
+// poll reads and journals on the journal session it is handed (none while it is closed).
+void StartMessageTimer(DbSession& journal);
 void StopMessageTimer();
 // The timer now running, null when there is none (tests drive it).
 class TickSource;
 TickSource* MessageTimer();
-// One tick of the poll; errors are swallowed.
-void PollUserMessages();
+// One tick of the poll on the journal session; errors are swallowed.
+void PollUserMessages(DbSession& journal);

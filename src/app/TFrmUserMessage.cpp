@@ -1,6 +1,6 @@
 #include "app/TFrmUserMessage.h"
 #include "app/MainWindow.h"
-#include "db/DataModule.h"
+#include "db/DbSession.h"
 #include "db/DbError.h"
 #include "login/Session.h"
 #include "core/TickSource.h"
@@ -24,10 +24,11 @@ namespace {
 QPointer<TFrmUserMessage> g_instance;
 }  // namespace
 
-TFrmUserMessage* TFrmUserMessage::Instance()
+TFrmUserMessage* TFrmUserMessage::Instance(DbSession& journal)
 {
     if (!g_instance)
         g_instance = new TFrmUserMessage(frmMain);
+    g_instance->m_journal = &journal;
     return g_instance;
 }
 
@@ -177,11 +178,11 @@ void TFrmUserMessage::ShowOneMessage()
     const TUserMessage& m = m_rows.at(m_next);
     LblSender->setText(m.CZYKSM + QStringLiteral("    ") + m.CZRQ00);
     try {
-        if (!frmDB || !frmDB->Journal.isOpen())
+        if (!m_journal || !m_journal->isOpen())
             throw DbError(QStringLiteral("没有日志连接"));
         // Read is read once it is journalled: a message that cannot be journalled is
         // not shown, so it comes again at the next poll.
-        WriteMessageRead(frmDB->Journal, m, Login().CurDeptNo, Login().CurEmpNo);
+        WriteMessageRead(*m_journal, m, Login().CurDeptNo, Login().CurEmpNo);
     } catch (const DbError& e) {
         qWarning().noquote() << "message read journal:" << e.text();
         redtMSG->clear();

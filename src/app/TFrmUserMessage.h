@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class DbSession;
 class QLabel;
 class QSystemTrayIcon;
 class QTextEdit;
@@ -18,8 +19,9 @@ class TickSource;
 class TFrmUserMessage : public QWidget {
     Q_OBJECT
 public:
-    // The one pop-up, made at the first poll; it lives as long as the main window.
-    static TFrmUserMessage* Instance();
+    // The one pop-up, made at the first poll; it lives as long as the main window. The
+    // read rows go on the journal session of the poll that hands it its messages.
+    static TFrmUserMessage* Instance(DbSession& journal);
     static TFrmUserMessage* Existing();
 
     // The poll's rows (the first one next): the indicator lights up when there are some
@@ -52,6 +54,7 @@ private:
     void stopAnimation();
     void animate();
 
+    DbSession* m_journal = nullptr;
     QList<TUserMessage> m_rows;
     int m_next = 0;
     int m_left = 0;

@@ -1,6 +1,6 @@
 #include "app/TFrmXT_Message.h"
 #include "app/AppShared.h"
-#include "db/DataModule.h"
+#include "db/DbSession.h"
 #include "db/DbError.h"
 #include "db/Parameter.h"
 #include "login/Session.h"
@@ -25,7 +25,7 @@ using appshared::cacheValue;
 
 }  // namespace
 
-TFrmXT_Message::TFrmXT_Message(QWidget* parent) : QDialog(parent)
+TFrmXT_Message::TFrmXT_Message(DbSession& db, QWidget* parent) : QDialog(parent), m_db(db)
 {
     setObjectName(QStringLiteral("FrmXT_Message"));
     setWindowTitle(QStringLiteral("系统消息提示"));
@@ -122,20 +122,17 @@ void TFrmXT_Message::showEvent(QShowEvent* e)
     ComKS->Values << QStringLiteral("0");
     QFont font(QStringLiteral("宋体"), 11);
     QColor colour(Qt::black);
-    if (frmDB) {
-        DbSession& db = frmDB->DBHis;
-        try {
-            for (const TPublishingDept& d : LoadPublishingDepts(db, SystemCode, Login().CurDeptNo, kinds())) {
-                ComKS->addItem(d.name);
-                ComKS->Values << d.code;
-            }
-            const TMessageFontSetting setting = LoadMessageFontSetting(db);
-            colour = ColorByName(setting.colorName);
-            font = ApplyFontSetting(font, setting.fontSpec);
-            m_newestFirst = MessagesNewestFirst(db);
-        } catch (const DbError& err) {
-            qWarning().noquote() << "message list:" << err.text();
+    try {
+        for (const TPublishingDept& d : LoadPublishingDepts(m_db, SystemCode, Login().CurDeptNo, kinds())) {
+            ComKS->addItem(d.name);
+            ComKS->Values << d.code;
         }
+        const TMessageFontSetting setting = LoadMessageFontSetting(m_db);
+        colour = ColorByName(setting.colorName);
+        font = ApplyFontSetting(font, setting.fontSpec);
+        m_newestFirst = MessagesNewestFirst(m_db);
+    } catch (const DbError& err) {
+        qWarning().noquote() << "message list:" << err.text();
     }
     ComKS->setCurrentIndex(0);
     RichEdit1->setFont(font);
@@ -162,8 +159,6 @@ void TFrmXT_Message::kindChanged()
 void TFrmXT_Message::LoadMessages(bool expired)
 {
     RichEdit1->clear();
-    if (!frmDB)
-        return;
     TMessageFilter filter;
     filter.expired = expired;
     filter.kinds = kinds();
@@ -174,7 +169,7 @@ void TFrmXT_Message::LoadMessages(bool expired)
     filter.newestFirst = m_newestFirst;
     QList<TSystemMessage> rows;
     try {
-        rows = ::LoadMessages(frmDB->DBHis, SystemCode, Login().CurDeptNo, m_today, filter);
+        rows = ::LoadMessages(m_db, SystemCode, Login().CurDeptNo, m_today, filter);
     } catch (const DbError& err) {
         qWarning().noquote() << "message list:" << err.text();
     }

@@ -2,6 +2,7 @@
 #include "app/SystemMessages.h"
 #include <QDialog>
 
+class DbSession;
 class QCheckBox;
 class QDateEdit;
 class QPushButton;
@@ -10,11 +11,12 @@ class TExpandComboBox;
 
 // "系统消息提示": the notices and messages that reach the login department, current or
 // expired, filtered by publishing department, day and kind. Shown modally after the login
-// when there is something to read, and from the help menu's "消息查询".
+// when there is something to read, and from the help menu's "消息查询". It reads on the
+// working session it is handed.
 class TFrmXT_Message : public QDialog {
     Q_OBJECT
 public:
-    explicit TFrmXT_Message(QWidget* parent = nullptr);
+    explicit TFrmXT_Message(DbSession& db, QWidget* parent = nullptr);
 
     TExpandComboBox* ComKS;
     QCheckBox* cdSfgq;
@@ -38,6 +40,7 @@ private:
     void reload();
     void kindChanged();
 
+    DbSession& m_db;
     bool m_shown = false;
     bool m_loading = false;
     bool m_newestFirst = false;

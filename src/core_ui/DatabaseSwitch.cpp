@@ -3,7 +3,7 @@
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/ProgramRestart.h"
 #include "core/ApplicationEnd.h"
-#include "db/DataModule.h"
+#include "db/DbSession.h"
 #include "db/DbError.h"
 #include "core/IniFile.h"
 #include "login/LoginIni.h"
@@ -15,7 +15,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-bool SwitchDatabase(DatabaseSwitchTarget target, QDialog* window)
+bool SwitchDatabase(DbSession& db, DatabaseSwitchTarget target, QDialog* window)
 {
     const bool production = target == DatabaseSwitchTarget::Production;
     const QString server = production ? ProdDBServerName : QueryDBServerName;
@@ -45,8 +45,8 @@ bool SwitchDatabase(DatabaseSwitchTarget target, QDialog* window)
             throw std::runtime_error(("无法写入" + LoginIniPath()).toStdString());
         ScheduleProgramRestart();
     } catch (const std::exception& e) {
-        if (frmDB && frmDB->DBHis.isOpen())
-            RollbackQuietly(frmDB->DBHis);
+        if (db.isOpen())
+            RollbackQuietly(db);
         const auto* db = dynamic_cast<const DbError*>(&e);
         ShowDetailMessage(QStringLiteral("错误"), db ? db->text() : QString::fromUtf8(e.what()));
         if (closed)
@@ -55,7 +55,7 @@ bool SwitchDatabase(DatabaseSwitchTarget target, QDialog* window)
     return true;
 }
 
-TFrmZSKYCXKQH::TFrmZSKYCXKQH(QWidget* parent) : QDialog(parent)
+TFrmZSKYCXKQH::TFrmZSKYCXKQH(DbSession& db, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FrmZSKYCXKQH"));
     setWindowTitle(QStringLiteral("正式库与查询库切换"));
@@ -66,13 +66,13 @@ TFrmZSKYCXKQH::TFrmZSKYCXKQH(QWidget* parent) : QDialog(parent)
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(BitBtn1);
     layout->addWidget(BitBtn2);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { SwitchDatabase(DatabaseSwitchTarget::Production, this); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { SwitchDatabase(DatabaseSwitchTarget::Query, this); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this, s = &db] { SwitchDatabase(*s, DatabaseSwitchTarget::Production, this); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this, s = &db] { SwitchDatabase(*s, DatabaseSwitchTarget::Query, this); });
 }
 
-void ShowDatabaseSwitch()
+void ShowDatabaseSwitch(DbSession& db)
 {
-    auto* w = new TFrmZSKYCXKQH(QApplication::activeWindow());
+    auto* w = new TFrmZSKYCXKQH(db, QApplication::activeWindow());
     w->setAttribute(Qt::WA_DeleteOnClose);
     RunModal(w);
 }

@@ -1,7 +1,7 @@
 #include "core_ui/TfrmSetSkin.h"
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/UserSkin.h"
-#include "db/DataModule.h"
+#include "db/DbSession.h"
 #include "db/DbError.h"
 #include "login/MessageBoxes.h"
 #include "login/Session.h"
@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmSetSkin::TfrmSetSkin(QWidget* parent) : QDialog(parent)
+TfrmSetSkin::TfrmSetSkin(DbSession& db, DbSession& journal, QWidget* parent) : QDialog(parent), m_journal(journal)
 {
     setObjectName(QStringLiteral("frmSetSkin"));
     setWindowTitle(QStringLiteral("皮肤设置"));
@@ -35,7 +35,7 @@ TfrmSetSkin::TfrmSetSkin(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
 
     // The stored skin is selected; one whose file is gone shows "无".
-    const QString current = frmDB ? ReadUserSkinName(frmDB->DBHis, Login().CurEmpNo) : QString::fromUtf8(NoSkinName);
+    const QString current = ReadUserSkinName(db, Login().CurEmpNo);
     const QString currentFile = SkinStyleSheetFile(current);
     const QStringList choices = SkinChoices();
     ComboBox1->addItems(choices);
@@ -60,9 +60,7 @@ void TfrmSetSkin::ComboBox1Change()
 void TfrmSetSkin::BitBtn2Click()
 {
     try {
-        if (!frmDB)
-            throw DbError(QStringLiteral("数据库没有连接"));
-        SaveUserSkin(frmDB->Journal, Login().CurEmpNo, ComboBox1->currentText());
+        SaveUserSkin(m_journal, Login().CurEmpNo, ComboBox1->currentText());
     } catch (const DbError& e) {
         ShowDetailMessage(QStringLiteral("出错"), e.text());
         return;
@@ -70,11 +68,11 @@ void TfrmSetSkin::BitBtn2Click()
     accept();
 }
 
-void ShowSkinChooser()
+void ShowSkinChooser(DbSession& db, DbSession& journal)
 {
     TfrmSetSkin* w = nullptr;
     try {
-        w = new TfrmSetSkin(QApplication::activeWindow());
+        w = new TfrmSetSkin(db, journal, QApplication::activeWindow());
     } catch (const DbError& e) {
         ShowDetailMessage(QStringLiteral("出错"), e.text());
         return;

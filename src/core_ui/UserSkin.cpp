@@ -80,13 +80,3 @@ bool ApplyUserSkin(DbSession& db)
     }
     return ApplySkin(name);
 }
-
-bool ApplyUserSkin()
-{
-    if (!frmDB) {
-        if (qApp)
-            qApp->setStyleSheet(QString());
-        return false;
-    }
-    return ApplyUserSkin(frmDB->DBHis);
-}

@@ -35,5 +35,3 @@ void SaveUserSkin(DbSession& journal, int empNo, const QString& skinName);
 // leaves the plain look (an earlier user's skin is taken off). True when a style sheet
 // was applied. A failed read is not the user's business at login: plain look, logged.
 bool ApplyUserSkin(DbSession& db);
-// The same on the working connection of the data module.
-bool ApplyUserSkin();

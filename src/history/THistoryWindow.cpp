@@ -226,7 +226,7 @@ THistoryWindow::THistoryWindow(DbSession& db, HistoryMember member, QWidget* par
     ui.PgConCF->setObjectName(QStringLiteral("PgConCF"));
     ui.PgConCF->tabBar()->setExpanding(false);
     buildSearchPage();
-    ui.tsJBXX = new TVisitRecordTab(member, ui.PgConCF);
+    ui.tsJBXX = new TVisitRecordTab(m_db, member, ui.PgConCF);
     ui.tsJBXX->WindowCaption = [this] { return windowTitle(); };
     // The prescriptions printed after the record are those of the main visit list's row,
     // also when the record shown came from the patient's other visits.

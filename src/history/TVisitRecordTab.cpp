@@ -34,13 +34,6 @@
 
 namespace {
 
-DbSession& rtSession()
-{
-    if (!frmDB)
-        throw DbError(QStringLiteral("数据库没有连接"));
-    return frmDB->DBHis;
-}
-
 QTextEdit* rtRichEdit(QWidget* parent, const char* name, int minHeight)
 {
     auto* e = new QTextEdit(parent);
@@ -75,7 +68,8 @@ void rtLoadRich(QTextEdit* edit, const QByteArray& rtf)
 
 }  // namespace
 
-TVisitRecordTab::TVisitRecordTab(HistoryMember member, QWidget* parent) : QWidget(parent), m_member(member)
+TVisitRecordTab::TVisitRecordTab(DbSession& db, HistoryMember member, QWidget* parent)
+    : QWidget(parent), m_db(db), m_member(member)
 {
     setObjectName(QStringLiteral("tsJBXX"));
     auto* layout = new QVBoxLayout(this);
@@ -254,7 +248,7 @@ void TVisitRecordTab::setTcmShown(bool shown)
 
 void TVisitRecordTab::ShowVisitRecord(const QString& DeptName, const QVariant& VisitId)
 {
-    DbSession& db = rtSession();
+    DbSession& db = m_db;
     reopenDiagnoses(VisitId);
     m_shownVisit = VisitId;
     const bool hasTcm = !QueryZyzd.IsEmpty();
@@ -321,7 +315,7 @@ void TVisitRecordTab::ShowVisitRecord(const QString& DeptName, const QVariant& V
 
 void TVisitRecordTab::LoadRecordText(const QString& RegNo, int DoctorId, const QVariant& VisitId)
 {
-    const std::optional<QByteArray> text = ReadStoredRecordText(rtSession(), m_member, RegNo, VisitId);
+    const std::optional<QByteArray> text = ReadStoredRecordText(m_db, m_member, RegNo, VisitId);
     if (text) {
         rtLoadRich(ui.REdtBlnr, *text);
         return;
@@ -333,7 +327,7 @@ void TVisitRecordTab::BuildRecordText(const QVariant& VisitId, const QString& Re
 {
     if (!VisitId.isValid() || VisitId.isNull() || VisitId.toString() == QStringLiteral("-1"))
         return;
-    DbSession& db = rtSession();
+    DbSession& db = m_db;
     // The preview is the user's to read only: writable while the text is composed, and
     // read-only again however the composing ends (a failing statement included).
     ui.REdtBlnr->setReadOnly(false);
@@ -388,7 +382,7 @@ void TVisitRecordTab::BtnPrintClick()
     const QVariant visit = PrescriptionVisit ? PrescriptionVisit() : QVariant();
     if (!visit.isValid() || visit.isNull())
         return;
-    PrintVisitUnpaidPrescriptions(rtSession(), DbId::fromText(visit.toString()));
+    PrintVisitUnpaidPrescriptions(m_db, DbId::fromText(visit.toString()));
 }
 
 const QTextDocument& TVisitRecordTab::RecordText() const

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 
+class DbSession;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -21,11 +22,12 @@ class QTextDocument;
 // The record tab " 病  历 (&1) " of the history windows: the record of one past visit
 // for reading. A first-visit page (TsCz) or a follow-up page (TsFz) filled from the visit's
 // record row, the western and TCM diagnosis grids, and a preview page (TsBlnr) with the
-// visit's stored record text. It holds one visit at a time and writes nothing.
+// visit's stored record text. It holds one visit at a time and writes nothing; it reads
+// the record on the working session its window hands it.
 class TVisitRecordTab : public QWidget {
     Q_OBJECT
 public:
-    TVisitRecordTab(HistoryMember member, QWidget* parent = nullptr);
+    TVisitRecordTab(DbSession& db, HistoryMember member, QWidget* parent = nullptr);
     ~TVisitRecordTab() override;
 
     HistoryMember Member() const { return m_member; }
@@ -138,6 +140,7 @@ private:
         QTextEdit* REdtBlnr = nullptr;
     };
     Ui ui;
+    DbSession& m_db;
     HistoryMember m_member;
     QVariant m_shownVisit;
     QList<QTableView*> m_grids;

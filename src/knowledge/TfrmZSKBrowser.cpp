@@ -1,6 +1,6 @@
 #include "knowledge/TfrmZSKBrowser.h"
 #include "knowledge/KnowledgeView.h"
-#include "db/DataModule.h"
+#include "db/DbSession.h"
 #include "db/DbError.h"
 #include "login/MessageBoxes.h"
 
@@ -29,7 +29,7 @@ void box(const QString& text, int kind)
 
 }  // namespace
 
-TfrmZSKBrowser::TfrmZSKBrowser(QWidget* parent) : QWidget(parent, Qt::Window)
+TfrmZSKBrowser::TfrmZSKBrowser(DbSession& db, QWidget* parent) : QWidget(parent, Qt::Window), m_db(db)
 {
     setObjectName(QStringLiteral("frmZSKBrowser"));
     setWindowTitle(QStringLiteral("知识库浏览"));
@@ -117,9 +117,7 @@ bool TfrmZSKBrowser::LoadEntries(int kind, qint64 itemId)
         ~Attach() { loading = false; }
     } attach{m_loading};
 
-    if (!frmDB)
-        throw DbError(QStringLiteral("数据库没有连接"));
-    m_entries = ReadKnowledgeEntries(frmDB->DBHis, kind, itemId);
+    m_entries = ReadKnowledgeEntries(m_db, kind, itemId);
     m_model->removeRows(0, m_model->rowCount());
     int documents = 0, dated = 0;
     for (const TKnowledgeEntry& e : m_entries) {
@@ -182,9 +180,7 @@ void TfrmZSKBrowser::ShowCurrentEntry()
 
 bool TfrmZSKBrowser::LoadFtpSettings()
 {
-    if (!frmDB)
-        throw DbError(QStringLiteral("数据库没有连接"));
-    if (ReadZskFtpSettings(frmDB->DBHis))
+    if (ReadZskFtpSettings(m_db))
         return true;
     box(QStringLiteral("FTP服务器配置缺失，请联系管理员！"), IMessageBoxes::Information);
     return false;
@@ -237,9 +233,9 @@ void TfrmZSKBrowser::closeEvent(QCloseEvent* e)
     QWidget::closeEvent(e);
 }
 
-TfrmZSKBrowser* ShowKnowledgeBase(int kind, qint64 itemId, double orderId)
+TfrmZSKBrowser* ShowKnowledgeBase(DbSession& db, int kind, qint64 itemId, double orderId)
 {
-    auto* w = new TfrmZSKBrowser;
+    auto* w = new TfrmZSKBrowser(db);
     bool shown = false;
     try {
         shown = w->Open(kind, itemId, orderId);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+class DbSession;
 class IKnowledgeView;
 class QGroupBox;
 class QLineEdit;
@@ -14,11 +15,12 @@ class QTableView;
 
 // "知识库浏览": the knowledge-base entries of one drug or treatment item, the current
 // entry's document fetched into the cache and shown. A top-level window of its own; each
-// call makes a new one; closing any of them empties the cache of documents.
+// call makes a new one; closing any of them empties the cache of documents. It reads on
+// the working session it is handed.
 class TfrmZSKBrowser : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmZSKBrowser(QWidget* parent = nullptr);
+    explicit TfrmZSKBrowser(DbSession& db, QWidget* parent = nullptr);
     ~TfrmZSKBrowser() override;
 
     QGroupBox* RzgbYZMX;
@@ -46,6 +48,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    DbSession& m_db;
     std::vector<TKnowledgeEntry> m_entries;
     QStandardItemModel* m_model;
     std::unique_ptr<IKnowledgeView> m_view;
@@ -55,7 +58,7 @@ private:
 // Opens the browser for a drug (kind 2, YPNM00) or a treatment item (kind 1, ZLXMID);
 // orderId -1 means the dictionary item itself. The window shown, or null when the item
 // has nothing to show.
-TfrmZSKBrowser* ShowKnowledgeBase(int kind, qint64 itemId, double orderId);
+TfrmZSKBrowser* ShowKnowledgeBase(DbSession& db, int kind, qint64 itemId, double orderId);
 
 // The text of the document path that stands for "no knowledge base defined".
 inline constexpr const char* UndefinedKnowledgePath = "未定义知识库";

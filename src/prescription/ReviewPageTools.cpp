@@ -75,7 +75,7 @@ TReviewPageTools::TReviewPageTools(QMenu* menu, QAbstractItemView* grid, TPrescr
         bool ok = false;
         const qint64 drug = currentText("YPNM00").toLongLong(&ok);
         if (ok && drug > 0)
-            ShowKnowledgeBase(2, drug, -1);
+            ShowKnowledgeBase(m_frame.Session(), 2, drug, -1);
     });
     connect(m_grid, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { LineDoubleClicked(index.row()); });

@@ -15,7 +15,7 @@
 namespace {
 
 // The sessions the public-health windows are handed: the data module's working session,
-// and its report session for the patient lists; "数据库没有连接" (a DbError) before there
+// its report session for the patient lists and its journal session for identity checks; "数据库没有连接" (a DbError) before there
 // is one.
 TfrmDB& PublicHealthModule()
 {
@@ -34,15 +34,20 @@ DbSession& PublicHealthReportSession()
     return PublicHealthModule().Report;
 }
 
+DbSession& PublicHealthJournal()
+{
+    return PublicHealthModule().Journal;
+}
+
 }  // namespace
 
 void RegisterPublicHealthWindows()
 {
     RegisterWindowClass(QStringLiteral("TfrmCR_CRBDJ0"), [](QWidget* parent) -> QWidget* {
-        return new TfrmCR_CRBDJ0(PublicHealthSession(), {}, parent);
+        return new TfrmCR_CRBDJ0(PublicHealthSession(), PublicHealthJournal(), {}, parent);
     });
     RegisterWindowClass(QStringLiteral("TfrmCR_CRBDJ0_NEW"), [](QWidget* parent) -> QWidget* {
-        return new TfrmCR_CRBDJ0_NEW(PublicHealthSession(), {}, parent);
+        return new TfrmCR_CRBDJ0_NEW(PublicHealthSession(), PublicHealthJournal(), {}, parent);
     });
     RegisterWindowClass(QStringLiteral("TfrmCR_CRBRXX"), [](QWidget* parent) -> QWidget* {
         return new TfrmCR_CRBRXX(PublicHealthSession(), PublicHealthReportSession(), parent);
@@ -65,9 +70,9 @@ void RegisterPublicHealthWindows()
     // The openers hand the card its opening values: the window is made with them.
     SetReportCardShower([](const QString& className, const TReportCardOpening& opening, QWidget* parent) {
         if (className == QLatin1String("TfrmCR_CRBDJ0_NEW"))
-            RunModalWindow(new TfrmCR_CRBDJ0_NEW(PublicHealthSession(), opening, parent));
+            RunModalWindow(new TfrmCR_CRBDJ0_NEW(PublicHealthSession(), PublicHealthJournal(), opening, parent));
         else
-            RunModalWindow(new TfrmCR_CRBDJ0(PublicHealthSession(), opening, parent));
+            RunModalWindow(new TfrmCR_CRBDJ0(PublicHealthSession(), PublicHealthJournal(), opening, parent));
     });
 }
 

@@ -514,7 +514,7 @@ TCardWrite WriteConfirmedCard(DbSession& db, TReportCardEntry& e, int confirmerN
     return TCardWrite::Saved;
 }
 
-bool PrepareCardConfirmation(DbSession& db, TReportCardEntry& e, const QString& rowConfirmed,
+bool PrepareCardConfirmation(DbSession& db, DbSession& journal, TReportCardEntry& e, const QString& rowConfirmed,
                              const QString& rowOperator, int& confirmerNo, QString& focus)
 {
     focus.clear();
@@ -541,7 +541,7 @@ bool PrepareCardConfirmation(DbSession& db, TReportCardEntry& e, const QString& 
     }
     QString name;
     int empNo = 0;
-    if (!CheckStaffIdentity(QStringLiteral("身份验证"), QStringLiteral("确认人"), name, empNo))
+    if (!CheckStaffIdentity(db, journal, QStringLiteral("身份验证"), QStringLiteral("确认人"), name, empNo))
         return false;
     if (!HoldsCardConfirmRight(db, empNo)) {
         ShowInfo(QStringLiteral("对不起，您无确认权限！"));

@@ -131,7 +131,8 @@ TCardWrite WriteConfirmedCard(DbSession& db, TReportCardEntry& e, int confirmerN
 
 // Algorithm Q up to the write, for the card row in hand (its SFQR00 and CZY000): the
 // checks of the right, the operator, the fields and the identity of the confirming
-// person. True with that person's staff number when the card may be written as
-// confirmed; false when a step refused (its message shown) or nothing is to be done.
-bool PrepareCardConfirmation(DbSession& db, TReportCardEntry& e, const QString& rowConfirmed,
+// person (checked on the journal session). True with that person's staff number when
+// the card may be written as confirmed; false when a step refused (its message shown) or
+// nothing is to be done.
+bool PrepareCardConfirmation(DbSession& db, DbSession& journal, TReportCardEntry& e, const QString& rowConfirmed,
                              const QString& rowOperator, int& confirmerNo, QString& focus);

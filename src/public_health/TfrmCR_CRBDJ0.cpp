@@ -53,9 +53,9 @@ void SelectItemQuietly(QComboBox* box, const QString& value)
 // ======================================================================================
 // Creation
 
-TReportCardWindow::TReportCardWindow(bool newLayout, DbSession& db, const TReportCardOpening& opening,
-                                     QWidget* parent)
-    : TfrmRootModel(parent), m_new(newLayout), m_db(db), ui(std::make_unique<Ui>()), m_opening(opening)
+TReportCardWindow::TReportCardWindow(bool newLayout, DbSession& db, DbSession& journal,
+                                     const TReportCardOpening& opening, QWidget* parent)
+    : TfrmRootModel(parent), m_new(newLayout), m_db(db), m_journal(journal), ui(std::make_unique<Ui>()), m_opening(opening)
 {
     setWindowFlags(Qt::Dialog);
     setWindowTitle(QStringLiteral("传染病登记"));
@@ -72,14 +72,15 @@ TReportCardWindow::TReportCardWindow(bool newLayout, DbSession& db, const TRepor
 
 TReportCardWindow::~TReportCardWindow() = default;
 
-TfrmCR_CRBDJ0::TfrmCR_CRBDJ0(DbSession& db, const TReportCardOpening& opening, QWidget* parent)
-    : TReportCardWindow(false, db, opening, parent)
+TfrmCR_CRBDJ0::TfrmCR_CRBDJ0(DbSession& db, DbSession& journal, const TReportCardOpening& opening, QWidget* parent)
+    : TReportCardWindow(false, db, journal, opening, parent)
 {
     setObjectName(QStringLiteral("frmCR_CRBDJ0"));
 }
 
-TfrmCR_CRBDJ0_NEW::TfrmCR_CRBDJ0_NEW(DbSession& db, const TReportCardOpening& opening, QWidget* parent)
-    : TReportCardWindow(true, db, opening, parent)
+TfrmCR_CRBDJ0_NEW::TfrmCR_CRBDJ0_NEW(DbSession& db, DbSession& journal, const TReportCardOpening& opening,
+                                     QWidget* parent)
+    : TReportCardWindow(true, db, journal, opening, parent)
 {
     setObjectName(QStringLiteral("frmCR_CRBDJ0_NEW"));
 }
@@ -695,7 +696,7 @@ void TReportCardWindow::btnQRClick()
     QString focus;
     bool ready = false;
     try {
-        ready = PrepareCardConfirmation(Db(), e, confirmed, operatorNo, confirmer, focus);
+        ready = PrepareCardConfirmation(Db(), m_journal, e, confirmed, operatorNo, confirmer, focus);
     } catch (const DbError& ex) {
         ShowError(ex.text());
         return;

@@ -97,7 +97,9 @@ public:
     void TakeBack(const TReportCardEntry& e);
 
 protected:
-    TReportCardWindow(bool newLayout, DbSession& db, const TReportCardOpening& opening, QWidget* parent);
+    // The journal session is where the confirming person's identity check runs.
+    TReportCardWindow(bool newLayout, DbSession& db, DbSession& journal, const TReportCardOpening& opening,
+                      QWidget* parent);
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -154,6 +156,7 @@ private:
 
     bool m_new;
     DbSession& m_db;
+    DbSession& m_journal;
     std::unique_ptr<Ui> ui;
     // What the opener handed in; the card id follows the window's saves.
     TReportCardOpening m_opening;
@@ -168,12 +171,13 @@ private:
 class TfrmCR_CRBDJ0 : public TReportCardWindow {
     Q_OBJECT
 public:
-    explicit TfrmCR_CRBDJ0(DbSession& db, const TReportCardOpening& opening = {}, QWidget* parent = nullptr);
+    TfrmCR_CRBDJ0(DbSession& db, DbSession& journal, const TReportCardOpening& opening = {}, QWidget* parent = nullptr);
 };
 
 class TfrmCR_CRBDJ0_NEW : public TReportCardWindow {
     Q_OBJECT
 public:
-    explicit TfrmCR_CRBDJ0_NEW(DbSession& db, const TReportCardOpening& opening = {}, QWidget* parent = nullptr);
+    TfrmCR_CRBDJ0_NEW(DbSession& db, DbSession& journal, const TReportCardOpening& opening = {},
+                      QWidget* parent = nullptr);
     int& NewCardEditState = CardEditState;
 };

@@ -177,7 +177,7 @@ void THealthLinks::EcombJWXXDJChange(const QString& entry, const THealthLinkVisi
     }
     for (const auto& r : kRegisters)
         if (entry == QString::fromUtf8(r.entry)) {
-            r.call(WorkingConnection(), v.BRID00.trimmed(), v.GHH000.trimmed(), OutsideWindowHandle(), v.empNo,
+            r.call(OutsideConnectionOf(m_db), v.BRID00.trimmed(), v.GHH000.trimmed(), OutsideWindowHandle(), v.empNo,
                    v.deptNo);
             return;
         }

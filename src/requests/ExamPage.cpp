@@ -154,7 +154,7 @@ TExamPage::TExamPage(QWidget* parent) : TRequestPage(TRequestKind::Exam, "tsJCXM
     action("MnuLISJYBG", QStringLiteral("LIS检验报告"),
            [this] { OpenLisRequestReport(m_frame->Session(), CurrentVisit(), menuLine().YJDJH0); });
     action("N_JCZLYY", QStringLiteral("检查治疗预约"), [this] { OpenExamAppointment(CurrentVisit()); });
-    action("N_YNZDZSK_ZL2", QStringLiteral("院内字典知识库"), [this] { OpenItemKnowledgeBase(menuLine().ZLXMID); });
+    action("N_YNZDZSK_ZL2", QStringLiteral("院内字典知识库"), [this] { OpenItemKnowledgeBase(m_frame->Session(), menuLine().ZLXMID); });
     m_commonItems = new TCommonItemsMenu(DBGridEhJcxm, [this] { ApplyItemScope(); });
     DBGridEhJcxm->addActions({m_commonItems->personal, m_commonItems->department});
     DBGridEhJcxm->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -184,7 +184,7 @@ void TLabPage::buildRequestMenu()
     connect(knowledge, &QAction::triggered, this, [this] {
         const int row = currentRow();
         if (row >= 0)
-            OpenItemKnowledgeBase(m_lab->Lines()[size_t(row)].ZLXMID);
+            OpenItemKnowledgeBase(m_frame->Session(), m_lab->Lines()[size_t(row)].ZLXMID);
     });
     connect(resend, &QAction::triggered, this, [this] {
         if (ILisObjects* lis = lisLink.connected())

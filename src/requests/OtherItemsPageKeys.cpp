@@ -164,7 +164,7 @@ bool TOtherItemsPage::eventFilter(QObject* watched, QEvent* e)
         const QString item = closed ? (closedRow >= 0 ? menuLine(true, closedRow).ZLXMID : QString())
                                     : (openRow >= 0 ? menuLine(false, openRow).ZLXMID : QString());
         if (!item.isEmpty())
-            PMenuYj->addAction(QStringLiteral("院内字典知识库"), this, [item] { OpenItemKnowledgeBase(item); });
+            PMenuYj->addAction(QStringLiteral("院内字典知识库"), this, [this, item] { OpenItemKnowledgeBase(m_frame->Session(), item); });
         PMenuYj->popup(static_cast<QContextMenuEvent*>(e)->globalPos());
         return true;
     }

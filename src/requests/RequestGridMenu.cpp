@@ -70,12 +70,12 @@ void OpenExamAppointment(const TRequestVisit& visit)
     JczlyyByDll(visit.GHID00.toString());
 }
 
-void OpenItemKnowledgeBase(const QString& ZLXMID)
+void OpenItemKnowledgeBase(DbSession& db, const QString& ZLXMID)
 {
     bool ok = false;
     const qint64 item = ZLXMID.trimmed().toLongLong(&ok);
     if (ok && item > 0)
-        ShowKnowledgeBase(1, item, -1);
+        ShowKnowledgeBase(db, 1, item, -1);
 }
 
 bool OwnExecutionOffered(const TRequestMenuLine& line, const TRequestVisit& visit)
@@ -159,7 +159,7 @@ TCatalogueRequestMenu::TCatalogueRequestMenu(QTableWidget* grid, Hooks hooks)
     add("MnuLISJYBG_LN", QStringLiteral("LIS检验报告"),
         [this, frame] { OpenLisRequestReport(frame()->Session(), m_hooks.visit(), m_hooks.current().YJDJH0); });
     add("N_JCZLYY2", QStringLiteral("检查治疗预约"), [this] { OpenExamAppointment(m_hooks.visit()); });
-    add("N_YNZDZSK_ZL3", QStringLiteral("院内字典知识库"), [this] { OpenItemKnowledgeBase(m_hooks.current().ZLXMID); });
+    add("N_YNZDZSK_ZL3", QStringLiteral("院内字典知识库"), [this, frame] { OpenItemKnowledgeBase(frame()->Session(), m_hooks.current().ZLXMID); });
     add("N_ZXBKSXM_LN", QStringLiteral("执行本科室项目"), [this] {
         if (m_hooks.ownDepartment)
             m_hooks.ownDepartment();

@@ -63,7 +63,7 @@ void OpenRequestTextReport(DbSession& db, const QString& YJDJH0, QWidget* owner)
 // "本操作只针对已经开具的单据进行预约,请先读卡!" captioned "提示".
 void OpenExamAppointment(const TRequestVisit& visit);
 // "院内字典知识库": the knowledge base of the line's treatment item (nothing without one).
-void OpenItemKnowledgeBase(const QString& ZLXMID);
+void OpenItemKnowledgeBase(DbSession& db, const QString& ZLXMID);
 // "执行诊疗申请" on one line: the login department executes it, and it is charged ("2"),
 // or priced ("1") when the visit's registration class is "1".
 bool OwnExecutionOffered(const TRequestMenuLine& line, const TRequestVisit& visit);

@@ -1,45 +1,51 @@
 #include "widgets/GuardedApplication.h"
 
 #include "common/DbErrorText.h"
-#include "db/DataModule.h"
+#include "db/DbSession.h"
 #include "login/MessageBoxes.h"
 #include "db/SqlRoutines.h"
 
 namespace {
 
-bool workingConnectionBusy()
+bool workingConnectionBusy(DbSession* db)
 {
-    if (!frmDB || !frmDB->DBHis.isOpen())
+    if (!db || !db->isOpen())
         return false;
-    return frmDB->DBHis.inTransaction() || frmDB->DBHis.openUnits() > 0;
+    return db->inTransaction() || db->openUnits() > 0;
 }
 
 // Rolls back what the failed action left open. Its units of work have already rolled
 // back while the exception left their scopes; what remains is work begun without one.
-void endFailedActionWork(bool busyBefore)
+void endFailedActionWork(DbSession* db, bool busyBefore)
 {
-    if (busyBefore || !frmDB || !frmDB->DBHis.isOpen() || frmDB->DBHis.openUnits() > 0)
+    if (busyBefore || !db || !db->isOpen() || db->openUnits() > 0)
         return;
-    if (frmDB->DBHis.inTransaction())
-        RollbackQuietly(frmDB->DBHis);
+    if (db->inTransaction())
+        RollbackQuietly(*db);
 }
 
 }  // namespace
 
-TGuardedApplication::TGuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TGuardedApplication::TGuardedApplication(int& argc, char** argv, WorkingSessionSource working)
+    : QApplication(argc, argv), m_working(std::move(working))
+{
+}
 
 bool TGuardedApplication::notify(QObject* receiver, QEvent* event)
 {
-    const bool busyBefore = workingConnectionBusy();
+    const bool busyBefore = workingConnectionBusy(m_working ? m_working() : nullptr);
+    // The session is asked again after the handler: the action may have made the one
+    // whose work it left open (the login connects).
+    const auto working = [this] { return m_working ? m_working() : nullptr; };
     try {
         return QApplication::notify(receiver, event);
     } catch (const SilentAbort&) {
-        endFailedActionWork(busyBefore);
+        endFailedActionWork(working(), busyBefore);
     } catch (const DbError& e) {
-        endFailedActionWork(busyBefore);
+        endFailedActionWork(working(), busyBefore);
         ShowDBError(QString(), e);
     } catch (const std::exception& e) {
-        endFailedActionWork(busyBefore);
+        endFailedActionWork(working(), busyBefore);
         ShowError(QString::fromUtf8(e.what()));
     }
     return true;

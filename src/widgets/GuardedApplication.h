@@ -1,5 +1,8 @@
 #pragma once
 #include <QApplication>
+#include <functional>
+
+class DbSession;
 
 // The program's application object. Every event is delivered through it, so this is where
 // an exception that leaves an event handler ends: instead of passing through the event
@@ -11,6 +14,13 @@
 // program goes on with the next event.
 class TGuardedApplication : public QApplication {
 public:
-    TGuardedApplication(int& argc, char** argv);
+    // Where the working session is: asked at every event, since the one who owns it makes
+    // it after the application object and may replace it (null while there is none).
+    using WorkingSessionSource = std::function<DbSession*()>;
+
+    TGuardedApplication(int& argc, char** argv, WorkingSessionSource working);
     bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    WorkingSessionSource m_working;
 };

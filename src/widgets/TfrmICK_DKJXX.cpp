@@ -1,7 +1,6 @@
 #include "widgets/TfrmICK_DKJXX.h"
 #include "widgets/InputControls.h"
 #include "outside/CardReading.h"
-#include "db/DataModule.h"
 #include "db/DbSession.h"
 #include "core/IniFile.h"
 #include "login/LoginIni.h"
@@ -20,13 +19,6 @@
 namespace {
 
 const QString kIck = QStringLiteral("ICK");
-
-DbSession& cardSettingsSession()
-{
-    if (!frmDB)
-        throw DbError(QStringLiteral("数据库没有连接"));
-    return frmDB->DBHis;
-}
 
 bool isInsuranceReader(const QString& model)
 {
@@ -153,7 +145,7 @@ void TRadioGroup::setItemIndex(int index)
 
 // ---------------------------------------------------------------- TfrmICK_DKJXX
 
-TfrmICK_DKJXX::TfrmICK_DKJXX(QWidget* parent) : QWidget(parent)
+TfrmICK_DKJXX::TfrmICK_DKJXX(DbSession& db, QWidget* parent) : QWidget(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmICK_DKJXX"));
     setWindowTitle(QStringLiteral("读卡设置"));
@@ -251,9 +243,8 @@ void TfrmICK_DKJXX::FormShow()
     for (int k = 0; k < 4; ++k)
         RadioGroupKJ[size_t(k)]->setItemIndex(ReaderPortItem(k, count, CardPorts[size_t(k)]));
 
-    DbSession& db = cardSettingsSession();
-    m_models = ReaderModels(db);
-    m_types = CardTypesInUse(db);
+    m_models = ReaderModels(m_db);
+    m_types = CardTypesInUse(m_db);
     for (int k = 0; k < 4; ++k) {
         TExpandComboBox* box = EpCmbBoxKJ[size_t(k)];
         // The insurance reader can only be the last one.

@@ -73,10 +73,11 @@ private:
     QStringList m_items;
 };
 
+// Reads the reader models and card types on the working session it is handed.
 class TfrmICK_DKJXX : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmICK_DKJXX(QWidget* parent = nullptr);
+    explicit TfrmICK_DKJXX(DbSession& db, QWidget* parent = nullptr);
 
     TRadioGroup* RdGroupCOMIN;
     TRadioGroup* RdGroupKJS;
@@ -105,6 +106,7 @@ private:
     void closeForm();
     void fillTypes(int reader);
 
+    DbSession& m_db;
     std::vector<TCodeName> m_models;
     std::vector<TCodeName> m_types;
     bool m_shown = false;

@@ -1,6 +1,6 @@
 #include "widgets/TfrmYS_UserCheck.h"
 #include "common/StaffIdentity.h"
-#include "db/DataModule.h"
+#include "db/DbSession.h"
 #include "db/DbError.h"
 #include "login/MessageBoxes.h"
 #include "login/Session.h"
@@ -110,30 +110,31 @@ bool askIdentity(const QString& caption, const QString& label, const QString* ow
 
 }  // namespace
 
-bool CheckStaffIdentity(const QString& caption, const QString& label, QString& name, int& empNo)
+bool CheckStaffIdentity(DbSession& db, DbSession& journal, const QString& caption, const QString& label,
+                        QString& name, int& empNo)
 {
     QString card, password;
-    if (!askIdentity(caption, label, nullptr, card, password) || !frmDB)
+    if (!askIdentity(caption, label, nullptr, card, password))
         return false;
     try {
         // The employee check runs on the journal connection: an upgrade of a stored
         // password form commits there, never the caller's open work.
-        DbSession& check = frmDB->Journal.isOpen() ? frmDB->Journal : frmDB->DBHis;
-        return CheckStaffPassword(frmDB->DBHis, check, SystemCode, card, password, name, empNo);
+        DbSession& check = journal.isOpen() ? journal : db;
+        return CheckStaffPassword(db, check, SystemCode, card, password, name, empNo);
     } catch (const DbError& e) {
         ShowDetailMessage(QStringLiteral("错误"), e.text());
         return false;
     }
 }
 
-bool ConfirmOwnPassword(const QString& caption, const QString& label, QString& name, int& empNo)
+bool ConfirmOwnPassword(DbSession& db, const QString& caption, const QString& label, QString& name, int& empNo)
 {
     QString card, password;
     const QString own = Login().CurCardNo;
-    if (!askIdentity(caption, label, &own, card, password) || !frmDB)
+    if (!askIdentity(caption, label, &own, card, password))
         return false;
     try {
-        return CheckOwnSecondPassword(frmDB->DBHis, password, name, empNo);
+        return CheckOwnSecondPassword(db, password, name, empNo);
     } catch (const DbError& e) {
         ShowDetailMessage(QStringLiteral("错误"), e.text());
         return false;

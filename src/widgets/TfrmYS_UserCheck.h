@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 
+class DbSession;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -28,8 +29,11 @@ protected:
 };
 
 // A staff member proves who they are: the dialog (with the caller's caption and label),
-// then the card number and password are checked. False without a word when cancelled.
-bool CheckStaffIdentity(const QString& caption, const QString& label, QString& name, int& empNo);
+// then the card number and password are checked on the working session db, the password
+// itself on the journal session while that one is open (an upgrade of a stored password
+// form commits there, never the caller's open work). False without a word when cancelled.
+bool CheckStaffIdentity(DbSession& db, DbSession& journal, const QString& caption, const QString& label,
+                        QString& name, int& empNo);
 // The logged-in employee confirms with the second password (the card number shown, not
-// editable). False without a word when cancelled.
-bool ConfirmOwnPassword(const QString& caption, const QString& label, QString& name, int& empNo);
+// editable), checked on the working session. False without a word when cancelled.
+bool ConfirmOwnPassword(DbSession& db, const QString& caption, const QString& label, QString& name, int& empNo);

@@ -31,7 +31,7 @@ protected:
 TEST_F(DictionaryCommandsTest, EachDictionaryCommandOpensItsWindow)
 {
     RegisterDictionaryWindows();
-    main = CreateMainWindow();
+    main = CreateMainWindow(*frmDB);
     ASSERT_TRUE(main);
     expectEachCommandOpensOneWindow({{"S_Z_Ypyfsz", "药品用法设置", "TfrmYS_YPYF"},
                                      {"S_Z_Ypyfsmsz", "药品用法说明设置", "TfrmYS_YPYFSM"},

@@ -149,7 +149,7 @@ protected:
     }
     void showMain()
     {
-        main = CreateMainWindow();
+        main = CreateMainWindow(*frmDB);
         ASSERT_TRUE(activate(main));
     }
     // Clicks a menu item by the names of the menu and of its command.

@@ -284,7 +284,7 @@ protected:
     }
     TfrmMain* show()
     {
-        main = CreateMainWindow();
+        main = CreateMainWindow(*frmDB);
         return main;
     }
     QList<QWidget*> childrenMadeAs(const QString& cls) const

@@ -91,7 +91,7 @@ protected:
 
 TEST_F(MainWindowRightsTest, PrintTemplatesAreGroupedByTypeInAReportMenu)
 {
-    main = CreateMainWindow();
+    main = CreateMainWindow(*frmDB);
     QMenu* reports = topMenu(QStringLiteral("报表"));
     ASSERT_NE(reports, nullptr);
     // Inserted before the last two top-level menus (help and the hidden file menu); the
@@ -115,7 +115,7 @@ TEST_F(MainWindowRightsTest, PrintTemplatesAreGroupedByTypeInAReportMenu)
 
 TEST_F(MainWindowRightsTest, IntegratedReportsAndPublicModulesFollowTheirRights)
 {
-    main = CreateMainWindow();
+    main = CreateMainWindow(*frmDB);
     // The doctor holds no integrated report: no item.
     EXPECT_EQ(items(topMenu(QStringLiteral("报表")), QStringLiteral("集成报表")), 0);
     QMenu* pub = topMenu(QStringLiteral("公共模块"));
@@ -132,7 +132,7 @@ TEST_F(MainWindowRightsTest, IntegratedReportsAndPublicModulesFollowTheirRights)
     // The statistician: the integrated report, no public module.
     delete main.data();
     Login().CurEmpNo = 9912;
-    main = CreateMainWindow();
+    main = CreateMainWindow(*frmDB);
     QAction* integrated = item(topMenu(QStringLiteral("报表")), QStringLiteral("集成报表"));
     ASSERT_NE(integrated, nullptr);
     EXPECT_TRUE(integrated->isVisible());
@@ -145,7 +145,7 @@ TEST_F(MainWindowRightsTest, IntegratedReportsAndPublicModulesFollowTheirRights)
 // and items, refused ones hidden, granted ones shown again, nothing doubled.
 TEST_F(MainWindowRightsTest, ASecondPassGivesTheNewEmployeesRightsWithoutDoublingItems)
 {
-    main = CreateMainWindow();
+    main = CreateMainWindow(*frmDB);
     EXPECT_TRUE(main->action("T_Jsbl")->isVisible());
     EXPECT_FALSE(main->action("T_Ysgzl")->isVisible());
     Login().CurEmpNo = 9912;

@@ -109,7 +109,7 @@ protected:
     }
     void show()
     {
-        main = CreateMainWindow();
+        main = CreateMainWindow(*frmDB);
         ASSERT_TRUE(main);
     }
     QStringList calls() const

@@ -101,7 +101,7 @@ protected:
     }
     TfrmMain* show()
     {
-        main = CreateMainWindow();
+        main = CreateMainWindow(*frmDB);
         return main;
     }
     std::set<std::string> enabledActions() const

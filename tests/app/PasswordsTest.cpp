@@ -54,7 +54,7 @@ protected:
             closed = !d->isVisible();
             return d->result();
         });
-        ShowChangePassword();
+        ShowChangePassword(dm.DBHis);
         return closed;
     }
 };
@@ -179,13 +179,13 @@ TEST_F(PasswordsTest, AnExpiredPasswordMustBeRenewedBeforeTheStartGoesOn)
         EXPECT_FALSE(d->isVisible());
         return d->result();
     });
-    EXPECT_TRUE(CheckPasswordAge());
+    EXPECT_TRUE(CheckPasswordAge(dm.DBHis));
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(s(storedLogin()), s(GetPasswordHash(1001, "New#1")));
     EXPECT_EQ(s(admin.scalar("SELECT MMQRRQ FROM BM_YGBM00 WHERE YGBH00 = 1001").toString()),
               s(ServerNow().date().toString("yyyyMMdd")));
     // The renewed password holds now: no dialog.
-    EXPECT_TRUE(CheckPasswordAge());
+    EXPECT_TRUE(CheckPasswordAge(dm.DBHis));
     EXPECT_EQ(shown, 1);
 }
 
@@ -197,7 +197,7 @@ TEST_F(PasswordsTest, ClosingTheExpiryDialogWithoutANewPasswordStopsTheStart)
         w->close();  // the title bar's close button
         return int(QDialog::Rejected);
     });
-    EXPECT_FALSE(CheckPasswordAge());
+    EXPECT_FALSE(CheckPasswordAge(dm.DBHis));
     // An empty new password is asked about first; No keeps the old one.
     SetModalHandler([&](QWidget* w) {
         auto* d = qobject_cast<TFrmConfirmpasswd*>(w);
@@ -207,7 +207,7 @@ TEST_F(PasswordsTest, ClosingTheExpiryDialogWithoutANewPasswordStopsTheStart)
         w->close();
         return int(QDialog::Rejected);
     });
-    EXPECT_FALSE(CheckPasswordAge());
+    EXPECT_FALSE(CheckPasswordAge(dm.DBHis));
     EXPECT_EQ(s(storedLogin()), s(GetPasswordHash(1001, "1234")));
 }
 
@@ -246,7 +246,7 @@ protected:
             }
             return int(QDialog::Accepted);
         });
-        ShowLockSystem();
+        ShowLockSystem(dm.DBHis, dm.Journal);
         boxes.take();
         return unlocked;
     }
@@ -274,7 +274,7 @@ TEST_F(LockTest, OnlyTheLoggedInEmployeesPasswordUnlocks)
         first = !d->isVisible();
         return int(QDialog::Accepted);
     });
-    ShowLockSystem();
+    ShowLockSystem(dm.DBHis, dm.Journal);
     EXPECT_TRUE(first);
     EXPECT_EQ(boxes.pending(), 0u);
     // Another employee's password is no key either.

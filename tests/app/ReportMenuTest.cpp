@@ -72,7 +72,7 @@ protected:
 
 TEST_F(ReportMenuTest, ATemplateItemOpensItsPreview)
 {
-    main = CreateMainWindow();
+    main = CreateMainWindow(*frmDB);
     ASSERT_TRUE(main);
     QAction* item = reportItem(QStringLiteral("测试报表"), QStringLiteral("演示报表"));
     ASSERT_NE(item, nullptr);

@@ -59,7 +59,7 @@ protected:
 
 TEST_F(RequestAndReportWindowsTest, TheCommandsOpenTheirWindowsOnce)
 {
-    main = CreateMainWindow();
+    main = CreateMainWindow(*frmDB);
     ASSERT_TRUE(main);
     const struct {
         const char* command;

@@ -42,7 +42,7 @@ protected:
     {
         logIn(1001, QStringLiteral("张医生"));
         db.exec("delete from YS_XMSQD0 where YJDJH0 = 880001");
-        window = new TfrmMain;
+        window = new TfrmMain(frmDB->DBHis, frmDB->Journal);
         document = new DocumentWindow;
         document->document.No = QStringLiteral("880001");
         document->document.FormId = QStringLiteral("12");

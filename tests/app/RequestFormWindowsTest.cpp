@@ -49,7 +49,7 @@ protected:
 
 TEST_F(RequestFormWindowsTest, TheCommandsOpenTheirWindowsOnce)
 {
-    main = CreateMainWindow();
+    main = CreateMainWindow(*frmDB);
     ASSERT_TRUE(main);
     const struct {
         const char* command;

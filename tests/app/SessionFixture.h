@@ -73,7 +73,7 @@ protected:
     }
     TfrmMain* showMain()
     {
-        main = CreateMainWindow();
+        main = CreateMainWindow(dm);
         return main;
     }
     // The running source of that name (the main window's timers are found by name).

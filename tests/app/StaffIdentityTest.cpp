@@ -80,7 +80,7 @@ TEST_F(StaffIdentityTest, AStaffMemberSignsWithCardAndPassword)
         answer(QString::fromUtf8(c.card), QString::fromUtf8(c.password), c.confirm);
         QString name = QStringLiteral("unchanged");
         int emp = -7;
-        EXPECT_EQ(CheckStaffIdentity(QStringLiteral("领药确认"), QStringLiteral("领药人"), name, emp), c.ok);
+        EXPECT_EQ(CheckStaffIdentity(dm.DBHis, dm.Journal, QStringLiteral("领药确认"), QStringLiteral("领药人"), name, emp), c.ok);
         EXPECT_EQ(s(caption), "领药确认");
         EXPECT_EQ(s(label), "领药人");
         EXPECT_FALSE(cardReadOnly);
@@ -100,7 +100,7 @@ TEST_F(StaffIdentityTest, AStaffMemberSignsWithCardAndPassword)
     answer(QStringLiteral("ab12"), QStringLiteral("1234"));
     QString name;
     int emp = 0;
-    EXPECT_FALSE(CheckStaffIdentity(QStringLiteral("领药确认"), QStringLiteral("领药人"), name, emp));
+    EXPECT_FALSE(CheckStaffIdentity(dm.DBHis, dm.Journal, QStringLiteral("领药确认"), QStringLiteral("领药人"), name, emp));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("对不起，您的权限不够!"));
 }
 
@@ -109,16 +109,16 @@ TEST_F(StaffIdentityTest, TheDoctorConfirmsWithTheSecondPassword)
     QString name;
     int emp = 0;
     answer(QString(), QStringLiteral("1234"));
-    EXPECT_FALSE(ConfirmOwnPassword(QStringLiteral("身份验证"), QStringLiteral("确认人"), name, emp));
+    EXPECT_FALSE(ConfirmOwnPassword(dm.DBHis, QStringLiteral("身份验证"), QStringLiteral("确认人"), name, emp));
     boxes.expectOne(IMessageBoxes::Error, QStringLiteral("密码输入有误！"));
     EXPECT_EQ(s(shownCard), "1001");
     EXPECT_TRUE(cardReadOnly);
     answer(QString(), QStringLiteral("second"));
-    EXPECT_TRUE(ConfirmOwnPassword(QStringLiteral("身份验证"), QStringLiteral("确认人"), name, emp));
+    EXPECT_TRUE(ConfirmOwnPassword(dm.DBHis, QStringLiteral("身份验证"), QStringLiteral("确认人"), name, emp));
     EXPECT_EQ(emp, 1001);
     EXPECT_EQ(s(name), "张明");
     answer(QString(), QStringLiteral("second"), false);
-    EXPECT_FALSE(ConfirmOwnPassword(QStringLiteral("身份验证"), QStringLiteral("确认人"), name, emp));
+    EXPECT_FALSE(ConfirmOwnPassword(dm.DBHis, QStringLiteral("身份验证"), QStringLiteral("确认人"), name, emp));
     EXPECT_EQ(boxes.pending(), 0u);
 }
 

@@ -97,10 +97,10 @@ TEST_F(SystemMessagesTest, TheListShowsAfterLoginOnlyWhenThereIsSomethingToRead)
         text = d->PaneText();
         return int(QDialog::Accepted);
     });
-    CheckSystemMessages("8");
+    CheckSystemMessages(dm.DBHis, "8");
     EXPECT_EQ(shown, 0);
     publish("8", "1", 2, QVariant(), "门诊例会", "周五下午三点开会", 102, kBody);
-    CheckSystemMessages("8");
+    CheckSystemMessages(dm.DBHis, "8");
     ASSERT_EQ(shown, 1);
     const QStringList lines = text.split(u'\n');
     ASSERT_GE(lines.size(), 6);
@@ -112,7 +112,7 @@ TEST_F(SystemMessagesTest, TheListShowsAfterLoginOnlyWhenThereIsSomethingToRead)
     EXPECT_EQ(s(lines[5]), std::string(73, '-'));
     // A broken view is no reason to stop the start.
     admin.exec("ALTER VIEW vw_ht_xttsxx RENAME TO vw_ht_xttsxx_away");
-    CheckSystemMessages("8");
+    CheckSystemMessages(dm.DBHis, "8");
     admin.exec("ALTER VIEW vw_ht_xttsxx_away RENAME TO vw_ht_xttsxx");
     EXPECT_EQ(shown, 1);
 }
@@ -154,7 +154,7 @@ TEST_F(SystemMessagesTest, TheListFiltersByExpiryPublisherDayAndKind)
         checked = true;
         return int(QDialog::Accepted);
     });
-    ShowSystemMessageList();
+    ShowSystemMessageList(dm.DBHis);
     EXPECT_TRUE(checked);
 }
 
@@ -200,7 +200,7 @@ TEST_F(SystemMessagesTest, ThePollShowsUnreadMessagesOnceAndJournalsThem)
     publish("-1", "0", 3, QStringLiteral("101,102"), "乙", "第二条");
     publish("8", "1", 3, QStringLiteral("103"), "丙", "别科的");
     showMain();
-    StartMessageTimer();
+    StartMessageTimer(dm.Journal);
     TickSource* poll = MessageTimer();
     ASSERT_NE(poll, nullptr);
     EXPECT_EQ(poll->interval(), 5000);
@@ -258,15 +258,15 @@ TEST_F(SystemMessagesTest, ThePollIntervalAndItsSwitch)
         setParam("HT_SFQYXTXXTSGN", c.on);
         setParam("HT_XTXXTSSJJG", c.interval);
         EXPECT_EQ(MessagePollInterval(dm.Journal), c.expected) << (c.on ? c.on : "-") << "/" << (c.interval ? c.interval : "-");
-        StartMessageTimer();
+        StartMessageTimer(dm.Journal);
         EXPECT_EQ(MessageTimer() != nullptr, c.expected > 0);
     }
     // A second start replaces the timer: still one.
     setParam("HT_SFQYXTXXTSGN", "Y");
     setParam("HT_XTXXTSSJJG", "3000");
-    StartMessageTimer();
+    StartMessageTimer(dm.Journal);
     TickSource* first = MessageTimer();
-    StartMessageTimer();
+    StartMessageTimer(dm.Journal);
     EXPECT_NE(MessageTimer(), nullptr);
     int running = 0;
     for (ManualTickSource* t : ticks->sources())

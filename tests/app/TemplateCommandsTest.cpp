@@ -47,7 +47,7 @@ protected:
 TEST_F(TemplateCommandsTest, EachTemplateCommandOpensItsWindow)
 {
     RegisterTemplateWindows();
-    main = CreateMainWindow();
+    main = CreateMainWindow(*frmDB);
     ASSERT_TRUE(main);
     expectEachCommandOpensOneWindow({{"S_Mbsz", "个人医嘱模板维护", "TfrmYs_Gryzmbwh"},
                                      {"YS_S_KSCFMBWH", "科室医嘱模板维护", "TfrmYs_Ksyzmbwh"},
@@ -57,7 +57,7 @@ TEST_F(TemplateCommandsTest, EachTemplateCommandOpensItsWindow)
 TEST_F(TemplateCommandsTest, EachRecordTemplateCommandOpensItsWindow)
 {
     RegisterTemplateWindows();
-    main = CreateMainWindow();
+    main = CreateMainWindow(*frmDB);
     ASSERT_TRUE(main);
     expectEachCommandOpensOneWindow({{"YS_S_GRBLMBWH", "个人病历模板维护", "TfrmYs_GrBlmbwh"},
                                      {"YS_S_KSBLMBWH", "科室病历模板维护", "TfrmYs_KsBlmbwh"},

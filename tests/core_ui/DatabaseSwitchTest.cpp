@@ -94,7 +94,7 @@ protected:
             QTest::mouseClick(b, Qt::LeftButton);
             return d->isVisible() ? int(QDialog::Rejected) : d->result();
         });
-        ShowDatabaseSwitch();
+        ShowDatabaseSwitch(db);
     }
 
     QTemporaryDir dir;
@@ -146,12 +146,12 @@ TEST_F(DatabaseSwitchTest, UndefinedOrCurrentTargetsOnlyWarn)
     }
     // On the replica, switching to the replica.
     DBServerName = QStringLiteral("his-replica");
-    EXPECT_FALSE(SwitchDatabase(DatabaseSwitchTarget::Query));
+    EXPECT_FALSE(SwitchDatabase(db, DatabaseSwitchTarget::Query));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("您当前使用的已经是查询库，无需切换!"));
     // ZSKSERVERNAME missing from Login.INI reads as "N".
     write(QStringLiteral("Login.INI"), "[MAIN]\r\nSERVERNAME=his-prod\r\n");
     ReadLoginIni(QStringList{QStringLiteral("mzys")});
-    EXPECT_FALSE(SwitchDatabase(DatabaseSwitchTarget::Production));
+    EXPECT_FALSE(SwitchDatabase(db, DatabaseSwitchTarget::Production));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("您没有定义正式库，无法切换!"));
 }
 
@@ -161,13 +161,13 @@ TEST_F(DatabaseSwitchTest, TheOpenWindowsAreAskedBeforeTheSwitch)
 {
     TestMainFrame frame;
     frame.childrenClose = false;
-    EXPECT_FALSE(SwitchDatabase(DatabaseSwitchTarget::Query));
+    EXPECT_FALSE(SwitchDatabase(db, DatabaseSwitchTarget::Query));
     EXPECT_EQ(frame.closeAsked, 1);
     EXPECT_FALSE(EndApplicationRequested());
     EXPECT_EQ(loginIni(), kLoginIni);
     EXPECT_FALSE(ProgramRestartScheduled());
     frame.childrenClose = true;
-    EXPECT_TRUE(SwitchDatabase(DatabaseSwitchTarget::Query));
+    EXPECT_TRUE(SwitchDatabase(db, DatabaseSwitchTarget::Query));
     EXPECT_TRUE(EndApplicationRequested());
     EXPECT_TRUE(loginIni().contains("SERVERNAME=his-replica\r\n"));
 }
@@ -175,7 +175,7 @@ TEST_F(DatabaseSwitchTest, TheOpenWindowsAreAskedBeforeTheSwitch)
 TEST_F(DatabaseSwitchTest, AMissingProgramFileIsReportedAndTheProgramStillEnds)
 {
     QFile::remove(program);
-    EXPECT_TRUE(SwitchDatabase(DatabaseSwitchTarget::Query));
+    EXPECT_TRUE(SwitchDatabase(db, DatabaseSwitchTarget::Query));
     boxes.expectOne(IMessageBoxes::Warning,
                     QStringLiteral("缺少") + program + QStringLiteral("文件,请拷贝该文件到应用程序目录下！"));
     EXPECT_TRUE(EndApplicationRequested());
@@ -262,7 +262,7 @@ TEST_F(SkinChooserTest, AChoiceShowsAtOnceAndOkStoresItOnItsOwn)
         // A window's work open on the working connection is neither committed nor undone.
         UnitOfWork uow(db);
         db.exec(QStringLiteral("INSERT INTO XT_YHCS00(YGBH00,NAME00,VALUE0) VALUES(9901,'SKIN_TEST','x')"));
-        ShowSkinChooser();
+        ShowSkinChooser(db, module.Journal);
         EXPECT_TRUE(db.inTransaction());
     }
     EXPECT_EQ(stored(), QStringLiteral("Green.qss|系统皮肤"));
@@ -277,7 +277,7 @@ TEST_F(SkinChooserTest, AChoiceShowsAtOnceAndOkStoresItOnItsOwn)
         QTest::mouseClick(d->BitBtn2, Qt::LeftButton);
         return d->result();
     });
-    ShowSkinChooser();
+    ShowSkinChooser(db, module.Journal);
     EXPECT_EQ(stored(), QStringLiteral("无|系统皮肤"));
     EXPECT_EQ(boxes.pending(), 0u);
 }
@@ -290,7 +290,7 @@ TEST_F(SkinChooserTest, CancelKeepsTheStoredSkinAndTheOneSeenLast)
         QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
         return d->result();
     });
-    ShowSkinChooser();
+    ShowSkinChooser(db, module.Journal);
     EXPECT_EQ(stored(), QStringLiteral("Blue.skn|系统皮肤"));
     EXPECT_EQ(qApp->styleSheet(), QStringLiteral("QWidget { color: green; }"));
 }
@@ -312,7 +312,7 @@ TEST_F(SkinChooserTest, ADeletedSkinShowsNoneAndAFailedSaveKeepsTheRow)
         QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
         return d->result();
     });
-    ShowSkinChooser();
+    ShowSkinChooser(db, module.Journal);
     module.Journal.open(testdb::ownerParams());
     EXPECT_EQ(stored(), QStringLiteral("Blue.skn|系统皮肤"));
 }

@@ -191,7 +191,7 @@ TEST_F(KnowledgeBrowserTest, ItemsWithoutDocumentsOpenNoWindow)
         {1, 880001, "所选择的内容尚未定义知识库，无从显示!"},  // a drug's entries are no treatment item's
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ShowKnowledgeBase(c.kind, c.item, -1), nullptr);
+        EXPECT_EQ(ShowKnowledgeBase(his, c.kind, c.item, -1), nullptr);
         const auto b = boxes.expectOne(IMessageBoxes::Information, QString::fromUtf8(c.text));
         EXPECT_EQ(b.caption, QStringLiteral("提示"));
     }
@@ -200,7 +200,7 @@ TEST_F(KnowledgeBrowserTest, ItemsWithoutDocumentsOpenNoWindow)
 
 TEST_F(KnowledgeBrowserTest, AnEntryIsFetchedIntoTheCacheAndShownAndClosingEmptiesTheCache)
 {
-    TfrmZSKBrowser* w = ShowKnowledgeBase(2, 880001, -1);
+    TfrmZSKBrowser* w = ShowKnowledgeBase(his, 2, 880001, -1);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_TRUE(w->isVisible());
@@ -237,7 +237,7 @@ TEST_F(KnowledgeBrowserTest, ADocumentInTheCacheIsShownWithoutTheServer)
     f.write("cached");
     f.close();
     ftpSettings(QStringLiteral("127.0.0.1"), kFtpUser, kFtpPassword, 1);  // nothing listens there
-    TfrmZSKBrowser* w = ShowKnowledgeBase(2, 880001, -1);
+    TfrmZSKBrowser* w = ShowKnowledgeBase(his, 2, 880001, -1);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(shown.last(), cache + QStringLiteral("aspirin.mht"));
@@ -245,7 +245,7 @@ TEST_F(KnowledgeBrowserTest, ADocumentInTheCacheIsShownWithoutTheServer)
 
 TEST_F(KnowledgeBrowserTest, TwoEntriesOfATreatmentItemAreListed)
 {
-    TfrmZSKBrowser* w = ShowKnowledgeBase(1, 880101, -1);
+    TfrmZSKBrowser* w = ShowKnowledgeBase(his, 1, 880101, -1);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->RzgbYZMX->isVisible());
     const QAbstractItemModel* m = w->RzDBGrid1->model();
@@ -270,7 +270,7 @@ TEST_F(KnowledgeBrowserTest, FtpFailuresAreReportedAndTheWindowStays)
 {
     // No such folder on the server (an entry dated a day without documents).
     sql("UPDATE BM_ZSK000 SET CRDATE='20230101' WHERE ZSKID0=1");
-    TfrmZSKBrowser* w = ShowKnowledgeBase(2, 880001, -1);
+    TfrmZSKBrowser* w = ShowKnowledgeBase(his, 2, 880001, -1);
     ASSERT_NE(w, nullptr) << "the window stays with the entry's details";
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("要下载的文件FTP目录不存在！"));
     EXPECT_EQ(w->RzEdtCZYXM0->text(), QStringLiteral("王药师"));
@@ -278,7 +278,7 @@ TEST_F(KnowledgeBrowserTest, FtpFailuresAreReportedAndTheWindowStays)
     w->close();
 
     // The folder is there, the file is not.
-    TfrmZSKBrowser* cbc = ShowKnowledgeBase(1, 880102, -1);
+    TfrmZSKBrowser* cbc = ShowKnowledgeBase(his, 1, 880102, -1);
     ASSERT_NE(cbc, nullptr);
     const auto b = boxes.take();
     ASSERT_EQ(b.size(), 1u);
@@ -309,7 +309,7 @@ TEST_F(KnowledgeBrowserTest, ConnectionFailuresNeverShowTheFtpPassword)
     });
     for (auto& c : cases) {
         ftpSettings(c.host, kFtpUser, c.password, c.port ? c.port : s_server->port);
-        TfrmZSKBrowser* w = ShowKnowledgeBase(2, 880001, -1);
+        TfrmZSKBrowser* w = ShowKnowledgeBase(his, 2, 880001, -1);
         ASSERT_NE(w, nullptr);
         const auto b = boxes.expectOne(c.kind, QString::fromUtf8(c.text));
         EXPECT_FALSE(b.text.contains(c.password));
@@ -322,7 +322,7 @@ TEST_F(KnowledgeBrowserTest, ConnectionFailuresNeverShowTheFtpPassword)
 
 TEST_F(KnowledgeBrowserTest, NamesLeavingTheCacheAreRefused)
 {
-    TfrmZSKBrowser* w = ShowKnowledgeBase(2, 880003, -1);
+    TfrmZSKBrowser* w = ShowKnowledgeBase(his, 2, 880003, -1);
     ASSERT_NE(w, nullptr);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("从ftp服务器下载文件失败!  文件名不合法：../escape.mht"));
     EXPECT_FALSE(QFileInfo::exists(program.filePath(QStringLiteral("escape.mht"))));

@@ -176,7 +176,7 @@ protected:
             dialogs << ModalDialogName(d);
             return 0;
         });
-        TfrmMain* main = CreateMainWindow();
+        TfrmMain* main = CreateMainWindow(*frmDB);
         QCoreApplication::processEvents();
         // What the start itself said (the drug share, a login notice) is no command's.
         walkBoxes.shown.clear();

@@ -40,8 +40,8 @@ protected:
     TReportCardWindow& open(bool newLayout)
     {
         delete window.data();
-        window = newLayout ? static_cast<TReportCardWindow*>(new TfrmCR_CRBDJ0_NEW(db, opening))
-                           : static_cast<TReportCardWindow*>(new TfrmCR_CRBDJ0(db, opening));
+        window = newLayout ? static_cast<TReportCardWindow*>(new TfrmCR_CRBDJ0_NEW(db, module.Journal, opening))
+                           : static_cast<TReportCardWindow*>(new TfrmCR_CRBDJ0(db, module.Journal, opening));
         window->show();
         QApplication::setActiveWindow(window);
         return *window;

@@ -397,20 +397,20 @@ TEST_F(ReportCardSaveTest, ConfirmationChecksRightsOperatorAndIdentity)
     int confirmer = 0;
     QString focus;
     // Nothing to confirm without an operator; a confirmed card says so.
-    EXPECT_FALSE(PrepareCardConfirmation(db, e, u("N"), u(""), confirmer, focus));
+    EXPECT_FALSE(PrepareCardConfirmation(db, module.Journal, e, u("N"), u(""), confirmer, focus));
     EXPECT_EQ(boxes.pending(), 0u);
-    EXPECT_FALSE(PrepareCardConfirmation(db, e, u("Y"), u("1001"), confirmer, focus));
+    EXPECT_FALSE(PrepareCardConfirmation(db, module.Journal, e, u("Y"), u("1001"), confirmer, focus));
     boxes.expectOne(IMessageBoxes::Warning, u("报告已确认,无需再次确认！"));
 
     // Another doctor's card, at the parameter's default, whatever the rights.
     confirmRight({1001, 1002});
-    EXPECT_FALSE(PrepareCardConfirmation(db, e, u("N"), u("1002"), confirmer, focus));
+    EXPECT_FALSE(PrepareCardConfirmation(db, module.Journal, e, u("N"), u("1002"), confirmer, focus));
     boxes.expectOne(IMessageBoxes::Warning, u("非本医生不能进行确认！"));
 
     // The fields are checked again, with the save's focus.
     TReportCardEntry broken = e;
     broken.sex.clear();
-    EXPECT_FALSE(PrepareCardConfirmation(db, broken, u("N"), u("1001"), confirmer, focus));
+    EXPECT_FALSE(PrepareCardConfirmation(db, module.Journal, broken, u("N"), u("1001"), confirmer, focus));
     boxes.expectOne(IMessageBoxes::Warning, u("性别不能为空"));
     EXPECT_EQ(s(focus), "EcbXB");
 
@@ -431,12 +431,12 @@ TEST_F(ReportCardSaveTest, ConfirmationChecksRightsOperatorAndIdentity)
         });
     };
     identify("1003");
-    EXPECT_FALSE(PrepareCardConfirmation(db, e, u("N"), u("1001"), confirmer, focus));
+    EXPECT_FALSE(PrepareCardConfirmation(db, module.Journal, e, u("N"), u("1001"), confirmer, focus));
     boxes.expectOne(IMessageBoxes::Information, u("对不起，您无确认权限！"));
     EXPECT_EQ(s(caption), "身份验证");
     EXPECT_EQ(s(label), "确认人");
     identify("1002");
-    EXPECT_TRUE(PrepareCardConfirmation(db, e, u("N"), u("1001"), confirmer, focus));
+    EXPECT_TRUE(PrepareCardConfirmation(db, module.Journal, e, u("N"), u("1001"), confirmer, focus));
     EXPECT_EQ(confirmer, 1002);
 
     // The write: the row again by the logged-in user, confirmed by the identified one.
@@ -453,9 +453,9 @@ TEST_F(ReportCardSaveTest, ConfirmationChecksRightsOperatorAndIdentity)
     // With "YS_CRBQRSFXZYBYS" "N" another doctor may confirm when he holds the right.
     parameter("YS_CRBQRSFXZYBYS", u("N"));
     identify("1002");
-    EXPECT_TRUE(PrepareCardConfirmation(db, e, u("N"), u("1002"), confirmer, focus));
+    EXPECT_TRUE(PrepareCardConfirmation(db, module.Journal, e, u("N"), u("1002"), confirmer, focus));
     given("DELETE FROM XT_YHZB00 WHERE YGBH00=1001");
-    EXPECT_FALSE(PrepareCardConfirmation(db, e, u("N"), u("1002"), confirmer, focus));
+    EXPECT_FALSE(PrepareCardConfirmation(db, module.Journal, e, u("N"), u("1002"), confirmer, focus));
     boxes.expectOne(IMessageBoxes::Warning, u("非本医生不能进行确认！"));
 }
 

@@ -49,9 +49,9 @@ protected:
     {
         closeWindow();
         if (newLayout)
-            window = new TfrmCR_CRBDJ0_NEW(db, opening);
+            window = new TfrmCR_CRBDJ0_NEW(db, module.Journal, opening);
         else
-            window = new TfrmCR_CRBDJ0(db, opening);
+            window = new TfrmCR_CRBDJ0(db, module.Journal, opening);
         window->show();
         QApplication::setActiveWindow(window);
         return *window;

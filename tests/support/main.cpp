@@ -4,6 +4,7 @@
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
 #include "widgets/GuardedApplication.h"
+#include "db/DataModule.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The program's own application object, so that handlers fail in tests as they do there.
-    TGuardedApplication app(argc, argv);
+    // Its working session is that of the data module the running test uses.
+    TGuardedApplication app(argc, argv, [] { return frmDB ? &frmDB->DBHis : nullptr; });
     ::testing::InitGoogleTest(&argc, argv);
     TestEnvironment::RegisterStateResets();
     const int rc = RUN_ALL_TESTS();
