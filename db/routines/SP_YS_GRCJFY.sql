@@ -22,9 +22,12 @@ CREATE OR REPLACE FUNCTION SP_YS_GRCJFY(AS_KSRQ00 text, AS_JSRQ00 text, AD_KDKST
                                         AS_FZXTJ0 text, OUT AD_ID0000 numeric, OUT PZXCGBZ numeric,
                                         OUT PTSXX00 text, OUT PXXXX00 text, AD_KSBH00 numeric,
                                         AD_TJRK00 numeric DEFAULT 0)
--- The run's groups of a year (the patients' hash, the documents', the groups themselves)
--- stay in memory with 64 MB a step; the default 4 MB spilled them to disk.
-LANGUAGE plpgsql SET work_mem = '64MB' AS $$
+-- The run's hashes of a year (the patients, the documents, the groups) stay in memory with
+-- 64 MB a step; the default 4 MB spilled them to disk. The planner cannot tell how few
+-- groups the payment-method columns make (it counts one a row) and would sort a period's
+-- rows by their texts to group them, which took longer than reading them; without a
+-- sort it groups them in a hash. (The written order is the aggregate's own ORDER BY.)
+LANGUAGE plpgsql SET work_mem = '64MB' SET enable_sort = off AS $$
 DECLARE
     d1 date;
     d2 date;
