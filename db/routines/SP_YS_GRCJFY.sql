@@ -22,7 +22,12 @@ CREATE OR REPLACE FUNCTION SP_YS_GRCJFY(AS_KSRQ00 text, AS_JSRQ00 text, AD_KDKST
                                         AS_FZXTJ0 text, OUT AD_ID0000 numeric, OUT PZXCGBZ numeric,
                                         OUT PTSXX00 text, OUT PXXXX00 text, AD_KSBH00 numeric,
                                         AD_TJRK00 numeric DEFAULT 0)
-LANGUAGE plpgsql AS $$
+-- The run's hashes of a year (the patients, the documents, the groups) stay in memory with
+-- 64 MB a step; the default 4 MB spilled them to disk. The planner cannot tell how few
+-- groups the payment-method columns make (it counts one a row) and would sort a period's
+-- rows by their texts to group them, which took longer than reading them; without a
+-- sort it groups them in a hash. (The written order is the aggregate's own ORDER BY.)
+LANGUAGE plpgsql SET work_mem = '64MB' SET enable_sort = off AS $$
 DECLARE
     d1 date;
     d2 date;
@@ -35,6 +40,8 @@ DECLARE
     t1 char(8);
     f2 char(8);
     t2 char(8);
+    -- The run's rows, in the order they are written.
+    run_rows jsonb;
 BEGIN
     IF AS_KSRQ00 !~ '^[0-9]{8}$' OR AS_JSRQ00 !~ '^[0-9]{8}$' THEN
         RAISE EXCEPTION '统计日期不正确';
@@ -56,54 +63,60 @@ BEGIN
     -- Planned for this run's values (a cached plan would keep the scope's OR branches and
     -- leave the department's and doctor's indexes unused), each period's range a constant
     -- of its own typed as the date columns, so that their indexes take the ranges and the
-    -- planner knows how many rows each reads. A period's charge lines are summed per
-    -- document first, so that the document and its patient are looked up once, not once a
-    -- line.
+    -- planner knows how many rows each reads. Registrations and charge lines are summed
+    -- first by the plain columns that decide a row's payment method (the patient's class
+    -- and insurance category, the class on the registration or the document), a few
+    -- thousand groups even for a year, and only those are named from the dictionaries:
+    -- summing a year's lines per document first grouped 3 million lines into 900,000
+    -- documents, more than fits in memory, and sorted the year's registrations on disk.
+    -- The figures are read by a SELECT and written after it: an INSERT ... SELECT never
+    -- runs in parallel, a SELECT may.
     EXECUTE $q$
     WITH regs AS (
-        SELECT r.p,
-               CASE WHEN $7 = '0' THEN COALESCE(y.YBMC00, f.FBMC00, r.FBMC00) ELSE COALESCE(f.FBMC00, r.FBMC00) END AS fkfs,
-               CASE WHEN $8 = 1 THEN r.GHKS00 END AS ks,
-               CASE WHEN $9 IN (1, 2) THEN r.JZYS00 END AS ys,
-               count(*) AS ghs
-          FROM (SELECT 0 AS p, * FROM SF_BRXXB0 WHERE GHRQ00 BETWEEN $1 AND $2
-                UNION ALL
-                SELECT 1, * FROM SF_BRXXB0 WHERE GHRQ00 BETWEEN $3 AND $4
-                UNION ALL
-                SELECT 2, * FROM SF_BRXXB0 WHERE GHRQ00 BETWEEN $5 AND $6) r
-          LEFT JOIN BM_BRXXB0 b ON b.BRID00 = r.BRID00
-          LEFT JOIN BM_BRFBB0 f ON f.FBBH00 = b.FBBH00
-          LEFT JOIN IC_YBBRLB y ON y.FBBH00 = b.FBBH00 AND y.YBLB00 = b.YBLB00
-         WHERE r.THBZ00 <> '0'
-           AND (r.GHLB00 >= 0 OR EXISTS (SELECT 1 FROM SF_GHF000 c WHERE c.GFLB00 = r.GHLB00 AND c.GFLB00 < 0))
-           AND ($10 = -1 OR r.JZYS00 = $10)
-           AND ($10 <> -1 OR COALESCE($11, 0) = 0 OR r.JZKS00 = $11)
-         GROUP BY 1, 2, 3, 4),
-    docs AS (
-        SELECT m.p, m.DJH000,
-               CASE WHEN $8 = 1 THEN m.KDKS00 END AS ks,
-               CASE WHEN $9 IN (1, 2) THEN m.KDYS00 END AS ys,
-               sum(m.HJJE00) AS zfy,
-               sum(CASE WHEN m.XMBH00 > 9999999996 THEN m.HJJE00 ELSE 0 END) AS yf
-          FROM (SELECT 0 AS p, * FROM SF_FYMX00 WHERE CZRQ00 BETWEEN $1 AND $2
-                UNION ALL
-                SELECT 1, * FROM SF_FYMX00 WHERE CZRQ00 BETWEEN $3 AND $4
-                UNION ALL
-                SELECT 2, * FROM SF_FYMX00 WHERE CZRQ00 BETWEEN $5 AND $6) m
-         WHERE ($10 = -1 OR m.KDYS00 = $10)
-           AND ($10 <> -1 OR COALESCE($11, 0) = 0 OR m.KDKS00 = $11)
+        SELECT g.p,
+               CASE WHEN $7 = '0' THEN COALESCE(y.YBMC00, f.FBMC00, g.FBMC00) ELSE COALESCE(f.FBMC00, g.FBMC00) END AS fkfs,
+               g.ks, g.ys, sum(g.ghs) AS ghs
+          FROM (SELECT r.p, b.FBBH00, b.YBLB00, r.FBMC00,
+                       CASE WHEN $8 = 1 THEN r.GHKS00 END AS ks,
+                       CASE WHEN $9 IN (1, 2) THEN r.JZYS00 END AS ys,
+                       count(*) AS ghs
+                  FROM (SELECT 0 AS p, * FROM SF_BRXXB0 WHERE GHRQ00 BETWEEN $1 AND $2
+                        UNION ALL
+                        SELECT 1, * FROM SF_BRXXB0 WHERE GHRQ00 BETWEEN $3 AND $4
+                        UNION ALL
+                        SELECT 2, * FROM SF_BRXXB0 WHERE GHRQ00 BETWEEN $5 AND $6) r
+                  LEFT JOIN BM_BRXXB0 b ON b.BRID00 = r.BRID00
+                 WHERE r.THBZ00 <> '0'
+                   AND (r.GHLB00 >= 0 OR EXISTS (SELECT 1 FROM SF_GHF000 c WHERE c.GFLB00 = r.GHLB00 AND c.GFLB00 < 0))
+                   AND ($10 = -1 OR r.JZYS00 = $10)
+                   AND ($10 <> -1 OR COALESCE($11, 0) = 0 OR r.JZKS00 = $11)
+                 GROUP BY 1, 2, 3, 4, 5, 6) g
+          LEFT JOIN BM_BRFBB0 f ON f.FBBH00 = g.FBBH00
+          LEFT JOIN IC_YBBRLB y ON y.FBBH00 = g.FBBH00 AND y.YBLB00 = g.YBLB00
          GROUP BY 1, 2, 3, 4),
     fees AS (
-        SELECT m.p,
+        SELECT g.p,
                CASE WHEN $7 = '0' THEN COALESCE(y.YBMC00, f.FBMC00, df.FBMC00)
                     ELSE COALESCE(f.FBMC00, df.FBMC00) END AS fkfs,
-               m.ks, m.ys, sum(m.zfy) AS zfy, sum(m.yf) AS yf
-          FROM docs m
-          JOIN SF_BRFY00 d ON d.DJH000 = m.DJH000
-          LEFT JOIN BM_BRXXB0 b ON b.BRID00 = d.BRID00
-          LEFT JOIN BM_BRFBB0 f ON f.FBBH00 = b.FBBH00
-          LEFT JOIN BM_BRFBB0 df ON df.FBBH00 = d.BRFB00::varchar
-          LEFT JOIN IC_YBBRLB y ON y.FBBH00 = b.FBBH00 AND y.YBLB00 = b.YBLB00
+               g.ks, g.ys, sum(g.zfy) AS zfy, sum(g.yf) AS yf
+          FROM (SELECT m.p, b.FBBH00, b.YBLB00, d.BRFB00,
+                       CASE WHEN $8 = 1 THEN m.KDKS00 END AS ks,
+                       CASE WHEN $9 IN (1, 2) THEN m.KDYS00 END AS ys,
+                       sum(m.HJJE00) AS zfy,
+                       sum(CASE WHEN m.XMBH00 > 9999999996 THEN m.HJJE00 ELSE 0 END) AS yf
+                  FROM (SELECT 0 AS p, * FROM SF_FYMX00 WHERE CZRQ00 BETWEEN $1 AND $2
+                        UNION ALL
+                        SELECT 1, * FROM SF_FYMX00 WHERE CZRQ00 BETWEEN $3 AND $4
+                        UNION ALL
+                        SELECT 2, * FROM SF_FYMX00 WHERE CZRQ00 BETWEEN $5 AND $6) m
+                  JOIN SF_BRFY00 d ON d.DJH000 = m.DJH000
+                  LEFT JOIN BM_BRXXB0 b ON b.BRID00 = d.BRID00
+                 WHERE ($10 = -1 OR m.KDYS00 = $10)
+                   AND ($10 <> -1 OR COALESCE($11, 0) = 0 OR m.KDKS00 = $11)
+                 GROUP BY 1, 2, 3, 4, 5, 6) g
+          LEFT JOIN BM_BRFBB0 f ON f.FBBH00 = g.FBBH00
+          LEFT JOIN BM_BRFBB0 df ON df.FBBH00 = g.BRFB00::varchar
+          LEFT JOIN IC_YBBRLB y ON y.FBBH00 = g.FBBH00 AND y.YBLB00 = g.YBLB00
          GROUP BY 1, 2, 3, 4),
     -- A period's registrations and fees under one key (a key with no NULL-safe hash, so
     -- grouped rather than joined).
@@ -131,24 +144,31 @@ BEGIN
                COALESCE(ghs1, 0) AS g1, COALESCE(zfy1, 0) AS z1, COALESCE(ghs2, 0) AS g2, COALESCE(zfy2, 0) AS z2
           FROM rolled r
          WHERE COALESCE(ghs0, 0) <> 0 OR COALESCE(zfy0, 0) <> 0)
-    INSERT INTO BM_YYSFTJ (ID0000, SJYSXM, BMMC00, SFXM99, SFXM01, SFXM02, SFXM03, SFXM04, SFXM05, SFXM06,
-                           SFXM17, SFXM18, SFXM19, SFXM27, SFXM28, SFXM29)
-    SELECT $12, COALESCE(x.fkfs, '未知'), k.BMMC00, x.ys, x.g0, x.z0, x.y0,
-           CASE WHEN x.g0 <> 0 THEN round(x.z0 / x.g0, 4) END,
-           CASE WHEN x.z0 <> 0 THEN round(x.y0 / x.z0, 4) END,
-           CASE WHEN x.g0 <> 0 THEN round(x.y0 / x.g0, 4) END,
-           CASE WHEN x.g1 <> 0 THEN round((x.g0 - x.g1) / x.g1, 4) END,
-           CASE WHEN x.z1 <> 0 THEN round((x.z0 - x.z1) / x.z1, 4) END,
-           CASE WHEN x.g0 <> 0 AND x.g1 <> 0 AND x.z1 <> 0
-                THEN round((x.z0 / x.g0 - x.z1 / x.g1) / (x.z1 / x.g1), 4) END,
-           CASE WHEN x.g2 <> 0 THEN round((x.g0 - x.g2) / x.g2, 4) END,
-           CASE WHEN x.z2 <> 0 THEN round((x.z0 - x.z2) / x.z2, 4) END,
-           CASE WHEN x.g0 <> 0 AND x.g2 <> 0 AND x.z2 <> 0
-                THEN round((x.z0 / x.g0 - x.z2 / x.g2) / (x.z2 / x.g2), 4) END
+    SELECT jsonb_agg(jsonb_build_array(
+               COALESCE(x.fkfs, '未知'), k.BMMC00, x.ys, x.g0, x.z0, x.y0,
+               CASE WHEN x.g0 <> 0 THEN round(x.z0 / x.g0, 4) END,
+               CASE WHEN x.z0 <> 0 THEN round(x.y0 / x.z0, 4) END,
+               CASE WHEN x.g0 <> 0 THEN round(x.y0 / x.g0, 4) END,
+               CASE WHEN x.g1 <> 0 THEN round((x.g0 - x.g1) / x.g1, 4) END,
+               CASE WHEN x.z1 <> 0 THEN round((x.z0 - x.z1) / x.z1, 4) END,
+               CASE WHEN x.g0 <> 0 AND x.g1 <> 0 AND x.z1 <> 0
+                    THEN round((x.z0 / x.g0 - x.z1 / x.g1) / (x.z1 / x.g1), 4) END,
+               CASE WHEN x.g2 <> 0 THEN round((x.g0 - x.g2) / x.g2, 4) END,
+               CASE WHEN x.z2 <> 0 THEN round((x.z0 - x.z2) / x.z2, 4) END,
+               CASE WHEN x.g0 <> 0 AND x.g2 <> 0 AND x.z2 <> 0
+                    THEN round((x.z0 / x.g0 - x.z2 / x.g2) / (x.z2 / x.g2), 4) END)
+             ORDER BY x.total, x.fkfs, k.BMMC00, x.ys)
       FROM figures x
       LEFT JOIN BM_BMBM00 k ON k.BMBH00 = x.ks
-     ORDER BY x.total, x.fkfs, k.BMMC00, x.ys
-    $q$ USING f0, t0, f1, t1, f2, t2, AS_FZXTJ0, AD_KDKSTJ, AD_TJRK00, AD_KDYS00, AD_KSBH00, AD_ID0000;
+    $q$ INTO run_rows USING f0, t0, f1, t1, f2, t2, AS_FZXTJ0, AD_KDKSTJ, AD_TJRK00, AD_KDYS00, AD_KSBH00;
+
+    INSERT INTO BM_YYSFTJ (ID0000, SJYSXM, BMMC00, SFXM99, SFXM01, SFXM02, SFXM03, SFXM04, SFXM05, SFXM06,
+                           SFXM17, SFXM18, SFXM19, SFXM27, SFXM28, SFXM29)
+    SELECT AD_ID0000, r->>0, r->>1, (r->>2)::numeric, (r->>3)::numeric, (r->>4)::numeric, (r->>5)::numeric,
+           (r->>6)::numeric, (r->>7)::numeric, (r->>8)::numeric, (r->>9)::numeric, (r->>10)::numeric,
+           (r->>11)::numeric, (r->>12)::numeric, (r->>13)::numeric, (r->>14)::numeric
+      FROM jsonb_array_elements(run_rows) WITH ORDINALITY AS t(r, n)
+     ORDER BY n;
 
     PZXCGBZ := 1;
     PTSXX00 := NULL;

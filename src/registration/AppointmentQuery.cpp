@@ -57,11 +57,18 @@ std::vector<QueriedAppointment> QueryAppointments(DbSession& db, const Appointme
     }
     sql += QStringLiteral(" order by YYKSBH,YYYSBH,YYH000");
     auto q = db.exec({sql, values});
+    // The columns' names once, not once a cell: a month of a hospital's appointments is
+    // thousands of rows of some forty columns.
+    QStringList names;
+    for (int c = 0; c < q.columnCount(); ++c)
+        names << q.columnName(c).toUpper();
     std::vector<QueriedAppointment> rows;
+    rows.reserve(size_t(qMax(0, q.size())));
     while (q.next()) {
         QueriedAppointment row;
-        for (int c = 0; c < q.columnCount(); ++c)
-            row.insert(q.columnName(c).toUpper(), registration::text(q.value(c)));
+        row.reserve(names.size());
+        for (int c = 0; c < names.size(); ++c)
+            row.insert(names[c], registration::text(q.value(c)));
         rows.push_back(std::move(row));
     }
     return rows;

@@ -25,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -301,12 +302,23 @@ void TFrmYY_YYXXCX::TbtnRefreshClick()
 {
     ui.DBGridEh1->setFocus();
     m_rows = QueryAppointments(m_db, filter());
+    // The grid learns of its new rows once and is repainted once, not once a cell: each
+    // cell set tells the grid, which then works out the cell's place on the screen (a
+    // month's appointments are thousands of rows of some thirty columns). The grid reads
+    // the cells' texts when it paints them.
+    QStringList fields;
+    for (const auto& c : QueryColumns)
+        fields << QString::fromLatin1(c[0]);
     ui.DBGridEh1->setRowCount(int(m_rows.size()));
-    for (int r = 0; r < int(m_rows.size()); ++r)
-        for (int c = 0; c < int(std::size(QueryColumns)); ++c) {
-            const QString field = QString::fromLatin1(QueryColumns[c][0]);
-            ui.DBGridEh1->setItem(r, c, new QTableWidgetItem(shownValue(field, m_rows[size_t(r)].value(field))));
+    {
+        const QSignalBlocker quiet(ui.DBGridEh1->model());
+        for (int r = 0; r < int(m_rows.size()); ++r) {
+            const QueriedAppointment& row = m_rows[size_t(r)];
+            for (int c = 0; c < fields.size(); ++c)
+                ui.DBGridEh1->setItem(r, c, new QTableWidgetItem(shownValue(fields[c], row.value(fields[c]))));
         }
+    }
+    ui.DBGridEh1->viewport()->update();
     if (!m_rows.empty())
         ui.DBGridEh1->setCurrentCell(0, 0);
     m_filter->ClearFilter();

@@ -224,6 +224,58 @@ TEST_F(WorkloadRules, TheAverageCostAgreesWithTheStatusBarAndKeepsFeesWithTheirV
     }
 }
 
+// The hospital's average cost by department and doctor, named by insurance category: an
+// insured patient's visit and fees go under his category, a patient missing from the
+// dictionary's registration under the class written on it and his fees under his
+// document's class, each group once whichever period or line it came from, in the order
+// the window reads them.
+TEST_F(WorkloadRules, TheHospitalsAverageCostNamesEachGroupByTheClassThatDecidesIt)
+{
+    DbSession& a = admin();
+    // 孙三 (3) is insured (医保, 职工医保); patient 4 is in no dictionary row. Both were
+    // seen by 外科/李芳 on 03-12: G81 and D81 a CT of 100, G82 written "公费" and D82 of
+    // the self-paying class, 50.
+    const auto removeRows = [&a] {
+        a.exec("DELETE FROM SF_FYMX00 WHERE DJH000 IN (81, 82)");
+        a.exec("DELETE FROM SF_BRFY00 WHERE DJH000 IN (81, 82)");
+        a.exec("DELETE FROM SF_BRXXB0 WHERE GHID00 IN (81, 82)");
+        a.exec("DELETE FROM BM_BRXXB0 WHERE BRID00 = 3");
+    };
+    removeRows();
+    a.exec("INSERT INTO BM_BRXXB0 (BRID00, BRXM00, FBBH00, YBLB00) VALUES (3, '孙三', '3', '1')");
+    a.exec("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, GHSJ00, GHLB00, GHKS00, JZKS00, JZYS00, "
+           "XM0000, FBMC00) VALUES (81, '81', 3, '2', '20260312', '08:00:00', 1, 102, 102, 1002, '孙三', '医保'), "
+           "(82, '82', 4, '2', '20260312', '08:30:00', 1, 102, 102, 1002, '钱四', '公费')");
+    a.exec("INSERT INTO SF_BRFY00 (DJH000, BRID00, BRFB00, MZID00, MZH000, HJJE00, CZRQ00) VALUES "
+           "(81, 3, 3, 81, '81', 100, '20260312'), (82, 4, 1, 82, '82', 50, '20260312')");
+    a.exec("INSERT INTO SF_FYMX00 (DJH000, XH0000, XMBH00, XMMC00, XMDW00, XMDJ00, XMSL00, HJJE00, KDKS00, KDYS00, "
+           "ZXKS00, ZXYS00, CZRQ00, CZSJ00) VALUES "
+           "(81, 1, 2002, 'CT', '次', 100, 1, 100, 102, 1002, 102, 1002, '20260312', '08:20:00'), "
+           "(82, 1, 2001, '血常规', '次', 50, 1, 50, 102, 1002, 102, 1002, '20260312', '08:40:00')");
+    QStringList got;
+    {
+        UnitOfWork work(db);
+        const qint64 id = GzlAverageCostRun(db, scope(), true, true, -1, 0, 2);
+        // name|department|doctor|registrations|fees|drug fees|fees a visit|fees against the range before
+        DbResult r = db.exec({"SELECT SJYSXM, BMMC00, SFXM99, SFXM01, SFXM02, SFXM03, SFXM04, SFXM28 FROM BM_YYSFTJ "
+                              "WHERE ID0000 = ? ORDER BY XH0000",
+                              {id}});
+        while (r.next()) {
+            QStringList cols;
+            for (int c = 0; c < 8; ++c)
+                cols << r.text(c);
+            got << cols.join(QLatin1Char('|'));
+        }
+    }
+    removeRows();
+    // 03-10..12 against 03-07..09 (G6 and D5, 张明's, 100) and 2025 (nothing). 张明's
+    // lines: 20 + 30 (drug) + 100 - 20; 李芳's self-paying ones 20 (D4) and 50 (D82).
+    EXPECT_EQ(got, (QStringList{u("公费|外科|1002|1|0|0|0.0000|"), u("职工医保|外科|1002|1|100.00|0|100.0000|"),
+                                u("自费|内科|0|1|0|0|0.0000|"), u("自费|内科|1001|2|130.00|30.00|65.0000|0.3000"),
+                                u("自费|外科|1002|1|70.00|0|70.0000|"), u("合计|||6|300.00|30.00|50.0000|2.0000")}))
+        << s(got.join("\n"));
+}
+
 TEST_F(WorkloadRules, ABranchHospitalNarrowsToItsDepartments)
 {
     TGzlScope s = scope();
