@@ -103,22 +103,6 @@ public:
     int CurrentRow() const;
     int CurrentColumn() const;
 
-    QToolBar* ToolBar1 = nullptr;
-    QToolButton* TBtnAdd = nullptr;
-    QToolButton* TBtnDelete = nullptr;
-    QToolButton* TBtnEdit = nullptr;
-    QToolButton* TBtnSave = nullptr;
-    QToolButton* TBtnCancel = nullptr;
-    QToolButton* TBtnRefresh = nullptr;
-    QToolButton* TBtnExit = nullptr;
-    QToolButton* TBtnHelp = nullptr;
-    // The grid tools a member may have (hidden until it asks for them, UseGridTools).
-    QToolButton* TBtnFilter = nullptr;  // 过滤: rows that meet a condition on a column
-    QToolButton* TBtnSelect = nullptr;  // 选项: the column chooser
-    QToolButton* TBtnPrint = nullptr;   // 打印: the grid's print preview
-    QWidget* DBNav = nullptr;
-    TDictGrid* DBGridEh1 = nullptr;
-    QStatusBar* SB = nullptr;
     QLabel* SBPanel[3] = {nullptr, nullptr, nullptr};
 
 protected:
@@ -173,4 +157,23 @@ private:
     TDBgridEhAgent* m_agent = nullptr;
     int m_sortColumn = -1;
     bool m_sortDescending = false;
+
+protected:
+    // Members build on the same tool bar and grid.
+    QToolBar* ToolBar1 = nullptr;
+    QToolButton* TBtnAdd = nullptr;
+    QToolButton* TBtnDelete = nullptr;
+    QToolButton* TBtnEdit = nullptr;
+    QToolButton* TBtnSave = nullptr;
+    QToolButton* TBtnCancel = nullptr;
+    QToolButton* TBtnRefresh = nullptr;
+    QToolButton* TBtnExit = nullptr;
+    QToolButton* TBtnHelp = nullptr;
+    // The grid tools a member may have (hidden until it asks for them, UseGridTools).
+    QToolButton* TBtnFilter = nullptr;  // 过滤: rows that meet a condition on a column
+    QToolButton* TBtnSelect = nullptr;  // 选项: the column chooser
+    QToolButton* TBtnPrint = nullptr;   // 打印: the grid's print preview
+    QWidget* DBNav = nullptr;
+    TDictGrid* DBGridEh1 = nullptr;
+    QStatusBar* SB = nullptr;
 };

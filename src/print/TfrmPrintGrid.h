@@ -80,6 +80,15 @@ public:
     QString LastPrintOutput() const { return m_lastOutput; }
     QPrinter& Printer();
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void alignSelection(int h, int v, bool wrap);
+    void changeSelection(const std::function<void(TF1Book::Format&)>& change);
+    TPrintPreview* m_pages = nullptr;  // hidden: the pages printing goes through
+    QString m_lastOutput;
+
     TF1Sheet* F1Book = nullptr;
     QToolBar* ControlBar = nullptr;
     QComboBox* cmbScale = nullptr;
@@ -101,13 +110,4 @@ public:
     QToolButton* ToolBtnFillBorder = nullptr;
     QToolButton* ToolBtnBorder = nullptr;
     QToolButton* ToolBtnCenterBorder = nullptr;
-
-protected:
-    void showEvent(QShowEvent* e) override;
-
-private:
-    void alignSelection(int h, int v, bool wrap);
-    void changeSelection(const std::function<void(TF1Book::Format&)>& change);
-    TPrintPreview* m_pages = nullptr;  // hidden: the pages printing goes through
-    QString m_lastOutput;
 };

@@ -95,6 +95,16 @@ TFrmYYGH::TFrmYYGH(DbSession& db, QWidget* parent) : TfrmOperateModel(parent), m
     ui.BDKDJSpbtn->hide();
     ui.WLDJSpbtn->hide();
 
+    buildFilters();
+    buildGrid();
+    buildMessagePanel();
+    layOut();
+    wireEvents();
+}
+
+// The period, department, doctor and registration category the desk lists.
+void TFrmYYGH::buildFilters()
+{
     ui.bsSkinDateEdit1 = new QDateEdit(this);
     ui.bsSkinDateEdit1->setObjectName(QStringLiteral("bsSkinDateEdit1"));
     ui.bsSkinDateEdit2 = new QDateEdit(this);
@@ -130,7 +140,10 @@ TFrmYYGH::TFrmYYGH(DbSession& db, QWidget* parent) : TfrmOperateModel(parent), m
         ui.InpGHLB->setQueryOption(o);
     }
     ui.InpGHLB->installEventFilter(this);
+}
 
+void TFrmYYGH::buildGrid()
+{
     ui.DBGrid1 = new QTableWidget(0, int(std::size(DeskColumns)), this);
     ui.DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     QStringList captions;
@@ -146,7 +159,11 @@ TFrmYYGH::TFrmYYGH(DbSession& db, QWidget* parent) : TfrmOperateModel(parent), m
     ui.lblCount->setObjectName(QStringLiteral("lblCount"));
     m_filter = new TDbGridEhFilter(this);
     m_filter->DbGridEh = ui.DBGrid1;
+}
 
+// The note shown over the grid: the chosen doctor's introduction, or that the booking went through.
+void TFrmYYGH::buildMessagePanel()
+{
     ui.Panel5 = new QFrame(this);
     ui.Panel5->setObjectName(QStringLiteral("Panel5"));
     ui.Panel5->setFrameShape(QFrame::Box);
@@ -169,7 +186,10 @@ TFrmYYGH::TFrmYYGH(DbSession& db, QWidget* parent) : TfrmOperateModel(parent), m
         ui.Panel5->resize(260, 140);
     }
     ui.Panel5->hide();
+}
 
+void TFrmYYGH::layOut()
+{
     auto* toolbar = new QHBoxLayout;
     for (QPushButton* b : {ui.RICKSpBtn, ui.DJSpbtn, ui.BDKDJSpbtn, ui.WLDJSpbtn, ui.Delspbtn, ui.CancleSpBtn, ui.BGSpbtn, ui.ExitSpBtn})
         toolbar->addWidget(b);
@@ -195,7 +215,10 @@ TFrmYYGH::TFrmYYGH(DbSession& db, QWidget* parent) : TfrmOperateModel(parent), m
     main->addLayout(filters);
     main->addWidget(ui.DBGrid1, 1);
     main->addLayout(footer);
+}
 
+void TFrmYYGH::wireEvents()
+{
     connect(ui.RICKSpBtn, &QPushButton::clicked, this, [this] { RICKSpBtnClick(); });
     connect(ui.DJSpbtn, &QPushButton::clicked, this, &TFrmYYGH::DJSpbtnClick);
     connect(ui.BDKDJSpbtn, &QPushButton::clicked, this, &TFrmYYGH::BDKDJSpbtnClick);

@@ -49,6 +49,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void buildFilters();
+    void buildGrid();
+    void buildMessagePanel();
+    void layOut();
+    void wireEvents();
     DbSession& m_db;
     const DeskSchedule* currentRow() const;
     void rowChosen();

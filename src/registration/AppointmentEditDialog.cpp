@@ -70,6 +70,26 @@ TFrmYYXG::TFrmYYXG(DbSession& db, QWidget* parent)
     // No caption buttons: the window is left by saving or by 取消 and 退出.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
+    buildPatientFields();
+    buildAppointmentFields();
+    ui.RICKSpBtn = editWidget(this, "RICKSpBtn", new QPushButton(QStringLiteral("读卡(&R)")));
+    ui.BGSpbtn = editWidget(this, "BGSpbtn", new QPushButton(QStringLiteral("修改(&U)")));
+    ui.SaveSpBtn = editWidget(this, "SaveSpBtn", new QPushButton(QStringLiteral("保存(&S)")));
+    ui.CancleSpBtn = editWidget(this, "CancleSpBtn", new QPushButton(QStringLiteral("取消(&C)")));
+    ui.ExitSpBtn = editWidget(this, "ExitSpBtn", new QPushButton(QStringLiteral("退出(&E)")));
+    for (QPushButton* b : {ui.RICKSpBtn, ui.BGSpbtn, ui.SaveSpBtn, ui.CancleSpBtn, ui.ExitSpBtn})
+        b->setAutoDefault(false);
+    layOut();
+    connect(ui.SaveSpBtn, &QPushButton::clicked, this, &TFrmYYXG::SaveSpBtnClick);
+    connect(ui.CancleSpBtn, &QPushButton::clicked, this, &TFrmYYXG::CancleSpBtnClick);
+    connect(ui.ExitSpBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui.RICKSpBtn, &QPushButton::clicked, this, &TFrmYYXG::RICKSpBtnClick);
+    connect(ui.BGSpbtn, &QPushButton::clicked, this, &TFrmYYXG::BGSpbtnClick);
+}
+
+// Who the patient is; only the name, the card, the phone and the identity number are typed.
+void TFrmYYXG::buildPatientFields()
+{
     ui.XMedit = editWidget(this, "XMedit", new QLineEdit);
     ui.KHEdit = editWidget(this, "KHEdit", new QLineEdit);
     ui.DHEdit = editWidget(this, "DHEdit", new QLineEdit);
@@ -89,6 +109,11 @@ TFrmYYXG::TFrmYYXG(DbSession& db, QWidget* parent)
     ui.SFZHEdit->installEventFilter(this);
     // The phone takes digits and "-" only.
     ui.DHEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9-]*")), ui.DHEdit));
+}
+
+// Where, with whom and when the patient is booked.
+void TFrmYYXG::buildAppointmentFields()
+{
     ui.YYKSEdit = editWidget(this, "YYKSEdit", new TInputEditBDE);
     ui.YYKSEdit->setQueryOption(editLookup("vw_yy_mzyyks",
                                         {{{"BMMC00", "部门名称", "是"}}, {{"BMBH00", "编号", "是"}},
@@ -131,14 +156,10 @@ TFrmYYXG::TFrmYYXG(DbSession& db, QWidget* parent)
     ui.chkChBSFSQZZ = editWidget(this, "chkChBSFSQZZ", new QCheckBox(QStringLiteral("社区转诊")));
     ui.ChckBSFCKBR = editWidget(this, "ChckBSFCKBR", new QCheckBox(QStringLiteral("持卡病人")));
     ui.ChckBSFCKBR->setEnabled(false);
-    ui.RICKSpBtn = editWidget(this, "RICKSpBtn", new QPushButton(QStringLiteral("读卡(&R)")));
-    ui.BGSpbtn = editWidget(this, "BGSpbtn", new QPushButton(QStringLiteral("修改(&U)")));
-    ui.SaveSpBtn = editWidget(this, "SaveSpBtn", new QPushButton(QStringLiteral("保存(&S)")));
-    ui.CancleSpBtn = editWidget(this, "CancleSpBtn", new QPushButton(QStringLiteral("取消(&C)")));
-    ui.ExitSpBtn = editWidget(this, "ExitSpBtn", new QPushButton(QStringLiteral("退出(&E)")));
-    for (QPushButton* b : {ui.RICKSpBtn, ui.BGSpbtn, ui.SaveSpBtn, ui.CancleSpBtn, ui.ExitSpBtn})
-        b->setAutoDefault(false);
+}
 
+void TFrmYYXG::layOut()
+{
     auto* toolbar = new QHBoxLayout;
     for (QPushButton* b : {ui.RICKSpBtn, ui.BGSpbtn, ui.SaveSpBtn, ui.CancleSpBtn, ui.ExitSpBtn})
         toolbar->addWidget(b);
@@ -175,12 +196,6 @@ TFrmYYXG::TFrmYYXG(DbSession& db, QWidget* parent)
     main->addLayout(toolbar);
     main->addLayout(form);
     main->addLayout(flags);
-
-    connect(ui.SaveSpBtn, &QPushButton::clicked, this, &TFrmYYXG::SaveSpBtnClick);
-    connect(ui.CancleSpBtn, &QPushButton::clicked, this, &TFrmYYXG::CancleSpBtnClick);
-    connect(ui.ExitSpBtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui.RICKSpBtn, &QPushButton::clicked, this, &TFrmYYXG::RICKSpBtnClick);
-    connect(ui.BGSpbtn, &QPushButton::clicked, this, &TFrmYYXG::BGSpbtnClick);
 }
 
 QString TFrmYYXG::day() const

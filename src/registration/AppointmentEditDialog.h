@@ -80,6 +80,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void buildPatientFields();
+    void buildAppointmentFields();
+    void layOut();
     QString day() const;
     QString time() const;
     void setLookupFilters();

@@ -130,6 +130,16 @@ TFrmYY_YYXXCX::TFrmYY_YYXXCX(DbSession& db, QWidget* parent)
     ui.TbtnPrint = button("TbtnPrint", QStringLiteral("打印"));
     ui.TbtnExit = button("TbtnExit", QStringLiteral("退出(&X)"));
 
+    buildFilters();
+    buildGrid();
+    layOut();
+    wireEvents();
+}
+
+// What the list is narrowed by: the kind of date and its period, the appointment's kind and
+// state, the patient, the desk, the department and the doctor.
+void TFrmYY_YYXXCX::buildFilters()
+{
     ui.rbRegistered = new QRadioButton(QStringLiteral("登记日期"), this);
     ui.rbRegistered->setObjectName(QStringLiteral("rbRegistered"));
     ui.rbAppointment = new QRadioButton(QStringLiteral("预约日期"), this);
@@ -176,7 +186,10 @@ TFrmYY_YYXXCX::TFrmYY_YYXXCX(DbSession& db, QWidget* parent)
         e->setSession(&m_db);
         e->InputFieldIndex = svPYM;
     }
+}
 
+void TFrmYY_YYXXCX::buildGrid()
+{
     ui.DBGridEh1 = new QTableWidget(0, int(std::size(QueryColumns)), this);
     ui.DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     QStringList captions;
@@ -189,7 +202,10 @@ TFrmYY_YYXXCX::TFrmYY_YYXXCX(DbSession& db, QWidget* parent)
     ui.DBGridEh1->verticalHeader()->setVisible(false);
     m_filter = new TDbGridEhFilter(this);
     m_filter->DbGridEh = ui.DBGridEh1;
+}
 
+void TFrmYY_YYXXCX::layOut()
+{
     auto* toolbar = new QHBoxLayout;
     for (QPushButton* b : {ui.TbtnLookup, ui.TbtnRefresh, ui.TbtnReadICK, ui.TbtnCancel, ui.TbtnEdit, ui.TbtnPrint, ui.TbtnExit})
         toolbar->addWidget(b);
@@ -231,7 +247,10 @@ TFrmYY_YYXXCX::TFrmYY_YYXXCX(DbSession& db, QWidget* parent)
     main->addLayout(toolbar);
     main->addLayout(filters);
     main->addWidget(ui.DBGridEh1, 1);
+}
 
+void TFrmYY_YYXXCX::wireEvents()
+{
     connect(ui.TbtnLookup, &QPushButton::clicked, this, [this] { m_filter->FilterCurrentColumn(); });
     connect(ui.TbtnRefresh, &QPushButton::clicked, this, &TFrmYY_YYXXCX::TbtnRefreshClick);
     connect(ui.TbtnReadICK, &QPushButton::clicked, this, &TFrmYY_YYXXCX::TbtnReadICKClick);

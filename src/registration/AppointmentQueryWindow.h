@@ -40,6 +40,10 @@ protected:
     bool FormKeyDown(QKeyEvent* e) override;
 
 private:
+    void buildFilters();
+    void buildGrid();
+    void layOut();
+    void wireEvents();
     DbSession& m_db;
     const QueriedAppointment* currentRow() const;
     AppointmentQueryFilter filter() const;

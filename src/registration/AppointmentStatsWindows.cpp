@@ -91,6 +91,18 @@ TFrmMZSF_YYQKB::TFrmMZSF_YYQKB(DbSession& db, QWidget* parent) : TfrmQueryModel(
     setObjectName(QStringLiteral("FrmMZSF_YYQKB"));
     setWindowTitle(QStringLiteral("医生预约情况表"));
     setAttribute(Qt::WA_DeleteOnClose);
+    buildCriteria();
+    buildKindList();
+    buildGrids();
+    layOut();
+    connect(ui.btnBtnQuery, &QPushButton::clicked, this, &TFrmMZSF_YYQKB::btnBtnQueryClick);
+    connect(ui.btnBtnTSDY, &QPushButton::clicked, this, &TFrmMZSF_YYQKB::btnBtnTSDYClick);
+    connect(ui.btnBtnExit, &QPushButton::clicked, this, &QWidget::close);
+}
+
+// The period, the system, the department and the doctor; any change closes the shown results.
+void TFrmMZSF_YYQKB::buildCriteria()
+{
     ui.dtmpckrFromDate = new QDateEdit(this);
     ui.dtmpckrFromDate->setObjectName(QStringLiteral("dtmpckrFromDate"));
     ui.dtmpckrToDate = new QDateEdit(this);
@@ -126,6 +138,11 @@ TFrmMZSF_YYQKB::TFrmMZSF_YYQKB(DbSession& db, QWidget* parent) : TfrmQueryModel(
         e->InputFieldIndex = svMC;
         connect(e, &QLineEdit::textChanged, this, &TFrmMZSF_YYQKB::CloseResults);
     }
+}
+
+// The appointment kinds counted, ticked in a list with its menu to tick all, none or the others.
+void TFrmMZSF_YYQKB::buildKindList()
+{
     ui.chklstYYLB = new QListWidget(this);
     ui.chklstYYLB->setObjectName(QStringLiteral("chklstYYLB"));
     ui.chklstYYLB->setViewMode(QListView::ListMode);
@@ -146,6 +163,10 @@ TFrmMZSF_YYQKB::TFrmMZSF_YYQKB(DbSession& db, QWidget* parent) : TfrmQueryModel(
         showDetailState();
         CloseResults();
     });
+}
+
+void TFrmMZSF_YYQKB::buildGrids()
+{
     ui.btnBtnQuery = statButton(this, "btnBtnQuery", QStringLiteral("统计(&U)"));
     ui.btnBtnTSDY = statButton(this, "btnBtnTSDY", QStringLiteral("特殊打印(&T)"));
     ui.btnBtnExit = statButton(this, "btnBtnExit", QStringLiteral("退出(&X)"));
@@ -166,7 +187,10 @@ TFrmMZSF_YYQKB::TFrmMZSF_YYQKB(DbSession& db, QWidget* parent) : TfrmQueryModel(
             m_filter->DbGridEh = g;
             m_filter->FilterCurrentColumn();
         });
+}
 
+void TFrmMZSF_YYQKB::layOut()
+{
     auto* criteria = new QGridLayout;
     criteria->addWidget(new QLabel(QStringLiteral("日期"), this), 0, 0);
     criteria->addWidget(ui.dtmpckrFromDate, 0, 1);
@@ -191,10 +215,6 @@ TFrmMZSF_YYQKB::TFrmMZSF_YYQKB(DbSession& db, QWidget* parent) : TfrmQueryModel(
     main->addLayout(buttons);
     main->addWidget(ui.DBGridEh_Data, 1);
     main->addWidget(ui.DBGridEh_DetailData, 1);
-
-    connect(ui.btnBtnQuery, &QPushButton::clicked, this, &TFrmMZSF_YYQKB::btnBtnQueryClick);
-    connect(ui.btnBtnTSDY, &QPushButton::clicked, this, &TFrmMZSF_YYQKB::btnBtnTSDYClick);
-    connect(ui.btnBtnExit, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void TFrmMZSF_YYQKB::showEvent(QShowEvent* e)

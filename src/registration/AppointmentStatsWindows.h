@@ -39,6 +39,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void buildCriteria();
+    void buildKindList();
+    void buildGrids();
+    void layOut();
     DbSession& m_db;
     void tickAll(int how);  // 0 untick, 1 tick, 2 invert
     qint64 chosen(TInputEditBDE* edit) const;

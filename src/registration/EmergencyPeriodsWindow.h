@@ -49,15 +49,6 @@ public:
     void Cancel();
     void Delete();
 
-    QPushButton* btnAdd = nullptr;
-    QPushButton* btnEdit = nullptr;
-    QPushButton* btnSave = nullptr;
-    QPushButton* btnCancel = nullptr;
-    QPushButton* btnDelete = nullptr;
-    QPushButton* btnRefresh = nullptr;
-    QPushButton* btnExit = nullptr;
-    QTableWidget* DBGridEh1 = nullptr;
-
 protected:
     void closeEvent(QCloseEvent* e) override;
 
@@ -69,4 +60,13 @@ private:
     QString m_mode = QStringLiteral("BROWSE");
     std::vector<EmergencyPeriod> m_loaded;
     std::vector<qint64> m_deleted;
+
+    QPushButton* btnAdd = nullptr;
+    QPushButton* btnEdit = nullptr;
+    QPushButton* btnSave = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QPushButton* btnDelete = nullptr;
+    QPushButton* btnRefresh = nullptr;
+    QPushButton* btnExit = nullptr;
+    QTableWidget* DBGridEh1 = nullptr;
 };

@@ -77,7 +77,9 @@ TfrmZYSF_YJJTK0_TKSH00_REG000::TfrmZYSF_YJJTK0_TKSH00_REG000(QWidget* parent) : 
     edTKSHSJ = new QDateTimeEdit(ServerNow(), this);
     edTKSHSJ->setObjectName(QStringLiteral("edTKSHSJ"));
     lblReason = new QLabel(this);
+    lblReason->setObjectName(QStringLiteral("lblReason"));
     lblDate = new QLabel(QStringLiteral("审核时间:"), this);
+    lblDate->setObjectName(QStringLiteral("lblDate"));
     BtnConfirm = new QPushButton(QStringLiteral("确定(&Q)"), this);
     BtnConfirm->setObjectName(QStringLiteral("BtnConfirm"));
     BtnExit = new QPushButton(QStringLiteral("退出(&X)"), this);
@@ -110,6 +112,16 @@ void TfrmZYSF_YJJTK0_TKSH00_REG000::SetKind(const QString& kind)
     const bool dated = kind == QLatin1String("退款") || kind == QLatin1String("作废");
     lblDate->setVisible(dated);
     edTKSHSJ->setVisible(dated);
+}
+
+QString TfrmZYSF_YJJTK0_TKSH00_REG000::Reason() const
+{
+    return edTKYY00->currentText();
+}
+
+QString TfrmZYSF_YJJTK0_TKSH00_REG000::Approver() const
+{
+    return edTKSHR0->text();
 }
 
 void TfrmZYSF_YJJTK0_TKSH00_REG000::BtnConfirmClick()
@@ -175,6 +187,7 @@ TfrmMZSF_FYXX00_TuiFei::TfrmMZSF_FYXX00_TuiFei(DbSession& db, QWidget* parent)
     sg->addWidget(btnFidnByTwo, 1, 6);
 
     PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
     Grids[0] = correctionGrid(this, QStringLiteral("DBGridCF"),
                               {{"BCCFH0", "被冲处方号"}, {"CFLSH0", "处方号"}, {"GHH000", "挂号号"}, {"BRXM00", "病人姓名"},
                                {"SRRQ00", "输入日期"}, {"SRSJ00", "输入时间"}, {"CFZJE0", "处方总金额"}, {"DJH000", "记账流水号"}});
@@ -365,8 +378,8 @@ bool TfrmMZSF_FYXX00_TuiFei::Correct()
     dlg->SetKind(QStringLiteral("更正"));
     QString reason, who;
     QObject::connect(dlg, &QDialog::accepted, this, [&] {
-        reason = dlg->edTKYY00->currentText();
-        who = dlg->edTKSHR0->text();
+        reason = dlg->Reason();
+        who = dlg->Approver();
     });
     if (RunModal(dlg) != QDialog::Accepted)
         return true;

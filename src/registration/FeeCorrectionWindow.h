@@ -25,6 +25,12 @@ public:
     explicit TfrmZYSF_YJJTK0_TKSH00_REG000(QWidget* parent = nullptr);
     void SetKind(const QString& kind);
     void BtnConfirmClick();
+    // What the approver entered, read once the dialog is accepted.
+    QString Reason() const;
+    QString Approver() const;
+
+private:
+    QString m_kind;
 
     QComboBox* edTKYY00 = nullptr;
     QLineEdit* edTKSHR0 = nullptr;
@@ -33,9 +39,6 @@ public:
     QLabel* lblDate = nullptr;
     QPushButton* BtnConfirm = nullptr;
     QPushButton* BtnExit = nullptr;
-
-private:
-    QString m_kind;
 };
 
 // "病人费用更正处理": the doctor finishes corrections waiting for approval of an outpatient's
@@ -60,19 +63,8 @@ public:
 
     const std::vector<Row>& List(int page) const { return m_lists[page]; }
 
-    QLineEdit* edICKH00 = nullptr;
-    QPushButton* BitBtn1 = nullptr;
-    QDateEdit* edFromDate = nullptr;
-    QDateEdit* edToDate = nullptr;
-    QLineEdit* edMZH001 = nullptr;
-    QLineEdit* edBRBLH01 = nullptr;
-    QLineEdit* edBRXM01 = nullptr;
-    QPushButton* btnFidnByTwo = nullptr;
-    QTabWidget* PageControl1 = nullptr;
     QTableWidget* Grids[3] = {};
     QTableWidget* DetailGrids[2] = {};
-    QPushButton* btnOK = nullptr;
-    QPushButton* BitBtn2 = nullptr;
 
 private:
     void showList(int page);
@@ -86,4 +78,16 @@ private:
     bool m_searched = false;
     std::vector<Row> m_lists[3];
     std::vector<Row> m_details[2];
+
+    QLineEdit* edICKH00 = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QDateEdit* edFromDate = nullptr;
+    QDateEdit* edToDate = nullptr;
+    QLineEdit* edMZH001 = nullptr;
+    QLineEdit* edBRBLH01 = nullptr;
+    QLineEdit* edBRXM01 = nullptr;
+    QPushButton* btnFidnByTwo = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* BitBtn2 = nullptr;
 };

@@ -56,16 +56,6 @@ public:
     void ShowItemLookup(const QString& typed);
     std::vector<FeeItemRow> RowsOfGrid() const;
 
-    QPushButton* btnAdd = nullptr;
-    QPushButton* btnEdit = nullptr;
-    QPushButton* btnDelete = nullptr;
-    QPushButton* btnSave = nullptr;
-    QPushButton* btnCancel = nullptr;
-    QPushButton* btnRefresh = nullptr;
-    QPushButton* btnExit = nullptr;
-    QTableWidget* DBGridEh1 = nullptr;
-    TInputEditBDE* EditGHLB = nullptr;
-    TInputEditBDE* EditZLXM = nullptr;
     QLabel* Panels[4] = {};
 
 protected:
@@ -81,4 +71,15 @@ private:
     int m_mode = Browse;
     std::vector<qint64> m_deleted;
     int m_bookmark = -1;
+
+    QPushButton* btnAdd = nullptr;
+    QPushButton* btnEdit = nullptr;
+    QPushButton* btnDelete = nullptr;
+    QPushButton* btnSave = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QPushButton* btnRefresh = nullptr;
+    QPushButton* btnExit = nullptr;
+    QTableWidget* DBGridEh1 = nullptr;
+    TInputEditBDE* EditGHLB = nullptr;
+    TInputEditBDE* EditZLXM = nullptr;
 };

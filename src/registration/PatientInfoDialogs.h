@@ -31,13 +31,6 @@ public:
     QDate Today() const { return m_today.isValid() ? m_today : QDate::currentDate(); }
     void SetToday(const QDate& day) { m_today = day; }
 
-    QDateEdit* edBRCSRQ = nullptr;
-    QLineEdit* edBRLL00_2 = nullptr;  // years "岁"
-    QLineEdit* edBRYY00_2 = nullptr;  // months "月"
-    QComboBox* cbbBRXB00 = nullptr;   // "男", "女"
-    QPushButton* BtnConfirm = nullptr;
-    QPushButton* BtnExit = nullptr;
-
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -50,8 +43,14 @@ private:
     QString m_patientId;
     QDate m_today;
     bool m_reacting = false;
-};
 
+    QDateEdit* edBRCSRQ = nullptr;
+    QLineEdit* edBRLL00_2 = nullptr;  // years "岁"
+    QLineEdit* edBRYY00_2 = nullptr;  // months "月"
+    QComboBox* cbbBRXB00 = nullptr;   // "男", "女"
+    QPushButton* BtnConfirm = nullptr;
+    QPushButton* BtnExit = nullptr;
+};
 
 // TfrmYS_BRTZDJ "病人体重登记": the patient's name and weight; 确定 writes the weight and
 // commits. A weight that is not a number is refused ("保存失败！") and nothing is written.
@@ -67,11 +66,6 @@ public:
     // The weight written (after OK).
     QString Weight() const { return m_weight; }
 
-    QLineEdit* edBRXM00 = nullptr;
-    QLineEdit* edBRTZ00 = nullptr;  // "kg"
-    QPushButton* BtnConfirm = nullptr;
-    QPushButton* BtnCancel = nullptr;
-
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -80,4 +74,9 @@ private:
     DbSession& m_db;
     QString m_patientId;
     QString m_weight;
+
+    QLineEdit* edBRXM00 = nullptr;
+    QLineEdit* edBRTZ00 = nullptr;  // "kg"
+    QPushButton* BtnConfirm = nullptr;
+    QPushButton* BtnCancel = nullptr;
 };

@@ -32,6 +32,16 @@ public:
 
     double PatientId() const { return m_patient; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    DbSession& m_db;
+    TStoredProc& m_patientInfo;  // SProcGetBrxx
+    void loadLines();
+
+    double m_patient = -1;
+
     QPushButton* TBtnReadICK = nullptr;
     QPushButton* TlBtnRefresh = nullptr;
     QPushButton* TlBtnOK = nullptr;
@@ -46,14 +56,4 @@ public:
     QLineEdit* EdtKH = nullptr;
     QTableWidget* DBGridEhYw = nullptr;
     QTableWidget* DBGridEhYwmx = nullptr;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
-private:
-    DbSession& m_db;
-    TStoredProc& m_patientInfo;  // SProcGetBrxx
-    void loadLines();
-
-    double m_patient = -1;
 };

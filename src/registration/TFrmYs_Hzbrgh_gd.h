@@ -34,19 +34,6 @@ public:
     void tsgrdHzxhClick();
     const SlotChoice& Choice() const { return m_choice; }
 
-    QLabel* LabYYKS = nullptr;
-    QLabel* LabYYRQ = nullptr;
-    QLabel* LabYYSD = nullptr;
-    QLabel* LabYYZS = nullptr;
-    QLabel* XMedit = nullptr;
-    QLineEdit* DHEdit = nullptr;
-    QLineEdit* SFZHEdit = nullptr;
-    QLineEdit* khedit = nullptr;
-    QPushButton* btnJZYYJH = nullptr;
-    QTableWidget* tsgrdHzxh = nullptr;
-    QPushButton* btnConfirm = nullptr;
-    QPushButton* BtnCancel = nullptr;
-
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -60,4 +47,17 @@ private:
     SlotGrid m_grid;
     SlotChoice m_choice;
     TStoredProc m_insert;
+
+    QLabel* LabYYKS = nullptr;
+    QLabel* LabYYRQ = nullptr;
+    QLabel* LabYYSD = nullptr;
+    QLabel* LabYYZS = nullptr;
+    QLabel* XMedit = nullptr;
+    QLineEdit* DHEdit = nullptr;
+    QLineEdit* SFZHEdit = nullptr;
+    QLineEdit* khedit = nullptr;
+    QPushButton* btnJZYYJH = nullptr;
+    QTableWidget* tsgrdHzxh = nullptr;
+    QPushButton* btnConfirm = nullptr;
+    QPushButton* BtnCancel = nullptr;
 };

@@ -29,6 +29,20 @@ public:
 
     const QString& ChosenRegNo() const { return m_regNo; }
 
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    DbSession& m_db;
+    void patientChosen(qint64 id, bool fromSwipe);
+    void fillGrid(std::vector<ListedRegistration> rows);
+
+    std::vector<ListedRegistration> m_rows;
+    QString m_regNo;
+    CardReader m_readCard;
+    bool m_shown = false;
+
     QPushButton* btnReadCard = nullptr;
     QLineEdit* edtKH = nullptr;
     QLineEdit* edtXM = nullptr;
@@ -43,18 +57,4 @@ public:
     QTableWidget* grid = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
-
-protected:
-    void showEvent(QShowEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
-private:
-    DbSession& m_db;
-    void patientChosen(qint64 id, bool fromSwipe);
-    void fillGrid(std::vector<ListedRegistration> rows);
-
-    std::vector<ListedRegistration> m_rows;
-    QString m_regNo;
-    CardReader m_readCard;
-    bool m_shown = false;
 };

@@ -32,24 +32,6 @@ public:
 
     const std::vector<CategoryItemLine>& Lines() const { return m_lines; }
 
-    QPushButton* btnAdd = nullptr;
-    QPushButton* btnDelete = nullptr;
-    QPushButton* btnModify = nullptr;
-    QPushButton* btnRefresh = nullptr;
-    QPushButton* btnExit = nullptr;
-    QPushButton* btnSave = nullptr;
-    QPushButton* btnCancel = nullptr;
-    QPushButton* btnFirst = nullptr;
-    QPushButton* btnPrior = nullptr;
-    QPushButton* btnNext = nullptr;
-    QPushButton* btnLast = nullptr;
-    QTableWidget* grid = nullptr;
-    TInputEditBDE* edtLB = nullptr;  // the category lookup
-    TInputEditBDE* edtXM = nullptr;  // the item lookup
-    QLabel* SB1 = nullptr;
-    QLabel* SB2 = nullptr;
-    QLabel* SB3 = nullptr;
-
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -72,4 +54,22 @@ private:
     bool m_filling = false;
     int m_lookupRow = -1;
     bool m_shown = false;
+
+    QPushButton* btnAdd = nullptr;
+    QPushButton* btnDelete = nullptr;
+    QPushButton* btnModify = nullptr;
+    QPushButton* btnRefresh = nullptr;
+    QPushButton* btnExit = nullptr;
+    QPushButton* btnSave = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QPushButton* btnFirst = nullptr;
+    QPushButton* btnPrior = nullptr;
+    QPushButton* btnNext = nullptr;
+    QPushButton* btnLast = nullptr;
+    QTableWidget* grid = nullptr;
+    TInputEditBDE* edtLB = nullptr;  // the category lookup
+    TInputEditBDE* edtXM = nullptr;  // the item lookup
+    QLabel* SB1 = nullptr;
+    QLabel* SB2 = nullptr;
+    QLabel* SB3 = nullptr;
 };

@@ -34,6 +34,20 @@ public:
     double PatientId() const { return m_patient; }
     Money Fee() const { return m_fee; }
 
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    DbSession& m_db;
+    TStoredProc& m_registration;  // SP_SF_BRGHXX
+    bool computeFee(bool withBoxes);
+    void showFee();
+
+    double m_patient = 0;
+    Money m_fee, m_cash;
+    bool m_shown = false;
+
     QLineEdit* EdtKH = nullptr;
     QLineEdit* Edtxm = nullptr;
     QLineEdit* Edtxb = nullptr;
@@ -48,18 +62,4 @@ public:
     QLabel* Panel1 = nullptr;
     QPushButton* BtnConfirm = nullptr;
     QPushButton* BtnExit = nullptr;
-
-protected:
-    void showEvent(QShowEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
-private:
-    DbSession& m_db;
-    TStoredProc& m_registration;  // SP_SF_BRGHXX
-    bool computeFee(bool withBoxes);
-    void showFee();
-
-    double m_patient = 0;
-    Money m_fee, m_cash;
-    bool m_shown = false;
 };

@@ -42,21 +42,6 @@ public:
     double PatientId() const { return m_patient; }
     Money FeeTotal() const { return m_total; }
 
-    QLineEdit* Edtxm = nullptr;
-    QLineEdit* Edtxb = nullptr;
-    QLineEdit* UMEdtCsrq = nullptr;
-    QLineEdit* EdtFb = nullptr;
-    QPushButton* BitBtn1 = nullptr;
-    QComboBox* ECmbGhlb = nullptr;
-    QSpinBox* edtNumber = nullptr;
-    QCheckBox* ChkHz = nullptr;
-    QCheckBox* ChkBoxLnyd = nullptr;
-    QComboBox* ECmbYxjb = nullptr;
-    QLabel* Panel1 = nullptr;
-    QPushButton* BtnConfirm = nullptr;
-    QPushButton* BtnHelp = nullptr;
-    QPushButton* BtnExit = nullptr;
-
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -72,6 +57,21 @@ private:
     Money m_total, m_cash;
     bool m_feeOk = false;
     bool m_shown = false;
+
+    QLineEdit* Edtxm = nullptr;
+    QLineEdit* Edtxb = nullptr;
+    QLineEdit* UMEdtCsrq = nullptr;
+    QLineEdit* EdtFb = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QComboBox* ECmbGhlb = nullptr;
+    QSpinBox* edtNumber = nullptr;
+    QCheckBox* ChkHz = nullptr;
+    QCheckBox* ChkBoxLnyd = nullptr;
+    QComboBox* ECmbYxjb = nullptr;
+    QLabel* Panel1 = nullptr;
+    QPushButton* BtnConfirm = nullptr;
+    QPushButton* BtnHelp = nullptr;
+    QPushButton* BtnExit = nullptr;
 };
 
 // "有效挂号": the patient's valid registrations, read only. Open answers the number of rows.
@@ -81,8 +81,8 @@ public:
     explicit TfrmYJ_ShowYxgh(DbSession& db, QWidget* parent = nullptr);
     int Open(double patient);
 
-    QTableWidget* DBGrid1 = nullptr;
-
 private:
     DbSession& m_db;
+
+    QTableWidget* DBGrid1 = nullptr;
 };

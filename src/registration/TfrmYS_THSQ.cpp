@@ -52,6 +52,13 @@ TfrmYS_THSQ::TfrmYS_THSQ(DbSession& db, QWidget* parent) : TfrmOperateModel(pare
         return ReadICCard(QStringLiteral("1"), cardNo, empNo, patientId, faceNo);
     };
 
+    buildWidgets();
+    layOut();
+    wireEvents();
+}
+
+void TfrmYS_THSQ::buildWidgets()
+{
     edtKH = new QLineEdit(this);
     edtKH->setObjectName(QStringLiteral("edtKH"));
     chkGHH = new QCheckBox(QStringLiteral("挂号号："), this);
@@ -93,7 +100,10 @@ TfrmYS_THSQ::TfrmYS_THSQ(DbSession& db, QWidget* parent) : TfrmOperateModel(pare
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     statusBar = new QStatusBar(this);
     statusBar->setObjectName(QStringLiteral("statusBar"));
+}
 
+void TfrmYS_THSQ::layOut()
+{
     auto* filters = new QGridLayout;
     filters->addWidget(new QLabel(QStringLiteral("卡号："), this), 0, 0);
     filters->addWidget(edtKH, 0, 1);
@@ -118,7 +128,10 @@ TfrmYS_THSQ::TfrmYS_THSQ(DbSession& db, QWidget* parent) : TfrmOperateModel(pare
     main->addWidget(grid, 1);
     main->addLayout(buttons);
     main->addWidget(statusBar);
+}
 
+void TfrmYS_THSQ::wireEvents()
+{
     // The two number boxes exclude each other; each edit shows while its box is ticked.
     connect(chkGHH, &QCheckBox::toggled, this, [this](bool on) {
         edtGHH->setVisible(on);

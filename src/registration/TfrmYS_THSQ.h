@@ -35,6 +35,23 @@ public:
     // The patient of the last card read or swiped here; empty before any.
     QString CancelRequestPatientId;
 
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void buildWidgets();
+    void layOut();
+    void wireEvents();
+    DbSession& m_db;
+    void runQuery(CancelQueryKind kind);
+
+    std::vector<ListedRegistration> m_rows;
+    CancelQueryKind m_lastKind = CancelQueryKind::DatesOnly;
+    CardReader m_readCard;
+    bool m_shown = false;
+
     QLineEdit* edtKH = nullptr;
     QCheckBox* chkGHH = nullptr;
     QLineEdit* edtGHH = nullptr;
@@ -53,17 +70,4 @@ public:
     QPushButton* btnLast = nullptr;
     QTableWidget* grid = nullptr;
     QStatusBar* statusBar = nullptr;
-
-protected:
-    void showEvent(QShowEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
-private:
-    DbSession& m_db;
-    void runQuery(CancelQueryKind kind);
-
-    std::vector<ListedRegistration> m_rows;
-    CancelQueryKind m_lastKind = CancelQueryKind::DatesOnly;
-    CardReader m_readCard;
-    bool m_shown = false;
 };

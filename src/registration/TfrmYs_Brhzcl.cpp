@@ -293,8 +293,36 @@ void TfrmYs_Brhzcl::buildLists()
 void TfrmYs_Brhzcl::buildLayout()
 {
     const bool personal = m_desk->IsPersonal();
+    QWidget* left = buildQueuePages(personal);
+    QWidget* right = buildSidePanels();
+    auto* split = new QSplitter(this);
+    split->addWidget(left);
+    split->addWidget(right);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    split->setSizes({620, 400});
 
-    // ---- left: the two pages and the lookup under them -------------------------------
+    QHBoxLayout* buttons = buildButtons(personal);
+    buildStatusBar();
+
+    auto* main = new QVBoxLayout(this);
+    main->setContentsMargins(4, 4, 4, 0);
+    main->addWidget(split, 1);
+    main->addLayout(buttons);
+    main->addWidget(ui.StatusBar1);
+
+    buildSeenListMenu();
+    wireEvents();
+
+    ui.Timer1 = new MessagePoll(QStringLiteral("候诊病人处理的消息提示"), [this] { Timer1Timer(); }, this);
+    ui.Timer2 = NewTickSource(this);
+    ui.Timer2->setObjectName(personal ? QStringLiteral("Timer2") : QStringLiteral("tmrRefreshBr"));
+    connect(ui.Timer2, &TickSource::tick, this, &TfrmYs_Brhzcl::Timer2Timer);
+}
+
+// The two pages of the queue and the lookup under them.
+QWidget* TfrmYs_Brhzcl::buildQueuePages(bool personal)
+{
     ui.PageControl1 = new QTabWidget(this);
     ui.PageControl1->setObjectName(QStringLiteral("PageControl1"));
     ui.TabSheet1 = new QWidget;
@@ -360,7 +388,12 @@ void TfrmYs_Brhzcl::buildLayout()
     leftLayout->addWidget(ui.PageControl1, 1);
     leftLayout->addLayout(lookupRow);
 
-    // ---- right: walk-in registration, special categories and list, appointments ------
+    return left;
+}
+
+// Walk-in registration, the special categories and their list, the appointments.
+QWidget* TfrmYs_Brhzcl::buildSidePanels()
+{
     ui.PanelAdd = new QGroupBox(QStringLiteral("添加候诊病人"), this);
     ui.PanelAdd->setObjectName(QStringLiteral("PanelAdd"));
     ui.LabelKh = newQueueLabel("LabelKh", "卡号：", ui.PanelAdd);
@@ -407,14 +440,11 @@ void TfrmYs_Brhzcl::buildLayout()
     rightLayout->addWidget(ui.PanelSpecial, 1);
     rightLayout->addWidget(ui.PanelAppointments, 1);
 
-    auto* split = new QSplitter(this);
-    split->addWidget(left);
-    split->addWidget(right);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
-    split->setSizes({620, 400});
+    return right;
+}
 
-    // ---- the buttons ---------------------------------------------------------------------
+QHBoxLayout* TfrmYs_Brhzcl::buildButtons(bool personal)
+{
     ui.BtnJz = newQueueButton("BtnJz", "叫诊(&C)", this);
     ui.BtnYz = newQueueButton("BtnYz", "应诊(&A)", this);
     ui.BtnCz = newQueueButton("BtnCz", "过诊(&F)", this);
@@ -435,7 +465,11 @@ void TfrmYs_Brhzcl::buildLayout()
     buttons->addStretch(1);
     buttons->addWidget(ui.BtnExit);
 
-    // ---- the status bar ------------------------------------------------------------------
+    return buttons;
+}
+
+void TfrmYs_Brhzcl::buildStatusBar()
+{
     ui.StatusBar1 = new QStatusBar(this);
     ui.StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     ui.StatusBar1->setSizeGripEnabled(false);
@@ -477,14 +511,11 @@ void TfrmYs_Brhzcl::buildLayout()
     ui.TrayIcon->setStyleSheet(QStringLiteral("QToolButton { color: white; background: #d00000; font-weight: bold; }"));
     ui.TrayIcon->hide();
     ui.StatusBar1->addPermanentWidget(ui.TrayIcon);
+}
 
-    auto* main = new QVBoxLayout(this);
-    main->setContentsMargins(4, 4, 4, 0);
-    main->addWidget(split, 1);
-    main->addLayout(buttons);
-    main->addWidget(ui.StatusBar1);
-
-    // ---- the popup of the seen list (personal window) --------------------------------
+// The popup of the seen list (personal window).
+void TfrmYs_Brhzcl::buildSeenListMenu()
+{
     ui.PMenuYj = new QMenu(this);
     ui.PMenuYj->setObjectName(QStringLiteral("PMenuYj"));
     ui.MyLisBg = ui.PMenuYj->addAction(QStringLiteral("检验报告"));
@@ -496,8 +527,10 @@ void TfrmYs_Brhzcl::buildLayout()
     connect(ui.MyLisBg, &QAction::triggered, this, &TfrmYs_Brhzcl::MyLisBgClick);
     connect(ui.MyPacsBg, &QAction::triggered, this, &TfrmYs_Brhzcl::MyPacsBgClick);
     connect(ui.MyYydj, &QAction::triggered, this, &TfrmYs_Brhzcl::MyYydjClick);
+}
 
-    // ---- wiring ----------------------------------------------------------------------------
+void TfrmYs_Brhzcl::wireEvents()
+{
     connect(ui.BtnJz, &QPushButton::clicked, this, &TfrmYs_Brhzcl::BtnJzClick);
     connect(ui.BtnYz, &QPushButton::clicked, this, &TfrmYs_Brhzcl::BtnYzClick);
     connect(ui.BtnCz, &QPushButton::clicked, this, &TfrmYs_Brhzcl::BtnCzClick);
@@ -564,11 +597,6 @@ void TfrmYs_Brhzcl::buildLayout()
         w->installEventFilter(this);
     connect(ui.IptEdtCZBR, &QLineEdit::returnPressed, this, &TfrmYs_Brhzcl::IptEdtCZBRKeyDown);
     connect(ui.IptEdtCZBR, &QLineEdit::editingFinished, this, &TfrmYs_Brhzcl::IptEdtCZBRExit);
-
-    ui.Timer1 = new MessagePoll(QStringLiteral("候诊病人处理的消息提示"), [this] { Timer1Timer(); }, this);
-    ui.Timer2 = NewTickSource(this);
-    ui.Timer2->setObjectName(personal ? QStringLiteral("Timer2") : QStringLiteral("tmrRefreshBr"));
-    connect(ui.Timer2, &TickSource::tick, this, &TfrmYs_Brhzcl::Timer2Timer);
 }
 
 void TfrmYs_Brhzcl::configureLookup()

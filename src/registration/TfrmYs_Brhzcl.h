@@ -8,6 +8,7 @@
 class MessagePoll;
 class QButtonGroup;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -82,6 +83,12 @@ private:
     void FormCreate();
     void buildLists();
     void buildLayout();
+    QWidget* buildQueuePages(bool personal);
+    QWidget* buildSidePanels();
+    QHBoxLayout* buildButtons(bool personal);
+    void buildStatusBar();
+    void buildSeenListMenu();
+    void wireEvents();
     void configureLookup();
     void syncViews();
     void applyButtonStates();

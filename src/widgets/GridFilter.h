@@ -93,18 +93,6 @@ class TFrmLookFor_GridEh : public QDialog {
 public:
     explicit TFrmLookFor_GridEh(QWidget* parent = nullptr);
 
-    QLabel* Lblstring;
-    QLineEdit* EdtString;
-    QLabel* LblNotString;
-    QLineEdit* EdtNotString1;
-    QLineEdit* EdtNotString2;
-    QDateEdit* DtPck1;
-    QDateEdit* DtPck2;
-    QPushButton* BtnOK;
-    QPushButton* BtnCancel;
-    QWidget* PnlString;
-    QWidget* PnlNotString;
-
     // Fills the dialog from LookForState.
     void FormShow();
     // OK: takes the input into LookForState and closes, or shows why it cannot and stays.
@@ -118,6 +106,18 @@ protected:
 private:
     QStackedWidget* m_pages;
     bool m_shown = false;
+
+    QLabel* Lblstring;
+    QLineEdit* EdtString;
+    QLabel* LblNotString;
+    QLineEdit* EdtNotString1;
+    QLineEdit* EdtNotString2;
+    QDateEdit* DtPck1;
+    QDateEdit* DtPck2;
+    QPushButton* BtnOK;
+    QPushButton* BtnCancel;
+    QWidget* PnlString;
+    QWidget* PnlNotString;
 };
 
 // Asks for a condition on the column of one cell of a row model: the dialog "查询条件" opened

@@ -161,8 +161,8 @@ TEST_F(DrugRequestWindows, TheColumnFilterNarrowsTheDocumentsUntilRefresh)
         EXPECT_NE(d, nullptr);
         if (!d)
             return int(QDialog::Rejected);
-        QTest::keyClicks(d->EdtString, "B1");
-        QTest::mouseClick(d->BtnOK, Qt::LeftButton);
+        QTest::keyClicks(Find<QLineEdit>(d, "EdtString"), "B1");
+        QTest::mouseClick(Find<QPushButton>(d, "BtnOK"), Qt::LeftButton);
         return d->result();
     });
     QTest::mouseClick(Find<QToolButton>(list, "tbFilter"), Qt::LeftButton);

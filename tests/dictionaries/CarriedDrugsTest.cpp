@@ -5,6 +5,7 @@
 #include "DictionaryFixture.h"
 #include "dictionaries/CarriedDrugs.h"
 #include "widgets/InputEditBDE.h"
+#include "support/FindWidget.h"
 
 namespace {
 
@@ -46,9 +47,9 @@ protected:
     // entry, Enter takes it.
     static void choose(TDictStateWindow* w, int row, int column, TInputEditBDE* edit, const QString& initials)
     {
-        w->DBGridEh1->GoTo(row, column);
-        w->DBGridEh1->setFocus();
-        QTest::keyClick(w->DBGridEh1, 'a');
+        FindOnly<TDictGrid>(w)->GoTo(row, column);
+        FindOnly<TDictGrid>(w)->setFocus();
+        QTest::keyClick(FindOnly<TDictGrid>(w), 'a');
         QCoreApplication::processEvents();
         ASSERT_TRUE(edit->isVisible()) << edit->objectName().toStdString();
         EXPECT_TRUE(edit->text().isEmpty()) << "the typed key is not carried over";
@@ -65,9 +66,9 @@ protected:
     // How many entries the lookup of a cell lists for initials.
     static int offered(TDictStateWindow* w, int row, int column, TInputEditBDE* edit, const QString& initials)
     {
-        w->DBGridEh1->GoTo(row, column);
-        w->DBGridEh1->setFocus();
-        QTest::keyClick(w->DBGridEh1, 'a');
+        FindOnly<TDictGrid>(w)->GoTo(row, column);
+        FindOnly<TDictGrid>(w)->setFocus();
+        QTest::keyClick(FindOnly<TDictGrid>(w), 'a');
         QCoreApplication::processEvents();
         QTest::keyClicks(edit, initials.left(1));
         QCoreApplication::processEvents();
@@ -79,7 +80,7 @@ protected:
         const int n = hint->rowCount();
         QTest::keyClick(hint->EditInput, Qt::Key_Escape);
         QCoreApplication::processEvents();
-        w->DBGridEh1->setFocus();
+        FindOnly<TDictGrid>(w)->setFocus();
         QCoreApplication::processEvents();
         return n;
     }
@@ -101,7 +102,7 @@ TEST_F(CarriedDrugsTest, ASkinTestCarriesADrugWithItsTotalInBaseUnits)
 {
     auto* w = open<TfrmYs_Psdcyp>();
     EXPECT_EQ(s(w->windowTitle()), "皮试带出药品设置");
-    click(w->TBtnAdd);
+    click(Find<QToolButton>(w, "TBtnAdd"));
     choose(w, 0, 0, w->InpEdtPs, QStringLiteral("qms"));
     EXPECT_EQ(s(w->Model()->text(0, "PSMC00")), "青霉素");
     EXPECT_EQ(w->CurrentColumn(), 1) << "Enter goes on to the drug";
@@ -110,8 +111,8 @@ TEST_F(CarriedDrugsTest, ASkinTestCarriesADrugWithItsTotalInBaseUnits)
     EXPECT_EQ(s(w->Model()->text(0, "YPGG00")), "100ml");
     EXPECT_EQ(s(w->Model()->text(0, "MZFYDW")), "瓶");
     EXPECT_EQ(w->CurrentColumn(), 3) << "Enter goes on to the total";
-    typeCell(w->DBGridEh1, 0, 3, QStringLiteral("2"), false);
-    click(w->TBtnSave);
+    typeCell(FindOnly<TDictGrid>(w), 0, 3, QStringLiteral("2"), false);
+    click(Find<QToolButton>(w, "TBtnSave"));
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(w->FState, QStringLiteral("SAVE"));
     EXPECT_EQ(s(rows(QStringLiteral("select PSID00, YPNM00, YPZSL0::float8 from XT_PSDCYP"))), "01|8801|20");
@@ -120,7 +121,7 @@ TEST_F(CarriedDrugsTest, ASkinTestCarriesADrugWithItsTotalInBaseUnits)
 
     // Delete in browse asks and is stored at once.
     boxes.answer(IMessageBoxes::Yes);
-    click(w->TBtnDelete);
+    click(Find<QToolButton>(w, "TBtnDelete"));
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("真的要删除吗?"));
     EXPECT_EQ(count(QStringLiteral("XT_PSDCYP")), 0);
     EXPECT_EQ(w->Model()->rowCount(), 0);
@@ -139,12 +140,12 @@ TEST_F(CarriedDrugsTest, ASkinTestCarriesADrugOnlyOnce)
         db.exec(QStringLiteral("delete from XT_PSDCYP"));
         given(QStringLiteral("insert into XT_PSDCYP (PSID00, YPNM00, YPZSL0) values ('01', 8802, 1)"));
         auto* w = open<TfrmYs_Psdcyp>();
-        click(w->TBtnAdd);
+        click(Find<QToolButton>(w, "TBtnAdd"));
         const int r = w->Model()->rowCount() - 1;
         choose(w, r, 0, w->InpEdtPs, QLatin1String(c.secondTest));
         choose(w, r, 1, w->InpEdtYd, QStringLiteral("zsq"));
-        typeCell(w->DBGridEh1, r, 3, QStringLiteral("3"), false);
-        click(w->TBtnSave);
+        typeCell(FindOnly<TDictGrid>(w), r, 3, QStringLiteral("3"), false);
+        click(Find<QToolButton>(w, "TBtnSave"));
         if (c.stored) {
             EXPECT_EQ(boxes.pending(), 0u);
         } else {
@@ -161,7 +162,7 @@ TEST_F(CarriedDrugsTest, ATreatmentItemCarriesDrugsOfOneKindForItsHospital)
     Login().DeptHospitalID = QStringLiteral("100001");
     auto* w = open<TfrmYs_Zldcyp>();
     EXPECT_EQ(s(w->windowTitle()), "诊疗项目带出药品设置");
-    click(w->TBtnAdd);
+    click(Find<QToolButton>(w, "TBtnAdd"));
     EXPECT_EQ(s(w->Model()->data(w->Model()->index(0, 5)).toString()), "是") << "a department drug by default";
     choose(w, 0, 0, w->InpEdtZlxm, QStringLiteral("jmd"));
     EXPECT_EQ(s(w->Model()->text(0, "ZLXMID")), "97001");
@@ -169,11 +170,11 @@ TEST_F(CarriedDrugsTest, ATreatmentItemCarriesDrugsOfOneKindForItsHospital)
     choose(w, 0, 1, w->InpEdtYd, QStringLiteral("sly"));
     EXPECT_EQ(s(w->Model()->text(0, "YPMC00")), "生理盐水");
     // The total must be typed: the base quantity 1 alone does not pass.
-    click(w->TBtnSave);
+    click(Find<QToolButton>(w, "TBtnSave"));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("药品总量必须填写！"));
     EXPECT_EQ(w->CurrentColumn(), 3);
-    typeCell(w->DBGridEh1, 0, 3, QStringLiteral("3"), false);
-    click(w->TBtnSave);
+    typeCell(FindOnly<TDictGrid>(w), 0, 3, QStringLiteral("3"), false);
+    click(Find<QToolButton>(w, "TBtnSave"));
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(s(rows(QStringLiteral("select ZLXMID, YPNM00, YPZSL0::float8, SFKSLY, YYID00 from XT_ZLDCYP"))),
               "97001|8801|30|Y|100001");
@@ -197,12 +198,12 @@ TEST_F(CarriedDrugsTest, AnItemRefusesMixedClassesAndMixedDepartmentFlags)
         given(QStringLiteral("insert into XT_ZLDCYP (ZLXMID, YPNM00, YPZSL0, SFKSLY, YYID00) values (97001, 8801, 10, 'Y', '100001')"));
         auto* w = open<TfrmYs_Zldcyp>();
         ASSERT_EQ(w->Model()->rowCount(), 1);
-        click(w->TBtnAdd);
+        click(Find<QToolButton>(w, "TBtnAdd"));
         choose(w, 1, 0, w->InpEdtZlxm, QStringLiteral("jmd"));
         choose(w, 1, 1, w->InpEdtYd, QLatin1String(c.drug));
-        typeCell(w->DBGridEh1, 1, 3, QStringLiteral("1"), false);
-        pickCell(w->DBGridEh1, 1, 5, QString::fromUtf8(c.own));
-        click(w->TBtnSave);
+        typeCell(FindOnly<TDictGrid>(w), 1, 3, QStringLiteral("1"), false);
+        pickCell(FindOnly<TDictGrid>(w), 1, 5, QString::fromUtf8(c.own));
+        click(Find<QToolButton>(w, "TBtnSave"));
         if (c.message)
             boxes.expectOne(IMessageBoxes::Warning, QString::fromUtf8(c.message));
         else

@@ -6,6 +6,7 @@
 #include "DictionaryFixture.h"
 #include "dictionaries/CommonDiseaseLists.h"
 #include "widgets/InputEditBDE.h"
+#include "support/FindWidget.h"
 
 namespace {
 
@@ -27,10 +28,10 @@ protected:
     // Enter takes the first match.
     static void pickDisease(TCommonDiseaseWindow* w, int row, const QString& initials)
     {
-        w->DBGridEh1->setFocus();
-        w->DBGridEh1->GoTo(row, 1);
+        FindOnly<TDictGrid>(w)->setFocus();
+        FindOnly<TDictGrid>(w)->GoTo(row, 1);
         const char first = initials.at(0).toLatin1();
-        QTest::keyPress(w->DBGridEh1, first);
+        QTest::keyPress(FindOnly<TDictGrid>(w), first);
         QTest::keyRelease(QApplication::focusWidget(), first);
         QCoreApplication::processEvents();
         TfrmdisplayinputBDE* hint = w->IEditJBMC->hintWindow();
@@ -64,7 +65,7 @@ TEST_F(CommonDiseaseListsTest, TheDoctorsListShowsHisOwnRowsAndADiseaseChosenFro
     ASSERT_EQ(w->Model()->rowCount(), 1) << "only 张明's own list";
     EXPECT_EQ(s(w->Model()->text(0, "KSBMMC")), "张明");
     EXPECT_EQ(s(w->Model()->headerData(0, Qt::Horizontal).toString()), "医师姓名");
-    EXPECT_FALSE(w->TBtnRefresh->isVisible());
+    EXPECT_FALSE(Find<QToolButton>(w, "TBtnRefresh")->isVisible());
 
     click(w->ToolButtonAdd);
     EXPECT_EQ(w->FOperMode, 1);
@@ -82,7 +83,7 @@ TEST_F(CommonDiseaseListsTest, TheDoctorsListShowsHisOwnRowsAndADiseaseChosenFro
     EXPECT_FALSE(db.inTransaction());
 
     // Delete names owner and disease in its question; No keeps the row.
-    w->DBGridEh1->GoTo(0, 1);
+    FindOnly<TDictGrid>(w)->GoTo(0, 1);
     boxes.answer(IMessageBoxes::No);
     click(w->ToolButtonDelete);
     auto q = boxes.take();
@@ -106,17 +107,17 @@ TEST_F(CommonDiseaseListsTest, TheDepartmentsListIsKeptForTheLoginDepartment)
     EXPECT_EQ(s(w->Model()->text(0, "KSBMMC")), "内科");
     pickDisease(w, 0, QStringLiteral("wy"));
     // Enter through the last column of a complete row appends a row with its owner.
-    w->DBGridEh1->GoTo(0, 4);
-    key(w->DBGridEh1, Qt::Key_Return);
+    FindOnly<TDictGrid>(w)->GoTo(0, 4);
+    key(FindOnly<TDictGrid>(w), Qt::Key_Return);
     ASSERT_EQ(w->Model()->rowCount(), 2);
     EXPECT_EQ(s(w->Model()->text(1, "KSBMMC")), "内科");
     EXPECT_EQ(w->CurrentColumn(), 1);
     // The same on the new row, still without a name, is refused.
-    w->DBGridEh1->GoTo(1, 4);
-    key(w->DBGridEh1, Qt::Key_Return);
+    FindOnly<TDictGrid>(w)->GoTo(1, 4);
+    key(FindOnly<TDictGrid>(w), Qt::Key_Return);
     boxes.expectOne(IMessageBoxes::Error, QStringLiteral("疾病名称不能为空，请重新输入！"));
     EXPECT_EQ(w->Model()->rowCount(), 2);
-    key(w->DBGridEh1, Qt::Key_Down);
+    key(FindOnly<TDictGrid>(w), Qt::Key_Down);
     boxes.expectOne(IMessageBoxes::Error, QStringLiteral("疾病名称不能为空，请重新输入！"));
     click(w->ToolButtonSave);
     EXPECT_EQ(boxes.pending(), 0u) << "the untouched new row is no change";
@@ -128,13 +129,13 @@ TEST_F(CommonDiseaseListsTest, ATypedNameGetsItsInitialsButIsRefusedUntilItsCode
     WsParams.YS_YSCYZDWHSFYXSGSR = true;
     auto* w = open<TfrmBQ_YSCYJBWH>();
     click(w->ToolButtonAdd);
-    w->DBGridEh1->GoTo(0, 1);
-    w->DBGridEh1->setFocus();
-    QTest::keyClick(w->DBGridEh1, 'x');
+    FindOnly<TDictGrid>(w)->GoTo(0, 1);
+    FindOnly<TDictGrid>(w)->setFocus();
+    QTest::keyClick(FindOnly<TDictGrid>(w), 'x');
     QCoreApplication::processEvents();
     EXPECT_FALSE(w->IEditJBMC->isVisible()) << "typed names go into the cell";
     QWidget* editor = QApplication::focusWidget();
-    ASSERT_NE(editor, w->DBGridEh1);
+    ASSERT_NE(editor, FindOnly<TDictGrid>(w));
     auto* line = qobject_cast<QLineEdit*>(editor);
     ASSERT_NE(line, nullptr);
     line->selectAll();
@@ -148,7 +149,7 @@ TEST_F(CommonDiseaseListsTest, ATypedNameGetsItsInitialsButIsRefusedUntilItsCode
     EXPECT_EQ(w->CurrentColumn(), 2);
     EXPECT_EQ(w->FOperMode, 1);
     EXPECT_EQ(count(QStringLiteral("XT_CYJBBM")), 0);
-    typeCell(w->DBGridEh1, 0, 2, QStringLiteral("R07.400"), false);
+    typeCell(FindOnly<TDictGrid>(w), 0, 2, QStringLiteral("R07.400"), false);
     click(w->ToolButtonSave);
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(s(stored(QStringLiteral("true"))), "1001|N|R07.400|胸闷|xm");
@@ -156,9 +157,9 @@ TEST_F(CommonDiseaseListsTest, ATypedNameGetsItsInitialsButIsRefusedUntilItsCode
     // Without the permission a letter on the name opens the lookup instead.
     WsParams.YS_YSCYZDWHSFYXSGSR = false;
     click(w->ToolButtonUpdate);
-    w->DBGridEh1->GoTo(0, 1);
-    w->DBGridEh1->setFocus();
-    QTest::keyClick(w->DBGridEh1, 'w');
+    FindOnly<TDictGrid>(w)->GoTo(0, 1);
+    FindOnly<TDictGrid>(w)->setFocus();
+    QTest::keyClick(FindOnly<TDictGrid>(w), 'w');
     QCoreApplication::processEvents();
     EXPECT_TRUE(w->IEditJBMC->isVisible());
     EXPECT_EQ(s(w->Model()->text(0, "JBBMMC")), "胸闷");

@@ -6,6 +6,7 @@
 #include "DictionaryFixture.h"
 #include "dictionaries/TfrmYs_Zdzdwh.h"
 #include "widgets/InputEditBDE.h"
+#include "support/FindWidget.h"
 
 #include <QLabel>
 
@@ -35,10 +36,10 @@ protected:
     // Opens the ICD lookup on the fifth cell with the first initial and types the rest.
     TfrmdisplayinputBDE* searchIcd(TfrmYs_Zdzdwh* w, int row, const QString& initials)
     {
-        w->DBGridEh1->setFocus();
-        w->DBGridEh1->GoTo(row, 4);
+        FindOnly<TDictGrid>(w)->setFocus();
+        FindOnly<TDictGrid>(w)->GoTo(row, 4);
         const char first = initials.at(0).toLatin1();
-        QTest::keyPress(w->DBGridEh1, first);
+        QTest::keyPress(FindOnly<TDictGrid>(w), first);
         QTest::keyRelease(QApplication::focusWidget(), first);
         QCoreApplication::processEvents();
         TfrmdisplayinputBDE* hint = w->LookupEdit->hintWindow();
@@ -64,18 +65,18 @@ TEST_F(DiagnosisNamesTest, ANewNameIsHospitalWideValidAndMayTakeAnIcdCodeFromThe
     EXPECT_EQ(s(w->windowTitle()), "西医疾病诊断别名设置");
     EXPECT_TRUE(s(w->StatusBar1->text()).starts_with("字体蓝色的记录表示他人创建"));
     ASSERT_EQ(w->Model()->rowCount(), 1);
-    EXPECT_FALSE(w->TBtnSave->isEnabled());
+    EXPECT_FALSE(Find<QToolButton>(w, "TBtnSave")->isEnabled());
 
-    click(w->TBtnAdd);
+    click(Find<QToolButton>(w, "TBtnAdd"));
     EXPECT_EQ(w->FState, QStringLiteral("ADD"));
-    EXPECT_FALSE(w->TBtnAdd->isEnabled());
-    EXPECT_TRUE(w->TBtnDelete->isEnabled()) << "Delete is never disabled";
+    EXPECT_FALSE(Find<QToolButton>(w, "TBtnAdd")->isEnabled());
+    EXPECT_TRUE(Find<QToolButton>(w, "TBtnDelete")->isEnabled()) << "Delete is never disabled";
     const int r = w->Model()->rowCount() - 1;
     EXPECT_EQ(s(w->Model()->data(w->Model()->index(r, 3)).toString()), "全院");
     EXPECT_EQ(s(w->Model()->data(w->Model()->index(r, 5)).toString()), "有效");
     EXPECT_EQ(s(w->Model()->text(r, "ZWXM00")), "张明");
     EXPECT_EQ(s(w->Model()->text(r, "BMMC00")), "内科");
-    typeCell(w->DBGridEh1, r, 0, QStringLiteral("高血压"), false);
+    typeCell(FindOnly<TDictGrid>(w), r, 0, QStringLiteral("高血压"), false);
     EXPECT_EQ(s(w->Model()->text(r, "PYSM00")), "gxy");
 
     // Only valid ICD entries are offered: the old code's initials find nothing.
@@ -83,7 +84,7 @@ TEST_F(DiagnosisNamesTest, ANewNameIsHospitalWideValidAndMayTakeAnIcdCodeFromThe
     EXPECT_EQ(hint->rowCount(), 0);
     QTest::keyClick(hint->EditInput, Qt::Key_Escape);
     QCoreApplication::processEvents();
-    w->DBGridEh1->setFocus();
+    FindOnly<TDictGrid>(w)->setFocus();
     QCoreApplication::processEvents();
     hint = searchIcd(w, r, QStringLiteral("yfx"));
     ASSERT_GE(hint->rowCount(), 1);
@@ -95,7 +96,7 @@ TEST_F(DiagnosisNamesTest, ANewNameIsHospitalWideValidAndMayTakeAnIcdCodeFromThe
     EXPECT_EQ(w->CurrentColumn(), 5) << "Enter goes on to the column after the lookup";
     EXPECT_EQ(w->Model()->rowCount(), r + 1);
 
-    click(w->TBtnSave);
+    click(Find<QToolButton>(w, "TBtnSave"));
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(w->FState, QStringLiteral("SAVE"));
     EXPECT_EQ(s(row(QStringLiteral("高血压"))), "高血压|gxy|2|1|I10.X00|1001|101");
@@ -110,11 +111,11 @@ TEST_F(DiagnosisNamesTest, ClearingTheIcdCellRemovesTheCodeAndTypingThereChanges
                          "(1, '高血压', 1001, 101, '2', '1', 'I10.X00', 'gxy')"));
     auto* w = open<TfrmYs_Zdzdwh>();
     ASSERT_EQ(s(w->Model()->text(0, "JBMC00")), "原发性高血压");
-    click(w->TBtnEdit);
-    w->DBGridEh1->GoTo(0, 4);
-    key(w->DBGridEh1, Qt::Key_Delete);
+    click(Find<QToolButton>(w, "TBtnEdit"));
+    FindOnly<TDictGrid>(w)->GoTo(0, 4);
+    key(FindOnly<TDictGrid>(w), Qt::Key_Delete);
     EXPECT_EQ(w->Model()->text(0, "JBMC00"), QString());
-    click(w->TBtnSave);
+    click(Find<QToolButton>(w, "TBtnSave"));
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(s(row(QStringLiteral("高血压"))), "高血压|gxy|2|1|-|1001|101");
 }
@@ -140,13 +141,13 @@ TEST_F(DiagnosisNamesTest, OnlyTheMakerChangesOrDeletesARow)
         EXPECT_EQ(colour.isValid() && colour.value<QColor>() == QColor(Qt::blue), c.blue);
 
         // Modify on the row: the grid takes typing only for the maker.
-        click(w->TBtnEdit);
+        click(Find<QToolButton>(w, "TBtnEdit"));
         EXPECT_EQ(w->Model()->editable(), !c.blue);
-        click(w->TBtnCancel);
+        click(Find<QToolButton>(w, "TBtnCancel"));
 
         if (c.deletable)
             boxes.answer(IMessageBoxes::Yes);
-        click(w->TBtnDelete);
+        click(Find<QToolButton>(w, "TBtnDelete"));
         if (c.deletable) {
             const auto shown = boxes.take();
             ASSERT_EQ(shown.size(), 2u);
@@ -167,19 +168,19 @@ TEST_F(DiagnosisNamesTest, ARefusedSaveStoresNothingAndKeepsEditing)
     given(QStringLiteral("insert into BM_ZDZD00 (ZDID00, ZDMC00, CJR000, CJKS00, YXFW00, YXBZ00) values "
                          "(100, '旧名', 1001, 101, '2', '1')"));
     auto* w = open<TfrmYs_Zdzdwh>();
-    click(w->TBtnAdd);
-    typeCell(w->DBGridEh1, 1, 0, QStringLiteral("胸痛"), false);
+    click(Find<QToolButton>(w, "TBtnAdd"));
+    typeCell(FindOnly<TDictGrid>(w), 1, 0, QStringLiteral("胸痛"), false);
     // A second new row left without a name is dropped, not stored.
-    key(w->DBGridEh1, Qt::Key_Down);
-    typeCell(w->DBGridEh1, 2, 8, QStringLiteral("x"), false);
-    click(w->TBtnSave);
+    key(FindOnly<TDictGrid>(w), Qt::Key_Down);
+    typeCell(FindOnly<TDictGrid>(w), 2, 8, QStringLiteral("x"), false);
+    click(Find<QToolButton>(w, "TBtnSave"));
     boxes.expectDetail(QStringLiteral("诊断编号全院唯一，不能重复！"));
     EXPECT_EQ(w->FState, QStringLiteral("ADD"));
     EXPECT_EQ(count(QStringLiteral("BM_ZDZD00")), 1);
     EXPECT_FALSE(db.inTransaction());
     EXPECT_EQ(s(w->Model()->text(1, "ZDMC00")), "胸痛") << "the held row stays for another try";
     // The next Save takes the sequence's next key and stores the held row.
-    click(w->TBtnSave);
+    click(Find<QToolButton>(w, "TBtnSave"));
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(w->FState, QStringLiteral("SAVE"));
     EXPECT_EQ(s(cell(QStringLiteral("select string_agg(ZDMC00, ',' order by ZDID00) from BM_ZDZD00"))), "旧名,胸痛");

@@ -5,6 +5,7 @@
 #include "DictionaryFixture.h"
 #include "dictionaries/TfrmYS_JBBMZD.h"
 #include "widgets/InputEditBDE.h"
+#include "support/FindWidget.h"
 
 namespace {
 
@@ -33,11 +34,11 @@ TEST_F(DiseaseAliasesTest, AnAliasIsStoredForTheChosenDiseaseAndOwnedByTheDoctor
     ASSERT_EQ(w->Model()->rowCount(), 1) << "neither another doctor's alias nor one of a removed disease";
     EXPECT_EQ(s(w->Model()->text(0, "JBMC")), "胃炎");
 
-    click(w->TBtnAdd);
+    click(Find<QToolButton>(w, "TBtnAdd"));
     // A letter on the disease cell opens the ICD lookup; the alias cannot be typed there.
-    w->DBGridEh1->GoTo(1, 0);
-    w->DBGridEh1->setFocus();
-    QTest::keyPress(w->DBGridEh1, 'y');
+    FindOnly<TDictGrid>(w)->GoTo(1, 0);
+    FindOnly<TDictGrid>(w)->setFocus();
+    QTest::keyPress(FindOnly<TDictGrid>(w), 'y');
     QTest::keyRelease(QApplication::focusWidget(), 'y');
     QCoreApplication::processEvents();
     TfrmdisplayinputBDE* hint = w->EditZDMC->hintWindow();
@@ -49,9 +50,9 @@ TEST_F(DiseaseAliasesTest, AnAliasIsStoredForTheChosenDiseaseAndOwnedByTheDoctor
     QCoreApplication::processEvents();
     EXPECT_EQ(s(w->Model()->text(1, "JBMC")), "原发性高血压");
     EXPECT_EQ(w->CurrentColumn(), 1) << "on to the alias";
-    typeCell(w->DBGridEh1, 1, 1, QStringLiteral("高血压"), false);
+    typeCell(FindOnly<TDictGrid>(w), 1, 1, QStringLiteral("高血压"), false);
     EXPECT_EQ(s(w->Model()->text(1, "PYSM00")), "gxy");
-    click(w->TBtnSave);
+    click(Find<QToolButton>(w, "TBtnSave"));
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(w->FOperMode, 0);
     EXPECT_EQ(s(cell(QStringLiteral("select rtrim(ICD900) || '|' || rtrim(JBBMMC) || '|' || ZYYS00 || '|' || SFBZ00 "
@@ -63,17 +64,17 @@ TEST_F(DiseaseAliasesTest, AnAliasIsStoredForTheChosenDiseaseAndOwnedByTheDoctor
 TEST_F(DiseaseAliasesTest, AnAliasWithoutItsDiseaseIsRefused)
 {
     auto* w = open<TfrmYS_JBBMZD>();
-    click(w->TBtnAdd);
-    typeCell(w->DBGridEh1, 0, 1, QStringLiteral("心慌"), false);
-    click(w->TBtnSave);
+    click(Find<QToolButton>(w, "TBtnAdd"));
+    typeCell(FindOnly<TDictGrid>(w), 0, 1, QStringLiteral("心慌"), false);
+    click(Find<QToolButton>(w, "TBtnSave"));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("疾病名称不能为空!"));
     EXPECT_EQ(w->FOperMode, 1);
     EXPECT_EQ(w->CurrentColumn(), 0);
     EXPECT_EQ(count(QStringLiteral("BM_JBBMZD")), 0);
     // In browse a letter opens nothing.
-    click(w->TBtnCancel);
-    w->DBGridEh1->setFocus();
-    QTest::keyClick(w->DBGridEh1, 'x');
+    click(Find<QToolButton>(w, "TBtnCancel"));
+    FindOnly<TDictGrid>(w)->setFocus();
+    QTest::keyClick(FindOnly<TDictGrid>(w), 'x');
     EXPECT_FALSE(w->EditZDMC->isVisible());
 }
 

@@ -5,6 +5,7 @@
 #include "dictionaries/DrugInteractionGroups.h"
 #include "widgets/GridFilter.h"
 #include "widgets/InputEditBDE.h"
+#include "support/FindWidget.h"
 
 namespace {
 
@@ -85,10 +86,10 @@ protected:
     }
     void chooseDrug(TfrmYs_Ypxhzywh* w, int row, const QString& initials)
     {
-        w->DBGridEh1->GoTo(row, 3);
-        w->DBGridEh1->setFocus();
+        FindOnly<TDictGrid>(w)->GoTo(row, 3);
+        FindOnly<TDictGrid>(w)->setFocus();
         const char first = initials.at(0).toLatin1();
-        QTest::keyPress(w->DBGridEh1, first);
+        QTest::keyPress(FindOnly<TDictGrid>(w), first);
         QTest::keyRelease(QApplication::focusWidget(), first);
         QCoreApplication::processEvents();
         TfrmdisplayinputBDE* hint = w->InpEdtYp->hintWindow();
@@ -115,25 +116,25 @@ TEST_F(DrugInteractionGroupsTest, DrugsAddedWithTheSameGroupMarkShareANewGroup)
     EXPECT_EQ(s(w->windowTitle()), "药品相互作用字典维护");
     ASSERT_EQ(w->Model()->rowCount(), 1);
     EXPECT_FALSE(w->Model()->hasPendingChanges()) << "the computed marks are no change";
-    click(w->TBtnAdd);
+    click(Find<QToolButton>(w, "TBtnAdd"));
     EXPECT_FALSE(w->TBtnInsert->isEnabled());
     EXPECT_EQ(s(w->Model()->data(w->Model()->index(1, 0)).toString()), "是") << "an added row joins the group above";
-    typeCell(w->DBGridEh1, 1, 2, QStringLiteral("强心"), false);
+    typeCell(FindOnly<TDictGrid>(w), 1, 2, QStringLiteral("强心"), false);
     chooseDrug(w, 1, QStringLiteral("dgx"));
     EXPECT_EQ(w->CurrentRow(), 2) << "a chosen drug moves on to a new row";
     chooseDrug(w, 2, QStringLiteral("adt"));
     // The second drug's row starts a group of its own.
-    pickCell(w->DBGridEh1, 1, 0, QStringLiteral("否"));
-    click(w->TBtnSave);
+    pickCell(FindOnly<TDictGrid>(w), 1, 0, QStringLiteral("否"));
+    click(Find<QToolButton>(w, "TBtnSave"));
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(w->FState, QStringLiteral("SAVE"));
     EXPECT_EQ(s(groups()), "5:抗凝:8901 6:强心:8903 6:强心:8904");
     EXPECT_FALSE(db.inTransaction());
 
     // Deleting in browse asks and keeps the other groups' numbers.
-    w->DBGridEh1->GoTo(0, 1);
+    FindOnly<TDictGrid>(w)->GoTo(0, 1);
     boxes.answer(IMessageBoxes::Yes);
-    click(w->TBtnDelete);
+    click(Find<QToolButton>(w, "TBtnDelete"));
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(s(shown[0].text), "您确定要删除吗？");
@@ -153,29 +154,29 @@ TEST_F(DrugInteractionGroupsTest, AFilterShowsTheMatchingRowsUntilARefresh)
     given(QStringLiteral("insert into BM_YPJJB0 (ID0000, ZB0000, ZBMC00, YZYYP0) values (101, 5, '抗凝', 8901), "
                          "(102, 6, '强心', 8903)"));
     auto* w = open<TfrmYs_Ypxhzywh>();
-    for (QToolButton* b : {w->TBtnFilter, w->TBtnSelect, w->TBtnPrint})
+    for (QToolButton* b : {Find<QToolButton>(w, "TBtnFilter"), Find<QToolButton>(w, "TBtnSelect"), Find<QToolButton>(w, "TBtnPrint")})
         EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString();
-    EXPECT_FALSE(w->TBtnHelp->isVisible());
-    w->DBGridEh1->GoTo(1, 2);
+    EXPECT_FALSE(Find<QToolButton>(w, "TBtnHelp")->isVisible());
+    FindOnly<TDictGrid>(w)->GoTo(1, 2);
     dialogs.expect(QStringLiteral("FrmLookFor_GridEh"), [](QWidget* d) {
         auto* f = qobject_cast<TFrmLookFor_GridEh*>(d);
         if (!f)
             return 0;
         f->FormShow();
-        f->EdtString->setText(QStringLiteral("强心"));
+        Find<QLineEdit>(f, "EdtString")->setText(QStringLiteral("强心"));
         f->BtnOKClick();
         return int(QDialog::Accepted);
     });
-    click(w->TBtnFilter);
+    click(Find<QToolButton>(w, "TBtnFilter"));
     EXPECT_FALSE(w->RowShown(0));
     EXPECT_TRUE(w->RowShown(1));
     EXPECT_EQ(w->FState, QStringLiteral("QUERY"));
-    for (QToolButton* b : {w->TBtnAdd, w->TBtnEdit, w->TBtnInsert, w->TBtnSave})
+    for (QToolButton* b : {Find<QToolButton>(w, "TBtnAdd"), Find<QToolButton>(w, "TBtnEdit"), w->TBtnInsert, Find<QToolButton>(w, "TBtnSave")})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
-    EXPECT_TRUE(w->TBtnRefresh->isEnabled());
-    click(w->TBtnRefresh);
+    EXPECT_TRUE(Find<QToolButton>(w, "TBtnRefresh")->isEnabled());
+    click(Find<QToolButton>(w, "TBtnRefresh"));
     EXPECT_TRUE(w->RowShown(0));
-    EXPECT_TRUE(w->TBtnAdd->isEnabled());
+    EXPECT_TRUE(Find<QToolButton>(w, "TBtnAdd")->isEnabled());
     EXPECT_TRUE(w->TBtnInsert->isEnabled());
     EXPECT_FALSE(db.inTransaction());
 }

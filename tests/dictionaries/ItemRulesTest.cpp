@@ -6,6 +6,7 @@
 #include "DictionaryFixture.h"
 #include "dictionaries/TfrmBQ_Fjxmgzdy.h"
 #include "widgets/InputEditBDE.h"
+#include "support/FindWidget.h"
 
 namespace {
 
@@ -33,9 +34,9 @@ protected:
     // takes it.
     static void choose(TfrmBQ_Fjxmgzdy* w, int row, int column, TInputEditBDE* edit, const QString& code)
     {
-        w->DBGridEh1->GoTo(row, column);
-        w->DBGridEh1->setFocus();
-        QTest::keyClick(w->DBGridEh1, 'a');
+        FindOnly<TDictGrid>(w)->GoTo(row, column);
+        FindOnly<TDictGrid>(w)->setFocus();
+        QTest::keyClick(FindOnly<TDictGrid>(w), 'a');
         QCoreApplication::processEvents();
         ASSERT_TRUE(edit->isVisible()) << edit->objectName().toStdString();
         EXPECT_TRUE(edit->text().isEmpty()) << "the typed key is not carried over";
@@ -64,7 +65,7 @@ TEST_F(ItemRulesTest, ARuleTakesItsSourceAndItemFromTheLookupsAndIsStored)
 {
     auto* w = open<TfrmBQ_Fjxmgzdy>();
     EXPECT_EQ(s(w->windowTitle()), "附加项目规则定义");
-    click(w->TBtnAdd);
+    click(Find<QToolButton>(w, "TBtnAdd"));
     const TCachedRowsModel* m = w->Model();
     EXPECT_EQ(s(m->displayText(TfrmBQ_Fjxmgzdy::ColCsly, m->value(0, "CSLY00"))), "用药");
     EXPECT_EQ(s(m->displayText(TfrmBQ_Fjxmgzdy::ColXmlb, m->value(0, "XMLB00"))), "诊疗项目");
@@ -78,25 +79,25 @@ TEST_F(ItemRulesTest, ARuleTakesItsSourceAndItemFromTheLookupsAndIsStored)
     EXPECT_EQ(w->CurrentColumn(), TfrmBQ_Fjxmgzdy::ColCjfs);
 
     // Without a collection mode the rule is refused.
-    click(w->TBtnSave);
+    click(Find<QToolButton>(w, "TBtnSave"));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("采集方式必须填写！"));
     EXPECT_EQ(w->CurrentColumn(), TfrmBQ_Fjxmgzdy::ColCjfs);
     EXPECT_EQ(count(QStringLiteral("MZ_DCXMGZ")), 0);
-    pickCell(w->DBGridEh1, 0, TfrmBQ_Fjxmgzdy::ColCjfs, QStringLiteral("每个一次"));
+    pickCell(FindOnly<TDictGrid>(w), 0, TfrmBQ_Fjxmgzdy::ColCjfs, QStringLiteral("每个一次"));
 
     // A second rule for a skin test; switching its kind empties the usage chosen before.
-    key(w->DBGridEh1, Qt::Key_Down);
+    key(FindOnly<TDictGrid>(w), Qt::Key_Down);
     choose(w, 1, TfrmBQ_Fjxmgzdy::ColLyxmmc, w->InpEdtYpyf, QStringLiteral("7"));
-    pickCell(w->DBGridEh1, 1, TfrmBQ_Fjxmgzdy::ColCsly, QStringLiteral("皮试"));
+    pickCell(FindOnly<TDictGrid>(w), 1, TfrmBQ_Fjxmgzdy::ColCsly, QStringLiteral("皮试"));
     EXPECT_EQ(s(m->text(1, "LYXMMC")), "");
     choose(w, 1, TfrmBQ_Fjxmgzdy::ColLyxmmc, w->InpEdtps, QStringLiteral("3"));
     EXPECT_EQ(s(m->text(1, "LYXMMC")), "青霉素皮试");
     choose(w, 1, TfrmBQ_Fjxmgzdy::ColDcxmmc, w->InpEdtZlxm, QStringLiteral("9602"));
-    pickCell(w->DBGridEh1, 1, TfrmBQ_Fjxmgzdy::ColCjfs, QStringLiteral("每组一次"));
+    pickCell(FindOnly<TDictGrid>(w), 1, TfrmBQ_Fjxmgzdy::ColCjfs, QStringLiteral("每组一次"));
     // A third with a source but no extra item is dropped without a word.
-    key(w->DBGridEh1, Qt::Key_Down);
+    key(FindOnly<TDictGrid>(w), Qt::Key_Down);
     choose(w, 2, TfrmBQ_Fjxmgzdy::ColLyxmmc, w->InpEdtYpyf, QStringLiteral("7"));
-    click(w->TBtnSave);
+    click(Find<QToolButton>(w, "TBtnSave"));
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(w->FOperMode, 0);
     EXPECT_EQ(s(rules()), "0|7|1|96001|1|1.00;1|3|1|96002|0|1.00");
@@ -105,7 +106,7 @@ TEST_F(ItemRulesTest, ARuleTakesItsSourceAndItemFromTheLookupsAndIsStored)
 
     // A rule whose item left the dictionary is no longer listed.
     given(QStringLiteral("delete from BM_ZLZD00 where ZLXMID=96002"));
-    click(w->TBtnRefresh);
+    click(Find<QToolButton>(w, "TBtnRefresh"));
     ASSERT_EQ(w->Model()->rowCount(), 1);
     EXPECT_EQ(s(w->Model()->text(0, "LYXMMC")), "静脉滴注");
 }

@@ -4,6 +4,7 @@
 #include "support/TestText.h"
 #include "DictionaryFixture.h"
 #include "dictionaries/SimpleDictionaries.h"
+#include "support/FindWidget.h"
 
 #include <QLabel>
 #include <QStatusBar>
@@ -19,21 +20,21 @@ TEST_F(SimpleDictionariesTest, ADrugUsageIsStoredWithWhatWasChosenAndItsSearchCo
     EXPECT_EQ(s(w->windowTitle()), "药品用法设置");
     EXPECT_EQ(s(w->SBPanel[0]->text()), "记录数:0");
     EXPECT_EQ(s(w->SBPanel[1]->text()), "浏览");
-    EXPECT_FALSE(w->TBtnSave->isEnabled());
-    EXPECT_FALSE(w->TBtnHelp->isVisible());
+    EXPECT_FALSE(Find<QToolButton>(w, "TBtnSave")->isEnabled());
+    EXPECT_FALSE(Find<QToolButton>(w, "TBtnHelp")->isVisible());
 
-    click(w->TBtnAdd);
+    click(Find<QToolButton>(w, "TBtnAdd"));
     EXPECT_EQ(w->FOperMode, 1);
     EXPECT_EQ(s(w->SBPanel[1]->text()), "增加");
     EXPECT_EQ(s(w->SBPanel[2]->text()), "CTRL+DEL键，删除当前记录！");
-    EXPECT_FALSE(w->TBtnExit->isEnabled());
-    typeCell(w->DBGridEh1, 0, 0, QStringLiteral("舌下含服"));
+    EXPECT_FALSE(Find<QToolButton>(w, "TBtnExit")->isEnabled());
+    typeCell(FindOnly<TDictGrid>(w), 0, 0, QStringLiteral("舌下含服"));
     EXPECT_EQ(s(w->Model()->text(0, "PYSM00")), "sxhf") << "the codes follow the typed name";
     EXPECT_EQ(w->CurrentColumn(), 1) << "Enter goes on to the next column";
-    pickCell(w->DBGridEh1, 0, 4, QStringLiteral("注射类"));
-    pickCell(w->DBGridEh1, 0, 3, QStringLiteral("允许"));
-    typeCell(w->DBGridEh1, 0, 8, QStringLiteral("0730"), false);
-    click(w->TBtnSave);
+    pickCell(FindOnly<TDictGrid>(w), 0, 4, QStringLiteral("注射类"));
+    pickCell(FindOnly<TDictGrid>(w), 0, 3, QStringLiteral("允许"));
+    typeCell(FindOnly<TDictGrid>(w), 0, 8, QStringLiteral("0730"), false);
+    click(Find<QToolButton>(w, "TBtnSave"));
     boxes.take();
     EXPECT_EQ(w->FOperMode, 0);
     EXPECT_EQ(s(w->SBPanel[0]->text()), "记录数:1");
@@ -64,17 +65,17 @@ TEST_F(SimpleDictionariesTest, TheDefaultStartTimeIsCheckedBeforeTheSave)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         auto* w = open<TfrmYS_YPYF>();
-        click(w->TBtnAdd);
-        typeCell(w->DBGridEh1, w->CurrentRow(), 0, QStringLiteral("用法%1").arg(++n));
-        pickCell(w->DBGridEh1, w->CurrentRow(), 4, QStringLiteral("口服类"));
-        typeCell(w->DBGridEh1, w->CurrentRow(), 8, QString::fromLatin1(c.typed), false);
-        click(w->TBtnSave);
+        click(Find<QToolButton>(w, "TBtnAdd"));
+        typeCell(FindOnly<TDictGrid>(w), w->CurrentRow(), 0, QStringLiteral("用法%1").arg(++n));
+        pickCell(FindOnly<TDictGrid>(w), w->CurrentRow(), 4, QStringLiteral("口服类"));
+        typeCell(FindOnly<TDictGrid>(w), w->CurrentRow(), 8, QString::fromLatin1(c.typed), false);
+        click(Find<QToolButton>(w, "TBtnSave"));
         if (c.refused) {
             boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("默认起始时间格式不正确,正确格式如\"08:00\"!"));
             EXPECT_EQ(w->FOperMode, 1);
             EXPECT_EQ(w->CurrentColumn(), 8);
             EXPECT_EQ(count(QStringLiteral("BM_YPYF00 where YPYFMC like '用法%'")), n - 1);
-            click(w->TBtnCancel);
+            click(Find<QToolButton>(w, "TBtnCancel"));
             // Cancel put the table back as read: the refused row is gone.
             --n;
         } else {
@@ -94,10 +95,10 @@ TEST_F(SimpleDictionariesTest, ASecondDrugUsageOfTheSameNameIsRefusedAndTheWindo
     db.exec(QStringLiteral("select setval('SQ_BM_YPYF00_YFID00', 1)"));
     db.commit();
     auto* w = open<TfrmYS_YPYF>();
-    click(w->TBtnAdd);
-    typeCell(w->DBGridEh1, 1, 0, QStringLiteral("口服"));
-    pickCell(w->DBGridEh1, 1, 4, QStringLiteral("口服类"));
-    click(w->TBtnSave);
+    click(Find<QToolButton>(w, "TBtnAdd"));
+    typeCell(FindOnly<TDictGrid>(w), 1, 0, QStringLiteral("口服"));
+    pickCell(FindOnly<TDictGrid>(w), 1, 4, QStringLiteral("口服类"));
+    click(Find<QToolButton>(w, "TBtnSave"));
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].kind, -1);
@@ -116,24 +117,24 @@ TEST_F(SimpleDictionariesTest, TypingASkinTestNameMakesItValidAndTheNoneRowNever
     auto* w = open<TfrmYS_PS>();
     ASSERT_EQ(w->Model()->rowCount(), 2) << "the none row stays out of the grid";
     EXPECT_EQ(s(w->Model()->text(0, "PSMC00")), "旧皮试");
-    w->DBGridEh1->GoTo(0, 0);
-    click(w->TBtnEdit);
+    FindOnly<TDictGrid>(w)->GoTo(0, 0);
+    click(Find<QToolButton>(w, "TBtnEdit"));
     EXPECT_EQ(s(w->SBPanel[1]->text()), "修改");
-    typeCell(w->DBGridEh1, 0, 0, QStringLiteral("青霉素皮试"));
-    click(w->TBtnSave);
+    typeCell(FindOnly<TDictGrid>(w), 0, 0, QStringLiteral("青霉素皮试"));
+    click(Find<QToolButton>(w, "TBtnSave"));
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(s(cell(QStringLiteral("select YXBZ00 from BM_PS0000 where PSID00='1'"))), "1");
     EXPECT_EQ(s(cell(QStringLiteral("select PSMC00 from BM_PS0000 where PSID00='1'"))), "青霉素皮试");
     EXPECT_EQ(w->CurrentRow(), 0) << "the modified row stays current after the refresh";
 
     // Delete asks and stores at once; No keeps the row.
-    w->DBGridEh1->GoTo(1, 0);
+    FindOnly<TDictGrid>(w)->GoTo(1, 0);
     boxes.answer(IMessageBoxes::No);
-    click(w->TBtnDelete);
+    click(Find<QToolButton>(w, "TBtnDelete"));
     EXPECT_EQ(boxes.expectOne(IMessageBoxes::Question, QStringLiteral("真的要删除吗?")).caption.toStdString(), "询问");
     EXPECT_EQ(count(QStringLiteral("BM_PS0000")), 3);
     boxes.answer(IMessageBoxes::Yes);
-    click(w->TBtnDelete);
+    click(Find<QToolButton>(w, "TBtnDelete"));
     boxes.take();
     EXPECT_EQ(count(QStringLiteral("BM_PS0000")), 2);
     EXPECT_EQ(s(cell(QStringLiteral("select PSMC00 from BM_PS0000 where PSID00='00'"))), "无");
@@ -149,15 +150,15 @@ TEST_F(SimpleDictionariesTest, ARefusedRowIsDroppedAndTheNextSaveStoresTheRest)
     // The sequence hands out a key that is taken: the new row is refused.
     given(QStringLiteral("select setval('SQ_BM_YPYFSM_YFSMID', 1)"));
     auto* w = open<TfrmYS_YPYFSM>();
-    click(w->TBtnAdd);
-    typeCell(w->DBGridEh1, 2, 0, QStringLiteral("睡前"));
-    typeCell(w->DBGridEh1, 0, 0, QStringLiteral("饭前半小时"));
-    click(w->TBtnSave);
+    click(Find<QToolButton>(w, "TBtnAdd"));
+    typeCell(FindOnly<TDictGrid>(w), 2, 0, QStringLiteral("睡前"));
+    typeCell(FindOnly<TDictGrid>(w), 0, 0, QStringLiteral("饭前半小时"));
+    click(Find<QToolButton>(w, "TBtnSave"));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("含有重复记录,自动删除后保存!"));
     EXPECT_EQ(w->FOperMode, 1) << "the failed save keeps its mode";
     EXPECT_EQ(s(cell(QStringLiteral("select YFSMMC from BM_YPYFSM where YFSMID='1'"))), "饭前") << "rolled back";
     EXPECT_EQ(w->Model()->rowCount(), 2) << "the refused row left the grid";
-    click(w->TBtnSave);
+    click(Find<QToolButton>(w, "TBtnSave"));
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(w->FOperMode, 0);
     EXPECT_EQ(s(cell(QStringLiteral("select YFSMMC from BM_YPYFSM where YFSMID='1'"))), "饭前半小时");
@@ -168,18 +169,18 @@ TEST_F(SimpleDictionariesTest, ARefusedRowIsDroppedAndTheNextSaveStoresTheRest)
 TEST_F(SimpleDictionariesTest, ABlankRequiredColumnStopsTheSave)
 {
     auto* w = open<TfrmYS_ZDMS>();
-    click(w->TBtnAdd);
+    click(Find<QToolButton>(w, "TBtnAdd"));
     // A name of no letters has no search codes.
-    typeCell(w->DBGridEh1, 0, 0, QStringLiteral("+++"));
-    click(w->TBtnSave);
+    typeCell(FindOnly<TDictGrid>(w), 0, 0, QStringLiteral("+++"));
+    click(Find<QToolButton>(w, "TBtnSave"));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("拼音首码不能为空!"));
     EXPECT_EQ(w->CurrentColumn(), 1);
     EXPECT_EQ(w->FOperMode, 1);
     EXPECT_EQ(count(QStringLiteral("BM_ZDMS00")), 0);
     // Save right after Add stores nothing: the untouched row is no change.
-    click(w->TBtnCancel);
-    click(w->TBtnAdd);
-    click(w->TBtnSave);
+    click(Find<QToolButton>(w, "TBtnCancel"));
+    click(Find<QToolButton>(w, "TBtnAdd"));
+    click(Find<QToolButton>(w, "TBtnSave"));
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(w->FOperMode, 0);
     EXPECT_EQ(count(QStringLiteral("BM_ZDMS00")), 0);
@@ -193,9 +194,9 @@ TEST_F(SimpleDictionariesTest, EditingAHandlingTextsNameMakesTheCurrentDoctorIts
     auto* w = open<TfrmYS_ZDCLWH>();
     ASSERT_EQ(w->Model()->rowCount(), 2);
     EXPECT_EQ(s(w->editYSXM->text()), "张明");
-    click(w->TBtnEdit);
-    typeCell(w->DBGridEh1, 0, 0, QStringLiteral("踝关节扭伤"));
-    click(w->TBtnSave);
+    click(Find<QToolButton>(w, "TBtnEdit"));
+    typeCell(FindOnly<TDictGrid>(w), 0, 0, QStringLiteral("踝关节扭伤"));
+    click(Find<QToolButton>(w, "TBtnSave"));
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(s(cell(QStringLiteral("select YSGZH0 || '/' || SSKS00 from YS_ZDCL00 where ZDCLID='1'"))), "1001/101");
     EXPECT_EQ(s(cell(QStringLiteral("select YSGZH0 || '/' || SSKS00 from YS_ZDCL00 where ZDCLID='2'"))), "1002/102")
@@ -206,7 +207,7 @@ TEST_F(SimpleDictionariesTest, TheGridsKeysAddRowsAndCancelRestoresTheTable)
 {
     given(QStringLiteral("insert into BM_ZDMS00 (ZDMSH0, ZDMSMC, PYSM00, WBSM00) values ('1', '待查', 'dc', 'ts')"));
     auto* w = open<TfrmYS_ZDMS>();
-    TDictGrid* g = w->DBGridEh1;
+    TDictGrid* g = FindOnly<TDictGrid>(w);
     // Down in the last row appends a row, in browse mode too; passing through leaves it.
     g->GoTo(0, 0);
     key(g, Qt::Key_Down);
@@ -216,14 +217,14 @@ TEST_F(SimpleDictionariesTest, TheGridsKeysAddRowsAndCancelRestoresTheTable)
     key(g, Qt::Key_Insert);
     EXPECT_EQ(w->Model()->rowCount(), 1) << "Insert adds nothing";
 
-    click(w->TBtnEdit);
-    typeCell(w->DBGridEh1, 0, 0, QStringLiteral("疑似"));
+    click(Find<QToolButton>(w, "TBtnEdit"));
+    typeCell(FindOnly<TDictGrid>(w), 0, 0, QStringLiteral("疑似"));
     // Enter from the last column appends a new row.
     g->GoTo(0, 2);
     key(g, Qt::Key_Return);
     EXPECT_EQ(w->Model()->rowCount(), 2);
     EXPECT_EQ(w->CurrentRow(), 1);
-    typeCell(w->DBGridEh1, 1, 0, QStringLiteral("复诊"));
+    typeCell(FindOnly<TDictGrid>(w), 1, 0, QStringLiteral("复诊"));
     // Ctrl+Del takes the current row out.
     g->GoTo(0, 0);
     key(g, Qt::Key_Delete, Qt::ControlModifier);
@@ -234,7 +235,7 @@ TEST_F(SimpleDictionariesTest, TheGridsKeysAddRowsAndCancelRestoresTheTable)
     EXPECT_FALSE(w->close());
     EXPECT_EQ(boxes.expectOne(IMessageBoxes::Question, QStringLiteral("还未保存,您真的要退出吗？")).caption.toStdString(),
               "询问");
-    click(w->TBtnCancel);
+    click(Find<QToolButton>(w, "TBtnCancel"));
     ASSERT_EQ(w->Model()->rowCount(), 1);
     EXPECT_EQ(s(w->Model()->text(0, "ZDMSMC")), "待查") << "as last read";
     EXPECT_EQ(s(w->Model()->text(0, "PYSM00")), "dc");

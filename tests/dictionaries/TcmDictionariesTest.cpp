@@ -7,6 +7,7 @@
 #include "dictionaries/TcmDictionaries.h"
 #include "widgets/GridFilter.h"
 #include "widgets/InputEditBDE.h"
+#include "support/FindWidget.h"
 
 #include <QHeaderView>
 
@@ -34,10 +35,10 @@ protected:
     // A letter on the lookup column opens the lookup with it; the rest goes into its list.
     static void choose(TTcmDictWindow* w, int row, int column, const QString& initials)
     {
-        w->DBGridEh1->GoTo(row, column);
-        w->DBGridEh1->setFocus();
+        FindOnly<TDictGrid>(w)->GoTo(row, column);
+        FindOnly<TDictGrid>(w)->setFocus();
         const char first = initials.at(0).toLatin1();
-        QTest::keyPress(w->DBGridEh1, first);
+        QTest::keyPress(FindOnly<TDictGrid>(w), first);
         QTest::keyRelease(QApplication::focusWidget(), first);
         QCoreApplication::processEvents();
         TfrmdisplayinputBDE* hint = w->LookupEdit->hintWindow();
@@ -54,17 +55,17 @@ TEST_F(TcmDictionariesTest, ADiseaseIsStoredWithItsWesternCodeAndOfferedToThePic
 {
     auto* w = open<TfrmYs_Zyjbzdwh>();
     EXPECT_EQ(s(w->windowTitle()), "中医疾病编码字典维护");
-    click(w->TBtnAdd);
+    click(Find<QToolButton>(w, "TBtnAdd"));
     EXPECT_EQ(s(w->Model()->data(w->Model()->index(0, 4)).toString()), "否") << "an entry, not a heading";
     EXPECT_EQ(s(w->Model()->data(w->Model()->index(0, 5)).toString()), "是") << "valid";
-    typeCell(w->DBGridEh1, 0, 0, QStringLiteral("ZJ-1.2"), false);
-    typeCell(w->DBGridEh1, 0, 1, QStringLiteral("咳嗽病"), false);
+    typeCell(FindOnly<TDictGrid>(w), 0, 0, QStringLiteral("ZJ-1.2"), false);
+    typeCell(FindOnly<TDictGrid>(w), 0, 1, QStringLiteral("咳嗽病"), false);
     EXPECT_EQ(s(w->Model()->text(0, "PYSM00")), "ksb");
     choose(w, 0, 6, QStringLiteral("ks"));
     EXPECT_EQ(s(w->Model()->text(0, "XYJBMC")), "咳嗽");
     EXPECT_EQ(s(w->Model()->text(0, "ICD100")), "R05");
     EXPECT_EQ(w->CurrentRow(), 1) << "a chosen western disease moves on to a new row";
-    click(w->TBtnSave);
+    click(Find<QToolButton>(w, "TBtnSave"));
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(w->FState, QStringLiteral("SAVE"));
     EXPECT_EQ(s(cell(QStringLiteral("select JBBH00 || '|' || JBMC00 || '|' || ICD100 || '|' || PYSM00 "
@@ -73,14 +74,14 @@ TEST_F(TcmDictionariesTest, ADiseaseIsStoredWithItsWesternCodeAndOfferedToThePic
         << "what the encounter's picker reads";
 
     // A heading is kept but not offered.
-    click(w->TBtnEdit);
-    pickCell(w->DBGridEh1, 0, 4, QStringLiteral("是"));
-    click(w->TBtnSave);
+    click(Find<QToolButton>(w, "TBtnEdit"));
+    pickCell(FindOnly<TDictGrid>(w), 0, 4, QStringLiteral("是"));
+    click(Find<QToolButton>(w, "TBtnSave"));
     EXPECT_EQ(cell(QStringLiteral("select count(*) from VW_BM_ZYJBZD where JBMC00='咳嗽病'")), QStringLiteral("0"));
 
     // Deleted in browse by its code, letters, hyphen and dot and all.
     boxes.answer(IMessageBoxes::Yes);
-    click(w->TBtnDelete);
+    click(Find<QToolButton>(w, "TBtnDelete"));
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(s(shown[0].text), "您确定要删除吗？");
@@ -110,17 +111,17 @@ TEST_F(TcmDictionariesTest, UsedAndMissingKeysAreRefusedWithTheWindowsWords)
         SCOPED_TRACE(c.what);
         TTcmDictWindow* w = c.alias ? static_cast<TTcmDictWindow*>(open<TfrmYs_Zyzhbmwh>())
                                     : static_cast<TTcmDictWindow*>(open<TfrmYs_Zyzhzdwh>());
-        click(w->TBtnAdd);
+        click(Find<QToolButton>(w, "TBtnAdd"));
         const int r = w->Model()->rowCount() - 1;
         if (c.alias) {
-            typeCell(w->DBGridEh1, r, 0, QString::fromUtf8(c.key), false);
+            typeCell(FindOnly<TDictGrid>(w), r, 0, QString::fromUtf8(c.key), false);
             choose(w, r, 4, QStringLiteral("fh"));
         } else {
             if (*c.key)
-                typeCell(w->DBGridEh1, r, 0, QLatin1String(c.key), false);
-            typeCell(w->DBGridEh1, r, 1, QStringLiteral("风热犯表"), false);
+                typeCell(FindOnly<TDictGrid>(w), r, 0, QLatin1String(c.key), false);
+            typeCell(FindOnly<TDictGrid>(w), r, 1, QStringLiteral("风热犯表"), false);
         }
-        click(w->TBtnSave);
+        click(Find<QToolButton>(w, "TBtnSave"));
         boxes.expectDetail(QString::fromUtf8(c.message));
         EXPECT_EQ(w->FState, QStringLiteral("ADD")) << "the held rows stay";
         EXPECT_EQ(count(c.alias ? QStringLiteral("BM_ZYZHBM") : QStringLiteral("BM_ZYZH00")), 1);
@@ -134,11 +135,11 @@ TEST_F(TcmDictionariesTest, AnAliasNamesItsEntryAndItsMakerAndGoesWithItsEntry)
     given(QStringLiteral("insert into BM_ZYZF00 (ZFBH00, ZFMC00, PYSM00, SYBZ00, LBBZ00) values ('ZF01', '疏风散寒', 'sfsh', '1', '0')"));
     given(QStringLiteral("insert into BM_ZYJB00 (JBBH00, JBMC00, PYSM00, SYBZ00, LBBZ00) values ('ZJ01', '感冒', 'gm', '1', '0')"));
     auto* w = open<TfrmYs_Zyjbbmwh>();
-    click(w->TBtnAdd);
+    click(Find<QToolButton>(w, "TBtnAdd"));
     EXPECT_EQ(s(w->Model()->text(0, "CJRXM0")), "张明");
-    typeCell(w->DBGridEh1, 0, 0, QStringLiteral("伤风"), false);
+    typeCell(FindOnly<TDictGrid>(w), 0, 0, QStringLiteral("伤风"), false);
     choose(w, 0, 4, QStringLiteral("gm"));
-    click(w->TBtnSave);
+    click(Find<QToolButton>(w, "TBtnSave"));
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(s(cell(QStringLiteral("select JBBMMC || '|' || rtrim(JBBH00) || '|' || rtrim(PYSM00) || '|' || CJRBH0 from BM_ZYJBBM"))),
               "伤风|ZJ01|sf|1001");
@@ -166,9 +167,9 @@ TEST_F(TcmDictionariesTest, TheGridToolsFilterSortAndPrintTheRowsShown)
                          "('B1', '乙病', 'yb', 'yb', '1', '0'), ('A1', '甲病', 'jb', 'jb', '1', '0'), "
                          "('C1', '丙病', 'bb', 'bb', '1', '0')"));
     auto* w = open<TfrmYs_Zyjbzdwh>();
-    for (QToolButton* b : {w->TBtnFilter, w->TBtnSelect, w->TBtnPrint, w->TBtnHelp})
+    for (QToolButton* b : {Find<QToolButton>(w, "TBtnFilter"), Find<QToolButton>(w, "TBtnSelect"), Find<QToolButton>(w, "TBtnPrint"), Find<QToolButton>(w, "TBtnHelp")})
         EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString();
-    EXPECT_EQ(s(w->TBtnFilter->text()), "过滤(&F)");
+    EXPECT_EQ(s(Find<QToolButton>(w, "TBtnFilter")->text()), "过滤(&F)");
     const auto codes = [w] {
         QStringList out;
         for (int r = 0; r < w->Model()->rowCount(); ++r)
@@ -176,7 +177,7 @@ TEST_F(TcmDictionariesTest, TheGridToolsFilterSortAndPrintTheRowsShown)
                 out << w->Model()->text(r, "JBBH00").trimmed();
         return out;
     };
-    QHeaderView* titles = w->DBGridEh1->horizontalHeader();
+    QHeaderView* titles = FindOnly<TDictGrid>(w)->horizontalHeader();
     const auto clickTitle = [titles](int column) {
         QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
                           QPoint(titles->sectionViewportPosition(column) + titles->sectionSize(column) / 2,
@@ -190,37 +191,37 @@ TEST_F(TcmDictionariesTest, TheGridToolsFilterSortAndPrintTheRowsShown)
     EXPECT_EQ(codes(), (QStringList{"C1", "B1", "A1"})) << "the same title again: the other way round";
 
     // The filter on the name column: the row of 乙病 only, until 刷新.
-    w->DBGridEh1->GoTo(1, 1);
+    FindOnly<TDictGrid>(w)->GoTo(1, 1);
     dialogs.expect(QStringLiteral("FrmLookFor_GridEh"), [](QWidget* d) {
         auto* f = qobject_cast<TFrmLookFor_GridEh*>(d);
         if (!f)
             return 0;
         f->FormShow();
-        f->EdtString->setText(QStringLiteral("乙"));
+        Find<QLineEdit>(f, "EdtString")->setText(QStringLiteral("乙"));
         f->BtnOKClick();
         return int(QDialog::Accepted);
     });
-    click(w->TBtnFilter);
+    click(Find<QToolButton>(w, "TBtnFilter"));
     EXPECT_EQ(codes(), QStringList{"B1"});
     QString printed;
     dialogs.expect(QStringLiteral("TfrmPrintGrid"), [&](QWidget* d) {
         printed = d->windowTitle();
         return int(QDialog::Rejected);
     });
-    click(w->TBtnPrint);
+    click(Find<QToolButton>(w, "TBtnPrint"));
     EXPECT_EQ(s(printed), "中医疾病编码字典维护");
-    click(w->TBtnRefresh);
+    click(Find<QToolButton>(w, "TBtnRefresh"));
     EXPECT_EQ(codes().size(), 3);
 
     // While a row is edited the tools and the titles wait.
-    click(w->TBtnEdit);
-    EXPECT_FALSE(w->TBtnFilter->isEnabled());
-    EXPECT_FALSE(w->TBtnPrint->isEnabled());
-    EXPECT_FALSE(w->TBtnSelect->isEnabled());
+    click(Find<QToolButton>(w, "TBtnEdit"));
+    EXPECT_FALSE(Find<QToolButton>(w, "TBtnFilter")->isEnabled());
+    EXPECT_FALSE(Find<QToolButton>(w, "TBtnPrint")->isEnabled());
+    EXPECT_FALSE(Find<QToolButton>(w, "TBtnSelect")->isEnabled());
     clickTitle(1);
     EXPECT_EQ(codes(), (QStringList{"C1", "B1", "A1"})) << "no new order while editing";
-    click(w->TBtnCancel);
-    EXPECT_TRUE(w->TBtnFilter->isEnabled());
+    click(Find<QToolButton>(w, "TBtnCancel"));
+    EXPECT_TRUE(Find<QToolButton>(w, "TBtnFilter")->isEnabled());
     EXPECT_FALSE(db.inTransaction());
 }
 

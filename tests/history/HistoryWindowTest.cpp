@@ -267,7 +267,7 @@ TEST_F(DeptWindowTest, ADoubleClickFiltersTheListedRowsAndRefreshShowsThemAll)
         if (!f)
             return 0;
         f->FormShow();
-        f->EdtString->setText(u("郑三"));
+        Find<QLineEdit>(f, "EdtString")->setText(u("郑三"));
         f->BtnOKClick();
         return int(QDialog::Accepted);
     });

@@ -10,6 +10,7 @@
 #include "print/TfrmPrintGrid.h"
 #include "support/DataModuleSuite.h"
 #include "widgets/DataGrids.h"
+#include "support/FindWidget.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -195,22 +196,22 @@ TEST_F(GridReportTest, TheWindowShowsPrintsToPdfAndSavesAWorkbook)
         dialogs << name;
         if (auto* frm = qobject_cast<TfrmPrintGrid*>(w)) {
             caption = frm->windowTitle();
-            shownTitle = frm->F1Book->Book().text(1, 1);
+            shownTitle = Find<TF1Sheet>(frm, "F1Book")->Book().text(1, 1);
             // Zoom, align the first data cell right, print, save twice.
-            frm->cmbScale->setCurrentText(QStringLiteral("50"));
-            EXPECT_EQ(frm->F1Book->Book().viewScale(), 50);
-            frm->F1Book->setCurrentIndex(frm->F1Book->model()->index(3, 2));
-            QTest::mouseClick(frm->ToolBtnRight, Qt::LeftButton);
-            EXPECT_EQ(frm->F1Book->Book().format(4, 3).hAlign, TF1Book::HRight);
-            QTest::mouseClick(frm->ToolBtnCurrency, Qt::LeftButton);
-            EXPECT_EQ(s(frm->F1Book->Book().shownText(4, 3)), "¥15.50");
-            QTest::mouseClick(frm->ToolBtnPrint, Qt::LeftButton);
+            Find<QComboBox>(frm, "cmbScale")->setCurrentText(QStringLiteral("50"));
+            EXPECT_EQ(Find<TF1Sheet>(frm, "F1Book")->Book().viewScale(), 50);
+            Find<TF1Sheet>(frm, "F1Book")->setCurrentIndex(Find<TF1Sheet>(frm, "F1Book")->model()->index(3, 2));
+            QTest::mouseClick(Find<QToolButton>(frm, "ToolBtnRight"), Qt::LeftButton);
+            EXPECT_EQ(Find<TF1Sheet>(frm, "F1Book")->Book().format(4, 3).hAlign, TF1Book::HRight);
+            QTest::mouseClick(Find<QToolButton>(frm, "ToolBtnCurrency"), Qt::LeftButton);
+            EXPECT_EQ(s(Find<TF1Sheet>(frm, "F1Book")->Book().shownText(4, 3)), "¥15.50");
+            QTest::mouseClick(Find<QToolButton>(frm, "ToolBtnPrint"), Qt::LeftButton);
             EXPECT_EQ(s(frm->LastPrintOutput()), s(pdf));
-            QTest::mouseClick(frm->ToolBtnSave, Qt::LeftButton);
-            const int rows = frm->F1Book->Book().lastRow();
-            QTest::mouseClick(frm->ToolBtnSave, Qt::LeftButton);
-            EXPECT_EQ(frm->F1Book->Book().lastRow(), rows) << "a save never shortens the book on screen";
-            QTest::mouseClick(frm->ToolBtnExit, Qt::LeftButton);
+            QTest::mouseClick(Find<QToolButton>(frm, "ToolBtnSave"), Qt::LeftButton);
+            const int rows = Find<TF1Sheet>(frm, "F1Book")->Book().lastRow();
+            QTest::mouseClick(Find<QToolButton>(frm, "ToolBtnSave"), Qt::LeftButton);
+            EXPECT_EQ(Find<TF1Sheet>(frm, "F1Book")->Book().lastRow(), rows) << "a save never shortens the book on screen";
+            QTest::mouseClick(Find<QToolButton>(frm, "ToolBtnExit"), Qt::LeftButton);
             return QDialog::Rejected;
         }
         if (auto* file = qobject_cast<QFileDialog*>(w)) {
@@ -255,8 +256,8 @@ TEST_F(GridReportTest, PrintingAGridLeavesTheWorkOpenBeforeItAsItWas)
         auto* frm = qobject_cast<TfrmPrintGrid*>(w);
         EXPECT_NE(frm, nullptr);
         if (frm) {
-            EXPECT_EQ(s(frm->F1Book->Book().text(4, 1)), "青霉素");
-            QTest::mouseClick(frm->ToolBtnReply, Qt::LeftButton);  // the fill again
+            EXPECT_EQ(s(Find<TF1Sheet>(frm, "F1Book")->Book().text(4, 1)), "青霉素");
+            QTest::mouseClick(Find<QToolButton>(frm, "ToolBtnReply"), Qt::LeftButton);  // the fill again
         }
         return int(QDialog::Rejected);
     });
@@ -283,18 +284,18 @@ TEST_F(GridReportTest, TheOpenButtonReadsAWorkbookFileAndAnUnreadableOneChangesN
         EXPECT_NE(frm, nullptr);
         if (!frm)
             return int(QDialog::Rejected);
-        EXPECT_EQ(s(frm->ToolBtnOpen->toolTip()), "打开文件");
+        EXPECT_EQ(s(Find<QToolButton>(frm, "ToolBtnOpen")->toolTip()), "打开文件");
         const QList<QAction*> fileMenu = frm->findChild<QMenuBar*>()->actions().first()->menu()->actions();
         EXPECT_EQ(s(fileMenu.first()->text()), "打开(&O)");
         // Saved with the first data cell in currency, changed on screen, then opened again.
-        TF1Book& book = frm->F1Book->Book();
+        TF1Book& book = Find<TF1Sheet>(frm, "F1Book")->Book();
         book.formatRef(4, 3).numberFormat = TF1Book::NfCurrency;
         const TF1Book before = book;
         dialogs.expect(QStringLiteral("SaveDialog"), [&](QWidget* d) {
             static_cast<QFileDialog*>(d)->selectFile(saved);
             return int(QDialog::Accepted);
         });
-        QTest::mouseClick(frm->ToolBtnSave, Qt::LeftButton);
+        QTest::mouseClick(Find<QToolButton>(frm, "ToolBtnSave"), Qt::LeftButton);
         book.setText(4, 1, QStringLiteral("改过"));
         book.formatRef(3, 2).bold = false;
         for (const QString* file : {&saved, &junk}) {
@@ -302,7 +303,7 @@ TEST_F(GridReportTest, TheOpenButtonReadsAWorkbookFileAndAnUnreadableOneChangesN
                 static_cast<QFileDialog*>(d)->selectFile(*file);
                 return int(QDialog::Accepted);
             });
-            QTest::mouseClick(frm->ToolBtnOpen, Qt::LeftButton);
+            QTest::mouseClick(Find<QToolButton>(frm, "ToolBtnOpen"), Qt::LeftButton);
             // The file as saved: texts, merges, sizes and formats; the junk leaves it so.
             EXPECT_EQ(s(book.text(4, 1)), "青霉素");
             EXPECT_EQ(s(book.text(1, 1)), "统计表");
@@ -336,7 +337,7 @@ TEST_F(GridReportTest, TheTemplateWorkbookIsReadBeforeEveryFill)
         EXPECT_NE(frm, nullptr);
         if (!frm)
             return int(QDialog::Rejected);
-        const TF1Book& book = frm->F1Book->Book();
+        const TF1Book& book = Find<TF1Sheet>(frm, "F1Book")->Book();
         EXPECT_EQ(s(book.text(20, 5)), "本表由医务科制定");
         EXPECT_TRUE(book.format(20, 5).italic);
         EXPECT_NEAR(book.colWidth(5), 5000, 37);
@@ -355,7 +356,7 @@ TEST_F(GridReportTest, TheTemplateWorkbookIsReadBeforeEveryFill)
         auto* frm = qobject_cast<TfrmPrintGrid*>(w);
         EXPECT_NE(frm, nullptr);
         if (frm) {
-            EXPECT_EQ(frm->F1Book->Book().lastRow(), 0) << "the workbook as it was";
+            EXPECT_EQ(Find<TF1Sheet>(frm, "F1Book")->Book().lastRow(), 0) << "the workbook as it was";
             EXPECT_EQ(s(frm->windowTitle()), "统计表");
         }
         return int(QDialog::Rejected);

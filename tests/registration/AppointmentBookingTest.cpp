@@ -6,6 +6,7 @@
 #include "core_ui/ModalDialogs.h"
 #include "registration/AppointmentBooking.h"
 #include "registration/TFrmYs_Hzbrgh_gd.h"
+#include "support/FindWidget.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -66,7 +67,7 @@ protected:
     }
     static void click(TFrmYs_Hzbrgh_gd& frm, int row, int col)
     {
-        QTableWidget* g = frm.tsgrdHzxh;
+        QTableWidget* g = Find<QTableWidget>(&frm, "tsgrdHzxh");
         g->setCurrentCell(row, col);
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualItemRect(g->item(row, col)).center());
     }
@@ -101,29 +102,29 @@ TEST_F(AppointmentBookingTest, AFullPeriodIsRefusedAndTheFullLastPeriodBooksAnEx
     booked(10, "08:00-08:30", 400011, tomorrow);
     booked(10, "08:30-09:00", 400012, tomorrow);
     auto frm = open();
-    EXPECT_EQ(frm->XMedit->text(), QString("病人1"));
-    EXPECT_EQ(frm->DHEdit->text(), QString("13900000001"));
-    EXPECT_EQ(frm->tsgrdHzxh->item(1, 0)->text(), QString("08:00-08:30,0"));
+    EXPECT_EQ(Find<QLabel>(frm.get(), "XMedit")->text(), QString("病人1"));
+    EXPECT_EQ(Find<QLineEdit>(frm.get(), "DHEdit")->text(), QString("13900000001"));
+    EXPECT_EQ(Find<QTableWidget>(frm.get(), "tsgrdHzxh")->item(1, 0)->text(), QString("08:00-08:30,0"));
 
     click(*frm, 1, 0);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("时段08:00-08:30没有剩余号了，请您重新选择!"));
-    EXPECT_TRUE(frm->LabYYSD->text().isEmpty());
+    EXPECT_TRUE(Find<QLabel>(frm.get(), "LabYYSD")->text().isEmpty());
     EXPECT_TRUE(frm->Choice().ghhbid.isEmpty());
 
     click(*frm, 0, 0);  // a day header clears the choice
-    EXPECT_TRUE(frm->LabYYRQ->text().isEmpty());
+    EXPECT_TRUE(Find<QLabel>(frm.get(), "LabYYRQ")->text().isEmpty());
 
     click(*frm, 2, 0);  // the last period of the full morning schedule
     EXPECT_TRUE(frm->Choice().extra);
-    EXPECT_EQ(frm->LabYYSD->text(), QString("08:30-09:00"));
-    EXPECT_EQ(frm->LabYYKS->text(), QString("内科"));
-    EXPECT_EQ(frm->LabYYZS->text(), QString("内科一诊室"));
+    EXPECT_EQ(Find<QLabel>(frm.get(), "LabYYSD")->text(), QString("08:30-09:00"));
+    EXPECT_EQ(Find<QLabel>(frm.get(), "LabYYKS")->text(), QString("内科"));
+    EXPECT_EQ(Find<QLabel>(frm.get(), "LabYYZS")->text(), QString("内科一诊室"));
     boxes.answer(IMessageBoxes::Yes);
-    QTest::mouseClick(frm->btnConfirm, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(frm.get(), "btnConfirm"), Qt::LeftButton);
     const auto asked = boxes.take();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].caption, QString("询问"));
-    EXPECT_EQ(asked[0].text, QString("确定预约:") + frm->Choice().heading + frm->LabYYRQ->text() +
+    EXPECT_EQ(asked[0].text, QString("确定预约:") + frm->Choice().heading + Find<QLabel>(frm.get(), "LabYYRQ")->text() +
                                  QString("(08:30-09:00) ？"));
     EXPECT_EQ(frm->result(), int(QDialog::Accepted));
 
@@ -190,16 +191,16 @@ TEST_F(AppointmentBookingTest, TheConfirmChecksInOrderAndAsksAboutMissedAppointm
     booked(13, "08:00-08:30", FirstPatient, ymd(-3, admin()), QStringLiteral("1"));
     booked(13, "08:00-08:30", FirstPatient, ymd(-2, admin()), QStringLiteral("3"));
     auto frm = open();
-    frm->DHEdit->clear();
-    QTest::mouseClick(frm->btnConfirm, Qt::LeftButton);
+    Find<QLineEdit>(frm.get(), "DHEdit")->clear();
+    QTest::mouseClick(Find<QPushButton>(frm.get(), "btnConfirm"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("电话不能为空，请输入!"));
-    frm->DHEdit->setText(QStringLiteral("13912345678"));
-    QTest::mouseClick(frm->btnConfirm, Qt::LeftButton);
+    Find<QLineEdit>(frm.get(), "DHEdit")->setText(QStringLiteral("13912345678"));
+    QTest::mouseClick(Find<QPushButton>(frm.get(), "btnConfirm"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("请选择预约时段!"));
 
     click(*frm, 1, 1);
     boxes.answer(IMessageBoxes::No);
-    QTest::mouseClick(frm->btnConfirm, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(frm.get(), "btnConfirm"), Qt::LeftButton);
     const auto q = boxes.expectOne(IMessageBoxes::Question, QStringLiteral("该病人爽约次数超过2次，是否继续预约？"));
     EXPECT_EQ(q.caption, QString("询问"));
     EXPECT_EQ(admin().scalar({"SELECT count(*) FROM SF_YYBRB0 WHERE YYRQ00 >= ?", {tomorrow}}).toInt(), 0);
@@ -207,7 +208,7 @@ TEST_F(AppointmentBookingTest, TheConfirmChecksInOrderAndAsksAboutMissedAppointm
 
     boxes.answer(IMessageBoxes::Yes);
     boxes.answer(IMessageBoxes::Yes);
-    QTest::mouseClick(frm->btnConfirm, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(frm.get(), "btnConfirm"), Qt::LeftButton);
     EXPECT_EQ(boxes.take().size(), 2u);
     EXPECT_EQ(admin().scalar({"SELECT BRDH00 FROM SF_YYBRB0 WHERE YYRQ00 >= ?", {tomorrow}}).toString(),
               QString("13912345678"));
@@ -226,19 +227,19 @@ TEST_F(AppointmentBookingTest, AnIdNumberIsRequiredWhenTheParameterSaysSo)
 TEST_F(AppointmentBookingTest, BarringExtraBookingsMarksTheLastPeriods)
 {
     auto frm = open();
-    QTest::mouseClick(frm->btnJZYYJH, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(frm.get(), "btnJZYYJH"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("请选择要禁止预约加号的记录!"));
     click(*frm, 1, 0);
     boxes.answer(IMessageBoxes::Yes);
-    QTest::mouseClick(frm->btnJZYYJH, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(frm.get(), "btnJZYYJH"), Qt::LeftButton);
     const QString day = tomorrow.left(4) + '-' + tomorrow.mid(4, 2) + '-' + tomorrow.mid(6, 2);
     const auto asked = boxes.expectOne(IMessageBoxes::Question,
                                        QString("预约日期") + day + QString("(08:00-09:00)是否禁止最后时段预约加号？"));
     EXPECT_EQ(asked.caption, QString("提示"));
     EXPECT_EQ(admin().scalar("SELECT SFJZJH FROM SF_YSGHHB WHERE GHHBID = 10").toString(), "1");
     EXPECT_EQ(admin().scalar("SELECT SFJZJH FROM SF_YSGHHB WHERE GHHBID = 11").toString(), "0");
-    EXPECT_EQ(frm->tsgrdHzxh->item(2, 0)->background().color(), QColor(191, 205, 219)) << "its last period";
-    EXPECT_EQ(frm->tsgrdHzxh->item(5, 0)->background().style(), Qt::NoBrush) << "not the afternoon's";
+    EXPECT_EQ(Find<QTableWidget>(frm.get(), "tsgrdHzxh")->item(2, 0)->background().color(), QColor(191, 205, 219)) << "its last period";
+    EXPECT_EQ(Find<QTableWidget>(frm.get(), "tsgrdHzxh")->item(5, 0)->background().style(), Qt::NoBrush) << "not the afternoon's";
     EXPECT_FALSE(module.DBHis.inTransaction());
 }
 

@@ -5,6 +5,7 @@
 #include "core_ui/WindowRegistry.h"
 #include "registration/RegistrationWindows.h"
 #include "registration/TfrmYS_THSQ.h"
+#include "support/FindWidget.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -80,38 +81,38 @@ TEST_F(CancelRequestTest, TheListHoldsOnlyTheDoctorsSeenRegistrationsByEachFilte
     TfrmYS_THSQ* w = open();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QString("门诊退号申请"));
-    EXPECT_TRUE(w->chkGHH->isChecked());
-    EXPECT_FALSE(w->chkBLH->isChecked());
-    EXPECT_FALSE(w->chkDate->isChecked());
+    EXPECT_TRUE(Find<QCheckBox>(w, "chkGHH")->isChecked());
+    EXPECT_FALSE(Find<QCheckBox>(w, "chkBLH")->isChecked());
+    EXPECT_FALSE(Find<QCheckBox>(w, "chkDate")->isChecked());
 
     // Nothing typed, no date box: every seen registration of the doctor.
-    QTest::mouseClick(w->btnQuery, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "btnQuery"), Qt::LeftButton);
     EXPECT_EQ(listed(w), (QStringList{"800002", "800001"}));
-    EXPECT_EQ(w->statusBar->currentMessage(), QString("记录数:2"));
-    EXPECT_EQ(w->grid->item(1, 4)->text(), QString("内科"));
+    EXPECT_EQ(Find<QStatusBar>(w, "statusBar")->currentMessage(), QString("记录数:2"));
+    EXPECT_EQ(Find<QTableWidget>(w, "grid")->item(1, 4)->text(), QString("内科"));
 
-    w->chkDate->setChecked(true);
-    QTest::mouseClick(w->btnQuery, Qt::LeftButton);
+    Find<QCheckBox>(w, "chkDate")->setChecked(true);
+    QTest::mouseClick(Find<QPushButton>(w, "btnQuery"), Qt::LeftButton);
     EXPECT_EQ(listed(w), QStringList{"800001"});
 
     // The registration number rules over the card and the record number.
-    w->chkDate->setChecked(false);
-    w->edtKH->setText("1100001400001");
-    w->edtGHH->setText("800004");
-    QTest::mouseClick(w->btnQuery, Qt::LeftButton);
+    Find<QCheckBox>(w, "chkDate")->setChecked(false);
+    Find<QLineEdit>(w, "edtKH")->setText("1100001400001");
+    Find<QLineEdit>(w, "edtGHH")->setText("800004");
+    QTest::mouseClick(Find<QPushButton>(w, "btnQuery"), Qt::LeftButton);
     EXPECT_TRUE(w->Rows().empty());
-    EXPECT_EQ(w->statusBar->currentMessage(), QString("记录数:0"));
-    w->edtGHH->setText("800002");
-    w->edtGHH->setFocus();
-    QTest::keyClick(w->edtGHH, Qt::Key_Return);
+    EXPECT_EQ(Find<QStatusBar>(w, "statusBar")->currentMessage(), QString("记录数:0"));
+    Find<QLineEdit>(w, "edtGHH")->setText("800002");
+    Find<QLineEdit>(w, "edtGHH")->setFocus();
+    QTest::keyClick(Find<QLineEdit>(w, "edtGHH"), Qt::Key_Return);
     EXPECT_EQ(listed(w), QStringList{"800002"});
 
     // The boxes exclude each other; the record number then narrows.
-    w->chkBLH->setChecked(true);
-    EXPECT_FALSE(w->chkGHH->isChecked());
-    EXPECT_TRUE(w->edtGHH->isHidden());
-    w->edtBLH->setText("0000000001");
-    QTest::mouseClick(w->btnQuery, Qt::LeftButton);
+    Find<QCheckBox>(w, "chkBLH")->setChecked(true);
+    EXPECT_FALSE(Find<QCheckBox>(w, "chkGHH")->isChecked());
+    EXPECT_TRUE(Find<QLineEdit>(w, "edtGHH")->isHidden());
+    Find<QLineEdit>(w, "edtBLH")->setText("0000000001");
+    QTest::mouseClick(Find<QPushButton>(w, "btnQuery"), Qt::LeftButton);
     EXPECT_EQ(listed(w), QStringList{"800001"});
 
     // A card read lists its patient's.
@@ -120,8 +121,8 @@ TEST_F(CancelRequestTest, TheListHoldsOnlyTheDoctorsSeenRegistrationsByEachFilte
         patient = "400002";
         return true;
     });
-    QTest::mouseClick(w->btnReadCard, Qt::LeftButton);
-    EXPECT_EQ(w->edtKH->text(), QString("400002"));
+    QTest::mouseClick(Find<QPushButton>(w, "btnReadCard"), Qt::LeftButton);
+    EXPECT_EQ(Find<QLineEdit>(w, "edtKH")->text(), QString("400002"));
     EXPECT_EQ(listed(w), QStringList{"800002"});
 }
 
@@ -132,13 +133,13 @@ TEST_F(CancelRequestTest, ARequestVoidsTheUnbilledOrdersAndPutsTheRegistrationBa
                  "('R11', '800011', '0', 5, 1, '0'), ('R12', '800011', '0', 6, 1, '2')");
     admin().exec("INSERT INTO YF_MZCF00 (CFLSH0, YFBMBH, GHH000, CFZT00, CFZJE0) VALUES ('C11', 1, '800011', '4', 3)");
     TfrmYS_THSQ* w = open();
-    w->edtGHH->setText("800011");
-    QTest::mouseClick(w->btnQuery, Qt::LeftButton);
+    Find<QLineEdit>(w, "edtGHH")->setText("800011");
+    QTest::mouseClick(Find<QPushButton>(w, "btnQuery"), Qt::LeftButton);
     ASSERT_EQ(listed(w), QStringList{"800011"});
 
     // No to the first question: nothing is written, the prescription neither.
     boxes.answer(IMessageBoxes::No);
-    QTest::mouseClick(w->btnRequest, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "btnRequest"), Qt::LeftButton);
     EXPECT_EQ(boxes.expectOne(IMessageBoxes::Question, "该挂号含有未记帐的医技单，是否作废？").caption, "作废确认");
     EXPECT_EQ(column("SELECT XMZT00 FROM YJ_YW0000 WHERE YJDJH0 = 'R11'"), "0");
     EXPECT_EQ(column("SELECT CFZT00 FROM YF_MZCF00 WHERE CFLSH0 = 'C11'"), "4");
@@ -146,7 +147,7 @@ TEST_F(CancelRequestTest, ARequestVoidsTheUnbilledOrdersAndPutsTheRegistrationBa
 
     boxes.answer(IMessageBoxes::Yes);
     boxes.answer(IMessageBoxes::Yes);
-    QTest::mouseClick(w->btnRequest, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "btnRequest"), Qt::LeftButton);
     auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[1].text, "该挂号含有未记帐的处方单，是否作废？");
@@ -160,7 +161,7 @@ TEST_F(CancelRequestTest, ARequestVoidsTheUnbilledOrdersAndPutsTheRegistrationBa
     EXPECT_TRUE(w->Rows().empty());
 
     // Nothing chosen: told, nothing asked.
-    QTest::mouseClick(w->btnRequest, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "btnRequest"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, "没找到挂号！");
 }
 
@@ -176,11 +177,11 @@ TEST_F(CancelRequestTest, TheDatabaseRefusesTheRequestForAnotherPatientsCard)
         patient = "400002";
         return true;
     });
-    QTest::mouseClick(w->btnReadCard, Qt::LeftButton);
-    w->edtGHH->setText("800021");
-    QTest::mouseClick(w->btnQuery, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "btnReadCard"), Qt::LeftButton);
+    Find<QLineEdit>(w, "edtGHH")->setText("800021");
+    QTest::mouseClick(Find<QPushButton>(w, "btnQuery"), Qt::LeftButton);
     ASSERT_EQ(listed(w), QStringList{"800021"});
-    QTest::mouseClick(w->btnRequest, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "btnRequest"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, "该挂号不是此卡病人的挂号，不能申请退号！");
     EXPECT_EQ(column("SELECT THBZ00 FROM SF_BRXXB0 WHERE trim(GHH000) = '800021'"), "2");
 
@@ -190,7 +191,7 @@ TEST_F(CancelRequestTest, TheDatabaseRefusesTheRequestForAnotherPatientsCard)
     EXPECT_EQ(other, w);  // one instance: the same window comes forward
     w->CancelRequestPatientId.clear();
     admin().exec("UPDATE SF_BRXXB0 SET THBZ00 = '1' WHERE trim(GHH000) = '800021'");
-    QTest::mouseClick(w->btnRequest, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "btnRequest"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, "该挂号不是已就诊的挂号，不能申请退号！");
 }
 
@@ -214,14 +215,14 @@ TEST_F(CancelRequestTest, ARegistrationTakenOverOrCancelledWhileTheDoctorIsAsked
         admin().exec({"INSERT INTO YJ_YW0000 (YJDJH0, ZYHGHH, MZZYBZ, ZLXMID, SL0000, XMZT00) VALUES (?, ?, '0', 5, 1, "
                      "'0')",
                      {QStringLiteral("R") + QString::fromLatin1(c.no), QString::fromLatin1(c.no)}});
-        w->edtGHH->setText(QString::fromLatin1(c.no));
-        QTest::mouseClick(w->btnQuery, Qt::LeftButton);
+        Find<QLineEdit>(w, "edtGHH")->setText(QString::fromLatin1(c.no));
+        QTest::mouseClick(Find<QPushButton>(w, "btnQuery"), Qt::LeftButton);
         ASSERT_EQ(listed(w), QStringList{QString::fromLatin1(c.no)});
         // While the doctor reads the question, another workstation changes the registration.
         const QString meanwhile = QString::fromUtf8(c.meanwhile);
         boxes.onShow([this, meanwhile] { admin().exec(meanwhile); });
         boxes.answer(IMessageBoxes::Yes);
-        QTest::mouseClick(w->btnRequest, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(w, "btnRequest"), Qt::LeftButton);
         boxes.onShow({});
         const auto shown = boxes.take();
         ASSERT_EQ(shown.size(), 2u);

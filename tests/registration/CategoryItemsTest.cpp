@@ -6,6 +6,7 @@
 #include "registration/RegistrationWindows.h"
 #include "registration/TfrmYS_GHXMDY.h"
 #include "widgets/InputEditBDE.h"
+#include "support/FindWidget.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -67,9 +68,9 @@ protected:
     // Types the key into the grid's cell and takes the lookup's first row with Enter.
     static void pick(TfrmYS_GHXMDY* w, TInputEditBDE* lookup, int row, int column, char key)
     {
-        w->grid->setFocus();
-        w->grid->setCurrentCell(row, column);
-        QTest::keyPress(w->grid, key);
+        Find<QTableWidget>(w, "grid")->setFocus();
+        Find<QTableWidget>(w, "grid")->setCurrentCell(row, column);
+        QTest::keyPress(Find<QTableWidget>(w, "grid"), key);
         QTest::keyRelease(QApplication::focusWidget(), key);
         QCoreApplication::processEvents();
         if (lookup->isVisible() && !lookup->hintWindow()->isVisible()) {
@@ -100,65 +101,65 @@ TEST_F(CategoryItemsTest, LinesAddedThroughTheLookupsAreSavedAndAStoppedOneLeave
     TfrmYS_GHXMDY* w = open();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QString("挂号带出诊疗项目对应"));
-    EXPECT_EQ(w->SB1->text(), QString("记录数:1"));
-    EXPECT_EQ(w->SB2->text(), QString("浏览"));
-    EXPECT_FALSE(w->btnSave->isEnabled());
+    EXPECT_EQ(Find<QLabel>(w, "SB1")->text(), QString("记录数:1"));
+    EXPECT_EQ(Find<QLabel>(w, "SB2")->text(), QString("浏览"));
+    EXPECT_FALSE(Find<QPushButton>(w, "btnSave")->isEnabled());
 
-    QTest::mouseClick(w->btnAdd, Qt::LeftButton);
-    EXPECT_EQ(w->SB2->text(), QString("增加"));
-    EXPECT_EQ(w->SB3->text(), QString("CTRL+DEL键，删除当前记录！"));
-    EXPECT_FALSE(w->btnAdd->isEnabled());
-    ASSERT_EQ(w->grid->rowCount(), 2);
-    pick(w, w->edtLB, 1, 0, 'z');
-    EXPECT_EQ(w->grid->item(1, 0)->text(), QString("专家门诊"));
-    EXPECT_EQ(w->grid->currentColumn(), 1);
+    QTest::mouseClick(Find<QPushButton>(w, "btnAdd"), Qt::LeftButton);
+    EXPECT_EQ(Find<QLabel>(w, "SB2")->text(), QString("增加"));
+    EXPECT_EQ(Find<QLabel>(w, "SB3")->text(), QString("CTRL+DEL键，删除当前记录！"));
+    EXPECT_FALSE(Find<QPushButton>(w, "btnAdd")->isEnabled());
+    ASSERT_EQ(Find<QTableWidget>(w, "grid")->rowCount(), 2);
+    pick(w, Find<TInputEditBDE>(w, "edtLB"), 1, 0, 'z');
+    EXPECT_EQ(Find<QTableWidget>(w, "grid")->item(1, 0)->text(), QString("专家门诊"));
+    EXPECT_EQ(Find<QTableWidget>(w, "grid")->currentColumn(), 1);
     // A category with no item yet: the save names the missing column and writes nothing.
-    QTest::mouseClick(w->btnSave, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "btnSave"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, "诊疗项目不能为空!");
-    EXPECT_EQ(w->grid->currentRow(), 1);
-    EXPECT_EQ(w->grid->currentColumn(), 1);
+    EXPECT_EQ(Find<QTableWidget>(w, "grid")->currentRow(), 1);
+    EXPECT_EQ(Find<QTableWidget>(w, "grid")->currentColumn(), 1);
     EXPECT_EQ(stored().size(), 2);
 
-    pick(w, w->edtXM, 1, 1, 'x');
-    EXPECT_EQ(w->grid->item(1, 1)->text(), QString("心电图"));
-    EXPECT_EQ(w->grid->currentColumn(), 2);
-    QTest::mouseClick(w->btnSave, Qt::LeftButton);
-    EXPECT_EQ(w->SB2->text(), QString("浏览"));
+    pick(w, Find<TInputEditBDE>(w, "edtXM"), 1, 1, 'x');
+    EXPECT_EQ(Find<QTableWidget>(w, "grid")->item(1, 1)->text(), QString("心电图"));
+    EXPECT_EQ(Find<QTableWidget>(w, "grid")->currentColumn(), 2);
+    QTest::mouseClick(Find<QPushButton>(w, "btnSave"), Qt::LeftButton);
+    EXPECT_EQ(Find<QLabel>(w, "SB2")->text(), QString("浏览"));
     EXPECT_EQ(stored(), (QStringList{"普通门诊/血常规/1", "专家门诊/血常规/0", "专家门诊/心电图/1"}));
-    EXPECT_EQ(w->SB1->text(), QString("记录数:2"));
+    EXPECT_EQ(Find<QLabel>(w, "SB1")->text(), QString("记录数:2"));
     EXPECT_FALSE(db.inTransaction());
 
     // Stopping the first line: it leaves the list at the refresh of the save.
-    w->grid->setCurrentCell(0, 0);
-    QTest::mouseClick(w->btnModify, Qt::LeftButton);
-    auto* use = qobject_cast<QComboBox*>(w->grid->cellWidget(0, 2));
+    Find<QTableWidget>(w, "grid")->setCurrentCell(0, 0);
+    QTest::mouseClick(Find<QPushButton>(w, "btnModify"), Qt::LeftButton);
+    auto* use = qobject_cast<QComboBox*>(Find<QTableWidget>(w, "grid")->cellWidget(0, 2));
     ASSERT_NE(use, nullptr);
     use->setCurrentText("停用");
-    QTest::mouseClick(w->btnSave, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "btnSave"), Qt::LeftButton);
     EXPECT_EQ(stored().first(), QString("普通门诊/血常规/0"));
-    EXPECT_EQ(w->grid->rowCount(), 1);
-    EXPECT_EQ(w->grid->item(0, 1)->text(), QString("心电图"));
+    EXPECT_EQ(Find<QTableWidget>(w, "grid")->rowCount(), 1);
+    EXPECT_EQ(Find<QTableWidget>(w, "grid")->item(0, 1)->text(), QString("心电图"));
 }
 
 TEST_F(CategoryItemsTest, ARepeatedLineIsRefusedAndTheOthersWaitForTheNextSave)
 {
     addLine(1, "普通门诊", 9101, "心电图", "1");
     TfrmYS_GHXMDY* w = open();
-    QTest::mouseClick(w->btnAdd, Qt::LeftButton);
-    pick(w, w->edtLB, 1, 0, 'p');
-    pick(w, w->edtXM, 1, 1, 'x');  // 普通门诊 brings 心电图 already
-    QTest::keyClick(w->grid, Qt::Key_Return);
-    QTest::keyClick(w->grid, Qt::Key_Return);  // past the remark: a new line
-    ASSERT_EQ(w->grid->rowCount(), 3);
-    pick(w, w->edtLB, 2, 0, 'z');
-    pick(w, w->edtXM, 2, 1, 'x');
-    QTest::mouseClick(w->btnSave, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "btnAdd"), Qt::LeftButton);
+    pick(w, Find<TInputEditBDE>(w, "edtLB"), 1, 0, 'p');
+    pick(w, Find<TInputEditBDE>(w, "edtXM"), 1, 1, 'x');  // 普通门诊 brings 心电图 already
+    QTest::keyClick(Find<QTableWidget>(w, "grid"), Qt::Key_Return);
+    QTest::keyClick(Find<QTableWidget>(w, "grid"), Qt::Key_Return);  // past the remark: a new line
+    ASSERT_EQ(Find<QTableWidget>(w, "grid")->rowCount(), 3);
+    pick(w, Find<TInputEditBDE>(w, "edtLB"), 2, 0, 'z');
+    pick(w, Find<TInputEditBDE>(w, "edtXM"), 2, 1, 'x');
+    QTest::mouseClick(Find<QPushButton>(w, "btnSave"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, "含有重复记录,自动删除后保存!");
     EXPECT_EQ(stored(), QStringList{"普通门诊/心电图/1"});
     EXPECT_EQ(w->EditMode(), 1);
-    ASSERT_EQ(w->grid->rowCount(), 2);
-    EXPECT_EQ(w->grid->item(1, 0)->text(), QString("专家门诊"));
-    QTest::mouseClick(w->btnSave, Qt::LeftButton);
+    ASSERT_EQ(Find<QTableWidget>(w, "grid")->rowCount(), 2);
+    EXPECT_EQ(Find<QTableWidget>(w, "grid")->item(1, 0)->text(), QString("专家门诊"));
+    QTest::mouseClick(Find<QPushButton>(w, "btnSave"), Qt::LeftButton);
     EXPECT_EQ(stored(), (QStringList{"普通门诊/心电图/1", "专家门诊/心电图/1"}));
 }
 
@@ -167,31 +168,31 @@ TEST_F(CategoryItemsTest, DeletingAsksAndLeavingUnsavedLinesAsks)
     addLine(1, "普通门诊", 9101, "心电图", "1");
     addLine(2, "专家门诊", 9101, "心电图", "1");
     TfrmYS_GHXMDY* w = open();
-    w->grid->setCurrentCell(0, 0);
+    Find<QTableWidget>(w, "grid")->setCurrentCell(0, 0);
     boxes.answer(IMessageBoxes::No);
-    QTest::mouseClick(w->btnDelete, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "btnDelete"), Qt::LeftButton);
     EXPECT_EQ(boxes.expectOne(IMessageBoxes::Question, "真的要删除吗?").caption, "询问");
     EXPECT_EQ(stored().size(), 2);
     boxes.answer(IMessageBoxes::Yes);
-    QTest::mouseClick(w->btnDelete, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "btnDelete"), Qt::LeftButton);
     boxes.take();
     EXPECT_EQ(stored(), QStringList{"专家门诊/心电图/1"});
-    EXPECT_EQ(w->grid->rowCount(), 1);
+    EXPECT_EQ(Find<QTableWidget>(w, "grid")->rowCount(), 1);
 
     // Ctrl+Del removes a line from the unsaved ones; leaving asks first.
-    QTest::mouseClick(w->btnModify, Qt::LeftButton);
-    w->grid->setFocus();
-    w->grid->setCurrentCell(0, 3);
-    QTest::keyClick(w->grid, Qt::Key_Delete, Qt::ControlModifier);
-    EXPECT_EQ(w->grid->rowCount(), 0);
+    QTest::mouseClick(Find<QPushButton>(w, "btnModify"), Qt::LeftButton);
+    Find<QTableWidget>(w, "grid")->setFocus();
+    Find<QTableWidget>(w, "grid")->setCurrentCell(0, 3);
+    QTest::keyClick(Find<QTableWidget>(w, "grid"), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(Find<QTableWidget>(w, "grid")->rowCount(), 0);
     auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
     ASSERT_NE(sub, nullptr);
     boxes.answer(IMessageBoxes::No);
     sub->close();
     EXPECT_EQ(boxes.expectOne(IMessageBoxes::Question, "还未保存,您真的要退出吗？").caption, "询问");
     EXPECT_TRUE(sub->isVisible());
-    QTest::mouseClick(w->btnCancel, Qt::LeftButton);
-    EXPECT_EQ(w->grid->rowCount(), 1);
+    QTest::mouseClick(Find<QPushButton>(w, "btnCancel"), Qt::LeftButton);
+    EXPECT_EQ(Find<QTableWidget>(w, "grid")->rowCount(), 1);
     EXPECT_EQ(stored(), QStringList{"专家门诊/心电图/1"});
 }
 

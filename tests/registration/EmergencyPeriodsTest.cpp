@@ -4,6 +4,7 @@
 #include "core_ui/WindowRegistry.h"
 #include "registration/EmergencyPeriodsWindow.h"
 #include "registration/RegistrationWindows.h"
+#include "support/FindWidget.h"
 
 #include <QComboBox>
 #include <QMdiArea>
@@ -36,7 +37,7 @@ protected:
     }
     static void type(TfrmYS_JZGHSJ* w, int row, int col, const QString& text)
     {
-        w->DBGridEh1->item(row, col)->setText(text);
+        Find<QTableWidget>(w, "DBGridEh1")->item(row, col)->setText(text);
     }
     QString rows()
     {
@@ -54,10 +55,10 @@ TEST_F(EmergencyPeriodsTest, ANewPeriodIsCheckedThenSavedWithTheFlagsDefaults)
     TfrmYS_JZGHSJ* w = openWindow();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QString("急诊挂号时间维护"));
-    EXPECT_FALSE(w->btnSave->isEnabled());
-    QTest::mouseClick(w->btnAdd, Qt::LeftButton);
+    EXPECT_FALSE(Find<QPushButton>(w, "btnSave")->isEnabled());
+    QTest::mouseClick(Find<QPushButton>(w, "btnAdd"), Qt::LeftButton);
     EXPECT_EQ(w->Mode(), QString("Add"));
-    EXPECT_FALSE(w->btnAdd->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(w, "btnAdd")->isEnabled());
 
     // Refusals in order, each focusing its column; nothing is written.
     const struct {
@@ -72,46 +73,46 @@ TEST_F(EmergencyPeriodsTest, ANewPeriodIsCheckedThenSavedWithTheFlagsDefaults)
     };
     for (const auto& f : faults) {
         type(w, 0, f.column, QString::fromLatin1(f.text));
-        QTest::mouseClick(w->btnSave, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(w, "btnSave"), Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Error, QString::fromUtf8(f.refusal));
-        EXPECT_EQ(w->DBGridEh1->currentColumn(), f.column);
+        EXPECT_EQ(Find<QTableWidget>(w, "DBGridEh1")->currentColumn(), f.column);
         type(w, 0, f.column, QString());
     }
     EXPECT_EQ(rows(), QString());
 
     type(w, 0, 0, "2024.01.01");
     type(w, 0, 1, "2024.12.31");
-    static_cast<QComboBox*>(w->DBGridEh1->cellWidget(0, 2))->setCurrentIndex(6);
-    static_cast<QComboBox*>(w->DBGridEh1->cellWidget(0, 3))->setCurrentIndex(7);
+    static_cast<QComboBox*>(Find<QTableWidget>(w, "DBGridEh1")->cellWidget(0, 2))->setCurrentIndex(6);
+    static_cast<QComboBox*>(Find<QTableWidget>(w, "DBGridEh1")->cellWidget(0, 3))->setCurrentIndex(7);
     type(w, 0, 4, "18:00:00");
     type(w, 0, 5, "23:59:59");
-    QTest::mouseClick(w->btnSave, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "btnSave"), Qt::LeftButton);
     EXPECT_EQ(w->Mode(), QString("BROWSE"));
     EXPECT_EQ(rows().toStdString(), "20240101|20241231|6|7|18:00:00|23:59:59|N|Y") << "flags left alone take N and Y";
-    EXPECT_EQ(w->DBGridEh1->item(0, 0)->text(), QString("2024.01.01"));
+    EXPECT_EQ(Find<QTableWidget>(w, "DBGridEh1")->item(0, 0)->text(), QString("2024.01.01"));
 
     // Edited: the whole day ticked, the validity unticked.
-    QTest::mouseClick(w->btnEdit, Qt::LeftButton);
-    w->DBGridEh1->item(0, 6)->setCheckState(Qt::Checked);
-    w->DBGridEh1->item(0, 7)->setCheckState(Qt::Unchecked);
+    QTest::mouseClick(Find<QPushButton>(w, "btnEdit"), Qt::LeftButton);
+    Find<QTableWidget>(w, "DBGridEh1")->item(0, 6)->setCheckState(Qt::Checked);
+    Find<QTableWidget>(w, "DBGridEh1")->item(0, 7)->setCheckState(Qt::Unchecked);
     type(w, 0, 4, "");
-    QTest::mouseClick(w->btnSave, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "btnSave"), Qt::LeftButton);
     EXPECT_EQ(rows().toStdString(), "20240101|20241231|6|7|23:59:59|Y|N") << "an emptied time is stored empty";
 
     // Deleted at once in browse mode after the question.
     boxes.answer(IMessageBoxes::Yes);
-    w->DBGridEh1->setCurrentCell(0, 0);
-    QTest::mouseClick(w->btnDelete, Qt::LeftButton);
+    Find<QTableWidget>(w, "DBGridEh1")->setCurrentCell(0, 0);
+    QTest::mouseClick(Find<QPushButton>(w, "btnDelete"), Qt::LeftButton);
     EXPECT_EQ(boxes.expectOne(IMessageBoxes::Question, QStringLiteral("真得要删除记录吗?")).caption, "确认");
     EXPECT_EQ(rows(), QString());
-    QTest::mouseClick(w->btnDelete, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "btnDelete"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Error, QStringLiteral("无记录可删除！"));
 }
 
 TEST_F(EmergencyPeriodsTest, ClosingWithAnInvalidUnsavedRowKeepsTheWindow)
 {
     TfrmYS_JZGHSJ* w = openWindow();
-    QTest::mouseClick(w->btnAdd, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "btnAdd"), Qt::LeftButton);
     type(w, 0, 4, "25:00:00");
     boxes.answer(IMessageBoxes::Yes);
     area->closeAllSubWindows();

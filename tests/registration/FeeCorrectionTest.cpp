@@ -8,6 +8,7 @@
 #include "db/DbError.h"
 #include "registration/FeeCorrectionWindow.h"
 #include "registration/RegistrationCancel.h"
+#include "support/FindWidget.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -104,9 +105,9 @@ protected:
         dialogs.expect("frmZYSF_YJJTK0_TKSH00_REG000", [reason](QWidget* d) {
             auto* a = static_cast<TfrmZYSF_YJJTK0_TKSH00_REG000*>(d);
             EXPECT_EQ(a->windowTitle(), QString("更正审核"));
-            EXPECT_EQ(a->edTKSHR0->text(), QString("张医生"));
-            a->edTKYY00->setCurrentText(reason);
-            QTest::mouseClick(a->BtnConfirm, Qt::LeftButton);
+            EXPECT_EQ(Find<QLineEdit>(a, "edTKSHR0")->text(), QString("张医生"));
+            Find<QComboBox>(a, "edTKYY00")->setCurrentText(reason);
+            QTest::mouseClick(Find<QPushButton>(a, "BtnConfirm"), Qt::LeftButton);
             return a->result();
         });
     }
@@ -117,34 +118,34 @@ TEST_F(FeeCorrectionTest, AReversingPrescriptionIsApprovedOnceAndTheDocumentFall
 {
     TfrmMZSF_FYXX00_TuiFei& w = open();
     EXPECT_EQ(w.windowTitle(), QString("病人费用更正处理"));
-    EXPECT_FALSE(w.btnOK->isEnabled());
-    QTest::mouseClick(w.btnFidnByTwo, Qt::LeftButton);
+    EXPECT_FALSE(Find<QPushButton>(&w, "btnOK")->isEnabled());
+    QTest::mouseClick(Find<QPushButton>(&w, "btnFidnByTwo"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("病人姓名、病历号、挂号号 不能同时为空"));
 
-    w.edMZH001->setText(QStringLiteral("T910001"));
-    QTest::mouseClick(w.btnFidnByTwo, Qt::LeftButton);
-    EXPECT_EQ(w.edBRXM01->text(), QString("病人31"));
+    Find<QLineEdit>(&w, "edMZH001")->setText(QStringLiteral("T910001"));
+    QTest::mouseClick(Find<QPushButton>(&w, "btnFidnByTwo"), Qt::LeftButton);
+    EXPECT_EQ(Find<QLineEdit>(&w, "edBRXM01")->text(), QString("病人31"));
     ASSERT_EQ(w.List(0).size(), 1u);
     EXPECT_EQ(w.List(0)[0].value("CFLSH0"), QString("C910002"));
     EXPECT_EQ(w.DetailGrids[0]->rowCount(), 1) << "the reversing prescription's lines (number padded to 16)";
     EXPECT_EQ(w.List(1).size(), 0u);
     EXPECT_EQ(w.List(2).size(), 1u);
-    EXPECT_TRUE(w.btnOK->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>(&w, "btnOK")->isEnabled());
 
     // Cancelling the approver dialog corrects nothing.
     dialogs.expect("frmZYSF_YJJTK0_TKSH00_REG000", QDialog::Rejected);
-    QTest::mouseClick(w.btnOK, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(&w, "btnOK"), Qt::LeftButton);
     EXPECT_EQ(total(), QString("50"));
 
     approve(QStringLiteral("病人余额足够"));
-    QTest::mouseClick(w.btnOK, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(&w, "btnOK"), Qt::LeftButton);
     EXPECT_EQ(boxes.expectOne(IMessageBoxes::Information, QStringLiteral("处方项目更正处理成功!")).caption, QString("恭喜"));
     EXPECT_EQ(total(), QString("20"));
     EXPECT_EQ(balance(), QString("130")) << "the corrected 30 back in the account";
     EXPECT_TRUE(balanced());
     EXPECT_EQ(admin().scalar("SELECT CFZT00 FROM YF_MZCF00 WHERE CFLSH0 = 'C910002'").toString(), QString("1"));
     EXPECT_EQ(w.List(0).size(), 0u) << "the lists are read again";
-    EXPECT_FALSE(w.btnOK->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(&w, "btnOK")->isEnabled());
 
     // Asked again (another desk, a stale list): refused, nothing moves.
     auto again = db.exec("SELECT * FROM SP_SF_BRTF00_CFD000('C910001', 2001, '张医生', 201, '张医生', '再次')");
@@ -157,21 +158,21 @@ TEST_F(FeeCorrectionTest, AReversingPrescriptionIsApprovedOnceAndTheDocumentFall
 TEST_F(FeeCorrectionTest, AnUnsettledFeeLineIsCorrectedOnceWithItsApprover)
 {
     TfrmMZSF_FYXX00_TuiFei& w = open();
-    w.edMZH001->setText(QStringLiteral("T910001"));
-    QTest::mouseClick(w.btnFidnByTwo, Qt::LeftButton);
-    w.PageControl1->setCurrentIndex(2);
-    EXPECT_TRUE(w.btnOK->isEnabled());
+    Find<QLineEdit>(&w, "edMZH001")->setText(QStringLiteral("T910001"));
+    QTest::mouseClick(Find<QPushButton>(&w, "btnFidnByTwo"), Qt::LeftButton);
+    Find<QTabWidget>(&w, "PageControl1")->setCurrentIndex(2);
+    EXPECT_TRUE(Find<QPushButton>(&w, "btnOK")->isEnabled());
     // An empty reason is refused inside the dialog.
     dialogs.expect("frmZYSF_YJJTK0_TKSH00_REG000", [&](QWidget* d) {
         auto* a = static_cast<TfrmZYSF_YJJTK0_TKSH00_REG000*>(d);
-        a->edTKYY00->setCurrentText(QString());
-        QTest::mouseClick(a->BtnConfirm, Qt::LeftButton);
+        Find<QComboBox>(a, "edTKYY00")->setCurrentText(QString());
+        QTest::mouseClick(Find<QPushButton>(a, "BtnConfirm"), Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Information, QStringLiteral("请输入更正原因!"));
-        a->edTKYY00->setCurrentText(QStringLiteral("病人挂床"));
-        QTest::mouseClick(a->BtnConfirm, Qt::LeftButton);
+        Find<QComboBox>(a, "edTKYY00")->setCurrentText(QStringLiteral("病人挂床"));
+        QTest::mouseClick(Find<QPushButton>(a, "BtnConfirm"), Qt::LeftButton);
         return a->result();
     });
-    QTest::mouseClick(w.btnOK, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(&w, "btnOK"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("未结算的费用更正处理成功!"));
     EXPECT_EQ(total(), QString("30"));
     EXPECT_EQ(balance(), QString("120"));
@@ -187,10 +188,10 @@ TEST_F(FeeCorrectionTest, AnUnsettledFeeLineIsCorrectedOnceWithItsApprover)
     EXPECT_EQ(w.List(2).size(), 0u);
 
     // A search that finds nothing empties the fields and the lists.
-    w.edMZH001->setText(QStringLiteral("NONE"));
-    QTest::mouseClick(w.btnFidnByTwo, Qt::LeftButton);
+    Find<QLineEdit>(&w, "edMZH001")->setText(QStringLiteral("NONE"));
+    QTest::mouseClick(Find<QPushButton>(&w, "btnFidnByTwo"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("系统未找到该持卡病人的信息,请稍候再试!"));
-    EXPECT_TRUE(w.edMZH001->text().isEmpty());
+    EXPECT_TRUE(Find<QLineEdit>(&w, "edMZH001")->text().isEmpty());
     EXPECT_EQ(w.List(0).size() + w.List(1).size() + w.List(2).size(), 0u);
 }
 
@@ -203,14 +204,14 @@ TEST_F(FeeCorrectionTest, ACancelledRequestIsChargedBackOnce)
                  {FeePatient, FeePatient}});
     admin().exec("UPDATE YJ_YW0000 SET CXDJH0 = 'Y910001' WHERE YJDJH0 = 'Y910002'");
     TfrmMZSF_FYXX00_TuiFei& w = open();
-    w.edMZH001->setText(QStringLiteral("T910001"));
-    QTest::mouseClick(w.btnFidnByTwo, Qt::LeftButton);
-    w.PageControl1->setCurrentIndex(1);
+    Find<QLineEdit>(&w, "edMZH001")->setText(QStringLiteral("T910001"));
+    QTest::mouseClick(Find<QPushButton>(&w, "btnFidnByTwo"), Qt::LeftButton);
+    Find<QTabWidget>(&w, "PageControl1")->setCurrentIndex(1);
     ASSERT_EQ(w.List(1).size(), 1u);
     EXPECT_EQ(w.List(1)[0].value("KDKSMC"), QString("内科"));
     EXPECT_EQ(w.DetailGrids[1]->item(0, 1)->text(), QString("血常规"));
     approve(QStringLiteral("病人现金发生短缺"));
-    QTest::mouseClick(w.btnOK, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(&w, "btnOK"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("非处方项目更正处理成功!"));
     EXPECT_EQ(total(), QString("40"));
     EXPECT_EQ(admin().scalar("SELECT SFDJH0 FROM YJ_YW0000 WHERE YJDJH0 = 'Y910002'").toString(), QString("910101"));

@@ -5,6 +5,7 @@
 #include "registration/FeeItemMappingWindow.h"
 #include "registration/RegistrationWindows.h"
 #include "widgets/InputEditBDE.h"
+#include "support/FindWidget.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -67,41 +68,41 @@ TEST_F(FeeItemMappingTest, RowsAreAddedFromTheLookupsAndSavedOnce)
     EXPECT_EQ(w->windowTitle(), QString("挂号费诊疗项目形式维护"));
     EXPECT_EQ(w->Panels[0]->text(), QString("记录数:0"));
     EXPECT_EQ(w->Panels[1]->text(), QString("浏览"));
-    EXPECT_FALSE(w->btnSave->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(w, "btnSave")->isEnabled());
 
-    QTest::mouseClick(w->btnAdd, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "btnAdd"), Qt::LeftButton);
     EXPECT_EQ(w->Panels[1]->text(), QString("增加"));
     EXPECT_EQ(w->Panels[2]->text(), QString("CTRL+DEL键，删除当前记录！"));
     // A letter typed in the category column opens its lookup with that letter.
-    QTest::keyClick(w->DBGridEh1, Qt::Key_P);
-    EXPECT_TRUE(w->EditGHLB->isVisible());
-    EXPECT_EQ(w->EditGHLB->text(), QString("p"));
+    QTest::keyClick(Find<QTableWidget>(w, "DBGridEh1"), Qt::Key_P);
+    EXPECT_TRUE(Find<TInputEditBDE>(w, "EditGHLB")->isVisible());
+    EXPECT_EQ(Find<TInputEditBDE>(w, "EditGHLB")->text(), QString("p"));
     w->TakeCategory(category(1, "普通门诊"));
     // Without an item the row cannot be saved.
-    QTest::mouseClick(w->btnSave, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "btnSave"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("ZLXMJC不能为空!"));
-    EXPECT_EQ(w->DBGridEh1->currentColumn(), 1);
+    EXPECT_EQ(Find<QTableWidget>(w, "DBGridEh1")->currentColumn(), 1);
     w->TakeItem(item(770001, "普通诊查费"));
-    QTest::keyClick(w->DBGridEh1, Qt::Key_Down);  // Down on the last row appends one
-    ASSERT_EQ(w->DBGridEh1->rowCount(), 2);
+    QTest::keyClick(Find<QTableWidget>(w, "DBGridEh1"), Qt::Key_Down);  // Down on the last row appends one
+    ASSERT_EQ(Find<QTableWidget>(w, "DBGridEh1")->rowCount(), 2);
     w->TakeCategory(category(2, "专家门诊"));
     w->TakeItem(item(770002, "专家诊查费"));
-    QTest::mouseClick(w->btnSave, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "btnSave"), Qt::LeftButton);
     EXPECT_EQ(stored(), QString("1:770001:普通诊查费:1,2:770002:专家诊查费:1"));
     EXPECT_EQ(w->CurrentMode(), int(TfrmYS_GHSFXM::Browse));
     EXPECT_EQ(w->Panels[0]->text(), QString("记录数:2"));
 
     // A stopped row is kept and shown; choosing its category again puts it back in use.
-    QTest::mouseClick(w->btnEdit, Qt::LeftButton);
-    w->DBGridEh1->setCurrentCell(0, 2);
-    qobject_cast<QComboBox*>(w->DBGridEh1->cellWidget(0, 2))->setCurrentIndex(1);
-    QTest::mouseClick(w->btnSave, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "btnEdit"), Qt::LeftButton);
+    Find<QTableWidget>(w, "DBGridEh1")->setCurrentCell(0, 2);
+    qobject_cast<QComboBox*>(Find<QTableWidget>(w, "DBGridEh1")->cellWidget(0, 2))->setCurrentIndex(1);
+    QTest::mouseClick(Find<QPushButton>(w, "btnSave"), Qt::LeftButton);
     EXPECT_EQ(stored(), QString("1:770001:普通诊查费:0,2:770002:专家诊查费:1"));
-    EXPECT_EQ(qobject_cast<QComboBox*>(w->DBGridEh1->cellWidget(0, 2))->currentText(), QString("停用"));
-    QTest::mouseClick(w->btnEdit, Qt::LeftButton);
-    w->DBGridEh1->setCurrentCell(0, 0);
+    EXPECT_EQ(qobject_cast<QComboBox*>(Find<QTableWidget>(w, "DBGridEh1")->cellWidget(0, 2))->currentText(), QString("停用"));
+    QTest::mouseClick(Find<QPushButton>(w, "btnEdit"), Qt::LeftButton);
+    Find<QTableWidget>(w, "DBGridEh1")->setCurrentCell(0, 0);
     w->TakeCategory(category(1, "普通门诊"));
-    QTest::mouseClick(w->btnSave, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "btnSave"), Qt::LeftButton);
     EXPECT_EQ(stored(), QString("1:770001:普通诊查费:1,2:770002:专家诊查费:1"));
 }
 
@@ -110,18 +111,18 @@ TEST_F(FeeItemMappingTest, ADuplicateIsDroppedAndTheRestSavedOnTheNextSave)
     admin().exec("INSERT INTO BM_GHFXM0 (GHXMID, LBBH00, LBMC00, ZLXMID, ZLXMJC, SYBZ00) VALUES "
                  "(nextval('SQ_BM_GHFXM0_GHXMID'), 1, '普通门诊', 770001, '普通诊查费', '1')");
     TfrmYS_GHSFXM* w = open();
-    QTest::mouseClick(w->btnAdd, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "btnAdd"), Qt::LeftButton);
     w->TakeCategory(category(2, "专家门诊"));
     w->TakeItem(item(770002, "专家诊查费"));
-    QTest::keyClick(w->DBGridEh1, Qt::Key_Down);
+    QTest::keyClick(Find<QTableWidget>(w, "DBGridEh1"), Qt::Key_Down);
     w->TakeCategory(category(1, "普通门诊"));
     w->TakeItem(item(770001, "普通诊查费"));
-    QTest::mouseClick(w->btnSave, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "btnSave"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("含有重复记录,自动删除后保存!"));
     EXPECT_EQ(stored(), QString("1:770001:普通诊查费:1")) << "the save that met the duplicate wrote nothing";
-    EXPECT_EQ(w->DBGridEh1->rowCount(), 2);
+    EXPECT_EQ(Find<QTableWidget>(w, "DBGridEh1")->rowCount(), 2);
     EXPECT_EQ(w->CurrentMode(), int(TfrmYS_GHSFXM::Adding));
-    QTest::mouseClick(w->btnSave, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "btnSave"), Qt::LeftButton);
     EXPECT_EQ(stored(), QString("1:770001:普通诊查费:1,2:770002:专家诊查费:1"));
 }
 
@@ -130,23 +131,23 @@ TEST_F(FeeItemMappingTest, DeleteAsksAndLeavingWithPendingRowsAsks)
     admin().exec("INSERT INTO BM_GHFXM0 (GHXMID, LBBH00, LBMC00, ZLXMID, ZLXMJC, SYBZ00) VALUES "
                  "(nextval('SQ_BM_GHFXM0_GHXMID'), 1, '普通门诊', 770001, '普通诊查费', '1')");
     TfrmYS_GHSFXM* w = open();
-    w->DBGridEh1->setCurrentCell(0, 0);
+    Find<QTableWidget>(w, "DBGridEh1")->setCurrentCell(0, 0);
     boxes.answer(IMessageBoxes::No);
-    QTest::mouseClick(w->btnDelete, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "btnDelete"), Qt::LeftButton);
     EXPECT_EQ(boxes.expectOne(IMessageBoxes::Question, QStringLiteral("真的要删除吗?")).caption, QString("询问"));
     EXPECT_EQ(stored(), QString("1:770001:普通诊查费:1"));
     boxes.answer(IMessageBoxes::Yes);
-    QTest::mouseClick(w->btnDelete, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "btnDelete"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("真的要删除吗?"));
     EXPECT_EQ(stored(), QString());
     EXPECT_EQ(w->Panels[0]->text(), QString("记录数:0"));
 
-    QTest::mouseClick(w->btnAdd, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "btnAdd"), Qt::LeftButton);
     boxes.answer(IMessageBoxes::No);
     EXPECT_FALSE(w->close());
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("还未保存,您真的要退出吗？"));
-    QTest::mouseClick(w->btnCancel, Qt::LeftButton);
-    EXPECT_EQ(w->DBGridEh1->rowCount(), 0) << "cancel drops the pending row";
+    QTest::mouseClick(Find<QPushButton>(w, "btnCancel"), Qt::LeftButton);
+    EXPECT_EQ(Find<QTableWidget>(w, "DBGridEh1")->rowCount(), 0) << "cancel drops the pending row";
 }
 
 }  // namespace

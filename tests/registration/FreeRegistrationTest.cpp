@@ -7,6 +7,7 @@
 #include "registration/RegistrationSessions.h"
 #include "registration/TfrmYS_GH_MFH.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/FindWidget.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -61,13 +62,13 @@ protected:
     }
     void typeCard(const QString& card)
     {
-        window->EdtKH->setFocus();
-        QTest::keyClicks(window->EdtKH, card);
-        QTest::keyClick(window->EdtKH, Qt::Key_Return);
+        Find<QLineEdit>(window.get(), "EdtKH")->setFocus();
+        QTest::keyClicks(Find<QLineEdit>(window.get(), "EdtKH"), card);
+        QTest::keyClick(Find<QLineEdit>(window.get(), "EdtKH"), Qt::Key_Return);
     }
     void chooseCategory(const QString& name)
     {
-        window->ECmbGhlb->setCurrentIndex(window->ECmbGhlb->findText(name));
+        Find<QComboBox>(window.get(), "ECmbGhlb")->setCurrentIndex(Find<QComboBox>(window.get(), "ECmbGhlb")->findText(name));
     }
     int kept(const char* table)
     {
@@ -86,17 +87,17 @@ TEST_F(FreeRegistrationTest, AFreeCategoryRegistersTheCountAtOnce)
     TfrmYS_GH_MFH& w = open();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("免费挂号"));
     QStringList offered;
-    for (int i = 0; i < w.ECmbGhlb->count(); ++i)
-        offered << w.ECmbGhlb->itemText(i);
+    for (int i = 0; i < Find<QComboBox>(&w, "ECmbGhlb")->count(); ++i)
+        offered << Find<QComboBox>(&w, "ECmbGhlb")->itemText(i);
     EXPECT_EQ(offered, (QStringList{"普通门诊", "义诊"})) << "the setting's categories only, in code order";
-    EXPECT_TRUE(w.ChkBSFXJGH->isChecked());
-    EXPECT_EQ(w.Panel1->text(), QStringLiteral("挂号费用:0元，其中现金支付:0元"));
+    EXPECT_TRUE(Find<QCheckBox>(&w, "ChkBSFXJGH")->isChecked());
+    EXPECT_EQ(Find<QLabel>(&w, "Panel1")->text(), QStringLiteral("挂号费用:0元，其中现金支付:0元"));
     chooseCategory(QStringLiteral("义诊"));
     typeCard(Card);
-    EXPECT_EQ(w.Edtxm->text(), QStringLiteral("病人1"));
-    EXPECT_EQ(w.EdtFb->text(), QStringLiteral("自费"));
-    w.edtNumber->setValue(3);
-    QTest::mouseClick(w.BtnConfirm, Qt::LeftButton);
+    EXPECT_EQ(Find<QLineEdit>(&w, "Edtxm")->text(), QStringLiteral("病人1"));
+    EXPECT_EQ(Find<QLineEdit>(&w, "EdtFb")->text(), QStringLiteral("自费"));
+    Find<QSpinBox>(&w, "edtNumber")->setValue(3);
+    QTest::mouseClick(Find<QPushButton>(&w, "BtnConfirm"), Qt::LeftButton);
 
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u);
@@ -115,9 +116,9 @@ TEST_F(FreeRegistrationTest, AFreeCategoryRegistersTheCountAtOnce)
                   .toInt(),
               3);
     EXPECT_EQ(WsParams.DefaultGhlbBh, 3) << "the category used is preselected elsewhere";
-    EXPECT_TRUE(w.Edtxm->text().isEmpty()) << "the patient is dropped";
-    EXPECT_TRUE(w.EdtKH->text().isEmpty());
-    EXPECT_EQ(w.ECmbGhlb->currentText(), QStringLiteral("义诊")) << "the category stays";
+    EXPECT_TRUE(Find<QLineEdit>(&w, "Edtxm")->text().isEmpty()) << "the patient is dropped";
+    EXPECT_TRUE(Find<QLineEdit>(&w, "EdtKH")->text().isEmpty());
+    EXPECT_EQ(Find<QComboBox>(&w, "ECmbGhlb")->currentText(), QStringLiteral("义诊")) << "the category stays";
     EXPECT_FALSE(module.DBHis.inTransaction());
 }
 
@@ -150,7 +151,7 @@ TEST_F(FreeRegistrationTest, RefusalsWriteNothing)
         TfrmYS_GH_MFH& w = open();
         chooseCategory(c.category);
         typeCard(Card);
-        QTest::mouseClick(w.BtnConfirm, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(&w, "BtnConfirm"), Qt::LeftButton);
         std::vector<std::pair<int, QString>> got;
         for (const auto& b : boxes.take())
             got.emplace_back(b.kind, b.text);
@@ -165,7 +166,7 @@ TEST_F(FreeRegistrationTest, RefusalsWriteNothing)
     TfrmYS_GH_MFH& w = open();
     chooseCategory(QStringLiteral("义诊"));
     typeCard(Card);
-    QTest::mouseClick(w.BtnConfirm, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(&w, "BtnConfirm"), Qt::LeftButton);
     EXPECT_EQ(boxes.take().size(), 1u);
     EXPECT_EQ(kept("SF_BRXXB0"), 1);
 }
@@ -188,10 +189,10 @@ TEST_F(FreeRegistrationTest, TheSettingDecidesWhatIsOffered)
         WsParams.YS_MZYSMFGHLB = QString::fromLatin1(c.setting);
         TfrmYS_GH_MFH& w = open();
         boxes.expectOne(IMessageBoxes::Warning, c.warning);
-        EXPECT_EQ(w.ECmbGhlb->count(), 0);
+        EXPECT_EQ(Find<QComboBox>(&w, "ECmbGhlb")->count(), 0);
         typeCard(Card);
         boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("没有有效的挂号类别！"));
-        QTest::mouseClick(w.BtnConfirm, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(&w, "BtnConfirm"), Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("请选择挂号类别"));
         EXPECT_EQ(kept("SF_BRXXB0"), 0);
     }
@@ -209,10 +210,10 @@ TEST_F(FreeRegistrationTest, TheThirdOfThreeRefusedKeepsNone)
     TfrmYS_GH_MFH& w = open();
     chooseCategory(QStringLiteral("义诊"));
     typeCard(Card);
-    w.edtNumber->setValue(3);
+    Find<QSpinBox>(&w, "edtNumber")->setValue(3);
     bool openWhileShown = false;
     boxes.onShow([this, &openWhileShown] { openWhileShown = openWhileShown || module.DBHis.inTransaction(); });
-    QTest::mouseClick(w.BtnConfirm, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(&w, "BtnConfirm"), Qt::LeftButton);
     boxes.onShow({});
 
     const auto shown = boxes.take();
@@ -223,7 +224,7 @@ TEST_F(FreeRegistrationTest, TheThirdOfThreeRefusedKeepsNone)
     EXPECT_FALSE(openWhileShown);
     EXPECT_EQ(kept("SF_BRXXB0"), 0);
     EXPECT_EQ(kept("SF_HZBR00"), 0);
-    EXPECT_EQ(w.Edtxm->text(), QStringLiteral("病人1")) << "the patient stays for another try";
+    EXPECT_EQ(Find<QLineEdit>(&w, "Edtxm")->text(), QStringLiteral("病人1")) << "the patient stays for another try";
 }
 
 }  // namespace

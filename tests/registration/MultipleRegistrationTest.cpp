@@ -7,6 +7,7 @@
 #include "registration/RegistrationSessions.h"
 #include "registration/TfrmYS_GH_Mul.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/FindWidget.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -67,7 +68,7 @@ protected:
     void readCard(qint64 patient)
     {
         cardPatient = QString::number(patient);
-        QTest::mouseClick(window->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(window.get(), "BitBtn1"), Qt::LeftButton);
     }
     int kept(const char* table)
     {
@@ -85,16 +86,16 @@ TEST_F(MultipleRegistrationTest, ThreeRegistrationsAtOnceAreKeptTogether)
 {
     TfrmYS_GH_Mul& w = open();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("挂号"));
-    EXPECT_EQ(w.Panel1->text(), QStringLiteral("挂号费用:0元，其中现金支付:0元"));
+    EXPECT_EQ(Find<QLabel>(&w, "Panel1")->text(), QStringLiteral("挂号费用:0元，其中现金支付:0元"));
     readCard(CardPatient);
-    EXPECT_EQ(w.Edtxm->text(), QStringLiteral("病人21"));
-    EXPECT_EQ(w.EdtFb->text(), QStringLiteral("自费"));
-    EXPECT_EQ(w.ECmbGhlb->currentText(), QStringLiteral("普通门诊"));
-    EXPECT_EQ(w.Panel1->text(), QStringLiteral("挂号费用:4.5元，其中现金支付:4.5元"));
-    w.edtNumber->setFocus();
-    w.edtNumber->selectAll();
-    QTest::keyClicks(w.edtNumber, "3");
-    QTest::mouseClick(w.BtnConfirm, Qt::LeftButton);
+    EXPECT_EQ(Find<QLineEdit>(&w, "Edtxm")->text(), QStringLiteral("病人21"));
+    EXPECT_EQ(Find<QLineEdit>(&w, "EdtFb")->text(), QStringLiteral("自费"));
+    EXPECT_EQ(Find<QComboBox>(&w, "ECmbGhlb")->currentText(), QStringLiteral("普通门诊"));
+    EXPECT_EQ(Find<QLabel>(&w, "Panel1")->text(), QStringLiteral("挂号费用:4.5元，其中现金支付:4.5元"));
+    Find<QSpinBox>(&w, "edtNumber")->setFocus();
+    Find<QSpinBox>(&w, "edtNumber")->selectAll();
+    QTest::keyClicks(Find<QSpinBox>(&w, "edtNumber"), "3");
+    QTest::mouseClick(Find<QPushButton>(&w, "BtnConfirm"), Qt::LeftButton);
 
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u);
@@ -125,8 +126,8 @@ TEST_F(MultipleRegistrationTest, TheSecondOfThreeRefusedKeepsNone)
     admin().exec("CREATE TRIGGER mul_test_admitted AFTER INSERT ON SF_BRXXB0 FOR EACH ROW EXECUTE FUNCTION mul_test_admit()");
     TfrmYS_GH_Mul& w = open();
     readCard(CardPatient);
-    w.edtNumber->setValue(3);
-    QTest::mouseClick(w.BtnConfirm, Qt::LeftButton);
+    Find<QSpinBox>(&w, "edtNumber")->setValue(3);
+    QTest::mouseClick(Find<QPushButton>(&w, "BtnConfirm"), Qt::LeftButton);
 
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u) << "no number announced";
@@ -170,7 +171,7 @@ TEST_F(MultipleRegistrationTest, RefusalsBeforeAnyWrite)
         c.prepare();
         TfrmYS_GH_Mul& w = open();
         readCard(c.card);
-        QTest::mouseClick(w.BtnConfirm, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(&w, "BtnConfirm"), Qt::LeftButton);
         std::vector<std::pair<int, QString>> got;
         for (const auto& b : boxes.take())
             got.emplace_back(b.kind, b.text);
@@ -186,10 +187,10 @@ TEST_F(MultipleRegistrationTest, TheValidRegistrationsOfThePatientAreListed)
 {
     TfrmYS_GH_Mul& w = open();
     readCard(CardPatient);
-    QTest::mouseClick(w.BtnHelp, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(&w, "BtnHelp"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("病人没有有效挂号！"));
 
-    QTest::mouseClick(w.BtnConfirm, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(&w, "BtnConfirm"), Qt::LeftButton);
     boxes.take();
     QStringList listed;
     SetModalHandler([&listed](QWidget* dialog) {
@@ -197,14 +198,14 @@ TEST_F(MultipleRegistrationTest, TheValidRegistrationsOfThePatientAreListed)
         EXPECT_NE(list, nullptr);
         if (list) {
             EXPECT_EQ(list->windowTitle(), QStringLiteral("有效挂号"));
-            for (int r = 0; r < list->DBGrid1->rowCount(); ++r)
-                listed << list->DBGrid1->item(r, 1)->text() + u'/' + list->DBGrid1->item(r, 6)->text();
+            for (int r = 0; r < Find<QTableWidget>(list, "DBGrid1")->rowCount(); ++r)
+                listed << Find<QTableWidget>(list, "DBGrid1")->item(r, 1)->text() + u'/' + Find<QTableWidget>(list, "DBGrid1")->item(r, 6)->text();
         }
         return int(QDialog::Rejected);
     });
     open();
     readCard(CardPatient);
-    QTest::mouseClick(window->BtnHelp, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(window.get(), "BtnHelp"), Qt::LeftButton);
     EXPECT_EQ(listed, QStringList{QStringLiteral("普通门诊/初诊")});
 }
 

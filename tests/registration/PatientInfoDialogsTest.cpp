@@ -8,6 +8,7 @@
 #include "registration/RegistrationWindows.h"
 #include "support/AdminRowsSuite.h"
 #include "support/TestText.h"
+#include "support/FindWidget.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -65,38 +66,38 @@ TEST_F(PatientInfoDialogsTest, AnAgeTypedMovesTheBirthDateAndTheConfirmWritesItW
     QMetaObject::invokeMethod(frm, "SetPatientId", Q_ARG(QString, QString::number(PidPatient)));
     frm->show();
     EXPECT_EQ(s(frm->windowTitle()), "病人年龄修改(赵敏)");
-    EXPECT_EQ(frm->edBRCSRQ->date(), QDate(1990, 1, 31));
-    EXPECT_EQ(s(frm->edBRLL00_2->text() + u'/' + frm->edBRYY00_2->text()), "34/1");
-    EXPECT_EQ(s(frm->cbbBRXB00->currentText()), "女");
+    EXPECT_EQ(Find<QDateEdit>(frm, "edBRCSRQ")->date(), QDate(1990, 1, 31));
+    EXPECT_EQ(s(Find<QLineEdit>(frm, "edBRLL00_2")->text() + u'/' + Find<QLineEdit>(frm, "edBRYY00_2")->text()), "34/1");
+    EXPECT_EQ(s(Find<QComboBox>(frm, "cbbBRXB00")->currentText()), "女");
 
     // 1 year 1 month: a year and a month back from March, on the 31st clipped to February.
-    typeInto(frm->edBRLL00_2, QStringLiteral("1"));
-    typeInto(frm->edBRYY00_2, QStringLiteral("1"));
-    EXPECT_EQ(frm->edBRCSRQ->date(), QDate(2023, 2, 28));
+    typeInto(Find<QLineEdit>(frm, "edBRLL00_2"), QStringLiteral("1"));
+    typeInto(Find<QLineEdit>(frm, "edBRYY00_2"), QStringLiteral("1"));
+    EXPECT_EQ(Find<QDateEdit>(frm, "edBRCSRQ")->date(), QDate(2023, 2, 28));
     EXPECT_EQ(boxes.pending(), 0u);
 
     // Years of 122 and months of 13 are refused digit by digit; a letter never goes in.
-    typeInto(frm->edBRLL00_2, QStringLiteral("12"));
-    QTest::keyClicks(frm->edBRLL00_2, QStringLiteral("2"));
+    typeInto(Find<QLineEdit>(frm, "edBRLL00_2"), QStringLiteral("12"));
+    QTest::keyClicks(Find<QLineEdit>(frm, "edBRLL00_2"), QStringLiteral("2"));
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("输入后年龄过大,请重新确认!"));
-    EXPECT_EQ(s(frm->edBRLL00_2->text()), "12");
-    QTest::keyClicks(frm->edBRLL00_2, QStringLiteral("a"));
-    EXPECT_EQ(s(frm->edBRLL00_2->text()), "12");
-    typeInto(frm->edBRYY00_2, QStringLiteral("1"));
-    QTest::keyClicks(frm->edBRYY00_2, QStringLiteral("3"));
+    EXPECT_EQ(s(Find<QLineEdit>(frm, "edBRLL00_2")->text()), "12");
+    QTest::keyClicks(Find<QLineEdit>(frm, "edBRLL00_2"), QStringLiteral("a"));
+    EXPECT_EQ(s(Find<QLineEdit>(frm, "edBRLL00_2")->text()), "12");
+    typeInto(Find<QLineEdit>(frm, "edBRYY00_2"), QStringLiteral("1"));
+    QTest::keyClicks(Find<QLineEdit>(frm, "edBRYY00_2"), QStringLiteral("3"));
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("输入后月份过大,请重新确认!"));
-    EXPECT_EQ(frm->edBRCSRQ->date(), QDate(2012, 2, 28)) << "12 years 1 month back, on the day the picker holds";
+    EXPECT_EQ(Find<QDateEdit>(frm, "edBRCSRQ")->date(), QDate(2012, 2, 28)) << "12 years 1 month back, on the day the picker holds";
 
     // A birth date picked after today is refused; one before it is written and committed.
-    frm->edBRCSRQ->setDate(QDate(2024, 3, 16));
-    EXPECT_EQ(s(frm->edBRLL00_2->text() + u'/' + frm->edBRYY00_2->text()), "0/0");
-    QTest::mouseClick(frm->BtnConfirm, Qt::LeftButton);
+    Find<QDateEdit>(frm, "edBRCSRQ")->setDate(QDate(2024, 3, 16));
+    EXPECT_EQ(s(Find<QLineEdit>(frm, "edBRLL00_2")->text() + u'/' + Find<QLineEdit>(frm, "edBRYY00_2")->text()), "0/0");
+    QTest::mouseClick(Find<QPushButton>(frm, "BtnConfirm"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("出生日期不能超过当前日期，请修改!"));
     EXPECT_EQ(stored("BRCSRQ"), "19900131");
-    frm->edBRCSRQ->setDate(QDate(1988, 2, 29));
-    EXPECT_EQ(s(frm->edBRLL00_2->text() + u'/' + frm->edBRYY00_2->text()), "36/0");
-    frm->cbbBRXB00->setCurrentIndex(0);
-    QTest::mouseClick(frm->BtnConfirm, Qt::LeftButton);
+    Find<QDateEdit>(frm, "edBRCSRQ")->setDate(QDate(1988, 2, 29));
+    EXPECT_EQ(s(Find<QLineEdit>(frm, "edBRLL00_2")->text() + u'/' + Find<QLineEdit>(frm, "edBRYY00_2")->text()), "36/0");
+    Find<QComboBox>(frm, "cbbBRXB00")->setCurrentIndex(0);
+    QTest::mouseClick(Find<QPushButton>(frm, "BtnConfirm"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("修改病人年龄成功!"));
     EXPECT_EQ(frm->result(), int(QDialog::Accepted));
     EXPECT_FALSE(his.inTransaction());
@@ -137,11 +138,11 @@ TEST_F(PatientInfoDialogsTest, TheWeightIsWrittenAsANumberOrNotAtAll)
         auto* frm = dynamic_cast<TfrmYS_BRTZDJ*>(w.get());
         ASSERT_NE(frm, nullptr);
         EXPECT_EQ(s(frm->windowTitle()), "病人体重登记");
-        EXPECT_EQ(s(frm->edBRXM00->text() + u'/' + frm->edBRTZ00->text()), "赵敏/16");
-        typeInto(frm->edBRTZ00, QStringLiteral("18.5"));
-        QTest::keyClick(frm->edBRTZ00, Qt::Key_Return);
-        EXPECT_EQ(frm->focusWidget(), frm->BtnConfirm) << "Enter in the weight goes to 确定";
-        QTest::mouseClick(frm->BtnConfirm, Qt::LeftButton);
+        EXPECT_EQ(s(Find<QLineEdit>(frm, "edBRXM00")->text() + u'/' + Find<QLineEdit>(frm, "edBRTZ00")->text()), "赵敏/16");
+        typeInto(Find<QLineEdit>(frm, "edBRTZ00"), QStringLiteral("18.5"));
+        QTest::keyClick(Find<QLineEdit>(frm, "edBRTZ00"), Qt::Key_Return);
+        EXPECT_EQ(frm->focusWidget(), Find<QPushButton>(frm, "BtnConfirm")) << "Enter in the weight goes to 确定";
+        QTest::mouseClick(Find<QPushButton>(frm, "BtnConfirm"), Qt::LeftButton);
         EXPECT_EQ(frm->result(), int(QDialog::Accepted));
         EXPECT_EQ(s(stored("BRTZ00")), "18.5");
     }
@@ -150,8 +151,8 @@ TEST_F(PatientInfoDialogsTest, TheWeightIsWrittenAsANumberOrNotAtAll)
         auto w = open(QString::number(PidPatient));
         auto* frm = dynamic_cast<TfrmYS_BRTZDJ*>(w.get());
         ASSERT_NE(frm, nullptr);
-        typeInto(frm->edBRTZ00, QStringLiteral("18.5kg'"));
-        QTest::mouseClick(frm->BtnConfirm, Qt::LeftButton);
+        typeInto(Find<QLineEdit>(frm, "edBRTZ00"), QStringLiteral("18.5kg'"));
+        QTest::mouseClick(Find<QPushButton>(frm, "BtnConfirm"), Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("保存失败！"));
         EXPECT_EQ(frm->result(), int(QDialog::Rejected));
         EXPECT_EQ(s(stored("BRTZ00")), "18.5");
@@ -161,9 +162,9 @@ TEST_F(PatientInfoDialogsTest, TheWeightIsWrittenAsANumberOrNotAtAll)
         auto w = open(QString());
         auto* frm = dynamic_cast<TfrmYS_BRTZDJ*>(w.get());
         ASSERT_NE(frm, nullptr);
-        EXPECT_EQ(s(frm->edBRXM00->text() + frm->edBRTZ00->text()), "");
-        typeInto(frm->edBRTZ00, QStringLiteral("20"));
-        QTest::mouseClick(frm->BtnConfirm, Qt::LeftButton);
+        EXPECT_EQ(s(Find<QLineEdit>(frm, "edBRXM00")->text() + Find<QLineEdit>(frm, "edBRTZ00")->text()), "");
+        typeInto(Find<QLineEdit>(frm, "edBRTZ00"), QStringLiteral("20"));
+        QTest::mouseClick(Find<QPushButton>(frm, "BtnConfirm"), Qt::LeftButton);
         EXPECT_EQ(boxes.pending(), 0u);
         EXPECT_EQ(s(stored("BRTZ00")), "18.5");
     }

@@ -10,6 +10,7 @@
 #include "registration/TFrmYS_TFQR.h"
 #include "support/BuildFolders.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/FindWidget.h"
 
 #include <QApplication>
 #include <QFile>
@@ -93,8 +94,8 @@ protected:
     QStringList listed() const
     {
         QStringList out;
-        for (int r = 0; r < window->DBGridEhYw->rowCount(); ++r)
-            out << window->DBGridEhYw->item(r, 15)->text();
+        for (int r = 0; r < Find<QTableWidget>(window.get(), "DBGridEhYw")->rowCount(); ++r)
+            out << Find<QTableWidget>(window.get(), "DBGridEhYw")->item(r, 15)->text();
         return out;
     }
     int rowOf(const QString& number) const { return listed().indexOf(number); }
@@ -118,33 +119,33 @@ protected:
 TEST_F(RefundConfirmationTest, TheSelectedRefundsAreConfirmed)
 {
     TFrmYS_TFQR& w = open();
-    QTest::mouseClick(w.TlBtnRefresh, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(&w, "TlBtnRefresh"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Plain, QStringLiteral("请输入病人信息!"));
-    QTest::mouseClick(w.TBtnReadICK, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(&w, "TBtnReadICK"), Qt::LeftButton);
     EXPECT_EQ(boxes.pending(), 0u);
-    EXPECT_EQ(w.Edtxm->text(), QStringLiteral("病人1"));
+    EXPECT_EQ(Find<QLineEdit>(&w, "Edtxm")->text(), QStringLiteral("病人1"));
     EXPECT_EQ(listed(), (QStringList{"TF-A1", "TF-B1", "TF-B2", "TF-D"}))
         << "the login department's refunds of charged requests";
-    EXPECT_EQ(w.DBGridEhYw->item(rowOf("TF-D"), 4)->text(), QStringLiteral("已疑退"));
-    EXPECT_EQ(w.DBGridEhYwmx->rowCount(), 1) << "the current request's lines";
-    EXPECT_EQ(w.DBGridEhYwmx->item(0, 0)->text(), QStringLiteral("白细胞"));
+    EXPECT_EQ(Find<QTableWidget>(&w, "DBGridEhYw")->item(rowOf("TF-D"), 4)->text(), QStringLiteral("已疑退"));
+    EXPECT_EQ(Find<QTableWidget>(&w, "DBGridEhYwmx")->rowCount(), 1) << "the current request's lines";
+    EXPECT_EQ(Find<QTableWidget>(&w, "DBGridEhYwmx")->item(0, 0)->text(), QStringLiteral("白细胞"));
 
     // Two rows selected: one statement stamps both.
-    w.DBGridEhYw->clearSelection();
-    auto* sel = w.DBGridEhYw->selectionModel();
+    Find<QTableWidget>(&w, "DBGridEhYw")->clearSelection();
+    auto* sel = Find<QTableWidget>(&w, "DBGridEhYw")->selectionModel();
     for (const char* n : {"TF-A1", "TF-D"})
-        sel->select(w.DBGridEhYw->model()->index(rowOf(QString::fromLatin1(n)), 0),
+        sel->select(Find<QTableWidget>(&w, "DBGridEhYw")->model()->index(rowOf(QString::fromLatin1(n)), 0),
                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    QTest::mouseClick(w.TlBtnOK, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(&w, "TlBtnOK"), Qt::LeftButton);
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(stamps(), (QStringList{"TF-A1:2001", "TF-D:2001"}));
-    EXPECT_EQ(w.DBGridEhYw->item(rowOf("TF-A1"), 16)->text(), QStringLiteral("张医生")) << "the list read again";
+    EXPECT_EQ(Find<QTableWidget>(&w, "DBGridEhYw")->item(rowOf("TF-A1"), 16)->text(), QStringLiteral("张医生")) << "the list read again";
 
     // No selection: the current row; confirming again overwrites the doctor.
     LogInDoctor(DrLi, QStringLiteral("李医生"), Clinic);
-    w.DBGridEhYw->clearSelection();
-    w.DBGridEhYw->setCurrentCell(rowOf("TF-A1"), 0, QItemSelectionModel::NoUpdate);
-    QTest::mouseClick(w.TlBtnOK, Qt::LeftButton);
+    Find<QTableWidget>(&w, "DBGridEhYw")->clearSelection();
+    Find<QTableWidget>(&w, "DBGridEhYw")->setCurrentCell(rowOf("TF-A1"), 0, QItemSelectionModel::NoUpdate);
+    QTest::mouseClick(Find<QPushButton>(&w, "TlBtnOK"), Qt::LeftButton);
     EXPECT_EQ(stamps(), (QStringList{"TF-A1:2002", "TF-D:2001"}));
     EXPECT_FALSE(module.DBHis.inTransaction());
 }
@@ -155,9 +156,9 @@ TEST_F(RefundConfirmationTest, TheSelectedRefundsAreConfirmed)
 TEST_F(RefundConfirmationTest, NoRefundIsConfirmedForMoreThanWasCharged)
 {
     TFrmYS_TFQR& w = open();
-    QTest::mouseClick(w.TBtnReadICK, Qt::LeftButton);
-    w.DBGridEhYw->selectAll();
-    QTest::mouseClick(w.TlBtnOK, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(&w, "TBtnReadICK"), Qt::LeftButton);
+    Find<QTableWidget>(&w, "DBGridEhYw")->selectAll();
+    QTest::mouseClick(Find<QPushButton>(&w, "TlBtnOK"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("退费金额超过收费金额,不能确认:TF-B1,TF-B2"));
     EXPECT_TRUE(stamps().isEmpty()) << "nothing of the click is stamped";
 
@@ -185,12 +186,12 @@ TEST_F(RefundConfirmationTest, ATypedCardNumberLoadsThePatient)
     admin().exec("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, BRID00, ZT0000) VALUES"
                  " ('CK400001', 'CK400001', '400001', 'CK', 400001, '1')");
     TFrmYS_TFQR& w = open();
-    w.EdtKH->setFocus();
-    QTest::keyClicks(w.EdtKH, QStringLiteral("CK400001"));
-    QTest::keyClick(w.EdtKH, Qt::Key_Return);
+    Find<QLineEdit>(&w, "EdtKH")->setFocus();
+    QTest::keyClicks(Find<QLineEdit>(&w, "EdtKH"), QStringLiteral("CK400001"));
+    QTest::keyClick(Find<QLineEdit>(&w, "EdtKH"), Qt::Key_Return);
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(w.PatientId(), 400001.0);
-    EXPECT_EQ(w.Edtxm->text(), QStringLiteral("病人1"));
+    EXPECT_EQ(Find<QLineEdit>(&w, "Edtxm")->text(), QStringLiteral("病人1"));
     EXPECT_EQ(listed(), (QStringList{"TF-A1", "TF-B1", "TF-B2", "TF-D"}));
 }
 

@@ -4,6 +4,7 @@
 #include "core_ui/WindowServices.h"
 #include "registration/RegistrationWindows.h"
 #include "registration/TfrmYJ_Bgghyxts.h"
+#include "support/FindWidget.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,20 +68,20 @@ TEST_F(RegistrationValidDaysTest, TheCardShowsThePatientsRegistrationsNewestFirs
             patient = "400001";
             return true;
         });
-        QTest::mouseClick(d->btnReadCard, Qt::LeftButton);
-        EXPECT_EQ(d->edtKH->text(), QString("400001"));
-        EXPECT_EQ(d->edtXM->text(), QString("病人1"));
-        EXPECT_EQ(d->edtZHYE->text(), QString("88.50"));
-        ASSERT_EQ(d->grid->rowCount(), 3);
-        EXPECT_EQ(d->grid->item(0, 1)->text(), QString("700003"));
-        EXPECT_EQ(d->grid->item(0, 3)->text(), QString("专家门诊"));
-        EXPECT_EQ(d->edtGHH->text(), QString("700003"));
-        EXPECT_EQ(d->spnYXTS->value(), 4);
+        QTest::mouseClick(Find<QPushButton>(d, "btnReadCard"), Qt::LeftButton);
+        EXPECT_EQ(Find<QLineEdit>(d, "edtKH")->text(), QString("400001"));
+        EXPECT_EQ(Find<QLineEdit>(d, "edtXM")->text(), QString("病人1"));
+        EXPECT_EQ(Find<QLineEdit>(d, "edtZHYE")->text(), QString("88.50"));
+        ASSERT_EQ(Find<QTableWidget>(d, "grid")->rowCount(), 3);
+        EXPECT_EQ(Find<QTableWidget>(d, "grid")->item(0, 1)->text(), QString("700003"));
+        EXPECT_EQ(Find<QTableWidget>(d, "grid")->item(0, 3)->text(), QString("专家门诊"));
+        EXPECT_EQ(Find<QLineEdit>(d, "edtGHH")->text(), QString("700003"));
+        EXPECT_EQ(Find<QSpinBox>(d, "spnYXTS")->value(), 4);
         // Another row is the one OK changes.
-        d->grid->setCurrentCell(2, 0);
-        EXPECT_EQ(d->edtGHH->text(), QString("700001"));
-        d->spnYXTS->setValue(7);
-        QTest::mouseClick(d->btnOK, Qt::LeftButton);
+        Find<QTableWidget>(d, "grid")->setCurrentCell(2, 0);
+        EXPECT_EQ(Find<QLineEdit>(d, "edtGHH")->text(), QString("700001"));
+        Find<QSpinBox>(d, "spnYXTS")->setValue(7);
+        QTest::mouseClick(Find<QPushButton>(d, "btnOK"), Qt::LeftButton);
     });
     EXPECT_EQ(result, int(QDialog::Accepted));
     EXPECT_EQ(days("700001"), 7);
@@ -98,24 +99,24 @@ TEST_F(RegistrationValidDaysTest, TypingANumberForgetsTheShownRegistrationUntilE
             patient = "400001";
             return true;
         });
-        QTest::mouseClick(d->btnReadCard, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(d, "btnReadCard"), Qt::LeftButton);
         ASSERT_EQ(d->ChosenRegNo(), QString("700011"));
-        d->edtGHH->setFocus();
-        QTest::keyClick(d->edtGHH, Qt::Key_End);
-        QTest::keyClicks(d->edtGHH, "9");
-        EXPECT_TRUE(d->edtXM->text().isEmpty());
+        Find<QLineEdit>(d, "edtGHH")->setFocus();
+        QTest::keyClick(Find<QLineEdit>(d, "edtGHH"), Qt::Key_End);
+        QTest::keyClicks(Find<QLineEdit>(d, "edtGHH"), "9");
+        EXPECT_TRUE(Find<QLineEdit>(d, "edtXM")->text().isEmpty());
         EXPECT_TRUE(d->ChosenRegNo().isEmpty());
-        EXPECT_EQ(d->spnYXTS->value(), 1);
+        EXPECT_EQ(Find<QSpinBox>(d, "spnYXTS")->value(), 1);
 
         // An unknown number is told; OK then changes nothing.
-        QTest::keyClick(d->edtGHH, Qt::Key_Return);
+        QTest::keyClick(Find<QLineEdit>(d, "edtGHH"), Qt::Key_Return);
         boxes.expectOne(IMessageBoxes::Information, "无此门诊挂号号!");
-        d->edtGHH->setText("700012");
-        QTest::keyClick(d->edtGHH, Qt::Key_Return);
-        EXPECT_EQ(d->edtXM->text(), QString("病人2"));
+        Find<QLineEdit>(d, "edtGHH")->setText("700012");
+        QTest::keyClick(Find<QLineEdit>(d, "edtGHH"), Qt::Key_Return);
+        EXPECT_EQ(Find<QLineEdit>(d, "edtXM")->text(), QString("病人2"));
         EXPECT_EQ(d->ChosenRegNo(), QString("700012"));
-        d->spnYXTS->setValue(30);
-        QTest::mouseClick(d->btnOK, Qt::LeftButton);
+        Find<QSpinBox>(d, "spnYXTS")->setValue(30);
+        QTest::mouseClick(Find<QPushButton>(d, "btnOK"), Qt::LeftButton);
     });
     EXPECT_EQ(days("700011"), 2);
     EXPECT_EQ(days("700012"), 30);

@@ -26,3 +26,21 @@ T* Find(const QObject* root, const char* name)
 {
     return Find<T>(root, QString::fromUtf8(name));
 }
+
+// The one widget of its type in a window, for windows whose members name it each their own
+// way (the grid of every dictionary window). None, or more than one, fails the test.
+template <typename T>
+T* FindOnly(const QObject* root)
+{
+    if (!root) {
+        ADD_FAILURE() << "no window to look in";
+        return nullptr;
+    }
+    const QList<T*> found = root->findChildren<T*>();
+    if (found.size() != 1) {
+        ADD_FAILURE() << found.size() << " widgets of the expected type in " << root->objectName().toStdString()
+                      << ", one expected";
+        return nullptr;
+    }
+    return found.front();
+}

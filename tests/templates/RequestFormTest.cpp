@@ -632,9 +632,9 @@ TEST_F(RequestFormSuite, KindsAreAddedEditedAndTheirBlankFormDesigned)
         EXPECT_NE(f, nullptr);
         if (!f)
             return int(QDialog::Rejected);
-        f->EdtString->clear();
-        typeAsUser(f->EdtString, QStringLiteral("超声"));
-        QTest::mouseClick(f->BtnOK, Qt::LeftButton);
+        Find<QLineEdit>(f, "EdtString")->clear();
+        typeAsUser(Find<QLineEdit>(f, "EdtString"), QStringLiteral("超声"));
+        QTest::mouseClick(Find<QPushButton>(f, "BtnOK"), Qt::LeftButton);
         return f->result();
     });
     clickEnabled(Find<QAbstractButton>(w, "BtnSearch"));

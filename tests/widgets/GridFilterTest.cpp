@@ -4,6 +4,7 @@
 #include "core_ui/ModalDialogs.h"
 #include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
+#include "support/FindWidget.h"
 
 #include <QDateEdit>
 #include <QHeaderView>
@@ -106,15 +107,15 @@ protected:
     }
     static int typeRange(TFrmLookFor_GridEh* d, const QString& from, const QString& to)
     {
-        d->EdtNotString1->clear();
-        d->EdtNotString2->clear();
-        QTest::keyClicks(d->EdtNotString1, from);
-        QTest::keyClick(d->EdtNotString1, Qt::Key_Return);  // to the second edit
-        EXPECT_TRUE(d->EdtNotString2->hasFocus());
-        QTest::keyClicks(d->EdtNotString2, to);
-        QTest::keyClick(d->EdtNotString2, Qt::Key_Return);  // to OK
-        EXPECT_TRUE(d->BtnOK->hasFocus());
-        QTest::mouseClick(d->BtnOK, Qt::LeftButton);
+        Find<QLineEdit>(d, "EdtNotString1")->clear();
+        Find<QLineEdit>(d, "EdtNotString2")->clear();
+        QTest::keyClicks(Find<QLineEdit>(d, "EdtNotString1"), from);
+        QTest::keyClick(Find<QLineEdit>(d, "EdtNotString1"), Qt::Key_Return);  // to the second edit
+        EXPECT_TRUE(Find<QLineEdit>(d, "EdtNotString2")->hasFocus());
+        QTest::keyClicks(Find<QLineEdit>(d, "EdtNotString2"), to);
+        QTest::keyClick(Find<QLineEdit>(d, "EdtNotString2"), Qt::Key_Return);  // to OK
+        EXPECT_TRUE(Find<QPushButton>(d, "BtnOK")->hasFocus());
+        QTest::mouseClick(Find<QPushButton>(d, "BtnOK"), Qt::LeftButton);
         return d->result();
     }
 
@@ -128,11 +129,11 @@ TEST_F(GridFilterTest, TwoConditionsOnOneGridCombineAndAreNamedInTheFilterText)
     p.form.activateWindow();
     p.focusCell(0, 0);
     answer([](TFrmLookFor_GridEh* d) {
-        EXPECT_EQ(d->Lblstring->text(), QStringLiteral("输入在\"姓名\"字段中查找的关键字符:"));
-        EXPECT_EQ(d->EdtString->text(), QStringLiteral("张三")) << "the current cell";
-        d->EdtString->selectAll();
-        d->EdtString->insert(QStringLiteral("张"));  // as the input method commits it
-        QTest::keyClick(d->EdtString, Qt::Key_Return);
+        EXPECT_EQ(Find<QLabel>(d, "Lblstring")->text(), QStringLiteral("输入在\"姓名\"字段中查找的关键字符:"));
+        EXPECT_EQ(Find<QLineEdit>(d, "EdtString")->text(), QStringLiteral("张三")) << "the current cell";
+        Find<QLineEdit>(d, "EdtString")->selectAll();
+        Find<QLineEdit>(d, "EdtString")->insert(QStringLiteral("张"));  // as the input method commits it
+        QTest::keyClick(Find<QLineEdit>(d, "EdtString"), Qt::Key_Return);
         return d->result();
     });
     p.filter->FilterCurrentColumn();
@@ -141,8 +142,8 @@ TEST_F(GridFilterTest, TwoConditionsOnOneGridCombineAndAreNamedInTheFilterText)
 
     p.focusCell(0, 1);
     answer([](TFrmLookFor_GridEh* d) {
-        EXPECT_EQ(d->LblNotString->text(), QStringLiteral("请输入您要查找的  年龄  范围:"));
-        EXPECT_EQ(d->EdtNotString1->text(), QStringLiteral("25"));
+        EXPECT_EQ(Find<QLabel>(d, "LblNotString")->text(), QStringLiteral("请输入您要查找的  年龄  范围:"));
+        EXPECT_EQ(Find<QLineEdit>(d, "EdtNotString1")->text(), QStringLiteral("25"));
         return typeRange(d, QStringLiteral("30"), QStringLiteral("20"));
     });
     p.filter->FilterCurrentColumn();
@@ -174,12 +175,12 @@ TEST_F(GridFilterTest, ADateRangeIncludesTheWholeOfItsLastDay)
     PatientGrid p;
     p.focusCell(0, 2);
     answer([](TFrmLookFor_GridEh* d) {
-        EXPECT_TRUE(d->DtPck1->isVisible());
-        EXPECT_FALSE(d->EdtNotString1->isVisible());
-        EXPECT_EQ(d->DtPck1->date(), QDate(2024, 3, 5)) << "from the current cell";
-        d->DtPck1->setDate(QDate(2024, 3, 5));
-        d->DtPck2->setDate(QDate(2024, 3, 1));  // given the wrong way round
-        QTest::mouseClick(d->BtnOK, Qt::LeftButton);
+        EXPECT_TRUE(Find<QDateEdit>(d, "DtPck1")->isVisible());
+        EXPECT_FALSE(Find<QLineEdit>(d, "EdtNotString1")->isVisible());
+        EXPECT_EQ(Find<QDateEdit>(d, "DtPck1")->date(), QDate(2024, 3, 5)) << "from the current cell";
+        Find<QDateEdit>(d, "DtPck1")->setDate(QDate(2024, 3, 5));
+        Find<QDateEdit>(d, "DtPck2")->setDate(QDate(2024, 3, 1));  // given the wrong way round
+        QTest::mouseClick(Find<QPushButton>(d, "BtnOK"), Qt::LeftButton);
         return d->result();
     });
     p.filter->FilterCurrentColumn();
@@ -196,8 +197,8 @@ TEST_F(GridFilterTest, AValueOfTheWrongTypeKeepsTheDialogOpen)
         typeRange(d, QStringLiteral("2x"), QStringLiteral("30"));
         boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("[2x] 或 [30]不符合 NL0000 数据类型！"));
         EXPECT_TRUE(d->isVisible());
-        EXPECT_TRUE(d->EdtNotString1->hasFocus());
-        QTest::mouseClick(d->BtnCancel, Qt::LeftButton);
+        EXPECT_TRUE(Find<QLineEdit>(d, "EdtNotString1")->hasFocus());
+        QTest::mouseClick(Find<QPushButton>(d, "BtnCancel"), Qt::LeftButton);
         return d->result();
     });
     p.filter->FilterCurrentColumn();
@@ -209,12 +210,12 @@ TEST_F(GridFilterTest, GivingUpFiltersNothing)
 {
     const std::function<int(TFrmLookFor_GridEh*)> ways[] = {
         [](TFrmLookFor_GridEh* d) {  // an emptied text
-            d->EdtString->clear();
-            QTest::keyClick(d->EdtString, Qt::Key_Return);
+            Find<QLineEdit>(d, "EdtString")->clear();
+            QTest::keyClick(Find<QLineEdit>(d, "EdtString"), Qt::Key_Return);
             return d->result();
         },
         [](TFrmLookFor_GridEh* d) {  // Cancel
-            QTest::mouseClick(d->BtnCancel, Qt::LeftButton);
+            QTest::mouseClick(Find<QPushButton>(d, "BtnCancel"), Qt::LeftButton);
             return d->result();
         },
         [](TFrmLookFor_GridEh* d) {  // the window closed
