@@ -47,7 +47,6 @@ public:
 
     // The kind combo put on an item by the window (no gate, the pharmacy list follows).
     void SetKindItem(int item);
-    int KindItem() const;
 
     TDictGrid* DBgEhXYCF = nullptr;
     TInputEditBDE* IptEdtXyyp = nullptr;  // drug

@@ -178,7 +178,7 @@ TEST_F(DrugReviewSaveWindowTest, PassLightsTheLinesAndABlackLightAsksBeforeAnyth
     keep("DIFPassDll", QStringLiteral("DIFPassDll.dll"), true);
     open();
     writeTwoLines();
-    const QString number = western->number->text().trimmed();
+    const QString number = Find<QLineEdit>(western, "EditXYCFH")->text().trimmed();
 
     // The second line is black (level 3): the question, and No writes nothing.
     fixture({QStringLiteral("PassGetWarn 1=0"), QStringLiteral("PassGetWarn 2=3")});
@@ -230,7 +230,7 @@ TEST_F(DrugReviewSaveWindowTest, BlackLightAnsweredYesSavesTheWholePrescription)
     keep("DIFPassDll", QStringLiteral("DIFPassDll.dll"), true);
     open();
     writeTwoLines();
-    const QString number = western->number->text().trimmed();
+    const QString number = Find<QLineEdit>(western, "EditXYCFH")->text().trimmed();
     fixture({QStringLiteral("PassGetWarn 1=3")});
     boxes.answer(IMessageBoxes::Yes);
     click(C::TBtnSave);
@@ -360,7 +360,7 @@ TEST_F(DrugReviewSaveWindowTest, TytLightsThePageAndTheOtherPrescriptionsAndARed
     writeLine(0, "amx", "0.5", "5");
     click(C::TBtnSave);
     ASSERT_EQ(visit().EditFlagWestern, 0);
-    const QString first = western->number->text().trimmed();
+    const QString first = Find<QLineEdit>(western, "EditXYCFH")->text().trimmed();
     const QString firstLine = one("select CFID00 from YS_CFMX00 where CFLSH0=?", {first});
     ASSERT_FALSE(firstLine.isEmpty());
     // After the save the request of the saved prescriptions is in the private folder.
@@ -374,7 +374,7 @@ TEST_F(DrugReviewSaveWindowTest, TytLightsThePageAndTheOtherPrescriptionsAndARed
     // an id) and the first prescription's line yellow.
     click(C::TBtnAdd);
     writeLine(0, "blf", "0.3", "5");
-    const QString second = western->number->text().trimmed();
+    const QString second = Find<QLineEdit>(western, "EditXYCFH")->text().trimmed();
     const QString answer = QStringLiteral("<NewDataSet><Table1><recMainNo>%1</recMainNo><recSubNo>%2</recSubNo>"
                                           "<check_alertLevel>2</check_alertLevel><strChecksum>a</strChecksum></Table1>"
                                           "<Table1><recMainNo>%3</recMainNo><recSubNo>10</recSubNo>"

@@ -118,8 +118,8 @@ TEST_F(EncounterQuoteTest, PreviousQuotesTheEarlierPrescriptionsInTurnAndTheQuot
     click(C::TBtnPrev);
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(lines(), "7103/10//1");
-    EXPECT_EQ(s(western->entryTime->text()), "20240310 09:20:00");
-    EXPECT_EQ(s(western->doctor->text()), "陈医生");
+    EXPECT_EQ(s(Find<QLineEdit>(western, "EdtXYKFSJ")->text()), "20240310 09:20:00");
+    EXPECT_EQ(s(Find<QLineEdit>(western, "EditXYKFYS")->text()), "陈医生");
     EXPECT_EQ(cell(0, "LSDJ00"), "24") << "today's price of the pharmacy";
     EXPECT_EQ(cell(0, "YBLB00") + u'/' + cell(0, "ZFBL00"), "7/1") << "not insured";
 
@@ -130,8 +130,8 @@ TEST_F(EncounterQuoteTest, PreviousQuotesTheEarlierPrescriptionsInTurnAndTheQuot
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(s(told[0].text), "药房中没有\"孟鲁司特钠片(7105)\"药品！");
     EXPECT_EQ(lines(), "7101/0.5/1/1 7102/0.3/1/1");
-    EXPECT_EQ(s(western->doctor->text()), "刘医生");
-    EXPECT_EQ(s(western->entryTime->text()), "20240301 09:10:00");
+    EXPECT_EQ(s(Find<QLineEdit>(western, "EditXYKFYS")->text()), "刘医生");
+    EXPECT_EQ(s(Find<QLineEdit>(western, "EdtXYKFSJ")->text()), "20240301 09:10:00");
 
     // Nothing before it: Previous disables itself, the lines stay.
     click(C::TBtnPrev);
@@ -157,7 +157,7 @@ TEST_F(EncounterQuoteTest, PreviousQuotesTheEarlierPrescriptionsInTurnAndTheQuot
     click(C::TBtnSave);
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(visit().EditFlagWestern, 0);
-    const QString number = western->number->text().trimmed();
+    const QString number = Find<QLineEdit>(western, "EditXYCFH")->text().trimmed();
     EXPECT_EQ(one("select string_agg(YPNM00||'/'||CSL000::float8||'/'||ZB0000, ' ' order by CFID00) from YS_CFMX00 "
                   "where CFLSH0=?",
                   {number}),

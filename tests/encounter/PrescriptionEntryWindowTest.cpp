@@ -263,7 +263,7 @@ TEST_F(PrescriptionEntryWindowTest, AnAntibioticAboveTheDoctorsLevelIsRefusedAtT
     writeLine(0, "zyfsx", "0.5", "5");
     click(C::TBtnSave);
     ASSERT_EQ(visit().EditFlagWestern, 0) << "written while the doctor held the right";
-    const QString number = western->number->text().trimmed();
+    const QString number = Find<QLineEdit>(western, "EditXYCFH")->text().trimmed();
 
     // The hospital lowered the doctor's antibiotic level since.
     window->State().FPrescriberLevels.KSSJB0 = QStringLiteral("1");

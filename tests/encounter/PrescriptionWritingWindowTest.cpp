@@ -164,7 +164,7 @@ TEST_F(PrescriptionWritingWindowTest, AnInsuredPatientsTypedLinesAreSavedWithThe
     enterAt(0, 9);
     writeLine(1, "blf", "0.3", "2");
     EXPECT_EQ(cell(1, "YBLB00") + u'/' + cell(1, "ZFBL00"), "7/1") << "not listed by the scheme";
-    const QString number = western->number->text().trimmed();
+    const QString number = Find<QLineEdit>(western, "EditXYCFH")->text().trimmed();
     const QString question = QStringLiteral("\r\n布洛芬缓释胶囊;\r\n\r\n    您是否已经告之病人以上药品为自费药，请问是否继续保存?");
 
     boxes.answer(IMessageBoxes::No);
@@ -211,11 +211,11 @@ TEST_F(PrescriptionWritingWindowTest, ASpecialDiseasePrescriptionIsSavedUnderIts
     choice->code = QStringLiteral("TS91");
     window->Commands().specialDiseaseChoice = choice;
     showSheet(PageTag::Western);
-    ASSERT_TRUE(western->specialDisease->isVisibleTo(western));
+    ASSERT_TRUE(Find<QComboBox>(western, "EComboBYBTSBZ")->isVisibleTo(western));
 
     click(C::TBtnAdd);
     EXPECT_EQ(choice->asked, QStringList{QStringLiteral("91")}) << "asked once, for the patient's scheme";
-    EXPECT_EQ(s(western->specialDisease->currentText()), "高血压病(测试)");
+    EXPECT_EQ(s(Find<QComboBox>(western, "EComboBYBTSBZ")->currentText()), "高血压病(测试)");
     // 布洛芬 is not in the disease's list.
     chooseDrug(0, QStringLiteral("blf"));
     boxes.expectOne(IMessageBoxes::Warning,
@@ -223,7 +223,7 @@ TEST_F(PrescriptionWritingWindowTest, ASpecialDiseasePrescriptionIsSavedUnderIts
     EXPECT_EQ(cell(0, "YPNM00"), "") << "the line keeps what it had";
     EXPECT_FALSE(western->IptEdtXyyp->isVisible());
     writeLine(0, "amx", "0.5", "2");
-    const QString number = western->number->text().trimmed();
+    const QString number = Find<QLineEdit>(western, "EditXYCFH")->text().trimmed();
     click(C::TBtnSave);
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(visit().EditFlagWestern, 0);
@@ -232,7 +232,7 @@ TEST_F(PrescriptionWritingWindowTest, ASpecialDiseasePrescriptionIsSavedUnderIts
     // Shown again under its disease.
     visit().CurOperYwdh.WesternCFLSH0.clear();
     western->ShowPage();
-    EXPECT_EQ(s(western->specialDisease->currentText()), "高血压病(测试)");
+    EXPECT_EQ(s(Find<QComboBox>(western, "EComboBYBTSBZ")->currentText()), "高血压病(测试)");
 }
 
 // A pharmacy chosen between two lines: No keeps the first pharmacy; Yes takes the second,
@@ -242,7 +242,7 @@ TEST_F(PrescriptionWritingWindowTest, APharmacyChangeBetweenTwoLinesLeavesOnePha
 {
     openSheet(PageTag::Western);
     click(C::TBtnAdd);
-    ASSERT_EQ(s(western->pharmacy->currentText()), "西药房");
+    ASSERT_EQ(s(Find<QComboBox>(western, "CmbXYLYF")->currentText()), "西药房");
     writeLine(0, "amx", "0.5", "2");
     enterAt(0, 9);
     writeLine(1, "axs", "10", "2");
@@ -250,11 +250,11 @@ TEST_F(PrescriptionWritingWindowTest, APharmacyChangeBetweenTwoLinesLeavesOnePha
     EXPECT_EQ(cell(0, "LSDJ00").toDouble(), 0.5208);
     const QString question = QStringLiteral("还有药品未保存，真的要改变药房吗？");
 
-    auto changePharmacy = [this] { ASSERT_TRUE(chooseComboItem(western->pharmacy, QStringLiteral("西药二房"))); };
+    auto changePharmacy = [this] { ASSERT_TRUE(chooseComboItem(Find<QComboBox>(western, "CmbXYLYF"), QStringLiteral("西药二房"))); };
     boxes.answer(IMessageBoxes::No);
     changePharmacy();
     boxes.expectOne(IMessageBoxes::Question, question);
-    EXPECT_EQ(s(western->pharmacy->currentText()), "西药房") << "No: the pharmacy stays";
+    EXPECT_EQ(s(Find<QComboBox>(western, "CmbXYLYF")->currentText()), "西药房") << "No: the pharmacy stays";
     EXPECT_EQ(cell(0, "LSDJ00").toDouble(), 0.5208);
 
     boxes.answer(IMessageBoxes::Yes);
@@ -265,12 +265,12 @@ TEST_F(PrescriptionWritingWindowTest, APharmacyChangeBetweenTwoLinesLeavesOnePha
         EXPECT_EQ(s(shown[0].text), s(question));
         EXPECT_EQ(s(shown[1].text), "药房西药二房没有药品\"氨溴索口服溶液\"");
     }
-    EXPECT_EQ(s(western->pharmacy->currentText()), "西药二房");
+    EXPECT_EQ(s(Find<QComboBox>(western, "CmbXYLYF")->currentText()), "西药二房");
     EXPECT_EQ(cell(0, "LSDJ00").toDouble(), 0.75) << "18 a box of 6 g, 0.25 g a capsule";
     ASSERT_EQ(cell(1, "YPNM00"), "") << "氨溴索 left; the blank line is the next";
     writeLine(1, "blf", "0.3", "2");
     EXPECT_EQ(cell(1, "LSDJ00").toDouble(), 0.79) << "the second pharmacy sells 布洛芬 at the dictionary's price";
-    const QString number = western->number->text().trimmed();
+    const QString number = Find<QLineEdit>(western, "EditXYCFH")->text().trimmed();
     click(C::TBtnSave);
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(visit().EditFlagWestern, 0);
@@ -293,7 +293,7 @@ TEST_F(PrescriptionWritingWindowTest, TheHerbalInstructionIsChosenStoredByItsIdA
     click(C::TBtnAdd);
     pickHerb(0, QStringLiteral("hq"));
     typeIn(herbal->DBgEhCYCF, 0, 3, QStringLiteral("30"));
-    TInputEditBDE* instruction = herbal->InputEditBDE_ZYZJZF;
+    TInputEditBDE* instruction = Find<TInputEditBDE>(herbal, "InputEditBDE_ZYZJZF");
     ASSERT_FALSE(instruction->isReadOnly());
     instruction->setFocus();
     QTest::keyClick(instruction, 'f');
@@ -309,7 +309,7 @@ TEST_F(PrescriptionWritingWindowTest, TheHerbalInstructionIsChosenStoredByItsIdA
     QCoreApplication::processEvents();
     EXPECT_EQ(s(instruction->text()), "饭后温服");
     EXPECT_EQ(herbal->WholeDoseInstructionId(), "84");
-    const QString number = herbal->number->text().trimmed();
+    const QString number = Find<QLineEdit>(herbal, "EditCYCFH")->text().trimmed();
     click(C::TBtnSave);
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(visit().EditFlagHerbal, 0);
@@ -351,7 +351,7 @@ TEST_F(PrescriptionWritingWindowTest, APickedInstructionReplacesTheDefaultOne)
     window->State().DefaultDecoctionMethod = QStringLiteral("85");
     herbal->ShowPage();
     click(C::TBtnAdd);
-    TInputEditBDE* instruction = herbal->InputEditBDE_ZYZJZF;
+    TInputEditBDE* instruction = Find<TInputEditBDE>(herbal, "InputEditBDE_ZYZJZF");
     EXPECT_EQ(s(instruction->text()), "睡前服");
     EXPECT_EQ(herbal->WholeDoseInstructionId(), "85");
     pickHerb(0, QStringLiteral("hq"));
@@ -367,7 +367,7 @@ TEST_F(PrescriptionWritingWindowTest, APickedInstructionReplacesTheDefaultOne)
     QTest::keyClick(instruction->hintWindow()->EditInput, Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(herbal->WholeDoseInstructionId(), "84");
-    const QString number = herbal->number->text().trimmed();
+    const QString number = Find<QLineEdit>(herbal, "EditCYCFH")->text().trimmed();
     click(C::TBtnSave);
     for (const auto& b : boxes.take())
         ADD_FAILURE() << s(b.text);
@@ -386,7 +386,7 @@ TEST_F(PrescriptionWritingWindowTest, TheHerbalUsageIsPickedFromTheDecoctionMeth
     journal.exec("insert into BM_YPYF00 (YFID00, YPYFMC, PYSM00, WBSM00, YPYFBZ) values ('92', '冲服', 'cf', 'cf', '2')");
     openHerbal();
     click(C::TBtnAdd);
-    TInputEditBDE* usage = herbal->IptEdtCYYF;
+    TInputEditBDE* usage = Find<TInputEditBDE>(herbal, "IptEdtCYYF");
     EXPECT_EQ(s(usage->text()), "煎服");
     pickHerb(0, QStringLiteral("hq"));
     typeIn(herbal->DBgEhCYCF, 0, 3, QStringLiteral("30"));
@@ -410,8 +410,8 @@ TEST_F(PrescriptionWritingWindowTest, TheHerbalUsageIsPickedFromTheDecoctionMeth
     QTest::keyClick(usage->hintWindow()->EditInput, Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(s(usage->text()), "冲服");
-    EXPECT_TRUE(herbal->EditZYTS->hasFocus()) << "Enter moves on to the doses";
-    const QString number = herbal->number->text().trimmed();
+    EXPECT_TRUE(Find<QSpinBox>(herbal, "EditZYTS")->hasFocus()) << "Enter moves on to the doses";
+    const QString number = Find<QLineEdit>(herbal, "EditCYCFH")->text().trimmed();
     click(C::TBtnSave);
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(one("select string_agg(trim(ZJYFID), ',') from YS_CFMX00 where trim(CFLSH0)=?", {number}), "92");
@@ -560,8 +560,8 @@ TEST_F(PrescriptionWritingWindowTest, TheHerbalLinesAreCheckedBeforeTheHeader)
     click(C::TBtnAdd);
     pickHerb(0, QStringLiteral("hq"));
     typeIn(herbal->DBgEhCYCF, 0, 3, QStringLiteral("0"));
-    herbal->EditZYTS->setValue(2);
-    herbal->EditMRJS->setValue(3);
+    Find<QSpinBox>(herbal, "EditZYTS")->setValue(2);
+    Find<QSpinBox>(herbal, "EditMRJS")->setValue(3);
     click(C::TBtnSave);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("次用量不能为0"));
     typeIn(herbal->DBgEhCYCF, 0, 3, QStringLiteral("10"));
