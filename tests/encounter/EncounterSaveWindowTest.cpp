@@ -100,12 +100,12 @@ protected:
     // usage's pinyin is given).
     void writeLine(int row, const char* pinyin, const char* dose, const char* days, const char* usage = "kf")
     {
-        TDictGrid* g = western->DBgEhXYCF;
-        pick(g, row, 1, QString::fromLatin1(pinyin), western->IptEdtXyyp);
+        TDictGrid* g = Find<TDictGrid>(western, "DBgEhXYCF");
+        pick(g, row, 1, QString::fromLatin1(pinyin), Find<TInputEditBDE>(western, "IptEdtXyyp"));
         EXPECT_EQ(g->currentIndex().column(), 3) << "on to the dose";
         typeCell(g, row, 3, QString::fromLatin1(dose));
-        pick(g, row, 5, QString::fromLatin1(usage), western->IptEdtXyyf);
-        pick(g, row, 6, QStringLiteral("mrsc"), western->IptEdtXypc);
+        pick(g, row, 5, QString::fromLatin1(usage), Find<TInputEditBDE>(western, "IptEdtXyyf"));
+        pick(g, row, 6, QStringLiteral("mrsc"), Find<TInputEditBDE>(western, "IptEdtXypc"));
         typeCell(g, row, 7, QString::fromLatin1(days));
     }
 
@@ -177,8 +177,8 @@ TEST_F(EncounterSaveWindowTest, APrescriptionAndItsDiagnosisAreWrittenWithTheKey
     EXPECT_EQ(cell(0, "ZXCS00"), "15");
     EXPECT_EQ(cell(0, "LSDJ00"), "0.5208");
     // Enter on the total starts the next line.
-    western->DBgEhXYCF->GoTo(0, 9);
-    QTest::keyClick(western->DBgEhXYCF, Qt::Key_Return);
+    Find<TDictGrid>(western, "DBgEhXYCF")->GoTo(0, 9);
+    QTest::keyClick(Find<TDictGrid>(western, "DBgEhXYCF"), Qt::Key_Return);
     ASSERT_EQ(western->Lines().rowCount(), 2);
     writeLine(1, "blf", "0.3", "5");
     EXPECT_EQ(cell(1, "YPZSL0"), "15");

@@ -210,7 +210,7 @@ TEST_F(EncounterTemplateTest, TodaysPrescriptionSavedAsATemplateGivesTheNextPati
     quoteTemplate(QStringLiteral("张明医嘱模板"), QStringLiteral("上感"));
     boxes.take();
     // The doctor changes the dose of the second line before saving.
-    QLineEdit* dose = openCellEditor<QLineEdit>(western->DBgEhXYCF, 1, 3, QStringLiteral("CellEditor"));
+    QLineEdit* dose = openCellEditor<QLineEdit>(Find<TDictGrid>(western, "DBgEhXYCF"), 1, 3, QStringLiteral("CellEditor"));
     ASSERT_NE(dose, nullptr);
     dose->selectAll();
     QTest::keyClicks(dose, QStringLiteral("0.6"));

@@ -85,13 +85,13 @@ protected:
     // A herb by its pinyin in the drug cell: the first letter opens the picker.
     void pick(int row, const QString& letters)
     {
-        TDictGrid* grid = herbal->DBgEhCYCF;
+        TDictGrid* grid = Find<TDictGrid>(herbal, "DBgEhCYCF");
         grid->setFocus();
         grid->GoTo(row, 1);
         QTest::keyClick(grid, letters[0].toLatin1());
         QCoreApplication::processEvents();
-        ASSERT_TRUE(herbal->IptEdtZyyp->isVisible());
-        TfrmdisplayinputBDE* hint = herbal->IptEdtZyyp->hintWindow();
+        ASSERT_TRUE(Find<TInputEditBDE>(herbal, "IptEdtZyyp")->isVisible());
+        TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(herbal, "IptEdtZyyp")->hintWindow();
         QTest::keyClicks(hint->EditInput, letters.mid(1));
         QCoreApplication::processEvents();
         ASSERT_GT(hint->rowCount(), 0) << s(letters);
@@ -103,7 +103,7 @@ protected:
     // instruction to the next herb.
     void dose(int row, const QString& grams)
     {
-        TDictGrid* grid = herbal->DBgEhCYCF;
+        TDictGrid* grid = Find<TDictGrid>(herbal, "DBgEhCYCF");
         EXPECT_EQ(grid->currentIndex().column(), 3) << "on to the dose";
         QLineEdit* edit = openCellEditor<QLineEdit>(grid, row, 3, QStringLiteral("CellEditor"));
         ASSERT_NE(edit, nullptr);
@@ -284,7 +284,7 @@ TEST_F(HerbalSaveWindowTest, AHerbWithoutADoseOrBeyondTheStockIsNotLeftForTheNex
     dose(0, QStringLiteral("30"));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("在'中药房'中,药品:'黄芪'库存不足！"));
     EXPECT_EQ(herbal->Lines().rowCount(), 1);
-    EXPECT_EQ(herbal->DBgEhCYCF->currentIndex().column(), 3) << "the dose is where to mend it";
+    EXPECT_EQ(Find<TDictGrid>(herbal, "DBgEhCYCF")->currentIndex().column(), 3) << "the dose is where to mend it";
 
     dose(0, QStringLiteral("15"));
     EXPECT_EQ(boxes.pending(), 0u);

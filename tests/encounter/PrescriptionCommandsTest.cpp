@@ -74,8 +74,8 @@ TEST_F(PrescriptionCommandsTest, TheOptometryButtonOpensTheVisitsPrescriptions)
     QString ghh, patientLine;
     dialogs.expect("TfrmYS_YGCFLR", [&](QWidget* d) {
         auto* o = qobject_cast<TfrmYS_YGCFLR*>(d);
-        ghh = o->EditGHH->text();
-        patientLine = o->EditBRXX->text();
+        ghh = Find<QLineEdit>(o, "EditGHH")->text();
+        patientLine = Find<QLineEdit>(o, "EditBRXX")->text();
         EXPECT_EQ(o->windowTitle(), "验光处方录入");
         return int(QDialog::Rejected);
     });
