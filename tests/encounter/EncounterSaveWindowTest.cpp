@@ -286,10 +286,10 @@ TEST_F(EncounterSaveWindowTest, ADiagnosisFromTheClassButtonIsSavedBesideTheType
     ASSERT_TRUE(Find<QPushButton>(sheet, "BtnZDFL")->isEnabled());
     dialogs.expect(QStringLiteral("frmICDBM"), [&](QWidget* d) {
         auto* picker = static_cast<TfrmICDBM*>(d);
-        QTest::keyClicks(picker->IedtFind, QStringLiteral("J06"));
+        QTest::keyClicks(Find<QLineEdit>(picker, "IedtFind"), QStringLiteral("J06"));
         QCoreApplication::processEvents();
-        EXPECT_EQ(picker->DBGridEhICD->model()->rowCount(), 1);
-        QTest::keyClick(picker->IedtFind, Qt::Key_Return);
+        EXPECT_EQ(Find<QTableView>(picker, "DBGridEhICD")->model()->rowCount(), 1);
+        QTest::keyClick(Find<QLineEdit>(picker, "IedtFind"), Qt::Key_Return);
         return picker->result();
     });
     QTest::mouseClick(Find<QPushButton>(sheet, "BtnZDFL"), Qt::LeftButton);
@@ -306,9 +306,9 @@ TEST_F(EncounterSaveWindowTest, ADiagnosisFromTheClassButtonIsSavedBesideTheType
     dx->GoTo(1, nameColumn);
     dialogs.expect(QStringLiteral("frmICDBM"), [&](QWidget* d) {
         auto* picker = static_cast<TfrmICDBM*>(d);
-        QTest::keyClicks(picker->IedtFind, QStringLiteral("J20"));
+        QTest::keyClicks(Find<QLineEdit>(picker, "IedtFind"), QStringLiteral("J20"));
         QCoreApplication::processEvents();
-        QTest::keyClick(picker->IedtFind, Qt::Key_Return);
+        QTest::keyClick(Find<QLineEdit>(picker, "IedtFind"), Qt::Key_Return);
         return picker->result();
     });
     QTest::mouseClick(Find<QPushButton>(sheet, "BtnZDFL"), Qt::LeftButton);
@@ -318,9 +318,9 @@ TEST_F(EncounterSaveWindowTest, ADiagnosisFromTheClassButtonIsSavedBesideTheType
     // Back to the common cold for the save.
     dialogs.expect(QStringLiteral("frmICDBM"), [&](QWidget* d) {
         auto* picker = static_cast<TfrmICDBM*>(d);
-        QTest::keyClicks(picker->IedtFind, QStringLiteral("J06"));
+        QTest::keyClicks(Find<QLineEdit>(picker, "IedtFind"), QStringLiteral("J06"));
         QCoreApplication::processEvents();
-        QTest::keyClick(picker->IedtFind, Qt::Key_Return);
+        QTest::keyClick(Find<QLineEdit>(picker, "IedtFind"), Qt::Key_Return);
         return picker->result();
     });
     QTest::mouseClick(Find<QPushButton>(sheet, "BtnZDFL"), Qt::LeftButton);
