@@ -30,9 +30,8 @@ public:
     // tells it.
     const TLisLink* lisLink = nullptr;
 
-    // The grid's popup: "撤销冲消申请" for a cancellation request of the logged-in doctor
-    // still waiting for the charging desk; "打印处方" for his own western prescription.
-    QMenu* PMenuYj = nullptr;
+    // The grid's popup PMenuYj: "撤销冲消申请" for a cancellation request of the logged-in
+    // doctor still waiting for the charging desk; "打印处方" for his own western prescription.
     // MCxcxsqClick: withdraws the cancellation request of the current line, then shows the
     // summary again.
     void MCxcxsqClick();
@@ -63,7 +62,13 @@ public:
     void EditedPageActivated() override {}
     void WindowActivated() override {}
 
-    // ---- widgets (by the names of the sheet's components) --------------------------------
+private:
+    // The current line as the withdrawal reads it (with the document it cancels).
+    bool summaryLine(int row, TSummaryLine& line);
+    void showRows();
+    void closeLines();
+
+    // ---- widgets, by the names of the sheet's components (tests find them by these names) ---
     QTableWidget* DBGridEhCfzl = nullptr;
     QLineEdit* EditCFJE = nullptr;  // 药品总额
     QLineEdit* EditXMJE = nullptr;  // 诊疗项目费用总额
@@ -75,12 +80,7 @@ public:
     QWidget* TsZlmx = nullptr;
     QTableWidget* DBGridEhCfmx = nullptr;
     QTableWidget* DBGridEhZlmx = nullptr;
-
-private:
-    // The current line as the withdrawal reads it (with the document it cancels).
-    bool summaryLine(int row, TSummaryLine& line);
-    void showRows();
-    void closeLines();
+    QMenu* PMenuYj = nullptr;  // the grid's popup
 
     IEncounterFrame* m_frame = nullptr;
     std::unique_ptr<TVisitSummary> m_summary;

@@ -114,9 +114,9 @@ void TTemplateCommands::TBtnRefrndClick()
         lines->RemoveBlankLines();
     TTemplateUseContext c;
     c.tag = tag;
-    c.kind = TemplateUseKind(tag, page->ECmbYplb ? page->ECmbYplb->currentIndex() : 0);
-    c.pharmacyCode = page->pharmacy ? page->pharmacy->currentValue() : QString();
-    c.pharmacyName = page->pharmacy ? page->pharmacy->currentText() : QString();
+    c.kind = TemplateUseKind(tag, page->KindItem());
+    c.pharmacyCode = page->PharmacyCode();
+    c.pharmacyName = page->PharmacyName();
 
     TfrmYJ_Cfmbyy chooser(c.kind, c.pharmacyCode, m_owner);
     RunModal(&chooser);
@@ -210,7 +210,7 @@ void TTemplateCommands::TBtnSaveAsClick()
     if (!hasLines || number.isEmpty())
         return;
     TfrmYs_SaveAsYzmb dialog(tag == PageTag::Herbal ? SaveHerbal : SaveWestern, number, m_owner);
-    if (tag != PageTag::Western && page->EditZYTS)
-        dialog.EdtTs->setText(page->EditZYTS->text());
+    if (tag != PageTag::Western && page->HasDoseCount())
+        dialog.EdtTs->setText(page->DoseCountText());
     RunModal(&dialog);
 }

@@ -670,8 +670,8 @@ bool TfrmYS_CFLR::FormKeyDown(QKeyEvent* e)
             continue;
         handled = true;
         if (k == Qt::Key_F9) {
-            if (auto* rx = dynamic_cast<TPrescriptionPage*>(page); rx && rx->pharmacy)
-                rx->pharmacy->setFocus(Qt::ShortcutFocusReason);
+            if (auto* rx = dynamic_cast<TPrescriptionPage*>(page))
+                rx->FocusPharmacy();
             continue;
         }
         const QString state = k == Qt::Key_Escape ? QStringLiteral("1") : QStringLiteral("2");

@@ -1,4 +1,5 @@
 #include "prescription/HerbalPage.h"
+#include "prescription/PrescriptionPageUi.h"
 #include "common/DbErrorText.h"
 #include "common/EncounterState.h"
 #include "common/VisitRecords.h"
@@ -206,49 +207,49 @@ void THerbalPrescriptionPage::buildPickers()
 void THerbalPrescriptionPage::connectHeader()
 {
     // A whole-dose instruction is one of the notes: a text that is none goes.
-    InputEditBDE_ZYZJZF->installEventFilter(this);
+    ui().InputEditBDE_ZYZJZF->installEventFilter(this);
     // The usage of the whole prescription, one of the decoction methods; a text that is
     // none gives the chosen one back.
-    HpSetUp(IptEdtCYYF, QStringLiteral("VW_BM_YPZJYF"),
+    HpSetUp(ui().IptEdtCYYF, QStringLiteral("VW_BM_YPZJYF"),
             HpFieldList({{"ZJYFMC", "用法", "100"}, {"YFID00", "编码", "40"}, {"PYSM00", "拼音码", "60"},
                          {"WBSM00", "", ""}}),
             {});
-    IptEdtCYYF->installEventFilter(this);
-    connect(IptEdtCYYF, &QLineEdit::returnPressed, this, [this] {
+    ui().IptEdtCYYF->installEventFilter(this);
+    connect(ui().IptEdtCYYF, &QLineEdit::returnPressed, this, [this] {
         if (!editing())
             return;
-        const QStringList& v = IptEdtCYYF->SelectedValues;
-        if (v.size() > 1 && v.at(0).trimmed() == IptEdtCYYF->text().trimmed()) {
+        const QStringList& v = ui().IptEdtCYYF->SelectedValues;
+        if (v.size() > 1 && v.at(0).trimmed() == ui().IptEdtCYYF->text().trimmed()) {
             setUsage(v.at(0).trimmed(), v.at(1).trimmed());
-            EditZYTS->setFocus();
+            ui().EditZYTS->setFocus();
         }
     });
 
     // The header while writing.
-    for (QLineEdit* e : {edt_njjl, edt_DYCJSL, edt_DYCJQL, edt_DECJSL, edt_DECJQL})
+    for (QLineEdit* e : {ui().edt_njjl, ui().edt_DYCJSL, ui().edt_DYCJQL, ui().edt_DECJSL, ui().edt_DECJQL})
         connect(e, &QLineEdit::editingFinished, this, [e] { e->setText(CleanDecoctionAmount(e->text())); });
-    EditDJTS->installEventFilter(this);
-    connect(EditZYTS, &QSpinBox::valueChanged, this, [this] {
+    ui().EditDJTS->installEventFilter(this);
+    connect(ui().EditZYTS, &QSpinBox::valueChanged, this, [this] {
         if (!editing())
             return;
         RecomputeTotals();
         // The doses change the amount: its warning each time it reaches the limit.
         warnAmount(m_lines.Amount(), true);
     });
-    connect(chk_sfjj, &QCheckBox::clicked, this, [this](bool on) {
-        if (editing() && on && EditDJTS->value() == 0) {
+    connect(ui().chk_sfjj, &QCheckBox::clicked, this, [this](bool on) {
+        if (editing() && on && ui().EditDJTS->value() == 0) {
             MessageBoxes().msgBox(QStringLiteral("代煎量必须大于零的时候 “急煎” 才能选择！"), IMessageBoxes::Information,
                                   QStringLiteral("提示"));
-            chk_sfjj->setChecked(false);
+            ui().chk_sfjj->setChecked(false);
         }
     });
     // Tab from the herbs goes through the header fields the doctor fills most.
-    QWidget::setTabOrder(DBgEhCYCF, EditZYTS);
-    QWidget::setTabOrder(EditZYTS, EditDJTS);
-    QWidget::setTabOrder(EditDJTS, ECbMRFYCS);
-    QWidget::setTabOrder(ECbMRFYCS, EditMRJS);
-    connect(pharmacy, &QComboBox::activated, this, [this] { PharmacyChanged(); });
-    pharmacy->installEventFilter(this);
+    QWidget::setTabOrder(DBgEhCYCF, ui().EditZYTS);
+    QWidget::setTabOrder(ui().EditZYTS, ui().EditDJTS);
+    QWidget::setTabOrder(ui().EditDJTS, ui().ECbMRFYCS);
+    QWidget::setTabOrder(ui().ECbMRFYCS, ui().EditMRJS);
+    connect(ui().pharmacy, &QComboBox::activated, this, [this] { PharmacyChanged(); });
+    ui().pharmacy->installEventFilter(this);
 }
 
 
@@ -278,7 +279,7 @@ THerbalPrescriptionPage::~THerbalPrescriptionPage() = default;
 void THerbalPrescriptionPage::Attach(IEncounterFrame* frame)
 {
     TPrescriptionEntryPage::Attach(frame);
-    IptEdtCYYF->setSession(&frame->Session());
+    ui().IptEdtCYYF->setSession(&frame->Session());
 }
 
 std::unique_ptr<TPrescriptionSavePart> THerbalPrescriptionPage::makeSavePart(TPrescriptionDraft& draft)
@@ -290,13 +291,13 @@ void THerbalPrescriptionPage::prepareDraft(TPrescriptionDraft& draft)
 {
     auto facts = [this] {
         THerbalHeaderFacts f;
-        f.pharmacy = pharmacy->currentText();
-        f.doses = EditZYTS->text();
-        f.dosesPerDay = EditMRJS->text();
-        f.decocted = EditDJTS->text();
-        f.timesPerDay = ECbMRFYCS->currentText();
-        f.usage = IptEdtCYYF->text();
-        f.wholeDose = WholeDoseInstructionId().isEmpty() ? QString() : InputEditBDE_ZYZJZF->text();
+        f.pharmacy = ui().pharmacy->currentText();
+        f.doses = ui().EditZYTS->text();
+        f.dosesPerDay = ui().EditMRJS->text();
+        f.decocted = ui().EditDJTS->text();
+        f.timesPerDay = ui().ECbMRFYCS->currentText();
+        f.usage = ui().IptEdtCYYF->text();
+        f.wholeDose = WholeDoseInstructionId().isEmpty() ? QString() : ui().InputEditBDE_ZYZJZF->text();
         f.wholeDoseRequired = Frame()->State().DefaultDecoctionMethodFlag == QStringLiteral("Y");
         for (int r = 0; r < m_lines.rowCount(); ++r)
             if (!m_lines.text(r, QStringLiteral("YPMC00")).trimmed().isEmpty())
@@ -348,7 +349,7 @@ void THerbalPrescriptionPage::fillQuoteContext(TPrescriptionQuoteContext& c)
     RemoveBlankLines();
     c.herbalUsageId = m_usageId;
     // The frequency of the prescription written, while its edit shows one.
-    if (!IptEdtCYPC->text().trimmed().isEmpty() && m_lines.rowCount() > 0)
+    if (!ui().IptEdtCYPC->text().trimmed().isEmpty() && m_lines.rowCount() > 0)
         c.herbalFrequencyId = m_lines.text(0, QStringLiteral("PCID00")).trimmed();
     // A quoted herb above its maximum single dose takes a reason or loses its dose.
     IPrescriptionDialogs* dialogs = m_draft && m_draft->dialogs ? m_draft->dialogs : &ProgramPrescriptionDialogs();
@@ -375,11 +376,11 @@ void THerbalPrescriptionPage::linesRemoved()
 void THerbalPrescriptionPage::fillHerbalPharmacies()
 {
     const TEncounterState& st = Frame()->State();
-    FillExpandComboBox(pharmacy, PharmacyListView(PharmacyList::Herbal), PharmacyListCondition(PharmacyList::Herbal),
+    FillExpandComboBox(ui().pharmacy, PharmacyListView(PharmacyList::Herbal), PharmacyListCondition(PharmacyList::Herbal),
                        "BMMC00", "YFBMBH", -1, false,
                        {st.FDeptId.toLongLong(), st.FExcludedPharmacies}, &Frame()->Session());
-    if (pharmacy->count() > 0)
-        pharmacy->setCurrentIndex(0);
+    if (ui().pharmacy->count() > 0)
+        ui().pharmacy->setCurrentIndex(0);
 }
 
 void THerbalPrescriptionPage::ApplySettings(const TEncounterPageSettings& settings)
@@ -387,17 +388,17 @@ void THerbalPrescriptionPage::ApplySettings(const TEncounterPageSettings& settin
     TPrescriptionPage::ApplySettings(settings);
     DBgEhCYCF->setColumnHidden(HpReason, !settings.overPeriodReasonColumn);
     DBgEhCYCF->setColumnHidden(16, !settings.selfPayColumn);
-    InputEditBDE_ZYZJZF->QueryOption().TableName =
+    ui().InputEditBDE_ZYZJZF->QueryOption().TableName =
         settings.decoctionPickerHerbalView ? QStringLiteral("VW_YS_YPYFSM_ZY") : QStringLiteral("BM_YPYFSM");
 }
 
 void THerbalPrescriptionPage::setUsage(const QString& name, const QString& id)
 {
-    IptEdtCYYF->setText(name);
-    IptEdtCYYF->setCursorPosition(0);
-    IptEdtCYYF->SelectedValues.clear();
+    ui().IptEdtCYYF->setText(name);
+    ui().IptEdtCYYF->setCursorPosition(0);
+    ui().IptEdtCYYF->SelectedValues.clear();
     if (!id.trimmed().isEmpty())
-        IptEdtCYYF->SelectedValues = {name, id.trimmed()};
+        ui().IptEdtCYYF->SelectedValues = {name, id.trimmed()};
     m_usageName = name;
     m_usageId = id;
 }
@@ -406,7 +407,7 @@ bool THerbalPrescriptionPage::PharmacyChanged()
 {
     if (!Frame())
         return true;
-    const int chosen = pharmacy->currentIndex();
+    const int chosen = ui().pharmacy->currentIndex();
     if (!editing()) {
         m_lastPharmacy = chosen;
         return true;
@@ -414,8 +415,8 @@ bool THerbalPrescriptionPage::PharmacyChanged()
     if (chosen == m_lastPharmacy)
         return true;
     if (!AskYesNo(QStringLiteral("真的要改变药房吗？"), QStringLiteral("询问"))) {
-        const QSignalBlocker quiet(pharmacy);
-        pharmacy->setCurrentIndex(m_lastPharmacy);
+        const QSignalBlocker quiet(ui().pharmacy);
+        ui().pharmacy->setCurrentIndex(m_lastPharmacy);
         return false;
     }
     m_lastPharmacy = chosen;
@@ -428,19 +429,19 @@ bool THerbalPrescriptionPage::PharmacyChanged()
 void THerbalPrescriptionPage::pharmacyEffect(bool usage)
 {
     const THerbalPharmacyEffect e =
-        HerbalPharmacyEffect(pharmacy->currentText(), pharmacy->currentValue(), pharmacy->count(),
+        HerbalPharmacyEffect(ui().pharmacy->currentText(), ui().pharmacy->currentValue(), ui().pharmacy->count(),
                              Frame()->Session()
                                  .scalar(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00='YS_BYXXZDJYF'"))
                                  .toString(),
                              DBHospitalID);
-    EditDJTS->setEnabled(e.decoctedEnabled);
-    EditDJTS->setReadOnly(e.decoctedReadOnly);
+    ui().EditDJTS->setEnabled(e.decoctedEnabled);
+    ui().EditDJTS->setReadOnly(e.decoctedReadOnly);
     if (!e.decoctedEnabled) {
-        EditDJTS->setValue(0);
-        chk_sfjj->setChecked(false);
+        ui().EditDJTS->setValue(0);
+        ui().chk_sfjj->setChecked(false);
     }
     if (usage && e.defaultUsage) {
-        const THerbalUsage u = DefaultHerbalUsage(Frame()->Session(), pharmacy->currentText(), DBHospitalID);
+        const THerbalUsage u = DefaultHerbalUsage(Frame()->Session(), ui().pharmacy->currentText(), DBHospitalID);
         if (u.found())
             setUsage(u.name, u.id);
     }
@@ -463,13 +464,13 @@ void THerbalPrescriptionPage::NewDocument()
     if (!f)
         return;
     beginNewPrescription();
-    EditZYTS->setValue(std::min(EditZYTS->maximum(), std::min(99, int(WsParams.YS_ZYMRTS))));
-    EditDJTS->setValue(0);
-    chk_sfjj->setChecked(false);
-    for (QLineEdit* e : {edt_njjl, edt_DYCJSL, edt_DYCJQL, edt_DECJSL, edt_DECJQL, EditYyzf, IptEdtCYPC})
+    ui().EditZYTS->setValue(std::min(ui().EditZYTS->maximum(), std::min(99, int(WsParams.YS_ZYMRTS))));
+    ui().EditDJTS->setValue(0);
+    ui().chk_sfjj->setChecked(false);
+    for (QLineEdit* e : {ui().edt_njjl, ui().edt_DYCJSL, ui().edt_DYCJQL, ui().edt_DECJSL, ui().edt_DECJQL, ui().EditYyzf, ui().IptEdtCYPC})
         e->clear();
-    EditMRJS->setValue(1);
-    ECbMRFYCS->setCurrentIndex(WsParams.YS_ZYMRFYCSMRFS == QStringLiteral("1") ? 1 : 0);
+    ui().EditMRJS->setValue(1);
+    ui().ECbMRFYCS->setCurrentIndex(WsParams.YS_ZYMRFYCSMRFS == QStringLiteral("1") ? 1 : 0);
     // The default whole-dose instruction (DefaultHerbalNoteId), as picked.
     const TPrescriptionShown empty = Rules()->Shown();
     if (empty.CFLSH0.isEmpty())
@@ -478,7 +479,7 @@ void THerbalPrescriptionPage::NewDocument()
         ShowWholeDoseInstruction({}, {});
     setUsage(f->State().FDefaultDecoctionName, f->State().FDefaultDecoctionId);
     fillHerbalPharmacies();
-    m_lastPharmacy = pharmacy->currentIndex();
+    m_lastPharmacy = ui().pharmacy->currentIndex();
     pharmacyEffect(true);
     newSpecialDisease(SpecialDiseaseAsks{SpecialDiseaseAsk::Y, SpecialDiseaseAsk::D, SpecialDiseaseAsk::G});
     startEntry(2, OperMode::Add);
@@ -501,8 +502,8 @@ void THerbalPrescriptionPage::BeginEdit()
     if (!mayModify(no))
         return;
     fillHerbalPharmacies();
-    pharmacy->selectValue(Rules()->Shown().YFBMBH);
-    m_lastPharmacy = pharmacy->currentIndex();
+    ui().pharmacy->selectValue(Rules()->Shown().YFBMBH);
+    m_lastPharmacy = ui().pharmacy->currentIndex();
     startEntry(1, OperMode::Modify);
     Rules()->UpdatePrevNextButtons(no, PrevNextScope::Patient);
     restorePrescriptionSpecialDisease();
@@ -513,9 +514,9 @@ void THerbalPrescriptionPage::BeginEdit()
 void THerbalPrescriptionPage::SetReadOnly(bool readOnly)
 {
     TPrescriptionEntryPage::SetReadOnly(readOnly);
-    for (QLineEdit* e : {edt_njjl, edt_DYCJSL, edt_DYCJQL, edt_DECJSL, edt_DECJQL})
+    for (QLineEdit* e : {ui().edt_njjl, ui().edt_DYCJSL, ui().edt_DYCJQL, ui().edt_DECJSL, ui().edt_DECJQL})
         e->setReadOnly(readOnly);
-    for (QWidget* w : std::initializer_list<QWidget*>{ECbMRFYCS, chk_sfjj, pharmacy})
+    for (QWidget* w : std::initializer_list<QWidget*>{ui().ECbMRFYCS, ui().chk_sfjj, ui().pharmacy})
         w->setEnabled(!readOnly);
 }
 
@@ -523,25 +524,25 @@ void THerbalPrescriptionPage::collectHeader()
 {
     TPrescriptionHeader& h = m_draft->header;
     h.CFLSH0 = Rules()->CurrentNumber().trimmed();
-    h.YFBMBH = pharmacy->currentValue().trimmed();
+    h.YFBMBH = ui().pharmacy->currentValue().trimmed();
     h.YPDLBH = QStringLiteral("2");
-    h.ZYTS00 = EditZYTS->text();
-    h.ZYDJS0 = EditDJTS->text();
-    h.timesPerDayItem = ECbMRFYCS->currentIndex();
-    h.ZYSFJJ = chk_sfjj->isChecked();
-    h.ZYNJJL = edt_njjl->text().trimmed();
+    h.ZYTS00 = ui().EditZYTS->text();
+    h.ZYDJS0 = ui().EditDJTS->text();
+    h.timesPerDayItem = ui().ECbMRFYCS->currentIndex();
+    h.ZYSFJJ = ui().chk_sfjj->isChecked();
+    h.ZYNJJL = ui().edt_njjl->text().trimmed();
     h.ZJZFID = WholeDoseInstructionId();
-    h.ZYMRJS = EditMRJS->text().trimmed();
-    h.DYCJSL = edt_DYCJSL->text().trimmed();
-    h.DYCJQL = edt_DYCJQL->text().trimmed();
-    h.DECJSL = edt_DECJSL->text().trimmed();
-    h.DECJQL = edt_DECJQL->text().trimmed();
+    h.ZYMRJS = ui().EditMRJS->text().trimmed();
+    h.DYCJSL = ui().edt_DYCJSL->text().trimmed();
+    h.DYCJQL = ui().edt_DYCJQL->text().trimmed();
+    h.DECJSL = ui().edt_DECJSL->text().trimmed();
+    h.DECJQL = ui().edt_DECJQL->text().trimmed();
     h.TSBZBH = SpecialDiseaseCodeOfPage();
     bool ok = false;
     const int light = Frame()->State().TytCheckResult.trimmed().toInt(&ok);
     h.TSYS00 = ok ? light : -1;
     m_draft->levels = Frame()->State().FPrescriberLevels;
-    m_draft->pharmacyName = pharmacy->currentText().trimmed();
+    m_draft->pharmacyName = ui().pharmacy->currentText().trimmed();
     m_draft->allowedKinds = Frame()->State().FAllowedCfKinds;
     m_draft->herbalUnderReview = WsParams.YF_ZYCF_SFSH;
     DBgEhCYCF->PostEditor();
@@ -560,20 +561,20 @@ void THerbalPrescriptionPage::collectHeader()
 
 bool THerbalPrescriptionPage::EditDJTSExit()
 {
-    const TDecoctedExit e = DecoctedDosesExit(EditDJTS->text(), EditZYTS->text(), chk_sfjj->isChecked(),
+    const TDecoctedExit e = DecoctedDosesExit(ui().EditDJTS->text(), ui().EditZYTS->text(), ui().chk_sfjj->isChecked(),
                                               WsParams.YS_ZYDYSFMRZJYF, WsParams.YS_ZYZXDJS.toInt());
     if (e.uncheckUrgent)
-        chk_sfjj->setChecked(false);
+        ui().chk_sfjj->setChecked(false);
     if (!e.message.isEmpty())
         MessageBoxes().msgBox(e.message, IMessageBoxes::Plain, QStringLiteral("提示框"));
     if (e.focusBack) {
-        EditDJTS->setFocus();
+        ui().EditDJTS->setFocus();
         return false;
     }
-    EditDJTS->setValue(e.value.toInt());
+    ui().EditDJTS->setValue(e.value.toInt());
     if (e.switchUsage) {
         const THerbalUsage u = HerbalUsageForDecoction(Frame()->Session(), e.usageDoses, WsParams.YS_ZYDYSFMRZJYF);
-        if (u.found() && HerbalUsageSwitchApplies(e.usageDoses, IptEdtCYYF->text()))
+        if (u.found() && HerbalUsageSwitchApplies(e.usageDoses, ui().IptEdtCYYF->text()))
             setUsage(u.name, u.id);
     }
     return true;
@@ -688,12 +689,12 @@ void THerbalPrescriptionPage::herbChosen(int row, const QVariantMap& r)
 bool THerbalPrescriptionPage::eventFilter(QObject* watched, QEvent* e)
 {
     // Esc in the usage edit goes back to the herb the last picker was over.
-    if (watched == IptEdtCYYF && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+    if (watched == ui().IptEdtCYYF && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
         DBgEhCYCF->setFocus();
         DBgEhCYCF->GoTo(m_pickRow, HpDrug);
         return true;
     }
-    if ((watched == InputEditBDE_ZYZJZF || watched == IptEdtCYYF) && e->type() == QEvent::FocusOut && editing()) {
+    if ((watched == ui().InputEditBDE_ZYZJZF || watched == ui().IptEdtCYYF) && e->type() == QEvent::FocusOut && editing()) {
         // Only a note of the list is an instruction the prescription can keep; only a
         // decoction method of the list a usage (the chosen one comes back).
         auto* edit = static_cast<TInputEditBDE*>(watched);
@@ -705,24 +706,24 @@ bool THerbalPrescriptionPage::eventFilter(QObject* watched, QEvent* e)
                 [this, edit] {
                     if (edit->hasFocus() || (edit->hintWindow() && edit->hintWindow()->isVisible()))
                         return;
-                    if (edit == InputEditBDE_ZYZJZF && WholeDoseInstructionId().isEmpty())
+                    if (edit == ui().InputEditBDE_ZYZJZF && WholeDoseInstructionId().isEmpty())
                         edit->clear();
-                    if (edit == IptEdtCYYF && !edit->showsChosenRow())
+                    if (edit == ui().IptEdtCYYF && !edit->showsChosenRow())
                         setUsage(m_usageName, m_usageId);
                 },
                 Qt::QueuedConnection);
     }
-    if (watched == IptEdtCYYF && e->type() == QEvent::KeyPress && editing() &&
-        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Left && pharmacy->isEnabled()) {
-        pharmacy->setFocus();
+    if (watched == ui().IptEdtCYYF && e->type() == QEvent::KeyPress && editing() &&
+        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Left && ui().pharmacy->isEnabled()) {
+        ui().pharmacy->setFocus();
         return true;
     }
-    if (watched == pharmacy && pharmacyKey(e, IptEdtCYYF))
+    if (watched == ui().pharmacy && pharmacyKey(e, ui().IptEdtCYYF))
         return true;
-    if (watched == EditDJTS && editing()) {
+    if (watched == ui().EditDJTS && editing()) {
         if (e->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(e);
-            if (!EditDJTS->isEnabled())
+            if (!ui().EditDJTS->isEnabled())
                 return true;
             if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
                 if (EditDJTSExit())
@@ -852,7 +853,7 @@ void THerbalPrescriptionPage::calcLine(int row)
         return;
     QString total;
     try {
-        total = lineTotal(row, t("ZHL000").isEmpty() ? QStringLiteral("1") : t("ZHL000"), EditZYTS->value(),
+        total = lineTotal(row, t("ZHL000").isEmpty() ? QStringLiteral("1") : t("ZHL000"), ui().EditZYTS->value(),
                           QStringLiteral("1"));
     } catch (const DbError& e) {
         ShowWarning(e.text());
@@ -879,12 +880,12 @@ void THerbalPrescriptionPage::SetHerbalDoses(const QString& doses)
     bool ok = false;
     const int n = doses.trimmed().toInt(&ok);
     if (ok && n > 0)
-        EditZYTS->setValue(std::min(n, EditZYTS->maximum()));
+        ui().EditZYTS->setValue(std::min(n, ui().EditZYTS->maximum()));
 }
 
 QString THerbalPrescriptionPage::HerbalDoses() const
 {
-    return EditZYTS->text();
+    return ui().EditZYTS->text();
 }
 
 void THerbalPrescriptionPage::FocusGrid()

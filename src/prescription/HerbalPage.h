@@ -26,11 +26,6 @@ public:
     void BeginEdit() override;
     void SetReadOnly(bool readOnly) override;
 
-    TDictGrid* DBgEhCYCF = nullptr;
-    TInputEditBDE* IptEdtZyyp = nullptr;      // herb picker
-    TInputEditBDE* IptEdtXmyf = nullptr;      // detail usage of a herb (vw_BM_YPXMYF)
-    TInputEditBDE* IptEdtZYMXyfsm = nullptr;  // the herb's instruction (BM_YPYFSM)
-    TInputEditBDE* IptEdtZYCQLY = nullptr;    // over-limit reason
     void ApplySettings(const TEncounterPageSettings& settings) override;
 
     // EditDJTSExit: the decocted doses checked as the doctor leaves them; false when the
@@ -84,6 +79,13 @@ private:
     // TfrmYS_CFLR.CheckLineOnEntry for the line and, for the whole prescription,
     // CheckHerbalPrescriptionLines: the herb may be left for the next one.
     bool herbsPassTheirChecks(int row, bool wholePrescription);
+
+    // The sheet's own widgets by their names (tests find them by these object names).
+    TDictGrid* DBgEhCYCF = nullptr;
+    TInputEditBDE* IptEdtZyyp = nullptr;      // herb picker
+    TInputEditBDE* IptEdtXmyf = nullptr;      // detail usage of a herb (vw_BM_YPXMYF)
+    TInputEditBDE* IptEdtZYMXyfsm = nullptr;  // the herb's instruction (BM_YPYFSM)
+    TInputEditBDE* IptEdtZYCQLY = nullptr;    // over-limit reason
 
     QString m_usageName, m_usageId;
 };

@@ -39,13 +39,6 @@ public:
     // input box "数量修改", object name InputZXSL).
     void gridZSZDblClick();
 
-    QTableWidget* gridZSZ = nullptr;
-    QPushButton* btnEdit = nullptr;     // "修改(&E)"
-    QPushButton* btnRefresh = nullptr;  // "刷新(&R)"
-    QPushButton* btnClose = nullptr;    // "退出(&X)"
-    QPushButton* btnCancel = nullptr;   // "取消(&C)"
-    QPushButton* btnSave = nullptr;     // "保存(&S)"
-
 private:
     void render();
     void setEditing(bool on);
@@ -55,4 +48,12 @@ private:
     std::function<bool()> m_locked;
     std::function<void()> m_save;
     std::vector<TInjectionCardRow> m_rows;
+
+    // The window's widgets by their names (tests find them by these object names).
+    QTableWidget* gridZSZ = nullptr;
+    QPushButton* btnEdit = nullptr;     // "修改(&E)"
+    QPushButton* btnRefresh = nullptr;  // "刷新(&R)"
+    QPushButton* btnClose = nullptr;    // "退出(&X)"
+    QPushButton* btnCancel = nullptr;   // "取消(&C)"
+    QPushButton* btnSave = nullptr;     // "保存(&S)"
 };

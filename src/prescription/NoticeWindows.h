@@ -20,7 +20,6 @@ public:
     // Shows the notice for the seconds (none for 0 or fewer) and returns when it closed.
     static void ShowFor(int seconds, QWidget* parent = nullptr);
 
-    QLabel* Label1 = nullptr;
     TickSource* Timer1 = nullptr;
     int SecondsLeft() const { return m_left; }
 
@@ -31,6 +30,9 @@ protected:
 private:
     int m_seconds;
     int m_left;
+
+    // The window's widgets by their names (tests find them by these object names).
+    QLabel* Label1 = nullptr;
 };
 
 // One observation bed as the list shows it.
@@ -55,12 +57,14 @@ public:
     static void Open(DbSession& db, QWidget* parent);
 
     QButtonGroup* RadioGroup1 = nullptr;
-    QTableWidget* DBGridEh1 = nullptr;
 
     void RadioGroup1Click();
 
 private:
     DbSession& m_db;
+
+    // The window's widgets by their names (tests find them by these object names).
+    QTableWidget* DBGridEh1 = nullptr;
 };
 
 // The prompt before the health network's records open: "该病人近三个月有可互认诊疗信息，请调阅
@@ -71,10 +75,12 @@ class TfrmYS_JKWTS0 : public QDialog {
 public:
     explicit TfrmYS_JKWTS0(QWidget* parent = nullptr);
 
+protected:
+    void reject() override;
+
+private:
+    // The window's widgets by their names (tests find them by these object names).
     QLabel* Label1 = nullptr;
     QPushButton* btnQR = nullptr;  // 调阅
     QPushButton* btnQX = nullptr;  // 取消
-
-protected:
-    void reject() override;
 };

@@ -18,11 +18,6 @@ public:
     TfrmYS_CDJLQR(DbSession& db, const QString& badge, const QString& loginMode, const QString& systemCode,
                   QWidget* parent = nullptr);
 
-    QLineEdit* edtUser = nullptr;
-    QLineEdit* edtPasswd = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnExit = nullptr;
-
     void btnOKClick();
 
 protected:
@@ -32,6 +27,12 @@ private:
     DbSession& m_db;
     QString m_loginMode;
     QString m_systemCode;
+
+    // The window's widgets by their names (tests find them by these object names).
+    QLineEdit* edtUser = nullptr;
+    QLineEdit* edtPasswd = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnExit = nullptr;
 };
 
 // "超大剂量原因": the reason for an over-dose, chosen from the over-dose reasons of the
@@ -44,10 +45,6 @@ public:
 
     QString Reason() const { return m_reason; }
 
-    QComboBox* EComboTSBZ = nullptr;
-    QPushButton* BitBtn1 = nullptr;
-    QPushButton* BitBtCanel = nullptr;
-
     void BitBtn1Click();
     void BitBtCanelClick();
 
@@ -56,4 +53,9 @@ protected:
 
 private:
     QString m_reason;
+
+    // The window's widgets by their names (tests find them by these object names).
+    QComboBox* EComboTSBZ = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* BitBtCanel = nullptr;
 };

@@ -23,16 +23,18 @@ public:
     QString FResult = QStringLiteral("0");
     QString FIdNumber;
 
-    QLineEdit* EditBRXM = nullptr;
-    QLineEdit* EditBRZJBH = nullptr;
-    QPushButton* BtnOK = nullptr;
-    QPushButton* BtnExit = nullptr;
-
     void BtnOKClick();
     void BtnExitClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    // The window's widgets by their names (tests find them by these object names).
+    QLineEdit* EditBRXM = nullptr;
+    QLineEdit* EditBRZJBH = nullptr;
+    QPushButton* BtnOK = nullptr;
+    QPushButton* BtnExit = nullptr;
 };
 
 // "病人基本信息填写": the patient's ID number and the person who fetches the drugs, before a
@@ -47,6 +49,13 @@ public:
 
     TPatientIdentity Identity() const;
 
+    void BtnConfirmClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    // The window's widgets by their names (tests find them by these object names).
     QLineEdit* edBRXM00 = nullptr;
     QLineEdit* edBRZJBH = nullptr;
     QLineEdit* edBRLXXM = nullptr;
@@ -56,11 +65,6 @@ public:
     QLineEdit* edBRLXDZ = nullptr;
     QPushButton* BtnConfirm = nullptr;
     QPushButton* BtnCancel = nullptr;
-
-    void BtnConfirmClick();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
 };
 
 // The refusal of the identity window's 确定 for what is typed, by the strictness rule

@@ -1,4 +1,5 @@
 #include "prescription/PrescriptionEntryPage.h"
+#include "prescription/PrescriptionPageUi.h"
 #include "common/DbErrorText.h"
 #include "common/EncounterState.h"
 #include "common/SharedRoutines.h"
@@ -58,8 +59,8 @@ TPrescriptionEntryPage::~TPrescriptionEntryPage() = default;
 TDictGrid* TPrescriptionEntryPage::buildLineGrid(const QString& name)
 {
     // The stored lines show in the same editable grid that line entry uses.
-    grid->setObjectName(name + QStringLiteral("_list"));
-    grid->hide();
+    ui().grid->setObjectName(name + QStringLiteral("_list"));
+    ui().grid->hide();
     m_lineGrid = new TDictGrid(this);
     m_lineGrid->setObjectName(name);
     m_lineGrid->setModel(&m_lines);
@@ -97,7 +98,7 @@ void TPrescriptionEntryPage::Attach(IEncounterFrame* frame)
     };
     m_draft->calcLineTotal = [this](int row) { calcLine(row); };
     m_draft->showAmount = [this](const Money& total) {
-        amount->setText(WithoutTrailingZeros(total.toString(2)));
+        ui().amount->setText(WithoutTrailingZeros(total.toString(2)));
         if (Frame())
             Frame()->State().FCfTotalAmount = total;
     };
@@ -131,7 +132,7 @@ void TPrescriptionEntryPage::loadShownLines()
     m_lines.commitUpdates();
     m_lines.setEditable(false);
     // A returned prescription's lines in red.
-    m_lines.SetReturnedPrescription(state->text().trimmed() == QStringLiteral("已退药"));
+    m_lines.SetReturnedPrescription(ui().state->text().trimmed() == QStringLiteral("已退药"));
     shownLinesLoaded();
 }
 
@@ -212,16 +213,16 @@ void TPrescriptionEntryPage::beginNewPrescription()
                            .trimmed();
     Rules()->CurrentNumber() = no;
     m_lines.LoadLines(f->Session(), QString());
-    number->setText(no);
-    amount->setText(QStringLiteral("0.00"));
-    state->setText(QStringLiteral("新增"));
-    doctor->setText(Login().CurEmpName);
-    entryTime->clear();
+    ui().number->setText(no);
+    ui().amount->setText(QStringLiteral("0.00"));
+    ui().state->setText(QStringLiteral("新增"));
+    ui().doctor->setText(Login().CurEmpName);
+    ui().entryTime->clear();
 }
 
 bool TPrescriptionEntryPage::mayModify(const QString& no)
 {
-    if (doctor->text().trimmed() != Login().CurEmpName.trimmed()) {
+    if (ui().doctor->text().trimmed() != Login().CurEmpName.trimmed()) {
         ShowWarning(QStringLiteral("为该病人接诊或会诊时,无权修改非本医师处方!"));
         return false;
     }
@@ -272,7 +273,7 @@ void TPrescriptionEntryPage::setDrugPickerFilter()
     const t_Brxx& patient = Frame()->Visit().CurBrxx;
     TDrugPickerInputs in;
     in.tag = Tag();
-    in.pharmacy = pharmacy->currentValue().trimmed();
+    in.pharmacy = ui().pharmacy->currentValue().trimmed();
     in.scope = DrugScope();
     in.deptId = st.FDeptId;
     in.doctorId = st.FDoctorId;
@@ -296,7 +297,7 @@ void TPrescriptionEntryPage::repriceLines()
     const t_Brxx& patient = Frame()->Visit().CurBrxx;
     QStringList missing;
     try {
-        missing = PriceLinesFromPharmacy(Frame()->Session(), m_lines, Tag(), pharmacy->currentValue(), patient.ybzxlb,
+        missing = PriceLinesFromPharmacy(Frame()->Session(), m_lines, Tag(), ui().pharmacy->currentValue(), patient.ybzxlb,
                                          patient.YBBRLB, patient.FBBH00);
     } catch (const DbError& e) {
         ShowDBError(kEntryCaptionForChecks, e);
@@ -305,14 +306,14 @@ void TPrescriptionEntryPage::repriceLines()
         appendBlankLine();
     renumber();
     if (!missing.isEmpty())
-        ShowInfo(QStringLiteral("药房") + pharmacy->currentText().trimmed() + QStringLiteral("没有药品") + missing.join(u','));
+        ShowInfo(QStringLiteral("药房") + ui().pharmacy->currentText().trimmed() + QStringLiteral("没有药品") + missing.join(u','));
     showAmount(false);
 }
 
 void TPrescriptionEntryPage::showAmount(bool afterChange)
 {
     const Money total = m_lines.Amount();
-    amount->setText(WithoutTrailingZeros(total.toString(2)));
+    ui().amount->setText(WithoutTrailingZeros(total.toString(2)));
     if (Frame())
         Frame()->State().FCfTotalAmount = total;
     if (afterChange && editing())
@@ -334,7 +335,7 @@ bool TPrescriptionEntryPage::runChecks(const std::function<bool(TPrescriptionChe
 QString TPrescriptionEntryPage::lineTotal(int row, const QString& content, int periods, const QString& f2j) const
 {
     auto t = [this, row](const char* f) { return m_lines.text(row, QString::fromLatin1(f)).trimmed(); };
-    const bool special = !specialDisease->isHidden() && !specialDisease->currentText().trimmed().isEmpty();
+    const bool special = !ui().specialDisease->isHidden() && !ui().specialDisease->currentText().trimmed().isEmpty();
     const VisitContext& visit = Frame()->Visit();
     return Frame()
         ->Session()
@@ -363,8 +364,8 @@ void TPrescriptionEntryPage::Quote(bool next)
     c.BRID00 = f->Visit().CurBrxx.BRID00.toString();
     c.GHH000 = f->Visit().CurGhxx.GHH000;
     c.doctorId = s.FDoctorId;
-    c.pharmacyCode = pharmacy->currentValue().trimmed();
-    c.pharmacyName = pharmacy->currentText();
+    c.pharmacyCode = ui().pharmacy->currentValue().trimmed();
+    c.pharmacyName = ui().pharmacy->currentText();
     c.number = Rules()->CurrentNumber();
     c.ybzxlb = f->Visit().CurBrxx.ybzxlb;
     c.YBBRLB = f->Visit().CurBrxx.YBBRLB;
@@ -398,8 +399,8 @@ void TPrescriptionEntryPage::DeleteLine(int row)
 
 void TPrescriptionEntryPage::ShowQuoteSource(const QString& time, const QString& doctorName)
 {
-    entryTime->setText(time);
-    doctor->setText(doctorName);
+    ui().entryTime->setText(time);
+    ui().doctor->setText(doctorName);
 }
 
 void TPrescriptionEntryPage::ShowQuotedState(const QString& no)

@@ -1,4 +1,5 @@
 #include "prescription/PrescriptionPages.h"
+#include "prescription/PrescriptionPageUi.h"
 #include "prescription/HerbalNarcoticRules.h"
 #include "common/DbErrorText.h"
 #include "db/DbError.h"
@@ -157,12 +158,13 @@ private:
 
 }  // namespace
 
-TPrescriptionPage::TPrescriptionPage(int tag, QWidget* parent) : QWidget(parent), m_tag(tag)
+TPrescriptionPage::TPrescriptionPage(int tag, QWidget* parent)
+    : QWidget(parent), m_tag(tag), m_ui(std::make_unique<Ui>())
 {
     buildHeader();
     buildGrid();
     auto* layout = qobject_cast<QVBoxLayout*>(this->layout());
-    layout->addWidget(grid, 1);
+    layout->addWidget(m_ui->grid, 1);
 }
 
 TPrescriptionPage::~TPrescriptionPage() = default;
@@ -178,42 +180,42 @@ void TPrescriptionPage::buildHeader()
     row->setContentsMargins(0, 0, 0, 0);
     RxHeaderRow add{row, top};
     if (m_tag == PageTag::Western) {
-        ECmbYplb = new QComboBox(top);
-        ECmbYplb->setObjectName(QStringLiteral("ECmbYplb"));
-        ECmbYplb->addItems({QStringLiteral("西药处方"), QStringLiteral("成药处方")});
-        add(nullptr, ECmbYplb);
+        m_ui->ECmbYplb = new QComboBox(top);
+        m_ui->ECmbYplb->setObjectName(QStringLiteral("ECmbYplb"));
+        m_ui->ECmbYplb->addItems({QStringLiteral("西药处方"), QStringLiteral("成药处方")});
+        add(nullptr, m_ui->ECmbYplb);
     }
-    pharmacy = new TExpandComboBox(top);
-    pharmacy->setObjectName(QString::fromLatin1(n.pharmacy));
-    pharmacy->setEditable(true);
-    pharmacy->setMinimumWidth(110);
+    m_ui->pharmacy = new TExpandComboBox(top);
+    m_ui->pharmacy->setObjectName(QString::fromLatin1(n.pharmacy));
+    m_ui->pharmacy->setEditable(true);
+    m_ui->pharmacy->setMinimumWidth(110);
     if (m_tag != PageTag::Western)
-        pharmacy->setItemDelegate(new RxPharmacyItemDelegate(pharmacy));
-    add("领药药房", pharmacy);
-    number = RxEdit(n.number, top, 130);
-    add("处方号：", number);
-    amount = RxEdit(n.amount, top, 80);
-    add("总金额：", amount);
-    doctor = RxEdit(n.doctor, top, 70);
-    add("医师：", doctor);
-    state = RxEdit(n.state, top, 60);
-    add("状态：", state);
-    entryTime = RxEdit(n.time, top, 130);
-    add("开方时间：", entryTime);
-    specialDisease = new QComboBox(top);
-    specialDisease->setObjectName(QString::fromLatin1(n.special));
-    specialDisease->setMinimumWidth(120);
-    specialDiseaseLabel = new QLabel(QStringLiteral("特殊病种"), top);
-    row->addWidget(specialDiseaseLabel, 0, add.col++);
-    add(nullptr, specialDisease);
+        m_ui->pharmacy->setItemDelegate(new RxPharmacyItemDelegate(m_ui->pharmacy));
+    add("领药药房", m_ui->pharmacy);
+    m_ui->number = RxEdit(n.number, top, 130);
+    add("处方号：", m_ui->number);
+    m_ui->amount = RxEdit(n.amount, top, 80);
+    add("总金额：", m_ui->amount);
+    m_ui->doctor = RxEdit(n.doctor, top, 70);
+    add("医师：", m_ui->doctor);
+    m_ui->state = RxEdit(n.state, top, 60);
+    add("状态：", m_ui->state);
+    m_ui->entryTime = RxEdit(n.time, top, 130);
+    add("开方时间：", m_ui->entryTime);
+    m_ui->specialDisease = new QComboBox(top);
+    m_ui->specialDisease->setObjectName(QString::fromLatin1(n.special));
+    m_ui->specialDisease->setMinimumWidth(120);
+    m_ui->specialDiseaseLabel = new QLabel(QStringLiteral("特殊病种"), top);
+    row->addWidget(m_ui->specialDiseaseLabel, 0, add.col++);
+    add(nullptr, m_ui->specialDisease);
     // Shown once the patient's insurance has special diseases.
-    specialDisease->hide();
-    specialDiseaseLabel->hide();
-    printButton = new QPushButton(QStringLiteral("打印(&P)"), top);
-    printButton->setObjectName(QString::fromLatin1(n.print));
-    printButton->setFocusPolicy(Qt::TabFocus);
-    connect(printButton, &QPushButton::clicked, this, &TPrescriptionPage::PrintClick);
-    add(nullptr, printButton);
+    m_ui->specialDisease->hide();
+    m_ui->specialDiseaseLabel->hide();
+    m_ui->printButton = new QPushButton(QStringLiteral("打印(&P)"), top);
+    m_ui->printButton->setObjectName(QString::fromLatin1(n.print));
+    m_ui->printButton->setFocusPolicy(Qt::TabFocus);
+    connect(m_ui->printButton, &QPushButton::clicked, this, &TPrescriptionPage::PrintClick);
+    add(nullptr, m_ui->printButton);
     layout->addWidget(top);
 
     if (m_tag == PageTag::Herbal)
@@ -230,32 +232,32 @@ QWidget* TPrescriptionPage::buildHerbalHeader()
     auto* h = new QGridLayout(herbal);
     h->setContentsMargins(0, 0, 0, 0);
     RxHeaderRow add{h, herbal};
-    IptEdtCYYF = new TInputEditBDE(herbal);
-    IptEdtCYYF->setObjectName(QStringLiteral("IptEdtCYYF"));
-    IptEdtCYYF->setFixedWidth(90);
-    add("用法", IptEdtCYYF);
-    IptEdtCYPC = RxEdit("IptEdtCYPC", herbal, 90);
-    add("频次", IptEdtCYPC);
-    EditZYTS = RxSpin("EditZYTS", 1, 99, herbal);
-    add("剂数", EditZYTS);
-    EditDJTS = RxSpin("EditDJTS", 0, 99, herbal);
-    add("代煎", EditDJTS);
-    ECbMRFYCS = new QComboBox(herbal);
-    ECbMRFYCS->setObjectName(QStringLiteral("ECbMRFYCS"));
-    ECbMRFYCS->addItems({QString(), QStringLiteral("2"), QStringLiteral("3")});
-    add("每日服药次数", ECbMRFYCS);
-    chk_sfjj = new QCheckBox(QStringLiteral("急煎"), herbal);
-    chk_sfjj->setObjectName(QStringLiteral("chk_sfjj"));
-    add(nullptr, chk_sfjj);
-    edt_njjl = RxEdit("edt_njjl", herbal, 50);
-    add("水煎剂量", edt_njjl);
-    EditMRJS = RxSpin("EditMRJS", 1, 9, herbal);
-    add("每日剂数", EditMRJS);
+    m_ui->IptEdtCYYF = new TInputEditBDE(herbal);
+    m_ui->IptEdtCYYF->setObjectName(QStringLiteral("IptEdtCYYF"));
+    m_ui->IptEdtCYYF->setFixedWidth(90);
+    add("用法", m_ui->IptEdtCYYF);
+    m_ui->IptEdtCYPC = RxEdit("IptEdtCYPC", herbal, 90);
+    add("频次", m_ui->IptEdtCYPC);
+    m_ui->EditZYTS = RxSpin("EditZYTS", 1, 99, herbal);
+    add("剂数", m_ui->EditZYTS);
+    m_ui->EditDJTS = RxSpin("EditDJTS", 0, 99, herbal);
+    add("代煎", m_ui->EditDJTS);
+    m_ui->ECbMRFYCS = new QComboBox(herbal);
+    m_ui->ECbMRFYCS->setObjectName(QStringLiteral("ECbMRFYCS"));
+    m_ui->ECbMRFYCS->addItems({QString(), QStringLiteral("2"), QStringLiteral("3")});
+    add("每日服药次数", m_ui->ECbMRFYCS);
+    m_ui->chk_sfjj = new QCheckBox(QStringLiteral("急煎"), herbal);
+    m_ui->chk_sfjj->setObjectName(QStringLiteral("chk_sfjj"));
+    add(nullptr, m_ui->chk_sfjj);
+    m_ui->edt_njjl = RxEdit("edt_njjl", herbal, 50);
+    add("水煎剂量", m_ui->edt_njjl);
+    m_ui->EditMRJS = RxSpin("EditMRJS", 1, 9, herbal);
+    add("每日剂数", m_ui->EditMRJS);
     add.col = 0;
-    InputEditBDE_ZYZJZF = new TInputEditBDE(herbal);
-    InputEditBDE_ZYZJZF->setObjectName(QStringLiteral("InputEditBDE_ZYZJZF"));
-    InputEditBDE_ZYZJZF->setFixedWidth(120);
-    InputEditBDE_ZYZJZF->setReadOnly(true);
+    m_ui->InputEditBDE_ZYZJZF = new TInputEditBDE(herbal);
+    m_ui->InputEditBDE_ZYZJZF->setObjectName(QStringLiteral("InputEditBDE_ZYZJZF"));
+    m_ui->InputEditBDE_ZYZJZF->setFixedWidth(120);
+    m_ui->InputEditBDE_ZYZJZF->setReadOnly(true);
     {
         TQueryOption o;
         o.TableName = QStringLiteral("BM_YPYFSM");
@@ -270,21 +272,21 @@ QWidget* TPrescriptionPage::buildHerbalHeader()
         o.InputFieldMC = QStringLiteral("YFSMMC");
         o.InputFieldPYM = QStringLiteral("PYSM00");
         o.InputFieldWBM = QStringLiteral("WBSM00");
-        InputEditBDE_ZYZJZF->setQueryOption(o);
-        InputEditBDE_ZYZJZF->InputFieldIndex = svPYM;
+        m_ui->InputEditBDE_ZYZJZF->setQueryOption(o);
+        m_ui->InputEditBDE_ZYZJZF->InputFieldIndex = svPYM;
     }
-    add("整剂嘱咐", InputEditBDE_ZYZJZF, 1);
-    edt_DYCJSL = RxEdit("edt_DYCJSL", herbal, 50);
-    add("一煎水", edt_DYCJSL, 1);
-    edt_DYCJQL = RxEdit("edt_DYCJQL", herbal, 50);
-    add("ml煎取", edt_DYCJQL, 1);
-    edt_DECJSL = RxEdit("edt_DECJSL", herbal, 50);
-    add("ml,二煎水", edt_DECJSL, 1);
-    edt_DECJQL = RxEdit("edt_DECJQL", herbal, 50);
-    add("ml煎取", edt_DECJQL, 1);
+    add("整剂嘱咐", m_ui->InputEditBDE_ZYZJZF, 1);
+    m_ui->edt_DYCJSL = RxEdit("edt_DYCJSL", herbal, 50);
+    add("一煎水", m_ui->edt_DYCJSL, 1);
+    m_ui->edt_DYCJQL = RxEdit("edt_DYCJQL", herbal, 50);
+    add("ml煎取", m_ui->edt_DYCJQL, 1);
+    m_ui->edt_DECJSL = RxEdit("edt_DECJSL", herbal, 50);
+    add("ml,二煎水", m_ui->edt_DECJSL, 1);
+    m_ui->edt_DECJQL = RxEdit("edt_DECJQL", herbal, 50);
+    add("ml煎取", m_ui->edt_DECJQL, 1);
     h->addWidget(new QLabel(QStringLiteral("ml"), herbal), 1, add.col++);
-    EditYyzf = RxEdit("EditYyzf", herbal);
-    EditYyzf->hide();
+    m_ui->EditYyzf = RxEdit("EditYyzf", herbal);
+    m_ui->EditYyzf->hide();
     return herbal;
 }
 
@@ -294,10 +296,10 @@ QWidget* TPrescriptionPage::buildNarcoticHeader()
     auto* h = new QGridLayout(narcotic);
     h->setContentsMargins(0, 0, 0, 0);
     RxHeaderRow add{h, narcotic};
-    IptEdtDMZD = new TInputEditBDE(narcotic);
-    IptEdtDMZD->setObjectName(QStringLiteral("IptEdtDMZD"));
-    IptEdtDMZD->setReadOnly(true);
-    IptEdtDMZD->setFixedWidth(160);
+    m_ui->IptEdtDMZD = new TInputEditBDE(narcotic);
+    m_ui->IptEdtDMZD->setObjectName(QStringLiteral("IptEdtDMZD"));
+    m_ui->IptEdtDMZD->setReadOnly(true);
+    m_ui->IptEdtDMZD->setFixedWidth(160);
     TQueryOption o;
     o.TableName = QStringLiteral("BM_DMZD00");
     o.RecordNumber = 30;
@@ -311,41 +313,41 @@ QWidget* TPrescriptionPage::buildNarcoticHeader()
     o.InputFieldMC = QStringLiteral("BZMC00");
     o.InputFieldPYM = QStringLiteral("PYSM00");
     o.InputFieldWBM = QStringLiteral("WBSM00");
-    IptEdtDMZD->setQueryOption(o);
-    IptEdtDMZD->InputFieldIndex = svPYM;
-    add("诊断", IptEdtDMZD);
-    IptEdtBRDZ = RxEdit("IptEdtBRDZ", narcotic, 220);
-    add("地址", IptEdtBRDZ);
-    seEditZYTS = RxSpin("seEditZYTS", 1, 99, narcotic);
-    add("中药剂数：", seEditZYTS);
+    m_ui->IptEdtDMZD->setQueryOption(o);
+    m_ui->IptEdtDMZD->InputFieldIndex = svPYM;
+    add("诊断", m_ui->IptEdtDMZD);
+    m_ui->IptEdtBRDZ = RxEdit("IptEdtBRDZ", narcotic, 220);
+    add("地址", m_ui->IptEdtBRDZ);
+    m_ui->seEditZYTS = RxSpin("seEditZYTS", 1, 99, narcotic);
+    add("中药剂数：", m_ui->seEditZYTS);
     return narcotic;
 }
 
 QWidget* TPrescriptionPage::buildOldStatePanel(const char* panel, const char* label, const char* oldStateName)
 {
-    oldStatePanel = new QWidget(this);
-    oldStatePanel->setObjectName(QString::fromLatin1(panel));
-    auto* h = new QHBoxLayout(oldStatePanel);
+    m_ui->oldStatePanel = new QWidget(this);
+    m_ui->oldStatePanel->setObjectName(QString::fromLatin1(panel));
+    auto* h = new QHBoxLayout(m_ui->oldStatePanel);
     h->setContentsMargins(0, 0, 0, 0);
-    oldStateLabel = new QLabel(QStringLiteral("旧方状态："), oldStatePanel);
-    oldStateLabel->setObjectName(QString::fromLatin1(label));
-    oldStateLabel->setStyleSheet(QStringLiteral("color: red"));
-    oldState = RxEdit(oldStateName, oldStatePanel, 80);
-    oldState->setStyleSheet(QStringLiteral("color: red"));
-    h->addWidget(oldStateLabel);
-    h->addWidget(oldState);
+    m_ui->oldStateLabel = new QLabel(QStringLiteral("旧方状态："), m_ui->oldStatePanel);
+    m_ui->oldStateLabel->setObjectName(QString::fromLatin1(label));
+    m_ui->oldStateLabel->setStyleSheet(QStringLiteral("color: red"));
+    m_ui->oldState = RxEdit(oldStateName, m_ui->oldStatePanel, 80);
+    m_ui->oldState->setStyleSheet(QStringLiteral("color: red"));
+    h->addWidget(m_ui->oldStateLabel);
+    h->addWidget(m_ui->oldState);
     h->addStretch(1);
-    oldStatePanel->hide();
-    return oldStatePanel;
+    m_ui->oldStatePanel->hide();
+    return m_ui->oldStatePanel;
 }
 
 void TPrescriptionPage::buildGrid()
 {
-    grid = new QTableWidget(this);
-    grid->setObjectName(QString::fromLatin1(kNames[m_tag - PageTag::Western].grid));
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->verticalHeader()->hide();
+    m_ui->grid = new QTableWidget(this);
+    m_ui->grid->setObjectName(QString::fromLatin1(kNames[m_tag - PageTag::Western].grid));
+    m_ui->grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_ui->grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_ui->grid->verticalHeader()->hide();
     QStringList captions;
     auto take = [&](const auto& columns) {
         for (const RxColumn& c : columns) {
@@ -357,48 +359,48 @@ void TPrescriptionPage::buildGrid()
         take(kHerbalColumns);
     else
         take(kWesternColumns);
-    grid->setColumnCount(int(m_fields.size()));
-    grid->setHorizontalHeaderLabels(captions);
+    m_ui->grid->setColumnCount(int(m_fields.size()));
+    m_ui->grid->setHorizontalHeaderLabels(captions);
     setColumnHidden("CQLY00", true);
     setColumnHidden("ZFFSBZ", true);
 
-    PCyzd = new QMenu(grid);
-    PCyzd->setObjectName(QStringLiteral("PCyzd"));
-    MitemBRTZ = PCyzd->addAction(QStringLiteral("病人体重登记"));
-    MitemBRTZ->setObjectName(QStringLiteral("MitemBRTZ"));
-    MitemGMJBSL = PCyzd->addAction(QStringLiteral("过敏及病生理处理"));
-    MitemGMJBSL->setObjectName(QStringLiteral("MitemGMJBSL"));
-    connect(MitemBRTZ, &QAction::triggered, this, &TPrescriptionPage::MitemBRTZClick);
-    connect(MitemGMJBSL, &QAction::triggered, this, &TPrescriptionPage::MitemGMJBSLClick);
+    m_ui->PCyzd = new QMenu(m_ui->grid);
+    m_ui->PCyzd->setObjectName(QStringLiteral("PCyzd"));
+    m_ui->MitemBRTZ = m_ui->PCyzd->addAction(QStringLiteral("病人体重登记"));
+    m_ui->MitemBRTZ->setObjectName(QStringLiteral("MitemBRTZ"));
+    m_ui->MitemGMJBSL = m_ui->PCyzd->addAction(QStringLiteral("过敏及病生理处理"));
+    m_ui->MitemGMJBSL->setObjectName(QStringLiteral("MitemGMJBSL"));
+    connect(m_ui->MitemBRTZ, &QAction::triggered, this, &TPrescriptionPage::MitemBRTZClick);
+    connect(m_ui->MitemGMJBSL, &QAction::triggered, this, &TPrescriptionPage::MitemGMJBSLClick);
     if (m_tag != PageTag::Narcotic) {
-        MitemGrcyzd = PCyzd->addAction(QStringLiteral("个人常用字典"));
-        MitemGrcyzd->setObjectName(QStringLiteral("MitemGrcyzd"));
-        MitemKscyzd = PCyzd->addAction(QStringLiteral("科室常用字典"));
-        MitemKscyzd->setObjectName(QStringLiteral("MitemKscyzd"));
-        for (QAction* a : {MitemGrcyzd, MitemKscyzd}) {
+        m_ui->MitemGrcyzd = m_ui->PCyzd->addAction(QStringLiteral("个人常用字典"));
+        m_ui->MitemGrcyzd->setObjectName(QStringLiteral("MitemGrcyzd"));
+        m_ui->MitemKscyzd = m_ui->PCyzd->addAction(QStringLiteral("科室常用字典"));
+        m_ui->MitemKscyzd->setObjectName(QStringLiteral("MitemKscyzd"));
+        for (QAction* a : {m_ui->MitemGrcyzd, m_ui->MitemKscyzd}) {
             a->setCheckable(true);
             connect(a, &QAction::triggered, this, [this, a] { commonDictionaryClicked(a); });
         }
     }
-    grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    m_ui->grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_ui->grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         PCyzdPopup();
-        PCyzd->popup(grid->viewport()->mapToGlobal(at));
+        m_ui->PCyzd->popup(m_ui->grid->viewport()->mapToGlobal(at));
     });
 }
 
 void TPrescriptionPage::PCyzdPopup()
 {
     // The weight item belongs to paediatric prescriptions.
-    MitemBRTZ->setVisible(WsParams.YS_EKCFSFSRTZ);
-    MitemGMJBSL->setEnabled(m_frame && !m_frame->Visit().CurGhxx.GHH000.trimmed().isEmpty());
-    if (MitemGrcyzd) {
+    m_ui->MitemBRTZ->setVisible(WsParams.YS_EKCFSFSRTZ);
+    m_ui->MitemGMJBSL->setEnabled(m_frame && !m_frame->Visit().CurGhxx.GHH000.trimmed().isEmpty());
+    if (m_ui->MitemGrcyzd) {
         const bool common = WsParams.YS_SFXSGXZD != Yn::No;
         const QChar scope = DrugScope();
-        MitemKscyzd->setEnabled(common);
-        MitemGrcyzd->setEnabled(common);
-        MitemKscyzd->setChecked(common && scope == u'1');
-        MitemGrcyzd->setChecked(common && scope == u'2');
+        m_ui->MitemKscyzd->setEnabled(common);
+        m_ui->MitemGrcyzd->setEnabled(common);
+        m_ui->MitemKscyzd->setChecked(common && scope == u'1');
+        m_ui->MitemGrcyzd->setChecked(common && scope == u'2');
     }
     if (m_review)
         m_review->Popup();
@@ -435,10 +437,10 @@ bool TPrescriptionPage::pharmacyKey(QEvent* e, QWidget* next)
     const int k = static_cast<QKeyEvent*>(e)->key();
     if (k != Qt::Key_Return && k != Qt::Key_Enter && k != Qt::Key_Right)
         return false;
-    if (pharmacy->currentText().trimmed().isEmpty()) {
+    if (m_ui->pharmacy->currentText().trimmed().isEmpty()) {
         MessageBoxes().msgBox(QStringLiteral("领药房不能为空！"), IMessageBoxes::Plain, QStringLiteral("提示框"));
-        if (pharmacy->isEnabled())
-            pharmacy->setFocus();
+        if (m_ui->pharmacy->isEnabled())
+            m_ui->pharmacy->setFocus();
     } else {
         next->setFocus();
     }
@@ -447,22 +449,22 @@ bool TPrescriptionPage::pharmacyKey(QEvent* e, QWidget* next)
 
 void TPrescriptionPage::ShowWholeDoseInstruction(const QString& name, const QString& id)
 {
-    if (!InputEditBDE_ZYZJZF)
+    if (!m_ui->InputEditBDE_ZYZJZF)
         return;
     // As if the note had been picked: its name shown, its row the chosen one.
-    InputEditBDE_ZYZJZF->setText(name);
-    InputEditBDE_ZYZJZF->setCursorPosition(0);
-    InputEditBDE_ZYZJZF->SelectedValues.clear();
+    m_ui->InputEditBDE_ZYZJZF->setText(name);
+    m_ui->InputEditBDE_ZYZJZF->setCursorPosition(0);
+    m_ui->InputEditBDE_ZYZJZF->SelectedValues.clear();
     if (!id.trimmed().isEmpty())
-        InputEditBDE_ZYZJZF->SelectedValues = {name, id.trimmed()};
+        m_ui->InputEditBDE_ZYZJZF->SelectedValues = {name, id.trimmed()};
 }
 
 QString TPrescriptionPage::WholeDoseInstructionId() const
 {
-    if (!InputEditBDE_ZYZJZF || InputEditBDE_ZYZJZF->text().trimmed().isEmpty())
+    if (!m_ui->InputEditBDE_ZYZJZF || m_ui->InputEditBDE_ZYZJZF->text().trimmed().isEmpty())
         return {};
-    const QStringList& v = InputEditBDE_ZYZJZF->SelectedValues;
-    if (v.size() > 1 && v.at(0).trimmed() == InputEditBDE_ZYZJZF->text().trimmed())
+    const QStringList& v = m_ui->InputEditBDE_ZYZJZF->SelectedValues;
+    if (v.size() > 1 && v.at(0).trimmed() == m_ui->InputEditBDE_ZYZJZF->text().trimmed())
         return v.at(1).trimmed();
     return {};
 }
@@ -470,34 +472,64 @@ QString TPrescriptionPage::WholeDoseInstructionId() const
 void TPrescriptionPage::commonDictionaryClicked(QAction* item)
 {
     // The item clicked is ticked or cleared; the other one goes off.
-    QAction* other = item == MitemGrcyzd ? MitemKscyzd : MitemGrcyzd;
+    QAction* other = item == m_ui->MitemGrcyzd ? m_ui->MitemKscyzd : m_ui->MitemGrcyzd;
     other->setChecked(false);
-    const QChar scope = !item->isChecked() ? u'0' : item == MitemGrcyzd ? u'2' : u'1';
+    const QChar scope = !item->isChecked() ? u'0' : item == m_ui->MitemGrcyzd ? u'2' : u'1';
     (m_tag == PageTag::Herbal ? WsParams.YS_ZYCYZD : WsParams.YS_XCYCYZD) = scope.toLatin1();
     ScopeChanged();
 }
 
+void TPrescriptionPage::FocusPharmacy()
+{
+    m_ui->pharmacy->setFocus(Qt::ShortcutFocusReason);
+}
+
+QString TPrescriptionPage::PharmacyCode() const
+{
+    return m_ui->pharmacy->currentValue();
+}
+
+QString TPrescriptionPage::PharmacyName() const
+{
+    return m_ui->pharmacy->currentText();
+}
+
+int TPrescriptionPage::KindItem() const
+{
+    return m_ui->ECmbYplb ? m_ui->ECmbYplb->currentIndex() : 0;
+}
+
+bool TPrescriptionPage::HasDoseCount() const
+{
+    return m_ui->EditZYTS != nullptr;
+}
+
+QString TPrescriptionPage::DoseCountText() const
+{
+    return m_ui->EditZYTS ? m_ui->EditZYTS->text() : QString();
+}
+
 QString TPrescriptionPage::SpecialDiseaseCodeOfPage() const
 {
-    return SpecialDiseaseCode(specialDisease);
+    return SpecialDiseaseCode(m_ui->specialDisease);
 }
 
 void TPrescriptionPage::newSpecialDisease(const SpecialDiseaseAsks& switches)
 {
     if (!m_frame)
         return;
-    specialDisease->setCurrentIndex(specialDisease->count() > 0 ? 0 : -1);
+    m_ui->specialDisease->setCurrentIndex(m_ui->specialDisease->count() > 0 ? 0 : -1);
     VisitContext& visit = m_frame->Visit();
     // The window asked before the page's new routine; asking again would ask twice.
-    if (!specialDisease->isHidden() && SpecialDiseaseAskable(visit, switches))
-        SelectSpecialDisease(specialDisease, visit.State.VisitSpecialDiseaseCode);
+    if (!m_ui->specialDisease->isHidden() && SpecialDiseaseAskable(visit, switches))
+        SelectSpecialDisease(m_ui->specialDisease, visit.State.VisitSpecialDiseaseCode);
 }
 
 void TPrescriptionPage::restorePrescriptionSpecialDisease()
 {
     const QString code = m_rules ? m_rules->Shown().TSBZBH.trimmed() : QString();
-    if (!specialDisease->isHidden() && specialDisease->currentText().trimmed().isEmpty() && !code.isEmpty())
-        SelectSpecialDisease(specialDisease, code);
+    if (!m_ui->specialDisease->isHidden() && m_ui->specialDisease->currentText().trimmed().isEmpty() && !code.isEmpty())
+        SelectSpecialDisease(m_ui->specialDisease, code);
 }
 
 void TPrescriptionPage::warnAmount(const Money& total, bool always)
@@ -518,11 +550,11 @@ void TPrescriptionPage::AttachReview(QAbstractItemView* lineGrid, TPrescriptionD
 {
     if (!m_frame)
         return;
-    m_review = std::make_unique<TReviewPageTools>(PCyzd, lineGrid, draft, *m_frame);
+    m_review = std::make_unique<TReviewPageTools>(m_ui->PCyzd, lineGrid, draft, *m_frame);
     lineGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lineGrid, &QWidget::customContextMenuRequested, this, [this, lineGrid](const QPoint& at) {
         PCyzdPopup();
-        PCyzd->popup(lineGrid->viewport()->mapToGlobal(at));
+        m_ui->PCyzd->popup(lineGrid->viewport()->mapToGlobal(at));
     });
 }
 
@@ -579,7 +611,7 @@ void TPrescriptionPage::setColumnHidden(const char* field, bool hidden)
 {
     const int c = int(m_fields.indexOf(QString::fromLatin1(field)));
     if (c >= 0)
-        grid->setColumnHidden(c, hidden);
+        m_ui->grid->setColumnHidden(c, hidden);
 }
 
 void TPrescriptionPage::fillPharmacies(int kindIndex)
@@ -588,7 +620,7 @@ void TPrescriptionPage::fillPharmacies(int kindIndex)
         return;
     const TEncounterState& st = m_frame->State();
     const PharmacyList list = kindIndex == 1 ? PharmacyList::Patent : PharmacyList::Western;
-    FillExpandComboBox(pharmacy, PharmacyListView(list), PharmacyListCondition(list),
+    FillExpandComboBox(m_ui->pharmacy, PharmacyListView(list), PharmacyListCondition(list),
                        "BMMC00", "YFBMBH", -1, false,
                        {st.FDeptId.toLongLong(), st.FExcludedPharmacies}, &m_frame->Session());
     m_pharmacyKind = kindIndex;
@@ -596,18 +628,18 @@ void TPrescriptionPage::fillPharmacies(int kindIndex)
 
 void TPrescriptionPage::ShowChargedState(const QString& text)
 {
-    if (state)
-        state->setText(text);
+    if (m_ui->state)
+        m_ui->state->setText(text);
 }
 
 void TPrescriptionPage::Attach(IEncounterFrame* frame)
 {
     m_frame = frame;
     m_rules = std::make_unique<PrescriptionPageRules>(m_tag, *frame);
-    if (IptEdtDMZD)
-        IptEdtDMZD->setSession(&frame->Session());
-    if (InputEditBDE_ZYZJZF)
-        InputEditBDE_ZYZJZF->setSession(&frame->Session());
+    if (m_ui->IptEdtDMZD)
+        m_ui->IptEdtDMZD->setSession(&frame->Session());
+    if (m_ui->InputEditBDE_ZYZJZF)
+        m_ui->InputEditBDE_ZYZJZF->setSession(&frame->Session());
 }
 
 void TPrescriptionPage::ApplySettings(const TEncounterPageSettings& settings)
@@ -615,9 +647,9 @@ void TPrescriptionPage::ApplySettings(const TEncounterPageSettings& settings)
     m_settings = settings;
     setColumnHidden("CQLY00", !settings.overPeriodReasonColumn);
     setColumnHidden("ZFFSBZ", !settings.selfPayColumn);
-    if (oldStatePanel)
-        oldStatePanel->setVisible(settings.oldStatePanels);
-    printButton->setEnabled(settings.printButtonsEnabled);
+    if (m_ui->oldStatePanel)
+        m_ui->oldStatePanel->setVisible(settings.oldStatePanels);
+    m_ui->printButton->setEnabled(settings.printButtonsEnabled);
     // The read-only colour arrives with the settings, after the show made the sheet read-only.
     SetReadOnly(m_readOnly);
 }
@@ -626,7 +658,7 @@ void TPrescriptionPage::ApplyButtonState(int mode)
 {
     // Where the department prints prescriptions at all, only what is stored prints.
     if (m_settings.printButtonsEnabled)
-        printButton->setEnabled(mode == OperMode::Browse);
+        m_ui->printButton->setEnabled(mode == OperMode::Browse);
 }
 
 void TPrescriptionPage::PrintClick()
@@ -647,65 +679,65 @@ QString TPrescriptionPage::CurrentLineNumber() const
 void TPrescriptionPage::render()
 {
     const TPrescriptionShown& s = m_rules->Shown();
-    number->setText(s.CFLSH0);
-    amount->setText(s.amount);
-    doctor->setText(s.doctor);
-    state->setText(s.state);
-    entryTime->setText(s.entryTime);
+    m_ui->number->setText(s.CFLSH0);
+    m_ui->amount->setText(s.amount);
+    m_ui->doctor->setText(s.doctor);
+    m_ui->state->setText(s.state);
+    m_ui->entryTime->setText(s.entryTime);
     if (m_tag == PageTag::Western) {
-        const int kind = s.lines.empty() && ECmbYplb ? std::max(0, ECmbYplb->currentIndex())
+        const int kind = s.lines.empty() && m_ui->ECmbYplb ? std::max(0, m_ui->ECmbYplb->currentIndex())
                          : s.YPDLBH == QStringLiteral("1") ? 1
                                                             : 0;
         if (kind != m_pharmacyKind)
             fillPharmacies(kind);
     }
     // A pharmacy the combo does not list shows by its name.
-    pharmacy->selectValue(s.YFBMBH);
-    if (pharmacy->currentIndex() < 0)
-        pharmacy->setEditText(s.pharmacyName);
+    m_ui->pharmacy->selectValue(s.YFBMBH);
+    if (m_ui->pharmacy->currentIndex() < 0)
+        m_ui->pharmacy->setEditText(s.pharmacyName);
     // The patient's special diseases; the prescription's own selected (the empty first
     // entry when it has none or the list no longer offers it).
-    ApplySpecialDiseaseControls(m_frame->State().FSpecialDiseaseControls, specialDisease, specialDiseaseLabel);
-    SelectSpecialDisease(specialDisease, s.TSBZBH);
+    ApplySpecialDiseaseControls(m_frame->State().FSpecialDiseaseControls, m_ui->specialDisease, m_ui->specialDiseaseLabel);
+    SelectSpecialDisease(m_ui->specialDisease, s.TSBZBH);
     // An empty sheet leaves the kind as the doctor left it.
-    if (ECmbYplb && !s.lines.empty())
-        ECmbYplb->setCurrentIndex(s.YPDLBH == QStringLiteral("1") ? 1 : 0);
+    if (m_ui->ECmbYplb && !s.lines.empty())
+        m_ui->ECmbYplb->setCurrentIndex(s.YPDLBH == QStringLiteral("1") ? 1 : 0);
     if (m_tag == PageTag::Herbal) {
-        EditZYTS->setValue(s.ZYTS00.toInt());
-        EditDJTS->setValue(s.ZYDJS0.toInt());
-        chk_sfjj->setChecked(s.urgent);
-        edt_njjl->setText(s.ZYNJJL);
-        ECbMRFYCS->setCurrentIndex(s.timesPerDayItem);
-        EditMRJS->setValue(s.ZYMRJS.toInt());
+        m_ui->EditZYTS->setValue(s.ZYTS00.toInt());
+        m_ui->EditDJTS->setValue(s.ZYDJS0.toInt());
+        m_ui->chk_sfjj->setChecked(s.urgent);
+        m_ui->edt_njjl->setText(s.ZYNJJL);
+        m_ui->ECbMRFYCS->setCurrentIndex(s.timesPerDayItem);
+        m_ui->EditMRJS->setValue(s.ZYMRJS.toInt());
         ShowWholeDoseInstruction(s.wholeDoseInstruction, s.wholeDoseInstructionId);
-        edt_DYCJSL->setText(s.DYCJSL);
-        edt_DYCJQL->setText(s.DYCJQL);
-        edt_DECJSL->setText(s.DECJSL);
-        edt_DECJQL->setText(s.DECJQL);
-        IptEdtCYYF->setText(s.usageName);
-        IptEdtCYPC->setText(s.frequencyName);
-        EditYyzf->setText(s.instruction);
+        m_ui->edt_DYCJSL->setText(s.DYCJSL);
+        m_ui->edt_DYCJQL->setText(s.DYCJQL);
+        m_ui->edt_DECJSL->setText(s.DECJSL);
+        m_ui->edt_DECJQL->setText(s.DECJQL);
+        m_ui->IptEdtCYYF->setText(s.usageName);
+        m_ui->IptEdtCYPC->setText(s.frequencyName);
+        m_ui->EditYyzf->setText(s.instruction);
     }
     if (m_tag == PageTag::Narcotic) {
-        seEditZYTS->setValue(s.ZYTS00.toInt());
-        IptEdtDMZD->SelectedValues.clear();
-        IptEdtDMZD->setText(s.diagnosisName);
-        IptEdtBRDZ->setText(s.address);
+        m_ui->seEditZYTS->setValue(s.ZYTS00.toInt());
+        m_ui->IptEdtDMZD->SelectedValues.clear();
+        m_ui->IptEdtDMZD->setText(s.diagnosisName);
+        m_ui->IptEdtBRDZ->setText(s.address);
         setColumnHidden("YYSJ00", s.durationHidden);
         setColumnHidden("YYSJDW", s.durationHidden);
     }
-    grid->setRowCount(int(s.lines.size()));
+    m_ui->grid->setRowCount(int(s.lines.size()));
     for (int r = 0; r < int(s.lines.size()); ++r)
         for (int c = 0; c < int(m_fields.size()); ++c) {
             auto* item = new QTableWidgetItem(RxCellText(m_fields[c], s.lines[r].value(m_fields[c])));
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            grid->setItem(r, c, item);
+            m_ui->grid->setItem(r, c, item);
         }
     if (!s.lines.empty())
-        grid->setCurrentCell(0, 1);
-    if (ECmbYplb) {
+        m_ui->grid->setCurrentCell(0, 1);
+    if (m_ui->ECmbYplb) {
         const DbId visit = m_frame->Visit().CurGhxx.GHID00;
-        ECmbYplb->setEnabled(s.lines.empty() && !visit.isNone() && visit.value() != 0);
+        m_ui->ECmbYplb->setEnabled(s.lines.empty() && !visit.isNone() && visit.value() != 0);
     }
 }
 
@@ -730,9 +762,9 @@ void TPrescriptionPage::CancelEdit(bool activePage)
 {
     // Every prescription sheet goes back to its first pharmacy and loses what the
     // cancelled entry left in its header, whichever sheet was being written.
-    if (pharmacy->count() > 0)
-        pharmacy->setCurrentIndex(0);
-    for (QLineEdit* e : {IptEdtCYPC, static_cast<QLineEdit*>(IptEdtDMZD), IptEdtBRDZ})
+    if (m_ui->pharmacy->count() > 0)
+        m_ui->pharmacy->setCurrentIndex(0);
+    for (QLineEdit* e : {m_ui->IptEdtCYPC, static_cast<QLineEdit*>(m_ui->IptEdtDMZD), m_ui->IptEdtBRDZ})
         if (e)
             e->clear();
     if (!activePage || !m_rules)
@@ -758,18 +790,18 @@ void TPrescriptionPage::SetReadOnly(bool readOnly)
     m_readOnly = readOnly;
     for (QSpinBox* s : findChildren<QSpinBox*>())
         s->setReadOnly(readOnly);
-    grid->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
+    m_ui->grid->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
                                    : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     // Every control of the sheet's header and lines follows, and shows by its colour
     // whether it may be typed into.
     const QColor colour = readOnly ? DelphiColour(m_settings.readOnlyColour) : QApplication::palette().color(QPalette::Base);
-    std::vector<QWidget*> off{pharmacy, specialDisease};
+    std::vector<QWidget*> off{m_ui->pharmacy, m_ui->specialDisease};
     std::vector<QWidget*> readOnlyEdits;
     if (m_tag == PageTag::Herbal) {
-        off.insert(off.end(), {IptEdtCYYF, chk_sfjj, ECbMRFYCS, edt_DYCJSL, edt_DYCJQL, edt_DECJSL, edt_DECJQL});
-        readOnlyEdits = {edt_njjl, IptEdtCYPC, EditYyzf, InputEditBDE_ZYZJZF};
+        off.insert(off.end(), {m_ui->IptEdtCYYF, m_ui->chk_sfjj, m_ui->ECbMRFYCS, m_ui->edt_DYCJSL, m_ui->edt_DYCJQL, m_ui->edt_DECJSL, m_ui->edt_DECJQL});
+        readOnlyEdits = {m_ui->edt_njjl, m_ui->IptEdtCYPC, m_ui->EditYyzf, m_ui->InputEditBDE_ZYZJZF};
     } else if (m_tag == PageTag::Narcotic) {
-        readOnlyEdits = {IptEdtDMZD, IptEdtBRDZ};
+        readOnlyEdits = {m_ui->IptEdtDMZD, m_ui->IptEdtBRDZ};
     }
     for (QWidget* w : off)
         if (w) {
@@ -783,11 +815,11 @@ void TPrescriptionPage::SetReadOnly(bool readOnly)
         }
     for (QSpinBox* s : findChildren<QSpinBox*>())
         paintPageControl(s, colour);
-    paintPageControl(grid, colour);
-    if (ECmbYplb) {
+    paintPageControl(m_ui->grid, colour);
+    if (m_ui->ECmbYplb) {
         if (readOnly)
-            ECmbYplb->setEnabled(false);
-        paintPageControl(ECmbYplb, colour);
+            m_ui->ECmbYplb->setEnabled(false);
+        paintPageControl(m_ui->ECmbYplb, colour);
     }
 }
 
@@ -821,12 +853,12 @@ int TPrescriptionPage::EditFlag() const
 
 void TPrescriptionPage::ShowPrescriptionState(const QString& number, const QString& mode)
 {
-    if (!oldState || !m_rules)
+    if (!m_ui->oldState || !m_rules)
         return;
     const QString text = m_rules->PrescriptionStateLine(number, mode);
-    oldState->setText(text);
+    m_ui->oldState->setText(text);
     if (!text.isEmpty()) {
-        oldStateLabel->setVisible(true);
-        oldState->setVisible(true);
+        m_ui->oldStateLabel->setVisible(true);
+        m_ui->oldState->setVisible(true);
     }
 }

@@ -6,17 +6,7 @@
 #include <QWidget>
 #include <memory>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QAction;
-class QLineEdit;
-class QMenu;
-class QPushButton;
-class QSpinBox;
-class QTableWidget;
 class QAbstractItemView;
-class TExpandComboBox;
 class TInputEditBDE;
 class Money;
 class TReviewPageTools;
@@ -69,19 +59,12 @@ public:
     void MitemBRTZClick();
     // "过敏及病生理处理": the allergies and physiological states of the open visit.
     void MitemGMJBSLClick();
-    QMenu* PCyzd = nullptr;
     // The drug reviews of a page with line entry (null on a sheet that only shows).
     TReviewPageTools* ReviewTools() const { return m_review.get(); }
     // Its part of the visit's save (null without reviews).
     IVisitSavePart* ReviewPart() const;
     // A drug was chosen for the row: the review services' hints.
     void ReviewDrugChosen(int row);
-    QAction* MitemBRTZ = nullptr;
-    QAction* MitemGMJBSL = nullptr;
-    // "个人常用字典" and "科室常用字典": the page's drug picker searches the doctor's or the
-    // department's common drugs (the scope kept for the window until the program ends).
-    QAction* MitemGrcyzd = nullptr;
-    QAction* MitemKscyzd = nullptr;
 
     // The code of the special disease chosen on the sheet; empty while its combo is hidden.
     QString SpecialDiseaseCodeOfPage() const;
@@ -91,45 +74,25 @@ public:
     // The id of the instruction picked (ZJZFID); empty when the picker shows no note chosen.
     QString WholeDoseInstructionId() const;
 
-    // ---- widgets (by the names of the sheet's components) --------------------------------
-    QTableWidget* grid = nullptr;        // DBgEhXYCF, DBgEhCYCF, DBgEhDMCF
-    TExpandComboBox* pharmacy = nullptr; // CmbXYLYF, CmbCYLYF, CmbDMLYF
-    QLineEdit* number = nullptr;         // EditXYCFH, EditCYCFH, EditDMCFH
-    QLineEdit* amount = nullptr;         // EditXYJE …
-    QLineEdit* doctor = nullptr;         // EditXYKFYS …
-    QLineEdit* state = nullptr;          // EditXYZT …
-    QLineEdit* entryTime = nullptr;      // EdtXYKFSJ …
-    QComboBox* specialDisease = nullptr; // EComboBYBTSBZ, EComboBzyTSBZ, EcbDMTSBZ
-    QLabel* specialDiseaseLabel = nullptr;
-    QPushButton* printButton = nullptr;  // BtnPrint, BtnZYPrint, BtnDMPrint "打印(&P)"
-    QWidget* oldStatePanel = nullptr;    // Panel51, Panel52 (none on the narcotic sheet)
-    QLabel* oldStateLabel = nullptr;     // Label86, Label87
-    QLineEdit* oldState = nullptr;       // OEditXYZT, OEditCYZT
-    // western
-    QComboBox* ECmbYplb = nullptr;
-    // herbal
-    TInputEditBDE* IptEdtCYYF = nullptr;  // picker over VW_BM_YPZJYF
-    QLineEdit* IptEdtCYPC = nullptr;
-    QSpinBox* EditZYTS = nullptr;
-    QSpinBox* EditDJTS = nullptr;
-    QComboBox* ECbMRFYCS = nullptr;
-    QCheckBox* chk_sfjj = nullptr;
-    QLineEdit* edt_njjl = nullptr;
-    TInputEditBDE* InputEditBDE_ZYZJZF = nullptr;  // whole-dose instruction picker (BM_YPYFSM)
-    QSpinBox* EditMRJS = nullptr;
-    QLineEdit* edt_DYCJSL = nullptr;
-    QLineEdit* edt_DYCJQL = nullptr;
-    QLineEdit* edt_DECJSL = nullptr;
-    QLineEdit* edt_DECJQL = nullptr;
-    QLineEdit* EditYyzf = nullptr;
-    // narcotic
-    // The narcotic diagnosis: a lookup of BM_DMZD00 by pinyin, name, code or id; Enter or
-    // the right arrow on an empty one says "病症不能为空！".
-    TInputEditBDE* IptEdtDMZD = nullptr;
-    QLineEdit* IptEdtBRDZ = nullptr;
-    QSpinBox* seEditZYTS = nullptr;
+    // ---- what the encounter window asks of the sheet ------------------------------------
+    // F9 while a prescription is written: the focus to the pharmacy combo.
+    void FocusPharmacy();
+    // The pharmacy chosen: its code and the name the combo shows.
+    QString PharmacyCode() const;
+    QString PharmacyName() const;
+    // The western sheet's kind item (0 western, 1 patent); 0 on the other sheets.
+    int KindItem() const;
+    // The herbal sheet's dose count as typed; HasDoseCount is false on the other sheets.
+    bool HasDoseCount() const;
+    QString DoseCountText() const;
 
 protected:
+    // The sheet's widgets (PrescriptionPageUi.h), by the names of its components: the sheet
+    // and the sheets built on it reach them; everything else asks the sheet or finds a
+    // widget by its object name.
+    struct Ui;
+    Ui& ui() const { return *m_ui; }
+
     IEncounterFrame* Frame() const { return m_frame; }
     const TEncounterPageSettings& Settings() const { return m_settings; }
     // The western/patent pharmacy list of the kind (0 western, 1 patent): the pharmacies
@@ -172,6 +135,7 @@ private:
     void setColumnHidden(const char* field, bool hidden);
 
     int m_tag;
+    std::unique_ptr<Ui> m_ui;
     IEncounterFrame* m_frame = nullptr;
     std::unique_ptr<PrescriptionPageRules> m_rules;
     QStringList m_fields;  // the grid's fields in column order

@@ -30,6 +30,15 @@ public:
     QStringList MemoNames() const;
     QStringList MemoValues() const;
 
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void load();
+
+    // The form's widgets by their names (tests find them by these object names).
     QLabel* lbl_title1 = nullptr;
     QLabel* lbl_title2 = nullptr;
     QLineEdit* edt_hzxm = nullptr;
@@ -47,14 +56,6 @@ public:
     QPushButton* btn_ok = nullptr;     // "保存"
     QPushButton* btn_close = nullptr;  // "退出"
     QPushButton* btn_print = nullptr;  // "打印", hidden
-
-protected:
-    void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-
-private:
-    void load();
 
     DbSession& m_db;
     QString m_number;

@@ -21,8 +21,6 @@ public:
     QString PageUrl;
     QString PageCaption;
 
-    QWidget* Panel1 = nullptr;  // the address panel
-    QLineEdit* Edit1 = nullptr;  // the address
     IWebPageView& WebBrowser1() { return *m_view; }
 
     // F12: the address panel appears or goes.
@@ -33,6 +31,10 @@ protected:
 
 private:
     std::unique_ptr<IWebPageView> m_view;
+
+    // The window's widgets by their names (tests find them by these object names).
+    QWidget* Panel1 = nullptr;  // the address panel
+    QLineEdit* Edit1 = nullptr;  // the address
 };
 
 // The prescription folder's windows that other windows open by class name: the web-page

@@ -117,6 +117,16 @@ TfrmYS_YXCFXZ::TfrmYS_YXCFXZ(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
 }
 
+void TfrmYS_YXCFXZ::AddLine(const QString& line)
+{
+    LBox->addItem(line);
+}
+
+int TfrmYS_YXCFXZ::ChosenIndex() const
+{
+    return LBox->currentRow();
+}
+
 void TfrmYS_YXCFXZ::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
@@ -538,10 +548,10 @@ void TfrmYS_YGCFLR::openForVisit()
     if (open.size() > 1) {
         TfrmYS_YXCFXZ choice(this);
         for (const TOptometryEntry& o : open)
-            choice.LBox->addItem(o.YGLSH0 + QStringLiteral("     ") + o.KDRQ00 + u' ' + o.KDSJ00 + u' ' + o.kindName);
-        if (RunModal(&choice) != QDialog::Accepted || choice.LBox->currentRow() < 0)
+            choice.AddLine(o.YGLSH0 + QStringLiteral("     ") + o.KDRQ00 + u' ' + o.KDSJ00 + u' ' + o.kindName);
+        if (RunModal(&choice) != QDialog::Accepted || choice.ChosenIndex() < 0)
             return;
-        chosen = size_t(choice.LBox->currentRow());
+        chosen = size_t(choice.ChosenIndex());
     }
     ShowFramePage(open[chosen].CFLX00 != QStringLiteral("1"));
     EditYGCFH->setText(open[chosen].YGLSH0);

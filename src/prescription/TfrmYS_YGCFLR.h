@@ -19,11 +19,18 @@ class TfrmYS_YXCFXZ : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmYS_YXCFXZ(QWidget* parent = nullptr);
+    // A prescription's line in the list.
+    void AddLine(const QString& line);
+    // The index of the line chosen; -1 without one.
+    int ChosenIndex() const;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
     QListWidget* LBox = nullptr;
     QPushButton* BtnOK = nullptr;      // "确定(&Q)"
     QPushButton* BtnCancel = nullptr;  // "取消(&C)"
-protected:
-    void showEvent(QShowEvent* e) override;
 };
 
 class VisitContext;
@@ -57,24 +64,6 @@ public:
     // The boxes of a column by its name (tests and the save read them through this).
     QWidget* FieldWidget(const QString& column) const;
 
-    QLineEdit* EditGHH = nullptr;
-    QLineEdit* EditBRXX = nullptr;
-    QLineEdit* EditYGCFH = nullptr;  // "验光处方号："
-    TInputEditBDE* IEdtYS = nullptr; // "开单医生:"
-    QLineEdit* EditLXDH = nullptr;
-    QLineEdit* EditDZ = nullptr;
-    QTabWidget* Pages = nullptr;     // "框架镜", "非框架镜"
-    QWidget* PnlLensChecks = nullptr;  // the lens checks, never shown
-    QLabel* LblNotice = nullptr;
-    QPushButton* BtnAdd = nullptr;     // "增加(&A)"
-    QPushButton* BtnModify = nullptr;  // "修改(&U)"
-    QPushButton* BtnDelete = nullptr;  // "删除(&D)"
-    QPushButton* BtnSave = nullptr;    // "保存(&S)"
-    QPushButton* BtnCancel = nullptr;  // "取消(&C)"
-    QPushButton* BtnRefresh = nullptr; // "刷新(&R)"
-    QPushButton* BtnPrint = nullptr;   // "打印(&P)"
-    QPushButton* BtnExit = nullptr;    // "退出(&E)"
-
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -94,6 +83,24 @@ private:
     void enterChain(QWidget* from);
     void openForVisit();
     void updatePrintButton();
+
+    QLineEdit* EditGHH = nullptr;
+    QLineEdit* EditBRXX = nullptr;
+    QLineEdit* EditYGCFH = nullptr;  // "验光处方号："
+    TInputEditBDE* IEdtYS = nullptr; // "开单医生:"
+    QLineEdit* EditLXDH = nullptr;
+    QLineEdit* EditDZ = nullptr;
+    QTabWidget* Pages = nullptr;     // "框架镜", "非框架镜"
+    QWidget* PnlLensChecks = nullptr;  // the lens checks, never shown
+    QLabel* LblNotice = nullptr;
+    QPushButton* BtnAdd = nullptr;     // "增加(&A)"
+    QPushButton* BtnModify = nullptr;  // "修改(&U)"
+    QPushButton* BtnDelete = nullptr;  // "删除(&D)"
+    QPushButton* BtnSave = nullptr;    // "保存(&S)"
+    QPushButton* BtnCancel = nullptr;  // "取消(&C)"
+    QPushButton* BtnRefresh = nullptr; // "刷新(&R)"
+    QPushButton* BtnPrint = nullptr;   // "打印(&P)"
+    QPushButton* BtnExit = nullptr;    // "退出(&E)"
 
     DbSession& m_db;
     const VisitContext& m_visit;

@@ -23,6 +23,8 @@ public:
 
     void SetRows(const QList<TPickupRow>& rows);
 
+private:
+    // The window's widgets by their names (tests find them by these object names).
     QTableWidget* DBGridEhYwmx = nullptr;
     QLabel* Label1 = nullptr;  // "请告知病人药费已从预交金中扣除"
     QLabel* Label2 = nullptr;  // "务必取药！"

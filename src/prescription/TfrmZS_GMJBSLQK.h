@@ -39,17 +39,6 @@ public:
     // The grid's columns.
     enum Column { ColClass, ColCode, ColName, ColValid, ColDate, ColTime, ColOperator, ColumnCount };
 
-    QTableWidget* DBGridEh1 = nullptr;
-    TInputEditBDE* InpEdt = nullptr;
-    std::array<QCheckBox*, 6> States{};  // "孕妇" … "肾功能严重不全", codes "001" … "006"
-    QPushButton* BtnAdd = nullptr;       // "增加"
-    QPushButton* BtnModify = nullptr;    // "修改"
-    QPushButton* BtnDelete = nullptr;    // "删除"
-    QPushButton* BtnCopy = nullptr;      // "提取"
-    QPushButton* BtnSave = nullptr;      // "保存"
-    QPushButton* BtnCancel = nullptr;    // "取消"
-    QPushButton* BtnExit = nullptr;      // "退出"
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* e) override;
@@ -64,6 +53,18 @@ private:
     // Keeps the grid's edits (class, valid flag) in the rows.
     void takeCell(int row, int column);
     bool checkClassOnLeave(int row, int fromColumn);
+
+    // The window's widgets by their names (tests find them by these object names).
+    QTableWidget* DBGridEh1 = nullptr;
+    TInputEditBDE* InpEdt = nullptr;
+    std::array<QCheckBox*, 6> States{};  // ChkState1 … ChkState6: "孕妇" … "肾功能严重不全", codes "001" … "006"
+    QPushButton* BtnAdd = nullptr;       // "增加"
+    QPushButton* BtnModify = nullptr;    // "修改"
+    QPushButton* BtnDelete = nullptr;    // "删除"
+    QPushButton* BtnCopy = nullptr;      // "提取"
+    QPushButton* BtnSave = nullptr;      // "保存"
+    QPushButton* BtnCancel = nullptr;    // "取消"
+    QPushButton* BtnExit = nullptr;      // "退出"
 
     DbSession& m_db;
     QStringList m_classes;

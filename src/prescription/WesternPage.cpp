@@ -1,4 +1,5 @@
 #include "prescription/WesternPage.h"
+#include "prescription/PrescriptionPageUi.h"
 #include "prescription/WesternColumns.h"
 #include "common/DbErrorText.h"
 #include "common/SharedRoutines.h"
@@ -157,16 +158,16 @@ void TWesternPrescriptionPage::connectHeader()
 {
     const bool dm = narcotic();
     if (dm) {
-        IptEdtDMZD->installEventFilter(this);
-        IptEdtBRDZ->installEventFilter(this);
-        pharmacy->installEventFilter(this);
+        ui().IptEdtDMZD->installEventFilter(this);
+        ui().IptEdtBRDZ->installEventFilter(this);
+        ui().pharmacy->installEventFilter(this);
     }
-    if (ECmbYplb)
-        connect(ECmbYplb, &QComboBox::activated, this, &TWesternPrescriptionPage::kindActivated);
-    connect(pharmacy, &QComboBox::activated, this, [this] { PharmacyChanged(); });
+    if (ui().ECmbYplb)
+        connect(ui().ECmbYplb, &QComboBox::activated, this, &TWesternPrescriptionPage::kindActivated);
+    connect(ui().pharmacy, &QComboBox::activated, this, [this] { PharmacyChanged(); });
     // The herbal doses of a narcotic prescription through a herbal pharmacy count its periods.
     if (dm)
-        connect(seEditZYTS, &QSpinBox::valueChanged, this, [this] {
+        connect(ui().seEditZYTS, &QSpinBox::valueChanged, this, [this] {
             if (!editing() || !herbalNarcotic())
                 return;
             for (int r = 0; r < m_lines.rowCount(); ++r)
@@ -276,35 +277,30 @@ void TWesternPrescriptionPage::SetDoseCount(const QString& count)
 {
     bool ok = false;
     const int n = count.trimmed().toInt(&ok);
-    if (narcotic() && seEditZYTS && ok)
-        seEditZYTS->setValue(n);
-}
-
-int TWesternPrescriptionPage::KindItem() const
-{
-    return ECmbYplb ? ECmbYplb->currentIndex() : 0;
+    if (narcotic() && ui().seEditZYTS && ok)
+        ui().seEditZYTS->setValue(n);
 }
 
 void TWesternPrescriptionPage::SetKindItem(int item)
 {
-    if (!ECmbYplb || item < 0 || item > 1)
+    if (!ui().ECmbYplb || item < 0 || item > 1)
         return;
     {
-        const QSignalBlocker block(ECmbYplb);
-        ECmbYplb->setCurrentIndex(item);
+        const QSignalBlocker block(ui().ECmbYplb);
+        ui().ECmbYplb->setCurrentIndex(item);
     }
     fillPharmacies(item);
-    if (pharmacy->currentIndex() < 0 && pharmacy->count() > 0)
-        pharmacy->setCurrentIndex(0);
+    if (ui().pharmacy->currentIndex() < 0 && ui().pharmacy->count() > 0)
+        ui().pharmacy->setCurrentIndex(0);
     m_lastKind = item;
-    m_lastPharmacy = pharmacy->currentIndex();
+    m_lastPharmacy = ui().pharmacy->currentIndex();
     setDrugPickerFilter();
 }
 
 void TWesternPrescriptionPage::entryStarting()
 {
     m_lastKind = KindItem();
-    m_lastPharmacy = pharmacy->currentIndex();
+    m_lastPharmacy = ui().pharmacy->currentIndex();
     m_skinTestPending = false;
     if (narcotic())
         narcoticPharmacyFollows();
@@ -322,19 +318,19 @@ void TWesternPrescriptionPage::NewDocument()
         return;
     beginNewPrescription();
     m_lines.SetReturnedPrescription(false);
-    if (ECmbYplb)
-        ECmbYplb->setEnabled(true);
+    if (ui().ECmbYplb)
+        ui().ECmbYplb->setEnabled(true);
     if (narcotic()) {
         fillNarcoticPharmacies();
-        seEditZYTS->setValue(1);
-        IptEdtDMZD->clear();
-        IptEdtDMZD->SelectedValues.clear();
-        IptEdtBRDZ->clear();
+        ui().seEditZYTS->setValue(1);
+        ui().IptEdtDMZD->clear();
+        ui().IptEdtDMZD->SelectedValues.clear();
+        ui().IptEdtBRDZ->clear();
     } else {
         fillPharmacies(KindItem());
     }
-    if (pharmacy->currentIndex() < 0 && pharmacy->count() > 0)
-        pharmacy->setCurrentIndex(0);
+    if (ui().pharmacy->currentIndex() < 0 && ui().pharmacy->count() > 0)
+        ui().pharmacy->setCurrentIndex(0);
     // An insured patient's prescription under a special disease: the window asks which.
     newSpecialDisease(narcotic() ? SpecialDiseaseAsks{SpecialDiseaseAsk::D, SpecialDiseaseAsk::Y, SpecialDiseaseAsk::G} : SpecialDiseaseAsks{SpecialDiseaseAsk::Y, SpecialDiseaseAsk::M, SpecialDiseaseAsk::D, SpecialDiseaseAsk::E, SpecialDiseaseAsk::F, SpecialDiseaseAsk::G});
     startEntry(2, OperMode::Add);
@@ -362,7 +358,7 @@ void TWesternPrescriptionPage::BeginEdit()
     }
     const int kind = KindItem();
     if (!narcotic() && !f->State().FAllowedCfKinds.contains(QChar(u'0' + kind))) {
-        ShowWarning(QStringLiteral("对不起，系统定义你不能开具") + ECmbYplb->itemText(kind) + u'!');
+        ShowWarning(QStringLiteral("对不起，系统定义你不能开具") + ui().ECmbYplb->itemText(kind) + u'!');
         return;
     }
     if (!mayModify(no))
@@ -375,11 +371,11 @@ void TWesternPrescriptionPage::BeginEdit()
 void TWesternPrescriptionPage::SetReadOnly(bool readOnly)
 {
     TPrescriptionEntryPage::SetReadOnly(readOnly);
-    if (ECmbYplb && readOnly)
-        ECmbYplb->setEnabled(false);
+    if (ui().ECmbYplb && readOnly)
+        ui().ECmbYplb->setEnabled(false);
     if (narcotic()) {
-        IptEdtDMZD->setReadOnly(readOnly);
-        IptEdtBRDZ->setReadOnly(readOnly);
+        ui().IptEdtDMZD->setReadOnly(readOnly);
+        ui().IptEdtBRDZ->setReadOnly(readOnly);
     }
 }
 
@@ -422,7 +418,7 @@ void TWesternPrescriptionPage::actZSZExecute()
 void TWesternPrescriptionPage::fillNarcoticPharmacies()
 {
     const TEncounterState& st = Frame()->State();
-    FillExpandComboBox(pharmacy, PharmacyListView(PharmacyList::Narcotic), PharmacyListCondition(PharmacyList::Narcotic),
+    FillExpandComboBox(ui().pharmacy, PharmacyListView(PharmacyList::Narcotic), PharmacyListCondition(PharmacyList::Narcotic),
                        "BMMC00", "YFBMBH", -1, false,
                        {st.FDeptId.toLongLong(), st.FExcludedPharmacies}, &Frame()->Session());
 }
@@ -431,7 +427,7 @@ QString TWesternPrescriptionPage::narcoticPharmacyClass() const
 {
     const QVariant c = Frame()->Session().scalar(
         {QStringLiteral("select min(YPDLBH) from VW_XT_DMYFWFX where SLBMBH=? and YFBMBH=?::numeric"),
-        {Frame()->State().FDeptId.toLongLong(), pharmacy->currentValue().trimmed()}});
+        {Frame()->State().FDeptId.toLongLong(), ui().pharmacy->currentValue().trimmed()}});
     return c.isNull() || c.toString().trimmed().isEmpty() ? QStringLiteral("0") : c.toString().trimmed();
 }
 
@@ -453,7 +449,7 @@ bool TWesternPrescriptionPage::PharmacyChanged(bool fromKindChange)
 {
     if (!Frame())
         return true;
-    const int chosen = pharmacy->currentIndex();
+    const int chosen = ui().pharmacy->currentIndex();
     if (!editing()) {
         m_lastPharmacy = chosen;
         setDrugPickerFilter();
@@ -471,8 +467,8 @@ bool TWesternPrescriptionPage::PharmacyChanged(bool fromKindChange)
         accepted = AskYesNo(QStringLiteral("还有药品未保存，真的要改变药房吗？"), QStringLiteral("询问"));
     if (!accepted) {
         if (!fromKindChange) {
-            const QSignalBlocker quiet(pharmacy);
-            pharmacy->setCurrentIndex(m_lastPharmacy);
+            const QSignalBlocker quiet(ui().pharmacy);
+            ui().pharmacy->setCurrentIndex(m_lastPharmacy);
         }
         return false;
     }
@@ -491,12 +487,12 @@ void TWesternPrescriptionPage::collectHeader()
     TPrescriptionHeader& h = m_draft->header;
     m_draft->totalReadOnly = narcotic() ? Settings().totalReadOnlyNarcotic : Settings().totalReadOnlyWestern;
     h.CFLSH0 = Rules()->CurrentNumber().trimmed();
-    h.YFBMBH = pharmacy->currentValue().trimmed();
+    h.YFBMBH = ui().pharmacy->currentValue().trimmed();
     h.YPDLBH = KindItem() == 1 ? QStringLiteral("1") : QStringLiteral("0");
     if (narcotic()) {
         h.YPDLBH = m_narcoticClass;
-        h.ZYTS00 = seEditZYTS->text();
-        h.BRDZ00 = IptEdtBRDZ->text().trimmed();
+        h.ZYTS00 = ui().seEditZYTS->text();
+        h.BRDZ00 = ui().IptEdtBRDZ->text().trimmed();
         h.BZID00 = narcoticDiagnosisId();
     }
     h.TSBZBH = SpecialDiseaseCodeOfPage();
@@ -504,7 +500,7 @@ void TWesternPrescriptionPage::collectHeader()
     const int light = Frame()->State().TytCheckResult.trimmed().toInt(&ok);
     h.TSYS00 = ok ? light : -1;
     m_draft->levels = Frame()->State().FPrescriberLevels;
-    m_draft->pharmacyName = pharmacy->currentText().trimmed();
+    m_draft->pharmacyName = ui().pharmacy->currentText().trimmed();
     m_draft->allowedKinds = Frame()->State().FAllowedCfKinds;
     m_draft->pharmacyKind = narcotic() && m_narcoticClass == QStringLiteral("2") ? 2 : 0;
     m_draft->narcoticDiagnosisChosen = !narcotic() || !h.BZID00.isEmpty();
@@ -516,11 +512,11 @@ void TWesternPrescriptionPage::collectHeader()
 
 QString TWesternPrescriptionPage::narcoticDiagnosisId() const
 {
-    const QString diagnosis = IptEdtDMZD->text().trimmed();
+    const QString diagnosis = ui().IptEdtDMZD->text().trimmed();
     // A diagnosis chosen from the lookup carries its id; one loaded with the
     // prescription (or typed) is found by its name or code.
-    if (IptEdtDMZD->showsChosenRow() && IptEdtDMZD->SelectedValues.size() > 1)
-        return IptEdtDMZD->SelectedValues.at(1).trimmed();
+    if (ui().IptEdtDMZD->showsChosenRow() && ui().IptEdtDMZD->SelectedValues.size() > 1)
+        return ui().IptEdtDMZD->SelectedValues.at(1).trimmed();
     if (diagnosis.isEmpty())
         return {};
     return Frame()
@@ -702,9 +698,9 @@ void TWesternPrescriptionPage::noteChosen(int row, const QVariantMap& r, bool ch
 
 bool TWesternPrescriptionPage::eventFilter(QObject* watched, QEvent* e)
 {
-    if (narcotic() && (watched == IptEdtDMZD || watched == IptEdtBRDZ))
+    if (narcotic() && (watched == ui().IptEdtDMZD || watched == ui().IptEdtBRDZ))
         return narcoticHeaderKey(static_cast<QLineEdit*>(watched), e);
-    if (watched == pharmacy && narcotic() && pharmacyKey(e, IptEdtDMZD))
+    if (watched == ui().pharmacy && narcotic() && pharmacyKey(e, ui().IptEdtDMZD))
         return true;
     return TPrescriptionEntryPage::eventFilter(watched, e);
 }
@@ -724,25 +720,25 @@ bool TWesternPrescriptionPage::narcoticHeaderKey(QLineEdit* edit, QEvent* e)
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
         return false;
     // A shown prescription's diagnosis is not looked up again.
-    if (edit == IptEdtDMZD && edit->isReadOnly())
+    if (edit == ui().IptEdtDMZD && edit->isReadOnly())
         return true;
     if (e->type() != QEvent::KeyPress)
         return false;
     const int k = static_cast<QKeyEvent*>(e)->key();
     const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
-    if (edit == IptEdtDMZD) {
+    if (edit == ui().IptEdtDMZD) {
         if (enter || k == Qt::Key_Right) {
-            if (IptEdtDMZD->text().trimmed().isEmpty()) {
+            if (ui().IptEdtDMZD->text().trimmed().isEmpty()) {
                 MessageBoxes().msgBox(QStringLiteral("病症不能为空！"), IMessageBoxes::Plain, QStringLiteral("提示框"));
-                IptEdtDMZD->setEnabled(true);
-                IptEdtDMZD->setFocus();
+                ui().IptEdtDMZD->setEnabled(true);
+                ui().IptEdtDMZD->setFocus();
             } else {
-                IptEdtBRDZ->setFocus();
+                ui().IptEdtBRDZ->setFocus();
             }
             return true;
         }
         if (k == Qt::Key_Left) {
-            pharmacy->setFocus();
+            ui().pharmacy->setFocus();
             return true;
         }
         return false;
@@ -752,7 +748,7 @@ bool TWesternPrescriptionPage::narcoticHeaderKey(QLineEdit* edit, QEvent* e)
         return true;
     }
     if (k == Qt::Key_Left) {
-        IptEdtDMZD->setFocus();
+        ui().IptEdtDMZD->setFocus();
         return true;
     }
     return false;
@@ -778,13 +774,13 @@ void TWesternPrescriptionPage::RemoveBlankLines()
 
 void TWesternPrescriptionPage::kindActivated(int item)
 {
-    if (!Frame() || !ECmbYplb)
+    if (!Frame() || !ui().ECmbYplb)
         return;
     const QString allowed = Frame()->State().FAllowedCfKinds;
     if (!allowed.contains(QChar(u'0' + item))) {
-        const QString refused = ECmbYplb->itemText(item);
+        const QString refused = ui().ECmbYplb->itemText(item);
         int first = -1;
-        for (int i = 0; i < ECmbYplb->count(); ++i)
+        for (int i = 0; i < ui().ECmbYplb->count(); ++i)
             if (allowed.contains(QChar(u'0' + i))) {
                 first = i;
                 break;
@@ -817,22 +813,22 @@ void TWesternPrescriptionPage::kindActivated(int item)
     const int oldPharmacy = m_lastPharmacy;
     // The new kind's pharmacies; the change of pharmacy asks as the combo would.
     {
-        const QSignalBlocker block(ECmbYplb);
-        ECmbYplb->setCurrentIndex(item);
+        const QSignalBlocker block(ui().ECmbYplb);
+        ui().ECmbYplb->setCurrentIndex(item);
     }
     fillPharmacies(item);
-    if (pharmacy->currentIndex() < 0 && pharmacy->count() > 0)
-        pharmacy->setCurrentIndex(0);
+    if (ui().pharmacy->currentIndex() < 0 && ui().pharmacy->count() > 0)
+        ui().pharmacy->setCurrentIndex(0);
     if (editing() && !PharmacyChanged(true)) {
         SetKindItem(oldKind);
-        const QSignalBlocker quiet(pharmacy);
-        pharmacy->setCurrentIndex(oldPharmacy);
+        const QSignalBlocker quiet(ui().pharmacy);
+        ui().pharmacy->setCurrentIndex(oldPharmacy);
         m_lastPharmacy = oldPharmacy;
         setDrugPickerFilter();
         return;
     }
     m_lastKind = item;
-    m_lastPharmacy = pharmacy->currentIndex();
+    m_lastPharmacy = ui().pharmacy->currentIndex();
     setDrugPickerFilter();
     if (editing() && hadDrugs) {
         ShowWarning(QStringLiteral("转换药品类别将清除所有录入的药品!"));

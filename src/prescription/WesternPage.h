@@ -43,19 +43,9 @@ public:
     void actZSZExecute();
     // F4, handed on by the encounter window from anywhere in it: the injection card.
     bool FunctionKey(int key) override;
-    QPushButton* btnZSZ = nullptr;
 
     // The kind combo put on an item by the window (no gate, the pharmacy list follows).
     void SetKindItem(int item);
-    int KindItem() const;
-
-    TDictGrid* DBgEhXYCF = nullptr;
-    TInputEditBDE* IptEdtXyyp = nullptr;  // drug
-    TInputEditBDE* IptEdtXyyf = nullptr;  // usage
-    TInputEditBDE* IptEdtXypc = nullptr;  // frequency
-    TInputEditBDE* IptEdtXYCQLY = nullptr;  // over-limit reason
-    TInputEditBDE* IptEdtXyps = nullptr;    // skin test (IptEdtDMPS on the narcotic sheet)
-    TInputEditBDE* IptEdtXyyfsm = nullptr;  // usage note (IptEdtDMYFSM)
 
     // CmbXYLYFChange / CmbDMLYFChange: a pharmacy chosen while the prescription is written.
     // The western sheet asks "还有药品未保存，真的要改变药房吗？" when it holds drugs, the
@@ -132,6 +122,17 @@ private:
     // question was answered No (the kind went back).
     bool kindPharmacyFollows(int item);
     QString narcoticDiagnosisId() const;
+
+    // The sheet's own widgets by their names (tests find them by these object names; the
+    // narcotic sheet names its grid DBgEhDMCF and its pickers IptEdtDMYP, IptEdtDMYF …).
+    QPushButton* btnZSZ = nullptr;
+    TDictGrid* DBgEhXYCF = nullptr;
+    TInputEditBDE* IptEdtXyyp = nullptr;  // drug
+    TInputEditBDE* IptEdtXyyf = nullptr;  // usage
+    TInputEditBDE* IptEdtXypc = nullptr;  // frequency
+    TInputEditBDE* IptEdtXYCQLY = nullptr;  // over-limit reason
+    TInputEditBDE* IptEdtXyps = nullptr;    // skin test (IptEdtDMPS on the narcotic sheet)
+    TInputEditBDE* IptEdtXyyfsm = nullptr;  // usage note (IptEdtDMYFSM)
 
     bool m_skinTestPending = false;  // FSkinTestPending
     int m_lastKind = 0;

@@ -1,4 +1,5 @@
 #include "prescription/WesternPage.h"
+#include "prescription/PrescriptionPageUi.h"
 #include "common/DbErrorText.h"
 #include "common/VisitRecords.h"
 #include "common/WsParams.h"
@@ -73,8 +74,8 @@ void TWesternPrescriptionPage::enterNext()
 bool TWesternPrescriptionPage::sheetKey(QKeyEvent* e)
 {
     // Ctrl+Q: the prescription kind.
-    if (!narcotic() && ECmbYplb && e->key() == Qt::Key_Q && (e->modifiers() & Qt::ControlModifier)) {
-        ECmbYplb->setFocus();
+    if (!narcotic() && ui().ECmbYplb && e->key() == Qt::Key_Q && (e->modifiers() & Qt::ControlModifier)) {
+        ui().ECmbYplb->setFocus();
         return true;
     }
     return false;
@@ -102,7 +103,7 @@ bool TWesternPrescriptionPage::typedKey(QKeyEvent* e, int row, int c)
     case ColDrug:
         // The narcotic search needs a pharmacy; the search follows pharmacy, insurance and
         // special disease as they are now.
-        if (WpPickerChar(t) && !(narcotic() && (pharmacy->count() == 0 || pharmacy->currentIndex() < 0))) {
+        if (WpPickerChar(t) && !(narcotic() && (ui().pharmacy->count() == 0 || ui().pharmacy->currentIndex() < 0))) {
             setDrugPickerFilter();
             openPicker(IptEdtXyyp, row, ColDrug, t);
         }
@@ -246,7 +247,7 @@ void TWesternPrescriptionPage::CalcDrugLineTotal(int row)
     const bool byDoses = herbalNarcotic();
     const Money dose = Money::parseOr0(t("CSL000"));
     const Money content = Money::parseOr0(t("ZHL000"));
-    const int periods = byDoses ? seEditZYTS->value() : int(t("YYSJ00").toDouble());
+    const int periods = byDoses ? ui().seEditZYTS->value() : int(t("YYSJ00").toDouble());
     if (dose.units() <= 0 || content.units() <= 0 || periods < 0 || (!byDoses && t("PCID00").isEmpty()))
         return;
     const QString f2j =

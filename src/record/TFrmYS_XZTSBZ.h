@@ -22,9 +22,6 @@ public:
     // propose nothing.
     QString PatientId;
 
-    TExpandComboBox* EComboTSBZ = nullptr;
-    QPushButton* BitBtn1 = nullptr;  // 确定
-
     // The code chosen with 确定 (ChosenSpecialDisease).
     QString ChosenSpecialDisease() const { return m_chosen; }
 
@@ -40,4 +37,8 @@ private:
     QString m_ybzxlb;
     qint64 m_deptNo;
     QString m_chosen;
+
+    // The window's widgets by their names (tests find them by these object names).
+    TExpandComboBox* EComboTSBZ = nullptr;
+    QPushButton* BitBtn1 = nullptr;  // 确定
 };

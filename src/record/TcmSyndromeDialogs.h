@@ -22,10 +22,6 @@ class TFrmYS_ZYBZLZ : public QDialog {
 public:
     explicit TFrmYS_ZYBZLZ(DbSession& db, QWidget* parent = nullptr);
 
-    TExpandComboBox* EComboTSBZ = nullptr;
-    QPushButton* BtnOK = nullptr;
-    QPushButton* BtnCancle = nullptr;
-
     // ChosenSyndromeItem: the ZLXMID chosen with 确定.
     QString ChosenSyndromeItem() const { return m_chosen; }
 
@@ -37,6 +33,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The dialog's widgets by their names (tests find them by these object names).
+    TExpandComboBox* EComboTSBZ = nullptr;
+    QPushButton* BtnOK = nullptr;
+    QPushButton* BtnCancle = nullptr;
+
     DbSession& m_db;
     QString m_chosen;
 };
@@ -57,14 +58,6 @@ public:
     QString PrescriptionNo;
 
     TSyndromeChoice& Choice() { return m_choice; }
-
-    QTabWidget* PageControl = nullptr;
-    QTableView* DBGridEH_select = nullptr;
-    TDictGrid* DBGridEH_haved = nullptr;
-    TInputEditBDE* InpEdtZyZhzd = nullptr;
-    QPushButton* btn_ok = nullptr;
-    QPushButton* btn_close = nullptr;
-    QAction* ActionDelete = nullptr;  // delete, Alt+D
 
     void FormShow();
     void btn_okClick();
@@ -87,6 +80,15 @@ private:
     bool saveStep();
     void recordedKey(QKeyEvent* e, bool& taken);
     void showLookup();
+
+    // The dialog's widgets by their names (tests find them by these object names).
+    QTabWidget* PageControl = nullptr;
+    QTableView* DBGridEH_select = nullptr;
+    TDictGrid* DBGridEH_haved = nullptr;
+    TInputEditBDE* InpEdtZyZhzd = nullptr;
+    QPushButton* btn_ok = nullptr;
+    QPushButton* btn_close = nullptr;
+    QAction* ActionDelete = nullptr;  // delete, Alt+D
 
     DbSession& m_db;
     TSyndromeWriter m_writer;

@@ -32,24 +32,8 @@ public:
     TfrmICDBM(DbSession& db, qint64 empNo, qint64 deptNo, QWidget* parent = nullptr);
     ~TfrmICDBM() override;
 
-    // ---- tool bar -------------------------------------------------------------------------
-    QToolButton* ToolButton1 = nullptr;  // 刷新(&R)
-    QToolButton* btn1 = nullptr;         // 查找(&F)
-    QToolButton* BtnConform = nullptr;   // 确定(&Q)
-    QToolButton* btnclear = nullptr;     // 退出(&E)
-    QLineEdit* IedtFind = nullptr;
-    QToolButton* TlBtnInputField = nullptr;
-    QToolButton* TlBtnPPFX = nullptr;
-    QMenu* PopupMenuField = nullptr;
-    QMenu* PopupMenuDirection = nullptr;
-    QGroupBox* grp_zdlb = nullptr;  // 诊断: 全院, 科室, 医生
+    // The scope buttons of 诊断: 全院, 科室, 医生.
     QRadioButton* ScopeButton(int index) const;
-
-    // ---- tree, grid ------------------------------------------------------------------------
-    QTreeWidget* fcTreeViewICD = nullptr;
-    QTableView* DBGridEhICD = nullptr;
-    TDbGridEhFilter* DbGridEhFilter1 = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
 
     // ---- the interface ---------------------------------------------------------------------
     // The classification browser "诊断分类查询" shows the same tree and search without a
@@ -99,6 +83,24 @@ private:
     void rowChosen();
     int scope() const;
     bool guarded(const std::function<void()>& step);
+
+    // The window's widgets by their names (tests find them by these object names).
+    // ---- tool bar -------------------------------------------------------------------------
+    QToolButton* ToolButton1 = nullptr;  // 刷新(&R)
+    QToolButton* btn1 = nullptr;         // 查找(&F)
+    QToolButton* BtnConform = nullptr;   // 确定(&Q)
+    QToolButton* btnclear = nullptr;     // 退出(&E)
+    QLineEdit* IedtFind = nullptr;
+    QToolButton* TlBtnInputField = nullptr;
+    QToolButton* TlBtnPPFX = nullptr;
+    QMenu* PopupMenuField = nullptr;
+    QMenu* PopupMenuDirection = nullptr;
+    QGroupBox* grp_zdlb = nullptr;  // 诊断: 全院, 科室, 医生
+    // ---- tree, grid ------------------------------------------------------------------------
+    QTreeWidget* fcTreeViewICD = nullptr;
+    QTableView* DBGridEhICD = nullptr;
+    TDbGridEhFilter* DbGridEhFilter1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
 
     DbSession& m_db;
     qint64 m_empNo;

@@ -83,16 +83,6 @@ public:
     QString BodyPartNames;
     QString ResultFlag = QStringLiteral("0");
 
-    QLineEdit* EditPYSM = nullptr;
-    QTableWidget* DBGridEhBWMC = nullptr;
-    QTableWidget* DBGridEhBWMC_XZ = nullptr;
-    QPushButton* BtnSingleselected = nullptr;
-    QPushButton* BtnMutlselected = nullptr;
-    QPushButton* BtnAbandonSingle = nullptr;
-    QPushButton* BtnAbandonMutl = nullptr;
-    QPushButton* BtnOk = nullptr;
-    QPushButton* BtnCancle = nullptr;
-
     TBodyPartChoice& Choice() { return m_choice; }
 
     void FormShow();
@@ -105,6 +95,18 @@ protected:
 
 private:
     void render();
+
+    // The window's widgets by their names (tests find them by these object names).
+    QLineEdit* EditPYSM = nullptr;
+    QTableWidget* DBGridEhBWMC = nullptr;
+    QTableWidget* DBGridEhBWMC_XZ = nullptr;
+    QPushButton* BtnSingleselected = nullptr;
+    QPushButton* BtnMutlselected = nullptr;
+    QPushButton* BtnAbandonSingle = nullptr;
+    QPushButton* BtnAbandonMutl = nullptr;
+    QPushButton* BtnOk = nullptr;
+    QPushButton* BtnCancle = nullptr;
+
     DbSession& m_db;
     TBodyPartChoice m_choice;
     bool m_shown = false;

@@ -63,11 +63,6 @@ public:
     std::vector<TExamCatalogueRow> Rows() const { return m_rows; }
     TRequestVisit CurrentVisit() const;
 
-    QTreeWidget* TreeViewYZFL = nullptr;
-    QTableWidget* DBGridEhJCZLZD = nullptr;
-    QTableWidget* DBGridEhJCYW_LN = nullptr;
-    QComboBox* EcbJctsbzLN = nullptr;
-    QLabel* lblJctsbzLN = nullptr;
     // The request list's popup (PMenuYj_LN): pricing, detail items, the line's execution,
     // the reports, the appointment and the knowledge base.
     TCatalogueRequestMenu* PMenuYj_LN = nullptr;
@@ -80,7 +75,6 @@ public:
     void ShowExamDepartmentLookup(const QString& typed);
     // Leaving the lookup: a chosen department goes into the row (IptEdtJCZXKSExit).
     void IptEdtJCZXKSExit(bool toQuantity);
-    TInputEditBDE* IptEdtJCZXKS = nullptr;
     // Double click on a request: with request forms in use its form (another doctor's
     // refused), else the doctor's own request priced (DBGridEhJCYW_LNDblClick).
     void DBGridEhJCYW_LNDblClick();
@@ -93,6 +87,14 @@ protected:
 
 private:
     void fillItems();
+
+    // The page's widgets by their names (tests find them by these object names).
+    QTreeWidget* TreeViewYZFL = nullptr;
+    QTableWidget* DBGridEhJCZLZD = nullptr;
+    QTableWidget* DBGridEhJCYW_LN = nullptr;
+    QComboBox* EcbJctsbzLN = nullptr;
+    QLabel* lblJctsbzLN = nullptr;
+    TInputEditBDE* IptEdtJCZXKS = nullptr;
 
     IEncounterFrame* m_frame = nullptr;
     std::unique_ptr<TExamRequests> m_exams;

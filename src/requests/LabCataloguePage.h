@@ -87,6 +87,17 @@ public:
     std::vector<TLabCatalogueRow> Rows() const;
     TRequestVisit CurrentVisit() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void itemCellChanged(int row, int column);
+    void requestRowChanged();
+    void reloadItems();
+    void fillItems();
+    void fillRequests();
+
+    // The page's widgets by their names (tests find them by these object names).
     QTreeWidget* tv_ZYZB = nullptr;
     QTableWidget* DBGridEhZY = nullptr;  // the specialty list
     TInputEditBDE* IptEdtJyZxxm_LN = nullptr;
@@ -97,16 +108,6 @@ public:
     QLabel* lblJytsbzLN = nullptr;
     QComboBox* TCMB_XMFL_LN = nullptr;  // entries index m_classNodes
     TInputEditBDE* IptEdtYJKS_LN = nullptr;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
-private:
-    void itemCellChanged(int row, int column);
-    void requestRowChanged();
-    void reloadItems();
-    void fillItems();
-    void fillRequests();
 
     IEncounterFrame* m_frame = nullptr;
     std::unique_ptr<TLabRequests> m_lab;

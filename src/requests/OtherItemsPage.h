@@ -111,27 +111,6 @@ public:
     void ExecuteOwnDepartmentItems();
     void N_ZXBKSXMClick() { ExecuteOwnDepartmentItems(); }
 
-    // ---- widgets, by their names ----------------------------------------------------------
-    TDBGridEh* DBgEHYW = nullptr;
-    TDBGridEh* DbgEHYZXXM = nullptr;
-    QLineEdit* EditYJDJH = nullptr;
-    QLineEdit* EditXMKDYS = nullptr;
-    QLineEdit* EditCFLSH = nullptr;
-    TExpandComboBox* EcmbQtTsbz = nullptr;
-    QPushButton* BtnSQ = nullptr;
-    TExpandComboBox* EComboYJSQD = nullptr;
-    QWidget* PnlZldsm = nullptr;
-    QPlainTextEdit* DBMemoYwsm = nullptr;
-    TInputEditBDE* IptEdtZLXMMC = nullptr;
-    TInputEditBDE* IptEdtBWMC = nullptr;
-    TInputEditBDE* IptEdtXMZDMC = nullptr;
-    TInputEditBDE* IptEdtYJKS = nullptr;
-    TInputEditBDE* IptEdtZS = nullptr;
-    TInputEditBDE* IptEdtTSBS = nullptr;
-    TInputEditBDE* InputEditBDE1 = nullptr;
-    QListWidget* edtBWMC = nullptr;
-    QMenu* PMenuYj = nullptr;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -165,6 +144,27 @@ private:
     void fillSpecialDiseases();
     void fillFormTypes();
     TRequestFormLine formLine(int row) const;
+
+    // ---- widgets, by their names (tests find them by these object names) ----------------------------------------------------------
+    TDBGridEh* DBgEHYW = nullptr;
+    TDBGridEh* DbgEHYZXXM = nullptr;
+    QLineEdit* EditYJDJH = nullptr;
+    QLineEdit* EditXMKDYS = nullptr;
+    QLineEdit* EditCFLSH = nullptr;
+    TExpandComboBox* EcmbQtTsbz = nullptr;
+    QPushButton* BtnSQ = nullptr;
+    TExpandComboBox* EComboYJSQD = nullptr;
+    QWidget* PnlZldsm = nullptr;
+    QPlainTextEdit* DBMemoYwsm = nullptr;
+    TInputEditBDE* IptEdtZLXMMC = nullptr;
+    TInputEditBDE* IptEdtBWMC = nullptr;
+    TInputEditBDE* IptEdtXMZDMC = nullptr;
+    TInputEditBDE* IptEdtYJKS = nullptr;
+    TInputEditBDE* IptEdtZS = nullptr;
+    TInputEditBDE* IptEdtTSBS = nullptr;
+    TInputEditBDE* InputEditBDE1 = nullptr;
+    QListWidget* edtBWMC = nullptr;
+    QMenu* PMenuYj = nullptr;
 
     IEncounterFrame* m_frame = nullptr;
     TEncounterPageSettings m_settings;

@@ -22,12 +22,6 @@ class TfrmYs_XmjjBase : public QDialog {
 public:
     TPriceLines& Lines() { return m_lines; }
 
-    TDBGridEh* DBGridEhYwmx = nullptr;
-    TInputEditBDE* InpEdtSfxm = nullptr;
-    QPushButton* TBtnSave = nullptr;   // "定价(&O)"
-    QPushButton* BitBtn2 = nullptr;    // "取消(&C)"
-    QPushButton* TBtnCharge = nullptr; // "恢复(&F)", the single window only
-
     // Reads the lines (and, with WsParams.YS_XMJJCLFXZ "Y", the picker's filter).
     void FormShow();
     // "定价(&O)": the checks, then the save. A refusal or a failed save keeps the window
@@ -39,6 +33,13 @@ protected:
     TfrmYs_XmjjBase(DbSession& db, bool single, QStringList requests, QWidget* parent);
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+
+    // The window's widgets by their names (tests find them by these object names).
+    TDBGridEh* DBGridEhYwmx = nullptr;
+    TInputEditBDE* InpEdtSfxm = nullptr;
+    QPushButton* TBtnSave = nullptr;   // "定价(&O)"
+    QPushButton* BitBtn2 = nullptr;    // "取消(&C)"
+    QPushButton* TBtnCharge = nullptr; // "恢复(&F)", the single window only
 
     DbSession& m_db;
     TRequestProcs m_procs;
@@ -78,10 +79,6 @@ class TfrmYJ_Ywmx : public QDialog {
 public:
     TfrmYJ_Ywmx(DbSession& db, const QString& requestNo, QWidget* parent = nullptr);
 
-    QTableWidget* DBGridEh1 = nullptr;
-    QPushButton* BtnConfirm = nullptr;  // "保存记录(&Q)"
-    QPushButton* BtnExit = nullptr;     // "取消(&X)"
-
     void FormActivate();
     void BtnConfirmClick();
     TDetailItems& Items() { return m_items; }
@@ -91,6 +88,12 @@ protected:
 
 private:
     void fillGrid();
+
+    // The window's widgets by their names (tests find them by these object names).
+    QTableWidget* DBGridEh1 = nullptr;
+    QPushButton* BtnConfirm = nullptr;  // "保存记录(&Q)"
+    QPushButton* BtnExit = nullptr;     // "取消(&X)"
+
     DbSession& m_db;
     TRequestProcs m_procs;
     TDetailItems m_items;

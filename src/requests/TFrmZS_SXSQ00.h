@@ -51,7 +51,21 @@ public:
     // The request on the list's current row ("-1": the new one being added).
     const TTransfusionRequest* Current() const;
 
-    // ---- widgets, by their names ---------------------------------------------------------
+    // The lookups laid over the entry's doctor, collector and diagnosis boxes.
+    TOverlayLookup *SQYSLookup = nullptr, *SHYSLookup = nullptr, *CollectorLookup = nullptr, *ZDXXLookup = nullptr;
+
+private:
+    void build();
+    void setBrowse();
+    void setEntryMode(const QString& mode);
+    void fillList(const QString& locate);
+    void showRequest(const TTransfusionRequest& r);
+    void showResults(const std::vector<TTransfusionResult>& lines);
+    TTransfusionRequest entered() const;
+    std::vector<TTransfusionResult> resultLines() const;
+    int currentRow() const;
+
+    // ---- widgets, by their names (tests find them by these object names) ----------------
     QDateEdit* DateTimePickerQRQ = nullptr;
     QDateEdit* DateTimePickerZRQ = nullptr;
     QTableWidget* DBGridEh1 = nullptr;
@@ -72,18 +86,6 @@ public:
                 *ToolBtnSave = nullptr, *ToolBtnCancle = nullptr, *ToolBtnSend = nullptr, *ToolBtnPrint = nullptr,
                 *ToolBtnExit = nullptr;
     QWidget* PanelEntry = nullptr;
-    TOverlayLookup *SQYSLookup = nullptr, *SHYSLookup = nullptr, *CollectorLookup = nullptr, *ZDXXLookup = nullptr;
-
-private:
-    void build();
-    void setBrowse();
-    void setEntryMode(const QString& mode);
-    void fillList(const QString& locate);
-    void showRequest(const TTransfusionRequest& r);
-    void showResults(const std::vector<TTransfusionResult>& lines);
-    TTransfusionRequest entered() const;
-    std::vector<TTransfusionResult> resultLines() const;
-    int currentRow() const;
 
     DbSession& m_db;
     TTransfusionRequests::Bridge m_bridge;

@@ -187,7 +187,7 @@ TEST_F(IcdCodeTableTest, TheBrowserListsAndSearchesButChoosesNothing)
     WsParams.IPTDRT = QStringLiteral("Y");
     auto* w = open<TfrmYS_ICDBMFL>();
     auto* b = Find<TfrmICDBM>(w, "frmICDBM");
-    EXPECT_FALSE(b->BtnConform->isVisible());
+    EXPECT_FALSE(Find<QToolButton>(b, "BtnConform")->isVisible());
     QTreeWidgetItem* block = nullptr;
     for (QTreeWidgetItemIterator it(Find<QTreeWidget>(b, "fcTreeViewICD")); *it; ++it)
         if ((*it)->text(0).startsWith(QStringLiteral("K20-K31")))
@@ -195,21 +195,21 @@ TEST_F(IcdCodeTableTest, TheBrowserListsAndSearchesButChoosesNothing)
     ASSERT_NE(block, nullptr);
     Find<QTreeWidget>(b, "fcTreeViewICD")->scrollToItem(block);
     QTest::mouseClick(Find<QTreeWidget>(b, "fcTreeViewICD")->viewport(), Qt::LeftButton, {}, Find<QTreeWidget>(b, "fcTreeViewICD")->visualItemRect(block).center());
-    ASSERT_EQ(b->DBGridEhICD->model()->rowCount(), 2);
-    EXPECT_EQ(s(b->DBGridEhICD->model()->index(1, 1).data().toString()), "慢性胃炎");
+    ASSERT_EQ(Find<QTableView>(b, "DBGridEhICD")->model()->rowCount(), 2);
+    EXPECT_EQ(s(Find<QTableView>(b, "DBGridEhICD")->model()->index(1, 1).data().toString()), "慢性胃炎");
 
-    b->IedtFind->setFocus();
-    b->IedtFind->selectAll();
-    typeText(b->IedtFind, QStringLiteral("I1"));
-    ASSERT_EQ(b->DBGridEhICD->model()->rowCount(), 3) << "the codes beginning with I1";
-    QTest::keyClick(b->IedtFind, Qt::Key_Return);
-    QTest::mouseDClick(b->DBGridEhICD->viewport(), Qt::LeftButton, {},
-                       b->DBGridEhICD->visualRect(b->DBGridEhICD->model()->index(0, 0)).center());
+    Find<QLineEdit>(b, "IedtFind")->setFocus();
+    Find<QLineEdit>(b, "IedtFind")->selectAll();
+    typeText(Find<QLineEdit>(b, "IedtFind"), QStringLiteral("I1"));
+    ASSERT_EQ(Find<QTableView>(b, "DBGridEhICD")->model()->rowCount(), 3) << "the codes beginning with I1";
+    QTest::keyClick(Find<QLineEdit>(b, "IedtFind"), Qt::Key_Return);
+    QTest::mouseDClick(Find<QTableView>(b, "DBGridEhICD")->viewport(), Qt::LeftButton, {},
+                       Find<QTableView>(b, "DBGridEhICD")->visualRect(Find<QTableView>(b, "DBGridEhICD")->model()->index(0, 0)).center());
     EXPECT_TRUE(w->isVisible()) << "Enter and a double click leave the window open";
     EXPECT_TRUE(b->isVisible());
-    EXPECT_EQ(b->DBGridEhICD->model()->rowCount(), 3);
+    EXPECT_EQ(Find<QTableView>(b, "DBGridEhICD")->model()->rowCount(), 3);
     QPointer<QWidget> alive(w);
-    QTest::keyClick(b->IedtFind, Qt::Key_Escape);
+    QTest::keyClick(Find<QLineEdit>(b, "IedtFind"), Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull() || !alive->isVisible()) << "Esc closes the window";
 }

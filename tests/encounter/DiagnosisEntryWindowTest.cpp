@@ -345,14 +345,14 @@ TEST_F(DiagnosisEntryWindowTest, TheIcdPickerByTheInputModeAndTheClassButton)
     open();
     dialogs.expect(QStringLiteral("frmICDBM"), [&](QWidget* w) {
         auto* d = static_cast<TfrmICDBM*>(w);
-        EXPECT_EQ(s(d->IedtFind->text()), "j") << "the key starts the search";
-        EXPECT_FALSE(d->IedtFind->hasSelectedText()) << "the next key adds to it";
-        typeAsUser(d->IedtFind, QStringLiteral("xzq"));
-        EXPECT_EQ(d->DBGridEhICD->model()->rowCount(), 1);
-        if (d->DBGridEhICD->model()->rowCount() > 0) {
-            EXPECT_EQ(s(d->DBGridEhICD->model()->index(0, 1).data().toString()), "急性支气管炎");
+        EXPECT_EQ(s(Find<QLineEdit>(d, "IedtFind")->text()), "j") << "the key starts the search";
+        EXPECT_FALSE(Find<QLineEdit>(d, "IedtFind")->hasSelectedText()) << "the next key adds to it";
+        typeAsUser(Find<QLineEdit>(d, "IedtFind"), QStringLiteral("xzq"));
+        EXPECT_EQ(Find<QTableView>(d, "DBGridEhICD")->model()->rowCount(), 1);
+        if (Find<QTableView>(d, "DBGridEhICD")->model()->rowCount() > 0) {
+            EXPECT_EQ(s(Find<QTableView>(d, "DBGridEhICD")->model()->index(0, 1).data().toString()), "急性支气管炎");
         }
-        QTest::keyClick(d->IedtFind, Qt::Key_Return);
+        QTest::keyClick(Find<QLineEdit>(d, "IedtFind"), Qt::Key_Return);
         return d->result();
     });
     QTest::keyClick(grid, 'j');
@@ -369,9 +369,9 @@ TEST_F(DiagnosisEntryWindowTest, TheIcdPickerByTheInputModeAndTheClassButton)
     ASSERT_TRUE(Find<QPushButton>(sheet, "BtnZDFL")->isEnabled());
     dialogs.expect(QStringLiteral("frmICDBM"), [&](QWidget* w) {
         auto* d = static_cast<TfrmICDBM*>(w);
-        EXPECT_TRUE(d->IedtFind->text().isEmpty());
-        typeAsUser(d->IedtFind, QStringLiteral("grxfx"));
-        QTest::keyClick(d->IedtFind, Qt::Key_Return);
+        EXPECT_TRUE(Find<QLineEdit>(d, "IedtFind")->text().isEmpty());
+        typeAsUser(Find<QLineEdit>(d, "IedtFind"), QStringLiteral("grxfx"));
+        QTest::keyClick(Find<QLineEdit>(d, "IedtFind"), Qt::Key_Return);
         return d->result();
     });
     QTest::mouseClick(Find<QPushButton>(sheet, "BtnZDFL"), Qt::LeftButton);

@@ -104,7 +104,7 @@ protected:
     }
     void pick(int row, int column, const QString& letters, TInputEditBDE* lookup)
     {
-        TDictGrid* grid = western->DBgEhXYCF;
+        TDictGrid* grid = Find<TDictGrid>(western, "DBgEhXYCF");
         grid->setFocus();
         grid->GoTo(row, column);
         QTest::keyClick(grid, letters[0].toLatin1());
@@ -120,7 +120,7 @@ protected:
     }
     void typeCell(int row, int column, const QString& text)
     {
-        QLineEdit* edit = openCellEditor<QLineEdit>(western->DBgEhXYCF, row, column, QStringLiteral("CellEditor"));
+        QLineEdit* edit = openCellEditor<QLineEdit>(Find<TDictGrid>(western, "DBgEhXYCF"), row, column, QStringLiteral("CellEditor"));
         ASSERT_NE(edit, nullptr);
         edit->selectAll();
         QTest::keyClicks(edit, text);
@@ -129,10 +129,10 @@ protected:
     }
     void writeLine(int row, const char* pinyin, const char* dose, const char* days)
     {
-        pick(row, 1, QString::fromLatin1(pinyin), western->IptEdtXyyp);
+        pick(row, 1, QString::fromLatin1(pinyin), Find<TInputEditBDE>(western, "IptEdtXyyp"));
         typeCell(row, 3, QString::fromLatin1(dose));
-        pick(row, 5, QStringLiteral("kf"), western->IptEdtXyyf);
-        pick(row, 6, QStringLiteral("mrsc"), western->IptEdtXypc);
+        pick(row, 5, QStringLiteral("kf"), Find<TInputEditBDE>(western, "IptEdtXyyf"));
+        pick(row, 6, QStringLiteral("mrsc"), Find<TInputEditBDE>(western, "IptEdtXypc"));
         typeCell(row, 7, QString::fromLatin1(days));
     }
     // Two lines: 阿莫西林 and, after Enter on the first line's total, 布洛芬.
@@ -141,8 +141,8 @@ protected:
         click(C::TBtnAdd);
         ASSERT_EQ(visit().EditFlagWestern, 2);
         writeLine(0, "amx", "0.5", "5");
-        western->DBgEhXYCF->GoTo(0, 9);
-        QTest::keyClick(western->DBgEhXYCF, Qt::Key_Return);
+        Find<TDictGrid>(western, "DBgEhXYCF")->GoTo(0, 9);
+        QTest::keyClick(Find<TDictGrid>(western, "DBgEhXYCF"), Qt::Key_Return);
         ASSERT_EQ(western->Lines().rowCount(), 2);
         writeLine(1, "blf", "0.3", "5");
     }
@@ -151,8 +151,8 @@ protected:
     {
         const int c = western->Lines().columnOf(QStringLiteral("ZB0000"));
         EXPECT_GE(c, 0) << "no light column";
-        EXPECT_EQ(western->DBgEhXYCF->model(), &western->Lines());
-        return western->DBgEhXYCF->model()->index(row, c).data(Qt::BackgroundRole).value<QColor>();
+        EXPECT_EQ(Find<TDictGrid>(western, "DBgEhXYCF")->model(), &western->Lines());
+        return Find<TDictGrid>(western, "DBgEhXYCF")->model()->index(row, c).data(Qt::BackgroundRole).value<QColor>();
     }
     QString one(const QString& sql, const QVariantList& values = {})
     {
@@ -178,7 +178,7 @@ TEST_F(DrugReviewSaveWindowTest, PassLightsTheLinesAndABlackLightAsksBeforeAnyth
     keep("DIFPassDll", QStringLiteral("DIFPassDll.dll"), true);
     open();
     writeTwoLines();
-    const QString number = western->number->text().trimmed();
+    const QString number = Find<QLineEdit>(western, "EditXYCFH")->text().trimmed();
 
     // The second line is black (level 3): the question, and No writes nothing.
     fixture({QStringLiteral("PassGetWarn 1=0"), QStringLiteral("PassGetWarn 2=3")});
@@ -230,7 +230,7 @@ TEST_F(DrugReviewSaveWindowTest, BlackLightAnsweredYesSavesTheWholePrescription)
     keep("DIFPassDll", QStringLiteral("DIFPassDll.dll"), true);
     open();
     writeTwoLines();
-    const QString number = western->number->text().trimmed();
+    const QString number = Find<QLineEdit>(western, "EditXYCFH")->text().trimmed();
     fixture({QStringLiteral("PassGetWarn 1=3")});
     boxes.answer(IMessageBoxes::Yes);
     click(C::TBtnSave);
@@ -300,7 +300,7 @@ TEST_F(DrugReviewSaveWindowTest, PassItemsOfTheGridMenuFollowItsStates)
     writeTwoLines();
     TReviewPageTools* tools = western->ReviewTools();
     ASSERT_NE(tools, nullptr);
-    western->DBgEhXYCF->GoTo(1, 1);
+    Find<TDictGrid>(western, "DBgEhXYCF")->GoTo(1, 1);
     // Ready, with the drug-information entry 101 available and 102 not.
     fixture({QStringLiteral("PassGetState 102=0"), QStringLiteral("PassGetWarn 1=2"), QStringLiteral("PassGetWarn 2=4")});
     QFile::remove(logFile);
@@ -360,7 +360,7 @@ TEST_F(DrugReviewSaveWindowTest, TytLightsThePageAndTheOtherPrescriptionsAndARed
     writeLine(0, "amx", "0.5", "5");
     click(C::TBtnSave);
     ASSERT_EQ(visit().EditFlagWestern, 0);
-    const QString first = western->number->text().trimmed();
+    const QString first = Find<QLineEdit>(western, "EditXYCFH")->text().trimmed();
     const QString firstLine = one("select CFID00 from YS_CFMX00 where CFLSH0=?", {first});
     ASSERT_FALSE(firstLine.isEmpty());
     // After the save the request of the saved prescriptions is in the private folder.
@@ -374,7 +374,7 @@ TEST_F(DrugReviewSaveWindowTest, TytLightsThePageAndTheOtherPrescriptionsAndARed
     // an id) and the first prescription's line yellow.
     click(C::TBtnAdd);
     writeLine(0, "blf", "0.3", "5");
-    const QString second = western->number->text().trimmed();
+    const QString second = Find<QLineEdit>(western, "EditXYCFH")->text().trimmed();
     const QString answer = QStringLiteral("<NewDataSet><Table1><recMainNo>%1</recMainNo><recSubNo>%2</recSubNo>"
                                           "<check_alertLevel>2</check_alertLevel><strChecksum>a</strChecksum></Table1>"
                                           "<Table1><recMainNo>%3</recMainNo><recSubNo>10</recSubNo>"
@@ -429,8 +429,8 @@ TEST_F(DrugReviewSaveWindowTest, DtMSendsItsCommandsAtTheShowAndFromTheGridMenu)
     QFile::remove(logFile);
 
     // The grid's menu: DT's items for "M", the review and the key hint.
-    western->DBgEhXYCF->setFocus();
-    western->DBgEhXYCF->GoTo(0, 1);
+    Find<TDictGrid>(western, "DBgEhXYCF")->setFocus();
+    Find<TDictGrid>(western, "DBgEhXYCF")->GoTo(0, 1);
     western->PCyzdPopup();
     TReviewPageTools* tools = western->ReviewTools();
     ASSERT_NE(tools, nullptr);

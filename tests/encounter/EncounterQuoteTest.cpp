@@ -118,8 +118,8 @@ TEST_F(EncounterQuoteTest, PreviousQuotesTheEarlierPrescriptionsInTurnAndTheQuot
     click(C::TBtnPrev);
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(lines(), "7103/10//1");
-    EXPECT_EQ(s(western->entryTime->text()), "20240310 09:20:00");
-    EXPECT_EQ(s(western->doctor->text()), "陈医生");
+    EXPECT_EQ(s(Find<QLineEdit>(western, "EdtXYKFSJ")->text()), "20240310 09:20:00");
+    EXPECT_EQ(s(Find<QLineEdit>(western, "EditXYKFYS")->text()), "陈医生");
     EXPECT_EQ(cell(0, "LSDJ00"), "24") << "today's price of the pharmacy";
     EXPECT_EQ(cell(0, "YBLB00") + u'/' + cell(0, "ZFBL00"), "7/1") << "not insured";
 
@@ -130,8 +130,8 @@ TEST_F(EncounterQuoteTest, PreviousQuotesTheEarlierPrescriptionsInTurnAndTheQuot
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(s(told[0].text), "药房中没有\"孟鲁司特钠片(7105)\"药品！");
     EXPECT_EQ(lines(), "7101/0.5/1/1 7102/0.3/1/1");
-    EXPECT_EQ(s(western->doctor->text()), "刘医生");
-    EXPECT_EQ(s(western->entryTime->text()), "20240301 09:10:00");
+    EXPECT_EQ(s(Find<QLineEdit>(western, "EditXYKFYS")->text()), "刘医生");
+    EXPECT_EQ(s(Find<QLineEdit>(western, "EdtXYKFSJ")->text()), "20240301 09:10:00");
 
     // Nothing before it: Previous disables itself, the lines stay.
     click(C::TBtnPrev);
@@ -140,7 +140,7 @@ TEST_F(EncounterQuoteTest, PreviousQuotesTheEarlierPrescriptionsInTurnAndTheQuot
     EXPECT_EQ(lines(), "7101/0.5/1/1 7102/0.3/1/1");
 
     // Esc takes the quoted lines out; Next quotes again from the cursor (7400901).
-    QTest::keyClick(western->DBgEhXYCF, Qt::Key_Escape);
+    QTest::keyClick(Find<TDictGrid>(western, "DBgEhXYCF"), Qt::Key_Escape);
     EXPECT_EQ(western->Lines().rowCount(), 0);
     click(C::TBtnLast);
     EXPECT_EQ(lines(), "7103/10//1");
@@ -148,7 +148,7 @@ TEST_F(EncounterQuoteTest, PreviousQuotesTheEarlierPrescriptionsInTurnAndTheQuot
     boxes.take();
 
     // The doctor changes a dose and saves.
-    QLineEdit* dose = openCellEditor<QLineEdit>(western->DBgEhXYCF, 1, 3, QStringLiteral("CellEditor"));
+    QLineEdit* dose = openCellEditor<QLineEdit>(Find<TDictGrid>(western, "DBgEhXYCF"), 1, 3, QStringLiteral("CellEditor"));
     ASSERT_NE(dose, nullptr);
     dose->selectAll();
     QTest::keyClicks(dose, QStringLiteral("0.6"));
@@ -157,7 +157,7 @@ TEST_F(EncounterQuoteTest, PreviousQuotesTheEarlierPrescriptionsInTurnAndTheQuot
     click(C::TBtnSave);
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(visit().EditFlagWestern, 0);
-    const QString number = western->number->text().trimmed();
+    const QString number = Find<QLineEdit>(western, "EditXYCFH")->text().trimmed();
     EXPECT_EQ(one("select string_agg(YPNM00||'/'||CSL000::float8||'/'||ZB0000, ' ' order by CFID00) from YS_CFMX00 "
                   "where CFLSH0=?",
                   {number}),
@@ -178,7 +178,7 @@ TEST_F(EncounterQuoteTest, QuotedGroupsFollowTheGroupsTypedAlreadyAndAStoppedDru
     western->SetValue(typed, QStringLiteral("YPNM00"), QStringLiteral("7104"));
     western->SetValue(typed, QStringLiteral("YPMC00"), QStringLiteral("左氧氟沙星片"));
     western->SetValue(typed, QStringLiteral("ZB0000"), QStringLiteral("3"));
-    western->DBgEhXYCF->GoTo(typed, 0);
+    Find<TDictGrid>(western, "DBgEhXYCF")->GoTo(typed, 0);
     click(C::TBtnPrev);
     click(C::TBtnPrev);
     const auto told = boxes.take();
@@ -186,14 +186,14 @@ TEST_F(EncounterQuoteTest, QuotedGroupsFollowTheGroupsTypedAlreadyAndAStoppedDru
     EXPECT_EQ(s(told[0].text), "药房中没有\"孟鲁司特钠片(7105)\"药品！药品\"布洛芬缓释胶囊(7102)\"被药房停止使用！");
     EXPECT_EQ(lines(), "7104//3/0 7101/0.5/4/1") << "group 1 under base 3; the stopped drug left out";
     // F8 takes no quoted line; Esc leaves the typed one.
-    QTest::keyClick(western->DBgEhXYCF, Qt::Key_F8);
+    QTest::keyClick(Find<TDictGrid>(western, "DBgEhXYCF"), Qt::Key_F8);
     EXPECT_EQ(western->Lines().rowCount(), 2);
-    QTest::keyClick(western->DBgEhXYCF, Qt::Key_Escape);
+    QTest::keyClick(Find<TDictGrid>(western, "DBgEhXYCF"), Qt::Key_Escape);
     EXPECT_EQ(lines(), "7104//3/0");
     // 删除 while it is written takes the current line out, nothing of the database.
     click(C::TBtnLast);
     EXPECT_EQ(lines(), "7104//3/0 7103/10//1");
-    western->DBgEhXYCF->GoTo(1, 0);
+    Find<TDictGrid>(western, "DBgEhXYCF")->GoTo(1, 0);
     click(C::TBtnDel);
     EXPECT_EQ(lines(), "7104//3/0") << "the second line was current";
     EXPECT_EQ(boxes.pending(), 0u);

@@ -100,12 +100,12 @@ protected:
     // usage's pinyin is given).
     void writeLine(int row, const char* pinyin, const char* dose, const char* days, const char* usage = "kf")
     {
-        TDictGrid* g = western->DBgEhXYCF;
-        pick(g, row, 1, QString::fromLatin1(pinyin), western->IptEdtXyyp);
+        TDictGrid* g = Find<TDictGrid>(western, "DBgEhXYCF");
+        pick(g, row, 1, QString::fromLatin1(pinyin), Find<TInputEditBDE>(western, "IptEdtXyyp"));
         EXPECT_EQ(g->currentIndex().column(), 3) << "on to the dose";
         typeCell(g, row, 3, QString::fromLatin1(dose));
-        pick(g, row, 5, QString::fromLatin1(usage), western->IptEdtXyyf);
-        pick(g, row, 6, QStringLiteral("mrsc"), western->IptEdtXypc);
+        pick(g, row, 5, QString::fromLatin1(usage), Find<TInputEditBDE>(western, "IptEdtXyyf"));
+        pick(g, row, 6, QStringLiteral("mrsc"), Find<TInputEditBDE>(western, "IptEdtXypc"));
         typeCell(g, row, 7, QString::fromLatin1(days));
     }
 
@@ -164,9 +164,9 @@ TEST_F(EncounterSaveWindowTest, APrescriptionAndItsDiagnosisAreWrittenWithTheKey
     open();
     click(C::TBtnAdd);
     ASSERT_EQ(visit().EditFlagWestern, 2);
-    const QString number = western->number->text();
+    const QString number = Find<QLineEdit>(western, "EditXYCFH")->text();
     EXPECT_EQ(number.size(), 16);
-    EXPECT_EQ(s(western->state->text()), "新增");
+    EXPECT_EQ(s(Find<QLineEdit>(western, "EditXYZT")->text()), "新增");
     EXPECT_TRUE(window->Diagnoses().Editing()) << "the diagnoses are written beside the prescription";
 
     writeLine(0, "amx", "0.5", "5");
@@ -177,12 +177,12 @@ TEST_F(EncounterSaveWindowTest, APrescriptionAndItsDiagnosisAreWrittenWithTheKey
     EXPECT_EQ(cell(0, "ZXCS00"), "15");
     EXPECT_EQ(cell(0, "LSDJ00"), "0.5208");
     // Enter on the total starts the next line.
-    western->DBgEhXYCF->GoTo(0, 9);
-    QTest::keyClick(western->DBgEhXYCF, Qt::Key_Return);
+    Find<TDictGrid>(western, "DBgEhXYCF")->GoTo(0, 9);
+    QTest::keyClick(Find<TDictGrid>(western, "DBgEhXYCF"), Qt::Key_Return);
     ASSERT_EQ(western->Lines().rowCount(), 2);
     writeLine(1, "blf", "0.3", "5");
     EXPECT_EQ(cell(1, "YPZSL0"), "15");
-    EXPECT_EQ(s(western->amount->text()), "27.47") << "15.62 + 11.85";
+    EXPECT_EQ(s(Find<QLineEdit>(western, "EditXYJE")->text()), "27.47") << "15.62 + 11.85";
 
     // The diagnosis on the record sheet by its pinyin, made the main one. With the entry
     // mode "N" every key of the name column opens the lookup.
@@ -217,8 +217,8 @@ TEST_F(EncounterSaveWindowTest, APrescriptionAndItsDiagnosisAreWrittenWithTheKey
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(visit().EditFlagWestern, 0);
     EXPECT_FALSE(his.inTransaction());
-    EXPECT_EQ(s(western->number->text()), s(number)) << "the prescription shows with its number";
-    EXPECT_EQ(s(western->state->text()), "未收费");
+    EXPECT_EQ(s(Find<QLineEdit>(western, "EditXYCFH")->text()), s(number)) << "the prescription shows with its number";
+    EXPECT_EQ(s(Find<QLineEdit>(western, "EditXYZT")->text()), "未收费");
     EXPECT_TRUE(window->Button(C::TBtnAdd)->isEnabled());
     EXPECT_FALSE(window->Button(C::TBtnSave)->isEnabled());
 
@@ -234,7 +234,7 @@ TEST_F(EncounterSaveWindowTest, APrescriptionAndItsDiagnosisAreWrittenWithTheKey
     // Opened again, the visit shows the same prescription and diagnosis.
     closeWindow();
     open();
-    EXPECT_EQ(s(western->number->text()), s(number));
+    EXPECT_EQ(s(Find<QLineEdit>(western, "EditXYCFH")->text()), s(number));
     EXPECT_EQ(western->Lines().rowCount(), 2);
     EXPECT_EQ(s(cell(1, "YPMC00")), "布洛芬缓释胶囊");
     EXPECT_EQ(window->Diagnoses().Western().rowCount(), 1);
@@ -286,10 +286,10 @@ TEST_F(EncounterSaveWindowTest, ADiagnosisFromTheClassButtonIsSavedBesideTheType
     ASSERT_TRUE(Find<QPushButton>(sheet, "BtnZDFL")->isEnabled());
     dialogs.expect(QStringLiteral("frmICDBM"), [&](QWidget* d) {
         auto* picker = static_cast<TfrmICDBM*>(d);
-        QTest::keyClicks(picker->IedtFind, QStringLiteral("J06"));
+        QTest::keyClicks(Find<QLineEdit>(picker, "IedtFind"), QStringLiteral("J06"));
         QCoreApplication::processEvents();
-        EXPECT_EQ(picker->DBGridEhICD->model()->rowCount(), 1);
-        QTest::keyClick(picker->IedtFind, Qt::Key_Return);
+        EXPECT_EQ(Find<QTableView>(picker, "DBGridEhICD")->model()->rowCount(), 1);
+        QTest::keyClick(Find<QLineEdit>(picker, "IedtFind"), Qt::Key_Return);
         return picker->result();
     });
     QTest::mouseClick(Find<QPushButton>(sheet, "BtnZDFL"), Qt::LeftButton);
@@ -306,9 +306,9 @@ TEST_F(EncounterSaveWindowTest, ADiagnosisFromTheClassButtonIsSavedBesideTheType
     dx->GoTo(1, nameColumn);
     dialogs.expect(QStringLiteral("frmICDBM"), [&](QWidget* d) {
         auto* picker = static_cast<TfrmICDBM*>(d);
-        QTest::keyClicks(picker->IedtFind, QStringLiteral("J20"));
+        QTest::keyClicks(Find<QLineEdit>(picker, "IedtFind"), QStringLiteral("J20"));
         QCoreApplication::processEvents();
-        QTest::keyClick(picker->IedtFind, Qt::Key_Return);
+        QTest::keyClick(Find<QLineEdit>(picker, "IedtFind"), Qt::Key_Return);
         return picker->result();
     });
     QTest::mouseClick(Find<QPushButton>(sheet, "BtnZDFL"), Qt::LeftButton);
@@ -318,9 +318,9 @@ TEST_F(EncounterSaveWindowTest, ADiagnosisFromTheClassButtonIsSavedBesideTheType
     // Back to the common cold for the save.
     dialogs.expect(QStringLiteral("frmICDBM"), [&](QWidget* d) {
         auto* picker = static_cast<TfrmICDBM*>(d);
-        QTest::keyClicks(picker->IedtFind, QStringLiteral("J06"));
+        QTest::keyClicks(Find<QLineEdit>(picker, "IedtFind"), QStringLiteral("J06"));
         QCoreApplication::processEvents();
-        QTest::keyClick(picker->IedtFind, Qt::Key_Return);
+        QTest::keyClick(Find<QLineEdit>(picker, "IedtFind"), Qt::Key_Return);
         return picker->result();
     });
     QTest::mouseClick(Find<QPushButton>(sheet, "BtnZDFL"), Qt::LeftButton);
@@ -349,7 +349,7 @@ TEST_F(EncounterSaveWindowTest, AnInfusionPrescriptionBringsItsDerivedRequestInT
     insertInfusionRule();
     open();
     click(C::TBtnAdd);
-    const QString number = western->number->text().trimmed();
+    const QString number = Find<QLineEdit>(western, "EditXYCFH")->text().trimmed();
     writeLine(0, "amx", "0.5", "5", "jmdz");
     ASSERT_EQ(s(cell(0, "YFMC")), "静脉滴注");
     click(C::TBtnSave);
@@ -397,7 +397,7 @@ TEST_F(EncounterSaveWindowTest, AnInfusionGivenElsewhereBringsNoRequest)
     WsParams.YS_SYHZSLYPSFTSZYSY = true;
     open();
     click(C::TBtnAdd);
-    const QString number = western->number->text().trimmed();
+    const QString number = Find<QLineEdit>(western, "EditXYCFH")->text().trimmed();
     writeLine(0, "amx", "0.5", "5", "jmdz");
     bool inTransaction = true;
     boxes.onShow([&] { inTransaction = his.inTransaction(); });
@@ -442,7 +442,7 @@ TEST_F(EncounterSaveWindowTest, TheSpecialRestrictionsOfADrugAnswerAtTheSave)
                      {c.kind}});
         open();
         click(C::TBtnAdd);
-        const QString number = western->number->text().trimmed();
+        const QString number = Find<QLineEdit>(western, "EditXYCFH")->text().trimmed();
         writeLine(0, "amx", "0.5", "5");
         bool inTransaction = false;
         boxes.onShow([&] { inTransaction = inTransaction || his.inTransaction(); });
@@ -473,7 +473,7 @@ TEST_F(EncounterSaveWindowTest, AChipCardPatientsVisitIsSavedOnlyWithHisCard)
     WsParams.MZYS_CKPCPD_1 = true;
     open();
     click(C::TBtnAdd);
-    const QString number = western->number->text().trimmed();
+    const QString number = Find<QLineEdit>(western, "EditXYCFH")->text().trimmed();
     writeLine(0, "amx", "0.5", "5");
 
     reader.read(QStringLiteral("1100001740099"), QStringLiteral("9100001740099"));
@@ -508,7 +508,7 @@ TEST_F(EncounterSaveWindowTest, AVisitOpenedFromAMagneticCardIsSavedWithoutTheCh
     open();
     EXPECT_EQ(visit().CardRead, CardSource::None);
     click(C::TBtnAdd);
-    const QString number = western->number->text().trimmed();
+    const QString number = Find<QLineEdit>(western, "EditXYCFH")->text().trimmed();
     writeLine(0, "amx", "0.5", "5");
     reader.readsNothing();
     click(C::TBtnSave);
@@ -717,7 +717,7 @@ TEST_F(EncounterSaveWindowTest, AChargedOrAnotherDoctorsPrescriptionIsNotOpenedF
     click(C::TBtnAdd);
     writeLine(0, "amx", "0.5", "5");
     click(C::TBtnSave);
-    const QString number = western->number->text();
+    const QString number = Find<QLineEdit>(western, "EditXYCFH")->text();
     ASSERT_EQ(visit().EditFlagWestern, 0);
 
     journal.exec({QStringLiteral("update YF_MZCF00 set CFZT00='1' where CFLSH0=?"), {number}});
@@ -767,8 +767,8 @@ TEST_F(EncounterSaveWindowTest, TheKindSwitchAndTheAddPassTheOrderGate)
     click(C::TBtnAdd);
     EXPECT_EQ(visit().EditFlagWestern, 2);
     // Back to 西药处方 while writing: the gate refuses and the kind stays.
-    western->ECmbYplb->setFocus();
-    QTest::keyClick(western->ECmbYplb, Qt::Key_Up);
+    Find<QComboBox>(western, "ECmbYplb")->setFocus();
+    QTest::keyClick(Find<QComboBox>(western, "ECmbYplb"), Qt::Key_Up);
     QCoreApplication::processEvents();
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("测试:不能开西药"));
     EXPECT_EQ(western->KindItem(), 1);

@@ -172,13 +172,13 @@ TEST_F(EncounterTemplateTest, ATemplateFillsANewPrescriptionAndItIsSavedAsTyped)
     EXPECT_EQ(cell(0, "YPZSL0"), "30") << "the line's total as the routine works it out";
     EXPECT_EQ(cell(0, "CFMXZT"), "2");
     EXPECT_EQ(s(cell(1, "YPMC00")), "布洛芬缓释胶囊");
-    EXPECT_EQ(s(western->amount->text()), "27.47");
+    EXPECT_EQ(s(Find<QLineEdit>(western, "EditXYJE")->text()), "27.47");
 
     click(C::TBtnSave);
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(visit().EditFlagWestern, 0);
     EXPECT_FALSE(his.inTransaction());
-    const QString number = western->number->text().trimmed();
+    const QString number = Find<QLineEdit>(western, "EditXYCFH")->text().trimmed();
     EXPECT_EQ(savedLines(number), "7101/0.5/1/TID/5/30/粒 7102/0.3/1/TID/5/15/粒");
     EXPECT_EQ(one("select CFZJE0 from YS_CFXXB0 where CFLSH0=?", {number}), "27.47");
     EXPECT_EQ(one("select count(*) from YF_MZCFMX where CFLSH0=?", {number}), "2") << "the pharmacy's copy too";
@@ -210,7 +210,7 @@ TEST_F(EncounterTemplateTest, TodaysPrescriptionSavedAsATemplateGivesTheNextPati
     quoteTemplate(QStringLiteral("张明医嘱模板"), QStringLiteral("上感"));
     boxes.take();
     // The doctor changes the dose of the second line before saving.
-    QLineEdit* dose = openCellEditor<QLineEdit>(western->DBgEhXYCF, 1, 3, QStringLiteral("CellEditor"));
+    QLineEdit* dose = openCellEditor<QLineEdit>(Find<TDictGrid>(western, "DBgEhXYCF"), 1, 3, QStringLiteral("CellEditor"));
     ASSERT_NE(dose, nullptr);
     dose->selectAll();
     QTest::keyClicks(dose, QStringLiteral("0.6"));
@@ -218,7 +218,7 @@ TEST_F(EncounterTemplateTest, TodaysPrescriptionSavedAsATemplateGivesTheNextPati
     QCoreApplication::processEvents();
     click(C::TBtnSave);
     ASSERT_EQ(visit().EditFlagWestern, 0);
-    const QString today = western->number->text().trimmed();
+    const QString today = Find<QLineEdit>(western, "EditXYCFH")->text().trimmed();
     const QString todayLines = savedLines(today);
     ASSERT_EQ(todayLines, "7101/0.5/1/TID/5/30/粒 7102/0.6/1/TID/5/30/粒");
 
@@ -248,7 +248,7 @@ TEST_F(EncounterTemplateTest, TodaysPrescriptionSavedAsATemplateGivesTheNextPati
     ASSERT_EQ(western->Lines().rowCount(), 2);
     click(C::TBtnSave);
     EXPECT_EQ(boxes.pending(), 0u);
-    const QString hers = western->number->text().trimmed();
+    const QString hers = Find<QLineEdit>(western, "EditXYCFH")->text().trimmed();
     EXPECT_NE(hers, today);
     EXPECT_EQ(savedLines(hers), todayLines);
     EXPECT_EQ(one("select GHID00 from YS_CFXXB0 where CFLSH0=?", {hers}), QString::number(NextGhid));
@@ -275,7 +275,7 @@ TEST_F(EncounterTemplateTest, APrescriptionPrintsAtOnceOnSaveWhereTheWorkstation
     ASSERT_TRUE(text.waitForFinished(60000));
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(printed.contains(QStringLiteral("阿莫西林胶囊"))) << printed.toStdString();
-    EXPECT_TRUE(printed.contains(western->number->text().trimmed())) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(Find<QLineEdit>(western, "EditXYCFH")->text().trimmed())) << printed.toStdString();
     EXPECT_FALSE(printed.contains(QStringLiteral("补打")));
 
     // The saved prescription printed again from the sheet: the preview marks the reprint.
@@ -284,10 +284,10 @@ TEST_F(EncounterTemplateTest, APrescriptionPrintsAtOnceOnSaveWhereTheWorkstation
         previewed = qobject_cast<TFrm_Tpl_Preview*>(w)->PrintPreview->Document().dump();
         return 0;
     });
-    QTest::mouseClick(western->printButton, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(western, "BtnPrint"), Qt::LeftButton);
     EXPECT_EQ(dialogs.pending(), 0u);
     EXPECT_TRUE(previewed.contains(QStringLiteral("(补打)")));
-    EXPECT_TRUE(previewed.contains(western->number->text().trimmed()));
+    EXPECT_TRUE(previewed.contains(Find<QLineEdit>(western, "EditXYCFH")->text().trimmed()));
 
     // Not configured: nothing prints.
     QFile::remove(pdf);
@@ -345,7 +345,7 @@ TEST_F(EncounterTemplateTest, AHerbalTemplateFillsTheHerbsAndTheDoses)
     click(C::TBtnRefrnd);
     EXPECT_EQ(boxes.pending(), 0u);
     ASSERT_EQ(herbal->Lines().rowCount(), 2);
-    EXPECT_EQ(herbal->EditZYTS->value(), 5) << "the template's doses";
+    EXPECT_EQ(Find<QSpinBox>(herbal, "EditZYTS")->value(), 5) << "the template's doses";
     EXPECT_EQ(s(herbal->Lines().text(0, "YPMC00") + u'|' + herbal->Lines().text(1, "YPMC00")), "黄芪|当归");
     EXPECT_EQ(s(herbal->Lines().text(1, "XMYFMC")), "后下");
     EXPECT_EQ(herbal->Lines().text(0, "YPZSL0").trimmed(), "75") << "15 g for 5 doses";

@@ -85,13 +85,13 @@ protected:
     // A herb by its pinyin in the drug cell: the first letter opens the picker.
     void pick(int row, const QString& letters)
     {
-        TDictGrid* grid = herbal->DBgEhCYCF;
+        TDictGrid* grid = Find<TDictGrid>(herbal, "DBgEhCYCF");
         grid->setFocus();
         grid->GoTo(row, 1);
         QTest::keyClick(grid, letters[0].toLatin1());
         QCoreApplication::processEvents();
-        ASSERT_TRUE(herbal->IptEdtZyyp->isVisible());
-        TfrmdisplayinputBDE* hint = herbal->IptEdtZyyp->hintWindow();
+        ASSERT_TRUE(Find<TInputEditBDE>(herbal, "IptEdtZyyp")->isVisible());
+        TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(herbal, "IptEdtZyyp")->hintWindow();
         QTest::keyClicks(hint->EditInput, letters.mid(1));
         QCoreApplication::processEvents();
         ASSERT_GT(hint->rowCount(), 0) << s(letters);
@@ -103,7 +103,7 @@ protected:
     // instruction to the next herb.
     void dose(int row, const QString& grams)
     {
-        TDictGrid* grid = herbal->DBgEhCYCF;
+        TDictGrid* grid = Find<TDictGrid>(herbal, "DBgEhCYCF");
         EXPECT_EQ(grid->currentIndex().column(), 3) << "on to the dose";
         QLineEdit* edit = openCellEditor<QLineEdit>(grid, row, 3, QStringLiteral("CellEditor"));
         ASSERT_NE(edit, nullptr);
@@ -138,24 +138,24 @@ TEST_F(HerbalSaveWindowTest, SixHerbsForSevenDecoctedDosesAreWrittenSavedAndShow
     open();
     click(C::TBtnAdd);
     ASSERT_EQ(visit().EditFlagHerbal, 2);
-    const QString number = herbal->number->text();
-    EXPECT_EQ(s(herbal->state->text()), "新增");
-    EXPECT_EQ(s(herbal->pharmacy->currentText()), "中药房");
-    EXPECT_EQ(herbal->EditZYTS->value(), 3) << "the default doses";
-    EXPECT_EQ(s(herbal->IptEdtCYYF->text()), "煎服");
+    const QString number = Find<QLineEdit>(herbal, "EditCYCFH")->text();
+    EXPECT_EQ(s(Find<QLineEdit>(herbal, "EditCYZT")->text()), "新增");
+    EXPECT_EQ(s(Find<QComboBox>(herbal, "CmbCYLYF")->currentText()), "中药房");
+    EXPECT_EQ(Find<QSpinBox>(herbal, "EditZYTS")->value(), 3) << "the default doses";
+    EXPECT_EQ(s(Find<TInputEditBDE>(herbal, "IptEdtCYYF")->text()), "煎服");
 
-    typeSpin(herbal->EditZYTS, "7");
-    EXPECT_EQ(herbal->EditZYTS->value(), 7);
+    typeSpin(Find<QSpinBox>(herbal, "EditZYTS"), "7");
+    EXPECT_EQ(Find<QSpinBox>(herbal, "EditZYTS")->value(), 7);
     // Eight decocted doses of seven are refused on leaving the field.
-    typeSpin(herbal->EditDJTS, "8");
-    QTest::keyClick(herbal->EditDJTS, Qt::Key_Return);
+    typeSpin(Find<QSpinBox>(herbal, "EditDJTS"), "8");
+    QTest::keyClick(Find<QSpinBox>(herbal, "EditDJTS"), Qt::Key_Return);
     boxes.expectOne(IMessageBoxes::Plain, QStringLiteral("很抱歉！代煎帖数不能大于总帖数。"));
-    EXPECT_EQ(QApplication::focusWidget(), herbal->EditDJTS);
-    typeSpin(herbal->EditDJTS, "7");
-    QTest::keyClick(herbal->EditDJTS, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), Find<QSpinBox>(herbal, "EditDJTS"));
+    typeSpin(Find<QSpinBox>(herbal, "EditDJTS"), "7");
+    QTest::keyClick(Find<QSpinBox>(herbal, "EditDJTS"), Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(boxes.pending(), 0u);
-    EXPECT_EQ(s(herbal->IptEdtCYYF->text()), "口服") << "decocted by the pharmacy, the patient takes it orally";
+    EXPECT_EQ(s(Find<TInputEditBDE>(herbal, "IptEdtCYYF")->text()), "口服") << "decocted by the pharmacy, the patient takes it orally";
 
     const char* grams[] = {"30", "10", "12", "6", "15", "9"};
     for (int i = 0; i < 6; ++i) {
@@ -195,10 +195,10 @@ TEST_F(HerbalSaveWindowTest, SixHerbsForSevenDecoctedDosesAreWrittenSavedAndShow
     // Shown again as written.
     visit().CurOperYwdh.HerbalCFLSH0.clear();
     herbal->ShowPage();
-    EXPECT_EQ(s(herbal->number->text().trimmed()), s(number.trimmed()));
-    EXPECT_EQ(herbal->EditZYTS->value(), 7);
-    EXPECT_EQ(herbal->EditDJTS->value(), 7);
-    EXPECT_EQ(s(herbal->IptEdtCYYF->text()), "口服");
+    EXPECT_EQ(s(Find<QLineEdit>(herbal, "EditCYCFH")->text().trimmed()), s(number.trimmed()));
+    EXPECT_EQ(Find<QSpinBox>(herbal, "EditZYTS")->value(), 7);
+    EXPECT_EQ(Find<QSpinBox>(herbal, "EditDJTS")->value(), 7);
+    EXPECT_EQ(s(Find<TInputEditBDE>(herbal, "IptEdtCYYF")->text()), "口服");
     ASSERT_EQ(herbal->Lines().rowCount(), 6);
     EXPECT_EQ(s(cell(2, "YPMC00")), "白术");
     EXPECT_EQ(cell(2, "CSL000").toDouble(), 12.0);
@@ -260,9 +260,9 @@ TEST_F(HerbalSaveWindowTest, TheHeaderChecksStopTheSave)
     click(C::TBtnAdd);
     pick(0, QStringLiteral("hq"));
     dose(0, QStringLiteral("30"));
-    herbal->ECbMRFYCS->setEditable(true);
-    herbal->EditDJTS->setValue(2);
-    herbal->ECbMRFYCS->setEditText(QStringLiteral("4"));
+    Find<QComboBox>(herbal, "ECbMRFYCS")->setEditable(true);
+    Find<QSpinBox>(herbal, "EditDJTS")->setValue(2);
+    Find<QComboBox>(herbal, "ECbMRFYCS")->setEditText(QStringLiteral("4"));
     click(C::TBtnSave);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("请选择每日服用次数"));
     EXPECT_EQ(visit().EditFlagHerbal, 2);
@@ -284,7 +284,7 @@ TEST_F(HerbalSaveWindowTest, AHerbWithoutADoseOrBeyondTheStockIsNotLeftForTheNex
     dose(0, QStringLiteral("30"));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("在'中药房'中,药品:'黄芪'库存不足！"));
     EXPECT_EQ(herbal->Lines().rowCount(), 1);
-    EXPECT_EQ(herbal->DBgEhCYCF->currentIndex().column(), 3) << "the dose is where to mend it";
+    EXPECT_EQ(Find<TDictGrid>(herbal, "DBgEhCYCF")->currentIndex().column(), 3) << "the dose is where to mend it";
 
     dose(0, QStringLiteral("15"));
     EXPECT_EQ(boxes.pending(), 0u);

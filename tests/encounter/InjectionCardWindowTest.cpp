@@ -64,7 +64,7 @@ protected:
     }
     void pick(int row, int column, const QString& letters, TInputEditBDE* lookup)
     {
-        TDictGrid* grid = western->DBgEhXYCF;
+        TDictGrid* grid = Find<TDictGrid>(western, "DBgEhXYCF");
         grid->setFocus();
         grid->GoTo(row, column);
         QTest::keyClick(grid, letters[0].toLatin1());
@@ -80,7 +80,7 @@ protected:
     }
     void typeCell(int row, int column, const QString& text)
     {
-        QLineEdit* edit = openCellEditor<QLineEdit>(western->DBgEhXYCF, row, column, QStringLiteral("CellEditor"));
+        QLineEdit* edit = openCellEditor<QLineEdit>(Find<TDictGrid>(western, "DBgEhXYCF"), row, column, QStringLiteral("CellEditor"));
         ASSERT_NE(edit, nullptr);
         edit->selectAll();
         QTest::keyClicks(edit, text);
@@ -97,7 +97,7 @@ protected:
             box->setTextValue(answer);
             return int(QDialog::Accepted);
         });
-        card->gridZSZ->setCurrentCell(0, 2);
+        Find<QTableWidget>(card, "gridZSZ")->setCurrentCell(0, 2);
         card->gridZSZDblClick();
     }
 
@@ -112,8 +112,8 @@ TEST_F(InjectionCardWindowTest, TheCountsChangedOnTheCardAreSavedWithThePrescrip
     dialogs.expect("TfrmZSZ", [this](QWidget* d) {
         auto* card = qobject_cast<TfrmZSZ*>(d);
         EXPECT_EQ(card->windowTitle(), "注射证");
-        EXPECT_EQ(card->gridZSZ->rowCount(), 0);
-        QTest::mouseClick(card->btnEdit, Qt::LeftButton);
+        EXPECT_EQ(Find<QTableWidget>(card, "gridZSZ")->rowCount(), 0);
+        QTest::mouseClick(Find<QPushButton>(card, "btnEdit"), Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Warning, "没有可修改的项目");
         return int(QDialog::Rejected);
     });
@@ -121,39 +121,39 @@ TEST_F(InjectionCardWindowTest, TheCountsChangedOnTheCardAreSavedWithThePrescrip
 
     // A step that fails ends the test: the steps after it would work on a line never written.
     ASSERT_NO_FATAL_FAILURE(click(C::TBtnAdd));
-    ASSERT_NO_FATAL_FAILURE(pick(0, 1, QStringLiteral("amx"), western->IptEdtXyyp));
+    ASSERT_NO_FATAL_FAILURE(pick(0, 1, QStringLiteral("amx"), Find<TInputEditBDE>(western, "IptEdtXyyp")));
     ASSERT_NO_FATAL_FAILURE(typeCell(0, 3, QStringLiteral("0.5")));
-    ASSERT_NO_FATAL_FAILURE(pick(0, 5, QStringLiteral("kf"), western->IptEdtXyyf));
-    ASSERT_NO_FATAL_FAILURE(pick(0, 6, QStringLiteral("mrsc"), western->IptEdtXypc));
+    ASSERT_NO_FATAL_FAILURE(pick(0, 5, QStringLiteral("kf"), Find<TInputEditBDE>(western, "IptEdtXyyf")));
+    ASSERT_NO_FATAL_FAILURE(pick(0, 6, QStringLiteral("mrsc"), Find<TInputEditBDE>(western, "IptEdtXypc")));
     ASSERT_NO_FATAL_FAILURE(typeCell(0, 7, QStringLiteral("5")));
     ASSERT_EQ(western->Lines().text(0, QStringLiteral("ZXCS00")).trimmed(), "15");
 
     dialogs.expect("TfrmZSZ", [this](QWidget* d) {
         auto* card = qobject_cast<TfrmZSZ*>(d);
-        EXPECT_EQ(card->gridZSZ->rowCount(), 1);
-        if (card->gridZSZ->rowCount() != 1)
+        EXPECT_EQ(Find<QTableWidget>(card, "gridZSZ")->rowCount(), 1);
+        if (Find<QTableWidget>(card, "gridZSZ")->rowCount() != 1)
             return int(QDialog::Rejected);  // no row to read or change
         QStringList row;
         for (int c = 0; c < 6; ++c)
-            row << card->gridZSZ->item(0, c)->text();
+            row << Find<QTableWidget>(card, "gridZSZ")->item(0, c)->text();
         EXPECT_EQ(row.join(u'|'), "阿莫西林胶囊|0.25g*24粒|口服药物指导|每日三次|15|内科");
-        EXPECT_FALSE(card->btnSave->isEnabled());
-        QTest::mouseClick(card->btnEdit, Qt::LeftButton);
-        EXPECT_TRUE(card->btnSave->isEnabled());
-        EXPECT_FALSE(card->btnRefresh->isEnabled());
+        EXPECT_FALSE(Find<QPushButton>(card, "btnSave")->isEnabled());
+        QTest::mouseClick(Find<QPushButton>(card, "btnEdit"), Qt::LeftButton);
+        EXPECT_TRUE(Find<QPushButton>(card, "btnSave")->isEnabled());
+        EXPECT_FALSE(Find<QPushButton>(card, "btnRefresh")->isEnabled());
         changeCount(card, QStringLiteral("x"));
         boxes.expectOne(IMessageBoxes::Warning, "输入的执行数量有误");
-        EXPECT_EQ(card->gridZSZ->item(0, 4)->text(), "15");
+        EXPECT_EQ(Find<QTableWidget>(card, "gridZSZ")->item(0, 4)->text(), "15");
         changeCount(card, QStringLiteral("10"));
-        EXPECT_EQ(card->gridZSZ->item(0, 4)->text(), "10");
-        QTest::mouseClick(card->btnSave, Qt::LeftButton);
-        EXPECT_FALSE(card->btnSave->isEnabled());
+        EXPECT_EQ(Find<QTableWidget>(card, "gridZSZ")->item(0, 4)->text(), "10");
+        QTest::mouseClick(Find<QPushButton>(card, "btnSave"), Qt::LeftButton);
+        EXPECT_FALSE(Find<QPushButton>(card, "btnSave")->isEnabled());
         return int(QDialog::Rejected);
     });
     // The doctor presses F4 in the grid, the window in front.
     QApplication::setActiveWindow(window.data());
-    western->DBgEhXYCF->setFocus();
-    QTest::keyClick(western->DBgEhXYCF, Qt::Key_F4);
+    Find<TDictGrid>(western, "DBgEhXYCF")->setFocus();
+    QTest::keyClick(Find<TDictGrid>(western, "DBgEhXYCF"), Qt::Key_F4);
     EXPECT_EQ(dialogs.pending(), 0u);
     EXPECT_EQ(visit().EditFlagWestern, 0) << "the card's save saved the prescription";
     EXPECT_EQ(journal
@@ -167,14 +167,14 @@ TEST_F(InjectionCardWindowTest, TheCountsChangedOnTheCardAreSavedWithThePrescrip
     // The saved prescription's card cannot be changed while it is not being written.
     dialogs.expect("TfrmZSZ", [this](QWidget* d) {
         auto* card = qobject_cast<TfrmZSZ*>(d);
-        EXPECT_EQ(card->gridZSZ->rowCount(), 1);
-        if (card->gridZSZ->rowCount() != 1)
+        EXPECT_EQ(Find<QTableWidget>(card, "gridZSZ")->rowCount(), 1);
+        if (Find<QTableWidget>(card, "gridZSZ")->rowCount() != 1)
             return int(QDialog::Rejected);
-        QTest::mouseClick(card->btnEdit, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(card, "btnEdit"), Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Warning, "处方处于非编辑状态，不能修改！");
         return int(QDialog::Rejected);
     });
-    QTest::mouseClick(western->btnZSZ, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(western, "btnZSZ"), Qt::LeftButton);
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 
@@ -194,7 +194,7 @@ TEST_F(InjectionCardWindowTest, F4OpensTheCardFromAnywhereInTheWindow)
     } cases[] = {
         {"the card number, the western sheet in front", [this] { return static_cast<QWidget*>(Find<QLineEdit>(window, "EdtKh")); }},
         {"the registration number", [this] { return static_cast<QWidget*>(Find<QLineEdit>(window, "EditGHH")); }},
-        {"the western grid", [this] { return static_cast<QWidget*>(western->DBgEhXYCF); }},
+        {"the western grid", [this] { return static_cast<QWidget*>(Find<TDictGrid>(western, "DBgEhXYCF")); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);

@@ -73,7 +73,7 @@ protected:
     // The first letter in the cell opens the look-up; the rest goes into its list.
     int pick(int row, int column, const QString& letters, TInputEditBDE* lookup, bool choose = true)
     {
-        TDictGrid* grid = page->DBgEhXYCF;
+        TDictGrid* grid = Find<TDictGrid>(page, "DBgEhDMCF");
         grid->setFocus();
         grid->GoTo(row, column);
         QTest::keyClick(grid, letters[0].toLatin1());
@@ -92,7 +92,7 @@ protected:
     }
     void typeCell(int row, int column, const QString& text)
     {
-        QLineEdit* edit = openCellEditor<QLineEdit>(page->DBgEhXYCF, row, column, QStringLiteral("CellEditor"));
+        QLineEdit* edit = openCellEditor<QLineEdit>(Find<TDictGrid>(page, "DBgEhDMCF"), row, column, QStringLiteral("CellEditor"));
         ASSERT_NE(edit, nullptr);
         edit->selectAll();
         QTest::keyClicks(edit, text);
@@ -110,17 +110,17 @@ TEST_F(NarcoticSaveWindowTest, EightDaysAreRefusedAndSevenSaveWithTheNarcoticKin
     open();
     click(C::TBtnAdd);
     ASSERT_EQ(visit().EditFlagNarcotic, 2);
-    EXPECT_EQ(page->DBgEhXYCF->objectName(), "DBgEhDMCF");
-    EXPECT_EQ(page->IptEdtXyyp->objectName(), "IptEdtDMYP");
-    const QString number = page->number->text().trimmed();
-    page->IptEdtDMZD->setText(QStringLiteral("癌性疼痛"));
-    page->IptEdtBRDZ->setText(QStringLiteral("鼓楼区五一路8号"));
+    EXPECT_EQ(Find<TDictGrid>(page, "DBgEhDMCF")->objectName(), "DBgEhDMCF");
+    EXPECT_EQ(Find<TInputEditBDE>(page, "IptEdtDMYP")->objectName(), "IptEdtDMYP");
+    const QString number = Find<QLineEdit>(page, "EditDMCFH")->text().trimmed();
+    Find<TInputEditBDE>(page, "IptEdtDMZD")->setText(QStringLiteral("癌性疼痛"));
+    Find<QLineEdit>(page, "IptEdtBRDZ")->setText(QStringLiteral("鼓楼区五一路8号"));
 
-    ASSERT_EQ(pick(0, 1, QStringLiteral("ysmf"), page->IptEdtXyyp), 1);
+    ASSERT_EQ(pick(0, 1, QStringLiteral("ysmf"), Find<TInputEditBDE>(page, "IptEdtDMYP")), 1);
     EXPECT_EQ(s(page->Lines().text(0, QStringLiteral("YPMC00")).trimmed()), "盐酸吗啡缓释片");
     typeCell(0, 3, QStringLiteral("30"));
-    pick(0, 5, QStringLiteral("kf"), page->IptEdtXyyf);
-    pick(0, 6, QStringLiteral("mrsc"), page->IptEdtXypc);
+    pick(0, 5, QStringLiteral("kf"), Find<TInputEditBDE>(page, "IptEdtDMYF"));
+    pick(0, 6, QStringLiteral("mrsc"), Find<TInputEditBDE>(page, "IptEdtDMPC"));
     typeCell(0, 7, QStringLiteral("8"));
 
     click(C::TBtnSave);
@@ -149,8 +149,8 @@ TEST_F(NarcoticSaveWindowTest, TheDiagnosisIsChosenFromItsDictionaryAndTheChosen
 {
     open();
     click(C::TBtnAdd);
-    const QString number = page->number->text().trimmed();
-    TInputEditBDE* diagnosis = page->IptEdtDMZD;
+    const QString number = Find<QLineEdit>(page, "EditDMCFH")->text().trimmed();
+    TInputEditBDE* diagnosis = Find<TInputEditBDE>(page, "IptEdtDMZD");
     ASSERT_FALSE(diagnosis->isReadOnly());
     diagnosis->setFocus();
     QTest::keyClick(diagnosis, Qt::Key_Return);
@@ -173,21 +173,21 @@ TEST_F(NarcoticSaveWindowTest, TheDiagnosisIsChosenFromItsDictionaryAndTheChosen
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(s(diagnosis->text()), "术后急性疼痛");
-    EXPECT_TRUE(page->IptEdtBRDZ->hasFocus()) << "the choice's Enter goes on to the address";
-    QTest::keyClicks(page->IptEdtBRDZ, QStringLiteral("No.8"));
-    QTest::keyClick(page->IptEdtBRDZ, Qt::Key_Left);
+    EXPECT_TRUE(Find<QLineEdit>(page, "IptEdtBRDZ")->hasFocus()) << "the choice's Enter goes on to the address";
+    QTest::keyClicks(Find<QLineEdit>(page, "IptEdtBRDZ"), QStringLiteral("No.8"));
+    QTest::keyClick(Find<QLineEdit>(page, "IptEdtBRDZ"), Qt::Key_Left);
     EXPECT_TRUE(diagnosis->hasFocus());
     QTest::keyClick(diagnosis, Qt::Key_Left);
-    EXPECT_TRUE(page->pharmacy->hasFocus());
-    page->IptEdtBRDZ->setFocus();
-    QTest::keyClick(page->IptEdtBRDZ, Qt::Key_Return);
-    EXPECT_TRUE(page->DBgEhXYCF->hasFocus());
+    EXPECT_TRUE(Find<QComboBox>(page, "CmbDMLYF")->hasFocus());
+    Find<QLineEdit>(page, "IptEdtBRDZ")->setFocus();
+    QTest::keyClick(Find<QLineEdit>(page, "IptEdtBRDZ"), Qt::Key_Return);
+    EXPECT_TRUE(Find<TDictGrid>(page, "DBgEhDMCF")->hasFocus());
     EXPECT_EQ(boxes.pending(), 0u);
 
-    ASSERT_EQ(pick(0, 1, QStringLiteral("ysmf"), page->IptEdtXyyp), 1);
+    ASSERT_EQ(pick(0, 1, QStringLiteral("ysmf"), Find<TInputEditBDE>(page, "IptEdtDMYP")), 1);
     typeCell(0, 3, QStringLiteral("30"));
-    pick(0, 5, QStringLiteral("kf"), page->IptEdtXyyf);
-    pick(0, 6, QStringLiteral("mrsc"), page->IptEdtXypc);
+    pick(0, 5, QStringLiteral("kf"), Find<TInputEditBDE>(page, "IptEdtDMYF"));
+    pick(0, 6, QStringLiteral("mrsc"), Find<TInputEditBDE>(page, "IptEdtDMPC"));
     typeCell(0, 7, QStringLiteral("3"));
     click(C::TBtnSave);
     EXPECT_EQ(boxes.pending(), 0u);
@@ -205,14 +205,14 @@ TEST_F(NarcoticSaveWindowTest, APsychotropicDrugIsOfferedAtOrAboveTheDoctorsLeve
 {
     open("3");
     click(C::TBtnAdd);
-    EXPECT_EQ(pick(0, 1, QStringLiteral("dxp"), page->IptEdtXyyp, false), 1) << "level 3 reaches 地西泮 (3)";
+    EXPECT_EQ(pick(0, 1, QStringLiteral("dxp"), Find<TInputEditBDE>(page, "IptEdtDMYP"), false), 1) << "level 3 reaches 地西泮 (3)";
     boxes.answer(IMessageBoxes::Yes);
     click(C::TBtnCancel);
     boxes.take();
     closeWindow();
     open("4");
     click(C::TBtnAdd);
-    EXPECT_EQ(pick(0, 1, QStringLiteral("dxp"), page->IptEdtXyyp, false), 0) << "level 4 does not";
+    EXPECT_EQ(pick(0, 1, QStringLiteral("dxp"), Find<TInputEditBDE>(page, "IptEdtDMYP"), false), 0) << "level 4 does not";
 }
 
 // The narcotic sheet lists the department's western and herbal pharmacies, its default
@@ -235,11 +235,11 @@ TEST_F(NarcoticSaveWindowTest, ThePharmaciesFollowTheirPlaceAndTheFirstOfEachLis
     // Other suites of this executable leave pharmacies of their own in the list.
     const QStringList ours = {QStringLiteral("西药房"), QStringLiteral("西药三房"), QStringLiteral("中药房")};
     QStringList listed;
-    for (int i = 0; i < page->pharmacy->count(); ++i)
-        if (ours.contains(page->pharmacy->itemText(i).trimmed()))
-            listed << page->pharmacy->itemText(i).trimmed();
+    for (int i = 0; i < Find<QComboBox>(page, "CmbDMLYF")->count(); ++i)
+        if (ours.contains(Find<QComboBox>(page, "CmbDMLYF")->itemText(i).trimmed()))
+            listed << Find<QComboBox>(page, "CmbDMLYF")->itemText(i).trimmed();
     EXPECT_EQ(listed, ours) << "the default, then by place: PX0000 1 before 2";
-    EXPECT_EQ(page->pharmacy->currentText().trimmed(), st.FDefaultNarcoticPharmacy);
+    EXPECT_EQ(Find<QComboBox>(page, "CmbDMLYF")->currentText().trimmed(), st.FDefaultNarcoticPharmacy);
 }
 
 }  // namespace
@@ -280,14 +280,14 @@ TEST_F(NarcoticSaveWindowTest, ALineOverSevenDaysAWeekOr168HoursIsRefusedUnderEi
         systemParameter("YS_DMYSFXZYYCXSJ", QString::fromLatin1(c.cached));
         open();
         click(C::TBtnAdd);
-        ASSERT_EQ(pick(0, 1, QStringLiteral("ysmf"), page->IptEdtXyyp), 1);
+        ASSERT_EQ(pick(0, 1, QStringLiteral("ysmf"), Find<TInputEditBDE>(page, "IptEdtDMYP")), 1);
         typeCell(0, 3, QStringLiteral("30"));
-        pick(0, 5, QStringLiteral("kf"), page->IptEdtXyyf);
-        pick(0, 6, QString::fromLatin1(c.frequency), page->IptEdtXypc);
+        pick(0, 5, QStringLiteral("kf"), Find<TInputEditBDE>(page, "IptEdtDMYF"));
+        pick(0, 6, QString::fromLatin1(c.frequency), Find<TInputEditBDE>(page, "IptEdtDMPC"));
         typeCell(0, 7, QString::fromLatin1(c.days));
-        page->DBgEhXYCF->setFocus();
-        page->DBgEhXYCF->GoTo(0, 9);
-        QTest::keyClick(page->DBgEhXYCF, Qt::Key_Return);
+        Find<TDictGrid>(page, "DBgEhDMCF")->setFocus();
+        Find<TDictGrid>(page, "DBgEhDMCF")->GoTo(0, 9);
+        QTest::keyClick(Find<TDictGrid>(page, "DBgEhDMCF"), Qt::Key_Return);
         QCoreApplication::processEvents();
         if (c.refused) {
             boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("毒麻药品最多只能开7天"));
@@ -317,7 +317,7 @@ TEST_F(NarcoticSaveWindowTest, AClassThreeDrugIsOfferedUnlessTheKindsAreLimited)
     });
     open();
     click(C::TBtnAdd);
-    EXPECT_EQ(pick(0, 1, QStringLiteral("ftnt"), page->IptEdtXyyp, false), 1) << "every kind: class 3 too";
+    EXPECT_EQ(pick(0, 1, QStringLiteral("ftnt"), Find<TInputEditBDE>(page, "IptEdtDMYP"), false), 1) << "every kind: class 3 too";
     boxes.answer(IMessageBoxes::Yes);
     click(C::TBtnCancel);
     boxes.take();
@@ -325,8 +325,8 @@ TEST_F(NarcoticSaveWindowTest, AClassThreeDrugIsOfferedUnlessTheKindsAreLimited)
     open();
     window->State().FAllowedCfKinds = QStringLiteral("0");
     click(C::TBtnAdd);
-    EXPECT_EQ(pick(0, 1, QStringLiteral("ftnt"), page->IptEdtXyyp, false), 0) << "western only";
-    EXPECT_EQ(pick(0, 1, QStringLiteral("ysmf"), page->IptEdtXyyp, false), 1);
+    EXPECT_EQ(pick(0, 1, QStringLiteral("ftnt"), Find<TInputEditBDE>(page, "IptEdtDMYP"), false), 0) << "western only";
+    EXPECT_EQ(pick(0, 1, QStringLiteral("ysmf"), Find<TInputEditBDE>(page, "IptEdtDMYP"), false), 1);
 }
 
 // The narcotic pharmacy is changed only on Yes to "真的要改变药房吗？"; a herbal pharmacy
@@ -340,24 +340,24 @@ TEST_F(NarcoticSaveWindowTest, APharmacyChangeAsksAndAHerbalPharmacyCountsTheDos
     journal.exec("insert into YF_YPKCXX (YFBMBH, YPNM00, SJKCSL) values (402, 7301, 3000)");
     open();
     click(C::TBtnAdd);
-    ASSERT_EQ(s(page->pharmacy->currentText()), "西药房");
-    auto change = [this] { ASSERT_TRUE(chooseComboItem(page->pharmacy, QStringLiteral("中药房"))); };
+    ASSERT_EQ(s(Find<QComboBox>(page, "CmbDMLYF")->currentText()), "西药房");
+    auto change = [this] { ASSERT_TRUE(chooseComboItem(Find<QComboBox>(page, "CmbDMLYF"), QStringLiteral("中药房"))); };
     boxes.answer(IMessageBoxes::No);
     change();
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("真的要改变药房吗？"));
-    EXPECT_EQ(s(page->pharmacy->currentText()), "西药房") << "No keeps the pharmacy";
-    EXPECT_FALSE(page->DBgEhXYCF->isColumnHidden(7));
+    EXPECT_EQ(s(Find<QComboBox>(page, "CmbDMLYF")->currentText()), "西药房") << "No keeps the pharmacy";
+    EXPECT_FALSE(Find<TDictGrid>(page, "DBgEhDMCF")->isColumnHidden(7));
 
     boxes.answer(IMessageBoxes::Yes);
     change();
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("真的要改变药房吗？"));
-    EXPECT_EQ(s(page->pharmacy->currentText()), "中药房");
-    EXPECT_TRUE(page->DBgEhXYCF->isColumnHidden(7)) << "the doses count the periods";
-    page->seEditZYTS->setValue(5);
-    ASSERT_EQ(pick(0, 1, QStringLiteral("ysmf"), page->IptEdtXyyp), 1);
+    EXPECT_EQ(s(Find<QComboBox>(page, "CmbDMLYF")->currentText()), "中药房");
+    EXPECT_TRUE(Find<TDictGrid>(page, "DBgEhDMCF")->isColumnHidden(7)) << "the doses count the periods";
+    Find<QSpinBox>(page, "seEditZYTS")->setValue(5);
+    ASSERT_EQ(pick(0, 1, QStringLiteral("ysmf"), Find<TInputEditBDE>(page, "IptEdtDMYP")), 1);
     typeCell(0, 3, QStringLiteral("30"));
     EXPECT_EQ(page->Lines().text(0, QStringLiteral("YPZSL0")).trimmed(), "5") << "30 mg a tablet, 5 doses";
-    page->seEditZYTS->setValue(6);
+    Find<QSpinBox>(page, "seEditZYTS")->setValue(6);
     EXPECT_EQ(page->Lines().text(0, QStringLiteral("YPZSL0")).trimmed(), "6");
 }
 

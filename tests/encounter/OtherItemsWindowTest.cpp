@@ -103,7 +103,7 @@ TEST_F(OtherItemsWindowTest, TwoItemsAreSavedInOneTransactionAndComeBackWithTheV
     pickItem(p, "J", 96001);
     // Enter through the line to its end appends the second one.
     for (int i = 0; i < 12 && p->Items().open().rowCount() < 2; ++i)
-        QTest::keyClick(p->DBgEHYW, Qt::Key_Return);
+        QTest::keyClick(Find<QAbstractItemView>(p, "DBgEHYW"), Qt::Key_Return);
     ASSERT_EQ(p->Items().open().rowCount(), 2);
     pickItem(p, "Q", 96006);
     EXPECT_EQ(p->Items().text(1, "ZLXMJC"), "清创缝合");
@@ -159,8 +159,8 @@ TEST_F(OtherItemsWindowTest, AnEarlierVisitsTreatmentsAreQuotedAndSavedAsThisVis
     ASSERT_EQ(p->Items().open().rowCount(), 1) << "the empty line went, the quoted one came";
     EXPECT_EQ(p->Items().text(0, "ZLXMJC"), QStringLiteral("清创缝合"));
     EXPECT_EQ(p->Items().text(0, "YJMXZT"), QStringLiteral("1"));
-    EXPECT_EQ(p->EditYJDJH->text().trimmed(), QStringLiteral("Q000000001"));
-    EXPECT_EQ(p->EditXMKDYS->text().trimmed(), QStringLiteral("李芳"));
+    EXPECT_EQ(Find<QLineEdit>(p, "EditYJDJH")->text().trimmed(), QStringLiteral("Q000000001"));
+    EXPECT_EQ(Find<QLineEdit>(p, "EditXMKDYS")->text().trimmed(), QStringLiteral("李芳"));
 
     // No earlier visit with treatments: the button gives up.
     QTest::mouseClick(window->Button(C::TBtnPrev), Qt::LeftButton);
@@ -244,7 +244,7 @@ TEST_F(OtherItemsWindowTest, TheRequestFormPrintsOnTheLayoutBesideTheProgram)
     click(C::TBtnSave);
     ASSERT_EQ(visit().EditFlagOther, 0);
     ASSERT_EQ(p->Items().open().rowCount(), 1);
-    p->DBgEHYW->setCurrentIndex(p->Items().open().index(0, 1));
+    Find<QAbstractItemView>(p, "DBgEHYW")->setCurrentIndex(p->Items().open().index(0, 1));
 
     p->pZLSQDDYClick();
     boxes.expectOne(IMessageBoxes::Plain, QStringLiteral("”诊疗申请单“模板文件不存在，请和管理员联系！"));

@@ -74,8 +74,8 @@ TEST_F(PrescriptionCommandsTest, TheOptometryButtonOpensTheVisitsPrescriptions)
     QString ghh, patientLine;
     dialogs.expect("TfrmYS_YGCFLR", [&](QWidget* d) {
         auto* o = qobject_cast<TfrmYS_YGCFLR*>(d);
-        ghh = o->EditGHH->text();
-        patientLine = o->EditBRXX->text();
+        ghh = Find<QLineEdit>(o, "EditGHH")->text();
+        patientLine = Find<QLineEdit>(o, "EditBRXX")->text();
         EXPECT_EQ(o->windowTitle(), "验光处方录入");
         return int(QDialog::Rejected);
     });
@@ -97,24 +97,24 @@ TEST_F(PrescriptionCommandsTest, TheSheetsMenuOpensTheWeightAndAllergyWindows)
     openWithSheets();
     TPrescriptionPage* western = sheet(PageTag::Western);
     ASSERT_NE(western, nullptr);
-    ASSERT_NE(western->PCyzd, nullptr);
-    EXPECT_EQ(western->PCyzd->objectName(), "PCyzd");
+    ASSERT_NE(Find<QMenu>(western, "PCyzd"), nullptr);
+    EXPECT_EQ(Find<QMenu>(western, "PCyzd")->objectName(), "PCyzd");
 
     WsParams.YS_EKCFSFSRTZ = false;
     western->PCyzdPopup();
-    EXPECT_FALSE(western->MitemBRTZ->isVisible()) << "only for paediatric prescriptions";
+    EXPECT_FALSE(Find<QAction>(western, "MitemBRTZ")->isVisible()) << "only for paediatric prescriptions";
     WsParams.YS_EKCFSFSRTZ = true;
     western->PCyzdPopup();
-    EXPECT_TRUE(western->MitemBRTZ->isVisible());
-    EXPECT_EQ(western->MitemBRTZ->text(), "病人体重登记");
-    EXPECT_TRUE(western->MitemGMJBSL->isEnabled());
+    EXPECT_TRUE(Find<QAction>(western, "MitemBRTZ")->isVisible());
+    EXPECT_EQ(Find<QAction>(western, "MitemBRTZ")->text(), "病人体重登记");
+    EXPECT_TRUE(Find<QAction>(western, "MitemGMJBSL")->isEnabled());
 
     // Without the weight window registered the menu says so; registered, it gets the patient.
-    western->MitemBRTZ->trigger();
+    Find<QAction>(western, "MitemBRTZ")->trigger();
     boxes.expectOne(IMessageBoxes::Error, UnregisteredWindowText("frmYS_BRTZDJ"));
     RegisterWindowClass("TfrmYS_BRTZDJ", [](QWidget* parent) -> QWidget* { return new WeightWindowStandIn(parent); });
     dialogs.expect("TfrmYS_BRTZDJ", int(QDialog::Accepted));
-    western->MitemBRTZ->trigger();
+    Find<QAction>(western, "MitemBRTZ")->trigger();
     EXPECT_EQ(WeightWindowStandIn::patient, "300001");
     ClearWindowRegistry();
 
@@ -122,7 +122,7 @@ TEST_F(PrescriptionCommandsTest, TheSheetsMenuOpensTheWeightAndAllergyWindows)
         EXPECT_EQ(d->windowTitle(), "过敏及病生理处理");
         return int(QDialog::Rejected);
     });
-    sheet(PageTag::Herbal)->MitemGMJBSL->trigger();
+    Find<QAction>(sheet(PageTag::Herbal), "MitemGMJBSL")->trigger();
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 
@@ -137,7 +137,7 @@ TEST_F(PrescriptionCommandsTest, AnEmptyHerbalSheetTakesTheDefaultWholeDoseInstr
         visit().State.DefaultDecoctionMethod = QString::fromLatin1(c.setting);
         TPrescriptionPage* herbal = sheet(PageTag::Herbal);
         herbal->ShowPage();
-        EXPECT_EQ(herbal->InputEditBDE_ZYZJZF->text(), QString::fromUtf8(c.shown)) << c.setting;
+        EXPECT_EQ(Find<TInputEditBDE>(herbal, "InputEditBDE_ZYZJZF")->text(), QString::fromUtf8(c.shown)) << c.setting;
         EXPECT_EQ(herbal->Rules()->Shown().wholeDoseInstructionId, QString::fromUtf8(c.shown).isEmpty()
                                                                         ? QString()
                                                                         : QString::fromLatin1(c.setting));

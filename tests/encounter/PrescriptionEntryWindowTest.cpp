@@ -77,7 +77,7 @@ TEST_F(PrescriptionEntryWindowTest, EnterOnAFinishedLineRefusesAMissingCellAndAT
     EXPECT_EQ(column(), 10) << "the empty cell is selected";
 
     // Another drug on the line, and a total typed as 0.
-    pick(0, 1, QStringLiteral("amx"), western->IptEdtXyyp);
+    pick(0, 1, QStringLiteral("amx"), Find<TInputEditBDE>(western, "IptEdtXyyp"));
     ASSERT_EQ(s(cell(0, "YPMC00")), "阿莫西林胶囊");
     typeCell(0, 9, QStringLiteral("0"));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该药品总用量不正确！"));
@@ -102,11 +102,11 @@ TEST_F(PrescriptionEntryWindowTest, ALongDurationUnderSWantsItsReasonBeforeTheLi
     EXPECT_EQ(western->Lines().rowCount(), 1);
 
     // A blank opens the over-limit reasons; the code chooses one.
-    TDictGrid* grid = western->DBgEhXYCF;
+    TDictGrid* grid = Find<TDictGrid>(western, "DBgEhXYCF");
     QTest::keyClick(grid, Qt::Key_Space);
     QCoreApplication::processEvents();
-    ASSERT_TRUE(western->IptEdtXYCQLY->isVisible());
-    TfrmdisplayinputBDE* hint = western->IptEdtXYCQLY->hintWindow();
+    ASSERT_TRUE(Find<TInputEditBDE>(western, "IptEdtXYCQLY")->isVisible());
+    TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(western, "IptEdtXYCQLY")->hintWindow();
     QTest::keyClicks(hint->EditInput, QStringLiteral("83"));
     QCoreApplication::processEvents();
     ASSERT_EQ(hint->rowCount(), 1);
@@ -124,22 +124,22 @@ TEST_F(PrescriptionEntryWindowTest, AnOverDoseIsConfirmedWithTheLoginPasswordAnd
     WsParams.YS_CDJLSFTCZF = YesNoM::M;
     open();
     click(C::TBtnAdd);
-    pick(0, 1, QStringLiteral("amx"), western->IptEdtXyyp);
-    pick(0, 5, QStringLiteral("kf"), western->IptEdtXyyf);
-    pick(0, 6, QStringLiteral("mrsc"), western->IptEdtXypc);
+    pick(0, 1, QStringLiteral("amx"), Find<TInputEditBDE>(western, "IptEdtXyyp"));
+    pick(0, 5, QStringLiteral("kf"), Find<TInputEditBDE>(western, "IptEdtXyyf"));
+    pick(0, 6, QStringLiteral("mrsc"), Find<TInputEditBDE>(western, "IptEdtXypc"));
     typeCell(0, 7, QStringLiteral("5"));
 
     // A wrong password: told, tried again; cancelled, the dose is taken back.
     dialogs.expect(QStringLiteral("TfrmYS_CDJLQR"), [this](QWidget* d) {
         auto* frm = static_cast<TfrmYS_CDJLQR*>(d);
         EXPECT_EQ(s(frm->windowTitle()), "超大剂量确认");
-        EXPECT_EQ(s(frm->edtUser->text()), "YS1091") << "the logged-in doctor";
-        EXPECT_FALSE(frm->edtUser->isEnabled());
-        EXPECT_EQ(frm->edtPasswd->echoMode(), QLineEdit::Password);
-        QTest::keyClicks(frm->edtPasswd, QStringLiteral("4321"));
-        QTest::mouseClick(frm->btnOK, Qt::LeftButton);
+        EXPECT_EQ(s(Find<QLineEdit>(frm, "edtUser")->text()), "YS1091") << "the logged-in doctor";
+        EXPECT_FALSE(Find<QLineEdit>(frm, "edtUser")->isEnabled());
+        EXPECT_EQ(Find<QLineEdit>(frm, "edtPasswd")->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(Find<QLineEdit>(frm, "edtPasswd"), QStringLiteral("4321"));
+        QTest::mouseClick(Find<QPushButton>(frm, "btnOK"), Qt::LeftButton);
         EXPECT_EQ(frm->result(), 0) << "still open";
-        QTest::mouseClick(frm->btnExit, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(frm, "btnExit"), Qt::LeftButton);
         return frm->result();
     });
     typeCell(0, 3, QStringLiteral("2"));
@@ -160,19 +160,19 @@ TEST_F(PrescriptionEntryWindowTest, AnOverDoseIsConfirmedWithTheLoginPasswordAnd
     // The right password, then the reason: it joins the instruction and is stored.
     dialogs.expect(QStringLiteral("TfrmYS_CDJLQR"), [](QWidget* d) {
         auto* frm = static_cast<TfrmYS_CDJLQR*>(d);
-        QTest::keyClicks(frm->edtPasswd, QStringLiteral("1234"));
-        QTest::keyClick(frm->edtPasswd, Qt::Key_Return);
-        EXPECT_EQ(frm->focusWidget(), frm->btnOK) << "Enter goes on to the button";
+        QTest::keyClicks(Find<QLineEdit>(frm, "edtPasswd"), QStringLiteral("1234"));
+        QTest::keyClick(Find<QLineEdit>(frm, "edtPasswd"), Qt::Key_Return);
+        EXPECT_EQ(frm->focusWidget(), Find<QPushButton>(frm, "btnOK")) << "Enter goes on to the button";
         EXPECT_EQ(frm->result(), 0) << "and does not press it";
-        QTest::keyClick(frm->btnOK, Qt::Key_Return);
+        QTest::keyClick(Find<QPushButton>(frm, "btnOK"), Qt::Key_Return);
         return frm->result();
     });
     dialogs.expect(QStringLiteral("TFrmYS_CDJLYY"), [](QWidget* d) {
         auto* frm = static_cast<TFrmYS_CDJLYY*>(d);
         EXPECT_EQ(s(frm->windowTitle()), "超大剂量原因");
-        EXPECT_EQ(frm->EComboTSBZ->count(), 2) << "the over-dose reasons only";
-        frm->EComboTSBZ->setCurrentIndex(1);
-        QTest::mouseClick(frm->BitBtn1, Qt::LeftButton);
+        EXPECT_EQ(Find<QComboBox>(frm, "EComboTSBZ")->count(), 2) << "the over-dose reasons only";
+        Find<QComboBox>(frm, "EComboTSBZ")->setCurrentIndex(1);
+        QTest::mouseClick(Find<QPushButton>(frm, "BitBtn1"), Qt::LeftButton);
         return frm->result();
     });
     typeCell(0, 3, QStringLiteral("2"));
@@ -195,13 +195,13 @@ TEST_F(PrescriptionEntryWindowTest, AnOverDoseIsConfirmedWithTheLoginPasswordAnd
     click(C::TBtnEdit);
     dialogs.expect(QStringLiteral("TfrmYS_CDJLQR"), [](QWidget* d) {
         auto* frm = static_cast<TfrmYS_CDJLQR*>(d);
-        QTest::keyClicks(frm->edtPasswd, QStringLiteral("1234"));
-        QTest::mouseClick(frm->btnOK, Qt::LeftButton);
+        QTest::keyClicks(Find<QLineEdit>(frm, "edtPasswd"), QStringLiteral("1234"));
+        QTest::mouseClick(Find<QPushButton>(frm, "btnOK"), Qt::LeftButton);
         return frm->result();
     });
     dialogs.expect(QStringLiteral("TFrmYS_CDJLYY"), [](QWidget* d) {
         auto* frm = static_cast<TFrmYS_CDJLYY*>(d);
-        QTest::mouseClick(frm->BitBtCanel, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(frm, "BitBtCanel"), Qt::LeftButton);
         return frm->result();
     });
     typeCell(0, 3, QStringLiteral("3"));
@@ -221,10 +221,10 @@ TEST_F(PrescriptionEntryWindowTest, AnAbortionControlDrugAsksTheIdNumberAndStore
     dialogs.expect(QStringLiteral("TFrmYS_BRSFZSR"), [](QWidget* d) {
         auto* frm = static_cast<TFrmYS_BRSFZSR*>(d);
         EXPECT_EQ(s(frm->windowTitle()), "病人身份证信息");
-        EXPECT_EQ(s(frm->EditBRXM->text()), "王小明");
-        EXPECT_TRUE(frm->EditBRXM->isReadOnly());
-        EXPECT_EQ(s(frm->EditBRZJBH->text()), "110101198001010011");
-        QTest::mouseClick(frm->BtnExit, Qt::LeftButton);
+        EXPECT_EQ(s(Find<QLineEdit>(frm, "EditBRXM")->text()), "王小明");
+        EXPECT_TRUE(Find<QLineEdit>(frm, "EditBRXM")->isReadOnly());
+        EXPECT_EQ(s(Find<QLineEdit>(frm, "EditBRZJBH")->text()), "110101198001010011");
+        QTest::mouseClick(Find<QPushButton>(frm, "BtnExit"), Qt::LeftButton);
         return frm->result();
     });
     click(C::TBtnSave);
@@ -236,15 +236,15 @@ TEST_F(PrescriptionEntryWindowTest, AnAbortionControlDrugAsksTheIdNumberAndStore
     // A number of 16 characters is refused in the window; one with blanks is taken without them.
     dialogs.expect(QStringLiteral("TFrmYS_BRSFZSR"), [this](QWidget* d) {
         auto* frm = static_cast<TFrmYS_BRSFZSR*>(d);
-        frm->EditBRZJBH->clear();
-        QTest::keyClicks(frm->EditBRZJBH, QStringLiteral("1101011990030700"));
-        QTest::mouseClick(frm->BtnOK, Qt::LeftButton);
+        Find<QLineEdit>(frm, "EditBRZJBH")->clear();
+        QTest::keyClicks(Find<QLineEdit>(frm, "EditBRZJBH"), QStringLiteral("1101011990030700"));
+        QTest::mouseClick(Find<QPushButton>(frm, "BtnOK"), Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("请输入正确的身份证号!"));
         EXPECT_EQ(frm->result(), 0) << "the window stays";
-        frm->EditBRZJBH->clear();
-        QTest::keyClicks(frm->EditBRZJBH, QStringLiteral("110101 19900307 002X"));
-        QTest::keyClick(frm->EditBRZJBH, Qt::Key_Return);
-        QTest::keyClick(frm->BtnOK, Qt::Key_Return);
+        Find<QLineEdit>(frm, "EditBRZJBH")->clear();
+        QTest::keyClicks(Find<QLineEdit>(frm, "EditBRZJBH"), QStringLiteral("110101 19900307 002X"));
+        QTest::keyClick(Find<QLineEdit>(frm, "EditBRZJBH"), Qt::Key_Return);
+        QTest::keyClick(Find<QPushButton>(frm, "BtnOK"), Qt::Key_Return);
         return frm->result();
     });
     click(C::TBtnSave);
@@ -263,7 +263,7 @@ TEST_F(PrescriptionEntryWindowTest, AnAntibioticAboveTheDoctorsLevelIsRefusedAtT
     writeLine(0, "zyfsx", "0.5", "5");
     click(C::TBtnSave);
     ASSERT_EQ(visit().EditFlagWestern, 0) << "written while the doctor held the right";
-    const QString number = western->number->text().trimmed();
+    const QString number = Find<QLineEdit>(western, "EditXYCFH")->text().trimmed();
 
     // The hospital lowered the doctor's antibiotic level since.
     window->State().FPrescriberLevels.KSSJB0 = QStringLiteral("1");
@@ -287,8 +287,8 @@ TEST_F(PrescriptionEntryWindowTest, TheObservationBedsOpenFromTheMenuOfTheSheets
     dialogs.expect(QStringLiteral("TFrmYS_LGCWQK"), [](QWidget* d) {
         auto* frm = static_cast<TFrmYS_LGCWQK*>(d);
         EXPECT_EQ(s(frm->windowTitle()), "留观床位情况");
-        EXPECT_EQ(frm->DBGridEh1->rowCount(), 1) << "the empty beds";
-        EXPECT_EQ(s(frm->DBGridEh1->item(0, 0)->text() + u'/' + frm->DBGridEh1->item(0, 1)->text()), "内科/01");
+        EXPECT_EQ(Find<QTableWidget>(frm, "DBGridEh1")->rowCount(), 1) << "the empty beds";
+        EXPECT_EQ(s(Find<QTableWidget>(frm, "DBGridEh1")->item(0, 0)->text() + u'/' + Find<QTableWidget>(frm, "DBGridEh1")->item(0, 1)->text()), "内科/01");
         return int(QDialog::Rejected);
     });
     Find<QAction>(window, "N33")->trigger();

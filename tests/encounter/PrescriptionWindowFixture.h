@@ -88,25 +88,25 @@ protected:
     // ---- the western sheet -----------------------------------------------------------------
     void pick(int row, int column, const QString& letters, TInputEditBDE* lookup)
     {
-        pickIn(western->DBgEhXYCF, row, column, letters, lookup);
+        pickIn(Find<TDictGrid>(western, "DBgEhXYCF"), row, column, letters, lookup);
     }
-    void typeCell(int row, int column, const QString& text) { typeIn(western->DBgEhXYCF, row, column, text); }
-    void enterAt(int row, int column) { enterIn(western->DBgEhXYCF, row, column); }
+    void typeCell(int row, int column, const QString& text) { typeIn(Find<TDictGrid>(western, "DBgEhXYCF"), row, column, text); }
+    void enterAt(int row, int column) { enterIn(Find<TDictGrid>(western, "DBgEhXYCF"), row, column); }
     // A western line: the drug by its pinyin, the dose, 口服, 每日三次 and the days.
     void writeLine(int row, const char* pinyin, const char* dose, const char* days)
     {
-        pick(row, 1, QString::fromLatin1(pinyin), western->IptEdtXyyp);
+        pick(row, 1, QString::fromLatin1(pinyin), Find<TInputEditBDE>(western, "IptEdtXyyp"));
         typeCell(row, 3, QString::fromLatin1(dose));
-        pick(row, 5, QStringLiteral("kf"), western->IptEdtXyyf);
-        pick(row, 6, QStringLiteral("mrsc"), western->IptEdtXypc);
+        pick(row, 5, QStringLiteral("kf"), Find<TInputEditBDE>(western, "IptEdtXyyf"));
+        pick(row, 6, QStringLiteral("mrsc"), Find<TInputEditBDE>(western, "IptEdtXypc"));
         typeCell(row, 7, QString::fromLatin1(days));
     }
     QString cell(int row, const char* field) { return western->Lines().text(row, QString::fromLatin1(field)).trimmed(); }
-    int column() const { return western->DBgEhXYCF->currentIndex().column(); }
+    int column() const { return Find<TDictGrid>(western, "DBgEhXYCF")->currentIndex().column(); }
 
     // ---- the herbal sheet --------------------------------------------------------------------
     // A herb by its pinyin in the drug cell.
-    void pickHerb(int row, const QString& letters) { pickIn(herbal->DBgEhCYCF, row, 1, letters, herbal->IptEdtZyyp); }
+    void pickHerb(int row, const QString& letters) { pickIn(Find<TDictGrid>(herbal, "DBgEhCYCF"), row, 1, letters, Find<TInputEditBDE>(herbal, "IptEdtZyyp")); }
     QString herbCell(int row, const char* field) { return herbal->Lines().text(row, QString::fromLatin1(field)).trimmed(); }
 
     QString one(const QString& sql, const QVariantList& values = {})

@@ -142,7 +142,7 @@ protected:
     // Enter on the drug's hint row after its letters, as pick does, but the picker may stay.
     void chooseDrug(int row, const QString& letters)
     {
-        pick(row, 1, letters, western->IptEdtXyyp);
+        pick(row, 1, letters, Find<TInputEditBDE>(western, "IptEdtXyyp"));
     }
     QString pharmacyOf(const QString& number)
     {
@@ -164,7 +164,7 @@ TEST_F(PrescriptionWritingWindowTest, AnInsuredPatientsTypedLinesAreSavedWithThe
     enterAt(0, 9);
     writeLine(1, "blf", "0.3", "2");
     EXPECT_EQ(cell(1, "YBLB00") + u'/' + cell(1, "ZFBL00"), "7/1") << "not listed by the scheme";
-    const QString number = western->number->text().trimmed();
+    const QString number = Find<QLineEdit>(western, "EditXYCFH")->text().trimmed();
     const QString question = QStringLiteral("\r\n布洛芬缓释胶囊;\r\n\r\n    您是否已经告之病人以上药品为自费药，请问是否继续保存?");
 
     boxes.answer(IMessageBoxes::No);
@@ -211,19 +211,19 @@ TEST_F(PrescriptionWritingWindowTest, ASpecialDiseasePrescriptionIsSavedUnderIts
     choice->code = QStringLiteral("TS91");
     window->Commands().specialDiseaseChoice = choice;
     showSheet(PageTag::Western);
-    ASSERT_TRUE(western->specialDisease->isVisibleTo(western));
+    ASSERT_TRUE(Find<QComboBox>(western, "EComboBYBTSBZ")->isVisibleTo(western));
 
     click(C::TBtnAdd);
     EXPECT_EQ(choice->asked, QStringList{QStringLiteral("91")}) << "asked once, for the patient's scheme";
-    EXPECT_EQ(s(western->specialDisease->currentText()), "高血压病(测试)");
+    EXPECT_EQ(s(Find<QComboBox>(western, "EComboBYBTSBZ")->currentText()), "高血压病(测试)");
     // 布洛芬 is not in the disease's list.
     chooseDrug(0, QStringLiteral("blf"));
     boxes.expectOne(IMessageBoxes::Warning,
                     QStringLiteral("药品\"布洛芬缓释胶囊\"不在特殊病种\"高血压病(测试)\"的用药目录中，不能开具！"));
     EXPECT_EQ(cell(0, "YPNM00"), "") << "the line keeps what it had";
-    EXPECT_FALSE(western->IptEdtXyyp->isVisible());
+    EXPECT_FALSE(Find<TInputEditBDE>(western, "IptEdtXyyp")->isVisible());
     writeLine(0, "amx", "0.5", "2");
-    const QString number = western->number->text().trimmed();
+    const QString number = Find<QLineEdit>(western, "EditXYCFH")->text().trimmed();
     click(C::TBtnSave);
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(visit().EditFlagWestern, 0);
@@ -232,7 +232,7 @@ TEST_F(PrescriptionWritingWindowTest, ASpecialDiseasePrescriptionIsSavedUnderIts
     // Shown again under its disease.
     visit().CurOperYwdh.WesternCFLSH0.clear();
     western->ShowPage();
-    EXPECT_EQ(s(western->specialDisease->currentText()), "高血压病(测试)");
+    EXPECT_EQ(s(Find<QComboBox>(western, "EComboBYBTSBZ")->currentText()), "高血压病(测试)");
 }
 
 // A pharmacy chosen between two lines: No keeps the first pharmacy; Yes takes the second,
@@ -242,7 +242,7 @@ TEST_F(PrescriptionWritingWindowTest, APharmacyChangeBetweenTwoLinesLeavesOnePha
 {
     openSheet(PageTag::Western);
     click(C::TBtnAdd);
-    ASSERT_EQ(s(western->pharmacy->currentText()), "西药房");
+    ASSERT_EQ(s(Find<QComboBox>(western, "CmbXYLYF")->currentText()), "西药房");
     writeLine(0, "amx", "0.5", "2");
     enterAt(0, 9);
     writeLine(1, "axs", "10", "2");
@@ -250,11 +250,11 @@ TEST_F(PrescriptionWritingWindowTest, APharmacyChangeBetweenTwoLinesLeavesOnePha
     EXPECT_EQ(cell(0, "LSDJ00").toDouble(), 0.5208);
     const QString question = QStringLiteral("还有药品未保存，真的要改变药房吗？");
 
-    auto changePharmacy = [this] { ASSERT_TRUE(chooseComboItem(western->pharmacy, QStringLiteral("西药二房"))); };
+    auto changePharmacy = [this] { ASSERT_TRUE(chooseComboItem(Find<QComboBox>(western, "CmbXYLYF"), QStringLiteral("西药二房"))); };
     boxes.answer(IMessageBoxes::No);
     changePharmacy();
     boxes.expectOne(IMessageBoxes::Question, question);
-    EXPECT_EQ(s(western->pharmacy->currentText()), "西药房") << "No: the pharmacy stays";
+    EXPECT_EQ(s(Find<QComboBox>(western, "CmbXYLYF")->currentText()), "西药房") << "No: the pharmacy stays";
     EXPECT_EQ(cell(0, "LSDJ00").toDouble(), 0.5208);
 
     boxes.answer(IMessageBoxes::Yes);
@@ -265,12 +265,12 @@ TEST_F(PrescriptionWritingWindowTest, APharmacyChangeBetweenTwoLinesLeavesOnePha
         EXPECT_EQ(s(shown[0].text), s(question));
         EXPECT_EQ(s(shown[1].text), "药房西药二房没有药品\"氨溴索口服溶液\"");
     }
-    EXPECT_EQ(s(western->pharmacy->currentText()), "西药二房");
+    EXPECT_EQ(s(Find<QComboBox>(western, "CmbXYLYF")->currentText()), "西药二房");
     EXPECT_EQ(cell(0, "LSDJ00").toDouble(), 0.75) << "18 a box of 6 g, 0.25 g a capsule";
     ASSERT_EQ(cell(1, "YPNM00"), "") << "氨溴索 left; the blank line is the next";
     writeLine(1, "blf", "0.3", "2");
     EXPECT_EQ(cell(1, "LSDJ00").toDouble(), 0.79) << "the second pharmacy sells 布洛芬 at the dictionary's price";
-    const QString number = western->number->text().trimmed();
+    const QString number = Find<QLineEdit>(western, "EditXYCFH")->text().trimmed();
     click(C::TBtnSave);
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(visit().EditFlagWestern, 0);
@@ -292,8 +292,8 @@ TEST_F(PrescriptionWritingWindowTest, TheHerbalInstructionIsChosenStoredByItsIdA
     openHerbal();
     click(C::TBtnAdd);
     pickHerb(0, QStringLiteral("hq"));
-    typeIn(herbal->DBgEhCYCF, 0, 3, QStringLiteral("30"));
-    TInputEditBDE* instruction = herbal->InputEditBDE_ZYZJZF;
+    typeIn(Find<TDictGrid>(herbal, "DBgEhCYCF"), 0, 3, QStringLiteral("30"));
+    TInputEditBDE* instruction = Find<TInputEditBDE>(herbal, "InputEditBDE_ZYZJZF");
     ASSERT_FALSE(instruction->isReadOnly());
     instruction->setFocus();
     QTest::keyClick(instruction, 'f');
@@ -309,7 +309,7 @@ TEST_F(PrescriptionWritingWindowTest, TheHerbalInstructionIsChosenStoredByItsIdA
     QCoreApplication::processEvents();
     EXPECT_EQ(s(instruction->text()), "饭后温服");
     EXPECT_EQ(herbal->WholeDoseInstructionId(), "84");
-    const QString number = herbal->number->text().trimmed();
+    const QString number = Find<QLineEdit>(herbal, "EditCYCFH")->text().trimmed();
     click(C::TBtnSave);
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(visit().EditFlagHerbal, 0);
@@ -326,7 +326,7 @@ TEST_F(PrescriptionWritingWindowTest, TheHerbalInstructionIsChosenStoredByItsIdA
     instruction->setFocus();
     instruction->selectAll();
     instruction->insert(QStringLiteral("随便写的"));
-    herbal->DBgEhCYCF->setFocus();
+    Find<TDictGrid>(herbal, "DBgEhCYCF")->setFocus();
     QCoreApplication::processEvents();
     EXPECT_EQ(s(instruction->text()), "");
     instruction->setFocus();
@@ -351,11 +351,11 @@ TEST_F(PrescriptionWritingWindowTest, APickedInstructionReplacesTheDefaultOne)
     window->State().DefaultDecoctionMethod = QStringLiteral("85");
     herbal->ShowPage();
     click(C::TBtnAdd);
-    TInputEditBDE* instruction = herbal->InputEditBDE_ZYZJZF;
+    TInputEditBDE* instruction = Find<TInputEditBDE>(herbal, "InputEditBDE_ZYZJZF");
     EXPECT_EQ(s(instruction->text()), "睡前服");
     EXPECT_EQ(herbal->WholeDoseInstructionId(), "85");
     pickHerb(0, QStringLiteral("hq"));
-    typeIn(herbal->DBgEhCYCF, 0, 3, QStringLiteral("30"));
+    typeIn(Find<TDictGrid>(herbal, "DBgEhCYCF"), 0, 3, QStringLiteral("30"));
     instruction->setFocus();
     QTest::keyClick(instruction, Qt::Key_Backspace);
     EXPECT_EQ(s(instruction->text()), "");
@@ -367,7 +367,7 @@ TEST_F(PrescriptionWritingWindowTest, APickedInstructionReplacesTheDefaultOne)
     QTest::keyClick(instruction->hintWindow()->EditInput, Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(herbal->WholeDoseInstructionId(), "84");
-    const QString number = herbal->number->text().trimmed();
+    const QString number = Find<QLineEdit>(herbal, "EditCYCFH")->text().trimmed();
     click(C::TBtnSave);
     for (const auto& b : boxes.take())
         ADD_FAILURE() << s(b.text);
@@ -386,16 +386,16 @@ TEST_F(PrescriptionWritingWindowTest, TheHerbalUsageIsPickedFromTheDecoctionMeth
     journal.exec("insert into BM_YPYF00 (YFID00, YPYFMC, PYSM00, WBSM00, YPYFBZ) values ('92', '冲服', 'cf', 'cf', '2')");
     openHerbal();
     click(C::TBtnAdd);
-    TInputEditBDE* usage = herbal->IptEdtCYYF;
+    TInputEditBDE* usage = Find<TInputEditBDE>(herbal, "IptEdtCYYF");
     EXPECT_EQ(s(usage->text()), "煎服");
     pickHerb(0, QStringLiteral("hq"));
-    typeIn(herbal->DBgEhCYCF, 0, 3, QStringLiteral("30"));
+    typeIn(Find<TDictGrid>(herbal, "DBgEhCYCF"), 0, 3, QStringLiteral("30"));
 
     // A text of no decoction method: the chosen usage comes back when the doctor leaves.
     usage->setFocus();
     QTest::keyClick(usage, Qt::Key_Backspace);
     usage->insert(QStringLiteral("随便"));
-    herbal->DBgEhCYCF->setFocus();
+    Find<TDictGrid>(herbal, "DBgEhCYCF")->setFocus();
     QCoreApplication::processEvents();
     EXPECT_EQ(s(usage->text()), "煎服");
 
@@ -410,8 +410,8 @@ TEST_F(PrescriptionWritingWindowTest, TheHerbalUsageIsPickedFromTheDecoctionMeth
     QTest::keyClick(usage->hintWindow()->EditInput, Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(s(usage->text()), "冲服");
-    EXPECT_TRUE(herbal->EditZYTS->hasFocus()) << "Enter moves on to the doses";
-    const QString number = herbal->number->text().trimmed();
+    EXPECT_TRUE(Find<QSpinBox>(herbal, "EditZYTS")->hasFocus()) << "Enter moves on to the doses";
+    const QString number = Find<QLineEdit>(herbal, "EditCYCFH")->text().trimmed();
     click(C::TBtnSave);
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(one("select string_agg(trim(ZJYFID), ',') from YS_CFMX00 where trim(CFLSH0)=?", {number}), "92");
@@ -467,11 +467,11 @@ TEST_F(PrescriptionWritingWindowTest, EachDrugChoiceQuestionTakesTheDrugOnYesAnd
         }
         if (c.taken) {
             EXPECT_EQ(s(cell(0, "YPMC00")), "阿莫西林胶囊");
-            EXPECT_FALSE(western->IptEdtXyyp->isVisible());
+            EXPECT_FALSE(Find<TInputEditBDE>(western, "IptEdtXyyp")->isVisible());
         } else {
             EXPECT_EQ(cell(0, "YPNM00"), "") << "the line as it was";
-            EXPECT_TRUE(western->IptEdtXyyp->isVisible()) << "the picker stays for another drug";
-            EXPECT_EQ(western->IptEdtXyyp->text(), "");
+            EXPECT_TRUE(Find<TInputEditBDE>(western, "IptEdtXyyp")->isVisible()) << "the picker stays for another drug";
+            EXPECT_EQ(Find<TInputEditBDE>(western, "IptEdtXyyp")->text(), "");
         }
         boxes.answer(IMessageBoxes::Yes);
         click(C::TBtnCancel);
@@ -495,34 +495,34 @@ TEST_F(PrescriptionWritingWindowTest, TheSkinTestTheUsageNoteAndTheDoseByTheUsag
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("请注意输入皮试！！"));
     EXPECT_EQ(s(cell(0, "PSMC") + u'/' + cell(0, "PSLBID")), "皮试/91") << "the usual skin test";
     typeCell(0, 3, QStringLiteral("0.5"));
-    pick(0, 5, QStringLiteral("kf"), western->IptEdtXyyf);
-    pick(0, 6, QStringLiteral("mrsc"), western->IptEdtXypc);
+    pick(0, 5, QStringLiteral("kf"), Find<TInputEditBDE>(western, "IptEdtXyyf"));
+    pick(0, 6, QStringLiteral("mrsc"), Find<TInputEditBDE>(western, "IptEdtXypc"));
     typeCell(0, 7, QStringLiteral("2"));
     enterAt(0, 9);
     EXPECT_EQ(western->Lines().rowCount(), 1) << "the skin test still to be seen to";
     EXPECT_EQ(column(), 11);
     // Another skin test from the picker, then Enter there completes the line.
-    pick(0, 12, QStringLiteral("xy"), western->IptEdtXyps);
+    pick(0, 12, QStringLiteral("xy"), Find<TInputEditBDE>(western, "IptEdtXyps"));
     EXPECT_EQ(s(cell(0, "PSMC") + u'/' + cell(0, "PSLBID")), "续用/92");
     EXPECT_EQ(column(), 13);
     enterAt(0, 12);
     ASSERT_EQ(western->Lines().rowCount(), 2) << "completed in the skin-test column";
 
     // The usage note: a blank opens its picker.
-    western->DBgEhXYCF->GoTo(0, 13);
-    QTest::keyClick(western->DBgEhXYCF, Qt::Key_Space);
+    Find<TDictGrid>(western, "DBgEhXYCF")->GoTo(0, 13);
+    QTest::keyClick(Find<TDictGrid>(western, "DBgEhXYCF"), Qt::Key_Space);
     QCoreApplication::processEvents();
-    ASSERT_TRUE(western->IptEdtXyyfsm->isVisible());
-    QTest::keyClicks(western->IptEdtXyyfsm->hintWindow()->EditInput, QStringLiteral("sqf"));
+    ASSERT_TRUE(Find<TInputEditBDE>(western, "IptEdtXyyfsm")->isVisible());
+    QTest::keyClicks(Find<TInputEditBDE>(western, "IptEdtXyyfsm")->hintWindow()->EditInput, QStringLiteral("sqf"));
     QCoreApplication::processEvents();
-    QTest::keyClick(western->IptEdtXyyfsm->hintWindow()->EditInput, Qt::Key_Return);
+    QTest::keyClick(Find<TInputEditBDE>(western, "IptEdtXyyfsm")->hintWindow()->EditInput, Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(s(cell(0, "YYZF00")), "睡前服");
     EXPECT_EQ(column(), 15);
 
     // 布洛芬 0.3 g a unit taken twice over by the usage: 0.6 g a dose.
     chooseDrug(1, QStringLiteral("blf"));
-    pick(1, 5, QStringLiteral("jbkf"), western->IptEdtXyyf);
+    pick(1, 5, QStringLiteral("jbkf"), Find<TInputEditBDE>(western, "IptEdtXyyf"));
     EXPECT_EQ(cell(1, "CSL000"), "0.6");
     EXPECT_EQ(boxes.pending(), 0u);
 }
@@ -539,14 +539,14 @@ TEST_F(PrescriptionWritingWindowTest, AHerbTypedAboveItsMaximumIsConfirmedAndTak
     herbal->Draft().dialogs = &answers;
     click(C::TBtnAdd);
     pickHerb(0, QStringLiteral("hq"));
-    typeIn(herbal->DBgEhCYCF, 0, 3, QStringLiteral("90"));
+    typeIn(Find<TDictGrid>(herbal, "DBgEhCYCF"), 0, 3, QStringLiteral("90"));
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("该药品每次剂量超过最大限量：60"));
     EXPECT_EQ(answers.confirmations, 1);
     EXPECT_EQ(herbCell(0, "CSL000"), "90");
     EXPECT_EQ(s(herbCell(0, "YYZF00")), "病情需要");
 
     answers.reason.clear();
-    typeIn(herbal->DBgEhCYCF, 0, 3, QStringLiteral("80"));
+    typeIn(Find<TDictGrid>(herbal, "DBgEhCYCF"), 0, 3, QStringLiteral("80"));
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("该药品每次剂量超过最大限量：60"));
     EXPECT_EQ(herbCell(0, "CSL000"), "") << "no reason: the dose goes";
 }
@@ -559,12 +559,12 @@ TEST_F(PrescriptionWritingWindowTest, TheHerbalLinesAreCheckedBeforeTheHeader)
     openHerbal();
     click(C::TBtnAdd);
     pickHerb(0, QStringLiteral("hq"));
-    typeIn(herbal->DBgEhCYCF, 0, 3, QStringLiteral("0"));
-    herbal->EditZYTS->setValue(2);
-    herbal->EditMRJS->setValue(3);
+    typeIn(Find<TDictGrid>(herbal, "DBgEhCYCF"), 0, 3, QStringLiteral("0"));
+    Find<QSpinBox>(herbal, "EditZYTS")->setValue(2);
+    Find<QSpinBox>(herbal, "EditMRJS")->setValue(3);
     click(C::TBtnSave);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("次用量不能为0"));
-    typeIn(herbal->DBgEhCYCF, 0, 3, QStringLiteral("10"));
+    typeIn(Find<TDictGrid>(herbal, "DBgEhCYCF"), 0, 3, QStringLiteral("10"));
     click(C::TBtnSave);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("每日剂数超过总剂数！"));
     EXPECT_EQ(visit().EditFlagHerbal, 2);
@@ -594,7 +594,7 @@ TEST_F(PrescriptionWritingWindowTest, TheLinesAreColouredAsTheLegendSays)
     EXPECT_EQ(colour(2, Qt::BackgroundRole), QGuiApplication::palette().color(QPalette::Button));
     EXPECT_EQ(lines.data(lines.index(1, 2), Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue))
         << "blue over the read-only teal";
-    western->DBgEhXYCF->GoTo(2, 1);
+    Find<TDictGrid>(western, "DBgEhXYCF")->GoTo(2, 1);
     EXPECT_EQ(s(window->Panel(0)->text()), "退药原因:缺药");
 }
 

@@ -6,6 +6,7 @@
 #include "db/DbResult.h"
 #include "db/DbSession.h"
 #include "requests/OtherItemsPage.h"
+#include "support/FindWidget.h"
 #include "widgets/DataGrids.h"
 #include "widgets/InputEditBDE.h"
 
@@ -41,8 +42,8 @@ inline void InsertTreatmentItems(DbSession& s)
 // the lookup's view is chosen with Enter.
 inline void PickTreatmentItem(TOtherItemsPage* p, DbSession& db, const QString& typed, int item)
 {
-    QTest::keyClicks(p->DBgEHYW, typed.left(1));
-    ASSERT_TRUE(p->IptEdtZLXMMC->isVisible());
+    QTest::keyClicks(Find<QAbstractItemView>(p, "DBgEHYW"), typed.left(1));
+    ASSERT_TRUE(Find<TInputEditBDE>(p, "IptEdtZLXMMC")->isVisible());
     auto q = db.exec({QStringLiteral("select ZLXMJC, ZLXMID, DW0000, ZLXMBH, PYSM00, WBSM00, BZ0000, SFJE00, ZFBL00, "
                                     "YBLBMC, BH0000, NBLBMC, NBZFBL, LBBH00, JCLBID from VW_BQ_FBFYYZ where ZLXMID = ?"),
                      {item}});
@@ -50,6 +51,6 @@ inline void PickTreatmentItem(TOtherItemsPage* p, DbSession& db, const QString& 
     QStringList values;
     for (int c = 0; c < 15; ++c)
         values << q.text(c);
-    p->IptEdtZLXMMC->SelectedValues = values;
-    QTest::keyClick(p->IptEdtZLXMMC, Qt::Key_Return);
+    Find<TInputEditBDE>(p, "IptEdtZLXMMC")->SelectedValues = values;
+    QTest::keyClick(Find<TInputEditBDE>(p, "IptEdtZLXMMC"), Qt::Key_Return);
 }

@@ -97,7 +97,7 @@ protected:
     }
     std::string totals()
     {
-        return s(summary->EditCFJE->text() + u'/' + summary->EditXMJE->text() + u'/' + summary->EditZJE->text());
+        return s(Find<QLineEdit>(summary, "EditCFJE")->text() + u'/' + Find<QLineEdit>(summary, "EditXMJE")->text() + u'/' + Find<QLineEdit>(summary, "EditZJE")->text());
     }
     std::string column(QTableWidget* grid, int col)
     {
@@ -108,7 +108,7 @@ protected:
     }
     void chooseRow(int row)
     {
-        QTableWidget* g = summary->DBGridEhCfzl;
+        QTableWidget* g = Find<QTableWidget>(summary, "DBGridEhCfzl");
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(row, 0)).center());
         QCoreApplication::processEvents();
     }
@@ -121,8 +121,8 @@ protected:
     }
     int rowOf(const char* number)
     {
-        for (int r = 0; r < summary->DBGridEhCfzl->rowCount(); ++r)
-            if (summary->DBGridEhCfzl->item(r, 0)->text() == QString::fromLatin1(number))
+        for (int r = 0; r < Find<QTableWidget>(summary, "DBGridEhCfzl")->rowCount(); ++r)
+            if (Find<QTableWidget>(summary, "DBGridEhCfzl")->item(r, 0)->text() == QString::fromLatin1(number))
                 return r;
         return -1;
     }
@@ -146,27 +146,27 @@ TEST_F(VisitSummaryTest, TheVisitsDocumentsAreTotalledWithTheRegistrationFeeAndT
     open();
     EXPECT_EQ(s(window->SheetCaption(PageTag::Summary)), "汇 总(&7)");
     // Prescriptions first (by class and number), then the requests.
-    EXPECT_EQ(column(summary->DBGridEhCfzl, 0), "7400801 7400803 7400802 7400821 7400822");
-    EXPECT_EQ(column(summary->DBGridEhCfzl, 2), "西药处方 西药处方 中药处方 血常规 皮试");
-    EXPECT_EQ(column(summary->DBGridEhCfzl, 3), "1 1 3剂 1.00 1.00");
+    EXPECT_EQ(column(Find<QTableWidget>(summary, "DBGridEhCfzl"), 0), "7400801 7400803 7400802 7400821 7400822");
+    EXPECT_EQ(column(Find<QTableWidget>(summary, "DBGridEhCfzl"), 2), "西药处方 西药处方 中药处方 血常规 皮试");
+    EXPECT_EQ(column(Find<QTableWidget>(summary, "DBGridEhCfzl"), 3), "1 1 3剂 1.00 1.00");
     EXPECT_EQ(totals(), "91.7/34/130.7") << "71.2+8+12.5, 30+4, with the fee of 5";
 
     // The first row's drugs under the list.
-    EXPECT_EQ(summary->PgDetail->currentWidget(), summary->TsCfmx);
-    EXPECT_EQ(column(summary->DBGridEhCfmx, 1), "阿莫西林胶囊[0.25g*24粒] 布洛芬缓释胶囊[0.3g*20粒]");
-    EXPECT_EQ(column(summary->DBGridEhCfmx, 2), "口服 口服");
-    EXPECT_EQ(column(summary->DBGridEhCfmx, 3), "30粒 15粒");
-    EXPECT_EQ(column(summary->DBGridEhCfmx, 5), "饭后 ");
+    EXPECT_EQ(Find<QTabWidget>(summary, "PgDetail")->currentWidget(), Find<QWidget>(summary, "TsCfmx"));
+    EXPECT_EQ(column(Find<QTableWidget>(summary, "DBGridEhCfmx"), 1), "阿莫西林胶囊[0.25g*24粒] 布洛芬缓释胶囊[0.3g*20粒]");
+    EXPECT_EQ(column(Find<QTableWidget>(summary, "DBGridEhCfmx"), 2), "口服 口服");
+    EXPECT_EQ(column(Find<QTableWidget>(summary, "DBGridEhCfmx"), 3), "30粒 15粒");
+    EXPECT_EQ(column(Find<QTableWidget>(summary, "DBGridEhCfmx"), 5), "饭后 ");
 
     // A request: its detail items; one without detail items: its own item.
     chooseRow(rowOf("7400822"));
-    EXPECT_EQ(summary->PgDetail->currentWidget(), summary->TsZlmx);
-    EXPECT_EQ(column(summary->DBGridEhZlmx, 0), "青霉素皮试");
+    EXPECT_EQ(Find<QTabWidget>(summary, "PgDetail")->currentWidget(), Find<QWidget>(summary, "TsZlmx"));
+    EXPECT_EQ(column(Find<QTableWidget>(summary, "DBGridEhZlmx"), 0), "青霉素皮试");
     chooseRow(rowOf("7400821"));
-    EXPECT_EQ(column(summary->DBGridEhZlmx, 0) + '/' + column(summary->DBGridEhZlmx, 1), "血常规/1");
+    EXPECT_EQ(column(Find<QTableWidget>(summary, "DBGridEhZlmx"), 0) + '/' + column(Find<QTableWidget>(summary, "DBGridEhZlmx"), 1), "血常规/1");
     chooseRow(rowOf("7400802"));
-    EXPECT_EQ(summary->PgDetail->currentWidget(), summary->TsCfmx);
-    EXPECT_EQ(summary->DBGridEhCfmx->rowCount(), 0);
+    EXPECT_EQ(Find<QTabWidget>(summary, "PgDetail")->currentWidget(), Find<QWidget>(summary, "TsCfmx"));
+    EXPECT_EQ(Find<QTableWidget>(summary, "DBGridEhCfmx")->rowCount(), 0);
 }
 
 TEST_F(VisitSummaryTest, AVisitWithoutDocumentsShowsTheFeeAndNoVisitShowsNothing)
@@ -174,7 +174,7 @@ TEST_F(VisitSummaryTest, AVisitWithoutDocumentsShowsTheFeeAndNoVisitShowsNothing
     journal.exec(QStringLiteral("update SF_BRXXB0 set GHJE00 = 12.5 where GHID00 = 7400001"));
     cleanRows();
     open();
-    EXPECT_EQ(summary->DBGridEhCfzl->rowCount(), 0);
+    EXPECT_EQ(Find<QTableWidget>(summary, "DBGridEhCfzl")->rowCount(), 0);
     EXPECT_EQ(totals(), "0/0/12.5");
 
     visit().CurGhxx.GHH000.clear();
@@ -199,26 +199,26 @@ TEST_F(VisitSummaryTest, ACardPatientShortOfMoneySeesWhatToPayIn)
     visit().CurBrxx.KYJE00 = Money::fromYuan(50);
     visit().State.FVisitUnpaid = Money::parseOr0(QStringLiteral("83.2"));
     summary->tsJZHZShow();
-    EXPECT_FALSE(summary->Editbjje->isHidden());
-    EXPECT_FALSE(summary->Label4->isHidden());
-    EXPECT_EQ(s(summary->Editbjje->text()), "33.2");
+    EXPECT_FALSE(Find<QLineEdit>(summary, "Editbjje")->isHidden());
+    EXPECT_FALSE(Find<QLabel>(summary, "Label4")->isHidden());
+    EXPECT_EQ(s(Find<QLineEdit>(summary, "Editbjje")->text()), "33.2");
 
     visit().State.FDetailMaintenanceActive = true;
     summary->tsJZHZShow();
-    EXPECT_EQ(s(summary->Editbjje->text()), "0") << "while the request details are maintained";
+    EXPECT_EQ(s(Find<QLineEdit>(summary, "Editbjje")->text()), "0") << "while the request details are maintained";
     visit().State.FDetailMaintenanceActive = false;
 
     // A patient named without a card leaves the pair as it was.
     window->Visit().CurGhxx.CardKind = '0';
     visit().CurBrxx.KYJE00 = Money::fromYuan(500);
     summary->tsJZHZShow();
-    EXPECT_FALSE(summary->Editbjje->isHidden());
+    EXPECT_FALSE(Find<QLineEdit>(summary, "Editbjje")->isHidden());
 
     // Enough money: hidden.
     window->Visit().CurGhxx.CardKind = '1';
     summary->tsJZHZShow();
-    EXPECT_TRUE(summary->Editbjje->isHidden());
-    EXPECT_TRUE(summary->Label4->isHidden());
+    EXPECT_TRUE(Find<QLineEdit>(summary, "Editbjje")->isHidden());
+    EXPECT_TRUE(Find<QLabel>(summary, "Label4")->isHidden());
 }
 
 TEST_F(VisitSummaryTest, DeletingAPrescriptionFromTheSummary)
@@ -256,7 +256,7 @@ TEST_F(VisitSummaryTest, DeletingAPrescriptionFromTheSummary)
     EXPECT_EQ(rowsOf801(), "0,0,0,0,0,0");
     EXPECT_EQ(one(QStringLiteral("select coalesce(ZLDCCF, '') from YJ_YW0000 where YJDJH0 = '7400821'")), "");
     EXPECT_FALSE(db.inTransaction());
-    EXPECT_EQ(column(summary->DBGridEhCfzl, 0), "7400803 7400802 7400821");
+    EXPECT_EQ(column(Find<QTableWidget>(summary, "DBGridEhCfzl"), 0), "7400803 7400802 7400821");
     EXPECT_EQ(totals(), "20.5/30/55.5");
 }
 
@@ -265,13 +265,13 @@ TEST_F(VisitSummaryTest, DeletingAPrescriptionFromTheSummary)
 TEST_F(VisitSummaryTest, ThePopupPrintsTheDoctorsOwnWesternPrescription)
 {
     open();
-    QAction* print = summary->PMenuYj->findChild<QAction*>(QStringLiteral("MYdycf"));
+    QAction* print = Find<QMenu>(summary, "PMenuYj")->findChild<QAction*>(QStringLiteral("MYdycf"));
     ASSERT_NE(print, nullptr);
     auto offered = [&](const char* number) {
         chooseRow(rowOf(number));
-        QTableWidget* g = summary->DBGridEhCfzl;
+        QTableWidget* g = Find<QTableWidget>(summary, "DBGridEhCfzl");
         emit g->customContextMenuRequested(g->visualRect(g->model()->index(rowOf(number), 0)).center());
-        summary->PMenuYj->close();
+        Find<QMenu>(summary, "PMenuYj")->close();
         return print->isVisible();
     };
     WsParams.YS_MZCFSFTD = QStringLiteral("7");

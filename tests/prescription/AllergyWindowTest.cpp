@@ -6,6 +6,7 @@
 #include "prescription/AllergyRecords.h"
 #include "prescription/TfrmZS_GMJBSLQK.h"
 #include "support/DataModuleSuite.h"
+#include "support/FindWidget.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestLogin.h"
 #include "widgets/InputEditBDE.h"
@@ -62,13 +63,13 @@ protected:
     // Picks a code in the current row by its initials through the lookup, as the doctor does.
     static void pickCode(TfrmZS_GMJBSLQK* w, int row, const QString& initials)
     {
-        w->DBGridEh1->setFocus();
-        w->DBGridEh1->setCurrentCell(row, TfrmZS_GMJBSLQK::ColCode);
+        Find<QTableWidget>(w, "DBGridEh1")->setFocus();
+        Find<QTableWidget>(w, "DBGridEh1")->setCurrentCell(row, TfrmZS_GMJBSLQK::ColCode);
         const char first = initials.at(0).toLatin1();
-        QTest::keyPress(w->DBGridEh1, first);
+        QTest::keyPress(Find<QTableWidget>(w, "DBGridEh1"), first);
         QTest::keyRelease(QApplication::focusWidget(), first);
         QCoreApplication::processEvents();
-        TfrmdisplayinputBDE* hint = w->InpEdt->hintWindow();
+        TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(w, "InpEdt")->hintWindow();
         ASSERT_TRUE(hint->isVisible());
         QTest::keyClicks(hint->EditInput, initials.mid(1));
         ASSERT_GE(hint->rowCount(), 1);
@@ -104,32 +105,32 @@ TEST_F(AllergyWindow, StatesAreSavedRevokedAndSetTheVisitFlags)
 {
     auto w = open();
     EXPECT_EQ(w->windowTitle(), "过敏及病生理处理");
-    EXPECT_FALSE(w->States[3]->isEnabled()) << "browse mode";
-    click(w->BtnModify);
-    w->States[3]->setChecked(true);  // 肝功能严重不全 alone
-    click(w->BtnSave);
+    EXPECT_FALSE(Find<QCheckBox>(w.get(), "ChkState4")->isEnabled()) << "browse mode";
+    click(Find<QPushButton>(w.get(), "BtnModify"));
+    Find<QCheckBox>(w.get(), "ChkState4")->setChecked(true);  // 肝功能严重不全 alone
+    click(Find<QPushButton>(w.get(), "BtnSave"));
     EXPECT_EQ(flags(), "0010");
     EXPECT_EQ(visitRows(), QStringList({"4|004|肝功能严重不全|Y|3101|-"}));
     EXPECT_EQ(w->EditMode(), 0);
     EXPECT_FALSE(db.inTransaction());
 
     // Unticking revokes the row, ticking again writes a new valid one.
-    click(w->BtnModify);
-    w->States[3]->setChecked(false);
-    click(w->BtnSave);
+    click(Find<QPushButton>(w.get(), "BtnModify"));
+    Find<QCheckBox>(w.get(), "ChkState4")->setChecked(false);
+    click(Find<QPushButton>(w.get(), "BtnSave"));
     EXPECT_EQ(flags(), "0000");
-    click(w->BtnModify);
-    w->States[3]->setChecked(true);
-    w->States[0]->setChecked(true);
-    click(w->BtnSave);
+    click(Find<QPushButton>(w.get(), "BtnModify"));
+    Find<QCheckBox>(w.get(), "ChkState4")->setChecked(true);
+    Find<QCheckBox>(w.get(), "ChkState1")->setChecked(true);
+    click(Find<QPushButton>(w.get(), "BtnSave"));
     EXPECT_EQ(flags(), "1010");
     EXPECT_EQ(visitRows(), QStringList({"4|004|肝功能严重不全|N|3101|x", "4|001|孕妇|Y|3101|-",
                                         "4|004|肝功能严重不全|Y|3101|-"}));
     // A new window reads the states back; so does the visit's load.
     auto again = open();
-    EXPECT_TRUE(again->States[0]->isChecked());
-    EXPECT_TRUE(again->States[3]->isChecked());
-    EXPECT_FALSE(again->States[2]->isChecked());
+    EXPECT_TRUE(Find<QCheckBox>(again.get(), "ChkState1")->isChecked());
+    EXPECT_TRUE(Find<QCheckBox>(again.get(), "ChkState4")->isChecked());
+    EXPECT_FALSE(Find<QCheckBox>(again.get(), "ChkState3")->isChecked());
     visit.CurTSBSL = {};
     LoadPhysiologicalStates(visit.CurTSBSL, visit.CurBrxx.BRID00, DbId(610002));
     EXPECT_EQ(flags(), "1010");
@@ -138,31 +139,31 @@ TEST_F(AllergyWindow, StatesAreSavedRevokedAndSetTheVisitFlags)
 TEST_F(AllergyWindow, AnAllergyTypedInIsThereOnTheNextVisitAndForTheReviews)
 {
     auto w = open();
-    click(w->BtnAdd);
-    ASSERT_EQ(w->DBGridEh1->rowCount(), 1);
-    auto* cls = qobject_cast<QComboBox*>(w->DBGridEh1->cellWidget(0, TfrmZS_GMJBSLQK::ColClass));
+    click(Find<QPushButton>(w.get(), "BtnAdd"));
+    ASSERT_EQ(Find<QTableWidget>(w.get(), "DBGridEh1")->rowCount(), 1);
+    auto* cls = qobject_cast<QComboBox*>(Find<QTableWidget>(w.get(), "DBGridEh1")->cellWidget(0, TfrmZS_GMJBSLQK::ColClass));
     ASSERT_NE(cls, nullptr);
     EXPECT_EQ(cls->currentText(), "过敏成份") << "a new row's class without the DT library";
     pickCode(w.get(), 0, "qms");
-    EXPECT_EQ(w->DBGridEh1->item(0, TfrmZS_GMJBSLQK::ColName)->text(), "青霉素");
-    EXPECT_EQ(w->DBGridEh1->item(0, TfrmZS_GMJBSLQK::ColCode)->text(), "G01");
-    click(w->BtnSave);
+    EXPECT_EQ(Find<QTableWidget>(w.get(), "DBGridEh1")->item(0, TfrmZS_GMJBSLQK::ColName)->text(), "青霉素");
+    EXPECT_EQ(Find<QTableWidget>(w.get(), "DBGridEh1")->item(0, TfrmZS_GMJBSLQK::ColCode)->text(), "G01");
+    click(Find<QPushButton>(w.get(), "BtnSave"));
     EXPECT_EQ(visitRows(), QStringList({"2|G01|青霉素|Y|3101|x"}));
-    EXPECT_EQ(w->DBGridEh1->item(0, TfrmZS_GMJBSLQK::ColOperator)->text(), "赵敏");
+    EXPECT_EQ(Find<QTableWidget>(w.get(), "DBGridEh1")->item(0, TfrmZS_GMJBSLQK::ColOperator)->text(), "赵敏");
     EXPECT_EQ(AllergyRecords::VisitAllergies(db, DbId(610002), "123"), QStringList({"青霉素"}));
 
     // The next visit copies it with "提取" and keeps it with its save.
     visit.CurGhxx.GHID00 = DbId(610003);
     auto next = open();
-    EXPECT_EQ(next->DBGridEh1->rowCount(), 0);
-    click(next->BtnAdd);
-    click(next->BtnCopy);
-    ASSERT_EQ(next->DBGridEh1->rowCount(), 1) << "the newest earlier visit is 610002, whose allergen comes along";
-    EXPECT_EQ(next->DBGridEh1->item(0, TfrmZS_GMJBSLQK::ColName)->text(), "青霉素");
-    click(next->BtnCopy);
+    EXPECT_EQ(Find<QTableWidget>(next.get(), "DBGridEh1")->rowCount(), 0);
+    click(Find<QPushButton>(next.get(), "BtnAdd"));
+    click(Find<QPushButton>(next.get(), "BtnCopy"));
+    ASSERT_EQ(Find<QTableWidget>(next.get(), "DBGridEh1")->rowCount(), 1) << "the newest earlier visit is 610002, whose allergen comes along";
+    EXPECT_EQ(Find<QTableWidget>(next.get(), "DBGridEh1")->item(0, TfrmZS_GMJBSLQK::ColName)->text(), "青霉素");
+    click(Find<QPushButton>(next.get(), "BtnCopy"));
     boxes.expectOne(IMessageBoxes::Warning, "已经提取过了,不能再提取！");
     EXPECT_FALSE(db.inTransaction()) << "the copy waits for the save, without open work";
-    click(next->BtnSave);
+    click(Find<QPushButton>(next.get(), "BtnSave"));
     EXPECT_EQ(AllergyRecords::VisitAllergies(db, DbId(610003), "2"), QStringList({"青霉素"}));
 }
 
@@ -175,63 +176,63 @@ TEST_F(AllergyWindow, CopyTakesOnlyValidRecordsNotYetHeldAndCancelDropsThem)
     db.commit();
     visit.CurGhxx.GHID00 = DbId(610005);
     auto w = open();
-    click(w->BtnAdd);
-    click(w->BtnCopy);
+    click(Find<QPushButton>(w.get(), "BtnAdd"));
+    click(Find<QPushButton>(w.get(), "BtnCopy"));
     // The newest other visit is 610002 (2024.03.01): its one allergen; states and revoked
     // rows are never copied.
-    ASSERT_EQ(w->DBGridEh1->rowCount(), 1);
-    EXPECT_EQ(w->DBGridEh1->item(0, TfrmZS_GMJBSLQK::ColCode)->text(), "G02");
-    click(w->BtnCancel);
-    EXPECT_EQ(w->DBGridEh1->rowCount(), 0);
+    ASSERT_EQ(Find<QTableWidget>(w.get(), "DBGridEh1")->rowCount(), 1);
+    EXPECT_EQ(Find<QTableWidget>(w.get(), "DBGridEh1")->item(0, TfrmZS_GMJBSLQK::ColCode)->text(), "G02");
+    click(Find<QPushButton>(w.get(), "BtnCancel"));
+    EXPECT_EQ(Find<QTableWidget>(w.get(), "DBGridEh1")->rowCount(), 0);
     EXPECT_EQ(db.scalar("select count(*) from BM_BRGMXX where GHID00 = 610005").toInt(), 0);
 
     // A code already held in the visit is not copied twice.
     visit.CurGhxx.GHID00 = DbId(610004);
     auto held = open();
-    click(held->BtnAdd);
-    click(held->BtnCopy);
-    ASSERT_EQ(held->DBGridEh1->rowCount(), 2);
-    EXPECT_EQ(held->DBGridEh1->item(1, TfrmZS_GMJBSLQK::ColCode)->text(), "G02");
+    click(Find<QPushButton>(held.get(), "BtnAdd"));
+    click(Find<QPushButton>(held.get(), "BtnCopy"));
+    ASSERT_EQ(Find<QTableWidget>(held.get(), "DBGridEh1")->rowCount(), 2);
+    EXPECT_EQ(Find<QTableWidget>(held.get(), "DBGridEh1")->item(1, TfrmZS_GMJBSLQK::ColCode)->text(), "G02");
 }
 
 TEST_F(AllergyWindow, TheGridsSaveRefusesRepeatsAndEmptyNamesAndRevokesUnticked)
 {
     auto w = open();
-    click(w->BtnAdd);
+    click(Find<QPushButton>(w.get(), "BtnAdd"));
     pickCode(w.get(), 0, "qms");
     // Enter past the last writable column appends a row of class "0".
-    w->DBGridEh1->setFocus();
-    w->DBGridEh1->setCurrentCell(0, TfrmZS_GMJBSLQK::ColValid);
-    QTest::keyClick(w->DBGridEh1, Qt::Key_Return);
-    ASSERT_EQ(w->DBGridEh1->rowCount(), 2);
+    Find<QTableWidget>(w.get(), "DBGridEh1")->setFocus();
+    Find<QTableWidget>(w.get(), "DBGridEh1")->setCurrentCell(0, TfrmZS_GMJBSLQK::ColValid);
+    QTest::keyClick(Find<QTableWidget>(w.get(), "DBGridEh1"), Qt::Key_Return);
+    ASSERT_EQ(Find<QTableWidget>(w.get(), "DBGridEh1")->rowCount(), 2);
     EXPECT_EQ(w->Records().Rows()[1].JLFL00, "0");
-    auto* cls = qobject_cast<QComboBox*>(w->DBGridEh1->cellWidget(1, TfrmZS_GMJBSLQK::ColClass));
+    auto* cls = qobject_cast<QComboBox*>(Find<QTableWidget>(w.get(), "DBGridEh1")->cellWidget(1, TfrmZS_GMJBSLQK::ColClass));
     cls->setCurrentIndex(cls->findData("2"));
     pickCode(w.get(), 1, "qms");
     // A third row left empty at the end is dropped by the save.
-    w->DBGridEh1->setCurrentCell(1, TfrmZS_GMJBSLQK::ColValid);
-    QTest::keyClick(w->DBGridEh1, Qt::Key_Return);
-    ASSERT_EQ(w->DBGridEh1->rowCount(), 3);
-    click(w->BtnSave);
+    Find<QTableWidget>(w.get(), "DBGridEh1")->setCurrentCell(1, TfrmZS_GMJBSLQK::ColValid);
+    QTest::keyClick(Find<QTableWidget>(w.get(), "DBGridEh1"), Qt::Key_Return);
+    ASSERT_EQ(Find<QTableWidget>(w.get(), "DBGridEh1")->rowCount(), 3);
+    click(Find<QPushButton>(w.get(), "BtnSave"));
     boxes.expectOne(IMessageBoxes::Warning, "记录\"青霉素\"重复！");
-    EXPECT_EQ(w->DBGridEh1->currentRow(), 1);
+    EXPECT_EQ(Find<QTableWidget>(w.get(), "DBGridEh1")->currentRow(), 1);
     EXPECT_EQ(visitRows(), QStringList()) << "nothing of the grid is written";
     EXPECT_EQ(w->EditMode(), 1);
 
     // The repeat changed to another allergen saves; set to "否" it is kept revoked and leaves
     // the grid.
     pickCode(w.get(), 1, "tbl");
-    click(w->BtnSave);
+    click(Find<QPushButton>(w.get(), "BtnSave"));
     EXPECT_EQ(visitRows(), QStringList({"2|G01|青霉素|Y|3101|x", "2|G02|头孢类|Y|3101|x"}));
-    click(w->BtnModify);
-    w->DBGridEh1->item(1, TfrmZS_GMJBSLQK::ColValid)->setCheckState(Qt::Unchecked);
-    click(w->BtnSave);
-    EXPECT_EQ(w->DBGridEh1->rowCount(), 1);
+    click(Find<QPushButton>(w.get(), "BtnModify"));
+    Find<QTableWidget>(w.get(), "DBGridEh1")->item(1, TfrmZS_GMJBSLQK::ColValid)->setCheckState(Qt::Unchecked);
+    click(Find<QPushButton>(w.get(), "BtnSave"));
+    EXPECT_EQ(Find<QTableWidget>(w.get(), "DBGridEh1")->rowCount(), 1);
     EXPECT_EQ(visitRows(), QStringList({"2|G01|青霉素|Y|3101|x", "2|G02|头孢类|N|3101|x"}));
 
     // "删除" removes the row from the table at once, in browse mode too.
-    w->DBGridEh1->setCurrentCell(0, TfrmZS_GMJBSLQK::ColName);
-    click(w->BtnDelete);
+    Find<QTableWidget>(w.get(), "DBGridEh1")->setCurrentCell(0, TfrmZS_GMJBSLQK::ColName);
+    click(Find<QPushButton>(w.get(), "BtnDelete"));
     EXPECT_EQ(visitRows(), QStringList({"2|G02|头孢类|N|3101|x"}));
     EXPECT_FALSE(db.inTransaction());
 }
@@ -239,8 +240,8 @@ TEST_F(AllergyWindow, TheGridsSaveRefusesRepeatsAndEmptyNamesAndRevokesUnticked)
 TEST_F(AllergyWindow, TheDtLibraryOffersTheThreeAllergyClasses)
 {
     auto w = open(YesNoM::M);
-    click(w->BtnAdd);
-    auto* cls = qobject_cast<QComboBox*>(w->DBGridEh1->cellWidget(0, TfrmZS_GMJBSLQK::ColClass));
+    click(Find<QPushButton>(w.get(), "BtnAdd"));
+    auto* cls = qobject_cast<QComboBox*>(Find<QTableWidget>(w.get(), "DBGridEh1")->cellWidget(0, TfrmZS_GMJBSLQK::ColClass));
     ASSERT_NE(cls, nullptr);
     QStringList items;
     for (int i = 0; i < cls->count(); ++i)

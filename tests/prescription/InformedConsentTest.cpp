@@ -10,6 +10,7 @@
 #include "print/TPrintPreview.h"
 #include "support/BuildFolders.h"
 #include "support/DataModuleSuite.h"
+#include "support/FindWidget.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
 
@@ -71,13 +72,13 @@ protected:
         dialogs.expect("TFrmYS_CFZQTYS", [=, this](QWidget* d) {
             auto* f = qobject_cast<TFrmYS_CFZQTYS*>(d);
             if (seen)
-                *seen << f->windowTitle() << f->edt_hzxm->text() << f->edt_nl->text() << f->edt_kh->text()
-                      << f->edt_ks->text() << f->edt_sj->text() << f->mmo_jbzd->toPlainText()
-                      << f->mmo_bqxy->toPlainText() << f->edt_lxfs->text() << f->edt_ysxm->text();
+                *seen << f->windowTitle() << Find<QLineEdit>(f, "edt_hzxm")->text() << Find<QLineEdit>(f, "edt_nl")->text() << Find<QLineEdit>(f, "edt_kh")->text()
+                      << Find<QLineEdit>(f, "edt_ks")->text() << Find<QLineEdit>(f, "edt_sj")->text() << Find<QPlainTextEdit>(f, "mmo_jbzd")->toPlainText()
+                      << Find<QPlainTextEdit>(f, "mmo_bqxy")->toPlainText() << Find<QLineEdit>(f, "edt_lxfs")->text() << Find<QLineEdit>(f, "edt_ysxm")->text();
             if (!phone.isNull())
-                f->edt_lxfs->setText(phone);
+                Find<QLineEdit>(f, "edt_lxfs")->setText(phone);
             boxes.answer(printIt ? IMessageBoxes::Yes : IMessageBoxes::No);
-            QTest::mouseClick(f->btn_ok, Qt::LeftButton);
+            QTest::mouseClick(Find<QPushButton>(f, "btn_ok"), Qt::LeftButton);
             for (const auto& b : boxes.take())
                 asked << b.text;
             return f->result();
@@ -174,12 +175,12 @@ TEST_F(InformedConsentTest, WithoutAContactNothingIsSavedAndClosingAsksFirst)
     dialogs.expect("TFrmYS_CFZQTYS", [this](QWidget* d) {
         auto* f = qobject_cast<TFrmYS_CFZQTYS*>(d);
         EXPECT_EQ(f->windowTitle(), "知情同意书--(医生本院就诊卡信息里面没有联系电话,请维护！)");
-        QTest::mouseClick(f->btn_ok, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(f, "btn_ok"), Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Information, "没有疾病诊断信息或者医生联系方式！");
         EXPECT_EQ(consents(), 0);
         // Closing unsaved asks; No keeps the form, Yes lets it go.
         boxes.answer(IMessageBoxes::No);
-        QTest::mouseClick(f->btn_close, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(f, "btn_close"), Qt::LeftButton);
         EXPECT_TRUE(f->isVisible());
         auto asked = boxes.take();
         EXPECT_EQ(asked.size(), 1u);
@@ -187,7 +188,7 @@ TEST_F(InformedConsentTest, WithoutAContactNothingIsSavedAndClosingAsksFirst)
             EXPECT_EQ(asked.front().defaultAnswer, IMessageBoxes::No);
         }
         boxes.answer(IMessageBoxes::Yes);
-        QTest::mouseClick(f->btn_close, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(f, "btn_close"), Qt::LeftButton);
         boxes.take();
         EXPECT_FALSE(f->isVisible());
         return f->result();

@@ -10,6 +10,7 @@
 #include "print/TPrintPreview.h"
 #include "support/BuildFolders.h"
 #include "support/DataModuleSuite.h"
+#include "support/FindWidget.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/UserTyping.h"
@@ -64,8 +65,8 @@ protected:
     std::unique_ptr<TfrmYS_YGCFLR> open(const QString& ghh = "640001")
     {
         auto w = std::make_unique<TfrmYS_YGCFLR>(nullptr, db, visit);
-        w->EditGHH->setText(ghh);
-        w->EditBRXX->setText("郑明 男 34岁");
+        Find<QLineEdit>(w.get(), "EditGHH")->setText(ghh);
+        Find<QLineEdit>(w.get(), "EditBRXX")->setText("郑明 男 34岁");
         w->show();
         QCoreApplication::processEvents();
         return w;
@@ -96,11 +97,11 @@ protected:
     // The doctor picked in the lookup by his badge number.
     static void pickDoctor(TfrmYS_YGCFLR* w)
     {
-        w->IEdtYS->setFocus();
-        QTest::keyPress(w->IEdtYS, 'E');
+        Find<TInputEditBDE>(w, "IEdtYS")->setFocus();
+        QTest::keyPress(Find<TInputEditBDE>(w, "IEdtYS"), 'E');
         QTest::keyRelease(QApplication::focusWidget(), 'E');
         QCoreApplication::processEvents();
-        TfrmdisplayinputBDE* hint = w->IEdtYS->hintWindow();
+        TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(w, "IEdtYS")->hintWindow();
         ASSERT_TRUE(hint->isVisible());
         QTest::keyClicks(hint->EditInput, "34");
         ASSERT_GE(hint->rowCount(), 1);
@@ -124,16 +125,16 @@ TEST_F(OptometryWindow, AFramePrescriptionTypedAtTheKeyboardIsSavedAndReopened)
     auto w = open();
     EXPECT_EQ(w->windowTitle(), "验光处方录入");
     EXPECT_EQ(w->EditMode(), 0) << "a visit without optometry prescriptions opens in browse mode";
-    EXPECT_FALSE(w->BtnPrint->isEnabled());
-    click(w->BtnAdd);
+    EXPECT_FALSE(Find<QPushButton>(w.get(), "BtnPrint")->isEnabled());
+    click(Find<QPushButton>(w.get(), "BtnAdd"));
     EXPECT_EQ(w->EditMode(), 1);
-    const QString number = w->EditYGCFH->text();
+    const QString number = Find<QLineEdit>(w.get(), "EditYGCFH")->text();
     EXPECT_FALSE(number.isEmpty());
-    EXPECT_TRUE(w->EditYGCFH->isReadOnly());
-    EXPECT_EQ(QApplication::focusWidget(), w->IEdtYS);
+    EXPECT_TRUE(Find<QLineEdit>(w.get(), "EditYGCFH")->isReadOnly());
+    EXPECT_EQ(QApplication::focusWidget(), Find<TInputEditBDE>(w.get(), "IEdtYS"));
     pickDoctor(w.get());
-    EXPECT_EQ(w->IEdtYS->text(), "吴眼");
-    EXPECT_EQ(QApplication::focusWidget(), w->EditLXDH);
+    EXPECT_EQ(Find<TInputEditBDE>(w.get(), "IEdtYS")->text(), "吴眼");
+    EXPECT_EQ(QApplication::focusWidget(), Find<QLineEdit>(w.get(), "EditLXDH"));
     type("13900002222");
     type("杭州市西湖区");
     // The right eye, its far box ticked by default (a cleared window ticks all six).
@@ -160,95 +161,95 @@ TEST_F(OptometryWindow, AFramePrescriptionTypedAtTheKeyboardIsSavedAndReopened)
     type("-3.00");
     // The dominant eye typed wrong is refused at save, its combo opened.
     box<QComboBox>(w.get(), "EcmbZDY")->setEditText("中");
-    click(w->BtnSave);
+    click(Find<QPushButton>(w.get(), "BtnSave"));
     boxes.expectOne(IMessageBoxes::Warning, "主导眼选择错误！");
     EXPECT_EQ(w->EditMode(), 1);
     EXPECT_EQ(db.scalar("select count(*) from YS_YGCFB0").toInt(), 0);
     box<QComboBox>(w.get(), "EcmbZDY")->setCurrentIndex(1);  // 右
-    click(w->BtnSave);
+    click(Find<QPushButton>(w.get(), "BtnSave"));
     EXPECT_EQ(w->EditMode(), 0);
     EXPECT_EQ(stored("YGLSH0, GHID00, trim(GHH000), BRID00, BRXM00, YSGZH0, YSXM00, SSKS00, GHKS00, LXDH00, ADD000, "
                      "CFZT00, CFLX00, SFYDY0, CZY000"),
               number + "|640001|640001|540001|郑明|3401|吴眼|141|141|13900002222|杭州市西湖区|0|0|N|3401");
     EXPECT_EQ(stored("YYQJ00, YYZJ00, YYZX00, YYJZSL, YYTJ00, YYJSTJ, YYSLFX, YYDX00, ZYQJ00, ZYSLFX, SYSLFX, ZDY000"),
               "-2.50|-0.75|180|1.0|32|30|1|上|-3.00|3|3|右");
-    EXPECT_TRUE(w->BtnPrint->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>(w.get(), "BtnPrint")->isEnabled());
     EXPECT_FALSE(db.inTransaction());
 
     // Opened again for the visit: its one open prescription is there, in modify mode.
     auto again = open();
     EXPECT_EQ(again->EditMode(), 2);
-    EXPECT_EQ(again->EditYGCFH->text(), number);
+    EXPECT_EQ(Find<QLineEdit>(again.get(), "EditYGCFH")->text(), number);
     EXPECT_EQ(box<QLineEdit>(again.get(), "EditYYQJ")->text(), "-2.50");
     EXPECT_TRUE(box<QCheckBox>(again.get(), "ChBTJYYY")->isChecked());
     EXPECT_FALSE(box<QCheckBox>(again.get(), "ChBTJYYJ")->isChecked()) << "code 1: far only";
     EXPECT_EQ(box<QComboBox>(again.get(), "EcmbZDY")->currentText(), "右");
-    EXPECT_EQ(again->IEdtYS->text(), "吴眼");
+    EXPECT_EQ(Find<TInputEditBDE>(again.get(), "IEdtYS")->text(), "吴眼");
 }
 
 TEST_F(OptometryWindow, PrintsOnceThenThePrintButtonIsDisabled)
 {
     auto w = open();
-    click(w->BtnAdd);
+    click(Find<QPushButton>(w.get(), "BtnAdd"));
     pickDoctor(w.get());
     box<QLineEdit>(w.get(), "EditYYQJ")->setText("-1.25");
     box<QComboBox>(w.get(), "EcmbYYDX")->setEditText("");
     QTemporaryDir out;
     const QString pdf = out.filePath("glasses.pdf");
     SetTemplatePdfOutput(pdf);
-    click(w->BtnSave);
+    click(Find<QPushButton>(w.get(), "BtnSave"));
     boxes.expectOne(IMessageBoxes::Warning, "右眼底向选择错误！");
     box<QComboBox>(w.get(), "EcmbYYDX")->setCurrentIndex(2);  // 左
-    click(w->BtnSave);
+    click(Find<QPushButton>(w.get(), "BtnSave"));
     ASSERT_EQ(w->EditMode(), 0);
-    click(w->BtnPrint);
+    click(Find<QPushButton>(w.get(), "BtnPrint"));
     SetTemplatePdfOutput({});
     EXPECT_EQ(boxes.pending(), 0u);
-    EXPECT_FALSE(w->BtnPrint->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(w.get(), "BtnPrint")->isEnabled());
     EXPECT_EQ(stored("SFYDY0"), "Y");
     ASSERT_TRUE(QFile::exists(pdf));
     QProcess text;
     text.start("pdftotext", {pdf, "-"});
     ASSERT_TRUE(text.waitForFinished(60000));
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
-    EXPECT_TRUE(printed.contains("验光处方号：" + w->EditYGCFH->text())) << printed.toStdString();
+    EXPECT_TRUE(printed.contains("验光处方号：" + Find<QLineEdit>(w.get(), "EditYGCFH")->text())) << printed.toStdString();
     EXPECT_TRUE(printed.contains("-1.25")) << printed.toStdString();
     EXPECT_TRUE(printed.contains("郑明"));
     // Loaded again, a printed prescription cannot be printed from this window.
     auto again = open();
-    click(again->BtnRefresh);
+    click(Find<QPushButton>(again.get(), "BtnRefresh"));
     EXPECT_EQ(again->EditMode(), 0);
-    EXPECT_FALSE(again->BtnPrint->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(again.get(), "BtnPrint")->isEnabled());
     EXPECT_FALSE(db.inTransaction());
 }
 
 TEST_F(OptometryWindow, ContactLensesSeveralToChooseFromAndTheDelete)
 {
     auto w = open();
-    click(w->BtnAdd);
+    click(Find<QPushButton>(w.get(), "BtnAdd"));
     pickDoctor(w.get());
     w->ShowFramePage(false);
     box<QComboBox>(w.get(), "EcmbYYLX")->setCurrentIndex(2);
     box<QComboBox>(w.get(), "EcmbYYSJ")->setCurrentIndex(7);
     box<QLineEdit>(w.get(), "EditYYZJ00")->setText("10.6");
     box<QLineEdit>(w.get(), "EditBZ1")->setText("夜戴");
-    click(w->BtnSave);
-    const QString lens = w->EditYGCFH->text();
+    click(Find<QPushButton>(w.get(), "BtnSave"));
+    const QString lens = Find<QLineEdit>(w.get(), "EditYGCFH")->text();
     EXPECT_EQ(stored("CFLX00, YYLX00, YYSJ00, YYZJ01, BZ0000, YYQJ00 is null"), "1|O-K镜|ROSE-K|10.6|夜戴|t");
-    click(w->BtnAdd);
+    click(Find<QPushButton>(w.get(), "BtnAdd"));
     pickDoctor(w.get());
     w->ShowFramePage(true);
-    click(w->BtnSave);
-    const QString frame = w->EditYGCFH->text();
+    click(Find<QPushButton>(w.get(), "BtnSave"));
+    const QString frame = Find<QLineEdit>(w.get(), "EditYGCFH")->text();
     ASSERT_NE(lens, frame);
 
     // Two open prescriptions: the choice dialog lists both; Cancel leaves the window empty.
     QStringList lines;
     dialogs.expect("TfrmYS_YXCFXZ", [&](QWidget* d) {
         auto* c = qobject_cast<TfrmYS_YXCFXZ*>(d);
-        for (int i = 0; i < c->LBox->count(); ++i)
-            lines << c->LBox->item(i)->text();
-        EXPECT_EQ(c->LBox->currentRow(), 0);
+        for (int i = 0; i < Find<QListWidget>(c, "LBox")->count(); ++i)
+            lines << Find<QListWidget>(c, "LBox")->item(i)->text();
+        EXPECT_EQ(Find<QListWidget>(c, "LBox")->currentRow(), 0);
         return int(QDialog::Rejected);
     });
     auto cancelled = open();
@@ -256,42 +257,42 @@ TEST_F(OptometryWindow, ContactLensesSeveralToChooseFromAndTheDelete)
     EXPECT_TRUE(lines[0].startsWith(lens + "     ")) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].endsWith(" 非框架镜"));
     EXPECT_TRUE(lines[1].endsWith(" 框架镜"));
-    EXPECT_TRUE(cancelled->EditYGCFH->text().isEmpty());
+    EXPECT_TRUE(Find<QLineEdit>(cancelled.get(), "EditYGCFH")->text().isEmpty());
     EXPECT_EQ(cancelled->EditMode(), 0);
 
     // Choosing the contact lenses shows their page.
     dialogs.expect("TfrmYS_YXCFXZ", [&](QWidget* d) {
-        qobject_cast<TfrmYS_YXCFXZ*>(d)->LBox->setCurrentRow(0);
+        Find<QListWidget>(qobject_cast<TfrmYS_YXCFXZ*>(d), "LBox")->setCurrentRow(0);
         return int(QDialog::Accepted);
     });
     auto chosen = open();
     EXPECT_FALSE(chosen->FramePage());
     EXPECT_EQ(box<QComboBox>(chosen.get(), "EcmbYYSJ")->currentText(), "ROSE-K");
     EXPECT_EQ(box<QLineEdit>(chosen.get(), "EditBZ1")->text(), "夜戴");
-    click(chosen->BtnRefresh);
+    click(Find<QPushButton>(chosen.get(), "BtnRefresh"));
 
     // The optical shop charged it: no delete. Another state: deleted after the question.
     db.exec({"insert into YF_MZCF00 (CFLSH0, YGLSH0, CFZT00) values ('YG1', ?, '1')", {lens.toLongLong()}});
     db.commit();
-    click(chosen->BtnDelete);
+    click(Find<QPushButton>(chosen.get(), "BtnDelete"));
     boxes.expectOne(IMessageBoxes::Warning, "对不起！该处方已配镜，你无法进行删除操作！");
     db.exec("update YF_MZCF00 set CFZT00 = '3' where CFLSH0 = 'YG1'");
     db.commit();
     boxes.answer(IMessageBoxes::Yes);
-    click(chosen->BtnDelete);
+    click(Find<QPushButton>(chosen.get(), "BtnDelete"));
     auto q = boxes.take();
     ASSERT_EQ(q.size(), 1u);
     EXPECT_EQ(q[0].text, "删除当前验光处方，真的吗?");
     EXPECT_EQ(q[0].defaultAnswer, IMessageBoxes::No);
     EXPECT_EQ(db.scalar({"select count(*) from YS_YGCFB0 where YGLSH0 = ?", {lens.toLongLong()}}).toInt(), 0);
-    EXPECT_TRUE(chosen->EditYGCFH->text().isEmpty());
+    EXPECT_TRUE(Find<QLineEdit>(chosen.get(), "EditYGCFH")->text().isEmpty());
     EXPECT_FALSE(db.inTransaction());
 }
 
 TEST_F(OptometryWindow, AddingNeedsAValidRegistration)
 {
     auto w = open("640002");
-    click(w->BtnAdd);
+    click(Find<QPushButton>(w.get(), "BtnAdd"));
     boxes.expectOne(IMessageBoxes::Warning, "没有有效挂号，请挂号！");
     EXPECT_EQ(w->EditMode(), 0);
 }

@@ -14,6 +14,7 @@
 #include "prescription/PrescriptionSave.h"
 #include "common/WsParams.h"
 #include "support/DataModuleSuite.h"
+#include "support/FindWidget.h"
 #include "support/TestText.h"
 
 #include <QButtonGroup>
@@ -185,13 +186,13 @@ TEST_F(PrescriptionCheckRulesTest, TheOverDosePasswordIsTheLoginsOwn)
 TEST_F(PrescriptionCheckRulesTest, TheConfirmationWindowShowsTheLoggedInDoctor)
 {
     TfrmYS_CDJLQR frm(db, QStringLiteral("YS1091"), QStringLiteral("0"), QStringLiteral("8"));
-    EXPECT_EQ(s(frm.edtUser->text()), "YS1091");
-    EXPECT_FALSE(frm.edtUser->isEnabled());
-    QTest::keyClicks(frm.edtPasswd, QStringLiteral("0000"));
+    EXPECT_EQ(s(Find<QLineEdit>(&frm, "edtUser")->text()), "YS1091");
+    EXPECT_FALSE(Find<QLineEdit>(&frm, "edtUser")->isEnabled());
+    QTest::keyClicks(Find<QLineEdit>(&frm, "edtPasswd"), QStringLiteral("0000"));
     frm.btnOKClick();
     boxes.expectOne(IMessageBoxes::Error, QStringLiteral("密码错误!"));
     EXPECT_EQ(frm.result(), 0);
-    frm.edtPasswd->setText(QStringLiteral("1234"));
+    Find<QLineEdit>(&frm, "edtPasswd")->setText(QStringLiteral("1234"));
     frm.btnOKClick();
     EXPECT_EQ(frm.result(), int(QDialog::Accepted));
 
@@ -206,10 +207,10 @@ TEST_F(PrescriptionCheckRulesTest, TheConfirmationWindowShowsTheLoggedInDoctor)
 TEST_F(PrescriptionCheckRulesTest, TheReasonWindowOffersTheOverDoseReasons)
 {
     TFrmYS_CDJLYY frm(db);
-    ASSERT_EQ(frm.EComboTSBZ->count(), 2);
-    EXPECT_EQ(s(frm.EComboTSBZ->itemText(0)), "病情需要") << "by their codes";
-    EXPECT_EQ(frm.EComboTSBZ->currentIndex(), 0);
-    QTest::keyClick(frm.EComboTSBZ, Qt::Key_Return);
+    ASSERT_EQ(Find<QComboBox>(&frm, "EComboTSBZ")->count(), 2);
+    EXPECT_EQ(s(Find<QComboBox>(&frm, "EComboTSBZ")->itemText(0)), "病情需要") << "by their codes";
+    EXPECT_EQ(Find<QComboBox>(&frm, "EComboTSBZ")->currentIndex(), 0);
+    QTest::keyClick(Find<QComboBox>(&frm, "EComboTSBZ"), Qt::Key_Return);
     EXPECT_EQ(s(frm.Reason()), "病情需要");
     EXPECT_EQ(frm.result(), int(QDialog::Accepted));
     TFrmYS_CDJLYY cancelled(db);
@@ -521,23 +522,23 @@ TEST_F(PrescriptionCheckRulesTest, WhatTheNarcoticIdentityWindowRequires)
     db.exec("insert into BM_BRXXB0 (BRID00, BRXM00, BRZJBH, BRLXXM, LXRXB0) values (7400009, '钱小红', "
             "'110101199001010023', '钱大红', '女性')");
     TfrmYS_DMBRXX frm(db, DbId(7400009));
-    EXPECT_EQ(s(frm.edBRXM00->text()), "钱小红");
-    EXPECT_TRUE(frm.edBRXM00->isReadOnly());
-    EXPECT_EQ(s(frm.ECmbBRXB->currentText()), "女性");
+    EXPECT_EQ(s(Find<QLineEdit>(&frm, "edBRXM00")->text()), "钱小红");
+    EXPECT_TRUE(Find<QLineEdit>(&frm, "edBRXM00")->isReadOnly());
+    EXPECT_EQ(s(Find<QComboBox>(&frm, "ECmbBRXB")->currentText()), "女性");
     frm.BtnConfirmClick();
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("所有的资料都要填写！"));
     EXPECT_EQ(frm.result(), 0);
-    frm.edBRLXDH->setText(QStringLiteral("13900000000"));
+    Find<QLineEdit>(&frm, "edBRLXDH")->setText(QStringLiteral("13900000000"));
     // A proxy's number with a wrong check character is refused with the focus on it.
-    frm.EditLXRZJH->setText(QStringLiteral("110101196001010044"));
-    frm.edBRLXDZ->setText(QStringLiteral("上海市"));
+    Find<QLineEdit>(&frm, "EditLXRZJH")->setText(QStringLiteral("110101196001010044"));
+    Find<QLineEdit>(&frm, "edBRLXDZ")->setText(QStringLiteral("上海市"));
     frm.show();
     frm.BtnConfirmClick();
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("请输入正确的身份证号!"));
     EXPECT_EQ(frm.result(), 0);
-    EXPECT_EQ(frm.focusWidget(), frm.EditLXRZJH);
+    EXPECT_EQ(frm.focusWidget(), Find<QLineEdit>(&frm, "EditLXRZJH"));
     // Typed in its groups: taken without the blanks.
-    frm.EditLXRZJH->setText(QStringLiteral("110101 19600101 0046"));
+    Find<QLineEdit>(&frm, "EditLXRZJH")->setText(QStringLiteral("110101 19600101 0046"));
     frm.BtnConfirmClick();
     EXPECT_EQ(frm.result(), int(QDialog::Accepted));
     EXPECT_EQ(s(frm.Identity().LXRSFZ), "110101196001010046");
@@ -548,8 +549,8 @@ TEST_F(PrescriptionCheckRulesTest, TheIdentityNumberIsHandedBackWithoutBlanksOnl
 {
     TFrmYS_BRSFZSR frm(QStringLiteral("赵敏"), QStringLiteral("1101051949"));
     frm.show();
-    EXPECT_EQ(s(frm.EditBRXM->text()), "赵敏");
-    EXPECT_TRUE(frm.EditBRXM->isReadOnly());
+    EXPECT_EQ(s(Find<QLineEdit>(&frm, "EditBRXM")->text()), "赵敏");
+    EXPECT_TRUE(Find<QLineEdit>(&frm, "EditBRXM")->isReadOnly());
     const struct {
         const char* typed;
         bool taken;
@@ -560,11 +561,11 @@ TEST_F(PrescriptionCheckRulesTest, TheIdentityNumberIsHandedBackWithoutBlanksOnl
         {"110105 19491231 002x", true},
     };
     for (const auto& c : cases) {
-        frm.EditBRZJBH->setFocus();
-        frm.EditBRZJBH->selectAll();
-        QTest::keyClick(frm.EditBRZJBH, Qt::Key_Backspace);
-        QTest::keyClicks(frm.EditBRZJBH, QString::fromLatin1(c.typed));
-        QTest::mouseClick(frm.BtnOK, Qt::LeftButton);
+        Find<QLineEdit>(&frm, "EditBRZJBH")->setFocus();
+        Find<QLineEdit>(&frm, "EditBRZJBH")->selectAll();
+        QTest::keyClick(Find<QLineEdit>(&frm, "EditBRZJBH"), Qt::Key_Backspace);
+        QTest::keyClicks(Find<QLineEdit>(&frm, "EditBRZJBH"), QString::fromLatin1(c.typed));
+        QTest::mouseClick(Find<QPushButton>(&frm, "BtnOK"), Qt::LeftButton);
         if (c.taken) {
             EXPECT_EQ(boxes.pending(), 0u) << c.typed;
         } else {
@@ -584,7 +585,7 @@ TEST_F(PrescriptionCheckRulesTest, TheHerbalPickupNoticeStaysForItsSeconds)
     int ticksUntilClosed = 0;
     dialogs.expect(QStringLiteral("TFrmTSXX"), [&](QWidget* d) {
         auto* frm = static_cast<TFrmTSXX*>(d);
-        EXPECT_EQ(s(frm->Label1->text()), "有中药处方，请告知病人到中药房取中药!");
+        EXPECT_EQ(s(Find<QLabel>(frm, "Label1")->text()), "有中药处方，请告知病人到中药房取中药!");
         while (frm->result() != QDialog::Accepted && ticksUntilClosed < 10) {
             ticks.fire();
             ++ticksUntilClosed;
@@ -611,12 +612,12 @@ TEST_F(PrescriptionCheckRulesTest, TheObservationBeds)
 
     TFrmYS_LGCWQK frm(db);
     EXPECT_EQ(s(frm.windowTitle()), "留观床位情况");
-    EXPECT_EQ(frm.DBGridEh1->rowCount(), 2) << "empty beds first";
+    EXPECT_EQ(Find<QTableWidget>(&frm, "DBGridEh1")->rowCount(), 2) << "empty beds first";
     frm.RadioGroup1->button(2)->click();
-    EXPECT_EQ(frm.DBGridEh1->rowCount(), 3);
-    EXPECT_EQ(s(frm.DBGridEh1->item(1, 2)->text()), "占用");
+    EXPECT_EQ(Find<QTableWidget>(&frm, "DBGridEh1")->rowCount(), 3);
+    EXPECT_EQ(s(Find<QTableWidget>(&frm, "DBGridEh1")->item(1, 2)->text()), "占用");
     frm.RadioGroup1->button(1)->click();
-    EXPECT_EQ(frm.DBGridEh1->rowCount(), 1);
+    EXPECT_EQ(Find<QTableWidget>(&frm, "DBGridEh1")->rowCount(), 1);
 }
 
 TEST_F(PrescriptionCheckRulesTest, TheMutualRecognitionPromptByItsLayout)
@@ -625,21 +626,21 @@ TEST_F(PrescriptionCheckRulesTest, TheMutualRecognitionPromptByItsLayout)
     {
         TfrmYS_JKWTS0 frm;
         frm.show();
-        EXPECT_EQ(s(frm.Label1->text()), "该病人近三个月有可互认诊疗信息，请调阅并按规定认可。");
-        EXPECT_TRUE(frm.btnQX->isVisible());
-        EXPECT_EQ(frm.btnQR->x(), 200);
-        EXPECT_EQ(frm.btnQX->x(), 300);
-        QTest::mouseClick(frm.btnQX, Qt::LeftButton);
+        EXPECT_EQ(s(Find<QLabel>(&frm, "Label1")->text()), "该病人近三个月有可互认诊疗信息，请调阅并按规定认可。");
+        EXPECT_TRUE(Find<QPushButton>(&frm, "btnQX")->isVisible());
+        EXPECT_EQ(Find<QPushButton>(&frm, "btnQR")->x(), 200);
+        EXPECT_EQ(Find<QPushButton>(&frm, "btnQX")->x(), 300);
+        QTest::mouseClick(Find<QPushButton>(&frm, "btnQX"), Qt::LeftButton);
         EXPECT_EQ(frm.result(), int(QDialog::Rejected));
     }
     WsParams.YS_JKXXWTSFS = QStringLiteral("YYY");
     TfrmYS_JKWTS0 frm;
     frm.show();
-    EXPECT_FALSE(frm.btnQX->isVisible()) << "no way but 调阅";
-    EXPECT_EQ(frm.btnQR->x(), 250);
+    EXPECT_FALSE(Find<QPushButton>(&frm, "btnQX")->isVisible()) << "no way but 调阅";
+    EXPECT_EQ(Find<QPushButton>(&frm, "btnQR")->x(), 250);
     QTest::keyClick(&frm, Qt::Key_Escape);
     EXPECT_TRUE(frm.isVisible()) << "Esc does not decline";
-    QTest::mouseClick(frm.btnQR, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(&frm, "btnQR"), Qt::LeftButton);
     EXPECT_EQ(frm.result(), int(QDialog::Accepted));
 }
 

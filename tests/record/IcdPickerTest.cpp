@@ -6,6 +6,7 @@
 #include "record/IcdPicker.h"
 #include "widgets/InputEditBDE.h"
 #include "record/TfrmICDBM.h"
+#include "support/FindWidget.h"
 #include "support/UserTyping.h"
 
 #include <QAbstractItemModel>
@@ -90,14 +91,14 @@ protected:
     QStringList gridCodes(TfrmICDBM& d)
     {
         QStringList out;
-        const QAbstractItemModel* m = d.DBGridEhICD->model();
+        const QAbstractItemModel* m = Find<QTableView>(&d, "DBGridEhICD")->model();
         for (int r = 0; r < m->rowCount(); ++r)
             out << m->index(r, 0).data().toString();
         return out;
     }
     static QTreeWidgetItem* node(TfrmICDBM& d, const QString& title)
     {
-        const auto found = d.fcTreeViewICD->findItems(title, Qt::MatchExactly | Qt::MatchRecursive);
+        const auto found = Find<QTreeWidget>(&d, "fcTreeViewICD")->findItems(title, Qt::MatchExactly | Qt::MatchRecursive);
         return found.isEmpty() ? nullptr : found.first();
     }
 };
@@ -179,19 +180,19 @@ TEST_F(IcdPickerTest, PinyinInitialsFindHypertensionAndEnterTakesIt)
     WsParams.YS_ZDCYZD = '0';
     TfrmICDBM d(db, 1001, 101);
     EXPECT_EQ(d.windowTitle().toStdString(), "国际疾病标准分类码ICD-10");
-    EXPECT_EQ(d.TlBtnInputField->text().toStdString(), "拼音");
-    EXPECT_EQ(d.TlBtnPPFX->text().toStdString(), "向后");
+    EXPECT_EQ(Find<QToolButton>(&d, "TlBtnInputField")->text().toStdString(), "拼音");
+    EXPECT_EQ(Find<QToolButton>(&d, "TlBtnPPFX")->text().toStdString(), "向后");
     EXPECT_TRUE(d.ScopeButton(0)->isChecked());
-    EXPECT_EQ(d.fcTreeViewICD->topLevelItemCount(), 5) << "three chapters, the injuries and the hospital's class";
+    EXPECT_EQ(Find<QTreeWidget>(&d, "fcTreeViewICD")->topLevelItemCount(), 5) << "three chapters, the injuries and the hospital's class";
     dialogs.expect(QStringLiteral("frmICDBM"), [&](QWidget*) {
-        EXPECT_EQ(d.focusWidget(), d.IedtFind) << "the search edit takes the focus";
-        typeAsUser(d.IedtFind, QStringLiteral("gxy"));
+        EXPECT_EQ(d.focusWidget(), Find<QLineEdit>(&d, "IedtFind")) << "the search edit takes the focus";
+        typeAsUser(Find<QLineEdit>(&d, "IedtFind"), QStringLiteral("gxy"));
         EXPECT_EQ(gridCodes(d).join(u' ').toStdString(), "I10 I11.9");
-        EXPECT_EQ(d.DBGridEhICD->model()->index(0, 1).data().toString().toStdString(), "高血压");
-        QTest::keyClick(d.IedtFind, Qt::Key_Down);
-        EXPECT_EQ(d.DBGridEhICD->currentIndex().row(), 1) << "Down in the edit moves the grid";
-        QTest::keyClick(d.IedtFind, Qt::Key_Up);
-        QTest::keyClick(d.IedtFind, Qt::Key_Return);
+        EXPECT_EQ(Find<QTableView>(&d, "DBGridEhICD")->model()->index(0, 1).data().toString().toStdString(), "高血压");
+        QTest::keyClick(Find<QLineEdit>(&d, "IedtFind"), Qt::Key_Down);
+        EXPECT_EQ(Find<QTableView>(&d, "DBGridEhICD")->currentIndex().row(), 1) << "Down in the edit moves the grid";
+        QTest::keyClick(Find<QLineEdit>(&d, "IedtFind"), Qt::Key_Up);
+        QTest::keyClick(Find<QLineEdit>(&d, "IedtFind"), Qt::Key_Return);
         return d.result();
     });
     EXPECT_EQ(RunModal(&d), int(QDialog::Accepted));
@@ -209,13 +210,13 @@ TEST_F(IcdPickerTest, StartTextCodePrefixBlankSpaceAndExit)
     TfrmICDBM d(db, 1001, 101);
     d.SetSearchText(QStringLiteral("I1 0"));
     dialogs.expect(QStringLiteral("frmICDBM"), [&](QWidget*) {
-        EXPECT_EQ(d.IedtFind->text().toStdString(), "I1 0");
-        EXPECT_EQ(d.IedtFind->cursorPosition(), 4);
+        EXPECT_EQ(Find<QLineEdit>(&d, "IedtFind")->text().toStdString(), "I1 0");
+        EXPECT_EQ(Find<QLineEdit>(&d, "IedtFind")->cursorPosition(), 4);
         EXPECT_TRUE(gridCodes(d).isEmpty()) << "a blank in the text searches nothing";
-        d.IedtFind->selectAll();
-        typeAsUser(d.IedtFind, QStringLiteral("I10"));
+        Find<QLineEdit>(&d, "IedtFind")->selectAll();
+        typeAsUser(Find<QLineEdit>(&d, "IedtFind"), QStringLiteral("I10"));
         EXPECT_EQ(gridCodes(d).join(u' ').toStdString(), "I10");
-        QTest::keyClick(d.IedtFind, Qt::Key_Space);
+        QTest::keyClick(Find<QLineEdit>(&d, "IedtFind"), Qt::Key_Space);
         return d.result();
     });
     EXPECT_EQ(RunModal(&d), int(QDialog::Accepted));
@@ -225,7 +226,7 @@ TEST_F(IcdPickerTest, StartTextCodePrefixBlankSpaceAndExit)
     d.SetSearchText(QString());
     dialogs.expect(QStringLiteral("frmICDBM"), [&](QWidget*) {
         EXPECT_EQ(gridCodes(d).size(), 9) << "an empty text lists the scope";
-        QTest::mouseClick(d.btnclear, Qt::LeftButton);
+        QTest::mouseClick(Find<QToolButton>(&d, "btnclear"), Qt::LeftButton);
         return d.result();
     });
     EXPECT_EQ(RunModal(&d), int(QDialog::Accepted));
@@ -247,16 +248,16 @@ TEST_F(IcdPickerTest, ChapterTreeNarrowsAndScopeSwitchesTheTree)
         if (!block)
             return int(QDialog::Rejected);
         EXPECT_EQ(block->parent()->text(0).toStdString(), "I00-I99 循环系统疾病");
-        d.fcTreeViewICD->scrollToItem(block);
-        QTest::mouseClick(d.fcTreeViewICD->viewport(), Qt::LeftButton, {},
-                          d.fcTreeViewICD->visualItemRect(block).center());
+        Find<QTreeWidget>(&d, "fcTreeViewICD")->scrollToItem(block);
+        QTest::mouseClick(Find<QTreeWidget>(&d, "fcTreeViewICD")->viewport(), Qt::LeftButton, {},
+                          Find<QTreeWidget>(&d, "fcTreeViewICD")->visualItemRect(block).center());
         EXPECT_EQ(gridCodes(d).join(u' ').toStdString(), "I10 I11.9");
         QTreeWidgetItem* own = node(d, QStringLiteral("门诊常见病"));
         d.ShowChapterDiseases(own);
         EXPECT_EQ(gridCodes(d).join(u' ').toStdString(), "I10 J06.9");
         // A red row for an infectious disease.
         d.SearchDiseases();
-        const QAbstractItemModel* m = d.DBGridEhICD->model();
+        const QAbstractItemModel* m = Find<QTableView>(&d, "DBGridEhICD")->model();
         for (int r = 0; r < m->rowCount(); ++r) {
             const bool red = m->index(r, 1).data(Qt::ForegroundRole).value<QBrush>().color() == QColor(Qt::red);
             EXPECT_EQ(red, m->index(r, 0).data().toString() == QStringLiteral("A16.2") ||
@@ -269,10 +270,10 @@ TEST_F(IcdPickerTest, ChapterTreeNarrowsAndScopeSwitchesTheTree)
         EXPECT_EQ(d.LastScope(), 2);
         EXPECT_EQ(d.ChapterCodes().join(u' ').toStdString(), "009 009003 010 010001 900");
         EXPECT_EQ(gridCodes(d).join(u' ').toStdString(), "I10 J06.9");
-        QTreeWidgetItem* first = d.fcTreeViewICD->topLevelItem(0);
+        QTreeWidgetItem* first = Find<QTreeWidget>(&d, "fcTreeViewICD")->topLevelItem(0);
         QTest::mouseClick(d.ScopeButton(2), Qt::LeftButton);
-        EXPECT_EQ(d.fcTreeViewICD->topLevelItem(0), first) << "the same scope again rebuilds nothing";
-        QTest::keyClick(d.IedtFind, Qt::Key_Escape);
+        EXPECT_EQ(Find<QTreeWidget>(&d, "fcTreeViewICD")->topLevelItem(0), first) << "the same scope again rebuilds nothing";
+        QTest::keyClick(Find<QLineEdit>(&d, "IedtFind"), Qt::Key_Escape);
         return d.result();
     });
     EXPECT_EQ(RunModal(&d), int(QDialog::Accepted));
@@ -287,27 +288,27 @@ TEST_F(IcdPickerTest, ButtonsCycleFieldAndDirectionAndSearchAgain)
     d.SetSearchText(QStringLiteral("感"));
     dialogs.expect(QStringLiteral("frmICDBM"), [&](QWidget*) {
         EXPECT_TRUE(gridCodes(d).isEmpty()) << "no code begins with 感";
-        QTest::mouseClick(d.TlBtnInputField, Qt::LeftButton);
-        EXPECT_EQ(d.TlBtnInputField->text().toStdString(), "名称");
+        QTest::mouseClick(Find<QToolButton>(&d, "TlBtnInputField"), Qt::LeftButton);
+        EXPECT_EQ(Find<QToolButton>(&d, "TlBtnInputField")->text().toStdString(), "名称");
         EXPECT_TRUE(gridCodes(d).isEmpty()) << "no name begins with 感";
-        QTest::mouseClick(d.TlBtnPPFX, Qt::LeftButton);
-        EXPECT_EQ(d.TlBtnPPFX->text().toStdString(), "前后");
+        QTest::mouseClick(Find<QToolButton>(&d, "TlBtnPPFX"), Qt::LeftButton);
+        EXPECT_EQ(Find<QToolButton>(&d, "TlBtnPPFX")->text().toStdString(), "前后");
         EXPECT_EQ(gridCodes(d).join(u' ').toStdString(), "J06.9 J11.1");
-        QTest::mouseClick(d.TlBtnPPFX, Qt::LeftButton);
-        QTest::mouseClick(d.TlBtnPPFX, Qt::LeftButton);
-        EXPECT_EQ(d.TlBtnPPFX->text().toStdString(), "向后");
-        d.PopupMenuField->actions().at(4)->trigger();
-        EXPECT_EQ(d.TlBtnInputField->text().toStdString(), "所有");
-        EXPECT_TRUE(d.PopupMenuField->actions().at(4)->isChecked());
+        QTest::mouseClick(Find<QToolButton>(&d, "TlBtnPPFX"), Qt::LeftButton);
+        QTest::mouseClick(Find<QToolButton>(&d, "TlBtnPPFX"), Qt::LeftButton);
+        EXPECT_EQ(Find<QToolButton>(&d, "TlBtnPPFX")->text().toStdString(), "向后");
+        Find<QMenu>(&d, "PopupMenuField")->actions().at(4)->trigger();
+        EXPECT_EQ(Find<QToolButton>(&d, "TlBtnInputField")->text().toStdString(), "所有");
+        EXPECT_TRUE(Find<QMenu>(&d, "PopupMenuField")->actions().at(4)->isChecked());
         // The keys the hints name: Ctrl+M the next field, Ctrl+P the next direction.
-        QTest::keyClick(d.IedtFind, Qt::Key_M, Qt::ControlModifier);
-        EXPECT_EQ(d.TlBtnInputField->text().toStdString(), "编码");
-        QTest::keyClick(d.IedtFind, Qt::Key_P, Qt::ControlModifier);
-        EXPECT_EQ(d.TlBtnPPFX->text().toStdString(), "前后");
+        QTest::keyClick(Find<QLineEdit>(&d, "IedtFind"), Qt::Key_M, Qt::ControlModifier);
+        EXPECT_EQ(Find<QToolButton>(&d, "TlBtnInputField")->text().toStdString(), "编码");
+        QTest::keyClick(Find<QLineEdit>(&d, "IedtFind"), Qt::Key_P, Qt::ControlModifier);
+        EXPECT_EQ(Find<QToolButton>(&d, "TlBtnPPFX")->text().toStdString(), "前后");
         EXPECT_TRUE(gridCodes(d).isEmpty()) << "no code holds 感";
-        QTest::keyClick(d.IedtFind, Qt::Key_M, Qt::ControlModifier);
+        QTest::keyClick(Find<QLineEdit>(&d, "IedtFind"), Qt::Key_M, Qt::ControlModifier);
         EXPECT_EQ(gridCodes(d).join(u' ').toStdString(), "J06.9 J11.1") << "the name holds it";
-        QTest::keyClick(d.DBGridEhICD, Qt::Key_Return);
+        QTest::keyClick(Find<QTableView>(&d, "DBGridEhICD"), Qt::Key_Return);
         return d.result();
     });
     EXPECT_EQ(RunModal(&d), int(QDialog::Accepted));

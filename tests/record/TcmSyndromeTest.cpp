@@ -7,6 +7,7 @@
 #include "db/Parameter.h"
 #include "core_ui/ModalDialogs.h"
 #include "record/TcmSyndromeDialogs.h"
+#include "support/FindWidget.h"
 #include "widgets/CachedRowsModel.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputControls.h"
@@ -87,9 +88,9 @@ TEST_F(TcmSyndromeTest, ServiceChoiceProposesTheRegistrationClassDefault)
     TFrmYS_ZYBZLZ d(db);
     dialogs.expect(QStringLiteral("FrmYS_ZYBZLZ"), [&](QWidget*) {
         EXPECT_EQ(d.windowTitle().toStdString(), "选择中医辨证论治");
-        EXPECT_EQ(d.EComboTSBZ->count(), 4) << "an empty entry and the three services";
-        EXPECT_EQ(d.EComboTSBZ->currentText().toStdString(), "中医体质辨识") << "the last default of class 2";
-        QTest::keyClick(d.EComboTSBZ, Qt::Key_Return);
+        EXPECT_EQ(Find<TExpandComboBox>(&d, "EComboTSBZ")->count(), 4) << "an empty entry and the three services";
+        EXPECT_EQ(Find<TExpandComboBox>(&d, "EComboTSBZ")->currentText().toStdString(), "中医体质辨识") << "the last default of class 2";
+        QTest::keyClick(Find<TExpandComboBox>(&d, "EComboTSBZ"), Qt::Key_Return);
         return d.result();
     });
     EXPECT_EQ(RunModal(&d), int(QDialog::Accepted));
@@ -98,8 +99,8 @@ TEST_F(TcmSyndromeTest, ServiceChoiceProposesTheRegistrationClassDefault)
     WsParams.DefaultGhlbBh = 3;
     TFrmYS_ZYBZLZ none(db);
     dialogs.expect(QStringLiteral("FrmYS_ZYBZLZ"), [&](QWidget*) {
-        EXPECT_EQ(none.EComboTSBZ->currentIndex(), 0) << "no default of class 3: the empty entry";
-        QTest::mouseClick(none.BtnOK, Qt::LeftButton);
+        EXPECT_EQ(Find<TExpandComboBox>(&none, "EComboTSBZ")->currentIndex(), 0) << "no default of class 3: the empty entry";
+        QTest::mouseClick(Find<QPushButton>(&none, "BtnOK"), Qt::LeftButton);
         return none.result();
     });
     EXPECT_EQ(RunModal(&none), int(QDialog::Accepted));
@@ -132,15 +133,15 @@ TEST_F(TcmSyndromeTest, ATickedSyndromeIsWrittenAndNoChoiceNoClosing)
     d.VisitId = DbId(900001);
     d.PrescriptionNo = QStringLiteral("C0001");
     dialogs.expect(QStringLiteral("Frm_ZYZXLZDXZ"), [&](QWidget*) {
-        EXPECT_EQ(column(d.DBGridEH_select, 1).join(u' ').toStdString(), "ZZ001 ZZ002");
-        EXPECT_EQ(column(d.DBGridEH_select, 2).join(u' ').toStdString(), "感冒清热颗粒 连花清瘟胶囊");
+        EXPECT_EQ(column(Find<QTableView>(&d, "DBGridEH_select"), 1).join(u' ').toStdString(), "ZZ001 ZZ002");
+        EXPECT_EQ(column(Find<QTableView>(&d, "DBGridEH_select"), 2).join(u' ').toStdString(), "感冒清热颗粒 连花清瘟胶囊");
         EXPECT_EQ(d.Choice().RegistrationNo.trimmed().toStdString(), "900001");
-        QTest::mouseClick(d.btn_close, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(&d, "btn_close"), Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Information, QStringLiteral("请选择上面列表里面具体的中医证型类诊断后再操作！"));
         EXPECT_TRUE(d.isVisible()) << "nothing chosen: it stays";
-        clickCell(d.DBGridEH_select, 1, 3);  // a click on the row ticks it
-        EXPECT_EQ(d.DBGridEH_select->model()->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
-        QTest::mouseClick(d.btn_ok, Qt::LeftButton);
+        clickCell(Find<QTableView>(&d, "DBGridEH_select"), 1, 3);  // a click on the row ticks it
+        EXPECT_EQ(Find<QTableView>(&d, "DBGridEH_select")->model()->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QTest::mouseClick(Find<QPushButton>(&d, "btn_ok"), Qt::LeftButton);
         return d.result();
     });
     EXPECT_EQ(RunModal(&d), int(QDialog::Accepted));
@@ -156,14 +157,14 @@ TEST_F(TcmSyndromeTest, RecordedSyndromesComeTickedAndAreNeverWrittenTwice)
     d.VisitId = DbId(900001);
     d.PrescriptionNo = QStringLiteral("C0001");
     dialogs.expect(QStringLiteral("Frm_ZYZXLZDXZ"), [&](QWidget*) {
-        EXPECT_EQ(column(d.DBGridEH_select, 2).join(u' ').toStdString(), "板蓝根颗粒 连花清瘟胶囊")
+        EXPECT_EQ(column(Find<QTableView>(&d, "DBGridEH_select"), 2).join(u' ').toStdString(), "板蓝根颗粒 连花清瘟胶囊")
             << "two drugs of one syndrome: one row each";
         for (int r = 0; r < 2; ++r) {
-            EXPECT_EQ(d.DBGridEH_select->model()->index(r, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
-            EXPECT_EQ(d.DBGridEH_select->model()->index(r, 1).data(Qt::ForegroundRole).value<QBrush>().color(),
+            EXPECT_EQ(Find<QTableView>(&d, "DBGridEH_select")->model()->index(r, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+            EXPECT_EQ(Find<QTableView>(&d, "DBGridEH_select")->model()->index(r, 1).data(Qt::ForegroundRole).value<QBrush>().color(),
                       QColor(Qt::blue));
         }
-        QTest::mouseClick(d.btn_close, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(&d, "btn_close"), Qt::LeftButton);
         return d.result();
     });
     RunModal(&d);
@@ -178,12 +179,12 @@ TEST_F(TcmSyndromeTest, TheTitleTicksAllAndOneSyndromeOfTwoDrugsIsWrittenOnce)
     d.PrescriptionNo = QStringLiteral("C0001");
     dialogs.expect(QStringLiteral("Frm_ZYZXLZDXZ"), [&](QWidget*) {
         d.DBGridEH_selectTitleClick(0);
-        EXPECT_EQ(d.DBGridEH_select->model()->headerData(0, Qt::Horizontal).toString().toStdString(), "全弃");
+        EXPECT_EQ(Find<QTableView>(&d, "DBGridEH_select")->model()->headerData(0, Qt::Horizontal).toString().toStdString(), "全弃");
         d.DBGridEH_selectTitleClick(0);
-        EXPECT_EQ(d.DBGridEH_select->model()->headerData(0, Qt::Horizontal).toString().toStdString(), "全选");
-        EXPECT_EQ(d.DBGridEH_select->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        EXPECT_EQ(Find<QTableView>(&d, "DBGridEH_select")->model()->headerData(0, Qt::Horizontal).toString().toStdString(), "全选");
+        EXPECT_EQ(Find<QTableView>(&d, "DBGridEH_select")->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
         d.DBGridEH_selectTitleClick(0);
-        QTest::mouseClick(d.btn_ok, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(&d, "btn_ok"), Qt::LeftButton);
         return d.result();
     });
     RunModal(&d);
@@ -205,26 +206,26 @@ TEST_F(TcmSyndromeTest, RecordedRowsAreEditedAndAnySyndromeLetsItClose)
         EXPECT_EQ(m.rowCount(), 1);
         // On the page of the recorded ones, Space on the code shows the lookup; a choice
         // replaces the row's syndrome.
-        d.PageControl->setCurrentIndex(1);
-        d.DBGridEH_haved->setFocus();
-        d.DBGridEH_haved->GoTo(0, 0);
-        QTest::keyClick(d.DBGridEH_haved, Qt::Key_Space);
-        EXPECT_TRUE(d.InpEdtZyZhzd->isVisible());
-        d.InpEdtZyZhzd->SelectedValues = {QStringLiteral("风热犯表证"), QStringLiteral("ZZ002")};
-        d.InpEdtZyZhzd->setText(QStringLiteral("风热犯表证"));
+        Find<QTabWidget>(&d, "PageControl")->setCurrentIndex(1);
+        Find<TDictGrid>(&d, "DBGridEH_haved")->setFocus();
+        Find<TDictGrid>(&d, "DBGridEH_haved")->GoTo(0, 0);
+        QTest::keyClick(Find<TDictGrid>(&d, "DBGridEH_haved"), Qt::Key_Space);
+        EXPECT_TRUE(Find<TInputEditBDE>(&d, "InpEdtZyZhzd")->isVisible());
+        Find<TInputEditBDE>(&d, "InpEdtZyZhzd")->SelectedValues = {QStringLiteral("风热犯表证"), QStringLiteral("ZZ002")};
+        Find<TInputEditBDE>(&d, "InpEdtZyZhzd")->setText(QStringLiteral("风热犯表证"));
         d.InpEdtZyZhzdExit();
-        EXPECT_FALSE(d.InpEdtZyZhzd->isVisible());
+        EXPECT_FALSE(Find<TInputEditBDE>(&d, "InpEdtZyZhzd")->isVisible());
         EXPECT_EQ(m.text(0, QStringLiteral("ZDMC00")).toStdString(), "风热犯表证");
         // Enter on a row with a code starts a new one, which takes the doctor.
-        QTest::keyClick(d.DBGridEH_haved, Qt::Key_Return);
+        QTest::keyClick(Find<TDictGrid>(&d, "DBGridEH_haved"), Qt::Key_Return);
         EXPECT_EQ(m.rowCount(), 2);
         EXPECT_EQ(m.text(1, QStringLiteral("JZYSXM")).toStdString(), "张明");
-        d.InpEdtZyZhzd->SelectedValues = {QStringLiteral("肝阳上亢证"), QStringLiteral("ZZ003")};
-        QTest::keyClick(d.DBGridEH_haved, Qt::Key_Space);
-        d.InpEdtZyZhzd->SelectedValues = {QStringLiteral("肝阳上亢证"), QStringLiteral("ZZ003")};
-        d.InpEdtZyZhzd->setText(QStringLiteral("肝阳上亢证"));
+        Find<TInputEditBDE>(&d, "InpEdtZyZhzd")->SelectedValues = {QStringLiteral("肝阳上亢证"), QStringLiteral("ZZ003")};
+        QTest::keyClick(Find<TDictGrid>(&d, "DBGridEH_haved"), Qt::Key_Space);
+        Find<TInputEditBDE>(&d, "InpEdtZyZhzd")->SelectedValues = {QStringLiteral("肝阳上亢证"), QStringLiteral("ZZ003")};
+        Find<TInputEditBDE>(&d, "InpEdtZyZhzd")->setText(QStringLiteral("肝阳上亢证"));
         d.InpEdtZyZhzdExit();
-        QTest::mouseClick(d.btn_close, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(&d, "btn_close"), Qt::LeftButton);
         return d.result();
     });
     RunModal(&d);

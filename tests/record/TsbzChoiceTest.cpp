@@ -5,6 +5,7 @@
 #include "core_ui/ModalDialogs.h"
 #include "record/DiseaseKindWindowChoice.h"
 #include "record/TFrmYS_XZTSBZ.h"
+#include "support/FindWidget.h"
 #include "widgets/InputControls.h"
 
 #include <QPushButton>
@@ -29,10 +30,10 @@ protected:
         std::string out;
         dialogs.expect(QStringLiteral("FrmYS_XZTSBZ"), [&](QWidget*) {
             QStringList items;
-            for (int i = 0; i < d.EComboTSBZ->count(); ++i)
-                items << d.EComboTSBZ->itemText(i);
-            out = (items.join(u'|') + QStringLiteral(" @ ") + d.EComboTSBZ->currentText()).toStdString();
-            QTest::keyClick(d.EComboTSBZ, Qt::Key_Return);
+            for (int i = 0; i < Find<TExpandComboBox>(&d, "EComboTSBZ")->count(); ++i)
+                items << Find<TExpandComboBox>(&d, "EComboTSBZ")->itemText(i);
+            out = (items.join(u'|') + QStringLiteral(" @ ") + Find<TExpandComboBox>(&d, "EComboTSBZ")->currentText()).toStdString();
+            QTest::keyClick(Find<TExpandComboBox>(&d, "EComboTSBZ"), Qt::Key_Return);
             return d.result();
         });
         EXPECT_EQ(RunModal(&d), int(QDialog::Accepted));
@@ -83,7 +84,7 @@ TEST_F(SpecialDiseaseTest, ClosedWithoutConfirmingIsRejected)
     TFrmYS_XZTSBZ d(db, QStringLiteral("1"), 101);
     d.PatientId = QStringLiteral("300004");
     dialogs.expect(QStringLiteral("FrmYS_XZTSBZ"), [&](QWidget*) {
-        d.EComboTSBZ->setCurrentIndex(1);
+        Find<TExpandComboBox>(&d, "EComboTSBZ")->setCurrentIndex(1);
         d.reject();
         return d.result();
     });
@@ -100,8 +101,8 @@ TEST_F(SpecialDiseaseTest, TheRequestPagesChoiceRunsTheWindow)
     TSpecialDiseaseWindowChoice choice(db, nullptr);
     dialogs.expect(QStringLiteral("FrmYS_XZTSBZ"), [&](QWidget* w) {
         auto* d = qobject_cast<TFrmYS_XZTSBZ*>(w);
-        EXPECT_EQ(d->EComboTSBZ->currentText().toStdString(), "高血压病");
-        QTest::keyClick(d->EComboTSBZ, Qt::Key_Return);
+        EXPECT_EQ(Find<TExpandComboBox>(d, "EComboTSBZ")->currentText().toStdString(), "高血压病");
+        QTest::keyClick(Find<TExpandComboBox>(d, "EComboTSBZ"), Qt::Key_Return);
         return d->result();
     });
     const std::optional<QString> code = choice.Choose({QStringLiteral("1"), 101, QStringLiteral("300004")});

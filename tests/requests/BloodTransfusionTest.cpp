@@ -10,6 +10,7 @@
 #include "requests/OverlayLookup.h"
 #include "requests/TFrmZS_SXSQ00.h"
 #include "support/BuildFolders.h"
+#include "support/FindWidget.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -102,17 +103,17 @@ protected:
     void fillRequest(bool history = true)
     {
         TFrmZS_SXSQ00& w = *window;
-        w.ComBoxSXZSD->setCurrentIndex(0);
+        Find<QComboBox>(&w, "ComBoxSXZSD")->setCurrentIndex(0);
         if (history)
-            w.ComBoxSXJWS->setCurrentIndex(1);
-        w.ComBoxSXMD->setCurrentIndex(0);
-        w.ComboBoxSxCF->setCurrentIndex(0);
-        w.DBEditSXYDL->setText("400");
-        w.ComboBoxSXXZ->setCurrentIndex(0);
-        w.DBEditSQYS->setText("张医生");
+            Find<QComboBox>(&w, "ComBoxSXJWS")->setCurrentIndex(1);
+        Find<QComboBox>(&w, "ComBoxSXMD")->setCurrentIndex(0);
+        Find<QComboBox>(&w, "ComboBoxSxCF")->setCurrentIndex(0);
+        Find<QLineEdit>(&w, "DBEditSXYDL")->setText("400");
+        Find<QComboBox>(&w, "ComboBoxSXXZ")->setCurrentIndex(0);
+        Find<QLineEdit>(&w, "DBEditSQYS")->setText("张医生");
         w.SQYSLookup->SetChosen("张医生", "6001");
-        w.DBEditSHYS->setText("李医生");
-        w.InputEditBDE1->setText("李医生");
+        Find<QLineEdit>(&w, "DBEditSHYS")->setText("李医生");
+        Find<QLineEdit>(&w, "InputEditBDE1")->setText("李医生");
     }
     QString row(const QString& sql) { return committed(sql); }
 
@@ -171,37 +172,37 @@ TEST_F(BloodTransfusionTest, ANewRequestIsSavedWithItsResultsAndAnnouncedInOneCo
     ASSERT_TRUE(open());
     TFrmZS_SXSQ00& w = *window;
     EXPECT_EQ(w.Mode, "ADD") << "the window starts a new request at once";
-    EXPECT_EQ(w.EditBRXM->text(), "陈明");
-    EXPECT_EQ(w.DBEditZDXX->text(), "贫血");
-    EXPECT_EQ(w.Edit_SQZT->text(), "录入");
-    ASSERT_EQ(w.DBGridEh2->rowCount(), 2);
-    EXPECT_EQ(w.DBGridEh2->item(1, 0)->text(), "血红蛋白");
-    EXPECT_EQ(w.DBGridEh2->item(1, 1)->text(), "105") << "the laboratory's latest result";
-    EXPECT_FALSE(w.ToolBtnAdd->isEnabled());
-    EXPECT_TRUE(w.ToolBtnSave->isEnabled());
+    EXPECT_EQ(Find<QLineEdit>(&w, "EditBRXM")->text(), "陈明");
+    EXPECT_EQ(Find<QLineEdit>(&w, "DBEditZDXX")->text(), "贫血");
+    EXPECT_EQ(Find<QLineEdit>(&w, "Edit_SQZT")->text(), "录入");
+    ASSERT_EQ(Find<QTableWidget>(&w, "DBGridEh2")->rowCount(), 2);
+    EXPECT_EQ(Find<QTableWidget>(&w, "DBGridEh2")->item(1, 0)->text(), "血红蛋白");
+    EXPECT_EQ(Find<QTableWidget>(&w, "DBGridEh2")->item(1, 1)->text(), "105") << "the laboratory's latest result";
+    EXPECT_FALSE(Find<QPushButton>(&w, "ToolBtnAdd")->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>(&w, "ToolBtnSave")->isEnabled());
 
     // Enter walks the boxes: residence, diagnosis … quantity, nature, requesting doctor.
     w.resize(1000, 700);
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    w.ComBoxSXZSD->setFocus();
-    QTest::keyClick(w.ComBoxSXZSD, Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), w.DBEditZDXX);
-    w.DBEditSXYDL->setFocus();
-    QTest::keyClick(w.DBEditSXYDL, Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), w.ComboBoxSXXZ);
-    QTest::keyClick(w.ComboBoxSXXZ, Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), w.DBEditSQYS);
+    Find<QComboBox>(&w, "ComBoxSXZSD")->setFocus();
+    QTest::keyClick(Find<QComboBox>(&w, "ComBoxSXZSD"), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), Find<QLineEdit>(&w, "DBEditZDXX"));
+    Find<QLineEdit>(&w, "DBEditSXYDL")->setFocus();
+    QTest::keyClick(Find<QLineEdit>(&w, "DBEditSXYDL"), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), Find<QComboBox>(&w, "ComboBoxSXXZ"));
+    QTest::keyClick(Find<QComboBox>(&w, "ComboBoxSXXZ"), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), Find<QLineEdit>(&w, "DBEditSQYS"));
 
     fillRequest(false);
-    w.ToolBtnSave->click();
+    Find<QPushButton>(&w, "ToolBtnSave")->click();
     EXPECT_EQ(texts(), QStringList{"请输入继往输血史!"});
     EXPECT_EQ(row("select count(*) from XK_SXSQ00"), "0");
 
-    w.ComBoxSXJWS->setCurrentIndex(1);
-    w.DBGridEh2->item(0, 1)->setText("A");
-    w.ToolBtnSave->click();
+    Find<QComboBox>(&w, "ComBoxSXJWS")->setCurrentIndex(1);
+    Find<QTableWidget>(&w, "DBGridEh2")->item(0, 1)->setText("A");
+    Find<QPushButton>(&w, "ToolBtnSave")->click();
     EXPECT_TRUE(texts().isEmpty());
     EXPECT_EQ(row("select SQDH00 || ':' || SQZT00 || ':' || ZYID00 || ':' || XKBMBH || ':' || SFJWSX || ':' || SXSL00 "
                   "|| ':' || SXDW00 || ':' || SQYSBH || ':' || LRRXM0 || ':' || CH0000 from XK_SXSQ00"),
@@ -221,7 +222,7 @@ TEST_F(BloodTransfusionTest, ANewRequestIsSavedWithItsResultsAndAnnouncedInOneCo
     EXPECT_EQ(a.value(22), "0");
     EXPECT_EQ(w.Mode, "BROWSE");
     EXPECT_EQ(w.Current()->SQDH00, "000123") << "the list read again on the new request";
-    EXPECT_TRUE(w.ToolBtnSend->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>(&w, "ToolBtnSend")->isEnabled());
     EXPECT_FALSE(db.inTransaction());
 }
 
@@ -249,7 +250,7 @@ TEST_F(BloodTransfusionTest, ARefusalOfTheBloodBankLeavesNothingBehind)
         }
         ASSERT_TRUE(open());
         fillRequest();
-        window->ToolBtnSave->click();
+        Find<QPushButton>(window.get(), "ToolBtnSave")->click();
         const auto shown = boxes.take();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].text, QString::fromUtf8(c.shown));
@@ -269,18 +270,18 @@ TEST_F(BloodTransfusionTest, InModeOneTheRequestIsAnnouncedAtSend)
     installBloodBank();
     ASSERT_TRUE(open());
     fillRequest();
-    window->ToolBtnSave->click();
+    Find<QPushButton>(window.get(), "ToolBtnSave")->click();
     EXPECT_TRUE(calls().isEmpty());
     const QString number = window->Current()->SQDH00;
     ASSERT_EQ(number.size(), 6);
 
     qputenv("MZYS_FAKE_REPLY", "血库未开放");
-    window->ToolBtnSend->click();
+    Find<QPushButton>(window.get(), "ToolBtnSend")->click();
     EXPECT_EQ(texts(), QStringList{"血库未开放"});
     EXPECT_EQ(row("select SQZT00 from XK_SXSQ00"), "0");
 
     qunsetenv("MZYS_FAKE_REPLY");
-    window->ToolBtnSend->click();
+    Find<QPushButton>(window.get(), "ToolBtnSend")->click();
     EXPECT_EQ(texts(), QStringList{"发送成功！,请让患者 签订<输血治疗同意书>!"});
     EXPECT_EQ(row("select SQZT00 from XK_SXSQ00"), "1");
     ASSERT_EQ(calls().size(), 2);
@@ -289,8 +290,8 @@ TEST_F(BloodTransfusionTest, InModeOneTheRequestIsAnnouncedAtSend)
     EXPECT_EQ(a.value(17), "") << "no collector at send";
     EXPECT_EQ(a.value(10), row("select SQRQ00 || ' ' || SQSJ00 from XK_SXSQ00"));
     EXPECT_EQ(a.value(22), "0");
-    EXPECT_EQ(window->Edit_SQZT->text(), "申请");
-    EXPECT_FALSE(window->ToolBtnSend->isEnabled());
+    EXPECT_EQ(Find<QLineEdit>(window.get(), "Edit_SQZT")->text(), "申请");
+    EXPECT_FALSE(Find<QPushButton>(window.get(), "ToolBtnSend")->isEnabled());
     EXPECT_FALSE(window->Rules().Send(number, Clinic, "输血申请单"));
     EXPECT_EQ(calls().size(), 2) << "a sent request is not sent again";
 
@@ -308,13 +309,13 @@ TEST_F(BloodTransfusionTest, AChangeAndADeletionAreAnnouncedInModeZero)
     installBloodBank();
     ASSERT_TRUE(open());
     fillRequest();
-    window->ToolBtnSave->click();
+    Find<QPushButton>(window.get(), "ToolBtnSave")->click();
     const QString number = window->Current()->SQDH00;
 
-    window->ToolBtnEdit->click();
+    Find<QPushButton>(window.get(), "ToolBtnEdit")->click();
     EXPECT_EQ(window->Mode, "EDIT");
-    window->DBEditSXYDL->setText("200");
-    window->ToolBtnSave->click();
+    Find<QLineEdit>(window.get(), "DBEditSXYDL")->setText("200");
+    Find<QPushButton>(window.get(), "ToolBtnSave")->click();
     EXPECT_TRUE(texts().isEmpty());
     EXPECT_EQ(row("select SXSL00 from XK_SXSQ00"), "200.00");
     ASSERT_EQ(calls().size(), 2);
@@ -324,18 +325,18 @@ TEST_F(BloodTransfusionTest, AChangeAndADeletionAreAnnouncedInModeZero)
 
     qputenv("MZYS_FAKE_REPLY", "已配血");
     boxes.answer(IMessageBoxes::Yes);
-    window->ToolBtnDelete->click();
+    Find<QPushButton>(window.get(), "ToolBtnDelete")->click();
     EXPECT_EQ(texts(), (QStringList{"确定删除?", "已配血"}));
     EXPECT_EQ(row("select count(*) from XK_SXSQ00"), "1");
 
     qunsetenv("MZYS_FAKE_REPLY");
     boxes.answer(IMessageBoxes::Yes);
-    window->ToolBtnDelete->click();
+    Find<QPushButton>(window.get(), "ToolBtnDelete")->click();
     EXPECT_EQ(texts(), QStringList{"确定删除?"});
     EXPECT_EQ(row("select count(*) from XK_SXSQ00"), "0");
     EXPECT_EQ(callArgs(3).value(22), "2");
     EXPECT_EQ(callArgs(3).value(1), number);
-    EXPECT_EQ(window->DBGridEh1->rowCount(), 0);
+    EXPECT_EQ(Find<QTableWidget>(window.get(), "DBGridEh1")->rowCount(), 0);
     EXPECT_FALSE(db.inTransaction());
 }
 
@@ -353,9 +354,9 @@ TEST_F(BloodTransfusionTest, NoVisitNoRequestAndThePrintNeedsItsLayout)
 
     ASSERT_TRUE(open());
     fillRequest();
-    window->ToolBtnSave->click();
+    Find<QPushButton>(window.get(), "ToolBtnSave")->click();
     ASSERT_EQ(window->Mode, "BROWSE");
-    window->ToolBtnPrint->click();
+    Find<QPushButton>(window.get(), "ToolBtnPrint")->click();
     EXPECT_EQ(texts(), QStringList{"不存在文件\"输血申请单.fr3\""});
     EXPECT_FALSE(db.inTransaction());
 }

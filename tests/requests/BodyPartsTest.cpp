@@ -2,6 +2,7 @@
 // the phrases of the other-items grid's check list.
 #include "RequestFixture.h"
 #include "requests/BodyParts.h"
+#include "support/FindWidget.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -84,23 +85,23 @@ TEST_F(BodyPartsTest, TheWindowMovesTickedRowsByKeys)
     window.BodyPartCodes = "'01'";
     window.ResultFlag = "0";
     dialogs.expect("TFrmYS_BWXZ", [&](QWidget*) {
-        EXPECT_EQ(window.DBGridEhBWMC_XZ->rowCount(), 1);
-        EXPECT_EQ(window.DBGridEhBWMC->rowCount(), 2);
+        EXPECT_EQ(Find<QTableWidget>(&window, "DBGridEhBWMC_XZ")->rowCount(), 1);
+        EXPECT_EQ(Find<QTableWidget>(&window, "DBGridEhBWMC")->rowCount(), 2);
         // Both available rows ticked with Space and moved with Enter.
-        window.DBGridEhBWMC->setFocus();
-        window.DBGridEhBWMC->setCurrentCell(0, 1);
-        QTest::keyClick(window.DBGridEhBWMC, Qt::Key_Space);
-        window.DBGridEhBWMC->setCurrentCell(1, 1);
-        QTest::keyClick(window.DBGridEhBWMC, Qt::Key_Space);
-        QTest::keyClick(window.DBGridEhBWMC, Qt::Key_Return);
-        EXPECT_EQ(window.DBGridEhBWMC->rowCount(), 0);
-        EXPECT_EQ(window.DBGridEhBWMC_XZ->rowCount(), 3);
+        Find<QTableWidget>(&window, "DBGridEhBWMC")->setFocus();
+        Find<QTableWidget>(&window, "DBGridEhBWMC")->setCurrentCell(0, 1);
+        QTest::keyClick(Find<QTableWidget>(&window, "DBGridEhBWMC"), Qt::Key_Space);
+        Find<QTableWidget>(&window, "DBGridEhBWMC")->setCurrentCell(1, 1);
+        QTest::keyClick(Find<QTableWidget>(&window, "DBGridEhBWMC"), Qt::Key_Space);
+        QTest::keyClick(Find<QTableWidget>(&window, "DBGridEhBWMC"), Qt::Key_Return);
+        EXPECT_EQ(Find<QTableWidget>(&window, "DBGridEhBWMC")->rowCount(), 0);
+        EXPECT_EQ(Find<QTableWidget>(&window, "DBGridEhBWMC_XZ")->rowCount(), 3);
         // In the chosen list exactly the ticked one goes back.
-        window.DBGridEhBWMC_XZ->setCurrentCell(1, 1);
-        QTest::keyClick(window.DBGridEhBWMC_XZ, Qt::Key_Space);
-        QTest::keyClick(window.DBGridEhBWMC_XZ, Qt::Key_Return);
-        EXPECT_EQ(window.DBGridEhBWMC->item(0, 1)->text(), "腹部");
-        window.BtnOk->click();
+        Find<QTableWidget>(&window, "DBGridEhBWMC_XZ")->setCurrentCell(1, 1);
+        QTest::keyClick(Find<QTableWidget>(&window, "DBGridEhBWMC_XZ"), Qt::Key_Space);
+        QTest::keyClick(Find<QTableWidget>(&window, "DBGridEhBWMC_XZ"), Qt::Key_Return);
+        EXPECT_EQ(Find<QTableWidget>(&window, "DBGridEhBWMC")->item(0, 1)->text(), "腹部");
+        Find<QPushButton>(&window, "BtnOk")->click();
         return window.result();
     });
     EXPECT_EQ(RunModal(&window), QDialog::Accepted);
@@ -110,11 +111,11 @@ TEST_F(BodyPartsTest, TheWindowMovesTickedRowsByKeys)
 
     TFrmYS_BWXZ empty(db);
     dialogs.expect("TFrmYS_BWXZ", [&](QWidget*) {
-        EXPECT_EQ(empty.DBGridEhBWMC_XZ->rowCount(), 0);
-        empty.EditPYSM->setText("Z");
-        QTest::keyClick(empty.EditPYSM, Qt::Key_Return);
-        EXPECT_EQ(empty.DBGridEhBWMC->rowCount(), 1) << "左侧 by its initials";
-        empty.BtnOk->click();
+        EXPECT_EQ(Find<QTableWidget>(&empty, "DBGridEhBWMC_XZ")->rowCount(), 0);
+        Find<QLineEdit>(&empty, "EditPYSM")->setText("Z");
+        QTest::keyClick(Find<QLineEdit>(&empty, "EditPYSM"), Qt::Key_Return);
+        EXPECT_EQ(Find<QTableWidget>(&empty, "DBGridEhBWMC")->rowCount(), 1) << "左侧 by its initials";
+        Find<QPushButton>(&empty, "BtnOk")->click();
         return empty.result();
     });
     RunModal(&empty);
@@ -124,9 +125,9 @@ TEST_F(BodyPartsTest, TheWindowMovesTickedRowsByKeys)
     TFrmYS_BWXZ cancelled(db);
     cancelled.BodyPartCodes = "'01'";
     dialogs.expect("TFrmYS_BWXZ", [&](QWidget*) {
-        cancelled.DBGridEhBWMC->setCurrentCell(0, 1);
-        cancelled.BtnSingleselected->click();
-        cancelled.BtnCancle->click();
+        Find<QTableWidget>(&cancelled, "DBGridEhBWMC")->setCurrentCell(0, 1);
+        Find<QPushButton>(&cancelled, "BtnSingleselected")->click();
+        Find<QPushButton>(&cancelled, "BtnCancle")->click();
         return cancelled.result();
     });
     EXPECT_EQ(RunModal(&cancelled), QDialog::Rejected);

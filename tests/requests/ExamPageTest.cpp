@@ -196,17 +196,17 @@ TEST_F(ExamPageTest, TheCataloguePageDeletesItsOwnOpenExams)
     catalogue.Attach(&frame);
     catalogue.show();
     ASSERT_TRUE(catalogue.LoadExamRequestsLN());
-    ASSERT_EQ(catalogue.DBGridEhJCYW_LN->rowCount(), 2);
-    catalogue.DBGridEhJCYW_LN->setCurrentCell(1, 0);
+    ASSERT_EQ(Find<QTableWidget>(&catalogue, "DBGridEhJCYW_LN")->rowCount(), 2);
+    Find<QTableWidget>(&catalogue, "DBGridEhJCYW_LN")->setCurrentCell(1, 0);
     catalogue.DeleteCurrent();
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("检查单\"胸部正位片\"已经收过费，不能删除！"));
-    catalogue.DBGridEhJCYW_LN->clearSelection();
-    catalogue.DBGridEhJCYW_LN->setCurrentCell(0, 0);
+    Find<QTableWidget>(&catalogue, "DBGridEhJCYW_LN")->clearSelection();
+    Find<QTableWidget>(&catalogue, "DBGridEhJCYW_LN")->setCurrentCell(0, 0);
     boxes.answer(IMessageBoxes::Yes);
     catalogue.DeleteCurrent();
     EXPECT_EQ(s(texts().join(u'|')), "真的要删除\"胸部正位片\"吗?");
     EXPECT_EQ(s(committed("select string_agg(YJDJH0, ',') from YJ_YW0000")), "0000096012");
-    EXPECT_EQ(catalogue.DBGridEhJCYW_LN->rowCount(), 1);
+    EXPECT_EQ(Find<QTableWidget>(&catalogue, "DBGridEhJCYW_LN")->rowCount(), 1);
 }
 
 // The catalogue exam page's request popup looks at its own list: "执行诊疗申请" only for a
@@ -222,9 +222,9 @@ TEST_F(ExamPageTest, TheCataloguePagesPopupExecutesTheClinicsChargedExam)
     catalogue.show();
     ASSERT_TRUE(catalogue.LoadExamRequestsLN());
     auto choose = [&](const char* number) {
-        for (int r = 0; r < catalogue.DBGridEhJCYW_LN->rowCount(); ++r)
-            if (catalogue.DBGridEhJCYW_LN->item(r, 0)->text() == QLatin1String(number))
-                catalogue.DBGridEhJCYW_LN->setCurrentCell(r, 0);
+        for (int r = 0; r < Find<QTableWidget>(&catalogue, "DBGridEhJCYW_LN")->rowCount(); ++r)
+            if (Find<QTableWidget>(&catalogue, "DBGridEhJCYW_LN")->item(r, 0)->text() == QLatin1String(number))
+                Find<QTableWidget>(&catalogue, "DBGridEhJCYW_LN")->setCurrentCell(r, 0);
         catalogue.PMenuYj_LN->Prepare();
     };
     QAction* execute = catalogue.PMenuYj_LN->item("MJczx_LN");
@@ -239,7 +239,7 @@ TEST_F(ExamPageTest, TheCataloguePagesPopupExecutesTheClinicsChargedExam)
     EXPECT_EQ(texts(), (QStringList{"是否执行项目:胸部正位片?", "执行完毕"}));
     EXPECT_EQ(committed("select string_agg(YJDJH0 || ':' || XMZT00, ',' order by YJDJH0) from YJ_YW0000"),
               "0000096051:3,0000096052:2");
-    EXPECT_EQ(s(catalogue.DBGridEhJCYW_LN->item(catalogue.DBGridEhJCYW_LN->currentRow(), 0)->text()), "0000096051")
+    EXPECT_EQ(s(Find<QTableWidget>(&catalogue, "DBGridEhJCYW_LN")->item(Find<QTableWidget>(&catalogue, "DBGridEhJCYW_LN")->currentRow(), 0)->text()), "0000096051")
         << "the list read again on the request";
     EXPECT_FALSE(db.inTransaction());
 }
@@ -258,23 +258,23 @@ TEST_F(ExamPageTest, TheCatalogueBodyPartsComeFromTheChoiceWindow)
     catalogue.resize(900, 600);
     catalogue.show();
     ASSERT_TRUE(catalogue.LoadExamRequestsLN());
-    ASSERT_EQ(catalogue.TreeViewYZFL->topLevelItemCount(), 1);
-    catalogue.TreeViewYZFL->setCurrentItem(catalogue.TreeViewYZFL->topLevelItem(0));
-    QTableWidget* grid = catalogue.DBGridEhJCZLZD;
+    ASSERT_EQ(Find<QTreeWidget>(&catalogue, "TreeViewYZFL")->topLevelItemCount(), 1);
+    Find<QTreeWidget>(&catalogue, "TreeViewYZFL")->setCurrentItem(Find<QTreeWidget>(&catalogue, "TreeViewYZFL")->topLevelItem(0));
+    QTableWidget* grid = Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD");
     ASSERT_EQ(grid->rowCount(), 1);
     grid->item(0, 0)->setCheckState(Qt::Checked);
     grid->setFocus();
     grid->setCurrentCell(0, 6);
     dialogs.expect("TFrmYS_BWXZ", [&](QWidget* w) {
         auto* window = static_cast<TFrmYS_BWXZ*>(w);
-        EXPECT_EQ(window->DBGridEhBWMC->rowCount(), 3) << "胸部, 腹部 of the category and 左侧 of every one";
-        window->DBGridEhBWMC->setFocus();
-        window->DBGridEhBWMC->setCurrentCell(1, 1);
-        QTest::keyClick(window->DBGridEhBWMC, Qt::Key_Space);
-        window->DBGridEhBWMC->setCurrentCell(2, 1);
-        QTest::keyClick(window->DBGridEhBWMC, Qt::Key_Space);
-        QTest::keyClick(window->DBGridEhBWMC, Qt::Key_Return);
-        window->BtnOk->click();
+        EXPECT_EQ(Find<QTableWidget>(window, "DBGridEhBWMC")->rowCount(), 3) << "胸部, 腹部 of the category and 左侧 of every one";
+        Find<QTableWidget>(window, "DBGridEhBWMC")->setFocus();
+        Find<QTableWidget>(window, "DBGridEhBWMC")->setCurrentCell(1, 1);
+        QTest::keyClick(Find<QTableWidget>(window, "DBGridEhBWMC"), Qt::Key_Space);
+        Find<QTableWidget>(window, "DBGridEhBWMC")->setCurrentCell(2, 1);
+        QTest::keyClick(Find<QTableWidget>(window, "DBGridEhBWMC"), Qt::Key_Space);
+        QTest::keyClick(Find<QTableWidget>(window, "DBGridEhBWMC"), Qt::Key_Return);
+        Find<QPushButton>(window, "BtnOk")->click();
         return window->result();
     });
     QTest::keyClick(grid, Qt::Key_F);
@@ -618,32 +618,32 @@ TEST_F(ExamPageTest, TheCatalogueLabPageListsSpecialtiesAndBringsAnItemsDetails)
     lab.show();
     const bool loaded = lab.LoadLabRequestsLN();
     QStringList specialties;
-    for (int r = 0; r < lab.DBGridEhZY->rowCount(); ++r)
-        specialties << lab.DBGridEhZY->item(r, 0)->text();
+    for (int r = 0; r < Find<QTableWidget>(&lab, "DBGridEhZY")->rowCount(); ++r)
+        specialties << Find<QTableWidget>(&lab, "DBGridEhZY")->item(r, 0)->text();
     QStringList firstItems;
     for (const TLabCatalogueRow& r : lab.Rows())
         firstItems << r.ZLXMJC;
-    lab.DBGridEhZY->setCurrentCell(1, 0);
+    Find<QTableWidget>(&lab, "DBGridEhZY")->setCurrentCell(1, 0);
     QStringList secondItems;
     for (const TLabCatalogueRow& r : lab.Rows())
         secondItems << r.ZLXMJC;
 
-    lab.IptEdtJyZxxm_LN->setText(QStringLiteral("血常规"));
-    lab.IptEdtJyZxxm_LN->SelectedValues = QStringList{"血常规", "96005", "次", "JY01"};
+    Find<TInputEditBDE>(&lab, "IptEdtJyZxxm_LN")->setText(QStringLiteral("血常规"));
+    Find<TInputEditBDE>(&lab, "IptEdtJyZxxm_LN")->SelectedValues = QStringList{"血常规", "96005", "次", "JY01"};
     lab.IptEdtJyZxxm_LNExit();
     const std::vector<TLabCatalogueRow> details = lab.Rows();
     admin().exec("UPDATE BM_ZLZD00 SET ZYZBID = NULL WHERE ZLXMID IN (96005, 96051)");
     admin().exec("DELETE FROM BM_JYZYZB WHERE ZYZBID IN (961, 962, 963)");
     ASSERT_TRUE(loaded);
-    EXPECT_TRUE(lab.DBGridEhZY->isVisible());
-    EXPECT_FALSE(lab.tv_ZYZB->isVisible());
+    EXPECT_TRUE(Find<QTableWidget>(&lab, "DBGridEhZY")->isVisible());
+    EXPECT_FALSE(Find<QTreeWidget>(&lab, "tv_ZYZB")->isVisible());
     EXPECT_EQ(s(specialties.join(u',')), "血液,临床,生化");
     EXPECT_EQ(s(firstItems.join(u',')), "白细胞计数") << "the first specialty's own item";
     EXPECT_EQ(s(secondItems.join(u',')), "血常规");
     ASSERT_EQ(details.size(), 2u);
     EXPECT_EQ(s(details[0].ZLXMJC + u',' + details[1].ZLXMJC), "白细胞计数,红细胞计数");
     EXPECT_TRUE(details[0].ticked && details[1].ticked);
-    EXPECT_EQ(lab.DBGridEhJyzxxm_LN->item(1, 0)->checkState(), Qt::Checked);
+    EXPECT_EQ(Find<QTableWidget>(&lab, "DBGridEhJyzxxm_LN")->item(1, 0)->checkState(), Qt::Checked);
 
     TSaveVisit sv;
     sv.GHID00 = DbId(Visit);
@@ -667,8 +667,8 @@ TEST_F(ExamPageTest, TheCatalogueLabPageListsSpecialtiesAndBringsAnItemsDetails)
     TEncounterPageSettings tree;
     tree.labSpecialtyTree = true;
     lab.ApplySettings(tree);
-    EXPECT_TRUE(lab.tv_ZYZB->isVisible());
-    EXPECT_FALSE(lab.DBGridEhZY->isVisible());
+    EXPECT_TRUE(Find<QTreeWidget>(&lab, "tv_ZYZB")->isVisible());
+    EXPECT_FALSE(Find<QTableWidget>(&lab, "DBGridEhZY")->isVisible());
 }
 
 // With YS_JCJYMRSTJLZD "Y" a new exam without a diagnosis takes the one of the visit's first
@@ -853,40 +853,40 @@ TEST_F(ExamPageTest, TheCatalogueLabPagesCategoryComboAndDepartmentPicker)
     lab.show();
     const bool loaded = lab.LoadLabRequestsLN();
     QStringList classes;
-    for (int i = 0; i < lab.TCMB_XMFL_LN->count(); ++i)
-        classes << lab.TCMB_XMFL_LN->itemText(i);
+    for (int i = 0; i < Find<QComboBox>(&lab, "TCMB_XMFL_LN")->count(); ++i)
+        classes << Find<QComboBox>(&lab, "TCMB_XMFL_LN")->itemText(i);
     // The doctor steps down the combo to 检验.
-    lab.TCMB_XMFL_LN->setFocus();
-    while (lab.TCMB_XMFL_LN->currentText() != QStringLiteral("检验") &&
-           lab.TCMB_XMFL_LN->currentIndex() + 1 < lab.TCMB_XMFL_LN->count())
-        QTest::keyClick(lab.TCMB_XMFL_LN, Qt::Key_Down);
+    Find<QComboBox>(&lab, "TCMB_XMFL_LN")->setFocus();
+    while (Find<QComboBox>(&lab, "TCMB_XMFL_LN")->currentText() != QStringLiteral("检验") &&
+           Find<QComboBox>(&lab, "TCMB_XMFL_LN")->currentIndex() + 1 < Find<QComboBox>(&lab, "TCMB_XMFL_LN")->count())
+        QTest::keyClick(Find<QComboBox>(&lab, "TCMB_XMFL_LN"), Qt::Key_Down);
     QStringList items;
     for (const TLabCatalogueRow& r : lab.Rows())
         items << r.ZLXMJC;
     admin().exec("DELETE FROM BM_JYZYZB WHERE ZYZBID = 961");
     ASSERT_TRUE(loaded);
-    EXPECT_TRUE(lab.TCMB_XMFL_LN->isVisible());
+    EXPECT_TRUE(Find<QComboBox>(&lab, "TCMB_XMFL_LN")->isVisible());
     ASSERT_FALSE(classes.isEmpty());
     EXPECT_EQ(s(classes.first()), "全部");
     EXPECT_TRUE(classes.contains(QStringLiteral("检验"))) << s(classes.join(u','));
     ASSERT_EQ(s(items.join(u',')), "血常规,白细胞计数,红细胞计数");
 
     // Ticking 白细胞计数 (no department of its own) names 检验科.
-    lab.DBGridEhJyzxxm_LN->item(1, 0)->setCheckState(Qt::Checked);
-    EXPECT_EQ(s(lab.DBGridEhJyzxxm_LN->item(1, 4)->text()), "检验科");
-    lab.DBGridEhJyzxxm_LN->item(2, 0)->setCheckState(Qt::Checked);
+    Find<QTableWidget>(&lab, "DBGridEhJyzxxm_LN")->item(1, 0)->setCheckState(Qt::Checked);
+    EXPECT_EQ(s(Find<QTableWidget>(&lab, "DBGridEhJyzxxm_LN")->item(1, 4)->text()), "检验科");
+    Find<QTableWidget>(&lab, "DBGridEhJyzxxm_LN")->item(2, 0)->setCheckState(Qt::Checked);
 
     // The picker over 红细胞计数's department cell: 治疗室 receives it from 内科.
     auto pick = [&](int row, const QString& letters, int expectedRows) {
-        lab.DBGridEhJyzxxm_LN->setFocus();
-        lab.DBGridEhJyzxxm_LN->setCurrentCell(row, 4);
-        QTest::keyClicks(lab.DBGridEhJyzxxm_LN, letters.left(1));
-        ASSERT_TRUE(lab.IptEdtYJKS_LN->isVisible());
-        EXPECT_EQ(lab.IptEdtYJKS_LN->geometry().topLeft(),
-                  lab.DBGridEhJyzxxm_LN->visualRect(lab.DBGridEhJyzxxm_LN->currentIndex()).topLeft());
-        QTest::keyClicks(lab.IptEdtYJKS_LN, letters.mid(1, 1));
+        Find<QTableWidget>(&lab, "DBGridEhJyzxxm_LN")->setFocus();
+        Find<QTableWidget>(&lab, "DBGridEhJyzxxm_LN")->setCurrentCell(row, 4);
+        QTest::keyClicks(Find<QTableWidget>(&lab, "DBGridEhJyzxxm_LN"), letters.left(1));
+        ASSERT_TRUE(Find<TInputEditBDE>(&lab, "IptEdtYJKS_LN")->isVisible());
+        EXPECT_EQ(Find<TInputEditBDE>(&lab, "IptEdtYJKS_LN")->geometry().topLeft(),
+                  Find<QTableWidget>(&lab, "DBGridEhJyzxxm_LN")->visualRect(Find<QTableWidget>(&lab, "DBGridEhJyzxxm_LN")->currentIndex()).topLeft());
+        QTest::keyClicks(Find<TInputEditBDE>(&lab, "IptEdtYJKS_LN"), letters.mid(1, 1));
         QCoreApplication::processEvents();
-        TfrmdisplayinputBDE* hint = lab.IptEdtYJKS_LN->hintWindow();
+        TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(&lab, "IptEdtYJKS_LN")->hintWindow();
         ASSERT_TRUE(hint && hint->isVisible());
         QTest::keyClicks(hint->EditInput, letters.mid(2));
         QCoreApplication::processEvents();
@@ -894,34 +894,34 @@ TEST_F(ExamPageTest, TheCatalogueLabPagesCategoryComboAndDepartmentPicker)
         QTest::keyClick(hint->EditInput, Qt::Key_Return);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
-        EXPECT_FALSE(lab.IptEdtYJKS_LN->isVisible());
+        EXPECT_FALSE(Find<TInputEditBDE>(&lab, "IptEdtYJKS_LN")->isVisible());
     };
     pick(2, QStringLiteral("zls"), 1);
-    EXPECT_EQ(s(lab.DBGridEhJyzxxm_LN->item(2, 4)->text()), "治疗室");
+    EXPECT_EQ(s(Find<QTableWidget>(&lab, "DBGridEhJyzxxm_LN")->item(2, 4)->text()), "治疗室");
     // 内科 is not among 红细胞计数's receiving departments.
-    lab.DBGridEhJyzxxm_LN->setCurrentCell(2, 4);
-    QTest::keyClicks(lab.DBGridEhJyzxxm_LN, QStringLiteral("n"));
-    ASSERT_TRUE(lab.IptEdtYJKS_LN->isVisible());
-    QTest::keyClicks(lab.IptEdtYJKS_LN, QStringLiteral("k"));
+    Find<QTableWidget>(&lab, "DBGridEhJyzxxm_LN")->setCurrentCell(2, 4);
+    QTest::keyClicks(Find<QTableWidget>(&lab, "DBGridEhJyzxxm_LN"), QStringLiteral("n"));
+    ASSERT_TRUE(Find<TInputEditBDE>(&lab, "IptEdtYJKS_LN")->isVisible());
+    QTest::keyClicks(Find<TInputEditBDE>(&lab, "IptEdtYJKS_LN"), QStringLiteral("k"));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(!lab.IptEdtYJKS_LN->hintWindow()->isVisible() || lab.IptEdtYJKS_LN->hintWindow()->rowCount() == 0);
+    EXPECT_TRUE(!Find<TInputEditBDE>(&lab, "IptEdtYJKS_LN")->hintWindow()->isVisible() || Find<TInputEditBDE>(&lab, "IptEdtYJKS_LN")->hintWindow()->rowCount() == 0);
     // The hint list closed, the doctor clicks back into the list.
-    if (lab.IptEdtYJKS_LN->hintWindow()->isVisible())
-        QTest::keyClick(lab.IptEdtYJKS_LN->hintWindow()->EditInput, Qt::Key_Escape);
-    lab.IptEdtYJKS_LN->hintWindow()->hide();
+    if (Find<TInputEditBDE>(&lab, "IptEdtYJKS_LN")->hintWindow()->isVisible())
+        QTest::keyClick(Find<TInputEditBDE>(&lab, "IptEdtYJKS_LN")->hintWindow()->EditInput, Qt::Key_Escape);
+    Find<TInputEditBDE>(&lab, "IptEdtYJKS_LN")->hintWindow()->hide();
     lab.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&lab));
-    lab.IptEdtYJKS_LN->setFocus();
+    Find<TInputEditBDE>(&lab, "IptEdtYJKS_LN")->setFocus();
     QCoreApplication::processEvents();
-    lab.DBGridEhJyzxxm_LN->setFocus();
+    Find<QTableWidget>(&lab, "DBGridEhJyzxxm_LN")->setFocus();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(lab.IptEdtYJKS_LN->isVisible());
-    EXPECT_EQ(s(lab.DBGridEhJyzxxm_LN->item(2, 4)->text()), "治疗室") << "a text without a choice changes nothing";
+    EXPECT_FALSE(Find<TInputEditBDE>(&lab, "IptEdtYJKS_LN")->isVisible());
+    EXPECT_EQ(s(Find<QTableWidget>(&lab, "DBGridEhJyzxxm_LN")->item(2, 4)->text()), "治疗室") << "a text without a choice changes nothing";
     // Executed by the ordering department: 内科 besides 治疗室.
     admin().exec("UPDATE BM_ZLZD00 SET DLKSZX = 'Y' WHERE ZLXMID = 96052");
     pick(2, QStringLiteral("nk"), 1);
     admin().exec("UPDATE BM_ZLZD00 SET DLKSZX = 'N' WHERE ZLXMID = 96052");
-    EXPECT_EQ(s(lab.DBGridEhJyzxxm_LN->item(2, 4)->text()), "内科");
+    EXPECT_EQ(s(Find<QTableWidget>(&lab, "DBGridEhJyzxxm_LN")->item(2, 4)->text()), "内科");
     pick(2, QStringLiteral("zls"), 1);
 
     TSaveVisit sv;
@@ -959,16 +959,16 @@ TEST_F(ExamPageTest, TheCatalogueLabPageCancelsAChargedRequest)
     lab.resize(1000, 600);
     lab.show();
     ASSERT_TRUE(lab.LoadLabRequestsLN());
-    ASSERT_EQ(lab.DBGridEhJyxmLN->rowCount(), 2);
+    ASSERT_EQ(Find<QTableWidget>(&lab, "DBGridEhJyxmLN")->rowCount(), 2);
     auto rowOfNo = [&](const char* no) {
-        for (int r = 0; r < lab.DBGridEhJyxmLN->rowCount(); ++r)
-            if (lab.DBGridEhJyxmLN->item(r, 1)->text() == QLatin1String(no))
+        for (int r = 0; r < Find<QTableWidget>(&lab, "DBGridEhJyxmLN")->rowCount(); ++r)
+            if (Find<QTableWidget>(&lab, "DBGridEhJyxmLN")->item(r, 1)->text() == QLatin1String(no))
                 return r;
         return -1;
     };
-    lab.DBGridEhJyxmLN->setCurrentCell(rowOfNo("0000096032"), 3);
+    Find<QTableWidget>(&lab, "DBGridEhJyxmLN")->setCurrentCell(rowOfNo("0000096032"), 3);
     EXPECT_FALSE(frame.CommandEnabled(EncounterCommand::TBtnCXCF)) << "an open request";
-    lab.DBGridEhJyxmLN->setCurrentCell(rowOfNo("0000096031"), 3);
+    Find<QTableWidget>(&lab, "DBGridEhJyxmLN")->setCurrentCell(rowOfNo("0000096031"), 3);
     EXPECT_TRUE(frame.CommandEnabled(EncounterCommand::TBtnCXCF));
     boxes.answer(IMessageBoxes::Yes);
     boxes.answer(IMessageBoxes::Yes);
@@ -978,7 +978,7 @@ TEST_F(ExamPageTest, TheCatalogueLabPageCancelsAChargedRequest)
                           "where CXDJH0 = '0000096031'")),
               "-1:0,1:0");
     EXPECT_EQ(rowOfNo("0000096031"), -1) << "the reversed request leaves the list";
-    EXPECT_EQ(lab.DBGridEhJyxmLN->rowCount(), 2) << "the open one and the copy";
+    EXPECT_EQ(Find<QTableWidget>(&lab, "DBGridEhJyxmLN")->rowCount(), 2) << "the open one and the copy";
 }
 
 // The catalogue exam page: a letter in the department cell lays the department lookup over
@@ -1016,25 +1016,25 @@ TEST_F(ExamPageTest, TheCatalogueExamPagesDepartmentLookupAndFormQuestion)
     catalogue.resize(1000, 600);
     catalogue.show();
     catalogue.ShowPage();
-    const int catalogues = catalogue.TreeViewYZFL->topLevelItemCount();
+    const int catalogues = Find<QTreeWidget>(&catalogue, "TreeViewYZFL")->topLevelItemCount();
     if (catalogues > 0)
-        catalogue.TreeViewYZFL->setCurrentItem(catalogue.TreeViewYZFL->topLevelItem(0));
+        Find<QTreeWidget>(&catalogue, "TreeViewYZFL")->setCurrentItem(Find<QTreeWidget>(&catalogue, "TreeViewYZFL")->topLevelItem(0));
     admin().exec("UPDATE BM_ZLZD00 SET JCMLID = NULL WHERE ZLXMID = 96004");
     admin().exec("DELETE FROM BM_JCMLMX");
     ASSERT_EQ(catalogues, 1);
-    ASSERT_EQ(catalogue.DBGridEhJCZLZD->rowCount(), 1);
-    EXPECT_EQ(s(catalogue.DBGridEhJCZLZD->item(0, 4)->text()), "") << "no valid executing department";
-    catalogue.DBGridEhJCZLZD->item(0, 0)->setCheckState(Qt::Checked);
+    ASSERT_EQ(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->rowCount(), 1);
+    EXPECT_EQ(s(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->item(0, 4)->text()), "") << "no valid executing department";
+    Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->item(0, 0)->setCheckState(Qt::Checked);
 
     // Letters typed in the department cell, narrowed in the hint list; the rows it lists.
     auto lookup = [&](const QString& letters) {
-        catalogue.DBGridEhJCZLZD->setFocus();
-        catalogue.DBGridEhJCZLZD->setCurrentCell(0, 4);
-        QTest::keyClicks(catalogue.DBGridEhJCZLZD, letters.left(1));
-        EXPECT_TRUE(catalogue.IptEdtJCZXKS->isVisible());
-        QTest::keyClicks(catalogue.IptEdtJCZXKS, letters.mid(1, 1));
+        Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->setFocus();
+        Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->setCurrentCell(0, 4);
+        QTest::keyClicks(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD"), letters.left(1));
+        EXPECT_TRUE(Find<TInputEditBDE>(&catalogue, "IptEdtJCZXKS")->isVisible());
+        QTest::keyClicks(Find<TInputEditBDE>(&catalogue, "IptEdtJCZXKS"), letters.mid(1, 1));
         QCoreApplication::processEvents();
-        TfrmdisplayinputBDE* hint = catalogue.IptEdtJCZXKS->hintWindow();
+        TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(&catalogue, "IptEdtJCZXKS")->hintWindow();
         if (!hint || !hint->isVisible())
             return 0;
         QTest::keyClicks(hint->EditInput, letters.mid(2));
@@ -1042,21 +1042,21 @@ TEST_F(ExamPageTest, TheCatalogueExamPagesDepartmentLookupAndFormQuestion)
         return hint->rowCount();
     };
     auto choose = [&] {
-        QTest::keyClick(catalogue.IptEdtJCZXKS->hintWindow()->EditInput, Qt::Key_Return);
+        QTest::keyClick(Find<TInputEditBDE>(&catalogue, "IptEdtJCZXKS")->hintWindow()->EditInput, Qt::Key_Return);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     };
     auto leave = [&] {
-        if (catalogue.IptEdtJCZXKS->hintWindow()->isVisible())
-            QTest::keyClick(catalogue.IptEdtJCZXKS->hintWindow()->EditInput, Qt::Key_Escape);
-        catalogue.IptEdtJCZXKS->hintWindow()->hide();
+        if (Find<TInputEditBDE>(&catalogue, "IptEdtJCZXKS")->hintWindow()->isVisible())
+            QTest::keyClick(Find<TInputEditBDE>(&catalogue, "IptEdtJCZXKS")->hintWindow()->EditInput, Qt::Key_Escape);
+        Find<TInputEditBDE>(&catalogue, "IptEdtJCZXKS")->hintWindow()->hide();
         catalogue.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&catalogue));
-        catalogue.IptEdtJCZXKS->setFocus();
+        Find<TInputEditBDE>(&catalogue, "IptEdtJCZXKS")->setFocus();
         QCoreApplication::processEvents();
-        catalogue.DBGridEhJCZLZD->setFocus();
+        Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->setFocus();
         QCoreApplication::processEvents();
-        EXPECT_FALSE(catalogue.IptEdtJCZXKS->isVisible());
+        EXPECT_FALSE(Find<TInputEditBDE>(&catalogue, "IptEdtJCZXKS")->isVisible());
     };
     admin().exec("UPDATE BM_ZLZD00 SET DLBQZX = 'Y' WHERE ZLXMID = 96004");
     EXPECT_EQ(lookup(QStringLiteral("fsk")), 0) << "executed by the ordering department: not 放射科";
@@ -1064,14 +1064,14 @@ TEST_F(ExamPageTest, TheCatalogueExamPagesDepartmentLookupAndFormQuestion)
     EXPECT_EQ(lookup(QStringLiteral("nk")), 1) << "the visit's treating department";
     leave();
     admin().exec("UPDATE BM_ZLZD00 SET DLBQZX = 'N' WHERE ZLXMID = 96004");
-    EXPECT_EQ(s(catalogue.DBGridEhJCZLZD->item(0, 4)->text()), "") << "left without a choice";
+    EXPECT_EQ(s(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->item(0, 4)->text()), "") << "left without a choice";
     EXPECT_EQ(lookup(QStringLiteral("nk")), 0) << "内科 does not receive it";
     leave();
     ASSERT_EQ(lookup(QStringLiteral("fsk")), 1);
     choose();
-    EXPECT_FALSE(catalogue.IptEdtJCZXKS->isVisible());
-    EXPECT_EQ(s(catalogue.DBGridEhJCZLZD->item(0, 4)->text()), "放射科");
-    EXPECT_EQ(catalogue.DBGridEhJCZLZD->currentColumn(), 5) << "on to the quantity";
+    EXPECT_FALSE(Find<TInputEditBDE>(&catalogue, "IptEdtJCZXKS")->isVisible());
+    EXPECT_EQ(s(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->item(0, 4)->text()), "放射科");
+    EXPECT_EQ(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->currentColumn(), 5) << "on to the quantity";
     admin().exec("DELETE FROM XT_XMFWFX");
 
     WsParams.YS_YSXMSQD = true;
@@ -1188,10 +1188,10 @@ TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtThePagesShow)
     admin().exec("UPDATE BM_ZLZD00 SET ZYZBID = NULL WHERE ZLXMID = 96005");
     admin().exec("DELETE FROM BM_JYZYZB WHERE ZYZBID = 961");
     EXPECT_EQ(choice->asks.size(), 4u) << "at every show";
-    EXPECT_TRUE(labLN.EcbJytsbzLN->isVisible());
-    EXPECT_EQ(s(labLN.EcbJytsbzLN->currentText()), "高血压");
-    ASSERT_EQ(labLN.DBGridEhJyzxxm_LN->rowCount(), 1);
-    labLN.DBGridEhJyzxxm_LN->item(0, 0)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(Find<QComboBox>(&labLN, "EcbJytsbzLN")->isVisible());
+    EXPECT_EQ(s(Find<QComboBox>(&labLN, "EcbJytsbzLN")->currentText()), "高血压");
+    ASSERT_EQ(Find<QTableWidget>(&labLN, "DBGridEhJyzxxm_LN")->rowCount(), 1);
+    Find<QTableWidget>(&labLN, "DBGridEhJyzxxm_LN")->item(0, 0)->setCheckState(Qt::Checked);
     TSaveVisit sv;
     sv.GHID00 = DbId(Visit);
     sv.GHH000 = "96200";
@@ -1216,7 +1216,7 @@ TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtThePagesShow)
     examLN.show();
     examLN.ShowPage();
     EXPECT_EQ(choice->asks.size(), 5u);
-    EXPECT_EQ(s(examLN.EcbJctsbzLN->currentText()), "高血压");
+    EXPECT_EQ(s(Find<QComboBox>(&examLN, "EcbJctsbzLN")->currentText()), "高血压");
 }
 
 // Enter through the exam panel after an item was chosen: with YS_JCXMZDTDMXXM "N" the
@@ -1332,10 +1332,10 @@ TEST_F(ExamPageTest, TheLabListsOpenImageReportsThroughTheViewer)
     ASSERT_TRUE(labLN.LoadLabRequestsLN());
     auto* imageReportLN = labLN.findChild<QAction*>(QStringLiteral("MyTwbg_LN"));
     ASSERT_NE(imageReportLN, nullptr);
-    for (int r = 0; r < labLN.DBGridEhJyxmLN->rowCount(); ++r)
-        if (labLN.DBGridEhJyxmLN->item(r, 1)->text() == QLatin1String("0000096041"))
-            labLN.DBGridEhJyxmLN->setCurrentCell(r, 1);
-    emit labLN.DBGridEhJyxmLN->customContextMenuRequested(QPoint(5, 5));
+    for (int r = 0; r < Find<QTableWidget>(&labLN, "DBGridEhJyxmLN")->rowCount(); ++r)
+        if (Find<QTableWidget>(&labLN, "DBGridEhJyxmLN")->item(r, 1)->text() == QLatin1String("0000096041"))
+            Find<QTableWidget>(&labLN, "DBGridEhJyxmLN")->setCurrentCell(r, 1);
+    emit Find<QTableWidget>(&labLN, "DBGridEhJyxmLN")->customContextMenuRequested(QPoint(5, 5));
     labLN.findChild<QMenu*>(QStringLiteral("PMenuYj_LN"))->close();
     EXPECT_TRUE(imageReportLN->isVisible());
     imageReportLN->trigger();
@@ -1367,28 +1367,28 @@ TEST_F(ExamPageTest, TheCatalogueLabPageExecutesTheClinicsOwnRequests)
     lab.resize(1000, 600);
     lab.show();
     const bool loaded = lab.LoadLabRequestsLN();
-    lab.TCMB_XMFL_LN->setFocus();
-    while (lab.TCMB_XMFL_LN->currentText() != QStringLiteral("检验") &&
-           lab.TCMB_XMFL_LN->currentIndex() + 1 < lab.TCMB_XMFL_LN->count())
-        QTest::keyClick(lab.TCMB_XMFL_LN, Qt::Key_Down);
+    Find<QComboBox>(&lab, "TCMB_XMFL_LN")->setFocus();
+    while (Find<QComboBox>(&lab, "TCMB_XMFL_LN")->currentText() != QStringLiteral("检验") &&
+           Find<QComboBox>(&lab, "TCMB_XMFL_LN")->currentIndex() + 1 < Find<QComboBox>(&lab, "TCMB_XMFL_LN")->count())
+        QTest::keyClick(Find<QComboBox>(&lab, "TCMB_XMFL_LN"), Qt::Key_Down);
     admin().exec("DELETE FROM BM_JYZYZB WHERE ZYZBID = 961");
     ASSERT_TRUE(loaded);
     ASSERT_EQ(lab.Rows().size(), 3u);
     // 红细胞计数 ticked and given to 内科, the clinic itself.
-    lab.DBGridEhJyzxxm_LN->item(2, 0)->setCheckState(Qt::Checked);
+    Find<QTableWidget>(&lab, "DBGridEhJyzxxm_LN")->item(2, 0)->setCheckState(Qt::Checked);
     admin().exec("UPDATE BM_ZLZD00 SET DLKSZX = 'Y' WHERE ZLXMID = 96052");
-    lab.DBGridEhJyzxxm_LN->setFocus();
-    lab.DBGridEhJyzxxm_LN->setCurrentCell(2, 4);
-    QTest::keyClicks(lab.DBGridEhJyzxxm_LN, QStringLiteral("n"));
-    ASSERT_TRUE(lab.IptEdtYJKS_LN->isVisible());
-    QTest::keyClicks(lab.IptEdtYJKS_LN, QStringLiteral("k"));
+    Find<QTableWidget>(&lab, "DBGridEhJyzxxm_LN")->setFocus();
+    Find<QTableWidget>(&lab, "DBGridEhJyzxxm_LN")->setCurrentCell(2, 4);
+    QTest::keyClicks(Find<QTableWidget>(&lab, "DBGridEhJyzxxm_LN"), QStringLiteral("n"));
+    ASSERT_TRUE(Find<TInputEditBDE>(&lab, "IptEdtYJKS_LN")->isVisible());
+    QTest::keyClicks(Find<TInputEditBDE>(&lab, "IptEdtYJKS_LN"), QStringLiteral("k"));
     QCoreApplication::processEvents();
-    TfrmdisplayinputBDE* hint = lab.IptEdtYJKS_LN->hintWindow();
+    TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(&lab, "IptEdtYJKS_LN")->hintWindow();
     ASSERT_TRUE(hint && hint->isVisible());
     QTest::keyClick(hint->EditInput, Qt::Key_Return);
     QCoreApplication::processEvents();
     admin().exec("UPDATE BM_ZLZD00 SET DLKSZX = 'N' WHERE ZLXMID = 96052");
-    ASSERT_EQ(s(lab.DBGridEhJyzxxm_LN->item(2, 4)->text()), "内科");
+    ASSERT_EQ(s(Find<QTableWidget>(&lab, "DBGridEhJyzxxm_LN")->item(2, 4)->text()), "内科");
 
     TSaveVisit sv;
     sv.GHID00 = DbId(Visit);
@@ -1411,7 +1411,7 @@ TEST_F(ExamPageTest, TheCatalogueLabPageExecutesTheClinicsOwnRequests)
     EXPECT_EQ(s(committed("select string_agg(ZLXMID || ':' || YJKSBH || ':' || XMZT00, ',') from YJ_YW0000")),
               "96052:6101:3");
     EXPECT_EQ(refreshed, 1);
-    EXPECT_EQ(lab.DBGridEhJyxmLN->currentRow(), lab.DBGridEhJyxmLN->rowCount() - 1);
+    EXPECT_EQ(Find<QTableWidget>(&lab, "DBGridEhJyxmLN")->currentRow(), Find<QTableWidget>(&lab, "DBGridEhJyxmLN")->rowCount() - 1);
     EXPECT_FALSE(db.inTransaction());
 
     // From the menu: only another department's open request is left; nothing to execute.
@@ -1463,7 +1463,7 @@ TEST_F(ExamPageTest, TheExamPagesAddAsksForTheSpecialDisease)
     WsParams.YS_SFTCXZTSBZCT = SpecialDiseaseAsk::D;
     catalogue.NewDocument();
     EXPECT_EQ(choice->asks.size(), 2u) << "every add asks";
-    EXPECT_EQ(s(catalogue.EcbJctsbzLN->currentText()), "高血压");
+    EXPECT_EQ(s(Find<QComboBox>(&catalogue, "EcbJctsbzLN")->currentText()), "高血压");
     EXPECT_EQ(s(frame.visit.State.VisitSpecialDiseaseCode), "TS01");
 
     for (const auto& [letter, atShow] : {std::pair{SpecialDiseaseAsk::Y, "N"}, std::pair{SpecialDiseaseAsk::D, "Y"}}) {

@@ -454,13 +454,13 @@ TEST_F(LabPageTest, ATickedCatalogueExamNeedsItsDepartment)
     catalogue.Attach(&frame);
     catalogue.show();
     catalogue.ShowPage();
-    ASSERT_EQ(catalogue.TreeViewYZFL->topLevelItemCount(), 1);
-    catalogue.TreeViewYZFL->setCurrentItem(catalogue.TreeViewYZFL->topLevelItem(0));
+    ASSERT_EQ(Find<QTreeWidget>(&catalogue, "TreeViewYZFL")->topLevelItemCount(), 1);
+    Find<QTreeWidget>(&catalogue, "TreeViewYZFL")->setCurrentItem(Find<QTreeWidget>(&catalogue, "TreeViewYZFL")->topLevelItem(0));
     admin().exec("UPDATE BM_ZLZD00 SET JCMLID = NULL WHERE ZLXMID = 96004");
     admin().exec("DELETE FROM BM_JCMLMX");
-    ASSERT_EQ(catalogue.DBGridEhJCZLZD->rowCount(), 1);
-    EXPECT_EQ(s(catalogue.DBGridEhJCZLZD->item(0, 2)->text()), "胸部正位片");
-    catalogue.DBGridEhJCZLZD->item(0, 0)->setCheckState(Qt::Checked);
+    ASSERT_EQ(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->rowCount(), 1);
+    EXPECT_EQ(s(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->item(0, 2)->text()), "胸部正位片");
+    Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->item(0, 0)->setCheckState(Qt::Checked);
     auto runCatalogueSave = [&] {
         TSaveVisit sv;
         sv.GHID00 = DbId(Visit);
@@ -485,20 +485,20 @@ TEST_F(LabPageTest, ATickedCatalogueExamNeedsItsDepartment)
     // The department chosen in the lookup over the cell (放射科 receives it from 内科).
     admin().exec("DELETE FROM XT_XMFWFX");
     admin().exec("INSERT INTO XT_XMFWFX (SQXMKS, ZLXMID, JSKS00, KSXMID) VALUES (6101, 96004, 6201, 1)");
-    catalogue.DBGridEhJCZLZD->setFocus();
-    catalogue.DBGridEhJCZLZD->setCurrentCell(0, 4);
+    Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->setFocus();
+    Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->setCurrentCell(0, 4);
     admin().exec("UPDATE BM_BMBM00 SET PYSM00 = lower(PYSM00)");
-    QTest::keyClicks(catalogue.DBGridEhJCZLZD, QStringLiteral("f"));
-    ASSERT_TRUE(catalogue.IptEdtJCZXKS->isVisible());
-    QTest::keyClicks(catalogue.IptEdtJCZXKS, QStringLiteral("s"));
+    QTest::keyClicks(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD"), QStringLiteral("f"));
+    ASSERT_TRUE(Find<TInputEditBDE>(&catalogue, "IptEdtJCZXKS")->isVisible());
+    QTest::keyClicks(Find<TInputEditBDE>(&catalogue, "IptEdtJCZXKS"), QStringLiteral("s"));
     QCoreApplication::processEvents();
-    TfrmdisplayinputBDE* hint = catalogue.IptEdtJCZXKS->hintWindow();
+    TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(&catalogue, "IptEdtJCZXKS")->hintWindow();
     ASSERT_TRUE(hint && hint->isVisible());
     ASSERT_EQ(hint->rowCount(), 1);
     QTest::keyClick(hint->EditInput, Qt::Key_Return);
     QCoreApplication::processEvents();
     admin().exec("DELETE FROM XT_XMFWFX");
-    EXPECT_EQ(s(catalogue.DBGridEhJCZLZD->item(0, 4)->text()), "放射科");
+    EXPECT_EQ(s(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->item(0, 4)->text()), "放射科");
     ASSERT_TRUE(runCatalogueSave());
     EXPECT_EQ(committedRows("select ZLXMID, YJKSBH, BZ0000 from YJ_YW0000"), QStringList{"96004|6201|"});
 }

@@ -11,6 +11,7 @@
 #include "requests/OtherItemsPage.h"
 #include "requests/OwnDeptExecution.h"
 #include "requests/PricingWindows.h"
+#include "support/FindWidget.h"
 #include "widgets/DataGrids.h"
 #include "widgets/InputEditBDE.h"
 
@@ -98,8 +99,8 @@ protected:
         QStringList values;
         for (int c = 0; c < 15; ++c)
             values << q.text(c);
-        page->IptEdtZLXMMC->SelectedValues = values;
-        QTest::keyClick(page->IptEdtZLXMMC, Qt::Key_Return);
+        Find<TInputEditBDE>(page.get(), "IptEdtZLXMMC")->SelectedValues = values;
+        QTest::keyClick(Find<TInputEditBDE>(page.get(), "IptEdtZLXMMC"), Qt::Key_Return);
     }
     // The page's parts of the visit's one save, run as the save runs them.
     bool save()
@@ -138,6 +139,10 @@ protected:
         return true;
     }
 
+    // The open requests' grid and the closed ones'.
+    QAbstractItemView* openGrid() { return Find<QAbstractItemView>(page.get(), "DBgEHYW"); }
+    QAbstractItemView* closedGrid() { return Find<QAbstractItemView>(page.get(), "DbgEHYZXXM"); }
+
     PageFrame frame{db};
     std::unique_ptr<TOtherItemsPage> page;
 };
@@ -150,8 +155,8 @@ TEST_F(OtherItemsPageTest, ShowingThePageLoadsTheVisitAndSetsTheButtons)
     EXPECT_EQ(frame.captions[EncounterCommand::TBtnPrev], "上一单(&F)");
     EXPECT_EQ(frame.captions[EncounterCommand::TBtnLast], "下一单(&N)");
     EXPECT_EQ(model().rowCount(), 1);
-    EXPECT_EQ(page->DbgEHYZXXM->model()->rowCount(), 1);
-    EXPECT_EQ(page->EditYJDJH->text(), "0000005001");
+    EXPECT_EQ(closedGrid()->model()->rowCount(), 1);
+    EXPECT_EQ(Find<QLineEdit>(page.get(), "EditYJDJH")->text(), "0000005001");
     EXPECT_EQ(frame.visit.CurOperYwdh.OtherYJDJH0, "0000005001");
     EXPECT_TRUE(frame.CommandEnabled(EncounterCommand::TBtnAdd));
     EXPECT_TRUE(frame.CommandEnabled(EncounterCommand::TBtnEdit));
@@ -168,21 +173,21 @@ TEST_F(OtherItemsPageTest, ANewLineIsEnteredByKeysAndSavedInOneCommit)
     EXPECT_EQ(frame.visit.EditFlagOther, 2);
     EXPECT_EQ(frame.modes.value(0), OperMode::Add);
     ASSERT_EQ(model().rowCount(), 1);
-    EXPECT_EQ(page->EditYJDJH->text().size(), 10) << "the new request's number is shown at once";
-    EXPECT_EQ(page->DBgEHYW->currentIndex().column(), col("ZLXMJC"));
-    QTest::keyClick(page->DBgEHYW, Qt::Key_Q);
-    EXPECT_TRUE(page->IptEdtZLXMMC->isVisible()) << "a letter opens the item lookup over the cell";
+    EXPECT_EQ(Find<QLineEdit>(page.get(), "EditYJDJH")->text().size(), 10) << "the new request's number is shown at once";
+    EXPECT_EQ(openGrid()->currentIndex().column(), col("ZLXMJC"));
+    QTest::keyClick(openGrid(), Qt::Key_Q);
+    EXPECT_TRUE(Find<TInputEditBDE>(page.get(), "IptEdtZLXMMC")->isVisible()) << "a letter opens the item lookup over the cell";
     chooseItem(96006);
-    EXPECT_FALSE(page->IptEdtZLXMMC->isVisible());
+    EXPECT_FALSE(Find<TInputEditBDE>(page.get(), "IptEdtZLXMMC")->isVisible());
     EXPECT_EQ(model().text(0, "ZLXMJC"), "清创缝合");
     EXPECT_EQ(model().text(0, "BMMC"), "治疗室");
 
     // The quantity takes digits only; Enter goes from it to the diagnosis.
-    page->DBgEHYW->setCurrentIndex(model().index(0, col("SL0000")));
-    QTest::keyClick(page->DBgEHYW, Qt::Key_A);
+    openGrid()->setCurrentIndex(model().index(0, col("SL0000")));
+    QTest::keyClick(openGrid(), Qt::Key_A);
     EXPECT_EQ(model().text(0, "SL0000"), "1");
-    QTest::keyClick(page->DBgEHYW, Qt::Key_Return);
-    EXPECT_EQ(page->DBgEHYW->currentIndex().column(), col("ZDMC00"));
+    QTest::keyClick(openGrid(), Qt::Key_Return);
+    EXPECT_EQ(openGrid()->currentIndex().column(), col("ZDMC00"));
 
     ASSERT_TRUE(save());
     EXPECT_FALSE(db.inTransaction());
@@ -199,19 +204,19 @@ TEST_F(OtherItemsPageTest, ANewLineIsEnteredByKeysAndSavedInOneCommit)
 TEST_F(OtherItemsPageTest, ThePopupsCommonDictionariesNarrowTheItemPicker)
 {
     admin().exec("INSERT INTO xt_cyzlxm (BH0000, YSCYBZ, ZLXMID) VALUES (6001, '0', 96001), (6101, '1', 96004)");
-    page->IptEdtZLXMMC->InputFieldIndex = svBM;
+    Find<TInputEditBDE>(page.get(), "IptEdtZLXMMC")->InputFieldIndex = svBM;
     page->WindowActivated();
     // The popup as a right click on the list opens it: its common-dictionary items.
     auto popup = [this](const QString& caption) -> QAction* {
-        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), page->DBgEHYW->viewport()->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(page->DBgEHYW->viewport(), &click);
-        page->PMenuYj->close();
-        for (QAction* a : page->PMenuYj->actions())
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), openGrid()->viewport()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(openGrid()->viewport(), &click);
+        Find<QMenu>(page.get(), "PMenuYj")->close();
+        for (QAction* a : Find<QMenu>(page.get(), "PMenuYj")->actions())
             if (a->text() == caption)
                 return a;
         return nullptr;
     };
-    auto hints = [this](const char* letters) { return PickerHints(db, page->IptEdtZLXMMC, QString::fromLatin1(letters), -1); };
+    auto hints = [this](const char* letters) { return PickerHints(db, Find<TInputEditBDE>(page.get(), "IptEdtZLXMMC"), QString::fromLatin1(letters), -1); };
     QAction* personal = popup(QStringLiteral("个人常用字典"));
     ASSERT_NE(personal, nullptr);
     EXPECT_FALSE(personal->isChecked());
@@ -235,7 +240,7 @@ TEST_F(OtherItemsPageTest, AnEmptyLineIsNotSavedAndAMissingDepartmentIsNamed)
 {
     page->ShowPage();
     page->NewDocument();
-    QTest::keyClick(page->DBgEHYW, Qt::Key_J);
+    QTest::keyClick(openGrid(), Qt::Key_J);
     chooseItem(96001);
     page->NewDocument();
     EXPECT_EQ(model().rowCount(), 2);
@@ -243,7 +248,7 @@ TEST_F(OtherItemsPageTest, AnEmptyLineIsNotSavedAndAMissingDepartmentIsNamed)
     EXPECT_FALSE(save());
     boxes.expectOne(IMessageBoxes::Warning, "医技科室不能为空!");
     EXPECT_EQ(model().rowCount(), 1) << "the empty last line is dropped";
-    EXPECT_EQ(page->DBgEHYW->currentIndex().column(), col("BMMC"));
+    EXPECT_EQ(openGrid()->currentIndex().column(), col("BMMC"));
     EXPECT_EQ(committed("select count(*) from YJ_YW0000"), "0");
 }
 
@@ -251,10 +256,10 @@ TEST_F(OtherItemsPageTest, AChargedRequestIsCancelledFromTheClosedList)
 {
     request("0000005101", 96001, "2");
     page->ShowPage();
-    page->DbgEHYZXXM->setFocus();
+    closedGrid()->setFocus();
     QFocusEvent focusIn(QEvent::FocusIn);
-    QApplication::sendEvent(page->DbgEHYZXXM, &focusIn);
-    page->DbgEHYZXXM->setCurrentIndex(page->DbgEHYZXXM->model()->index(0, 0));
+    QApplication::sendEvent(closedGrid(), &focusIn);
+    closedGrid()->setCurrentIndex(closedGrid()->model()->index(0, 0));
     EXPECT_TRUE(frame.CommandEnabled(EncounterCommand::TBtnCXCF)) << "the closed list enables 冲销";
     boxes.answer(IMessageBoxes::Yes);
     boxes.answer(IMessageBoxes::No);  // no copy
@@ -263,7 +268,7 @@ TEST_F(OtherItemsPageTest, AChargedRequestIsCancelledFromTheClosedList)
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].text, "确实要冲销\"静脉注射\"诊疗单吗?");
     EXPECT_EQ(committed("select count(*) from YJ_YW0000 where CXDJH0 = '0000005101'"), "1");
-    EXPECT_EQ(page->DbgEHYZXXM->model()->rowCount(), 0) << "the page shows the database's state";
+    EXPECT_EQ(closedGrid()->model()->rowCount(), 0) << "the page shows the database's state";
 }
 
 TEST_F(OtherItemsPageTest, DeleteAndPriceFromThePage)
@@ -286,11 +291,11 @@ TEST_F(OtherItemsPageTest, DeleteAndPriceFromThePage)
         for (int r = 0; r < lines.lineCount(); ++r)
             if (lines.text(r, "SFXMID") == "97003")
                 lines.model().setValue(r, "JJJE00", 12);
-        pricing->TBtnSave->click();
+        Find<QPushButton>(pricing, "TBtnSave")->click();
         boxes.expectOne(IMessageBoxes::Information, "保存完毕!");
         return pricing->result();
     });
-    page->DBgEHYW->setCurrentIndex(model().index(0, 0));
+    openGrid()->setCurrentIndex(model().index(0, 0));
     page->DBgEHYWDblClick();
     EXPECT_EQ(committed("select XMZT00 || ':' || ZJE000 from YJ_YW0000"), "1:20.00");
     EXPECT_EQ(model().text(0, "XMZT00"), "1") << "the grid read again on the request";
@@ -306,7 +311,7 @@ TEST_F(OtherItemsPageTest, DetailItemsOfALineBeingEnteredAndTheWindowCancelled)
 {
     page->ShowPage();
     page->NewDocument();
-    QTest::keyClick(page->DBgEHYW, Qt::Key_Q);
+    QTest::keyClick(openGrid(), Qt::Key_Q);
     chooseItem(96006);
     // The page is saved first; the detail items of the saved request are then maintained.
     page->saveVisit = [this] { return save(); };
@@ -410,8 +415,8 @@ TEST_F(OwnExecutionTest, AChargedRequestOfTheClosedListIsExecutedAfterTheQuestio
 {
     own("0000006101", 96001, "2", 5);
     page->ShowPage();
-    ASSERT_EQ(page->DbgEHYZXXM->model()->rowCount(), 1);
-    page->DbgEHYZXXM->setCurrentIndex(page->DbgEHYZXXM->model()->index(0, 0));
+    ASSERT_EQ(closedGrid()->model()->rowCount(), 1);
+    closedGrid()->setCurrentIndex(closedGrid()->model()->index(0, 0));
 
     boxes.answer(IMessageBoxes::No);
     page->MYwzxClick();
@@ -426,7 +431,7 @@ TEST_F(OwnExecutionTest, AChargedRequestOfTheClosedListIsExecutedAfterTheQuestio
     EXPECT_EQ(committed("select count(*) from YJ_YWZXJL where YJDJH0 = '0000006101'"), "1");
     EXPECT_EQ(charges(), "0") << "a charged request is not charged again";
     EXPECT_EQ(balanceRefreshes, 1);
-    EXPECT_EQ(page->Items().closedText(page->DbgEHYZXXM->currentIndex().row(), "XMZT00"), "3")
+    EXPECT_EQ(page->Items().closedText(closedGrid()->currentIndex().row(), "XMZT00"), "3")
         << "the list read again on the request";
     EXPECT_FALSE(db.inTransaction());
 }
@@ -441,7 +446,7 @@ TEST_F(OwnExecutionTest, ARepeatedExecutionNeverChargesTwice)
     page->ShowPage();
     const int row = openRow("0000006201");
     ASSERT_GE(row, 0);
-    page->DBgEHYW->setCurrentIndex(model().index(row, 0));
+    openGrid()->setCurrentIndex(model().index(row, 0));
     const TOwnExecRow stale{"0000006201", "1", "6101", "换药", "1", "8"};
 
     boxes.answer(IMessageBoxes::Yes);
@@ -474,7 +479,7 @@ TEST_F(OwnExecutionTest, SeveralSelectedRowsAreCheckedAndAskedOneByOne)
     own("0000006302", 96002, "1", 8, Treatment);
     own("0000006303", 96006, "1", 30);
     page->ShowPage();
-    page->DBgEHYW->selectAll();
+    openGrid()->selectAll();
     boxes.answer(IMessageBoxes::Yes);
     boxes.answer(IMessageBoxes::No);
     page->MYjZxClick();
@@ -483,7 +488,7 @@ TEST_F(OwnExecutionTest, SeveralSelectedRowsAreCheckedAndAskedOneByOne)
     EXPECT_EQ(state("0000006301") + state("0000006302") + state("0000006303"), "311");
     EXPECT_EQ(deposit(), "195.00");
     EXPECT_EQ(balanceRefreshes, 1);
-    EXPECT_EQ(page->DbgEHYZXXM->model()->rowCount(), 1) << "both grids read again";
+    EXPECT_EQ(closedGrid()->model()->rowCount(), 1) << "both grids read again";
 }
 
 // "执行本科室项目" takes every open row below "3" that the clinic executes, skips the
@@ -540,7 +545,7 @@ TEST_F(OwnExecutionTest, ASaveOfAnOwnRequestOffersItsExecution)
     WsParams.YS_BCWZLXMSFZX = true;
     page->ShowPage();
     page->NewDocument();
-    QTest::keyClick(page->DBgEHYW, Qt::Key_M);
+    QTest::keyClick(openGrid(), Qt::Key_M);
     chooseItem(96003);
     ASSERT_EQ(model().text(0, "BMMC"), "内科") << "the item is executed by the ordering department";
     boxes.answer(IMessageBoxes::Yes);
@@ -575,7 +580,7 @@ TEST_F(OwnExecutionTest, TheCardIsAskedForOnlyWithTheParameter)
     frame.visit.CardRead = CardSource::None;
     own("0000006501", 96001, "2", 5);
     page->ShowPage();
-    page->DbgEHYZXXM->setCurrentIndex(page->DbgEHYZXXM->model()->index(0, 0));
+    closedGrid()->setCurrentIndex(closedGrid()->model()->index(0, 0));
     page->MYwzxClick();
     const QStringList shown = texts();
     ASSERT_FALSE(shown.isEmpty());

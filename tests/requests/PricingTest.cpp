@@ -4,6 +4,7 @@
 #include "RequestFixture.h"
 #include "db/UnitOfWork.h"
 #include "requests/PricingWindows.h"
+#include "support/FindWidget.h"
 #include "support/UserTyping.h"
 #include "widgets/DataGrids.h"
 #include "widgets/InputEditBDE.h"
@@ -265,7 +266,7 @@ TEST_F(PricingTest, TheSinglePricingWindowClosesOnlyAfterASuccessfulSave)
     dialogs.expect("TfrmYs_XmjjSingle", [&](QWidget*) {
         TPriceLines& lines = window.Lines();
         const int material = lineOf(lines, "97003");
-        TDBGridEh* grid = window.DBGridEhYwmx;
+        TDBGridEh* grid = Find<TDBGridEh>(&window, "DBGridEhYwmx");
         const QModelIndex cell = lines.model().index(material, lines.model().columnOf("JJJE00"));
         grid->setFocus();
         grid->setCurrentIndex(cell);
@@ -274,7 +275,7 @@ TEST_F(PricingTest, TheSinglePricingWindowClosesOnlyAfterASuccessfulSave)
         EXPECT_NE(editor, nullptr);
         if (editor)
             typeAsUser(editor, "0.5");
-        window.TBtnSave->click();
+        Find<QPushButton>(&window, "TBtnSave")->click();
 
         boxes.expectOne(IMessageBoxes::Information, "定价金额低于下限");
         EXPECT_TRUE(window.isVisible()) << "a refused save keeps the window";
@@ -282,7 +283,7 @@ TEST_F(PricingTest, TheSinglePricingWindowClosesOnlyAfterASuccessfulSave)
 
         admin().exec("update YJ_YW0000 set XMZT00 = '2' where YJDJH0 = '0000001010'");
         lines.model().setValue(material, "JJJE00", 20);
-        window.TBtnSave->click();
+        Find<QPushButton>(&window, "TBtnSave")->click();
         const auto failed = boxes.take();
         EXPECT_EQ(failed.size(), 1u);
         if (!failed.empty()) {
@@ -291,7 +292,7 @@ TEST_F(PricingTest, TheSinglePricingWindowClosesOnlyAfterASuccessfulSave)
         EXPECT_TRUE(window.isVisible()) << "a failed save keeps the window and says why";
 
         admin().exec("update YJ_YW0000 set XMZT00 = '0' where YJDJH0 = '0000001010'");
-        window.TBtnSave->click();
+        Find<QPushButton>(&window, "TBtnSave")->click();
         boxes.expectOne(IMessageBoxes::Information, "保存完毕!");
         return window.result();
     });
@@ -305,7 +306,7 @@ TEST_F(PricingTest, TheSingleWindowsRestoreAndPicker)
     TfrmYs_XmjjSingle window(db, "0000001011");
     dialogs.expect("TfrmYs_XmjjSingle", [&](QWidget*) {
         boxes.answer(IMessageBoxes::Yes);
-        window.TBtnCharge->click();
+        Find<QPushButton>(&window, "TBtnCharge")->click();
         const auto shown = boxes.take();
         EXPECT_EQ(shown.size(), 3u);
         if (shown.size() == 3) {
@@ -315,16 +316,16 @@ TEST_F(PricingTest, TheSingleWindowsRestoreAndPicker)
         }
         // Enter after the last line appends one; a letter in its name column opens the picker.
         TPriceLines& lines = window.Lines();
-        TDBGridEh* grid = window.DBGridEhYwmx;
+        TDBGridEh* grid = Find<TDBGridEh>(&window, "DBGridEhYwmx");
         grid->setFocus();
         grid->setCurrentIndex(lines.model().index(lines.lineCount() - 1, lines.model().columnOf("SL0000")));
         QTest::keyClick(grid, Qt::Key_Return);
         EXPECT_EQ(lines.lineCount(), 3);
         QTest::keyClick(grid, Qt::Key_Q);
-        EXPECT_TRUE(window.InpEdtSfxm->isVisible());
-        window.InpEdtSfxm->SelectedValues = {"其它加收", "S12", "QTJS", "", "97012"};
-        QTest::keyClick(window.InpEdtSfxm, Qt::Key_Return);
-        EXPECT_FALSE(window.InpEdtSfxm->isVisible());
+        EXPECT_TRUE(Find<TInputEditBDE>(&window, "InpEdtSfxm")->isVisible());
+        Find<TInputEditBDE>(&window, "InpEdtSfxm")->SelectedValues = {"其它加收", "S12", "QTJS", "", "97012"};
+        QTest::keyClick(Find<TInputEditBDE>(&window, "InpEdtSfxm"), Qt::Key_Return);
+        EXPECT_FALSE(Find<TInputEditBDE>(&window, "InpEdtSfxm")->isVisible());
         EXPECT_EQ(lines.text(2, "XMMC00"), "其它加收");
         // A fixed line is not removed by Delete; the added one is.
         grid->setCurrentIndex(lines.model().index(0, 0));
@@ -333,7 +334,7 @@ TEST_F(PricingTest, TheSingleWindowsRestoreAndPicker)
         grid->setCurrentIndex(lines.model().index(2, 0));
         QTest::keyClick(grid, Qt::Key_Delete);
         EXPECT_EQ(lines.lineCount(), 2);
-        window.BitBtn2->click();
+        Find<QPushButton>(&window, "BitBtn2")->click();
         return window.result();
     });
     EXPECT_EQ(RunModal(&window), QDialog::Rejected);
@@ -345,11 +346,11 @@ TEST_F(PricingTest, TheDetailItemWindowSavesTicksAndRefusesNone)
     priced("0000001012", 96006);
     TfrmYJ_Ywmx window(db, "0000001012");
     dialogs.expect("TfrmYJ_Ywmx", [&](QWidget*) {
-        EXPECT_EQ(window.DBGridEh1->rowCount(), 2);
-        window.BtnConfirm->click();
+        EXPECT_EQ(Find<QTableWidget>(&window, "DBGridEh1")->rowCount(), 2);
+        Find<QPushButton>(&window, "BtnConfirm")->click();
         boxes.expectOne(IMessageBoxes::Plain, "请选择项目!");
-        window.DBGridEh1->item(1, 0)->setCheckState(Qt::Checked);
-        window.BtnConfirm->click();
+        Find<QTableWidget>(&window, "DBGridEh1")->item(1, 0)->setCheckState(Qt::Checked);
+        Find<QPushButton>(&window, "BtnConfirm")->click();
         return window.result();
     });
     EXPECT_EQ(RunModal(&window), QDialog::Accepted);
@@ -358,7 +359,7 @@ TEST_F(PricingTest, TheDetailItemWindowSavesTicksAndRefusesNone)
     admin().exec("update YJ_YW0000 set XMZT00 = '3' where YJDJH0 = '0000001012'");
     TfrmYJ_Ywmx closed(db, "0000001012");
     dialogs.expect("TfrmYJ_Ywmx", [&](QWidget*) {
-        EXPECT_FALSE(closed.BtnConfirm->isEnabled()) << "an executed request is shown read-only";
+        EXPECT_FALSE(Find<QPushButton>(&closed, "BtnConfirm")->isEnabled()) << "an executed request is shown read-only";
         return int(QDialog::Rejected);
     });
     RunModal(&closed);
