@@ -91,7 +91,9 @@ BEGIN
                            WHEN v_doctor < 0 THEN ARRAY[0::numeric, v_doctor] ELSE ARRAY[0::numeric] END;
             FOR look IN 1..3 LOOP
                 v_ys := ARRAY[]::numeric[];
-                v_null := false;
+                -- Entries without a schedule row are looked for in group 0 whether there
+                -- are any or not: asking first would walk the same entries twice.
+                v_null := true;
                 FOREACH v_who IN ARRAY v_whos LOOP
                     v_y := NULL;
                     LOOP
@@ -109,11 +111,6 @@ BEGIN
                         EXIT WHEN NOT FOUND;
                         v_ys := v_ys || v_y;
                     END LOOP;
-                    IF NOT v_null THEN
-                        v_null := EXISTS (SELECT 1 FROM SF_HZBR00 h
-                                           WHERE h.JZKS00 = PJZKS00 AND h.HZRQ00 = v_today AND h.HZZT00 = '0'
-                                             AND h.JZYS00 = v_who AND h.YSPBID IS NULL);
-                    END IF;
                 END LOOP;
                 v_seen := false;
                 <<groups>>
