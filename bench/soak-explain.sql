@@ -2,7 +2,7 @@
 -- end of the measured time (bench/run-soak --trace): the department's waiting list of a
 -- doctor read whole through the view and as the program reads it, the list read again (the
 -- changed rows, then ten entries whole and as queue rows alone),
--- the entry he holds, the room's call (rolled back) and the desk's feed.
+-- the entry he holds, the room's call (its walks, then the whole call rolled back) and the desk's feed.
 \echo '== the waiting list of doctor 19001 through VW_YS_HZBR00 (as the other programs read it)'
 EXPLAIN (ANALYZE, BUFFERS, COSTS OFF)
 select * from vw_ys_hzbr00 where jzks00=1900 and jzys00=19001 and dlxh00>0
@@ -44,14 +44,22 @@ EXPLAIN (ANALYZE, BUFFERS, COSTS OFF)
 select total,a.hzlb00,hzlbmc from bm_hzlb00 a,
   (select count(*) total,hzlb00 from VW_YS_HZBR00 where hzlb00>1 and jzys00=19001 and jzks00=1900 and PBLX00='1'
     group by hzlb00) b where a.hzlb00=b.hzlb00 order by a.hzlb00;
+\echo '== the room call of doctor 19001: the schedule rows of the free waiting entries (SP_YS_CZJZCL skips through them)'
+EXPLAIN (ANALYZE, BUFFERS, COSTS OFF)
+SELECT h.YSPBID FROM SF_HZBR00 h
+ WHERE h.JZKS00 = 1900 AND h.HZRQ00 = to_char(localtimestamp, 'YYYYMMDD')::bpchar AND h.HZZT00 = '0' AND h.JZYS00 = 0
+   AND h.YSPBID IS NOT NULL
+ ORDER BY h.YSPBID LIMIT 1;
+\echo '== the room call of doctor 19001: the free entries without a schedule row in the list order (the first ten)'
+EXPLAIN (ANALYZE, BUFFERS, COSTS OFF)
+SELECT h.ID0000 FROM SF_HZBR00 h
+ WHERE h.JZKS00 = 1900 AND h.HZRQ00 = to_char(localtimestamp, 'YYYYMMDD')::bpchar AND h.HZZT00 = '0'
+   AND h.JZYS00 = 0 AND h.YSPBID IS NULL AND h.DLXH00 > 0 AND (h.PBLX00 = '1' OR h.JZYS00 = 19001)
+ ORDER BY h.YSPBID, h.PBLX00, h.DLXH00, h.ID0000 LIMIT 10;
 \echo '== the room call of doctor 19001 (rolled back)'
 BEGIN;
 EXPLAIN (ANALYZE, BUFFERS, COSTS OFF)
-SELECT h.* FROM SF_HZBR00 h LEFT JOIN SF_YSGHHB g ON g.GHHBID = h.YSPBID
- WHERE h.JZKS00 = 1900 AND h.HZRQ00 = to_char(localtimestamp, 'YYYYMMDD')::bpchar AND h.HZZT00 = '0' AND h.DLXH00 > 0
-   AND ((h.PBLX00 = '1' AND h.JZYS00 IN (0, 19001)) OR (h.PBLX00 <> '1' AND h.JZYS00 = 19001))
- ORDER BY COALESCE(g.KSPBFZ, 0), h.JZYS00 DESC, h.PBLX00, h.DLXH00, h.ID0000
- LIMIT 1 FOR UPDATE OF h SKIP LOCKED;
+SELECT * FROM SP_YS_CZJZCL(0, 19001, 1900, 4, 19001, 'Y', 19001);
 ROLLBACK;
 \echo '== the desk: how many wait'
 EXPLAIN (ANALYZE, BUFFERS, COSTS OFF)

@@ -18,7 +18,10 @@
 -- still waiting today that is free (a department entry nobody holds) or the doctor's own,
 -- in the department list's order (schedule group, doctor, schedule type, place). It
 -- claims the row with SKIP LOCKED, so two workstations calling at the same moment never
--- call the same patient and never wait for each other.
+-- call the same patient and never wait for each other; a row it looked at and does not
+-- take (called by another meanwhile) is not kept locked, so the doctor who called it
+-- accepts it without waiting for this call's commit. It reads a handful of rows however
+-- long the queue is (the index SF_HZBR00_JZYS00).
 --
 -- Refusals are raised with the text to show: an entry another doctor holds, an entry
 -- another workstation keeps locked for more than a second (an accept not yet committed
@@ -41,6 +44,18 @@ DECLARE
     v_from text;
     v_state text;
     v_wait text;
+    v_whos numeric[];
+    v_who numeric;
+    v_ys numeric[];
+    v_y numeric;
+    v_null boolean;
+    v_grp numeric;
+    v_gys numeric[];
+    v_gnull boolean;
+    v_seen boolean;
+    v_taken boolean := false;
+    v_id numeric;
+    v_cands refcursor;
 BEGIN
     IF POPFLAG IS NULL OR POPFLAG NOT BETWEEN 1 AND 6 THEN
         RAISE EXCEPTION '无效的候诊操作(%)！', COALESCE(POPFLAG::text, '空');
@@ -50,7 +65,7 @@ BEGIN
     v_from := (ARRAY['02461', '024', '01246', '024', '36', '0124'])[POPFLAG];
 
     -- Another workstation's step or claim holds the row for a moment (a room's call that
-    -- looked at it keeps it locked until that call commits); one that holds it longer (an
+    -- took it, until that call commits); one that holds it longer (an
     -- accept waiting for its visit) is not waited for beyond a second. The lock is waited
     -- for, not polled: the step goes on as soon as the other commits, and many stations
     -- after one head entry do not sleep in turns. The row is locked and written inside the
@@ -65,28 +80,113 @@ BEGIN
     END IF;
     BEGIN
         IF POPFLAG = 4 AND v_room IS NOT NULL THEN
-            -- A row another workstation is claiming is skipped; a row it claimed and
-            -- committed meanwhile no longer qualifies. Only when the free ones ran out
-            -- between the look and the claim is the look repeated.
+            -- The room's next patient in the department list's order: schedule group, the
+            -- doctor's own entries before the free ones (JZYS00 descending), schedule type,
+            -- place, id. The schedule groups of the waiting entries are few: the schedule
+            -- rows (YSPBID) they come from are found by skipping through the queue's call
+            -- index, then each group's entries of the doctor and the free ones are walked
+            -- in that index's order, so a call reads a handful of rows however long the
+            -- queue is.
+            v_whos := CASE WHEN v_doctor > 0 THEN ARRAY[v_doctor, 0::numeric]
+                           WHEN v_doctor < 0 THEN ARRAY[0::numeric, v_doctor] ELSE ARRAY[0::numeric] END;
             FOR look IN 1..3 LOOP
-                SELECT h.* INTO e
-                  FROM SF_HZBR00 h
-                  LEFT JOIN SF_YSGHHB g ON g.GHHBID = h.YSPBID
-                 WHERE h.JZKS00 = PJZKS00 AND h.HZRQ00 = v_today AND h.HZZT00 = '0' AND h.DLXH00 > 0
-                   AND ((h.PBLX00 = '1' AND h.JZYS00 IN (0, v_doctor)) OR (h.PBLX00 <> '1' AND h.JZYS00 = v_doctor))
-                 ORDER BY COALESCE(g.KSPBFZ, 0), h.JZYS00 DESC, h.PBLX00, h.DLXH00, h.ID0000
-                 LIMIT 1
-                   FOR UPDATE OF h SKIP LOCKED;
-                EXIT WHEN FOUND;
-                PERFORM 1
-                   FROM SF_HZBR00 h
-                  WHERE h.JZKS00 = PJZKS00 AND h.HZRQ00 = v_today AND h.HZZT00 = '0' AND h.DLXH00 > 0
-                    AND ((h.PBLX00 = '1' AND h.JZYS00 IN (0, v_doctor)) OR (h.PBLX00 <> '1' AND h.JZYS00 = v_doctor));
-                IF NOT FOUND THEN
+                v_ys := ARRAY[]::numeric[];
+                -- Entries without a schedule row are looked for in group 0 whether there
+                -- are any or not: asking first would walk the same entries twice.
+                v_null := true;
+                FOREACH v_who IN ARRAY v_whos LOOP
+                    v_y := NULL;
+                    LOOP
+                        IF v_y IS NULL THEN
+                            SELECT h.YSPBID INTO v_y FROM SF_HZBR00 h
+                             WHERE h.JZKS00 = PJZKS00 AND h.HZRQ00 = v_today AND h.HZZT00 = '0' AND h.JZYS00 = v_who
+                               AND h.YSPBID IS NOT NULL
+                             ORDER BY h.YSPBID LIMIT 1;
+                        ELSE
+                            SELECT h.YSPBID INTO v_y FROM SF_HZBR00 h
+                             WHERE h.JZKS00 = PJZKS00 AND h.HZRQ00 = v_today AND h.HZZT00 = '0' AND h.JZYS00 = v_who
+                               AND h.YSPBID > v_y
+                             ORDER BY h.YSPBID LIMIT 1;
+                        END IF;
+                        EXIT WHEN NOT FOUND;
+                        v_ys := v_ys || v_y;
+                    END LOOP;
+                END LOOP;
+                v_seen := false;
+                <<groups>>
+                FOR v_grp, v_gys, v_gnull IN
+                    SELECT s.grp, array_agg(DISTINCT s.y) FILTER (WHERE s.y IS NOT NULL), bool_or(s.y IS NULL)
+                      FROM (SELECT y.y, COALESCE(g.KSPBFZ, 0) grp
+                              FROM unnest(v_ys) y(y) LEFT JOIN SF_YSGHHB g ON g.GHHBID = y.y
+                            UNION ALL
+                            SELECT NULL, 0 WHERE v_null) s
+                     GROUP BY s.grp ORDER BY s.grp
+                LOOP
+                    FOREACH v_who IN ARRAY v_whos LOOP
+                        -- One schedule row (or none) is read in the index's order; the rare
+                        -- group of several is sorted.
+                        IF v_gys IS NULL THEN
+                            OPEN v_cands FOR
+                                SELECT h.ID0000 FROM SF_HZBR00 h
+                                 WHERE h.JZKS00 = PJZKS00 AND h.HZRQ00 = v_today AND h.HZZT00 = '0'
+                                   AND h.JZYS00 = v_who AND h.YSPBID IS NULL AND h.DLXH00 > 0
+                                   AND (h.PBLX00 = '1' OR h.JZYS00 = v_doctor)
+                                 ORDER BY h.YSPBID, h.PBLX00, h.DLXH00, h.ID0000;
+                        ELSIF cardinality(v_gys) = 1 AND NOT v_gnull THEN
+                            OPEN v_cands FOR
+                                SELECT h.ID0000 FROM SF_HZBR00 h
+                                 WHERE h.JZKS00 = PJZKS00 AND h.HZRQ00 = v_today AND h.HZZT00 = '0'
+                                   AND h.JZYS00 = v_who AND h.YSPBID = v_gys[1] AND h.DLXH00 > 0
+                                   AND (h.PBLX00 = '1' OR h.JZYS00 = v_doctor)
+                                 ORDER BY h.YSPBID, h.PBLX00, h.DLXH00, h.ID0000;
+                        ELSE
+                            OPEN v_cands FOR
+                                SELECT h.ID0000 FROM SF_HZBR00 h
+                                 WHERE h.JZKS00 = PJZKS00 AND h.HZRQ00 = v_today AND h.HZZT00 = '0'
+                                   AND h.JZYS00 = v_who AND h.DLXH00 > 0
+                                   AND (h.YSPBID = ANY (v_gys) OR (v_gnull AND h.YSPBID IS NULL))
+                                   AND (h.PBLX00 = '1' OR h.JZYS00 = v_doctor)
+                                 ORDER BY h.PBLX00, h.DLXH00, h.ID0000;
+                        END IF;
+                        LOOP
+                            FETCH v_cands INTO v_id;
+                            EXIT WHEN NOT FOUND;
+                            v_seen := true;
+                            -- A row another workstation is claiming is skipped. One claimed and
+                            -- committed meanwhile no longer qualifies: its lock, taken on its
+                            -- latest version, is let go at once (the block is undone), so the
+                            -- doctor who called it never waits for this call to end.
+                            BEGIN
+                                SELECT * INTO e FROM SF_HZBR00 WHERE ID0000 = v_id FOR UPDATE SKIP LOCKED;
+                                IF FOUND AND e.JZKS00 = PJZKS00 AND e.HZRQ00 = v_today AND e.HZZT00 = '0'
+                                   AND e.DLXH00 > 0
+                                   AND ((e.PBLX00 = '1' AND e.JZYS00 IN (0, v_doctor))
+                                        OR (e.PBLX00 <> '1' AND e.JZYS00 = v_doctor)) THEN
+                                    -- Written in the block that locked it: one subtransaction,
+                                    -- no MultiXact.
+                                    UPDATE SF_HZBR00
+                                       SET HZZT00 = v_target, JZYS00 = v_doctor, JHCS00 = JHCS00 + 1,
+                                           JHRQ00 = v_today, JHSJ00 = v_now, GHHZCK = v_room, CZY000 = PCZY000
+                                     WHERE ID0000 = e.ID0000;
+                                    v_taken := true;
+                                ELSIF FOUND THEN
+                                    RAISE EXCEPTION USING ERRCODE = 'YS001';
+                                END IF;
+                            EXCEPTION WHEN SQLSTATE 'YS001' THEN
+                                NULL;
+                            END;
+                            EXIT WHEN v_taken;
+                        END LOOP;
+                        CLOSE v_cands;
+                        EXIT groups WHEN v_taken;
+                    END LOOP;
+                END LOOP;
+                EXIT WHEN v_taken;
+                IF NOT v_seen THEN
                     RAISE EXCEPTION '当前没有候诊的病人！';
                 END IF;
             END LOOP;
-            IF e.ID0000 IS NULL THEN
+            IF NOT v_taken THEN
                 RAISE EXCEPTION '候诊病人正在被其他诊室叫诊，请稍后再叫！';
             END IF;
         ELSE
@@ -110,6 +210,7 @@ BEGIN
                 RAISE EXCEPTION '该病人已处于%状态，不能%！', v_state, v_step;
             END IF;
         END IF;
+        IF NOT v_taken THEN
         UPDATE SF_HZBR00
            SET HZZT00 = v_target,
                JZYS00 = CASE WHEN POPFLAG = 2 AND PBLX00 = '1' THEN 0 ELSE v_doctor END,
@@ -124,6 +225,7 @@ BEGIN
                ZJSJ00 = CASE WHEN POPFLAG = 3 THEN v_now ELSE ZJSJ00 END,
                CZY000 = PCZY000
          WHERE ID0000 = e.ID0000;
+        END IF;
     EXCEPTION WHEN lock_not_available THEN
         PERFORM set_config('lock_timeout', v_wait, true);
         RAISE EXCEPTION '该病人正在其他医生处处理，请稍后再试！';

@@ -22,6 +22,12 @@ $$;
 CREATE OR REPLACE TRIGGER SF_HZBR00_BBH000 BEFORE INSERT OR UPDATE ON SF_HZBR00
     FOR EACH ROW EXECUTE FUNCTION SF_HZBR00_BBH000();
 
+-- The room's call (SP_YS_CZJZCL) walks a doctor's waiting entries and the department's
+-- free ones schedule row by schedule row, each in the department list's order. Waiting
+-- entries only: it is no index for the other reads of a department's day.
+CREATE INDEX IF NOT EXISTS SF_HZBR00_JZYS00 ON SF_HZBR00 (JZKS00, HZRQ00, JZYS00, YSPBID, PBLX00, DLXH00, ID0000)
+    WHERE HZZT00 = '0';
+
 -- YS_HZBRSC: the entries that left a department's day without a row to show it: deleted
 -- (a registration cancelled) or moved to another department or day. ID0000 the entry,
 -- JZKS00/HZRQ00 the department and day it left, BBH000 the transaction that took it away,

@@ -170,7 +170,10 @@ QueueChanges LoadWaitingChanges(DbSession& db, QueueWindowKind kind, int departm
     // The rows of the writers the last read could not see, each kind of them asked apart
     // so that both conditions are the marker index's: the transactions from its xmax on,
     // and those running then, one by one, whatever the planner guesses of their number
-    // (bound: doctor, department, marker).
+    // (bound: doctor, department, marker). Of those running then, only the ones that have
+    // ended since are asked for: what one still running wrote is not seen by this read
+    // either, and the mark this read returns names it again: with many workstations, each
+    // one asked for costs a walk down the marker index.
     const auto queueRows = [kind](const char* marker) {
         return QStringLiteral("select h.ID0000,h.BBH000,COALESCE(h.HZZT00 in ('0','1','2','4') and ") +
                waitingKind(kind, "h") +
@@ -189,7 +192,9 @@ QueueChanges LoadWaitingChanges(DbSession& db, QueueWindowKind kind, int departm
     QueueChanges changes;
     auto q = db.exec({QStringLiteral("select s.*,c.ID0000,c.BBH000,c.LB from ") + QLatin1String(ReadMark) +
                          QStringLiteral(" left join (") + queueRows(">=?") +
-                         QStringLiteral(" union all select r.* from unnest(?::bigint[]) x(v) cross join lateral (") +
+                         QStringLiteral(" union all select r.* from (select v from unnest(?::bigint[]) v where "
+                                        "pg_visible_in_snapshot(v::text::xid8, pg_current_snapshot())) x(v) "
+                                        "cross join lateral (") +
                          queueRows("=x.v offset 0") + QStringLiteral(") r union all ") + leftRows +
                          QStringLiteral(") c on true"),
                      {doctor, department, since.XMAX, xip, doctor, department, department, since.XMAX, xip}});

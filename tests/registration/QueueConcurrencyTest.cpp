@@ -82,6 +82,73 @@ TEST_F(QueueConcurrencyTest, AClaimHeldOpenByOneWorkstationIsSkippedByTheOther)
     EXPECT_EQ(entry(3, "JZYS00").toInt(), DrZhang);
 }
 
+TEST_F(QueueConcurrencyTest, TheRoomCallTakesTheListsNextPatientSkippingOnlyTheOneAnotherWorkstationHolds)
+{
+    // Schedule groups: row 11 in group 2, rows 12 and 13 in group 1, row 14 without a
+    // group (0); an entry of a schedule row that is gone counts as group 0 too.
+    for (const auto& [id, group] : {std::pair{11, QVariant(2)}, {12, QVariant(1)}, {13, QVariant(1)}, {14, QVariant()}})
+        admin().exec({"INSERT INTO SF_YSGHHB (GHHBID, GHKSBH, GHYSBH, GHMZSJ, PBLX00, KSPBFZ) VALUES (?, ?, 0, ?, '1', ?)",
+                      {id, Clinic, today(), group}});
+    // id, holder, schedule type, place, schedule row
+    const struct { int id, holder; const char* pblx; int dlxh; QVariant yspbid; } rows[] = {
+        {1, 0, "1", 1, 11},      {2, 0, "1", 5, 12},      {3, 0, "1", 3, 13},      {4, DrLi, "0", 9, 13},
+        {5, DrZhang, "0", 2, {}}, {6, 0, "1", 7, 14},      {7, 0, "1", 4, 99},      {8, DrLi, "1", 8, {}},
+        {9, 0, "1", 0, {}},      {10, DrLi, "0", 6, {}}};
+    for (const auto& r : rows)
+        admin().exec({"INSERT INTO SF_HZBR00 (ID0000, GHH000, BRID00, JZKS00, GHYS00, JZYS00, PBLX00, HZRQ00, HZZT00, "
+                      "HZLB00, HZXH00, DLXH00, JHCS00, YSPBID) VALUES (?, ?, 400001, ?, 0, ?, ?, ?, '0', 1, ?, ?, 0, ?)",
+                      {r.id, QString::number(r.id), Clinic, r.holder, QString::fromLatin1(r.pblx), today(), r.id,
+                       r.dlxh, r.yspbid}});
+    admin().exec("UPDATE SF_HZBR00 SET HZZT00 = '1' WHERE ID0000 = 10");  // taken already: not called again
+
+    TestSession a(QStringLiteral("queue_order_a")), b(QStringLiteral("queue_order_b")),
+        c(QStringLiteral("queue_order_c"));
+    b.exec("SET lock_timeout = '3s'");
+    TStoredProc spB = module.Sp_Ys_czjzcl;
+    // Another workstation keeps entry 6 locked (its claim not committed yet).
+    a.exec("SELECT ID0000 FROM SF_HZBR00 WHERE ID0000 = 6 FOR UPDATE");
+
+    // Dr Li's list order: group 0 (his own 8, then the free 7 and 6), group 1 (his own 4,
+    // the free 3 and 2), group 2 (the free 1); 5 is Dr Zhang's, 9 has no place.
+    const auto callOnce = [&](bool commit) {
+        QueueStepCall call = callNext(DrLi, Room2);
+        call.commit = commit;
+        RunQueueStep(b, spB, call);
+        return b.scalar({"SELECT ID0000 FROM SF_HZBR00 WHERE JZYS00 = ? AND HZZT00 = '4' AND JHCS00 = 1 "
+                         "AND GHHZCK = ?",
+                         {DrLi, Room2}})
+            .toInt();
+    };
+    std::vector<int> called;
+    // The first call left open: it holds the one row it took and no other, so a third
+    // workstation locks at once every entry still waiting but those two.
+    called.push_back(callOnce(false));
+    EXPECT_EQ(c.scalar("SELECT count(*) FROM (SELECT ID0000 FROM SF_HZBR00 WHERE HZZT00 = '0' "
+                       "FOR UPDATE SKIP LOCKED) x").toInt(),
+              a.scalar("SELECT count(*) FROM SF_HZBR00 WHERE HZZT00 = '0'").toInt() - 2)
+        << "B holds only the entry it took, A only its own";
+    c.rollback();
+    b.commit();
+    for (int k = 0; k < 5; ++k) {
+        admin().exec({"UPDATE SF_HZBR00 SET HZZT00 = '1' WHERE ID0000 = ?", {called.back()}});
+        called.push_back(callOnce(true));
+    }
+    EXPECT_EQ(called, (std::vector<int>{8, 7, 4, 3, 2, 1})) << "6 is skipped while A holds it";
+    a.commit();
+    admin().exec({"UPDATE SF_HZBR00 SET HZZT00 = '1' WHERE ID0000 = ?", {called.back()}});
+    EXPECT_EQ(callOnce(true), 6) << "and called once A let go";
+    admin().exec("UPDATE SF_HZBR00 SET HZZT00 = '1' WHERE ID0000 = 6");
+    try {
+        callOnce(true);
+        ADD_FAILURE() << "nobody of Dr Li's list waits";
+    } catch (const DbError& e) {
+        b.rollback();
+        EXPECT_TRUE(e.text().contains(QString::fromUtf8("当前没有候诊的病人！"))) << e.text().toStdString();
+    }
+    EXPECT_EQ(entry(5, "HZZT00"), "0") << "Dr Zhang's own entry is not Dr Li's to call";
+    EXPECT_EQ(entry(9, "HZZT00"), "0") << "an entry without a place is not called";
+}
+
 TEST_F(QueueConcurrencyTest, TwoWorkstationsCallingTogetherNeverGetTheSamePatient)
 {
     constexpr int Rounds = 60;
