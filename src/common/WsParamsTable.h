@@ -75,24 +75,24 @@
 // read by more than one folder
 #define MZYS_WSPARAMS_SYSTEM_SHARED(X, XR) \
     X(YS_BCHZJJZ,                 Letter,         YesNoM::No,                 NoRule) \
-    X(YS_JYXMLRFS_HB,             Text,           "0",                        NoRule) \
+    X(YS_JYXMLRFS_HB,             Letter,         LabPanel::Separate,         NoRule) \
     X(YS_SFYXSYKYGHH,             TextNY,         "Y",                        NoRule) \
     X(YS_SFFYCXTJ,                TextYN,         "N",                        NoRule) \
-    X(YS_ZYMRFYCSMRFS,            Text,           "0",                        NoRule) \
+    X(YS_ZYMRFYCSMRFS,            Text1,          "0",                        NoRule) \
     X(YK_YYGXH,                   Text,           "0",                        NoRule) \
     X(YS_YSSFBJDZDXX,             Letter,         YesNoM::No,                 NoRule) \
     X(YS_SFQYSGXT,                TextYN,         "N",                        NoRule) \
-    X(YS_MZCFSFTD,                Text,           "N",                        NoRule) \
+    X(YS_MZCFSFTD,                Letter,         PrescriptionPrinting::Off,  NoRule) \
     X(YS_GHSFTSYXGH,              Text,           "Y",                        NoRule) \
     X(YS_CFXZZDTS,                Text,           "0",                        NoRule) \
     X(YS_SFXZFNHYBBRZDTS,         Text,           "0",                        NoRule) \
     X(YS_YQBGBZSFKYXG,            TextNY,         "Y",                        NoRule) \
-    X(YS_MXBDJ,                   Text,           "0",                        NoRule) \
+    X(YS_MXBDJ,                   Letter,         ChronicRegistration::None,  NoRule) \
     X(YS_BRJZSYXSYGXGHDKS,        Text,           "N",                        NoRule) \
     X(YS_JCJYJGDZ,                Text,           "N",                        NoRule) \
     X(YS_CRBDJSFQZSR,             TextYNRaw,      "N",                        NoRule) \
     X(YS_SFXSGXZD,                LetterUpper,    Yn::Yes,                    NoRule) \
-    X(YS_JYXMLRFS,                Upper,          "0",                        NoRule) \
+    X(YS_JYXMLRFS,                Text1,          "0",                        NoRule) \
     X(MZYS_GHZJBC,                Char,           Yn::No,                     NoRule) \
     X(MZYS_YBTSBZ,                FlagYN,         false,                      NoRule) \
     X(MZYS_YBBRYXGH,              FlagYN,         true,                       NoRule) \
@@ -162,7 +162,7 @@
     X(YS_JYKDSFXSJZ,              TextYN,         "Y",                        NoRule) \
     X(YS_SFQYCRBGKGN,             TextYN,         "N",                        NoRule) \
     X(YS_DMCFXZZDTS,              Text,           "0",                        NoRule) \
-    X(YS_SFQYDZQB,                Text,           "0",                        NoRule) \
+    X(YS_SFQYDZQB,                Letter,         CardWallet::Off,            NoRule) \
     X(YS_SYHZSLYPSFTSZYSY,        TextYN,         "N",                        NoRule) \
     X(YS_YJJYEW0SYXGHBRLB,        Text,           "N",                        NoRule) \
     X(YS_SFXZJTFBCFKJTS,          Text,           "N",                        NoRule) \
@@ -230,8 +230,8 @@
 
 // read by requests/
 #define MZYS_WSPARAMS_SYSTEM_REQUESTS(X, XR) \
-    X(YS_FYZLDSFZJJZ,             Text,           "N",                        NoRule) \
-    X(YS_LXLRJCJYSFBDCTCTSBZTS,   Text,           "N",                        NoRule) \
+    X(YS_FYZLDSFZJJZ,             LetterSpaces,   YesNoM::No,                 NoRule) \
+    X(YS_LXLRJCJYSFBDCTCTSBZTS,   TextNYSpaces,   "N",                        NoRule) \
     X(YS_JYJCSSZLZXKS,            TextYN,         "N",                        NoRule) \
     X(YS_MJLYZCYGBRSQYCFY,        TextYN,         "N",                        NoRule) \
     X(YS_SFTHHCCX,                Text,           "N",                        NoRule) \
@@ -372,6 +372,8 @@
     X(YS_XZCXTSBMYF_2,          Text,  "",                NoRule) \
     X(YS_XZCXTSBMYF_3,          Text,  "1",               NoRule) \
     X(YS_OSZJYYURL_ON,          TextYN, "N",               NoRule) \
+    /* the in-clinic appointment's menu and pages: YS_OSZJYYURL is not "N" */ \
+    X(InClinicAppointmentOn,    Bool,  false,             NoRule) \
     X(YS_KZDZJCSQKS_LIST,       Text,  "",                NoRule) \
     X(MZYS_CKPCPD_1,            Bool,  false,             NoRule) \
     /* dictionary look-ups before the statement */ \
@@ -393,11 +395,15 @@
     X(YS_JKXXDZ_NEW_3,          Text,  "",                NoRule) \
     X(YS_JKXXDZ_NEW_4,          Text,  "",                NoRule) \
     X(YS_JKXXDZ_NEW_5,          Text,  "N",               NoRule) \
+    /* the health net's links: YS_JKXXDZ_NEW is not "N" */ \
+    X(HealthNetOn,              Bool,  false,             NoRule) \
     X(JZBRMFH,                  Text,  "",                NoRule) \
     X(YS_ZJWSFTSJZ_LIST,        Text,  "",                NoRule) \
     X(SelfPayYbzxlb,            Text,  "",                NoRule) \
     X(SelfPayYbbrlb,            Text,  "",                NoRule) \
     X(SelfPayFbbh00,            Text,  "",                NoRule) \
+    /* YS_ZFBRZFBLYBLB names a patient category that exists */ \
+    X(SelfPayCategoryFound,     Bool,  false,             NoRule) \
     /* after the statement */ \
     X(YY_JKZLIP,                Text,  "N",               NoRule) \
     X(IEPath,                   Text,  "",                NoRule) \
