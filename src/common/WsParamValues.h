@@ -21,5 +21,8 @@ enum class PrescriptionPrinting : char { Off = 'N', AtOnce = '7' };
 // YS_MXBDJ: the chronic-disease registration: "0" none (the call succeeds at once), "1"
 // through its button on the encounter window; any other value calls it without the button.
 enum class ChronicRegistration : char { None = '0', Button = '1' };
+// YS_ZJCFSCFMRWZ: where the entry of a new injection prescription line starts: "0" at its
+// group, anything else at the drug.
+enum class RxEntryColumn : char { Group = '0', Drug = '1' };
 // YS_SFQYDZQB: the card wallet at the desk: "0" not used, "1" used, "2" used after asking.
 enum class CardWallet : char { Off = '0', On = '1', Ask = '2' };

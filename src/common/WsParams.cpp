@@ -200,6 +200,8 @@ template <WsKind K, class T> void Convert(T& m, const QString& raw)
         SetChar(m, OnlyChar(Upper(Trim(raw))));
     else if constexpr (K == WsKind::LetterSpaces)
         SetChar(m, OnlyChar(TrimSpaces(raw)));
+    else if constexpr (K == WsKind::LetterRaw)
+        SetChar(m, OnlyChar(raw));
     else if constexpr (K == WsKind::Char)
         SetChar(m, FirstChar(Upper(Trim(raw))));
     else if constexpr (K == WsKind::CharRawUpper)
@@ -276,6 +278,13 @@ void OszjyyurlSwitch(QString& m, const QString&, LoadContext&)
 {
     WsParams.YS_OSZJYYURL_ON = m.section(u';', 0, 0) != u"N";
     WsParams.InClinicAppointmentOn = m != u"N";
+}
+
+// The maternal and child health interface is called through its library: the address
+// only says whether the workstation has one.
+void FyjkurlSwitch(QString& m, const QString&, LoadContext&)
+{
+    WsParams.MaternalChildOn = m != u"N";
 }
 
 // "N;list": the list is what follows the first ";", as long as the value less two.
@@ -360,11 +369,11 @@ void DigitsOnlyOrKeep(QString& m, const QString& raw, LoadContext&)
         m = Trim(raw);
 }
 
-void MTurnsOffElseValue(QString& m, const QString& raw, LoadContext&)
+void MTurnsOffElseValue(Yn& m, const QString& raw, LoadContext&)
 {
     const QString v = Trim(raw);
     if (v == u"M")
-        m = QStringLiteral("N");
+        m = Yn::No;
     else
         WsParams.YS_SFBXYZDCNBCGH_VALUE = v;
 }
@@ -383,12 +392,12 @@ void LimitAndFlag(QString& m, const QString& raw, LoadContext&)
     const qsizetype comma = v.indexOf(u',');
     if (comma < 0) {
         m = v;
-        WsParams.YS_YZCFXZSL_FLAG = QStringLiteral("Y");
+        WsParams.YS_YZCFXZSL_FLAG = true;
         return;
     }
     m = Upper(Trim(v.left(comma)));
     const QString flag = Upper(Trim(v.mid(comma + 1)));
-    WsParams.YS_YZCFXZSL_FLAG = flag.isEmpty() ? QStringLiteral("Y") : flag;
+    WsParams.YS_YZCFXZSL_FLAG = flag.isEmpty() || flag == u"Y";
 }
 
 // Three pieces separated by ";" and the rest; a missing ";" leaves its piece empty.

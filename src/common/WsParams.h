@@ -42,6 +42,7 @@ enum class WsKind {
     LetterUpper,    // the trimmed upper-case value when it is one character
     LetterSpaces,   // the value trimmed of blanks and of every other space, when it is one
                     // character
+    LetterRaw,      // the value as stored when it is one character
     CustomText,    // only the key's rule writes it
     // one character; the type is the default's: char, or an enum class of letters
     Char,          // first of the trimmed upper-case value
@@ -86,7 +87,7 @@ constexpr Storage StorageOf(WsKind k)
     case WsKind::Char: case WsKind::CharRawUpper: case WsKind::CharRaw: case WsKind::CharKeepCase:
     case WsKind::FlagYM: case WsKind::FlagYMDEFG:
     case WsKind::FlagNM: case WsKind::CustomChar: case WsKind::Letter: case WsKind::LetterUpper:
-    case WsKind::LetterSpaces:
+    case WsKind::LetterSpaces: case WsKind::LetterRaw:
         return Storage::Char;
     case WsKind::BoolIsN: case WsKind::BoolIsY: case WsKind::Bool:
         return Storage::Bool;

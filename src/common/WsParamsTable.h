@@ -51,7 +51,7 @@
     X(YS_SFTSYSYBZ,         Text,           "N",        NoRule) \
     X(YS_SFTSJXXCYY,        TextYN,         "N",        NoRule) \
     X(YS_KZDZJCSQKS,        Text,           "Y",        KzdzjcsqksList) \
-    X(YS_FYJKURL,           Text,           "N",        NoRule) \
+    X(YS_FYJKURL,           Text,           "N",        FyjkurlSwitch) \
     X(YS_CRBZDSFBTBGK,      TextYN,         "N",        NoRule) \
     X(YS_YYSYTSTS,          Text,           "N;0",      NoRule) \
     X(YS_8BBAYPSFXZ,        Text,           "N",        NoRule) \
@@ -186,14 +186,14 @@
     X(YS_CYPBDKZJDKYSIDC,         DelimUnlessN,   "N",                        NoRule) \
     X(YS_CYPBYSYXDKYSBHC,         DelimUnlessN,   "N",                        NoRule) \
     X(YS_ZYSFDJ,                  BoolIsY,        true,                       NoRule) \
-    X(YS_SFBXYZDCNBCGH,           CustomText,     "Y",                        MTurnsOffElseValue) \
+    X(YS_SFBXYZDCNBCGH,           CustomChar,     Yn::Yes,                    MTurnsOffElseValue) \
     X(YS_ZJWSFTSJZ,               CustomChar,     'N',                        ZjwsftsjzModeAndList)
 
 // read by prescription/
 #define MZYS_WSPARAMS_SYSTEM_PRESCRIPTION(X, XR) \
     X(YS_YYSXFSSFXZYPXS,          TextYN,         "N",                        NoRule) \
     X(YS_SFKYYBCCF,               TextYN,         "N",                        NoRule) \
-    X(YS_ZJCFSCFMRWZ,             Text,           "0",                        NoRule) \
+    X(YS_ZJCFSCFMRWZ,             LetterSpaces,   RxEntryColumn::Group,       NoRule) \
     X(YS_CFFWFXSFPX,              TextNY,         "N",                        NoRule) \
     X(YF_SFABYFFYDWFY,            Text,           "N",                        NoRule) \
     X(YS_XCYCFTZYPSFTS15TNYL,     TextYN,         "N",                        NoRule) \
@@ -310,7 +310,7 @@
 // read by public_health/
 #define MZYS_WSPARAMS_SYSTEM_PUBLIC_HEALTH(X, XR) \
     X(YS_BYSXSCRB,                TextYN,         "N",                        NoRule) \
-    X(YS_CRBDJSFQFLBMD,           TextRaw,        "N",                        NoRule) \
+    X(YS_CRBDJSFQFLBMD,           LetterRaw,      Yn::No,                     NoRule) \
     X(YS_CRBDJZDYID,              IntTrim,        0,                          NoRule)
 
 // read by reports/
@@ -374,6 +374,8 @@
     X(YS_OSZJYYURL_ON,          TextYN, "N",               NoRule) \
     /* the in-clinic appointment's menu and pages: YS_OSZJYYURL is not "N" */ \
     X(InClinicAppointmentOn,    Bool,  false,             NoRule) \
+    /* the maternal and child health button: YS_FYJKURL is not "N" */ \
+    X(MaternalChildOn,          Bool,  false,             NoRule) \
     X(YS_KZDZJCSQKS_LIST,       Text,  "",                NoRule) \
     X(MZYS_CKPCPD_1,            Bool,  false,             NoRule) \
     /* dictionary look-ups before the statement */ \
@@ -389,7 +391,7 @@
     X(PatentRxDrugClasses,      Codes, "1,3",             NoRule) \
     X(YS_SFBXYZDCNBCGH_VALUE,   Text,  "N",               NoRule) \
     X(MZYS_ZLDSFXSSM_MODE,      Char,  YesNoM::No,               NoRule) \
-    X(YS_YZCFXZSL_FLAG,         Text,  "Y",               NoRule) \
+    X(YS_YZCFXZSL_FLAG,         TextYN, "Y",               NoRule) \
     X(YS_JKXXDZ_NEW_1,          Text,  "",                NoRule) \
     X(YS_JKXXDZ_NEW_2,          Text,  "",                NoRule) \
     X(YS_JKXXDZ_NEW_3,          Text,  "",                NoRule) \

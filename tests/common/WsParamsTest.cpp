@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -309,6 +310,147 @@ TEST_F(WsParamsLoad, KeysWithARuleOfTheirOwn)
     };
     for (const Round& r : rounds)
         run(r);
+}
+
+// The typed value of a setting that its readers compare as a code, as a word: "yes"/"no"
+// for a flag, the enumerator's name, "none" for a letter that no enumerator names.
+QString Typed(const char* setting)
+{
+    const QString n = QString::fromLatin1(setting);
+    auto yes = [](bool b) { return b ? QStringLiteral("yes") : QStringLiteral("no"); };
+    if (n == u"YS_JYXMLRFS")
+        return yes(WsParams.YS_JYXMLRFS);
+    if (n == u"YS_ZYMRFYCSMRFS")
+        return yes(WsParams.YS_ZYMRFYCSMRFS);
+    if (n == u"YS_LXLRJCJYSFBDCTCTSBZTS")
+        return yes(WsParams.YS_LXLRJCJYSFBDCTCTSBZTS);
+    if (n == u"YS_OSZJYYURL")
+        return yes(WsParams.InClinicAppointmentOn);
+    if (n == u"YS_JKXXDZ_NEW")
+        return yes(WsParams.HealthNetOn);
+    if (n == u"YS_ZFBRZFBLYBLB")
+        return yes(WsParams.SelfPayCategoryFound);
+    if (n == u"YS_JYXMLRFS_HB") {
+        switch (WsParams.YS_JYXMLRFS_HB) {
+        case LabPanel::Separate: return QStringLiteral("Separate");
+        case LabPanel::Combined: return QStringLiteral("Combined");
+        }
+        return QStringLiteral("none");
+    }
+    if (n == u"YS_MZCFSFTD") {
+        switch (WsParams.YS_MZCFSFTD) {
+        case PrescriptionPrinting::Off: return QStringLiteral("Off");
+        case PrescriptionPrinting::AtOnce: return QStringLiteral("AtOnce");
+        }
+        return QStringLiteral("none");
+    }
+    if (n == u"YS_MXBDJ") {
+        switch (WsParams.YS_MXBDJ) {
+        case ChronicRegistration::None: return QStringLiteral("None");
+        case ChronicRegistration::Button: return QStringLiteral("Button");
+        }
+        return QStringLiteral("none");
+    }
+    if (n == u"YS_SFQYDZQB") {
+        switch (WsParams.YS_SFQYDZQB) {
+        case CardWallet::Off: return QStringLiteral("Off");
+        case CardWallet::On: return QStringLiteral("On");
+        case CardWallet::Ask: return QStringLiteral("Ask");
+        }
+        return QStringLiteral("none");
+    }
+    if (n == u"YS_FYZLDSFZJJZ") {
+        switch (WsParams.YS_FYZLDSFZJJZ) {
+        case YesNoM::No: return QStringLiteral("No");
+        case YesNoM::Yes: return QStringLiteral("Yes");
+        case YesNoM::M: return QStringLiteral("M");
+        }
+        return QStringLiteral("none");
+    }
+    return QStringLiteral("<not typed here>");
+}
+
+// Each stored text of a setting that readers compare as a code gives at load the typed
+// value that the compare with the text always gave: the loader trims blanks (and, for the
+// two settings whose readers all trimmed once more, every other space such as the
+// no-break and the ideographic one); an empty, lower-case or unknown value and a missing
+// row keep their meaning. nullptr is a row whose VALUE0 is NULL; kMissing no row at all.
+TEST_F(WsParamsLoad, CodesAreTypedAsTheirReadersAlwaysComparedTheText)
+{
+    db.exec("insert into BM_YBBRLB(BRLBMC,YBZXLB,YBBRLB,FBBH00) values('自费病人','09','91','1')");
+    static const char kMissing[] = "<no row>";
+    struct Typing {
+        const char* setting;
+        const char* stored;
+        const char* typed;
+    };
+    const Typing table[] = {
+        // "1" the LN catalogue
+        {"YS_JYXMLRFS", kMissing, "no"}, {"YS_JYXMLRFS", nullptr, "no"}, {"YS_JYXMLRFS", "1", "yes"},
+        {"YS_JYXMLRFS", " 1\t", "yes"}, {"YS_JYXMLRFS", "0", "no"}, {"YS_JYXMLRFS", "11", "no"},
+        {"YS_JYXMLRFS", "\u00a01", "no"}, {"YS_JYXMLRFS", "2", "no"},
+        // "0" apart, "1" on one page, anything else neither
+        {"YS_JYXMLRFS_HB", kMissing, "Separate"}, {"YS_JYXMLRFS_HB", nullptr, "none"},
+        {"YS_JYXMLRFS_HB", "0", "Separate"}, {"YS_JYXMLRFS_HB", " 1 ", "Combined"}, {"YS_JYXMLRFS_HB", "2", "none"},
+        {"YS_JYXMLRFS_HB", "01", "none"}, {"YS_JYXMLRFS_HB", "\u30001", "none"},
+        // "1" the first times-per-day item
+        {"YS_ZYMRFYCSMRFS", kMissing, "no"}, {"YS_ZYMRFYCSMRFS", "1", "yes"}, {"YS_ZYMRFYCSMRFS", " 1", "yes"},
+        {"YS_ZYMRFYCSMRFS", "0", "no"}, {"YS_ZYMRFYCSMRFS", "2", "no"}, {"YS_ZYMRFYCSMRFS", nullptr, "no"},
+        // "7" prints at once
+        {"YS_MZCFSFTD", kMissing, "Off"}, {"YS_MZCFSFTD", "N", "Off"}, {"YS_MZCFSFTD", "7", "AtOnce"},
+        {"YS_MZCFSFTD", " 7\t", "AtOnce"}, {"YS_MZCFSFTD", "77", "none"}, {"YS_MZCFSFTD", "\u00a07", "none"},
+        {"YS_MZCFSFTD", "n", "none"}, {"YS_MZCFSFTD", nullptr, "none"},
+        // "0" no registration, "1" its button
+        {"YS_MXBDJ", kMissing, "None"}, {"YS_MXBDJ", "0", "None"}, {"YS_MXBDJ", " 1", "Button"},
+        {"YS_MXBDJ", "2", "none"}, {"YS_MXBDJ", "00", "none"}, {"YS_MXBDJ", nullptr, "none"},
+        // the card wallet: "0" off, "1" on, "2" after asking
+        {"YS_SFQYDZQB", kMissing, "Off"}, {"YS_SFQYDZQB", "0", "Off"}, {"YS_SFQYDZQB", "1", "On"},
+        {"YS_SFQYDZQB", " 2 ", "Ask"}, {"YS_SFQYDZQB", "3", "none"}, {"YS_SFQYDZQB", "\uff11", "none"},
+        {"YS_SFQYDZQB", nullptr, "none"},
+        // "Y" the requests deleted after the save, "M" the doctor asked first; trimmed of
+        // every space
+        {"YS_FYZLDSFZJJZ", kMissing, "No"}, {"YS_FYZLDSFZJJZ", "N", "No"}, {"YS_FYZLDSFZJJZ", "Y", "Yes"},
+        {"YS_FYZLDSFZJJZ", " y", "none"}, {"YS_FYZLDSFZJJZ", "M", "M"}, {"YS_FYZLDSFZJJZ", "\u00a0M\u3000", "M"},
+        {"YS_FYZLDSFZJJZ", "YM", "none"}, {"YS_FYZLDSFZJJZ", nullptr, "none"},
+        // yes unless "N", trimmed of every space
+        {"YS_LXLRJCJYSFBDCTCTSBZTS", kMissing, "no"}, {"YS_LXLRJCJYSFBDCTCTSBZTS", "N", "no"},
+        {"YS_LXLRJCJYSFBDCTCTSBZTS", " N\t", "no"}, {"YS_LXLRJCJYSFBDCTCTSBZTS", "\u3000N", "no"},
+        {"YS_LXLRJCJYSFBDCTCTSBZTS", "n", "yes"}, {"YS_LXLRJCJYSFBDCTCTSBZTS", "Y", "yes"},
+        {"YS_LXLRJCJYSFBDCTCTSBZTS", "NN", "yes"}, {"YS_LXLRJCJYSFBDCTCTSBZTS", nullptr, "yes"},
+        // the address as cached, untrimmed; an empty value is the cache's default "N"
+        {"YS_OSZJYYURL", kMissing, "no"}, {"YS_OSZJYYURL", "N", "no"}, {"YS_OSZJYYURL", nullptr, "no"},
+        {"YS_OSZJYYURL", " N", "yes"}, {"YS_OSZJYYURL", "n", "yes"}, {"YS_OSZJYYURL", "N;http://yy/", "yes"},
+        {"YS_OSZJYYURL", "http://yy/", "yes"},
+        // the health net's address, trimmed; an empty value is not "N"
+        {"YS_JKXXDZ_NEW", kMissing, "no"}, {"YS_JKXXDZ_NEW", "N", "no"}, {"YS_JKXXDZ_NEW", " N\t", "no"},
+        {"YS_JKXXDZ_NEW", nullptr, "yes"}, {"YS_JKXXDZ_NEW", "n", "yes"}, {"YS_JKXXDZ_NEW", "a;b", "yes"},
+        // a self-pay category that the dictionary has
+        {"YS_ZFBRZFBLYBLB", kMissing, "no"}, {"YS_ZFBRZFBLYBLB", "-1", "no"}, {"YS_ZFBRZFBLYBLB", " 自费病人 ", "yes"},
+        {"YS_ZFBRZFBLYBLB", "没有这类病人", "no"}, {"YS_ZFBRZFBLYBLB", nullptr, "no"},
+    };
+    // Rounds that hold each setting once.
+    std::vector<std::vector<const Typing*>> rounds;
+    for (const Typing& t : table) {
+        auto slot = std::find_if(rounds.begin(), rounds.end(), [&t](const std::vector<const Typing*>& r) {
+            return std::none_of(r.begin(), r.end(), [&t](const Typing* o) { return qstrcmp(o->setting, t.setting) == 0; });
+        });
+        if (slot == rounds.end()) {
+            rounds.emplace_back();
+            slot = rounds.end() - 1;
+        }
+        slot->push_back(&t);
+    }
+    for (const auto& round : rounds) {
+        db.exec("delete from XT_XTCS00");
+        for (const Typing* t : round)
+            if (t->stored != kMissing)
+                parameter(t->setting, t->stored);
+        loginIni("");
+        ASSERT_NO_THROW(loadSystem());
+        for (const Typing* t : round)
+            EXPECT_EQ(Typed(t->setting), QString::fromUtf8(t->typed))
+                << t->setting << " stored as '" << (t->stored ? t->stored : "NULL") << "'";
+    }
 }
 
 TEST_F(WsParamsLoad, DictionariesAndWorkstationSettings)

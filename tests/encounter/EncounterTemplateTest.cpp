@@ -261,7 +261,7 @@ TEST_F(EncounterTemplateTest, APrescriptionPrintsAtOnceOnSaveWhereTheWorkstation
         ASSERT_TRUE(QFile::copy(layouts.filePath(f), programFile(f)));
     const QString pdf = programFile(QStringLiteral("saved.pdf"));
     SetTemplatePdfOutput(pdf);
-    WsParams.YS_MZCFSFTD = QStringLiteral("7");
+    WsParams.YS_MZCFSFTD = PrescriptionPrinting::AtOnce;
     open(SaveGhid, SaveGhh, SavePatient, QStringLiteral("王小明"), SavePatient);
     window->State().IniPrintAfterSave = true;
     click(C::TBtnAdd);

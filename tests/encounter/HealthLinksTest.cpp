@@ -93,6 +93,7 @@ TEST_F(HealthLinksTest, TheHealthNetPageReachesTheBrowserAsOneArgument)
     install("HeathPrompt", QStringLiteral("HeathPrompt.dll"));
     WsParams.YS_JKXXWTSFS = QStringLiteral("Y");
     WsParams.YS_JKXXDZ_NEW = QStringLiteral("http://net.example/q?;abc;u;k;k2");
+    WsParams.HealthNetOn = true;
     WsParams.YS_JKXXDZ_NEW_2 = QStringLiteral("abc");
     WsParams.YS_JKXXDZ_NEW_3 = QStringLiteral("u");
     WsParams.YS_JKXXDZ_NEW_4 = QStringLiteral("k;k2");
@@ -179,6 +180,7 @@ TEST_F(HealthLinksTest, WithoutAPatientTheMaternalChildButtonSaysReadTheCardFirs
 TEST_F(HealthLinksTest, AppointmentPagesComeFromTheStoredFunctionsOrTheirRefusal)
 {
     WsParams.YS_OSZJYYURL = QStringLiteral("http://yy.example/");
+    WsParams.InClinicAppointmentOn = true;
     THealthLinks links(db, nullptr);
     // The database's service is not switched on: its refusal, from its third character.
     links.OpenAppointmentStatistics(QStringLiteral("-1"), QStringLiteral("全院推荐预约统计"), patient());
@@ -189,6 +191,7 @@ TEST_F(HealthLinksTest, AppointmentPagesComeFromTheStoredFunctionsOrTheirRefusal
     EXPECT_TRUE(started.empty());
     // Switched off in the workstation: nothing at all.
     WsParams.YS_OSZJYYURL = QStringLiteral("N");
+    WsParams.InClinicAppointmentOn = false;
     links.OpenInClinicAppointment(QStringLiteral("88880001"), patient());
     EXPECT_EQ(boxes.pending(), 0u);
 }
@@ -242,6 +245,7 @@ protected:
 TEST_F(WebPageWindowTest, TheStatisticsPageOpensInTheWebPageWindowUnderItsCaption)
 {
     WsParams.YS_OSZJYYURL = QStringLiteral("http://yy.example/");
+    WsParams.InClinicAppointmentOn = true;
     systemParameter("YS_OSZJYYURL", QStringLiteral("http://yy.example/页面?from=门诊 诊间&"));
     THealthLinks links(db, nullptr);
     dialogs.expect(QStringLiteral("TFrmYS_OSZJYY"), [this](QWidget* w) {
@@ -305,6 +309,7 @@ TEST_F(WebPageWindowTest, TheHealthNetPromptDecidesWhetherTheNetsPageOpens)
 {
     install("HeathPrompt", QStringLiteral("HeathPrompt.dll"));
     WsParams.YS_JKXXDZ_NEW = QStringLiteral("http://net.example/q?;abc;u;k");
+    WsParams.HealthNetOn = true;
     WsParams.YS_JKXXDZ_NEW_2 = QStringLiteral("abc");
     WsParams.YS_JKXXDZ_NEW_3 = QStringLiteral("u");
     WsParams.YS_JKXXDZ_NEW_4 = QStringLiteral("k");

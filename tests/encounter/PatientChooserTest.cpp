@@ -597,7 +597,7 @@ TEST_F(PatientChooserTest, CardReadRefusalsSayWhy)
         {"no deposit",
          [](PatientChooserTest&) {
              WsParams.YS_YXGMFH = false;
-             WsParams.YS_SFQYDZQB = QStringLiteral("0");
+             WsParams.YS_SFQYDZQB = CardWallet::Off;
          },
          "7100003", IMessageBoxes::Warning, "病人没有预交金，请到挂号处挂号后再就诊！"},
     };
