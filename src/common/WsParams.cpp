@@ -168,6 +168,7 @@ bool FlagOf(WsKind k, const QString& raw)
     case WsKind::TextNYUpperRaw: return Upper(raw) != u"N";
     case WsKind::TextNYSpaces: return TrimSpaces(raw) != u"N";
     case WsKind::Text1: return Trim(raw) == u"1";
+    case WsKind::Text1Raw: return raw == u"1";
     case WsKind::FlagYN: return FirstChar(Upper(Trim(raw))) == 'Y';
     case WsKind::FlagNY: return FirstChar(Upper(Trim(raw))) != 'N';
     default: return false;

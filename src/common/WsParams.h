@@ -36,6 +36,7 @@ enum class WsKind {
     TextNYSpaces,   // yes unless the value trimmed of blanks and of every other space
                     // (no-break, ideographic) is "N"
     Text1,          // yes when the trimmed value is "1"
+    Text1Raw,       // yes when the value as stored is "1"
     // a few letters: the enum class of the default (Yn, YesNoM); a value that is not one
     // letter is none of them
     Letter,         // the trimmed value when it is one character
@@ -93,7 +94,7 @@ constexpr Storage StorageOf(WsKind k)
         return Storage::Bool;
     case WsKind::FlagYN: case WsKind::FlagNY: case WsKind::TextYN: case WsKind::TextYNRaw:
     case WsKind::TextYNUpper: case WsKind::TextNY: case WsKind::TextNYUpper: case WsKind::TextNYUpperRaw:
-    case WsKind::TextNYSpaces: case WsKind::Text1:
+    case WsKind::TextNYSpaces: case WsKind::Text1: case WsKind::Text1Raw:
         return Storage::Flag;
     case WsKind::IntRaw: case WsKind::IntTrim: case WsKind::Digit: case WsKind::Int:
         return Storage::Int;

@@ -24,7 +24,7 @@
     X(YS_SFTSCJTSBZ,        Text,           "N",        NoRule) \
     X(YS_GHHMRTAB,          Text,           "",         NoRule) \
     X(YS_ZYZXDJS,           Text,           "0",        NoRule) \
-    X(SF_SFQYDZQB,          Text,           "0",        NoRule) \
+    X(SF_SFQYDZQB,          Text1Raw,       "0",        NoRule) \
     X(YS_DZQBGHSZZFGHF,     TextYN,         "Y",        NoRule) \
     X(YS_ZFWJZQR,           TextYN,         "N",        NoRule) \
     X(YS_XZCXTSBMYF,        Text,           "N",        SplitXzcxtsbmyf) \
@@ -69,7 +69,7 @@
     X(YS_ZDFLANSFKJ,        TextYN,         "N",        NoRule) \
     X(YS_BRCYXJURL,         Text,           "N",        NoRule) \
     X(YS_XZTSBZMRBZ,        TextYN,         "N",        NoRule) \
-    X(YS_ZDBZSRSFXSBW,      Text,           "Y",        NoRule) \
+    X(YS_ZDBZSRSFXSBW,      LetterRaw,      YesNoM::Yes, NoRule) \
     X(YS_SFXSBWFW,          TextYN,         "N",        NoRule)
 
 // read by more than one folder
@@ -424,7 +424,7 @@
     X(HZSRF0,                   Short,   "王码五笔型",    KeepFullInputMethodName) \
     X(FZSRF0,                   Short,   "拼音码",        NoRule) \
     X(RTNRUM,                   Short,   "30",            NoRule) \
-    X(YS_INPUTBMDIRECT,         Short,   "N",             NoRule) \
+    X(YS_INPUTBMDIRECT,         TextYN,  "N",             NoRule) \
     X(YS_YPMRSZ,                TextNY,  true,            NoRule) \
     X(YS_XSYPSC,                TextNY,  true,            NoRule) \
     X(YS_ZYGSBL,                TextNY,  true,            NoRule) \

@@ -267,7 +267,7 @@ Money DeskRegistration::walletOffer()
         return Money();
     wallet->ReadWalletCard(0);
     const Money w = m_state.FWalletBalance;
-    if (!(w > Money()) || WsParams.SF_SFQYDZQB != u"1")
+    if (!(w > Money()) || !WsParams.SF_SFQYDZQB)
         return Money();
     if (WsParams.YS_SFQYDZQB == CardWallet::Ask && !ShowYesNo(QStringLiteral("是否从电子钱包扣钱?"), QStringLiteral("提示")))
         return Money();

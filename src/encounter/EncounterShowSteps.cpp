@@ -472,7 +472,7 @@ const std::vector<TShowStep> kSteps = {
     {79,
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          w.PageSettings().diagnosisRemarkWritable =
-             WsParams.YS_ZDBZSRSFXSBW == QStringLiteral("N") || WsParams.YS_ZDBZSRSFXSBW == QStringLiteral("M");
+             WsParams.YS_ZDBZSRSFXSBW == YesNoM::No || WsParams.YS_ZDBZSRSFXSBW == YesNoM::M;
      }},
     {80, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().diagnosisSideColumns = WsParams.YS_SFXSBWFW; }},
 };

@@ -330,6 +330,28 @@ QString Typed(const char* setting)
         return yes(WsParams.HealthNetOn);
     if (n == u"YS_ZFBRZFBLYBLB")
         return yes(WsParams.SelfPayCategoryFound);
+    if (n == u"YS_FYJKURL")
+        return yes(WsParams.MaternalChildOn);
+    if (n == u"YS_YZCFXZSL")
+        return yes(WsParams.YS_YZCFXZSL_FLAG);
+    const auto yn = [](Yn v) {
+        switch (v) {
+        case Yn::No: return QStringLiteral("No");
+        case Yn::Yes: return QStringLiteral("Yes");
+        }
+        return QStringLiteral("none");
+    };
+    if (n == u"YS_CRBDJSFQFLBMD")
+        return yn(WsParams.YS_CRBDJSFQFLBMD);
+    if (n == u"YS_SFBXYZDCNBCGH")
+        return yn(WsParams.YS_SFBXYZDCNBCGH);
+    if (n == u"YS_ZJCFSCFMRWZ") {
+        switch (WsParams.YS_ZJCFSCFMRWZ) {
+        case RxEntryColumn::Group: return QStringLiteral("Group");
+        case RxEntryColumn::Drug: return QStringLiteral("Drug");
+        }
+        return QStringLiteral("none");
+    }
     if (n == u"YS_JYXMLRFS_HB") {
         switch (WsParams.YS_JYXMLRFS_HB) {
         case LabPanel::Separate: return QStringLiteral("Separate");
@@ -372,9 +394,10 @@ QString Typed(const char* setting)
 
 // Each stored text of a setting that readers compare as a code gives at load the typed
 // value that the compare with the text always gave: the loader trims blanks (and, for the
-// two settings whose readers all trimmed once more, every other space such as the
-// no-break and the ideographic one); an empty, lower-case or unknown value and a missing
-// row keep their meaning. nullptr is a row whose VALUE0 is NULL; kMissing no row at all.
+// settings whose readers all trimmed once more, every other space such as the no-break
+// and the ideographic one; a cached key not at all); an empty, lower-case or unknown value
+// and a missing row keep their meaning. nullptr is a row whose VALUE0 is NULL; kMissing no
+// row at all.
 TEST_F(WsParamsLoad, CodesAreTypedAsTheirReadersAlwaysComparedTheText)
 {
     db.exec("insert into BM_YBBRLB(BRLBMC,YBZXLB,YBBRLB,FBBH00) values('自费病人','09','91','1')");
@@ -427,6 +450,24 @@ TEST_F(WsParamsLoad, CodesAreTypedAsTheirReadersAlwaysComparedTheText)
         // a self-pay category that the dictionary has
         {"YS_ZFBRZFBLYBLB", kMissing, "no"}, {"YS_ZFBRZFBLYBLB", "-1", "no"}, {"YS_ZFBRZFBLYBLB", " 自费病人 ", "yes"},
         {"YS_ZFBRZFBLYBLB", "没有这类病人", "no"}, {"YS_ZFBRZFBLYBLB", nullptr, "no"},
+        // the maternal and child address as cached, untrimmed; an empty value is "N"
+        {"YS_FYJKURL", kMissing, "no"}, {"YS_FYJKURL", "N", "no"}, {"YS_FYJKURL", nullptr, "no"},
+        {"YS_FYJKURL", " N", "yes"}, {"YS_FYJKURL", "n", "yes"}, {"YS_FYJKURL", "http://fy/", "yes"},
+        // the flag after the limit counts every line unless it is other than "Y"
+        {"YS_YZCFXZSL", kMissing, "yes"}, {"YS_YZCFXZSL", " 5 ", "yes"}, {"YS_YZCFXZSL", "5a,n", "no"},
+        {"YS_YZCFXZSL", "5,", "yes"}, {"YS_YZCFXZSL", "5, y ", "yes"}, {"YS_YZCFXZSL", "5,x", "no"},
+        {"YS_YZCFXZSL", nullptr, "yes"},
+        // syphilis apart only for "Y" as stored, its sub-types along only for "N" as stored
+        {"YS_CRBDJSFQFLBMD", kMissing, "No"}, {"YS_CRBDJSFQFLBMD", "Y", "Yes"}, {"YS_CRBDJSFQFLBMD", "N", "No"},
+        {"YS_CRBDJSFQFLBMD", " Y", "none"}, {"YS_CRBDJSFQFLBMD", "y", "none"}, {"YS_CRBDJSFQFLBMD", "YN", "none"},
+        {"YS_CRBDJSFQFLBMD", nullptr, "none"},
+        // only "M" turns the diagnosis requirement off; every other value leaves it on
+        {"YS_SFBXYZDCNBCGH", kMissing, "Yes"}, {"YS_SFBXYZDCNBCGH", " M ", "No"}, {"YS_SFBXYZDCNBCGH", "m", "Yes"},
+        {"YS_SFBXYZDCNBCGH", "N", "Yes"}, {"YS_SFBXYZDCNBCGH", nullptr, "Yes"},
+        // "0" the group column, trimmed of every space; anything else the drug
+        {"YS_ZJCFSCFMRWZ", kMissing, "Group"}, {"YS_ZJCFSCFMRWZ", "0", "Group"}, {"YS_ZJCFSCFMRWZ", " 0\t", "Group"},
+        {"YS_ZJCFSCFMRWZ", "\u00a00", "Group"}, {"YS_ZJCFSCFMRWZ", "1", "Drug"}, {"YS_ZJCFSCFMRWZ", "2", "none"},
+        {"YS_ZJCFSCFMRWZ", "00", "none"}, {"YS_ZJCFSCFMRWZ", nullptr, "none"},
     };
     // Rounds that hold each setting once.
     std::vector<std::vector<const Typing*>> rounds;

@@ -230,6 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                  WsParams.YS_SFQYSGXT = true;
                  WsParams.YS_BRNLXG = true;
                  WsParams.YS_FYJKURL = QStringLiteral("http://fy.local/");
+                 WsParams.MaternalChildOn = true;
                  Login().CurDeptName = QStringLiteral("妇产科");
                  WsParams.MZHS_SFQYYYGHXT = YesNoM::Yes;
                  WsParams.YS_MZCFSFTD = PrescriptionPrinting::AtOnce;

@@ -155,6 +155,7 @@ TEST_F(HealthLinksTest, WithoutAPatientTheMaternalChildButtonSaysReadTheCardFirs
 {
     install("MaternalChild", QStringLiteral("MaternalChild.dll"));
     WsParams.YS_FYJKURL = QStringLiteral("http://fy.example/");
+    WsParams.MaternalChildOn = true;
     Login().CurDeptName = QStringLiteral("妇产科");
     openWindow();
     QAbstractButton* button = window->findChild<QAbstractButton*>(QStringLiteral("BtnFYJK"));
@@ -173,6 +174,7 @@ TEST_F(HealthLinksTest, WithoutAPatientTheMaternalChildButtonSaysReadTheCardFirs
 
     // The address switched off: the maintenance warning, before any patient check.
     WsParams.YS_FYJKURL = QStringLiteral("N");
+    WsParams.MaternalChildOn = false;
     QTest::mouseClick(button, Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("妇幼接口地址维护有误，请联系管理员！"));
 }

@@ -821,7 +821,7 @@ TEST_F(PatientChooserTest, ATransferredNumberIsFoundWithoutTheQuestionOnce)
 TEST_F(PatientChooserTest, LastOwnDiagnosesAreCopiedIntoANewVisitOnce)
 {
     WsParams.YS_SFXSSCZD = true;
-    WsParams.YS_SFBXYZDCNBCGH = QStringLiteral("N");
+    WsParams.YS_SFBXYZDCNBCGH = Yn::No;
     registerToday(1, 7100001);
     registerToday(2, 7100001);
     commit(QStringLiteral("insert into YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ICD900, ZDMC00, JZYS00, SFXYZD, BWMC00)"
