@@ -720,10 +720,12 @@ QString TextOf(const TWsList& list)
     return pieces.join(u'|');
 }
 
-// A yes/no flag shows as the letter it is stored as.
+// A yes/no flag shows as the letter it is stored as, a 0/1 flag as its digit.
 template <WsKind K, class T> QString KindText(const T& v)
 {
-    if constexpr (StorageOf(K) == Storage::Flag)
+    if constexpr (K == WsKind::Text1 || K == WsKind::Text1Raw)
+        return v ? QStringLiteral("1") : QStringLiteral("0");
+    else if constexpr (StorageOf(K) == Storage::Flag)
         return v ? QStringLiteral("Y") : QStringLiteral("N");
     else
         return TextOf(v);

@@ -381,14 +381,20 @@ QString Typed(const char* setting)
         }
         return QStringLiteral("none");
     }
-    if (n == u"YS_FYZLDSFZJJZ") {
-        switch (WsParams.YS_FYZLDSFZJJZ) {
+    const auto ynm = [](YesNoM v) {
+        switch (v) {
         case YesNoM::No: return QStringLiteral("No");
         case YesNoM::Yes: return QStringLiteral("Yes");
         case YesNoM::M: return QStringLiteral("M");
         }
         return QStringLiteral("none");
-    }
+    };
+    if (n == u"YS_FYZLDSFZJJZ")
+        return ynm(WsParams.YS_FYZLDSFZJJZ);
+    if (n == u"YS_ZDBZSRSFXSBW")
+        return ynm(WsParams.YS_ZDBZSRSFXSBW);
+    if (n == u"SF_SFQYDZQB")
+        return yes(WsParams.SF_SFQYDZQB);
     return QStringLiteral("<not typed here>");
 }
 
@@ -468,6 +474,14 @@ TEST_F(WsParamsLoad, CodesAreTypedAsTheirReadersAlwaysComparedTheText)
         {"YS_ZJCFSCFMRWZ", kMissing, "Group"}, {"YS_ZJCFSCFMRWZ", "0", "Group"}, {"YS_ZJCFSCFMRWZ", " 0\t", "Group"},
         {"YS_ZJCFSCFMRWZ", "\u00a00", "Group"}, {"YS_ZJCFSCFMRWZ", "1", "Drug"}, {"YS_ZJCFSCFMRWZ", "2", "none"},
         {"YS_ZJCFSCFMRWZ", "00", "none"}, {"YS_ZJCFSCFMRWZ", nullptr, "none"},
+        // the charging system books wallet payments: "1" as cached; an empty value is "0"
+        {"SF_SFQYDZQB", kMissing, "no"}, {"SF_SFQYDZQB", "1", "yes"}, {"SF_SFQYDZQB", " 1", "no"},
+        {"SF_SFQYDZQB", "1 ", "no"}, {"SF_SFQYDZQB", "0", "no"}, {"SF_SFQYDZQB", "2", "no"},
+        {"SF_SFQYDZQB", nullptr, "no"},
+        // the diagnosis remark: "N" and "M" as cached; an empty value is the default "Y"
+        {"YS_ZDBZSRSFXSBW", kMissing, "Yes"}, {"YS_ZDBZSRSFXSBW", "N", "No"}, {"YS_ZDBZSRSFXSBW", "M", "M"},
+        {"YS_ZDBZSRSFXSBW", " N", "none"}, {"YS_ZDBZSRSFXSBW", "n", "none"}, {"YS_ZDBZSRSFXSBW", "NM", "none"},
+        {"YS_ZDBZSRSFXSBW", "Y", "Yes"}, {"YS_ZDBZSRSFXSBW", nullptr, "Yes"},
     };
     // Rounds that hold each setting once.
     std::vector<std::vector<const Typing*>> rounds;
@@ -698,6 +712,29 @@ TEST_F(WsUserParamsLoad, EachPerUserKeyConvertsTheStoredText)
            {"YS_JCCYZD", "2"},
            {"YS_BLPrinter", ""}},
           "employee 9802");
+}
+
+// The direct code entry of the lookup edits is on only for "Y", trimmed, as its readers
+// always compared the text.
+TEST_F(WsUserParamsLoad, DirectCodeEntryIsOnForYAlone)
+{
+    const struct {
+        const char* stored;  // nullptr: a row whose VALUE0 is NULL
+        bool row;
+        bool on;
+    } cases[] = {
+        {"", false, false}, {"Y", true, true},  {" Y\t", true, true}, {"y", true, false},
+        {"N", true, false}, {"YY", true, false}, {nullptr, true, false},
+    };
+    for (const auto& c : cases) {
+        db.exec("delete from XT_YHCS00 where YGBH00 = 9801");
+        if (c.row)
+            db.exec({"insert into XT_YHCS00(YGBH00,NAME00,VALUE0) values(9801,'YS_INPUTBMDIRECT',?)",
+                    {c.stored ? QVariant(QString::fromUtf8(c.stored)) : QVariant(QMetaType(QMetaType::QString))}});
+        LoadUserParams();
+        EXPECT_EQ(bool(WsParams.YS_INPUTBMDIRECT), c.on)
+            << (c.row ? (c.stored ? c.stored : "NULL") : "no row");
+    }
 }
 
 TEST_F(WsUserParamsLoad, RegistrationCategoriesOfTheEmployeeAndTheDepartment)

@@ -28,7 +28,7 @@ public:
                             [](QWidget* p) -> QWidget* { return new TfrmYs_gh(WorkingSession(), p); });
         WsParams.MZYS_GHZJBC = Yn::Yes;
         WsParams.DefaultGhlbBh = 1;
-        WsParams.SF_SFQYDZQB = QStringLiteral("1");
+        WsParams.SF_SFQYDZQB = true;
         WsParams.YS_DZQBGHSZZFGHF = true;
         commit(QStringLiteral("update BM_BRXXB0 set YBSBK0='1' where BRID00=7100001"));
         library = OutsideLibraryPath(QStringLiteral("ICK_DLL.dll"));
@@ -261,7 +261,7 @@ TEST_F(DeskWalletTest, ARefusalLeavesTheDepositAndTheCardAsTheyWere)
 TEST_F(DeskWalletTest, WithoutWalletBookingTheCardIsNotCharged)
 {
     WsParams.YS_SFQYDZQB = CardWallet::On;
-    WsParams.SF_SFQYDZQB = QStringLiteral("0");
+    WsParams.SF_SFQYDZQB = false;
     walletCard(5000);
     registerAtDesk();
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("病人未挂号，是否要为病人挂号？"));
