@@ -402,8 +402,8 @@ QString Typed(const char* setting)
 // value that the compare with the text always gave: the loader trims blanks (and, for the
 // settings whose readers all trimmed once more, every other space such as the no-break
 // and the ideographic one; a cached key not at all); an empty, lower-case or unknown value
-// and a missing row keep their meaning. nullptr is a row whose VALUE0 is NULL; kMissing no
-// row at all.
+// and a missing row keep their meaning. nullptr is a row whose VALUE0 is NULL, as an empty
+// text is stored; kMissing no row at all.
 TEST_F(WsParamsLoad, CodesAreTypedAsTheirReadersAlwaysComparedTheText)
 {
     db.exec("insert into BM_YBBRLB(BRLBMC,YBZXLB,YBBRLB,FBBH00) values('自费病人','09','91','1')");
