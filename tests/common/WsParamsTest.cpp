@@ -399,11 +399,11 @@ QString Typed(const char* setting)
 }
 
 // Each stored text of a setting that readers compare as a code gives at load the typed
-// value that the compare with the text always gave: the loader trims blanks (and, for the
-// settings whose readers all trimmed once more, every other space such as the no-break
-// and the ideographic one; a cached key not at all); an empty, lower-case or unknown value
-// and a missing row keep their meaning. nullptr is a row whose VALUE0 is NULL, as an empty
-// text is stored; kMissing no row at all.
+// value that the compare with the text always gave: the loader and the parameter cache
+// trim blanks (and, for the settings whose readers all trimmed once more, every other
+// space such as the no-break and the ideographic one); an empty, lower-case or unknown
+// value and a missing row keep their meaning. nullptr is a row whose VALUE0 is NULL, as an
+// empty text is stored; kMissing no row at all.
 TEST_F(WsParamsLoad, CodesAreTypedAsTheirReadersAlwaysComparedTheText)
 {
     db.exec("insert into BM_YBBRLB(BRLBMC,YBZXLB,YBBRLB,FBBH00) values('自费病人','09','91','1')");
@@ -446,9 +446,9 @@ TEST_F(WsParamsLoad, CodesAreTypedAsTheirReadersAlwaysComparedTheText)
         {"YS_LXLRJCJYSFBDCTCTSBZTS", " N\t", "no"}, {"YS_LXLRJCJYSFBDCTCTSBZTS", "\u3000N", "no"},
         {"YS_LXLRJCJYSFBDCTCTSBZTS", "n", "yes"}, {"YS_LXLRJCJYSFBDCTCTSBZTS", "Y", "yes"},
         {"YS_LXLRJCJYSFBDCTCTSBZTS", "NN", "yes"}, {"YS_LXLRJCJYSFBDCTCTSBZTS", nullptr, "yes"},
-        // the address as cached, untrimmed; an empty value is the cache's default "N"
+        // the address as cached, trimmed of blanks; an empty value is the cache's default "N"
         {"YS_OSZJYYURL", kMissing, "no"}, {"YS_OSZJYYURL", "N", "no"}, {"YS_OSZJYYURL", nullptr, "no"},
-        {"YS_OSZJYYURL", " N", "yes"}, {"YS_OSZJYYURL", "n", "yes"}, {"YS_OSZJYYURL", "N;http://yy/", "yes"},
+        {"YS_OSZJYYURL", " N", "no"}, {"YS_OSZJYYURL", "\u00a0N", "yes"}, {"YS_OSZJYYURL", "n", "yes"}, {"YS_OSZJYYURL", "N;http://yy/", "yes"},
         {"YS_OSZJYYURL", "http://yy/", "yes"},
         // the health net's address, trimmed; an empty value is not "N"
         {"YS_JKXXDZ_NEW", kMissing, "no"}, {"YS_JKXXDZ_NEW", "N", "no"}, {"YS_JKXXDZ_NEW", " N\t", "no"},
@@ -456,9 +456,10 @@ TEST_F(WsParamsLoad, CodesAreTypedAsTheirReadersAlwaysComparedTheText)
         // a self-pay category that the dictionary has
         {"YS_ZFBRZFBLYBLB", kMissing, "no"}, {"YS_ZFBRZFBLYBLB", "-1", "no"}, {"YS_ZFBRZFBLYBLB", " 自费病人 ", "yes"},
         {"YS_ZFBRZFBLYBLB", "没有这类病人", "no"}, {"YS_ZFBRZFBLYBLB", nullptr, "no"},
-        // the maternal and child address as cached, untrimmed; an empty value is "N"
+        // the maternal and child address as cached, trimmed of blanks; an empty value is "N"
         {"YS_FYJKURL", kMissing, "no"}, {"YS_FYJKURL", "N", "no"}, {"YS_FYJKURL", nullptr, "no"},
-        {"YS_FYJKURL", " N", "yes"}, {"YS_FYJKURL", "n", "yes"}, {"YS_FYJKURL", "http://fy/", "yes"},
+        {"YS_FYJKURL", " N", "no"}, {"YS_FYJKURL", "N\u3000", "yes"}, {"YS_FYJKURL", "n", "yes"},
+        {"YS_FYJKURL", "http://fy/", "yes"},
         // the flag after the limit counts every line unless it is other than "Y"
         {"YS_YZCFXZSL", kMissing, "yes"}, {"YS_YZCFXZSL", " 5 ", "yes"}, {"YS_YZCFXZSL", "5a,n", "no"},
         {"YS_YZCFXZSL", "5,", "yes"}, {"YS_YZCFXZSL", "5, y ", "yes"}, {"YS_YZCFXZSL", "5,x", "no"},
@@ -474,14 +475,16 @@ TEST_F(WsParamsLoad, CodesAreTypedAsTheirReadersAlwaysComparedTheText)
         {"YS_ZJCFSCFMRWZ", kMissing, "Group"}, {"YS_ZJCFSCFMRWZ", "0", "Group"}, {"YS_ZJCFSCFMRWZ", " 0\t", "Group"},
         {"YS_ZJCFSCFMRWZ", "\u00a00", "Group"}, {"YS_ZJCFSCFMRWZ", "1", "Drug"}, {"YS_ZJCFSCFMRWZ", "2", "none"},
         {"YS_ZJCFSCFMRWZ", "00", "none"}, {"YS_ZJCFSCFMRWZ", nullptr, "none"},
-        // the charging system books wallet payments: "1" as cached; an empty value is "0"
-        {"SF_SFQYDZQB", kMissing, "no"}, {"SF_SFQYDZQB", "1", "yes"}, {"SF_SFQYDZQB", " 1", "no"},
-        {"SF_SFQYDZQB", "1 ", "no"}, {"SF_SFQYDZQB", "0", "no"}, {"SF_SFQYDZQB", "2", "no"},
+        // the charging system books wallet payments: "1" as cached, trimmed of blanks; an
+        // empty value is "0"
+        {"SF_SFQYDZQB", kMissing, "no"}, {"SF_SFQYDZQB", "1", "yes"}, {"SF_SFQYDZQB", " 1", "yes"},
+        {"SF_SFQYDZQB", "1\u00a0", "no"}, {"SF_SFQYDZQB", "0", "no"}, {"SF_SFQYDZQB", "2", "no"},
         {"SF_SFQYDZQB", nullptr, "no"},
-        // the diagnosis remark: "N" and "M" as cached; an empty value is the default "Y"
+        // the diagnosis remark: "N" and "M" as cached, trimmed of blanks; an empty value is
+        // the default "Y"
         {"YS_ZDBZSRSFXSBW", kMissing, "Yes"}, {"YS_ZDBZSRSFXSBW", "N", "No"}, {"YS_ZDBZSRSFXSBW", "M", "M"},
-        {"YS_ZDBZSRSFXSBW", " N", "none"}, {"YS_ZDBZSRSFXSBW", "n", "none"}, {"YS_ZDBZSRSFXSBW", "NM", "none"},
-        {"YS_ZDBZSRSFXSBW", "Y", "Yes"}, {"YS_ZDBZSRSFXSBW", nullptr, "Yes"},
+        {"YS_ZDBZSRSFXSBW", " N\t", "No"}, {"YS_ZDBZSRSFXSBW", "\u3000M", "none"}, {"YS_ZDBZSRSFXSBW", "n", "none"},
+        {"YS_ZDBZSRSFXSBW", "NM", "none"}, {"YS_ZDBZSRSFXSBW", "Y", "Yes"}, {"YS_ZDBZSRSFXSBW", nullptr, "Yes"},
     };
     // Rounds that hold each setting once.
     std::vector<std::vector<const Typing*>> rounds;
