@@ -130,7 +130,7 @@ TItemPickerFilters BuildItemPickerFilters(const TItemPickerInputs& in)
     }
 
     // The combined lab entry lists lab items only.
-    if (in.labEntryMode == QStringLiteral("1") && in.labEntryModeHB == QStringLiteral("0") &&
+    if (in.labEntryLN && in.labPanel == LabPanel::Separate &&
         !labLN.filter.contains(QStringLiteral("LBBH00='4'"))) {
         const QString labOnly = QStringLiteral("exists(select 1 from BM_ZLZD00 where ZLXMID=a.ZLXMID and LBBH00='4')");
         labLN.filter = labLN.filter.trimmed().isEmpty() ? QStringLiteral("  ") + labOnly

@@ -1,4 +1,6 @@
 #pragma once
+#include "common/WsParamValues.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -56,8 +58,8 @@ struct TItemPickerInputs {
     // The item classes the exam and lab lists leave out (WsParams.YS_JCYPCZLXMLB).
     QStringList excludedItemKinds{QStringLiteral("4")};
     bool diseaseNarrowsItems = false;                      // WsParams.YS_TSBZXZCFXM 'Y'
-    QString labEntryMode = QStringLiteral("0");            // WsParams.YS_JYXMLRFS
-    QString labEntryModeHB = QStringLiteral("0");          // WsParams.YS_JYXMLRFS_HB
+    bool labEntryLN = false;                               // WsParams.YS_JYXMLRFS
+    LabPanel labPanel = LabPanel::Separate;                // WsParams.YS_JYXMLRFS_HB
     QString deptHospitalId;                                // DeptHospitalID
 };
 

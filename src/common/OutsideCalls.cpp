@@ -9,7 +9,7 @@
 
 bool ChronicRegister(const QString& text)
 {
-    if (WsParams.YS_MXBDJ == QLatin1String("0"))
+    if (WsParams.YS_MXBDJ == ChronicRegistration::None)
         return true;
     return ChronicRegisterLibrary(text);
 }

@@ -129,7 +129,7 @@ TLabPickerFilters LabItemPickerFilters(const TScopedPickerInputs& in)
             scopeDiseaseClause(ln, category, in.labLNDisease.trimmed());
     }
     // The combined lab entry lists lab items only.
-    if (in.labEntryMode == QStringLiteral("1") && in.labEntryModeHB == QStringLiteral("0") &&
+    if (in.labEntryLN && in.labPanel == LabPanel::Separate &&
         !ln.filter.contains(QStringLiteral("LBBH00=4")) && !ln.filter.contains(QStringLiteral("LBBH00='4'"))) {
         const QString labOnly = QStringLiteral("ZLXMID in (select ZLXMID from BM_ZLZD00 where LBBH00='4')");
         ln.filter = ln.filter.trimmed().isEmpty() ? labOnly : ln.filter + QStringLiteral(" and ") + labOnly;

@@ -59,8 +59,8 @@ struct TScopedPickerInputs {
     QString labLNDisease;
     bool labLNVisible = false;
     TItemPickerFilter labLN;
-    QString labEntryMode = QStringLiteral("0");
-    QString labEntryModeHB = QStringLiteral("0");
+    bool labEntryLN = false;
+    LabPanel labPanel = LabPanel::Separate;
 
     // Exam and other-items pages: the other-items page in front with a node of its
     // category tree chosen (first- and second-level codes, either may be empty); the

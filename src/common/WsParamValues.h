@@ -12,3 +12,17 @@ enum class LabInterface : char { None = 'N', First = 'Y', Second = 'X' };
 // YS_SFTCXZTSBZCT: the pages that ask for a special disease are named by the letters of
 // this setting; each page lists the letters it answers to.
 enum class SpecialDiseaseAsk : char { No = 'N', Y = 'Y', M = 'M', D = 'D', E = 'E', F = 'F', G = 'G' };
+// YS_JYXMLRFS_HB: the lab items of the LN catalogue entered on one page with the others
+// ("1") or apart ("0"); any other value is neither, and the item lists tell them apart.
+enum class LabPanel : char { Separate = '0', Combined = '1' };
+// YS_MZCFSFTD: how prescriptions print; "7" prints them at once from the print buttons,
+// from the visit summary's menu and with the record.
+enum class PrescriptionPrinting : char { Off = 'N', AtOnce = '7' };
+// YS_MXBDJ: the chronic-disease registration: "0" none (the call succeeds at once), "1"
+// through its button on the encounter window; any other value calls it without the button.
+enum class ChronicRegistration : char { None = '0', Button = '1' };
+// YS_ZJCFSCFMRWZ: where the entry of a new injection prescription line starts: "0" at its
+// group, anything else at the drug.
+enum class RxEntryColumn : char { Group = '0', Drug = '1' };
+// YS_SFQYDZQB: the card wallet at the desk: "0" not used, "1" used, "2" used after asking.
+enum class CardWallet : char { Off = '0', On = '1', Ask = '2' };

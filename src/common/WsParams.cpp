@@ -144,6 +144,13 @@ template <class T> void SetChar(T& m, char c)
     m = static_cast<T>(c);
 }
 
+// Trimmed of blanks and then of every other space (no-break, ideographic): the settings
+// whose readers always trimmed them once more.
+QString TrimSpaces(const QString& s)
+{
+    return Trim(s).trimmed();
+}
+
 // The one letter of a text; '\0' for a text that is not one character long.
 char OnlyChar(const QString& s)
 {
@@ -159,6 +166,9 @@ bool FlagOf(WsKind k, const QString& raw)
     case WsKind::TextNY: return Trim(raw) != u"N";
     case WsKind::TextNYUpper: return Upper(Trim(raw)) != u"N";
     case WsKind::TextNYUpperRaw: return Upper(raw) != u"N";
+    case WsKind::TextNYSpaces: return TrimSpaces(raw) != u"N";
+    case WsKind::Text1: return Trim(raw) == u"1";
+    case WsKind::Text1Raw: return raw == u"1";
     case WsKind::FlagYN: return FirstChar(Upper(Trim(raw))) == 'Y';
     case WsKind::FlagNY: return FirstChar(Upper(Trim(raw))) != 'N';
     default: return false;
@@ -189,6 +199,10 @@ template <WsKind K, class T> void Convert(T& m, const QString& raw)
         SetChar(m, OnlyChar(Trim(raw)));
     else if constexpr (K == WsKind::LetterUpper)
         SetChar(m, OnlyChar(Upper(Trim(raw))));
+    else if constexpr (K == WsKind::LetterSpaces)
+        SetChar(m, OnlyChar(TrimSpaces(raw)));
+    else if constexpr (K == WsKind::LetterRaw)
+        SetChar(m, OnlyChar(raw));
     else if constexpr (K == WsKind::Char)
         SetChar(m, FirstChar(Upper(Trim(raw))));
     else if constexpr (K == WsKind::CharRawUpper)
@@ -259,9 +273,19 @@ void SplitXzcxtsbmyf(QString& m, const QString&, LoadContext&)
     WsParams.YS_XZCXTSBMYF_3 = IsInt(third) ? third : QStringLiteral("1");
 }
 
+// The switch before the first ";" turns the appointment on at the end of the encounter;
+// the whole value "N" hides the appointment's menu and pages.
 void OszjyyurlSwitch(QString& m, const QString&, LoadContext&)
 {
     WsParams.YS_OSZJYYURL_ON = m.section(u';', 0, 0) != u"N";
+    WsParams.InClinicAppointmentOn = m != u"N";
+}
+
+// The maternal and child health interface is called through its library: the address
+// only says whether the workstation has one.
+void FyjkurlSwitch(QString& m, const QString&, LoadContext&)
+{
+    WsParams.MaternalChildOn = m != u"N";
 }
 
 // "N;list": the list is what follows the first ";", as long as the value less two.
@@ -346,11 +370,11 @@ void DigitsOnlyOrKeep(QString& m, const QString& raw, LoadContext&)
         m = Trim(raw);
 }
 
-void MTurnsOffElseValue(QString& m, const QString& raw, LoadContext&)
+void MTurnsOffElseValue(Yn& m, const QString& raw, LoadContext&)
 {
     const QString v = Trim(raw);
     if (v == u"M")
-        m = QStringLiteral("N");
+        m = Yn::No;
     else
         WsParams.YS_SFBXYZDCNBCGH_VALUE = v;
 }
@@ -369,18 +393,19 @@ void LimitAndFlag(QString& m, const QString& raw, LoadContext&)
     const qsizetype comma = v.indexOf(u',');
     if (comma < 0) {
         m = v;
-        WsParams.YS_YZCFXZSL_FLAG = QStringLiteral("Y");
+        WsParams.YS_YZCFXZSL_FLAG = true;
         return;
     }
     m = Upper(Trim(v.left(comma)));
     const QString flag = Upper(Trim(v.mid(comma + 1)));
-    WsParams.YS_YZCFXZSL_FLAG = flag.isEmpty() ? QStringLiteral("Y") : flag;
+    WsParams.YS_YZCFXZSL_FLAG = flag.isEmpty() || flag == u"Y";
 }
 
 // Three pieces separated by ";" and the rest; a missing ";" leaves its piece empty.
 void SplitJkxxdzNew(QString& m, const QString&, LoadContext&)
 {
-    if (m == u"N")
+    WsParams.HealthNetOn = m != u"N";
+    if (!WsParams.HealthNetOn)
         return;
     QString rest = m;
     QString* pieces[] = {&WsParams.YS_JKXXDZ_NEW_1, &WsParams.YS_JKXXDZ_NEW_2, &WsParams.YS_JKXXDZ_NEW_3};
@@ -427,6 +452,7 @@ void ThenReadSelfPayCategory(QString& m, const QString&, LoadContext& ctx)
         return;
     DbResult q = ctx.db.exec({QStringLiteral("select ybzxlb, ybbrlb, fbbh00 from bm_ybbrlb where BRLBMC = ?"), {m}});
     if (q.next()) {
+        WsParams.SelfPayCategoryFound = true;
         WsParams.SelfPayYbzxlb = q.value(0).toString();
         WsParams.SelfPayYbbrlb = q.value(1).toString();
         WsParams.SelfPayFbbh00 = q.value(2).toString();
@@ -637,7 +663,7 @@ void LoadAfterStatement(LoadContext& ctx, const TWsParams& defaults)
     if (WsParams.YY_JKZLIP != u"N")
         GetIEPath(WsParams.IEPath);
 
-    if (WsParams.YS_SFQYDZQB == u"1")
+    if (WsParams.YS_SFQYDZQB == CardWallet::On)
         LoadEWalletDir();
 
     WsParams.YF_TDGSW7DCS_ITEMS = defaults.YF_TDGSW7DCS_ITEMS;
@@ -694,10 +720,12 @@ QString TextOf(const TWsList& list)
     return pieces.join(u'|');
 }
 
-// A yes/no flag shows as the letter it is stored as.
+// A yes/no flag shows as the letter it is stored as, a 0/1 flag as its digit.
 template <WsKind K, class T> QString KindText(const T& v)
 {
-    if constexpr (StorageOf(K) == Storage::Flag)
+    if constexpr (K == WsKind::Text1 || K == WsKind::Text1Raw)
+        return v ? QStringLiteral("1") : QStringLiteral("0");
+    else if constexpr (StorageOf(K) == Storage::Flag)
         return v ? QStringLiteral("Y") : QStringLiteral("N");
     else
         return TextOf(v);

@@ -33,10 +33,17 @@ enum class WsKind {
     TextNY,         // yes unless the trimmed value is "N"
     TextNYUpper,    // yes unless the trimmed upper-case value is "N"
     TextNYUpperRaw, // yes unless the upper-case value as stored is "N"
+    TextNYSpaces,   // yes unless the value trimmed of blanks and of every other space
+                    // (no-break, ideographic) is "N"
+    Text1,          // yes when the trimmed value is "1"
+    Text1Raw,       // yes when the value as stored is "1"
     // a few letters: the enum class of the default (Yn, YesNoM); a value that is not one
     // letter is none of them
     Letter,         // the trimmed value when it is one character
     LetterUpper,    // the trimmed upper-case value when it is one character
+    LetterSpaces,   // the value trimmed of blanks and of every other space, when it is one
+                    // character
+    LetterRaw,      // the value as stored when it is one character
     CustomText,    // only the key's rule writes it
     // one character; the type is the default's: char, or an enum class of letters
     Char,          // first of the trimmed upper-case value
@@ -81,11 +88,13 @@ constexpr Storage StorageOf(WsKind k)
     case WsKind::Char: case WsKind::CharRawUpper: case WsKind::CharRaw: case WsKind::CharKeepCase:
     case WsKind::FlagYM: case WsKind::FlagYMDEFG:
     case WsKind::FlagNM: case WsKind::CustomChar: case WsKind::Letter: case WsKind::LetterUpper:
+    case WsKind::LetterSpaces: case WsKind::LetterRaw:
         return Storage::Char;
     case WsKind::BoolIsN: case WsKind::BoolIsY: case WsKind::Bool:
         return Storage::Bool;
     case WsKind::FlagYN: case WsKind::FlagNY: case WsKind::TextYN: case WsKind::TextYNRaw:
     case WsKind::TextYNUpper: case WsKind::TextNY: case WsKind::TextNYUpper: case WsKind::TextNYUpperRaw:
+    case WsKind::TextNYSpaces: case WsKind::Text1: case WsKind::Text1Raw:
         return Storage::Flag;
     case WsKind::IntRaw: case WsKind::IntTrim: case WsKind::Digit: case WsKind::Int:
         return Storage::Int;

@@ -24,7 +24,7 @@
     X(YS_SFTSCJTSBZ,        Text,           "N",        NoRule) \
     X(YS_GHHMRTAB,          Text,           "",         NoRule) \
     X(YS_ZYZXDJS,           Text,           "0",        NoRule) \
-    X(SF_SFQYDZQB,          Text,           "0",        NoRule) \
+    X(SF_SFQYDZQB,          Text1Raw,       "0",        NoRule) \
     X(YS_DZQBGHSZZFGHF,     TextYN,         "Y",        NoRule) \
     X(YS_ZFWJZQR,           TextYN,         "N",        NoRule) \
     X(YS_XZCXTSBMYF,        Text,           "N",        SplitXzcxtsbmyf) \
@@ -51,7 +51,7 @@
     X(YS_SFTSYSYBZ,         Text,           "N",        NoRule) \
     X(YS_SFTSJXXCYY,        TextYN,         "N",        NoRule) \
     X(YS_KZDZJCSQKS,        Text,           "Y",        KzdzjcsqksList) \
-    X(YS_FYJKURL,           Text,           "N",        NoRule) \
+    X(YS_FYJKURL,           Text,           "N",        FyjkurlSwitch) \
     X(YS_CRBZDSFBTBGK,      TextYN,         "N",        NoRule) \
     X(YS_YYSYTSTS,          Text,           "N;0",      NoRule) \
     X(YS_8BBAYPSFXZ,        Text,           "N",        NoRule) \
@@ -69,30 +69,30 @@
     X(YS_ZDFLANSFKJ,        TextYN,         "N",        NoRule) \
     X(YS_BRCYXJURL,         Text,           "N",        NoRule) \
     X(YS_XZTSBZMRBZ,        TextYN,         "N",        NoRule) \
-    X(YS_ZDBZSRSFXSBW,      Text,           "Y",        NoRule) \
+    X(YS_ZDBZSRSFXSBW,      LetterRaw,      YesNoM::Yes, NoRule) \
     X(YS_SFXSBWFW,          TextYN,         "N",        NoRule)
 
 // read by more than one folder
 #define MZYS_WSPARAMS_SYSTEM_SHARED(X, XR) \
     X(YS_BCHZJJZ,                 Letter,         YesNoM::No,                 NoRule) \
-    X(YS_JYXMLRFS_HB,             Text,           "0",                        NoRule) \
+    X(YS_JYXMLRFS_HB,             Letter,         LabPanel::Separate,         NoRule) \
     X(YS_SFYXSYKYGHH,             TextNY,         "Y",                        NoRule) \
     X(YS_SFFYCXTJ,                TextYN,         "N",                        NoRule) \
-    X(YS_ZYMRFYCSMRFS,            Text,           "0",                        NoRule) \
+    X(YS_ZYMRFYCSMRFS,            Text1,          "0",                        NoRule) \
     X(YK_YYGXH,                   Text,           "0",                        NoRule) \
     X(YS_YSSFBJDZDXX,             Letter,         YesNoM::No,                 NoRule) \
     X(YS_SFQYSGXT,                TextYN,         "N",                        NoRule) \
-    X(YS_MZCFSFTD,                Text,           "N",                        NoRule) \
+    X(YS_MZCFSFTD,                Letter,         PrescriptionPrinting::Off,  NoRule) \
     X(YS_GHSFTSYXGH,              Text,           "Y",                        NoRule) \
     X(YS_CFXZZDTS,                Text,           "0",                        NoRule) \
     X(YS_SFXZFNHYBBRZDTS,         Text,           "0",                        NoRule) \
     X(YS_YQBGBZSFKYXG,            TextNY,         "Y",                        NoRule) \
-    X(YS_MXBDJ,                   Text,           "0",                        NoRule) \
+    X(YS_MXBDJ,                   Letter,         ChronicRegistration::None,  NoRule) \
     X(YS_BRJZSYXSYGXGHDKS,        Text,           "N",                        NoRule) \
     X(YS_JCJYJGDZ,                Text,           "N",                        NoRule) \
     X(YS_CRBDJSFQZSR,             TextYNRaw,      "N",                        NoRule) \
     X(YS_SFXSGXZD,                LetterUpper,    Yn::Yes,                    NoRule) \
-    X(YS_JYXMLRFS,                Upper,          "0",                        NoRule) \
+    X(YS_JYXMLRFS,                Text1,          "0",                        NoRule) \
     X(MZYS_GHZJBC,                Char,           Yn::No,                     NoRule) \
     X(MZYS_YBTSBZ,                FlagYN,         false,                      NoRule) \
     X(MZYS_YBBRYXGH,              FlagYN,         true,                       NoRule) \
@@ -162,7 +162,7 @@
     X(YS_JYKDSFXSJZ,              TextYN,         "Y",                        NoRule) \
     X(YS_SFQYCRBGKGN,             TextYN,         "N",                        NoRule) \
     X(YS_DMCFXZZDTS,              Text,           "0",                        NoRule) \
-    X(YS_SFQYDZQB,                Text,           "0",                        NoRule) \
+    X(YS_SFQYDZQB,                Letter,         CardWallet::Off,            NoRule) \
     X(YS_SYHZSLYPSFTSZYSY,        TextYN,         "N",                        NoRule) \
     X(YS_YJJYEW0SYXGHBRLB,        Text,           "N",                        NoRule) \
     X(YS_SFXZJTFBCFKJTS,          Text,           "N",                        NoRule) \
@@ -186,14 +186,14 @@
     X(YS_CYPBDKZJDKYSIDC,         DelimUnlessN,   "N",                        NoRule) \
     X(YS_CYPBYSYXDKYSBHC,         DelimUnlessN,   "N",                        NoRule) \
     X(YS_ZYSFDJ,                  BoolIsY,        true,                       NoRule) \
-    X(YS_SFBXYZDCNBCGH,           CustomText,     "Y",                        MTurnsOffElseValue) \
+    X(YS_SFBXYZDCNBCGH,           CustomChar,     Yn::Yes,                    MTurnsOffElseValue) \
     X(YS_ZJWSFTSJZ,               CustomChar,     'N',                        ZjwsftsjzModeAndList)
 
 // read by prescription/
 #define MZYS_WSPARAMS_SYSTEM_PRESCRIPTION(X, XR) \
     X(YS_YYSXFSSFXZYPXS,          TextYN,         "N",                        NoRule) \
     X(YS_SFKYYBCCF,               TextYN,         "N",                        NoRule) \
-    X(YS_ZJCFSCFMRWZ,             Text,           "0",                        NoRule) \
+    X(YS_ZJCFSCFMRWZ,             LetterSpaces,   RxEntryColumn::Group,       NoRule) \
     X(YS_CFFWFXSFPX,              TextNY,         "N",                        NoRule) \
     X(YF_SFABYFFYDWFY,            Text,           "N",                        NoRule) \
     X(YS_XCYCFTZYPSFTS15TNYL,     TextYN,         "N",                        NoRule) \
@@ -230,8 +230,8 @@
 
 // read by requests/
 #define MZYS_WSPARAMS_SYSTEM_REQUESTS(X, XR) \
-    X(YS_FYZLDSFZJJZ,             Text,           "N",                        NoRule) \
-    X(YS_LXLRJCJYSFBDCTCTSBZTS,   Text,           "N",                        NoRule) \
+    X(YS_FYZLDSFZJJZ,             LetterSpaces,   YesNoM::No,                 NoRule) \
+    X(YS_LXLRJCJYSFBDCTCTSBZTS,   TextNYSpaces,   "N",                        NoRule) \
     X(YS_JYJCSSZLZXKS,            TextYN,         "N",                        NoRule) \
     X(YS_MJLYZCYGBRSQYCFY,        TextYN,         "N",                        NoRule) \
     X(YS_SFTHHCCX,                Text,           "N",                        NoRule) \
@@ -310,7 +310,7 @@
 // read by public_health/
 #define MZYS_WSPARAMS_SYSTEM_PUBLIC_HEALTH(X, XR) \
     X(YS_BYSXSCRB,                TextYN,         "N",                        NoRule) \
-    X(YS_CRBDJSFQFLBMD,           TextRaw,        "N",                        NoRule) \
+    X(YS_CRBDJSFQFLBMD,           LetterRaw,      Yn::No,                     NoRule) \
     X(YS_CRBDJZDYID,              IntTrim,        0,                          NoRule)
 
 // read by reports/
@@ -372,6 +372,10 @@
     X(YS_XZCXTSBMYF_2,          Text,  "",                NoRule) \
     X(YS_XZCXTSBMYF_3,          Text,  "1",               NoRule) \
     X(YS_OSZJYYURL_ON,          TextYN, "N",               NoRule) \
+    /* the in-clinic appointment's menu and pages: YS_OSZJYYURL is not "N" */ \
+    X(InClinicAppointmentOn,    Bool,  false,             NoRule) \
+    /* the maternal and child health button: YS_FYJKURL is not "N" */ \
+    X(MaternalChildOn,          Bool,  false,             NoRule) \
     X(YS_KZDZJCSQKS_LIST,       Text,  "",                NoRule) \
     X(MZYS_CKPCPD_1,            Bool,  false,             NoRule) \
     /* dictionary look-ups before the statement */ \
@@ -387,17 +391,21 @@
     X(PatentRxDrugClasses,      Codes, "1,3",             NoRule) \
     X(YS_SFBXYZDCNBCGH_VALUE,   Text,  "N",               NoRule) \
     X(MZYS_ZLDSFXSSM_MODE,      Char,  YesNoM::No,               NoRule) \
-    X(YS_YZCFXZSL_FLAG,         Text,  "Y",               NoRule) \
+    X(YS_YZCFXZSL_FLAG,         TextYN, "Y",               NoRule) \
     X(YS_JKXXDZ_NEW_1,          Text,  "",                NoRule) \
     X(YS_JKXXDZ_NEW_2,          Text,  "",                NoRule) \
     X(YS_JKXXDZ_NEW_3,          Text,  "",                NoRule) \
     X(YS_JKXXDZ_NEW_4,          Text,  "",                NoRule) \
     X(YS_JKXXDZ_NEW_5,          Text,  "N",               NoRule) \
+    /* the health net's links: YS_JKXXDZ_NEW is not "N" */ \
+    X(HealthNetOn,              Bool,  false,             NoRule) \
     X(JZBRMFH,                  Text,  "",                NoRule) \
     X(YS_ZJWSFTSJZ_LIST,        Text,  "",                NoRule) \
     X(SelfPayYbzxlb,            Text,  "",                NoRule) \
     X(SelfPayYbbrlb,            Text,  "",                NoRule) \
     X(SelfPayFbbh00,            Text,  "",                NoRule) \
+    /* YS_ZFBRZFBLYBLB names a patient category that exists */ \
+    X(SelfPayCategoryFound,     Bool,  false,             NoRule) \
     /* after the statement */ \
     X(YY_JKZLIP,                Text,  "N",               NoRule) \
     X(IEPath,                   Text,  "",                NoRule) \
@@ -416,7 +424,7 @@
     X(HZSRF0,                   Short,   "王码五笔型",    KeepFullInputMethodName) \
     X(FZSRF0,                   Short,   "拼音码",        NoRule) \
     X(RTNRUM,                   Short,   "30",            NoRule) \
-    X(YS_INPUTBMDIRECT,         Short,   "N",             NoRule) \
+    X(YS_INPUTBMDIRECT,         TextYN,  "N",             NoRule) \
     X(YS_YPMRSZ,                TextNY,  true,            NoRule) \
     X(YS_XSYPSC,                TextNY,  true,            NoRule) \
     X(YS_ZYGSBL,                TextNY,  true,            NoRule) \

@@ -85,7 +85,7 @@ TUserSettings CurrentUserSettings()
     s.searchField = WsParams.FZSRF0;
     s.rowCount = WsParams.RTNRUM;
     s.matchDirection = WsParams.IPTDRT;
-    s.directCode = WsParams.YS_INPUTBMDIRECT == QLatin1String("Y") ? QStringLiteral("Y") : QStringLiteral("N");
+    s.directCode = WsParams.YS_INPUTBMDIRECT ? QStringLiteral("Y") : QStringLiteral("N");
     s.dictionaryDefaults = YesNoText(WsParams.YS_YPMRSZ);
     s.drugManual = YesNoText(WsParams.YS_XSYPSC);
     s.tcmRecord = YesNoText(WsParams.YS_ZYGSBL);
@@ -142,7 +142,7 @@ void ApplyUserSettings(const TUserSettings& s)
     WsParams.FZSRF0 = s.searchField;
     WsParams.IPTDRT = s.matchDirection;
     WsParams.RTNRUM = s.rowCount;
-    WsParams.YS_INPUTBMDIRECT = s.directCode;
+    WsParams.YS_INPUTBMDIRECT = s.directCode == u"Y";
     WsParams.YS_YPMRSZ = YesUnlessN(s.dictionaryDefaults);
     WsParams.YS_XSYPSC = YesUnlessN(s.drugManual);
     WsParams.YS_ZYGSBL = YesUnlessN(s.tcmRecord);

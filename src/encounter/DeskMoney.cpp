@@ -114,7 +114,7 @@ void DeskMoney::detail(const QString& caption, const QString& msg, const QString
 
 QString DeskMoney::AppendWalletBalance(const QString& caption)
 {
-    if (WsParams.SF_SFQYDZQB != u"1")
+    if (!WsParams.SF_SFQYDZQB)
         return caption;
     m_wallet.ReadWalletCard(0);
     return caption + QStringLiteral(" 电子钱包:") + MoneyText(m_wallet.FWalletBalance());
@@ -261,7 +261,7 @@ void DeskMoney::ShowCardReadCaption()
 
     QString caption = unpaidCaption(unpaid, a, m_visit.CurBrxx.ZYE001.has_value(),
                                     m_visit.CurBrxx.ZYE001 != m_visit.CurBrxx.KYJE00);
-    if (WsParams.SF_SFQYDZQB == u"1")
+    if (WsParams.SF_SFQYDZQB)
         caption += QStringLiteral(" 电子钱包:") + MoneyText(m_wallet.FWalletBalance());
     m_view.SetPatientCaption(caption);
 }

@@ -88,7 +88,7 @@ bool DeskRegistration::RegisterAtDesk()
 {
     m_state.FRegisteredAtCardRead = false;
     t_Brxx& p = m_visit.CurBrxx;
-    if ((!p.KYJE00 || p.KYJE00->isZero()) && !WsParams.YS_YXGMFH && WsParams.YS_SFQYDZQB == u"0" &&
+    if ((!p.KYJE00 || p.KYJE00->isZero()) && !WsParams.YS_YXGMFH && WsParams.YS_SFQYDZQB == CardWallet::Off &&
         !PatientChooser::IsDepositExempt(p)) {
         ShowMsgBox(QStringLiteral("病人没有预交金，医生工作站不能挂号！"), IMessageBoxes::Plain);
         return false;
@@ -136,7 +136,7 @@ bool DeskRegistration::RegisterAtDesk()
         if (p.KYJE00 && *p.KYJE00 + walletBalance < Money() && !PatientChooser::IsDepositExempt(p)) {
             if (clearRegistrationHeader)
                 clearRegistrationHeader();
-            ShowWarning(WsParams.YS_SFQYDZQB == u"1" || WsParams.YS_SFQYDZQB == u"2"
+            ShowWarning(WsParams.YS_SFQYDZQB == CardWallet::On || WsParams.YS_SFQYDZQB == CardWallet::Ask
                             ? QStringLiteral("该病人余额不足，无法挂号！")
                             : QStringLiteral("该病人预交金不足，无法挂号！"));
             return false;
@@ -252,7 +252,7 @@ QString DeskRegistration::savePhysiology(DbId newGhid)
 
 bool DeskRegistration::walletApplies() const
 {
-    return wallet && (WsParams.YS_SFQYDZQB == u"1" || WsParams.YS_SFQYDZQB == u"2") &&
+    return wallet && (WsParams.YS_SFQYDZQB == CardWallet::On || WsParams.YS_SFQYDZQB == CardWallet::Ask) &&
            m_state.CurPatientSocialCardNo.trimmed() == u"1";
 }
 
@@ -267,9 +267,9 @@ Money DeskRegistration::walletOffer()
         return Money();
     wallet->ReadWalletCard(0);
     const Money w = m_state.FWalletBalance;
-    if (!(w > Money()) || WsParams.SF_SFQYDZQB != u"1")
+    if (!(w > Money()) || !WsParams.SF_SFQYDZQB)
         return Money();
-    if (WsParams.YS_SFQYDZQB == u"2" && !ShowYesNo(QStringLiteral("是否从电子钱包扣钱?"), QStringLiteral("提示")))
+    if (WsParams.YS_SFQYDZQB == CardWallet::Ask && !ShowYesNo(QStringLiteral("是否从电子钱包扣钱?"), QStringLiteral("提示")))
         return Money();
     return w;
 }

@@ -125,7 +125,7 @@ const std::vector<TShowStep> kSteps = {
     {10, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().labSpecialtyTree = GetCS("YS_SFSYSXZYZBMS", "N") == QStringLiteral("Y"); }},
     {11, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().decoctionWaterPanel = WsParams.YS_SFXSJSL; }},
     {12, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().screen800 = w.ScreenWidth() == 800; }},
-    {13, [](TfrmYS_CFLR&, TfrmYS_CFLR::Ui& ui) { ui.BtnMXB->setVisible(WsParams.YS_MXBDJ == QStringLiteral("1")); }},
+    {13, [](TfrmYS_CFLR&, TfrmYS_CFLR::Ui& ui) { ui.BtnMXB->setVisible(WsParams.YS_MXBDJ == ChronicRegistration::Button); }},
     {14,
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          TEncounterState& st = w.State();
@@ -136,7 +136,7 @@ const std::vector<TShowStep> kSteps = {
          st.FPendingGhid = DbId::none();
          st.FPendingGhh.clear();
      }},
-    {15, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().dailyDoseItem = WsParams.YS_ZYMRFYCSMRFS == QStringLiteral("1") ? 1 : 0; }},
+    {15, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().dailyDoseItem = WsParams.YS_ZYMRFYCSMRFS ? 1 : 0; }},
     {16,
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          w.State().IniPrintAfterSave =
@@ -294,24 +294,24 @@ const std::vector<TShowStep> kSteps = {
     {46, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.SetStatusPanel(10, WsParams.DefaultGhlbMc); }},
     {47,
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
-         const bool combined = WsParams.YS_JYXMLRFS_HB == QStringLiteral("1");
+         const bool combined = WsParams.YS_JYXMLRFS_HB == LabPanel::Combined;
          w.DecideSheet(PageTag::Exam, WsParams.MZYS_JCXMLRFS == '1' && !combined);
          w.DecideSheet(PageTag::Other, WsParams.MZYS_JCXMLRFS == '0' && !combined);
-         w.DecideSheet(PageTag::Lab, WsParams.YS_JYXMLRFS != QStringLiteral("1") && !combined);
-         w.DecideSheet(PageTag::LabLN, WsParams.YS_JYXMLRFS == QStringLiteral("1"));
+         w.DecideSheet(PageTag::Lab, !WsParams.YS_JYXMLRFS && !combined);
+         w.DecideSheet(PageTag::LabLN, WsParams.YS_JYXMLRFS);
      }},
     {48,
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
-         const bool combined = WsParams.YS_JYXMLRFS_HB == QStringLiteral("1");
+         const bool combined = WsParams.YS_JYXMLRFS_HB == LabPanel::Combined;
          w.PageSettings().combinedEntry = combined;
          w.SetSheetCaption(PageTag::LabLN, combined ? QStringLiteral("诊 疗(&5)") : QStringLiteral("检 验(&5)"));
      }},
     {49,
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
-         w.PageSettings().labExecDeptColumn = !(WsParams.YS_JYXMLRFS == QStringLiteral("1") && WsParams.YS_JYDGZXKS &&
-                                                WsParams.YS_JYXMLRFS_HB != QStringLiteral("1"));
+         w.PageSettings().labExecDeptColumn = !(WsParams.YS_JYXMLRFS && WsParams.YS_JYDGZXKS &&
+                                                WsParams.YS_JYXMLRFS_HB != LabPanel::Combined);
      }},
-    {50, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().printButtonsEnabled = WsParams.YS_MZCFSFTD == QStringLiteral("7"); }},
+    {50, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().printButtonsEnabled = WsParams.YS_MZCFSFTD == PrescriptionPrinting::AtOnce; }},
     {51, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().labQuantity = WsParams.YS_JYXMSRSL; }},
     {52,
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
@@ -319,7 +319,7 @@ const std::vector<TShowStep> kSteps = {
              return;
          EncounterLookups lookups(w.Session(), w.Visit());
          w.State().FLabDepartmentId = lookups.GetLabDepartmentId();
-         if (WsParams.YS_JYXMLRFS == QStringLiteral("1") && w.State().FLabDepartmentId == -1) {
+         if (WsParams.YS_JYXMLRFS && w.State().FLabDepartmentId == -1) {
              ShowWarning(QStringLiteral("由于没有设置检验科这个科室，所以不能采用新的检验录入方式！"));
              w.DecideSheet(PageTag::Lab, true);
              w.DecideSheet(PageTag::LabLN, false);
@@ -400,7 +400,7 @@ const std::vector<TShowStep> kSteps = {
     {64,
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          QString caption;
-         if (WsParams.YS_JKXXDZ_NEW != QStringLiteral("N"))
+         if (WsParams.HealthNetOn)
              caption = QStringLiteral("健康信息");
          else if (DBHospitalID < QStringLiteral("A"))
              caption = QStringLiteral("退  出(&X)");
@@ -428,7 +428,7 @@ const std::vector<TShowStep> kSteps = {
     {69,
      [](TfrmYS_CFLR&, TfrmYS_CFLR::Ui& ui) {
          // The patient box's menu is the in-clinic appointment's (PopupMenuOSZJYY).
-         ui.EditBRXX->setContextMenuPolicy(WsParams.YS_OSZJYYURL == QStringLiteral("N") ? Qt::NoContextMenu
+         ui.EditBRXX->setContextMenuPolicy(!WsParams.InClinicAppointmentOn ? Qt::NoContextMenu
                                                                                        : Qt::CustomContextMenu);
      }},
     {70,
@@ -440,7 +440,7 @@ const std::vector<TShowStep> kSteps = {
     {72,
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          w.State().FHealthNetReachable = QStringLiteral("1");
-         if (WsParams.YS_JKXXDZ_NEW == QStringLiteral("N"))
+         if (!WsParams.HealthNetOn)
              return;
          if (WsParams.YS_JCJYJGDZ == QStringLiteral("N"))
              WsParams.YS_JCJYJGDZ = WsParams.YS_JKXXDZ_NEW.section(u';', 0, 0);
@@ -451,7 +451,7 @@ const std::vector<TShowStep> kSteps = {
     {73, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().otherGridUnitWidth = Login().HospitalName.contains(QStringLiteral("老年")) ? 90 : 50; }},
     {74,
      [](TfrmYS_CFLR&, TfrmYS_CFLR::Ui& ui) {
-         ui.BtnFYJK->setVisible(WsParams.YS_FYJKURL != QStringLiteral("N") &&
+         ui.BtnFYJK->setVisible(WsParams.MaternalChildOn &&
                                (Login().CurDeptName.contains(QStringLiteral("妇")) || Login().CurDeptName.contains(QStringLiteral("产"))));
      }},
     {75, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().selfPayColumn = WsParams.YS_YZLRSFDYBFSFS; }},
@@ -472,7 +472,7 @@ const std::vector<TShowStep> kSteps = {
     {79,
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          w.PageSettings().diagnosisRemarkWritable =
-             WsParams.YS_ZDBZSRSFXSBW == QStringLiteral("N") || WsParams.YS_ZDBZSRSFXSBW == QStringLiteral("M");
+             WsParams.YS_ZDBZSRSFXSBW == YesNoM::No || WsParams.YS_ZDBZSRSFXSBW == YesNoM::M;
      }},
     {80, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().diagnosisSideColumns = WsParams.YS_SFXSBWFW; }},
 };

@@ -101,7 +101,7 @@ void TfrmYS_CFLR::TbtnYYGHClick()
 
 void TfrmYS_CFLR::PopupMenuOSZJYYPopup()
 {
-    const bool on = WsParams.YS_OSZJYYURL != QLatin1String("N");
+    const bool on = WsParams.InClinicAppointmentOn;
     const bool patient = !ui->EditBRXX->text().isEmpty();
     for (QAction* a : {ui->MenuItemOSZJYY, ui->MenuItemOSGRTJYY, ui->MenuItemOSQYTJYY}) {
         a->setVisible(on);

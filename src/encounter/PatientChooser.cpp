@@ -416,7 +416,7 @@ bool PatientChooser::checkDeposit()
 {
     const t_Brxx& p = m_visit.CurBrxx;
     if ((p.KYJE00 && !p.KYJE00->isZero()) || WsParams.YS_YXGMFH ||
-        WsParams.YS_SFQYDZQB != QStringLiteral("0"))
+        WsParams.YS_SFQYDZQB != CardWallet::Off)
         return true;
     if (IsDepositExempt(p))
         return true;
@@ -446,7 +446,7 @@ bool PatientChooser::askPreRegistrations()
 
 bool PatientChooser::CopyLastOwnDiagnoses(bool withBodyParts)
 {
-    if (WsParams.YS_SFBXYZDCNBCGH == QStringLiteral("Y") || m_state.LastOwnVisitGhid.isNone() || !WsParams.YS_SFXSSCZD)
+    if (WsParams.YS_SFBXYZDCNBCGH == Yn::Yes || m_state.LastOwnVisitGhid.isNone() || !WsParams.YS_SFXSSCZD)
         return true;
     if (m_visit.CurGhxx.GHID00.isNone())
         return true;

@@ -137,7 +137,7 @@ bool PatientChooser::convertPreRegistration()
     for (std::optional<Money>* v : {&p.ZYE001, &p.ZYE000, &p.KYJE00})
         if (*v)
             **v -= cash;
-    const bool wallet = WsParams.YS_SFQYDZQB == u"1" || WsParams.YS_SFQYDZQB == u"2";
+    const bool wallet = WsParams.YS_SFQYDZQB == CardWallet::On || WsParams.YS_SFQYDZQB == CardWallet::Ask;
     // The wallet on the patient's social-security card counts for the fee: read silently
     // (an unreadable card counts as an empty wallet).
     if (wallet && m_state.CurPatientSocialCardNo.trimmed() == u"1")

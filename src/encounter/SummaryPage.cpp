@@ -90,7 +90,7 @@ bool PrintOffered(const TSummaryLine& line, int doctor)
     const QString state = line.zt0000.trimmed();
     return line.CFBZ00.trimmed() == QLatin1String("1") && line.cxcfh0.trimmed().isEmpty() && state.size() == 1 &&
            state[0] >= u'0' && state[0] <= u'2' && line.KDYS00.trimmed() == QString::number(doctor) &&
-           WsParams.YS_MZCFSFTD.trimmed() == QLatin1String("7");
+           WsParams.YS_MZCFSFTD == PrescriptionPrinting::AtOnce;
 }
 
 }  // namespace

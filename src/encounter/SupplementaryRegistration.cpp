@@ -105,7 +105,7 @@ void TSupplementaryRegistration::btnLISJYJGCKClick()
     m_frame.SetStatusPanel(9, m_visit.CurGhxx.SFCZ00.trimmed() != QStringLiteral("0") ? QStringLiteral("复诊")
                                                                                        : QStringLiteral("初诊"));
     // "M" in the stored parameter reads as not "Y" (as the queue's copy of the diagnoses).
-    if (WsParams.YS_SFBXYZDCNBCGH != QStringLiteral("Y") && !lastGhid.isEmpty() && WsParams.YS_SFXSSCZD)
+    if (WsParams.YS_SFBXYZDCNBCGH != Yn::Yes && !lastGhid.isEmpty() && WsParams.YS_SFXSSCZD)
         copyLastDiagnoses(lastGhid);
     if (showRecordSheet)
         showRecordSheet();

@@ -347,7 +347,7 @@ void TfrmYS_CFLR::FormCreate()
     LoadDoctorSettings();
     ClearRegistrationHeader();
     m_pageSettings.overPeriodReasonColumn = WsParams.YS_SFXSCQYY;
-    m_pageSettings.categoryTreeLN = WsParams.YS_JYXMLRFS == QStringLiteral("1");
+    m_pageSettings.categoryTreeLN = WsParams.YS_JYXMLRFS;
     m_state.DiagnosisRemarkCodes = m_store->ReadDiagnosisRemarkCodes();
     m_pageSettings.remarkChecklist = !m_state.DiagnosisRemarkCodes.isEmpty();
     m_state.FExcludedItemIds = QStringLiteral("-1");
@@ -515,7 +515,7 @@ void TfrmYS_CFLR::TBtnBSClick()
 
 void TfrmYS_CFLR::TBtnExitClick()
 {
-    if (WsParams.YS_JKXXDZ_NEW != QStringLiteral("N")) {
+    if (WsParams.HealthNetOn) {
         OpenHealthInformationPage();
         return;
     }

@@ -270,8 +270,8 @@ void VisitLoader::BuildFilters()
     in.excludedItemIds = m_state.FExcludedItemIds;
     in.excludedItemKinds = WsParams.YS_JCYPCZLXMLB;
     in.diseaseNarrowsItems = WsParams.YS_TSBZXZCFXM == YesNoM::Yes;
-    in.labEntryMode = WsParams.YS_JYXMLRFS;
-    in.labEntryModeHB = WsParams.YS_JYXMLRFS_HB;
+    in.labEntryLN = WsParams.YS_JYXMLRFS;
+    in.labPanel = WsParams.YS_JYXMLRFS_HB;
     in.deptHospitalId = Login().DeptHospitalID;
     // The pages' own choices (lab specialty, special diseases) start empty for a new
     // patient: the combos are emptied or refilled below with nothing selected.
@@ -284,7 +284,7 @@ void VisitLoader::SetItemPickerFilters()
     BuildFilters();
     m_state.VisitSpecialDiseaseCode.clear();
     TSpecialDiseaseControls& c = m_state.FSpecialDiseaseControls;
-    const bool labPanel = WsParams.YS_JYXMLRFS_HB == QStringLiteral("1") || WsParams.YS_JYXMLRFS == QStringLiteral("1");
+    const bool labPanel = WsParams.YS_JYXMLRFS_HB == LabPanel::Combined || WsParams.YS_JYXMLRFS;
     const bool supplementary = WsParams.YS_YBBRBGH == YesNoM::M;
     const QString category = p.ybzxlb.trimmed();
     if (category.isEmpty() || category == QStringLiteral("0")) {

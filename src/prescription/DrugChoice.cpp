@@ -169,7 +169,7 @@ QStringList PriceLinesFromPharmacy(DbSession& db, TPrescriptionLinesModel& lines
 {
     const QString centre = ybzxlb.trimmed();
     const bool patientInsured = !centre.isEmpty() && centre != QLatin1String("0");
-    const bool selfPay = centre == QLatin1String("0") && WsParams.YS_ZFBRZFBLYBLB.trimmed() != QLatin1String("-1");
+    const bool selfPay = centre == QLatin1String("0") && WsParams.SelfPayCategoryFound;
     QString sql = QStringLiteral("select LSJ000,K2J000,M2J000,YBLB00,ZFBL00 from ") + DrugStockView(tag, ybzxlb) +
                   QStringLiteral(" where YFBMBH=?::numeric and YPNM00=?::numeric");
     if (patientInsured)

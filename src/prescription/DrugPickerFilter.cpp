@@ -24,7 +24,7 @@ void DpInsuranceKey(const TDrugPickerInputs& in, QString& centre, QString& patie
         centre = in.ybzxlb.trimmed();
         patientClass = in.YBBRLB.trimmed();
         feeClass = in.FBBH00.trimmed();
-    } else if (WsParams.YS_ZFBRZFBLYBLB.trimmed() != QLatin1String("-1")) {
+    } else if (WsParams.SelfPayCategoryFound) {
         centre = WsParams.SelfPayYbzxlb.trimmed();
         patientClass = WsParams.SelfPayYbbrlb.trimmed();
         feeClass = WsParams.SelfPayFbbh00.trimmed();
@@ -35,7 +35,7 @@ void DpInsuranceKey(const TDrugPickerInputs& in, QString& centre, QString& patie
 
 bool DrugPickerInsured(const QString& ybzxlb)
 {
-    return DpPatientInsured(ybzxlb) || WsParams.YS_ZFBRZFBLYBLB.trimmed() != QLatin1String("-1");
+    return DpPatientInsured(ybzxlb) || WsParams.SelfPayCategoryFound;
 }
 
 TDrugPickerFilter DrugPickerFilter(const TDrugPickerInputs& in)

@@ -470,7 +470,7 @@ void THerbalPrescriptionPage::NewDocument()
     for (QLineEdit* e : {ui().edt_njjl, ui().edt_DYCJSL, ui().edt_DYCJQL, ui().edt_DECJSL, ui().edt_DECJQL, ui().EditYyzf, ui().IptEdtCYPC})
         e->clear();
     ui().EditMRJS->setValue(1);
-    ui().ECbMRFYCS->setCurrentIndex(WsParams.YS_ZYMRFYCSMRFS == QStringLiteral("1") ? 1 : 0);
+    ui().ECbMRFYCS->setCurrentIndex(WsParams.YS_ZYMRFYCSMRFS ? 1 : 0);
     // The default whole-dose instruction (DefaultHerbalNoteId), as picked.
     const TPrescriptionShown empty = Rules()->Shown();
     if (empty.CFLSH0.isEmpty())
@@ -664,7 +664,7 @@ void THerbalPrescriptionPage::herbChosen(int row, const QVariantMap& r)
     set("YYZF00", text("MRYYZF").isEmpty() ? QVariant() : QVariant(text("MRYYZF")));
     set("XMYFMC", text("YPYFMC").isEmpty() ? QVariant() : QVariant(text("YPYFMC")));
     set("ZJYFID", m_usageId);
-    const bool selfPay = patient.ybzxlb.trimmed() == QStringLiteral("0") && WsParams.YS_ZFBRZFBLYBLB.trimmed() != u"-1";
+    const bool selfPay = patient.ybzxlb.trimmed() == QStringLiteral("0") && WsParams.SelfPayCategoryFound;
     set("ZFBL00", selfPay ? QVariant(QStringLiteral("1"))
                           : text("ZFBL00").isEmpty() ? QVariant() : QVariant(WithoutTrailingZeros(text("ZFBL00"))));
     set("YBLB00", selfPay ? QVariant(QStringLiteral("7")) : text("YBLB00").isEmpty() ? QVariant() : QVariant(text("YBLB00")));

@@ -61,7 +61,7 @@ TKindLimit CurrentKindLimit()
 {
     TKindLimit k;
     k.limit = LcWhole(WsParams.YS_YZCFXZSL);
-    k.everyLineCounts = WsParams.YS_YZCFXZSL_FLAG == QStringLiteral("Y");
+    k.everyLineCounts = WsParams.YS_YZCFXZSL_FLAG;
     k.warnAt = LcWhole(WsParams.YS_YZCFTSSL);
     return k;
 }

@@ -187,7 +187,7 @@ void PrescriptionPageRules::showEmpty()
         m_shown.ZYTS00 = QString::number(std::min(99, WsParams.YS_ZYMRTS));
         m_shown.ZYDJS0 = QStringLiteral("0");
         m_shown.ZYMRJS = QStringLiteral("1");
-        m_shown.timesPerDayItem = WsParams.YS_ZYMRFYCSMRFS == QStringLiteral("1") ? 1 : 0;
+        m_shown.timesPerDayItem = WsParams.YS_ZYMRFYCSMRFS ? 1 : 0;
         // The default whole-dose instruction of YS_ZYCFKJSMRZJZFID; "0" or a note that is
         // gone leaves it empty.
         const QString note = m_frame.State().DefaultDecoctionMethod.trimmed();

@@ -243,7 +243,7 @@ bool PrescriptionPrintButtonClick(DbSession& db, int pageTag, int activeTag, con
 
 bool PrintSummaryPrescription(DbSession& db, const QString& CFBZ00, const QString& CFLSH0)
 {
-    if (CFBZ00 != QLatin1String("1") || CFLSH0.trimmed().isEmpty() || WsParams.YS_MZCFSFTD != QLatin1String("7"))
+    if (CFBZ00 != QLatin1String("1") || CFLSH0.trimmed().isEmpty() || WsParams.YS_MZCFSFTD != PrescriptionPrinting::AtOnce)
         return false;
     PrintPrescriptionOnPrinter(db, CFLSH0, QStringLiteral("0"));
     return true;
@@ -253,7 +253,7 @@ bool PrintUnpaidPrescriptions(DbSession& db, qint64 GHID00)
 {
     if (!WsParams.YS_BLDYSFDYCFD)
         return true;
-    if (WsParams.YS_MZCFSFTD != QLatin1String("7"))
+    if (WsParams.YS_MZCFSFTD != PrescriptionPrinting::AtOnce)
         return false;
     DbResult q = db.read({QStringLiteral("select CFLSH0 FROM YF_MZCF00 A WHERE GHID00=?"
                                         " AND BCCFH0 IS NULL AND NOT EXISTS "

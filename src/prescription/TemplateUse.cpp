@@ -87,7 +87,7 @@ QString TemplateUseKind(int tag, int westernKindItem)
 QString DrugStockView(int tag, const QString& ybzxlb)
 {
     const bool insured = (!ybzxlb.trimmed().isEmpty() && ybzxlb.trimmed() != QLatin1String("0")) ||
-                         WsParams.YS_ZFBRZFBLYBLB != QLatin1String("-1");
+                         WsParams.SelfPayCategoryFound;
     if (tag == PageTag::Narcotic)
         return insured ? QStringLiteral("VW_YS_YBDMYPSR") : QStringLiteral("VW_YS_DMYPSR");
     return insured ? QStringLiteral("VW_YS_YBFDMYPSR") : QStringLiteral("VW_YS_FDMYPSR");

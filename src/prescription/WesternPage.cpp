@@ -308,7 +308,7 @@ void TWesternPrescriptionPage::entryStarting()
 
 int TWesternPrescriptionPage::entryColumn() const
 {
-    return WsParams.YS_ZJCFSCFMRWZ.trimmed() == QStringLiteral("0") ? ColGroup : ColDrug;
+    return WsParams.YS_ZJCFSCFMRWZ == RxEntryColumn::Group ? ColGroup : ColDrug;
 }
 
 void TWesternPrescriptionPage::NewDocument()
@@ -623,7 +623,7 @@ bool TWesternPrescriptionPage::drugChosen(TInputEditBDE* picker, int row, const 
     }
     TPrescriptionLinesModel::DrugOptions o;
     o.nameRule = WsParams.YS_XSYPBM;
-    o.selfPay = patient.ybzxlb.trimmed() == QStringLiteral("0") && WsParams.YS_ZFBRZFBLYBLB.trimmed() != u"-1";
+    o.selfPay = patient.ybzxlb.trimmed() == QStringLiteral("0") && WsParams.SelfPayCategoryFound;
     o.defaults = WsParams.YS_YPMRSZ;
     if (o.defaults)
         o.dose = DoseQuantity(f->Session(), t("YPNM00"), t("CYL000"), patient.BRID00.toString());

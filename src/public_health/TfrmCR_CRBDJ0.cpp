@@ -159,7 +159,7 @@ void TReportCardWindow::FormShow()
 
 void TReportCardWindow::ApplyDisplayParameters()
 {
-    const bool separateSyphilis = WsParams.YS_CRBDJSFQFLBMD == QLatin1String("Y");
+    const bool separateSyphilis = WsParams.YS_CRBDJSFQFLBMD == Yn::Yes;
     CheckBox(64)->setVisible(separateSyphilis);
     const auto param = [](const char* name) {
         return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), QStringLiteral("N")) : QStringLiteral("N");

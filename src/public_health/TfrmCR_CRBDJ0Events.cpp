@@ -150,8 +150,8 @@ void TReportCardWindow::BoxToggled(int box, bool checked)
 {
     // Sub-types tick their head; a head unticked takes its sub-types with it.
     // Read two ways: "Y" separates syphilis; only "N" lets box 39 take its sub-types along.
-    const QString syphilis = WsParams.YS_CRBDJSFQFLBMD;
-    const bool separateSyphilis = syphilis == QLatin1String("Y");
+    const Yn syphilis = WsParams.YS_CRBDJSFQFLBMD;
+    const bool separateSyphilis = syphilis == Yn::Yes;
     if (box == 7) {
         CheckBox7Click();
     } else if (const int head = SubTypeHead(box, separateSyphilis)) {
@@ -159,7 +159,7 @@ void TReportCardWindow::BoxToggled(int box, bool checked)
             m_boxes[size_t(head)]->setChecked(true);
     }
     if (!checked) {
-        const bool headRule = (box == 64) ? separateSyphilis : (box == 39) ? syphilis == QLatin1String("N") : true;
+        const bool headRule = (box == 64) ? separateSyphilis : (box == 39) ? syphilis == Yn::No : true;
         if (headRule)
             for (int sub : SubTypesOfHead(box))
                 m_boxes[size_t(sub)]->setChecked(false);

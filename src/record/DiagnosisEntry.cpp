@@ -58,7 +58,7 @@ TDiagnosisKeyDecision DecideDiagnosisKey(bool western, const QString& field, boo
         if (f == QStringLiteral("BWMC00"))
             return {TDiagnosisKeyAction::PartEdit, lower};
         if (f == QStringLiteral("ZDMSMC")) {
-            if (space && s.remarkSetting != QStringLiteral("N"))
+            if (space && s.remarkSetting != YesNoM::No)
                 return {TDiagnosisKeyAction::RemarkEdit, {}};
             return {TDiagnosisKeyAction::RowIntoEdit, {}};
         }
@@ -70,7 +70,7 @@ TDiagnosisKeyDecision DecideDiagnosisKey(bool western, const QString& field, boo
         return entryNameEdit(forced, s, space, TDiagnosisKeyAction::TcmNameEdit);
     }
     if (f == QStringLiteral("ZDMSMC")) {
-        if (s.remarkSetting == QStringLiteral("N"))
+        if (s.remarkSetting == YesNoM::No)
             return {TDiagnosisKeyAction::RowIntoEdit, {}};
         return {space ? TDiagnosisKeyAction::RemarkEdit : TDiagnosisKeyAction::Nothing, {}};
     }

@@ -1,4 +1,6 @@
 #pragma once
+#include "common/WsParamValues.h"
+
 #include <QString>
 
 // What a key typed into a diagnosis grid does (TfrmYS_CFLR.DbgridEhZdKeyDown after its
@@ -30,7 +32,7 @@ struct TDiagnosisEntrySettings {
     QString entryMode = QStringLiteral("Y");   // WsParams.YS_SRZDYZD: "Y", "N", "K", "M"
     bool module8Z01 = false;                   // HasModule8Z01: the user types free names
     bool imeActive = false;                    // an input method editor is active on the keyboard
-    QString remarkSetting = QStringLiteral("Y");  // WsParams.YS_ZDBZSRSFXSBW
+    YesNoM remarkSetting = YesNoM::Yes;  // WsParams.YS_ZDBZSRSFXSBW
 };
 
 struct TDiagnosisKeyDecision {

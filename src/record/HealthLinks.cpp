@@ -96,7 +96,7 @@ bool THealthLinks::HealthNetCardNumber(const THealthLinkVisit& v, QString& card)
 void THealthLinks::OpenResidentHealthRecord(const THealthLinkVisit& v)
 {
     const QString mode = WsParams.YS_JKXXWTSFS.trimmed();
-    if (mode == QLatin1String("N") || WsParams.YS_JKXXDZ_NEW == QLatin1String("N"))
+    if (mode == QLatin1String("N") || !WsParams.HealthNetOn)
         return;
     QString card;
     if (!HealthNetCardNumber(v, card))
@@ -214,7 +214,7 @@ void THealthLinks::openStoredFunctionPage(const QString& sql, const QVariantList
 
 void THealthLinks::OpenInClinicAppointment(const QString& patientId, const THealthLinkVisit& v)
 {
-    if (WsParams.YS_OSZJYYURL == QLatin1String("N"))
+    if (!WsParams.InClinicAppointmentOn)
         return;
     openStoredFunctionPage(QStringLiteral("select SF_YS_OSZJYY(?::numeric, ?::numeric, ?::numeric) URL000"),
                            {patientId.trimmed(), v.empNo, v.deptNo}, QStringLiteral("诊间预约"));
@@ -222,7 +222,7 @@ void THealthLinks::OpenInClinicAppointment(const QString& patientId, const THeal
 
 void THealthLinks::OpenAppointmentStatistics(const QString& who, const QString& title, const THealthLinkVisit& v)
 {
-    if (WsParams.YS_OSZJYYURL == QLatin1String("N"))
+    if (!WsParams.InClinicAppointmentOn)
         return;
     openStoredFunctionPage(QStringLiteral("select SF_YS_OSTJYYTJ(?::numeric, ?::numeric) URL000"), {who, v.deptNo},
                            title);
@@ -230,7 +230,7 @@ void THealthLinks::OpenAppointmentStatistics(const QString& who, const QString& 
 
 void THealthLinks::BtnFYJKClick(const THealthLinkVisit& v)
 {
-    if (WsParams.YS_FYJKURL == QLatin1String("N")) {
+    if (!WsParams.MaternalChildOn) {
         ShowWarning(QStringLiteral("妇幼接口地址维护有误，请联系管理员！"));
         return;
     }

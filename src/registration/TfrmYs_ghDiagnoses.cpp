@@ -198,7 +198,7 @@ void TfrmYs_gh::placeWordLookups(TDictGrid* grid, bool western)
             showWordLookup(ui.InpEdtTYZD, grid, at, t.trimmed());
             return true;
         }
-        if (column == u"ZDMSMC" && t == u" " && WsParams.YS_ZDBZSRSFXSBW != u"N") {
+        if (column == u"ZDMSMC" && t == u" " && WsParams.YS_ZDBZSRSFXSBW != YesNoM::No) {
             showWordLookup(ui.InpEdtXYZDBWMS, grid, at, QString());
             return true;
         }

@@ -4,6 +4,6 @@
 
 bool AskSpecialDiseaseOnExamAdd(ISpecialDiseaseChoice* choice, VisitContext& visit, qint64 deptNo)
 {
-    return WsParams.YS_LXLRJCJYSFBDCTCTSBZTS.trimmed() == QLatin1String("N") &&
+    return !WsParams.YS_LXLRJCJYSFBDCTCTSBZTS &&
            SpecialDiseaseAskable(visit, SpecialDiseaseAsks{SpecialDiseaseAsk::D, SpecialDiseaseAsk::E}) && AskVisitSpecialDisease(choice, visit, deptNo);
 }

@@ -204,7 +204,7 @@ void TExamCataloguePage::tsJCXMLNShow()
     m_frame->SetCommandCaption(EncounterCommand::TBtnEdit, QStringLiteral("修  改(&E)"));
     LoadExamRequestsLN();
     VisitContext& visit = m_frame->Visit();
-    if (WsParams.YS_TSBZXZCFXM == YesNoM::Yes && WsParams.YS_LXLRJCJYSFBDCTCTSBZTS.trimmed() == QLatin1String("N") &&
+    if (WsParams.YS_TSBZXZCFXM == YesNoM::Yes && !WsParams.YS_LXLRJCJYSFBDCTCTSBZTS &&
         SpecialDiseaseAskable(visit, SpecialDiseaseAsks{SpecialDiseaseAsk::Y, SpecialDiseaseAsk::D}) &&
         AskVisitSpecialDisease(specialDiseaseChoice.get(), visit, CurrentVisit().deptId))
         SelectSpecialDisease(EcbJctsbzLN, m_frame->State().VisitSpecialDiseaseCode);

@@ -23,8 +23,8 @@ TScopedPickerInputs ScopedItemInputs(IEncounterFrame& frame, char scope)
     in.excludedItemIds = visit.State.FExcludedItemIds.trimmed().isEmpty() ? QStringLiteral("-1")
                                                                             : visit.State.FExcludedItemIds;
     in.excludedItemKinds = WsParams.YS_JCYPCZLXMLB;
-    in.labEntryMode = WsParams.YS_JYXMLRFS;
-    in.labEntryModeHB = WsParams.YS_JYXMLRFS_HB;
+    in.labEntryLN = WsParams.YS_JYXMLRFS;
+    in.labPanel = WsParams.YS_JYXMLRFS_HB;
     return in;
 }
 

@@ -269,7 +269,7 @@ void TLabCataloguePage::tsJYXMLNShow()
     m_frame->SetCommandCaption(EncounterCommand::TBtnEdit, QStringLiteral("修  改(&E)"));
     LoadLabRequestsLN();
     VisitContext& visit = m_frame->Visit();
-    if (WsParams.YS_TSBZXZCFXM == YesNoM::Yes && WsParams.YS_LXLRJCJYSFBDCTCTSBZTS.trimmed() == QLatin1String("N") &&
+    if (WsParams.YS_TSBZXZCFXM == YesNoM::Yes && !WsParams.YS_LXLRJCJYSFBDCTCTSBZTS &&
         SpecialDiseaseAskable(visit, SpecialDiseaseAsks{SpecialDiseaseAsk::Y, SpecialDiseaseAsk::D}) &&
         AskVisitSpecialDisease(specialDiseaseChoice.get(), visit, CurrentVisit().deptId)) {
         SelectSpecialDisease(EcbJytsbzLN, m_frame->State().VisitSpecialDiseaseCode);
@@ -438,7 +438,7 @@ constexpr int kLabQuantityColumn = 5;
 // Departments are fixed to 检验科 for the save (unless the merged page is on).
 bool labDepartmentsFixed()
 {
-    return WsParams.YS_JYDGZXKS && WsParams.YS_JYXMLRFS_HB != u"1";
+    return WsParams.YS_JYDGZXKS && WsParams.YS_JYXMLRFS_HB != LabPanel::Combined;
 }
 
 }  // namespace
@@ -544,7 +544,7 @@ void TLabCataloguePage::itemCellChanged(int r, int column)
         row.ticked = item->checkState() == Qt::Checked;
         // A newly ticked item without a department gets its executing department.
         if (!row.ticked || !row.ZXKSMC.trimmed().isEmpty() || !m_frame ||
-            (WsParams.YS_JYDGZXKS && WsParams.YS_JYXMLRFS_HB != u"1"))
+            (WsParams.YS_JYDGZXKS && WsParams.YS_JYXMLRFS_HB != LabPanel::Combined))
             return;
         try {
             if (WsParams.YS_JYDGZXKS && row.LBBH00 == u"4") {

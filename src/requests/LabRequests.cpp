@@ -777,7 +777,7 @@ bool TLabCatalogueSavePart::CheckBeforeSave(TSaveRun& run)
     // The direct charge is the doctor's choice: asked before anything is written, so that
     // no box waits while the save holds rows.
     m_directCharge.clear();
-    if (WsParams.YS_FYZLDSFZJJZ.trimmed() != QLatin1String("M"))
+    if (WsParams.YS_FYZLDSFZJJZ != YesNoM::M)
         return true;
     const QString login = run.visit().deptId.trimmed();
     for (const TLabCatalogueRow& r : m_rows()) {
@@ -794,7 +794,7 @@ void TLabCatalogueSavePart::Write(UnitOfWork& work, TSaveRun& run)
 {
     DbSession& db = work.session();
     const TRequestVisit v = RequestVisitOf(run.visit(), m_requestVisit ? m_requestVisit() : TRequestVisit{});
-    const bool fixed = WsParams.YS_JYDGZXKS && WsParams.YS_JYXMLRFS_HB != u"1";
+    const bool fixed = WsParams.YS_JYDGZXKS && WsParams.YS_JYXMLRFS_HB != LabPanel::Combined;
     const QString labDept = fixed && m_labDeptId ? m_labDeptId() : QString();
     const bool toLis = m_lis.connected() != nullptr;
     m_pending.clear();

@@ -761,7 +761,7 @@ bool DeleteOtherItemRequests(TOtherItems& items, TRequestProcs& procs, const TRe
 
 void DeleteSelectedRequests(TOtherItems& items, TRequestProcs& procs, const TRequestVisit& visit)
 {
-    if (WsParams.YS_FYZLDSFZJJZ.trimmed() != QLatin1String("Y") || WsParams.YS_BCHZJJZ != YesNoM::Yes ||
+    if (WsParams.YS_FYZLDSFZJJZ != YesNoM::Yes || WsParams.YS_BCHZJJZ != YesNoM::Yes ||
         visit.FBBH00.trimmed() == QLatin1String("3") || items.open().rowCount() == 0)
         return;
     const QString doctor = QString::number(visit.doctorId);

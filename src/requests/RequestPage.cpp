@@ -160,7 +160,7 @@ void TRequestPage::AskSpecialDiseaseOnShow()
     TEncounterState& state = m_frame->State();
     bool& asked = exam ? state.FExamSpecialDiseaseAsked : state.FLabSpecialDiseaseAsked;
     VisitContext& visit = m_frame->Visit();
-    if (WsParams.YS_LXLRJCJYSFBDCTCTSBZTS.trimmed() != QLatin1String("N") && !asked &&
+    if (WsParams.YS_LXLRJCJYSFBDCTCTSBZTS && !asked &&
         SpecialDiseaseAskable(visit, exam ? SpecialDiseaseAsks{SpecialDiseaseAsk::D} : SpecialDiseaseAsks{SpecialDiseaseAsk::Y, SpecialDiseaseAsk::D})) {
         AskVisitSpecialDisease(specialDiseaseChoice.get(), visit, CurrentVisit().deptId);
         asked = true;

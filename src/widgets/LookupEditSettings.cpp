@@ -41,7 +41,7 @@ void ApplyInputEditSetting(TInputEditBDE& edit)
         edit.QueryOption().RecordNumber = n;
     }
 
-    if (WsParams.YS_INPUTBMDIRECT == QStringLiteral("Y"))
+    if (WsParams.YS_INPUTBMDIRECT)
         edit.EnterBh = true;
 
     if (edit.SelectedValues.isEmpty())

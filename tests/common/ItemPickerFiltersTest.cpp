@@ -83,12 +83,12 @@ TEST_F(ItemPickerFiltersTest, InsuredPatientsSeeCoveredItemsAndThePagesChoices)
 TEST_F(ItemPickerFiltersTest, CombinedLabEntryListsLabItemsOnly)
 {
     TItemPickerInputs in = Plain();
-    in.labEntryMode = QStringLiteral("1");
+    in.labEntryLN = true;
     const TItemPickerFilters f = BuildItemPickerFilters(in);
     const auto& labLN = FilterOf(f, ItemPicker::IptEdtJyZxxm_LN);
     EXPECT_EQ(s(labLN.filter), "  exists(select 1 from BM_ZLZD00 where ZLXMID=a.ZLXMID and LBBH00='4')"
                                " and (FYID00=CAST('0' AS char(6)) or FYID00=CAST(? AS char(6)))");
-    in.labEntryModeHB = QStringLiteral("1");
+    in.labPanel = LabPanel::Combined;
     EXPECT_FALSE(BuildItemPickerFilters(in)[int(ItemPicker::IptEdtJyZxxm_LN)].filter.contains(QStringLiteral("BM_ZLZD00")));
 }
 
@@ -130,7 +130,7 @@ TEST_F(ItemPickerFiltersTest, EveryFilterRunsWithItsValues)
                            " (22, '3', 0, null, 'H1    ', 'B2', '01', '3', 'N', 0)"));
 
     TItemPickerInputs plain = Plain();
-    plain.labEntryMode = QStringLiteral("1");
+    plain.labEntryLN = true;
     TItemPickerInputs insured = Insured();
     insured.labSpecialty = QStringLiteral("7");
     insured.diseaseNarrowsItems = true;

@@ -128,10 +128,10 @@ TEST_F(OutsideCallsTest, ShowExamResultFindsTheRequestAndOpensItsViewer)
 TEST_F(OutsideCallsTest, ChronicRegisterFollowsTheWorkstationParameter)
 {
     install("MXBReg", QStringLiteral("MXBReg.dll"));
-    WsParams.YS_MXBDJ = QStringLiteral("0");
+    WsParams.YS_MXBDJ = ChronicRegistration::None;
     EXPECT_TRUE(ChronicRegister(QStringLiteral("000000012345")));
     EXPECT_TRUE(calls().isEmpty()) << "switched off: the library is not called";
-    WsParams.YS_MXBDJ = QStringLiteral("1");
+    WsParams.YS_MXBDJ = ChronicRegistration::Button;
     EXPECT_TRUE(ChronicRegister(QStringLiteral("000000012345")));
     ASSERT_EQ(calls().size(), 1);
     EXPECT_TRUE(calls()[0].startsWith(QStringLiteral("MXB_Reg|77|"))) << s(calls()[0]);

@@ -148,7 +148,7 @@ TEST_F(PickerScopeFiltersDb, LabSpecialtyAndTheNewerLabPicker)
     f = LabItemPickerFilters(in);
     EXPECT_EQ(f.jyZxxmLN.table.toStdString(), "VW_YS_YBFYYZ");
     EXPECT_EQ(items(f.jyZxxmLN), "1 2 3 4 6") << "the insurance condition alone";
-    in.labEntryMode = QStringLiteral("1");
+    in.labEntryLN = true;
     EXPECT_EQ(items(LabItemPickerFilters(in).jyZxxmLN), "1 2 6");
     in.labLNDisease = QStringLiteral("TS02");
     EXPECT_EQ(items(LabItemPickerFilters(in).jyZxxmLN), "1");

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -311,6 +312,205 @@ TEST_F(WsParamsLoad, KeysWithARuleOfTheirOwn)
         run(r);
 }
 
+// The typed value of a setting that its readers compare as a code, as a word: "yes"/"no"
+// for a flag, the enumerator's name, "none" for a letter that no enumerator names.
+QString Typed(const char* setting)
+{
+    const QString n = QString::fromLatin1(setting);
+    auto yes = [](bool b) { return b ? QStringLiteral("yes") : QStringLiteral("no"); };
+    if (n == u"YS_JYXMLRFS")
+        return yes(WsParams.YS_JYXMLRFS);
+    if (n == u"YS_ZYMRFYCSMRFS")
+        return yes(WsParams.YS_ZYMRFYCSMRFS);
+    if (n == u"YS_LXLRJCJYSFBDCTCTSBZTS")
+        return yes(WsParams.YS_LXLRJCJYSFBDCTCTSBZTS);
+    if (n == u"YS_OSZJYYURL")
+        return yes(WsParams.InClinicAppointmentOn);
+    if (n == u"YS_JKXXDZ_NEW")
+        return yes(WsParams.HealthNetOn);
+    if (n == u"YS_ZFBRZFBLYBLB")
+        return yes(WsParams.SelfPayCategoryFound);
+    if (n == u"YS_FYJKURL")
+        return yes(WsParams.MaternalChildOn);
+    if (n == u"YS_YZCFXZSL")
+        return yes(WsParams.YS_YZCFXZSL_FLAG);
+    const auto yn = [](Yn v) {
+        switch (v) {
+        case Yn::No: return QStringLiteral("No");
+        case Yn::Yes: return QStringLiteral("Yes");
+        }
+        return QStringLiteral("none");
+    };
+    if (n == u"YS_CRBDJSFQFLBMD")
+        return yn(WsParams.YS_CRBDJSFQFLBMD);
+    if (n == u"YS_SFBXYZDCNBCGH")
+        return yn(WsParams.YS_SFBXYZDCNBCGH);
+    if (n == u"YS_ZJCFSCFMRWZ") {
+        switch (WsParams.YS_ZJCFSCFMRWZ) {
+        case RxEntryColumn::Group: return QStringLiteral("Group");
+        case RxEntryColumn::Drug: return QStringLiteral("Drug");
+        }
+        return QStringLiteral("none");
+    }
+    if (n == u"YS_JYXMLRFS_HB") {
+        switch (WsParams.YS_JYXMLRFS_HB) {
+        case LabPanel::Separate: return QStringLiteral("Separate");
+        case LabPanel::Combined: return QStringLiteral("Combined");
+        }
+        return QStringLiteral("none");
+    }
+    if (n == u"YS_MZCFSFTD") {
+        switch (WsParams.YS_MZCFSFTD) {
+        case PrescriptionPrinting::Off: return QStringLiteral("Off");
+        case PrescriptionPrinting::AtOnce: return QStringLiteral("AtOnce");
+        }
+        return QStringLiteral("none");
+    }
+    if (n == u"YS_MXBDJ") {
+        switch (WsParams.YS_MXBDJ) {
+        case ChronicRegistration::None: return QStringLiteral("None");
+        case ChronicRegistration::Button: return QStringLiteral("Button");
+        }
+        return QStringLiteral("none");
+    }
+    if (n == u"YS_SFQYDZQB") {
+        switch (WsParams.YS_SFQYDZQB) {
+        case CardWallet::Off: return QStringLiteral("Off");
+        case CardWallet::On: return QStringLiteral("On");
+        case CardWallet::Ask: return QStringLiteral("Ask");
+        }
+        return QStringLiteral("none");
+    }
+    const auto ynm = [](YesNoM v) {
+        switch (v) {
+        case YesNoM::No: return QStringLiteral("No");
+        case YesNoM::Yes: return QStringLiteral("Yes");
+        case YesNoM::M: return QStringLiteral("M");
+        }
+        return QStringLiteral("none");
+    };
+    if (n == u"YS_FYZLDSFZJJZ")
+        return ynm(WsParams.YS_FYZLDSFZJJZ);
+    if (n == u"YS_ZDBZSRSFXSBW")
+        return ynm(WsParams.YS_ZDBZSRSFXSBW);
+    if (n == u"SF_SFQYDZQB")
+        return yes(WsParams.SF_SFQYDZQB);
+    return QStringLiteral("<not typed here>");
+}
+
+// Each stored text of a setting that readers compare as a code gives at load the typed
+// value that the compare with the text always gave: the loader and the parameter cache
+// trim blanks (and, for the settings whose readers all trimmed once more, every other
+// space such as the no-break and the ideographic one); an empty, lower-case or unknown
+// value and a missing row keep their meaning. nullptr is a row whose VALUE0 is NULL, as an
+// empty text is stored; kMissing no row at all.
+TEST_F(WsParamsLoad, CodesAreTypedAsTheirReadersAlwaysComparedTheText)
+{
+    db.exec("insert into BM_YBBRLB(BRLBMC,YBZXLB,YBBRLB,FBBH00) values('自费病人','09','91','1')");
+    static const char kMissing[] = "<no row>";
+    struct Typing {
+        const char* setting;
+        const char* stored;
+        const char* typed;
+    };
+    const Typing table[] = {
+        // "1" the LN catalogue
+        {"YS_JYXMLRFS", kMissing, "no"}, {"YS_JYXMLRFS", nullptr, "no"}, {"YS_JYXMLRFS", "1", "yes"},
+        {"YS_JYXMLRFS", " 1\t", "yes"}, {"YS_JYXMLRFS", "0", "no"}, {"YS_JYXMLRFS", "11", "no"},
+        {"YS_JYXMLRFS", "\u00a01", "no"}, {"YS_JYXMLRFS", "2", "no"},
+        // "0" apart, "1" on one page, anything else neither
+        {"YS_JYXMLRFS_HB", kMissing, "Separate"}, {"YS_JYXMLRFS_HB", nullptr, "none"},
+        {"YS_JYXMLRFS_HB", "0", "Separate"}, {"YS_JYXMLRFS_HB", " 1 ", "Combined"}, {"YS_JYXMLRFS_HB", "2", "none"},
+        {"YS_JYXMLRFS_HB", "01", "none"}, {"YS_JYXMLRFS_HB", "\u30001", "none"},
+        // "1" the first times-per-day item
+        {"YS_ZYMRFYCSMRFS", kMissing, "no"}, {"YS_ZYMRFYCSMRFS", "1", "yes"}, {"YS_ZYMRFYCSMRFS", " 1", "yes"},
+        {"YS_ZYMRFYCSMRFS", "0", "no"}, {"YS_ZYMRFYCSMRFS", "2", "no"}, {"YS_ZYMRFYCSMRFS", nullptr, "no"},
+        // "7" prints at once
+        {"YS_MZCFSFTD", kMissing, "Off"}, {"YS_MZCFSFTD", "N", "Off"}, {"YS_MZCFSFTD", "7", "AtOnce"},
+        {"YS_MZCFSFTD", " 7\t", "AtOnce"}, {"YS_MZCFSFTD", "77", "none"}, {"YS_MZCFSFTD", "\u00a07", "none"},
+        {"YS_MZCFSFTD", "n", "none"}, {"YS_MZCFSFTD", nullptr, "none"},
+        // "0" no registration, "1" its button
+        {"YS_MXBDJ", kMissing, "None"}, {"YS_MXBDJ", "0", "None"}, {"YS_MXBDJ", " 1", "Button"},
+        {"YS_MXBDJ", "2", "none"}, {"YS_MXBDJ", "00", "none"}, {"YS_MXBDJ", nullptr, "none"},
+        // the card wallet: "0" off, "1" on, "2" after asking
+        {"YS_SFQYDZQB", kMissing, "Off"}, {"YS_SFQYDZQB", "0", "Off"}, {"YS_SFQYDZQB", "1", "On"},
+        {"YS_SFQYDZQB", " 2 ", "Ask"}, {"YS_SFQYDZQB", "3", "none"}, {"YS_SFQYDZQB", "\uff11", "none"},
+        {"YS_SFQYDZQB", nullptr, "none"},
+        // "Y" the requests deleted after the save, "M" the doctor asked first; trimmed of
+        // every space
+        {"YS_FYZLDSFZJJZ", kMissing, "No"}, {"YS_FYZLDSFZJJZ", "N", "No"}, {"YS_FYZLDSFZJJZ", "Y", "Yes"},
+        {"YS_FYZLDSFZJJZ", " y", "none"}, {"YS_FYZLDSFZJJZ", "M", "M"}, {"YS_FYZLDSFZJJZ", "\u00a0M\u3000", "M"},
+        {"YS_FYZLDSFZJJZ", "YM", "none"}, {"YS_FYZLDSFZJJZ", nullptr, "none"},
+        // yes unless "N", trimmed of every space
+        {"YS_LXLRJCJYSFBDCTCTSBZTS", kMissing, "no"}, {"YS_LXLRJCJYSFBDCTCTSBZTS", "N", "no"},
+        {"YS_LXLRJCJYSFBDCTCTSBZTS", " N\t", "no"}, {"YS_LXLRJCJYSFBDCTCTSBZTS", "\u3000N", "no"},
+        {"YS_LXLRJCJYSFBDCTCTSBZTS", "n", "yes"}, {"YS_LXLRJCJYSFBDCTCTSBZTS", "Y", "yes"},
+        {"YS_LXLRJCJYSFBDCTCTSBZTS", "NN", "yes"}, {"YS_LXLRJCJYSFBDCTCTSBZTS", nullptr, "yes"},
+        // the address as cached, trimmed of blanks; an empty value is the cache's default "N"
+        {"YS_OSZJYYURL", kMissing, "no"}, {"YS_OSZJYYURL", "N", "no"}, {"YS_OSZJYYURL", nullptr, "no"},
+        {"YS_OSZJYYURL", " N", "no"}, {"YS_OSZJYYURL", "\u00a0N", "yes"}, {"YS_OSZJYYURL", "n", "yes"}, {"YS_OSZJYYURL", "N;http://yy/", "yes"},
+        {"YS_OSZJYYURL", "http://yy/", "yes"},
+        // the health net's address, trimmed; an empty value is not "N"
+        {"YS_JKXXDZ_NEW", kMissing, "no"}, {"YS_JKXXDZ_NEW", "N", "no"}, {"YS_JKXXDZ_NEW", " N\t", "no"},
+        {"YS_JKXXDZ_NEW", nullptr, "yes"}, {"YS_JKXXDZ_NEW", "n", "yes"}, {"YS_JKXXDZ_NEW", "a;b", "yes"},
+        // a self-pay category that the dictionary has
+        {"YS_ZFBRZFBLYBLB", kMissing, "no"}, {"YS_ZFBRZFBLYBLB", "-1", "no"}, {"YS_ZFBRZFBLYBLB", " 自费病人 ", "yes"},
+        {"YS_ZFBRZFBLYBLB", "没有这类病人", "no"}, {"YS_ZFBRZFBLYBLB", nullptr, "no"},
+        // the maternal and child address as cached, trimmed of blanks; an empty value is "N"
+        {"YS_FYJKURL", kMissing, "no"}, {"YS_FYJKURL", "N", "no"}, {"YS_FYJKURL", nullptr, "no"},
+        {"YS_FYJKURL", " N", "no"}, {"YS_FYJKURL", "N\u3000", "yes"}, {"YS_FYJKURL", "n", "yes"},
+        {"YS_FYJKURL", "http://fy/", "yes"},
+        // the flag after the limit counts every line unless it is other than "Y"
+        {"YS_YZCFXZSL", kMissing, "yes"}, {"YS_YZCFXZSL", " 5 ", "yes"}, {"YS_YZCFXZSL", "5a,n", "no"},
+        {"YS_YZCFXZSL", "5,", "yes"}, {"YS_YZCFXZSL", "5, y ", "yes"}, {"YS_YZCFXZSL", "5,x", "no"},
+        {"YS_YZCFXZSL", nullptr, "yes"},
+        // syphilis apart only for "Y" as stored, its sub-types along only for "N" as stored
+        {"YS_CRBDJSFQFLBMD", kMissing, "No"}, {"YS_CRBDJSFQFLBMD", "Y", "Yes"}, {"YS_CRBDJSFQFLBMD", "N", "No"},
+        {"YS_CRBDJSFQFLBMD", " Y", "none"}, {"YS_CRBDJSFQFLBMD", "y", "none"}, {"YS_CRBDJSFQFLBMD", "YN", "none"},
+        {"YS_CRBDJSFQFLBMD", nullptr, "none"},
+        // only "M" turns the diagnosis requirement off; every other value leaves it on
+        {"YS_SFBXYZDCNBCGH", kMissing, "Yes"}, {"YS_SFBXYZDCNBCGH", " M ", "No"}, {"YS_SFBXYZDCNBCGH", "m", "Yes"},
+        {"YS_SFBXYZDCNBCGH", "N", "Yes"}, {"YS_SFBXYZDCNBCGH", nullptr, "Yes"},
+        // "0" the group column, trimmed of every space; anything else the drug
+        {"YS_ZJCFSCFMRWZ", kMissing, "Group"}, {"YS_ZJCFSCFMRWZ", "0", "Group"}, {"YS_ZJCFSCFMRWZ", " 0\t", "Group"},
+        {"YS_ZJCFSCFMRWZ", "\u00a00", "Group"}, {"YS_ZJCFSCFMRWZ", "1", "Drug"}, {"YS_ZJCFSCFMRWZ", "2", "none"},
+        {"YS_ZJCFSCFMRWZ", "00", "none"}, {"YS_ZJCFSCFMRWZ", nullptr, "none"},
+        // the charging system books wallet payments: "1" as cached, trimmed of blanks; an
+        // empty value is "0"
+        {"SF_SFQYDZQB", kMissing, "no"}, {"SF_SFQYDZQB", "1", "yes"}, {"SF_SFQYDZQB", " 1", "yes"},
+        {"SF_SFQYDZQB", "1\u00a0", "no"}, {"SF_SFQYDZQB", "0", "no"}, {"SF_SFQYDZQB", "2", "no"},
+        {"SF_SFQYDZQB", nullptr, "no"},
+        // the diagnosis remark: "N" and "M" as cached, trimmed of blanks; an empty value is
+        // the default "Y"
+        {"YS_ZDBZSRSFXSBW", kMissing, "Yes"}, {"YS_ZDBZSRSFXSBW", "N", "No"}, {"YS_ZDBZSRSFXSBW", "M", "M"},
+        {"YS_ZDBZSRSFXSBW", " N\t", "No"}, {"YS_ZDBZSRSFXSBW", "\u3000M", "none"}, {"YS_ZDBZSRSFXSBW", "n", "none"},
+        {"YS_ZDBZSRSFXSBW", "NM", "none"}, {"YS_ZDBZSRSFXSBW", "Y", "Yes"}, {"YS_ZDBZSRSFXSBW", nullptr, "Yes"},
+    };
+    // Rounds that hold each setting once.
+    std::vector<std::vector<const Typing*>> rounds;
+    for (const Typing& t : table) {
+        auto slot = std::find_if(rounds.begin(), rounds.end(), [&t](const std::vector<const Typing*>& r) {
+            return std::none_of(r.begin(), r.end(), [&t](const Typing* o) { return qstrcmp(o->setting, t.setting) == 0; });
+        });
+        if (slot == rounds.end()) {
+            rounds.emplace_back();
+            slot = rounds.end() - 1;
+        }
+        slot->push_back(&t);
+    }
+    for (const auto& round : rounds) {
+        db.exec("delete from XT_XTCS00");
+        for (const Typing* t : round)
+            if (t->stored != kMissing)
+                parameter(t->setting, t->stored);
+        loginIni("");
+        ASSERT_NO_THROW(loadSystem());
+        for (const Typing* t : round)
+            EXPECT_EQ(Typed(t->setting), QString::fromUtf8(t->typed))
+                << t->setting << " stored as '" << (t->stored ? t->stored : "NULL") << "'";
+    }
+}
+
 TEST_F(WsParamsLoad, DictionariesAndWorkstationSettings)
 {
     db.exec("insert into BM_PS0000(PSID00,PSMC00,YXBZ00) values('01','皮试','0'),('02','皮试','1'),('03','其他','1')");
@@ -515,6 +715,29 @@ TEST_F(WsUserParamsLoad, EachPerUserKeyConvertsTheStoredText)
            {"YS_JCCYZD", "2"},
            {"YS_BLPrinter", ""}},
           "employee 9802");
+}
+
+// The direct code entry of the lookup edits is on only for "Y", trimmed, as its readers
+// always compared the text.
+TEST_F(WsUserParamsLoad, DirectCodeEntryIsOnForYAlone)
+{
+    const struct {
+        const char* stored;  // nullptr: a row whose VALUE0 is NULL
+        bool row;
+        bool on;
+    } cases[] = {
+        {"", false, false}, {"Y", true, true},  {" Y\t", true, true}, {"y", true, false},
+        {"N", true, false}, {"YY", true, false}, {nullptr, true, false},
+    };
+    for (const auto& c : cases) {
+        db.exec("delete from XT_YHCS00 where YGBH00 = 9801");
+        if (c.row)
+            db.exec({"insert into XT_YHCS00(YGBH00,NAME00,VALUE0) values(9801,'YS_INPUTBMDIRECT',?)",
+                    {c.stored ? QVariant(QString::fromUtf8(c.stored)) : QVariant(QMetaType(QMetaType::QString))}});
+        LoadUserParams();
+        EXPECT_EQ(bool(WsParams.YS_INPUTBMDIRECT), c.on)
+            << (c.row ? (c.stored ? c.stored : "NULL") : "no row");
+    }
 }
 
 TEST_F(WsUserParamsLoad, RegistrationCategoriesOfTheEmployeeAndTheDepartment)

@@ -49,7 +49,7 @@ TEST_F(DeskMoneyTest, CaptionReadsNameBalanceAndFeeClass)
         {"insurance usage switched off", InsuredPatient, InsuredVisit, [] {},
          QStringLiteral(" 余额:80 费别:居民医保 类别:退休"), {}},
         {"wallet on, no card library", PlainPatient, PlainVisit,
-         [] { WsParams.SF_SFQYDZQB = QStringLiteral("1"); },
+         [] { WsParams.SF_SFQYDZQB = true; },
          QStringLiteral(" 余额:100 费别:自费 电子钱包:0"), {}},
     };
     for (const Case& c : cases) {
@@ -75,7 +75,7 @@ TEST_F(DeskMoneyTest, WalletBalanceJoinsTheCaption)
 {
     installCardLibrary();
     walletCard(2550);
-    WsParams.SF_SFQYDZQB = QStringLiteral("1");
+    WsParams.SF_SFQYDZQB = true;
     money.ShowPatientCaption();
     EXPECT_EQ(view.caption, head() + QStringLiteral(" 余额:100 费别:自费 电子钱包:25.5"));
     EXPECT_EQ(walletCents, 2550);
@@ -129,7 +129,7 @@ TEST_F(DeskMoneyTest, CardReadCaptionShowsTheInsuranceAccountAndWallet)
 {
     openPatient(InsuredPatient, InsuredVisit);
     WsParams.YS_SFXSYBZHYE = true;
-    WsParams.SF_SFQYDZQB = QStringLiteral("1");
+    WsParams.SF_SFQYDZQB = true;
     walletYuan = Money::fromFen(1205);
     money.ShowCardReadCaption();
     EXPECT_EQ(view.caption,

@@ -28,7 +28,7 @@ public:
                             [](QWidget* p) -> QWidget* { return new TfrmYs_gh(WorkingSession(), p); });
         WsParams.MZYS_GHZJBC = Yn::Yes;
         WsParams.DefaultGhlbBh = 1;
-        WsParams.SF_SFQYDZQB = QStringLiteral("1");
+        WsParams.SF_SFQYDZQB = true;
         WsParams.YS_DZQBGHSZZFGHF = true;
         commit(QStringLiteral("update BM_BRXXB0 set YBSBK0='1' where BRID00=7100001"));
         library = OutsideLibraryPath(QStringLiteral("ICK_DLL.dll"));
@@ -134,23 +134,23 @@ TEST_F(DeskWalletTest, TheRegistrationFeeIsPaidFromTheWalletOnce)
 {
     struct Case {
         const char* name;
-        const char* mode;
+        CardWallet mode;
         bool asked;
         IMessageBoxes::Answer answer;
         const char* after;
         qint64 card;
     };
     const Case cases[] = {
-        {"mode 1 pays without asking", "1", false, IMessageBoxes::Yes,
+        {"mode 1 pays without asking", CardWallet::On, false, IMessageBoxes::Yes,
          "account 120.50/100.00/0.00 registrations 1 queue 1 charged 5.00 paid in 5.00 ledger 500", 4500},
-        {"mode 2, the doctor says yes", "2", true, IMessageBoxes::Yes,
+        {"mode 2, the doctor says yes", CardWallet::Ask, true, IMessageBoxes::Yes,
          "account 120.50/100.00/0.00 registrations 1 queue 1 charged 5.00 paid in 5.00 ledger 500", 4500},
-        {"mode 2, the doctor says no", "2", true, IMessageBoxes::No,
+        {"mode 2, the doctor says no", CardWallet::Ask, true, IMessageBoxes::No,
          "account 120.50/100.00/0.00 registrations 1 queue 1 charged 0 paid in 0 ledger -", 5000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WsParams.YS_SFQYDZQB = QString::fromLatin1(c.mode);
+        WsParams.YS_SFQYDZQB = c.mode;
         walletCard(5000);
         bool openWhileAsked = false;
         boxes.onShow([this, &openWhileAsked] { openWhileAsked = openWhileAsked || db.inTransaction(); });
@@ -194,7 +194,7 @@ TEST_F(DeskWalletTest, TheRegistrationFeeIsPaidFromTheWalletOnce)
 // after the rollback.
 TEST_F(DeskWalletTest, ARefusalLeavesTheDepositAndTheCardAsTheyWere)
 {
-    WsParams.YS_SFQYDZQB = QStringLiteral("1");
+    WsParams.YS_SFQYDZQB = CardWallet::On;
     struct Case {
         const char* name;
         std::function<void(DeskWalletTest&)> setUp;
@@ -260,8 +260,8 @@ TEST_F(DeskWalletTest, ARefusalLeavesTheDepositAndTheCardAsTheyWere)
 // not held against the fee: the registration charges nothing and the card is not touched.
 TEST_F(DeskWalletTest, WithoutWalletBookingTheCardIsNotCharged)
 {
-    WsParams.YS_SFQYDZQB = QStringLiteral("1");
-    WsParams.SF_SFQYDZQB = QStringLiteral("0");
+    WsParams.YS_SFQYDZQB = CardWallet::On;
+    WsParams.SF_SFQYDZQB = false;
     walletCard(5000);
     registerAtDesk();
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("病人未挂号，是否要为病人挂号？"));
@@ -278,7 +278,7 @@ namespace {
 TEST_F(DeskWalletTest, AProvisionalRegistrationIsPaidByTheFirstSaveOnly)
 {
     WsParams.MZYS_GHZJBC = Yn::No;
-    WsParams.YS_SFQYDZQB = QStringLiteral("1");
+    WsParams.YS_SFQYDZQB = CardWallet::On;
     walletCard(5000);
     registerAtDesk();
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("病人未挂号，是否要为病人挂号？"));

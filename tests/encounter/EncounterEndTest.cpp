@@ -166,6 +166,7 @@ TEST_F(EncounterEndTest, TheInClinicAppointmentIsOfferedAtTheEndAndAtParking)
 {
     WsParams.YS_OSZJYYURL = QStringLiteral("http://yy.example/");
     WsParams.YS_OSZJYYURL_ON = true;
+    WsParams.InClinicAppointmentOn = true;
     registerToday(1, 7100001);
     placeInQueue(1, 1);
     TfrmYS_CFLR& w = openWindow();

@@ -59,7 +59,7 @@ protected:
           "100), "
           "(7400931, '7400903', 7104, '左氧氟沙星片', '0.5g*4片', 5.6, '1', 'TID', 0.5, 'g', 3, '天', null, 3, '片', "
           "0.5)");
-        WsParams.YS_ZJCFSCFMRWZ = QStringLiteral("1");
+        WsParams.YS_ZJCFSCFMRWZ = RxEntryColumn::Drug;
         WsParams.YS_CFXXB0_DCFXE = 500;
         LogInDoctor();
     }

@@ -39,7 +39,7 @@ protected:
     {
         EncounterWindowFixture::SetUp();
         InsertSaveVisitRows(journal);
-        WsParams.YS_ZJCFSCFMRWZ = QStringLiteral("1");
+        WsParams.YS_ZJCFSCFMRWZ = RxEntryColumn::Drug;
         WsParams.YS_CFXXB0_DCFXE = 500;
         LogInDoctor();
     }

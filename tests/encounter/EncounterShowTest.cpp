@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case("exam page entry and the newer lab page",
              [](EncounterShowTest&) {
                  WsParams.MZYS_JCXMLRFS = '1';
-                 WsParams.YS_JYXMLRFS = QStringLiteral("1");
+                 WsParams.YS_JYXMLRFS = true;
                  WsParams.YS_JYDGZXKS = false;
              },
              [](TfrmYS_CFLR& w) {
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
              }),
         Case("newer lab page with a lab department",
              [](EncounterShowTest& t) {
-                 WsParams.YS_JYXMLRFS = QStringLiteral("1");
+                 WsParams.YS_JYXMLRFS = true;
                  t.rows().exec(QStringLiteral("insert into BM_BMBM00 (BMBH00, BMMC00) values (399, '检验科')"));
              },
              [](TfrmYS_CFLR& w) {
@@ -197,8 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
              }),
         Case("combined entry",
              [](EncounterShowTest&) {
-                 WsParams.YS_JYXMLRFS_HB = QStringLiteral("1");
-                 WsParams.YS_JYXMLRFS = QStringLiteral("1");
+                 WsParams.YS_JYXMLRFS_HB = LabPanel::Combined;
+                 WsParams.YS_JYXMLRFS = true;
                  WsParams.YS_JYDGZXKS = false;
              },
              [](TfrmYS_CFLR& w) {
@@ -226,13 +226,14 @@ INSTANTIATE_TEST_SUITE_P(
              [](EncounterShowTest& t) {
                  t.systemParameter("YS_CFLRSFXSSKSQ", QStringLiteral("Y"));
                  WsParams.YS_YBBRBGH = YesNoM::M;
-                 WsParams.YS_MXBDJ = QStringLiteral("1");
+                 WsParams.YS_MXBDJ = ChronicRegistration::Button;
                  WsParams.YS_SFQYSGXT = true;
                  WsParams.YS_BRNLXG = true;
                  WsParams.YS_FYJKURL = QStringLiteral("http://fy.local/");
+                 WsParams.MaternalChildOn = true;
                  Login().CurDeptName = QStringLiteral("妇产科");
                  WsParams.MZHS_SFQYYYGHXT = YesNoM::Yes;
-                 WsParams.YS_MZCFSFTD = QStringLiteral("7");
+                 WsParams.YS_MZCFSFTD = PrescriptionPrinting::AtOnce;
              },
              [](TfrmYS_CFLR& w) {
                  EXPECT_TRUE(visible(w.Button(C::btnXKSQD)));
@@ -317,7 +318,7 @@ protected:
 
 TEST_F(EncounterShowRows, TheNewerLabPageWithoutALabDepartmentWarnsAndGivesWayToTheOlder)
 {
-    WsParams.YS_JYXMLRFS = QStringLiteral("1");
+    WsParams.YS_JYXMLRFS = true;
     TfrmYS_CFLR& w = openWindow({0, 5, 8});
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("由于没有设置检验科这个科室，所以不能采用新的检验录入方式！"));
     EXPECT_TRUE(w.SheetVisible(PageTag::Lab));
@@ -354,6 +355,7 @@ TEST_F(EncounterShowRows, HealthServerReachableOrNot)
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
     WsParams.YS_JKXXDZ_NEW = QStringLiteral("http://127.0.0.1:%1/health;org;user;key").arg(server.serverPort());
+    WsParams.HealthNetOn = true;
     TfrmYS_CFLR& w = openWindow({0});
     EXPECT_EQ(w.Button(C::TBtnExit)->text().toStdString(), "健康信息");
     EXPECT_EQ(s(w.State().FHealthNetReachable), "1");

@@ -73,7 +73,7 @@ protected:
                      "(7400301, 7400200, '0', 7101, '阿莫西林胶囊', 0.5, '1', 'TID', 5, '天', 7.5, '粒', '0', 1, 0), "
                      "(7400302, 7400200, '0', 7105, '孟鲁司特钠片', 10, '1', 'TID', 5, '天', 150, '片', '0', 2, 0), "
                      "(7400303, 7400200, '0', 7102, '布洛芬缓释胶囊', 0.3, '1', 'TID', 5, '天', 4.5, '粒', '0', 3, 0)");
-        WsParams.YS_ZJCFSCFMRWZ = QStringLiteral("1");
+        WsParams.YS_ZJCFSCFMRWZ = RxEntryColumn::Drug;
         WsParams.YS_CFXXB0_DCFXE = 500;
         LogInDoctor();
     }
@@ -261,7 +261,7 @@ TEST_F(EncounterTemplateTest, APrescriptionPrintsAtOnceOnSaveWhereTheWorkstation
         ASSERT_TRUE(QFile::copy(layouts.filePath(f), programFile(f)));
     const QString pdf = programFile(QStringLiteral("saved.pdf"));
     SetTemplatePdfOutput(pdf);
-    WsParams.YS_MZCFSFTD = QStringLiteral("7");
+    WsParams.YS_MZCFSFTD = PrescriptionPrinting::AtOnce;
     open(SaveGhid, SaveGhh, SavePatient, QStringLiteral("王小明"), SavePatient);
     window->State().IniPrintAfterSave = true;
     click(C::TBtnAdd);

@@ -173,8 +173,10 @@ TEST_F(EncounterWindowTest, ExitButtonAsksDuringAnEditThenTheCloseQueryAsks)
 TEST_F(EncounterWindowTest, HealthInformationExitNeverCloses)
 {
     WsParams.YS_JKXXDZ_NEW = QStringLiteral("N");
+    WsParams.HealthNetOn = false;
     TfrmYS_CFLR& w = openWindow({0});
     WsParams.YS_JKXXDZ_NEW = QStringLiteral("http://127.0.0.1:9/;o;u;k");
+    WsParams.HealthNetOn = true;
     visit().CurBrxx.FBBH00 = QStringLiteral("3");
     visit().CurBrxx.BRID00 = DbId::none();
     QStringList started;

@@ -93,6 +93,7 @@ TEST_F(HealthLinksTest, TheHealthNetPageReachesTheBrowserAsOneArgument)
     install("HeathPrompt", QStringLiteral("HeathPrompt.dll"));
     WsParams.YS_JKXXWTSFS = QStringLiteral("Y");
     WsParams.YS_JKXXDZ_NEW = QStringLiteral("http://net.example/q?;abc;u;k;k2");
+    WsParams.HealthNetOn = true;
     WsParams.YS_JKXXDZ_NEW_2 = QStringLiteral("abc");
     WsParams.YS_JKXXDZ_NEW_3 = QStringLiteral("u");
     WsParams.YS_JKXXDZ_NEW_4 = QStringLiteral("k;k2");
@@ -154,6 +155,7 @@ TEST_F(HealthLinksTest, WithoutAPatientTheMaternalChildButtonSaysReadTheCardFirs
 {
     install("MaternalChild", QStringLiteral("MaternalChild.dll"));
     WsParams.YS_FYJKURL = QStringLiteral("http://fy.example/");
+    WsParams.MaternalChildOn = true;
     Login().CurDeptName = QStringLiteral("妇产科");
     openWindow();
     QAbstractButton* button = window->findChild<QAbstractButton*>(QStringLiteral("BtnFYJK"));
@@ -172,6 +174,7 @@ TEST_F(HealthLinksTest, WithoutAPatientTheMaternalChildButtonSaysReadTheCardFirs
 
     // The address switched off: the maintenance warning, before any patient check.
     WsParams.YS_FYJKURL = QStringLiteral("N");
+    WsParams.MaternalChildOn = false;
     QTest::mouseClick(button, Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("妇幼接口地址维护有误，请联系管理员！"));
 }
@@ -179,6 +182,7 @@ TEST_F(HealthLinksTest, WithoutAPatientTheMaternalChildButtonSaysReadTheCardFirs
 TEST_F(HealthLinksTest, AppointmentPagesComeFromTheStoredFunctionsOrTheirRefusal)
 {
     WsParams.YS_OSZJYYURL = QStringLiteral("http://yy.example/");
+    WsParams.InClinicAppointmentOn = true;
     THealthLinks links(db, nullptr);
     // The database's service is not switched on: its refusal, from its third character.
     links.OpenAppointmentStatistics(QStringLiteral("-1"), QStringLiteral("全院推荐预约统计"), patient());
@@ -189,6 +193,7 @@ TEST_F(HealthLinksTest, AppointmentPagesComeFromTheStoredFunctionsOrTheirRefusal
     EXPECT_TRUE(started.empty());
     // Switched off in the workstation: nothing at all.
     WsParams.YS_OSZJYYURL = QStringLiteral("N");
+    WsParams.InClinicAppointmentOn = false;
     links.OpenInClinicAppointment(QStringLiteral("88880001"), patient());
     EXPECT_EQ(boxes.pending(), 0u);
 }
@@ -242,6 +247,7 @@ protected:
 TEST_F(WebPageWindowTest, TheStatisticsPageOpensInTheWebPageWindowUnderItsCaption)
 {
     WsParams.YS_OSZJYYURL = QStringLiteral("http://yy.example/");
+    WsParams.InClinicAppointmentOn = true;
     systemParameter("YS_OSZJYYURL", QStringLiteral("http://yy.example/页面?from=门诊 诊间&"));
     THealthLinks links(db, nullptr);
     dialogs.expect(QStringLiteral("TFrmYS_OSZJYY"), [this](QWidget* w) {
@@ -305,6 +311,7 @@ TEST_F(WebPageWindowTest, TheHealthNetPromptDecidesWhetherTheNetsPageOpens)
 {
     install("HeathPrompt", QStringLiteral("HeathPrompt.dll"));
     WsParams.YS_JKXXDZ_NEW = QStringLiteral("http://net.example/q?;abc;u;k");
+    WsParams.HealthNetOn = true;
     WsParams.YS_JKXXDZ_NEW_2 = QStringLiteral("abc");
     WsParams.YS_JKXXDZ_NEW_3 = QStringLiteral("u");
     WsParams.YS_JKXXDZ_NEW_4 = QStringLiteral("k");

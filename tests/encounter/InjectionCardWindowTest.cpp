@@ -37,7 +37,7 @@ protected:
         journal.exec("insert into BM_ZLZD00 (ZLXMID, ZLXMJC, DW0000) values (9501, '口服药物指导', '次')");
         journal.exec("insert into MZ_DCXMGZ (ID0000, CSLY00, LYXMID, XMLB00, DCXMID, CJFS00, SL0000) values "
                      "(9501, '0', '1', 1, 9501, '1', 1)");
-        WsParams.YS_ZJCFSCFMRWZ = QStringLiteral("1");
+        WsParams.YS_ZJCFSCFMRWZ = RxEntryColumn::Drug;
         WsParams.YS_CFXXB0_DCFXE = 500;
         LogInDoctor();
     }

@@ -36,7 +36,7 @@ protected:
         journal.exec("insert into YF_YPKCXX (YFBMBH, YPNM00, SJKCSL) values (401, 7301, 3000), (401, 7302, 500)");
         journal.exec("insert into BM_DMZD00 (BZID00, BZBH00, BZMC00, PYSM00) values (71, 'DM71', '癌性疼痛', 'axtt'), "
                      "(72, 'DM72', '术后急性疼痛', 'shjxtt'), (73, 'DM73', '术后急性疼痛', 'shtt')");
-        WsParams.YS_ZJCFSCFMRWZ = QStringLiteral("1");
+        WsParams.YS_ZJCFSCFMRWZ = RxEntryColumn::Drug;
         WsParams.YS_XZCXSJ = QStringLiteral("Y");
         WsParams.YS_CFXXB0_DCFXE = 500;
         LogInDoctor();

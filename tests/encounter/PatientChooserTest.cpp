@@ -597,7 +597,7 @@ TEST_F(PatientChooserTest, CardReadRefusalsSayWhy)
         {"no deposit",
          [](PatientChooserTest&) {
              WsParams.YS_YXGMFH = false;
-             WsParams.YS_SFQYDZQB = QStringLiteral("0");
+             WsParams.YS_SFQYDZQB = CardWallet::Off;
          },
          "7100003", IMessageBoxes::Warning, "病人没有预交金，请到挂号处挂号后再就诊！"},
     };
@@ -821,7 +821,7 @@ TEST_F(PatientChooserTest, ATransferredNumberIsFoundWithoutTheQuestionOnce)
 TEST_F(PatientChooserTest, LastOwnDiagnosesAreCopiedIntoANewVisitOnce)
 {
     WsParams.YS_SFXSSCZD = true;
-    WsParams.YS_SFBXYZDCNBCGH = QStringLiteral("N");
+    WsParams.YS_SFBXYZDCNBCGH = Yn::No;
     registerToday(1, 7100001);
     registerToday(2, 7100001);
     commit(QStringLiteral("insert into YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ICD900, ZDMC00, JZYS00, SFXYZD, BWMC00)"

@@ -407,7 +407,7 @@ TEST_F(PrescriptionChecksTest, DrugKindsOfOnePrescription)
     auto limit = [](const char* value, const char* flag, const char* warnAt) {
         return [=](PrescriptionChecksTest& t) {
             WsParams.YS_YZCFXZSL = QString::fromLatin1(value);
-            WsParams.YS_YZCFXZSL_FLAG = QString::fromLatin1(flag);
+            WsParams.YS_YZCFXZSL_FLAG = qstrcmp(flag, "Y") == 0;
             WsParams.YS_YZCFTSSL = QString::fromLatin1(warnAt);
             // The third line is an infusion.
             t.commit("insert into BQ_YFLB00 (YFLBID, YFLBMC) values (91, '静脉输液')");

@@ -38,7 +38,7 @@ protected:
         m_ownProgramRow = journal.scalar(QStringLiteral("select count(*) from XT_YYXT00 where XTDM00='8'")).toInt() == 0;
         if (m_ownProgramRow)
             journal.exec(QStringLiteral("insert into XT_YYXT00 (XTDM00, DLFS00, MMXSF0) values ('8', '0', '1')"));
-        WsParams.YS_ZJCFSCFMRWZ = QStringLiteral("1");
+        WsParams.YS_ZJCFSCFMRWZ = RxEntryColumn::Drug;
         WsParams.YS_CFXXB0_DCFXE = 500;
         SessionContext& login = LogInDoctor();
         login.CurCardNo = QStringLiteral("YS1091");

@@ -269,7 +269,7 @@ TEST_F(PrescriptionPagesTest, ThePrintButtonsPrintTheSheetsPrescriptionTheWester
         ASSERT_TRUE(QFile::copy(layouts.filePath(f), programFile(f)));
     const QString pdf = programFile(QStringLiteral("printed.pdf"));
     SetTemplatePdfOutput(pdf);
-    WsParams.YS_MZCFSFTD = QStringLiteral("7");
+    WsParams.YS_MZCFSFTD = PrescriptionPrinting::AtOnce;
     // The print reads the pharmacy's copy of the herbal prescription's line.
     db.exec("insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, CSL000, JLDW00, YPZSL0, CFDW00, LSDJ00) "
             "values (4, '1003', 7002, '当归', 10, 'g', 50, 'g', 0.07)");
@@ -303,7 +303,7 @@ TEST_F(PrescriptionPagesTest, ThePrintButtonsPrintTheSheetsPrescriptionTheWester
 
 TEST_F(PrescriptionPagesTest, ThePrintButtonsAreOffUnlessPrescriptionsPrintWithTheRecordDesk)
 {
-    WsParams.YS_MZCFSFTD = QStringLiteral("1");
+    WsParams.YS_MZCFSFTD = static_cast<PrescriptionPrinting>('1');
     openWithPrescriptions();
     clickSheet(PageTag::Western);
     EXPECT_FALSE(find<QAbstractButton>("BtnPrint")->isEnabled());
@@ -317,7 +317,7 @@ TEST_F(PrescriptionPagesTest, ThePrintButtonsAreOffUnlessPrescriptionsPrintWithT
 // any prescription sheet.
 TEST_F(PrescriptionPagesTest, ReadOnlyCoversTheHeaderControlsWithTheirColourAndCancelEmptiesEverySheet)
 {
-    WsParams.YS_MZCFSFTD = QStringLiteral("7");
+    WsParams.YS_MZCFSFTD = PrescriptionPrinting::AtOnce;
     openWithPrescriptions();
     clickSheet(PageTag::Western);
     const QColor readOnly = DelphiColour(WsParams.YS_READONLYCOLOR);

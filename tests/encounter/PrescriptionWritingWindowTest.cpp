@@ -78,7 +78,7 @@ protected:
                      "('84', '饭后温服', 'fhwf', 'fhwf', '1'), ('85', '睡前服', 'sqf', 'sqf', '1')");
         journal.exec("insert into BM_PS0000 (PSID00, PSMC00, PSDM00, PYSM00, YXBZ00) values "
                      "('91', '皮试', 'PS', 'ps', '1'), ('92', '续用', 'XY', 'xy', '1')");
-        WsParams.YS_ZJCFSCFMRWZ = QStringLiteral("1");
+        WsParams.YS_ZJCFSCFMRWZ = RxEntryColumn::Drug;
         WsParams.YS_CFXXB0_DCFXE = 500;
         LogInDoctor();
     }

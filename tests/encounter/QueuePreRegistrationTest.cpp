@@ -259,7 +259,7 @@ TEST_F(QueuePreRegistrationTest, AnotherRegistrationIsOfferedOrThePatientIsRegis
 // pre-registration's fee: read from the card before the balance gate.
 TEST_F(QueuePreRegistrationTest, TheWalletCardIsReadForThePreRegistrationsFee)
 {
-    WsParams.YS_SFQYDZQB = QStringLiteral("1");
+    WsParams.YS_SFQYDZQB = CardWallet::On;
     commit(QStringLiteral("update BM_BRXXB0 set YBSBK0='1' where BRID00=7100003"));
     const QString library = OutsideLibraryPath(QStringLiteral("ICK_DLL.dll"));
     QFile::remove(library);

@@ -274,11 +274,11 @@ TEST_F(VisitSummaryTest, ThePopupPrintsTheDoctorsOwnWesternPrescription)
         Find<QMenu>(summary, "PMenuYj")->close();
         return print->isVisible();
     };
-    WsParams.YS_MZCFSFTD = QStringLiteral("7");
+    WsParams.YS_MZCFSFTD = PrescriptionPrinting::AtOnce;
     EXPECT_TRUE(offered("7400801"));
     EXPECT_FALSE(offered("7400802")) << "another doctor's herbal prescription";
     EXPECT_FALSE(offered("7400821")) << "a request";
-    WsParams.YS_MZCFSFTD = QStringLiteral("1");
+    WsParams.YS_MZCFSFTD = static_cast<PrescriptionPrinting>('1');
     EXPECT_FALSE(offered("7400801")) << "the desk does not print prescriptions";
 }
 

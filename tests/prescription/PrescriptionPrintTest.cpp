@@ -269,7 +269,7 @@ TEST_F(PrescriptionPrintTest, UnpaidPrescriptionsPrintWithTheRecordOnlyWhenBothS
         SCOPED_TRACE(testing::Message() << c.withRecord << " " << c.kind << " " << c.open);
         QFile::remove(pdf);
         WsParams.YS_BLDYSFDYCFD = c.withRecord;
-        WsParams.YS_MZCFSFTD = QString::fromLatin1(c.kind);
+        WsParams.YS_MZCFSFTD = static_cast<PrescriptionPrinting>(c.kind[0]);
         db.exec({"update YF_MZCF00 set CFZT00=? where CFLSH0='6101'", {c.open ? "0" : "3"}});
         EXPECT_EQ(PrintUnpaidPrescriptions(db, 610101), c.result);
         EXPECT_EQ(QFile::exists(pdf), c.printed);
@@ -304,7 +304,7 @@ TEST_F(PrescriptionPrintTest, TheButtonsAndTheSummaryItemPrintOnlyWhatTheyMay)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << " " << c.cfbz << " '" << c.number << "'");
-        WsParams.YS_MZCFSFTD = QString::fromLatin1(c.kind);
+        WsParams.YS_MZCFSFTD = static_cast<PrescriptionPrinting>(c.kind[0]);
         EXPECT_EQ(PrintSummaryPrescription(db, QString::fromLatin1(c.cfbz), QString::fromLatin1(c.number)), c.printed);
         EXPECT_EQ(QFile::exists(pdf), c.printed);
         QFile::remove(pdf);

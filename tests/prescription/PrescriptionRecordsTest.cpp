@@ -227,7 +227,7 @@ TEST_F(PrescriptionRecordsTest, TheHerbalPageShowsItsDecoctionFieldsAndTheFirstL
 TEST_F(PrescriptionRecordsTest, AnEmptyHerbalPageTakesTheDefaults)
 {
     WsParams.YS_ZYMRTS = 120;
-    WsParams.YS_ZYMRFYCSMRFS = QStringLiteral("1");
+    WsParams.YS_ZYMRFYCSMRFS = true;
     PrescriptionPageRules rules(PageTag::Herbal, frame);
     rules.ShowHandler();
     EXPECT_EQ(s(rules.Shown().ZYTS00), "99");

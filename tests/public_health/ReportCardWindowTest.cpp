@@ -443,7 +443,7 @@ TEST_F(ReportCardWindowTest, DiseaseBoxesAndTheirSubTypes)
     EXPECT_TRUE(w.HasDiseaseChosen());
     closeWindow();
 
-    WsParams.YS_CRBDJSFQFLBMD = QStringLiteral("Y");
+    WsParams.YS_CRBDJSFQFLBMD = Yn::Yes;
     parameter("YS_CRBBGKHIVSFZXSYG", u("Y"));
     parameter("YS_CRBBGKQTLCRBSFSYGX", u("Y"));
     TReportCardWindow& y = open(false);

@@ -76,7 +76,7 @@ TEST(DiagnosisEntry, KeysOpenTheLookupsAsTheEntryModesSay)
         s.module8Z01 = c.right8Z01;
         s.imeActive = c.ime;
         if (QString::fromLatin1(c.what).contains(QStringLiteral("off")))
-            s.remarkSetting = QStringLiteral("N");
+            s.remarkSetting = YesNoM::No;
         const TDiagnosisKeyDecision d =
             DecideDiagnosisKey(c.western, QString::fromLatin1(c.field), c.tcmName, false,
                                TDiagnosisKey{c.key, QString::fromLatin1(c.text), false}, s);

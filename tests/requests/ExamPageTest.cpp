@@ -837,7 +837,7 @@ TEST_F(ExamPageTest, TheLabListPricesOpenRequestsAndShowsReports)
 TEST_F(ExamPageTest, TheCatalogueLabPagesCategoryComboAndDepartmentPicker)
 {
     WsParams.YS_JCSSZLLRFL = false;
-    WsParams.YS_JYXMLRFS_HB = QStringLiteral("1");
+    WsParams.YS_JYXMLRFS_HB = LabPanel::Combined;
     admin().exec("INSERT INTO BM_JYZYZB (ZYZBID, ZYZBBH, ZYZBMC, XSXH00) VALUES (961, '96', '临床', 1)");
     admin().exec("DELETE FROM XT_XMFWFX");
     admin().exec("INSERT INTO XT_XMFWFX (SQXMKS, ZLXMID, JSKS00, KSXMID) VALUES (6101, 96052, 6202, 1)");
@@ -1133,7 +1133,7 @@ TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtThePagesShow)
     frame.visit.State.FSpecialDiseaseCatalogue = true;
     WsParams.MZYS_YBTSBZ = true;
     WsParams.YS_SFTCXZTSBZCT = SpecialDiseaseAsk::D;
-    WsParams.YS_LXLRJCJYSFBDCTCTSBZTS = QStringLiteral("Y");
+    WsParams.YS_LXLRJCJYSFBDCTCTSBZTS = true;
     auto choice = std::make_shared<RecordingDiseaseChoice>();
     choice->answer = QStringLiteral("TS01");
     page->specialDiseaseChoice = choice;
@@ -1173,7 +1173,7 @@ TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtThePagesShow)
 
     WsParams.YS_SFTCXZTSBZCT = SpecialDiseaseAsk::Y;
     WsParams.YS_TSBZXZCFXM = YesNoM::Yes;
-    WsParams.YS_LXLRJCJYSFBDCTCTSBZTS = QStringLiteral("N");
+    WsParams.YS_LXLRJCJYSFBDCTCTSBZTS = false;
     choice->answer = QStringLiteral("TS01");
     admin().exec("INSERT INTO BM_JYZYZB (ZYZBID, ZYZBBH, ZYZBMC, XSXH00) VALUES (961, '96', '临床', 1)");
     admin().exec("UPDATE BM_ZLZD00 SET ZYZBID = 961 WHERE ZLXMID = 96005");
@@ -1350,7 +1350,7 @@ TEST_F(ExamPageTest, TheLabListsOpenImageReportsThroughTheViewer)
 TEST_F(ExamPageTest, TheCatalogueLabPageExecutesTheClinicsOwnRequests)
 {
     WsParams.YS_JCSSZLLRFL = false;
-    WsParams.YS_JYXMLRFS_HB = QStringLiteral("1");
+    WsParams.YS_JYXMLRFS_HB = LabPanel::Combined;
     WsParams.YS_BCWZLXMSFZX = true;
     Login().LoginUserCode = QStringLiteral("6001");
     admin().exec("INSERT INTO BM_JYZYZB (ZYZBID, ZYZBBH, ZYZBMC, XSXH00) VALUES (961, '96', '临床', 1)");
@@ -1441,7 +1441,7 @@ TEST_F(ExamPageTest, TheExamPagesAddAsksForTheSpecialDisease)
     frame.visit.State.FSpecialDiseaseCatalogue = true;
     WsParams.MZYS_YBTSBZ = true;
     WsParams.YS_SFTCXZTSBZCT = SpecialDiseaseAsk::E;
-    WsParams.YS_LXLRJCJYSFBDCTCTSBZTS = QStringLiteral("N");
+    WsParams.YS_LXLRJCJYSFBDCTCTSBZTS = false;
     auto choice = std::make_shared<RecordingDiseaseChoice>();
     choice->answer = QStringLiteral("TS01");
     page->specialDiseaseChoice = choice;
@@ -1466,9 +1466,9 @@ TEST_F(ExamPageTest, TheExamPagesAddAsksForTheSpecialDisease)
     EXPECT_EQ(s(Find<QComboBox>(&catalogue, "EcbJctsbzLN")->currentText()), "高血压");
     EXPECT_EQ(s(frame.visit.State.VisitSpecialDiseaseCode), "TS01");
 
-    for (const auto& [letter, atShow] : {std::pair{SpecialDiseaseAsk::Y, "N"}, std::pair{SpecialDiseaseAsk::D, "Y"}}) {
+    for (const auto& [letter, atShow] : {std::pair{SpecialDiseaseAsk::Y, false}, std::pair{SpecialDiseaseAsk::D, true}}) {
         WsParams.YS_SFTCXZTSBZCT = letter;
-        WsParams.YS_LXLRJCJYSFBDCTCTSBZTS = QString::fromLatin1(atShow);
+        WsParams.YS_LXLRJCJYSFBDCTCTSBZTS = atShow;
         catalogue.NewDocument();
     }
     EXPECT_EQ(choice->asks.size(), 2u) << "no window at the add under other switches";

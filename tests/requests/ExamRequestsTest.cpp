@@ -218,7 +218,7 @@ TEST_F(ExamRequestsTest, TickedCatalogueLabItemsGoToTheLaboratory)
 // save's one commit.
 TEST_F(ExamRequestsTest, CatalogueLabItemsOfOtherDepartmentsAreChargedAtOnceOnRequest)
 {
-    WsParams.YS_FYZLDSFZJJZ = QStringLiteral("M");
+    WsParams.YS_FYZLDSFZJJZ = YesNoM::M;
     WsParams.YS_JYDGZXKS = false;
     std::vector<TLabCatalogueRow> rows(2);
     rows[0].ZLXMID = "96005";

@@ -495,7 +495,7 @@ TEST_F(OtherItemsTest, OpenRequestsLeftAfterTheSaveGoWhenTheSaveCharges)
     items.Load(v);
     DeleteSelectedRequests(items, procs, v);
     EXPECT_EQ(column("select count(*) from YJ_YW0000"), "2") << "only with charging at the save";
-    WsParams.YS_FYZLDSFZJJZ = "Y";
+    WsParams.YS_FYZLDSFZJJZ = YesNoM::Yes;
     WsParams.YS_BCHZJJZ = YesNoM::Yes;
     DeleteSelectedRequests(items, procs, v);
     EXPECT_EQ(column("select string_agg(YJDJH0, ',') from YJ_YW0000"), "0000002302");

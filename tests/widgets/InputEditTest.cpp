@@ -236,7 +236,7 @@ TEST_F(LookupEditTest, EnterWithCodeTakesAUniqueMatchOrOpensTheList)
 TEST_F(LookupEditTest, AChosenRowSurvivesLeavingTheEditAndTheNextActivation)
 {
     ResetWsParams();
-    WsParams.YS_INPUTBMDIRECT = QStringLiteral("Y");
+    WsParams.YS_INPUTBMDIRECT = true;
     edit->EnterBh = true;
     QTest::keyClicks(edit, QStringLiteral("amx"));
     QTest::keyClick(edit, Qt::Key_Return);

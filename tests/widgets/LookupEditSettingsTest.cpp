@@ -21,7 +21,7 @@ protected:
         WsParams.FZSRF0 = QString::fromUtf8(field);
         WsParams.IPTDRT = QString::fromUtf8(mode);
         WsParams.RTNRUM = QString::fromUtf8(rows);
-        WsParams.YS_INPUTBMDIRECT = QString::fromUtf8(enterCode);
+        WsParams.YS_INPUTBMDIRECT = QString::fromUtf8(enterCode) == QStringLiteral("Y");  // on only for "Y"
     }
 };
 
