@@ -63,6 +63,32 @@ TNewRegistration markRegistrationBegun(DbSession& db, const QString& padded, con
     return added;
 }
 
+// The wallet's balance is held back as a negative amount while the registration charges
+// its fee: the deposit may then spend what the wallet will pay in. Answers the balance
+// before.
+Money holdWalletOffer(DbSession& db, const Money& offered, DbId brid)
+{
+    Money before;
+    if (offered > Money()) {
+        before = Money::parseOr0(GetAccountBalance(db, brid.toString()));
+        AddAccountTYJE(db, Money() - offered, brid);
+    }
+    return before;
+}
+
+// The hold given back; what the registration took from the account is what the wallet
+// pays in.
+Money walletPayment(DbSession& db, const Money& offered, const Money& before, DbId brid)
+{
+    Money pay;
+    if (offered > Money()) {
+        AddAccountTYJE(db, offered, brid);
+        const Money after = Money::parseOr0(GetAccountBalance(db, brid.toString()));
+        pay = std::min(before - after, offered);
+    }
+    return pay;
+}
+
 }  // namespace
 
 DeskRegistration::DeskRegistration(DbSession& db, VisitContext& visit, DeskMoney& money, QWidget* owner)
@@ -390,22 +416,14 @@ bool DeskRegistration::writeRegistration(bool forTemplate, bool seenAtOnce)
     TStoredProc& sp = frmDB->SP_SF_BRGHXX;
     QString userMsg, systemMsg;
     bool refused = false;
-    DbId newGhid;
-    QString lbbh;
-    QString diagnosisMethods, treatmentPlan;  // ZDFF00, ZLFA00 as the registration holds them
+    TNewRegistration added;
     QString physiologyError;
     bool walletRefused = false;
     bool walletPaid = false;
     const Money offered = walletOffer();
     try {
         UnitOfWork work(m_db);
-        // The wallet's balance is held back as a negative amount while the registration
-        // charges its fee: the deposit may then spend what the wallet will pay in.
-        Money before;
-        if (offered > Money()) {
-            before = Money::parseOr0(GetAccountBalance(m_db, p.BRID00.toString()));
-            AddAccountTYJE(m_db, Money() - offered, p.BRID00);
-        }
+        const Money before = holdWalletOffer(m_db, offered, p.BRID00);
         if (!m_state.FPendingGhid.isNone() || !m_state.FPendingGhh.trimmed().isEmpty())
             DropPreRegistration(m_db, m_state.FPendingGhid, m_state.FPendingGhh);
         setRegistrationParams(forTemplate, offered);
@@ -419,25 +437,15 @@ bool DeskRegistration::writeRegistration(bool forTemplate, bool seenAtOnce)
             const QString used = sp.ParamByName(QStringLiteral("AS_GHH000")).asString().trimmed();
             const QString ghh = used.isEmpty() ? g.GHH000.trimmed() : used;
             const QString padded = PadRightStr(ghh, QStringLiteral(" "), 12);
-            const TNewRegistration added = markRegistrationBegun(m_db, padded, ghh, seenAtOnce);
-            newGhid = added.ghid;
-            lbbh = added.lbbh;
-            diagnosisMethods = added.diagnosisMethods;
-            treatmentPlan = added.treatmentPlan;
+            added = markRegistrationBegun(m_db, padded, ghh, seenAtOnce);
             // Also before a template is applied: what the registration window wrote under
             // the reserved id follows the visit, which now has the registration's id, and
             // the physiology ticked there is stored; left behind they would be lost to it.
-            moveReservedRows(newGhid);
-            physiologyError = savePhysiology(newGhid);
-            // What the registration took from the account is paid in from the wallet,
-            // last of all: once the card has given its money nothing may undo the
+            moveReservedRows(added.ghid);
+            physiologyError = savePhysiology(added.ghid);
+            // Last of all: once the card has given its money nothing may undo the
             // registration but a failed commit, and that is reported for reversal.
-            Money pay;
-            if (offered > Money()) {
-                AddAccountTYJE(m_db, offered, p.BRID00);
-                const Money after = Money::parseOr0(GetAccountBalance(m_db, p.BRID00.toString()));
-                pay = std::min(before - after, offered);
-            }
+            const Money pay = walletPayment(m_db, offered, before, p.BRID00);
             if (!physiologyError.isEmpty()) {
                 work.rollback();
             } else if (pay > Money() && !wallet->PayFromWallet(pay, p.BRID00, work)) {
@@ -478,7 +486,7 @@ bool DeskRegistration::writeRegistration(bool forTemplate, bool seenAtOnce)
                           u'\'' + userMsg + QStringLiteral("''") + systemMsg + u'\'', WsParams.YS_GHSBTSZK);
         return false;
     }
-    g.GHID00 = newGhid;
+    g.GHID00 = added.ghid;
     m_state.FPendingGhid = DbId::none();
     m_state.FPendingGhh.clear();
     m_state.CardReadRegistration = false;
@@ -487,10 +495,10 @@ bool DeskRegistration::writeRegistration(bool forTemplate, bool seenAtOnce)
         g.FeeCollected = true;
         return true;
     }
-    g.LBBH00 = lbbh;
-    g.ZDFF00 = diagnosisMethods;
-    g.ZLFA00 = treatmentPlan;
+    g.LBBH00 = added.lbbh;
+    g.ZDFF00 = added.diagnosisMethods;
+    g.ZLFA00 = added.treatmentPlan;
     m_state.ReservedGhid = DbId::none();
-    OfferCardioRegistration(cardio, m_db, newGhid, m_owner);
+    OfferCardioRegistration(cardio, m_db, added.ghid, m_owner);
     return true;
 }
