@@ -260,7 +260,7 @@ void THistoryWindow::buildVisitTabs()
         return row < 0 ? QVariant() : GridRowValue(ui.DBGridEhGH, row, QStringLiteral("GHID00"));
     };
     ui.PgConCF->addTab(ui.tsJBXX, QStringLiteral(" 病  历 (&1) "));
-    ui.tsJZHZ = new THistoryOrdersTab(m_db, member, ui.PgConCF);
+    ui.tsJZHZ = new THistoryOrdersTab(m_db, m_member, ui.PgConCF);
     ui.PgConCF->addTab(ui.tsJZHZ, QStringLiteral("诊疗信息(&2) "));
     ui.tsJZHZ->ReopenOrders = [this] {
         guarded([this] {
