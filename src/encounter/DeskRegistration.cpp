@@ -36,6 +36,59 @@ QString deskYN(bool b)
     return b ? QStringLiteral("Y") : QStringLiteral("N");
 }
 
+struct TNewRegistration {
+    DbId ghid;
+    QString lbbh;
+    QString diagnosisMethods;  // ZDFF00
+    QString treatmentPlan;     // ZLFA00
+};
+
+// The call queue's row is marked begun and the new registration read back by its number.
+TNewRegistration markRegistrationBegun(DbSession& db, const QString& padded, const QString& ghh, bool seenAtOnce)
+{
+    db.exec({QStringLiteral("update SF_HZBR00 set HZZT00='1',YZRQ00=to_char(localtimestamp,'yyyymmdd'),"
+                           "YZSJ00=to_char(localtimestamp,'hh24:mi:ss') where GHH000=? and HZZT00 in ('0','2','4')"),
+             {padded}});
+    auto row = db.exec({QStringLiteral("select ghid00,LBBH00,ZDFF00,ZLFA00 from SF_BRXXB0 where ghh000=?"),
+                       {padded}});
+    if (!row.next())
+        throw DbError(QStringLiteral("挂号记录") + ghh + QStringLiteral("不存在"));
+    TNewRegistration added;
+    added.ghid = DbId::fromDb(row.value(0));
+    added.lbbh = row.text(1).trimmed();
+    added.diagnosisMethods = row.text(2).trimmed();
+    added.treatmentPlan = row.text(3).trimmed();
+    if (seenAtOnce)
+        db.exec({QStringLiteral("update sf_brxxb0 set THBZ00='2' where GHH000=?"), {padded}});
+    return added;
+}
+
+// The wallet's balance is held back as a negative amount while the registration charges
+// its fee: the deposit may then spend what the wallet will pay in. Answers the balance
+// before.
+Money holdWalletOffer(DbSession& db, const Money& offered, DbId brid)
+{
+    Money before;
+    if (offered > Money()) {
+        before = Money::parseOr0(GetAccountBalance(db, brid.toString()));
+        AddAccountTYJE(db, Money() - offered, brid);
+    }
+    return before;
+}
+
+// The hold given back; what the registration took from the account is what the wallet
+// pays in.
+Money walletPayment(DbSession& db, const Money& offered, const Money& before, DbId brid)
+{
+    Money pay;
+    if (offered > Money()) {
+        AddAccountTYJE(db, offered, brid);
+        const Money after = Money::parseOr0(GetAccountBalance(db, brid.toString()));
+        pay = std::min(before - after, offered);
+    }
+    return pay;
+}
+
 }  // namespace
 
 DeskRegistration::DeskRegistration(DbSession& db, VisitContext& visit, DeskMoney& money, QWidget* owner)
@@ -309,6 +362,53 @@ bool DeskRegistration::RegisterVisitWithWallet()
     return writeRegistration(true);
 }
 
+void DeskRegistration::setRegistrationParams(bool forTemplate, const Money& offered)
+{
+    TStoredProc& sp = frmDB->SP_SF_BRGHXX;
+    const t_Ghxx& g = m_visit.CurGhxx;
+    const t_Brxx& p = m_visit.CurBrxx;
+    const QVariant homeDept = m_state.EmpHomeDeptNo.isEmpty() ? QVariant(Login().CurDeptNo) : NumberOrNull(m_state.EmpHomeDeptNo);
+    sp.setParam(QStringLiteral("AD_GHHBID"), scheduleRow(forTemplate));
+    sp.setParam(QStringLiteral("AS_GHH000"), g.GHH000.trimmed());
+    sp.setParam(QStringLiteral("AS_YBGHH0"), QStringLiteral("0"));
+    sp.setParam(QStringLiteral("AS_BRBLH0"), p.BRBLH0);
+    sp.setParam(QStringLiteral("AS_GHLBMC"), g.GHLBMC);
+    sp.setParam(QStringLiteral("AD_BRID00"), p.BRID00.toDb());
+    sp.setParam(QStringLiteral("AS_SFCZ00"), g.SFCZ00);
+    sp.setParam(QStringLiteral("AS_XM0000"), p.BRXM00);
+    sp.setParam(QStringLiteral("AS_XB0000"), p.BRXB00);
+    sp.setParam(QStringLiteral("AS_CSRQ00"), p.BRCSRQ);
+    sp.setParam(QStringLiteral("AS_FBMC00"), p.FBMC00);
+    sp.setParam(QStringLiteral("AD_GHY000"), NumberOrNull(doctorId()));
+    sp.setParam(QStringLiteral("AS_GHYXM0"), Login().CurEmpName);
+    sp.setParam(QStringLiteral("AS_JZYSXM"), Login().CurEmpName);
+    sp.setParam(QStringLiteral("AD_CZYKS0"), homeDept);
+    sp.setParam(QStringLiteral("AD_GHKS00"), NumberOrNull(deptId()));
+    sp.setParam(QStringLiteral("AD_JZYS00"), NumberOrNull(doctorId()));
+    for (const char* zero : {"AS_YJJXH0", "AS_ZPZH00", "AS_YBID00", "AS_YBKH00", "AS_CZBZ00", "AS_FPXH00"})
+        sp.setParam(QString::fromLatin1(zero), QStringLiteral("0"));
+    sp.setParam(QStringLiteral("AD_GHF000"), g.FeeTotal.toDb());
+    sp.setParam(QStringLiteral("AD_GRZHZF"), 0);
+    sp.setParam(QStringLiteral("AD_TCJJZF"), 0);
+    sp.setParam(QStringLiteral("AD_ZFJE00"), g.FeeToCollect.toDb());
+    for (const char* empty : {"AS_GHRQ00", "AS_BRZY00", "AS_BRMZ00", "AS_BRJTDZ"})
+        sp.setParam(QString::fromLatin1(empty), QString());
+    for (const char* unset : {"AS_BRDH00", "AS_BRHYZK", "AS_ICKH00", "AS_JZSJ00", "AS_BRZJBH", "AS_TYDWMC"})
+        sp.setParam(QString::fromLatin1(unset), QVariant());
+    sp.setParam(QStringLiteral("AS_SFYYGH"), QStringLiteral("N"));
+    sp.setParam(QStringLiteral("AS_SFSBLF"), QStringLiteral("N"));
+    sp.setParam(QStringLiteral("AS_BRZJLX"), QStringLiteral("身份证"));
+    sp.setParam(QStringLiteral("AS_GFZH00"), QStringLiteral(" "));
+    sp.setParam(QStringLiteral("AS_SFNLYD"), deskYN(g.SFNLYD));
+    sp.setParam(QStringLiteral("AS_HZLB00"), g.HZLBMC);
+    sp.setParam(QStringLiteral("as_SFZJDK"), deskYN(m_state.CardReadRegistration));
+    sp.setParam(QStringLiteral("as_SFZZ00"), g.SFZZ00);
+    sp.setParam(QStringLiteral("AS_ZSQGFF"),
+                deskYN(WsParams.YS_DZQBGHSZZFGHF && offered > g.ChargedCashPart));
+    sp.setParam(QStringLiteral("as_YGHH00"), g.YGHH00.isEmpty() ? QStringLiteral("0") : g.YGHH00);
+    sp.setParam(QStringLiteral("as_SFZRZY"), g.SFZRZY.isEmpty() ? QStringLiteral("N") : g.SFZRZY);
+}
+
 bool DeskRegistration::writeRegistration(bool forTemplate, bool seenAtOnce)
 {
     t_Ghxx& g = m_visit.CurGhxx;
@@ -316,64 +416,17 @@ bool DeskRegistration::writeRegistration(bool forTemplate, bool seenAtOnce)
     TStoredProc& sp = frmDB->SP_SF_BRGHXX;
     QString userMsg, systemMsg;
     bool refused = false;
-    DbId newGhid;
-    QString lbbh;
-    QString diagnosisMethods, treatmentPlan;  // ZDFF00, ZLFA00 as the registration holds them
+    TNewRegistration added;
     QString physiologyError;
     bool walletRefused = false;
     bool walletPaid = false;
     const Money offered = walletOffer();
     try {
         UnitOfWork work(m_db);
-        // The wallet's balance is held back as a negative amount while the registration
-        // charges its fee: the deposit may then spend what the wallet will pay in.
-        Money before;
-        if (offered > Money()) {
-            before = Money::parseOr0(GetAccountBalance(m_db, p.BRID00.toString()));
-            AddAccountTYJE(m_db, Money() - offered, p.BRID00);
-        }
+        const Money before = holdWalletOffer(m_db, offered, p.BRID00);
         if (!m_state.FPendingGhid.isNone() || !m_state.FPendingGhh.trimmed().isEmpty())
             DropPreRegistration(m_db, m_state.FPendingGhid, m_state.FPendingGhh);
-        const QVariant homeDept = m_state.EmpHomeDeptNo.isEmpty() ? QVariant(Login().CurDeptNo) : NumberOrNull(m_state.EmpHomeDeptNo);
-        sp.setParam(QStringLiteral("AD_GHHBID"), scheduleRow(forTemplate));
-        sp.setParam(QStringLiteral("AS_GHH000"), g.GHH000.trimmed());
-        sp.setParam(QStringLiteral("AS_YBGHH0"), QStringLiteral("0"));
-        sp.setParam(QStringLiteral("AS_BRBLH0"), p.BRBLH0);
-        sp.setParam(QStringLiteral("AS_GHLBMC"), g.GHLBMC);
-        sp.setParam(QStringLiteral("AD_BRID00"), p.BRID00.toDb());
-        sp.setParam(QStringLiteral("AS_SFCZ00"), g.SFCZ00);
-        sp.setParam(QStringLiteral("AS_XM0000"), p.BRXM00);
-        sp.setParam(QStringLiteral("AS_XB0000"), p.BRXB00);
-        sp.setParam(QStringLiteral("AS_CSRQ00"), p.BRCSRQ);
-        sp.setParam(QStringLiteral("AS_FBMC00"), p.FBMC00);
-        sp.setParam(QStringLiteral("AD_GHY000"), NumberOrNull(doctorId()));
-        sp.setParam(QStringLiteral("AS_GHYXM0"), Login().CurEmpName);
-        sp.setParam(QStringLiteral("AS_JZYSXM"), Login().CurEmpName);
-        sp.setParam(QStringLiteral("AD_CZYKS0"), homeDept);
-        sp.setParam(QStringLiteral("AD_GHKS00"), NumberOrNull(deptId()));
-        sp.setParam(QStringLiteral("AD_JZYS00"), NumberOrNull(doctorId()));
-        for (const char* zero : {"AS_YJJXH0", "AS_ZPZH00", "AS_YBID00", "AS_YBKH00", "AS_CZBZ00", "AS_FPXH00"})
-            sp.setParam(QString::fromLatin1(zero), QStringLiteral("0"));
-        sp.setParam(QStringLiteral("AD_GHF000"), g.FeeTotal.toDb());
-        sp.setParam(QStringLiteral("AD_GRZHZF"), 0);
-        sp.setParam(QStringLiteral("AD_TCJJZF"), 0);
-        sp.setParam(QStringLiteral("AD_ZFJE00"), g.FeeToCollect.toDb());
-        for (const char* empty : {"AS_GHRQ00", "AS_BRZY00", "AS_BRMZ00", "AS_BRJTDZ"})
-            sp.setParam(QString::fromLatin1(empty), QString());
-        for (const char* unset : {"AS_BRDH00", "AS_BRHYZK", "AS_ICKH00", "AS_JZSJ00", "AS_BRZJBH", "AS_TYDWMC"})
-            sp.setParam(QString::fromLatin1(unset), QVariant());
-        sp.setParam(QStringLiteral("AS_SFYYGH"), QStringLiteral("N"));
-        sp.setParam(QStringLiteral("AS_SFSBLF"), QStringLiteral("N"));
-        sp.setParam(QStringLiteral("AS_BRZJLX"), QStringLiteral("身份证"));
-        sp.setParam(QStringLiteral("AS_GFZH00"), QStringLiteral(" "));
-        sp.setParam(QStringLiteral("AS_SFNLYD"), deskYN(g.SFNLYD));
-        sp.setParam(QStringLiteral("AS_HZLB00"), g.HZLBMC);
-        sp.setParam(QStringLiteral("as_SFZJDK"), deskYN(m_state.CardReadRegistration));
-        sp.setParam(QStringLiteral("as_SFZZ00"), g.SFZZ00);
-        sp.setParam(QStringLiteral("AS_ZSQGFF"),
-                    deskYN(WsParams.YS_DZQBGHSZZFGHF && offered > g.ChargedCashPart));
-        sp.setParam(QStringLiteral("as_YGHH00"), g.YGHH00.isEmpty() ? QStringLiteral("0") : g.YGHH00);
-        sp.setParam(QStringLiteral("as_SFZRZY"), g.SFZRZY.isEmpty() ? QStringLiteral("N") : g.SFZRZY);
+        setRegistrationParams(forTemplate, offered);
         sp.ExecProc(m_db);
         userMsg = sp.ParamByName(QStringLiteral("AS_YHMSG0")).asString();
         systemMsg = sp.ParamByName(QStringLiteral("AS_SYSMSG")).asString();
@@ -384,33 +437,15 @@ bool DeskRegistration::writeRegistration(bool forTemplate, bool seenAtOnce)
             const QString used = sp.ParamByName(QStringLiteral("AS_GHH000")).asString().trimmed();
             const QString ghh = used.isEmpty() ? g.GHH000.trimmed() : used;
             const QString padded = PadRightStr(ghh, QStringLiteral(" "), 12);
-            m_db.exec({QStringLiteral("update SF_HZBR00 set HZZT00='1',YZRQ00=to_char(localtimestamp,'yyyymmdd'),"
-                                     "YZSJ00=to_char(localtimestamp,'hh24:mi:ss') where GHH000=? and HZZT00 in ('0','2','4')"),
-                      {padded}});
-            auto row = m_db.exec({QStringLiteral("select ghid00,LBBH00,ZDFF00,ZLFA00 from SF_BRXXB0 where ghh000=?"),
-                                 {padded}});
-            if (!row.next())
-                throw DbError(QStringLiteral("挂号记录") + ghh + QStringLiteral("不存在"));
-            newGhid = DbId::fromDb(row.value(0));
-            lbbh = row.text(1).trimmed();
-            diagnosisMethods = row.text(2).trimmed();
-            treatmentPlan = row.text(3).trimmed();
-            if (seenAtOnce)
-                m_db.exec({QStringLiteral("update sf_brxxb0 set THBZ00='2' where GHH000=?"), {padded}});
+            added = markRegistrationBegun(m_db, padded, ghh, seenAtOnce);
             // Also before a template is applied: what the registration window wrote under
             // the reserved id follows the visit, which now has the registration's id, and
             // the physiology ticked there is stored; left behind they would be lost to it.
-            moveReservedRows(newGhid);
-            physiologyError = savePhysiology(newGhid);
-            // What the registration took from the account is paid in from the wallet,
-            // last of all: once the card has given its money nothing may undo the
+            moveReservedRows(added.ghid);
+            physiologyError = savePhysiology(added.ghid);
+            // Last of all: once the card has given its money nothing may undo the
             // registration but a failed commit, and that is reported for reversal.
-            Money pay;
-            if (offered > Money()) {
-                AddAccountTYJE(m_db, offered, p.BRID00);
-                const Money after = Money::parseOr0(GetAccountBalance(m_db, p.BRID00.toString()));
-                pay = std::min(before - after, offered);
-            }
+            const Money pay = walletPayment(m_db, offered, before, p.BRID00);
             if (!physiologyError.isEmpty()) {
                 work.rollback();
             } else if (pay > Money() && !wallet->PayFromWallet(pay, p.BRID00, work)) {
@@ -451,7 +486,7 @@ bool DeskRegistration::writeRegistration(bool forTemplate, bool seenAtOnce)
                           u'\'' + userMsg + QStringLiteral("''") + systemMsg + u'\'', WsParams.YS_GHSBTSZK);
         return false;
     }
-    g.GHID00 = newGhid;
+    g.GHID00 = added.ghid;
     m_state.FPendingGhid = DbId::none();
     m_state.FPendingGhh.clear();
     m_state.CardReadRegistration = false;
@@ -460,10 +495,10 @@ bool DeskRegistration::writeRegistration(bool forTemplate, bool seenAtOnce)
         g.FeeCollected = true;
         return true;
     }
-    g.LBBH00 = lbbh;
-    g.ZDFF00 = diagnosisMethods;
-    g.ZLFA00 = treatmentPlan;
+    g.LBBH00 = added.lbbh;
+    g.ZDFF00 = added.diagnosisMethods;
+    g.ZLFA00 = added.treatmentPlan;
     m_state.ReservedGhid = DbId::none();
-    OfferCardioRegistration(cardio, m_db, newGhid, m_owner);
+    OfferCardioRegistration(cardio, m_db, added.ghid, m_owner);
     return true;
 }

@@ -60,6 +60,7 @@ private:
     // seenAtOnce: the registration is marked seen (THBZ00 "2") in its own unit of work, so
     // that a registration never stands without the mark the desk gave it.
     bool writeRegistration(bool forTemplate, bool seenAtOnce = false);
+    void setRegistrationParams(bool forTemplate, const Money& offered);
     void moveReservedRows(DbId newGhid);
     // The chosen schedule row, or (always when lookUp) the session valid now.
     QVariant scheduleRow(bool lookUp);

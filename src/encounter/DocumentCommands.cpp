@@ -194,13 +194,8 @@ bool TDocumentCommands::chronicRegistered()
     return false;
 }
 
-void TDocumentCommands::TBtnAddClick()
+QString TDocumentCommands::readRegistrationRights()
 {
-    if (clearStateTexts)
-        clearStateTexts();
-    const int tag = ActiveTag();
-    if (!recordSaved())
-        return;
     const QString category =
         m_db.scalar({QStringLiteral("select ghqxbz from bm_ghlbb0 where lbmc00=?"), {m_visit.CurGhxx.GHLBMC}}).toString().trimmed();
     if (!m_visit.CurGhxx.GHH000.trimmed().isEmpty()) {
@@ -211,6 +206,17 @@ void TDocumentCommands::TBtnAddClick()
         else if (m_state.CardReadRegistration && m_checks.HasCurrentSession())
             m_visit.CurGhxx.HBQX00 = QStringLiteral("1");
     }
+    return category;
+}
+
+void TDocumentCommands::TBtnAddClick()
+{
+    if (clearStateTexts)
+        clearStateTexts();
+    const int tag = ActiveTag();
+    if (!recordSaved())
+        return;
+    const QString category = readRegistrationRights();
     if (!m_visit.CurGhxx.GHH000.trimmed().isEmpty())
         m_diagnoses.EnsureVisit(m_db, m_visit.CurGhxx.GHID00);
     if (!diagnosesPresent(tag) || !historyPresent(tag))
@@ -227,6 +233,33 @@ void TDocumentCommands::TBtnAddClick()
     const bool noPrescription = category == QStringLiteral("1") || category == QStringLiteral("3") ||
                                 m_visit.CurGhxx.HBQX00.trimmed() == QStringLiteral("1");
     const bool noRequest = category == QStringLiteral("2") || category == QStringLiteral("3");
+    if (!startPageDocument(tag, noPrescription, noRequest))
+        return;
+    DcDtNewDocument(tag);
+    m_state.FAmountNoticePending = true;
+    // The visit's diagnoses are written beside a new prescription.
+    if (prescriptionStarted(tag))
+        m_diagnoses.SetEditing(true);
+}
+
+bool TDocumentCommands::westernKindAllowed()
+{
+    const QString allowed = m_state.FAllowedCfKinds;
+    if (!allowed.contains(u'0')) {
+        if (!allowed.contains(u'1')) {
+            ShowWarning(QStringLiteral("对不起，系统没有定义你的西成药处方权！"));
+            return false;
+        }
+        if (WesternKindItem() == 0)
+            SetWesternKindItem(1);
+    } else if (WesternKindItem() == 1 && !allowed.contains(u'1')) {
+        SetWesternKindItem(0);
+    }
+    return true;
+}
+
+bool TDocumentCommands::startPageDocument(int tag, bool noPrescription, bool noRequest)
+{
     // The special-disease step: for an insured patient whose class has special diseases,
     // under the window modes the page names.
     auto specialDiseaseStep = [this](const SpecialDiseaseAsks& modes) {
@@ -241,38 +274,28 @@ void TDocumentCommands::TBtnAddClick()
             ShowWarning(QStringLiteral("本处方为今天第") + QString::number(n + 1) + QStringLiteral("张处方"));
     };
     switch (tag) {
-    case PageTag::Western: {
+    case PageTag::Western:
         if (noPrescription) {
             ShowWarning(QStringLiteral("该挂号无权开处方"));
-            return;
+            return false;
         }
-        const QString allowed = m_state.FAllowedCfKinds;
-        if (!allowed.contains(u'0')) {
-            if (!allowed.contains(u'1')) {
-                ShowWarning(QStringLiteral("对不起，系统没有定义你的西成药处方权！"));
-                return;
-            }
-            if (WesternKindItem() == 0)
-                SetWesternKindItem(1);
-        } else if (WesternKindItem() == 1 && !allowed.contains(u'1')) {
-            SetWesternKindItem(0);
-        }
+        if (!westernKindAllowed())
+            return false;
         CheckNewOrderAllowed(QStringLiteral("0"));
         if (!chronicRegistered())
-            return;
+            return false;
         specialDiseaseStep(SpecialDiseaseAsks{SpecialDiseaseAsk::Y, SpecialDiseaseAsk::M, SpecialDiseaseAsk::D, SpecialDiseaseAsk::E, SpecialDiseaseAsk::F, SpecialDiseaseAsk::G});
         countStep();
         m_pages.NewDocument();
         break;
-    }
     case PageTag::Herbal:
         if (noPrescription) {
             ShowWarning(QStringLiteral("该挂号无权开处方+1"));
-            return;
+            return false;
         }
         CheckNewOrderAllowed(QStringLiteral("0"));
         if (!chronicRegistered())
-            return;
+            return false;
         specialDiseaseStep(SpecialDiseaseAsks{SpecialDiseaseAsk::Y, SpecialDiseaseAsk::D, SpecialDiseaseAsk::E, SpecialDiseaseAsk::F, SpecialDiseaseAsk::G});
         countStep();
         m_pages.NewDocument();
@@ -280,15 +303,15 @@ void TDocumentCommands::TBtnAddClick()
     case PageTag::Narcotic:
         if (noPrescription) {
             ShowWarning(QStringLiteral("该挂号无权开处方"));
-            return;
+            return false;
         }
         CheckNewOrderAllowed(QStringLiteral("0"));
         if (!chronicRegistered())
-            return;
+            return false;
         if (!m_state.FMayPrescribeNarcotics) {
             m_rules.SetPageReadOnly(true, PageTag::Narcotic);
             ShowWarning(QStringLiteral("对不起！你毒、麻权限不足或没有毒麻药品！"));
-            return;
+            return false;
         }
         specialDiseaseStep(SpecialDiseaseAsks{SpecialDiseaseAsk::D, SpecialDiseaseAsk::E, SpecialDiseaseAsk::G});
         countStep();
@@ -300,7 +323,7 @@ void TDocumentCommands::TBtnAddClick()
     case PageTag::ExamLN:
         if (noRequest) {
             ShowWarning(QStringLiteral("该挂号无权申请项目!"));
-            return;
+            return false;
         }
         CheckNewOrderAllowed(QStringLiteral("0"));
         // The exam pages offer the window themselves at their add.
@@ -316,11 +339,7 @@ void TDocumentCommands::TBtnAddClick()
     default:
         break;
     }
-    DcDtNewDocument(tag);
-    m_state.FAmountNoticePending = true;
-    // The visit's diagnoses are written beside a new prescription.
-    if (prescriptionStarted(tag))
-        m_diagnoses.SetEditing(true);
+    return true;
 }
 
 void TDocumentCommands::TBtnEditClick()

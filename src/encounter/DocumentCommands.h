@@ -90,6 +90,12 @@ public:
     void FinalStep() override;
 
 private:
+    // The registration class's rights (GHQXBZ), the registration's own (HBQX00) read anew.
+    QString readRegistrationRights();
+    // The page's own start after the common checks; false when it refused with a message.
+    bool startPageDocument(int tag, bool noPrescription, bool noRequest);
+    // The western page's prescription kinds (FAllowedCfKinds); false after the message.
+    bool westernKindAllowed();
     // The add command's diagnosis prerequisites (YS_LRZDXZ); false after the message.
     bool diagnosesPresent(int tag);
     // The add command's record prerequisites, false after the message: the complaint and

@@ -105,6 +105,62 @@ QString ContainsPattern(const QString& text)
     return u'%' + escaped + u'%';
 }
 
+namespace {
+
+// The hospital, fee class and insurance class chosen in the filter boxes.
+void addClassFilters(SqlStatement& st, const TVisitFilter& f)
+{
+    QString& sql = st.sql;
+    QVariantList& v = st.values;
+    if (f.HospitalFilter && chosen(f.HospitalId)) {
+        sql += QStringLiteral(" and ghks00 in (select bmbh00 from bm_bmbm00 where yyid00=?)");
+        v << f.HospitalId.trimmed();
+    }
+    if (chosen(f.FeeClass)) {
+        sql += QStringLiteral(" and FBBH00=?");
+        v << f.FeeClass.trimmed();
+    }
+    if (chosen(f.InsuranceClass)) {
+        sql += QStringLiteral(" and YBLB00=?");
+        v << f.InsuranceClass.trimmed();
+    }
+}
+
+// Whose visits the window lists: the department, hospital or doctor window's scope.
+void addMemberScope(SqlStatement& st, HistoryMember member, const TVisitFilter& f)
+{
+    QString& sql = st.sql;
+    QVariantList& v = st.values;
+    switch (member) {
+    case HistoryMember::Dept:
+        // A window whose scope was never set lists its department: never more than asked.
+        if (f.QueryMode == QString::fromUtf8(kScopeHospital)) {
+            sql += QStringLiteral(" and 1=1");
+        } else if (f.QueryMode == QString::fromUtf8(kScopeDoctor)) {
+            sql += QStringLiteral(" and  JZYS00=?");
+            v << f.EmpNo;
+        } else {
+            sql += QStringLiteral(" and    jzks00=?");
+            v << f.DeptNo;
+        }
+        break;
+    case HistoryMember::Hospital:
+        if (!f.DoctorId.trimmed().isEmpty()) {
+            sql += QStringLiteral(" AND JZYS00=?");
+            v << NumberOrNull(f.DoctorId);
+        }
+        break;
+    case HistoryMember::Doctor:
+        sql += QStringLiteral(" and  JZYS00=?");
+        v << f.EmpNo;
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
 SqlStatement VisitListStatement(HistoryMember member, const TVisitFilter& f)
 {
     SqlStatement st;
@@ -152,44 +208,8 @@ SqlStatement VisitListStatement(HistoryMember member, const TVisitFilter& f)
     }
 
     sql = historyListColumns(member == HistoryMember::Hospital) + QStringLiteral(" from vw_ys_brjbdj where 1=1 ");
-    if (f.HospitalFilter && chosen(f.HospitalId)) {
-        sql += QStringLiteral(" and ghks00 in (select bmbh00 from bm_bmbm00 where yyid00=?)");
-        v << f.HospitalId.trimmed();
-    }
-    if (chosen(f.FeeClass)) {
-        sql += QStringLiteral(" and FBBH00=?");
-        v << f.FeeClass.trimmed();
-    }
-    if (chosen(f.InsuranceClass)) {
-        sql += QStringLiteral(" and YBLB00=?");
-        v << f.InsuranceClass.trimmed();
-    }
-    switch (member) {
-    case HistoryMember::Dept:
-        // A window whose scope was never set lists its department: never more than asked.
-        if (f.QueryMode == QString::fromUtf8(kScopeHospital)) {
-            sql += QStringLiteral(" and 1=1");
-        } else if (f.QueryMode == QString::fromUtf8(kScopeDoctor)) {
-            sql += QStringLiteral(" and  JZYS00=?");
-            v << f.EmpNo;
-        } else {
-            sql += QStringLiteral(" and    jzks00=?");
-            v << f.DeptNo;
-        }
-        break;
-    case HistoryMember::Hospital:
-        if (!f.DoctorId.trimmed().isEmpty()) {
-            sql += QStringLiteral(" AND JZYS00=?");
-            v << NumberOrNull(f.DoctorId);
-        }
-        break;
-    case HistoryMember::Doctor:
-        sql += QStringLiteral(" and  JZYS00=?");
-        v << f.EmpNo;
-        break;
-    default:
-        break;
-    }
+    addClassFilters(st, f);
+    addMemberScope(st, member, f);
     patientDatesAndName();
     if (!f.Diagnosis.trimmed().isEmpty()) {
         sql += QStringLiteral(" and JBMC00 LIKE ?");

@@ -127,6 +127,34 @@ THistoryOrdersTab::THistoryOrdersTab(DbSession& db, HistoryMember member, QWidge
     ui.DBGridEhCfzl->setEditTriggers(QAbstractItemView::AllEditTriggers);
     col->addWidget(ui.DBGridEhCfzl, 3);
 
+    buildLinePages();
+    col->addWidget(ui.PgConMx, 2);
+
+    setUpOrderColumns();
+
+    connect(ui.DBGridEhCfzl->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& now, const QModelIndex&) {
+                if (m_hold == 0 && now.isValid())
+                    QueryCfzlAfterScroll();
+            });
+    buildPopupMenu();
+    ui.DbGridEhFilter2 = new TDbGridEhFilter(this);
+    ui.DbGridEhFilter2->DbGridEh = ui.DBGridEhCfzl;
+    connect(ui.DBGridEhCfzl, &QAbstractItemView::doubleClicked, this,
+            [this] { guardedAction([this] { DBGridEhCfzlDblClick(); }); });
+    ui.DBGridEhCfzl->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui.DBGridEhCfzl, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        PopupMenu1Popup();
+        ui.PopupMenu1->popup(ui.DBGridEhCfzl->viewport()->mapToGlobal(at));
+    });
+    connect(ui.CheckBox1, &QCheckBox::clicked, this, [this] {
+        if (ReopenOrders)
+            ReopenOrders();
+    });
+}
+
+void THistoryOrdersTab::buildLinePages()
+{
     ui.PgConMx = new QTabWidget(this);
     ui.PgConMx->setObjectName(QStringLiteral("PgConMx"));
     ui.TsCfmx = new QWidget(ui.PgConMx);
@@ -144,8 +172,10 @@ THistoryOrdersTab::THistoryOrdersTab(DbSession& db, HistoryMember member, QWidge
     ui.PgConMx->addTab(ui.TsCfmx, QStringLiteral("处方明细"));
     ui.PgConMx->addTab(ui.TsZlmx, QStringLiteral("诊疗明细"));
     ui.PgConMx->setTabVisible(1, false);
-    col->addWidget(ui.PgConMx, 2);
+}
 
+void THistoryOrdersTab::setUpOrderColumns()
+{
     m_orders = new THistoryColumnsModel(this);
     m_orders->setSourceModel(QueryCfzl.view());
     THistoryColumn tick = ordersColumn("YYBZ00", " ");
@@ -153,7 +183,7 @@ THistoryOrdersTab::THistoryOrdersTab(DbSession& db, HistoryMember member, QWidge
     tick.checkedValue = QStringLiteral("Y");
     tick.uncheckedValue = QStringLiteral("N");
     tick.editable = true;
-    const bool patient = member == HistoryMember::Patient;
+    const bool patient = m_member == HistoryMember::Patient;
     QList<THistoryColumn> columns;
     if (patient)
         columns << tick;
@@ -163,7 +193,7 @@ THistoryOrdersTab::THistoryOrdersTab(DbSession& db, HistoryMember member, QWidge
             << ordersColumn("CXCFH0", "冲销单号") << ordersColumn(patient ? "KDRQ00" : "KDRQSJ", "开单日期")
             << ordersColumn("DJH000", "收费单号") << ordersColumn(patient ? "RLRY00" : "lryxm0", "录入人")
             << ordersColumn("BZ0000", "备注");
-    if (member == HistoryMember::Hospital)
+    if (m_member == HistoryMember::Hospital)
         columns << ordersColumn("TSBZMC", "特殊病种");
     m_orders->setColumns(columns);
     ui.DBGridEhCfzl->setModel(m_orders);
@@ -182,12 +212,10 @@ THistoryOrdersTab::THistoryOrdersTab(DbSession& db, HistoryMember member, QWidge
     m_itemLines->setSourceModel(Queryzlmx.model());
     m_itemLines->setColumns(lines.mid(0, 2) << lines.last());
     ui.DBGridEhZlmx->setModel(m_itemLines);
+}
 
-    connect(ui.DBGridEhCfzl->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& now, const QModelIndex&) {
-                if (m_hold == 0 && now.isValid())
-                    QueryCfzlAfterScroll();
-            });
+void THistoryOrdersTab::buildPopupMenu()
+{
     ui.PopupMenu1 = new QMenu(this);
     ui.PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     const auto item = [this](const char* name, const char* caption, void (THistoryOrdersTab::*handler)()) {
@@ -204,24 +232,11 @@ THistoryOrdersTab::THistoryOrdersTab(DbSession& db, HistoryMember member, QWidge
     ui.NCxcxsq = item("NCxcxsq", "撤销冲消申请", &THistoryOrdersTab::NCxcxsqClick);
     ui.Nzf = item("Nzf", "作废", &THistoryOrdersTab::NzfClick);
     ui.N1 = item("N1", "修改特殊病种", &THistoryOrdersTab::N1Click);
-    ui.NGzJyjgck = member == HistoryMember::Export ? item("JYJGBG", "检验结果报告", &THistoryOrdersTab::NGzJyjgckClick)
+    ui.NGzJyjgck = m_member == HistoryMember::Export ? item("JYJGBG", "检验结果报告", &THistoryOrdersTab::NGzJyjgckClick)
                                                 : item("NGzJyjgck", "检验报告查看", &THistoryOrdersTab::NGzJyjgckClick);
     ui.NCFSaveAsMB = item("NCFSaveAsMB", "处方另存为模版", &THistoryOrdersTab::NCFSaveAsMBClick);
     ui.NCkjyjg = item("NCkjyjg", "查看检验结果", &THistoryOrdersTab::NCkjyjgClick);
     ui.MnuRefresh = item("MnuRefresh", "刷新(&R)", &THistoryOrdersTab::MnuRefreshClick);
-    ui.DbGridEhFilter2 = new TDbGridEhFilter(this);
-    ui.DbGridEhFilter2->DbGridEh = ui.DBGridEhCfzl;
-    connect(ui.DBGridEhCfzl, &QAbstractItemView::doubleClicked, this,
-            [this] { guardedAction([this] { DBGridEhCfzlDblClick(); }); });
-    ui.DBGridEhCfzl->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ui.DBGridEhCfzl, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        PopupMenu1Popup();
-        ui.PopupMenu1->popup(ui.DBGridEhCfzl->viewport()->mapToGlobal(at));
-    });
-    connect(ui.CheckBox1, &QCheckBox::clicked, this, [this] {
-        if (ReopenOrders)
-            ReopenOrders();
-    });
 }
 
 void THistoryOrdersTab::CloseOrders()

@@ -73,6 +73,10 @@ public:
     std::function<void()> ReopenOrders;
 
 private:
+    void buildLinePages();
+    // The tick column only in the one-patient window, where orders are chosen for import.
+    void setUpOrderColumns();
+    void buildPopupMenu();
     QString currentValue(const char* field) const;
     void openLabResults();
     template <class F> void guardedAction(F&& step);

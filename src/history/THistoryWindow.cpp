@@ -226,7 +226,30 @@ THistoryWindow::THistoryWindow(DbSession& db, HistoryMember member, QWidget* par
     ui.PgConCF->setObjectName(QStringLiteral("PgConCF"));
     ui.PgConCF->tabBar()->setExpanding(false);
     buildSearchPage();
-    ui.tsJBXX = new TVisitRecordTab(m_db, member, ui.PgConCF);
+    buildVisitTabs();
+    layout->addWidget(ui.PgConCF, 1);
+
+    layout->addLayout(buildButtonRow());
+
+    setUpGrids();
+
+    connectActions();
+
+    // FormCreate: no patient; the doctor box locked by the parameter; the query button
+    // hidden where only numbers and cards may find a patient.
+    ClearPatient();
+    if (member != HistoryMember::Patient) {
+        ui.ChkDqys->setEnabled(!WsParams.MZYS_BSCX_XZBYS);
+        if (member != HistoryMember::Export && WsParams.YS_DKHCNCXBS)
+            ui.BitBtn1->hide();
+    }
+}
+
+THistoryWindow::~THistoryWindow() = default;
+
+void THistoryWindow::buildVisitTabs()
+{
+    ui.tsJBXX = new TVisitRecordTab(m_db, m_member, ui.PgConCF);
     ui.tsJBXX->WindowCaption = [this] { return windowTitle(); };
     // The prescriptions printed after the record are those of the main visit list's row,
     // also when the record shown came from the patient's other visits.
@@ -237,7 +260,7 @@ THistoryWindow::THistoryWindow(DbSession& db, HistoryMember member, QWidget* par
         return row < 0 ? QVariant() : GridRowValue(ui.DBGridEhGH, row, QStringLiteral("GHID00"));
     };
     ui.PgConCF->addTab(ui.tsJBXX, QStringLiteral(" 病  历 (&1) "));
-    ui.tsJZHZ = new THistoryOrdersTab(m_db, member, ui.PgConCF);
+    ui.tsJZHZ = new THistoryOrdersTab(m_db, m_member, ui.PgConCF);
     ui.PgConCF->addTab(ui.tsJZHZ, QStringLiteral("诊疗信息(&2) "));
     ui.tsJZHZ->ReopenOrders = [this] {
         guarded([this] {
@@ -248,13 +271,15 @@ THistoryWindow::THistoryWindow(DbSession& db, HistoryMember member, QWidget* par
         });
     };
     ui.tsJZHZ->HistoryPatientId = [this] { return HistoryPatient.BRID00.toString(); };
-    if (member == HistoryMember::Patient) {
+    if (m_member == HistoryMember::Patient) {
         ui.TYGCF = new THistoryOptometryTab(m_db, ui.PgConCF);
         ui.PgConCF->addTab(ui.TYGCF, QStringLiteral("验光处方(&3)"));
         ui.PgConCF->setTabVisible(ui.PgConCF->indexOf(ui.TYGCF), false);
     }
-    layout->addWidget(ui.PgConCF, 1);
+}
 
+QHBoxLayout* THistoryWindow::buildButtonRow()
+{
     auto* bottom = new QHBoxLayout;
     ui.ChkDqys = new QCheckBox(QStringLiteral("只显示本医师的挂号"), this);
     ui.ChkDqys->setObjectName(QStringLiteral("ChkDqys"));
@@ -267,13 +292,14 @@ THistoryWindow::THistoryWindow(DbSession& db, HistoryMember member, QWidget* par
     bottom->addWidget(ui.btnRefresh);
     bottom->addWidget(ui.btnOption);
     bottom->addWidget(ui.btnTPrint);
-    layout->addLayout(bottom);
-    ui.ChkDqys->setVisible(member != HistoryMember::Hospital && member != HistoryMember::Patient);
-    ui.btnTPrint->setVisible(member != HistoryMember::Export);
-    ui.btnOption->setVisible(member != HistoryMember::Export);
+    ui.ChkDqys->setVisible(m_member != HistoryMember::Hospital && m_member != HistoryMember::Patient);
+    ui.btnTPrint->setVisible(m_member != HistoryMember::Export);
+    ui.btnOption->setVisible(m_member != HistoryMember::Export);
+    return bottom;
+}
 
-    setUpGrids();
-
+void THistoryWindow::connectActions()
+{
     connect(ui.TBtnExit, &QPushButton::clicked, this, [this] { TBtnExitClick(); });
     connect(ui.TBtnPrev, &QPushButton::clicked, this, [this] { guarded([this] { TBtnPrevClick(ui.TBtnPrev); }); });
     connect(ui.TBtnLast, &QPushButton::clicked, this, [this] { guarded([this] { TBtnPrevClick(ui.TBtnLast); }); });
@@ -311,18 +337,7 @@ THistoryWindow::THistoryWindow(DbSession& db, HistoryMember member, QWidget* par
     };
     pair(ui.DtpQsrq, ui.DtpJsrq);
     pair(ui.DtpFrom, ui.DtpEnD);
-
-    // FormCreate: no patient; the doctor box locked by the parameter; the query button
-    // hidden where only numbers and cards may find a patient.
-    ClearPatient();
-    if (member != HistoryMember::Patient) {
-        ui.ChkDqys->setEnabled(!WsParams.MZYS_BSCX_XZBYS);
-        if (member != HistoryMember::Export && WsParams.YS_DKHCNCXBS)
-            ui.BitBtn1->hide();
-    }
 }
-
-THistoryWindow::~THistoryWindow() = default;
 
 void THistoryWindow::buildTop()
 {
@@ -442,6 +457,24 @@ void THistoryWindow::buildSearchPanel(QWidget* page)
     g->addWidget(onsetLabel, 2, 0);
     g->addLayout(range(ui.DtpFrom, ui.DtpEnD, "DtpFrom", "DtpEnD"), 2, 1);
     g->addWidget(new QLabel(hospital ? QStringLiteral("诊断") : QStringLiteral("主要诊断："), ui.Panel1), 2, 2);
+    g->addLayout(buildDiagnosisBox(hospital), 2, 3);
+
+    g->addLayout(buildLastSearchRow(hospital), 3, 0, 1, 4);
+    g->setColumnStretch(3, 1);
+
+    if (!filters) {
+        ui.Label14->hide();
+        ui.cbbHospName->hide();
+        ui.PnlFB->hide();
+    }
+    if (m_member == HistoryMember::Patient)
+        ui.BtnPrint1->hide();
+    if (m_member == HistoryMember::Patient)
+        ui.Panel1->hide();
+}
+
+QHBoxLayout* THistoryWindow::buildDiagnosisBox(bool hospital)
+{
     auto* diagnosis = new QHBoxLayout;
     if (hospital) {
         // A plain edit: the lookup comes up with a blank typed into it.
@@ -470,8 +503,11 @@ void THistoryWindow::buildSearchPanel(QWidget* page)
         ui.EditZZDM = lookup;
         diagnosis->addWidget(ui.EditZZDM, 1);
     }
-    g->addLayout(diagnosis, 2, 3);
+    return diagnosis;
+}
 
+QHBoxLayout* THistoryWindow::buildLastSearchRow(bool hospital)
+{
     auto* last = new QHBoxLayout;
     if (hospital) {
         last->addWidget(new QLabel(QStringLiteral("医师"), ui.Panel1));
@@ -510,18 +546,7 @@ void THistoryWindow::buildSearchPanel(QWidget* page)
                          m_member == HistoryMember::Export ? QStringLiteral("导出病历(&D)") : QStringLiteral("打印(&P)"));
     last->addWidget(ui.BitBtn1);
     last->addWidget(ui.BtnPrint1);
-    g->addLayout(last, 3, 0, 1, 4);
-    g->setColumnStretch(3, 1);
-
-    if (!filters) {
-        ui.Label14->hide();
-        ui.cbbHospName->hide();
-        ui.PnlFB->hide();
-    }
-    if (m_member == HistoryMember::Patient)
-        ui.BtnPrint1->hide();
-    if (m_member == HistoryMember::Patient)
-        ui.Panel1->hide();
+    return last;
 }
 
 void THistoryWindow::setUpGrids()

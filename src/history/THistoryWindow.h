@@ -9,6 +9,7 @@
 
 class DbSession;
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -117,6 +118,12 @@ private:
     void buildTop();
     void buildSearchPage();
     void buildSearchPanel(QWidget* page);
+    // The main diagnosis: in the hospital window a plain box that turns into the lookup.
+    QHBoxLayout* buildDiagnosisBox(bool hospital);
+    QHBoxLayout* buildLastSearchRow(bool hospital);
+    void buildVisitTabs();
+    QHBoxLayout* buildButtonRow();
+    void connectActions();
     void setUpGrids();
     void setUpDatePickers();
     void setUpFilterBoxes();

@@ -87,13 +87,50 @@ TfrmYS_JSBL::TfrmYS_JSBL(DbSession& db, bool hospitalWide, QWidget* parent)
     setObjectName(hospitalWide ? QStringLiteral("frmYS_QYBLJS") : QStringLiteral("frmYS_JSBL"));
     setWindowTitle(hospitalWide ? QStringLiteral("全院病历检索") : QStringLiteral("病人病历检索"));
     auto* col = new QVBoxLayout(this);
+    col->addLayout(buildToolRow());
+
+    col->addLayout(buildSearchFields());
+
+    ui.DbgEHBRCF = searchGrid(this, "DbgEHBRCF");
+    col->addWidget(ui.DbgEHBRCF, 3);
+    auto* caption = new QLabel(QStringLiteral("对应处方明细(F3)↓"), this);
+    caption->setObjectName(QStringLiteral("Panel2"));
+    col->addWidget(caption);
+    ui.DbgEHBRCFMX = searchGrid(this, "DbgEHBRCFMX");
+    col->addWidget(ui.DbgEHBRCFMX, 2);
+
+    setUpResultGrids();
+
+    connect(ui.DbgEHBRCF->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& now, const QModelIndex&) {
+                if (m_hold == 0 && now.isValid())
+                    guarded([this] { QueryBRCFAfterScroll(); });
+            });
+    connect(ui.TBtnCX, &QPushButton::clicked, this, [this] { guarded([this] { TBtnCXClick(); }); });
+    if (ui.ToolButton1)
+        connect(ui.ToolButton1, &QPushButton::clicked, this, [this] { guarded([this] { ToolButton1Click(); }); });
+    connect(ui.TBtnExit, &QPushButton::clicked, this, [this] { close(); });
+    connect(ui.DateTimePicker1, &QDateEdit::editingFinished, this, [this] { DateTimePicker1CloseUp(); });
+    connect(ui.DateTimePicker2, &QDateEdit::editingFinished, this, [this] { DateTimePicker2CloseUp(); });
+    for (QWidget* w : {static_cast<QWidget*>(ui.EditBRBLH), static_cast<QWidget*>(ui.EditBRXM),
+                       static_cast<QWidget*>(ui.EditZZDM), static_cast<QWidget*>(ui.EditGHH),
+                       static_cast<QWidget*>(ui.DateTimePicker1), static_cast<QWidget*>(ui.DateTimePicker2)})
+        w->installEventFilter(this);
+    if (ui.edtFBRQ00) {
+        ui.edtFBRQ00->installEventFilter(this);
+        ui.edtFBRQ01->installEventFilter(this);
+    }
+}
+
+QHBoxLayout* TfrmYS_JSBL::buildToolRow()
+{
     auto* tools = new QHBoxLayout;
     ui.TBtnCX = new QPushButton(QStringLiteral("查询(&Q)"), this);
     ui.TBtnCX->setObjectName(QStringLiteral("TBtnCX"));
     ui.TBtnExit = new QPushButton(QStringLiteral("退出(&X)"), this);
     ui.TBtnExit->setObjectName(QStringLiteral("TBtnExit"));
     QList<QPushButton*> buttons{ui.TBtnCX};
-    if (hospitalWide) {
+    if (m_hospitalWide) {
         ui.ToolButton1 = new QPushButton(QStringLiteral("打印"), this);
         ui.ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
         buttons << ui.ToolButton1;
@@ -104,8 +141,11 @@ TfrmYS_JSBL::TfrmYS_JSBL(DbSession& db, bool hospitalWide, QWidget* parent)
         tools->addWidget(b);
     }
     tools->addStretch(1);
-    col->addLayout(tools);
+    return tools;
+}
 
+QGridLayout* TfrmYS_JSBL::buildSearchFields()
+{
     auto* g = new QGridLayout;
     ui.EditBRBLH = searchEdit(this, "EditBRBLH");
     ui.EditBRXM = searchEdit(this, "EditBRXM");
@@ -135,7 +175,7 @@ TfrmYS_JSBL::TfrmYS_JSBL(DbSession& db, bool hospitalWide, QWidget* parent)
     dates->addWidget(ui.DateTimePicker2);
     dates->addWidget(new QLabel(QStringLiteral("(F2)↓"), this));
     g->addLayout(dates, 1, 4, 1, 3);
-    if (hospitalWide) {
+    if (m_hospitalWide) {
         ui.edtFBRQ00 = searchEdit(this, "edtFBRQ00");
         ui.edtFBRQ01 = searchEdit(this, "edtFBRQ01");
         for (QLineEdit* e : {ui.edtFBRQ00, ui.edtFBRQ01})
@@ -147,16 +187,11 @@ TfrmYS_JSBL::TfrmYS_JSBL(DbSession& db, bool hospitalWide, QWidget* parent)
         onset->addWidget(ui.edtFBRQ01);
         g->addLayout(onset, 2, 1, 1, 3);
     }
-    col->addLayout(g);
+    return g;
+}
 
-    ui.DbgEHBRCF = searchGrid(this, "DbgEHBRCF");
-    col->addWidget(ui.DbgEHBRCF, 3);
-    auto* caption = new QLabel(QStringLiteral("对应处方明细(F3)↓"), this);
-    caption->setObjectName(QStringLiteral("Panel2"));
-    col->addWidget(caption);
-    ui.DbgEHBRCFMX = searchGrid(this, "DbgEHBRCFMX");
-    col->addWidget(ui.DbgEHBRCFMX, 2);
-
+void TfrmYS_JSBL::setUpResultGrids()
+{
     m_result = new THistoryColumnsModel(this);
     m_result->setSourceModel(QueryBRCF.model());
     QList<THistoryColumn> cols{
@@ -178,7 +213,7 @@ TfrmYS_JSBL::TfrmYS_JSBL(DbSession& db, bool hospitalWide, QWidget* parent)
                                                            : v;
                      }),
         searchColumn("ZYTS00", "帖数"), searchColumn("SRRQ00", "就诊日期"), searchColumn("SRSJ00", "就诊时间")};
-    if (hospitalWide && WsParams.YS_QYBLHQYBSSFPBYS != Yn::Yes)
+    if (m_hospitalWide && WsParams.YS_QYBLHQYBSSFPBYS != Yn::Yes)
         cols << searchColumn("ZWXM00", "主治医师");
     m_result->setColumns(cols);
     ui.DbgEHBRCF->setModel(m_result);
@@ -190,37 +225,18 @@ TfrmYS_JSBL::TfrmYS_JSBL(DbSession& db, bool hospitalWide, QWidget* parent)
                          searchColumn("PSMC", "皮试"), searchColumn("ZB0000", "组别"), searchColumn("LSDJ00", "单价"),
                          searchColumn("YPZSL0", "总数"), searchColumn("CFDW00", "量")});
     ui.DbgEHBRCFMX->setModel(m_lines);
-
-    connect(ui.DbgEHBRCF->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& now, const QModelIndex&) {
-                if (m_hold == 0 && now.isValid())
-                    guarded([this] { QueryBRCFAfterScroll(); });
-            });
-    connect(ui.TBtnCX, &QPushButton::clicked, this, [this] { guarded([this] { TBtnCXClick(); }); });
-    if (ui.ToolButton1) {
-        // The printed list: its own columns over the same rows, on a grid never shown.
-        m_printed = new THistoryColumnsModel(this);
-        m_printed->setSourceModel(QueryBRCF.model());
-        m_printed->setColumns({searchColumn("CFLSH0", "处方号"), searchColumn("BRXM00", "病人"),
-                               searchColumn("JBMC00", "主诊名称"), cols.at(5), cols.at(4), searchColumn("ZYTS00", "帖数"),
-                               searchColumn("SRRQ00", "诊断日期"), searchColumn("ZWXM00", "医生")});
-        m_printGrid = new TDBGridEh(this);
-        m_printGrid->setObjectName(QStringLiteral("QuickRep1"));
-        m_printGrid->hide();
-        m_printGrid->setModel(m_printed);
-        connect(ui.ToolButton1, &QPushButton::clicked, this, [this] { guarded([this] { ToolButton1Click(); }); });
-    }
-    connect(ui.TBtnExit, &QPushButton::clicked, this, [this] { close(); });
-    connect(ui.DateTimePicker1, &QDateEdit::editingFinished, this, [this] { DateTimePicker1CloseUp(); });
-    connect(ui.DateTimePicker2, &QDateEdit::editingFinished, this, [this] { DateTimePicker2CloseUp(); });
-    for (QWidget* w : {static_cast<QWidget*>(ui.EditBRBLH), static_cast<QWidget*>(ui.EditBRXM),
-                       static_cast<QWidget*>(ui.EditZZDM), static_cast<QWidget*>(ui.EditGHH),
-                       static_cast<QWidget*>(ui.DateTimePicker1), static_cast<QWidget*>(ui.DateTimePicker2)})
-        w->installEventFilter(this);
-    if (ui.edtFBRQ00) {
-        ui.edtFBRQ00->installEventFilter(this);
-        ui.edtFBRQ01->installEventFilter(this);
-    }
+    if (!ui.ToolButton1)
+        return;
+    // The printed list: its own columns over the same rows, on a grid never shown.
+    m_printed = new THistoryColumnsModel(this);
+    m_printed->setSourceModel(QueryBRCF.model());
+    m_printed->setColumns({searchColumn("CFLSH0", "处方号"), searchColumn("BRXM00", "病人"),
+                           searchColumn("JBMC00", "主诊名称"), cols.at(5), cols.at(4), searchColumn("ZYTS00", "帖数"),
+                           searchColumn("SRRQ00", "诊断日期"), searchColumn("ZWXM00", "医生")});
+    m_printGrid = new TDBGridEh(this);
+    m_printGrid->setObjectName(QStringLiteral("QuickRep1"));
+    m_printGrid->hide();
+    m_printGrid->setModel(m_printed);
 }
 
 void TfrmYS_JSBL::showEvent(QShowEvent* e)

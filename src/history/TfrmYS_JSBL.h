@@ -4,6 +4,8 @@
 
 class DbSession;
 class QDateEdit;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -41,6 +43,10 @@ protected:
 
 private:
     template <class F> void guarded(F&& step);
+    QHBoxLayout* buildToolRow();
+    QGridLayout* buildSearchFields();
+    // The result and line grids' columns; with the print button also the printed list.
+    void setUpResultGrids();
     DbSession& m_db;
     bool m_hospitalWide;
     bool m_shown = false;

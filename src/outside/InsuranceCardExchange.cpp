@@ -234,6 +234,97 @@ bool DecodeInsuranceCpuCard(const QString& value, QString& number)
     return true;
 }
 
+namespace {
+
+// The release (op "0"): every program asked must answer success; one that never answered
+// counts as released.
+bool readReleaseReplies(const QString& yb, const QString& tl, bool toYb, bool toTl)
+{
+    QStringList lines;
+    if (toYb) {
+        if (!readReply(yb, lines, {200})) {
+            QFile::remove(inFolder(yb, kRequest));
+            IckSettings.COMIN = QStringLiteral("0");
+            return true;
+        }
+        if (line(lines, 3) != kSuccess)
+            return false;
+    }
+    if (toTl) {
+        if (!readReply(tl, lines, {200})) {
+            IckSettings.COMIN = QStringLiteral("0");
+            return true;
+        }
+        if (line(lines, 3) != kSuccess)
+            return false;
+    }
+    IckSettings.COMIN = QStringLiteral("0");
+    return true;
+}
+
+// The reset (op "1"): the card number decoded from the CPU card's value.
+bool readCpuCardReply(const QString& yb, QString& out1)
+{
+    QStringList lines;
+    const QString failed = QStringLiteral("医保读卡失败,");
+    if (!readReply(yb, lines, {300})) {
+        ShowWarning(QStringLiteral("医保读卡失败,请重试"));
+        return false;
+    }
+    const QString l4 = line(lines, 4);
+    if (line(lines, 3) != kSuccess) {
+        ShowWarning(failed + l4);
+        return false;
+    }
+    QString number;
+    if (!DecodeInsuranceCpuCard(valueOf(l4).left(50), number)) {
+        ShowWarning(QStringLiteral("医保读卡失败,非法卡类型！") + l4);
+        return false;
+    }
+    IckSettings.COMIN = QStringLiteral("1");
+    out1 = number;
+    return true;
+}
+
+bool readSwipeReply(const QString& yb, bool identity, QString& out1, QString& out2)
+{
+    QStringList lines;
+    const QString failed = QStringLiteral("医保读卡失败,");
+    if (!readReply(yb, lines, {400, 800})) {
+        ShowWarning(QStringLiteral("医保读卡失败,请重试"));
+        return false;
+    }
+    const QString l4 = line(lines, 4);
+    if (identity)
+        out1 = lines.value(3);
+    if (line(lines, 3) != kSuccess || line(lines, 2) != QLatin1String("reply=TRUE") ||
+        !l4.startsWith(QLatin1String("cardno="))) {
+        ShowWarning(failed + l4);
+        return false;
+    }
+    const QString cardNumber = valueOf(l4).left(30).trimmed();
+    if (!identity) {
+        out1 = cardNumber;
+        return true;
+    }
+    out2 = cardNumber;
+    const QString l5 = line(lines, 5);
+    if (!l5.startsWith(QLatin1String("id0000="))) {
+        ShowWarning(failed + l5);
+        out2.clear();
+        return false;
+    }
+    QString id = valueOf(l5).left(30).trimmed();
+    if (!id.isEmpty() && !id[0].isDigit())
+        id.remove(0, 1);
+    if (id.size() > 15 && id.size() != 18)
+        id.truncate(15);
+    out1 = id;
+    return true;
+}
+
+}  // namespace
+
 bool ExchangeInsuranceRequest(const QString& op)
 {
     QString out1, out2;
@@ -287,83 +378,12 @@ bool ExchangeInsuranceRequest(const QString& op, QString& out1, QString& out2)
     // 4. The wait never fails; a reply that never came is unreadable below.
     WaitInsuranceReply();
 
-    QStringList lines;
-    const QString failed = QStringLiteral("医保读卡失败,");
-    if (release) {
-        if (toYb) {
-            if (!readReply(yb, lines, {200})) {
-                QFile::remove(inFolder(yb, kRequest));
-                IckSettings.COMIN = QStringLiteral("0");
-                return true;
-            }
-            if (line(lines, 3) != kSuccess)
-                return false;
-        }
-        if (toTl) {
-            if (!readReply(tl, lines, {200})) {
-                IckSettings.COMIN = QStringLiteral("0");
-                return true;
-            }
-            if (line(lines, 3) != kSuccess)
-                return false;
-        }
-        IckSettings.COMIN = QStringLiteral("0");
-        return true;
-    }
-
-    if (op == QLatin1String("1")) {
-        if (!readReply(yb, lines, {300})) {
-            ShowWarning(QStringLiteral("医保读卡失败,请重试"));
-            return false;
-        }
-        const QString l4 = line(lines, 4);
-        if (line(lines, 3) != kSuccess) {
-            ShowWarning(failed + l4);
-            return false;
-        }
-        QString number;
-        if (!DecodeInsuranceCpuCard(valueOf(l4).left(50), number)) {
-            ShowWarning(QStringLiteral("医保读卡失败,非法卡类型！") + l4);
-            return false;
-        }
-        IckSettings.COMIN = QStringLiteral("1");
-        out1 = number;
-        return true;
-    }
-
+    if (release)
+        return readReleaseReplies(yb, tl, toYb, toTl);
+    if (op == QLatin1String("1"))
+        return readCpuCardReply(yb, out1);
     // "2" registration swipe, "3" identity card.
-    if (!readReply(yb, lines, {400, 800})) {
-        ShowWarning(QStringLiteral("医保读卡失败,请重试"));
-        return false;
-    }
-    const QString l4 = line(lines, 4);
-    const bool identity = op == QLatin1String("3");
-    if (identity)
-        out1 = lines.value(3);
-    if (line(lines, 3) != kSuccess || line(lines, 2) != QLatin1String("reply=TRUE") ||
-        !l4.startsWith(QLatin1String("cardno="))) {
-        ShowWarning(failed + l4);
-        return false;
-    }
-    const QString cardNumber = valueOf(l4).left(30).trimmed();
-    if (!identity) {
-        out1 = cardNumber;
-        return true;
-    }
-    out2 = cardNumber;
-    const QString l5 = line(lines, 5);
-    if (!l5.startsWith(QLatin1String("id0000="))) {
-        ShowWarning(failed + l5);
-        out2.clear();
-        return false;
-    }
-    QString id = valueOf(l5).left(30).trimmed();
-    if (!id.isEmpty() && !id[0].isDigit())
-        id.remove(0, 1);
-    if (id.size() > 15 && id.size() != 18)
-        id.truncate(15);
-    out1 = id;
-    return true;
+    return readSwipeReply(yb, op == QLatin1String("3"), out1, out2);
 }
 
 void ResetInsuranceExchange()

@@ -113,6 +113,98 @@ bool flagOf(const QXmlStreamAttributes& a)
     return v.isEmpty() || (v != QLatin1String("0") && v != QLatin1String("false") && v != QLatin1String("none"));
 }
 
+void readFontElement(QStringView name, const QXmlStreamAttributes& a, Font& font)
+{
+    if (name == u"font")
+        font = Font{};
+    else if (name == u"name")
+        font.name = a.value(QStringLiteral("val")).toString();
+    else if (name == u"sz")
+        font.size = a.value(QStringLiteral("val")).toDouble();
+    else if (name == u"b")
+        font.bold = flagOf(a);
+    else if (name == u"i")
+        font.italic = flagOf(a);
+    else if (name == u"u")
+        font.underline = flagOf(a);
+    else if (name == u"strike")
+        font.strikeOut = flagOf(a);
+}
+
+void readFillElement(QStringView name, const QXmlStreamAttributes& a, QColor& fill)
+{
+    if (name == u"fill")
+        fill = QColor();
+    else if (name == u"patternFill" && a.value(QStringLiteral("patternType")) != u"solid")
+        fill = QColor();
+    else if (name == u"fgColor" && a.hasAttribute(QStringLiteral("rgb")))
+        fill = argb(a.value(QStringLiteral("rgb")).toString());
+}
+
+void readBorderElement(QStringView name, const QXmlStreamAttributes& a, Border& border, QString& borderSide)
+{
+    if (name == u"border") {
+        border = Border{};
+    } else if (name == u"left" || name == u"right" || name == u"top" || name == u"bottom") {
+        borderSide = name.toString();
+        const bool on = a.hasAttribute(QStringLiteral("style")) && a.value(QStringLiteral("style")) != u"none";
+        if (name == u"left")
+            border.left = on;
+        else if (name == u"right")
+            border.right = on;
+        else if (name == u"top")
+            border.top = on;
+        else
+            border.bottom = on;
+    } else if (name == u"color" && a.hasAttribute(QStringLiteral("rgb"))) {
+        border.colour = argb(a.value(QStringLiteral("rgb")).toString());
+    }
+}
+
+// A cell format ("xf") with the font, fill, border and number format it names.
+TF1Book::Format cellFormatOf(const QXmlStreamAttributes& a, const Styles& styles, const QHash<int, QString>& numberFormats)
+{
+    TF1Book::Format cell;
+    const int fontId = a.value(QStringLiteral("fontId")).toInt();
+    if (fontId >= 0 && size_t(fontId) < styles.fonts.size()) {
+        const Font& f = styles.fonts[size_t(fontId)];
+        cell.fontName = f.name;
+        cell.fontSize = f.size;
+        cell.bold = f.bold;
+        cell.italic = f.italic;
+        cell.underline = f.underline;
+        cell.strikeOut = f.strikeOut;
+    }
+    const int fillId = a.value(QStringLiteral("fillId")).toInt();
+    if (fillId >= 0 && size_t(fillId) < styles.fills.size())
+        cell.fill = styles.fills[size_t(fillId)];
+    const int borderId = a.value(QStringLiteral("borderId")).toInt();
+    if (borderId >= 0 && size_t(borderId) < styles.borders.size()) {
+        const Border& b = styles.borders[size_t(borderId)];
+        cell.borderLeft = b.left;
+        cell.borderTop = b.top;
+        cell.borderRight = b.right;
+        cell.borderBottom = b.bottom;
+        cell.borderColor = b.colour;
+    }
+    const int numberId = a.value(QStringLiteral("numFmtId")).toInt();
+    cell.numberFormat = numberFormatOf(numberId, numberFormats.value(numberId));
+    return cell;
+}
+
+void readAlignment(const QXmlStreamAttributes& a, TF1Book::Format& cell)
+{
+    const QStringView h = a.value(QStringLiteral("horizontal"));
+    cell.hAlign = h == u"left"     ? TF1Book::HLeft
+                  : h == u"center" ? TF1Book::HCenter
+                  : h == u"right"  ? TF1Book::HRight
+                                   : TF1Book::HGeneral;
+    const QStringView v = a.value(QStringLiteral("vertical"));
+    cell.vAlign = v == u"top" ? TF1Book::VTop : v == u"center" ? TF1Book::VCenter : TF1Book::VBottom;
+    cell.wordWrap = a.value(QStringLiteral("wrapText")) == u"1" ||
+                    a.value(QStringLiteral("wrapText")) == u"true";
+}
+
 Styles readStyles(const QByteArray& xml)
 {
     Styles s;
@@ -144,82 +236,17 @@ Styles readStyles(const QByteArray& xml)
             else if (name == u"cellStyleXfs")
                 section = None;
             else if (section == Fonts) {
-                if (name == u"font")
-                    font = Font{};
-                else if (name == u"name")
-                    font.name = a.value(QStringLiteral("val")).toString();
-                else if (name == u"sz")
-                    font.size = a.value(QStringLiteral("val")).toDouble();
-                else if (name == u"b")
-                    font.bold = flagOf(a);
-                else if (name == u"i")
-                    font.italic = flagOf(a);
-                else if (name == u"u")
-                    font.underline = flagOf(a);
-                else if (name == u"strike")
-                    font.strikeOut = flagOf(a);
+                readFontElement(name, a, font);
             } else if (section == Fills) {
-                if (name == u"fill")
-                    fill = QColor();
-                else if (name == u"patternFill" && a.value(QStringLiteral("patternType")) != u"solid")
-                    fill = QColor();
-                else if (name == u"fgColor" && a.hasAttribute(QStringLiteral("rgb")))
-                    fill = argb(a.value(QStringLiteral("rgb")).toString());
+                readFillElement(name, a, fill);
             } else if (section == Borders) {
-                if (name == u"border") {
-                    border = Border{};
-                } else if (name == u"left" || name == u"right" || name == u"top" || name == u"bottom") {
-                    borderSide = name.toString();
-                    const bool on = a.hasAttribute(QStringLiteral("style")) && a.value(QStringLiteral("style")) != u"none";
-                    if (name == u"left")
-                        border.left = on;
-                    else if (name == u"right")
-                        border.right = on;
-                    else if (name == u"top")
-                        border.top = on;
-                    else
-                        border.bottom = on;
-                } else if (name == u"color" && a.hasAttribute(QStringLiteral("rgb"))) {
-                    border.colour = argb(a.value(QStringLiteral("rgb")).toString());
-                }
+                readBorderElement(name, a, border, borderSide);
             } else if (section == CellXfs) {
                 if (name == u"xf") {
                     inXf = true;
-                    cell = TF1Book::Format{};
-                    const int fontId = a.value(QStringLiteral("fontId")).toInt();
-                    if (fontId >= 0 && size_t(fontId) < s.fonts.size()) {
-                        const Font& f = s.fonts[size_t(fontId)];
-                        cell.fontName = f.name;
-                        cell.fontSize = f.size;
-                        cell.bold = f.bold;
-                        cell.italic = f.italic;
-                        cell.underline = f.underline;
-                        cell.strikeOut = f.strikeOut;
-                    }
-                    const int fillId = a.value(QStringLiteral("fillId")).toInt();
-                    if (fillId >= 0 && size_t(fillId) < s.fills.size())
-                        cell.fill = s.fills[size_t(fillId)];
-                    const int borderId = a.value(QStringLiteral("borderId")).toInt();
-                    if (borderId >= 0 && size_t(borderId) < s.borders.size()) {
-                        const Border& b = s.borders[size_t(borderId)];
-                        cell.borderLeft = b.left;
-                        cell.borderTop = b.top;
-                        cell.borderRight = b.right;
-                        cell.borderBottom = b.bottom;
-                        cell.borderColor = b.colour;
-                    }
-                    const int numberId = a.value(QStringLiteral("numFmtId")).toInt();
-                    cell.numberFormat = numberFormatOf(numberId, numberFormats.value(numberId));
+                    cell = cellFormatOf(a, s, numberFormats);
                 } else if (name == u"alignment" && inXf) {
-                    const QStringView h = a.value(QStringLiteral("horizontal"));
-                    cell.hAlign = h == u"left"     ? TF1Book::HLeft
-                                  : h == u"center" ? TF1Book::HCenter
-                                  : h == u"right"  ? TF1Book::HRight
-                                                   : TF1Book::HGeneral;
-                    const QStringView v = a.value(QStringLiteral("vertical"));
-                    cell.vAlign = v == u"top" ? TF1Book::VTop : v == u"center" ? TF1Book::VCenter : TF1Book::VBottom;
-                    cell.wordWrap = a.value(QStringLiteral("wrapText")) == u"1" ||
-                                    a.value(QStringLiteral("wrapText")) == u"true";
+                    readAlignment(a, cell);
                 }
             }
         } else if (r.isEndElement()) {

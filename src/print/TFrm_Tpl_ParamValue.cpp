@@ -140,6 +140,24 @@ void configureLookup(TInputEditBDE* edit, const QString& sql)
     edit->InputFieldIndex = svPYM;
 }
 
+// The date and time of one input side by side on a panel of their own.
+QWidget* makeDateTimePanel(QWidget* parent, const QString& name, int x, int y, int TempId)
+{
+    auto* panel = new QWidget(parent);
+    panel->setGeometry(x - 98, y, 240, 57);
+    TCCAdvDatePicker* d = makeDatePicker(panel, TempId);
+    d->setObjectName(QStringLiteral("Date"));
+    d->setGeometry(98, 0, kEditWidth, kEditHeight);
+    auto* t = new QTimeEdit(panel);
+    t->setObjectName(QStringLiteral("Time"));
+    t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    t->setTime(QTime(0, 0, 0));
+    t->setStyleSheet(kFocusStyle);
+    t->setGeometry(98, 21, kEditWidth, kEditHeight);
+    labelLeft(panel, name, 98, 0);
+    return panel;
+}
+
 }  // namespace
 
 TFrm_Tpl_ParamValue::TFrm_Tpl_ParamValue(QWidget* parent) : QDialog(parent)
@@ -196,6 +214,70 @@ QWidget* TFrm_Tpl_ParamValue::Control(int i) const
     return i >= 0 && size_t(i) < m_controls.size() ? m_controls[size_t(i)] : nullptr;
 }
 
+QWidget* TFrm_Tpl_ParamValue::createParamControl(const TSqlParam& p, int x, int y, int TempId)
+{
+    QWidget* control = nullptr;
+    switch (p.EditType) {
+    case 0: {
+        auto* e = new QLineEdit(PnlCtrl);
+        e->setGeometry(x, y, kEditWidth, kEditHeight);
+        e->setStyleSheet(kFocusStyle);
+        QLabel* l = makeLabel(PnlCtrl, p.Name);
+        l->move(x, y - l->height() - 3);
+        control = e;
+        break;
+    }
+    case 1: {
+        auto* e = new QLineEdit(PnlCtrl);
+        e->setGeometry(x, y, kEditWidth, kEditHeight);
+        e->setStyleSheet(kFocusStyle);
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?\\d*\\.?\\d*$")), e));
+        labelLeft(PnlCtrl, p.Name, x, y);
+        control = e;
+        break;
+    }
+    case 2:
+    case 3: {
+        auto* c = new TExpandComboBox(PnlCtrl);
+        c->setGeometry(x, y, kEditWidth, kEditHeight);
+        if (p.EditType == 2)
+            fillFromQuery(c, p.ComboStr);
+        else
+            fillFromList(c, p.ComboStr);
+        if (c->count() > 0) {
+            c->setMaxVisibleItems(c->count());
+            c->setCurrentIndex(0);
+        }
+        labelLeft(PnlCtrl, p.Name, x, y);
+        control = c;
+        break;
+    }
+    case 4: {
+        TCCAdvDatePicker* d = makeDatePicker(PnlCtrl, TempId);
+        d->setGeometry(x, y, kEditWidth, kEditHeight);
+        labelLeft(PnlCtrl, p.Name, x, y);
+        control = d;
+        break;
+    }
+    case 5:
+        control = makeDateTimePanel(PnlCtrl, p.Name, x, y, TempId);
+        break;
+    case 6: {
+        QLabel* l = makeLabel(PnlCtrl, p.Name);
+        l->setGeometry(x - 48, y + 3, 40, 21);
+        auto* e = new TInputEditBDE(PnlCtrl);
+        e->DataBaseName = QStringLiteral("His_DB");
+        e->setGeometry(x, y, kEditWidth, kEditHeight);
+        configureLookup(e, p.ComboStr);
+        control = e;
+        break;
+    }
+    default:
+        break;
+    }
+    return control;
+}
+
 void TFrm_Tpl_ParamValue::BuildControls(std::vector<TSqlParamList>& Params, int HighIndex, int TempId)
 {
     m_params = &Params;
@@ -215,78 +297,7 @@ void TFrm_Tpl_ParamValue::BuildControls(std::vector<TSqlParamList>& Params, int 
         const TSqlParam& p = Params[size_t(i)].Param;
         if (IsTemplateFieldName(p.Name))
             continue;
-        QWidget* control = nullptr;
-        switch (p.EditType) {
-        case 0: {
-            auto* e = new QLineEdit(PnlCtrl);
-            e->setGeometry(x, y, kEditWidth, kEditHeight);
-            e->setStyleSheet(kFocusStyle);
-            QLabel* l = makeLabel(PnlCtrl, p.Name);
-            l->move(x, y - l->height() - 3);
-            control = e;
-            break;
-        }
-        case 1: {
-            auto* e = new QLineEdit(PnlCtrl);
-            e->setGeometry(x, y, kEditWidth, kEditHeight);
-            e->setStyleSheet(kFocusStyle);
-            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?\\d*\\.?\\d*$")), e));
-            labelLeft(PnlCtrl, p.Name, x, y);
-            control = e;
-            break;
-        }
-        case 2:
-        case 3: {
-            auto* c = new TExpandComboBox(PnlCtrl);
-            c->setGeometry(x, y, kEditWidth, kEditHeight);
-            if (p.EditType == 2)
-                fillFromQuery(c, p.ComboStr);
-            else
-                fillFromList(c, p.ComboStr);
-            if (c->count() > 0) {
-                c->setMaxVisibleItems(c->count());
-                c->setCurrentIndex(0);
-            }
-            labelLeft(PnlCtrl, p.Name, x, y);
-            control = c;
-            break;
-        }
-        case 4: {
-            TCCAdvDatePicker* d = makeDatePicker(PnlCtrl, TempId);
-            d->setGeometry(x, y, kEditWidth, kEditHeight);
-            labelLeft(PnlCtrl, p.Name, x, y);
-            control = d;
-            break;
-        }
-        case 5: {
-            auto* panel = new QWidget(PnlCtrl);
-            panel->setGeometry(x - 98, y, 240, 57);
-            TCCAdvDatePicker* d = makeDatePicker(panel, TempId);
-            d->setObjectName(QStringLiteral("Date"));
-            d->setGeometry(98, 0, kEditWidth, kEditHeight);
-            auto* t = new QTimeEdit(panel);
-            t->setObjectName(QStringLiteral("Time"));
-            t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-            t->setTime(QTime(0, 0, 0));
-            t->setStyleSheet(kFocusStyle);
-            t->setGeometry(98, 21, kEditWidth, kEditHeight);
-            labelLeft(panel, p.Name, 98, 0);
-            control = panel;
-            break;
-        }
-        case 6: {
-            QLabel* l = makeLabel(PnlCtrl, p.Name);
-            l->setGeometry(x - 48, y + 3, 40, 21);
-            auto* e = new TInputEditBDE(PnlCtrl);
-            e->DataBaseName = QStringLiteral("His_DB");
-            e->setGeometry(x, y, kEditWidth, kEditHeight);
-            configureLookup(e, p.ComboStr);
-            control = e;
-            break;
-        }
-        default:
-            break;
-        }
+        QWidget* control = createParamControl(p, x, y, TempId);
         if (!control)
             continue;
         control->setObjectName(p.Name);

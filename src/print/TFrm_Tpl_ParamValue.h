@@ -37,6 +37,8 @@ public:
     static QDate DefaultDate(int TempId);
 
 private:
+    // The input its edit type asks for, placed at (x, y) on the panel; null for an unknown type.
+    QWidget* createParamControl(const TSqlParam& p, int x, int y, int TempId);
     void BtnOkClick();
 
     std::vector<TSqlParamList>* m_params = nullptr;

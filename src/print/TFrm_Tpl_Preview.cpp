@@ -81,6 +81,48 @@ TFrm_Tpl_Preview::TFrm_Tpl_Preview(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    createActions();
+
+    buildMainMenu();
+    layout->setMenuBar(MainMenu);
+
+    buildControlBar();
+    layout->addWidget(ControlBar);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    Thumbnails = new QListWidget(splitter);
+    Thumbnails->setObjectName(QStringLiteral("Thumbnails"));
+    Thumbnails->setMinimumWidth(110);
+    PrintPreview = new TPrintPreview(splitter);
+    PrintPreview->SetThumbnails(Thumbnails);
+    splitter->addWidget(Thumbnails);
+    splitter->addWidget(PrintPreview);
+    splitter->setStretchFactor(1, 1);
+    layout->addWidget(splitter, 1);
+
+    connect(PrintPreview, &TPrintPreview::ZoomChange, this, [this] { PrintPreviewZoomChange(); });
+    connect(PrintPreview, &TPrintPreview::Change, this, [this] { PrintPreviewChange(); });
+    connect(PrintPreview, &TPrintPreview::BeginDocEvent, this, [this] { PrintPreviewBeginDoc(); });
+    connect(PrintPreview, &TPrintPreview::EndDocEvent, this, [this] { PrintPreviewEndDoc(); });
+    connect(PrintPreview, &TPrintPreview::BeforePrint, this, [this] { PrintPreviewBeforePrint(); });
+    connect(PrintPreview, &TPrintPreview::AfterPrint, this, [this] { PrintPreviewAfterPrint(); });
+    connect(PrintPreview, &TPrintPreview::PrintProgress, this,
+            [this](int page, int done, int count) { PrintPreviewPrintProgress(page, done, count); });
+
+    m_renderer = std::make_unique<TTemplateRenderer>(*m_template, PrintPreview->Document());
+    // FormCreate: zoom 100 %, the zoom list showing it.
+    PrintPreview->SetZoom(100);
+    PrintPreviewZoomChange();
+    SetRefreshable(false);
+    SetExportable(false);
+    actPrintCurrent->setEnabled(false);
+    resize(900, 700);
+}
+
+TFrm_Tpl_Preview::~TFrm_Tpl_Preview() = default;
+
+void TFrm_Tpl_Preview::createActions()
+{
     auto action = [this](const QString& name, const QString& text, int tag) {
         auto* a = new QAction(text, this);
         a->setObjectName(name);
@@ -110,7 +152,10 @@ TFrm_Tpl_Preview::TFrm_Tpl_Preview(QWidget* parent)
         connect(a, &QAction::triggered, this, [this, a] { actOrgExecute(a->data().toInt()); });
     connect(actPrinter, &QAction::triggered, this, [this] { actPrinterExecute(); });
     connect(actClose, &QAction::triggered, this, [this] { actCloseExecute(); });
+}
 
+void TFrm_Tpl_Preview::buildMainMenu()
+{
     MainMenu = new QMenuBar(this);
     MainMenu->setObjectName(QStringLiteral("MainMenu"));
     QMenu* file = MainMenu->addMenu(QStringLiteral("文件(&F)"));
@@ -123,8 +168,10 @@ TFrm_Tpl_Preview::TFrm_Tpl_Preview(QWidget* parent)
     move->addActions({actFirst, actPrior, actNext, actLast});
     QMenu* zoom = MainMenu->addMenu(QStringLiteral("缩放(&Z)"));
     zoom->addActions({actZoom100, actZoomWidth, actZoomPage});
-    layout->setMenuBar(MainMenu);
+}
 
+void TFrm_Tpl_Preview::buildControlBar()
+{
     ControlBar = new QToolBar(this);
     ControlBar->setObjectName(QStringLiteral("ControlBar"));
     TlBtnRefresh = toolButton(ControlBar, QStringLiteral("TlBtnRefresh"), QStringLiteral("刷新"),
@@ -167,39 +214,7 @@ TFrm_Tpl_Preview::TFrm_Tpl_Preview(QWidget* parent)
     ControlBar->addSeparator();
     auto* close = toolButton(ControlBar, QStringLiteral("TlBtnClose"), QStringLiteral("关闭"), QStringLiteral("关  闭"));
     connect(close, &QToolButton::clicked, actClose, &QAction::trigger);
-    layout->addWidget(ControlBar);
-
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
-    Thumbnails = new QListWidget(splitter);
-    Thumbnails->setObjectName(QStringLiteral("Thumbnails"));
-    Thumbnails->setMinimumWidth(110);
-    PrintPreview = new TPrintPreview(splitter);
-    PrintPreview->SetThumbnails(Thumbnails);
-    splitter->addWidget(Thumbnails);
-    splitter->addWidget(PrintPreview);
-    splitter->setStretchFactor(1, 1);
-    layout->addWidget(splitter, 1);
-
-    connect(PrintPreview, &TPrintPreview::ZoomChange, this, [this] { PrintPreviewZoomChange(); });
-    connect(PrintPreview, &TPrintPreview::Change, this, [this] { PrintPreviewChange(); });
-    connect(PrintPreview, &TPrintPreview::BeginDocEvent, this, [this] { PrintPreviewBeginDoc(); });
-    connect(PrintPreview, &TPrintPreview::EndDocEvent, this, [this] { PrintPreviewEndDoc(); });
-    connect(PrintPreview, &TPrintPreview::BeforePrint, this, [this] { PrintPreviewBeforePrint(); });
-    connect(PrintPreview, &TPrintPreview::AfterPrint, this, [this] { PrintPreviewAfterPrint(); });
-    connect(PrintPreview, &TPrintPreview::PrintProgress, this,
-            [this](int page, int done, int count) { PrintPreviewPrintProgress(page, done, count); });
-
-    m_renderer = std::make_unique<TTemplateRenderer>(*m_template, PrintPreview->Document());
-    // FormCreate: zoom 100 %, the zoom list showing it.
-    PrintPreview->SetZoom(100);
-    PrintPreviewZoomChange();
-    SetRefreshable(false);
-    SetExportable(false);
-    actPrintCurrent->setEnabled(false);
-    resize(900, 700);
 }
-
-TFrm_Tpl_Preview::~TFrm_Tpl_Preview() = default;
 
 void TFrm_Tpl_Preview::SetRefreshable(bool on)
 {

@@ -88,6 +88,10 @@ public:
     static QStringList ZoomEntries();
 
 private:
+    // The actions carry their page or zoom step as data, shared by menu and tool bar.
+    void createActions();
+    void buildMainMenu();
+    void buildControlBar();
     void PrintPreviewZoomChange();
     void PrintPreviewChange();
     void PrintPreviewBeginDoc();

@@ -601,6 +601,71 @@ bool TTemplateRenderer::DrawSummaryRow(TxxGrid& g, int x0, int y, bool Total, bo
     return true;
 }
 
+int TTemplateRenderer::DetailRowHeight(const TxxGrid& g, const std::vector<int>& measured, double halfWide,
+                                       double lineHeight) const
+{
+    int rowHeight = std::max(1, g.DetailHeight);
+    for (int i : measured) {
+        const TxxGridCol& c = g.Cols[size_t(i)];
+        const QString text = m_tpl.GetGridCellText(c.Field);
+        const double estimate = TextColumns(text) * halfWide;
+        const int cellWidth = std::max(1, c.Width - 10);
+        if (estimate > cellWidth) {
+            const int lines = int(std::ceil(estimate / cellWidth));
+            rowHeight = std::max(rowHeight, int(std::lround(lines * lineHeight + 4)));
+        }
+    }
+    return rowHeight;
+}
+
+void TTemplateRenderer::DrawDetailCells(TxxGrid& g, const std::vector<int>& cols, Band& band, int x0, int y,
+                                        int rowHeight, bool vlines, const QColor& lineColor)
+{
+    int x = x0;
+    const int bookRow = Mirror ? Mirror->lastRow() + 1 : 0;
+    if (Mirror && m_mirrorFirstData == 0)
+        m_mirrorFirstData = bookRow;
+    int place = 0;
+    for (int i : cols) {
+        TxxGridCol& c = g.Cols[size_t(i)];
+        const QString text = m_tpl.GetGridCellText(c.Field);
+        DrawFitText(text, QRect(x + 5, y, c.Width - 10, rowHeight), g.DetailFont, c.Align);
+        if (Mirror)
+            Mirror->setText(bookRow, ++place, text);
+        const bool total = band.totalled.count(i) == 0;
+        if (c.DataType == 1) {
+            ++c.PageSet.Count;
+            if (total)
+                ++c.TotalSet.Count;
+        } else if (c.DataType == 2) {
+            const Money v = Money::parseOr0(text);
+            c.PageSet.Sum += v;
+            if (total)
+                c.TotalSet.Sum += v;
+        }
+        x += c.Width;
+        if (vlines)
+            m_doc.addLine(x, y, x, y + rowHeight, 1, lineColor);
+    }
+}
+
+void TTemplateRenderer::DrawDetailBorder(const TxxGrid& g, int x0, int top, int y, int width, bool headerPrinted,
+                                         bool vlines, bool hlines, bool marked)
+{
+    const QColor border = WindowsColor(g.BorderColor);
+    if (vlines) {
+        m_doc.addLine(x0, top, x0, y, g.BorderWidth, border);
+        m_doc.addLine(x0 + width, top, x0 + width, y, g.BorderWidth, border);
+    }
+    if (hlines) {
+        if (!headerPrinted)
+            m_doc.addLine(x0, top, x0 + width, top, g.BorderWidth, border);
+        m_doc.addLine(x0, y, x0 + width, y, g.BorderWidth, border);
+    }
+    if (marked)
+        m_doc.addLine(x0, y, x0 + width, y, g.BorderWidth, border);
+}
+
 void TTemplateRenderer::DrawGridDetail(TxxGrid& g, int ox, int oy, bool headerPrinted, bool DrawAll, Band& band,
                                        bool lastWindow)
 {
@@ -638,45 +703,10 @@ void TTemplateRenderer::DrawGridDetail(TxxGrid& g, int ox, int oy, bool headerPr
     int rowHeight = std::max(1, g.DetailHeight);
     while (!grid.eof()) {
         // 1. The row is as tall as its fullest cell needs.
-        rowHeight = std::max(1, g.DetailHeight);
-        for (int i : measured) {
-            const TxxGridCol& c = g.Cols[size_t(i)];
-            const QString text = m_tpl.GetGridCellText(c.Field);
-            const double estimate = TextColumns(text) * halfWide;
-            const int cellWidth = std::max(1, c.Width - 10);
-            if (estimate > cellWidth) {
-                const int lines = int(std::ceil(estimate / cellWidth));
-                rowHeight = std::max(rowHeight, int(std::lround(lines * lineHeight + 4)));
-            }
-        }
+        rowHeight = DetailRowHeight(g, measured, halfWide, lineHeight);
         const QString markerValue = marker >= 0 ? m_tpl.GetGridCellText(g.Cols[size_t(marker)].Field) : QString();
         // 2. Cells, with their summaries; in the workbook the next row.
-        int x = x0;
-        const int bookRow = Mirror ? Mirror->lastRow() + 1 : 0;
-        if (Mirror && m_mirrorFirstData == 0)
-            m_mirrorFirstData = bookRow;
-        int place = 0;
-        for (int i : cols) {
-            TxxGridCol& c = g.Cols[size_t(i)];
-            const QString text = m_tpl.GetGridCellText(c.Field);
-            DrawFitText(text, QRect(x + 5, y, c.Width - 10, rowHeight), g.DetailFont, c.Align);
-            if (Mirror)
-                Mirror->setText(bookRow, ++place, text);
-            const bool total = band.totalled.count(i) == 0;
-            if (c.DataType == 1) {
-                ++c.PageSet.Count;
-                if (total)
-                    ++c.TotalSet.Count;
-            } else if (c.DataType == 2) {
-                const Money v = Money::parseOr0(text);
-                c.PageSet.Sum += v;
-                if (total)
-                    c.TotalSet.Sum += v;
-            }
-            x += c.Width;
-            if (vlines)
-                m_doc.addLine(x, y, x, y + rowHeight, 1, lineColor);
-        }
+        DrawDetailCells(g, cols, band, x0, y, rowHeight, vlines, lineColor);
         // 3. Next row; a change of the marker column closes a group with a rule.
         grid.next();
         y += rowHeight;
@@ -728,18 +758,7 @@ void TTemplateRenderer::DrawGridDetail(TxxGrid& g, int ox, int oy, bool headerPr
                 c.TotalSet.Sum = Money();
             }
     }
-    const QColor border = WindowsColor(g.BorderColor);
-    if (vlines) {
-        m_doc.addLine(x0, top, x0, y, g.BorderWidth, border);
-        m_doc.addLine(x0 + width, top, x0 + width, y, g.BorderWidth, border);
-    }
-    if (hlines) {
-        if (!headerPrinted)
-            m_doc.addLine(x0, top, x0 + width, top, g.BorderWidth, border);
-        m_doc.addLine(x0, y, x0 + width, y, g.BorderWidth, border);
-    }
-    if (marker >= 0)
-        m_doc.addLine(x0, y, x0 + width, y, g.BorderWidth, border);
+    DrawDetailBorder(g, x0, top, y, width, headerPrinted, vlines, hlines, marker >= 0);
     if (Mirror) {
         if (m_mirrorTop == 0)
             m_mirrorTop = m_mirrorFirstData;

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+class QColor;
 class TF1Book;
 
 // Draws a TPrintTemplate onto the pages of a TPageDocument: one record at a time, its free
@@ -73,6 +74,13 @@ private:
     void DrawGridWindow(TxxGrid& g, int originX, int originY, bool DrawAll, Band& band);
     void DrawGridDetail(TxxGrid& g, int originX, int originY, bool headerPrinted, bool DrawAll, Band& band,
                         bool lastWindow);
+    // A row is as tall as its fullest cell needs, never less than the detail height.
+    int DetailRowHeight(const TxxGrid& g, const std::vector<int>& measured, double halfWide, double lineHeight) const;
+    // One row's cells, counted into the page and total sets; in the workbook the next row.
+    void DrawDetailCells(TxxGrid& g, const std::vector<int>& cols, Band& band, int x0, int y, int rowHeight,
+                         bool vlines, const QColor& lineColor);
+    void DrawDetailBorder(const TxxGrid& g, int x0, int top, int y, int width, bool headerPrinted, bool vlines,
+                          bool hlines, bool marked);
     bool DrawSummaryRow(TxxGrid& g, int x0, int y, bool Total, bool vlines);
     void DrawItemText(const QString& text, int x, int y, int w, int h, const TTemplateFont& font, int hAlign,
                       int vAlign, bool disperse);

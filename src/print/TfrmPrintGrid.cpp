@@ -228,6 +228,27 @@ TfrmPrintGrid::TfrmPrintGrid(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("TfrmPrintGrid"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
 
+    QMenuBar* menu = buildMainMenu();
+    buildControlBar();
+
+    F1Book = new TF1Sheet(this);
+    m_pages = new TPrintPreview(this);
+    m_pages->hide();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(menu);
+    layout->addWidget(ControlBar);
+    layout->addWidget(F1Book, 1);
+
+    connectToolBar();
+}
+
+TfrmPrintGrid::~TfrmPrintGrid() = default;
+
+QMenuBar* TfrmPrintGrid::buildMainMenu()
+{
     auto* menu = new QMenuBar(this);
     menu->setObjectName(QStringLiteral("MainMenu1"));
     QMenu* file = menu->addMenu(QStringLiteral("文件(&F)"));
@@ -257,7 +278,27 @@ TfrmPrintGrid::TfrmPrintGrid(QWidget* parent) : QDialog(parent)
     exitMenu->setObjectName(QStringLiteral("X2"));
     for (QAction* a : {l1, m2, r3, t2, m3, b1, font, general, currency, fixed, percent, choose})
         a->setObjectName(a->text());
+    connect(openFile, &QAction::triggered, this, &TfrmPrintGrid::ToolBtnOpenClick);
+    connect(save, &QAction::triggered, this, &TfrmPrintGrid::ToolBtnSaveClick);
+    connect(exitFile, &QAction::triggered, this, &TfrmPrintGrid::ToolBtnExitClick);
+    connect(exitMenu, &QAction::triggered, this, &TfrmPrintGrid::ToolBtnExitClick);
+    connect(font, &QAction::triggered, this, &TfrmPrintGrid::ToolBtnFontClick);
+    connect(l1, &QAction::triggered, this, &TfrmPrintGrid::L1Click);
+    connect(m2, &QAction::triggered, this, &TfrmPrintGrid::M2Click);
+    connect(r3, &QAction::triggered, this, &TfrmPrintGrid::R3Click);
+    connect(t2, &QAction::triggered, this, &TfrmPrintGrid::T2Click);
+    connect(m3, &QAction::triggered, this, &TfrmPrintGrid::M3Click);
+    connect(b1, &QAction::triggered, this, &TfrmPrintGrid::B1Click);
+    connect(general, &QAction::triggered, this, &TfrmPrintGrid::ToolBtnGeneralClick);
+    connect(currency, &QAction::triggered, this, &TfrmPrintGrid::ToolBtnCurrencyClick);
+    connect(fixed, &QAction::triggered, this, &TfrmPrintGrid::ToolBtnFixedClick);
+    connect(percent, &QAction::triggered, this, &TfrmPrintGrid::ToolBtnPercentClick);
+    connect(choose, &QAction::triggered, this, &TfrmPrintGrid::NumberFormatChoiceClick);
+    return menu;
+}
 
+void TfrmPrintGrid::buildControlBar()
+{
     ControlBar = new QToolBar(this);
     ControlBar->setObjectName(QStringLiteral("ControlBar"));
     ToolBtnOpen = gridTool(ControlBar, "ToolBtnOpen", QStringLiteral("打开文件"), QStyle::SP_DialogOpenButton);
@@ -291,56 +332,30 @@ TfrmPrintGrid::TfrmPrintGrid(QWidget* parent) : QDialog(parent)
     ToolBtnFillBorder = gridTextTool(ControlBar, "ToolBtnFillBorder", QStringLiteral("生成内外边框"));
     ToolBtnBorder = gridTextTool(ControlBar, "ToolBtnBorder", QStringLiteral("生成外边框"));
     ToolBtnCenterBorder = gridTextTool(ControlBar, "ToolBtnCenterBorder", QStringLiteral("生成内边框"));
+}
 
-    F1Book = new TF1Sheet(this);
-    m_pages = new TPrintPreview(this);
-    m_pages->hide();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->setMenuBar(menu);
-    layout->addWidget(ControlBar);
-    layout->addWidget(F1Book, 1);
-
+void TfrmPrintGrid::connectToolBar()
+{
     connect(ToolBtnOpen, &QToolButton::clicked, this, &TfrmPrintGrid::ToolBtnOpenClick);
-    connect(openFile, &QAction::triggered, this, &TfrmPrintGrid::ToolBtnOpenClick);
     connect(ToolBtnSave, &QToolButton::clicked, this, &TfrmPrintGrid::ToolBtnSaveClick);
-    connect(save, &QAction::triggered, this, &TfrmPrintGrid::ToolBtnSaveClick);
     connect(ToolBtnReply, &QToolButton::clicked, this, &TfrmPrintGrid::ToolBtnReplyClick);
     connect(ToolBtnSetPrinter, &QToolButton::clicked, this, &TfrmPrintGrid::ToolBtnSetPrinterClick);
     connect(ToolBtnPrint, &QToolButton::clicked, this, &TfrmPrintGrid::ToolBtnPrintClick);
     connect(ToolBtnExit, &QToolButton::clicked, this, &TfrmPrintGrid::ToolBtnExitClick);
-    connect(exitFile, &QAction::triggered, this, &TfrmPrintGrid::ToolBtnExitClick);
-    connect(exitMenu, &QAction::triggered, this, &TfrmPrintGrid::ToolBtnExitClick);
     connect(ToolBtnFont, &QToolButton::clicked, this, &TfrmPrintGrid::ToolBtnFontClick);
-    connect(font, &QAction::triggered, this, &TfrmPrintGrid::ToolBtnFontClick);
     connect(ToolBtnLeft, &QToolButton::clicked, this, &TfrmPrintGrid::ToolBtnLeftClick);
     connect(ToolBtnCenter, &QToolButton::clicked, this, &TfrmPrintGrid::ToolBtnCenterClick);
     connect(ToolBtnRight, &QToolButton::clicked, this, &TfrmPrintGrid::ToolBtnRightClick);
-    connect(l1, &QAction::triggered, this, &TfrmPrintGrid::L1Click);
-    connect(m2, &QAction::triggered, this, &TfrmPrintGrid::M2Click);
-    connect(r3, &QAction::triggered, this, &TfrmPrintGrid::R3Click);
-    connect(t2, &QAction::triggered, this, &TfrmPrintGrid::T2Click);
-    connect(m3, &QAction::triggered, this, &TfrmPrintGrid::M3Click);
-    connect(b1, &QAction::triggered, this, &TfrmPrintGrid::B1Click);
     connect(ToolBtnGeneral, &QToolButton::clicked, this, &TfrmPrintGrid::ToolBtnGeneralClick);
-    connect(general, &QAction::triggered, this, &TfrmPrintGrid::ToolBtnGeneralClick);
     connect(ToolBtnCurrency, &QToolButton::clicked, this, &TfrmPrintGrid::ToolBtnCurrencyClick);
-    connect(currency, &QAction::triggered, this, &TfrmPrintGrid::ToolBtnCurrencyClick);
     connect(ToolBtnFixed, &QToolButton::clicked, this, &TfrmPrintGrid::ToolBtnFixedClick);
-    connect(fixed, &QAction::triggered, this, &TfrmPrintGrid::ToolBtnFixedClick);
     connect(ToolBtnPercent, &QToolButton::clicked, this, &TfrmPrintGrid::ToolBtnPercentClick);
-    connect(percent, &QAction::triggered, this, &TfrmPrintGrid::ToolBtnPercentClick);
-    connect(choose, &QAction::triggered, this, &TfrmPrintGrid::NumberFormatChoiceClick);
     connect(ToolBtnNoBorder, &QToolButton::clicked, this, &TfrmPrintGrid::ToolBtnNoBorderClick);
     connect(ToolBtnFillBorder, &QToolButton::clicked, this, &TfrmPrintGrid::ToolBtnFillBorderClick);
     connect(ToolBtnBorder, &QToolButton::clicked, this, &TfrmPrintGrid::ToolBtnBorderClick);
     connect(ToolBtnCenterBorder, &QToolButton::clicked, this, &TfrmPrintGrid::ToolBtnCenterBorderClick);
     connect(cmbScale, &QComboBox::currentIndexChanged, this, &TfrmPrintGrid::cmbScaleChange);
 }
-
-TfrmPrintGrid::~TfrmPrintGrid() = default;
 
 int TfrmPrintGrid::Open()
 {

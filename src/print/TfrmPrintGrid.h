@@ -9,6 +9,7 @@
 
 class QAction;
 class QComboBox;
+class QMenuBar;
 class QPrinter;
 class QToolBar;
 class QToolButton;
@@ -84,6 +85,10 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // The menu's actions answer through the tool bar's handlers.
+    QMenuBar* buildMainMenu();
+    void buildControlBar();
+    void connectToolBar();
     void alignSelection(int h, int v, bool wrap);
     void changeSelection(const std::function<void(TF1Book::Format&)>& change);
     TPrintPreview* m_pages = nullptr;  // hidden: the pages printing goes through

@@ -41,6 +41,12 @@ QString DxText(const TCachedRowsModel& m, int row, const char* field)
 const char* const kDxFields[] = {"ZZDBZ0", "ICD900", "ZDMSMC", "ZDMC00", "SFYZ00", "JZYS00", "JZYSXM", "JZKS00",
                                  "FWMC00", "BWMC00"};
 
+void PlaceCursor(const std::function<void(const TDiagnosisLists::TCheckPlace&)>& focus, bool tcm, int row, int column)
+{
+    if (focus)
+        focus({tcm, row, column});
+}
+
 }  // namespace
 
 TDiagnosisLists::TDiagnosisLists() : m_western(std::make_unique<TCachedRowsModel>()), m_tcm(std::make_unique<TCachedRowsModel>())
@@ -184,27 +190,24 @@ int TDiagnosisLists::TcmCount() const
     return m_tcm->rowCount();
 }
 
-bool TDiagnosisLists::CheckDiagnoses(DbSession& db, bool recordOfOtherVisit,
-                                     const std::function<void(const TCheckPlace&)>& focus)
+void TDiagnosisLists::completeRow(TCachedRowsModel& m, int r)
 {
-    auto place = [&focus](bool tcm, int row, int column) {
-        if (focus)
-            focus({tcm, row, column});
-    };
-    auto completeRow = [this](TCachedRowsModel& m, int r) {
-        if (DxText(m, r, "SFYZ00").isEmpty())
-            m.setValue(r, QStringLiteral("SFYZ00"), QStringLiteral("0"));
-        if (DxText(m, r, "GHID00").isEmpty() || m.text(r, QStringLiteral("GHID00")).toDouble() < 1)
-            m.setValue(r, QStringLiteral("GHID00"), m_writer.GHID00.toDb());
-        if (DxText(m, r, "GHH000").isEmpty())
-            m.setValue(r, QStringLiteral("GHH000"), m_writer.GHH000);
-        if (DxText(m, r, "JZYS00").isEmpty())
-            m.setValue(r, QStringLiteral("JZYS00"), m_writer.doctorId);
-        if (DxText(m, r, "JZYSXM").isEmpty())
-            m.setValue(r, QStringLiteral("JZYSXM"), m_writer.doctorName);
-        if (DxText(m, r, "JZKS00").isEmpty())
-            m.setValue(r, QStringLiteral("JZKS00"), m_writer.deptId);
-    };
+    if (DxText(m, r, "SFYZ00").isEmpty())
+        m.setValue(r, QStringLiteral("SFYZ00"), QStringLiteral("0"));
+    if (DxText(m, r, "GHID00").isEmpty() || m.text(r, QStringLiteral("GHID00")).toDouble() < 1)
+        m.setValue(r, QStringLiteral("GHID00"), m_writer.GHID00.toDb());
+    if (DxText(m, r, "GHH000").isEmpty())
+        m.setValue(r, QStringLiteral("GHH000"), m_writer.GHH000);
+    if (DxText(m, r, "JZYS00").isEmpty())
+        m.setValue(r, QStringLiteral("JZYS00"), m_writer.doctorId);
+    if (DxText(m, r, "JZYSXM").isEmpty())
+        m.setValue(r, QStringLiteral("JZYSXM"), m_writer.doctorName);
+    if (DxText(m, r, "JZKS00").isEmpty())
+        m.setValue(r, QStringLiteral("JZKS00"), m_writer.deptId);
+}
+
+bool TDiagnosisLists::checkWesternRows(const std::function<void(const TCheckPlace&)>& focus)
+{
     TCachedRowsModel& w = *m_western;
     int kept = 0, main = 0;
     for (int r = 0; r < w.rowCount();) {
@@ -213,7 +216,7 @@ bool TDiagnosisLists::CheckDiagnoses(DbSession& db, bool recordOfOtherVisit,
             continue;
         }
         if (DxText(w, r, "ZZDBZ0").isEmpty()) {
-            place(false, r, 0);
+            PlaceCursor(focus, false, r, 0);
             ShowWarning(QStringLiteral("西医诊断类别必须填写！"));
             return false;
         }
@@ -222,7 +225,7 @@ bool TDiagnosisLists::CheckDiagnoses(DbSession& db, bool recordOfOtherVisit,
         completeRow(w, r);
         ++kept;
         if (DxText(w, r, "ZZDBZ0") == QStringLiteral("3") && ++main > 1) {
-            place(false, r, 0);
+            PlaceCursor(focus, false, r, 0);
             ShowWarning(QStringLiteral("西医的主要诊断只能有一个！"));
             return false;
         }
@@ -231,26 +234,37 @@ bool TDiagnosisLists::CheckDiagnoses(DbSession& db, bool recordOfOtherVisit,
     if (kept > 0 && main == 0 && WsParams.YS_LRZDXZ == '6') {
         const int row = AppendWestern();
         w.setValue(row, QStringLiteral("ZZDBZ0"), QStringLiteral("3"));
-        place(false, row, 1);
+        PlaceCursor(focus, false, row, 1);
         ShowWarning(QStringLiteral("必须输入主要诊断！"));
         return false;
     }
+    return true;
+}
+
+bool TDiagnosisLists::checkTcmRows(const std::function<void(const TCheckPlace&)>& focus)
+{
+    if (!m_tcmShown)
+        return true;
     TCachedRowsModel& t = *m_tcm;
-    if (m_tcmShown) {
-        for (int r = 0; r < t.rowCount();) {
-            if (DxText(t, r, "ZDMC00").isEmpty()) {
-                t.deleteRow(r);
-                continue;
-            }
-            if (DxText(t, r, "ZZDBZ0").isEmpty()) {
-                place(true, r, 0);
-                ShowWarning(QStringLiteral("中医诊断类别必须填写！"));
-                return false;
-            }
-            completeRow(t, r);
-            ++r;
+    for (int r = 0; r < t.rowCount();) {
+        if (DxText(t, r, "ZDMC00").isEmpty()) {
+            t.deleteRow(r);
+            continue;
         }
+        if (DxText(t, r, "ZZDBZ0").isEmpty()) {
+            PlaceCursor(focus, true, r, 0);
+            ShowWarning(QStringLiteral("中医诊断类别必须填写！"));
+            return false;
+        }
+        completeRow(t, r);
+        ++r;
     }
+    return true;
+}
+
+bool TDiagnosisLists::checkTcmSyndrome(DbSession& db, const std::function<void(const TCheckPlace&)>& focus)
+{
+    TCachedRowsModel& t = *m_tcm;
     const QString syndromeRule = DxParameter("YS_ZYJBZDSFBXYZHZD");
     if (syndromeRule == QStringLiteral("Y") || syndromeRule == QStringLiteral("M")) {
         bool hasSyndrome = false, hasDisease = false;
@@ -266,7 +280,7 @@ bool TDiagnosisLists::CheckDiagnoses(DbSession& db, bool recordOfOtherVisit,
                                 {m_writer.GHID00.toDb()}})
                           .toInt() > 0;
         if (refused) {
-            place(false, 0, 0);
+            PlaceCursor(focus, false, 0, 0);
             ShowWarning(tcmRows ? QStringLiteral("对不起，系统已经定义在有填写中医诊断的时候必须要填写证型类诊断！")
                                 : QStringLiteral("对不起，系统已经定义在开具成药或者是草药处方后必须要填写证型类诊断！"));
             const bool swapped = DxParameter("YS_ZYJBZDLBSFMRWZH") == QStringLiteral("Y");
@@ -281,6 +295,16 @@ bool TDiagnosisLists::CheckDiagnoses(DbSession& db, bool recordOfOtherVisit,
             return false;
         }
     }
+    return true;
+}
+
+bool TDiagnosisLists::CheckDiagnoses(DbSession& db, bool recordOfOtherVisit,
+                                     const std::function<void(const TCheckPlace&)>& focus)
+{
+    if (!checkWesternRows(focus) || !checkTcmRows(focus) || !checkTcmSyndrome(db, focus))
+        return false;
+    TCachedRowsModel& w = *m_western;
+    TCachedRowsModel& t = *m_tcm;
     if ((WsParams.YS_LRZDXZ == '5' || WsParams.YS_LRZDXZ == '6') && !recordOfOtherVisit && w.rowCount() == 0 &&
         t.rowCount() == 0) {
         ShowInfo(QStringLiteral("对不起，系统要求你先录入诊断并保存后，才继续此操作！"));
@@ -289,7 +313,7 @@ bool TDiagnosisLists::CheckDiagnoses(DbSession& db, bool recordOfOtherVisit,
                    DxParameter("YS_ZYJBZDLBSFMRWZH") == QStringLiteral("Y") ? QStringLiteral("2") : QStringLiteral("1"));
         const int wr = AppendWestern();
         w.setValue(wr, QStringLiteral("ZZDBZ0"), QStringLiteral("3"));
-        place(false, wr, 1);
+        PlaceCursor(focus, false, wr, 1);
         return false;
     }
     return true;

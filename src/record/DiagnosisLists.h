@@ -112,6 +112,12 @@ public:
 
 private:
     void fillNewRow(TCachedRowsModel& list, int row);
+    // The writer's visit, doctor and department filled into what a kept row leaves empty.
+    void completeRow(TCachedRowsModel& list, int row);
+    bool checkWesternRows(const std::function<void(const TCheckPlace&)>& focus);
+    bool checkTcmRows(const std::function<void(const TCheckPlace&)>& focus);
+    // YS_ZYJBZDSFBXYZHZD: a TCM syndrome diagnosis beside the TCM diagnoses or herbal orders.
+    bool checkTcmSyndrome(DbSession& db, const std::function<void(const TCheckPlace&)>& focus);
     std::unique_ptr<TCachedRowsModel> m_western;
     std::unique_ptr<TCachedRowsModel> m_tcm;
     TDiagnosisWriter m_writer;

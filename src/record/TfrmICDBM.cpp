@@ -78,6 +78,42 @@ void TfrmICDBM::buildWindow()
     toolbar->addWidget(findLabel);
     toolbar->addWidget(IedtFind, 1);
 
+    buildSearchModeButtons();
+    toolbar->addWidget(TlBtnInputField);
+    toolbar->addWidget(TlBtnPPFX);
+
+    buildScopeBox();
+    toolbar->addWidget(grp_zdlb);
+
+    buildDiseaseViews();
+    auto* split = new QSplitter(this);
+    split->addWidget(fcTreeViewICD);
+    split->addWidget(DBGridEhICD);
+    split->setStretchFactor(1, 3);
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+
+    auto* all = new QVBoxLayout(this);
+    all->setContentsMargins(2, 2, 2, 2);
+    all->addLayout(toolbar);
+    all->addWidget(split, 1);
+    all->addWidget(StatusBar1);
+
+    connect(ToolButton1, &QToolButton::clicked, this, [this] { SearchDiseases(); });
+    connect(btn1, &QToolButton::clicked, this, [this] { DbGridEhFilter1->FilterCurrentColumn(); });
+    connect(BtnConform, &QToolButton::clicked, this, [this] { Confirm(); });
+    connect(btnclear, &QToolButton::clicked, this, [this] { Exit(); });
+    connect(IedtFind, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (!t.contains(u' '))
+            SearchDiseases();
+    });
+    IedtFind->installEventFilter(this);
+    DBGridEhICD->installEventFilter(this);
+}
+
+void TfrmICDBM::buildSearchModeButtons()
+{
     PopupMenuField = new QMenu(this);
     PopupMenuField->setObjectName(QStringLiteral("PopupMenuField"));
     auto* fields = new QActionGroup(this);
@@ -109,10 +145,10 @@ void TfrmICDBM::buildWindow()
     TlBtnPPFX->setMenu(PopupMenuDirection);
     TlBtnPPFX->setPopupMode(QToolButton::MenuButtonPopup);
     connect(TlBtnPPFX, &QToolButton::clicked, this, [this] { SetDirection(NextIcdDirection(m_settings.direction)); });
+}
 
-    toolbar->addWidget(TlBtnInputField);
-    toolbar->addWidget(TlBtnPPFX);
-
+void TfrmICDBM::buildScopeBox()
+{
     grp_zdlb = new QGroupBox(QStringLiteral("诊断"), this);
     grp_zdlb->setObjectName(QStringLiteral("grp_zdlb"));
     auto* scopeRow = new QHBoxLayout(grp_zdlb);
@@ -126,8 +162,10 @@ void TfrmICDBM::buildWindow()
         scopeRow->addWidget(r);
     }
     connect(m_scopes, &QButtonGroup::idClicked, this, [this](int index) { grp_zdlbClick(index); });
-    toolbar->addWidget(grp_zdlb);
+}
 
+void TfrmICDBM::buildDiseaseViews()
+{
     fcTreeViewICD = new QTreeWidget(this);
     fcTreeViewICD->setObjectName(QStringLiteral("fcTreeViewICD"));
     fcTreeViewICD->setHeaderHidden(true);
@@ -159,31 +197,6 @@ void TfrmICDBM::buildWindow()
     connect(DBGridEhICD->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { rowChosen(); });
     connect(DBGridEhICD, &QTableView::clicked, this, [this] { rowChosen(); });
     connect(DBGridEhICD, &QTableView::doubleClicked, this, [this] { Confirm(); });
-
-    auto* split = new QSplitter(this);
-    split->addWidget(fcTreeViewICD);
-    split->addWidget(DBGridEhICD);
-    split->setStretchFactor(1, 3);
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-
-    auto* all = new QVBoxLayout(this);
-    all->setContentsMargins(2, 2, 2, 2);
-    all->addLayout(toolbar);
-    all->addWidget(split, 1);
-    all->addWidget(StatusBar1);
-
-    connect(ToolButton1, &QToolButton::clicked, this, [this] { SearchDiseases(); });
-    connect(btn1, &QToolButton::clicked, this, [this] { DbGridEhFilter1->FilterCurrentColumn(); });
-    connect(BtnConform, &QToolButton::clicked, this, [this] { Confirm(); });
-    connect(btnclear, &QToolButton::clicked, this, [this] { Exit(); });
-    connect(IedtFind, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (!t.contains(u' '))
-            SearchDiseases();
-    });
-    IedtFind->installEventFilter(this);
-    DBGridEhICD->installEventFilter(this);
 }
 
 QRadioButton* TfrmICDBM::ScopeButton(int index) const { return qobject_cast<QRadioButton*>(m_scopes->button(index)); }

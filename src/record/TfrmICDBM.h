@@ -79,6 +79,10 @@ protected:
 
 private:
     void buildWindow();
+    // The two popup buttons that switch the input code and the matching direction.
+    void buildSearchModeButtons();
+    void buildScopeBox();
+    void buildDiseaseViews();
     void showRows(const QList<TIcdRow>& rows);
     void rowChosen();
     int scope() const;

@@ -51,6 +51,15 @@ TRichTextToolbar::TRichTextToolbar(QWidget* parent) : QWidget(parent)
     StandardToolBar = new QToolBar(this);
     StandardToolBar->setObjectName(QStringLiteral("StandardToolBar"));
     row->addWidget(StandardToolBar, 1);
+    buildButtons();
+    ShowSaveButton(false);
+
+    connectEditButtons();
+    connectFormatButtons();
+}
+
+void TRichTextToolbar::buildButtons()
+{
     QToolBar* bar = StandardToolBar;
     OpenButton = RttButton(bar, "OpenButton", QStringLiteral("打开文件"), QStringLiteral("打开"));
     SaveButton = RttButton(bar, "SaveButton", QStringLiteral("保存文件"), QStringLiteral("保存"));
@@ -91,14 +100,10 @@ TRichTextToolbar::TRichTextToolbar(QWidget* parent) : QWidget(parent)
     LeftAlign->setChecked(true);
     BulletsButton = RttButton(bar, "BulletsButton", QStringLiteral("项目符号"), QStringLiteral("•"), true);
     SpecCharButton = RttButton(bar, "SpecCharButton", QStringLiteral("特殊字符"), QStringLiteral("Ω"));
-    ShowSaveButton(false);
+}
 
-    auto guarded = [this](const std::function<void()>& f) {
-        return [this, f] {
-            if (!FUpdatingToolbar)
-                f();
-        };
-    };
+void TRichTextToolbar::connectEditButtons()
+{
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ActionList2Update(); });
     connect(OpenButton, &QToolButton::clicked, this, [this] { OpenButtonClick(); });
     connect(SaveButton, &QToolButton::clicked, this, [this] { SaveButtonClick(); });
@@ -119,6 +124,17 @@ TRichTextToolbar::TRichTextToolbar(QWidget* parent) : QWidget(parent)
             FCurRichEdit->undo();
     });
     connect(SelectFont, &QToolButton::clicked, this, [this] { SelectFontClick(); });
+}
+
+void TRichTextToolbar::connectFormatButtons()
+{
+    // A change the toolbar makes itself while it follows the cursor applies nothing.
+    auto guarded = [this](const std::function<void()>& f) {
+        return [this, f] {
+            if (!FUpdatingToolbar)
+                f();
+        };
+    };
     connect(FontName, &QComboBox::currentTextChanged, this, guarded([this] {
                 if (!writable())
                     return;

@@ -77,6 +77,9 @@ public:
     void ShowSaveButton(bool on);
 
 private:
+    void buildButtons();
+    void connectEditButtons();
+    void connectFormatButtons();
     bool writable() const;
     void applyCharFormat(const std::function<void(QTextCharFormat&)>& change);
 
