@@ -21,16 +21,6 @@ public:
     explicit TfrmZYSF_XMYB_TJ0000(QWidget* parent = nullptr);
     ~TfrmZYSF_XMYB_TJ0000() override;
 
-    QDateEdit* dtpBegin = nullptr;
-    QDateEdit* dtpEnd = nullptr;
-    QRadioButton* rbAK = nullptr;    // A卡病人
-    QRadioButton* rbFAK = nullptr;   // 非A卡病人
-    QRadioButton* rbYB = nullptr;    // 医保病人
-    QPushButton* BtnQuery = nullptr;
-    QPushButton* BtnTSDY = nullptr;  // 特殊打印(&T)
-    QPushButton* BtnExit = nullptr;
-    TDBGridEh* DBGridEh1 = nullptr;
-    TDbGridEhFilter* DbGridEhFilter1 = nullptr;
     QList<QLabel*> StatusPanels;
     TGridQuery qryGetBRFYTJ;
 
@@ -42,6 +32,18 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // The widgets, by the object names tests find them by.
+    QDateEdit* dtpBegin = nullptr;
+    QDateEdit* dtpEnd = nullptr;
+    QRadioButton* rbAK = nullptr;    // A卡病人
+    QRadioButton* rbFAK = nullptr;   // 非A卡病人
+    QRadioButton* rbYB = nullptr;    // 医保病人
+    QPushButton* BtnQuery = nullptr;
+    QPushButton* BtnTSDY = nullptr;  // 特殊打印(&T)
+    QPushButton* BtnExit = nullptr;
+    TDBGridEh* DBGridEh1 = nullptr;
+    TDbGridEhFilter* DbGridEhFilter1 = nullptr;
+
     template <class F> void guarded(F&& step);
     TStatColumnsModel* m_model = nullptr;
     bool m_shown = false;
