@@ -21,7 +21,6 @@ public:
     explicit TfrmZYSF_XMYB_TJ0000(QWidget* parent = nullptr);
     ~TfrmZYSF_XMYB_TJ0000() override;
 
-    QList<QLabel*> StatusPanels;
     TGridQuery qryGetBRFYTJ;
 
     void BtnQueryClick();
@@ -43,6 +42,7 @@ private:
     QPushButton* BtnExit = nullptr;
     TDBGridEh* DBGridEh1 = nullptr;
     TDbGridEhFilter* DbGridEhFilter1 = nullptr;
+    QList<QLabel*> StatusPanels;
 
     template <class F> void guarded(F&& step);
     TStatColumnsModel* m_model = nullptr;
