@@ -11,6 +11,11 @@ class TfrmAbout : public QDialog {
 public:
     explicit TfrmAbout(QWidget* parent = nullptr);
 
+    // Fills the labels (the database version is read here).
+    void FormShow();
+
+private:
+    // The widgets, by the object names tests find them by.
     QLabel* lblSystem;
     QLabel* lblVerSJXTBB;
     QLabel* lblVer;
@@ -25,9 +30,6 @@ public:
     QLabel* lblCXRBH0;
     QLabel* Label12;
     QPushButton* OKButton;
-
-    // Fills the labels (the database version is read here).
-    void FormShow();
 };
 
 // The About command (H_AboutExecute): the window, modally.

@@ -244,9 +244,7 @@ void TfrmYS_BRJBDJ_PRN::Preview(TRegisterReport& report)
     Prepare(report);
     TFrm_Tpl_Preview w(QApplication::activeWindow());
     w.setWindowTitle(QStringLiteral("疾病登记表"));
-    w.PrintPreview->BeginDoc();
-    w.PrintPreview->Document() = report.Document();
-    w.PrintPreview->EndDoc();
+    w.ShowDocument(report.Document());
     w.setWindowState(w.windowState() | Qt::WindowMaximized);
     RunModal(&w);
 }

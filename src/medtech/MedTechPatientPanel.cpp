@@ -85,6 +85,41 @@ TMedTechPatientPanel BuildMedTechPatientPanel(QWidget* parent, bool withBed)
     return p;
 }
 
+QString TMedTechPatientPanel::Number() const
+{
+    return UMEdtZYHGHH->text().trimmed();
+}
+
+void TMedTechPatientPanel::FocusNumber()
+{
+    UMEdtZYHGHH->setFocus();
+}
+
+int TMedTechPatientPanel::CategoryIndex() const
+{
+    return CmbBoxBrlb->currentIndex();
+}
+
+void TMedTechPatientPanel::SetCategoryIndex(int index)
+{
+    CmbBoxBrlb->setCurrentIndex(index);
+}
+
+QString TMedTechPatientPanel::FromDay() const
+{
+    return DTPFrom->date().toString(QStringLiteral("yyyyMMdd"));
+}
+
+QString TMedTechPatientPanel::ToDay() const
+{
+    return DTPEnd->date().toString(QStringLiteral("yyyyMMdd"));
+}
+
+void TMedTechPatientPanel::Start(QToolButton* readCard)
+{
+    StartMedTechPatientBoxes(readCard, EdtKH, DTPFrom, DTPEnd, CmbBoxBrlb);
+}
+
 void TMedTechPatientPanel::Clear()
 {
     for (QLineEdit* e : {Edtxm, Edtxb, UMEdtCsrq, EdtCh, EdtKb, EdtFb})

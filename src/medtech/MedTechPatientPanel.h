@@ -28,7 +28,33 @@ void StartMedTechPatientBoxes(QToolButton* readCard, QLineEdit* cardNo, QDateEdi
 // The patient panel of the pricing and write-off windows: number, category, card number
 // and order dates on the first row; name, sex, age, bed (write-off only), department, fee
 // class and the account balance on the second.
-struct TMedTechPatientPanel {
+class TMedTechPatientPanel {
+public:
+    // The panel, for the window's layout.
+    QWidget* Widget() const { return Panel; }
+    // The number box (住院号 or 门诊号), for the window's wiring, and what it holds.
+    QLineEdit* NumberEdit() const { return UMEdtZYHGHH; }
+    QString Number() const;
+    void FocusNumber();
+    // The category box: 0 outpatient, 1 inpatient, -1 none.
+    QComboBox* CategoryBox() const { return CmbBoxBrlb; }
+    int CategoryIndex() const;
+    void SetCategoryIndex(int index);
+    // The order dates as "yyyyMMdd".
+    QString FromDay() const;
+    QString ToDay() const;
+    // The boxes as the window first shows them, with its card button.
+    void Start(QToolButton* readCard);
+
+    void Clear();
+    // Shows the patient; with both balances the outpatient and inpatient accounts are
+    // listed (selectCategory: the patient's own category chosen), else the category's.
+    void Fill(const TMedTechPatient& p, bool bothBalances, bool selectCategory);
+
+private:
+    friend TMedTechPatientPanel BuildMedTechPatientPanel(QWidget* parent, bool withBed);
+
+    // The widgets, by the object names tests find them by.
     QWidget* Panel = nullptr;
     QLineEdit* UMEdtZYHGHH = nullptr;
     QComboBox* CmbBoxBrlb = nullptr;
@@ -42,10 +68,5 @@ struct TMedTechPatientPanel {
     QLineEdit* EdtKb = nullptr;
     QLineEdit* EdtFb = nullptr;
     QComboBox* ECmbBoxZhye = nullptr;
-
-    void Clear();
-    // Shows the patient; with both balances the outpatient and inpatient accounts are
-    // listed (selectCategory: the patient's own category chosen), else the category's.
-    void Fill(const TMedTechPatient& p, bool bothBalances, bool selectCategory);
 };
 TMedTechPatientPanel BuildMedTechPatientPanel(QWidget* parent, bool withBed);

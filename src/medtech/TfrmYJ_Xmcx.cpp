@@ -38,7 +38,7 @@ TfrmYJ_Xmcx::TfrmYJ_Xmcx(DbSession& db, QWidget* parent) : TfrmOperateModel(pare
     m_ui.TBtnExit = MedTechToolButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
 
     m_patient = BuildMedTechPatientPanel(this, true);
-    QWidget* header = m_patient.Panel;
+    QWidget* header = m_patient.Widget();
 
     auto* split = new QSplitter(Qt::Vertical, this);
     m_ui.DBGridEhYw = MedTechGridView(split, "DBGridEhYw", false);
@@ -81,16 +81,16 @@ TfrmYJ_Xmcx::TfrmYJ_Xmcx(DbSession& db, QWidget* parent) : TfrmOperateModel(pare
     connect(m_ui.TlBtnYcx, &QToolButton::clicked, this, [this] { TlBtnYcxClick(); });
     connect(m_ui.TlBtnCX, &QToolButton::clicked, this, [this] { TlBtnCXClick(); });
     connect(m_ui.TBtnExit, &QToolButton::clicked, this, [this] { close(); });
-    connect(m_patient.UMEdtZYHGHH, &QLineEdit::textEdited, this, [this] {
+    connect(m_patient.NumberEdit(), &QLineEdit::textEdited, this, [this] {
         clearHeader();
         m_byCard = false;
     });
-    connect(m_patient.UMEdtZYHGHH, &QLineEdit::returnPressed, this, [this] {
+    connect(m_patient.NumberEdit(), &QLineEdit::returnPressed, this, [this] {
         m_byCard = false;
         LookUpNumber();
         LoadList();
     });
-    connect(m_patient.CmbBoxBrlb, &QComboBox::activated, this, [this] {
+    connect(m_patient.CategoryBox(), &QComboBox::activated, this, [this] {
         clearHeader();
         m_list->clear();
         m_details->clear();
@@ -109,8 +109,8 @@ void TfrmYJ_Xmcx::showEvent(QShowEvent* e)
 
 void TfrmYJ_Xmcx::FormShow()
 {
-    StartMedTechPatientBoxes(m_ui.TBtnReadICK, m_patient.EdtKH, m_patient.DTPFrom, m_patient.DTPEnd, m_patient.CmbBoxBrlb);
-    m_patient.UMEdtZYHGHH->setFocus();
+    m_patient.Start(m_ui.TBtnReadICK);
+    m_patient.FocusNumber();
 }
 
 void TfrmYJ_Xmcx::clearHeader()
@@ -136,19 +136,19 @@ void TfrmYJ_Xmcx::fillHeader(const TMedTechPatient& p, bool bothBalances)
 
 void TfrmYJ_Xmcx::LookUpNumber()
 {
-    const QString number = m_patient.UMEdtZYHGHH->text().trimmed();
+    const QString number = m_patient.Number();
     if (number.isEmpty()) {
         m_brid = 0;
         m_zyghid = 0;
-        m_patient.CmbBoxBrlb->setCurrentIndex(-1);
+        m_patient.SetCategoryIndex(-1);
         return;
     }
     if (number == QLatin1String("0")) {
         resetPatient();
-        m_patient.CmbBoxBrlb->setCurrentIndex(0);
+        m_patient.SetCategoryIndex(0);
         return;
     }
-    const QString category = m_patient.CmbBoxBrlb->currentIndex() == 1 ? QStringLiteral("1") : QStringLiteral("0");
+    const QString category = m_patient.CategoryIndex() == 1 ? QStringLiteral("1") : QStringLiteral("0");
     try {
         const TMedTechPatient p = GetMedTechPatientByNumber(m_db, number, category);
         fillHeader(p, false);
@@ -174,7 +174,7 @@ void TfrmYJ_Xmcx::BtnReadCardClick()
     try {
         const TMedTechPatient p = GetMedTechPatientById(m_db, brid.trimmed().toLongLong());
         fillHeader(p, true);
-        m_patient.CmbBoxBrlb->setCurrentIndex(p.Category == QLatin1String("0") ? 0 : p.Category == QLatin1String("1") ? 1 : -1);
+        m_patient.SetCategoryIndex(p.Category == QLatin1String("0") ? 0 : p.Category == QLatin1String("1") ? 1 : -1);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
         resetPatient();
@@ -189,8 +189,8 @@ void TfrmYJ_Xmcx::LoadList()
     f.WrittenOff = m_ui.TlBtnYcx->isChecked();
     f.BRID00 = m_brid;
     f.Dept = Login().CurDeptNo;
-    f.From = m_patient.DTPFrom->date().toString(QStringLiteral("yyyyMMdd"));
-    f.To = m_patient.DTPEnd->date().toString(QStringLiteral("yyyyMMdd"));
+    f.From = m_patient.FromDay();
+    f.To = m_patient.ToDay();
     try {
         QVariantList values;
         const QString sql = WriteOffListSql(f, values);

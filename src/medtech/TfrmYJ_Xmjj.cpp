@@ -50,7 +50,7 @@ TfrmYJ_Xmjj::TfrmYJ_Xmjj(DbSession& db, QWidget* parent) : TfrmOperateModel(pare
     m_ui.TBtnExit = MedTechToolButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
 
     m_patient = BuildMedTechPatientPanel(this, false);
-    QWidget* header = m_patient.Panel;
+    QWidget* header = m_patient.Widget();
 
     auto* split = new QSplitter(Qt::Vertical, this);
     m_ui.DBGridEhYw = MedTechGridView(split, "DBGridEhYw", false);
@@ -89,11 +89,11 @@ TfrmYJ_Xmjj::TfrmYJ_Xmjj(DbSession& db, QWidget* parent) : TfrmOperateModel(pare
     connect(m_ui.TBtnCancel, &QToolButton::clicked, this, [this] { TBtnCancelClick(); });
     connect(m_ui.ToolButton3, &QToolButton::clicked, this, [this] { ToolButton3Click(); });
     connect(m_ui.TBtnExit, &QToolButton::clicked, this, [this] { close(); });
-    connect(m_patient.UMEdtZYHGHH, &QLineEdit::textEdited, this, [this] {
+    connect(m_patient.NumberEdit(), &QLineEdit::textEdited, this, [this] {
         clearHeader();
         m_byCard = false;
     });
-    connect(m_patient.UMEdtZYHGHH, &QLineEdit::returnPressed, this, [this] {
+    connect(m_patient.NumberEdit(), &QLineEdit::returnPressed, this, [this] {
         m_byCard = false;
         LookUpNumber();
         LoadList();
@@ -112,8 +112,8 @@ void TfrmYJ_Xmjj::showEvent(QShowEvent* e)
 
 void TfrmYJ_Xmjj::FormShow()
 {
-    StartMedTechPatientBoxes(m_ui.TBtnReadICK, m_patient.EdtKH, m_patient.DTPFrom, m_patient.DTPEnd, m_patient.CmbBoxBrlb);
-    m_patient.UMEdtZYHGHH->setFocus();
+    m_patient.Start(m_ui.TBtnReadICK);
+    m_patient.FocusNumber();
 }
 
 void TfrmYJ_Xmjj::clearHeader()
@@ -129,13 +129,13 @@ void TfrmYJ_Xmjj::fillHeader(const TMedTechPatient& p, bool bothBalances)
 
 void TfrmYJ_Xmjj::LookUpNumber()
 {
-    const QString number = m_patient.UMEdtZYHGHH->text().trimmed();
+    const QString number = m_patient.Number();
     if (number.isEmpty() || number == QLatin1String("0")) {
         m_brid = 0;
         clearHeader();
         return;
     }
-    const QString category = m_patient.CmbBoxBrlb->currentIndex() == 1 ? QStringLiteral("1") : QStringLiteral("0");
+    const QString category = m_patient.CategoryIndex() == 1 ? QStringLiteral("1") : QStringLiteral("0");
     try {
         const TMedTechPatient p = GetMedTechPatientByNumber(m_db, number, category);
         fillHeader(p, false);
@@ -164,7 +164,7 @@ void TfrmYJ_Xmjj::BtnReadCardClick()
     try {
         const TMedTechPatient p = GetMedTechPatientById(m_db, brid.trimmed().toLongLong());
         fillHeader(p, true);
-        m_patient.CmbBoxBrlb->setCurrentIndex(p.Category == QLatin1String("0") ? 0 : p.Category == QLatin1String("1") ? 1 : -1);
+        m_patient.SetCategoryIndex(p.Category == QLatin1String("0") ? 0 : p.Category == QLatin1String("1") ? 1 : -1);
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
         return;
@@ -178,8 +178,8 @@ void TfrmYJ_Xmjj::LoadList()
     f.BRID00 = m_brid;
     f.Dept = Login().CurDeptNo;
     f.AllDepartments = WsParams.YS_ZLSQDGJSFXSQTZXKSSJ;
-    f.From = m_patient.DTPFrom->date().toString(QStringLiteral("yyyyMMdd"));
-    f.To = m_patient.DTPEnd->date().toString(QStringLiteral("yyyyMMdd"));
+    f.From = m_patient.FromDay();
+    f.To = m_patient.ToDay();
     try {
         QVariantList values;
         const QString sql = PricingListSql(f, values);
@@ -221,8 +221,8 @@ void TfrmYJ_Xmjj::loadLines()
 
 bool TfrmYJ_Xmjj::cardHolderChecked()
 {
-    if (text("MZZYBZ") == QLatin1String("1") || m_byCard || m_patient.UMEdtZYHGHH->text().trimmed().isEmpty() ||
-        !PatientHasCard(text("BRID00")) || IsRegistrationLBBH0(m_db, m_patient.UMEdtZYHGHH->text().trimmed()))
+    if (text("MZZYBZ") == QLatin1String("1") || m_byCard || m_patient.Number().isEmpty() ||
+        !PatientHasCard(text("BRID00")) || IsRegistrationLBBH0(m_db, m_patient.Number()))
         return true;
     ShowError(QStringLiteral("持卡门诊病人必需读卡！"));
     return false;

@@ -132,7 +132,7 @@ void ShowOrPrintReport(TPrintTemplate& Report, bool Preview, const QString& Prin
 {
     TFrm_Tpl_Preview w(QApplication::activeWindow());
     w.Template() = Report;
-    TPageDocument& doc = w.PrintPreview->Document();
+    TPageDocument& doc = w.Document();
     w.SetPaperSize(Report.PaperWidth, Report.PaperHeight);
     w.BeginPreviewDoc();
     DrawReport(w.Template(), doc);
@@ -142,12 +142,12 @@ void ShowOrPrintReport(TPrintTemplate& Report, bool Preview, const QString& Prin
     if (!Caption.isEmpty())
         w.setWindowTitle(Caption);
     if (!Printer.trimmed().isEmpty())
-        w.PrintPreview->Printer().setPrinterName(Printer.trimmed());
+        w.SetPrinterName(Printer.trimmed());
     if (Preview) {
         w.setWindowState(w.windowState() | Qt::WindowMaximized);
         RunModal(&w);
     } else {
-        w.PrintPreview->Print();
+        w.Print();
     }
 }
 
@@ -258,7 +258,7 @@ void PrintOutpatientRecord(const QTextDocument& Rich, const QString& Mode)
     w.Template() = layout;
     w.SetPaperSize(layout.PaperWidth, layout.PaperHeight);
     w.BeginPreviewDoc();
-    DrawRecordPages(w.Template(), Rich, w.PrintPreview->Document());
+    DrawRecordPages(w.Template(), Rich, w.Document());
     w.GotoPage(1);
     w.EndPreviewDoc();
     w.setWindowTitle(QStringLiteral("门诊病历打印预览"));
@@ -266,7 +266,7 @@ void PrintOutpatientRecord(const QTextDocument& Rich, const QString& Mode)
         w.setWindowState(w.windowState() | Qt::WindowMaximized);
         RunModal(&w);
     } else {
-        w.PrintPreview->Print();
+        w.Print();
     }
 }
 

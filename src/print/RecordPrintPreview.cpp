@@ -152,12 +152,12 @@ void TfrmYs_printCzjl::Preview(QWidget* parent)
 {
     TFrm_Tpl_Preview w(parent);
     w.BeginPreviewDoc();
-    LayPages(w.PrintPreview->Document());
+    LayPages(w.Document());
     w.EndPreviewDoc();
     w.GotoPage(1);
     w.setWindowTitle(QStringLiteral("门诊病历打印预览"));
     if (!Printer.trimmed().isEmpty())
-        w.PrintPreview->Printer().setPrinterName(Printer.trimmed());
+        w.SetPrinterName(Printer.trimmed());
     w.setWindowState(w.windowState() | Qt::WindowMaximized);
     RunModal(&w);
 }

@@ -206,11 +206,11 @@ void TReportEngine::ShowReport(QWidget* parent, const QString& printerName)
     Setup();
     TFrm_Tpl_Preview preview(parent);
     if (!printerName.trimmed().isEmpty())
-        preview.PrintPreview->Printer().setPrinterName(printerName.trimmed());
+        preview.SetPrinterName(printerName.trimmed());
     preview.Template() = *m_tpl;
     preview.SetPaperSize(m_tpl->PaperWidth, m_tpl->PaperHeight);
     preview.BeginPreviewDoc();
-    DrawOnto(preview.Template(), preview.PrintPreview->Document());
+    DrawOnto(preview.Template(), preview.Document());
     preview.GotoPage(1);
     preview.EndPreviewDoc();
     preview.setWindowState(preview.windowState() | Qt::WindowMaximized);

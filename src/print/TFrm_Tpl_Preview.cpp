@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -276,6 +277,28 @@ void TFrm_Tpl_Preview::BeginPreviewDoc()
 void TFrm_Tpl_Preview::EndPreviewDoc()
 {
     PrintPreview->EndDoc();
+}
+
+TPageDocument& TFrm_Tpl_Preview::Document()
+{
+    return PrintPreview->Document();
+}
+
+void TFrm_Tpl_Preview::ShowDocument(const TPageDocument& pages)
+{
+    PrintPreview->BeginDoc();
+    PrintPreview->Document() = pages;
+    PrintPreview->EndDoc();
+}
+
+void TFrm_Tpl_Preview::SetPrinterName(const QString& name)
+{
+    PrintPreview->Printer().setPrinterName(name);
+}
+
+bool TFrm_Tpl_Preview::Print()
+{
+    return PrintPreview->Print();
 }
 
 void TFrm_Tpl_Preview::DrawRecord(int& Col, int& Row, bool DrawAll)

@@ -53,27 +53,16 @@ public:
     const TF1Book& Workbook() const { return *m_book; }
     void TlBtnExportClick();
 
-    TPrintPreview* PrintPreview = nullptr;
-    QListWidget* Thumbnails = nullptr;
-    QToolBar* ControlBar = nullptr;
-    QToolButton* TlBtnRefresh = nullptr;
-    QToolButton* TlBtnExport = nullptr;
-    QComboBox* cbbZoomComboBox = nullptr;
-    QLineEdit* EdtPage = nullptr;
-    QMenuBar* MainMenu = nullptr;
+    // The pages, for callers that draw their own; and their printing without showing the
+    // window.
+    TPageDocument& Document();
+    // Shows pages laid out elsewhere in place of the document.
+    void ShowDocument(const TPageDocument& pages);
+    void SetPrinterName(const QString& name);
+    bool Print();
 
-    QAction* actPrintCurrent = nullptr;  // tag 1
-    QAction* actPrintAll = nullptr;      // tag 2
-    QAction* actPrintRange = nullptr;    // tag 3
-    QAction* actPrinter = nullptr;
-    QAction* actClose = nullptr;
-    QAction* actFirst = nullptr;  // tags 1-4
-    QAction* actPrior = nullptr;
-    QAction* actNext = nullptr;
-    QAction* actLast = nullptr;
-    QAction* actZoom100 = nullptr;    // tag 5
-    QAction* actZoomWidth = nullptr;  // tag 1
-    QAction* actZoomPage = nullptr;   // tag 0
+    // The lab sheet still draws onto the component itself; Document() is the way in.
+    TPrintPreview* PrintPreview = nullptr;
 
     // The handlers, callable as the user's actions are.
     void actPrintAllExecute(int Tag);
@@ -92,6 +81,27 @@ private:
     void createActions();
     void buildMainMenu();
     void buildControlBar();
+    // The widgets, by the object names tests find them by.
+    QListWidget* Thumbnails = nullptr;
+    QToolBar* ControlBar = nullptr;
+    QToolButton* TlBtnRefresh = nullptr;
+    QToolButton* TlBtnExport = nullptr;
+    QComboBox* cbbZoomComboBox = nullptr;
+    QLineEdit* EdtPage = nullptr;
+    QMenuBar* MainMenu = nullptr;
+    QAction* actPrintCurrent = nullptr;  // tag 1
+    QAction* actPrintAll = nullptr;      // tag 2
+    QAction* actPrintRange = nullptr;    // tag 3
+    QAction* actPrinter = nullptr;
+    QAction* actClose = nullptr;
+    QAction* actFirst = nullptr;  // tags 1-4
+    QAction* actPrior = nullptr;
+    QAction* actNext = nullptr;
+    QAction* actLast = nullptr;
+    QAction* actZoom100 = nullptr;    // tag 5
+    QAction* actZoomWidth = nullptr;  // tag 1
+    QAction* actZoomPage = nullptr;   // tag 0
+
     void PrintPreviewZoomChange();
     void PrintPreviewChange();
     void PrintPreviewBeginDoc();

@@ -47,7 +47,7 @@ void printOrShow(TFrm_Tpl_Preview& w, const QString& mode)
         w.setWindowState(w.windowState() | Qt::WindowMaximized);
         RunModal(&w);
     } else {
-        w.PrintPreview->Print();
+        w.Print();
     }
 }
 

@@ -118,7 +118,7 @@ void TRecordPage::buildToolbar(QVBoxLayout* layout)
     // The toolbar the template editors share; the record page keeps its own size rule
     // (the record's size shown, a size typed kept for later text even when read-only).
     ui.RichBar = new TRichTextToolbar(this);
-    ui.RichBar->FontSize->setValue(8);
+    ui.RichBar->SetFontSizeValue(8);
     ui.RichBar->sizeWhenReadOnly = true;
     ui.RichBar->shownSize = [](const QTextCharFormat&) { return int(WsParams.YS_BLFONTSIZE); };
     ui.RichBar->showCaret = [this](int line, int column) {

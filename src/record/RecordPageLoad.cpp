@@ -594,7 +594,7 @@ void TRecordPage::TsFzShow()
 {
     if (FCurRichEdit) {
         QTextCharFormat f;
-        f.setFontPointSize(ui.RichBar->FontSize->value());
+        f.setFontPointSize(ui.RichBar->FontSizeValue());
         FCurRichEdit->mergeCurrentCharFormat(f);
     }
     if (editing() || m_lists.Editing())

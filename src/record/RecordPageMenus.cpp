@@ -389,7 +389,7 @@ void TRecordPage::richTextEnter(QTextEdit* edit)
 {
     FCurRichEdit = edit;
     QTextCharFormat f;
-    f.setFontPointSize(ui.RichBar->FontSize->value());
+    f.setFontPointSize(ui.RichBar->FontSizeValue());
     edit->mergeCurrentCharFormat(f);
     ui.RichBar->SetTarget(edit);
 }

@@ -21,12 +21,7 @@ public:
     explicit Tfrmyj_yysfxmcx(QWidget* parent = nullptr);
     ~Tfrmyj_yysfxmcx() override;
 
-    QPushButton* TBtnFilter = nullptr;
-    QPushButton* TBtnExit = nullptr;
-    QTreeWidget* TrVwZlxmlb = nullptr;
-    TDBGridEh* DBGridEh1 = nullptr;
     TGridQuery Query1;
-    TDbGridEhFilter* GridFilter = nullptr;
     // The code of each node by its absolute index.
     QStringList Codes;
 
@@ -40,6 +35,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The widgets, by the object names tests find them by.
+    QPushButton* TBtnFilter = nullptr;
+    QPushButton* TBtnExit = nullptr;
+    QTreeWidget* TrVwZlxmlb = nullptr;
+    TDBGridEh* DBGridEh1 = nullptr;
+    TDbGridEhFilter* GridFilter = nullptr;
+
     template <class F> void guarded(F&& step);
     bool m_shown = false;
     TStatColumnsModel* m_model = nullptr;
@@ -53,16 +55,7 @@ public:
     explicit TfrmYS_YBSFXM(QWidget* parent = nullptr);
     ~TfrmYS_YBSFXM() override;
 
-    TExpandComboBox* cmbFB = nullptr;
-    TExpandComboBox* cmbYBLB = nullptr;
-    QRadioButton* RBtnYP = nullptr;
-    QRadioButton* RBtnXM = nullptr;
-    QPushButton* TBtnCX = nullptr;
-    QPushButton* ToolButton1 = nullptr;
-    QPushButton* TBtnExit = nullptr;
-    TDBGridEh* dbgrideh1 = nullptr;
     TGridQuery Query1;
-    TDbGridEhFilter* GridFilter = nullptr;
 
     void FormShow();
     void cmbFBChange();
@@ -73,6 +66,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The widgets, by the object names tests find them by.
+    TExpandComboBox* cmbFB = nullptr;
+    TExpandComboBox* cmbYBLB = nullptr;
+    QRadioButton* RBtnYP = nullptr;
+    QRadioButton* RBtnXM = nullptr;
+    QPushButton* TBtnCX = nullptr;
+    QPushButton* ToolButton1 = nullptr;
+    QPushButton* TBtnExit = nullptr;
+    TDBGridEh* dbgrideh1 = nullptr;
+    TDbGridEhFilter* GridFilter = nullptr;
+
     template <class F> void guarded(F&& step);
     bool m_shown = false;
     TStatColumnsModel* m_model = nullptr;
@@ -86,15 +90,7 @@ public:
     explicit TfrmYS_KSKZX0(QWidget* parent = nullptr);
     ~TfrmYS_KSKZX0() override;
 
-    QPushButton* TBtnQuery = nullptr;
-    QPushButton* TBtnFilter = nullptr;
-    QPushButton* TBtnRefresh = nullptr;
-    QPushButton* TBtnSelect = nullptr;
-    QPushButton* TBtnExit = nullptr;
-    TDBGridEh* DBGridEh1 = nullptr;
     TGridQuery Query1;
-    TDbGridEhFilter* GridFilter = nullptr;
-    TDBgridEhAgent* GridAgent = nullptr;
 
     void FormShow();
     void TBtnQueryClick();
@@ -104,6 +100,16 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // The widgets, by the object names tests find them by.
+    QPushButton* TBtnQuery = nullptr;
+    QPushButton* TBtnFilter = nullptr;
+    QPushButton* TBtnRefresh = nullptr;
+    QPushButton* TBtnSelect = nullptr;
+    QPushButton* TBtnExit = nullptr;
+    TDBGridEh* DBGridEh1 = nullptr;
+    TDbGridEhFilter* GridFilter = nullptr;
+    TDBgridEhAgent* GridAgent = nullptr;
+
     template <class F> void guarded(F&& step);
     bool m_shown = false;
     TStatColumnsModel* m_model = nullptr;
@@ -116,9 +122,11 @@ public:
     TfrmYS_KSKZX0_MX(QWidget* parent, qint64 zlxmid);
     ~TfrmYS_KSKZX0_MX() override;
 
-    TDBGridEh* DBGridEh1 = nullptr;
     TGridQuery Query1;
 
 private:
+    // The widgets, by the object names tests find them by.
+    TDBGridEh* DBGridEh1 = nullptr;
+
     TStatColumnsModel* m_model = nullptr;
 };

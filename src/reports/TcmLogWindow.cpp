@@ -141,6 +141,7 @@ TFrmYS_ZYMZRZ::TFrmYS_ZYMZRZ(QWidget* parent) : TfrmOperateModel(parent)
     DbGridEhFilter1 = new TDbGridEhFilter(this);
     DbGridEhFilter1->DbGridEh = DBGridEh1;
     GridAgent = new TDBgridEhAgent(this);
+    GridAgent->setObjectName(QStringLiteral("GridAgent"));
     GridAgent->Source = DBGridEh1;
 
     connect(TBtnQuery, &QPushButton::clicked, this, [this] { guarded([this] { TBtnQueryClick(); }); });

@@ -41,6 +41,19 @@ public:
 
     static QString LayoutFileName();  // "国家级中医重点专科优势病种门诊日志.fr3"
 
+    TGridQuery Query1;
+
+    void TBtnQueryClick();
+    void ToolButton4Click();
+    void ToolButton6Click();
+    void TBtnChargeClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The widgets, by the object names tests find them by.
     QPushButton* TBtnQuery = nullptr;    // 查询(&Q)
     QPushButton* TBtnCharge = nullptr;   // 打印(&P)
     QPushButton* TBtnFilter = nullptr;   // 过滤(&F)
@@ -56,18 +69,7 @@ public:
     QListWidget* ChLBZLFA = nullptr;  // 饮片, 成药, 院内制剂, 其他, 未按方案执行
     TDbGridEhFilter* DbGridEhFilter1 = nullptr;
     TDBgridEhAgent* GridAgent = nullptr;
-    TGridQuery Query1;
 
-    void TBtnQueryClick();
-    void ToolButton4Click();
-    void ToolButton6Click();
-    void TBtnChargeClick();
-
-protected:
-    void showEvent(QShowEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     template <class F> void guarded(F&& step);
     QString rangeText() const;
     QString cellValue(int row, const QString& field) const;

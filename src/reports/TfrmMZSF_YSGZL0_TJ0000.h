@@ -25,10 +25,12 @@ public:
     ~TfrmMZSF_FYMX00_SHOW00() override;
     void Open(const SqlStatement& st);
 
-    TDBGridEh* DBGridEh1 = nullptr;
     TGridQuery Query;
 
 private:
+    // The widgets, by the object names tests find them by.
+    TDBGridEh* DBGridEh1 = nullptr;
+
     TStatColumnsModel* m_model = nullptr;
 };
 
@@ -41,6 +43,19 @@ public:
     explicit TfrmMZSF_YSGZL0_TJ0000(QWidget* parent = nullptr);
     ~TfrmMZSF_YSGZL0_TJ0000() override;
 
+    TGridQuery qryGetYSGZL;
+    // The last fee detail opened (tests look at it).
+    QPointer<TfrmMZSF_FYMX00_SHOW00> LastDetail;
+
+    void BtnQueryClick();
+    void DBGridEh1DblClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    // The widgets, by the object names tests find them by.
     QDateEdit* dtpBegin = nullptr;
     QTimeEdit* tmBegin = nullptr;
     QDateEdit* dtpEnd = nullptr;
@@ -57,18 +72,7 @@ public:
     TDBGridEh* DBGridEh1 = nullptr;
     TDbGridEhFilter* DbGridEhFilter1 = nullptr;
     QLabel* StatusBar1 = nullptr;
-    TGridQuery qryGetYSGZL;
-    // The last fee detail opened (tests look at it).
-    QPointer<TfrmMZSF_FYMX00_SHOW00> LastDetail;
 
-    void BtnQueryClick();
-    void DBGridEh1DblClick();
-
-protected:
-    void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-
-private:
     void FormShow();
     void closeResult();
     void layColumns(const QMap<int, QString>& captions);

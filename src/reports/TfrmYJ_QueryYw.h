@@ -20,6 +20,21 @@ public:
     explicit TfrmYJ_QueryYw(QWidget* parent = nullptr);
     ~TfrmYJ_QueryYw() override;
 
+    TGridQuery Query1;
+    TGridQuery QueryMx;
+    TGridQuery QueryJj;
+
+    void FormShow();
+    void TBtnQueryClick();
+    void TBtnPrintClick();
+    void Query1AfterScroll();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The widgets, by the object names tests find them by.
     QPushButton* TBtnQuery = nullptr;
     QPushButton* TBtnSelect = nullptr;
     QPushButton* TBtnFilter = nullptr;
@@ -37,22 +52,9 @@ public:
     TDBGridEh* DBGridEh1 = nullptr;
     TDBGridEh* DBGridEh2 = nullptr;
     TDBGridEh* DBGridEh3 = nullptr;
-    TGridQuery Query1;
-    TGridQuery QueryMx;
-    TGridQuery QueryJj;
     TDbGridEhFilter* GridFilter = nullptr;
     TDBgridEhAgent* GridAgent = nullptr;
 
-    void FormShow();
-    void TBtnQueryClick();
-    void TBtnPrintClick();
-    void Query1AfterScroll();
-
-protected:
-    void showEvent(QShowEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     template <class F> void guarded(F&& step);
     bool m_shown = false;
     int m_hold = 0;

@@ -20,30 +20,10 @@ public:
     explicit TfrmYs_Cfcx(QWidget* parent = nullptr);
     ~TfrmYs_Cfcx() override;
 
-    QPushButton* TBtnReadICK = nullptr;
-    QPushButton* TBtnQuery = nullptr;
-    QPushButton* TBtnFilter = nullptr;
-    QPushButton* TBtnRefresh = nullptr;
-    QPushButton* TBtnPrint = nullptr;
-    QPushButton* TBtnExit = nullptr;
-    TCheckedDatePicker* DtpQsrq = nullptr;
-    TCheckedDatePicker* DtpJsrq = nullptr;
-    QLineEdit* EdtKH = nullptr;
-    QRadioButton* RBtnKd = nullptr;
-    QRadioButton* RBtnJz = nullptr;
-    QTabWidget* PageControl1 = nullptr;
-    QWidget* tsCF = nullptr;
-    QWidget* tsZL = nullptr;
-    TDBGridEh* DBGridCF = nullptr;
-    TDBGridEh* DBGridCFMX = nullptr;
-    TDBGridEh* DBGridZL = nullptr;
-    TDBGridEh* DBGridZLMX = nullptr;
     TGridQuery QueryCf;
     TGridQuery QueryCfmx;
     TGridQuery QueryZl;
     TGridQuery QueryZlmx;
-    TDbGridEhFilter* FilterCf = nullptr;
-    TDbGridEhFilter* FilterZl = nullptr;
     // The card read and the patient found for it; the filter holds while the edit shows it.
     QString CardNo;
     QString PatientId;
@@ -64,6 +44,28 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The widgets, by the object names tests find them by.
+    QPushButton* TBtnReadICK = nullptr;
+    QPushButton* TBtnQuery = nullptr;
+    QPushButton* TBtnFilter = nullptr;
+    QPushButton* TBtnRefresh = nullptr;
+    QPushButton* TBtnPrint = nullptr;
+    QPushButton* TBtnExit = nullptr;
+    TCheckedDatePicker* DtpQsrq = nullptr;
+    TCheckedDatePicker* DtpJsrq = nullptr;
+    QLineEdit* EdtKH = nullptr;
+    QRadioButton* RBtnKd = nullptr;
+    QRadioButton* RBtnJz = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* tsCF = nullptr;
+    QWidget* tsZL = nullptr;
+    TDBGridEh* DBGridCF = nullptr;
+    TDBGridEh* DBGridCFMX = nullptr;
+    TDBGridEh* DBGridZL = nullptr;
+    TDBGridEh* DBGridZLMX = nullptr;
+    TDbGridEhFilter* FilterCf = nullptr;
+    TDbGridEhFilter* FilterZl = nullptr;
+
     template <class F> void guarded(F&& step);
     void closeResults();
     bool m_shown = false;

@@ -20,20 +20,7 @@ public:
     explicit TfrmYs_YGCFCXYBD(QWidget* parent = nullptr);
     ~TfrmYs_YGCFCXYBD() override;
 
-    QPushButton* TBtnLocate = nullptr;
-    QPushButton* BtnRefresh = nullptr;
-    QPushButton* BtnSelect = nullptr;
-    QPushButton* BtnPrint = nullptr;
-    QPushButton* BtnExit = nullptr;
-    QDateEdit* DTPFrom = nullptr;
-    QDateEdit* DTPEnd = nullptr;
-    QRadioButton* RBtnKdy = nullptr;
-    QRadioButton* RBtnYs = nullptr;
-    TDBGridEh* DBGridEh1 = nullptr;
-    QLabel* StatusBar1 = nullptr;
     TGridQuery Query1;
-    TDbGridEhFilter* GridFilter = nullptr;
-    TDBgridEhAgent* GridAgent = nullptr;
     // The user may see every doctor's and clerk's slips (module "8W6").
     bool SeesAll = false;
 
@@ -48,6 +35,21 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // The widgets, by the object names tests find them by.
+    QPushButton* TBtnLocate = nullptr;
+    QPushButton* BtnRefresh = nullptr;
+    QPushButton* BtnSelect = nullptr;
+    QPushButton* BtnPrint = nullptr;
+    QPushButton* BtnExit = nullptr;
+    QDateEdit* DTPFrom = nullptr;
+    QDateEdit* DTPEnd = nullptr;
+    QRadioButton* RBtnKdy = nullptr;
+    QRadioButton* RBtnYs = nullptr;
+    TDBGridEh* DBGridEh1 = nullptr;
+    QLabel* StatusBar1 = nullptr;
+    TDbGridEhFilter* GridFilter = nullptr;
+    TDBgridEhAgent* GridAgent = nullptr;
+
     template <class F> void guarded(F&& step);
     bool m_shown = false;
     TStatColumnsModel* m_model = nullptr;

@@ -21,6 +21,17 @@ public:
     explicit TfrmZYSF_XMYB_TJ0000(QWidget* parent = nullptr);
     ~TfrmZYSF_XMYB_TJ0000() override;
 
+    TGridQuery qryGetBRFYTJ;
+
+    void BtnQueryClick();
+    void BtnTSDYClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    // The widgets, by the object names tests find them by.
     QDateEdit* dtpBegin = nullptr;
     QDateEdit* dtpEnd = nullptr;
     QRadioButton* rbAK = nullptr;    // A卡病人
@@ -32,16 +43,7 @@ public:
     TDBGridEh* DBGridEh1 = nullptr;
     TDbGridEhFilter* DbGridEhFilter1 = nullptr;
     QList<QLabel*> StatusPanels;
-    TGridQuery qryGetBRFYTJ;
 
-    void BtnQueryClick();
-    void BtnTSDYClick();
-
-protected:
-    void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-
-private:
     template <class F> void guarded(F&& step);
     TStatColumnsModel* m_model = nullptr;
     bool m_shown = false;

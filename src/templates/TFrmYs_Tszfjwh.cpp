@@ -20,23 +20,11 @@ TFrmYs_Tszfjwh::TFrmYs_Tszfjwh(DbSession& db, QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     m_ui.RichBar = new TRichTextToolbar(this);
     // The palette keeps fonts and styles only: no alignment, bullets or palette of its own.
-    TRichTextToolbar* bar = m_ui.RichBar;
-    for (QToolButton* b : {bar->LeftAlign, bar->CenterAlign, bar->RightAlign, bar->BulletsButton, bar->SpecCharButton})
-        for (QAction* a : bar->StandardToolBar->actions())
-            if (bar->StandardToolBar->widgetForAction(a) == b)
-                a->setVisible(false);
-    m_ui.RichBar->FontSize->setValue(12);
-    m_ui.SaveButton = new QToolButton(m_ui.RichBar->StandardToolBar);
-    m_ui.SaveButton->setObjectName(QStringLiteral("SaveButton"));
-    m_ui.SaveButton->setText(QStringLiteral("保存"));
-    m_ui.SaveButton->setToolTip(QStringLiteral("保存"));
-    m_ui.SaveAsButton = new QToolButton(m_ui.RichBar->StandardToolBar);
-    m_ui.SaveAsButton->setObjectName(QStringLiteral("SaveAsButton"));
-    m_ui.SaveAsButton->setText(QStringLiteral("另存为"));
-    m_ui.SaveAsButton->setToolTip(QStringLiteral("另存为"));
-    QAction* first = m_ui.RichBar->StandardToolBar->actions().value(1);
-    m_ui.RichBar->StandardToolBar->insertWidget(first, m_ui.SaveButton);
-    m_ui.RichBar->StandardToolBar->insertWidget(first, m_ui.SaveAsButton);
+    m_ui.RichBar->HideParagraphButtons();
+    m_ui.RichBar->SetFontSizeValue(12);
+    m_ui.SaveButton = m_ui.RichBar->NewBarButton(QStringLiteral("SaveButton"), QStringLiteral("保存"));
+    m_ui.SaveAsButton = m_ui.RichBar->NewBarButton(QStringLiteral("SaveAsButton"), QStringLiteral("另存为"));
+    m_ui.RichBar->InsertAfterOpen({m_ui.SaveButton, m_ui.SaveAsButton});
     layout->addWidget(m_ui.RichBar);
     m_ui.PublicREdit = new QTextEdit(this);
     m_ui.PublicREdit->setObjectName(QStringLiteral("PublicREdit"));

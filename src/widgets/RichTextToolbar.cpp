@@ -198,6 +198,40 @@ void TRichTextToolbar::ShowSaveButton(bool on)
             a->setVisible(on);
 }
 
+void TRichTextToolbar::HideParagraphButtons()
+{
+    for (QToolButton* b : {LeftAlign, CenterAlign, RightAlign, BulletsButton, SpecCharButton})
+        for (QAction* a : StandardToolBar->actions())
+            if (StandardToolBar->widgetForAction(a) == b)
+                a->setVisible(false);
+}
+
+int TRichTextToolbar::FontSizeValue() const
+{
+    return FontSize->value();
+}
+
+void TRichTextToolbar::SetFontSizeValue(int size)
+{
+    FontSize->setValue(size);
+}
+
+QToolButton* TRichTextToolbar::NewBarButton(const QString& name, const QString& text)
+{
+    auto* b = new QToolButton(StandardToolBar);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(text);
+    return b;
+}
+
+void TRichTextToolbar::InsertAfterOpen(const QList<QToolButton*>& buttons)
+{
+    QAction* first = StandardToolBar->actions().value(1);
+    for (QToolButton* b : buttons)
+        StandardToolBar->insertWidget(first, b);
+}
+
 bool TRichTextToolbar::writable() const
 {
     return FCurRichEdit && !FCurRichEdit->isReadOnly();

@@ -55,6 +55,19 @@ public:
     void SelectFontClick();
     void SpecCharButtonClick();
 
+    void ShowSaveButton(bool on);
+    // A window that keeps fonts and styles only hides alignment, bullets and the palette.
+    void HideParagraphButtons();
+    // The size box: what it shows, and a size set as the user would set it.
+    int FontSizeValue() const;
+    void SetFontSizeValue(int size);
+    // Buttons of the window's own on the bar: made on its tool bar, then put right after
+    // the open button in the order given.
+    QToolButton* NewBarButton(const QString& name, const QString& text);
+    void InsertAfterOpen(const QList<QToolButton*>& buttons);
+
+private:
+    // The widgets, by the object names tests find them by.
     QToolBar* StandardToolBar = nullptr;
     QToolButton* OpenButton = nullptr;
     QToolButton* SaveButton = nullptr;  // hidden unless the window wants it
@@ -74,9 +87,6 @@ public:
     QToolButton* BulletsButton = nullptr;
     QToolButton* SpecCharButton = nullptr;
 
-    void ShowSaveButton(bool on);
-
-private:
     void buildButtons();
     void connectEditButtons();
     void connectFormatButtons();

@@ -281,7 +281,7 @@ TEST_F(EncounterTemplateTest, APrescriptionPrintsAtOnceOnSaveWhereTheWorkstation
     // The saved prescription printed again from the sheet: the preview marks the reprint.
     QString previewed;
     dialogs.expect(QStringLiteral("TFrm_Tpl_Preview"), [&previewed](QWidget* w) {
-        previewed = qobject_cast<TFrm_Tpl_Preview*>(w)->PrintPreview->Document().dump();
+        previewed = qobject_cast<TFrm_Tpl_Preview*>(w)->Document().dump();
         return 0;
     });
     QTest::mouseClick(Find<QPushButton>(western, "BtnPrint"), Qt::LeftButton);

@@ -253,7 +253,7 @@ TEST_F(OtherItemsWindowTest, TheRequestFormPrintsOnTheLayoutBesideTheProgram)
     ASSERT_TRUE(QFile::copy(SourceFolder() + QStringLiteral("/resources/layouts/诊疗申请单.fr3"), layout));
     QString pages;
     dialogs.expect(QStringLiteral("TFrm_Tpl_Preview"), [&pages](QWidget* d) {
-        pages = qobject_cast<TFrm_Tpl_Preview*>(d)->PrintPreview->Document().dump();
+        pages = qobject_cast<TFrm_Tpl_Preview*>(d)->Document().dump();
         return int(QDialog::Accepted);
     });
     p->pZLSQDDYClick();

@@ -278,7 +278,7 @@ TEST_F(PrescriptionPagesTest, ThePrintButtonsPrintTheSheetsPrescriptionTheWester
     clickSheet(PageTag::Western);
     QString previewed;
     dialogs.expect(QStringLiteral("TFrm_Tpl_Preview"), [&previewed](QWidget* w) {
-        previewed = qobject_cast<TFrm_Tpl_Preview*>(w)->PrintPreview->Document().dump();
+        previewed = qobject_cast<TFrm_Tpl_Preview*>(w)->Document().dump();
         return 0;
     });
     QTest::mouseClick(find<QAbstractButton>("BtnPrint"), Qt::LeftButton);

@@ -832,7 +832,7 @@ TEST_F(RecordPageWindowTest, TheRecordPrintsWithItsDiagnosisAndDoctorAndSavesAsA
     dialogs.expect(QStringLiteral("TFrm_Tpl_Preview"), [&pages](QWidget* d) {
         auto* p = qobject_cast<TFrm_Tpl_Preview*>(d);
         EXPECT_EQ(s(p->windowTitle()), "门诊病历打印预览");
-        pages = p->PrintPreview->Document().dump();
+        pages = p->Document().dump();
         return int(QDialog::Accepted);
     });
     QTest::mouseClick(Find<QToolButton>(record, "PrintButton"), Qt::LeftButton);
@@ -883,7 +883,7 @@ TEST_F(RecordPageWindowTest, TheVisitsConsentsPrintOnTheLayoutBesideTheProgramAn
     ASSERT_TRUE(QFile::copy(SourceFolder() + QStringLiteral("/resources/layouts/知情同意书.fr3"), layout));
     QString pages;
     dialogs.expect(QStringLiteral("TFrm_Tpl_Preview"), [&pages](QWidget* d) {
-        pages = qobject_cast<TFrm_Tpl_Preview*>(d)->PrintPreview->Document().dump();
+        pages = qobject_cast<TFrm_Tpl_Preview*>(d)->Document().dump();
         return int(QDialog::Accepted);
     });
     Find<QAction>(record, "MitemZQTYSDY")->trigger();

@@ -214,8 +214,8 @@ TEST_F(MembersTest, ThePrintButtonPreviewsTheLogOfTheListedVisits)
         int pages = 0;
         SetModalHandler([&](QWidget* d) {
             if (auto* p = qobject_cast<TFrm_Tpl_Preview*>(d)) {
-                dump = p->PrintPreview->Document().dump();
-                pages = p->PrintPreview->Document().pageCount();
+                dump = p->Document().dump();
+                pages = p->Document().pageCount();
             }
             return 0;
         });
@@ -275,7 +275,7 @@ TEST_F(MembersTest, ATitleClickSortsTheShownListKeepsTheUsersColumnsAndTheLogPri
     QString dump;
     SetModalHandler([&](QWidget* d) {
         if (auto* p = qobject_cast<TFrm_Tpl_Preview*>(d))
-            dump = p->PrintPreview->Document().dump();
+            dump = p->Document().dump();
         return 0;
     });
     click(Find<QPushButton>(w, "BtnPrint1"));

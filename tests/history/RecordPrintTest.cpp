@@ -42,8 +42,8 @@ protected:
         dialogs.expect(QStringLiteral("TFrm_Tpl_Preview"), [&pages](QWidget* d) {
             auto* p = qobject_cast<TFrm_Tpl_Preview*>(d);
             EXPECT_EQ(s(p->windowTitle()), "门诊病历打印预览");
-            pages = p->PrintPreview->Document().dump();
-            EXPECT_TRUE(p->PrintPreview->Print());
+            pages = p->Document().dump();
+            EXPECT_TRUE(p->Print());
             return int(QDialog::Accepted);
         });
     }

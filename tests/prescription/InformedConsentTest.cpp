@@ -8,12 +8,14 @@
 #include "prescription/TFrmYS_CFZQTYS.h"
 #include "print/TFrm_Tpl_Preview.h"
 #include "print/TPrintPreview.h"
+#include "support/FindWidget.h"
 #include "support/BuildFolders.h"
 #include "support/DataModuleSuite.h"
 #include "support/FindWidget.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
 
+#include <QAction>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -110,7 +112,7 @@ TEST_F(InformedConsentTest, ANewConsentIsStoredOnceAndPrintsTheDrugsAndTheAge)
     dialogs.expect("TFrm_Tpl_Preview", [&](QWidget* d) {
         auto* p = qobject_cast<TFrm_Tpl_Preview*>(d);
         SetTemplatePdfOutput(pdf);
-        p->actPrintAll->trigger();
+        Find<QAction>(p, "actPrintAll")->trigger();
         SetTemplatePdfOutput({});
         return int(QDialog::Rejected);
     });

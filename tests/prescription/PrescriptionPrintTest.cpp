@@ -197,7 +197,7 @@ TEST_F(PrescriptionPrintTest, TheReprintShowsThePreviewMarkedAsAReprintAndPrints
         EXPECT_NE(preview, nullptr);
         if (!preview)
             return 0;
-        EXPECT_TRUE(preview->PrintPreview->Document().dump().contains(QStringLiteral("清河市第一人民医院处方笺(补打)")));
+        EXPECT_TRUE(preview->Document().dump().contains(QStringLiteral("清河市第一人民医院处方笺(补打)")));
         preview->actPrintAllExecute(2);
         return 0;
     });

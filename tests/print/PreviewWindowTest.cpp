@@ -7,6 +7,7 @@
 #include "print/TF1Book.h"
 #include "print/TFrm_Tpl_ParamValue.h"
 #include "print/TemplatePrinting.h"
+#include "support/FindWidget.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include <QAction>
@@ -91,48 +92,48 @@ TEST_F(PreviewWindowTest, PreviewTemplateOpensThePreviewWithZoomAndNavigation)
         TFrm_Tpl_Preview* p = preview(w);
         EXPECT_EQ(p->windowTitle(), "打印预览");
         EXPECT_TRUE(p->windowState() & Qt::WindowMaximized);
-        EXPECT_EQ(p->PrintPreview->TotalPages(), 15);
-        EXPECT_EQ(p->Thumbnails->count(), 15);
-        EXPECT_EQ(p->EdtPage->text(), "1");
-        EXPECT_EQ(p->cbbZoomComboBox->currentText(), "100%");
-        EXPECT_FALSE(p->TlBtnExport->isVisible());
+        EXPECT_EQ(Find<TPrintPreview>(p, "PrintPreview")->TotalPages(), 15);
+        EXPECT_EQ(Find<QListWidget>(p, "Thumbnails")->count(), 15);
+        EXPECT_EQ(Find<QLineEdit>(p, "EdtPage")->text(), "1");
+        EXPECT_EQ(Find<QComboBox>(p, "cbbZoomComboBox")->currentText(), "100%");
+        EXPECT_FALSE(Find<QToolButton>(p, "TlBtnExport")->isVisible());
 
-        p->actNext->trigger();
-        EXPECT_EQ(p->EdtPage->text(), "2");
-        p->actLast->trigger();
-        EXPECT_EQ(p->EdtPage->text(), "15");
-        p->actNext->trigger();
-        EXPECT_EQ(p->EdtPage->text(), "15") << "no page after the last";
-        p->actPrior->trigger();
-        EXPECT_EQ(p->EdtPage->text(), "14");
-        p->actFirst->trigger();
-        EXPECT_EQ(p->PrintPreview->CurrentPage(), 1);
-        p->EdtPage->setFocus();
-        p->EdtPage->selectAll();
-        QTest::keyClicks(p->EdtPage, "7");
-        QTest::keyClick(p->EdtPage, Qt::Key_Return);
-        EXPECT_EQ(p->PrintPreview->CurrentPage(), 7);
-        p->EdtPage->setText("x");
+        Find<QAction>(p, "actNext")->trigger();
+        EXPECT_EQ(Find<QLineEdit>(p, "EdtPage")->text(), "2");
+        Find<QAction>(p, "actLast")->trigger();
+        EXPECT_EQ(Find<QLineEdit>(p, "EdtPage")->text(), "15");
+        Find<QAction>(p, "actNext")->trigger();
+        EXPECT_EQ(Find<QLineEdit>(p, "EdtPage")->text(), "15") << "no page after the last";
+        Find<QAction>(p, "actPrior")->trigger();
+        EXPECT_EQ(Find<QLineEdit>(p, "EdtPage")->text(), "14");
+        Find<QAction>(p, "actFirst")->trigger();
+        EXPECT_EQ(Find<TPrintPreview>(p, "PrintPreview")->CurrentPage(), 1);
+        Find<QLineEdit>(p, "EdtPage")->setFocus();
+        Find<QLineEdit>(p, "EdtPage")->selectAll();
+        QTest::keyClicks(Find<QLineEdit>(p, "EdtPage"), "7");
+        QTest::keyClick(Find<QLineEdit>(p, "EdtPage"), Qt::Key_Return);
+        EXPECT_EQ(Find<TPrintPreview>(p, "PrintPreview")->CurrentPage(), 7);
+        Find<QLineEdit>(p, "EdtPage")->setText("x");
         p->actFirstExecute(5);
-        EXPECT_EQ(p->EdtPage->text(), "1") << "a page that is no number is page 1";
-        p->Thumbnails->setCurrentRow(9);
-        EXPECT_EQ(p->EdtPage->text(), "10") << "a thumbnail goes to its page";
+        EXPECT_EQ(Find<QLineEdit>(p, "EdtPage")->text(), "1") << "a page that is no number is page 1";
+        Find<QListWidget>(p, "Thumbnails")->setCurrentRow(9);
+        EXPECT_EQ(Find<QLineEdit>(p, "EdtPage")->text(), "10") << "a thumbnail goes to its page";
 
-        p->actZoomPage->trigger();
-        EXPECT_EQ(p->cbbZoomComboBox->currentText(), "整页");
-        EXPECT_EQ(p->PrintPreview->zoomMode(), TPrintPreview::zmWholePage);
-        p->actZoomWidth->trigger();
-        EXPECT_EQ(p->cbbZoomComboBox->currentText(), "适合宽度");
-        p->cbbZoomComboBox->setCurrentIndex(int(TFrm_Tpl_Preview::ZoomEntries().indexOf("50%")));
+        Find<QAction>(p, "actZoomPage")->trigger();
+        EXPECT_EQ(Find<QComboBox>(p, "cbbZoomComboBox")->currentText(), "整页");
+        EXPECT_EQ(Find<TPrintPreview>(p, "PrintPreview")->zoomMode(), TPrintPreview::zmWholePage);
+        Find<QAction>(p, "actZoomWidth")->trigger();
+        EXPECT_EQ(Find<QComboBox>(p, "cbbZoomComboBox")->currentText(), "适合宽度");
+        Find<QComboBox>(p, "cbbZoomComboBox")->setCurrentIndex(int(TFrm_Tpl_Preview::ZoomEntries().indexOf("50%")));
         p->cbbZoomComboBoxChange();
-        EXPECT_EQ(p->PrintPreview->Zoom(), 50);
-        p->PrintPreview->SetZoom(63);
-        EXPECT_EQ(p->cbbZoomComboBox->currentIndex(), -1) << "no entry for another zoom";
-        p->actZoom100->trigger();
-        EXPECT_EQ(p->PrintPreview->Zoom(), 100);
-        EXPECT_EQ(p->cbbZoomComboBox->currentText(), "100%");
-        p->actPrinter->trigger();  // the printer set-up, answered by Cancel
-        p->actClose->trigger();
+        EXPECT_EQ(Find<TPrintPreview>(p, "PrintPreview")->Zoom(), 50);
+        Find<TPrintPreview>(p, "PrintPreview")->SetZoom(63);
+        EXPECT_EQ(Find<QComboBox>(p, "cbbZoomComboBox")->currentIndex(), -1) << "no entry for another zoom";
+        Find<QAction>(p, "actZoom100")->trigger();
+        EXPECT_EQ(Find<TPrintPreview>(p, "PrintPreview")->Zoom(), 100);
+        EXPECT_EQ(Find<QComboBox>(p, "cbbZoomComboBox")->currentText(), "100%");
+        Find<QAction>(p, "actPrinter")->trigger();  // the printer set-up, answered by Cancel
+        Find<QAction>(p, "actClose")->trigger();
         return int(QDialog::Rejected);
     };
     scripts["PrinterSetupDialog"] = [](QWidget*) { return int(QDialog::Rejected); };
@@ -168,7 +169,7 @@ TEST_F(PreviewWindowTest, TheRange5To12PrintsExactlyThosePages)
         scripts["TFrm_Tpl_Preview"] = [](QWidget* w) {
             TFrm_Tpl_Preview* p = preview(w);
             p->GotoPage(3);
-            p->actPrintRange->trigger();
+            Find<QAction>(p, "actPrintRange")->trigger();
             EXPECT_EQ(p->windowTitle(), "打印预览");
             return int(QDialog::Rejected);
         };
@@ -198,7 +199,7 @@ TEST_F(PreviewWindowTest, ThePrintCaptionNamesThePageBeingPrintedAndThePerCentDo
     };
     scripts["TFrm_Tpl_Preview"] = [&captions](QWidget* w) {
         QObject::connect(w, &QWidget::windowTitleChanged, w, [&captions](const QString& t) { captions << t; });
-        preview(w)->actPrintRange->trigger();
+        Find<QAction>(preview(w), "actPrintRange")->trigger();
         return int(QDialog::Rejected);
     };
     ASSERT_TRUE(PreviewTemplate(901));
@@ -233,8 +234,8 @@ TEST_F(PreviewWindowTest, ATemplateAskingForItsExportWritesTheGridAndTitlesIntoA
     };
     scripts["TFrm_Tpl_Preview"] = [](QWidget* w) {
         TFrm_Tpl_Preview* p = preview(w);
-        EXPECT_TRUE(p->TlBtnExport->isVisible());
-        QTest::mouseClick(p->TlBtnExport, Qt::LeftButton);
+        EXPECT_TRUE(Find<QToolButton>(p, "TlBtnExport")->isVisible());
+        QTest::mouseClick(Find<QToolButton>(p, "TlBtnExport"), Qt::LeftButton);
         return int(QDialog::Rejected);
     };
     ASSERT_TRUE(PreviewTemplate(901));
@@ -271,7 +272,7 @@ TEST_F(PreviewWindowTest, ATemplateAskingForItsExportWritesTheGridAndTitlesIntoA
     db.exec("update t_ctltemp set f_menushow = 0 where f_tempid = '901'");
     scripts["TFrm_Tpl_Preview"] = [](QWidget* w) {
         TFrm_Tpl_Preview* p = preview(w);
-        EXPECT_FALSE(p->TlBtnExport->isVisible());
+        EXPECT_FALSE(Find<QToolButton>(p, "TlBtnExport")->isVisible());
         EXPECT_EQ(p->Workbook().lastRow(), 0);
         return int(QDialog::Rejected);
     };
@@ -287,7 +288,7 @@ TEST_F(PreviewWindowTest, ACancelledRangePrintsNothing)
         return static_cast<QDialog*>(d)->result();
     };
     scripts["TFrm_Tpl_Preview"] = [](QWidget* w) {
-        preview(w)->actPrintRange->trigger();
+        Find<QAction>(preview(w), "actPrintRange")->trigger();
         return int(QDialog::Rejected);
     };
     ASSERT_TRUE(PreviewTemplate(901));
@@ -300,9 +301,9 @@ TEST_F(PreviewWindowTest, PrintedPagesCarryTheirChineseTextInAnEmbeddedFont)
     SetTemplatePdfOutput(pdf("all.pdf"));
     scripts["TFrm_Tpl_Preview"] = [](QWidget* w) {
         TFrm_Tpl_Preview* p = preview(w);
-        p->actPrintAll->trigger();
+        Find<QAction>(p, "actPrintAll")->trigger();
         p->GotoPage(2);
-        p->actPrintCurrent->trigger();  // the same file again: the current page alone
+        Find<QAction>(p, "actPrintCurrent")->trigger();  // the same file again: the current page alone
         return int(QDialog::Rejected);
     };
     ASSERT_TRUE(PreviewTemplate(901));
@@ -335,10 +336,10 @@ TEST_F(PreviewWindowTest, WithoutAPrinterThePagesGoToAPdfNamedByTheDocumentAndTh
     QString written;
     scripts["TFrm_Tpl_Preview"] = [&written](QWidget* w) {
         TFrm_Tpl_Preview* p = preview(w);
-        EXPECT_TRUE(p->PrintPreview->PrintPages(1, 2));
-        written = p->PrintPreview->LastOutput();
-        EXPECT_TRUE(p->PrintPreview->PrintPages(3, 3));
-        EXPECT_NE(p->PrintPreview->LastOutput(), written) << "a second print does not write over the first";
+        EXPECT_TRUE(Find<TPrintPreview>(p, "PrintPreview")->PrintPages(1, 2));
+        written = Find<TPrintPreview>(p, "PrintPreview")->LastOutput();
+        EXPECT_TRUE(Find<TPrintPreview>(p, "PrintPreview")->PrintPages(3, 3));
+        EXPECT_NE(Find<TPrintPreview>(p, "PrintPreview")->LastOutput(), written) << "a second print does not write over the first";
         return int(QDialog::Rejected);
     };
     ASSERT_TRUE(PreviewTemplate(901));
@@ -379,11 +380,11 @@ TEST_F(PreviewWindowTest, CancelledParametersShowNothingAndRefreshAsksAgain)
     int previews = 0;
     scripts["TFrm_Tpl_Preview"] = [&previews](QWidget* w) {
         TFrm_Tpl_Preview* p = preview(w);
-        EXPECT_TRUE(p->TlBtnRefresh->isVisible());
+        EXPECT_TRUE(Find<QToolButton>(p, "TlBtnRefresh")->isVisible());
         if (++previews == 1)
-            QTest::mouseClick(p->TlBtnRefresh, Qt::LeftButton);  // closes; the template runs again
+            QTest::mouseClick(Find<QToolButton>(p, "TlBtnRefresh"), Qt::LeftButton);  // closes; the template runs again
         else
-            p->actClose->trigger();
+            Find<QAction>(p, "actClose")->trigger();
         return p->result();
     };
     EXPECT_TRUE(PreviewTemplate(901));
@@ -398,7 +399,7 @@ TEST_F(PreviewWindowTest, PreviewTemplateDrawsOneRecordAndStartsTheNextPage)
     addHeader(db, h);
     addEdit(db, 901, 1, "no");
     scripts["TFrm_Tpl_Preview"] = [](QWidget* w) {
-        const TPageDocument& doc = preview(w)->PrintPreview->Document();
+        const TPageDocument& doc = preview(w)->Document();
         EXPECT_EQ(doc.pageCount(), 2);
         EXPECT_EQ(doc.page(0).size(), 1u);
         EXPECT_EQ(doc.page(0)[0].text, "1");
@@ -443,7 +444,7 @@ TEST_F(PreviewWindowTest, PrintByTemplateRowsLinksEachKeyToItsRows)
     const QString rows =
         "select brid, xmmc from (values (1, '血常规'), (2, '胸片'), (1, '尿常规')) v(brid, xmmc) order by brid, xmmc";
     scripts["TFrm_Tpl_Preview"] = [](QWidget* w) {
-        const TPageDocument& doc = preview(w)->PrintPreview->Document();
+        const TPageDocument& doc = preview(w)->Document();
         EXPECT_EQ(doc.pageCount(), 2);
         QStringList first, second;
         for (const TPageItem& i : doc.page(0))

@@ -172,7 +172,7 @@ TEST_F(PrintRoutinesTest, TheRecordPreviewsOnTheProgramsLayoutPageAfterPage)
     dialogs.expect(QStringLiteral("TFrm_Tpl_Preview"), [&](QWidget* w) {
         auto* preview = qobject_cast<TFrm_Tpl_Preview*>(w);
         title = preview->windowTitle();
-        const TPageDocument& doc = preview->PrintPreview->Document();
+        const TPageDocument& doc = preview->Document();
         pages = doc.pageCount();
         for (const TPageItem& i : doc.page(0))
             if (i.kind == TPageItem::Text)

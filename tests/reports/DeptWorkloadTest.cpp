@@ -221,7 +221,7 @@ TEST_F(DeptWorkloadWindow, TheDocumentsOfTheDepartmentLeadToTheirLinesAndTheRegi
         auto* p = qobject_cast<TFrm_Tpl_Preview*>(d);
         EXPECT_NE(p, nullptr);
         if (p)
-            for (const TPageItem& item : p->PrintPreview->Document().page(0))
+            for (const TPageItem& item : p->Document().page(0))
                 if (item.kind == TPageItem::Text)
                     texts << item.text;
         return int(QDialog::Rejected);

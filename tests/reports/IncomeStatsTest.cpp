@@ -8,6 +8,7 @@
 #include "reports/IncomeStats.h"
 #include "reports/ReportsWindows.h"
 #include "reports/TfrmMZSF_YSGZL0_TJ0000.h"
+#include "support/FindWidget.h"
 #include "support/ScriptedDialogs.h"
 #include "widgets/DataGrids.h"
 
@@ -213,8 +214,8 @@ protected:
         WsParams.YS_SFFYCXTJ = false;
         w = open<TfrmMZSF_YSGZL0_TJ0000>("frmMZSF_YSGZL0_TJ0000");
         ASSERT_NE(w, nullptr);
-        w->dtpBegin->setDate(QDate(2026, 3, 10));
-        w->dtpEnd->setDate(QDate(2026, 3, 12));
+        Find<QDateEdit>(w, "dtpBegin")->setDate(QDate(2026, 3, 10));
+        Find<QDateEdit>(w, "dtpEnd")->setDate(QDate(2026, 3, 12));
     }
     void TearDown() override
     {
@@ -223,23 +224,24 @@ protected:
     }
     void run()
     {
-        QTest::mouseClick(w->BtnQuery, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(w, "BtnQuery"), Qt::LeftButton);
         QCoreApplication::processEvents();
     }
     int columnOf(const QString& title)
     {
-        const QAbstractItemModel* m = w->DBGridEh1->model();
+        const QAbstractItemModel* m = Find<TDBGridEh>(w, "DBGridEh1")->model();
         for (int c = 0; c < m->columnCount(); ++c)
-            if (!w->DBGridEh1->isColumnHidden(c) && m->headerData(c, Qt::Horizontal).toString() == title)
+            if (!Find<TDBGridEh>(w, "DBGridEh1")->isColumnHidden(c) && m->headerData(c, Qt::Horizontal).toString() == title)
                 return c;
         return -1;
     }
     void doubleClick(int row, int column)
     {
-        const QModelIndex at = w->DBGridEh1->model()->index(row, column);
-        w->DBGridEh1->scrollTo(at);
-        QTest::mouseClick(w->DBGridEh1->viewport(), Qt::LeftButton, {}, w->DBGridEh1->visualRect(at).center());
-        QTest::mouseDClick(w->DBGridEh1->viewport(), Qt::LeftButton, {}, w->DBGridEh1->visualRect(at).center());
+        TDBGridEh* grid = Find<TDBGridEh>(w, "DBGridEh1");
+        const QModelIndex at = grid->model()->index(row, column);
+        grid->scrollTo(at);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(at).center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(at).center());
         QCoreApplication::processEvents();
     }
 
@@ -248,30 +250,30 @@ protected:
 
 TEST_F(IncomeWindow, OpensEmptyWithTheWholeDay)
 {
-    EXPECT_EQ(w->tmBegin->time(), QTime(0, 0, 0));
-    EXPECT_EQ(w->tmEnd->time(), QTime(23, 59, 59));
-    EXPECT_FALSE(w->BtnPrint->isEnabled());
-    EXPECT_TRUE(w->ckCFYS->isChecked());
-    EXPECT_TRUE(w->cbbHospName->isHidden());
-    EXPECT_EQ(s(w->StatusBar1->text()), s(u("双点鼠标,显示明细信息")));
+    EXPECT_EQ(Find<QTimeEdit>(w, "tmBegin")->time(), QTime(0, 0, 0));
+    EXPECT_EQ(Find<QTimeEdit>(w, "tmEnd")->time(), QTime(23, 59, 59));
+    EXPECT_FALSE(Find<QPushButton>(w, "BtnPrint")->isEnabled());
+    EXPECT_TRUE(Find<QRadioButton>(w, "ckCFYS")->isChecked());
+    EXPECT_TRUE(Find<TExpandComboBox>(w, "cbbHospName")->isHidden());
+    EXPECT_EQ(s(Find<QLabel>(w, "StatusBar1")->text()), s(u("双点鼠标,显示明细信息")));
 }
 
 TEST_F(IncomeWindow, PerVisitRowsWithTheTotalFirstAndTheLinesOfACell)
 {
     run();
-    const QStringList rows = shown(w->DBGridEh1);
+    const QStringList rows = shown(Find<TDBGridEh>(w, "DBGridEh1"));
     ASSERT_EQ(rows.size(), 4) << s(rows.join("\n"));
     EXPECT_EQ(s(rows[0]),
               s(u("姓名|挂号号|挂号日期|次均费用|药占比例|合计|指定项目合计|药品小计|检查费|化验费|西药费")));
     EXPECT_EQ(s(rows[1]), s(u("总 计||挂号数:2|65|23.08|130|130|30|100|0|30")));
     EXPECT_TRUE(rows[2].startsWith(u("王一|1|20260310|30|100|30|"))) << s(rows[2]);
     EXPECT_TRUE(rows[3].startsWith(u("赵二|3|20260311|100|0|100|"))) << s(rows[3]);
-    EXPECT_TRUE(w->BtnPrint->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>(w, "BtnPrint")->isEnabled());
     EXPECT_FALSE(db.inTransaction()) << "the run's work rows are not left open";
 
     doubleClick(1, columnOf(u("化验费")));
     ASSERT_FALSE(w->LastDetail.isNull());
-    const QStringList lines = shown(w->LastDetail->DBGridEh1);
+    const QStringList lines = shown(Find<TDBGridEh>(w->LastDetail.data(), "DBGridEh1"));
     ASSERT_EQ(lines.size(), 3) << s(lines.join("\n"));
     EXPECT_TRUE(lines[1].startsWith(u("11|血常规|次|1|20|20|20260310|"))) << s(lines[1]);
     EXPECT_TRUE(lines[1].endsWith(u("|内科|张明|外科|李芳"))) << s(lines[1]);
@@ -295,16 +297,16 @@ TEST_F(IncomeWindow, ADoubleClickOutsideTheCategoriesFiltersTheColumn)
 TEST_F(IncomeWindow, ThePageAndTheDoctorKindCloseTheResult)
 {
     run();
-    w->PageControl1->setCurrentIndex(1);
+    Find<QTabBar>(w, "PageControl1")->setCurrentIndex(1);
     EXPECT_FALSE(w->qryGetYSGZL.Active());
-    EXPECT_FALSE(w->BtnPrint->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(w, "BtnPrint")->isEnabled());
     run();
-    EXPECT_EQ(s(shown(w->DBGridEh1).first()),
+    EXPECT_EQ(s(shown(Find<TDBGridEh>(w, "DBGridEh1")).first()),
               s(u("姓名|挂号号|挂号日期|次均费用|药占比例|合计|指定项目合计|药品小计|检验|药品|放射")));
-    QTest::mouseClick(w->ckZXYS, Qt::LeftButton);
+    QTest::mouseClick(Find<QRadioButton>(w, "ckZXYS"), Qt::LeftButton);
     EXPECT_FALSE(w->qryGetYSGZL.Active());
     run();
-    const QStringList rows = shown(w->DBGridEh1);
+    const QStringList rows = shown(Find<TDBGridEh>(w, "DBGridEh1"));
     ASSERT_EQ(rows.size(), 3) << s(rows.join("\n"));
     EXPECT_TRUE(rows[2].startsWith(u("王一|4|20260311|20|0|20|"))) << s(rows[2]);
 }
@@ -313,14 +315,14 @@ TEST_F(IncomeWindow, DepartmentRowsWhenTheSettingSaysN)
 {
     WsParams.YS_GZLTJSFXSMX = false;
     run();
-    const QStringList rows = shown(w->DBGridEh1);
+    const QStringList rows = shown(Find<TDBGridEh>(w, "DBGridEh1"));
     ASSERT_EQ(rows.size(), 3) << s(rows.join("\n"));
     EXPECT_EQ(s(rows[0]), s(u("姓名|开单科室|合计|药品小计|检查费|化验费|西药费")));
     EXPECT_EQ(s(rows[1]), s(u("张明|内科|130|30|100|0|30")));
     EXPECT_EQ(s(rows[2]), s(u("总 计||130|30|100|0|30")));
     doubleClick(0, columnOf(u("检查费")));
     ASSERT_FALSE(w->LastDetail.isNull());
-    EXPECT_EQ(shown(w->LastDetail->DBGridEh1).size(), 2) << "内科's CT of the range";
+    EXPECT_EQ(shown(Find<TDBGridEh>(w->LastDetail.data(), "DBGridEh1")).size(), 2) << "内科's CT of the range";
 }
 
 // The department rows by accounting category (检验 1, 药品 2, 放射 3 by their ids): 张明's
@@ -329,9 +331,9 @@ TEST_F(IncomeWindow, DepartmentRowsWhenTheSettingSaysN)
 TEST_F(IncomeWindow, DepartmentRowsByAccountingCategory)
 {
     WsParams.YS_GZLTJSFXSMX = false;
-    w->PageControl1->setCurrentIndex(1);
+    Find<QTabBar>(w, "PageControl1")->setCurrentIndex(1);
     run();
-    const QStringList rows = shown(w->DBGridEh1);
+    const QStringList rows = shown(Find<TDBGridEh>(w, "DBGridEh1"));
     ASSERT_EQ(rows.size(), 3) << s(rows.join("\n"));
     EXPECT_EQ(s(rows[0]), s(u("姓名|开单科室|合计|药品小计|检验|药品|放射")));
     EXPECT_EQ(s(rows[1]), s(u("张明|内科|130|30|0|30|100")));

@@ -13,6 +13,7 @@
 #include "reports/StatGrid.h"
 #include "reports/TfrmYJ_QueryYw.h"
 #include "reports/TfrmYs_YGCFCXYBD.h"
+#include "support/FindWidget.h"
 #include "support/AdminRowsSuite.h"
 #include "support/BuildFolders.h"
 #include "support/ScriptedDialogs.h"
@@ -222,54 +223,55 @@ TEST_F(ItemQueryWindows, TheBusinessQueryAsTheDepartmentUsesIt)
     ASSERT_NE(w, nullptr);
     QCoreApplication::processEvents();
     EXPECT_EQ(w->windowTitle(), u("医技业务查询"));
-    EXPECT_TRUE(w->RBtnJzrq->isChecked());
-    EXPECT_EQ(w->CmbBoxBrlb->currentText(), u("门诊"));
-    EXPECT_EQ(w->DTPFrom->date(), today());
+    EXPECT_TRUE(Find<QRadioButton>(w, "RBtnJzrq")->isChecked());
+    EXPECT_EQ(Find<QComboBox>(w, "CmbBoxBrlb")->currentText(), u("门诊"));
+    EXPECT_EQ(Find<QDateEdit>(w, "DTPFrom")->date(), today());
 
     // Charged today.
-    QTest::mouseClick(w->TBtnQuery, Qt::LeftButton);
-    EXPECT_EQ(column(w->DBGridEh1, "医技单据号"), (QStringList{"91001", "91002"}));
-    EXPECT_EQ(s(w->DBGridEh1->FooterText(columnOf(w->DBGridEh1, "总金额"))), "150");
-    EXPECT_EQ(s(w->DBGridEh1->FooterText(columnOf(w->DBGridEh1, "数量"))), "3");
-    EXPECT_EQ(column(w->DBGridEh1, "开单科室"), (QStringList{u("测内科"), u("一病区")}));
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnQuery"), Qt::LeftButton);
+    TDBGridEh* requests = Find<TDBGridEh>(w, "DBGridEh1");
+    EXPECT_EQ(column(requests, "医技单据号"), (QStringList{"91001", "91002"}));
+    EXPECT_EQ(s(requests->FooterText(columnOf(requests, "总金额"))), "150");
+    EXPECT_EQ(s(requests->FooterText(columnOf(requests, "数量"))), "3");
+    EXPECT_EQ(column(requests, "开单科室"), (QStringList{u("测内科"), u("一病区")}));
     // The first request's lines below.
-    EXPECT_EQ(column(w->DBGridEh2, "结果"), (QStringList{u("未见异常"), u("双肺纹理增粗")}));
-    EXPECT_EQ(column(w->DBGridEh3, "收费项目名称"), (QStringList{u("CT平扫"), u("胶片")}));
-    EXPECT_EQ(column(w->DBGridEh3, "附加"), (QStringList{u("否"), u("是")}));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh2"), "结果"), (QStringList{u("未见异常"), u("双肺纹理增粗")}));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh3"), "收费项目名称"), (QStringList{u("CT平扫"), u("胶片")}));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh3"), "附加"), (QStringList{u("否"), u("是")}));
     // Moving to the second request shows its (no) lines.
-    QTest::keyClick(w->DBGridEh1, Qt::Key_Down);
-    EXPECT_EQ(w->DBGridEh2->model()->rowCount(), 0);
-    EXPECT_EQ(w->DBGridEh3->model()->rowCount(), 0);
+    QTest::keyClick(Find<TDBGridEh>(w, "DBGridEh1"), Qt::Key_Down);
+    EXPECT_EQ(Find<TDBGridEh>(w, "DBGridEh2")->model()->rowCount(), 0);
+    EXPECT_EQ(Find<TDBGridEh>(w, "DBGridEh3")->model()->rowCount(), 0);
     // 申请 on aqua.
-    const QModelIndex second = w->DBGridEh1->model()->index(1, columnOf(w->DBGridEh1, "姓名"));
+    const QModelIndex second = requests->model()->index(1, columnOf(requests, "姓名"));
     EXPECT_EQ(second.data(Qt::BackgroundRole).value<QColor>(), QColor(0, 255, 255));
 
     // By ordering day, over two days, the name typed.
-    QTest::mouseClick(w->RBtnKdrq, Qt::LeftButton);
-    w->DTPFrom->setDate(today().addDays(-1));
-    QTest::keyClicks(w->EdtName, QStringLiteral("%"));
-    QTest::mouseClick(w->TBtnQuery, Qt::LeftButton);
-    EXPECT_EQ(w->DBGridEh1->model()->rowCount(), 0) << "% is a plain character";
-    w->EdtName->clear();
-    QTest::mouseClick(w->TBtnQuery, Qt::LeftButton);
-    EXPECT_EQ(column(w->DBGridEh1, "医技单据号"), (QStringList{"91001", "91002", "91005", "91006"}));
-    const int name = columnOf(w->DBGridEh1, "姓名");
-    const QModelIndex voidRow = w->DBGridEh1->model()->index(2, name);
+    QTest::mouseClick(Find<QRadioButton>(w, "RBtnKdrq"), Qt::LeftButton);
+    Find<QDateEdit>(w, "DTPFrom")->setDate(today().addDays(-1));
+    QTest::keyClicks(Find<QLineEdit>(w, "EdtName"), QStringLiteral("%"));
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnQuery"), Qt::LeftButton);
+    EXPECT_EQ(Find<TDBGridEh>(w, "DBGridEh1")->model()->rowCount(), 0) << "% is a plain character";
+    Find<QLineEdit>(w, "EdtName")->clear();
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnQuery"), Qt::LeftButton);
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh1"), "医技单据号"), (QStringList{"91001", "91002", "91005", "91006"}));
+    const int name = columnOf(Find<TDBGridEh>(w, "DBGridEh1"), "姓名");
+    const QModelIndex voidRow = Find<TDBGridEh>(w, "DBGridEh1")->model()->index(2, name);
     EXPECT_EQ(voidRow.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
     EXPECT_EQ(voidRow.data(Qt::BackgroundRole).value<QColor>(), QColor(128, 128, 0));
-    EXPECT_EQ(w->DBGridEh1->model()->index(0, name).data(Qt::BackgroundRole).value<QColor>(), YjywReversedBackground());
+    EXPECT_EQ(Find<TDBGridEh>(w, "DBGridEh1")->model()->index(0, name).data(Qt::BackgroundRole).value<QColor>(), YjywReversedBackground());
 
     // The patient kind: Enter moves to the number, a change empties it.
-    w->EdtBh->setText(QStringLiteral("0001"));
-    w->CmbBoxBrlb->setFocus();
-    QTest::keyClick(w->CmbBoxBrlb, Qt::Key_Down);
-    EXPECT_EQ(w->CmbBoxBrlb->currentText(), u("住院"));
-    EXPECT_TRUE(w->EdtBh->text().isEmpty());
-    QTest::keyClick(w->CmbBoxBrlb, Qt::Key_Return);
-    EXPECT_TRUE(w->EdtBh->hasFocus());
-    QTest::mouseClick(w->TBtnQuery, Qt::LeftButton);
-    EXPECT_EQ(column(w->DBGridEh1, "医技单据号"), (QStringList{"91004"}));
-    EXPECT_EQ(column(w->DBGridEh1, "门诊住院"), (QStringList{u("住院")}));
+    Find<QLineEdit>(w, "EdtBh")->setText(QStringLiteral("0001"));
+    Find<QComboBox>(w, "CmbBoxBrlb")->setFocus();
+    QTest::keyClick(Find<QComboBox>(w, "CmbBoxBrlb"), Qt::Key_Down);
+    EXPECT_EQ(Find<QComboBox>(w, "CmbBoxBrlb")->currentText(), u("住院"));
+    EXPECT_TRUE(Find<QLineEdit>(w, "EdtBh")->text().isEmpty());
+    QTest::keyClick(Find<QComboBox>(w, "CmbBoxBrlb"), Qt::Key_Return);
+    EXPECT_TRUE(Find<QLineEdit>(w, "EdtBh")->hasFocus());
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnQuery"), Qt::LeftButton);
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh1"), "医技单据号"), (QStringList{"91004"}));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh1"), "门诊住院"), (QStringList{u("住院")}));
     EXPECT_FALSE(db.inTransaction());
 }
 
@@ -322,21 +324,22 @@ TEST_F(OptometrySlips, TheUsersOwnSlipsByClerkOrDoctorUnlessTheRightSeesAll)
     auto* w = open();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), u("验光处方查询与补打"));
-    EXPECT_TRUE(w->RBtnKdy->isChecked());
+    EXPECT_TRUE(Find<QRadioButton>(w, "RBtnKdy")->isChecked());
     EXPECT_FALSE(w->SeesAll);
-    EXPECT_EQ(column(w->DBGridEh1, "验光单"), (QStringList{"9601"})) << "entered by 1001 today";
-    QTest::mouseClick(w->RBtnYs, Qt::LeftButton);
-    QTest::mouseClick(w->BtnRefresh, Qt::LeftButton);
-    EXPECT_EQ(column(w->DBGridEh1, "验光单"), (QStringList{"9602"})) << "written by doctor 1001";
-    w->DTPFrom->setDate(today().addDays(-7));
-    QTest::mouseClick(w->BtnRefresh, Qt::LeftButton);
-    EXPECT_EQ(column(w->DBGridEh1, "验光单"), (QStringList{"9602", "9604"}));
-    EXPECT_EQ(s(w->DBGridEh1->FooterText(columnOf(w->DBGridEh1, "医生"))), "2");
-    EXPECT_EQ(s(w->DBGridEh1->FooterText(columnOf(w->DBGridEh1, "挂号号"))), "记录数：");
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh1"), "验光单"), (QStringList{"9601"})) << "entered by 1001 today";
+    QTest::mouseClick(Find<QRadioButton>(w, "RBtnYs"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "BtnRefresh"), Qt::LeftButton);
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh1"), "验光单"), (QStringList{"9602"})) << "written by doctor 1001";
+    Find<QDateEdit>(w, "DTPFrom")->setDate(today().addDays(-7));
+    QTest::mouseClick(Find<QPushButton>(w, "BtnRefresh"), Qt::LeftButton);
+    TDBGridEh* slips = Find<TDBGridEh>(w, "DBGridEh1");
+    EXPECT_EQ(column(slips, "验光单"), (QStringList{"9602", "9604"}));
+    EXPECT_EQ(s(slips->FooterText(columnOf(slips, "医生"))), "2");
+    EXPECT_EQ(s(slips->FooterText(columnOf(slips, "挂号号"))), "记录数：");
     // Refresh keeps the current slip.
-    QTest::keyClick(w->DBGridEh1, Qt::Key_Down);
-    QTest::mouseClick(w->BtnRefresh, Qt::LeftButton);
-    EXPECT_EQ(StatRowValue(w->DBGridEh1, StatCurrentRow(w->DBGridEh1), "yglsh0").toString(), "9604");
+    QTest::keyClick(slips, Qt::Key_Down);
+    QTest::mouseClick(Find<QPushButton>(w, "BtnRefresh"), Qt::LeftButton);
+    EXPECT_EQ(StatRowValue(slips, StatCurrentRow(slips), "yglsh0").toString(), "9604");
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -344,7 +347,7 @@ TEST_F(OptometrySlips, TheUsersOwnSlipsByClerkOrDoctorUnlessTheRightSeesAll)
     auto* all = open();
     ASSERT_NE(all, nullptr);
     EXPECT_TRUE(all->SeesAll);
-    EXPECT_EQ(column(all->DBGridEh1, "验光单"), (QStringList{"9601", "9602", "9603"}));
+    EXPECT_EQ(column(Find<TDBGridEh>(all, "DBGridEh1"), "验光单"), (QStringList{"9601", "9602", "9603"}));
 }
 
 TEST_F(OptometrySlips, AReprintShowsItsLayoutAndMarksTheSlipPrinted)
@@ -352,20 +355,20 @@ TEST_F(OptometrySlips, AReprintShowsItsLayoutAndMarksTheSlipPrinted)
     LogInDoctor(1005, QStringLiteral("测全"), 101, QStringLiteral("内科"));
     auto* w = open();
     ASSERT_NE(w, nullptr);
-    ASSERT_EQ(column(w->DBGridEh1, "验光单"), (QStringList{"9601", "9602", "9603"}));
+    ASSERT_EQ(column(Find<TDBGridEh>(w, "DBGridEh1"), "验光单"), (QStringList{"9601", "9602", "9603"}));
     QTemporaryDir out;
     const QString pdf = out.filePath("slip.pdf");
     SetTemplatePdfOutput(pdf);
     {
         ScriptedDialogs dialogs;
         // 9602 is a contact-lens slip of kind 2.
-        QTest::keyClick(w->DBGridEh1, Qt::Key_Down);
+        QTest::keyClick(Find<TDBGridEh>(w, "DBGridEh1"), Qt::Key_Down);
         dialogs.expect(QStringLiteral("TFrm_Tpl_Preview"), [](QWidget* d) {
             auto* p = qobject_cast<TFrm_Tpl_Preview*>(d);
-            EXPECT_TRUE(p && p->PrintPreview->Print());
+            EXPECT_TRUE(p && p->Print());
             return 0;
         });
-        QTest::mouseClick(w->BtnPrint, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(w, "BtnPrint"), Qt::LeftButton);
     }
     SetTemplatePdfOutput({});
     EXPECT_EQ(printed(9602), "Y");
@@ -383,8 +386,8 @@ TEST_F(OptometrySlips, AReprintShowsItsLayoutAndMarksTheSlipPrinted)
     // A missing layout: its name in the message, nothing marked.
     QFile::remove(ProgramFile(QStringLiteral("配镜单.fr3")));
     ScriptedMessageBoxes boxes;
-    QTest::keyClick(w->DBGridEh1, Qt::Key_Up);
-    QTest::mouseClick(w->BtnPrint, Qt::LeftButton);
+    QTest::keyClick(Find<TDBGridEh>(w, "DBGridEh1"), Qt::Key_Up);
+    QTest::mouseClick(Find<QPushButton>(w, "BtnPrint"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Plain, u("”配镜单“模板文件不存在，请和管理员联系！"));
     EXPECT_EQ(printed(9601), "N");
 }
@@ -393,13 +396,13 @@ TEST_F(OptometrySlips, PrintOnAnEmptyResultDoesNothing)
 {
     auto* w = open();
     ASSERT_NE(w, nullptr);
-    w->DTPFrom->setDate(today().addDays(-30));
-    w->DTPEnd->setDate(today().addDays(-20));
-    QTest::mouseClick(w->BtnRefresh, Qt::LeftButton);
-    ASSERT_EQ(w->DBGridEh1->model()->rowCount(), 0);
+    Find<QDateEdit>(w, "DTPFrom")->setDate(today().addDays(-30));
+    Find<QDateEdit>(w, "DTPEnd")->setDate(today().addDays(-20));
+    QTest::mouseClick(Find<QPushButton>(w, "BtnRefresh"), Qt::LeftButton);
+    ASSERT_EQ(Find<TDBGridEh>(w, "DBGridEh1")->model()->rowCount(), 0);
     ScriptedDialogs dialogs;
     ScriptedMessageBoxes boxes;
-    QTest::mouseClick(w->BtnPrint, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "BtnPrint"), Qt::LeftButton);
     EXPECT_TRUE(dialogs.shown().isEmpty());
     EXPECT_EQ(boxes.pending(), 0u);
 }

@@ -8,6 +8,7 @@
 #include "reports/PrescriptionAverage.h"
 #include "reports/ReportsWindows.h"
 #include "reports/TfrmZYSF_XMYB_TJ0000.h"
+#include "support/FindWidget.h"
 #include "support/ScriptedDialogs.h"
 #include "widgets/DataGrids.h"
 
@@ -137,8 +138,8 @@ protected:
         WsParams.YS_BRFYTJSFZXSBR = false;
         w = open<TfrmZYSF_XMYB_TJ0000>("frmZYSF_XMYB_TJ0000");
         ASSERT_NE(w, nullptr);
-        w->dtpBegin->setDate(QDate(2026, 4, 1));
-        w->dtpEnd->setDate(QDate(2026, 4, 1));
+        Find<QDateEdit>(w, "dtpBegin")->setDate(QDate(2026, 4, 1));
+        Find<QDateEdit>(w, "dtpEnd")->setDate(QDate(2026, 4, 1));
     }
     void TearDown() override
     {
@@ -148,25 +149,25 @@ protected:
     }
     void run()
     {
-        QTest::mouseClick(w->BtnQuery, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(w, "BtnQuery"), Qt::LeftButton);
         QCoreApplication::processEvents();
     }
-    QStringList shown() { return StatGridTexts(w->DBGridEh1); }
+    QStringList shown() { return StatGridTexts(Find<TDBGridEh>(w, "DBGridEh1")); }
 
     TfrmZYSF_XMYB_TJ0000* w = nullptr;
 };
 
 TEST_F(PrescriptionAverageWindow, TheInsuredOfAllDoctorsWithTheTotalLast)
 {
-    EXPECT_TRUE(w->rbFAK->isChecked());
-    EXPECT_FALSE(w->BtnTSDY->isEnabled());
-    QTest::mouseClick(w->rbYB, Qt::LeftButton);
+    EXPECT_TRUE(Find<QRadioButton>(w, "rbFAK")->isChecked());
+    EXPECT_FALSE(Find<QPushButton>(w, "BtnTSDY")->isEnabled());
+    QTest::mouseClick(Find<QRadioButton>(w, "rbYB"), Qt::LeftButton);
     run();
     const QStringList got = shown();
     EXPECT_EQ(s(got.join("\n")), s(u("科室|医生|处方总金额|处方数|处方平均数|药品平均数|检查费|化验费|西药费\n"
                                      "外科|李芳|100|2|50|0|100|0|0\n合计||100|2|50|0|100|0|0")));
     EXPECT_FALSE(db.inTransaction());
-    EXPECT_TRUE(w->BtnTSDY->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>(w, "BtnTSDY")->isEnabled());
 
     ScriptedDialogs dialogs;
     QString title;
@@ -174,7 +175,7 @@ TEST_F(PrescriptionAverageWindow, TheInsuredOfAllDoctorsWithTheTotalLast)
         title = d->windowTitle();
         return int(QDialog::Rejected);
     });
-    QTest::mouseClick(w->BtnTSDY, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "BtnTSDY"), Qt::LeftButton);
     EXPECT_EQ(s(title), s(u("Quennel医保平均数统计")));
 }
 
@@ -192,9 +193,9 @@ TEST_F(PrescriptionAverageWindow, TheSelfPayingOfThreeDaysFigureByDocumentAndCat
     admin().exec("INSERT INTO SF_FYMX00 (DJH000, XH0000, XMBH00, XMMC00, HJJE00, KDKS00, KDYS00, CZRQ00) VALUES "
                  "(95, 1, 3001, '材料', 5, 101, 1001, '20260311'), (95, 2, 2001, '血常规', -5, 101, 1001, '20260311'), "
                  "(96, 1, 2002, 'CT', 10, NULL, 1001, '20260311')");
-    w->dtpBegin->setDate(QDate(2026, 3, 9));
-    w->dtpEnd->setDate(QDate(2026, 3, 11));
-    EXPECT_TRUE(w->rbFAK->isChecked());
+    Find<QDateEdit>(w, "dtpBegin")->setDate(QDate(2026, 3, 9));
+    Find<QDateEdit>(w, "dtpEnd")->setDate(QDate(2026, 3, 11));
+    EXPECT_TRUE(Find<QRadioButton>(w, "rbFAK")->isChecked());
     run();
     EXPECT_EQ(s(shown().join("\n")), s(u("科室|医生|处方总金额|处方数|处方平均数|药品平均数|检查费|化验费|西药费\n"
                                           "内科|张明|230|3|76.67|10|200|-5|30\n"
@@ -208,17 +209,17 @@ TEST_F(PrescriptionAverageWindow, WithoutTheRightOrWithTheSettingOnlyOwnRows)
 {
     LogInDoctor(1002, QStringLiteral("李芳"), 101, QStringLiteral("内科"));
     CopySessionToPublicVars();
-    QTest::mouseClick(w->rbYB, Qt::LeftButton);
+    QTest::mouseClick(Find<QRadioButton>(w, "rbYB"), Qt::LeftButton);
     run();
     EXPECT_EQ(shown().size(), 2) << s(shown().join("\n")) << ": 李芳's row, no total";
-    QTest::mouseClick(w->rbAK, Qt::LeftButton);
+    QTest::mouseClick(Find<QRadioButton>(w, "rbAK"), Qt::LeftButton);
     run();
     EXPECT_EQ(shown().size(), 1) << "张明's A-card row is not hers";
-    EXPECT_FALSE(w->BtnTSDY->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(w, "BtnTSDY")->isEnabled());
 
     LogInDoctor(1001, QStringLiteral("张明"), 101, QStringLiteral("内科"));
     CopySessionToPublicVars();
-    QTest::mouseClick(w->rbYB, Qt::LeftButton);
+    QTest::mouseClick(Find<QRadioButton>(w, "rbYB"), Qt::LeftButton);
     WsParams.YS_BRFYTJSFZXSBR = true;
     run();
     EXPECT_EQ(shown().size(), 1) << "the setting limits even a user with the right";

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include "reports/TfrmYs_Cfcx.h"
 #include "reports/StatGrid.h"
+#include "support/FindWidget.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/ScriptedDialogs.h"
 #include "support/BuildFolders.h"
@@ -135,8 +136,8 @@ protected:
         w = qobject_cast<TfrmYs_Cfcx*>(OpenMdiWindow(area, QStringLiteral("frmYS_CFCX")));
         ASSERT_NE(w, nullptr);
         QCoreApplication::processEvents();
-        w->DtpQsrq->setDate(QDate(2026, 3, 10));
-        w->DtpJsrq->setDate(QDate(2026, 3, 12));
+        Find<TCheckedDatePicker>(w, "DtpQsrq")->setDate(QDate(2026, 3, 10));
+        Find<TCheckedDatePicker>(w, "DtpJsrq")->setDate(QDate(2026, 3, 12));
     }
     void TearDown() override
     {
@@ -157,7 +158,7 @@ protected:
     }
     void query()
     {
-        QTest::mouseClick(w->TBtnQuery, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(w, "TBtnQuery"), Qt::LeftButton);
         QCoreApplication::processEvents();
     }
 
@@ -168,31 +169,32 @@ protected:
 TEST_F(PrescriptionQueryWindow, TheRowsAndTheLinesOfTheChosenOne)
 {
     query();
-    EXPECT_EQ(column(w->DBGridCF, "处方号"), (QStringList{"P1", "P2"}));
-    const QAbstractItemModel* m = w->DBGridCF->model();
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridCF"), "处方号"), (QStringList{"P1", "P2"}));
+    const QAbstractItemModel* m = Find<TDBGridEh>(w, "DBGridCF")->model();
     int amount = -1;
     for (int c = 0; c < m->columnCount(); ++c)
         if (m->headerData(c, Qt::Horizontal).toString() == u("金额"))
             amount = c;
-    EXPECT_EQ(s(w->DBGridCF->FooterText(amount)), "80");
-    EXPECT_EQ(column(w->DBGridCFMX, "药品名称[规格]"), (QStringList{u("阿莫西林[0.25g]"), u("维生素C[0.1g]")}));
-    const QModelIndex second = w->DBGridCF->model()->index(1, w->DBGridCF->horizontalHeader()->logicalIndex(4));
-    QTest::mouseClick(w->DBGridCF->viewport(), Qt::LeftButton, {}, w->DBGridCF->visualRect(second).center());
-    EXPECT_EQ(column(w->DBGridCFMX, "药品名称[规格]"), QStringList{u("黄芪")});
-    EXPECT_EQ(column(w->DBGridZL, "医技单号"), (QStringList{"R1", "R2"}));
+    EXPECT_EQ(s(Find<TDBGridEh>(w, "DBGridCF")->FooterText(amount)), "80");
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridCFMX"), "药品名称[规格]"), (QStringList{u("阿莫西林[0.25g]"), u("维生素C[0.1g]")}));
+    TDBGridEh* prescriptions = Find<TDBGridEh>(w, "DBGridCF");
+    const QModelIndex second = prescriptions->model()->index(1, prescriptions->horizontalHeader()->logicalIndex(4));
+    QTest::mouseClick(prescriptions->viewport(), Qt::LeftButton, {}, prescriptions->visualRect(second).center());
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridCFMX"), "药品名称[规格]"), QStringList{u("黄芪")});
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridZL"), "医技单号"), (QStringList{"R1", "R2"}));
 
     // A title click sorts the rows by that column, a second one the other way.
-    QHeaderView* h = w->DBGridCF->horizontalHeader();
+    QHeaderView* h = Find<TDBGridEh>(w, "DBGridCF")->horizontalHeader();
     const int number = h->logicalIndex(4);
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(number) + 5, 5));
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(number) + 5, 5));
-    EXPECT_EQ(column(w->DBGridCF, "处方号"), (QStringList{"P2", "P1"}));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridCF"), "处方号"), (QStringList{"P2", "P1"}));
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(number) + 5, 5));
-    EXPECT_EQ(column(w->DBGridCF, "处方号"), (QStringList{"P1", "P2"}));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridCF"), "处方号"), (QStringList{"P1", "P2"}));
 
-    QTest::mouseClick(w->RBtnJz, Qt::LeftButton);
+    QTest::mouseClick(Find<QRadioButton>(w, "RBtnJz"), Qt::LeftButton);
     query();
-    EXPECT_EQ(column(w->DBGridCF, "处方号"), (QStringList{"P1", "P3"}))
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridCF"), "处方号"), (QStringList{"P1", "P3"}))
         << "by the day they were charged, still in the order of the title marked";
 
     ScriptedDialogs dialogs;
@@ -201,7 +203,7 @@ TEST_F(PrescriptionQueryWindow, TheRowsAndTheLinesOfTheChosenOne)
         title = d->windowTitle();
         return int(QDialog::Rejected);
     });
-    QTest::mouseClick(w->TBtnPrint, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnPrint"), Qt::LeftButton);
     EXPECT_EQ(s(title), s(u("测试医院处方查询")));
 }
 
@@ -226,13 +228,13 @@ TEST_F(PrescriptionQueryWindow, ACardSwipedIntoTheCardEditNamesThePatient)
         a.exec("DELETE FROM IC_KLDM00 WHERE KLDH00 = 'CK'");
         qunsetenv("MZYS_FAKE_ICK");
     });
-    w->EdtKH->setFocus();
-    QTest::keyClicks(w->EdtKH, QStringLiteral(";900002=1?"));
-    QTest::keyClick(w->EdtKH, Qt::Key_Return);
+    Find<QLineEdit>(w, "EdtKH")->setFocus();
+    QTest::keyClicks(Find<QLineEdit>(w, "EdtKH"), QStringLiteral(";900002=1?"));
+    QTest::keyClick(Find<QLineEdit>(w, "EdtKH"), Qt::Key_Return);
     EXPECT_EQ(boxes.pending(), 0u);
-    EXPECT_EQ(s(w->EdtKH->text()), "F900002") << "the card's face number";
+    EXPECT_EQ(s(Find<QLineEdit>(w, "EdtKH")->text()), "F900002") << "the card's face number";
     EXPECT_EQ(s(w->PatientId), "2");
-    EXPECT_EQ(column(w->DBGridCF, "处方号"), QStringList{"P2"}) << "赵二's prescriptions only";
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridCF"), "处方号"), QStringList{"P2"}) << "赵二's prescriptions only";
 }
 
 TEST_F(PrescriptionQueryWindow, ACardNumberChangedByHandDropsThePatient)
@@ -240,19 +242,19 @@ TEST_F(PrescriptionQueryWindow, ACardNumberChangedByHandDropsThePatient)
     // As a card read leaves it: 赵二's card.
     w->PatientId = QStringLiteral("2");
     w->CardNo = QStringLiteral("C2");
-    w->EdtKH->setText(QStringLiteral("C2"));
+    Find<QLineEdit>(w, "EdtKH")->setText(QStringLiteral("C2"));
     query();
-    EXPECT_EQ(column(w->DBGridCF, "处方号"), QStringList{"P2"});
-    w->EdtKH->setFocus();
-    QTest::keyClick(w->EdtKH, Qt::Key_Backspace);
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridCF"), "处方号"), QStringList{"P2"});
+    Find<QLineEdit>(w, "EdtKH")->setFocus();
+    QTest::keyClick(Find<QLineEdit>(w, "EdtKH"), Qt::Key_Backspace);
     EXPECT_FALSE(w->QueryCf.Active()) << "a key in the card edit closes the results";
     query();
-    EXPECT_EQ(column(w->DBGridCF, "处方号"), (QStringList{"P1", "P2"}));
-    EXPECT_TRUE(w->EdtKH->text().isEmpty());
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridCF"), "处方号"), (QStringList{"P1", "P2"}));
+    EXPECT_TRUE(Find<QLineEdit>(w, "EdtKH")->text().isEmpty());
 
     WsParams.YS_CFZLCXSFCXQBYS = false;
     query();
-    EXPECT_EQ(column(w->DBGridCF, "处方号"), QStringList{"P1"}) << "only 张明's own orders";
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridCF"), "处方号"), QStringList{"P1"}) << "only 张明's own orders";
     WsParams.YS_CFZLCXSFCXQBYS = true;
 }
 
@@ -352,10 +354,10 @@ TEST_F(TodaysPrescriptions, TheWindowListsThemForThePatientOfTheCard)
     area.show();
     auto* w = qobject_cast<TfrmYS_DTPYCFCX*>(OpenMdiWindow(&area, QStringLiteral("FrmYS_DTPYCFCX")));
     ASSERT_NE(w, nullptr);
-    QTest::mouseClick(w->TBtnQuery, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnQuery"), Qt::LeftButton);
     EXPECT_EQ(w->DBGridEh1->model()->rowCount(), 0) << "no card read: nothing asked";
     w->PatientId = QStringLiteral("1");  // as the card read leaves it
-    QTest::mouseClick(w->TBtnQuery, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnQuery"), Qt::LeftButton);
     EXPECT_EQ(w->DBGridEh1->model()->rowCount(), 2);
     EXPECT_EQ(s(w->StatusPanels[0]->text()), s(u("记录数:2")));
     w->close();

@@ -9,6 +9,7 @@
 #include "reports/ReportsWindows.h"
 #include "reports/StatGrid.h"
 #include "support/AdminRowsSuite.h"
+#include "support/FindWidget.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
 #include "support/TestLogin.h"
@@ -202,26 +203,27 @@ TEST_F(PriceListWindowsTest, ChargeItemsUnderTheTreeClickedOn)
     ASSERT_NE(w, nullptr);
     QCoreApplication::processEvents();
     EXPECT_EQ(w->windowTitle(), u("收费项目查询"));
-    QTreeWidgetItem* deep = node(w->TrVwZlxmlb, "测类深");
+    QTreeWidgetItem* deep = node(Find<QTreeWidget>(w, "TrVwZlxmlb"), "测类深");
     ASSERT_NE(deep, nullptr);
     ASSERT_NE(deep->parent(), nullptr);
     EXPECT_EQ(deep->parent()->text(0), u("测类一一"));
     EXPECT_EQ(deep->parent()->parent()->text(0), u("测类一"));
-    ASSERT_NE(node(w->TrVwZlxmlb, "孤类"), nullptr);
-    EXPECT_EQ(node(w->TrVwZlxmlb, "孤类")->parent(), nullptr) << "a missing parent makes a top node";
-    EXPECT_EQ(node(w->TrVwZlxmlb, "测类二")->parent(), nullptr);
-    EXPECT_EQ(node(w->TrVwZlxmlb, "停类"), nullptr);
+    ASSERT_NE(node(Find<QTreeWidget>(w, "TrVwZlxmlb"), "孤类"), nullptr);
+    EXPECT_EQ(node(Find<QTreeWidget>(w, "TrVwZlxmlb"), "孤类")->parent(), nullptr) << "a missing parent makes a top node";
+    EXPECT_EQ(node(Find<QTreeWidget>(w, "TrVwZlxmlb"), "测类二")->parent(), nullptr);
+    EXPECT_EQ(node(Find<QTreeWidget>(w, "TrVwZlxmlb"), "停类"), nullptr);
 
     // A click on a node lists what is under its code.
-    w->TrVwZlxmlb->setFocus();
-    QTreeWidgetItem* mid = node(w->TrVwZlxmlb, "测类一一");
-    w->TrVwZlxmlb->scrollToItem(mid);
-    QTest::mouseClick(w->TrVwZlxmlb->viewport(), Qt::LeftButton, {}, w->TrVwZlxmlb->visualItemRect(mid).center());
-    EXPECT_EQ(column(w->DBGridEh1, "项目名称"), (QStringList{u("测类一一"), u("X光"), u("测类深"), u("CT甲")}));
-    EXPECT_EQ(column(w->DBGridEh1, "单价").value(3).toDouble(), 100.0);
+    Find<QTreeWidget>(w, "TrVwZlxmlb")->setFocus();
+    QTreeWidgetItem* mid = node(Find<QTreeWidget>(w, "TrVwZlxmlb"), "测类一一");
+    Find<QTreeWidget>(w, "TrVwZlxmlb")->scrollToItem(mid);
+    QTreeWidget* tree = Find<QTreeWidget>(w, "TrVwZlxmlb");
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(mid).center());
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh1"), "项目名称"), (QStringList{u("测类一一"), u("X光"), u("测类深"), u("CT甲")}));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh1"), "单价").value(3).toDouble(), 100.0);
     // The arrow key moves to the next node shown (the deeper one is folded) and lists its items.
-    QTest::keyClick(w->TrVwZlxmlb, Qt::Key_Down);
-    EXPECT_EQ(column(w->DBGridEh1, "项目名称"), (QStringList{u("测类二"), u("B超乙")}));
+    QTest::keyClick(Find<QTreeWidget>(w, "TrVwZlxmlb"), Qt::Key_Down);
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh1"), "项目名称"), (QStringList{u("测类二"), u("B超乙")}));
 }
 
 TEST_F(PriceListWindowsTest, CoverageAsTheUserChoosesTheClasses)
@@ -230,59 +232,61 @@ TEST_F(PriceListWindowsTest, CoverageAsTheUserChoosesTheClasses)
     ASSERT_NE(w, nullptr);
     QCoreApplication::processEvents();
     EXPECT_EQ(w->windowTitle(), u("医保收费项目查询"));
-    EXPECT_TRUE(w->RBtnYP->isChecked());
-    EXPECT_EQ(w->cmbFB->findText(u("自费")), -1) << "fee class 1 is never offered";
-    ASSERT_GE(w->cmbFB->findText(u("测医保")), 0);
+    EXPECT_TRUE(Find<QRadioButton>(w, "RBtnYP")->isChecked());
+    EXPECT_EQ(Find<TExpandComboBox>(w, "cmbFB")->findText(u("自费")), -1) << "fee class 1 is never offered";
+    ASSERT_GE(Find<TExpandComboBox>(w, "cmbFB")->findText(u("测医保")), 0);
 
     // Choosing the fee class refills the classes and selects the first.
-    w->cmbFB->setFocus();
-    w->cmbFB->setCurrentIndex(w->cmbFB->findText(u("测医保")));
-    EXPECT_EQ(w->cmbYBLB->count(), 2);
-    EXPECT_EQ(w->cmbYBLB->currentText(), u("测居民"));
-    QTest::keyClick(w->cmbFB->lineEdit(), Qt::Key_Return);
-    EXPECT_TRUE(w->cmbYBLB->hasFocus() || w->cmbYBLB->lineEdit()->hasFocus());
-    QTest::mouseClick(w->TBtnCX, Qt::LeftButton);
-    EXPECT_EQ(column(w->dbgrideh1, "收费名称"), (QStringList{u("测阿司匹林")}));
-    EXPECT_EQ(column(w->dbgrideh1, "医保类别"), (QStringList{u("测居民")}));
-    const QModelIndex first = w->dbgrideh1->model()->index(0, 0);
+    Find<TExpandComboBox>(w, "cmbFB")->setFocus();
+    TExpandComboBox* feeClass = Find<TExpandComboBox>(w, "cmbFB");
+    feeClass->setCurrentIndex(feeClass->findText(u("测医保")));
+    EXPECT_EQ(Find<TExpandComboBox>(w, "cmbYBLB")->count(), 2);
+    EXPECT_EQ(Find<TExpandComboBox>(w, "cmbYBLB")->currentText(), u("测居民"));
+    QTest::keyClick(Find<TExpandComboBox>(w, "cmbFB")->lineEdit(), Qt::Key_Return);
+    TExpandComboBox* insuranceClass = Find<TExpandComboBox>(w, "cmbYBLB");
+    EXPECT_TRUE(insuranceClass->hasFocus() || insuranceClass->lineEdit()->hasFocus());
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnCX"), Qt::LeftButton);
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "dbgrideh1"), "收费名称"), (QStringList{u("测阿司匹林")}));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "dbgrideh1"), "医保类别"), (QStringList{u("测居民")}));
+    const QModelIndex first = Find<TDBGridEh>(w, "dbgrideh1")->model()->index(0, 0);
     EXPECT_EQ(first.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red)) << "wholly self-paid";
 
     // An empty class: every class of the fee class.
-    w->cmbYBLB->setCurrentIndex(-1);
-    w->cmbYBLB->setEditText(QString());
-    QTest::mouseClick(w->TBtnCX, Qt::LeftButton);
-    EXPECT_EQ(column(w->dbgrideh1, "医保类别"), (QStringList{u("测职工"), u("测居民")}));
-    EXPECT_FALSE(w->dbgrideh1->model()->index(0, 0).data(Qt::ForegroundRole).value<QColor>() == QColor(Qt::red))
+    Find<TExpandComboBox>(w, "cmbYBLB")->setCurrentIndex(-1);
+    Find<TExpandComboBox>(w, "cmbYBLB")->setEditText(QString());
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnCX"), Qt::LeftButton);
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "dbgrideh1"), "医保类别"), (QStringList{u("测职工"), u("测居民")}));
+    EXPECT_FALSE(Find<TDBGridEh>(w, "dbgrideh1")->model()->index(0, 0).data(Qt::ForegroundRole).value<QColor>() == QColor(Qt::red))
         << "10% self-paid is not red";
 
     // Tab at the last cell of the last row returns to the first column of that row.
-    w->dbgrideh1->setFocus();
-    const QAbstractItemModel* m = w->dbgrideh1->model();
+    Find<TDBGridEh>(w, "dbgrideh1")->setFocus();
+    const QAbstractItemModel* m = Find<TDBGridEh>(w, "dbgrideh1")->model();
     int last = -1, firstShown = -1;
     for (int v = 0; v < m->columnCount(); ++v) {
-        const int c = w->dbgrideh1->horizontalHeader()->logicalIndex(v);
-        if (w->dbgrideh1->isColumnHidden(c))
+        const int c = Find<TDBGridEh>(w, "dbgrideh1")->horizontalHeader()->logicalIndex(v);
+        if (Find<TDBGridEh>(w, "dbgrideh1")->isColumnHidden(c))
             continue;
         if (firstShown < 0)
             firstShown = c;
         last = c;
     }
-    w->dbgrideh1->setCurrentIndex(m->index(1, last));
-    QTest::keyClick(w->dbgrideh1, Qt::Key_Tab);
-    EXPECT_EQ(w->dbgrideh1->currentIndex().row(), 1);
-    EXPECT_EQ(w->dbgrideh1->currentIndex().column(), firstShown);
-    w->dbgrideh1->setCurrentIndex(m->index(0, last));
-    QTest::keyClick(w->dbgrideh1, Qt::Key_Tab);
-    EXPECT_EQ(w->dbgrideh1->currentIndex().row(), 1);
+    Find<TDBGridEh>(w, "dbgrideh1")->setCurrentIndex(m->index(1, last));
+    QTest::keyClick(Find<TDBGridEh>(w, "dbgrideh1"), Qt::Key_Tab);
+    EXPECT_EQ(Find<TDBGridEh>(w, "dbgrideh1")->currentIndex().row(), 1);
+    EXPECT_EQ(Find<TDBGridEh>(w, "dbgrideh1")->currentIndex().column(), firstShown);
+    Find<TDBGridEh>(w, "dbgrideh1")->setCurrentIndex(m->index(0, last));
+    QTest::keyClick(Find<TDBGridEh>(w, "dbgrideh1"), Qt::Key_Tab);
+    EXPECT_EQ(Find<TDBGridEh>(w, "dbgrideh1")->currentIndex().row(), 1);
 
     // Charge items.
-    QTest::mouseClick(w->RBtnXM, Qt::LeftButton);
-    w->cmbFB->setCurrentIndex(-1);
-    w->cmbFB->setEditText(QString());
-    w->cmbYBLB->setEditText(QString());
-    QTest::mouseClick(w->TBtnCX, Qt::LeftButton);
-    EXPECT_EQ(column(w->dbgrideh1, "收费名称"), (QStringList{u("CT甲")}));
-    EXPECT_EQ(column(w->dbgrideh1, "规格"), (QStringList{u("次")}));
+    QTest::mouseClick(Find<QRadioButton>(w, "RBtnXM"), Qt::LeftButton);
+    Find<TExpandComboBox>(w, "cmbFB")->setCurrentIndex(-1);
+    Find<TExpandComboBox>(w, "cmbFB")->setEditText(QString());
+    Find<TExpandComboBox>(w, "cmbYBLB")->setEditText(QString());
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnCX"), Qt::LeftButton);
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "dbgrideh1"), "收费名称"), (QStringList{u("CT甲")}));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "dbgrideh1"), "规格"), (QStringList{u("次")}));
 }
 
 TEST_F(PriceListWindowsTest, TheDepartmentsItemsAndTheirChargeItems)
@@ -290,21 +294,22 @@ TEST_F(PriceListWindowsTest, TheDepartmentsItemsAndTheirChargeItems)
     auto* w = qobject_cast<TfrmYS_KSKZX0*>(OpenMdiWindow(area, QStringLiteral("frmYS_KSKZX0")));
     ASSERT_NE(w, nullptr);
     QCoreApplication::processEvents();
-    EXPECT_EQ(column(w->DBGridEh1, "诊疗项目简称"), (QStringList{u("测CT")})) << "read at show, the department's only";
-    EXPECT_EQ(column(w->DBGridEh1, "价格").value(0).toDouble(), 150.0);
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh1"), "诊疗项目简称"), (QStringList{u("测CT")})) << "read at show, the department's only";
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh1"), "价格").value(0).toDouble(), 150.0);
     ScriptedDialogs dialogs;
     dialogs.expect(QStringLiteral("TfrmYS_KSKZX0_MX"), [](QWidget* d) {
         auto* p = qobject_cast<TfrmYS_KSKZX0_MX*>(d);
-        EXPECT_EQ(column(p->DBGridEh1, "名称"), (QStringList{u("B超乙"), u("CT甲")}));
-        EXPECT_EQ(column(p->DBGridEh1, "价格").value(1).toDouble(), 80.0);
-        EXPECT_EQ(column(p->DBGridEh1, "内涵"), (QStringList{"", u("平扫")}));
-        EXPECT_EQ(column(p->DBGridEh1, "除外内容").value(1), u("造影剂"));
+        EXPECT_EQ(column(Find<TDBGridEh>(p, "DBGridEh1"), "名称"), (QStringList{u("B超乙"), u("CT甲")}));
+        EXPECT_EQ(column(Find<TDBGridEh>(p, "DBGridEh1"), "价格").value(1).toDouble(), 80.0);
+        EXPECT_EQ(column(Find<TDBGridEh>(p, "DBGridEh1"), "内涵"), (QStringList{"", u("平扫")}));
+        EXPECT_EQ(column(Find<TDBGridEh>(p, "DBGridEh1"), "除外内容").value(1), u("造影剂"));
         return 0;
     });
-    const QModelIndex cell = w->DBGridEh1->model()->index(0, w->DBGridEh1->horizontalHeader()->logicalIndex(0));
-    w->DBGridEh1->setCurrentIndex(cell);
-    QTest::mouseClick(w->DBGridEh1->viewport(), Qt::LeftButton, {}, w->DBGridEh1->visualRect(cell).center());
-    QTest::mouseDClick(w->DBGridEh1->viewport(), Qt::LeftButton, {}, w->DBGridEh1->visualRect(cell).center());
+    TDBGridEh* items = Find<TDBGridEh>(w, "DBGridEh1");
+    const QModelIndex cell = items->model()->index(0, items->horizontalHeader()->logicalIndex(0));
+    items->setCurrentIndex(cell);
+    QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, items->visualRect(cell).center());
+    QTest::mouseDClick(items->viewport(), Qt::LeftButton, {}, items->visualRect(cell).center());
     EXPECT_EQ(dialogs.shown(), QStringList{QStringLiteral("TfrmYS_KSKZX0_MX")});
 }
 

@@ -12,10 +12,12 @@
 #include "print/TPrintPreview.h"
 #include "reports/ReportsWindows.h"
 #include "reports/TFrmBB_FORM.h"
+#include "support/FindWidget.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "widgets/InputControls.h"
 #include "widgets/InputEditBDE.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDateEdit>
 #include <QFile>
@@ -106,7 +108,7 @@ protected:
                     return int(QDialog::Rejected);
                 ++previews;
                 pages.clear();
-                const TPageDocument& doc = p->PrintPreview->Document();
+                const TPageDocument& doc = p->Document();
                 for (int i = 0; i < doc.pageCount(); ++i) {
                     QStringList texts;
                     for (const TPageItem& item : doc.page(i))
@@ -116,7 +118,7 @@ protected:
                 }
                 if (!printTo.isEmpty()) {
                     SetTemplatePdfOutput(printTo);
-                    p->actPrintAll->trigger();
+                    Find<QAction>(p, "actPrintAll")->trigger();
                     SetTemplatePdfOutput({});
                 }
                 return int(QDialog::Rejected);

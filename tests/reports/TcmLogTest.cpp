@@ -3,6 +3,7 @@
 // and the print on its layout file, over visits of its own (removed after each test).
 #include "StatWindowSuite.h"
 #include "core/ProgramFolder.h"
+#include "support/FindWidget.h"
 #include "support/BuildFolders.h"
 #include "print/TFrm_Tpl_Preview.h"
 #include "print/TPrintPreview.h"
@@ -54,9 +55,9 @@ protected:
         addLogRows(admin());
         w = open<TFrmYS_ZYMZRZ>("FrmYS_ZYMZRZ");
         ASSERT_TRUE(w);
-        w->DTPBegin->setDate(QDate(2026, 6, 1));
-        w->DTPEnd->setDate(QDate(2026, 6, 1));
-        QTest::mouseClick(w->TBtnQuery, Qt::LeftButton);
+        Find<QDateEdit>(w, "DTPBegin")->setDate(QDate(2026, 6, 1));
+        Find<QDateEdit>(w, "DTPEnd")->setDate(QDate(2026, 6, 1));
+        QTest::mouseClick(Find<QPushButton>(w, "TBtnQuery"), Qt::LeftButton);
     }
     void TearDown() override
     {
@@ -65,18 +66,20 @@ protected:
     }
     int col(const char* field)
     {
-        for (int c = 0; c < w->DBGridEh1->model()->columnCount(); ++c)
-            if (GridFieldName(w->DBGridEh1, c).compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
+        TDBGridEh* grid = Find<TDBGridEh>(w, "DBGridEh1");
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (GridFieldName(grid, c).compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
                 return c;
         return -1;
     }
     void goTo(int row, const char* field)
     {
-        w->DBGridEh1->setFocus();
-        w->DBGridEh1->setCurrentIndex(w->DBGridEh1->model()->index(row, col(field)));
+        TDBGridEh* grid = Find<TDBGridEh>(w, "DBGridEh1");
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(row, col(field)));
     }
     // What a row holds now, its edits included.
-    QString cell(int row, const char* field) { return w->DBGridEh1->model()->index(row, col(field)).data().toString(); }
+    QString cell(int row, const char* field) { return Find<TDBGridEh>(w, "DBGridEh1")->model()->index(row, col(field)).data().toString(); }
     static QString checked(const QListWidget* l)
     {
         QStringList on;
@@ -101,57 +104,57 @@ protected:
 
 TEST_F(TcmLog, TheDoctorsVisitsOfTheDayWithTheirCodesAsNames)
 {
-    const QStringList got = shown(w->DBGridEh1);
+    const QStringList got = shown(Find<TDBGridEh>(w, "DBGridEh1"));
     ASSERT_EQ(got.size(), 3) << s(got.join(u'\n'));
     EXPECT_EQ(s(got.at(0)), s(u("时间|患者姓名|诊别|诊断|诊断方法|治疗情况|地址|电话|医师签字")));
     EXPECT_EQ(s(got.at(1)), s(u("08:00:00|王一|初诊|感冒|症状\\检查|其他|||")));
     EXPECT_EQ(s(got.at(2)), s(u("09:00:00|赵二|复诊||||||")));
-    EXPECT_EQ(s(w->DBGridEh1->FooterText(col("ZDMC00"))), "2");
-    EXPECT_EQ(s(w->DBGridEh1->FooterText(col("XM0000"))), s(u("记录数：")));
+    EXPECT_EQ(s(Find<TDBGridEh>(w, "DBGridEh1")->FooterText(col("ZDMC00"))), "2");
+    EXPECT_EQ(s(Find<TDBGridEh>(w, "DBGridEh1")->FooterText(col("XM0000"))), s(u("记录数：")));
 }
 
 TEST_F(TcmLog, CellsAreEditedInPlaceSavedIntoTheVisitsAndDiscardedByCancel)
 {
     goTo(0, "XM0000");
-    QTest::keyClick(w->DBGridEh1, Qt::Key_Space);
-    EXPECT_FALSE(w->ChLBZDFF->isVisible() || w->ChLBZLFA->isVisible()) << "a read-only column opens no editor";
+    QTest::keyClick(Find<TDBGridEh>(w, "DBGridEh1"), Qt::Key_Space);
+    EXPECT_FALSE(Find<QListWidget>(w, "ChLBZDFF")->isVisible() || Find<QListWidget>(w, "ChLBZLFA")->isVisible()) << "a read-only column opens no editor";
 
     goTo(0, "ZDFFMC");
-    QTest::keyClick(w->DBGridEh1, Qt::Key_Space);
-    ASSERT_TRUE(w->ChLBZDFF->isVisible());
-    EXPECT_EQ(s(checked(w->ChLBZDFF)), "0,1") << "\"0, 1\" checks both";
-    toggle(w->ChLBZDFF, 0);
-    QTest::keyClick(w->ChLBZDFF, Qt::Key_Return);
-    EXPECT_FALSE(w->ChLBZDFF->isVisible());
+    QTest::keyClick(Find<TDBGridEh>(w, "DBGridEh1"), Qt::Key_Space);
+    ASSERT_TRUE(Find<QListWidget>(w, "ChLBZDFF")->isVisible());
+    EXPECT_EQ(s(checked(Find<QListWidget>(w, "ChLBZDFF"))), "0,1") << "\"0, 1\" checks both";
+    toggle(Find<QListWidget>(w, "ChLBZDFF"), 0);
+    QTest::keyClick(Find<QListWidget>(w, "ChLBZDFF"), Qt::Key_Return);
+    EXPECT_FALSE(Find<QListWidget>(w, "ChLBZDFF")->isVisible());
     EXPECT_EQ(s(cell(0, "ZDFFMC")), s(u("检查")));
     EXPECT_EQ(s(cell(0, "ZDFF00")), "1");
-    EXPECT_EQ(w->DBGridEh1->currentIndex().column(), col("ZLFAMC")) << "on to the plans of the row";
+    EXPECT_EQ(Find<TDBGridEh>(w, "DBGridEh1")->currentIndex().column(), col("ZLFAMC")) << "on to the plans of the row";
 
-    QTest::keyClick(w->DBGridEh1, Qt::Key_Space);
-    ASSERT_TRUE(w->ChLBZLFA->isVisible());
-    EXPECT_EQ(s(checked(w->ChLBZLFA)), "3");
+    QTest::keyClick(Find<TDBGridEh>(w, "DBGridEh1"), Qt::Key_Space);
+    ASSERT_TRUE(Find<QListWidget>(w, "ChLBZLFA")->isVisible());
+    EXPECT_EQ(s(checked(Find<QListWidget>(w, "ChLBZLFA"))), "3");
     for (int i : {0, 1, 2, 4})
-        toggle(w->ChLBZLFA, i);
-    QTest::keyClick(w->ChLBZLFA, Qt::Key_Return);
+        toggle(Find<QListWidget>(w, "ChLBZLFA"), i);
+    QTest::keyClick(Find<QListWidget>(w, "ChLBZLFA"), Qt::Key_Return);
     EXPECT_EQ(s(cell(0, "ZLFAMC")), s(u("饮片\\成药\\院内制剂\\其他\\未按方案执行")));
     EXPECT_EQ(s(cell(0, "ZLFA00")), "0,1,2,3,4");
-    EXPECT_EQ(w->DBGridEh1->currentIndex().row(), 1);
-    EXPECT_EQ(w->DBGridEh1->currentIndex().column(), col("ZDFFMC")) << "on to the next row's methods";
+    EXPECT_EQ(Find<TDBGridEh>(w, "DBGridEh1")->currentIndex().row(), 1);
+    EXPECT_EQ(Find<TDBGridEh>(w, "DBGridEh1")->currentIndex().column(), col("ZDFFMC")) << "on to the next row's methods";
     EXPECT_EQ(s(stored(921, "ZDFF00")), "0, 1") << "nothing is written before the save";
 
-    QTest::mouseClick(w->ToolButton6, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "ToolButton6"), Qt::LeftButton);
     EXPECT_EQ(s(cell(0, "ZDFFMC")), s(u("症状\\检查"))) << "cancel reads the visits again";
 
     goTo(0, "ZDFFMC");
-    QTest::keyClick(w->DBGridEh1, Qt::Key_Space);
-    toggle(w->ChLBZDFF, 0);
-    toggle(w->ChLBZDFF, 1);
-    QTest::keyClick(w->ChLBZDFF, Qt::Key_Return);
-    QTest::keyClick(w->DBGridEh1, Qt::Key_Space);
+    QTest::keyClick(Find<TDBGridEh>(w, "DBGridEh1"), Qt::Key_Space);
+    toggle(Find<QListWidget>(w, "ChLBZDFF"), 0);
+    toggle(Find<QListWidget>(w, "ChLBZDFF"), 1);
+    QTest::keyClick(Find<QListWidget>(w, "ChLBZDFF"), Qt::Key_Return);
+    QTest::keyClick(Find<TDBGridEh>(w, "DBGridEh1"), Qt::Key_Space);
     for (int i : {0, 1, 2, 4})
-        toggle(w->ChLBZLFA, i);
-    QTest::keyClick(w->ChLBZLFA, Qt::Key_Return);
-    QTest::mouseClick(w->ToolButton4, Qt::LeftButton);
+        toggle(Find<QListWidget>(w, "ChLBZLFA"), i);
+    QTest::keyClick(Find<QListWidget>(w, "ChLBZLFA"), Qt::Key_Return);
+    QTest::mouseClick(Find<QPushButton>(w, "ToolButton4"), Qt::LeftButton);
     EXPECT_EQ(s(stored(921, "ZDFF00")), "") << "no method checked saves the empty value";
     EXPECT_EQ(s(stored(921, "ZLFA00")), "0,1,2,3,4") << "nine characters, within the column";
     EXPECT_EQ(s(stored(922, "ZDFF00")), "");
@@ -165,7 +168,7 @@ TEST_F(TcmLog, ThePrintTakesTheLayoutFileOrSaysItIsMissing)
 {
     const QString file = ProgramFile(TFrmYS_ZYMZRZ::LayoutFileName());
     QFile::remove(file);
-    QTest::mouseClick(w->TBtnCharge, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnCharge"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Information, u("”国家级中医重点专科优势病种门诊日志“模板文件不存在，请和管理员联系！"));
 
     ASSERT_TRUE(QFile::copy(SourceFolder() + "/resources/layouts/" + TFrmYS_ZYMZRZ::LayoutFileName(), file));
@@ -176,10 +179,10 @@ TEST_F(TcmLog, ThePrintTakesTheLayoutFileOrSaysItIsMissing)
         ScriptedDialogs dialogs;
         dialogs.expect(QStringLiteral("TFrm_Tpl_Preview"), [](QWidget* d) {
             auto* p = qobject_cast<TFrm_Tpl_Preview*>(d);
-            EXPECT_TRUE(p && p->PrintPreview->Print());
+            EXPECT_TRUE(p && p->Print());
             return 0;
         });
-        QTest::mouseClick(w->TBtnCharge, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(w, "TBtnCharge"), Qt::LeftButton);
     }
     SetTemplatePdfOutput({});
     QFile::remove(file);
@@ -203,23 +206,23 @@ TEST_F(TcmLog, TheChosenColumnsAreKeptForTheNextTime)
     admin().exec("DELETE FROM XT_ZDYLXS WHERE CTMC00 = 'FrmYS_ZYMZRZ'");
     auto undo = qScopeGuard([this] { admin().exec("DELETE FROM XT_ZDYLXS WHERE CTMC00 = 'FrmYS_ZYMZRZ'"); });
     SetModalHandler([this](QWidget*) {
-        QListWidget* chosen = w->GridAgent->chosenList();
+        QListWidget* chosen = Find<TDBgridEhAgent>(w, "GridAgent")->chosenList();
         for (int i = 0; i < chosen->count(); ++i)
             chosen->item(i)->setSelected(chosen->item(i)->text() == u("电话"));
-        w->GridAgent->MoveLeft();
+        Find<TDBgridEhAgent>(w, "GridAgent")->MoveLeft();
         return int(QDialog::Accepted);
     });
-    QTest::mouseClick(w->ToolButton3, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(w, "ToolButton3"), Qt::LeftButton);
     SetModalHandler({});
-    EXPECT_TRUE(w->DBGridEh1->isColumnHidden(col("BRLXDH")));
-    QTest::mouseClick(w->TBtnQuery, Qt::LeftButton);
-    EXPECT_TRUE(w->DBGridEh1->isColumnHidden(col("BRLXDH"))) << "a new query keeps the choice";
+    EXPECT_TRUE(Find<TDBGridEh>(w, "DBGridEh1")->isColumnHidden(col("BRLXDH")));
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnQuery"), Qt::LeftButton);
+    EXPECT_TRUE(Find<TDBGridEh>(w, "DBGridEh1")->isColumnHidden(col("BRLXDH"))) << "a new query keeps the choice";
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     w = open<TFrmYS_ZYMZRZ>("FrmYS_ZYMZRZ");
     ASSERT_TRUE(w);
-    EXPECT_TRUE(w->DBGridEh1->isColumnHidden(col("BRLXDH"))) << "the window opened again";
-    EXPECT_FALSE(w->DBGridEh1->isColumnHidden(col("XM0000")));
+    EXPECT_TRUE(Find<TDBGridEh>(w, "DBGridEh1")->isColumnHidden(col("BRLXDH"))) << "the window opened again";
+    EXPECT_FALSE(Find<TDBGridEh>(w, "DBGridEh1")->isColumnHidden(col("XM0000")));
 }
 
 }  // namespace

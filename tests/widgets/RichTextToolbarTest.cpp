@@ -2,6 +2,7 @@
 // not (the hospital's 宋体, read as the program's font), never whatever font happens to
 // head the machine's list.
 #include "widgets/RichTextToolbar.h"
+#include "support/FindWidget.h"
 #include "support/TestEnvironment.h"
 
 #include <QComboBox>
@@ -37,11 +38,11 @@ TEST_F(RichTextToolbarTest, TheFontBoxShowsTheFontTheTextNames)
         at.setPosition(k.at);
         edit.setTextCursor(at);
         bar.SelectionChange();
-        EXPECT_EQ(bar.FontName->currentText().toStdString(), k.family) << k.at;
+        EXPECT_EQ(Find<QComboBox>(&bar, "FontName")->currentText().toStdString(), k.family) << k.at;
     }
     int shown = 0;
-    for (int i = 0; i < bar.FontName->count(); ++i)
-        shown += bar.FontName->itemText(i) == QStringLiteral("宋体") ? 1 : 0;
+    for (int i = 0; i < Find<QComboBox>(&bar, "FontName")->count(); ++i)
+        shown += Find<QComboBox>(&bar, "FontName")->itemText(i) == QStringLiteral("宋体") ? 1 : 0;
     EXPECT_EQ(shown, 1) << "the name is offered once";
 }
 
