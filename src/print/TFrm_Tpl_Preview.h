@@ -61,8 +61,6 @@ public:
     void SetPrinterName(const QString& name);
     bool Print();
 
-    // The lab sheet still draws onto the component itself; Document() is the way in.
-    TPrintPreview* PrintPreview = nullptr;
 
     // The handlers, callable as the user's actions are.
     void actPrintAllExecute(int Tag);
@@ -82,6 +80,7 @@ private:
     void buildMainMenu();
     void buildControlBar();
     // The widgets, by the object names tests find them by.
+    TPrintPreview* PrintPreview = nullptr;
     QListWidget* Thumbnails = nullptr;
     QToolBar* ControlBar = nullptr;
     QToolButton* TlBtnRefresh = nullptr;

@@ -146,7 +146,7 @@ void PrintLabSheets(DbSession& db, const QStringList& groups, QWidget* parent)
     preview.SetPaperSize(int(size.width + 0.5), int(size.length + 0.5));
     preview.BeginPreviewDoc();
     DrawLabSheets(rows, size, Login().HospitalShortName + QStringLiteral("检验申请单"), QDateTime::currentDateTime(),
-                  preview.PrintPreview->Document());
+                  preview.Document());
     preview.EndPreviewDoc();
     preview.GotoPage(1);
     RunModal(&preview);
