@@ -63,6 +63,16 @@ protected:
         d->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(d));
     }
+    // The one error box of a save the supply room's taking on of the request refused.
+    void expectTakenOnRefusal()
+    {
+        auto shown = boxes.take();
+        EXPECT_EQ(shown.size(), 1u);
+        if (!shown.empty()) {
+            EXPECT_EQ(s(shown[0].caption), "保存出错");
+            EXPECT_NE(shown[0].details.indexOf(QStringLiteral("该回收单已被供应室处理，不能修改")), -1) << s(shown[0].details);
+        }
+    }
     // Types into the name cell of the line and takes the lookup's first row with Enter.
     static void pick(TfrmGY_WPHSMX* e, int row, char key)
     {
@@ -317,12 +327,7 @@ TEST_F(SupplyRecovery, OnlyTheWriterChangesOrDeletesAndOnlyWhileTheSupplyRoomHas
         quantity(e, 0, "9");
         admin().exec("UPDATE GY_WPHS00 SET HSZT00 = '3' WHERE HSDH00 = '2'");
         QTest::mouseClick(Find<QToolButton>(e, "TBtnSave"), Qt::LeftButton);
-        auto shown = boxes.take();
-        EXPECT_EQ(shown.size(), 1u);
-        if (!shown.empty()) {
-            EXPECT_EQ(s(shown[0].caption), "保存出错");
-            EXPECT_NE(shown[0].details.indexOf(QStringLiteral("该回收单已被供应室处理，不能修改")), -1) << s(shown[0].details);
-        }
+        expectTakenOnRefusal();
         return QDialog::Rejected;
     });
     QTest::mouseClick(Find<QToolButton>(list, "TBtnEdit"), Qt::LeftButton);
@@ -405,12 +410,7 @@ TEST_F(SupplyRecovery, ASaveWaitsForTheSupplyRoomTakingTheRequestOnAndThenRefuse
         SupplyRoomWork takeOn("UPDATE GY_WPHS00 SET HSZT00 = '3' WHERE HSDH00 = '6'");
         QTest::mouseClick(Find<QToolButton>(e, "TBtnSave"), Qt::LeftButton);
         waited = takeOn.committedAfterAWait();
-        auto shown = boxes.take();
-        EXPECT_EQ(shown.size(), 1u);
-        if (!shown.empty()) {
-            EXPECT_EQ(s(shown[0].caption), "保存出错");
-            EXPECT_NE(shown[0].details.indexOf(QStringLiteral("该回收单已被供应室处理，不能修改")), -1) << s(shown[0].details);
-        }
+        expectTakenOnRefusal();
         return QDialog::Rejected;
     });
     QTest::mouseClick(Find<QToolButton>(list, "TBtnEdit"), Qt::LeftButton);
