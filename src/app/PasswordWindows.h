@@ -18,14 +18,6 @@ class TfrmChangePasswd : public QDialog {
 public:
     explicit TfrmChangePasswd(DbSession& db, QWidget* parent = nullptr);
 
-    QLineEdit* edtOldPasswd;
-    QLineEdit* edtNewPasswd;
-    QLineEdit* edtAgainPasswd;
-    QRadioButton* RBtnDLMM;
-    QRadioButton* RBtnPWD2;
-    QPushButton* btnYes;
-    QPushButton* BtnCancel;
-
     void btnYesClick();
 
 protected:
@@ -33,6 +25,14 @@ protected:
 
 private:
     DbSession& m_db;
+
+    QLineEdit* edtOldPasswd;
+    QLineEdit* edtNewPasswd;
+    QLineEdit* edtAgainPasswd;
+    QRadioButton* RBtnDLMM;
+    QRadioButton* RBtnPWD2;
+    QPushButton* btnYes;
+    QPushButton* BtnCancel;
 };
 
 // "密码确认": a password too old must be renewed before the workstation starts. Written
@@ -42,13 +42,6 @@ class TFrmConfirmpasswd : public QDialog {
 public:
     explicit TFrmConfirmpasswd(DbSession& db, QWidget* parent = nullptr);
 
-    QTabWidget* PageControl1;
-    QLabel* Label1;
-    QLineEdit* edtNewPasswd;
-    QLineEdit* edtAgainPasswd;
-    QPushButton* Button1;
-    QPushButton* Button2;
-
     void Button1Click();
     void Button2Click();
 
@@ -57,6 +50,13 @@ protected:
 
 private:
     DbSession& m_db;
+
+    QTabWidget* PageControl1;
+    QLabel* Label1;
+    QLineEdit* edtNewPasswd;
+    QLineEdit* edtAgainPasswd;
+    QPushButton* Button1;
+    QPushButton* Button2;
 };
 
 // "锁定系统": the screen stays locked until the logged-in employee's password is typed
@@ -67,11 +67,6 @@ class TfrmLock : public QDialog {
     Q_OBJECT
 public:
     TfrmLock(DbSession& db, DbSession& journal, QWidget* parent = nullptr);
-
-    QLineEdit* edtUser;
-    QLineEdit* edtPasswd;
-    QProgressBar* Animate1;
-    TickSource* TimerCheckIC;
 
     // The password check: true unlocks (the window closes).
     bool TryUnlock();
@@ -89,4 +84,9 @@ private:
     DbSession& m_db;
     DbSession& m_journal;
     bool m_unlocked = false;
+
+    QLineEdit* edtUser;
+    QLineEdit* edtPasswd;
+    QProgressBar* Animate1;
+    TickSource* TimerCheckIC;
 };

@@ -5,6 +5,7 @@
 #include "app/Passwords.h"
 #include "login/Credentials.h"
 #include "support/TestText.h"
+#include "support/FindWidget.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -44,13 +45,13 @@ protected:
             auto* d = qobject_cast<TfrmChangePasswd*>(w);
             if (!d)
                 return int(QDialog::Rejected);
-            QTest::keyClicks(d->edtOldPasswd, oldPw);
-            QTest::keyClick(d->edtOldPasswd, Qt::Key_Return);
-            type(d->edtNewPasswd, newPw);
-            type(d->edtAgainPasswd, again);
+            QTest::keyClicks(Find<QLineEdit>(d, "edtOldPasswd"), oldPw);
+            QTest::keyClick(Find<QLineEdit>(d, "edtOldPasswd"), Qt::Key_Return);
+            type(Find<QLineEdit>(d, "edtNewPasswd"), newPw);
+            type(Find<QLineEdit>(d, "edtAgainPasswd"), again);
             if (second)
-                d->RBtnPWD2->setChecked(true);
-            QTest::mouseClick(d->btnYes, Qt::LeftButton);
+                Find<QRadioButton>(d, "RBtnPWD2")->setChecked(true);
+            QTest::mouseClick(Find<QPushButton>(d, "btnYes"), Qt::LeftButton);
             closed = !d->isVisible();
             return d->result();
         });
@@ -160,21 +161,21 @@ TEST_F(PasswordsTest, AnExpiredPasswordMustBeRenewedBeforeTheStartGoesOn)
             return int(QDialog::Rejected);
         ++shown;
         EXPECT_EQ(s(d->windowTitle()), "密码确认");
-        EXPECT_EQ(s(d->Label1->text()), "密码到期，请重新设置密码");
-        QTest::mouseClick(d->Button2, Qt::LeftButton);
+        EXPECT_EQ(s(Find<QLabel>(d, "Label1")->text()), "密码到期，请重新设置密码");
+        QTest::mouseClick(Find<QPushButton>(d, "Button2"), Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Plain, QStringLiteral("请先修改密码！"));
         EXPECT_TRUE(d->isVisible());
-        QTest::keyClicks(d->edtNewPasswd, QStringLiteral("a b"));
-        QTest::keyClick(d->edtNewPasswd, Qt::Key_Return);
-        QTest::keyClicks(d->edtAgainPasswd, QStringLiteral("a b"));
-        QTest::mouseClick(d->Button1, Qt::LeftButton);
+        QTest::keyClicks(Find<QLineEdit>(d, "edtNewPasswd"), QStringLiteral("a b"));
+        QTest::keyClick(Find<QLineEdit>(d, "edtNewPasswd"), Qt::Key_Return);
+        QTest::keyClicks(Find<QLineEdit>(d, "edtAgainPasswd"), QStringLiteral("a b"));
+        QTest::mouseClick(Find<QPushButton>(d, "Button1"), Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Error, QString::fromUtf8(UntypablePasswordText));
         EXPECT_TRUE(d->isVisible());
-        d->edtNewPasswd->clear();
-        d->edtAgainPasswd->clear();
-        QTest::keyClicks(d->edtNewPasswd, QStringLiteral("New#1"));
-        QTest::keyClicks(d->edtAgainPasswd, QStringLiteral("New#1"));
-        QTest::mouseClick(d->Button1, Qt::LeftButton);
+        Find<QLineEdit>(d, "edtNewPasswd")->clear();
+        Find<QLineEdit>(d, "edtAgainPasswd")->clear();
+        QTest::keyClicks(Find<QLineEdit>(d, "edtNewPasswd"), QStringLiteral("New#1"));
+        QTest::keyClicks(Find<QLineEdit>(d, "edtAgainPasswd"), QStringLiteral("New#1"));
+        QTest::mouseClick(Find<QPushButton>(d, "Button1"), Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Information, QStringLiteral("密码修改成功！"));
         EXPECT_FALSE(d->isVisible());
         return d->result();
@@ -202,7 +203,7 @@ TEST_F(PasswordsTest, ClosingTheExpiryDialogWithoutANewPasswordStopsTheStart)
     SetModalHandler([&](QWidget* w) {
         auto* d = qobject_cast<TFrmConfirmpasswd*>(w);
         boxes.answer(IMessageBoxes::No);
-        QTest::mouseClick(d->Button1, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(d, "Button1"), Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Question, QStringLiteral("真的要把密码改为空吗"));
         w->close();
         return int(QDialog::Rejected);
@@ -222,12 +223,12 @@ protected:
             if (!d)
                 return int(QDialog::Rejected);
             EXPECT_EQ(s(d->windowTitle()), "锁定系统");
-            EXPECT_EQ(s(d->edtUser->text()), "张明");
-            EXPECT_TRUE(d->edtUser->isReadOnly());
+            EXPECT_EQ(s(Find<QLineEdit>(d, "edtUser")->text()), "张明");
+            EXPECT_TRUE(Find<QLineEdit>(d, "edtUser")->isReadOnly());
             for (const QString& p : typed) {
-                d->edtPasswd->clear();
-                QTest::keyClicks(d->edtPasswd, p);
-                QTest::keyClick(d->edtPasswd, Qt::Key_Return);
+                Find<QLineEdit>(d, "edtPasswd")->clear();
+                QTest::keyClicks(Find<QLineEdit>(d, "edtPasswd"), p);
+                QTest::keyClick(Find<QLineEdit>(d, "edtPasswd"), Qt::Key_Return);
                 if (!d->isVisible())
                     break;
                 // Escape and the close button ask the same.
@@ -236,13 +237,13 @@ protected:
                     break;
             }
             for (int i = 0; i < cardTicks && d->isVisible(); ++i)
-                fire(d->TimerCheckIC);
+                fire(Find<TickSource>(d, "TimerCheckIC"));
             unlocked = !d->isVisible();
             if (!unlocked) {
                 // End the test's lock the only way there is.
-                d->edtPasswd->clear();
-                QTest::keyClicks(d->edtPasswd, QStringLiteral("1234"));
-                QTest::keyClick(d->edtPasswd, Qt::Key_Return);
+                Find<QLineEdit>(d, "edtPasswd")->clear();
+                QTest::keyClicks(Find<QLineEdit>(d, "edtPasswd"), QStringLiteral("1234"));
+                QTest::keyClick(Find<QLineEdit>(d, "edtPasswd"), Qt::Key_Return);
             }
             return int(QDialog::Accepted);
         });
@@ -258,19 +259,19 @@ TEST_F(LockTest, OnlyTheLoggedInEmployeesPasswordUnlocks)
     bool first = false;
     SetModalHandler([&](QWidget* w) {
         auto* d = qobject_cast<TfrmLock*>(w);
-        QTest::keyClicks(d->edtPasswd, QStringLiteral("0000"));
-        QTest::keyClick(d->edtPasswd, Qt::Key_Return);
+        QTest::keyClicks(Find<QLineEdit>(d, "edtPasswd"), QStringLiteral("0000"));
+        QTest::keyClick(Find<QLineEdit>(d, "edtPasswd"), Qt::Key_Return);
         boxes.expectOne(IMessageBoxes::Error, QStringLiteral("密码错误！"));
         EXPECT_TRUE(d->isVisible());
-        EXPECT_EQ(d->edtPasswd->selectedText().size(), 4) << "the password is selected for retyping";
+        EXPECT_EQ(Find<QLineEdit>(d, "edtPasswd")->selectedText().size(), 4) << "the password is selected for retyping";
         QTest::keyClick(d, Qt::Key_Escape);
         boxes.expectOne(IMessageBoxes::Error, QStringLiteral("密码错误！"));
         EXPECT_TRUE(d->isVisible());
-        QTest::keyClick(d->edtPasswd, Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(Find<QLineEdit>(d, "edtPasswd"), Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
         EXPECT_TRUE(d->isVisible());
-        d->edtPasswd->clear();
-        QTest::keyClicks(d->edtPasswd, QStringLiteral("1234"));
-        QTest::keyClick(d->edtPasswd, Qt::Key_Return);
+        Find<QLineEdit>(d, "edtPasswd")->clear();
+        QTest::keyClicks(Find<QLineEdit>(d, "edtPasswd"), QStringLiteral("1234"));
+        QTest::keyClick(Find<QLineEdit>(d, "edtPasswd"), Qt::Key_Return);
         first = !d->isVisible();
         return int(QDialog::Accepted);
     });
