@@ -49,7 +49,7 @@ bool isHexText(const QString& text)
     return true;
 }
 
-// The older form's byte mask; applied twice it gives the bytes back.
+// The byte mask of the masked column; applied twice it gives the bytes back.
 QByteArray oldScramble(QByteArray b)
 {
     for (int i = 0; i < b.size(); ++i)

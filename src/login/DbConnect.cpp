@@ -191,8 +191,8 @@ std::optional<SessionFacts> bootSessionFacts(DbSession& boot, const DbConnectPar
     }
 }
 
-// The schema password: the current form, or the older one where the current is empty or
-// the database predates it. Throws the failure of the older form's read.
+// The schema password: kept encrypted in SJKKL0, or only masked in SJKMM0 where SJKKL0 is
+// empty or the table has no such column. Throws when even the masked column cannot be read.
 QString readSchemaPassword(DbSession& boot, const QString& ownerPrefix, const QString& userName)
 {
     QString stored;
@@ -336,7 +336,7 @@ bool readProgramLogin(DbSession& Query, const QString& SystemCode, QString& mode
             scheme = q.value(1).toString().trimmed();
         }
     } catch (const DbError&) {
-        // A database from before the password-scheme flag: "-1" keeps it on the older form.
+        // A table without the password-scheme flag: "-1" keeps its users on the masked passwords.
         try {
             DbResult q = Query.exec({QStringLiteral(" select DLFS00,'-1' MMXSF0 from XT_YYXT00 where XTDM00=?"), {SystemCode}});
             if ((haveRow = q.next())) {
@@ -350,8 +350,9 @@ bool readProgramLogin(DbSession& Query, const QString& SystemCode, QString& mode
     return haveRow;
 }
 
-// After a password that matched: the program moves to the current password scheme, and a
-// user checked by the older form gets the current form too (told when it changed).
+// After a password that matched: the program's row is switched to the hashed scheme
+// (MMXSF0 "1"), and a user whose hash YHKL00 is still empty, checked against the masked
+// password, gets the hash of what he typed; he is told only when it was written.
 void upgradePasswordScheme(DbSession& Query, const QString& SystemCode, const QString& UserCode, qint64 empNo,
                            const QString& typed, const QString& scheme, bool useOlder)
 {
