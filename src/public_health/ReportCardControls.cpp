@@ -5,6 +5,7 @@
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
+#include <QToolButton>
 
 TCardDatePicker::TCardDatePicker(Kind kind, bool showCheckbox, QWidget* parent) : QWidget(parent)
 {
@@ -67,4 +68,25 @@ void TCardDatePicker::SetTime(const QTime& time)
 {
     const QSignalBlocker quiet(m_edit);
     m_edit->setTime(time.isValid() ? time : QTime(0, 0));
+}
+
+QHBoxLayout* NewAttachedCardTools(QWidget* owner, AttachedCardTools& tools)
+{
+    auto* row = new QHBoxLayout;
+    const auto tool = [owner, row](QToolButton*& b, const char* name, const char* caption) {
+        b = new QToolButton(owner);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(QString::fromUtf8(caption));
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        row->addWidget(b);
+    };
+    tool(tools.BtnAdd, "BtnAdd", "新增");
+    tool(tools.BtnEdit, "BtnEdit", "修改(&E)");
+    tool(tools.BtnSave, "BtnSave", "保存(&S)");
+    tool(tools.Btnprint, "Btnprint", "打印(&P)");
+    tool(tools.BtnCancel, "BtnCancel", "取消(&C)");
+    tool(tools.BtnRefresh, "BtnRefresh", "刷新(&R)");
+    tool(tools.BtnExit, "BtnExit", "关闭(&X)");
+    row->addStretch(1);
+    return row;
 }

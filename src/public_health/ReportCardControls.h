@@ -5,6 +5,8 @@
 
 class QCheckBox;
 class QDateTimeEdit;
+class QHBoxLayout;
+class QToolButton;
 
 // A date or time picker of the report card, with a tick box in front when it shows one
 // (the birth date: ticked means known). Setting a value or the tick in code says nothing;
@@ -33,3 +35,16 @@ private:
     QCheckBox* m_tick = nullptr;  // null without a tick box
     QDateTimeEdit* m_edit = nullptr;
 };
+
+// The tool row of an attached card (新增 修改 保存 打印 取消 刷新 关闭), its buttons named as
+// the card windows' handlers and tests know them.
+struct AttachedCardTools {
+    QToolButton* BtnAdd = nullptr;
+    QToolButton* BtnEdit = nullptr;
+    QToolButton* BtnSave = nullptr;
+    QToolButton* Btnprint = nullptr;
+    QToolButton* BtnCancel = nullptr;
+    QToolButton* BtnRefresh = nullptr;
+    QToolButton* BtnExit = nullptr;
+};
+QHBoxLayout* NewAttachedCardTools(QWidget* owner, AttachedCardTools& tools);

@@ -92,13 +92,7 @@ struct TFrmZS_CRBDJ0_FK::Ui {
     TCardDatePicker* DTP_TKRQ00 = nullptr;
     TInputEditBDE* EdtTKYS = nullptr;
     QWidget* Panel1 = nullptr;
-    QToolButton* BtnAdd = nullptr;
-    QToolButton* BtnEdit = nullptr;
-    QToolButton* BtnSave = nullptr;
-    QToolButton* Btnprint = nullptr;
-    QToolButton* BtnCancel = nullptr;
-    QToolButton* BtnRefresh = nullptr;
-    QToolButton* BtnExit = nullptr;
+    AttachedCardTools tools;
 };
 
 TFrmZS_CRBDJ0_FK::TFrmZS_CRBDJ0_FK(DbSession& db, QWidget* parent)
@@ -129,23 +123,8 @@ TFrmZS_CRBDJ0_FK::~TFrmZS_CRBDJ0_FK() = default;
 
 QHBoxLayout* TFrmZS_CRBDJ0_FK::buildToolBar()
 {
-    auto* tools = new QHBoxLayout;
-    const auto tool = [this, tools](QToolButton*& b, const char* name, const char* caption) {
-        b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(QString::fromUtf8(caption));
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        tools->addWidget(b);
-    };
-    tool(ui->BtnAdd, "BtnAdd", "新增");
-    tool(ui->BtnEdit, "BtnEdit", "修改(&E)");
-    tool(ui->BtnSave, "BtnSave", "保存(&S)");
-    tool(ui->Btnprint, "Btnprint", "打印(&P)");
-    tool(ui->BtnCancel, "BtnCancel", "取消(&C)");
-    tool(ui->BtnRefresh, "BtnRefresh", "刷新(&R)");
-    tool(ui->BtnExit, "BtnExit", "关闭(&X)");
-    tools->addStretch(1);
-    ui->BtnAdd->hide();
+    QHBoxLayout* tools = NewAttachedCardTools(this, ui->tools);
+    ui->tools.BtnAdd->hide();
     return tools;
 }
 
@@ -241,13 +220,13 @@ QHBoxLayout* TFrmZS_CRBDJ0_FK::buildFooter()
 
 void TFrmZS_CRBDJ0_FK::wireHandlers()
 {
-    connect(ui->BtnAdd, &QToolButton::clicked, this, &TFrmZS_CRBDJ0_FK::BtnAddClick);
-    connect(ui->BtnEdit, &QToolButton::clicked, this, &TFrmZS_CRBDJ0_FK::BtnEditClick);
-    connect(ui->BtnSave, &QToolButton::clicked, this, &TFrmZS_CRBDJ0_FK::BtnSaveClick);
-    connect(ui->BtnCancel, &QToolButton::clicked, this, &TFrmZS_CRBDJ0_FK::BtnCancelClick);
-    connect(ui->BtnRefresh, &QToolButton::clicked, this, &TFrmZS_CRBDJ0_FK::BtnRefreshClick);
-    connect(ui->Btnprint, &QToolButton::clicked, this, &TFrmZS_CRBDJ0_FK::BtnprintClick);
-    connect(ui->BtnExit, &QToolButton::clicked, this, &TFrmZS_CRBDJ0_FK::BtnExitClick);
+    connect(ui->tools.BtnAdd, &QToolButton::clicked, this, &TFrmZS_CRBDJ0_FK::BtnAddClick);
+    connect(ui->tools.BtnEdit, &QToolButton::clicked, this, &TFrmZS_CRBDJ0_FK::BtnEditClick);
+    connect(ui->tools.BtnSave, &QToolButton::clicked, this, &TFrmZS_CRBDJ0_FK::BtnSaveClick);
+    connect(ui->tools.BtnCancel, &QToolButton::clicked, this, &TFrmZS_CRBDJ0_FK::BtnCancelClick);
+    connect(ui->tools.BtnRefresh, &QToolButton::clicked, this, &TFrmZS_CRBDJ0_FK::BtnRefreshClick);
+    connect(ui->tools.Btnprint, &QToolButton::clicked, this, &TFrmZS_CRBDJ0_FK::BtnprintClick);
+    connect(ui->tools.BtnExit, &QToolButton::clicked, this, &TFrmZS_CRBDJ0_FK::BtnExitClick);
 }
 
 QWidget* TFrmZS_CRBDJ0_FK::buildAnswers()
@@ -364,11 +343,11 @@ void TFrmZS_CRBDJ0_FK::SetEditState(int mode)
 {
     m_state = mode;
     const bool browse = mode == 0;
-    for (QToolButton* b : {ui->BtnAdd, ui->BtnEdit, ui->BtnRefresh, ui->BtnExit})
+    for (QToolButton* b : {ui->tools.BtnAdd, ui->tools.BtnEdit, ui->tools.BtnRefresh, ui->tools.BtnExit})
         b->setEnabled(browse);
-    for (QToolButton* b : {ui->BtnSave, ui->BtnCancel})
+    for (QToolButton* b : {ui->tools.BtnSave, ui->tools.BtnCancel})
         b->setEnabled(!browse);
-    ui->Btnprint->setEnabled(browse);
+    ui->tools.Btnprint->setEnabled(browse);
     ui->Panel1->setEnabled(!browse);
 }
 

@@ -57,13 +57,7 @@ struct TfrmYS_CRBFK0::Ui {
     TCardRadioGroup* rgHBCJG0 = nullptr;
     TCardRadioGroup* rgYGJCJG = nullptr;
     TCardRadioGroup* rgHBSJC0 = nullptr;
-    QToolButton* BtnAdd = nullptr;
-    QToolButton* BtnEdit = nullptr;
-    QToolButton* BtnSave = nullptr;
-    QToolButton* Btnprint = nullptr;
-    QToolButton* BtnCancel = nullptr;
-    QToolButton* BtnRefresh = nullptr;
-    QToolButton* BtnExit = nullptr;
+    AttachedCardTools tools;
 };
 
 TfrmYS_CRBFK0::TfrmYS_CRBFK0(DbSession& db, QWidget* parent)
@@ -72,22 +66,7 @@ TfrmYS_CRBFK0::TfrmYS_CRBFK0(DbSession& db, QWidget* parent)
     setObjectName(QStringLiteral("frmYS_CRBFK0"));
     setWindowTitle(QStringLiteral("传染病附卡登记"));
 
-    auto* tools = new QHBoxLayout;
-    const auto tool = [this, tools](QToolButton*& b, const char* name, const char* caption) {
-        b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(QString::fromUtf8(caption));
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        tools->addWidget(b);
-    };
-    tool(ui->BtnAdd, "BtnAdd", "新增");
-    tool(ui->BtnEdit, "BtnEdit", "修改(&E)");
-    tool(ui->BtnSave, "BtnSave", "保存(&S)");
-    tool(ui->Btnprint, "Btnprint", "打印(&P)");
-    tool(ui->BtnCancel, "BtnCancel", "取消(&C)");
-    tool(ui->BtnRefresh, "BtnRefresh", "刷新(&R)");
-    tool(ui->BtnExit, "BtnExit", "关闭(&X)");
-    tools->addStretch(1);
+    QHBoxLayout* tools = NewAttachedCardTools(this, ui->tools);
 
     ui->rgHBsAg = new TCardRadioGroup(QStringLiteral("HBsAg阳性时间"),
                                   {QStringLiteral(">6个月"), QStringLiteral("6个月内（包括6个月）由阴性转为阳性"),
@@ -132,13 +111,13 @@ TfrmYS_CRBFK0::TfrmYS_CRBFK0(DbSession& db, QWidget* parent)
     all->addWidget(ui->rgYGJCJG);
     all->addWidget(ui->rgHBSJC0);
 
-    connect(ui->BtnAdd, &QToolButton::clicked, this, &TfrmYS_CRBFK0::BtnAddClick);
-    connect(ui->BtnEdit, &QToolButton::clicked, this, &TfrmYS_CRBFK0::BtnEditClick);
-    connect(ui->BtnSave, &QToolButton::clicked, this, &TfrmYS_CRBFK0::BtnSaveClick);
-    connect(ui->BtnCancel, &QToolButton::clicked, this, &TfrmYS_CRBFK0::BtnCancelClick);
-    connect(ui->BtnRefresh, &QToolButton::clicked, this, &TfrmYS_CRBFK0::BtnRefreshClick);
-    connect(ui->Btnprint, &QToolButton::clicked, this, &TfrmYS_CRBFK0::BtnprintClick);
-    connect(ui->BtnExit, &QToolButton::clicked, this, &QDialog::reject);
+    connect(ui->tools.BtnAdd, &QToolButton::clicked, this, &TfrmYS_CRBFK0::BtnAddClick);
+    connect(ui->tools.BtnEdit, &QToolButton::clicked, this, &TfrmYS_CRBFK0::BtnEditClick);
+    connect(ui->tools.BtnSave, &QToolButton::clicked, this, &TfrmYS_CRBFK0::BtnSaveClick);
+    connect(ui->tools.BtnCancel, &QToolButton::clicked, this, &TfrmYS_CRBFK0::BtnCancelClick);
+    connect(ui->tools.BtnRefresh, &QToolButton::clicked, this, &TfrmYS_CRBFK0::BtnRefreshClick);
+    connect(ui->tools.Btnprint, &QToolButton::clicked, this, &TfrmYS_CRBFK0::BtnprintClick);
+    connect(ui->tools.BtnExit, &QToolButton::clicked, this, &QDialog::reject);
     SetEditState(1);
 }
 
@@ -172,9 +151,9 @@ void TfrmYS_CRBFK0::SetEditState(int mode)
 {
     m_state = mode;
     const bool browse = mode == 0;
-    for (QToolButton* b : {ui->BtnAdd, ui->BtnEdit, ui->BtnRefresh, ui->BtnExit})
+    for (QToolButton* b : {ui->tools.BtnAdd, ui->tools.BtnEdit, ui->tools.BtnRefresh, ui->tools.BtnExit})
         b->setEnabled(browse);
-    for (QToolButton* b : {ui->BtnSave, ui->BtnCancel})
+    for (QToolButton* b : {ui->tools.BtnSave, ui->tools.BtnCancel})
         b->setEnabled(!browse);
 }
 

@@ -152,6 +152,24 @@ QString diagDots(const QDate& d)
     return d.toString(QStringLiteral("yyyy.MM.dd"));
 }
 
+// The tool row both diagnosis query windows share, into whichever window's widgets.
+template <typename Ui>
+QHBoxLayout* diagnosisTools(QWidget* owner, Ui& ui)
+{
+    auto* tools = new QHBoxLayout;
+    ui.TBtnQuery = StatButton(owner, "TBtnQuery", "查询(&Q)");
+    ui.TBtnSelect = StatButton(owner, "TBtnSelect", "选项(&O)");
+    ui.TBtnFilter = StatButton(owner, "TBtnFilter", "过滤(&F)");
+    ui.TBtnRefresh = StatButton(owner, "TBtnRefresh", "刷新(&R)");
+    ui.TBtnPrint = StatButton(owner, "TBtnPrint", "打印(&P)");
+    ui.TBtnExit = StatButton(owner, "TBtnExit", "退出(&X)");
+    ui.BtnTSDY = StatButton(owner, "BtnTSDY", "特殊打印");
+    for (QPushButton* b : {ui.TBtnQuery, ui.TBtnSelect, ui.TBtnFilter, ui.TBtnRefresh, ui.TBtnPrint, ui.TBtnExit, ui.BtnTSDY})
+        tools->addWidget(b);
+    tools->addStretch(1);
+    return tools;
+}
+
 }  // namespace
 
 template <class F> void TfrmYJ_QueryJB::guarded(F&& step)
@@ -165,18 +183,7 @@ TfrmYJ_QueryJB::TfrmYJ_QueryJB(QWidget* parent) : TfrmQueryModel(parent)
     setWindowTitle(QStringLiteral("全院疾病诊断查询"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* col = new QVBoxLayout(this);
-    auto* tools = new QHBoxLayout;
-    ui.TBtnQuery = StatButton(this, "TBtnQuery", "查询(&Q)");
-    ui.TBtnSelect = StatButton(this, "TBtnSelect", "选项(&O)");
-    ui.TBtnFilter = StatButton(this, "TBtnFilter", "过滤(&F)");
-    ui.TBtnRefresh = StatButton(this, "TBtnRefresh", "刷新(&R)");
-    ui.TBtnPrint = StatButton(this, "TBtnPrint", "打印(&P)");
-    ui.TBtnExit = StatButton(this, "TBtnExit", "退出(&X)");
-    ui.BtnTSDY = StatButton(this, "BtnTSDY", "特殊打印");
-    for (QPushButton* b : {ui.TBtnQuery, ui.TBtnSelect, ui.TBtnFilter, ui.TBtnRefresh, ui.TBtnPrint, ui.TBtnExit, ui.BtnTSDY})
-        tools->addWidget(b);
-    tools->addStretch(1);
-    col->addLayout(tools);
+    col->addLayout(diagnosisTools(this, ui));
 
     auto* panel = new QGridLayout;
     ui.DTPBegin = diagDate(this, "DTPBegin");
@@ -434,18 +441,7 @@ TFrmYS_CYBRXXXX::TFrmYS_CYBRXXXX(QWidget* parent) : TfrmRootModel(parent)
     setWindowTitle(QStringLiteral("住院病人诊断详细信息"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* col = new QVBoxLayout(this);
-    auto* tools = new QHBoxLayout;
-    ui.TBtnQuery = StatButton(this, "TBtnQuery", "查询(&Q)");
-    ui.TBtnSelect = StatButton(this, "TBtnSelect", "选项(&O)");
-    ui.TBtnFilter = StatButton(this, "TBtnFilter", "过滤(&F)");
-    ui.TBtnRefresh = StatButton(this, "TBtnRefresh", "刷新(&R)");
-    ui.TBtnPrint = StatButton(this, "TBtnPrint", "打印(&P)");
-    ui.TBtnExit = StatButton(this, "TBtnExit", "退出(&X)");
-    ui.BtnTSDY = StatButton(this, "BtnTSDY", "特殊打印");
-    for (QPushButton* b : {ui.TBtnQuery, ui.TBtnSelect, ui.TBtnFilter, ui.TBtnRefresh, ui.TBtnPrint, ui.TBtnExit, ui.BtnTSDY})
-        tools->addWidget(b);
-    tools->addStretch(1);
-    col->addLayout(tools);
+    col->addLayout(diagnosisTools(this, ui));
 
     auto* panel = new QGridLayout;
     ui.RBtnRYRQ = StatRadio(this, "RBtnRYRQ", "入院日期：", true);
