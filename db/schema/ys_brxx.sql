@@ -4,31 +4,45 @@
 -- SF_YS_BRNL00(p_csrq): the age text of a birth date "YYYYMMDD" on the database's today:
 -- whole years followed by "岁", under a year the months and "月", under a month the days
 -- and "天"; empty for a date that is missing, not a date or in the future. Reads nothing.
+-- The visit lists call it once a row, a million times for a year's list: the date is
+-- checked and the age counted in whole numbers, as age() counts it (years and months by
+-- the calendar, the days of a part month borrowed from the birth month), so that a row
+-- costs no date parsing and no error trap (a trapped error is a subtransaction a row, and
+-- keeps the list from being read by parallel workers).
 CREATE OR REPLACE FUNCTION SF_YS_BRNL00(p_csrq text)
 RETURNS varchar
-LANGUAGE plpgsql STABLE AS $$
+LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
 DECLARE
-    d date;
-    a interval;
+    b int;      -- the birth date as the number YYYYMMDD
+    t int;      -- today the same way
+    y int;
+    m int;
+    d int;
+    len int;    -- the days of the birth month
+    n int;
 BEGIN
     IF p_csrq IS NULL OR trim(p_csrq) !~ '^[0-9]{8}$' THEN
         RETURN '';
     END IF;
-    BEGIN
-        d := to_date(trim(p_csrq), 'YYYYMMDD');
-    EXCEPTION WHEN others THEN
-        RETURN '';
-    END;
-    IF to_char(d, 'YYYYMMDD') <> trim(p_csrq) OR d > current_date THEN
+    b := trim(p_csrq)::int;
+    y := b / 10000;
+    m := b / 100 % 100;
+    d := b % 100;
+    len := CASE m WHEN 2 THEN CASE WHEN y % 4 = 0 AND (y % 100 <> 0 OR y % 400 = 0) THEN 29 ELSE 28 END
+                  WHEN 4 THEN 30 WHEN 6 THEN 30 WHEN 9 THEN 30 WHEN 11 THEN 30 ELSE 31 END;
+    t := to_char(current_date, 'YYYYMMDD')::int;
+    IF y < 1 OR m NOT BETWEEN 1 AND 12 OR d NOT BETWEEN 1 AND len OR b > t THEN
         RETURN '';
     END IF;
-    a := age(current_date, d);
-    IF extract(year FROM a) >= 1 THEN
-        RETURN extract(year FROM a)::int || '岁';
-    ELSIF extract(month FROM a) >= 1 THEN
-        RETURN extract(month FROM a)::int || '月';
+    n := (t - b) / 10000;
+    IF n >= 1 THEN
+        RETURN n || '岁';
     END IF;
-    RETURN extract(day FROM a)::int || '天';
+    n := (t / 10000 - y) * 12 + t / 100 % 100 - m - CASE WHEN t % 100 < d THEN 1 ELSE 0 END;
+    IF n >= 1 THEN
+        RETURN n || '月';
+    END IF;
+    RETURN (t % 100 - d + CASE WHEN t % 100 < d THEN len ELSE 0 END) || '天';
 END;
 $$;
 

@@ -3,10 +3,12 @@
 
 -- SF_YS_JZSJ00(p_rq, p_sj): the time a visit was seen as the screens show it,
 -- "YYYY.MM.DD HH:MM:SS", from the seen date "YYYYMMDD" and time "HH24:MI:SS" of its
--- registration; empty while the visit has not been seen. Reads nothing.
+-- registration; empty while the visit has not been seen. Reads nothing. Marked parallel
+-- safe: a function that is not keeps every statement naming it from parallel workers,
+-- even where the statement is planned with its body in its place.
 CREATE OR REPLACE FUNCTION SF_YS_JZSJ00(p_rq text, p_sj text)
 RETURNS varchar
-LANGUAGE sql IMMUTABLE AS $$
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     SELECT CASE WHEN p_rq ~ '^[0-9]{8}$'
                 THEN substr(p_rq, 1, 4) || '.' || substr(p_rq, 5, 2) || '.' || substr(p_rq, 7, 2)
                      || COALESCE(' ' || NULLIF(trim(p_sj), ''), '')

@@ -289,4 +289,80 @@ TEST_F(WorkloadRules, ABranchHospitalNarrowsToItsDepartments)
     EXPECT_EQ(rows(GzlRegistrationStatement(s, false, false, false)), QStringList{"|||3"}) << "全部";
 }
 
+// The hospital's visit list reads the register's columns from their tables: a visit's
+// last record row (its onset date and report flag) and its first main western diagnosis,
+// whichever order they were written in, other diagnoses left out; the age from the
+// patient's birth date when the registration has none; every visit of the range that
+// stands, in the order of the registration numbers.
+TEST_F(WorkloadRules, TheHospitalsVisitListShowsTheLastRecordRowAndTheFirstMainDiagnosis)
+{
+    DbSession& a = admin();
+    const auto removeRows = [&a] {
+        a.exec("DELETE FROM YS_BRZDXX WHERE GHID00 = 88");
+        a.exec("DELETE FROM YS_BRBQB0 WHERE GHID00 = 88");
+        a.exec("DELETE FROM SF_BRXXB0 WHERE GHID00 = 88");
+        a.exec("DELETE FROM BM_BRXXB0 WHERE BRID00 = 8");
+    };
+    removeRows();
+    // 孙八 (8), born 1990-01-01, seen on 03-12 as G88: two record rows (the later, id 12,
+    // written first) and two main diagnoses (上感 id 21 before 肺炎 id 22) beside another
+    // diagnosis of a lower id.
+    a.exec("INSERT INTO BM_BRXXB0 (BRID00, BRXM00, FBBH00, BRCSRQ) VALUES (8, '孙八', '1', '19900101')");
+    a.exec("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, GHSJ00, GHLB00, GHKS00, JZKS00, JZYS00, "
+           "XM0000) VALUES (88, '88', 8, '2', '20260312', '12:00:00', 2, 102, 102, 1002, '孙八')");
+    a.exec("INSERT INTO YS_BRBQB0 (BRBQID, GHID00, GHH000, YQBGBZ, FBRQ00) VALUES (12, 88, '88', '1', '20260305'), "
+           "(11, 88, '88', '0', '20260301')");
+    a.exec("INSERT INTO YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ICD900, ZDMC00, ZDRQ00) VALUES "
+           "(22, 88, '88', '3', 'J18', '肺炎', '20260313'), (20, 88, '88', '4', 'I10', '高血压', '20260311'), "
+           "(21, 88, '88', '3', 'J06', '上感', '20260312')");
+    const int year = db.scalar("SELECT to_char(current_date, 'YYYY')::int").toInt();
+    QStringList got;
+    {
+        DbResult r = db.exec(QygzlVisitStatement(scope(12, 12), {}));
+        while (r.next())
+            got << QStringList{r.text("ghh000").trimmed(), r.text("xm0000"), r.text("csrq00"), r.text("brnl00"),
+                               r.text("lbmc00"), r.text("bmmc00"), r.text("fbrq00"), r.text("yqbgbz"),
+                               r.text("jbmc00"), r.text("zdrq00")}
+                       .join(QLatin1Char('|'));
+    }
+    TGzlVisitFilter diagnosis;
+    diagnosis.diagnosis = u("上感");
+    diagnosis.onsetFrom = QDate(2026, 3, 5);
+    const int byDiagnosis = rows(QygzlVisitStatement(scope(12, 12), diagnosis)).size();
+    diagnosis.diagnosis = u("肺炎");
+    const int bySecondDiagnosis = rows(QygzlVisitStatement(scope(12, 12), diagnosis)).size();
+    removeRows();
+    EXPECT_EQ(got, (QStringList{u("5|王一|||义诊|内科||0||"), u("7|赵二|||普通|内科||0||"),
+                                u("88|孙八|19900101|%1岁|专家|外科|20260305|1|上感|20260312").arg(year - 1990)}))
+        << "G5 and G7 have no record row and no diagnosis; G6 is before the range";
+    EXPECT_EQ(byDiagnosis, 1) << "the first main diagnosis, its onset on the bound";
+    EXPECT_EQ(bySecondDiagnosis, 0) << "a later main diagnosis is not the visit's";
+}
+
+// The age text counts whole years, then months, then days as the calendar does: a day
+// short of a year is 11 months, yesterday 1 day however long the month before was; a date
+// to come, a day that does not exist or no date at all gives nothing.
+TEST_F(WorkloadRules, TheAgeTextCountsYearsThenMonthsThenDays)
+{
+    const QDate today = db.scalar("SELECT current_date").toDate();
+    const auto age = [this](const QVariant& birth) {
+        return db.scalar({"SELECT SF_YS_BRNL00(?)", {birth}}).toString();
+    };
+    const auto day = [](const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); };
+    EXPECT_EQ(age(day(today.addYears(-30))), u("30岁"));
+    EXPECT_EQ(age(QStringLiteral("19000101")), QString::number(today.year() - 1900) + u("岁"));
+    EXPECT_EQ(age(day(today.addYears(-1).addDays(1))), u("11月"));
+    EXPECT_EQ(age(day(today.addDays(-1))), u("1天"));
+    EXPECT_EQ(age(day(today)), u("0天"));
+    EXPECT_EQ(age(QStringLiteral(" ") + day(today.addYears(-2)) + QStringLiteral(" ")), u("2岁"));
+    EXPECT_EQ(age(day(today.addDays(1))), QString());
+    EXPECT_EQ(age(QStringLiteral("20230229")), QString()) << "2023 has no 29 February";
+    const bool beforeLeapDay = today.month() * 100 + today.day() < 229;
+    EXPECT_EQ(age(QStringLiteral("20240229")), QString::number(today.year() - 2024 - (beforeLeapDay ? 1 : 0)) + u("岁"));
+    EXPECT_EQ(age(QStringLiteral("20231301")), QString());
+    EXPECT_EQ(age(QStringLiteral("00000101")), QString());
+    EXPECT_EQ(age(QStringLiteral("2023-01-01")), QString());
+    EXPECT_EQ(age(QVariant()), QString());
+}
+
 }  // namespace
