@@ -27,7 +27,12 @@ CREATE OR REPLACE FUNCTION SP_YS_GRCJFY(AS_KSRQ00 text, AS_JSRQ00 text, AD_KDKST
 -- groups the payment-method columns make (it counts one a row) and would sort a period's
 -- rows by their texts to group them, which took longer than reading them; without a
 -- sort it groups them in a hash. (The written order is the aggregate's own ORDER BY.)
-LANGUAGE plpgsql SET work_mem = '64MB' SET enable_sort = off AS $$
+-- A day's or a department's run finds its few thousand documents and patients by their
+-- keys; priced as reads from a disk (the default random_page_cost 4) every key look-up
+-- seemed dearer than reading all 300,000 patients into a hash, which made a day cost
+-- half a second. The tables a run reads are those the workstations work in, so they are
+-- in memory: a look-up is priced as such.
+LANGUAGE plpgsql SET work_mem = '64MB' SET enable_sort = off SET random_page_cost = 1.1 AS $$
 DECLARE
     d1 date;
     d2 date;
