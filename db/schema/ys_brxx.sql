@@ -6,9 +6,9 @@
 -- and "天"; empty for a date that is missing, not a date or in the future. Reads nothing.
 -- The visit lists call it once a row, a million times for a year's list: the date is
 -- checked and the age counted in whole numbers, as age() counts it (years and months by
--- the calendar, the days of a part month borrowed from the birth month), so that a row
--- costs no date parsing and no error trap (a trapped error is a subtransaction a row, and
--- keeps the list from being read by parallel workers).
+-- the calendar; days short of a whole month counted with the birth month's length), so
+-- that a row costs no date parsing and no error trap (a trapped error is a subtransaction
+-- a row, and keeps the list from being read by parallel workers).
 CREATE OR REPLACE FUNCTION SF_YS_BRNL00(p_csrq text)
 RETURNS varchar
 LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
