@@ -267,35 +267,36 @@ QueueRowsRead LoadWaitingRowsOf(DbSession& db, QueueWindowKind kind, int departm
     return read;
 }
 
-void SortWaitingEntries(std::vector<QueueEntry>& entries, QueueWindowKind kind, bool groupsDescending)
+bool WaitingEntryBefore(const QueueEntry& a, const QueueEntry& b, QueueWindowKind kind, bool groupsDescending)
 {
-    // waitingOrder's keys, each compared as the server compares it, read in place (the list
-    // of a department is sorted after every read again).
+    // waitingOrder's keys, each compared as the server compares it, read in place.
     if (kind == QueueWindowKind::Personal) {
         // Called first, passed last, then by place.
         const auto rank = [](const QueueEntry& e) {
             return e.HZZT00 == QLatin1String("4") ? -1 : e.HZZT00 == QLatin1String("2") ? 1 : 0;
         };
-        std::sort(entries.begin(), entries.end(), [&](const QueueEntry& a, const QueueEntry& b) {
-            const int ra = rank(a), rb = rank(b);
-            if (ra != rb)
-                return ra < rb;
-            if (a.DLXH00 != b.DLXH00)
-                return a.DLXH00 < b.DLXH00;
-            return a.ID0000.value() < b.ID0000.value();
-        });
-        return;
-    }
-    std::sort(entries.begin(), entries.end(), [&](const QueueEntry& a, const QueueEntry& b) {
-        if (a.KSPBFZ != b.KSPBFZ)
-            return groupsDescending ? a.KSPBFZ > b.KSPBFZ : a.KSPBFZ < b.KSPBFZ;
-        if (a.JZYS00 != b.JZYS00)
-            return a.JZYS00 > b.JZYS00;
-        if (a.PBLX00 != b.PBLX00)
-            return a.PBLX00 < b.PBLX00;
+        const int ra = rank(a), rb = rank(b);
+        if (ra != rb)
+            return ra < rb;
         if (a.DLXH00 != b.DLXH00)
             return a.DLXH00 < b.DLXH00;
         return a.ID0000.value() < b.ID0000.value();
+    }
+    if (a.KSPBFZ != b.KSPBFZ)
+        return groupsDescending ? a.KSPBFZ > b.KSPBFZ : a.KSPBFZ < b.KSPBFZ;
+    if (a.JZYS00 != b.JZYS00)
+        return a.JZYS00 > b.JZYS00;
+    if (a.PBLX00 != b.PBLX00)
+        return a.PBLX00 < b.PBLX00;
+    if (a.DLXH00 != b.DLXH00)
+        return a.DLXH00 < b.DLXH00;
+    return a.ID0000.value() < b.ID0000.value();
+}
+
+void SortWaitingEntries(std::vector<QueueEntry>& entries, QueueWindowKind kind, bool groupsDescending)
+{
+    std::sort(entries.begin(), entries.end(), [&](const QueueEntry& a, const QueueEntry& b) {
+        return WaitingEntryBefore(a, b, kind, groupsDescending);
     });
 }
 
