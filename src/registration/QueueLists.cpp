@@ -174,11 +174,17 @@ QueueChanges LoadWaitingChanges(DbSession& db, QueueWindowKind kind, int departm
     // ended since are asked for: what one still running wrote is not seen by this read
     // either, and the mark this read returns names it again: with many workstations, each
     // one asked for costs a walk down the marker index.
+    // The department, the marker and the running ones are handed to the planner as values
+    // it does not see (each its own sub-select): its estimate of a plan for these values is
+    // then the one for any values, and a connection that runs the read by its name keeps
+    // one plan. Shown the values, it reckoned with the number of writers running at that
+    // read, and on some connections kept planning the read anew at every run.
     const auto queueRows = [kind](const char* marker) {
         return QStringLiteral("select h.ID0000,h.BBH000,COALESCE(h.HZZT00 in ('0','1','2','4') and ") +
                waitingKind(kind, "h") +
                QStringLiteral(" and (h.JZYS00=? or (h.PBLX00='1' and h.JZYS00=0)),false) LB from SF_HZBR00 h "
-                              "where h.JZKS00=? and h.HZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar and h.BBH000") +
+                              "where h.JZKS00=(select ?::numeric) and h.HZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar "
+                              "and h.BBH000") +
                QLatin1String(marker);
     };
     // The entries that left the department's day (rare: a registration cancelled, an entry
@@ -186,13 +192,13 @@ QueueChanges LoadWaitingChanges(DbSession& db, QueueWindowKind kind, int departm
     // running ones).
     const QString leftRows = QStringLiteral(
         "select d.ID0000,d.BBH000,null::boolean from YS_HZBRSC d "
-        "where d.JZKS00=? and d.HZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar "
-        "and (d.BBH000>=? or d.BBH000 = any (?::bigint[]))");
+        "where d.JZKS00=(select ?::numeric) and d.HZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar "
+        "and (d.BBH000>=(select ?::bigint) or d.BBH000 = any ((select ?::bigint[])::bigint[]))");
     const QVariant xip(since.XIP);
     QueueChanges changes;
     auto q = db.exec({QStringLiteral("select s.*,c.ID0000,c.BBH000,c.LB from ") + QLatin1String(ReadMark) +
-                         QStringLiteral(" left join (") + queueRows(">=?") +
-                         QStringLiteral(" union all select r.* from (select v from unnest(?::bigint[]) v where "
+                         QStringLiteral(" left join (") + queueRows(">=(select ?::bigint)") +
+                         QStringLiteral(" union all select r.* from (select v from unnest((select ?::bigint[])) v where "
                                         "pg_visible_in_snapshot(v::text::xid8, pg_current_snapshot())) x(v) "
                                         "cross join lateral (") +
                          queueRows("=x.v offset 0") + QStringLiteral(") r union all ") + leftRows +
