@@ -17,7 +17,6 @@
 #include "registration/QueueOperations.h"
 
 #include <algorithm>
-#include <iterator>
 #include <unordered_set>
 
 namespace {
@@ -250,14 +249,19 @@ void QueueDesk::applyWaitingChanges(const QueueChanges& changes, int dept, int d
     }
     for (const QueueEntry& e : incoming)
         m_waitingRead[e.ID0000.value()] = e.BBH000;
+    // Merged in from the back: only the entries behind the first one that comes in move,
+    // and no buffer of the list's length is taken.
     std::sort(incoming.begin(), incoming.end(), less);
-    if (incoming.size() <= 8) {
-        for (QueueEntry& e : incoming)
-            waiting.insert(std::upper_bound(waiting.begin(), waiting.end(), e, less), std::move(e));
-    } else {
-        const auto middle = static_cast<std::ptrdiff_t>(waiting.size());
-        waiting.insert(waiting.end(), std::make_move_iterator(incoming.begin()), std::make_move_iterator(incoming.end()));
-        std::inplace_merge(waiting.begin(), waiting.begin() + middle, waiting.end(), less);
+    if (!incoming.empty()) {
+        size_t kept = waiting.size();
+        size_t in = incoming.size();
+        waiting.resize(kept + in);
+        for (size_t to = waiting.size(); in > 0;) {
+            if (kept > 0 && less(incoming[in - 1], waiting[kept - 1]))
+                waiting[--to] = std::move(waiting[--kept]);
+            else
+                waiting[--to] = std::move(incoming[--in]);
+        }
     }
     m_waitingMark = changes.mark;
     waitingRowsRead = asked.size();

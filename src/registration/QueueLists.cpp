@@ -268,6 +268,8 @@ QueueRowsRead LoadWaitingRowsOf(DbSession& db, QueueWindowKind kind, int departm
                        doctor, department, doctor}});
     const int whole = q.indexOf(QStringLiteral("QW"));
     const QueueColumns columns(q);
+    read.whole.reserve(std::min(fresh.size(), static_cast<size_t>(std::max(q.size(), 0))));
+    read.queueRows.reserve(std::min(shown.size(), static_cast<size_t>(std::max(q.size(), 0))));
     while (q.next())
         (q.value(whole).toInt() == 1 ? read.whole : read.queueRows).push_back(queueEntryOf(q, columns));
     return read;
