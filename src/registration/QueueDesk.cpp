@@ -229,10 +229,11 @@ void QueueDesk::applyWaitingChanges(const QueueChanges& changes, int dept, int d
     const auto less = [this, descending](const QueueEntry& a, const QueueEntry& b) {
         return WaitingEntryBefore(a, b, m_kind, descending);
     };
-    if (!m_waitingInOrder) {
+    if (!m_waitingInOrder || m_waitingDescending != descending) {
         if (!std::is_sorted(waiting.begin(), waiting.end(), less))
             std::sort(waiting.begin(), waiting.end(), less);
         m_waitingInOrder = true;
+        m_waitingDescending = descending;
     }
     if (!out.empty()) {
         size_t w = 0;

@@ -204,9 +204,11 @@ private:
     // changed, each at its place, so it costs what changed, not the list's length.
     std::unordered_map<qint64, qint64> m_waitingRead;
     QueueReadMark m_waitingMark;
-    // `waiting` is in WaitingEntryBefore's order (after a whole read it is in the order the
-    // server gave, sorted once at the next read of the changes).
+    // `waiting` is in WaitingEntryBefore's order, for the schedule groups descending or not
+    // (after a whole read it is in the order the server gave, sorted once at the next read
+    // of the changes).
     bool m_waitingInOrder = false;
+    bool m_waitingDescending = false;
     int m_markDept = 0;
     int m_markDoctor = 0;
     bool m_autoCallNextPatient = false;

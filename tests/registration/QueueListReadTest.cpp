@@ -449,4 +449,27 @@ TEST_F(QueueListReadTest, TheListUpdatedInPlaceIsAfterEveryReadTheListAWholeRead
     expectSameList(desk.waiting, fullRead(his));
 }
 
+TEST_F(QueueListReadTest, AListReadAgainAfterTheOrderOfScheduleGroupsTurnedIsInTheNewOrder)
+{
+    addSchedule(91, 0, 0, QStringLiteral("00:00:00"), QStringLiteral("23:59:59"), 0, 0, QStringLiteral("1"));
+    addSchedule(92, 0, 0, QStringLiteral("00:00:00"), QStringLiteral("23:59:59"), 0, 0, QStringLiteral("1"));
+    admin().exec("UPDATE SF_YSGHHB SET KSPBFZ = CASE GHHBID WHEN 91 THEN 2 ELSE 1 END, PBFZMC = 'G' || GHHBID");
+    addFreeEntries(6);
+    admin().exec("UPDATE SF_HZBR00 SET YSPBID = CASE WHEN ID0000 % 2 = 0 THEN 91 ELSE 92 END");
+    QueueDesk desk(SessionsOf(module), QueueWindowKind::Department, QStringLiteral("候诊病人处理"), false);
+    Login().ViewOnlyDoctor = false;
+    desk.LoadWaitingList();
+    admin().exec("UPDATE SF_HZBR00 SET DLXH00 = 20 WHERE ID0000 = 1");
+    desk.LoadWaitingList();
+    expectSameList(desk.waiting, fullRead(his));
+    // The doctor now sees the groups from the last (a viewing-only login): the list read
+    // again is in that order, as a whole read gives it.
+    Login().ViewOnlyDoctor = true;
+    admin().exec("UPDATE SF_HZBR00 SET DLXH00 = 30 WHERE ID0000 = 2");
+    desk.LoadWaitingList();
+    EXPECT_EQ(desk.waitingRowsRead, 1u);
+    expectSameList(desk.waiting, fullRead(his, QueueWindowKind::Department, true));
+    Login().ViewOnlyDoctor = false;
+}
+
 }  // namespace
