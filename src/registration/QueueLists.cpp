@@ -107,10 +107,13 @@ QString doctorsEntries(const char* x)
 // The rows of a table or view of the queue among some entries, each found by its key, as
 // "(…) alias" (bound: the ids). The conditions on the department and the day are applied
 // to these few rows: given to the planner with the ids, they made it combine the key with
-// the department's index of the day, whose every entry it then read.
+// the department's index of the day, whose every entry it then read. The ids reach the
+// planner unseen (a sub-select): shown them, it reckoned a plan for one or two ids cheaper
+// than the plan for any number, and a connection whose first reads asked for few entries
+// planned the read anew at every run.
 QString entriesByKey(const char* from, const char* alias)
 {
-    return QStringLiteral("(select * from %1 where ID0000 = any(?::numeric[]) offset 0) %2")
+    return QStringLiteral("(select * from %1 where ID0000 = any((select ?::numeric[])::numeric[]) offset 0) %2")
         .arg(QLatin1String(from), QLatin1String(alias));
 }
 
