@@ -16,6 +16,7 @@
 #include "registration/DeskMessages.h"
 #include "registration/QueueOperations.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace {
@@ -102,7 +103,10 @@ void QueueDesk::LoadWaitingList()
     try {
         // Read again as what changed since the last read, when there is one of this list
         // and day whose work can no longer be undone.
-        if (m_waitingMark.valid() && m_waitingMark.ownXid == 0 && m_markDept == dept && m_markDoctor == doctor) {
+        // (`waiting` of another length than the entries read means it was changed outside
+        // the desk: read whole.)
+        if (m_waitingMark.valid() && m_waitingMark.ownXid == 0 && m_markDept == dept && m_markDoctor == doctor &&
+            waiting.size() == m_waitingRead.size()) {
             QueueChanges changes = LoadWaitingChanges(m_db, m_kind, dept, doctor, m_waitingMark);
             if (changes.mark.day == m_waitingMark.day) {
                 applyWaitingChanges(changes, dept, doctor);
@@ -112,8 +116,10 @@ void QueueDesk::LoadWaitingList()
         QueueReadMark mark;
         std::vector<QueueEntry> list = LoadWaitingEntries(m_db, m_kind, dept, doctor, groupsDescending(), &mark);
         m_waitingRead.clear();
+        m_waitingRead.reserve(list.size());
         for (const QueueEntry& e : list)
-            m_waitingRead.emplace(e.ID0000.value(), e);
+            m_waitingRead.emplace(e.ID0000.value(), e.BBH000);
+        m_waitingInOrder = false;
         m_waitingMark = std::move(mark);
         m_markDept = dept;
         m_markDoctor = doctor;
@@ -134,67 +140,135 @@ void QueueDesk::applyWaitingChanges(const QueueChanges& changes, int dept, int d
     // (they are read anew by the whole read of the refresh and the timer, as for an entry
     // whose queue row did not change).
     std::vector<DbId> fresh, shown;
-    std::unordered_map<qint64, QueueEntry> before;
-    std::unordered_set<qint64> asked;
+    // The entries to take out of the list: those that left it, and those read again (kept
+    // in before to give their patient's fields back).
+    std::unordered_set<qint64> out, reread, asked;
     for (const QueueChange& c : changes.rows) {
-        const auto known = m_waitingRead.find(c.ID0000.value());
+        const qint64 id = c.ID0000.value();
+        const auto known = m_waitingRead.find(id);
+        const bool listed = known != m_waitingRead.end() && !out.count(id);
         if (c.state == QueueChange::NotListed) {
-            if (known != m_waitingRead.end())
-                m_waitingRead.erase(known);
+            if (listed)
+                out.insert(id);
             continue;
         }
         // An entry shown that left the day is read again: gone, it drops out; back, it
         // stays as it is now. One not shown that left the day is nothing to the list.
-        if (c.state == QueueChange::Left && known == m_waitingRead.end())
+        if (c.state == QueueChange::Left && !listed)
             continue;
-        if (known != m_waitingRead.end()) {
-            if (c.state == QueueChange::Listed && known->second.BBH000 == c.BBH000)
+        if (listed) {
+            if (c.state == QueueChange::Listed && known->second == c.BBH000)
                 continue;
-            before.emplace(c.ID0000.value(), std::move(known->second));
-            m_waitingRead.erase(known);
+            out.insert(id);
+            reread.insert(id);
         }
-        if (asked.insert(c.ID0000.value()).second)
-            (before.count(c.ID0000.value()) ? shown : fresh).push_back(c.ID0000);
+        if (asked.insert(id).second)
+            (reread.count(id) ? shown : fresh).push_back(c.ID0000);
     }
+    // Where the entries read again stand in the list (the list is changed only once every
+    // read has succeeded: a failure leaves it as shown, and the next read is a whole one).
+    std::unordered_map<qint64, size_t> before;
+    if (!reread.empty())
+        for (size_t i = 0; i < waiting.size(); ++i)
+            if (reread.count(waiting[i].ID0000.value()))
+                before.emplace(waiting[i].ID0000.value(), i);
     // An entry that left the list between the two reads is not returned and drops out; one
     // that changed again meanwhile comes as it is now, and the next read, asking from this
     // mark, finds the version it has.
+    std::vector<QueueEntry> incoming;
     waitingRowsJoined = 0;
     if (!fresh.empty() || !shown.empty()) {
         QueueRowsRead read = LoadWaitingRowsOf(m_db, m_kind, dept, doctor, fresh, shown);
         waitingRowsJoined = fresh.size();
+        incoming.reserve(read.queueRows.size() + read.whole.size());
         // A queue row that now names another registration or patient is read whole.
         std::vector<DbId> again;
         for (QueueEntry& e : read.queueRows) {
-            const QueueEntry& was = before.at(e.ID0000.value());
-            if (e.GHH000 != was.GHH000 || e.BRID00 != was.BRID00) {
+            const auto at = before.find(e.ID0000.value());
+            if (at == before.end() || e.GHH000 != waiting[at->second].GHH000 ||
+                e.BRID00 != waiting[at->second].BRID00) {
                 again.push_back(e.ID0000);
                 continue;
             }
+            const QueueEntry& was = waiting[at->second];
             e.XM0000 = was.XM0000;
             e.XB0000 = was.XB0000;
             e.NL0000 = was.NL0000;
             e.GHSJ00 = was.GHSJ00;
             e.DJSJ00 = was.DJSJ00;
             e.SFCZ00 = was.SFCZ00;
-            m_waitingRead[e.ID0000.value()] = std::move(e);
+            incoming.push_back(std::move(e));
         }
         for (QueueEntry& e : read.whole)
-            m_waitingRead[e.ID0000.value()] = std::move(e);
+            incoming.push_back(std::move(e));
         if (!again.empty()) {
             waitingRowsJoined += again.size();
             for (QueueEntry& e : LoadWaitingEntriesOf(m_db, m_kind, dept, doctor, again))
-                m_waitingRead[e.ID0000.value()] = std::move(e);
+                incoming.push_back(std::move(e));
+        }
+    }
+    // One entry once, as read last.
+    if (incoming.size() > 1) {
+        std::unordered_map<qint64, size_t> last;
+        for (size_t i = 0; i < incoming.size(); ++i)
+            last[incoming[i].ID0000.value()] = i;
+        if (last.size() != incoming.size()) {
+            size_t w = 0;
+            for (size_t i = 0; i < incoming.size(); ++i)
+                if (last.at(incoming[i].ID0000.value()) == i)
+                    incoming[w++] = std::move(incoming[i]);
+            incoming.erase(incoming.begin() + static_cast<std::ptrdiff_t>(w), incoming.end());
+        }
+    }
+    for (const QueueEntry& e : incoming)
+        out.insert(e.ID0000.value());
+
+    // The list in place: out with what left or changed, in with what came or changed,
+    // each at its place in the list's order.
+    const bool descending = groupsDescending();
+    const auto less = [this, descending](const QueueEntry& a, const QueueEntry& b) {
+        return WaitingEntryBefore(a, b, m_kind, descending);
+    };
+    if (!m_waitingInOrder || m_waitingDescending != descending) {
+        if (!std::is_sorted(waiting.begin(), waiting.end(), less))
+            std::sort(waiting.begin(), waiting.end(), less);
+        m_waitingInOrder = true;
+        m_waitingDescending = descending;
+    }
+    if (!out.empty()) {
+        size_t w = 0;
+        for (size_t r = 0; r < waiting.size(); ++r) {
+            if (out.count(waiting[r].ID0000.value()))
+                continue;
+            if (w != r)
+                waiting[w] = std::move(waiting[r]);
+            ++w;
+        }
+        waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(w), waiting.end());
+        for (const qint64 id : out)
+            m_waitingRead.erase(id);
+    }
+    for (const QueueEntry& e : incoming)
+        m_waitingRead[e.ID0000.value()] = e.BBH000;
+    // Merged in from the back: only the entries behind the first one that comes in move,
+    // and no buffer of the list's length is taken.
+    std::sort(incoming.begin(), incoming.end(), less);
+    if (!incoming.empty()) {
+        size_t kept = waiting.size();
+        size_t in = incoming.size();
+        waiting.resize(kept + in);
+        for (size_t to = waiting.size(); in > 0;) {
+            if (kept > 0 && less(incoming[in - 1], waiting[kept - 1]))
+                waiting[--to] = std::move(waiting[--kept]);
+            else
+                waiting[--to] = std::move(incoming[--in]);
         }
     }
     m_waitingMark = changes.mark;
     waitingRowsRead = asked.size();
-    std::vector<QueueEntry> list;
-    list.reserve(m_waitingRead.size());
-    for (const auto& [id, e] : m_waitingRead)
-        list.push_back(e);
-    SortWaitingEntries(list, m_kind, groupsDescending());
-    showWaiting(std::move(list));
+    selected = -1;
+    ++version;
+    notify();
 }
 
 void QueueDesk::showWaiting(std::vector<QueueEntry> list)
@@ -208,6 +282,7 @@ void QueueDesk::showWaiting(std::vector<QueueEntry> list)
 void QueueDesk::forgetWaitingList()
 {
     m_waitingRead.clear();
+    m_waitingInOrder = false;
     m_waitingMark = {};
 }
 

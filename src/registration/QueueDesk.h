@@ -197,10 +197,18 @@ private:
     TStoredProc& m_queueStep;     // Sp_Ys_czjzcl
     TStoredProc& m_registration;  // SP_SF_BRGHXX
     QueueWindowKind m_kind;
-    // The waiting list as last read, by entry id, each with its row's change marker, and
-    // where that read stood (for the list of m_markDept and m_markDoctor).
-    std::unordered_map<qint64, QueueEntry> m_waitingRead;
+    // The entries of the waiting list as last read (the list itself is `waiting`), by entry
+    // id, each with its row's change marker as shown, and where that read stood (for the
+    // list of m_markDept and m_markDoctor). A read of the changes updates `waiting` in
+    // place: it takes out the entries that left or changed and puts in those that came or
+    // changed, each at its place, so it costs what changed, not the list's length.
+    std::unordered_map<qint64, qint64> m_waitingRead;
     QueueReadMark m_waitingMark;
+    // `waiting` is in WaitingEntryBefore's order, for the schedule groups descending or not
+    // (after a whole read it is in the order the server gave, sorted once at the next read
+    // of the changes).
+    bool m_waitingInOrder = false;
+    bool m_waitingDescending = false;
     int m_markDept = 0;
     int m_markDoctor = 0;
     bool m_autoCallNextPatient = false;

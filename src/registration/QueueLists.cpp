@@ -107,10 +107,13 @@ QString doctorsEntries(const char* x)
 // The rows of a table or view of the queue among some entries, each found by its key, as
 // "(…) alias" (bound: the ids). The conditions on the department and the day are applied
 // to these few rows: given to the planner with the ids, they made it combine the key with
-// the department's index of the day, whose every entry it then read.
+// the department's index of the day, whose every entry it then read. The ids reach the
+// planner unseen (a sub-select): shown them, it reckoned a plan for one or two ids cheaper
+// than the plan for any number, and a connection whose first reads asked for few entries
+// planned the read anew at every run.
 QString entriesByKey(const char* from, const char* alias)
 {
-    return QStringLiteral("(select * from %1 where ID0000 = any(?::numeric[]) offset 0) %2")
+    return QStringLiteral("(select * from %1 where ID0000 = any((select ?::numeric[])::numeric[]) offset 0) %2")
         .arg(QLatin1String(from), QLatin1String(alias));
 }
 
@@ -174,11 +177,17 @@ QueueChanges LoadWaitingChanges(DbSession& db, QueueWindowKind kind, int departm
     // ended since are asked for: what one still running wrote is not seen by this read
     // either, and the mark this read returns names it again: with many workstations, each
     // one asked for costs a walk down the marker index.
+    // The department, the marker and the running ones are handed to the planner as values
+    // it does not see (each its own sub-select): its estimate of a plan for these values is
+    // then the one for any values, and a connection that runs the read by its name keeps
+    // one plan. Shown the values, it reckoned with the number of writers running at that
+    // read, and on some connections kept planning the read anew at every run.
     const auto queueRows = [kind](const char* marker) {
         return QStringLiteral("select h.ID0000,h.BBH000,COALESCE(h.HZZT00 in ('0','1','2','4') and ") +
                waitingKind(kind, "h") +
                QStringLiteral(" and (h.JZYS00=? or (h.PBLX00='1' and h.JZYS00=0)),false) LB from SF_HZBR00 h "
-                              "where h.JZKS00=? and h.HZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar and h.BBH000") +
+                              "where h.JZKS00=(select ?::numeric) and h.HZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar "
+                              "and h.BBH000") +
                QLatin1String(marker);
     };
     // The entries that left the department's day (rare: a registration cancelled, an entry
@@ -186,13 +195,13 @@ QueueChanges LoadWaitingChanges(DbSession& db, QueueWindowKind kind, int departm
     // running ones).
     const QString leftRows = QStringLiteral(
         "select d.ID0000,d.BBH000,null::boolean from YS_HZBRSC d "
-        "where d.JZKS00=? and d.HZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar "
-        "and (d.BBH000>=? or d.BBH000 = any (?::bigint[]))");
+        "where d.JZKS00=(select ?::numeric) and d.HZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar "
+        "and (d.BBH000>=(select ?::bigint) or d.BBH000 = any ((select ?::bigint[])::bigint[]))");
     const QVariant xip(since.XIP);
     QueueChanges changes;
     auto q = db.exec({QStringLiteral("select s.*,c.ID0000,c.BBH000,c.LB from ") + QLatin1String(ReadMark) +
-                         QStringLiteral(" left join (") + queueRows(">=?") +
-                         QStringLiteral(" union all select r.* from (select v from unnest(?::bigint[]) v where "
+                         QStringLiteral(" left join (") + queueRows(">=(select ?::bigint)") +
+                         QStringLiteral(" union all select r.* from (select v from unnest((select ?::bigint[])) v where "
                                         "pg_visible_in_snapshot(v::text::xid8, pg_current_snapshot())) x(v) "
                                         "cross join lateral (") +
                          queueRows("=x.v offset 0") + QStringLiteral(") r union all ") + leftRows +
@@ -262,40 +271,43 @@ QueueRowsRead LoadWaitingRowsOf(DbSession& db, QueueWindowKind kind, int departm
                        doctor, department, doctor}});
     const int whole = q.indexOf(QStringLiteral("QW"));
     const QueueColumns columns(q);
+    read.whole.reserve(std::min(fresh.size(), static_cast<size_t>(std::max(q.size(), 0))));
+    read.queueRows.reserve(std::min(shown.size(), static_cast<size_t>(std::max(q.size(), 0))));
     while (q.next())
         (q.value(whole).toInt() == 1 ? read.whole : read.queueRows).push_back(queueEntryOf(q, columns));
     return read;
 }
 
-void SortWaitingEntries(std::vector<QueueEntry>& entries, QueueWindowKind kind, bool groupsDescending)
+bool WaitingEntryBefore(const QueueEntry& a, const QueueEntry& b, QueueWindowKind kind, bool groupsDescending)
 {
-    // waitingOrder's keys, each compared as the server compares it, read in place (the list
-    // of a department is sorted after every read again).
+    // waitingOrder's keys, each compared as the server compares it, read in place.
     if (kind == QueueWindowKind::Personal) {
         // Called first, passed last, then by place.
         const auto rank = [](const QueueEntry& e) {
             return e.HZZT00 == QLatin1String("4") ? -1 : e.HZZT00 == QLatin1String("2") ? 1 : 0;
         };
-        std::sort(entries.begin(), entries.end(), [&](const QueueEntry& a, const QueueEntry& b) {
-            const int ra = rank(a), rb = rank(b);
-            if (ra != rb)
-                return ra < rb;
-            if (a.DLXH00 != b.DLXH00)
-                return a.DLXH00 < b.DLXH00;
-            return a.ID0000.value() < b.ID0000.value();
-        });
-        return;
-    }
-    std::sort(entries.begin(), entries.end(), [&](const QueueEntry& a, const QueueEntry& b) {
-        if (a.KSPBFZ != b.KSPBFZ)
-            return groupsDescending ? a.KSPBFZ > b.KSPBFZ : a.KSPBFZ < b.KSPBFZ;
-        if (a.JZYS00 != b.JZYS00)
-            return a.JZYS00 > b.JZYS00;
-        if (a.PBLX00 != b.PBLX00)
-            return a.PBLX00 < b.PBLX00;
+        const int ra = rank(a), rb = rank(b);
+        if (ra != rb)
+            return ra < rb;
         if (a.DLXH00 != b.DLXH00)
             return a.DLXH00 < b.DLXH00;
         return a.ID0000.value() < b.ID0000.value();
+    }
+    if (a.KSPBFZ != b.KSPBFZ)
+        return groupsDescending ? a.KSPBFZ > b.KSPBFZ : a.KSPBFZ < b.KSPBFZ;
+    if (a.JZYS00 != b.JZYS00)
+        return a.JZYS00 > b.JZYS00;
+    if (a.PBLX00 != b.PBLX00)
+        return a.PBLX00 < b.PBLX00;
+    if (a.DLXH00 != b.DLXH00)
+        return a.DLXH00 < b.DLXH00;
+    return a.ID0000.value() < b.ID0000.value();
+}
+
+void SortWaitingEntries(std::vector<QueueEntry>& entries, QueueWindowKind kind, bool groupsDescending)
+{
+    std::sort(entries.begin(), entries.end(), [&](const QueueEntry& a, const QueueEntry& b) {
+        return WaitingEntryBefore(a, b, kind, groupsDescending);
     });
 }
 

@@ -399,4 +399,77 @@ TEST_F(QueueListReadTest, AShownEntryNowOfAnotherPatientIsReadWholeAPatientRenam
     expectSameList(desk.waiting, fullRead(his));
 }
 
+TEST_F(QueueListReadTest, TheListUpdatedInPlaceIsAfterEveryReadTheListAWholeReadGivesInItsOrder)
+{
+    // Two schedule groups; entries 1..30 free, waiting, spread over both groups.
+    addSchedule(91, 0, 0, QStringLiteral("00:00:00"), QStringLiteral("23:59:59"), 0, 0, QStringLiteral("1"));
+    addSchedule(92, 0, 0, QStringLiteral("00:00:00"), QStringLiteral("23:59:59"), 0, 0, QStringLiteral("1"));
+    admin().exec("UPDATE SF_YSGHHB SET KSPBFZ = CASE GHHBID WHEN 91 THEN 2 ELSE 1 END, PBFZMC = 'G' || GHHBID");
+    for (int k = 1; k <= 30; ++k)
+        addEntry(k, QStringLiteral("0"), 0, QStringLiteral("1"), 2 * k, 0, FirstPatient + k % 39);
+    admin().exec("UPDATE SF_HZBR00 SET YSPBID = CASE WHEN ID0000 % 3 = 0 THEN 91 ELSE 92 END");
+    QueueDesk desk(SessionsOf(module), QueueWindowKind::Department, QStringLiteral("候诊病人处理"), false);
+    desk.LoadWaitingList();
+    expectSameList(desk.waiting, fullRead(his));
+    TestSession li(QStringLiteral("queue_list_li_rounds"));
+    TestSession other(QStringLiteral("queue_list_other_rounds"));
+    qint64 next = 101;
+    // Each round, between two reads of the window: another workstation moves entries within
+    // and across schedule groups, passes one, marks one for a recall and cancels one in one
+    // unit of work; patients arrive (a few, then many: between places shown and behind
+    // them); doctor Li calls his room's next patient.
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        other.exec({"UPDATE SF_HZBR00 SET DLXH00 = DLXH00 + 7 WHERE ID0000 % 5 = ? AND ID0000 < 100", {round % 5}});
+        other.exec({"UPDATE SF_HZBR00 SET YSPBID = CASE WHEN YSPBID = 91 THEN 92 ELSE 91 END "
+                    "WHERE ID0000 % 7 = ?", {round % 7}});
+        other.exec({"UPDATE SF_HZBR00 SET HZZT00 = '2' WHERE ID0000 = ?", {3 + round * 4}});
+        other.exec({"UPDATE SF_HZBR00 SET BJBZ00 = '1' WHERE ID0000 = ?", {4 + round * 4}});
+        other.exec({"DELETE FROM SF_HZBR00 WHERE ID0000 = ?", {5 + round * 4}});
+        other.commit();
+        const int arriving = round == 2 || round == 4 ? 12 : round;
+        for (int k = 0; k < arriving; ++k, ++next)
+            addEntry(next, QStringLiteral("0"), 0, QStringLiteral("1"), int(next % 13) * 5 + round, 0,
+                     FirstPatient + next % 39);
+        liCallsNext(li);
+        desk.LoadWaitingList();
+        EXPECT_LT(desk.waitingRowsRead, desk.waiting.size()) << "only what came or changed";
+        expectSameList(desk.waiting, fullRead(his));
+        // Nothing changed since: the list stays as it is.
+        const std::vector<qint64> before = ids(desk.waiting);
+        desk.LoadWaitingList();
+        EXPECT_EQ(desk.waitingRowsRead, 0u);
+        EXPECT_EQ(ids(desk.waiting), before);
+    }
+
+    // The list changed outside the desk is read whole.
+    desk.waiting.pop_back();
+    desk.LoadWaitingList();
+    EXPECT_EQ(desk.waitingRowsRead, desk.waiting.size());
+    expectSameList(desk.waiting, fullRead(his));
+}
+
+TEST_F(QueueListReadTest, AListReadAgainAfterTheOrderOfScheduleGroupsTurnedIsInTheNewOrder)
+{
+    addSchedule(91, 0, 0, QStringLiteral("00:00:00"), QStringLiteral("23:59:59"), 0, 0, QStringLiteral("1"));
+    addSchedule(92, 0, 0, QStringLiteral("00:00:00"), QStringLiteral("23:59:59"), 0, 0, QStringLiteral("1"));
+    admin().exec("UPDATE SF_YSGHHB SET KSPBFZ = CASE GHHBID WHEN 91 THEN 2 ELSE 1 END, PBFZMC = 'G' || GHHBID");
+    addFreeEntries(6);
+    admin().exec("UPDATE SF_HZBR00 SET YSPBID = CASE WHEN ID0000 % 2 = 0 THEN 91 ELSE 92 END");
+    QueueDesk desk(SessionsOf(module), QueueWindowKind::Department, QStringLiteral("候诊病人处理"), false);
+    Login().ViewOnlyDoctor = false;
+    desk.LoadWaitingList();
+    admin().exec("UPDATE SF_HZBR00 SET DLXH00 = 20 WHERE ID0000 = 1");
+    desk.LoadWaitingList();
+    expectSameList(desk.waiting, fullRead(his));
+    // The doctor now sees the groups from the last (a viewing-only login): the list read
+    // again is in that order, as a whole read gives it.
+    Login().ViewOnlyDoctor = true;
+    admin().exec("UPDATE SF_HZBR00 SET DLXH00 = 30 WHERE ID0000 = 2");
+    desk.LoadWaitingList();
+    EXPECT_EQ(desk.waitingRowsRead, 1u);
+    expectSameList(desk.waiting, fullRead(his, QueueWindowKind::Department, true));
+    Login().ViewOnlyDoctor = false;
+}
+
 }  // namespace
