@@ -41,6 +41,9 @@ CREATE INDEX IF NOT EXISTS SF_FYMX00_CZRQ00 ON SF_FYMX00 (CZRQ00);
 -- The department's charge documents of a range: which documents hold a line the
 -- department ordered, read from the index alone.
 CREATE INDEX IF NOT EXISTS SF_FYMX00_KDKS00_DJH000 ON SF_FYMX00 (KDKS00, DJH000);
+-- The prescription averages of a range: its lines with their document, department,
+-- doctor, item and amount in the order they are summed, read from the index alone.
+CREATE INDEX IF NOT EXISTS SF_FYMX00_CZRQ00_KEYS ON SF_FYMX00 (CZRQ00, DJH000, KDKS00, KDYS00, XMBH00) INCLUDE (HJJE00);
 -- The whole hospital's charge items of a month or a year are summed by item (name,
 -- strength, unit, price), day and department: few groups, as the planner learns from
 -- these statistics, where it would multiply the columns' counts and sort every line.
