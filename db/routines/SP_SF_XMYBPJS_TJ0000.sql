@@ -22,11 +22,12 @@
 -- per department, doctor and item (a few thousand rows) and spread into the columns.
 -- The function's settings keep that plan: the sort and its windows in memory, index pages
 -- costed as the cached pages they are (else the planner hashes every line instead of
--- reading the index in order), and no cache in front of the patient look-up, which runs
--- for almost no row.
+-- reading the index in order), no cache in front of the patient look-up, which runs for
+-- almost no row, and no sort where a hash does (the planner would sort the million
+-- marked rows again to sum them into a few thousand).
 CREATE OR REPLACE FUNCTION SP_SF_XMYBPJS_TJ0000(AS_KSRQ00 text, AS_JSRQ00 text, AS_YBLBMC text,
                                                 OUT AD_ID0000 numeric, OUT AS_YHMSG0 text, OUT AS_SYSMSG text)
-LANGUAGE plpgsql SET work_mem = '128MB' SET random_page_cost = 1.1 SET enable_memoize = off AS $$
+LANGUAGE plpgsql SET work_mem = '128MB' SET random_page_cost = 1.1 SET enable_memoize = off SET enable_sort = off AS $$
 DECLARE
     sums text;
     totals text;
@@ -96,7 +97,7 @@ BEGIN
             'small AS (SELECT ks, ys, xm, sum(je) AS je, sum(je) FILTER (WHERE xm > 9999999996) AS yp, '
             '                 count(*) FILTER (WHERE ksrow = 1 AND ksje > 0) AS n, '
             '                 count(*) FILTER (WHERE docrow = 1 AND docje > 0) AS docs '
-            '            FROM marked GROUP BY ks, ys, xm), '
+            '            FROM marked GROUP BY xm, ks, ys), '
             'keyed AS (SELECT ks, ys, sum(je) AS hj, COALESCE(sum(yp), 0) AS yp, sum(n) AS n, sum(docs) AS docs, %s '
             '            FROM small LEFT JOIN cols k ON k.SFXMID = small.xm GROUP BY ks, ys), '
             'total AS (SELECT COALESCE(sum(hj), 0) AS hj, COALESCE(sum(yp), 0) AS yp, COALESCE(sum(docs), 0) AS n, %s '
