@@ -12,14 +12,29 @@
 -- its CFS000 counts each charge document once (those whose lines add up to more than 0),
 -- though its lines may be several doctors' or departments'.
 -- A failure leaves AS_YHMSG0 and AS_SYSMSG set and writes nothing; it never commits.
+--
+-- How it reads a year: the range's lines come from SF_FYMX00_CZRQ00_KEYS alone, summed per
+-- day, document, department, doctor and item as they stream out of it in that order (no
+-- hash of a million documents). Each such row looks its document up once (and the
+-- patient only where the document has no fee category), then the rows are sorted by
+-- document: a window over the document and department/doctor and one over the document
+-- give the sums that decide whether each counts as a prescription. What is left is summed
+-- per department, doctor and item (a few thousand rows) and spread into the columns.
+-- The function's settings keep that plan: the sort and its windows in memory, index pages
+-- costed as the cached pages they are (else the planner hashes every line instead of
+-- reading the index in order), no cache in front of the patient look-up, which runs for
+-- almost no row, and no sort where a hash does (the planner would sort the million
+-- marked rows again to sum them into a few thousand).
 CREATE OR REPLACE FUNCTION SP_SF_XMYBPJS_TJ0000(AS_KSRQ00 text, AS_JSRQ00 text, AS_YBLBMC text,
                                                 OUT AD_ID0000 numeric, OUT AS_YHMSG0 text, OUT AS_SYSMSG text)
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SET work_mem = '128MB' SET random_page_cost = 1.1 SET enable_memoize = off SET enable_sort = off AS $$
 DECLARE
     sums text;
     totals text;
     names text;
     targets text;
+    inside varchar[];
+    outside varchar[];
 BEGIN
     AS_YHMSG0 := '';
     AS_SYSMSG := '';
@@ -39,39 +54,53 @@ BEGIN
                string_agg(format('SFXM%s', lpad(n::text, 2, '0')), ', ' ORDER BY n)
           INTO sums, totals, names, targets
           FROM generate_series(1, 80) n;
-        -- One pass over the range's lines, summed two ways at once: per charge document
-        -- (its total and drug lines, for the count of prescriptions) and per department,
-        -- doctor and invoice category. Eighty sums per document would be held for every
-        -- document of the range; per category they are a handful of rows, spread into
-        -- their columns afterwards. The total counts a document once, however many
-        -- doctors' lines it holds. In grouped, percol 0 marks a document's row (col empty),
-        -- 1 a category's row (djh empty).
+        -- The fee categories of the class and those outside it. A document whose category
+        -- is in neither (none, or one the dictionary lacks) belongs to "every other
+        -- patient" only.
+        SELECT COALESCE(array_agg(f.FBBH00) FILTER (WHERE f.yes), '{}'),
+               COALESCE(array_agg(f.FBBH00) FILTER (WHERE NOT f.yes), '{}')
+          INTO inside, outside
+          FROM (SELECT b.FBBH00,
+                       CASE AS_YBLBMC WHEN '2' THEN EXISTS (SELECT 1 FROM IC_YBBRLB y WHERE y.FBBH00 = b.FBBH00)
+                                      WHEN '0' THEN COALESCE(b.FBMC00, '') LIKE '%A卡%'
+                                      ELSE COALESCE(b.FBMC00, '') NOT LIKE '%A卡%' END AS yes
+                  FROM BM_BRFBB0 b) f;
+        -- byitem: the range's lines per day, document, department, doctor and item.
+        -- kept: those of the class's documents. marked: each row with its document and
+        -- department/doctor sums, and whether it is the first row of either. small: per
+        -- department, doctor and item the amount, the drug amount, the prescriptions (the
+        -- document's lines of that department and doctor above 0) and the documents
+        -- (all the document's lines above 0, counted once, for the total row).
         EXECUTE format(
             'WITH cols AS ('
             '  SELECT DISTINCT ON (s.SFXMID) s.SFXMID, '
             '         CASE WHEN trim(c.BH0000) ~ ''^[0-9]{1,2}$'' THEN trim(c.BH0000)::int END AS col '
             '    FROM BM_YYSFXM s JOIN BM_FPXM00 c ON c.FPXMID = s.MZFPID ORDER BY s.SFXMID), '
-            'lines AS ('
-            '  SELECT m.KDKS00 AS ks, m.KDYS00 AS ys, m.DJH000 AS djh, COALESCE(m.HJJE00, 0) AS je, m.XMBH00 AS xm, '
-            '         k.col '
-            '    FROM SF_FYMX00 m JOIN SF_BRFY00 d ON d.DJH000 = m.DJH000 '
-            '    LEFT JOIN cols k ON k.SFXMID = m.XMBH00 '
-            '    LEFT JOIN BM_BRXXB0 b ON b.BRID00 = d.BRID00 '
-            '    LEFT JOIN BM_BRFBB0 f ON f.FBBH00 = COALESCE(d.BRFB00::varchar, b.FBBH00) '
+            'byitem AS ('
+            '  SELECT m.DJH000 AS djh, m.KDKS00 AS ks, m.KDYS00 AS ys, m.XMBH00 AS xm, sum(COALESCE(m.HJJE00, 0)) AS je '
+            '    FROM SF_FYMX00 m '
             '   WHERE m.CZRQ00 BETWEEN $1::bpchar AND $2::bpchar '
-            '     AND CASE $3 WHEN ''2'' THEN EXISTS (SELECT 1 FROM IC_YBBRLB y WHERE y.FBBH00 = f.FBBH00) '
-            '                 WHEN ''0'' THEN COALESCE(f.FBMC00, '''') LIKE ''%%A卡%%'' '
-            '                 ELSE COALESCE(f.FBMC00, '''') NOT LIKE ''%%A卡%%'' END), '
-            'grouped AS (SELECT ks, ys, djh, col, sum(je) AS je, sum(je) FILTER (WHERE xm > 9999999996) AS yp, '
-            '                 GROUPING(djh) AS percol '
-            '            FROM lines GROUP BY GROUPING SETS ((ks, ys, djh), (ks, ys, col))), '
-            'docs AS (SELECT ks, ys, djh, je, yp FROM grouped WHERE percol = 0), '
-            'keyed AS (SELECT ks, ys, sum(je) FILTER (WHERE percol = 0) AS hj, '
-            '                 COALESCE(sum(yp) FILTER (WHERE percol = 0), 0) AS yp, '
-            '                 count(*) FILTER (WHERE percol = 0 AND je > 0) AS n, %s '
-            '            FROM grouped GROUP BY ks, ys), '
-            'paid AS (SELECT count(*) AS n FROM (SELECT djh FROM docs GROUP BY djh HAVING sum(je) > 0) p), '
-            'total AS (SELECT COALESCE(sum(hj), 0) AS hj, COALESCE(sum(yp), 0) AS yp, (SELECT n FROM paid) AS n, %s '
+            '   GROUP BY m.CZRQ00, m.DJH000, m.KDKS00, m.KDYS00, m.XMBH00), '
+            'kept AS ('
+            '  SELECT p.djh, p.ks, p.ys, p.xm, p.je '
+            '    FROM byitem p '
+            '    JOIN LATERAL (SELECT d.BRFB00, d.BRID00 FROM SF_BRFY00 d WHERE d.DJH000 = p.djh OFFSET 0) d ON true '
+            '    LEFT JOIN LATERAL (SELECT b.FBBH00 FROM BM_BRXXB0 b '
+            '                        WHERE b.BRID00 = d.BRID00 AND d.BRFB00 IS NULL OFFSET 0) b ON true '
+            '   WHERE CASE WHEN COALESCE(d.BRFB00::varchar, b.FBBH00) = ANY ($5) THEN true '
+            '              WHEN COALESCE(d.BRFB00::varchar, b.FBBH00) = ANY ($6) THEN false '
+            '              ELSE $3 = ''1'' END), '
+            'marked AS (SELECT ks, ys, xm, je, '
+            '                  sum(je) OVER byks AS ksje, row_number() OVER byks AS ksrow, '
+            '                  sum(je) OVER bydoc AS docje, row_number() OVER bydoc AS docrow '
+            '             FROM kept WINDOW bydoc AS (PARTITION BY djh), byks AS (PARTITION BY djh, ks, ys)), '
+            'small AS (SELECT ks, ys, xm, sum(je) AS je, sum(je) FILTER (WHERE xm > 9999999996) AS yp, '
+            '                 count(*) FILTER (WHERE ksrow = 1 AND ksje > 0) AS n, '
+            '                 count(*) FILTER (WHERE docrow = 1 AND docje > 0) AS docs '
+            '            FROM marked GROUP BY xm, ks, ys), '
+            'keyed AS (SELECT ks, ys, sum(je) AS hj, COALESCE(sum(yp), 0) AS yp, sum(n) AS n, sum(docs) AS docs, %s '
+            '            FROM small LEFT JOIN cols k ON k.SFXMID = small.xm GROUP BY ks, ys), '
+            'total AS (SELECT COALESCE(sum(hj), 0) AS hj, COALESCE(sum(yp), 0) AS yp, COALESCE(sum(docs), 0) AS n, %s '
             '            FROM keyed) '
             'INSERT INTO BM_XMPJS0 (ID0000, KDKS00, KDYS00, XMHJ00, CFS000, PJS000, YPPJS0, %s) '
             'SELECT $4, ks, ys, hj, n, CASE WHEN n > 0 THEN round(hj / n, 2) END, '
@@ -80,7 +109,7 @@ BEGIN
             'SELECT $4, 9999999999, NULL, hj, n, CASE WHEN n > 0 THEN round(hj / n, 2) END, '
             '       CASE WHEN n > 0 THEN round(yp / n, 2) END, %s FROM total',
             sums, totals, targets, names, names)
-        USING AS_KSRQ00, AS_JSRQ00, AS_YBLBMC, AD_ID0000;
+        USING AS_KSRQ00, AS_JSRQ00, AS_YBLBMC, AD_ID0000, inside, outside;
     EXCEPTION WHEN OTHERS THEN
         AD_ID0000 := NULL;
         AS_YHMSG0 := '处方平均数统计失败';

@@ -41,6 +41,9 @@ CREATE INDEX IF NOT EXISTS SF_FYMX00_CZRQ00 ON SF_FYMX00 (CZRQ00);
 -- The department's charge documents of a range: which documents hold a line the
 -- department ordered, read from the index alone.
 CREATE INDEX IF NOT EXISTS SF_FYMX00_KDKS00_DJH000 ON SF_FYMX00 (KDKS00, DJH000);
+-- The prescription averages of a range: its lines with their document, department,
+-- doctor, item and amount in the order they are summed, read from the index alone.
+CREATE INDEX IF NOT EXISTS SF_FYMX00_CZRQ00_KEYS ON SF_FYMX00 (CZRQ00, DJH000, KDKS00, KDYS00, XMBH00) INCLUDE (HJJE00);
 -- The whole hospital's charge items of a month or a year are summed by item (name,
 -- strength, unit, price), day and department: few groups, as the planner learns from
 -- these statistics, where it would multiply the columns' counts and sort every line.
@@ -169,8 +172,7 @@ ALTER TABLE YF_MZCF00 ADD COLUMN IF NOT EXISTS ZXKS00 numeric(6);
 CREATE VIEW vw_ys_mzcfcx AS
 SELECT rtrim(c.CFLSH0)::varchar AS CFLSH0,
        (CASE c.YPDLBH WHEN '0' THEN '西药' WHEN '1' THEN '成药' WHEN '2' THEN '草药' END)::varchar AS CFLBMC,
-       (SELECT m.YPMC00 FROM YS_CFMX00 m WHERE m.CFLSH0 = c.CFLSH0 ORDER BY m.CFID00 LIMIT 1)::varchar AS CFMC00,
-       (SELECT count(*) FROM YS_CFMX00 m WHERE m.CFLSH0 = c.CFLSH0) AS SL0000,
+       x.first::varchar AS CFMC00, x.n AS SL0000,
        c.CFZJE0, c.YSGZH0 AS KDYS00, y.ZWXM00 AS KDYSXM, k.BMMC00 AS KDKSMC, f.BMMC00 AS ZXKSMC,
        COALESCE(p.CFZT00, c.CFZT00) AS CFZT00, rtrim(p.BCCFH0)::varchar AS CXCFH0, c.GHH000, c.GHID00, c.BRID00,
        c.SRRQ00 AS kdrq00, (c.SRRQ00 || ' ' || COALESCE(c.SRSJ00, ''))::varchar AS KDRQSJ, c.DJH000,
@@ -184,7 +186,10 @@ SELECT rtrim(c.CFLSH0)::varchar AS CFLSH0,
   LEFT JOIN BM_BMBM00 k ON k.BMBH00 = COALESCE(c.SSKS00, c.GHKS00)
   LEFT JOIN BM_BMBM00 f ON f.BMBH00 = c.YFBMBH
   LEFT JOIN BM_BRXXB0 b ON b.BRID00 = c.BRID00
-  LEFT JOIN SF_BRFY00 d ON d.DJH000 = c.DJH000 AND c.DJH000 <> 0;
+  LEFT JOIN SF_BRFY00 d ON d.DJH000 = c.DJH000 AND c.DJH000 <> 0
+  -- The first drug and the number of lines from one look-up of the prescription's lines.
+  CROSS JOIN LATERAL (SELECT count(*) AS n, (array_agg(m.YPMC00 ORDER BY m.CFID00))[1] AS first
+                        FROM YS_CFMX00 m WHERE m.CFLSH0 = c.CFLSH0) x;
 
 -- vw_ys_mzzlcx: the outpatient treatment requests (YJ_YW0000, MZZYBZ "0") as the query lists
 -- them: YJDJH0, the group YJFZH0, the class ZLXMLB of the item, ZLXMJC, SL0000, ZJE000, the

@@ -29,8 +29,9 @@ namespace {
 // D94 the refund of D93 (-20). 张明's group AVG holds the module 8BW.
 void removeAverageRows(DbSession& a)
 {
-    a.exec("DELETE FROM SF_FYMX00 WHERE DJH000 BETWEEN 91 AND 96");
-    a.exec("DELETE FROM SF_BRFY00 WHERE DJH000 BETWEEN 91 AND 96");
+    a.exec("DELETE FROM SF_FYMX00 WHERE DJH000 BETWEEN 91 AND 99");
+    a.exec("DELETE FROM SF_BRFY00 WHERE DJH000 BETWEEN 91 AND 99");
+    a.exec("DELETE FROM BM_BRXXB0 WHERE BRID00 = 97");
     a.exec("DELETE FROM XT_ZBQX00 WHERE ZBDM00 = 'AVG'");
     a.exec("DELETE FROM XT_YHZB00 WHERE ZBDM00 = 'AVG'");
     a.exec("DELETE FROM XT_XTMK00 WHERE XTDM00 = '8' AND MKDM00 = '8BW'");
@@ -69,11 +70,11 @@ protected:
         WorkloadDb::TearDown();
     }
     // The rows as "department|doctor|total|count|average|drug average|检查费|化验费|西药费".
-    QStringList rows(TPatientClass cls, bool ownOnly = false, qint64 doctor = 1001)
+    QStringList rows(TPatientClass cls, bool ownOnly = false, qint64 doctor = 1001, QDate to = QDate(2026, 4, 1))
     {
         QStringList out;
         UnitOfWork work(db);
-        const TIncomeResult res = PrescriptionAverageRun(db, QDate(2026, 4, 1), QDate(2026, 4, 1), cls);
+        const TIncomeResult res = PrescriptionAverageRun(db, QDate(2026, 4, 1), to, cls);
         EXPECT_EQ(s(res.userMessage), "") << s(res.systemMessage);
         const SqlStatement st = PrescriptionAverageStatement(res.id, ownOnly, doctor);
         DbResult q = db.exec(st);
@@ -107,6 +108,34 @@ TEST_F(PrescriptionAverage, TheTotalCountsADocumentOfTwoDoctorsOnce)
                  "(91, 3, 2002, 'CT', 100, 102, 1002, '20260401')");
     EXPECT_EQ(s(rows(TPatientClass::ACard).join("\n")),
               s(u("内科|张明|60|1|60|40||20|40\n外科|李芳|100|1|100|0|100||\n合计||160|1|160|40|100|20|40")));
+}
+
+// 2026-04-01..02 with three documents more. D97 of an insured patient (赵三, 医保) whose
+// document names no fee category, so the patient's decides: CT 30 by 外科/李芳 on the 1st,
+// its refund -30 on the 2nd, and 西药费 15 by 内科/张明 on the 2nd. D98 of 王一 (自费) with
+// no category either: 血常规 20 by 张明. D99 of a category the dictionary lacks: CT 40 by 张明.
+// 医保: 李芳 100 (D92 100, D93 20, D94 -20, D97 0) over D92 and D93 = 50, 检查费 100 + 30 -
+// 30, 化验费 20 - 20; 张明 15 over D97 = 15, drugs 15. The total 115 over D92, D93 and D97
+// (30 - 30 + 15 above 0) = 38.33, drugs 15 / 3 = 5. 非A卡 adds D98 and D99 to 张明: 75 over
+// D97, D98 and D99 = 25, drugs 15 / 3 = 5, 检查费 40, 化验费 20; the total 175 over five
+// documents = 35, drugs 3. A-card: D91 alone, the unknown category is not one.
+TEST_F(PrescriptionAverage, ADocumentOverTwoDaysAndThePatientsCategoryFigureByClass)
+{
+    admin().exec("INSERT INTO BM_BRXXB0 (BRID00, BRXM00, FBBH00) VALUES (97, '赵三', '3')");
+    admin().exec("INSERT INTO SF_BRFY00 (DJH000, BRID00, BRFB00, MZID00, MZH000, HJJE00, CZRQ00) VALUES "
+                 "(97, 97, NULL, 7, '7', 15, '20260401'), (98, 1, NULL, 1, '1', 20, '20260402'), "
+                 "(99, 2, 99, 3, '3', 40, '20260402')");
+    admin().exec("INSERT INTO SF_FYMX00 (DJH000, XH0000, XMBH00, XMMC00, HJJE00, KDKS00, KDYS00, CZRQ00) VALUES "
+                 "(97, 1, 2002, 'CT', 30, 102, 1002, '20260401'), (97, 2, 2002, 'CT', -30, 102, 1002, '20260402'), "
+                 "(97, 3, 9999999997, '西药费', 15, 101, 1001, '20260402'), "
+                 "(98, 1, 2001, '血常规', 20, 101, 1001, '20260402'), (99, 1, 2002, 'CT', 40, 101, 1001, '20260402')");
+    const QDate to(2026, 4, 2);
+    EXPECT_EQ(s(rows(TPatientClass::Insured, false, 1001, to).join("\n")),
+              s(u("内科|张明|15|1|15|15|||15\n外科|李芳|100|2|50|0|100|0|\n合计||115|3|38.33|5|100|0|15")));
+    EXPECT_EQ(s(rows(TPatientClass::OtherThanACard, false, 1001, to).join("\n")),
+              s(u("内科|张明|75|3|25|5|40|20|15\n外科|李芳|100|2|50|0|100|0|\n合计||175|5|35|3|140|20|15")));
+    EXPECT_EQ(s(rows(TPatientClass::ACard, false, 1001, to).join("\n")),
+              s(u("内科|张明|60|1|60|40||20|40\n合计||60|1|60|40||20|40")));
 }
 
 TEST_F(PrescriptionAverage, OnlyTheDoctorsOwnRowsWhenLimited)
