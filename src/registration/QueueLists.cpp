@@ -304,13 +304,6 @@ bool WaitingEntryBefore(const QueueEntry& a, const QueueEntry& b, QueueWindowKin
     return a.ID0000.value() < b.ID0000.value();
 }
 
-void SortWaitingEntries(std::vector<QueueEntry>& entries, QueueWindowKind kind, bool groupsDescending)
-{
-    std::sort(entries.begin(), entries.end(), [&](const QueueEntry& a, const QueueEntry& b) {
-        return WaitingEntryBefore(a, b, kind, groupsDescending);
-    });
-}
-
 std::vector<QueueEntry> LoadSeenEntries(DbSession& db, QueueWindowKind kind, int department, int doctor,
                                         const QString& state, bool groupsDescending)
 {

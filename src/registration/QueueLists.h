@@ -109,8 +109,6 @@ QueueRowsRead LoadWaitingRowsOf(DbSession& db, QueueWindowKind kind, int departm
 // Whether a comes before b in the waiting list's order, the order LoadWaitingEntries reads
 // them in; the entry's id decides last, so no two entries are equal.
 bool WaitingEntryBefore(const QueueEntry& a, const QueueEntry& b, QueueWindowKind kind, bool groupsDescending);
-// Puts entries in the waiting list's order.
-void SortWaitingEntries(std::vector<QueueEntry>& entries, QueueWindowKind kind, bool groupsDescending);
 // The seen list: personal of the state "3" (finished) or "6" (put aside); department all.
 std::vector<QueueEntry> LoadSeenEntries(DbSession& db, QueueWindowKind kind, int department, int doctor,
                                         const QString& state, bool groupsDescending);
