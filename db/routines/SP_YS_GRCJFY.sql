@@ -47,6 +47,8 @@ DECLARE
     t2 char(8);
     -- The run's rows, in the order they are written.
     run_rows jsonb;
+    -- How the documents of the range's lines are found.
+    documents text;
 BEGIN
     IF AS_KSRQ00 !~ '^[0-9]{8}$' OR AS_JSRQ00 !~ '^[0-9]{8}$' THEN
         RAISE EXCEPTION '统计日期不正确';
@@ -68,68 +70,103 @@ BEGIN
     -- Planned for this run's values (a cached plan would keep the scope's OR branches and
     -- leave the department's and doctor's indexes unused), each period's range a constant
     -- of its own typed as the date columns, so that their indexes take the ranges and the
-    -- planner knows how many rows each reads. Registrations and charge lines are summed
-    -- first by the plain columns that decide a row's payment method (the patient's class
-    -- and insurance category, the class on the registration or the document), a few
-    -- thousand groups even for a year, and only those are named from the dictionaries:
-    -- summing a year's lines per document first grouped 3 million lines into 900,000
-    -- documents, more than fits in memory, and sorted the year's registrations on disk.
+    -- planner knows how many rows each reads.
+    -- A period's charge lines are first summed per document, ordering department and
+    -- doctor, as SF_FYMX00_CZRQ00_KEYS hands them over in that order: no hash, no sort, and
+    -- a month's 500,000 lines become 150,000 sums, each needing its document once. A line
+    -- is taken by its own date: a refund written later to an older document carries the
+    -- later date, so the documents cannot be narrowed by theirs.
+    -- The documents of a run of up to two months are found by their key: reading all
+    -- 900,000 documents into a hash took about twice as long as a month's 150,000 look-ups,
+    -- though the planner prices the hash lower, so the look-up is written out. A longer
+    -- run hashes them.
+    -- The registrations and the documents then go side by side to their patients, read
+    -- once for both, and are summed by the plain columns that decide a row's payment
+    -- method (the patient's class and insurance category, the class on the registration or
+    -- the document): a few thousand groups even for a year, and only those are named from
+    -- the dictionaries.
     -- The figures are read by a SELECT and written after it: an INSERT ... SELECT never
     -- runs in parallel, a SELECT may.
-    EXECUTE $q$
-    WITH regs AS (
-        SELECT g.p,
-               CASE WHEN $7 = '0' THEN COALESCE(y.YBMC00, f.FBMC00, g.FBMC00) ELSE COALESCE(f.FBMC00, g.FBMC00) END AS fkfs,
-               g.ks, g.ys, sum(g.ghs) AS ghs
-          FROM (SELECT r.p, b.FBBH00, b.YBLB00, r.FBMC00,
+    IF days <= 62 THEN
+        documents := 'CROSS JOIN LATERAL (SELECT BRID00, BRFB00 FROM SF_BRFY00 d WHERE d.DJH000 = m.DJH000 OFFSET 0) d';
+    ELSE
+        documents := 'JOIN SF_BRFY00 d ON d.DJH000 = m.DJH000';
+    END IF;
+    EXECUTE replace($q$
+    WITH
+    -- A period's charge lines summed per document and ordering department and doctor, in
+    -- the order of the index on the charge date that holds every column they need.
+    doc_lines AS (
+        SELECT 0 AS p, DJH000, KDKS00, KDYS00, sum(HJJE00) AS zfy,
+               sum(CASE WHEN XMBH00 > 9999999996 THEN HJJE00 ELSE 0 END) AS yf
+          FROM SF_FYMX00
+         WHERE CZRQ00 BETWEEN $1 AND $2
+           AND ($10 = -1 OR KDYS00 = $10)
+           AND ($10 <> -1 OR COALESCE($11, 0) = 0 OR KDKS00 = $11)
+         GROUP BY CZRQ00, DJH000, KDKS00, KDYS00
+        UNION ALL
+        SELECT 1, DJH000, KDKS00, KDYS00, sum(HJJE00),
+               sum(CASE WHEN XMBH00 > 9999999996 THEN HJJE00 ELSE 0 END)
+          FROM SF_FYMX00
+         WHERE CZRQ00 BETWEEN $3 AND $4
+           AND ($10 = -1 OR KDYS00 = $10)
+           AND ($10 <> -1 OR COALESCE($11, 0) = 0 OR KDKS00 = $11)
+         GROUP BY CZRQ00, DJH000, KDKS00, KDYS00
+        UNION ALL
+        SELECT 2, DJH000, KDKS00, KDYS00, sum(HJJE00),
+               sum(CASE WHEN XMBH00 > 9999999996 THEN HJJE00 ELSE 0 END)
+          FROM SF_FYMX00
+         WHERE CZRQ00 BETWEEN $5 AND $6
+           AND ($10 = -1 OR KDYS00 = $10)
+           AND ($10 <> -1 OR COALESCE($11, 0) = 0 OR KDKS00 = $11)
+         GROUP BY CZRQ00, DJH000, KDKS00, KDYS00),
+    -- Registrations and documents side by side, each with its patient and its own class
+    -- (the registration's class name, the document's class number), so that the patients
+    -- are read once for both. The categories of a negative number that have a fee row are
+    -- joined rather than looked up by a subquery in the condition, which only the leading
+    -- process can run and which so kept the registrations from parallel workers.
+    counted AS (
+        SELECT g.p, b.FBBH00, b.YBLB00, g.rfb, g.dfb, g.ks, g.ys,
+               sum(g.ghs) AS ghs, sum(g.zfy) AS zfy, sum(g.yf) AS yf
+          FROM (SELECT r.p, r.BRID00, r.FBMC00 AS rfb, NULL::numeric AS dfb,
                        CASE WHEN $8 = 1 THEN r.GHKS00 END AS ks,
                        CASE WHEN $9 IN (1, 2) THEN r.JZYS00 END AS ys,
-                       count(*) AS ghs
+                       1 AS ghs, NULL::numeric AS zfy, NULL::numeric AS yf
                   FROM (SELECT 0 AS p, * FROM SF_BRXXB0 WHERE GHRQ00 BETWEEN $1 AND $2
                         UNION ALL
                         SELECT 1, * FROM SF_BRXXB0 WHERE GHRQ00 BETWEEN $3 AND $4
                         UNION ALL
                         SELECT 2, * FROM SF_BRXXB0 WHERE GHRQ00 BETWEEN $5 AND $6) r
-                  LEFT JOIN BM_BRXXB0 b ON b.BRID00 = r.BRID00
+                  LEFT JOIN (SELECT DISTINCT GFLB00 FROM SF_GHF000 WHERE GFLB00 < 0) c ON c.GFLB00 = r.GHLB00
                  WHERE r.THBZ00 <> '0'
-                   AND (r.GHLB00 >= 0 OR EXISTS (SELECT 1 FROM SF_GHF000 c WHERE c.GFLB00 = r.GHLB00 AND c.GFLB00 < 0))
+                   AND (r.GHLB00 >= 0 OR c.GFLB00 IS NOT NULL)
                    AND ($10 = -1 OR r.JZYS00 = $10)
                    AND ($10 <> -1 OR COALESCE($11, 0) = 0 OR r.JZKS00 = $11)
-                 GROUP BY 1, 2, 3, 4, 5, 6) g
-          LEFT JOIN BM_BRFBB0 f ON f.FBBH00 = g.FBBH00
-          LEFT JOIN IC_YBBRLB y ON y.FBBH00 = g.FBBH00 AND y.YBLB00 = g.YBLB00
-         GROUP BY 1, 2, 3, 4),
-    fees AS (
-        SELECT g.p,
-               CASE WHEN $7 = '0' THEN COALESCE(y.YBMC00, f.FBMC00, df.FBMC00)
-                    ELSE COALESCE(f.FBMC00, df.FBMC00) END AS fkfs,
-               g.ks, g.ys, sum(g.zfy) AS zfy, sum(g.yf) AS yf
-          FROM (SELECT m.p, b.FBBH00, b.YBLB00, d.BRFB00,
-                       CASE WHEN $8 = 1 THEN m.KDKS00 END AS ks,
-                       CASE WHEN $9 IN (1, 2) THEN m.KDYS00 END AS ys,
-                       sum(m.HJJE00) AS zfy,
-                       sum(CASE WHEN m.XMBH00 > 9999999996 THEN m.HJJE00 ELSE 0 END) AS yf
-                  FROM (SELECT 0 AS p, * FROM SF_FYMX00 WHERE CZRQ00 BETWEEN $1 AND $2
-                        UNION ALL
-                        SELECT 1, * FROM SF_FYMX00 WHERE CZRQ00 BETWEEN $3 AND $4
-                        UNION ALL
-                        SELECT 2, * FROM SF_FYMX00 WHERE CZRQ00 BETWEEN $5 AND $6) m
-                  JOIN SF_BRFY00 d ON d.DJH000 = m.DJH000
-                  LEFT JOIN BM_BRXXB0 b ON b.BRID00 = d.BRID00
-                 WHERE ($10 = -1 OR m.KDYS00 = $10)
-                   AND ($10 <> -1 OR COALESCE($11, 0) = 0 OR m.KDKS00 = $11)
-                 GROUP BY 1, 2, 3, 4, 5, 6) g
-          LEFT JOIN BM_BRFBB0 f ON f.FBBH00 = g.FBBH00
-          LEFT JOIN BM_BRFBB0 df ON df.FBBH00 = g.BRFB00::varchar
-          LEFT JOIN IC_YBBRLB y ON y.FBBH00 = g.FBBH00 AND y.YBLB00 = g.YBLB00
-         GROUP BY 1, 2, 3, 4),
+                UNION ALL
+                SELECT m.p, d.BRID00, NULL, d.BRFB00,
+                       CASE WHEN $8 = 1 THEN m.KDKS00 END,
+                       CASE WHEN $9 IN (1, 2) THEN m.KDYS00 END,
+                       0, m.zfy, m.yf
+                  FROM doc_lines m
+                  {documents}) g
+          LEFT JOIN BM_BRXXB0 b ON b.BRID00 = g.BRID00
+         GROUP BY 1, 2, 3, 4, 5, 6, 7),
+    -- Each group named by the class that decides its payment method: the patient's, else
+    -- the one on the registration or the document.
+    named AS (
+        SELECT c.p,
+               CASE WHEN $7 = '0' THEN COALESCE(y.YBMC00, f.FBMC00, c.rfb, df.FBMC00)
+                    ELSE COALESCE(f.FBMC00, c.rfb, df.FBMC00) END AS fkfs,
+               c.ks, c.ys, c.ghs, c.zfy, c.yf
+          FROM counted c
+          LEFT JOIN BM_BRFBB0 f ON f.FBBH00 = c.FBBH00
+          LEFT JOIN BM_BRFBB0 df ON df.FBBH00 = c.dfb::varchar
+          LEFT JOIN IC_YBBRLB y ON y.FBBH00 = c.FBBH00 AND y.YBLB00 = c.YBLB00),
     -- A period's registrations and fees under one key (a key with no NULL-safe hash, so
     -- grouped rather than joined).
     keyed AS (
-        SELECT p, fkfs, ks, ys, sum(ghs) AS ghs, sum(zfy) AS zfy, sum(yf) AS yf
-          FROM (SELECT p, fkfs, ks, ys, ghs, 0 AS zfy, 0 AS yf FROM regs
-                UNION ALL
-                SELECT p, fkfs, ks, ys, 0, COALESCE(zfy, 0), COALESCE(yf, 0) FROM fees) u
+        SELECT p, fkfs, ks, ys, sum(ghs) AS ghs, sum(COALESCE(zfy, 0)) AS zfy, sum(COALESCE(yf, 0)) AS yf
+          FROM named
          GROUP BY p, fkfs, ks, ys),
     rolled AS (
         SELECT 0 AS total, fkfs, ks, ys,
@@ -165,7 +202,7 @@ BEGIN
              ORDER BY x.total, x.fkfs, k.BMMC00, x.ys)
       FROM figures x
       LEFT JOIN BM_BMBM00 k ON k.BMBH00 = x.ks
-    $q$ INTO run_rows USING f0, t0, f1, t1, f2, t2, AS_FZXTJ0, AD_KDKSTJ, AD_TJRK00, AD_KDYS00, AD_KSBH00;
+    $q$, '{documents}', documents) INTO run_rows USING f0, t0, f1, t1, f2, t2, AS_FZXTJ0, AD_KDKSTJ, AD_TJRK00, AD_KDYS00, AD_KSBH00;
 
     INSERT INTO BM_YYSFTJ (ID0000, SJYSXM, BMMC00, SFXM99, SFXM01, SFXM02, SFXM03, SFXM04, SFXM05, SFXM06,
                            SFXM17, SFXM18, SFXM19, SFXM27, SFXM28, SFXM29)

@@ -276,6 +276,73 @@ TEST_F(WorkloadRules, TheHospitalsAverageCostNamesEachGroupByTheClassThatDecides
         << s(got.join("\n"));
 }
 
+// The hospital's average cost by doctor takes every charge line by its own date and
+// ordering doctor, whatever the date of its document: a document of two doctors' lines, a
+// refund written on a later day to an older document. A registration with a category of
+// a negative number counts once the category has a fee row. A run of more than half a
+// year compares with the same range a year before and with the range just before, which
+// then overlap: a visit in both counts in each.
+TEST_F(WorkloadRules, TheAverageCostTakesEachLineByItsDateAndDoctorAndEachPeriodWhole)
+{
+    DbSession& a = admin();
+    const auto removeRows = [&a] {
+        a.exec("DELETE FROM SF_FYMX00 WHERE DJH000 IN (91, 92) OR (DJH000 = 15 AND XH0000 = 2)");
+        a.exec("DELETE FROM SF_BRFY00 WHERE DJH000 IN (91, 92)");
+        a.exec("DELETE FROM SF_BRXXB0 WHERE GHID00 = 92");
+        a.exec("DELETE FROM SF_GHF000 WHERE GFLB00 = -5");
+    };
+    removeRows();
+    // G5's category -5 gets its fee row. D91 (赵二, 03-12): a drug of 40 ordered by 张明 and
+    // a 血常规 of 20 by 李芳. D15 (03-09, outside the range) gets on 03-12 the refund of its
+    // CT, -100. G92 and D92 (王一, 张明's, 2025-03-01): a CT of 50.
+    a.exec("INSERT INTO SF_GHF000 (GFLB00, XMMC00) VALUES (-5, '义诊费')");
+    a.exec("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, GHSJ00, GHLB00, GHKS00, JZKS00, JZYS00, "
+           "XM0000) VALUES (92, '92', 1, '2', '20250301', '08:00:00', 1, 101, 101, 1001, '王一')");
+    a.exec("INSERT INTO SF_BRFY00 (DJH000, BRID00, BRFB00, MZID00, MZH000, HJJE00, CZRQ00) VALUES "
+           "(91, 2, 1, 3, '3', 60, '20260312'), (92, 1, 1, 92, '92', 50, '20250301')");
+    a.exec("INSERT INTO SF_FYMX00 (DJH000, XH0000, XMBH00, XMMC00, XMDW00, XMDJ00, XMSL00, HJJE00, KDKS00, KDYS00, "
+           "ZXKS00, ZXYS00, CZRQ00, CZSJ00) VALUES "
+           "(91, 1, 9999999998, '西药费', '元', 40, 1, 40, 101, 1001, 103, NULL, '20260312', '10:00:00'), "
+           "(91, 2, 2001, '血常规', '次', 20, 1, 20, 102, 1002, 101, 1001, '20260312', '10:00:00'), "
+           "(15, 2, 2002, 'CT', '次', 100, -1, -100, 101, 1001, 102, 1002, '20260312', '10:30:00'), "
+           "(92, 1, 2002, 'CT', '次', 50, 1, 50, 101, 1001, 102, 1002, '20250301', '08:20:00')");
+    // name|doctor|registrations|fees|drug fees|fees a visit|registrations and fees against
+    // the year before|the same against the range before
+    const auto run = [this](const TGzlScope& s) {
+        QStringList got;
+        UnitOfWork work(db);
+        const qint64 id = GzlAverageCostRun(db, s, false, false, -1, 0, 2);
+        DbResult r = db.exec({"SELECT SJYSXM, SFXM99, SFXM01, SFXM02, SFXM03, SFXM04, SFXM17, SFXM18, SFXM27, SFXM28 "
+                              "FROM BM_YYSFTJ WHERE ID0000 = ? ORDER BY XH0000",
+                              {id}});
+        while (r.next()) {
+            QStringList cols;
+            for (int c = 0; c < 10; ++c)
+                cols << r.text(c);
+            got << cols.join(QLatin1Char('|'));
+        }
+        return got;
+    };
+    const QStringList days = run(scope());
+    TGzlScope half = scope();
+    half.from = QDate(2025, 8, 25);  // 200 days to 03-12: the year before from 2024-08-25, the range before from 2025-02-06
+    const QStringList longer = run(half);
+    removeRows();
+    // 03-10..12: 张明's G1, G3 and G5; his lines 20 + 30 (drug) + 100 - 20 (D1..D3) + 40
+    // (drug) - 100; 李芳's G4, 20 (D4) and 20. Before, 03-07..09: G6 and D5's 100.
+    EXPECT_EQ(days, (QStringList{u("自费|0|1|0|0|0.0000||||"), u("自费|1001|3|70.00|70.00|23.3333|||2.0000|-0.3000"),
+                                 u("自费|1002|1|40.00|0|40.0000||||"),
+                                 u("合计||5|110.00|70.00|22.0000|||4.0000|0.1000")}))
+        << s(days.join("\n"));
+    // 2025-08-25..2026-03-12 adds G6 and D5 to 张明's; G92 and D92 (50) fall in both earlier
+    // ranges.
+    EXPECT_EQ(longer, (QStringList{u("自费|0|1|0|0|0.0000||||"),
+                                   u("自费|1001|4|170.00|70.00|42.5000|3.0000|2.4000|3.0000|2.4000"),
+                                   u("自费|1002|1|40.00|0|40.0000||||"),
+                                   u("合计||6|210.00|70.00|35.0000|5.0000|3.2000|5.0000|3.2000")}))
+        << s(longer.join("\n"));
+}
+
 TEST_F(WorkloadRules, ABranchHospitalNarrowsToItsDepartments)
 {
     TGzlScope s = scope();
