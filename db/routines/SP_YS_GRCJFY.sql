@@ -78,11 +78,14 @@ BEGIN
     -- later date, so the documents cannot be narrowed by theirs.
     -- The documents of a run of up to two months are found by their key: reading all
     -- 900,000 documents into a hash took about twice as long as a month's 150,000 look-ups,
-    -- though the planner prices the hash lower. The key is therefore matched as one
+    -- though the planner prices the hash lower. For a week or a doctor, a few thousand
+    -- sums, the look-up is a subquery a sum, run by one process: parallel workers cost
+    -- more to start than they save there, and on a busy server made a day three times
+    -- slower. For the hospital's or a department's longer run the key is matched as one
     -- element of an array, which only an index look-up can do (an equality would be
     -- hashed), and which the planner still counts as one document a sum, so that the
-    -- parallel workers that read the sums look their documents up as well. A longer run
-    -- hashes them.
+    -- parallel workers that read the sums look their documents up as well. A run of more
+    -- than two months hashes them.
     -- The registrations and the documents then go side by side to their patients, read
     -- once for both, and are summed by the plain columns that decide a row's payment
     -- method (the patient's class and insurance category, the class on the registration or
@@ -90,7 +93,9 @@ BEGIN
     -- the dictionaries.
     -- The figures are read by a SELECT and written after it: an INSERT ... SELECT never
     -- runs in parallel, a SELECT may.
-    IF days <= 62 THEN
+    IF days <= 7 OR AD_KDYS00 <> -1 THEN
+        documents := 'CROSS JOIN LATERAL (SELECT BRID00, BRFB00 FROM SF_BRFY00 d WHERE d.DJH000 = m.DJH000 OFFSET 0) d';
+    ELSIF days <= 62 THEN
         documents := 'JOIN SF_BRFY00 d ON d.DJH000 = ANY (ARRAY[m.DJH000])';
     ELSE
         documents := 'JOIN SF_BRFY00 d ON d.DJH000 = m.DJH000';
