@@ -30,6 +30,14 @@ $$ SELECT pg_temp.pick('{王,李,张,刘,陈,杨,黄,赵,吴,周,徐,孙,马,朱
         .arg(s);
 }
 
+// The rows go into each table in the order a hospital writes them: day by day, each row at
+// its event, and written once with the state it reaches that day (a prescription's total,
+// a request charged and executed), never by a whole-table UPDATE afterwards, which would put
+// every row's new version at the table's end in a join's order. Hence the ORDER BY on the
+// INSERT … SELECTs, whose joins and groupings would otherwise write in hash or patient order.
+// It matters to what the benchmarks measure: a report over a day or a month reads the pages
+// of that range, and in a hospital's tables those lie together, so a month of prescriptions
+// is a few thousand pages, not half the table.
 const char* const Steps[][2] = {
     {"dictionaries", R"SQL(
 INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES ('1', '自费'), ('2', '公费'), ('3', '医保'), ('4', '农合'), ('11', '职工医保');
@@ -106,7 +114,8 @@ INSERT INTO SF_YSGHHB (GHHBID, GHKSBH, GHYSBH, GHLBBH, GHLBMC, GHMZSJ, GHQSSJ, G
                        GHYGHS, GHYYHS, SFZJGH, TZBZ00, SFJZJH, GHHZCK, KSPBFZ)
 SELECT (i::bigint) * 1000 + d, 1001 + (i - 1) / :perdept, 10000 + i, 1, '普通门诊',
        to_char(current_date - d, 'YYYYMMDD'), '00:00:00', '23:59:59', '0', 60, 10, 0, 0, '1', '0', '0', NULL, 0
-  FROM generate_series(1, :departments * :perdept) i, generate_series(0, 364) d;
+  FROM generate_series(1, :departments * :perdept) i, generate_series(0, 364) d
+ ORDER BY d DESC, i;
 )SQL"},
     {"registrations", R"SQL(
 INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, THBZ00, GHRQ00, GHSJ00, GHLB00, GHLBMC, GHKS00, JZKS00,
@@ -134,7 +143,8 @@ SELECT g, g::text, p.BRID00, CASE WHEN pg_temp.r(g, 41, 4) = 0 THEN '1' ELSE '0'
                CASE WHEN pg_temp.r(g, 47, 10) = 0 THEN 0
                     ELSE 10001 + (y.dept - 1001) * :perdept + pg_temp.r(g, 48, :perdept)::int END AS doctor) x
   JOIN BM_BRXXB0 p ON p.BRID00 = y.brid
-  LEFT JOIN BM_BRFBB0 f ON f.FBBH00 = p.FBBH00;
+  LEFT JOIN BM_BRFBB0 f ON f.FBBH00 = p.FBBH00
+ ORDER BY 1;
 )SQL"},
     {"queue entries", R"SQL(
 INSERT INTO SF_HZBR00 (ID0000, GHH000, GHID00, BRID00, JZKS00, JZKSMC, GHYS00, GHYSXM, JZYS00, PBLX00, YSPBID,
@@ -146,7 +156,8 @@ SELECT r.GHID00, r.GHH000, r.GHID00, r.BRID00, r.JZKS00, d.BMMC00, r.JZYS00, r.J
        lpad(((r.GHID00 % 200) + 1)::text, 3, '0'), r.GHID00, '0', CASE r.THBZ00 WHEN '1' THEN 0 ELSE 1 END,
        r.JZRQ00, r.JZSJ00, r.JZRQ00, CASE WHEN r.JZRQ00 IS NOT NULL THEN '10:20:00' END, r.JZYS00
   FROM SF_BRXXB0 r
-  LEFT JOIN BM_BMBM00 d ON d.BMBH00 = r.JZKS00;
+  LEFT JOIN BM_BMBM00 d ON d.BMBH00 = r.JZKS00
+ ORDER BY r.GHID00;
 SELECT setval('SQ_SF_HZBR00_ID0000', :registrations + 1);
 SELECT setval('SQ_SF_BRXXB0_GHID00', :registrations + 1);
 SELECT setval('SQ_SF_BRXXB0_GHH000', :registrations + 1);
@@ -209,7 +220,12 @@ SELECT SFXMID, day AS QSRQ00, COALESCE(lead(day) OVER (PARTITION BY SFXMID ORDER
   FROM pg_temp.price_changes;
 )SQL"},
     {"prescriptions and requests", R"SQL(
-INSERT INTO YS_CFXXB0 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, DJH000, BRLB00, YSGZH0, SSKS00, GHKS00,
+-- A prescription's header is saved once, with the total of its lines: the headers are made
+-- in working copies first, their totals summed from the lines made from them, and only
+-- then written, day by day.
+CREATE TEMP TABLE prescriptions (LIKE YS_CFXXB0 INCLUDING DEFAULTS);
+CREATE TEMP TABLE dispensed (LIKE YF_MZCF00 INCLUDING DEFAULTS);
+INSERT INTO pg_temp.prescriptions (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, DJH000, BRLB00, YSGZH0, SSKS00, GHKS00,
                        YPDLBH, CFXZ00, ZYTS00, ZYDJS0, ZYMRCS, BZID00, CFZT00, FJFDJH, CZY000, SRRQ00, SRSJ00, CFZJE0,
                        TSYS00)
 SELECT lpad(r.GHID00::text, 16, '0'), 2001, r.GHID00, r.GHH000, r.BRID00, r.XM0000, r.XB0000,
@@ -225,20 +241,21 @@ SELECT c.GHID00 * 10 + k, c.CFLSH0, d.YPNM00, d.YPMC00, d.YPGG00, round(d.LSJ000
        (1 + pg_temp.r(c.GHID00::bigint * 10 + k, 72, 3))::text, f.PCID00, d.M2J000, d.JLDW00, days, '天', f.ZQCS00,
        CASE WHEN k < 2 THEN '1' END, 'N', f.ZQCS00 * days, d.MZFYDW, d.M2J000, (4 + pg_temp.r(c.GHID00::bigint, 73, 2))::text,
        '0', f.ZQCS00 * days, -1, 'N'
-  FROM YS_CFXXB0 c
+  FROM pg_temp.prescriptions c
   CROSS JOIN LATERAL generate_series(0, 1 + pg_temp.r(c.GHID00::bigint, 70, 6)::int) k
   CROSS JOIN LATERAL (SELECT 3 + pg_temp.r(c.GHID00::bigint * 10 + k, 74, 5)::int AS days) dd
   JOIN BM_YD0000 d ON d.YPNM00 = 10000000 + pg_temp.r(c.GHID00::bigint * 10 + k, 71, 5000)
-  JOIN BM_PC0000 f ON f.PCID00 = (ARRAY['QD','BID','TID'])[1 + pg_temp.r(c.GHID00::bigint * 10 + k, 75, 3)::int];
-UPDATE YS_CFXXB0 h SET CFZJE0 = t.total
+  JOIN BM_PC0000 f ON f.PCID00 = (ARRAY['QD','BID','TID'])[1 + pg_temp.r(c.GHID00::bigint * 10 + k, 75, 3)::int]
+ ORDER BY c.SRRQ00, c.CFLSH0, k;
+UPDATE pg_temp.prescriptions h SET CFZJE0 = t.total
   FROM (SELECT CFLSH0, sum(round(YPZSL0 * LSDJ00, 2)) AS total FROM YS_CFMX00 GROUP BY CFLSH0) t
  WHERE t.CFLSH0 = h.CFLSH0;
-INSERT INTO YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, DJH000, YSGZH0, YSXM00, SSKS00,
+INSERT INTO pg_temp.dispensed (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, DJH000, YSGZH0, YSXM00, SSKS00,
                        GHKS00, ZYTS00, YPDLBH, CFXZ00, CFZT00, CZY000, SRRQ00, SRSJ00, CFZJE0, TSYS00)
 SELECT c.CFLSH0, c.YFBMBH, c.GHID00, c.GHH000, c.BRID00, c.BRXM00, c.XB0000, r.CSRQ00, c.DJH000, c.YSGZH0, r.JZYSXM,
        c.SSKS00, c.GHKS00, 1, c.YPDLBH, '0', CASE WHEN r.THBZ00 = '2' THEN '2' ELSE '0' END, c.CZY000, c.SRRQ00,
        c.SRSJ00, c.CFZJE0, -1
-  FROM YS_CFXXB0 c JOIN SF_BRXXB0 r ON r.GHID00 = c.GHID00;
+  FROM pg_temp.prescriptions c JOIN SF_BRXXB0 r ON r.GHID00 = c.GHID00;
 INSERT INTO YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPYFMC, PCMC00, CSL000, JLDW00, YYSJ00, YYSJDW,
                        YFSMMC, ZB0000, ZJYFMC, YPZSL0, CFDW00, ZHL000, CXBZ00, SFXS00, SFZBY0, THBZ00, YBLB00, ZXCS00,
                        TSYS00, ZFFSBZ, ZFBL00)
@@ -247,27 +264,40 @@ SELECT a.CFID00, a.CFLSH0, a.YPNM00, a.YPMC00, a.YPGG00, a.LSDJ00 * d.NSBL00, b.
        round(a.YPZSL0 / d.NSBL00, 3), a.CFDW00, a.ZHL000, 'Z', 'Y', a.SFZBY0, '0', a.YBLB00, a.ZXCS00, a.TSYS00,
        a.ZFFSBZ, 1
   FROM YS_CFMX00 a JOIN BM_YD0000 d ON d.YPNM00 = a.YPNM00
-  LEFT JOIN BM_YPYF00 b ON b.YFID00 = a.YFID00 LEFT JOIN BM_PC0000 p ON p.PCID00 = a.PCID00;
+  LEFT JOIN BM_YPYF00 b ON b.YFID00 = a.YFID00 LEFT JOIN BM_PC0000 p ON p.PCID00 = a.PCID00
+ ORDER BY a.CFID00;
 -- The totals are what the pharmacy's lines charge (each line to the fen, halves to even).
-UPDATE YS_CFXXB0 h SET CFZJE0 = t.total
+UPDATE pg_temp.prescriptions h SET CFZJE0 = t.total
   FROM (SELECT CFLSH0, sum(ZFJE00) AS total FROM YF_MZCFMX GROUP BY CFLSH0) t
  WHERE t.CFLSH0 = h.CFLSH0 AND h.CFZJE0 <> t.total;
-UPDATE YF_MZCF00 h SET CFZJE0 = t.total
+UPDATE pg_temp.dispensed h SET CFZJE0 = t.total
   FROM (SELECT CFLSH0, sum(ZFJE00) AS total FROM YF_MZCFMX GROUP BY CFLSH0) t
  WHERE t.CFLSH0 = h.CFLSH0 AND h.CFZJE0 <> t.total;
+INSERT INTO YS_CFXXB0 SELECT * FROM pg_temp.prescriptions ORDER BY SRRQ00, CFLSH0;
+INSERT INTO YF_MZCF00 SELECT * FROM pg_temp.dispensed ORDER BY SRRQ00, CFLSH0;
+DROP TABLE pg_temp.prescriptions, pg_temp.dispensed;
 SELECT setval('SQ_YS_CFMX00_CFID00', :registrations * 10 + 10);
 SELECT setval('SQ_YS_CFXXB0_CFLSH0', :registrations + 1);
+-- A request of a visit seen is written as it stands at the day's end: charged on a document
+-- of its own (numbers above the payments', written with the charge documents) and executed
+-- by the last department the same day.
 INSERT INTO YJ_YW0000 (YJDJH0, BRID00, ZYGHID, ZYHGHH, MZZYBZ, BRXM00, XB0000, CSRQ00, ZLXMID, ZLXMJC, SL0000, YJKSBH,
-                       KDYS00, KDYSXM, KDKSBH, KDRQ00, KDSJ00, XMZT00, SFDJH0, ZJE000)
+                       KDYS00, KDYSXM, KDKSBH, KDRQ00, KDSJ00, XMZT00, SFDJH0, ZJE000, ZXSL00, ZXRQ00, ZXSJ00, ZXR000,
+                       ZXRXM0, ZXYS00)
 SELECT r.GHID00::text, r.BRID00, r.GHID00, r.GHH000, '0', r.XM0000, r.XB0000, r.CSRQ00,
        z.id, pg_temp.pick('{血常规,尿常规,肝功能,胸部正位片,心电图,B超}', r.GHID00::bigint, 67),
        1, 1000 + :departments, r.JZYS00, left(r.JZYSXM, 10), r.JZKS00, r.GHRQ00, '09:10:00',
-       CASE WHEN r.THBZ00 = '2' THEN '3' ELSE '0' END, 0, p.price
+       CASE WHEN s.seen THEN '3' ELSE '0' END, CASE WHEN s.seen THEN :registrations + :patients + r.GHID00 ELSE 0 END,
+       p.price, CASE WHEN s.seen THEN 1 ELSE 0 END, CASE WHEN s.seen THEN r.GHRQ00 END,
+       CASE WHEN s.seen THEN '10:00:00' END, CASE WHEN s.seen THEN 10000 + :departments * :perdept END,
+       CASE WHEN s.seen THEN '医技医生' END, CASE WHEN s.seen THEN 10000 + :departments * :perdept END
   FROM SF_BRXXB0 r
+  CROSS JOIN LATERAL (SELECT r.THBZ00 = '2' AS seen) s
   CROSS JOIN LATERAL (SELECT 1 + pg_temp.r(r.GHID00::bigint, 66, 300) AS id) z
   -- One of each: the charge item of the treatment item (below), at its price of the day.
   JOIN pg_temp.price_list p ON p.SFXMID = 2001 + z.id % 6 AND r.GHRQ00 >= p.QSRQ00 AND r.GHRQ00 < p.JSRQ00
- WHERE r.THBZ00 <> '0' AND r.JZYS00 > 0 AND pg_temp.r(r.GHID00::bigint, 65, 3) = 0;
+ WHERE r.THBZ00 <> '0' AND r.JZYS00 > 0 AND pg_temp.r(r.GHID00::bigint, 65, 3) = 0
+ ORDER BY r.GHID00;
 SELECT setval('SQ_YJ_YW0000_YJDJH0', :registrations + 1);
 )SQL"},
     {"charge documents and deposits", R"SQL(
@@ -275,30 +305,28 @@ SELECT setval('SQ_YJ_YW0000_YJDJH0', :registrations + 1);
 -- prescription charged (what the patient paid on its lines), and an opening payment into
 -- each outpatient deposit, so that every balance is its payments less its charges. The
 -- payments take numbers above the documents' and the sequence goes on past both.
+-- The requests of the visits seen were charged on a document of their own each (numbers
+-- above the payments'); the desk wrote a day's documents visit by visit.
 INSERT INTO SF_BRFY00 (DJH000, BRID00, XM0000, BRFB00, MZID00, MZH000, JFLBID, JFLBMC, HJJE00, CZY000, CZYKS0,
                        CZRQ00, CZSJ00, JZDH00, CXDJH0, YBDJH0)
-SELECT a.DJH000, min(a.BRID00), min(a.BRXM00), 1, min(a.GHID00), min(a.GHH000), 1, '门诊预交金',
-       sum(COALESCE(b.ZFJE00, 0)), min(a.CZY000), min(a.YFBMBH), min(a.SRRQ00), '10:30:00', 0, 0, '0'
+SELECT a.DJH000, min(a.BRID00), min(a.BRXM00), 1, min(a.GHID00) AS MZID00, min(a.GHH000), 1, '门诊预交金',
+       sum(COALESCE(b.ZFJE00, 0)), min(a.CZY000), min(a.YFBMBH), min(a.SRRQ00) AS CZRQ00, '10:30:00', 0, 0, '0'
   FROM YF_MZCF00 a JOIN YF_MZCFMX b ON b.CFLSH0 = a.CFLSH0
  WHERE a.CFZT00 IN ('1', '2') AND a.DJH000 > 0
- GROUP BY a.DJH000;
--- The requests of the visits seen were charged on a document of their own each (numbers
--- above the payments'), then executed by the last department the same day.
-INSERT INTO SF_BRFY00 (DJH000, BRID00, XM0000, BRFB00, MZID00, MZH000, JFLBID, JFLBMC, HJJE00, CZY000, CZYKS0,
-                       CZRQ00, CZSJ00, JZDH00, CXDJH0, YBDJH0)
+ GROUP BY a.DJH000
+ UNION ALL
 SELECT :registrations + :patients + y.ZYGHID, y.BRID00, y.BRXM00, 1, y.ZYGHID, y.ZYHGHH, 1, '门诊预交金', y.ZJE000,
        9001, 1000 + :departments, y.KDRQ00, '09:30:00', 0, 0, '0'
-  FROM YJ_YW0000 y WHERE y.XMZT00 = '3';
-UPDATE YJ_YW0000 SET SFDJH0 = :registrations + :patients + ZYGHID, ZXSL00 = SL0000, ZXRQ00 = KDRQ00, ZXSJ00 = '10:00:00',
-       ZXR000 = 10000 + :departments * :perdept, ZXRXM0 = '医技医生', ZXYS00 = 10000 + :departments * :perdept
- WHERE XMZT00 = '3';
+  FROM YJ_YW0000 y WHERE y.XMZT00 = '3'
+ ORDER BY CZRQ00, MZID00, DJH000;
 INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFLBMC, JFJE00, XJJE00, ZZJE00, ZFFSMC, CZBZ00, JFRQ00, JFSJ00, CZY000,
                        CZYXM0)
 SELECT :registrations + a.BRID00, a.BRID00, 1, '门诊预交金', a.ZYE000 + COALESCE(c.charged, 0),
        a.ZYE000 + COALESCE(c.charged, 0), 0, '现金', '0', to_char(current_date - 365, 'YYYYMMDD'), '08:00:00', 9001, '收款员'
   FROM SF_BRZHXX a
   LEFT JOIN (SELECT BRID00, sum(HJJE00) AS charged FROM SF_BRFY00 WHERE JFLBID = 1 GROUP BY BRID00) c ON c.BRID00 = a.BRID00
- WHERE a.JFLBID = 1;
+ WHERE a.JFLBID = 1
+ ORDER BY a.BRID00;
 SELECT setval('SQ_SF_BRJFB0_DJH000', 2 * :registrations + :patients + 1);
 )SQL"},
     {"diagnoses, special diseases, allergies and report cards", R"SQL(
@@ -308,29 +336,33 @@ SELECT r.GHID00, r.GHID00, r.GHH000, '3', z.icd, NULL, z.mc, r.JZYS00, r.JZYSXM,
   FROM SF_BRXXB0 r
   CROSS JOIN LATERAL (SELECT (ARRAY['J00','J06.9','K29.7','I10','E11.9','M54.5','N39.0','L30.9','H10.9','R51'])[1 + pg_temp.r(r.GHID00::bigint, 51, 10)::int] AS icd,
                              (ARRAY['急性鼻咽炎','急性上呼吸道感染','胃炎','原发性高血压','2型糖尿病','腰痛','尿路感染','皮炎','结膜炎','头痛'])[1 + pg_temp.r(r.GHID00::bigint, 51, 10)::int] AS mc) z
- WHERE r.THBZ00 = '2';
--- An other diagnosis for every second visit seen (about one and a half a visit).
-INSERT INTO YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ICD900, ZDMSMC, ZDMC00, JZYS00, JZYSXM, JZKS00, SFYZ00, SFXYZD,
-                       ZDRQ00, ZDSJ00, YQBGBZ)
+ WHERE r.THBZ00 = '2'
+ UNION ALL
+-- An other diagnosis for every second visit seen (about one and a half a visit), written
+-- with the visit's main one.
 SELECT :registrations + r.GHID00, r.GHID00, r.GHH000, '4', z.icd, NULL, z.mc, r.JZYS00, r.JZYSXM, r.JZKS00, '0', '1',
        r.JZRQ00, r.JZSJ00, '0'
   FROM SF_BRXXB0 r
   CROSS JOIN LATERAL (SELECT (ARRAY['R05','R50.9','K30','M79.1','J02.9','R10.4'])[1 + pg_temp.r(r.GHID00::bigint, 57, 6)::int] AS icd,
                              (ARRAY['咳嗽','发热','消化不良','肌痛','急性咽炎','腹痛'])[1 + pg_temp.r(r.GHID00::bigint, 57, 6)::int] AS mc) z
- WHERE r.THBZ00 = '2' AND pg_temp.r(r.GHID00::bigint, 58, 2) = 0;
+ WHERE r.THBZ00 = '2' AND pg_temp.r(r.GHID00::bigint, 58, 2) = 0
+ ORDER BY 2, 1;
 SELECT setval('SQ_YS_BRZDXX_ZDXXID', 2 * :registrations + 1);
 INSERT INTO YS_YBTSBZ (GHID00, BRID00, BH0000, MC0000)
 SELECT r.GHID00, r.BRID00, t.BH0000, t.MC0000
   FROM SF_BRXXB0 r JOIN BM_BRXXB0 p ON p.BRID00 = r.BRID00
   JOIN BM_TSBZB0 t ON t.YBZXLB = p.YBZXLB AND t.PXZD00 = 1 + pg_temp.r(r.GHID00::bigint, 52, 15)
- WHERE pg_temp.r(r.GHID00::bigint, 53, 20) = 0;
+ WHERE pg_temp.r(r.GHID00::bigint, 53, 20) = 0
+ ORDER BY r.GHID00;
 INSERT INTO BM_BRGMXX (ID0000, BRID00, GHID00, MZBZ00, JLFL00, DM0000, MC0000, LRRQ00, SFYX00)
 SELECT r.GHID00, r.BRID00, r.GHID00, '0', '4', (1 + pg_temp.r(r.GHID00::bigint, 54, 6))::text, '特殊生理', r.GHRQ00, 'Y'
-  FROM SF_BRXXB0 r WHERE pg_temp.r(r.GHID00::bigint, 55, 200) = 0;
+  FROM SF_BRXXB0 r WHERE pg_temp.r(r.GHID00::bigint, 55, 200) = 0
+ ORDER BY r.GHID00;
 SELECT setval('SQ_BM_BRGMXX_ID0000', :registrations + 1);
 INSERT INTO YS_CRBDJ0 (DJID00, MZID00, BRID00, JBMC00, CZY000, CZRQ00)
 SELECT r.GHID00, r.GHID00, r.BRID00, '流行性感冒', r.JZYS00, r.JZRQ00
-  FROM SF_BRXXB0 r WHERE r.THBZ00 = '2' AND pg_temp.r(r.GHID00::bigint, 56, 500) = 0;
+  FROM SF_BRXXB0 r WHERE r.THBZ00 = '2' AND pg_temp.r(r.GHID00::bigint, 56, 500) = 0
+ ORDER BY r.GHID00;
 SELECT setval('SQ_YS_CRBDJ0_DJID00', :registrations + 1);
 )SQL"},
     {"charge lines, records and appointments", R"SQL(
@@ -339,22 +371,23 @@ SELECT setval('SQ_YS_CRBDJ0_DJID00', :registrations + 1);
 -- at its item's price of the charge day, the records of the visits seen with their report
 -- flags, and the appointments of the year's schedules.
 INSERT INTO SF_FYMX00 (DJH000, XH0000, XMBH00, XMMC00, XMDW00, XMDJ00, XMSL00, HJJE00, KDKS00, KDYS00, ZXKS00, ZXYS00,
-                       CZRQ00, CZSJ00, ZFJE00, MXID00)
-SELECT a.DJH000, row_number() OVER (PARTITION BY a.DJH000 ORDER BY b.CFID00), i.SFXMID, i.XMMC00, i.DW0000, p.price,
-       COALESCE(b.ZFJE00, 0) / p.price, COALESCE(b.ZFJE00, 0), a.SSKS00, a.YSGZH0, a.YFBMBH, NULL, a.SRRQ00, '10:30:00',
-       COALESCE(b.ZFJE00, 0), b.CFID00
+                       CZRQ00, CZSJ00, ZXRQ00, ZXSJ00, ZFJE00, MXID00)
+SELECT a.DJH000, row_number() OVER (PARTITION BY a.DJH000 ORDER BY b.CFID00) AS XH0000, i.SFXMID, i.XMMC00, i.DW0000,
+       p.price, COALESCE(b.ZFJE00, 0) / p.price, COALESCE(b.ZFJE00, 0), a.SSKS00, a.YSGZH0, a.YFBMBH, NULL,
+       a.SRRQ00 AS CZRQ00, '10:30:00', NULL, NULL, COALESCE(b.ZFJE00, 0), b.CFID00
   FROM YF_MZCF00 a JOIN YF_MZCFMX b ON b.CFLSH0 = a.CFLSH0
   JOIN BM_YYSFXM i ON i.SFXMID = CASE WHEN a.YPDLBH = '1' THEN 9999999998 ELSE 9999999997 END
   JOIN pg_temp.price_list p ON p.SFXMID = i.SFXMID AND a.SRRQ00 >= p.QSRQ00 AND a.SRRQ00 < p.JSRQ00
- WHERE a.CFZT00 IN ('1', '2') AND a.DJH000 > 0;
-INSERT INTO SF_FYMX00 (DJH000, XH0000, XMBH00, XMMC00, XMDW00, XMDJ00, XMSL00, HJJE00, KDKS00, KDYS00, ZXKS00, ZXYS00,
-                       CZRQ00, CZSJ00, ZXRQ00, ZXSJ00, ZFJE00, MXID00)
+ WHERE a.CFZT00 IN ('1', '2') AND a.DJH000 > 0
+ UNION ALL
 SELECT y.SFDJH0, 1, i.SFXMID, i.XMMC00, i.DW0000, y.ZJE000 / y.SL0000, y.SL0000, y.ZJE000, y.KDKSBH, y.KDYS00,
        y.YJKSBH, y.ZXYS00, y.KDRQ00, '09:30:00', y.ZXRQ00, y.ZXSJ00, y.ZJE000, y.ZYGHID
   FROM YJ_YW0000 y JOIN BM_YYSFXM i ON i.SFXMID = 2001 + y.ZLXMID % 6
- WHERE y.SFDJH0 > 0;
+ WHERE y.SFDJH0 > 0
+ ORDER BY CZRQ00, DJH000, XH0000;
 INSERT INTO YJ_YWMX00 (ID0000, YJDJH0, ZLXMID, XMMC00, SL0000, ZXSL00, ZXRXM0, ZXRQ00, ZXSJ00)
-SELECT y.ZYGHID, y.YJDJH0, y.ZLXMID, y.ZLXMJC, y.SL0000, y.ZXSL00, y.ZXRXM0, y.ZXRQ00, y.ZXSJ00 FROM YJ_YW0000 y;
+SELECT y.ZYGHID, y.YJDJH0, y.ZLXMID, y.ZLXMJC, y.SL0000, y.ZXSL00, y.ZXRXM0, y.ZXRQ00, y.ZXSJ00 FROM YJ_YW0000 y
+ ORDER BY y.KDRQ00, y.ZYGHID;
 -- Six visits in ten seen have their record: the complaint, the report flag of the visit's
 -- diagnoses ("2" still to settle for one in twenty) and the plain-text copy.
 INSERT INTO YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000, JZYS00, JZRQSJ, CZRQ00, CZSJ00, JZYSXM, FBRQ00, YQBGBZ, SFCZ00,
@@ -364,7 +397,8 @@ SELECT r.GHID00, r.GHID00, r.GHH000,
        r.JZYS00, r.JZRQ00 || '1000', r.JZRQ00, '10:00:00', r.JZYSXM, r.GHRQ00,
        CASE WHEN pg_temp.r(r.GHID00::bigint, 91, 20) = 0 THEN '2' ELSE '0' END, r.SFCZ00,
        '主诉：' || pg_temp.pick('{咳嗽三天,发热一天,头痛两天,腹痛半天}', r.GHID00::bigint, 90) || '。查体：无特殊。'
-  FROM SF_BRXXB0 r WHERE r.THBZ00 = '2' AND pg_temp.r(r.GHID00::bigint, 92, 10) < 6;
+  FROM SF_BRXXB0 r WHERE r.THBZ00 = '2' AND pg_temp.r(r.GHID00::bigint, 92, 10) < 6
+ ORDER BY r.GHID00;
 -- Three appointments a schedule day, the past ones kept (state "1").
 INSERT INTO SF_YYBRB0 (YYID00, GHHBID, YYH000, BRID00, BRXM00, YYLB00, YYRQ00, YYJSSJ, YYSD00, YYZT00, YYKSBH, YYYGBH,
                        CZYBM0, CZBZ00, CZRQ00, CZSJ00)
@@ -372,7 +406,8 @@ SELECT g.GHHBID * 10 + k, g.GHHBID, k, p.BRID00, p.BRXM00, '1', g.GHMZSJ, '08:30
        CASE WHEN g.GHMZSJ < to_char(current_date, 'YYYYMMDD') THEN '1' ELSE '0' END, g.GHKSBH, g.GHYSBH, 9001, '1',
        g.GHMZSJ, '07:50:00'
   FROM SF_YSGHHB g CROSS JOIN generate_series(1, 3) k
-  JOIN BM_BRXXB0 p ON p.BRID00 = 1 + pg_temp.r(g.GHHBID::bigint * 10 + k, 93, :patients);
+  JOIN BM_BRXXB0 p ON p.BRID00 = 1 + pg_temp.r(g.GHHBID::bigint * 10 + k, 93, :patients)
+ ORDER BY g.GHMZSJ, g.GHHBID, k;
 SELECT setval('SQ_YS_BRBQB0_BRBQID', :registrations + 1);
 SELECT setval('SQ_YJ_YWMX00_ID0000', :registrations + 1);
 SELECT setval('SQ_SF_FYMX00_MXID00', 10 * :registrations + 10);

@@ -18,7 +18,8 @@ class DbSession;
 // Everything is generated on the server (INSERT … SELECT over generate_series) from a
 // hash of the row number and the seed, so one seed gives the same rows on every run of
 // the same day, whatever the order of the work; the rows do not depend on each other's
-// insertion order. Later benchmarks add their tables with further steps here.
+// insertion order. Each table is written in the order of the days, as a hospital's is
+// (YearData.cpp says why). Later benchmarks add their tables with further steps here.
 //
 // Key ranges (all generated rows): departments 1001 …, doctors 10001 … (eight a
 // department), patients 1 … patients (record numbers "BL" + id), registrations

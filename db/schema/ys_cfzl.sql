@@ -126,6 +126,10 @@ SELECT rtrim(m.CFLSH0)::varchar AS CFLSH0, m.CFID00, rtrim(m.ZB0000)::varchar AS
        m.XMYFMC::varchar AS XMYFMC, m.YYZF00::varchar AS BZ0000
   FROM YS_CFMX00 m
   LEFT JOIN BM_YPYF00 f ON f.YFID00 = m.YFID00;
+-- Every reader of the view asks for one prescription by the number it shows (the visit's
+-- summary, the history, the prescription query): without an index on that trimmed number
+-- each such read scans every prescription line of the hospital.
+CREATE INDEX IF NOT EXISTS YS_CFMX00_RTRIM_CFLSH0 ON YS_CFMX00 (rtrim(CFLSH0));
 
 -- VW_YS_BSZLMX: the items of a request as the summary shows them under it: CFLSH0 the
 -- request number, XH0000 the order, YPMCGG the item's name, YPZSL0 the quantity, BZ0000

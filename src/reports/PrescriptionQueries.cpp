@@ -4,44 +4,36 @@ namespace {
 
 QString cfcxDay(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); }
 
-void cfcxScope(SqlStatement& st, const TCfcxFilter& f, const QString& doctorColumn)
+// The patient and ordering doctor of the filter, or NULL where it takes every one.
+QVariant cfcxPatient(const TCfcxFilter& f)
 {
     const QString id = f.patientId.trimmed();
-    if (!id.isEmpty() && id != QStringLiteral("0"))
-        st.add(QStringLiteral(" and brid00=?"), {id});
-    if (f.doctor >= 0)
-        st.add(QStringLiteral(" and ") + doctorColumn + QStringLiteral("=?"), {f.doctor});
+    return id.isEmpty() || id == QStringLiteral("0") ? QVariant() : QVariant(id);
 }
+
+QVariant cfcxDoctor(const TCfcxFilter& f) { return f.doctor >= 0 ? QVariant(f.doctor) : QVariant(); }
 
 }  // namespace
 
+// The lists come from routines that read the views with a plan for a range of a hospital's
+// days (SF_YS_MZCFCX says why); each returns its rows in the list's order, which the one
+// function scan keeps.
 SqlStatement CfcxPrescriptionStatement(const TCfcxFilter& f)
 {
-    SqlStatement st;
-    st.add(QStringLiteral("select * from vw_ys_mzcfcx where 1=1 "));
-    cfcxScope(st, f, QStringLiteral("KDYS00"));
-    if (!f.byVisitDate) {
-        if (f.fromChecked)
-            st.add(QStringLiteral(" and kdrq00 between ? and ?"), {cfcxDay(f.from), cfcxDay(f.to)});
-    } else {
-        if (f.fromChecked)
-            st.add(QStringLiteral(" and jzrq01>=?"), {cfcxDay(f.from)});
-        if (f.toChecked)
-            st.add(QStringLiteral(" and jzrq01<=?"), {cfcxDay(f.to)});
-    }
-    st.add(QStringLiteral(" order by KDRQSJ,CFLSH0"));
-    return st;
+    // By entry day both bounds or none, as the two ticks go together; by charge day each
+    // bound where its tick is set.
+    const bool from = f.fromChecked;
+    const bool to = f.byVisitDate ? f.toChecked : f.fromChecked;
+    return SqlStatement(QStringLiteral("select * from SF_YS_MZCFCX(?, ?, ?, ?, ?)"),
+                        {cfcxPatient(f), cfcxDoctor(f), f.byVisitDate ? QStringLiteral("1") : QStringLiteral("0"),
+                         from ? QVariant(cfcxDay(f.from)) : QVariant(), to ? QVariant(cfcxDay(f.to)) : QVariant()});
 }
 
 SqlStatement CfcxRequestStatement(const TCfcxFilter& f)
 {
-    SqlStatement st;
-    st.add(QStringLiteral("select * from vw_ys_mzzlcx where 1=1 "));
-    cfcxScope(st, f, QStringLiteral("KDYS00"));
-    if (f.fromChecked)
-        st.add(QStringLiteral(" and kdrq00 between ? and ?"), {cfcxDay(f.from), cfcxDay(f.to)});
-    st.add(QStringLiteral(" order by KDRQSJ,YJDJH0"));
-    return st;
+    return SqlStatement(QStringLiteral("select * from SF_YS_MZZLCX(?, ?, ?, ?)"),
+                        {cfcxPatient(f), cfcxDoctor(f), f.fromChecked ? QVariant(cfcxDay(f.from)) : QVariant(),
+                         f.fromChecked ? QVariant(cfcxDay(f.to)) : QVariant()});
 }
 
 SqlStatement CfcxPrescriptionLinesStatement(const QString& cflsh0)

@@ -93,6 +93,16 @@ TEST_F(PrescriptionQueryDb, TheRangeIsByEntryOrByChargeDay)
     anyDay.fromChecked = anyDay.toChecked = false;
     TCfcxFilter noPatient = range();
     noPatient.patientId = QStringLiteral("0");
+    // By charge day each tick bounds on its own; by entry day (and for the requests) the
+    // first tick sets the whole range.
+    TCfcxFilter chargedFrom = byVisit;
+    chargedFrom.from = QDate(2026, 3, 11);
+    chargedFrom.toChecked = false;
+    TCfcxFilter chargedUntil = byVisit;
+    chargedUntil.fromChecked = false;
+    chargedUntil.to = QDate(2026, 3, 10);
+    TCfcxFilter endTickAlone = range();
+    endTickAlone.fromChecked = false;
     const Case cases[] = {
         {"entered in the range", range(), {"P1", "P2"}, {"R1", "R2"}},
         {"charged in the range; requests still by their order day", byVisit, {"P3", "P1"}, {"R1", "R2"}},
@@ -100,6 +110,9 @@ TEST_F(PrescriptionQueryDb, TheRangeIsByEntryOrByChargeDay)
         {"the doctor's own orders", ownOrders, {"P1"}, {"R1"}},
         {"no dates", anyDay, {"P3", "P1", "P2"}, {"R1", "R2"}},
         {"patient 0 is every patient", noPatient, {"P1", "P2"}, {"R1", "R2"}},
+        {"charged from a day on; requests ordered from it", chargedFrom, {"P3"}, {"R2"}},
+        {"charged up to a day; requests of every day", chargedUntil, {"P1"}, {"R1", "R2"}},
+        {"the end tick alone sets no range", endTickAlone, {"P3", "P1", "P2"}, {"R1", "R2"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(numbers(CfcxPrescriptionStatement(c.filter), "cflsh0"), c.prescriptions) << c.name;

@@ -1,0 +1,36 @@
+-- SF_YS_MZCFCX(AS_BRID00, AN_KDYS00, AS_RQLX00, AS_KSRQ00, AS_JSRQ00): the prescriptions the
+-- prescription query lists (vw_ys_mzcfcx), in its order (entered KDRQSJ, then CFLSH0): of
+-- the patient AS_BRID00 and of the ordering doctor AN_KDYS00 where given, and of the days
+-- from AS_KSRQ00 to AS_JSRQ00 ("YYYYMMDD", each bound where given) of their entry
+-- (AS_RQLX00 "0") or of their charge document (AS_RQLX00 "1"). Reads only.
+--
+-- Why a routine and not the view read directly: a month is some 50,000 prescriptions, each
+-- joined by its key to its pharmacy copy, its charge document and its patient. Priced at the
+-- default cost of a random page, the planner instead hashes the whole of SF_BRFY00,
+-- YF_MZCF00 and BM_BRXXB0 for every query, though a month of a hospital's prescriptions, its
+-- copies and its documents lie together on a twelfth of their pages, which stay cached
+-- while the query runs. So the routine prices a page read by key as the cached read it is,
+-- and sorts the list in memory (about 40 MB for a month).
+CREATE OR REPLACE FUNCTION SF_YS_MZCFCX(AS_BRID00 text, AN_KDYS00 numeric, AS_RQLX00 text, AS_KSRQ00 text,
+                                        AS_JSRQ00 text)
+RETURNS SETOF vw_ys_mzcfcx
+LANGUAGE plpgsql STABLE SET random_page_cost = 1.1 AS $$
+DECLARE
+    q text := 'SELECT * FROM vw_ys_mzcfcx WHERE true';
+    day text := CASE WHEN AS_RQLX00 = '1' THEN 'jzrq01' ELSE 'kdrq00' END;
+BEGIN
+    IF AS_BRID00 IS NOT NULL THEN
+        q := q || ' AND brid00 = $1::numeric';
+    END IF;
+    IF AN_KDYS00 IS NOT NULL THEN
+        q := q || ' AND KDYS00 = $2';
+    END IF;
+    IF AS_KSRQ00 IS NOT NULL THEN
+        q := q || ' AND ' || day || ' >= $3::bpchar';
+    END IF;
+    IF AS_JSRQ00 IS NOT NULL THEN
+        q := q || ' AND ' || day || ' <= $4::bpchar';
+    END IF;
+    RETURN QUERY EXECUTE q || ' ORDER BY KDRQSJ, CFLSH0' USING AS_BRID00, AN_KDYS00, AS_KSRQ00, AS_JSRQ00;
+END;
+$$;

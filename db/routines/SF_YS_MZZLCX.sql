@@ -1,0 +1,27 @@
+-- SF_YS_MZZLCX(AS_BRID00, AN_KDYS00, AS_KSRQ00, AS_JSRQ00): the outpatient treatment requests
+-- the prescription query lists (vw_ys_mzzlcx), in its order (ordered KDRQSJ, then YJDJH0): of
+-- the patient AS_BRID00 and of the ordering doctor AN_KDYS00 where given, and ordered on the
+-- days from AS_KSRQ00 to AS_JSRQ00 ("YYYYMMDD", each bound where given). Reads only.
+-- A routine for the reason SF_YS_MZCFCX gives: a month's requests find their charge
+-- documents by key, not by a hash of every document.
+CREATE OR REPLACE FUNCTION SF_YS_MZZLCX(AS_BRID00 text, AN_KDYS00 numeric, AS_KSRQ00 text, AS_JSRQ00 text)
+RETURNS SETOF vw_ys_mzzlcx
+LANGUAGE plpgsql STABLE SET random_page_cost = 1.1 AS $$
+DECLARE
+    q text := 'SELECT * FROM vw_ys_mzzlcx WHERE true';
+BEGIN
+    IF AS_BRID00 IS NOT NULL THEN
+        q := q || ' AND brid00 = $1::numeric';
+    END IF;
+    IF AN_KDYS00 IS NOT NULL THEN
+        q := q || ' AND KDYS00 = $2';
+    END IF;
+    IF AS_KSRQ00 IS NOT NULL THEN
+        q := q || ' AND kdrq00 >= $3::bpchar';
+    END IF;
+    IF AS_JSRQ00 IS NOT NULL THEN
+        q := q || ' AND kdrq00 <= $4::bpchar';
+    END IF;
+    RETURN QUERY EXECUTE q || ' ORDER BY KDRQSJ, YJDJH0' USING AS_BRID00, AN_KDYS00, AS_KSRQ00, AS_JSRQ00;
+END;
+$$;
