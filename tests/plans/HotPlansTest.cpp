@@ -370,9 +370,9 @@ TEST_F(HotPlans, TheSavesReadsByAListOfDrugsOrRequestsKeepOnePlanForAListOfAnyLe
         SetBenchWesternHeader(draft);
         for (int d = 0; d < count; ++d)
             AppendBenchDrugLine(lines, drugs[size_t(k * 7 + d) % drugs.size()]);
-        TPrescriptionSavePart rxPart(draft);
+        TPrescriptionSavePart prescription(draft);
         BenchSaveHost host;
-        host.parts = {&rxPart};
+        host.parts = {&prescription};
         host.visit = BenchSaveVisit(visit, YearFirstDoctor, YearFirstDepartment);
         TVisitSave save(his, host);
         ASSERT_TRUE(save.TBtnSaveClick()) << qPrintable(answers.shown.join(u'\n'));
