@@ -447,8 +447,11 @@ int main(int argc, char** argv)
         // The first-visit record with its texts.
         int newRecord = 2;
         TRecordSavePart recordPart([&newRecord] { return newRecord; });
-        recordPart.collect = [](TRecordDraft& d) {
+        recordPart.collect = [&visit](TRecordDraft& d) {
             d.firstVisit = true;
+            // The record page hands the composition its visit's patient (the contact lines
+            // are read by his id).
+            d.composeInput.patient = visit.CurBrxx;
             d.dateDigits = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmm"));
             d.complaint = QStringLiteral("咳嗽三天");
             d.BS0000 = stationRtf(QStringLiteral("三天前受凉后咳嗽，少痰，无发热。"));

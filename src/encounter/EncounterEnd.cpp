@@ -60,13 +60,26 @@ bool EncounterEnd::MoneyCheckApplies() const
 
 void EncounterEnd::CheckAndCharge()
 {
-    Money unpaid = m_money.GetUnpaidPrescriptionTotal();
-    const QVariant usableValue =
-        m_db.scalar({QStringLiteral("select kyje00 from VW_YS_BRXXB0 where brid00=?"), {m_visit.CurBrxx.BRID00.toDb()}});
+    // The patient's usable deposit, the items' unpaid amount and the prescriptions' go to
+    // the server together: one round trip instead of three, none waits for another's
+    // answer (the prescriptions' read sends the other two with it).
+    const bool withItems =
+        WsParams.YS_BCHZJJZ == YesNoM::M || (WsParams.YS_BCHZJJZ == YesNoM::Yes && m_visit.CurBrxx.FBBH00 != u"3");
+    DbResult usableRead, itemsRead;
+    Money unpaid;
+    {
+        DbSession::Pipeline together(m_db);
+        usableRead =
+            m_db.exec({QStringLiteral("select kyje00 from VW_YS_BRXXB0 where brid00=?"), {m_visit.CurBrxx.BRID00.toDb()}});
+        if (withItems)
+            itemsRead = m_db.exec({QStringLiteral("select SP_YS_GETJJZTZLXMJE(?,?,?)"),
+                                   {Login().CurEmpNo, Login().CurDeptNo, m_visit.CurGhxx.GHID00.toDb()}});
+        unpaid = m_money.GetUnpaidPrescriptionTotal();
+    }
+    const QVariant usableValue = usableRead.next() ? usableRead.value(0) : QVariant();
     const Money usable = usableValue.isValid() && !usableValue.isNull() ? Money::fromDb(usableValue) : Money();
-    if (WsParams.YS_BCHZJJZ == YesNoM::M || (WsParams.YS_BCHZJJZ == YesNoM::Yes && m_visit.CurBrxx.FBBH00 != u"3")) {
-        const QVariant items = m_db.scalar({QStringLiteral("select SP_YS_GETJJZTZLXMJE(?,?,?)"),
-                                           {Login().CurEmpNo, Login().CurDeptNo, m_visit.CurGhxx.GHID00.toDb()}});
+    if (withItems) {
+        const QVariant items = itemsRead.next() ? itemsRead.value(0) : QVariant();
         if (items.isValid() && !items.isNull())
             unpaid += Money::fromDb(items);
     }

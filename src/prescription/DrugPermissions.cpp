@@ -29,8 +29,10 @@ QString DrugPermissionRefusalOf(DbSession& db, const TPrescriberLevels& doctor, 
     if (ids.isEmpty())
         return {};
     QMap<QString, QVariantMap> levels;
+    // The ids through a sub-select: one kept plan for any prescription (see readDrugFacts in
+    // PrescriptionChecks.cpp); the save reads the same text.
     auto q = db.exec({QStringLiteral("select YPNM00,YPMC00,CFJB00,DPDJ00,MZDJ00,SJDJ00,KSSJB0,GZDJ00 from BM_YD0000"
-                                    " where YPNM00 = ANY(?::numeric[])"),
+                                    " where YPNM00 = ANY((select ?::numeric[])::numeric[])"),
                      {QVariant(ids)}});
     while (q.next()) {
         QVariantMap m;

@@ -119,17 +119,21 @@ QStringList TPrescriptionChecks::drugIds() const
 
 namespace {
 
+// The drug ids reach the planner only through a sub-select: shown the two to five ids of
+// a prescription, it costs a plan for them below the plan kept for any list (reckoned for
+// ten), and the named statement was planned anew at every save; hidden, the two cost the
+// same and the kept plan (the same walk of the key) serves every save.
 DbResult readDrugFacts(DbSession& db, const QStringList& ids)
 {
     return db.exec({QStringLiteral("select YPNM00,YPMC00,ZDXL00,NDJCTS,LBBH00,SJDJ00 from BM_YD0000"
-                                  " where YPNM00 = ANY(?::numeric[])"),
+                                  " where YPNM00 = ANY((select ?::numeric[])::numeric[])"),
                    {QVariant(ids)}});
 }
 
 DbResult readDrugStock(DbSession& db, const QString& pharmacy, const QStringList& ids)
 {
     return db.exec({QStringLiteral("select YPNM00,LBBH00,SJKCSL,YKKCSL,M2J000 from VW_YS_YPKCXX"
-                                  " where YFBMBH=?::numeric and YPNM00 = ANY(?::numeric[])"),
+                                  " where YFBMBH=?::numeric and YPNM00 = ANY((select ?::numeric[])::numeric[])"),
                    {pharmacy, QVariant(ids)}});
 }
 

@@ -216,8 +216,9 @@ bool TPrescriptionSavePart::CheckBeforeSave(TSaveRun& run)
         }
         QMap<QString, QVariantMap> levels;
         if (!rows.empty()) {
+            // The text of the levels' read (DrugPermissions.cpp): one kept plan for both.
             auto q = db.exec({QStringLiteral("select YPNM00,YPMC00,CFJB00,DPDJ00,MZDJ00,SJDJ00,KSSJB0,GZDJ00 from BM_YD0000"
-                                            " where YPNM00 = ANY(?::numeric[])"),
+                                            " where YPNM00 = ANY((select ?::numeric[])::numeric[])"),
                              {ids}});
             while (q.next()) {
                 QVariantMap m;

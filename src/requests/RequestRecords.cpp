@@ -211,8 +211,10 @@ QStringList ChargedRequests(DbSession& db, const QStringList& numbers)
     QStringList charged;
     if (numbers.isEmpty())
         return charged;
-    auto q = db.exec({QStringLiteral("select YJDJH0 from YJ_YW0000 where XMZT00 in ('2','3','4') and YJDJH0 = ANY(?) "
-                                    "order by YJDJH0"),
+    // The numbers reach the planner through a sub-select: shown the visit's one or two, it
+    // costs a plan for them below the kept one and plans the named statement at every save.
+    auto q = db.exec({QStringLiteral("select YJDJH0 from YJ_YW0000 where XMZT00 in ('2','3','4') and "
+                                    "YJDJH0 = ANY((select ?::varchar[])::varchar[]) order by YJDJH0"),
                      {numbers}});
     while (q.next())
         charged << q.text(0);
@@ -250,7 +252,10 @@ std::vector<TLockedRequest> LockRequests(DbSession& db, const QStringList& numbe
             keys << n.trimmed();
     if (keys.isEmpty())
         return {};
-    return lockedRows(db.exec({kLockedColumns + QStringLiteral("where YJDJH0 = ANY(?) order by YJDJH0 for update"), {keys}}));
+    // The numbers through a sub-select, as in ChargedRequests: one kept plan for any count.
+    return lockedRows(db.exec(
+        {kLockedColumns + QStringLiteral("where YJDJH0 = ANY((select ?::varchar[])::varchar[]) order by YJDJH0 for update"),
+         {keys}}));
 }
 
 std::vector<TLockedRequest> LockRequestGroup(DbSession& db, const QString& YJDJH0, qint64 group)

@@ -162,6 +162,39 @@ TEST_F(EncounterEndTest, AShortfallIsToldAndNothingIsCharged)
     EXPECT_FALSE(db.inTransaction());
 }
 
+TEST_F(EncounterEndTest, TheMoneyCheckReadsTheDepositTheItemsAndThePrescriptionsInOneRoundTrip)
+{
+    registerToday(1, 7100001);
+    placeInQueue(1, 1);
+    addPrescription(1, 7100001, QStringLiteral("100.5"));
+    TfrmYS_CFLR& w = openWindow();
+    acceptWithEnter();
+    press(w, EncounterCommand::TBtnHz);
+    ASSERT_EQ(visit().CurGhxx.GHH000.trimmed(), QString("81001"));
+    // Each statement with the round trips the session had made when it was handed over:
+    // the same count for the three reads means none of them waited for another's answer.
+    QList<QPair<QByteArray, quint64>> sent;
+    db.setStatementTrace([&](const QByteArray& sql, const QList<QByteArray>&) { sent.push_back({sql, db.roundTrips()}); });
+
+    press(w, EncounterCommand::TBtnZJ);
+    db.setStatementTrace({});
+
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("病人预交金不足,差额为:0.5,请到收费处记帐！"));
+    EXPECT_EQ(prescriptionState(1), "0");
+    EXPECT_EQ(queueState(1), "3");
+    const auto tripOf = [&sent](const char* text) -> qint64 {
+        for (const auto& [sql, trips] : sent)
+            if (sql.contains(text))
+                return qint64(trips);
+        return -1;
+    };
+    const qint64 deposit = tripOf("from VW_YS_BRXXB0");
+    ASSERT_GE(deposit, 0) << "the usable deposit is read";
+    EXPECT_EQ(tripOf("SP_YS_GETJJZTZLXMJE"), deposit) << "the items' unpaid amount goes with it";
+    EXPECT_EQ(tripOf("from YF_MZCF00 a,YF_MZCFMX b"), deposit) << "and the prescriptions' unpaid amount";
+    EXPECT_FALSE(db.inTransaction());
+}
+
 TEST_F(EncounterEndTest, TheInClinicAppointmentIsOfferedAtTheEndAndAtParking)
 {
     WsParams.YS_OSZJYYURL = QStringLiteral("http://yy.example/");

@@ -29,6 +29,7 @@
 #include "record/DiagnosisLists.h"
 #include "registration/QueueDesk.h"
 #include "registration/RegistrationSessions.h"
+#include "requests/RequestRecords.h"
 #include "support/BuildFolders.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
@@ -330,6 +331,84 @@ TEST_F(HotPlans, ADoctorsDayReachesItsRowsThroughIndexes)
             plan[i + 1].contains(QStringLiteral("Index Cond:")) && plan[i + 1].contains(QStringLiteral("bbh000")))
             ++markerScans;
     EXPECT_EQ(markerScans, 2) << qPrintable(plan.join(u'\n'));
+}
+
+TEST_F(HotPlans, TheSavesReadsByAListOfDrugsOrRequestsKeepOnePlanForAListOfAnyLength)
+{
+    // Ten prescriptions of one to five drugs saved on one connection, and as many lists of
+    // one to five requests asked whether charged and locked: each read by such a list is
+    // planned at its first runs only, then runs on the plan the connection keeps. A plan
+    // costed for the few values of one save came out cheaper than the kept one, made for
+    // any list, and the read was planned anew at every save for good.
+    DbResult v = his.exec({"select r.GHID00, r.GHH000, r.BRID00, p.BRXM00, p.BRXB00, p.BRCSRQ, p.FBBH00 from SF_BRXXB0 r"
+                           " join BM_BRXXB0 p on p.BRID00 = r.BRID00"
+                           " where r.GHRQ00 = to_char(localtimestamp,'YYYYMMDD')::bpchar and r.JZYS00 = ?"
+                           " order by r.GHID00 limit 1",
+                           {YearFirstDoctor}});
+    ASSERT_TRUE(v.next());
+    VisitContext visit;
+    visit.CurGhxx.GHID00 = DbId::fromDb(v.value(0));
+    visit.CurGhxx.GHH000 = v.text(1).trimmed();
+    visit.CurBrxx.BRID00 = DbId::fromDb(v.value(2));
+    visit.CurBrxx.BRXM00 = v.text(3).trimmed();
+    visit.CurBrxx.BRXB00 = v.text(4).trimmed();
+    visit.CurBrxx.BRCSRQ = v.text(5).trimmed();
+    visit.CurBrxx.FBBH00 = v.text(6).trimmed();
+    const std::vector<BenchDrug> drugs = LoadBenchDrugs(his);
+    ASSERT_GE(drugs.size(), 5u);
+    QStringList requests;
+    for (DbResult r = his.exec("select YJDJH0 from YJ_YW0000 order by YJDJH0 limit 5"); r.next();)
+        requests << r.text(0).trimmed();
+    ASSERT_EQ(requests.size(), 5);
+
+    for (int k = 0; k < 10; ++k) {
+        const int count = 1 + k % 5;
+        QString number = his.scalar("select SF_YK_GETLSH('MZYF_MZCFH')").toString().trimmed();
+        int flag = 2;
+        TPrescriptionLinesModel lines;
+        TPrescriptionDraft draft(PageTag::Western, number, flag, lines);
+        SetBenchWesternHeader(draft);
+        for (int d = 0; d < count; ++d)
+            AppendBenchDrugLine(lines, drugs[size_t(k * 7 + d) % drugs.size()]);
+        TPrescriptionSavePart prescription(draft);
+        BenchSaveHost host;
+        host.parts = {&prescription};
+        host.visit = BenchSaveVisit(visit, YearFirstDoctor, YearFirstDepartment);
+        TVisitSave save(his, host);
+        ASSERT_TRUE(save.TBtnSaveClick()) << qPrintable(answers.shown.join(u'\n'));
+        EXPECT_EQ(his.scalar({"select count(*) from YS_CFMX00 where CFLSH0 = ?", {number}}).toInt(), count);
+        const QStringList numbers = requests.mid(0, count);
+        ChargedRequests(his, numbers);
+        UnitOfWork work(his);
+        EXPECT_EQ(LockRequests(his, numbers).size(), size_t(count));
+    }
+
+    struct Read {
+        const char* what;
+        QRegularExpression text;
+    };
+    const Read reads[] = {
+        {"the drugs' facts of the checks", QRegularExpression(QStringLiteral("YPNM00,YPMC00,ZDXL00.* from BM_YD0000"))},
+        {"the pharmacy's stock of the checks", QRegularExpression(QStringLiteral("from VW_YS_YPKCXX where YFBMBH"))},
+        {"the drugs' levels", QRegularExpression(QStringLiteral("YPNM00,YPMC00,CFJB00.* from BM_YD0000"))},
+        {"the requests charged", QRegularExpression(QStringLiteral("select YJDJH0 from YJ_YW0000 where XMZT00"))},
+        {"the requests locked", QRegularExpression(QStringLiteral("from YJ_YW0000 where YJDJH0 = ANY.*for update"))},
+    };
+    QList<std::tuple<QString, int, int>> named;
+    for (DbResult ps = his.exec("select statement, generic_plans, custom_plans from pg_prepared_statements"); ps.next();)
+        named.push_back({ps.text(0), ps.value(1).toInt(), ps.value(2).toInt()});
+    for (const Read& read : reads) {
+        int found = 0;
+        for (const auto& [statement, generic, custom] : named) {
+            if (!read.text.match(statement).hasMatch())
+                continue;
+            ++found;
+            // Five plans for the values first (the server's rule), then the kept one.
+            EXPECT_LE(custom, 5) << read.what << ": " << qPrintable(statement);
+            EXPECT_GE(generic, 3) << read.what << ": " << qPrintable(statement);
+        }
+        EXPECT_EQ(found, 1) << read.what << " runs by a name of its own";
+    }
 }
 
 TEST_F(HotPlans, TheStatisticsOfADayAndAMonthReachTheirRowsThroughIndexes)
