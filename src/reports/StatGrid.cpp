@@ -112,7 +112,23 @@ TStatColumnsModel* NewStatModel(QObject* owner, TDBGridEh* grid, TGridQuery& que
     return m;
 }
 
-void LayStatGrid(TDBGridEh* grid, TStatColumnsModel* model)
+namespace {
+
+// The grid's geometry held while its columns are laid, worked out once at the end.
+class GeometriesHeld {
+public:
+    explicit GeometriesHeld(TDBGridEh* grid) : m_grid(grid) { m_grid->HoldGeometries(); }
+    ~GeometriesHeld() { m_grid->ReleaseGeometries(); }
+    GeometriesHeld(const GeometriesHeld&) = delete;
+    GeometriesHeld& operator=(const GeometriesHeld&) = delete;
+
+private:
+    TDBGridEh* m_grid;
+};
+
+// The listed columns that are shown, in their order, with their footers; every other
+// column hidden.
+void layStatColumns(TDBGridEh* grid, TStatColumnsModel* model)
 {
     QHeaderView* h = grid->horizontalHeader();
     const int count = model->columnCount();
@@ -140,6 +156,18 @@ void LayStatGrid(TDBGridEh* grid, TStatColumnsModel* model)
         footers = footers || col.footer != TStatColumn::None;
     }
     grid->SumListActive = footers;
+}
+
+}  // namespace
+
+void LayStatGrid(TDBGridEh* grid, TStatColumnsModel* model)
+{
+    {
+        GeometriesHeld held(grid);
+        layStatColumns(grid, model);
+    }
+    // Fitted once the columns stand where they are shown: which rows are in view (and so
+    // measured) depends on the scroll ranges worked out above.
     grid->resizeColumnsToContents();
 }
 

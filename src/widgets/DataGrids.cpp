@@ -100,8 +100,24 @@ void TDBGridEh::watchModel()
     m_modelWatch[4] = connect(m, &QAbstractItemModel::layoutChanged, m_footerBar, repaint);
 }
 
+void TDBGridEh::HoldGeometries() { ++m_geometryHolds; }
+
+void TDBGridEh::ReleaseGeometries()
+{
+    if (m_geometryHolds == 0 || --m_geometryHolds > 0 || !m_geometriesDue)
+        return;
+    m_geometriesDue = false;
+    updateGeometries();
+}
+
 void TDBGridEh::updateGeometries()
 {
+    if (m_geometryHolds > 0) {
+        // Each moved column asks for the whole geometry again, header text measured
+        // anew: the last state is the one that counts.
+        m_geometriesDue = true;
+        return;
+    }
     QTableView::updateGeometries();
     if (!m_footerBar || m_laying)
         return;

@@ -40,6 +40,12 @@ public:
 
     void setModel(QAbstractItemModel* model) override;
 
+    // Many columns hidden, shown and moved at once: while held, the grid's geometry
+    // (header height, scroll ranges, the footer row) is worked out once, when the last
+    // hold is let go, not again after every moved column. Holds nest.
+    void HoldGeometries();
+    void ReleaseGeometries();
+
 protected:
     void updateGeometries() override;
 
@@ -56,6 +62,8 @@ private:
     FooterBar* m_footerBar = nullptr;
     QMetaObject::Connection m_modelWatch[5];
     bool m_laying = false;
+    int m_geometryHolds = 0;
+    bool m_geometriesDue = false;
 };
 
 // A pivot table: its model holds every cell, the fixed heading rows and columns
