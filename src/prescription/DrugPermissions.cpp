@@ -23,14 +23,13 @@ QStringList DpDrugIds(const TCachedRowsModel& lines)
 
 }  // namespace
 
-QString DrugPermissionRefusalOf(DbSession& db, const TPrescriberLevels& doctor, const TCachedRowsModel& lines)
+QMap<QString, QVariantMap> ReadDrugLevels(DbSession& db, const QStringList& ids)
 {
-    const QStringList ids = DpDrugIds(lines);
-    if (ids.isEmpty())
-        return {};
     QMap<QString, QVariantMap> levels;
+    if (ids.isEmpty())
+        return levels;
     // The ids through a sub-select: one kept plan for any prescription (see readDrugFacts in
-    // PrescriptionChecks.cpp); the save reads the same text.
+    // PrescriptionChecks.cpp).
     auto q = db.exec({QStringLiteral("select YPNM00,YPMC00,CFJB00,DPDJ00,MZDJ00,SJDJ00,KSSJB0,GZDJ00 from BM_YD0000"
                                     " where YPNM00 = ANY((select ?::numeric[])::numeric[])"),
                      {QVariant(ids)}});
@@ -40,6 +39,15 @@ QString DrugPermissionRefusalOf(DbSession& db, const TPrescriberLevels& doctor, 
             m.insert(q.columnName(c).toUpper(), q.value(c));
         levels.insert(RxDrugId(q.value(0).toString()), m);
     }
+    return levels;
+}
+
+QString DrugPermissionRefusalOf(DbSession& db, const TPrescriberLevels& doctor, const TCachedRowsModel& lines)
+{
+    const QStringList ids = DpDrugIds(lines);
+    if (ids.isEmpty())
+        return {};
+    const QMap<QString, QVariantMap> levels = ReadDrugLevels(db, ids);
     std::vector<QVariantMap> rows;
     for (int r = 0; r < lines.rowCount(); ++r) {
         const QString id = RxDrugId(lines.text(r, QStringLiteral("YPNM00")));

@@ -2,7 +2,9 @@
 #include "db/DbResult.h"
 #include "common/EncounterState.h"
 
+#include <QMap>
 #include <QString>
+#include <QVariantMap>
 #include <QStringList>
 
 class DbSession;
@@ -19,6 +21,12 @@ class TCachedRowsModel;
 // reach ("抗生素权限不足：[" name "]!" …), empty when every line passes. A drug the
 // dictionary does not know has no levels and passes here (the save names it elsewhere).
 QString DrugPermissionRefusalOf(DbSession& db, const TPrescriberLevels& doctor, const TCachedRowsModel& lines);
+
+// The levels of the drugs of ids (plain digits) from the drug dictionary, by drug id: the
+// name and every level column (YPMC00, CFJB00, DPDJ00, MZDJ00, SJDJ00, KSSJB0, GZDJ00). A drug
+// the dictionary does not know is missing from the map. One text for the check while
+// writing and the save's, so that both run on the one plan the connection keeps.
+QMap<QString, QVariantMap> ReadDrugLevels(DbSession& db, const QStringList& ids);
 
 // TfrmYS_CFLR.CheckSpecialistDrugControl: the names of the lines' controlled drugs the
 // doctor (YGBH00) is not granted, joined by ",", followed by " 是专科用药控制品种,属于特定

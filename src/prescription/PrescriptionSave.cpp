@@ -9,6 +9,7 @@
 #include "core/TextRoutines.h"
 #include "db/UnitOfWork.h"
 #include "prescription/PrescriptionChecks.h"
+#include "prescription/DrugPermissions.h"
 #include "prescription/PrescriptionDialogs.h"
 #include "prescription/PrescriptionLines.h"
 
@@ -214,19 +215,7 @@ bool TPrescriptionSavePart::CheckBeforeSave(TSaveRun& run)
             r.insert(QStringLiteral("YPNM00"), id);
             ids << id;
         }
-        QMap<QString, QVariantMap> levels;
-        if (!rows.empty()) {
-            // The text of the levels' read (DrugPermissions.cpp): one kept plan for both.
-            auto q = db.exec({QStringLiteral("select YPNM00,YPMC00,CFJB00,DPDJ00,MZDJ00,SJDJ00,KSSJB0,GZDJ00 from BM_YD0000"
-                                            " where YPNM00 = ANY((select ?::numeric[])::numeric[])"),
-                             {ids}});
-            while (q.next()) {
-                QVariantMap m;
-                for (int c = 1; c < q.columnCount(); ++c)
-                    m.insert(q.columnName(c).toUpper(), q.value(c));
-                levels.insert(QString::number(q.value(0).toString().toDouble(), 'f', 0), m);
-            }
-        }
+        const QMap<QString, QVariantMap> levels = ReadDrugLevels(db, ids);
         for (int r = 0; r < int(rows.size()); ++r)
             if (!levels.contains(ids[r]))
                 return refuse(QStringLiteral("药品“") + lines.text(r, QStringLiteral("YPMC00")).trimmed() +
