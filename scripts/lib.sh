@@ -145,7 +145,9 @@ CONF
 pg_start() {  # DATA_DIR
   local data=$1
   if ! as_pg "$PG_BIN/pg_ctl" -D "$data" status >/dev/null 2>&1; then
-    as_pg "$PG_BIN/pg_ctl" -D "$data" -l "$data/server.log" -w start >/dev/null
+    # The socket goes where the cluster is now: a kept or demo cluster copied or moved to
+    # another folder would otherwise listen in the old one, or collide with its original.
+    as_pg "$PG_BIN/pg_ctl" -D "$data" -o "-k '$data'" -l "$data/server.log" -w start >/dev/null
   fi
 }
 
