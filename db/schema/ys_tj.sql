@@ -219,6 +219,11 @@ CREATE INDEX IF NOT EXISTS YS_CFXXB0_SRRQ00 ON YS_CFXXB0 (SRRQ00);
 -- A prescription's lines in their order with the drug's name, for the count and the first
 -- drug vw_ys_mzcfcx shows for every prescription it lists.
 CREATE INDEX IF NOT EXISTS YS_CFMX00_CFLSH0_CFID00 ON YS_CFMX00 (CFLSH0, CFID00) INCLUDE (YPMC00);
+-- The patient's birth date by the patient, the one column vw_ys_mzcfcx takes from
+-- BM_BRXXB0: a day's prescriptions find it without a visit to each patient's page (a
+-- hospital's patients lie in the order they first came, not in the order of the day's
+-- visits), and a month's build their hash from this small index instead of the whole table.
+CREATE INDEX IF NOT EXISTS BM_BRXXB0_BRID00_BRCSRQ ON BM_BRXXB0 (BRID00) INCLUDE (BRCSRQ);
 CREATE INDEX IF NOT EXISTS YJ_YW0000_KDRQ00 ON YJ_YW0000 (KDRQ00);
 -- The charge day of a prescription is its document's: the query by charge day goes from
 -- the documents of the range to their prescriptions.
