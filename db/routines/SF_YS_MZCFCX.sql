@@ -31,6 +31,17 @@ BEGIN
     IF AS_JSRQ00 IS NOT NULL THEN
         q := q || ' AND ' || day || ' <= $4::bpchar';
     END IF;
+    -- The whole hospital's list over more than two months, or with an open range, reads most
+    -- of every table it joins: one pass over each into a hash then beats a look-up per row,
+    -- which at the cached price above the planner would still choose, as a merge over the
+    -- whole of SF_BRFY00's key that each worker reads again (a year: 7-9 s against 6-7 s,
+    -- its requests 2.4-3.0 s against 1.5-2.0 s). Such a list is priced as the server prices
+    -- pages; a patient's or a doctor's list stays small whatever its range.
+    IF AS_BRID00 IS NULL AND AN_KDYS00 IS NULL
+       AND (AS_KSRQ00 IS NULL OR AS_JSRQ00 IS NULL
+            OR to_date(AS_JSRQ00, 'YYYYMMDD') - to_date(AS_KSRQ00, 'YYYYMMDD') > 62) THEN
+        PERFORM set_config('random_page_cost', (SELECT reset_val FROM pg_settings WHERE name = 'random_page_cost'), true);
+    END IF;
     RETURN QUERY EXECUTE q || ' ORDER BY KDRQSJ, CFLSH0' USING AS_BRID00, AN_KDYS00, AS_KSRQ00, AS_JSRQ00;
 END;
 $$;

@@ -22,6 +22,13 @@ BEGIN
     IF AS_JSRQ00 IS NOT NULL THEN
         q := q || ' AND kdrq00 <= $4::bpchar';
     END IF;
+    -- A long range of the whole hospital is priced as the server prices pages, for the reason
+    -- SF_YS_MZCFCX gives.
+    IF AS_BRID00 IS NULL AND AN_KDYS00 IS NULL
+       AND (AS_KSRQ00 IS NULL OR AS_JSRQ00 IS NULL
+            OR to_date(AS_JSRQ00, 'YYYYMMDD') - to_date(AS_KSRQ00, 'YYYYMMDD') > 62) THEN
+        PERFORM set_config('random_page_cost', (SELECT reset_val FROM pg_settings WHERE name = 'random_page_cost'), true);
+    END IF;
     RETURN QUERY EXECUTE q || ' ORDER BY KDRQSJ, YJDJH0' USING AS_BRID00, AN_KDYS00, AS_KSRQ00, AS_JSRQ00;
 END;
 $$;

@@ -187,9 +187,12 @@ SELECT rtrim(c.CFLSH0)::varchar AS CFLSH0,
   LEFT JOIN BM_BMBM00 f ON f.BMBH00 = c.YFBMBH
   LEFT JOIN BM_BRXXB0 b ON b.BRID00 = c.BRID00
   LEFT JOIN SF_BRFY00 d ON d.DJH000 = c.DJH000 AND c.DJH000 <> 0
-  -- The first drug and the number of lines from one look-up of the prescription's lines.
-  CROSS JOIN LATERAL (SELECT count(*) AS n, (array_agg(m.YPMC00 ORDER BY m.CFID00))[1] AS first
-                        FROM YS_CFMX00 m WHERE m.CFLSH0 = c.CFLSH0) x;
+  -- The first drug and the number of lines from one look-up of the prescription's lines,
+  -- read from YS_CFMX00_CFLSH0_CFID00 alone and already in CFID00 order: a month lists some
+  -- 50,000 prescriptions and a year 600,000, each looked up once, so neither a visit to the
+  -- lines' pages nor a sort per prescription is paid.
+  CROSS JOIN LATERAL (SELECT count(*) AS n, (array_agg(s.YPMC00))[1] AS first
+                        FROM (SELECT m.YPMC00 FROM YS_CFMX00 m WHERE m.CFLSH0 = c.CFLSH0 ORDER BY m.CFID00) s) x;
 
 -- vw_ys_mzzlcx: the outpatient treatment requests (YJ_YW0000, MZZYBZ "0") as the query lists
 -- them: YJDJH0, the group YJFZH0, the class ZLXMLB of the item, ZLXMJC, SL0000, ZJE000, the
@@ -213,6 +216,14 @@ SELECT y.YJDJH0, y.YJFZH0, z.LBBH00::varchar AS ZLXMLB, y.ZLXMJC, y.SL0000, y.ZJ
  WHERE y.MZZYBZ = '0';
 -- The prescription query lists a range of entry days, of one patient or of all.
 CREATE INDEX IF NOT EXISTS YS_CFXXB0_SRRQ00 ON YS_CFXXB0 (SRRQ00);
+-- A prescription's lines in their order with the drug's name, for the count and the first
+-- drug vw_ys_mzcfcx shows for every prescription it lists.
+CREATE INDEX IF NOT EXISTS YS_CFMX00_CFLSH0_CFID00 ON YS_CFMX00 (CFLSH0, CFID00) INCLUDE (YPMC00);
+-- The patient's birth date by the patient, the one column vw_ys_mzcfcx takes from
+-- BM_BRXXB0: a day's prescriptions find it without a visit to each patient's page (a
+-- hospital's patients lie in the order they first came, not in the order of the day's
+-- visits), and a month's build their hash from this small index instead of the whole table.
+CREATE INDEX IF NOT EXISTS BM_BRXXB0_BRID00_BRCSRQ ON BM_BRXXB0 (BRID00) INCLUDE (BRCSRQ);
 CREATE INDEX IF NOT EXISTS YJ_YW0000_KDRQ00 ON YJ_YW0000 (KDRQ00);
 -- The charge day of a prescription is its document's: the query by charge day goes from
 -- the documents of the range to their prescriptions.

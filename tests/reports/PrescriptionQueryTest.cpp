@@ -133,6 +133,39 @@ TEST_F(PrescriptionQueryDb, APrescriptionShowsItsFirstDrugAndItsLines)
     EXPECT_EQ(numbers(CfcxRequestLinesStatement("R2"), "ypmcgg"), QStringList{"CT"});
 }
 
+// A listed prescription's drug is its line with the lowest line number, whatever order the
+// lines were written in, their names or their group marks, and its count is every line; a
+// prescription without lines lists none and no drug.
+TEST_F(PrescriptionQueryDb, TheDrugShownIsTheLowestNumberedLineAndTheCountIsEveryLine)
+{
+    DbSession& a = admin();
+    const auto cleanUp = qScopeGuard([&a] {
+        a.exec("DELETE FROM YS_CFMX00 WHERE CFLSH0 IN ('P8', 'P9')");
+        a.exec("DELETE FROM YS_CFXXB0 WHERE CFLSH0 IN ('P8', 'P9')");
+    });
+    a.exec("INSERT INTO YS_CFXXB0 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, DJH000, YSGZH0, SSKS00, "
+           "YPDLBH, CFXZ00, CFZT00, SRRQ00, SRSJ00, CFZJE0) VALUES "
+           "('P8', 103, 1, '1', 1, '王一', '男', 0, 1001, 101, '0', '0', '1', '20260320', '08:00:00', 12), "
+           "('P9', 103, 1, '1', 1, '王一', '男', 0, 1001, 101, '1', '0', '1', '20260320', '09:00:00', 0)");
+    // Written highest number first; the lowest number's name sorts last and its group mark
+    // after the others'.
+    a.exec("INSERT INTO YS_CFMX00 (CFID00, CFLSH0, YPMC00, YPGG00, YPZSL0, CFDW00, ZB0000) VALUES "
+           "(993, 'P8', '阿司匹林', NULL, 1, '盒', '1'), (992, 'P8', '布洛芬', NULL, 1, '盒', '1'), "
+           "(991, 'P8', '维生素B', NULL, 1, '瓶', '2')");
+    TCfcxFilter day;
+    day.from = day.to = QDate(2026, 3, 20);
+    DbResult r = db.exec(CfcxPrescriptionStatement(day));
+    ASSERT_TRUE(r.next());
+    EXPECT_EQ(s(r.text("cflsh0")), "P8");
+    EXPECT_EQ(s(r.text("cfmc00").trimmed()), s(u("维生素B")));
+    EXPECT_EQ(s(r.text("sl0000")), "3");
+    ASSERT_TRUE(r.next());
+    EXPECT_EQ(s(r.text("cflsh0")), "P9");
+    EXPECT_TRUE(r.isNull("cfmc00"));
+    EXPECT_EQ(s(r.text("sl0000")), "0");
+    EXPECT_FALSE(r.next());
+}
+
 class PrescriptionQueryWindow : public PrescriptionQueryDb {
 protected:
     void SetUp() override
