@@ -4,7 +4,9 @@
 // each of its modes as the user clicks it, timed from the click to the rows in the grid.
 // Every statement a run sends (on the report session, and on the working session where a
 // statistic writes its work rows in a unit of its own) is recorded and psql runs the same
-// statements right after it, so that a load on the machine hits both alike.
+// statements right after it, so that a load on the machine hits both alike. Where a
+// statistic's routine writes its rows under a new run id and the window reads them by it,
+// psql reads the rows of its own call, as the program does (PsqlWithOwnRuns).
 //
 // Prints per window, mode and period the median and 95th percentile of both and their
 // ratios. Budgets: a day and a month under 1 s, the year under 10 s at the 95th
@@ -142,9 +144,11 @@ int main(int argc, char** argv)
                         ++failed;
                         break;
                     }
-                    QStringList sent;
-                    auto record = [&sent](const QByteArray& sql, const QList<QByteArray>& values) {
-                        sent << PsqlWithValues(sql, values);
+                    QList<QByteArray> sent;
+                    QList<QList<QByteArray>> sentValues;
+                    auto record = [&sent, &sentValues](const QByteArray& sql, const QList<QByteArray>& values) {
+                        sent << sql;
+                        sentValues << values;
                     };
                     dm.Report.setStatementTrace(record);
                     dm.DBHis.setStatementTrace(record);
@@ -163,7 +167,7 @@ int main(int argc, char** argv)
                         ++failed;
                         break;
                     }
-                    const double theirMs = psql.run(sent);
+                    const double theirMs = psql.run(PsqlWithOwnRuns(sent, sentValues));
                     if (i == 0)
                         continue;
                     ours.push_back(ms);
