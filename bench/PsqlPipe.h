@@ -30,6 +30,54 @@ inline QString PsqlWithValues(const QByteArray& sql, const QList<QByteArray>& va
     return text;
 }
 
+// A statistic that writes its rows under a new run id and then reads them by that id
+// (BM_YYSFTJ, BM_XMPJS0): the routine's call answers the id as AD_ID0000, and the reads
+// bind it to an ID0000 column. The program's rows are its own transaction's, gone when
+// psql runs: psql given the program's id reads no rows at all. So psql keeps the id its
+// own call answers and its reads bind that one, reading the rows it wrote as the program
+// reads its own. statements[i] and values[i] are the traced statement and its values.
+inline QStringList PsqlWithOwnRuns(const QList<QByteArray>& statements, const QList<QList<QByteArray>>& values)
+{
+    static const QRegularExpression runCall(QStringLiteral("^\\s*select\\s+AD_ID0000\\b.*\\bfrom\\s+SP_\\w+\\s*\\("),
+                                            QRegularExpression::CaseInsensitiveOption |
+                                                QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression byRun(QStringLiteral("\\bID0000\\s*=\\s*\\$(\\d+)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    bool ran = false;
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        const QString sql = QString::fromUtf8(statements[i]);
+        if (runCall.match(sql).hasMatch()) {
+            // psql's \gset keeps the row's values as :bench_ad_id0000 and so on.
+            out << PsqlWithValues(statements[i], values[i]) + QStringLiteral(" \\gset bench_");
+            ran = true;
+            continue;
+        }
+        QString text = sql;
+        QList<bool> own(values[i].size(), false);
+        if (ran)
+            for (auto it = byRun.globalMatch(sql); it.hasNext();) {
+                const int n = it.next().captured(1).toInt();
+                if (n >= 1 && n <= own.size())
+                    own[n - 1] = true;
+            }
+        for (qsizetype n = values[i].size(); n >= 1; --n)
+            text.replace(QStringLiteral("$%1").arg(n),
+                         own[n - 1] ? QStringLiteral(":'bench_ad_id0000'") : PsqlLiteral(values[i][n - 1]));
+        out << text;
+    }
+    return out;
+}
+
+// The statements as one psql script, each ended as psql runs it.
+inline QString PsqlScript(const QStringList& statements)
+{
+    QString script;
+    for (const QString& s : statements)
+        script += s + (s.endsWith(QStringLiteral("\\gset bench_")) ? QStringLiteral("\n") : QStringLiteral(";\n"));
+    return script;
+}
+
 inline double BenchPercentile(std::vector<double> v, double p)
 {
     if (v.empty())
@@ -57,9 +105,7 @@ public:
     // Runs the statements and answers their summed time in milliseconds.
     double run(const QStringList& statements)
     {
-        QString script;
-        for (const QString& s : statements)
-            script += s + QStringLiteral(";\n");
+        QString script = PsqlScript(statements);
         script += QStringLiteral("\\echo #DONE\n");
         send(script);
         double ms = 0;

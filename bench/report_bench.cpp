@@ -4,7 +4,13 @@
 // each of its modes as the user clicks it, timed from the click to the rows in the grid.
 // Every statement a run sends (on the report session, and on the working session where a
 // statistic writes its work rows in a unit of its own) is recorded and psql runs the same
-// statements right after it, so that a load on the machine hits both alike.
+// statements right after it, so that a load on the machine hits both alike: two psql
+// sessions, one for each of the program's connections, each statement on its
+// connection's, in the order sent. (One server process that also ran the report
+// connection's large reads ran the working session's routines faster than a process that
+// had not: a backend's memory grows warm with its own work.) Where a
+// statistic's routine writes its rows under a new run id and the window reads them by it,
+// psql reads the rows of its own call, as the program does (PsqlWithOwnRuns).
 //
 // Prints per window, mode and period the median and 95th percentile of both and their
 // ratios. Budgets: a day and a month under 1 s, the year under 10 s at the 95th
@@ -104,7 +110,7 @@ int main(int argc, char** argv)
     const Period periods[] = {{"day", 1}, {"month", 30}, {"year", 365}};
     // psql with the program's session settings (DbSession::connect), so that both run the
     // same plans.
-    PsqlPipe psql(QStringLiteral("SET jit = off;\n"));
+    PsqlPipe psqlWork(QStringLiteral("SET jit = off;\n")), psqlReport(QStringLiteral("SET jit = off;\n"));
     bool allMet = true;
     std::printf("%-34s %-6s %9s %9s %9s %9s %6s %6s  %s\n", "window / mode", "range", "median", "p95", "psql med",
                 "psql p95", "ratio", "r95", "budget");
@@ -142,12 +148,19 @@ int main(int argc, char** argv)
                         ++failed;
                         break;
                     }
-                    QStringList sent;
-                    auto record = [&sent](const QByteArray& sql, const QList<QByteArray>& values) {
-                        sent << PsqlWithValues(sql, values);
+                    // [0] the working session's, [1] the report connection's; order: whose came when.
+                    QList<QByteArray> sent[2];
+                    QList<QList<QByteArray>> sentValues[2];
+                    QList<int> order;
+                    auto record = [&sent, &sentValues, &order](int session) {
+                        return [&sent, &sentValues, &order, session](const QByteArray& sql, const QList<QByteArray>& values) {
+                            sent[session] << sql;
+                            sentValues[session] << values;
+                            order << session;
+                        };
                     };
-                    dm.Report.setStatementTrace(record);
-                    dm.DBHis.setStatementTrace(record);
+                    dm.DBHis.setStatementTrace(record(0));
+                    dm.Report.setStatementTrace(record(1));
                     boxes.shown = 0;
                     QElapsedTimer t;
                     t.start();
@@ -156,14 +169,25 @@ int main(int argc, char** argv)
                     const double ms = double(t.nsecsElapsed()) / 1e6;
                     dm.Report.setStatementTrace({});
                     dm.DBHis.setStatementTrace({});
-                    if (!clicked || boxes.shown > 0 || sent.isEmpty()) {
+                    if (!clicked || boxes.shown > 0 || order.isEmpty()) {
                         why = !clicked       ? QStringLiteral("the button is missing or disabled")
-                              : sent.isEmpty() ? QStringLiteral("nothing was read")
+                              : order.isEmpty() ? QStringLiteral("nothing was read")
                                                : boxes.last;
                         ++failed;
                         break;
                     }
-                    const double theirMs = psql.run(sent);
+                    // Each session's run of statements in a row goes to its psql at once.
+                    const QStringList texts[2] = {PsqlWithOwnRuns(sent[0], sentValues[0]),
+                                                  PsqlWithOwnRuns(sent[1], sentValues[1])};
+                    double theirMs = 0;
+                    qsizetype next[2] = {0, 0};
+                    for (qsizetype k = 0; k < order.size();) {
+                        const int session = order[k];
+                        QStringList run;
+                        for (; k < order.size() && order[k] == session; ++k)
+                            run << texts[session][next[session]++];
+                        theirMs += (session == 0 ? psqlWork : psqlReport).run(run);
+                    }
                     if (i == 0)
                         continue;
                     ours.push_back(ms);

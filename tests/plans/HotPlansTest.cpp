@@ -9,6 +9,7 @@
 // keeps its index from the condition; the test names each with its plan.
 #include "BenchEncounter.h"
 #include "BenchVisit.h"
+#include "PsqlPipe.h"
 #include "ReportWindows.h"
 #include "YearData.h"
 #include "common/EncounterState.h"
@@ -31,6 +32,7 @@
 #include "registration/RegistrationSessions.h"
 #include "requests/RequestRecords.h"
 #include "support/BuildFolders.h"
+#include "support/FindWidget.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
 #include "support/TestLogin.h"
@@ -41,6 +43,9 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QHash>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTableView>
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -439,6 +444,73 @@ TEST_F(HotPlans, TheStatisticsOfADayAndAMonthReachTheirRowsThroughIndexes)
     EXPECT_TRUE(notRun.isEmpty()) << qPrintable(notRun.join(u'\n'));
     const QStringList found = wholeTableReads();
     EXPECT_TRUE(found.isEmpty()) << qPrintable(found.join(QStringLiteral("\n\n")));
+    ClearWindowRegistry();
+}
+
+// The report benchmark times psql on the statements a statistic sent. The run's rows are
+// the program's own transaction's and gone when psql runs, so psql, replaying them, reads
+// the rows its own call of the routine wrote: as many as the window shows.
+TEST_F(HotPlans, TheBenchmarksPsqlReadsTheRowsOfItsOwnStatisticRun)
+{
+    ReportRuns::registerWindows();
+    QMdiArea area;
+    area.resize(1400, 900);
+    area.show();
+    const QDate today = ServerNow().date();
+    const auto windows = ReportRuns::Windows();
+    const auto entry = std::find_if(windows.begin(), windows.end(), [](const ReportRuns::Window& e) {
+        return QString::fromUtf8(e.caption) == QStringLiteral("全院工作量统计");
+    });
+    ASSERT_NE(entry, windows.end());
+    const auto mode = std::find_if(entry->modes.begin(), entry->modes.end(),
+                                   [](const ReportRuns::Mode& m) { return m.label == QStringLiteral("次均费用"); });
+    ASSERT_NE(mode, entry->modes.end());
+    QWidget* w = ReportRuns::openWindow(&area, *entry);
+    ASSERT_NE(w, nullptr) << qPrintable(answers.shown.join(u' '));
+    sent.clear();
+    ASSERT_TRUE(mode->set(w) && ReportRuns::setRange(w, *entry, *mode, today.addDays(-29), today) &&
+                ReportRuns::click(w, entry->button));
+    QCoreApplication::processEvents();
+    his.setStatementTrace({});
+    frmDB->Report.setStatementTrace({});
+    auto* grid = Find<QTableView>(w, "DBGridEhCJFY");
+    ASSERT_NE(grid, nullptr);
+    const int shownRows = grid->model()->rowCount();
+    ASSERT_GT(shownRows, 1) << "a month of the year has rows by department and doctor";
+
+    QList<QByteArray> statements;
+    QList<QList<QByteArray>> values;
+    for (const Sent& s : sent) {
+        statements << s.sql;
+        values << s.values;
+    }
+    const QStringList replay = PsqlWithOwnRuns(statements, values);
+    ASSERT_EQ(replay.size(), statements.size());
+    EXPECT_TRUE(std::any_of(replay.begin(), replay.end(),
+                            [](const QString& s) { return s.contains(QStringLiteral(":'bench_ad_id0000'")); }))
+        << qPrintable(replay.join(u'\n'));
+
+    const DbConnectParams p = testdb::ownerParams();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGHOST"), p.host);
+    env.insert(QStringLiteral("PGPORT"), QString::number(p.port));
+    env.insert(QStringLiteral("PGDATABASE"), p.database);
+    env.insert(QStringLiteral("PGUSER"), p.user);
+    env.insert(QStringLiteral("PGPASSWORD"), p.password);
+    QProcess psql;
+    psql.setProcessEnvironment(env);
+    psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"),
+                                        QStringLiteral("-t"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1")});
+    ASSERT_TRUE(psql.waitForStarted(30000));
+    psql.write(PsqlScript(replay).toUtf8());
+    psql.closeWriteChannel();
+    ASSERT_TRUE(psql.waitForFinished(120000));
+    const QString errors = QString::fromUtf8(psql.readAllStandardError());
+    ASSERT_EQ(psql.exitCode(), 0) << qPrintable(errors);
+    // Only the read of the run's rows prints: the routine's own row goes into \gset.
+    const QStringList lines = QString::fromUtf8(psql.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.size(), shownRows) << qPrintable(lines.join(u'\n'));
+    ReportRuns::closeWindow(w);
     ClearWindowRegistry();
 }
 
