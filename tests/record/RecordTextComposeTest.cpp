@@ -95,7 +95,7 @@ protected:
     }
 
     // The record's share of the visit's save as the save runs it: inside the unit, with the
-    // parts' statements queued together; the unit commits. Each statement handed to the
+    // save's statements queued together; the unit commits. Each statement handed to the
     // session with the round trips made so far: statements with the same count travelled
     // together. The composed text as the save stored it.
     QByteArray saveRecord(QList<QPair<QByteArray, quint64>>& sent)
@@ -108,8 +108,8 @@ protected:
         visit.doctorId = QStringLiteral("1001");
         visit.empName = QStringLiteral("张明");
         visit.windowCaption = QStringLiteral("门诊病人就诊");
-        TRecordSavePart part([] { return 2; });
-        part.collect = [this](TRecordDraft& d) {
+        TRecordSavePart recordSave([] { return 2; });
+        recordSave.collect = [this](TRecordDraft& d) {
             d.firstVisit = true;
             d.dateDigits = in.dateDigits;
             d.complaint = QStringLiteral("咳嗽三天");
@@ -117,14 +117,14 @@ protected:
             d.composeInput = in;
         };
         TSaveRun run(db, visit);
-        EXPECT_TRUE(part.CheckBeforeSave(run));
+        EXPECT_TRUE(recordSave.CheckBeforeSave(run));
         db.setStatementTrace([&](const QByteArray& sql, const QList<QByteArray>&) { sent.push_back({sql, db.roundTrips()}); });
         {
             // The save's unit inside the test's open rows: its commit keeps them for the
             // test, which rolls them back at its end.
             UnitOfWork work(db);
             DbSession::Pipeline together(db);
-            part.Write(work, run);
+            recordSave.Write(work, run);
             work.commit();
         }
         db.setStatementTrace({});
