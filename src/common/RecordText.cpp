@@ -9,6 +9,7 @@
 #include "db/UnitOfWork.h"
 
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -54,8 +55,7 @@ struct RtDrugRow {
 // The prescription lines of the visit, or of one doctor of the visit: prescriptions
 // without a supplement as stored; one with supplements in the pharmacy copy with the
 // quantities summed over them, a line summing to nothing left out.
-QList<RtDrugRow> RtReadDrugs(DbSession& db, const QString& keyColumn, const QVariant& key,
-                             const std::optional<QString>& doctor)
+DbResult RtAskDrugs(DbSession& db, const QString& keyColumn, const QVariant& key, const std::optional<QString>& doctor)
 {
     const QString where = keyColumn + QStringLiteral("=?") + (doctor ? QStringLiteral(" and YSXM00=?") : QString());
     const QString sql =
@@ -81,7 +81,11 @@ QList<RtDrugRow> RtReadDrugs(DbSession& db, const QString& keyColumn, const QVar
     if (doctor)
         bound << *doctor;
     bound << key;
-    DbResult q = db.exec({sql, bound});
+    return db.exec({sql, bound});
+}
+
+QList<RtDrugRow> RtDrugRows(DbResult q)
+{
     QList<RtDrugRow> rows;
     while (q.next()) {
         RtDrugRow r;
@@ -105,8 +109,8 @@ struct RtRequestRow {
     QString ZLXMJC, SL0000, BZ0000, LBBH00, LBMC00, BWMC00;
 };
 
-QList<RtRequestRow> RtReadRequests(DbSession& db, const QString& keyColumn, const QVariant& key,
-                                   const std::optional<QString>& doctor)
+DbResult RtAskRequests(DbSession& db, const QString& keyColumn, const QVariant& key,
+                       const std::optional<QString>& doctor)
 {
     QString sql = QStringLiteral("SELECT ZLXMJC,SL0000,BZ0000,LBBH00,LBMC00,BWMC00 from VW_YS_YJYWDY where ") + keyColumn +
                   QStringLiteral("=?");
@@ -116,12 +120,50 @@ QList<RtRequestRow> RtReadRequests(DbSession& db, const QString& keyColumn, cons
         values << *doctor;
     }
     sql += QStringLiteral(" order by LBBH00,YJDJH0");
-    DbResult q = db.exec({sql, values});
+    return db.exec({sql, values});
+}
+
+QList<RtRequestRow> RtRequestRows(DbResult q)
+{
     QList<RtRequestRow> rows;
     while (q.next())
         rows.append({RtValue(q, "ZLXMJC").trimmed(), RtValue(q, "SL0000").trimmed(), RtValue(q, "BZ0000"),
                      RtValue(q, "LBBH00").trimmed(), RtValue(q, "LBMC00").trimmed(), RtValue(q, "BWMC00")});
     return rows;
+}
+
+DbResult RtAskDiagnoses(DbSession& db, bool western, const QVariant& key, bool byVisit, bool ordered)
+{
+    QString sql = QStringLiteral("select ZZDBZ0,ZDMC00,SFYZ00,ZDMSMC from ys_brzdxx where sfxyzd=? and ") +
+                  (byVisit ? QStringLiteral("GHID00=?") : QStringLiteral("GHH000=?"));
+    if (ordered)
+        sql += QStringLiteral(" order by ZZDBZ0");
+    const QVariant bound = byVisit ? key : QVariant(PadKey(key.toString().trimmed(), 12));
+    return db.exec({sql, {western ? QStringLiteral("1") : QStringLiteral("0"), bound}});
+}
+
+QList<TRecordDiagnosis> RtDiagnosisRows(DbResult q)
+{
+    QList<TRecordDiagnosis> rows;
+    while (q.next())
+        rows.append({RtValue(q, "ZZDBZ0"), RtValue(q, "ZDMC00"), RtValue(q, "SFYZ00"), RtValue(q, "ZDMSMC")});
+    return rows;
+}
+
+DbResult RtAskContact(DbSession& db, const QVariant& patientId)
+{
+    return db.exec({QStringLiteral("select brjtdz,brdh00,BRLXXM from bm_brxxb0 where brid00=?"), {patientId}});
+}
+
+TRecordContact RtContactOf(DbResult q)
+{
+    TRecordContact c;
+    if (q.next()) {
+        c.BRJTDZ = RtValue(q, "brjtdz");
+        c.BRDH00 = RtValue(q, "brdh00");
+        c.BRLXXM = RtValue(q, "BRLXXM");
+    }
+    return c;
 }
 
 class RtComposer {
@@ -130,10 +172,26 @@ public:
 
     QList<TRecordTextLine> run()
     {
-        if (m_form.encounter)
+        // Every read of the text is asked before any answer is looked at, in the order the
+        // text uses them: inside a save's pipeline they go to the server together, one round
+        // trip for all of them (the encounter's orders, asked by doctor, one more).
+        const QString kind = m_in.record ? m_in.record->SFCZ00.trimmed() : QString();
+        if (!m_form.encounter && (m_form.patientLinesFirst || kind == QStringLiteral("1")))
+            m_contact = RtAskContact(m_db, m_in.patient.BRID00.toDb());
+        if (kind == QStringLiteral("1") || kind == QStringLiteral("0")) {
+            m_diagnoses[1] = askDiagnoses(true);
+            if (withTcm())
+                m_diagnoses[0] = askDiagnoses(false);
+        }
+        if (m_form.encounter) {
+            askEncounterOrders();
             encounterText();
-        else
+        } else {
+            const QString key = PadKey(m_in.regNo.trimmed(), 12);
+            m_orders.push_back({QString(), RtAskDrugs(m_db, QStringLiteral("GHH000"), key, std::nullopt),
+                                RtAskRequests(m_db, QStringLiteral("GHH000"), key, std::nullopt)});
             historyText();
+        }
         return m_lines;
     }
 
@@ -155,13 +213,20 @@ private:
     }
     bool withTcm() const { return WsParams.YS_ZYGSBL; }
 
-    QStringList diagnoses(bool western)
+    DbResult askDiagnoses(bool western)
     {
         const bool byVisit = m_form.encounter;
         const QVariant key = byVisit ? m_in.visitId : QVariant(m_in.regNo);
-        const bool notes = m_form.encounter || m_form.diagnosisNotes;
         const bool ordered = m_form.encounter || m_form.diagnosisOrdered;
-        return DiagnosisTextLines(ReadRecordDiagnoses(m_db, western, key, byVisit, ordered), western, notes);
+        return RtAskDiagnoses(m_db, western, key, byVisit, ordered);
+    }
+    QStringList diagnoses(bool western)
+    {
+        const bool notes = m_form.encounter || m_form.diagnosisNotes;
+        std::optional<DbResult>& asked = m_diagnoses[western ? 1 : 0];
+        const QList<TRecordDiagnosis> rows = asked ? RtDiagnosisRows(*asked) : QList<TRecordDiagnosis>();
+        asked.reset();
+        return DiagnosisTextLines(rows, western, notes);
     }
     // The diagnoses of a first visit: the label alone when there are none.
     void firstVisitDiagnoses()
@@ -278,16 +343,26 @@ private:
             section(m_in.followUpHandling);
     }
 
-    void encounterOrders()
+    // The doctors who ordered for the visit (their answer sends what was asked before
+    // them), then the prescriptions and requests of each, all asked at once.
+    void askEncounterOrders()
     {
         DbResult q = m_db.exec({QStringLiteral("select distinct YSXM00 from VW_YS_ZLXXDY where GHID00=? order by YSXM00"),
                                {m_in.visitId}});
         QStringList doctors;
         while (q.next())
             doctors << RtValue(q, "YSXM00");
-        for (const QString& doctor : doctors) {
-            drugSection(RtReadDrugs(m_db, QStringLiteral("GHID00"), m_in.visitId, doctor));
-            requestSection(RtReadRequests(m_db, QStringLiteral("GHID00"), m_in.visitId, doctor));
+        for (const QString& doctor : doctors)
+            m_orders.push_back({doctor, RtAskDrugs(m_db, QStringLiteral("GHID00"), m_in.visitId, doctor),
+                                RtAskRequests(m_db, QStringLiteral("GHID00"), m_in.visitId, doctor)});
+    }
+
+    void encounterOrders()
+    {
+        for (const Orders& o : m_orders) {
+            const QString& doctor = o.doctor;
+            drugSection(RtDrugRows(o.drugs));
+            requestSection(RtRequestRows(o.requests));
             add(QString());
             add(QString(50, u' ') + QStringLiteral("医师：") + doctor);
             add(QString());
@@ -336,9 +411,8 @@ private:
         } else {
             blankRows();
         }
-        const QString key = PadKey(m_in.regNo.trimmed(), 12);
-        drugSection(RtReadDrugs(m_db, QStringLiteral("GHH000"), key, std::nullopt));
-        requestSection(RtReadRequests(m_db, QStringLiteral("GHH000"), key, std::nullopt));
+        drugSection(RtDrugRows(m_orders.front().drugs));
+        requestSection(RtRequestRows(m_orders.front().requests));
         add(QString());
         QString doctor = m_in.record ? m_in.record->JZYSXM : QString();
         if (doctor.isEmpty())
@@ -350,7 +424,7 @@ private:
 
     void historyPatientLines()
     {
-        const TRecordContact contact = ReadRecordContact(m_db, m_in.patient.BRID00.toDb());
+        const TRecordContact contact = m_contact ? RtContactOf(*m_contact) : TRecordContact();
         for (const QString& l : HistoryPatientLines(m_in.patient, contact))
             add(l);
     }
@@ -433,6 +507,16 @@ private:
     const TRecordTextInput& m_in;
     const TRecordTextForm& m_form;
     QList<TRecordTextLine> m_lines;
+    // The reads asked ahead: the patient's contact, the TCM [0] and western [1] diagnoses,
+    // the orders (the visit's, or one entry per ordering doctor).
+    struct Orders {
+        QString doctor;
+        DbResult drugs;
+        DbResult requests;
+    };
+    std::optional<DbResult> m_contact;
+    std::optional<DbResult> m_diagnoses[2];
+    std::vector<Orders> m_orders;
 };
 
 }  // namespace
@@ -466,14 +550,7 @@ std::optional<TCaseRecord> ReadCaseRecord(DbSession& db, const QVariant& visitId
 
 TRecordContact ReadRecordContact(DbSession& db, const QVariant& patientId)
 {
-    DbResult q = db.exec({QStringLiteral("select brjtdz,brdh00,BRLXXM from bm_brxxb0 where brid00=?"), {patientId}});
-    TRecordContact c;
-    if (q.next()) {
-        c.BRJTDZ = RtValue(q, "brjtdz");
-        c.BRDH00 = RtValue(q, "brdh00");
-        c.BRLXXM = RtValue(q, "BRLXXM");
-    }
-    return c;
+    return RtContactOf(RtAskContact(db, patientId));
 }
 
 QList<TRecordTextLine> ComposeRecordLines(DbSession& db, const TRecordTextInput& in)
@@ -498,16 +575,7 @@ QStringList RecordTextPlainLines(const QList<TRecordTextLine>& lines)
 QList<TRecordDiagnosis> ReadRecordDiagnoses(DbSession& db, bool western, const QVariant& key, bool byVisit,
                                             bool ordered)
 {
-    QString sql = QStringLiteral("select ZZDBZ0,ZDMC00,SFYZ00,ZDMSMC from ys_brzdxx where sfxyzd=? and ") +
-                  (byVisit ? QStringLiteral("GHID00=?") : QStringLiteral("GHH000=?"));
-    if (ordered)
-        sql += QStringLiteral(" order by ZZDBZ0");
-    const QVariant bound = byVisit ? key : QVariant(PadKey(key.toString().trimmed(), 12));
-    DbResult q = db.exec({sql, {western ? QStringLiteral("1") : QStringLiteral("0"), bound}});
-    QList<TRecordDiagnosis> rows;
-    while (q.next())
-        rows.append({RtValue(q, "ZZDBZ0"), RtValue(q, "ZDMC00"), RtValue(q, "SFYZ00"), RtValue(q, "ZDMSMC")});
-    return rows;
+    return RtDiagnosisRows(RtAskDiagnoses(db, western, key, byVisit, ordered));
 }
 
 QStringList DiagnosisTextLines(const QList<TRecordDiagnosis>& rows, bool western, bool withNotes)
@@ -606,10 +674,22 @@ void StoreRecordText(DbSession& db, const QVariant& visitId, const QString& regN
     uow.commit();
 }
 
+DbResult AskVisitRecordTextStored(DbSession& db, const QVariant& visitId)
+{
+    return db.exec({QStringLiteral("select count(1) from YS_BRBL00 where GHID00=?"), {visitId}});
+}
+
 void StoreVisitRecordText(DbSession& db, const QVariant& visitId, const QString& regNo, const QVariant& patientId,
                           const QString& doctorId, const QByteArray& rtf)
 {
-    const qlonglong stored = db.scalar({QStringLiteral("select count(1) from YS_BRBL00 where GHID00=?"), {visitId}}).toLongLong();
+    DbResult stored = AskVisitRecordTextStored(db, visitId);
+    StoreVisitRecordText(db, stored, visitId, regNo, patientId, doctorId, rtf);
+}
+
+void StoreVisitRecordText(DbSession& db, DbResult& storedRead, const QVariant& visitId, const QString& regNo,
+                          const QVariant& patientId, const QString& doctorId, const QByteArray& rtf)
+{
+    const qlonglong stored = storedRead.next() ? storedRead.value(0).toLongLong() : 0;
     if (stored > 0) {
         db.exec({QStringLiteral("update YS_BRBL00 set BLNR00=? where GHID00=?"), {rtf, visitId}});
     } else {

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <optional>
 
+class DbResult;
 class DbSession;
 
 // The outpatient record of a visit as one printable text: composed from the visit's record
@@ -178,3 +179,9 @@ void StoreRecordText(DbSession& db, const QVariant& visitId, const QString& regN
 // and never commits. Database errors reach the caller.
 void StoreVisitRecordText(DbSession& db, const QVariant& visitId, const QString& regNo, const QVariant& patientId,
                           const QString& doctorId, const QByteArray& rtf);
+// The question the store asks first (whether the visit has a stored text), asked ahead of
+// the composition: inside the save's pipeline it travels with the text's reads; the store
+// then takes its answer.
+DbResult AskVisitRecordTextStored(DbSession& db, const QVariant& visitId);
+void StoreVisitRecordText(DbSession& db, DbResult& stored, const QVariant& visitId, const QString& regNo,
+                          const QVariant& patientId, const QString& doctorId, const QByteArray& rtf);

@@ -1,4 +1,5 @@
 #include "db/StoredProc.h"
+#include "db/StoredProcCommit.h"
 #include "db/UnitOfWork.h"
 
 #include <cmath>
@@ -122,6 +123,21 @@ QVariant typed(const TStoredProc& proc, const TStoredProc::Param& p)
     }
     return p.value;
 }
+
+// The call as the last statement of an outermost unit, sent with the unit's commit in one
+// round trip; the call's row, read once the commit is done. A failure of the call aborts
+// the commit: the unit is rolled back and the error thrown.
+DbResult CallAndCommit(DbSession& session, const TStoredProc& proc, const QVariantList& values, UnitOfWork& unit)
+{
+    DbResult q;
+    {
+        DbSession::Pipeline together(session);
+        q = proc.opensTransaction() ? session.execWrite({proc.callStatement(), values})
+                                    : session.exec({proc.callStatement(), values});
+        unit.commit();
+    }
+    return q;
+}
 }  // namespace
 
 void TStoredProc::ExecProc(DbSession& session)
@@ -155,8 +171,14 @@ void TStoredProc::ExecProc(DbSession& session)
     std::optional<UnitOfWork> unit;
     if (commitAfter)
         unit.emplace(session);
-    DbResult q = m_opensTransaction ? session.execWrite({callStatement(), values})
-                                     : session.exec({callStatement(), values});
+    DbResult q;
+    if (unit && session.openUnits() == 1) {
+        // The unit is the outermost one: its commit travels with the call.
+        q = CallAndCommit(session, *this, values, *unit);
+        unit.reset();
+    } else {
+        q = m_opensTransaction ? session.execWrite({callStatement(), values}) : session.exec({callStatement(), values});
+    }
     if (q.next()) {
         if (m_isFunction) {
             m_result = q.value(0);
@@ -172,4 +194,38 @@ void TStoredProc::ExecProc(DbSession& session)
     }
     if (unit)
         unit->commit();
+}
+
+void ExecProcAndCommit(TStoredProc& proc, DbSession& session, UnitOfWork& unit)
+{
+    if (proc.isFunction() || session.openUnits() != 1) {
+        proc.ExecProc(session);
+        unit.commit();
+        return;
+    }
+    // The values as ExecProc binds them: each input's value is the caller's or, unset, the
+    // declared one (the component keeps it so between calls).
+    QVariantList values;
+    try {
+        for (const TStoredProc::Param& p : proc.params())
+            if (p.dir != TStoredProc::Out)
+                values << typed(proc, p);
+    } catch (...) {
+        proc.clearValues();
+        throw;
+    }
+    proc.clearValues();
+    DbResult q = CallAndCommit(session, proc, values, unit);
+    if (!q.next())
+        return;
+    std::vector<std::pair<QString, QVariant>> outputs;
+    for (const TStoredProc::Param& p : proc.params()) {
+        if (p.dir == TStoredProc::In)
+            continue;
+        const int i = q.indexOf(p.name);
+        if (i >= 0)
+            outputs.emplace_back(p.name, q.value(i));
+    }
+    for (const auto& [name, value] : outputs)
+        proc.setParam(name, value);
 }

@@ -10,6 +10,7 @@
 #include "db/Parameter.h"
 #include "login/Session.h"
 #include "db/SqlRoutines.h"
+#include "db/StoredProcCommit.h"
 #include "db/UnitOfWork.h"
 #include "encounter/EWallet.h"
 
@@ -594,9 +595,9 @@ void DeskMoney::chargeVisitItems()
         SP_YS_BRZLXMJF.setParam(QStringLiteral("PGHID00"), m_visit.CurGhxx.GHID00.toString());
         SP_YS_BRZLXMJF.setParam(QStringLiteral("PCZY000"), QString::number(Login().CurEmpNo));
         SP_YS_BRZLXMJF.setParam(QStringLiteral("PCOMMIT"), QStringLiteral("N"));
-        SP_YS_BRZLXMJF.ExecProc(m_db);
+        // The charge and the unit's commit travel together; its message is read after.
+        ExecProcAndCommit(SP_YS_BRZLXMJF, m_db, items);
         result = SP_YS_BRZLXMJF.ParamByName(QStringLiteral("Pzxjg00")).asString().trimmed();
-        items.commit();
     } catch (const std::exception& e) {
         detail(QStringLiteral("出错"), QStringLiteral("操作失败！") + moneyErrorText(e), moneyErrorDetails(e));
         return;

@@ -171,9 +171,9 @@ void EncounterEnd::finish(QueueStep step)
             return;
         }
         try {
+            // The step and the unit's commit travel together.
             UnitOfWork queue(m_db);
-            RunQueueStep(m_db, frmDB->Sp_Ys_czjzcl, QueueStepFor(DbId::fromDb(entry), step, false));
-            queue.commit();
+            RunQueueStep(m_db, frmDB->Sp_Ys_czjzcl, QueueStepFor(DbId::fromDb(entry), step, false), queue);
         } catch (const DbError& e) {
             ShowDBError(endCaption, e);
             return;

@@ -25,14 +25,30 @@ QStringList DpDrugIds(const TCachedRowsModel& lines)
 
 QMap<QString, QVariantMap> ReadDrugLevels(DbSession& db, const QStringList& ids)
 {
-    QMap<QString, QVariantMap> levels;
+    DbResult q = AskDrugLevels(db, ids);
+    return DrugLevelsOf(q);
+}
+
+DbResult AskDrugLevels(DbSession& db, const QStringList& ids)
+{
     if (ids.isEmpty())
-        return levels;
+        return DbResult();
     // The ids through a sub-select: one kept plan for any prescription (see readDrugFacts in
     // PrescriptionChecks.cpp).
-    auto q = db.exec({QStringLiteral("select YPNM00,YPMC00,CFJB00,DPDJ00,MZDJ00,SJDJ00,KSSJB0,GZDJ00 from BM_YD0000"
-                                    " where YPNM00 = ANY((select ?::numeric[])::numeric[])"),
-                     {QVariant(ids)}});
+    return db.exec({QStringLiteral("select YPNM00,YPMC00,CFJB00,DPDJ00,MZDJ00,SJDJ00,KSSJB0,GZDJ00 from BM_YD0000"
+                                  " where YPNM00 = ANY((select ?::numeric[])::numeric[])"),
+                   {QVariant(ids)}});
+}
+
+QString DrugLevelId(const QVariant& YPNM00)
+{
+    const QString text = YPNM00.isNull() || !YPNM00.isValid() ? QString() : YPNM00.toString().trimmed();
+    return QString::number(text.toDouble(), 'f', 0);
+}
+
+QMap<QString, QVariantMap> DrugLevelsOf(DbResult& q)
+{
+    QMap<QString, QVariantMap> levels;
     while (q.next()) {
         QVariantMap m;
         for (int c = 1; c < q.columnCount(); ++c)

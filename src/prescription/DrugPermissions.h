@@ -27,6 +27,12 @@ QString DrugPermissionRefusalOf(DbSession& db, const TPrescriberLevels& doctor, 
 // the dictionary does not know is missing from the map. One text for the check while
 // writing and the save's, so that both run on the one plan the connection keeps.
 QMap<QString, QVariantMap> ReadDrugLevels(DbSession& db, const QStringList& ids);
+// The same read sent (inside a pipeline: queued; nothing is sent for no ids) …
+DbResult AskDrugLevels(DbSession& db, const QStringList& ids);
+// … and its answer.
+QMap<QString, QVariantMap> DrugLevelsOf(DbResult& read);
+// A line's drug (YPNM00) as the save's levels read takes it: plain digits.
+QString DrugLevelId(const QVariant& YPNM00);
 
 // TfrmYS_CFLR.CheckSpecialistDrugControl: the names of the lines' controlled drugs the
 // doctor (YGBH00) is not granted, joined by ",", followed by " 是专科用药控制品种,属于特定

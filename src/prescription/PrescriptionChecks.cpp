@@ -153,7 +153,18 @@ void TPrescriptionChecks::prefetch()
     if (!m_pre.pharmacy.isEmpty())
         m_pre.stock = readDrugStock(m_db, m_pre.pharmacy, m_pre.ids);
     m_pre.abortion = AbortionControlDrugCount(m_db, m_pre.ids);
+    // The levels the save reads once the checks pass, for every line's drug.
+    for (const QVariantMap& r : m_draft.lines.Rows())
+        m_pre.levelIds << DrugLevelId(r.value(QStringLiteral("YPNM00")));
+    m_pre.levels = AskDrugLevels(m_db, m_pre.levelIds);
     m_pre.valid = true;
+}
+
+std::optional<DbResult> TPrescriptionChecks::PrefetchedLevels(const QStringList& ids) const
+{
+    if (!m_pre.valid || m_pre.levelIds != ids)
+        return std::nullopt;
+    return m_pre.levels;
 }
 
 void TPrescriptionChecks::loadFacts()

@@ -59,6 +59,9 @@ public:
 
     // The total of the lines as the checks work it out (CFZJE0).
     Money Total() const { return m_total; }
+    // The save's read of the drugs' levels (AskDrugLevels), sent with the checks' reads for
+    // the drugs the lines held then; none when the save's ids are not those.
+    std::optional<DbResult> PrefetchedLevels(const QStringList& ids) const;
 
 private:
     struct DrugFacts {
@@ -99,6 +102,8 @@ private:
         QStringList ids;
         QString pharmacy;
         DbResult facts, stock, abortion;
+        QStringList levelIds;
+        DbResult levels;
     } m_pre;
 };
 

@@ -211,11 +211,13 @@ bool TPrescriptionSavePart::CheckBeforeSave(TSaveRun& run)
         QStringList ids;
         for (QVariantMap& r : rows) {
             // Drug ids as plain digits, however the grid holds them.
-            const QString id = QString::number(RxArrayText(r.value(QStringLiteral("YPNM00"))).toDouble(), 'f', 0);
+            const QString id = DrugLevelId(r.value(QStringLiteral("YPNM00")));
             r.insert(QStringLiteral("YPNM00"), id);
             ids << id;
         }
-        const QMap<QString, QVariantMap> levels = ReadDrugLevels(db, ids);
+        // Sent with the checks' reads when the lines' drugs are still those.
+        std::optional<DbResult> prefetched = checks.PrefetchedLevels(ids);
+        const QMap<QString, QVariantMap> levels = prefetched ? DrugLevelsOf(*prefetched) : ReadDrugLevels(db, ids);
         for (int r = 0; r < int(rows.size()); ++r)
             if (!levels.contains(ids[r]))
                 return refuse(QStringLiteral("药品“") + lines.text(r, QStringLiteral("YPMC00")).trimmed() +

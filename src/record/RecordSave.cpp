@@ -251,10 +251,12 @@ void TRecordSavePart::Write(UnitOfWork&, TSaveRun& run)
             in.visitId = visit.GHID00.toDb();
             in.regNo = visit.GHH000;
             in.record = ReadCaseRecord(db, in.visitId);
+            // Whether the text is stored already goes with the composition's reads.
+            DbResult stored = AskVisitRecordTextStored(db, in.visitId);
             QTextDocument text;
             AppendRecordText(text, ComposeRecordLines(db, in));
             m_composed = DocumentToRtf(text);
-            StoreVisitRecordText(db, in.visitId, visit.GHH000, visit.BRID00.toDb(), visit.doctorId, m_composed);
+            StoreVisitRecordText(db, stored, in.visitId, visit.GHH000, visit.BRID00.toDb(), visit.doctorId, m_composed);
         } catch (const DbError& e) {
             m_composed.clear();
             throw TSaveStopped(TSaveStop::database(visit.windowCaption, e));

@@ -501,7 +501,7 @@ qint64 QueueDesk::callRoom(bool& ok) const
     return ok ? room : 0;
 }
 
-bool QueueDesk::heldByOtherDoctor(bool seenPage)
+bool QueueDesk::heldByOtherDoctor(bool seenPage, std::optional<QueueEntryBefore>* before)
 {
     if (IsPersonal())
         return false;
@@ -509,14 +509,33 @@ bool QueueDesk::heldByOtherDoctor(bool seenPage)
     if (!e)
         return false;
     // The list may be a minute old: another workstation of the department may have taken
-    // the entry meanwhile, so its holder is read afresh.
+    // the entry meanwhile, so its holder is read afresh. The entry for giving it back reads
+    // the same row: outside open work both reads go to the server together.
+    if (before && m_db.inTransaction())
+        before = nullptr;
     int holder = e->JZYS00;
     try {
-        const QVariant now = m_db.scalar({QStringLiteral("select JZYS00 from SF_HZBR00 where ID0000=?"), {e->ID0000.toDb()}});
+        const SqlStatement holderRead{QStringLiteral("select JZYS00 from SF_HZBR00 where ID0000=?"), {e->ID0000.toDb()}};
+        QVariant now;
+        if (before) {
+            DbResult held, asItStands;
+            {
+                DbSession::Pipeline together(m_db);
+                held = m_db.exec(holderRead);
+                asItStands = AskQueueEntryBefore(m_db, e->ID0000);
+            }
+            now = held.next() ? held.value(0) : QVariant();
+            *before = QueueEntryBeforeOf(asItStands, e->ID0000);
+        } else {
+            now = m_db.scalar(holderRead);
+        }
         if (now.isValid() && !now.isNull())
             holder = now.toInt();
     } catch (const DbError&) {
-        // The step itself refuses an entry another doctor holds.
+        // The step itself refuses an entry another doctor holds. The entry for giving it
+        // back is read again on its own.
+        if (before)
+            before->reset();
     }
     if (holder == 0 || holder == Login().CurEmpNo)
         return false;
@@ -582,8 +601,12 @@ void QueueDesk::BtnJzClick()
     reloadWaitingKeeping(row);
 }
 
-bool QueueDesk::rememberBeforeAccept(DbId entry)
+bool QueueDesk::rememberBeforeAccept(DbId entry, std::optional<QueueEntryBefore> read)
 {
+    if (read && read->entry == entry) {
+        AcceptedBefore = *read;
+        return true;
+    }
     try {
         AcceptedBefore = ReadQueueEntryBefore(m_db, entry);
         return true;
@@ -604,8 +627,10 @@ void QueueDesk::accepted(const QueueEntry& e)
 QueueDesk::Result QueueDesk::BtnYzClick()
 {
     const bool seenPage = page == SeenPage;
+    // The entry as it stands comes with its holder, unless a card is read in between.
+    std::optional<QueueEntryBefore> before;
     if (!IsPersonal()) {
-        if (heldByOtherDoctor(seenPage))
+        if (heldByOtherDoctor(seenPage, WsParams.MZYS_CKPCPD_3 ? nullptr : &before))
             return Result::None;
     }
     const QueueEntry* e = seenPage ? SeenEntry() : SelectedEntry();
@@ -632,7 +657,7 @@ QueueDesk::Result QueueDesk::BtnYzClick()
             return Result::None;
         }
     }
-    if (!rememberBeforeAccept(entry.ID0000))
+    if (!rememberBeforeAccept(entry.ID0000, before))
         return Result::None;
     // A finished patient accepted again from the seen list (where the workstation lets the
     // doctor do so, or the appointment desk's card finds him there) first waits again:

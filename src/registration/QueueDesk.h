@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -170,7 +171,9 @@ private:
     bool runStep(DbId entry, int step, bool commit, qint64 callRoom = 0);
     void notify();
     // Department window: an entry another doctor holds is refused and the list reloaded.
-    bool heldByOtherDoctor(bool seenPage);
+    // With before, the entry as it stands for giving it back is read in the same round trip
+    // as its holder (outside open work; left empty when it was not read).
+    bool heldByOtherDoctor(bool seenPage, std::optional<QueueEntryBefore>* before = nullptr);
     // The call room of the department window; 0 (said so) when this login holds none.
     qint64 callRoom(bool& ok) const;
     void reloadWaitingKeeping(int row);
@@ -186,8 +189,9 @@ private:
     int indexOfNumber(const std::vector<QueueEntry>& list, const QString& number, bool prefix) const;
     bool groupsDescending() const;
     void accepted(const QueueEntry& e);
-    // Reads the entry before an accept into AcceptedBefore; false after showing a failure.
-    bool rememberBeforeAccept(DbId entry);
+    // Reads the entry before an accept into AcceptedBefore (or takes it as read with the
+    // holder); false after showing a failure.
+    bool rememberBeforeAccept(DbId entry, std::optional<QueueEntryBefore> read = std::nullopt);
     // Walk-in registration steps.
     void ClearQueueBrxx();
     void FillQueueBrxx(const DbResult& patient);

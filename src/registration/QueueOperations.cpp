@@ -1,6 +1,7 @@
 #include "registration/QueueOperations.h"
 
 #include "db/DbSession.h"
+#include "db/StoredProcCommit.h"
 #include "login/Session.h"
 #include "db/UnitOfWork.h"
 
@@ -25,7 +26,8 @@ QueueStepCall QueueStepFor(DbId entry, QueueStep step, bool commit, qint64 callR
     return c;
 }
 
-void RunQueueStep(DbSession& db, TStoredProc& sp, const QueueStepCall& call)
+namespace {
+void SetQueueStep(TStoredProc& sp, const QueueStepCall& call)
 {
     sp.setParam(QStringLiteral("PID0000"), call.entry.isNone() ? QVariant(0) : QVariant(call.entry.value()));
     sp.setParam(QStringLiteral("PJZYS00"), call.doctor);
@@ -34,7 +36,19 @@ void RunQueueStep(DbSession& db, TStoredProc& sp, const QueueStepCall& call)
     sp.setParam(QStringLiteral("PCZY000"), call.doctor);
     sp.setParam(QStringLiteral("PCOMMIT"), yn(call.commit));
     sp.setParam(QStringLiteral("PGHHZCK"), call.callRoom);
+}
+}  // namespace
+
+void RunQueueStep(DbSession& db, TStoredProc& sp, const QueueStepCall& call)
+{
+    SetQueueStep(sp, call);
     sp.ExecProc(db);
+}
+
+void RunQueueStep(DbSession& db, TStoredProc& sp, const QueueStepCall& call, UnitOfWork& commitWith)
+{
+    SetQueueStep(sp, call);
+    ExecProcAndCommit(sp, db, commitWith);
 }
 
 bool RequestRecall(DbSession& db, DbId entry)
@@ -49,10 +63,20 @@ bool RequestRecall(DbSession& db, DbId entry)
 
 QueueEntryBefore ReadQueueEntryBefore(DbSession& db, DbId entry)
 {
+    DbResult q = AskQueueEntryBefore(db, entry);
+    return QueueEntryBeforeOf(q, entry);
+}
+
+DbResult AskQueueEntryBefore(DbSession& db, DbId entry)
+{
+    return db.exec({QStringLiteral("select HZZT00, JZYS00, YZRQ00, YZSJ00, BJBZ00 from SF_HZBR00 where ID0000=?"),
+                    {entry.toDb()}});
+}
+
+QueueEntryBefore QueueEntryBeforeOf(DbResult& q, DbId entry)
+{
     QueueEntryBefore b;
     b.entry = entry;
-    auto q = db.exec({QStringLiteral("select HZZT00, JZYS00, YZRQ00, YZSJ00, BJBZ00 from SF_HZBR00 where ID0000=?"),
-                     {entry.toDb()}});
     if (!q.next())
         return b;
     b.valid = true;

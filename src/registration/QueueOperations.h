@@ -5,7 +5,9 @@
 #include <QString>
 #include <QVariant>
 
+class DbResult;
 class DbSession;
+class UnitOfWork;
 
 // The waiting queue as the workstation moves it: the steps of SP_YS_CZJZCL, the recall
 // flag, and the order and delay procedures of the
@@ -31,6 +33,9 @@ QueueStepCall QueueStepFor(DbId entry, QueueStep step, bool commit, qint64 callR
 // declared like it), on db. Every parameter is bound for this call, so a call room or an
 // entry of an earlier caller never reaches this one. Commits when call.commit is set.
 void RunQueueStep(DbSession& db, TStoredProc& sp, const QueueStepCall& call);
+// The step as the last statement of the caller's unit, which commits with it: the call and
+// the commit in one round trip (db/StoredProcCommit.h). call.commit is bound as given.
+void RunQueueStep(DbSession& db, TStoredProc& sp, const QueueStepCall& call, UnitOfWork& commitWith);
 
 // The recall of an entry already called: BJBZ00 "1" where the entry was called at least
 // once (JHCS00 > 0), committed at once. False when nothing changed (never called).
@@ -45,6 +50,10 @@ struct QueueEntryBefore {
 };
 // Reads the entry as it stands (before a step of this session changes it).
 QueueEntryBefore ReadQueueEntryBefore(DbSession& db, DbId entry);
+// The same read, sent (inside a pipeline: queued) …
+DbResult AskQueueEntryBefore(DbSession& db, DbId entry);
+// … and its answer.
+QueueEntryBefore QueueEntryBeforeOf(DbResult& read, DbId entry);
 // Puts an entry this doctor took back as it was before, committed at once; nothing when
 // it is no longer taken by the doctor. Database errors reach the caller.
 void GiveBackQueueEntry(DbSession& db, const QueueEntryBefore& before, int doctor);

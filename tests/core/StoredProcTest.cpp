@@ -3,6 +3,7 @@
 // routines as the database itself declares them (pg_proc).
 #include "db/DataModule.h"
 #include "db/StoredProc.h"
+#include "db/StoredProcCommit.h"
 #include "db/UnitOfWork.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
@@ -266,6 +267,76 @@ TEST_F(StoredProcTest, AFailedPcommitYCallLeavesNothingOpen)
     EXPECT_THROW(write.ExecProc(his), DbError);
     EXPECT_FALSE(his.inTransaction()) << "rolled back with the call, never left open";
     EXPECT_EQ(rowsSeenByOthers(), 0);
+}
+
+TEST_F(StoredProcTest, APcommitYCallGoesToTheServerWithItsCommit)
+{
+    write.setParam("P_ID", 2);
+    write.setParam("P_TXT", "proc");
+    write.setParam("PCOMMIT", "Y");
+    const quint64 before = his.roundTrips();
+    write.ExecProc(his);
+    EXPECT_EQ(his.roundTrips() - before, 1u) << "BEGIN, the call and COMMIT in one round trip";
+    EXPECT_FALSE(his.inTransaction());
+    EXPECT_EQ(rowsSeenByOthers(), 1);
+}
+
+// A unit whose last statement is the call: the call and the unit's commit in one round
+// trip, the outputs read after; the unit's earlier work is committed with it.
+TEST_F(StoredProcTest, ACallThatEndsItsUnitCommitsInTheSameRoundTrip)
+{
+    {
+        UnitOfWork uow(his);
+        his.exec("INSERT INTO T_SP_ROWS (ID, TXT) VALUES (8, 'unit')");
+        order.setParam("P_A", "a");
+        order.setParam("P_N", 2);
+        order.setParam("P_IO", 3);
+        order.setParam("P_C", "c");
+        const quint64 before = his.roundTrips();
+        ExecProcAndCommit(order, his, uow);
+        EXPECT_EQ(his.roundTrips() - before, 1u);
+    }
+    EXPECT_FALSE(his.inTransaction());
+    EXPECT_EQ(rowsSeenByOthers(), 1);
+    EXPECT_EQ(order.ParamByName("P_OUT1").asString(), "a|2|3|c");
+    EXPECT_EQ(order.ParamByName("P_IO").asInteger(), 30);
+    EXPECT_EQ(order.ParamByName("P_OUT2").asInteger(), 4);
+    EXPECT_TRUE(order.ParamByName("P_A").value.isNull()) << "the inputs are back at their declared values";
+
+    // A refusal: its message, and nothing of the unit kept.
+    {
+        UnitOfWork uow(his);
+        his.exec("INSERT INTO T_SP_ROWS (ID, TXT) VALUES (9, 'unit')");
+        refuse.setParam("P_MSG", QString::fromUtf8("余额不足"));
+        try {
+            ExecProcAndCommit(refuse, his, uow);
+            ADD_FAILURE() << "no error";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.text().contains(QString::fromUtf8("余额不足"))) << e.text().toStdString();
+        }
+    }
+    EXPECT_FALSE(his.inTransaction());
+    EXPECT_EQ(rowsSeenByOthers(), 1) << "the refused unit's row is not kept";
+    EXPECT_EQ(check.scalar("SELECT count(*) FROM T_SP_ROWS WHERE ID=9").toInt(), 0);
+
+    // Inside an outer unit the inner unit's commit keeps its work for the outer one, which
+    // alone decides.
+    {
+        UnitOfWork outer(his);
+        his.exec("INSERT INTO T_SP_ROWS (ID, TXT) VALUES (10, 'outer')");
+        {
+            UnitOfWork inner(his);
+            write.setParam("P_ID", 11);
+            write.setParam("P_TXT", "inner");
+            write.setParam("PCOMMIT", "N");
+            ExecProcAndCommit(write, his, inner);
+        }
+        EXPECT_TRUE(his.inTransaction());
+        EXPECT_EQ(his.scalar("SELECT count(*) FROM T_SP_ROWS WHERE ID IN (10, 11)").toInt(), 2);
+        EXPECT_EQ(rowsSeenByOthers(), 1);
+    }
+    EXPECT_FALSE(his.inTransaction());
+    EXPECT_EQ(rowsSeenByOthers(), 1) << "the outer unit rolled back both";
 }
 
 TEST_F(StoredProcTest, PcommitNLeavesTheTransactionToTheCaller)

@@ -134,6 +134,48 @@ TEST_F(EncounterEndTest, EndChargesTheVisitFinishesItsEntryAndTakesTheNextPatien
     EXPECT_FALSE(db.inTransaction());
 }
 
+// The charge of the doctor's items and the finish of the queue entry are each the last
+// statement of their unit: each goes to the server with its commit. What they write is as
+// before (the same test as above, by round trips).
+TEST_F(EncounterEndTest, TheItemsChargeAndTheQueueFinishEachTravelWithTheirCommit)
+{
+    registerToday(1, 7100001);
+    placeInQueue(1, 1);
+    addPrescription(1, 7100001, QStringLiteral("30"));
+    TfrmYS_CFLR& w = openWindow();
+    acceptWithEnter();
+    press(w, EncounterCommand::TBtnHz);
+    ASSERT_EQ(visit().CurGhxx.GHH000.trimmed(), QString("81001"));
+    QList<QPair<QByteArray, quint64>> sent;
+    db.setStatementTrace([&](const QByteArray& sql, const QList<QByteArray>&) { sent.push_back({sql, db.roundTrips()}); });
+
+    press(w, EncounterCommand::TBtnZJ);
+    db.setStatementTrace({});
+
+    EXPECT_EQ(prescriptionState(1), "1");
+    EXPECT_EQ(balance(7100001), *Money::parse(QStringLiteral("90.50")));
+    EXPECT_EQ(queueState(1), "3");
+    EXPECT_FALSE(db.inTransaction());
+    // The round trip of a statement and of the COMMIT that follows it.
+    const auto tripsOf = [&sent](const char* text) -> std::pair<qint64, qint64> {
+        for (qsizetype i = 0; i < sent.size(); ++i) {
+            if (!sent[i].first.contains(text))
+                continue;
+            for (qsizetype j = i + 1; j < sent.size(); ++j)
+                if (sent[j].first == "COMMIT")
+                    return {qint64(sent[i].second), qint64(sent[j].second)};
+            return {qint64(sent[i].second), -1};
+        }
+        return {-1, -1};
+    };
+    const auto [items, itemsCommit] = tripsOf("SP_YS_BRZLXMJF");
+    ASSERT_GE(items, 0) << "the items are charged";
+    EXPECT_EQ(itemsCommit, items) << "with their commit";
+    const auto [finish, finishCommit] = tripsOf("SP_YS_CZJZCL");
+    ASSERT_GT(finish, items) << "the entry is finished after the charge";
+    EXPECT_EQ(finishCommit, finish) << "with its commit";
+}
+
 TEST_F(EncounterEndTest, AShortfallIsToldAndNothingIsCharged)
 {
     registerToday(1, 7100001);

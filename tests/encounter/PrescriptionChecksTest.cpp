@@ -558,6 +558,50 @@ TEST_F(PrescriptionChecksTest, PermissionsAndControlLists)
         << "the window opens with the patient's name and number";
 }
 
+// The save's read of the drugs' levels goes to the server with the checks' reads of the
+// same drugs (dictionary, stock): one round trip. What it decides is as before: an
+// antibiotic above the doctor's level is refused, at the level it is saved.
+TEST_F(PrescriptionChecksTest, TheLevelsReadGoesWithTheChecksReads)
+{
+    for (const char* level : {"1", "2"}) {
+        SCOPED_TRACE(level);
+        TearDown();
+        SetUp();
+        writeVisit();
+        commit("update BM_YD0000 set KSSJB0='2' where YPNM00=7101");
+        draft.levels.KSSJB0 = QString::fromLatin1(level);
+        QList<QPair<QByteArray, quint64>> sent;
+        db.setStatementTrace([&](const QByteArray& sql, const QList<QByteArray>&) { sent.push_back({sql, db.roundTrips()}); });
+        const bool saved = save();
+        db.setStatementTrace({});
+        const auto tripOf = [&sent](const char* text) -> qint64 {
+            for (const auto& [sql, trips] : sent)
+                if (sql.contains(text))
+                    return qint64(trips);
+            return -1;
+        };
+        const qint64 facts = tripOf("select YPNM00,YPMC00,ZDXL00,NDJCTS,LBBH00,SJDJ00 from BM_YD0000");
+        ASSERT_GE(facts, 0) << "the checks read the drugs";
+        EXPECT_EQ(tripOf("select YPNM00,LBBH00,SJKCSL,YKKCSL,M2J000 from VW_YS_YPKCXX"), facts);
+        EXPECT_EQ(tripOf("select YPNM00,YPMC00,CFJB00,DPDJ00,MZDJ00,SJDJ00,KSSJB0,GZDJ00 from BM_YD0000"), facts)
+            << "the levels go with them";
+        int levelReads = 0;
+        for (const auto& [sql, trips] : sent)
+            levelReads += sql.contains("CFJB00,DPDJ00") ? 1 : 0;
+        EXPECT_EQ(levelReads, 1) << "read once";
+        if (QByteArray(level) == "1") {
+            EXPECT_FALSE(saved);
+            boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("抗生素权限不足：[阿莫西林胶囊]!"));
+            EXPECT_TRUE(written().startsWith(QStringLiteral("0/0/0/0/"))) << "nothing of it written: " << s(written());
+        } else {
+            EXPECT_TRUE(saved);
+            EXPECT_EQ(boxes.pending(), 0u);
+            EXPECT_TRUE(written().startsWith(QStringLiteral("1/"))) << s(written());
+        }
+        EXPECT_FALSE(db.inTransaction());
+    }
+}
+
 TEST_F(PrescriptionChecksTest, TheIdNumberOfAnAbortionControlDrugIsStoredWithThePrescription)
 {
     writeVisit();

@@ -3,11 +3,18 @@
 // as the doctor reads them, and the text stored for the visit.
 #include "common/RecordText.h"
 #include "common/SharedRoutines.h"
+#include "common/VisitSave.h"
 #include "common/WsParams.h"
+#include "db/DbSession.h"
 #include "login/Session.h"
 #include "db/UnitOfWork.h"
+#include "record/RecordSave.h"
 #include "support/DataModuleSuite.h"
 #include "support/TestText.h"
+#include "widgets/RecordTextDocument.h"
+#include "widgets/RtfCodec.h"
+
+#include <QTextDocument>
 
 namespace {
 
@@ -85,6 +92,59 @@ protected:
         in.patient.BRZY00 = QStringLiteral("教师");
         in.patient.BRDH00 = QStringLiteral("13900000001");
         in.patient.BRJTDZ = QStringLiteral("东街1号");
+    }
+
+    // The record's share of the visit's save as the save runs it: inside the unit, with the
+    // save's statements queued together; the unit commits. Each statement handed to the
+    // session with the round trips made so far: statements with the same count travelled
+    // together. The composed text as the save stored it.
+    QByteArray saveRecord(QList<QPair<QByteArray, quint64>>& sent)
+    {
+        WsParams.MZYS_ZLDSFXSSM = Yn::Yes;
+        TSaveVisit visit;
+        visit.GHID00 = DbId(RtVisit);
+        visit.GHH000 = QStringLiteral("760002");
+        visit.BRID00 = DbId(7600002);
+        visit.doctorId = QStringLiteral("1001");
+        visit.empName = QStringLiteral("张明");
+        visit.windowCaption = QStringLiteral("门诊病人就诊");
+        TRecordSavePart recordSave([] { return 2; });
+        recordSave.collect = [this](TRecordDraft& d) {
+            d.firstVisit = true;
+            d.dateDigits = in.dateDigits;
+            d.complaint = QStringLiteral("咳嗽三天");
+            d.TW0000 = QStringLiteral("37.5");
+            d.composeInput = in;
+        };
+        TSaveRun run(db, visit);
+        EXPECT_TRUE(recordSave.CheckBeforeSave(run));
+        db.setStatementTrace([&](const QByteArray& sql, const QList<QByteArray>&) { sent.push_back({sql, db.roundTrips()}); });
+        {
+            // The save's unit inside the test's open rows: its commit keeps them for the
+            // test, which rolls them back at its end.
+            UnitOfWork work(db);
+            DbSession::Pipeline together(db);
+            recordSave.Write(work, run);
+            work.commit();
+        }
+        db.setStatementTrace({});
+        return db.scalar({QStringLiteral("select BLNR00 from YS_BRBL00 where GHID00=?"), {RtVisit}}).toByteArray();
+    }
+    // The text composed again from what the save left, outside any save: each read on its own.
+    QByteArray composedNow()
+    {
+        TRecordTextInput again = in;
+        again.record = ReadCaseRecord(db, RtVisit);
+        QTextDocument text;
+        AppendRecordText(text, ComposeRecordLines(db, again));
+        return DocumentToRtf(text);
+    }
+    static qint64 tripOf(const QList<QPair<QByteArray, quint64>>& sent, const char* text, int nth = 0)
+    {
+        for (const auto& [sql, trips] : sent)
+            if (sql.contains(text) && nth-- == 0)
+                return qint64(trips);
+        return -1;
     }
 
     TRecordTextInput in;
@@ -211,6 +271,75 @@ TEST_F(RecordTextComposeTest, AFollowUpWritesOnlyWhatItHas)
     EXPECT_EQ(s(lines.value(4)), "  西医诊断：急性支气管炎（备注：）");
     EXPECT_EQ(s(lines.value(6)), "处理：");
     EXPECT_EQ(s(lines.value(7)), "继续服药");
+}
+
+// The encounter window's text in the save: the diagnoses, the ordering doctors and the
+// question whether a text is stored go in the round trip after the record row's read;
+// the prescriptions and requests of both doctors in the one after. The text stored is the
+// one composed read by read.
+TEST_F(RecordTextComposeTest, InTheSaveTheEncounterTextsReadsTravelTogether)
+{
+    WsParams.YS_ZYGSBL = true;
+    UnitOfWork test(db);
+    QList<QPair<QByteArray, quint64>> sent;
+    const QByteArray stored = saveRecord(sent);
+    const qint64 record = tripOf(sent, "select * from YS_BRBQB0");
+    ASSERT_GE(record, 0) << "the record row is read back";
+    const qint64 asked = tripOf(sent, "select count(1) from YS_BRBL00");
+    EXPECT_EQ(asked, record + 1) << "the question whether a text is stored waits only for the record row";
+    EXPECT_EQ(tripOf(sent, "from ys_brzdxx where sfxyzd"), asked) << "the western diagnoses";
+    EXPECT_EQ(tripOf(sent, "from ys_brzdxx where sfxyzd", 1), asked) << "the TCM diagnoses";
+    EXPECT_EQ(tripOf(sent, "select distinct YSXM00 from VW_YS_ZLXXDY"), asked) << "the ordering doctors";
+    const qint64 orders = tripOf(sent, "FROM VW_YS_CFMXDY");
+    EXPECT_EQ(orders, asked + 1) << "the orders wait for the doctors";
+    EXPECT_EQ(tripOf(sent, "FROM VW_YS_CFMXDY", 1), orders) << "the second doctor's prescriptions";
+    EXPECT_EQ(tripOf(sent, "from VW_YS_YJYWDY"), orders) << "the requests";
+    EXPECT_EQ(tripOf(sent, "from VW_YS_YJYWDY", 1), orders) << "the second doctor's requests";
+    EXPECT_EQ(tripOf(sent, "FROM VW_YS_CFMXDY", 2), -1) << "two doctors ordered";
+
+    ASSERT_FALSE(stored.isEmpty()) << "the text is stored with the save";
+    EXPECT_EQ(stored, composedNow());
+    TRecordTextInput again = in;
+    again.record = ReadCaseRecord(db, RtVisit);
+    const QStringList lines = RecordTextPlainLines(ComposeRecordLines(db, again));
+    const QString doctor = QString(50, u' ') + QStringLiteral("医师：");
+    EXPECT_EQ(lines.count(doctor + QStringLiteral("张明")), 1) << "each doctor's orders are in the text";
+    EXPECT_EQ(lines.count(doctor + QStringLiteral("李芳")), 1);
+    EXPECT_EQ(lines.filter(QStringLiteral("血常规")).size(), 1);
+}
+
+// The history windows' text (the form the soak's workstation saves with): the patient's
+// contact, both diagnosis lists, the prescriptions, the requests and the question whether
+// a text is stored, all in the one round trip after the record row's read.
+TEST_F(RecordTextComposeTest, InTheSaveTheHistoryTextsReadsGoInOneRoundTrip)
+{
+    WsParams.YS_ZYGSBL = true;
+    UnitOfWork test(db);
+    db.exec(QStringLiteral("insert into BM_BRXXB0 (BRID00, BRXM00, BRJTDZ, BRDH00, BRLXXM) values"
+                           " (7600002, '王五', '西街2号', '13900000002', '王六')"));
+    in.form = TRecordTextForm();
+    in.patient.BRID00 = DbId(7600002);
+    QList<QPair<QByteArray, quint64>> sent;
+    const QByteArray stored = saveRecord(sent);
+    const qint64 record = tripOf(sent, "select * from YS_BRBQB0");
+    ASSERT_GE(record, 0);
+    const qint64 asked = tripOf(sent, "select count(1) from YS_BRBL00");
+    EXPECT_EQ(asked, record + 1);
+    EXPECT_EQ(tripOf(sent, "from bm_brxxb0 where brid00"), asked) << "the contact";
+    EXPECT_EQ(tripOf(sent, "from ys_brzdxx where sfxyzd"), asked) << "the western diagnoses";
+    EXPECT_EQ(tripOf(sent, "from ys_brzdxx where sfxyzd", 1), asked) << "the TCM diagnoses";
+    EXPECT_EQ(tripOf(sent, "FROM VW_YS_CFMXDY"), asked) << "the prescriptions";
+    EXPECT_EQ(tripOf(sent, "from VW_YS_YJYWDY"), asked) << "the requests";
+
+    ASSERT_FALSE(stored.isEmpty());
+    EXPECT_EQ(stored, composedNow());
+    const QStringList lines = RecordTextPlainLines(ComposeRecordLines(db, [this] {
+        TRecordTextInput again = in;
+        again.record = ReadCaseRecord(db, RtVisit);
+        return again;
+    }()));
+    EXPECT_TRUE(lines.contains(QStringLiteral("地址:") + col("西街2号", 36) + QStringLiteral("联系人:") + col("王六", 12)))
+        << "the contact read in the save is the patient's";
 }
 
 TEST_F(RecordTextComposeTest, TheTextIsStoredForTheVisitAndReplacedThereafter)

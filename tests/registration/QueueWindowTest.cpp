@@ -633,4 +633,54 @@ TEST_F(QueueWindowTest, TheDepartmentWindowCallsThroughTheRoomAndRefusesAnotherD
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("本机没有选择诊室，请先进行诊室切换！"));
 }
 
+// The department window's accept reads the entry's holder afresh and, in the same round
+// trip, the entry as it stands for giving it back: what another workstation changed on the
+// row after the list was read (the desk's recall flag) is in it, and giving the patient
+// back restores exactly that.
+TEST_F(QueueWindowTest, TheDepartmentAcceptReadsTheHolderAndTheEntryForGivingItBackTogether)
+{
+    addEntry(91, "0", 0, "1", 1);
+    TfrmYs_Brhzcl& w = open(QueueWindowKind::Department);
+    QTest::mouseClick(Find<QPushButton>(&w, "BtnJz"), Qt::LeftButton);
+    ASSERT_EQ(entry(91, "HZZT00"), "4");
+    ASSERT_EQ(entry(91, "JZYS00").toInt(), DrZhang);
+    ASSERT_EQ(waitingNumbers(), QStringList({"91"}));
+
+    // The list on the screen is as it was read; another workstation marks the entry meanwhile.
+    admin().exec("UPDATE SF_HZBR00 SET BJBZ00 = '1' WHERE ID0000 = 91");
+    DbSession& db = module.DBHis;
+    QList<QPair<QByteArray, quint64>> sent;
+    db.setStatementTrace([&](const QByteArray& sql, const QList<QByteArray>&) { sent.push_back({sql, db.roundTrips()}); });
+    desk().SetSelected(0);
+    QTest::mouseClick(Find<QPushButton>(&w, "BtnYz"), Qt::LeftButton);
+    db.setStatementTrace({});
+    ASSERT_EQ(w.result(), QDialog::Accepted);
+
+    const auto tripOf = [&sent](const char* text) -> qint64 {
+        for (const auto& [sql, trips] : sent)
+            if (sql.contains(text))
+                return qint64(trips);
+        return -1;
+    };
+    const qint64 holder = tripOf("select JZYS00 from SF_HZBR00 where ID0000");
+    ASSERT_GE(holder, 0) << "the holder is read afresh";
+    EXPECT_EQ(tripOf("select HZZT00, JZYS00, YZRQ00, YZSJ00, BJBZ00 from SF_HZBR00"), holder)
+        << "the entry for giving it back goes in the same round trip";
+    EXPECT_GT(tripOf("SP_YS_CZJZCL"), holder) << "the accept after both";
+
+    const QueueEntryBefore& before = desk().AcceptedBefore;
+    ASSERT_TRUE(before.valid);
+    EXPECT_EQ(before.entry, DbId(91));
+    EXPECT_EQ(before.HZZT00.toString().trimmed(), "4");
+    EXPECT_EQ(before.JZYS00.toInt(), DrZhang);
+    EXPECT_EQ(before.BJBZ00.toString().trimmed(), "1") << "as the row stands, not as the list shows it";
+
+    db.commit();
+    EXPECT_EQ(entry(91, "HZZT00"), "1");
+    GiveBackQueueEntry(db, before, DrZhang);
+    EXPECT_EQ(entry(91, "HZZT00"), "4") << "the patient is called again, as before the accept";
+    EXPECT_EQ(entry(91, "BJBZ00"), "1");
+    EXPECT_EQ(entry(91, "JZYS00").toInt(), DrZhang);
+}
+
 }  // namespace
