@@ -5,6 +5,7 @@
 #include "registration/RegistrationWindows.h"
 #include "registration/TfrmYs_Brhzcl.h"
 #include "support/FindWidget.h"
+#include "support/RoundTripTrace.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -146,32 +147,19 @@ TEST_F(EncounterEndTest, TheItemsChargeAndTheQueueFinishEachTravelWithTheirCommi
     acceptWithEnter();
     press(w, EncounterCommand::TBtnHz);
     ASSERT_EQ(visit().CurGhxx.GHH000.trimmed(), QString("81001"));
-    QList<QPair<QByteArray, quint64>> sent;
-    db.setStatementTrace([&](const QByteArray& sql, const QList<QByteArray>&) { sent.push_back({sql, db.roundTrips()}); });
+    RoundTripTrace sent(db);
 
     press(w, EncounterCommand::TBtnZJ);
-    db.setStatementTrace({});
+    sent.stop();
 
     EXPECT_EQ(prescriptionState(1), "1");
     EXPECT_EQ(balance(7100001), *Money::parse(QStringLiteral("90.50")));
     EXPECT_EQ(queueState(1), "3");
     EXPECT_FALSE(db.inTransaction());
-    // The round trip of a statement and of the COMMIT that follows it.
-    const auto tripsOf = [&sent](const char* text) -> std::pair<qint64, qint64> {
-        for (qsizetype i = 0; i < sent.size(); ++i) {
-            if (!sent[i].first.contains(text))
-                continue;
-            for (qsizetype j = i + 1; j < sent.size(); ++j)
-                if (sent[j].first == "COMMIT")
-                    return {qint64(sent[i].second), qint64(sent[j].second)};
-            return {qint64(sent[i].second), -1};
-        }
-        return {-1, -1};
-    };
-    const auto [items, itemsCommit] = tripsOf("SP_YS_BRZLXMJF");
+    const auto [items, itemsCommit] = sent.tripWithCommit("SP_YS_BRZLXMJF");
     ASSERT_GE(items, 0) << "the items are charged";
     EXPECT_EQ(itemsCommit, items) << "with their commit";
-    const auto [finish, finishCommit] = tripsOf("SP_YS_CZJZCL");
+    const auto [finish, finishCommit] = sent.tripWithCommit("SP_YS_CZJZCL");
     ASSERT_GT(finish, items) << "the entry is finished after the charge";
     EXPECT_EQ(finishCommit, finish) << "with its commit";
 }
@@ -215,25 +203,18 @@ TEST_F(EncounterEndTest, TheMoneyCheckReadsTheDepositTheItemsAndThePrescriptions
     ASSERT_EQ(visit().CurGhxx.GHH000.trimmed(), QString("81001"));
     // Each statement with the round trips the session had made when it was handed over:
     // the same count for the three reads means none of them waited for another's answer.
-    QList<QPair<QByteArray, quint64>> sent;
-    db.setStatementTrace([&](const QByteArray& sql, const QList<QByteArray>&) { sent.push_back({sql, db.roundTrips()}); });
+    RoundTripTrace sent(db);
 
     press(w, EncounterCommand::TBtnZJ);
-    db.setStatementTrace({});
+    sent.stop();
 
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("病人预交金不足,差额为:0.5,请到收费处记帐！"));
     EXPECT_EQ(prescriptionState(1), "0");
     EXPECT_EQ(queueState(1), "3");
-    const auto tripOf = [&sent](const char* text) -> qint64 {
-        for (const auto& [sql, trips] : sent)
-            if (sql.contains(text))
-                return qint64(trips);
-        return -1;
-    };
-    const qint64 deposit = tripOf("from VW_YS_BRXXB0");
+    const qint64 deposit = sent.tripOf("from VW_YS_BRXXB0");
     ASSERT_GE(deposit, 0) << "the usable deposit is read";
-    EXPECT_EQ(tripOf("SP_YS_GETJJZTZLXMJE"), deposit) << "the items' unpaid amount goes with it";
-    EXPECT_EQ(tripOf("from YF_MZCF00 a,YF_MZCFMX b"), deposit) << "and the prescriptions' unpaid amount";
+    EXPECT_EQ(sent.tripOf("SP_YS_GETJJZTZLXMJE"), deposit) << "the items' unpaid amount goes with it";
+    EXPECT_EQ(sent.tripOf("from YF_MZCF00 a,YF_MZCFMX b"), deposit) << "and the prescriptions' unpaid amount";
     EXPECT_FALSE(db.inTransaction());
 }
 

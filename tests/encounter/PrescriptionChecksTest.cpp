@@ -9,6 +9,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
+#include "support/RoundTripTrace.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -570,25 +571,15 @@ TEST_F(PrescriptionChecksTest, TheLevelsReadGoesWithTheChecksReads)
         writeVisit();
         commit("update BM_YD0000 set KSSJB0='2' where YPNM00=7101");
         draft.levels.KSSJB0 = QString::fromLatin1(level);
-        QList<QPair<QByteArray, quint64>> sent;
-        db.setStatementTrace([&](const QByteArray& sql, const QList<QByteArray>&) { sent.push_back({sql, db.roundTrips()}); });
+        RoundTripTrace sent(db);
         const bool saved = save();
-        db.setStatementTrace({});
-        const auto tripOf = [&sent](const char* text) -> qint64 {
-            for (const auto& [sql, trips] : sent)
-                if (sql.contains(text))
-                    return qint64(trips);
-            return -1;
-        };
-        const qint64 facts = tripOf("select YPNM00,YPMC00,ZDXL00,NDJCTS,LBBH00,SJDJ00 from BM_YD0000");
+        sent.stop();
+        const qint64 facts = sent.tripOf("select YPNM00,YPMC00,ZDXL00,NDJCTS,LBBH00,SJDJ00 from BM_YD0000");
         ASSERT_GE(facts, 0) << "the checks read the drugs";
-        EXPECT_EQ(tripOf("select YPNM00,LBBH00,SJKCSL,YKKCSL,M2J000 from VW_YS_YPKCXX"), facts);
-        EXPECT_EQ(tripOf("select YPNM00,YPMC00,CFJB00,DPDJ00,MZDJ00,SJDJ00,KSSJB0,GZDJ00 from BM_YD0000"), facts)
+        EXPECT_EQ(sent.tripOf("select YPNM00,LBBH00,SJKCSL,YKKCSL,M2J000 from VW_YS_YPKCXX"), facts);
+        EXPECT_EQ(sent.tripOf("select YPNM00,YPMC00,CFJB00,DPDJ00,MZDJ00,SJDJ00,KSSJB0,GZDJ00 from BM_YD0000"), facts)
             << "the levels go with them";
-        int levelReads = 0;
-        for (const auto& [sql, trips] : sent)
-            levelReads += sql.contains("CFJB00,DPDJ00") ? 1 : 0;
-        EXPECT_EQ(levelReads, 1) << "read once";
+        EXPECT_EQ(sent.count("CFJB00,DPDJ00"), 1) << "read once";
         if (QByteArray(level) == "1") {
             EXPECT_FALSE(saved);
             boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("抗生素权限不足：[阿莫西林胶囊]!"));

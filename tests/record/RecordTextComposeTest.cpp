@@ -10,11 +10,13 @@
 #include "db/UnitOfWork.h"
 #include "record/RecordSave.h"
 #include "support/DataModuleSuite.h"
+#include "support/RoundTripTrace.h"
 #include "support/TestText.h"
 #include "widgets/RecordTextDocument.h"
 #include "widgets/RtfCodec.h"
 
 #include <QTextDocument>
+#include <optional>
 
 namespace {
 
@@ -98,7 +100,7 @@ protected:
     // save's statements queued together; the unit commits. Each statement handed to the
     // session with the round trips made so far: statements with the same count travelled
     // together. The composed text as the save stored it.
-    QByteArray saveRecord(QList<QPair<QByteArray, quint64>>& sent)
+    QByteArray saveRecord(std::optional<RoundTripTrace>& trace)
     {
         WsParams.MZYS_ZLDSFXSSM = Yn::Yes;
         TSaveVisit visit;
@@ -118,7 +120,7 @@ protected:
         };
         TSaveRun run(db, visit);
         EXPECT_TRUE(recordSave.CheckBeforeSave(run));
-        db.setStatementTrace([&](const QByteArray& sql, const QList<QByteArray>&) { sent.push_back({sql, db.roundTrips()}); });
+        trace.emplace(db);
         {
             // The save's unit inside the test's open rows: its commit keeps them for the
             // test, which rolls them back at its end.
@@ -127,7 +129,7 @@ protected:
             recordSave.Write(work, run);
             work.commit();
         }
-        db.setStatementTrace({});
+        trace->stop();
         return db.scalar({QStringLiteral("select BLNR00 from YS_BRBL00 where GHID00=?"), {RtVisit}}).toByteArray();
     }
     // The text composed again from what the save left, outside any save: each read on its own.
@@ -139,14 +141,6 @@ protected:
         AppendRecordText(text, ComposeRecordLines(db, again));
         return DocumentToRtf(text);
     }
-    static qint64 tripOf(const QList<QPair<QByteArray, quint64>>& sent, const char* text, int nth = 0)
-    {
-        for (const auto& [sql, trips] : sent)
-            if (sql.contains(text) && nth-- == 0)
-                return qint64(trips);
-        return -1;
-    }
-
     TRecordTextInput in;
 };
 
@@ -281,21 +275,21 @@ TEST_F(RecordTextComposeTest, InTheSaveTheEncounterTextsReadsTravelTogether)
 {
     WsParams.YS_ZYGSBL = true;
     UnitOfWork test(db);
-    QList<QPair<QByteArray, quint64>> sent;
+    std::optional<RoundTripTrace> sent;
     const QByteArray stored = saveRecord(sent);
-    const qint64 record = tripOf(sent, "select * from YS_BRBQB0");
+    const qint64 record = sent->tripOf("select * from YS_BRBQB0");
     ASSERT_GE(record, 0) << "the record row is read back";
-    const qint64 asked = tripOf(sent, "select count(1) from YS_BRBL00");
+    const qint64 asked = sent->tripOf("select count(1) from YS_BRBL00");
     EXPECT_EQ(asked, record + 1) << "the question whether a text is stored waits only for the record row";
-    EXPECT_EQ(tripOf(sent, "from ys_brzdxx where sfxyzd"), asked) << "the western diagnoses";
-    EXPECT_EQ(tripOf(sent, "from ys_brzdxx where sfxyzd", 1), asked) << "the TCM diagnoses";
-    EXPECT_EQ(tripOf(sent, "select distinct YSXM00 from VW_YS_ZLXXDY"), asked) << "the ordering doctors";
-    const qint64 orders = tripOf(sent, "FROM VW_YS_CFMXDY");
+    EXPECT_EQ(sent->tripOf("from ys_brzdxx where sfxyzd"), asked) << "the western diagnoses";
+    EXPECT_EQ(sent->tripOf("from ys_brzdxx where sfxyzd", 1), asked) << "the TCM diagnoses";
+    EXPECT_EQ(sent->tripOf("select distinct YSXM00 from VW_YS_ZLXXDY"), asked) << "the ordering doctors";
+    const qint64 orders = sent->tripOf("FROM VW_YS_CFMXDY");
     EXPECT_EQ(orders, asked + 1) << "the orders wait for the doctors";
-    EXPECT_EQ(tripOf(sent, "FROM VW_YS_CFMXDY", 1), orders) << "the second doctor's prescriptions";
-    EXPECT_EQ(tripOf(sent, "from VW_YS_YJYWDY"), orders) << "the requests";
-    EXPECT_EQ(tripOf(sent, "from VW_YS_YJYWDY", 1), orders) << "the second doctor's requests";
-    EXPECT_EQ(tripOf(sent, "FROM VW_YS_CFMXDY", 2), -1) << "two doctors ordered";
+    EXPECT_EQ(sent->tripOf("FROM VW_YS_CFMXDY", 1), orders) << "the second doctor's prescriptions";
+    EXPECT_EQ(sent->tripOf("from VW_YS_YJYWDY"), orders) << "the requests";
+    EXPECT_EQ(sent->tripOf("from VW_YS_YJYWDY", 1), orders) << "the second doctor's requests";
+    EXPECT_EQ(sent->tripOf("FROM VW_YS_CFMXDY", 2), -1) << "two doctors ordered";
 
     ASSERT_FALSE(stored.isEmpty()) << "the text is stored with the save";
     EXPECT_EQ(stored, composedNow());
@@ -319,17 +313,17 @@ TEST_F(RecordTextComposeTest, InTheSaveTheHistoryTextsReadsGoInOneRoundTrip)
                            " (7600002, '王五', '西街2号', '13900000002', '王六')"));
     in.form = TRecordTextForm();
     in.patient.BRID00 = DbId(7600002);
-    QList<QPair<QByteArray, quint64>> sent;
+    std::optional<RoundTripTrace> sent;
     const QByteArray stored = saveRecord(sent);
-    const qint64 record = tripOf(sent, "select * from YS_BRBQB0");
+    const qint64 record = sent->tripOf("select * from YS_BRBQB0");
     ASSERT_GE(record, 0);
-    const qint64 asked = tripOf(sent, "select count(1) from YS_BRBL00");
+    const qint64 asked = sent->tripOf("select count(1) from YS_BRBL00");
     EXPECT_EQ(asked, record + 1);
-    EXPECT_EQ(tripOf(sent, "from bm_brxxb0 where brid00"), asked) << "the contact";
-    EXPECT_EQ(tripOf(sent, "from ys_brzdxx where sfxyzd"), asked) << "the western diagnoses";
-    EXPECT_EQ(tripOf(sent, "from ys_brzdxx where sfxyzd", 1), asked) << "the TCM diagnoses";
-    EXPECT_EQ(tripOf(sent, "FROM VW_YS_CFMXDY"), asked) << "the prescriptions";
-    EXPECT_EQ(tripOf(sent, "from VW_YS_YJYWDY"), asked) << "the requests";
+    EXPECT_EQ(sent->tripOf("from bm_brxxb0 where brid00"), asked) << "the contact";
+    EXPECT_EQ(sent->tripOf("from ys_brzdxx where sfxyzd"), asked) << "the western diagnoses";
+    EXPECT_EQ(sent->tripOf("from ys_brzdxx where sfxyzd", 1), asked) << "the TCM diagnoses";
+    EXPECT_EQ(sent->tripOf("FROM VW_YS_CFMXDY"), asked) << "the prescriptions";
+    EXPECT_EQ(sent->tripOf("from VW_YS_YJYWDY"), asked) << "the requests";
 
     ASSERT_FALSE(stored.isEmpty());
     EXPECT_EQ(stored, composedNow());

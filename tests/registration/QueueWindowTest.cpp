@@ -23,6 +23,7 @@
 #include <QTest>
 #include "support/ManualTicks.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/RoundTripTrace.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -649,24 +650,17 @@ TEST_F(QueueWindowTest, TheDepartmentAcceptReadsTheHolderAndTheEntryForGivingItB
     // The list on the screen is as it was read; another workstation marks the entry meanwhile.
     admin().exec("UPDATE SF_HZBR00 SET BJBZ00 = '1' WHERE ID0000 = 91");
     DbSession& db = module.DBHis;
-    QList<QPair<QByteArray, quint64>> sent;
-    db.setStatementTrace([&](const QByteArray& sql, const QList<QByteArray>&) { sent.push_back({sql, db.roundTrips()}); });
+    RoundTripTrace sent(db);
     desk().SetSelected(0);
     QTest::mouseClick(Find<QPushButton>(&w, "BtnYz"), Qt::LeftButton);
-    db.setStatementTrace({});
+    sent.stop();
     ASSERT_EQ(w.result(), QDialog::Accepted);
 
-    const auto tripOf = [&sent](const char* text) -> qint64 {
-        for (const auto& [sql, trips] : sent)
-            if (sql.contains(text))
-                return qint64(trips);
-        return -1;
-    };
-    const qint64 holder = tripOf("select JZYS00 from SF_HZBR00 where ID0000");
+    const qint64 holder = sent.tripOf("select JZYS00 from SF_HZBR00 where ID0000");
     ASSERT_GE(holder, 0) << "the holder is read afresh";
-    EXPECT_EQ(tripOf("select HZZT00, JZYS00, YZRQ00, YZSJ00, BJBZ00 from SF_HZBR00"), holder)
+    EXPECT_EQ(sent.tripOf("select HZZT00, JZYS00, YZRQ00, YZSJ00, BJBZ00 from SF_HZBR00"), holder)
         << "the entry for giving it back goes in the same round trip";
-    EXPECT_GT(tripOf("SP_YS_CZJZCL"), holder) << "the accept after both";
+    EXPECT_GT(sent.tripOf("SP_YS_CZJZCL"), holder) << "the accept after both";
 
     const QueueEntryBefore& before = desk().AcceptedBefore;
     ASSERT_TRUE(before.valid);
