@@ -27,6 +27,18 @@ CREATE OR REPLACE TRIGGER SF_HZBR00_BBH000 BEFORE INSERT OR UPDATE ON SF_HZBR00
 -- entries only: it is no index for the other reads of a department's day.
 CREATE INDEX IF NOT EXISTS SF_HZBR00_JZYS00 ON SF_HZBR00 (JZKS00, HZRQ00, JZYS00, YSPBID, PBLX00, DLXH00, ID0000)
     WHERE HZZT00 = '0';
+-- Every step of an entry writes a new version of its row into every index (the change
+-- marker is indexed, so no update stays on its page), and the version it leaves stays in
+-- the indexes until the table is vacuumed. The queue is first come, first called: the
+-- call index's entries of the called, taken and finished patients gather in leaf pages
+-- ahead of the first one still waiting, pages no new entry is ever put into again, so
+-- only a vacuum takes them away, and until then every call reads all of them (a day of
+-- a busy department: hundreds of pages for one call). Left to the default, the table is
+-- vacuumed when a fifth of its rows (a year of queue entries) are dead: never within a
+-- day. A fixed number of dead versions lets the autovacuum take it on every round that
+-- finds the queue moved; it skips the pages of past days, so a round reads the day's
+-- pages and the indexes once.
+ALTER TABLE SF_HZBR00 SET (autovacuum_vacuum_scale_factor = 0, autovacuum_vacuum_threshold = 2000);
 
 -- YS_HZBRSC: the entries that left a department's day without a row to show it: deleted
 -- (a registration cancelled) or moved to another department or day. ID0000 the entry,
