@@ -66,5 +66,8 @@ EXPLAIN (ANALYZE, BUFFERS, COSTS OFF)
 SELECT count(*) FROM SF_HZBR00 WHERE JZKS00 = 1900 AND HZZT00 = '0' AND HZRQ00 = to_char(localtimestamp, 'YYYYMMDD')::bpchar;
 \echo '== the queue table'
 SELECT HZZT00, count(*) FROM SF_HZBR00 WHERE JZKS00 = 1900 AND HZRQ00 = to_char(localtimestamp, 'YYYYMMDD')::bpchar GROUP BY 1 ORDER BY 1;
-SELECT n_live_tup, n_dead_tup, n_tup_upd, n_tup_hot_upd, last_autovacuum, last_autoanalyze FROM pg_stat_user_tables
- WHERE relname = 'sf_hzbr00';
+SELECT n_live_tup, n_dead_tup, n_tup_upd, n_tup_hot_upd, last_autovacuum, autovacuum_count, last_autoanalyze
+  FROM pg_stat_user_tables WHERE relname = 'sf_hzbr00';
+\echo '== the queue table''s indexes: scans since the server started (or restarted) and their size in pages'
+SELECT indexrelname, idx_scan, idx_tup_read, idx_tup_fetch, pg_relation_size(indexrelid) / 8192 AS pages
+  FROM pg_stat_user_indexes WHERE relname = 'sf_hzbr00' ORDER BY indexrelname;
