@@ -9,6 +9,7 @@
 #include <QString>
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <atomic>
 #include <chrono>
 #include <set>
@@ -147,6 +148,74 @@ TEST_F(QueueConcurrencyTest, TheRoomCallTakesTheListsNextPatientSkippingOnlyTheO
     }
     EXPECT_EQ(entry(5, "HZZT00"), "0") << "Dr Zhang's own entry is not Dr Li's to call";
     EXPECT_EQ(entry(9, "HZZT00"), "0") << "an entry without a place is not called";
+}
+
+// The queue is first come, first called: the call index keeps an entry of every patient
+// already called until the table is vacuumed, all of them ahead of the first one still
+// waiting. A day's moved queue must get the table vacuumed however many entries of past
+// days it holds, and once it is, the call goes down to the waiting entries at once and
+// calls the same patient as before; one another workstation holds is still passed over.
+TEST_F(QueueConcurrencyTest, TheRoomCallStopsReadingTheDaysCalledEntriesOnceTheTableIsVacuumed)
+{
+    constexpr int Entries = 12000, Called = 11500;
+    // The server's own vacuum would come at a moment of its choosing: this test vacuums.
+    admin().exec("ALTER TABLE SF_HZBR00 SET (autovacuum_enabled = false)");
+    addFreeEntries(Entries);
+    // Called, taken and finished, each step its own write, as the workstations do it.
+    for (const char* state : {"4", "1", "3"})
+        admin().exec({"UPDATE SF_HZBR00 SET HZZT00 = ? WHERE ID0000 <= ?", {QString::fromLatin1(state), Called}});
+
+    // The dead versions after which the autovacuum takes the table, reckoned as it does
+    // (the table's own settings, else the server's) for a table of a year of entries.
+    const double threshold =
+        admin()
+            .scalar({"SELECT COALESCE((SELECT option_value FROM pg_options_to_table(c.reloptions) "
+                     "WHERE option_name = 'autovacuum_vacuum_threshold'), current_setting('autovacuum_vacuum_threshold'))::float8 "
+                     "+ COALESCE((SELECT option_value FROM pg_options_to_table(c.reloptions) "
+                     "WHERE option_name = 'autovacuum_vacuum_scale_factor'), current_setting('autovacuum_vacuum_scale_factor'))::float8 "
+                     "* ? FROM pg_class c WHERE c.oid = 'sf_hzbr00'::regclass",
+                     {1000000}})
+            .toDouble();
+    EXPECT_LE(threshold, 3.0 * Called) << "the day's moved queue gets the table vacuumed";
+
+    TestSession b(QStringLiteral("queue_vacuum_b"));
+    // What Dr Li's room call would read and whom it would call, undone afterwards.
+    const auto call = [&b] {
+        DbResult r = b.execWrite({"EXPLAIN (ANALYZE, BUFFERS, COSTS OFF, TIMING OFF) "
+                                           "SELECT * FROM SP_YS_CZJZCL(?::numeric, ?::integer, ?::integer, ?::integer, "
+                                           "?::integer, ?::text, ?::numeric)",
+                                           {0, DrLi, Clinic, 4, DrLi, QStringLiteral("N"), Room2}});
+        int buffers = -1;
+        static const QRegularExpression hits(QStringLiteral("Buffers: shared hit=(\\d+)(?: read=(\\d+))?"));
+        while (buffers < 0 && r.next()) {
+            const QRegularExpressionMatch m = hits.match(r.text(0));
+            if (m.hasMatch())
+                buffers = m.captured(1).toInt() + m.captured(2).toInt();
+        }
+        const qint64 id =
+            b.scalar({"SELECT ID0000 FROM SF_HZBR00 WHERE HZZT00 = '4' AND JZYS00 = ? AND GHHZCK = ?", {DrLi, Room2}})
+                .toLongLong();
+        b.rollback();
+        return std::pair{buffers, id};
+    };
+    call();  // the first look marks the called entries' index items dead; the pages stay
+    const auto [before, first] = call();
+    EXPECT_EQ(first, Called + 1);
+
+    admin().exec("VACUUM SF_HZBR00");
+    call();  // the first write after the vacuum looks for room for its row's new version
+    const auto [after, same] = call();
+    EXPECT_EQ(same, Called + 1) << "the same patient";
+    EXPECT_LT(after * 2, before) << "the called entries' pages are no longer read";
+
+    // Another workstation holds the patient the call would take: the next one is called.
+    TestSession a(QStringLiteral("queue_vacuum_a"));
+    a.exec({"SELECT ID0000 FROM SF_HZBR00 WHERE ID0000 = ? FOR UPDATE", {Called + 1}});
+    const auto [held, next] = call();
+    EXPECT_EQ(next, Called + 2);
+    EXPECT_LT(held * 2, before);
+    a.rollback();
+    admin().exec("ALTER TABLE SF_HZBR00 RESET (autovacuum_enabled)");
 }
 
 TEST_F(QueueConcurrencyTest, TwoWorkstationsCallingTogetherNeverGetTheSamePatient)
