@@ -182,9 +182,9 @@ TEST_F(QueueConcurrencyTest, TheRoomCallStopsReadingTheDaysCalledEntriesOnceTheT
     // What Dr Li's room call would read and whom it would call, undone afterwards.
     const auto call = [&b] {
         DbResult r = b.execWrite({"EXPLAIN (ANALYZE, BUFFERS, COSTS OFF, TIMING OFF) "
-                                           "SELECT * FROM SP_YS_CZJZCL(?::numeric, ?::integer, ?::integer, ?::integer, "
-                                           "?::integer, ?::text, ?::numeric)",
-                                           {0, DrLi, Clinic, 4, DrLi, QStringLiteral("N"), Room2}});
+                                  "SELECT * FROM SP_YS_CZJZCL(?::numeric, ?::integer, ?::integer, ?::integer, "
+                                  "?::integer, ?::text, ?::numeric)",
+                                  {0, DrLi, Clinic, 4, DrLi, QStringLiteral("N"), Room2}});
         int buffers = -1;
         static const QRegularExpression hits(QStringLiteral("Buffers: shared hit=(\\d+)(?: read=(\\d+))?"));
         while (buffers < 0 && r.next()) {
@@ -200,6 +200,7 @@ TEST_F(QueueConcurrencyTest, TheRoomCallStopsReadingTheDaysCalledEntriesOnceTheT
     };
     call();  // the first look marks the called entries' index items dead; the pages stay
     const auto [before, first] = call();
+    ASSERT_GT(before, 0) << "the plan shows the call's buffers";
     EXPECT_EQ(first, Called + 1);
 
     admin().exec("VACUUM SF_HZBR00");
