@@ -5,6 +5,8 @@
 #include "db/DbSessionPrivate.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QThread>
 #include <poll.h>
 #include <algorithm>
@@ -17,9 +19,42 @@ using dbsession_detail::waitWatcherAfterMs;
 
 namespace {
 
-// After a failed reconnect, statements fail at once for this long instead of each
-// waiting for a connect timeout of its own while the server is away.
-constexpr int ReconnectPauseMs = 5000;
+// After a refused reconnect the next statement fails at once for a moment instead of
+// trying again: the first pause is short, since a server that restarts refuses only while
+// it recovers and then takes everyone back, and each refusal in a row doubles it up to a
+// second; a workstation whose connection came back goes on at its next action. An attempt
+// that met no answer for seconds (a host that is away keeps it waiting up to the connect
+// timeout) pauses longer, so that not every action waits out a timeout of its own.
+constexpr int FirstReconnectPauseMs = 100;
+constexpr int LongestReconnectPauseMs = 1000;
+constexpr int SlowAttemptMs = 3000;
+constexpr int UnansweredPauseMs = 5000;
+
+// The pause after the refused attempts so far: shared by every session of the program,
+// since they all wait on the same server.
+struct ReconnectPause {
+    QDeadlineTimer until;
+    int refusals = 0;
+};
+ReconnectPause& reconnectPause()
+{
+    static ReconnectPause pause;
+    return pause;
+}
+
+// How long to pause after this refusal: doubling from the first pause up to the longest,
+// each spread by up to a quarter either way, so that workstations refused together do not
+// all come back at the same instant.
+int nextReconnectPauseMs(int refusals, qint64 attemptMs)
+{
+    if (attemptMs >= SlowAttemptMs)
+        return UnansweredPauseMs;
+    int ms = FirstReconnectPauseMs;
+    for (int i = 1; i < refusals && ms < LongestReconnectPauseMs; ++i)
+        ms *= 2;
+    ms = std::min(ms, LongestReconnectPauseMs);
+    return ms - ms / 4 + int(QRandomGenerator::global()->bounded(ms / 2 + 1));
+}
 
 const char* const TransactionControlText =
     "ERROR:  事务只能由工作单元开始和结束，不能作为语句执行。";
@@ -204,19 +239,23 @@ void DbSession::ensureConnected(const QString& statement)
                       QStringLiteral("25P02"), statement);
     if (!m_needsReconnect && PQstatus(m_conn) == CONNECTION_OK)
         return;
-    static QDeadlineTimer s_pause;  // shared: every session waits on the same server
-    if (!s_pause.hasExpired())
+    ReconnectPause& pause = reconnectPause();
+    if (!pause.until.hasExpired())
         throw DbError(QStringLiteral("ERROR:  数据库服务器暂时无法连接，请稍后再试。"), QStringLiteral("08001"), statement);
     // A new server process: it knows none of the old one's names.
     forgetNames();
+    QElapsedTimer attempt;
+    attempt.start();
     PQreset(m_conn);
     if (PQstatus(m_conn) != CONNECTION_OK) {
-        s_pause = QDeadlineTimer(ReconnectPauseMs);
+        ++pause.refusals;
+        pause.until = QDeadlineTimer(nextReconnectPauseMs(pause.refusals, attempt.elapsed()));
         throw DbError(QStringLiteral("ERROR:  数据库服务器暂时无法连接，请稍后再试。\n") +
                           QString::fromUtf8(PQerrorMessage(m_conn)).trimmed(),
                       QStringLiteral("08001"), statement);
     }
     PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
+    pause.refusals = 0;
     m_needsReconnect = false;
     m_workLost = false;
     m_standby = -1;
