@@ -163,6 +163,7 @@ public:
     StationOtherItemsPart(TOtherItems& items, const TRequestVisit& visit) : m_save(items, m_procs), m_visit(visit) {}
     int SaveStep() const override { return SaveStep::Other; }
     bool TakesPart(const TSaveRun&) const override { return true; }
+    void AskBeforeChecks(TSaveRun&) override { m_save.AskChargedBeforeCheck(); }
     bool CheckBeforeSave(TSaveRun& run) override
     {
         return m_save.CheckBeforeSave(RequestVisitOf(run.visit(), m_visit), run.visit().windowCaption);

@@ -214,6 +214,12 @@ public:
     // Whether the part has anything to do in this save (normally: its page's edit flag is
     // set, or its page is the one the save was pressed on).
     virtual bool TakesPart(const TSaveRun& run) const = 0;
+    // Before the checks, for every part that takes part: the reads its checks will make
+    // whose answers do not wait for another's, handed to the session without waiting for
+    // them (queued), so that they go to the server with the first read of the checks. The
+    // check takes such an answer only while what it was read for is what it checks, else
+    // it reads again. Nothing is written, nothing shown; a part with none does nothing.
+    virtual void AskBeforeChecks(TSaveRun& run) { (void)run; }
     // Before the unit opens: the part's checks. Shows its own message (or asks) and
     // answers false to refuse; nothing is written yet. The part may complete its rows here
     // (fill empty fields, drop blank rows): they stay in the page.

@@ -120,11 +120,21 @@ bool DeskChecks::HasCurrentSession()
 
 bool DeskChecks::HasQueueRight()
 {
-    auto q = m_db.exec({QStringLiteral("select a.YGBH00 from XT_YHZB00 a, XT_ZBQX00 b, XT_XTMK00 c"
-                                      " where a.ZBDM00=b.ZBDM00 and b.MKDM00=c.MKDM00"
-                                      " and c.MKNBMC='YS_P_BRHZCL' and a.YGBH00=?"),
-                       {Login().CurEmpNo}});
-    return q.next();
+    DbResult q = AskQueueRight();
+    return QueueRightOf(q);
+}
+
+DbResult DeskChecks::AskQueueRight()
+{
+    return m_db.exec({QStringLiteral("select a.YGBH00 from XT_YHZB00 a, XT_ZBQX00 b, XT_XTMK00 c"
+                                    " where a.ZBDM00=b.ZBDM00 and b.MKDM00=c.MKDM00"
+                                    " and c.MKNBMC='YS_P_BRHZCL' and a.YGBH00=?"),
+                     {Login().CurEmpNo}});
+}
+
+bool DeskChecks::QueueRightOf(DbResult& read)
+{
+    return read.next();
 }
 
 void DeskChecks::CheckPrescriptionAllowed()

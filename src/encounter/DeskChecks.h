@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+class DbResult;
 class DbSession;
 class IMessageBoxes;
 class TEncounterState;
@@ -32,6 +33,10 @@ public:
     bool HasCurrentSession();
     // The user belongs to a group that holds the waiting-queue module YS_P_BRHZCL.
     bool HasQueueRight();
+    // The same read, handed to the session (inside a pipeline: queued) …
+    DbResult AskQueueRight();
+    // … and its answer.
+    static bool QueueRightOf(DbResult& read);
     // SP_YS_KJCFSTSXZ for the visit: a return of "N" shows its message as a warning and
     // ends the calling command (SilentAbort). Database errors reach the caller.
     void CheckPrescriptionAllowed();

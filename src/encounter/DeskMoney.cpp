@@ -520,7 +520,7 @@ void DeskMoney::showPickupSlip(const std::optional<QStringList>& pharmacies)
     m_view.ShowPickupSlip(rows);
 }
 
-void DeskMoney::ChargeVisitPrescriptions()
+bool DeskMoney::ChargeVisitPrescriptions(const std::function<void()>& withItemsCharge)
 {
     const char mode = WsParams.YS_ZJWSFTSJZ;
     const QString categories = WsParams.YS_ZJWSFTSJZ_LIST.trimmed();
@@ -578,15 +578,15 @@ void DeskMoney::ChargeVisitPrescriptions()
         }
     } catch (const std::exception& e) {
         detail(QStringLiteral("出错"), QStringLiteral("操作失败！") + moneyErrorText(e), moneyErrorDetails(e));
-        return;
+        return false;
     }
-    chargeVisitItems();
+    return chargeVisitItems(withItemsCharge);
 }
 
-void DeskMoney::chargeVisitItems()
+bool DeskMoney::chargeVisitItems(const std::function<void()>& withCharge)
 {
     if (!(WsParams.YS_BCHZJJZ == YesNoM::M || (WsParams.YS_BCHZJJZ == YesNoM::Yes && m_visit.CurBrxx.FBBH00 != u"3")))
-        return;
+        return false;
     QString result;
     try {
         UnitOfWork items(m_db);
@@ -595,13 +595,20 @@ void DeskMoney::chargeVisitItems()
         SP_YS_BRZLXMJF.setParam(QStringLiteral("PGHID00"), m_visit.CurGhxx.GHID00.toString());
         SP_YS_BRZLXMJF.setParam(QStringLiteral("PCZY000"), QString::number(Login().CurEmpNo));
         SP_YS_BRZLXMJF.setParam(QStringLiteral("PCOMMIT"), QStringLiteral("N"));
-        // The charge and the unit's commit travel together; its message is read after.
+        // The charge and the unit's commit travel together (with the caller's read before
+        // them); its message is read after.
+        DbSession::Pipeline together(m_db);
+        if (withCharge)
+            withCharge();
         ExecProcAndCommit(SP_YS_BRZLXMJF, m_db, items);
         result = SP_YS_BRZLXMJF.ParamByName(QStringLiteral("Pzxjg00")).asString().trimmed();
     } catch (const std::exception& e) {
         detail(QStringLiteral("出错"), QStringLiteral("操作失败！") + moneyErrorText(e), moneyErrorDetails(e));
-        return;
+        return false;
     }
-    if (!result.isEmpty())
+    if (!result.isEmpty()) {
         notice(result);
+        return false;
+    }
+    return bool(withCharge);
 }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class DbResult;
@@ -152,7 +153,11 @@ public:
     // The charging at the end of the encounter: the visit's uncharged prescriptions by
     // pharmacy (after asking where YS_ZJWSFTSJZ says so), each on its own, then the pickup
     // slip or the dispensing queue; then the doctor's items of the visit (YS_BCHZJJZ).
-    void ChargeVisitPrescriptions();
+    // withItemsCharge: a read of the caller's, handed to the session (queued) right before
+    // the items' charge so that it goes to the server in the charge's round trip; called
+    // only where the items are charged. True when it was called, the charge's round trip
+    // went through and nothing was shown after it (its answer is as the charge left it).
+    bool ChargeVisitPrescriptions(const std::function<void()>& withItemsCharge = {});
 
     // YS_JRZJPH as the pharmacies it lists (quotes and blanks dropped, entries that are not
     // numbers left out); nullopt for "N", which leaves the pharmacy filter out.
@@ -186,7 +191,7 @@ private:
     void detail(const QString& caption, const QString& msg, const QString& details);
     bool chargeOnePrescription(const QString& CFLSH0, const QString& YFBMBH, const QString& GHH000);
     void showPickupSlip(const std::optional<QStringList>& pharmacies);
-    void chargeVisitItems();
+    bool chargeVisitItems(const std::function<void()>& withCharge);
 
     DbSession& m_db;
     IMessageBoxes& m_boxes;

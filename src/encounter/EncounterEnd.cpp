@@ -17,6 +17,9 @@
 #include "encounter/DeskMoney.h"
 #include "registration/QueueOperations.h"
 
+#include <functional>
+#include <optional>
+
 namespace {
 
 const QString endCaption = QStringLiteral("门诊病人就诊");
@@ -58,7 +61,7 @@ bool EncounterEnd::MoneyCheckApplies() const
     return !list.isEmpty() && mode == 'D' && (u',' + list + u',').contains(u',' + p.ybzxlb + u',');
 }
 
-void EncounterEnd::CheckAndCharge()
+bool EncounterEnd::CheckAndCharge(const std::function<void()>& withItemsCharge)
 {
     // The patient's usable deposit, the items' unpaid amount and the prescriptions' go to
     // the server together: one round trip instead of three, none waits for another's
@@ -91,9 +94,9 @@ void EncounterEnd::CheckAndCharge()
             m_frame.ShowPopupMessage(text);
         else
             ShowWarning(text);
-        return;
+        return false;
     }
-    m_money.ChargeVisitPrescriptions();
+    return m_money.ChargeVisitPrescriptions(withItemsCharge);
 }
 
 bool EncounterEnd::NextPatientAllowed()
@@ -119,8 +122,31 @@ void EncounterEnd::finish(QueueStep step)
         }
         const QString ghh = (m_state.FCalledGhh.trimmed().isEmpty() ? m_visit.CurGhxx.GHH000 : m_state.FCalledGhh).trimmed();
 
-        if (!m_visit.CurBrxx.BRID00.isNone() && MoneyCheckApplies())
-            CheckAndCharge();
+        // The entry of this visit in the doctor's queue: the one he was registered for or
+        // the one he took (a department entry carries no registering doctor).
+        auto entryRead = [&] {
+            const QString doctor = m_state.FDoctorId.isEmpty() ? QString::number(Login().CurEmpNo) : m_state.FDoctorId;
+            const QString dept = m_state.FDeptId.isEmpty() ? QString::number(Login().CurDeptNo) : m_state.FDeptId;
+            return SqlStatement{QStringLiteral("select ID0000 from SF_HZBR00 where JZKS00=? and (GHYS00=? or JZYS00=?)"
+                                               " and GHH000=? and HZZT00<>'3' order by ID0000"),
+                                {NumberOrNull(dept), NumberOrNull(doctor), NumberOrNull(doctor),
+                                 PadRightStr(ghh, QStringLiteral(" "), 12)}};
+        };
+        // Where no question can come between the items' charge and the finish, the entry is
+        // read in the charge's round trip: what it finds is then what a read after the
+        // charge would find. Else (or when the charge said anything) it is read below.
+        std::optional<SqlStatement> entryAskedFor;
+        DbResult entryAsked;
+        bool entryFresh = false;
+        if (!m_visit.CurBrxx.BRID00.isNone() && MoneyCheckApplies()) {
+            std::function<void()> withItemsCharge;
+            if (!ghh.isEmpty() && !WsParams.YS_OSZJYYURL_ON)
+                withItemsCharge = [&] {
+                    entryAskedFor = entryRead();
+                    entryAsked = m_db.exec(*entryAskedFor);
+                };
+            entryFresh = CheckAndCharge(withItemsCharge) && entryAskedFor;
+        }
 
         // The in-clinic appointment, asked once the money is settled (no unit is open).
         if (WsParams.YS_OSZJYYURL_ON &&
@@ -151,16 +177,14 @@ void EncounterEnd::finish(QueueStep step)
         m_frame.SetCommandEnabled(EncounterCommand::TBtnRefrnd, true);
         m_frame.SetCommandEnabled(EncounterCommand::TBtnSave, false);
 
-        // The entry of this visit in the doctor's queue: the one he was registered for or
-        // the one he took (a department entry carries no registering doctor).
-        const QString doctor = m_state.FDoctorId.isEmpty() ? QString::number(Login().CurEmpNo) : m_state.FDoctorId;
-        const QString dept = m_state.FDeptId.isEmpty() ? QString::number(Login().CurDeptNo) : m_state.FDeptId;
         QVariant entry;
-        if (!ghh.isEmpty())
-            entry = m_db.scalar({QStringLiteral("select ID0000 from SF_HZBR00 where JZKS00=? and (GHYS00=? or JZYS00=?)"
-                                               " and GHH000=? and HZZT00<>'3' order by ID0000"),
-                                {NumberOrNull(dept), NumberOrNull(doctor), NumberOrNull(doctor),
-                                 PadRightStr(ghh, QStringLiteral(" "), 12)}});
+        if (!ghh.isEmpty()) {
+            const SqlStatement now = entryRead();
+            if (entryFresh && entryAskedFor->sql == now.sql && entryAskedFor->values == now.values)
+                entry = entryAsked.next() ? entryAsked.value(0) : QVariant();
+            else
+                entry = m_db.scalar(now);
+        }
         if (!entry.isValid() || entry.isNull()) {
             if (clearVisit)
                 clearVisit();
@@ -170,9 +194,16 @@ void EncounterEnd::finish(QueueStep step)
             m_frame.FocusCardNumber();
             return;
         }
+        // Where no question comes between the finish and the call of the next patient, the
+        // queue right is read in the finish's round trip.
+        const bool bookingAsked = step == QueueStep::Finish && WsParams.YS_SFTSJXXCYY;
+        std::optional<DbResult> rightAsked;
         try {
             // The step and the unit's commit travel together.
             UnitOfWork queue(m_db);
+            DbSession::Pipeline together(m_db);
+            if (!bookingAsked)
+                rightAsked = m_checks.AskQueueRight();
             RunQueueStep(m_db, frmDB->Sp_Ys_czjzcl, QueueStepFor(DbId::fromDb(entry), step, false), queue);
         } catch (const DbError& e) {
             ShowDBError(endCaption, e);
@@ -191,7 +222,7 @@ void EncounterEnd::finish(QueueStep step)
                 bookNextVisit(patientId, name, cardFace);
             return;
         }
-        if (m_checks.HasQueueRight()) {
+        if (rightAsked ? DeskChecks::QueueRightOf(*rightAsked) : m_checks.HasQueueRight()) {
             if (NextPatientAllowed() && callNextPatient)
                 callNextPatient(true);
             m_frame.FocusCardNumber();

@@ -49,7 +49,9 @@ public:
     // check itself: the unpaid total (FEndUnpaid) against the usable amount; a shortfall is
     // said and nothing is charged, else the visit's prescriptions and items are charged.
     bool MoneyCheckApplies() const;
-    void CheckAndCharge();
+    // withItemsCharge: a read that goes with the items' charge (DeskMoney::
+    // ChargeVisitPrescriptions); true when it went and nothing was shown after it.
+    bool CheckAndCharge(const std::function<void()>& withItemsCharge = {});
     // The next-patient rule: whether "候  诊" is to be pressed for the doctor now.
     bool NextPatientAllowed();
 

@@ -120,6 +120,14 @@ bool TVisitSave::TBtnSaveClick()
                      [](const IVisitSavePart* a, const IVisitSavePart* b) { return a->SaveStep() < b->SaveStep(); });
 
     try {
+        try {
+            // The parts' reads for their checks travel with the first read of the checks.
+            DbSession::Pipeline together(m_db);
+            for (IVisitSavePart* p : parts)
+                p->AskBeforeChecks(run);
+        } catch (const DbError&) {
+            // A check whose read was not asked reads on its own.
+        }
         for (IVisitSavePart* p : parts)
             if (!p->CheckBeforeSave(run))
                 return false;

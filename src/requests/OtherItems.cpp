@@ -9,6 +9,8 @@
 #include "db/UnitOfWork.h"
 #include "requests/RequestPricing.h"
 
+#include <utility>
+
 namespace {
 
 const QString kOnceADayItem = QStringLiteral("门诊急留观诊察");
@@ -475,10 +477,39 @@ TOtherItemsSave::TOtherItemsSave(TOtherItems& items, TRequestProcs& procs) : m_i
 {
 }
 
+namespace {
+// The numbers of the lines whose requests the check reads.
+QStringList requestNumbers(const TOtherItems& items)
+{
+    QStringList numbers;
+    for (int row = 0; row < items.open().rowCount(); ++row)
+        if (!items.text(row, "YJDJH0").isEmpty())
+            numbers << items.text(row, "YJDJH0");
+    return numbers;
+}
+}  // namespace
+
+void TOtherItemsSave::AskChargedBeforeCheck()
+{
+    m_askedCharged.reset();
+    const TCachedRowsModel& m = m_items.open();
+    // A quoted line gets its number in the check: the numbers are not known before it.
+    for (int row = 0; row < m.rowCount(); ++row)
+        if (m_items.text(row, "YJMXZT") != QLatin1String("0") && !m_items.text(row, "YJMXZT").isEmpty())
+            return;
+    QStringList numbers = requestNumbers(m_items);
+    if (numbers.isEmpty())
+        return;
+    DbResult read = AskChargedRequests(m_items.db(), numbers);
+    m_askedCharged = AskedCharged{std::move(numbers), std::move(read)};
+}
+
 bool TOtherItemsSave::CheckBeforeSave(const TRequestVisit& visit, const QString& caption)
 {
     TCachedRowsModel& m = m_items.open();
     DbSession& db = m_items.db();
+    // What was asked before the checks serves this check only.
+    std::optional<AskedCharged> asked = std::exchange(m_askedCharged, std::nullopt);
     try {
         for (int row = 0; row < m.rowCount(); ++row) {
             if (m_items.text(row, "YJMXZT") == QLatin1String("0") || m_items.text(row, "YJMXZT").isEmpty())
@@ -496,11 +527,11 @@ bool TOtherItemsSave::CheckBeforeSave(const TRequestVisit& visit, const QString&
             set("XMZT00", QStringLiteral("0"));
             set("XGBZ00", QStringLiteral("2"));
         }
-        QStringList numbers;
-        for (int row = 0; row < m.rowCount(); ++row)
-            if (!m_items.text(row, "YJDJH0").isEmpty())
-                numbers << m_items.text(row, "YJDJH0");
-        if (!ChargedRequests(db, numbers).isEmpty()) {
+        const QStringList numbers = requestNumbers(m_items);
+        // The answer asked before the checks, while it was asked for these numbers.
+        const QStringList charged =
+            asked && asked->numbers == numbers ? ChargedRequestsOf(asked->read) : ChargedRequests(db, numbers);
+        if (!charged.isEmpty()) {
             ShowWarning(QStringLiteral("部分项目已收费无法保存!"));
             return false;
         }

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <QVariantList>
 #include <memory>
 #include <vector>
@@ -171,6 +172,11 @@ public:
     // "部分项目已收费无法保存!"; then CheckRequestGridLines (the field label and
     // "不能为空!"). Shows its refusal; false refuses. Database errors are shown too.
     bool CheckBeforeSave(const TRequestVisit& visit, const QString& caption);
+    // Before the save's checks: the read of the charged lines for the lines' numbers as
+    // they stand, handed to the session to go with the checks' first read. The next
+    // CheckBeforeSave takes its answer when its numbers are still those, else reads again.
+    // Nothing is asked while a line still needs its number. Database errors reach the caller.
+    void AskChargedBeforeCheck();
     // Inside the unit: the page's rows (inserts, updates and deletions of YJ_YW0000 with
     // the server's date and time), the fixed detail items of new or replaced lines, the
     // pricing (or the special disease) and the restriction answer of every line. Throws
@@ -200,6 +206,12 @@ private:
     QStringList m_written;
     QStringList m_formCandidates;
     bool m_ownDepartment = false;
+    // The charged read asked before the checks, for these numbers.
+    struct AskedCharged {
+        QStringList numbers;
+        DbResult read;
+    };
+    std::optional<AskedCharged> m_askedCharged;
 };
 
 // The visit's restriction check once after the request writes (request "0").

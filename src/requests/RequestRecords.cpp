@@ -208,16 +208,26 @@ bool CheckRequestChangeAllowed(DbSession& db, const QString& YJDJH0, int mode)
 
 QStringList ChargedRequests(DbSession& db, const QStringList& numbers)
 {
-    QStringList charged;
     if (numbers.isEmpty())
-        return charged;
+        return {};
+    DbResult q = AskChargedRequests(db, numbers);
+    return ChargedRequestsOf(q);
+}
+
+DbResult AskChargedRequests(DbSession& db, const QStringList& numbers)
+{
     // The numbers reach the planner through a sub-select: shown the visit's one or two, it
     // costs a plan for them below the kept one and plans the named statement at every save.
-    auto q = db.exec({QStringLiteral("select YJDJH0 from YJ_YW0000 where XMZT00 in ('2','3','4') and "
-                                    "YJDJH0 = ANY((select ?::varchar[])::varchar[]) order by YJDJH0"),
-                     {numbers}});
-    while (q.next())
-        charged << q.text(0);
+    return db.exec({QStringLiteral("select YJDJH0 from YJ_YW0000 where XMZT00 in ('2','3','4') and "
+                                  "YJDJH0 = ANY((select ?::varchar[])::varchar[]) order by YJDJH0"),
+                   {numbers}});
+}
+
+QStringList ChargedRequestsOf(DbResult& read)
+{
+    QStringList charged;
+    while (read.next())
+        charged << read.text(0);
     return charged;
 }
 

@@ -137,6 +137,10 @@ bool CheckRequestChangeAllowed(DbSession& db, const QString& YJDJH0, int mode);
 // The request numbers among Numbers that are charged, executed or reported ("2", "3",
 // "4"); the list is bound as one array. Database errors reach the caller.
 QStringList ChargedRequests(DbSession& db, const QStringList& numbers);
+// The same read, handed to the session (inside a pipeline: queued) for numbers not empty …
+DbResult AskChargedRequests(DbSession& db, const QStringList& numbers);
+// … and its answer.
+QStringList ChargedRequestsOf(DbResult& read);
 
 // ---- decisions by a request's state ------------------------------------------------------
 

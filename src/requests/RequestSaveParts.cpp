@@ -33,6 +33,11 @@ bool TOtherItemsSavePart::TakesPart(const TSaveRun&) const
     return m_page.EditFlag() != 0;
 }
 
+void TOtherItemsSavePart::AskBeforeChecks(TSaveRun&)
+{
+    m_page.SaveShare().AskChargedBeforeCheck();
+}
+
 bool TOtherItemsSavePart::CheckBeforeSave(TSaveRun& run)
 {
     return m_page.SaveCheck(RequestVisitOf(run.visit(), m_page.CurrentVisit()), run.visit().windowCaption);

@@ -18,6 +18,8 @@ public:
     explicit TOtherItemsSavePart(TOtherItemsPage& page) : m_page(page) {}
     int SaveStep() const override { return SaveStep::Other; }
     bool TakesPart(const TSaveRun& run) const override;
+    // The read of the lines' charged requests, to go with the first read of the checks.
+    void AskBeforeChecks(TSaveRun& run) override;
     bool CheckBeforeSave(TSaveRun& run) override;
     void Write(UnitOfWork& work, TSaveRun& run) override;
     void AfterCommit(TSaveRun& run) override;

@@ -164,6 +164,88 @@ TEST_F(EncounterEndTest, TheItemsChargeAndTheQueueFinishEachTravelWithTheirCommi
     EXPECT_EQ(finishCommit, finish) << "with its commit";
 }
 
+// Where nothing is asked between them, the read of the visit's queue entry goes to the
+// server with the items' charge, and the read of the queue right with the finish: one
+// round trip less each, each read once. What the end does is as in the test above.
+TEST_F(EncounterEndTest, TheEntryReadGoesWithTheItemsChargeAndTheRightReadWithTheFinish)
+{
+    grantQueueRight();
+    registerToday(1, 7100001);
+    registerToday(2, 7100003);
+    placeInQueue(1, 1);
+    placeInQueue(2, 2);
+    addPrescription(1, 7100001, QStringLiteral("30"));
+    TfrmYS_CFLR& w = openWindow();
+    QStringList offered;
+    acceptWithEnter(&offered);
+    press(w, EncounterCommand::TBtnHz);
+    ASSERT_EQ(visit().CurGhxx.GHH000.trimmed(), QString("81001"));
+    RoundTripTrace sent(db);
+
+    press(w, EncounterCommand::TBtnZJ);
+    sent.stop();
+
+    EXPECT_EQ(prescriptionState(1), "1");
+    EXPECT_EQ(balance(7100001), *Money::parse(QStringLiteral("90.50")));
+    EXPECT_EQ(queueState(1), "3");
+    EXPECT_EQ(offered, (QStringList{"81001", "81002"})) << "the next waiting patient is offered";
+    EXPECT_EQ(visit().CurGhxx.GHH000.trimmed(), QString("81002"));
+    EXPECT_EQ(queueState(2), "1");
+    EXPECT_FALSE(db.inTransaction());
+    const auto [items, itemsCommit] = sent.tripWithCommit("SP_YS_BRZLXMJF");
+    ASSERT_GE(items, 0) << "the items are charged";
+    EXPECT_EQ(itemsCommit, items);
+    EXPECT_EQ(sent.tripOf("HZZT00<>'3' order by ID0000"), items) << "the entry is read with the charge";
+    EXPECT_EQ(sent.count("HZZT00<>'3' order by ID0000"), 1) << "once";
+    const auto [finish, finishCommit] = sent.tripWithCommit("SP_YS_CZJZCL");
+    ASSERT_GT(finish, items);
+    EXPECT_EQ(finishCommit, finish);
+    EXPECT_EQ(sent.tripOf("c.MKNBMC='YS_P_BRHZCL'"), finish) << "the right is read with the finish";
+}
+
+// The entry read with the charge is not what decides the finish: another workstation that
+// takes the entry after that read (on a second connection, as the finish goes out) is
+// seen by the finish under the entry's lock, which refuses; the entry stays as the other
+// left it, the charge made before stays.
+TEST_F(EncounterEndTest, AnEntryTakenAfterItWasReadIsRefusedByTheFinishUnderItsLock)
+{
+    grantQueueRight();
+    registerToday(1, 7100001);
+    placeInQueue(1, 1);
+    addPrescription(1, 7100001, QStringLiteral("30"));
+    TfrmYS_CFLR& w = openWindow();
+    acceptWithEnter();
+    press(w, EncounterCommand::TBtnHz);
+    ASSERT_EQ(visit().CurGhxx.GHH000.trimmed(), QString("81001"));
+    ASSERT_EQ(queueState(1), "1");
+    qint64 entryTrip = -1, itemsTrip = -1;
+    bool taken = false;
+    db.setStatementTrace([&](const QByteArray& sql, const QList<QByteArray>&) {
+        if (sql.contains("HZZT00<>'3' order by ID0000"))
+            entryTrip = qint64(db.roundTrips());
+        if (sql.contains("SP_YS_BRZLXMJF"))
+            itemsTrip = qint64(db.roundTrips());
+        if (sql.contains("SP_YS_CZJZCL") && !taken) {
+            taken = true;
+            commit(QStringLiteral("update SF_HZBR00 set JZYS00=1002 where GHID00=8100001"));
+        }
+    });
+
+    press(w, EncounterCommand::TBtnZJ);
+    db.setStatementTrace({});
+
+    ASSERT_TRUE(taken);
+    EXPECT_GE(entryTrip, 0);
+    EXPECT_EQ(entryTrip, itemsTrip) << "the entry was read with the charge, before the other took it";
+    const auto shown = boxes.expectDetail(QStringLiteral("该病人已经在其他医生处就诊,请选择其他病人！"));
+    EXPECT_EQ(shown.caption, QStringLiteral("门诊病人就诊"));
+    EXPECT_EQ(queueState(1), "1") << "not finished";
+    EXPECT_EQ(journal.scalar({QStringLiteral("select JZYS00 from SF_HZBR00 where GHID00=8100001")}).toInt(), 1002)
+        << "as the other workstation left it";
+    EXPECT_EQ(prescriptionState(1), "1") << "the charge before stays";
+    EXPECT_FALSE(db.inTransaction());
+}
+
 TEST_F(EncounterEndTest, AShortfallIsToldAndNothingIsCharged)
 {
     registerToday(1, 7100001);

@@ -3,6 +3,9 @@
 // Yes and No. After every refusal and every No nothing of the visit is in the database and
 // the page is still in edit with the doctor's lines.
 #include "SaveFixture.h"
+#include "TreatmentItems.h"
+#include "common/EncounterPage.h"
+#include "common/VisitContext.h"
 #include "login/MessageBoxes.h"
 #include "db/Parameter.h"
 #include "prescription/PrescriptionDialogs.h"
@@ -10,9 +13,13 @@
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
 #include "support/RoundTripTrace.h"
+#include "requests/OtherItems.h"
+#include "requests/OtherItemsPage.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QPushButton>
+#include <functional>
 
 namespace {
 
@@ -588,6 +595,142 @@ TEST_F(PrescriptionChecksTest, TheLevelsReadGoesWithTheChecksReads)
             EXPECT_TRUE(saved);
             EXPECT_EQ(boxes.pending(), 0u);
             EXPECT_TRUE(written().startsWith(QStringLiteral("1/"))) << s(written());
+        }
+        EXPECT_FALSE(db.inTransaction());
+    }
+}
+
+// The frame the other-items page sits in, for a save without the window.
+class ItemsPageFrame : public IEncounterFrame {
+public:
+    explicit ItemsPageFrame(DbSession& db) : m_db(db) {}
+    VisitContext& Visit() override { return visit; }
+    DbSession& Session() override { return m_db; }
+    int ActiveTag() const override { return PageTag::Western; }
+    bool CommandEnabled(EncounterCommand) const override { return true; }
+    void SetCommandEnabled(EncounterCommand, bool) override {}
+    void SetCommandCaption(EncounterCommand, const QString&) override {}
+    void SetStatusPanel(int, const QString&) override {}
+    void SetMainStatusText(const QString&) override {}
+    void SetButtonState(int) override {}
+    void SetPageReadOnly(bool, int) override {}
+    bool IsAnyPageEditing() const override { return visit.IsAnyPageEditing(); }
+    bool IsEditOnActivePage() const override { return true; }
+    void ActivateEditedPage() override {}
+    void CancelEdit() override {}
+    void ShowActivePage() override {}
+    void FocusCardNumber() override {}
+    void ShowPopupMessage(const QString&) override {}
+
+    VisitContext visit;
+
+private:
+    DbSession& m_db;
+};
+
+// A part of the save placed between the prescription's checks and the other items': what
+// another workstation does at that moment.
+class MeanwhilePart : public IVisitSavePart {
+public:
+    int SaveStep() const override { return SaveStep::Record; }
+    bool TakesPart(const TSaveRun&) const override { return true; }
+    bool CheckBeforeSave(TSaveRun&) override
+    {
+        if (meanwhile)
+            meanwhile();
+        return true;
+    }
+    void Write(UnitOfWork&, TSaveRun&) override {}
+    void AfterCommit(TSaveRun&) override {}
+
+    std::function<void()> meanwhile;
+};
+
+// The other items' check whether a line's request was charged meanwhile reads with the
+// prescription checks' reads: one round trip for both, read once. It decides as before: a
+// request the desk charged before the save refuses the whole save; one the desk charges
+// (on a second connection) after that read, while the other checks run, is refused by the
+// save under the row's lock with the same words; nothing of the visit is written. A line
+// that gets its number in the check is read there, on its own.
+TEST_F(PrescriptionChecksTest, TheChargedRequestsReadGoesWithTheChecksReads)
+{
+    struct Case {
+        const char* name;
+        const char* before;     // on another connection before the save
+        bool chargedMeanwhile;  // the desk charges the request between the checks' read and the save
+        bool quoted;            // the line gets a new number in the check
+        bool saved;
+    } cases[] = {
+        {"open", nullptr, false, false, true},
+        {"charged before", "update YJ_YW0000 set XMZT00='2' where YJDJH0='T700000001'", false, false, false},
+        {"charged meanwhile", nullptr, true, false, false},
+        {"quoted line", nullptr, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        InsertTreatmentItems(journal);
+        const auto cleanup = qScopeGuard([this] {
+            commit("delete from YJ_YWMX00 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where ZYGHID=?)", {SaveGhid});
+            commit("delete from YJ_YWJJ00 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where ZYGHID=?)", {SaveGhid});
+            commit("delete from YJ_YW0000 where ZYGHID=?", {SaveGhid});
+            DeleteTreatmentItems(journal);
+        });
+        commit("insert into YJ_YW0000 (YJDJH0, ZYGHID, ZYHGHH, BRID00, MZZYBZ, ZLXMID, ZLXMJC, DW0000, SL0000, "
+               "YJKSBH, KDYS00, KDYSXM, KDKSBH, XMZT00, ZJE000, DCBZ00, JZBZ00) values ('T700000001', ?, ?, ?, '0', "
+               "96001, '静脉注射', '次', 1, 202, 1001, '张明', 101, '0', 5, '0', 'N')",
+               {SaveGhid, QString::fromLatin1(SaveGhh), SavePatient});
+        writeVisit();
+
+        ItemsPageFrame frame(db);
+        frame.visit.CurGhxx.GHID00 = DbId(SaveGhid);
+        frame.visit.CurGhxx.GHH000 = QString::fromLatin1(SaveGhh);
+        frame.visit.CurGhxx.GHLBMC = QStringLiteral("普通");
+        frame.visit.CurBrxx.BRID00 = DbId(SavePatient);
+        frame.visit.CurBrxx.BRXM00 = QStringLiteral("王小明");
+        frame.visit.CurBrxx.FBBH00 = QStringLiteral("1");
+        TOtherItemsPage page;
+        page.Attach(&frame);
+        page.Items().Load(page.CurrentVisit());
+        ASSERT_EQ(page.Items().open().rowCount(), 1);
+        frame.visit.EditFlagOther = 1;
+        if (c.quoted)
+            page.Items().open().setValue(0, QStringLiteral("YJMXZT"), QStringLiteral("1"));
+        MeanwhilePart meanwhile;
+        TestSession desk(QStringLiteral("charging_desk"), true);
+        if (c.chargedMeanwhile)
+            meanwhile.meanwhile = [&desk] {
+                desk.exec(QStringLiteral("update YJ_YW0000 set XMZT00='2' where YJDJH0='T700000001'"));
+            };
+        host.parts = {&prescriptionPart, &diagnosisPart, &meanwhile};
+        for (IVisitSavePart* p : page.SaveParts())
+            host.parts.push_back(p);
+        if (c.before)
+            desk.exec(QString::fromLatin1(c.before));
+
+        RoundTripTrace sent(db);
+        const bool saved = save();
+        sent.stop();
+        const qint64 facts = sent.tripOf("select YPNM00,YPMC00,ZDXL00,NDJCTS,LBBH00,SJDJ00 from BM_YD0000");
+        const qint64 charged = sent.tripOf("select YJDJH0 from YJ_YW0000 where XMZT00 in");
+        ASSERT_GE(facts, 0) << "the checks read the drugs";
+        ASSERT_GE(charged, 0) << "the charged requests are read";
+        EXPECT_EQ(sent.count("select YJDJH0 from YJ_YW0000 where XMZT00 in"), 1) << "read once";
+        if (c.quoted)
+            EXPECT_GT(charged, facts) << "a new number is read for in the check";
+        else
+            EXPECT_EQ(charged, facts) << "with the checks' reads";
+        EXPECT_EQ(saved, c.saved);
+        if (c.saved) {
+            EXPECT_EQ(boxes.pending(), 0u);
+            EXPECT_TRUE(written().startsWith(QStringLiteral("1/3/"))) << s(written());
+            EXPECT_EQ(one("select count(*) from YJ_YW0000 where ZYGHID=? and XMZT00='0'", {SaveGhid}), "1");
+        } else {
+            boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("部分项目已收费无法保存!"));
+            EXPECT_TRUE(written().startsWith(QStringLiteral("0/0/0/0/"))) << "nothing of it written: " << s(written());
+            EXPECT_EQ(one("select XMZT00 || '/' || count(*) over () from YJ_YW0000 where ZYGHID=?", {SaveGhid}), "2/1")
+                << "the request stays as the desk left it";
         }
         EXPECT_FALSE(db.inTransaction());
     }
