@@ -9,12 +9,18 @@
 -- default cost of a random page, the planner instead hashes the whole of SF_BRFY00,
 -- YF_MZCF00 and BM_BRXXB0 for every query, though a month of a hospital's prescriptions, its
 -- copies and its documents lie together on a twelfth of their pages, which stay cached
--- while the query runs. So the routine prices a page read by key as the cached read it is,
--- and sorts the list in memory (about 40 MB for a month).
+-- while the query runs. So the routine prices a page read by key as the cached read it is.
+--
+-- It also joins by look-up alone. Even at that price the planner hashes all 300,000
+-- patients for a month's list (their birth dates: each worker builds and probes a shared
+-- hash of them), and for a month by charge day it scans every prescription against a hash
+-- of the month's documents. A look-up per listed row by key spends less of the server's
+-- time (a month by entry day about a tenth less, by charge day about a fifth), and the
+-- dictionaries become a cached look-up each.
 CREATE OR REPLACE FUNCTION SF_YS_MZCFCX(AS_BRID00 text, AN_KDYS00 numeric, AS_RQLX00 text, AS_KSRQ00 text,
                                         AS_JSRQ00 text)
 RETURNS SETOF vw_ys_mzcfcx
-LANGUAGE plpgsql STABLE SET random_page_cost = 1.1 AS $$
+LANGUAGE plpgsql STABLE SET random_page_cost = 1.1 SET enable_hashjoin = off SET enable_mergejoin = off AS $$
 DECLARE
     q text := 'SELECT * FROM vw_ys_mzcfcx WHERE true';
     day text := CASE WHEN AS_RQLX00 = '1' THEN 'jzrq01' ELSE 'kdrq00' END;
@@ -36,11 +42,14 @@ BEGIN
     -- which at the cached price above the planner would still choose, as a merge over the
     -- whole of SF_BRFY00's key that each worker reads again (a year: 7-9 s against 6-7 s,
     -- its requests 2.4-3.0 s against 1.5-2.0 s). Such a list is priced as the server prices
-    -- pages; a patient's or a doctor's list stays small whatever its range.
+    -- pages and joined as the server joins; a patient's or a doctor's list stays small
+    -- whatever its range.
     IF AS_BRID00 IS NULL AND AN_KDYS00 IS NULL
        AND (AS_KSRQ00 IS NULL OR AS_JSRQ00 IS NULL
             OR to_date(AS_JSRQ00, 'YYYYMMDD') - to_date(AS_KSRQ00, 'YYYYMMDD') > 62) THEN
-        PERFORM set_config('random_page_cost', (SELECT reset_val FROM pg_settings WHERE name = 'random_page_cost'), true);
+        PERFORM set_config(s.name, s.reset_val, true)
+           FROM pg_settings s
+          WHERE s.name IN ('random_page_cost', 'enable_hashjoin', 'enable_mergejoin');
     END IF;
     RETURN QUERY EXECUTE q || ' ORDER BY KDRQSJ, CFLSH0' USING AS_BRID00, AN_KDYS00, AS_KSRQ00, AS_JSRQ00;
 END;

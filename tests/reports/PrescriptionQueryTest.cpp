@@ -166,6 +166,39 @@ TEST_F(PrescriptionQueryDb, TheDrugShownIsTheLowestNumberedLineAndTheCountIsEver
     EXPECT_FALSE(r.next());
 }
 
+// The routines plan a short range of the hospital with settings of their own and a long one
+// with the server's; neither leaves any of them changed on the session that called them.
+TEST_F(PrescriptionQueryDb, TheListsLeaveTheSessionsPlannerSettingsAsTheyWere)
+{
+    const QStringList names{"random_page_cost", "enable_hashjoin", "enable_mergejoin", "min_parallel_index_scan_size"};
+    auto settings = [this, &names] {
+        QStringList out;
+        for (const QString& n : names)
+            out << n + "=" + db.scalar({"SELECT current_setting(?)", {n}}).toString();
+        return out;
+    };
+    const QStringList before = settings();
+    TCfcxFilter longRange = range();
+    longRange.from = QDate(2025, 12, 1);
+    TCfcxFilter longByCharge = longRange;
+    longByCharge.byVisitDate = true;
+    TCfcxFilter anyDay = range();
+    anyDay.fromChecked = anyDay.toChecked = false;
+    TCfcxFilter onePatient = range();
+    onePatient.patientId = QStringLiteral("1");
+    TCfcxFilter byCharge = range();
+    byCharge.byVisitDate = true;
+    const std::pair<const char*, TCfcxFilter> cases[] = {
+        {"a short range", range()}, {"a short range by charge day", byCharge}, {"a long range", longRange},
+        {"a long range by charge day", longByCharge}, {"no dates", anyDay}, {"one patient", onePatient}};
+    for (const auto& [name, f] : cases) {
+        EXPECT_FALSE(numbers(CfcxPrescriptionStatement(f), "cflsh0").isEmpty()) << name;
+        EXPECT_EQ(settings(), before) << name << ": prescriptions";
+        EXPECT_FALSE(numbers(CfcxRequestStatement(f), "yjdjh0").isEmpty()) << name;
+        EXPECT_EQ(settings(), before) << name << ": requests";
+    }
+}
+
 class PrescriptionQueryWindow : public PrescriptionQueryDb {
 protected:
     void SetUp() override
