@@ -9,6 +9,7 @@
 #include "login/MessageBoxes.h"
 #include "db/Parameter.h"
 #include "prescription/PrescriptionDialogs.h"
+#include "support/PageTestFrame.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
@@ -600,34 +601,6 @@ TEST_F(PrescriptionChecksTest, TheLevelsReadGoesWithTheChecksReads)
     }
 }
 
-// The frame the other-items page sits in, for a save without the window.
-class ItemsPageFrame : public IEncounterFrame {
-public:
-    explicit ItemsPageFrame(DbSession& db) : m_db(db) {}
-    VisitContext& Visit() override { return visit; }
-    DbSession& Session() override { return m_db; }
-    int ActiveTag() const override { return PageTag::Western; }
-    bool CommandEnabled(EncounterCommand) const override { return true; }
-    void SetCommandEnabled(EncounterCommand, bool) override {}
-    void SetCommandCaption(EncounterCommand, const QString&) override {}
-    void SetStatusPanel(int, const QString&) override {}
-    void SetMainStatusText(const QString&) override {}
-    void SetButtonState(int) override {}
-    void SetPageReadOnly(bool, int) override {}
-    bool IsAnyPageEditing() const override { return visit.IsAnyPageEditing(); }
-    bool IsEditOnActivePage() const override { return true; }
-    void ActivateEditedPage() override {}
-    void CancelEdit() override {}
-    void ShowActivePage() override {}
-    void FocusCardNumber() override {}
-    void ShowPopupMessage(const QString&) override {}
-
-    VisitContext visit;
-
-private:
-    DbSession& m_db;
-};
-
 // A part of the save placed between the prescription's checks and the other items': what
 // another workstation does at that moment.
 class MeanwhilePart : public IVisitSavePart {
@@ -683,7 +656,7 @@ TEST_F(PrescriptionChecksTest, TheChargedRequestsReadGoesWithTheChecksReads)
                {SaveGhid, QString::fromLatin1(SaveGhh), SavePatient});
         writeVisit();
 
-        ItemsPageFrame frame(db);
+        PageTestFrame frame(db, PageTag::Other);
         frame.visit.CurGhxx.GHID00 = DbId(SaveGhid);
         frame.visit.CurGhxx.GHH000 = QString::fromLatin1(SaveGhh);
         frame.visit.CurGhxx.GHLBMC = QStringLiteral("普通");

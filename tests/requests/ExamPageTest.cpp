@@ -21,6 +21,7 @@
 #include "requests/RequestForms.h"
 #include "common/DiseaseKindChoice.h"
 #include "outside/OutsideLibrary.h"
+#include "support/PageTestFrame.h"
 #include "support/FindWidget.h"
 #include "support/BuildFolders.h"
 #include "common/StoredDocument.h"
@@ -50,39 +51,6 @@ std::string s(const QString& t)
 {
     return t.toStdString();
 }
-
-class ExamFrame : public IEncounterFrame {
-public:
-    explicit ExamFrame(DbSession& db) : m_db(db) {}
-    VisitContext& Visit() override { return visit; }
-    DbSession& Session() override { return m_db; }
-    int ActiveTag() const override { return tag; }
-    bool CommandEnabled(EncounterCommand c) const override
-    {
-        auto it = enabled.find(c);
-        return it != enabled.end() && it->second;
-    }
-    void SetCommandEnabled(EncounterCommand c, bool on) override { enabled[c] = on; }
-    void SetCommandCaption(EncounterCommand, const QString&) override {}
-    void SetStatusPanel(int, const QString&) override {}
-    void SetMainStatusText(const QString&) override {}
-    void SetButtonState(int) override {}
-    void SetPageReadOnly(bool, int) override {}
-    bool IsAnyPageEditing() const override { return visit.IsAnyPageEditing(); }
-    bool IsEditOnActivePage() const override { return visit.IsEditOnActivePage(tag); }
-    void ActivateEditedPage() override {}
-    void CancelEdit() override {}
-    void ShowActivePage() override {}
-    void FocusCardNumber() override {}
-    void ShowPopupMessage(const QString&) override {}
-
-    VisitContext visit;
-    int tag = PageTag::Exam;
-    std::map<EncounterCommand, bool> enabled;
-
-private:
-    DbSession& m_db;
-};
 
 class ExamPageTest : public RequestDb {
 protected:
@@ -138,7 +106,7 @@ protected:
         return out;
     }
 
-    ExamFrame frame{db};
+    PageTestFrame frame{db, PageTag::Exam};
     std::unique_ptr<TExamPage> page;
 };
 

@@ -15,6 +15,7 @@
 #include "requests/LabSheet.h"
 #include "requests/RequestCancel.h"
 #include "requests/LisFakeFolder.h"
+#include "support/PageTestFrame.h"
 #include "support/FindWidget.h"
 #include "widgets/InputEditBDE.h"
 
@@ -38,39 +39,6 @@ std::string s(const QString& t)
 {
     return t.toStdString();
 }
-
-class LabFrame : public IEncounterFrame {
-public:
-    explicit LabFrame(DbSession& db) : m_db(db) {}
-    VisitContext& Visit() override { return visit; }
-    DbSession& Session() override { return m_db; }
-    int ActiveTag() const override { return PageTag::Lab; }
-    bool CommandEnabled(EncounterCommand c) const override
-    {
-        auto it = enabled.find(c);
-        return it != enabled.end() && it->second;
-    }
-    void SetCommandEnabled(EncounterCommand c, bool on) override { enabled[c] = on; }
-    void SetCommandCaption(EncounterCommand, const QString&) override {}
-    void SetStatusPanel(int, const QString&) override {}
-    void SetMainStatusText(const QString&) override {}
-    void SetButtonState(int mode) override { modes << mode; }
-    void SetPageReadOnly(bool, int) override {}
-    bool IsAnyPageEditing() const override { return visit.IsAnyPageEditing(); }
-    bool IsEditOnActivePage() const override { return visit.IsEditOnActivePage(PageTag::Lab); }
-    void ActivateEditedPage() override {}
-    void CancelEdit() override {}
-    void ShowActivePage() override {}
-    void FocusCardNumber() override {}
-    void ShowPopupMessage(const QString&) override {}
-
-    VisitContext visit;
-    std::map<EncounterCommand, bool> enabled;
-    QList<int> modes;
-
-private:
-    DbSession& m_db;
-};
 
 class LabPageTest : public RequestDb {
 protected:
@@ -173,7 +141,7 @@ protected:
                                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
-    LabFrame frame{db};
+    PageTestFrame frame{db, PageTag::Lab};
     std::unique_ptr<TLabPage> page;
     bool saved = false;
     // The laboratory's recorded calls, read at the end of the save's unit.

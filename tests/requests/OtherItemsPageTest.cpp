@@ -11,6 +11,7 @@
 #include "requests/OtherItemsPage.h"
 #include "requests/OwnDeptExecution.h"
 #include "requests/PricingWindows.h"
+#include "support/PageTestFrame.h"
 #include "support/FindWidget.h"
 #include "widgets/DataGrids.h"
 #include "widgets/InputEditBDE.h"
@@ -27,41 +28,6 @@
 namespace otheritemspagetest {
 
 using namespace reqtest;
-
-class PageFrame : public IEncounterFrame {
-public:
-    explicit PageFrame(DbSession& db) : m_db(db) {}
-    VisitContext& Visit() override { return visit; }
-    DbSession& Session() override { return m_db; }
-    int ActiveTag() const override { return PageTag::Other; }
-    bool CommandEnabled(EncounterCommand c) const override
-    {
-        auto it = enabled.find(c);
-        return it != enabled.end() && it->second;
-    }
-    void SetCommandEnabled(EncounterCommand c, bool on) override { enabled[c] = on; }
-    void SetCommandCaption(EncounterCommand c, const QString& caption) override { captions[c] = caption; }
-    void SetStatusPanel(int, const QString&) override {}
-    void SetMainStatusText(const QString&) override {}
-    void SetButtonState(int mode) override { modes << mode; }
-    void SetPageReadOnly(bool readOnly, int tag) override { readOnlyCalls << QStringLiteral("%1:%2").arg(tag).arg(readOnly); }
-    bool IsAnyPageEditing() const override { return visit.IsAnyPageEditing(); }
-    bool IsEditOnActivePage() const override { return visit.IsEditOnActivePage(PageTag::Other); }
-    void ActivateEditedPage() override {}
-    void CancelEdit() override {}
-    void ShowActivePage() override {}
-    void FocusCardNumber() override {}
-    void ShowPopupMessage(const QString&) override {}
-
-    VisitContext visit;
-    std::map<EncounterCommand, bool> enabled;
-    std::map<EncounterCommand, QString> captions;
-    QList<int> modes;
-    QStringList readOnlyCalls;
-
-private:
-    DbSession& m_db;
-};
 
 class OtherItemsPageTest : public RequestDb {
 protected:
@@ -143,7 +109,7 @@ protected:
     QAbstractItemView* openGrid() { return Find<QAbstractItemView>(page.get(), "DBgEHYW"); }
     QAbstractItemView* closedGrid() { return Find<QAbstractItemView>(page.get(), "DbgEHYZXXM"); }
 
-    PageFrame frame{db};
+    PageTestFrame frame{db, PageTag::Other};
     std::unique_ptr<TOtherItemsPage> page;
 };
 
