@@ -155,13 +155,56 @@ pg_stop() {  # DATA_DIR
   as_pg "$PG_BIN/pg_ctl" -D "$1" -m fast -w stop >/dev/null 2>&1 || true
 }
 
+# Huge pages for the shared memory of a stopped private cluster: pg_huge_pages DATA_DIR.
+# Every server process maps the shared buffers; in 4 kB pages that is a page table of its
+# own per process, which the kernel keeps up (faults, access bits) for each of them. With
+# a hundred workstations, two hundred processes, that upkeep took most of this machine's
+# processor time (pgbench's read-only statements at 100 clients: 12,700 a second on 4 kB
+# pages, 188,000 on 2 MB pages; 16 clients: 123,000 and 207,000). As root the pages the
+# cluster needs (postgres -C shared_memory_size_in_huge_pages) are added to the kernel's
+# pool, and the pool is set back when the script ends (pg_huge_pages_release, after the
+# cluster stopped); otherwise, or when the kernel cannot find them, the server runs on
+# 4 kB pages (huge_pages = try) and a note says so.
+HUGE_PAGES_BEFORE=""
+pg_huge_pages() {
+  local data=$1 need free total
+  if [ "$(id -u)" != 0 ] || [ ! -w /proc/sys/vm/nr_hugepages ]; then
+    log "note: not root: the server's shared memory stays in 4 kB pages (see README, The database)"
+    return 0
+  fi
+  need=$(as_pg "$PG_BIN/postgres" -D "$data" -C shared_memory_size_in_huge_pages 2>/dev/null) || need=0
+  [[ "$need" =~ ^[0-9]+$ ]] && [ "$need" -gt 0 ] || return 0
+  [ -n "$HUGE_PAGES_BEFORE" ] || HUGE_PAGES_BEFORE=$(cat /proc/sys/vm/nr_hugepages)
+  free=$(awk '/^HugePages_Free:/ { print $2 }' /proc/meminfo)
+  total=$(cat /proc/sys/vm/nr_hugepages)
+  if [ "$free" -lt "$need" ]; then
+    echo $((total + need - free)) >/proc/sys/vm/nr_hugepages 2>/dev/null || true
+  fi
+  free=$(awk '/^HugePages_Free:/ { print $2 }' /proc/meminfo)
+  [ "$free" -ge "$need" ] ||
+    log "note: the kernel found $free of the $need huge pages the server needs: its shared memory stays in 4 kB pages"
+}
+pg_huge_pages_release() {
+  [ -z "$HUGE_PAGES_BEFORE" ] || echo "$HUGE_PAGES_BEFORE" >/proc/sys/vm/nr_hugepages 2>/dev/null || true
+}
+
+# The shared memory a running private cluster holds in huge pages, in MB (0 when none):
+# pg_huge_pages_used DATA_DIR.
+pg_huge_pages_used() {
+  local pid
+  pid=$(head -1 "$1/postmaster.pid" 2>/dev/null) || { echo 0; return; }
+  # The mappings in pages larger than 4 kB, whether touched yet or not.
+  awk '/^Size:/ { size = $2 } /^KernelPageSize:/ { if ($2 > 4) sum += size } END { printf "%d\n", sum / 1024 }' \
+    "/proc/$pid/smaps" 2>/dev/null || echo 0
+}
+
 # A cluster in a fresh folder under /tmp for one run, stopped and removed when the script
 # exits; nothing in it needs to survive a crash, so it runs without fsync.
 # pg_throwaway NAME sets PGDATA_DIR.
 pg_throwaway() {
   PGDATA_DIR=$(mktemp -d "/tmp/mzys-$1.XXXXXX")
   if [ "$(id -u)" = 0 ]; then chown postgres:postgres "$PGDATA_DIR"; fi
-  trap 'pg_stop "$PGDATA_DIR"; rm -rf "$PGDATA_DIR"' EXIT
+  trap 'pg_stop "$PGDATA_DIR"; rm -rf "$PGDATA_DIR"; pg_huge_pages_release' EXIT
   PG_FSYNC=off pg_init "$PGDATA_DIR"
   pg_start "$PGDATA_DIR"
 }
