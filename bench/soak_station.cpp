@@ -17,7 +17,9 @@
 // The log (--log FILE, one line a event, written at once so that a kill loses nothing;
 // AT is the time of the event in milliseconds since the epoch):
 //   start AT | resume GHH | saved MS CFLSH0 AT | ended GHH MS AT CPU | box TEXT | selfkill | empty
-//   | rss VISITS KB (the resident memory after 10 visits and after --visits)
+//   | waited MS AT | rss VISITS KB (the resident memory after 10 visits and after --visits)
+// ("empty": nobody waits, once every 20 looks; "waited": the doctor had nobody to call for
+// MS ms, from his first look at an empty list to AT, when he took a patient or stopped)
 // (CPU: the processor time this process has used so far, user and system, in ms: the
 // difference between two visits is what one visit costs the workstation's machine)
 //
@@ -385,6 +387,14 @@ int main(int argc, char** argv)
     QueueDesk desk(sessions, QueueWindowKind::Department, QStringLiteral("候诊病人处理"), true);
     bool mayHold = true;  // the last visit did not end: the doctor may hold an entry
     int idle = 0;
+    qint64 idleSince = 0;  // his first look at an empty list, 0 while patients wait
+    const auto waited = [&log, &idleSince] {
+        if (idleSince == 0)
+            return;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        log.line(QStringLiteral("waited %1 %2").arg(now - idleSince).arg(now));
+        idleSince = 0;
+    };
     int visits = 0;
     while (running.elapsed() < qint64(seconds) * 1000 && (stopFile.isEmpty() || !QFile::exists(stopFile))) {
         const int boxesBefore = boxes.shown;
@@ -404,12 +414,15 @@ int main(int argc, char** argv)
         // Nobody waiting and nothing held: the next look needs no held entry either.
         mayHold = !nobodyWaits;
         if (ghh.isEmpty()) {
+            if (nobodyWaits && idleSince == 0)
+                idleSince = QDateTime::currentMSecsSinceEpoch();
             if (nobodyWaits && ++idle % 20 == 1)
                 log.line(QStringLiteral("empty"));
             QThread::msleep(nobodyWaits ? 200 : boxes.lostConnection ? 1000 : 200);
             continue;
         }
         idle = 0;
+        waited();
 
         // 增加 on the western page: the prescription's number is taken when it starts.
         QString number;
@@ -561,6 +574,7 @@ int main(int argc, char** argv)
             break;
         }
     }
+    waited();
     frmDB = nullptr;
     SetMessageBoxes(nullptr);
     return 0;

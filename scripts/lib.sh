@@ -175,11 +175,18 @@ pg_huge_pages() {
   need=$(as_pg "$PG_BIN/postgres" -D "$data" -C shared_memory_size_in_huge_pages 2>/dev/null) || need=0
   [[ "$need" =~ ^[0-9]+$ ]] && [ "$need" -gt 0 ] || return 0
   [ -n "$HUGE_PAGES_BEFORE" ] || HUGE_PAGES_BEFORE=$(cat /proc/sys/vm/nr_hugepages)
-  free=$(awk '/^HugePages_Free:/ { print $2 }' /proc/meminfo)
-  total=$(cat /proc/sys/vm/nr_hugepages)
-  if [ "$free" -lt "$need" ]; then
+  # Memory split up by the page cache may hold too few free runs of 2 MB: the kernel then
+  # finds only part of the pool, and is asked again once it has moved pages together.
+  local try
+  for try in 1 2; do
+    free=$(awk '/^HugePages_Free:/ { print $2 }' /proc/meminfo)
+    total=$(cat /proc/sys/vm/nr_hugepages)
+    [ "$free" -lt "$need" ] || break
     echo $((total + need - free)) >/proc/sys/vm/nr_hugepages 2>/dev/null || true
-  fi
+    free=$(awk '/^HugePages_Free:/ { print $2 }' /proc/meminfo)
+    [ "$free" -lt "$need" ] && [ "$try" = 1 ] && [ -w /proc/sys/vm/compact_memory ] || break
+    echo 1 >/proc/sys/vm/compact_memory 2>/dev/null || true
+  done
   free=$(awk '/^HugePages_Free:/ { print $2 }' /proc/meminfo)
   [ "$free" -ge "$need" ] ||
     log "note: the kernel found $free of the $need huge pages the server needs: its shared memory stays in 4 kB pages"
