@@ -176,16 +176,21 @@ pg_huge_pages() {
   [[ "$need" =~ ^[0-9]+$ ]] && [ "$need" -gt 0 ] || return 0
   [ -n "$HUGE_PAGES_BEFORE" ] || HUGE_PAGES_BEFORE=$(cat /proc/sys/vm/nr_hugepages)
   # Memory split up by the page cache may hold too few free runs of 2 MB: the kernel then
-  # finds only part of the pool, and is asked again once it has moved pages together.
+  # finds fewer pages than asked for, and is asked again once it has moved pages together,
+  # and a last time once the clean page cache (files read earlier) is dropped.
   local try
-  for try in 1 2; do
+  for try in 1 2 3; do
     free=$(awk '/^HugePages_Free:/ { print $2 }' /proc/meminfo)
     total=$(cat /proc/sys/vm/nr_hugepages)
     [ "$free" -lt "$need" ] || break
     echo $((total + need - free)) >/proc/sys/vm/nr_hugepages 2>/dev/null || true
     free=$(awk '/^HugePages_Free:/ { print $2 }' /proc/meminfo)
-    [ "$free" -lt "$need" ] && [ "$try" = 1 ] && [ -w /proc/sys/vm/compact_memory ] || break
-    echo 1 >/proc/sys/vm/compact_memory 2>/dev/null || true
+    [ "$free" -lt "$need" ] || break
+    case $try in
+      1) echo 1 >/proc/sys/vm/compact_memory 2>/dev/null || true ;;
+      2) sync; echo 1 >/proc/sys/vm/drop_caches 2>/dev/null || true
+         echo 1 >/proc/sys/vm/compact_memory 2>/dev/null || true ;;
+    esac
   done
   free=$(awk '/^HugePages_Free:/ { print $2 }' /proc/meminfo)
   [ "$free" -ge "$need" ] ||
