@@ -37,11 +37,17 @@ CREATE OR REPLACE VIEW VW_YJ_KDKS00 AS
 SELECT BMMC00, BH0000, PYSM00, WBSM00, BMBH00 FROM BM_BMBM00 WHERE COALESCE(CZBZ00, '0') <> '2';
 
 -- A patient's age on a day, in whole years with "岁"; empty when either date is no
--- "YYYYMMDD" date.
+-- "YYYYMMDD" date. The whole years between two such dates are their difference as
+-- numbers over 10,000, cut toward zero (the month and day weigh less than a year), as
+-- age() counts them, also before birth. The lists compute it for every row (a year's
+-- diagnoses: about 1.5 million), so it is written in immutable operators alone, which
+-- the planner puts in place of the call: to_date() is only stable and kept the call a
+-- call, at several microseconds each. Parallel safe, as a statement that calls a
+-- function marked otherwise is never run by parallel workers.
 CREATE OR REPLACE FUNCTION ys_zdcx_age(birth text, day text) RETURNS varchar
-LANGUAGE sql IMMUTABLE AS $$
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
   SELECT CASE WHEN birth ~ '^[0-9]{8}$' AND day ~ '^[0-9]{8}$'
-              THEN date_part('year', age(to_date(day, 'YYYYMMDD'), to_date(birth, 'YYYYMMDD')))::int::text || '岁'
+              THEN ((day::int - birth::int) / 10000)::text || '岁'
          END::varchar
 $$;
 
@@ -130,9 +136,9 @@ SELECT NULLIF(trim(z.ZDRQ00), '')::varchar AS ZDRQ00, s.FBMC00::varchar AS FBMC0
 
 -- The names of the items whose indexes a code text lists ("0,2" of the plans gives
 -- "饮片\院内制剂"), in the order of the codes; blanks around a code are ignored, codes
--- outside the list left out.
+-- outside the list left out. Parallel safe, so that the log's statement may be.
 CREATE OR REPLACE FUNCTION ys_zyrz_names(codes text, names text[]) RETURNS varchar
-LANGUAGE sql IMMUTABLE AS $$
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
   SELECT COALESCE(string_agg(names[trim(c)::int + 1], '\' ORDER BY o), '')::varchar
     FROM unnest(string_to_array(COALESCE(codes, ''), ',')) WITH ORDINALITY AS t(c, o)
    WHERE trim(c) ~ '^[0-9]+$' AND trim(c)::int + 1 <= array_length(names, 1)

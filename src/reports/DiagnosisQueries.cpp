@@ -3,6 +3,8 @@
 #include "db/DbSession.h"
 #include "db/UnitOfWork.h"
 
+#include <QSet>
+
 namespace {
 
 QString diagDay(const QDate& d)
@@ -67,20 +69,26 @@ SqlStatement DiagnosisConditions(const TDiagnosisQuery& q)
     return st;
 }
 
-SqlStatement DiagnosisCountStatement(const TDiagnosisQuery& q)
-{
-    const SqlStatement c = DiagnosisConditions(q);
-    SqlStatement st;
-    st.add(QStringLiteral("select count(distinct ghh000) counter from vw_yj_brjbdj2 where ") + c.sql, c.values);
-    return st;
-}
-
 SqlStatement DiagnosisListStatement(const TDiagnosisQuery& q)
 {
     const SqlStatement c = DiagnosisConditions(q);
     SqlStatement st;
     st.add(QStringLiteral("select * from vw_yj_brjbdj2 where ") + c.sql, c.values);
     return st;
+}
+
+int DiagnosisPatientCount(DbResult rows)
+{
+    const int column = rows.indexOf(QStringLiteral("GHH000"));
+    if (column < 0)
+        return 0;
+    QSet<QString> numbers;
+    numbers.reserve(rows.size());
+    rows.seek(-1);
+    while (rows.next())
+        if (!rows.isNull(column))
+            numbers.insert(rows.text(column));
+    return int(numbers.size());
 }
 
 SqlStatement InpatientDiagnosisStatement(const TInpatientDiagnosisQuery& q)

@@ -1,4 +1,5 @@
 #pragma once
+#include "db/DbResult.h"
 #include "reports/StatGrid.h"
 
 #include <QDate>
@@ -33,9 +34,11 @@ struct TDiagnosisQuery {
 // The conditions after "where": the date part (a diagnosis without date counts by its
 // visit or admission date) and the filters in their order.
 SqlStatement DiagnosisConditions(const TDiagnosisQuery& q);
-// The number of distinct registration or inpatient numbers under the conditions.
-SqlStatement DiagnosisCountStatement(const TDiagnosisQuery& q);
 SqlStatement DiagnosisListStatement(const TDiagnosisQuery& q);
+// The patients of a list read by DiagnosisListStatement: its distinct registration and
+// inpatient numbers (GHH000), an empty one counted, none not. Counted from the rows
+// already read, as a second statement would read the whole range again.
+int DiagnosisPatientCount(DbResult rows);
 
 struct TInpatientDiagnosisQuery {
     QDate from, to;

@@ -7,6 +7,7 @@
 #include "print/GridReport.h"
 #include "reports/StatGuard.h"
 #include "widgets/DataGrids.h"
+#include "widgets/DbResultModel.h"
 #include "widgets/GridFilter.h"
 #include "widgets/InputEditBDE.h"
 
@@ -390,11 +391,8 @@ void TfrmYJ_QueryJB::TBtnQueryClick()
     }
     q.visit = ui.CmbCFZ->currentText();
     q.region = ui.CmbQY->currentText();
-    DbSession& db = StatReadSession();
-    const SqlStatement count = DiagnosisCountStatement(q);
-    const QVariant counter = db.scalar(count);
-    ui.EditBRS->setText(counter.toString());
     OpenStatQuery(QueryJB, DiagnosisListStatement(q), ui.DBGridEhGH, m_model);
+    ui.EditBRS->setText(QString::number(DiagnosisPatientCount(QueryJB.model()->result())));
 }
 
 void TfrmYJ_QueryJB::DBGridEhGHDblClick()

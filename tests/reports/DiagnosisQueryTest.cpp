@@ -468,4 +468,25 @@ TEST_F(DiagnosisQuery, TheOtherInformationBoxShowsAndClearsItsLists)
     EXPECT_EQ(s(Find<QComboBox>(w, "CmbXT")->currentText()), s(u("全院")));
 }
 
+// The lists' age is whole years as age() counts them, birthdays on 29 February and days
+// before birth included; a text that is no date gives none.
+TEST_F(DiagnosisQuery, TheAgeCountsWholeYearsAsTheCalendarDoes)
+{
+    const char* days[][2] = {{"20200229", "20230228"}, {"20200229", "20230301"}, {"20200229", "20240229"},
+                             {"20000520", "20230510"}, {"20000520", "20230520"}, {"20230101", "20231231"},
+                             {"20231231", "20240101"}, {"20230601", "20200101"}, {"20230601", "20200601"},
+                             {"19991231", "20000101"}, {"19010101", "20261215"}};
+    for (const auto& d : days) {
+        const QVariant expected = admin().scalar(
+            {"SELECT date_part('year', age(to_date(?, 'YYYYMMDD'), to_date(?, 'YYYYMMDD')))::int::text || '岁'",
+             {QString::fromLatin1(d[1]), QString::fromLatin1(d[0])}});
+        EXPECT_EQ(s(admin().scalar({"SELECT ys_zdcx_age(?, ?)", {QString::fromLatin1(d[0]), QString::fromLatin1(d[1])}})
+                        .toString()),
+                  s(expected.toString()))
+            << d[0] << " to " << d[1];
+    }
+    for (const char* bad : {"", "2020022", "2020-02-29", "abcdefgh"})
+        EXPECT_TRUE(admin().scalar({"SELECT ys_zdcx_age(?, '20260501')", {QString::fromLatin1(bad)}}).isNull()) << bad;
+}
+
 }  // namespace
