@@ -73,7 +73,12 @@ SqlStatement DiagnosisListStatement(const TDiagnosisQuery& q)
 {
     const SqlStatement c = DiagnosisConditions(q);
     SqlStatement st;
-    st.add(QStringLiteral("select * from vw_yj_brjbdj2 where ") + c.sql, c.values);
+    // The grid's columns and the row's keys: the columns the filters read stay in the
+    // server (a month is some 117,000 rows, a year 1.5 million, each sent and kept).
+    st.add(QStringLiteral("select ZDRQ02,LBMC00,GHH000,GHID00,XM0000,XB0000,BRNL00,ZDLB00,JBMC00,GHRYRQ,FBRQ00,"
+                          "ZDKSMC,ZDYSXM,BRJTDZ,YQBGBZ,BRZY00,TYDWMC,SFCZ00 from vw_yj_brjbdj2 where ") +
+               c.sql,
+           c.values);
     return st;
 }
 
