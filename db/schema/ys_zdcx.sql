@@ -80,7 +80,13 @@ SELECT NULLIF(trim(d.ZDRQ00), '')::varchar AS ZDRQ00,
   FROM YS_BRZDXX d
   JOIN SF_BRXXB0 g ON g.GHID00 = d.GHID00
   LEFT JOIN BM_BRXXB0 b ON b.BRID00 = g.BRID00
-  LEFT JOIN LATERAL (SELECT q.FBRQ00 FROM YS_BRBQB0 q WHERE q.GHID00 = g.GHID00 ORDER BY q.BRBQID DESC LIMIT 1) r ON true
+  -- The visit's latest report card: the card no later card of the visit follows. Written as
+  -- a join, not as the first row of a sorted look-up, so that the planner may look each
+  -- visit's card up by its index for a day's list and join all cards at once for a year's,
+  -- and in either case in the parallel workers; the look-up with LIMIT stayed in the
+  -- leading process, once for each of a year's 1.5 million diagnoses.
+  LEFT JOIN YS_BRBQB0 r ON r.GHID00 = g.GHID00
+        AND NOT EXISTS (SELECT 1 FROM YS_BRBQB0 l WHERE l.GHID00 = r.GHID00 AND l.BRBQID > r.BRBQID)
   LEFT JOIN BM_BMBM00 k ON k.BMBH00 = COALESCE(d.JZKS00, g.JZKS00)
   LEFT JOIN BM_YGBM00 e ON e.YGBH00 = COALESCE(d.JZYS00, g.JZYS00)
  WHERE COALESCE(g.THBZ00, '') <> '0'

@@ -28,6 +28,7 @@ namespace {
 
 void removeDiagnosisRows(DbSession& a)
 {
+    a.exec("DELETE FROM YS_BRBQB0 WHERE BRBQID BETWEEN 901 AND 919");
     a.exec("DELETE FROM YS_BRZDXX WHERE ZDXXID BETWEEN 901 AND 919");
     a.exec("DELETE FROM SF_BRXXB0 WHERE GHID00 BETWEEN 901 AND 919");
     a.exec("DELETE FROM BQ_BRZDXX WHERE ZYID00 BETWEEN 901 AND 919");
@@ -466,6 +467,23 @@ TEST_F(DiagnosisQuery, TheOtherInformationBoxShowsAndClearsItsLists)
     Find<QComboBox>(w, "CmbXT")->setFocus();
     QTest::keyClick(Find<QComboBox>(w, "CmbXT"), Qt::Key_Z);
     EXPECT_EQ(s(Find<QComboBox>(w, "CmbXT")->currentText()), s(u("全院")));
+}
+
+// "发病日期" is the onset date of the visit's latest report card, whichever order the cards
+// were written in; a visit without a card shows none.
+TEST_F(DiagnosisQuery, TheOnsetDateIsTheLatestReportCards)
+{
+    admin().exec("INSERT INTO YS_BRBQB0 (BRBQID, GHID00, FBRQ00) VALUES (903, 901, '20260420'), (901, 901, '20260301'), "
+                 "(902, 901, '20260310')");
+    TfrmYJ_QueryJB* w = query("QY");
+    ASSERT_TRUE(w);
+    run(w);
+    const QStringList shownRows = shown(Find<TDBGridEh>(w, "DBGridEhGH"));
+    EXPECT_TRUE(shownRows.contains(u("2026-05-01|门诊|901|钱三|男|46岁|西医主诊断|肺炎|20260501|20260420|内科|张明|东街1号|未|||初诊")))
+        << s(shownRows.join(u'\n'));
+    EXPECT_TRUE(shownRows.contains(u("2026-05-02|门诊|902|孙四|女|35岁|西医主诊断|肺炎|20260502||外科|陈医|西街2号|是|||复诊")))
+        << s(shownRows.join(u'\n'));
+    EXPECT_EQ(rows(w).size(), 5) << "the cards add no row";
 }
 
 // The lists' age is whole years as age() counts them, birthdays on 29 February and days
