@@ -181,6 +181,9 @@ QVariant TDBGridEh::sumOf(int column, const ColumnFooter& f) const
     double sum = 0;
     int numbers = 0;
     const int rows = m->rowCount();
+    // A count is of the rows alone: no cell of a year's list need be read for it.
+    if (f.valueType == fvtCount)
+        return rows;
     for (int r = 0; r < rows; ++r) {
         const QVariant cell = m->data(m->index(r, column), Qt::EditRole);
         bool ok = false;
