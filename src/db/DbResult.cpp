@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QTime>
+#include <charconv>
 #include <libpq-fe.h>
 
 namespace {
@@ -168,6 +169,36 @@ QVariant DbResult::valueAt(int row, int column) const
     if (PQgetisnull(res(), row, column))
         return QVariant(QMetaType(metaTypeOf(oid)));
     return convert(oid, PQgetvalue(res(), row, column), PQgetlength(res(), row, column));
+}
+
+bool DbResult::isNumberColumn(int column) const
+{
+    if (!res() || column < 0 || column >= columnCount())
+        return false;
+    switch (PQftype(res(), column)) {
+    case Int2Oid:
+    case Int4Oid:
+    case Int8Oid:
+    case Float4Oid:
+    case Float8Oid:
+    case NumericOid: return true;
+    default: return false;
+    }
+}
+
+bool DbResult::numberAt(int row, int column, double* value) const
+{
+    pg_result* r = res();
+    if (!r || row < 0 || row >= PQntuples(r) || column < 0 || column >= PQnfields(r) || PQgetisnull(r, row, column))
+        return false;
+    // The server's text of a number, read as convert() reads it but without a QVariant per
+    // cell; what from_chars does not take whole (none the server writes) goes the long way.
+    const char* raw = PQgetvalue(r, row, column);
+    const int len = PQgetlength(r, row, column);
+    const auto [end, error] = std::from_chars(raw, raw + len, *value);
+    if (error != std::errc() || end != raw + len)
+        *value = QByteArray::fromRawData(raw, len).toDouble();
+    return true;
 }
 
 QVariant DbResult::value(int column) const

@@ -59,6 +59,10 @@ public:
 
     // Any row, without moving the cursor.
     QVariant valueAt(int row, int column) const;
+    // Whether a column holds numbers (integer, floating or numeric), and a cell of such a
+    // column as a double, as valueAt(row, column).toDouble() gives it; false for a null.
+    bool isNumberColumn(int column) const;
+    bool numberAt(int row, int column, double* value) const;
 
 private:
     int columnOf(const QString& name) const;

@@ -1,4 +1,5 @@
 #pragma once
+#include "widgets/SourceValuesProxy.h"
 #include "db/SqlStatement.h"
 #include "core/Money.h"
 
@@ -37,7 +38,7 @@ struct TStatColumn {
 // The rows of a query as a statistics grid shows them: every column of the query passes
 // through (sorting and the column filter still see the query's fields); the listed ones
 // carry their titles, and rows are painted in the two zebra colours when Zebra is on.
-class TStatColumnsModel : public QIdentityProxyModel {
+class TStatColumnsModel : public QIdentityProxyModel, public TSourceValuesProxy {
     Q_OBJECT
 public:
     explicit TStatColumnsModel(QObject* parent = nullptr);

@@ -1,6 +1,9 @@
 #include "widgets/DataGrids.h"
+#include "widgets/DbResultModel.h"
+#include "widgets/SourceValuesProxy.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWheelEvent>
@@ -165,57 +168,123 @@ QVariant TDBGridEh::SumListValue(int column) const
     const QAbstractItemModel* m = model();
     if (!m || f.valueType == fvtNon || f.valueType == fvtStaticText)
         return {};
-    // Without the footer bar nothing tells the grid of changed rows: no keeping then.
-    if (m_footerBar) {
-        auto it = m_sums.constFind(column);
-        if (it != m_sums.constEnd())
-            return *it;
-        return m_sums[column] = sumOf(column, f);
-    }
-    return sumOf(column, f);
-}
-
-QVariant TDBGridEh::sumOf(int column, const ColumnFooter& f) const
-{
-    const QAbstractItemModel* m = model();
-    double sum = 0;
-    int numbers = 0;
-    const int rows = m->rowCount();
     // A count is of the rows alone: no cell of a year's list need be read for it.
     if (f.valueType == fvtCount)
-        return rows;
-    for (int r = 0; r < rows; ++r) {
-        const QVariant cell = m->data(m->index(r, column), Qt::EditRole);
+        return m->rowCount();
+    // Without the footer bar nothing tells the grid of changed rows: no keeping then.
+    if (!m_footerBar)
+        return sumsOf({column}).value(0);
+    auto it = m_sums.constFind(column);
+    if (it != m_sums.constEnd())
+        return *it;
+    // Every footer that sums is worked out in the same pass over the rows: a row's cells
+    // lie together, and a year's rows read once instead of once per column.
+    QList<int> due;
+    for (int c = 0; c < int(m_footers.size()); ++c) {
+        const FooterValueType t = m_footers[size_t(c)].valueType;
+        // A hidden column's footer is not drawn: it is worked out only when asked for.
+        if ((t == fvtSum || t == fvtAvg) && !m_sums.contains(c) && (c == column || !isColumnHidden(c)))
+            due << c;
+    }
+    const QList<QVariant> sums = sumsOf(due);
+    for (qsizetype i = 0; i < due.size(); ++i)
+        m_sums.insert(due[i], sums[i]);
+    return m_sums.value(column);
+}
+
+namespace {
+
+// A cell's edit value as a number: a number read as one (a null of the column's type is no
+// number), a text by what it reads as once trimmed.
+bool cellNumber(const QVariant& cell, double* v)
+{
+    switch (cell.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        *v = cell.toDouble();
+        return !cell.isNull();
+    default: {
         bool ok = false;
-        double v = 0;
-        switch (cell.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-            // A number read as one (a null of the column's type is no number).
-            ok = !cell.isNull();
-            v = cell.toDouble();
-            break;
-        default:
-            v = cell.toString().trimmed().toDouble(&ok);
-        }
+        *v = cell.toString().trimmed().toDouble(&ok);
+        return ok;
+    }
+    }
+}
+
+// The result at the source of a grid's rows, where every proxy between passes its source's
+// values unchanged and no cell was set since the read; null otherwise.
+const DbResultModel* sourceResult(const QAbstractItemModel* m, QList<const QAbstractProxyModel*>& chain)
+{
+    while (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(m)) {
+        if (!dynamic_cast<const TSourceValuesProxy*>(proxy))
+            return nullptr;
+        chain << proxy;
+        m = proxy->sourceModel();
+    }
+    const auto* result = qobject_cast<const DbResultModel*>(m);
+    return result && result->holdsResultValues() ? result : nullptr;
+}
+
+}  // namespace
+
+QList<QVariant> TDBGridEh::sumsOf(const QList<int>& columns) const
+{
+    const QAbstractItemModel* m = model();
+    const qsizetype n = columns.size();
+    std::vector<double> sum(static_cast<size_t>(n), 0.0);
+    std::vector<int> numbers(static_cast<size_t>(n), 0);
+    const int rows = m->rowCount();
+    auto add = [&](qsizetype i, bool ok, double v) {
         if (ok) {
-            sum += v;
-            ++numbers;
+            sum[size_t(i)] += v;
+            ++numbers[size_t(i)];
         }
+    };
+    QList<const QAbstractProxyModel*> chain;
+    const DbResultModel* source = n > 0 && rows > 0 ? sourceResult(m, chain) : nullptr;
+    if (source) {
+        // A year's rows read where they lie: each row found once through the proxies, a
+        // cell of a number column read without a value made for it.
+        auto toSource = [&chain](QModelIndex idx) {
+            for (const QAbstractProxyModel* p : chain)
+                idx = p->mapToSource(idx);
+            return idx;
+        };
+        const DbResult& result = source->result();
+        std::vector<int> sourceColumn(static_cast<size_t>(n));
+        std::vector<char> number(static_cast<size_t>(n));
+        for (qsizetype i = 0; i < n; ++i) {
+            sourceColumn[size_t(i)] = toSource(m->index(0, columns[i])).column();
+            number[size_t(i)] = result.isNumberColumn(sourceColumn[size_t(i)]);
+        }
+        for (int r = 0; r < rows; ++r) {
+            const int row = toSource(m->index(r, 0)).row();
+            for (qsizetype i = 0; i < n; ++i) {
+                double v = 0;
+                const int c = sourceColumn[size_t(i)];
+                const bool ok = number[size_t(i)] ? result.numberAt(row, c, &v) : cellNumber(result.valueAt(row, c), &v);
+                add(i, ok, v);
+            }
+        }
+    } else {
+        for (int r = 0; r < rows; ++r)
+            for (qsizetype i = 0; i < n; ++i) {
+                double v = 0;
+                const bool ok = cellNumber(m->data(m->index(r, columns[i]), Qt::EditRole), &v);
+                add(i, ok, v);
+            }
     }
-    switch (f.valueType) {
-    case fvtSum:
-        return sum;
-    case fvtCount:
-        return rows;
-    case fvtAvg:
-        return numbers > 0 ? QVariant(sum / numbers) : QVariant(0.0);
-    default:
-        return {};
+    QList<QVariant> out;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (columnFooter(columns[i]).valueType == fvtAvg)
+            out << (numbers[size_t(i)] > 0 ? QVariant(sum[size_t(i)] / numbers[size_t(i)]) : QVariant(0.0));
+        else
+            out << QVariant(sum[size_t(i)]);
     }
+    return out;
 }
 
 TDecisionGrid::TDecisionGrid(QWidget* parent) : QTableView(parent)

@@ -53,7 +53,8 @@ private:
     class FooterBar;
     void ensureFooterBar();
     void watchModel();
-    QVariant sumOf(int column, const ColumnFooter& f) const;
+    // The sum or average of each of the columns (each with such a footer), in one pass.
+    QList<QVariant> sumsOf(const QList<int>& columns) const;
 
     std::vector<ColumnFooter> m_footers;
     // The footers' sums and counts, worked out once for the rows as they stand (every

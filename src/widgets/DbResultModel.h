@@ -20,7 +20,10 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Whether every cell holds the value of the result as read (no value set on a cell since).
+    virtual bool holdsResultValues() const { return true; }
 
 private:
     DbResult m_result;
 };
+

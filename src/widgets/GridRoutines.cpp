@@ -111,6 +111,7 @@ public:
         return true;
     }
     void forgetEdits() { m_edits.clear(); }
+    bool holdsResultValues() const override { return m_edits.isEmpty(); }
 
 private:
     QHash<QPair<int, int>, QVariant> m_edits;

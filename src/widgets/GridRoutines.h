@@ -1,4 +1,5 @@
 #pragma once
+#include "widgets/SourceValuesProxy.h"
 #include "db/SqlIdentifier.h"
 
 #include <QColor>
@@ -26,7 +27,7 @@ class TInputEditBDE;
 // database compares them: numbers as numbers, texts by code point, NULL after every
 // value when ascending and before every value when descending. A reopened source is
 // sorted again by the same keys.
-class TGridSortProxy : public QSortFilterProxyModel {
+class TGridSortProxy : public QSortFilterProxyModel, public TSourceValuesProxy {
     Q_OBJECT
 public:
     struct Key {

@@ -1,0 +1,149 @@
+// The footer row of a data grid: its sums, averages and counts over the rows the grid
+// shows, through the proxies between the grid and its rows.
+#include "widgets/DataGrids.h"
+#include "widgets/DbResultModel.h"
+#include "widgets/GridRoutines.h"
+#include "support/QtPrinters.h"
+#include "support/TestDatabase.h"
+#include "support/TestEnvironment.h"
+
+#include <QIdentityProxyModel>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Items, amounts (numbers), quantities (texts as a driver gives char columns), a price to
+// average and a hidden cost.
+struct FooterGrid {
+    FooterGrid()
+    {
+        model.setColumnCount(5);
+        add(QStringLiteral("甲"), 10.5, QStringLiteral(" 2 "), 4, 1);
+        add(QStringLiteral("乙"), 20, QStringLiteral("3"), 6, 2);
+        add(QStringLiteral("丙"), QVariant(QMetaType(QMetaType::Double)), QStringLiteral("x"), 8, 4);
+        add(QStringLiteral("丁"), -0.5, QString(), QVariant(QMetaType(QMetaType::Int)), 8);
+        proxy.setSourceModel(&model);
+        proxy.setFilterKeyColumn(0);
+        grid.setModel(&proxy);
+        grid.setColumnFooter(0, {TDBGridEh::fvtStaticText, QStringLiteral("合计")});
+        grid.setColumnFooter(1, {TDBGridEh::fvtSum, {}});
+        grid.setColumnFooter(2, {TDBGridEh::fvtSum, {}});
+        grid.setColumnFooter(3, {TDBGridEh::fvtAvg, {}});
+        grid.setColumnFooter(4, {TDBGridEh::fvtSum, {}});
+        grid.setColumnHidden(4, true);
+    }
+    void add(const QString& item, const QVariant& amount, const QString& quantity, const QVariant& price,
+             const QVariant& cost)
+    {
+        QList<QStandardItem*> row;
+        for (const QVariant& v : {QVariant(item), amount, QVariant(quantity), price, cost}) {
+            auto* cell = new QStandardItem;
+            cell->setData(v, Qt::EditRole);
+            row << cell;
+        }
+        model.appendRow(row);
+    }
+    QStringList footers() const
+    {
+        QStringList out;
+        for (int c = 0; c < 5; ++c)
+            out << grid.FooterText(c);
+        return out;
+    }
+    QStandardItemModel model;
+    QSortFilterProxyModel proxy;
+    TDBGridEh grid;
+};
+
+}  // namespace
+
+TEST(GridFooter, EachFooterSumsItsOwnColumnOverTheRowsShown)
+{
+    FooterGrid g;
+    // A null amount and texts that are no number count for nothing; the average is over
+    // the prices that are numbers.
+    EXPECT_EQ(g.footers(), QStringList({QStringLiteral("合计"), "30", "5", "6", "15"}));
+
+    // The rows a filter leaves, and the sums again for them.
+    g.proxy.setFilterFixedString(QStringLiteral("乙"));
+    EXPECT_EQ(g.footers(), QStringList({QStringLiteral("合计"), "20", "3", "6", "2"}));
+    g.proxy.setFilterFixedString(QString());
+
+    // A changed cell and an added row are in the next sums.
+    g.model.setData(g.model.index(1, 1), 25.25, Qt::EditRole);
+    g.model.setData(g.model.index(2, 2), QStringLiteral("7"), Qt::EditRole);
+    EXPECT_EQ(g.footers(), QStringList({QStringLiteral("合计"), "35.25", "12", "6", "15"}));
+    g.add(QStringLiteral("戊"), 1, QStringLiteral("1"), 2, 16);
+    EXPECT_EQ(g.footers(), QStringList({QStringLiteral("合计"), "36.25", "13", "5", "31"}));
+}
+
+TEST(GridFooter, ACountIsOfTheRowsAndAGridWithoutRowsShowsNothingToSum)
+{
+    FooterGrid g;
+    g.grid.setColumnFooter(2, {TDBGridEh::fvtCount, {}});
+    EXPECT_EQ(g.grid.FooterText(2), "4");
+    g.proxy.setFilterFixedString(QStringLiteral("无此项"));
+    EXPECT_EQ(g.footers(), QStringList({QStringLiteral("合计"), "0", "0", "0", "0"}));
+}
+
+namespace {
+
+// A proxy that shows every number doubled: the footer must sum what it shows.
+class DoublingProxy : public QIdentityProxyModel {
+public:
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const QVariant v = QIdentityProxyModel::data(index, role);
+        return role == Qt::EditRole && v.typeId() == QMetaType::Double && !v.isNull() ? QVariant(v.toDouble() * 2) : v;
+    }
+};
+
+}  // namespace
+
+class GridFooterQueryTest : public TestEnvironment {
+protected:
+    TestSession db{QStringLiteral("grid_footer_test")};
+};
+
+// The rows of a query: the sums read where the rows lie, through the query's sorted and
+// filtered view, unless a cell was set since the read or a proxy between shows other values.
+TEST_F(GridFooterQueryTest, TheSumsOfAQuerysRowsAsTheGridShowsThem)
+{
+    TGridQuery query{&db};
+    query.SQL = QStringLiteral(
+        "select * from (values ('甲', 10.5::numeric(12,2), 2, ' 4 '::char(4), 1::bigint), "
+        "('乙', 20.25, null, '6', 2), ('丙', null, 5, 'x', 4), ('丁', -0.75, 7, null, 8)) v(item, amount, n, txt, big)");
+    query.Open();
+    TDBGridEh grid;
+    DoublingProxy doubling;
+    grid.setModel(query.view());
+    for (int c = 1; c < 5; ++c)
+        grid.setColumnFooter(c, {TDBGridEh::fvtSum, {}});
+    grid.setColumnFooter(2, {TDBGridEh::fvtAvg, {}});
+    auto footers = [&grid] {
+        QStringList out;
+        for (int c = 1; c < 5; ++c)
+            out << grid.FooterText(c);
+        return out;
+    };
+    EXPECT_EQ(footers(), QStringList({"30", "4.66666666666667", "10", "15"}));
+
+    auto* view = static_cast<QSortFilterProxyModel*>(query.view());
+    view->sort(0, Qt::DescendingOrder);
+    view->setFilterKeyColumn(0);
+    view->setFilterRegularExpression(QStringLiteral("^(甲|丁)$"));
+    EXPECT_EQ(footers(), QStringList({"9.75", "4.5", "4", "9"}));
+    view->setFilterRegularExpression(QString());
+
+    // A value set on a cell counts as the grid shows it.
+    query.model()->setData(query.model()->index(1, 1), 30.25, Qt::EditRole);
+    EXPECT_EQ(footers(), QStringList({"40", "4.66666666666667", "10", "15"}));
+
+    query.Close();
+    query.Open();
+    doubling.setSourceModel(query.view());
+    grid.setModel(&doubling);
+    EXPECT_EQ(footers(), QStringList({"60", "4.66666666666667", "10", "15"}));
+}
