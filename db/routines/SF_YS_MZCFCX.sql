@@ -17,10 +17,17 @@
 -- of the month's documents. A look-up per listed row by key spends less of the server's
 -- time (a month by entry day about a tenth less, by charge day about a fifth), and the
 -- dictionaries become a cached look-up each.
+--
+-- The first drug and the count of lines are looked up per prescription by the leading
+-- process alone (a lateral look-up is never handed to the workers). Gathered in order, the
+-- workers first sort all their rows and the leading process starts its look-ups only then;
+-- gathered as they come, it looks up while the workers still join, and sorts the month at
+-- the end. A month's list (some 50,000 rows, 15 MB) is sorted and handed back in memory.
 CREATE OR REPLACE FUNCTION SF_YS_MZCFCX(AS_BRID00 text, AN_KDYS00 numeric, AS_RQLX00 text, AS_KSRQ00 text,
                                         AS_JSRQ00 text)
 RETURNS SETOF vw_ys_mzcfcx
-LANGUAGE plpgsql STABLE SET random_page_cost = 1.1 SET enable_hashjoin = off SET enable_mergejoin = off AS $$
+LANGUAGE plpgsql STABLE SET random_page_cost = 1.1 SET enable_hashjoin = off SET enable_mergejoin = off
+    SET enable_gathermerge = off SET work_mem = '32MB' AS $$
 DECLARE
     q text := 'SELECT * FROM vw_ys_mzcfcx WHERE true';
     day text := CASE WHEN AS_RQLX00 = '1' THEN 'jzrq01' ELSE 'kdrq00' END;
@@ -49,7 +56,7 @@ BEGIN
             OR to_date(AS_JSRQ00, 'YYYYMMDD') - to_date(AS_KSRQ00, 'YYYYMMDD') > 62) THEN
         PERFORM set_config(s.name, s.reset_val, true)
            FROM pg_settings s
-          WHERE s.name IN ('random_page_cost', 'enable_hashjoin', 'enable_mergejoin');
+          WHERE s.name IN ('random_page_cost', 'enable_hashjoin', 'enable_mergejoin', 'enable_gathermerge');
     END IF;
     RETURN QUERY EXECUTE q || ' ORDER BY KDRQSJ, CFLSH0' USING AS_BRID00, AN_KDYS00, AS_KSRQ00, AS_JSRQ00;
 END;
