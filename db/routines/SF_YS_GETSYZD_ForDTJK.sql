@@ -8,10 +8,12 @@ LANGUAGE plpgsql STABLE AS $$
 DECLARE
     v_names varchar;
 BEGIN
+    -- The number compared as char(12), so that its index finds the row: blanks after it never
+    -- count in char, and a registration number is written without blanks before it.
     SELECT string_agg(trim(ZDMC00), '%%%' ORDER BY SFXYZD DESC, ZDXXID)
       INTO v_names
       FROM YS_BRZDXX
-     WHERE trim(GHH000) = trim(P_GHH000)
+     WHERE GHH000 = trim(P_GHH000)::bpchar
        AND trim(COALESCE(ZDMC00, '')) <> '';
     RETURN v_names;
 END;

@@ -9,7 +9,9 @@ LANGUAGE plpgsql STABLE AS $$
 DECLARE
     r record;
 BEGIN
-    SELECT BRID00, THBZ00 INTO r FROM SF_BRXXB0 WHERE trim(GHH000) = trim(p_regno);
+    -- The number compared as char(12), so that its index finds the row: blanks after it never
+    -- count in char, and a registration number is written without blanks before it.
+    SELECT BRID00, THBZ00 INTO r FROM SF_BRXXB0 WHERE GHH000 = trim(p_regno)::bpchar;
     IF NOT FOUND THEN
         RETURN '没找到挂号！';
     END IF;

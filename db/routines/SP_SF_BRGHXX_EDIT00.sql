@@ -68,7 +68,9 @@ BEGIN
         AS_YHMSG0 := '操作类型[' || v_kind || ']不正确！';
         RETURN;
     END IF;
-    SELECT * INTO r FROM SF_BRXXB0 WHERE trim(GHH000) = trim(COALESCE(AS_GHH000, '')) FOR UPDATE;
+    -- The number compared as char(12), so that its index finds the row: blanks after it never
+    -- count in char, and a registration number is written without blanks before it.
+    SELECT * INTO r FROM SF_BRXXB0 WHERE GHH000 = trim(COALESCE(AS_GHH000, ''))::bpchar FOR UPDATE;
     IF NOT FOUND THEN
         AS_YHMSG0 := '没找到挂号！';
         RETURN;

@@ -238,4 +238,27 @@ TEST_F(CancelRequestTest, ARegistrationTakenOverOrCancelledWhileTheDoctorIsAsked
     }
 }
 
+// The database's verdict finds the registration by its number with blanks around it, as
+// the desk's own lookups do, and no other registration by a number that only begins alike.
+TEST_F(CancelRequestTest, TheVerdictFindsTheRegistrationByItsNumberWithBlanksAroundIt)
+{
+    addRegistration("800001", "2", DrZhang, 400001);
+    addRegistration("8000011", "1", DrZhang, 400002);
+    const struct {
+        const char* number;
+        const char* verdict;
+    } cases[] = {
+        {"800001", ""},
+        {"  800001  ", ""},
+        {"8000011 ", "该挂号不是已就诊的挂号，不能申请退号！"},
+        {"80000", "没找到挂号！"},
+        {"", "没找到挂号！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(admin().scalar({"SELECT SF_YS_GHRHSQ(NULL, ?)", {QString::fromUtf8(c.number)}}).toString(),
+                  QString::fromUtf8(c.verdict));
+    }
+}
+
 }  // namespace
