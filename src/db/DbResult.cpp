@@ -175,13 +175,12 @@ bool DbResult::isNumberColumn(int column) const
 {
     if (!res() || column < 0 || column >= columnCount())
         return false;
-    switch (PQftype(res(), column)) {
-    case Int2Oid:
-    case Int4Oid:
-    case Int8Oid:
-    case Float4Oid:
-    case Float8Oid:
-    case NumericOid: return true;
+    // The columns valueAt() gives as numbers.
+    switch (metaTypeOf(PQftype(res(), column))) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Double: return true;
     default: return false;
     }
 }
