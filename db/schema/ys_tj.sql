@@ -169,30 +169,47 @@ ALTER TABLE YF_MZCF00 ADD COLUMN IF NOT EXISTS ZXKS00 numeric(6);
 -- PSZT00, the department stock mark SFKSLY, the decoction count ZYDJS0 and the return mark
 -- THBZ00. The pharmacy's people (LRR000, PFR000, FHR000, FYR000, LYR000) and the dispensing
 -- time FYRQSJ are not kept by this database and stay empty.
-CREATE VIEW vw_ys_mzcfcx AS
+CREATE VIEW vw_ys_mzcfcx_cf AS
 SELECT rtrim(c.CFLSH0)::varchar AS CFLSH0,
        (CASE c.YPDLBH WHEN '0' THEN '西药' WHEN '1' THEN '成药' WHEN '2' THEN '草药' END)::varchar AS CFLBMC,
-       x.first::varchar AS CFMC00, x.n AS SL0000,
        c.CFZJE0, c.YSGZH0 AS KDYS00, y.ZWXM00 AS KDYSXM, k.BMMC00 AS KDKSMC, f.BMMC00 AS ZXKSMC,
        COALESCE(p.CFZT00, c.CFZT00) AS CFZT00, rtrim(p.BCCFH0)::varchar AS CXCFH0, c.GHH000, c.GHID00, c.BRID00,
        c.SRRQ00 AS kdrq00, (c.SRRQ00 || ' ' || COALESCE(c.SRSJ00, ''))::varchar AS KDRQSJ, c.DJH000,
        p.BZ0000, rtrim(c.BRXM00)::varchar AS BRXM00, rtrim(c.XB0000)::varchar AS XB0000, b.BRCSRQ AS CSRQ00,
        c.SSKS00, c.CFXZ00, c.FJFDJH, NULL::varchar AS LRR000, NULL::varchar AS PFR000, NULL::varchar AS FHR000,
        NULL::varchar AS FYR000, d.CZRQ00 AS jzrq01, (d.CZRQ00 || ' ' || COALESCE(d.CZSJ00, ''))::varchar AS JZRQSJ,
-       NULL::varchar AS FYRQSJ, p.SFKSLY, p.PSZT00, NULL::varchar AS LYR000, c.ZYDJS0, c.THBZ00
+       NULL::varchar AS FYRQSJ, p.SFKSLY, p.PSZT00, NULL::varchar AS LYR000, c.ZYDJS0, c.THBZ00,
+       c.CFLSH0 AS cfkey
   FROM YS_CFXXB0 c
   LEFT JOIN YF_MZCF00 p ON p.CFLSH0 = c.CFLSH0
   LEFT JOIN BM_YGBM00 y ON y.YGBH00 = c.YSGZH0
   LEFT JOIN BM_BMBM00 k ON k.BMBH00 = COALESCE(c.SSKS00, c.GHKS00)
   LEFT JOIN BM_BMBM00 f ON f.BMBH00 = c.YFBMBH
   LEFT JOIN BM_BRXXB0 b ON b.BRID00 = c.BRID00
-  LEFT JOIN SF_BRFY00 d ON d.DJH000 = c.DJH000 AND c.DJH000 <> 0
+  LEFT JOIN SF_BRFY00 d ON d.DJH000 = c.DJH000 AND c.DJH000 <> 0;
+-- The first drug and the number of lines of the prescriptions whose numbers lie from lo to
+-- hi, from the lines' index alone and in CFID00 order (the index's): one pass over the
+-- range, where a look-up per prescription would cost a visit to the index each.
+CREATE FUNCTION ys_cfmx_firsts(lo bpchar, hi bpchar)
+RETURNS TABLE (cfkey bpchar, first varchar, n bigint)
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
+    SELECT s.CFLSH0, (array_agg(s.YPMC00))[1]::varchar, count(*)
+      FROM (SELECT m.CFLSH0, m.YPMC00 FROM YS_CFMX00 m WHERE m.CFLSH0 BETWEEN lo AND hi
+             ORDER BY m.CFLSH0, m.CFID00) s
+     GROUP BY s.CFLSH0
+$$;
+CREATE VIEW vw_ys_mzcfcx AS
+SELECT r.CFLSH0, r.CFLBMC, x.first::varchar AS CFMC00, x.n AS SL0000, r.CFZJE0, r.KDYS00, r.KDYSXM, r.KDKSMC,
+       r.ZXKSMC, r.CFZT00, r.CXCFH0, r.GHH000, r.GHID00, r.BRID00, r.kdrq00, r.KDRQSJ, r.DJH000, r.BZ0000, r.BRXM00,
+       r.XB0000, r.CSRQ00, r.SSKS00, r.CFXZ00, r.FJFDJH, r.LRR000, r.PFR000, r.FHR000, r.FYR000, r.jzrq01,
+       r.JZRQSJ, r.FYRQSJ, r.SFKSLY, r.PSZT00, r.LYR000, r.ZYDJS0, r.THBZ00
+  FROM vw_ys_mzcfcx_cf r
   -- The first drug and the number of lines from one look-up of the prescription's lines,
-  -- read from YS_CFMX00_CFLSH0_CFID00 alone and already in CFID00 order: a month lists some
-  -- 50,000 prescriptions and a year 600,000, each looked up once, so neither a visit to the
-  -- lines' pages nor a sort per prescription is paid.
+  -- read from YS_CFMX00_CFLSH0_CFID00 alone and already in CFID00 order: neither a visit
+  -- to the lines' pages nor a sort per prescription is paid. (A list of the whole
+  -- hospital's month or year reads them in one pass instead: SF_YS_MZCFCX.)
   CROSS JOIN LATERAL (SELECT count(*) AS n, (array_agg(s.YPMC00))[1] AS first
-                        FROM (SELECT m.YPMC00 FROM YS_CFMX00 m WHERE m.CFLSH0 = c.CFLSH0 ORDER BY m.CFID00) s) x;
+                        FROM (SELECT m.YPMC00 FROM YS_CFMX00 m WHERE m.CFLSH0 = r.cfkey ORDER BY m.CFID00) s) x;
 
 -- vw_ys_mzzlcx: the outpatient treatment requests (YJ_YW0000, MZZYBZ "0") as the query lists
 -- them: YJDJH0, the group YJFZH0, the class ZLXMLB of the item, ZLXMJC, SL0000, ZJE000, the

@@ -152,25 +152,45 @@ TEST_F(PrescriptionQueryDb, TheDrugShownIsTheLowestNumberedLineAndTheCountIsEver
     a.exec("INSERT INTO YS_CFMX00 (CFID00, CFLSH0, YPMC00, YPGG00, YPZSL0, CFDW00, ZB0000) VALUES "
            "(993, 'P8', '阿司匹林', NULL, 1, '盒', '1'), (992, 'P8', '布洛芬', NULL, 1, '盒', '1'), "
            "(991, 'P8', '维生素B', NULL, 1, '瓶', '2')");
+    // The whole hospital's list reads the lines of a range of numbers in one pass, a
+    // doctor's list looks them up per prescription; the year reaches P1 to P3 besides.
     TCfcxFilter day;
     day.from = day.to = QDate(2026, 3, 20);
-    DbResult r = db.exec(CfcxPrescriptionStatement(day));
-    ASSERT_TRUE(r.next());
-    EXPECT_EQ(s(r.text("cflsh0")), "P8");
-    EXPECT_EQ(s(r.text("cfmc00").trimmed()), s(u("维生素B")));
-    EXPECT_EQ(s(r.text("sl0000")), "3");
-    ASSERT_TRUE(r.next());
-    EXPECT_EQ(s(r.text("cflsh0")), "P9");
-    EXPECT_TRUE(r.isNull("cfmc00"));
-    EXPECT_EQ(s(r.text("sl0000")), "0");
-    EXPECT_FALSE(r.next());
+    TCfcxFilter doctorsDay = day;
+    doctorsDay.doctor = 1001;
+    TCfcxFilter year = day;
+    year.from = QDate(2025, 12, 1);
+    const std::pair<const char*, TCfcxFilter> cases[] = {
+        {"the hospital's day", day}, {"the doctor's day", doctorsDay}, {"the hospital's year", year}};
+    for (const auto& [name, f] : cases) {
+        SCOPED_TRACE(name);
+        DbResult r = db.exec(CfcxPrescriptionStatement(f));
+        QStringList seen;
+        while (r.next()) {
+            const QString n = r.text("cflsh0").trimmed();
+            seen << n;
+            if (n == "P8") {
+                EXPECT_EQ(s(r.text("cfmc00").trimmed()), s(u("维生素B")));
+                EXPECT_EQ(s(r.text("sl0000")), "3");
+            } else if (n == "P9") {
+                EXPECT_TRUE(r.isNull("cfmc00"));
+                EXPECT_EQ(s(r.text("sl0000")), "0");
+            } else if (n == "P1") {
+                EXPECT_EQ(s(r.text("cfmc00").trimmed()), s(u("阿莫西林")));
+                EXPECT_EQ(s(r.text("sl0000")), "2");
+            }
+        }
+        EXPECT_EQ(seen.mid(seen.size() - 2), (QStringList{"P8", "P9"}));
+        EXPECT_EQ(seen.contains("P1"), f.from.year() == 2025);
+    }
 }
 
 // The routines plan a short range of the hospital with settings of their own and a long one
 // with the server's; neither leaves any of them changed on the session that called them.
 TEST_F(PrescriptionQueryDb, TheListsLeaveTheSessionsPlannerSettingsAsTheyWere)
 {
-    const QStringList names{"random_page_cost", "enable_hashjoin", "enable_mergejoin", "min_parallel_index_scan_size"};
+    const QStringList names{"random_page_cost", "enable_hashjoin", "enable_mergejoin", "enable_gathermerge",
+                            "min_parallel_index_scan_size"};
     auto settings = [this, &names] {
         QStringList out;
         for (const QString& n : names)
