@@ -25,8 +25,9 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalBlocker>
-#include <QTableWidget>
+#include <QAbstractProxyModel>
+#include <QAbstractTableModel>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -104,6 +105,49 @@ QString dashed(const QDate& d)
     return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 }  // namespace
+
+// The grid's rows: the listed appointments, each cell's text worked out when the grid asks
+// for it (a month of a hospital's appointments is thousands of rows of some thirty
+// columns, of which a screenful is shown). The header names each column's field, by which
+// the grid's filter finds it.
+class TAppointmentRows : public QAbstractTableModel {
+public:
+    explicit TAppointmentRows(QObject* parent) : QAbstractTableModel(parent) {}
+
+    const std::vector<QueriedAppointment>& rows() const { return m_rows; }
+    void setRows(std::vector<QueriedAppointment> rows)
+    {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(std::size(QueryColumns));
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return {};
+        const QString field = QString::fromLatin1(QueryColumns[index.column()][0]);
+        return shownValue(field, m_rows[size_t(index.row())].value(field));
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || section < 0 || section >= int(std::size(QueryColumns)))
+            return QAbstractTableModel::headerData(section, orientation, role);
+        if (role == Qt::DisplayRole)
+            return QString::fromUtf8(QueryColumns[section][1]);
+        if (role == Qt::UserRole)
+            return QString::fromLatin1(QueryColumns[section][0]);
+        return {};
+    }
+
+private:
+    std::vector<QueriedAppointment> m_rows;
+};
 
 TFrmYY_YYXXCX::TFrmYY_YYXXCX(DbSession& db, QWidget* parent)
     : TfrmQueryModel(parent), m_db(db), m_proc(NewAppointmentQueryProc())
@@ -190,12 +234,10 @@ void TFrmYY_YYXXCX::buildFilters()
 
 void TFrmYY_YYXXCX::buildGrid()
 {
-    ui.DBGridEh1 = new QTableWidget(0, int(std::size(QueryColumns)), this);
+    ui.DBGridEh1 = new QTableView(this);
     ui.DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    QStringList captions;
-    for (const auto& c : QueryColumns)
-        captions << QString::fromUtf8(c[1]);
-    ui.DBGridEh1->setHorizontalHeaderLabels(captions);
+    m_rows = new TAppointmentRows(this);
+    ui.DBGridEh1->setModel(m_rows);
     ui.DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui.DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui.DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -320,35 +362,30 @@ AppointmentQueryFilter TFrmYY_YYXXCX::filter() const
 void TFrmYY_YYXXCX::TbtnRefreshClick()
 {
     ui.DBGridEh1->setFocus();
-    m_rows = QueryAppointments(m_db, filter());
-    // The grid learns of its new rows once and is repainted once, not once a cell: each
-    // cell set tells the grid, which then works out the cell's place on the screen (a
-    // month's appointments are thousands of rows of some thirty columns). The grid reads
-    // the cells' texts when it paints them.
-    QStringList fields;
-    for (const auto& c : QueryColumns)
-        fields << QString::fromLatin1(c[0]);
-    ui.DBGridEh1->setRowCount(int(m_rows.size()));
-    {
-        const QSignalBlocker quiet(ui.DBGridEh1->model());
-        for (int r = 0; r < int(m_rows.size()); ++r) {
-            const QueriedAppointment& row = m_rows[size_t(r)];
-            for (int c = 0; c < fields.size(); ++c)
-                ui.DBGridEh1->setItem(r, c, new QTableWidgetItem(shownValue(fields[c], row.value(fields[c]))));
-        }
-    }
-    ui.DBGridEh1->viewport()->update();
-    if (!m_rows.empty())
-        ui.DBGridEh1->setCurrentCell(0, 0);
+    // A new list starts without the conditions of the last (the grid's filter model stays
+    // over the rows and shows them all again).
     m_filter->ClearFilter();
+    m_rows->setRows(QueryAppointments(m_db, filter()));
+    if (!Rows().empty())
+        ui.DBGridEh1->setCurrentIndex(ui.DBGridEh1->model()->index(0, 0));
+}
+
+const std::vector<QueriedAppointment>& TFrmYY_YYXXCX::Rows() const
+{
+    return m_rows->rows();
 }
 
 const QueriedAppointment* TFrmYY_YYXXCX::currentRow() const
 {
-    const int r = ui.DBGridEh1->currentRow();
-    if (r < 0 || r >= int(m_rows.size()) || m_rows[size_t(r)].value(QStringLiteral("YYID00")).isEmpty())
+    // The row under the cursor as listed: the grid's filter shows the rows through a model of
+    // its own, whose row numbers are not the list's.
+    QModelIndex i = ui.DBGridEh1->currentIndex();
+    while (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(i.model()))
+        i = proxy->mapToSource(i);
+    const int r = i.isValid() ? i.row() : -1;
+    if (r < 0 || r >= int(Rows().size()) || Rows()[size_t(r)].value(QStringLiteral("YYID00")).isEmpty())
         return nullptr;
-    return &m_rows[size_t(r)];
+    return &Rows()[size_t(r)];
 }
 
 void TFrmYY_YYXXCX::TbtnReadICKClick()
@@ -406,7 +443,7 @@ void TFrmYY_YYXXCX::TbtnEditClick()
 
 void TFrmYY_YYXXCX::TbtnPrintClick()
 {
-    if (m_rows.empty())
+    if (Rows().empty())
         return;
     const QString subtitle = (ui.rbAppointment->isChecked() ? QStringLiteral("预约日期:") : QStringLiteral("登记日期:")) +
                              dashed(ui.YYDateEditbegin->date()) + QStringLiteral(" 至 ") + dashed(ui.YYDateEditend->date());

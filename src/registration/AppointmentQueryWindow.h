@@ -10,7 +10,8 @@ class QDateEdit;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTableWidget;
+class QTableView;
+class TAppointmentRows;
 class TDbGridEhFilter;
 class TInputEditBDE;
 
@@ -32,7 +33,8 @@ public:
     void TbtnPrintClick();
     void TbtnReadICKClick();
 
-    const std::vector<QueriedAppointment>& Rows() const { return m_rows; }
+    // The listed appointments in the order of the query (the grid's filter only hides some).
+    const std::vector<QueriedAppointment>& Rows() const;
 
 
 protected:
@@ -48,7 +50,7 @@ private:
     const QueriedAppointment* currentRow() const;
     AppointmentQueryFilter filter() const;
 
-    std::vector<QueriedAppointment> m_rows;
+    TAppointmentRows* m_rows = nullptr;
     TStoredProc m_proc;
     TDbGridEhFilter* m_filter = nullptr;
     CardReader m_readCard;
@@ -80,6 +82,6 @@ private:
         QLineEdit* DHEdit = nullptr;
         TInputEditBDE* YYKSEdit = nullptr;
         TInputEditBDE* YYYSEdit = nullptr;
-        QTableWidget* DBGridEh1 = nullptr;
+        QTableView* DBGridEh1 = nullptr;
     } ui;
 };

@@ -7,6 +7,7 @@
 #include "registration/AppointmentDesk.h"
 #include "registration/AppointmentEditDialog.h"
 #include "registration/AppointmentQueryWindow.h"
+#include "widgets/GridFilter.h"
 #include "widgets/InputEditBDE.h"
 #include "registration/RegistrationWindows.h"
 #include "support/FindWidget.h"
@@ -18,7 +19,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
+#include <QAbstractProxyModel>
+#include <QTableView>
 #include <QTest>
 #include <QTimeEdit>
 #include <gtest/gtest.h>
@@ -89,13 +91,24 @@ protected:
     }
     static void selectRow(TFrmYY_YYXXCX* w, qint64 id)
     {
+        auto* grid = Find<QTableView>(w, "DBGridEh1");
         for (int r = 0; r < int(w->Rows().size()); ++r)
             if (w->Rows()[size_t(r)].value("YYID00") == QString::number(id)) {
-                Find<QTableWidget>(w, "DBGridEh1")->setCurrentCell(r, 0);
+                QModelIndex i = grid->model()->index(r, 0);
+                if (auto* proxy = qobject_cast<QAbstractProxyModel*>(grid->model()))
+                    i = proxy->mapFromSource(proxy->sourceModel()->index(r, 0));
+                grid->setCurrentIndex(i);
                 return;
             }
         ADD_FAILURE() << "appointment " << id << " not listed";
     }
+    // The text the grid shows in a cell.
+    static QString cell(TFrmYY_YYXXCX* w, int row, int column)
+    {
+        const QAbstractItemModel* m = Find<QTableView>(w, "DBGridEh1")->model();
+        return m->index(row, column).data().toString();
+    }
+    static int shownRows(TFrmYY_YYXXCX* w) { return Find<QTableView>(w, "DBGridEh1")->model()->rowCount(); }
 
     std::unique_ptr<QMdiArea> area;
 };
@@ -113,9 +126,9 @@ TEST_F(AppointmentQueryTest, TheDefaultListHoldsTodaysRegistrationsStillBooked)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QString("门诊预约病人信息查询"));
     EXPECT_EQ(names(w), QStringList{"病人1"});
-    EXPECT_EQ(Find<QTableWidget>(w, "DBGridEh1")->item(0, 12)->text(), QString("登记"));
-    EXPECT_EQ(Find<QTableWidget>(w, "DBGridEh1")->item(0, 13)->text(), QString("分诊台预约"));
-    EXPECT_EQ(Find<QTableWidget>(w, "DBGridEh1")->item(0, 7)->text(), QString("张医生"));
+    EXPECT_EQ(cell(w, 0, 12), QString("登记"));
+    EXPECT_EQ(cell(w, 0, 13), QString("分诊台预约"));
+    EXPECT_EQ(cell(w, 0, 7), QString("张医生"));
 
     // Every state, by appointment date, the dates entered the wrong way round.
     Find<QComboBox>(w, "ExpComZT")->setCurrentIndex(0);
@@ -127,7 +140,7 @@ TEST_F(AppointmentQueryTest, TheDefaultListHoldsTodaysRegistrationsStillBooked)
     Find<QLineEdit>(w, "XMedit")->setText(QStringLiteral("病人2"));
     QTest::mouseClick(Find<QPushButton>(w, "TbtnRefresh"), Qt::LeftButton);
     EXPECT_EQ(names(w), QStringList{"病人2"});
-    EXPECT_EQ(Find<QTableWidget>(w, "DBGridEh1")->item(0, 12)->text(), QString("取消"));
+    EXPECT_EQ(cell(w, 0, 12), QString("取消"));
 }
 
 TEST_F(AppointmentQueryTest, OnlyTheBookerCancelsADeskAppointmentAndItsSlotComesFree)
@@ -177,6 +190,48 @@ TEST_F(AppointmentQueryTest, OnlyTheBookerCancelsADeskAppointmentAndItsSlotComes
     selectRow(w, mine);
     QTest::mouseClick(Find<QPushButton>(w, "TbtnCancel"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该预约已经取消，不能再次取消!"));
+}
+
+// 查找 narrows the list by a condition on the column under the cursor, and what the window
+// does next it does to the row under the cursor, not to the row of the same place in the
+// whole list; a refresh lists every row again.
+TEST_F(AppointmentQueryTest, TheLookupNarrowsTheListAndACancelTakesTheRowUnderTheCursor)
+{
+    addSlotSchedule(1, 1, 5);
+    const qint64 first = book(1, 1, 400001, 1);
+    book(1, 2, 400002, 1);
+    const qint64 third = book(1, 3, 400003, 1);
+    TFrmYY_YYXXCX* w = openQuery();
+    QTest::mouseClick(Find<QPushButton>(w, "TbtnRefresh"), Qt::LeftButton);
+    ASSERT_EQ(names(w), (QStringList{"病人1", "病人2", "病人3"}));
+    ASSERT_EQ(shownRows(w), 3);
+
+    selectRow(w, first);  // the cursor in the name column
+    dialogs.expect("FrmLookFor_GridEh", [&](QWidget* d) {
+        auto* f = qobject_cast<TFrmLookFor_GridEh*>(d);
+        if (!f)
+            return int(QDialog::Rejected);
+        f->FormShow();
+        Find<QLineEdit>(f, "EdtString")->setText(QStringLiteral("病人3"));
+        f->BtnOKClick();
+        return int(QDialog::Accepted);
+    });
+    QTest::mouseClick(Find<QPushButton>(w, "TbtnLookup"), Qt::LeftButton);
+    ASSERT_EQ(shownRows(w), 1);
+    EXPECT_EQ(cell(w, 0, 0), QString("病人3"));
+
+    Find<QTableView>(w, "DBGridEh1")->setCurrentIndex(Find<QTableView>(w, "DBGridEh1")->model()->index(0, 0));
+    boxes.answer(IMessageBoxes::Yes);
+    QTest::mouseClick(Find<QPushButton>(w, "TbtnCancel"), Qt::LeftButton);
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text, QString("取消成功！"));
+    EXPECT_EQ(column("SELECT YYZT00 FROM SF_YYBRB0 WHERE YYID00 = ?", {third}), "2");
+    EXPECT_EQ(column("SELECT YYZT00 FROM SF_YYBRB0 WHERE YYID00 = ?", {first}), "0");
+
+    Find<QComboBox>(w, "ExpComZT")->setCurrentIndex(0);
+    QTest::mouseClick(Find<QPushButton>(w, "TbtnRefresh"), Qt::LeftButton);
+    EXPECT_EQ(shownRows(w), 3);
 }
 
 TEST_F(AppointmentQueryTest, AChangeMovesTheAppointmentToAnotherFreeSlotOfTheDoctor)
