@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -101,14 +102,38 @@ QString kindOfType(const QMetaType& type)
     return {};
 }
 
+// The name a condition finds its column by: the column's field, or where the grid's columns
+// name no field (a table widget's hold only their captions) the caption.
+QString conditionField(const QAbstractItemModel* model, int column)
+{
+    const QString field = ModelFieldName(model, column);
+    return field.isEmpty() ? model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() : field;
+}
+
 int sourceColumnOf(const QAbstractItemModel* model, const QString& fieldName)
 {
     if (!model)
         return -1;
     for (int c = 0; c < model->columnCount(); ++c)
-        if (ModelFieldName(model, c).compare(fieldName, Qt::CaseInsensitive) == 0)
+        if (conditionField(model, c).compare(fieldName, Qt::CaseInsensitive) == 0)
             return c;
     return -1;
+}
+
+// Whether a row of the model holds every active condition of the owner and data set.
+bool rowMeetsConditions(const QAbstractItemModel* source, int sourceRow, const QModelIndex& sourceParent,
+                        const QString& owner, const QString& dataSet)
+{
+    for (const TFieldList& c : GridFilterConditions()) {
+        if (!c.Active || c.DataSetName != dataSet || c.OwnerName != owner)
+            continue;
+        const int column = sourceColumnOf(source, c.FieldName);
+        if (column < 0)
+            return false;
+        if (!ConditionHolds(c, source->index(sourceRow, column, sourceParent).data(Qt::EditRole)))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -192,18 +217,7 @@ void TGridFilterModel::RefilterAll()
 bool TGridFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
 {
     const QAbstractItemModel* source = sourceModel();
-    if (!source)
-        return true;
-    for (const TFieldList& c : GridFilterConditions()) {
-        if (!c.Active || c.DataSetName != DataSetName || c.OwnerName != OwnerName)
-            continue;
-        const int column = sourceColumnOf(source, c.FieldName);
-        if (column < 0)
-            return false;
-        if (!ConditionHolds(c, source->index(sourceRow, column, sourceParent).data(Qt::EditRole)))
-            return false;
-    }
-    return true;
+    return !source || rowMeetsConditions(source, sourceRow, sourceParent, OwnerName, DataSetName);
 }
 
 TGridFilterModel* GridFilterModel(QTableView* grid)
@@ -461,7 +475,7 @@ bool AskGridCondition(QWidget* dialogParent, const QAbstractItemModel* rows, con
         text = dateTimeText(readDateTime(value));
     else if (!value.isNull())
         text = value.toString();
-    LookForState = {text, text, kind, ModelFieldName(rows, cell.column()), caption};
+    LookForState = {text, text, kind, conditionField(rows, cell.column()), caption};
 
     auto* dialog = new TFrmLookFor_GridEh(dialogParent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -484,6 +498,24 @@ void TDbGridEhFilter::FilterCurrentColumn()
 {
     if (!DbGridEh)
         return;
+    // A table widget keeps the model it made and takes no filter model: its rows are
+    // filtered by hiding the ones that fail, and keep their numbers.
+    if (auto* table = qobject_cast<QTableWidget*>(DbGridEh.data())) {
+        const QModelIndex current = table->currentIndex();
+        if (!current.isValid())
+            return;
+        TFieldList condition;
+        if (!AskGridCondition(table->window(), table->model(), current,
+                              table->model()->headerData(current.column(), Qt::Horizontal).toString(), condition))
+            return;
+        condition.OwnerName = ownerName();
+        condition.DataSetName = dataSetName();
+        GridFilterConditions().push_back(condition);
+        if (!m_tables.contains(table))
+            m_tables.append(table);
+        refilterTables();
+        return;
+    }
     TGridFilterModel* model = GridFilterModel(DbGridEh);
     if (!model || !model->sourceModel())
         return;
@@ -531,6 +563,21 @@ void TDbGridEhFilter::ClearFilter()
 {
     GridFilterConditions().clear();
     TGridFilterModel::RefilterAll();
+    refilterTables();
+}
+
+void TDbGridEhFilter::refilterTables()
+{
+    m_tables.removeAll(nullptr);
+    for (QTableWidget* table : std::as_const(m_tables)) {
+        // The names the table's conditions carry: those of the table itself (its model is
+        // the widget's own, without a name).
+        const QString owner = m_owner ? m_owner->objectName() : table->window()->objectName();
+        const QString dataSet =
+            table->model()->objectName().isEmpty() ? table->objectName() : table->model()->objectName();
+        for (int r = 0; r < table->rowCount(); ++r)
+            table->setRowHidden(r, !rowMeetsConditions(table->model(), r, {}, owner, dataSet));
+    }
 }
 
 // ---------------------------------------------------------------- TDBgridEhAgent

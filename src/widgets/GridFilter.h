@@ -14,6 +14,7 @@ class QListWidget;
 class QPushButton;
 class QStackedWidget;
 class QTableView;
+class QTableWidget;
 class QWidget;
 
 // The grid filter and the column chooser: both work on the rows a grid has already
@@ -148,7 +149,11 @@ public:
     QString dataSetName() const;
 
 private:
+    // Shows again the rows of the table widgets this filter hid rows of, and hides those that
+    // fail the conditions now held.
+    void refilterTables();
     QPointer<QWidget> m_owner;
+    QList<QPointer<QTableWidget>> m_tables;
 };
 
 // ---- the column chooser --------------------------------------------------------------------

@@ -6,9 +6,11 @@
 #include "registration/AppointmentStatsWindows.h"
 #include "registration/RegistrationWindows.h"
 #include "support/FindWidget.h"
+#include "widgets/GridFilter.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPushButton>
@@ -209,6 +211,46 @@ TEST_F(AppointmentStatsTest, ThePatientListTakesTheDatesInOrderAndTheTimesFromTh
     EXPECT_EQ(lines(w->Rows(), {"BRXM00", "GHSJD0"}),
               (QStringList{"病人2 23:30:00-23:59:00", "病人3 00:30:00-01:00:00"}));
     EXPECT_EQ(Find<QTableWidget>(w, "DBGridEh1")->item(1, 0)->text(), QString("病人3"));
+}
+
+// 过滤 narrows the patient list by the column under the cursor (its rows keep their places in
+// the list: the hidden ones are only hidden), and 刷新 shows every row again.
+TEST_F(AppointmentStatsTest, TheFilterHidesThePatientsOutsideItsConditionAndRefreshShowsThemAgain)
+{
+    registration(DrZhang, "张医生", 1, 0, 400002, "1", "00:30:00-01:00:00");
+    registration(DrZhang, "张医生", 1, 0, 400003, "2", "08:30:00-09:00:00");
+    area = std::make_unique<QMdiArea>();
+    area->show();
+    auto* w = qobject_cast<TfrmYS_YYBRCX*>(OpenMdiWindow(area.get(), QStringLiteral("frmYS_YYBRCX")));
+    ASSERT_NE(w, nullptr);
+    Find<QDateEdit>(w, "dtpYYRQKS")->setDate(QDate::fromString(ymd(0, admin()), "yyyyMMdd"));
+    Find<QTimeEdit>(w, "dtpYYSJKS")->setTime(QTime(0, 0));
+    Find<QDateEdit>(w, "dtpYYRQJS")->setDate(QDate::fromString(ymd(0, admin()), "yyyyMMdd"));
+    Find<QTimeEdit>(w, "dtpYYSJJS")->setTime(QTime(23, 59));
+    QTest::mouseClick(Find<QPushButton>(w, "btnQuery"), Qt::LeftButton);
+    auto* grid = Find<QTableWidget>(w, "DBGridEh1");
+    ASSERT_EQ(grid->rowCount(), 2);
+    ASSERT_EQ(grid->item(1, 0)->text(), QString("病人3"));
+
+    grid->setCurrentCell(1, 2);  // 预约时间段
+    dialogs.expect("FrmLookFor_GridEh", [&](QWidget* d) {
+        auto* f = qobject_cast<TFrmLookFor_GridEh*>(d);
+        if (!f)
+            return int(QDialog::Rejected);
+        f->FormShow();
+        EXPECT_EQ(Find<QLineEdit>(f, "EdtString")->text(), QString("08:30:00-09:00:00")) << "the current cell";
+        Find<QLineEdit>(f, "EdtString")->setText(QStringLiteral("08:30"));
+        f->BtnOKClick();
+        return int(QDialog::Accepted);
+    });
+    QTest::mouseClick(Find<QPushButton>(w, "btnFilter"), Qt::LeftButton);
+    EXPECT_TRUE(grid->isRowHidden(0));
+    EXPECT_FALSE(grid->isRowHidden(1));
+    EXPECT_EQ(grid->item(1, 0)->text(), QString("病人3"));
+
+    QTest::mouseClick(Find<QPushButton>(w, "btnRefresh"), Qt::LeftButton);
+    EXPECT_FALSE(grid->isRowHidden(0));
+    EXPECT_FALSE(grid->isRowHidden(1));
 }
 
 }  // namespace
