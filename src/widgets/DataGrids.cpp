@@ -9,7 +9,9 @@
 #include <QWheelEvent>
 #include <QHeaderView>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 
 // The footer row: one cell under every shown column, in the columns' places as the
 // header lays them out (moved, resized, scrolled).
@@ -48,8 +50,52 @@ private:
     TDBGridEh* m_grid;
 };
 
+// The grid's own cell painter. While a column is fitted to its contents it measures a cell
+// whose look depends on its text alone once a text: a statistics grid's column repeats its
+// departments, doctors, days and counts down the hundred rows it is fitted to, and laying
+// out a text is most of a fitting's time.
+class TDBGridEh::FittingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void beginFit()
+    {
+        m_widths.clear();
+        m_fitting = true;
+    }
+    void endFit()
+    {
+        m_fitting = false;
+        m_widths.clear();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (!m_fitting)
+            return QStyledItemDelegate::sizeHint(option, index);
+        QModelRoleData roles[] = {QModelRoleData(Qt::DisplayRole), QModelRoleData(Qt::FontRole),
+                                  QModelRoleData(Qt::DecorationRole), QModelRoleData(Qt::CheckStateRole),
+                                  QModelRoleData(Qt::SizeHintRole)};
+        index.multiData(roles);
+        for (size_t i = 1; i < std::size(roles); ++i)
+            if (roles[i].data().isValid())
+                return QStyledItemDelegate::sizeHint(option, index);
+        const QString text = roles[0].data().isValid() ? displayText(roles[0].data(), option.locale) : QString();
+        if (const auto it = m_widths.constFind(text); it != m_widths.cend())
+            return *it;
+        const QSize size = QStyledItemDelegate::sizeHint(option, index);
+        m_widths.insert(text, size);
+        return size;
+    }
+
+private:
+    bool m_fitting = false;
+    mutable QHash<QString, QSize> m_widths;
+};
+
 TDBGridEh::TDBGridEh(QWidget* parent) : QTableView(parent)
 {
+    setItemDelegate(new FittingDelegate(this));
     // Fitting a column to its contents measures the rows in view and up to this many more,
     // not every row of a year's statistics.
     horizontalHeader()->setResizeContentsPrecision(100);
@@ -111,6 +157,17 @@ void TDBGridEh::ReleaseGeometries()
         return;
     m_geometriesDue = false;
     updateGeometries();
+}
+
+int TDBGridEh::sizeHintForColumn(int column) const
+{
+    // A window that draws its cells itself keeps its own measure.
+    auto* fitting = dynamic_cast<FittingDelegate*>(itemDelegate());
+    if (!fitting)
+        return QTableView::sizeHintForColumn(column);
+    fitting->beginFit();
+    const auto done = qScopeGuard([fitting] { fitting->endFit(); });
+    return QTableView::sizeHintForColumn(column);
 }
 
 void TDBGridEh::updateGeometries()

@@ -48,9 +48,11 @@ public:
 
 protected:
     void updateGeometries() override;
+    int sizeHintForColumn(int column) const override;
 
 private:
     class FooterBar;
+    class FittingDelegate;
     void ensureFooterBar();
     void watchModel();
     // The sum or average of each of the columns (each with such a footer), in one pass.

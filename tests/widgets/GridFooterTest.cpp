@@ -10,6 +10,7 @@
 #include <QIdentityProxyModel>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <gtest/gtest.h>
 
 namespace {
@@ -86,6 +87,47 @@ TEST(GridFooter, ACountIsOfTheRowsAndAGridWithoutRowsShowsNothingToSum)
     EXPECT_EQ(g.grid.FooterText(2), "4");
     g.proxy.setFilterFixedString(QStringLiteral("无此项"));
     EXPECT_EQ(g.footers(), QStringList({QStringLiteral("合计"), "0", "0", "0", "0"}));
+}
+
+// A column fitted to its contents is as wide as the plain cell painter measures it, though
+// the grid measures a repeated plain text once: a text repeated in bold, a number the
+// painter formats, a text beside a check box, each wider than the plain texts around it.
+TEST(GridFit, AColumnFitsToItsWidestCellAsThePlainMeasureHasIt)
+{
+    QStandardItemModel model(150, 3);
+    for (int r = 0; r < 150; ++r) {
+        model.setData(model.index(r, 0), r % 3 ? QStringLiteral("内科") : QStringLiteral("心血管内科门诊"));
+        model.setData(model.index(r, 1), r % 2 ? 12.5 : 1234567.25, Qt::EditRole);
+        model.setData(model.index(r, 2), QStringLiteral("已收费"));
+    }
+    QFont bold;
+    bold.setBold(true);
+    bold.setPointSize(bold.pointSize() + 6);
+    // Both after the first of their texts, in the rows in view.
+    model.setData(model.index(3, 0), bold, Qt::FontRole);
+    model.setData(model.index(2, 2), Qt::Checked, Qt::CheckStateRole);
+
+    TDBGridEh grid, plain;
+    plain.setItemDelegate(new QStyledItemDelegate(&plain));
+    for (TDBGridEh* g : {&grid, &plain}) {
+        g->setModel(&model);
+        g->resize(600, 300);
+        g->show();
+        g->resizeColumnsToContents();
+    }
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(grid.columnWidth(c), plain.columnWidth(c)) << "column " << c;
+    // The bold cell and the check box made their columns wider than their plain texts.
+    QStandardItemModel texts(1, 3);
+    texts.setData(texts.index(0, 0), QStringLiteral("心血管内科门诊"));
+    texts.setData(texts.index(0, 2), QStringLiteral("已收费"));
+    TDBGridEh alone;
+    alone.setModel(&texts);
+    alone.resize(600, 300);
+    alone.show();
+    alone.resizeColumnsToContents();
+    EXPECT_GT(grid.columnWidth(0), alone.columnWidth(0));
+    EXPECT_GT(grid.columnWidth(2), alone.columnWidth(2));
 }
 
 namespace {
