@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -53,11 +54,18 @@ void fillStatGrid(QTableWidget* g, const std::vector<AppointmentStatRow>& rows)
     g->setSortingEnabled(false);
     g->clearContents();
     g->setRowCount(int(rows.size()));
-    for (int r = 0; r < int(rows.size()); ++r)
-        for (int c = 0; c < g->columnCount(); ++c)
-            g->setItem(r, c,
-                       new QTableWidgetItem(rows[size_t(r)].value(
-                           g->property(QByteArray("field") + QByteArray::number(c)).toString())));
+    QStringList fields;
+    for (int c = 0; c < g->columnCount(); ++c)
+        fields << g->property(QByteArray("field") + QByteArray::number(c)).toString();
+    // The grid learns of its new rows once (above) and is repainted once, not once a cell:
+    // each cell set would tell it, and a month's table is thousands of cells.
+    {
+        const QSignalBlocker quiet(g->model());
+        for (int r = 0; r < int(rows.size()); ++r)
+            for (int c = 0; c < fields.size(); ++c)
+                g->setItem(r, c, new QTableWidgetItem(rows[size_t(r)].value(fields[c])));
+    }
+    g->viewport()->update();
 }
 
 QPushButton* statButton(QWidget* parent, const char* name, const QString& caption)
