@@ -6,8 +6,8 @@
 #include "widgets/CachedRowsModel.h"
 #include "widgets/DictGrid.h"
 #include "widgets/GridFilter.h"
+#include "widgets/GridRoutines.h"
 
-#include <QAbstractProxyModel>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QToolBar>
@@ -126,12 +126,8 @@ void TfrmYs_Pccx::ListTimes()
     // The times follow the frequency the grid shows, through its filter too.
     const QModelIndex source = row >= 0 ? ui.DBGridEhPCWH->model()->index(row, 0) : QModelIndex();
     QString id;
-    if (source.isValid()) {
-        QModelIndex s = source;
-        while (auto* proxy = qobject_cast<const QAbstractProxyModel*>(s.model()))
-            s = proxy->mapToSource(s);
-        id = m_frequencies->text(s.row(), QStringLiteral("PCID00")).trimmed();
-    }
+    if (source.isValid())
+        id = m_frequencies->text(GridSourceIndex(source).row(), QStringLiteral("PCID00")).trimmed();
     try {
         m_times->load(FrequencyTimeRows(m_db, id));
     } catch (const DbError& e) {

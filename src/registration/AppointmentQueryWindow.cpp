@@ -10,6 +10,7 @@
 #include "outside/CardReading.h"
 #include "print/GridReport.h"
 #include "widgets/GridFilter.h"
+#include "widgets/GridRoutines.h"
 #include "widgets/InputEditBDE.h"
 
 #include <QApplication>
@@ -25,7 +26,6 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QAbstractProxyModel>
 #include <QAbstractTableModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -379,9 +379,7 @@ const QueriedAppointment* TFrmYY_YYXXCX::currentRow() const
 {
     // The row under the cursor as listed: the grid's filter shows the rows through a model of
     // its own, whose row numbers are not the list's.
-    QModelIndex i = ui.DBGridEh1->currentIndex();
-    while (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(i.model()))
-        i = proxy->mapToSource(i);
+    const QModelIndex i = GridSourceIndex(ui.DBGridEh1->currentIndex());
     const int r = i.isValid() ? i.row() : -1;
     if (r < 0 || r >= int(Rows().size()) || Rows()[size_t(r)].value(QStringLiteral("YYID00")).isEmpty())
         return nullptr;

@@ -8,7 +8,6 @@
 #include "widgets/GridRoutines.h"
 #include "widgets/InputControls.h"
 
-#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDate>
@@ -24,11 +23,9 @@ TStatColumnsModel::TStatColumnsModel(QObject* parent) : QIdentityProxyModel(pare
 namespace {
 
 // The row of the query's rows under a cell, through every model between.
-int statResultRow(QModelIndex idx)
+int statResultRow(const QModelIndex& idx)
 {
-    while (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(idx.model()))
-        idx = proxy->mapToSource(idx);
-    return idx.row();
+    return GridSourceIndex(idx).row();
 }
 
 }  // namespace
@@ -285,9 +282,7 @@ QVariant StatRowValue(const QTableView* grid, int row, const QString& field)
     const QAbstractItemModel* m = grid->model();
     if (!m || row < 0 || row >= m->rowCount())
         return {};
-    QModelIndex idx = m->index(row, 0);
-    while (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(idx.model()))
-        idx = proxy->mapToSource(idx);
+    const QModelIndex idx = GridSourceIndex(m->index(row, 0));
     const auto* rows = qobject_cast<const DbResultModel*>(idx.model());
     if (!rows)
         return {};

@@ -1,6 +1,7 @@
 #pragma once
 // What the parts of the order-template window (TfrmYs_Yzmbwh*.cpp) share.
-#include <QAbstractProxyModel>
+#include "widgets/GridRoutines.h"
+
 #include <QKeyEvent>
 #include <QStringList>
 #include <QTableView>
@@ -43,8 +44,6 @@ inline QStringList TemplateFieldList(std::initializer_list<std::initializer_list
 inline int TemplateSourceRow(const QTableView* grid, int row)
 {
     const QAbstractItemModel* m = grid->model();
-    QModelIndex ix = m ? m->index(row, 0) : QModelIndex();
-    while (auto* proxy = qobject_cast<const QAbstractProxyModel*>(ix.model()))
-        ix = proxy->mapToSource(ix);
+    const QModelIndex ix = GridSourceIndex(m ? m->index(row, 0) : QModelIndex());
     return ix.isValid() ? ix.row() : -1;
 }

@@ -26,4 +26,3 @@ public:
 private:
     DbResult m_result;
 };
-

@@ -444,21 +444,31 @@ TDbGridEhFilter::TDbGridEhFilter(QWidget* owner) : QObject(owner), m_owner(owner
 
 QString TDbGridEhFilter::ownerName() const
 {
-    if (m_owner)
-        return m_owner->objectName();
-    return DbGridEh ? DbGridEh->window()->objectName() : QString();
+    return ownerNameOf(DbGridEh);
 }
 
 QString TDbGridEhFilter::dataSetName() const
 {
-    if (!DbGridEh)
+    return dataSetNameOf(DbGridEh);
+}
+
+QString TDbGridEhFilter::ownerNameOf(const QTableView* grid) const
+{
+    if (m_owner)
+        return m_owner->objectName();
+    return grid ? grid->window()->objectName() : QString();
+}
+
+QString TDbGridEhFilter::dataSetNameOf(const QTableView* grid) const
+{
+    if (!grid)
         return {};
-    QAbstractItemModel* m = DbGridEh->model();
+    QAbstractItemModel* m = grid->model();
     if (auto* f = qobject_cast<TGridFilterModel*>(m))
         m = f->sourceModel();
     if (m && !m->objectName().isEmpty())
         return m->objectName();
-    return DbGridEh->objectName();
+    return grid->objectName();
 }
 
 bool AskGridCondition(QWidget* dialogParent, const QAbstractItemModel* rows, const QModelIndex& cell,
@@ -570,11 +580,8 @@ void TDbGridEhFilter::refilterTables()
 {
     m_tables.removeAll(nullptr);
     for (QTableWidget* table : std::as_const(m_tables)) {
-        // The names the table's conditions carry: those of the table itself (its model is
-        // the widget's own, without a name).
-        const QString owner = m_owner ? m_owner->objectName() : table->window()->objectName();
-        const QString dataSet =
-            table->model()->objectName().isEmpty() ? table->objectName() : table->model()->objectName();
+        // The table's own names: the filter may have been turned to another grid since.
+        const QString owner = ownerNameOf(table), dataSet = dataSetNameOf(table);
         for (int r = 0; r < table->rowCount(); ++r)
             table->setRowHidden(r, !rowMeetsConditions(table->model(), r, {}, owner, dataSet));
     }

@@ -152,6 +152,9 @@ private:
     // Shows again the rows of the table widgets this filter hid rows of, and hides those that
     // fail the conditions now held.
     void refilterTables();
+    // The names a condition on this grid carries.
+    QString ownerNameOf(const QTableView* grid) const;
+    QString dataSetNameOf(const QTableView* grid) const;
     QPointer<QWidget> m_owner;
     QList<QPointer<QTableWidget>> m_tables;
 };

@@ -191,6 +191,13 @@ QString ModelFieldName(const QAbstractItemModel* model, int column)
     return model ? model->headerData(column, Qt::Horizontal, Qt::UserRole).toString() : QString();
 }
 
+QModelIndex GridSourceIndex(QModelIndex index)
+{
+    while (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(index.model()))
+        index = proxy->mapToSource(index);
+    return index;
+}
+
 QString GridFieldName(const QTableView* grid, int column)
 {
     return ModelFieldName(modelOf(grid), column);

@@ -90,6 +90,9 @@ TGridTitleMarker GridTitleMarker(const QTableView* grid, int column);
 QString GridFieldName(const QTableView* grid, int column);
 // The same for a column of a model; through sort and filter models to the model of the rows.
 QString ModelFieldName(const QAbstractItemModel* model, int column);
+// The cell of the model of the rows under a cell of a grid, through every proxy between
+// (the grid's sorting and filtering); invalid for an invalid one.
+QModelIndex GridSourceIndex(QModelIndex index);
 
 // Empties the box and fills Items with the names and Values with the codes of the
 // table's rows; the table and the fields are names the program holds, the condition is
