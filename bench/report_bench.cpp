@@ -110,7 +110,8 @@ int main(int argc, char** argv)
     const Period periods[] = {{"day", 1}, {"month", 30}, {"year", 365}};
     // psql with the program's session settings (DbSession::connect), so that both run the
     // same plans.
-    PsqlPipe psqlWork(QStringLiteral("SET jit = off;\n")), psqlReport(QStringLiteral("SET jit = off;\n"));
+    PsqlPipe psqlWork(QStringLiteral("SET jit = off;\n")),
+        psqlReport(QStringLiteral("SET jit = off;\nSET work_mem = '32MB';\n"));
     bool allMet = true;
     std::printf("%-34s %-6s %9s %9s %9s %9s %6s %6s  %s\n", "window / mode", "range", "median", "p95", "psql med",
                 "psql p95", "ratio", "r95", "budget");

@@ -13,36 +13,38 @@ CREATE OR REPLACE FUNCTION SF_YS_BRNL00(p_csrq text)
 RETURNS varchar
 LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
 DECLARE
+    s text := trim(p_csrq);
     b int;      -- the birth date as the number YYYYMMDD
     t int;      -- today the same way
-    y int;
     m int;
     d int;
     len int;    -- the days of the birth month
     n int;
 BEGIN
-    IF p_csrq IS NULL OR trim(p_csrq) !~ '^[0-9]{8}$' THEN
+    -- Eight digits, checked without a regular expression, and each step an assignment
+    -- of its own: a statement of this language costs about as much as a simple
+    -- expression, and the check by pattern was a quarter of the call.
+    IF s IS NULL OR octet_length(s) <> 8 OR ltrim(s, '0123456789') <> '' THEN
         RETURN '';
     END IF;
-    b := trim(p_csrq)::int;
-    y := b / 10000;
+    b := s::int;
     m := b / 100 % 100;
     d := b % 100;
-    len := CASE m WHEN 2 THEN CASE WHEN y % 4 = 0 AND (y % 100 <> 0 OR y % 400 = 0) THEN 29 ELSE 28 END
+    len := CASE m WHEN 2 THEN CASE WHEN b / 10000 % 4 = 0 AND (b / 10000 % 100 <> 0 OR b / 10000 % 400 = 0)
+                                   THEN 29 ELSE 28 END
                   WHEN 4 THEN 30 WHEN 6 THEN 30 WHEN 9 THEN 30 WHEN 11 THEN 30 ELSE 31 END;
     t := to_char(current_date, 'YYYYMMDD')::int;
-    IF y < 1 OR m NOT BETWEEN 1 AND 12 OR d NOT BETWEEN 1 AND len OR b > t THEN
+    IF b < 10000 OR m NOT BETWEEN 1 AND 12 OR d NOT BETWEEN 1 AND len OR b > t THEN
         RETURN '';
     END IF;
-    n := (t - b) / 10000;
-    IF n >= 1 THEN
-        RETURN n || '岁';
+    IF t - b >= 10000 THEN
+        RETURN ((t - b) / 10000)::text || '岁';
     END IF;
-    n := (t / 10000 - y) * 12 + t / 100 % 100 - m - CASE WHEN t % 100 < d THEN 1 ELSE 0 END;
+    n := (t / 10000 - b / 10000) * 12 + t / 100 % 100 - m - CASE WHEN t % 100 < d THEN 1 ELSE 0 END;
     IF n >= 1 THEN
-        RETURN n || '月';
+        RETURN n::text || '月';
     END IF;
-    RETURN (t % 100 - d + CASE WHEN t % 100 < d THEN len ELSE 0 END) || '天';
+    RETURN (t % 100 - d + CASE WHEN t % 100 < d THEN len ELSE 0 END)::text || '天';
 END;
 $$;
 

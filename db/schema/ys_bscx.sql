@@ -9,8 +9,10 @@
 CREATE OR REPLACE FUNCTION SF_YS_JZSJ00(p_rq text, p_sj text)
 RETURNS varchar
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN p_rq ~ '^[0-9]{8}$'
-                THEN substr(p_rq, 1, 4) || '.' || substr(p_rq, 5, 2) || '.' || substr(p_rq, 7, 2)
+    -- Eight digits checked and the dots put in without a regular expression: the lists
+    -- call this once a row, and the pattern and the five pieces cost a third more.
+    SELECT CASE WHEN octet_length(p_rq) = 8 AND ltrim(p_rq, '0123456789') = ''
+                THEN overlay(overlay(p_rq placing '.' from 7 for 0) placing '.' from 5 for 0)
                      || COALESCE(' ' || NULLIF(trim(p_sj), ''), '')
            END
 $$;

@@ -42,11 +42,13 @@ SELECT BMMC00, BH0000, PYSM00, WBSM00, BMBH00 FROM BM_BMBM00 WHERE COALESCE(CZBZ
 -- age() counts them, also before birth. The lists compute it for every row (a year's
 -- diagnoses: about 1.5 million), so it is written in immutable operators alone, which
 -- the planner puts in place of the call: to_date() is only stable and kept the call a
--- call, at several microseconds each. Parallel safe, as a statement that calls a
+-- call, at several microseconds each. Eight digits are checked by what is left of the
+-- text after them, not by a pattern, which cost twice as much. Parallel safe, as a statement that calls a
 -- function marked otherwise is never run by parallel workers.
 CREATE OR REPLACE FUNCTION ys_zdcx_age(birth text, day text) RETURNS varchar
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-  SELECT CASE WHEN birth ~ '^[0-9]{8}$' AND day ~ '^[0-9]{8}$'
+  SELECT CASE WHEN octet_length(birth) = 8 AND ltrim(birth, '0123456789') = ''
+               AND octet_length(day) = 8 AND ltrim(day, '0123456789') = ''
               THEN ((day::int - birth::int) / 10000)::text || '岁'
          END::varchar
 $$;
@@ -60,8 +62,8 @@ $$;
 -- ("2"), "否" otherwise. Outpatient rows carry the visit's TCM log codes.
 CREATE OR REPLACE VIEW vw_yj_brjbdj2 AS
 SELECT NULLIF(trim(d.ZDRQ00), '')::varchar AS ZDRQ00,
-       CASE WHEN d.ZDRQ00 ~ '^[0-9]{8}$'
-            THEN substr(d.ZDRQ00, 1, 4) || '-' || substr(d.ZDRQ00, 5, 2) || '-' || substr(d.ZDRQ00, 7, 2) END::varchar AS ZDRQ02,
+       CASE WHEN octet_length(d.ZDRQ00::text) = 8 AND ltrim(d.ZDRQ00::text, '0123456789') = ''
+            THEN overlay(overlay(d.ZDRQ00::text placing '-' from 7 for 0) placing '-' from 5 for 0) END::varchar AS ZDRQ02,
        g.GHRQ00::bpchar AS GHRYRQ, '门诊'::varchar AS LBMC00, trim(g.GHH000)::varchar AS GHH000, g.GHID00,
        COALESCE(g.XM0000, b.BRXM00)::varchar AS XM0000, COALESCE(g.XB0000, b.BRXB00)::varchar AS XB0000,
        ys_zdcx_age(COALESCE(g.CSRQ00, b.BRCSRQ), g.GHRQ00) AS BRNL00,
@@ -92,8 +94,8 @@ SELECT NULLIF(trim(d.ZDRQ00), '')::varchar AS ZDRQ00,
  WHERE COALESCE(g.THBZ00, '') <> '0'
 UNION ALL
 SELECT NULLIF(trim(z.ZDRQ00), '')::varchar,
-       CASE WHEN z.ZDRQ00 ~ '^[0-9]{8}$'
-            THEN substr(z.ZDRQ00, 1, 4) || '-' || substr(z.ZDRQ00, 5, 2) || '-' || substr(z.ZDRQ00, 7, 2) END::varchar,
+       CASE WHEN octet_length(z.ZDRQ00::text) = 8 AND ltrim(z.ZDRQ00::text, '0123456789') = ''
+            THEN overlay(overlay(z.ZDRQ00::text placing '-' from 7 for 0) placing '-' from 5 for 0) END::varchar,
        s.RYRQ00::bpchar, '住院'::varchar, s.ZYH000::varchar, s.ZYID00,
        COALESCE(s.XM0000, b.BRXM00)::varchar, b.BRXB00::varchar, ys_zdcx_age(b.BRCSRQ, s.RYRQ00),
        z.ZDLB00::varchar, z.ZDMC00::varchar, z.FBRQ00::varchar,

@@ -127,8 +127,12 @@ void DbSession::connect(const DbConnectParams& p)
     // for no values in particular, which reads a year of a date range as it reads a day
     // (a doctor's year of income statistics took 8 s instead of 0.6 s). Planning costs a
     // statistic a few milliseconds.
+    // Its statistics hash and sort a month or a year of rows: with the server's default
+    // 4 MB a year's visit list hashed its diagnoses in batches written to disk and sorted a
+    // month on disk (17.5 s and 1.6 s; with 32 MB 15.6 s and 1.3 s).
     if (p.readOnly)
-        options += QStringLiteral(" -c default_transaction_read_only=on -c plan_cache_mode=force_custom_plan");
+        options += QStringLiteral(" -c default_transaction_read_only=on -c plan_cache_mode=force_custom_plan"
+                                  " -c work_mem=32MB");
     add("options", options);
     std::vector<const char*> k, v;
     for (size_t i = 0; i < keys.size(); ++i) {

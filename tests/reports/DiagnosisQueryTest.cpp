@@ -503,7 +503,7 @@ TEST_F(DiagnosisQuery, TheAgeCountsWholeYearsAsTheCalendarDoes)
                   s(expected.toString()))
             << d[0] << " to " << d[1];
     }
-    for (const char* bad : {"", "2020022", "2020-02-29", "abcdefgh"})
+    for (const char* bad : {"", "2020022", "2020-02-29", "abcdefgh", "202002290", " 2020022", "２０２００２２９"})
         EXPECT_TRUE(admin().scalar({"SELECT ys_zdcx_age(?, '20260501')", {QString::fromLatin1(bad)}}).isNull()) << bad;
 }
 

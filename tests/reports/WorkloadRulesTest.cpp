@@ -429,7 +429,30 @@ TEST_F(WorkloadRules, TheAgeTextCountsYearsThenMonthsThenDays)
     EXPECT_EQ(age(QStringLiteral("20231301")), QString());
     EXPECT_EQ(age(QStringLiteral("00000101")), QString());
     EXPECT_EQ(age(QStringLiteral("2023-01-01")), QString());
+    for (const char* bad : {"2023010", "202301011", "2023010a", "+2023010", "２０２３０１０１"})
+        EXPECT_EQ(age(QString::fromUtf8(bad)), QString()) << bad;
     EXPECT_EQ(age(QVariant()), QString());
+}
+
+// The time a visit was seen reads "YYYY.MM.DD" and the time after a space; a seen date that
+// is not eight digits gives nothing.
+TEST_F(WorkloadRules, TheSeenTimeIsTheDateWithDotsAndTheTime)
+{
+    const QVariant none;
+    const struct {
+        QVariant day, time;
+        const char* shown;
+    } cases[] = {{"20260305", "08:30:00", "2026.03.05 08:30:00"}, {"20260305", none, "2026.03.05"},
+                 {"20260305", "  ", "2026.03.05"},                {"2026030", "08:30:00", nullptr},
+                 {"2026030a", "08:30:00", nullptr},               {"202603051", none, nullptr},
+                 {QString::fromUtf8("２０２６０３０５"), none, nullptr}, {none, "08:30:00", nullptr}};
+    for (const auto& c : cases) {
+        const QVariant shown = db.scalar({"SELECT SF_YS_JZSJ00(?, ?)", {c.day, c.time}});
+        if (c.shown)
+            EXPECT_EQ(shown.toString(), QString::fromUtf8(c.shown)) << c.day.toString().toStdString();
+        else
+            EXPECT_TRUE(shown.isNull()) << c.day.toString().toStdString();
+    }
 }
 
 }  // namespace
