@@ -155,6 +155,8 @@ TEST_F(IncomeRules, TheReportSessionAndARunPlanForTheirValues)
 {
     EXPECT_EQ(s(frmDB->Report.scalar("select current_setting('plan_cache_mode')").toString()), "force_custom_plan");
     EXPECT_EQ(s(db.scalar("select current_setting('plan_cache_mode')").toString()), "auto") << "the doctors' statements keep their plans";
+    EXPECT_EQ(s(frmDB->Report.scalar("select current_setting('work_mem')").toString()), "32MB")
+        << "a report's sorts and hashes stay in memory";
     {
         UnitOfWork work(db);
         IncomePlanForValues(db);
