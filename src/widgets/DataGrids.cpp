@@ -2,6 +2,8 @@
 #include "widgets/DbResultModel.h"
 #include "widgets/SourceValuesProxy.h"
 
+#include <algorithm>
+
 #include <QAbstractItemModel>
 #include <QAbstractProxyModel>
 #include <QApplication>
@@ -11,6 +13,8 @@
 #include <QPainter>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QSet>
+#include <QFontMetricsF>
 #include <QStyledItemDelegate>
 
 // The footer row: one cell under every shown column, in the columns' places as the
@@ -50,23 +54,28 @@ private:
     TDBGridEh* m_grid;
 };
 
-// The grid's own cell painter. While a column is fitted to its contents it measures a cell
-// whose look depends on its text alone once a text: a statistics grid's column repeats its
-// departments, doctors, days and counts down the hundred rows it is fitted to, and laying
-// out a text is most of a fitting's time.
+// The grid's own cell painter. While a column is fitted to its contents it lays out as few
+// texts as it can: laying out (shaping) a text is most of a fitting's time, and a
+// statistics grid fits some thirty columns of a hundred rows and more on every query.
+// A cell whose look depends on its text alone is only collected while the rows are
+// walked; afterwards each distinct text's width is estimated from its characters' own
+// widths, and only the texts that may be the widest are laid out. Texts that differ only
+// in their digits (or in which Chinese characters they hold), with the same estimate,
+// are laid out once: such characters are all as wide as each other.
 class TDBGridEh::FittingDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void beginFit()
     {
-        m_widths.clear();
+        m_texts.clear();
+        m_hasOption = false;
         m_fitting = true;
     }
     void endFit()
     {
         m_fitting = false;
-        m_widths.clear();
+        m_texts.clear();
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -81,16 +90,88 @@ public:
             if (roles[i].data().isValid())
                 return QStyledItemDelegate::sizeHint(option, index);
         const QString text = roles[0].data().isValid() ? displayText(roles[0].data(), option.locale) : QString();
-        if (const auto it = m_widths.constFind(text); it != m_widths.cend())
-            return *it;
-        const QSize size = QStyledItemDelegate::sizeHint(option, index);
-        m_widths.insert(text, size);
-        return size;
+        // Tabs and line breaks are laid out by rules of their own.
+        for (const QChar c : text)
+            if (c.unicode() < 0x20)
+                return QStyledItemDelegate::sizeHint(option, index);
+        if (!m_hasOption) {
+            m_option = option;
+            m_hasOption = true;
+        }
+        if (!m_texts.contains(text))
+            m_texts.insert(text, index);
+        return QSize(0, 0);
+    }
+
+    // The width of the widest text collected, as the plain cell painter measures it; 0
+    // when none was.
+    int widestText() const
+    {
+        if (m_texts.isEmpty())
+            return 0;
+        const QString fontKey = m_option.font.key();
+        if (fontKey != m_advancesFont) {
+            m_advances.clear();
+            m_advancesFont = fontKey;
+        }
+        const QFontMetricsF metrics(m_option.font);
+        struct Estimate {
+            qreal width;
+            QString text;
+            QString shape;
+            QModelIndex index;
+        };
+        std::vector<Estimate> estimates;
+        estimates.reserve(size_t(m_texts.size()));
+        for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) {
+            Estimate e{0, it.key(), it.key(), it.value()};
+            for (QChar& c : e.shape) {
+                auto adv = m_advances.constFind(c.unicode());
+                if (adv == m_advances.cend())
+                    adv = m_advances.insert(c.unicode(), metrics.horizontalAdvance(c));
+                e.width += *adv;
+                if (c.isDigit())
+                    c = QLatin1Char('0');
+                else if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF)
+                    c = QChar(0x4E00);
+            }
+            estimates.push_back(std::move(e));
+        }
+        // Laid out from the widest estimate down. Kerning and joined letters make a text
+        // narrower than its characters added up, never wider but by a pixel or two (a
+        // fallback font, rounding): once an estimate with that allowance and the cell's
+        // margins falls short of the widest laid out, no text left can be wider.
+        std::sort(estimates.begin(), estimates.end(),
+                  [](const Estimate& l, const Estimate& r) { return l.width > r.width; });
+        QSet<QString> laidOut;
+        int width = 0;
+        qreal margins = -1;
+        for (const Estimate& e : estimates) {
+            if (margins >= 0 && e.width + margins + 2 + e.width / 50 < width)
+                break;
+            const QString shape = e.shape + QChar(0) + QString::number(e.width);
+            if (laidOut.contains(shape))
+                continue;
+            laidOut.insert(shape);
+            const int cell = QStyledItemDelegate::sizeHint(m_option, e.index).width();
+            // The cell's width less its text's (rounded up in the cell, so at least the
+            // true margins).
+            if (margins < 0)
+                margins = qMax<qreal>(0, cell - metrics.horizontalAdvance(e.text));
+            width = qMax(width, cell);
+        }
+        return width;
     }
 
 private:
     bool m_fitting = false;
-    mutable QHash<QString, QSize> m_widths;
+    mutable bool m_hasOption = false;
+    mutable QStyleOptionViewItem m_option;
+    // Each distinct text of the rows walked, with the first cell that holds it.
+    mutable QHash<QString, QModelIndex> m_texts;
+    // The characters' own widths in the font they were measured in.
+    mutable QString m_advancesFont;
+    mutable QHash<char16_t, qreal> m_advances;
 };
 
 TDBGridEh::TDBGridEh(QWidget* parent) : QTableView(parent)
@@ -167,7 +248,11 @@ int TDBGridEh::sizeHintForColumn(int column) const
         return QTableView::sizeHintForColumn(column);
     fitting->beginFit();
     const auto done = qScopeGuard([fitting] { fitting->endFit(); });
-    return QTableView::sizeHintForColumn(column);
+    // The walk measures the cells with a look of their own and collects the plain texts;
+    // the widest of those is then added as the walk would have: with the grid line.
+    const int walked = QTableView::sizeHintForColumn(column);
+    const int widest = fitting->widestText();
+    return widest > 0 ? qMax(walked, widest + (showGrid() ? 1 : 0)) : walked;
 }
 
 void TDBGridEh::updateGeometries()

@@ -7,6 +7,7 @@
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
 
+#include <QFontMetricsF>
 #include <QIdentityProxyModel>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
@@ -128,6 +129,69 @@ TEST(GridFit, AColumnFitsToItsWidestCellAsThePlainMeasureHasIt)
     alone.resizeColumnsToContents();
     EXPECT_GT(grid.columnWidth(0), alone.columnWidth(0));
     EXPECT_GT(grid.columnWidth(2), alone.columnWidth(2));
+}
+
+// Distinct texts down every row: the width is worked out from the few that may be the
+// widest, and must still be the plain measure's, whether the widest is the longest text
+// or not (narrow letters against wide ones, kerned pairs, digits of one width, Chinese
+// names, a line break, a tab).
+TEST(GridFit, ManyDistinctTextsFitAsThePlainMeasureHasThem)
+{
+    const QStringList surnames{QStringLiteral("王"), QStringLiteral("李"), QStringLiteral("欧阳"), QStringLiteral("司马")};
+    const QStringList given{QStringLiteral("一"), QStringLiteral("建国"), QStringLiteral("小明"), QStringLiteral("丽")};
+    const QStringList words{QStringLiteral("iiiiiiiiiiii"), QStringLiteral("WWWWWWW"), QStringLiteral("AVAVAVAVAV"),
+                            QStringLiteral("Type To"), QStringLiteral("llllllllllllll"), QStringLiteral("MMMMMMM")};
+    const int rows = 90;
+    QStandardItemModel model(rows, 6);
+    for (int r = 0; r < rows; ++r) {
+        model.setData(model.index(r, 0), surnames[r % 4] + given[(r / 4) % 4]);
+        model.setData(model.index(r, 1), QString::number(100000 + r * 7919 % 900000));
+        model.setData(model.index(r, 2), words[r % words.size()] + QString::number(r % 10));
+        model.setData(model.index(r, 3), QStringLiteral("东街%1号 %2").arg(r).arg(words[(r + 3) % words.size()]));
+        model.setData(model.index(r, 4), r == 40 ? QStringLiteral("第一行\n第二行很长很长很长") : QStringLiteral("短"));
+        model.setData(model.index(r, 5), r == 50 ? QStringLiteral("a\tb") : QStringLiteral("ab"));
+    }
+    TDBGridEh grid, plain;
+    plain.setItemDelegate(new QStyledItemDelegate(&plain));
+    for (TDBGridEh* g : {&grid, &plain}) {
+        g->setModel(&model);
+        g->resize(900, 3000);
+        g->show();
+        g->resizeColumnsToContents();
+    }
+    for (int c = 0; c < model.columnCount(); ++c)
+        EXPECT_EQ(grid.columnWidth(c), plain.columnWidth(c)) << "column " << c;
+}
+
+// A kerned text is narrower than its characters' widths added up: a text estimated a
+// little narrower but laid out wider is the widest, and the column fits to it.
+TEST(GridFit, AKernedTextDoesNotHideAWiderOne)
+{
+    TDBGridEh probe;
+    const QFontMetricsF metrics(probe.font());
+    const QString kerned = QStringLiteral("AVAVAVAVAVAVAVAVAVAVAVAVAVAVAV");
+    qreal added = 0;
+    for (const QChar c : kerned)
+        added += metrics.horizontalAdvance(c);
+    const qreal laid = metrics.horizontalAdvance(kerned);
+    // Between the two: letters the font does not kern, added until just under the sum.
+    QString wider;
+    while (metrics.horizontalAdvance(wider + QLatin1Char('x')) < added - 1)
+        wider += QLatin1Char('x');
+    if (laid + 2 >= metrics.horizontalAdvance(wider))
+        GTEST_SKIP() << "the grid's font does not kern A and V";
+    QStandardItemModel model(3, 1);
+    model.setData(model.index(0, 0), kerned);
+    model.setData(model.index(1, 0), wider);
+    model.setData(model.index(2, 0), kerned + QStringLiteral("A"));
+    TDBGridEh grid, plain;
+    plain.setItemDelegate(new QStyledItemDelegate(&plain));
+    for (TDBGridEh* g : {&grid, &plain}) {
+        g->setModel(&model);
+        g->show();
+        g->resizeColumnsToContents();
+    }
+    EXPECT_EQ(grid.columnWidth(0), plain.columnWidth(0)) << laid << " " << added << " " << metrics.horizontalAdvance(wider);
 }
 
 namespace {
