@@ -174,8 +174,54 @@ private:
     mutable QHash<char16_t, qreal> m_advances;
 };
 
+// The column titles' header. The size a title needs is asked for every time the grid's
+// geometry is worked out (a new query's columns, hidden and shown columns, each fitted
+// column), and every time each title was laid out anew: a third of a statistics query's
+// own time in a grid of forty columns. A title's size depends on its text, its font and
+// whether a sort arrow is shown; it is kept per those until the style or font changes.
+class TDBGridEh::TitleHeader : public QHeaderView {
+public:
+    explicit TitleHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+    {
+        // As the table view sets up its own header.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        const QAbstractItemModel* m = model();
+        if (!m || m->headerData(logicalIndex, orientation(), Qt::SizeHintRole).isValid() ||
+            m->headerData(logicalIndex, orientation(), Qt::DecorationRole).isValid())
+            return QHeaderView::sectionSizeFromContents(logicalIndex);
+        const QVariant font = m->headerData(logicalIndex, orientation(), Qt::FontRole);
+        const QString key = m->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString() + QChar(0) +
+                            (font.canConvert<QFont>() ? qvariant_cast<QFont>(font).key() : QString()) + QChar(0) +
+                            (isSortIndicatorShown() ? QLatin1Char('1') : QLatin1Char('0'));
+        if (const auto it = m_sizes.constFind(key); it != m_sizes.cend())
+            return *it;
+        const QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+        if (m_sizes.size() > 2000)
+            m_sizes.clear();
+        m_sizes.insert(key, size);
+        return size;
+    }
+
+    void changeEvent(QEvent* e) override
+    {
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+            m_sizes.clear();
+        QHeaderView::changeEvent(e);
+    }
+
+private:
+    mutable QHash<QString, QSize> m_sizes;
+};
+
 TDBGridEh::TDBGridEh(QWidget* parent) : QTableView(parent)
 {
+    setHorizontalHeader(new TitleHeader(this));
     setItemDelegate(new FittingDelegate(this));
     // Fitting a column to its contents measures the rows in view and up to this many more,
     // not every row of a year's statistics.

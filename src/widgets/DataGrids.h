@@ -53,6 +53,7 @@ protected:
 private:
     class FooterBar;
     class FittingDelegate;
+    class TitleHeader;
     void ensureFooterBar();
     void watchModel();
     // The sum or average of each of the columns (each with such a footer), in one pass.

@@ -8,10 +8,12 @@
 #include "support/TestEnvironment.h"
 
 #include <QFontMetricsF>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -192,6 +194,40 @@ TEST(GridFit, AKernedTextDoesNotHideAWiderOne)
         g->resizeColumnsToContents();
     }
     EXPECT_EQ(grid.columnWidth(0), plain.columnWidth(0)) << laid << " " << added << " " << metrics.horizontalAdvance(wider);
+}
+
+// The titles' sizes are kept between geometry passes: they must still follow a title
+// that changes, a bolder font for a title, a larger header font and the sort arrow,
+// as the plain header measures them.
+TEST(GridFit, TheTitlesSizesFollowTheirTextFontAndSortArrow)
+{
+    QStandardItemModel model(2, 3);
+    model.setHorizontalHeaderLabels({QStringLiteral("科室"), QStringLiteral("挂号数"), QStringLiteral("次均费用")});
+    TDBGridEh grid;
+    QTableView plain;
+    grid.setModel(&model);
+    plain.setModel(&model);
+    const auto same = [&](const char* when) {
+        for (int c = 0; c < model.columnCount(); ++c)
+            EXPECT_EQ(grid.horizontalHeader()->sectionSizeHint(c), plain.horizontalHeader()->sectionSizeHint(c))
+                << when << ", column " << c;
+        EXPECT_EQ(grid.horizontalHeader()->sizeHint().height(), plain.horizontalHeader()->sizeHint().height()) << when;
+    };
+    same("at first");
+    model.setHeaderData(0, Qt::Horizontal, QStringLiteral("门诊科室名称及其所属病区"));
+    same("a longer title");
+    QFont big = grid.font();
+    big.setPointSize(big.pointSize() + 8);
+    model.setHeaderData(1, Qt::Horizontal, big, Qt::FontRole);
+    same("a title's own font");
+    const int before = grid.horizontalHeader()->sectionSizeHint(2);
+    for (QHeaderView* h : {grid.horizontalHeader(), plain.horizontalHeader()})
+        h->setFont(big);
+    same("the header's font");
+    EXPECT_GT(grid.horizontalHeader()->sectionSizeHint(2), before);
+    for (QHeaderView* h : {grid.horizontalHeader(), plain.horizontalHeader()})
+        h->setSortIndicatorShown(true);
+    same("with the sort arrow");
 }
 
 namespace {
