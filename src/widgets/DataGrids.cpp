@@ -174,14 +174,16 @@ private:
     mutable QHash<char16_t, qreal> m_advances;
 };
 
-// The column titles' header. The size a title needs is asked for every time the grid's
-// geometry is worked out (a new query's columns, hidden and shown columns, each fitted
-// column), and every time each title was laid out anew: a third of a statistics query's
-// own time in a grid of forty columns. A title's size depends on its text, its font and
-// whether a sort arrow is shown; it is kept per those until the style or font changes.
-class TDBGridEh::TitleHeader : public QHeaderView {
+// The grid's headers: the column titles and the row numbers beside the rows. The size a
+// section needs is asked for every time the grid's geometry is worked out (a new query's
+// columns, hidden and shown columns, each fitted column), for every title and for a
+// hundred row numbers at either end, and each was laid out anew every time: a third of a
+// statistics query's own time in a grid of forty columns. A section's size depends on its
+// text, its font and whether a sort arrow is shown; it is kept per those until the
+// style or font changes.
+class TDBGridEh::Header : public QHeaderView {
 public:
-    explicit TitleHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+    Header(Qt::Orientation orientation, QWidget* parent) : QHeaderView(orientation, parent)
     {
         // As the table view sets up its own header.
         setSectionsClickable(true);
@@ -221,7 +223,8 @@ private:
 
 TDBGridEh::TDBGridEh(QWidget* parent) : QTableView(parent)
 {
-    setHorizontalHeader(new TitleHeader(this));
+    setHorizontalHeader(new Header(Qt::Horizontal, this));
+    setVerticalHeader(new Header(Qt::Vertical, this));
     setItemDelegate(new FittingDelegate(this));
     // Fitting a column to its contents measures the rows in view and up to this many more,
     // not every row of a year's statistics.

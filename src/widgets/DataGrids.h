@@ -53,7 +53,7 @@ protected:
 private:
     class FooterBar;
     class FittingDelegate;
-    class TitleHeader;
+    class Header;
     void ensureFooterBar();
     void watchModel();
     // The sum or average of each of the columns (each with such a footer), in one pass.

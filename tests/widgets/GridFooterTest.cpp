@@ -196,10 +196,10 @@ TEST(GridFit, AKernedTextDoesNotHideAWiderOne)
     EXPECT_EQ(grid.columnWidth(0), plain.columnWidth(0)) << laid << " " << added << " " << metrics.horizontalAdvance(wider);
 }
 
-// The titles' sizes are kept between geometry passes: they must still follow a title
-// that changes, a bolder font for a title, a larger header font and the sort arrow,
-// as the plain header measures them.
-TEST(GridFit, TheTitlesSizesFollowTheirTextFontAndSortArrow)
+// The sections' sizes are kept between geometry passes: they must still follow a title
+// that changes, a bolder font for a title, a larger header font, the sort arrow and the
+// rows' numbers, as the plain headers measure them.
+TEST(GridFit, TheSectionsSizesFollowTheirTextFontSortArrowAndRows)
 {
     QStandardItemModel model(2, 3);
     model.setHorizontalHeaderLabels({QStringLiteral("科室"), QStringLiteral("挂号数"), QStringLiteral("次均费用")});
@@ -228,6 +228,11 @@ TEST(GridFit, TheTitlesSizesFollowTheirTextFontAndSortArrow)
     for (QHeaderView* h : {grid.horizontalHeader(), plain.horizontalHeader()})
         h->setSortIndicatorShown(true);
     same("with the sort arrow");
+    // The row numbers beside the rows: wider once the rows run into four digits.
+    const int narrow = grid.verticalHeader()->sizeHint().width();
+    model.insertRows(2, 1200);
+    EXPECT_GT(grid.verticalHeader()->sizeHint().width(), narrow);
+    EXPECT_EQ(grid.verticalHeader()->sizeHint(), plain.verticalHeader()->sizeHint());
 }
 
 namespace {
