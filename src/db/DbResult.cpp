@@ -239,6 +239,13 @@ QString DbResult::text(const QString& name) const
     return text(indexOf(name));
 }
 
+std::optional<std::string_view> DbResult::bytesAt(int row, int column) const
+{
+    if (row < 0 || row >= size() || column < 0 || column >= columnCount() || PQgetisnull(res(), row, column))
+        return std::nullopt;
+    return std::string_view(PQgetvalue(res(), row, column), size_t(PQgetlength(res(), row, column)));
+}
+
 Money DbResult::money(int column) const
 {
     return Money::parseOr0(text(column));

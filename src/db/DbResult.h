@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 struct pg_result;
 class DbSession;
@@ -59,6 +61,9 @@ public:
 
     // Any row, without moving the cursor.
     QVariant valueAt(int row, int column) const;
+    // A cell as the server wrote it, without a copy: valid while this result lives;
+    // nothing for SQL NULL or off the rows.
+    std::optional<std::string_view> bytesAt(int row, int column) const;
     // Whether a column holds numbers (integer, floating or numeric), and a cell of such a
     // column as a double, as valueAt(row, column).toDouble() gives it; false for a null.
     bool isNumberColumn(int column) const;

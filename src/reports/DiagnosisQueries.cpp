@@ -3,7 +3,9 @@
 #include "db/DbSession.h"
 #include "db/UnitOfWork.h"
 
-#include <QSet>
+#include <algorithm>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -87,13 +89,15 @@ int DiagnosisPatientCount(DbResult rows)
     const int column = rows.indexOf(QStringLiteral("GHH000"));
     if (column < 0)
         return 0;
-    QSet<QString> numbers;
-    numbers.reserve(rows.size());
-    rows.seek(-1);
-    while (rows.next())
-        if (!rows.isNull(column))
-            numbers.insert(rows.text(column));
-    return int(numbers.size());
+    // A month's list holds some 117,000 diagnoses: the numbers are counted as the server
+    // wrote them, sorted in place, with no text made of each.
+    std::vector<std::string_view> numbers;
+    numbers.reserve(size_t(rows.size()));
+    for (int r = 0; r < rows.size(); ++r)
+        if (const auto number = rows.bytesAt(r, column))
+            numbers.push_back(*number);
+    std::sort(numbers.begin(), numbers.end());
+    return int(std::unique(numbers.begin(), numbers.end()) - numbers.begin());
 }
 
 SqlStatement InpatientDiagnosisStatement(const TInpatientDiagnosisQuery& q)

@@ -452,6 +452,13 @@ TEST_F(DbSessionTest, ValuesComeBackTyped)
     EXPECT_TRUE(r.isNull("z"));
     EXPECT_TRUE(r.value("z").isNull());
     EXPECT_EQ(r.value("arr").toString(), "{x,\"y\\\"z\"}");
+    // The bytes as written, at any row: a null is none, an empty text is empty.
+    EXPECT_EQ(r.bytesAt(0, r.indexOf("c")), std::optional<std::string_view>("ab  "));
+    EXPECT_EQ(r.bytesAt(0, r.indexOf("m")), std::optional<std::string_view>("12.50"));
+    EXPECT_FALSE(r.bytesAt(0, r.indexOf("z")));
+    EXPECT_FALSE(r.bytesAt(1, 0)) << "off the rows";
+    EXPECT_FALSE(r.bytesAt(0, 99)) << "off the columns";
+    EXPECT_EQ(his.exec("SELECT ''::text").bytesAt(0, 0), std::optional<std::string_view>(""));
     EXPECT_FALSE(r.next());
 
     his.exec("INSERT INTO t_session VALUES (1, 'a'), (2, 'b')");
