@@ -92,6 +92,23 @@ TEST(GridFooter, ACountIsOfTheRowsAndAGridWithoutRowsShowsNothingToSum)
     EXPECT_EQ(g.footers(), QStringList({QStringLiteral("合计"), "0", "0", "0", "0"}));
 }
 
+namespace {
+
+// The grid and a grid with the plain cell painter, both over the model, shown at a size
+// and fitted to their contents.
+void FitSideBySide(TDBGridEh& grid, TDBGridEh& plain, QAbstractItemModel& model, const QSize& size)
+{
+    plain.setItemDelegate(new QStyledItemDelegate(&plain));
+    for (TDBGridEh* g : {&grid, &plain}) {
+        g->setModel(&model);
+        g->resize(size);
+        g->show();
+        g->resizeColumnsToContents();
+    }
+}
+
+}  // namespace
+
 // A column fitted to its contents is as wide as the plain cell painter measures it, though
 // the grid measures a repeated plain text once: a text repeated in bold, a number the
 // painter formats, a text beside a check box, each wider than the plain texts around it.
@@ -111,13 +128,7 @@ TEST(GridFit, AColumnFitsToItsWidestCellAsThePlainMeasureHasIt)
     model.setData(model.index(2, 2), Qt::Checked, Qt::CheckStateRole);
 
     TDBGridEh grid, plain;
-    plain.setItemDelegate(new QStyledItemDelegate(&plain));
-    for (TDBGridEh* g : {&grid, &plain}) {
-        g->setModel(&model);
-        g->resize(600, 300);
-        g->show();
-        g->resizeColumnsToContents();
-    }
+    FitSideBySide(grid, plain, model, QSize(600, 300));
     for (int c = 0; c < 3; ++c)
         EXPECT_EQ(grid.columnWidth(c), plain.columnWidth(c)) << "column " << c;
     // The bold cell and the check box made their columns wider than their plain texts.
@@ -154,13 +165,7 @@ TEST(GridFit, ManyDistinctTextsFitAsThePlainMeasureHasThem)
         model.setData(model.index(r, 5), r == 50 ? QStringLiteral("a\tb") : QStringLiteral("ab"));
     }
     TDBGridEh grid, plain;
-    plain.setItemDelegate(new QStyledItemDelegate(&plain));
-    for (TDBGridEh* g : {&grid, &plain}) {
-        g->setModel(&model);
-        g->resize(900, 3000);
-        g->show();
-        g->resizeColumnsToContents();
-    }
+    FitSideBySide(grid, plain, model, QSize(900, 3000));
     for (int c = 0; c < model.columnCount(); ++c)
         EXPECT_EQ(grid.columnWidth(c), plain.columnWidth(c)) << "column " << c;
 }
@@ -187,12 +192,7 @@ TEST(GridFit, AKernedTextDoesNotHideAWiderOne)
     model.setData(model.index(1, 0), wider);
     model.setData(model.index(2, 0), kerned + QStringLiteral("A"));
     TDBGridEh grid, plain;
-    plain.setItemDelegate(new QStyledItemDelegate(&plain));
-    for (TDBGridEh* g : {&grid, &plain}) {
-        g->setModel(&model);
-        g->show();
-        g->resizeColumnsToContents();
-    }
+    FitSideBySide(grid, plain, model, QSize(640, 480));
     EXPECT_EQ(grid.columnWidth(0), plain.columnWidth(0)) << laid << " " << added << " " << metrics.horizontalAdvance(wider);
 }
 
