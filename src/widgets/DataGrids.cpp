@@ -90,9 +90,11 @@ public:
             if (roles[i].data().isValid())
                 return QStyledItemDelegate::sizeHint(option, index);
         const QString text = roles[0].data().isValid() ? displayText(roles[0].data(), option.locale) : QString();
-        // Tabs and line breaks are laid out by rules of their own.
+        // Tabs and line breaks are laid out by rules of their own, and a character beyond
+        // the first 65,536 (a rare Chinese character in a name) has no width of its own
+        // half to estimate by: such texts are laid out at once.
         for (const QChar c : text)
-            if (c.unicode() < 0x20)
+            if (c.unicode() < 0x20 || c.isSurrogate())
                 return QStyledItemDelegate::sizeHint(option, index);
         if (!m_hasOption) {
             m_option = option;

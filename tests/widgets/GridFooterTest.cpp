@@ -147,17 +147,18 @@ TEST(GridFit, AColumnFitsToItsWidestCellAsThePlainMeasureHasIt)
 // Distinct texts down every row: the width is worked out from the few that may be the
 // widest, and must still be the plain measure's, whether the widest is the longest text
 // or not (narrow letters against wide ones, kerned pairs, digits of one width, Chinese
-// names, a line break, a tab).
+// names, rare characters beyond the first 65,536, a line break, a tab).
 TEST(GridFit, ManyDistinctTextsFitAsThePlainMeasureHasThem)
 {
     const QStringList surnames{QStringLiteral("王"), QStringLiteral("李"), QStringLiteral("欧阳"), QStringLiteral("司马")};
-    const QStringList given{QStringLiteral("一"), QStringLiteral("建国"), QStringLiteral("小明"), QStringLiteral("丽")};
+    const QStringList given{QStringLiteral("一"), QStringLiteral("建国"), QStringLiteral("小明"), QStringLiteral("丽"),
+                            QString::fromUtf8("\xF0\xA0\x80\x80\xF0\xA0\x80\x81\xF0\xA0\x80\x82")};
     const QStringList words{QStringLiteral("iiiiiiiiiiii"), QStringLiteral("WWWWWWW"), QStringLiteral("AVAVAVAVAV"),
                             QStringLiteral("Type To"), QStringLiteral("llllllllllllll"), QStringLiteral("MMMMMMM")};
     const int rows = 90;
     QStandardItemModel model(rows, 6);
     for (int r = 0; r < rows; ++r) {
-        model.setData(model.index(r, 0), surnames[r % 4] + given[(r / 4) % 4]);
+        model.setData(model.index(r, 0), surnames[r % 4] + given[(r / 4) % given.size()]);
         model.setData(model.index(r, 1), QString::number(100000 + r * 7919 % 900000));
         model.setData(model.index(r, 2), words[r % words.size()] + QString::number(r % 10));
         model.setData(model.index(r, 3), QStringLiteral("东街%1号 %2").arg(r).arg(words[(r + 3) % words.size()]));
