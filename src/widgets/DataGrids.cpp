@@ -7,6 +7,7 @@
 #include <QAbstractItemModel>
 #include <QAbstractProxyModel>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QWheelEvent>
 #include <QHeaderView>
@@ -14,7 +15,6 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
-#include <QFontMetricsF>
 #include <QStyledItemDelegate>
 
 // The footer row: one cell under every shown column, in the columns' places as the
