@@ -21,6 +21,28 @@ QString categoryFields()
     return f.join(QLatin1Char(','));
 }
 
+// A bound on a day column and a time column taken together ("YYYYMMDD" and "HH:NN:SS", the
+// bound "YYYYMMDDHH:NN:SS"). Compared joined, the planner guessed the range's rows at a
+// two-hundredth of the days' and read one doctor's month through every registration of the
+// month (1.4 s instead of 0.09 s). Between the two days the time only has to be there; it
+// narrows the first and the last day. The same rows as the joined text for any day of eight
+// characters; a bound that is not the from- and to-day with a time is compared joined.
+SqlStatement dayTimeRange(const QString& day, const QString& time, const QString& fromDay, const QString& toDay,
+                          const QString& from, const QString& to)
+{
+    SqlStatement st;
+    const bool split = fromDay.size() == 8 && toDay.size() == 8 && from.size() == 16 && to.size() == 16 &&
+                       from.startsWith(fromDay) && to.startsWith(toDay);
+    if (split)
+        st.add(QStringLiteral("%1>=? and %1<=? and %2 is not null and (%1<>? or %2>=?) and (%1<>? or %2<=?)")
+                   .arg(day, time),
+               {fromDay, toDay, fromDay, from.mid(8), toDay, to.mid(8)});
+    else
+        st.add(QStringLiteral("%1>=? and %1<=? and %1||%2>=? and %1||%2<=?").arg(day, time),
+               {fromDay, toDay, from, to});
+    return st;
+}
+
 }  // namespace
 
 bool IncomePerVisit(const QString& setting)
@@ -49,9 +71,11 @@ SqlStatement IncomeTimeCondition(const TIncomeRun& run)
     for (const auto& r : run.ranges) {
         if (r.first.trimmed().isEmpty() || r.second.trimmed().isEmpty())
             continue;
-        st.add(QStringLiteral(" or ( %1>=? and %1<=? and %1||%2 >=? and %1||%2 <=? and %3=?")
-                   .arg(day, time, doctor),
-               {incomeDay(run.fromDate), incomeDay(run.toDate), r.first.trimmed(), r.second.trimmed(), run.doctor});
+        const SqlStatement range =
+            dayTimeRange(day, time, incomeDay(run.fromDate), incomeDay(run.toDate), r.first.trimmed(), r.second.trimmed());
+        st.add(QStringLiteral(" or ( "));
+        st.add(range.sql, range.values);
+        st.add(QStringLiteral(" and %1=?").arg(doctor), {run.doctor});
         if (!run.perVisit && run.ownDeptOnly)
             st.add(QStringLiteral(" and A.KDKS00=?"), {run.dept});
         st.add(QStringLiteral(")"));
@@ -75,11 +99,12 @@ SqlStatement IncomeRawRowsStatement(const TIncomeRun& run, qint64 runId)
         st.add(QStringLiteral("insert into BM_YYSFTJ (ID0000,BMBH00,SFXM02,SFXM03,SFXM04,SFXM05) "
                               "select ?, B.MZID00, A.XMBH00, sum(A.HJJE00), count(B.MZID00), max(C.GHRQ00)::numeric "
                               "from SF_FYMX00 A join SF_BRFY00 B on A.DJH000=B.DJH000 "
-                              "join SF_BRXXB0 C on B.MZID00=C.GHID00 "
-                              "where C.GHRQ00>=? and C.GHRQ00<=? and C.GHRQ00||C.GHSJ00>=? and C.GHRQ00||C.GHSJ00<=? "
-                              "and ") +
-                   doctor + QStringLiteral("=?"),
-               {runId, incomeDay(run.fromDate), incomeDay(run.toDate), range.first, range.second, run.doctor});
+                              "join SF_BRXXB0 C on B.MZID00=C.GHID00 where "),
+               {runId});
+        const SqlStatement days = dayTimeRange(QStringLiteral("C.GHRQ00"), QStringLiteral("C.GHSJ00"),
+                                               incomeDay(run.fromDate), incomeDay(run.toDate), range.first, range.second);
+        st.add(days.sql, days.values);
+        st.add(QStringLiteral(" and ") + doctor + QStringLiteral("=?"), {run.doctor});
         const SqlStatement h = IncomeHospitalCondition(run);
         st.add(h.sql, h.values);
         st.add(QStringLiteral(" group by B.MZID00, A.XMBH00"));
@@ -100,9 +125,12 @@ SqlStatement IncomeRawRowsStatement(const TIncomeRun& run, qint64 runId)
 void IncomePlanForValues(DbSession& db)
 {
     // The raw rows go by a name of their own once the window has run a few times; planned
-    // for no range in particular, a year of them took 8 s instead of 0.6 s. Only until the
-    // run's unit ends: the working session's other statements keep their plans.
-    db.execWrite(QStringLiteral("select set_config('plan_cache_mode', 'force_custom_plan', true)"));
+    // for no range in particular, a year of them took 8 s instead of 0.6 s. Their look-ups by
+    // key read a warm cache: priced as reads from a disk, a month of one doctor's lines was
+    // hashed against every charge slip (0.8 s instead of 0.18 s). Only until the run's unit
+    // ends: the working session's other statements keep their plans.
+    db.execWrite(QStringLiteral("select set_config('plan_cache_mode', 'force_custom_plan', true), "
+                                "set_config('random_page_cost', '1.1', true)"));
 }
 
 qint64 IncomeNewRunId(DbSession& db)

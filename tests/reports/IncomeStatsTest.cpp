@@ -119,6 +119,82 @@ TEST_F(IncomeRules, TheTimeBoundsAndTheExecutingDoctor)
         << "张明 executed 李芳's 血常规 on G4";
 }
 
+// A run's bounds hold a day and a time: on the first day a visit (or a line) counts from the
+// from-time on, on the last day up to the to-time, and one without a time not at all. Each
+// range is checked against the bounds as the joined text "YYYYMMDDHH:NN:SS", both ways of
+// counting: the visits a per-visit run lists, and the lines a department run sums (each line
+// an amount of its own power of two, so the sum tells which were counted).
+TEST_F(IncomeRules, TheBoundsAreTheDayAndTheTimeTogether)
+{
+    UnitOfWork work(db);
+    const char* const times[][2] = {{"20260410", nullptr},    {"20260410", " "},         {"20260410", "07:59:59"},
+                                    {"20260410", "08:00:00"}, {"20260411", nullptr},    {"20260411", " "},
+                                    {"20260411", "00:00:00"}, {"20260411", "23:59:59"}, {"20260412", " "},
+                                    {"20260412", "17:00:00"}, {"20260412", "17:00:01"}, {"20260413", "00:00:00"}};
+    // A blank time (" ") is stored as a char(8) of spaces: there, but empty.
+    int id = 900;
+    for (const auto& t : times) {
+        ++id;
+        const QVariant time = t[1] ? QVariant(QString::fromLatin1(t[1])) : QVariant();
+        const QString day = QString::fromLatin1(t[0]);
+        db.execWrite({"INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, GHSJ00, GHLB00, GHKS00, JZKS00, "
+                      "JZYS00, XM0000) VALUES (?, ?, 1, '2', ?, ?, 1, 101, 101, 1001, '王一')",
+                      {id, QString::number(id), day, time}});
+        db.execWrite({"INSERT INTO SF_BRFY00 (DJH000, BRID00, BRFB00, MZID00, MZH000, HJJE00, CZRQ00) "
+                      "VALUES (?, 1, 1, ?, ?, 0, ?)",
+                      {id, id, QString::number(id), day}});
+        db.execWrite({"INSERT INTO SF_FYMX00 (DJH000, XH0000, XMBH00, XMMC00, XMDJ00, XMSL00, HJJE00, KDKS00, KDYS00, "
+                      "CZRQ00, CZSJ00) VALUES (?, 1, 2001, '血常规', 0, 1, ?, 101, 1001, ?, ?)",
+                      {id, 1 << (id - 901), day, time}});
+    }
+    struct Range {
+        QDate from, to;
+        QTime fromTime, toTime;
+    };
+    const Range ranges[] = {{QDate(2026, 4, 10), QDate(2026, 4, 12), QTime(8, 0, 0), QTime(17, 0, 0)},
+                            {QDate(2026, 4, 11), QDate(2026, 4, 11), QTime(0, 0, 0), QTime(23, 59, 59)},
+                            {QDate(2026, 4, 11), QDate(2026, 4, 11), QTime(0, 0, 1), QTime(23, 59, 58)},
+                            {QDate(2026, 4, 10), QDate(2026, 4, 13), QTime(7, 59, 59), QTime(0, 0, 0)},
+                            {QDate(2026, 4, 12), QDate(2026, 4, 10), QTime(0, 0, 0), QTime(23, 59, 59)}};
+    const auto ids = [&](const SqlStatement& st) {
+        QStringList out;
+        DbResult q = db.exec(st);
+        while (q.next())
+            out << q.text(0);
+        return out.join(u',');
+    };
+    QStringList firstRange;
+    for (const Range& g : ranges) {
+        TIncomeRun r = run(true);
+        r.fromDate = g.from;
+        r.toDate = g.to;
+        r.ranges = {IncomePickerRange(g.from, g.fromTime, g.to, g.toTime)};
+        const QVariantList bounds = {g.from.toString("yyyyMMdd"), g.to.toString("yyyyMMdd"), r.ranges[0].first,
+                                     r.ranges[0].second};
+        const QString at = r.ranges[0].first + " - " + r.ranges[0].second;
+
+        qint64 runId = IncomeNewRunId(db);
+        db.execWrite(IncomeRawRowsStatement(r, runId));
+        const QString visits = ids({"select BMBH00 from BM_YYSFTJ where ID0000=? order by BMBH00", {runId}});
+        EXPECT_EQ(s(visits), s(ids({"select GHID00 from SF_BRXXB0 where GHID00 > 900 and GHRQ00>=? and GHRQ00<=? "
+                                    "and GHRQ00||GHSJ00>=? and GHRQ00||GHSJ00<=? order by GHID00",
+                                    bounds})))
+            << s(at);
+        if (firstRange.isEmpty())
+            firstRange << visits;
+
+        r.perVisit = false;
+        runId = IncomeNewRunId(db);
+        db.execWrite(IncomeRawRowsStatement(r, runId));
+        EXPECT_EQ(s(ids({"select coalesce(sum(SFXM03), 0)::int from BM_YYSFTJ where ID0000=?", {runId}})),
+                  s(ids({"select coalesce(sum(HJJE00), 0)::int from SF_FYMX00 where DJH000 > 900 and CZRQ00>=? "
+                         "and CZRQ00<=? and CZRQ00||CZSJ00>=? and CZRQ00||CZSJ00<=?",
+                         bounds})))
+            << s(at);
+    }
+    EXPECT_EQ(s(firstRange.join("")), "904,906,907,908,909,910") << "08:00:00 on the 10th to 17:00:00 on the 12th";
+}
+
 TEST_F(IncomeRules, DepartmentRowsCountTheLinesOwnTime)
 {
     TIncomeRun r = run(false);
@@ -161,8 +237,10 @@ TEST_F(IncomeRules, TheReportSessionAndARunPlanForTheirValues)
         UnitOfWork work(db);
         IncomePlanForValues(db);
         EXPECT_EQ(s(db.scalar("select current_setting('plan_cache_mode')").toString()), "force_custom_plan");
+        EXPECT_EQ(s(db.scalar("select current_setting('random_page_cost')").toString()), "1.1");
     }
     EXPECT_EQ(s(db.scalar("select current_setting('plan_cache_mode')").toString()), "auto") << "only until the unit ends";
+    EXPECT_EQ(s(db.scalar("select current_setting('random_page_cost')").toString()), "4");
 }
 
 TEST_F(IncomeRules, AnUnknownKindIsRefusedByTheProcedure)
