@@ -12,12 +12,24 @@
 #include <QHeaderView>
 #include <QTableView>
 
-THistoryColumnsModel::THistoryColumnsModel(QObject* parent) : QIdentityProxyModel(parent) {}
+THistoryColumnsModel::THistoryColumnsModel(QObject* parent) : QIdentityProxyModel(parent)
+{
+    // A painted cell asks for its column's settings once a role; they change only with the
+    // columns themselves.
+    const auto forget = [this] { m_known.clear(); };
+    connect(this, &QAbstractItemModel::modelReset, this, forget);
+    connect(this, &QAbstractItemModel::layoutChanged, this, forget);
+    connect(this, &QAbstractItemModel::columnsInserted, this, forget);
+    connect(this, &QAbstractItemModel::columnsRemoved, this, forget);
+    connect(this, &QAbstractItemModel::columnsMoved, this, forget);
+    connect(this, &QAbstractItemModel::headerDataChanged, this, forget);
+}
 
 void THistoryColumnsModel::setColumns(const QList<THistoryColumn>& columns)
 {
     beginResetModel();
     m_columns = columns;
+    m_known.clear();
     endResetModel();
 }
 
@@ -39,13 +51,21 @@ int THistoryColumnsModel::columnOf(const QString& field) const
 
 const THistoryColumn* THistoryColumnsModel::columnFor(int column) const
 {
-    const QString field = fieldOf(column);
-    if (field.isEmpty())
+    if (column < 0)
         return nullptr;
-    for (const THistoryColumn& c : m_columns)
-        if (c.field.compare(field, Qt::CaseInsensitive) == 0)
-            return &c;
-    return nullptr;
+    if (column >= m_known.size())
+        m_known.resize(column + 1, Unknown);
+    int& at = m_known[column];
+    if (at == Unknown) {
+        at = -1;
+        const QString field = fieldOf(column);
+        for (qsizetype i = 0; !field.isEmpty() && i < m_columns.size(); ++i)
+            if (m_columns[i].field.compare(field, Qt::CaseInsensitive) == 0) {
+                at = int(i);
+                break;
+            }
+    }
+    return at < 0 ? nullptr : &m_columns[at];
 }
 
 QVariant THistoryColumnsModel::data(const QModelIndex& index, int role) const
@@ -60,6 +80,8 @@ QVariant THistoryColumnsModel::data(const QModelIndex& index, int role) const
         }
         return {};
     }
+    if (role != Qt::DisplayRole && role != Qt::CheckStateRole)
+        return QIdentityProxyModel::data(index, role);
     const THistoryColumn* col = columnFor(index.column());
     const QVariant raw = QIdentityProxyModel::data(index, Qt::EditRole);
     if (col && col->check) {

@@ -54,6 +54,10 @@ public:
 private:
     const THistoryColumn* columnFor(int column) const;
     QList<THistoryColumn> m_columns;
+    // Per column of the rows, the index of its settings in m_columns (-1 none), found when
+    // first asked for and forgotten when the columns or the rows' fields change.
+    static constexpr int Unknown = -2;
+    mutable QList<int> m_known;
 };
 
 // Shows the model's chosen columns in their order and hides every other; the widths follow
