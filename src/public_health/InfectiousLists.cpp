@@ -112,6 +112,31 @@ SqlStatement InfectiousListStatement(const TInfectiousFilter& f)
     return s;
 }
 
+DbResult ReadInfectiousList(DbSession& db, const TInfectiousFilter& f)
+{
+    // A visit without a card lists by its diagnoses' disease class, which the planner cannot
+    // narrow before it has joined them. Priced as reads from a disk, looking up a month's
+    // visits' diagnoses by key seemed dearer than hashing every diagnosis the hospital has
+    // (0.9 s instead of 0.3 s; a department's year 0.8 s instead of 0.3 s). The tables are
+    // those the workstations work in, and cached: a look-up is priced as such, for this
+    // read only. The report connection reads without transactions, so the price is set
+    // for the session and taken back after the read, whatever its end. (The summary
+    // groups the same rows and gains nothing by it.)
+    db.exec(QStringLiteral("select set_config('random_page_cost', '1.1', false)"));
+    try {
+        DbResult rows = db.exec(InfectiousListStatement(f));
+        db.exec(QStringLiteral("reset random_page_cost"));
+        return rows;
+    } catch (...) {
+        try {
+            db.exec(QStringLiteral("reset random_page_cost"));
+        } catch (const DbError&) {
+            // The read's own failure is the one to report; a lost connection forgets the price.
+        }
+        throw;
+    }
+}
+
 SqlStatement InfectiousSummaryStatement(const TInfectiousFilter& f)
 {
     const SqlStatement c = InfectiousListConditions(f);

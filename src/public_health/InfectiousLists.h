@@ -48,6 +48,8 @@ QString InfectiousListView(const TInfectiousFilter& f, bool summary);
 SqlStatement InfectiousListConditions(const TInfectiousFilter& f);
 // The list, newest diagnosis first; the hospital list adds SFCZ00 (初诊/复诊) and BLFL00.
 SqlStatement InfectiousListStatement(const TInfectiousFilter& f);
+// Reads the list (InfectiousListStatement) in a read of its own.
+DbResult ReadInfectiousList(DbSession& db, const TInfectiousFilter& f);
 // The count per disease and one total row "合计" last.
 SqlStatement InfectiousSummaryStatement(const TInfectiousFilter& f);
 

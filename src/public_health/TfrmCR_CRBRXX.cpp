@@ -489,10 +489,10 @@ void TfrmCR_CRBRXX::btnQueryClick()
     ui->DbGridEhFilter1->ClearFilter();
     ui->DbGridEhFilter2->ClearFilter();
     showList(true);
-    const SqlStatement s = InfectiousListStatement(Filter());
+    const TInfectiousFilter f = Filter();
     ui->qryAccouche->clear();
     ui->qryCRBFK->clear();
-    ui->qryAccouche->setResult(m_report.exec(s));
+    ui->qryAccouche->setResult(ReadInfectiousList(m_report, f));
     if (ui->DBGridEh1->model()->rowCount() > 0)
         ui->DBGridEh1->setCurrentIndex(ui->DBGridEh1->model()->index(0, 0));
     ui->SB[0]->setText(QStringLiteral("记录数:") + QString::number(ui->qryAccouche->rowCount()));

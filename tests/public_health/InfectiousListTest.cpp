@@ -6,6 +6,7 @@
 #include "db/DataModule.h"
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/WindowRegistry.h"
+#include "public_health/InfectiousLists.h"
 #include "public_health/ListColumnsModel.h"
 #include "public_health/PublicHealthWindows.h"
 #include "public_health/TfrmCR_CRBDJ0.h"
@@ -268,6 +269,18 @@ TEST_F(InfectiousListTest, HospitalListFiltersByReportDateOrEveryPatient)
     EXPECT_TRUE(names().contains(u("赵一")));
     const int measles = int(names().indexOf(u("赵一")));
     EXPECT_EQ(s(shown(measles, "SFCZ00")), "复诊");
+    EXPECT_FALSE(module.Report.inTransaction()) << "the list's read has ended";
+    EXPECT_EQ(s(module.Report.scalar("select current_setting('random_page_cost')").toString()), "4")
+        << "its look-ups' price was only for the read";
+    {
+        // A read that fails takes the price back too.
+        TInfectiousFilter broken;
+        broken.hospital = true;
+        broken.from = broken.to = QDate::currentDate();
+        broken.department = QStringLiteral("内科");
+        EXPECT_THROW(ReadInfectiousList(module.Report, broken), DbError);
+        EXPECT_EQ(s(module.Report.scalar("select current_setting('random_page_cost')").toString()), "4");
+    }
 
     // A reporting doctor chosen: the card he reported; typed but not chosen: nobody.
     Find<TInputEditBDE>(&w, "IEdtYS")->setFocus();
