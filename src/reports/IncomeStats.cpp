@@ -24,7 +24,7 @@ QString categoryFields()
 // A bound on a day column and a time column taken together ("YYYYMMDD" and "HH:NN:SS", the
 // bound "YYYYMMDDHH:NN:SS"). Compared joined, the planner guessed the range's rows at a
 // two-hundredth of the days' and read one doctor's month through every registration of the
-// month (1.4 s instead of 0.09 s). Between the two days the time only has to be there; it
+// month (1.4 s instead of 0.1-0.2 s). Between the two days the time only has to be there; it
 // narrows the first and the last day. The same rows as the joined text for any day of eight
 // characters; a bound that is not the from- and to-day with a time is compared joined.
 SqlStatement dayTimeRange(const QString& day, const QString& time, const QString& fromDay, const QString& toDay,
