@@ -60,6 +60,32 @@ void RollbackQuietly(DbSession& db)
     }
 }
 
+void ReadWithPlanSettings(DbSession& db, const TPlanSettings& settings, const std::function<void()>& read)
+{
+    if (settings.isEmpty()) {
+        read();
+        return;
+    }
+    // reset_val is the value the connection started with (its options included), which a
+    // plain RESET would give too; one statement gives back all of them.
+    SqlStatement back{QStringLiteral("select set_config(s.name, s.reset_val, false) from pg_settings s where s.name in (")};
+    for (int i = 0; i < settings.size(); ++i) {
+        db.exec({QStringLiteral("select set_config(?, ?, false)"), {settings[i].first, settings[i].second}});
+        back.add(i == 0 ? QStringLiteral("?") : QStringLiteral(",?"), {settings[i].first});
+    }
+    back.add(QStringLiteral(")"));
+    try {
+        read();
+    } catch (...) {
+        try {
+            db.exec(back);
+        } catch (const DbError&) {
+        }
+        throw;
+    }
+    db.exec(back);
+}
+
 bool ExecAndCommit(DbSession& db, const QString& sql, const QVariantList& values)
 {
     // Committing here would also commit the half-done work of whoever opened it.

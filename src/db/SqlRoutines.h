@@ -3,6 +3,9 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QList>
+#include <QPair>
+#include <functional>
 
 // The plain SQL and date routines every window uses. Database errors reach the caller
 // as DbError unless a routine says otherwise.
@@ -21,6 +24,15 @@ void RollbackQuietly(DbSession& db);
 // without the row. Refused (false, nothing run) while a unit of work or other uncommitted
 // work is open on the session: the commit would take that work with it.
 bool ExecAndCommit(DbSession& db, const QString& sql, const QVariantList& values = {});
+
+// Runs Read with the planner's settings given (name and value, the names the caller's
+// constants) for the session, and gives each back its value from the connection's start
+// when Read ends, also when it throws: for a read on the report connection, which reads
+// without transactions, so that a setting chosen for one statement lasts for that one.
+// Read's own failure is the one reported; a reset that fails after it (a lost
+// connection, whose next start has the defaults again) is dropped.
+using TPlanSettings = QList<QPair<QString, QString>>;
+void ReadWithPlanSettings(DbSession& db, const TPlanSettings& settings, const std::function<void()>& read);
 
 // A number held as text (a room, machine or department number), bound as a number. A
 // text that is not one (a mistyped setting) binds as NULL and names no row, instead of

@@ -2,6 +2,7 @@
 
 #include "common/WsParams.h"
 #include "db/DbSession.h"
+#include "db/SqlRoutines.h"
 #include "db/UnitOfWork.h"
 
 namespace {
@@ -122,19 +123,10 @@ DbResult ReadInfectiousList(DbSession& db, const TInfectiousFilter& f)
     // read only. The report connection reads without transactions, so the price is set
     // for the session and taken back after the read, whatever its end. (The summary
     // groups the same rows and gains nothing by it.)
-    db.exec(QStringLiteral("select set_config('random_page_cost', '1.1', false)"));
-    try {
-        DbResult rows = db.exec(InfectiousListStatement(f));
-        db.exec(QStringLiteral("reset random_page_cost"));
-        return rows;
-    } catch (...) {
-        try {
-            db.exec(QStringLiteral("reset random_page_cost"));
-        } catch (const DbError&) {
-            // The read's own failure is the one to report; a lost connection forgets the price.
-        }
-        throw;
-    }
+    DbResult rows;
+    ReadWithPlanSettings(db, {{QStringLiteral("random_page_cost"), QStringLiteral("1.1")}},
+                         [&] { rows = db.exec(InfectiousListStatement(f)); });
+    return rows;
 }
 
 SqlStatement InfectiousSummaryStatement(const TInfectiousFilter& f)

@@ -621,6 +621,23 @@ SqlStatement QygzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f)
     return st;
 }
 
+TPlanSettings QygzlVisitPlan(const TGzlScope& s)
+{
+    // A month of the hospital is some 80,000 visits of a million. Their last record row and
+    // their patients are then best looked up by key, but the planner, pricing the hash of
+    // all 600,000 record rows and 300,000 patients by the memory the report connection
+    // has, hashes them: 1.2-1.3 s a month, against 0.95-1.05 s by look-ups and 0.72-0.81 s
+    // by look-ups in four workers instead of two (the range's index is small, so the
+    // planner would start two). A day is as fast either way (70-85 ms). Beyond two months
+    // the hashes pay (a year: 7.9-8.4 s as planned, 8.5-8.7 s by look-ups).
+    if (!s.from.isValid() || !s.to.isValid() || s.from.daysTo(s.to) > 62)
+        return {};
+    return {{QStringLiteral("enable_hashjoin"), QStringLiteral("off")},
+            {QStringLiteral("random_page_cost"), QStringLiteral("1.1")},
+            {QStringLiteral("max_parallel_workers_per_gather"), QStringLiteral("4")},
+            {QStringLiteral("min_parallel_index_scan_size"), QStringLiteral("0")}};
+}
+
 SqlStatement QygzlDocumentStatement(const TGzlScope& s, const QVariant& ghid)
 {
     SqlStatement st;

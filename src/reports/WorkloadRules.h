@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Money.h"
+#include "db/SqlRoutines.h"
 #include "reports/StatGrid.h"
 
 #include <QDate>
@@ -114,6 +115,11 @@ TGzlSummary QygzlSummary(DbSession& db, const TGzlScope& s, const TFeeClassChoic
 // "明细查询": every doctor's reportable visits of the range from "2" to "1"; committed.
 void QygzlRefreshReportFlags(DbSession& db, const TGzlScope& s);
 SqlStatement QygzlVisitStatement(const TGzlScope& s, const TGzlVisitFilter& f);
+// The planner's settings the hospital's visits are read with (ReadWithPlanSettings): for
+// a range of up to two months each visit's rows looked up by key, by four workers; none
+// for a longer range.
+TPlanSettings QygzlVisitPlan(const TGzlScope& s);
+
 // The charge documents of a visit with a line charged in the range, and a document's lines.
 SqlStatement QygzlDocumentStatement(const TGzlScope& s, const QVariant& ghid);
 SqlStatement QygzlDocumentLinesStatement(const TGzlScope& s, const QVariant& djh);

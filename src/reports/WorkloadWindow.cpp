@@ -361,9 +361,10 @@ void TWorkloadWindow::runVisits()
             if (!ui->QueryBRFY.IsEmpty())
                 ui->DbgEHBRFY->setCurrentIndex(ui->m_brfy->index(0, ui->m_brfy->columnOf(QStringLiteral("MZH000"))));
         } else {
-            const SqlStatement st = m_scope == TWorkloadScope::Doctor ? GzlVisitStatement(s, visitFilter())
-                                                                        : QygzlVisitStatement(s, visitFilter());
-            OpenStatQuery(m_db.read(), ui->QueryGHTJ, st, ui->DbgEHGHTJ, ui->m_ghtj);
+            const bool doctor = m_scope == TWorkloadScope::Doctor;
+            const SqlStatement st = doctor ? GzlVisitStatement(s, visitFilter()) : QygzlVisitStatement(s, visitFilter());
+            ReadWithPlanSettings(m_db.read(), doctor ? TPlanSettings{} : QygzlVisitPlan(s),
+                                 [&] { OpenStatQuery(m_db.read(), ui->QueryGHTJ, st, ui->DbgEHGHTJ, ui->m_ghtj); });
             if (!ui->QueryGHTJ.IsEmpty())
                 ui->DbgEHGHTJ->setCurrentIndex(ui->m_ghtj->index(0, ui->m_ghtj->columnOf(QStringLiteral("GHSJ00"))));
         }

@@ -682,6 +682,45 @@ TEST_F(DbSessionTest, TheReportSessionReadsOnlyAndReadsOnAfterALostConnection)
     EXPECT_THROW(report.scalar("SELECT 1"), DbError) << "closed, it connects no more";
 }
 
+// Settings chosen for one read on the report connection (which reads without
+// transactions, so they are the session's) last for that read, and give back the values
+// the connection started with, its own options included, whether the read ends or fails.
+TEST_F(DbSessionTest, PlanSettingsLastForTheirReadAlone)
+{
+    DbSession report(QStringLiteral("report"), true);
+    DbConnectParams p = testdb::ownerParams();
+    p.readOnly = true;
+    report.open(p);
+    auto current = [&](const char* name) {
+        return report.scalar({QStringLiteral("select current_setting(?)"), {QString::fromLatin1(name)}}).toString();
+    };
+    const QString startMem = current("work_mem");
+    ASSERT_EQ(startMem, "32MB") << "the report connection's own start value";
+    const TPlanSettings settings{{"enable_hashjoin", "off"}, {"work_mem", "64MB"}, {"random_page_cost", "1.1"}};
+
+    QStringList inside;
+    ReadWithPlanSettings(report, settings, [&] {
+        inside << current("enable_hashjoin") << current("work_mem") << current("random_page_cost");
+    });
+    EXPECT_EQ(inside, (QStringList{"off", "64MB", "1.1"}));
+    EXPECT_EQ(current("enable_hashjoin"), "on");
+    EXPECT_EQ(current("work_mem"), startMem);
+    EXPECT_EQ(current("random_page_cost"), "4");
+    EXPECT_FALSE(report.inTransaction());
+
+    // A read that fails: its own error reaches the caller, and the settings are back.
+    try {
+        ReadWithPlanSettings(report, settings, [&] { report.exec("select 1/0"); });
+        ADD_FAILURE() << "the read's failure was swallowed";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlState(), "22012") << qPrintable(e.text());
+    }
+    EXPECT_EQ(current("enable_hashjoin"), "on");
+    EXPECT_EQ(current("work_mem"), startMem);
+    EXPECT_EQ(current("random_page_cost"), "4");
+    EXPECT_FALSE(report.inTransaction());
+}
+
 // The sockets this process holds open, by descriptor.
 std::set<int> OpenSockets()
 {

@@ -225,6 +225,9 @@ TEST_F(HospitalWorkloadWindow, ADoubleClickSwitchesAVisitsReportFlag)
     EXPECT_TRUE(Find<QPushButton>(w, "TBtnPrint")->isEnabled());
     QStringList visits = shown(Find<TDBGridEh>(w, "DbgEHGHTJ"));
     ASSERT_EQ(visits.size(), 6) << s(visits.join("\n"));
+    // The visits of a few days are read by key, and the report connection plans as before after.
+    EXPECT_EQ(s(StatReadSession().scalar("select current_setting('enable_hashjoin')").toString()), "on");
+    EXPECT_FALSE(StatReadSession().inTransaction());
     EXPECT_TRUE(visits[1].contains(u("|霍乱|报告|"))) << s(visits[1]);
     EXPECT_EQ(shown(Find<TDBGridEh>(w, "DbgEHBRFY")).size(), 3) << "G1's documents D1 and D3";
     EXPECT_EQ(shown(Find<TDBGridEh>(w, "DbgEHFYMX")).size(), 3) << "D1's lines";
