@@ -4,7 +4,9 @@
 #include "db/UnitOfWork.h"
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -89,13 +91,16 @@ int DiagnosisPatientCount(DbResult rows)
     const int column = rows.indexOf(QStringLiteral("GHH000"));
     if (column < 0)
         return 0;
-    // A month's list holds some 117,000 diagnoses: the numbers are counted as the server
-    // wrote them, sorted in place, with no text made of each.
-    std::vector<std::string_view> numbers;
+    // A month's list holds some 117,000 diagnoses, a year's 1.4 million: the numbers are
+    // counted as the server wrote them, with no text made of each. They are sorted by a
+    // hash of each first and by the text only where hashes are equal: sorted by the text,
+    // each comparison read two numbers scattered over the result (half a second a year).
+    std::vector<std::pair<size_t, std::string_view>> numbers;
     numbers.reserve(size_t(rows.size()));
+    const std::hash<std::string_view> hash;
     for (int r = 0; r < rows.size(); ++r)
         if (const auto number = rows.bytesAt(r, column))
-            numbers.push_back(*number);
+            numbers.emplace_back(hash(*number), *number);
     std::sort(numbers.begin(), numbers.end());
     return int(std::unique(numbers.begin(), numbers.end()) - numbers.begin());
 }
