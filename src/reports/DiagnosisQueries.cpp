@@ -91,7 +91,7 @@ int DiagnosisPatientCount(DbResult rows)
     const int column = rows.indexOf(QStringLiteral("GHH000"));
     if (column < 0)
         return 0;
-    // A month's list holds some 117,000 diagnoses, a year's 1.4 million: the numbers are
+    // A month's list holds some 117,000 diagnoses, a year's nearly 1.5 million: the numbers are
     // counted as the server wrote them, with no text made of each. They are sorted by a
     // hash of each first and by the text only where hashes are equal: sorted by the text,
     // each comparison read two numbers scattered over the result (half a second a year).
