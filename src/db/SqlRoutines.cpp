@@ -66,14 +66,18 @@ void ReadWithPlanSettings(DbSession& db, const TPlanSettings& settings, const st
         read();
         return;
     }
-    // reset_val is the value the connection started with (its options included), which a
-    // plain RESET would give too; one statement gives back all of them.
+    // All set in one statement, so that a setting refused leaves none of them set; and all
+    // given back in one: reset_val is the value the connection started with (its options
+    // included), which a plain RESET would give too.
+    SqlStatement set{QStringLiteral("select ")};
     SqlStatement back{QStringLiteral("select set_config(s.name, s.reset_val, false) from pg_settings s where s.name in (")};
     for (int i = 0; i < settings.size(); ++i) {
-        db.exec({QStringLiteral("select set_config(?, ?, false)"), {settings[i].first, settings[i].second}});
+        set.add(i == 0 ? QStringLiteral("set_config(?, ?, false)") : QStringLiteral(", set_config(?, ?, false)"),
+                {settings[i].first, settings[i].second});
         back.add(i == 0 ? QStringLiteral("?") : QStringLiteral(",?"), {settings[i].first});
     }
     back.add(QStringLiteral(")"));
+    db.exec(set);
     try {
         read();
     } catch (...) {

@@ -29,7 +29,6 @@ void THistoryColumnsModel::setColumns(const QList<THistoryColumn>& columns)
 {
     beginResetModel();
     m_columns = columns;
-    m_known.clear();
     endResetModel();
 }
 

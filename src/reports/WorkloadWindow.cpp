@@ -363,8 +363,9 @@ void TWorkloadWindow::runVisits()
         } else {
             const bool doctor = m_scope == TWorkloadScope::Doctor;
             const SqlStatement st = doctor ? GzlVisitStatement(s, visitFilter()) : QygzlVisitStatement(s, visitFilter());
-            ReadWithPlanSettings(m_db.read(), doctor ? TPlanSettings{} : QygzlVisitPlan(s),
-                                 [&] { OpenStatQuery(m_db.read(), ui->QueryGHTJ, st, ui->DbgEHGHTJ, ui->m_ghtj); });
+            DbSession& db = m_db.read();
+            ReadWithPlanSettings(db, doctor ? TPlanSettings{} : QygzlVisitPlan(s),
+                                 [&] { OpenStatQuery(db, ui->QueryGHTJ, st, ui->DbgEHGHTJ, ui->m_ghtj); });
             if (!ui->QueryGHTJ.IsEmpty())
                 ui->DbgEHGHTJ->setCurrentIndex(ui->m_ghtj->index(0, ui->m_ghtj->columnOf(QStringLiteral("GHSJ00"))));
         }
