@@ -1,5 +1,6 @@
 #include "registration/RegistrationWindows.h"
 #include "registration/RegistrationSessions.h"
+#include "db/DataModule.h"
 #include "registration/TFrmYS_BYZJTS.h"
 #include "registration/TfrmYS_GHZK.h"
 #include "registration/TfrmYS_GH_Mul.h"
@@ -37,6 +38,14 @@ template <class Window>
 QWidget* WithSession(QWidget* parent)
 {
     return new Window(WorkingSession(), parent);
+}
+
+// A statistic that only reads goes through the report session, which may read from a
+// standby and plans each statement for its dates.
+template <class Window>
+QWidget* WithReportSession(QWidget* parent)
+{
+    return new Window(ReportSession(), parent);
 }
 
 template <class Window>
@@ -77,7 +86,7 @@ void RegisterRegistrationWindows()
     RegisterWindowClass(QStringLiteral("TfrmYS_THSQ"), WithSession<TfrmYS_THSQ>);
     RegisterWindowClass(QStringLiteral("TfrmYJ_Bgghyxts"), WithSession<TfrmYJ_Bgghyxts>);
     RegisterWindowClass(QStringLiteral("TfrmYS_GHXMDY"), WithSession<TfrmYS_GHXMDY>);
-    RegisterWindowClass(QStringLiteral("TFrmMZSF_YYQKB"), WithSession<TFrmMZSF_YYQKB>);
+    RegisterWindowClass(QStringLiteral("TFrmMZSF_YYQKB"), WithReportSession<TFrmMZSF_YYQKB>);
     RegisterWindowClass(QStringLiteral("TfrmMZSF_FYXX00_TuiFei"), WithSession<TfrmMZSF_FYXX00_TuiFei>);
     RegisterWindowClass(QStringLiteral("TfrmYS_GHSFXM"), WithSession<TfrmYS_GHSFXM>);
     RegisterWindowClass(QStringLiteral("TFrmYs_BRGHCL"), WithSessions<TFrmYs_BRGHCL>);

@@ -106,7 +106,15 @@ TEST_F(AppointmentStatsTest, TheSummaryCountsByDoctorAndCategoryWithSubtotals)
 
     Find<QDateEdit>(w, "dtmpckrFromDate")->setDate(QDate::fromString(ymd(-1, admin()), "yyyyMMdd"));
     Find<QDateEdit>(w, "dtmpckrToDate")->setDate(QDate::fromString(ymd(0, admin()), "yyyyMMdd"));
+    // The statistic reads through the report session, not the doctors' working one.
+    int onReport = 0, onWorking = 0;
+    frmDB->Report.setStatementTrace([&onReport](const QByteArray&, const QList<QByteArray>&) { ++onReport; });
+    frmDB->DBHis.setStatementTrace([&onWorking](const QByteArray&, const QList<QByteArray>&) { ++onWorking; });
     QTest::mouseClick(Find<QPushButton>(w, "btnBtnQuery"), Qt::LeftButton);
+    frmDB->Report.setStatementTrace({});
+    frmDB->DBHis.setStatementTrace({});
+    EXPECT_GT(onReport, 0);
+    EXPECT_EQ(onWorking, 0);
     const QStringList all{"内科 张医生 专家预约 1", "内科 张医生 复诊预约 2", "内科 张医生 未选择 1",
                           "内科 张医生 医生小计 4", "内科 李医生 内部预约 1", "内科 李医生 复诊预约 1",
                           "内科 李医生 医生小计 2", "内科 科室小计  6", "总合计   6"};
