@@ -206,8 +206,8 @@ SELECT r.CFLSH0, r.CFLBMC, x.first::varchar AS CFMC00, x.n AS SL0000, r.CFZJE0, 
   FROM vw_ys_mzcfcx_cf r
   -- The first drug and the number of lines from one look-up of the prescription's lines,
   -- read from YS_CFMX00_CFLSH0_CFID00 alone and already in CFID00 order: neither a visit
-  -- to the lines' pages nor a sort per prescription is paid. (A list of the whole
-  -- hospital's month or year reads them in one pass instead: SF_YS_MZCFCX.)
+  -- to the lines' pages nor a sort per prescription is paid. (The whole hospital's list of
+  -- a month or a year reads them in one pass instead, through ys_cfmx_firsts.)
   CROSS JOIN LATERAL (SELECT count(*) AS n, (array_agg(s.YPMC00))[1] AS first
                         FROM (SELECT m.YPMC00 FROM YS_CFMX00 m WHERE m.CFLSH0 = r.cfkey ORDER BY m.CFID00) s) x;
 

@@ -1,5 +1,8 @@
 #include "reports/PrescriptionQueries.h"
 
+#include "db/DbSession.h"
+#include "db/SqlRoutines.h"
+
 namespace {
 
 QString cfcxDay(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); }
@@ -15,25 +18,137 @@ QVariant cfcxDoctor(const TCfcxFilter& f) { return f.doctor >= 0 ? QVariant(f.do
 
 }  // namespace
 
-// The lists come from routines that read the views with a plan for a range of a hospital's
-// days (SF_YS_MZCFCX says why); each returns its rows in the list's order, which the one
-// function scan keeps.
-SqlStatement CfcxPrescriptionStatement(const TCfcxFilter& f)
+namespace {
+
+// A range of the whole hospital longer than this is read as the server plans by default.
+constexpr qint64 ShortRangeDays = 62;
+
+// The range's conditions on the day column (bound: the days as "YYYYMMDD"); by entry day
+// both bounds or none, as the two ticks go together; by charge day each bound where its
+// tick is set.
+SqlStatement cfcxDays(const TCfcxFilter& f, const QString& column, bool byChargeDay, bool& shortRange)
 {
-    // By entry day both bounds or none, as the two ticks go together; by charge day each
-    // bound where its tick is set.
     const bool from = f.fromChecked;
-    const bool to = f.byVisitDate ? f.toChecked : f.fromChecked;
-    return SqlStatement(QStringLiteral("select * from SF_YS_MZCFCX(?, ?, ?, ?, ?)"),
-                        {cfcxPatient(f), cfcxDoctor(f), f.byVisitDate ? QStringLiteral("1") : QStringLiteral("0"),
-                         from ? QVariant(cfcxDay(f.from)) : QVariant(), to ? QVariant(cfcxDay(f.to)) : QVariant()});
+    const bool to = byChargeDay ? f.toChecked : f.fromChecked;
+    SqlStatement st;
+    if (from)
+        st.add(QStringLiteral(" and ") + column + QStringLiteral(" >= ?::bpchar"), {cfcxDay(f.from)});
+    if (to)
+        st.add(QStringLiteral(" and ") + column + QStringLiteral(" <= ?::bpchar"), {cfcxDay(f.to)});
+    shortRange = from && to && f.from.daysTo(f.to) <= ShortRangeDays;
+    return st;
 }
 
-SqlStatement CfcxRequestStatement(const TCfcxFilter& f)
+// One patient's or one doctor's orders (bound: the patient, the doctor, where given).
+SqlStatement cfcxWhose(const TCfcxFilter& f, const char* patient, const char* doctor)
 {
-    return SqlStatement(QStringLiteral("select * from SF_YS_MZZLCX(?, ?, ?, ?)"),
-                        {cfcxPatient(f), cfcxDoctor(f), f.fromChecked ? QVariant(cfcxDay(f.from)) : QVariant(),
-                         f.fromChecked ? QVariant(cfcxDay(f.to)) : QVariant()});
+    SqlStatement st;
+    if (const QVariant id = cfcxPatient(f); !id.isNull())
+        st.add(QStringLiteral(" and ") + QLatin1String(patient) + QStringLiteral(" = ?::numeric"), {id});
+    if (const QVariant d = cfcxDoctor(f); !d.isNull())
+        st.add(QStringLiteral(" and ") + QLatin1String(doctor) + QStringLiteral(" = ?"), {d});
+    return st;
+}
+
+// A month is some 50,000 prescriptions, each joined by its key to its pharmacy copy, its
+// charge document and its patient. Priced at the server's default cost of a random page,
+// the planner hashes the whole of SF_BRFY00, YF_MZCF00 and BM_BRXXB0 for every list, though
+// a month of a hospital's prescriptions, their copies and their documents lie together on
+// a twelfth of their pages, which stay cached while the list is read: a page read by key
+// is priced as the cached read it is. A patient's or a doctor's list also joins by look-up
+// alone: even at that price the planner would hash all 300,000 patients (their birth
+// dates) for it.
+const TPlanSettings LookUpPlan{{QStringLiteral("random_page_cost"), QStringLiteral("1.1")},
+                               {QStringLiteral("enable_hashjoin"), QStringLiteral("off")},
+                               {QStringLiteral("enable_mergejoin"), QStringLiteral("off")},
+                               {QStringLiteral("enable_gathermerge"), QStringLiteral("off")}};
+// The whole hospital's list of a short range joins the lines' table of its prescriptions
+// by a hash that every worker builds for itself (see below), the rest by look-ups.
+const TPlanSettings HospitalListPlan{{QStringLiteral("random_page_cost"), QStringLiteral("1.1")},
+                                     {QStringLiteral("enable_mergejoin"), QStringLiteral("off")}};
+
+}  // namespace
+
+// The lists are read by the report session outside any transaction: the settings a list is
+// planned with are set for its read alone (ReadWithPlanSettings). They are read by the
+// program itself, not through a routine: a routine's rows are all kept by the server before
+// the first is sent, which cost a month's list a tenth of its time and a year's a sixth.
+void ReadCfcxPrescriptions(DbSession& db, const TCfcxFilter& f, const std::function<void(const SqlStatement&)>& read)
+{
+    const bool byCharge = f.byVisitDate;
+    bool shortRange = false;
+    const SqlStatement days = cfcxDays(f, byCharge ? QStringLiteral("jzrq01") : QStringLiteral("kdrq00"), byCharge,
+                                       shortRange);
+    const SqlStatement whose = cfcxWhose(f, "brid00", "KDYS00");
+    if (!whose.sql.isEmpty()) {
+        SqlStatement list(QStringLiteral("select * from vw_ys_mzcfcx where true"));
+        list.add(whose.sql, whose.values).add(days.sql, days.values).add(QStringLiteral(" order by KDRQSJ, CFLSH0"));
+        ReadWithPlanSettings(db, LookUpPlan, [&] { read(list); });
+        return;
+    }
+    // The whole hospital's list over more than two months, or with an open range, reads most
+    // of every table it joins: one pass over each into a hash then beats a look-up per row,
+    // which at the cached price the planner would still choose, as a merge over the whole of
+    // SF_BRFY00's key that each worker reads again (a year: 7-9 s against 6-7 s). Such a
+    // list is priced as the server prices pages and joined as the server joins.
+    //
+    // The first drug and the count of lines: a patient's or a doctor's list looks them up
+    // per prescription (the view's lateral look-up). The whole hospital's list reads them
+    // in one pass over the lines of the listed prescriptions' numbers (ys_cfmx_firsts): a
+    // lateral look-up is never handed to the workers, so the leading process alone looked up
+    // a month's 50,000 (a year's 600,000) one by one, while every worker can build the
+    // lines' table for itself and join with it by a hash. Prescription numbers are given in
+    // the order prescriptions are written, so the range holds little beyond the listed ones;
+    // were it otherwise, the pass would read more lines and still list the same rows.
+    QVariant lo, hi;
+    SqlStatement ends(QStringLiteral("select min(cfkey), max(cfkey) from vw_ys_mzcfcx_cf where true"));
+    ends.add(days.sql, days.values);
+    ReadWithPlanSettings(db, shortRange ? LookUpPlan : TPlanSettings{}, [&] {
+        DbResult r = db.exec(ends);
+        if (r.next()) {
+            lo = r.value(0);
+            hi = r.value(1);
+        }
+    });
+    // The list also says that its prescriptions lie between the first and the last number
+    // just found: the list by charge day then reads that stretch of the prescriptions by
+    // their key instead of all of them to join them with the month's documents by a hash (a
+    // month 1.05-1.21 s instead of 1.38-1.46 s). No listed prescription lies outside it;
+    // with none found both ends are empty and so is the list.
+    SqlStatement list(QStringLiteral(
+        "select r.CFLSH0, r.CFLBMC, x.first::varchar as CFMC00, COALESCE(x.n, 0) as SL0000, r.CFZJE0, r.KDYS00, "
+        "r.KDYSXM, r.KDKSMC, r.ZXKSMC, r.CFZT00, r.CXCFH0, r.GHH000, r.GHID00, r.BRID00, r.kdrq00, r.KDRQSJ, r.DJH000, "
+        "r.BZ0000, r.BRXM00, r.XB0000, r.CSRQ00, r.SSKS00, r.CFXZ00, r.FJFDJH, r.LRR000, r.PFR000, r.FHR000, r.FYR000, "
+        "r.jzrq01, r.JZRQSJ, r.FYRQSJ, r.SFKSLY, r.PSZT00, r.LYR000, r.ZYDJS0, r.THBZ00 "
+        "from vw_ys_mzcfcx_cf r left join ys_cfmx_firsts(?::bpchar, ?::bpchar) x on x.cfkey = r.cfkey "
+        "where r.cfkey between ?::bpchar and ?::bpchar"),
+        {lo, hi, lo, hi});
+    list.add(days.sql, days.values).add(QStringLiteral(" order by KDRQSJ, CFLSH0"));
+    ReadWithPlanSettings(db, shortRange ? HospitalListPlan : TPlanSettings{}, [&] { read(list); });
+}
+
+void ReadCfcxRequests(DbSession& db, const TCfcxFilter& f, const std::function<void(const SqlStatement&)>& read)
+{
+    // Requests always by the day they were ordered, both bounds by the first tick.
+    bool shortRange = false;
+    const SqlStatement days = cfcxDays(f, QStringLiteral("kdrq00"), false, shortRange);
+    const SqlStatement whose = cfcxWhose(f, "brid00", "KDYS00");
+    SqlStatement list(QStringLiteral("select * from vw_ys_mzzlcx where true"));
+    list.add(whose.sql, whose.values).add(days.sql, days.values).add(QStringLiteral(" order by KDRQSJ, YJDJH0"));
+    // A month's requests find their charge documents by key, not by a hash of every
+    // document, for the reason the prescriptions give. A month's range is some 30 pages of
+    // YJ_YW0000_KDRQ00, under the size from which the server splits an index's range among
+    // workers; the planner then read the month's requests in parallel through the whole of
+    // another index that begins with the executing department (YJ_YW0000_YJKSBH, about
+    // 1,100 pages). So any range of the date index may be read in parallel here. A long
+    // range of the whole hospital is priced and read as the server prices and reads.
+    const bool hospitalLongRange = whose.sql.isEmpty() && !shortRange;
+    ReadWithPlanSettings(db,
+                         hospitalLongRange ? TPlanSettings{}
+                                           : TPlanSettings{{QStringLiteral("random_page_cost"), QStringLiteral("1.1")},
+                                                           {QStringLiteral("min_parallel_index_scan_size"),
+                                                            QStringLiteral("0")}},
+                         [&] { read(list); });
 }
 
 SqlStatement CfcxPrescriptionLinesStatement(const QString& cflsh0)

@@ -3,6 +3,9 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
+
+class DbSession;
 
 // The prescription and treatment-request query ("处方查询"): the doctor's prescriptions and
 // requests of a date range, of one patient (from his card) or of all. Every value bound.
@@ -13,9 +16,13 @@ struct TCfcxFilter {
     bool fromChecked = true, toChecked = true;
     QDate from, to;
 };
-SqlStatement CfcxPrescriptionStatement(const TCfcxFilter& f);
-// Requests always by the day they were ordered.
-SqlStatement CfcxRequestStatement(const TCfcxFilter& f);
+// The prescriptions of the filter (entered KDRQSJ, then CFLSH0), and its requests (always
+// by the day they were ordered; entered KDRQSJ, then YJDJH0): read is handed the statement
+// that lists them and runs it on db while the planner settings the list is read with are in
+// force; they are given back after it, also when it throws. A list may take more than one
+// statement on db.
+void ReadCfcxPrescriptions(DbSession& db, const TCfcxFilter& f, const std::function<void(const SqlStatement&)>& read);
+void ReadCfcxRequests(DbSession& db, const TCfcxFilter& f, const std::function<void(const SqlStatement&)>& read);
 SqlStatement CfcxPrescriptionLinesStatement(const QString& cflsh0);
 SqlStatement CfcxRequestLinesStatement(const QString& yjdjh0);
 

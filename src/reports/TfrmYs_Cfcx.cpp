@@ -261,8 +261,9 @@ void TfrmYs_Cfcx::TBtnQueryClick()
     QueryZlmx.Close();
     ++m_hold;
     try {
-        OpenStatQuery(QueryCf, CfcxPrescriptionStatement(f), DBGridCF, m_cf);
-        OpenStatQuery(QueryZl, CfcxRequestStatement(f), DBGridZL, m_zl);
+        DbSession& db = StatReadSession();
+        ReadCfcxPrescriptions(db, f, [&](const SqlStatement& st) { OpenStatQuery(db, QueryCf, st, DBGridCF, m_cf); });
+        ReadCfcxRequests(db, f, [&](const SqlStatement& st) { OpenStatQuery(db, QueryZl, st, DBGridZL, m_zl); });
         if (!QueryCf.IsEmpty())
             DBGridCF->setCurrentIndex(m_cf->index(0, m_cf->columnOf(QStringLiteral("CFLSH0"))));
         if (!QueryZl.IsEmpty())

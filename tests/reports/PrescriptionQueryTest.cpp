@@ -21,6 +21,7 @@
 #include "widgets/DataGrids.h"
 
 #include <QFile>
+#include <optional>
 #include <QHeaderView>
 #include <QScopeGuard>
 #include <QLineEdit>
@@ -65,6 +66,25 @@ protected:
         QStringList out;
         while (r.next())
             out << r.text(QLatin1String(column)).trimmed();
+        return out;
+    }
+    // The rows of a list as the window reads them.
+    DbResult prescriptions(const TCfcxFilter& f)
+    {
+        std::optional<DbResult> rows;
+        ReadCfcxPrescriptions(db, f, [&](const SqlStatement& st) { rows = db.exec(st); });
+        return std::move(*rows);
+    }
+    QStringList prescriptionNumbers(const TCfcxFilter& f)
+    {
+        QStringList out;
+        ReadCfcxPrescriptions(db, f, [&](const SqlStatement& st) { out = numbers(st, "cflsh0"); });
+        return out;
+    }
+    QStringList requestNumbers(const TCfcxFilter& f)
+    {
+        QStringList out;
+        ReadCfcxRequests(db, f, [&](const SqlStatement& st) { out = numbers(st, "yjdjh0"); });
         return out;
     }
     TCfcxFilter range() const
@@ -115,14 +135,14 @@ TEST_F(PrescriptionQueryDb, TheRangeIsByEntryOrByChargeDay)
         {"the end tick alone sets no range", endTickAlone, {"P3", "P1", "P2"}, {"R1", "R2"}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(numbers(CfcxPrescriptionStatement(c.filter), "cflsh0"), c.prescriptions) << c.name;
-        EXPECT_EQ(numbers(CfcxRequestStatement(c.filter), "yjdjh0"), c.requests) << c.name;
+        EXPECT_EQ(prescriptionNumbers(c.filter), c.prescriptions) << c.name;
+        EXPECT_EQ(requestNumbers(c.filter), c.requests) << c.name;
     }
 }
 
 TEST_F(PrescriptionQueryDb, APrescriptionShowsItsFirstDrugAndItsLines)
 {
-    DbResult r = db.exec({CfcxPrescriptionStatement(range()).sql, CfcxPrescriptionStatement(range()).values});
+    DbResult r = prescriptions(range());
     ASSERT_TRUE(r.next());
     EXPECT_EQ(s(r.text("cfmc00")), s(u("阿莫西林")));
     EXPECT_EQ(s(r.text("cflbmc")), s(u("西药")));
@@ -164,7 +184,7 @@ TEST_F(PrescriptionQueryDb, TheDrugShownIsTheLowestNumberedLineAndTheCountIsEver
         {"the hospital's day", day}, {"the doctor's day", doctorsDay}, {"the hospital's year", year}};
     for (const auto& [name, f] : cases) {
         SCOPED_TRACE(name);
-        DbResult r = db.exec(CfcxPrescriptionStatement(f));
+        DbResult r = prescriptions(f);
         QStringList seen;
         while (r.next()) {
             const QString n = r.text("cflsh0").trimmed();
@@ -185,8 +205,8 @@ TEST_F(PrescriptionQueryDb, TheDrugShownIsTheLowestNumberedLineAndTheCountIsEver
     }
 }
 
-// The routines plan a short range of the hospital with settings of their own and a long one
-// with the server's; neither leaves any of them changed on the session that called them.
+// A short range of the hospital is planned with settings of its own and a long one with the
+// server's; no list leaves any of them changed on the session that read it.
 TEST_F(PrescriptionQueryDb, TheListsLeaveTheSessionsPlannerSettingsAsTheyWere)
 {
     const QStringList names{"random_page_cost", "enable_hashjoin", "enable_mergejoin", "enable_gathermerge",
@@ -212,9 +232,9 @@ TEST_F(PrescriptionQueryDb, TheListsLeaveTheSessionsPlannerSettingsAsTheyWere)
         {"a short range", range()}, {"a short range by charge day", byCharge}, {"a long range", longRange},
         {"a long range by charge day", longByCharge}, {"no dates", anyDay}, {"one patient", onePatient}};
     for (const auto& [name, f] : cases) {
-        EXPECT_FALSE(numbers(CfcxPrescriptionStatement(f), "cflsh0").isEmpty()) << name;
+        EXPECT_FALSE(prescriptionNumbers(f).isEmpty()) << name;
         EXPECT_EQ(settings(), before) << name << ": prescriptions";
-        EXPECT_FALSE(numbers(CfcxRequestStatement(f), "yjdjh0").isEmpty()) << name;
+        EXPECT_FALSE(requestNumbers(f).isEmpty()) << name;
         EXPECT_EQ(settings(), before) << name << ": requests";
     }
 }
