@@ -123,6 +123,11 @@ TEST_F(PrescriptionQueryDb, TheRangeIsByEntryOrByChargeDay)
     chargedUntil.to = QDate(2026, 3, 10);
     TCfcxFilter endTickAlone = range();
     endTickAlone.fromChecked = false;
+    // The hospital's list first finds the range's lowest and highest number: with none
+    // found, the list is empty rather than failing.
+    TCfcxFilter nothingOrdered = range();
+    nothingOrdered.from = QDate(2027, 1, 1);
+    nothingOrdered.to = QDate(2027, 1, 31);
     const Case cases[] = {
         {"entered in the range", range(), {"P1", "P2"}, {"R1", "R2"}},
         {"charged in the range; requests still by their order day", byVisit, {"P3", "P1"}, {"R1", "R2"}},
@@ -133,6 +138,7 @@ TEST_F(PrescriptionQueryDb, TheRangeIsByEntryOrByChargeDay)
         {"charged from a day on; requests ordered from it", chargedFrom, {"P3"}, {"R2"}},
         {"charged up to a day; requests of every day", chargedUntil, {"P1"}, {"R1", "R2"}},
         {"the end tick alone sets no range", endTickAlone, {"P3", "P1", "P2"}, {"R1", "R2"}},
+        {"a range with no orders", nothingOrdered, {}, {}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(prescriptionNumbers(c.filter), c.prescriptions) << c.name;
