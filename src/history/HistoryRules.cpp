@@ -229,6 +229,20 @@ SqlStatement VisitListStatement(HistoryMember member, const TVisitFilter& f)
     return st;
 }
 
+TPlanSettings VisitListPlan(HistoryMember member, const TVisitFilter& f)
+{
+    // The hospital's day is some 2,700 visits of a million, their patients 2,700 of
+    // 300,000. Priced by the server's defaults, looking each patient up by key and hashing
+    // them all after one pass over the patient table come out nearly even, and the planner
+    // takes either from one day to the next: 72-110 ms by the pass, 55-60 ms by the keys
+    // (a cold cache: 223 against 144 ms). Over a week or a month it looks them up by key
+    // either way; beyond two months the pass pays.
+    if (member == HistoryMember::Patient || !f.RegDates || !f.RegFrom.isValid() || !f.RegTo.isValid() ||
+        f.RegFrom.daysTo(f.RegTo) > 62)
+        return {};
+    return {{QStringLiteral("random_page_cost"), QStringLiteral("1.1")}};
+}
+
 SqlStatement PatientVisitsStatement(HistoryMember member, const QString& patientId)
 {
     SqlStatement st;

@@ -1,4 +1,5 @@
 #pragma once
+#include "db/SqlRoutines.h"
 #include "db/SqlStatement.h"
 #include "common/VisitRecords.h"
 
@@ -61,6 +62,10 @@ struct TVisitFilter {
 // condition per filter that holds and the order. The one-patient window lists its
 // patient's visits from vw_ys_ghh000, newest first.
 SqlStatement VisitListStatement(HistoryMember member, const TVisitFilter& filter);
+// The planner's settings the visit list is read with (ReadWithPlanSettings): for a range of
+// registration days up to two months, each visit's patient looked up by key; none
+// otherwise.
+TPlanSettings VisitListPlan(HistoryMember member, const TVisitFilter& filter);
 // All visits of a patient for the other-visits list, newest registration number first
 // (this doctor's window: newest visit time first).
 SqlStatement PatientVisitsStatement(HistoryMember member, const QString& patientId);

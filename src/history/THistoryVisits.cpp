@@ -286,14 +286,15 @@ void THistoryWindow::DBGridEhGHDblClick()
 
 void THistoryWindow::openVisitList(bool loadFirstRow)
 {
-    const SqlStatement st = VisitListStatement(m_member, currentFilter());
+    const TVisitFilter filter = currentFilter();
+    const SqlStatement st = VisitListStatement(m_member, filter);
     // One query, one load: the list's cursor moves while it is rebuilt without loading.
     ++m_ghHold;
     try {
         closeVisitList();
         QueryGh.SQL = st.sql;
         QueryGh.Params = st.values;
-        QueryGh.Open(ReportSession());
+        ReadWithPlanSettings(ReportSession(), VisitListPlan(m_member, filter), [this] { QueryGh.Open(ReportSession()); });
     } catch (...) {
         --m_ghHold;
         throw;

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <optional>
 
 using namespace historytest;
 
@@ -66,6 +67,50 @@ TEST_F(MembersTest, TheHospitalWindowLogsItsUseListsEveryDepartmentAndLoadsTheCl
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
     EXPECT_EQ(logRows(u("全院病史查询"), true), closedBefore + 1) << "the exit time written at close";
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+// A list of registration days is read with each patient looked up by key (a pass over the
+// whole patient table for a day's visits cost more and came and went with the planner's
+// guesses); without days it is planned as the server prices it. Either way the report
+// session keeps its own price afterwards.
+TEST_F(MembersTest, TheHospitalListOfADateRangeIsReadByKeyAndLeavesTheSessionsPriceAsItWas)
+{
+    auto* w = open<TfrmYS_QYBscx>();
+    DbSession& report = ReportSession();
+    const QString price = report.scalar("select current_setting('random_page_cost')").toString();
+    struct Sent {
+        QByteArray sql;
+        QList<QByteArray> values;
+    };
+    QList<Sent> sent;
+    report.setStatementTrace([&sent](const QByteArray& sql, const QList<QByteArray>& values) { sent.push_back({sql, values}); });
+    // Where the list ran and whether the look-ups' price was set just before it.
+    const auto listedByKey = [&sent]() -> std::optional<bool> {
+        for (qsizetype i = 0; i < sent.size(); ++i)
+            if (sent[i].sql.contains("from vw_ys_brjbdj"))
+                return i > 0 && sent[i - 1].sql.contains("set_config") && sent[i - 1].values.contains("random_page_cost") &&
+                       sent[i - 1].values.contains("1.1");
+        return std::nullopt;
+    };
+    const struct {
+        const char* name;
+        bool dates;
+        bool byKey;
+        QStringList visits;
+    } cases[] = {{"today", true, true, {"720001", "720003", "720004"}},
+                 {"no dates", false, false, {"720001", "720002", "720003", "720004", "720005", "720006"}}};
+    for (const auto& c : cases) {
+        sent.clear();
+        Find<TCheckedDatePicker>(w, "DtpQsrq")->setChecked(c.dates);
+        click(Find<QPushButton>(w, "BitBtn1"));
+        EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEhGH"), "GHH000"), c.visits) << c.name;
+        const std::optional<bool> byKey = listedByKey();
+        ASSERT_TRUE(byKey.has_value()) << c.name << ": the list was read on the report session";
+        EXPECT_EQ(*byKey, c.byKey) << c.name;
+        EXPECT_EQ(report.scalar("select current_setting('random_page_cost')").toString(), price) << c.name;
+    }
+    report.setStatementTrace({});
     EXPECT_EQ(boxes.pending(), 0u);
 }
 
