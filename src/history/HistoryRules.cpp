@@ -232,11 +232,10 @@ SqlStatement VisitListStatement(HistoryMember member, const TVisitFilter& f)
 TPlanSettings VisitListPlan(HistoryMember member, const TVisitFilter& f)
 {
     // The hospital's day is some 2,700 visits of a million, their patients 2,700 of
-    // 300,000. Priced by the server's defaults, looking each patient up by key and hashing
-    // them all after one pass over the patient table come out nearly even, and the planner
-    // takes either from one day to the next: 72-110 ms by the pass, 55-60 ms by the keys
-    // (a cold cache: 223 against 144 ms). Over a week or a month it looks them up by key
-    // either way; beyond two months the pass pays.
+    // 300,000. Priced by the server's defaults, the planner reads the whole patient table
+    // and hashes the day's visits against it: 72-110 ms, against 55-60 ms looking each
+    // patient up by key (a cold cache: 223 against 144 ms). Over a week or a month it looks
+    // them up by key either way; beyond two months the pass pays.
     if (member == HistoryMember::Patient || !f.RegDates || !f.RegFrom.isValid() || !f.RegTo.isValid() ||
         f.RegFrom.daysTo(f.RegTo) > 62)
         return {};
