@@ -106,8 +106,9 @@ TEST_F(MembersTest, TheHospitalListOfADateRangeIsReadByKeyAndLeavesTheSessionsPr
         click(Find<QPushButton>(w, "BitBtn1"));
         EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEhGH"), "GHH000"), c.visits) << c.name;
         const std::optional<bool> byKey = listedByKey();
-        ASSERT_TRUE(byKey.has_value()) << c.name << ": the list was read on the report session";
-        EXPECT_EQ(*byKey, c.byKey) << c.name;
+        // (No ASSERT while the trace holds this test's locals: it would return with it set.)
+        EXPECT_TRUE(byKey.has_value()) << c.name << ": the list was read on the report session";
+        EXPECT_EQ(byKey.value_or(!c.byKey), c.byKey) << c.name;
         EXPECT_EQ(report.scalar("select current_setting('random_page_cost')").toString(), price) << c.name;
     }
     report.setStatementTrace({});
