@@ -486,10 +486,11 @@ void DeskMoney::ShowChargeRefusal(const TChargeRefusal& refusal)
         m_boxes.msgBox(refusal.text, IMessageBoxes::Warning, ApplicationTitle());
 }
 
-bool DeskMoney::chargeOnePrescription(const QString& CFLSH0, const QString& YFBMBH, const QString& GHH000)
+bool DeskMoney::chargeOnePrescription(const QString& CFLSH0, const QString& YFBMBH, const QString& GHH000, qint64 djh)
 {
     UnitOfWork charge(m_db);
-    const qint64 djh = GetSeqNextVal(m_db, QStringLiteral("SQ_SF_BRJFB0_DJH000"));
+    if (djh <= 0)
+        djh = GetSeqNextVal(m_db, QStringLiteral("SQ_SF_BRJFB0_DJH000"));
     if (!ChargePrescription(CFLSH0, djh, charge))
         return false;
     return RegisterChargeDocument(m_visit.CurBrxx.BRID00, GHH000, djh, YFBMBH, Login().CurEmpNo, m_visit.CurBrxx.FBBH00, m_visit.CurGhxx.GHID00,
@@ -538,39 +539,44 @@ bool DeskMoney::ChargeVisitPrescriptions(const std::function<void()>& withItemsC
         if (ruralOnly)
             tail += QStringLiteral(" and a.TSBZBH is null");
 
-        QStringList pharmacyRows;
-        auto p = m_db.exec({QStringLiteral("select distinct YFBMBH") + where + tail + QStringLiteral(" order by 1"),
-                           values});
-        while (p.next())
-            pharmacyRows << moneyText(p.value(0));
-
-        bool charge = false;
+        // What the settings decide before any prescription is looked at: whether this
+        // patient's prescriptions are charged, and whether he is asked first.
+        bool charge = true;
         bool ask = false;
-        if (pharmacyRows.isEmpty())
-            charge = false;
-        else if (mode == 'M' && m_visit.CurBrxx.FBBH00 == u"3" && m_visit.CurBrxx.SFXNH0 != u"1")
+        if (mode == 'M' && m_visit.CurBrxx.FBBH00 == u"3" && m_visit.CurBrxx.SFXNH0 != u"1")
             charge = false;
         else if (!categories.isEmpty() && mode == 'D' && !categoryListed)
             charge = false;
         else if (mode == 'Y' || mode == 'M' || (mode == 'D' && !categories.isEmpty()))
-            charge = ask = true;
-        else
-            charge = true;  // "N", and "D" without a list
-        if (charge && ask)
+            ask = true;
+        // The prescriptions to charge, pharmacy by pharmacy, each in its number's order. Read
+        // to be charged at once, each comes with the number of its charge document, drawn in
+        // that order in the same read (a number an error leaves unused is a gap, as a
+        // rolled-back charge leaves one).
+        const QString rowsRead = QStringLiteral("select CFLSH0,YFBMBH,A.GHH000") + where + tail +
+                                 QStringLiteral(" order by YFBMBH,CFLSH0");
+        const auto numbered = [&rowsRead] {
+            return QStringLiteral("select r.*,nextval('SQ_SF_BRJFB0_DJH000') from (") + rowsRead + QStringLiteral(") r");
+        };
+        DbResult rows;
+        if (charge) {
+            rows = m_db.exec({ask ? rowsRead : numbered(), values});
+            charge = rows.size() > 0;
+        }
+        if (charge && ask) {
             charge = m_boxes.question(QStringLiteral("请询问病人是否同意对药费进行记账"), QStringLiteral("询问"), false) ==
                      IMessageBoxes::Yes;
+            // Read again after the answer: while the patient was asked, another workstation
+            // may have charged or changed one of them.
+            if (charge)
+                rows = m_db.exec({numbered(), values});
+        }
 
         if (charge) {
             bool lastCharged = false;
-            for (const QString& pharmacy : pharmacyRows) {
-                QVariantList rowValues = values;
-                rowValues << NumberOrNull(pharmacy);
-                auto rows = m_db.exec({QStringLiteral("select CFLSH0,YFBMBH,A.GHH000") + where + tail +
-                                          QStringLiteral(" AND YFBMBH=? order by CFLSH0"),
-                                      rowValues});
-                while (rows.next())
-                    lastCharged = chargeOnePrescription(moneyText(rows.value(0)), moneyText(rows.value(1)), moneyText(rows.value(2)));
-            }
+            while (rows.next())
+                lastCharged = chargeOnePrescription(moneyText(rows.value(0)), moneyText(rows.value(1)),
+                                                    moneyText(rows.value(2)), rows.value(3).toLongLong());
             if (ask)
                 showPickupSlip(pharmacies);
             else if (!pharmacies && lastCharged)

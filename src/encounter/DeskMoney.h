@@ -189,7 +189,8 @@ private:
     void readBalances(bool lowerByFee);
     void notice(const QString& text);
     void detail(const QString& caption, const QString& msg, const QString& details);
-    bool chargeOnePrescription(const QString& CFLSH0, const QString& YFBMBH, const QString& GHH000);
+    // djh: the charge document's number drawn already, 0 to draw one.
+    bool chargeOnePrescription(const QString& CFLSH0, const QString& YFBMBH, const QString& GHH000, qint64 djh);
     void showPickupSlip(const std::optional<QStringList>& pharmacies);
     bool chargeVisitItems(const std::function<void()>& withCharge);
 

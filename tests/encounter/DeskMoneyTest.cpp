@@ -478,6 +478,58 @@ TEST_F(DeskMoneyTest, PickupSlipAfterCharging)
     EXPECT_TRUE(view.pickupSlips.empty());
 }
 
+TEST_F(DeskMoneyTest, TheVisitsPrescriptionsAreReadOnceWithTheirDocumentNumbers)
+{
+    addPrescription("7000000002", PlainVisit, Herbal, "10", "0", "2");
+    addPrescription("7000000001", PlainVisit, Herbal, "10", "0", "2");
+    addPrescription("7000000003", PlainVisit, Western, "10");
+    QStringList sent;
+    db.setStatementTrace([&sent](const QByteArray& sql, const QList<QByteArray>&) { sent << QString::fromUtf8(sql); });
+    money.ChargeVisitPrescriptions();
+    db.setStatementTrace({});
+
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(sent.filter(QStringLiteral("FROM YF_MZCF00 A WHERE GHID00")).size(), 1)
+        << "one read for every pharmacy of the visit:\n" << sent.join(u'\n').toStdString();
+    EXPECT_TRUE(sent.filter(QStringLiteral("SQ_SF_BRJFB0_DJH000")).size() == 1)
+        << "the documents' numbers come with that read";
+    // Pharmacy by pharmacy, each in its number's order, and so are the documents' numbers.
+    const QStringList order{"7000000003", "7000000001", "7000000002"};
+    qint64 last = 0;
+    for (const QString& no : order) {
+        SCOPED_TRACE(no.toStdString());
+        EXPECT_EQ(state(no), "1");
+        const qint64 djh = committed("SELECT DJH000 FROM YF_MZCF00 WHERE CFLSH0 = ?", {no}).toLongLong();
+        EXPECT_GT(djh, last);
+        last = djh;
+        EXPECT_EQ(count("SELECT count(*) FROM SF_BRFY00 WHERE DJH000 = ?", {djh}), 1) << "its charge document";
+    }
+    EXPECT_EQ(accountBalance(PlainPatient), Money::fromYuan(70));
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(DeskMoneyTest, WhatTheCashierChargedWhileThePatientWasAskedIsLeftAlone)
+{
+    addPrescription("7100000001", PlainVisit, Western, "10");
+    addPrescription("7100000002", PlainVisit, Western, "20");
+    WsParams.YS_ZJWSFTSJZ = 'Y';
+    // While the patient is asked, the cashier charges one of the two at his desk.
+    boxes.onShow([this] {
+        admin().exec("UPDATE YF_MZCF00 SET CFZT00 = '1', DJH000 = 99000001 WHERE CFLSH0 = '7100000001'");
+    });
+    boxes.answer(IMessageBoxes::Yes);
+    money.ChargeVisitPrescriptions();
+    boxes.onShow({});
+
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("请询问病人是否同意对药费进行记账"));
+    EXPECT_EQ(boxes.pending(), 0u) << "no refusal for the one charged meanwhile";
+    EXPECT_EQ(committed("SELECT DJH000 FROM YF_MZCF00 WHERE CFLSH0 = '7100000001'"), "99000001");
+    EXPECT_EQ(state("7100000002"), "1");
+    EXPECT_EQ(count("SELECT count(*) FROM SF_BRFY00"), 1) << "one document, for the other";
+    EXPECT_EQ(accountBalance(PlainPatient), Money::fromYuan(80));
+    EXPECT_FALSE(db.inTransaction());
+}
+
 TEST_F(DeskMoneyTest, TheDoctorsItemsAreChargedAtTheEnd)
 {
     addRequest("0000000021", PlainVisit, "30", "0");
