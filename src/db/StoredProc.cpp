@@ -140,13 +140,13 @@ DbResult CallAndCommit(DbSession& session, const TStoredProc& proc, const QVaria
 }
 }  // namespace
 
-void TStoredProc::ExecProc(DbSession& session)
+QVariantList TStoredProc::takeValues(bool& commitAfter)
 {
     // This call's values: what the caller set, the declared value for the rest. They are
     // taken now and the component goes back to its declared state whatever the call's
     // outcome, so the next call starts from nothing of this one.
     QVariantList values;
-    bool commitAfter = false;
+    commitAfter = false;
     try {
         for (size_t i = 0; i < m_params.size(); ++i) {
             Param& p = m_params[i];
@@ -164,6 +164,13 @@ void TStoredProc::ExecProc(DbSession& session)
         throw;
     }
     resetToDeclared();
+    return values;
+}
+
+void TStoredProc::ExecProc(DbSession& session)
+{
+    bool commitAfter = false;
+    const QVariantList values = takeValues(commitAfter);
     // A call that commits is a unit of work of its own: the routine's work (with the
     // session's work before it, as on Oracle) is committed after it, or rolled back when
     // the call fails; inside a caller's open unit it becomes part of that unit, which
@@ -179,21 +186,35 @@ void TStoredProc::ExecProc(DbSession& session)
     } else {
         q = m_opensTransaction ? session.execWrite({callStatement(), values}) : session.exec({callStatement(), values});
     }
-    if (q.next()) {
-        if (m_isFunction) {
-            m_result = q.value(0);
-        } else {
-            for (Param& p : m_params) {
-                if (p.dir == In)
-                    continue;
-                const int i = q.indexOf(p.name);
-                if (i >= 0)
-                    p.value = q.value(i);
-            }
-        }
-    }
+    Take(q);
     if (unit)
         unit->commit();
+}
+
+DbResult TStoredProc::Send(DbSession& session)
+{
+    bool commitAfter = false;
+    const QVariantList values = takeValues(commitAfter);
+    if (commitAfter)
+        throw DbError(QStringLiteral("%1: a call that commits runs by ExecProc").arg(m_component));
+    return m_opensTransaction ? session.execWrite({callStatement(), values}) : session.exec({callStatement(), values});
+}
+
+void TStoredProc::Take(DbResult& q)
+{
+    if (!q.next())
+        return;
+    if (m_isFunction) {
+        m_result = q.value(0);
+        return;
+    }
+    for (Param& p : m_params) {
+        if (p.dir == In)
+            continue;
+        const int i = q.indexOf(p.name);
+        if (i >= 0)
+            p.value = q.value(i);
+    }
 }
 
 void ExecProcAndCommit(TStoredProc& proc, DbSession& session, UnitOfWork& unit)

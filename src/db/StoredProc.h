@@ -64,6 +64,13 @@ public:
     // number is refused before the call.
     void ExecProc(DbSession& session);
     const QVariant& Result() const { return m_result; }
+    // The call sent as ExecProc sends it, without waiting for its answer: inside a
+    // Pipeline of the session it is queued with the statements around it. Take then reads
+    // the answer into the out parameters and Result (sending the queue when it is still
+    // queued). A call whose PCOMMIT is "Y" is refused (DbError): it is a unit of work of
+    // its own, which only ExecProc runs.
+    DbResult Send(DbSession& session);
+    void Take(DbResult& answer);
 
     // The statement ExecProc runs (tests check the order of the arguments with it).
     QString callStatement() const;
@@ -84,6 +91,8 @@ private:
     Param& param(const QString& name);
     // Every input at its declared value and unset, outputs and the result cleared.
     void resetToDeclared();
+    // The values of the coming call, the component back at its declared state.
+    QVariantList takeValues(bool& commitAfter);
 
     std::vector<Param> m_params;
     std::vector<QVariant> m_declared;  // per parameter, as declared

@@ -355,14 +355,17 @@ Money DeskMoney::GetPrescriptionUnpaid(const QString& Kind, const QString& CFLSH
 
 // ---- charging -------------------------------------------------------------------------------
 
-bool DeskMoney::ChargePrescription(const QString& CFLSH0, qint64 DJH000, UnitOfWork& charge, TChargeRefusal* defer)
+void DeskMoney::setPrescriptionCharge(const QString& CFLSH0, qint64 DJH000)
 {
     SP_SF_YFCFJZ.setParam(QStringLiteral("as_CFLSH0"), CFLSH0);
     SP_SF_YFCFJZ.setParam(QStringLiteral("ad_DJH000"), DJH000);
     SP_SF_YFCFJZ.setParam(QStringLiteral("ad_SFCKBH"), 0);
     SP_SF_YFCFJZ.setParam(QStringLiteral("ad_PYCKBH"), 0);
     SP_SF_YFCFJZ.setParam(QStringLiteral("ad_FYCKBH"), 0);
-    SP_SF_YFCFJZ.ExecProc(m_db);
+}
+
+bool DeskMoney::prescriptionCharged(UnitOfWork& charge, TChargeRefusal* defer)
+{
     const QString userMsg = SP_SF_YFCFJZ.ParamByName(QStringLiteral("as_YHMSG0")).asString().trimmed();
     if (userMsg.isEmpty())
         return true;
@@ -375,10 +378,16 @@ bool DeskMoney::ChargePrescription(const QString& CFLSH0, qint64 DJH000, UnitOfW
     return false;
 }
 
-int DeskMoney::RegisterChargeDocument(DbId BRID00, const QString& GHH000, qint64 DJH000,
-                                      const QString& Pharmacy, int Operator, const QString& FeeClass,
-                                      DbId GHID00, const QString& OperatorName,
-                                      const QString& PatientName, UnitOfWork& charge, TChargeRefusal* defer)
+bool DeskMoney::ChargePrescription(const QString& CFLSH0, qint64 DJH000, UnitOfWork& charge, TChargeRefusal* defer)
+{
+    setPrescriptionCharge(CFLSH0, DJH000);
+    SP_SF_YFCFJZ.ExecProc(m_db);
+    return prescriptionCharged(charge, defer);
+}
+
+void DeskMoney::setChargeDocument(DbId BRID00, const QString& GHH000, qint64 DJH000, const QString& Pharmacy,
+                                  int Operator, const QString& FeeClass, DbId GHID00, const QString& OperatorName,
+                                  const QString& PatientName)
 {
     SP_SF_BRFY00.setParam(QStringLiteral("AS_YBDJH0"), QStringLiteral("0"));
     SP_SF_BRFY00.setParam(QStringLiteral("AS_MZH000"), GHH000);
@@ -391,7 +400,10 @@ int DeskMoney::RegisterChargeDocument(DbId BRID00, const QString& GHH000, qint64
     SP_SF_BRFY00.setParam(QStringLiteral("AS_CZYXM0"), OperatorName);
     SP_SF_BRFY00.setParam(QStringLiteral("AD_CZYKS0"), NumberOrNull(Pharmacy));
     SP_SF_BRFY00.setParam(QStringLiteral("AD_DJH000"), DJH000);
-    SP_SF_BRFY00.ExecProc(m_db);
+}
+
+int DeskMoney::chargeDocumentRegistered(UnitOfWork& charge, TChargeRefusal* defer)
+{
     const QString userMsg = SP_SF_BRFY00.ParamByName(QStringLiteral("AS_YHMSG0")).asString().trimmed();
     if (!userMsg.isEmpty()) {
         charge.rollback();
@@ -404,6 +416,16 @@ int DeskMoney::RegisterChargeDocument(DbId BRID00, const QString& GHH000, qint64
     }
     charge.commit();
     return 1;
+}
+
+int DeskMoney::RegisterChargeDocument(DbId BRID00, const QString& GHH000, qint64 DJH000,
+                                      const QString& Pharmacy, int Operator, const QString& FeeClass,
+                                      DbId GHID00, const QString& OperatorName,
+                                      const QString& PatientName, UnitOfWork& charge, TChargeRefusal* defer)
+{
+    setChargeDocument(BRID00, GHH000, DJH000, Pharmacy, Operator, FeeClass, GHID00, OperatorName, PatientName);
+    SP_SF_BRFY00.ExecProc(m_db);
+    return chargeDocumentRegistered(charge, defer);
 }
 
 qint64 DeskMoney::QueueForDispensing(DbId BRID00, const QString& Pharmacy)
@@ -491,10 +513,25 @@ bool DeskMoney::chargeOnePrescription(const QString& CFLSH0, const QString& YFBM
     UnitOfWork charge(m_db);
     if (djh <= 0)
         djh = GetSeqNextVal(m_db, QStringLiteral("SQ_SF_BRJFB0_DJH000"));
-    if (!ChargePrescription(CFLSH0, djh, charge))
+    // The prescription's charge and its document go to the server together, and their
+    // answers are looked at in that order: a refused charge rolls its document back with
+    // it (the document then finds no charged prescription of its number and writes
+    // nothing), and only a document registered commits.
+    DbResult charged;
+    DbResult registered;
+    {
+        DbSession::Pipeline together(m_db);
+        setPrescriptionCharge(CFLSH0, djh);
+        charged = SP_SF_YFCFJZ.Send(m_db);
+        setChargeDocument(m_visit.CurBrxx.BRID00, GHH000, djh, YFBMBH, Login().CurEmpNo, m_visit.CurBrxx.FBBH00,
+                          m_visit.CurGhxx.GHID00, Login().CurEmpName, m_visit.CurBrxx.BRXM00);
+        registered = SP_SF_BRFY00.Send(m_db);
+    }
+    SP_SF_YFCFJZ.Take(charged);
+    if (!prescriptionCharged(charge, nullptr))
         return false;
-    return RegisterChargeDocument(m_visit.CurBrxx.BRID00, GHH000, djh, YFBMBH, Login().CurEmpNo, m_visit.CurBrxx.FBBH00, m_visit.CurGhxx.GHID00,
-                                  Login().CurEmpName, m_visit.CurBrxx.BRXM00, charge) == 1;
+    SP_SF_BRFY00.Take(registered);
+    return chargeDocumentRegistered(charge, nullptr) == 1;
 }
 
 void DeskMoney::showPickupSlip(const std::optional<QStringList>& pharmacies)

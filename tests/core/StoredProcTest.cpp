@@ -281,6 +281,44 @@ TEST_F(StoredProcTest, APcommitYCallGoesToTheServerWithItsCommit)
     EXPECT_EQ(rowsSeenByOthers(), 1);
 }
 
+// Calls sent in a pipeline go to the server together; each one's answer is read into its
+// component when taken, and a call that would commit by itself is refused.
+TEST_F(StoredProcTest, SentCallsTravelTogetherAndAreTakenInTurn)
+{
+    {
+        UnitOfWork uow(his);
+        DbResult first, second;
+        const quint64 before = his.roundTrips();
+        {
+            DbSession::Pipeline together(his);
+            write.setParam("P_ID", 9);
+            write.setParam("P_TXT", "sent");
+            write.setParam("PCOMMIT", "N");
+            first = write.Send(his);
+            order.setParam("P_A", "a");
+            order.setParam("P_N", 4);
+            order.setParam("P_IO", 5);
+            order.setParam("P_C", "c");
+            second = order.Send(his);
+            EXPECT_TRUE(order.ParamByName("P_A").value.isNull()) << "the sent call's inputs do not outlive it";
+        }
+        order.Take(second);
+        EXPECT_EQ(his.roundTrips() - before, 1u) << "BEGIN and both calls in one round trip";
+        EXPECT_EQ(order.ParamByName("P_OUT1").asString(), "a|4|5|c");
+        EXPECT_EQ(order.ParamByName("P_IO").asInteger(), 50);
+        write.Take(first);
+        EXPECT_EQ(rowsSeenByOthers(), 0) << "the unit's work until it commits";
+        uow.commit();
+    }
+    EXPECT_EQ(rowsSeenByOthers(), 1);
+
+    write.setParam("P_ID", 10);
+    write.setParam("PCOMMIT", "Y");
+    EXPECT_THROW(write.Send(his), DbError);
+    EXPECT_FALSE(his.inTransaction());
+    EXPECT_TRUE(write.ParamByName("PCOMMIT").value.isNull()) << "refused, its values are gone too";
+}
+
 // A unit whose last statement is the call: the call and the unit's commit in one round
 // trip, the outputs read after; the unit's earlier work is committed with it.
 TEST_F(StoredProcTest, ACallThatEndsItsUnitCommitsInTheSameRoundTrip)

@@ -530,6 +530,32 @@ TEST_F(DeskMoneyTest, WhatTheCashierChargedWhileThePatientWasAskedIsLeftAlone)
     EXPECT_FALSE(db.inTransaction());
 }
 
+TEST_F(DeskMoneyTest, APrescriptionChargedAtTheCashJustBeforeLeavesNoDocumentOfOurs)
+{
+    addPrescription("7200000001", PlainVisit, Western, "10");
+    addPrescription("7200000002", PlainVisit, Western, "20");
+    // The cashier charges the first one between the doctor's read of the visit's
+    // prescriptions and his charge of it (its charge and document are on their way).
+    bool first = true;
+    db.setStatementTrace([this, &first](const QByteArray& sql, const QList<QByteArray>&) {
+        if (first && sql.contains("SP_SF_YFCFJZ")) {
+            first = false;
+            admin().exec("UPDATE YF_MZCF00 SET CFZT00 = '1', DJH000 = 99000002 WHERE CFLSH0 = '7200000001'");
+        }
+    });
+    money.ChargeVisitPrescriptions();
+    db.setStatementTrace({});
+
+    boxes.expectDetail(QStringLiteral("处方[7200000001]不是未收费处方,不能记账!"));
+    EXPECT_EQ(committed("SELECT DJH000 FROM YF_MZCF00 WHERE CFLSH0 = '7200000001'"), "99000002");
+    EXPECT_EQ(state("7200000002"), "1");
+    const QString second = committed("SELECT DJH000 FROM YF_MZCF00 WHERE CFLSH0 = '7200000002'");
+    EXPECT_EQ(count("SELECT count(*) FROM SF_BRFY00"), 1) << "the refused one's document went back with it";
+    EXPECT_EQ(committed("SELECT DJH000 FROM SF_BRFY00"), second);
+    EXPECT_EQ(accountBalance(PlainPatient), Money::fromYuan(80));
+    EXPECT_FALSE(db.inTransaction());
+}
+
 TEST_F(DeskMoneyTest, TheDoctorsItemsAreChargedAtTheEnd)
 {
     addRequest("0000000021", PlainVisit, "30", "0");
