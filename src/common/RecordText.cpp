@@ -170,28 +170,39 @@ class RtComposer {
 public:
     RtComposer(DbSession& db, const TRecordTextInput& in) : m_db(db), m_in(in), m_form(in.form) {}
 
-    QList<TRecordTextLine> run()
+    // Every read of the text is asked before any answer is looked at, in the order the
+    // text uses them: inside a save's pipeline they go to the server together, one round
+    // trip for all of them (the encounter's orders, asked by doctor, one more). everyKind:
+    // the record row is not read yet, so what a first or a follow-up visit would need is
+    // asked whatever its kind turns out to be.
+    void askAhead(bool everyKind)
     {
-        // Every read of the text is asked before any answer is looked at, in the order the
-        // text uses them: inside a save's pipeline they go to the server together, one round
-        // trip for all of them (the encounter's orders, asked by doctor, one more).
         const QString kind = m_in.record ? m_in.record->SFCZ00.trimmed() : QString();
-        if (!m_form.encounter && (m_form.patientLinesFirst || kind == QStringLiteral("1")))
+        if (!m_form.encounter && (m_form.patientLinesFirst || everyKind || kind == QStringLiteral("1")))
             m_contact = RtAskContact(m_db, m_in.patient.BRID00.toDb());
-        if (kind == QStringLiteral("1") || kind == QStringLiteral("0")) {
+        if (everyKind || kind == QStringLiteral("1") || kind == QStringLiteral("0")) {
             m_diagnoses[1] = askDiagnoses(true);
             if (withTcm())
                 m_diagnoses[0] = askDiagnoses(false);
         }
         if (m_form.encounter) {
             askEncounterOrders();
-            encounterText();
         } else {
             const QString key = PadKey(m_in.regNo.trimmed(), 12);
             m_orders.push_back({QString(), RtAskDrugs(m_db, QStringLiteral("GHH000"), key, std::nullopt),
                                 RtAskRequests(m_db, QStringLiteral("GHH000"), key, std::nullopt)});
-            historyText();
         }
+        m_asked = true;
+    }
+
+    QList<TRecordTextLine> run()
+    {
+        if (!m_asked)
+            askAhead(false);
+        if (m_form.encounter)
+            encounterText();
+        else
+            historyText();
         return m_lines;
     }
 
@@ -516,14 +527,19 @@ private:
     };
     std::optional<DbResult> m_contact;
     std::optional<DbResult> m_diagnoses[2];
+    bool m_asked = false;
     std::vector<Orders> m_orders;
 };
 
 }  // namespace
 
-std::optional<TCaseRecord> ReadCaseRecord(DbSession& db, const QVariant& visitId)
+DbResult AskCaseRecord(DbSession& db, const QVariant& visitId)
 {
-    DbResult q = db.exec({QStringLiteral("select * from YS_BRBQB0 where GHID00=?"), {visitId}});
+    return db.exec({QStringLiteral("select * from YS_BRBQB0 where GHID00=?"), {visitId}});
+}
+
+std::optional<TCaseRecord> CaseRecordOf(DbResult& q)
+{
     if (!q.next())
         return std::nullopt;
     TCaseRecord r;
@@ -548,6 +564,12 @@ std::optional<TCaseRecord> ReadCaseRecord(DbSession& db, const QVariant& visitId
     return r;
 }
 
+std::optional<TCaseRecord> ReadCaseRecord(DbSession& db, const QVariant& visitId)
+{
+    DbResult q = AskCaseRecord(db, visitId);
+    return CaseRecordOf(q);
+}
+
 TRecordContact ReadRecordContact(DbSession& db, const QVariant& patientId)
 {
     return RtContactOf(RtAskContact(db, patientId));
@@ -558,6 +580,16 @@ QList<TRecordTextLine> ComposeRecordLines(DbSession& db, const TRecordTextInput&
     if (!in.visitId.isValid() || in.visitId.isNull() || in.visitId.toString() == QStringLiteral("-1"))
         return {};
     return RtComposer(db, in).run();
+}
+
+QList<TRecordTextLine> ComposeRecordLines(DbSession& db, TRecordTextInput in, DbResult& recordRow)
+{
+    if (!in.visitId.isValid() || in.visitId.isNull() || in.visitId.toString() == QStringLiteral("-1"))
+        return {};
+    RtComposer composer(db, in);
+    composer.askAhead(true);
+    in.record = CaseRecordOf(recordRow);
+    return composer.run();
 }
 
 QStringList RecordTextPlainLines(const QList<TRecordTextLine>& lines)

@@ -48,6 +48,10 @@ struct TCaseRecord {
 // The visit's record row ("select * from YS_BRBQB0 where GHID00=:GHID00"); nothing when
 // the visit has none. Database errors reach the caller.
 std::optional<TCaseRecord> ReadCaseRecord(DbSession& db, const QVariant& visitId);
+// The same read in two steps: asked (inside a pipeline it waits to go with what follows),
+// then read.
+DbResult AskCaseRecord(DbSession& db, const QVariant& visitId);
+std::optional<TCaseRecord> CaseRecordOf(DbResult& asked);
 
 // One rich section of a record page as the composer takes it: its RTF (copied with its
 // formatting) and its lines as text (none for an empty section).
@@ -139,6 +143,11 @@ struct TRecordTextLine {
 // doctors, prescriptions and requests; database errors reach the caller. Nothing is
 // written.
 QList<TRecordTextLine> ComposeRecordLines(DbSession& db, const TRecordTextInput& in);
+// The same with the visit's record row taken from recordRow (AskCaseRecord, not read yet)
+// in place of in.record: every read the text may need, for a first or a follow-up visit,
+// is asked before the row is looked at, so that inside a pipeline all of them travel with
+// it in one round trip.
+QList<TRecordTextLine> ComposeRecordLines(DbSession& db, TRecordTextInput in, DbResult& recordRow);
 
 // The lines as plain text, one per line (a rich section as its text lines).
 QStringList RecordTextPlainLines(const QList<TRecordTextLine>& lines);

@@ -250,11 +250,12 @@ void TRecordSavePart::Write(UnitOfWork&, TSaveRun& run)
             TRecordTextInput in = m_draft.composeInput;
             in.visitId = visit.GHID00.toDb();
             in.regNo = visit.GHH000;
-            in.record = ReadCaseRecord(db, in.visitId);
-            // Whether the text is stored already goes with the composition's reads.
+            // The row just written, whether the text is stored already and the text's
+            // reads go to the server together.
+            DbResult recordRow = AskCaseRecord(db, in.visitId);
             DbResult stored = AskVisitRecordTextStored(db, in.visitId);
             QTextDocument text;
-            AppendRecordText(text, ComposeRecordLines(db, in));
+            AppendRecordText(text, ComposeRecordLines(db, in, recordRow));
             m_composed = DocumentToRtf(text);
             StoreVisitRecordText(db, stored, in.visitId, visit.GHH000, visit.BRID00.toDb(), visit.doctorId, m_composed);
         } catch (const DbError& e) {

@@ -267,9 +267,9 @@ TEST_F(RecordTextComposeTest, AFollowUpWritesOnlyWhatItHas)
     EXPECT_EQ(s(lines.value(7)), "继续服药");
 }
 
-// The encounter window's text in the save: the diagnoses, the ordering doctors and the
-// question whether a text is stored go in the round trip after the record row's read;
-// the prescriptions and requests of both doctors in the one after. The text stored is the
+// The encounter window's text in the save: the record row's read, the diagnoses, the
+// ordering doctors and the question whether a text is stored go in one round trip; the
+// prescriptions and requests of both doctors in the one after. The text stored is the
 // one composed read by read.
 TEST_F(RecordTextComposeTest, InTheSaveTheEncounterTextsReadsTravelTogether)
 {
@@ -280,7 +280,7 @@ TEST_F(RecordTextComposeTest, InTheSaveTheEncounterTextsReadsTravelTogether)
     const qint64 record = sent->tripOf("select * from YS_BRBQB0");
     ASSERT_GE(record, 0) << "the record row is read back";
     const qint64 asked = sent->tripOf("select count(1) from YS_BRBL00");
-    EXPECT_EQ(asked, record + 1) << "the question whether a text is stored waits only for the record row";
+    EXPECT_EQ(asked, record) << "the question whether a text is stored goes with the record row";
     EXPECT_EQ(sent->tripOf("from ys_brzdxx where sfxyzd"), asked) << "the western diagnoses";
     EXPECT_EQ(sent->tripOf("from ys_brzdxx where sfxyzd", 1), asked) << "the TCM diagnoses";
     EXPECT_EQ(sent->tripOf("select distinct YSXM00 from VW_YS_ZLXXDY"), asked) << "the ordering doctors";
@@ -304,7 +304,7 @@ TEST_F(RecordTextComposeTest, InTheSaveTheEncounterTextsReadsTravelTogether)
 
 // The history windows' text (the form the soak's workstation saves with): the patient's
 // contact, both diagnosis lists, the prescriptions, the requests and the question whether
-// a text is stored, all in the one round trip after the record row's read.
+// a text is stored, all in one round trip with the record row's read.
 TEST_F(RecordTextComposeTest, InTheSaveTheHistoryTextsReadsGoInOneRoundTrip)
 {
     WsParams.YS_ZYGSBL = true;
@@ -318,7 +318,7 @@ TEST_F(RecordTextComposeTest, InTheSaveTheHistoryTextsReadsGoInOneRoundTrip)
     const qint64 record = sent->tripOf("select * from YS_BRBQB0");
     ASSERT_GE(record, 0);
     const qint64 asked = sent->tripOf("select count(1) from YS_BRBL00");
-    EXPECT_EQ(asked, record + 1);
+    EXPECT_EQ(asked, record);
     EXPECT_EQ(sent->tripOf("from bm_brxxb0 where brid00"), asked) << "the contact";
     EXPECT_EQ(sent->tripOf("from ys_brzdxx where sfxyzd"), asked) << "the western diagnoses";
     EXPECT_EQ(sent->tripOf("from ys_brzdxx where sfxyzd", 1), asked) << "the TCM diagnoses";
