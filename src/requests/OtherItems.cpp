@@ -237,8 +237,13 @@ TOtherItems::ChooseOutcome TOtherItems::ChooseItem(int row, const TItemPick& ite
         }
     }
     auto set = [&](const char* f, const QVariant& v) { m_open->setValue(row, QString::fromLatin1(f), v); };
-    auto d = m_db.exec({QStringLiteral("select SQDID0, JCQZYSX from BM_ZLZD00 where ZLXMID=?"), {item.ZLXMID.trimmed()}});
+    // The item's form and notes with what decides its executing department, in one read.
+    auto d = m_db.exec({QStringLiteral("select a.SQDID0, a.JCQZYSX, a.DLKSZX, a.ZXKS00, b.BMMC00 from BM_ZLZD00 a "
+                                      "left join bm_bmbm00 b on a.ZXKS00=b.BMBH00 where a.ZLXMID=?"),
+                       {item.ZLXMID.trimmed()}});
     const bool known = d.next();
+    const TItemDepartmentRow deptRow =
+        known ? TItemDepartmentRow{d.text(2).trimmed(), d.text(3).trimmed(), d.text(4).trimmed()} : TItemDepartmentRow{};
     set("LBBH00", item.LBBH00.trimmed());
     set("JCLBID", item.JCLBID.trimmed().isEmpty() ? QStringLiteral("0") : item.JCLBID.trimmed());
     set("SQDID0", known && !d.isNull(0) ? d.text(0).trimmed() : QStringLiteral("0"));
@@ -286,7 +291,7 @@ TOtherItems::ChooseOutcome TOtherItems::ChooseItem(int row, const TItemPick& ite
     }
     if (WsParams.MZYS_ZLDSFXSSM == Yn::Yes && known)
         set("JCQZYSX", d.text(1));
-    const TExecDepartment dept = GetItemExecutionDepartment(item.ZLXMID, visit);
+    const TExecDepartment dept = executionDepartment(deptRow, item.ZLXMID, visit);
     set("YJKSBH", dept.id);
     set("BMMC", dept.name);
     if (visit.FBBH00.trimmed() == QLatin1String("11") && SysParameter) {
@@ -301,17 +306,23 @@ TOtherItems::ChooseOutcome TOtherItems::ChooseItem(int row, const TItemPick& ite
 
 TExecDepartment TOtherItems::GetItemExecutionDepartment(const QString& ZLXMID, const TRequestVisit& visit)
 {
-    TExecDepartment out;
-    const QString login = QString::number(visit.deptId);
     auto q = m_db.exec({QStringLiteral("select a.DLKSZX, a.ZXKS00, b.BMMC00 from bm_zlzd00 a left join bm_bmbm00 b "
                                       "on a.ZXKS00=b.BMBH00 where a.ZLXMID=?"),
                        {ZLXMID.trimmed()}});
-    QString own, fixed, fixedName;
-    if (q.next()) {
-        own = q.text(0).trimmed();
-        fixed = q.text(1).trimmed();
-        fixedName = q.text(2).trimmed();
-    }
+    TItemDepartmentRow row;
+    if (q.next())
+        row = {q.text(0).trimmed(), q.text(1).trimmed(), q.text(2).trimmed()};
+    return executionDepartment(row, ZLXMID, visit);
+}
+
+TExecDepartment TOtherItems::executionDepartment(const TItemDepartmentRow& row, const QString& ZLXMID,
+                                                 const TRequestVisit& visit)
+{
+    TExecDepartment out;
+    const QString login = QString::number(visit.deptId);
+    const QString& own = row.DLKSZX;
+    const QString& fixed = row.ZXKS00;
+    const QString& fixedName = row.BMMC00;
     auto one = [&](const QString& id, const QString& name) {
         out.id = id;
         out.name = name;

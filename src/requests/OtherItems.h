@@ -143,6 +143,16 @@ public:
     static QString FieldLabel(const QString& field);
 
 private:
+    // What BM_ZLZD00 says of an item's executing department: executed by the ordering
+    // department (DLKSZX "Y"), or by a fixed one (ZXKS00, named BMMC00).
+    struct TItemDepartmentRow {
+        QString DLKSZX;
+        QString ZXKS00;
+        QString BMMC00;
+    };
+    TExecDepartment executionDepartment(const TItemDepartmentRow& row, const QString& ZLXMID,
+                                        const TRequestVisit& visit);
+
     DbSession& m_db;
     std::unique_ptr<TCachedRowsModel> m_open;
     std::unique_ptr<TCachedRowsModel> m_closed;

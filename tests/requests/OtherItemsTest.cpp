@@ -141,12 +141,19 @@ TEST_F(OtherItemsTest, TheExecutingDepartmentOfAnItem)
         {"its executing departments, in their order", 96001, "6202", "治疗室", "6202,6201"},
         {"none: the login department", 96061, "6101", "内科", "6101"},
     };
+    items.SetEditing(true, Doctor);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const TExecDepartment d = items.GetItemExecutionDepartment(QString::number(c.item), v);
         EXPECT_EQ(d.id, c.id);
         EXPECT_EQ(d.name, c.name2);
         EXPECT_EQ(d.candidateIds.join(u','), c.candidates);
+        // The line the item is chosen on, whose read of the item brings what decides it.
+        TItemPick p = pick(c.item);
+        p.ZLXMID = QString::number(c.item);
+        const int row = items.NewLine({}, {});
+        items.ChooseItem(row, p, v, {}, {});
+        EXPECT_EQ(items.text(row, "YJKSBH") + u'|' + items.text(row, "BMMC"), c.id + u'|' + c.name2);
     }
     const TLookupSource receiving = items.DepartmentLookup("96002", v);
     EXPECT_EQ(receiving.table, "VW_YS_YJJSKS");
