@@ -511,8 +511,6 @@ void DeskMoney::ShowChargeRefusal(const TChargeRefusal& refusal)
 bool DeskMoney::chargeOnePrescription(const QString& CFLSH0, const QString& YFBMBH, const QString& GHH000, qint64 djh)
 {
     UnitOfWork charge(m_db);
-    if (djh <= 0)
-        djh = GetSeqNextVal(m_db, QStringLiteral("SQ_SF_BRJFB0_DJH000"));
     // The prescription's charge and its document go to the server together, and their
     // answers are looked at in that order: a refused charge rolls its document back with
     // it (the document then finds no charged prescription of its number and writes

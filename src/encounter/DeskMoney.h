@@ -189,7 +189,6 @@ private:
     void readBalances(bool lowerByFee);
     void notice(const QString& text);
     void detail(const QString& caption, const QString& msg, const QString& details);
-    // djh: the charge document's number drawn already, 0 to draw one.
     // The calls of ChargePrescription and RegisterChargeDocument in two steps: the values
     // of the call, then its answer (the refusal shown or deferred, the unit ended).
     void setPrescriptionCharge(const QString& CFLSH0, qint64 DJH000);
@@ -197,6 +196,8 @@ private:
     void setChargeDocument(DbId BRID00, const QString& GHH000, qint64 DJH000, const QString& Pharmacy, int Operator,
                            const QString& FeeClass, DbId GHID00, const QString& OperatorName, const QString& PatientName);
     int chargeDocumentRegistered(UnitOfWork& charge, TChargeRefusal* defer);
+    // djh: the number of the prescription's charge document, drawn with the read of the
+    // visit's prescriptions.
     bool chargeOnePrescription(const QString& CFLSH0, const QString& YFBMBH, const QString& GHH000, qint64 djh);
     void showPickupSlip(const std::optional<QStringList>& pharmacies);
     bool chargeVisitItems(const std::function<void()>& withCharge);
