@@ -575,16 +575,24 @@ TRecordContact ReadRecordContact(DbSession& db, const QVariant& patientId)
     return RtContactOf(RtAskContact(db, patientId));
 }
 
+namespace {
+// A text is composed for a visit the database knows.
+bool RtNoVisit(const QVariant& visitId)
+{
+    return !visitId.isValid() || visitId.isNull() || visitId.toString() == QStringLiteral("-1");
+}
+}  // namespace
+
 QList<TRecordTextLine> ComposeRecordLines(DbSession& db, const TRecordTextInput& in)
 {
-    if (!in.visitId.isValid() || in.visitId.isNull() || in.visitId.toString() == QStringLiteral("-1"))
+    if (RtNoVisit(in.visitId))
         return {};
     return RtComposer(db, in).run();
 }
 
 QList<TRecordTextLine> ComposeRecordLines(DbSession& db, TRecordTextInput in, DbResult& recordRow)
 {
-    if (!in.visitId.isValid() || in.visitId.isNull() || in.visitId.toString() == QStringLiteral("-1"))
+    if (RtNoVisit(in.visitId))
         return {};
     RtComposer composer(db, in);
     composer.askAhead(true);

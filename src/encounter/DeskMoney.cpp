@@ -590,12 +590,11 @@ bool DeskMoney::ChargeVisitPrescriptions(const std::function<void()>& withItemsC
         // rolled-back charge leaves one).
         const QString rowsRead = QStringLiteral("select CFLSH0,YFBMBH,A.GHH000") + where + tail +
                                  QStringLiteral(" order by YFBMBH,CFLSH0");
-        const auto numbered = [&rowsRead] {
-            return QStringLiteral("select r.*,nextval('SQ_SF_BRJFB0_DJH000') from (") + rowsRead + QStringLiteral(") r");
-        };
+        const QString numbered =
+            QStringLiteral("select r.*,nextval('SQ_SF_BRJFB0_DJH000') from (") + rowsRead + QStringLiteral(") r");
         DbResult rows;
         if (charge) {
-            rows = m_db.exec({ask ? rowsRead : numbered(), values});
+            rows = m_db.exec({ask ? rowsRead : numbered, values});
             charge = rows.size() > 0;
         }
         if (charge && ask) {
@@ -604,7 +603,7 @@ bool DeskMoney::ChargeVisitPrescriptions(const std::function<void()>& withItemsC
             // Read again after the answer: while the patient was asked, another workstation
             // may have charged or changed one of them.
             if (charge)
-                rows = m_db.exec({numbered(), values});
+                rows = m_db.exec({numbered, values});
         }
 
         if (charge) {

@@ -238,12 +238,9 @@ TOtherItems::ChooseOutcome TOtherItems::ChooseItem(int row, const TItemPick& ite
     }
     auto set = [&](const char* f, const QVariant& v) { m_open->setValue(row, QString::fromLatin1(f), v); };
     // The item's form and notes with what decides its executing department, in one read.
-    auto d = m_db.exec({QStringLiteral("select a.SQDID0, a.JCQZYSX, a.DLKSZX, a.ZXKS00, b.BMMC00 from BM_ZLZD00 a "
-                                      "left join bm_bmbm00 b on a.ZXKS00=b.BMBH00 where a.ZLXMID=?"),
-                       {item.ZLXMID.trimmed()}});
+    auto d = readItemRow(item.ZLXMID);
     const bool known = d.next();
-    const TItemDepartmentRow deptRow =
-        known ? TItemDepartmentRow{d.text(2).trimmed(), d.text(3).trimmed(), d.text(4).trimmed()} : TItemDepartmentRow{};
+    const TItemDepartmentRow deptRow = known ? departmentRowOf(d) : TItemDepartmentRow{};
     set("LBBH00", item.LBBH00.trimmed());
     set("JCLBID", item.JCLBID.trimmed().isEmpty() ? QStringLiteral("0") : item.JCLBID.trimmed());
     set("SQDID0", known && !d.isNull(0) ? d.text(0).trimmed() : QStringLiteral("0"));
@@ -304,15 +301,22 @@ TOtherItems::ChooseOutcome TOtherItems::ChooseItem(int row, const TItemPick& ite
     return out;
 }
 
+DbResult TOtherItems::readItemRow(const QString& ZLXMID)
+{
+    return m_db.exec({QStringLiteral("select a.SQDID0, a.JCQZYSX, a.DLKSZX, a.ZXKS00, b.BMMC00 from BM_ZLZD00 a "
+                                    "left join bm_bmbm00 b on a.ZXKS00=b.BMBH00 where a.ZLXMID=?"),
+                     {ZLXMID.trimmed()}});
+}
+
+TOtherItems::TItemDepartmentRow TOtherItems::departmentRowOf(const DbResult& q)
+{
+    return {q.text(2).trimmed(), q.text(3).trimmed(), q.text(4).trimmed()};
+}
+
 TExecDepartment TOtherItems::GetItemExecutionDepartment(const QString& ZLXMID, const TRequestVisit& visit)
 {
-    auto q = m_db.exec({QStringLiteral("select a.DLKSZX, a.ZXKS00, b.BMMC00 from bm_zlzd00 a left join bm_bmbm00 b "
-                                      "on a.ZXKS00=b.BMBH00 where a.ZLXMID=?"),
-                       {ZLXMID.trimmed()}});
-    TItemDepartmentRow row;
-    if (q.next())
-        row = {q.text(0).trimmed(), q.text(1).trimmed(), q.text(2).trimmed()};
-    return executionDepartment(row, ZLXMID, visit);
+    auto q = readItemRow(ZLXMID);
+    return executionDepartment(q.next() ? departmentRowOf(q) : TItemDepartmentRow{}, ZLXMID, visit);
 }
 
 TExecDepartment TOtherItems::executionDepartment(const TItemDepartmentRow& row, const QString& ZLXMID,

@@ -152,6 +152,9 @@ private:
     };
     TExecDepartment executionDepartment(const TItemDepartmentRow& row, const QString& ZLXMID,
                                         const TRequestVisit& visit);
+    // The item's row: SQDID0, JCQZYSX, then what decides its executing department.
+    DbResult readItemRow(const QString& ZLXMID);
+    static TItemDepartmentRow departmentRowOf(const DbResult& itemRow);
 
     DbSession& m_db;
     std::unique_ptr<TCachedRowsModel> m_open;
