@@ -165,29 +165,31 @@ void WriteRecordRow(DbSession& db, const TSaveVisit& visit, const TRecordDraft& 
 
 void WriteRecordRegistrationFlags(DbSession& db, const TSaveVisit& visit, const TRecordDraft& d)
 {
-    const QVariant ghid = visit.GHID00.toDb();
-    db.exec({QStringLiteral("update SF_BRXXB0 set SFLG00=? where GHID00=?"),
-            {d.observed ? QStringLiteral("Y") : QStringLiteral("N"), ghid}});
-    db.exec({QStringLiteral("update SF_BRXXB0 set SFZRZY=? where GHID00=?"),
-            {d.admissionDay ? QStringLiteral("Y") : QStringLiteral("N"), ghid}});
+    // The flags and the appointment are columns of one registration row: one update writes
+    // them all, so that the save leaves one new version of the row, not one a column.
+    QString set = QStringLiteral("SFLG00=?,SFZRZY=?");
+    QVariantList values{d.observed ? QStringLiteral("Y") : QStringLiteral("N"),
+                        d.admissionDay ? QStringLiteral("Y") : QStringLiteral("N")};
     const TRecordAppointment& a = d.appointment;
-    if (!a.panelVisible)
-        return;
-    // A registration without an appointment keeps no kind (the column holds numbers) and a
-    // blank day.
-    const QVariant code = a.code.trimmed().isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(a.code.trimmed());
-    if (a.index >= 0 && a.dateVisible) {
-        db.exec({QStringLiteral("update SF_BRXXB0 set YYLBID=CAST(? AS numeric),YYKBRQ=? where GHID00=?"),
-                {code, RecordDateDigits(a.dateText), ghid}});
-    } else if (a.index >= 0) {
-        const int days = a.index < int(a.flags.size()) ? a.flags.at(size_t(a.index)) : 0;
-        db.exec({QStringLiteral("update SF_BRXXB0 set YYLBID=CAST(? AS numeric),YYKBRQ=CASE WHEN CAST(? AS integer)<0"
-                               " THEN ' ' ELSE to_char(localtimestamp+make_interval(days=>CAST(? AS integer)),"
-                               "'YYYYMMDD') END where GHID00=?"),
-                {code, days, days, ghid}});
-    } else {
-        db.exec({QStringLiteral("update SF_BRXXB0 set YYLBID=NULL,YYKBRQ=' ' where GHID00=?"), {ghid}});
+    if (a.panelVisible) {
+        // A registration without an appointment keeps no kind (the column holds numbers) and
+        // a blank day.
+        const QVariant code =
+            a.code.trimmed().isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(a.code.trimmed());
+        if (a.index >= 0 && a.dateVisible) {
+            set += QStringLiteral(",YYLBID=CAST(? AS numeric),YYKBRQ=?");
+            values << code << RecordDateDigits(a.dateText);
+        } else if (a.index >= 0) {
+            const int days = a.index < int(a.flags.size()) ? a.flags.at(size_t(a.index)) : 0;
+            set += QStringLiteral(",YYLBID=CAST(? AS numeric),YYKBRQ=CASE WHEN CAST(? AS integer)<0 THEN ' ' ELSE "
+                                  "to_char(localtimestamp+make_interval(days=>CAST(? AS integer)),'YYYYMMDD') END");
+            values << code << days << days;
+        } else {
+            set += QStringLiteral(",YYLBID=NULL,YYKBRQ=' '");
+        }
     }
+    values << visit.GHID00.toDb();
+    db.exec({QStringLiteral("update SF_BRXXB0 set ") + set + QStringLiteral(" where GHID00=?"), values});
 }
 
 QString RecordPanelAddress(const TRecordPatientPanel& p)

@@ -168,6 +168,8 @@ TEST_F(RecordSaveTest, TheRegistrationTakesObservationAdmissionAndTheAppointment
         QString expected;
     } cases[] = {
         {"a chosen date", {true, 0, "1", "指定日期", true, "2024.04.01", {0, 7, -1, 0}}, QStringLiteral("1/20240401")},
+        {"the panel hidden: the appointment kept", {false, 1, "2", "一周后", false, {}, {0, 7, -1, 0}},
+         QStringLiteral("1/20240401")},
         {"days after today", {true, 1, "2", "一周后", false, {}, {0, 7, -1, 0}},
          QStringLiteral("2/") + ServerNow().date().addDays(7).toString(QStringLiteral("yyyyMMdd"))},
         {"no appointment", {true, 2, "3", "不预约", false, {}, {0, 7, -1, 0}}, QStringLiteral("3/")},
@@ -179,7 +181,17 @@ TEST_F(RecordSaveTest, TheRegistrationTakesObservationAdmissionAndTheAppointment
         d.observed = true;
         d.admissionDay = false;
         d.appointment = c.appointment;
+        // One new version of the registration row, whatever the panel writes (the counts
+        // of the unit of work in which the save writes it).
+        UnitOfWork save(db);
+        const auto updates = [this] {
+            return db.scalar(QStringLiteral("select n_tup_upd from pg_stat_xact_user_tables where relname='sf_brxxb0'"))
+                .toLongLong();
+        };
+        const qint64 before = updates();
         WriteRecordRegistrationFlags(db, visit, d);
+        EXPECT_EQ(updates() - before, 1);
+        save.commit();
         EXPECT_EQ(one(QStringLiteral("select SFLG00||SFZRZY from SF_BRXXB0 where GHID00=?")), "YN");
         EXPECT_EQ(db.scalar({QStringLiteral("select coalesce(YYLBID::text,'')||'/'||coalesce(YYKBRQ::text,'null') from SF_BRXXB0 where GHID00=?"),
                             {RsVisit}})
