@@ -196,6 +196,16 @@ pg_huge_pages() {
   [ "$free" -ge "$need" ] ||
     log "note: the kernel found $free of the $need huge pages the server needs: its shared memory stays in 4 kB pages"
 }
+# Whether the kernel's free huge pages hold the shared memory of a stopped private
+# cluster (as root, after pg_huge_pages): pg_huge_pages_enough DATA_DIR.
+pg_huge_pages_enough() {
+  local need free
+  [ "$(id -u)" = 0 ] || return 1
+  need=$(as_pg "$PG_BIN/postgres" -D "$1" -C shared_memory_size_in_huge_pages 2>/dev/null) || return 1
+  [[ "$need" =~ ^[0-9]+$ ]] || return 1
+  free=$(awk '/^HugePages_Free:/ { print $2 }' /proc/meminfo)
+  [ "$free" -ge "$need" ]
+}
 pg_huge_pages_release() {
   [ -z "$HUGE_PAGES_BEFORE" ] || echo "$HUGE_PAGES_BEFORE" >/proc/sys/vm/nr_hugepages 2>/dev/null || true
 }
