@@ -172,19 +172,19 @@ pg_huge_pages() {
     log "note: not root: the server's shared memory stays in 4 kB pages (see README, The database)"
     return 0
   fi
-  need=$(as_pg "$PG_BIN/postgres" -D "$data" -C shared_memory_size_in_huge_pages 2>/dev/null) || need=0
-  [[ "$need" =~ ^[0-9]+$ ]] && [ "$need" -gt 0 ] || return 0
+  need=$(pg_huge_pages_need "$data")
+  [ "$need" -gt 0 ] || return 0
   [ -n "$HUGE_PAGES_BEFORE" ] || HUGE_PAGES_BEFORE=$(cat /proc/sys/vm/nr_hugepages)
   # Memory split up by the page cache may hold too few free runs of 2 MB: the kernel then
   # finds fewer pages than asked for, and is asked again once it has moved pages together,
   # and a last time once the clean page cache (files read earlier) is dropped.
   local try
   for try in 1 2 3; do
-    free=$(awk '/^HugePages_Free:/ { print $2 }' /proc/meminfo)
+    free=$(huge_pages_free)
     total=$(cat /proc/sys/vm/nr_hugepages)
     [ "$free" -lt "$need" ] || break
     echo $((total + need - free)) >/proc/sys/vm/nr_hugepages 2>/dev/null || true
-    free=$(awk '/^HugePages_Free:/ { print $2 }' /proc/meminfo)
+    free=$(huge_pages_free)
     [ "$free" -lt "$need" ] || break
     case $try in
       1) echo 1 >/proc/sys/vm/compact_memory 2>/dev/null || true ;;
@@ -192,20 +192,27 @@ pg_huge_pages() {
          echo 1 >/proc/sys/vm/compact_memory 2>/dev/null || true ;;
     esac
   done
-  free=$(awk '/^HugePages_Free:/ { print $2 }' /proc/meminfo)
+  free=$(huge_pages_free)
   [ "$free" -ge "$need" ] ||
     log "note: the kernel found $free of the $need huge pages the server needs: its shared memory stays in 4 kB pages"
 }
 # Whether the kernel's free huge pages hold the shared memory of a stopped private
 # cluster (as root, after pg_huge_pages): pg_huge_pages_enough DATA_DIR.
 pg_huge_pages_enough() {
-  local need free
+  local need
   [ "$(id -u)" = 0 ] || return 1
-  need=$(as_pg "$PG_BIN/postgres" -D "$1" -C shared_memory_size_in_huge_pages 2>/dev/null) || return 1
-  [[ "$need" =~ ^[0-9]+$ ]] || return 1
-  free=$(awk '/^HugePages_Free:/ { print $2 }' /proc/meminfo)
-  [ "$free" -ge "$need" ]
+  need=$(pg_huge_pages_need "$1")
+  [ "$need" -gt 0 ] && [ "$(huge_pages_free)" -ge "$need" ]
 }
+# The huge pages the shared memory of a stopped private cluster takes (0 when the server
+# does not say): pg_huge_pages_need DATA_DIR.
+pg_huge_pages_need() {
+  local need
+  need=$(as_pg "$PG_BIN/postgres" -D "$1" -C shared_memory_size_in_huge_pages 2>/dev/null) || need=0
+  [[ "$need" =~ ^[0-9]+$ ]] || need=0
+  echo "$need"
+}
+huge_pages_free() { awk '/^HugePages_Free:/ { print $2 }' /proc/meminfo; }
 pg_huge_pages_release() {
   [ -z "$HUGE_PAGES_BEFORE" ] || echo "$HUGE_PAGES_BEFORE" >/proc/sys/vm/nr_hugepages 2>/dev/null || true
 }
