@@ -113,13 +113,16 @@ BEGIN
                     END LOOP;
                 END LOOP;
                 v_seen := false;
+                -- The variables are read by sub-selects: a plan that saw their values would
+                -- look cheaper than the general one at every call and be made again each
+                -- time; this way the server process keeps one plan.
                 <<groups>>
                 FOR v_grp, v_gys, v_gnull IN
                     SELECT s.grp, array_agg(DISTINCT s.y) FILTER (WHERE s.y IS NOT NULL), bool_or(s.y IS NULL)
                       FROM (SELECT y.y, COALESCE(g.KSPBFZ, 0) grp
-                              FROM unnest(v_ys) y(y) LEFT JOIN SF_YSGHHB g ON g.GHHBID = y.y
+                              FROM unnest((SELECT v_ys)) y(y) LEFT JOIN SF_YSGHHB g ON g.GHHBID = y.y
                             UNION ALL
-                            SELECT NULL, 0 WHERE v_null) s
+                            SELECT NULL, 0 WHERE (SELECT v_null)) s
                      GROUP BY s.grp ORDER BY s.grp
                 LOOP
                     FOREACH v_who IN ARRAY v_whos LOOP
