@@ -388,6 +388,16 @@ SELECT y.SFDJH0, 1, i.SFXMID, i.XMMC00, i.DW0000, y.ZJE000 / y.SL0000, y.SL0000,
 INSERT INTO YJ_YWMX00 (ID0000, YJDJH0, ZLXMID, XMMC00, SL0000, ZXSL00, ZXRXM0, ZXRQ00, ZXSJ00)
 SELECT y.ZYGHID, y.YJDJH0, y.ZLXMID, y.ZLXMJC, y.SL0000, y.ZXSL00, y.ZXRXM0, y.ZXRQ00, y.ZXSJ00 FROM YJ_YW0000 y
  ORDER BY y.KDRQ00, y.ZYGHID;
+-- Each request's price line, as the desk's pricing writes it: the treatment item's charge
+-- item at the day's price, the request's amount its self-paid share. (Without them the
+-- price lines' table of a year would be empty, and the doctors' first requests would find
+-- its statistics those of an empty table.)
+INSERT INTO YJ_YWJJ00 (ID0000, YJDJH0, YJFZH0, SFXMID, MXID00, SL0000, SFCS00, JJJE00, GFJE00, ZFJE00, JZJE00, YBBZ00,
+                       GDBZ00, FJFYBZ, SFLB00)
+SELECT y.ZYGHID, y.YJDJH0, y.YJFZH0, 2001 + y.ZLXMID % 6, 0, y.SL0000, 1, y.ZJE000 / y.SL0000, 0, y.ZJE000, 0, 'N',
+       'Y', 'N', '0'
+  FROM YJ_YW0000 y
+ ORDER BY y.KDRQ00, y.ZYGHID;
 -- Six visits in ten seen have their record: the complaint, the report flag of the visit's
 -- diagnoses ("2" still to settle for one in twenty) and the plain-text copy.
 INSERT INTO YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000, JZYS00, JZRQSJ, CZRQ00, CZSJ00, JZYSXM, FBRQ00, YQBGBZ, SFCZ00,
@@ -410,13 +420,14 @@ SELECT g.GHHBID * 10 + k, g.GHHBID, k, p.BRID00, p.BRXM00, '1', g.GHMZSJ, '08:30
  ORDER BY g.GHMZSJ, g.GHHBID, k;
 SELECT setval('SQ_YS_BRBQB0_BRBQID', :registrations + 1);
 SELECT setval('SQ_YJ_YWMX00_ID0000', :registrations + 1);
+SELECT setval('SQ_YJ_YWJJ00_ID0000', :registrations + 1);
 SELECT setval('SQ_SF_FYMX00_MXID00', 10 * :registrations + 10);
 SELECT setval('SQ_SF_YYBRB0_YYID00', (SELECT COALESCE(max(YYID00), 0) + 1 FROM SF_YYBRB0)::bigint);
 )SQL"},
 };
 
 const char* const GeneratedTables[] = {
-    "SF_YYBRB0", "YS_BRBQB0", "YJ_YWMX00", "SF_FYMX00", "BM_ZLZD00", "BM_YYSFXM", "BM_FPXM00", "SF_BRJFB0", "SF_BRFY00", "YJ_YW0000", "YF_MZCFMX", "YF_MZCF00", "YS_CFMX00", "YS_CFXXB0", "XT_YFFWFX", "YF_YPKCXX", "BM_YD0000",
+    "SF_YYBRB0", "YS_BRBQB0", "YJ_YWJJ00", "YJ_YWMX00", "SF_FYMX00", "BM_ZLZD00", "BM_YYSFXM", "BM_FPXM00", "SF_BRJFB0", "SF_BRFY00", "YJ_YW0000", "YF_MZCFMX", "YF_MZCF00", "YS_CFMX00", "YS_CFXXB0", "XT_YFFWFX", "YF_YPKCXX", "BM_YD0000",
     "BM_PC0000", "BM_YPYF00", "YS_CRBDJ0", "BM_BRGMXX", "YS_YBTSBZ", "YS_BRZDXX", "SF_HZBR00", "SF_BRXXB0", "SF_YSGHHB", "SF_BRHMD0",
     "IC_YHXX00", "SF_BRZHXX", "BM_BRXXB0", "BM_TYZD00", "BM_YGBM00", "BM_BMBM00", "BM_TSBZB0", "IC_KLDM00",
     "SF_GHLBFY", "BM_GHLBB0", "IC_YBBRLB", "BM_BRFBB0",
