@@ -32,8 +32,12 @@ BEGIN
     IF COALESCE(v_req.XMZT00, '0') NOT IN ('0', '1', '5') THEN
         RAISE EXCEPTION '单据号为"%"的诊疗申请单已经收过费或作废，不能计价', v_no;
     END IF;
-    IF COALESCE(PCXJJ00, 0) = 0 AND EXISTS (SELECT 1 FROM YJ_YWJJ00 WHERE YJDJH0 = v_no) THEN
-        RETURN;
+    -- Two tests, not one: a query that saw the flag's value would be planned again at every
+    -- call (for 1 its plan is "false", cheaper than the one the server would keep).
+    IF COALESCE(PCXJJ00, 0) = 0 THEN
+        IF EXISTS (SELECT 1 FROM YJ_YWJJ00 WHERE YJDJH0 = v_no) THEN
+            RETURN;
+        END IF;
     END IF;
     DELETE FROM YJ_YWJJ00 WHERE YJDJH0 = v_no;
     v_mz := CASE WHEN COALESCE(v_req.MZZYBZ, '0') = '1' THEN '1' ELSE '0' END;
