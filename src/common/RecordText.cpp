@@ -81,7 +81,9 @@ DbResult RtAskDrugs(DbSession& db, const QString& keyColumn, const QVariant& key
     if (doctor)
         bound << *doctor;
     bound << key;
-    return db.exec({sql, bound});
+    // The visit's or the registration's key picks the rows, by index whatever its value:
+    // planned once (a plan of this statement takes many times its run).
+    return db.exec(SqlStatement(sql, bound).plannedForAnyValues());
 }
 
 QList<RtDrugRow> RtDrugRows(DbResult q)
@@ -120,7 +122,7 @@ DbResult RtAskRequests(DbSession& db, const QString& keyColumn, const QVariant& 
         values << *doctor;
     }
     sql += QStringLiteral(" order by LBBH00,YJDJH0");
-    return db.exec({sql, values});
+    return db.exec(SqlStatement(sql, values).plannedForAnyValues());
 }
 
 QList<RtRequestRow> RtRequestRows(DbResult q)

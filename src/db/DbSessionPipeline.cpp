@@ -34,7 +34,7 @@ PGresult* DbSession::pipeline(const std::vector<const char*>& before, const QByt
         PQexitPipelineMode(m_conn);
         failed(nullptr, statement);
     }
-    const size_t mainIndex = before.size();
+    const size_t mainIndex = before.size() + size_t(s.resultQuery());
     const size_t prepareIndex = s.kind == Sending::Prepare ? mainIndex + 1 : size_t(-1);
     PGresult* main = nullptr;
     int errorQuery = -1;
@@ -231,9 +231,13 @@ void DbSession::Queued::Flight::send(bool commitAfter)
         if (m_items[i]->opening)
             command("BEGIN");
         sent = sent && m_session.sendStatement(m_items[i]->sql, m_items[i]->values, how[i]);
+        if (how[i].generic)
+            add(-1, false);
         add(int(i), false);
         if (how[i].kind == Sending::Prepare)
             add(int(i), true);
+        if (how[i].generic)
+            add(-1, false);
     }
     if (guard)
         command("RELEASE SAVEPOINT mzys_queue");

@@ -35,6 +35,8 @@ struct DbSession::Bound {
     std::vector<int> lengths;
     std::vector<int> formats;
     std::vector<Oid> types;
+    // Planned once for any values (SqlStatement::planForAnyValues).
+    bool generic = false;
     int count() const { return int(values.size()); }
 };
 
@@ -67,8 +69,12 @@ struct DbSession::Sending {
     // The server refused the prepare although the statement ran (the pipeline's work is
     // undone with it).
     bool prepareFailed = false;
-    // The queries it takes in a pipeline; the first one gives its result.
-    int queries() const { return kind == Prepare ? 2 : 1; }
+    // Planned once for any values: the planner's setting goes before it and back after it,
+    // in the same round trip (only in pipeline mode).
+    bool generic = false;
+    // The queries it takes in a pipeline, and which of them gives its result.
+    int queries() const { return (kind == Prepare ? 2 : 1) + (generic ? 2 : 0); }
+    int resultQuery() const { return generic ? 1 : 0; }
     void unnamed()
     {
         kind = Unnamed;

@@ -48,6 +48,7 @@ DbSession::Sending DbSession::sending(const QByteArray& sql, const Bound& b, boo
 {
     Sending s;
     s.key = planKey(sql, b.types, indexOrder);
+    s.generic = b.generic;
     if (auto it = m_names.constFind(s.key); it != m_names.constEnd()) {
         s.kind = Sending::Reuse;
         s.name = *it;
@@ -60,14 +61,26 @@ DbSession::Sending DbSession::sending(const QByteArray& sql, const Bound& b, boo
 
 bool DbSession::sendStatement(const QByteArray& sql, const Bound& b, const Sending& s)
 {
-    const int n = b.count();
-    if (s.kind == Sending::Reuse)
-        return PQsendQueryPrepared(m_conn, s.name.constData(), n, b.values.data(), b.lengths.data(),
-                                   b.formats.data(), 0) != 0;
-    if (!PQsendQueryParams(m_conn, sql.constData(), n, b.types.data(), b.values.data(), b.lengths.data(),
-                           b.formats.data(), 0))
+    // The server weighs custom against generic plans when it binds a statement: the
+    // setting in force then is the one that counts. It is set for this statement alone and
+    // put back in the same transaction, so a failure before it is put back undoes it too.
+    const auto setting = [this](const char* text) {
+        return PQsendQueryParams(m_conn, text, 0, nullptr, nullptr, nullptr, nullptr, 0) != 0;
+    };
+    if (s.generic && !setting("SET plan_cache_mode = force_generic_plan"))
         return false;
-    return s.kind != Sending::Prepare || PQsendPrepare(m_conn, s.name.constData(), sql.constData(), n, b.types.data());
+    const int n = b.count();
+    bool sent;
+    if (s.kind == Sending::Reuse) {
+        sent = PQsendQueryPrepared(m_conn, s.name.constData(), n, b.values.data(), b.lengths.data(), b.formats.data(),
+                                   0) != 0;
+    } else {
+        sent = PQsendQueryParams(m_conn, sql.constData(), n, b.types.data(), b.values.data(), b.lengths.data(),
+                                 b.formats.data(), 0) != 0 &&
+               (s.kind != Sending::Prepare ||
+                PQsendPrepare(m_conn, s.name.constData(), sql.constData(), n, b.types.data()));
+    }
+    return sent && (!s.generic || setting("RESET plan_cache_mode"));
 }
 
 void DbSession::preparedOnServer(const Sending& s)
@@ -134,8 +147,8 @@ DbResult DbSession::execOne(const QByteArray& sql, const Bound& b, const QString
     Sending s = sending(sql, b, false);
     for (;;) {
         PGresult* r = nullptr;
-        if (s.kind == Sending::Prepare) {
-            // The prepare and the run in one round trip.
+        if (s.kind == Sending::Prepare || s.generic) {
+            // The prepare (or the planner's setting) and the run in one round trip.
             PGresult* error = nullptr;
             bool broken = false;
             r = pipeline({}, sql, b, s, {}, statement, error, broken);

@@ -18,6 +18,11 @@ struct SqlStatement {
     // made by byName().
     QVariantMap named;
     bool bindsByName = false;
+    // The server plans the statement once for any values (a generic plan), not anew for
+    // its first runs on each connection with the values of the run. Only for a statement
+    // whose best plan is the same whatever its values: one that finds its rows by keys,
+    // or hands its values to the planner in sub-selects it cannot look into.
+    bool planForAnyValues = false;
 
     SqlStatement() = default;
     // A statement without values.
@@ -54,6 +59,12 @@ struct SqlStatement {
     SqlStatement& name(const SqlIdentifier& identifier)
     {
         sql += identifier.text();
+        return *this;
+    }
+    // See planForAnyValues.
+    SqlStatement& plannedForAnyValues()
+    {
+        planForAnyValues = true;
         return *this;
     }
     bool isEmpty() const { return sql.isEmpty(); }

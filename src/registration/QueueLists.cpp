@@ -55,15 +55,20 @@ QueueEntry queueEntryOf(const DbResult& q, const QueueColumns& c)
     return e;
 }
 
-std::vector<QueueEntry> queueEntries(DbSession& db, const QString& sql, const QVariantList& values)
+std::vector<QueueEntry> queueEntries(DbSession& db, const SqlStatement& statement)
 {
     std::vector<QueueEntry> rows;
-    auto q = db.exec({sql, values});
+    auto q = db.exec(statement);
     rows.reserve(static_cast<size_t>(std::max(q.size(), 0)));
     const QueueColumns columns(q);
     while (q.next())
         rows.push_back(queueEntryOf(q, columns));
     return rows;
+}
+
+std::vector<QueueEntry> queueEntries(DbSession& db, const QString& sql, const QVariantList& values)
+{
+    return queueEntries(db, SqlStatement(sql, values));
 }
 
 // The department queue's order; the viewing-only doctors see the schedule groups from
@@ -199,14 +204,17 @@ QueueChanges LoadWaitingChanges(DbSession& db, QueueWindowKind kind, int departm
         "and (d.BBH000>=(select ?::bigint) or d.BBH000 = any ((select ?::bigint[])::bigint[]))");
     const QVariant xip(since.XIP);
     QueueChanges changes;
-    auto q = db.exec({QStringLiteral("select s.*,c.ID0000,c.BBH000,c.LB from ") + QLatin1String(ReadMark) +
-                         QStringLiteral(" left join (") + queueRows(">=(select ?::bigint)") +
-                         QStringLiteral(" union all select r.* from (select v from unnest((select ?::bigint[])) v where "
-                                        "pg_visible_in_snapshot(v::text::xid8, pg_current_snapshot())) x(v) "
-                                        "cross join lateral (") +
-                         queueRows("=x.v offset 0") + QStringLiteral(") r union all ") + leftRows +
-                         QStringLiteral(") c on true"),
-                     {doctor, department, since.XMAX, xip, doctor, department, department, since.XMAX, xip}});
+    // Every value unseen by the planner: one plan serves every run, made once.
+    auto q = db.exec(SqlStatement(QStringLiteral("select s.*,c.ID0000,c.BBH000,c.LB from ") + QLatin1String(ReadMark) +
+                                      QStringLiteral(" left join (") + queueRows(">=(select ?::bigint)") +
+                                      QStringLiteral(" union all select r.* from (select v from unnest((select "
+                                                     "?::bigint[])) v where pg_visible_in_snapshot(v::text::xid8, "
+                                                     "pg_current_snapshot())) x(v) cross join lateral (") +
+                                      queueRows("=x.v offset 0") + QStringLiteral(") r union all ") + leftRows +
+                                      QStringLiteral(") c on true"),
+                                  {doctor, department, since.XMAX, xip, doctor, department, department, since.XMAX,
+                                   xip})
+                         .plannedForAnyValues());
     const int idColumn = q.indexOf(QStringLiteral("ID0000"));
     const int markerColumn = q.indexOf(QStringLiteral("BBH000"));
     const int listedColumn = q.indexOf(QStringLiteral("LB"));
@@ -231,11 +239,13 @@ std::vector<QueueEntry> LoadWaitingEntriesOf(DbSession& db, QueueWindowKind kind
     numbers.reserve(static_cast<qsizetype>(ids.size()));
     for (const DbId& id : ids)
         numbers << id.toString();
-    return queueEntries(db,
-                        QStringLiteral("select ") + QLatin1String(WaitingColumns) + QStringLiteral(" from ") +
-                            entriesByKey("VW_YS_HZBRKS", "x") + QStringLiteral(" where x.jzks00=? and ") +
-                            waitingKind(kind, "x") + QStringLiteral(" and ") + doctorsEntries("x"),
-                        {doctor, QVariant(numbers), department, doctor, department, doctor});
+    // Its entries are found by their keys, the ids handed over unseen: one plan for any of them.
+    return queueEntries(db, SqlStatement(QStringLiteral("select ") + QLatin1String(WaitingColumns) +
+                                             QStringLiteral(" from ") + entriesByKey("VW_YS_HZBRKS", "x") +
+                                             QStringLiteral(" where x.jzks00=? and ") + waitingKind(kind, "x") +
+                                             QStringLiteral(" and ") + doctorsEntries("x"),
+                                         {doctor, QVariant(numbers), department, doctor, department, doctor})
+                                .plannedForAnyValues());
 }
 
 QueueRowsRead LoadWaitingRowsOf(DbSession& db, QueueWindowKind kind, int department, int doctor,
@@ -265,10 +275,11 @@ QueueRowsRead LoadWaitingRowsOf(DbSession& db, QueueWindowKind kind, int departm
         QStringLiteral(" left join SF_YSGHHB g on g.GHHBID=h.YSPBID where h.jzks00=? "
                        "and h.HZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar and h.HZZT00 in ('0','1','2','4') and ") +
         waitingKind(kind, "h") + QStringLiteral(" and ") + doctorsEntries("h");
+    // Found by their keys, handed over unseen: one plan for any entries.
     QueueRowsRead read;
-    auto q = db.exec({sql,
-                      {doctor, numbers(fresh), department, doctor, department, doctor, doctor, numbers(shown), department,
-                       doctor, department, doctor}});
+    auto q = db.exec(SqlStatement(sql, {doctor, numbers(fresh), department, doctor, department, doctor, doctor,
+                                        numbers(shown), department, doctor, department, doctor})
+                         .plannedForAnyValues());
     const int whole = q.indexOf(QStringLiteral("QW"));
     const QueueColumns columns(q);
     read.whole.reserve(std::min(fresh.size(), static_cast<size_t>(std::max(q.size(), 0))));

@@ -312,4 +312,76 @@ TEST_F(NamedStatementsTest, ANameTheServerDroppedIsForgottenAndTheStatementRunsA
     EXPECT_EQ(count("txt = 'w'"), 1);
 }
 
+TEST_F(NamedStatementsTest, AStatementPlannedForAnyValuesGetsOneGenericPlanAndLeavesTheSettingAsItWas)
+{
+    // The plans its name was given, as the server counts them: custom and generic.
+    const auto plans = [this](const QString& sent) {
+        const DbResult r =
+            his.exec({"SELECT custom_plans, generic_plans FROM pg_prepared_statements WHERE statement = ?", {sent}});
+        return std::make_pair(r.valueAt(0, 0).toInt(), r.valueAt(0, 1).toInt());
+    };
+    const auto setting = [this] { return his.scalar("SELECT current_setting('plan_cache_mode')").toString(); };
+    const QString text = "SELECT txt AS any_values FROM t_named WHERE id = ?";
+    const QString sent = "SELECT txt AS any_values FROM t_named WHERE id = $1";
+    const QString twin = "SELECT txt AS own_values FROM t_named WHERE id = ?";
+
+    // Outside work, inside it and queued in a flight, each way a few times: the rows as
+    // always, never a custom plan, and the setting of the connection back after each.
+    const quint64 before = his.roundTrips();
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(his.scalar(SqlStatement(text, {i}).plannedForAnyValues()).toString(), QString(QChar(u'a' + i - 1)));
+        EXPECT_EQ(his.scalar({twin, {i}}).toString(), QString(QChar(u'a' + i - 1)));
+    }
+    EXPECT_EQ(his.roundTrips() - before, 6u) << "the setting travels with the statement";
+    EXPECT_EQ(setting(), "auto");
+    {
+        UnitOfWork work(his);
+        his.exec({"UPDATE t_named SET txt = ? WHERE id = ?", {"w", 3}});
+        EXPECT_EQ(his.scalar(SqlStatement(text, {3}).plannedForAnyValues()).toString(), "w");
+        EXPECT_EQ(setting(), "auto");
+        DbResult queued, after;
+        {
+            DbSession::Pipeline together(his);
+            queued = his.exec(SqlStatement(text, {2}).plannedForAnyValues());
+            after = his.exec("SELECT current_setting('plan_cache_mode')");
+        }
+        EXPECT_EQ(queued.valueAt(0, 0).toString(), "b");
+        EXPECT_EQ(after.valueAt(0, 0).toString(), "auto");
+        // In force for the statement itself, and for nothing after it.
+        EXPECT_EQ(his.scalar(SqlStatement("SELECT current_setting('plan_cache_mode')").plannedForAnyValues()).toString(),
+                  "force_generic_plan");
+        EXPECT_EQ(setting(), "auto");
+        work.commit();
+    }
+    for (int i = 0; i < 4; ++i)
+        his.scalar({twin, {1}});
+    const auto [custom, generic] = plans(sent);
+    EXPECT_EQ(custom, 0);
+    EXPECT_GE(generic, 3);
+    EXPECT_GT(plans("SELECT txt AS own_values FROM t_named WHERE id = $1").first, 0) << "the others as before";
+
+    // A failure undoes the setting with the statement: outside work, and inside it, where
+    // the work goes on.
+    const SqlStatement failing = SqlStatement("SELECT 1 / (id - ?) FROM t_named WHERE id = 1", {1}).plannedForAnyValues();
+    EXPECT_THROW(his.scalar(failing), DbError);
+    EXPECT_EQ(setting(), "auto");
+    {
+        UnitOfWork work(his);
+        his.exec({"UPDATE t_named SET txt = ? WHERE id = ?", {"v", 2}});
+        EXPECT_THROW(his.scalar(failing), DbError);
+        EXPECT_EQ(setting(), "auto");
+        work.commit();
+    }
+    EXPECT_EQ(count("txt = 'v'"), 1);
+
+    // A connection of other settings (the report connection plans each statement for its
+    // values) gets its own back.
+    DbSession reports("named_reports");
+    DbConnectParams p = his.params();
+    p.readOnly = true;
+    reports.open(p);
+    EXPECT_EQ(reports.scalar(SqlStatement(text, {1}).plannedForAnyValues()).toString(), "a");
+    EXPECT_EQ(reports.scalar("SELECT current_setting('plan_cache_mode')").toString(), "force_custom_plan");
+}
+
 }  // namespace
