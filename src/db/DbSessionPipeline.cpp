@@ -35,7 +35,7 @@ PGresult* DbSession::pipeline(const std::vector<const char*>& before, const QByt
         failed(nullptr, statement);
     }
     const size_t mainIndex = before.size() + size_t(s.resultQuery());
-    const size_t prepareIndex = s.kind == Sending::Prepare ? mainIndex + 1 : size_t(-1);
+    const size_t prepareIndex = s.prepareQuery() < 0 ? size_t(-1) : before.size() + size_t(s.prepareQuery());
     PGresult* main = nullptr;
     int errorQuery = -1;
     collect(before.size() + size_t(s.queries()) + after.size(), error, errorQuery, broken, [&](size_t q, PGresult* r) {
@@ -231,13 +231,10 @@ void DbSession::Queued::Flight::send(bool commitAfter)
         if (m_items[i]->opening)
             command("BEGIN");
         sent = sent && m_session.sendStatement(m_items[i]->sql, m_items[i]->values, how[i]);
-        if (how[i].generic)
-            add(-1, false);
-        add(int(i), false);
-        if (how[i].kind == Sending::Prepare)
-            add(int(i), true);
-        if (how[i].generic)
-            add(-1, false);
+        for (int q = 0; q < how[i].queries(); ++q) {
+            const bool prepares = q == how[i].prepareQuery();
+            add(prepares || q == how[i].resultQuery() ? int(i) : -1, prepares);
+        }
     }
     if (guard)
         command("RELEASE SAVEPOINT mzys_queue");

@@ -63,6 +63,8 @@ struct DbSession::Sending {
         Prepare,  // run unnamed, then prepared under name for the runs to come
         Reuse     // run by name, which the server holds
     };
+    // A statement planned once for any values is prepared at its first run and runs by its
+    // name at once: the server plans it once, not for an unnamed run and then for its name.
     Kind kind = Unnamed;
     QByteArray name;
     QByteArray key;
@@ -72,9 +74,12 @@ struct DbSession::Sending {
     // Planned once for any values: the planner's setting goes before it and back after it,
     // in the same round trip (only in pipeline mode).
     bool generic = false;
-    // The queries it takes in a pipeline, and which of them gives its result.
+    // The queries it takes in a pipeline, which of them gives its result and which
+    // prepares it (-1: none): [setting] run [prepare] [setting back], or, planned once,
+    // setting, prepare, run by name, setting back.
     int queries() const { return (kind == Prepare ? 2 : 1) + (generic ? 2 : 0); }
-    int resultQuery() const { return generic ? 1 : 0; }
+    int resultQuery() const { return generic ? (kind == Prepare ? 2 : 1) : 0; }
+    int prepareQuery() const { return kind == Prepare ? 1 : -1; }
     void unnamed()
     {
         kind = Unnamed;

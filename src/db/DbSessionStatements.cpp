@@ -14,8 +14,10 @@ using dbsession_detail::WaitNotice;
 // and keeps a generic plan where its own reckoning finds one as good as planning for the
 // values. A text that runs once stays unnamed. The prepare travels in the same round trip,
 // right behind the statement, which runs unnamed that once: the statement never sees its
-// own name, and when it fails the server skips the prepare. The names live and die with
-// the connection.
+// own name, and when it fails the server skips the prepare. A statement planned once for
+// any values (SqlStatement::planForAnyValues) is prepared at its first run instead, right
+// before it runs by the new name, under the setting for a generic plan: one plan a
+// connection. The names live and die with the connection.
 
 namespace {
 
@@ -52,7 +54,8 @@ DbSession::Sending DbSession::sending(const QByteArray& sql, const Bound& b, boo
     if (auto it = m_names.constFind(s.key); it != m_names.constEnd()) {
         s.kind = Sending::Reuse;
         s.name = *it;
-    } else if (m_runs.value(s.key) > 0 && m_namesOnServer + pending < MaxNamedStatements) {
+    } else if ((m_runs.value(s.key) > 0 || (s.generic && !m_runs.contains(s.key))) &&
+               m_namesOnServer + pending < MaxNamedStatements) {
         s.kind = Sending::Prepare;
         s.name = "mzys_q" + QByteArray::number(++m_lastName);
     }
@@ -71,8 +74,9 @@ bool DbSession::sendStatement(const QByteArray& sql, const Bound& b, const Sendi
         return false;
     const int n = b.count();
     bool sent;
-    if (s.kind == Sending::Reuse) {
-        sent = PQsendQueryPrepared(m_conn, s.name.constData(), n, b.values.data(), b.lengths.data(), b.formats.data(),
+    if (s.kind == Sending::Reuse || (s.kind == Sending::Prepare && s.generic)) {
+        sent = (s.kind == Sending::Reuse || PQsendPrepare(m_conn, s.name.constData(), sql.constData(), n, b.types.data())) &&
+               PQsendQueryPrepared(m_conn, s.name.constData(), n, b.values.data(), b.lengths.data(), b.formats.data(),
                                    0) != 0;
     } else {
         sent = PQsendQueryParams(m_conn, sql.constData(), n, b.types.data(), b.values.data(), b.lengths.data(),

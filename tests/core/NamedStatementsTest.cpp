@@ -325,14 +325,19 @@ TEST_F(NamedStatementsTest, AStatementPlannedForAnyValuesGetsOneGenericPlanAndLe
     const QString sent = "SELECT txt AS any_values FROM t_named WHERE id = $1";
     const QString twin = "SELECT txt AS own_values FROM t_named WHERE id = ?";
 
+    // Prepared at its first run, in its round trip, and planned once for it.
+    const quint64 before = his.roundTrips();
+    EXPECT_EQ(his.scalar(SqlStatement(text, {1}).plannedForAnyValues()).toString(), "a");
+    EXPECT_EQ(his.roundTrips() - before, 1u) << "the setting and the prepare travel with the statement";
+    EXPECT_EQ(plans(sent), std::make_pair(0, 1));
+    EXPECT_EQ(setting(), "auto");
+
     // Outside work, inside it and queued in a flight, each way a few times: the rows as
     // always, never a custom plan, and the setting of the connection back after each.
-    const quint64 before = his.roundTrips();
     for (int i = 1; i <= 3; ++i) {
         EXPECT_EQ(his.scalar(SqlStatement(text, {i}).plannedForAnyValues()).toString(), QString(QChar(u'a' + i - 1)));
         EXPECT_EQ(his.scalar({twin, {i}}).toString(), QString(QChar(u'a' + i - 1)));
     }
-    EXPECT_EQ(his.roundTrips() - before, 6u) << "the setting travels with the statement";
     EXPECT_EQ(setting(), "auto");
     {
         UnitOfWork work(his);
@@ -357,7 +362,7 @@ TEST_F(NamedStatementsTest, AStatementPlannedForAnyValuesGetsOneGenericPlanAndLe
         his.scalar({twin, {1}});
     const auto [custom, generic] = plans(sent);
     EXPECT_EQ(custom, 0);
-    EXPECT_GE(generic, 3);
+    EXPECT_EQ(generic, 6) << "every run by its name";
     EXPECT_GT(plans("SELECT txt AS own_values FROM t_named WHERE id = $1").first, 0) << "the others as before";
 
     // A failure undoes the setting with the statement: outside work, and inside it, where
@@ -373,6 +378,24 @@ TEST_F(NamedStatementsTest, AStatementPlannedForAnyValuesGetsOneGenericPlanAndLe
         work.commit();
     }
     EXPECT_EQ(count("txt = 'v'"), 1);
+
+    // One the server cannot prepare fails with the server's own words each time it runs,
+    // and leaves no name and the work as it was.
+    const SqlStatement wrong = SqlStatement("SELECT no_such_column FROM t_named WHERE id = ?", {1}).plannedForAnyValues();
+    for (int i = 0; i < 2; ++i) {
+        UnitOfWork work(his);
+        his.exec({"UPDATE t_named SET txt = ? WHERE id = ?", {"u", 3}});
+        try {
+            his.scalar(wrong);
+            ADD_FAILURE() << "the statement ran";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.text().contains("no_such_column")) << qPrintable(e.text());
+        }
+        EXPECT_EQ(setting(), "auto");
+        work.commit();
+    }
+    EXPECT_EQ(names("SELECT no_such_column FROM t_named WHERE id = $1"), 0);
+    EXPECT_EQ(count("txt = 'u'"), 1);
 
     // A connection of other settings (the report connection plans each statement for its
     // values) gets its own back.
