@@ -44,8 +44,9 @@ struct DbConnectParams {
 // It speaks to the server through libpq: a statement runs first as an unnamed
 // parameterised statement; once it has run, the connection keeps it prepared under a name
 // of its own, so that the server parses it once and may keep its plan (the prepare travels
-// with the statement's second run; for a statement planned for any values, with its first). Inside a transaction the statement, its savepoint and
-// the release travel together in one pipeline, so each statement costs one round trip.
+// with the statement's second run; for a statement planned for any values, with its
+// first). Inside a transaction the statement, its savepoint and the release travel
+// together in one pipeline, so each statement costs one round trip.
 //
 // A lost connection is reported once (DbError with SQLSTATE class 08); the work of the
 // open transaction is gone, so the session refuses further statements of that work

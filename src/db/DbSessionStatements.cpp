@@ -75,7 +75,8 @@ bool DbSession::sendStatement(const QByteArray& sql, const Bound& b, const Sendi
     const int n = b.count();
     bool sent;
     if (s.kind == Sending::Reuse || (s.kind == Sending::Prepare && s.generic)) {
-        sent = (s.kind == Sending::Reuse || PQsendPrepare(m_conn, s.name.constData(), sql.constData(), n, b.types.data())) &&
+        sent = (s.kind == Sending::Reuse ||
+                PQsendPrepare(m_conn, s.name.constData(), sql.constData(), n, b.types.data())) &&
                PQsendQueryPrepared(m_conn, s.name.constData(), n, b.values.data(), b.lengths.data(), b.formats.data(),
                                    0) != 0;
     } else {
