@@ -66,11 +66,6 @@ std::vector<QueueEntry> queueEntries(DbSession& db, const SqlStatement& statemen
     return rows;
 }
 
-std::vector<QueueEntry> queueEntries(DbSession& db, const QString& sql, const QVariantList& values)
-{
-    return queueEntries(db, SqlStatement(sql, values));
-}
-
 // The department queue's order; the viewing-only doctors see the schedule groups from
 // the last.
 QString queueDepartmentOrder(bool groupsDescending, const SqlIdentifier& last)
@@ -319,14 +314,12 @@ std::vector<QueueEntry> LoadSeenEntries(DbSession& db, QueueWindowKind kind, int
                                         const QString& state, bool groupsDescending)
 {
     if (kind == QueueWindowKind::Personal)
-        return queueEntries(db,
-                       QStringLiteral("select * from vw_ys_yzbr00 where jzks00=? and jzys00=? and PBLX00='0' "
-                                      "and HZZT00=? order by dlxh00,ID0000"),
-                       {department, doctor, state});
-    return queueEntries(db,
-                   QStringLiteral("select * from vw_ys_yzbr00 where jzks00=? and jzys00=?") +
-                       queueDepartmentOrder(groupsDescending, "dlxh00"),
-                   {department, doctor});
+        return queueEntries(db, {QStringLiteral("select * from vw_ys_yzbr00 where jzks00=? and jzys00=? and PBLX00='0' "
+                                                "and HZZT00=? order by dlxh00,ID0000"),
+                                 {department, doctor, state}});
+    return queueEntries(db, {QStringLiteral("select * from vw_ys_yzbr00 where jzks00=? and jzys00=?") +
+                                 queueDepartmentOrder(groupsDescending, "dlxh00"),
+                             {department, doctor}});
 }
 
 std::vector<SpecialCategory> LoadSpecialCategoryRows(DbSession& db, QueueWindowKind kind, int department, int doctor)
@@ -347,15 +340,13 @@ std::vector<QueueEntry> LoadSpecialEntries(DbSession& db, QueueWindowKind kind, 
                                            int category, bool groupsDescending)
 {
     if (kind == QueueWindowKind::Personal)
-        return queueEntries(db,
-                       QStringLiteral("select * from vw_ys_hzbr00 where hzlb00=? and jzys00=? and jzks00=? "
-                                      "and COALESCE(dlxh00,0)=0 and PBLX00='0' order by hzxh00,ID0000"),
-                       {category, doctor, department});
-    return queueEntries(db,
-                   QStringLiteral("select * from vw_ys_hzbr00 where hzlb00=? and jzys00=? and jzks00=? "
-                                  "and COALESCE(dlxh00,0)=0") +
-                       queueDepartmentOrder(groupsDescending, "hzxh00"),
-                   {category, doctor, department});
+        return queueEntries(db, {QStringLiteral("select * from vw_ys_hzbr00 where hzlb00=? and jzys00=? and jzks00=? "
+                                                "and COALESCE(dlxh00,0)=0 and PBLX00='0' order by hzxh00,ID0000"),
+                                 {category, doctor, department}});
+    return queueEntries(db, {QStringLiteral("select * from vw_ys_hzbr00 where hzlb00=? and jzys00=? and jzks00=? "
+                                            "and COALESCE(dlxh00,0)=0") +
+                                 queueDepartmentOrder(groupsDescending, "hzxh00"),
+                             {category, doctor, department}});
 }
 
 std::vector<AppointmentLine> LoadAppointmentLines(DbSession& db, int department, int doctor)
