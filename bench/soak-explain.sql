@@ -1,7 +1,7 @@
 -- The plans of the queue's hot statements as the soak's workstations left the queue at the
 -- end of the measured time (bench/run-soak --trace): the department's waiting list of a
 -- doctor read whole through the view and as the program reads it, the list read again (the
--- changed rows, then ten entries whole and as queue rows alone),
+-- changed rows and the entries among them, in one statement),
 -- the entry he holds, the room's call (its walks, then the whole call rolled back) and the desk's feed.
 \echo '== the waiting list of doctor 19001 through VW_YS_HZBR00 (as the other programs read it)'
 EXPLAIN (ANALYZE, BUFFERS, COSTS OFF)
@@ -13,28 +13,42 @@ select x.ID0000, CASE WHEN x.PBLX00='1' AND x.JZYS00=0 THEN 19001 ELSE x.JZYS00 
  where x.jzks00=1900 and x.dlxh00>0 and ((x.JZYS00=19001 and not (x.PBLX00='1' and x.JZYS00=0))
    or (x.PBLX00='1' and x.JZYS00=0 and exists (select 1 from XT_YHBM00 d where d.XTDM00='8' and d.BMBH00=1900 and d.YGBH00=19001)))
  order by KSPBFZ, 2 desc, PBLX00, DLXH00, ID0000;
-\echo '== the waiting list read again (LoadWaitingChanges: the rows written by the last 300 transactions)'
-EXPLAIN (ANALYZE, BUFFERS, COSTS OFF)
-select h.ID0000, h.BBH000, COALESCE(h.HZZT00 in ('0','1','2','4') and h.dlxh00>0 and (h.JZYS00=19001 or (h.PBLX00='1' and h.JZYS00=0)), false) LB
-  from SF_HZBR00 h
- where h.JZKS00=1900 and h.HZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar
-   and h.BBH000 >= (select pg_snapshot_xmax(pg_current_snapshot())::text::bigint - 300);
--- Ten entries of the waiting list, as a read again asks for those that came or changed.
-SELECT array_agg(ID0000)::text AS ten FROM (SELECT ID0000 FROM SF_HZBR00 WHERE JZKS00 = 1900
-   AND HZRQ00 = to_char(localtimestamp, 'YYYYMMDD')::bpchar AND HZZT00 = '0' ORDER BY DLXH00 LIMIT 10) s \gset
-\echo '== the read again of ten entries: whole when new (LoadWaitingRowsOf, through VW_YS_HZBRKS by their key)'
-EXPLAIN (ANALYZE, BUFFERS, COSTS OFF)
-select x.ID0000,x.GHH000,x.BRID00,x.XM0000,x.NL0000,x.GHSJ00,x.HZZT00,x.KSPBFZ,x.DLXH00,x.BBH000
-  from (select * from VW_YS_HZBRKS where ID0000 = any(:'ten'::numeric[]) offset 0) x
- where x.jzks00=1900 and x.dlxh00>0 and ((x.JZYS00=19001 and not (x.PBLX00='1' and x.JZYS00=0))
-   or (x.PBLX00='1' and x.JZYS00=0 and exists (select 1 from XT_YHBM00 d where d.XTDM00='8' and d.BMBH00=1900 and d.YGBH00=19001)));
-\echo '== the read again of ten entries shown: their queue rows alone (LoadWaitingRowsOf)'
-EXPLAIN (ANALYZE, BUFFERS, COSTS OFF)
-select h.ID0000,h.GHH000,h.BRID00,h.HZZT00,h.BJBZ00,h.PBLX00,g.PBFZMC,COALESCE(g.KSPBFZ,0),h.DLXH00,h.BBH000
-  from (select * from SF_HZBR00 where ID0000 = any(:'ten'::numeric[]) offset 0) h left join SF_YSGHHB g on g.GHHBID=h.YSPBID
- where h.jzks00=1900 and h.HZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar
-   and h.HZZT00 in ('0','1','2','4') and h.dlxh00>0 and ((h.JZYS00=19001 and not (h.PBLX00='1' and h.JZYS00=0))
-   or (h.PBLX00='1' and h.JZYS00=0 and exists (select 1 from XT_YHBM00 d where d.XTDM00='8' and d.BMBH00=1900 and d.YGBH00=19001)));
+-- The list read again, as the program runs it: prepared once a connection and planned
+-- for any values (the plan the workstations use), asking for the rows written by the last
+-- 300 transactions and, among them, the entries in the list through VW_YS_HZBRKS by key.
+SELECT pg_snapshot_xmax(pg_current_snapshot())::text::bigint - 300 AS since \gset
+SET plan_cache_mode = force_generic_plan;
+PREPARE changes(numeric, numeric, bigint, bigint[]) AS
+select s.*, c.ID0000 CID, c.BBH000 CBBH, c.LB, x.ID0000, x.XM0000, x.HZZT00, x.DLXH00, x.BBH000,
+       CASE WHEN x.PBLX00='1' AND x.JZYS00=0 THEN $1 ELSE x.JZYS00 END AS JZYS00
+  from (select pg_snapshot_xmax(t.s)::text::bigint QXMAX,
+               array_to_string(array(select pg_snapshot_xip(t.s)::text),',') QXIP,
+               to_char(localtimestamp,'YYYYMMDD') QRQ, pg_current_xact_id_if_assigned()::text::bigint QXID
+          from (select pg_current_snapshot() s) t) s
+  left join (
+    select h.ID0000, h.BBH000, COALESCE(h.HZZT00 in ('0','1','2','4') and h.dlxh00>0
+             and (h.JZYS00=$1 or (h.PBLX00='1' and h.JZYS00=0)), false) LB
+      from SF_HZBR00 h where h.JZKS00=(select $2) and h.HZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar
+       and h.BBH000>=(select $3)
+    union all
+    select r.* from (select v from unnest((select $4)) v
+                      where pg_visible_in_snapshot(v::text::xid8, pg_current_snapshot())) x(v)
+      cross join lateral (
+        select h.ID0000, h.BBH000, COALESCE(h.HZZT00 in ('0','1','2','4') and h.dlxh00>0
+                 and (h.JZYS00=$1 or (h.PBLX00='1' and h.JZYS00=0)), false) LB
+          from SF_HZBR00 h where h.JZKS00=(select $2) and h.HZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar
+           and h.BBH000=x.v offset 0) r
+    union all
+    select d.ID0000, d.BBH000, null::boolean from YS_HZBRSC d
+     where d.JZKS00=(select $2) and d.HZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar
+       and (d.BBH000>=(select $3) or d.BBH000 = any ((select $4)::bigint[]))) c on true
+  left join lateral (select * from VW_YS_HZBRKS where ID0000=c.ID0000 and c.LB is not false offset 0) x
+    on x.jzks00=$2 and x.dlxh00>0 and ((x.JZYS00=$1 and not (x.PBLX00='1' and x.JZYS00=0))
+       or (x.PBLX00='1' and x.JZYS00=0 and exists (select 1 from XT_YHBM00 d where d.XTDM00='8' and d.BMBH00=$2 and d.YGBH00=$1)));
+\echo '== the waiting list read again (LoadWaitingChanges: the rows written by the last 300 transactions, and the entries among them in the list, in one statement; its plan for any values)'
+EXPLAIN (ANALYZE, BUFFERS, COSTS OFF) EXECUTE changes(19001, 1900, :since, '{}');
+DEALLOCATE changes;
+RESET plan_cache_mode;
 \echo '== the entry the doctor holds'
 EXPLAIN (ANALYZE, BUFFERS, COSTS OFF)
 select ID0000 from SF_HZBR00 where JZKS00=1900 and JZYS00=19001 and HZZT00 in ('1','4')

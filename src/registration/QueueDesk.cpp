@@ -109,7 +109,7 @@ void QueueDesk::LoadWaitingList()
             waiting.size() == m_waitingRead.size()) {
             QueueChanges changes = LoadWaitingChanges(m_db, m_kind, dept, doctor, m_waitingMark);
             if (changes.mark.day == m_waitingMark.day) {
-                applyWaitingChanges(changes, dept, doctor);
+                applyWaitingChanges(changes);
                 return;
             }
         }
@@ -133,15 +133,14 @@ void QueueDesk::LoadWaitingList()
     }
 }
 
-void QueueDesk::applyWaitingChanges(const QueueChanges& changes, int dept, int doctor)
+void QueueDesk::applyWaitingChanges(QueueChanges& changes)
 {
-    // Entries not shown yet are read whole; for those shown whose queue row changed, the
-    // queue row alone is read and the patient's and registration's fields shown are kept
-    // (they are read anew by the whole read of the refresh and the timer, as for an entry
-    // whose queue row did not change).
-    std::vector<DbId> fresh, shown;
-    // The entries to take out of the list: those that left it, and those read again (kept
-    // in before to give their patient's fields back).
+    // Entries not shown yet are taken whole; for those shown whose queue row changed, the
+    // queue row is taken and the patient's and registration's fields shown are kept (they
+    // are read anew by the whole read of the refresh and the timer, as for an entry whose
+    // queue row did not change), unless the row now names another registration or patient.
+    std::vector<qint64> fresh, shown;
+    // The entries to take out of the list: those that left it, and those taken again.
     std::unordered_set<qint64> out, reread, asked;
     for (const QueueChange& c : changes.rows) {
         const qint64 id = c.ID0000.value();
@@ -152,7 +151,7 @@ void QueueDesk::applyWaitingChanges(const QueueChanges& changes, int dept, int d
                 out.insert(id);
             continue;
         }
-        // An entry shown that left the day is read again: gone, it drops out; back, it
+        // An entry shown that left the day is taken again: gone, it drops out; back, it
         // stays as it is now. One not shown that left the day is nothing to the list.
         if (c.state == QueueChange::Left && !listed)
             continue;
@@ -163,61 +162,45 @@ void QueueDesk::applyWaitingChanges(const QueueChanges& changes, int dept, int d
             reread.insert(id);
         }
         if (asked.insert(id).second)
-            (reread.count(id) ? shown : fresh).push_back(c.ID0000);
+            (reread.count(id) ? shown : fresh).push_back(id);
     }
-    // Where the entries read again stand in the list (the list is changed only once every
-    // read has succeeded: a failure leaves it as shown, and the next read is a whole one).
-    std::unordered_map<qint64, size_t> before;
-    if (!reread.empty())
+    // The entries as the changes' read found them; one asked for and not found has left
+    // the list and drops out.
+    std::unordered_map<qint64, QueueEntry*> found;
+    for (QueueEntry& e : changes.entries)
+        found[e.ID0000.value()] = &e;
+    std::vector<QueueEntry> incoming;
+    incoming.reserve(asked.size());
+    waitingRowsJoined = fresh.size();
+    for (const qint64 id : fresh) {
+        const auto e = found.find(id);
+        if (e != found.end())
+            incoming.push_back(std::move(*e->second));
+    }
+    if (!shown.empty()) {
+        std::unordered_map<qint64, size_t> before;
         for (size_t i = 0; i < waiting.size(); ++i)
             if (reread.count(waiting[i].ID0000.value()))
                 before.emplace(waiting[i].ID0000.value(), i);
-    // An entry that left the list between the two reads is not returned and drops out; one
-    // that changed again meanwhile comes as it is now, and the next read, asking from this
-    // mark, finds the version it has.
-    std::vector<QueueEntry> incoming;
-    waitingRowsJoined = 0;
-    if (!fresh.empty() || !shown.empty()) {
-        QueueRowsRead read = LoadWaitingRowsOf(m_db, m_kind, dept, doctor, fresh, shown);
-        waitingRowsJoined = fresh.size();
-        incoming.reserve(read.queueRows.size() + read.whole.size());
-        // A queue row that now names another registration or patient is read whole.
-        std::vector<DbId> again;
-        for (QueueEntry& e : read.queueRows) {
-            const auto at = before.find(e.ID0000.value());
-            if (at == before.end() || e.GHH000 != waiting[at->second].GHH000 ||
-                e.BRID00 != waiting[at->second].BRID00) {
-                again.push_back(e.ID0000);
+        for (const qint64 id : shown) {
+            const auto e = found.find(id);
+            if (e == found.end())
                 continue;
+            QueueEntry& now = *e->second;
+            const auto at = before.find(id);
+            if (at == before.end() || now.GHH000 != waiting[at->second].GHH000 ||
+                now.BRID00 != waiting[at->second].BRID00) {
+                ++waitingRowsJoined;
+            } else {
+                const QueueEntry& was = waiting[at->second];
+                now.XM0000 = was.XM0000;
+                now.XB0000 = was.XB0000;
+                now.NL0000 = was.NL0000;
+                now.GHSJ00 = was.GHSJ00;
+                now.DJSJ00 = was.DJSJ00;
+                now.SFCZ00 = was.SFCZ00;
             }
-            const QueueEntry& was = waiting[at->second];
-            e.XM0000 = was.XM0000;
-            e.XB0000 = was.XB0000;
-            e.NL0000 = was.NL0000;
-            e.GHSJ00 = was.GHSJ00;
-            e.DJSJ00 = was.DJSJ00;
-            e.SFCZ00 = was.SFCZ00;
-            incoming.push_back(std::move(e));
-        }
-        for (QueueEntry& e : read.whole)
-            incoming.push_back(std::move(e));
-        if (!again.empty()) {
-            waitingRowsJoined += again.size();
-            for (QueueEntry& e : LoadWaitingEntriesOf(m_db, m_kind, dept, doctor, again))
-                incoming.push_back(std::move(e));
-        }
-    }
-    // One entry once, as read last.
-    if (incoming.size() > 1) {
-        std::unordered_map<qint64, size_t> last;
-        for (size_t i = 0; i < incoming.size(); ++i)
-            last[incoming[i].ID0000.value()] = i;
-        if (last.size() != incoming.size()) {
-            size_t w = 0;
-            for (size_t i = 0; i < incoming.size(); ++i)
-                if (last.at(incoming[i].ID0000.value()) == i)
-                    incoming[w++] = std::move(incoming[i]);
-            incoming.erase(incoming.begin() + static_cast<std::ptrdiff_t>(w), incoming.end());
+            incoming.push_back(std::move(now));
         }
     }
     for (const QueueEntry& e : incoming)

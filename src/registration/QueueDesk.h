@@ -85,18 +85,20 @@ public:
     const QueueEntry* SeenEntry() const;
 
     // ---- lists (database errors reach the caller) -------------------------------------
-    // The waiting list as the database has it now. Read again, it is read in two steps:
-    // the department's queue rows written since the last read (SF_HZBR00's change marker,
-    // through its index), then only the entries among them that came or changed: whole
-    // those not shown yet, and of those shown only the queue row (state, place, holder,
-    // marker, schedule group), the patient's and registration's fields shown being kept;
-    // the work grows with what changed, not with the length of the queue. The list keeps
+    // The waiting list as the database has it now. Read again, it is read in one
+    // statement: the department's queue rows written since the last read (SF_HZBR00's
+    // change marker, through its index), and with them the entries among them that may be
+    // in the list, by their key. Those not shown yet are taken whole; of those shown only
+    // the queue row (state, place, holder, marker, schedule group) is taken, the patient's
+    // and registration's fields shown being kept unless the row now names another
+    // registration or patient; the work grows with what changed, not with the length of
+    // the queue. The list keeps
     // its order. The first read, the refresh button and the timer read every entry anew,
     // which also brings what changed only in the patient's or registration's rows; so does
     // a read after one made inside this workstation's own uncommitted work.
     void LoadWaitingList();
     // Entries that came or changed by the last LoadWaitingList (the others were kept as
-    // read before), and those among them read whole, with their patient and registration.
+    // read before), and those among them taken whole, with their patient and registration.
     size_t waitingRowsRead = 0;
     size_t waitingRowsJoined = 0;
     void LoadSeenList();
@@ -177,7 +179,7 @@ private:
     // The call room of the department window; 0 (said so) when this login holds none.
     qint64 callRoom(bool& ok) const;
     void reloadWaitingKeeping(int row);
-    void applyWaitingChanges(const QueueChanges& changes, int dept, int doctor);
+    void applyWaitingChanges(QueueChanges& changes);
     void showWaiting(std::vector<QueueEntry> list);
     // The next LoadWaitingList reads every entry anew.
     void forgetWaitingList();

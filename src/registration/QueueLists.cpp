@@ -104,19 +104,6 @@ QString doctorsEntries(const char* x)
         .replace(QStringLiteral("x."), QString::fromLatin1(x) + u'.');
 }
 
-// The rows of a table or view of the queue among some entries, each found by its key, as
-// "(…) alias" (bound: the ids). The conditions on the department and the day are applied
-// to these few rows: given to the planner with the ids, they made it combine the key with
-// the department's index of the day, whose every entry it then read. The ids reach the
-// planner unseen (a sub-select): shown them, it reckoned a plan for one or two ids cheaper
-// than the plan for any number, and a connection whose first reads asked for few entries
-// planned the read anew at every run.
-QString entriesByKey(const char* from, const char* alias)
-{
-    return QStringLiteral("(select * from %1 where ID0000 = any((select ?::numeric[])::numeric[]) offset 0) %2")
-        .arg(QLatin1String(from), QLatin1String(alias));
-}
-
 // The columns the lists keep, JZYS00 as VW_YS_HZBR00 gives it to the doctor (bound first:
 // doctor).
 const char* const WaitingColumns =
@@ -197,22 +184,35 @@ QueueChanges LoadWaitingChanges(DbSession& db, QueueWindowKind kind, int departm
         "select d.ID0000,d.BBH000,null::boolean from YS_HZBRSC d "
         "where d.JZKS00=(select ?::numeric) and d.HZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar "
         "and (d.BBH000>=(select ?::bigint) or d.BBH000 = any ((select ?::bigint[])::bigint[]))");
+    // Each of those rows that may be in the list (Listed, or Left: it may have come back)
+    // is read through the view by its key, in the same statement: the list needs one round
+    // trip, and the rows are those of the changes' snapshot. The list's conditions on the
+    // department and the day are applied to the row found (offset 0): given to the planner
+    // with the key, they made it combine the key with the department's index of the day,
+    // whose every entry it then read (bound: department, doctor, department, doctor).
+    const QString entries = QStringLiteral(" left join lateral (select * from VW_YS_HZBRKS where ID0000=c.ID0000 and "
+                                           "c.LB is not false offset 0) x on x.jzks00=? and ") +
+                            waitingKind(kind, "x") + QStringLiteral(" and ") + doctorsEntries("x");
     const QVariant xip(since.XIP);
     QueueChanges changes;
     // Every value unseen by the planner: one plan serves every run, made once.
-    auto q = db.exec(SqlStatement(QStringLiteral("select s.*,c.ID0000,c.BBH000,c.LB from ") + QLatin1String(ReadMark) +
-                                      QStringLiteral(" left join (") + queueRows(">=(select ?::bigint)") +
+    auto q = db.exec(SqlStatement(QStringLiteral("select s.*,c.ID0000 CID,c.BBH000 CBBH,c.LB,") +
+                                      QLatin1String(WaitingColumns) + QStringLiteral(" from ") +
+                                      QLatin1String(ReadMark) + QStringLiteral(" left join (") +
+                                      queueRows(">=(select ?::bigint)") +
                                       QStringLiteral(" union all select r.* from (select v from unnest((select "
                                                      "?::bigint[])) v where pg_visible_in_snapshot(v::text::xid8, "
                                                      "pg_current_snapshot())) x(v) cross join lateral (") +
                                       queueRows("=x.v offset 0") + QStringLiteral(") r union all ") + leftRows +
-                                      QStringLiteral(") c on true"),
-                                  {doctor, department, since.XMAX, xip, doctor, department, department, since.XMAX,
-                                   xip})
+                                      QStringLiteral(") c on true") + entries,
+                                  {doctor, doctor, department, since.XMAX, xip, doctor, department, department,
+                                   since.XMAX, xip, department, doctor, department, doctor})
                          .plannedForAnyValues());
-    const int idColumn = q.indexOf(QStringLiteral("ID0000"));
-    const int markerColumn = q.indexOf(QStringLiteral("BBH000"));
+    const int idColumn = q.indexOf(QStringLiteral("CID"));
+    const int markerColumn = q.indexOf(QStringLiteral("CBBH"));
     const int listedColumn = q.indexOf(QStringLiteral("LB"));
+    const QueueColumns columns(q);
+    const int entryColumn = columns.at[QueueColumns::ID0000];
     changes.rows.reserve(static_cast<size_t>(std::max(q.size(), 0)));
     while (q.next()) {
         if (changes.rows.empty() && !changes.mark.valid())
@@ -223,65 +223,10 @@ QueueChanges LoadWaitingChanges(DbSession& db, QueueWindowKind kind, int departm
         changes.rows.push_back({DbId::fromDb(q.value(idColumn)), q.value(markerColumn).toLongLong(),
                                 listed.isNull() ? QueueChange::Left
                                                 : listed.toBool() ? QueueChange::Listed : QueueChange::NotListed});
+        if (!q.isNull(entryColumn))
+            changes.entries.push_back(queueEntryOf(q, columns));
     }
     return changes;
-}
-
-std::vector<QueueEntry> LoadWaitingEntriesOf(DbSession& db, QueueWindowKind kind, int department, int doctor,
-                                             const std::vector<DbId>& ids)
-{
-    QStringList numbers;
-    numbers.reserve(static_cast<qsizetype>(ids.size()));
-    for (const DbId& id : ids)
-        numbers << id.toString();
-    // Its entries are found by their keys, the ids handed over unseen: one plan for any of them.
-    return queueEntries(db, SqlStatement(QStringLiteral("select ") + QLatin1String(WaitingColumns) +
-                                             QStringLiteral(" from ") + entriesByKey("VW_YS_HZBRKS", "x") +
-                                             QStringLiteral(" where x.jzks00=? and ") + waitingKind(kind, "x") +
-                                             QStringLiteral(" and ") + doctorsEntries("x"),
-                                         {doctor, QVariant(numbers), department, doctor, department, doctor})
-                                .plannedForAnyValues());
-}
-
-QueueRowsRead LoadWaitingRowsOf(DbSession& db, QueueWindowKind kind, int department, int doctor,
-                                const std::vector<DbId>& fresh, const std::vector<DbId>& shown)
-{
-    const auto numbers = [](const std::vector<DbId>& ids) {
-        QStringList n;
-        n.reserve(static_cast<qsizetype>(ids.size()));
-        for (const DbId& id : ids)
-            n << id.toString();
-        return QVariant(n);
-    };
-    // One statement: the new entries through the view, the shown ones from their queue row
-    // and schedule group alone, each by its key (QW tells which). The patient's and the
-    // registration's columns of a queue row are left empty (bound: doctor, department,
-    // doctor, department, doctor, the new ids; doctor, the shown ids, department, doctor,
-    // department, doctor).
-    const QString sql =
-        QStringLiteral("select ") + QLatin1String(WaitingColumns) + QStringLiteral(",1 QW from ") +
-        entriesByKey("VW_YS_HZBRKS", "x") + QStringLiteral(" where x.jzks00=? and ") + waitingKind(kind, "x") +
-        QStringLiteral(" and ") + doctorsEntries("x") +
-        QStringLiteral(" union all "
-                       "select h.ID0000,h.GHH000,h.BRID00,h.HZXHMC,null,null,null,h.HZSJ00,h.HZSJ00,null,null,null,"
-                       "h.HZZT00,h.BJBZ00,h.YSPBID,h.PBLX00,g.PBFZMC,COALESCE(g.KSPBFZ,0),h.DLXH00,h.BBH000,"
-                       "CASE WHEN h.PBLX00='1' AND h.JZYS00=0 THEN ?::numeric ELSE h.JZYS00 END,0 from ") +
-        entriesByKey("SF_HZBR00", "h") +
-        QStringLiteral(" left join SF_YSGHHB g on g.GHHBID=h.YSPBID where h.jzks00=? "
-                       "and h.HZRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar and h.HZZT00 in ('0','1','2','4') and ") +
-        waitingKind(kind, "h") + QStringLiteral(" and ") + doctorsEntries("h");
-    // Found by their keys, handed over unseen: one plan for any entries.
-    QueueRowsRead read;
-    auto q = db.exec(SqlStatement(sql, {doctor, numbers(fresh), department, doctor, department, doctor, doctor,
-                                        numbers(shown), department, doctor, department, doctor})
-                         .plannedForAnyValues());
-    const int whole = q.indexOf(QStringLiteral("QW"));
-    const QueueColumns columns(q);
-    read.whole.reserve(std::min(fresh.size(), static_cast<size_t>(std::max(q.size(), 0))));
-    read.queueRows.reserve(std::min(shown.size(), static_cast<size_t>(std::max(q.size(), 0))));
-    while (q.next())
-        (q.value(whole).toInt() == 1 ? read.whole : read.queueRows).push_back(queueEntryOf(q, columns));
-    return read;
 }
 
 bool WaitingEntryBefore(const QueueEntry& a, const QueueEntry& b, QueueWindowKind kind, bool groupsDescending)

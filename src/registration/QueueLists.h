@@ -49,7 +49,7 @@ struct QueueReadMark {
 };
 
 // An entry of the department's day written since a mark. Listed: it may be in the doctor's
-// list (LoadWaitingEntriesOf says whether and how); NotListed: it cannot be (it left the
+// list (QueueChanges::entries says whether and how); NotListed: it cannot be (it left the
 // list or went to another doctor); Left: it was deleted or moved out of the department's
 // day (it may have come back since, with a marker the mark saw).
 struct QueueChange {
@@ -62,6 +62,10 @@ struct QueueChange {
 struct QueueChanges {
     QueueReadMark mark;  // where this read stood
     std::vector<QueueChange> rows;
+    // Read with them, as LoadWaitingEntries reads them: the entries among rows that are
+    // Listed or Left and still in the doctor's list, in no particular order (an entry that
+    // came in more than one row, more than once).
+    std::vector<QueueEntry> entries;
 };
 
 // A waiting category above 1 with the number of its entries.
@@ -87,25 +91,11 @@ std::vector<QueueEntry> LoadWaitingEntries(DbSession& db, QueueWindowKind kind, 
                                            bool groupsDescending, QueueReadMark* mark = nullptr);
 // The department's entries of the day whose writes the read at since could not see
 // (SF_HZBR00's change marker, and the entries that left the day, YS_HZBRSC), each with
-// whether it may be in the doctor's list: the read that tells a list already read which
-// of its entries came, went or changed, whatever the length of the queue.
+// whether it may be in the doctor's list, and those of them in the list read whole: the
+// read that tells a list already read which of its entries came, went or changed, and
+// how they stand now, whatever the length of the queue, in one statement.
 QueueChanges LoadWaitingChanges(DbSession& db, QueueWindowKind kind, int department, int doctor,
                                 const QueueReadMark& since);
-// The entries among ids still in the waiting list, read as LoadWaitingEntries reads them,
-// in no particular order.
-std::vector<QueueEntry> LoadWaitingEntriesOf(DbSession& db, QueueWindowKind kind, int department, int doctor,
-                                             const std::vector<DbId>& ids);
-// The entries among fresh (not shown yet) read whole, as LoadWaitingEntriesOf reads them,
-// and among shown (shown already, their queue row changed) only what their queue row and
-// schedule group hold: the patient's and registration's fields (XM0000, XB0000, NL0000,
-// GHSJ00, DJSJ00, SFCZ00) come empty, the list keeps those it shows. Those still in the
-// waiting list, in no particular order; one statement, the queue rows by their key.
-struct QueueRowsRead {
-    std::vector<QueueEntry> whole;
-    std::vector<QueueEntry> queueRows;
-};
-QueueRowsRead LoadWaitingRowsOf(DbSession& db, QueueWindowKind kind, int department, int doctor,
-                                const std::vector<DbId>& fresh, const std::vector<DbId>& shown);
 // Whether a comes before b in the waiting list's order, the order LoadWaitingEntries reads
 // them in; the entry's id decides last, so no two entries are equal.
 bool WaitingEntryBefore(const QueueEntry& a, const QueueEntry& b, QueueWindowKind kind, bool groupsDescending);

@@ -157,19 +157,20 @@ TEST_F(QueueListReadTest, AReadAgainFetchesOnlyWhatCameOrChangedAndShowsWhatAFul
     expectSameList(desk.waiting, fullRead(his));
 }
 
-TEST_F(QueueListReadTest, AnEntryTakenBetweenTheTwoReadsDropsOutAndOneChangedAgainComesAsItIsNow)
+TEST_F(QueueListReadTest, AnEntryTakenAsTheListIsReadDropsOutAndOneChangedAgainComesAsItIsNow)
 {
     addFreeEntries(4);
     QueueDesk desk(SessionsOf(module), QueueWindowKind::Department, QStringLiteral("候诊病人处理"), false);
     desk.LoadWaitingList();
     admin().exec("UPDATE SF_HZBR00 SET HZXHMC = 'A01' WHERE ID0000 IN (1, 3)");
 
-    // Between the read of the versions and the read of the changed entries, Li calls the
-    // first patient and entry 3 is renumbered again.
+    // As the list's read is sent, after the writes it was to find, Li calls the first
+    // patient and entry 3 is renumbered again: the one read finds the entries as they
+    // are then, with the markers they have.
     TestSession li(QStringLiteral("queue_list_li2"));
     bool done = false;
     his.setStatementTrace([&](const QByteArray& sql, const QList<QByteArray>&) {
-        if (done || !sql.contains("any("))
+        if (done || !sql.contains("YS_HZBRSC"))
             return;
         done = true;
         liCallsNext(li);
@@ -348,7 +349,11 @@ TEST_F(QueueListReadTest, AShownEntryWhoseQueueRowChangedIsReadWithoutItsPatient
     other.exec("UPDATE SF_HZBR00 SET YSPBID = 93 WHERE ID0000 = 2");
     other.commit();
     addEntry(5, QStringLiteral("0"), 0, QStringLiteral("1"), 5, 0, FirstPatient + 5);
+    int statements = 0;
+    his.setStatementTrace([&statements](const QByteArray&, const QList<QByteArray>&) { ++statements; });
     desk.LoadWaitingList();
+    his.setStatementTrace({});
+    EXPECT_EQ(statements, 1) << "the changes and the entries in one statement";
     EXPECT_EQ(desk.waitingRowsRead, 3u);
     EXPECT_EQ(desk.waitingRowsJoined, 1u) << "the new entry alone";
     EXPECT_EQ(ids(desk.waiting), (std::vector<qint64>{1, 3, 4, 5, 2})) << "entry 2 behind, in its schedule group";
