@@ -92,10 +92,10 @@ public:
     // the queue row (state, place, holder, marker, schedule group) is taken, the patient's
     // and registration's fields shown being kept unless the row now names another
     // registration or patient; the work grows with what changed, not with the length of
-    // the queue. The list keeps
-    // its order. The first read, the refresh button and the timer read every entry anew,
-    // which also brings what changed only in the patient's or registration's rows; so does
-    // a read after one made inside this workstation's own uncommitted work.
+    // the queue. The list keeps its order. The first read, the refresh button and the
+    // timer read every entry anew, which also brings what changed only in the patient's or
+    // registration's rows; so does a read after one made inside this workstation's own
+    // uncommitted work.
     void LoadWaitingList();
     // Entries that came or changed by the last LoadWaitingList (the others were kept as
     // read before), and those among them taken whole, with their patient and registration.
