@@ -182,11 +182,14 @@ TEST_F(RecordSaveTest, TheRegistrationTakesObservationAdmissionAndTheAppointment
         d.admissionDay = false;
         d.appointment = c.appointment;
         // One new version of the registration row, whatever the panel writes (the counts
-        // of the unit of work in which the save writes it).
+        // of the unit of work in which the save writes it). Both counts are read inside the
+        // unit's transaction: the server sends a connection's counts to its statistics when
+        // the connection is idle outside one, which would reset them between the two reads.
         UnitOfWork save(db);
         const auto updates = [this] {
-            return db.scalar(QStringLiteral("select n_tup_upd from pg_stat_xact_user_tables where relname='sf_brxxb0'"))
-                .toLongLong();
+            DbResult r = db.execWrite(
+                QStringLiteral("select n_tup_upd from pg_stat_xact_user_tables where relname='sf_brxxb0'"));
+            return r.next() ? r.value(0).toLongLong() : -1;
         };
         const qint64 before = updates();
         WriteRecordRegistrationFlags(db, visit, d);
