@@ -15,7 +15,11 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
+#include <QTextOption>
 
 // The footer row: one cell under every shown column, in the columns' places as the
 // header lays them out (moved, resized, scrolled).
@@ -105,6 +109,78 @@ public:
         return QSize(0, 0);
     }
 
+    // A cell of plain text on one line is painted as the style paints it, with its text laid
+    // out once: the style's painter lays a cell's text out five times (thrice for where it
+    // goes, once to elide it, once to draw it), most of a statistics grid's first paint.
+    // Cells with a check box, an icon, a line break, an open editor or a look of a style
+    // sheet, a text to wrap that is wider than its cell (the style breaks it between
+    // words), and every cell under a style other than Fusion (whose item painter is the
+    // common one) go to the style.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget* widget = opt.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        constexpr auto plain = QStyleOptionViewItem::ViewItemFeatures(
+            QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::Alternate | QStyleOptionViewItem::WrapText);
+        const auto toStyle = [&] { style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget); };
+        if ((opt.features & ~plain) || style->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0 ||
+            style->inherits("QStyleSheetStyle") || (opt.state & QStyle::State_Editing) || !singleLine(opt.text))
+            return toStyle();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect r = opt.rect.adjusted(margin, 0, -margin, 0);
+        // Laid out and placed as the style places it: on one line at the cell's width, the
+        // line's height rounded and aligned in whole pixels.
+        QTextOption textOption;
+        textOption.setWrapMode(QTextOption::ManualWrap);
+        textOption.setTextDirection(opt.direction);
+        textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
+        QTextLayout layout(opt.text, opt.font);
+        const auto layOut = [&layout, &textOption, &r] {
+            layout.setTextOption(textOption);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            if (line.isValid()) {
+                line.setLineWidth(r.width());
+                line.setPosition(QPointF(0, 0));
+            }
+            layout.endLayout();
+            return line;
+        };
+        QTextLine line = layOut();
+        const bool fits = !line.isValid() || line.naturalTextWidth() <= r.width();
+        if (!fits && (opt.features & QStyleOptionViewItem::WrapText))
+            return toStyle();
+        painter->save();
+        painter->setClipRect(opt.rect);
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+        QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+            group = QPalette::Inactive;
+        if (!opt.text.isEmpty()) {
+            const QSize size = layout.boundingRect().size().toSize();
+            const int top = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment, size, r).top();
+            if (!fits) {
+                layout.setText(QFontMetricsF(opt.font).elidedText(opt.text, opt.textElideMode, r.width()));
+                line = layOut();
+            }
+            painter->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                         : QPalette::Text));
+            layout.draw(painter, QPointF(r.x(), top));
+        }
+        if (opt.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(opt);
+            focus.rect = opt.rect;
+            focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+            focus.backgroundColor = opt.palette.color(
+                group, opt.state & QStyle::State_Selected ? QPalette::Highlight : QPalette::Window);
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+        }
+        painter->restore();
+    }
+
     // The width of the widest text collected, as the plain cell painter measures it; 0
     // when none was.
     int widestText() const
@@ -166,6 +242,16 @@ public:
     }
 
 private:
+    // Laid out on one line as it stands: no control character (a tab, a line break) and no
+    // line or paragraph separator.
+    static bool singleLine(const QString& text)
+    {
+        for (const QChar c : text)
+            if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+                return false;
+        return true;
+    }
+
     bool m_fitting = false;
     mutable bool m_hasOption = false;
     mutable QStyleOptionViewItem m_option;
@@ -453,8 +539,11 @@ QList<QVariant> TDBGridEh::sumsOf(const QList<int>& columns) const
             sourceColumn[size_t(i)] = toSource(m->index(0, columns[i])).column();
             number[size_t(i)] = result.isNumberColumn(sourceColumn[size_t(i)]);
         }
+        // With as many rows as the result, the proxies only order them (none chose some):
+        // a sum does not depend on the order, so the rows are read in the result's own.
+        const bool allRows = rows == source->rowCount();
         for (int r = 0; r < rows; ++r) {
-            const int row = toSource(m->index(r, 0)).row();
+            const int row = allRows ? r : toSource(m->index(r, 0)).row();
             for (qsizetype i = 0; i < n; ++i) {
                 double v = 0;
                 const int c = sourceColumn[size_t(i)];

@@ -8,6 +8,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QSortFilterProxyModel>
@@ -234,6 +235,48 @@ TEST(GridFit, TheSectionsSizesFollowTheirTextFontSortArrowAndRows)
     model.insertRows(2, 1200);
     EXPECT_GT(grid.verticalHeader()->sizeHint().width(), narrow);
     EXPECT_EQ(grid.verticalHeader()->sizeHint(), plain.verticalHeader()->sizeHint());
+}
+
+// The grid paints a cell of plain text itself, with its text laid out once: every cell must
+// look as the style paints it, pixel for pixel. Texts that fit, a text wider than its
+// column elided and one to wrap (the style breaks it between words), numbers aligned
+// right, a colour of the row, a bold cell, a selected and focused cell, an empty one, a
+// line break and a check box (those go to the style), with and without wrapping.
+TEST(GridPaint, EveryCellLooksAsTheStylePaintsIt)
+{
+    QStandardItemModel model(8, 4);
+    for (int r = 0; r < 8; ++r) {
+        model.setData(model.index(r, 0), QStringLiteral("王建国%1").arg(r));
+        model.setData(model.index(r, 1), 1234.5 * (r + 1), Qt::EditRole);
+        model.setData(model.index(r, 1), int(Qt::AlignRight | Qt::AlignVCenter), Qt::TextAlignmentRole);
+        model.setData(model.index(r, 2), r % 2 ? QStringLiteral("心血管内科 门诊 第三诊室 上午") : QStringLiteral("内科"));
+        model.setData(model.index(r, 3), QStringLiteral("Cardiology clinic room three"));
+    }
+    model.setData(model.index(1, 0), QColor(Qt::red), Qt::ForegroundRole);
+    model.setData(model.index(1, 2), QColor(255, 243, 232), Qt::BackgroundRole);
+    QFont bold;
+    bold.setBold(true);
+    model.setData(model.index(2, 0), bold, Qt::FontRole);
+    model.setData(model.index(3, 0), QString());
+    model.setData(model.index(4, 2), QStringLiteral("第一行\n第二行"));
+    model.setData(model.index(5, 0), Qt::Checked, Qt::CheckStateRole);
+    for (const bool wrap : {true, false}) {
+        SCOPED_TRACE(wrap ? "wrapped" : "not wrapped");
+        TDBGridEh grid, plain;
+        plain.setItemDelegate(new QStyledItemDelegate(&plain));
+        for (TDBGridEh* g : {&grid, &plain}) {
+            g->setModel(&model);
+            g->setWordWrap(wrap);
+            g->resize(520, 260);
+            for (int c = 0; c < 4; ++c)
+                g->setColumnWidth(c, 110);
+            g->setCurrentIndex(model.index(6, 2));
+            g->show();
+        }
+        const QImage ours = grid.viewport()->grab().toImage(), theirs = plain.viewport()->grab().toImage();
+        ASSERT_EQ(ours.size(), theirs.size());
+        EXPECT_TRUE(ours == theirs);
+    }
 }
 
 namespace {
