@@ -122,7 +122,9 @@ TEST_F(StandbyReports, TheWorkloadCountsFromTheStandbyWhileThePrimarySavesAndGoe
     EXPECT_TRUE(frmDB->Report.scalar("SELECT pg_is_in_recovery()").toBool()) << "the report session is on the standby";
     EXPECT_FALSE(his.scalar("SELECT pg_is_in_recovery()").toBool()) << "the working session is on the primary";
 
-    // The primary takes this workstation's saves; the next count sees each of them.
+    // The primary takes this workstation's saves; the next count sees each of them once
+    // the standby has replayed it (the standby follows the primary a moment behind: the
+    // primary's commit does not wait for it).
     for (int i = 0; i < 5; ++i) {
         const QString sql = QStringLiteral(
                                 "INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, GHSJ00, GHLB00, GHKS00,"
@@ -130,6 +132,7 @@ TEST_F(StandbyReports, TheWorkloadCountsFromTheStandbyWhileThePrimarySavesAndGoe
                                 " 1001, '赵二')")
                                 .arg(9410 + i);
         primaryCommit(sql.toUtf8().constData());
+        waitForStandby();
         EXPECT_EQ(countShown(), QStringLiteral("挂号次数\n%1").arg(2 + i)) << "after save " << i + 1;
     }
     EXPECT_TRUE(frmDB->Report.scalar("SELECT pg_is_in_recovery()").toBool());
