@@ -13,14 +13,18 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
+#include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <sys/types.h>
+#include <thread>
 
 using namespace wltest;
 
@@ -106,6 +110,44 @@ protected:
             QThread::msleep(50);
         }
     }
+    // Holds or lets go the standby's replay of the primary's changes, through a
+    // connection of its own to the standby (libpq alone: it also runs on another thread);
+    // held, until the standby says it has stopped.
+    void holdReplay(bool hold)
+    {
+        DbConnectParams p = testdb::adminParams(testdb::name());
+        const QByteArray host = standbyEnv("MZYS_TEST_STANDBY_PGHOST").toUtf8(), port = QByteArray::number(p.port),
+                         db = p.database.toUtf8(), user = p.user.toUtf8(), password = p.password.toUtf8();
+        const char* keys[] = {"host", "port", "dbname", "user", "password", nullptr};
+        const char* values[] = {host.constData(), port.constData(), db.constData(), user.constData(),
+                                password.constData(), nullptr};
+        PGconn* c = PQconnectdbParams(keys, values, 0);
+        const auto ask = [c](const char* sql) {
+            PGresult* r = PQexec(c, sql);
+            const QByteArray v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 ? PQgetvalue(r, 0, 0)
+                                                                                          : PQerrorMessage(c);
+            PQclear(r);
+            return v;
+        };
+        QByteArray error;
+        if (PQstatus(c) != CONNECTION_OK) {
+            error = PQerrorMessage(c);
+        } else {
+            PGresult* r = PQexec(c, hold ? "SELECT pg_wal_replay_pause()" : "SELECT pg_wal_replay_resume()");
+            if (PQresultStatus(r) != PGRES_TUPLES_OK)
+                error = PQerrorMessage(c);
+            PQclear(r);
+            QDeadlineTimer limit(10000);
+            while (hold && error.isEmpty() && ask("SELECT pg_get_wal_replay_pause_state()") != "paused") {
+                if (limit.hasExpired())
+                    error = "the standby did not stop replaying";
+                QThread::msleep(10);
+            }
+        }
+        PQfinish(c);
+        if (!error.isEmpty())
+            ADD_FAILURE() << "the standby's replay could not be " << (hold ? "held" : "let go") << ": " << error.constData();
+    }
     QString countShown()
     {
         QTest::mouseClick(Find<QPushButton>(w, "TBtnCX"), Qt::LeftButton);
@@ -122,18 +164,30 @@ TEST_F(StandbyReports, TheWorkloadCountsFromTheStandbyWhileThePrimarySavesAndGoe
     EXPECT_TRUE(frmDB->Report.scalar("SELECT pg_is_in_recovery()").toBool()) << "the report session is on the standby";
     EXPECT_FALSE(his.scalar("SELECT pg_is_in_recovery()").toBool()) << "the working session is on the primary";
 
-    // The primary takes this workstation's saves; the next count sees each of them once
-    // the standby has replayed it (the standby follows the primary a moment behind: the
-    // primary's commit does not wait for it).
+    // The primary takes this workstation's saves; the next count sees each of them. The
+    // standby replays a save a moment after the primary committed it; to make that moment
+    // long, its replay is held from before the save until 300 ms after it: the count waits
+    // for the replay (and would show the count before the save without waiting).
     for (int i = 0; i < 5; ++i) {
+        waitForStandby();
+        holdReplay(true);
         const QString sql = QStringLiteral(
                                 "INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, GHSJ00, GHLB00, GHKS00,"
                                 " JZKS00, JZYS00, XM0000) VALUES (%1, '%1', 2, '2', '20260402', '09:00:00', 1, 101, 101,"
                                 " 1001, '赵二')")
                                 .arg(9410 + i);
         primaryCommit(sql.toUtf8().constData());
-        waitForStandby();
-        EXPECT_EQ(countShown(), QStringLiteral("挂号次数\n%1").arg(2 + i)) << "after save " << i + 1;
+        std::thread resume([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            holdReplay(false);
+        });
+        QElapsedTimer waited;
+        waited.start();
+        const QString count = countShown();
+        const qint64 ms = waited.elapsed();
+        resume.join();
+        EXPECT_EQ(count, QStringLiteral("挂号次数\n%1").arg(2 + i)) << "after save " << i + 1;
+        EXPECT_GE(ms, 250) << "the count did not wait for the held replay, after save " << i + 1;
     }
     EXPECT_TRUE(frmDB->Report.scalar("SELECT pg_is_in_recovery()").toBool());
 
