@@ -148,7 +148,7 @@ public:
             layout.endLayout();
             return line;
         };
-        QTextLine line = layOut();
+        const QTextLine line = layOut();
         const bool fits = !line.isValid() || line.naturalTextWidth() <= r.width();
         if (!fits && (opt.features & QStyleOptionViewItem::WrapText))
             return toStyle();
@@ -163,7 +163,7 @@ public:
             const int top = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment, size, r).top();
             if (!fits) {
                 layout.setText(QFontMetricsF(opt.font).elidedText(opt.text, opt.textElideMode, r.width()));
-                line = layOut();
+                layOut();
             }
             painter->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText
                                                                                          : QPalette::Text));
