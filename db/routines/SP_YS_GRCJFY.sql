@@ -84,8 +84,12 @@ BEGIN
     -- slower. For the hospital's or a department's longer run the key is matched as one
     -- element of an array, which only an index look-up can do (an equality would be
     -- hashed), and which the planner still counts as one document a sum, so that the
-    -- parallel workers that read the sums look their documents up as well. A run of more
-    -- than two months hashes them.
+    -- parallel workers that read the sums look their documents up as well. A department's
+    -- run of more than two months hashes them. The hospital's run of more than a week takes
+    -- the range's lines one by one to their documents, hashed, rather than their sums: one
+    -- process made each period's sums (a month's took 0.6 s), while the lines are read,
+    -- joined and summed by all the parallel workers at once (a year 4.7 s instead of
+    -- 14.7 s, a month 1.0 s instead of 1.3-2.0 s, on a busy machine).
     -- The registrations and the documents then go side by side to their patients, read
     -- once for both, and are summed by the plain columns that decide a row's payment
     -- method (the patient's class and insurance category, the class on the registration or
@@ -94,11 +98,13 @@ BEGIN
     -- The figures are read by a SELECT and written after it: an INSERT ... SELECT never
     -- runs in parallel, a SELECT may.
     IF days <= 7 OR AD_KDYS00 <> -1 THEN
-        documents := 'CROSS JOIN LATERAL (SELECT BRID00, BRFB00 FROM SF_BRFY00 d WHERE d.DJH000 = m.DJH000 OFFSET 0) d';
+        documents := 'doc_lines m CROSS JOIN LATERAL (SELECT BRID00, BRFB00 FROM SF_BRFY00 d WHERE d.DJH000 = m.DJH000 OFFSET 0) d';
+    ELSIF COALESCE(AD_KSBH00, 0) = 0 THEN
+        documents := 'each_line m JOIN SF_BRFY00 d ON d.DJH000 = m.DJH000';
     ELSIF days <= 62 THEN
-        documents := 'JOIN SF_BRFY00 d ON d.DJH000 = ANY (ARRAY[m.DJH000])';
+        documents := 'doc_lines m JOIN SF_BRFY00 d ON d.DJH000 = ANY (ARRAY[m.DJH000])';
     ELSE
-        documents := 'JOIN SF_BRFY00 d ON d.DJH000 = m.DJH000';
+        documents := 'doc_lines m JOIN SF_BRFY00 d ON d.DJH000 = m.DJH000';
     END IF;
     EXECUTE replace($q$
     WITH
@@ -128,15 +134,34 @@ BEGIN
            AND ($10 = -1 OR KDYS00 = $10)
            AND ($10 <> -1 OR COALESCE($11, 0) = 0 OR KDKS00 = $11)
          GROUP BY CZRQ00, DJH000, KDKS00, KDYS00),
+    -- The same lines each on its own, for the hospital's longer runs.
+    each_line AS (
+        SELECT 0 AS p, DJH000, KDKS00, KDYS00, HJJE00 AS zfy,
+               CASE WHEN XMBH00 > 9999999996 THEN HJJE00 ELSE 0 END AS yf
+          FROM SF_FYMX00 WHERE CZRQ00 BETWEEN $1 AND $2
+        UNION ALL
+        SELECT 1, DJH000, KDKS00, KDYS00, HJJE00, CASE WHEN XMBH00 > 9999999996 THEN HJJE00 ELSE 0 END
+          FROM SF_FYMX00 WHERE CZRQ00 BETWEEN $3 AND $4
+        UNION ALL
+        SELECT 2, DJH000, KDKS00, KDYS00, HJJE00, CASE WHEN XMBH00 > 9999999996 THEN HJJE00 ELSE 0 END
+          FROM SF_FYMX00 WHERE CZRQ00 BETWEEN $5 AND $6),
     -- Registrations and documents side by side, each with its patient and its own class
     -- (the registration's class name, the document's class number), so that the patients
     -- are read once for both. The categories of a negative number that have a fee row are
     -- joined rather than looked up by a subquery in the condition, which only the leading
     -- process can run and which so kept the registrations from parallel workers.
+    -- A row's own columns are grouped as one text g.k made in each branch (the period, the
+    -- class name quoted or NULL, the class number, department and doctor, empty when
+    -- NULL): the planner counts the groups of a column of a union as 200 each and their
+    -- product as more groups than rows, and so never let the parallel workers sum what
+    -- they read; by one such column it does (a year's run summed 3.7 million rows in the
+    -- leading process alone).
     counted AS (
-        SELECT g.p, b.FBBH00, b.YBLB00, g.rfb, g.dfb, g.ks, g.ys,
-               sum(g.ghs) AS ghs, sum(g.zfy) AS zfy, sum(g.yf) AS yf
-          FROM (SELECT r.p, r.BRID00, r.FBMC00 AS rfb, NULL::numeric AS dfb,
+        SELECT min(g.p) AS p, b.FBBH00, b.YBLB00, min(g.rfb) AS rfb, min(g.dfb) AS dfb, min(g.ks) AS ks,
+               min(g.ys) AS ys, sum(g.ghs) AS ghs, sum(g.zfy) AS zfy, sum(g.yf) AS yf
+          FROM (SELECT format('%s|%s||%s|%s', r.p, quote_nullable(r.FBMC00), CASE WHEN $8 = 1 THEN r.GHKS00 END,
+                              CASE WHEN $9 IN (1, 2) THEN r.JZYS00 END) AS k,
+                       r.p, r.BRID00, r.FBMC00 AS rfb, NULL::numeric AS dfb,
                        CASE WHEN $8 = 1 THEN r.GHKS00 END AS ks,
                        CASE WHEN $9 IN (1, 2) THEN r.JZYS00 END AS ys,
                        1 AS ghs, NULL::numeric AS zfy, NULL::numeric AS yf
@@ -151,14 +176,15 @@ BEGIN
                    AND ($10 = -1 OR r.JZYS00 = $10)
                    AND ($10 <> -1 OR COALESCE($11, 0) = 0 OR r.JZKS00 = $11)
                 UNION ALL
-                SELECT m.p, d.BRID00, NULL, d.BRFB00,
+                SELECT format('%s|NULL|%s|%s|%s', m.p, d.BRFB00, CASE WHEN $8 = 1 THEN m.KDKS00 END,
+                              CASE WHEN $9 IN (1, 2) THEN m.KDYS00 END),
+                       m.p, d.BRID00, NULL, d.BRFB00,
                        CASE WHEN $8 = 1 THEN m.KDKS00 END,
                        CASE WHEN $9 IN (1, 2) THEN m.KDYS00 END,
                        0, m.zfy, m.yf
-                  FROM doc_lines m
-                  {documents}) g
+                  FROM {documents}) g
           LEFT JOIN BM_BRXXB0 b ON b.BRID00 = g.BRID00
-         GROUP BY 1, 2, 3, 4, 5, 6, 7),
+         GROUP BY g.k, b.FBBH00, b.YBLB00),
     -- Each group named by the class that decides its payment method: the patient's, else
     -- the one on the registration or the document.
     named AS (

@@ -252,10 +252,10 @@ TEST_F(WorkloadRules, TheHospitalsAverageCostNamesEachGroupByTheClassThatDecides
            "ZXKS00, ZXYS00, CZRQ00, CZSJ00) VALUES "
            "(81, 1, 2002, 'CT', '次', 100, 1, 100, 102, 1002, 102, 1002, '20260312', '08:20:00'), "
            "(82, 1, 2001, '血常规', '次', 50, 1, 50, 102, 1002, 102, 1002, '20260312', '08:40:00')");
-    QStringList got;
-    {
+    const auto run = [this](const TGzlScope& s) {
+        QStringList got;
         UnitOfWork work(db);
-        const qint64 id = GzlAverageCostRun(db, scope(), true, true, -1, 0, 2);
+        const qint64 id = GzlAverageCostRun(db, s, true, true, -1, 0, 2);
         // name|department|doctor|registrations|fees|drug fees|fees a visit|fees against the range before
         DbResult r = db.exec({"SELECT SJYSXM, BMMC00, SFXM99, SFXM01, SFXM02, SFXM03, SFXM04, SFXM28 FROM BM_YYSFTJ "
                               "WHERE ID0000 = ? ORDER BY XH0000",
@@ -266,8 +266,19 @@ TEST_F(WorkloadRules, TheHospitalsAverageCostNamesEachGroupByTheClassThatDecides
                 cols << r.text(c);
             got << cols.join(QLatin1Char('|'));
         }
-    }
+        return got;
+    };
+    const QStringList got = run(scope());
+    // The hospital's run of more than a week reads its lines another way; 03-10..18 has the
+    // same visits and lines (none after 03-12), only the range before differs.
+    const auto withoutTheRangeBefore = [](QStringList rows) {
+        for (QString& row : rows)
+            row = row.section(u'|', 0, 6);
+        return rows;
+    };
+    const QStringList wider = run(scope(10, 18));
     removeRows();
+    EXPECT_EQ(withoutTheRangeBefore(wider), withoutTheRangeBefore(got)) << s(wider.join("\n"));
     // 03-10..12 against 03-07..09 (G6 and D5, 张明's, 100) and 2025 (nothing). 张明's
     // lines: 20 + 30 (drug) + 100 - 20; 李芳's self-paying ones 20 (D4) and 50 (D82).
     EXPECT_EQ(got, (QStringList{u("公费|外科|1002|1|0|0|0.0000|"), u("职工医保|外科|1002|1|100.00|0|100.0000|"),
