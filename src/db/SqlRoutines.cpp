@@ -72,8 +72,15 @@ void ReadWithPlanSettings(DbSession& db, const TPlanSettings& settings, const st
     SqlStatement set{QStringLiteral("select ")};
     SqlStatement back{QStringLiteral("select set_config(s.name, s.reset_val, false) from pg_settings s where s.name in (")};
     for (int i = 0; i < settings.size(); ++i) {
-        set.add(i == 0 ? QStringLiteral("set_config(?, ?, false)") : QStringLiteral(", set_config(?, ?, false)"),
-                {settings[i].first, settings[i].second});
+        if (i > 0)
+            set.add(QStringLiteral(", "));
+        // The workers a read asks for are what it needs at least: a report server given
+        // more for each statement (its own configuration) keeps them.
+        if (settings[i].first == QLatin1String("max_parallel_workers_per_gather"))
+            set.add(QStringLiteral("set_config(?, greatest(current_setting(?)::int, ?::int)::text, false)"),
+                    {settings[i].first, settings[i].first, settings[i].second});
+        else
+            set.add(QStringLiteral("set_config(?, ?, false)"), {settings[i].first, settings[i].second});
         back.add(i == 0 ? QStringLiteral("?") : QStringLiteral(",?"), {settings[i].first});
     }
     back.add(QStringLiteral(")"));

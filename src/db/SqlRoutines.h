@@ -30,7 +30,8 @@ bool ExecAndCommit(DbSession& db, const QString& sql, const QVariantList& values
 // when Read ends, also when it throws: for a read on the report connection, which reads
 // without transactions, so that a setting chosen for one statement lasts for that one.
 // Read's own failure is the one reported; a reset that fails after it (a lost
-// connection, whose next start has the defaults again) is dropped.
+// connection, whose next start has the defaults again) is dropped. A count of parallel
+// workers ("max_parallel_workers_per_gather") only raises the session's own.
 using TPlanSettings = QList<QPair<QString, QString>>;
 void ReadWithPlanSettings(DbSession& db, const TPlanSettings& settings, const std::function<void()>& read);
 

@@ -719,6 +719,18 @@ TEST_F(DbSessionTest, PlanSettingsLastForTheirReadAlone)
     EXPECT_EQ(current("work_mem"), startMem);
     EXPECT_EQ(current("random_page_cost"), "4");
     EXPECT_FALSE(report.inTransaction());
+
+    // The workers a read asks for raise the connection's count and never lower it: a
+    // report server set to give each statement more keeps its own.
+    const TPlanSettings workers{{"max_parallel_workers_per_gather", "4"}};
+    for (const auto& [start, during] : {std::pair{"2", "4"}, std::pair{"6", "6"}}) {
+        report.exec({QStringLiteral("select set_config('max_parallel_workers_per_gather', ?, false)"),
+                     {QString::fromLatin1(start)}});
+        QString seen;
+        ReadWithPlanSettings(report, workers, [&] { seen = current("max_parallel_workers_per_gather"); });
+        EXPECT_EQ(seen, QString::fromLatin1(during)) << "the connection's count " << start;
+    }
+    report.exec("reset max_parallel_workers_per_gather");
 }
 
 // The sockets this process holds open, by descriptor.
