@@ -14,9 +14,12 @@
 -- A failure leaves AS_YHMSG0 and AS_SYSMSG set and writes nothing; it never commits.
 --
 -- How it reads a year: the range's lines come from SF_FYMX00_CZRQ00_KEYS alone, summed per
--- day, document, department, doctor and item as they stream out of it in that order (no
--- hash of a million documents). Each such row looks its document up once (and the
--- patient only where the document has no fee category), then the rows are sorted by
+-- day, document, department, doctor and item as they stream out of it in that order (not
+-- in a hash). The documents charged in the range are read once by their date, and each
+-- such row finds its document among them by a hash (a year: a look-up by key for each of
+-- a million rows cost a third of the run); a row whose document was charged before the
+-- range (a later refund of an older document) looks it up by its key. The patient is
+-- looked up only where the document has no fee category. Then the rows are sorted by
 -- document: a window over the document and department/doctor and one over the document
 -- give the sums that decide whether each counts as a prescription. What is left is summed
 -- per department, doctor and item (a few thousand rows) and spread into the columns.
@@ -66,7 +69,8 @@ BEGIN
                                       ELSE COALESCE(b.FBMC00, '') NOT LIKE '%A卡%' END AS yes
                   FROM BM_BRFBB0 b) f;
         -- byitem: the range's lines per day, document, department, doctor and item.
-        -- kept: those of the class's documents. marked: each row with its document and
+        -- inrange: the documents charged in the range. kept: the rows of the class's
+        -- documents (a document charged before the range looked up by its key). marked: each row with its document and
         -- department/doctor sums, and whether it is the first row of either. small: per
         -- department, doctor and item the amount, the drug amount, the prescriptions (the
         -- document's lines of that department and doctor above 0) and the documents
@@ -81,14 +85,20 @@ BEGIN
             '    FROM SF_FYMX00 m '
             '   WHERE m.CZRQ00 BETWEEN $1::bpchar AND $2::bpchar '
             '   GROUP BY m.CZRQ00, m.DJH000, m.KDKS00, m.KDYS00, m.XMBH00), '
+            'inrange AS MATERIALIZED ('
+            '  SELECT d.DJH000, d.BRFB00, d.BRID00 FROM SF_BRFY00 d WHERE d.CZRQ00 BETWEEN $1::bpchar AND $2::bpchar), '
             'kept AS ('
             '  SELECT p.djh, p.ks, p.ys, p.xm, p.je '
             '    FROM byitem p '
-            '    JOIN LATERAL (SELECT d.BRFB00, d.BRID00 FROM SF_BRFY00 d WHERE d.DJH000 = p.djh OFFSET 0) d ON true '
+            '    LEFT JOIN inrange r ON r.DJH000 = p.djh '
+            '    LEFT JOIN LATERAL (SELECT true AS found, d.BRFB00, d.BRID00 FROM SF_BRFY00 d '
+            '                        WHERE r.DJH000 IS NULL AND d.DJH000 = p.djh OFFSET 0) o ON true '
             '    LEFT JOIN LATERAL (SELECT b.FBBH00 FROM BM_BRXXB0 b '
-            '                        WHERE b.BRID00 = d.BRID00 AND d.BRFB00 IS NULL OFFSET 0) b ON true '
-            '   WHERE CASE WHEN COALESCE(d.BRFB00::varchar, b.FBBH00) = ANY ($5) THEN true '
-            '              WHEN COALESCE(d.BRFB00::varchar, b.FBBH00) = ANY ($6) THEN false '
+            '                        WHERE b.BRID00 = COALESCE(r.BRID00, o.BRID00) '
+            '                          AND COALESCE(r.BRFB00, o.BRFB00) IS NULL OFFSET 0) b ON true '
+            '   WHERE (r.DJH000 IS NOT NULL OR o.found) '
+            '     AND CASE WHEN COALESCE(COALESCE(r.BRFB00, o.BRFB00)::varchar, b.FBBH00) = ANY ($5) THEN true '
+            '              WHEN COALESCE(COALESCE(r.BRFB00, o.BRFB00)::varchar, b.FBBH00) = ANY ($6) THEN false '
             '              ELSE $3 = ''1'' END), '
             'marked AS (SELECT ks, ys, xm, je, '
             '                  sum(je) OVER byks AS ksje, row_number() OVER byks AS ksrow, '

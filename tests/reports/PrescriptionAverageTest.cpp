@@ -70,11 +70,12 @@ protected:
         WorkloadDb::TearDown();
     }
     // The rows as "department|doctor|total|count|average|drug average|检查费|化验费|西药费".
-    QStringList rows(TPatientClass cls, bool ownOnly = false, qint64 doctor = 1001, QDate to = QDate(2026, 4, 1))
+    QStringList rows(TPatientClass cls, bool ownOnly = false, qint64 doctor = 1001, QDate to = QDate(2026, 4, 1),
+                     QDate from = QDate(2026, 4, 1))
     {
         QStringList out;
         UnitOfWork work(db);
-        const TIncomeResult res = PrescriptionAverageRun(db, QDate(2026, 4, 1), to, cls);
+        const TIncomeResult res = PrescriptionAverageRun(db, from, to, cls);
         EXPECT_EQ(s(res.userMessage), "") << s(res.systemMessage);
         const SqlStatement st = PrescriptionAverageStatement(res.id, ownOnly, doctor);
         DbResult q = db.exec(st);
@@ -136,6 +137,14 @@ TEST_F(PrescriptionAverage, ADocumentOverTwoDaysAndThePatientsCategoryFigureByCl
               s(u("内科|张明|75|3|25|5|40|20|15\n外科|李芳|100|2|50|0|100|0|\n合计||175|5|35|3|140|20|15")));
     EXPECT_EQ(s(rows(TPatientClass::ACard, false, 1001, to).join("\n")),
               s(u("内科|张明|60|1|60|40||20|40\n合计||60|1|60|40||20|40")));
+
+    // The 2nd alone: D97, charged on the 1st, counts by its lines of the 2nd (its category
+    // still the patient's): 张明's 15 is a prescription, 李芳's refund of -30 is none, and
+    // D97 is no document of the total (-15). D98 and D99 are charged on the 2nd.
+    EXPECT_EQ(s(rows(TPatientClass::Insured, false, 1001, to, to).join("\n")),
+              s(u("内科|张明|15|1|15|15|||15\n外科|李芳|-30|0|||-30||\n合计||-15|0|||-30||15")));
+    EXPECT_EQ(s(rows(TPatientClass::OtherThanACard, false, 1001, to, to).join("\n")),
+              s(u("内科|张明|75|3|25|5|40|20|15\n外科|李芳|-30|0|||-30||\n合计||45|2|22.5|7.5|10|20|15")));
 }
 
 TEST_F(PrescriptionAverage, OnlyTheDoctorsOwnRowsWhenLimited)
