@@ -70,11 +70,12 @@ BEGIN
                   FROM BM_BRFBB0 b) f;
         -- byitem: the range's lines per day, document, department, doctor and item.
         -- inrange: the documents charged in the range. kept: the rows of the class's
-        -- documents (a document charged before the range looked up by its key). marked: each row with its document and
-        -- department/doctor sums, and whether it is the first row of either. small: per
-        -- department, doctor and item the amount, the drug amount, the prescriptions (the
-        -- document's lines of that department and doctor above 0) and the documents
-        -- (all the document's lines above 0, counted once, for the total row).
+        -- documents (a document charged before the range looked up by its key). marked:
+        -- each row with its document and department/doctor sums, and whether it is the
+        -- first row of either. small: per department, doctor and item the amount, the drug
+        -- amount, the prescriptions (the document's lines of that department and doctor
+        -- above 0) and the documents (all the document's lines above 0, counted once, for
+        -- the total row).
         EXECUTE format(
             'WITH cols AS ('
             '  SELECT DISTINCT ON (s.SFXMID) s.SFXMID, '
@@ -97,8 +98,8 @@ BEGIN
             '                        WHERE b.BRID00 = COALESCE(r.BRID00, o.BRID00) '
             '                          AND COALESCE(r.BRFB00, o.BRFB00) IS NULL OFFSET 0) b ON true '
             '   WHERE (r.DJH000 IS NOT NULL OR o.found) '
-            '     AND CASE WHEN COALESCE(COALESCE(r.BRFB00, o.BRFB00)::varchar, b.FBBH00) = ANY ($5) THEN true '
-            '              WHEN COALESCE(COALESCE(r.BRFB00, o.BRFB00)::varchar, b.FBBH00) = ANY ($6) THEN false '
+            '     AND CASE WHEN COALESCE(r.BRFB00::varchar, o.BRFB00::varchar, b.FBBH00) = ANY ($5) THEN true '
+            '              WHEN COALESCE(r.BRFB00::varchar, o.BRFB00::varchar, b.FBBH00) = ANY ($6) THEN false '
             '              ELSE $3 = ''1'' END), '
             'marked AS (SELECT ks, ys, xm, je, '
             '                  sum(je) OVER byks AS ksje, row_number() OVER byks AS ksrow, '
