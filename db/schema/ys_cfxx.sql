@@ -115,6 +115,101 @@ CREATE TABLE YS_CFMX00 (
 );
 CREATE INDEX YS_CFMX00_CFLSH0 ON YS_CFMX00 (CFLSH0, ZB0000, CFID00);
 
+-- YS_CFMXHZ: each prescription's first line (the lowest CFID00), its drug's name YPMC00
+-- and the number of its lines MXSL00, as the prescription lists show them. Kept by the
+-- lines' own triggers, whichever program writes the lines, as the table's owner (a writer
+-- needs no right on it); a prescription without lines has no row. A month's list of the
+-- whole hospital reads 50,000 of these by key in its parallel workers, where working them
+-- out from the lines took a pass of their own in one process. The statements down to the
+-- fill below may run again on a database that has them.
+CREATE TABLE IF NOT EXISTS YS_CFMXHZ (
+    CFLSH0 char(16) PRIMARY KEY,
+    CFID00 numeric(12),
+    YPMC00 char(50),
+    MXSL00 integer NOT NULL DEFAULT 0
+);
+-- Works the rows of the prescriptions out again from their lines. Two transactions
+-- writing lines of one prescription take turns on the prescription's row: a prescription
+-- without one yet (one just saved) gets it written at once, worked out from the lines as
+-- the insert saw them; any other row is locked, and put back first where the other
+-- transaction deleted it meanwhile. Only then are the lines read again, in a statement of
+-- its own that sees the lines of whoever held the row before (read committed), and a row
+-- is written again only where it differs: the insert may have waited for a writer who
+-- then took away the lines it had counted. Keys are locked in order, so two writers never
+-- wait for each other both ways.
+CREATE OR REPLACE FUNCTION YS_CFMXHZ_REFRESH(keys bpchar[]) RETURNS void LANGUAGE plpgsql SECURITY DEFINER
+    SET search_path = :"owner" AS $$
+DECLARE
+    done bpchar[];
+    rest bpchar[];
+    wanted integer;
+    locked integer;
+BEGIN
+    WITH added AS (
+        INSERT INTO YS_CFMXHZ (CFLSH0, CFID00, YPMC00, MXSL00)
+        SELECT m.CFLSH0, min(m.CFID00), (array_agg(m.YPMC00 ORDER BY m.CFID00))[1], count(*)
+          FROM unnest(keys) k (CFLSH0) JOIN YS_CFMX00 m ON m.CFLSH0 = k.CFLSH0
+         GROUP BY m.CFLSH0
+        ON CONFLICT DO NOTHING
+        RETURNING CFLSH0)
+    SELECT array_agg(CFLSH0) INTO done FROM added;
+    rest := ARRAY(SELECT k FROM unnest(keys) k EXCEPT SELECT d FROM unnest(done) d);
+    wanted := cardinality(rest);
+    WHILE wanted > 0 LOOP
+        INSERT INTO YS_CFMXHZ (CFLSH0) SELECT k FROM unnest(rest) k ORDER BY k ON CONFLICT DO NOTHING;
+        SELECT count(*) INTO locked
+          FROM (SELECT 1 FROM YS_CFMXHZ h JOIN unnest(rest) k (CFLSH0) ON h.CFLSH0 = k.CFLSH0
+                 ORDER BY h.CFLSH0 FOR UPDATE OF h) l;
+        EXIT WHEN locked = wanted;
+    END LOOP;
+    UPDATE YS_CFMXHZ h SET CFID00 = f.first, YPMC00 = f.name, MXSL00 = f.n
+      FROM (SELECT m.CFLSH0, min(m.CFID00) AS first, (array_agg(m.YPMC00 ORDER BY m.CFID00))[1] AS name,
+                   count(*)::integer AS n
+              FROM unnest(keys) k (CFLSH0) JOIN YS_CFMX00 m ON m.CFLSH0 = k.CFLSH0
+             GROUP BY m.CFLSH0) f
+     WHERE h.CFLSH0 = f.CFLSH0
+       AND (h.CFID00, h.YPMC00, h.MXSL00) IS DISTINCT FROM (f.first, f.name, f.n);
+    DELETE FROM YS_CFMXHZ h USING unnest(keys) k (CFLSH0)
+     WHERE h.CFLSH0 = k.CFLSH0 AND NOT EXISTS (SELECT 1 FROM YS_CFMX00 m WHERE m.CFLSH0 = h.CFLSH0);
+END;
+$$;
+-- Once per statement with the lines it wrote: a prescription saved with five lines is
+-- worked out once. An update counts only where it moved a line or changed its number or
+-- its drug's name (the pharmacy's marks on the lines change nothing here).
+CREATE OR REPLACE FUNCTION YS_CFMX00_HZ() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER
+    SET search_path = :"owner" AS $$
+BEGIN
+    IF TG_OP = 'INSERT' THEN
+        PERFORM YS_CFMXHZ_REFRESH(ARRAY(SELECT DISTINCT CFLSH0 FROM new_lines));
+    ELSIF TG_OP = 'DELETE' THEN
+        PERFORM YS_CFMXHZ_REFRESH(ARRAY(SELECT DISTINCT CFLSH0 FROM old_lines));
+    ELSIF TG_OP = 'UPDATE' THEN
+        PERFORM YS_CFMXHZ_REFRESH(ARRAY(
+            SELECT c.CFLSH0 FROM (SELECT CFID00, CFLSH0, YPMC00 FROM new_lines
+                                  EXCEPT SELECT CFID00, CFLSH0, YPMC00 FROM old_lines) c
+            UNION
+            SELECT c.CFLSH0 FROM (SELECT CFID00, CFLSH0, YPMC00 FROM old_lines
+                                  EXCEPT SELECT CFID00, CFLSH0, YPMC00 FROM new_lines) c));
+    ELSE
+        DELETE FROM YS_CFMXHZ;
+    END IF;
+    RETURN NULL;
+END;
+$$;
+CREATE OR REPLACE TRIGGER YS_CFMX00_HZ_INSERT AFTER INSERT ON YS_CFMX00 REFERENCING NEW TABLE AS new_lines
+    FOR EACH STATEMENT EXECUTE FUNCTION YS_CFMX00_HZ();
+CREATE OR REPLACE TRIGGER YS_CFMX00_HZ_UPDATE AFTER UPDATE ON YS_CFMX00 REFERENCING OLD TABLE AS old_lines
+    NEW TABLE AS new_lines FOR EACH STATEMENT EXECUTE FUNCTION YS_CFMX00_HZ();
+CREATE OR REPLACE TRIGGER YS_CFMX00_HZ_DELETE AFTER DELETE ON YS_CFMX00 REFERENCING OLD TABLE AS old_lines
+    FOR EACH STATEMENT EXECUTE FUNCTION YS_CFMX00_HZ();
+CREATE OR REPLACE TRIGGER YS_CFMX00_HZ_TRUNCATE AFTER TRUNCATE ON YS_CFMX00
+    FOR EACH STATEMENT EXECUTE FUNCTION YS_CFMX00_HZ();
+-- The rows of the lines written before the triggers were (none on a new database). The
+-- triggers' lock keeps other writers of the lines out until this commits.
+INSERT INTO YS_CFMXHZ (CFLSH0, CFID00, YPMC00, MXSL00)
+SELECT CFLSH0, min(CFID00), (array_agg(YPMC00 ORDER BY CFID00))[1], count(*) FROM YS_CFMX00 GROUP BY CFLSH0
+    ON CONFLICT DO NOTHING;
+
 -- The narcotic diagnoses a narcotic prescription names (BZID00 the key, BZBH00 its code,
 -- BZMC00 the name).
 CREATE TABLE BM_DMZD00 (

@@ -187,29 +187,14 @@ SELECT rtrim(c.CFLSH0)::varchar AS CFLSH0,
   LEFT JOIN BM_BMBM00 f ON f.BMBH00 = c.YFBMBH
   LEFT JOIN BM_BRXXB0 b ON b.BRID00 = c.BRID00
   LEFT JOIN SF_BRFY00 d ON d.DJH000 = c.DJH000 AND c.DJH000 <> 0;
--- The first drug and the number of lines of the prescriptions whose numbers lie from lo to
--- hi, from the lines' index alone and in CFID00 order (the index's): one pass over the
--- range, where a look-up per prescription would cost a visit to the index each.
-CREATE FUNCTION ys_cfmx_firsts(lo bpchar, hi bpchar)
-RETURNS TABLE (cfkey bpchar, first varchar, n bigint)
-LANGUAGE sql STABLE PARALLEL SAFE AS $$
-    SELECT s.CFLSH0, (array_agg(s.YPMC00))[1]::varchar, count(*)
-      FROM (SELECT m.CFLSH0, m.YPMC00 FROM YS_CFMX00 m WHERE m.CFLSH0 BETWEEN lo AND hi
-             ORDER BY m.CFLSH0, m.CFID00) s
-     GROUP BY s.CFLSH0
-$$;
 CREATE VIEW vw_ys_mzcfcx AS
-SELECT r.CFLSH0, r.CFLBMC, x.first::varchar AS CFMC00, x.n AS SL0000, r.CFZJE0, r.KDYS00, r.KDYSXM, r.KDKSMC,
-       r.ZXKSMC, r.CFZT00, r.CXCFH0, r.GHH000, r.GHID00, r.BRID00, r.kdrq00, r.KDRQSJ, r.DJH000, r.BZ0000, r.BRXM00,
-       r.XB0000, r.CSRQ00, r.SSKS00, r.CFXZ00, r.FJFDJH, r.LRR000, r.PFR000, r.FHR000, r.FYR000, r.jzrq01,
-       r.JZRQSJ, r.FYRQSJ, r.SFKSLY, r.PSZT00, r.LYR000, r.ZYDJS0, r.THBZ00
+SELECT r.CFLSH0, r.CFLBMC, x.YPMC00::varchar AS CFMC00, COALESCE(x.MXSL00, 0)::bigint AS SL0000, r.CFZJE0, r.KDYS00,
+       r.KDYSXM, r.KDKSMC, r.ZXKSMC, r.CFZT00, r.CXCFH0, r.GHH000, r.GHID00, r.BRID00, r.kdrq00, r.KDRQSJ, r.DJH000,
+       r.BZ0000, r.BRXM00, r.XB0000, r.CSRQ00, r.SSKS00, r.CFXZ00, r.FJFDJH, r.LRR000, r.PFR000, r.FHR000, r.FYR000,
+       r.jzrq01, r.JZRQSJ, r.FYRQSJ, r.SFKSLY, r.PSZT00, r.LYR000, r.ZYDJS0, r.THBZ00
   FROM vw_ys_mzcfcx_cf r
-  -- The first drug and the number of lines from one look-up of the prescription's lines,
-  -- read from YS_CFMX00_CFLSH0_CFID00 alone and already in CFID00 order: neither a visit
-  -- to the lines' pages nor a sort per prescription is paid. (The whole hospital's list of
-  -- a month or a year reads them in one pass instead, through ys_cfmx_firsts.)
-  CROSS JOIN LATERAL (SELECT count(*) AS n, (array_agg(s.YPMC00))[1] AS first
-                        FROM (SELECT m.YPMC00 FROM YS_CFMX00 m WHERE m.CFLSH0 = r.cfkey ORDER BY m.CFID00) s) x;
+  -- The first drug and the number of lines as the lines' triggers keep them (YS_CFMXHZ).
+  LEFT JOIN YS_CFMXHZ x ON x.CFLSH0 = r.cfkey;
 
 -- vw_ys_mzzlcx: the outpatient treatment requests (YJ_YW0000, MZZYBZ "0") as the query lists
 -- them: YJDJH0, the group YJFZH0, the class ZLXMLB of the item, ZLXMJC, SL0000, ZJE000, the
@@ -233,8 +218,8 @@ SELECT y.YJDJH0, y.YJFZH0, z.LBBH00::varchar AS ZLXMLB, y.ZLXMJC, y.SL0000, y.ZJ
  WHERE y.MZZYBZ = '0';
 -- The prescription query lists a range of entry days, of one patient or of all.
 CREATE INDEX IF NOT EXISTS YS_CFXXB0_SRRQ00 ON YS_CFXXB0 (SRRQ00);
--- A prescription's lines in their order with the drug's name, for the count and the first
--- drug vw_ys_mzcfcx shows for every prescription it lists.
+-- A prescription's lines in their order with the drug's name: the lines' triggers work a
+-- prescription's first drug and count out again from this index alone (YS_CFMXHZ).
 CREATE INDEX IF NOT EXISTS YS_CFMX00_CFLSH0_CFID00 ON YS_CFMX00 (CFLSH0, CFID00) INCLUDE (YPMC00);
 -- The patient's birth date by the patient, the one column vw_ys_mzcfcx takes from
 -- BM_BRXXB0: a day's prescriptions find it without a visit to each patient's page (a

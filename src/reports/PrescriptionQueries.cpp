@@ -92,14 +92,8 @@ void ReadCfcxPrescriptions(DbSession& db, const TCfcxFilter& f, const std::funct
     // SF_BRFY00's key that each worker reads again (a year: 7-9 s against 6-7 s). Such a
     // list is priced as the server prices pages and joined as the server joins.
     //
-    // The first drug and the count of lines: a patient's or a doctor's list looks them up
-    // per prescription (the view's lateral look-up). The whole hospital's list reads them
-    // in one pass over the lines of the listed prescriptions' numbers (ys_cfmx_firsts): a
-    // lateral look-up is never handed to the workers, so the leading process alone looked up
-    // a month's 50,000 (a year's 600,000) one by one, while every worker can build the
-    // lines' table for itself and join with it by a hash. Prescription numbers are given in
-    // the order prescriptions are written, so the range holds little beyond the listed ones;
-    // were it otherwise, the pass would read more lines and still list the same rows.
+    // The first drug and the count of lines are read by key from what the lines' triggers
+    // keep (YS_CFMXHZ), in the workers like the rest of each row.
     QVariant lo, hi;
     SqlStatement ends(QStringLiteral("select min(cfkey), max(cfkey) from vw_ys_mzcfcx_cf where true"));
     ends.add(days.sql, days.values);
@@ -116,13 +110,13 @@ void ReadCfcxPrescriptions(DbSession& db, const TCfcxFilter& f, const std::funct
     // month 1.05-1.21 s instead of 1.38-1.46 s). No listed prescription lies outside it;
     // with none found both ends are empty and so is the list.
     SqlStatement list(QStringLiteral(
-        "select r.CFLSH0, r.CFLBMC, x.first::varchar as CFMC00, COALESCE(x.n, 0) as SL0000, r.CFZJE0, r.KDYS00, "
+        "select r.CFLSH0, r.CFLBMC, x.YPMC00::varchar as CFMC00, COALESCE(x.MXSL00, 0)::bigint as SL0000, r.CFZJE0, r.KDYS00, "
         "r.KDYSXM, r.KDKSMC, r.ZXKSMC, r.CFZT00, r.CXCFH0, r.GHH000, r.GHID00, r.BRID00, r.kdrq00, r.KDRQSJ, r.DJH000, "
         "r.BZ0000, r.BRXM00, r.XB0000, r.CSRQ00, r.SSKS00, r.CFXZ00, r.FJFDJH, r.LRR000, r.PFR000, r.FHR000, r.FYR000, "
         "r.jzrq01, r.JZRQSJ, r.FYRQSJ, r.SFKSLY, r.PSZT00, r.LYR000, r.ZYDJS0, r.THBZ00 "
-        "from vw_ys_mzcfcx_cf r left join ys_cfmx_firsts(?::bpchar, ?::bpchar) x on x.cfkey = r.cfkey "
+        "from vw_ys_mzcfcx_cf r left join YS_CFMXHZ x on x.CFLSH0 = r.cfkey "
         "where r.cfkey between ?::bpchar and ?::bpchar"),
-        {lo, hi, lo, hi});
+        {lo, hi});
     list.add(days.sql, days.values).add(QStringLiteral(" order by KDRQSJ, CFLSH0"));
     ReadWithPlanSettings(db, shortRange ? HospitalListPlan : TPlanSettings{}, [&] { read(list); });
 }

@@ -21,6 +21,9 @@
 #include "widgets/DataGrids.h"
 
 #include <QFile>
+#include <QMap>
+#include <chrono>
+#include <thread>
 #include <optional>
 #include <QHeaderView>
 #include <QScopeGuard>
@@ -86,6 +89,20 @@ protected:
         QStringList out;
         ReadCfcxRequests(db, f, [&](const SqlStatement& st) { out = numbers(st, "yjdjh0"); });
         return out;
+    }
+    // P8 (a western one) and P9 (a patent one without lines), both 王一's by 张明 the 20th,
+    // not charged; gone again with their lines when the guard goes.
+    auto addP8AndP9()
+    {
+        DbSession& a = admin();
+        a.exec("INSERT INTO YS_CFXXB0 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, DJH000, YSGZH0, "
+               "SSKS00, YPDLBH, CFXZ00, CFZT00, SRRQ00, SRSJ00, CFZJE0) VALUES "
+               "('P8', 103, 1, '1', 1, '王一', '男', 0, 1001, 101, '0', '0', '1', '20260320', '08:00:00', 12), "
+               "('P9', 103, 1, '1', 1, '王一', '男', 0, 1001, 101, '1', '0', '1', '20260320', '09:00:00', 0)");
+        return qScopeGuard([&a] {
+            a.exec("DELETE FROM YS_CFMX00 WHERE CFLSH0 IN ('P8', 'P9')");
+            a.exec("DELETE FROM YS_CFXXB0 WHERE CFLSH0 IN ('P8', 'P9')");
+        });
     }
     TCfcxFilter range() const
     {
@@ -165,14 +182,7 @@ TEST_F(PrescriptionQueryDb, APrescriptionShowsItsFirstDrugAndItsLines)
 TEST_F(PrescriptionQueryDb, TheDrugShownIsTheLowestNumberedLineAndTheCountIsEveryLine)
 {
     DbSession& a = admin();
-    const auto cleanUp = qScopeGuard([&a] {
-        a.exec("DELETE FROM YS_CFMX00 WHERE CFLSH0 IN ('P8', 'P9')");
-        a.exec("DELETE FROM YS_CFXXB0 WHERE CFLSH0 IN ('P8', 'P9')");
-    });
-    a.exec("INSERT INTO YS_CFXXB0 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, DJH000, YSGZH0, SSKS00, "
-           "YPDLBH, CFXZ00, CFZT00, SRRQ00, SRSJ00, CFZJE0) VALUES "
-           "('P8', 103, 1, '1', 1, '王一', '男', 0, 1001, 101, '0', '0', '1', '20260320', '08:00:00', 12), "
-           "('P9', 103, 1, '1', 1, '王一', '男', 0, 1001, 101, '1', '0', '1', '20260320', '09:00:00', 0)");
+    const auto cleanUp = addP8AndP9();
     // Written highest number first; the lowest number's name sorts last and its group mark
     // after the others'.
     a.exec("INSERT INTO YS_CFMX00 (CFID00, CFLSH0, YPMC00, YPGG00, YPZSL0, CFDW00, ZB0000) VALUES "
@@ -208,6 +218,132 @@ TEST_F(PrescriptionQueryDb, TheDrugShownIsTheLowestNumberedLineAndTheCountIsEver
         }
         EXPECT_EQ(seen.mid(seen.size() - 2), (QStringList{"P8", "P9"}));
         EXPECT_EQ(seen.contains("P1"), f.from.year() == 2025);
+    }
+}
+
+// The drug and the count follow the lines as they are changed afterwards, by whichever
+// statement: a renamed first line, the first line deleted, a line moved to another
+// prescription, a mark changed on every line, the last line deleted.
+TEST_F(PrescriptionQueryDb, TheDrugAndTheCountFollowTheLinesAsTheyChange)
+{
+    DbSession& a = admin();
+    const auto cleanUp = addP8AndP9();
+    a.exec("INSERT INTO YS_CFMX00 (CFID00, CFLSH0, YPMC00, YPGG00, YPZSL0, CFDW00, ZB0000) VALUES "
+           "(993, 'P8', '阿司匹林', NULL, 1, '盒', '1'), (992, 'P8', '布洛芬', NULL, 1, '盒', '1'), "
+           "(991, 'P8', '维生素B', NULL, 1, '瓶', '2')");
+    TCfcxFilter day;
+    day.from = day.to = QDate(2026, 3, 20);
+    TCfcxFilter doctorsDay = day;
+    doctorsDay.doctor = 1001;
+    // Each row: the change, then P8's and P9's drug ("" for none) and count.
+    struct Step {
+        const char* change;
+        const char* p8;
+        const char* p8n;
+        const char* p9;
+        const char* p9n;
+    };
+    const Step steps[] = {
+        {"UPDATE YS_CFMX00 SET YPMC00 = '维生素B1' WHERE CFID00 = 991", "维生素B1", "3", "", "0"},
+        {"DELETE FROM YS_CFMX00 WHERE CFID00 = 991", "布洛芬", "2", "", "0"},
+        {"UPDATE YS_CFMX00 SET CFLSH0 = 'P9' WHERE CFID00 = 993", "布洛芬", "1", "阿司匹林", "1"},
+        {"UPDATE YS_CFMX00 SET THBZ00 = '1' WHERE CFLSH0 IN ('P8', 'P9')", "布洛芬", "1", "阿司匹林", "1"},
+        {"UPDATE YS_CFMX00 SET CFID00 = 990 WHERE CFID00 = 993", "布洛芬", "1", "阿司匹林", "1"},
+        {"DELETE FROM YS_CFMX00 WHERE CFLSH0 = 'P8'", "", "0", "阿司匹林", "1"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        a.exec(QString::fromUtf8(step.change));
+        for (const TCfcxFilter& f : {day, doctorsDay}) {
+            SCOPED_TRACE(f.doctor < 0 ? "the hospital's day" : "the doctor's day");
+            DbResult r = prescriptions(f);
+            QMap<QString, QPair<QString, QString>> shown;
+            while (r.next())
+                shown.insert(r.text("cflsh0").trimmed(), {r.text("cfmc00").trimmed(), r.text("sl0000")});
+            EXPECT_EQ(s(shown.value("P8").first), step.p8);
+            EXPECT_EQ(s(shown.value("P8").second), step.p8n);
+            EXPECT_EQ(s(shown.value("P9").first), step.p9);
+            EXPECT_EQ(s(shown.value("P9").second), step.p9n);
+        }
+    }
+}
+
+// Two workstations writing lines of one prescription at the same moment: the one that
+// comes second waits for the first and counts its lines too, seen from a third
+// connection once both have committed; also where the first renamed a line that only the
+// second's delete makes the first one, and where the first took away the only line, and
+// with it the prescription's drug.
+TEST_F(PrescriptionQueryDb, TwoWritersOfOnePrescriptionsLinesAtOnceLeaveItsDrugAndCountRight)
+{
+    DbSession& a = admin();
+    const auto cleanUp = qScopeGuard([&a] {
+        a.exec("DELETE FROM YS_CFMX00 WHERE CFLSH0 = 'P7'");
+        a.exec("DELETE FROM YS_CFXXB0 WHERE CFLSH0 = 'P7'");
+    });
+    a.exec("INSERT INTO YS_CFXXB0 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, DJH000, YSGZH0, SSKS00, "
+           "YPDLBH, CFXZ00, CFZT00, SRRQ00, SRSJ00, CFZJE0) VALUES "
+           "('P7', 103, 1, '1', 1, '王一', '男', 0, 1001, 101, '0', '0', '1', '20260321', '08:00:00', 12)");
+    struct Case {
+        const char* name;
+        const char* before;  // committed first
+        const char* first;   // the first writer's, held uncommitted
+        const char* second;  // the second writer's, sent meanwhile
+        const char* drug;
+        const char* count;
+    };
+    const Case cases[] = {
+        {"both add a line", nullptr,
+         "INSERT INTO YS_CFMX00 (CFID00, CFLSH0, YPMC00, ZB0000) VALUES (971, 'P7', '布洛芬', '1')",
+         "INSERT INTO YS_CFMX00 (CFID00, CFLSH0, YPMC00, ZB0000) VALUES (970, 'P7', '阿司匹林', '1')", "阿司匹林",
+         "2"},
+        {"the first deletes the only line, the second adds one",
+         "INSERT INTO YS_CFMX00 (CFID00, CFLSH0, YPMC00, ZB0000) VALUES (969, 'P7', '甘草片', '1')",
+         "DELETE FROM YS_CFMX00 WHERE CFID00 = 969",
+         "INSERT INTO YS_CFMX00 (CFID00, CFLSH0, YPMC00, ZB0000) VALUES (972, 'P7', '维生素C', '1')", "维生素C", "1"},
+        {"the first renames the second line, the second deletes the first line",
+         "INSERT INTO YS_CFMX00 (CFID00, CFLSH0, YPMC00, ZB0000) VALUES (977, 'P7', '甘草片', '1'), "
+         "(978, 'P7', '布洛芬', '1')",
+         "UPDATE YS_CFMX00 SET YPMC00 = '布洛芬缓释胶囊' WHERE CFID00 = 978", "DELETE FROM YS_CFMX00 WHERE CFID00 = 977",
+         "布洛芬缓释胶囊", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        a.exec("DELETE FROM YS_CFMX00 WHERE CFLSH0 = 'P7'");
+        if (c.before)
+            a.exec(QString::fromUtf8(c.before));
+        TestSession first(QStringLiteral("lines_writer_a")), second(QStringLiteral("lines_writer_b"));
+        first.exec("SET lock_timeout = '10s'");
+        second.exec("SET lock_timeout = '10s'");
+        first.exec(QString::fromUtf8(c.first));
+        QString secondError;
+        std::thread other([&] {
+            try {
+                second.exec(QString::fromUtf8(c.second));
+                second.commit();
+            } catch (const DbError& e) {
+                secondError = e.text();
+            }
+        });
+        bool waited = false;
+        for (int i = 0; i < 250 && !waited; ++i) {
+            waited = a.scalar("SELECT count(*) FROM pg_locks WHERE NOT granted").toInt() > 0;
+            if (!waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        first.commit();
+        other.join();
+        EXPECT_TRUE(waited) << "the second writer waits for the first";
+        EXPECT_EQ(secondError, QString());
+        DbResult r = a.exec("SELECT rtrim(YPMC00), MXSL00 FROM YS_CFMXHZ WHERE CFLSH0 = 'P7'");
+        ASSERT_TRUE(r.next());
+        EXPECT_EQ(s(r.value(0).toString()), c.drug);
+        EXPECT_EQ(s(r.value(1).toString()), c.count);
+        TCfcxFilter day;
+        day.from = day.to = QDate(2026, 3, 21);
+        DbResult listed = prescriptions(day);
+        ASSERT_TRUE(listed.next());
+        EXPECT_EQ(s(listed.text("cfmc00").trimmed()), c.drug);
+        EXPECT_EQ(s(listed.text("sl0000")), c.count);
     }
 }
 
