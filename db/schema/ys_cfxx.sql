@@ -145,6 +145,9 @@ DECLARE
     wanted integer;
     locked integer;
 BEGIN
+    IF COALESCE(cardinality(keys), 0) = 0 THEN
+        RETURN;
+    END IF;
     WITH added AS (
         INSERT INTO YS_CFMXHZ (CFLSH0, CFID00, YPMC00, MXSL00)
         SELECT m.CFLSH0, min(m.CFID00), (array_agg(m.YPMC00 ORDER BY m.CFID00))[1], count(*)

@@ -110,10 +110,10 @@ void ReadCfcxPrescriptions(DbSession& db, const TCfcxFilter& f, const std::funct
     // month 1.05-1.21 s instead of 1.38-1.46 s). No listed prescription lies outside it;
     // with none found both ends are empty and so is the list.
     SqlStatement list(QStringLiteral(
-        "select r.CFLSH0, r.CFLBMC, x.YPMC00::varchar as CFMC00, COALESCE(x.MXSL00, 0)::bigint as SL0000, r.CFZJE0, r.KDYS00, "
-        "r.KDYSXM, r.KDKSMC, r.ZXKSMC, r.CFZT00, r.CXCFH0, r.GHH000, r.GHID00, r.BRID00, r.kdrq00, r.KDRQSJ, r.DJH000, "
-        "r.BZ0000, r.BRXM00, r.XB0000, r.CSRQ00, r.SSKS00, r.CFXZ00, r.FJFDJH, r.LRR000, r.PFR000, r.FHR000, r.FYR000, "
-        "r.jzrq01, r.JZRQSJ, r.FYRQSJ, r.SFKSLY, r.PSZT00, r.LYR000, r.ZYDJS0, r.THBZ00 "
+        "select r.CFLSH0, r.CFLBMC, x.YPMC00::varchar as CFMC00, COALESCE(x.MXSL00, 0)::bigint as SL0000, "
+        "r.CFZJE0, r.KDYS00, r.KDYSXM, r.KDKSMC, r.ZXKSMC, r.CFZT00, r.CXCFH0, r.GHH000, r.GHID00, r.BRID00, r.kdrq00, "
+        "r.KDRQSJ, r.DJH000, r.BZ0000, r.BRXM00, r.XB0000, r.CSRQ00, r.SSKS00, r.CFXZ00, r.FJFDJH, r.LRR000, r.PFR000, "
+        "r.FHR000, r.FYR000, r.jzrq01, r.JZRQSJ, r.FYRQSJ, r.SFKSLY, r.PSZT00, r.LYR000, r.ZYDJS0, r.THBZ00 "
         "from vw_ys_mzcfcx_cf r left join YS_CFMXHZ x on x.CFLSH0 = r.cfkey "
         "where r.cfkey between ?::bpchar and ?::bpchar"),
         {lo, hi});
