@@ -153,6 +153,7 @@ BEGIN
         SELECT m.CFLSH0, min(m.CFID00), (array_agg(m.YPMC00 ORDER BY m.CFID00))[1], count(*)
           FROM unnest(keys) k (CFLSH0) JOIN YS_CFMX00 m ON m.CFLSH0 = k.CFLSH0
          GROUP BY m.CFLSH0
+         ORDER BY m.CFLSH0
         ON CONFLICT DO NOTHING
         RETURNING CFLSH0)
     SELECT array_agg(CFLSH0) INTO done FROM added;
