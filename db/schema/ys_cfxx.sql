@@ -177,6 +177,8 @@ BEGIN
      WHERE h.CFLSH0 = k.CFLSH0 AND NOT EXISTS (SELECT 1 FROM YS_CFMX00 m WHERE m.CFLSH0 = h.CFLSH0);
 END;
 $$;
+-- Called by the triggers below as the owner; nobody else needs to.
+REVOKE EXECUTE ON FUNCTION YS_CFMXHZ_REFRESH(bpchar[]) FROM PUBLIC;
 -- Once per statement with the lines it wrote: a prescription saved with five lines is
 -- worked out once. An update counts only where it moved a line or changed its number or
 -- its drug's name (the pharmacy's marks on the lines change nothing here).

@@ -347,6 +347,36 @@ TEST_F(PrescriptionQueryDb, TwoWritersOfOnePrescriptionsLinesAtOnceLeaveItsDrugA
     }
 }
 
+// Another program writing the lines under a login of its own, with rights on the lines and
+// none on what the triggers keep: its insert and delete go through and are counted.
+TEST_F(PrescriptionQueryDb, AWriterOfTheLinesNeedsNoRightOnWhatTheirTriggersKeep)
+{
+    DbSession& a = admin();
+    const QString schema = a.scalar("SELECT current_schema()").toString();
+    DbConnectParams login = testdb::adminParams(testdb::name());
+    login.user = QString::fromLocal8Bit(qgetenv("MZYS_TEST_BOOT_USER"));
+    login.password = QString::fromLocal8Bit(qgetenv("MZYS_TEST_BOOT_PASSWORD"));
+    ASSERT_FALSE(login.user.isEmpty());
+    auto run = [](DbSession& on, const char* pattern, const QVariantList& names) {
+        on.exec(on.scalar({QString::fromLatin1(pattern), names}).toString());
+    };
+    run(a, "SELECT format('GRANT SELECT, INSERT, DELETE ON YS_CFMX00 TO %I', ?::text)", {login.user});
+    const auto revoke = qScopeGuard([&] {
+        a.exec("DELETE FROM YS_CFMX00 WHERE CFLSH0 = 'P6'");
+        run(a, "SELECT format('REVOKE SELECT, INSERT, DELETE ON YS_CFMX00 FROM %I', ?::text)", {login.user});
+    });
+    DbSession other(QStringLiteral("lines_other_program"), true);
+    other.open(login);
+    run(other, "SELECT format('SET search_path = %I', ?::text)", {schema});
+    other.exec("INSERT INTO YS_CFMX00 (CFID00, CFLSH0, YPMC00, ZB0000) VALUES (961, 'P6', '甘草片', '1'), "
+               "(962, 'P6', '布洛芬', '1')");
+    EXPECT_EQ(s(a.scalar("SELECT rtrim(YPMC00) || '/' || MXSL00 FROM YS_CFMXHZ WHERE CFLSH0 = 'P6'").toString()),
+              s(u("甘草片/2")));
+    other.exec("DELETE FROM YS_CFMX00 WHERE CFLSH0 = 'P6'");
+    EXPECT_EQ(a.scalar("SELECT count(*) FROM YS_CFMXHZ WHERE CFLSH0 = 'P6'").toInt(), 0);
+    EXPECT_THROW(other.exec("SELECT count(*) FROM YS_CFMXHZ"), DbError) << "the login has no right on it";
+}
+
 // A short range of the hospital is planned with settings of its own and a long one with the
 // server's; no list leaves any of them changed on the session that read it.
 TEST_F(PrescriptionQueryDb, TheListsLeaveTheSessionsPlannerSettingsAsTheyWere)
