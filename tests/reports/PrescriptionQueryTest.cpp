@@ -90,8 +90,10 @@ protected:
         ReadCfcxRequests(db, f, [&](const SqlStatement& st) { out = numbers(st, "yjdjh0"); });
         return out;
     }
-    // P8 (a western one) and P9 (a patent one without lines), both 王一's by 张明 the 20th,
-    // not charged; gone again with their lines when the guard goes.
+    // P8 (a western one with three lines) and P9 (a patent one without lines), both 王一's
+    // by 张明 the 20th, not charged; gone again with their lines when the guard goes. P8's
+    // lines are written highest number first; the lowest number's name sorts last and its
+    // group mark after the others'.
     auto addP8AndP9()
     {
         DbSession& a = admin();
@@ -99,10 +101,21 @@ protected:
                "SSKS00, YPDLBH, CFXZ00, CFZT00, SRRQ00, SRSJ00, CFZJE0) VALUES "
                "('P8', 103, 1, '1', 1, '王一', '男', 0, 1001, 101, '0', '0', '1', '20260320', '08:00:00', 12), "
                "('P9', 103, 1, '1', 1, '王一', '男', 0, 1001, 101, '1', '0', '1', '20260320', '09:00:00', 0)");
+        a.exec("INSERT INTO YS_CFMX00 (CFID00, CFLSH0, YPMC00, YPGG00, YPZSL0, CFDW00, ZB0000) VALUES "
+               "(993, 'P8', '阿司匹林', NULL, 1, '盒', '1'), (992, 'P8', '布洛芬', NULL, 1, '盒', '1'), "
+               "(991, 'P8', '维生素B', NULL, 1, '瓶', '2')");
         return qScopeGuard([&a] {
             a.exec("DELETE FROM YS_CFMX00 WHERE CFLSH0 IN ('P8', 'P9')");
             a.exec("DELETE FROM YS_CFXXB0 WHERE CFLSH0 IN ('P8', 'P9')");
         });
+    }
+    // The 20th of March, the whole hospital's or one doctor's.
+    static TCfcxFilter march20(int doctor = -1)
+    {
+        TCfcxFilter f;
+        f.from = f.to = QDate(2026, 3, 20);
+        f.doctor = doctor;
+        return f;
     }
     TCfcxFilter range() const
     {
@@ -181,19 +194,10 @@ TEST_F(PrescriptionQueryDb, APrescriptionShowsItsFirstDrugAndItsLines)
 // prescription without lines lists none and no drug.
 TEST_F(PrescriptionQueryDb, TheDrugShownIsTheLowestNumberedLineAndTheCountIsEveryLine)
 {
-    DbSession& a = admin();
     const auto cleanUp = addP8AndP9();
-    // Written highest number first; the lowest number's name sorts last and its group mark
-    // after the others'.
-    a.exec("INSERT INTO YS_CFMX00 (CFID00, CFLSH0, YPMC00, YPGG00, YPZSL0, CFDW00, ZB0000) VALUES "
-           "(993, 'P8', '阿司匹林', NULL, 1, '盒', '1'), (992, 'P8', '布洛芬', NULL, 1, '盒', '1'), "
-           "(991, 'P8', '维生素B', NULL, 1, '瓶', '2')");
-    // The whole hospital's list reads the lines of a range of numbers in one pass, a
-    // doctor's list looks them up per prescription; the year reaches P1 to P3 besides.
-    TCfcxFilter day;
-    day.from = day.to = QDate(2026, 3, 20);
-    TCfcxFilter doctorsDay = day;
-    doctorsDay.doctor = 1001;
+    // The whole hospital's list and a doctor's list read them in statements of their own;
+    // the year reaches P1 to P3 besides.
+    const TCfcxFilter day = march20(), doctorsDay = march20(1001);
     TCfcxFilter year = day;
     year.from = QDate(2025, 12, 1);
     const std::pair<const char*, TCfcxFilter> cases[] = {
@@ -228,13 +232,7 @@ TEST_F(PrescriptionQueryDb, TheDrugAndTheCountFollowTheLinesAsTheyChange)
 {
     DbSession& a = admin();
     const auto cleanUp = addP8AndP9();
-    a.exec("INSERT INTO YS_CFMX00 (CFID00, CFLSH0, YPMC00, YPGG00, YPZSL0, CFDW00, ZB0000) VALUES "
-           "(993, 'P8', '阿司匹林', NULL, 1, '盒', '1'), (992, 'P8', '布洛芬', NULL, 1, '盒', '1'), "
-           "(991, 'P8', '维生素B', NULL, 1, '瓶', '2')");
-    TCfcxFilter day;
-    day.from = day.to = QDate(2026, 3, 20);
-    TCfcxFilter doctorsDay = day;
-    doctorsDay.doctor = 1001;
+    const TCfcxFilter day = march20(), doctorsDay = march20(1001);
     // Each row: the change, then P8's and P9's drug ("" for none) and count.
     struct Step {
         const char* change;
