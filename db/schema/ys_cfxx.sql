@@ -128,6 +128,14 @@ CREATE TABLE IF NOT EXISTS YS_CFMXHZ (
     YPMC00 char(50),
     MXSL00 integer NOT NULL DEFAULT 0
 );
+-- The first line, its drug's name and the number of lines of each of the prescriptions
+-- named that has lines, from the lines' index alone.
+CREATE OR REPLACE FUNCTION YS_CFMXHZ_LINES(keys bpchar[])
+RETURNS TABLE (cfkey bpchar, first numeric, name bpchar, n integer) LANGUAGE sql STABLE AS $$
+    SELECT m.CFLSH0, min(m.CFID00), (array_agg(m.YPMC00 ORDER BY m.CFID00))[1], count(*)::integer
+      FROM unnest(keys) k (CFLSH0) JOIN YS_CFMX00 m ON m.CFLSH0 = k.CFLSH0
+     GROUP BY m.CFLSH0
+$$;
 -- Works the rows of the prescriptions out again from their lines. Two transactions
 -- writing lines of one prescription take turns on the prescription's row: a prescription
 -- without one yet (one just saved) gets it written at once, worked out from the lines as
@@ -150,10 +158,7 @@ BEGIN
     END IF;
     WITH added AS (
         INSERT INTO YS_CFMXHZ (CFLSH0, CFID00, YPMC00, MXSL00)
-        SELECT m.CFLSH0, min(m.CFID00), (array_agg(m.YPMC00 ORDER BY m.CFID00))[1], count(*)
-          FROM unnest(keys) k (CFLSH0) JOIN YS_CFMX00 m ON m.CFLSH0 = k.CFLSH0
-         GROUP BY m.CFLSH0
-         ORDER BY m.CFLSH0
+        SELECT f.cfkey, f.first, f.name, f.n FROM YS_CFMXHZ_LINES(keys) f ORDER BY f.cfkey
         ON CONFLICT DO NOTHING
         RETURNING CFLSH0)
     SELECT array_agg(CFLSH0) INTO done FROM added;
@@ -167,11 +172,8 @@ BEGIN
         EXIT WHEN locked = wanted;
     END LOOP;
     UPDATE YS_CFMXHZ h SET CFID00 = f.first, YPMC00 = f.name, MXSL00 = f.n
-      FROM (SELECT m.CFLSH0, min(m.CFID00) AS first, (array_agg(m.YPMC00 ORDER BY m.CFID00))[1] AS name,
-                   count(*)::integer AS n
-              FROM unnest(keys) k (CFLSH0) JOIN YS_CFMX00 m ON m.CFLSH0 = k.CFLSH0
-             GROUP BY m.CFLSH0) f
-     WHERE h.CFLSH0 = f.CFLSH0
+      FROM YS_CFMXHZ_LINES(keys) f
+     WHERE h.CFLSH0 = f.cfkey
        AND (h.CFID00, h.YPMC00, h.MXSL00) IS DISTINCT FROM (f.first, f.name, f.n);
     DELETE FROM YS_CFMXHZ h USING unnest(keys) k (CFLSH0)
      WHERE h.CFLSH0 = k.CFLSH0 AND NOT EXISTS (SELECT 1 FROM YS_CFMX00 m WHERE m.CFLSH0 = h.CFLSH0);
