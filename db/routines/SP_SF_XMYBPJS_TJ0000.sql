@@ -19,18 +19,21 @@
 -- such row finds its document among them by a hash (a year: a look-up by key for each of
 -- a million rows cost a third of the run); a row whose document was charged before the
 -- range (a later refund of an older document) looks it up by its key. The patient is
--- looked up only where the document has no fee category. Then the rows are sorted by
--- document: a window over the document and department/doctor and one over the document
--- give the sums that decide whether each counts as a prescription. What is left is summed
--- per department, doctor and item (a few thousand rows) and spread into the columns.
+-- looked up only where the document has no fee category. Both look-ups are sub-selects
+-- under a CASE, so the rows that need neither (nearly all) never enter them; a lateral
+-- join would enter its look-up for every row only to skip it (a year: 6 % of the run).
+-- The category comes in a one-element array: NULL for a row without a document, {NULL}
+-- for a document without a category. Then the rows are sorted by document: a window
+-- over the document and department/doctor and one over the document give the sums that
+-- decide whether each counts as a prescription. What is left is summed per department,
+-- doctor and item (a few thousand rows) and spread into the columns.
 -- The function's settings keep that plan: the sort and its windows in memory, index pages
 -- costed as the cached pages they are (else the planner hashes every line instead of
--- reading the index in order), no cache in front of the patient look-up, which runs for
--- almost no row, and no sort where a hash does (the planner would sort the million
--- marked rows again to sum them into a few thousand).
+-- reading the index in order), and no sort where a hash does (the planner would sort the
+-- million marked rows again to sum them into a few thousand).
 CREATE OR REPLACE FUNCTION SP_SF_XMYBPJS_TJ0000(AS_KSRQ00 text, AS_JSRQ00 text, AS_YBLBMC text,
                                                 OUT AD_ID0000 numeric, OUT AS_YHMSG0 text, OUT AS_SYSMSG text)
-LANGUAGE plpgsql SET work_mem = '128MB' SET random_page_cost = 1.1 SET enable_memoize = off SET enable_sort = off AS $$
+LANGUAGE plpgsql SET work_mem = '128MB' SET random_page_cost = 1.1 SET enable_sort = off AS $$
 DECLARE
     sums text;
     totals text;
@@ -69,8 +72,9 @@ BEGIN
                                       ELSE COALESCE(b.FBMC00, '') NOT LIKE '%A卡%' END AS yes
                   FROM BM_BRFBB0 b) f;
         -- byitem: the range's lines per day, document, department, doctor and item.
-        -- inrange: the documents charged in the range. kept: the rows of the class's
-        -- documents (a document charged before the range looked up by its key). marked:
+        -- inrange: the documents charged in the range. classed: each row with its
+        -- document's fee category (a document charged before the range looked up by its
+        -- key, the patient's where the document has none). kept: the class's rows. marked:
         -- each row with its document and department/doctor sums, and whether it is the
         -- first row of either. small: per department, doctor and item the amount, the drug
         -- amount, the prescriptions (the document's lines of that department and doctor
@@ -88,18 +92,20 @@ BEGIN
             '   GROUP BY m.CZRQ00, m.DJH000, m.KDKS00, m.KDYS00, m.XMBH00), '
             'inrange AS MATERIALIZED ('
             '  SELECT d.DJH000, d.BRFB00, d.BRID00 FROM SF_BRFY00 d WHERE d.CZRQ00 BETWEEN $1::bpchar AND $2::bpchar), '
-            'kept AS ('
-            '  SELECT p.djh, p.ks, p.ys, p.xm, p.je '
+            'classed AS ('
+            '  SELECT p.djh, p.ks, p.ys, p.xm, p.je, '
+            '         CASE WHEN r.DJH000 IS NOT NULL '
+            '              THEN ARRAY[COALESCE(r.BRFB00::varchar, '
+            '                                  (SELECT b.FBBH00 FROM BM_BRXXB0 b WHERE b.BRID00 = r.BRID00))] '
+            '              ELSE (SELECT ARRAY[COALESCE(d.BRFB00::varchar, '
+            '                                          (SELECT b.FBBH00 FROM BM_BRXXB0 b WHERE b.BRID00 = d.BRID00))] '
+            '                      FROM SF_BRFY00 d WHERE d.DJH000 = p.djh) END AS fb '
             '    FROM byitem p '
-            '    LEFT JOIN inrange r ON r.DJH000 = p.djh '
-            '    LEFT JOIN LATERAL (SELECT true AS found, d.BRFB00, d.BRID00 FROM SF_BRFY00 d '
-            '                        WHERE r.DJH000 IS NULL AND d.DJH000 = p.djh OFFSET 0) o ON true '
-            '    LEFT JOIN LATERAL (SELECT b.FBBH00 FROM BM_BRXXB0 b '
-            '                        WHERE b.BRID00 = COALESCE(r.BRID00, o.BRID00) '
-            '                          AND COALESCE(r.BRFB00, o.BRFB00) IS NULL OFFSET 0) b ON true '
-            '   WHERE (r.DJH000 IS NOT NULL OR o.found) '
-            '     AND CASE WHEN COALESCE(r.BRFB00::varchar, o.BRFB00::varchar, b.FBBH00) = ANY ($5) THEN true '
-            '              WHEN COALESCE(r.BRFB00::varchar, o.BRFB00::varchar, b.FBBH00) = ANY ($6) THEN false '
+            '    LEFT JOIN inrange r ON r.DJH000 = p.djh), '
+            'kept AS ('
+            '  SELECT djh, ks, ys, xm, je FROM classed '
+            '   WHERE fb IS NOT NULL '
+            '     AND CASE WHEN fb[1] = ANY ($5) THEN true WHEN fb[1] = ANY ($6) THEN false '
             '              ELSE $3 = ''1'' END), '
             'marked AS (SELECT ks, ys, xm, je, '
             '                  sum(je) OVER byks AS ksje, row_number() OVER byks AS ksrow, '

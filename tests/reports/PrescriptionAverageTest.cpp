@@ -119,7 +119,8 @@ TEST_F(PrescriptionAverage, TheTotalCountsADocumentOfTwoDoctorsOnce)
 // 30, 化验费 20 - 20; 张明 15 over D97 = 15, drugs 15. The total 115 over D92, D93 and D97
 // (30 - 30 + 15 above 0) = 38.33, drugs 15 / 3 = 5. 非A卡 adds D98 and D99 to 张明: 75 over
 // D97, D98 and D99 = 25, drugs 15 / 3 = 5, 检查费 40, 化验费 20; the total 175 over five
-// documents = 35, drugs 3. A-card: D91 alone, the unknown category is not one.
+// documents = 35, drugs 3. A-card: D91 alone, the unknown category is not one. The line of
+// D90, a document the charges do not hold, counts in no class.
 TEST_F(PrescriptionAverage, ADocumentOverTwoDaysAndThePatientsCategoryFigureByClass)
 {
     admin().exec("INSERT INTO BM_BRXXB0 (BRID00, BRXM00, FBBH00) VALUES (97, '赵三', '3')");
@@ -129,7 +130,8 @@ TEST_F(PrescriptionAverage, ADocumentOverTwoDaysAndThePatientsCategoryFigureByCl
     admin().exec("INSERT INTO SF_FYMX00 (DJH000, XH0000, XMBH00, XMMC00, HJJE00, KDKS00, KDYS00, CZRQ00) VALUES "
                  "(97, 1, 2002, 'CT', 30, 102, 1002, '20260401'), (97, 2, 2002, 'CT', -30, 102, 1002, '20260402'), "
                  "(97, 3, 9999999997, '西药费', 15, 101, 1001, '20260402'), "
-                 "(98, 1, 2001, '血常规', 20, 101, 1001, '20260402'), (99, 1, 2002, 'CT', 40, 101, 1001, '20260402')");
+                 "(98, 1, 2001, '血常规', 20, 101, 1001, '20260402'), (99, 1, 2002, 'CT', 40, 101, 1001, '20260402'), "
+                 "(90, 1, 2002, 'CT', 1000, 101, 1001, '20260402')");
     const QDate to(2026, 4, 2);
     EXPECT_EQ(s(rows(TPatientClass::Insured, false, 1001, to).join("\n")),
               s(u("内科|张明|15|1|15|15|||15\n外科|李芳|100|2|50|0|100|0|\n合计||115|3|38.33|5|100|0|15")));
