@@ -18,12 +18,14 @@
 // 50 ms of it where psql answers in under 100 ms.
 //
 // Connection: PGHOST, PGPORT, PGDATABASE, PGUSER, PGPASSWORD (psql reads the same), or
-// --host --port --db --user --password. Options: --samples N (7: each sample of a day and
-// a month, and half as many, at least 3, of the year), --only TEXT[,TEXT…] (the windows
-// whose name or caption holds one of them), --modes TEXT[,TEXT…] (the modes whose label
-// holds one of them; a window's one unnamed mode always runs), --periods day,month,year
-// (the ranges to time, all three by default). bench/run-report-bench generates the year on
-// a throwaway cluster (or keeps it: --keep DIR) and runs this.
+// --host --port --db --user --password. Options: --samples N (20: each sample of a day and
+// a month, and a fifth as many, at least 3, of the year; with fewer than 20 the 95th
+// percentile is the slowest sample, and one pause of this shared host decides a line),
+// --only TEXT[,TEXT…] (the windows whose name or caption holds one of them), --modes
+// TEXT[,TEXT…] (the modes whose label holds one of them; a window's one unnamed mode always
+// runs), --periods day,month,year (the ranges to time, all three by default).
+// bench/run-report-bench generates the year on a throwaway cluster (or keeps it: --keep
+// DIR) and runs this.
 #include "BenchArgs.h"
 #include "BenchBoxes.h"
 #include "PsqlPipe.h"
@@ -61,7 +63,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList a = app.arguments();
-    const int samples = qMax(1, benchArg(a, QStringLiteral("--samples"), nullptr, QStringLiteral("7")).toInt());
+    const int samples = qMax(1, benchArg(a, QStringLiteral("--samples"), nullptr, QStringLiteral("20")).toInt());
     const auto list = [&a](const char* name) {
         return benchArg(a, QString::fromLatin1(name), nullptr).split(u',', Qt::SkipEmptyParts);
     };
@@ -133,7 +135,7 @@ int main(int argc, char** argv)
                 if (!periodNames.isEmpty() && !periodNames.contains(QString::fromLatin1(period.name)))
                     continue;
                 const QDate from = today.addDays(1 - period.days);
-                const int runs = period.days > 31 ? qMax(3, (samples + 1) / 2) : samples;
+                const int runs = period.days > 31 ? qMax(3, samples / 5) : samples;
                 std::vector<double> ours, theirs;
                 int failed = 0;
                 QString why;
