@@ -18,14 +18,14 @@
 // 50 ms of it where psql answers in under 100 ms.
 //
 // Connection: PGHOST, PGPORT, PGDATABASE, PGUSER, PGPASSWORD (psql reads the same), or
-// --host --port --db --user --password. Options: --samples N (20: each sample of a day and
-// a month, and a fifth as many, at least 3, of the year; with fewer than 20 the 95th
-// percentile is the slowest sample, and one pause of this shared host decides a line),
-// --only TEXT[,TEXT…] (the windows whose name or caption holds one of them), --modes
-// TEXT[,TEXT…] (the modes whose label holds one of them; a window's one unnamed mode always
-// runs), --periods day,month,year (the ranges to time, all three by default).
-// bench/run-report-bench generates the year on a throwaway cluster (or keeps it: --keep
-// DIR) and runs this.
+// --host --port --db --user --password. Options: --samples N (20, and a fifth as many, at
+// least 3, where the first run took the program and psql over 2 s together; with fewer
+// than 20 the 95th percentile is the slowest sample, and one pause of this shared host
+// decides a line), --only TEXT[,TEXT…] (the windows whose name or caption holds one of
+// them), --modes TEXT[,TEXT…] (the modes whose label holds one of them; a window's one
+// unnamed mode always runs), --periods day,month,year (the ranges to time, all three by
+// default). bench/run-report-bench generates the year on a throwaway cluster (or keeps
+// it: --keep DIR) and runs this.
 #include "BenchArgs.h"
 #include "BenchBoxes.h"
 #include "PsqlPipe.h"
@@ -135,7 +135,7 @@ int main(int argc, char** argv)
                 if (!periodNames.isEmpty() && !periodNames.contains(QString::fromLatin1(period.name)))
                     continue;
                 const QDate from = today.addDays(1 - period.days);
-                const int runs = period.days > 31 ? qMax(3, samples / 5) : samples;
+                int runs = samples;
                 std::vector<double> ours, theirs;
                 int failed = 0;
                 QString why;
@@ -191,8 +191,14 @@ int main(int argc, char** argv)
                             run << texts[session][next[session]++];
                         theirMs += (session == 0 ? psqlWork : psqlReport).run(run);
                     }
-                    if (i == 0)
+                    if (i == 0) {
+                        // A line of seconds (a year's sums) takes a fifth as many samples: a
+                        // pause of the host is small beside it, and twenty of the year's
+                        // long lines would add half an hour to the run.
+                        if (ms + theirMs > 2000.0)
+                            runs = qMax(3, samples / 5);
                         continue;
+                    }
                     ours.push_back(ms);
                     theirs.push_back(theirMs);
                 }
