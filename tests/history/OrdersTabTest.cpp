@@ -14,6 +14,7 @@
 #include "history/THistoryOptometryTab.h"
 #include "history/THistoryOrdersTab.h"
 #include "widgets/ResultWindows.h"
+#include "widgets/GridFilter.h"
 #include "requests/LisFakeFolder.h"
 #include "login/Session.h"
 
@@ -1059,6 +1060,56 @@ TEST_F(ReportViewTest, TheCardModeOpensTheLabPageAndTheViewerProgramForTheCard)
 
 // The department's history shows the chosen visit's orders with a total and no ticks; only
 // the ordering doctor gets actions, and the hospital-wide limits of the popup follow.
+// The visit grid shares the orders tab's popup: 退号申请 shows on a visit of the asking
+// doctor that he has seen, nowhere else; in the one-patient history 刷新(&R) there shows
+// every visit again after a filter of the visit grid.
+TEST_F(ImportTest, TheVisitGridsPopupOffersTheCancelRequestAndItsRefreshClearsTheVisitFilter)
+{
+    auto* w = openHistory();
+    ASSERT_NE(w, nullptr);
+    TDBGridEh* g = Find<TDBGridEh>(w, "DBGridEhGH");
+    ASSERT_EQ(column(g, "GHH000"), (QStringList{"730002", "730001"}));
+    QMenu* menu = Find<QMenu>(Find<THistoryOrdersTab>(w, "tsJZHZ"), "PopupMenu1");
+    const auto rightClick = [&](int row) {
+        clickRow(g, row);
+        const QRect r = g->visualRect(g->model()->index(row, 1));
+        QContextMenuEvent e(QContextMenuEvent::Mouse, r.center(), g->viewport()->mapToGlobal(r.center()));
+        QApplication::sendEvent(g->viewport(), &e);
+        QStringList items;
+        for (QAction* a : menu->actions())
+            if (a->isVisible())
+                items << a->text();
+        menu->hide();
+        return items;
+    };
+    EXPECT_EQ(rightClick(0), QStringList{u("刷新(&R)")}) << "张一's own visit, not seen yet";
+    EXPECT_EQ(rightClick(1), QStringList{u("刷新(&R)")}) << "李二's visit";
+    Login().CurEmpNo = 7002;
+    const auto back = qScopeGuard([] { Login().CurEmpNo = DrZhang; });
+    EXPECT_EQ(rightClick(1), (QStringList{u("退号申请"), u("刷新(&R)")})) << "李二 saw him";
+    EXPECT_EQ(rightClick(0), QStringList{u("刷新(&R)")});
+
+    // A filter of the visit grid, then 刷新 of its popup: every visit again.
+    dialogs.expect(QStringLiteral("FrmLookFor_GridEh"), [](QWidget* d) {
+        auto* f = qobject_cast<TFrmLookFor_GridEh*>(d);
+        if (!f)
+            return 0;
+        f->FormShow();
+        Find<QLineEdit>(f, "EdtString")->setText(QStringLiteral("730001"));
+        f->BtnOKClick();
+        return int(QDialog::Accepted);
+    });
+    g->setCurrentIndex(g->model()->index(1, fieldColumn(g, "GHH000")));
+    Find<TDbGridEhFilter>(w, "GridFilter")->FilterCurrentColumn();
+    ASSERT_EQ(column(g, "GHH000"), QStringList{"730001"});
+    ASSERT_EQ(rightClick(0), (QStringList{u("退号申请"), u("刷新(&R)")}));
+    Find<QAction>(menu, "MnuRefresh")->trigger();
+    EXPECT_EQ(column(g, "GHH000"), (QStringList{"730002", "730001"}));
+    Find<QAction>(menu, "NThsq")->trigger();
+    EXPECT_EQ(boxes.pending(), 0u) << "退号申请 has no action of its own";
+    EXPECT_FALSE(db.inTransaction());
+}
+
 TEST_F(ImportTest, TheDepartmentHistoryOffersTheOrderActionsOnlyToTheOrderingDoctor)
 {
     TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("730001"));
