@@ -13,6 +13,7 @@
 #include "reports/StatGrid.h"
 #include "reports/TfrmYJ_QueryYw.h"
 #include "reports/TfrmYs_YGCFCXYBD.h"
+#include "support/NavigatorClicks.h"
 #include "support/FindWidget.h"
 #include "support/AdminRowsSuite.h"
 #include "support/BuildFolders.h"
@@ -382,6 +383,7 @@ TEST_F(OptometrySlips, TheUsersOwnSlipsByClerkOrDoctorUnlessTheRightSeesAll)
     QTest::keyClick(slips, Qt::Key_Down);
     QTest::mouseClick(Find<QPushButton>(w, "BtnRefresh"), Qt::LeftButton);
     EXPECT_EQ(StatRowValue(slips, StatCurrentRow(slips), "yglsh0").toString(), "9604");
+    EXPECT_EQ(NavigatorLandings(w, slips), (QList<int>{1, 0, 0, 1})) << "the record navigator";
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
