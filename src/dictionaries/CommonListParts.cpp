@@ -129,5 +129,6 @@ void PrintDrugListGrid(QTableView* grid, const QString& pharmText, const QString
     ShowGridReport(grid, Login().HospitalName + QStringLiteral("药品信息"),
                    QStringLiteral("药理类别:") + pharmText + QStringLiteral("    剂型:") + formText,
                    QStringLiteral("操作员:") + Login().CurEmpName + QStringLiteral("        打印日期：") +
-                       ServerNow().date().toString(QStringLiteral("yyyy-MM-dd")));
+                       ServerNow().date().toString(QStringLiteral("yyyy-MM-dd")),
+                   {}, {}, {}, QStringLiteral("第: &[Page] 页"));
 }

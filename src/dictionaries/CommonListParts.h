@@ -67,5 +67,6 @@ private:
 
 // The drug-list print of the drug windows: the grid's rows shown, under the title
 // HospitalName + "药品信息", the page header "药理类别:" + pharmacological class and "剂型:" +
-// dosage form, and the footer "操作员:" + the employee's name and "打印日期：" + today.
+// dosage form, "第: N 页" at the right of each page's head, and the footer "操作员:" + the
+// employee's name and "打印日期：" + today.
 void PrintDrugListGrid(QTableView* grid, const QString& pharmText, const QString& formText);

@@ -143,5 +143,6 @@ void TfrmYs_YPBMCX::BtnPrintClick()
         return;
     ShowGridReport(ui.DBGridEh1, Login().HospitalName + QStringLiteral("药品别名信息"), QString(),
                    QStringLiteral("操作员:") + Login().CurEmpName + QStringLiteral("        打印日期：") +
-                       ServerNow().date().toString(QStringLiteral("yyyy-MM-dd")));
+                       ServerNow().date().toString(QStringLiteral("yyyy-MM-dd")),
+                   {}, {}, {}, QStringLiteral("第: &[Page] 页"));
 }

@@ -213,6 +213,7 @@ TEST_F(CommonDrugListsTest, TheGridToolsFilterSortPrintAndMoveOverTheShownDrugs)
     EXPECT_EQ(s(GridData.SubTitle), "药理类别:<全部>    剂型:片剂");
     EXPECT_EQ(s(GridData.Footer), s(QStringLiteral("操作员:") + Login().CurEmpName + QStringLiteral("        打印日期：") +
                                     ServerNow().date().toString(QStringLiteral("yyyy-MM-dd"))));
+    EXPECT_EQ(s(GridData.PageHead), "第: &[Page] 页");
     EXPECT_EQ(GridData.Grid.data(), static_cast<QWidget*>(grid));
     EXPECT_EQ(grid->model()->rowCount(), 2) << "what is printed is what is shown";
 

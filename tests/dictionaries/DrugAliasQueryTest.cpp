@@ -116,6 +116,7 @@ TEST_F(DrugAliasQueryTest, TheToolsFilterCountPrintAndMoveOverTheAliases)
     EXPECT_EQ(s(GridData.Title), s(Login().HospitalName + QStringLiteral("药品别名信息")));
     EXPECT_EQ(s(GridData.Footer), s(QStringLiteral("操作员:") + Login().CurEmpName + QStringLiteral("        打印日期：") +
                                     ServerNow().date().toString(QStringLiteral("yyyy-MM-dd"))));
+    EXPECT_EQ(s(GridData.PageHead), "第: &[Page] 页");
     EXPECT_EQ(GridData.Grid.data(), static_cast<QWidget*>(grid));
 
     click(Find<QToolButton>(w, "BtnRefresh"));
