@@ -342,11 +342,11 @@ TEST_F(AppointmentQueryTest, ADoctorsBookingIsListedAtTheDeskAndChangedThere)
         auto* e = static_cast<TFrmYYXG*>(d);
         EXPECT_EQ(Find<TInputEditBDE>(e, "YYYSEdit")->text(), QString("张医生"));
         EXPECT_EQ(Find<QLineEdit>(e, "GHLBEDIT")->text(), QString("普通门诊"));
-        auto* slots = Find<QComboBox>(e, "YYHCbox");
-        const int four = slots->findText(QStringLiteral("4"));
-        EXPECT_EQ(slots->itemText(0), QString("1")) << "its own slot first";
+        auto* numbers = Find<QComboBox>(e, "YYHCbox");
+        const int four = numbers->findText(QStringLiteral("4"));
+        EXPECT_EQ(numbers->itemText(0), QString("1")) << "its own slot first";
         EXPECT_GE(four, 0);
-        slots->setCurrentIndex(four);
+        numbers->setCurrentIndex(four);
         Find<QTimeEdit>(e, "JSSJDTP")->setTime(QTime(8, 30));
         boxes.answer(IMessageBoxes::Yes);
         QTest::mouseClick(Find<QPushButton>(e, "SaveSpBtn"), Qt::LeftButton);

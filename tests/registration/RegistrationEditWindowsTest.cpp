@@ -366,13 +366,14 @@ TEST_F(RegistrationEditWindowsTest, TheChangeListsCardReadTellsAnInvalidOrUnknow
     TRegistrationEditList* w = openList(false);
     const struct {
         const char* patient;
-        int kind;  // of the one box shown; 0 none
+        bool boxed;  // one box shown
+        int kind;
         const char* told;
         const char* name;
     } cases[] = {
-        {"400001", 0, "", "病人1"},
-        {"0", IMessageBoxes::Warning, "无效卡", ""},
-        {"499999", -1, "病人\"499999\"不存在", ""},
+        {"400001", false, 0, "", "病人1"},
+        {"0", true, IMessageBoxes::Warning, "无效卡", ""},
+        {"499999", true, -1, "病人\"499999\"不存在", ""},
     };
     for (const auto& c : cases) {
         w->SetPatientCardReader([&c](QString& card, QString& patient) {
@@ -382,8 +383,8 @@ TEST_F(RegistrationEditWindowsTest, TheChangeListsCardReadTellsAnInvalidOrUnknow
         });
         QTest::mouseClick(Find<QPushButton>(w, "btnReadCard"), Qt::LeftButton);
         const auto shown = boxes.take();
-        if (c.kind == 0) {
-            EXPECT_TRUE(shown.empty()) << c.patient;
+        if (!c.boxed) {
+            EXPECT_TRUE(shown.empty()) << c.patient << ": " << (shown.empty() ? "" : shown[0].text.toStdString());
         } else {
             ASSERT_EQ(shown.size(), 1u) << c.patient;
             EXPECT_EQ(shown[0].kind, c.kind) << c.patient;
