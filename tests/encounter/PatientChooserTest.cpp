@@ -974,22 +974,19 @@ TEST_F(PatientChooserTest, TheEndOfAnEncounterHidesTheReadCardButtonWhenTheSched
     closeWindow();
 }
 
-// Whatever a card read comes to, the record is not left on its browse sheet ("浏览"): it
-// goes back to "初诊". Here the doctor declines to register the patient of the card.
+// Whatever a card read comes to, the record is not left on its browse sheet ("浏览"): the
+// record page is asked to go back to its entry sheet. Here the doctor declines to register
+// the patient of the card.
 TEST_F(PatientChooserTest, ACardReadTakesTheRecordFromItsBrowseSheetBackToTheFirstVisit)
 {
     WsParams.YS_SFTSGH = Yn::Yes;
     TfrmYS_CFLR& w = openWindow({0, 1});
     w.show();
-    auto* sheets = Find<QTabWidget>(&w, "PgConBl");
-    QWidget* browse = Find<QWidget>(sheets, "TsBlnr");
-    QWidget* first = Find<QWidget>(sheets, "TsCz");
-    sheets->setCurrentWidget(browse);
-    ASSERT_EQ(sheets->currentWidget(), browse);
+    ASSERT_EQ(page(PageTag::Record)->browseSheetLeft, 0);
     boxes.answer(IMessageBoxes::No);
     w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("病人未挂号，是否要为病人挂号？"));
-    EXPECT_EQ(sheets->currentWidget(), first);
+    EXPECT_EQ(page(PageTag::Record)->browseSheetLeft, 1);
     closeWindow();
 }
 
