@@ -133,6 +133,7 @@ void TfrmYS_CFLR::createControllers()
     m_wallet = std::make_unique<EWallet>(db, m_journal, MessageBoxes(), *this, m_visit);
     m_money = std::make_unique<DeskMoney>(db, MessageBoxes(), *this, *m_wallet, m_visit);
     m_checks = std::make_unique<DeskChecks>(db, m_visit, MessageBoxes());
+    m_checks->HideReadCardButton = [this] { SetCommandVisible(EncounterCommand::TBtnReadICK, false); };
     m_desk = std::make_unique<DeskRegistration>(db, m_visit, *m_money, this);
     m_desk->patientCaption = [this] { return ui->EditBRXX->text(); };
     m_desk->setStatusPanel = [this](int i, const QString& t) { SetStatusPanel(i, t); };
@@ -163,13 +164,7 @@ void TfrmYS_CFLR::createControllers()
             if (auto* p = dynamic_cast<TPrescriptionPage*>(m_pages.Page(tag)))
                 p->ShowPrescriptionState(QString(), QStringLiteral("1"));
     };
-    m_commands->showRecordEntrySheet = [this] {
-        auto* sheets = findChild<QTabWidget*>(QStringLiteral("PgConBl"));
-        QWidget* browse = sheets ? sheets->findChild<QWidget*>(QStringLiteral("TsBlnr")) : nullptr;
-        QWidget* entry = sheets ? sheets->findChild<QWidget*>(QStringLiteral("TsCz")) : nullptr;
-        if (browse && entry && sheets->currentWidget() == browse && sheets->isTabVisible(sheets->indexOf(browse)))
-            sheets->setCurrentWidget(entry);
-    };
+    m_commands->showRecordEntrySheet = [this] { ShowRecordEntrySheet(); };
 }
 
 // The header with the address panel over the page control, the toolbar on its right and

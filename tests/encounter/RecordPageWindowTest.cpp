@@ -171,6 +171,28 @@ protected:
     TRecordPage* record = nullptr;
 };
 
+// Leaving the browse sheet: from "浏览" to "初诊", or to "复诊" where the visit has no
+// first-visit sheet; from any other sheet nothing moves.
+TEST_F(RecordPageWindowTest, LeavingTheBrowseSheetGoesToTheEntrySheet)
+{
+    open();
+    auto* tabs = Find<QTabWidget>(record, "PgConBl");
+    QWidget* browse = Find<QWidget>(record, "TsBlnr");
+    QWidget* first = Find<QWidget>(record, "TsCz");
+    QWidget* followUp = Find<QWidget>(record, "TsFz");
+    ASSERT_TRUE(tabs->isTabVisible(tabs->indexOf(browse)));
+    tabs->setCurrentWidget(browse);
+    record->LeaveBrowseSheet();
+    EXPECT_EQ(tabs->currentWidget(), first);
+    record->LeaveBrowseSheet();
+    EXPECT_EQ(tabs->currentWidget(), first) << "not on the browse sheet: nothing moves";
+    tabs->setTabVisible(tabs->indexOf(followUp), true);
+    tabs->setTabVisible(tabs->indexOf(first), false);
+    tabs->setCurrentWidget(browse);
+    record->LeaveBrowseSheet();
+    EXPECT_EQ(tabs->currentWidget(), followUp);
+}
+
 TEST_F(RecordPageWindowTest, ARecordWrittenWithAPhraseAndABoldWordIsSavedAndComesBackAsWritten)
 {
     open();
