@@ -1,6 +1,7 @@
 #include "requests/LabCataloguePage.h"
 #include "requests/ItemScopeFilters.h"
 #include "requests/RequestGridMenu.h"
+#include "requests/RequestPage.h"
 #include "requests/CatalogueCells.h"
 
 #include "common/DbErrorText.h"
@@ -167,6 +168,10 @@ void TLabCataloguePage::Attach(IEncounterFrame* frame)
             return m_labDeptId;
         },
         [this] { return CurrentVisit(); }, [this] { return SpecialDiseaseCode(EcbJytsbzLN); }, lisLink);
+    m_savePart->chooseSpecialDisease = [this] {
+        if (AskSpecialDiseaseOnCatalogueSave(specialDiseaseChoice.get(), m_frame->Visit(), CurrentVisit().deptId))
+            SelectSpecialDisease(EcbJytsbzLN, m_frame->State().VisitSpecialDiseaseCode);
+    };
     // After the commit: the list again, and the execution offered when the login
     // department executes one of the requests just written.
     m_savePart->afterCommit = [this] {
@@ -300,6 +305,8 @@ bool TLabCataloguePage::LoadLabRequestsLN()
     m_frame->SetCommandCaption(EncounterCommand::TBtnLast, QStringLiteral("下一单(&N)"));
     const TRequestVisit visit = CurrentVisit();
     if (!visit.isOpen())
+        return false;
+    if (!RequestListLoadAllowed(orderGate))
         return false;
     if (!m_frame->IsAnyPageEditing())
         ApplySpecialDiseaseControls(m_frame->State().FSpecialDiseaseControls, EcbJytsbzLN, lblJytsbzLN);

@@ -774,6 +774,8 @@ bool TLabCatalogueSavePart::TakesPart(const TSaveRun& run) const
 
 bool TLabCatalogueSavePart::CheckBeforeSave(TSaveRun& run)
 {
+    if (chooseSpecialDisease)
+        chooseSpecialDisease();
     // The direct charge is the doctor's choice: asked before anything is written, so that
     // no box waits while the save holds rows.
     m_directCharge.clear();

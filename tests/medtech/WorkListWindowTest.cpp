@@ -216,6 +216,26 @@ TEST_F(WorkListWindow, UnchargedRequestNeedsThePatientsCard)
               QStringLiteral("1"));
 }
 
+// An uncharged request of no amount is executed without any charge: no charge document,
+// the deposit untouched, and no charge number on the request, since a number would name a
+// document that does not exist (the cashier's and the refund's look-ups follow it).
+TEST_F(WorkListWindow, AnUnchargedRequestOfNoAmountTakesNoChargeNumber)
+{
+    request("0000970002", 97002, "1", 1, 0);
+    card = QString::number(medtest::Patient);
+    w->BtnReadCardClick();
+    ASSERT_EQ(w->CardState(), 1);
+    boxes.answer(IMessageBoxes::Yes);
+    Find<QToolButton>(w, "TBtnExec")->click();
+    boxes.take();
+    EXPECT_EQ(committed("SELECT XMZT00 || '/' || ZXSL00 || '/' || COALESCE(SFDJH0, 0) FROM YJ_YW0000 "
+                        "WHERE YJDJH0 = '0000970002'"),
+              QStringLiteral("3/1.00/0"));
+    EXPECT_EQ(committed("SELECT count(*) FROM SF_BRFY00"), QStringLiteral("0"));
+    EXPECT_EQ(committed("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 97100"), QStringLiteral("100.00"));
+    EXPECT_FALSE(frmDB->DBHis.inTransaction());
+}
+
 TEST_F(WorkListWindow, DepositTooSmallIsShownAndNothingChanges)
 {
     request("0000970002", 97002, "1", 1, 300);
