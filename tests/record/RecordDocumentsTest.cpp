@@ -8,15 +8,11 @@
 #include "record/RecordDocuments.h"
 #include "support/DataModuleSuite.h"
 #include "support/TestLogin.h"
+#include "support/TestText.h"
 
 #include <QPair>
 
 namespace {
-
-std::string s(const QString& t)
-{
-    return t.toStdString();
-}
 
 TEST(RecordDocumentValues, TheMainDiagnosisIsTheMainWesternOneElseTheCurrentRowsInFullWidthBrackets)
 {

@@ -135,7 +135,7 @@ TEST_F(TcmSyndromeTest, TheServiceIsRequestedAndExecutedTogetherAndARefusalKeeps
     order.ZLXMID = QStringLiteral("880003");
     EXPECT_FALSE(RequestSyndromeService(db, order).isEmpty());
     EXPECT_EQ(requests(), "880001:3:10.00:true:1 880003:3:0.00:false:0");
-    EXPECT_EQ(db.scalar("SELECT ZYE000::numeric(12,2) FROM SF_BRZHXX WHERE BRID00 = 300001").toString().toStdString(), "90.00");
+    EXPECT_EQ(db.scalar("SELECT (ZYE000::numeric(12,2))::text FROM SF_BRZHXX WHERE BRID00 = 300001").toString().toStdString(), "90.00");
 }
 
 TEST_F(TcmSyndromeTest, ServiceChoiceProposesTheRegistrationClassDefault)
@@ -203,6 +203,33 @@ TEST_F(TcmSyndromeTest, ATickedSyndromeIsWrittenAndNoChoiceNoClosing)
     EXPECT_EQ(RunModal(&d), int(QDialog::Accepted));
     EXPECT_EQ(syndromes(), "ZZ002:风热犯表证:张明:101");
     EXPECT_TRUE(d.Choice().Saved);
+}
+
+// A ticked syndrome the database refuses to store (here the doctor's department does not
+// fit its column) is told in the detail box and counts as nothing written: the dialog
+// stays open for the required choice and the visit has no syndrome.
+TEST_F(TcmSyndromeTest, ARefusedSyndromeRowIsToldAndCountsAsNothingWritten)
+{
+    prescription({2001});
+    TFrm_ZYZXLZDXZ d(db, {1001, QStringLiteral("张明"), 1234567});
+    d.VisitId = DbId(900001);
+    d.PrescriptionNo = QStringLiteral("C0001");
+    dialogs.expect(QStringLiteral("Frm_ZYZXLZDXZ"), [&](QWidget*) {
+        clickCell(Find<QTableView>(&d, "DBGridEH_select"), 0, 3);
+        QTest::mouseClick(Find<QPushButton>(&d, "btn_ok"), Qt::LeftButton);
+        const auto shown = boxes.take();
+        EXPECT_EQ(shown.size(), 1u);
+        if (!shown.empty()) {
+            EXPECT_EQ(shown[0].kind, -1) << "the detail box";
+            EXPECT_EQ(shown[0].text.toStdString(), "根据选择诊断的插入诊断信息失败，请及时走病历界面编辑!");
+        }
+        EXPECT_TRUE(d.isVisible()) << "nothing stored: it stays";
+        EXPECT_FALSE(d.Choice().Saved);
+        return int(QDialog::Rejected);
+    });
+    RunModal(&d);
+    EXPECT_EQ(syndromes(), "");
+    EXPECT_FALSE(db.inTransaction());
 }
 
 TEST_F(TcmSyndromeTest, RecordedSyndromesComeTickedAndAreNeverWrittenTwice)
