@@ -366,10 +366,26 @@ bool TLabCataloguePage::LoadLabRequestsLN()
     return true;
 }
 
+TLabItemScope TLabCataloguePage::itemScope() const
+{
+    TLabItemScope scope;
+    if (!m_frame)
+        return scope;
+    const t_Brxx& patient = m_frame->Visit().CurBrxx;
+    scope.ybzxlb = patient.ybzxlb;
+    scope.YBBRLB = patient.YBBRLB;
+    scope.FBBH00 = patient.FBBH00;
+    scope.hospitalId = CurrentVisit().deptHospitalId;
+    // The disease chosen in the page's combo narrows the items while they follow it.
+    if (WsParams.YS_TSBZXZCFXM == YesNoM::Yes && !EcbJytsbzLN->isHidden())
+        scope.disease = SpecialDiseaseCode(EcbJytsbzLN);
+    return scope;
+}
+
 void TLabCataloguePage::LoadCatalogueItemsByTreeNode(const QString& code)
 {
     try {
-        m_rows = LabCatalogueItems(m_frame->Session(), code);
+        m_rows = LabCatalogueItems(m_frame->Session(), code, itemScope());
     } catch (const DbError& e) {
         ShowDBError(QString(), e);
         m_rows.clear();
@@ -421,7 +437,7 @@ void TLabCataloguePage::TCMB_XMFL_LNChange()
     if (!m_frame || !open || at < 0 || at >= m_classNodes.size())
         return;
     try {
-        m_rows = LabCategoryItems(m_frame->Session(), m_classNodes.at(at), CurrentVisit().deptHospitalId);
+        m_rows = LabCategoryItems(m_frame->Session(), m_classNodes.at(at), CurrentVisit().deptHospitalId, itemScope());
     } catch (const DbError& e) {
         ShowDBError(QString(), e);
         m_rows.clear();
@@ -579,7 +595,7 @@ void TLabCataloguePage::LoadCatalogueItemsBySpecialty(int row)
         return;
     try {
         m_rows = row >= 0 && row < int(m_specialties.size())
-                     ? LabSpecialtyItems(m_frame->Session(), m_specialties[size_t(row)].first)
+                     ? LabSpecialtyItems(m_frame->Session(), m_specialties[size_t(row)].first, itemScope())
                      : std::vector<TLabCatalogueRow>{};
     } catch (const DbError& e) {
         ShowDBError(QString(), e);

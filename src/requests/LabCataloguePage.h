@@ -94,6 +94,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The patient, the login department's branch and the special disease the item lists
+    // keep to.
+    TLabItemScope itemScope() const;
     void itemCellChanged(int row, int column);
     void requestRowChanged();
     void reloadItems();

@@ -31,6 +31,8 @@
 #include <QMenu>
 #include <QAction>
 #include <QTextEdit>
+#include <QStyledItemDelegate>
+#include <QComboBox>
 #include <QTest>
 
 namespace {
@@ -292,6 +294,54 @@ TEST_F(DiagnosisEntryWindowTest, ThePositionPartAndRemarkLookupsFillTheRowAndTab
 // Infectious rows are red; with YS_ZDSHBXZZD "Y" the category is not typed into once the
 // grid is entered; the popup switches both pickers to the doctor's or the department's
 // lists and tells when the visit's diagnoses have no preparation of the hospital.
+// The syndrome category reads "证型" on the first-visit TCM grid and "证候" on the follow-up
+// sheet's, in the cell and in the cell's choice list: one list of diagnoses, two captions.
+TEST_F(DiagnosisEntryWindowTest, TheFollowUpTcmGridNamesTheSyndromeCategoryZhengHou)
+{
+    open();
+    TCachedRowsModel& tcm = window->Diagnoses().Tcm();
+    const int r = window->Diagnoses().AppendTcm();
+    tcm.setValue(r, QStringLiteral("ZZDBZ0"), QStringLiteral("2"));
+    const int c = tcm.columnOf(QStringLiteral("ZZDBZ0"));
+    const std::pair<TDictGrid*, const char*> grids[] = {{sheet->Grids()->DbGridEhZyzd, "证型"},
+                                                        {sheet->Grids()->DbGridEhFzzyzd, "证候"}};
+    for (const auto& [g, caption] : grids) {
+        SCOPED_TRACE(caption);
+        ASSERT_NE(g, nullptr);
+        const QModelIndex i = g->model()->index(r, c);
+        QAbstractItemDelegate* d = g->itemDelegateForIndex(i);
+        auto* styled = qobject_cast<QStyledItemDelegate*>(d);
+        ASSERT_NE(styled, nullptr);
+        EXPECT_EQ(s(styled->displayText(i.data(), QLocale())), caption);
+        QWidget* editor = d->createEditor(g->viewport(), QStyleOptionViewItem(), i);
+        auto* box = qobject_cast<QComboBox*>(editor);
+        ASSERT_NE(box, nullptr);
+        EXPECT_GE(box->findText(QString::fromUtf8(caption)), 0);
+        EXPECT_EQ(box->findText(QString::fromUtf8(caption) == QStringLiteral("证型") ? QStringLiteral("证候")
+                                                                                    : QStringLiteral("证型")),
+                  -1);
+        delete editor;
+    }
+}
+
+// The record page's own boxes carry the encounter window's title, not the main window's
+// (inside the workspace the page's window is the main window).
+TEST_F(DiagnosisEntryWindowTest, TheRecordPagesQuestionsCarryTheEncounterWindowsTitle)
+{
+    WsParams.YS_CRBDJSFQZSR = true;
+    open();
+    window->setWindowTitle(QStringLiteral("门诊医生就诊(张明)"));
+    ASSERT_TRUE(Find<QPushButton>(sheet, "BtnAdd_CZ")->isEnabled());
+    auto* ticked = Find<QCheckBox>(sheet, "CheckCRB_CZ");
+    ticked->setChecked(false);
+    boxes.answer(IMessageBoxes::No);
+    ticked->click();
+    ASSERT_TRUE(ticked->isChecked());
+    EXPECT_EQ(s(boxes.expectOne(IMessageBoxes::Question, QStringLiteral("是否填写传染病报告")).caption),
+              "门诊医生就诊(张明)");
+    EXPECT_EQ(cardsShown, 0) << "No opens no card";
+}
+
 TEST_F(DiagnosisEntryWindowTest, RedInfectiousRowsTheCategoryLockAndThePopup)
 {
     WsParams.YS_ZDSHBXZZD = true;

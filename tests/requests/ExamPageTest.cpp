@@ -1099,6 +1099,11 @@ TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtThePagesShow)
     c.names = QStringList{"", "高血压"};
     c.codes = QStringList{"", "TS01"};
     frame.visit.CurBrxx.ybzxlb = "1";
+    // The scheme knows the patient's classes: the catalogue lists its items for him.
+    frame.visit.CurBrxx.YBBRLB = "11";
+    frame.visit.CurBrxx.FBBH00 = "3";
+    admin().exec("INSERT INTO BM_YBBRLB (BRLBMC, YBZXLB, YBBRLB, FBBH00) VALUES ('职工', '1', '11', '3')");
+    const auto classes = qScopeGuard([this] { admin().exec("DELETE FROM BM_YBBRLB WHERE BRLBMC = '职工'"); });
     frame.visit.State.FSpecialDiseaseCatalogue = true;
     WsParams.MZYS_YBTSBZ = true;
     WsParams.YS_SFTCXZTSBZCT = SpecialDiseaseAsk::D;
@@ -1188,6 +1193,69 @@ TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtThePagesShow)
     EXPECT_EQ(s(Find<QComboBox>(&examLN, "EcbJctsbzLN")->currentText()), "高血压");
 }
 
+// The catalogue lab page's item lists keep to what an insured patient's scheme offers his
+// patient and fee class (an unknown class gets only the items that are not charged), to
+// the login department's hospital branch, and to the items of a special disease chosen
+// while the items follow it; a self-paying patient sees every item of the branch.
+TEST_F(ExamPageTest, TheCatalogueLabListKeepsToTheInsuredSchemeTheBranchAndTheChosenDisease)
+{
+    admin().exec("INSERT INTO BM_ZLZD00 (ZLXMID, ZLXMJC, ZLXMBH, LBBZ00, LBBH00, DW0000) VALUES "
+                 "(96090, '尿妊娠试验', 'JY09', '1', '4', '次'), (96091, '分院检验', 'JY10', '1', '4', '次')");
+    admin().exec("UPDATE BM_ZLZD00 SET SFJE00 = 12 WHERE ZLXMID = 96091");
+    admin().exec("UPDATE BM_ZLZD00 SET FYID00 = 'H9' WHERE ZLXMID = 96091");
+    admin().exec("INSERT INTO BM_JYZYZB (ZYZBID, ZYZBBH, ZYZBMC, XSXH00) VALUES (961, '96', '临床', 1)");
+    admin().exec("UPDATE BM_ZLZD00 SET ZYZBID = 961 WHERE ZLXMID IN (96005, 96090, 96091)");
+    admin().exec("INSERT INTO BM_YBBRLB (BRLBMC, YBZXLB, YBBRLB, FBBH00) VALUES ('职工', '1', '11', '3')");
+    admin().exec("INSERT INTO BM_TSBZB0 (YBZXLB, BH0000, MC0000, MLXZBZ) VALUES ('1', 'TS81', '高血压', '0'), "
+                 "('1', 'TS82', '血液病', '2')");
+    admin().exec("INSERT INTO BM_XMBZ00 (XMBH00, TYPE00, BH0000, YBZXLB) VALUES (96005, '1', 'TS82', '1')");
+    const auto restore = qScopeGuard([this] {
+        admin().exec("DELETE FROM BM_XMBZ00 WHERE XMBH00 = 96005");
+        admin().exec("DELETE FROM BM_TSBZB0 WHERE BH0000 IN ('TS81', 'TS82')");
+        admin().exec("DELETE FROM BM_YBBRLB WHERE BRLBMC = '职工'");
+        admin().exec("UPDATE BM_ZLZD00 SET ZYZBID = NULL WHERE ZLXMID = 96005");
+        admin().exec("DELETE FROM BM_ZLZD00 WHERE ZLXMID IN (96090, 96091)");
+        admin().exec("DELETE FROM BM_JYZYZB WHERE ZYZBID = 961");
+    });
+    const auto listed = [](const std::vector<TLabCatalogueRow>& rows) {
+        QStringList ids;
+        for (const TLabCatalogueRow& r : rows)
+            ids << r.ZLXMID;
+        return s(ids.join(u' '));
+    };
+    struct Case {
+        TLabItemScope scope;
+        const char* items;
+    } cases[] = {
+        {{"0", "", "1", "", ""}, "96005 96090"},                // self-paying, the common branch
+        {{"0", "", "1", "H9", ""}, "96005 96090 96091"},        // and the login department's branch
+        {{"1", "11", "3", "", ""}, "96005 96090"},              // a class the scheme knows
+        {{"1", "12", "3", "", ""}, "96090"},                    // unknown: only what is not charged
+        {{"1", "11", "3", "", "TS82"}, "96005"},                // a disease of its own items
+        {{"1", "11", "3", "", "TS81"}, "96005 96090"},          // a disease of every item
+        {{"0", "", "1", "", "TS82"}, "96005 96090"},            // a self-paying patient has none
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(s(k.scope.ybzxlb + u'/' + k.scope.YBBRLB + u'/' + k.scope.hospitalId + u'/' + k.scope.disease));
+        EXPECT_EQ(listed(LabSpecialtyItems(db, QStringLiteral("961"), k.scope)), k.items);
+        EXPECT_EQ(listed(LabCatalogueItems(db, QStringLiteral("96"), k.scope)), k.items);
+    }
+
+    // The page lists for the patient of the visit.
+    frame.visit.CurBrxx.ybzxlb = "1";
+    frame.visit.CurBrxx.YBBRLB = "12";
+    frame.visit.CurBrxx.FBBH00 = "3";
+    frame.tag = PageTag::LabLN;
+    TLabCataloguePage labLN;
+    labLN.Attach(&frame);
+    labLN.ApplySettings(TEncounterPageSettings{});
+    labLN.show();
+    labLN.ShowPage();
+    auto* items = Find<QTableWidget>(&labLN, "DBGridEhJyzxxm_LN");
+    ASSERT_EQ(items->rowCount(), 1);
+    EXPECT_EQ(s(items->item(0, 2)->text()), "尿妊娠试验");
+}
+
 // The special-disease window at the save of the catalogue lab and exam pages, for an
 // insured patient whose scheme has special diseases (switch "Y"): with YS_TSBZXZCFXM "N"
 // (their show asks nothing) and with "Y" together with YS_LXLRJCJYSFBDCTCTSBZTS "Y", the
@@ -1201,6 +1269,10 @@ TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtTheCataloguePagesSave)
     c.names = QStringList{"", "高血压"};
     c.codes = QStringList{"", "TS01"};
     frame.visit.CurBrxx.ybzxlb = "1";
+    frame.visit.CurBrxx.YBBRLB = "11";
+    frame.visit.CurBrxx.FBBH00 = "3";
+    admin().exec("INSERT INTO BM_YBBRLB (BRLBMC, YBZXLB, YBBRLB, FBBH00) VALUES ('职工', '1', '11', '3')");
+    const auto classes = qScopeGuard([this] { admin().exec("DELETE FROM BM_YBBRLB WHERE BRLBMC = '职工'"); });
     frame.visit.State.FSpecialDiseaseCatalogue = true;
     WsParams.MZYS_YBTSBZ = true;
     WsParams.YS_SFTCXZTSBZCT = SpecialDiseaseAsk::Y;
