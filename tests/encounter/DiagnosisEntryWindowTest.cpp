@@ -33,6 +33,7 @@
 #include <QTextEdit>
 #include <QStyledItemDelegate>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QTest>
 
 namespace {
@@ -340,6 +341,40 @@ TEST_F(DiagnosisEntryWindowTest, TheRecordPagesQuestionsCarryTheEncounterWindows
     EXPECT_EQ(s(boxes.expectOne(IMessageBoxes::Question, QStringLiteral("是否填写传染病报告")).caption),
               "门诊医生就诊(张明)");
     EXPECT_EQ(cardsShown, 0) << "No opens no card";
+}
+
+// Enter walks the row's columns in the order the grid shows them: any of the first three
+// is taken even when locked (the doctor may have dragged the locked ICD code there), a
+// locked one further on is passed over, and after the row's last the next row begins.
+TEST_F(DiagnosisEntryWindowTest, EnterTakesTheFirstThreeColumnsEvenLockedAndPassesLockedOnesAfter)
+{
+    open();
+    TCachedRowsModel& list = window->Diagnoses().Western();
+    if (list.rowCount() == 0)
+        window->Diagnoses().AppendWestern();
+    list.setValue(0, QStringLiteral("ZDMC00"), QStringLiteral("头痛"));
+    const int icd = list.columnOf(QStringLiteral("ICDJMC"));
+    ASSERT_TRUE(list.columns().at(icd).readOnly);
+    QHeaderView* h = grid->horizontalHeader();
+    grid->setFocus();
+    QCoreApplication::processEvents();
+
+    h->moveSection(h->visualIndex(icd), 1);
+    grid->setCurrentIndex(grid->model()->index(0, h->logicalIndex(0)));
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(grid->currentIndex().column(), icd) << "the locked code in the second place is taken";
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+
+    h->moveSection(h->visualIndex(icd), h->count() - 1);
+    int before = -1;
+    for (int v = h->count() - 2; v >= 3 && before < 0; --v)
+        if (!grid->isColumnHidden(h->logicalIndex(v)) && !list.columns().at(h->logicalIndex(v)).readOnly)
+            before = h->logicalIndex(v);
+    ASSERT_GE(before, 0);
+    grid->setCurrentIndex(grid->model()->index(0, before));
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_NE(grid->currentIndex().column(), icd) << "the locked code at the end is passed over";
+    EXPECT_EQ(grid->currentIndex().row(), 1) << "the next row begins";
 }
 
 TEST_F(DiagnosisEntryWindowTest, RedInfectiousRowsTheCategoryLockAndThePopup)
