@@ -738,14 +738,20 @@ void AddRequestPages(TfrmYS_CFLR& window)
     };
     // The special-disease window of the clinical record, for the request pages.
     auto specialDisease = std::make_shared<TSpecialDiseaseWindowChoice>(window.Session(), &window);
+    // The request pages ask the order gate for their own kind when they load their lists.
+    const auto gateOf = [&window](int tag) {
+        return [&window, tag](const QString& origin) { window.Commands().CheckNewOrderAllowedFor(tag, origin); };
+    };
     auto* exam = new TExamPage;
     window.AddPage(exam, exam);
+    exam->orderGate = gateOf(PageTag::Exam);
     exam->refreshBalance = other->refreshBalance;
     exam->specialDiseaseChoice = specialDisease;
     exam->saveVisit = [&window] { window.Button(EncounterCommand::TBtnSave)->click(); };
     auto* examCatalogue = new TExamCataloguePage;
     window.AddPage(examCatalogue, examCatalogue);
     examCatalogue->specialDiseaseChoice = specialDisease;
+    examCatalogue->orderGate = gateOf(PageTag::ExamLN);
     examCatalogue->refreshBalance = other->refreshBalance;
     auto* lab = new TLabPage;
     window.AddPage(lab, lab);
@@ -755,6 +761,7 @@ void AddRequestPages(TfrmYS_CFLR& window)
         window.Visit().State.LabKeySavePending = false;  // also when the button was off
     };
     lab->specialDiseaseChoice = specialDisease;
+    lab->orderGate = gateOf(PageTag::Lab);
     // The request interface of the laboratory system while it is connected in mode "Y".
     lab->lisLink.objects = []() -> ILisObjects* {
         return LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::First ? &ConnectedLisObjects() : nullptr;
@@ -765,6 +772,7 @@ void AddRequestPages(TfrmYS_CFLR& window)
     labCatalogue->printSheets = lab->printSheets;
     labCatalogue->lisLink = lab->lisLink;
     labCatalogue->specialDiseaseChoice = specialDisease;
+    labCatalogue->orderGate = gateOf(PageTag::LabLN);
     labCatalogue->refreshBalance = other->refreshBalance;
 }
 
