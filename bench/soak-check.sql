@@ -25,8 +25,11 @@
 --    request rows themselves are written again when the end of the encounter charges them);
 -- 18 so does its registration, marked seen ("2"; the record's save writes the row at every
 --    save, the seen mark at the first);
--- 19 a visit ended with 诊结 has its charges: every pharmacy prescription and request of
---    the visit charged, on a charge document of the visit.
+-- 19 a visit a workstation reported ended with 诊结 (SOAK_ENDED, filled by bench/run-soak
+--    from the workstations' logs; an end that told the doctor of a failed charge goes on to
+--    finish the visit, for the cashier to charge, and is not reported) has its charges:
+--    every pharmacy prescription and request of the visit charged, on a charge document
+--    of the visit.
 -- 13 a visit whose prescription a workstation saved today has its record, with the
 --    record's composed text, and the requests of its other items and lab pages, all from
 --    the same commit as the prescription.
@@ -58,8 +61,8 @@ last_saves AS (
     -- The visits of rules 16 to 19 with the commit of their last save.
     SELECT GHID00, at FROM soak_visits),
 ended_visits AS (
-    SELECT e.GHID00 FROM SF_HZBR00 e WHERE e.HZZT00 = '3' AND e.GHID00 >= 870000000
-       AND EXISTS (SELECT 1 FROM last_saves v WHERE v.GHID00 = e.GHID00)),
+    SELECT e.GHID00 FROM SF_HZBR00 e JOIN SOAK_ENDED r ON e.ID0000 = r.GHH000::numeric
+     WHERE EXISTS (SELECT 1 FROM last_saves v WHERE v.GHID00 = e.GHID00)),
 deposits AS (
     SELECT BRID00, sum(JFJE00) AS paid_in FROM SF_BRJFB0 WHERE COALESCE(JFLBID, 1) = 1 GROUP BY BRID00),
 charges AS (
@@ -145,7 +148,7 @@ SELECT rule, broken FROM (
            (SELECT count(*) FROM last_saves v JOIN SF_BRXXB0 r ON r.GHID00 = v.GHID00
              WHERE r.THBZ00 <> '2' OR pg_xact_commit_timestamp(r.xmin) IS DISTINCT FROM v.at)
     UNION ALL
-    SELECT 19, 'visit ended with 诊结 without its charges',
+    SELECT 19, 'visit reported ended with 诊结 without its charges',
            (SELECT count(*) FROM ended_visits e
              WHERE NOT EXISTS (SELECT 1 FROM SF_BRFY00 f WHERE f.MZID00 = e.GHID00)
                 OR EXISTS (SELECT 1 FROM YF_MZCF00 p WHERE p.GHID00 = e.GHID00
