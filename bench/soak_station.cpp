@@ -327,9 +327,9 @@ int main(int argc, char** argv)
     const int holdLock = benchArg(a, QStringLiteral("--hold-lock"), nullptr, QStringLiteral("0")).toInt();
     const QString recordPath = benchArg(a, QStringLiteral("--record"), nullptr);
     const int visitLimit = benchArg(a, QStringLiteral("--visits"), nullptr, QStringLiteral("0")).toInt();
+    const QString fault = benchArg(a, QStringLiteral("--fault"), nullptr);
     const QString stopFile = benchArg(a, QStringLiteral("--stop-file"), nullptr);
     const int killPermille = qEnvironmentVariableIntValue("SOAK_KILL_IN_SAVE");
-    const QString fault = benchArg(a, QStringLiteral("--fault"), nullptr);
     QRandomGenerator random(quint32(benchArg(a, QStringLiteral("--seed"), nullptr, QStringLiteral("1")).toUInt() * 7919u) ^
                             quint32(getpid()));
 
