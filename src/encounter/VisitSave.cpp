@@ -47,7 +47,8 @@ TVisitSave::TStateWrites TVisitSave::WriteVisitState(DbSession& db, const TSaveV
         const QString ghh = v.GHH000;
         const auto stop = [ghh](const DbError& e) {
             throw TSaveStopped(TSaveStop::detailBox(
-                QStringLiteral("提示信息"), QStringLiteral("修改挂号号\"") + ghh + QStringLiteral("\"的THBZ='2'时出错!"), e));
+                QStringLiteral("提示信息"), QStringLiteral("修改挂号号\"") + ghh + QStringLiteral("\"的THBZ='2'时出错!"), e,
+                RegistrationHeldText()));
         };
         DbSession::OnFailure onFailure(db, stop);
         try {

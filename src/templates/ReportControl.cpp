@@ -1,4 +1,5 @@
 #include "templates/ReportControl.h"
+#include "core_ui/PrintFiles.h"
 
 #include "login/MessageBoxes.h"
 #include "core/ProgramFolder.h"
@@ -521,14 +522,15 @@ void TBrimoReport::SetPrintOutput(const QString& pdfFile)
 
 QString TBrimoReport::PrintOutput()
 {
-    return RcPrintOutput().isEmpty() ? QDir::temp().filePath(QStringLiteral("mzys_request_form.pdf")) : RcPrintOutput();
+    return RcPrintOutput().isEmpty() ? PrintFilePath(QStringLiteral("申请单")) : RcPrintOutput();
 }
 
 bool TBrimoReport::PrintDocument(int copies)
 {
     QPrinter printer(QPrinter::HighResolution);
     // Without a printer (and in tests) the pages go to a PDF file.
-    if (!RcPrintOutput().isEmpty() || QPrinterInfo::defaultPrinter().isNull()) {
+    const bool toFile = !RcPrintOutput().isEmpty() || QPrinterInfo::defaultPrinter().isNull();
+    if (toFile) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(PrintOutput());
     }
@@ -552,6 +554,8 @@ bool TBrimoReport::PrintDocument(int copies)
             c.setCharFormat(plain);
         }
     copy.print(&printer);
+    if (toFile && QFileInfo(printer.outputFileName()).exists())
+        TellPrintFile(printer.outputFileName());
     return QFileInfo(printer.outputFileName()).exists() || printer.outputFormat() == QPrinter::NativeFormat;
 }
 
