@@ -204,6 +204,8 @@ void TRecordPage::showRecordFields(const TCaseRecord& record, bool firstVisit)
 void TRecordPage::ClearRecordPage()
 {
     const QDateTime now = ServerNow();
+    // The digits are shown under the date's mask ("2026年12月18日01时17分"), never bare.
+    setDateTimeMask(true);
     ui.MEdtJzrq->setText(now.toString(QStringLiteral("yyyyMMddhhmm")));
     ui.EdtJzksmc->setText(Login().CurDeptName);
     ui.EdtJzysmc->setText(Login().CurEmpName);

@@ -31,7 +31,7 @@ QList<TCachedRowsModel::Column> otherItemColumns(bool closed)
     add("ZLXMJC", "诊疗项目名称", true);
     add("BWMC00", "部位", true);
     add("BBID00", "标本", false);
-    add("SL0000", "【数", false);
+    add("SL0000", "【数", false).number = true;
     add("DW0000", "量】", true);
     add("ZDMC00", "疾病诊断", true);
     add("ZSDYMC", "主诉", false);

@@ -262,6 +262,21 @@ TEST_F(RecordPageWindowTest, ARecordWrittenWithAPhraseAndABoldWordIsSavedAndCome
 
 // Every format the toolbar sets, typed into a section, is stored and comes back when the
 // visit is opened again; saved again without an edit, the section keeps its bytes.
+// The record page emptied before any visit was shown on it (a card read that finds no
+// registration) shows the visit time under its mask, never the bare digits.
+TEST_F(RecordPageWindowTest, AnEmptiedPageShowsTheVisitTimeAsADate)
+{
+    openWindow({}, false);
+    AddRecordSheet(*window);
+    window->show();
+    record = dynamic_cast<TRecordPage*>(window->Pages().Page(PageTag::Record));
+    ASSERT_NE(record, nullptr);
+    record->ClearRecordPage();
+    const QString shown = Find<QLineEdit>(record, "MEdtJzrq")->displayText();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}年\\d\\d月\\d\\d日\\d\\d时\\d\\d分$")).match(shown).hasMatch())
+        << s(shown);
+}
+
 TEST_F(RecordPageWindowTest, EveryToolbarFormatIsStoredAndComesBackAndAnUneditedSectionKeepsItsBytes)
 {
     open();
