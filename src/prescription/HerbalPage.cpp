@@ -474,12 +474,10 @@ void THerbalPrescriptionPage::NewDocument()
         e->clear();
     ui().EditMRJS->setValue(1);
     ui().ECbMRFYCS->setCurrentIndex(WsParams.YS_ZYMRFYCSMRFS ? 1 : 0);
-    // The default whole-dose instruction (DefaultHerbalNoteId), as picked.
-    const TPrescriptionShown empty = Rules()->Shown();
-    if (empty.CFLSH0.isEmpty())
-        ShowWholeDoseInstruction(empty.wholeDoseInstruction, empty.wholeDoseInstructionId);
-    else
-        ShowWholeDoseInstruction({}, {});
+    // The default whole-dose instruction (DefaultHerbalNoteId), as picked: every new
+    // prescription takes it, the second of a visit as the first.
+    const auto [note, noteId] = Rules()->DefaultWholeDoseInstruction();
+    ShowWholeDoseInstruction(note, noteId);
     setUsage(f->State().FDefaultDecoctionName, f->State().FDefaultDecoctionId);
     fillHerbalPharmacies();
     m_lastPharmacy = ui().pharmacy->currentIndex();

@@ -5,6 +5,7 @@
 #include "login/MessageBoxes.h"
 #include "db/SqlRoutines.h"
 #include "widgets/NumberFieldTyping.h"
+#include "widgets/WindowMnemonics.h"
 
 namespace {
 
@@ -39,6 +40,10 @@ bool TGuardedApplication::notify(QObject* receiver, QEvent* event)
     // whose work it left open (the login connects).
     const auto working = [this] { return m_working ? m_working() : nullptr; };
     try {
+        // The accelerators of the child window the user works in come before the main
+        // window's.
+        if (HandleWindowMnemonic(receiver, event))
+            return true;
         // A number field reads what a full-width input method typed as ordinary digits.
         if (const std::unique_ptr<QEvent> ordinary = NumberFieldEvent(receiver, event)) {
             const bool handled = QApplication::notify(receiver, ordinary.get());

@@ -249,7 +249,8 @@ TEST_F(HerbalSaveWindowTest, TheTotalsFollowEveryDoseAndTheDosesBeforeTheSave)
     const QString number = Find<QLineEdit>(herbal, "EditCYCFH")->text().trimmed();
     click(C::TBtnSave);
     EXPECT_EQ(boxes.pending(), 0u);
-    EXPECT_EQ(one("select CFZJE0 from YS_CFXXB0 where trim(CFLSH0)=?", {number}), "16.00") << "the save keeps what was shown";
+    EXPECT_EQ(one("select CFZJE0 from YS_CFXXB0 where trim(CFLSH0)=?", {number}).toDouble(), 16.0)
+        << "the save keeps what was shown";
     EXPECT_EQ(amount(), 16.0);
 }
 

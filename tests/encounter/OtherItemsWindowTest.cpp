@@ -163,9 +163,14 @@ TEST_F(OtherItemsWindowTest, TheAmountAndTheTotalFollowTheQuantityTyped)
         grid->setCurrentIndex(p->Items().open().index(c.row, quantity));
         const QString typed = QString::fromLatin1(c.typed);
         QTest::keyClick(grid, typed[0].toLatin1());
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                editor = e;
+        ASSERT_NE(editor, nullptr) << c.typed;
         for (QChar ch : typed.mid(1))
-            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::keyClick(editor, ch.toLatin1());
+        QTest::keyClick(editor, Qt::Key_Return);
         QCoreApplication::processEvents();
         EXPECT_EQ(p->Items().text(c.row, "ZJE000").toDouble(), QString::fromLatin1(c.line).toDouble()) << c.typed;
         EXPECT_EQ(grid->SumListValue(amount).toDouble(), c.total) << "the footer's total after " << c.typed;

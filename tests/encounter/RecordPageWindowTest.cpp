@@ -277,6 +277,24 @@ TEST_F(RecordPageWindowTest, AnEmptiedPageShowsTheVisitTimeAsADate)
         << s(shown);
 }
 
+// Each visit opens at the top of its record sheet: the next patient is not shown where
+// the doctor had scrolled to in the last one; the same visit shown again stays put.
+TEST_F(RecordPageWindowTest, EachVisitOpensAtTheTopOfItsSheet)
+{
+    earlierVisit(QStringLiteral("('1', '咳嗽', '0', '1', 1001, '20240101')"));
+    open();
+    auto* sheet = Find<QScrollArea>(record, "ScrollBox2");
+    window->resize(1000, 400);
+    QCoreApplication::processEvents();
+    record->LoadVisitRecord(DbId(SaveGhid));
+    ASSERT_GT(sheet->verticalScrollBar()->maximum(), 0) << "the sheet is taller than the window";
+    sheet->verticalScrollBar()->setValue(sheet->verticalScrollBar()->maximum());
+    record->LoadVisitRecord(DbId(SaveGhid));
+    EXPECT_EQ(sheet->verticalScrollBar()->value(), sheet->verticalScrollBar()->maximum()) << "the same visit stays put";
+    record->LoadVisitRecord(DbId(7400000));
+    EXPECT_EQ(sheet->verticalScrollBar()->value(), 0) << "another visit opens at its top";
+}
+
 TEST_F(RecordPageWindowTest, EveryToolbarFormatIsStoredAndComesBackAndAnUneditedSectionKeepsItsBytes)
 {
     open();
