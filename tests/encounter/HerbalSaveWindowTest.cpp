@@ -278,6 +278,39 @@ TEST_F(HerbalSaveWindowTest, TheUnpaidTotalStaysInTheCaptionAfterTheSave)
     EXPECT_TRUE(caption->text().endsWith(QStringLiteral(" 未记帐费用:0元"))) << s(caption->text());
 }
 
+// Every new herbal prescription takes the default whole-dose instruction, the second of a
+// visit as the first.
+TEST_F(HerbalSaveWindowTest, ASecondNewPrescriptionTakesTheDefaultWholeDoseInstructionToo)
+{
+    journal.exec("insert into BM_YPYFSM (YFSMID, YFSMMC, PYSM00) values ('93', '水煎服测试', 'SJFCS')");
+    auto clean = qScopeGuard([this] { journal.exec("delete from BM_YPYFSM where YFSMID='93'"); });
+    // The hospital's default whole-dose instruction, not required.
+    systemParameter("YS_ZYCFKJSMRZJZFID", QStringLiteral("93;N"));
+    openVisitWindow(saveVisit(), [](TEncounterState& st) {
+        st.FDefaultDecoctionId = QStringLiteral("91");
+        st.FDefaultDecoctionName = QStringLiteral("煎服");
+    });
+    herbal = dynamic_cast<THerbalPrescriptionPage*>(window->Pages().Page(PageTag::Herbal));
+    ASSERT_NE(herbal, nullptr);
+    showSheet(PageTag::Herbal);
+    auto* note = Find<TInputEditBDE>(herbal, "InputEditBDE_ZYZJZF");
+    for (int n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(n);
+        click(C::TBtnAdd);
+        ASSERT_EQ(visit().EditFlagHerbal, 2);
+        EXPECT_EQ(s(note->text()), "水煎服测试");
+        pick(0, QStringLiteral("hq"));
+        dose(0, QStringLiteral("30"));
+        click(C::TBtnSave);
+        EXPECT_EQ(boxes.pending(), 0u);
+        ASSERT_EQ(visit().EditFlagHerbal, 0);
+    }
+    EXPECT_EQ(one("select count(*) || ':' || min(ZJZFID) || ':' || max(ZJZFID) from YS_CFXXB0 where GHID00=? "
+                  "and YPDLBH='2'",
+                  {SaveGhid}),
+              "2:93:93");
+}
+
 // With the syndrome-differentiation service offered (YS_XZZYBZLZ "Y"), a herbal save
 // opens "选择中医辨证论治" after its commit; the service chosen is requested for the visit
 // and executed at once by the doctor's department.

@@ -814,6 +814,13 @@ TEST_F(RecordPageWindowTest, EveryRefusalOfTheSaveThatNamesAFieldIsScrolledIntoV
          Find<QLineEdit>(record, "DateEdit_CZ_YYRQ")},
         {"预约日期要求大于今天!", IMessageBoxes::Warning, [&] { Find<QLineEdit>(record, "DateEdit_CZ_YYRQ")->setText(today); },
          Find<QLineEdit>(record, "DateEdit_CZ_YYRQ")},
+        // A date that is none is refused whatever the hospital's onset rule: never dropped.
+        {"选择的发病日期非有效日期!", IMessageBoxes::Warning,
+         [&] {
+             Find<QLineEdit>(record, "DateEdit_CZ_YYRQ")->setText(tomorrow);
+             Find<QLineEdit>(record, "edtFBRQ00")->setText(QStringLiteral("2026.13.41"));
+         },
+         Find<QLineEdit>(record, "edtFBRQ00")},
         {"发病日期不能大于今天!", IMessageBoxes::Warning,
          [&] {
              Find<QLineEdit>(record, "DateEdit_CZ_YYRQ")->setText(tomorrow);
