@@ -1,15 +1,17 @@
-// Time from the Enter that confirms the password to a usable main window, as a doctor of
-// one department logs in: the password check (the two-stage connect, whose first
-// connection the login window opened while the user typed, the employee, the
-// departments), the OK step (rights, session rows, the workstation binding, the system
-// parameters), the steps between the login and the main window (skin, password age,
-// system messages) and the main window shown with its menus by the user's rights (stage
-// 4: usable). Stage 5 is what the show left for the event loop, the encounter window the
-// start opens over the main window among it. Budget: 300 ms at the median to the usable
-// main window on a quiet machine (the design's "login to a usable main window").
+// Time from the Enter that confirms the password to the first paint of the window the
+// doctor works in, as a doctor of one department logs in: the password check (the
+// two-stage connect, whose first connection the login window opened while the user typed,
+// the employee, the departments), the OK step (rights, session rows, the workstation
+// binding, the system parameters), the steps between the login and the main window (skin,
+// password age, system messages), the main window built and shown with its menus by the
+// user's rights, then the event loop as the program runs it until the main window and the
+// encounter window the start opens over it for a doctor have painted (stages 5 and 6).
+// Budget: 300 ms at the median to the first paint of the doctor's window (the encounter
+// window where the login opens it, else the main window) on a quiet machine.
 //
-// Each login runs in a process of its own (a fresh program, as a workstation starts),
-// offscreen; the parent prints the median and 95th percentile over --runs logins, the
+// Each login runs in a process of its own (a fresh program, as a workstation starts), on
+// the display QT_QPA_PLATFORM names (bench/run-login-bench: a virtual X display when Xvfb
+// is installed, else offscreen, where the paint goes to an image); the parent prints the median and 95th percentile over --runs logins, the
 // time of each stage, the round trips and the statements of the last login by their time.
 //
 // Connection: PGHOST, PGPORT, PGDATABASE, PGUSER and PGPASSWORD of the schema owner on a
@@ -73,6 +75,49 @@ public:
 private:
     void note(const QString& caption, const QString& text) { shown << caption + u'|' + text; }
 };
+
+// The first paint of the windows the doctor works in: the main window, and the encounter
+// window the login opens over it for a doctor. A paint event is what puts a window's
+// pixels in its backing store (the X server's window under xcb, an image offscreen): the
+// window is on the screen once the paint pass that holds it has ended.
+class FirstPaints : public QObject {
+public:
+    explicit FirstPaints(const QElapsedTimer& clock) : m_clock(clock) {}
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::Paint || !o->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(o);
+        if (frmMain && (w == frmMain || frmMain->isAncestorOf(w)))
+            mainSeen = true;
+        for (QWidget* p = w; p; p = p->parentWidget())
+            if (p->objectName() == QLatin1String("frmYS_CFLR")) {
+                encounterSeen = true;
+                break;
+            }
+        return false;
+    }
+    // After a pass of the event loop: the pass that painted a window ended now.
+    void passEnded()
+    {
+        const double now = double(m_clock.nsecsElapsed()) / 1e6;
+        if (mainSeen && mainAt < 0)
+            mainAt = now;
+        if (encounterSeen && encounterAt < 0)
+            encounterAt = now;
+    }
+    bool mainSeen = false, encounterSeen = false;
+    double mainAt = -1, encounterAt = -1;
+
+private:
+    const QElapsedTimer& m_clock;
+};
+
+// The encounter window the start opens, once it exists.
+bool encounterOpened()
+{
+    return frmMain && frmMain->findChild<QWidget*>(QStringLiteral("frmYS_CFLR"));
+}
 
 // The statements of one session with the time each began, relative to the login's start.
 struct Traced {
@@ -153,19 +198,43 @@ int oneLogin(const QString& user, const QString& password)
     StartMessageTimer(frmDB->Journal);
     CopySessionToPublicVars();
     stage("3 after the login");
+    FirstPaints paints(clock);
+    qApp->installEventFilter(&paints);
     CreateMainWindow(*frmDB);
-    // Painted, it answers: what the show queued comes next.
-    if (frmMain)
-        frmMain->repaint();
-    stage("4 main window shown");
-    // Usable: what the show left for the event loop has run.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    const double usable = last;
-    stage("5 pending events (the encounter window)");
+    stage("4 main window built and shown");
+    // The event loop as the program runs it, until the window the doctor works in has
+    // painted: the main window, and the encounter window when the start opens it (it is
+    // opened from the events the show left).
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        paints.passEnded();
+        // Without an encounter window coming, the main window is the doctor's: a moment
+        // after its paint shows that nothing opens over it (that moment is not counted).
+        const double now = double(clock.nsecsElapsed()) / 1e6;
+        if (encounterOpened() ? paints.encounterAt >= 0 : paints.mainAt >= 0 && now - paints.mainAt > 50)
+            break;
+        if (waited.elapsed() > 10000) {
+            std::fprintf(stderr, "no first paint within 10 s\n");
+            return 4;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 2);
+        paints.passEnded();
+    }
+    qApp->removeEventFilter(&paints);
+    const double mainPainted = paints.mainAt;
+    const bool encounter = paints.encounterAt >= 0;
+    const double usable = encounter ? paints.encounterAt : paints.mainAt;
+    stages[QStringLiteral("5 first paint of the main window")] = mainPainted - last;
+    if (encounter)
+        stages[QStringLiteral("6 first paint of the encounter window")] = paints.encounterAt - mainPainted;
+    last = usable;
     const double total = double(clock.nsecsElapsed()) / 1e6;
 
     std::printf("USABLE %.2f\n", usable);
+    std::printf("MAINPAINT %.2f\n", mainPainted);
+    std::printf("WINDOW %s\n", encounter ? "encounter" : "main");
     std::printf("TOTAL %.2f\n", total);
     for (const auto& [name, ms] : stages)
         std::printf("STAGE %s|%.2f\n", qPrintable(name), ms);
@@ -197,7 +266,8 @@ int main(int argc, char** argv)
     const QString user = option("--user", QStringLiteral("1001"));
     const QString password = option("--password", QStringLiteral("1234"));
     if (args.contains(QStringLiteral("--one"))) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
         TGuardedApplication app(argc, argv, [] { return frmDB ? &frmDB->DBHis : nullptr; });
         RegisterProgramWindows();
         return oneLogin(user, password);
@@ -205,7 +275,8 @@ int main(int argc, char** argv)
 
     QCoreApplication app(argc, argv);
     const int runs = std::max(1, option("--runs", QStringLiteral("15")).toInt());
-    std::vector<double> totals, usable;
+    std::vector<double> totals, usable, mainPaints;
+    QString window;
     std::map<QString, std::vector<double>> stages;
     QStringList lastOutput;
     for (int r = 0; r < runs; ++r) {
@@ -223,14 +294,19 @@ int main(int argc, char** argv)
                 totals.push_back(line.mid(6).toDouble());
             else if (line.startsWith(QLatin1String("USABLE ")))
                 usable.push_back(line.mid(7).toDouble());
+            else if (line.startsWith(QLatin1String("MAINPAINT ")))
+                mainPaints.push_back(line.mid(10).toDouble());
+            else if (line.startsWith(QLatin1String("WINDOW ")))
+                window = line.mid(7).trimmed();
             else if (line.startsWith(QLatin1String("STAGE ")))
                 stages[line.mid(6).section(u'|', 0, 0)].push_back(line.section(u'|', 1).toDouble());
         }
     }
-    std::printf("login, Enter to a usable main window, %d runs: median %.1f ms, p95 %.1f ms (budget: median 300 ms)\n",
-                runs, percentile(usable, 0.5), percentile(usable, 0.95));
-    std::printf("  with the encounter window over it: median %.1f ms, p95 %.1f ms\n", percentile(totals, 0.5),
-                percentile(totals, 0.95));
+    std::printf("login, Enter to the first paint of the window the doctor works in (the %s window), %d runs: "
+                "median %.1f ms, p95 %.1f ms (budget: median 300 ms)\n",
+                qPrintable(window), runs, percentile(usable, 0.5), percentile(usable, 0.95));
+    std::printf("  to the first paint of the main window: median %.1f ms, p95 %.1f ms\n", percentile(mainPaints, 0.5),
+                percentile(mainPaints, 0.95));
     for (const auto& [name, v] : stages)
         std::printf("  %-24s median %7.1f ms\n", qPrintable(name), percentile(v, 0.5));
     std::vector<std::pair<double, QString>> statements;
@@ -246,5 +322,6 @@ int main(int argc, char** argv)
                 statements.size());
     for (const auto& s : statements)
         std::printf("  %s\n", qPrintable(s.second));
+    std::printf("display: %s\n", qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen"))));
     return percentile(usable, 0.5) <= 300 ? 0 : 2;
 }

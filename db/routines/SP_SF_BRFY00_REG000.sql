@@ -7,7 +7,8 @@
 -- and the document (SF_BRFY00) keeps the amount, the account AS_JFLBMC, the patient
 -- (AD_BRID00, AS_XM0000, fee class AD_BRFB00) and the operator AD_CZY000/AS_CZYXM0 of the
 -- department AD_CZYKS0 (the pharmacy) with the database's date and time. AS_YBDJH0 is
--- kept as the insurance document ("0" none).
+-- kept as the insurance document ("0" none). The document's lines (SF_FYMX00), one per
+-- prescription charged on it, are written with it (SP_SF_FYMX00_YF).
 --
 -- A refusal comes back in AS_YHMSG0 with nothing written: a document already registered
 -- or without a charged prescription, a patient without an outpatient account, a frozen
@@ -62,5 +63,7 @@ BEGIN
     VALUES (AD_DJH000, AD_BRID00, AS_XM0000, AD_BRFB00, AD_MZID00, AS_MZH000, 1, AS_JFLBMC, v_amount, AD_CZY000,
             AS_CZYXM0, AD_CZYKS0, to_char(localtimestamp, 'YYYYMMDD'), to_char(localtimestamp, 'HH24:MI:SS'), 0, 0,
             AS_YBDJH0);
+    -- The document's lines, one per prescription charged on it.
+    PERFORM SP_SF_FYMX00_YF(AD_DJH000);
 END;
 $$;

@@ -62,6 +62,7 @@ BEGIN
             (SELECT ZWXM00 FROM BM_YGBM00 WHERE YGBH00 = PZXYS00), PZXKS00, to_char(localtimestamp, 'YYYYMMDD'),
             to_char(localtimestamp, 'HH24:MI:SS'), 0, 0, '0');
     UPDATE YJ_YW0000 SET XMZT00 = '2', SFDJH0 = v_djh WHERE YJDJH0 = v_no;
+    PERFORM SP_SF_FYMX00_YJ(v_djh);
     PSFSFCG := 1;
     PSFJGSM := '扣费成功';
 END;

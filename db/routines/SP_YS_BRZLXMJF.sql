@@ -4,7 +4,8 @@
 -- amount) to the patient's outpatient deposit, all on one charge document (SF_BRFY00,
 -- number from SQ_SF_BRJFB0_DJH000, operator PCZY000): the requests become charged
 -- (XMZT00 "2", SFDJH0 the document) and the account's balance ZYE000 and usable amount
--- KYJE00 fall by their total. The numbers come as texts, as the encounter window passes
+-- KYJE00 fall by their total; the document's lines are the requests' price lines
+-- (SP_SF_FYMX00_YJ). The numbers come as texts, as the encounter window passes
 -- them; one that is not a number is an error.
 --
 -- Pzxjg00 is empty when everything was charged or nothing waited; otherwise it says why
@@ -72,5 +73,7 @@ BEGIN
     VALUES (v_djh, v_visit.BRID00, COALESCE(v_name, v_visit.XM0000), v_fb, v_ghid, v_visit.GHH000, 1, '门诊预交金',
             v_total, trim(PCZY000)::numeric, (SELECT ZWXM00 FROM BM_YGBM00 WHERE YGBH00 = trim(PCZY000)::numeric),
             v_dept, to_char(localtimestamp, 'YYYYMMDD'), to_char(localtimestamp, 'HH24:MI:SS'), 0, 0, '0');
+    -- The document's lines: the charged requests' price lines.
+    PERFORM SP_SF_FYMX00_YJ(v_djh);
 END;
 $$;

@@ -49,6 +49,7 @@ BEGIN
         VALUES (v_djh, v_req.BRID00, v_req.BRXM00, v_req.ZYGHID, v_req.ZYHGHH, 1, '门诊预交金', COALESCE(v_req.ZJE000, 0),
                 PCZY000, (SELECT ZWXM00 FROM BM_YGBM00 WHERE YGBH00 = PCZY000), PKDKSBH,
                 to_char(localtimestamp, 'YYYYMMDD'), to_char(localtimestamp, 'HH24:MI:SS'), 0, 0, '0');
+        PERFORM SP_SF_FYMX00_YJ(v_djh);
     END IF;
 END;
 $$;

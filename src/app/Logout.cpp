@@ -432,7 +432,11 @@ bool TfrmLogout::eventFilter(QObject* watched, QEvent* e)
                 m_moving = false;
                 apply();
             } else if (watched == cmbDept) {
+                // Enter in the department list runs OK, as in the login window.
                 btnOK->setFocus();
+                m_moving = false;
+                btnOK->click();
+                return true;
             } else if (watched == btnOK) {
                 // The keyboard's way to the button the department list leads to.
                 btnOK->click();

@@ -4,8 +4,27 @@
 #include "login/MessageBoxes.h"
 #include "db/UnitOfWork.h"
 
-TSaveStop TSaveStop::detailBox(const QString& caption, const QString& text, const DbError& e)
+bool HeldByAnotherWorkstation(const DbError& e)
 {
+    const QString state = e.sqlState();
+    return state.startsWith(QLatin1String("55")) || state == QLatin1String("40P01") || state == QLatin1String("40001");
+}
+
+QString RegistrationHeldText()
+{
+    return QStringLiteral("该病人的挂号信息正被其他工作站使用，这一步操作已撤销，请稍后再试。");
+}
+
+TSaveStop TSaveStop::detailBox(const QString& caption, const QString& text, const DbError& e, const QString& heldText)
+{
+    // A row another workstation holds is no fault of the program: the doctor reads what
+    // happened and what to do; the step that failed and the server's words stay under
+    // the details.
+    if (HeldByAnotherWorkstation(e)) {
+        const QString sentence = DBErrorMessage(e.text()).trimmed();
+        const QString lead = heldText.isEmpty() ? sentence : heldText;
+        return {Detail, caption, lead, text + QStringLiteral("\r\n") + e.text()};
+    }
     return {Detail, caption, text, e.text()};
 }
 

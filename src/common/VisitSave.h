@@ -67,6 +67,12 @@ struct TSaveVisit {
     QString windowCaption;   // caption of the database-error boxes
 };
 
+// A row another workstation holds (lock wait, deadlock, conflicting change): the step
+// failed through no fault of its own and may be tried again.
+bool HeldByAnotherWorkstation(const DbError& e);
+// The sentence when the patient's registration row is the one held.
+QString RegistrationHeldText();
+
 // How a stop of the save is told, after the unit has been rolled back.
 struct TSaveStop {
     enum Kind {
@@ -86,7 +92,11 @@ struct TSaveStop {
     static TSaveStop warning(const QString& text) { return {Warning, {}, text, {}}; }
     static TSaveStop information(const QString& text) { return {Information, {}, text, {}}; }
     static TSaveStop error(const QString& text) { return {Error, {}, text, {}}; }
-    static TSaveStop detailBox(const QString& caption, const QString& text, const DbError& e);
+    // text: the step that failed. When another workstation holds the row (a lock wait, a
+    // deadlock, a conflicting change) the box leads with heldText, or the error's own
+    // sentence when heldText is empty, and text goes under the details with the server's.
+    static TSaveStop detailBox(const QString& caption, const QString& text, const DbError& e,
+                               const QString& heldText = {});
     static TSaveStop database(const QString& caption, const DbError& e);
     // Shows it (nothing for Silent).
     void show() const;

@@ -68,3 +68,47 @@ QString WithoutTrailingZeros(QString decimal)
     }
     return decimal;
 }
+
+namespace {
+
+QChar ordinaryDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= 0xFF10 && u <= 0xFF19)
+        return QChar(char16_t(u'0' + (u - 0xFF10)));
+    switch (u) {
+    case 0x3000:
+        return QChar(u' ');
+    case 0xFF0E:  // ．
+    case 0x3002:  // 。 typed for the point in the Chinese punctuation mode
+        return QChar(u'.');
+    case 0xFF0D:
+        return QChar(u'-');
+    case 0xFF0B:
+        return QChar(u'+');
+    case 0xFF1A:
+        return QChar(u':');
+    default:
+        return c;
+    }
+}
+
+}  // namespace
+
+QString OrdinaryDigits(const QString& text)
+{
+    if (!HasWideDigits(text))
+        return text;
+    QString out = text;
+    for (QChar& c : out)
+        c = ordinaryDigit(c);
+    return out;
+}
+
+bool HasWideDigits(const QString& text)
+{
+    for (QChar c : text)
+        if (ordinaryDigit(c) != c)
+            return true;
+    return false;
+}

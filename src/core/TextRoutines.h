@@ -27,6 +27,15 @@ QString TrimBlanks(const QString& s);
 // stored flag or name never changes through a locale's case rules.
 QString UpperLatin(const QString& s);
 
+// What a Chinese input method types in its full-width mode, read as the ordinary
+// characters a number field takes: the full-width digits "０".."９" as "0".."9", the
+// ideographic space as a space, the full-width point, minus, plus and colon as ".", "-",
+// "+" and ":". Every other character stays as it is. The one routine every number field
+// (and every reading of a number typed as text) goes through.
+QString OrdinaryDigits(const QString& text);
+// True when the text holds a character OrdinaryDigits changes.
+bool HasWideDigits(const QString& text);
+
 // A decimal text without the zeros its scale padded after the point, nor a bare point
 // ("2.000" → "2", "3.3400" → "3.34"); a text without a point stays as it is.
 QString WithoutTrailingZeros(QString decimal);

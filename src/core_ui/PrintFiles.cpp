@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace {
 
@@ -16,6 +17,17 @@ QString printFilePart(const QString& text)
     QString t = text.trimmed();
     t.replace(unsafe, QStringLiteral("_"));
     return t.left(60);
+}
+
+// The user's documents folder as the desktop's settings name it (XDG_DOCUMENTS_DIR of
+// user-dirs.dirs, else ~/Documents), made when missing; the program folder only when
+// there is none to be had.
+QString printFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QDir().mkpath(documents))
+        return documents;
+    return ProgramFolder();
 }
 
 }  // namespace
@@ -29,9 +41,10 @@ QString PrintFilePath(const QString& caption, const QString& registrationNo)
     if (!key.isEmpty())
         name += u'_' + key;
     name += u'_' + ServerNow().toString(QStringLiteral("yyyyMMddhhmmss"));
-    QString file = ProgramFile(name + QStringLiteral(".pdf"));
+    const QDir folder(printFolder());
+    QString file = folder.filePath(name + QStringLiteral(".pdf"));
     for (int n = 1; QFileInfo::exists(file); ++n)
-        file = ProgramFile(QStringLiteral("%1_%2.pdf").arg(name).arg(n));
+        file = folder.filePath(QStringLiteral("%1_%2.pdf").arg(name).arg(n));
     return file;
 }
 

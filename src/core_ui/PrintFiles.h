@@ -2,7 +2,7 @@
 #include <QString>
 
 // A print on a machine without a printer becomes a PDF file the user can find again:
-// in the program folder, where the workstation keeps its prints, named by what it holds
+// in the user's documents folder (the one the desktop's settings name, XDG_DOCUMENTS_DIR), named by what it holds
 // (the document's caption, the registration number of the visit it is about, the time;
 // "处方_900012_20250102093015.pdf"), never one file written over by the next; the main
 // window's status bar then names it. The caption is the PDF's title too.

@@ -230,6 +230,7 @@ void DeskMoney::ShowUnpaidAfterChange(Change change, bool notify)
     m_view.ShowPatientAddress();
     m_view.ShowPatientContact({m_visit.CurBrxx.SFYDY0 == u"Y", m_visit.CurBrxx.BRDH00, m_state.CurPatientOccupation});
     m_view.SetPatientCaption(unpaidCaption(unpaid, a, m_visit.CurBrxx.ZYE001.has_value(), a.usable != a.balance));
+    m_unpaidShownFor = m_visit.CurGhxx.GHH000.trimmed();
 }
 
 void DeskMoney::ShowCardReadCaption()
@@ -265,6 +266,7 @@ void DeskMoney::ShowCardReadCaption()
     if (WsParams.SF_SFQYDZQB)
         caption += QStringLiteral(" 电子钱包:") + MoneyText(m_wallet.FWalletBalance());
     m_view.SetPatientCaption(caption);
+    m_unpaidShownFor = m_visit.CurGhxx.GHH000.trimmed();
 }
 
 void DeskMoney::readBalances(bool lowerByFee)
@@ -292,6 +294,12 @@ void DeskMoney::RefreshPatientBalance()
         m_visit.EditFlagExam != 0 || m_visit.EditFlagLab != 0)
         return;
     readBalances(true);
+    // A caption that showed the visit's unpaid total keeps showing it, worked out again
+    // from the rows: a prescription saved, charged or deleted elsewhere moves it.
+    if (!m_unpaidShownFor.isEmpty() && m_unpaidShownFor == m_visit.CurGhxx.GHH000.trimmed()) {
+        ShowUnpaidAfterChange(Change::Saved, false);
+        return;
+    }
     ShowPatientCaption();
 }
 

@@ -108,7 +108,8 @@ public:
     enum class Change { Saved, Deleted };
     void ShowUnpaidAfterChange(Change change, bool notify = true);
     // The balances of CurBrxx from the patient view again, lowered by the registration fee
-    // still to collect, and the caption; only with a patient and while no prescription or
+    // still to collect, and the caption (with the unpaid total worked out again where the
+    // visit's caption showed it); only with a patient and while no prescription or
     // request page is being edited.
     void RefreshPatientBalance();
     // The same for a patient just registered: always, and without lowering.
@@ -187,6 +188,10 @@ private:
     // " 未记帐费用:…元".
     QString unpaidCaption(Money unpaid, const TAccount& a, bool withBalance, bool withUsable) const;
     void readBalances(bool lowerByFee);
+    // The registration whose caption shows its unpaid total (after a save, a deletion or
+    // a card read): the balance refreshed on activation shows it again, not the caption
+    // without it.
+    QString m_unpaidShownFor;
     void notice(const QString& text);
     void detail(const QString& caption, const QString& msg, const QString& details);
     // The calls of ChargePrescription and RegisterChargeDocument in two steps: the values

@@ -4,6 +4,7 @@
 #include "common/EncounterPage.h"
 #include "common/EncounterState.h"
 #include "common/VisitContext.h"
+#include "common/VisitSave.h"
 #include "common/WsParams.h"
 #include "db/DataModule.h"
 #include "db/DbError.h"
@@ -165,10 +166,11 @@ void EncounterEnd::finish(QueueStep step)
                            PadRightStr(m_visit.CurGhxx.GHH000.trimmed(), QStringLiteral(" "), 12)}});
                 seen.commit();
             } catch (const DbError& e) {
-                ShowDetailMessage(QStringLiteral("提示信息"),
-                                  QStringLiteral("修改挂号号\"") + m_visit.CurGhxx.GHH000.trimmed() +
-                                      QStringLiteral("\"的THBZ='2'时出错!"),
-                                  e.text(), false);
+                TSaveStop::detailBox(QStringLiteral("提示信息"),
+                                     QStringLiteral("修改挂号号\"") + m_visit.CurGhxx.GHH000.trimmed() +
+                                         QStringLiteral("\"的THBZ='2'时出错!"),
+                                     e, RegistrationHeldText())
+                    .show();
                 return;
             }
         }

@@ -13,6 +13,7 @@
 #include "login/Session.h"
 #include "db/SqlRoutines.h"
 #include "db/UnitOfWork.h"
+#include "core/TextRoutines.h"
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/WindowRegistry.h"
 #include "encounter/DeskChecks.h"
@@ -555,7 +556,8 @@ void PatientChooser::chooseByRegistrationNo()
 {
     if (refuseWhileEditing(Path::RegistrationNo))
         return;
-    const QString text = m_view.FieldText(VisitField::EditGHH).trimmed();
+    // Pasted or typed in an input method's full-width mode, "９０００１４" is 900014.
+    const QString text = OrdinaryDigits(m_view.FieldText(VisitField::EditGHH)).trimmed();
     clearVisit(Path::RegistrationNo);
     m_view.SetFieldText(VisitField::EditGHH, text);
     if (text.isEmpty()) {

@@ -69,6 +69,7 @@
 #include "widgets/GridRoutines.h"
 #include "widgets/InputControls.h"
 #include "widgets/InputEditBDE.h"
+#include "widgets/NumberFieldTyping.h"
 #include <QPointer>
 #include <QAction>
 #include <QTabBar>
@@ -182,6 +183,7 @@ void TfrmYS_CFLR::buildHeader()
     ui->ChkGhh->setChecked(true);
     row->addWidget(ui->ChkGhh);
     ui->EditGHH = NewEdit("EditGHH", ui->PnlHeader, 110);
+    MarkNumberField(ui->EditGHH);
     row->addWidget(ui->EditGHH);
     ui->ChkBLH = new QCheckBox(QStringLiteral("病历号："), ui->PnlHeader);
     ui->ChkBLH->setObjectName(QStringLiteral("ChkBLH"));

@@ -27,7 +27,8 @@ TVisitSave::TStateWrites TVisitSave::WriteVisitState(DbSession& db, const TSaveV
     // A registration without a doctor gets this one; a date and time already set stay.
     if (v.JZYS00.trimmed().isEmpty() || v.JZYS00.trimmed() == QStringLiteral("0")) {
         const auto stop = [](const DbError& e) {
-            throw TSaveStopped(TSaveStop::detailBox(QStringLiteral("保存数据出错!"), QStringLiteral("处方保存出错!"), e));
+            throw TSaveStopped(TSaveStop::detailBox(QStringLiteral("保存数据出错!"), QStringLiteral("处方保存出错!"), e,
+                                                    RegistrationHeldText()));
         };
         DbSession::OnFailure onFailure(db, stop);
         try {
@@ -47,7 +48,8 @@ TVisitSave::TStateWrites TVisitSave::WriteVisitState(DbSession& db, const TSaveV
         const QString ghh = v.GHH000;
         const auto stop = [ghh](const DbError& e) {
             throw TSaveStopped(TSaveStop::detailBox(
-                QStringLiteral("提示信息"), QStringLiteral("修改挂号号\"") + ghh + QStringLiteral("\"的THBZ='2'时出错!"), e));
+                QStringLiteral("提示信息"), QStringLiteral("修改挂号号\"") + ghh + QStringLiteral("\"的THBZ='2'时出错!"), e,
+                RegistrationHeldText()));
         };
         DbSession::OnFailure onFailure(db, stop);
         try {

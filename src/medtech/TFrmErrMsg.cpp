@@ -4,6 +4,7 @@
 
 #include "login/MessageBoxes.h"
 #include "core_ui/ModalDialogs.h"
+#include "core_ui/PrintFiles.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -161,11 +162,13 @@ void TFrmErrMsg::SpeedButton1Click()
 {
     if (m_ui.SG->rowCount() == 0)
         return;
-    // Without a printer the pages go to a PDF file beside the program's scratch files.
+    // Without a printer the pages go to a PDF file in the user's documents folder.
     QPrinter printer(QPrinter::HighResolution);
+    QString file;
     if (printer.outputFormat() != QPrinter::NativeFormat || printer.printerName().isEmpty()) {
+        file = PrintFilePath(windowTitle());
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QDir::temp().filePath(QStringLiteral("mzys_errmsg.pdf")));
+        printer.setOutputFileName(file);
     }
     QPainter p;
     if (!p.begin(&printer))
@@ -187,6 +190,8 @@ void TFrmErrMsg::SpeedButton1Click()
         }
     }
     p.end();
+    if (!file.isEmpty())
+        TellPrintFile(file);
 }
 
 void TFrmErrMsg::SpeedButton2Click()

@@ -143,11 +143,13 @@ QToolBar* TfrmYJ_Xmzx::buildToolBar()
     bar->setObjectName(QStringLiteral("ToolBar1"));
     m_ui.TBtn_WKSF = MedTechToolButton(bar, "TBtn_WKSF", QStringLiteral("无卡扣费"));
     m_ui.TBtnExec = MedTechToolButton(bar, "TBtnExec", QStringLiteral("执行(&E)"));
-    m_ui.TBtnRefresh = MedTechToolButton(bar, "TBtnRefresh", QStringLiteral("刷新(&S)"));
+    m_ui.TBtnRefresh = MedTechToolButton(bar, "TBtnRefresh", QStringLiteral("刷新(&H)"));
     m_ui.TBtnFilter = MedTechToolButton(bar, "TBtnFilter", QStringLiteral("过滤(&F)"));
     m_ui.YZX = MedTechToolButton(bar, "YZX", QStringLiteral("已执行"));
     m_ui.YZX->setCheckable(true);
-    m_ui.TBtnEdit = MedTechToolButton(bar, "TBtnEdit", QStringLiteral("修改(&E)"));
+    // "修改" takes M and "刷新" H: E is "执行(&E)", S "保存(&S)" and R the card reader's of the
+    // same window.
+    m_ui.TBtnEdit = MedTechToolButton(bar, "TBtnEdit", QStringLiteral("修改(&M)"));
     m_ui.TBtnPrint = MedTechToolButton(bar, "TBtnPrint", QStringLiteral("打印(&P)"));
     m_ui.TBtnPrintSet = MedTechToolButton(bar, "TBtnPrintSet", QStringLiteral("打印设置"));
     m_ui.TBtnExit = MedTechToolButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));

@@ -46,6 +46,9 @@ TCachedRowsModel::Column HpColumn(const char* field, const char* title, bool rea
     c.field = QString::fromLatin1(field);
     c.title = QString::fromUtf8(title);
     c.readOnly = readOnly;
+    // The doses, totals, days and counts are numbers: full-width digits typed are ordinary.
+    c.number = c.field == QLatin1String("CSL000") || c.field == QLatin1String("YPZSL0") ||
+               c.field == QLatin1String("YYSJ00") || c.field == QLatin1String("ZXCS00");
     return c;
 }
 
@@ -471,12 +474,10 @@ void THerbalPrescriptionPage::NewDocument()
         e->clear();
     ui().EditMRJS->setValue(1);
     ui().ECbMRFYCS->setCurrentIndex(WsParams.YS_ZYMRFYCSMRFS ? 1 : 0);
-    // The default whole-dose instruction (DefaultHerbalNoteId), as picked.
-    const TPrescriptionShown empty = Rules()->Shown();
-    if (empty.CFLSH0.isEmpty())
-        ShowWholeDoseInstruction(empty.wholeDoseInstruction, empty.wholeDoseInstructionId);
-    else
-        ShowWholeDoseInstruction({}, {});
+    // The default whole-dose instruction (DefaultHerbalNoteId), as picked: every new
+    // prescription takes it, the second of a visit as the first.
+    const auto [note, noteId] = Rules()->DefaultWholeDoseInstruction();
+    ShowWholeDoseInstruction(note, noteId);
     setUsage(f->State().FDefaultDecoctionName, f->State().FDefaultDecoctionId);
     fillHerbalPharmacies();
     m_lastPharmacy = ui().pharmacy->currentIndex();

@@ -18,6 +18,9 @@ TCachedRowsModel::Column RxGridColumn(const char* field, const char* title, bool
     c.field = QString::fromLatin1(field);
     c.title = QString::fromUtf8(title);
     c.readOnly = readOnly;
+    // The doses, totals, days and counts are numbers: full-width digits typed are ordinary.
+    c.number = c.field == QLatin1String("CSL000") || c.field == QLatin1String("YPZSL0") ||
+               c.field == QLatin1String("YYSJ00") || c.field == QLatin1String("ZXCS00");
     return c;
 }
 

@@ -1,4 +1,6 @@
 #include "prescription/PrescriptionPageRules.h"
+
+#include <tuple>
 #include "common/DbErrorText.h"
 #include "common/EncounterPage.h"
 #include "common/EncounterState.h"
@@ -188,21 +190,24 @@ void PrescriptionPageRules::showEmpty()
         m_shown.ZYDJS0 = QStringLiteral("0");
         m_shown.ZYMRJS = QStringLiteral("1");
         m_shown.timesPerDayItem = WsParams.YS_ZYMRFYCSMRFS ? 1 : 0;
-        // The default whole-dose instruction of YS_ZYCFKJSMRZJZFID; "0" or a note that is
-        // gone leaves it empty.
-        const QString note = m_frame.State().DefaultDecoctionMethod.trimmed();
-        if (!note.isEmpty() && note != QStringLiteral("0")) {
-            auto n = m_db.exec({QStringLiteral("select YFSMMC from BM_YPYFSM where trim(YFSMID)=?"), {note}});
-            if (n.next()) {
-                m_shown.wholeDoseInstruction = RxTrimmed(n.value(0));
-                m_shown.wholeDoseInstructionId = note;
-            }
-        }
+        std::tie(m_shown.wholeDoseInstruction, m_shown.wholeDoseInstructionId) = DefaultWholeDoseInstruction();
     }
     if (m_tag == PageTag::Narcotic)
         m_shown.ZYTS00 = QStringLiteral("1");
     if (!m_frame.IsAnyPageEditing())
         setEmptyPageButtons();
+}
+
+std::pair<QString, QString> PrescriptionPageRules::DefaultWholeDoseInstruction()
+{
+    // "0" or a note that is gone leaves it empty.
+    const QString note = m_frame.State().DefaultDecoctionMethod.trimmed();
+    if (note.isEmpty() || note == QStringLiteral("0"))
+        return {};
+    auto n = m_db.exec({QStringLiteral("select YFSMMC from BM_YPYFSM where trim(YFSMID)=?"), {note}});
+    if (!n.next())
+        return {};
+    return {RxTrimmed(n.value(0)), note};
 }
 
 void PrescriptionPageRules::setEmptyPageButtons()

@@ -1,4 +1,5 @@
 #pragma once
+#include <utility>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -62,6 +63,9 @@ public:
 
     int Tag() const { return m_tag; }
     const TPrescriptionShown& Shown() const { return m_shown; }
+    // The default whole-dose instruction of a new herbal prescription (YS_ZYCFKJSMRZJZFID):
+    // its name and id, both empty for "0" or a note that is gone.
+    std::pair<QString, QString> DefaultWholeDoseInstruction();
 
     // The page's number in CurOperYwdh and its edit flag.
     QString& CurrentNumber() const;

@@ -919,9 +919,14 @@ void TRecordPage::focusField(TRecordField f)
         if (FocusPhone)
             FocusPhone();
         break;
-    case TRecordField::OnsetDate:
-        FocusRefusedField(ui.edtFBRQ00);
+    case TRecordField::OnsetDate: {
+        // The follow-up sheet's own date when that is the one refused.
+        const QString digits = RpDigits(ui.DateEdit1->text());
+        const bool followUpDate = !first && !digits.isEmpty() &&
+                                  !QDate::fromString(digits, QStringLiteral("yyyyMMdd")).isValid();
+        FocusRefusedField(followUpDate ? ui.DateEdit1 : ui.edtFBRQ00);
         break;
+    }
     case TRecordField::None:
         break;
     }

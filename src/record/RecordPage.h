@@ -210,6 +210,10 @@ private:
     void placeGrids();
     void setTcmPanels(bool shown);
     void setDateTimeMask(bool toMinute);
+    // Another visit is shown from its top: the sheets scrolled back (the same visit shown
+    // again keeps where the doctor was).
+    void scrollToTopFor(DbId GHID);
+    DbId m_scrolledFor;
     void appointmentChanged(bool firstVisit);
     void applyAppointmentDefaults();
     void fillDictionaryCombos();

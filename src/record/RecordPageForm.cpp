@@ -1,4 +1,5 @@
 #include "record/RecordPage.h"
+#include "core_ui/MainFrame.h"
 #include "record/RecordPageParts.h"
 #include "common/VisitContext.h"
 
@@ -50,6 +51,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolTip>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -209,8 +211,19 @@ void TRecordPage::buildSheets()
     look.complaint = [this](QWidget* parent) {
         auto* complaint = new QLineEdit(parent);
         complaint->setObjectName(QStringLiteral("REdtZs"));
-        // The record keeps a complaint of 100 characters: the edit takes no more.
+        // The record keeps a complaint of 100 characters: the edit takes no more, shows the
+        // limit while empty, and says so when what was typed or quoted reaches it.
         complaint->setMaxLength(100);
+        const QString limit = QStringLiteral("主诉最多%1个字").arg(complaint->maxLength());
+        complaint->setPlaceholderText(limit);
+        complaint->setToolTip(limit);
+        connect(complaint, &QLineEdit::textEdited, this, [complaint, limit](const QString& text) {
+            if (text.size() < complaint->maxLength())
+                return;
+            const QString said = limit + QStringLiteral("，多出的字未能录入");
+            SetMainStatusPanel(MainPanel::Hint, said);
+            QToolTip::showText(complaint->mapToGlobal(QPoint(0, complaint->height())), said, complaint);
+        });
         complaint->setContextMenuPolicy(Qt::CustomContextMenu);
         complaint->installEventFilter(this);
         connect(complaint, &QWidget::customContextMenuRequested, this, [this, complaint](const QPoint& at) {

@@ -75,11 +75,24 @@ using namespace RecordPageParts;
 
 // ---- loading, clearing, resetting ---------------------------------------------------------
 
+void TRecordPage::scrollToTopFor(DbId GHID)
+{
+    if (GHID == m_scrolledFor)
+        return;
+    m_scrolledFor = GHID;
+    for (QScrollArea* area : {ui.ScrollBox2, ui.ScrollBox1})
+        if (area) {
+            area->verticalScrollBar()->setValue(0);
+            area->horizontalScrollBar()->setValue(0);
+        }
+}
+
 void TRecordPage::LoadVisitRecord(DbId GHID)
 {
     DbSession* db = session();
     if (!db)
         return;
+    scrollToTopFor(GHID);
     ui.ChkBoxZRZY->setChecked(visit().CurGhxx.SFZRZY.trimmed() == QStringLiteral("Y"));
     ui.ChkBoxZRZY->setEnabled(editing());
     // Diagnoses: while the record is written another visit's diagnoses come in as new rows
@@ -204,6 +217,8 @@ void TRecordPage::showRecordFields(const TCaseRecord& record, bool firstVisit)
 void TRecordPage::ClearRecordPage()
 {
     const QDateTime now = ServerNow();
+    // The digits are shown under the date's mask ("2026年12月18日01时17分"), never bare.
+    setDateTimeMask(true);
     ui.MEdtJzrq->setText(now.toString(QStringLiteral("yyyyMMddhhmm")));
     ui.EdtJzksmc->setText(Login().CurDeptName);
     ui.EdtJzysmc->setText(Login().CurEmpName);

@@ -101,6 +101,18 @@ TRecordField CheckRecordDraft(const TRecordDraft& draft, const QDate& today, con
             return TRecordField::OnsetDate;
         }
     }
+    // A date typed that is none ("2026.13.41", or left half written) is refused where it
+    // was typed, never dropped without a word.
+    for (const QString& onset : {draft.onsetText, draft.firstVisitOnsetText}) {
+        QString digits;
+        for (QChar c : onset)
+            if (c.isDigit())
+                digits += c;
+        if (!digits.isEmpty() && RecordDateDigits(onset) != digits) {
+            ShowWarning(QStringLiteral("选择的发病日期非有效日期!"));
+            return TRecordField::OnsetDate;
+        }
+    }
     return TRecordField::None;
 }
 

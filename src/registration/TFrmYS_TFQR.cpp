@@ -71,7 +71,8 @@ TFrmYS_TFQR::TFrmYS_TFQR(const RegistrationSessions& sessions, QWidget* parent)
     auto* tools = new QHBoxLayout;
     TBtnReadICK = tfqrButton(this, "TBtnReadICK", QStringLiteral("读卡(&K)"));
     TlBtnRefresh = tfqrButton(this, "TlBtnRefresh", QStringLiteral("刷新(&R)"));
-    TlBtnOK = tfqrButton(this, "TlBtnOK", QStringLiteral("确认(&R)"));
+    // "确认" takes Y: R is "刷新(&R)" of the same window.
+    TlBtnOK = tfqrButton(this, "TlBtnOK", QStringLiteral("确认(&Y)"));
     TBtnExit = tfqrButton(this, "TBtnExit", QStringLiteral("退出(&X)"));
     for (QPushButton* b : {TBtnReadICK, TlBtnRefresh, TlBtnOK, TBtnExit})
         tools->addWidget(b);

@@ -454,7 +454,8 @@ QHBoxLayout* TfrmYs_Brhzcl::buildButtons(bool personal)
     ui.BtnExit = newQueueButton("BtnExit", "退出(&X)", this);
     ui.BtnZJ = newQueueButton("BtnZJ", "诊结(&E)", this);
     ui.BtnXz = newQueueButton("BtnXz", "续诊(&G)", this);
-    ui.BitBtn1 = newQueueButton("BitBtn1", "消息(&X)", this);
+    // "消息" takes M: X is "退出(&X)" of the same window, and Alt+X must do one thing.
+    ui.BitBtn1 = newQueueButton("BitBtn1", "消息(&M)", this);
     ui.BtnYH = newQueueButton("BtnYH", "延后(&Y)", this);
     ui.BtnDD = newQueueButton("BtnDD", "等待(&K)", this);
     ui.BtnQuery = newQueueButton("BtnQuery", "查询(&Q)", this);

@@ -144,7 +144,7 @@ private:
         QPushButton* BtnExit = nullptr;       // "退出(&X)"
         QPushButton* BtnZJ = nullptr;         // "诊结(&E)"
         QPushButton* BtnXz = nullptr;         // "续诊(&G)"
-        QPushButton* BitBtn1 = nullptr;       // "消息(&X)"
+        QPushButton* BitBtn1 = nullptr;       // "消息(&M)"
         QPushButton* BtnYH = nullptr;         // "延后(&Y)"
         QPushButton* BtnDD = nullptr;         // "等待(&K)"
         QPushButton* BtnQuery = nullptr;      // "查询(&Q)", hidden

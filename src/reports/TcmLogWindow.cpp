@@ -111,7 +111,8 @@ TFrmYS_ZYMZRZ::TFrmYS_ZYMZRZ(QWidget* parent) : TfrmOperateModel(parent)
     TBtnRefresh = StatButton(this, "TBtnRefresh", "刷新");
     ToolButton3 = StatButton(this, "ToolButton3", "选项(&O)");
     ToolButton4 = StatButton(this, "ToolButton4", "保存(&B)");
-    ToolButton6 = StatButton(this, "ToolButton6", "取消(&Q)");
+    // "取消" takes C: Q is "查询(&Q)" of the same window.
+    ToolButton6 = StatButton(this, "ToolButton6", "取消(&C)");
     TBtnExit = StatButton(this, "TBtnExit", "退出(&X)");
     for (QPushButton* b : {TBtnQuery, TBtnCharge, TBtnFilter, TBtnRefresh, ToolButton3, ToolButton4, ToolButton6, TBtnExit})
         tools->addWidget(b);

@@ -109,7 +109,8 @@ TfrmMZSF_YSGZL0_TJ0000::TfrmMZSF_YSGZL0_TJ0000(QWidget* parent) : TfrmOperateMod
 
     PageControl1 = new QTabBar(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->addTab(QStringLiteral("按票据项目(&P) "));
+    // The tab takes B: P is "打印(&P)" of the same window.
+    PageControl1->addTab(QStringLiteral("按票据项目(&B) "));
     PageControl1->addTab(QStringLiteral("按核算项目(&H) "));
     col->addWidget(PageControl1);
 

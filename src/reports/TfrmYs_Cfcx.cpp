@@ -44,7 +44,8 @@ TfrmYs_Cfcx::TfrmYs_Cfcx(QWidget* parent) : TfrmQueryModel(parent)
     setWindowState(windowState() | Qt::WindowMaximized);
     auto* col = new QVBoxLayout(this);
     auto* tools = new QHBoxLayout;
-    TBtnReadICK = StatButton(this, "TBtnReadICK", "读卡(&R)");
+    // "读卡" takes K: R is "刷新(&R)" of the same window.
+    TBtnReadICK = StatButton(this, "TBtnReadICK", "读卡(&K)");
     TBtnQuery = StatButton(this, "TBtnQuery", "查询(&Q)");
     TBtnFilter = StatButton(this, "TBtnFilter", "过滤(&F)");
     TBtnRefresh = StatButton(this, "TBtnRefresh", "刷新(&R)");

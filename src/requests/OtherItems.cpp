@@ -2,6 +2,7 @@
 #include "common/DbErrorText.h"
 #include "common/SharedRoutines.h"
 #include "common/WsParams.h"
+#include "core/Money.h"
 #include "db/DbSession.h"
 #include "login/MessageBoxes.h"
 #include "db/Parameter.h"
@@ -30,7 +31,7 @@ QList<TCachedRowsModel::Column> otherItemColumns(bool closed)
     add("ZLXMJC", "诊疗项目名称", true);
     add("BWMC00", "部位", true);
     add("BBID00", "标本", false);
-    add("SL0000", "【数", false);
+    add("SL0000", "【数", false).number = true;
     add("DW0000", "量】", true);
     add("ZDMC00", "疾病诊断", true);
     add("ZSDYMC", "主诉", false);
@@ -59,7 +60,7 @@ QList<TCachedRowsModel::Column> otherItemColumns(bool closed)
 const char* const kOtherItemFields[] = {
     "YJDJH0", "YJFZH0", "BRID00", "ZYGHID", "ZYHGHH", "MZZYBZ", "BRXM00", "XB0000", "CSRQ00", "ZLXMID", "YJKSBH",
     "KDYS00", "KDYSXM", "KDKSBH", "YSSZKS", "KDRQ00", "KDSJ00", "LRXM00", "BWBH00", "ZDID00", "YZCFID", "BH0000",
-    "JCQZY0", "SQID00", "ZLDCCF", "XGBZ00", "JCQZYSX", "LBBH00", "JCLBID", "SQDID0", "YJMXZT"};
+    "JCQZY0", "SQID00", "ZLDCCF", "XGBZ00", "JCQZYSX", "LBBH00", "JCLBID", "SQDID0", "YJMXZT", "DJ0000"};
 
 bool otherBlank(const QString& s)
 {
@@ -120,10 +121,18 @@ TOtherItems::TOtherItems(DbSession& db)
     for (TCachedRowsModel* m : {m_open.get(), m_closed.get()})
         for (const char* f : kOtherItemFields)
             m->addField(QString::fromLatin1(f));
-    // A quantity typed into a loaded line marks it changed.
+    // A quantity typed into a loaded line marks it changed; the line's amount (and so the
+    // grid's total) follows the quantity at once: what one of the item costs (DJ0000, kept
+    // on the screen only) times the quantity, to the fen.
     m_open->onFieldTyped = [this](int row, const QString& field) {
-        if (field == QLatin1String("SL0000") && text(row, "XGBZ00") == QLatin1String("0"))
+        if (field != QLatin1String("SL0000"))
+            return;
+        if (text(row, "XGBZ00") == QLatin1String("0"))
             m_open->setValue(row, QStringLiteral("XGBZ00"), QStringLiteral("1"));
+        const std::optional<Money> each = Money::parse(text(row, "DJ0000"));
+        const QString quantity = text(row, "SL0000");
+        if (each && Money::parse(quantity))
+            m_open->setValue(row, QStringLiteral("ZJE000"), each->times(quantity).toString(2));
     };
 }
 
@@ -153,6 +162,7 @@ void TOtherItems::Load(const TRequestVisit& visit)
     const QString select = QStringLiteral(
         "select a.*, b.BMMC00 BMMC, '0' XGBZ00, COALESCE(NULLIF(trim(a.JCQZY0),''), c.JCQZYSX) JCQZYSX, c.LBBH00, "
         "COALESCE(c.JCLBID,0) JCLBID, COALESCE(c.SQDID0,0) SQDID0, '0' YJMXZT, "
+        "round(COALESCE(a.ZJE000,0)/a.SL0000, 4) DJ0000, "
         "CASE WHEN a.SQID00 IS NULL THEN '未申请' ELSE '已申请:' || a.SQID00 END SQZT00 "
         "from YJ_YW0000 a left join BM_BMBM00 b on a.YJKSBH=b.BMBH00 join bm_zlzd00 c on a.zlxmid=c.zlxmid "
         "where a.MZZYBZ='0' and COALESCE(c.lbbh00,'') not in ('4') and a.ZYHGHH=? and a.SL0000>0 "
@@ -248,6 +258,7 @@ TOtherItems::ChooseOutcome TOtherItems::ChooseItem(int row, const TItemPick& ite
     set("ZLXMID", item.ZLXMID.trimmed());
     set("DW0000", item.DW0000.trimmed());
     set("ZJE000", item.SFJE00.trimmed());
+    set("DJ0000", item.SFJE00.trimmed());
     set("BRID00", visit.BRID00.toDb());
     set("ZYGHID", visit.GHID00.toDb());
     set("ZYHGHH", visit.GHH000.trimmed());

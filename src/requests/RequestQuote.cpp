@@ -75,7 +75,8 @@ int QuoteOtherItems(TOtherItems& items, DbId visit, const TRequestVisit& open, c
     DbSession& db = items.db();
     QVariantList values;
     QString sql = QStringLiteral(
-        "select a.*, b.BMMC00 BMMC, COALESCE(NULLIF(trim(a.JCQZY0),''), c.JCQZYSX) JCQZYSX from YJ_YW0000 a "
+        "select a.*, b.BMMC00 BMMC, COALESCE(NULLIF(trim(a.JCQZY0),''), c.JCQZYSX) JCQZYSX, "
+        "round(COALESCE(a.ZJE000,0)/a.SL0000, 4) DJ0000 from YJ_YW0000 a "
         "join BM_BMBM00 b on a.YJKSBH=b.BMBH00 join BM_ZLZD00 c on a.ZLXMID=c.ZLXMID where a.MZZYBZ='0' and ");
     sql += quoteKindCondition(TQuoteKind::Exam, excludedKinds, values);
     sql += QStringLiteral(" and a.ZYGHID=? and a.SL0000>0 and a.XMZT00<>'6' and not exists (select 1 from YJ_YW0000 d "
@@ -92,7 +93,7 @@ int QuoteOtherItems(TOtherItems& items, DbId visit, const TRequestVisit& open, c
     static const char* const copied[] = {"YJDJH0", "ZLXMJC", "ZLXMID", "DW0000", "ZJE000", "BRID00", "ZYGHID",
                                          "MZZYBZ", "BRXM00", "XB0000", "CSRQ00", "KDYS00", "KDYSXM", "KDKSBH",
                                          "YSSZKS", "LRXM00", "SL0000", "XMZT00", "ZSDYMC", "TSBSMC", "BH0000",
-                                         "MC0000", "ZDMC00", "ZDID00", "JCQZYSX", "DCBZ00"};
+                                         "MC0000", "ZDMC00", "ZDID00", "JCQZYSX", "DCBZ00", "DJ0000"};
     int count = 0;
     do {
         const int row = lines.appendRow();

@@ -33,6 +33,8 @@ public:
         // An input mask for the editor ("99:99;_"); blanks of the mask are kept as
         // spaces in the value, so a check can see which places were left empty.
         QString inputMask;
+        // A number: full-width digits typed into it are read as the ordinary ones.
+        bool number = false;
     };
     enum RowState { Unchanged, Inserted, Modified };
 

@@ -4,6 +4,8 @@
 #include "db/DbSession.h"
 #include "login/MessageBoxes.h"
 #include "db/SqlRoutines.h"
+#include "widgets/NumberFieldTyping.h"
+#include "widgets/WindowMnemonics.h"
 
 namespace {
 
@@ -38,6 +40,16 @@ bool TGuardedApplication::notify(QObject* receiver, QEvent* event)
     // whose work it left open (the login connects).
     const auto working = [this] { return m_working ? m_working() : nullptr; };
     try {
+        // The accelerators of the child window the user works in come before the main
+        // window's.
+        if (HandleWindowMnemonic(receiver, event))
+            return true;
+        // A number field reads what a full-width input method typed as ordinary digits.
+        if (const std::unique_ptr<QEvent> ordinary = NumberFieldEvent(receiver, event)) {
+            const bool handled = QApplication::notify(receiver, ordinary.get());
+            event->setAccepted(ordinary->isAccepted());
+            return handled;
+        }
         return QApplication::notify(receiver, event);
     } catch (const SilentAbort&) {
         endFailedActionWork(working(), busyBefore);

@@ -11,6 +11,7 @@
 #include "widgets/InputEditBDE.h"
 #include "support/TestText.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <functional>
 #include <QComboBox>
@@ -155,6 +156,33 @@ TEST_F(MainWindowSessionTest, IdleMinutesOpenTheLogoutWindowOnTheTickAfterTheMin
 // The switch: the old journal row closed, a new one for the new employee, the new
 // employee's rights, parameters and status bar, and the windows that stay open use the
 // new settings.
+// The switch of user by the keyboard alone: the badge, Enter, the password, Enter, and
+// Enter on the department list confirms, as in the login window.
+TEST_F(MainWindowSessionTest, EnterOnTheDepartmentListConfirmsTheSwitchOfUser)
+{
+    showMain();
+    int shown = 0;
+    SetModalHandler([&shown](QWidget* w) {
+        auto* d = qobject_cast<TfrmLogout*>(w);
+        if (!d)
+            return int(QDialog::Rejected);
+        ++shown;
+        d->edtUser->clear();
+        QTest::keyClicks(d->edtUser, QStringLiteral("1002"));
+        QTest::keyClick(d->edtUser, Qt::Key_Return);
+        QTest::keyClicks(d->edtPasswd, QStringLiteral("1234"));
+        QTest::keyClick(d->edtPasswd, Qt::Key_Return);
+        QTest::keyClick(d->cmbDept, Qt::Key_Return);
+        return d->result();
+    });
+    boxes.answer(IMessageBoxes::Yes);
+    main->menuItem("MS_ZX")->trigger();
+    boxes.take();
+    ASSERT_EQ(shown, 1);
+    EXPECT_EQ(Login().CurEmpNo, 1002) << "Enter on the department list logged 李芳 in";
+    EXPECT_TRUE(Login().IsLoggedIn);
+}
+
 TEST_F(MainWindowSessionTest, ASwitchOfUserReplacesTheEmployeeEverywhere)
 {
     admin.exec("INSERT INTO XT_YHCS00 (YGBH00, NAME00, VALUE0) VALUES (1002, 'FZSRF0', '五笔码')");

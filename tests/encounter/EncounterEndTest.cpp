@@ -6,6 +6,8 @@
 #include "registration/TfrmYs_Brhzcl.h"
 #include "support/FindWidget.h"
 #include "support/RoundTripTrace.h"
+#include "db/SqlRoutines.h"
+#include "reports/WorkloadRules.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -36,7 +38,12 @@ protected:
     {
         commit(QStringLiteral("delete from YF_MZCFMX where CFLSH0 like '81%'"));
         commit(QStringLiteral("delete from YF_MZCF00 where CFLSH0 like '81%'"));
+        commit(QStringLiteral("delete from SF_FYMX00 where DJH000 in (select DJH000 from SF_BRFY00 "
+                              "where BRID00 between 7100000 and 7199999)"));
         commit(QStringLiteral("delete from SF_BRFY00 where BRID00 between 7100000 and 7199999"));
+        commit(QStringLiteral("delete from YJ_YWJJ00 where YJDJH0 like '81%'"));
+        commit(QStringLiteral("delete from YJ_YW0000 where YJDJH0 like '81%'"));
+        commit(QStringLiteral("delete from BM_YYSFXM where SFXMID = 8100001"));
         commit(QStringLiteral("delete from BM_BMBM00 where BMBH00 = 611"));
         commit(QStringLiteral("delete from XT_YHZB00 where ZBDM00 = 'ENDTEST'"));
         commit(QStringLiteral("delete from XT_ZBQX00 where ZBDM00 = 'ENDTEST'"));
@@ -132,6 +139,54 @@ TEST_F(EncounterEndTest, EndChargesTheVisitFinishesItsEntryAndTakesTheNextPatien
     EXPECT_EQ(queueState(2), "1");
     EXPECT_EQ(w.State().FVisitUnpaid, Money()) << "the first patient's unpaid total is not the second's";
     EXPECT_EQ(w.State().FEndUnpaid, Money());
+    EXPECT_FALSE(db.inTransaction());
+}
+
+// What 诊结 charges is what the doctor's workload statistic counts: the charge documents
+// it registers carry their lines (the prescription's drug fee, the item's price lines),
+// which come to the documents' amounts.
+TEST_F(EncounterEndTest, AVisitEndedWithTheEndIsCountedInTheDoctorsWorkload)
+{
+    registerToday(1, 7100001);
+    placeInQueue(1, 1);
+    addPrescription(1, 7100001, QStringLiteral("30"));
+    // A dressing ordered by the doctor, priced: two at 6 yuan.
+    commit(QStringLiteral("insert into BM_YYSFXM (SFXMID, XMMC00, DW0000, SFJE00) values (8100001, '换药费', '次', 6)"));
+    commit(QStringLiteral("insert into YJ_YW0000 (YJDJH0, ZYGHID, ZYHGHH, BRID00, MZZYBZ, ZLXMJC, SL0000, DW0000, XMZT00,"
+                          " ZJE000, KDYS00, KDKSBH, YJKSBH) values ('8100000001', 8100001, '81001', 7100001, '0', '换药',"
+                          " 2, '次', '1', 12, 1001, 101, 101)"));
+    commit(QStringLiteral("insert into YJ_YWJJ00 (YJDJH0, SFXMID, MXID00, SL0000, SFCS00, JJJE00, ZFJE00) values"
+                          " ('8100000001', 8100001, 0, 2, 1, 6, 12)"));
+    TfrmYS_CFLR& w = openWindow();
+    acceptWithEnter();
+    press(w, EncounterCommand::TBtnHz);
+    ASSERT_EQ(visit().CurGhxx.GHH000.trimmed(), QString("81001"));
+
+    press(w, EncounterCommand::TBtnZJ);
+    ASSERT_EQ(prescriptionState(1), "1");
+    ASSERT_EQ(journal.scalar({QStringLiteral("select XMZT00 from YJ_YW0000 where YJDJH0='8100000001'")}).toString(), "2");
+
+    EXPECT_EQ(journal.scalar({QStringLiteral("select count(*) || '/' || count(*) filter (where f.HJJE00 = (select "
+                                            "sum(m.HJJE00) from SF_FYMX00 m where m.DJH000=f.DJH000)) from SF_BRFY00 f "
+                                            "where f.BRID00=7100001")})
+                  .toString(),
+              QStringLiteral("2/2"))
+        << "two documents, each with lines that come to its amount";
+    EXPECT_EQ(journal.scalar({QStringLiteral("select string_agg(XMBH00 || ' ' || XMMC00 || ' ' || XMSL00::numeric(8,2) "
+                                            "|| ' ' || HJJE00 || ' ' || KDYS00 || ' ' || KDKS00, ',' order by XMBH00) "
+                                            "from SF_FYMX00 where DJH000 in (select DJH000 from SF_BRFY00 "
+                                            "where BRID00=7100001)")})
+                  .toString(),
+              QStringLiteral("8100001 换药费 2.00 12.00 1001 101,9999999997 西药费 1.00 30.00 1001 101"));
+
+    TGzlScope scope;
+    scope.from = scope.to = ServerNow().date();
+    scope.doctor = 1001;
+    scope.dept = 101;
+    const TGzlSummary sum = GzlSummary(db, scope, false, true, scope.to, {});
+    EXPECT_FALSE(sum.preAggregated);
+    EXPECT_EQ(sum.drugFees, Money::fromYuan(30)) << "the prescription charged at the end";
+    EXPECT_EQ(sum.medicalFees, Money::fromYuan(12)) << "the doctor's item charged at the end";
     EXPECT_FALSE(db.inTransaction());
 }
 

@@ -205,6 +205,112 @@ TEST_F(HerbalSaveWindowTest, SixHerbsForSevenDecoctedDosesAreWrittenSavedAndShow
     EXPECT_EQ(cell(2, "YPZSL0").toDouble(), 84.0);
 }
 
+// The herbs' 药品总量 and the sheet's 总金额 are worked out again whenever a dose or the
+// number of doses changes, before any save (0.1 yuan a gram), and the save keeps them.
+TEST_F(HerbalSaveWindowTest, TheTotalsFollowEveryDoseAndTheDosesBeforeTheSave)
+{
+    open();
+    click(C::TBtnAdd);
+    ASSERT_EQ(Find<QSpinBox>(herbal, "EditZYTS")->value(), 3);
+    pick(0, QStringLiteral("hq"));
+    dose(0, QStringLiteral("30"));
+    pick(1, QStringLiteral("dg"));
+    dose(1, QStringLiteral("10"));
+    auto amount = [this] { return Find<QLineEdit>(herbal, "EditCYJE")->text().toDouble(); };
+    EXPECT_EQ(cell(0, "YPZSL0").toDouble(), 90.0);
+    EXPECT_EQ(amount(), 12.0) << "(30 + 10) g for 3 doses";
+
+    struct Case {
+        const char* step;
+        int row;        // the herb whose dose is typed, or -1 for the doses
+        const char* typed;
+        double first, second, total;
+    };
+    const Case cases[] = {{"the first herb's dose", 0, "20", 60, 30, 9},
+                          {"the doses", -1, "5", 100, 50, 15},
+                          {"the second herb's dose", 1, "12", 100, 60, 16}};
+    for (const Case& c : cases) {
+        if (c.row < 0) {
+            typeSpin(Find<QSpinBox>(herbal, "EditZYTS"), QString::fromLatin1(c.typed));
+        } else {
+            TDictGrid* grid = Find<TDictGrid>(herbal, "DBgEhCYCF");
+            QLineEdit* edit = openCellEditor<QLineEdit>(grid, c.row, 3, QStringLiteral("CellEditor"));
+            ASSERT_NE(edit, nullptr) << c.step;
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+            QTest::keyClick(edit, Qt::Key_Return);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(boxes.pending(), 0u) << c.step;
+        EXPECT_EQ(cell(0, "YPZSL0").toDouble(), c.first) << c.step;
+        EXPECT_EQ(cell(1, "YPZSL0").toDouble(), c.second) << c.step;
+        EXPECT_EQ(amount(), c.total) << c.step;
+    }
+    const QString number = Find<QLineEdit>(herbal, "EditCYCFH")->text().trimmed();
+    click(C::TBtnSave);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(one("select CFZJE0 from YS_CFXXB0 where trim(CFLSH0)=?", {number}).toDouble(), 16.0)
+        << "the save keeps what was shown";
+    EXPECT_EQ(amount(), 16.0);
+}
+
+// After a herbal save the header shows the visit's unpaid total, and keeps showing it
+// when the window is activated again (a dialog of the save closed, the doctor came back
+// from another window): the balance refreshed on activation does not drop it.
+TEST_F(HerbalSaveWindowTest, TheUnpaidTotalStaysInTheCaptionAfterTheSave)
+{
+    open();
+    visit().CurBrxx.YBMC00 = QStringLiteral("自费");
+    click(C::TBtnAdd);
+    pick(0, QStringLiteral("hq"));
+    dose(0, QStringLiteral("30"));
+    click(C::TBtnSave);
+    EXPECT_EQ(boxes.pending(), 0u);
+    ASSERT_EQ(visit().EditFlagHerbal, 0);
+    auto* caption = Find<QLineEdit>(window, "EditBRXX");
+    EXPECT_TRUE(caption->text().endsWith(QStringLiteral(" 未记帐费用:9元"))) << s(caption->text());
+    window->FormActivate();
+    EXPECT_TRUE(caption->text().endsWith(QStringLiteral(" 未记帐费用:9元"))) << "after the window is activated: "
+                                                                              << s(caption->text());
+    // Charged at the desk meanwhile: the next activation shows what is left.
+    journal.exec({QStringLiteral("update YF_MZCF00 set CFZT00='1' where GHID00=?"), {SaveGhid}});
+    window->FormActivate();
+    EXPECT_TRUE(caption->text().endsWith(QStringLiteral(" 未记帐费用:0元"))) << s(caption->text());
+}
+
+// Every new herbal prescription takes the default whole-dose instruction, the second of a
+// visit as the first.
+TEST_F(HerbalSaveWindowTest, ASecondNewPrescriptionTakesTheDefaultWholeDoseInstructionToo)
+{
+    journal.exec("insert into BM_YPYFSM (YFSMID, YFSMMC, PYSM00) values ('93', '水煎服测试', 'SJFCS')");
+    auto clean = qScopeGuard([this] { journal.exec("delete from BM_YPYFSM where YFSMID='93'"); });
+    // The hospital's default whole-dose instruction, not required.
+    systemParameter("YS_ZYCFKJSMRZJZFID", QStringLiteral("93;N"));
+    openVisitWindow(saveVisit(), [](TEncounterState& st) {
+        st.FDefaultDecoctionId = QStringLiteral("91");
+        st.FDefaultDecoctionName = QStringLiteral("煎服");
+    });
+    herbal = dynamic_cast<THerbalPrescriptionPage*>(window->Pages().Page(PageTag::Herbal));
+    ASSERT_NE(herbal, nullptr);
+    showSheet(PageTag::Herbal);
+    auto* note = Find<TInputEditBDE>(herbal, "InputEditBDE_ZYZJZF");
+    for (int n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(n);
+        click(C::TBtnAdd);
+        ASSERT_EQ(visit().EditFlagHerbal, 2);
+        EXPECT_EQ(s(note->text()), "水煎服测试");
+        pick(0, QStringLiteral("hq"));
+        dose(0, QStringLiteral("30"));
+        click(C::TBtnSave);
+        EXPECT_EQ(boxes.pending(), 0u);
+        ASSERT_EQ(visit().EditFlagHerbal, 0);
+    }
+    EXPECT_EQ(one("select count(*) || ':' || min(ZJZFID) || ':' || max(ZJZFID) from YS_CFXXB0 where GHID00=? "
+                  "and YPDLBH='2'",
+                  {SaveGhid}),
+              "2:93:93");
+}
+
 // With the syndrome-differentiation service offered (YS_XZZYBZLZ "Y"), a herbal save
 // opens "选择中医辨证论治" after its commit; the service chosen is requested for the visit
 // and executed at once by the doctor's department.

@@ -13,6 +13,7 @@
 #include "support/FindWidget.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QTabBar>
@@ -129,6 +130,55 @@ TEST_F(OtherItemsWindowTest, TwoItemsAreSavedInOneTransactionAndComeBackWithTheV
     turnToOtherItems();
     ASSERT_NE(otherPage(), nullptr);
     EXPECT_EQ(otherPage()->Items().open().rowCount(), 2) << "both are there when the visit is opened again";
+}
+
+// The line's 总金额 and the grid's total follow the quantity as it is typed, before any
+// save: what one of the item costs times the quantity; the save keeps what was shown.
+TEST_F(OtherItemsWindowTest, TheAmountAndTheTotalFollowTheQuantityTyped)
+{
+    openOnVisit();
+    turnToOtherItems();
+    TOtherItemsPage* p = otherPage();
+    ASSERT_NE(p, nullptr);
+    click(C::TBtnAdd);
+    pickItem(p, "J", 96001);
+    for (int i = 0; i < 12 && p->Items().open().rowCount() < 2; ++i)
+        QTest::keyClick(Find<QAbstractItemView>(p, "DBgEHYW"), Qt::Key_Return);
+    ASSERT_EQ(p->Items().open().rowCount(), 2);
+    pickItem(p, "Q", 96006);
+    auto* grid = Find<TDBGridEh>(p, "DBgEHYW");
+    const int quantity = p->Items().open().columnOf(QStringLiteral("SL0000"));
+    const int amount = p->Items().open().columnOf(QStringLiteral("ZJE000"));
+    EXPECT_EQ(grid->SumListValue(amount).toDouble(), 35.0);
+
+    struct Case {
+        int row;
+        const char* typed;
+        const char* line;
+        double total;
+    };
+    for (const Case& c : {Case{1, "3", "90.00", 95.0}, Case{0, "2.5", "12.50", 102.5}, Case{1, "1", "30.00", 42.5}}) {
+        // The first key opens the cell's editor over what it held; the rest go to it.
+        grid->setFocus();
+        grid->setCurrentIndex(p->Items().open().index(c.row, quantity));
+        const QString typed = QString::fromLatin1(c.typed);
+        QTest::keyClick(grid, typed[0].toLatin1());
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                editor = e;
+        ASSERT_NE(editor, nullptr) << c.typed;
+        for (QChar ch : typed.mid(1))
+            QTest::keyClick(editor, ch.toLatin1());
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(p->Items().text(c.row, "ZJE000").toDouble(), QString::fromLatin1(c.line).toDouble()) << c.typed;
+        EXPECT_EQ(grid->SumListValue(amount).toDouble(), c.total) << "the footer's total after " << c.typed;
+    }
+    click(C::TBtnSave);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(committed("select string_agg(SL0000::numeric(6,1) || ':' || ZJE000, ',' order by YJDJH0) from YJ_YW0000"),
+              "2.5:12.50,1.0:30.00");
 }
 
 // 上一单 while treatments are being ordered: the requests of the patient's earlier visit

@@ -285,6 +285,39 @@ TEST_F(RecordPageWindowTest, ARecordWrittenWithAPhraseAndABoldWordIsSavedAndCome
 
 // Every format the toolbar sets, typed into a section, is stored and comes back when the
 // visit is opened again; saved again without an edit, the section keeps its bytes.
+// The record page emptied before any visit was shown on it (a card read that finds no
+// registration) shows the visit time under its mask, never the bare digits.
+TEST_F(RecordPageWindowTest, AnEmptiedPageShowsTheVisitTimeAsADate)
+{
+    openWindow({}, false);
+    AddRecordSheet(*window);
+    window->show();
+    record = dynamic_cast<TRecordPage*>(window->Pages().Page(PageTag::Record));
+    ASSERT_NE(record, nullptr);
+    record->ClearRecordPage();
+    const QString shown = Find<QLineEdit>(record, "MEdtJzrq")->displayText();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}年\\d\\d月\\d\\d日\\d\\d时\\d\\d分$")).match(shown).hasMatch())
+        << s(shown);
+}
+
+// Each visit opens at the top of its record sheet: the next patient is not shown where
+// the doctor had scrolled to in the last one; the same visit shown again stays put.
+TEST_F(RecordPageWindowTest, EachVisitOpensAtTheTopOfItsSheet)
+{
+    earlierVisit(QStringLiteral("('1', '咳嗽', '0', '1', 1001, '20240101')"));
+    open();
+    auto* sheet = Find<QScrollArea>(record, "ScrollBox2");
+    window->resize(1000, 400);
+    QCoreApplication::processEvents();
+    record->LoadVisitRecord(DbId(SaveGhid));
+    ASSERT_GT(sheet->verticalScrollBar()->maximum(), 0) << "the sheet is taller than the window";
+    sheet->verticalScrollBar()->setValue(sheet->verticalScrollBar()->maximum());
+    record->LoadVisitRecord(DbId(SaveGhid));
+    EXPECT_EQ(sheet->verticalScrollBar()->value(), sheet->verticalScrollBar()->maximum()) << "the same visit stays put";
+    record->LoadVisitRecord(DbId(7400000));
+    EXPECT_EQ(sheet->verticalScrollBar()->value(), 0) << "another visit opens at its top";
+}
+
 TEST_F(RecordPageWindowTest, EveryToolbarFormatIsStoredAndComesBackAndAnUneditedSectionKeepsItsBytes)
 {
     open();
@@ -804,6 +837,13 @@ TEST_F(RecordPageWindowTest, EveryRefusalOfTheSaveThatNamesAFieldIsScrolledIntoV
          Find<QLineEdit>(record, "DateEdit_CZ_YYRQ")},
         {"预约日期要求大于今天!", IMessageBoxes::Warning, [&] { Find<QLineEdit>(record, "DateEdit_CZ_YYRQ")->setText(today); },
          Find<QLineEdit>(record, "DateEdit_CZ_YYRQ")},
+        // A date that is none is refused whatever the hospital's onset rule: never dropped.
+        {"选择的发病日期非有效日期!", IMessageBoxes::Warning,
+         [&] {
+             Find<QLineEdit>(record, "DateEdit_CZ_YYRQ")->setText(tomorrow);
+             Find<QLineEdit>(record, "edtFBRQ00")->setText(QStringLiteral("2026.13.41"));
+         },
+         Find<QLineEdit>(record, "edtFBRQ00")},
         {"发病日期不能大于今天!", IMessageBoxes::Warning,
          [&] {
              Find<QLineEdit>(record, "DateEdit_CZ_YYRQ")->setText(tomorrow);

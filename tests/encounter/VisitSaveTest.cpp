@@ -2,6 +2,7 @@
 // pharmacy copy and the visit's diagnoses written in one unit of work with the visit
 // state; every refusal and failure leaving nothing of the visit and the page in edit.
 #include "SaveFixture.h"
+#include "common/VisitSave.h"
 #include "common/CardioRegistration.h"
 #include "login/MessageBoxes.h"
 #include "common/VisitContext.h"
@@ -269,6 +270,28 @@ TEST_F(VisitSaveTest, APrescriptionHeldByTheDeskIsNotCalledChargedAndSavesOnceRe
     desk.rollback();
     EXPECT_TRUE(save());
     EXPECT_EQ(one("select YPZSL0::float8 from YS_CFMX00 where CFLSH0='0000007701' and YPNM00=7101"), "60");
+}
+
+// The patient's registration held by another workstation when the save marks the visit
+// seen: the box leads with what happened and what to do, in the program's words; the step
+// that failed and the server's words are under 详细情况. Nothing is written.
+TEST_F(VisitSaveTest, AHeldRegistrationIsToldInTheProgramsWordsWithTheStepUnderTheDetails)
+{
+    writeVisit();
+    db.exec(QStringLiteral("SET lock_timeout = '300ms'"));
+    db.commit();
+    TestSession desk(QStringLiteral("registration_desk"));
+    desk.exec({QStringLiteral("select THBZ00 from SF_BRXXB0 where GHID00=? for update"), {SaveGhid}});
+    EXPECT_FALSE(save());
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(s(shown[0].text), s(RegistrationHeldText()));
+    EXPECT_TRUE(shown[0].details.contains(QString::fromLatin1(SaveGhh)) || shown[0].details.contains(QStringLiteral("处方保存出错")))
+        << s(shown[0].details);
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(one("select count(*) from YS_CFXXB0 where GHID00=?", {SaveGhid}), "0");
+    desk.rollback();
+    EXPECT_TRUE(save());
 }
 
 // A prescription modified on its page and saved while the doctor stands on another page

@@ -1,4 +1,4 @@
-// The request editor opened from the work list with "修改(&E)" and driven as the
+// The request editor opened from the work list with "修改(&M)" and driven as the
 // department's operator drives it: detail items ticked and their quantities typed, the
 // item chosen through its lookup, the checks of the save, the rows written.
 #include "MedTechFixture.h"

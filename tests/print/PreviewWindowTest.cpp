@@ -13,6 +13,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -323,12 +326,30 @@ TEST_F(PreviewWindowTest, PrintedPagesCarryTheirChineseTextInAnEmbeddedFont)
             << "not embedded: " << line.toStdString();
 }
 
-// Without a printer the pages go to a PDF beside the program named by the document and
-// the visit it is about, titled by the document, and the status bar says where it went.
+// Without a printer the pages go to a PDF in the user's documents folder (the one his
+// desktop settings name) named by the document and the visit it is about, titled by the
+// document, and the status bar says where it went; never beside the program.
 TEST_F(PreviewWindowTest, WithoutAPrinterThePagesGoToAPdfNamedByTheDocumentAndTheStatusBarSaysWhere)
 {
     if (!QPrinterInfo::defaultPrinter().isNull())
         GTEST_SKIP() << "this machine has a printer";
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString documents = home.filePath(QStringLiteral("我的文档"));
+    {
+        QFile dirs(home.filePath(QStringLiteral("user-dirs.dirs")));
+        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+        dirs.write(QStringLiteral("XDG_DOCUMENTS_DIR=\"%1\"\n").arg(documents).toUtf8());
+    }
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    const bool hadConfigHome = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    auto restore = qScopeGuard([&] {
+        if (hadConfigHome)
+            qputenv("XDG_CONFIG_HOME", configHome);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+    });
     TestMainFrame frame;
     fifteenPages();
     // The template's rows are about one visit.
@@ -343,7 +364,9 @@ TEST_F(PreviewWindowTest, WithoutAPrinterThePagesGoToAPdfNamedByTheDocumentAndTh
         return int(QDialog::Rejected);
     };
     ASSERT_TRUE(PreviewTemplate(901));
-    EXPECT_EQ(QFileInfo(written).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(written).absolutePath(), QFileInfo(documents).absoluteFilePath())
+        << "the documents folder the settings name, made when missing";
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.pdf")}).isEmpty()) << "nothing beside the program";
     EXPECT_TRUE(QFileInfo(written).fileName().startsWith(QStringLiteral("药品清单_900012_"))) << written.toStdString();
     EXPECT_EQ(pdfPages(written).size(), 2);
     QProcess info;

@@ -19,6 +19,7 @@
 #include "support/BuildFolders.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
+#include "widgets/WindowMnemonics.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -173,8 +174,9 @@ protected:
         WalkBoxes walkBoxes;
         SetMessageBoxes(&walkBoxes);
         QStringList dialogs;
-        m_previousModal = SetModalHandler([&dialogs](QWidget* d) {
+        m_previousModal = SetModalHandler([&dialogs, this](QWidget* d) {
             dialogs << ModalDialogName(d);
+            noteMnemonics(d);
             return 0;
         });
         TfrmMain* main = CreateMainWindow(*frmDB);
@@ -199,6 +201,8 @@ protected:
             QCoreApplication::processEvents();
             if (!main->mdiArea()->subWindowList().isEmpty() || dialogs.size() > dialogsBefore)
                 ++m_opened;
+            for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+                noteMnemonics(sub->widget());
             closeAll(main, walkBoxes);
             walked << path;
             // The help item shows the administrator's module script in the detail box.
@@ -239,6 +243,20 @@ protected:
         return names;
     }
 
+    // A letter taken twice in one window: Alt+letter would do one of two things.
+    void noteMnemonics(QWidget* window)
+    {
+        if (!window)
+            return;
+        const QString name = window->objectName() + QStringLiteral(" \"") + window->windowTitle() + u'"';
+        const QMap<QChar, QStringList> captions = WindowMnemonicCaptions(window);
+        for (auto it = captions.begin(); it != captions.end(); ++it)
+            if (it.value().size() > 1)
+                m_mnemonicClashes.insert(name + QStringLiteral(": Alt+") + it.key() + QStringLiteral(" ") +
+                                         it.value().join(QStringLiteral(", ")));
+    }
+
+    QSet<QString> m_mnemonicClashes;
     TestSession admin{QStringLiteral("demo_walk_admin"), true};
     TfrmDB dm;
     QStringList m_notes;
@@ -279,6 +297,11 @@ TEST_F(DemoWalk, EachDemoDoctorReachesWhatTheReadmePromisesAndEveryCommandOpens)
         m_opened = 0;
         for (const QString& n : m_notes)
             std::cout << "  " << n.toStdString() << std::endl;
+        // Every window each command opened: no accelerator letter twice in one window.
+        QStringList clashes(m_mnemonicClashes.begin(), m_mnemonicClashes.end());
+        clashes.sort();
+        EXPECT_TRUE(clashes.isEmpty()) << badge << ": " << clashes.join(QStringLiteral("\n")).toStdString();
+        m_mnemonicClashes.clear();
         EXPECT_GT(walked.size(), 100);
         m_notes.clear();
         delete frmMain;

@@ -1,6 +1,6 @@
 // "退费医生确认", driven as the doctor drives it: the patient's card read with "读卡(&K)", the
 // requests of the login department waiting for the confirmation listed, rows selected and
-// "确认(&R)". A refund is never confirmed for more than was charged.
+// "确认(&Y)". A refund is never confirmed for more than was charged.
 #include "QueueFixture.h"
 #include "login/LoginIni.h"
 #include "outside/CardReading.h"

@@ -6,6 +6,9 @@
 #include "widgets/GuardedApplication.h"
 #include "db/DataModule.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
@@ -15,6 +18,15 @@ int main(int argc, char** argv)
     // The program's own application object, so that handlers fail in tests as they do there.
     // Its working session is that of the data module the running test uses.
     TGuardedApplication app(argc, argv, [] { return frmDB ? &frmDB->DBHis : nullptr; });
+    // A print without a printer goes to the user's documents folder: in tests that is a
+    // folder of the run's own, never the home folder of whoever runs them.
+    QTemporaryDir userFolders;
+    if (userFolders.isValid()) {
+        QFile dirs(userFolders.filePath(QStringLiteral("user-dirs.dirs")));
+        if (dirs.open(QIODevice::WriteOnly))
+            dirs.write("XDG_DOCUMENTS_DIR=\"" + userFolders.filePath(QStringLiteral("documents")).toUtf8() + "\"\n");
+        qputenv("XDG_CONFIG_HOME", userFolders.path().toUtf8());
+    }
     ::testing::InitGoogleTest(&argc, argv);
     TestEnvironment::RegisterStateResets();
     const int rc = RUN_ALL_TESTS();

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QDir>
+#include <QStandardPaths>
 #include <QFileDialog>
 #include <QListWidget>
 #include <QLineEdit>
@@ -469,7 +470,8 @@ TEST_F(RequestFormSuite, AFormWhoseFileCannotBeWrittenIsToldUnsavedAndStaysInEdi
     QDir().rmdir(work("无法写.XML"));
 }
 
-// Without a printer each print of a form is a new file of the program's print files,
+// Without a printer each print of a form is a new file of the program's print files (in
+// the user's documents folder),
 // named by the form's caption (patient and item) and the visit's registration number, and
 // the main window names it; a print that could not be written is told, never a success.
 TEST_F(RequestFormSuite, AFormPrintedWithoutAPrinterIsANewNamedFileAndAFailedPrintIsTold)
@@ -480,7 +482,8 @@ TEST_F(RequestFormSuite, AFormPrintedWithoutAPrinterIsANewNamedFileAndAFailedPri
     RftWrite(work("陈明__腹部B超.XML"), kBlankForm);
     auto* e = openEditor(work("陈明__腹部B超.XML"), true, true);
     e->setWindowTitle(QStringLiteral("陈明__腹部B超"));
-    const QDir prints(ProgramFolder());
+    // The program's print files are in the user's documents folder.
+    const QDir prints(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     const QStringList pattern{QStringLiteral("陈明__腹部B超_门诊号值_*.pdf")};
     ASSERT_TRUE(prints.entryList(pattern, QDir::Files).isEmpty());
 
