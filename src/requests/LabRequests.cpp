@@ -332,7 +332,7 @@ QString TLabRequests::Delete(const std::vector<TLabLine>& lines, const TRequestV
         }
         const TLabRemovalEnd end = SettleLabRemoval(m_db, *lis, pending);
         if (end.kind == TLabRemovalEnd::Refused)
-            ShowInfo(end.text);
+            ShowLabRefusal(end);
         else if (end.kind == TLabRemovalEnd::DatabaseRefused)
             return end.text;
     }
@@ -972,7 +972,7 @@ bool RecordLabCancellation(DbSession& db, ILisObjects* lis, const QString& numbe
     }
     const TLabRemovalEnd end = SettleLabRemoval(db, *lis, pending);
     if (end.kind == TLabRemovalEnd::Refused)
-        ShowInfo(end.text);
+        ShowLabRefusal(end);
     else if (end.kind == TLabRemovalEnd::DatabaseRefused)
         ShowDBError(caption, end.text);
     return end.kind == TLabRemovalEnd::Removed;
@@ -1073,7 +1073,7 @@ bool WithdrawLabCancellation(DbSession& db, ILisObjects* lis, const QString& num
         if (pending > 0) {
             const TLabRemovalEnd end = SettleLabRemoval(db, *lis, pending);
             if (end.kind == TLabRemovalEnd::Refused)
-                ShowInfo(end.text);
+                ShowLabRefusal(end);
             else if (end.kind == TLabRemovalEnd::DatabaseRefused)
                 ShowDBError(caption, end.text);
             return end.kind == TLabRemovalEnd::Removed;

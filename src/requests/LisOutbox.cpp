@@ -292,7 +292,7 @@ TLabRemovalEnd settle(DbSession& db, UnitOfWork& work, ILisObjects& lis, qint64 
         // The laboratory keeps the request: so does the database.
         record(db, id, QStringLiteral("R"), failure.reason);
         work.commit();
-        return {TLabRemovalEnd::Refused, failure.shown};
+        return {TLabRemovalEnd::Refused, failure.shown, tell.failureText.isEmpty()};
     }
     try {
         UnitOfWork finish(db);
@@ -370,7 +370,10 @@ bool TLisOutbox::Send(DbSession& db, ILisObjects& lis)
             TLisFailure failure;
             if (sendRow(db, lis, id, failure) != RowSend::Failed)
                 break;
-            ShowInfo(failure.shown);
+            if (failure.shown == failure.reason)
+                ShowMsgBox(failure.shown, IMessageBoxes::Plain);
+            else
+                ShowInfo(failure.shown);
             // The message is kept whatever the answer: sent again now, or later from the lab
             // list; the next messages go on either way.
             if (!ShowYesNo(QStringLiteral("是否重新发送到检验系统？"), QStringLiteral("询问"))) {
@@ -484,6 +487,14 @@ qint64 MarkLabRemoval(DbSession& db, const TLabRemoval& removal)
         tell.failureLog = removal.kind;
     DbResult q = insertRow(db, removal.kind, QStringLiteral("P"), QString(), tell, jsonText(plan), QVariant(), true);
     return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+void ShowLabRefusal(const TLabRemovalEnd& end)
+{
+    if (end.laboratoryWords)
+        ShowMsgBox(end.text, IMessageBoxes::Plain);
+    else
+        ShowInfo(end.text);
 }
 
 void TryLabRemoval(DbSession& db, const TLabRemoval& removal)

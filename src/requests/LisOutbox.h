@@ -29,7 +29,8 @@ public:
     void Discard();
     bool Posted() const { return m_posted > 0; }
     // After the commit: this writer's rows, in their order. A failure is kept with its
-    // reason, logged "Result=False(n)" and shown, and the doctor is asked
+    // reason, logged "Result=False(n)" and shown (the laboratory's words in a plain box, the
+    // message's own failure text in an information box), and the doctor is asked
     // "是否重新发送到检验系统？": Yes tries it again now, No leaves it for later and goes on
     // with the next. True when every row went.
     bool Send(DbSession& db, ILisObjects& lis);
@@ -110,7 +111,11 @@ struct TLabRemovalEnd {
     };
     Kind kind = Gone;
     QString text;
+    bool laboratoryWords = false;  // Refused: the text is the laboratory's own message
 };
+// Shows a refusal: the laboratory's own words in a plain box, the caller's in an
+// information box.
+void ShowLabRefusal(const TLabRemovalEnd& end);
 // Asks the laboratory and finishes or drops the pending removal Id, in one unit that
 // holds its row (waiting while another workstation settles it, then reporting how that
 // ended). Shows nothing; the laboratory's log gets "Result=False(n)" on a refusal.

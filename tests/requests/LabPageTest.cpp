@@ -116,6 +116,7 @@ protected:
         if (crashAfterCommit) {
             // The program dies between the commit and what follows it: its connection goes.
             admin().exec({"select pg_terminate_backend(?)", {db.backendPid()}});
+            frame.visit.EditFlagLab = 0;  // the program that starts again edits nothing
             return true;
         }
         for (IVisitSavePart* p : parts)
