@@ -541,8 +541,8 @@ TEST_F(OtherItemsTest, AToleratedFailureInsideThePipelinedSaveLeavesTheVisitSave
                     "test_refuse('计价服务停止')",
          false, "计价服务停止", "f"},
         {"special disease of an unchanged line",
-         "CREATE TRIGGER test_refuse BEFORE UPDATE OF BH0000 ON YJ_YW0000 FOR EACH ROW WHEN (OLD.ZLXMID = 96002) "
-         "EXECUTE FUNCTION test_refuse('特殊病种不能修改')",
+         "CREATE TRIGGER test_refuse BEFORE UPDATE OF BH0000 ON YJ_YW0000 FOR EACH ROW WHEN (OLD.ZLXMID = 96002 "
+         "AND current_query() ILIKE '%SP_YS_UPDTSBZ%') EXECUTE FUNCTION test_refuse('特殊病种不能修改')",
          true, "", "t"},
     };
     for (const Case& c : cases) {
