@@ -267,8 +267,9 @@ void TLabCataloguePage::tsJYXMLNShow()
         return;
     ApplyItemScope();
     m_frame->SetCommandCaption(EncounterCommand::TBtnEdit, QStringLiteral("修  改(&E)"));
-    // What the laboratory was not told yet (by any workstation) goes first.
-    if (ILisObjects* lis = lisLink.connected()) {
+    // What the laboratory was not told yet (by any workstation) goes when the page starts.
+    if (ILisObjects* lis = lisLink.connected(); lis && !m_lisResent) {
+        m_lisResent = true;
         try {
             SendUnsentLisMessages(m_frame->Session(), *lis);
         } catch (const DbError& e) {

@@ -308,9 +308,11 @@ void TLabPage::tsJYXMShow()
     // The entry key's save asks for the card again once the page is shown again.
     m_frame->State().LabKeySaveCardChecks = 0;
     try {
-        // What the laboratory was not told yet (by any workstation) goes first.
-        if (ILisObjects* lis = lisLink.connected())
+        // What the laboratory was not told yet (by any workstation) goes when the page starts.
+        if (ILisObjects* lis = lisLink.connected(); lis && !m_lisResent) {
+            m_lisResent = true;
             SendUnsentLisMessages(m_frame->Session(), *lis);
+        }
         LoadLabRequests();
     } catch (const DbError& e) {
         ShowDBError(QString(), e);

@@ -117,6 +117,13 @@ protected:
             // The program dies between the commit and what follows it: its connection goes.
             admin().exec({"select pg_terminate_backend(?)", {db.backendPid()}});
             frame.visit.EditFlagLab = 0;  // the program that starts again edits nothing
+            // The program started again has a connection of its own: the old one's loss is
+            // seen (and reported) once here, not by what the test runs next.
+            try {
+                db.scalar("select 1");
+            } catch (const DbError&) {
+            }
+            boxes.take();
             return true;
         }
         for (IVisitSavePart* p : parts)
@@ -665,14 +672,14 @@ TEST_F(LabPageTest, ARequestCommittedAndNotToldBeforeACrashIsSentAtTheNextStartO
         std::function<void()> run;
     };
     const std::vector<Case> cases = {
-        {"the program's start",
+        {"program start",
          [] {
              InstallLisStartSend();
              ASSERT_NE(InstalledLisStartSend(), nullptr);
              InstalledLisStartSend()(ConnectedLisObjects());
              SetLisStartSend(nullptr);
          }},
-        {"the lab page's start",
+        {"lab page start",
          [this] {
              openPage();
              page->lisLink.objects = [] { return &ConnectedLisObjects(); };
