@@ -501,8 +501,17 @@ void THistoryOrdersTab::NCxcxsqClick()
         return;
     // The withdrawal is committed here: no work of it stays open after the action.
     const QString no = currentValue("CFLSH0");
-    if (ILisObjects* lis = labLinkFor(currentValue("CFLB00") == QStringLiteral("4"))) {
-        const QString cancelled = CancelledDocument(m_db, no, false);
+    // The request reversed: the row's own, or the one its reversal row names (that row
+    // names no specimen: the reversed request tells a lab request).
+    QString cancelled = CancelledDocument(m_db, no, false);
+    if (cancelled.isEmpty())
+        cancelled = no;
+    const bool labRequest = currentValue("CFLB00") == QStringLiteral("4") ||
+                            m_db.scalar({QStringLiteral("select count(*) from YJ_YW0000 where YJDJH0=? and "
+                                                        "NULLIF(trim(BBID00), '') is not null"),
+                                         {cancelled}})
+                                    .toInt() > 0;
+    if (ILisObjects* lis = labLinkFor(labRequest)) {
         const TLabHeld held = ReadLabHeld(m_db, cancelled);
         if (!WithdrawLabCancellation(m_db, lis, no, cancelled, held.YJFZH0, labVisitOf(held), window()->windowTitle())) {
             if (ReopenOrders)

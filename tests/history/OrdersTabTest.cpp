@@ -680,7 +680,7 @@ TEST_F(ImportTest, TheHistorysRemovalsOfALabRequestAskTheLaboratoryFirst)
 {
     DbSession& a = admin();
     a.exec("UPDATE BM_ZLZD00 SET JKBH01 = 'ECG', LBBH00 = '4' WHERE ZLXMID = 7320");
-    a.exec("UPDATE YJ_YW0000 SET XMZT00 = '1', YJFZH0 = 730001 WHERE YJDJH0 = '0000730001'");
+    a.exec("UPDATE YJ_YW0000 SET XMZT00 = '1', YJFZH0 = 730001, BBID00 = '01' WHERE YJDJH0 = '0000730001'");
     auto restore = qScopeGuard([&a] {
         a.exec("UPDATE BM_ZLZD00 SET JKBH01 = NULL, LBBH00 = '3' WHERE ZLXMID = 7320");
         a.exec("DELETE FROM YJ_YWMX00 WHERE YJDJH0 = '0000730001'");
@@ -699,6 +699,14 @@ TEST_F(ImportTest, TheHistorysRemovalsOfALabRequestAskTheLaboratoryFirst)
     };
     const auto state = [&a] { return s(a.scalar("SELECT XMZT00 FROM YJ_YW0000 WHERE YJDJH0 = '0000730001'").toString()); };
     a.exec("INSERT INTO YJ_YWMX00 (YJDJH0, ZLXMID, XMMC00) VALUES ('0000730001', 7320, '心电图七三')");
+    // The laboratory holds the request's group (the visit's number is its Id).
+    const QString id = a.scalar("SELECT trim(ZYHGHH) FROM YJ_YW0000 WHERE YJDJH0 = '0000730001'").toString();
+    ILisObjects& held = ConnectedLisObjects();
+    held.SetField(QStringLiteral("Recipeid"), QStringLiteral("T"), QStringLiteral("730001"));
+    held.SetField(QStringLiteral("Id"), QStringLiteral("T"), id);
+    ASSERT_TRUE(held.AddLab());
+    ASSERT_TRUE(held.TryToInPut(QStringLiteral("ECG"), QStringLiteral("ECG")));
+    lis.clear();
 
     // 作废 refused by the laboratory: the request stays.
     current();
@@ -741,8 +749,10 @@ TEST_F(ImportTest, TheHistorysRemovalsOfALabRequestAskTheLaboratoryFirst)
     ASSERT_EQ(shown.size(), 2u) << "the question, then the information";
     EXPECT_EQ(s(shown[1].text), "成功撤销“心电图七三”的冲消申请!");
     EXPECT_EQ(a.scalar("SELECT count(*) FROM YJ_YW0000 WHERE CXDJH0 = '0000730001'").toInt(), 0);
+    // The group back at the laboratory, told after the withdrawal's commit.
     EXPECT_EQ(lis.operations().filter(QStringLiteral("AddLab|730001|")).size(), 1) << s(lis.operations().join(u' '));
-    EXPECT_EQ(a.scalar("SELECT count(*) FROM YS_JYXTFS WHERE ZT0000 IN ('0','2','P')").toInt(), 0);
+    EXPECT_EQ(lis.operations().filter(QStringLiteral("Save|730001/")).size(), 1) << s(lis.operations().join(u' '));
+    EXPECT_EQ(a.scalar("SELECT count(*) FROM YS_JYXTFS WHERE ZT0000 IN ('0','2','P') AND YJFZH0 = '730001'").toInt(), 0);
     EXPECT_FALSE(db.inTransaction());
 }
 

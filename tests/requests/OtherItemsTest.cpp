@@ -550,6 +550,7 @@ TEST_F(OtherItemsTest, AToleratedFailureInsideThePipelinedSaveLeavesTheVisitSave
         admin().exec("DELETE FROM YJ_YWJJ00");
         admin().exec("DELETE FROM YJ_YWMX00");
         admin().exec("DELETE FROM YJ_YW0000");
+        items.Load(v);
         before = "0";
         items.SetEditing(true, Doctor);
         if (c.earlierLine) {
