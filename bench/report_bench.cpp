@@ -13,7 +13,9 @@
 // psql reads the rows of its own call, as the program does (PsqlWithOwnRuns).
 //
 // Prints per window, mode and period the median and 95th percentile of both and their
-// ratios. Budgets: a day and a month under 1 s, the year under 10 s at the 95th
+// ratios, and the program's own share: its processor time in the click (user and system,
+// all its threads: the grid, the model, the rows taken from libpq), median, and that
+// median against the line's median time; what remains is the wait for the server. Budgets: a day and a month under 1 s, the year under 10 s at the 95th
 // percentile, and each within 1.5 times psql's time for the same statements, or within
 // 50 ms of it where psql answers in under 100 ms.
 //
@@ -44,12 +46,21 @@
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <cstdio>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace ReportRuns;
 
 namespace {
 
+
+// The processor time of this process so far, user and system, in milliseconds.
+double ProcessCpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
 
 struct Period {
     const char* name;
@@ -115,8 +126,8 @@ int main(int argc, char** argv)
     PsqlPipe psqlWork(QStringLiteral("SET jit = off;\n")),
         psqlReport(QStringLiteral("SET jit = off;\nSET work_mem = '32MB';\n"));
     bool allMet = true;
-    std::printf("%-34s %-6s %9s %9s %9s %9s %6s %6s  %s\n", "window / mode", "range", "median", "p95", "psql med",
-                "psql p95", "ratio", "r95", "budget");
+    std::printf("%-34s %-6s %9s %9s %9s %9s %6s %6s %9s %5s  %s\n", "window / mode", "range", "median", "p95", "psql med",
+                "psql p95", "ratio", "r95", "own med", "own%", "budget");
     for (const Window& entry : Windows()) {
         const QString caption = QString::fromUtf8(entry.caption);
         if (!chosen(only, {caption, QString::fromLatin1(entry.name)}))
@@ -136,7 +147,7 @@ int main(int argc, char** argv)
                     continue;
                 const QDate from = today.addDays(1 - period.days);
                 int runs = samples;
-                std::vector<double> ours, theirs;
+                std::vector<double> ours, theirs, own;
                 int failed = 0;
                 QString why;
                 for (int i = 0; i <= runs; ++i) {  // the first run warms up
@@ -166,10 +177,12 @@ int main(int argc, char** argv)
                     dm.Report.setStatementTrace(record(1));
                     boxes.shown = 0;
                     QElapsedTimer t;
+                    const double cpuBefore = ProcessCpuMs();
                     t.start();
                     const bool clicked = click(w, mode.button ? mode.button : entry.button);
                     QCoreApplication::processEvents();
                     const double ms = double(t.nsecsElapsed()) / 1e6;
+                    const double ownMs = ProcessCpuMs() - cpuBefore;
                     dm.Report.setStatementTrace({});
                     dm.DBHis.setStatementTrace({});
                     if (!clicked || boxes.shown > 0 || order.isEmpty()) {
@@ -201,6 +214,7 @@ int main(int argc, char** argv)
                     }
                     ours.push_back(ms);
                     theirs.push_back(theirMs);
+                    own.push_back(ownMs);
                 }
                 if (failed > 0 || ours.empty()) {
                     std::printf("%-34s %-6s did not run: %s\n", qPrintable(label), period.name, qPrintable(why));
@@ -219,8 +233,10 @@ int main(int argc, char** argv)
                 const bool quick = pp95 < 100.0 && p95 - pp95 < 50.0 && m - pm < 50.0;
                 const bool met = p95 < limit && ((ratio <= 1.5 && ratio95 <= 1.5) || quick);
                 allMet = allMet && met;
-                std::printf("%-34s %-6s %7.1fms %7.1fms %7.1fms %7.1fms %6.2f %6.2f  %s\n", qPrintable(label), period.name, m,
-                            p95, pm, pp95, ratio, ratio95, met ? "met" : "NOT MET");
+                const double ownMedian = BenchPercentile(own, 0.5);
+                std::printf("%-34s %-6s %7.1fms %7.1fms %7.1fms %7.1fms %6.2f %6.2f %7.1fms %4.0f%%  %s\n", qPrintable(label),
+                            period.name, m, p95, pm, pp95, ratio, ratio95, ownMedian,
+                            m > 0 ? 100.0 * ownMedian / m : 0.0, met ? "met" : "NOT MET");
                 std::fflush(stdout);
             }
         }

@@ -9,6 +9,11 @@
 //
 // Prints the median and 95th percentile of both, their ratios, and the round trips and
 // statements of one save (psql sends its statements one at a time: as many round trips).
+// Where the server keeps pg_stat_statements (bench/run-save-bench loads it), the statements
+// of the program's saves are listed by the server's own time for each (read before and
+// after every measured save, so psql's twins are not counted): a pipelined save sends its
+// statements in one flight, and the program's clock sees the whole flight's time on the
+// statement that waits for it, the COMMIT. Without it the program's view is listed.
 // Budget: under 30 ms at the 95th percentile, no slower than psql's time for the same
 // statements at the 95th percentile, in at most 4 round trips.
 //
@@ -42,6 +47,38 @@
 
 namespace {
 
+
+// The server's own figures of the statements so far (pg_stat_statements), by level and
+// statement: calls and execution time in ms. Empty when the server does not keep them.
+struct ServerFigure {
+    double calls = 0, ms = 0;
+    QString query;
+};
+using ServerFigures = QHash<QString, ServerFigure>;
+
+ServerFigures ReadServerFigures(DbSession& db)
+{
+    ServerFigures out;
+    auto q = db.exec(QStringLiteral(
+        "select case when toplevel then 'top' else 'nested' end || ' ' || queryid::text, calls, total_exec_time,"
+        " left(regexp_replace(query, '\\s+', ' ', 'g'), 100) from pg_stat_statements"
+        " where dbid = (select oid from pg_database where datname = current_database())"
+        " and query not like '%pg_stat_statements%'"));
+    while (q.next())
+        out.insert(q.text(0), {q.value(1).toDouble(), q.value(2).toDouble(), q.text(3)});
+    return out;
+}
+
+bool ServerKeepsFigures(DbSession& db)
+{
+    try {
+        ReadServerFigures(db);
+        return true;
+    } catch (const DbError&) {
+        RollbackQuietly(db);
+        return false;
+    }
+}
 
 struct Visit {
     qint64 ghid = 0;
@@ -101,6 +138,8 @@ int main(int argc, char** argv)
                                               {"R50.9", "发热"}, {"K29.7", "胃炎"}, {"K30", "消化不良"}};
 
     PsqlPipe psql;
+    const bool serverFigures = ServerKeepsFigures(db);
+    ServerFigures serverSum;  // the server's figures of the measured saves, summed
     QHash<QString, double> slowest;  // statement → its summed time over the samples
     std::vector<double> ours, theirs;
     quint64 trips = 0, statementsSent = 0;
@@ -164,6 +203,7 @@ int main(int argc, char** argv)
             {number.toUtf8(), twinNumber.toUtf8()},
             {PadKey(number, 16).toUtf8(), PadKey(twinNumber, 16).toUtf8()},
         };
+        const ServerFigures serverBefore = serverFigures && i >= warmup ? ReadServerFigures(db) : ServerFigures{};
         QStringList sent;
         QElapsedTimer since;
         since.start();
@@ -188,8 +228,19 @@ int main(int argc, char** argv)
         const bool saved = save.TBtnSaveClick();
         const double ms = double(t.nsecsElapsed()) / 1e6;
         db.setStatementTrace({});
+        const quint64 saveTrips = db.roundTrips() - before;
         if (!previous.isEmpty() && i >= warmup)
             slowest[previous] += double(since.nsecsElapsed()) / 1e6;
+        if (serverFigures && i >= warmup && saved && boxes.shown == 0) {
+            const ServerFigures after = ReadServerFigures(db);
+            for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
+                const ServerFigure was = serverBefore.value(it.key());
+                ServerFigure& sum = serverSum[it.key()];
+                sum.calls += it->calls - was.calls;
+                sum.ms += it->ms - was.ms;
+                sum.query = it->query;
+            }
+        }
         if (!saved || boxes.shown > 0) {
             if (++failed <= 3)
                 std::printf("  sample %s was not saved (%s)\n", qPrintable(v.ghh), qPrintable(boxes.last));
@@ -201,7 +252,7 @@ int main(int argc, char** argv)
         ++measured;
         ours.push_back(ms);
         theirs.push_back(theirMs);
-        trips += db.roundTrips() - before;
+        trips += saveTrips;
         statementsSent += quint64(sent.size());
     }
     frmDB = nullptr;
@@ -224,7 +275,29 @@ int main(int argc, char** argv)
     std::printf("ratio program/psql: median %.2f, p95 %.2f\n", ratio, ratio95);
     std::printf("round trips per save: %.1f (statements sent per save: %.1f, which psql sends in as many round trips)\n",
                 tripsPerSave, double(statementsSent) / measured);
-    std::printf("the statements of a save by their mean time (ms, with the program's work up to the next one):\n");
+    if (serverFigures) {
+        // The server's time of each statement a save sent (top) and of those run inside the
+        // routines it called (nested, included in their caller's time).
+        std::vector<std::pair<QString, ServerFigure>> byServer;
+        double topMs = 0;
+        for (auto it = serverSum.constBegin(); it != serverSum.constEnd(); ++it) {
+            if (it->calls <= 0)
+                continue;
+            byServer.emplace_back(it.key().section(u' ', 0, 0), *it);
+            if (it.key().startsWith(QLatin1String("top")))
+                topMs += it->ms;
+        }
+        std::sort(byServer.begin(), byServer.end(),
+                  [](const auto& x, const auto& y) { return x.second.ms > y.second.ms; });
+        std::printf("the statements of a save by the server's own time (pg_stat_statements; ms a save, calls a save;"
+                    " %.2f ms a save in what the program sent):\n",
+                    topMs / measured);
+        for (const auto& [level, f] : byServer)
+            std::printf("  %6.3f %5.1f  %-6s %s\n", f.ms / measured, f.calls / measured, qPrintable(level),
+                        qPrintable(f.query));
+    }
+    std::printf("the statements of a save by the program's clock (ms from its send to the next statement's, with the"
+                " program's work; a pipelined flight's time falls on the statement that waits for it):\n");
     std::vector<std::pair<double, QString>> byTime;
     for (auto it = slowest.constBegin(); it != slowest.constEnd(); ++it)
         byTime.emplace_back(it.value() / measured, it.key());

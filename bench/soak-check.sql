@@ -19,6 +19,17 @@
 --    never both, and no table holds a number its sequence has still to hand out;
 -- 11 a request's amount is what its price lines charge;
 -- 12 a charged request has its charge document;
+-- 16 the diagnoses of a visit a workstation saved today come from the commit of its last
+--    save (the one that wrote its prescription last);
+-- 17 so do the price lines of its requests on the other items' and the lab page (the
+--    request rows themselves are written again when the end of the encounter charges them);
+-- 18 so does its registration, marked seen ("2"; the record's save writes the row at every
+--    save, the seen mark at the first);
+-- 19 a visit a workstation reported ended with 诊结 (SOAK_ENDED, filled by bench/run-soak
+--    from the workstations' logs; an end that told the doctor of a failed charge goes on to
+--    finish the visit, for the cashier to charge, and is not reported) has its charges:
+--    every pharmacy prescription and request of the visit charged, on a charge document
+--    of the visit.
 -- 13 a visit whose prescription a workstation saved today has its record, with the
 --    record's composed text, and the requests of its other items and lab pages, all from
 --    the same commit as the prescription.
@@ -51,6 +62,12 @@ soak_visits AS (
     SELECT h.GHID00, max(pg_xact_commit_timestamp(h.xmin)) AS at FROM YS_CFXXB0 h
      WHERE h.SRRQ00 = to_char(localtimestamp, 'YYYYMMDD')::bpchar AND h.GHID00 >= 870000000
      GROUP BY h.GHID00),
+last_saves AS (
+    -- The visits of rules 16 to 19 with the commit of their last save.
+    SELECT GHID00, at FROM soak_visits),
+ended_visits AS (
+    SELECT e.GHID00 FROM SF_HZBR00 e JOIN SOAK_ENDED r ON e.ID0000 = r.GHH000::numeric
+     WHERE EXISTS (SELECT 1 FROM last_saves v WHERE v.GHID00 = e.GHID00)),
 deposits AS (
     SELECT BRID00, sum(JFJE00) AS paid_in FROM SF_BRJFB0 WHERE COALESCE(JFLBID, 1) = 1 GROUP BY BRID00),
 charges AS (
@@ -117,6 +134,34 @@ SELECT rule, broken FROM (
     SELECT 12, 'charged request without its charge document',
            (SELECT count(*) FROM YJ_YW0000 y WHERE y.MZZYBZ = '0' AND y.XMZT00 IN ('2', '3', '4')
                AND NOT EXISTS (SELECT 1 FROM SF_BRFY00 f WHERE f.DJH000 = y.SFDJH0))
+    UNION ALL
+    SELECT 16, 'visit saved today whose diagnoses are not from the commit of its last save',
+           (SELECT count(*) FROM last_saves v
+             WHERE NOT EXISTS (SELECT 1 FROM YS_BRZDXX d WHERE d.GHID00 = v.GHID00
+                                  AND pg_xact_commit_timestamp(d.xmin) = v.at))
+    UNION ALL
+    SELECT 17, 'visit saved today whose requests are not from the commit of its last save',
+           (SELECT count(*) FROM last_saves v
+             WHERE NOT EXISTS (SELECT 1 FROM YJ_YW0000 y JOIN YJ_YWJJ00 p ON p.YJDJH0 = y.YJDJH0
+                                WHERE y.ZYGHID = v.GHID00 AND y.ZLXMID = 900001
+                                  AND pg_xact_commit_timestamp(p.xmin) = v.at)
+                OR NOT EXISTS (SELECT 1 FROM YJ_YW0000 y JOIN YJ_YWJJ00 p ON p.YJDJH0 = y.YJDJH0
+                                WHERE y.ZYGHID = v.GHID00 AND y.ZLXMID = 900101
+                                  AND pg_xact_commit_timestamp(p.xmin) = v.at))
+    UNION ALL
+    SELECT 18, 'visit saved today whose registration is not marked seen by the commit of its last save',
+           (SELECT count(*) FROM last_saves v JOIN SF_BRXXB0 r ON r.GHID00 = v.GHID00
+             WHERE r.THBZ00 <> '2' OR pg_xact_commit_timestamp(r.xmin) IS DISTINCT FROM v.at)
+    UNION ALL
+    SELECT 19, 'visit reported ended with 诊结 without its charges',
+           (SELECT count(*) FROM ended_visits e
+             WHERE NOT EXISTS (SELECT 1 FROM SF_BRFY00 f WHERE f.MZID00 = e.GHID00)
+                OR EXISTS (SELECT 1 FROM YF_MZCF00 p WHERE p.GHID00 = e.GHID00
+                              AND (p.CFZT00 NOT IN ('1', '2') OR NOT EXISTS (
+                                   SELECT 1 FROM SF_BRFY00 f WHERE f.DJH000 = p.DJH000 AND f.MZID00 = e.GHID00)))
+                OR EXISTS (SELECT 1 FROM YJ_YW0000 y WHERE y.ZYGHID = e.GHID00 AND y.MZZYBZ = '0'
+                              AND (y.XMZT00 NOT IN ('2', '3', '4') OR NOT EXISTS (
+                                   SELECT 1 FROM SF_BRFY00 f WHERE f.DJH000 = y.SFDJH0 AND f.MZID00 = e.GHID00))))
     UNION ALL
     SELECT 13, 'visit saved today without its record, record text or requests from the same commit',
            (SELECT count(*) FROM soak_visits v

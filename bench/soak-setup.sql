@@ -92,3 +92,6 @@ ANALYZE SF_BRZHXX;
 ANALYZE SF_BRJFB0;
 ANALYZE SF_BRXXB0;
 ANALYZE SF_HZBR00;
+-- The visits the workstations reported ended with 诊结, as their logs give them after the
+-- run (bench/run-soak): the check looks for their charges.
+CREATE TABLE SOAK_ENDED (GHH000 text);

@@ -26,13 +26,22 @@
 // Faults of its own: with SOAK_KILL_IN_SAVE=N (per mille) a save kills its own process
 // with SIGKILL at a random statement after its first write and before its commit.
 //
+// --fault NAME puts one fault in on purpose, so that bench/run-soak --prove-check shows the
+// check's rule for it failing: after each save, one part of it is written again in a
+// commit of its own, as a save split over two commits would leave it (record-apart,
+// lines-apart, diagnoses-apart, requests-apart, seen-apart); the end of the encounter
+// finishes the queue entry without charging the visit (end-uncharged); or the end is
+// reported without having been done (end-unreported).
+//
 // --hold-lock SECONDS instead makes this process the workstation that holds a row of
 // another's patient: it takes the deposit account of a patient another doctor has
 // accepted, keeps it locked for SECONDS, then rolls back.
 //
 // Connection: PGHOST, PGPORT, PGDATABASE, PGUSER, PGPASSWORD or --host --port --db --user
 // --password. Options: --doctor N --dept N --room N --log FILE --seconds N (run time)
-// --seed N --record FILE (one visit only; its statements into FILE, for pgbench)
+// --seed N --record FILE (two visits; the statements of the second into FILE, for pgbench:
+// the second is a visit as the workstation runs them all day, its list read as what changed
+// since the first's, not read whole as at the start)
 // --visits N (stop after N visits) --stop-file FILE (stop before the next visit once FILE
 // exists).
 #include "BenchArgs.h"
@@ -323,6 +332,28 @@ QString TakePatient(DbSession& db, QueueDesk& desk, bool mayHold, VisitContext& 
     return ghh;
 }
 
+// A part of the save just committed written again in a commit of its own (--fault): the
+// rows keep their values, their commit is another than the save's.
+void PutSaveFaultIn(DbSession& db, const QString& fault, const DbId& visitId, const QString& number)
+{
+    static const QHash<QString, QString> rewrite{
+        {QStringLiteral("record-apart"), QStringLiteral("update YS_BRBQB0 set GHID00=GHID00 where GHID00=?")},
+        {QStringLiteral("diagnoses-apart"), QStringLiteral("update YS_BRZDXX set GHID00=GHID00 where GHID00=?")},
+        {QStringLiteral("requests-apart"),
+         QStringLiteral("update YJ_YWJJ00 set YJDJH0=YJDJH0 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where ZYGHID=?)")},
+        {QStringLiteral("seen-apart"), QStringLiteral("update SF_BRXXB0 set THBZ00=THBZ00 where GHID00=?")},
+        {QStringLiteral("lines-apart"), QStringLiteral("update YS_CFMX00 set CFLSH0=CFLSH0 where CFLSH0=?")}};
+    const auto sql = rewrite.constFind(fault);
+    if (sql == rewrite.constEnd())
+        return;
+    UnitOfWork apart(db);
+    if (fault == QLatin1String("lines-apart"))
+        db.exec({*sql, {number}});
+    else
+        db.exec({*sql, {visitId.toDb()}});
+    apart.commit();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -341,6 +372,7 @@ int main(int argc, char** argv)
     const int holdLock = benchArg(a, QStringLiteral("--hold-lock"), nullptr, QStringLiteral("0")).toInt();
     const QString recordPath = benchArg(a, QStringLiteral("--record"), nullptr);
     const int visitLimit = benchArg(a, QStringLiteral("--visits"), nullptr, QStringLiteral("0")).toInt();
+    const QString fault = benchArg(a, QStringLiteral("--fault"), nullptr);
     const QString stopFile = benchArg(a, QStringLiteral("--stop-file"), nullptr);
     const int killPermille = qEnvironmentVariableIntValue("SOAK_KILL_IN_SAVE");
     // The laboratory's fake library in this folder: the lab requests are told to it.
@@ -454,7 +486,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // The statements of one visit for pgbench, with their values written in.
+    // The statements of the second visit for pgbench, with their values written in.
     QStringList recorded;
     if (!recordPath.isEmpty())
         db.setStatementTrace([&recorded](const QByteArray& sql, const QList<QByteArray>& values) {
@@ -478,6 +510,8 @@ int main(int argc, char** argv)
     };
     int visits = 0;
     while (running.elapsed() < qint64(seconds) * 1000 && (stopFile.isEmpty() || !QFile::exists(stopFile))) {
+        // What is recorded is the last visit's, from its first look at the list.
+        recorded.clear();
         const int boxesBefore = boxes.shown;
         boxes.lostConnection = false;
         VisitContext visit;
@@ -622,18 +656,31 @@ int main(int argc, char** argv)
             continue;
         }
         log.line(QStringLiteral("saved %1 %2 %3").arg(saveMs, 0, 'f', 2).arg(number, nowMs()));
+        if (!fault.isEmpty()) {
+            try {
+                PutSaveFaultIn(db, fault, visit.CurGhxx.GHID00, number);
+            } catch (const DbError& e) {
+                RollbackQuietly(db);
+                boxes.note(e.text());
+            }
+        }
 
         // 诊结: the money check and the charge, the queue entry finished.
+        if (fault == QLatin1String("end-uncharged"))
+            WsParams.YS_BCHZJJZ = YesNoM::No;
         try {
-            DeskChecks checks(db, visit, boxes);
-            EWallet wallet(db, dm.Journal, boxes, frame, visit);
-            DeskMoney money(db, boxes, frame, wallet, visit);
-            EncounterEnd end(db, visit, frame, money, checks);
-            end.TBtnZJClick();
+            if (fault != QLatin1String("end-unreported")) {
+                DeskChecks checks(db, visit, boxes);
+                EWallet wallet(db, dm.Journal, boxes, frame, visit);
+                DeskMoney money(db, boxes, frame, wallet, visit);
+                EncounterEnd end(db, visit, frame, money, checks);
+                end.TBtnZJClick();
+            }
         } catch (const DbError& e) {
             RollbackQuietly(db);
             boxes.note(e.text());
         }
+        WsParams.YS_BCHZJJZ = YesNoM::M;
         if (boxes.shown > boxesBefore) {
             QThread::msleep(boxes.lostConnection ? 1000 : 200);
             continue;
@@ -649,7 +696,7 @@ int main(int argc, char** argv)
             log.line(QStringLiteral("rss %1 %2").arg(visits).arg(residentKb()));
         if (visitLimit > 0 && visits >= visitLimit)
             break;
-        if (!recordPath.isEmpty()) {
+        if (!recordPath.isEmpty() && visits >= 2) {
             db.setStatementTrace({});
             QFile out(recordPath);
             if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))

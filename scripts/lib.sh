@@ -238,6 +238,20 @@ pg_throwaway() {
   pg_start "$PGDATA_DIR"
 }
 
+# What a benchmark's server keeps through a crash, as its output says it:
+# bench_durability DATA_DIR prints "server: fsync = …, synchronous_commit = …" (a
+# throwaway cluster runs without fsync, which a hospital's server never does: its commits
+# then wait for the disk, and the figures beside this line do not include that wait).
+bench_durability() {
+  local f s
+  read -r f s < <(pg_psql "$1" postgres -A -t -F ' ' -c "SELECT current_setting('fsync'), current_setting('synchronous_commit')")
+  if [ "$f" = on ]; then
+    echo "server: fsync = $f, synchronous_commit = $s"
+  else
+    echo "server: fsync = $f, synchronous_commit = $s (a throwaway cluster: commits do not wait for the disk as on a hospital's server)"
+  fi
+}
+
 # A streaming hot standby of a running private cluster, in a fresh folder under /tmp,
 # started and listening on a socket in its own folder: pg_standby PRIMARY_DIR sets
 # STANDBY_DIR. The primary lets its administrator replicate and keeps WAL for a standby
