@@ -33,6 +33,11 @@
 -- 13 a visit whose prescription a workstation saved today has its record, with the
 --    record's composed text, and the requests of its other items and lab pages, all from
 --    the same commit as the prescription.
+-- 14 a committed lab request of a visit is at the laboratory, created there once (its
+--    group's record, as the laboratory's fake logged it: SOAK_LAB_TOLD, filled by
+--    bench/run-soak; a request told again after a workstation died at the laboratory's
+--    answer finds its record and creates none);
+-- 15 no message to the laboratory is left unsent or unsettled.
 -- A charge document's amount (rule 6) is what the patient pays on its prescriptions' lines
 -- and its requests.
 WITH
@@ -165,5 +170,13 @@ SELECT rule, broken FROM (
                 OR NOT EXISTS (SELECT 1 FROM YS_BRBL00 t WHERE t.GHID00 = v.GHID00)
                 OR NOT EXISTS (SELECT 1 FROM YJ_YW0000 y WHERE y.ZYGHID = v.GHID00 AND y.ZLXMID = 900001)
                 OR NOT EXISTS (SELECT 1 FROM YJ_YW0000 y WHERE y.ZYGHID = v.GHID00 AND y.ZLXMID = 900101))
+    UNION ALL
+    SELECT 14, 'committed lab request not created at the laboratory exactly once',
+           (SELECT count(*) FROM YJ_YW0000 y
+             WHERE y.ZLXMID = 900101 AND y.ZYGHID >= 870000000 AND y.SL0000 > 0
+               AND (SELECT count(*) FROM SOAK_LAB_TOLD t WHERE t.YJFZH0 = y.YJFZH0) <> 1)
+    UNION ALL
+    SELECT 15, 'message to the laboratory left unsent',
+           (SELECT count(*) FROM YS_JYXTFS WHERE ZT0000 <> '1')
 ) r
 ORDER BY n

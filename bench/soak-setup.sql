@@ -44,6 +44,10 @@ VALUES (900001, '心电图检查费', 'SK01', '次', 25, '0', 3), (900101, '血�
 INSERT INTO XT_ZLSFGX (ZLXMID, SFXMID, SL0000, SFCS00, MZZYBZ, GDBZ00, SFLB00)
 VALUES (900001, 900001, 1, 1, '2', 'Y', '0'), (900101, 900101, 1, 1, '2', 'Y', '0'), (900102, 900102, 1, 1, '2', 'Y', '0');
 INSERT INTO BM_KSXM00 (KSXMID, BMBH00, ZLXMID) VALUES (900001, 1950, 900001), (900101, 1951, 900101);
+-- The blood count's codes at the laboratory (the workstations tell it of each one), and
+-- what the laboratory created, as its fake's log gives it after the run (bench/run-soak).
+UPDATE BM_ZLZD00 SET JKBH01 = CASE ZLXMID WHEN 900101 THEN 'XCG5' ELSE 'WBC' END WHERE ZLXMID IN (900101, 900102);
+CREATE TABLE SOAK_LAB_TOLD (YJFZH0 numeric);
 
 CREATE TEMP TABLE soak_pool AS
 SELECT 880000000 + n AS id, 1900 AS dept, n, n <= 3 * :stations AS arrived FROM generate_series(1, :pool) n

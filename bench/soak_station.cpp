@@ -71,7 +71,10 @@
 #include "record/RecordSave.h"
 #include "registration/QueueDesk.h"
 #include "registration/RegistrationSessions.h"
+#include "core/ProgramFolder.h"
+#include "outside/LisInterface.h"
 #include "requests/LabRequests.h"
+#include "requests/LisOutbox.h"
 #include "requests/OtherItems.h"
 #include "requests/RequestSaveParts.h"
 #include "widgets/RtfCodec.h"
@@ -134,6 +137,48 @@ public:
 
 private:
     QFile m_file;
+};
+
+// The laboratory as the workstation reaches it, killed now and then (SOAK_KILL_BEFORE_SEND
+// per mille of the messages) just before it is told what a commit made: the commit stands,
+// the laboratory has heard nothing, and the next start must tell it, once.
+class StationLis : public ILisObjects {
+public:
+    StationLis(ILisObjects& real, StationLog& log, QRandomGenerator& random, int killPermille)
+        : m_real(real), m_log(log), m_random(random), m_killPermille(killPermille)
+    {
+    }
+    bool armed = false;  // after the start's own sending
+    bool InitDLL() override
+    {
+        if (armed && m_killPermille > 0 && int(m_random.bounded(1000)) < m_killPermille) {
+            m_log.line(QStringLiteral("selfkill lab"));
+            ::raise(SIGKILL);
+        }
+        return m_real.InitDLL();
+    }
+    bool FindRecord() override { return m_real.FindRecord(); }
+    bool AddLab() override { return m_real.AddLab(); }
+    bool editTest() override { return m_real.editTest(); }
+    bool DelRecord() override { return m_real.DelRecord(); }
+    bool DelRTest(const QString& t) override { return m_real.DelRTest(t); }
+    bool TryToInPut(const QString& t, const QString& i) override { return m_real.TryToInPut(t, i); }
+    bool Save() override { return m_real.Save(); }
+    void SetField(const QString& f, const QString& k, const QString& v) override { m_real.SetField(f, k, v); }
+    QString Setbilled(const QString& c, const QString& g, const QString& t) override { return m_real.Setbilled(c, g, t); }
+    void ShowSearch(const QString& a, const QString& b, const QString& u, const QString& k, const QString& kind, int o,
+                    int l, bool f1, bool f2) override
+    {
+        m_real.ShowSearch(a, b, u, k, kind, o, l, f1, f2);
+    }
+    int ReportStatus(const QString& k, const QString& g, int z) override { return m_real.ReportStatus(k, g, z); }
+    void ShowReport(const QString& c, const QString& g) override { m_real.ShowReport(c, g); }
+
+private:
+    ILisObjects& m_real;
+    StationLog& m_log;
+    QRandomGenerator& m_random;
+    int m_killPermille;
 };
 
 class StationBoxes : public IMessageBoxes {
@@ -330,6 +375,10 @@ int main(int argc, char** argv)
     const QString fault = benchArg(a, QStringLiteral("--fault"), nullptr);
     const QString stopFile = benchArg(a, QStringLiteral("--stop-file"), nullptr);
     const int killPermille = qEnvironmentVariableIntValue("SOAK_KILL_IN_SAVE");
+    // The laboratory's fake library in this folder: the lab requests are told to it.
+    const QString labFolder = benchArg(a, QStringLiteral("--lab-folder"), nullptr);
+    // Only what was not told yet is sent, then the workstation ends (the run's last step).
+    const bool labFlush = a.contains(QStringLiteral("--lab-flush"));
     QRandomGenerator random(quint32(benchArg(a, QStringLiteral("--seed"), nullptr, QStringLiteral("1")).toUInt() * 7919u) ^
                             quint32(getpid()));
 
@@ -366,6 +415,38 @@ int main(int argc, char** argv)
     } catch (const DbError& e) {
         log.line(QStringLiteral("box ") + e.text());
         return 1;
+    }
+
+    // The laboratory connected at the start, as the main window connects it, and told what
+    // it was not told yet (by a workstation killed before its send).
+    std::unique_ptr<StationLis> stationLis;
+    TLisLink lisLink;
+    if (!labFolder.isEmpty() && holdLock == 0) {
+        SetProgramFolder(labFolder);
+        if (!ConnectLis()) {
+            log.line(QStringLiteral("box the laboratory's library does not connect"));
+            return 1;
+        }
+        stationLis = std::make_unique<StationLis>(ConnectedLisObjects(), log, random,
+                                                  qEnvironmentVariableIntValue("SOAK_KILL_BEFORE_SEND"));
+        lisLink.objects = [&stationLis]() -> ILisObjects* { return stationLis.get(); };
+        for (int attempt = 0;; ++attempt) {
+            try {
+                const int left = SendUnsentLisMessages(db, *stationLis);
+                log.line(QStringLiteral("lab start %1").arg(left));
+                break;
+            } catch (const DbError& e) {
+                RollbackQuietly(db);
+                if (attempt >= 50) {
+                    log.line(QStringLiteral("box ") + e.text());
+                    return 1;
+                }
+                QThread::msleep(200);
+            }
+        }
+        stationLis->armed = true;
+        if (labFlush)
+            return 0;
     }
 
     if (holdLock > 0) {
@@ -529,7 +610,9 @@ int main(int argc, char** argv)
             blood.details = lab.DetailsOf(blood.ZLXMID, QStringLiteral("0"));
             lab.Post(blood, 2, -1);
             visit.EditFlagLab = 2;
-            labPart = std::make_unique<TLabSavePart>(lab, visit, [&visit] { return RequestVisitOf(visit); }, TLisLink{});
+            // The ordering department's code at the laboratory.
+            visit.State.FDeptInterfaceNo = QStringLiteral("LAB1900");
+            labPart = std::make_unique<TLabSavePart>(lab, visit, [&visit] { return RequestVisitOf(visit); }, lisLink);
         } catch (const DbError& e) {
             boxes.note(e.text());
             QThread::msleep(200);

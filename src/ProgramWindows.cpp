@@ -13,6 +13,7 @@
 #include "print/GridReport.h"
 #include "public_health/PublicHealthWindows.h"
 #include "registration/RegistrationWindows.h"
+#include "requests/LisOutbox.h"
 #include "reports/ReportsWindows.h"
 #include "templates/TfrmYs_Yzmbwh.h"
 #include "widgets/GridFilter.h"
@@ -32,6 +33,8 @@ void RegisterProgramWindows()
     RegisterHistoryWindows();
     RegisterPublicHealthWindows();
     RegisterTemplateWindows();
+    // The laboratory hears at the start what it was not told before.
+    InstallLisStartSend();
 }
 
 void RegisterProgramStateResets()

@@ -658,8 +658,11 @@ void TfrmMain::FormShow()
         QMetaObject::invokeMethod(this, &TfrmMain::closeWithoutQuestion, Qt::QueuedConnection);
     }
 
-    if (WsParams.XT_GZYJJYXTJK == LabInterface::First)
+    if (WsParams.XT_GZYJJYXTJK == LabInterface::First) {
         LisConnected = ConnectLis();
+        if (LisStartSend send = InstalledLisStartSend(); LisConnected && send)
+            send(ConnectedLisObjects());
+    }
     else if (WsParams.XT_GZYJJYXTJK == LabInterface::Second)
         LisConnected = ConnectLisSearch();
     else

@@ -427,7 +427,7 @@ DbResult DbSession::run(const SqlStatement& statement, bool forceWrite)
     // A statement that drops the connection's prepared statements drops the names with them.
     if (const QString word = leadingWord(sql); word == u"discard" || word == u"deallocate")
         forgetNames();
-    if (m_pipelines > 0 && !m_autocommit) {
+    if (m_pipelines > 0 && m_apart == 0 && !m_autocommit) {
         // A read outside the work goes in the queue as it is; the first write opens the work.
         DbResult r = queue(p.sql, values, sql, write && !m_inTx);
         if (write)

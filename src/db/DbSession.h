@@ -203,6 +203,20 @@ public:
         DbSession& m_session;
         std::function<void(const DbError&)> m_handler;
     };
+    // A statement whose failure the caller tolerates, inside a Pipeline: while an Apart
+    // lives, what is queued goes first (its failure is thrown as always), then each
+    // statement runs on its own under its savepoint, as outside a pipeline, so that its
+    // failure undoes only itself and the work goes on. The queue resumes after it.
+    class Apart {
+    public:
+        explicit Apart(DbSession& session);
+        ~Apart();
+        Apart(const Apart&) = delete;
+        Apart& operator=(const Apart&) = delete;
+
+    private:
+        DbSession& m_session;
+    };
     // Sends what is queued now (throws the failure of a queued statement).
     void sendQueued();
     // Statements queued and not sent yet.
@@ -294,6 +308,7 @@ private:
     struct Queued;
     std::vector<std::shared_ptr<Queued>> m_queue;
     int m_pipelines = 0;
+    int m_apart = 0;  // open Aparts: statements run on their own
     std::vector<const std::function<void(const DbError&)>*> m_onFailure;
     // A queued statement failed: the work is lost to its failure.
     bool m_queueFailed = false;

@@ -104,6 +104,17 @@ DbSession::Pipeline::~Pipeline()
     --m_session.m_pipelines;
 }
 
+DbSession::Apart::Apart(DbSession& session) : m_session(session)
+{
+    m_session.sendQueued();
+    ++m_session.m_apart;
+}
+
+DbSession::Apart::~Apart()
+{
+    --m_session.m_apart;
+}
+
 int DbSession::queued() const
 {
     return int(m_queue.size());

@@ -160,10 +160,6 @@ void TTemplateCommands::applyItemTemplate(int tag)
     c.caption = m_owner ? m_owner->windowTitle() : QString();
     // The other items being written keep their own restriction for their save.
     c.visitRestriction = !(otherEditing && other && other->HasLines());
-    if (auto* lab = dynamic_cast<TLabPage*>(m_pages.Page(tag)))
-        c.outbox = lab->lisLink.outbox.get();
-    else if (auto* catalogue = dynamic_cast<TLabCataloguePage*>(m_pages.Page(tag)))
-        c.outbox = catalogue->lisLink.outbox.get();
     TRequestProcs procs;
     const TTemplateLabOutcome out = ApplyTemplateLabItems(m_frame.Session(), procs, chosen, c);
     if (auto* lab = dynamic_cast<TLabPage*>(m_pages.Page(tag))) {

@@ -277,6 +277,8 @@ int ImportPastOrders(DbSession& db, const TImportTarget& t, const QString& chose
     if (lis && !importLabCodesKnown(db, labs))
         return -1;
     QStringList labNumbers;
+    TLisOutbox outbox;
+    std::vector<TLabRequestSend> labSends;
 
     bool pricing = false;
     int copied = 0;
@@ -317,6 +319,10 @@ int ImportPastOrders(DbSession& db, const TImportTarget& t, const QString& chose
         }
         db.exec({QStringLiteral("update SF_BRXXB0 set THBZ00='2' where GHH000=? and THBZ00='1'"),
                 {PadKey(t.GHH000.trimmed(), 12)}});
+        // What the laboratory is told of the new lab requests goes with them.
+        if (lis)
+            for (const QString& no : labNumbers)
+                labSends.push_back(PostLabRequestToLis(db, outbox, no, Login().CurCardNo));
         work.commit();
     } catch (const DbError& e) {
         ShowDBError(pricing ? QStringLiteral("复制的医技单计价时发生错误！") : caption, e);
@@ -324,9 +330,10 @@ int ImportPastOrders(DbSession& db, const TImportTarget& t, const QString& chose
     }
     if (copied > 0)
         ShowInfo(QStringLiteral("历史处方、诊疗项目引用成功"));
-    // A refusal is shown by the send; the request stays the visit's.
+    // A refusal is shown; the request stays the visit's.
+    for (const TLabRequestSend& send : labSends)
+        ShowLabRequestRefusal(send);
     if (lis)
-        for (const QString& no : labNumbers)
-            SendLabRequestToLis(db, *lis, no, Login().CurCardNo);
+        outbox.Send(db, *lis);
     return copied;
 }

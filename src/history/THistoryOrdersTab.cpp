@@ -17,7 +17,9 @@
 #include "widgets/InputControls.h"
 #include "common/StartupRoutines.h"
 #include "outside/LisInterface.h"
+#include "requests/LabRequests.h"
 #include "requests/LisRequests.h"
+#include "requests/RequestCancel.h"
 #include "templates/TfrmYs_SaveAsYzmb.h"
 #include "widgets/GridFilter.h"
 
@@ -447,6 +449,27 @@ void THistoryOrdersTab::NCkjcjgClick()
     OpenExamReport(m_db, windows, currentValue("CFLSH0"));
 }
 
+namespace {
+
+// The laboratory's request interface for a lab row while it is on (connected, mode "Y"):
+// the removals of such a request go as the lab pages' do (the laboratory asked first).
+ILisObjects* labLinkFor(bool labRow)
+{
+    return labRow && LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::First ? &ConnectedLisObjects() : nullptr;
+}
+
+TRequestVisit labVisitOf(const TLabHeld& held)
+{
+    TRequestVisit v;
+    v.GHH000 = held.GHH000;
+    v.KMH000 = held.KMH000;
+    v.doctorId = Login().CurEmpNo;
+    v.deptId = Login().CurDeptNo;
+    return v;
+}
+
+}  // namespace
+
 void THistoryOrdersTab::NCxsqClick()
 {
     if (!QueryCfzl.Active() || QueryCfzl.IsEmpty())
@@ -459,7 +482,12 @@ void THistoryOrdersTab::NCxsqClick()
             RequestPrescriptionReversal(m_db, no, Login().CurEmpNo);
     } else if (ShowYesNo(QStringLiteral("是否真的要对医技单“") + name + QStringLiteral("”进行冲消申请"),
                          QStringLiteral("冲销申请确认"))) {
-        RequestOrderReversal(m_db, no, Login().CurEmpNo, Login().CurDeptNo);
+        if (ILisObjects* lis = labLinkFor(currentValue("CFLB00") == QStringLiteral("4"))) {
+            const TLabHeld held = ReadLabHeld(m_db, no);
+            RecordLabCancellation(m_db, lis, no, held.YJFZH0, labVisitOf(held), window()->windowTitle());
+        } else {
+            RequestOrderReversal(m_db, no, Login().CurEmpNo, Login().CurDeptNo);
+        }
     }
     // Also after No: the list is read again.
     if (ReopenOrders)
@@ -475,7 +503,27 @@ void THistoryOrdersTab::NCxcxsqClick()
                    QStringLiteral("撤销冲销申请确认")))
         return;
     // The withdrawal is committed here: no work of it stays open after the action.
-    WithdrawOrderReversal(m_db, currentValue("CFLSH0"), Login().CurEmpNo, Login().CurDeptNo);
+    const QString no = currentValue("CFLSH0");
+    // The request reversed: the row's own, or the one its reversal row names (that row
+    // names no specimen: the reversed request tells a lab request).
+    QString cancelled = CancelledDocument(m_db, no, false);
+    if (cancelled.isEmpty())
+        cancelled = no;
+    const bool labRequest = currentValue("CFLB00") == QStringLiteral("4") ||
+                            m_db.scalar({QStringLiteral("select count(*) from YJ_YW0000 where YJDJH0=? and "
+                                                        "NULLIF(trim(BBID00), '') is not null"),
+                                         {cancelled}})
+                                    .toInt() > 0;
+    if (ILisObjects* lis = labLinkFor(labRequest)) {
+        const TLabHeld held = ReadLabHeld(m_db, cancelled);
+        if (!WithdrawLabCancellation(m_db, lis, no, cancelled, held.YJFZH0, labVisitOf(held), window()->windowTitle())) {
+            if (ReopenOrders)
+                ReopenOrders();
+            return;
+        }
+    } else {
+        WithdrawOrderReversal(m_db, no, Login().CurEmpNo, Login().CurDeptNo);
+    }
     ShowInfo(QStringLiteral("成功撤销“") + name + QStringLiteral("”的冲消申请!"));
     if (ReopenOrders)
         ReopenOrders();
@@ -487,8 +535,10 @@ void THistoryOrdersTab::NzfClick()
         return;
     // The state the list showed may be old: the void decides by the state it reads under
     // the order's lock, and a refusal comes after that work has ended.
-    const QString refusal = VoidHistoryOrder(m_db, currentValue("CFBZ00") == QStringLiteral("1"),
-                                             currentValue("CFLSH0"), currentValue("CFMC00"));
+    const bool prescription = currentValue("CFBZ00") == QStringLiteral("1");
+    ILisObjects* lis = prescription ? nullptr : labLinkFor(currentValue("CFLB00") == QStringLiteral("4"));
+    const QString refusal = lis ? VoidLabRequestAtLab(m_db, *lis, currentValue("CFLSH0"), currentValue("CFMC00"))
+                                : VoidHistoryOrder(m_db, prescription, currentValue("CFLSH0"), currentValue("CFMC00"));
     if (!refusal.isEmpty())
         ShowWarning(refusal);
     if (ReopenOrders)

@@ -187,3 +187,17 @@ ILisObjects& ConnectedLisObjects()
     static TLibraryLisObjects objects;  // stateless: the state lives in the held libraries
     return objects;
 }
+
+namespace {
+LisStartSend g_lisStartSend = nullptr;  // set once by the program's start
+}
+
+void SetLisStartSend(LisStartSend send)
+{
+    g_lisStartSend = send;
+}
+
+LisStartSend InstalledLisStartSend()
+{
+    return g_lisStartSend;
+}

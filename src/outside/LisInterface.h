@@ -51,3 +51,10 @@ public:
 
 // The objects of the connected libraries (ConnectLis, ConnectLisSearch).
 ILisObjects& ConnectedLisObjects();
+
+// What the main window runs once the request interface is connected at the start: the
+// messages the laboratory was not told yet, of any workstation, go to it. Installed by
+// the folder that keeps them (requests/LisOutbox.h); none installed: nothing.
+using LisStartSend = void (*)(ILisObjects& lis);
+void SetLisStartSend(LisStartSend send);
+LisStartSend InstalledLisStartSend();

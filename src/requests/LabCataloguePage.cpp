@@ -272,6 +272,15 @@ void TLabCataloguePage::tsJYXMLNShow()
         return;
     ApplyItemScope();
     m_frame->SetCommandCaption(EncounterCommand::TBtnEdit, QStringLiteral("修  改(&E)"));
+    // What the laboratory was not told yet (by any workstation) goes when the page starts.
+    if (ILisObjects* lis = lisLink.connected(); lis && !m_lisResent) {
+        m_lisResent = true;
+        try {
+            SendUnsentLisMessages(m_frame->Session(), *lis);
+        } catch (const DbError& e) {
+            ShowDBError(QString(), e);
+        }
+    }
     LoadLabRequestsLN();
     VisitContext& visit = m_frame->Visit();
     if (WsParams.YS_TSBZXZCFXM == YesNoM::Yes && !WsParams.YS_LXLRJCJYSFBDCTCTSBZTS &&

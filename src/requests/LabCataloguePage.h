@@ -125,5 +125,6 @@ private:
     std::unique_ptr<TOtherItems> m_items;  // executing departments of an item
     QList<TZLXMInfo> m_classNodes;
     bool m_classesBuilt = false;
+    bool m_lisResent = false;  // what the laboratory was not told went at the page's first show
     int m_deptRow = -1;
 };

@@ -188,7 +188,7 @@ void TLabPage::buildRequestMenu()
     });
     connect(resend, &QAction::triggered, this, [this] {
         if (ILisObjects* lis = lisLink.connected())
-            lisLink.outbox->Send(*lis);
+            ResendLisMessages(m_frame->Session(), *lis);
     });
     connect(print, &QAction::triggered, this, [this] { MnuItmJYDDYClick(); });
     connect(estimate, &QAction::triggered, this, [this] { MyJYGJClick(); });
@@ -215,7 +215,7 @@ void TLabPage::buildRequestMenu()
         form->setVisible(!temporary && WsParams.YS_YSXMSQD);
         appointment->setVisible(!temporary);
         knowledge->setVisible(!temporary);
-        resend->setVisible(!temporary && lisLink.connected() && lisLink.outbox->Unsent() > 0);
+        resend->setVisible(!temporary && lisLink.connected() && UnsentLisMessageCount(m_frame->Session()) > 0);
         edit->setVisible(temporary);
         PmnuJYDDY->popup(DBGridEhJyxm->viewport()->mapToGlobal(at));
     });
@@ -308,6 +308,11 @@ void TLabPage::tsJYXMShow()
     // The entry key's save asks for the card again once the page is shown again.
     m_frame->State().LabKeySaveCardChecks = 0;
     try {
+        // What the laboratory was not told yet (by any workstation) goes when the page starts.
+        if (ILisObjects* lis = lisLink.connected(); lis && !m_lisResent) {
+            m_lisResent = true;
+            SendUnsentLisMessages(m_frame->Session(), *lis);
+        }
         LoadLabRequests();
     } catch (const DbError& e) {
         ShowDBError(QString(), e);
@@ -883,7 +888,7 @@ void TLabPage::DeleteCurrent()
                                  : QStringLiteral("真的要删除所选的项目吗?");
     if (!AskYesNo(question, QStringLiteral("询问")))
         return;
-    const QString failure = m_lab->Delete(chosen, CurrentVisit(), lisLink.connected(), *lisLink.outbox);
+    const QString failure = m_lab->Delete(chosen, CurrentVisit(), lisLink.connected());
     if (!failure.isEmpty())
         ShowInfo(failure);
     LoadLabRequests();

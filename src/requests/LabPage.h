@@ -132,4 +132,5 @@ private:
     QString m_itemId, m_itemName, m_itemCode;
     bool m_quoted = false;  // the list shows another visit's requests for the entry
     bool m_readOnly = true;
+    bool m_lisResent = false;  // what the laboratory was not told went at the page's first show
 };

@@ -20,15 +20,27 @@
 namespace {
 
 // After a save's commit: the notices its write gathered, then the laboratory told of the
-// stored requests (only now: a save that rolled back tells it nothing).
-void labAfterCommit(QStringList& notices, std::vector<TLisMessage>& sends, const TLisLink& lab)
+// stored requests (only now: a save that rolled back tells it nothing, its rows gone with it).
+void labAfterCommit(DbSession& db, QStringList& notices, TLisOutbox& outbox, const TLisLink& lab)
 {
     for (const QString& text : notices)
         ShowWarning(text);
     notices.clear();
-    if (ILisObjects* lis = lab.connected(); lis && !sends.empty())
-        lab.outbox->Send(*lis, std::move(sends));
-    sends.clear();
+    if (ILisObjects* lis = lab.connected(); lis && outbox.Posted())
+        outbox.Send(db, *lis);
+    outbox.Discard();
+}
+
+// The laboratory's codes of a request's detail items (what it holds of the request).
+QString labTestsOf(DbSession& db, const QString& YJDJH0)
+{
+    QStringList tests;
+    auto q = db.exec({QStringLiteral("select b.JKBH01 from YJ_YWMX00 a, BM_ZLZD00 b where a.ZLXMID=b.ZLXMID and a.YJDJH0=?"),
+                      {YJDJH0}});
+    while (q.next())
+        if (!q.value(0).toString().trimmed().isEmpty())
+            tests << q.value(0).toString().trimmed();
+    return tests.join(u',');
 }
 
 const QString kLabListSql = QStringLiteral(
@@ -254,53 +266,76 @@ bool TLabRequests::Release(const std::vector<int>& rows, const QString& caption)
     return true;
 }
 
-QString TLabRequests::Delete(const std::vector<TLabLine>& lines, const TRequestVisit& visit, ILisObjects* lis,
-                             TLisOutbox& outbox)
+QString TLabRequests::Delete(const std::vector<TLabLine>& lines, const TRequestVisit& visit, ILisObjects* lis)
 {
-    TRequestProcs procs;
-    std::vector<TLisMessage> sends;
-    try {
-        UnitOfWork work(m_db);
-        for (const TLabLine& l : lines) {
-            QStringList tests;
-            auto q = m_db.exec({QStringLiteral("select b.JKBH01 from YJ_YWMX00 a, BM_ZLZD00 b "
-                                              "where a.ZLXMID=b.ZLXMID and a.YJDJH0=?"),
-                               {l.YJDJH0}});
-            while (q.next())
-                if (!q.value(0).toString().trimmed().isEmpty())
-                    tests << q.value(0).toString().trimmed();
-            TStoredProc& p = procs.SP_YS_JYSQWH;
-            p.clearValues();
-            p.setParam(QStringLiteral("PYJDJH0"), l.YJDJH0);
-            p.setParam(QStringLiteral("PZLXMID"), l.ZLXMID);
-            p.setParam(QStringLiteral("PGHID00"), visit.GHID00.toDb());
-            p.setParam(QStringLiteral("PMZZYBZ"), QStringLiteral("0"));
-            p.setParam(QStringLiteral("PKDYS00"), visit.doctorId);
-            p.setParam(QStringLiteral("PKDKSBH"), visit.deptId);
-            p.setParam(QStringLiteral("PYJKSBH"), l.YJKSBH);
-            p.setParam(QStringLiteral("PSL0000"), l.SL0000);
-            p.setParam(QStringLiteral("POPFLAG"), 3);
-            p.setParam(QStringLiteral("PCZY000"), visit.doctorId);
-            p.setParam(QStringLiteral("PCOMMIT"), QStringLiteral("N"));
-            p.ExecProc(m_db);
-            TLisMessage m;
+    const auto deletion = [&visit](const TLabLine& l) {
+        QVariantMap p;
+        p[QStringLiteral("PYJDJH0")] = l.YJDJH0;
+        p[QStringLiteral("PZLXMID")] = l.ZLXMID;
+        p[QStringLiteral("PGHID00")] = visit.GHID00.toDb();
+        p[QStringLiteral("PMZZYBZ")] = QStringLiteral("0");
+        p[QStringLiteral("PKDYS00")] = visit.doctorId;
+        p[QStringLiteral("PKDKSBH")] = visit.deptId;
+        p[QStringLiteral("PYJKSBH")] = l.YJKSBH;
+        p[QStringLiteral("PSL0000")] = l.SL0000;
+        p[QStringLiteral("POPFLAG")] = 3;
+        p[QStringLiteral("PCZY000")] = visit.doctorId;
+        p[QStringLiteral("PCOMMIT")] = QStringLiteral("N");
+        return TLabRemoval::Call{QStringLiteral("SP_YS_JYSQWH"), p};
+    };
+    if (!lis) {
+        TRequestProcs procs;
+        try {
+            UnitOfWork work(m_db);
+            for (const TLabLine& l : lines) {
+                const TLabRemoval::Call c = deletion(l);
+                TStoredProc& p = procs.SP_YS_JYSQWH;
+                p.clearValues();
+                for (auto it = c.params.begin(); it != c.params.end(); ++it)
+                    p.setParam(it.key(), it.value());
+                p.ExecProc(m_db);
+            }
+            work.commit();
+        } catch (const DbError& e) {
+            return DBErrorMessage(e.text());
+        }
+        return {};
+    }
+    // The laboratory holds the requests: each one is a removal it may refuse, asked only
+    // once the database would take it, and done only when the laboratory agrees.
+    for (const TLabLine& l : lines) {
+        qint64 pending = 0;
+        try {
+            UnitOfWork work(m_db);
+            TLabRemoval r;
+            r.kind = 2;
+            r.finish.push_back(deletion(l));
             TLisRequestArgs a;
-            a.removedTests = tests.join(u',');
+            a.removedTests = labTestsOf(m_db, l.YJDJH0);
             a.operation = QStringLiteral("3");
             a.id = visit.GHH000;
             a.requestNumber = l.YJDJH0;
             a.oldGroup = l.YJFZH0;
+            a.patientName = l.BRXM00;
             a.saveAtEnd = true;
-            m.operations.push_back(a);
-            m.failureLog = 2;
-            sends.push_back(std::move(m));
+            r.tell.operations.push_back(a);
+            r.tell.failureLog = 2;
+            // Should the database refuse after the laboratory agreed, the tests go back.
+            const TLabRequestSend back = LabRequestSend(m_db, l.YJDJH0, Login().CurCardNo);
+            if (back.message)
+                r.undo = *back.message;
+            TryLabRemoval(m_db, r);
+            pending = MarkLabRemoval(m_db, r);
+            work.commit();
+        } catch (const DbError& e) {
+            return DBErrorMessage(e.text());
         }
-        work.commit();
-    } catch (const DbError& e) {
-        return DBErrorMessage(e.text());
+        const TLabRemovalEnd end = SettleLabRemoval(m_db, *lis, pending);
+        if (end.kind == TLabRemovalEnd::Refused)
+            ShowLabRefusal(end);
+        else if (end.kind == TLabRemovalEnd::DatabaseRefused)
+            return end.text;
     }
-    if (lis)
-        outbox.Send(*lis, std::move(sends));
     return {};
 }
 
@@ -337,7 +372,7 @@ void TLabSavePart::Write(UnitOfWork& work, TSaveRun& run)
     const bool toLis = m_lis.connected() != nullptr;
     m_written.clear();
     m_notices.clear();
-    m_sends.clear();
+    m_outbox.Discard();
     for (const TLabLine& l : m_lab.Lines()) {
         if (l.ZJXGBZ == u"0")
             continue;
@@ -397,7 +432,7 @@ void TLabSavePart::Write(UnitOfWork& work, TSaveRun& run)
             TLisMessage m;
             m.operations.push_back(lisArgs(v, l, codes, number, group, oldGroup, oldTests, changed ? 1 : flag));
             m.failureLog = 3;
-            m_sends.push_back(std::move(m));
+            m_outbox.Post(db, m);
         }
     }
 }
@@ -453,10 +488,10 @@ TLisRequestArgs TLabSavePart::lisArgs(const TRequestVisit& v, const TLabLine& l,
     return a;
 }
 
-void TLabSavePart::AfterCommit(TSaveRun&)
+void TLabSavePart::AfterCommit(TSaveRun& run)
 {
     lastNumber = m_written;
-    labAfterCommit(m_notices, m_sends, m_lis);
+    labAfterCommit(run.db(), m_notices, m_outbox, m_lis);
     if (afterCommit)
         afterCommit();
 }
@@ -690,21 +725,25 @@ TLabRequestSend LabRequestSend(DbSession& db, const QString& requestNo, const QS
     return out;
 }
 
-bool SendLabRequestToLis(DbSession& db, ILisObjects& lis, const QString& requestNo, const QString& operatorCard,
-                         TLisOutbox* outbox)
+void ShowLabRequestRefusal(const TLabRequestSend& send)
+{
+    if (send.refusal.isEmpty())
+        return;
+    if (send.information)
+        ShowInfo(send.refusal);
+    else
+        ShowMsgBox(send.refusal, IMessageBoxes::Plain);
+}
+
+bool SendLabRequestToLis(DbSession& db, ILisObjects& lis, const QString& requestNo, const QString& operatorCard)
 {
     const TLabRequestSend send = LabRequestSend(db, requestNo, operatorCard);
     if (!send.refusal.isEmpty()) {
-        if (send.information)
-            ShowInfo(send.refusal);
-        else
-            ShowMsgBox(send.refusal, IMessageBoxes::Plain);
+        ShowLabRequestRefusal(send);
         return false;
     }
     if (!send.message)
         return true;
-    if (outbox)
-        return outbox->Send(lis, {*send.message});
     TLisRequestArgs a = send.message->operations.front();
     a.sentAt = QDateTime::currentDateTime();
     const TLisAnswer answer = JYDataInterface(lis, a);
@@ -713,8 +752,17 @@ bool SendLabRequestToLis(DbSession& db, ILisObjects& lis, const QString& request
     return answer.ok;
 }
 
+TLabRequestSend PostLabRequestToLis(DbSession& db, TLisOutbox& outbox, const QString& requestNo,
+                                    const QString& operatorCard)
+{
+    TLabRequestSend send = LabRequestSend(db, requestNo, operatorCard);
+    if (send.refusal.isEmpty() && send.message)
+        outbox.Post(db, *send.message);
+    return send;
+}
+
 bool CancelLabRequest(DbSession& db, const TLabCancelLine& line, const TRequestVisit& visit, ILisObjects* lis,
-                      ILisObjects* reports, TLisOutbox& outbox)
+                      ILisObjects* reports)
 {
     if (line.YJDJH0.trimmed().isEmpty())
         return false;
@@ -733,26 +781,13 @@ bool CancelLabRequest(DbSession& db, const TLabCancelLine& line, const TRequestV
                   QStringLiteral("询问")))
         return false;
     TRequestProcs procs;
-    try {
-        UnitOfWork work(db);
-        TStoredProc& p = procs.SP_YJ_YWCX;
-        p.setParam(QStringLiteral("PYJDJH0"), line.YJDJH0.trimmed());
-        p.setParam(QStringLiteral("PCZY000"), visit.doctorId);
-        p.setParam(QStringLiteral("PCZYKS0"), visit.deptId);
-        p.ExecProc(db);
-        work.commit();
-    } catch (const DbError& e) {
-        ShowDBError(QStringLiteral("冲销时出错,该检验单已被冲销过"), e);
+    if (!RecordLabCancellation(db, lis, line.YJDJH0, line.YJFZH0, visit, QStringLiteral("冲销时出错,该检验单已被冲销过")))
         return false;
-    }
-    // The cancellation stands: the laboratory's record of the group goes after it.
-    if (lis)
-        outbox.Send(*lis, {LabRecordRemoval(visit, line.YJDJH0, line.YJFZH0, 4)});
     ShowWarning(QStringLiteral("冲销成功！"));
     if (!WsParams.MZYS_CXSFTSFZ || !ShowYesNo(QStringLiteral("是否复制该检验单?"), QStringLiteral("询问")))
         return true;
     try {
-        std::optional<TLisMessage> copy;
+        TLisOutbox outbox;
         {
             UnitOfWork work(db);
             TStoredProc& p = procs.sp_yj_jyfz00;
@@ -763,11 +798,11 @@ bool CancelLabRequest(DbSession& db, const TLabCancelLine& line, const TRequestV
             p.ExecProc(db);
             const QString group = p.ParamByName(QStringLiteral("PZXBZ00")).asString().trimmed();
             if (lis && !group.isEmpty())
-                copy = CopyLabGroupToLis(db, group, visit);
+                outbox.Post(db, CopyLabGroupToLis(db, group, visit));
             work.commit();
         }
-        if (copy)
-            outbox.Send(*lis, {*copy});
+        if (lis)
+            outbox.Send(db, *lis);
     } catch (const DbError& e) {
         ShowDBError(QStringLiteral("冲销时出错"), e);
     }
@@ -833,7 +868,7 @@ void TLabCatalogueSavePart::Write(UnitOfWork& work, TSaveRun& run)
     const bool toLis = m_lis.connected() != nullptr;
     m_pending.clear();
     m_notices.clear();
-    m_sends.clear();
+    m_outbox.Discard();
     for (const TLabCatalogueRow& r : m_rows()) {
         if (!r.ticked)
             continue;
@@ -871,15 +906,15 @@ void TLabCatalogueSavePart::Write(UnitOfWork& work, TSaveRun& run)
         }
         if (send.message) {
             send.message->operations.front().urgent = r.urgent;
-            m_sends.push_back(std::move(*send.message));
+            m_outbox.Post(db, *send.message);
         }
     }
 }
 
-void TLabCatalogueSavePart::AfterCommit(TSaveRun&)
+void TLabCatalogueSavePart::AfterCommit(TSaveRun& run)
 {
     written = m_pending;
-    labAfterCommit(m_notices, m_sends, m_lis);
+    labAfterCommit(run.db(), m_notices, m_outbox, m_lis);
     if (afterCommit)
         afterCommit();
 }
@@ -893,7 +928,7 @@ void CancelChargedLabLine(DbSession& db, const TLabLine& l, const TRequestVisit&
     ILisObjects* reports = LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::Second ? &ConnectedLisObjects() : nullptr;
     try {
         CancelLabRequest(db, {l.YJDJH0, l.YJFZH0, l.ZLXMJC, l.ZXSL00, l.YJKSBH, l.XMZT00}, visit, link.connected(),
-                         reports, *link.outbox);
+                         reports);
     } catch (const DbError& e) {
         ShowDBError(QStringLiteral("冲销时出错"), e);
     }
@@ -908,4 +943,180 @@ bool LabCancelOutAllowed(DbSession& db, const QString& GHH000, const TLabLine& l
                                          "and ZYHGHH=? and CXDJH0=?"),
                           {GHH000.trimmed(), l.YJDJH0})
                .toInt() == 0;
+}
+
+// ---- removals of a request the laboratory holds ---------------------------------------------------
+
+TLabHeld ReadLabHeld(DbSession& db, const QString& YJDJH0)
+{
+    TLabHeld h;
+    h.YJDJH0 = YJDJH0.trimmed();
+    auto q = db.exec({QStringLiteral("select y.ZYHGHH, y.BRXM00, y.YJFZH0, (select c.KMH000 from IC_YHXX00 c "
+                                     "where c.BRID00=y.BRID00 and c.ZT0000='1' order by c.ICKH00 limit 1) "
+                                     "from YJ_YW0000 y where y.YJDJH0=?"),
+                      {h.YJDJH0}});
+    if (!q.next())
+        return h;
+    h.found = true;
+    h.GHH000 = q.value(0).toString().trimmed();
+    h.BRXM00 = q.value(1).toString().trimmed();
+    h.YJFZH0 = labNumberText(q.value(2));
+    h.KMH000 = q.value(3).toString().trimmed();
+    return h;
+}
+
+bool RecordLabCancellation(DbSession& db, ILisObjects* lis, const QString& number, const QString& group,
+                           const TRequestVisit& visit, const QString& caption)
+{
+    QVariantMap params;
+    params[QStringLiteral("PYJDJH0")] = number.trimmed();
+    params[QStringLiteral("PCZY000")] = visit.doctorId;
+    params[QStringLiteral("PCZYKS0")] = visit.deptId;
+    if (!lis) {
+        try {
+            TRequestProcs procs;
+            UnitOfWork work(db);
+            TStoredProc& p = procs.SP_YJ_YWCX;
+            for (auto it = params.begin(); it != params.end(); ++it)
+                p.setParam(it.key(), it.value());
+            p.ExecProc(db);
+            work.commit();
+        } catch (const DbError& e) {
+            ShowDBError(caption, e);
+            return false;
+        }
+        return true;
+    }
+    // The laboratory may refuse to give the group up (its sample taken): the cancellation is
+    // decided and marked first, then asked, and recorded only when it agrees.
+    qint64 pending = 0;
+    try {
+        UnitOfWork work(db);
+        TLabRemoval r;
+        r.kind = 4;
+        r.finish.push_back({QStringLiteral("SP_YJ_YWCX"), params});
+        r.tell = LabRecordRemoval(visit, number, group, 4);
+        r.undo = CopyLabGroupToLis(db, group, visit);
+        TryLabRemoval(db, r);
+        pending = MarkLabRemoval(db, r);
+        work.commit();
+    } catch (const DbError& e) {
+        ShowDBError(caption, e);
+        return false;
+    }
+    const TLabRemovalEnd end = SettleLabRemoval(db, *lis, pending);
+    if (end.kind == TLabRemovalEnd::Refused)
+        ShowLabRefusal(end);
+    else if (end.kind == TLabRemovalEnd::DatabaseRefused)
+        ShowDBError(caption, end.text);
+    return end.kind == TLabRemovalEnd::Removed;
+}
+
+QString VoidLabRequestAtLab(DbSession& db, ILisObjects& lis, const QString& number, const QString& name)
+{
+    qint64 pending = 0;
+    {
+        UnitOfWork work(db);
+        DbResult q = db.exec({QStringLiteral("select XMZT00 from YJ_YW0000 where YJDJH0=? for update"), {number.trimmed()}});
+        if (!q.next())
+            return {};
+        const QString state = q.text(0).trimmed();
+        if (state == QStringLiteral("6"))
+            return {};
+        if (state != QStringLiteral("0") && state != QStringLiteral("1"))
+            return QStringLiteral("诊疗单\"") + name.trimmed() + QStringLiteral("\"已经收过费，不能删除！");
+        const TLabHeld held = ReadLabHeld(db, number);
+        TLabRemoval r;
+        r.kind = 2;
+        QVariantMap params;
+        params[QStringLiteral("YJDJH0")] = held.YJDJH0;
+        params[QStringLiteral("name")] = name.trimmed();
+        r.finish.push_back({QStringLiteral("作废"), params});
+        TLisRequestArgs a;
+        a.removedTests = labTestsOf(db, held.YJDJH0);
+        a.operation = QStringLiteral("3");
+        a.id = held.GHH000;
+        a.requestNumber = held.YJDJH0;
+        a.oldGroup = held.YJFZH0;
+        a.patientName = held.BRXM00;
+        a.saveAtEnd = true;
+        r.tell.operations.push_back(a);
+        r.tell.failureLog = 2;
+        const TLabRequestSend back = LabRequestSend(db, held.YJDJH0, Login().CurCardNo);
+        if (back.message)
+            r.undo = *back.message;
+        pending = MarkLabRemoval(db, r);
+        work.commit();
+    }
+    const TLabRemovalEnd end = SettleLabRemoval(db, lis, pending);
+    if (end.kind == TLabRemovalEnd::Refused)
+        return end.text;
+    if (end.kind == TLabRemovalEnd::DatabaseRefused)
+        return DBErrorMessage(end.text);
+    return {};
+}
+
+bool WithdrawLabCancellation(DbSession& db, ILisObjects* lis, const QString& number, const QString& cancelled,
+                             const QString& group, const TRequestVisit& visit, const QString& caption)
+{
+    QVariantMap params;
+    params[QStringLiteral("PYJDJH0")] = number.trimmed();
+    params[QStringLiteral("PCZY000")] = visit.doctorId;
+    params[QStringLiteral("PCZYKS0")] = visit.deptId;
+    params[QStringLiteral("PCOMMIT")] = QStringLiteral("N");
+    try {
+        TLisOutbox outbox;
+        qint64 pending = 0;
+        {
+            UnitOfWork work(db);
+            // The replacement copy's group, which the withdrawal takes back, and the request's
+            // own group, which the laboratory gets again.
+            qint64 copyGroup = 0;
+            QString own = group.trimmed();
+            if (lis) {
+                copyGroup = db.scalar({QStringLiteral("select YJFZH0 from YJ_YW0000 where CXDJH0=? and SL0000>0 "
+                                                      "order by YJDJH0 limit 1"),
+                                       {cancelled.trimmed()}})
+                                .toLongLong();
+                if (own.isEmpty() || own == u"0")
+                    own = labNumberText(
+                        db.scalar({QStringLiteral("select YJFZH0 from YJ_YW0000 where YJDJH0=?"), {cancelled.trimmed()}}));
+            }
+            const bool ownGroup = !own.isEmpty() && own != u"0";
+            if (lis && copyGroup > 0) {
+                TLabRemoval r;
+                r.kind = 5;
+                r.finish.push_back({QStringLiteral("SP_YJ_CXCX00"), params});
+                r.tell = LabRecordRemoval(visit, cancelled, QString::number(copyGroup), 5);
+                r.undo = CopyLabGroupToLis(db, QString::number(copyGroup), visit);
+                if (ownGroup)
+                    r.after = CopyLabGroupToLis(db, own, visit);
+                TryLabRemoval(db, r);
+                pending = MarkLabRemoval(db, r);
+            } else {
+                TRequestProcs procs;
+                TStoredProc& p = procs.SP_YJ_CXCX00;
+                for (auto it = params.begin(); it != params.end(); ++it)
+                    p.setParam(it.key(), it.value());
+                p.ExecProc(db);
+                if (lis && ownGroup)
+                    outbox.Post(db, CopyLabGroupToLis(db, own, visit));
+            }
+            work.commit();
+        }
+        if (pending > 0) {
+            const TLabRemovalEnd end = SettleLabRemoval(db, *lis, pending);
+            if (end.kind == TLabRemovalEnd::Refused)
+                ShowLabRefusal(end);
+            else if (end.kind == TLabRemovalEnd::DatabaseRefused)
+                ShowDBError(caption, end.text);
+            return end.kind == TLabRemovalEnd::Removed;
+        }
+        if (lis)
+            outbox.Send(db, *lis);
+    } catch (const DbError& e) {
+        ShowDBError(caption, e);
+        return false;
+    }
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "common/ItemClasses.h"
 #include "common/VisitSave.h"
+#include "requests/LisOutbox.h"
 #include "requests/LisRequests.h"
 #include "requests/RequestRecords.h"
 
@@ -112,11 +113,11 @@ public:
 
     // Deletes saved requests (SP_YS_JYSQWH, POPFLAG 3) in one unit of work; a database
     // failure rolls every deletion back and is returned as the message to show (empty:
-    // deleted). After the commit, with the laboratory given, their tests leave the
-    // laboratory's record of their group through Outbox (a failure there is shown, logged
-    // "Result=False(2)" and can be sent again; the deletions stand).
-    QString Delete(const std::vector<TLabLine>& lines, const TRequestVisit& visit, ILisObjects* lis,
-                   TLisOutbox& outbox);
+    // deleted). With the laboratory given, each request is a removal the laboratory may
+    // refuse (LisOutbox.h): marked pending with its tests to remove from the laboratory's
+    // record of its group, asked, and deleted only when the laboratory agrees; a refusal
+    // keeps the request and is shown with "Result=False(2)" logged.
+    QString Delete(const std::vector<TLabLine>& lines, const TRequestVisit& visit, ILisObjects* lis);
 
 private:
     bool groupCall(const QString& head, const QString& request, int flag, const QString& caption);
@@ -126,11 +127,10 @@ private:
 };
 
 // The laboratory system as the request pages reach it: the objects while the request
-// interface is on (LisConnected with the mode "Y"), and what it was not told yet (shared
-// by the copies of the link, so both lab pages send again what either left).
+// interface is on (LisConnected with the mode "Y"). What it was not told yet is in the
+// outbox (LisOutbox.h), for every page and workstation.
 struct TLisLink {
     std::function<ILisObjects*()> objects;  // null: the interface is off
-    std::shared_ptr<TLisOutbox> outbox = std::make_shared<TLisOutbox>();
     ILisObjects* connected() const { return objects ? objects() : nullptr; }
 };
 
@@ -155,11 +155,15 @@ struct TLabRequestSend {
 };
 TLabRequestSend LabRequestSend(DbSession& db, const QString& requestNo, const QString& operatorCard);
 
-// Sends one saved lab request now (SendLabRequestToLis, after its commit): a refusal is
-// shown and gives false; the send goes through Outbox when one is given (a failure is then
-// shown, can be sent again and gives false), else straight with its failure shown.
-bool SendLabRequestToLis(DbSession& db, ILisObjects& lis, const QString& requestNo, const QString& operatorCard,
-                         TLisOutbox* outbox = nullptr);
+// Sends one saved lab request now (SendLabRequestToLis): a refusal is shown and gives
+// false, as does the laboratory's failure (shown).
+bool SendLabRequestToLis(DbSession& db, ILisObjects& lis, const QString& requestNo, const QString& operatorCard);
+// The same told after the commit: in the unit that wrote the request its message is
+// posted to Outbox; a refusal is returned (nothing posted) for the caller to show once the
+// unit has ended (ShowLabRequestRefusal).
+TLabRequestSend PostLabRequestToLis(DbSession& db, TLisOutbox& outbox, const QString& requestNo,
+                                    const QString& operatorCard);
+void ShowLabRequestRefusal(const TLabRequestSend& send);
 
 // The removal of a group's record at the laboratory (operation "4" with its save), told
 // after the commit that cancelled its request: a failure shows "删除检验单时检验接口发生错误!"
@@ -173,15 +177,47 @@ struct TLabCancelLine {
 // The 冲销 of the lab page's current request: the executed-elsewhere refusal; nothing for
 // a request below "2"; with the report check (Reports, mode "X") "检验项目已经产生报告，不允许
 // 撤销" for a group with a report; the question "确实要冲销检验单\"<item>\"吗?"; the
-// cancellation committed (a database refusal is shown under "冲销时出错,该检验单已被冲销过"),
-// and only then, with Lis (mode "Y"), the removal of the group's record at the laboratory
-// (operation "4") through Outbox (its failure "删除检验单时检验接口发生错误!" is shown,
-// logged "Result=False(4)" and can be sent again); "冲销成功！" and with
+// cancellation (SP_YS_YJYWCX; a database refusal is shown under "冲销时出错,该检验单已被冲销过").
+// With Lis (mode "Y") it is a removal the laboratory may refuse (LisOutbox.h): marked
+// pending, the laboratory asked to remove the group's record (operation "4"), and recorded
+// only when it agrees; its refusal keeps the request as it was and shows
+// "删除检验单时检验接口发生错误!" ("Result=False(4)" logged). Then "冲销成功！" and with
 // WsParams.MZYS_CXSFTSFZ "Y" and Yes to "是否复制该检验单?" the copy (SP_YJ_JYFZ00) committed
 // and its group told to the laboratory after it. True when the cancellation was recorded.
 // The card check is the caller's.
 bool CancelLabRequest(DbSession& db, const TLabCancelLine& line, const TRequestVisit& visit, ILisObjects* lis,
-                      ILisObjects* reports, TLisOutbox& outbox);
+                      ILisObjects* reports);
+// ---- removals of a request the laboratory holds (LisOutbox.h) ---------------------------------
+
+// A lab request as its removals read it: its visit GHH000, patient, group and the patient's
+// card face number KMH000 (of the valid card). Database errors reach the caller.
+struct TLabHeld {
+    QString YJDJH0, GHH000, BRXM00, YJFZH0, KMH000;
+    bool found = false;
+};
+TLabHeld ReadLabHeld(DbSession& db, const QString& YJDJH0);
+// The 冲销 of a lab request (SP_YS_YJYWCX of Number, by Visit's doctor and department):
+// without Lis in one unit; with Lis a removal the laboratory may refuse, the group's record
+// removed there (operation "4", "删除检验单时检验接口发生错误!", "Result=False(4)") and the
+// cancellation recorded only when it agrees. Failures are shown (a database refusal under
+// Caption). True when the cancellation was recorded.
+bool RecordLabCancellation(DbSession& db, ILisObjects* lis, const QString& number, const QString& group,
+                           const TRequestVisit& visit, const QString& caption);
+// 作废 of a lab request the laboratory holds (the history windows): decided under the
+// request's lock (only while requested or priced), its tests leave the laboratory's record
+// of its group (operation "3", "Result=False(2)"), and the request is voided only when the
+// laboratory agrees. The refusal to show (the state's, the laboratory's or the database's);
+// empty when voided or nothing to do. Database errors of the first unit reach the caller.
+QString VoidLabRequestAtLab(DbSession& db, ILisObjects& lis, const QString& number, const QString& name);
+// 撤销冲消申请 of a lab request (SP_YJ_CXCX00 of the cancellation row Number, which cancels
+// Cancelled of group Group). With Lis: when a replacement copy exists, its group leaves the
+// laboratory first (operation "4", "Result=False(5)"), a removal the laboratory may refuse,
+// and the withdrawal is recorded only when it agrees; the request's own group is then sent
+// again (CopyLabGroupToLis) after the commit. Failures are shown (database errors under
+// Caption). True when withdrawn.
+bool WithdrawLabCancellation(DbSession& db, ILisObjects* lis, const QString& number, const QString& cancelled,
+                             const QString& group, const TRequestVisit& visit, const QString& caption);
+
 // The 冲销 of a saved lab request as both lab pages offer it: nothing below state "2";
 // the card check ("无卡不能冲销！"); then CancelLabRequest with the laboratory as Link
 // reaches it (and its report check in mode "X"); a database error is shown under
@@ -225,7 +261,7 @@ private:
     TRequestProcs m_procs;
     QString m_written;
     QStringList m_notices;
-    std::vector<TLisMessage> m_sends;
+    TLisOutbox m_outbox;
 };
 
 // ---- the catalogue-style lab page ---------------------------------------------------------------
@@ -312,5 +348,5 @@ private:
     QStringList m_pending;
     QStringList m_notices;
     QStringList m_directCharge;  // items the doctor asked to charge at once
-    std::vector<TLisMessage> m_sends;
+    TLisOutbox m_outbox;
 };

@@ -87,23 +87,7 @@ struct TLisMessage {
     QString failureText;
 };
 
-// The laboratory keeps no undo, so it is told only what the database has committed: a
-// writer collects its messages inside its unit of work and hands them here after the
-// commit (a unit that rolled back hands nothing). Messages that could not be told stay
-// here, in their order, until they are sent.
-class TLisOutbox {
-public:
-    // Tells the laboratory the messages left from before, then Committed, in order. A
-    // failure is shown and logged, and the doctor is asked "是否重新发送到检验系统？": Yes
-    // tries it again, No keeps it and every message after it for the next Send. True when
-    // nothing is left.
-    bool Send(ILisObjects& lis, std::vector<TLisMessage> committed = {});
-    // Messages not told yet.
-    int Unsent() const { return int(m_unsent.size()); }
-
-private:
-    std::vector<TLisMessage> m_unsent;
-};
+// A message is told after the commit that made it, through the outbox (LisOutbox.h).
 
 // Page length, width and the top, bottom, left and right margins of the lab request sheet
 // in millimetres, from the value of XT_XTCS00 "YJ_JCDZZGD".

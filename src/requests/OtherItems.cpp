@@ -682,6 +682,10 @@ void TOtherItemsSave::Write(const TRequestVisit& visit, const QString& caption, 
             p.setParam(QStringLiteral("AS_MZH000"), visit.GHH000.trimmed());
             p.setParam(QStringLiteral("AD_MZID00"), visit.GHID00.toString());
             p.setParam(QStringLiteral("PBH0000"), m_items.text(row, "BH0000"));
+            // Its failure is tolerated: it runs apart from the save's one flight, under a
+            // savepoint of its own, so that it undoes only itself (what was queued before it
+            // goes first, outside the catch: its failure is not tolerated).
+            DbSession::Apart apart(db);
             try {
                 p.ExecProc(db);
             } catch (const DbError& e) {
@@ -694,6 +698,7 @@ void TOtherItemsSave::Write(const TRequestVisit& visit, const QString& caption, 
             p.setParam(QStringLiteral("PYJDJH0"), no);
             p.setParam(QStringLiteral("PBH0000"), m_items.text(row, "BH0000"));
             p.setParam(QStringLiteral("PBRID00"), visit.BRID00.toString());
+            DbSession::Apart apart(db);  // tolerated, as the pricing above
             try {
                 p.ExecProc(db);
             } catch (const DbError&) {

@@ -306,43 +306,13 @@ bool WithdrawRequestCancellation(DbSession& db, TRequestProcs& procs, const TSum
         return true;
     }
     ILisObjects* lis = lab && line.CFLB00.trimmed() == QLatin1String("4") ? lab->connected() : nullptr;
-    std::vector<TLisMessage> sends;
-    try {
-        UnitOfWork work(db);
-        // The replacement copy goes with the withdrawal: its group is read before.
-        qint64 copyGroup = 0;
-        if (lis)
-            copyGroup = db.scalar({QStringLiteral("select YJFZH0 from YJ_YW0000 where CXDJH0=? and SL0000>0 "
-                                                 "order by YJDJH0 limit 1"),
-                                  {line.cxcfh0.trimmed()}})
-                            .toLongLong();
-        procs.SP_YJ_CXCX00.setParam(QStringLiteral("PYJDJH0"), line.CFLSH0.trimmed());
-        procs.SP_YJ_CXCX00.setParam(QStringLiteral("PCZY000"), doctor);
-        procs.SP_YJ_CXCX00.setParam(QStringLiteral("PCZYKS0"), deptId);
-        procs.SP_YJ_CXCX00.setParam(QStringLiteral("PCOMMIT"), QStringLiteral("N"));
-        procs.SP_YJ_CXCX00.ExecProc(db);
-        if (lis) {
-            TRequestVisit visit;
-            visit.GHH000 = line.ZYHGHH.trimmed();
-            visit.KMH000 = cardFaceNo;
-            if (copyGroup > 0)
-                sends.push_back(LabRecordRemoval(visit, line.cxcfh0, QString::number(copyGroup), 5));
-            QString group = line.YJFZH0.trimmed();
-            if (group.isEmpty() || group == u"0")
-                group = db.scalar({QStringLiteral("select YJFZH0 from YJ_YW0000 where YJDJH0=?"), {line.cxcfh0.trimmed()}})
-                            .toString()
-                            .trimmed();
-            if (!group.isEmpty() && group != u"0")
-                sends.push_back(CopyLabGroupToLis(db, group, visit));
-        }
-        work.commit();
-    } catch (const DbError& e) {
-        ShowDBError(caption, e);
+    TRequestVisit visit;
+    visit.GHH000 = line.ZYHGHH.trimmed();
+    visit.KMH000 = cardFaceNo;
+    visit.doctorId = doctor;
+    visit.deptId = deptId;
+    if (!WithdrawLabCancellation(db, lis, line.CFLSH0, line.cxcfh0, line.YJFZH0, visit, caption))
         return false;
-    }
-    // The withdrawal stands: the laboratory follows it.
-    if (lis && !sends.empty())
-        lab->outbox->Send(*lis, std::move(sends));
     ShowWarning(QStringLiteral("撤销冲销成功！"));
     return true;
 }

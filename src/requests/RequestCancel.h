@@ -92,11 +92,10 @@ bool WithdrawalOffered(const TSummaryLine& line, int doctor);
 // MCxcxsqClick for a request line: asks "是否真的要撤销“name”的冲消申请", withdraws it
 // (SP_YJ_CXCX00) and commits: "撤销冲销成功！"; a prescription line through SP_YS_CFCXCX:
 // "撤销处方冲销申请成功！". A failure is shown under Caption. With the laboratory on (Lab), a
-// lab line's laboratory steps follow the commit: the group of its replacement copy (gone
-// with the withdrawal) leaves the laboratory (operation "4", "删除检验单时检验接口发生错误!",
-// "Result=False(5)") and the request's own group is sent again (CopyLabGroupToLis); a
-// failure there is shown and can be sent again. CardFaceNo is the patient's KMH000. True
-// when withdrawn.
+// lab line goes as WithdrawLabCancellation (LabRequests.h) takes it: the group of its
+// replacement copy leaves the laboratory first, a removal it may refuse (the withdrawal is
+// then not made), and the request's own group is sent again after the commit. CardFaceNo
+// is the patient's KMH000. True when withdrawn.
 bool WithdrawRequestCancellation(DbSession& db, TRequestProcs& procs, const TSummaryLine& line, int doctor, int deptId,
                                  const QString& caption, const TLisLink* lab = nullptr,
                                  const QString& cardFaceNo = {});

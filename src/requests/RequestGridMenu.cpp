@@ -164,10 +164,10 @@ TCatalogueRequestMenu::TCatalogueRequestMenu(QTableWidget* grid, Hooks hooks)
         if (m_hooks.ownDepartment)
             m_hooks.ownDepartment();
     });
-    add("N_LISCS_LN", QStringLiteral("重新发送检验申请"), [this] {
+    add("N_LISCS_LN", QStringLiteral("重新发送检验申请"), [this, frame] {
         if (m_hooks.lab)
             if (ILisObjects* lis = m_hooks.lab->connected())
-                m_hooks.lab->outbox->Send(*lis);
+                ResendLisMessages(frame()->Session(), *lis);
     });
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -214,5 +214,6 @@ void TCatalogueRequestMenu::Prepare()
     item("MnuItmJYDDY_LN")->setVisible(m_hooks.printSheets && selected && l.LBBH00.trimmed() == u"4");
     item("MnuLISJYBG_LN")->setVisible(LisReportOffered(l, true));
     item("N_ZXBKSXM_LN")->setVisible(bool(m_hooks.ownDepartment));
-    item("N_LISCS_LN")->setVisible(m_hooks.lab && m_hooks.lab->connected() && m_hooks.lab->outbox->Unsent() > 0);
+    item("N_LISCS_LN")->setVisible(m_hooks.lab && m_hooks.lab->connected() && m_hooks.frame() &&
+                                   UnsentLisMessageCount(m_hooks.frame()->Session()) > 0);
 }

@@ -109,14 +109,21 @@ TTemplateLabOutcome ApplyTemplateLabItems(DbSession& db, TRequestProcs& procs, c
             TSaveAnswers answers;
             QStringList lineNotices;
             bool written = false;
+            // The laboratory hears of the request from the line's own unit, after its commit.
+            TLisOutbox outbox;
+            TLabRequestSend send;
             try {
                 written = WriteAskingOutside(db, answers, [&](UnitOfWork& work) {
                     lineNotices.clear();
+                    outbox.Discard();
+                    send = {};
                     number = lab ? writeTemplateLabLine(work.session(), procs, items, itemId, quantity, c)
                                  : writeTemplateItemLine(work.session(), procs, id, c);
                     if (!number.isEmpty() && number != u"0")
                         ApplyRequestRestriction(work.session(), procs.SP_YS_YJTSXZ, c.visit.GHID00, number, c.caption,
                                                 lineNotices, answers);
+                    if (lab && c.lis)
+                        send = PostLabRequestToLis(work.session(), outbox, number, c.operatorCard);
                 });
             } catch (const TSaveStopped& stopped) {
                 stopped.stop().show();
@@ -130,8 +137,10 @@ TTemplateLabOutcome ApplyTemplateLabItems(DbSession& db, TRequestProcs& procs, c
             showNotices();
             // The request is the visit's whatever the laboratory answers; a failed send is
             // shown and can be sent again.
-            if (lab && c.lis)
-                SendLabRequestToLis(db, *c.lis, number, c.operatorCard, c.outbox);
+            if (lab && c.lis) {
+                ShowLabRequestRefusal(send);
+                outbox.Send(db, *c.lis);
+            }
         }
         if (c.visitRestriction && !templateRestrictionPasses(db, procs, c.visit, QStringLiteral("0"), notices))
             out.stopped = true;

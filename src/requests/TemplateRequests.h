@@ -6,7 +6,6 @@
 
 class DbSession;
 class ILisObjects;
-class TLisOutbox;
 
 // The item lines of an order template written as requests of the open visit (the template
 // use on the request pages): each chosen line is one request of its own, written and
@@ -16,7 +15,6 @@ struct TTemplateLabContext {
     TRequestVisit visit;
     QString specialDisease;      // PBH0000
     ILisObjects* lis = nullptr;  // null: the laboratory's request interface is off
-    TLisOutbox* outbox = nullptr;  // the lab page's: a failed send can be sent again
     QString operatorCard;        // the login card
     QString caption;             // the window's caption, for a database error
     bool visitRestriction = true;  // the visit's restriction after the lines

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int CheckRules = 13;
+constexpr int CheckRules = 15;
 
 struct TBrokenRow {
     const char* what;
@@ -32,6 +32,8 @@ protected:
         QFile f(SourceFolder() + QStringLiteral("/bench/soak-check.sql"));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
         checkSql = QString::fromUtf8(f.readAll());
+        // What the soak's laboratory created, as bench/soak-setup.sql makes it (empty here).
+        commit("create table if not exists SOAK_LAB_TOLD (YJFZH0 numeric)");
         // The numbers the fixture writes by hand lie below what the sequences hand out, as
         // the desk's would.
         commit("select setval('SQ_YS_CFXXB0_CFLSH0', greatest((select last_value from SQ_YS_CFXXB0_CFLSH0), 100000))");
@@ -122,6 +124,13 @@ TEST_F(SoakCheckTest, ASavedVisitBreaksNoRuleAndEachBrokenRowIsCountedByItsRule)
         {"a workstation's visit saved today without its record and requests",
          {"insert into YS_CFXXB0 (CFLSH0, GHID00, SRRQ00) values ('SKCHK3', 870000001, to_char(localtimestamp,'YYYYMMDD'))"},
          {{1, 1}, {2, 1}, {13, 1}}},
+        {"a lab request of a workstation's visit the laboratory never created",
+         {"insert into YJ_YW0000 (YJDJH0, BRID00, ZYGHID, MZZYBZ, ZLXMID, SL0000, XMZT00, YJFZH0, ZJE000)"
+          " values ('SKCHK4', 7400002, 870000001, '0', 900101, 1, '0', 4, 0)"},
+         {{14, 1}}},
+        {"a message to the laboratory left unsent",
+         {"insert into YS_JYXTFS (FSLB00, ZT0000, XXNR00) values (3, '2', '{}')"},
+         {{15, 1}}},
     };
     for (const TBrokenRow& c : cases) {
         SCOPED_TRACE(c.what);

@@ -478,7 +478,8 @@ TEST_F(ImportTest, TheLaboratoryHearsOfTheNewLabRequestAfterTheCommit)
         {"sent after the commit", "XN01", {}, 1,
          {"FindRecord", "AddLab", "TryToInPut|ECG|ECG", "Save"}, {IMessageBoxes::Information}},
         {"refused by the laboratory", "XN01", {"TryToInPut@ECG=0"}, 1,
-         {"FindRecord", "AddLab", "TryToInPut|ECG|ECG"}, {IMessageBoxes::Information, IMessageBoxes::Plain}},
+         {"FindRecord", "AddLab", "TryToInPut|ECG|ECG"},
+         {IMessageBoxes::Information, IMessageBoxes::Plain, IMessageBoxes::Question}},
         {"no laboratory number of the department", " ", {}, 0, {}, {IMessageBoxes::Plain}},
     };
     for (const Case& c : cases) {
@@ -492,6 +493,8 @@ TEST_F(ImportTest, TheLaboratoryHearsOfTheNewLabRequestAfterTheCommit)
         int committedAtSend = -1;
         auto* w = openOnEarlierOrders();
         tick(w, QStringLiteral("0000730001"));
+        if (!c.fixture.isEmpty())
+            boxes.answer(IMessageBoxes::No);  // not sent again now: it stays for later
         boxes.onShow([&] {
             if (committedAtSend < 0)
                 committedAtSend = a.scalar({"SELECT count(*) FROM YJ_YW0000 WHERE ZYGHID = ?", {TodaysVisit}}).toInt();
@@ -729,6 +732,89 @@ TEST_F(ImportTest, AnUnpaidRequestIsVoidedAndAChargedOneAskedToBeReversed)
     ASSERT_EQ(shown.size(), 2u) << "the question, then the information";
     EXPECT_EQ(s(shown[1].text), "成功撤销“心电图七三”的冲消申请!");
     EXPECT_EQ(admin().scalar("SELECT count(*) FROM YJ_YW0000 WHERE CXDJH0 = '0000730001'").toInt(), 0);
+    EXPECT_FALSE(db.inTransaction());
+}
+
+// A lab request the laboratory holds goes the lab pages' way from the history's popup: 作废
+// takes its tests off the laboratory's record first, 冲消申请 its group's record, 撤销冲消申请
+// puts the group back; a laboratory that refuses keeps the request as it was.
+TEST_F(ImportTest, TheHistorysRemovalsOfALabRequestAskTheLaboratoryFirst)
+{
+    DbSession& a = admin();
+    a.exec("UPDATE BM_ZLZD00 SET JKBH01 = 'ECG', LBBH00 = '4' WHERE ZLXMID = 7320");
+    a.exec("UPDATE YJ_YW0000 SET XMZT00 = '1', YJFZH0 = 730001, BBID00 = '01' WHERE YJDJH0 = '0000730001'");
+    auto restore = qScopeGuard([&a] {
+        a.exec("UPDATE BM_ZLZD00 SET JKBH01 = NULL, LBBH00 = '3' WHERE ZLXMID = 7320");
+        a.exec("DELETE FROM YJ_YWMX00 WHERE YJDJH0 = '0000730001'");
+        LisConnected = false;
+    });
+    LisFakeFolder lis;
+    lis.connect(dir.path(), {"DelRTest=0", "DelRecord=0"});
+    LisConnected = true;
+    WsParams.XT_GZYJJYXTJK = LabInterface::First;
+    auto* w = openOnEarlierOrders();
+    THistoryOrdersTab* tab = Find<THistoryOrdersTab>(w, "tsJZHZ");
+    const auto current = [&] {
+        clickRow(Find<TDBGridEh>(tab, "DBGridEhCfzl"),
+                 rowOf(Find<TDBGridEh>(tab, "DBGridEhCfzl"), "CFLSH0", QStringLiteral("0000730001")));
+        tab->PopupMenu1Popup();
+    };
+    const auto state = [&a] { return s(a.scalar("SELECT XMZT00 FROM YJ_YW0000 WHERE YJDJH0 = '0000730001'").toString()); };
+    a.exec("INSERT INTO YJ_YWMX00 (YJDJH0, ZLXMID, XMMC00) VALUES ('0000730001', 7320, '心电图七三')");
+    // The laboratory holds the request's group (the visit's number is its Id).
+    const QString id = a.scalar("SELECT trim(ZYHGHH) FROM YJ_YW0000 WHERE YJDJH0 = '0000730001'").toString();
+    ILisObjects& held = ConnectedLisObjects();
+    held.SetField(QStringLiteral("Recipeid"), QStringLiteral("T"), QStringLiteral("730001"));
+    held.SetField(QStringLiteral("Id"), QStringLiteral("T"), id);
+    ASSERT_TRUE(held.AddLab());
+    ASSERT_TRUE(held.TryToInPut(QStringLiteral("ECG"), QStringLiteral("ECG")));
+    lis.clear();
+
+    // 作废 refused by the laboratory: the request stays.
+    current();
+    ASSERT_TRUE(Find<QAction>(tab, "Nzf")->isVisible());
+    Find<QAction>(tab, "Nzf")->trigger();
+    boxes.expectOne(IMessageBoxes::Warning, u("检验系统删除检验单时(DelRTest)发生错误！"));
+    EXPECT_EQ(state(), "1");
+    EXPECT_TRUE(lis.operations().contains(QStringLiteral("DelRTest|ECG"))) << s(lis.operations().join(u' '));
+
+    // Charged: 冲消申请 refused by the laboratory records nothing; agreed, it is recorded.
+    a.exec("UPDATE YJ_YW0000 SET XMZT00 = '2' WHERE YJDJH0 = '0000730001'");
+    click(Find<QPushButton>(w, "TBtnLast"));
+    click(Find<QPushButton>(w, "TBtnPrev"));
+    current();
+    ASSERT_TRUE(Find<QAction>(tab, "NCxsq")->isVisible());
+    boxes.answer(IMessageBoxes::Yes);
+    Find<QAction>(tab, "NCxsq")->trigger();
+    auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(s(shown[1].text), "删除检验单时检验接口发生错误!");
+    EXPECT_EQ(a.scalar("SELECT count(*) FROM YJ_YW0000 WHERE CXDJH0 = '0000730001'").toInt(), 0);
+    lis.clear();
+    lis.setFixture({});
+    current();
+    boxes.answer(IMessageBoxes::Yes);
+    Find<QAction>(tab, "NCxsq")->trigger();
+    boxes.expectOne(IMessageBoxes::Question, u("是否真的要对医技单“心电图七三”进行冲消申请"));
+    EXPECT_EQ(a.scalar("SELECT count(*) FROM YJ_YW0000 WHERE CXDJH0 = '0000730001' AND SL0000 < 0").toInt(), 1);
+    EXPECT_EQ(lis.operations().filter(QStringLiteral("DelRecord|730001|")).size(), 1) << s(lis.operations().join(u' '));
+
+    // 撤销冲消申请: withdrawn, and the group sent to the laboratory again after the commit.
+    lis.clear();
+    const int reversed = rowOf(Find<TDBGridEh>(tab, "DBGridEhCfzl"), "CFLSH0", QStringLiteral("0000730001"));
+    ASSERT_GE(reversed, 0);
+    clickRow(Find<TDBGridEh>(tab, "DBGridEhCfzl"), reversed);
+    tab->PopupMenu1Popup();
+    boxes.answer(IMessageBoxes::Yes);
+    Find<QAction>(tab, "NCxcxsq")->trigger();
+    shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u) << "the question, then the information";
+    EXPECT_EQ(s(shown[1].text), "成功撤销“心电图七三”的冲消申请!");
+    EXPECT_EQ(a.scalar("SELECT count(*) FROM YJ_YW0000 WHERE CXDJH0 = '0000730001'").toInt(), 0);
+    // The group back at the laboratory, told after the withdrawal's commit.
+    EXPECT_EQ(lis.operations().filter(QStringLiteral("AddLab|730001|")).size(), 1) << s(lis.operations().join(u' '));
+    EXPECT_EQ(lis.operations().filter(QStringLiteral("Save|730001/")).size(), 1) << s(lis.operations().join(u' '));
+    EXPECT_EQ(a.scalar("SELECT count(*) FROM YS_JYXTFS WHERE ZT0000 IN ('0','2','P') AND YJFZH0 = '730001'").toInt(), 0);
     EXPECT_FALSE(db.inTransaction());
 }
 

@@ -14,6 +14,7 @@
 #include "requests/LabCataloguePage.h"
 #include "requests/LabPage.h"
 #include "requests/LabSheet.h"
+#include "requests/LisOutbox.h"
 #include "requests/RequestCancel.h"
 #include "requests/LisFakeFolder.h"
 #include "support/PageTestFrame.h"
@@ -60,6 +61,12 @@ protected:
         frame.visit.CurBrxx.KMH000 = "K96100";
         frame.visit.CurBrxx.FBBH00 = "1";
         frame.visit.State.FDeptInterfaceNo = "NK01";
+        openPage();
+    }
+    // The lab page as the window makes it (again after a crash: the program started anew).
+    void openPage()
+    {
+        page.reset();
         page = std::make_unique<TLabPage>();
         page->Attach(&frame);
         TEncounterPageSettings settings;
@@ -108,6 +115,19 @@ protected:
             e.stop().show();
             return false;
         }
+        if (crashAfterCommit) {
+            // The program dies between the commit and what follows it: its connection goes.
+            admin().exec({"select pg_terminate_backend(?)", {db.backendPid()}});
+            frame.visit.EditFlagLab = 0;  // the program that starts again edits nothing
+            // The program started again has a connection of its own: the old one's loss is
+            // seen (and reported) once here, not by what the test runs next.
+            try {
+                db.scalar("select 1");
+            } catch (const DbError&) {
+            }
+            boxes.take();
+            return true;
+        }
         for (IVisitSavePart* p : parts)
             p->AfterCommit(run);
         frame.visit.EditFlagLab = 0;
@@ -146,6 +166,7 @@ protected:
     PageTestFrame frame{db, PageTag::Lab};
     std::unique_ptr<TLabPage> page;
     bool saved = false;
+    bool crashAfterCommit = false;
     // The laboratory's recorded calls, read at the end of the save's unit.
     std::function<QStringList()> lisCalls;
     int callsBeforeCommit = -1;
@@ -320,7 +341,7 @@ TEST_F(LabPageTest, TheSaveTellsTheLaboratoryAfterItsCommitAndAFailedSendIsSentA
     EXPECT_EQ(texts(), (QStringList{"检验系统增加明细项目时[TryToInPut(RBC,XCG)]发生错误", "是否重新发送到检验系统？"}));
     EXPECT_EQ(committedRows("select count(*), count(*) filter (where BZ0000 = '复查') from YJ_YW0000"),
               QStringList{"2|1"});
-    EXPECT_EQ(page->lisLink.outbox->Unsent(), 1);
+    EXPECT_EQ(UnsentLisMessageCount(db), 1);
     QFile log(ProgramFile(QStringLiteral("Lis.Log")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -335,7 +356,8 @@ TEST_F(LabPageTest, TheSaveTellsTheLaboratoryAfterItsCommitAndAFailedSendIsSentA
     QAction* resend = Find<QMenu>(page.get(), "PmnuJYDDY")->findChild<QAction*>(QStringLiteral("N_LISCS"));
     ASSERT_NE(resend, nullptr);
     resend->trigger();
-    EXPECT_EQ(page->lisLink.outbox->Unsent(), 0);
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("检验申请已全部发送到检验系统。"));
+    EXPECT_EQ(UnsentLisMessageCount(db), 0);
     const QString second = committedRows("select YJDJH0 from YJ_YW0000 where BZ0000 = '复查'").value(0);
     EXPECT_TRUE(lis.operations().contains("TryToInPut|RBC|XCG")) << s(lis.operations().join(u' '));
     EXPECT_TRUE(lis.operations().last().startsWith("Save|" + QString::number(second.toLongLong())));
@@ -360,10 +382,12 @@ TEST_F(LabPageTest, ASaveThatRollsBackTellsTheLaboratoryNothing)
     page->CancelEdit(true);
 }
 
-// Deleting saved requests: the deletions are committed first, then their tests leave the
-// laboratory's record of their group; a laboratory failure is shown, logs
-// "Result=False(2)" and leaves the deletion standing.
-TEST_F(LabPageTest, ADeletionTellsTheLaboratoryAfterItsCommit)
+// Deleting saved requests the laboratory holds: each deletion is decided, marked pending
+// and committed, the laboratory is asked to take the request's tests off its group's
+// record, and the request is deleted only when it agrees. A laboratory that refuses (its
+// sample taken) keeps the request: it stays in the database, the refusal is shown and
+// logged "Result=False(2)", and nothing is left to send.
+TEST_F(LabPageTest, ADeletionTheLaboratoryRefusesKeepsTheRequest)
 {
     LisFakeFolder lis;
     lis.connect(dir.path());
@@ -378,7 +402,26 @@ TEST_F(LabPageTest, ADeletionTellsTheLaboratoryAfterItsCommit)
     const QStringList numbers = committedRows("select YJDJH0 from YJ_YW0000 order by YJDJH0");
     ASSERT_EQ(numbers.size(), 2);
     const QString group = QString::number(numbers[0].toLongLong());
+
     lis.clear();
+    lis.setFixture({"DelRTest=0"});
+    select({0});
+    boxes.answer(IMessageBoxes::Yes);
+    page->DeleteCurrent();
+    EXPECT_EQ(texts(), (QStringList{"真的要删除\"血常规\"吗?", "检验系统删除检验单时(DelRTest)发生错误！"}));
+    EXPECT_EQ(committedRows("select count(*) from YJ_YW0000"), QStringList{"2"}) << "the laboratory keeps it: so do we";
+    EXPECT_EQ(committedRows("select count(*) from YJ_YWMX00 where YJDJH0 = '" + numbers[0] + "'"), QStringList{"2"});
+    EXPECT_EQ(committedRows("select ZT0000, FSLB00, YJDJH0, FSJG00 from YS_JYXTFS where ZT0000 <> '1'"),
+              QStringList{"R|2|" + numbers[0] + "|检验系统删除检验单时(DelRTest)发生错误！"});
+    EXPECT_EQ(UnsentLisMessageCount(db), 0) << "a refused removal is not sent again";
+    QFile log(ProgramFile(QStringLiteral("Lis.Log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).endsWith(QStringLiteral("Result=False(2)\r\n")));
+    EXPECT_FALSE(db.inTransaction());
+
+    // The laboratory agreeing: the tests leave its record, then the request the database.
+    lis.clear();
+    lis.setFixture({});
     select({0});
     boxes.answer(IMessageBoxes::Yes);
     page->DeleteCurrent();
@@ -388,19 +431,9 @@ TEST_F(LabPageTest, ADeletionTellsTheLaboratoryAfterItsCommit)
     EXPECT_EQ(lis.operations(), (QStringList{"InitDLL", "SetField|Recipeid|T|" + group, "SetField|Id|T|96200",
                                              "FindRecord|" + group + "|96200", "editTest", "DelRTest|WBC",
                                              "DelRTest|RBC", "Save|" + group + "/96200|"}));
-    lis.clear();
-    lis.setFixture({"DelRTest=0"});
-    select({0});
-    boxes.answer(IMessageBoxes::Yes);
-    boxes.answer(IMessageBoxes::No);
-    page->DeleteCurrent();
-    EXPECT_EQ(texts(), (QStringList{"真的要删除\"血常规\"吗?", "检验系统删除检验单时(DelRTest)发生错误！",
-                                    "是否重新发送到检验系统？"}));
-    EXPECT_EQ(committedRows("select count(*) from YJ_YW0000"), QStringList{"0"}) << "the deletion stands";
-    EXPECT_EQ(page->lisLink.outbox->Unsent(), 1);
-    QFile log(ProgramFile(QStringLiteral("Lis.Log")));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(log.readAll()).endsWith(QStringLiteral("Result=False(2)\r\n")));
+    EXPECT_EQ(committedRows("select ZT0000, FSJG00 from YS_JYXTFS where YJDJH0 = '" + numbers[0] +
+                            "' and FSLB00 = 2 order by ID0000 desc limit 1"),
+              QStringList{"1|成功"});
 }
 
 // Joining three selected requests makes the first the head of all; a foreign patient stops
@@ -555,11 +588,13 @@ TEST_F(LabPageTest, ATickedCatalogueExamNeedsItsDepartment)
     EXPECT_EQ(committedRows("select ZLXMID, YJKSBH, BZ0000 from YJ_YW0000"), QStringList{"96004|6201|"});
 }
 
-// 冲销 of a charged lab request: the cancellation is committed first, then its group's
-// record leaves the laboratory; a laboratory failure is shown, logged "Result=False(4)" and
-// can be sent again, the cancellation standing. The copy asked for afterwards goes to the
-// laboratory as its own group once it is committed.
-TEST_F(LabPageTest, ACancelledLabRequestLeavesTheLaboratoryAfterItsCommit)
+// 冲销 of a charged lab request the laboratory holds: decided and marked pending, the
+// laboratory asked to remove its group's record, and recorded only when it agrees. A
+// laboratory that refuses keeps the request uncancelled (shown, logged "Result=False(4)").
+// The copy asked for afterwards goes to the laboratory as its own group once it is
+// committed. The withdrawal of a cancellation takes the copy's group off the laboratory
+// first, the same way, and sends the request's own group again after its commit.
+TEST_F(LabPageTest, ACancellationTheLaboratoryRefusesIsNotRecorded)
 {
     LisFakeFolder lis;
     lis.connect(dir.path());
@@ -580,19 +615,21 @@ TEST_F(LabPageTest, ACancelledLabRequestLeavesTheLaboratoryAfterItsCommit)
     lis.setFixture({"DelRecord=0"});
     Find<QTableWidget>(page.get(), "DBGridEhJyxm")->setCurrentCell(0, 1);
     boxes.answer(IMessageBoxes::Yes);  // 确实要冲销
-    boxes.answer(IMessageBoxes::No);   // not sent again now
-    boxes.answer(IMessageBoxes::No);   // no copy
     page->CancelChargedDocument();
-    EXPECT_EQ(texts(), (QStringList{"确实要冲销检验单\"血常规\"吗?", "删除检验单时检验接口发生错误!",
-                                    "是否重新发送到检验系统？", "冲销成功！", "是否复制该检验单?"}));
-    EXPECT_EQ(committedRows("select count(*) from YJ_YW0000 where CXDJH0 = '" + numbers[0] + "'"), QStringList{"1"})
-        << "the cancellation stands";
+    EXPECT_EQ(texts(), (QStringList{"确实要冲销检验单\"血常规\"吗?", "删除检验单时检验接口发生错误!"}));
+    EXPECT_EQ(committedRows("select count(*) from YJ_YW0000 where CXDJH0 = '" + numbers[0] + "'"), QStringList{"0"})
+        << "the laboratory kept the group: the request is not cancelled";
+    EXPECT_EQ(committedRows("select XMZT00 from YJ_YW0000 where YJDJH0 = '" + numbers[0] + "'"), QStringList{"2"});
     QFile log(ProgramFile(QStringLiteral("Lis.Log")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(log.readAll()).endsWith(QStringLiteral("Result=False(4)\r\n")));
-    EXPECT_EQ(page->lisLink.outbox->Unsent(), 1);
+    EXPECT_EQ(committedRows("select ZT0000, FSLB00, FSJG00 from YS_JYXTFS where YJDJH0 = '" + numbers[0] +
+                            "' and FSLB00 = 4"),
+              QStringList{"R|4|检验系统删除纪录时(DelRecord)发生错误"});
+    EXPECT_EQ(UnsentLisMessageCount(db), 0);
 
-    // The next 冲销 sends the one left first, then its own; the copy follows its commit.
+    // The laboratory agreeing: the group's record goes, the cancellation is recorded, and
+    // the copy follows its own commit.
     lis.clear();
     lis.setFixture({});
     const QString group = QString::number(numbers[0].toLongLong());
@@ -613,17 +650,16 @@ TEST_F(LabPageTest, ACancelledLabRequestLeavesTheLaboratoryAfterItsCommit)
     const QString copyGroup = QString::number(
         committedRows("select YJDJH0 from YJ_YW0000 where CXDJH0 = '" + numbers[1] + "' and SL0000 > 0").value(0).toLongLong());
     const QStringList ops = lis.operations();
-    EXPECT_EQ(ops.mid(0, 6), (QStringList{"InitDLL", "SetField|Recipeid|T|" + group, "SetField|Id|T|96200",
-                                          "FindRecord|" + group + "|96200", "DelRecord|" + group + "|96200", "Save"}))
+    EXPECT_EQ(ops.mid(0, 6), (QStringList{"InitDLL", "SetField|Recipeid|T|" + other, "SetField|Id|T|96200",
+                                          "FindRecord|" + other + "|96200", "DelRecord|" + other + "|96200", "Save"}))
         << s(ops.join(u' '));
-    EXPECT_TRUE(ops.contains("DelRecord|" + other + "|96200")) << s(ops.join(u' '));
+    EXPECT_FALSE(ops.contains("DelRecord|" + group + "|96200")) << "the refused one is not asked again";
     EXPECT_TRUE(ops.contains("AddLab|" + copyGroup + "|96200")) << "the copy's group was sent";
     EXPECT_EQ(s(ops.last()), s("Save|" + copyGroup + "/96200|RBC,WBC")) << "and saved with its tests";
-    EXPECT_EQ(page->lisLink.outbox->Unsent(), 0);
+    EXPECT_EQ(UnsentLisMessageCount(db), 0);
 
-    // The cancellation withdrawn from the summary's line: after the commit the copy's group
-    // leaves the laboratory and the request's own group is sent there again.
-    lis.clear();
+    // The withdrawal refused by the laboratory (the copy's group kept there): nothing
+    // withdrawn.
     TSummaryLine line;
     line.CFLSH0 = committedRows("select YJDJH0 from YJ_YW0000 where CXDJH0 = '" + numbers[1] + "' and SL0000 < 0").value(0);
     line.CFBZ00 = QStringLiteral("0");
@@ -633,6 +669,21 @@ TEST_F(LabPageTest, ACancelledLabRequestLeavesTheLaboratoryAfterItsCommit)
     line.cxcfh0 = CancelledDocument(db, line.CFLSH0, false);
     ASSERT_EQ(line.cxcfh0, numbers[1]);
     TRequestProcs procs;
+    lis.clear();
+    lis.setFixture({"DelRecord=0"});
+    boxes.answer(IMessageBoxes::Yes);
+    EXPECT_FALSE(WithdrawRequestCancellation(db, procs, line, reqtest::Doctor, reqtest::Clinic,
+                                             QStringLiteral("门诊病人就诊"), &page->lisLink));
+    EXPECT_EQ(texts(), (QStringList{"是否真的要撤销“血常规”的冲消申请", "删除检验单时检验接口发生错误!"}));
+    EXPECT_EQ(committedRows("select count(*) from YJ_YW0000 where CXDJH0 = '" + numbers[1] + "'"), QStringList{"2"})
+        << "the cancellation and its copy stay";
+    EXPECT_FALSE(lis.operations().contains("AddLab|" + other + "|96200")) << s(lis.operations().join(u' '));
+    lis.setFixture({});
+
+    // The cancellation withdrawn from the summary's line: the copy's group leaves the
+    // laboratory, then the withdrawal is recorded and the request's own group is sent there
+    // again after its commit.
+    lis.clear();
     boxes.answer(IMessageBoxes::Yes);
     EXPECT_TRUE(WithdrawRequestCancellation(db, procs, line, reqtest::Doctor, reqtest::Clinic,
                                             QStringLiteral("门诊病人就诊"), &page->lisLink));
@@ -645,6 +696,231 @@ TEST_F(LabPageTest, ACancelledLabRequestLeavesTheLaboratoryAfterItsCommit)
     EXPECT_GE(removed, 0) << s(back.join(u' '));
     EXPECT_GT(sent, removed) << s(back.join(u' '));
     EXPECT_FALSE(db.inTransaction());
+}
+
+// The laboratory's objects as they answer, with something of the test done at the first
+// call of a request operation (InitDLL): while the workstation is in the middle of a send.
+class TLisAtFirstCall : public ILisObjects {
+public:
+    TLisAtFirstCall(ILisObjects& real, std::function<bool()> atFirst) : m_real(real), m_atFirst(std::move(atFirst)) {}
+    bool InitDLL() override
+    {
+        if (m_atFirst) {
+            auto f = std::move(m_atFirst);
+            m_atFirst = nullptr;
+            if (!f())
+                return false;
+        }
+        return m_real.InitDLL();
+    }
+    bool FindRecord() override { return m_real.FindRecord(); }
+    bool AddLab() override { return m_real.AddLab(); }
+    bool editTest() override { return m_real.editTest(); }
+    bool DelRecord() override { return m_real.DelRecord(); }
+    bool DelRTest(const QString& t) override { return m_real.DelRTest(t); }
+    bool TryToInPut(const QString& t, const QString& i) override { return m_real.TryToInPut(t, i); }
+    bool Save() override { return m_real.Save(); }
+    void SetField(const QString& f, const QString& k, const QString& v) override { m_real.SetField(f, k, v); }
+    QString Setbilled(const QString& c, const QString& g, const QString& t) override { return m_real.Setbilled(c, g, t); }
+    void ShowSearch(const QString& a, const QString& b, const QString& u, const QString& k, const QString& kind, int o,
+                    int l, bool f1, bool f2) override
+    {
+        m_real.ShowSearch(a, b, u, k, kind, o, l, f1, f2);
+    }
+    int ReportStatus(const QString& k, const QString& g, int z) override { return m_real.ReportStatus(k, g, z); }
+    void ShowReport(const QString& c, const QString& g) override { m_real.ShowReport(c, g); }
+
+private:
+    ILisObjects& m_real;
+    std::function<bool()> m_atFirst;
+};
+
+int countOf(const QStringList& lines, const QString& prefix)
+{
+    int n = 0;
+    for (const QString& l : lines)
+        n += l.startsWith(prefix) ? 1 : 0;
+    return n;
+}
+
+// A save committed, then the program killed before it told the laboratory: the message is
+// in the database, and the next start (the program's, then the lab page's) sends it, once.
+TEST_F(LabPageTest, ARequestCommittedAndNotToldBeforeACrashIsSentAtTheNextStartOnce)
+{
+    LisFakeFolder lis;
+    lis.connect(dir.path());
+    page->lisLink.objects = [] { return &ConnectedLisObjects(); };
+    page->ShowPage();
+    struct Case {
+        const char* start;
+        std::function<void()> run;
+    };
+    const std::vector<Case> cases = {
+        {"program start",
+         [] {
+             InstallLisStartSend();
+             ASSERT_NE(InstalledLisStartSend(), nullptr);
+             InstalledLisStartSend()(ConnectedLisObjects());
+             SetLisStartSend(nullptr);
+         }},
+        {"lab page start",
+         [this] {
+             openPage();
+             page->lisLink.objects = [] { return &ConnectedLisObjects(); };
+             page->ShowPage();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        crashAfterCommit = true;
+        lis.clear();
+        ASSERT_TRUE(page->NewLabRequest());
+        orderBloodCount(QString::fromUtf8(c.start));
+        ASSERT_TRUE(saved);
+        crashAfterCommit = false;
+        const QString number =
+            committedRows("select YJDJH0 from YJ_YW0000 where BZ0000 = '" + QString::fromUtf8(c.start) + "'").value(0);
+        ASSERT_FALSE(number.isEmpty());
+        const QString group = QString::number(number.toLongLong());
+        EXPECT_TRUE(lis.calls().isEmpty()) << "the laboratory heard nothing before the crash";
+        EXPECT_EQ(committedRows("select ZT0000, GHH000, BRXM00, YJDJH0 from YS_JYXTFS where ZT0000 <> '1'"),
+                  QStringList{"0|96200|陈明|" + number});
+
+        c.run();
+        const QStringList ops = lis.operations();
+        EXPECT_EQ(countOf(ops, "AddLab|" + group + "|96200"), 1) << s(ops.join(u' '));
+        EXPECT_EQ(countOf(ops, "Save|" + group + "/96200|RBC,WBC"), 1) << s(ops.join(u' '));
+        EXPECT_EQ(countOf(ops, "Save|"), 1) << "nothing else was told";
+        EXPECT_EQ(committedRows("select ZT0000, FSJG00, FSCS00, FSSJ00 is not null from YS_JYXTFS where YJDJH0 = '" +
+                                number + "'"),
+                  QStringList{"1|成功|1|t"});
+
+        // Started again: nothing is sent twice.
+        lis.clear();
+        EXPECT_EQ(SendUnsentLisMessages(db, ConnectedLisObjects()), 0);
+        openPage();
+        page->lisLink.objects = [] { return &ConnectedLisObjects(); };
+        page->ShowPage();
+        EXPECT_TRUE(lis.calls().isEmpty()) << s(lis.calls().join(u' '));
+    }
+    EXPECT_FALSE(db.inTransaction());
+}
+
+// One message the laboratory refuses does not hold back the next: the doctor leaves it for
+// later, the next save's request goes at once, and the lab list's popup shows the one left
+// (whose, which request, why) and sends it once the laboratory takes it.
+TEST_F(LabPageTest, ARefusedMessageDoesNotHoldBackTheNext)
+{
+    LisFakeFolder lis;
+    lis.connect(dir.path());
+    page->lisLink.objects = [] { return &ConnectedLisObjects(); };
+    page->ShowPage();
+    lis.setFixture({"TryToInPut@RBC=0"});
+    ASSERT_TRUE(page->NewLabRequest());
+    boxes.answer(IMessageBoxes::No);  // not sent again now
+    orderBloodCount(QStringLiteral("一"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(texts(), (QStringList{"检验系统增加明细项目时[TryToInPut(RBC,XCG)]发生错误", "是否重新发送到检验系统？"}));
+    const QString first = committedRows("select YJDJH0 from YJ_YW0000").value(0);
+    const QString firstGroup = QString::number(first.toLongLong());
+
+    // The laboratory keeps refusing that group, and takes the others.
+    lis.clear();
+    lis.setFixture({"Record@" + firstGroup + "=0"});
+    ASSERT_TRUE(page->NewLabRequest());
+    orderBloodCount(QStringLiteral("二"));
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(texts().isEmpty()) << "the new request went without a word";
+    const QString second = committedRows("select YJDJH0 from YJ_YW0000 where BZ0000 = '二'").value(0);
+    const QString secondGroup = QString::number(second.toLongLong());
+    EXPECT_EQ(countOf(lis.operations(), "Save|" + secondGroup + "/96200|RBC,WBC"), 1) << s(lis.operations().join(u' '));
+    EXPECT_EQ(countOf(lis.operations(), "FindRecord|" + firstGroup), 0) << "the refused one was not in its way";
+    EXPECT_EQ(UnsentLisMessageCount(db), 1);
+
+    // The list's popup: the one left is tried again and shown with whose it is and why.
+    QAction* resend = Find<QMenu>(page.get(), "PmnuJYDDY")->findChild<QAction*>(QStringLiteral("N_LISCS"));
+    ASSERT_NE(resend, nullptr);
+    resend->trigger();
+    const QStringList shown = texts();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("以下检验申请未能发送到检验系统：\n陈明 挂号96200 申请单") + first))
+        << s(shown[0]);
+    EXPECT_TRUE(shown[0].endsWith(QStringLiteral("：调用检验系统(AddLab)时发生错误"))) << s(shown[0]);
+    EXPECT_EQ(committedRows("select ZT0000, FSCS00 from YS_JYXTFS where YJDJH0 = '" + first + "'"), QStringList{"2|2"});
+
+    // The laboratory taking it again: sent from the list, once.
+    lis.clear();
+    lis.setFixture({});
+    resend->trigger();
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("检验申请已全部发送到检验系统。"));
+    EXPECT_EQ(countOf(lis.operations(), "Save|" + firstGroup + "/96200|RBC,WBC"), 1) << s(lis.operations().join(u' '));
+    EXPECT_EQ(countOf(lis.operations(), "Save|"), 1);
+    EXPECT_EQ(UnsentLisMessageCount(db), 0);
+}
+
+// Two workstations sending what is left at the same moment: the one that claimed a message
+// sends it, the other passes it by; a pending removal the same. Each reaches the laboratory
+// once. And a workstation that dies while the laboratory is asked about a removal leaves it
+// pending, to be settled at the next start.
+TEST_F(LabPageTest, TwoWorkstationsSendWhatIsLeftOnceAndAPendingRemovalIsSettledAtTheNextStart)
+{
+    LisFakeFolder lis;
+    lis.connect(dir.path());
+    page->lisLink.objects = [] { return &ConnectedLisObjects(); };
+    page->ShowPage();
+    crashAfterCommit = true;
+    ASSERT_TRUE(page->NewLabRequest());
+    orderBloodCount(QStringLiteral("一"));
+    ASSERT_TRUE(saved);
+    crashAfterCommit = false;
+    const QString number = committedRows("select YJDJH0 from YJ_YW0000").value(0);
+    const QString group = QString::number(number.toLongLong());
+    ASSERT_EQ(UnsentLisMessageCount(db), 1);
+
+    TestSession second(QStringLiteral("second_workstation"));
+    int leftSeenBySecond = -1;
+    TLisAtFirstCall racing(ConnectedLisObjects(), [&] {
+        // The other workstation starts while this one is in the middle of the send.
+        leftSeenBySecond = SendUnsentLisMessages(second, ConnectedLisObjects());
+        return true;
+    });
+    lis.clear();
+    EXPECT_EQ(SendUnsentLisMessages(db, racing), 0);
+    EXPECT_EQ(leftSeenBySecond, 1) << "the second passed the claimed message by";
+    EXPECT_EQ(countOf(lis.operations(), "InitDLL"), 1) << s(lis.operations().join(u' '));
+    EXPECT_EQ(countOf(lis.operations(), "Save|" + group + "/96200|RBC,WBC"), 1);
+    lis.clear();
+    EXPECT_EQ(SendUnsentLisMessages(second, ConnectedLisObjects()), 0);
+    EXPECT_TRUE(lis.calls().isEmpty());
+
+    // The deletion's workstation dies while the laboratory is asked: the removal stays
+    // pending, the request in place.
+    page->ShowPage();
+    ASSERT_EQ(page->Requests().Lines().size(), 1u);
+    TLisAtFirstCall dying(ConnectedLisObjects(), [this] {
+        admin().exec({"select pg_terminate_backend(?)", {db.backendPid()}});
+        return false;
+    });
+    lis.clear();
+    EXPECT_THROW(page->Requests().Delete({page->Requests().Lines()[0]}, RequestVisitOf(frame.visit), &dying), DbError);
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(committedRows("select count(*) from YJ_YW0000"), QStringList{"1"});
+    EXPECT_EQ(committedRows("select ZT0000, FSLB00 from YS_JYXTFS where ZT0000 <> '1'"), QStringList{"P|2"});
+    EXPECT_EQ(UnsentLisMessageCount(db), 1) << "the pending removal is shown as not settled";
+
+    // Two workstations start: the one that holds it settles it, the other passes it by.
+    TLisAtFirstCall racing2(ConnectedLisObjects(), [&] {
+        leftSeenBySecond = SendUnsentLisMessages(second, ConnectedLisObjects());
+        return true;
+    });
+    lis.clear();
+    EXPECT_EQ(SendUnsentLisMessages(db, racing2), 0);
+    EXPECT_EQ(leftSeenBySecond, 1);
+    EXPECT_EQ(countOf(lis.operations(), "DelRTest|"), 2) << s(lis.operations().join(u' '));
+    EXPECT_EQ(countOf(lis.operations(), "InitDLL"), 1);
+    EXPECT_EQ(committedRows("select count(*) from YJ_YW0000"), QStringList{"0"}) << "deleted once the laboratory agreed";
+    EXPECT_EQ(committedRows("select ZT0000 from YS_JYXTFS where FSLB00 = 2"), QStringList{"1"});
+    EXPECT_FALSE(second.inTransaction());
 }
 
 }  // namespace labpagetest

@@ -338,12 +338,17 @@ TEST_F(LisRequestsTest, ATemplatesLabItemsBecomeRequestsSentToTheLaboratory)
     DisconnectLis();
     lis.connect(dir.path(), {"TryToInPut@XCG=0", "TryToInPut@WBC=0"});
     c.lis = &ConnectedLisObjects();
+    boxes.answer(IMessageBoxes::No);  // not sent again now: it stays for later
     const TTemplateLabOutcome second = ApplyTemplateLabItems(db, procs, {QStringLiteral("96901")}, c);
     EXPECT_EQ(second.written.size(), 1);
     const auto shown = boxes.take();
-    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(shown.size(), 2u);
     EXPECT_TRUE(shown[0].text.contains(QStringLiteral("TryToInPut"))) << s(shown[0].text);
+    EXPECT_EQ(s(shown[1].text), "是否重新发送到检验系统？");
     EXPECT_EQ(s(committed("select count(*) from YJ_YW0000")), "3");
+    EXPECT_EQ(s(committed("select count(*) from YS_JYXTFS where ZT0000 = '2' and YJDJH0 = ?", {second.written.value(0)})),
+              "1")
+        << "the request's message is kept, not sent";
     admin().exec("DELETE FROM XT_YZMBLB WHERE MBLBID = 9601");
     admin().exec("DELETE FROM BM_ZLZD00 WHERE ZLXMID = 96099");
     admin().exec("DELETE FROM BM_PC0000 WHERE PCID00 = '96BID'");

@@ -6,7 +6,11 @@
 #include "db/Parameter.h"
 #include "db/UnitOfWork.h"
 #include "requests/OtherItems.h"
+#include "db/DbSession.h"
 #include "support/ConcurrentChange.h"
+#include "support/ScriptedMessageBoxes.h"
+
+#include <optional>
 
 namespace otheritemstest {
 
@@ -46,6 +50,10 @@ protected:
         TSaveAnswers answers;
         try {
             const bool written = WriteAskingOutside(db, answers, [&](UnitOfWork&) {
+                // As the visit's save sends them: in one flight.
+                std::optional<DbSession::Pipeline> together;
+                if (pipelined)
+                    together.emplace(db);
                 part.Write(v, "门诊病人就诊", answers);
                 QStringList notices;
                 CheckVisitRequestRestriction(db, procs.SP_YS_YJTSXZ, v.GHID00, "门诊病人就诊", notices, answers);
@@ -69,6 +77,7 @@ protected:
     TRequestVisit v;
     QString before = "0";
     QStringList lastSave, pricing;
+    bool pipelined = false;
 };
 
 TEST_F(OtherItemsTest, LoadingListsOpenAndClosedRequestsButNeitherReversedNorLab)
@@ -507,6 +516,73 @@ TEST_F(OtherItemsTest, OpenRequestsLeftAfterTheSaveGoWhenTheSaveCharges)
     DeleteSelectedRequests(items, procs, v);
     EXPECT_EQ(column("select string_agg(YJDJH0, ',') from YJ_YW0000"), "0000002302");
     EXPECT_EQ(items.open().rowCount(), 1);
+}
+
+// The visit's save sends its statements in one flight, where a failed statement would end
+// the whole save. The two calls whose failure the save tolerates run apart, under a
+// savepoint of their own: the pricing of a new or changed line (shown afterwards under
+// "计价错误") and the special disease of an unchanged line (ignored). Each made to fail by a
+// trigger: the visit is saved all the same, with what the failed call did undone alone.
+TEST_F(OtherItemsTest, AToleratedFailureInsideThePipelinedSaveLeavesTheVisitSaved)
+{
+    pipelined = true;
+    WsParams.YS_BCHZJJZ = YesNoM::Yes;
+    admin().exec("CREATE OR REPLACE FUNCTION test_refuse() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                 "BEGIN RAISE EXCEPTION '%', TG_ARGV[0]; END $$");
+    struct Case {
+        const char* name;
+        const char* trigger;   // made before the save, dropped after it
+        bool earlierLine;      // a line saved before, left unchanged by this save
+        const char* shown;     // the box after the save, empty for none
+        const char* priced;    // whether the new line has price lines after the save
+    };
+    const Case cases[] = {
+        {"pricing", "CREATE TRIGGER test_refuse BEFORE INSERT ON YJ_YWJJ00 FOR EACH ROW EXECUTE FUNCTION "
+                    "test_refuse('计价服务停止')",
+         false, "计价服务停止", "f"},
+        {"special disease of an unchanged line",
+         "CREATE TRIGGER test_refuse BEFORE UPDATE OF BH0000 ON YJ_YW0000 FOR EACH ROW WHEN (OLD.ZLXMID = 96002 "
+         "AND current_query() ILIKE '%SP_YS_UPDTSBZ%') EXECUTE FUNCTION test_refuse('特殊病种不能修改')",
+         true, "", "t"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        admin().exec("DELETE FROM YJ_YWJJ00");
+        admin().exec("DELETE FROM YJ_YWMX00");
+        admin().exec("DELETE FROM YJ_YW0000");
+        items.Load(v);
+        before = "0";
+        items.SetEditing(true, Doctor);
+        if (c.earlierLine) {
+            line(96002);
+            ASSERT_TRUE(save());
+            before = "1";
+            items.Load(v);
+            items.SetEditing(true, Doctor);
+            ASSERT_EQ(items.text(0, "XGBZ00"), "0");
+        }
+        line(96001);
+        admin().exec(QString::fromUtf8(c.trigger));
+        const bool saved = save();
+        admin().exec("DROP TRIGGER IF EXISTS test_refuse ON YJ_YWJJ00");
+        admin().exec("DROP TRIGGER IF EXISTS test_refuse ON YJ_YW0000");
+        std::vector<ScriptedMessageBoxes::Shown> shown = boxes.take();
+        EXPECT_TRUE(saved);
+        EXPECT_FALSE(db.inTransaction());
+        EXPECT_EQ(column("select count(*) from YJ_YW0000 where ZLXMID = 96001"), "1") << "the new line is stored";
+        EXPECT_EQ(column("select count(*) > 0 from YJ_YWJJ00 where YJDJH0 = (select YJDJH0 from YJ_YW0000 "
+                         "where ZLXMID = 96001)"),
+                  QString::fromUtf8(c.priced));
+        if (*c.shown) {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].kind, -1);
+            EXPECT_EQ(shown[0].caption.toStdString(), "计价错误");
+            EXPECT_EQ(shown[0].text.toStdString(), c.shown);
+        } else {
+            EXPECT_TRUE(shown.empty()) << shown.front().text.toStdString();
+        }
+    }
+    admin().exec("DROP FUNCTION test_refuse()");
 }
 
 }  // namespace otheritemstest

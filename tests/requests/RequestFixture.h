@@ -107,7 +107,7 @@ protected:
     {
         DataModuleSuite::SetUp();
         for (const char* t : {"YJ_YWJJ00", "YJ_YWMX00", "YJ_YW0000", "YS_XMSQD0", "SF_BRFY00", "SF_BRZHXX",
-                              "XT_YJTSXZ"})
+                              "XT_YJTSXZ", "YS_JYXTFS"})
             admin().exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
         admin().exec("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, KYJE00, YBZHYE, TYJE00, SFDJ00) VALUES "
                      "(96100, 1, 200, 200, 0, 0, '0')");

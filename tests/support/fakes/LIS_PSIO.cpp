@@ -4,9 +4,18 @@
 // fields Recipeid and Id, FindRecord finds it, TryToInPut and DelRTest change its tests.
 // MZYS_FAKE_FIXTURE can make an operation fail: "<entry>=0" (every call) or
 // "<entry>@<test>=0" (TryToInPut, DelRTest of that test); "Setbilled=<text>" is the charge
-// mark's reply ("收费成功！" otherwise); "Tests" logs the current record's tests after Save.
+// mark's reply ("收费成功！" otherwise); "Tests" logs the current record's tests after Save;
+// "Record@<Recipeid>=0" refuses the record of one group (FindRecord and AddLab fail for
+// it): a laboratory that refuses one request and takes the others. Every call is a line
+// of the log, so the log counts what the laboratory was told (a Save line per message
+// that ended with the laboratory's save).
+// MZYS_FAKE_LAB_STORE: a folder where the records live instead of memory, one file a
+// record ("<Recipeid>_<Id>", a test a line): a laboratory that keeps its records from one
+// loaded copy, and one process, to the next, so that a request told again after a
+// workstation died at the laboratory's answer finds its record and adds nothing twice.
 #include "FakeLibrary.h"
 
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -28,6 +37,58 @@ int fakeAnswer(const std::string& entry, int fallback)
 std::pair<std::string, std::string> fieldsKey()
 {
     return {g_fields["Recipeid"], g_fields["Id"]};
+}
+
+// The file of a record in the store, empty without a store.
+std::string storeFile(const std::pair<std::string, std::string>& key)
+{
+    const char* dir = std::getenv("MZYS_FAKE_LAB_STORE");
+    if (!dir || !*dir)
+        return {};
+    return std::string(dir) + "/" + key.first + "_" + key.second;
+}
+
+// The store's record into memory (false when the store has none); memory's back to it.
+bool loadRecord(const std::pair<std::string, std::string>& key)
+{
+    const std::string path = storeFile(key);
+    if (path.empty())
+        return g_records.count(key) > 0;
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) {
+        g_records.erase(key);
+        return false;
+    }
+    std::set<std::string> tests;
+    char line[1024];
+    while (std::fgets(line, sizeof line, f)) {
+        std::string t(line);
+        while (!t.empty() && (t.back() == '\n' || t.back() == '\r'))
+            t.pop_back();
+        if (!t.empty())
+            tests.insert(t);
+    }
+    std::fclose(f);
+    g_records[key] = tests;
+    return true;
+}
+
+void storeRecord(const std::pair<std::string, std::string>& key)
+{
+    const std::string path = storeFile(key);
+    if (path.empty())
+        return;
+    if (!g_records.count(key)) {
+        std::remove(path.c_str());
+        return;
+    }
+    const std::string tmp = path + ".tmp";
+    if (FILE* f = std::fopen(tmp.c_str(), "w")) {
+        for (const std::string& t : g_records[key])
+            std::fprintf(f, "%s\n", t.c_str());
+        std::fclose(f);
+        std::rename(tmp.c_str(), path.c_str());
+    }
 }
 
 }  // namespace
@@ -52,8 +113,8 @@ int clsInOut_FindRecord(void)
 {
     const auto key = fieldsKey();
     FakeLine("FindRecord").s(key.first.c_str()).s(key.second.c_str());
-    const int found = g_records.count(key) ? 1 : 0;
-    const int r = fakeAnswer("FindRecord", found);
+    const int found = loadRecord(key) ? 1 : 0;
+    const int r = fakeAnswer("Record@" + key.first, fakeAnswer("FindRecord", found));
     if (r) {
         g_current = key;
         g_hasCurrent = g_records.count(key) > 0;
@@ -65,11 +126,12 @@ int clsInOut_AddLab(void)
 {
     const auto key = fieldsKey();
     FakeLine("AddLab").s(key.first.c_str()).s(key.second.c_str());
-    const int r = fakeAnswer("AddLab", 1);
+    const int r = fakeAnswer("Record@" + key.first, fakeAnswer("AddLab", 1));
     if (r) {
         g_records[key];
         g_current = key;
         g_hasCurrent = true;
+        storeRecord(key);
     }
     return r;
 }
@@ -86,6 +148,7 @@ int clsInOut_DelRecord(void)
     const int r = fakeAnswer("DelRecord", 1);
     if (r && g_hasCurrent) {
         g_records.erase(g_current);
+        storeRecord(g_current);
         g_hasCurrent = false;
     }
     return r;
@@ -95,8 +158,10 @@ int clsInOut_DelRTest(const char* test)
 {
     FakeLine("DelRTest").s(test);
     const int r = fakeAnswer(std::string("DelRTest@") + test, fakeAnswer("DelRTest", 1));
-    if (r && g_hasCurrent)
+    if (r && g_hasCurrent) {
         g_records[g_current].erase(test);
+        storeRecord(g_current);
+    }
     return r;
 }
 
@@ -104,8 +169,10 @@ int clsInOut_TryToInPut(const char* test, const char* item)
 {
     FakeLine("TryToInPut").s(test).s(item);
     const int r = fakeAnswer(std::string("TryToInPut@") + test, fakeAnswer("TryToInPut", 1));
-    if (r && g_hasCurrent)
+    if (r && g_hasCurrent) {
         g_records[g_current].insert(test);
+        storeRecord(g_current);
+    }
     return r;
 }
 

@@ -1,0 +1,526 @@
+#include "requests/LisOutbox.h"
+
+#include "common/DbErrorText.h"
+#include "core/SmallRoutines.h"
+#include "db/DataModule.h"
+#include "db/DbError.h"
+#include "db/DbSession.h"
+#include "db/StoredProc.h"
+#include "db/UnitOfWork.h"
+#include "login/MessageBoxes.h"
+#include "login/Session.h"
+#include "login/SessionContext.h"
+#include "outside/LisInterface.h"
+#include "requests/RequestRecords.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUuid>
+
+namespace {
+
+const QString kSent = QStringLiteral("成功");
+
+// ---- the message as the row keeps it --------------------------------------------------------
+
+QJsonObject argsJson(const TLisRequestArgs& a)
+{
+    QJsonObject o;
+    o[u"removedTests"] = a.removedTests;
+    o[u"operation"] = a.operation;
+    o[u"id"] = a.id;
+    o[u"requestNumber"] = a.requestNumber;
+    o[u"oldGroup"] = a.oldGroup;
+    o[u"newGroup"] = a.newGroup;
+    o[u"doctorId"] = a.doctorId;
+    o[u"patientName"] = a.patientName;
+    o[u"patientSex"] = a.patientSex;
+    o[u"deptCode"] = a.deptCode;
+    o[u"cardNo"] = a.cardNo;
+    o[u"itemCode"] = a.itemCode;
+    o[u"tests"] = a.tests;
+    o[u"patientInfo"] = a.patientInfo;
+    o[u"specimenId"] = a.specimenId;
+    o[u"diagnosis"] = a.diagnosis;
+    o[u"deptName"] = a.deptName;
+    o[u"doctorCard"] = a.doctorCard;
+    o[u"doctorName"] = a.doctorName;
+    o[u"operatorCard"] = a.operatorCard;
+    o[u"birthDate"] = a.birthDate.isValid() ? a.birthDate.toString(Qt::ISODate) : QString();
+    o[u"urgent"] = a.urgent;
+    o[u"saveAtEnd"] = a.saveAtEnd;
+    o[u"markCharged"] = a.markCharged;
+    return o;
+}
+
+TLisRequestArgs argsOf(const QJsonObject& o)
+{
+    TLisRequestArgs a;
+    a.removedTests = o[u"removedTests"].toString();
+    a.operation = o[u"operation"].toString();
+    a.id = o[u"id"].toString();
+    a.requestNumber = o[u"requestNumber"].toString();
+    a.oldGroup = o[u"oldGroup"].toString();
+    a.newGroup = o[u"newGroup"].toString();
+    a.doctorId = o[u"doctorId"].toString();
+    a.patientName = o[u"patientName"].toString();
+    a.patientSex = o[u"patientSex"].toString();
+    a.deptCode = o[u"deptCode"].toString();
+    a.cardNo = o[u"cardNo"].toString();
+    a.itemCode = o[u"itemCode"].toString();
+    a.tests = o[u"tests"].toString();
+    a.patientInfo = o[u"patientInfo"].toString();
+    a.specimenId = o[u"specimenId"].toString();
+    a.diagnosis = o[u"diagnosis"].toString();
+    a.deptName = o[u"deptName"].toString();
+    a.doctorCard = o[u"doctorCard"].toString();
+    a.doctorName = o[u"doctorName"].toString();
+    a.operatorCard = o[u"operatorCard"].toString();
+    a.birthDate = QDate::fromString(o[u"birthDate"].toString(), Qt::ISODate);
+    a.urgent = o[u"urgent"].toBool();
+    a.saveAtEnd = o[u"saveAtEnd"].toBool(true);
+    a.markCharged = o[u"markCharged"].toBool();
+    return a;
+}
+
+QJsonObject messageJson(const TLisMessage& m)
+{
+    QJsonArray ops;
+    for (const TLisRequestArgs& a : m.operations)
+        ops.append(argsJson(a));
+    QJsonObject o;
+    o[u"operations"] = ops;
+    o[u"saveAfter"] = m.saveAfter;
+    o[u"failureLog"] = m.failureLog;
+    o[u"failureText"] = m.failureText;
+    return o;
+}
+
+TLisMessage messageOf(const QJsonObject& o)
+{
+    TLisMessage m;
+    for (const QJsonValue& v : o[u"operations"].toArray())
+        m.operations.push_back(argsOf(v.toObject()));
+    m.saveAfter = o[u"saveAfter"].toBool();
+    m.failureLog = o[u"failureLog"].toInt();
+    m.failureText = o[u"failureText"].toString();
+    return m;
+}
+
+QString jsonText(const QJsonObject& o)
+{
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+QJsonObject jsonOf(const QString& text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+// Whose and which: the visit, the patient, the requests and their group of a message.
+struct TWhose {
+    QString GHH000, BRXM00, YJDJH0, YJFZH0;
+};
+TWhose whoseOf(const TLisMessage& m)
+{
+    TWhose w;
+    QStringList numbers;
+    for (const TLisRequestArgs& a : m.operations) {
+        if (w.GHH000.isEmpty())
+            w.GHH000 = a.id.trimmed();
+        if (w.BRXM00.isEmpty())
+            w.BRXM00 = a.patientName.trimmed();
+        if (w.YJFZH0.isEmpty())
+            w.YJFZH0 = (a.newGroup.trimmed().isEmpty() ? a.oldGroup : a.newGroup).trimmed();
+        if (!a.requestNumber.trimmed().isEmpty() && !numbers.contains(a.requestNumber.trimmed()))
+            numbers << a.requestNumber.trimmed();
+    }
+    w.YJDJH0 = numbers.join(u',');
+    return w;
+}
+
+// The row of a message; the patient's name from the request when the message has none.
+DbResult insertRow(DbSession& db, int kind, const QString& state, const QString& batch, const TLisMessage& m,
+                   const QString& finish, const QVariant& backOf, bool returning)
+{
+    const TWhose w = whoseOf(m);
+    const QString first = w.YJDJH0.section(u',', 0, 0);
+    return db.exec({QStringLiteral("insert into YS_JYXTFS (FSLB00, ZT0000, PCH000, GHH000, BRXM00, YJDJH0, YJFZH0, "
+                                   "CZY000, XXNR00, WCNR00, FYID00) values (?, ?, ?, ?, "
+                                   "COALESCE(?, (select BRXM00 from YJ_YW0000 where YJDJH0=? limit 1)), ?, ?, ?, ?, ?, ?)") +
+                        (returning ? QStringLiteral(" returning ID0000") : QString()),
+                    {kind, state, batch, w.GHH000.left(20), w.BRXM00, first, w.YJDJH0.left(200), w.YJFZH0.left(20),
+                     Login().CurEmpNo, jsonText(messageJson(m)), finish, backOf}});
+}
+
+// What a failed message leaves: the text to show (the caller's words where it has them)
+// and the laboratory's own, which the row keeps as the reason.
+struct TLisFailure {
+    QString shown;
+    QString reason;
+};
+
+// One message told: false at the first failure (its failure line logged).
+bool tellLis(ILisObjects& lis, const TLisMessage& m, TLisFailure& failure)
+{
+    const auto failed = [&](const QString& message) {
+        failure.reason = message.isEmpty() ? QStringLiteral("检验系统拒绝") : message;
+        failure.shown = m.failureText.isEmpty() ? failure.reason : m.failureText;
+        return false;
+    };
+    for (const TLisRequestArgs& a : m.operations) {
+        TLisRequestArgs sent = a;
+        sent.sentAt = QDateTime::currentDateTime();
+        const TLisAnswer answer = JYDataInterface(lis, sent);
+        if (!answer.ok) {
+            if (m.failureLog > 0)
+                WriteLisLog(QStringLiteral("Result=False(%1)").arg(m.failureLog));
+            return failed(answer.message);
+        }
+    }
+    if (m.saveAfter) {
+        const TLisAnswer saved = LisSave(lis);
+        if (!saved.ok)
+            return failed(saved.message);
+    }
+    return true;
+}
+
+// The laboratory's own words of a failure, kept with the row beside the text shown.
+void record(DbSession& db, qint64 id, const QString& state, const QString& answer)
+{
+    db.exec({QStringLiteral("update YS_JYXTFS set ZT0000=?, FSSJ00=localtimestamp, FSJG00=?, FSCS00=FSCS00+1 "
+                            "where ID0000=?"),
+             {state, answer.left(1000), id}});
+}
+
+enum class RowSend { Sent, Failed, Elsewhere };
+
+// One row to send, claimed in a unit of its own: a row another workstation holds, or one
+// already sent, is left alone.
+RowSend sendRow(DbSession& db, ILisObjects& lis, qint64 id, TLisFailure& failure)
+{
+    UnitOfWork work(db);
+    DbResult q = db.exec({QStringLiteral("select XXNR00 from YS_JYXTFS where ID0000=? and ZT0000 in ('0','2') "
+                                         "for update skip locked"),
+                          {id}});
+    if (!q.next())
+        return RowSend::Elsewhere;
+    const TLisMessage m = messageOf(jsonOf(q.text(0)));
+    failure = {};
+    const bool ok = tellLis(lis, m, failure);
+    record(db, id, ok ? QStringLiteral("1") : QStringLiteral("2"), ok ? kSent : failure.reason);
+    work.commit();
+    return ok ? RowSend::Sent : RowSend::Failed;
+}
+
+// The void of a request still requested or priced; any other state refuses it.
+void voidRequest(DbSession& db, const QJsonObject& params)
+{
+    const QString number = params[u"YJDJH0"].toString();
+    DbResult q = db.exec({QStringLiteral("update YJ_YW0000 set XMZT00='6' where YJDJH0=? and XMZT00 in ('0','1')"),
+                          {number}});
+    if (q.numRowsAffected() != 1)
+        throw DbError(QStringLiteral("诊疗单\"") + params[u"name"].toString().trimmed() +
+                      QStringLiteral("\"已经收过费，不能删除！"));
+}
+
+TStoredProc* procNamed(TRequestProcs& procs, const QString& component)
+{
+    for (TStoredProc* p : procs.all())
+        if (p->componentName() == component)
+            return p;
+    throw DbError(QStringLiteral("没有存储过程 ") + component);
+}
+
+// The database's part of a removal.
+void runFinish(DbSession& db, const QJsonArray& calls)
+{
+    TRequestProcs procs;
+    for (const QJsonValue& v : calls) {
+        const QJsonObject call = v.toObject();
+        if (call[u"component"].toString() == u"作废") {
+            voidRequest(db, call[u"params"].toObject());
+            continue;
+        }
+        TStoredProc* p = procNamed(procs, call[u"component"].toString());
+        p->clearValues();
+        const QJsonObject params = call[u"params"].toObject();
+        for (auto it = params.begin(); it != params.end(); ++it)
+            p->setParam(it.key(), it.value().toVariant());
+        p->ExecProc(db);
+    }
+}
+
+QJsonArray finishJson(const TLabRemoval& removal)
+{
+    QJsonArray calls;
+    for (const TLabRemoval::Call& c : removal.finish) {
+        QJsonObject call;
+        call[u"component"] = c.component;
+        call[u"params"] = QJsonObject::fromVariantMap(c.params);
+        calls.append(call);
+    }
+    return calls;
+}
+
+// The pending removal Id in the caller's unit: asked, then finished or dropped.
+TLabRemovalEnd settle(DbSession& db, UnitOfWork& work, ILisObjects& lis, qint64 id, bool skipLocked)
+{
+    DbResult q = db.exec({QStringLiteral("select FSLB00, ZT0000, XXNR00, WCNR00, FSJG00 from YS_JYXTFS where ID0000=? "
+                                         "for update") +
+                              (skipLocked ? QStringLiteral(" skip locked") : QString()),
+                          {id}});
+    if (!q.next())
+        return {TLabRemovalEnd::Gone, {}};
+    const QString state = q.text(1).trimmed();
+    if (state == u"1")
+        return {TLabRemovalEnd::Removed, {}};
+    if (state == u"R")
+        return {TLabRemovalEnd::Refused, q.text(4)};
+    if (state == u"F")
+        return {TLabRemovalEnd::DatabaseRefused, q.text(4)};
+    if (state != u"P")
+        return {TLabRemovalEnd::Gone, {}};
+    const int kind = q.value(0).toInt();
+    const TLisMessage tell = messageOf(jsonOf(q.text(2)));
+    const QJsonObject plan = jsonOf(q.text(3));
+    TLisFailure failure;
+    if (!tellLis(lis, tell, failure)) {
+        // The laboratory keeps the request: so does the database.
+        record(db, id, QStringLiteral("R"), failure.reason);
+        work.commit();
+        return {TLabRemovalEnd::Refused, failure.shown, tell.failureText.isEmpty()};
+    }
+    try {
+        UnitOfWork finish(db);
+        runFinish(db, plan[u"finish"].toArray());
+        finish.commit();
+    } catch (const DbError& e) {
+        // The request changed meanwhile (charged, removed elsewhere): the database keeps it,
+        // and the laboratory is told back what it gave up.
+        record(db, id, QStringLiteral("F"), DBErrorMessage(e.text()));
+        if (plan.contains(u"undo"))
+            insertRow(db, kind, QStringLiteral("0"), QStringLiteral("undo-%1").arg(id),
+                      messageOf(plan[u"undo"].toObject()), QString(), id, false);
+        work.commit();
+        return {TLabRemovalEnd::DatabaseRefused, e.text()};
+    }
+    record(db, id, QStringLiteral("1"), kSent);
+    if (plan.contains(u"after"))
+        insertRow(db, kind, QStringLiteral("0"), QStringLiteral("after-%1").arg(id), messageOf(plan[u"after"].toObject()),
+                  QString(), id, false);
+    work.commit();
+    return {TLabRemovalEnd::Removed, {}};
+}
+
+QString kindName(int kind)
+{
+    switch (kind) {
+    case 1:
+        return QStringLiteral("复制检验单");
+    case 2:
+        return QStringLiteral("删除检验单");
+    case 3:
+        return QStringLiteral("检验申请");
+    case 4:
+        return QStringLiteral("冲销检验单");
+    case 5:
+        return QStringLiteral("撤销冲销");
+    default:
+        return QStringLiteral("检验申请");
+    }
+}
+
+}  // namespace
+
+// ---- one writer's messages ---------------------------------------------------------------------
+
+void TLisOutbox::Post(DbSession& db, const TLisMessage& m)
+{
+    if (m_batch.isEmpty())
+        m_batch = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    insertRow(db, m.failureLog > 0 ? m.failureLog : 3, QStringLiteral("0"), m_batch, m, QString(), QVariant(), false);
+    ++m_posted;
+}
+
+void TLisOutbox::Discard()
+{
+    m_batch.clear();
+    m_posted = 0;
+}
+
+bool TLisOutbox::Send(DbSession& db, ILisObjects& lis)
+{
+    const QString batch = m_batch;
+    Discard();
+    if (batch.isEmpty())
+        return true;
+    std::vector<qint64> ids;
+    DbResult q = db.exec({QStringLiteral("select ID0000 from YS_JYXTFS where PCH000=? and ZT0000 in ('0','2') "
+                                         "order by ID0000"),
+                          {batch}});
+    while (q.next())
+        ids.push_back(q.value(0).toLongLong());
+    bool all = true;
+    for (qint64 id : ids) {
+        for (;;) {
+            TLisFailure failure;
+            if (sendRow(db, lis, id, failure) != RowSend::Failed)
+                break;
+            if (failure.shown == failure.reason)
+                ShowMsgBox(failure.shown, IMessageBoxes::Plain);
+            else
+                ShowInfo(failure.shown);
+            // The message is kept whatever the answer: sent again now, or later from the lab
+            // list; the next messages go on either way.
+            if (!ShowYesNo(QStringLiteral("是否重新发送到检验系统？"), QStringLiteral("询问"))) {
+                all = false;
+                break;
+            }
+        }
+    }
+    return all;
+}
+
+// ---- what is left ------------------------------------------------------------------------------
+
+int SendUnsentLisMessages(DbSession& db, ILisObjects& lis)
+{
+    std::vector<std::pair<qint64, bool>> rows;  // id, pending removal
+    {
+        DbResult q = db.exec(QStringLiteral("select ID0000, ZT0000 from YS_JYXTFS where ZT0000 in ('0','2','P') "
+                                            "order by ID0000"));
+        while (q.next())
+            rows.emplace_back(q.value(0).toLongLong(), q.text(1).trimmed() == u"P");
+    }
+    for (const auto& [id, pending] : rows) {
+        if (pending) {
+            UnitOfWork work(db);  // left without a commit: nothing to settle there
+            settle(db, work, lis, id, true);
+        } else {
+            TLisFailure failure;
+            sendRow(db, lis, id, failure);
+        }
+    }
+    return UnsentLisMessageCount(db);
+}
+
+QString TLisUnsent::Describe() const
+{
+    QString why = reason;
+    if (why.isEmpty())
+        why = state == u"P" ? QStringLiteral("等待检验系统答复") : QStringLiteral("尚未发送");
+    return BRXM00.trimmed() + QStringLiteral(" 挂号") + GHH000.trimmed() + QStringLiteral(" 申请单") + YJDJH0 +
+           QStringLiteral(" ") + kindName(kind) + QStringLiteral(" ") +
+           written.toString(QStringLiteral("yyyy.MM.dd HH:mm:ss")) + QStringLiteral("：") + why;
+}
+
+std::vector<TLisUnsent> UnsentLisMessages(DbSession& db)
+{
+    std::vector<TLisUnsent> out;
+    DbResult q = db.exec(QStringLiteral("select ID0000, FSLB00, ZT0000, GHH000, BRXM00, YJDJH0, FSJG00, CJSJ00, FSCS00 "
+                                        "from YS_JYXTFS where ZT0000 in ('0','2','P') order by ID0000"));
+    while (q.next()) {
+        TLisUnsent u;
+        u.id = q.value(0).toLongLong();
+        u.kind = q.value(1).toInt();
+        u.state = q.text(2).trimmed();
+        u.GHH000 = q.text(3).trimmed();
+        u.BRXM00 = q.text(4).trimmed();
+        u.YJDJH0 = q.text(5).trimmed();
+        u.reason = q.text(6).trimmed();
+        u.written = q.value(7).toDateTime();
+        u.tries = q.value(8).toInt();
+        out.push_back(std::move(u));
+    }
+    return out;
+}
+
+int UnsentLisMessageCount(DbSession& db)
+{
+    return db.scalar(QStringLiteral("select count(*) from YS_JYXTFS where ZT0000 in ('0','2','P')")).toInt();
+}
+
+void InstallLisStartSend()
+{
+    SetLisStartSend([](ILisObjects& lis) {
+        if (!frmDB)
+            return;
+        try {
+            SendUnsentLisMessages(frmDB->DBHis, lis);
+        } catch (const DbError& e) {
+            // Kept for the lab page's start and the lab list's popup.
+            qWarning().noquote() << "laboratory messages not sent at the start:" << e.text();
+        }
+    });
+}
+
+void ResendLisMessages(DbSession& db, ILisObjects& lis)
+{
+    SendUnsentLisMessages(db, lis);
+    const std::vector<TLisUnsent> left = UnsentLisMessages(db);
+    if (left.empty()) {
+        ShowInfo(QStringLiteral("检验申请已全部发送到检验系统。"));
+        return;
+    }
+    QStringList lines;
+    for (const TLisUnsent& u : left)
+        lines << u.Describe();
+    ShowInfo(QStringLiteral("以下检验申请未能发送到检验系统：\n") + lines.join(u'\n'));
+}
+
+// ---- removals ----------------------------------------------------------------------------------
+
+qint64 MarkLabRemoval(DbSession& db, const TLabRemoval& removal)
+{
+    QJsonObject plan;
+    plan[u"finish"] = finishJson(removal);
+    if (removal.undo)
+        plan[u"undo"] = messageJson(*removal.undo);
+    if (removal.after)
+        plan[u"after"] = messageJson(*removal.after);
+    TLisMessage tell = removal.tell;
+    if (tell.failureLog == 0)
+        tell.failureLog = removal.kind;
+    DbResult q = insertRow(db, removal.kind, QStringLiteral("P"), QString(), tell, jsonText(plan), QVariant(), true);
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+void ShowLabRefusal(const TLabRemovalEnd& end)
+{
+    if (end.laboratoryWords)
+        ShowMsgBox(end.text, IMessageBoxes::Plain);
+    else
+        ShowInfo(end.text);
+}
+
+void TryLabRemoval(DbSession& db, const TLabRemoval& removal)
+{
+    UnitOfWork trial(db);
+    runFinish(db, finishJson(removal));
+    trial.rollback();
+}
+
+TLabRemovalEnd SettleLabRemoval(DbSession& db, ILisObjects& lis, qint64 id)
+{
+    TLabRemovalEnd end;
+    {
+        UnitOfWork work(db);
+        end = settle(db, work, lis, id, false);
+    }
+    if (end.kind == TLabRemovalEnd::DatabaseRefused || end.kind == TLabRemovalEnd::Removed) {
+        // What follows the removal (or tells it back) at once, as any message after its commit.
+        DbResult q = db.exec({QStringLiteral("select ID0000 from YS_JYXTFS where FYID00=? and ZT0000 in ('0','2')"), {id}});
+        std::vector<qint64> back;
+        while (q.next())
+            back.push_back(q.value(0).toLongLong());
+        for (qint64 b : back) {
+            TLisFailure failure;
+            sendRow(db, lis, b, failure);
+        }
+    }
+    return end;
+}
