@@ -535,9 +535,20 @@ private:
 
 }  // namespace
 
+QString RecordVersionSql()
+{
+    return QStringLiteral("md5(concat_ws(chr(1), coalesce(SFCZ00,''), coalesce(JZRQSJ,''), coalesce(JZYS00::text,''),"
+                          " coalesce(ZS0000,''), coalesce(FBRQ00,''), coalesce(TW0000,''), coalesce(XTCS00,''),"
+                          " coalesce(HXCS00,''), coalesce(SSY000,''), coalesce(SZY000,''), coalesce(SZ0000,''),"
+                          " coalesce(ST0000,''), coalesce(MX0000,''), coalesce(md5(BS0000),''), coalesce(md5(TGJC00),''),"
+                          " coalesce(md5(SYSJC0),''), coalesce(md5(ZDCLNR),'')))");
+}
+
 DbResult AskCaseRecord(DbSession& db, const QVariant& visitId)
 {
-    return db.exec({QStringLiteral("select * from YS_BRBQB0 where GHID00=?"), {visitId}});
+    return db.exec({QStringLiteral("select * from YS_BRBQB0 cross join lateral (select %1 RECORD_VERSION) v where GHID00=?")
+                        .arg(RecordVersionSql()),
+                    {visitId}});
 }
 
 std::optional<TCaseRecord> CaseRecordOf(DbResult& q)
@@ -563,6 +574,7 @@ std::optional<TCaseRecord> CaseRecordOf(DbResult& q)
     r.SZ0000 = RtValue(q, "SZ0000");
     r.ST0000 = RtValue(q, "ST0000");
     r.MX0000 = RtValue(q, "MX0000");
+    r.version = RtValue(q, "RECORD_VERSION");
     return r;
 }
 
