@@ -251,6 +251,11 @@ void THistoryOrdersTab::CloseOrders()
     --m_hold;
 }
 
+DbSession& THistoryOrdersTab::listSession()
+{
+    return m_wrote ? m_db : ReportSession();
+}
+
 void THistoryOrdersTab::OpenOrders(const QString& ghh000, const QString& brid00)
 {
     CloseOrders();
@@ -260,7 +265,7 @@ void THistoryOrdersTab::OpenOrders(const QString& ghh000, const QString& brid00)
     // The line display waits while the list opens, also when the opening fails.
     ++m_hold;
     try {
-        QueryCfzl.Open(ReportSession());
+        QueryCfzl.Open(listSession());
         LayGridColumns(ui.DBGridEhCfzl, m_orders);
         if (!QueryCfzl.IsEmpty())
             SetGridCurrentRow(ui.DBGridEhCfzl, 0);
@@ -289,7 +294,7 @@ void THistoryOrdersTab::OpenVisitOrders(const QString& ghid)
     if (hold)
         ++m_hold;
     try {
-        QueryCfzl.Open(ReportSession());
+        QueryCfzl.Open(listSession());
         LayGridColumns(ui.DBGridEhCfzl, m_orders);
         // The columns exist once the list has been read.
         ui.DBGridEhCfzl->setColumnFooter(m_orders->columnOf(QStringLiteral("CFLSH0")),
@@ -459,6 +464,7 @@ void THistoryOrdersTab::NCxsqClick()
         RequestOrderReversal(m_db, no, Login().CurEmpNo, Login().CurDeptNo);
     }
     // Also after No: the list is read again.
+    m_wrote = true;
     if (ReopenOrders)
         ReopenOrders();
 }
@@ -473,6 +479,7 @@ void THistoryOrdersTab::NCxcxsqClick()
         return;
     // The withdrawal is committed here: no work of it stays open after the action.
     WithdrawOrderReversal(m_db, currentValue("CFLSH0"), Login().CurEmpNo, Login().CurDeptNo);
+    m_wrote = true;
     ShowInfo(QStringLiteral("成功撤销“") + name + QStringLiteral("”的冲消申请!"));
     if (ReopenOrders)
         ReopenOrders();
@@ -486,6 +493,7 @@ void THistoryOrdersTab::NzfClick()
     // the order's lock, and a refusal comes after that work has ended.
     const QString refusal = VoidHistoryOrder(m_db, currentValue("CFBZ00") == QStringLiteral("1"),
                                              currentValue("CFLSH0"), currentValue("CFMC00"));
+    m_wrote = true;
     if (!refusal.isEmpty())
         ShowWarning(refusal);
     if (ReopenOrders)
