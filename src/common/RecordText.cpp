@@ -8,6 +8,7 @@
 #include "db/SqlRoutines.h"
 #include "db/UnitOfWork.h"
 
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -537,11 +538,14 @@ private:
 
 QString RecordVersionSql()
 {
-    return QStringLiteral("md5(concat_ws(chr(1), coalesce(SFCZ00,''), coalesce(JZRQSJ,''), coalesce(JZYS00::text,''),"
-                          " coalesce(ZS0000,''), coalesce(FBRQ00,''), coalesce(TW0000,''), coalesce(XTCS00,''),"
-                          " coalesce(HXCS00,''), coalesce(SSY000,''), coalesce(SZY000,''), coalesce(SZ0000,''),"
-                          " coalesce(ST0000,''), coalesce(MX0000,''), coalesce(md5(BS0000),''), coalesce(md5(TGJC00),''),"
-                          " coalesce(md5(SYSJC0),''), coalesce(md5(ZDCLNR),'')))");
+    // Every column as text, whatever its type (the signs are numbers, the dates texts).
+    QStringList parts;
+    for (const char* column : {"SFCZ00", "JZRQSJ", "JZYS00", "ZS0000", "FBRQ00", "TW0000", "XTCS00", "HXCS00", "SSY000",
+                               "SZY000", "SZ0000", "ST0000", "MX0000"})
+        parts << QStringLiteral("coalesce(%1::text,'')").arg(QLatin1String(column));
+    for (const char* column : {"BS0000", "TGJC00", "SYSJC0", "ZDCLNR"})
+        parts << QStringLiteral("coalesce(md5(%1),'')").arg(QLatin1String(column));
+    return QStringLiteral("md5(concat_ws(chr(1), %1))").arg(parts.join(QStringLiteral(", ")));
 }
 
 DbResult AskCaseRecord(DbSession& db, const QVariant& visitId)

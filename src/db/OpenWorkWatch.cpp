@@ -17,6 +17,8 @@ int g_handlerWaits = 0;
 // report: neither has the connection been seen out of its transaction nor has the user
 // acted again.
 bool g_reported = false;
+// A bare transaction on the working connection is the test's own (IgnoreBareTransactionAtBoxes).
+bool g_bareTransactionIgnored = false;
 
 std::vector<const DbSession*>& watchedSessions()
 {
@@ -51,7 +53,7 @@ bool workOpen(const DbSession& s) { return s.inTransaction() || s.openUnits() > 
 // The watched connection whose work is open, or null.
 const DbSession* openWorkSession()
 {
-    if (frmDB && workOpen(frmDB->DBHis))
+    if (frmDB && (g_bareTransactionIgnored ? frmDB->DBHis.openUnits() > 0 : workOpen(frmDB->DBHis)))
         return &frmDB->DBHis;
     for (const DbSession* s : watchedSessions())
         if (workOpen(*s))
@@ -132,6 +134,12 @@ bool ReportWaitUnderOpenWork(const QString& what)
 void ResetOpenWorkWatch()
 {
     g_reported = false;
+    g_bareTransactionIgnored = false;
+}
+
+void IgnoreBareTransactionAtBoxes()
+{
+    g_bareTransactionIgnored = true;
 }
 
 void WatchOpenWorkAtIdle()

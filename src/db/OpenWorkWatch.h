@@ -29,8 +29,14 @@ bool ReportOpenWorkAtIdle();
 // was open and the wait is not one of the required ones).
 bool ReportWaitUnderOpenWork(const QString& what);
 
-// Forgets that the current transaction was reported (tests start afresh).
+// Forgets that the current transaction was reported, and watches bare transactions again
+// (tests start afresh).
 void ResetOpenWorkWatch();
+
+// For a test whose own rows wait uncommitted on the working connection for the code under
+// test to read (the transaction is the test's, not the program's): a box is then reported
+// only while a unit of work is open.
+void IgnoreBareTransactionAtBoxes();
 
 // While one lives, an event loop that runs is one a handler waits in: the message-box
 // and modal-dialog seams hold one around their loops (the box itself has been checked
