@@ -106,7 +106,8 @@ void TRecordTemplateStore::EnsureWholeRecordRoot(qint64 owner, const QString& sc
             .toInt() == 0)
         m_db.exec({QStringLiteral("insert into YS_BQMB00 (MBID00,MBBH00,SYDXBH,MBMC00,CZY000,YXFW00,WBSM00,PYSM00,CJRQ00,"
                                  "CJSJ00) values (nextval('SQ_YS_BQMB00_MBID00'),?,?,?,?,?,' ',' ',"
-                                 "to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'))"),
+                                 "to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'))"
+                                 " on conflict do nothing"),
                   {scope, owner, name, Login().CurEmpNo, scope}});
     work.commit();
 }

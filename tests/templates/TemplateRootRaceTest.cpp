@@ -40,8 +40,8 @@ TEST_F(TemplateRootRace, ASecondSessionCreatingTheSameRootWaitsAndFindsIt)
         const char* count;
     } cases[] = {
         {"whole-record root",
-         "select pg_advisory_xact_lock(hashtext('YS_BQMB00'), hashtext('0/97901')); "
-         "insert into YS_BQMB00 (MBID00, MBBH00, SYDXBH, MBMC00, YXFW00) values (nextval('SQ_YS_BQMB00_MBID00'), '0', 97901, '根', '0')",
+         "insert into YS_BQMB00 (MBID00, MBBH00, SYDXBH, MBMC00, YXFW00) values (nextval('SQ_YS_BQMB00_MBID00'), '0', 97901, '根', '0'); "
+         "select pg_advisory_xact_lock(hashtext('YS_BQMB00'), hashtext('0/97901'))",
          [](TRecordTemplateStore& s) { s.EnsureWholeRecordRoot(kOwner, QStringLiteral("0"), QStringLiteral("根")); },
          "select count(*) from YS_BQMB00 where SYDXBH=97901"},
         {"section node",
