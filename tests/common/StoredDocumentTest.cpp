@@ -228,11 +228,7 @@ TEST_F(RequestDocumentTest, AFailedSaveRollsBackTheNewRowSoTheNextSaveWritesIt)
     // A database refusal ends the same way.
     doc.Inserted = false;
     doc.No = "not a number";
-    // (No caller of the program saves a document inside its unit: the box shown so is
-    // reported as work left open under a box.)
-    bool saved = true;
-    EXPECT_NONFATAL_FAILURE(saved = SaveRequestDocument(his, doc), "a box waits for the user while the working connection");
-    EXPECT_FALSE(saved);
+    EXPECT_FALSE(SaveRequestDocument(his, doc));
     EXPECT_TRUE(boxes.take().at(0).text.startsWith("保存失败"));
     EXPECT_FALSE(his.inTransaction());
     EXPECT_EQ(rows(), 1);
