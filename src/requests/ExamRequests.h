@@ -129,6 +129,10 @@ public:
     void AfterCommit(TSaveRun& run) override;
     QStringList written;  // the request numbers of the last save
     std::function<void()> afterCommit;
+    // Before the requests are written, outside any unit: the visit's special disease asked
+    // when the switches want it (the page selects the choice in its combo, which the write
+    // reads). None: not asked.
+    std::function<void()> chooseSpecialDisease;
 
 private:
     std::function<std::vector<TExamCatalogueRow>()> m_rows;
