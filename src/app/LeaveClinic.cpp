@@ -22,16 +22,10 @@ bool LeaveClinicApplies(DbSession& db, int deptNo, int empNo)
 void MarkDoctorLeft(DbSession& journal, int empNo)
 {
     // One statement: a second session of the same doctor marking him at the same moment
-<<<<<<< HEAD
-    // finds the row the first one inserted and sets it, never a duplicate key.
-    journal.exec({QStringLiteral("insert into XT_YHCS00(YGBH00,NAME00,VALUE0,BZ0000) values (?,'YS_JZZTSZ','0',"
-                                "'医生就诊状态  1就诊 0离诊') on conflict (YGBH00,NAME00) do update set VALUE0='0'"),
-=======
     // finds the row the first wrote and updates it, instead of failing on its key.
     journal.exec({QStringLiteral("insert into XT_YHCS00(YGBH00,NAME00,VALUE0,BZ0000) values (?,'YS_JZZTSZ','0',"
                                 "'医生就诊状态  1就诊 0离诊') "
                                 "on conflict (YGBH00,NAME00) do update set VALUE0='0'"),
->>>>>>> main
                  {empNo}});
 }
 
