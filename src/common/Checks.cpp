@@ -212,6 +212,10 @@ bool RunRegFee(const QString& charged, const QString& category, const QString& p
         work.commit();
         return true;
     } catch (const DbError& e) {
+        // Inside a caller's unit no box may wait while its rows are held: the refusal goes
+        // to the caller, who says it once its work has ended.
+        if (frmDB->DBHis.openUnits() > 0)
+            throw;
         failure = e;
     }
     ShowDBError(QStringLiteral("计算病人的挂号费"), *failure);

@@ -58,7 +58,8 @@ bool NeedCardioReport(DbSession& db, const QString& GHID00);
 // whole fee, Cash the part paid in cash. CalcRegFeeCharged asks for the fee charged
 // through the account. The call is a unit of work (a part of the caller's when one is
 // open); on an error it is rolled back first, then ShowDBError with the caption
-// "计算病人的挂号费", false. A patient id of none goes in as NULL (no patient).
+// "计算病人的挂号费", false; inside a caller's unit the DbError goes to the caller instead
+// (no box while the caller's rows are held). A patient id of none goes in as NULL (no patient).
 bool CalcRegFee(const QString& category, const QString& patientCategory, const QString& privilege,
                 const QString& reason, int department, DbId patientId, Money& total, Money& cash,
                 int doctor = 0, DbId scheduleId = DbId(0));

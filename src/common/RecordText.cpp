@@ -8,6 +8,7 @@
 #include "db/SqlRoutines.h"
 #include "db/UnitOfWork.h"
 
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -535,9 +536,23 @@ private:
 
 }  // namespace
 
+QString RecordVersionSql()
+{
+    // Every column as text, whatever its type (the signs are numbers, the dates texts).
+    QStringList parts;
+    for (const char* column : {"SFCZ00", "JZRQSJ", "JZYS00", "ZS0000", "FBRQ00", "TW0000", "XTCS00", "HXCS00", "SSY000",
+                               "SZY000", "SZ0000", "ST0000", "MX0000"})
+        parts << QStringLiteral("coalesce(%1::text,'')").arg(QLatin1String(column));
+    for (const char* column : {"BS0000", "TGJC00", "SYSJC0", "ZDCLNR"})
+        parts << QStringLiteral("coalesce(md5(%1),'')").arg(QLatin1String(column));
+    return QStringLiteral("md5(concat_ws(chr(1), %1))").arg(parts.join(QStringLiteral(", ")));
+}
+
 DbResult AskCaseRecord(DbSession& db, const QVariant& visitId)
 {
-    return db.exec({QStringLiteral("select * from YS_BRBQB0 where GHID00=?"), {visitId}});
+    return db.exec({QStringLiteral("select * from YS_BRBQB0 cross join lateral (select %1 RECORD_VERSION) v where GHID00=?")
+                        .arg(RecordVersionSql()),
+                    {visitId}});
 }
 
 std::optional<TCaseRecord> CaseRecordOf(DbResult& q)
@@ -563,6 +578,7 @@ std::optional<TCaseRecord> CaseRecordOf(DbResult& q)
     r.SZ0000 = RtValue(q, "SZ0000");
     r.ST0000 = RtValue(q, "ST0000");
     r.MX0000 = RtValue(q, "MX0000");
+    r.version = RtValue(q, "RECORD_VERSION");
     return r;
 }
 

@@ -40,10 +40,19 @@ struct TCaseRecord {
     QString SZ0000;
     QString ST0000;
     QString MX0000;
+    // The version of the record's text as read (RecordVersionSql): a save writes over the
+    // row only while it is still this version.
+    QString version;
 
     // "1" selects the first-visit page; every other value (also none) the follow-up page.
     bool FirstVisit() const { return SFCZ00.trimmed() == QStringLiteral("1"); }
 };
+
+// The version of a record row's text, an SQL expression over the columns of YS_BRBQB0:
+// it changes with every change of what the doctor writes (complaint, sections, signs,
+// dates, doctor), not with the flags other steps set on the row (the report mark, the
+// visit id a registration moves).
+QString RecordVersionSql();
 
 // The visit's record row ("select * from YS_BRBQB0 where GHID00=:GHID00"); nothing when
 // the visit has none. Database errors reach the caller.

@@ -2,6 +2,7 @@
 #include "db/OpenWorkWatch.h"
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QPointer>
 
 namespace {
@@ -40,7 +41,9 @@ int RunModal(QWidget* dialog, const std::function<int()>& runLoop)
     const bool freesItself = dialog->testAttribute(Qt::WA_DeleteOnClose);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     int result = QDialog::Rejected;
-    // A save that asks in a dialog waits here for the answer with its work open.
+    // No dialog waits for the user with work open: the watch reports one that does.
+    const auto* box = qobject_cast<const QMessageBox*>(dialog);
+    ReportWaitUnderOpenWork(box ? box->text() : ModalDialogName(dialog));
     const HandlerWait waiting;
     if (handler()) {
         dialog->setWindowModality(Qt::ApplicationModal);

@@ -107,6 +107,7 @@ void QtMessageBoxes::detailBox(const QString& caption, const QString& shortText,
         return printBox(caption, shortText);
     TfrmMessage dlg(QApplication::activeWindow());
     dlg.setMessage(caption, shortText, details, showDetails);
+    ReportWaitUnderOpenWork(shortText);
     const HandlerWait waiting;
     dlg.exec();
 }

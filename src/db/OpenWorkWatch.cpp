@@ -7,6 +7,8 @@
 #include <QEvent>
 #include <QPointer>
 #include <QThread>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -15,6 +17,49 @@ int g_handlerWaits = 0;
 // report: neither has the connection been seen out of its transaction nor has the user
 // acted again.
 bool g_reported = false;
+// A bare transaction on the working connection is the test's own (IgnoreBareTransactionAtBoxes).
+bool g_bareTransactionIgnored = false;
+
+std::vector<const DbSession*>& watchedSessions()
+{
+    static std::vector<const DbSession*> sessions;
+    return sessions;
+}
+
+// The waits the hospital's rules require while work is open: a box or dialog (by its
+// text or its dialog name) that must be answered before the rows it holds are let go.
+// Each is one the rules ask inside the unit, where rolling back first would give the row
+// to another desk between the answer and the write. Keep it short; every entry says why.
+struct RequiredWait {
+    const char* what;
+    const char* reason;
+};
+const RequiredWait kRequiredWaits[] = {
+    // None today: every question is asked after its unit has rolled back, and the work
+    // is done again from the answer.
+    {nullptr, nullptr},
+};
+
+bool isRequiredWait(const QString& what)
+{
+    for (const RequiredWait& w : kRequiredWaits)
+        if (w.what && what == QString::fromUtf8(w.what))
+            return true;
+    return false;
+}
+
+bool workOpen(const DbSession& s) { return s.inTransaction() || s.openUnits() > 0; }
+
+// The watched connection whose work is open, or null.
+const DbSession* openWorkSession()
+{
+    if (frmDB && (g_bareTransactionIgnored ? frmDB->DBHis.openUnits() > 0 : workOpen(frmDB->DBHis)))
+        return &frmDB->DBHis;
+    for (const DbSession* s : watchedSessions())
+        if (workOpen(*s))
+            return s;
+    return nullptr;
+}
 
 // Sees every event of the application: a key or a mouse button of the user starts a new
 // action, whose return to the loop is checked afresh.
@@ -46,12 +91,23 @@ QPointer<UserActionFilter> g_filter;
 HandlerWait::HandlerWait() { ++g_handlerWaits; }
 HandlerWait::~HandlerWait() { --g_handlerWaits; }
 
+WatchedSession::WatchedSession(const DbSession& session) : m_session(&session)
+{
+    watchedSessions().push_back(m_session);
+}
+
+WatchedSession::~WatchedSession()
+{
+    auto& v = watchedSessions();
+    v.erase(std::find(v.begin(), v.end(), m_session));
+}
+
 bool ReportOpenWorkAtIdle()
 {
     if (g_handlerWaits > 0 || !frmDB)
         return false;
     const DbSession& his = frmDB->DBHis;
-    if (!his.inTransaction() && his.openUnits() == 0) {
+    if (!workOpen(his)) {
         g_reported = false;
         return false;
     }
@@ -64,9 +120,26 @@ bool ReportOpenWorkAtIdle()
     return true;
 }
 
+bool ReportWaitUnderOpenWork(const QString& what)
+{
+    const DbSession* s = openWorkSession();
+    if (!s || isRequiredWait(what))
+        return false;
+    qCritical().noquote() << "a box waits for the user while the working connection" << s->connectionName()
+                          << (s->openUnits() > 0 ? "holds an open unit of work" : "is inside a transaction")
+                          << ":" << what;
+    return true;
+}
+
 void ResetOpenWorkWatch()
 {
     g_reported = false;
+    g_bareTransactionIgnored = false;
+}
+
+void IgnoreBareTransactionAtBoxes()
+{
+    g_bareTransactionIgnored = true;
 }
 
 void WatchOpenWorkAtIdle()

@@ -65,14 +65,22 @@ void ApplyCachedUpdates(DbSession& db, const TDictTable& t, const TCachedRowsMod
             sql = &st.insert;
             break;
         }
+        DbResult done;
         try {
-            db.exec({*sql, values});
+            done = db.exec({*sql, values});
         } catch (const DbError&) {
             if (onRowError)
                 onRowError(c);
             throw;
         }
+        if (c.kind != TCachedRowsModel::Change::Insert && done.numRowsAffected() == 0)
+            throw TDictRowGone();
     }
+}
+
+bool IsDictRowGone(const DbError& e)
+{
+    return dynamic_cast<const TDictRowGone*>(&e) != nullptr;
 }
 
 void StoreCachedUpdates(DbSession& db, const TDictTable& t, const TCachedRowsModel& model,

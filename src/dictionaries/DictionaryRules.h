@@ -1,4 +1,5 @@
 #pragma once
+#include "db/DbError.h"
 #include "db/SqlIdentifier.h"
 #include "widgets/CachedRowsModel.h"
 
@@ -33,9 +34,18 @@ struct TDictStatements {
 };
 TDictStatements DictStatements(const TDictTable& t);
 
+// A changed or deleted row that is no longer there (another workstation deleted or
+// re-keyed it since it was read): the save stops with this error, never reported as saved.
+class TDictRowGone : public DbError {
+public:
+    TDictRowGone() : DbError(QStringLiteral("该记录已被其他工作站修改或删除，请刷新后重新保存！")) {}
+};
+bool IsDictRowGone(const DbError& e);
+
 // Applies the model's pending changes on the session (deletions, then changes, then new
 // rows). A change that the database refuses is handed to onRowError, when given, before
-// its error reaches the caller; nothing after it runs. Throws DbError.
+// its error reaches the caller; nothing after it runs. A change or deletion that finds no
+// row throws TDictRowGone (not handed to onRowError). Throws DbError.
 void ApplyCachedUpdates(DbSession& db, const TDictTable& t, const TCachedRowsModel& model,
                         const std::function<void(const TCachedRowsModel::Change&)>& onRowError = {});
 // The same in one unit of work of its own, committed before it returns; on an error nothing

@@ -392,8 +392,8 @@ void TDictModeWindow::TBtnDeleteClick()
         ApplyCachedUpdates(db(), Table(), *m_model);
         uow.commit();
         m_model->commitUpdates();
-    } catch (const DbError&) {
-        ShowError(QStringLiteral("删除出错!"));
+    } catch (const DbError& e) {
+        ShowError(IsDictRowGone(e) ? e.text() : QStringLiteral("删除出错!"));
     }
     m_deleted = true;
     TBtnRefreshClick();
@@ -421,7 +421,13 @@ bool TDictModeWindow::CheckRows()
     return true;
 }
 
-void TDictModeWindow::SaveFailed(const DbError&) {}
+void TDictModeWindow::SaveFailed(const DbError& e)
+{
+    // A window without an error handler of its own still says that a row it changed is
+    // gone: the save was not stored.
+    if (!HasUpdateErrorHandler() && IsDictRowGone(e))
+        ShowDBError(windowTitle(), e);
+}
 
 void TDictModeWindow::TBtnSaveClick()
 {
@@ -439,17 +445,19 @@ void TDictModeWindow::TBtnSaveClick()
         if (HasUpdateErrorHandler())
             onRow = [this, &rowRefused](const TCachedRowsModel::Change& c) {
                 rowRefused = true;
-                ShowWarning(QStringLiteral("含有重复记录,自动删除后保存!"));
                 m_model->abandonChange(c.uid);
             };
         ApplyCachedUpdates(db(), Table(), *m_model, onRow);
         uow.commit();
         m_model->commitUpdates();
     } catch (const DbError& e) {
-        // The unit of work has rolled back everything of this save. A refused row has
-        // been told; a failure of no row (the commit, the connection) must not pass
-        // unseen either.
-        if (HasUpdateErrorHandler() && !rowRefused)
+        // The unit of work has rolled back everything of this save before anything is
+        // said: the rows earlier statements touched are no longer held while the box
+        // waits. A failure of no row (the commit, the connection) must not pass unseen
+        // either.
+        if (rowRefused)
+            ShowWarning(QStringLiteral("含有重复记录,自动删除后保存!"));
+        else if (HasUpdateErrorHandler())
             ShowDBError(windowTitle(), e);
         SaveFailed(e);
         return;

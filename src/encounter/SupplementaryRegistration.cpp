@@ -117,6 +117,10 @@ void TSupplementaryRegistration::copyLastDiagnoses(const QString& lastGhid)
 {
     try {
         const QVariant ghid = m_visit.CurGhxx.GHID00.toDb();
+        // Counted under the registration's lock in the unit that copies: a second desk
+        // copying at the same moment waits, then finds the diagnoses and copies nothing.
+        UnitOfWork work(m_db);
+        m_db.exec({QStringLiteral("select 1 from SF_BRXXB0 where GHID00=? for update"), {ghid}});
         if (m_db.scalar({QStringLiteral("select count(*) from YS_BRZDXX where GHID00=?"), {ghid}}).toInt() > 0)
             return;
         QVariantList values{ghid, m_visit.CurGhxx.GHH000.trimmed(), NumberOrNull(lastGhid)};
@@ -129,7 +133,6 @@ void TSupplementaryRegistration::copyLastDiagnoses(const QString& lastGhid)
             sql += QStringLiteral(" and exists (select 1 from SF_BRXXB0 where GHID00=a.GHID00 and GHRQ00>=?)");
             values << WsParams.YS_XSSCGHZDRQ.trimmed();
         }
-        UnitOfWork work(m_db);
         m_db.exec({sql, values});
         work.commit();
     } catch (const DbError&) {

@@ -255,6 +255,11 @@ void THistoryOrdersTab::CloseOrders()
     --m_hold;
 }
 
+DbSession& THistoryOrdersTab::listSession()
+{
+    return m_wrote ? m_db : ReportSession();
+}
+
 void THistoryOrdersTab::OpenOrders(const QString& ghh000, const QString& brid00)
 {
     CloseOrders();
@@ -264,7 +269,7 @@ void THistoryOrdersTab::OpenOrders(const QString& ghh000, const QString& brid00)
     // The line display waits while the list opens, also when the opening fails.
     ++m_hold;
     try {
-        QueryCfzl.Open(ReportSession());
+        QueryCfzl.Open(listSession());
         LayGridColumns(ui.DBGridEhCfzl, m_orders);
         if (!QueryCfzl.IsEmpty())
             SetGridCurrentRow(ui.DBGridEhCfzl, 0);
@@ -293,7 +298,7 @@ void THistoryOrdersTab::OpenVisitOrders(const QString& ghid)
     if (hold)
         ++m_hold;
     try {
-        QueryCfzl.Open(ReportSession());
+        QueryCfzl.Open(listSession());
         LayGridColumns(ui.DBGridEhCfzl, m_orders);
         // The columns exist once the list has been read.
         ui.DBGridEhCfzl->setColumnFooter(m_orders->columnOf(QStringLiteral("CFLSH0")),
@@ -490,6 +495,7 @@ void THistoryOrdersTab::NCxsqClick()
         }
     }
     // Also after No: the list is read again.
+    m_wrote = true;
     if (ReopenOrders)
         ReopenOrders();
 }
@@ -503,6 +509,7 @@ void THistoryOrdersTab::NCxcxsqClick()
                    QStringLiteral("撤销冲销申请确认")))
         return;
     // The withdrawal is committed here: no work of it stays open after the action.
+    m_wrote = true;
     const QString no = currentValue("CFLSH0");
     // The request reversed: the row's own, or the one its reversal row names (that row
     // names no specimen: the reversed request tells a lab request).
@@ -535,6 +542,7 @@ void THistoryOrdersTab::NzfClick()
         return;
     // The state the list showed may be old: the void decides by the state it reads under
     // the order's lock, and a refusal comes after that work has ended.
+    m_wrote = true;
     const bool prescription = currentValue("CFBZ00") == QStringLiteral("1");
     ILisObjects* lis = prescription ? nullptr : labLinkFor(currentValue("CFLB00") == QStringLiteral("4"));
     const QString refusal = lis ? VoidLabRequestAtLab(m_db, *lis, currentValue("CFLSH0"), currentValue("CFMC00"))

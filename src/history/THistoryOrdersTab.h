@@ -96,6 +96,10 @@ private:
     THistoryColumnsModel* m_drugLines = nullptr;
     THistoryColumnsModel* m_itemLines = nullptr;
     int m_hold = 0;
+    // Set once the tab has written (a void or a reversal): its lists then read on the
+    // working session, where that write is, never on a standby that may not have it yet.
+    bool m_wrote = false;
+    DbSession& listSession();
     bool m_overVisits = false;  // the popup last opened over a visit grid
 
     // The widgets, each under its objectName.

@@ -290,6 +290,21 @@ QString CardNumberToWrite(DbSession& db, const TReportCardEntry& e)
     return StrLpad(QString::number(GetSeqNextVal(db, QStringLiteral("SQ_CR_CRBDJ0_KPBH00"))), QStringLiteral("0"), 7);
 }
 
+// The card on screen, locked in the unit that rewrites it: true when another desk has
+// confirmed it since it was read (a confirmed card is never rewritten: its confirmation
+// and confirmer stay as they are). Nothing for a new card.
+bool ShownCardConfirmedUnderLock(DbSession& db, const TReportCardEntry& e)
+{
+    if (e.shownCardNo.trimmed().isEmpty())
+        return false;
+    const DbResult r = db.exec({QStringLiteral("SELECT SFQR00 FROM YS_CRBDJ0 WHERE MZID00=? and trim(KPBH00)=? FOR UPDATE"),
+                                {NumberOrNull(e.visitId), e.shownCardNo.trimmed()}});
+    for (int i = 0; i < r.size(); ++i)
+        if (r.valueAt(i, 0).toString().trimmed() == QLatin1String("Y"))
+            return true;
+    return false;
+}
+
 // W6: the row of the card on screen goes (nothing for a new card).
 void DeleteShownCard(DbSession& db, const TReportCardEntry& e)
 {
@@ -443,9 +458,13 @@ TCardWrite SaveReportCard(DbSession& db, TReportCardEntry& e, QString& cardNo)
     bool needsAttachedCard = false;
     try {
         UnitOfWork uow(db);
-        const QString number = CardNumberToWrite(db, e);
-        DeleteShownCard(db, e);
-        refusal = OncePerPatientRefusal(db, e);
+        if (ShownCardConfirmedUnderLock(db, e))
+            refusal = QStringLiteral("报告已确认不能修改！");
+        const QString number = refusal.isEmpty() ? CardNumberToWrite(db, e) : QString();
+        if (refusal.isEmpty()) {
+            DeleteShownCard(db, e);
+            refusal = OncePerPatientRefusal(db, e);
+        }
         if (refusal.isEmpty()) {
             if (WsParams.CR_YGCRBSFBTFK && !e.attachedCardLink.trimmed().isEmpty()) {
                 e.cardId = DbId::fromText(e.attachedCardLink);
@@ -495,6 +514,13 @@ TCardWrite WriteConfirmedCard(DbSession& db, TReportCardEntry& e, int confirmerN
     const DbId previousId = e.cardId;
     try {
         UnitOfWork uow(db);
+        // A second confirmer, or one that confirmed since this card was read, finds it
+        // confirmed here and leaves it as the first one left it.
+        if (ShownCardConfirmedUnderLock(db, e)) {
+            uow.rollback();
+            ShowWarning(QStringLiteral("报告已确认,无需再次确认！"));
+            return TCardWrite::Refused;
+        }
         const QString number = CardNumberToWrite(db, e);
         DeleteShownCard(db, e);
         if (WsParams.CR_YGCRBSFBTFK && !e.attachedCardLink.trimmed().isEmpty())

@@ -492,7 +492,10 @@ void TfrmCR_CRBRXX::btnQueryClick()
     const TInfectiousFilter f = Filter();
     ui->qryAccouche->clear();
     ui->qryCRBFK->clear();
-    ui->qryAccouche->setResult(ReadInfectiousList(m_report, f));
+    // The list decides 登记 or 浏览 by each row's card state and writes its corrections back:
+    // it reads on the working session, where the card just saved is (a standby may not have
+    // it yet). The summary only counts, on the report session.
+    ui->qryAccouche->setResult(ReadInfectiousList(m_work, f));
     if (ui->DBGridEh1->model()->rowCount() > 0)
         ui->DBGridEh1->setCurrentIndex(ui->DBGridEh1->model()->index(0, 0));
     ui->SB[0]->setText(QStringLiteral("记录数:") + QString::number(ui->qryAccouche->rowCount()));
@@ -522,7 +525,7 @@ void TfrmCR_CRBRXX::refreshAttached()
         return;
     }
     const QString card = ui->qryAccouche->text(row, QStringLiteral("DJID00"));
-    ui->qryCRBFK->setResult(ReadInfectiousAttachedCard(m_report, card));
+    ui->qryCRBFK->setResult(ReadInfectiousAttachedCard(m_work, card));
 }
 
 void TfrmCR_CRBRXX::openCard(bool browse)

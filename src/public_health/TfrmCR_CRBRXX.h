@@ -14,8 +14,9 @@ class TInputEditBDE;
 class TfrmCR_CRBRXX : public TfrmOperateModel {
     Q_OBJECT
 public:
-    // The list reads through the report session; the corrections are written through the
-    // working session.
+    // The list and its attached cards read through the working session, where the
+    // corrections and the cards opened from it are written; the summary reads through the
+    // report session.
     TfrmCR_CRBRXX(DbSession& work, DbSession& report, QWidget* parent = nullptr)
         : TfrmCR_CRBRXX(false, work, report, parent)
     {

@@ -854,6 +854,7 @@ void TRecordPage::collectDraft(TRecordDraft& d)
 {
     const bool first = !followUpActive();
     d.firstVisit = first;
+    d.readVersion = m_recordVersion;
     d.dateDigits = RpDigits(ui.MEdtJzrq->text());
     d.complaint = ui.REdtZs->text();
     if (first) {
@@ -934,6 +935,7 @@ void TRecordPage::focusField(TRecordField f)
 
 void TRecordPage::recordSaved(const TRecordDraft& d, const QByteArray& composed)
 {
+    m_recordVersion = d.readVersion;
     if (m_frame)
         m_frame->State().FRecordExists = true;
     ui.PgConBl->setTabVisible(ui.PgConBl->indexOf(d.firstVisit ? ui.TsFz : ui.TsCz), false);

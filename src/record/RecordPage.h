@@ -365,6 +365,9 @@ private:
     TInfectiousCard m_card;
     TInfectiousSavePart m_infectiousPart;
     TRecordSavePart m_recordPart;
+    // The version of the visit's record row the page shows: empty when the visit had none;
+    // nothing before a visit is loaded. The save writes only over it.
+    std::optional<QString> m_recordVersion;
     TEncounterPageSettings m_settings;
     QTextEdit* FCurRichEdit = nullptr;
     QWidget* m_menuEditor = nullptr;

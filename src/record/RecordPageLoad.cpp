@@ -109,6 +109,7 @@ void TRecordPage::LoadVisitRecord(DbId GHID)
     loadRegistration(*db, GHID);
 
     const std::optional<TCaseRecord> rec = ReadCaseRecord(*db, GHID.toDb());
+    m_recordVersion = rec ? rec->version : QString();
     if (m_frame)
         m_frame->State().FRecordExists = rec.has_value();
     const bool simple = WsParams.YS_SFXSJJMS;

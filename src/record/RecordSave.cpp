@@ -116,29 +116,42 @@ TRecordField CheckRecordDraft(const TRecordDraft& draft, const QDate& today, con
     return TRecordField::None;
 }
 
-void WriteRecordRow(DbSession& db, const TSaveVisit& visit, const TRecordDraft& d, bool modify)
+QString RecordChangedElsewhereText()
 {
+    return QStringLiteral("该病人的病历已在其他地方修改并保存，本次修改未保存！请复制本次录入的内容，重新打开病人后再修改。");
+}
+
+QString WriteRecordRow(DbSession& db, const TSaveVisit& visit, const TRecordDraft& d, bool modify)
+{
+    const auto changedElsewhere = [] { throw TSaveStopped(TSaveStop::warning(RecordChangedElsewhereText())); };
+    const QString version = RecordVersionSql();
     const QString ghh = PadKey(visit.GHH000.trimmed(), 12);
     const QString onset = RecordDateDigits(d.onsetText);
     const QString complaint = d.complaint.trimmed().left(100);
     auto t = [](const QString& v) { return v.trimmed(); };
+    // The version the page read, bound as text; null when not known. The empty version (no
+    // row when read) is bound as a text no row's version equals.
+    const QVariant knownVersion = !d.readVersion ? QVariant(QMetaType(QMetaType::QString))
+                                                 : QVariant(d.readVersion->isEmpty() ? QStringLiteral("-") : *d.readVersion);
     if (modify) {
         DbResult updated;
         if (d.firstVisit) {
             updated = db.exec({QStringLiteral("update YS_BRBQB0 set ZS0000=?,SZ0000=?,ST0000=?,MX0000=?,TW0000=?,XTCS00=?,HXCS00=?,"
                                    "SZY000=?,SSY000=?,SFHC00='0',BS0000=?,TGJC00=?,SYSJC0=?,ZDCLNR=?,FBRQ00=?"
-                                   " where GHH000=?"),
+                                   " where GHH000=? and (CAST(? AS text) is null or %1=?) returning %1").arg(version),
                     {complaint, t(d.SZ0000), t(d.ST0000), t(d.MX0000), t(d.TW0000), t(d.XTCS00), t(d.HXCS00),
                      t(d.SZY000), t(d.SSY000), RsBlob(d.BS0000), RsBlob(d.TGJC00), RsBlob(d.SYSJC0),
-                     RsBlob(d.ZDCLNR), onset, ghh}});
+                     RsBlob(d.ZDCLNR), onset, ghh, knownVersion, knownVersion}});
         } else {
             updated = db.exec({QStringLiteral("update YS_BRBQB0 set SZ0000=?,ST0000=?,MX0000=?,TW0000=?,XTCS00=?,HXCS00=?,"
-                                   "SZY000=?,SSY000=?,SFHC00='0',BS0000=?,TGJC00=?,ZDCLNR=?,FBRQ00=? where GHH000=?"),
+                                   "SZY000=?,SSY000=?,SFHC00='0',BS0000=?,TGJC00=?,ZDCLNR=?,FBRQ00=? where GHH000=?"
+                                   " and (CAST(? AS text) is null or %1=?) returning %1").arg(version),
                     {t(d.SZ0000), t(d.ST0000), t(d.MX0000), t(d.TW0000), t(d.XTCS00), t(d.HXCS00), t(d.SZY000),
-                     t(d.SSY000), RsBlob(d.BS0000), RsBlob(d.TGJC00), RsBlob(d.ZDCLNR), onset, ghh}});
+                     t(d.SSY000), RsBlob(d.BS0000), RsBlob(d.TGJC00), RsBlob(d.ZDCLNR), onset, ghh, knownVersion,
+                     knownVersion}});
         }
-        if (updated.numRowsAffected() > 0)
-            return;
+        if (updated.next())
+            return updated.value(0).toString();
         // The row the modify meant is not there: the visit never had one (a follow-up
         // registration under YS_FZHBXSFZBL "Y" edits as a modify) or another workstation
         // deleted it meanwhile. An update of nothing would report a save and lose every
@@ -148,23 +161,27 @@ void WriteRecordRow(DbSession& db, const TSaveVisit& visit, const TRecordDraft& 
     if (!RsValidVisitTime(visitTime))
         visitTime = db.scalar(QStringLiteral("select to_char(localtimestamp,'YYYYMMDDHH24MI')")).toString();
     // The visit's earlier row goes in the same unit as the new one: a failed save keeps it.
-    db.exec({QStringLiteral("delete from YS_BRBQB0 where GHID00=?"), {visit.GHID00.toDb()}});
+    // A row that is not the version the page read (one another copy of the program wrote
+    // since) stops the save: the unit rolls back and puts it back.
+    DbResult earlier = db.exec({QStringLiteral("delete from YS_BRBQB0 where GHID00=? returning %1").arg(version),
+                                {visit.GHID00.toDb()}});
     const QVariant doctor = visit.doctorId.trimmed().isEmpty() ? QVariant() : QVariant(visit.doctorId.trimmed().toLongLong());
+    DbResult inserted;
     if (d.firstVisit) {
-        db.exec({QStringLiteral("insert into YS_BRBQB0 (ZS0000,SZ0000,ST0000,MX0000,TW0000,XTCS00,HXCS00,SZY000,SSY000,"
+        inserted = db.exec({QStringLiteral("insert into YS_BRBQB0 (ZS0000,SZ0000,ST0000,MX0000,TW0000,XTCS00,HXCS00,SZY000,SSY000,"
                                "BS0000,TGJC00,SYSJC0,ZDCLNR,GHID00,BRBQID,GHH000,SFCZ00,SFHC00,JZYS00,SJYS00,JZRQSJ,"
                                "CZRQ00,CZSJ00,JZYSXM,FBRQ00) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
                                "nextval('SQ_YS_BRBQB0_BRBQID'),?,'1','0',?,0,?,to_char(localtimestamp,'YYYYMMDD'),"
-                               "to_char(localtimestamp,'HH24:MI:SS'),?,?)"),
+                               "to_char(localtimestamp,'HH24:MI:SS'),?,?) returning ") + version,
                 {complaint, t(d.SZ0000), t(d.ST0000), t(d.MX0000), t(d.TW0000), t(d.XTCS00), t(d.HXCS00),
                  t(d.SZY000), t(d.SSY000), RsBlob(d.BS0000), RsBlob(d.TGJC00), RsBlob(d.SYSJC0), RsBlob(d.ZDCLNR),
                  visit.GHID00.toDb(), ghh, doctor, visitTime, visit.empName, onset}});
     } else {
-        db.exec({QStringLiteral("insert into YS_BRBQB0 (SZ0000,ST0000,MX0000,TW0000,XTCS00,HXCS00,SZY000,SSY000,"
+        inserted = db.exec({QStringLiteral("insert into YS_BRBQB0 (SZ0000,ST0000,MX0000,TW0000,XTCS00,HXCS00,SZY000,SSY000,"
                                "BS0000,TGJC00,ZDCLNR,GHID00,BRBQID,GHH000,SFCZ00,SFHC00,JZYS00,SJYS00,JZRQSJ,CZRQ00,"
                                "CZSJ00,JZYSXM,FBRQ00) values (?,?,?,?,?,?,?,?,?,?,?,?,nextval('SQ_YS_BRBQB0_BRBQID'),?,"
                                "'0','0',?,0,?,to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'),"
-                               "?,?)"),
+                               "?,?) returning ") + version,
                 {t(d.SZ0000), t(d.ST0000), t(d.MX0000), t(d.TW0000), t(d.XTCS00), t(d.HXCS00), t(d.SZY000),
                  t(d.SSY000), RsBlob(d.BS0000), RsBlob(d.TGJC00), RsBlob(d.ZDCLNR), visit.GHID00.toDb(), ghh, doctor,
                  visitTime, visit.empName, onset}});
@@ -173,6 +190,13 @@ void WriteRecordRow(DbSession& db, const TSaveVisit& visit, const TRecordDraft& 
         db.exec({QStringLiteral("update YS_BRBQB0 set YQBGBZ='1' where GHID00=? and exists (select 1 from YS_CRBDJ0"
                                " where MZID00=?)"),
                 {visit.GHID00.toDb(), visit.GHID00.toDb()}});
+    // Looked at last, so that the statements above go to the server together.
+    if (d.readVersion) {
+        while (earlier.next())
+            if (earlier.value(0).toString() != *d.readVersion)
+                changedElsewhere();
+    }
+    return inserted.next() ? inserted.value(0).toString() : QString();
 }
 
 void WriteRecordRegistrationFlags(DbSession& db, const TSaveVisit& visit, const TRecordDraft& d)
@@ -255,7 +279,7 @@ void TRecordSavePart::Write(UnitOfWork&, TSaveRun& run)
 {
     DbSession& db = run.db();
     const TSaveVisit& visit = run.visit();
-    WriteRecordRow(db, visit, m_draft, m_recordFlag() == 1);
+    m_written = WriteRecordRow(db, visit, m_draft, m_recordFlag() == 1);
     WriteRecordRegistrationFlags(db, visit, m_draft);
     if (m_draft.patientPanel)
         WriteRecordPatientPanel(db, visit, *m_draft.patientPanel);
@@ -281,6 +305,8 @@ void TRecordSavePart::Write(UnitOfWork&, TSaveRun& run)
 
 void TRecordSavePart::AfterCommit(TSaveRun&)
 {
+    // The page shows the version now stored: its next save writes over this one.
+    m_draft.readVersion = m_written;
     if (saved)
         saved(m_draft, m_composed);
 }

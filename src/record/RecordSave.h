@@ -60,7 +60,15 @@ struct TRecordDraft {
     std::optional<TRecordPatientPanel> patientPanel;
     // The record text when the save composes it (MZYS_ZLDSFXSSM "Y").
     TRecordTextInput composeInput;
+    // The version of the visit's record row the page shows (TCaseRecord::version), empty
+    // when the visit had no row; nothing when not known (no check). The save writes only
+    // over that version: a record another copy of the program saved meanwhile is never
+    // overwritten. After the save: the version written.
+    std::optional<QString> readVersion;
 };
+
+// The refusal of a record that was saved elsewhere since it was read.
+QString RecordChangedElsewhereText();
 
 // Checks 2 to 5 of the record's save, before anything is written: the appointment kind
 // ("请选择预约类别!"), its date ("请选择预约日期!", "预约日期要求大于今天!", "选择的预约日期非
@@ -80,8 +88,11 @@ QString RecordDateDigits(const QString& text);
 // new one inserted (visit time replaced by the server's when it is no valid date and time,
 // doctor, server date and time of the insert, first-visit or follow-up). With
 // YS_YQBGBZSFKYXG "N" a new record is marked reported when the visit has a report card.
-// Inside the caller's unit; database errors reach the caller.
-void WriteRecordRow(DbSession& db, const TSaveVisit& visit, const TRecordDraft& draft, bool modify);
+// When the draft knows the version it was read from, a row of the visit that is no longer
+// that version (or a row where the visit had none) stops the save (TSaveStopped with
+// RecordChangedElsewhereText) and nothing is written over it.
+// Inside the caller's unit; database errors reach the caller. Returns the version written.
+QString WriteRecordRow(DbSession& db, const TSaveVisit& visit, const TRecordDraft& draft, bool modify);
 // The registration's observation and admission flags and, when the sub-page's appointment
 // panel shows, its appointment kind and date.
 void WriteRecordRegistrationFlags(DbSession& db, const TSaveVisit& visit, const TRecordDraft& draft);
@@ -121,6 +132,7 @@ private:
     std::function<int()> m_recordFlag;
     TRecordDraft m_draft;
     QByteArray m_composed;
+    QString m_written;  // the record row's version this save wrote
 };
 
 // Removes the visit's record: its diagnoses, the record row and the composed record text.

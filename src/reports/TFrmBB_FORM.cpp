@@ -27,6 +27,8 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <functional>
+#include <vector>
 
 
 namespace {
@@ -492,36 +494,55 @@ bool TFrmBB_FORM::RunStatementReport(std::shared_ptr<TTemplateDataset>& data)
 {
     DbSession& db = m_db.work;
     const QString sql = LoadReportSql(m_db.report, m_def.Id);
-    // What the pre-process writes is the report's work: it stays when the report has read
-    // its data, and is undone when the report cannot run.
-    UnitOfWork work(db);
-    TPreProcessResult pre;
-    if (!m_def.PreProcess.trimmed().isEmpty()) {
-        pre = RunPreProcess(db, m_def);
-        if (!pre.Ran)
-            ShowDetailMessage(QStringLiteral("预处理过程执行失败"), DBErrorMessage(pre.Error), pre.Error);
-        ApplyPreProcessOutput(m_def.Params, pre);
-    }
-    const TReportStatement st = BindReportSql(sql, m_def.Params, pre);
-    if (!st.Refusal.isEmpty()) {
-        ShowWarning(st.Refusal);
-        return false;
-    }
-    if (!IsReadingStatement(sql)) {
-        ShowInvalidStatement(QStringLiteral("sql语句出错"), st.ShownSql);
-        return false;
-    }
-    data = std::make_shared<TTemplateDataset>();
+    // What the report has to say is said once its work has ended (committed or undone):
+    // no box waits for the user while the pre-process's rows are held.
+    std::vector<std::function<void()>> told;
+    const auto tell = [&told] {
+        for (const auto& box : told)
+            box();
+    };
+    bool ok = false;
     try {
-        // A report reads on the report session; one whose pre-process wrote its work rows
-        // reads them in that work.
-        data->open(m_def.PreProcess.trimmed().isEmpty() ? m_db.report : db, st.sql, st.values);
-    } catch (const DbError& e) {
-        ShowInvalidStatement(QStringLiteral("sql语句出错"), st.ShownSql, &e);
-        return false;
+        ok = [&] {
+            // What the pre-process writes is the report's work: it stays when the report
+            // has read its data, and is undone when the report cannot run.
+            UnitOfWork work(db);
+            TPreProcessResult pre;
+            if (!m_def.PreProcess.trimmed().isEmpty()) {
+                pre = RunPreProcess(db, m_def);
+                if (!pre.Ran)
+                    told.push_back([error = pre.Error] {
+                        ShowDetailMessage(QStringLiteral("预处理过程执行失败"), DBErrorMessage(error), error);
+                    });
+                ApplyPreProcessOutput(m_def.Params, pre);
+            }
+            const TReportStatement st = BindReportSql(sql, m_def.Params, pre);
+            if (!st.Refusal.isEmpty()) {
+                told.push_back([refusal = st.Refusal] { ShowWarning(refusal); });
+                return false;
+            }
+            if (!IsReadingStatement(sql)) {
+                told.push_back([shown = st.ShownSql] { ShowInvalidStatement(QStringLiteral("sql语句出错"), shown); });
+                return false;
+            }
+            data = std::make_shared<TTemplateDataset>();
+            try {
+                // A report reads on the report session; one whose pre-process wrote its
+                // work rows reads them in that work.
+                data->open(m_def.PreProcess.trimmed().isEmpty() ? m_db.report : db, st.sql, st.values);
+            } catch (const DbError& e) {
+                told.push_back([shown = st.ShownSql, e] { ShowInvalidStatement(QStringLiteral("sql语句出错"), shown, &e); });
+                return false;
+            }
+            work.commit();
+            return true;
+        }();
+    } catch (...) {
+        tell();
+        throw;
     }
-    work.commit();
-    return true;
+    tell();
+    return ok;
 }
 
 bool TFrmBB_FORM::RunProcedureReport(std::shared_ptr<TTemplateDataset>& data)
@@ -540,6 +561,8 @@ bool TFrmBB_FORM::RunProcedureReport(std::shared_ptr<TTemplateDataset>& data)
             data->openProcedure(his_ADOConnect, call.sql, call.values);
             ok = true;
         } catch (const DbError& e) {
+            // Said once the connection has ended its work.
+            his_ADOConnect.close();
             ShowInvalidStatement(QStringLiteral("sql语句出错"), call.ShownSql, &e);
         }
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include "db/OpenWorkWatch.h"
 #include "db/DbSession.h"
 #include "core_ui/BaseWindows.h"
 #include "reports/ReportCentre.h"
@@ -58,6 +59,8 @@ public:
     QPushButton* BitBtn2 = nullptr;
     // The report's own connection for function reports, opened for each run.
     DbSession his_ADOConnect;
+    // A box shown while the procedure's connection holds work is open work too.
+    WatchedSession m_watchAdo{his_ADOConnect};
 
     bool FormKeyDown(QKeyEvent* e) override;
 

@@ -201,7 +201,13 @@ void TFrmYS_ZYMZRZ::TBtnQueryClick()
                           "GHRQ00 BETWEEN ? and ? AND JZKS00=? AND JZYS00=? ORDER BY GHRQ00, GHSJ00, GHH000"),
            {Login().CurEmpName, rangeText(), DTPBegin->date().toString(QStringLiteral("yyyyMMdd")),
             DTPEnd->date().toString(QStringLiteral("yyyyMMdd")), Login().CurDeptNo, Login().CurEmpNo});
-    OpenStatQuery(Query1, st, DBGridEh1, m_model);
+    // The window writes what it shows: it reads on the working session (never on a
+    // standby that may not have replayed its last save yet).
+    OpenStatQuery(StatSession(), Query1, st, DBGridEh1, m_model);
+    m_readCodes.clear();
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        m_readCodes.insert(cellValue(r, QStringLiteral("GHH000")),
+                           {cellValue(r, QStringLiteral("ZDFF00")), cellValue(r, QStringLiteral("ZLFA00"))});
     // The columns as the user last chose them (选项), over the window's own.
     LoadGridLayouts(QStringLiteral("门诊医生工作站分系统"), objectName(), {DBGridEh1});
 }
@@ -277,9 +283,13 @@ void TFrmYS_ZYMZRZ::ToolButton4Click()
     DBGridEh1->setFocus();
     const int row = StatCurrentRow(DBGridEh1);
     QList<TTcmLogCodes> rows;
-    for (int r = 0; r < m_model->rowCount(); ++r)
-        rows << TTcmLogCodes{cellValue(r, QStringLiteral("GHH000")), cellValue(r, QStringLiteral("ZDFF00")),
-                             cellValue(r, QStringLiteral("ZLFA00"))};
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        const TTcmLogCodes codes{cellValue(r, QStringLiteral("GHH000")), cellValue(r, QStringLiteral("ZDFF00")),
+                                 cellValue(r, QStringLiteral("ZLFA00"))};
+        const auto read = m_readCodes.constFind(codes.ghh);
+        if (read == m_readCodes.constEnd() || read->first != codes.methods || read->second != codes.plans)
+            rows << codes;
+    }
     SaveTcmLogCodes(StatSession(), rows);
     TBtnQueryClick();
     if (row >= 0 && row < m_model->rowCount())
@@ -309,7 +319,7 @@ void TFrmYS_ZYMZRZ::TBtnChargeClick()
         if (!report.LoadFromStream(file.readAll(), LayoutFileName()))
             throw std::runtime_error("no layout");
         auto rows = std::make_shared<TTemplateDataset>();
-        rows->open(StatReadSession(), Query1.SQL, Query1.Params);
+        rows->open(StatSession(), Query1.SQL, Query1.Params);
         report.SetDataset(TReportEngine::MainDatasetName(), rows);
         report.SetMemo(QStringLiteral("MemoRQ"), rangeText());
         report.ShowReport(this);

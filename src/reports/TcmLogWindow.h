@@ -1,4 +1,6 @@
 #pragma once
+#include <QHash>
+#include <QPair>
 #include "core_ui/BaseWindows.h"
 #include "widgets/GridRoutines.h"
 
@@ -27,7 +29,7 @@ struct TTcmLogCodes {
     QString methods;  // ZDFF00
     QString plans;    // ZLFA00
 };
-// Writes every row's codes into SF_BRXXB0 in one unit of work and commits.
+// Writes the rows' codes into SF_BRXXB0 in one unit of work and commits.
 void SaveTcmLogCodes(DbSession& db, const QList<TTcmLogCodes>& rows);
 
 // "国家级中医重点专科优势病种门诊日志": the logged-in doctor's visits in the login department
@@ -77,6 +79,9 @@ private:
     void closeEditor(QListWidget* list);
 
     TStatColumnsModel* m_model = nullptr;
+    // Each row's codes as last read (GHH000 → ZDFF00, ZLFA00): the save writes only the
+    // rows the user changed, never a row it did not touch back over another's change.
+    QHash<QString, QPair<QString, QString>> m_readCodes;
     bool m_shown = false;
     bool m_closing = false;
 };

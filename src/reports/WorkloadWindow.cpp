@@ -363,7 +363,9 @@ void TWorkloadWindow::runVisits()
         } else {
             const bool doctor = m_scope == TWorkloadScope::Doctor;
             const SqlStatement st = doctor ? GzlVisitStatement(s, visitFilter()) : QygzlVisitStatement(s, visitFilter());
-            DbSession& db = m_db.read();
+            // The list shows the report flags this run has just written: it reads them where
+            // they were written, never on a standby that may not have them yet.
+            DbSession& db = m_db.work;
             ReadWithPlanSettings(db, doctor ? TPlanSettings{} : QygzlVisitPlan(s),
                                  [&] { OpenStatQuery(db, ui->QueryGHTJ, st, ui->DbgEHGHTJ, ui->m_ghtj); });
             if (!ui->QueryGHTJ.IsEmpty())
@@ -613,7 +615,7 @@ void TWorkloadWindow::printVisits(int tag)
     if (m_scope != TWorkloadScope::Department) {
         TRegisterReport* report = form.Report(mode);
         if (report)
-            PreviewWorkloadRegister(m_db.read(), form, *report, ui->QueryGHTJ, title, line, Login().CurEmpName, true);
+            PreviewWorkloadRegister(m_db.work, form, *report, ui->QueryGHTJ, title, line, Login().CurEmpName, true);
         return;
     }
     // "疾病登记表" of the department's visits: the register form with its own columns.
@@ -631,7 +633,8 @@ void TWorkloadWindow::printVisits(int tag)
                       {QStringLiteral("联系电话"), QStringLiteral("BRDH00"), 10},
                       {QStringLiteral("初/复诊"), QStringLiteral("SFCZ00"), 5}};
     report.DoctorLabel.clear();
-    PreviewWorkloadRegister(m_db.read(), form, report, ui->QueryGHTJ, title, line, QString(), false);
+    // The register prints the flags reset above: read where they were written.
+    PreviewWorkloadRegister(m_db.work, form, report, ui->QueryGHTJ, title, line, QString(), false);
 }
 
 QStringList TWorkloadWindow::StatusTexts() const

@@ -225,14 +225,14 @@ QString TTransfusionRequests::Save(const TTransfusionRequest& in, bool adding,
         const QVariantList patient{transfusionText(r.MRN000), transfusionText(r.ZYH000), transfusionText(r.BRXM00),
                                    transfusionText(r.XB0000), transfusionText(r.CSRQ00), transfusionText(r.SXZSD0),
                                    transfusionText(r.CHYS00), transfusionText(r.SCS000), r.BRID00.toDb()};
-        if (m_db.scalar({QStringLiteral("select count(*) from XK_BRXX00 WHERE BRID00=?"), {r.BRID00.toDb()}}).toInt() > 0)
-            m_db.exec({QStringLiteral("update XK_BRXX00 set MRN000=?, ZYH000=?, XM0000=?, XB0000=?, CSRQ00=?, SXZSD0=?, "
-                                     "CHYS00=?, SCS000=? where BRID00=?"),
-                      patient});
-        else
-            m_db.exec({QStringLiteral("insert into XK_BRXX00 (MRN000, ZYH000, XM0000, XB0000, CSRQ00, SXZSD0, CHYS00, "
-                                     "SCS000, BRID00, ZDXX00, FDXX00, RHXX00) values (?,?,?,?,?,?,?,?,?,NULL,NULL,NULL)"),
-                      patient});
+        // One statement on the patient's key: a second request for the patient saved at the
+        // same moment updates the row the first one inserted, never fails on the key.
+        m_db.exec({QStringLiteral("insert into XK_BRXX00 (MRN000, ZYH000, XM0000, XB0000, CSRQ00, SXZSD0, CHYS00, "
+                                 "SCS000, BRID00, ZDXX00, FDXX00, RHXX00) values (?,?,?,?,?,?,?,?,?,NULL,NULL,NULL) "
+                                 "on conflict (BRID00) do update set MRN000=excluded.MRN000, ZYH000=excluded.ZYH000, "
+                                 "XM0000=excluded.XM0000, XB0000=excluded.XB0000, CSRQ00=excluded.CSRQ00, "
+                                 "SXZSD0=excluded.SXZSD0, CHYS00=excluded.CHYS00, SCS000=excluded.SCS000"),
+                  patient});
         const QString history = r.SFJWSX.trimmed().isEmpty() ? QStringLiteral("0") : r.SFJWSX.trimmed();
         if (adding) {
             r.SQDH00 = m_db.scalar(QStringLiteral("select lpad(nextval('SQ_XK_SXSQ00_SQDH00')::text, 6, '0')")).toString();

@@ -158,23 +158,39 @@ bool TOrderCategories::Move(const QString& code, const QString& target)
     return RunProcedure(QStringLiteral("M"), code, target, {}, {});
 }
 
-bool TOrderCategories::Delete(const QString& code)
+TCategoryDelete TOrderCategories::Delete(const QString& code, const TCategoriesBelow& named)
 {
+    bool gone = false;
     try {
         UnitOfWork uow(m_db);
-        // The question promised the categories below and their templates too: the codes
-        // beginning with this one, of the same owner (the templates go with their rows).
+        // The question named what goes; the subtree is locked and counted again, so that a
+        // template another doctor added meanwhile (its insert waits on the lock, or is
+        // counted here) never goes unnamed. The templates go with their rows.
         QVariantList values{code, code};
         values << ScopeOwnerValues(m_scope);
-        m_db.exec({QStringLiteral("Delete from xt_yzmblb Where left(mblbbh,length(CAST(? AS text)))=? and ") +
-                      ScopeOwnerCondition(m_scope),
-                  values});
-        uow.commit();
-        return true;
+        const QString subtree = QStringLiteral("left(mblbbh,length(CAST(? AS text)))=? and ") + ScopeOwnerCondition(m_scope);
+        const DbResult locked =
+            m_db.exec({QStringLiteral("select mblbid from xt_yzmblb where ") + subtree + QStringLiteral(" for update"), values});
+        gone = locked.size() == 0;
+        if (!gone) {
+            const TCategoriesBelow now = Below(code);
+            if (now.categories != named.categories || now.templates != named.templates || HasTemplates(code))
+                return TCategoryDelete::Changed;
+            const DbResult deleted = m_db.exec(
+                {QStringLiteral("Delete from xt_yzmblb Where ") + subtree + QStringLiteral(" returning mblbid"), values});
+            // A category created below meanwhile, after the count, would go unnamed too.
+            if (deleted.size() != named.categories + 1)
+                return TCategoryDelete::Changed;
+            uow.commit();
+            return TCategoryDelete::Deleted;
+        }
     } catch (const DbError& e) {
         ShowDBError(m_caption, e, {}, true);
-        return false;
+        return TCategoryDelete::Failed;
     }
+    // Another desk deleted it: said, never reported as deleted here.
+    ShowWarning(QStringLiteral("该医嘱模板类别已被删除，请刷新后再试！"));
+    return TCategoryDelete::Failed;
 }
 
 QString TOrderCategories::TemplateListSql(QVariantList& values, const QString& code) const

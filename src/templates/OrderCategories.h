@@ -24,6 +24,10 @@ struct TCategoriesBelow {
     int templates = 0;
 };
 
+// How a category's delete ended: deleted; not done because what goes with it is no longer
+// what the question named (ask again with the new counts); failed (the error was shown).
+enum class TCategoryDelete { Deleted, Changed, Failed };
+
 class TOrderCategories {
 public:
     TOrderCategories(DbSession& db, TOrderScope scope, const QString& caption);
@@ -52,8 +56,10 @@ public:
     bool Add(const QString& parentCode, const QString& name, const QString& branch);
     bool Rename(const QString& code, const QString& name, const QString& branch);
     bool Move(const QString& code, const QString& target);
-    // Deletes the category with the categories below it and their templates.
-    bool Delete(const QString& code);
+    // Deletes the category with the categories below it and their templates, when these
+    // are still those the question named (counted again under the subtree's lock; the
+    // category itself must still hold no template).
+    TCategoryDelete Delete(const QString& code, const TCategoriesBelow& named);
 
     // The template list of a category, ordered by name.
     QString TemplateListSql(QVariantList& values, const QString& code) const;

@@ -96,12 +96,18 @@ QStringList TRecordTemplateStore::SectionNames()
 void TRecordTemplateStore::EnsureWholeRecordRoot(qint64 owner, const QString& scope, const QString& name)
 {
     UnitOfWork work(m_db);
+    // The owner's tree changes one at a time (the lock the tree's procedure takes): a
+    // second session creating the same root waits here, then finds it.
+    m_db.exec({QStringLiteral("select pg_advisory_xact_lock(hashtext('YS_BQMB00'), hashtext(CAST(? AS text) || '/' || "
+                             "CAST(? AS text)))"),
+              {scope, owner}});
     if (m_db.scalar({QStringLiteral("select count(*) from YS_BQMB00 where SYDXBH=? and MBBH00=? and YXFW00=?"),
                     {owner, scope, scope}})
             .toInt() == 0)
         m_db.exec({QStringLiteral("insert into YS_BQMB00 (MBID00,MBBH00,SYDXBH,MBMC00,CZY000,YXFW00,WBSM00,PYSM00,CJRQ00,"
                                  "CJSJ00) values (nextval('SQ_YS_BQMB00_MBID00'),?,?,?,?,?,' ',' ',"
-                                 "to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'))"),
+                                 "to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'))"
+                                 " on conflict do nothing"),
                   {scope, owner, name, Login().CurEmpNo, scope}});
     work.commit();
 }
@@ -109,13 +115,12 @@ void TRecordTemplateStore::EnsureWholeRecordRoot(qint64 owner, const QString& sc
 void TRecordTemplateStore::ensureSectionRow(qint64 owner, const QString& scope, const QString& code,
                                             const QString& name, const QString& section)
 {
-    if (m_db.scalar({QStringLiteral("select count(*) from YS_BQDXMB where SYDXBH=? and MBBH00=? and YXFW00=?"),
-                    {owner, code, scope}})
-            .toInt() == 0)
-        m_db.exec({QStringLiteral("insert into YS_BQDXMB (MBBH00,SYDXBH,MBMC00,CZY000,YXFW00,MBLB00,WBSM00,PYSM00,"
-                                 "CJRQ00,CJSJ00) values (?,?,?,?,?,?,' ',' ',to_char(localtimestamp,'YYYYMMDD'),"
-                                 "to_char(localtimestamp,'HH24:MI:SS'))"),
-                  {code, owner, name, Login().CurEmpNo, scope, section}});
+    // One statement on the row's key: a second session creating the same node at the same
+    // moment waits for the first one's row and then leaves it as it is.
+    m_db.exec({QStringLiteral("insert into YS_BQDXMB (MBBH00,SYDXBH,MBMC00,CZY000,YXFW00,MBLB00,WBSM00,PYSM00,"
+                             "CJRQ00,CJSJ00) values (?,?,?,?,?,?,' ',' ',to_char(localtimestamp,'YYYYMMDD'),"
+                             "to_char(localtimestamp,'HH24:MI:SS')) on conflict do nothing"),
+              {code, owner, name, Login().CurEmpNo, scope, section}});
 }
 
 void TRecordTemplateStore::EnsureSectionNode(qint64 owner, const QString& scope, const QString& code,
@@ -139,22 +144,18 @@ void TRecordTemplateStore::EnsureSectionTree(qint64 owner, const QString& scope,
 void TRecordTemplateStore::EnsurePhraseRoot(qint64 owner, const QString& scope, const QString& name)
 {
     UnitOfWork work(m_db);
-    if (m_db.scalar({QStringLiteral("select count(*) from YS_BLDY00 where SYDXBH=? and DYBH00=?"), {owner, scope}})
-            .toInt() == 0)
-        m_db.exec({QStringLiteral("insert into YS_BLDY00 (DYBH00,SYDXBH,DYMC00,CZY000,YXFW00,WBSM00,PYSM00,CJRQ00,CJSJ00)"
-                                 " values (?,?,?,?,?,' ',' ',to_char(localtimestamp,'YYYYMMDD'),"
-                                 "to_char(localtimestamp,'HH24:MI:SS'))"),
-                  {scope, owner, name, Login().CurEmpNo, scope}});
+    m_db.exec({QStringLiteral("insert into YS_BLDY00 (DYBH00,SYDXBH,DYMC00,CZY000,YXFW00,WBSM00,PYSM00,CJRQ00,CJSJ00)"
+                             " select ?,?,?,?,?,' ',' ',to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS')"
+                             " where not exists (select 1 from YS_BLDY00 where SYDXBH=? and DYBH00=?) on conflict do nothing"),
+              {scope, owner, name, Login().CurEmpNo, scope, owner, scope}});
     work.commit();
 }
 
 void TRecordTemplateStore::EnsureExamItemRoot(qint64 owner, const QString& scope, const QString& name)
 {
     UnitOfWork work(m_db);
-    if (m_db.scalar({QStringLiteral("select count(*) from XT_TJXM00 where KSBMBH=? and TJXMBH=?"), {owner, scope}})
-            .toInt() == 0)
-        m_db.exec({QStringLiteral("insert into XT_TJXM00 (TJXMBH,KSBMBH,TJXMMC,CZY000) values (?,?,?,?)"),
-                  {scope, owner, name, Login().CurEmpNo}});
+    m_db.exec({QStringLiteral("insert into XT_TJXM00 (TJXMBH,KSBMBH,TJXMMC,CZY000) values (?,?,?,?) on conflict do nothing"),
+              {scope, owner, name, Login().CurEmpNo}});
     work.commit();
 }
 

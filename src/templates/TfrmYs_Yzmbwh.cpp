@@ -662,21 +662,34 @@ void TOrderTemplateWindow::TBtnDeleteClick()
         m_lastTarget = CategorySide;
         QTreeWidgetItem* node = SelectedNode();
         const bool first = node && node == m_ui.TrVwYzMblb->topLevelItem(0);
-        const bool holds = m_queryYzmb.Active() && !m_queryYzmb.IsEmpty();
-        TCategoriesBelow below;
-        try {
-            if (node && !first && !holds)
-                below = m_categories.Below(NodeCode(node));
-        } catch (const DbError& e) {
-            ShowDBError(windowTitle(), e);
-            return;
+        bool holds = m_queryYzmb.Active() && !m_queryYzmb.IsEmpty();
+        // Asked again, with the counts of the moment, when another desk changed what goes
+        // with the category between the question and the delete.
+        for (;;) {
+            TCategoriesBelow below;
+            try {
+                if (node && !first && !holds)
+                    below = m_categories.Below(NodeCode(node));
+            } catch (const DbError& e) {
+                ShowDBError(windowTitle(), e);
+                return;
+            }
+            if (!ConfirmDeleteCategory(node != nullptr, first, holds, node ? node->text(0) : QString(), below,
+                                       windowTitle()))
+                return;
+            const TCategoryDelete done = m_categories.Delete(NodeCode(node), below);
+            if (done == TCategoryDelete::Failed)
+                return;
+            if (done == TCategoryDelete::Deleted)
+                break;
+            try {
+                holds = m_categories.HasTemplates(NodeCode(node));
+            } catch (const DbError& e) {
+                ShowDBError(windowTitle(), e);
+                return;
+            }
         }
-        if (!ConfirmDeleteCategory(node != nullptr, first, holds, node ? node->text(0) : QString(), below,
-                                   windowTitle()))
-            return;
         const QString text = node->text(0);
-        if (!m_categories.Delete(NodeCode(node)))
-            return;
         ShowInfo(CategoryDoneText(text, QStringLiteral("删除成功!")));
         // The node goes with its branch, and their codes with them, so the list stays
         // parallel to the tree.

@@ -3,6 +3,7 @@
 // parameters, the window tab bar and the window menu, the exit question, the leave-clinic
 // step and the end of the session.
 #include "SessionFixture.h"
+#include "db/OpenWorkWatch.h"
 #include "app/Logout.h"
 #include "app/LeaveClinic.h"
 #include "support/ConcurrentChange.h"
@@ -314,6 +315,9 @@ TEST_F(MainWindowSessionTest, AnUnlockAsAnotherEmployeeAsksTheWindowsFirst)
 
 TEST_F(MainWindowSessionTest, ASwitchWithUnsavedWorkAsksAndRollsBackOnlyOnYes)
 {
+    // The test's own rows (or the work it leaves open before the event) wait uncommitted
+    // on the working connection: only a unit of work open at a box counts here.
+    IgnoreBareTransactionAtBoxes();
     showMain();
     dm.DBHis.exec("UPDATE BM_YGBM00 SET ZWXM00 = '未保存' WHERE YGBH00 = 1004");
     ASSERT_TRUE(dm.DBHis.inTransaction());

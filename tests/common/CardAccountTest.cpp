@@ -2,6 +2,7 @@
 // tests answers as the reader, the card and account rows come from this executable's
 // database.
 #include "common/Checks.h"
+#include "db/OpenWorkWatch.h"
 #include "db/DataModule.h"
 #include "login/LoginIni.h"
 #include "login/Session.h"
@@ -64,6 +65,9 @@ protected:
 
 TEST_F(CardAccountTest, TheCardReaderReadsTheCardAndAFailedReadLeavesNoCardBehind)
 {
+    // The test's own rows (or the work it leaves open before the event) wait uncommitted
+    // on the working connection: only a unit of work open at a box counts here.
+    IgnoreBareTransactionAtBoxes();
     script({"ICK_DKH|0|1100001700001|9100001700001", "ICK_DKH|5|-|-"});
 
     TAccountCard card;

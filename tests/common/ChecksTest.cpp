@@ -3,6 +3,7 @@
 #include "common/Checks.h"
 #include "common/WsParams.h"
 #include "db/DataModule.h"
+#include "db/DbError.h"
 #include "login/LoginIni.h"
 #include "db/UnitOfWork.h"
 #include "outside/CardReading.h"
@@ -327,13 +328,19 @@ TEST_F(Checks, RegistrationFeeRefusalRollsBackThenShows)
 
 TEST_F(Checks, RegistrationFeeRefusalInsideACallersUnitUndoesOnlyTheCall)
 {
-    // A caller's open unit: the refused call is rolled back to its savepoint, the message
-    // follows, and the caller's own work stays for the caller to decide.
+    // A caller's open unit: the refused call is rolled back to its savepoint, its error
+    // goes to the caller (no box while the caller's rows are held), and the caller's own
+    // work stays for the caller to decide.
     UnitOfWork caller(db);
     db.exec("INSERT INTO SF_GHLBFY (LBBH00, XMBH00, XMMC00, DJ0000, SL0000, YDJMBZ) VALUES (97, 1, '调用者的', 1, 1, '0')");
     Money total, cash;
-    EXPECT_FALSE(CalcRegFee(u("99"), u("0"), u("N"), u("N"), 101, DbId(1), total, cash));
-    boxes.expectDetail(u("挂号类别[99]没有设置挂号费用,请与挂号处联系!"));
+    try {
+        CalcRegFee(u("99"), u("0"), u("N"), u("N"), 101, DbId(1), total, cash);
+        ADD_FAILURE() << "the refusal did not reach the caller";
+    } catch (const DbError& e) {
+        EXPECT_EQ(s(DbTextForBox(e.text())), "挂号类别[99]没有设置挂号费用,请与挂号处联系!");
+    }
+    EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(db.openUnits(), 1);
     EXPECT_EQ(db.scalar("SELECT count(*) FROM SF_GHLBFY WHERE LBBH00 = 97").toInt(), 1);
     // and a fee read inside the unit is part of it, committing nothing by itself

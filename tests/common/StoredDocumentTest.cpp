@@ -10,6 +10,7 @@
 #include <QtEndian>
 #include "db/UnitOfWork.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -238,7 +239,11 @@ TEST_F(RequestDocumentTest, InsideACallersUnitNothingIsWrittenAndTheCallersWorkI
     writeDoc("document");
     UnitOfWork caller(his);
     his.exec("INSERT INTO YS_XMSQD0 (SQID00,YJDJH0,SQDID0,SQDMC0) VALUES (nextval('sq_YS_XMSQD0_SQID00'),999,9,'别的申请单')");
-    EXPECT_FALSE(SaveRequestDocument(his, doc));
+    // (No caller of the program saves a document inside its unit: the box shown so is
+    // reported as work left open under a box.)
+    bool saved = true;
+    EXPECT_NONFATAL_FAILURE(saved = SaveRequestDocument(his, doc), "a box waits for the user while the working connection");
+    EXPECT_FALSE(saved);
     EXPECT_TRUE(boxes.take().at(0).text.startsWith("保存失败"));
     EXPECT_FALSE(doc.Inserted);
     EXPECT_EQ(his.openUnits(), 1) << "the caller's unit is still open";

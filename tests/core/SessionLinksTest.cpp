@@ -1,4 +1,5 @@
 #include "db/DataModule.h"
+#include "db/OpenWorkWatch.h"
 #include "login/Credentials.h"
 #include "login/LoginIni.h"
 #include "login/MenuLog.h"
@@ -210,6 +211,9 @@ TEST_F(MenuLogTest, OpenAndCloseRowsSurviveTheRollbackOfTheWindowsWork)
 
 TEST_F(MenuLogTest, AFailedJournalRowShowsTheMessageAndLeavesTheWindowsWorkAlone)
 {
+    // The test's own rows (or the work it leaves open before the event) wait uncommitted
+    // on the working connection: only a unit of work open at a box counts here.
+    IgnoreBareTransactionAtBoxes();
     const qint64 logNo = GetSeqNextVal(module.DBHis, "SQ_XT_CDJCRZ_LSH000");
     WriteMenuLog("0", "本科室病历查询", logNo);
     EXPECT_EQ(boxes.pending(), 0u);

@@ -6,7 +6,11 @@
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
 
+#include "core_ui/ModalDialogs.h"
+#include "login/MessageBoxes.h"
+
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QProcess>
@@ -14,6 +18,7 @@
 #include <QTimer>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -90,6 +95,50 @@ TEST_F(TestEnvironmentTest, ReturningToTheLoopWithWorkOpenIsReportedOncePerUserA
     EXPECT_EQ(committedRows(), 0);
 }
 
+TEST_F(TestEnvironmentTest, ABoxOrDialogShownWithWorkOpenIsReported)
+{
+    // Each wait the user may meet, asked once with a unit open, once inside a bare
+    // transaction, and once with the work ended: only the last passes unreported.
+    const struct {
+        const char* name;
+        std::function<void()> show;
+    } waits[] = {
+        {"warning", [this] { ShowWarning(QStringLiteral("仍有记录")); boxes.take(); }},
+        {"question", [this] { boxes.answer(IMessageBoxes::Yes); ShowYesNo(QStringLiteral("是否继续?")); boxes.take(); }},
+        {"detail box", [this] { ShowDetailMessage({}, QStringLiteral("保存失败")); boxes.take(); }},
+        {"modal dialog", [this] {
+             dialogs.expect(QStringLiteral("dlgAsked"), int(QDialog::Accepted));
+             QDialog d;
+             d.setObjectName(QStringLiteral("dlgAsked"));
+             RunModal(&d);
+         }},
+    };
+    for (const auto& w : waits) {
+        SCOPED_TRACE(w.name);
+        {
+            UnitOfWork uow(his);
+            his.exec("INSERT INTO t_env_rows VALUES (5)");
+            EXPECT_NONFATAL_FAILURE(w.show(), "a box waits for the user while the working connection His_DB holds an open unit of work");
+        }
+        his.exec("INSERT INTO t_env_rows VALUES (6)");
+        EXPECT_NONFATAL_FAILURE(w.show(), "is inside a transaction");
+        his.rollback();
+        w.show();  // nothing open: nothing reported
+    }
+    // A connection a window watches of its own counts as well.
+    TestSession own("own_work");
+    {
+        const WatchedSession watched(own);
+        own.exec("INSERT INTO t_env_rows VALUES (7)");
+        EXPECT_NONFATAL_FAILURE(waits[0].show(), "own_work is inside a transaction");
+        own.rollback();
+    }
+    own.exec("INSERT INTO t_env_rows VALUES (8)");
+    waits[0].show();  // no longer watched: a test's other workstation, not the program
+    own.rollback();
+    EXPECT_EQ(committedRows(), 0);
+}
+
 // A test of this executable run on its own in a child process: its exit code and output.
 struct ChildRun {
     int exitCode = -1;
@@ -120,6 +169,7 @@ TEST_F(TestEnvironmentTest, ATestThatLeavesWorkOpenFails)
     } cases[] = {
         {"DISABLED_LeavesATransactionOpen", "the test left the working connection His_DB inside a transaction"},
         {"DISABLED_ReturnsToTheLoopWithWorkOpen", "open work left behind: the working connection His_DB"},
+        {"DISABLED_AsksWithWorkOpen", "a box waits for the user while the working connection His_DB"},
         {"DISABLED_EndsItsWork", nullptr},
     };
     for (const auto& c : cases) {
@@ -151,6 +201,14 @@ TEST_F(TestEnvironmentHelper, DISABLED_ReturnsToTheLoopWithWorkOpen)
     his.exec("CREATE TEMP TABLE t_env_child (id int)");
     returnToTheEventLoop();
     his.rollback();
+}
+
+TEST_F(TestEnvironmentHelper, DISABLED_AsksWithWorkOpen)
+{
+    UnitOfWork uow(his);
+    his.exec("CREATE TEMP TABLE t_env_child (id int)");
+    ShowWarning(QStringLiteral("仍有记录"));
+    boxes.take();
 }
 
 TEST_F(TestEnvironmentHelper, DISABLED_EndsItsWork)

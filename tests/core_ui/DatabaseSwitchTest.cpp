@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include "support/TestMainFrame.h"
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -260,9 +261,10 @@ TEST_F(SkinChooserTest, AChoiceShowsAtOnceAndOkStoresItOnItsOwn)
     });
     {
         // A window's work open on the working connection is neither committed nor undone.
+        // (The program never waits with a unit open: the dialog shown so is reported.)
         UnitOfWork uow(db);
         db.exec(QStringLiteral("INSERT INTO XT_YHCS00(YGBH00,NAME00,VALUE0) VALUES(9901,'SKIN_TEST','x')"));
-        ShowSkinChooser(db, module.Journal);
+        EXPECT_NONFATAL_FAILURE(ShowSkinChooser(db, module.Journal), "a box waits for the user while the working connection");
         EXPECT_TRUE(db.inTransaction());
     }
     EXPECT_EQ(stored(), QStringLiteral("Green.qss|系统皮肤"));

@@ -5,6 +5,7 @@
 #include "DictionaryFixture.h"
 #include "dictionaries/SimpleDictionaries.h"
 #include "support/FindWidget.h"
+#include "support/TestDatabase.h"
 
 #include <QLabel>
 #include <QStatusBar>
@@ -163,6 +164,42 @@ TEST_F(SimpleDictionariesTest, ARefusedRowIsDroppedAndTheNextSaveStoresTheRest)
     EXPECT_EQ(w->FOperMode, 0);
     EXPECT_EQ(s(cell(QStringLiteral("select YFSMMC from BM_YPYFSM where YFSMID='1'"))), "饭前半小时");
     EXPECT_EQ(count(QStringLiteral("BM_YPYFSM")), 3);
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(SimpleDictionariesTest, AChangeOrDeletionOfARowAnotherWorkstationRemovedIsNotReportedAsDone)
+{
+    const QString gone = QStringLiteral("该记录已被其他工作站修改或删除，请刷新后重新保存！");
+    given(QStringLiteral("insert into BM_YPYFSM (YFSMID, YFSMMC, PYSM00, WBSM00) values "
+                         "('1', '饭前', 'fq', 'qu'), ('2', '饭后', 'fh', 'qr')"));
+    TestSession other(QStringLiteral("other_desk"), true);
+    auto* w = open<TfrmYS_YPYFSM>();
+    ASSERT_EQ(w->Model()->rowCount(), 2);
+
+    // The other workstation deletes the row while this one edits it.
+    click(Find<QToolButton>(w, "TBtnEdit"));
+    typeCell(FindOnly<TDictGrid>(w), 0, 0, QStringLiteral("饭前半小时"));
+    typeCell(FindOnly<TDictGrid>(w), 1, 0, QStringLiteral("饭后一小时"));
+    other.exec("delete from BM_YPYFSM where YFSMID='1'");
+    click(Find<QToolButton>(w, "TBtnSave"));
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(s(shown[0].text), s(gone));
+    EXPECT_EQ(w->FOperMode, 2) << "still editing: nothing was stored";
+    EXPECT_EQ(s(w->Model()->text(1, "YFSMMC")), "饭后一小时") << "the typed text stays";
+    EXPECT_EQ(s(cell(QStringLiteral("select YFSMMC from BM_YPYFSM where YFSMID='2'"))), "饭后") << "rolled back whole";
+    click(Find<QToolButton>(w, "TBtnCancel"));
+    click(Find<QToolButton>(w, "TBtnRefresh"));
+
+    // The other workstation deletes the row while this one asks whether to delete it.
+    ASSERT_EQ(w->Model()->rowCount(), 1);
+    boxes.onShow([&] { other.exec("delete from BM_YPYFSM where YFSMID='2'"); });
+    boxes.answer(IMessageBoxes::Yes);
+    click(Find<QToolButton>(w, "TBtnDelete"));
+    const auto deleted = boxes.take();
+    ASSERT_EQ(deleted.size(), 2u);
+    EXPECT_EQ(s(deleted[1].text), s(gone));
+    EXPECT_EQ(count(QStringLiteral("BM_YPYFSM")), 0);
     EXPECT_FALSE(db.inTransaction());
 }
 

@@ -3,6 +3,7 @@
 // database's consent to another order and the insurance limit; the hand-over to the PASS
 // library through its fake.
 #include "EncounterFixture.h"
+#include "db/OpenWorkWatch.h"
 #include "common/StartupRoutines.h"
 #include "db/DbError.h"
 #include "encounter/DeskChecks.h"
@@ -157,6 +158,9 @@ TEST_F(DeskChecksTest, QueueRightComesFromAGroupHoldingTheQueueModule)
 
 TEST_F(DeskChecksTest, OrderAllowedRefusesWithTheProceduresTextAndStopsTheCommand)
 {
+    // The test's own rows (or the work it leaves open before the event) wait uncommitted
+    // on the working connection: only a unit of work open at a box counts here.
+    IgnoreBareTransactionAtBoxes();
     db.exec(QStringLiteral("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00) values (990001, '990001', 300001, '0')"));
     openVisit();
     EXPECT_THROW(checks.CheckPrescriptionAllowed(), SilentAbort);

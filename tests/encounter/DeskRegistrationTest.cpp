@@ -2,6 +2,7 @@
 // registered in the registration window and the registration, its queue entry and the
 // visit exist afterwards; a refusal of the registration routine leaves nothing behind.
 #include "TreatmentItems.h"
+#include "db/OpenWorkWatch.h"
 #include "VisitFixture.h"
 #include "common/CardioRegistration.h"
 #include "encounter/DeskRegistration.h"
@@ -369,6 +370,9 @@ TEST_F(DeskRegistrationTest, TheAdmissionRuleRefusesAnInpatientAndWarnsOfASecond
 
 TEST_F(DeskRegistrationTest, ASupplementaryRegistrationFinishesTheOldQueueEntryAndOpensTheNewVisit)
 {
+    // The test's own rows (or the work it leaves open before the event) wait uncommitted
+    // on the working connection: only a unit of work open at a box counts here.
+    IgnoreBareTransactionAtBoxes();
     TfrmYS_CFLR& w = openRegisteredByCard();
     const QString first = visit().CurGhxx.GHH000.trimmed();
     ASSERT_FALSE(first.isEmpty());

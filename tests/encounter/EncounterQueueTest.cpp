@@ -2,6 +2,7 @@
 // department opens by the department's consulting rooms, and what the doctor does there
 // reaches the window.
 #include "EncounterWindowFixture.h"
+#include "db/OpenWorkWatch.h"
 #include "core_ui/ModalDialogs.h"
 #include "encounter/QueueCalls.h"
 #include "registration/TfrmYs_Brhzcl.h"
@@ -41,6 +42,9 @@ class EncounterQueueRooms : public EncounterQueueTest, public ::testing::WithPar
 
 TEST_P(EncounterQueueRooms, TheQueueWindowFollowsTheDepartmentsRooms)
 {
+    // The test's own rows (or the work it leaves open before the event) wait uncommitted
+    // on the working connection: only a unit of work open at a box counts here.
+    IgnoreBareTransactionAtBoxes();
     const QueueRoomCase& c = GetParam();
     if (*c.pblx)
         db.exec({QStringLiteral("insert into BM_CKBM00 (CKBH00, CKMC00, BMBH00, ZT0000, FLAG00, PBLX00) "

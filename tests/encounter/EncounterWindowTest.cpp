@@ -1,6 +1,7 @@
 // The encounter window offscreen: its registration and opening in the main window's
 // area, closing, the exit button, cancelling an edit and the patient address panel.
 #include "EncounterWindowFixture.h"
+#include "db/OpenWorkWatch.h"
 #include "encounter/EncounterWindows.h"
 #include "encounter/StatusTimer.h"
 #include "support/FakeLibraryFolder.h"
@@ -218,6 +219,9 @@ TEST_F(EncounterWindowTest, AppointmentExitWithoutPatient)
 
 TEST_F(EncounterWindowTest, AppointmentExitWithAPatientOpensTheBookingWindow)
 {
+    // The test's own rows (or the work it leaves open before the event) wait uncommitted
+    // on the working connection: only a unit of work open at a box counts here.
+    IgnoreBareTransactionAtBoxes();
     DBHospitalID = QStringLiteral("B01");
     TfrmYS_CFLR& w = openWindow({0});
     openVisit();

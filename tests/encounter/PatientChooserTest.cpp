@@ -3,6 +3,7 @@
 // number typed into EdtKh; the refusals with their texts, the reuse questions, the
 // registration windows through the modal seam, and the queue mark committed on its own.
 #include "VisitFixture.h"
+#include "db/OpenWorkWatch.h"
 #include "common/PatientDialogs.h"
 #include "support/ShownWindows.h"
 #include "support/BuildFolders.h"
@@ -143,6 +144,9 @@ TEST_F(PatientChooserTest, AnEntryAnotherDoctorTookRefusesTheOpenAndLeavesNoPati
 // open; that work stays open and uncommitted.
 TEST_F(PatientChooserTest, AnEntryHeldElsewhereGivesTheLockWaitMessageBeforeThePatientShows)
 {
+    // The test's own rows (or the work it leaves open before the event) wait uncommitted
+    // on the working connection: only a unit of work open at a box counts here.
+    IgnoreBareTransactionAtBoxes();
     registerToday(1, 7100001);
     TestSession other(QStringLiteral("chooser_other_ws"));
     other.exec(QStringLiteral("update SF_HZBR00 set CZY000=1002 where GHID00=8100001"));

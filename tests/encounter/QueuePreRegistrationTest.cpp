@@ -3,6 +3,7 @@
 // pre-registration goes with it, in the same unit of work. Where the doctor chooses the
 // category, the patient's other valid registration is offered or he is registered anew.
 #include "VisitFixture.h"
+#include "db/OpenWorkWatch.h"
 #include "outside/OutsideLibrary.h"
 #include "registration/RegistrationSessions.h"
 #include "support/BuildFolders.h"
@@ -204,6 +205,9 @@ TEST_F(QueuePreRegistrationTest, ARefusedConversionLeavesThePreRegistrationWaiti
 // and "是否重新挂号?" Yes registers anew and drops the pre-registration.
 TEST_F(QueuePreRegistrationTest, AnotherRegistrationIsOfferedOrThePatientIsRegisteredAnew)
 {
+    // The test's own rows (or the work it leaves open before the event) wait uncommitted
+    // on the working connection: only a unit of work open at a box counts here.
+    IgnoreBareTransactionAtBoxes();
     WsParams.YS_YSSFXZGHLB = true;
     for (const bool useOther : {true, false}) {
         SCOPED_TRACE(useOther ? "use the other registration" : "register anew");

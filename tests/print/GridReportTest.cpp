@@ -1,6 +1,7 @@
 // The grid printer: how a grid, its title, subtitle and footer lines are laid into the
 // workbook, the window that shows it, printing to PDF and saving as .xlsx.
 #include "support/TestText.h"
+#include "db/OpenWorkWatch.h"
 #include "core/ProgramFolder.h"
 #include "core_ui/ModalDialogs.h"
 #include "print/GridReport.h"
@@ -247,6 +248,9 @@ TEST_F(GridReportTest, TheWindowShowsPrintsToPdfAndSavesAWorkbook)
 
 TEST_F(GridReportTest, PrintingAGridLeavesTheWorkOpenBeforeItAsItWas)
 {
+    // The test's own rows (or the work it leaves open before the event) wait uncommitted
+    // on the working connection: only a unit of work open at a box counts here.
+    IgnoreBareTransactionAtBoxes();
     // A window's pending change, not yet committed, when the user prints a grid.
     his.exec("create temporary table grid_pending (a int)");
     his.exec("insert into grid_pending values (1)");

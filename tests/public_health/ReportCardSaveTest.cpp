@@ -4,6 +4,7 @@
 // immediate confirmation, the marking of the visit, and a failed write.
 #include "CardFixture.h"
 #include "public_health/ReportCardSave.h"
+#include "support/ConcurrentChange.h"
 #include "widgets/TfrmYS_UserCheck.h"
 
 #include <QLabel>
@@ -294,6 +295,46 @@ TEST_F(ReportCardSaveTest, SavingAgainKeepsTheNumberAndChangesTheId)
     save(e);
     EXPECT_EQ(e.cardId, DbId(987654));
     EXPECT_EQ(s(column("DJID00", number)), "987654");
+}
+
+TEST_F(ReportCardSaveTest, ACardConfirmedAtAnotherDeskMeanwhileIsNeitherRewrittenNorConfirmedAgain)
+{
+    // Another desk confirms the card (confirmer 1003) while this desk saves or confirms
+    // the copy it read before: the confirmation is read under the card's lock, so this
+    // desk's write waits, finds it confirmed, and leaves the row as the other desk left it.
+    const struct {
+        const char* what;
+        std::function<TCardWrite(TReportCardEntry&, QString&)> write;
+        const char* refusal;
+    } cases[] = {
+        {"save", [this](TReportCardEntry& e, QString& n) { return SaveReportCard(db, e, n); }, "报告已确认不能修改！"},
+        {"confirmation", [this](TReportCardEntry& e, QString& n) { return WriteConfirmedCard(db, e, 1002, n); },
+         "报告已确认,无需再次确认！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        given("DELETE FROM YS_CRBDJ0");
+        TReportCardEntry e = validEntry(false);
+        const QString number = save(e);
+        const QString id = column("DJID00", number);
+        e.shownCardNo = number;
+        e.remark = u("复核");
+        TConcurrentChange other(QStringLiteral("card_confirmer"));
+        other.Begin([&](DbSession& o) {
+            o.exec({QStringLiteral("UPDATE YS_CRBDJ0 SET SFQR00='Y',QRR000=1003 WHERE MZID00=710001 AND KPBH00=?"),
+                    {number}});
+        });
+        QString written;
+        TCardWrite result = TCardWrite::Saved;
+        EXPECT_TRUE(other.Run([&] { result = c.write(e, written); })) << "the write waited for the other desk";
+        EXPECT_EQ(int(result), int(TCardWrite::Refused));
+        boxes.expectOne(IMessageBoxes::Warning, u(c.refusal));
+        EXPECT_EQ(cards(), 1);
+        EXPECT_EQ(s(column("SFQR00", number) + u("|") + column("QRR000", number) + u("|") + column("DJID00", number)),
+                  s(u("Y|1003|") + id));
+        EXPECT_EQ(s(column("COALESCE(BZ0000, 'null')", number)), "null") << "the stale copy was not written";
+        EXPECT_FALSE(db.inTransaction());
+    }
 }
 
 TEST_F(ReportCardSaveTest, HepatitisBNeedsItsAttachedCard)

@@ -6,7 +6,9 @@
 #include "db/Parameter.h"
 #include "db/SqlRoutines.h"
 #include "db/UnitOfWork.h"
+#include "common/RecordText.h"
 #include "record/RecordSave.h"
+#include "support/ConcurrentChange.h"
 #include "support/DataModuleSuite.h"
 #include "support/TestText.h"
 
@@ -202,6 +204,137 @@ TEST_F(RecordSaveTest, TheRegistrationTakesObservationAdmissionAndTheAppointment
                       .toStdString(),
                   c.expected.toStdString());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Two copies of the program with one doctor on one visit: each page read the record row
+// (its version) before the other saved. The save writes only over the version it read.
+class RecordVersionTest : public DataModuleSuite {
+protected:
+    void SetUp() override
+    {
+        DataModuleSuite::SetUp();
+        clean();
+        db.exec({QStringLiteral("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, JZYS00) values"
+                               " (?, '760002', 7600002, '1', to_char(localtimestamp,'YYYYMMDD'), 0)"),
+                {kVisit}});
+        db.commit();
+        visit.GHID00 = DbId(kVisit);
+        visit.GHH000 = QStringLiteral("760002");
+        visit.BRID00 = DbId(7600002);
+        visit.doctorId = QStringLiteral("1001");
+        visit.empName = QStringLiteral("张明");
+        visit.windowCaption = QStringLiteral("门诊病人就诊");
+    }
+    void TearDown() override
+    {
+        TestEnvironment::TearDown();
+        clean();
+    }
+    void clean()
+    {
+        db.exec({QStringLiteral("delete from YS_BRBQB0 where GHID00=?"), {kVisit}});
+        db.exec({QStringLiteral("delete from SF_BRXXB0 where GHID00=?"), {kVisit}});
+        db.commit();
+    }
+    // The other copy's record of the visit, committed.
+    void otherCopyWrites(DbSession& other, const char* complaint)
+    {
+        other.exec({QStringLiteral("update YS_BRBQB0 set ZS0000=? where GHID00=?"), {QString::fromUtf8(complaint), kVisit}});
+    }
+    std::optional<QString> readVersion()
+    {
+        const std::optional<TCaseRecord> r = ReadCaseRecord(db, kVisit);
+        return r ? r->version : QString();
+    }
+    // This copy's save of its draft in a unit of its own: the refusal's text, empty when saved.
+    QString save(const TRecordDraft& d, bool modify)
+    {
+        try {
+            UnitOfWork uow(db);
+            WriteRecordRow(db, visit, d, modify);
+            uow.commit();
+        } catch (const TSaveStopped& stopped) {
+            return stopped.stop().text;
+        }
+        return {};
+    }
+    QString complaint() { return db.scalar({QStringLiteral("select ZS0000 from YS_BRBQB0 where GHID00=?"), {kVisit}}).toString(); }
+
+    static constexpr qint64 kVisit = 7600002;
+    TSaveVisit visit;
+};
+
+TEST_F(RecordVersionTest, ARecordSavedByTheOtherCopySinceItWasReadIsNotOverwritten)
+{
+    const QString refused = RecordChangedElsewhereText();
+    for (const bool modify : {true, false}) {
+        SCOPED_TRACE(modify ? "modify" : "replace");
+        db.exec({QStringLiteral("delete from YS_BRBQB0 where GHID00=?"), {kVisit}});
+        db.exec({QStringLiteral("insert into YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000, SFCZ00) values"
+                               " (nextval('SQ_YS_BRBQB0_BRBQID'), ?, '760002', '初诊记录', '1')"),
+                {kVisit}});
+        db.commit();
+        TRecordDraft mine;
+        mine.readVersion = readVersion();
+        mine.complaint = QStringLiteral("本机录入");
+
+        // The other copy saves while this one saves: this save waits for its row, then
+        // finds a version it did not read.
+        TConcurrentChange other(QStringLiteral("other_copy"));
+        other.Begin([&](DbSession& o) { otherCopyWrites(o, "另一台录入"); });
+        QString said;
+        EXPECT_TRUE(other.Run([&] { said = save(mine, modify); })) << "the save waited for the other copy's row";
+        EXPECT_EQ(s(said), s(refused));
+        EXPECT_EQ(s(complaint()), "另一台录入");
+        EXPECT_FALSE(db.inTransaction());
+
+        // Read again, it saves over what it now shows.
+        mine.readVersion = readVersion();
+        EXPECT_EQ(s(save(mine, modify)), "");
+        EXPECT_EQ(s(complaint()), "本机录入");
+    }
+}
+
+TEST_F(RecordVersionTest, ANewRecordIsNotWrittenOverOneTheOtherCopyStoredFirst)
+{
+    TRecordDraft mine;
+    mine.readVersion = readVersion();
+    ASSERT_EQ(s(*mine.readVersion), "") << "no row when read";
+    mine.complaint = QStringLiteral("本机录入");
+    TestSession other(QStringLiteral("other_copy"), true);
+    other.exec({QStringLiteral("insert into YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000, SFCZ00) values"
+                              " (nextval('SQ_YS_BRBQB0_BRBQID'), ?, '760002', '另一台录入', '1')"),
+               {kVisit}});
+    EXPECT_EQ(s(save(mine, false)), s(RecordChangedElsewhereText()));
+    EXPECT_EQ(s(complaint()), "另一台录入");
+}
+
+TEST_F(RecordVersionTest, AFlagSetOnTheRowMeanwhileIsNoOtherVersionAndTheSavedVersionIsTheNextBase)
+{
+    db.exec({QStringLiteral("insert into YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000, SFCZ00) values"
+                           " (nextval('SQ_YS_BRBQB0_BRBQID'), ?, '760002', '初诊记录', '1')"),
+            {kVisit}});
+    db.commit();
+    TRecordDraft mine;
+    mine.readVersion = readVersion();
+    mine.complaint = QStringLiteral("第一次保存");
+    TestSession other(QStringLiteral("other_desk"), true);
+    other.exec({QStringLiteral("update YS_BRBQB0 set YQBGBZ='1' where GHID00=?"), {kVisit}});
+    QString written;
+    {
+        UnitOfWork uow(db);
+        written = WriteRecordRow(db, visit, mine, true);
+        uow.commit();
+    }
+    EXPECT_EQ(s(written), s(*readVersion())) << "the version written is the one a read now gives";
+    mine.readVersion = written;
+    mine.complaint = QStringLiteral("第二次保存");
+    EXPECT_EQ(s(save(mine, true)), "");
+    EXPECT_EQ(s(complaint()), "第二次保存");
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 // writes through it, and goes on from the primary once the standby has stopped.
 #include "StatWindowSuite.h"
 #include "db/UnitOfWork.h"
+#include "reports/TcmLogWindow.h"
 #include "reports/WorkloadWindow.h"
+#include "widgets/GridRoutines.h"
 #include "support/FindWidget.h"
 #include "support/TestDatabase.h"
 #include "widgets/DataGrids.h"
@@ -15,6 +17,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -157,6 +160,59 @@ protected:
 
     TWorkloadWindow* w = nullptr;
 };
+
+// Runs before the test below, which stops the standby. A window that writes what it shows
+// (the TCM outpatient log) reads on the primary: with the standby's replay held, a save,
+// the re-read and a second save of another row undo nothing of the first.
+TEST_F(StandbyReports, TheTcmLogSavedTwiceWhileTheStandbyLagsKeepsTheFirstSave)
+{
+    const auto clean = [this] {
+        admin().exec("DELETE FROM SF_BRXXB0 WHERE GHID00 BETWEEN 9431 AND 9432");
+    };
+    clean();
+    primaryCommit("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00, GHRQ00, GHSJ00, JZKS00, JZYS00, XM0000, SFCZ00,"
+                  " ZDFF00, ZLFA00) VALUES (9431, '9431', 1, '2', '20260403', '08:00:00', 101, 1001, '王一', '0', '0', '0'),"
+                  " (9432, '9432', 2, '2', '20260403', '09:00:00', 101, 1001, '赵二', '0', '0', '0')");
+    waitForStandby();
+    auto* log = open<TFrmYS_ZYMZRZ>("FrmYS_ZYMZRZ");
+    ASSERT_NE(log, nullptr);
+    Find<QDateEdit>(log, "DTPBegin")->setDate(QDate(2026, 4, 3));
+    Find<QDateEdit>(log, "DTPEnd")->setDate(QDate(2026, 4, 3));
+    QTest::mouseClick(Find<QPushButton>(log, "TBtnQuery"), Qt::LeftButton);
+    TDBGridEh* grid = Find<TDBGridEh>(log, "DBGridEh1");
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    const auto column = [grid](const char* field) {
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (GridFieldName(grid, c).compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
+                return c;
+        return -1;
+    };
+    // Checks one more method on a row and saves, as the doctor does.
+    const auto checkAndSave = [&](int row, int item) {
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(row, column("ZDFFMC")));
+        QTest::keyClick(grid, Qt::Key_Space);
+        auto* list = Find<QListWidget>(log, "ChLBZDFF");
+        list->item(item)->setCheckState(Qt::Checked);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTest::mouseClick(Find<QPushButton>(log, "ToolButton4"), Qt::LeftButton);
+    };
+    const auto stored = [this](int ghid) {
+        return admin().scalar({QStringLiteral("SELECT ZDFF00 FROM SF_BRXXB0 WHERE GHID00 = ?"), {ghid}}).toString();
+    };
+
+    holdReplay(true);
+    checkAndSave(0, 1);
+    EXPECT_EQ(stored(9431).toStdString(), "0,1");
+    EXPECT_EQ(grid->model()->index(0, column("ZDFF00")).data().toString().toStdString(), "0,1")
+        << "the grid shows the save, read again where it was written";
+    checkAndSave(1, 1);
+    holdReplay(false);
+    EXPECT_EQ(stored(9431).toStdString(), "0,1") << "the second save undid nothing of the first";
+    EXPECT_EQ(stored(9432).toStdString(), "0,1");
+    EXPECT_FALSE(his.inTransaction());
+    clean();
+}
 
 TEST_F(StandbyReports, TheWorkloadCountsFromTheStandbyWhileThePrimarySavesAndGoesOnWithoutIt)
 {

@@ -1,5 +1,7 @@
 #include "support/ScriptedMessageBoxes.h"
 
+#include "db/OpenWorkWatch.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,6 +28,8 @@ ScriptedMessageBoxes::~ScriptedMessageBoxes()
 
 void ScriptedMessageBoxes::msgBox(const QString& text, int kind, const QString& caption)
 {
+    // A box shown with work open fails the test that showed it (its qCritical).
+    ReportWaitUnderOpenWork(text);
     if (m_onShow)
         m_onShow();
     m_shown.push_back(Shown{kind, caption, text, {}, false});
@@ -34,6 +38,7 @@ void ScriptedMessageBoxes::msgBox(const QString& text, int kind, const QString& 
 IMessageBoxes::Answer ScriptedMessageBoxes::question(const QString& text, const QString& caption, bool withCancel,
                                                      Answer defaultAnswer)
 {
+    ReportWaitUnderOpenWork(text);
     if (m_onShow)
         m_onShow();
     Shown shown{Question, caption, text, {}, false};
@@ -51,6 +56,7 @@ IMessageBoxes::Answer ScriptedMessageBoxes::question(const QString& text, const 
 void ScriptedMessageBoxes::detailBox(const QString& caption, const QString& shortText, const QString& details,
                                      bool showDetails)
 {
+    ReportWaitUnderOpenWork(shortText);
     if (m_onShow)
         m_onShow();
     m_shown.push_back(Shown{-1, caption, shortText, details, showDetails});

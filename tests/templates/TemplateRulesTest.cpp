@@ -67,9 +67,15 @@ TEST_F(TemplateRules, CategoriesAreAddedRenamedMovedAndDeletedByTheirCodes)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE((shown[0].text + shown[0].details).contains(QStringLiteral("不能移动到它自己或它的下级类别中")))
         << shown[0].text.toStdString();
-    ASSERT_TRUE(cats.Delete("0002"));
+    // Counts that are no longer what goes with it delete nothing.
+    EXPECT_EQ(int(cats.Delete("0002", TCategoriesBelow{1, 0})), int(TCategoryDelete::Changed));
+    EXPECT_EQ(count("select count(*) from XT_YZMBLB where SYMBYS=1001"), 4);
+    ASSERT_EQ(int(cats.Delete("0002", cats.Below("0002"))), int(TCategoryDelete::Deleted));
     EXPECT_EQ(cell("select string_agg(MBLBBH, ' ' order by MBLBBH) from XT_YZMBLB where SYMBYS=1001"), "00");
     EXPECT_EQ(boxes.pending(), 0u);
+    // Deleted already (by another desk): said, not reported as deleted.
+    EXPECT_EQ(int(cats.Delete("0002", {})), int(TCategoryDelete::Failed));
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该医嘱模板类别已被删除，请刷新后再试！"));
 }
 
 TEST_F(TemplateRules, DepartmentCategoriesKeepTheirBranchAndNeedAParent)

@@ -4,6 +4,7 @@
 #include "support/FindWidget.h"
 #include "support/GridCells.h"
 #include "support/ShownWindows.h"
+#include "support/TestDatabase.h"
 #include "support/TestText.h"
 #include "login/Session.h"
 #include "templates/TfrmYs_Yzmbwh.h"
@@ -315,6 +316,45 @@ TEST_F(TemplateWindow, DeletingACategoryNamesTheSubCategoriesAndTemplatesThatGoW
     EXPECT_EQ(shown[1].text, QStringLiteral("模板类别\"呼吸\"删除成功!"));
     EXPECT_EQ(cell("select string_agg(MBLBBH, ' ' order by MBLBBH) from XT_YZMBLB"), "00 0002");
     EXPECT_EQ(cell("select string_agg(MBMC00, ' ') from XT_YZMB00"), "胃炎");
+}
+
+TEST_F(TemplateWindow, ATemplateAddedBelowWhileTheDeleteIsAskedIsNamedInAFreshQuestion)
+{
+    given("insert into XT_YZMBLB (MBLBID, MBLBBH, SYMBYS, SYMBKS, MBGS00, MBLBMC) values "
+          "(1, '00', 1001, 0, '0', '张明医嘱模板'), (2, '0001', 1001, 0, '0', '呼吸'), "
+          "(3, '000101', 1001, 0, '0', '感冒'), (5, '0002', 1001, 0, '0', '消化')");
+    given("insert into XT_YZMB00 (MBID00, MBLBID, MBMC00, PYSM00, WBSM00, YXBZ00) values "
+          "(1, 3, '风寒感冒', 'fhgm', 'mpdj', '1')");
+    auto* w = open<TfrmYs_Gryzmbwh>();
+    QTreeWidgetItem* breathing = Find<QTreeWidget>(w, "TrVwYzMblb")->topLevelItem(0)->child(0);
+    Find<QTreeWidget>(w, "TrVwYzMblb")->setFocus();
+    Find<QTreeWidget>(w, "TrVwYzMblb")->setCurrentItem(breathing);
+    // While the first question is on the screen the doctor's own copy on another
+    // workstation adds a template below, and then one to the category itself.
+    TestSession other(QStringLiteral("other_desk"), true);
+    int shown = 0;
+    boxes.onShow([&] {
+        if (++shown == 1)
+            other.exec("insert into XT_YZMB00 (MBID00, MBLBID, MBMC00, PYSM00, WBSM00, YXBZ00) values "
+                       "(2, 3, '风热感冒', 'frgm', 'mrdj', '1')");
+        else if (shown == 2)
+            other.exec("insert into XT_YZMB00 (MBID00, MBLBID, MBMC00, PYSM00, WBSM00, YXBZ00) values "
+                       "(3, 2, '咳嗽', 'ks', 'kk', '1')");
+    });
+    boxes.answer(IMessageBoxes::Yes);
+    boxes.answer(IMessageBoxes::Yes);
+    click(Find<QToolButton>(w, "TBtnDelete"));
+    const auto asked = boxes.take();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0].text, QStringLiteral("您确定要删除医嘱模板类别\"呼吸\"以及子模板类别和相关的模板？\n"
+                                            "将一并删除1个子模板类别及其中的1个模板。"));
+    EXPECT_EQ(asked[1].text, QStringLiteral("您确定要删除医嘱模板类别\"呼吸\"以及子模板类别和相关的模板？\n"
+                                            "将一并删除1个子模板类别及其中的2个模板。"))
+        << "asked again with what goes now";
+    EXPECT_EQ(asked[2].text, QStringLiteral("该医嘱模板类别已经定义了模板，不能删除"));
+    EXPECT_EQ(cell("select string_agg(MBMC00, ' ' order by MBID00) from XT_YZMB00"), "风寒感冒 风热感冒 咳嗽")
+        << "nothing went unnamed";
+    EXPECT_EQ(count("select count(*) from XT_YZMBLB"), 4);
 }
 
 TEST_F(TemplateWindow, ItemLinesAreReorderedAndAHerbalSlotIsEmptiedAlone)

@@ -1,6 +1,7 @@
 // The application object's guard: a handler that fails ends its own action with a box and
 // rolls back the work it opened, and the program (here the test) goes on.
 #include "widgets/GuardedApplication.h"
+#include "db/OpenWorkWatch.h"
 #include "db/DbError.h"
 #include "db/UnitOfWork.h"
 #include "support/DataModuleSuite.h"
@@ -89,6 +90,9 @@ TEST_F(GuardedApplicationTest, AnErrorLeavingAUnitOfWorkOrACancelShowsItsBoxOrNo
 
 TEST_F(GuardedApplicationTest, WorkOpenBeforeTheEventIsLeftToItsOwnHandler)
 {
+    // The test's own rows (or the work it leaves open before the event) wait uncommitted
+    // on the working connection: only a unit of work open at a box counts here.
+    IgnoreBareTransactionAtBoxes();
     // A save that waits in a question keeps its work; a failing handler of the question's
     // own loop must not roll it back.
     db.exec("INSERT INTO guard_rows VALUES (1)");
