@@ -12,11 +12,9 @@
 -- (corrections: "C" and the negated "F" line) and deletes whatever the order in which a
 -- desk writes a document and its lines.
 --
--- Two transactions that change the same document take turns: each takes a transaction
--- lock on the document's number (and on the patient of a document without a category of
--- its own) before it reads the lines, and every statement of the trigger reads what was
--- committed up to then; the differences of the two then add up to the document's last
--- state. A statement that touches more than a thousand documents (a load, a purge) takes
+-- Two transactions that change the same document take turns (SF_CFPJ_LOCK) before they
+-- read its lines, and every statement of the trigger reads what was committed up to then;
+-- the differences of the two then add up to the document's last state. A statement that touches more than a thousand documents (a load, a purge) takes
 -- one lock for the whole summary instead, which every other writer holds shared. The
 -- triggers assume the charging programs' READ COMMITTED transactions, as every
 -- program of this database runs them.
@@ -55,7 +53,12 @@ LANGUAGE sql STABLE AS $$
     SELECT COALESCE(AD_BRFB00::varchar, (SELECT b.FBBH00 FROM BM_BRXXB0 b WHERE b.BRID00 = AD_BRID00))
 $$;
 
--- Takes the turns described above for the documents ids.
+-- Takes the turns described above for the documents ids: the rows of the documents the
+-- transaction sees (as the correction routines lock them, SP_SF_BRFY00_GIVEBACK, so a
+-- correction and a trigger wait in the same order), the patients' rows of those without a
+-- category of their own (shared: a change of the patient's category waits, and is waited
+-- for), and a transaction lock on each number, which also serialises a document not yet
+-- committed with the lines written for it meanwhile.
 CREATE OR REPLACE FUNCTION SF_CFPJ_LOCK(ids numeric[]) RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
@@ -64,9 +67,10 @@ BEGIN
         RETURN;
     END IF;
     PERFORM pg_advisory_xact_lock_shared(hashtext('SF_CFPJ'), 0);
-    PERFORM pg_advisory_xact_lock(hashtext('SF_CFPJ BRID00'), hashtext(p.BRID00::text))
-       FROM (SELECT DISTINCT d.BRID00 FROM SF_BRFY00 d
-              WHERE d.DJH000 = ANY (ids) AND d.BRFB00 IS NULL AND d.BRID00 IS NOT NULL ORDER BY 1) p;
+    PERFORM 1 FROM BM_BRXXB0 b
+     WHERE b.BRID00 IN (SELECT d.BRID00 FROM SF_BRFY00 d WHERE d.DJH000 = ANY (ids) AND d.BRFB00 IS NULL)
+     ORDER BY b.BRID00 FOR SHARE;
+    PERFORM 1 FROM SF_BRFY00 d WHERE d.DJH000 = ANY (ids) ORDER BY d.DJH000 FOR NO KEY UPDATE;
     PERFORM pg_advisory_xact_lock(hashtext('SF_CFPJ DJH000'), hashtext(d.DJH000::text))
        FROM (SELECT DISTINCT u AS DJH000 FROM unnest(ids) u ORDER BY 1) d;
 END
@@ -197,9 +201,6 @@ BEGIN
           INTO ids, fb0, fb1
           FROM ot p JOIN SF_BRFY00 d ON d.BRID00 = p.BRID00 AND d.BRFB00 IS NULL WHERE p.FBBH00 IS NOT NULL;
     ELSE
-        PERFORM pg_advisory_xact_lock_shared(hashtext('SF_CFPJ'), 0);
-        PERFORM pg_advisory_xact_lock(hashtext('SF_CFPJ BRID00'), hashtext(b::text))
-           FROM (SELECT DISTINCT b FROM unnest(ARRAY[OLD.BRID00, NEW.BRID00]) b ORDER BY 1) x;
         SELECT array_agg(d.DJH000 ORDER BY d.DJH000),
                array_agg(CASE WHEN d.BRID00 = OLD.BRID00 THEN OLD.FBBH00 END ORDER BY d.DJH000),
                array_agg(CASE WHEN d.BRID00 = NEW.BRID00 THEN NEW.FBBH00 END ORDER BY d.DJH000)
