@@ -47,6 +47,33 @@ HAVING sum(g.sgn * (g.je > 0)::int) <> 0 OR sum(g.sgn * (g.rn = 1 AND d.je > 0):
 $q$, states_sql, merged)
 $f$;
 
+-- The same for the states of a few documents, passed as rows (a charging desk's statement):
+-- a statement whose plan the session keeps, where the text above is planned at each call.
+CREATE OR REPLACE FUNCTION SF_CFPJ_ADD(st SF_CFPJ_STATE[]) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF st IS NULL OR cardinality(st) = 0 THEN
+        RETURN;
+    END IF;
+    WITH states AS (SELECT * FROM unnest(st)),
+    docs AS (SELECT sgn, DJH000, count(DISTINCT CZRQ00) AS nd, sum(HJJE00) AS je FROM states GROUP BY sgn, DJH000),
+    simple AS (SELECT s.* FROM states s JOIN docs d ON d.sgn = s.sgn AND d.DJH000 = s.DJH000 WHERE d.nd = 1),
+    grp AS (SELECT sgn, DJH000, FBBH00, CZRQ00, KDKS00, KDYS00, sum(HJJE00) AS je,
+                   row_number() OVER (PARTITION BY sgn, DJH000 ORDER BY KDKS00, KDYS00) AS rn
+              FROM simple GROUP BY sgn, DJH000, FBBH00, CZRQ00, KDKS00, KDYS00),
+    rj AS (INSERT INTO SF_CFPJRJ (CZRQ00, FBBH00, KDKS00, KDYS00, XMBH00, HJJE00, MXTS00)
+           SELECT CZRQ00, FBBH00, KDKS00, KDYS00, XMBH00, sum(sgn * HJJE00), sum(sgn * MXTS00)
+             FROM simple GROUP BY CZRQ00, FBBH00, KDKS00, KDYS00, XMBH00
+           HAVING sum(sgn * HJJE00) <> 0 OR sum(sgn * MXTS00) <> 0
+           RETURNING 1)
+    INSERT INTO SF_CFPJRC (CZRQ00, FBBH00, KDKS00, KDYS00, CFS000, DJS000)
+    SELECT g.CZRQ00, g.FBBH00, g.KDKS00, g.KDYS00, sum(g.sgn * (g.je > 0)::int), sum(g.sgn * (g.rn = 1 AND d.je > 0)::int)
+      FROM grp g JOIN docs d ON d.sgn = g.sgn AND d.DJH000 = g.DJH000
+     GROUP BY g.CZRQ00, g.FBBH00, g.KDKS00, g.KDYS00
+    HAVING sum(g.sgn * (g.je > 0)::int) <> 0 OR sum(g.sgn * (g.rn = 1 AND d.je > 0)::int) <> 0;
+END
+$$;
+
 -- The class key of a document now: its category, else its patient's.
 CREATE OR REPLACE FUNCTION SF_CFPJ_FB(AD_BRFB00 numeric, AD_BRID00 numeric) RETURNS varchar
 LANGUAGE sql STABLE AS $$
@@ -76,13 +103,74 @@ BEGIN
 END
 $$;
 
+-- The lines' changes chg of a statement of a few documents (see SF_FYMX00_CFPJ).
+CREATE OR REPLACE FUNCTION SF_CFPJ_LINES(chg SF_CFPJ_LINE[]) RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+    ids numeric[] := ARRAY(SELECT DISTINCT c.DJH000 FROM unnest(chg) c ORDER BY 1);
+    st SF_CFPJ_STATE[];
+BEGIN
+    PERFORM SF_CFPJ_LOCK(ids);
+    WITH cur AS (SELECT m.DJH000, m.CZRQ00, m.KDKS00, m.KDYS00, m.XMBH00, sum(COALESCE(m.HJJE00, 0)) AS je,
+                        count(*) AS n
+                   FROM SF_FYMX00 m WHERE m.DJH000 = ANY (ids) AND m.CZRQ00 IS NOT NULL
+                  GROUP BY m.DJH000, m.CZRQ00, m.KDKS00, m.KDYS00, m.XMBH00),
+    bef AS (SELECT DJH000, CZRQ00, KDKS00, KDYS00, XMBH00, sum(je) AS je, sum(n) AS n
+              FROM (SELECT * FROM cur
+                    UNION ALL
+                    SELECT c.DJH000, c.CZRQ00, c.KDKS00, c.KDYS00, c.XMBH00, c.je, c.n FROM unnest(chg) c) x
+             GROUP BY DJH000, CZRQ00, KDKS00, KDYS00, XMBH00 HAVING sum(n) > 0),
+    cls AS (SELECT d.DJH000, SF_CFPJ_FB(d.BRFB00, d.BRID00) AS FBBH00 FROM SF_BRFY00 d WHERE d.DJH000 = ANY (ids)),
+    kr AS (SELECT DJH000, min(CZRQ00) AS lo, max(CZRQ00) AS hi FROM cur GROUP BY DJH000
+           HAVING count(DISTINCT CZRQ00) > 1),
+    krgone AS (DELETE FROM SF_CFPJKR k WHERE k.DJH000 = ANY (ids)
+                  AND NOT EXISTS (SELECT 1 FROM kr WHERE kr.DJH000 = k.DJH000) RETURNING 1),
+    krput AS (INSERT INTO SF_CFPJKR (DJH000, QSRQ00, JSRQ00) SELECT DJH000, lo, hi FROM kr
+              ON CONFLICT (DJH000) DO UPDATE SET QSRQ00 = EXCLUDED.QSRQ00, JSRQ00 = EXCLUDED.JSRQ00 RETURNING 1)
+    SELECT array_agg(ROW(s.sgn, s.DJH000, s.FBBH00, s.CZRQ00, s.KDKS00, s.KDYS00, s.XMBH00, s.je, s.n)::SF_CFPJ_STATE)
+      INTO st
+      FROM (SELECT 1 AS sgn, c.DJH000, k.FBBH00, c.CZRQ00, c.KDKS00, c.KDYS00, c.XMBH00, c.je, c.n::numeric AS n
+              FROM cur c JOIN cls k ON k.DJH000 = c.DJH000
+            UNION ALL
+            SELECT -1, b.DJH000, k.FBBH00, b.CZRQ00, b.KDKS00, b.KDYS00, b.XMBH00, b.je, b.n
+              FROM bef b JOIN cls k ON k.DJH000 = b.DJH000) s;
+    PERFORM SF_CFPJ_ADD(st);
+END
+$$;
+
 -- The charge lines' trigger (after each insert, update or delete statement).
 CREATE OR REPLACE FUNCTION SF_FYMX00_CFPJ() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
     changed text;
     ids numeric[];
+    small SF_CFPJ_LINE[];
 BEGIN
+    -- A statement of a few lines (a desk's) passes its changes to SF_CFPJ_LINES, whose
+    -- statement keeps its plan; a load or a purge goes by the text below.
+    IF TG_OP = 'INSERT' THEN
+        IF (SELECT count(*) FROM nt) <= 5000 THEN
+            small := ARRAY(SELECT ROW(DJH000, CZRQ00, KDKS00, KDYS00, XMBH00, -COALESCE(HJJE00, 0), -1)::SF_CFPJ_LINE
+                             FROM nt WHERE CZRQ00 IS NOT NULL);
+        END IF;
+    ELSIF TG_OP = 'DELETE' THEN
+        IF (SELECT count(*) FROM ot) <= 5000 THEN
+            small := ARRAY(SELECT ROW(DJH000, CZRQ00, KDKS00, KDYS00, XMBH00, COALESCE(HJJE00, 0), 1)::SF_CFPJ_LINE
+                             FROM ot WHERE CZRQ00 IS NOT NULL);
+        END IF;
+    ELSIF (SELECT count(*) FROM nt) <= 5000 THEN
+        small := ARRAY(SELECT ROW(DJH000, CZRQ00, KDKS00, KDYS00, XMBH00, COALESCE(HJJE00, 0), 1)::SF_CFPJ_LINE
+                         FROM ot WHERE CZRQ00 IS NOT NULL
+                        UNION ALL
+                        SELECT ROW(DJH000, CZRQ00, KDKS00, KDYS00, XMBH00, -COALESCE(HJJE00, 0), -1)::SF_CFPJ_LINE
+                         FROM nt WHERE CZRQ00 IS NOT NULL);
+    END IF;
+    IF small IS NOT NULL THEN
+        IF cardinality(small) > 0 THEN
+            PERFORM SF_CFPJ_LINES(small);
+        END IF;
+        RETURN NULL;
+    END IF;
     -- What the statement took away less what it added, per line.
     changed := CASE TG_OP
         WHEN 'INSERT' THEN
@@ -129,11 +217,29 @@ $$;
 CREATE OR REPLACE FUNCTION SF_CFPJ_RECLASS(ids numeric[], before varchar[], after varchar[], had boolean[],
                                            has boolean[]) RETURNS void
 LANGUAGE plpgsql AS $$
+DECLARE
+    st SF_CFPJ_STATE[];
 BEGIN
     IF ids IS NULL OR cardinality(ids) = 0 THEN
         RETURN;
     END IF;
     PERFORM SF_CFPJ_LOCK(ids);
+    IF cardinality(ids) <= 1000 THEN
+        WITH ch AS (SELECT * FROM unnest(ids, before, after, had, has) AS u(DJH000, fb0, fb1, had, has)),
+        cur AS (SELECT m.DJH000, m.CZRQ00, m.KDKS00, m.KDYS00, m.XMBH00, sum(COALESCE(m.HJJE00, 0)) AS je,
+                       count(*) AS n
+                  FROM SF_FYMX00 m WHERE m.DJH000 = ANY (ids) AND m.CZRQ00 IS NOT NULL
+                 GROUP BY m.DJH000, m.CZRQ00, m.KDKS00, m.KDYS00, m.XMBH00)
+        SELECT array_agg(ROW(s.sgn, s.DJH000, s.fb, s.CZRQ00, s.KDKS00, s.KDYS00, s.XMBH00, s.je, s.n)::SF_CFPJ_STATE)
+          INTO st
+          FROM (SELECT -1 AS sgn, c.DJH000, ch.fb0 AS fb, c.CZRQ00, c.KDKS00, c.KDYS00, c.XMBH00, c.je, c.n
+                  FROM cur c JOIN ch ON ch.DJH000 = c.DJH000 WHERE ch.had
+                UNION ALL
+                SELECT 1, c.DJH000, ch.fb1, c.CZRQ00, c.KDKS00, c.KDYS00, c.XMBH00, c.je, c.n
+                  FROM cur c JOIN ch ON ch.DJH000 = c.DJH000 WHERE ch.has) s;
+        PERFORM SF_CFPJ_ADD(st);
+        RETURN;
+    END IF;
     EXECUTE SF_CFPJ_APPLY($s$
 ch AS (SELECT * FROM unnest($1, $2, $3, $4, $5) AS u(DJH000, fb0, fb1, had, has)),
 cur AS (SELECT m.DJH000, m.CZRQ00, m.KDKS00, m.KDYS00, m.XMBH00, sum(COALESCE(m.HJJE00, 0)) AS je, count(*) AS n

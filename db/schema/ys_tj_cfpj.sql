@@ -52,3 +52,19 @@ CREATE TABLE IF NOT EXISTS SF_CFPJKR (
     JSRQ00 char(8) NOT NULL
 );
 CREATE INDEX IF NOT EXISTS SF_CFPJKR_JSRQ00 ON SF_CFPJKR (JSRQ00);
+
+-- The rows the triggers pass between their routines: a document's lines of one key before
+-- or after a change (SF_CFPJ_STATE, sgn -1 before and +1 after, with the class key), and a
+-- statement's change of one line (SF_CFPJ_LINE: what it took away less what it added).
+DO $$
+BEGIN
+    CREATE TYPE SF_CFPJ_STATE AS (sgn integer, DJH000 numeric, FBBH00 varchar, CZRQ00 char(8), KDKS00 numeric,
+                                  KDYS00 numeric, XMBH00 numeric, HJJE00 numeric, MXTS00 bigint);
+EXCEPTION WHEN duplicate_object THEN NULL;
+END $$;
+DO $$
+BEGIN
+    CREATE TYPE SF_CFPJ_LINE AS (DJH000 numeric, CZRQ00 char(8), KDKS00 numeric, KDYS00 numeric, XMBH00 numeric,
+                                 je numeric, n bigint);
+EXCEPTION WHEN duplicate_object THEN NULL;
+END $$;
