@@ -15,7 +15,7 @@
 // Prints per window, mode and period the median and 95th percentile of both and their
 // ratios, and the program's own share: its processor time in the click (user and system,
 // all its threads: the grid, the model, the rows taken from libpq), median, and that
-// median against the line's median time; what remains is the wait for the server. Budgets: a day and a month under 1 s, the year under 10 s at the 95th
+// median against the line's median time; what remains is the wait for the server. Budgets: a day and a month under 1 s, the year under 3 s at the 95th
 // percentile, and each within 1.5 times psql's time for the same statements, or within
 // 50 ms of it where psql answers in under 100 ms.
 //
@@ -224,7 +224,7 @@ int main(int argc, char** argv)
                 const double m = BenchPercentile(ours, 0.5), p95 = BenchPercentile(ours, 0.95);
                 const double pm = BenchPercentile(theirs, 0.5), pp95 = BenchPercentile(theirs, 0.95);
                 const double ratio = pm > 0 ? m / pm : 0, ratio95 = pp95 > 0 ? p95 / pp95 : 0;
-                const double limit = period.days > 31 ? 10000.0 : 1000.0;
+                const double limit = period.days > 31 ? 3000.0 : 1000.0;
                 // Where psql answers in under 100 ms, the window may add up to 50 ms of its
                 // own: the grid's first paint and the fitting of its columns to the rows in
                 // view (text laid out cell by cell, 8 to 25 ms for a grid of 120 rows on this
@@ -244,7 +244,7 @@ int main(int argc, char** argv)
     }
     frmDB = nullptr;
     SetMessageBoxes(nullptr);
-    std::printf("budget (a day and a month under 1 s, the year under 10 s at the 95th percentile, each within 1.5x psql"
+    std::printf("budget (a day and a month under 1 s, the year under 3 s at the 95th percentile, each within 1.5x psql"
                 " or 50 ms of it under 100 ms): %s\n",
                 allMet ? "met" : "NOT MET");
     return allMet ? 0 : 2;
