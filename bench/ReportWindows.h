@@ -183,7 +183,10 @@ inline void registerWindows()
     RegisterRegistrationWindows();
 }
 
-// Closes a window opened by openWindow, with its frame.
+// Closes a window opened by openWindow, with its frame, and frees it: a window frees
+// itself when control returns to the event loop, which a benchmark never enters, so
+// without it every window run before stays alive, hidden, and each later click pays for
+// them (a whole run took twice a window's time alone).
 inline void closeWindow(QWidget* w)
 {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
@@ -191,6 +194,7 @@ inline void closeWindow(QWidget* w)
     else
         w->close();
     QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Opens the window as the main window opens it by name (its class without the "T"),

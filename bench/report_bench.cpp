@@ -79,6 +79,18 @@ int main(int argc, char** argv)
         return benchArg(a, QString::fromLatin1(name), nullptr).split(u',', Qt::SkipEmptyParts);
     };
     const QStringList only = list("--only"), modes = list("--modes"), periodNames = list("--periods");
+    // --window CAPTION: that window alone (its caption exactly); --list: the captions, one a
+    // line, and nothing run; --table FILE: each line also appended to FILE, tab-separated
+    // (caption and mode, range, median, p95, psql's median and p95, own median), for
+    // bench/run-report-bench --compare-alone.
+    const QString window = benchArg(a, QStringLiteral("--window"), nullptr);
+    const QString tablePath = benchArg(a, QStringLiteral("--table"), nullptr);
+    if (a.contains(QStringLiteral("--list"))) {
+        for (const Window& entry : Windows())
+            std::printf("%s\n", entry.caption);
+        return 0;
+    }
+    std::FILE* table = tablePath.isEmpty() ? nullptr : std::fopen(tablePath.toLocal8Bit().constData(), "a");
     const auto chosen = [](const QStringList& wanted, std::initializer_list<QString> texts) {
         if (wanted.isEmpty())
             return true;
@@ -130,7 +142,7 @@ int main(int argc, char** argv)
                 "psql p95", "ratio", "r95", "own med", "own%", "budget");
     for (const Window& entry : Windows()) {
         const QString caption = QString::fromUtf8(entry.caption);
-        if (!chosen(only, {caption, QString::fromLatin1(entry.name)}))
+        if (!chosen(only, {caption, QString::fromLatin1(entry.name)}) || (!window.isEmpty() && caption != window))
             continue;
         QWidget* w = openWindow(&area, entry);
         if (!w) {
@@ -238,10 +250,17 @@ int main(int argc, char** argv)
                             period.name, m, p95, pm, pp95, ratio, ratio95, ownMedian,
                             m > 0 ? 100.0 * ownMedian / m : 0.0, met ? "met" : "NOT MET");
                 std::fflush(stdout);
+                if (table) {
+                    std::fprintf(table, "%s\t%s\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\n", qPrintable(label), period.name, m, p95, pm,
+                                 pp95, ownMedian);
+                    std::fflush(table);
+                }
             }
         }
         closeWindow(w);
     }
+    if (table)
+        std::fclose(table);
     frmDB = nullptr;
     SetMessageBoxes(nullptr);
     std::printf("budget (a day and a month under 1 s, the year under 3 s at the 95th percentile, each within 1.5x psql"
