@@ -1,6 +1,6 @@
 // The statistics, history queries and the report centre on a year of a hospital's data
 // (year_gen, then bench/report-setup.sql): every window opened as the main window opens
-// it, its dates set to a day (today), a month and the year up to today, its query run in
+// it (as a doctor of the first department, or as the staff its entry names), its dates set to a day (today), a month and the year up to today, its query run in
 // each of its modes as the user clicks it, timed from the click to the rows in the grid.
 // Every statement a run sends (on the report session, and on the working session where a
 // statistic writes its work rows in a unit of its own) is recorded and psql runs the same
@@ -114,14 +114,17 @@ int main(int argc, char** argv)
         return 1;
     }
     ResetWsParams();
-    Login().CurEmpNo = YearFirstDoctor;
-    Login().CurDeptNo = YearFirstDepartment;
+    // Logs in as the employee of the department (their names read as a login reads them).
+    const auto logIn = [&dm](const QVariant& emp, const QVariant& dept) {
+        Login().CurEmpNo = emp.toLongLong();
+        Login().CurDeptNo = dept.toLongLong();
+        Login().CurEmpName =
+            dm.DBHis.scalar({QStringLiteral("select ZWXM00 from BM_YGBM00 where YGBH00=?"), {emp}}).toString();
+        Login().CurDeptName =
+            dm.DBHis.scalar({QStringLiteral("select BMMC00 from BM_BMBM00 where BMBH00=?"), {dept}}).toString();
+    };
     try {
-        Login().CurEmpName = dm.DBHis.scalar({QStringLiteral("select ZWXM00 from BM_YGBM00 where YGBH00=?"), {YearFirstDoctor}})
-                                 .toString();
-        Login().CurDeptName = dm.DBHis.scalar({QStringLiteral("select BMMC00 from BM_BMBM00 where BMBH00=?"),
-                                              {YearFirstDepartment}})
-                                  .toString();
+        logIn(YearFirstDoctor, YearFirstDepartment);
     } catch (const DbError& e) {
         std::fprintf(stderr, "report_bench: %s\n", qPrintable(e.text()));
         return 1;
@@ -130,6 +133,39 @@ int main(int argc, char** argv)
     QMdiArea area;
     area.resize(1400, 900);
     area.show();
+    // What a window may leave behind for the next: settings of a session changed for the
+    // session, its temporary tables, a transaction left open, widgets still alive. Read
+    // before the first window and after each, and printed where it differs.
+    const auto leftBehind = [&dm, &area]() {
+        QStringList state;
+        const QString settings = QStringLiteral(
+            "select coalesce(string_agg(name || '=' || setting, ' ' order by name), '') from pg_settings "
+            "where source = 'session' and name not in ('application_name', 'client_encoding', 'DateStyle', "
+            "'TimeZone', 'jit', 'work_mem', 'statement_timeout', 'lock_timeout', 'idle_in_transaction_session_timeout')");
+        const QString temporary =
+            QStringLiteral("select count(*) from pg_class where relnamespace = pg_my_temp_schema()");
+        for (DbSession* session : {&dm.DBHis, &dm.Report}) {
+            const QString name = session == &dm.DBHis ? QStringLiteral("working") : QStringLiteral("report");
+            if (!session->isOpen()) {
+                state << name + QStringLiteral(" settings: -") << name + QStringLiteral(" temporary tables: -")
+                      << name + QStringLiteral(" in a transaction: -");
+                continue;
+            }
+            try {
+                state << name + QStringLiteral(" settings: ") + session->scalar(settings).toString()
+                      << name + QStringLiteral(" temporary tables: ") + session->scalar(temporary).toString()
+                      << name + QStringLiteral(" in a transaction: ") +
+                             (session->inTransaction() ? QStringLiteral("yes") : QStringLiteral("no"));
+            } catch (const DbError& e) {
+                state << name + QStringLiteral(" settings: ") + e.text() << name + QStringLiteral(" temporary tables: ?")
+                      << name + QStringLiteral(" in a transaction: ?");
+            }
+        }
+        state << QStringLiteral("windows alive: %1").arg(area.subWindowList().size())
+              << QStringLiteral("widgets alive: %1").arg(QApplication::allWidgets().size());
+        return state;
+    };
+    QStringList clean = leftBehind();
 
     const QDate today = ServerNow().date();
     const Period periods[] = {{"day", 1}, {"month", 30}, {"year", 365}};
@@ -144,6 +180,18 @@ int main(int argc, char** argv)
         const QString caption = QString::fromUtf8(entry.caption);
         if (!chosen(only, {caption, QString::fromLatin1(entry.name)}) || (!window.isEmpty() && caption != window))
             continue;
+        try {
+            if (entry.staff) {
+                DbResult who = dm.DBHis.exec(QString::fromLatin1(entry.staff));
+                if (who.next())
+                    logIn(who.value(0), who.value(1));
+            } else {
+                logIn(YearFirstDoctor, YearFirstDepartment);
+            }
+        } catch (const DbError& e) {
+            std::fprintf(stderr, "report_bench: %s\n", qPrintable(e.text()));
+            return 1;
+        }
         QWidget* w = openWindow(&area, entry);
         if (!w) {
             std::printf("%-34s did not open: %s\n", qPrintable(caption), qPrintable(boxes.last));
@@ -258,6 +306,15 @@ int main(int argc, char** argv)
             }
         }
         closeWindow(w);
+        const QStringList after = leftBehind();
+        for (qsizetype i = 0; i < after.size() && i < clean.size(); ++i) {
+            // A session the first windows did not open is compared from the first that did.
+            if (clean[i].endsWith(QStringLiteral(": -")))
+                clean[i] = after[i];
+            else if (after[i] != clean[i])
+                std::printf("left behind by %s: %s (before the first window: %s)\n", qPrintable(caption),
+                            qPrintable(after[i]), qPrintable(clean[i]));
+        }
     }
     if (table)
         std::fclose(table);
