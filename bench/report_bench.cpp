@@ -133,15 +133,14 @@ int main(int argc, char** argv)
     QMdiArea area;
     area.resize(1400, 900);
     area.show();
-    // What a window may leave behind for the next: settings of a session changed for the
-    // session, its temporary tables, a transaction left open, widgets still alive. Read
+    // What a window may leave behind for the next: settings of a session that differ from
+    // what it started with, its temporary tables, a transaction left open, widgets still alive. Read
     // before the first window and after each, and printed where it differs.
     const auto leftBehind = [&dm, &area]() {
         QStringList state;
         const QString settings = QStringLiteral(
             "select coalesce(string_agg(name || '=' || setting, ' ' order by name), '') from pg_settings "
-            "where source = 'session' and name not in ('application_name', 'client_encoding', 'DateStyle', "
-            "'TimeZone', 'jit', 'work_mem', 'statement_timeout', 'lock_timeout', 'idle_in_transaction_session_timeout')");
+            "where setting is distinct from reset_val");
         const QString temporary =
             QStringLiteral("select count(*) from pg_class where relnamespace = pg_my_temp_schema()");
         for (DbSession* session : {&dm.DBHis, &dm.Report}) {

@@ -86,7 +86,8 @@ $$;
 -- category of their own (shared: a change of the patient's category waits, and is waited
 -- for), and a transaction lock on each number, which also serialises a document not yet
 -- committed with the lines written for it meanwhile.
-CREATE OR REPLACE FUNCTION SF_CFPJ_LOCK(ids numeric[]) RETURNS void
+-- patients: the patients whose category a caller reads besides (an old row's).
+CREATE OR REPLACE FUNCTION SF_CFPJ_LOCK(ids numeric[], patients numeric[] DEFAULT '{}') RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
     IF cardinality(ids) > 1000 THEN
@@ -96,6 +97,7 @@ BEGIN
     PERFORM pg_advisory_xact_lock_shared(hashtext('SF_CFPJ'), 0);
     PERFORM 1 FROM BM_BRXXB0 b
      WHERE b.BRID00 IN (SELECT d.BRID00 FROM SF_BRFY00 d WHERE d.DJH000 = ANY (ids) AND d.BRFB00 IS NULL)
+        OR b.BRID00 = ANY (patients)
      ORDER BY b.BRID00 FOR SHARE;
     PERFORM 1 FROM SF_BRFY00 d WHERE d.DJH000 = ANY (ids) ORDER BY d.DJH000 FOR NO KEY UPDATE;
     PERFORM pg_advisory_xact_lock(hashtext('SF_CFPJ DJH000'), hashtext(d.DJH000::text))
@@ -261,27 +263,34 @@ LANGUAGE plpgsql AS $$
 DECLARE
     ids numeric[];
     fbs varchar[];
+    pats numeric[];
 BEGIN
+    -- The class keys are read after the turns are taken, so that they are the ones the
+    -- other writers of the documents and their patients committed.
     IF TG_OP = 'INSERT' THEN
-        SELECT array_agg(DJH000 ORDER BY DJH000), array_agg(SF_CFPJ_FB(BRFB00, BRID00) ORDER BY DJH000)
-          INTO ids, fbs FROM nt;
+        SELECT array_agg(DJH000 ORDER BY DJH000), array_agg(BRID00) FILTER (WHERE BRFB00 IS NULL) INTO ids, pats FROM nt;
         IF ids IS NULL THEN
             RETURN NULL;
         END IF;
+        PERFORM SF_CFPJ_LOCK(ids, COALESCE(pats, '{}'));
+        SELECT array_agg(SF_CFPJ_FB(BRFB00, BRID00) ORDER BY DJH000) INTO fbs FROM nt;
         PERFORM SF_CFPJ_RECLASS(ids, array_fill(NULL::varchar, ARRAY[cardinality(ids)]), fbs,
                                 array_fill(false, ARRAY[cardinality(ids)]), array_fill(true, ARRAY[cardinality(ids)]));
     ELSIF TG_OP = 'DELETE' THEN
-        SELECT array_agg(DJH000 ORDER BY DJH000), array_agg(SF_CFPJ_FB(BRFB00, BRID00) ORDER BY DJH000)
-          INTO ids, fbs FROM ot;
+        SELECT array_agg(DJH000 ORDER BY DJH000), array_agg(BRID00) FILTER (WHERE BRFB00 IS NULL) INTO ids, pats FROM ot;
         IF ids IS NULL THEN
             RETURN NULL;
         END IF;
+        PERFORM SF_CFPJ_LOCK(ids, COALESCE(pats, '{}'));
+        SELECT array_agg(SF_CFPJ_FB(BRFB00, BRID00) ORDER BY DJH000) INTO fbs FROM ot;
         PERFORM SF_CFPJ_RECLASS(ids, fbs, array_fill(NULL::varchar, ARRAY[cardinality(ids)]),
                                 array_fill(true, ARRAY[cardinality(ids)]), array_fill(false, ARRAY[cardinality(ids)]));
     ELSIF OLD.DJH000 = NEW.DJH000 THEN
+        PERFORM SF_CFPJ_LOCK(ARRAY[NEW.DJH000], ARRAY[OLD.BRID00, NEW.BRID00]);
         PERFORM SF_CFPJ_RECLASS(ARRAY[NEW.DJH000], ARRAY[SF_CFPJ_FB(OLD.BRFB00, OLD.BRID00)],
                                 ARRAY[SF_CFPJ_FB(NEW.BRFB00, NEW.BRID00)], ARRAY[true], ARRAY[true]);
     ELSE
+        PERFORM SF_CFPJ_LOCK(ARRAY[OLD.DJH000, NEW.DJH000], ARRAY[OLD.BRID00, NEW.BRID00]);
         PERFORM SF_CFPJ_RECLASS(ARRAY[OLD.DJH000, NEW.DJH000], ARRAY[SF_CFPJ_FB(OLD.BRFB00, OLD.BRID00), NULL],
                                 ARRAY[NULL, SF_CFPJ_FB(NEW.BRFB00, NEW.BRID00)], ARRAY[true, false], ARRAY[false, true]);
     END IF;
@@ -307,6 +316,9 @@ BEGIN
           INTO ids, fb0, fb1
           FROM ot p JOIN SF_BRFY00 d ON d.BRID00 = p.BRID00 AND d.BRFB00 IS NULL WHERE p.FBBH00 IS NOT NULL;
     ELSE
+        -- The patient's documents locked first (those that may follow him), then read again:
+        -- a document that took a category of its own meanwhile no longer follows him.
+        PERFORM SF_CFPJ_LOCK(ARRAY(SELECT d.DJH000 FROM SF_BRFY00 d WHERE d.BRID00 IN (OLD.BRID00, NEW.BRID00)));
         SELECT array_agg(d.DJH000 ORDER BY d.DJH000),
                array_agg(CASE WHEN d.BRID00 = OLD.BRID00 THEN OLD.FBBH00 END ORDER BY d.DJH000),
                array_agg(CASE WHEN d.BRID00 = NEW.BRID00 THEN NEW.FBBH00 END ORDER BY d.DJH000)
