@@ -170,15 +170,13 @@ void TLabCataloguePage::Attach(IEncounterFrame* frame)
     // After the commit: the list again, and the execution offered when the login
     // department executes one of the requests just written.
     m_savePart->afterCommit = [this] {
-        const QStringList written = m_savePart->written;
         try {
             LoadLabRequestsLN();
         } catch (const DbError& e) {
             ShowDBError(QString(), e);
-            return;
         }
-        OfferOwnDepartmentExecution(written);
     };
+    m_savePart->afterVisitShown = [this] { OfferOwnDepartmentExecution(m_savePart->written); };
 }
 
 void TLabCataloguePage::OfferOwnDepartmentExecution(const QStringList& written)

@@ -39,7 +39,7 @@ public:
     void CancelEdit(bool activePage) override;
     void SetReadOnly(bool) override {}
     void ApplyButtonState(int) override {}
-    void DeleteCurrent() override {}
+    bool DeleteCurrent() override { return true; }
     // 冲销 of the current request of the list, as on the lab page.
     void CancelChargedDocument() override;
     void Quote(bool) override {}

@@ -254,54 +254,57 @@ bool TLabRequests::Release(const std::vector<int>& rows, const QString& caption)
     return true;
 }
 
-QString TLabRequests::Delete(const std::vector<TLabLine>& lines, const TRequestVisit& visit, ILisObjects* lis,
-                             TLisOutbox& outbox)
+QString TLabRequests::ChargedDeleteRefusal(const TLabLine& line)
+{
+    return QStringLiteral("检验单\"") + line.ZLXMJC.trimmed() + QStringLiteral("\"已经收过费，不能删除！");
+}
+
+bool TLabRequests::DeleteOne(const TLabLine& l, const TRequestVisit& visit, ILisObjects* lis, TLisOutbox& outbox)
 {
     TRequestProcs procs;
     std::vector<TLisMessage> sends;
-    try {
+    {
         UnitOfWork work(m_db);
-        for (const TLabLine& l : lines) {
-            QStringList tests;
-            auto q = m_db.exec({QStringLiteral("select b.JKBH01 from YJ_YWMX00 a, BM_ZLZD00 b "
-                                              "where a.ZLXMID=b.ZLXMID and a.YJDJH0=?"),
-                               {l.YJDJH0}});
-            while (q.next())
-                if (!q.value(0).toString().trimmed().isEmpty())
-                    tests << q.value(0).toString().trimmed();
-            TStoredProc& p = procs.SP_YS_JYSQWH;
-            p.clearValues();
-            p.setParam(QStringLiteral("PYJDJH0"), l.YJDJH0);
-            p.setParam(QStringLiteral("PZLXMID"), l.ZLXMID);
-            p.setParam(QStringLiteral("PGHID00"), visit.GHID00.toDb());
-            p.setParam(QStringLiteral("PMZZYBZ"), QStringLiteral("0"));
-            p.setParam(QStringLiteral("PKDYS00"), visit.doctorId);
-            p.setParam(QStringLiteral("PKDKSBH"), visit.deptId);
-            p.setParam(QStringLiteral("PYJKSBH"), l.YJKSBH);
-            p.setParam(QStringLiteral("PSL0000"), l.SL0000);
-            p.setParam(QStringLiteral("POPFLAG"), 3);
-            p.setParam(QStringLiteral("PCZY000"), visit.doctorId);
-            p.setParam(QStringLiteral("PCOMMIT"), QStringLiteral("N"));
-            p.ExecProc(m_db);
-            TLisMessage m;
-            TLisRequestArgs a;
-            a.removedTests = tests.join(u',');
-            a.operation = QStringLiteral("3");
-            a.id = visit.GHH000;
-            a.requestNumber = l.YJDJH0;
-            a.oldGroup = l.YJFZH0;
-            a.saveAtEnd = true;
-            m.operations.push_back(a);
-            m.failureLog = 2;
-            sends.push_back(std::move(m));
-        }
+        auto state = m_db.exec({QStringLiteral("select XMZT00 from YJ_YW0000 where YJDJH0=? for update"), {l.YJDJH0}});
+        if (state.next() && state.text(0).trimmed().toInt() > 1)
+            return false;
+        QStringList tests;
+        auto q = m_db.exec({QStringLiteral("select b.JKBH01 from YJ_YWMX00 a, BM_ZLZD00 b "
+                                          "where a.ZLXMID=b.ZLXMID and a.YJDJH0=?"),
+                           {l.YJDJH0}});
+        while (q.next())
+            if (!q.value(0).toString().trimmed().isEmpty())
+                tests << q.value(0).toString().trimmed();
+        TStoredProc& p = procs.SP_YS_JYSQWH;
+        p.clearValues();
+        p.setParam(QStringLiteral("PYJDJH0"), l.YJDJH0);
+        p.setParam(QStringLiteral("PZLXMID"), l.ZLXMID);
+        p.setParam(QStringLiteral("PGHID00"), visit.GHID00.toDb());
+        p.setParam(QStringLiteral("PMZZYBZ"), QStringLiteral("0"));
+        p.setParam(QStringLiteral("PKDYS00"), visit.doctorId);
+        p.setParam(QStringLiteral("PKDKSBH"), visit.deptId);
+        p.setParam(QStringLiteral("PYJKSBH"), l.YJKSBH);
+        p.setParam(QStringLiteral("PSL0000"), l.SL0000);
+        p.setParam(QStringLiteral("POPFLAG"), 3);
+        p.setParam(QStringLiteral("PCZY000"), visit.doctorId);
+        p.setParam(QStringLiteral("PCOMMIT"), QStringLiteral("N"));
+        p.ExecProc(m_db);
+        TLisMessage m;
+        TLisRequestArgs a;
+        a.removedTests = tests.join(u',');
+        a.operation = QStringLiteral("3");
+        a.id = visit.GHH000;
+        a.requestNumber = l.YJDJH0;
+        a.oldGroup = l.YJFZH0;
+        a.saveAtEnd = true;
+        m.operations.push_back(a);
+        m.failureLog = 2;
+        sends.push_back(std::move(m));
         work.commit();
-    } catch (const DbError& e) {
-        return DBErrorMessage(e.text());
     }
     if (lis)
         outbox.Send(*lis, std::move(sends));
-    return {};
+    return true;
 }
 
 // ---- the save -------------------------------------------------------------------------------
@@ -338,7 +341,8 @@ void TLabSavePart::Write(UnitOfWork& work, TSaveRun& run)
     m_written.clear();
     m_notices.clear();
     m_sends.clear();
-    for (const TLabLine& l : m_lab.Lines()) {
+    for (size_t line = 0; line < m_lab.Lines().size(); ++line) {
+        const TLabLine& l = m_lab.Lines()[line];
         if (l.ZJXGBZ == u"0")
             continue;
         const bool changed = l.ZJXGBZ == u"2";
@@ -391,8 +395,8 @@ void TLabSavePart::Write(UnitOfWork& work, TSaveRun& run)
         const QString number = p.ParamByName(QStringLiteral("PYJDJH0")).asString().trimmed();
         const QString group = p.ParamByName(QStringLiteral("PZXBZ00")).asString().trimmed();
         m_written = number;
-        ApplyRequestRestriction(db, m_procs.SP_YS_YJTSXZ, v.GHID00, number, run.visit().windowCaption, m_notices,
-                                run.answers());
+        ApplyRequestRestriction(db, m_procs.SP_YS_YJTSXZ, v.GHID00, number, QStringLiteral("lab:%1").arg(line),
+                                run.visit().windowCaption, m_notices, run.answers());
         if (toLis) {
             TLisMessage m;
             m.operations.push_back(lisArgs(v, l, codes, number, group, oldGroup, oldTests, changed ? 1 : flag));
@@ -800,7 +804,9 @@ void TLabCatalogueSavePart::Write(UnitOfWork& work, TSaveRun& run)
     m_pending.clear();
     m_notices.clear();
     m_sends.clear();
+    int row = -1;
     for (const TLabCatalogueRow& r : m_rows()) {
+        ++row;
         if (!r.ticked)
             continue;
         const bool direct = m_directCharge.contains(r.ZLXMID);
@@ -826,8 +832,8 @@ void TLabCatalogueSavePart::Write(UnitOfWork& work, TSaveRun& run)
         p.ExecProc(db);
         const QString number = p.ParamByName(QStringLiteral("PYJDJH0")).asString().trimmed();
         m_pending << number;
-        ApplyRequestRestriction(db, m_procs.SP_YS_YJTSXZ, v.GHID00, number, run.visit().windowCaption, m_notices,
-                                run.answers());
+        ApplyRequestRestriction(db, m_procs.SP_YS_YJTSXZ, v.GHID00, number, QStringLiteral("lab catalogue:%1").arg(row),
+                                run.visit().windowCaption, m_notices, run.answers());
         if (!toLis)
             continue;
         TLabRequestSend send = LabRequestSend(db, number, Login().CurCardNo);

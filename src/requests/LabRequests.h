@@ -110,13 +110,17 @@ public:
     bool Join(const std::vector<int>& rows, const QString& caption);
     bool Release(const std::vector<int>& rows, const QString& caption);
 
-    // Deletes saved requests (SP_YS_JYSQWH, POPFLAG 3) in one unit of work; a database
-    // failure rolls every deletion back and is returned as the message to show (empty:
-    // deleted). After the commit, with the laboratory given, their tests leave the
-    // laboratory's record of their group through Outbox (a failure there is shown, logged
-    // "Result=False(2)" and can be sent again; the deletions stand).
-    QString Delete(const std::vector<TLabLine>& lines, const TRequestVisit& visit, ILisObjects* lis,
-                   TLisOutbox& outbox);
+    // The laboratory deletion of one saved request (SP_YS_JYSQWH, POPFLAG 3) in a unit of
+    // work of its own. The request is read again under its lock first, so a charge by the
+    // desk either waits for the deletion or is seen here: a request charged meanwhile
+    // ("XMZT00" above 1) is left as it is and answers false. A database error (also a
+    // request another workstation deleted meanwhile) rolls the deletion back and reaches
+    // the caller. After the commit, with the laboratory given, the request's tests leave
+    // the laboratory's record of its group through Outbox (a failure there is shown,
+    // logged "Result=False(2)" and can be sent again; the deletion stands).
+    bool DeleteOne(const TLabLine& line, const TRequestVisit& visit, ILisObjects* lis, TLisOutbox& outbox);
+    // "检验单\"<item>\"已经收过费，不能删除！"
+    static QString ChargedDeleteRefusal(const TLabLine& line);
 
 private:
     bool groupCall(const QString& head, const QString& request, int flag, const QString& caption);
@@ -279,8 +283,16 @@ public:
     bool CheckBeforeSave(TSaveRun& run) override;
     void Write(UnitOfWork& work, TSaveRun& run) override;
     void AfterCommit(TSaveRun& run) override;
+    void AfterVisitShown(TSaveRun&) override
+    {
+        if (afterVisitShown)
+            afterVisitShown();
+    }
     QStringList written;
+    // After the commit: the page shows its requests again; once the window has shown the
+    // saved visit: the own department's execution.
     std::function<void()> afterCommit;
+    std::function<void()> afterVisitShown;
 
 private:
     std::function<std::vector<TLabCatalogueRow>()> m_rows;

@@ -342,6 +342,43 @@ TEST_F(PrescriptionWritingWindowTest, TheHerbalInstructionIsChosenStoredByItsIdA
     EXPECT_EQ(one("select trim(ZJZFID) from YS_CFXXB0 where trim(CFLSH0)=?", {number}), "85");
 }
 
+// An instruction typed and never chosen from the list, saved before the edit is left (保存
+// pressed with the focus still in it): the save refuses it in words with the edit in
+// front, rather than keep no instruction while the page shows one; chosen from the list,
+// it is stored.
+TEST_F(PrescriptionWritingWindowTest, AnInstructionTypedButNotChosenIsRefusedAtTheSave)
+{
+    addHerb();
+    openHerbal();
+    click(C::TBtnAdd);
+    pickHerb(0, QStringLiteral("hq"));
+    typeIn(Find<TDictGrid>(herbal, "DBgEhCYCF"), 0, 3, QStringLiteral("30"));
+    TInputEditBDE* instruction = Find<TInputEditBDE>(herbal, "InputEditBDE_ZYZJZF");
+    instruction->setFocus();
+    instruction->selectAll();
+    instruction->insert(QStringLiteral("随便写的"));
+    const QString number = Find<QLineEdit>(herbal, "EditCYCFH")->text().trimmed();
+    click(C::TBtnSave);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("整剂嘱咐\"随便写的\"不在嘱咐列表中，请从列表中选择！"));
+    EXPECT_EQ(visit().EditFlagHerbal, 2) << "the prescription stays in edit";
+    EXPECT_EQ(one("select count(*) from YS_CFXXB0 where trim(CFLSH0)=?", {number}), "0");
+    QCoreApplication::processEvents();
+    instruction->setFocus();
+    instruction->selectAll();
+    instruction->del();
+    QTest::keyClick(instruction, 'f');
+    QCoreApplication::processEvents();
+    for (const char* c : {"h", "w", "f"})
+        QTest::keyClick(instruction->hintWindow()->EditInput, c[0]);
+    QCoreApplication::processEvents();
+    QTest::keyClick(instruction->hintWindow()->EditInput, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    click(C::TBtnSave);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(visit().EditFlagHerbal, 0);
+    EXPECT_EQ(one("select trim(ZJZFID) from YS_CFXXB0 where trim(CFLSH0)=?", {number}), "84");
+}
+
 // The default instruction a new herbal prescription shows, cleared with Backspace and
 // replaced by one picked from the list, is the one saved and shown after it.
 TEST_F(PrescriptionWritingWindowTest, APickedInstructionReplacesTheDefaultOne)

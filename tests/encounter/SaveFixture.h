@@ -161,7 +161,7 @@ protected:
         draft.levels.CFJB00 = QStringLiteral("2");
         diagnoses.SetWriter({QStringLiteral("1001"), QStringLiteral("张明"), QStringLiteral("101"), DbId(SaveGhid),
                              QString::fromLatin1(SaveGhh)});
-        host.parts = {&prescriptionPart, &diagnosisPart};
+        host.parts = {&prescriptionPart, &diagnosisPart, &derivedPart};
     }
     void TearDown() override
     {
@@ -248,6 +248,7 @@ public:
     TPrescriptionLinesModel lines;
     TPrescriptionDraft draft{PageTag::Western, prescriptionNo, westernFlag, lines};
     TPrescriptionSavePart prescriptionPart{draft};
+    TDerivedRequestsPart derivedPart;
     TDiagnosisLists diagnoses;
     TDiagnosisSavePart diagnosisPart{diagnoses, [this] { return recordFlag; }};
 };
