@@ -11,6 +11,7 @@
 #include "print/PageModel.h"
 #include "print/TPrintPreview.h"
 #include "requests/ExamCataloguePage.h"
+#include "requests/LabCataloguePage.h"
 #include "requests/LabPage.h"
 #include "requests/LabSheet.h"
 #include "requests/RequestCancel.h"
@@ -390,6 +391,62 @@ TEST_F(LabPageTest, ALabRequestChargedWhileItIsDeletedStaysCharged)
     EXPECT_EQ(texts(), (QStringList{"真的要删除\"血常规,血常规\"吗?", "检验单\"血常规\"已经收过费，不能删除！"}));
     EXPECT_EQ(committedRows("select YJDJH0, XMZT00 from YJ_YW0000 order by YJDJH0"),
               (QStringList{"0000000731|0", "0000000732|2"}));
+    EXPECT_FALSE(db.inTransaction());
+}
+
+// 删除 on the catalogue lab page (tsJYXMLN): one line of another doctor is refused and the
+// command stops; several lines are asked about once and each is deleted in a unit of its
+// own, another doctor's and a charged one told and passed; one own line is asked about
+// by its name.
+TEST_F(LabPageTest, TheCatalogueLabPageDeletesTheDoctorsOpenRequests)
+{
+    struct Line {
+        const char* name;
+        int doctor;
+        const char* state;
+    };
+    const Line lines[] = {{"甲", Doctor, "0"}, {"乙", OtherDoctor, "0"}, {"丙", Doctor, "2"}, {"丁", Doctor, "1"}};
+    int no = 741;
+    for (const Line& l : lines) {
+        const QString number = request(QStringLiteral("0000000%1").arg(no++), 96005, QString::fromLatin1(l.state), 1,
+                                       Visit, l.doctor, Laboratory);
+        admin().exec({"UPDATE YJ_YW0000 SET YJFZH0 = YJDJH0::numeric, ZYHGHH = '96200', ZLXMJC = ? WHERE YJDJH0 = ?",
+                      {QString::fromUtf8(l.name), number}});
+    }
+    frame.tag = PageTag::LabLN;
+    TLabCataloguePage lab;
+    lab.Attach(&frame);
+    lab.resize(1000, 600);
+    lab.show();
+    ASSERT_TRUE(lab.LoadLabRequestsLN());
+    auto* list = Find<QTableWidget>(&lab, "DBGridEhJyxmLN");
+    ASSERT_EQ(list->rowCount(), 4);
+    auto choose = [list](const std::vector<int>& rows) {
+        list->clearSelection();
+        for (int r : rows)
+            list->selectionModel()->select(list->model()->index(r, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    };
+    const QString left = "select string_agg(ZLXMJC, ',' order by YJDJH0) from YJ_YW0000";
+    const QString notOwn = QStringLiteral("该项目非本医师的申请检验项目，不能进行删除操作！");
+
+    choose({1});
+    EXPECT_FALSE(lab.DeleteCurrent()) << "another doctor's one line stops the command";
+    EXPECT_EQ(texts(), QStringList{notOwn});
+    EXPECT_EQ(committedRows(left), QStringList{"甲,乙,丙,丁"});
+
+    choose({0, 1, 2});
+    boxes.answer(IMessageBoxes::Yes);
+    EXPECT_TRUE(lab.DeleteCurrent());
+    EXPECT_EQ(texts(), (QStringList{"真的要删除所选的项目吗?", notOwn, "检验单\"丙\"已经收过费，不能删除！"}));
+    EXPECT_EQ(committedRows(left), QStringList{"乙,丙,丁"});
+
+    ASSERT_EQ(list->rowCount(), 3) << "the list read again";
+    choose({2});
+    boxes.answer(IMessageBoxes::Yes);
+    EXPECT_TRUE(lab.DeleteCurrent());
+    EXPECT_EQ(texts(), QStringList{"真的要删除\"丁\"吗?"});
+    EXPECT_EQ(committedRows(left), QStringList{"乙,丙"});
     EXPECT_FALSE(db.inTransaction());
 }
 
