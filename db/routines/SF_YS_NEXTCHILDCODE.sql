@@ -9,7 +9,9 @@
 -- the numbers are used up. The number handed out is kept (YS_MBXJBH); the tree routines
 -- call it under their owner's lock. p_table and p_column name the tree's table and code
 -- column; they come from the tree's own routine, never from input, and only these trees
--- are known.
+-- are known. The physical-exam item tree (XT_TJXM00) has no scope column: its owner is
+-- the department KSBMBH and its scope the first digit of every code, which the parent's
+-- code already carries; p_scope then only keys the number kept.
 CREATE OR REPLACE FUNCTION SF_YS_NEXTCHILDCODE(
     p_table text, p_column text, p_parent text, p_owner numeric, p_scope text)
 RETURNS text
@@ -17,12 +19,14 @@ LANGUAGE plpgsql AS $$
 DECLARE
     v_letters constant text := '56789ABCDEFGHIJKLMNOPQRSTUVWXYZ';
     v_single boolean := p_table = 'ys_bqdxmb' AND length(p_parent) = 1;
+    -- The owner (and scope) condition of the tree's rows: fixed texts, never input.
+    v_owned text := CASE WHEN p_table = 'xt_tjxm00' THEN 'KSBMBH = $2' ELSE 'SYDXBH = $2 AND YXFW00 = $3' END;
     v_last integer;
     v_held integer;
     v_next integer;
 BEGIN
     IF (p_table, p_column) NOT IN (('ys_bldy00', 'dybh00'), ('ys_bqdxmb', 'mbbh00'), ('ys_bqmb00', 'mbbh00'),
-                                   ('ys_sqdmb0', 'mbbh00')) THEN
+                                   ('ys_sqdmb0', 'mbbh00'), ('xt_tjxm00', 'tjxmbh')) THEN
         RAISE EXCEPTION 'SF_YS_NEXTCHILDCODE: unknown tree %.%', p_table, p_column;
     END IF;
     SELECT ZDXH00 INTO v_last FROM YS_MBXJBH
@@ -30,13 +34,13 @@ BEGIN
     IF v_single THEN
         EXECUTE format('SELECT max(strpos($4, substr(%I, length($1) + 1, 1))) FROM %I
                          WHERE left(%I, length($1)) = $1 AND length(%I) = length($1) + 1
-                           AND SYDXBH = $2 AND YXFW00 = $3', p_column, p_table, p_column, p_column)
+                           AND ' || v_owned, p_column, p_table, p_column, p_column)
             INTO v_held USING p_parent, p_owner, p_scope, v_letters;
     ELSE
         EXECUTE format('SELECT max(substr(%I, length($1) + 1, 2)::integer) FROM %I
                          WHERE left(%I, length($1)) = $1 AND length(%I) = length($1) + 2
                            AND substr(%I, length($1) + 1, 2) ~ ''^[0-9]{2}$''
-                           AND SYDXBH = $2 AND YXFW00 = $3', p_column, p_table, p_column, p_column, p_column)
+                           AND ' || v_owned, p_column, p_table, p_column, p_column, p_column)
             INTO v_held USING p_parent, p_owner, p_scope;
     END IF;
     v_next := greatest(COALESCE(v_last, 0), COALESCE(v_held, 0)) + 1;

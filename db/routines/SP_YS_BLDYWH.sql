@@ -2,8 +2,8 @@
 -- OUT PZXJG00, OUT PZXBZ00): keeps the record-phrase category tree (YS_BLDY00) of one owner
 -- PBH0000 in the scope PMBGS00 ("0" personal, "1" department, "2" hospital-wide).
 --   "A" adds a category named PDYMC00 under the category PSODYBH: its code is the parent's
---       followed by the lowest two digits not used under it; six levels at most, the root
---       counted.
+--       followed by the next two digits never used under it (SF_YS_NEXTCHILDCODE: after its
+--       siblings); six levels at most, the root counted.
 --   "E" gives the category PSODYBH the name PDYMC00.
 --   "M" moves the category PSODYBH with its subtree under the category PDEDYBH (not the
 --       root, not onto itself or below itself, not deeper than six levels); the phrases

@@ -2,8 +2,8 @@
 -- OUT PZXJG00, OUT PZXBZ00): keeps the whole-record template tree (YS_BQMB00) of one owner
 -- PBH0000 in the scope PMBGS00 ("0" personal, "1" department, "2" hospital-wide).
 --   "A" adds a node named PMBMC00 under the node PSOMBBH: its code is the parent's followed
---       by the lowest two digits not used under it, its key from SQ_YS_BQMB00_MBID00; six
---       levels at most, the root counted.
+--       by the next two digits never used under it (SF_YS_NEXTCHILDCODE: after its
+--       siblings), its key from SQ_YS_BQMB00_MBID00; six levels at most, the root counted.
 --   "E" gives the node PSOMBBH the name PMBMC00.
 --   "M" moves the node PSOMBBH with its subtree under the node PDEMBBH (not the root, not
 --       onto itself or below itself).

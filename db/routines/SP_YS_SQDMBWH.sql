@@ -5,8 +5,9 @@
 -- kind; templates sit below a branch, two digits per level, six levels at most (the root
 -- counted).
 --   "A" adds a node named PMBMC00 under the node PSOMBBH (a branch or a template): its code
---       is the parent's followed by the lowest two digits not used under it, its kind
---       MBLB00 the parent's. PZXJG00 the new code.
+--       is the parent's followed by the next two digits never used under it
+--       (SF_YS_NEXTCHILDCODE: after its siblings), its kind MBLB00 the parent's. PZXJG00
+--       the new code.
 --   "E" gives the node PSOMBBH the name PMBMC00; PZXJG00 its code.
 --   "M" moves the template PSOMBBH with its subtree under the node PDEMBBH of the same kind
 --       (a root or a branch does not move; not onto itself or below itself); PZXJG00 its

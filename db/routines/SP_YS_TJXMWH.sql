@@ -3,11 +3,13 @@
 -- PBH0000 (a department, 0 the hospital); PMBGS00 the scope digit every code of the tree
 -- begins with ("1" department, "2" hospital-wide).
 --   "A" adds an item named PTJXMMC under the item PSOXMBH: its code is the parent's
---       followed by the lowest two digits not used under it; seven levels at most, the
---       root counted.
+--       followed by the next two digits never used under it (SF_YS_NEXTCHILDCODE), so it
+--       sorts after its siblings and never takes a deleted sibling's code; seven levels at
+--       most, the root counted.
 --   "E" gives the item PSOXMBH the name PTJXMMC.
 --   "M" moves the item PSOXMBH with its subtree under the item PDEXMBH (not the root, not
---       onto itself or below itself, not deeper than seven levels).
+--       onto itself or below itself, not deeper than seven levels), coded as the last
+--       child there, as an added item is.
 -- PZXJG00 the code of the item added, renamed or moved, PZXBZ00 1. A refusal is raised
 -- with the text to show. Changes of one owner's tree run one after the other (a
 -- transaction-scoped advisory lock). Never commits: the caller commits.
@@ -18,7 +20,6 @@ LANGUAGE plpgsql AS $$
 DECLARE
     v_src text := trim(PSOXMBH);
     v_dst text := trim(PDEXMBH);
-    v_next integer;
     v_new text;
     v_deepest integer;
 BEGIN
@@ -33,12 +34,10 @@ BEGIN
         IF (length(v_src) - 1) / 2 + 1 >= 7 THEN
             RAISE EXCEPTION '记录体检项目深度最多为7级，不能增加！';
         END IF;
-        SELECT min(n) INTO v_next FROM generate_series(1, 99) n
-         WHERE NOT EXISTS (SELECT 1 FROM XT_TJXM00 WHERE TJXMBH = v_src || lpad(n::text, 2, '0') AND KSBMBH = PBH0000);
-        IF v_next IS NULL THEN
+        v_new := SF_YS_NEXTCHILDCODE('xt_tjxm00', 'tjxmbh', v_src, PBH0000, PMBGS00);
+        IF v_new IS NULL THEN
             RAISE EXCEPTION '该项目下的子项目已满，不能增加！';
         END IF;
-        v_new := v_src || lpad(v_next::text, 2, '0');
         INSERT INTO XT_TJXM00 (TJXMBH, KSBMBH, TJXMMC, CZY000) VALUES (v_new, PBH0000, PTJXMMC, PCZY000);
         PZXJG00 := v_new;
     ELSIF POPNAME = 'E' THEN
@@ -62,12 +61,10 @@ BEGIN
         IF (length(v_dst) + 2 + v_deepest - length(v_src) - 1) / 2 + 1 > 7 THEN
             RAISE EXCEPTION '记录体检项目深度最多为7级，不能移动！';
         END IF;
-        SELECT min(n) INTO v_next FROM generate_series(1, 99) n
-         WHERE NOT EXISTS (SELECT 1 FROM XT_TJXM00 WHERE TJXMBH = v_dst || lpad(n::text, 2, '0') AND KSBMBH = PBH0000);
-        IF v_next IS NULL THEN
+        v_new := SF_YS_NEXTCHILDCODE('xt_tjxm00', 'tjxmbh', v_dst, PBH0000, PMBGS00);
+        IF v_new IS NULL THEN
             RAISE EXCEPTION '该项目下的子项目已满，不能移动！';
         END IF;
-        v_new := v_dst || lpad(v_next::text, 2, '0');
         UPDATE XT_TJXM00 SET TJXMBH = v_new || substr(TJXMBH, length(v_src) + 1)
          WHERE left(TJXMBH, length(v_src)) = v_src AND KSBMBH = PBH0000;
         PZXJG00 := v_new;

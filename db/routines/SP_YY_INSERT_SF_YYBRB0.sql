@@ -2,8 +2,11 @@
 -- PICKH00, PYYLB00, PYYRQ00, PYYJSSJ, PYYZT00, PYYYGBH, PBZ0000, PCZYBM0, PCZBZ00,
 -- PSFZH00, PCOMMIT, PYSPBID, PYYSD00, PSFZJ00): the doctor's booking of the patient
 -- PBRID00 into the period PYYSD00 ("HH:MM-HH:MM", as vw_ys_yymxxx lists it) of the
--- schedule row PGHHBID: one SF_YYBRB0 row with the id PYYID00 (PYYH000 is ignored), the
--- department of the schedule, and the schedule's appointment count GHYYHS raised by one.
+-- schedule row PGHHBID: one SF_YYBRB0 row with the id PYYID00 (PYYH000 is ignored) and
+-- the schedule's department, doctor and registration category, registered now (DJRQ00/
+-- DJSJ00), the same whole row the appointment desk writes, so the desk lists it by its
+-- registration day and changes it as its own; and the schedule's appointment count
+-- GHYYHS raised by one.
 -- Its number: on a schedule with numbered slots (YS_HBHZXH) the lowest free slot that
 -- starts in the period, taken for the patient as the appointment desk takes it, so the
 -- desk and the doctor never give one number twice; an extra booking, or a schedule
@@ -27,6 +30,7 @@ DECLARE
     p record;
     v_extra char(1) := 'N';
     v_no numeric;
+    v_now timestamp := localtimestamp;
 BEGIN
     IF PBRID00 IS NULL THEN
         RAISE EXCEPTION '没有指定病人，无法预约登记！';
@@ -59,10 +63,14 @@ BEGIN
         END IF;
     END IF;
     -- The schedule row is locked: no other booking takes a slot meanwhile.
-    SELECT HZXH00 INTO v_no FROM YS_HBHZXH
-     WHERE GHHBID = PGHHBID AND BRID00 IS NULL AND YYBZ00 <> '6'
-       AND HZQSSJ >= left(PYYSD00, 5) AND HZQSSJ < substr(PYYSD00, 7, 5)
-     ORDER BY HZXH00 LIMIT 1;
+    -- A slot whose number a live appointment already holds (an extra booking made before
+    -- the slot was added to the schedule) is not free.
+    SELECT h.HZXH00 INTO v_no FROM YS_HBHZXH h
+     WHERE h.GHHBID = PGHHBID AND h.BRID00 IS NULL AND h.YYBZ00 <> '6'
+       AND h.HZQSSJ >= left(PYYSD00, 5) AND h.HZQSSJ < substr(PYYSD00, 7, 5)
+       AND NOT EXISTS (SELECT 1 FROM SF_YYBRB0 y WHERE y.GHHBID = PGHHBID AND y.YYH000 = h.HZXH00
+                                                   AND y.YYZT00 IN ('0', '1'))
+     ORDER BY h.HZXH00 LIMIT 1;
     IF v_no IS NULL THEN
         SELECT greatest(COALESCE((SELECT max(HZXH00) FROM YS_HBHZXH WHERE GHHBID = PGHHBID), 0),
                         COALESCE((SELECT max(YYH000) FROM SF_YYBRB0 WHERE GHHBID = PGHHBID), 0)) + 1
@@ -71,12 +79,13 @@ BEGIN
         UPDATE YS_HBHZXH SET BRID00 = PBRID00, BRXM00 = PBRXM00 WHERE GHHBID = PGHHBID AND HZXH00 = v_no;
     END IF;
     INSERT INTO SF_YYBRB0 (YYID00, GHHBID, YYH000, BRID00, BRXM00, BRDH00, KMH000, ICKH00, SFZH00, YYLB00,
-                           YYRQ00, YYJSSJ, YYSD00, YYZT00, YYKSBH, YYYGBH, YSPBID, SFZJ00, BZ0000, CZYBM0,
-                           CZBZ00, CZRQ00, CZSJ00)
+                           YYRQ00, YYJSSJ, YYSD00, YYZT00, YYKSBH, YYYGBH, YYYSBH, GHLB00, YSPBID, SFZJ00,
+                           BZ0000, CZYBM0, CZBZ00, HZDYCS, CZRQ00, CZSJ00, DJRQ00, DJSJ00)
     VALUES (PYYID00, PGHHBID, v_no, PBRID00, PBRXM00, PBRDH00, PKMH000, PICKH00, PSFZH00, PYYLB00,
             PYYRQ00, PYYJSSJ, PYYSD00, COALESCE(PYYZT00, '0'), g.GHKSBH, COALESCE(PYYYGBH, g.GHYSBH),
-            NULLIF(PYSPBID, 0), v_extra, PBZ0000, PCZYBM0, PCZBZ00,
-            to_char(localtimestamp, 'YYYYMMDD'), to_char(localtimestamp, 'HH24:MI:SS'));
+            g.GHYSBH, g.GHLBBH, NULLIF(PYSPBID, 0), v_extra, PBZ0000, PCZYBM0, PCZBZ00, 0,
+            to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'),
+            to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'));
     UPDATE SF_YSGHHB SET GHYYHS = COALESCE(GHYYHS, 0) + 1 WHERE GHHBID = PGHHBID;
 END
 $$;

@@ -67,8 +67,8 @@ CREATE UNIQUE INDEX SF_YYBRB0_GHHBID_YYH000 ON SF_YYBRB0 (GHHBID, YYH000) WHERE 
 -- begun. hzsj00 the period "HH:MM-HH:MM", hzdxh0 its number in the schedule and hzdnum the
 -- schedule's number of periods, xq0000 the weekday. A schedule with numbered slots
 -- (YS_HBHZXH) offers in a period its slots that start in it (not of kind "6"): ZSL000 the
--- period's slots, SYSL00 those no patient holds, the same slots the appointment desk books
--- from. A schedule without slots shares its appointment places out over its periods, the
+-- period's slots, SYSL00 those no patient holds and whose number no live appointment has,
+-- the same slots the appointment desk books from. A schedule without slots shares its appointment places out over its periods, the
 -- first periods taking what does not divide evenly (ZSL000); SYSL00 the places a period
 -- has left after its appointments that are not cancelled.
 CREATE VIEW vw_ys_yymxxx AS
@@ -100,7 +100,9 @@ SELECT q.GHMZSJ AS ghmzsj, q.GHHBID AS ghhbid, q.GHYSBH AS ghysbh, q.GHKSBH AS g
        CASE WHEN q.slotted
             THEN (SELECT count(*) FROM YS_HBHZXH h
                    WHERE h.GHHBID = q.GHHBID AND h.YYBZ00 <> '6' AND h.BRID00 IS NULL
-                     AND h.HZQSSJ >= to_char(q.ps, 'HH24:MI') AND h.HZQSSJ < to_char(q.pe, 'HH24:MI'))
+                     AND h.HZQSSJ >= to_char(q.ps, 'HH24:MI') AND h.HZQSSJ < to_char(q.pe, 'HH24:MI')
+                     AND NOT EXISTS (SELECT 1 FROM SF_YYBRB0 y WHERE y.GHHBID = h.GHHBID AND y.YYH000 = h.HZXH00
+                                                                 AND y.YYZT00 IN ('0', '1')))
             ELSE greatest(q.places - (SELECT count(*) FROM SF_YYBRB0 y
                                        WHERE y.GHHBID = q.GHHBID AND y.YYZT00 <> '2' AND y.YYSD00 = q.period), 0)
        END AS SYSL00,
@@ -161,7 +163,7 @@ SELECT a.*, d.BMMC00 AS YYKSMC, y.ZWXM00 AS YYYSXM, l.LBMC00 AS GHLBMC
 -- vw_yy_bryyxxcx: one row per appointment, as the waiting queue's appointment list and the
 -- appointment query read them: the columns of SF_YYBRB0 with the patient's name (the
 -- appointment's, else the master record's), sex, age and address; YYYSBH the doctor
--- booked (the booker for a doctor's own booking, which names none); the names of the
+-- booked (the booker for an older row that names none); the names of the
 -- department, doctor, category, booker (YYYGXM) and canceller (QXRXM0); the schedule's
 -- stop flag TZBZ00 and consulting room GHHZCK.
 CREATE VIEW vw_yy_bryyxxcx AS

@@ -63,6 +63,7 @@ TRecordPickerBase::TRecordPickerBase(DbSession& db, QWidget* parent) : QDialog(p
     m_ui.Form->SetEditorsEditable(false);
     // No check boxes for the follow-up examination and diagnosis correction here.
     m_ui.Form->HideFollowUpChecks();
+    m_ui.Form->UsePickerCaptions(false);
     m_ui.BtnConfirm = RpkButton(this, "BtnConfirm", QStringLiteral("引用(&R)"));
     m_ui.TBtnExit = RpkButton(this, "TBtnExit", QStringLiteral("退  出(&X)"));
     connect(m_ui.BtnConfirm, &QPushButton::clicked, this, [this] { BtnConfirmClick(); });
@@ -99,6 +100,7 @@ TfrmYS_Blwzmbyy::TfrmYS_Blwzmbyy(DbSession& db, QWidget* parent) : TRecordPicker
     setObjectName(QStringLiteral("TfrmYS_Blwzmbyy"));
     setWindowTitle(QStringLiteral("引用完整病历模板"));
     resize(1100, 720);
+    ui().Form->UsePickerCaptions(true);
     auto* layout = new QVBoxLayout(this);
     auto* split = new QSplitter(this);
     m_ui.TrvwBlwzmb = RpkTree(split, "TrvwBlwzmb", QStringLiteral("模板"));
@@ -173,6 +175,7 @@ QLayout* TfrmYS_Jwblyy::buildSearchRow()
     m_ui.ChkGhh->setObjectName(QStringLiteral("ChkGhh"));
     m_ui.EditBLH = new QLineEdit(this);
     m_ui.EditBLH->setObjectName(QStringLiteral("EditBLH"));
+    m_ui.EditBLH->installEventFilter(this);
     m_ui.EditGHH = new QLineEdit(this);
     m_ui.EditGHH->setObjectName(QStringLiteral("EditGHH"));
     m_ui.EditGHH->hide();
@@ -273,6 +276,13 @@ void TfrmYS_Jwblyy::ShowCardPatient(const QString& patientId)
 
 bool TfrmYS_Jwblyy::eventFilter(QObject* watched, QEvent* e)
 {
+    if (watched == m_ui.EditBLH && e->type() == QEvent::FocusOut) {
+        // Leaving the box for another control of the dialog; a box shown over it or the
+        // dialog losing the active window is no leaving.
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason)
+            EditBLHExit();
+    }
     if (watched == m_ui.EdtKh && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (!k->text().isEmpty()) {
@@ -295,9 +305,17 @@ void TfrmYS_Jwblyy::SetRecordNumber(const QString& recordNo)
     m_ui.EditBLH->setText(recordNo.trimmed());
 }
 
+void TfrmYS_Jwblyy::EditBLHExit()
+{
+    if (m_ui.EditBLH->text() != m_patientRecordNo)
+        m_ui.EditBLH->setText(m_patientRecordNo);
+}
+
 void TfrmYS_Jwblyy::ClearPatient()
 {
     m_patient.clear();
+    m_patientRecordNo.clear();
+    m_ui.EditBLH->clear();
     m_ui.EditBRXX->clear();
     m_ui.EditBRFB->clear();
     m_ui.DBGridEhGh->setRowCount(0);
@@ -347,6 +365,7 @@ void TfrmYS_Jwblyy::ShowPatient(const QVariant& patientId)
     if (p.id.isEmpty())
         return;
     m_patient = p.id;
+    m_patientRecordNo = p.recordNo;
     m_ui.EditBRFB->setText(p.feeClass);
     m_ui.EditBLH->setText(p.recordNo);
     m_ui.EditBRXX->setText(p.summary);

@@ -37,11 +37,13 @@ const TPickerShape kExamItemPicker{
     .title = "引用体检字典",
     .size = {560, 460},
     .treeName = "TrvwTjzd",
-    .treeHeading = "体检项目",
+    .treeHeading = "体检项目字典",
     .textName = "REdtTjnr",
+    .textLabel = "体检内容",
     .textRich = false,
     .textMaxHeight = 90,
     .confirmCaption = "确定",
+    .confirmDefault = true,
     .exitCaption = "退出(&X)",
 };
 

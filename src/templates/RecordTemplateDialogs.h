@@ -188,6 +188,9 @@ public:
     // Enter in the record-number and in the registration-number box.
     void EditBLHKeyDown();
     void EditGHHKeyDown();
+    // Leaving the record-number box: the found patient's record number (empty without
+    // one) comes back into it when the text differs.
+    void EditBLHExit();
     // The patient found (empty: none).
     QString PatientId() const { return m_patient; }
     // The patient's registrations.
@@ -224,6 +227,7 @@ private:
     void ShowCardPatient(const QString& patientId);
     Ui m_ui;
     QString m_patient;
+    QString m_patientRecordNo;  // BRBLH0 of the patient found
     CardReader m_readCard;
 };
 

@@ -160,6 +160,7 @@ struct WrtExamWidgets {
     QWidget* panel;
     QComboBox *tongue, *coating, *pulse;
     QTextEdit* text;
+    QLabel* pressureUnit;
 };
 
 WrtExamWidgets WrtExamination(QWidget* host, QVBoxLayout* into, const WrtExamNames& n)
@@ -178,7 +179,8 @@ WrtExamWidgets WrtExamination(QWidget* host, QVBoxLayout* into, const WrtExamNam
         vitals->addWidget(new QLabel(QString::fromUtf8(label), host));
         vitals->addWidget(edit);
     }
-    vitals->addWidget(new QLabel(QStringLiteral("mmHg"), host));
+    w.pressureUnit = new QLabel(QStringLiteral("mmHg"), host);
+    vitals->addWidget(w.pressureUnit);
     vitals->addStretch(1);
     into->addLayout(vitals);
     w.panel = new QWidget(host);
@@ -412,6 +414,7 @@ void TRecordTemplateForm::buildFirstVisitPage()
     m_ui.ECmbSt = x.coating;
     m_ui.EcmbMx = x.pulse;
     m_ui.REdtTgjc = x.text;
+    m_pressureUnits << x.pressureUnit;
     g->addWidget(exam, row++, 1);
     label(QStringLiteral("西医\n诊断："));
     auto* dz = new QHBoxLayout;
@@ -427,6 +430,7 @@ void TRecordTemplateForm::buildFirstVisitPage()
     dz->addWidget(m_ui.PnlZyzd, 1);
     g->addLayout(dz, row++, 1);
     label(QStringLiteral("辅助\n检查："));
+    m_auxiliaryLabel = qobject_cast<QLabel*>(g->itemAtPosition(row, 0)->widget());
     m_ui.REdtJyjc = WrtRich(page, "REdtJyjc");
     g->addWidget(m_ui.REdtJyjc, row++, 1);
     label(QStringLiteral("处理："));
@@ -472,6 +476,7 @@ void TRecordTemplateForm::buildFollowUpPage()
     m_ui.UEdtFzSsy = x.systolic;
     m_ui.UEdtFzSzy = x.diastolic;
     m_ui.PnlFzSxmx = x.panel;
+    m_pressureUnits << x.pressureUnit;
     m_ui.ECmbFzSz = x.tongue;
     m_ui.ECmbFzst = x.coating;
     m_ui.ECmbFzMx = x.pulse;
@@ -578,6 +583,14 @@ void TRecordTemplateForm::HideFollowUpChecks()
 {
     m_ui.ChkTgjc->hide();
     m_ui.ChkBczd->hide();
+}
+
+void TRecordTemplateForm::UsePickerCaptions(bool auxiliaryAsLaboratory)
+{
+    for (QLabel* unit : m_pressureUnits)
+        unit->setText(QStringLiteral("KPa"));
+    if (auxiliaryAsLaboratory && m_auxiliaryLabel)
+        m_auxiliaryLabel->setText(QStringLiteral("实验\n室检\n查："));
 }
 
 void TRecordTemplateForm::ShowFollowUpPanels()

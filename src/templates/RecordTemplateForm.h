@@ -12,6 +12,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QStandardItemModel;
+class QLabel;
 class QTabWidget;
 class QTableView;
 class QTextEdit;
@@ -58,6 +59,10 @@ public:
     void HideFollowUpChecks();
     // The follow-up page's examination and diagnosis correction shown with the rest.
     void ShowFollowUpPanels();
+    // The captions of a record shown to be quoted: the blood pressure in "KPa" on both
+    // pages, and, when auxiliaryAsLaboratory, the first-visit auxiliary examination
+    // labelled "实验\n室检\n查：".
+    void UsePickerCaptions(bool auxiliaryAsLaboratory);
     // Rows without a name go; a named row needs its category; one main western diagnosis
     // at most. A refusal is told.
     bool CheckDiagnoses();
@@ -142,6 +147,8 @@ private:
     bool chooseWesternList(QKeyEvent* k);
     void tabOutOfGrid(QTableView* grid, bool back);
     Ui m_ui;
+    QList<QLabel*> m_pressureUnits;  // the "mmHg" after the diastolic box of each page
+    QLabel* m_auxiliaryLabel = nullptr;
     QTableView* m_lookupGrid = nullptr;
     int m_lookupRow = -1;
     bool m_editable = true;

@@ -2,6 +2,7 @@
 
 #include "login/MessageBoxes.h"
 #include "core/ProgramFolder.h"
+#include "core_ui/PrintFiles.h"
 #include "login/Session.h"
 #include "core_ui/ModalDialogs.h"
 
@@ -521,17 +522,36 @@ void TBrimoReport::SetPrintOutput(const QString& pdfFile)
 
 QString TBrimoReport::PrintOutput()
 {
-    return RcPrintOutput().isEmpty() ? QDir::temp().filePath(QStringLiteral("mzys_request_form.pdf")) : RcPrintOutput();
+    return RcPrintOutput();
+}
+
+void TBrimoReport::SetPrintName(const QString& caption, const QString& registrationNo)
+{
+    m_printCaption = caption;
+    m_printKey = registrationNo;
 }
 
 bool TBrimoReport::PrintDocument(int copies)
 {
     QPrinter printer(QPrinter::HighResolution);
-    // Without a printer (and in tests) the pages go to a PDF file.
-    if (!RcPrintOutput().isEmpty() || QPrinterInfo::defaultPrinter().isNull()) {
+    const QString caption = m_printCaption.trimmed().isEmpty() ? QStringLiteral("申请单") : m_printCaption.trimmed();
+    // Without a printer (and in tests) the pages go to a PDF file: a new one of the
+    // program's print files, so no print writes over another patient's form.
+    QString file = RcPrintOutput();
+    if (file.isEmpty() && QPrinterInfo::defaultPrinter().isNull())
+        file = PrintFilePath(caption, m_printKey);
+    m_lastWasFile = !file.isEmpty();
+    if (m_lastWasFile) {
+        // A file left by an earlier print never counts as this one.
+        if (QFileInfo::exists(file) && !QFile::remove(file)) {
+            m_lastTarget = file;
+            return false;
+        }
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(PrintOutput());
+        printer.setOutputFileName(file);
     }
+    printer.setDocName(caption);
+    m_lastTarget = m_lastWasFile ? file : printer.printerName();
     if (copies > 0)
         printer.setCopyCount(copies);
     QTextDocument copy;
@@ -552,7 +572,9 @@ bool TBrimoReport::PrintDocument(int copies)
             c.setCharFormat(plain);
         }
     copy.print(&printer);
-    return QFileInfo(printer.outputFileName()).exists() || printer.outputFormat() == QPrinter::NativeFormat;
+    if (m_lastWasFile)
+        return QFileInfo(file).size() > 0;
+    return printer.printerState() != QPrinter::Error && printer.printerState() != QPrinter::Aborted;
 }
 
 // ---- drop-down fields -----------------------------------------------------------------------

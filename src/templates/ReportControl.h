@@ -58,8 +58,14 @@ public:
     void SetEditMode(bool editable);
     bool EditMode() const { return m_editable; }
     // Prints the document (copies -1: as the printer is set). Without a printer the pages
-    // go to a PDF file (PrintOutput).
+    // go to a PDF file of the program's print files, named by the caption and the visit's
+    // registration number SetPrintName gave (PrintFilePath), never one written over by
+    // the next print; PrintOutput when that is set. False when nothing was printed.
+    // LastPrintTarget names the file (or the printer) of the last print.
     bool PrintDocument(int copies = -1);
+    void SetPrintName(const QString& caption, const QString& registrationNo);
+    const QString& LastPrintTarget() const { return m_lastTarget; }
+    bool LastPrintWasFile() const { return m_lastWasFile; }
     // Replaces every occurrence of Text (count -1; otherwise at most Count) by
     // Replacement, each keeping the formatting and the field of the text it replaces.
     bool ReplaceText(const QString& text, const QString& replacement, int count = -1, bool flag = true);
@@ -74,8 +80,8 @@ public:
     QTextEdit* Editor() const { return m_edit; }
     QTextDocument* Document() const;
 
-    // Where the pages go when there is no printer; the program's temporary folder unless
-    // set (tests set it).
+    // A PDF file every print goes to instead of the printer and the print files (tests set
+    // it); empty: the printer, or the print files without one.
     static void SetPrintOutput(const QString& pdfFile);
     static QString PrintOutput();
 
@@ -89,4 +95,8 @@ private:
     void ShowDictionaryChoice(const QString& fileName, const QString& list);
     QTextEdit* m_edit = nullptr;
     bool m_editable = false;
+    QString m_printCaption;
+    QString m_printKey;
+    QString m_lastTarget;
+    bool m_lastWasFile = false;
 };

@@ -3,6 +3,7 @@
 #include "login/MessageBoxes.h"
 #include "login/Session.h"
 #include "core_ui/ModalDialogs.h"
+#include "core_ui/PrintFiles.h"
 #include "templates/RecordTemplateDialogs.h"
 #include "templates/ReportControl.h"
 #include "templates/RequestFormTemplates.h"
@@ -367,7 +368,14 @@ void TfrmYS_XMLSQD::PmenuLCPopup()
 
 void TfrmYS_XMLSQD::TBtnPrintClick()
 {
-    BrimoReport1->PrintDocument(-1);
+    // A file printed is named by the form (the caption: patient and item) and the visit.
+    BrimoReport1->SetPrintName(windowTitle(), m_vars.Value(QStringLiteral("{门诊号}")).trimmed());
+    if (!BrimoReport1->PrintDocument(-1)) {
+        ShowError(QStringLiteral("打印时出错！") + QStringLiteral("打印没有完成: ") + BrimoReport1->LastPrintTarget());
+        return;
+    }
+    if (BrimoReport1->LastPrintWasFile())
+        TellPrintFile(BrimoReport1->LastPrintTarget());
 }
 
 void TfrmYS_XMLSQD::TBtnExitClick()

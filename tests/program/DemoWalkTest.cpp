@@ -15,6 +15,7 @@
 #include "login/WorkstationBinding.h"
 #include "core_ui/ModalDialogs.h"
 #include "core_ui/WindowRegistry.h"
+#include "registration/AppointmentQuery.h"
 #include "support/BuildFolders.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
@@ -285,6 +286,23 @@ TEST_F(DemoWalk, EachDemoDoctorReachesWhatTheReadmePromisesAndEveryCommandOpens)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         TearDown();
         SetUp();
+    }
+}
+
+// The demo's appointments are whole rows: the desk's appointment query lists them under its
+// default filter (registered today, still booked) with their doctor and category.
+TEST_F(DemoWalk, TheDemosAppointmentsAreListedAtTheDeskAsBookedToday)
+{
+    AppointmentQueryFilter f;
+    f.from = f.to = admin.scalar("SELECT to_char(localtimestamp, 'YYYYMMDD')").toString();
+    f.state = QStringLiteral("0");
+    const std::vector<QueriedAppointment> listed = QueryAppointments(admin, f);
+    ASSERT_FALSE(listed.empty());
+    EXPECT_EQ(admin.scalar("SELECT count(*) FROM SF_YYBRB0").toInt(), int(listed.size()));
+    for (const QueriedAppointment& a : listed) {
+        EXPECT_FALSE(a.value(QStringLiteral("YYYSXM")).isEmpty()) << a.value(QStringLiteral("BRXM00")).toStdString();
+        EXPECT_FALSE(a.value(QStringLiteral("GHLBMC")).isEmpty()) << a.value(QStringLiteral("BRXM00")).toStdString();
+        EXPECT_FALSE(a.value(QStringLiteral("DJSJ00")).isEmpty()) << a.value(QStringLiteral("BRXM00")).toStdString();
     }
 }
 

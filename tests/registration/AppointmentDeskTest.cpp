@@ -467,6 +467,18 @@ TEST_F(AppointmentDeskTest, TheDoctorsBookingTakesTheDesksNumberedSlotsSoNoNumbe
     EXPECT_EQ(column("SELECT string_agg(HZXH00 || ':' || BRID00, ',' ORDER BY HZXH00) FROM YS_HBHZXH "
                      "WHERE GHHBID = 2 AND BRID00 IS NOT NULL"),
               QString("1:400001,2:400002,3:400004"));
+    // The scheduling program adds slot 7 afterwards: its number is the extra booking's, so
+    // it is no free place, and the doctor's next booking is refused in words or, as an
+    // extra booking, numbered after it.
+    admin().exec("INSERT INTO YS_HBHZXH (GHHBID, HZXH00, YYBZ00, HZQSSJ) VALUES (2, 7, '1', '11:00')");
+    EXPECT_EQ(column("SELECT SYSL00 || '/' || ZSL000 FROM vw_ys_yymxxx WHERE ghhbid = 2 AND hzsj00 = '11:00-11:30'"),
+              QString("0/1"));
+    EXPECT_TRUE(Refusal([&] { DoctorBooks(db, 2, QStringLiteral("11:00-11:30"), 400007, tomorrow); })
+                    .contains(QStringLiteral("时段11:00-11:30没有剩余号了，请您重新选择!")));
+    db.rollback();
+    DoctorBooks(db, 2, QStringLiteral("11:00-11:30"), 400007, tomorrow, true);
+    db.commit();
+    EXPECT_EQ(column("SELECT YYH000 || SFZJ00 FROM SF_YYBRB0 WHERE BRID00 = 400007"), QString("8Y"));
     // Whatever writes appointments, the database keeps one live appointment per number.
     const QString refused = Refusal([&] {
         admin().exec("INSERT INTO SF_YYBRB0 (YYID00, GHHBID, YYH000, BRID00, YYZT00) "

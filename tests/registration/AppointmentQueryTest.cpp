@@ -10,6 +10,7 @@
 #include "widgets/GridFilter.h"
 #include "widgets/InputEditBDE.h"
 #include "registration/RegistrationWindows.h"
+#include "registration/TFrmYs_Hzbrgh_gd.h"
 #include "support/FindWidget.h"
 
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QAbstractProxyModel>
 #include <QTableView>
 #include <QTest>
@@ -299,6 +301,68 @@ TEST_F(AppointmentQueryTest, AChangeMovesTheAppointmentToAnotherFreeSlotOfTheDoc
     selectRow(w, id);
     QTest::mouseClick(Find<QPushButton>(w, "TbtnEdit"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("不能修改今天以前的预约记录!"));
+}
+
+// The doctor books the patient in front of him through his own window; the desk then finds
+// the booking in its default list (registered today, still booked) with its doctor and
+// category, and changes it to another slot as it changes its own bookings.
+TEST_F(AppointmentQueryTest, ADoctorsBookingIsListedAtTheDeskAndChangedThere)
+{
+    addSlotSchedule(1, 1, 5);
+    {
+        TFrmYs_Hzbrgh_gd frm(his);
+        frm.SetPatientId(QString::number(FirstPatient));
+        frm.ClearBRXX();
+        ASSERT_TRUE(frm.LoadSlotGrid());
+        frm.show();
+        QTableWidget* g = Find<QTableWidget>(&frm, "tsgrdHzxh");
+        ASSERT_EQ(g->item(1, 0)->text(), QString("08:00-08:30,3"));
+        g->setCurrentCell(1, 0);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualItemRect(g->item(1, 0)).center());
+        boxes.answer(IMessageBoxes::Yes);
+        QTest::mouseClick(Find<QPushButton>(&frm, "btnConfirm"), Qt::LeftButton);
+        ASSERT_EQ(boxes.take().size(), 1u) << "only the question 确定预约";
+        ASSERT_EQ(frm.result(), int(QDialog::Accepted));
+    }
+    const qint64 id = admin().scalar({"SELECT YYID00 FROM SF_YYBRB0 WHERE BRID00 = ?", {FirstPatient}}).toLongLong();
+    EXPECT_EQ(column("SELECT YYH000 || ' ' || YYYSBH || ' ' || GHLB00 || ' ' || (DJRQ00 = to_char(localtimestamp, "
+                     "'YYYYMMDD')) || ' ' || (DJSJ00 ~ '^[0-2][0-9]:[0-5][0-9]:[0-5][0-9]$') FROM SF_YYBRB0 WHERE YYID00 = ?",
+                     {id}),
+              QString("1 2001 1 true true"))
+        << "the whole row: its slot, the schedule's doctor and category, registered now";
+
+    TFrmYY_YYXXCX* w = openQuery();
+    ASSERT_EQ(names(w), QStringList{"病人1"}) << "the default list: registered today, still booked";
+    EXPECT_EQ(w->Rows()[0].value("YYYSXM"), QString("张医生"));
+    EXPECT_EQ(w->Rows()[0].value("GHLBMC"), QString("普通门诊"));
+    EXPECT_EQ(w->Rows()[0].value("DJRQ00"), ymd(0, admin()));
+
+    selectRow(w, id);
+    dialogs.expect("FrmYYXG", [&](QWidget* d) {
+        auto* e = static_cast<TFrmYYXG*>(d);
+        EXPECT_EQ(Find<TInputEditBDE>(e, "YYYSEdit")->text(), QString("张医生"));
+        EXPECT_EQ(Find<QLineEdit>(e, "GHLBEDIT")->text(), QString("普通门诊"));
+        auto* numbers = Find<QComboBox>(e, "YYHCbox");
+        const int four = numbers->findText(QStringLiteral("4"));
+        EXPECT_EQ(numbers->itemText(0), QString("1")) << "its own slot first";
+        EXPECT_GE(four, 0);
+        numbers->setCurrentIndex(four);
+        Find<QTimeEdit>(e, "JSSJDTP")->setTime(QTime(8, 30));
+        boxes.answer(IMessageBoxes::Yes);
+        QTest::mouseClick(Find<QPushButton>(e, "SaveSpBtn"), Qt::LeftButton);
+        boxes.expectOne(IMessageBoxes::Question, QStringLiteral("确认更改预约？"));
+        return e->result();
+    });
+    QTest::mouseClick(Find<QPushButton>(w, "TbtnEdit"), Qt::LeftButton);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(column("SELECT YYH000 || ' ' || YYJSSJ || ' ' || YYZT00 || ' ' || YYYSBH || ' ' || GHLB00 "
+                     "FROM SF_YYBRB0 WHERE YYID00 = ?",
+                     {id}),
+              QString("4 08:30:00 0 2001 1"));
+    EXPECT_EQ(column("SELECT string_agg(HZXH00::text, ',' ORDER BY HZXH00) FROM YS_HBHZXH "
+                     "WHERE GHHBID = 1 AND BRID00 IS NOT NULL"),
+              QString("4"))
+        << "the doctor's slot is free again";
 }
 
 }  // namespace

@@ -155,6 +155,41 @@ TEST_F(FeeCorrectionTest, AReversingPrescriptionIsApprovedOnceAndTheDocumentFall
     EXPECT_EQ(balance(), QString("130"));
 }
 
+// A correction that fails in the database (here another desk holds the charge document
+// until this desk gives up waiting) is told, moves nothing, and leaves the lists as they
+// were, so the same line can be approved again once the document is free.
+TEST_F(FeeCorrectionTest, ACorrectionFailingInTheDatabaseIsToldAndKeepsTheLists)
+{
+    TfrmMZSF_FYXX00_TuiFei& w = open();
+    Find<QLineEdit>(&w, "edMZH001")->setText(QStringLiteral("T910001"));
+    QTest::mouseClick(Find<QPushButton>(&w, "btnFidnByTwo"), Qt::LeftButton);
+    ASSERT_EQ(w.List(0).size(), 1u);
+
+    TestSession other(QStringLiteral("fee_other_desk"));
+    other.exec("SELECT 1 FROM SF_BRFY00 WHERE DJH000 = 910101 FOR UPDATE");
+    db.exec("SET lock_timeout = '300ms'");
+    approve(QStringLiteral("病人余额足够"));
+    QTest::mouseClick(Find<QPushButton>(&w, "btnOK"), Qt::LeftButton);
+    db.exec("RESET lock_timeout");
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, -1);
+    EXPECT_EQ(shown[0].text, QString("系统操作失败!"));
+    EXPECT_FALSE(db.inTransaction()) << "the failed correction rolled back";
+    EXPECT_EQ(total(), QString("50"));
+    EXPECT_EQ(balance(), QString("100"));
+    EXPECT_EQ(w.List(0).size(), 1u) << "the lists as they were";
+    EXPECT_EQ(w.List(2).size(), 1u);
+    EXPECT_TRUE(Find<QPushButton>(&w, "btnOK")->isEnabled());
+
+    other.rollback();
+    approve(QStringLiteral("病人余额足够"));
+    QTest::mouseClick(Find<QPushButton>(&w, "btnOK"), Qt::LeftButton);
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("处方项目更正处理成功!"));
+    EXPECT_EQ(total(), QString("20"));
+    EXPECT_TRUE(balanced());
+}
+
 TEST_F(FeeCorrectionTest, AnUnsettledFeeLineIsCorrectedOnceWithItsApprover)
 {
     TfrmMZSF_FYXX00_TuiFei& w = open();

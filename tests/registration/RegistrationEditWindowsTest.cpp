@@ -357,6 +357,49 @@ TEST_F(RegistrationEditWindowsTest, AChangeChargesTheNewCategoryAndTellsTheCashT
     EXPECT_FALSE(db.inTransaction());
 }
 
+// The change list's card: the patient's name and sex from the request routines; a card
+// of no patient is told as invalid, and a patient they refuse is told in the detail box
+// with the filters emptied, as the card shown before is no longer the patient listed.
+TEST_F(RegistrationEditWindowsTest, TheChangeListsCardReadTellsAnInvalidOrUnknownPatientAndEmptiesTheFilters)
+{
+    addRegistration("900061", 5);
+    TRegistrationEditList* w = openList(false);
+    const struct {
+        const char* patient;
+        bool boxed;  // one box shown
+        int kind;
+        const char* told;
+        const char* name;
+    } cases[] = {
+        {"400001", false, 0, "", "病人1"},
+        {"0", true, IMessageBoxes::Warning, "无效卡", ""},
+        {"499999", true, -1, "病人\"499999\"不存在", ""},
+    };
+    for (const auto& c : cases) {
+        w->SetPatientCardReader([&c](QString& card, QString& patient) {
+            card = "1100001400001";
+            patient = QString::fromLatin1(c.patient);
+            return true;
+        });
+        QTest::mouseClick(Find<QPushButton>(w, "btnReadCard"), Qt::LeftButton);
+        const auto shown = boxes.take();
+        if (!c.boxed) {
+            EXPECT_TRUE(shown.empty()) << c.patient << ": " << (shown.empty() ? "" : shown[0].text.toStdString());
+        } else {
+            ASSERT_EQ(shown.size(), 1u) << c.patient;
+            EXPECT_EQ(shown[0].kind, c.kind) << c.patient;
+            EXPECT_TRUE((shown[0].text + shown[0].details).contains(QString::fromUtf8(c.told)))
+                << c.patient << ": " << shown[0].text.toStdString();
+        }
+        EXPECT_EQ(Find<QLineEdit>(w, "edtXM")->text(), QString::fromUtf8(c.name)) << c.patient;
+        if (c.kind == -1) {
+            EXPECT_TRUE(Find<QLineEdit>(w, "edtBLH")->text().isEmpty());
+            EXPECT_TRUE(Find<QLineEdit>(w, "edtXB")->text().isEmpty());
+        }
+        EXPECT_FALSE(db.inTransaction()) << c.patient;
+    }
+}
+
 TEST_F(RegistrationEditWindowsTest, AChangeOfAFreeRegistrationOrOfACashInsuranceOneIsRefused)
 {
     const qint64 id = addRegistration("900061", 0);

@@ -29,6 +29,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -869,6 +870,57 @@ TEST_F(RecordTemplateWindows, ExamItemsGrowToSevenLevelsAndTheExamDictionaryShow
     EXPECT_EQ(count("select count(*) from XT_TJXM00 where KSBMBH=0"), 7);
 }
 
+// An item added after a sibling was deleted comes last among its siblings, is the one the
+// window selects, and a rename that follows renames it and no other; moved under another
+// item it comes last there too.
+TEST_F(RecordTemplateWindows, AnExamItemAddedAfterADeletedSiblingIsTheOneSelectedAndRenamed)
+{
+    auto* w = open<TfrmYs_QyTjxmwh>();
+    const auto addUnderRoot = [&](const QString& name) {
+        clickNode(tree(w), tree(w)->topLevelItem(0));
+        addNamed(w, name);
+        boxes.expectOne(IMessageBoxes::Information, QStringLiteral("体检项目\"%1\"增加成功!").arg(name));
+    };
+    for (const char* name : {"血压", "心率", "体温"})
+        addUnderRoot(QString::fromUtf8(name));
+    clickNode(tree(w), nodeNamed(tree(w), QStringLiteral("心率")));
+    boxes.answer(IMessageBoxes::Yes);
+    clickEnabled(Find<QToolButton>(w, "TBtnDelete"));
+    boxes.take();
+
+    addUnderRoot(QStringLiteral("呼吸"));
+    EXPECT_EQ(cell("select TJXMBH from XT_TJXM00 where KSBMBH=0 and TJXMMC='呼吸'"), "204")
+        << "after its siblings, not the deleted sibling's 202";
+    ASSERT_NE(tree(w)->currentItem(), nullptr);
+    EXPECT_EQ(tree(w)->currentItem()->text(0).toStdString(), "呼吸");
+    EXPECT_EQ(nameBox(w)->text().toStdString(), "呼吸");
+    QTreeWidgetItem* root = tree(w)->topLevelItem(0);
+    EXPECT_EQ(root->child(root->childCount() - 1)->text(0).toStdString(), "呼吸");
+
+    // 修改 at once renames the item just added.
+    clickEnabled(Find<QToolButton>(w, "TBtnEdit"));
+    nameBox(w)->selectAll();
+    typeAsUser(nameBox(w), QStringLiteral("呼吸频率"));
+    clickEnabled(Find<QToolButton>(w, "TBtnSave"));
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("体检项目\"呼吸频率\"修改成功!"));
+    EXPECT_EQ(cell("select string_agg(TJXMBH || '=' || TJXMMC, ',' order by TJXMBH) from XT_TJXM00 "
+                   "where KSBMBH=0 and length(TJXMBH)=3"),
+              QString("201=血压,203=体温,204=呼吸频率"));
+
+    // Deleted again, its code is not handed out again either; a moved item comes last.
+    clickNode(tree(w), nodeNamed(tree(w), QStringLiteral("呼吸频率")));
+    boxes.answer(IMessageBoxes::Yes);
+    clickEnabled(Find<QToolButton>(w, "TBtnDelete"));
+    boxes.take();
+    addUnderRoot(QStringLiteral("脉搏"));
+    EXPECT_EQ(cell("select TJXMBH from XT_TJXM00 where KSBMBH=0 and TJXMMC='脉搏'"), "205");
+    clickNode(tree(w), nodeNamed(tree(w), QStringLiteral("血压")));
+    addNamed(w, QStringLiteral("收缩压"));
+    boxes.take();
+    EXPECT_EQ(cell("select PZXJG00 from SP_YS_TJXMWH(0, '205', '201', '', '2', 'M', 1001, '0')"), "20102");
+    db.rollback();
+}
+
 // ---- a past visit's record -------------------------------------------------------------
 
 TEST_F(RecordTemplateWindows, APastVisitIsFoundByRecordOrRegistrationNumberAndQuotedOfItsKindOnly)
@@ -968,6 +1020,115 @@ TEST_F(RecordTemplateWindows, APastVisitIsFoundByRecordOrRegistrationNumberAndQu
         EXPECT_TRUE(dialog.PatientId().isEmpty());
     }
     cleanUp();
+}
+
+// Leaving the record-number box puts the found patient's number back into it; a search
+// that finds nobody, by any key, leaves no earlier patient's number behind.
+TEST_F(RecordTemplateWindows, ThePastVisitsRecordNumberBoxKeepsToThePatientFound)
+{
+    given("insert into BM_BRXXB0 (BRID00,BRXM00,BRXB00,BRBLH0,FBBH00) values (97702,'孙八','女','T97702','1')");
+    given("insert into SF_BRXXB0 (GHID00,GHH000,BRID00,JZKS00,GHRQ00) values (9770201,'T9770201',97702,101,'20261201')");
+    auto cleanUp = qScopeGuard([this] {
+        db.rollback();
+        db.exec("delete from SF_BRXXB0 where BRID00=97702");
+        db.exec("delete from BM_BRXXB0 where BRID00=97702");
+        db.commit();
+    });
+    TfrmYS_Jwblyy dialog;
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto* number = Find<QLineEdit>(&dialog, "EditBLH");
+    auto* card = Find<QLineEdit>(&dialog, "EdtKh");
+    const auto leave = [&] {
+        number->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(number->hasFocus());
+        card->setFocus(Qt::TabFocusReason);
+        ASSERT_FALSE(number->hasFocus());
+    };
+
+    number->setText(QStringLiteral("T97702"));
+    dialog.EditBLHKeyDown();
+    ASSERT_EQ(dialog.PatientId().toStdString(), "97702");
+    // Typed over but not searched: leaving the box puts the patient's number back.
+    number->setText(QStringLiteral("T977"));
+    leave();
+    EXPECT_EQ(number->text().toStdString(), "T97702");
+
+    // Every search that finds nobody empties the number of the patient shown before.
+    const struct {
+        const char* key;
+        std::function<void()> search;
+        const char* warning;
+    } misses[] = {
+        {"挂号号", [&] {
+             QTest::mouseClick(Find<QCheckBox>(&dialog, "ChkGhh"), Qt::LeftButton);
+             Find<QLineEdit>(&dialog, "EditGHH")->setText(QStringLiteral("NOSUCH"));
+             dialog.EditGHHKeyDown();
+             QTest::mouseClick(Find<QCheckBox>(&dialog, "ChkBLH"), Qt::LeftButton);
+         },
+         "该挂号号不存在！"},
+        {"卡", [&] {
+             dialog.SetCardReader([](QString& face, QString& patient) {
+                 face = QStringLiteral("F0");
+                 patient = QStringLiteral("99999999");
+                 return true;
+             });
+             dialog.TBtnReadICKClick();
+         },
+         "此卡记录不存在,检查是否把卡插反或非本院卡！"},
+    };
+    for (const auto& m : misses) {
+        number->setText(QStringLiteral("T97702"));
+        dialog.EditBLHKeyDown();
+        ASSERT_EQ(dialog.PatientId().toStdString(), "97702") << m.key;
+        m.search();
+        boxes.expectOne(IMessageBoxes::Warning, QString::fromUtf8(m.warning));
+        EXPECT_TRUE(dialog.PatientId().isEmpty()) << m.key;
+        EXPECT_TRUE(number->text().isEmpty()) << m.key;
+    }
+    // A number typed with nobody found is not kept either once the box is left.
+    number->setText(QStringLiteral("T97702"));
+    leave();
+    EXPECT_TRUE(number->text().isEmpty());
+}
+
+// The pickers show the record in its layout with their own captions: the blood pressure in
+// KPa, the whole-record picker's laboratory label, the exam-item picker's headings; the
+// maintenance window keeps the record page's.
+TEST_F(RecordTemplateWindows, ThePickersShowTheirOwnCaptions)
+{
+    const auto labels = [](QWidget* w) {
+        QStringList texts;
+        for (QLabel* l : w->findChildren<QLabel*>())
+            texts << l->text();
+        return texts;
+    };
+    TfrmYS_Blwzmbyy whole;
+    TfrmYS_Jwblyy past;
+    auto* maintenance = open<TfrmYs_GrBlmbwh>();
+    const struct {
+        const char* window;
+        QWidget* w;
+        const char* unit;
+        const char* auxiliary;
+    } cases[] = {
+        {"整体模板引用", &whole, "KPa", "实验\n室检\n查："},
+        {"既往病历引用", &past, "KPa", "辅助\n检查："},
+        {"整体模板维护", maintenance, "mmHg", "辅助\n检查："},
+    };
+    for (const auto& c : cases) {
+        const QStringList shown = labels(c.w);
+        EXPECT_EQ(shown.count(QString::fromUtf8(c.unit)), 2) << c.window << ": both pages' blood pressure";
+        EXPECT_EQ(shown.count(c.unit == std::string("KPa") ? QStringLiteral("mmHg") : QStringLiteral("KPa")), 0)
+            << c.window;
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(c.auxiliary))) << c.window;
+    }
+
+    TfrmYs_Tjzdyy exam;
+    EXPECT_EQ(Find<QTreeWidget>(&exam, "TrvwTjzd")->headerItem()->text(0).toStdString(), "体检项目字典");
+    EXPECT_TRUE(labels(&exam).contains(QStringLiteral("体检内容")));
+    EXPECT_TRUE(Find<QPushButton>(&exam, "BtnConfirm")->isDefault());
 }
 
 // ---- special characters ---------------------------------------------------------------------

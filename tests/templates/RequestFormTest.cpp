@@ -4,6 +4,7 @@
 // back and compared byte for byte with the file the control wrote.
 #include "common/StoredDocument.h"
 #include "common/WsParams.h"
+#include "core/ProgramFolder.h"
 #include "login/Session.h"
 #include "support/FindWidget.h"
 #include "support/DataModuleSuite.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -465,6 +467,53 @@ TEST_F(RequestFormSuite, AFormWhoseFileCannotBeWrittenIsToldUnsavedAndStaysInEdi
                                               QStringLiteral("写入失败，没有保存！"));
     EXPECT_FALSE(silent.Saved());
     QDir().rmdir(work("无法写.XML"));
+}
+
+// Without a printer each print of a form is a new file of the program's print files,
+// named by the form's caption (patient and item) and the visit's registration number, and
+// the main window names it; a print that could not be written is told, never a success.
+TEST_F(RequestFormSuite, AFormPrintedWithoutAPrinterIsANewNamedFileAndAFailedPrintIsTold)
+{
+    ASSERT_TRUE(QPrinterInfo::defaultPrinter().isNull()) << "the test machine has no printer";
+    TestMainFrame frame;
+    TBrimoReport::SetPrintOutput({});
+    RftWrite(work("陈明__腹部B超.XML"), kBlankForm);
+    auto* e = openEditor(work("陈明__腹部B超.XML"), true, true);
+    e->setWindowTitle(QStringLiteral("陈明__腹部B超"));
+    const QDir prints(ProgramFolder());
+    const QStringList pattern{QStringLiteral("陈明__腹部B超_门诊号值_*.pdf")};
+    ASSERT_TRUE(prints.entryList(pattern, QDir::Files).isEmpty());
+
+    clickEnabled(Find<QAbstractButton>(e, "TBtnPrint"));
+    clickEnabled(Find<QAbstractButton>(e, "TBtnPrint"));
+    EXPECT_EQ(boxes.pending(), 0u);
+    const QStringList files = prints.entryList(pattern, QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 2) << "the second print writes over nothing";
+    for (const QString& f : files)
+        EXPECT_GT(QFileInfo(prints.filePath(f)).size(), 0) << f.toStdString();
+    const QStringList told = frame.writesTo(MainPanel::Hint);
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_NE(told[0], told[1]);
+    for (const QString& t : told) {
+        ASSERT_TRUE(t.startsWith(QStringLiteral("已打印到文件："))) << t.toStdString();
+        EXPECT_TRUE(QFileInfo(QDir::fromNativeSeparators(t.mid(7))).isFile()) << t.toStdString();
+        EXPECT_EQ(QFileInfo(QDir::fromNativeSeparators(t.mid(7))).absolutePath(), prints.absolutePath());
+    }
+
+    // A file that cannot be written: told as a failed print, no file named.
+    const QString nowhere = dir.path() + QStringLiteral("/没有的文件夹/form.pdf");
+    TBrimoReport::SetPrintOutput(nowhere);
+    clickEnabled(Find<QAbstractButton>(e, "TBtnPrint"));
+    boxes.expectOne(IMessageBoxes::Error, QStringLiteral("打印时出错！打印没有完成: ") + nowhere);
+    EXPECT_EQ(frame.writesTo(MainPanel::Hint).size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+
+    // An older file of the name set does not count as this print.
+    TBrimoReport::SetPrintOutput(dir.path() + QStringLiteral("/form.pdf"));
+    RftWrite(dir.path() + QStringLiteral("/form.pdf"), "old");
+    clickEnabled(Find<QAbstractButton>(e, "TBtnPrint"));
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_TRUE(RftFile(dir.path() + QStringLiteral("/form.pdf")).startsWith("%PDF"));
 }
 
 TEST_F(RequestFormSuite, AChoiceBoxOffersTheListOfItsDictionaryFile)
