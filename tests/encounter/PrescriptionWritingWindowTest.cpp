@@ -379,6 +379,50 @@ TEST_F(PrescriptionWritingWindowTest, AnInstructionTypedButNotChosenIsRefusedAtT
     EXPECT_EQ(one("select trim(ZJZFID) from YS_CFXXB0 where trim(CFLSH0)=?", {number}), "84");
 }
 
+// Keys of the prescription sheets: Ctrl+Q in the western lines takes the doctor to the
+// prescription kind; Enter on an empty herbal pharmacy says "领药房不能为空！" (提示框) and
+// stays there, on a chosen one goes on to the usage.
+TEST_F(PrescriptionWritingWindowTest, CtrlQInTheWesternLinesTakesThePrescriptionKind)
+{
+    openSheet(PageTag::Western);
+    click(C::TBtnAdd);
+    auto* grid = Find<TDictGrid>(western, "DBgEhXYCF");
+    grid->setFocus();
+    grid->GoTo(0, 1);
+    QTest::keyClick(grid, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(Find<QComboBox>(western, "ECmbYplb")->hasFocus());
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+TEST_F(PrescriptionWritingWindowTest, EnterOnAnEmptyHerbalPharmacyIsRefused)
+{
+    addHerb();
+    openHerbal();
+    click(C::TBtnAdd);
+    auto* pharmacy = Find<QComboBox>(herbal, "CmbCYLYF");
+    ASSERT_TRUE(pharmacy->isEnabled());
+    const int chosen = pharmacy->currentIndex();
+    ASSERT_GE(chosen, 0);
+    {
+        const QSignalBlocker quiet(pharmacy);
+        pharmacy->setCurrentIndex(-1);
+    }
+    pharmacy->setFocus();
+    QTest::keyClick(pharmacy, Qt::Key_Return);
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(s(shown[0].text), "领药房不能为空！");
+    EXPECT_EQ(s(shown[0].caption), "提示框");
+    EXPECT_TRUE(pharmacy->hasFocus()) << "the pharmacy is chosen first";
+    {
+        const QSignalBlocker quiet(pharmacy);
+        pharmacy->setCurrentIndex(chosen);
+    }
+    QTest::keyClick(pharmacy, Qt::Key_Return);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_TRUE(Find<TInputEditBDE>(herbal, "IptEdtCYYF")->hasFocus());
+}
+
 // The default instruction a new herbal prescription shows, cleared with Backspace and
 // replaced by one picked from the list, is the one saved and shown after it.
 TEST_F(PrescriptionWritingWindowTest, APickedInstructionReplacesTheDefaultOne)
