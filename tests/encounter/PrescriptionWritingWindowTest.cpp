@@ -235,6 +235,52 @@ TEST_F(PrescriptionWritingWindowTest, ASpecialDiseasePrescriptionIsSavedUnderIts
     EXPECT_EQ(s(Find<QComboBox>(western, "EComboBYBTSBZ")->currentText()), "高血压病(测试)");
 }
 
+// A disease whose catalogue only hints (MLXZBZ "2"): a drug outside it is written, and
+// once the prescription is committed the doctor is told which of its drugs the patient
+// pays himself; a prescription whose drugs the catalogue lists is told nothing.
+TEST_F(PrescriptionWritingWindowTest, TheDrugsOutsideTheSpecialDiseasesCatalogueAreNamedAfterTheSave)
+{
+    const auto cleanup = qScopeGuard([this] { journal.exec("delete from BM_XMBZ00 where BH0000 = 'TS93'"); });
+    journal.exec("insert into BM_TSBZB0 (YBZXLB, BH0000, MC0000, MLXZBZ, PXZD00) values "
+                 "('91', 'TS93', '糖尿病(测试)', '2', 3)");
+    WsParams.MZYS_YBTSBZ = true;
+    WsParams.YS_SFTCXZTSBZCT = SpecialDiseaseAsk::Y;
+    openSheet(PageTag::Western);
+    insure();
+    TEncounterState& st = window->State();
+    st.FSpecialDiseaseCatalogue = true;
+    st.FSpecialDiseaseControls.visibility = TSpecialDiseaseControls::Shown;
+    st.FSpecialDiseaseControls.entries = TSpecialDiseaseControls::Refill;
+    st.FSpecialDiseaseControls.names = {QString(), QStringLiteral("糖尿病(测试)")};
+    st.FSpecialDiseaseControls.codes = {QString(), QStringLiteral("TS93")};
+    auto choice = std::make_shared<ChosenDisease>();
+    choice->code = QStringLiteral("TS93");
+    window->Commands().specialDiseaseChoice = choice;
+    showSheet(PageTag::Western);
+    for (const bool listed : {false, true}) {
+        SCOPED_TRACE(listed ? "listed" : "not listed");
+        if (listed)
+            journal.exec("insert into BM_XMBZ00 (XMBH00, TYPE00, BH0000, YBZXLB) values (7101, '0', 'TS93', '91')");
+        click(C::TBtnAdd);
+        boxes.take();
+        if (listed)
+            boxes.answer(IMessageBoxes::Yes);  // the drug the visit has already
+        writeLine(0, "amx", "0.5", "2");
+        if (listed) {
+            ASSERT_EQ(boxes.take().size(), 1u);
+        }
+        const QString number = Find<QLineEdit>(western, "EditXYCFH")->text().trimmed();
+        click(C::TBtnSave);
+        ASSERT_EQ(visit().EditFlagWestern, 0);
+        EXPECT_EQ(one("select TSBZBH from YS_CFXXB0 where trim(CFLSH0)=?", {number}), "TS93");
+        if (listed)
+            EXPECT_EQ(boxes.pending(), 0u);
+        else
+            boxes.expectOne(IMessageBoxes::Information,
+                            QStringLiteral("特殊病种[糖尿病(测试)]目录外的药品:阿莫西林胶囊,需病人自付!"));
+    }
+}
+
 // A pharmacy chosen between two lines: No keeps the first pharmacy; Yes takes the second,
 // whose price the line written already takes and whose list lacks 氨溴索 (named, and its
 // line leaves); the prescription goes to the second pharmacy with its prices only.
