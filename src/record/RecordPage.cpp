@@ -779,8 +779,15 @@ void TRecordPage::Quote(bool next)
     }
     visit().CurOperYwdh.RecordId = found;
     LoadVisitRecord(found);
-    if (m_frame)
-        m_frame->SetCommandEnabled(next ? EncounterCommand::TBtnPrev : EncounterCommand::TBtnLast, true);
+    // Both buttons follow the record quoted: each is on while a record of the kind lies that
+    // way from it to be quoted next.
+    if (m_frame) {
+        const auto more = [&](bool after) {
+            return !NeighbourRecordVisitOfKind(*db, visit().CurBrxx.BRID00, found, after, kind, openVisit()).isNone();
+        };
+        m_frame->SetCommandEnabled(EncounterCommand::TBtnPrev, more(false));
+        m_frame->SetCommandEnabled(EncounterCommand::TBtnLast, more(true));
+    }
 }
 
 void TRecordPage::Browse(bool next)
