@@ -945,6 +945,13 @@ INSERT INTO BM_ZLZD00 (ZLXMID, ZLXMJC, ZLXMMC, ZLXMBH, LBBZ00, LBBH00, DW0000, P
     (880001, '中医辨证论治', '中医辨证论治', 'ZYBZ01', '1', '5', '次', 'zybzlz', 'kyyyy', 10.00),
     (880002, '中医辨证论治(专家)', '中医辨证论治(专家)', 'ZYBZ02', '1', '5', '次', 'zybzlzzj', 'kyyyyap', 20.00);
 INSERT INTO YS_ZYBZLZ (ZLXMID, MRGHLB, XSXH00) VALUES (880001, '1', 1), (880002, '2', 2);
+-- Their fees: a request is priced by its item's charge links, so each service carries the
+-- charge item of its own price.
+INSERT INTO BM_YYSFXM (SFXMID, XMMC00, BH0000, PYSM00, WBSM00, DW0000, SFJE00, JSXM00, GJBM00, LSCL00, YBBZ00) VALUES
+    (880001, '中医辨证论治费', 'S880001', 'ZYBZLZF', 'KYYYX', '次', 10.00, '0', '110200005', '0', 'Y'),
+    (880002, '中医辨证论治费(专家)', 'S880002', 'ZYBZLZFZJ', 'KYYYXAP', '次', 20.00, '0', '110200006', '0', 'Y');
+INSERT INTO XT_ZLSFGX (ZLXMID, SFXMID, SL0000, SFCS00, MZZYBZ, GDBZ00, GJBM00, SFLB00) VALUES
+    (880001, 880001, 1, 1, '2', 'Y', NULL, '0'), (880002, 880002, 1, 1, '2', 'Y', NULL, '0');
 
 -- Insurance special diseases of the city employees' scheme (centre category "1"); 内科
 -- lists three of them. 孙丽 (300004) is insured under it, with hypertension recorded

@@ -14,7 +14,8 @@
 -- request ("0", "1", "5") of this visit ordered by p_kdys00; it becomes "0" again (its
 -- price lines are rebuilt). Both replace the detail items by the comma list of item ids
 -- p_zxmid0 (names, units and reference values from BM_ZLZD00) and price the request
--- (SP_YJ_YWJJ00_NOCOMMIT, again). A lab request is the head of a group of its own
+-- (SP_YJ_YWJJ00_NOCOMMIT, again); a lab request given no detail item takes its item's
+-- fixed ones (GDXMBZ "Y"). A lab request is the head of a group of its own
 -- (YJFZH0 = its number) unless p_tzbz00 "Y" joins it to the group of the lab request
 -- p_dtzyjd of the same visit, which must be open. Exam requests are not grouped.
 --
@@ -107,6 +108,12 @@ BEGIN
     END IF;
     v_ids := ARRAY(SELECT DISTINCT trim(c)::numeric FROM unnest(string_to_array(COALESCE(p_zxmid0, ''), ',')) c
                     WHERE trim(c) ~ '^[0-9]+$');
+    -- A lab request for which the caller names no detail test (the catalogue page and the
+    -- order templates name none) carries its item's fixed ones, as the lab page ticks them
+    -- by default: the same request, the same tests for the laboratory, the same price.
+    IF p_kind = 'JY' AND cardinality(v_ids) = 0 THEN
+        v_ids := ARRAY(SELECT m.ZXMID0 FROM VW_YS_YWMXXM m WHERE m.SJXMID = p_zlxmid AND m.GDXMBZ = 'Y');
+    END IF;
 
     IF p_popflag = 2 THEN
         v_no := lpad(nextval('SQ_YJ_YW0000_YJDJH0')::text, 10, '0');

@@ -7,8 +7,10 @@
 -- The request's executed count ZXSL00 grows by the count, an execution row goes to
 -- YJ_YWZXJL, and the request's executor and execution time are set. A request not yet
 -- charged (state "0" or "1") is charged on the way: an outpatient request of a patient
--- with an id to the outpatient deposit (one SF_BRFY00 document, balance and usable amount
--- lowered by its total), any other on a charge document of its own. Once the whole
+-- with an id and an amount above 0 to the outpatient deposit (one SF_BRFY00 document,
+-- balance and usable amount lowered by its total), whose number the request keeps in
+-- SFDJH0. Any other (nothing to pay, or no outpatient deposit to pay from) takes no charge
+-- number: a number in SFDJH0 always names a document that exists. Once the whole
 -- quantity is executed the request is executed (state "3"); before that it stays charged
 -- ("2") with the rest open.
 --
@@ -65,9 +67,9 @@ BEGIN
         END IF;
     END IF;
     IF COALESCE(v_req.XMZT00, '0') IN ('0', '1') THEN
-        v_djh := nextval('SQ_SF_BRJFB0_DJH000');
         v_total := COALESCE(v_req.ZJE000, 0);
         IF COALESCE(v_req.MZZYBZ, '0') = '0' AND COALESCE(v_req.BRID00, 0) <> 0 AND v_total > 0 THEN
+            v_djh := nextval('SQ_SF_BRJFB0_DJH000');
             SELECT * INTO v_account FROM SF_BRZHXX WHERE BRID00 = v_req.BRID00 AND JFLBID = 1 FOR UPDATE;
             IF NOT FOUND THEN
                 RAISE EXCEPTION '病人没有门诊预交金账户,不能执行(并扣费)！';
@@ -87,8 +89,8 @@ BEGIN
                                    CZYXM0, CZYKS0, CZRQ00, CZSJ00, JZDH00, CXDJH0, YBDJH0)
             VALUES (v_djh, v_req.BRID00, v_req.BRXM00, v_fb, v_req.ZYGHID, v_req.ZYHGHH, 1, '门诊预交金', v_total,
                     v_emp, v_name, PZXKS00, v_day, v_time, 0, 0, '0');
+            v_req.SFDJH0 := v_djh;
         END IF;
-        v_req.SFDJH0 := v_djh;
     END IF;
     INSERT INTO YJ_YWZXJL (YJDJH0, ZXCS00, ZXSL00, ZLXMID, ZXR000, ZXRXM0, ZXKS00, ZXRQ00, ZXSJ00)
     VALUES (v_no, (SELECT COALESCE(max(ZXCS00), 0) + 1 FROM YJ_YWZXJL WHERE YJDJH0 = v_no), PZXSL00,

@@ -37,7 +37,10 @@ SELECT c.GHID00, c.GHH000, COALESCE(NULLIF(rtrim(c.BCCFH0), ''), rtrim(c.CFLSH0)
 -- part, KDYSXM the ordering doctor; LBBH00 the item's category (BM_ZLZD00) and LBMC00 its
 -- name: the entry of the general dictionary's list "诊疗项目类别" with that code, else
 -- 检查 for "3", 检验 for "4" and 治疗 for the other categories. A cancelled (冲销) request
--- is not the visit's any more: neither it nor its cancelling copy (CXDJH0 set) is listed.
+-- is not the visit's any more: neither it nor its reversal (a row of negative quantity
+-- whose CXDJH0 names it) is listed. The replacement copy made after a cancellation names
+-- the cancelled request in CXDJH0 too, but with a positive quantity: it is a live request
+-- of the visit and is listed until it is cancelled in its turn.
 CREATE VIEW VW_YS_YJYWDY AS
 SELECT y.ZYGHID AS GHID00, y.ZYHGHH AS GHH000, y.YJDJH0, y.ZLXMJC,
        trim_scale(y.SL0000)::varchar AS SL0000, y.BZ0000, y.BWMC00, y.KDYSXM,
@@ -49,8 +52,8 @@ SELECT y.ZYGHID AS GHID00, y.ZYHGHH AS GHH000, y.YJDJH0, y.ZLXMJC,
   FROM YJ_YW0000 y
   LEFT JOIN BM_ZLZD00 z ON z.ZLXMID = y.ZLXMID
  WHERE y.MZZYBZ = '0'
-   AND y.CXDJH0 IS NULL
-   AND NOT EXISTS (SELECT 1 FROM YJ_YW0000 r WHERE r.CXDJH0 = y.YJDJH0);
+   AND NOT COALESCE(y.SL0000, 0) < 0
+   AND NOT EXISTS (SELECT 1 FROM YJ_YW0000 r WHERE r.CXDJH0 = y.YJDJH0 AND r.SL0000 < 0);
 
 -- VW_YS_ZLXXDY: the doctors who sign a visit's record text: one row per visit (GHID00,
 -- GHH000) and doctor YSXM00 that wrote a prescription or a request for it, or wrote its

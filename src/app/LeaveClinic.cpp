@@ -21,15 +21,12 @@ bool LeaveClinicApplies(DbSession& db, int deptNo, int empNo)
 
 void MarkDoctorLeft(DbSession& journal, int empNo)
 {
-    const int rows =
-        journal.scalar({QStringLiteral("select count(*) vcount from XT_YHCS00 where NAME00='YS_JZZTSZ' and YGBH00=?"), {empNo}})
-            .toInt();
-    if (rows == 0)
-        journal.exec({QStringLiteral("insert into XT_YHCS00(YGBH00,NAME00,VALUE0,BZ0000) values (?,'YS_JZZTSZ','0',"
-                                    "'医生就诊状态  1就诊 0离诊') "),
-                     {empNo}});
-    else
-        journal.exec({QStringLiteral("Update XT_YHCS00 set VALUE0='0' where NAME00='YS_JZZTSZ' and YGBH00=?"), {empNo}});
+    // One statement: a second session of the same doctor marking him at the same moment
+    // finds the row the first wrote and updates it, instead of failing on its key.
+    journal.exec({QStringLiteral("insert into XT_YHCS00(YGBH00,NAME00,VALUE0,BZ0000) values (?,'YS_JZZTSZ','0',"
+                                "'医生就诊状态  1就诊 0离诊') "
+                                "on conflict (YGBH00,NAME00) do update set VALUE0='0'"),
+                 {empNo}});
 }
 
 bool AskLeaveClinic(DbSession& journal, const QString& caption)

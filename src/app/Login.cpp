@@ -284,19 +284,27 @@ void TLoginLogic::FillDepartments(const QString& user)
     DeptIndex = DeptNames.isEmpty() ? -1 : 0;
 }
 
-void TLoginLogic::ApplyDoctorSession(const QString& user)
+TLoginLogic::ShiftSwitches TLoginLogic::ReadShiftSwitches()
 {
-    if (SystemCode != QLatin1String("8"))
-        return;
-    QString byShift = QStringLiteral("N"), shiftDeptOnly = QStringLiteral("N");
+    ShiftSwitches switches;
     DbResult p = his().exec(QStringLiteral("select trim(Value0) Value0,NAME00 from XT_XTCS00 where NAME00 IN ('XT_MZYSPBDL','YS_PBSJZDLPBKS') "));
     while (p.next()) {
         const QString name = p.value(1).toString().trimmed();
         if (name == QLatin1String("XT_MZYSPBDL"))
-            byShift = p.value(0).toString();
+            switches.byShift = p.value(0).toString();
         else if (name == QLatin1String("YS_PBSJZDLPBKS"))
-            shiftDeptOnly = p.value(0).toString();
+            switches.deptOnly = p.value(0).toString();
     }
+    return switches;
+}
+
+void TLoginLogic::ApplyDoctorSession(const QString& user)
+{
+    if (SystemCode != QLatin1String("8"))
+        return;
+    const ShiftSwitches switches = ReadShiftSwitches();
+    const QString& byShift = switches.byShift;
+    const QString& shiftDeptOnly = switches.deptOnly;
     // A session that begins within the next hour and ended at most an hour and a half
     // ago; one whose start is after its end runs over midnight.
     DbResult s = his().exec(

@@ -63,6 +63,7 @@ inline constexpr const char* ExitButtonCaption = "确认";
 class TLoginLogic {
 public:
     enum Focus { FocusNone, FocusUser, FocusPassword, FocusDept };
+    virtual ~TLoginLogic() = default;
 
     // What the window shows after each step.
     QString Status;          // Label8
@@ -108,6 +109,14 @@ protected:
     bool CheckVersions();
     void FillDepartments(const QString& user);
     void ApplyDoctorSession(const QString& user);
+    // The two switches of the session step: XT_MZYSPBDL (a doctor logs in only during a
+    // session of the schedule) and YS_PBSJZDLPBKS (within it, only to its department).
+    struct ShiftSwitches {
+        QString byShift = QStringLiteral("N");
+        QString deptOnly = QStringLiteral("N");
+    };
+    // The login reads them from XT_XTCS00 as it finds them now.
+    virtual ShiftSwitches ReadShiftSwitches();
     bool CheckDeptChoice(const QString& deptText) const;
     bool CheckLoginRights(const QString& user);
     void SetSessionFromLogin(const QString& deptText);

@@ -3,6 +3,7 @@
 #include "core/ApplicationEnd.h"
 #include "login/Credentials.h"
 #include "db/DataModule.h"
+#include "db/Parameter.h"
 #include "login/DbConnect.h"
 #include "login/MessageBoxes.h"
 #include "login/Session.h"
@@ -46,6 +47,7 @@ void TLogoutLogic::Show(int tag)
 {
     beginStep();
     Tag = tag;
+    Ending = false;
     Login().IsLoggedIn = false;
     FPasswordChecked = false;
     FDeptCodes.clear();
@@ -98,9 +100,7 @@ void TLogoutLogic::CheckPassword(const QString& userIn, const QString& passwordI
     }
     if (!password.isEmpty() && ++FAttempts > 5) {
         ShowError(QString::fromUtf8(TooManyAttemptsText));
-        EndApplication();
-        CloseWindow = true;
-        PollInterval = 0;
+        endProgram();
         return;
     }
     if (user.toUpper() == QString::fromLatin1(AllRightsUserCode).toUpper()) {
@@ -163,9 +163,7 @@ void TLogoutLogic::CheckPassword(const QString& userIn, const QString& passwordI
     }
     if (Status == QString::fromUtf8(NoShiftText)) {
         ShowError(Status);
-        EndApplication();
-        CloseWindow = true;
-        PollInterval = 0;
+        endProgram();
         return;
     }
     if (DeptIndex < 0 && !DeptNames.isEmpty())
@@ -177,6 +175,29 @@ void TLogoutLogic::CheckPassword(const QString& userIn, const QString& passwordI
     PollInterval = 0;
     if (DeptNames.size() == 1)
         SendEnter = true;
+}
+
+TLoginLogic::ShiftSwitches TLogoutLogic::ReadShiftSwitches()
+{
+    ShiftSwitches switches;
+    if (SysParameter) {
+        switches.byShift = SysParameter->GetCS(QStringLiteral("XT_MZYSPBDL"), QStringLiteral("N"));
+        switches.deptOnly = SysParameter->GetCS(QStringLiteral("YS_PBSJZDLPBKS"), QStringLiteral("N"));
+    }
+    return switches;
+}
+
+void TLogoutLogic::endProgram()
+{
+    // A refusal ends the program the way the login window's do (a failed start), and
+    // through the main window, so that the session ends as at every other exit.
+    Ending = true;
+    if (EndProgram)
+        EndProgram(RefusedExitStatus);
+    else
+        EndApplication(RefusedExitStatus);
+    CloseWindow = true;
+    PollInterval = 0;
 }
 
 void TLogoutLogic::PollCard(const QString& userText)
@@ -466,7 +487,7 @@ void TfrmLogout::onPoll()
 
 void TfrmLogout::closeEvent(QCloseEvent* e)
 {
-    if (Login().IsLoggedIn || EndApplicationRequested())
+    if (Login().IsLoggedIn || m_logic.Ending || EndApplicationRequested())
         e->accept();
     else
         e->ignore();
@@ -474,6 +495,6 @@ void TfrmLogout::closeEvent(QCloseEvent* e)
 
 void TfrmLogout::reject()
 {
-    if (Login().IsLoggedIn || EndApplicationRequested())
+    if (Login().IsLoggedIn || m_logic.Ending || EndApplicationRequested())
         QDialog::reject();
 }

@@ -32,18 +32,31 @@ public:
     // child windows, each asking about its own work); false keeps the employee who is
     // logged in and the window open. Unset: nothing to ask.
     std::function<bool()> ConfirmEmployeeChange;
+    // Asked to end the program (too many wrong passwords, no shift now) with the exit
+    // status: the main window ends the session (log-off time, machine and room) and
+    // closes once the window is gone. Unset: the application is asked to end at once.
+    std::function<void(int exitStatus)> EndProgram;
+    // The window closes because the program ends.
+    bool Ending = false;
 
     int Tag = 0;
     QString Caption;
     QString OkCaption;
     bool DeptEnabled = true;
 
+protected:
+    // The log-out window takes the shift switches from the parameter cache the login
+    // read: a switch turned on later takes effect at the next start of the program.
+    ShiftSwitches ReadShiftSwitches() override;
+
 private:
+    void endProgram();
+
     int m_checkedEmpNo = 0;
 };
 
 // The log-out window itself ("注销"). It cannot be closed but by a successful login (or
-// the end of the application after too many wrong passwords).
+// the end of the program after too many wrong passwords or without a shift now).
 class TfrmLogout : public QDialog {
     Q_OBJECT
 public:

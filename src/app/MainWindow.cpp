@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "app/TfrmAbout.h"
 #include "common/RequestDocument.h"
 #include "app/DrugShare.h"
 #include "app/LeaveClinic.h"
@@ -383,7 +384,7 @@ void TfrmMain::buildMenus()
     connect(menuItem(QStringLiteral("MS_XGKL")), &QAction::triggered, this, [this] { ShowChangePassword(m_db); });
     connect(menuItem(QStringLiteral("LockSystem1")), &QAction::triggered, this, [this] { ShowLockSystem(m_db, m_journal); });
     connect(menuItem(QStringLiteral("MH_About")), &QAction::triggered, this,
-            [this] { ShowDialogByName(QStringLiteral("frmAbout")); });
+            [this] { ShowAbout(this); });
     connect(menuItem(QStringLiteral("NClose")), &QAction::triggered, this, [this] {
         if (QMdiSubWindow* sub = m_mdi->activeSubWindow())
             sub->close();
@@ -754,10 +755,23 @@ int TfrmMain::ShowLogout(int Tag)
     auto* window = new TfrmLogout(Tag, this);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->logic().ConfirmEmployeeChange = [this] { return CloseAllChildWindows(); };
+    bool endProgram = false;
+    window->logic().EndProgram = [this, &endProgram](int exitStatus) {
+        m_endStatus = exitStatus;
+        endProgram = true;
+    };
     QApplication::restoreOverrideCursor();
     m_logoutOpen = true;
     RunModal(window);
     m_logoutOpen = false;
+    if (endProgram) {
+        // Nobody is logged in: no question is asked (neither the exit's nor a child
+        // window's about its work, which is rolled back), but the session ends as at
+        // every other exit.
+        m_endWithoutQuestions = true;
+        closeWithoutQuestion();
+        return Tag;
+    }
     if (Login().IsLoggedIn) {
         CheckSystemMessages(m_db, SystemCode);
         StartMessageTimer(m_journal);
@@ -767,14 +781,17 @@ int TfrmMain::ShowLogout(int Tag)
 
 void TfrmMain::S_ZXExecute()
 {
+    // The child windows are asked first, each about its own work: one that stays open
+    // keeps the work of the connection too. Only what is left open after them is asked
+    // about and rolled back.
+    if (!CloseAllChildWindows())
+        return;
     DbSession& his = m_db;
     if (his.inTransaction()) {
         if (!ShowYesNo(UnsavedWorkQuestion(), kMainWindowCaption))
             return;
         RollbackQuietly(his);
     }
-    if (!CloseAllChildWindows())
-        return;
     ShowLogout(1);
     if (!Login().IsLoggedIn || EndApplicationRequested())
         return;
@@ -843,8 +860,9 @@ void TfrmMain::closeEvent(QCloseEvent* e)
     }
     // The child windows close first and each may keep the doctor's unsaved work open
     // (its own question answered No): then the workstation stays, and so does the doctor,
-    // who is marked as left only once it closes.
-    if (!CloseAllChildWindows()) {
+    // who is marked as left only once it closes. A program ended from the log-out window
+    // asks nobody: nobody is logged in.
+    if (!m_endWithoutQuestions && !CloseAllChildWindows()) {
         e->ignore();
         return;
     }

@@ -134,6 +134,8 @@ private:
     bool m_askOnClose = true;
     bool m_closed = false;
     bool m_logoutOpen = false;
+    // The log-out window ends the program: the close asks no window anything.
+    bool m_endWithoutQuestions = false;
     // The exit status the program ends with when this window closes (a refused department
     // is a failed start).
     int m_endStatus = 0;

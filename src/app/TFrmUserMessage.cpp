@@ -140,6 +140,13 @@ void TFrmUserMessage::SetMessages(const QList<TUserMessage>& rows)
 {
     m_rows = rows;
     m_next = 0;
+    // A poll while the window is open starts its count again with the new rows, so that
+    // "next" walks them (the count of the earlier rows would stop it, or run past them).
+    if (isVisible()) {
+        m_left = int(rows.size());
+        ImgNext->setVisible(m_left > 0);
+        ImgNextDisable->setVisible(m_left <= 0);
+    }
     setActive(!rows.isEmpty());
 }
 

@@ -104,10 +104,10 @@ void TfrmAbout::FormShow()
     lbInstance->setText(DBInstanceName);
 }
 
-void ShowAbout()
+void ShowAbout(QWidget* parent)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto* w = new TfrmAbout(QApplication::activeWindow());
+    auto* w = new TfrmAbout(parent ? parent : QApplication::activeWindow());
     w->FormShow();
     QApplication::restoreOverrideCursor();
     // Centred on the screen.

@@ -32,8 +32,10 @@ private:
     QPushButton* OKButton;
 };
 
-// The About command (H_AboutExecute): the window, modally.
-void ShowAbout();
+// The About command (H_AboutExecute): the window, made under the busy cursor (the
+// database version is read), centred on the screen and shown modally over parent (the
+// active window when none).
+void ShowAbout(QWidget* parent = nullptr);
 
 // Registers the windows of this folder that are opened by name: "TfrmAbout".
 void RegisterAppWindows();

@@ -160,6 +160,10 @@ public:
     virtual TRecordEntryTexts RecordEntryTexts() const { return {}; }
     // The page was brought forward for its pending edit (the record page picks its sheet).
     virtual void EditedPageActivated() = 0;
+    // The record page: when its browse sheet ("浏览") is shown and current, its sheets go
+    // back to the entry sheet ("初诊", or "复诊" where the visit has no first-visit sheet).
+    // Other pages have no such sheet.
+    virtual void LeaveBrowseSheet() {}
     // The window became the active one: the pages set their pickers' filters from the
     // user's common-dictionary scopes.
     virtual void WindowActivated() = 0;

@@ -159,7 +159,6 @@ public:
     Money FWalletBalance;
     qint64 FWalletCents = 0;
     qint64 FChargeDocNo = 0;
-    QString FWalletPerson;
     DbId FCalledGhid;
     QString FCalledGhh;
     bool FTakenFromQueue = false;

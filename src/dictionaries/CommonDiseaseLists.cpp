@@ -57,6 +57,7 @@ TCommonDiseaseWindow::TCommonDiseaseWindow(DbSession& db, Owner owner, bool from
     ToolButtonSave = TBtnSave;
     ToolButtonCancel = TBtnCancel;
     ToolButtonExit = TBtnExit;
+    DBNav->setObjectName(QStringLiteral("DBNavigator1"));
     // These lists have no Refresh: the window reads its list when it opens.
     for (QAction* a : ToolBar1->actions())
         if (ToolBar1->widgetForAction(a) == TBtnRefresh)

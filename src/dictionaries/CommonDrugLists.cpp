@@ -67,7 +67,7 @@ QList<TCommonDrugList::Row> TCommonDrugList::Rows(const Filter& f) const
               QStringLiteral(" union all ") + columns +
               QStringLiteral("'N' cybz00 from bm_yd0000 a where not exists (select 1 from XT_zdsz00 b where "
                              "a.ypnm00=b.ypnm00)") +
-              filter + QStringLiteral(" order by cybz00 desc, ypbm00");
+              filter + QStringLiteral(" order by ypbm00");
         values += drugFilterValues(f);
         values += drugFilterValues(f);
     } else {
@@ -78,7 +78,7 @@ QList<TCommonDrugList::Row> TCommonDrugList::Rows(const Filter& f) const
               ownerColumn + QStringLiteral("=? and a.ypnm00=b.ypnm00") + filter + QStringLiteral(" union all ") +
               columns + QStringLiteral("'N' cybz00 from bm_yd0000 a where not exists (select 1 from ") + view +
               QStringLiteral(" b where a.ypnm00=b.ypnm00 and b.") + ownerColumn + QStringLiteral("=?)") + filter +
-              QStringLiteral(" order by cybz00 desc, ypbm00");
+              QStringLiteral(" order by ypbm00");
         values << m_ownerNo;
         values += drugFilterValues(f);
         values << m_ownerNo;
@@ -209,9 +209,15 @@ TCommonDrugWindow::TCommonDrugWindow(DbSession& db, TCommonDrugList::Owner owner
     ui.ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ui.TBtnAdd = AddIconToolButton(ui.ToolBar1, "TBtnAdd", QStringLiteral("全选(&A)"), QStyle::SP_DialogYesButton);
     ui.TBtnDelete = AddIconToolButton(ui.ToolBar1, "TBtnDelete", QStringLiteral("全删(&D)"), QStyle::SP_DialogNoButton);
+    ui.TBtnFilter = AddIconToolButton(ui.ToolBar1, "TBtnFilter", QStringLiteral("过滤(&F)"), QStyle::SP_FileDialogListView);
     ui.TBtnRefresh = AddIconToolButton(ui.ToolBar1, "TBtnRefresh", QStringLiteral("刷新(&R)"), QStyle::SP_BrowserReload);
+    ui.TBtnSelect = AddIconToolButton(ui.ToolBar1, "TBtnSelect", QStringLiteral("选项(&O)"), QStyle::SP_FileDialogDetailedView);
     ui.TBtnSave = AddIconToolButton(ui.ToolBar1, "TBtnSave", QStringLiteral("保存(&S)"), QStyle::SP_DialogSaveButton);
+    ui.TBtnPrint = AddIconToolButton(ui.ToolBar1, "TBtnPrint", QStringLiteral("打印(&P)"), QStyle::SP_FileIcon);
     ui.TBtnExit = AddIconToolButton(ui.ToolBar1, "TBtnExit", QStringLiteral("退出(&X)"), QStyle::SP_DialogCloseButton);
+    ui.TBtnHelp = AddIconToolButton(ui.ToolBar1, "TBtnHelp", QStringLiteral("帮助(&H)"), QStyle::SP_DialogHelpButton);
+    // Help has nothing to show.
+    ui.ToolBar1->actions().constLast()->setVisible(false);
 
     auto* filters = new QWidget(this);
     auto* bar = new QHBoxLayout(filters);
@@ -232,6 +238,9 @@ TCommonDrugWindow::TCommonDrugWindow(DbSession& db, TCommonDrugList::Owner owner
     const int widths[] = {32, 275, 86, 142, 77, 70, 71};
     for (int c = 0; c < 7; ++c)
         ui.DBGridEh1->setColumnWidth(c, widths[c]);
+    m_grid = new TCommonListGrid(this, ui.DBGridEh1);
+    ui.ToolBar1->addSeparator();
+    ui.ToolBar1->addWidget(m_grid->Navigator());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -244,6 +253,9 @@ TCommonDrugWindow::TCommonDrugWindow(DbSession& db, TCommonDrugList::Owner owner
     connect(ui.TBtnRefresh, &QToolButton::clicked, this, &TCommonDrugWindow::TBtnRefreshClick);
     connect(ui.TBtnSave, &QToolButton::clicked, this, &TCommonDrugWindow::TBtnSaveClick);
     connect(ui.TBtnExit, &QToolButton::clicked, this, &QWidget::close);
+    connect(ui.TBtnFilter, &QToolButton::clicked, this, &TCommonDrugWindow::TBtnFilterClick);
+    connect(ui.TBtnSelect, &QToolButton::clicked, this, [this] { m_grid->ChooseColumns(); });
+    connect(ui.TBtnPrint, &QToolButton::clicked, this, &TCommonDrugWindow::TBtnPrintClick);
     connect(ui.ECmb_YPLB, &QComboBox::currentIndexChanged, this, [this] {
         if (m_filling)
             return;
@@ -341,6 +353,22 @@ void TCommonDrugWindow::TBtnRefreshClick()
                 item->setForeground(Qt::red);
         m_model->appendRow(items);
     }
+    m_grid->ClearFilter();
+}
+
+void TCommonDrugWindow::TBtnFilterClick()
+{
+    m_grid->FilterCurrentColumn();
+}
+
+void TCommonDrugWindow::TBtnPrintClick()
+{
+    PrintDrugListGrid(ui.DBGridEh1, ui.ECmb_YPYL->currentText(), ui.ECmb_YPJX->currentText());
+}
+
+QList<int> TCommonDrugWindow::ShownRows() const
+{
+    return m_grid->ShownRows();
 }
 
 int TCommonDrugWindow::RowCount() const
@@ -376,7 +404,7 @@ bool TCommonDrugWindow::RowDrawnStopped(int row) const
 QList<qint64> TCommonDrugWindow::ShownIds() const
 {
     QList<qint64> ids;
-    for (int r = 0; r < m_model->rowCount(); ++r)
+    for (int r : m_grid->ShownRows())
         ids << RowId(r);
     return ids;
 }
@@ -385,8 +413,9 @@ void TCommonDrugWindow::TBtnSaveClick()
 {
     if (m_model->rowCount() == 0)
         return;
+    // A column filter limits the walk to the rows it shows: a hidden drug stays as stored.
     QList<qint64> ticked, unticked;
-    for (int r = 0; r < m_model->rowCount(); ++r)
+    for (int r : m_grid->ShownRows())
         (RowTicked(r) ? ticked : unticked) << RowId(r);
     StoreCommonList(this, [&] { List().Store(CurrentFilter(), ticked, unticked); });
 }
@@ -423,13 +452,11 @@ bool TCommonDrugWindow::FormKeyDown(QKeyEvent* e)
         }
     }
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && ui.DBGridEh1->hasFocus()) {
-        const int row = ui.DBGridEh1->currentIndex().row();
-        if (row + 1 < m_model->rowCount())
-            ui.DBGridEh1->setCurrentIndex(m_model->index(row + 1, ui.DBGridEh1->currentIndex().column()));
+        m_grid->GoToShown(ui.DBGridEh1->currentIndex().row() + 1);
         return true;
     }
     if (e->key() == Qt::Key_Space && ui.DBGridEh1->hasFocus()) {
-        const int row = ui.DBGridEh1->currentIndex().row();
+        const int row = m_grid->CurrentRow();
         if (row >= 0)
             SetRowTicked(row, !RowTicked(row));
         return true;

@@ -13,6 +13,7 @@ class QStandardItemModel;
 class QTableView;
 class QToolBar;
 class QToolButton;
+class TCommonListGrid;
 
 // The common drugs of a doctor (ys_cyymx0 rows of KSQXH0 0 and YSQXH0 the employee) or of
 // a department (KSQXH0 the department, YSQXH0 0), and the herbal drugs dispensed in a
@@ -34,7 +35,7 @@ public:
 
     TCommonDrugList(DbSession& db, Owner owner, int ownerNo) : m_db(db), m_owner(owner), m_ownerNo(ownerNo) {}
 
-    // The drugs under the filters, the listed ones first, each part by drug code.
+    // The drugs under the filters, listed or not, by drug code.
     QList<Row> Rows(const Filter& f) const;
     // Takes the unticked drugs off the list and puts the ticked ones on it, in one unit of
     // work. Throws DbError (nothing of it stays).
@@ -69,6 +70,12 @@ public:
     void TBtnSaveClick();
     void TBtnAddClick();
     void TBtnDeleteClick();
+    // 过滤: the rows meeting a condition on the current column, until the next refresh.
+    void TBtnFilterClick();
+    // 打印: the drug-list print of the rows shown (nothing on an empty grid).
+    void TBtnPrintClick();
+    // The model rows the grid shows (a filter hides the others), in the order shown.
+    QList<int> ShownRows() const;
 
     TCommonDrugList::Filter CurrentFilter() const;
     int RowCount() const;
@@ -92,6 +99,7 @@ private:
     DbSession& m_db;
     TCommonDrugList::Owner m_owner;
     QStandardItemModel* m_model = nullptr;
+    TCommonListGrid* m_grid = nullptr;
     bool m_shown = false;
     bool m_filling = false;
 
@@ -103,9 +111,13 @@ private:
         QToolBar* ToolBar1 = nullptr;
         QToolButton* TBtnAdd = nullptr;
         QToolButton* TBtnDelete = nullptr;
+        QToolButton* TBtnFilter = nullptr;
         QToolButton* TBtnRefresh = nullptr;
+        QToolButton* TBtnSelect = nullptr;
         QToolButton* TBtnSave = nullptr;
+        QToolButton* TBtnPrint = nullptr;
         QToolButton* TBtnExit = nullptr;
+        QToolButton* TBtnHelp = nullptr;
         QTableView* DBGridEh1 = nullptr;
     };
     Ui ui;

@@ -6,7 +6,9 @@
 #include "login/MessageBoxes.h"
 #include "login/Session.h"
 #include "db/UnitOfWork.h"
+#include "core_ui/MainFrame.h"
 #include "core_ui/ToolButtons.h"
+#include "print/GridReport.h"
 #include "dictionaries/CommonListParts.h"
 #include "widgets/GridRoutines.h"
 
@@ -156,8 +158,15 @@ TCommonItemWindow::TCommonItemWindow(DbSession& db, TCommonItemList::Owner owner
     ui.ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ui.TBtnQbzj = AddIconToolButton(ui.ToolBar1, "TBtnQbzj", QStringLiteral("全选(&A)"), QStyle::SP_DialogYesButton);
     ui.TBtnQbsc = AddIconToolButton(ui.ToolBar1, "TBtnQbsc", QStringLiteral("全删(&D)"), QStyle::SP_DialogNoButton);
+    ui.TBtnFilter = AddIconToolButton(ui.ToolBar1, "TBtnFilter", QStringLiteral("过滤(&F)"), QStyle::SP_FileDialogListView);
+    ui.TBtnSelect = AddIconToolButton(ui.ToolBar1, "TBtnSelect", QStringLiteral("选项(&O)"), QStyle::SP_FileDialogDetailedView);
+    ui.TBtnRefresh = AddIconToolButton(ui.ToolBar1, "TBtnRefresh", QStringLiteral("刷新(&R)"), QStyle::SP_BrowserReload);
+    ui.TBtnPrint = AddIconToolButton(ui.ToolBar1, "TBtnPrint", QStringLiteral("打印(&P)"), QStyle::SP_FileIcon);
     ui.TBtnSave = AddIconToolButton(ui.ToolBar1, "TBtnSave", QStringLiteral("保存(&S)"), QStyle::SP_DialogSaveButton);
     ui.TBtnExit = AddIconToolButton(ui.ToolBar1, "TBtnExit", QStringLiteral("退出(&X)"), QStyle::SP_DialogCloseButton);
+    ui.TBtnHelp = AddIconToolButton(ui.ToolBar1, "TBtnHelp", QStringLiteral("帮助(&H)"), QStyle::SP_DialogHelpButton);
+    // Help has nothing to show.
+    ui.ToolBar1->actions().constLast()->setVisible(false);
 
     ui.TrVwZlxmlb = new QTreeWidget(this);
     ui.TrVwZlxmlb->setObjectName(QStringLiteral("TrVwZlxmlb"));
@@ -177,6 +186,9 @@ TCommonItemWindow::TCommonItemWindow(DbSession& db, TCommonItemList::Owner owner
     const int widths[] = {31, 171, 79, 49, 48, 33, 63, 70, 85};
     for (int c = 0; c < titles.size(); ++c)
         ui.DBGridEhZlxm->setColumnWidth(c, widths[c]);
+    m_grid = new TCommonListGrid(this, ui.DBGridEhZlxm);
+    ui.ToolBar1->addSeparator();
+    ui.ToolBar1->addWidget(m_grid->Navigator());
 
     auto* split = new QSplitter(this);
     split->addWidget(ui.TrVwZlxmlb);
@@ -191,6 +203,10 @@ TCommonItemWindow::TCommonItemWindow(DbSession& db, TCommonItemList::Owner owner
     connect(ui.TBtnQbsc, &QToolButton::clicked, this, &TCommonItemWindow::TBtnQbscClick);
     connect(ui.TBtnSave, &QToolButton::clicked, this, &TCommonItemWindow::TBtnSaveClick);
     connect(ui.TBtnExit, &QToolButton::clicked, this, &QWidget::close);
+    connect(ui.TBtnFilter, &QToolButton::clicked, this, [this] { m_grid->FilterCurrentColumn(); });
+    connect(ui.TBtnSelect, &QToolButton::clicked, this, [this] { m_grid->ChooseColumns(); });
+    connect(ui.TBtnRefresh, &QToolButton::clicked, this, &TCommonItemWindow::TBtnRefreshClick);
+    connect(ui.TBtnPrint, &QToolButton::clicked, this, &TCommonItemWindow::TBtnPrintClick);
     // Only the user's choice in the tree reads the grid again; the grid's own moves
     // select the node of the item's class without it.
     connect(ui.TrVwZlxmlb, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now) {
@@ -205,7 +221,7 @@ TCommonItemWindow::TCommonItemWindow(DbSession& db, TCommonItemList::Owner owner
     connect(ui.DBGridEhZlxm->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now) {
                 if (ui.DBGridEhZlxm->hasFocus() && now.isValid())
-                    GridRowChanged(now.row());
+                    GridRowChanged(m_grid->CurrentRow());
             });
 }
 
@@ -216,6 +232,30 @@ void TCommonItemWindow::showEvent(QShowEvent* e)
         return;
     m_shown = true;
     FormShow();
+}
+
+void TCommonItemWindow::FormActivate()
+{
+    TfrmOperateModel::FormActivate();
+    SetMainStatusPanel(MainPanel::Hint, QStringLiteral("红色字体表示无效项目,绛兰色背景表示类别"));
+}
+
+void TCommonItemWindow::TBtnRefreshClick()
+{
+    // The rows are not read again: only the column filter goes.
+    m_grid->ClearFilter();
+}
+
+void TCommonItemWindow::TBtnPrintClick()
+{
+    if (m_model->rowCount() == 0)
+        return;
+    ShowGridReport(ui.DBGridEhZlxm, QString(), QString(), QString());
+}
+
+QList<int> TCommonItemWindow::ShownRows() const
+{
+    return m_grid->ShownRows();
 }
 
 void TCommonItemWindow::FormShow()
@@ -290,6 +330,7 @@ void TCommonItemWindow::ShowClass(const QString& classCode)
         }
         m_model->appendRow(items);
     }
+    m_grid->ClearFilter();
 }
 
 void TCommonItemWindow::GridRowChanged(int row)
@@ -333,6 +374,8 @@ void TCommonItemWindow::TBtnSaveClick()
 {
     if (m_model->rowCount() == 0)
         return;
+    // Every row of the class counts, also one a column filter hides: the class's part of
+    // the list is replaced whole, and an item the user cannot see keeps its tick.
     QList<qint64> ticked;
     for (int r = 0; r < m_model->rowCount(); ++r)
         if (RowTicked(r))

@@ -13,6 +13,7 @@ class QTableView;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
+class TCommonListGrid;
 class QTreeWidgetItem;
 
 // The common treatment items of a doctor (xt_cyzlxm rows of YSCYBZ "0", BH0000 the
@@ -76,6 +77,14 @@ public:
     void TBtnSaveClick();
     void TBtnQbzjClick();
     void TBtnQbscClick();
+    // 刷新: every row shown again (the rows are not read again).
+    void TBtnRefreshClick();
+    // 打印: the grid's rows shown, without titles (nothing on an empty grid).
+    void TBtnPrintClick();
+    // The main window's hint tells what the colours mean.
+    void FormActivate() override;
+    // The model rows the grid shows (a filter hides the others), in the order shown.
+    QList<int> ShownRows() const;
 
     int RowCount() const;
     QString RowName(int row) const;
@@ -96,6 +105,7 @@ private:
     DbSession& m_db;
     TCommonItemList::Owner m_owner;
     QStandardItemModel* m_model = nullptr;
+    TCommonListGrid* m_grid = nullptr;
     QList<TCommonItemList::Row> m_rows;
     QStringList m_codes;  // parallel to the tree's nodes in their order
     QList<QTreeWidgetItem*> m_nodes;
@@ -107,8 +117,13 @@ private:
         QToolBar* ToolBar1 = nullptr;
         QToolButton* TBtnQbzj = nullptr;
         QToolButton* TBtnQbsc = nullptr;
+        QToolButton* TBtnFilter = nullptr;
+        QToolButton* TBtnSelect = nullptr;
+        QToolButton* TBtnRefresh = nullptr;
+        QToolButton* TBtnPrint = nullptr;
         QToolButton* TBtnSave = nullptr;
         QToolButton* TBtnExit = nullptr;
+        QToolButton* TBtnHelp = nullptr;
         QTreeWidget* TrVwZlxmlb = nullptr;
         QTableView* DBGridEhZlxm = nullptr;
     };

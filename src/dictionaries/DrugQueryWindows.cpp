@@ -3,6 +3,7 @@
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
 #include "db/DbError.h"
+#include "dictionaries/CommonListParts.h"
 #include "login/MessageBoxes.h"
 #include "login/SessionContext.h"
 #include "db/SqlRoutines.h"
@@ -11,6 +12,7 @@
 #include "widgets/CachedRowsModel.h"
 #include "widgets/DictGrid.h"
 #include "widgets/GridFilter.h"
+#include "widgets/GridNavigator.h"
 #include "widgets/GridRoutines.h"
 
 #include <QAbstractProxyModel>
@@ -167,6 +169,8 @@ TfrmYs_YDCX::TfrmYs_YDCX(DbSession& db, QWidget* parent) : TfrmOperateModel(pare
     QHBoxLayout* filters = drugQueryClassFilters(this, ui.ECmb_YPLB, ui.ECmb_YPYL, ui.ECmb_YPJX);
     m_rows = new TCachedRowsModel(this);
     ui.DBGridEh1 = drugQueryGrid(this, m_rows);
+    bar->addSeparator();
+    bar->addWidget(NewGridNavigator(this, ui.DBGridEh1));
     ui.LblYPMC = new QLabel(this);
     ui.LblYPMC->setObjectName(QStringLiteral("LblYPMC"));
     ui.MemoYPSYSM = new QPlainTextEdit(this);
@@ -324,11 +328,7 @@ void TfrmYs_YDCX::TBtnPrintClick()
 {
     if (m_rows->rowCount() == 0)
         return;
-    ShowGridReport(ui.DBGridEh1, Login().HospitalName + QStringLiteral("药品信息"),
-                   QStringLiteral("药理类别:") + ui.ECmb_YPYL->currentText() + QStringLiteral("    剂型:") +
-                       ui.ECmb_YPJX->currentText(),
-                   QStringLiteral("操作员:") + Login().CurEmpName + QStringLiteral("        打印日期：") +
-                       ServerNow().date().toString(QStringLiteral("yyyy-MM-dd")));
+    PrintDrugListGrid(ui.DBGridEh1, ui.ECmb_YPYL->currentText(), ui.ECmb_YPJX->currentText());
 }
 
 // ---- 新药查询 -------------------------------------------------------------------------
@@ -349,6 +349,8 @@ TfrmYs_YDXYCX::TfrmYs_YDXYCX(DbSession& db, QWidget* parent) : TfrmOperateModel(
                         drugQueryColumn("YPGG00", QStringLiteral("药品规格")), drugQueryColumn("PYSM00", QStringLiteral("拼音码")),
                         drugQueryColumn("WBSM00", QStringLiteral("五笔码")), drugQueryColumn("QYRQ00", QStringLiteral("起用日期"))});
     ui.DBGridEh1 = drugQueryGrid(this, m_rows);
+    bar->addSeparator();
+    bar->addWidget(NewGridNavigator(this, ui.DBGridEh1));
     ui.DBGridEh1->installEventFilter(this);
     ui.DBGridEh1->viewport()->installEventFilter(this);
     ui.MemoYPSYSM = new QPlainTextEdit(this);
@@ -496,6 +498,8 @@ TfrmBq_QueryYpkc::TfrmBq_QueryYpkc(DbSession& db, QWidget* parent) : TfrmQueryMo
         return m_rows->text(row, QStringLiteral("SYBZ00")) == QStringLiteral("停用") ? DelphiColour(2583010) : QColor();
     };
     ui.DBGridEh1 = drugQueryGrid(this, m_rows);
+    bar->addSeparator();
+    bar->addWidget(NewGridNavigator(this, ui.DBGridEh1));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar);

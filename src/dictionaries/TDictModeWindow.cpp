@@ -7,6 +7,7 @@
 #include "login/MessageBoxes.h"
 #include "db/UnitOfWork.h"
 #include "widgets/DictGrid.h"
+#include "widgets/GridNavigator.h"
 #include "widgets/GridRoutines.h"
 #include "core_ui/ToolButtons.h"
 #include "print/GridReport.h"
@@ -25,20 +26,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QToolButton* dictNavButton(QWidget* nav, const char* name, const QString& hint, QStyle::StandardPixmap icon)
-{
-    auto* b = new QToolButton(nav);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(hint);
-    b->setIcon(nav->style()->standardIcon(icon));
-    b->setAutoRaise(true);
-    nav->layout()->addWidget(b);
-    return b;
-}
-
-}  // namespace
 
 TDictModeWindow::TDictModeWindow(DbSession& db, QWidget* parent) : TfrmOperateModel(parent), m_db(db)
 {
@@ -62,17 +49,6 @@ TDictModeWindow::TDictModeWindow(DbSession& db, QWidget* parent) : TfrmOperateMo
             a->setVisible(false);
     }
 
-    DBNav = new QWidget(this);
-    DBNav->setObjectName(QStringLiteral("DBNav"));
-    DBNav->setLayout(new QHBoxLayout);
-    DBNav->layout()->setContentsMargins(0, 0, 0, 0);
-    QToolButton* first = dictNavButton(DBNav, "DBNavFirst", QStringLiteral("首记录"), QStyle::SP_MediaSkipBackward);
-    QToolButton* prior = dictNavButton(DBNav, "DBNavPrior", QStringLiteral("上一记录"), QStyle::SP_MediaSeekBackward);
-    QToolButton* next = dictNavButton(DBNav, "DBNavNext", QStringLiteral("下一记录"), QStyle::SP_MediaSeekForward);
-    QToolButton* last = dictNavButton(DBNav, "DBNavLast", QStringLiteral("末记录"), QStyle::SP_MediaSkipForward);
-    ToolBar1->addSeparator();
-    ToolBar1->addWidget(DBNav);
-
     m_model = new TCachedRowsModel(this);
     DBGridEh1 = new TDictGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
@@ -89,6 +65,9 @@ TDictModeWindow::TDictModeWindow(DbSession& db, QWidget* parent) : TfrmOperateMo
     connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TDictModeWindow::CurrentCellChanged);
     m_model->onFieldTyped = [this](int row, const QString& field) { NameTyped(row, field); };
+    DBNav = NewGridNavigator(this, DBGridEh1);
+    ToolBar1->addSeparator();
+    ToolBar1->addWidget(DBNav);
 
     SB = new QStatusBar(this);
     SB->setObjectName(QStringLiteral("SB"));
@@ -118,11 +97,6 @@ TDictModeWindow::TDictModeWindow(DbSession& db, QWidget* parent) : TfrmOperateMo
     connect(TBtnSelect, &QToolButton::clicked, this, &TDictModeWindow::TBtnSelectClick);
     connect(TBtnPrint, &QToolButton::clicked, this, &TDictModeWindow::TBtnPrintClick);
     connect(DBGridEh1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TDictModeWindow::titleClicked);
-    connect(first, &QToolButton::clicked, this, [this] { DBGridEh1->GoTo(0, CurrentColumn()); });
-    connect(prior, &QToolButton::clicked, this, [this] { DBGridEh1->GoTo(std::max(0, CurrentRow() - 1), CurrentColumn()); });
-    connect(next, &QToolButton::clicked, this,
-            [this] { DBGridEh1->GoTo(std::min(m_model->rowCount() - 1, CurrentRow() + 1), CurrentColumn()); });
-    connect(last, &QToolButton::clicked, this, [this] { DBGridEh1->GoTo(m_model->rowCount() - 1, CurrentColumn()); });
 }
 
 void TDictModeWindow::SetUpGrid()

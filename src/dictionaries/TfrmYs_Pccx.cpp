@@ -6,6 +6,7 @@
 #include "widgets/CachedRowsModel.h"
 #include "widgets/DictGrid.h"
 #include "widgets/GridFilter.h"
+#include "widgets/GridNavigator.h"
 #include "widgets/GridRoutines.h"
 
 #include <QShowEvent>
@@ -86,6 +87,8 @@ TfrmYs_Pccx::TfrmYs_Pccx(DbSession& db, QWidget* parent) : TfrmOperateModel(pare
     ui.DbGridEhFilter1 = new TDbGridEhFilter(this);
     ui.DbGridEhFilter1->DbGridEh = ui.DBGridEhPCWH;
     GridFilterModel(ui.DBGridEhPCWH);
+    bar->addSeparator();
+    bar->addWidget(NewGridNavigator(this, ui.DBGridEhPCWH));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -6,7 +6,9 @@
 #include "widgets/CachedRowsModel.h"
 #include "widgets/CodeTree.h"
 #include "widgets/DictGrid.h"
+#include "widgets/DataGrids.h"
 #include "widgets/GridFilter.h"
+#include "widgets/GridNavigator.h"
 
 #include <QAbstractProxyModel>
 #include <QCheckBox>
@@ -87,10 +89,12 @@ TfrmYs_QueryZlzd::TfrmYs_QueryZlzd(DbSession& db, QWidget* parent) : TfrmOperate
     ui.TrVwZlxmlb->setObjectName(QStringLiteral("TrVwZlxmlb"));
     ui.TrVwZlxmlb->setHeaderHidden(true);
     auto* right = new QSplitter(Qt::Vertical, this);
-    ui.DBGridEhZlxm = new TDictGrid(right);
+    ui.DBGridEhZlxm = new TDBGridEh(right);
     ui.DBGridEhZlxm->setObjectName(QStringLiteral("DBGridEhZlxm"));
     ui.DBGridEhZlxm->setModel(m_items);
     ui.DBGridEhZlxm->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui.DBGridEhZlxm->setColumnFooter(0, {TDBGridEh::fvtStaticText, QStringLiteral("共有记录数：")});
+    ui.DBGridEhZlxm->setColumnFooter(1, {TDBGridEh::fvtCount, QString()});
     ui.DBGridEhSfxm = new TDictGrid(right);
     ui.DBGridEhSfxm->setObjectName(QStringLiteral("DBGridEhSfxm"));
     ui.DBGridEhSfxm->setModel(m_charges);
@@ -98,6 +102,8 @@ TfrmYs_QueryZlzd::TfrmYs_QueryZlzd(DbSession& db, QWidget* parent) : TfrmOperate
     ui.DbGridEhFilter1 = new TDbGridEhFilter(this);
     ui.DbGridEhFilter1->DbGridEh = ui.DBGridEhZlxm;
     GridFilterModel(ui.DBGridEhZlxm);
+    bar->addSeparator();
+    bar->addWidget(NewGridNavigator(this, ui.DBGridEhZlxm));
     auto* split = new QSplitter(this);
     split->addWidget(ui.TrVwZlxmlb);
     split->addWidget(right);
@@ -167,7 +173,7 @@ void TfrmYs_QueryZlzd::ListItems()
         ShowDBError(windowTitle(), e);
     }
     if (m_items->rowCount() > 0)
-        ui.DBGridEhZlxm->GoTo(0, 0);
+        ui.DBGridEhZlxm->setCurrentIndex(ui.DBGridEhZlxm->model()->index(0, 0));
     m_quiet = false;
     ListCharges();
 }

@@ -8,6 +8,7 @@ class QCheckBox;
 class QToolButton;
 class QTreeWidget;
 class TCachedRowsModel;
+class TDBGridEh;
 class TDbGridEhFilter;
 class TDictGrid;
 
@@ -52,7 +53,8 @@ private:
         QToolButton* TBtnExit = nullptr;
         QCheckBox* chk_ytj = nullptr;
         QTreeWidget* TrVwZlxmlb = nullptr;
-        TDictGrid* DBGridEhZlxm = nullptr;
+        // Footers: "共有记录数：" and the number of items shown.
+        TDBGridEh* DBGridEhZlxm = nullptr;
         TDictGrid* DBGridEhSfxm = nullptr;
         TDbGridEhFilter* DbGridEhFilter1 = nullptr;
     };

@@ -3,10 +3,17 @@
 #include "common/DbErrorText.h"
 #include "dictionaries/DictionaryQueries.h"
 #include "db/DbError.h"
+#include "db/SqlRoutines.h"
+#include "login/SessionContext.h"
+#include "print/GridReport.h"
 #include "widgets/CachedRowsModel.h"
-#include "widgets/DictGrid.h"
+#include "widgets/DataGrids.h"
 #include "widgets/GridFilter.h"
+#include "widgets/GridNavigator.h"
+#include "widgets/GridRoutines.h"
 
+#include <QHeaderView>
+#include <QLabel>
 #include <QShowEvent>
 #include <QToolBar>
 #include <QToolButton>
@@ -42,25 +49,50 @@ TfrmYs_YPBMCX::TfrmYs_YPBMCX(DbSession& db, QWidget* parent) : TfrmOperateModel(
     auto* bar = new QToolBar(this);
     ui.TBtnLocate = ypbmButton(bar, "TBtnLocate", QStringLiteral("过滤(&F)"));
     ui.BtnRefresh = ypbmButton(bar, "BtnRefresh", QStringLiteral("刷新(&R)"));
+    ui.BtnSelect = ypbmButton(bar, "BtnSelect", QStringLiteral("选项(&O)"));
+    ui.BtnPrint = ypbmButton(bar, "BtnPrint", QStringLiteral("打印(&P)"));
     ui.BtnExit = ypbmButton(bar, "BtnExit", QStringLiteral("退出(&X)"));
+    // Help is shown and has nothing to show.
+    ui.BtnHelp = ypbmButton(bar, "BtnHelp", QStringLiteral("帮助(&H)"));
     m_rows = new TCachedRowsModel(this);
     m_rows->setColumns({ypbmColumn("YPBM00", QStringLiteral("药品编码")), ypbmColumn("YPMC00", QStringLiteral("药品名称")),
                         ypbmColumn("PYSM00", QStringLiteral("拼音首码")), ypbmColumn("WBSM00", QStringLiteral("五笔首码")),
                         ypbmColumn("YPGG00", QStringLiteral("药品规格")), ypbmColumn("BMMC00", QStringLiteral("别名名称")),
                         ypbmColumn("BMPYSM", QStringLiteral("拼音首码")), ypbmColumn("BMWBSM", QStringLiteral("五笔首码"))});
-    ui.DBGridEh1 = new TDictGrid(this);
+    ui.DBGridEh1 = new TDBGridEh(this);
     ui.DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     ui.DBGridEh1->setModel(m_rows);
     ui.DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui.DbGridEhFilter1 = new TDbGridEhFilter(this);
     ui.DbGridEhFilter1->DbGridEh = ui.DBGridEh1;
     GridFilterModel(ui.DBGridEh1);
+    ui.DBGridEh1->setColumnFooter(0, {TDBGridEh::fvtStaticText, QStringLiteral("合  计")});
+    ui.DBGridEh1->setColumnFooter(1, {TDBGridEh::fvtCount, QString()});
+    ui.DBGridEhAgent1 = new TDBgridEhAgent(this);
+    ui.DBGridEhAgent1->Source = ui.DBGridEh1;
+    ui.DBGridEhAgent1->AgentCreate();
+    bar->addSeparator();
+    bar->addWidget(NewGridNavigator(this, ui.DBGridEh1));
+    // Title clicks set the sort marks only: the rows keep the statement's order.
+    ui.DBGridEh1->horizontalHeader()->setSectionsClickable(true);
+    connect(ui.DBGridEh1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        QHeaderView* h = ui.DBGridEh1->horizontalHeader();
+        const bool again = h->isSortIndicatorShown() && h->sortIndicatorSection() == column;
+        h->setSortIndicatorShown(true);
+        h->setSortIndicator(column, again && h->sortIndicatorOrder() == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                                            : Qt::AscendingOrder);
+    });
+    ui.StatusBar1 = new QLabel(this);
+    ui.StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar);
     layout->addWidget(ui.DBGridEh1, 1);
-    connect(ui.TBtnLocate, &QToolButton::clicked, this, [this] { ui.DbGridEhFilter1->FilterCurrentColumn(); });
+    layout->addWidget(ui.StatusBar1);
+    connect(ui.TBtnLocate, &QToolButton::clicked, this, &TfrmYs_YPBMCX::TBtnLocateClick);
     connect(ui.BtnRefresh, &QToolButton::clicked, this, &TfrmYs_YPBMCX::BtnRefreshClick);
+    connect(ui.BtnSelect, &QToolButton::clicked, this, [this] { ui.DBGridEhAgent1->Execute(); });
+    connect(ui.BtnPrint, &QToolButton::clicked, this, &TfrmYs_YPBMCX::BtnPrintClick);
     connect(ui.BtnExit, &QToolButton::clicked, this, &QWidget::close);
 }
 
@@ -86,13 +118,31 @@ void TfrmYs_YPBMCX::BtnRefreshClick()
         return;
     }
     ui.DbGridEhFilter1->ClearFilter();
+    ui.StatusBar1->clear();
+    AutoFitGridColumns(ui.DBGridEh1);
     const QAbstractItemModel* m = ui.DBGridEh1->model();
     for (int r = 0; r < m->rowCount(); ++r) {
         if (!code.isEmpty() && m->index(r, 0).data().toString() == code && m->index(r, 5).data().toString() == alias) {
-            ui.DBGridEh1->GoTo(r, std::max(0, at.column()));
+            ui.DBGridEh1->setCurrentIndex(m->index(r, std::max(0, at.column())));
             return;
         }
     }
     if (m->rowCount() > 0)
-        ui.DBGridEh1->GoTo(0, 0);
+        ui.DBGridEh1->setCurrentIndex(m->index(0, 0));
+}
+
+void TfrmYs_YPBMCX::TBtnLocateClick()
+{
+    ui.DbGridEhFilter1->FilterCurrentColumn();
+    ui.StatusBar1->setText(QStringLiteral("查询条件为:") + ui.DbGridEhFilter1->GetFilterText());
+}
+
+void TfrmYs_YPBMCX::BtnPrintClick()
+{
+    if (ui.DBGridEh1->model()->rowCount() == 0)
+        return;
+    ShowGridReport(ui.DBGridEh1, Login().HospitalName + QStringLiteral("药品别名信息"), QString(),
+                   QStringLiteral("操作员:") + Login().CurEmpName + QStringLiteral("        打印日期：") +
+                       ServerNow().date().toString(QStringLiteral("yyyy-MM-dd")),
+                   {}, {}, {}, QStringLiteral("第: &[Page] 页"));
 }

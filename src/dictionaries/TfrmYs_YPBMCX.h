@@ -3,9 +3,11 @@
 
 class DbSession;
 class QToolButton;
+class QLabel;
 class TCachedRowsModel;
+class TDBGridEh;
+class TDBgridEhAgent;
 class TDbGridEhFilter;
-class TDictGrid;
 
 // "药品别名查询": every alias of every drug in use (a drug whose stop date lies before its
 // start date counts as in use); read only.
@@ -16,6 +18,10 @@ public:
 
     TCachedRowsModel* Aliases() const { return m_rows; }
     void BtnRefreshClick();
+    // 过滤: a condition on the current column; the status bar shows the conditions.
+    void TBtnLocateClick();
+    // 打印: the rows shown under HospitalName + "药品别名信息" (nothing on an empty grid).
+    void BtnPrintClick();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -29,9 +35,15 @@ private:
     struct Ui {
         QToolButton* TBtnLocate = nullptr;
         QToolButton* BtnRefresh = nullptr;
+        QToolButton* BtnSelect = nullptr;
+        QToolButton* BtnPrint = nullptr;
         QToolButton* BtnExit = nullptr;
-        TDictGrid* DBGridEh1 = nullptr;
+        QToolButton* BtnHelp = nullptr;
+        // Footers: "合  计" under the code, the number of rows shown under the name.
+        TDBGridEh* DBGridEh1 = nullptr;
         TDbGridEhFilter* DbGridEhFilter1 = nullptr;
+        TDBgridEhAgent* DBGridEhAgent1 = nullptr;
+        QLabel* StatusBar1 = nullptr;
     };
     Ui ui;
 };

@@ -106,6 +106,8 @@ bool DeskChecks::CheckScheduleForCardRead()
                            {waitingRoom, WsParams.YS_CYPBDKZJDKYSIDC}});
     if (!rooms.next()) {
         m_state.CardReadAllowed = false;
+        if (HideReadCardButton)
+            HideReadCardButton();
         return false;
     }
     m_state.CardReadAllowed = true;

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include <functional>
+
 class DbResult;
 class DbSession;
 class IMessageBoxes;
@@ -26,9 +28,11 @@ public:
     // Whether the doctor may read cards now: at once when WsParams.YS_PBYSDKGH is not 'N'
     // or the state's CardReadAllowed is set; when the doctor has no schedule row now, too;
     // otherwise only when the row's waiting room maps to a consulting room listed in
-    // WsParams.YS_CYPBDKZJDKYSIDC. Sets CardReadAllowed by that answer (the caller hides
-    // the read-card button on false).
+    // WsParams.YS_CYPBDKZJDKYSIDC. Sets CardReadAllowed by that answer; a refusal hides
+    // the read-card button (HideReadCardButton), whichever path asked.
     bool CheckScheduleForCardRead();
+    // Hides the window's "读  卡" (TBtnReadICK); unset where there is no window.
+    std::function<void()> HideReadCardButton;
     // The doctor (CurEmpNo) has a schedule row valid now.
     bool HasCurrentSession();
     // The user belongs to a group that holds the waiting-queue module YS_P_BRHZCL.

@@ -66,6 +66,25 @@ void TDocumentCommands::CheckNewOrderAllowed(const QString& origin)
     ::CheckNewOrderAllowed(m_db, m_visit, *this, m_state.FAllowedCfKinds, origin);
 }
 
+void TDocumentCommands::CheckNewOrderAllowedFor(int tag, const QString& origin)
+{
+    // The window's side of the gate with the tag's page taken for the one in front.
+    class PageInFront : public IOrderGateView {
+    public:
+        PageInFront(TDocumentCommands& window, int tag) : m_window(window), m_tag(tag) {}
+        int ActiveTag() const override { return m_tag; }
+        int WesternKindItem() const override { return m_window.WesternKindItem(); }
+        void SetWesternKindItem(int item) override { m_window.SetWesternKindItem(item); }
+        void GiveUpPendingEdit() override { m_window.GiveUpPendingEdit(); }
+        void OpenRecordForDiagnosis(bool tcm) override { m_window.OpenRecordForDiagnosis(tcm); }
+
+    private:
+        TDocumentCommands& m_window;
+        const int m_tag;
+    } view(*this, tag);
+    ::CheckNewOrderAllowed(m_db, m_visit, view, m_state.FAllowedCfKinds, origin);
+}
+
 bool TDocumentCommands::prescriptionStarted(int tag) const
 {
     const int* flag = m_visit.EditFlagOfTag(tag);

@@ -41,6 +41,9 @@ public:
     // TfrmYS_CFLR.CheckNewOrderAllowed for the page in front (origin "0" new, "1" the
     // western kind switched); SilentAbort when it refuses.
     void CheckNewOrderAllowed(const QString& origin);
+    // The same gate asked for the page of the tag as if it were in front: the request pages
+    // ask it when they load their lists, which may happen while another sheet is in front.
+    void CheckNewOrderAllowedFor(int tag, const QString& origin);
 
     // The western page's kind combo (ECmbYplb), reached through the window.
     std::function<int()> westernKindItem;

@@ -16,19 +16,25 @@
 #include <QDebug>
 #include <QFile>
 #include <QSaveFile>
+#include <QStringEncoder>
 
 namespace {
 
 const QString kWalletJflbmc = QStringLiteral("门诊预交金");
 const QString kWalletZffsmc = QStringLiteral("电子钱包");
 
-// The journal files keep the line ends of the files the wallet's earlier workstations
-// wrote, which the charging desk's recovery reads.
+// The journal files are written as the wallet's earlier workstations wrote them and as
+// the charging desk's recovery reads them: in the Chinese code page (GBK), each line
+// ended by CR LF.
 QByteArray walletFileText(const QStringList& lines)
 {
+    QStringEncoder gbk("GBK");
     QByteArray out;
-    for (const QString& l : lines)
-        out += l.toUtf8() + "\r\n";
+    for (const QString& l : lines) {
+        const QByteArray line = gbk.encode(l);
+        out += line;
+        out += "\r\n";
+    }
     return out;
 }
 

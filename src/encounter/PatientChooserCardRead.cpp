@@ -26,6 +26,7 @@
 #include <QDialog>
 #include <QMap>
 #include <QPointer>
+#include <QScopeGuard>
 #include <exception>
 #include <stdexcept>
 #include <memory>
@@ -192,6 +193,8 @@ void PatientChooser::showAfterCardRead()
 
 void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCardNo)
 {
+    // Whatever the read comes to, the record is not left on its browse sheet.
+    const auto entrySheet = qScopeGuard([this] { m_view.ShowRecordEntrySheet(); });
     m_visit.CardRead = CardSource::Chip;
     m_visit.CurBrxx.BRID00 = DbId::fromText(BRID00);
     m_view.SetFieldText(VisitField::EdtKh, shownCardNo);

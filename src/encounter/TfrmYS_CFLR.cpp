@@ -133,6 +133,7 @@ void TfrmYS_CFLR::createControllers()
     m_wallet = std::make_unique<EWallet>(db, m_journal, MessageBoxes(), *this, m_visit);
     m_money = std::make_unique<DeskMoney>(db, MessageBoxes(), *this, *m_wallet, m_visit);
     m_checks = std::make_unique<DeskChecks>(db, m_visit, MessageBoxes());
+    m_checks->HideReadCardButton = [this] { SetCommandVisible(EncounterCommand::TBtnReadICK, false); };
     m_desk = std::make_unique<DeskRegistration>(db, m_visit, *m_money, this);
     m_desk->patientCaption = [this] { return ui->EditBRXX->text(); };
     m_desk->setStatusPanel = [this](int i, const QString& t) { SetStatusPanel(i, t); };
@@ -163,13 +164,7 @@ void TfrmYS_CFLR::createControllers()
             if (auto* p = dynamic_cast<TPrescriptionPage*>(m_pages.Page(tag)))
                 p->ShowPrescriptionState(QString(), QStringLiteral("1"));
     };
-    m_commands->showRecordEntrySheet = [this] {
-        auto* sheets = findChild<QTabWidget*>(QStringLiteral("PgConBl"));
-        QWidget* browse = sheets ? sheets->findChild<QWidget*>(QStringLiteral("TsBlnr")) : nullptr;
-        QWidget* entry = sheets ? sheets->findChild<QWidget*>(QStringLiteral("TsCz")) : nullptr;
-        if (browse && entry && sheets->currentWidget() == browse && sheets->isTabVisible(sheets->indexOf(browse)))
-            sheets->setCurrentWidget(entry);
-    };
+    m_commands->showRecordEntrySheet = [this] { ShowRecordEntrySheet(); };
 }
 
 // The header with the address panel over the page control, the toolbar on its right and
@@ -743,14 +738,20 @@ void AddRequestPages(TfrmYS_CFLR& window)
     };
     // The special-disease window of the clinical record, for the request pages.
     auto specialDisease = std::make_shared<TSpecialDiseaseWindowChoice>(window.Session(), &window);
+    // The request pages ask the order gate for their own kind when they load their lists.
+    const auto gateOf = [&window](int tag) {
+        return [&window, tag](const QString& origin) { window.Commands().CheckNewOrderAllowedFor(tag, origin); };
+    };
     auto* exam = new TExamPage;
     window.AddPage(exam, exam);
+    exam->orderGate = gateOf(PageTag::Exam);
     exam->refreshBalance = other->refreshBalance;
     exam->specialDiseaseChoice = specialDisease;
     exam->saveVisit = [&window] { window.Button(EncounterCommand::TBtnSave)->click(); };
     auto* examCatalogue = new TExamCataloguePage;
     window.AddPage(examCatalogue, examCatalogue);
     examCatalogue->specialDiseaseChoice = specialDisease;
+    examCatalogue->orderGate = gateOf(PageTag::ExamLN);
     examCatalogue->refreshBalance = other->refreshBalance;
     auto* lab = new TLabPage;
     window.AddPage(lab, lab);
@@ -760,6 +761,7 @@ void AddRequestPages(TfrmYS_CFLR& window)
         window.Visit().State.LabKeySavePending = false;  // also when the button was off
     };
     lab->specialDiseaseChoice = specialDisease;
+    lab->orderGate = gateOf(PageTag::Lab);
     // The request interface of the laboratory system while it is connected in mode "Y".
     lab->lisLink.objects = []() -> ILisObjects* {
         return LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::First ? &ConnectedLisObjects() : nullptr;
@@ -770,6 +772,7 @@ void AddRequestPages(TfrmYS_CFLR& window)
     labCatalogue->printSheets = lab->printSheets;
     labCatalogue->lisLink = lab->lisLink;
     labCatalogue->specialDiseaseChoice = specialDisease;
+    labCatalogue->orderGate = gateOf(PageTag::LabLN);
     labCatalogue->refreshBalance = other->refreshBalance;
 }
 

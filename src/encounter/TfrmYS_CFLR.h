@@ -234,6 +234,7 @@ public:
     void OpenResidentHealthRecord() override;
     void ClickModify() override;
     void RefillEarlierSpecialDiseases() override;
+    void ShowRecordEntrySheet() override;
 
     // ---- IDeskMoneyView (ShowPopupMessage and ClearRegistrationHeader above) ------------
     void SetPatientCaption(const QString& text) override;

@@ -463,6 +463,12 @@ void TfrmYS_CFLR::ClickModify()
         b->click();
 }
 
+void TfrmYS_CFLR::ShowRecordEntrySheet()
+{
+    if (IEncounterPage* record = m_pages.Page(PageTag::Record))
+        record->LeaveBrowseSheet();
+}
+
 void TfrmYS_CFLR::RefillEarlierSpecialDiseases()
 {
     if (!ui->Panel61->isVisibleTo(this) || !ui->PnlLSTSBZ->isVisibleTo(this))

@@ -78,4 +78,6 @@ public:
     virtual void ClickModify() = 0;
     // The history special-disease list under the address, when its panels are shown.
     virtual void RefillEarlierSpecialDiseases() = 0;
+    // The record page leaves its browse sheet for its entry sheet (LeaveBrowseSheet).
+    virtual void ShowRecordEntrySheet() {}
 };

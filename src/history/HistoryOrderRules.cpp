@@ -115,6 +115,14 @@ TOrderPopupItems OrderPopupItems(HistoryMember member, const THistoryOrderRow& r
     return items;
 }
 
+TVisitPopupItems VisitPopupItems(HistoryMember member, const QString& jzys00, const QString& thbz00, int empNo)
+{
+    TVisitPopupItems items;
+    items.CancelRequest = jzys00.trimmed() == QString::number(empNo) && thbz00.trimmed() == QStringLiteral("已诊");
+    items.Refresh = member == HistoryMember::Patient;
+    return items;
+}
+
 void RequestPrescriptionReversal(DbSession& db, const QString& number, int empNo)
 {
     UnitOfWork work(db);

@@ -62,6 +62,15 @@ struct TOrderPopupItems {
 TOrderPopupItems OrderPopupItems(HistoryMember member, const THistoryOrderRow& row, int empNo, bool listFocused,
                                  const TOrderPopupSettings& settings);
 
+// The popup over the visit grids (the same menu): 退号申请 on a visit of the asking doctor
+// that he has seen ("已诊" in THBZ00; the item asks nothing of anyone yet), and 刷新(&R) in
+// the one-patient history, where it shows every visit again.
+struct TVisitPopupItems {
+    bool CancelRequest = false;  // 退号申请
+    bool Refresh = false;        // 刷新(&R)
+};
+TVisitPopupItems VisitPopupItems(HistoryMember member, const QString& jzys00, const QString& thbz00, int empNo);
+
 // ---- the writes -------------------------------------------------------------------------------
 
 // 作废 of an unpaid order, in one unit of work that reads the order's state under its lock:

@@ -231,6 +231,8 @@ void THistoryOrdersTab::buildPopupMenu()
     ui.NCxsq = item("NCxsq", "冲消申请", &THistoryOrdersTab::NCxsqClick);
     ui.NCxcxsq = item("NCxcxsq", "撤销冲消申请", &THistoryOrdersTab::NCxcxsqClick);
     ui.Nzf = item("Nzf", "作废", &THistoryOrdersTab::NzfClick);
+    ui.NThsq = ui.PopupMenu1->addAction(QStringLiteral("退号申请"));
+    ui.NThsq->setObjectName(QStringLiteral("NThsq"));
     ui.N1 = item("N1", "修改特殊病种", &THistoryOrdersTab::N1Click);
     ui.NGzJyjgck = m_member == HistoryMember::Export ? item("JYJGBG", "检验结果报告", &THistoryOrdersTab::NGzJyjgckClick)
                                                 : item("NGzJyjgck", "检验报告查看", &THistoryOrdersTab::NGzJyjgckClick);
@@ -381,6 +383,7 @@ QString THistoryOrdersTab::currentValue(const char* field) const
 
 void THistoryOrdersTab::PopupMenu1Popup()
 {
+    m_overVisits = false;
     for (QAction* a : ui.PopupMenu1->actions())
         a->setVisible(false);
     if (!QueryCfzl.Active() || QueryCfzl.IsEmpty() || GridCurrentRow(ui.DBGridEhCfzl) < 0)
@@ -566,7 +569,22 @@ void THistoryOrdersTab::NCkjyjgClick()
 
 void THistoryOrdersTab::MnuRefreshClick()
 {
+    if (m_overVisits) {
+        if (ClearVisitFilter)
+            ClearVisitFilter();
+        return;
+    }
     ui.DbGridEhFilter2->ClearFilter();
+}
+
+void THistoryOrdersTab::VisitPopup(const QString& jzys00, const QString& thbz00)
+{
+    m_overVisits = true;
+    for (QAction* a : ui.PopupMenu1->actions())
+        a->setVisible(false);
+    const TVisitPopupItems items = VisitPopupItems(m_member, jzys00, thbz00, Login().CurEmpNo);
+    ui.NThsq->setVisible(items.CancelRequest);
+    ui.MnuRefresh->setVisible(items.Refresh);
 }
 
 void THistoryOrdersTab::NCFSaveAsMBClick()

@@ -62,7 +62,15 @@ public:
     void NCFSaveAsMBClick();
     // A lab row's results in the laboratory's own viewer (its interface "Y" or "X").
     void NCkjyjgClick();
+    // 刷新(&R): the column filter of the grid the popup opened over goes (the visit grid's
+    // on the visit tab, the orders grid's here).
     void MnuRefreshClick();
+    // The popup over a visit grid: only 退号申请 (no action) and 刷新(&R), by their rules,
+    // for the visit of the row under the cursor (its doctor and state).
+    void VisitPopup(const QString& jzys00, const QString& thbz00);
+    QMenu* PopupMenu() const { return ui.PopupMenu1; }
+    // Clears the visit grid's column filter (the window's).
+    std::function<void()> ClearVisitFilter;
     // Double click: the laboratory add-in for a lab row, the report of a reported request.
     void DBGridEhCfzlDblClick();
 
@@ -88,6 +96,7 @@ private:
     THistoryColumnsModel* m_drugLines = nullptr;
     THistoryColumnsModel* m_itemLines = nullptr;
     int m_hold = 0;
+    bool m_overVisits = false;  // the popup last opened over a visit grid
 
     // The widgets, each under its objectName.
     struct Ui {
@@ -107,6 +116,7 @@ private:
         QAction* NCxsq = nullptr;    // 冲消申请
         QAction* NCxcxsq = nullptr;  // 撤销冲消申请
         QAction* Nzf = nullptr;      // 作废
+        QAction* NThsq = nullptr;    // 退号申请 (visit grids; no action)
         QAction* N1 = nullptr;       // 修改特殊病种
         // 检验报告查看 (in the export window "检验结果报告", JYJGBG).
         QAction* NGzJyjgck = nullptr;

@@ -247,7 +247,9 @@ TVisitFilter THistoryWindow::currentFilter() const
     f.SkipFreeNumbers = ui.chkGLMFH->isChecked() && !ui.chkGLMFH->isHidden();
     f.FreeNumberClasses = WsParams.YS_BRCXGLGHLB;
     f.OwnVisitsOnly = ui.ChkDqys->isChecked();
-    if (ui.IptJZYS && !ui.IptJZYS->text().trimmed().isEmpty())
+    // Only a doctor picked from the list, and only while the edit still shows the pick: a
+    // name typed over it names no doctor, and the last pick must not go on filtering.
+    if (ui.IptJZYS && ui.IptJZYS->showsChosenRow())
         f.DoctorId = ui.IptJZYS->SelectedValues.value(4);
     f.EmpNo = Login().CurEmpNo;
     f.DeptNo = Login().CurDeptNo;

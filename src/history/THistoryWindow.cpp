@@ -25,6 +25,7 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QMenu>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
@@ -327,6 +328,18 @@ void THistoryWindow::connectActions()
     connect(ui.BtnImport, &QPushButton::clicked, this, [this] { guarded([this] { BtnImportClick(); }); });
     ui.EditBLH->installEventFilter(this);
     ui.EdtKh->installEventFilter(this);
+
+    // The visit grids share the orders tab's popup; its 刷新 there clears their filter.
+    ui.tsJZHZ->ClearVisitFilter = [this] { ui.GridFilter->ClearFilter(); };
+    for (QTableView* grid : {static_cast<QTableView*>(ui.DBGridEhGH), static_cast<QTableView*>(ui.DBGridEhHisGh)}) {
+        if (!grid)
+            continue;
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& at) {
+            if (VisitGridPopup(grid))
+                ui.tsJZHZ->PopupMenu()->popup(grid->viewport()->mapToGlobal(at));
+        });
+    }
 
     // A tick of one picker of a range ticks the other; leaving a picker limits its partner.
     auto pair = [this](TCheckedDatePicker* start, TCheckedDatePicker* end) {
@@ -818,6 +831,21 @@ bool THistoryWindow::FormKeyUp(QKeyEvent* e)
     if (m_member == HistoryMember::Hospital && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) &&
         ui.DBGridEhGH->hasFocus() && QueryGh.Active() && !QueryGh.IsEmpty())
         guarded([this] { QueryGhAfterScroll(); });
+    return false;
+}
+
+bool THistoryWindow::VisitGridPopup(QTableView* grid)
+{
+    if (!QueryGh.Active() || QueryGh.IsEmpty())
+        return false;
+    const int row = GridCurrentRow(grid);
+    const auto text = [grid, row](const char* field) {
+        return row < 0 ? QString() : hwText(GridRowValue(grid, row, QLatin1String(field)));
+    };
+    ui.tsJZHZ->VisitPopup(text("JZYS00"), text("THBZ00"));
+    for (QAction* a : ui.tsJZHZ->PopupMenu()->actions())
+        if (a->isVisible())
+            return true;
     return false;
 }
 

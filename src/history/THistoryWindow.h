@@ -98,6 +98,9 @@ public:
 
     // The orders tab shows: its list for the chosen visit.
     void tsJZHZShow();
+    // The popup over a visit grid (the orders tab's menu) for the row under the cursor;
+    // nothing while the visit list is empty. Returns whether the menu has an item to show.
+    bool VisitGridPopup(QTableView* grid);
     // The optometry list for the chosen visit (while optometry is on).
     void OpenOptometryList();
     // 引用(&I): the ticked orders into the encounter window's visit.

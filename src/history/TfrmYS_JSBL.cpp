@@ -12,6 +12,7 @@
 #include "history/HistoryControls.h"
 #include "history/PrescriptionSearch.h"
 #include "print/GridReport.h"
+#include "widgets/GridNavigator.h"
 #include "widgets/DataGrids.h"
 #include "widgets/DbResultModel.h"
 
@@ -87,12 +88,15 @@ TfrmYS_JSBL::TfrmYS_JSBL(DbSession& db, bool hospitalWide, QWidget* parent)
     setObjectName(hospitalWide ? QStringLiteral("frmYS_QYBLJS") : QStringLiteral("frmYS_JSBL"));
     setWindowTitle(hospitalWide ? QStringLiteral("全院病历检索") : QStringLiteral("病人病历检索"));
     auto* col = new QVBoxLayout(this);
-    col->addLayout(buildToolRow());
+    QHBoxLayout* tools = buildToolRow();
+    col->addLayout(tools);
 
     col->addLayout(buildSearchFields());
 
     ui.DbgEHBRCF = searchGrid(this, "DbgEHBRCF");
     col->addWidget(ui.DbgEHBRCF, 3);
+    // The record navigator of the prescriptions, after the buttons.
+    tools->insertWidget(tools->count() - 1, NewGridNavigator(this, ui.DbgEHBRCF));
     auto* caption = new QLabel(QStringLiteral("对应处方明细(F3)↓"), this);
     caption->setObjectName(QStringLiteral("Panel2"));
     col->addWidget(caption);

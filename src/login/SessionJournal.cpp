@@ -1,6 +1,7 @@
 #include "login/SessionJournal.h"
 #include "core/ApplicationEnd.h"
 #include "db/DataModule.h"
+#include "db/DbError.h"
 #include "login/LoginIni.h"
 #include "login/MenuLog.h"
 #include "login/MessageBoxes.h"
@@ -95,20 +96,36 @@ void EndSession()
 {
     if (!frmDB)
         return;
-    DbSession& his = frmDB->DBHis;
+    DbSession& journal = frmDB->Journal;
     WriteLogoutLog();
+
+    // The machine and the room are released by writes of their own on the journal
+    // connection: work still open on the working connection can neither refuse them nor
+    // take them back with its rollback. What cannot be released is said, for the
+    // workstation would otherwise stay "in use" for the next login without anyone knowing.
+    QStringList failures;
+    auto release = [&](const QString& sql, const QString& key) {
+        try {
+            journal.exec({sql, {NumberOrNull(key)}});
+            return true;
+        } catch (const DbError& e) {
+            failures << e.text();
+            return false;
+        }
+    };
 
     // MachineNo "0" means this computer has no machine entry: there is nothing to free,
     // and a machine that happens to be numbered 0 is someone else's.
-    if (!Login().MachineNo.trimmed().isEmpty() && Login().MachineNo.trimmed() != QLatin1String("0")) {
-        ExecAndCommit(his, QStringLiteral("update XT_SQIPDZ set ZT0000='0' where JQBH00=?"), {NumberOrNull(Login().MachineNo)});
-    }
+    if (!Login().MachineNo.trimmed().isEmpty() && Login().MachineNo.trimmed() != QLatin1String("0"))
+        release(QStringLiteral("update XT_SQIPDZ set ZT0000='0' where JQBH00=?"), Login().MachineNo);
 
     const QString stateOnEntry = Login().CurRoomState;
     Login().CurRoomState = QStringLiteral("3");
     if (Login().RoomStopOnLeave && !Login().CurRoomNo.isEmpty()) {
         Login().CurRoomState = QStringLiteral("2");
-        if (ExecAndCommit(his, QStringLiteral("update BM_CKBM00 set ZT0000='2' where CKBH00=?"), {NumberOrNull(Login().CurRoomNo)}))
+        if (release(QStringLiteral("update BM_CKBM00 set ZT0000='2' where CKBH00=?"), Login().CurRoomNo))
             WriteOperationLog(Login().CurRoomNo, stateOnEntry, QStringLiteral("2"));
     }
+    if (!failures.isEmpty())
+        ShowDetailMessage(ApplicationTitle(), QString::fromUtf8(EndSessionReleaseFailedText), failures.join(QStringLiteral("\r\n")), true);
 }

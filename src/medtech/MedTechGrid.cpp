@@ -88,7 +88,9 @@ int TMedTechGridModel::columnCount(const QModelIndex& parent) const
 
 QVariant TMedTechGridModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid())
+    // The edit role answers the text shown too: the grid filter (过滤, a title click) reads
+    // the cells by it, and the user filters by what he sees.
+    if ((role != Qt::DisplayRole && role != Qt::EditRole) || !index.isValid())
         return {};
     const TMedTechColumn& c = m_columns[static_cast<size_t>(index.column())];
     const QString v = text(index.row(), c.Field);

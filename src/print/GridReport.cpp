@@ -300,6 +300,7 @@ bool fillGridBook(TF1Book& book, const TGridData& data, TPrivateReportInfo& info
     info.Title = data.Title;
     if (fresh)
         book.clear();
+    book.setPageHead(data.PageHead);
     QWidget* grid = data.Grid.data();
     if (!grid)
         return false;
@@ -342,9 +343,9 @@ bool fillGridBook(TF1Book& book, const TGridData& data, TPrivateReportInfo& info
 }  // namespace
 
 void ShowGridReport(QWidget* Grid, const QString& Title, const QString& SubTitle, const QString& Footer,
-                    const QString& Line5, const QString& Line6, const QString& Line7)
+                    const QString& Line5, const QString& Line6, const QString& Line7, const QString& PageHead)
 {
-    GridData = TGridData{Title, SubTitle, Line6, Footer, Line5, Line7, Grid};
+    GridData = TGridData{Title, SubTitle, Line6, Footer, Line5, Line7, Grid, PageHead};
     const bool hadCursor = QApplication::overrideCursor() != nullptr;
     const QCursor kept = hadCursor ? *QApplication::overrideCursor() : QCursor();
     struct Restore {

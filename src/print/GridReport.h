@@ -18,6 +18,7 @@ struct TGridData {
     QString Footer2;  // Line5
     QString Footer3;  // Line7
     QPointer<QWidget> Grid;
+    QString PageHead;  // at the right of each page's head, "&[Page]" its number (PageHead)
 };
 
 // The layout of the last fill.
@@ -35,10 +36,12 @@ void RegisterPrintStateResets();
 
 // Shows Grid (a QTableView, a TDBGridEh or a TDecisionGrid) in the modal grid-printing
 // window with Title in the first row, SubTitle in the second, Line6 in the third when
-// given, and Footer, Line5 and Line7 under the grid, each when not blank. The screen
-// cursor is kept and given back, also when an error passes.
+// given, and Footer, Line5 and Line7 under the grid, each when not blank; PageHead, when
+// given, at the right of each printed page's head ("&[Page]" the page's number). The
+// screen cursor is kept and given back, also when an error passes.
 void ShowGridReport(QWidget* Grid, const QString& Title, const QString& SubTitle, const QString& Footer,
-                    const QString& Line5 = {}, const QString& Line6 = {}, const QString& Line7 = {});
+                    const QString& Line5 = {}, const QString& Line6 = {}, const QString& Line7 = {},
+                    const QString& PageHead = {});
 
 // The workbook template the grid printer reads before every fill, in the program folder.
 inline constexpr const char* F1BookTemplateName = "F1Book.vts";

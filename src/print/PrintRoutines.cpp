@@ -245,7 +245,7 @@ void DrawRecordPages(TPrintTemplate& Layout, const QTextDocument& Rich, TPageDoc
     Doc.end();
 }
 
-void PrintOutpatientRecord(const QTextDocument& Rich, const QString& Mode)
+void PrintOutpatientRecord(const QTextDocument& Rich, const QString& Mode, const QString& Printer)
 {
     const bool print = Mode == QLatin1String("P");
     const bool preview = Mode == QLatin1String("V") || Mode == QLatin1String("D");
@@ -262,6 +262,8 @@ void PrintOutpatientRecord(const QTextDocument& Rich, const QString& Mode)
     w.GotoPage(1);
     w.EndPreviewDoc();
     w.setWindowTitle(QStringLiteral("门诊病历打印预览"));
+    if (!Printer.trimmed().isEmpty())
+        w.SetPrinterName(Printer.trimmed());
     if (preview) {
         w.setWindowState(w.windowState() | Qt::WindowMaximized);
         RunModal(&w);

@@ -65,7 +65,8 @@ bool LoadRecordLayout(TPrintTemplate& Layout);
 void DrawRecordPages(TPrintTemplate& Layout, const QTextDocument& Rich, TPageDocument& Doc);
 // PrintOutpatientRecord: Mode "P" prints, "V" previews ("门诊病历打印预览"), "D" (the
 // report designer the old program opened) previews as well; any other Mode does nothing.
-void PrintOutpatientRecord(const QTextDocument& Rich, const QString& Mode);
+// Printer: the workstation's record printer (YS_BLPrinter), empty for the default one.
+void PrintOutpatientRecord(const QTextDocument& Rich, const QString& Mode, const QString& Printer = {});
 
 // ---- the execution sheet ---------------------------------------------------------------
 

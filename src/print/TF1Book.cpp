@@ -194,6 +194,19 @@ void TF1Book::RenderPages(TPageDocument& doc, int paperWidthMm, int paperHeightM
     const double s = total > room && total > 0 ? room / total : 1.0;
     doc.setPaper(paperWidthMm, paperHeightMm, landscape ? 1 : 0);
     doc.begin();
+    int pageNo = 1;
+    // The page's head in the top margin, at the right of the printed width.
+    const auto head = [&] {
+        if (m_pageHead.isEmpty())
+            return;
+        TPageFont pf;
+        pf.Name = QStringLiteral("宋体");
+        pf.Size = 9;
+        QString t = m_pageHead;
+        t.replace(QStringLiteral("&[Page]"), QString::number(pageNo));
+        doc.addText(margin, margin / 3, int(room), margin / 2, pf, TPageItem::Right, TPageItem::Middle, false, t);
+    };
+    head();
     const double bottom = paperHeightMm * 10 - margin;
     double y = margin;
     auto X = [&](int col) { return int(margin + x[size_t(col)] * s + 0.5); };
@@ -201,6 +214,8 @@ void TF1Book::RenderPages(TPageDocument& doc, int paperWidthMm, int paperHeightM
         const double h = RowHeightToTenthMm(rowHeight(r)) * s;
         if (y + h > bottom && y > margin) {
             doc.newPage();
+            ++pageNo;
+            head();
             y = margin;
         }
         for (int c = 1; c <= m_lastCol; ++c) {

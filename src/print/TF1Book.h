@@ -86,6 +86,11 @@ public:
     int viewScale() const { return m_scale; }
     void setViewScale(int percent) { m_scale = percent; }
 
+    // The text at the right of each printed page's head, "&[Page]" standing for the page's
+    // number ("第: &[Page] 页"); empty: none. The sheet's cells do not hold it.
+    void setPageHead(const QString& text) { m_pageHead = text; }
+    const QString& pageHead() const { return m_pageHead; }
+
     // The sheet on pages of paper (millimetres, portrait unless it is wider than tall):
     // columns that do not fit side by side are scaled down to the page width, rows run
     // on over as many pages as they need.
@@ -117,4 +122,5 @@ private:
     int m_lastCol = 0;
     QRect m_selection{1, 1, 1, 1};
     int m_scale = 100;
+    QString m_pageHead;
 };

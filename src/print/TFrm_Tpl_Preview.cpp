@@ -293,6 +293,7 @@ void TFrm_Tpl_Preview::ShowDocument(const TPageDocument& pages)
 
 void TFrm_Tpl_Preview::SetPrinterName(const QString& name)
 {
+    m_printerName = name;
     PrintPreview->Printer().setPrinterName(name);
 }
 

@@ -58,7 +58,11 @@ public:
     TPageDocument& Document();
     // Shows pages laid out elsewhere in place of the document.
     void ShowDocument(const TPageDocument& pages);
+    // The printer the pages go to (a workstation's setting; empty: the default printer).
+    // A name this machine does not know leaves the printer as it was, but is kept as the
+    // one asked for.
     void SetPrinterName(const QString& name);
+    const QString& PrinterName() const { return m_printerName; }
     bool Print();
 
 
@@ -113,6 +117,7 @@ private:
     std::unique_ptr<TTemplateRenderer> m_renderer;
     std::unique_ptr<TF1Book> m_book;
     bool m_refresh = false;
+    QString m_printerName;
     QAction* m_refreshPlace = nullptr;
     QAction* m_exportPlace = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "widgets/InputEditBDE.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -31,17 +32,42 @@ bool cardioEmptyId(const QString& id)
     return id.trimmed().isEmpty() || id.trimmed() == QLatin1String("0");
 }
 
-QDate cardioDate(const QString& text)
+// A picker's lowest date stands for "no date": it shows blank and is stored empty. A card
+// never invents a date the patient's data lacks (a birth date of today, say).
+const QDate kNoCardioDate(1752, 9, 14);
+
+// The date of a "YYYYMMDD" text; a missing or broken one gives orElse (no date unless said).
+QDate cardioDate(const QString& text, const QDate& orElse = kNoCardioDate)
 {
     const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("yyyyMMdd"));
-    // A missing or broken date shows today; the card then stores the date on screen.
-    return d.isValid() ? d : ServerNow().date();
+    return d.isValid() ? d : orElse;
 }
 
+// The picker's date as "YYYYMMDD"; empty while it shows no date.
 QString cardioDay(const QDateEdit* d)
 {
-    return d->date().toString(QStringLiteral("yyyyMMdd"));
+    return d->date() == d->minimumDate() ? QString() : d->date().toString(QStringLiteral("yyyyMMdd"));
 }
+
+// A blank picker's calendar opens on this month's page, not on the page of "no date".
+class CardioCalendarPage : public QObject {
+public:
+    explicit CardioCalendarPage(QDateEdit* picker) : QObject(picker), m_picker(picker) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && m_picker->date() == m_picker->minimumDate())
+            if (auto* calendar = qobject_cast<QCalendarWidget*>(watched)) {
+                const QDate today = ServerNow().date();
+                calendar->setCurrentPage(today.year(), today.month());
+            }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QDateEdit* m_picker;
+};
 
 QLineEdit* cardioEdit(QWidget* parent, const char* name, bool readOnly = false)
 {
@@ -56,7 +82,10 @@ QDateEdit* cardioPicker(QWidget* parent, const char* name)
     auto* d = new QDateEdit(parent);
     d->setObjectName(QString::fromLatin1(name));
     d->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
+    d->setMinimumDate(kNoCardioDate);
+    d->setSpecialValueText(QStringLiteral(" "));
     d->setCalendarPopup(true);
+    d->calendarWidget()->installEventFilter(new CardioCalendarPage(d));
     return d;
 }
 
@@ -482,7 +511,8 @@ void TFrmYS_XXGJBDJ::LoadCard()
     ui->CheckBox14->setChecked(t("SFSCFB") == QLatin1String("0"));
     ui->EditTKDW->setText(t("TKDW00"));
     ui->EditTKYS->setText(t("TKYS00"));
-    ui->dtpTKRQ->setDate(cardioDate(t("TKRQ00")));
+    // A new card is filled today; a stored card keeps the day it was filled, or none.
+    ui->dtpTKRQ->setDate(cardioDate(t("TKRQ00"), hasCard ? kNoCardioDate : ServerNow().date()));
     if (hasCard)
         ui->MemoBSZY->setPlainText(m_row.text(QStringLiteral("BSZY00")));
 }

@@ -270,6 +270,20 @@ void TReportCardWindow::EdtJBMCExit()
 // ======================================================================================
 // Keys
 
+namespace {
+
+// A key press that types one character (a digit, a letter, a point, Escape); the keys that
+// only move or edit in the field give none.
+bool typedCharacter(const QKeyEvent& k)
+{
+    const QString t = k.text();
+    if (t.size() != 1 || (k.modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    return t.at(0).isPrint() || k.key() == Qt::Key_Escape;
+}
+
+}  // namespace
+
 bool TReportCardWindow::FormKeyDown(QKeyEvent* e)
 {
     if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
@@ -322,9 +336,11 @@ bool TReportCardWindow::eventFilter(QObject* watched, QEvent* e)
             }
             return true;
         }
-        const QString t = k->text();
-        const bool digit = t.size() == 1 && t.at(0).isDigit();
-        return !(digit || k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Tab);
+        // Only typed characters are filtered; the keys that move or edit (arrows, Home,
+        // End, Delete, Backspace, Tab, Shift+Tab) are no characters and reach the edit.
+        if (!typedCharacter(*k))
+            return false;
+        return !k->text().at(0).isDigit();
     } else if (watched == ui->Edt_SZNL && e->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(e);
         if (m_new && ui->dtpCSRQ->Checked()) {
@@ -336,11 +352,10 @@ bool TReportCardWindow::eventFilter(QObject* watched, QEvent* e)
             ui->EdtGZDW->setFocus(Qt::OtherFocusReason);
             return true;
         }
-        const QString t = k->text();
-        const bool accepted = (t.size() == 1 && (t.at(0).isDigit() || t.at(0) == u'.')) ||
-                              k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Escape ||
-                              k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab;
-        return !accepted;
+        if (!typedCharacter(*k) || k->key() == Qt::Key_Escape)
+            return false;
+        const QChar c = k->text().at(0);
+        return !(c.isDigit() || c == u'.');
     } else if (watched == ui->dtpCSRQ->Editor() && enter) {
         const bool known = ui->dtpCSRQ->Checked();
         if (!m_new) {

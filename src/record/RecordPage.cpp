@@ -807,6 +807,13 @@ void TRecordPage::EditedPageActivated()
     m_grids->FocusWestern(0, m_lists.Western().columnOf(QStringLiteral("ZDMC00")));
 }
 
+void TRecordPage::LeaveBrowseSheet()
+{
+    if (!browseActive() || !ui.PgConBl->isTabVisible(ui.PgConBl->indexOf(ui.TsBlnr)))
+        return;
+    ui.PgConBl->setCurrentWidget(ui.PgConBl->isTabVisible(ui.PgConBl->indexOf(ui.TsCz)) ? ui.TsCz : ui.TsFz);
+}
+
 bool TRecordPage::FunctionKey(int key)
 {
     if (key != Qt::Key_F1 || !m_grids)

@@ -169,6 +169,7 @@ public:
     int EditFlag() const override;
     std::vector<IVisitSavePart*> SaveParts() override { return {&m_diagnosisPart, &m_recordPart, &m_infectiousPart}; }
     void EditedPageActivated() override;
+    void LeaveBrowseSheet() override;
     void WindowActivated() override;
     // F1: the western diagnoses of the first-visit sheet, else of the follow-up sheet,
     // take the focus on their first column.

@@ -135,8 +135,8 @@ QTextEdit* TRecordPage::richEdit(QWidget* parent, const char* name, int minHeigh
     auto* e = new QTextEdit(parent);
     e->setObjectName(QLatin1String(name));
     e->setAcceptRichText(true);
-    // The text keeps 6 pixels from the edit's sides.
-    e->document()->setDocumentMargin(6);
+    // The text keeps 6 pixels from the edit's left and right sides.
+    SetRecordEditMargins(e);
     e->setMinimumHeight(minHeight);
     e->setContextMenuPolicy(Qt::CustomContextMenu);
     e->installEventFilter(this);

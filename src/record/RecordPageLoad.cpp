@@ -395,9 +395,10 @@ void TRecordPage::PrintButtonClick(bool incomplete)
     }
     if (ui.redtBLNR->document()->isEmpty())
         return;
-    // The hospital's own layout beside the program, else the record's page preview.
+    // The hospital's own layout beside the program, else the record's page preview; both
+    // on the workstation's record printer.
     if (QFileInfo::exists(ProgramFile(QStringLiteral("MZYS_BLDY.fr3")))) {
-        PrintOutpatientRecord(*ui.redtBLNR->document(), QStringLiteral("V"));
+        PrintOutpatientRecord(*ui.redtBLNR->document(), QStringLiteral("V"), WsParams.YS_BLPrinter.trimmed());
     } else {
         TfrmYs_printCzjl form;
         form.PageWidth = WsParams.YS_BLPAGEWIDTH;

@@ -34,21 +34,44 @@ RoomSwitch SwitchRoom(DbSession& db, const RoomChoice* chosen, const QString& ca
     const QString heldNo = Login().CurRoomNo.trimmed();
     const QString no = chosen->CKBH00.trimmed();
     try {
-        if (no != heldNo) {
+        const auto askTakeOver = [&] {
+            return ShowYesNo(QStringLiteral("请确认\"") + chosen->CKMC00 + QStringLiteral("\"已退出工作！"),
+                             chosen->CKMC00 + QStringLiteral("可能还在工作中！"));
+        };
+        bool confirmed = no == heldNo;
+        if (!confirmed) {
             auto working = db.exec({QStringLiteral("select CKBH00 from BM_CKBM00 where CKBH00=? and ZT0000='0'"),
                                    {NumberOrNull(no)}});
-            if (working.next() &&
-                !ShowYesNo(QStringLiteral("请确认\"") + chosen->CKMC00 + QStringLiteral("\"已退出工作！"),
-                           chosen->CKMC00 + QStringLiteral("可能还在工作中！")))
-                return RoomSwitch::Kept;
+            if (working.next()) {
+                if (!askTakeOver())
+                    return RoomSwitch::Kept;
+                confirmed = true;
+            }
         }
-        // Both rooms change together: the one taken is never left working while the one
-        // given up still shows this doctor at work, nor the other way round.
-        UnitOfWork uow(db);
-        db.exec({QStringLiteral("update BM_CKBM00 set ZT0000='0' where CKBH00=?"), {NumberOrNull(no)}});
-        if (!heldNo.isEmpty() && heldNo != no)
-            db.exec({QStringLiteral("update BM_CKBM00 set ZT0000='2' where CKBH00=?"), {NumberOrNull(heldNo)}});
-        uow.commit();
+        for (;;) {
+            // Both rooms change together: the one taken is never left working while the
+            // one given up still shows this doctor at work, nor the other way round.
+            UnitOfWork uow(db);
+            if (!confirmed) {
+                // The room was free when it was read; another workstation may have taken
+                // it since. Read under its lock: taken now, the work is rolled back and the
+                // doctor asked first, as for a room found working.
+                auto now = db.exec({QStringLiteral("select ZT0000 from BM_CKBM00 where CKBH00=? for update"),
+                                   {NumberOrNull(no)}});
+                if (now.next() && now.text(0).trimmed() == QLatin1String("0")) {
+                    uow.rollback();
+                    if (!askTakeOver())
+                        return RoomSwitch::Kept;
+                    confirmed = true;
+                    continue;
+                }
+            }
+            db.exec({QStringLiteral("update BM_CKBM00 set ZT0000='0' where CKBH00=?"), {NumberOrNull(no)}});
+            if (!heldNo.isEmpty() && heldNo != no)
+                db.exec({QStringLiteral("update BM_CKBM00 set ZT0000='2' where CKBH00=?"), {NumberOrNull(heldNo)}});
+            uow.commit();
+            break;
+        }
     } catch (const DbError& e) {
         ShowDBError(caption, e);
         return RoomSwitch::Failed;

@@ -213,12 +213,14 @@ void TfrmYs_Brhzcl::buildLists()
         waiting.push_back(entryText("挂号号", &QueueEntry::GHH000));
         waiting.push_back(entryText("初诊", &QueueEntry::SFCZ00));
     } else {
+        // The department's list shows the group and the schedule kind right after the
+        // waiting time.
         waiting.push_back(entryText("候 诊 时 间", &QueueEntry::HZSJ00));
+        waiting.push_back(entryText("分组", &QueueEntry::PBFZMC));
+        waiting.push_back(entryText("排班类型", &QueueEntry::PBLX00));
         waiting.push_back(entryText("挂号时间", &QueueEntry::GHSJ00));
         waiting.push_back(entryText("挂号号", &QueueEntry::GHH000));
         waiting.push_back(entryText("初诊", &QueueEntry::SFCZ00));
-        waiting.push_back(entryText("分组", &QueueEntry::PBFZMC));
-        waiting.push_back(entryText("排班类型", &QueueEntry::PBLX00));
     }
     waiting.push_back(queueEntryId());
     waiting.push_back(entryText("候诊状态", &QueueEntry::HZZT00));

@@ -8,6 +8,7 @@
 #include "core_ui/ModalDialogs.h"
 #include "reports/ItemQueries.h"
 #include "reports/StatGrid.h"
+#include "widgets/GridNavigator.h"
 #include "widgets/CodeTree.h"
 #include "widgets/DataGrids.h"
 #include "widgets/DbResultModel.h"
@@ -237,6 +238,8 @@ TfrmYS_YBSFXM::TfrmYS_YBSFXM(QWidget* parent) : TfrmOperateModel(parent)
     }
     dbgrideh1 = NewStatGrid(this, "dbgrideh1");
     dbgrideh1->installEventFilter(this);
+    // The record navigator after the buttons.
+    tools->insertWidget(tools->count() - 1, NewGridNavigator(this, dbgrideh1));
     col->addWidget(dbgrideh1, 1);
     m_model = new TStatColumnsModel(this);
     m_model->setSourceModel(Query1.view());

@@ -9,6 +9,7 @@
 #include "print/GridReport.h"
 #include "reports/ItemQueries.h"
 #include "reports/StatGrid.h"
+#include "widgets/GridNavigator.h"
 #include "widgets/DataGrids.h"
 #include "widgets/GridFilter.h"
 
@@ -123,6 +124,8 @@ TfrmYJ_QueryYw::TfrmYJ_QueryYw(QWidget* parent) : TfrmQueryModel(parent)
 
     auto* split = new QSplitter(Qt::Vertical, this);
     DBGridEh1 = NewStatGrid(split, "DBGridEh1");
+    // The record navigator after the buttons.
+    tools->insertWidget(tools->count() - 1, NewGridNavigator(this, DBGridEh1));
     DBGridEh2 = NewStatGrid(split, "DBGridEh2");
     DBGridEh3 = NewStatGrid(split, "DBGridEh3");
     for (TDBGridEh* g : {DBGridEh1, DBGridEh2, DBGridEh3})

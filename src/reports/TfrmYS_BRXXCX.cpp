@@ -10,6 +10,7 @@
 #include "outside/MagneticCard.h"
 #include "reports/DrugPatientQueries.h"
 #include "reports/StatGrid.h"
+#include "widgets/GridNavigator.h"
 #include "widgets/CardInputControls.h"
 #include "widgets/DataGrids.h"
 #include "widgets/InputControls.h"
@@ -74,6 +75,8 @@ TfrmYS_BRXXCX::TfrmYS_BRXXCX(QWidget* parent) : TfrmOperateModel(parent)
     filters->addStretch(1);
     col->addLayout(filters);
     dbgrideh1 = NewStatGrid(this, "dbgrideh1");
+    // The record navigator after the buttons.
+    tools->insertWidget(tools->count() - 1, NewGridNavigator(this, dbgrideh1));
     dbgrideh1->setTabKeyNavigation(true);
     QPalette pal = dbgrideh1->palette();
     pal.setColor(QPalette::Base, DelphiColour(WsParams.YS_READONLYCOLOR));

@@ -8,6 +8,7 @@
 #include "login/Session.h"
 #include "reports/DrugPatientQueries.h"
 #include "reports/StatGrid.h"
+#include "widgets/GridNavigator.h"
 #include "widgets/DataGrids.h"
 #include "widgets/GridFilter.h"
 #include "widgets/InputControls.h"
@@ -94,6 +95,8 @@ TfrmYS_YWZHCX::TfrmYS_YWZHCX(QWidget* parent) : TfrmOperateModel(parent)
     filters->addStretch(1);
     col->addLayout(filters);
     dbgrideh1 = NewStatGrid(this, "dbgrideh1");
+    // The record navigator after the buttons.
+    tools->insertWidget(tools->count() - 1, NewGridNavigator(this, dbgrideh1));
     dbgrideh1->setTabKeyNavigation(true);
     QPalette pal = dbgrideh1->palette();
     pal.setColor(QPalette::Base, DelphiColour(WsParams.YS_READONLYCOLOR));

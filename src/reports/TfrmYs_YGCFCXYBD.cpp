@@ -11,6 +11,7 @@
 #include "print/ReportLayout.h"
 #include "reports/ItemQueries.h"
 #include "reports/StatGrid.h"
+#include "widgets/GridNavigator.h"
 #include "widgets/DataGrids.h"
 #include "widgets/GridFilter.h"
 
@@ -69,6 +70,8 @@ TfrmYs_YGCFCXYBD::TfrmYs_YGCFCXYBD(QWidget* parent) : TfrmQueryModel(parent)
     panel->addStretch(1);
     col->addLayout(panel);
     DBGridEh1 = NewStatGrid(this, "DBGridEh1");
+    // The record navigator after the buttons.
+    tools->insertWidget(tools->count() - 1, NewGridNavigator(this, DBGridEh1));
     col->addWidget(DBGridEh1, 1);
     StatusBar1 = new QLabel(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));

@@ -1,5 +1,6 @@
 #include "requests/ExamCataloguePage.h"
 #include "requests/RequestGridMenu.h"
+#include "requests/RequestPage.h"
 #include "requests/CatalogueCells.h"
 
 #include "common/DbErrorText.h"
@@ -129,6 +130,10 @@ void TExamCataloguePage::Attach(IEncounterFrame* frame)
     m_savePart = std::make_unique<TExamCatalogueSavePart>([this] { return Rows(); }, [] { return QString(); },
                                                           [this] { return CurrentVisit(); },
                                                           [this] { return SpecialDiseaseCode(EcbJctsbzLN); });
+    m_savePart->chooseSpecialDisease = [this] {
+        if (AskSpecialDiseaseOnCatalogueSave(specialDiseaseChoice.get(), m_frame->Visit(), CurrentVisit().deptId))
+            SelectSpecialDisease(EcbJctsbzLN, m_frame->State().VisitSpecialDiseaseCode);
+    };
     // After the commit: the requests and a fresh item list, then the forms asked for.
     m_savePart->afterCommit = [this] { LoadExamRequestsLN(); };
     m_savePart->afterVisitShown = [this] {
@@ -219,6 +224,8 @@ bool TExamCataloguePage::LoadExamRequestsLN()
         return false;
     const TRequestVisit visit = CurrentVisit();
     if (!visit.isOpen())
+        return false;
+    if (!RequestListLoadAllowed(orderGate))
         return false;
     if (!m_frame->IsAnyPageEditing())
         ApplySpecialDiseaseControls(m_frame->State().FSpecialDiseaseControls, EcbJctsbzLN, lblJctsbzLN);

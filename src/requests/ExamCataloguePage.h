@@ -35,6 +35,9 @@ public:
     void tsJCXMLNShow();
     // The special-disease window (handed by the encounter window; none: never offered).
     std::shared_ptr<ISpecialDiseaseChoice> specialDiseaseChoice;
+    // The window's order gate (CheckNewOrderAllowed, origin "0"), asked before the list
+    // loads; it shows its refusal and ends the load with SilentAbort. None: not asked.
+    std::function<void(const QString& origin)> orderGate;
     void ResetPage() override;
     // "增  加": the page is always ready for ticks; only the special-disease window when
     // the switches ask for it at the add, its choice selected in EcbJctsbzLN.

@@ -245,6 +245,8 @@ bool TExamPage::LoadExamRequests()
     const TRequestVisit visit = CurrentVisit();
     if (!visit.isOpen() || EditFlag() != 0)
         return false;
+    if (!RequestListLoadAllowed(orderGate))
+        return false;
     ApplySpecialDiseaseControls(m_frame->State().FSpecialDiseaseControls, EcombJCTSBZ, lblJCTSBZ);
     try {
         m_exams->Load(visit.GHH000);

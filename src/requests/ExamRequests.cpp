@@ -312,6 +312,8 @@ bool TExamCatalogueSavePart::CheckBeforeSave(TSaveRun&)
             ShowWarning(QStringLiteral("执行科室不能为空!"));
             return false;
         }
+    if (chooseSpecialDisease)
+        chooseSpecialDisease();
     return true;
 }
 

@@ -137,6 +137,10 @@ public:
     // saved visit: the request forms and the own department's execution.
     std::function<void()> afterCommit;
     std::function<void()> afterVisitShown;
+    // Before the requests are written, outside any unit: the visit's special disease asked
+    // when the switches want it (the page selects the choice in its combo, which the write
+    // reads). None: not asked.
+    std::function<void()> chooseSpecialDisease;
 
 private:
     std::function<std::vector<TExamCatalogueRow>()> m_rows;

@@ -1,6 +1,7 @@
 #include "requests/LabCataloguePage.h"
 #include "requests/ItemScopeFilters.h"
 #include "requests/RequestGridMenu.h"
+#include "requests/RequestPage.h"
 #include "requests/CatalogueCells.h"
 
 #include "common/DbErrorText.h"
@@ -169,6 +170,10 @@ void TLabCataloguePage::Attach(IEncounterFrame* frame)
             return m_labDeptId;
         },
         [this] { return CurrentVisit(); }, [this] { return SpecialDiseaseCode(EcbJytsbzLN); }, lisLink);
+    m_savePart->chooseSpecialDisease = [this] {
+        if (AskSpecialDiseaseOnCatalogueSave(specialDiseaseChoice.get(), m_frame->Visit(), CurrentVisit().deptId))
+            SelectSpecialDisease(EcbJytsbzLN, m_frame->State().VisitSpecialDiseaseCode);
+    };
     // After the commit: the list again, and the execution offered when the login
     // department executes one of the requests just written.
     m_savePart->afterCommit = [this] {
@@ -352,6 +357,8 @@ bool TLabCataloguePage::LoadLabRequestsLN()
     const TRequestVisit visit = CurrentVisit();
     if (!visit.isOpen())
         return false;
+    if (!RequestListLoadAllowed(orderGate))
+        return false;
     if (!m_frame->IsAnyPageEditing())
         ApplySpecialDiseaseControls(m_frame->State().FSpecialDiseaseControls, EcbJytsbzLN, lblJytsbzLN);
     try {
@@ -410,10 +417,26 @@ bool TLabCataloguePage::LoadLabRequestsLN()
     return true;
 }
 
+TLabItemScope TLabCataloguePage::itemScope() const
+{
+    TLabItemScope scope;
+    if (!m_frame)
+        return scope;
+    const t_Brxx& patient = m_frame->Visit().CurBrxx;
+    scope.ybzxlb = patient.ybzxlb;
+    scope.YBBRLB = patient.YBBRLB;
+    scope.FBBH00 = patient.FBBH00;
+    scope.hospitalId = CurrentVisit().deptHospitalId;
+    // The disease chosen in the page's combo narrows the items while they follow it.
+    if (WsParams.YS_TSBZXZCFXM == YesNoM::Yes && !EcbJytsbzLN->isHidden())
+        scope.disease = SpecialDiseaseCode(EcbJytsbzLN);
+    return scope;
+}
+
 void TLabCataloguePage::LoadCatalogueItemsByTreeNode(const QString& code)
 {
     try {
-        m_rows = LabCatalogueItems(m_frame->Session(), code);
+        m_rows = LabCatalogueItems(m_frame->Session(), code, itemScope());
     } catch (const DbError& e) {
         ShowDBError(QString(), e);
         m_rows.clear();
@@ -465,7 +488,7 @@ void TLabCataloguePage::TCMB_XMFL_LNChange()
     if (!m_frame || !open || at < 0 || at >= m_classNodes.size())
         return;
     try {
-        m_rows = LabCategoryItems(m_frame->Session(), m_classNodes.at(at), CurrentVisit().deptHospitalId);
+        m_rows = LabCategoryItems(m_frame->Session(), m_classNodes.at(at), CurrentVisit().deptHospitalId, itemScope());
     } catch (const DbError& e) {
         ShowDBError(QString(), e);
         m_rows.clear();
@@ -623,7 +646,7 @@ void TLabCataloguePage::LoadCatalogueItemsBySpecialty(int row)
         return;
     try {
         m_rows = row >= 0 && row < int(m_specialties.size())
-                     ? LabSpecialtyItems(m_frame->Session(), m_specialties[size_t(row)].first)
+                     ? LabSpecialtyItems(m_frame->Session(), m_specialties[size_t(row)].first, itemScope())
                      : std::vector<TLabCatalogueRow>{};
     } catch (const DbError& e) {
         ShowDBError(QString(), e);

@@ -63,6 +63,9 @@ public:
     TCatalogueRequestMenu* PMenuYj_LN = nullptr;
     // The special-disease window (handed by the encounter window; none: never offered).
     std::shared_ptr<ISpecialDiseaseChoice> specialDiseaseChoice;
+    // The window's order gate (CheckNewOrderAllowed, origin "0"), asked before the list
+    // loads; it shows its refusal and ends the load with SilentAbort. None: not asked.
+    std::function<void(const QString& origin)> orderGate;
 
     bool LoadLabRequestsLN();
     // "执行本科室项目" over the page's requests (ExecuteOwnDepartmentLabItemsLN): the
@@ -97,6 +100,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The patient, the login department's branch and the special disease the item lists
+    // keep to.
+    TLabItemScope itemScope() const;
     void itemCellChanged(int row, int column);
     void requestRowChanged();
     void reloadItems();

@@ -345,6 +345,8 @@ bool TLabPage::LoadLabRequests()
     const TRequestVisit visit = CurrentVisit();
     if (!visit.isOpen() || EditFlag() != 0)
         return false;
+    if (!RequestListLoadAllowed(orderGate))
+        return false;
     if (visit.GHLBMC.trimmed().isEmpty())
         return false;
     ApplySpecialDiseaseControls(m_frame->State().FSpecialDiseaseControls, ExpandComboBox1, lblTSBZ);

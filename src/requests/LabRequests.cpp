@@ -494,17 +494,46 @@ std::vector<TLabCatalogueRow> labCatalogueRows(DbResult q, bool ticked)
     return rows;
 }
 
+// The conditions of the scope on the items "a" (VW_YS_FBFYYZ) of a catalogue list, each
+// beginning with " and": the insured patient's cover, the special disease's items and,
+// unless the caller keeps to the branches itself, the branch.
+QString labScopeConditions(const TLabItemScope& scope, QVariantList& values, bool branch = true)
+{
+    QString sql;
+    const QString category = scope.ybzxlb.trimmed();
+    const bool insured = !category.isEmpty() && category != QStringLiteral("0");
+    if (insured) {
+        sql += QStringLiteral(" and exists (select 1 from VW_YS_YBFYYZ y where y.ZLXMID=a.ZLXMID and ((y.YBZXLB=? and "
+                              "y.YBBRLB=? and y.FBBH00=?) or (y.SFSFXM='N')))");
+        values << category << scope.YBBRLB.trimmed() << scope.FBBH00.trimmed();
+    }
+    if (branch) {
+        sql += QStringLiteral(" and (trim(a.FYID00)='0' or trim(a.FYID00)=trim(?))");
+        values << scope.hospitalId.trimmed();
+    }
+    if (insured && !scope.disease.trimmed().isEmpty()) {
+        sql += QStringLiteral(
+            " and (exists (select 1 from BM_TSBZB0 C WHERE C.YBZXLB=? AND C.BH0000=? AND C.MLXZBZ IN ('0','1'))"
+            " or exists (select 1 from BM_XMBZ00 b, BM_TSBZB0 c where a.ZLXMID=B.XMBH00 AND B.TYPE00='1'"
+            " AND B.BH0000=C.BH0000 AND B.YBZXLB=C.YBZXLB AND B.YBZXLB=? AND B.BH0000=?"
+            " AND C.MLXZBZ IN ('2','3')))");
+        values << category << scope.disease.trimmed() << category << scope.disease.trimmed();
+    }
+    return sql;
+}
+
 }  // namespace
 
-std::vector<TLabCatalogueRow> LabCatalogueItems(DbSession& db, const QString& specialtyCode)
+std::vector<TLabCatalogueRow> LabCatalogueItems(DbSession& db, const QString& specialtyCode, const TLabItemScope& scope)
 {
-    return labCatalogueRows(db.exec({QStringLiteral("select a.ZLXMID, a.ZLXMJC, a.SFJE00, z.ZXKS00, d.BMMC00, a.LBBH00 "
-                                                   "from VW_YS_FBFYYZ a join BM_ZLZD00 z on z.ZLXMID=a.ZLXMID "
-                                                   "left join BM_BMBM00 d on d.BMBH00=z.ZXKS00 "
-                                                   "where a.LBBH00='4' and a.ZYZBID in (select ZYZBID from BM_JYZYZB "
-                                                   "where upper(ZYZBBH) like upper(?) || '%') order by a.ZLXMID"),
-                                    {specialtyCode.trimmed().replace(u'%', QString()).replace(u'_', QString())}}),
-                            false);
+    QVariantList values{specialtyCode.trimmed().replace(u'%', QString()).replace(u'_', QString())};
+    const QString sql = QStringLiteral("select a.ZLXMID, a.ZLXMJC, a.SFJE00, z.ZXKS00, d.BMMC00, a.LBBH00 "
+                                       "from VW_YS_FBFYYZ a join BM_ZLZD00 z on z.ZLXMID=a.ZLXMID "
+                                       "left join BM_BMBM00 d on d.BMBH00=z.ZXKS00 "
+                                       "where a.LBBH00='4' and a.ZYZBID in (select ZYZBID from BM_JYZYZB "
+                                       "where upper(ZYZBBH) like upper(?) || '%')") +
+                        labScopeConditions(scope, values) + QStringLiteral(" order by a.ZLXMID");
+    return labCatalogueRows(db.exec({sql, values}), false);
 }
 
 std::vector<std::pair<QString, QString>> LabSpecialties(DbSession& db)
@@ -516,14 +545,15 @@ std::vector<std::pair<QString, QString>> LabSpecialties(DbSession& db)
     return out;
 }
 
-std::vector<TLabCatalogueRow> LabSpecialtyItems(DbSession& db, const QString& ZYZBID)
+std::vector<TLabCatalogueRow> LabSpecialtyItems(DbSession& db, const QString& ZYZBID, const TLabItemScope& scope)
 {
-    return labCatalogueRows(db.exec({QStringLiteral("select a.ZLXMID, a.ZLXMJC, a.SFJE00, z.ZXKS00, d.BMMC00, a.LBBH00 "
-                                                   "from VW_YS_FBFYYZ a join BM_ZLZD00 z on z.ZLXMID=a.ZLXMID "
-                                                   "left join BM_BMBM00 d on d.BMBH00=z.ZXKS00 "
-                                                   "where a.LBBH00='4' and a.ZYZBID=?::numeric order by a.ZLXMID"),
-                                    {ZYZBID.trimmed()}}),
-                            false);
+    QVariantList values{ZYZBID.trimmed()};
+    const QString sql = QStringLiteral("select a.ZLXMID, a.ZLXMJC, a.SFJE00, z.ZXKS00, d.BMMC00, a.LBBH00 "
+                                       "from VW_YS_FBFYYZ a join BM_ZLZD00 z on z.ZLXMID=a.ZLXMID "
+                                       "left join BM_BMBM00 d on d.BMBH00=z.ZXKS00 "
+                                       "where a.LBBH00='4' and a.ZYZBID=?::numeric") +
+                        labScopeConditions(scope, values) + QStringLiteral(" order by a.ZLXMID");
+    return labCatalogueRows(db.exec({sql, values}), false);
 }
 
 std::vector<TLabCatalogueRow> LabItemDetailRows(DbSession& db, const QString& ZLXMID)
@@ -537,7 +567,8 @@ std::vector<TLabCatalogueRow> LabItemDetailRows(DbSession& db, const QString& ZL
                             true);
 }
 
-std::vector<TLabCatalogueRow> LabCategoryItems(DbSession& db, const TZLXMInfo& node, const QString& hospitalId)
+std::vector<TLabCatalogueRow> LabCategoryItems(DbSession& db, const TZLXMInfo& node, const QString& hospitalId,
+                                               const TLabItemScope& scope)
 {
     QString sql = QStringLiteral("select a.ZLXMID, a.ZLXMJC, a.SFJE00, z.ZXKS00, d.BMMC00, a.LBBH00 "
                                  "from VW_YS_FBFYYZ a join BM_ZLZD00 z on z.ZLXMID=a.ZLXMID "
@@ -551,8 +582,9 @@ std::vector<TLabCatalogueRow> LabCategoryItems(DbSession& db, const TZLXMInfo& n
         values << node.YJBH00;
     }
     // Items of every branch and of the login department's own.
-    sql += QStringLiteral("(COALESCE(trim(z.FYID00),'') in ('','0') or trim(z.FYID00)=?) order by a.ZLXMID");
+    sql += QStringLiteral("(COALESCE(trim(z.FYID00),'') in ('','0') or trim(z.FYID00)=?)");
     values << hospitalId.trimmed();
+    sql += labScopeConditions(scope, values, false) + QStringLiteral(" order by a.ZLXMID");
     return labCatalogueRows(db.exec({sql, values}), false);
 }
 
@@ -778,6 +810,8 @@ bool TLabCatalogueSavePart::TakesPart(const TSaveRun& run) const
 
 bool TLabCatalogueSavePart::CheckBeforeSave(TSaveRun& run)
 {
+    if (chooseSpecialDisease)
+        chooseSpecialDisease();
     // The direct charge is the doctor's choice: asked before anything is written, so that
     // no box waits while the save holds rows.
     m_directCharge.clear();

@@ -247,21 +247,37 @@ struct TLabCatalogueRow {
 
 // The department named "检验科" (FLabDeptId); "-1" when there is none.
 QString LabDepartmentId(DbSession& db);
+// Whom the catalogue page lists its items for. An insured patient (centre class set and
+// not "0") is offered the items his scheme covers for his patient and fee class, and the
+// items that need no cover; every list keeps to the items of every hospital branch and of
+// the login department's branch; a special disease chosen on the page while the items
+// follow it (YS_TSBZXZCFXM "Y") keeps the items of that disease. Empty: a self-paying
+// patient, every branch's items of the "0" branch only, no disease.
+struct TLabItemScope {
+    QString ybzxlb;
+    QString YBBRLB;
+    QString FBBH00;
+    QString hospitalId;
+    QString disease;
+};
 // The lab items of a specialty code and every specialty below it (codes that begin with
 // it), each unticked with quantity 1 and its executing department (the item's own, else
-// none). Database errors reach the caller.
-std::vector<TLabCatalogueRow> LabCatalogueItems(DbSession& db, const QString& specialtyCode);
+// none), within the scope. Database errors reach the caller.
+std::vector<TLabCatalogueRow> LabCatalogueItems(DbSession& db, const QString& specialtyCode,
+                                                const TLabItemScope& scope = {});
 // The lab specialties of the catalogue page's list (id, name), in their list order.
 std::vector<std::pair<QString, QString>> LabSpecialties(DbSession& db);
 // The lab items of one specialty (by its id), as LabCatalogueItems lists them.
-std::vector<TLabCatalogueRow> LabSpecialtyItems(DbSession& db, const QString& ZYZBID);
+std::vector<TLabCatalogueRow> LabSpecialtyItems(DbSession& db, const QString& ZYZBID, const TLabItemScope& scope = {});
 // The detail items of a lab item as rows of the catalogue page, every one ticked.
 std::vector<TLabCatalogueRow> LabItemDetailRows(DbSession& db, const QString& ZLXMID);
 
 // The items of an item class (the merged page's category combo): of the second-level
 // class when the node has one, else of the first-level class, every item for "全部";
 // only items of every branch or of the given hospital branch.
-std::vector<TLabCatalogueRow> LabCategoryItems(DbSession& db, const TZLXMInfo& node, const QString& hospitalId);
+// An insured patient's and a chosen special disease's narrowing as in TLabItemScope.
+std::vector<TLabCatalogueRow> LabCategoryItems(DbSession& db, const TZLXMInfo& node, const QString& hospitalId,
+                                               const TLabItemScope& scope = {});
 
 // Its part of the visit's one save (step LabLN): every ticked row one new lab request
 // (SP_YS_JYSQWH_JZ, operation 2) with its urgent flag and quantity, for the department
@@ -293,6 +309,10 @@ public:
     // saved visit: the own department's execution.
     std::function<void()> afterCommit;
     std::function<void()> afterVisitShown;
+    // Before the requests are written, outside any unit: the visit's special disease asked
+    // when the switches want it (the page selects the choice in its combo, which the write
+    // reads). None: not asked.
+    std::function<void()> chooseSpecialDisease;
 
 private:
     std::function<std::vector<TLabCatalogueRow>()> m_rows;

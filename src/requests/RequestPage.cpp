@@ -1,4 +1,6 @@
 #include "requests/RequestPage.h"
+#include "db/DbError.h"
+#include "common/DbErrorText.h"
 
 #include "common/DiseaseKindChoice.h"
 #include "common/EncounterState.h"
@@ -14,6 +16,21 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableWidget>
+
+bool RequestListLoadAllowed(const std::function<void(const QString& origin)>& orderGate)
+{
+    if (!orderGate)
+        return true;
+    try {
+        orderGate(QStringLiteral("0"));
+    } catch (const SilentAbort&) {
+        return false;
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+        return false;
+    }
+    return true;
+}
 
 TRequestPage::TRequestPage(TRequestKind kind, const char* objectName, QWidget* parent) : QWidget(parent), m_kind(kind)
 {

@@ -19,6 +19,11 @@ class TOtherItems;
 class TOverlayLookup;
 struct TLookupColumn;
 
+// The order gate asked before a request page loads its list: false when it refused (it
+// showed its refusal) or its question failed on the database (the error shown), and the
+// load ends with the list as it was. No gate: true.
+bool RequestListLoadAllowed(const std::function<void(const QString& origin)>& orderGate);
+
 // The kind of requests a request page writes: exams, operations and treatments (tag 4)
 // or laboratory tests (tag 5).
 enum class TRequestKind { Exam, Lab };
@@ -54,6 +59,10 @@ public:
     std::shared_ptr<ISpecialDiseaseChoice> specialDiseaseChoice;
     // The window's save (its Save button), where Enter on the panel ends.
     std::function<void()> saveVisit;
+    // The window's order gate for this page's requests (CheckNewOrderAllowed, origin "0"):
+    // the page asks it before it loads its list. It shows its own refusal and ends the load
+    // with SilentAbort. None: the load asks nothing.
+    std::function<void(const QString& origin)> orderGate;
 
 protected:
     TRequestPage(TRequestKind kind, const char* objectName, QWidget* parent);

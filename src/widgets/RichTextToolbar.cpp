@@ -237,6 +237,24 @@ bool TRichTextToolbar::writable() const
     return FCurRichEdit && !FCurRichEdit->isReadOnly();
 }
 
+namespace {
+// QAbstractScrollArea keeps its viewport margins to subclasses; named through one, the
+// member is reached on any editor.
+struct RecordEditMarginAccess : QTextEdit {
+    using QAbstractScrollArea::setViewportMargins;
+};
+}  // namespace
+
+void SetRecordEditMargins(QTextEdit* edit)
+{
+    if (!edit)
+        return;
+    // The document's own margin would add to the sides and take the top: none.
+    edit->document()->setDocumentMargin(0);
+    void (QAbstractScrollArea::*margins)(int, int, int, int) = &RecordEditMarginAccess::setViewportMargins;
+    (edit->*margins)(6, 0, 6, 0);
+}
+
 void TRichTextToolbar::SetTarget(QTextEdit* edit)
 {
     if (edit == FCurRichEdit) {
@@ -394,9 +412,11 @@ void TRichTextToolbar::SaveButtonClick()
     if (RunModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString file = dialog.selectedFiles().first();
+    // An existing file is named by its name (the folder is the one just chosen); Yes,
+    // No or Cancel, and only Yes writes.
     if (QFileInfo::exists(file) &&
-        MessageBoxes().question(QStringLiteral("确认覆盖 %1").arg(file), QString(), true, IMessageBoxes::No) !=
-            IMessageBoxes::Yes)
+        MessageBoxes().question(QStringLiteral("确认覆盖 %1").arg(QFileInfo(file).fileName()), QString(), true,
+                                IMessageBoxes::No) != IMessageBoxes::Yes)
         return;
     SaveRichFile(file);
 }

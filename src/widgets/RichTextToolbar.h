@@ -11,6 +11,11 @@ class QTextEdit;
 class QToolBar;
 class QToolButton;
 
+// The formatting rectangle of a record editor (SetRecordEditMargins): the text runs from
+// 6 pixels inside the editor's left side to 6 pixels inside its right side, from the top
+// of the editor to its bottom. It follows the editor's size by itself.
+void SetRecordEditMargins(QTextEdit* edit);
+
 // The small word-processing toolbar of the rich-text editors (the record page, the record
 // template windows): open a text or RTF file into an editor, save an editor to a file,
 // cut, copy, paste, undo, the font, its name and size, bold, italic, underline, alignment,

@@ -6,6 +6,7 @@
 #include "login/Session.h"
 #include "core_ui/BaseWindows.h"
 #include "core_ui/ModalDialogs.h"
+#include "core_ui/MainFrame.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -92,7 +93,8 @@ namespace {
 // Runs the dialog; true when the user confirmed. The texts typed come back in card and password.
 bool askIdentity(const QString& caption, const QString& label, const QString* ownCard, QString& card, QString& password)
 {
-    std::unique_ptr<TfrmYS_UserCheck> dialog(new TfrmYS_UserCheck);
+    // Centred on the main window, which owns it.
+    std::unique_ptr<TfrmYS_UserCheck> dialog(new TfrmYS_UserCheck(MainFormWidget()));
     dialog->setWindowTitle(caption);
     dialog->LbUser->setText(label);
     if (ownCard) {

@@ -4,11 +4,15 @@
 // step and the end of the session.
 #include "SessionFixture.h"
 #include "app/Logout.h"
+#include "app/LeaveClinic.h"
+#include "support/ConcurrentChange.h"
+#include "app/TfrmAbout.h"
 #include "app/WindowTabBar.h"
 #include "widgets/InputEditBDE.h"
 #include "support/TestText.h"
 
 #include <QCloseEvent>
+#include <functional>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +25,8 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QScreen>
+#include <QApplication>
 
 namespace {
 
@@ -339,6 +345,301 @@ TEST_F(MainWindowSessionTest, TheLogoutWindowRefusesTheAllRightsCodeAndWrongPass
     EXPECT_EQ(Login().CurEmpNo, 1002);
 }
 
+// The log-out window ends the program after a sixth wrong password and, with the login's
+// XT_MZYSPBDL "Y", when the doctor has no shift now. Either way the program ends through
+// the main window: no question (nobody is logged in, and a child window keeping its work
+// is not asked), the session ends as at every exit (log-off time, the machine free, the
+// room stopped under CKTCXG) and the exit status is a failed start's.
+TEST_F(MainWindowSessionTest, TheLogoutWindowsEndsOfTheProgramEndTheSession)
+{
+    class Keeper : public TfrmOperateModel {
+    public:
+        explicit Keeper(QWidget* parent) : TfrmOperateModel(parent) { setObjectName("frmKeep"); }
+
+    protected:
+        void closeEvent(QCloseEvent* e) override { e->ignore(); }
+    };
+    RegisterWindowClass(QStringLiteral("TfrmKeep"), [](QWidget* p) { return new Keeper(p); });
+    admin.exec("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_XTZDZXSJJG', '1', '999')");
+    struct Case {
+        const char* name;
+        bool unlock;   // the unlock screen after idle time, else the user switch
+        bool noShift;  // else six wrong passwords
+    };
+    const Case cases[] = {
+        {"six wrong passwords at the unlock screen", true, false},
+        {"six wrong passwords at the user switch", false, false},
+        {"no shift now at the user switch", false, true},
+        {"no shift now at the unlock screen", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete main.data();
+        ResetEndApplication();
+        admin.exec("UPDATE XT_SQIPDZ SET ZT0000 = '1' WHERE JQBH00 = 1");
+        admin.exec("UPDATE BM_CKBM00 SET ZT0000 = '0' WHERE CKBH00 = 10101");
+        admin.exec({"UPDATE XT_XTCS00 SET VALUE0 = ? WHERE NAME00 = 'XT_MZYSPBDL'", {c.noShift ? "Y" : "N"}});
+        SysParameter = std::make_unique<Tparameter>(dm.DBHis, "8");
+        Login().CurRoomNo = QStringLiteral("10101");
+        Login().CurRoomState = QStringLiteral("0");
+        Login().RoomStopOnLeave = true;
+        ASSERT_TRUE(WriteLoginLog());
+        const qint64 row = Login().LoginLogNo;
+        showMain();
+        // Behind the unlock screen a window keeps its work open (the user switch would
+        // not have begun with it).
+        if (c.unlock) {
+            ASSERT_NE(main->OpenWindow("frmKeep"), nullptr);
+        }
+        boxes.take();
+
+        int shown = 0;
+        SetModalHandler([&](QWidget* w) {
+            auto* d = qobject_cast<TfrmLogout*>(w);
+            if (!d)
+                return int(QDialog::Rejected);
+            ++shown;
+            if (!c.unlock) {
+                d->edtUser->clear();
+                QTest::keyClicks(d->edtUser, QStringLiteral("1002"));
+                QTest::keyClick(d->edtUser, Qt::Key_Return);
+            }
+            for (int attempt = 0; attempt < 6 && d->isVisible(); ++attempt) {
+                d->edtPasswd->setFocus();
+                d->edtPasswd->clear();
+                QTest::keyClicks(d->edtPasswd, c.noShift ? QStringLiteral("1234") : QStringLiteral("9999"));
+                QTest::keyClick(d->edtPasswd, Qt::Key_Return);
+            }
+            EXPECT_FALSE(d->isVisible()) << "the window closes for the end";
+            return d->result();
+        });
+        if (c.unlock) {
+            for (int i = 0; i < 62; ++i)
+                fire(main->tmrZDZX());
+        } else {
+            main->menuItem("MS_ZX")->trigger();
+        }
+        ASSERT_EQ(shown, 1);
+        std::vector<std::string> texts;
+        for (const auto& b : boxes.take())
+            texts.push_back(s(b.text));
+        const std::vector<std::string> expected =
+            c.noShift ? std::vector<std::string>{"当前时间没有您的班,无法登陆!"}
+                      : std::vector<std::string>{"密码错误！", "密码错误！", "密码错误！", "密码错误！", "密码错误！",
+                                                 "五次登录不成功,退出系统!"};
+        EXPECT_EQ(texts, expected) << "no exit question, no child window's question";
+        EXPECT_FALSE(main->isVisible());
+        EXPECT_TRUE(EndApplicationRequested());
+        EXPECT_EQ(EndApplicationExitStatus(), RefusedExitStatus);
+        EXPECT_EQ(admin.scalar({"SELECT TCRQ00 IS NOT NULL FROM XT_XTRZ00 WHERE LSH000 = ?", {row}}).toBool(), true)
+            << "the log-off time";
+        EXPECT_EQ(s(admin.scalar("SELECT ZT0000 FROM XT_SQIPDZ WHERE JQBH00 = 1").toString()), "0") << "the machine";
+        EXPECT_EQ(s(admin.scalar("SELECT ZT0000 FROM BM_CKBM00 WHERE CKBH00 = 10101").toString()), "2") << "the room";
+        EXPECT_FALSE(dm.DBHis.inTransaction());
+        SetModalHandler({});
+    }
+    Login().RoomStopOnLeave = false;
+    ResetEndApplication();
+}
+
+// The log-out window reads the shift switches from the parameter cache of the login: a
+// switch turned on in the table afterwards does not end the program at the next switch.
+TEST_F(MainWindowSessionTest, TheLogoutWindowTakesTheShiftSwitchesFromTheLoginsParameterCache)
+{
+    showMain();
+    admin.exec("UPDATE XT_XTCS00 SET VALUE0 = 'Y' WHERE NAME00 IN ('XT_MZYSPBDL', 'YS_PBSJZDLPBKS')");
+    LogoutSeen seen;
+    answerLogout(QStringLiteral("1002"), QStringLiteral("1234"), seen);
+    boxes.answer(IMessageBoxes::Yes);  // 内科's room was working
+    main->menuItem("MS_ZX")->trigger();
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("请确认该窗口已退出工作！"));
+    ASSERT_EQ(seen.shown, 1);
+    EXPECT_TRUE(Login().IsLoggedIn);
+    EXPECT_EQ(Login().CurEmpNo, 1002);
+    EXPECT_FALSE(EndApplicationRequested());
+    EXPECT_TRUE(main->isVisible());
+}
+
+// A child window that keeps its work open stops the user switch before anything is asked
+// or rolled back: the work of the connection stays with it.
+TEST_F(MainWindowSessionTest, ASwitchAsksTheChildWindowsBeforeItRollsBack)
+{
+    class Keeper : public TfrmOperateModel {
+    public:
+        explicit Keeper(QWidget* parent) : TfrmOperateModel(parent) { setObjectName("frmKeep"); }
+
+    protected:
+        void closeEvent(QCloseEvent* e) override { e->ignore(); }
+    };
+    RegisterWindowClass(QStringLiteral("TfrmKeep"), [](QWidget* p) { return new Keeper(p); });
+    showMain();
+    ASSERT_NE(main->OpenWindow("frmKeep"), nullptr);
+    dm.DBHis.exec("UPDATE BM_YGBM00 SET ZWXM00 = '未保存' WHERE YGBH00 = 1004");
+    ASSERT_TRUE(dm.DBHis.inTransaction());
+    LogoutSeen seen;
+    answerLogout(QStringLiteral("1002"), QStringLiteral("1234"), seen);
+    main->menuItem("MS_ZX")->trigger();
+    EXPECT_EQ(boxes.pending(), 0u) << "nothing asked while a window keeps its work";
+    EXPECT_EQ(seen.shown, 0);
+    EXPECT_TRUE(dm.DBHis.inTransaction()) << "the window's work is still there";
+    EXPECT_EQ(s(dm.DBHis.scalar("SELECT ZWXM00 FROM BM_YGBM00 WHERE YGBH00 = 1004").toString()), "未保存");
+    EXPECT_EQ(Login().CurEmpNo, 1001);
+    RollbackQuietly(dm.DBHis);
+}
+
+// "关于..." from the help menu goes through the About command: the window is centred on the
+// screen and belongs to the main window.
+TEST_F(MainWindowSessionTest, TheAboutItemShowsTheAboutWindowCentredOnTheScreen)
+{
+    showMain();
+    int shown = 0;
+    SetModalHandler([&](QWidget* w) {
+        auto* about = qobject_cast<TfrmAbout*>(w);
+        EXPECT_NE(about, nullptr) << w->metaObject()->className();
+        if (!about)
+            return int(QDialog::Rejected);
+        ++shown;
+        EXPECT_EQ(s(about->windowTitle()), "关于...");
+        EXPECT_EQ(about->parentWidget(), main.data());
+        const QPoint centre = about->screen()->availableGeometry().center();
+        EXPECT_LE((about->geometry().center() - centre).manhattanLength(), 8)
+            << about->geometry().center().x() << "," << about->geometry().center().y();
+        return int(QDialog::Accepted);
+    });
+    main->menuItem("MH_About")->trigger();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor is gone again";
+}
+
+// The menu tree as the main window builds it: each top-level menu's items in order, by the
+// command they run (an item with a caption of its own as "command=caption"), "-" for a
+// separator and a submenu as "name(command)[ … ]".
+TEST_F(MainWindowSessionTest, TheMenuTreeHoldsEveryItemInItsPlace)
+{
+    showMain();
+    std::function<QString(QMenu*)> tree = [&tree](QMenu* m) {
+        QStringList items;
+        for (QAction* a : m->actions()) {
+            if (a->isSeparator()) {
+                items << QStringLiteral("-");
+            } else if (QMenu* sub = a->menu()) {
+                items << sub->objectName() + u'(' + sub->property("boundAction").toString() + QStringLiteral(")[") +
+                             tree(sub) + u']';
+            } else if (a->property("windowListItem").toBool()) {
+                continue;
+            } else if (a->property("boundCommand").isValid()) {
+                items << a->property("boundCommand").toString() + u'=' + a->text();
+            } else if (a->parent() == m) {
+                items << a->objectName() + u'=' + a->text();
+            } else {
+                items << a->objectName();
+            }
+        }
+        return items.join(u' ');
+    };
+    const std::vector<std::pair<const char*, const char*>> expected = {
+        {"P1",
+         "YS_S_XZMFH0 YS_S_XZGH00 YS_BRGHCL YS_YYGH00 P_YSKCF YS_P_YJSQDJJ P_YJXMZX P_THSQ YS_S_ghth "
+         "YS_GHXG=医生挂号修改 YS_P_GGHYXTS I_XMCX YS_MZFYGZ P_ZYSQ P_JYSQ=借药申请(&J) P_LYSQ P_JGCK=结果查看(&M) YS_P_GDSWSTJK "
+         "ys_lisjk YF_YPSL actMZBLDC act_GYWPLY=供应室物品申领 actWPHSSQ YS_TFQR"},
+        {"N15",
+         "YS_Q_BSCX YS_Q_KSBSCX YS_Q_BRBSCX YS_Q_YDCX YS_Q_YPBMCX YS_Q_YPKCCX YS_Q_ZLZDCX YJ_YJYWCX "
+         "YYSFXMCX=收费项目查询 YS_Q_PCCX YS_Q_CFCX YS_Q_YBSFXM YS_Q_ydxycx actBLDCRZ N58()[actWPSLCX=物品申领查询] "
+         "YS_Q_KSKZXXMCX YS_Q_YYBRCX YS_CR_CRBBRXXCX YS_CR_QYCRBBRXX YS_CX_DTPYCFCX YS_CX_YSBZMZRZ N81=结果报告查看 "
+         "YS_CX_BYSCYBRYPBL YS_YGCFCXYBD YS_QYJBCX YS_KSJBCX YS_YSJBCX YS_YSPBCX YS_ZYBRZDXXXX ActionYS_YYCX "
+         "ActionYS_XNXGCX ActionYS_KFJGCX YS_M_MXBBRCX ActionYS_PACSJYCX YS_Q_ZDFLCX ActionYS_ZYBRXX"},
+        {"Cxtj",
+         "YS_S_YSSRTJ T_Ysgzl T_Ksgzl T_QYgzl YS_Q_ZLGZLTJ T_Jsbl T_QYBLJS T_Brjbxx T_BQCWCX T_Ywzhcx "
+         "YS_SFXMTJ=收费项目统计 T_CFPJS YS_YSYYQKB=医生预约情况表 Action_YS_GZLJL=医生工作量查询 T_YSGZLTJ_N"},
+        {"System",
+         "Z1(S_ZDWH)[S_Z_Pslbsz S_Z_Ypyfsz S_Z_Ypyfsmsz YS_S_YPXHZYWH S_Z_Zdzdsz S_Z_Zdmssz YS_S_BBZDWH YS_S_ZYZDWH "
+         "YS_S_PSDCYP YS_S_GHFZLXM YS_S_GHZDDCZLXMWH YS_S_JZGHSJ - YS_S_ZYJBZDWH YS_S_ZYJBBMWH YS_S_ZYZHZDWH "
+         "YS_S_ZYZHBMWH YS_S_ZYZFZDWH YS_S_ZYZFBMWH - YS_S_CRBWH YS_S_CRBZDWH YS_S_ICDZDFLWH] - "
+         "N28(YS_S_GXHSZ)[S_YScyysz S_YSCYZD YS_S_CYZLXMWH S_Mbsz YS_S_GRBLDYWH YS_S_GRBLDXMBWH YS_S_GRBLMBWH "
+         "YS_S_GRSQDMBWH - S_KScyysz S_KSCYZD YS_S_KSCYZLXM YS_S_KSCFMBWH YS_S_KSTJXMWH YS_S_KSBLDYWH YS_S_KSBLDXMBWH "
+         "YS_S_KSBLMBWH YS_S_KSSQDMBWH - YS_S_QYCFMBWH YS_S_QYTJXMWH YS_S_QYBLDYWH YS_S_QYBLDXMBWH YS_S_QYBLMBWH "
+         "YS_S_QYSQDMBWH] YS_S_XGDRSHS YS_S_TSZFJWH S_XMGZDY YS_S_ZLDCYP YS_S_XMSQDWH - S_SZCS YS_S_PrintSet "
+         "YS_S_SZZSZT YS_S_ZSQH N42=显示快捷工具栏 S_ICK_Select=读卡设置(&K) MS_XGKL=修改口令(&P) MS_ZX=注销...... "
+         "LockSystem1=锁定系统 act_YSLZCL - MS_Exit=退出(&X)"},
+        {"Windows", "W_CloseAllWins"},
+        {"Helps", "MH_XTBZ=帮助   (&H) MH_About=关于   (&A)..."},
+        {"NFile", "NSave=保存 NClose=关闭"},
+    };
+    QStringList tops;
+    for (QAction* a : main->menuBar()->actions())
+        if (a->menu())
+            tops << a->menu()->objectName();
+    QStringList wantedTops;
+    for (const auto& [name, items] : expected)
+        wantedTops << QString::fromUtf8(name);
+    EXPECT_EQ(tops.mid(0, wantedTops.size()), wantedTops) << s(tops.join(u' '));
+    for (const auto& [name, items] : expected) {
+        SCOPED_TRACE(name);
+        QMenu* m = main->menu(QString::fromUtf8(name));
+        ASSERT_NE(m, nullptr);
+        // The help menu's run-time items (the rights pass adds them after a separator)
+        // follow the designed ones.
+        const std::string built = s(tree(m));
+        if (std::string(name) == "Helps")
+            EXPECT_EQ(built.substr(0, std::string(items).size()), std::string(items)) << built;
+        else
+            EXPECT_EQ(built, std::string(items));
+    }
+}
+
+// The log-out window's own rules: a staff card is polled only while the user field is
+// empty, and a department of a hospital the system does not know is refused with the
+// window's own text while the window stays.
+TEST_F(MainWindowSessionTest, TheLogoutWindowPollsCardsOnlyIntoAnEmptyFieldAndRefusesAnUnknownHospital)
+{
+    admin.exec("UPDATE BM_BMBM00 SET YYID00 = '999999' WHERE BMBH00 = 103");
+    showMain();
+    int shown = 0;
+    SetModalHandler([&](QWidget* w) {
+        auto* d = qobject_cast<TfrmLogout*>(w);
+        if (!d)
+            return int(QDialog::Rejected);
+        ++shown;
+        EXPECT_EQ(s(d->edtUser->text()), "1001") << "the user switch starts with the badge of the login";
+        cards.cards = {1002};
+        const int readsBefore = cards.reads;
+        fire(d->TimerCheckIC);
+        EXPECT_EQ(cards.reads, readsBefore) << "no card is read over a badge in the field";
+        d->edtUser->clear();
+        EXPECT_TRUE(fire(d->TimerCheckIC));
+        EXPECT_EQ(cards.reads, readsBefore + 1);
+        EXPECT_EQ(s(d->edtUser->text()), "1002") << "the card's badge";
+        EXPECT_TRUE(d->edtUser->isReadOnly());
+        cards.cards = {1001};
+        fire(d->TimerCheckIC);
+        EXPECT_EQ(cards.reads, readsBefore + 1) << "the poll stops once the field holds a badge";
+        EXPECT_EQ(s(d->edtUser->text()), "1002");
+
+        d->edtPasswd->setFocus();
+        QTest::keyClicks(d->edtPasswd, QStringLiteral("1234"));
+        QTest::keyClick(d->edtPasswd, Qt::Key_Return);
+        const int child = d->cmbDept->findText(QStringLiteral("儿科"));
+        EXPECT_GE(child, 0);
+        d->cmbDept->setCurrentIndex(child);
+        QTest::mouseClick(d->btnOK, Qt::LeftButton);
+        const auto refused = boxes.expectOne(IMessageBoxes::Error,
+                                             QStringLiteral("您所登录科室的医院ID：(999999)不在系统中\r\n"
+                                                            "请联系管理员，检查科室是否维护错误！"));
+        EXPECT_EQ(s(refused.caption), "警告");
+        EXPECT_TRUE(d->isVisible()) << "the window stays";
+        EXPECT_FALSE(Login().IsLoggedIn);
+        d->cmbDept->setCurrentIndex(d->cmbDept->findText(QStringLiteral("外科")));
+        boxes.answer(IMessageBoxes::Yes);  // 内科's room was working
+        QTest::mouseClick(d->btnOK, Qt::LeftButton);
+        return d->result();
+    });
+    main->menuItem("MS_ZX")->trigger();
+    ASSERT_EQ(shown, 1);
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("请确认该窗口已退出工作！"));
+    EXPECT_EQ(Login().CurEmpNo, 1002);
+    EXPECT_EQ(Login().CurDeptNo, 102);
+}
+
 TEST_F(MainWindowSessionTest, TheTabBarFollowsTheChildWindows)
 {
     showMain();
@@ -545,6 +846,27 @@ TEST_F(MainWindowSessionTest, TheLeaveClinicCommandAsksOnlyWhereItApplies)
     main->action("act_YSLZCL")->trigger();
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("是否进行离诊处理?"));
     EXPECT_EQ(admin.scalar("SELECT count(*) FROM XT_YHCS00 WHERE YGBH00 = 1001 AND NAME00 = 'YS_JZZTSZ' AND VALUE0 = '0'").toInt(), 1);
+}
+
+// Another session of the same doctor marks him as left at the same moment: its row comes
+// in while this one writes, and this one still marks him, without an error.
+TEST_F(MainWindowSessionTest, TheLeaveMarkOfTwoSessionsAtOnceDoesNotCollide)
+{
+    TConcurrentChange other(QStringLiteral("leave_other"));
+    other.Begin([](DbSession& s) {
+        s.exec("INSERT INTO XT_YHCS00 (YGBH00, NAME00, VALUE0, BZ0000) VALUES (1001, 'YS_JZZTSZ', '1', 'x')");
+    });
+    QString error;
+    const bool waited = other.Run([&] {
+        try {
+            MarkDoctorLeft(dm.Journal, 1001);
+        } catch (const DbError& e) {
+            error = e.text();
+        }
+    });
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(error.isEmpty()) << s(error);
+    EXPECT_EQ(s(admin.scalar("SELECT VALUE0 FROM XT_YHCS00 WHERE YGBH00 = 1001 AND NAME00 = 'YS_JZZTSZ'").toString()), "0");
 }
 
 // A department of another hospital: the main window closes without the exit question and

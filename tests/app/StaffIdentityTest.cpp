@@ -7,6 +7,7 @@
 #include "widgets/TfrmYS_UserCheck.h"
 #include "support/TestText.h"
 #include "support/TestLogin.h"
+#include "support/TestMainFrame.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +42,7 @@ protected:
             label = d->LbUser->text();
             shownCard = d->EdtUser->text();
             cardReadOnly = d->EdtUser->isReadOnly();
+            parent = d->parentWidget();
             if (!d->EdtUser->isReadOnly()) {
                 QTest::keyClicks(d->EdtUser, card);
                 QTest::keyClick(d->EdtUser, Qt::Key_Return);
@@ -57,6 +59,7 @@ protected:
 
     QString caption, label, shownCard, result;
     bool cardReadOnly = false;
+    QWidget* parent = nullptr;
 };
 
 TEST_F(StaffIdentityTest, AStaffMemberSignsWithCardAndPassword)
@@ -120,6 +123,21 @@ TEST_F(StaffIdentityTest, TheDoctorConfirmsWithTheSecondPassword)
     answer(QString(), QStringLiteral("second"), false);
     EXPECT_FALSE(ConfirmOwnPassword(dm.DBHis, QStringLiteral("身份验证"), QStringLiteral("确认人"), name, emp));
     EXPECT_EQ(boxes.pending(), 0u);
+}
+
+// The dialog belongs to the main window (and is centred on it), for both routines.
+TEST_F(StaffIdentityTest, TheDialogBelongsToTheMainWindow)
+{
+    TestMainFrame frame;
+    QString name;
+    int emp = 0;
+    answer(QStringLiteral("ab12"), QStringLiteral("1234"));
+    EXPECT_TRUE(CheckStaffIdentity(dm.DBHis, dm.Journal, QStringLiteral("领药确认"), QStringLiteral("领药人"), name, emp));
+    EXPECT_EQ(parent, &frame.window);
+    parent = nullptr;
+    answer(QString(), QStringLiteral("second"));
+    EXPECT_TRUE(ConfirmOwnPassword(dm.DBHis, QStringLiteral("身份验证"), QStringLiteral("确认人"), name, emp));
+    EXPECT_EQ(parent, &frame.window);
 }
 
 }  // namespace

@@ -243,6 +243,39 @@ TEST_F(SystemMessagesTest, ThePollShowsUnreadMessagesOnceAndJournalsThem)
     EXPECT_TRUE(pop->TrayActive());
 }
 
+// A poll that finds new messages while the pop-up is open counts them afresh: "next" walks
+// the new rows.
+TEST_F(SystemMessagesTest, APollWhileThePopUpIsOpenCountsTheNewMessages)
+{
+    setParam("HT_SFQYXTXXTSGN", "Y");
+    setParam("HT_XTXXTSSJJG", "5000");
+    publish("8", "1", 3, QVariant(), "甲", "第一条");
+    showMain();
+    StartMessageTimer(dm.Journal);
+    TickSource* poll = MessageTimer();
+    ASSERT_NE(poll, nullptr);
+    ASSERT_TRUE(fire(poll));
+    TFrmUserMessage* pop = TFrmUserMessage::Existing();
+    ASSERT_NE(pop, nullptr);
+    QTest::mouseClick(pop->TrayIcon, Qt::LeftButton);
+    ASSERT_TRUE(pop->isVisible());
+    EXPECT_EQ(s(pop->redtMSG->toPlainText()), "第一条");
+    EXPECT_EQ(pop->MessagesLeft(), 0);
+
+    publish("8", "1", 3, QVariant(), "乙", "第二条");
+    publish("8", "1", 3, QVariant(), "丙", "第三条");
+    fire(poll);
+    EXPECT_TRUE(pop->isVisible());
+    EXPECT_EQ(pop->MessagesLeft(), 2);
+    QTest::mouseClick(pop->ImgNext, Qt::LeftButton);
+    EXPECT_EQ(s(pop->redtMSG->toPlainText()), "第二条");
+    QTest::mouseClick(pop->ImgNext, Qt::LeftButton);
+    EXPECT_EQ(s(pop->redtMSG->toPlainText()), "第三条");
+    EXPECT_EQ(pop->MessagesLeft(), 0);
+    EXPECT_EQ(readRows(), 3);
+    QTest::mouseClick(pop->ImgClose, Qt::LeftButton);
+}
+
 TEST_F(SystemMessagesTest, ThePollIntervalAndItsSwitch)
 {
     const struct {

@@ -5,6 +5,7 @@
 #include "login/Session.h"
 #include "login/SessionJournal.h"
 #include "login/WorkstationBinding.h"
+#include "db/UnitOfWork.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
 
@@ -247,9 +248,52 @@ TEST_F(SessionJournal, EndSessionWithoutAMachineEntryOrAConnectionStillCompletes
     Login().MachineNo = QStringLiteral("9801");
     dm.CloseAll();
     EXPECT_NO_THROW(EndSession());
+    boxes.expectDetail(QString::fromUtf8(EndSessionReleaseFailedText));
     EXPECT_EQ(Login().CurRoomState, "2");
     EXPECT_EQ(db.scalar("select ZT0000 from BM_CKBM00 where CKBH00=980101").toString(), "0");
     EXPECT_EQ(db.scalar("select ZT0000 from XT_SQIPDZ where JQBH00=9801").toString(), "1");
+}
+
+// The machine and the room are released by writes of their own: work left open on the
+// working connection neither refuses them nor takes them back with its rollback. One that
+// fails is said in the detail box, and the end goes on.
+TEST_F(SessionJournal, EndSessionReleasesBesideOpenWorkAndSaysWhatItCouldNotRelease)
+{
+    db.exec("update BM_CKBM00 set ZT0000='0' where CKBH00=980101");
+    ASSERT_TRUE(WriteLoginLog());
+    Login().RoomStopOnLeave = true;
+    Login().MachineNo = QStringLiteral("9801");
+    Login().CurRoomNo = QStringLiteral("980101");
+    Login().CurRoomState = QStringLiteral("0");
+    {
+        UnitOfWork work(dm.DBHis);
+        dm.DBHis.exec("update BM_YGBM00 set ZWXM00=ZWXM00 where YGBH00=-1");
+        EndSession();
+        EXPECT_EQ(boxes.pending(), 0u);
+        EXPECT_EQ(db.scalar("select ZT0000 from XT_SQIPDZ where JQBH00=9801").toString(), "0") << "machine freed";
+        EXPECT_EQ(db.scalar("select ZT0000 from BM_CKBM00 where CKBH00=980101").toString(), "2") << "room stopped";
+    }  // the open work rolls back
+    EXPECT_EQ(db.scalar("select ZT0000 from XT_SQIPDZ where JQBH00=9801").toString(), "0") << "not undone";
+    EXPECT_EQ(db.scalar("select ZT0000 from BM_CKBM00 where CKBH00=980101").toString(), "2");
+    EXPECT_EQ(db.scalar("select count(*) from XT_XTCZRZ where CZRYBM=9801").toInt(), 1);
+
+    // A release the database refuses.
+    db.exec("update XT_SQIPDZ set ZT0000='1' where JQBH00=9801");
+    db.exec("update BM_CKBM00 set ZT0000='0' where CKBH00=980101");
+    db.exec("delete from XT_XTCZRZ where CZRYBM=9801");
+    db.exec("create function test_refuse_release() returns trigger language plpgsql as "
+            "$$ begin raise exception '本机不能释放'; end $$");
+    db.exec("create trigger test_refuse_release before update on XT_SQIPDZ for each row "
+            "when (old.JQBH00 = 9801) execute function test_refuse_release()");
+    Login().CurRoomState = QStringLiteral("0");
+    EndSession();
+    db.exec("drop trigger test_refuse_release on XT_SQIPDZ");
+    db.exec("drop function test_refuse_release()");
+    const auto shown = boxes.expectDetail(QString::fromUtf8(EndSessionReleaseFailedText));
+    EXPECT_TRUE(shown.details.contains(QStringLiteral("本机不能释放"))) << shown.details.toStdString();
+    EXPECT_EQ(db.scalar("select ZT0000 from XT_SQIPDZ where JQBH00=9801").toString(), "1");
+    EXPECT_EQ(db.scalar("select ZT0000 from BM_CKBM00 where CKBH00=980101").toString(), "2") << "the room all the same";
+    EXPECT_FALSE(loginRow(Login().LoginLogNo)["TCRQ00"].isNull());
 }
 
 }  // namespace

@@ -268,14 +268,20 @@ TEST_F(SelfUpdateTest, ShareCredentialsAreSplitFromThePath)
     struct Case {
         QString configured, path, user, password;
     } cases[] = {
-        {share + QStringLiteral("@his/pw/with/slashes"), share, QString(), QString()},
-        {share + QStringLiteral("@his"), share, QString(), QString()},
+        {share + QStringLiteral("@his/pw/with/slashes"), share, QStringLiteral("his"), QStringLiteral("pw/with/slashes")},
+        {share + QStringLiteral("@his/"), share, QStringLiteral("his"), QString()},
+        {share + QStringLiteral("@his"), share, QStringLiteral("his"), QString()},
         {share, share, QString(), QString()},
     };
     for (const Case& c : cases) {
-        QString path = c.configured, user, password;
-        EXPECT_TRUE(ConnectUpdateShare(path, user, password)) << s(c.configured);
+        SCOPED_TRACE(s(c.configured));
+        // A configured user replaces what the caller held; without one nothing is split.
+        const QString before = c.configured.contains(u'@') ? QStringLiteral("before") : QString();
+        QString path = c.configured, user = before, password = before;
+        EXPECT_TRUE(ConnectUpdateShare(path, user, password));
         EXPECT_EQ(s(path), s(c.path));
+        EXPECT_EQ(s(user), s(c.user));
+        EXPECT_EQ(s(password), s(c.password));
     }
     EXPECT_EQ(boxes.pending(), 0u);
 }

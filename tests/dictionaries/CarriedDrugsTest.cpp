@@ -3,6 +3,7 @@
 // unit and stored in base units, and the save refusing what may not be carried together.
 #include "support/TestText.h"
 #include "DictionaryFixture.h"
+#include "print/GridReport.h"
 #include "dictionaries/CarriedDrugs.h"
 #include "widgets/InputEditBDE.h"
 #include "support/FindWidget.h"
@@ -178,6 +179,12 @@ TEST_F(CarriedDrugsTest, ATreatmentItemCarriesDrugsOfOneKindForItsHospital)
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(s(rows(QStringLiteral("select ZLXMID, YPNM00, YPZSL0::float8, SFKSLY, YYID00 from XT_ZLDCYP"))),
               "97001|8801|30|Y|100001");
+    // 打印: the rows under the hospital's title.
+    dialogs.expect(QStringLiteral("TfrmPrintGrid"), int(QDialog::Rejected));
+    click(Find<QToolButton>(w, "TBtnPrint"));
+    EXPECT_EQ(s(GridData.Title), s(Login().HospitalName + QStringLiteral("诊疗项目带出药品")));
+    EXPECT_EQ(GridData.Grid.data(), static_cast<QWidget*>(FindOnly<TDictGrid>(w)));
+    EXPECT_EQ(dialogs.pending(), 0u);
 }
 
 // What one item may carry together: drugs of one class, all department drugs or none.

@@ -122,6 +122,12 @@ TEST_F(CommonDiseaseListsTest, TheDepartmentsListIsKeptForTheLoginDepartment)
     click(w->ToolButtonSave);
     EXPECT_EQ(boxes.pending(), 0u) << "the untouched new row is no change";
     EXPECT_EQ(s(stored(QStringLiteral("true"))), "101|Y|K29.700|胃炎|wy");
+    // The navigator DBNavigator1 works in browse.
+    ASSERT_TRUE(Find<QWidget>(w, "DBNavigator1")->isEnabled());
+    click(Find<QToolButton>(w, "DBNavLast"));
+    EXPECT_EQ(w->CurrentRow(), w->Model()->rowCount() - 1);
+    click(Find<QToolButton>(w, "DBNavFirst"));
+    EXPECT_EQ(w->CurrentRow(), 0);
 }
 
 TEST_F(CommonDiseaseListsTest, ATypedNameGetsItsInitialsButIsRefusedUntilItsCodeIsTyped)

@@ -5,8 +5,15 @@
 #include "support/FindWidget.h"
 #include "DictionaryFixture.h"
 #include "dictionaries/CommonDrugLists.h"
+#include "db/SqlRoutines.h"
+#include "login/SessionContext.h"
+#include "print/GridReport.h"
+#include "widgets/GridFilter.h"
 
+#include <QHeaderView>
+#include <QListWidget>
 #include <QTableView>
+#include <QToolBar>
 
 namespace {
 
@@ -73,16 +80,16 @@ TEST_F(CommonDrugListsTest, TheDoctorTicksDrugsUnderTheFiltersAndSaveKeepsOnlyWh
     EXPECT_EQ(s(classes->currentText()), "西药");
     EXPECT_EQ(s(pharm->currentText()), "抗感染药") << "the first class, not <全部>";
     EXPECT_EQ(pharm->itemText(pharm->count() - 1), QStringLiteral("<全部>"));
-    EXPECT_EQ(shown(w), (QStringList{QStringLiteral("头孢克肟✓"), QStringLiteral("阿莫西林"), QStringLiteral("阿奇霉素")}))
-        << "only his own ticks, and 布洛芬 lies outside the filter";
-    EXPECT_TRUE(w->RowDrawnStopped(0)) << "stopped yesterday";
+    EXPECT_EQ(shown(w), (QStringList{QStringLiteral("阿莫西林"), QStringLiteral("头孢克肟✓"), QStringLiteral("阿奇霉素")}))
+        << "only his own ticks, by drug code (a ticked drug is not put first), and 布洛芬 lies outside the filter";
+    EXPECT_TRUE(w->RowDrawnStopped(1)) << "stopped yesterday";
     EXPECT_FALSE(w->RowDrawnStopped(2)) << "stops tomorrow";
 
-    tickByClick(w, 1);
+    tickByClick(w, 0);
     grid->setFocus();
-    grid->setCurrentIndex(grid->model()->index(0, 1));
+    grid->setCurrentIndex(grid->model()->index(1, 1));
     QTest::keyClick(grid, Qt::Key_Space);
-    EXPECT_EQ(shown(w), (QStringList{QStringLiteral("头孢克肟"), QStringLiteral("阿莫西林✓"), QStringLiteral("阿奇霉素")}));
+    EXPECT_EQ(shown(w), (QStringList{QStringLiteral("阿莫西林✓"), QStringLiteral("头孢克肟"), QStringLiteral("阿奇霉素")}));
     click(Find<QToolButton>(w, "TBtnSave"));
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("保存成功!"));
     EXPECT_EQ(s(listOf("KSQXH0=0 and YSQXH0=1001")), "90001,90004") << "布洛芬 was hidden by the filter and stays";
@@ -111,6 +118,124 @@ TEST_F(CommonDrugListsTest, TheDoctorTicksDrugsUnderTheFiltersAndSaveKeepsOnlyWh
     classes->setCurrentIndex(classes->findText(QStringLiteral("中药")));
     EXPECT_EQ(pharm->count(), 1);
     EXPECT_EQ(shown(w), QStringList{QStringLiteral("当归")});
+}
+
+// The grid tools of the list windows, driven as the doctor uses them: the navigator moves
+// over the rows shown, a title sorts them and a third click gives the list's order back,
+// 过滤 hides the drugs that fail a condition and 保存 then stores only the drugs shown, 打印
+// prints the shown rows under the drug list's titles, 选项 hides a column, 刷新 shows all.
+TEST_F(CommonDrugListsTest, TheGridToolsFilterSortPrintAndMoveOverTheShownDrugs)
+{
+    given(QStringLiteral("insert into ys_cyymx0 (CYYID0, KSQXH0, YSQXH0, YPNM00) values "
+                         "(nextval('SQ_YS_CYYMX0_CYYID0'), 0, 1001, 90002)"));
+    auto* w = open<TfrmYs_Szyscyyp>();
+    auto* grid = Find<QTableView>(w, "DBGridEh1");
+    auto* pharm = Find<QComboBox>(w, "ECmb_YPYL");
+    pharm->setCurrentIndex(pharm->count() - 1);
+    const auto names = [w] {
+        QStringList out;
+        for (int r : w->ShownRows())
+            out << w->RowName(r) + (w->RowTicked(r) ? QStringLiteral("✓") : QString());
+        return out;
+    };
+    const auto current = [grid] {
+        const QModelIndex at = grid->currentIndex();
+        return at.isValid() ? grid->model()->index(at.row(), 1).data().toString() : QString();
+    };
+    ASSERT_EQ(names(), (QStringList{QStringLiteral("阿莫西林"), QStringLiteral("头孢克肟✓"), QStringLiteral("阿奇霉素"),
+                                    QStringLiteral("布洛芬")}));
+    const struct {
+        const char* name;
+        const char* caption;
+    } tools[] = {{"TBtnFilter", "过滤(&F)"}, {"TBtnRefresh", "刷新(&R)"}, {"TBtnSelect", "选项(&O)"}, {"TBtnPrint", "打印(&P)"}};
+    for (const auto& t : tools) {
+        auto* b = Find<QToolButton>(w, t.name);
+        EXPECT_TRUE(b->isVisible()) << t.name;
+        EXPECT_EQ(s(b->text()), t.caption);
+    }
+    EXPECT_FALSE(Find<QToolButton>(w, "TBtnHelp")->isVisible());
+    ASSERT_TRUE(Find<QWidget>(w, "DBNav")->isVisible());
+
+    // The navigator, its hints, and the rows it visits.
+    const struct {
+        const char* button;
+        const char* hint;
+        const char* lands;
+    } moves[] = {{"DBNavLast", "末记录", "布洛芬"}, {"DBNavPrior", "上一记录", "阿奇霉素"},
+                 {"DBNavFirst", "首记录", "阿莫西林"}, {"DBNavNext", "下一记录", "头孢克肟"}};
+    for (const auto& m : moves) {
+        auto* b = Find<QToolButton>(w, m.button);
+        EXPECT_EQ(s(b->toolTip()), m.hint);
+        click(b);
+        EXPECT_EQ(s(current()), m.lands) << m.button;
+    }
+
+    // Titles: the code column down, then up, then the list's own order again.
+    QHeaderView* titles = grid->horizontalHeader();
+    const auto clickTitle = [titles](int column) {
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                          QPoint(titles->sectionViewportPosition(column) + titles->sectionSize(column) / 2,
+                                 titles->height() / 2));
+    };
+    clickTitle(2);
+    clickTitle(2);
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("布洛芬"), QStringLiteral("阿奇霉素"), QStringLiteral("头孢克肟✓"),
+                                    QStringLiteral("阿莫西林")}));
+    clickTitle(2);
+    EXPECT_EQ(names().first(), QStringLiteral("阿莫西林"));
+
+    // 过滤 on the name: the drugs with "阿".
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    dialogs.expect(QStringLiteral("FrmLookFor_GridEh"), [](QWidget* d) {
+        auto* f = qobject_cast<TFrmLookFor_GridEh*>(d);
+        if (!f)
+            return 0;
+        f->FormShow();
+        Find<QLineEdit>(f, "EdtString")->setText(QStringLiteral("阿"));
+        f->BtnOKClick();
+        return int(QDialog::Accepted);
+    });
+    click(Find<QToolButton>(w, "TBtnFilter"));
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("阿莫西林"), QStringLiteral("阿奇霉素")}));
+    click(Find<QToolButton>(w, "DBNavLast"));
+    EXPECT_EQ(s(current()), "阿奇霉素") << "the navigator stays among the rows shown";
+
+    // 保存 walks the shown rows only: 头孢克肟, hidden, stays on the list.
+    tickByClick(w, 0);
+    click(Find<QToolButton>(w, "TBtnSave"));
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("保存成功!"));
+    EXPECT_EQ(s(listOf("KSQXH0=0 and YSQXH0=1001")), "90001,90002");
+
+    // 打印: the rows shown under the drug list's titles.
+    dialogs.expect(QStringLiteral("TfrmPrintGrid"), int(QDialog::Rejected));
+    click(Find<QToolButton>(w, "TBtnPrint"));
+    EXPECT_EQ(s(GridData.Title), s(Login().HospitalName + QStringLiteral("药品信息")));
+    EXPECT_EQ(s(GridData.SubTitle), "药理类别:<全部>    剂型:片剂");
+    EXPECT_EQ(s(GridData.Footer), s(QStringLiteral("操作员:") + Login().CurEmpName + QStringLiteral("        打印日期：") +
+                                    ServerNow().date().toString(QStringLiteral("yyyy-MM-dd"))));
+    EXPECT_EQ(s(GridData.PageHead), "第: &[Page] 页");
+    EXPECT_EQ(GridData.Grid.data(), static_cast<QWidget*>(grid));
+    EXPECT_EQ(grid->model()->rowCount(), 2) << "what is printed is what is shown";
+
+    // 刷新 shows every drug again, as stored.
+    click(Find<QToolButton>(w, "TBtnRefresh"));
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("阿莫西林✓"), QStringLiteral("头孢克肟✓"), QStringLiteral("阿奇霉素"),
+                                    QStringLiteral("布洛芬")}));
+
+    // 选项: the column chooser takes 五笔码 away.
+    dialogs.expect(QStringLiteral("DBgridEhAgentDialog"), [w](QWidget*) {
+        auto* agent = Find<TDBgridEhAgent>(w, "DBgridEhAgent1");
+        QListWidget* chosen = agent->chosenList();
+        for (int i = 0; i < chosen->count(); ++i)
+            chosen->item(i)->setSelected(chosen->item(i)->text() == QStringLiteral("五笔码"));
+        agent->MoveLeft();
+        return int(QDialog::Accepted);
+    });
+    click(Find<QToolButton>(w, "TBtnSelect"));
+    EXPECT_TRUE(grid->isColumnHidden(5));
+    EXPECT_FALSE(grid->isColumnHidden(4));
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_FALSE(db.inTransaction());
 }
 
 TEST_F(CommonDrugListsTest, TheDepartmentsRemoveAllTakesOffOnlyItsShownDrugs)
@@ -151,7 +276,7 @@ TEST_F(CommonDrugListsTest, TheDecoctionBagKeepsTheTickedHerbalDrugs)
     EXPECT_EQ(s(w->windowTitle()), "中药织袋维护");
     EXPECT_EQ(classes->count(), 1);
     EXPECT_EQ(s(classes->currentText()), "中药");
-    EXPECT_EQ(shown(w), (QStringList{QStringLiteral("黄芪✓"), QStringLiteral("当归")}));
+    EXPECT_EQ(shown(w), (QStringList{QStringLiteral("当归"), QStringLiteral("黄芪✓")})) << "by drug code";
 
     tickByClick(w, 1);
     tickByClick(w, 0);

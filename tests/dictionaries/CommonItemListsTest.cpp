@@ -5,6 +5,10 @@
 #include "support/FindWidget.h"
 #include "DictionaryFixture.h"
 #include "dictionaries/CommonItemLists.h"
+#include "core_ui/BaseWindows.h"
+#include "print/GridReport.h"
+#include "support/TestMainFrame.h"
+#include "widgets/GridFilter.h"
 
 #include <QTableView>
 #include <QTreeWidget>
@@ -108,6 +112,79 @@ TEST_F(CommonItemListsTest, TheDoctorKeepsAClassOfHisListByTicksAndOtherPrograms
     EXPECT_EQ(count(QStringLiteral("xt_cyzlxm where BH0000=1001 and YSCYBZ='0' and ZHXMBZ='0'")), 4);
     EXPECT_EQ(shown(w).filter(QStringLiteral("✓")).size(), 0);
     EXPECT_EQ(count(QStringLiteral("xt_cyzlxm where ZHXMBZ='1'")), 1);
+}
+
+// The item window's grid tools and hint: the main window's hint tells what the colours
+// mean; 过滤 hides the items that fail a condition, 保存 still replaces the class's part by
+// every ticked item, hidden ones included; 刷新 only shows every row again (the grid is not
+// read again); 打印 prints the rows shown without titles; the navigator moves over them.
+TEST_F(CommonItemListsTest, TheGridToolsFilterPrintAndMoveAndTheHintTellsTheColours)
+{
+    TestMainFrame frame;
+    auto* w = open<TfrmYs_Szyscyzlxm>();
+    ActivateChildWindow(nullptr);
+    ActivateChildWindow(w);
+    EXPECT_EQ(s(frame.StatusPanelText(MainPanel::Hint)), "红色字体表示无效项目,绛兰色背景表示类别");
+    auto* grid = Find<QTableView>(w, "DBGridEhZlxm");
+    const struct {
+        const char* name;
+        const char* caption;
+    } tools[] = {{"TBtnFilter", "过滤(&F)"}, {"TBtnSelect", "选项(&O)"}, {"TBtnRefresh", "刷新(&R)"}, {"TBtnPrint", "打印(&P)"}};
+    for (const auto& t : tools) {
+        auto* b = Find<QToolButton>(w, t.name);
+        EXPECT_TRUE(b->isVisible()) << t.name;
+        EXPECT_EQ(s(b->text()), t.caption);
+    }
+    EXPECT_FALSE(Find<QToolButton>(w, "TBtnHelp")->isVisible());
+    click(Find<QToolButton>(w, "TBtnPrint"));
+    EXPECT_EQ(dialogs.shown().size(), 0) << "nothing to print before a class is chosen";
+
+    chooseClass(w, QStringLiteral("ZA"));
+    const auto names = [w] {
+        QStringList out;
+        for (int r : w->ShownRows())
+            out << w->RowName(r) + (w->RowTicked(r) ? QStringLiteral("✓") : QString());
+        return out;
+    };
+    ASSERT_EQ(names(), (QStringList{QStringLiteral("检验类"), QStringLiteral("血常规"), QStringLiteral("尿常规")}));
+    click(Find<QToolButton>(w, "DBNavLast"));
+    EXPECT_EQ(s(grid->currentIndex().siblingAtColumn(1).data().toString()), "尿常规");
+    click(Find<QToolButton>(w, "DBNavFirst"));
+    EXPECT_EQ(s(grid->currentIndex().siblingAtColumn(1).data().toString()), "检验类");
+
+    w->SetRowTicked(0, true);
+    grid->setCurrentIndex(grid->model()->index(1, 1));
+    dialogs.expect(QStringLiteral("FrmLookFor_GridEh"), [](QWidget* d) {
+        auto* f = qobject_cast<TFrmLookFor_GridEh*>(d);
+        if (!f)
+            return 0;
+        f->FormShow();
+        Find<QLineEdit>(f, "EdtString")->setText(QStringLiteral("常规"));
+        f->BtnOKClick();
+        return int(QDialog::Accepted);
+    });
+    click(Find<QToolButton>(w, "TBtnFilter"));
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("血常规"), QStringLiteral("尿常规")}));
+    click(Find<QToolButton>(w, "DBNavNext"));
+    EXPECT_EQ(s(grid->currentIndex().siblingAtColumn(1).data().toString()), "尿常规");
+    w->SetRowTicked(1, true);
+    click(Find<QToolButton>(w, "TBtnSave"));
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("保存成功!"));
+    EXPECT_EQ(s(listOf("BH0000=1001 and YSCYBZ='0'")), "95010:0:1001,95011:0:1001")
+        << "检验类, hidden by the filter, keeps its tick";
+
+    dialogs.expect(QStringLiteral("TfrmPrintGrid"), int(QDialog::Rejected));
+    click(Find<QToolButton>(w, "TBtnPrint"));
+    EXPECT_EQ(GridData.Grid.data(), static_cast<QWidget*>(grid));
+    EXPECT_TRUE(GridData.Title.isEmpty());
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+
+    // 刷新: every row again, the ticks as the user left them (nothing read again).
+    given(QStringLiteral("delete from xt_cyzlxm"));
+    click(Find<QToolButton>(w, "TBtnRefresh"));
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("检验类✓"), QStringLiteral("血常规✓"), QStringLiteral("尿常规")}));
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_FALSE(db.inTransaction());
 }
 
 TEST_F(CommonItemListsTest, TheDepartmentsListIsItsOwnAndTheGridFindsItsClassInTheTree)

@@ -4,6 +4,7 @@
 // still have no department take the saving user's.
 #include "support/TestText.h"
 #include "DictionaryFixture.h"
+#include "print/GridReport.h"
 #include "dictionaries/TfrmYs_Zdzdwh.h"
 #include "widgets/InputEditBDE.h"
 #include "support/FindWidget.h"
@@ -118,6 +119,12 @@ TEST_F(DiagnosisNamesTest, ClearingTheIcdCellRemovesTheCodeAndTypingThereChanges
     click(Find<QToolButton>(w, "TBtnSave"));
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(s(row(QStringLiteral("高血压"))), "高血压|gxy|2|1|-|1001|101");
+    // 打印: the rows shown under the window's caption.
+    dialogs.expect(QStringLiteral("TfrmPrintGrid"), int(QDialog::Rejected));
+    click(Find<QToolButton>(w, "TBtnPrint"));
+    EXPECT_EQ(s(GridData.Title), "西医疾病诊断别名设置");
+    EXPECT_EQ(GridData.Grid.data(), static_cast<QWidget*>(FindOnly<TDictGrid>(w)));
+    EXPECT_EQ(dialogs.pending(), 0u);
 }
 
 // Who may change and delete a row: its maker, or anyone when it has none.

@@ -5,6 +5,14 @@
 #include "DictionaryFixture.h"
 #include "dictionaries/TfrmYs_YPBMCX.h"
 #include "widgets/CachedRowsModel.h"
+#include "widgets/DataGrids.h"
+#include "widgets/GridFilter.h"
+#include "db/SqlRoutines.h"
+#include "login/SessionContext.h"
+#include "print/GridReport.h"
+
+#include <QLabel>
+#include <QListWidget>
 
 namespace {
 
@@ -39,7 +47,7 @@ protected:
 TEST_F(DrugAliasQueryTest, EveryAliasOfADrugInUseIsListed)
 {
     auto* w = open<TfrmYs_YPBMCX>();
-    auto* grid = Find<TDictGrid>(w, "DBGridEh1");
+    auto* grid = Find<TDBGridEh>(w, "DBGridEh1");
     EXPECT_EQ(s(w->windowTitle()), "药品别名查询");
     QStringList listed;
     for (int r = 0; r < w->Aliases()->rowCount(); ++r)
@@ -50,10 +58,82 @@ TEST_F(DrugAliasQueryTest, EveryAliasOfADrugInUseIsListed)
         << "安乃近片 is stopped; 复方氨酚烷胺片 stopped before it started";
 
     // Refresh comes back to the row it stood on.
-    grid->GoTo(1, 5);
+    grid->setCurrentIndex(grid->model()->index(1, 5));
     const QString before = grid->currentIndex().data().toString();
     click(Find<QToolButton>(w, "BtnRefresh"));
     EXPECT_EQ(grid->currentIndex().data().toString(), before);
+    EXPECT_FALSE(db.inTransaction());
+}
+
+// The alias query's tools: 过滤 with its condition in the status bar, the footers "合  计"
+// and the number of rows shown, the navigator, 选项, 打印 under the alias list's title, and
+// 刷新 showing every row again.
+TEST_F(DrugAliasQueryTest, TheToolsFilterCountPrintAndMoveOverTheAliases)
+{
+    auto* w = open<TfrmYs_YPBMCX>();
+    auto* grid = Find<TDBGridEh>(w, "DBGridEh1");
+    const struct {
+        const char* name;
+        const char* caption;
+    } tools[] = {{"TBtnLocate", "过滤(&F)"}, {"BtnRefresh", "刷新(&R)"}, {"BtnSelect", "选项(&O)"},
+                 {"BtnPrint", "打印(&P)"}, {"BtnExit", "退出(&X)"}, {"BtnHelp", "帮助(&H)"}};
+    for (const auto& t : tools) {
+        auto* b = Find<QToolButton>(w, t.name);
+        EXPECT_TRUE(b->isVisible()) << t.name;
+        EXPECT_EQ(s(b->text()), t.caption);
+    }
+    const int all = grid->model()->rowCount();
+    ASSERT_GE(all, 3);
+    EXPECT_EQ(s(grid->FooterText(0)), "合  计");
+    EXPECT_EQ(grid->FooterText(1), QString::number(all));
+
+    click(Find<QToolButton>(w, "DBNavLast"));
+    EXPECT_EQ(grid->currentIndex().row(), all - 1);
+    click(Find<QToolButton>(w, "DBNavPrior"));
+    EXPECT_EQ(grid->currentIndex().row(), all - 2);
+    click(Find<QToolButton>(w, "DBNavFirst"));
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+
+    // 过滤 on the alias: one row, counted in the footer, the condition in the status bar.
+    grid->setCurrentIndex(grid->model()->index(0, 5));
+    dialogs.expect(QStringLiteral("FrmLookFor_GridEh"), [](QWidget* d) {
+        auto* f = qobject_cast<TFrmLookFor_GridEh*>(d);
+        if (!f)
+            return 0;
+        f->FormShow();
+        Find<QLineEdit>(f, "EdtString")->setText(QStringLiteral("泰诺林"));
+        f->BtnOKClick();
+        return int(QDialog::Accepted);
+    });
+    click(Find<QToolButton>(w, "TBtnLocate"));
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(s(grid->FooterText(1)), "1");
+    EXPECT_TRUE(Find<QLabel>(w, "StatusBar1")->text().startsWith(QStringLiteral("查询条件为:")));
+    EXPECT_TRUE(Find<QLabel>(w, "StatusBar1")->text().contains(QStringLiteral("泰诺林")));
+
+    dialogs.expect(QStringLiteral("TfrmPrintGrid"), int(QDialog::Rejected));
+    click(Find<QToolButton>(w, "BtnPrint"));
+    EXPECT_EQ(s(GridData.Title), s(Login().HospitalName + QStringLiteral("药品别名信息")));
+    EXPECT_EQ(s(GridData.Footer), s(QStringLiteral("操作员:") + Login().CurEmpName + QStringLiteral("        打印日期：") +
+                                    ServerNow().date().toString(QStringLiteral("yyyy-MM-dd"))));
+    EXPECT_EQ(s(GridData.PageHead), "第: &[Page] 页");
+    EXPECT_EQ(GridData.Grid.data(), static_cast<QWidget*>(grid));
+
+    click(Find<QToolButton>(w, "BtnRefresh"));
+    EXPECT_EQ(grid->model()->rowCount(), all);
+    EXPECT_TRUE(Find<QLabel>(w, "StatusBar1")->text().isEmpty());
+
+    dialogs.expect(QStringLiteral("DBgridEhAgentDialog"), [w](QWidget*) {
+        auto* agent = w->findChild<TDBgridEhAgent*>();
+        QListWidget* chosen = agent->chosenList();
+        for (int i = 0; i < chosen->count(); ++i)
+            chosen->item(i)->setSelected(chosen->item(i)->text() == QStringLiteral("药品规格"));
+        agent->MoveLeft();
+        return int(QDialog::Accepted);
+    });
+    click(Find<QToolButton>(w, "BtnSelect"));
+    EXPECT_TRUE(grid->isColumnHidden(4));
+    EXPECT_EQ(dialogs.pending(), 0u);
     EXPECT_FALSE(db.inTransaction());
 }
 

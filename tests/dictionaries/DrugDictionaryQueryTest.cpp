@@ -7,6 +7,7 @@
 #include "dictionaries/DrugQueries.h"
 #include "dictionaries/DrugQueryWindows.h"
 #include "dictionaries/SimpleDictionaries.h"
+#include "support/NavigatorClicks.h"
 #include "support/FindWidget.h"
 #include "support/QtPrinters.h"
 #include "support/TestText.h"
@@ -126,6 +127,7 @@ TEST_F(DrugDictionaryQuery, TheCompendiumByClassWithAliasesAndSelfPayShares)
     // Every pharmacological class: the stopped drug never shows; a drug without a form does.
     choose(pharm, "<全部>");
     EXPECT_EQ(column(w->Rows(), "YPBM00"), (QStringList{"A8801", "A8801", "A8802", "A8805", "A8806"}));
+    EXPECT_EQ(NavigatorLandings(w, grid), (QList<int>{4, 3, 0, 1})) << "the record navigator";
     // Enter moves to the next row and shows its notes.
     grid->setFocus();
     grid->GoTo(1, 0);
@@ -185,6 +187,8 @@ TEST_F(DrugDictionaryQuery, NewDrugsStoppedOnesTooWithTheNotesOfTheCurrentOne)
     EXPECT_EQ(pharm->itemText(0), u("<全部>"));
     EXPECT_EQ(pharm->count(), 5) << "every pharmacological class under <全部>";
     EXPECT_EQ(column(w->Rows(), "YPBM00"), (QStringList{"A8801", "A8803", "A8804"}));
+    EXPECT_EQ(NavigatorLandings(w, grid), (QList<int>{2, 1, 0, 1})) << "the record navigator";
+    grid->GoTo(0, 0);
     EXPECT_EQ(notes->toPlainText(), u("口服，一日三次"));
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Down);
@@ -221,6 +225,7 @@ TEST_F(DrugDictionaryQuery, StockOfThePharmaciesAndTheDrugStoreWhenConfigured)
     EXPECT_EQ(column(w->Rows(), "LSJ000").value(1).toDouble(), 6.25) << "12.5 a box of 20, a strip of 10";
     EXPECT_EQ(column(w->Rows(), "SYBZ00"), (QStringList{u("停用"), u("使用"), u("使用")}));
     EXPECT_EQ(column(w->Rows(), "SFMZYP"), (QStringList{u("是"), u("否"), u("否")}));
+    EXPECT_EQ(NavigatorLandings(w, grid), (QList<int>{2, 1, 0, 1})) << "the record navigator";
     EXPECT_EQ(column(w->Rows(), "KCSL00").value(2), QString()) << "a ratio of 0 leaves the stock empty";
     EXPECT_EQ(w->Rows()->data(w->Rows()->index(0, 0), Qt::ForegroundRole).value<QColor>(), DelphiColour(2583010));
     EXPECT_FALSE(w->Rows()->data(w->Rows()->index(1, 0), Qt::ForegroundRole).value<QColor>().isValid());

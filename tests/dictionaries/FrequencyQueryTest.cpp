@@ -1,5 +1,6 @@
 // The frequency dictionary query: the frequencies in their cycle order, and the
 // administration times of the one under the cursor in words.
+#include "support/NavigatorClicks.h"
 #include "support/TestText.h"
 #include "support/FindWidget.h"
 #include "DictionaryFixture.h"
@@ -66,6 +67,11 @@ TEST_F(FrequencyQueryTest, TheTimesOfTheCurrentFrequencyAreShownInWords)
               (QStringList{QStringLiteral("第一天 8点"), QStringLiteral("第一天 12点"), QStringLiteral("第一天 16点")}));
     frequencies->GoTo(weekly, 0);
     EXPECT_EQ(shown(times->model()), (QStringList{QStringLiteral("第三天 9点")}));
+    // The record navigator moves over the frequencies; the times follow.
+    const int n = frequencies->model()->rowCount();
+    EXPECT_EQ(NavigatorLandings(w, frequencies), (QList<int>{n - 1, n - 2, 0, 1}));
+    frequencies->GoTo(daily, 0);
+    EXPECT_EQ(shown(times->model()).size(), 3);
     EXPECT_FALSE(db.inTransaction());
 }
 

@@ -6,6 +6,7 @@
 #include "DictionaryFixture.h"
 #include "dictionaries/TfrmYs_QueryZlzd.h"
 #include "widgets/CachedRowsModel.h"
+#include "widgets/DataGrids.h"
 
 #include <QCheckBox>
 #include <QTreeWidget>
@@ -80,7 +81,7 @@ TEST_F(TreatmentItemQueryTest, AClassListsItsChargedItemsAndTheirCharges)
 {
     auto* w = open<TfrmYs_QueryZlzd>();
     auto* tree = Find<QTreeWidget>(w, "TrVwZlxmlb");
-    auto* items = Find<TDictGrid>(w, "DBGridEhZlxm");
+    auto* items = Find<TDBGridEh>(w, "DBGridEhZlxm");
     EXPECT_EQ(s(w->windowTitle()), "诊疗项目字典查询");
     EXPECT_EQ(w->Items()->rowCount(), 0) << "empty until a class is chosen";
     chooseClass(w, QStringLiteral("理疗类"));
@@ -88,10 +89,15 @@ TEST_F(TreatmentItemQueryTest, AClassListsItsChargedItemsAndTheirCharges)
     EXPECT_EQ(rows(w->Items(), {"ZLXMJC", "JE"}), (QStringList{QStringLiteral("换药|15"), QStringLiteral("刮痧|10")}));
     EXPECT_EQ(rows(w->Charges(), {"SFLB00", "XMMC00", "SFJE00", "GDBZ00", "TCJE00"}),
               (QStringList{QStringLiteral("标准|换药费|10|是|10"), QStringLiteral("材料|敷料|2.5|否|2.5")}));
+    EXPECT_EQ(s(items->FooterText(0)), "共有记录数：");
+    EXPECT_EQ(s(items->FooterText(1)), "2");
+    // The navigator moves the grid as the keys do: the charges and the tree follow.
     items->setFocus();
-    items->GoTo(1, 0);
+    click(Find<QToolButton>(w, "DBNavLast"));
+    EXPECT_EQ(items->currentIndex().row(), 1);
     EXPECT_EQ(rows(w->Charges(), {"XMMC00"}), (QStringList{QStringLiteral("换药费")}));
     EXPECT_EQ(s(tree->currentItem()->text(0)), "刮痧") << "the tree follows the grid";
+    EXPECT_EQ(s(Find<QToolButton>(w, "DBNavFirst")->toolTip()), "首记录");
 
     // With the stopped items the class is read again and 拔罐 is listed.
     tree->setFocus();

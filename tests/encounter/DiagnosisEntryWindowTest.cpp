@@ -31,6 +31,9 @@
 #include <QMenu>
 #include <QAction>
 #include <QTextEdit>
+#include <QStyledItemDelegate>
+#include <QComboBox>
+#include <QHeaderView>
 #include <QTest>
 
 namespace {
@@ -292,6 +295,88 @@ TEST_F(DiagnosisEntryWindowTest, ThePositionPartAndRemarkLookupsFillTheRowAndTab
 // Infectious rows are red; with YS_ZDSHBXZZD "Y" the category is not typed into once the
 // grid is entered; the popup switches both pickers to the doctor's or the department's
 // lists and tells when the visit's diagnoses have no preparation of the hospital.
+// The syndrome category reads "证型" on the first-visit TCM grid and "证候" on the follow-up
+// sheet's, in the cell and in the cell's choice list: one list of diagnoses, two captions.
+TEST_F(DiagnosisEntryWindowTest, TheFollowUpTcmGridNamesTheSyndromeCategoryZhengHou)
+{
+    open();
+    TCachedRowsModel& tcm = window->Diagnoses().Tcm();
+    const int r = window->Diagnoses().AppendTcm();
+    tcm.setValue(r, QStringLiteral("ZZDBZ0"), QStringLiteral("2"));
+    const int c = tcm.columnOf(QStringLiteral("ZZDBZ0"));
+    const std::pair<TDictGrid*, const char*> grids[] = {{sheet->Grids()->DbGridEhZyzd, "证型"},
+                                                        {sheet->Grids()->DbGridEhFzzyzd, "证候"}};
+    for (const auto& [g, caption] : grids) {
+        SCOPED_TRACE(caption);
+        ASSERT_NE(g, nullptr);
+        const QModelIndex i = g->model()->index(r, c);
+        QAbstractItemDelegate* d = g->itemDelegateForIndex(i);
+        auto* styled = qobject_cast<QStyledItemDelegate*>(d);
+        ASSERT_NE(styled, nullptr);
+        EXPECT_EQ(s(styled->displayText(i.data(), QLocale())), caption);
+        QWidget* editor = d->createEditor(g->viewport(), QStyleOptionViewItem(), i);
+        auto* box = qobject_cast<QComboBox*>(editor);
+        ASSERT_NE(box, nullptr);
+        EXPECT_GE(box->findText(QString::fromUtf8(caption)), 0);
+        EXPECT_EQ(box->findText(QString::fromUtf8(caption) == QStringLiteral("证型") ? QStringLiteral("证候")
+                                                                                    : QStringLiteral("证型")),
+                  -1);
+        delete editor;
+    }
+}
+
+// The record page's own boxes carry the encounter window's title, not the main window's
+// (inside the workspace the page's window is the main window).
+TEST_F(DiagnosisEntryWindowTest, TheRecordPagesQuestionsCarryTheEncounterWindowsTitle)
+{
+    WsParams.YS_CRBDJSFQZSR = true;
+    open();
+    window->setWindowTitle(QStringLiteral("门诊医生就诊(张明)"));
+    ASSERT_TRUE(Find<QPushButton>(sheet, "BtnAdd_CZ")->isEnabled());
+    auto* ticked = Find<QCheckBox>(sheet, "CheckCRB_CZ");
+    ticked->setChecked(false);
+    boxes.answer(IMessageBoxes::No);
+    ticked->click();
+    ASSERT_TRUE(ticked->isChecked());
+    EXPECT_EQ(s(boxes.expectOne(IMessageBoxes::Question, QStringLiteral("是否填写传染病报告")).caption),
+              "门诊医生就诊(张明)");
+    EXPECT_EQ(cardsShown, 0) << "No opens no card";
+}
+
+// Enter walks the row's columns in the order the grid shows them: any of the first three
+// is taken even when locked (the doctor may have dragged the locked ICD code there), a
+// locked one further on is passed over, and after the row's last the next row begins.
+TEST_F(DiagnosisEntryWindowTest, EnterTakesTheFirstThreeColumnsEvenLockedAndPassesLockedOnesAfter)
+{
+    open();
+    TCachedRowsModel& list = window->Diagnoses().Western();
+    if (list.rowCount() == 0)
+        window->Diagnoses().AppendWestern();
+    list.setValue(0, QStringLiteral("ZDMC00"), QStringLiteral("头痛"));
+    const int icd = list.columnOf(QStringLiteral("ICDJMC"));
+    ASSERT_TRUE(list.columns().at(icd).readOnly);
+    QHeaderView* h = grid->horizontalHeader();
+    grid->setFocus();
+    QCoreApplication::processEvents();
+
+    h->moveSection(h->visualIndex(icd), 1);
+    grid->setCurrentIndex(grid->model()->index(0, h->logicalIndex(0)));
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(grid->currentIndex().column(), icd) << "the locked code in the second place is taken";
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+
+    h->moveSection(h->visualIndex(icd), h->count() - 1);
+    int before = -1;
+    for (int v = h->count() - 2; v >= 3 && before < 0; --v)
+        if (!grid->isColumnHidden(h->logicalIndex(v)) && !list.columns().at(h->logicalIndex(v)).readOnly)
+            before = h->logicalIndex(v);
+    ASSERT_GE(before, 0);
+    grid->setCurrentIndex(grid->model()->index(0, before));
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_NE(grid->currentIndex().column(), icd) << "the locked code at the end is passed over";
+    EXPECT_EQ(grid->currentIndex().row(), 1) << "the next row begins";
+}
+
 TEST_F(DiagnosisEntryWindowTest, RedInfectiousRowsTheCategoryLockAndThePopup)
 {
     WsParams.YS_ZDSHBXZZD = true;

@@ -7,6 +7,7 @@
 #include "db/UnitOfWork.h"
 
 #include <QFileInfo>
+#include <QStringDecoder>
 
 namespace ewallettest {
 
@@ -26,10 +27,16 @@ protected:
     {
         return folderFile(QStringLiteral("DZQBRC_%1_%2_0.txt").arg(today()).arg(doc));
     }
+    // The text of a journal file as the charging desk reads it: in the Chinese code page.
     QString fileText(const QString& path)
     {
         QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        if (!f.open(QIODevice::ReadOnly))
+            return QString();
+        QStringDecoder gbk("GBK");
+        const QString text = gbk.decode(f.readAll());
+        EXPECT_FALSE(gbk.hasError()) << path.toStdString();
+        return text;
     }
     int count(const char* table) { return admin().scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt(); }
     QStringList purchases()

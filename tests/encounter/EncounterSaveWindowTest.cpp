@@ -21,6 +21,7 @@
 #include "widgets/InputEditBDE.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
@@ -774,6 +775,44 @@ TEST_F(EncounterSaveWindowTest, AChargedOrAnotherDoctorsPrescriptionIsNotOpenedF
     click(C::TBtnEdit);
     EXPECT_EQ(visit().EditFlagWestern, 1) << "the doctor's own uncharged prescription";
     EXPECT_TRUE(western->Lines().editable());
+}
+
+// The rules ask for the visit's TCM diagnosis before a new prescription: Yes takes the
+// doctor to the record page, in edit, on the name of the TCM diagnosis grid, and starts
+// nothing; No starts the prescription (the hospital did not make the question binding).
+TEST_F(EncounterSaveWindowTest, TheGatesQuestionForATcmDiagnosisLandsOnTheTcmGrid)
+{
+    open();
+    TestSession owner;
+    const QString head = QStringLiteral("create or replace function SP_YS_XZCFTSXZ(V_BRID00 numeric, V_GHID00 numeric, "
+                                        "V_ZYCFBZ varchar, V_YSGZH0 numeric, OUT V_RETURN varchar, OUT V_MESSAGE "
+                                        "varchar) language plpgsql stable as $$ begin ");
+    owner.exec(head + QStringLiteral("V_RETURN := 'ASK YS_ZYCFKJSBXTXZYZHZD'; V_MESSAGE := '请先录入中医证候诊断'; end $$"));
+    owner.commit();
+    const auto restore = qScopeGuard([&owner, head] {
+        owner.exec(head + QStringLiteral("V_RETURN := 'Y'; V_MESSAGE := ''; end $$"));
+        owner.commit();
+    });
+    boxes.answer(IMessageBoxes::Yes);
+    click(C::TBtnAdd);
+    EXPECT_EQ(s(boxes.expectOne(IMessageBoxes::Question, QStringLiteral("请先录入中医证候诊断")).caption), "询问");
+    EXPECT_EQ(visit().EditFlagWestern, 0) << "nothing started";
+    EXPECT_EQ(window->ActiveTag(), PageTag::Record);
+    EXPECT_NE(visit().EditFlagRecord, 0) << "the record in edit";
+    auto* tcm = Find<QAbstractItemView>(sheet, "DbGridEhZyzd");
+    ASSERT_NE(tcm, nullptr);
+    ASSERT_TRUE(tcm->isVisibleTo(sheet));
+    EXPECT_TRUE(tcm->hasFocus() || tcm->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(tcm->currentIndex().column(), window->Diagnoses().Tcm().columnOf(QStringLiteral("ZDMC00")));
+    boxes.answer(IMessageBoxes::Yes);
+    click(C::TBtnCancel);
+    boxes.take();
+
+    clickSheet(PageTag::Western);
+    boxes.answer(IMessageBoxes::No);
+    click(C::TBtnAdd);
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("请先录入中医证候诊断"));
+    EXPECT_EQ(visit().EditFlagWestern, 2) << "No starts the prescription";
 }
 
 TEST_F(EncounterSaveWindowTest, TheKindSwitchAndTheAddPassTheOrderGate)

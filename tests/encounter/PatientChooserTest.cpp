@@ -14,11 +14,13 @@
 #include "outside/OutsideLibrary.h"
 #include "registration/QueueOperations.h"
 #include "support/FindWidget.h"
+#include "encounter/EncounterEnd.h"
 #include "db/DataModule.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QFile>
 #include <QListWidget>
 
@@ -392,6 +394,31 @@ TEST_F(PatientChooserTest, CashRegistrationIsConvertedInItsOwnUnitBeforeTheVisit
     EXPECT_EQ(s(visit().CurGhxx.GHKSMC), "内科");
     EXPECT_EQ(s(queueState(1)), "1");
     EXPECT_FALSE(db.inTransaction());
+}
+
+// A cash registration converted into another department takes that department's next
+// places: its number after the doctor's entries there and the end of the main queue, not
+// the places it held in the department it came from.
+TEST_F(PatientChooserTest, ACashRegistrationMovedToAnotherDepartmentTakesItsNextPlaces)
+{
+    registerToday(1, 7100001, 102, 0, -5);
+    registerToday(2, 7100001, 101, 1001);
+    registerToday(3, 7100001, 101, 1001);
+    commit(QStringLiteral("update SF_HZBR00 set HZXH00=1, HZXHMC='001', DLXH00=1 where GHID00 in (8100001, 8100002)"));
+    commit(QStringLiteral("update SF_HZBR00 set GHYS00=1001 where GHID00 in (8100002, 8100003)"));
+    commit(QStringLiteral("update SF_HZBR00 set HZXH00=2, HZXHMC='002', DLXH00=2 where GHID00=8100003"));
+    auto out = journal.exec(QStringLiteral(
+        "select AS_YHMSG0 from SP_YS_XJGHZZSGH(1, 8100001, 1001, '张明', 7100001, 101, 1001, '张明', '81001')"));
+    ASSERT_TRUE(out.next());
+    EXPECT_TRUE(out.value(0).isNull()) << s(out.value(0).toString());
+    auto e = journal.exec(QStringLiteral("select JZKS00, HZXH00, HZXHMC, DLXH00 from SF_HZBR00 where GHID00=8100001"));
+    ASSERT_TRUE(e.next());
+    EXPECT_EQ(e.value(0).toInt(), 101);
+    EXPECT_EQ(e.value(1).toInt(), 3);
+    EXPECT_EQ(s(e.value(2).toString()), "003");
+    EXPECT_EQ(e.value(3).toInt(), 3);
+    EXPECT_EQ(journal.scalar(QStringLiteral("select count(distinct DLXH00) from SF_HZBR00 where JZKS00=101 and GHID00 between 8100001 and 8100003")).toInt(), 3)
+        << "no two entries of the department share a place";
 }
 
 TEST_F(PatientChooserTest, RefusedCashConversionIsUndoneAndShown)
@@ -923,6 +950,44 @@ TEST_F(PatientChooserTest, ARefusedScheduleCheckHidesTheReadCardButton)
         commit(QStringLiteral("delete from BM_CKDY00 where DCKBH0=10100"));
         closeWindow();
     }
+}
+
+// The end of an encounter asks the same schedule check before it calls the next patient:
+// a refusal there hides "读  卡" too, as on the other paths.
+TEST_F(PatientChooserTest, TheEndOfAnEncounterHidesTheReadCardButtonWhenTheScheduleRefuses)
+{
+    WsParams.YS_PBYSDKGH = false;
+    WsParams.YS_CYPBDKZJDKYSIDC = QStringLiteral(",10102,");
+    TfrmYS_CFLR& w = openWindow({0, 1});
+    w.show();
+    ASSERT_TRUE(w.Button(C::TBtnReadICK)->isVisible()) << "no schedule now when the window was shown";
+    commit(QStringLiteral("insert into SF_YSGHHB (GHHBID, GHKSBH, GHYSBH, GHMZSJ, GHQSSJ, GHJSSJ, GHXHS0, YYXHS0,"
+                          " GHYGHS, GHYYHS, SFZJGH, TZBZ00, GHHZCK) values (970101,101,1001,"
+                          "to_char(localtimestamp,'YYYYMMDD'),'00:00:00','23:59:59',30,0,3,0,'0','0',10100)"));
+    commit(QStringLiteral("insert into BM_CKDY00 (DCKBH0, SCKBH0) values (10100, 10101)"));
+    w.SetCommandEnabled(C::TBtnHz, true);
+    EXPECT_TRUE(w.End().NextPatientAllowed()) << "a doctor who may not read cards is given the next patient";
+    EXPECT_FALSE(w.Button(C::TBtnReadICK)->isVisible());
+    EXPECT_FALSE(visit().State.CardReadAllowed);
+    commit(QStringLiteral("delete from SF_YSGHHB where GHHBID=970101"));
+    commit(QStringLiteral("delete from BM_CKDY00 where DCKBH0=10100"));
+    closeWindow();
+}
+
+// Whatever a card read comes to, the record is not left on its browse sheet ("浏览"): the
+// record page is asked to go back to its entry sheet. Here the doctor declines to register
+// the patient of the card.
+TEST_F(PatientChooserTest, ACardReadTakesTheRecordFromItsBrowseSheetBackToTheFirstVisit)
+{
+    WsParams.YS_SFTSGH = Yn::Yes;
+    TfrmYS_CFLR& w = openWindow({0, 1});
+    w.show();
+    ASSERT_EQ(page(PageTag::Record)->browseSheetLeft, 0);
+    boxes.answer(IMessageBoxes::No);
+    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("病人未挂号，是否要为病人挂号？"));
+    EXPECT_EQ(page(PageTag::Record)->browseSheetLeft, 1);
+    closeWindow();
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "widgets/RtfCodec.h"
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -170,6 +171,28 @@ protected:
     DbSession& journal = module.Journal;
     TRecordPage* record = nullptr;
 };
+
+// Leaving the browse sheet: from "浏览" to "初诊", or to "复诊" where the visit has no
+// first-visit sheet; from any other sheet nothing moves.
+TEST_F(RecordPageWindowTest, LeavingTheBrowseSheetGoesToTheEntrySheet)
+{
+    open();
+    auto* tabs = Find<QTabWidget>(record, "PgConBl");
+    QWidget* browse = Find<QWidget>(record, "TsBlnr");
+    QWidget* first = Find<QWidget>(record, "TsCz");
+    QWidget* followUp = Find<QWidget>(record, "TsFz");
+    ASSERT_TRUE(tabs->isTabVisible(tabs->indexOf(browse)));
+    tabs->setCurrentWidget(browse);
+    record->LeaveBrowseSheet();
+    EXPECT_EQ(tabs->currentWidget(), first);
+    record->LeaveBrowseSheet();
+    EXPECT_EQ(tabs->currentWidget(), first) << "not on the browse sheet: nothing moves";
+    tabs->setTabVisible(tabs->indexOf(followUp), true);
+    tabs->setTabVisible(tabs->indexOf(first), false);
+    tabs->setCurrentWidget(browse);
+    record->LeaveBrowseSheet();
+    EXPECT_EQ(tabs->currentWidget(), followUp);
+}
 
 TEST_F(RecordPageWindowTest, ARecordWrittenWithAPhraseAndABoldWordIsSavedAndComesBackAsWritten)
 {
@@ -860,6 +883,136 @@ TEST_F(RecordPageWindowTest, TheRecordPrintsWithItsDiagnosisAndDoctorAndSavesAsA
     EXPECT_TRUE(text.contains(QStringLiteral("挂号号:740001")));
 }
 
+// The doctor types more than the record keeps: the complaint takes 100 characters, the
+// tongue, its coating and the pulse 40 each, and the record stores what was taken.
+TEST_F(RecordPageWindowTest, TheComplaintTakesAHundredCharactersAndTongueCoatingAndPulseFortyEach)
+{
+    open();
+    click(C::TBtnEdit);
+    QTest::keyClicks(Find<QLineEdit>(record, "REdtZs"), QString(120, u'c'));
+    EXPECT_EQ(Find<QLineEdit>(record, "REdtZs")->text().size(), 100);
+    for (const char* name : {"ECmbSz", "ECmbSt", "EcmbMx"}) {
+        QComboBox* box = Find<QComboBox>(record, name);
+        ASSERT_NE(box, nullptr) << name;
+        QTest::keyClicks(box->lineEdit(), QString(50, QLatin1Char(name[5])));
+        EXPECT_EQ(box->currentText().size(), 40) << name;
+    }
+    pickDiagnosis();
+    click(C::TBtnSave);
+    ASSERT_EQ(visit().EditFlagRecord, 0);
+    EXPECT_EQ(s(one("select length(ZS0000)||','||length(SZ0000)||','||length(ST0000)||','||length(MX0000) "
+                    "from YS_BRBQB0 where GHID00=?",
+                    {SaveGhid})),
+              "100,40,40,40");
+}
+
+// Where the workstation asks for it (MZYS_SFDYJYSQD "Y"), the record's print is followed by
+// the lab request sheets of the visit's same-specimen groups, under the hospital's short
+// name; otherwise the record prints alone.
+TEST_F(RecordPageWindowTest, TheRecordPrintIsFollowedByTheVisitsLabSheetsWhereTheWorkstationAsks)
+{
+    open();
+    click(C::TBtnEdit);
+    Find<QLineEdit>(record, "REdtZs")->setText(QStringLiteral("咳嗽三天"));
+    pickDiagnosis();
+    click(C::TBtnSave);
+    ASSERT_EQ(visit().EditFlagRecord, 0);
+    journal.exec({QStringLiteral("insert into YJ_YW0000 (YJDJH0, YJFZH0, BRID00, ZYGHID, ZYHGHH, MZZYBZ, ZLXMID, ZLXMJC, "
+                                "SL0000, XMZT00, KDRQ00) values ('7400081', 7400081, ?, ?, ?, '0', 7400081, '血常规', 1, "
+                                "'0', '20240305')"),
+                  {SavePatient, SaveGhid, QString::fromLatin1(SaveGhh)}});
+    journal.exec(QStringLiteral("insert into YJ_YWMX00 (YJDJH0, ZLXMID, XMMC00) values ('7400081', 7400082, '白细胞计数'), "
+                                "('7400081', 7400083, '红细胞计数')"));
+    const auto cleanup = qScopeGuard([this] {
+        journal.exec(QStringLiteral("delete from YJ_YWMX00 where YJDJH0 = '7400081'"));
+        journal.exec(QStringLiteral("delete from YJ_YW0000 where YJDJH0 = '7400081'"));
+    });
+    Login().HospitalShortName = QStringLiteral("市一院");
+    for (const Yn asked : {Yn::Yes, Yn::No}) {
+        SCOPED_TRACE(char(asked));
+        WsParams.MZYS_SFDYJYSQD = asked;
+        QStringList previews;
+        const auto keep = [&previews](QWidget* d) {
+            previews << qobject_cast<TFrm_Tpl_Preview*>(d)->Document().dump();
+            return int(QDialog::Accepted);
+        };
+        dialogs.expect(QStringLiteral("TFrm_Tpl_Preview"), keep);
+        if (asked == Yn::Yes)
+            dialogs.expect(QStringLiteral("TFrm_Tpl_Preview"), keep);
+        boxes.answer(IMessageBoxes::No);
+        QTest::mouseClick(Find<QToolButton>(record, "PrintButton"), Qt::LeftButton);
+        boxes.expectOne(IMessageBoxes::Question, QStringLiteral("是否打印处方"));
+        ASSERT_EQ(previews.size(), asked == Yn::Yes ? 2 : 1);
+        EXPECT_TRUE(previews[0].contains(QStringLiteral("主诉：咳嗽三天")));
+        if (asked == Yn::Yes) {
+            for (const char* text : {"市一院检验申请单", "白细胞计数", "红细胞计数"})
+                EXPECT_TRUE(previews[1].contains(QString::fromUtf8(text))) << text << "\n" << s(previews[1]);
+        }
+    }
+}
+
+// Each record editor lays its text from 6 pixels inside its left side to 6 pixels inside
+// its right side, from its very top; also after the window changes size.
+TEST_F(RecordPageWindowTest, TheRecordEditorsKeepTheirTextSixPixelsFromTheirSidesAndNoneFromTheTop)
+{
+    open();
+    for (const QSize size : {QSize(1366, 700), QSize(1024, 600)}) {
+        window->resize(size);
+        QCoreApplication::processEvents();
+        int laidOut = 0;
+        for (const char* name : {"REdtBs", "REdtTgjc", "REdtJyjc", "REdtCl", "REdtBqbh", "REdtFztgjc", "REdtFzcl"}) {
+            SCOPED_TRACE(name);
+            auto* edit = Find<QTextEdit>(record, name);
+            ASSERT_NE(edit, nullptr);
+            // The sheet not shown is laid out when it shows.
+            if (!edit->isVisible())
+                continue;
+            ++laidOut;
+            edit->setPlainText(QStringLiteral("主诉"));
+            const QRectF first = edit->document()->documentLayout()->blockBoundingRect(edit->document()->begin());
+            const QPoint origin = edit->viewport()->mapTo(edit, first.topLeft().toPoint());
+            const QRect inside = edit->contentsRect();
+            EXPECT_EQ(origin.x() - inside.left(), 6);
+            EXPECT_EQ(origin.y() - inside.top(), 0);
+            EXPECT_EQ(qRound(first.width()), inside.width() - 12);
+        }
+        EXPECT_GE(laidOut, 4) << "the first-visit sheet's editors";
+    }
+}
+
+// The record goes to the workstation's record printer (YS_BLPrinter) whether the hospital
+// put its own layout beside the program or the record's own page preview prints it.
+TEST_F(RecordPageWindowTest, TheRecordGoesToTheRecordPrinterWithOrWithoutTheHospitalsLayout)
+{
+    open();
+    click(C::TBtnEdit);
+    Find<QLineEdit>(record, "REdtZs")->setText(QStringLiteral("咳嗽三天"));
+    pickDiagnosis();
+    click(C::TBtnSave);
+    ASSERT_EQ(visit().EditFlagRecord, 0);
+    WsParams.YS_BLPrinter = QStringLiteral(" 病历打印机 ");
+    const QString layout = ProgramFile(QStringLiteral("MZYS_BLDY.fr3"));
+    const auto removeLayout = qScopeGuard([layout] { QFile::remove(layout); });
+    for (const bool hospitalLayout : {true, false}) {
+        SCOPED_TRACE(hospitalLayout);
+        QFile::remove(layout);
+        if (hospitalLayout) {
+            QFile f(layout);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(R"(<report width="148" height="105"><text name="Rich1" left="100" top="150" width="1280" height="800"/></report>)");
+        }
+        QString printer = QStringLiteral("(not shown)");
+        boxes.answer(IMessageBoxes::No);
+        dialogs.expect(QStringLiteral("TFrm_Tpl_Preview"), [&printer](QWidget* d) {
+            printer = qobject_cast<TFrm_Tpl_Preview*>(d)->PrinterName();
+            return int(QDialog::Accepted);
+        });
+        QTest::mouseClick(Find<QToolButton>(record, "PrintButton"), Qt::LeftButton);
+        boxes.expectOne(IMessageBoxes::Question, QStringLiteral("是否打印处方"));
+        EXPECT_EQ(s(printer), "病历打印机");
+    }
+}
+
 // The drug-use consents of the visit from the print menu, each on the hospital's layout
 // beside the program, in the report preview; without the layout the doctor is told and
 // nothing prints.
@@ -890,6 +1043,32 @@ TEST_F(RecordPageWindowTest, TheVisitsConsentsPrintOnTheLayoutBesideTheProgramAn
     EXPECT_EQ(boxes.pending(), 0u);
     for (const char* text : {"寒痹", "制附子 30g;", "细辛 10g;", "甘草", "13900000009", "7400091"})
         EXPECT_TRUE(pages.contains(QString::fromUtf8(text))) << text << "\n" << s(pages);
+
+    // The layout's page takes the workstation's record paper; the consent goes to the record
+    // printer, else to the prescription printer.
+    WsParams.YS_BLPAGEWIDTH = 182;
+    WsParams.YS_BLPAGEHEIGHT = 128;
+    struct Case {
+        const char* recordPrinter;
+        const char* prescriptionPrinter;
+        const char* used;
+    } cases[] = {{"病历打印机", "处方打印机", "病历打印机"}, {"", "处方打印机", "处方打印机"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.used);
+        WsParams.YS_BLPrinter = QString::fromUtf8(k.recordPrinter);
+        WsParams.YS_CFPrinter = QString::fromUtf8(k.prescriptionPrinter);
+        QString paper;
+        dialogs.expect(QStringLiteral("TFrm_Tpl_Preview"), [&paper](QWidget* d) {
+            auto* preview = qobject_cast<TFrm_Tpl_Preview*>(d);
+            paper = QStringLiteral("%1x%2 %3")
+                        .arg(preview->Document().paperWidthMm())
+                        .arg(preview->Document().paperHeightMm())
+                        .arg(preview->PrinterName());
+            return int(QDialog::Accepted);
+        });
+        Find<QAction>(record, "MitemZQTYSDY")->trigger();
+        EXPECT_EQ(s(paper), std::string("182x128 ") + k.used);
+    }
 }
 
 // The visit's record with a western diagnosis and its composed text, and a record of the

@@ -4,6 +4,7 @@
 // window opens them, and the outpatient log printed from the visit list.
 #include "HistoryWindowFixture.h"
 #include "support/FindWidget.h"
+#include "widgets/InputEditBDE.h"
 #include "core_ui/WindowRegistry.h"
 #include "common/SharedRoutines.h"
 #include "history/HistoryPrints.h"
@@ -112,6 +113,33 @@ TEST_F(MembersTest, TheHospitalListOfADateRangeIsReadByKeyAndLeavesTheSessionsPr
         EXPECT_EQ(report.scalar("select current_setting('random_page_cost')").toString(), price) << c.name;
     }
     report.setStatementTrace({});
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+// The hospital window filters by the doctor picked in "医师" only while the edit shows that
+// pick: a name typed over it does not go on filtering by the doctor picked before.
+TEST_F(MembersTest, TheHospitalWindowFiltersByTheDoctorOnlyWhileTheEditShowsThePick)
+{
+    auto* w = open<TfrmYS_QYBscx>();
+    Find<TCheckedDatePicker>(w, "DtpQsrq")->setChecked(false);
+    auto* doctor = Find<TInputEditBDE>(w, "IptJZYS");
+    const struct {
+        const char* name;
+        QString text;
+        QStringList visits;
+    } cases[] = {
+        {"the pick shown", u("王医生"), {"720004"}},
+        {"another name typed over it", u("李医生"), {"720001", "720002", "720003", "720004", "720005", "720006"}},
+        {"nothing", QString(), {"720001", "720002", "720003", "720004", "720005", "720006"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doctor->SelectedValues = {u("王医生"), QStringLiteral("7003"), QStringLiteral("WYS"), QStringLiteral("AGQ"),
+                                  QStringLiteral("7003"), QStringLiteral("101")};
+        doctor->setText(c.text);
+        click(Find<QPushButton>(w, "BitBtn1"));
+        EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEhGH"), "GHH000"), c.visits);
+    }
     EXPECT_EQ(boxes.pending(), 0u);
 }
 

@@ -14,6 +14,7 @@
 #include "history/THistoryOptometryTab.h"
 #include "history/THistoryOrdersTab.h"
 #include "widgets/ResultWindows.h"
+#include "widgets/GridFilter.h"
 #include "requests/LisFakeFolder.h"
 #include "login/Session.h"
 
@@ -292,6 +293,67 @@ TEST_F(ImportTest, TheTickedPrescriptionAndRequestBecomeOrdersOfTheOpenVisitAtTo
     EXPECT_EQ(s(tickOf(g, 0)), "N");
     EXPECT_EQ(s(tickOf(g, 1)), "N");
     EXPECT_FALSE(db.inTransaction());
+}
+
+// A herbal prescription among the ticked orders: where the hospital's rules ask, the doctor
+// is asked whether the TCM syndromes and diagnoses of that time come along. Yes copies the
+// herbal prescription and the chosen visit's TCM diagnoses (not its western ones); No
+// leaves the herbal prescription out and copies the other orders.
+TEST_F(ImportTest, AHerbalPrescriptionAsksWhetherItsTcmDiagnosesComeAlong)
+{
+    DbSession& a = admin();
+    a.exec("UPDATE YS_CFXXB0 SET YPDLBH = '2' WHERE CFLSH0 = '0000000000730001'");
+    a.exec("UPDATE YF_MZCF00 SET YPDLBH = '2' WHERE CFLSH0 = '0000000000730001'");
+    // The fixed rows of the suite take their ids by hand: the sequence goes past them.
+    a.exec("SELECT setval('SQ_YS_BRZDXX_ZDXXID', greatest((SELECT coalesce(max(ZDXXID), 0) FROM YS_BRZDXX)::bigint, "
+           "(SELECT last_value FROM SQ_YS_BRZDXX_ZDXXID)) + 1)");
+    a.exec({"INSERT INTO YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ICD900, ZDMC00, JZYS00, SFXYZD, ZDRQ00, ZDSJ00) "
+           "VALUES (nextval('SQ_YS_BRZDXX_ZDXXID'), ?, '730001', '1', 'BNG010', '胸痹', 7002, '0', ?, '08:50:00'), "
+           "(nextval('SQ_YS_BRZDXX_ZDXXID'), ?, '730001', '1', 'I10', '高血压', 7002, '1', ?, '08:50:00')",
+           {EarlierVisit, ymd(-5, a), EarlierVisit, ymd(-5, a)}});
+    const QString delivered = a.scalar("SELECT pg_get_functiondef('SP_YS_XZCFTSXZ'::regproc)").toString();
+    ASSERT_FALSE(delivered.isEmpty());
+    const auto restore = qScopeGuard([&a, delivered] { a.exec(delivered); });
+    a.exec("CREATE OR REPLACE FUNCTION SP_YS_XZCFTSXZ(V_BRID00 numeric, V_GHID00 numeric, V_ZYCFBZ varchar, "
+           "V_YSGZH0 numeric, OUT V_RETURN varchar, OUT V_MESSAGE varchar) LANGUAGE plpgsql STABLE AS $$ BEGIN "
+           "V_RETURN := CASE WHEN V_ZYCFBZ = 'Y' THEN 'ASK:YS_ZYCFKJSBXTXZYZHZD' ELSE 'Y' END; "
+           "V_MESSAGE := '中药处方须有中医证型'; END $$");
+    const auto todays = [&a](const char* what) {
+        return a.scalar({QString::fromLatin1(what), {TodaysVisit}}).toString();
+    };
+    const struct {
+        const char* name;
+        bool yes;
+        const char* prescriptions;  // herbal prescriptions of today's visit
+        const char* diagnoses;      // today's diagnoses
+    } cases[] = {{"yes: the herbal prescription and the TCM diagnosis", true, "1", "胸痹"},
+                 {"no: the herbal prescription left out, no diagnosis", false, "0", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        a.exec({"DELETE FROM YJ_YWJJ00 WHERE YJDJH0 IN (SELECT YJDJH0 FROM YJ_YW0000 WHERE ZYGHID = ?)", {TodaysVisit}});
+        a.exec({"DELETE FROM YJ_YWMX00 WHERE YJDJH0 IN (SELECT YJDJH0 FROM YJ_YW0000 WHERE ZYGHID = ?)", {TodaysVisit}});
+        a.exec({"DELETE FROM YJ_YW0000 WHERE ZYGHID = ?", {TodaysVisit}});
+        a.exec({"DELETE FROM YF_MZCFMX WHERE CFLSH0 IN (SELECT CFLSH0 FROM YF_MZCF00 WHERE GHID00 = ?)", {TodaysVisit}});
+        a.exec({"DELETE FROM YF_MZCF00 WHERE GHID00 = ?", {TodaysVisit}});
+        a.exec({"DELETE FROM YS_CFMX00 WHERE CFLSH0 IN (SELECT CFLSH0 FROM YS_CFXXB0 WHERE GHID00 = ?)", {TodaysVisit}});
+        a.exec({"DELETE FROM YS_CFXXB0 WHERE GHID00 = ?", {TodaysVisit}});
+        a.exec({"DELETE FROM YS_BRZDXX WHERE GHID00 = ?", {TodaysVisit}});
+        auto* w = openOnEarlierOrders();
+        tick(w, QStringLiteral("0000000000730001"));
+        tick(w, QStringLiteral("0000730001"));
+        boxes.answer(c.yes ? IMessageBoxes::Yes : IMessageBoxes::No);
+        click(Find<QPushButton>(w, "BtnImport"));
+        const auto shown = boxes.take();
+        ASSERT_GE(shown.size(), 1u);
+        EXPECT_EQ(s(shown[0].text), s(u("中药处方须有中医证型\r\n是否引用上次开具该处方时的中医证型及诊断信息")));
+        EXPECT_EQ(s(todays("SELECT count(*)::text FROM YS_CFXXB0 WHERE GHID00 = ? AND YPDLBH = '2'")), c.prescriptions);
+        EXPECT_EQ(s(todays("SELECT count(*)::text FROM YJ_YW0000 WHERE ZYGHID = ?")), "1") << "the request either way";
+        EXPECT_EQ(s(todays("SELECT coalesce(string_agg(trim(ZDMC00), ',' ORDER BY ZDXXID), '') FROM YS_BRZDXX "
+                           "WHERE GHID00 = ?")),
+                  c.diagnoses);
+        EXPECT_FALSE(db.inTransaction());
+        closeArea();
+    }
 }
 
 // The checks before anything is written: each refusal shows its message, writes nothing
@@ -1059,6 +1121,56 @@ TEST_F(ReportViewTest, TheCardModeOpensTheLabPageAndTheViewerProgramForTheCard)
 
 // The department's history shows the chosen visit's orders with a total and no ticks; only
 // the ordering doctor gets actions, and the hospital-wide limits of the popup follow.
+// The visit grid shares the orders tab's popup: 退号申请 shows on a visit of the asking
+// doctor that he has seen, nowhere else; in the one-patient history 刷新(&R) there shows
+// every visit again after a filter of the visit grid.
+TEST_F(ImportTest, TheVisitGridsPopupOffersTheCancelRequestAndItsRefreshClearsTheVisitFilter)
+{
+    auto* w = openHistory();
+    ASSERT_NE(w, nullptr);
+    TDBGridEh* g = Find<TDBGridEh>(w, "DBGridEhGH");
+    ASSERT_EQ(column(g, "GHH000"), (QStringList{"730002", "730001"}));
+    QMenu* menu = Find<QMenu>(Find<THistoryOrdersTab>(w, "tsJZHZ"), "PopupMenu1");
+    const auto rightClick = [&](int row) {
+        clickRow(g, row);
+        const QRect r = g->visualRect(g->model()->index(row, 1));
+        QContextMenuEvent e(QContextMenuEvent::Mouse, r.center(), g->viewport()->mapToGlobal(r.center()));
+        QApplication::sendEvent(g->viewport(), &e);
+        QStringList items;
+        for (QAction* a : menu->actions())
+            if (a->isVisible())
+                items << a->text();
+        menu->hide();
+        return items;
+    };
+    EXPECT_EQ(rightClick(0), QStringList{u("刷新(&R)")}) << "张一's own visit, not seen yet";
+    EXPECT_EQ(rightClick(1), QStringList{u("刷新(&R)")}) << "李二's visit";
+    Login().CurEmpNo = 7002;
+    const auto back = qScopeGuard([] { Login().CurEmpNo = DrZhang; });
+    EXPECT_EQ(rightClick(1), (QStringList{u("退号申请"), u("刷新(&R)")})) << "李二 saw him";
+    EXPECT_EQ(rightClick(0), QStringList{u("刷新(&R)")});
+
+    // A filter of the visit grid, then 刷新 of its popup: every visit again.
+    dialogs.expect(QStringLiteral("FrmLookFor_GridEh"), [](QWidget* d) {
+        auto* f = qobject_cast<TFrmLookFor_GridEh*>(d);
+        if (!f)
+            return 0;
+        f->FormShow();
+        Find<QLineEdit>(f, "EdtString")->setText(QStringLiteral("730001"));
+        f->BtnOKClick();
+        return int(QDialog::Accepted);
+    });
+    g->setCurrentIndex(g->model()->index(1, fieldColumn(g, "GHH000")));
+    Find<TDbGridEhFilter>(w, "GridFilter")->FilterCurrentColumn();
+    ASSERT_EQ(column(g, "GHH000"), QStringList{"730001"});
+    ASSERT_EQ(rightClick(0), (QStringList{u("退号申请"), u("刷新(&R)")}));
+    Find<QAction>(menu, "MnuRefresh")->trigger();
+    EXPECT_EQ(column(g, "GHH000"), (QStringList{"730002", "730001"}));
+    Find<QAction>(menu, "NThsq")->trigger();
+    EXPECT_EQ(boxes.pending(), 0u) << "退号申请 has no action of its own";
+    EXPECT_FALSE(db.inTransaction());
+}
+
 TEST_F(ImportTest, TheDepartmentHistoryOffersTheOrderActionsOnlyToTheOrderingDoctor)
 {
     TfrmYS_Bscx* w = deptOnRecordTab(QStringLiteral("730001"));

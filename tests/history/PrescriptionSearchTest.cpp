@@ -2,6 +2,7 @@
 // "全院病历检索", searched as the doctor types the filters, with the lines of the chosen
 // prescription. The tests add three prescriptions of 周一's visits and take them away.
 #include "HistoryWindowFixture.h"
+#include "support/NavigatorClicks.h"
 #include "support/FindWidget.h"
 #include "history/TfrmYS_JSBL.h"
 
@@ -68,6 +69,9 @@ TEST_F(PrescriptionSearchTest, TheDoctorFindsHisOwnPrescriptionsOfTheDaysAndSees
     // The herbal prescription shows each line's decoction method as its usage.
     Find<TDBGridEh>(w, "DbgEHBRCF")->setFocus();
     QTest::keyClick(Find<TDBGridEh>(w, "DbgEHBRCF"), Qt::Key_Down);
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DbgEHBRCFMX"), "YFMC"), (QStringList{u("先煎七四")}));
+    // The record navigator moves over the prescriptions; the lines follow.
+    EXPECT_EQ(NavigatorLandings(w, Find<TDBGridEh>(w, "DbgEHBRCF")), (QList<int>{1, 0, 0, 1}));
     EXPECT_EQ(column(Find<TDBGridEh>(w, "DbgEHBRCFMX"), "YFMC"), (QStringList{u("先煎七四")}));
 
     // The filters, typed and walked with Enter: a part of the name, the exact diagnosis.

@@ -9,6 +9,7 @@
 #include "support/FindWidget.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "widgets/GridFilter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QTest>
+#include <QScopeGuard>
 #include <QToolButton>
 
 namespace {
@@ -105,6 +107,38 @@ TEST_F(WorkListWindow, NumberListsThePatientsOpenRequestsOfTheDepartment)
     QTest::keyClick(Find<QLineEdit>(w, "UMEdtZYHGHH"), Qt::Key_Delete);
     QTest::keyClick(Find<QLineEdit>(w, "UMEdtZYHGHH"), Qt::Key_Return);
     EXPECT_EQ(listed(), (QStringList{"0000970001", "0000970002", "0000970005"}));
+}
+
+// "过滤(&F)" narrows the list to the current cell's value of its column, as the doctor
+// confirms it in the look-for dialog.
+TEST_F(WorkListWindow, TheFilterButtonNarrowsTheListToTheCurrentColumnsValue)
+{
+    request("0000970001", 97001, "2");
+    request("0000970002", 97002, "2");
+    request("0000970003", 97001, "2");
+    // The window's conditions outlive it (they belong to its name): gone after the test.
+    const auto forget = qScopeGuard([] { GridFilterConditions().clear(); });
+    typeNumber(QStringLiteral("97200"));
+    QStringList all = listed();
+    all.sort();
+    ASSERT_EQ(all, (QStringList{"0000970001", "0000970002", "0000970003"}));
+    auto* grid = Find<QTableView>(w, "DBGridEh1");
+    auto* m = grid->model();
+    int item = -1;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal, Qt::UserRole).toString() == QLatin1String("ZLXMJC"))
+            item = c;
+    ASSERT_GE(item, 0);
+    grid->setCurrentIndex(m->index(listed().indexOf(QStringLiteral("0000970002")), item));
+    ScriptedDialogs dialogs;
+    dialogs.expect(QStringLiteral("FrmLookFor_GridEh"), [](QWidget* d) {
+        auto* text = ScriptedDialogs::child<QLineEdit>(d, QStringLiteral("EdtString"));
+        EXPECT_EQ(text->text(), QStringLiteral("换药")) << "the current cell";
+        QTest::keyClick(text, Qt::Key_Return);
+        return int(QDialog::Accepted);
+    });
+    Find<QToolButton>(w, "TBtnFilter")->click();
+    EXPECT_EQ(listed(), (QStringList{"0000970002"}));
 }
 
 // A request derived from a prescription shows, beside the list, the drug lines of the
@@ -214,6 +248,26 @@ TEST_F(WorkListWindow, UnchargedRequestNeedsThePatientsCard)
     EXPECT_EQ(committed("SELECT ZYE000 || '/' || KYJE00 FROM SF_BRZHXX WHERE BRID00 = 97100"), QStringLiteral("70.00/70.00"));
     EXPECT_EQ(committed("SELECT count(*) FROM SF_BRFY00 f JOIN YJ_YW0000 y ON y.SFDJH0 = f.DJH000 WHERE f.HJJE00 = 30"),
               QStringLiteral("1"));
+}
+
+// An uncharged request of no amount is executed without any charge: no charge document,
+// the deposit untouched, and no charge number on the request, since a number would name a
+// document that does not exist (the cashier's and the refund's look-ups follow it).
+TEST_F(WorkListWindow, AnUnchargedRequestOfNoAmountTakesNoChargeNumber)
+{
+    request("0000970002", 97002, "1", 1, 0);
+    card = QString::number(medtest::Patient);
+    w->BtnReadCardClick();
+    ASSERT_EQ(w->CardState(), 1);
+    boxes.answer(IMessageBoxes::Yes);
+    Find<QToolButton>(w, "TBtnExec")->click();
+    boxes.take();
+    EXPECT_EQ(committed("SELECT XMZT00 || '/' || ZXSL00 || '/' || COALESCE(SFDJH0, 0) FROM YJ_YW0000 "
+                        "WHERE YJDJH0 = '0000970002'"),
+              QStringLiteral("3/1.00/0"));
+    EXPECT_EQ(committed("SELECT count(*) FROM SF_BRFY00"), QStringLiteral("0"));
+    EXPECT_EQ(committed("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 97100"), QStringLiteral("100.00"));
+    EXPECT_FALSE(frmDB->DBHis.inTransaction());
 }
 
 TEST_F(WorkListWindow, DepositTooSmallIsShownAndNothingChanges)

@@ -394,4 +394,28 @@ TEST_F(GridReportTest, BordersAndNumberFormatsOfARange)
     EXPECT_TRUE(doc.dump().contains(QStringLiteral("\"1,234.50\"")));
 }
 
+// A page head given to the print ("第: &[Page] 页") stands at the right of every page's head
+// with that page's number; without one no page carries it.
+TEST_F(GridReportTest, ThePageHeadCarriesEachPagesNumber)
+{
+    for (int r = 1; r <= 120; ++r)
+        book.setText(r, 1, QStringLiteral("行%1").arg(r));
+    TPageDocument plain;
+    book.RenderPages(plain);
+    ASSERT_GE(plain.pageCount(), 2);
+    EXPECT_FALSE(plain.dump().contains(QStringLiteral("第:")));
+
+    book.setPageHead(QStringLiteral("第: &[Page] 页"));
+    TPageDocument doc;
+    book.RenderPages(doc);
+    ASSERT_EQ(doc.pageCount(), plain.pageCount()) << "the head takes no room from the rows";
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        QStringList heads;
+        for (const TPageItem& item : doc.page(p))
+            if (item.kind == TPageItem::Text && item.text.startsWith(QStringLiteral("第:")))
+                heads << item.text;
+        EXPECT_EQ(heads, QStringList{QStringLiteral("第: %1 页").arg(p + 1)}) << "page " << p + 1;
+    }
+}
+
 }  // namespace

@@ -289,6 +289,35 @@ TEST_F(DemoWalk, EachDemoDoctorReachesWhatTheReadmePromisesAndEveryCommandOpens)
     }
 }
 
+// The demo's TCM syndrome services, requested after a herbal prescription, are priced as
+// the desk prices every request: by their charge links. Each request of one comes to the
+// service's listed price, not to nothing.
+TEST_F(DemoWalk, TheSyndromeServicesArePricedAtTheirListedPrice)
+{
+    // Written and priced in a transaction of its own that is rolled back.
+    TestSession price(QStringLiteral("demo_walk_price"));
+    auto items = admin.exec(QStringLiteral("select z.ZLXMID, round(z.SFJE00, 2) from YS_ZYBZLZ b join BM_ZLZD00 z on "
+                                           "z.ZLXMID = b.ZLXMID order by b.XSXH00"));
+    int n = 0;
+    while (items.next()) {
+        ++n;
+        const QString item = items.text(0);
+        SCOPED_TRACE(item.toStdString());
+        const QString no = QStringLiteral("99%1").arg(n, 8, 10, QLatin1Char('0'));
+        price.exec({QStringLiteral("insert into YJ_YW0000 (YJDJH0, BRID00, ZYGHID, ZYHGHH, MZZYBZ, ZLXMID, ZLXMJC, "
+                                   "SL0000, XMZT00) select ?, 300001, 880001, '880001', '0', ZLXMID, ZLXMJC, 1, '0' "
+                                   "from BM_ZLZD00 where ZLXMID = ?"),
+                    {no, item}});
+        price.exec({QStringLiteral("select SP_YJ_YWJJ00_NOCOMMIT(?, 1)"), {no}});
+        auto priced = price.exec({QStringLiteral("select ZJE000 from YJ_YW0000 where YJDJH0 = ?"), {no}});
+        ASSERT_TRUE(priced.next());
+        EXPECT_GT(priced.value(0).toDouble(), 0.0);
+        EXPECT_EQ(priced.text(0), items.text(1));
+    }
+    price.rollback();
+    EXPECT_EQ(n, 2);
+}
+
 // The demo's appointments are whole rows: the desk's appointment query lists them under its
 // default filter (registered today, still booked) with their doctor and category.
 TEST_F(DemoWalk, TheDemosAppointmentsAreListedAtTheDeskAsBookedToday)

@@ -125,6 +125,34 @@ TEST_F(CardioCardTest, ANewCardIsEnteredSavedAndThenBrowsedUnderItsId)
     EXPECT_EQ(cardRow(u("DJID00||'|'||SFSCFB")), id + u("|1"));
 }
 
+// A patient without a birth date is not born today: the card shows the date blank and
+// stores it empty; so with an onset or diagnosis date the view does not give. A new card
+// is filled today.
+TEST_F(CardioCardTest, AMissingBirthOrOnsetDateStaysEmptyAndANewCardIsFilledToday)
+{
+    patient(610002, "周无生", "男", "");
+    visit(720002, 610002);
+    diagnosis(720002, "I21.9", "急性心肌梗死");
+    auto& w = open(u("720002"));
+    ASSERT_EQ(s(Find<QLineEdit>(&w, "EditXM")->text()), "周无生");
+    EXPECT_TRUE(Find<QDateEdit>(&w, "DateTPCSRQ")->text().trimmed().isEmpty());
+    EXPECT_TRUE(Find<QDateEdit>(&w, "dtpFBRQ")->text().trimmed().isEmpty());
+    EXPECT_TRUE(Find<QDateEdit>(&w, "dtpQZRQ")->text().trimmed().isEmpty());
+    EXPECT_EQ(Find<QDateEdit>(&w, "dtpTKRQ")->date(), serverDate());
+    // The doctor gives the onset; the confirmation stays open.
+    Find<QDateEdit>(&w, "dtpFBRQ")->setDate(serverDate(-1));
+    Find<QToolButton>(&w, "TBtnSave")->click();
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(s(cell(u("select coalesce(BRCSRQ, '<none>')||'|'||coalesce(FBRQ00, '<none>')||'|'||"
+                       "coalesce(QZRQ00, '<none>')||'|'||coalesce(TKRQ00, '<none>') from YS_XXGBDJ where ZYGHID=720002"))),
+              s(u("<none>|") + serverDay(-1) + u("|<none>|") + serverDay()));
+    // Shown again as stored: still no birth date.
+    EXPECT_TRUE(w.Browsing());
+    EXPECT_TRUE(Find<QDateEdit>(&w, "DateTPCSRQ")->text().trimmed().isEmpty());
+    EXPECT_EQ(Find<QDateEdit>(&w, "dtpFBRQ")->date(), serverDate(-1));
+}
+
 // A visit has one card: while a new card is being filled in, another workstation stores
 // the visit's card; the save is refused in the system's words and the other card stays.
 TEST_F(CardioCardTest, ASecondCardOfTheSameVisitIsRefused)

@@ -371,6 +371,30 @@ TEST_F(ReportCardSaveTest, ImmediateConfirmationAndTheVisitsMark)
     EXPECT_FALSE(db.inTransaction());
 }
 
+// The card is stored even when the visit's mark cannot be written: the save says so in
+// its own words and reports the card saved.
+TEST_F(ReportCardSaveTest, AVisitMarkThatCannotBeWrittenLeavesTheCardSavedAndSaysSo)
+{
+    given("INSERT INTO YS_BRBQB0 (BRBQID, GHID00, YQBGBZ) VALUES (1, 710001, '0')");
+    given("CREATE FUNCTION test_refuse_mark() RETURNS trigger LANGUAGE plpgsql AS "
+          "$$ BEGIN RAISE EXCEPTION '病历已锁定'; END $$");
+    given("CREATE TRIGGER test_refuse_mark BEFORE UPDATE ON YS_BRBQB0 FOR EACH ROW EXECUTE FUNCTION test_refuse_mark()");
+    WsParams.YS_YQBGBZSFKYXG = false;
+    TReportCardEntry e = validEntry(false);
+    const QString number = save(e);
+    given("DROP TRIGGER test_refuse_mark ON YS_BRBQB0");
+    given("DROP FUNCTION test_refuse_mark()");
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, int(IMessageBoxes::Warning));
+    EXPECT_TRUE(shown[0].text.startsWith(u("传染病报告卡已保存，但病历的疫情报告标志没有写上! "))) << s(shown[0].text);
+    EXPECT_TRUE(shown[0].text.contains(u("病历已锁定"))) << s(shown[0].text);
+    EXPECT_EQ(cards(), 1) << "the card is stored";
+    EXPECT_FALSE(number.isEmpty());
+    EXPECT_EQ(s(cell("SELECT YQBGBZ FROM YS_BRBQB0")), "0");
+    EXPECT_FALSE(db.inTransaction());
+}
+
 TEST_F(ReportCardSaveTest, FailedWriteLeavesTheCardAsItWas)
 {
     TReportCardEntry e = validEntry(false);

@@ -420,6 +420,38 @@ TEST_F(ReportCardWindowTest, BirthDateAgeAndActualAge)
     EXPECT_FALSE(Find<TCardDatePicker>(&w, "DtpSWRQ")->isVisible());
 }
 
+// The age fields filter what is typed, not the keys that move and edit in them: arrows,
+// Home, End and Delete work as in any field.
+TEST_F(ReportCardWindowTest, TheAgeFieldsTakeTheEditingKeys)
+{
+    fullCard("0000042");
+    TReportCardWindow& w = open(false);
+    for (const char* name : {"EdtNL", "Edt_SZNL"}) {
+        SCOPED_TRACE(name);
+        if (QLatin1String(name) == QLatin1String("Edt_SZNL"))
+            Find<QCheckBox>(Find<TCardDatePicker>(&w, "dtpCSRQ"), "CheckBox")->click();  // the actual age
+        auto* edit = Find<QLineEdit>(&w, name);
+        focus(edit);
+        edit->clear();
+        QTest::keyClicks(edit, u("123"));
+        ASSERT_EQ(s(edit->text()), "123");
+        QTest::keyClick(edit, Qt::Key_Home);
+        EXPECT_EQ(edit->cursorPosition(), 0);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        EXPECT_EQ(s(edit->text()), "23");
+        QTest::keyClick(edit, Qt::Key_Right);
+        EXPECT_EQ(edit->cursorPosition(), 1);
+        QTest::keyClick(edit, Qt::Key_End);
+        EXPECT_EQ(edit->cursorPosition(), 2);
+        QTest::keyClick(edit, Qt::Key_Left);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        EXPECT_EQ(s(edit->text()), "3");
+        QTest::keyClicks(edit, u("x"));
+        EXPECT_EQ(s(edit->text()), "3") << "a letter is still refused";
+    }
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
 TEST_F(ReportCardWindowTest, DiseaseBoxesAndTheirSubTypes)
 {
     TReportCardWindow& w = open(false);

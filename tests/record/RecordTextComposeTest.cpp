@@ -226,18 +226,35 @@ TEST_F(RecordTextComposeTest, TheRecordsWriterSignsOnceAlsoWithoutOrders)
         << "no orders: the record ends with its writer's signature";
 }
 
-// A request cancelled (冲销) is the visit's no more: neither it nor its cancelling copy is
-// in the record text; a request still standing is.
-TEST_F(RecordTextComposeTest, ACancelledRequestIsNotInTheRecordText)
+// A request cancelled (冲销) is the visit's no more: neither it nor its reversal (the row
+// of negative quantity) is in the record text; a request still standing is, and so is the
+// live copy made of a cancelled request to be done again, although it names the cancelled
+// one too: its doctor signs the record.
+TEST_F(RecordTextComposeTest, ACancelledRequestIsNotInTheRecordTextButItsLiveCopyIs)
 {
+    const QString doctor = QString(50, u' ') + QStringLiteral("医师：");
     db.exec(QStringLiteral("insert into BM_ZLZD00 (ZLXMID, ZLXMJC, LBBH00) values (7600032, '尿常规', '4')"));
+    db.exec(QStringLiteral("insert into BM_ZLZD00 (ZLXMID, ZLXMJC, LBBH00) values (7600035, '便常规', '4')"));
     db.exec(QStringLiteral(
         "insert into YJ_YW0000 (YJDJH0, ZYGHID, ZYHGHH, MZZYBZ, ZLXMID, ZLXMJC, SL0000, KDYSXM, CXDJH0) values"
         " ('7600032', 7600002, '760002', '0', 7600032, '尿常规', 1, '张明', NULL),"
-        " ('7600033', 7600002, '760002', '0', 7600032, '尿常规', -1, '张明', '7600032')"));
+        " ('7600033', 7600002, '760002', '0', 7600032, '尿常规', -1, '张明', '7600032'),"
+        " ('7600035', 7600002, '760002', '0', 7600035, '便常规', 1, '张明', NULL),"
+        " ('7600036', 7600002, '760002', '0', 7600035, '便常规', -1, '张明', '7600035'),"
+        " ('7600037', 7600002, '760002', '0', 7600035, '便常规', 1, '王强', '7600035')"));
     const QStringList lines = RecordTextPlainLines(ComposeRecordLines(db, in));
     EXPECT_EQ(lines.filter(QStringLiteral("尿常规")).size(), 0) << s(lines.join(u'\n'));
     EXPECT_EQ(lines.filter(QStringLiteral("血常规")).size(), 1);
+    EXPECT_EQ(lines.filter(QStringLiteral("便常规")).size(), 1) << "the live copy, once: " << s(lines.join(u'\n'));
+    EXPECT_EQ(lines.count(doctor + QStringLiteral("王强")), 1) << "the copy's doctor signs";
+
+    // The copy cancelled in its turn leaves the record too.
+    db.exec(QStringLiteral(
+        "insert into YJ_YW0000 (YJDJH0, ZYGHID, ZYHGHH, MZZYBZ, ZLXMID, ZLXMJC, SL0000, KDYSXM, CXDJH0) values"
+        " ('7600038', 7600002, '760002', '0', 7600035, '便常规', -1, '王强', '7600037')"));
+    const QStringList after = RecordTextPlainLines(ComposeRecordLines(db, in));
+    EXPECT_EQ(after.filter(QStringLiteral("便常规")).size(), 0) << s(after.join(u'\n'));
+    EXPECT_EQ(after.count(doctor + QStringLiteral("王强")), 0);
 }
 
 TEST_F(RecordTextComposeTest, WithoutTheNarrativeTheHandWrittenPartsAreBlankLines)

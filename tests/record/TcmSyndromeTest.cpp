@@ -7,6 +7,8 @@
 #include "db/Parameter.h"
 #include "core_ui/ModalDialogs.h"
 #include "record/TcmSyndromeDialogs.h"
+#include "record/TcmSyndromes.h"
+#include "db/DbError.h"
 #include "support/FindWidget.h"
 #include "widgets/CachedRowsModel.h"
 #include "widgets/DictGrid.h"
@@ -15,6 +17,7 @@
 
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -82,6 +85,59 @@ protected:
     TSyndromeWriter doctor() { return {1001, QStringLiteral("张明"), 101}; }
 };
 
+// The chosen service is requested and executed by the doctor's department in one unit of
+// its own: a priced service is charged to the patient's deposit on a charge document; one
+// of no price is executed with no charge number; a refused execution (no deposit account)
+// keeps nothing of the request and says why.
+TEST_F(TcmSyndromeTest, TheServiceIsRequestedAndExecutedTogetherAndARefusalKeepsNothing)
+{
+    db.exec("INSERT INTO BM_YGBM00 (YGBH00, ZWXM00) VALUES (76201, '赵医生')");
+    db.exec("INSERT INTO BM_YYSFXM (SFXMID, XMMC00, SFJE00, JSXM00) VALUES (76201, '中医辨证论治费', 10, '0')");
+    db.exec("INSERT INTO XT_ZLSFGX (ZLXMID, SFXMID, MZZYBZ) VALUES (880001, 76201, '2')");
+    db.commit();
+    const auto cleanup = qScopeGuard([this] {
+        for (const char* sql : {"DELETE FROM YJ_YWZXJL WHERE YJDJH0 IN (SELECT YJDJH0 FROM YJ_YW0000 WHERE ZYGHID = 900001)",
+                                "DELETE FROM YJ_YWJJ00 WHERE YJDJH0 IN (SELECT YJDJH0 FROM YJ_YW0000 WHERE ZYGHID = 900001)",
+                                "DELETE FROM YJ_YWMX00 WHERE YJDJH0 IN (SELECT YJDJH0 FROM YJ_YW0000 WHERE ZYGHID = 900001)",
+                                "DELETE FROM YJ_YW0000 WHERE ZYGHID = 900001", "DELETE FROM SF_BRFY00 WHERE BRID00 = 300001",
+                                "DELETE FROM SF_BRZHXX WHERE BRID00 = 300001", "DELETE FROM XT_ZLSFGX WHERE SFXMID = 76201",
+                                "DELETE FROM BM_YYSFXM WHERE SFXMID = 76201", "DELETE FROM BM_YGBM00 WHERE YGBH00 = 76201"})
+            db.exec(QString::fromLatin1(sql));
+        db.commit();
+    });
+    TSyndromeServiceOrder order;
+    order.GHID00 = DbId(900001);
+    order.BRID00 = DbId(300001);
+    order.empNo = 76201;
+    order.userCode = QStringLiteral("76201");
+    order.deptNo = 101;
+    const auto requests = [this] {
+        return db.scalar("SELECT coalesce(string_agg(ZLXMID || ':' || XMZT00 || ':' || ZJE000 || ':' || "
+                         "(COALESCE(SFDJH0, 0) <> 0) || ':' || (SELECT count(*) FROM SF_BRFY00 f WHERE f.DJH000 = "
+                         "y.SFDJH0), ' ' ORDER BY YJDJH0), '') FROM YJ_YW0000 y WHERE ZYGHID = 900001")
+            .toString()
+            .toStdString();
+    };
+
+    order.ZLXMID = QStringLiteral("880001");
+    try {
+        RequestSyndromeService(db, order);
+        ADD_FAILURE() << "executed without a deposit account";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("病人没有门诊预交金账户"))) << e.text().toStdString();
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(requests(), "") << "the request went with its refused execution";
+
+    db.exec("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, KYJE00, YBZHYE, TYJE00, SFDJ00) VALUES (300001, 1, 100, 100, 0, 0, '0')");
+    db.commit();
+    EXPECT_FALSE(RequestSyndromeService(db, order).isEmpty());
+    order.ZLXMID = QStringLiteral("880003");
+    EXPECT_FALSE(RequestSyndromeService(db, order).isEmpty());
+    EXPECT_EQ(requests(), "880001:3:10.00:true:1 880003:3:0.00:false:0");
+    EXPECT_EQ(db.scalar("SELECT (ZYE000::numeric(12,2))::text FROM SF_BRZHXX WHERE BRID00 = 300001").toString().toStdString(), "90.00");
+}
+
 TEST_F(TcmSyndromeTest, ServiceChoiceProposesTheRegistrationClassDefault)
 {
     WsParams.DefaultGhlbBh = 2;
@@ -147,6 +203,33 @@ TEST_F(TcmSyndromeTest, ATickedSyndromeIsWrittenAndNoChoiceNoClosing)
     EXPECT_EQ(RunModal(&d), int(QDialog::Accepted));
     EXPECT_EQ(syndromes(), "ZZ002:风热犯表证:张明:101");
     EXPECT_TRUE(d.Choice().Saved);
+}
+
+// A ticked syndrome the database refuses to store (here the doctor's department does not
+// fit its column) is told in the detail box and counts as nothing written: the dialog
+// stays open for the required choice and the visit has no syndrome.
+TEST_F(TcmSyndromeTest, ARefusedSyndromeRowIsToldAndCountsAsNothingWritten)
+{
+    prescription({2001});
+    TFrm_ZYZXLZDXZ d(db, {1001, QStringLiteral("张明"), 1234567});
+    d.VisitId = DbId(900001);
+    d.PrescriptionNo = QStringLiteral("C0001");
+    dialogs.expect(QStringLiteral("Frm_ZYZXLZDXZ"), [&](QWidget*) {
+        clickCell(Find<QTableView>(&d, "DBGridEH_select"), 0, 3);
+        QTest::mouseClick(Find<QPushButton>(&d, "btn_ok"), Qt::LeftButton);
+        const auto shown = boxes.take();
+        EXPECT_EQ(shown.size(), 1u);
+        if (!shown.empty()) {
+            EXPECT_EQ(shown[0].kind, -1) << "the detail box";
+            EXPECT_EQ(shown[0].text.toStdString(), "根据选择诊断的插入诊断信息失败，请及时走病历界面编辑!");
+        }
+        EXPECT_TRUE(d.isVisible()) << "nothing stored: it stays";
+        EXPECT_FALSE(d.Choice().Saved);
+        return int(QDialog::Rejected);
+    });
+    RunModal(&d);
+    EXPECT_EQ(syndromes(), "");
+    EXPECT_FALSE(db.inTransaction());
 }
 
 TEST_F(TcmSyndromeTest, RecordedSyndromesComeTickedAndAreNeverWrittenTwice)

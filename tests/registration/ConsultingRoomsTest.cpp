@@ -11,6 +11,7 @@
 #include "registration/TfrmYs_Xgdrxhs.h"
 #include "support/FindWidget.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/ConcurrentChange.h"
 #include "support/TestMainFrame.h"
 
 #include <QAbstractButton>
@@ -145,6 +146,27 @@ TEST_F(ConsultingRoomsTest, ARoomAnotherMachineKeepsWorkingIsTakenOnlyAfterTheQu
     boxes.take();
     EXPECT_EQ(roomState(Room1), "2");
     EXPECT_EQ(roomState(Room2), "0");
+}
+
+// A room that was free when the dialog read it, but that another workstation takes while
+// this one switches, is not taken over silently: the doctor is asked as for a room found
+// working, and No leaves both rooms as they are.
+TEST_F(ConsultingRoomsTest, ARoomTakenMeanwhileIsAskedForBeforeItIsTakenOver)
+{
+    holdRoom(QString::number(Room1), QStringLiteral("内科一诊室"), QStringLiteral("0"));
+    admin().exec("UPDATE BM_CKBM00 SET ZT0000 = '0' WHERE CKBH00 = 20101");
+    ASSERT_NE(roomState(Room2), "0");
+    TConcurrentChange other(QStringLiteral("room_other"));
+    other.Begin([](DbSession& s) { s.exec({"UPDATE BM_CKBM00 SET ZT0000 = '0' WHERE CKBH00 = ?", {Room2}}); });
+    boxes.answer(IMessageBoxes::No);
+    int result = 0;
+    EXPECT_TRUE(other.Run([&] { result = chooseRoom(QStringLiteral("内科二诊室")); })) << "the switch waited for the other";
+    EXPECT_NE(result, QDialog::Accepted);
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("请确认\"内科二诊室\"已退出工作！"));
+    EXPECT_EQ(Login().CurRoomNo, QString::number(Room1));
+    EXPECT_EQ(roomState(Room1), "0");
+    EXPECT_EQ(roomState(Room2), "0") << "the other workstation's room";
+    EXPECT_FALSE(module.DBHis.inTransaction());
 }
 
 TEST_F(ConsultingRoomsTest, AFailedSwitchIsReportedAndKeepsTheHeldRoomEverywhere)

@@ -614,6 +614,17 @@ TEST_F(QueueWindowTest, TheDepartmentWindowCallsThroughTheRoomAndRefusesAnotherD
     EXPECT_EQ(Find<QueueListView>(&w, "LstvwHzdl")->model()->data(Find<QueueListView>(&w, "LstvwHzdl")->model()->index(0, 0), Qt::BackgroundRole).value<QColor>(),
               QColor(0, 255, 0))
         << "department entries on lime";
+    {
+        QAbstractItemModel* m = Find<QueueListView>(&w, "LstvwHzdl")->model();
+        QStringList titles;
+        for (int c = 0; c < m->columnCount(); ++c)
+            titles << m->headerData(c, Qt::Horizontal).toString();
+        const QStringList wanted{QStringLiteral("候 诊 时 间"), QStringLiteral("分组"), QStringLiteral("排班类型"),
+                                 QStringLiteral("挂号时间")};
+        const qsizetype at = titles.indexOf(wanted.first());
+        ASSERT_GE(at, 0) << titles.join(u'|').toStdString();
+        EXPECT_EQ(titles.mid(at, wanted.size()), wanted) << "the group and the schedule kind follow the waiting time";
+    }
 
     QTest::mouseClick(Find<QPushButton>(&w, "BtnJz"), Qt::LeftButton);
     EXPECT_EQ(entry(91, "HZZT00"), "4");

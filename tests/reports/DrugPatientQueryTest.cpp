@@ -9,6 +9,7 @@
 #include "reports/StatGrid.h"
 #include "reports/TfrmYS_BRXXCX.h"
 #include "reports/TfrmYS_YWZHCX.h"
+#include "support/NavigatorClicks.h"
 #include "support/AdminRowsSuite.h"
 #include "support/TestDatabase.h"
 #include "support/TestLogin.h"
@@ -220,6 +221,7 @@ TEST_F(DrugPatientWindows, TheDrugOverviewByPharmacyAndClass)
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(w->dbgrideh1->columnFooter(model->columnOf(QStringLiteral("YPMC00"))).value, QStringLiteral("2"))
         << "the name's footer counts the rows";
+    EXPECT_EQ(NavigatorLandings(w, w->dbgrideh1), (QList<int>{1, 0, 0, 1})) << "the record navigator";
 
     // 中药房: both its stocks are empty.
     w->cmbYF->lineEdit()->clear();
@@ -274,6 +276,7 @@ TEST_F(DrugPatientWindows, PatientsFoundAsTheUserTypes)
     EXPECT_EQ(column(w->dbgrideh1, "帐户余额").value(0).toDouble(), 100.0);
     EXPECT_EQ(column(w->dbgrideh1, "现金余额").value(0).toDouble(), 80.0);
     EXPECT_EQ(column(w->dbgrideh1, "转帐余额").value(0).toDouble(), 20.0);
+    EXPECT_EQ(NavigatorLandings(w, w->dbgrideh1), (QList<int>{2, 1, 0, 1})) << "the record navigator";
 
     // Each character typed into the fee category queries again.
     typeChinese(w->cmbFB->lineEdit(), u("医"));

@@ -13,6 +13,7 @@
 #include "reports/StatGrid.h"
 #include "reports/TfrmYJ_QueryYw.h"
 #include "reports/TfrmYs_YGCFCXYBD.h"
+#include "support/NavigatorClicks.h"
 #include "support/FindWidget.h"
 #include "support/AdminRowsSuite.h"
 #include "support/BuildFolders.h"
@@ -34,6 +35,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,7 +48,10 @@ namespace {
 //   91003 outpatient of 153, ordered and charged T — another department's;
 //   91004 inpatient 800004 测住四 CT, ordered T;
 //   91005 outpatient 900001 CT, ordered T, void, reverses 91001;
-//   91006 outpatient 900001 CT, ordered T, 已收费, reverses 91001.
+//   91006 outpatient 900001 CT, ordered T, 已收费, reverses 91001;
+//   91007 inpatient 800007 测住七 DR, ordered two days ago, first executed T (charge 99007,
+//         10:15:00 执行甲);
+//   91008 inpatient 800008 测住八 DR, ordered two days ago, first executed Y (执行乙), again T.
 // 91001 has two result lines and two price lines (one additional).
 class ItemQueryDb : public AdminRowsSuite {
 protected:
@@ -76,7 +81,16 @@ protected:
                    "('91005', '0', 9901, '900001', '测放一', '男', 'CT', -1, '次', 151, 154, NULL, '张医', %1, "
                    "'11:00:00', '6', '91001', 0, -100), "
                    "('91006', '0', 9901, '900001', '测放一', '男', 'CT', -1, '次', 151, 154, NULL, '张医', %1, "
-                   "'12:00:00', '2', '91001', 0, -100)")
+                   "'12:00:00', '2', '91001', 0, -100), "
+                   "('91007', '1', 9907, '800007', '测住七', '女', 'DR', 1, '次', 151, 152, 152, '张医', %3, "
+                   "'09:00:00', '3', NULL, 99007, 40), "
+                   "('91008', '1', 9908, '800008', '测住八', '男', 'DR', 2, '次', 151, 152, 152, '张医', %3, "
+                   "'09:00:00', '3', NULL, 99008, 80)")
+                   .arg(t, y, QStringLiteral("to_char(localtimestamp - interval '2 day','YYYYMMDD')")));
+        a.exec(QStringLiteral("INSERT INTO YJ_YWZXJL (YJDJH0, ZXCS00, ZXSL00, ZXR000, ZXRXM0, ZXKS00, ZXRQ00, ZXSJ00) "
+                              "VALUES ('91007', 1, 1, 1501, '执行甲', 151, %1, '10:15:00'), "
+                              "('91008', 1, 1, 1502, '执行乙', 151, %2, '16:00:00'), "
+                              "('91008', 2, 1, 1501, '执行甲', 151, %1, '08:00:00')")
                    .arg(t, y));
         a.exec(QStringLiteral("INSERT INTO SF_BRFY00 (DJH000, CZRQ00, CZSJ00, CZYXM0) VALUES (99001, %1, '08:30:00', "
                               "'收费甲'), (99002, %1, '14:00:00', '收费乙'), (99003, %1, '08:00:00', '收费甲')")
@@ -92,7 +106,8 @@ protected:
         DbSession& a = admin();
         a.exec("DELETE FROM YJ_YWMX00 WHERE YJDJH0 BETWEEN '91001' AND '91006'");
         a.exec("DELETE FROM YJ_YWJJ00 WHERE YJDJH0 BETWEEN '91001' AND '91006'");
-        a.exec("DELETE FROM YJ_YW0000 WHERE YJDJH0 BETWEEN '91001' AND '91006'");
+        a.exec("DELETE FROM YJ_YWZXJL WHERE YJDJH0 BETWEEN '91001' AND '91008'");
+        a.exec("DELETE FROM YJ_YW0000 WHERE YJDJH0 BETWEEN '91001' AND '91008'");
         a.exec("DELETE FROM SF_BRFY00 WHERE DJH000 BETWEEN 99001 AND 99003");
         a.exec("DELETE FROM BM_YYSFXM WHERE SFXMID IN (95001, 95002)");
         a.exec("DELETE FROM YS_YGCFB0 WHERE YGLSH0 BETWEEN 9601 AND 9604");
@@ -141,6 +156,10 @@ TEST_F(ItemQueryDb, RequestsByOrderingOrChargingDay)
         {"inpatients", f(false, true, y, t), {"91004"}},
         {"charged today: ordered yesterday too; not the uncharged", f(true, false, t, t), {"91001", "91002"}},
         {"charged yesterday: none", f(true, false, y, y), {}},
+        {"inpatients charged today: first executed today; one ordered today, never executed, not",
+         f(true, true, t, t), {"91007"}},
+        {"inpatients charged yesterday: the first execution counts, not a later one", f(true, true, y, y), {"91008"}},
+        {"inpatients charged over two days", f(true, true, y, t), {"91007", "91008"}},
         {"number anywhere in the text", f(false, false, y, t, "0002"), {"91002"}},
         {"name anywhere in the text", f(true, false, t, t, "", "", "放二"), {"91002"}},
         {"item short name whole", f(false, false, y, t, "", "C"), {}},
@@ -161,6 +180,15 @@ TEST_F(ItemQueryDb, RequestsByOrderingOrChargingDay)
     EXPECT_EQ(got["91002"].value(0), u("一病区")) << "a ward's order shows the ward";
     EXPECT_EQ(got["91005"].value(2), u("作废"));
     EXPECT_EQ(got["91005"].value(4), QString()) << "no charge document, no charging";
+
+    // An inpatient's charging shown by ordering day: the first execution's day and executor.
+    DbResult in = db.exec(YjywRequestStatement(f(false, true, t.addDays(-2), t)));
+    QMap<QString, QStringList> inpatients;
+    while (in.next())
+        inpatients[in.text("YJDJH0")] = {in.text("JZRQ00").trimmed(), in.text("SFYXM0").trimmed()};
+    EXPECT_EQ(inpatients["91007"], (QStringList{day + " 10:15:00", u("执行甲")}));
+    EXPECT_EQ(inpatients["91008"], (QStringList{y.toString("yyyyMMdd") + " 16:00:00", u("执行乙")}));
+    EXPECT_EQ(inpatients["91004"], (QStringList{QString(), QString()})) << "not executed, not charged";
 }
 
 TEST_F(ItemQueryDb, TheColoursOfARequestRow)
@@ -272,6 +300,21 @@ TEST_F(ItemQueryWindows, TheBusinessQueryAsTheDepartmentUsesIt)
     QTest::mouseClick(Find<QPushButton>(w, "TBtnQuery"), Qt::LeftButton);
     EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh1"), "医技单据号"), (QStringList{"91004"}));
     EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh1"), "门诊住院"), (QStringList{u("住院")}));
+    // By charging day the inpatients' requests are found too: charged when first executed.
+    QTest::mouseClick(Find<QRadioButton>(w, "RBtnJzrq"), Qt::LeftButton);
+    Find<QDateEdit>(w, "DTPFrom")->setDate(today());
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnQuery"), Qt::LeftButton);
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh1"), "医技单据号"), (QStringList{"91007"}));
+    EXPECT_EQ(column(Find<TDBGridEh>(w, "DBGridEh1"), "记帐人"), (QStringList{u("执行甲")}));
+    // The record navigator moves over the requests.
+    QTest::mouseClick(Find<QRadioButton>(w, "RBtnKdrq"), Qt::LeftButton);
+    Find<QDateEdit>(w, "DTPFrom")->setDate(today().addDays(-2));
+    QTest::mouseClick(Find<QPushButton>(w, "TBtnQuery"), Qt::LeftButton);
+    ASSERT_EQ(column(Find<TDBGridEh>(w, "DBGridEh1"), "医技单据号"), (QStringList{"91004", "91007", "91008"}));
+    QTest::mouseClick(Find<QToolButton>(w, "DBNavLast"), Qt::LeftButton);
+    EXPECT_EQ(Find<TDBGridEh>(w, "DBGridEh1")->currentIndex().row(), 2);
+    QTest::mouseClick(Find<QToolButton>(w, "DBNavPrior"), Qt::LeftButton);
+    EXPECT_EQ(Find<TDBGridEh>(w, "DBGridEh1")->currentIndex().row(), 1);
     EXPECT_FALSE(db.inTransaction());
 }
 
@@ -340,6 +383,7 @@ TEST_F(OptometrySlips, TheUsersOwnSlipsByClerkOrDoctorUnlessTheRightSeesAll)
     QTest::keyClick(slips, Qt::Key_Down);
     QTest::mouseClick(Find<QPushButton>(w, "BtnRefresh"), Qt::LeftButton);
     EXPECT_EQ(StatRowValue(slips, StatCurrentRow(slips), "yglsh0").toString(), "9604");
+    EXPECT_EQ(NavigatorLandings(w, slips), (QList<int>{1, 0, 0, 1})) << "the record navigator";
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 

@@ -8,6 +8,7 @@
 #include "reports/PriceListWindows.h"
 #include "reports/ReportsWindows.h"
 #include "reports/StatGrid.h"
+#include "support/NavigatorClicks.h"
 #include "support/AdminRowsSuite.h"
 #include "support/FindWidget.h"
 #include "support/ScriptedDialogs.h"
@@ -278,6 +279,7 @@ TEST_F(PriceListWindowsTest, CoverageAsTheUserChoosesTheClasses)
     Find<TDBGridEh>(w, "dbgrideh1")->setCurrentIndex(m->index(0, last));
     QTest::keyClick(Find<TDBGridEh>(w, "dbgrideh1"), Qt::Key_Tab);
     EXPECT_EQ(Find<TDBGridEh>(w, "dbgrideh1")->currentIndex().row(), 1);
+    EXPECT_EQ(NavigatorLandings(w, Find<TDBGridEh>(w, "dbgrideh1")), (QList<int>{1, 0, 0, 1})) << "the record navigator";
 
     // Charge items.
     QTest::mouseClick(Find<QRadioButton>(w, "RBtnXM"), Qt::LeftButton);

@@ -40,6 +40,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <QScopeGuard>
 #include <QTest>
 #include <map>
 
@@ -1099,6 +1100,11 @@ TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtThePagesShow)
     c.names = QStringList{"", "高血压"};
     c.codes = QStringList{"", "TS01"};
     frame.visit.CurBrxx.ybzxlb = "1";
+    // The scheme knows the patient's classes: the catalogue lists its items for him.
+    frame.visit.CurBrxx.YBBRLB = "11";
+    frame.visit.CurBrxx.FBBH00 = "3";
+    admin().exec("INSERT INTO BM_YBBRLB (BRLBMC, YBZXLB, YBBRLB, FBBH00) VALUES ('职工', '1', '11', '3')");
+    const auto classes = qScopeGuard([this] { admin().exec("DELETE FROM BM_YBBRLB WHERE BRLBMC = '职工'"); });
     frame.visit.State.FSpecialDiseaseCatalogue = true;
     WsParams.MZYS_YBTSBZ = true;
     WsParams.YS_SFTCXZTSBZCT = SpecialDiseaseAsk::D;
@@ -1186,6 +1192,169 @@ TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtThePagesShow)
     examLN.ShowPage();
     EXPECT_EQ(choice->asks.size(), 5u);
     EXPECT_EQ(s(Find<QComboBox>(&examLN, "EcbJctsbzLN")->currentText()), "高血压");
+}
+
+// The catalogue lab page's item lists keep to what an insured patient's scheme offers his
+// patient and fee class (an unknown class gets only the items that are not charged), to
+// the login department's hospital branch, and to the items of a special disease chosen
+// while the items follow it; a self-paying patient sees every item of the branch.
+TEST_F(ExamPageTest, TheCatalogueLabListKeepsToTheInsuredSchemeTheBranchAndTheChosenDisease)
+{
+    admin().exec("INSERT INTO BM_ZLZD00 (ZLXMID, ZLXMJC, ZLXMBH, LBBZ00, LBBH00, DW0000) VALUES "
+                 "(96090, '尿妊娠试验', 'JY09', '1', '4', '次'), (96091, '分院检验', 'JY10', '1', '4', '次')");
+    admin().exec("UPDATE BM_ZLZD00 SET SFJE00 = 12 WHERE ZLXMID = 96091");
+    admin().exec("UPDATE BM_ZLZD00 SET FYID00 = 'H9' WHERE ZLXMID = 96091");
+    admin().exec("INSERT INTO BM_JYZYZB (ZYZBID, ZYZBBH, ZYZBMC, XSXH00) VALUES (961, '96', '临床', 1)");
+    admin().exec("UPDATE BM_ZLZD00 SET ZYZBID = 961 WHERE ZLXMID IN (96005, 96090, 96091)");
+    admin().exec("INSERT INTO BM_YBBRLB (BRLBMC, YBZXLB, YBBRLB, FBBH00) VALUES ('职工', '1', '11', '3')");
+    admin().exec("INSERT INTO BM_TSBZB0 (YBZXLB, BH0000, MC0000, MLXZBZ) VALUES ('1', 'TS81', '高血压', '0'), "
+                 "('1', 'TS82', '血液病', '2')");
+    admin().exec("INSERT INTO BM_XMBZ00 (XMBH00, TYPE00, BH0000, YBZXLB) VALUES (96005, '1', 'TS82', '1')");
+    const auto restore = qScopeGuard([this] {
+        admin().exec("DELETE FROM BM_XMBZ00 WHERE XMBH00 = 96005");
+        admin().exec("DELETE FROM BM_TSBZB0 WHERE BH0000 IN ('TS81', 'TS82')");
+        admin().exec("DELETE FROM BM_YBBRLB WHERE BRLBMC = '职工'");
+        admin().exec("UPDATE BM_ZLZD00 SET ZYZBID = NULL WHERE ZLXMID = 96005");
+        admin().exec("DELETE FROM BM_ZLZD00 WHERE ZLXMID IN (96090, 96091)");
+        admin().exec("DELETE FROM BM_JYZYZB WHERE ZYZBID = 961");
+    });
+    const auto listed = [](const std::vector<TLabCatalogueRow>& rows) {
+        QStringList ids;
+        for (const TLabCatalogueRow& r : rows)
+            ids << r.ZLXMID;
+        return s(ids.join(u' '));
+    };
+    struct Case {
+        TLabItemScope scope;
+        const char* items;
+    } cases[] = {
+        {{"0", "", "1", "", ""}, "96005 96090"},                // self-paying, the common branch
+        {{"0", "", "1", "H9", ""}, "96005 96090 96091"},        // and the login department's branch
+        {{"1", "11", "3", "", ""}, "96005 96090"},              // a class the scheme knows
+        {{"1", "12", "3", "", ""}, "96090"},                    // unknown: only what is not charged
+        {{"1", "11", "3", "", "TS82"}, "96005"},                // a disease of its own items
+        {{"1", "11", "3", "", "TS81"}, "96005 96090"},          // a disease of every item
+        {{"0", "", "1", "", "TS82"}, "96005 96090"},            // a self-paying patient has none
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(s(k.scope.ybzxlb + u'/' + k.scope.YBBRLB + u'/' + k.scope.hospitalId + u'/' + k.scope.disease));
+        EXPECT_EQ(listed(LabSpecialtyItems(db, QStringLiteral("961"), k.scope)), k.items);
+        EXPECT_EQ(listed(LabCatalogueItems(db, QStringLiteral("96"), k.scope)), k.items);
+    }
+
+    // The page lists for the patient of the visit.
+    frame.visit.CurBrxx.ybzxlb = "1";
+    frame.visit.CurBrxx.YBBRLB = "12";
+    frame.visit.CurBrxx.FBBH00 = "3";
+    frame.tag = PageTag::LabLN;
+    TLabCataloguePage labLN;
+    labLN.Attach(&frame);
+    labLN.ApplySettings(TEncounterPageSettings{});
+    labLN.show();
+    labLN.ShowPage();
+    auto* items = Find<QTableWidget>(&labLN, "DBGridEhJyzxxm_LN");
+    ASSERT_EQ(items->rowCount(), 1);
+    EXPECT_EQ(s(items->item(0, 2)->text()), "尿妊娠试验");
+}
+
+// The special-disease window at the save of the catalogue lab and exam pages, for an
+// insured patient whose scheme has special diseases (switch "Y"): with YS_TSBZXZCFXM "N"
+// (their show asks nothing) and with "Y" together with YS_LXLRJCJYSFBDCTCTSBZTS "Y", the
+// save asks before it writes and the requests carry the choice; with "Y" and the ask-on-
+// entry switch "N" the show asked already and the save asks nothing.
+TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtTheCataloguePagesSave)
+{
+    TSpecialDiseaseControls& c = frame.visit.State.FSpecialDiseaseControls;
+    c.visibility = TSpecialDiseaseControls::Shown;
+    c.entries = TSpecialDiseaseControls::Refill;
+    c.names = QStringList{"", "高血压"};
+    c.codes = QStringList{"", "TS01"};
+    frame.visit.CurBrxx.ybzxlb = "1";
+    frame.visit.CurBrxx.YBBRLB = "11";
+    frame.visit.CurBrxx.FBBH00 = "3";
+    admin().exec("INSERT INTO BM_YBBRLB (BRLBMC, YBZXLB, YBBRLB, FBBH00) VALUES ('职工', '1', '11', '3')");
+    const auto classes = qScopeGuard([this] { admin().exec("DELETE FROM BM_YBBRLB WHERE BRLBMC = '职工'"); });
+    frame.visit.State.FSpecialDiseaseCatalogue = true;
+    WsParams.MZYS_YBTSBZ = true;
+    WsParams.YS_SFTCXZTSBZCT = SpecialDiseaseAsk::Y;
+    auto choice = std::make_shared<RecordingDiseaseChoice>();
+    choice->answer = QStringLiteral("TS01");
+    admin().exec("INSERT INTO BM_JYZYZB (ZYZBID, ZYZBBH, ZYZBMC, XSXH00) VALUES (961, '96', '临床', 1)");
+    admin().exec("UPDATE BM_ZLZD00 SET ZYZBID = 961 WHERE ZLXMID = 96005");
+    admin().exec("INSERT INTO BM_JCMLMX (JCMLID, JCMLMC, FLID00, CC0000, PXH000) VALUES (971, '放射', 0, 1, 1)");
+    admin().exec("UPDATE BM_ZLZD00 SET JCMLID = 971 WHERE ZLXMID = 96004");
+    admin().exec("INSERT INTO XT_KSZXXM (ZLXMID, ZXKSBH, YXBZ00) VALUES (96004, 6201, 'Y')");
+    const auto restore = qScopeGuard([this] {
+        admin().exec("UPDATE BM_ZLZD00 SET ZYZBID = NULL, JCMLID = NULL WHERE ZLXMID IN (96004, 96005)");
+        admin().exec("DELETE FROM BM_JYZYZB WHERE ZYZBID = 961");
+        admin().exec("DELETE FROM BM_JCMLMX WHERE JCMLID = 971");
+        admin().exec("DELETE FROM XT_KSZXXM WHERE ZLXMID = 96004");
+    });
+    // The page's item ticked, then the visit's save as the window runs it.
+    const auto save = [&](IEncounterPage& shown, QWidget& widget, const char* items, int tag) {
+        Find<QTableWidget>(&widget, items)->item(0, 0)->setCheckState(Qt::Checked);
+        TSaveVisit sv;
+        sv.GHID00 = DbId(Visit);
+        sv.GHH000 = "96200";
+        sv.BRID00 = DbId(Patient);
+        sv.doctorId = "6001";
+        sv.deptId = "6101";
+        sv.activeTag = tag;
+        TSaveRun run(db, sv);
+        IVisitSavePart* part = shown.SaveParts().at(0);
+        if (!part->TakesPart(run) || !part->CheckBeforeSave(run))
+            return false;
+        {
+            UnitOfWork work(db);
+            part->Write(work, run);
+            work.commit();
+        }
+        part->AfterCommit(run);
+        return true;
+    };
+    struct Case {
+        YesNoM choiceOnItems;  // YS_TSBZXZCFXM
+        bool askOnEntry;       // YS_LXLRJCJYSFBDCTCTSBZTS
+        size_t askedAtShow;
+        size_t askedAtSave;
+    };
+    const Case cases[] = {{YesNoM::No, false, 0, 1}, {YesNoM::Yes, true, 0, 1}, {YesNoM::Yes, false, 1, 0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(1, char(k.choiceOnItems)) + (k.askOnEntry ? "/Y" : "/N"));
+        WsParams.YS_TSBZXZCFXM = k.choiceOnItems;
+        WsParams.YS_LXLRJCJYSFBDCTCTSBZTS = k.askOnEntry;
+        for (int tag : {PageTag::LabLN, PageTag::ExamLN}) {
+            SCOPED_TRACE(tag);
+            admin().exec("DELETE FROM YJ_YWJJ00");
+            admin().exec("DELETE FROM YJ_YWMX00");
+            admin().exec("DELETE FROM YJ_YW0000");
+            frame.tag = tag;
+            frame.visit.State.VisitSpecialDiseaseCode.clear();
+            choice->asks.clear();
+            TLabCataloguePage labLN;
+            TExamCataloguePage examLN;
+            IEncounterPage& shown = tag == PageTag::LabLN ? static_cast<IEncounterPage&>(labLN) : examLN;
+            QWidget& widget = tag == PageTag::LabLN ? static_cast<QWidget&>(labLN) : examLN;
+            shown.Attach(&frame);
+            labLN.specialDiseaseChoice = choice;
+            examLN.specialDiseaseChoice = choice;
+            widget.show();
+            shown.ShowPage();
+            if (tag == PageTag::ExamLN) {
+                auto* tree = Find<QTreeWidget>(&examLN, "TreeViewYZFL");
+                ASSERT_EQ(tree->topLevelItemCount(), 1);
+                tree->setCurrentItem(tree->topLevelItem(0));
+            }
+            EXPECT_EQ(choice->asks.size(), k.askedAtShow);
+            const char* items = tag == PageTag::LabLN ? "DBGridEhJyzxxm_LN" : "DBGridEhJCZLZD";
+            ASSERT_EQ(Find<QTableWidget>(&widget, items)->rowCount(), 1);
+            ASSERT_TRUE(save(shown, widget, items, tag));
+            EXPECT_EQ(choice->asks.size(), k.askedAtShow + k.askedAtSave);
+            EXPECT_EQ(s(committed("select string_agg(COALESCE(BH0000, ''), ',') from YJ_YW0000")), "TS01")
+                << "the request carries the special disease";
+            EXPECT_FALSE(db.inTransaction());
+        }
+    }
 }
 
 // Enter through the exam panel after an item was chosen: with YS_JCXMZDTDMXXM "N" the
@@ -1311,6 +1480,83 @@ TEST_F(ExamPageTest, TheLabListsOpenImageReportsThroughTheViewer)
     EXPECT_EQ(viewerCalls().size(), 1);
     qunsetenv("MZYS_FAKE_LOG");
     QFile::remove(viewer);
+}
+
+// The lab list's menu offers by the line under the mouse: a line not yet saved only its
+// "修改"; a saved one the appointment and the knowledge base, its request form while the
+// workstation keeps forms (YS_YSXMSQD), and "LIS检验报告" once it is charged while the
+// laboratory's viewer is on. The form goes through the request-form rules with the line's
+// own request: another doctor's is refused, the doctor's own without a form type is told so.
+TEST_F(ExamPageTest, TheLabListsMenuOffersItsItemsByTheLineUnderTheMouse)
+{
+    examRequest("0000096051", 96005, "0", Doctor, Laboratory);
+    examRequest("0000096052", 96005, "2", Doctor, Laboratory);
+    examRequest("0000096053", 96005, "0", OtherDoctor, Laboratory);
+    frame.tag = PageTag::Lab;
+    frame.visit.CurGhxx.GHID00 = DbId(Visit);
+    TLabPage lab;
+    lab.Attach(&frame);
+    lab.resize(1000, 700);
+    lab.show();
+    lab.ShowPage();
+    auto* list = Find<QTableWidget>(&lab, "DBGridEhJyxm");
+    const auto action = [&lab](const char* name) { return lab.findChild<QAction*>(QString::fromLatin1(name)); };
+    const auto popupOn = [&](const QString& no) {
+        for (int r = 0; r < list->rowCount(); ++r)
+            if (list->item(r, 1)->text() == no)
+                list->setCurrentCell(r, 1);
+        emit list->customContextMenuRequested(QPoint(5, 5));
+        Find<QMenu>(&lab, "PmnuJYDDY")->close();
+    };
+    struct Case {
+        const char* no;
+        bool forms;      // YS_YSXMSQD
+        bool lisViewer;  // YS_SFXSLISCXJG
+        // visible: 申请单, 检查治疗预约, 院内字典知识库, LIS检验报告, 修改
+        const char* shown;
+    } cases[] = {
+        {"0000096051", true, true, "MyJysqd N_JCZLYY N_YNZDZSK_ZL"},
+        {"0000096051", false, true, "N_JCZLYY N_YNZDZSK_ZL"},
+        {"0000096052", true, true, "MyJysqd N_JCZLYY N_YNZDZSK_ZL MnuLISJYBG"},
+        {"0000096052", true, false, "MyJysqd N_JCZLYY N_YNZDZSK_ZL"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.no) + (k.forms ? " forms" : "") + (k.lisViewer ? " lis" : ""));
+        WsParams.YS_YSXMSQD = k.forms;
+        WsParams.YS_SFXSLISCXJG = k.lisViewer;
+        popupOn(QString::fromLatin1(k.no));
+        QStringList shown;
+        for (const char* name : {"MyJysqd", "N_JCZLYY", "N_YNZDZSK_ZL", "MnuLISJYBG", "JYXMEDIT"}) {
+            ASSERT_NE(action(name), nullptr) << name;
+            if (action(name)->isVisible())
+                shown << QString::fromLatin1(name);
+        }
+        EXPECT_EQ(s(shown.join(u' ')), k.shown);
+    }
+
+    WsParams.YS_YSXMSQD = true;
+    popupOn(QStringLiteral("0000096053"));
+    action("MyJysqd")->trigger();
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("不是医师本人自己开的项目，不能增加或修改申请单"));
+    popupOn(QStringLiteral("0000096051"));
+    action("MyJysqd")->trigger();
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("该诊疗项目没有对应申请单，或对应的申请单无效！"));
+
+    // A line entered and not yet saved offers its "修改" alone.
+    ASSERT_TRUE(lab.NewLabRequest());
+    Find<TInputEditBDE>(&lab, "IptEdtJyxm")->setText(QStringLiteral("血常规"));
+    Find<TInputEditBDE>(&lab, "IptEdtJyxm")->SelectedValues = QStringList{"血常规", "96005", "次", "JY01"};
+    lab.IptEdtJyxmExit();
+    ASSERT_TRUE(lab.PostLabEntry());
+    list->setCurrentCell(list->rowCount() - 1, 1);
+    emit list->customContextMenuRequested(QPoint(5, 5));
+    Find<QMenu>(&lab, "PmnuJYDDY")->close();
+    QStringList shown;
+    for (const char* name : {"MyJysqd", "N_JCZLYY", "N_YNZDZSK_ZL", "MnuLISJYBG", "JYXMEDIT"})
+        if (action(name)->isVisible())
+            shown << QString::fromLatin1(name);
+    EXPECT_EQ(s(shown.join(u' ')), "JYXMEDIT");
+    lab.CancelEdit(true);
 }
 
 // The catalogue lab page offers "执行本科室项目" after a save that wrote a request the

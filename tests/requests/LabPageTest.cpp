@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QScopeGuard>
 #include <QTest>
 #include <map>
 
@@ -176,6 +177,88 @@ TEST_F(LabPageTest, APostedBloodCountIsSavedAtOnceAsOneRequest)
     ASSERT_EQ(page->Requests().Lines().size(), 1u);
     EXPECT_EQ(s(Find<QTableWidget>(page.get(), "DBGridEhJyxm")->item(0, 3)->text()), "血常规");
     EXPECT_EQ(s(Find<QTableWidget>(page.get(), "DBGridEhJyxm")->item(0, 6)->text()), "申请");
+}
+
+// A blood count is one request whichever lab page orders it: the lab page (its fixed
+// details ticked by default) and the catalogue page (a tick on the item) both write its two
+// fixed detail tests, price it with them, and tell the laboratory of both tests.
+TEST_F(LabPageTest, ABloodCountIsWrittenPricedAndSentAlikeFromEitherLabPage)
+{
+    LisFakeFolder lis;
+    lis.connect(dir.path());
+    const auto connected = [] { return &ConnectedLisObjects(); };
+    struct Written {
+        QStringList row;      // item, price
+        QStringList details;  // detail tests
+        QStringList sent;     // what the laboratory was told of the tests
+    };
+    // What the last save left, then the visit's requests gone for the next page.
+    const auto written = [&] {
+        Written w;
+        w.row = committedRows("select ZLXMID, ZJE000 from YJ_YW0000");
+        w.details = committedRows("select ZLXMID from YJ_YWMX00 order by ZLXMID");
+        for (const QString& op : lis.operations())
+            if (op.startsWith(QStringLiteral("TryToInPut|")))
+                w.sent << op;
+        w.sent.sort();
+        for (const char* table : {"YJ_YWJJ00", "YJ_YWMX00", "YJ_YW0000"})
+            admin().exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
+        lis.clear();
+        return w;
+    };
+
+    // The lab page.
+    page->lisLink.objects = connected;
+    page->ShowPage();
+    ASSERT_TRUE(page->NewLabRequest());
+    orderBloodCount(QStringLiteral("空腹"));
+    ASSERT_TRUE(saved);
+    const Written fromLabPage = written();
+
+    // The catalogue page: 血常规 ticked in its specialty's list, the visit's save.
+    admin().exec("INSERT INTO BM_JYZYZB (ZYZBID, ZYZBBH, ZYZBMC) VALUES (962, '9601', '血液')");
+    admin().exec("UPDATE BM_ZLZD00 SET ZYZBID = 962 WHERE ZLXMID = 96005");
+    // This page tells the laboratory the ordering department's code from its row.
+    admin().exec("UPDATE BM_BMBM00 SET JKBH01 = 'NK01' WHERE BMBH00 = 6101");
+    const auto restore = qScopeGuard([this] { admin().exec("UPDATE BM_BMBM00 SET JKBH01 = NULL WHERE BMBH00 = 6101"); });
+    PageTestFrame catalogueFrame{db, PageTag::LabLN};
+    catalogueFrame.visit = frame.visit;
+    TLabCataloguePage catalogue;
+    catalogue.lisLink.objects = connected;
+    catalogue.Attach(&catalogueFrame);
+    catalogue.show();
+    catalogue.ShowPage();
+    admin().exec("UPDATE BM_ZLZD00 SET ZYZBID = NULL WHERE ZLXMID = 96005");
+    admin().exec("DELETE FROM BM_JYZYZB WHERE ZYZBID = 962");
+    auto* items = Find<QTableWidget>(&catalogue, "DBGridEhJyzxxm_LN");
+    ASSERT_EQ(items->rowCount(), 1);
+    EXPECT_EQ(s(items->item(0, 2)->text()), "血常规");
+    items->item(0, 0)->setCheckState(Qt::Checked);
+    TSaveVisit sv;
+    sv.GHID00 = DbId(Visit);
+    sv.GHH000 = "96200";
+    sv.BRID00 = DbId(Patient);
+    sv.doctorId = "6001";
+    sv.deptId = "6101";
+    sv.activeTag = PageTag::LabLN;
+    TSaveRun run(db, sv);
+    IVisitSavePart* part = catalogue.SaveParts().at(0);
+    ASSERT_TRUE(part->TakesPart(run));
+    ASSERT_TRUE(part->CheckBeforeSave(run));
+    {
+        UnitOfWork work(db);
+        part->Write(work, run);
+        work.commit();
+    }
+    part->AfterCommit(run);
+    const Written fromCatalogue = written();
+
+    EXPECT_EQ(fromLabPage.row, QStringList{"96005|13.00"});
+    EXPECT_EQ(fromLabPage.details, (QStringList{"96051", "96052"}));
+    EXPECT_EQ(fromLabPage.sent, (QStringList{"TryToInPut|RBC|XCG", "TryToInPut|WBC|XCG"}));
+    EXPECT_EQ(fromCatalogue.row, fromLabPage.row);
+    EXPECT_EQ(fromCatalogue.details, fromLabPage.details);
+    EXPECT_EQ(fromCatalogue.sent, fromLabPage.sent);
 }
 
 // A post refused by its checks keeps the panel; ticking all details lets it through.

@@ -404,6 +404,39 @@ TEST_F(OwnExecutionTest, AChargedRequestOfTheClosedListIsExecutedAfterTheQuestio
     EXPECT_FALSE(db.inTransaction());
 }
 
+// The open list's "执行诊疗申请" is offered only on a line the login department carries
+// out that may be executed from here: priced, under a registration of class "1".
+TEST_F(OwnExecutionTest, TheOpenListOffersTheExecutionOnlyForTheClinicsOwnPricedLineOfAClassOneVisit)
+{
+    own("0000006401", 96001, "1", 5);             // the clinic's, priced
+    own("0000006402", 96002, "1", 8, Treatment);  // another department's
+    own("0000006403", 96001, "0", 5);             // the clinic's, not priced
+    struct Case {
+        const char* no;
+        const char* registrationClass;
+        bool offered;
+    } cases[] = {{"0000006401", "1", true},
+                 {"0000006401", "0", false},
+                 {"0000006402", "1", false},
+                 {"0000006403", "1", false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.no) + " class " + k.registrationClass);
+        frame.visit.CurGhxx.LBBH00 = QString::fromLatin1(k.registrationClass);
+        page->ShowPage();
+        const int row = openRow(QString::fromLatin1(k.no));
+        ASSERT_GE(row, 0);
+        openGrid()->setCurrentIndex(model().index(row, 0));
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), openGrid()->viewport()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(openGrid()->viewport(), &click);
+        Find<QMenu>(page.get(), "PMenuYj")->close();
+        int offered = 0;
+        for (QAction* a : Find<QMenu>(page.get(), "PMenuYj")->actions())
+            offered += a->text() == QStringLiteral("执行诊疗申请") ? 1 : 0;
+        EXPECT_EQ(offered, k.offered ? 1 : 0);
+    }
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
 // A priced request of a class-1 registration is charged to the deposit as it is executed;
 // running the same execution again (a second click on a list not yet read again) is
 // refused by the procedure and charges nothing twice.

@@ -76,6 +76,9 @@ public:
     }
     std::vector<IVisitSavePart*> SaveParts() override { return {&m_part}; }
     void EditedPageActivated() override { note(QStringLiteral("EditedPageActivated")); }
+    // Counted, not logged: the window asks it at the end of paths whose logs tests compare.
+    void LeaveBrowseSheet() override { ++browseSheetLeft; }
+    int browseSheetLeft = 0;
     void WindowActivated() override { note(QStringLiteral("WindowActivated")); }
     void ShowChargedState(const QString& text) override { note(QStringLiteral("ChargedState(%1)").arg(text)); }
     QWidget* HistoryEditor() const override { return historyEditor; }

@@ -4,6 +4,7 @@
 #include "support/FindWidget.h"
 #include "support/GridCells.h"
 #include "support/ShownWindows.h"
+#include "support/TestText.h"
 #include "login/Session.h"
 #include "templates/TfrmYs_Yzmbwh.h"
 #include "widgets/DictGrid.h"
@@ -207,6 +208,50 @@ TEST_F(TemplateWindow, ASaveWithoutInitialsOrHerbalUsageIsRefusedAndKeepsTheInpu
               "97002 1 10 3 97j");
     EXPECT_EQ(count("select count(*) from XT_YPMBMX where YPLB00='0'"), 0) << "the empty western line is no line";
     EXPECT_EQ(w->ListValue(w->CurrentListRow(), "MBNRBZ").toStdString(), "草");
+}
+
+// A save the database refuses says why in the window's words and leaves the template being
+// added, with what was typed; saved again once the database takes it, it is one template.
+// A quote in the name is a character like any other.
+TEST_F(TemplateWindow, ASaveTheDatabaseRefusesKeepsTheTemplateInItsAddState)
+{
+    given("insert into XT_YZMBLB (MBLBID, MBLBBH, SYMBYS, SYMBKS, MBGS00, MBLBMC) values "
+          "(nextval('sq_xt_yzmblb_mblbid'), '00', 1001, 0, '0', '张明医嘱模板')");
+    const struct {
+        const char* name;
+        const char* raise;
+        const char* text;
+    } cases[] = {
+        {"a missing value", "RAISE not_null_violation USING MESSAGE = 'test'",
+         "模板名称、五笔首码、拼音首码、有效标志不能为空！"},
+        {"any other refusal", "RAISE EXCEPTION '模板被拒绝'", "模板被拒绝\r\n 可能是模版名称太长"},
+    };
+    auto* w = open<TfrmYs_Gryzmbwh>();
+    Find<QTableView>(w, "DBGridEhYzmb")->setFocus();
+    click(Find<QToolButton>(w, "TBtnAdd"));
+    ASSERT_EQ(w->FState.toStdString(), "ADD");
+    typeText(Find<QLineEdit>(w, "EdtMbmc"), QStringLiteral("O'Neil 感冒"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        given(QStringLiteral("create function test_refuse_template() returns trigger language plpgsql as $$ begin ") +
+              QString::fromUtf8(c.raise) + QStringLiteral("; end $$"));
+        given("create trigger test_refuse_template before insert on XT_YZMB00 for each row "
+              "execute function test_refuse_template()");
+        click(Find<QToolButton>(w, "TBtnSave"));
+        given("drop trigger test_refuse_template on XT_YZMB00");
+        given("drop function test_refuse_template()");
+        const auto shown = boxes.take();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(s(shown[0].text), c.text);
+        EXPECT_EQ(w->FState.toStdString(), "ADD");
+        EXPECT_EQ(s(Find<QLineEdit>(w, "EdtMbmc")->text()), "O'Neil 感冒");
+        EXPECT_EQ(count("select count(*) from XT_YZMB00"), 0);
+    }
+    click(Find<QToolButton>(w, "TBtnSave"));
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(w->FState.toStdString(), "SAVE");
+    EXPECT_EQ(count("select count(*) from XT_YZMB00"), 1);
+    EXPECT_EQ(s(cell("select MBMC00 from XT_YZMB00")), "O'Neil 感冒");
 }
 
 TEST_F(TemplateWindow, ACategoryHoldingTemplatesIsNotDeleted)
