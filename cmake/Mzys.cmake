@@ -93,7 +93,18 @@ function(mzys_test name)
   if(MZYS_FAKE_TARGETS)
     add_dependencies(test_${name} ${MZYS_FAKE_TARGETS})
   endif()
-  add_test(NAME ${name} COMMAND test_${name})
+  # MZYS_TEST_APART_<name>: a gtest filter of the executable's tests that run as a ctest
+  # entry of their own, <name>_apart, beside the rest (long tests with servers of their
+  # own), so that no single entry sets the wall clock of the parallel run.
+  if(DEFINED MZYS_TEST_APART_${name})
+    add_test(NAME ${name} COMMAND test_${name} --gtest_filter=-${MZYS_TEST_APART_${name}})
+    add_test(NAME ${name}_apart COMMAND test_${name} --gtest_filter=${MZYS_TEST_APART_${name}})
+    set_tests_properties(${name}_apart PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+      TIMEOUT 600)
+  else()
+    add_test(NAME ${name} COMMAND test_${name})
+  endif()
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
     TIMEOUT 600)

@@ -209,3 +209,14 @@ CREATE VIEW VW_XT_ICD900 AS
 SELECT JBMC00, ICD900, ICD100, FZM000, PYSM00, WBSM00, JBMC00 AS ZDMC00, SFCRB0,
        CASE WHEN COALESCE(SFCRB0, '0') <> '0' THEN 255 ELSE 0 END AS COLOUR
   FROM XT_ICD900;
+
+-- One row per working session of a workstation program: each commit that wrote stamps
+-- TOKEN with a value of its own in the same transaction. When a commit's answer is lost
+-- with the connection (a crash, or a standby promoted while the commit was on its way),
+-- the program connects again and reads its row to learn whether the work was committed.
+-- A session removes its row when it closes; a program that was killed leaves its row.
+CREATE TABLE XT_COMMIT_MARK (
+  SESSION_ID char(36) PRIMARY KEY,
+  TOKEN char(36),
+  MARKED timestamp NOT NULL
+);

@@ -113,6 +113,9 @@ TfrmDB::TfrmDB()
     SProcGetBrxx.setOpensTransaction(false);
     Report.setRetryReadsOnLoss(true);
     Report.follow(&DBHis);
+    // The working session rides through a primary that died while it was idle: only work
+    // that was open goes with the connection, and only that is told.
+    DBHis.setRetryReadsOnLoss(true);
 }
 
 TfrmDB::~TfrmDB()
@@ -136,8 +139,12 @@ void TfrmDB::OpenWorking(const DbConnectParams& params)
             journalFailed = std::current_exception();
         }
     });
+    // The working session marks its commits, so that a save whose answer a lost
+    // connection took (a crash, a standby promoted) is found committed or not afterwards.
+    DbConnectParams w = params;
+    w.markCommits = true;
     try {
-        DBHis.open(params);
+        DBHis.open(w);
     } catch (...) {
         journal.join();
         Journal.close();
@@ -169,6 +176,7 @@ void TfrmDB::UseReportParams(DbConnectParams params)
     const QString base = DBHis.params().applicationName.isEmpty() ? params.applicationName : DBHis.params().applicationName;
     params.applicationName = base + QStringLiteral("-report");
     params.readOnly = true;
+    params.markCommits = false;
     Report.openLater(params);
 }
 

@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QThread>
+#include <QUuid>
+#include <QDebug>
 #include <poll.h>
 #include <algorithm>
 #include <cerrno>
@@ -55,6 +57,14 @@ int nextReconnectPauseMs(int refusals, qint64 attemptMs)
     ms = std::min(ms, LongestReconnectPauseMs);
     return ms - ms / 4 + int(QRandomGenerator::global()->bounded(ms / 2 + 1));
 }
+
+// The commit's mark: the session's row takes the commit's token in the commit's own work.
+const char* const MarkSql =
+    "INSERT INTO XT_COMMIT_MARK (SESSION_ID, TOKEN, MARKED) VALUES (?, ?, localtimestamp)"
+    " ON CONFLICT (SESSION_ID) DO UPDATE SET TOKEN = EXCLUDED.TOKEN, MARKED = EXCLUDED.MARKED";
+
+const char* const InDoubtText =
+    "保存时与数据库服务器的连接中断，暂时无法确认这次保存是否已经完成。请稍后再保存：程序会先查明上次保存的结果，不会重复保存。";
 
 const char* const TransactionControlText =
     "ERROR:  事务只能由工作单元开始和结束，不能作为语句执行。";
@@ -169,6 +179,12 @@ void DbSession::close()
         return;
     if (m_inTx && PQstatus(m_conn) == CONNECTION_OK)
         PQclear(PQexec(m_conn, "ROLLBACK"));
+    // The commit mark's row goes with the session (kept while a commit is in doubt).
+    if (!m_markSession.isEmpty() && m_doubtMark.isEmpty() && PQstatus(m_conn) == CONNECTION_OK) {
+        const char* values[1] = {m_markSession.constData()};
+        PQclear(PQexecParams(m_conn, "DELETE FROM XT_COMMIT_MARK WHERE SESSION_ID = $1", 1, nullptr, values, nullptr,
+                             nullptr, 0));
+    }
     PQfinish(m_conn);
     m_conn = nullptr;
     m_inTx = false;
@@ -424,10 +440,26 @@ DbResult DbSession::run(const SqlStatement& statement, bool forceWrite)
             return execOne(p.sql, values, sql);
         return retried(sql, [&] { return execOne(p.sql, values, sql); });
     }
-    DbResult r = execInTransaction(p.sql, values, sql, !m_inTx);
+    DbResult r = m_inTx || !m_retryReads ? execInTransaction(p.sql, values, sql, !m_inTx) : openingRetried(p, values, sql);
     if (write)
         ++m_writesInTx;
     return r;
+}
+
+DbResult DbSession::openingRetried(const Prepared& p, const Bound& values, const QString& sql)
+{
+    try {
+        return execInTransaction(p.sql, values, sql, true);
+    } catch (const DbError& e) {
+        if (e.sqlState() != QStringLiteral("08006") || !m_needsReconnect)
+            throw;
+    }
+    // The statement was to open the work: nothing of any work went with the connection
+    // (a primary that died while the workstation was idle, a standby promoted in its
+    // place), so it goes once more on a new connection and nobody is told.
+    m_workLost = false;
+    ensureConnected(sql);
+    return execInTransaction(p.sql, values, sql, true);
 }
 
 DbResult DbSession::exec(const SqlStatement& statement) { return run(statement, false); }
@@ -475,23 +507,176 @@ void DbSession::endTransaction(bool commitIt)
     m_queueFailed = false;
     if (!m_inTx)
         return;
-    if (commitIt && !m_queue.empty()) {
-        // The queue and the commit in one round trip.
-        sendQueued(true);
-        m_inTx = false;
-        if (m_writesInTx > 0)
-            ++m_commits;
-        m_writesInTx = 0;
-        return;
-    }
-    m_inTx = false;
     const bool wrote = m_writesInTx > 0;
-    m_writesInTx = 0;
-    if (!m_conn)
-        return;
-    simple(commitIt ? "COMMIT" : "ROLLBACK");
-    if (commitIt && wrote)
+    QByteArray mark;
+    if (commitIt && wrote && m_params.markCommits && !m_autocommit && m_conn) {
+        // A commit still in doubt is settled on this connection before its mark is
+        // overwritten: the server answers, so the row tells.
+        if (!m_doubtMark.isEmpty()) {
+            const int found = findMark(m_doubtMark, m_doubtPid);
+            if (found >= 0) {
+                m_doubtOutcome = found == 1 ? CommitOutcome::Committed : CommitOutcome::NotCommitted;
+                m_doubtMark.clear();
+            }
+        }
+        if (m_markSession.isEmpty())
+            m_markSession = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+        mark = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    }
+    const int commitPid = m_conn ? PQbackendPID(m_conn) : 0;
+    try {
+        if (commitIt && (!m_queue.empty() || (!mark.isEmpty() && m_pipelines > 0))) {
+            // The queue, the mark and the commit in one round trip.
+            if (!mark.isEmpty())
+                run({QString::fromLatin1(MarkSql), {QString::fromLatin1(m_markSession), QString::fromLatin1(mark)}},
+                    true);
+            sendQueued(true);
+            m_inTx = false;
+            if (m_writesInTx > 0)
+                ++m_commits;
+            m_writesInTx = 0;
+            return;
+        }
+        m_inTx = false;
+        m_writesInTx = 0;
+        if (!m_conn)
+            return;
+        if (!mark.isEmpty()) {
+            // The session's id and the token are ours (hexadecimal digits and dashes), never
+            // a value from outside: written into the text, the mark and the commit go as
+            // one simple query.
+            const QByteArray text = "INSERT INTO XT_COMMIT_MARK (SESSION_ID, TOKEN, MARKED) VALUES ('" + m_markSession +
+                                    "', '" + mark +
+                                    "', localtimestamp) ON CONFLICT (SESSION_ID) DO UPDATE SET TOKEN = EXCLUDED.TOKEN,"
+                                    " MARKED = EXCLUDED.MARKED; COMMIT";
+            if (m_trace) {
+                trace(text.left(text.indexOf(';')), nullptr);
+                trace("COMMIT", nullptr);
+            }
+            dbsession_detail::Quiet quiet(m_quiet, true);
+            simple(text.constData());
+        } else {
+            simple(commitIt ? "COMMIT" : "ROLLBACK");
+        }
+        if (commitIt && wrote)
+            ++m_commits;
+    } catch (const DbError& e) {
+        // Only a commit whose answer the connection lost is in doubt; a refusal of the
+        // server's (a deferred check, a serialisation failure) is an answer.
+        if (mark.isEmpty() || !e.sqlState().startsWith(QLatin1String("08"))) {
+            // The mark and the commit went as one query: a refused mark leaves the
+            // transaction aborted on the server, and nothing of it is kept.
+            if (m_conn && PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+                PQclear(PQexec(m_conn, "ROLLBACK"));
+            m_inTx = false;
+            m_writesInTx = 0;
+            throw;
+        }
+        settleLostCommit(mark, commitPid);
         ++m_commits;
+        m_commitSurvivedLoss = true;
+    }
+}
+
+int DbSession::findMark(const QByteArray& mark, int oldPid)
+{
+    if (!m_conn)
+        return -1;
+    if (m_needsReconnect || PQstatus(m_conn) != CONNECTION_OK) {
+        forgetNames();
+        dropQueue();
+        PQreset(m_conn);
+        if (PQstatus(m_conn) != CONNECTION_OK) {
+            m_needsReconnect = true;
+            return -1;
+        }
+        PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
+        m_needsReconnect = false;
+        m_standby = -1;
+    }
+    // FOR SHARE waits while a commit of the old connection still holds the row, and only
+    // a primary answers it. While the old connection's server process still lives (the
+    // connection went, the server did not), a row without the token may only mean that
+    // its commit has not ended yet: no answer then.
+    const QByteArray session = m_markSession;
+    const QByteArray pid = QByteArray::number(oldPid);
+    const char* values[2] = {session.constData(), pid.constData()};
+    ++m_roundTrips;
+    PGresult* r = PQexecParams(
+        m_conn,
+        m_inTx ? "SELECT (SELECT TOKEN FROM XT_COMMIT_MARK WHERE SESSION_ID = $1),"
+                 " EXISTS (SELECT 1 FROM pg_stat_activity WHERE pid = $2::int AND pid <> pg_backend_pid())"
+               : "SELECT (SELECT TOKEN FROM XT_COMMIT_MARK WHERE SESSION_ID = $1 FOR SHARE),"
+                 " EXISTS (SELECT 1 FROM pg_stat_activity WHERE pid = $2::int AND pid <> pg_backend_pid())",
+        2, nullptr, values, nullptr, nullptr, 0);
+    int found = -1;
+    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) {
+        if (!PQgetisnull(r, 0, 0) && QByteArray(PQgetvalue(r, 0, 0)) == mark)
+            found = 1;
+        else if (PQgetvalue(r, 0, 1)[0] != 't')
+            found = 0;
+    } else if (PQstatus(m_conn) != CONNECTION_OK) {
+        m_needsReconnect = true;
+    }
+    PQclear(r);
+    return found;
+}
+
+void DbSession::settleLostCommit(const QByteArray& mark, int oldPid)
+{
+    m_workLost = false;
+    m_inTx = false;
+    m_writesInTx = 0;
+    m_queueFailed = false;
+    // The windows show that the program waits while it connects again.
+    WaitNotice wait;
+    if (waitWatcher()) {
+        wait.told = true;
+        waitWatcher()(true);
+    }
+    QDeadlineTimer limit(std::max(0, m_params.settleCommitMs));
+    for (;;) {
+        const int found = findMark(mark, oldPid);
+        if (found == 1) {
+            reconnectPause().refusals = 0;
+            return;
+        }
+        if (found == 0)
+            throw DbError(QStringLiteral("ERROR:  ") + QString::fromUtf8(LostText), QStringLiteral("08006"),
+                          QStringLiteral("commit"));
+        if (limit.hasExpired()) {
+            m_doubtMark = mark;
+            m_doubtPid = oldPid;
+            m_doubtOutcome = CommitOutcome::None;
+            m_needsReconnect = true;
+            throw DbError(QStringLiteral("ERROR:  ") + QString::fromUtf8(InDoubtText), QStringLiteral("08007"),
+                          QStringLiteral("commit"));
+        }
+        QThread::msleep(200);
+    }
+}
+
+DbSession::CommitOutcome DbSession::settleCommitInDoubt()
+{
+    if (m_doubtOutcome != CommitOutcome::None) {
+        const CommitOutcome was = m_doubtOutcome;
+        if (was == CommitOutcome::NotCommitted)
+            m_doubtOutcome = CommitOutcome::None;
+        return was;
+    }
+    if (m_doubtMark.isEmpty())
+        return CommitOutcome::None;
+    if (m_inTx || m_units > 0)
+        return CommitOutcome::Unknown;
+    const int found = findMark(m_doubtMark, m_doubtPid);
+    if (found < 0)
+        return CommitOutcome::Unknown;
+    m_doubtMark.clear();
+    if (found == 1) {
+        m_doubtOutcome = CommitOutcome::Committed;
+        return CommitOutcome::Committed;
+    }
+    return CommitOutcome::NotCommitted;
 }
 
 bool DbSession::enterUnit(int level)

@@ -33,6 +33,14 @@ struct DbConnectParams {
     // Every transaction of the connection read-only, by the server's own setting: nothing
     // can be written through it, not even by a routine a statement calls.
     bool readOnly = false;
+    // Each commit that wrote also stamps the session's own row of XT_COMMIT_MARK with a
+    // token of its own, in the commit's round trip. When the connection goes while the
+    // commit is on its way (the server crashed, or the primary died and a standby was
+    // promoted), the session connects again for up to settleCommitMs and reads its row to
+    // learn whether the work was committed, rather than leave the user to guess and save
+    // it a second time.
+    bool markCommits = false;
+    int settleCommitMs = 30000;
 };
 
 // One database connection that behaves like the Oracle session the workstation was
@@ -106,10 +114,12 @@ public:
     void commit();
     void rollback();
 
-    // A read outside any work whose connection turns out lost is sent once more on a new
-    // connection instead of failing: for a session that only reads, where nothing of the
-    // work can have been lost with the old connection (the report session, whose standby
-    // may go away while the primary still answers).
+    // A statement that begins no work (a read outside any work, or the write that opens
+    // the work) whose connection turns out lost is sent once more on a new connection
+    // instead of failing: nothing of any work can have been lost with the old connection
+    // (the report session, whose standby may go away while the primary still answers; the
+    // working session, whose primary may die while the workstation is idle and a standby
+    // be promoted in its place).
     void setRetryReadsOnLoss(bool on) { m_retryReads = on; }
     // Reads of this session see what the writer session committed before them: where this
     // session's server is a standby, a read after a commit of the writer waits (up to
@@ -118,6 +128,31 @@ public:
     void follow(DbSession* writer) { m_follows = writer; }
     // Transactions with writes this session committed.
     quint64 commits() const { return m_commits; }
+
+    // The outcome of a commit whose answer the connection lost (markCommits).
+    enum class CommitOutcome { None, Committed, NotCommitted, Unknown };
+    // A commit whose outcome could not be learnt within settleCommitMs (it threw SQLSTATE
+    // 08007): the session keeps its token until settleCommitInDoubt finds the outcome.
+    bool commitInDoubt() const { return !m_doubtMark.isEmpty() || m_doubtOutcome != CommitOutcome::None; }
+    // Connects if the server answers and reads the mark of the commit in doubt: Unknown
+    // while the server cannot be reached, None when no commit is in doubt. A commit found
+    // Committed stays so (the work is stored; saving it again would store it twice) until
+    // forgetCommitInDoubt, when the work is read again from the database; NotCommitted
+    // ends the doubt.
+    CommitOutcome settleCommitInDoubt();
+    void forgetCommitInDoubt()
+    {
+        m_doubtMark.clear();
+        m_doubtOutcome = CommitOutcome::None;
+    }
+    // Whether the last commit went through although its connection was lost on the way
+    // (found by its mark after connecting again). Reading it clears it.
+    bool takeCommitSurvivedLoss()
+    {
+        const bool was = m_commitSurvivedLoss;
+        m_commitSurvivedLoss = false;
+        return was;
+    }
 
     // How many units of work are open on the session (nested units count each).
     int openUnits() const { return m_units; }
@@ -230,6 +265,7 @@ private:
     void collect(size_t queries, pg_result*& error, int& errorQuery, bool& broken,
                  const std::function<bool(size_t query, pg_result* result)>& take);
     DbResult execInTransaction(const QByteArray& sql, const Bound& values, const QString& statement, bool opening);
+    DbResult openingRetried(const Prepared& p, const Bound& values, const QString& statement);
     void simple(const char* sql);
     // The next result of the statement sent, waiting for it as long as the server takes
     // (the wait watcher told once the wait grows long, see WaitNotice in the .cpp).
@@ -242,6 +278,18 @@ private:
     [[noreturn]] void failed(pg_result* res, const QString& statement);
     DbError errorOf(pg_result* res, const QString& statement);
     void connectionLost();
+    // The commit mark (markCommits): the settling of a commit whose answer was lost
+    // (returns when it committed, throws when it did not or when that cannot be learnt in
+    // time), and the reading of the session's row: 1 the row holds the token, 0 it does
+    // not (the work was not committed), -1 no answer yet. oldPid: the server process of
+    // the connection that sent the commit.
+    void settleLostCommit(const QByteArray& mark, int oldPid);
+    int findMark(const QByteArray& mark, int oldPid);
+    QByteArray m_markSession;
+    QByteArray m_doubtMark;
+    int m_doubtPid = 0;
+    CommitOutcome m_doubtOutcome = CommitOutcome::None;
+    bool m_commitSurvivedLoss = false;
 
     struct Queued;
     std::vector<std::shared_ptr<Queued>> m_queue;

@@ -133,6 +133,9 @@ void VisitLoader::ApplyPrescriptionDayLimits(const t_Brxx& p, TEncounterPageSett
 void VisitLoader::LoadRegistration(DbResult& r)
 {
     t_Ghxx& g = m_visit.CurGhxx;
+    // The visit is read again from the database: a save found stored after its commit lost
+    // its answer no longer stands between the doctor and the next save.
+    m_db.forgetCommitInDoubt();
     loadRegistrationColumns(g, r);
     g.HZLBMC = loaderText(r, "HZLBMC");
     g.SFNLYD = loaderText(r, "SFNLYD") == QStringLiteral("Y");

@@ -99,6 +99,21 @@ bool TVisitSave::TBtnSaveClick()
     }
     if (!m_host.CardPresentForSave())
         return false;
+    // The last save's commit lost its answer with the connection: learn first whether it
+    // was stored, so that the doctor's lines are never written twice.
+    if (m_db.commitInDoubt()) {
+        switch (m_db.settleCommitInDoubt()) {
+        case DbSession::CommitOutcome::Committed:
+            ShowInfo(QStringLiteral("上次保存时与数据库服务器的连接中断，但那次保存已经完成，不再重复保存。请重新打开本次就诊核对。"));
+            return false;
+        case DbSession::CommitOutcome::Unknown:
+            ShowWarning(QStringLiteral("数据库服务器暂时无法连接，还不能确认上次保存是否已经完成，请稍后再保存。"));
+            return false;
+        case DbSession::CommitOutcome::NotCommitted:
+        case DbSession::CommitOutcome::None:
+            break;
+        }
+    }
     // A viewing-only user's save registers a pending desk registration and does nothing else.
     if (Login().ViewOnlyDoctor) {
         m_host.SaveDeskRegistration();
@@ -146,6 +161,8 @@ bool TVisitSave::TBtnSaveClick()
         if (!writeParts(parts, run, visit, state))
             return false;
         run.setCommitted();
+        if (m_db.takeCommitSurvivedLoss())
+            ShowInfo(QStringLiteral("保存时与数据库服务器的连接中断，程序已重新连接并查明：这次保存已经完成。"));
         m_host.VisitStateSaved(visit, state.doctor, state.state);
     } catch (const SilentAbort&) {
         return false;

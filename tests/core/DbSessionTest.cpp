@@ -64,6 +64,10 @@ TEST_F(DbSessionTest, TraceSeesWhatTheServerGetsWithoutTheGuardingSavepoints)
     }
     his.setStatementTrace({});
     his.exec("SELECT 1");
+    // The working session stamps its commit's mark with the commit (a token of its own).
+    ASSERT_EQ(seen.size(), 6);
+    EXPECT_TRUE(seen[4].startsWith(QStringLiteral("INSERT INTO XT_COMMIT_MARK"))) << seen[4].toStdString();
+    seen.removeAt(4);
     EXPECT_EQ(seen, (QStringList{"SELECT txt FROM t_session WHERE id = $1 | 7", "BEGIN",
                                  "INSERT INTO t_session VALUES ($1, $2) | 1,NULL",
                                  "UPDATE t_session SET txt = $1 WHERE id = $2 | 它,1", "COMMIT"}));
@@ -578,10 +582,22 @@ TEST_F(DbSessionTest, KilledConnectionIsReportedOnceAndTheNextActionReconnects)
     EXPECT_NE(his.backendPid(), pid);
     EXPECT_EQ(count(), 1);
 
-    // Outside any work: the read that meets the loss reports it, the next one works.
-    admin.exec({"SELECT pg_terminate_backend(?)", {his.backendPid()}});
-    EXPECT_THROW(his.exec("SELECT count(*) FROM t_session"), DbError);
+    // Outside any work nothing can go with the connection: the read that meets the loss
+    // goes once more on a new connection and nobody is told; so does the write that
+    // opens a unit's work.
+    const int idle = his.backendPid();
+    admin.exec({"SELECT pg_terminate_backend(?)", {idle}});
     EXPECT_EQ(his.scalar("SELECT count(*) FROM t_session").toInt(), 1);
+    EXPECT_NE(his.backendPid(), idle);
+    const int beforeWork = his.backendPid();
+    admin.exec({"SELECT pg_terminate_backend(?)", {beforeWork}});
+    {
+        UnitOfWork uow(his);
+        his.exec("INSERT INTO t_session VALUES (5, 'opens the work')");
+        uow.commit();
+    }
+    EXPECT_NE(his.backendPid(), beforeWork);
+    EXPECT_EQ(count(), 2);
 }
 
 // Statements that do not depend on each other's results go together: inside a pipeline a

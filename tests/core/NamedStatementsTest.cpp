@@ -110,7 +110,7 @@ TEST_F(NamedStatementsTest, AfterALostConnectionTheStatementRunsAndIsPreparedAga
     ASSERT_EQ(names(sent), 1);
     const int pid = his.backendPid();
     admin.exec({"SELECT pg_terminate_backend(?)", {pid}});
-    EXPECT_THROW(his.scalar({text, {2}}), DbError) << "the loss is reported once";
+    // Outside any work the read goes once more on a new connection, by the name it takes there.
     EXPECT_EQ(his.scalar({text, {2}}).toString(), "b");
     EXPECT_NE(his.backendPid(), pid);
     EXPECT_EQ(his.scalar({text, {3}}).toString(), "c");

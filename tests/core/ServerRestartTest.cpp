@@ -4,97 +4,15 @@
 // connection cut without a word, the server away, then the server back.
 #include "db/DbSession.h"
 #include "db/UnitOfWork.h"
+#include "support/OwnCluster.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace {
-
-// A throwaway cluster in a folder under /tmp, listening on a socket in that folder only.
-// Run as root, it runs as the postgres OS user (the server refuses to run as root).
-class OwnServer {
-public:
-    OwnServer()
-    {
-        m_bin = qEnvironmentVariable("MZYS_TEST_PGBIN");
-        char tmpl[] = "/tmp/mzys-restart.XXXXXX";
-        if (m_bin.isEmpty() || !::mkdtemp(tmpl))
-            return;
-        m_dir = QString::fromLatin1(tmpl);
-        if (::geteuid() == 0) {
-            if (const passwd* pw = ::getpwnam("postgres"))
-                if (::chown(tmpl, pw->pw_uid, pw->pw_gid) != 0)
-                    return;
-        }
-        if (!run("initdb", {"-D", data(), "-U", "postgres", "-E", "UTF8", "--locale=C.UTF-8", "--auth-local=trust", "-N"}))
-            return;
-        QFile conf(data() + QStringLiteral("/postgresql.conf"));
-        if (!conf.open(QIODevice::Append))
-            return;
-        conf.write(QStringLiteral("listen_addresses = ''\nunix_socket_directories = '%1'\nport = 5432\n"
-                                  "fsync = off\nshared_buffers = 16MB\nmax_connections = 20\n")
-                       .arg(m_dir)
-                       .toUtf8());
-        conf.close();
-        m_ready = start();
-    }
-    ~OwnServer()
-    {
-        if (!m_dir.isEmpty()) {
-            run("pg_ctl", {"-D", data(), "-m", "immediate", "-w", "stop"});
-            QDir(m_dir).removeRecursively();
-        }
-    }
-    OwnServer(const OwnServer&) = delete;
-    OwnServer& operator=(const OwnServer&) = delete;
-
-    bool ready() const { return m_ready; }
-    QString failure() const { return m_failure; }
-    bool start() { return run("pg_ctl", {"-D", data(), "-l", m_dir + QStringLiteral("/server.log"), "-w", "start"}); }
-    // As a crash or "restart -m immediate" stops it: every server process ends at once,
-    // nothing of the open work is written, the next start recovers from the log.
-    bool stopImmediately() { return run("pg_ctl", {"-D", data(), "-m", "immediate", "-w", "stop"}); }
-
-    DbConnectParams params() const
-    {
-        DbConnectParams p;
-        p.host = m_dir;
-        p.port = 5432;
-        p.database = QStringLiteral("postgres");
-        p.user = QStringLiteral("postgres");
-        return p;
-    }
-
-private:
-    QString data() const { return m_dir + QStringLiteral("/data"); }
-    bool run(const char* tool, const QStringList& args)
-    {
-        QProcess p;
-        const QString program = m_bin + u'/' + QString::fromLatin1(tool);
-        if (::geteuid() == 0)
-            p.start(QStringLiteral("runuser"), QStringList{"-u", "postgres", "--", program} + args);
-        else
-            p.start(program, args);
-        if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-            m_failure = QString::fromLatin1(tool) + QStringLiteral(": ") + QString::fromLocal8Bit(p.readAllStandardError());
-            return false;
-        }
-        return true;
-    }
-
-    QString m_bin;
-    QString m_dir;
-    QString m_failure;
-    bool m_ready = false;
-};
 
 const QString LostSentence = QStringLiteral("连接已中断");
 const QString AwaySentence = QStringLiteral("暂时无法连接");
@@ -110,7 +28,7 @@ int CountRows(DbSession& s)
 // the next action connects within a second instead of after a fixed pause.
 TEST(ServerRestart, TheSessionIsToldOnceRefusedWhileTheServerIsAwayAndBackPromptlyOnceItAnswers)
 {
-    OwnServer server;
+    OwnCluster server;
     ASSERT_TRUE(server.ready()) << "MZYS_TEST_PGBIN (set by ./scripts/test) and a cluster of the test's own: "
                                 << server.failure().toStdString();
     DbSession s(QStringLiteral("restart_working"));
