@@ -527,9 +527,18 @@ void DbSession::endTransaction(bool commitIt)
     try {
         if (commitIt && (!m_queue.empty() || (!mark.isEmpty() && m_pipelines > 0))) {
             // The queue, the mark and the commit in one round trip.
-            if (!mark.isEmpty())
+            if (!mark.isEmpty()) {
+                // Queued whether or not a pipeline still lives (the save's pipeline ends
+                // before its commit, leaving its last statements queued): run outside one
+                // would send the queue without the commit.
+                struct Queueing {
+                    int& pipelines;
+                    Queueing(int& p) : pipelines(++p) {}
+                    ~Queueing() { --pipelines; }
+                } queueing{m_pipelines};
                 run({QString::fromLatin1(MarkSql), {QString::fromLatin1(m_markSession), QString::fromLatin1(mark)}},
                     true);
+            }
             sendQueued(true);
             m_inTx = false;
             if (m_writesInTx > 0)

@@ -43,6 +43,27 @@ QString labTestsOf(DbSession& db, const QString& YJDJH0)
     return tests.join(u',');
 }
 
+// What a removal tells the laboratory when a request goes (op "3": its tests leave the
+// record of its group, failure log 2), and what tells them back should the database
+// refuse after the laboratory agreed.
+void tellLabDeletion(DbSession& db, TLabRemoval& r, const QString& request, const QString& ghh,
+                     const QString& group, const QString& patient)
+{
+    TLisRequestArgs a;
+    a.removedTests = labTestsOf(db, request);
+    a.operation = QStringLiteral("3");
+    a.id = ghh;
+    a.requestNumber = request;
+    a.oldGroup = group;
+    a.patientName = patient;
+    a.saveAtEnd = true;
+    r.tell.operations.push_back(a);
+    r.tell.failureLog = 2;
+    const TLabRequestSend back = LabRequestSend(db, request, Login().CurCardNo);
+    if (back.message)
+        r.undo = *back.message;
+}
+
 const QString kLabListSql = QStringLiteral(
     "select YJDJH0,YJFZH0,BRXM00,ZLXMID,ZLXMJC,ZLXMBH,YJKSBH,BMMC,SL0000,BBID00,BBMC00,ZDID00,ZDMC00,BZ0000,"
     "JZBZ00,BH0000,MC0000,XMZT00,KDYS00,KDYSXM,KDRQ00,ZJE000,ZXSL00 from VW_YS_JYSQYW where ZYHGHH=? order by YJDJH0");
@@ -310,20 +331,7 @@ QString TLabRequests::Delete(const std::vector<TLabLine>& lines, const TRequestV
             TLabRemoval r;
             r.kind = 2;
             r.finish.push_back(deletion(l));
-            TLisRequestArgs a;
-            a.removedTests = labTestsOf(m_db, l.YJDJH0);
-            a.operation = QStringLiteral("3");
-            a.id = visit.GHH000;
-            a.requestNumber = l.YJDJH0;
-            a.oldGroup = l.YJFZH0;
-            a.patientName = l.BRXM00;
-            a.saveAtEnd = true;
-            r.tell.operations.push_back(a);
-            r.tell.failureLog = 2;
-            // Should the database refuse after the laboratory agreed, the tests go back.
-            const TLabRequestSend back = LabRequestSend(m_db, l.YJDJH0, Login().CurCardNo);
-            if (back.message)
-                r.undo = *back.message;
+            tellLabDeletion(m_db, r, l.YJDJH0, visit.GHH000, l.YJFZH0, l.BRXM00);
             TryLabRemoval(m_db, r);
             pending = MarkLabRemoval(m_db, r);
             work.commit();
@@ -1057,19 +1065,7 @@ QString VoidLabRequestAtLab(DbSession& db, ILisObjects& lis, const QString& numb
         params[QStringLiteral("YJDJH0")] = held.YJDJH0;
         params[QStringLiteral("name")] = name.trimmed();
         r.finish.push_back({QStringLiteral("作废"), params});
-        TLisRequestArgs a;
-        a.removedTests = labTestsOf(db, held.YJDJH0);
-        a.operation = QStringLiteral("3");
-        a.id = held.GHH000;
-        a.requestNumber = held.YJDJH0;
-        a.oldGroup = held.YJFZH0;
-        a.patientName = held.BRXM00;
-        a.saveAtEnd = true;
-        r.tell.operations.push_back(a);
-        r.tell.failureLog = 2;
-        const TLabRequestSend back = LabRequestSend(db, held.YJDJH0, Login().CurCardNo);
-        if (back.message)
-            r.undo = *back.message;
+        tellLabDeletion(db, r, held.YJDJH0, held.GHH000, held.YJFZH0, held.BRXM00);
         pending = MarkLabRemoval(db, r);
         work.commit();
     }

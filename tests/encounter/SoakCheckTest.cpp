@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int CheckRules = 15;
+constexpr int CheckRules = 19;
 
 struct TBrokenRow {
     const char* what;
@@ -34,6 +34,8 @@ protected:
         checkSql = QString::fromUtf8(f.readAll());
         // What the soak's laboratory created, as bench/soak-setup.sql makes it (empty here).
         commit("create table if not exists SOAK_LAB_TOLD (YJFZH0 numeric)");
+        // The ends the workstations reported, as bench/soak-setup.sql makes it (empty here).
+        commit("create table if not exists SOAK_ENDED (GHH000 text)");
         // The numbers the fixture writes by hand lie below what the sequences hand out, as
         // the desk's would.
         commit("select setval('SQ_YS_CFXXB0_CFLSH0', greatest((select last_value from SQ_YS_CFXXB0_CFLSH0), 100000))");
@@ -123,7 +125,7 @@ TEST_F(SoakCheckTest, ASavedVisitBreaksNoRuleAndEachBrokenRowIsCountedByItsRule)
          {{12, 1}}},
         {"a workstation's visit saved today without its record and requests",
          {"insert into YS_CFXXB0 (CFLSH0, GHID00, SRRQ00) values ('SKCHK3', 870000001, to_char(localtimestamp,'YYYYMMDD'))"},
-         {{1, 1}, {2, 1}, {13, 1}}},
+         {{1, 1}, {2, 1}, {13, 1}, {16, 1}, {17, 1}}},
         {"a lab request of a workstation's visit the laboratory never created",
          {"insert into YJ_YW0000 (YJDJH0, BRID00, ZYGHID, MZZYBZ, ZLXMID, SL0000, XMZT00, YJFZH0, ZJE000)"
           " values ('SKCHK4', 7400002, 870000001, '0', 900101, 1, '0', 4, 0)"},
