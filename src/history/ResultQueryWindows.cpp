@@ -1,4 +1,5 @@
 #include "history/ResultQueryWindows.h"
+#include "common/GuardedStep.h"
 
 #include "db/DataModule.h"
 #include "common/DbErrorText.h"
@@ -126,17 +127,6 @@ QString rqCardPatient()
 
 // ---- 检验检查报告查询 -------------------------------------------------------------------
 
-template <class F> void TFrm_JYJCBGCX::guarded(F&& step)
-{
-    try {
-        step();
-    } catch (const DbError& e) {
-        ShowDBError(windowTitle(), e);
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
-}
-
 TFrm_JYJCBGCX::TFrm_JYJCBGCX(DbSession& db, QWidget* parent)
     : TfrmOperateModel(parent), QueryCfzl(&db), QueryCfmx(&db), m_db(db)
 {
@@ -212,16 +202,16 @@ TFrm_JYJCBGCX::TFrm_JYJCBGCX(DbSession& db, QWidget* parent)
     connect(ui.DBGridEhCfzl->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now, const QModelIndex&) {
                 if (m_hold == 0 && now.isValid())
-                    guarded([this] { RowChanged(); });
+                    RunGuarded(windowTitle(), [this] { RowChanged(); });
             });
-    connect(ui.btnFetchData, &QPushButton::clicked, this, [this] { guarded([this] { FetchData(); }); });
-    connect(ui.btn1, &QPushButton::clicked, this, [this] { guarded([this] { btn1Click(); }); });
+    connect(ui.btnFetchData, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { FetchData(); }); });
+    connect(ui.btn1, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { btn1Click(); }); });
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, this, [this] { guarded([this] { btn1Click(); }); });
-    connect(ui.btnTwbg, &QPushButton::clicked, this, [this] { guarded([this] { TwbgClick(); }); });
-    connect(ui.btnTxll, &QPushButton::clicked, this, [this] { guarded([this] { TxllClick(); }); });
-    connect(ui.btnWzbg, &QPushButton::clicked, this, [this] { guarded([this] { WzbgClick(); }); });
-    connect(ui.btnJybg, &QPushButton::clicked, this, [this] { guarded([this] { JybgClick(); }); });
+    connect(esc, &QShortcut::activated, this, [this] { RunGuarded(windowTitle(), [this] { btn1Click(); }); });
+    connect(ui.btnTwbg, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TwbgClick(); }); });
+    connect(ui.btnTxll, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TxllClick(); }); });
+    connect(ui.btnWzbg, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { WzbgClick(); }); });
+    connect(ui.btnJybg, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { JybgClick(); }); });
     connect(ui.btnExit, &QPushButton::clicked, this, [this] { close(); });
     for (QPushButton* b : {ui.btnTwbg, ui.btnTxll, ui.btnWzbg, ui.btnJybg})
         b->setEnabled(false);
@@ -233,7 +223,7 @@ void TFrm_JYJCBGCX::showEvent(QShowEvent* e)
     if (m_shown)
         return;
     m_shown = true;
-    guarded([this] {
+    RunGuarded(windowTitle(), [this] {
         ClassNodes = ItemClassNodes(m_db);
         ui.TCMB_XMFL->clear();
         for (const TZLXMInfo& n : ClassNodes) {
@@ -252,7 +242,7 @@ void TFrm_JYJCBGCX::SetEncounterPatient(std::function<DbId()> patient)
 {
     const DbId id = patient ? patient() : DbId::none();
     if (!id.isNone())
-        guarded([this, id] { LoadPatient(id.toString()); });
+        RunGuarded(windowTitle(), [this, id] { LoadPatient(id.toString()); });
 }
 
 void TFrm_JYJCBGCX::LoadPatient(const QString& patientId)
@@ -374,17 +364,6 @@ void TFrm_JYJCBGCX::JybgClick()
 
 // ---- 影像与检验结果查看 -----------------------------------------------------------------
 
-template <class F> void TfrmYS_JYPACSCX::guarded(F&& step)
-{
-    try {
-        step();
-    } catch (const DbError& e) {
-        ShowDBError(windowTitle(), e);
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
-}
-
 TfrmYS_JYPACSCX::TfrmYS_JYPACSCX(DbSession& db, QWidget* parent)
     : QDialog(parent), QueryYJ(&db), m_db(db)
 {
@@ -447,11 +426,11 @@ TfrmYS_JYPACSCX::TfrmYS_JYPACSCX(DbSession& db, QWidget* parent)
         r.requestNo = rowValue("YJDJH0");
         return r;
     };
-    connect(ui.MyTwbg, &QAction::triggered, this, [this, request] { guarded([&] { OpenImageTextReport(m_db, request()); }); });
-    connect(ui.MyTxll, &QAction::triggered, this, [this, request] { guarded([&] { OpenImageBrowse(m_db, request()); }); });
-    connect(ui.MyLis, &QAction::triggered, this, [this, request] { guarded([&] { OpenLabReport(m_db, request()); }); });
+    connect(ui.MyTwbg, &QAction::triggered, this, [this, request] { RunGuarded(windowTitle(), [&] { OpenImageTextReport(m_db, request()); }); });
+    connect(ui.MyTxll, &QAction::triggered, this, [this, request] { RunGuarded(windowTitle(), [&] { OpenImageBrowse(m_db, request()); }); });
+    connect(ui.MyLis, &QAction::triggered, this, [this, request] { RunGuarded(windowTitle(), [&] { OpenLabReport(m_db, request()); }); });
     connect(ui.MYwzbg, &QAction::triggered, this, [this] {
-        guarded([this] {
+        RunGuarded(windowTitle(), [this] {
             TQueryResultWindows windows(this);
             OpenTextReport(m_db, windows, rowValue("YJDJH0"));
         });
@@ -468,8 +447,8 @@ TfrmYS_JYPACSCX::TfrmYS_JYPACSCX(DbSession& db, QWidget* parent)
     connect(ui.EdtHm, &QLineEdit::textChanged, this, closeList);
     connect(ui.dtpKsrq, &QDateEdit::dateChanged, this, closeList);
     connect(ui.dtpJsrq, &QDateEdit::dateChanged, this, closeList);
-    connect(ui.btnQuery, &QPushButton::clicked, this, [this] { guarded([this] { Query(QString()); }); });
-    connect(ui.btnReadCard, &QPushButton::clicked, this, [this] { guarded([this] { btnReadCardClick(); }); });
+    connect(ui.btnQuery, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { Query(QString()); }); });
+    connect(ui.btnReadCard, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { btnReadCardClick(); }); });
     connect(ui.btnExit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -528,17 +507,6 @@ void TfrmYS_JYPACSCX::PMenuYjPopup()
 }
 
 // ---- 检查结果报告查看 -------------------------------------------------------------------
-
-template <class F> void TFrmYS_JCJGCK::guarded(F&& step)
-{
-    try {
-        step();
-    } catch (const DbError& e) {
-        ShowDBError(windowTitle(), e);
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
-}
 
 TFrmYS_JCJGCK::TFrmYS_JCJGCK(DbSession& db, QWidget* parent)
     : TfrmOperateModel(parent), QueryYBG(&db), m_db(db)
@@ -600,11 +568,11 @@ TFrmYS_JCJGCK::TFrmYS_JCJGCK(DbSession& db, QWidget* parent)
     connect(ui.DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now, const QModelIndex&) {
                 if (m_hold == 0 && now.isValid())
-                    guarded([this] { RowChanged(); });
+                    RunGuarded(windowTitle(), [this] { RowChanged(); });
             });
-    connect(ui.UMEdtZYHGHH, &QLineEdit::returnPressed, this, [this] { guarded([this] { EnterNumber(); }); });
-    connect(ui.Btnsearch, &QPushButton::clicked, this, [this] { guarded([this] { BtnsearchClick(); }); });
-    connect(ui.ToolButton1, &QPushButton::clicked, this, [this] { guarded([this] { ToolButton1Click(); }); });
+    connect(ui.UMEdtZYHGHH, &QLineEdit::returnPressed, this, [this] { RunGuarded(windowTitle(), [this] { EnterNumber(); }); });
+    connect(ui.Btnsearch, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { BtnsearchClick(); }); });
+    connect(ui.ToolButton1, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { ToolButton1Click(); }); });
     connect(ui.BtnExit, &QPushButton::clicked, this, [this] { close(); });
 }
 
@@ -706,17 +674,6 @@ void TFrmYS_JCJGCK::RowChanged()
 
 // ---- 病人住院信息查询 -------------------------------------------------------------------------
 
-template <class F> void TFrmYS_BRZYXXCX::guarded(F&& step)
-{
-    try {
-        step();
-    } catch (const DbError& e) {
-        ShowDBError(windowTitle(), e);
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
-}
-
 TFrmYS_BRZYXXCX::TFrmYS_BRZYXXCX(DbSession& db, QWidget* parent)
     : TfrmOperateModel(parent), QueryZyjl(&db), QueryJcmx(&db), m_db(db)
 {
@@ -757,9 +714,9 @@ TFrmYS_BRZYXXCX::TFrmYS_BRZYXXCX(DbSession& db, QWidget* parent)
     ui.MyTwbg = rqAction(ui.PmnuJYDDY, "MyTwbg", "图文报告");
     ui.MyTxll = rqAction(ui.PmnuJYDDY, "MyTxll", "图象浏览");
     ui.MyLis = rqAction(ui.PmnuJYDDY, "MyLis", "LIS检验报告");
-    connect(ui.MyTwbg, &QAction::triggered, this, [this] { guarded([this] { ReportClick(0); }); });
-    connect(ui.MyTxll, &QAction::triggered, this, [this] { guarded([this] { ReportClick(1); }); });
-    connect(ui.MyLis, &QAction::triggered, this, [this] { guarded([this] { ReportClick(2); }); });
+    connect(ui.MyTwbg, &QAction::triggered, this, [this] { RunGuarded(windowTitle(), [this] { ReportClick(0); }); });
+    connect(ui.MyTxll, &QAction::triggered, this, [this] { RunGuarded(windowTitle(), [this] { ReportClick(1); }); });
+    connect(ui.MyLis, &QAction::triggered, this, [this] { RunGuarded(windowTitle(), [this] { ReportClick(2); }); });
     ui.DBGridEhJcmx->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui.DBGridEhJcmx, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { ui.PmnuJYDDY->popup(ui.DBGridEhJcmx->viewport()->mapToGlobal(at)); });
@@ -767,12 +724,12 @@ TFrmYS_BRZYXXCX::TFrmYS_BRZYXXCX(DbSession& db, QWidget* parent)
     connect(ui.DBGridEhZyjl->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now, const QModelIndex&) {
                 if (m_hold == 0 && now.isValid())
-                    guarded([this] { StayChanged(); });
+                    RunGuarded(windowTitle(), [this] { StayChanged(); });
             });
     connect(ui.DBGridEhJcmx, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex& index) { guarded([this, index] { ExamCellClicked(index); }); });
-    connect(ui.BtnDK, &QPushButton::clicked, this, [this] { guarded([this] { BtnDKClick(); }); });
-    connect(ui.BtnCYXJ, &QPushButton::clicked, this, [this] { guarded([this] { BtnCYXJClick(); }); });
+            [this](const QModelIndex& index) { RunGuarded(windowTitle(), [this, index] { ExamCellClicked(index); }); });
+    connect(ui.BtnDK, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { BtnDKClick(); }); });
+    connect(ui.BtnCYXJ, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { BtnCYXJClick(); }); });
     connect(ui.BtnExit, &QPushButton::clicked, this, [this] { close(); });
 }
 

@@ -1,4 +1,5 @@
 #include "history/TfrmYS_BLDCRZ.h"
+#include "common/GuardedStep.h"
 
 #include "db/DataModule.h"
 #include "common/DbErrorText.h"
@@ -58,17 +59,6 @@ SqlStatement ExportLogStatement(const QString& RegNo, const QDate& A, const QDat
     }
     q.sql += QStringLiteral(" ORDER BY DCRQ00, DCSJ00, ID0000");
     return q;
-}
-
-template <class F> void TfrmYS_BLDCRZ::guarded(F&& step)
-{
-    try {
-        step();
-    } catch (const DbError& e) {
-        ShowDBError(windowTitle(), e);
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
 }
 
 TfrmYS_BLDCRZ::TfrmYS_BLDCRZ(DbSession& db, QWidget* parent)
@@ -135,11 +125,11 @@ TfrmYS_BLDCRZ::TfrmYS_BLDCRZ(DbSession& db, QWidget* parent)
     ui.GridAgent->Source = ui.DBGridEh1;
 
     ui.EcmbLyks->installEventFilter(this);
-    connect(ui.TBtnQuery, &QPushButton::clicked, this, [this] { guarded([this] { TBtnQueryClick(); }); });
-    connect(ui.TBtnCharge, &QPushButton::clicked, this, [this] { guarded([this] { TBtnChargeClick(); }); });
-    connect(ui.ToolButton1, &QPushButton::clicked, this, [this] { guarded([this] { ToolButton1Click(); }); });
-    connect(ui.btnRefresh, &QPushButton::clicked, this, [this] { guarded([this] { btnRefreshClick(); }); });
-    connect(ui.ToolButton3, &QPushButton::clicked, this, [this] { guarded([this] { ToolButton3Click(); }); });
+    connect(ui.TBtnQuery, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnQueryClick(); }); });
+    connect(ui.TBtnCharge, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnChargeClick(); }); });
+    connect(ui.ToolButton1, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { ToolButton1Click(); }); });
+    connect(ui.btnRefresh, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { btnRefreshClick(); }); });
+    connect(ui.ToolButton3, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { ToolButton3Click(); }); });
     connect(ui.TBtnExit, &QPushButton::clicked, this, [this] { close(); });
 }
 
@@ -149,7 +139,7 @@ void TfrmYS_BLDCRZ::showEvent(QShowEvent* e)
     if (m_shown)
         return;
     m_shown = true;
-    guarded([this] { FormShow(); });
+    RunGuarded(windowTitle(), [this] { FormShow(); });
 }
 
 void TfrmYS_BLDCRZ::FormShow()

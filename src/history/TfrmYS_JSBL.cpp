@@ -1,4 +1,5 @@
 #include "history/TfrmYS_JSBL.h"
+#include "common/GuardedStep.h"
 
 #include "db/DataModule.h"
 #include "common/DbErrorText.h"
@@ -71,17 +72,6 @@ QDate searchOnset(const QLineEdit* e)
 
 }  // namespace
 
-template <class F> void TfrmYS_JSBL::guarded(F&& step)
-{
-    try {
-        step();
-    } catch (const DbError& e) {
-        ShowDBError(windowTitle(), e);
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
-}
-
 TfrmYS_JSBL::TfrmYS_JSBL(DbSession& db, bool hospitalWide, QWidget* parent)
     : TfrmOperateModel(parent), QueryBRCF(&db), QueryBRCFMX(&db), m_db(db), m_hospitalWide(hospitalWide)
 {
@@ -108,11 +98,11 @@ TfrmYS_JSBL::TfrmYS_JSBL(DbSession& db, bool hospitalWide, QWidget* parent)
     connect(ui.DbgEHBRCF->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now, const QModelIndex&) {
                 if (m_hold == 0 && now.isValid())
-                    guarded([this] { QueryBRCFAfterScroll(); });
+                    RunGuarded(windowTitle(), [this] { QueryBRCFAfterScroll(); });
             });
-    connect(ui.TBtnCX, &QPushButton::clicked, this, [this] { guarded([this] { TBtnCXClick(); }); });
+    connect(ui.TBtnCX, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnCXClick(); }); });
     if (ui.ToolButton1)
-        connect(ui.ToolButton1, &QPushButton::clicked, this, [this] { guarded([this] { ToolButton1Click(); }); });
+        connect(ui.ToolButton1, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { ToolButton1Click(); }); });
     connect(ui.TBtnExit, &QPushButton::clicked, this, [this] { close(); });
     connect(ui.DateTimePicker1, &QDateEdit::editingFinished, this, [this] { DateTimePicker1CloseUp(); });
     connect(ui.DateTimePicker2, &QDateEdit::editingFinished, this, [this] { DateTimePicker2CloseUp(); });
@@ -250,7 +240,7 @@ void TfrmYS_JSBL::showEvent(QShowEvent* e)
         return;
     m_shown = true;
     if (m_hospitalWide) {
-        guarded([this] {
+        RunGuarded(windowTitle(), [this] {
             SearchLogNo = GetSeqNextVal(m_db, QStringLiteral("SQ_XT_CDJCRZ_LSH000"));
             WriteMenuLog(QStringLiteral("0"), windowTitle(), SearchLogNo);
         });
@@ -383,7 +373,7 @@ bool TfrmYS_JSBL::eventFilter(QObject* watched, QEvent* event)
         prev = ui.EditGHH;
     } else if (watched == ui.DateTimePicker2) {
         if (enter) {
-            guarded([this] { TBtnCXClick(); });
+            RunGuarded(windowTitle(), [this] { TBtnCXClick(); });
             return true;
         }
         if (right)
