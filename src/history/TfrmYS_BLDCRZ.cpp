@@ -25,14 +25,6 @@
 
 namespace {
 
-THistoryColumn logColumn(const char* field, const char* title)
-{
-    THistoryColumn c;
-    c.field = QLatin1String(field);
-    c.title = QString::fromUtf8(title);
-    return c;
-}
-
 QPushButton* logButton(QWidget* parent, const char* name, const QString& caption)
 {
     auto* b = new QPushButton(caption, parent);
@@ -113,9 +105,9 @@ TfrmYS_BLDCRZ::TfrmYS_BLDCRZ(DbSession& db, QWidget* parent)
     col->addWidget(ui.DBGridEh1, 1);
     m_columns = new THistoryColumnsModel(this);
     m_columns->setSourceModel(Query1.view());
-    m_columns->setColumns({logColumn("DCKSMC", "导出科室"), logColumn("DCYSXM", "导出医生"),
-                           logColumn("GHH000", "病人挂号号"), logColumn("BRXM00", "病人姓名"),
-                           logColumn("DCRQ00", "导出日期"), logColumn("DCSJ00", "导出时间")});
+    m_columns->setColumns({HistoryColumn("DCKSMC", "导出科室"), HistoryColumn("DCYSXM", "导出医生"),
+                           HistoryColumn("GHH000", "病人挂号号"), HistoryColumn("BRXM00", "病人姓名"),
+                           HistoryColumn("DCRQ00", "导出日期"), HistoryColumn("DCSJ00", "导出时间")});
     auto* filtered = new TGridFilterModel(ui.DBGridEh1);
     filtered->setSourceModel(m_columns);
     ui.DBGridEh1->setModel(filtered);
