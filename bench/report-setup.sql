@@ -61,7 +61,12 @@ SELECT r.GHID00, r.GHID00, r.GHH000, r.BRID00, r.XM0000, r.XB0000, r.CSRQ00, r.J
   FROM SF_BRXXB0 r JOIN BM_BMBM00 d ON d.BMBH00 = r.JZKS00
  WHERE d.BMMC00 LIKE '眼科%' AND r.THBZ00 = '2' AND r.JZYS00 > 0 AND r.GHID00 % 3 = 0
  ORDER BY r.JZRQ00, r.GHID00;
+-- The infectious-disease report cards the generator writes are filled the day and by the
+-- doctor of their registration (TKRQ00, TKYS00): 全院传染病病人信息浏览 by report date
+-- lists them by that day (a few thousand cards, so a plain UPDATE).
+UPDATE YS_CRBDJ0 SET TKRQ00 = CZRQ00, TKSJ00 = '10:30:00', TKYS00 = CZY000 WHERE TKRQ00 IS NULL;
 ANALYZE BM_YSCJFY;
 ANALYZE YS_MZYSGZLJL_TMP;
 ANALYZE YS_BLDCRZ;
 ANALYZE YS_YGCFB0;
+ANALYZE YS_CRBDJ0;
