@@ -1,4 +1,5 @@
 #include "history/HistoryControls.h"
+#include "db/SqlRoutines.h"
 
 #include "core/DateFormats.h"
 
@@ -223,7 +224,7 @@ TCheckedDatePicker::TCheckedDatePicker(QWidget* parent) : QWidget(parent)
     ui.Edit->setObjectName(QStringLiteral("Edit"));
     ui.Edit->setCalendarPopup(true);
     ui.Edit->setDisplayFormat(ShortDateFormat.isEmpty() ? QStringLiteral("yyyy.MM.dd") : ShortDateFormat);
-    ui.Edit->setDate(QDate::currentDate());
+    ui.Edit->setDate(ServerNow().date());
     row->addWidget(ui.Tick);
     row->addWidget(ui.Edit, 1);
     setFocusProxy(ui.Edit);

@@ -104,7 +104,7 @@ TfrmYS_MZBLDC::TfrmYS_MZBLDC(DbSession& db, QWidget* parent) : THistoryWindow(db
         for (QDateEdit* d : {exportUi.dtp_From, exportUi.dtp_End}) {
             d->setCalendarPopup(true);
             d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-            d->setDate(QDate::currentDate());
+            d->setDate(ServerNow().date());
         }
         dates->addWidget(exportUi.dtp_From);
         dates->addWidget(new QLabel(QStringLiteral("~"), exportUi.pnlPLZWB));
