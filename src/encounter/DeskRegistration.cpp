@@ -142,9 +142,13 @@ bool DeskRegistration::RegisterAtDesk()
         return false;
     }
     ShowDepartmentItemHint();
+    m_beyondLimitAccepted = false;
     try {
-        if (IsDoctorSessionFull() && !ShowYesNo(QStringLiteral("挂号已满，是否继续挂号"), deskCaption))
-            return false;
+        if (IsDoctorSessionFull()) {
+            if (!ShowYesNo(QStringLiteral("挂号已满，是否继续挂号"), deskCaption))
+                return false;
+            m_beyondLimitAccepted = true;
+        }
     } catch (const DbError& e) {
         ShowDBError(deskCaption, e);
         return false;
@@ -430,7 +434,24 @@ DeskRegistration::TRegistrationPass DeskRegistration::registrationPass(bool forT
     moveReservedRows(r.added.ghid);
     r.physiologyError = savePhysiology(r.added.ghid);
     r.pay = walletPayment(m_db, held, before, p.BRID00);
+    // The doctor decided on the schedule's count he saw (asked only when it was full then);
+    // the routine has just counted this registration on the schedule row, which it holds
+    // locked: beyond the limit now, another desk took the last slot meanwhile.
+    if (!m_beyondLimitAccepted) {
+        auto q = m_db.exec({QStringLiteral("select g.GHXHS0, g.GHYGHS from SF_YSGHHB g join SF_BRXXB0 r on r.GHHBID=g.GHHBID"
+                                          " where r.GHID00=?"),
+                           {r.added.ghid.toDb()}});
+        r.overLimit = q.next() && q.value(0).toInt() > 0 && q.value(1).toInt() > q.value(0).toInt();
+    }
     return r;
+}
+
+bool DeskRegistration::askBeyondLimit()
+{
+    if (!ShowYesNo(QStringLiteral("挂号已满，是否继续挂号"), deskCaption))
+        return false;
+    m_beyondLimitAccepted = true;
+    return true;
 }
 
 // A registration refused by its routine or by the physiology: told (after the rollback).
@@ -500,23 +521,30 @@ bool DeskRegistration::writeRegistration(bool forTemplate, bool seenAtOnce)
     // the trial says what the wallet pays — then the card is asked with no unit open,
     // then the registration is written again under its locks, where the routine checks
     // afresh what may have changed meanwhile (the schedule stopped, the number taken,
-    // the account frozen or spent).
+    // the account frozen or spent). A pass that finds the schedule beyond its limit, which
+    // the doctor did not agree to, is rolled back, "挂号已满，是否继续挂号" asked, and run again.
     Money paid;
     if (offered > Money()) {
         TRegistrationPass trial;
         QString stamp;
         Money amount;
-        try {
-            UnitOfWork work(m_db);
-            trial = registrationPass(forTemplate, seenAtOnce, offered, offered);
-            if (!trial.stops() && trial.pay > Money() &&
-                !wallet->BookWalletPayment(trial.pay, p.BRID00, work, stamp, amount))
-                return false;  // rolled back and told by the wallet
-            work.rollback();
-        } catch (const DbError& e) {
-            // The unit has rolled everything back when it left its scope.
-            showSaveError(trial.userMsg, trial.systemMsg, e);
-            return false;
+        for (;;) {
+            try {
+                UnitOfWork work(m_db);
+                trial = registrationPass(forTemplate, seenAtOnce, offered, offered);
+                if (!trial.stops() && trial.pay > Money() &&
+                    !wallet->BookWalletPayment(trial.pay, p.BRID00, work, stamp, amount))
+                    return false;  // rolled back and told by the wallet
+                work.rollback();
+            } catch (const DbError& e) {
+                // The unit has rolled everything back when it left its scope.
+                showSaveError(trial.userMsg, trial.systemMsg, e);
+                return false;
+            }
+            if (!trial.overLimit || trial.refused || !trial.physiologyError.isEmpty())
+                break;
+            if (!askBeyondLimit())
+                return false;
         }
         if (trial.stops()) {
             showStop(trial);
@@ -531,34 +559,44 @@ bool DeskRegistration::writeRegistration(bool forTemplate, bool seenAtOnce)
 
     TRegistrationPass pass;
     bool written = false;
-    try {
-        UnitOfWork work(m_db);
-        pass = registrationPass(forTemplate, seenAtOnce, paid, offered);
-        if (pass.stops()) {
-            work.rollback();
-        } else {
-            // Last of all: once the card's money is booked nothing may undo the
-            // registration but a failed commit, and that is reported for reversal.
-            if (paid > Money() && !wallet->PayFromWallet(paid, p.BRID00, work))
-                return false;  // rolled back and reported by the wallet
-            try {
-                work.commit();
-            } catch (const DbError& e) {
-                if (!(paid > Money()))
-                    throw;
-                wallet->PaymentNotCommitted(e.text());
-                return false;
+    for (;;) {
+        try {
+            UnitOfWork work(m_db);
+            pass = registrationPass(forTemplate, seenAtOnce, paid, offered);
+            if (pass.stops()) {
+                work.rollback();
+            } else {
+                // Last of all: once the card's money is booked nothing may undo the
+                // registration but a failed commit, and that is reported for reversal.
+                if (paid > Money() && !wallet->PayFromWallet(paid, p.BRID00, work))
+                    return false;  // rolled back and reported by the wallet
+                try {
+                    work.commit();
+                } catch (const DbError& e) {
+                    if (!(paid > Money()))
+                        throw;
+                    wallet->PaymentNotCommitted(e.text());
+                    return false;
+                }
+                if (paid > Money())
+                    wallet->PaymentCommitted();
+                g.GHH000 = pass.ghh;
+                written = true;
             }
-            if (paid > Money())
-                wallet->PaymentCommitted();
-            g.GHH000 = pass.ghh;
-            written = true;
+        } catch (const DbError& e) {
+            // The unit has rolled everything back when it left its scope.
+            showSaveError(pass.userMsg, pass.systemMsg, e);
+            keepCardPayment();
+            return false;
         }
-    } catch (const DbError& e) {
-        // The unit has rolled everything back when it left its scope.
-        showSaveError(pass.userMsg, pass.systemMsg, e);
-        keepCardPayment();
-        return false;
+        // Beyond the limit and refused by nothing else: asked with the unit rolled back, and
+        // written again when the doctor goes on.
+        if (written || !pass.overLimit || pass.refused || !pass.physiologyError.isEmpty())
+            break;
+        if (!askBeyondLimit()) {
+            keepCardPayment();
+            return false;
+        }
     }
     if (!written) {
         showStop(pass);
@@ -566,6 +604,7 @@ bool DeskRegistration::writeRegistration(bool forTemplate, bool seenAtOnce)
         return false;
     }
     const TNewRegistration& added = pass.added;
+    m_beyondLimitAccepted = false;
     g.GHID00 = added.ghid;
     m_state.FPendingGhid = DbId::none();
     m_state.FPendingGhh.clear();

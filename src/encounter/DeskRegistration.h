@@ -74,7 +74,10 @@ public:
         QString ghh;
         TNewRegistration added;
         Money pay;
-        bool stops() const { return refused || !physiologyError.isEmpty(); }
+        // The registration went beyond its schedule's limit (another desk took the last
+        // slot since the doctor decided) and the doctor has not said to go on.
+        bool overLimit = false;
+        bool stops() const { return refused || !physiologyError.isEmpty() || overLimit; }
     };
     // The warning after a card payment whose registration could not be written went into
     // the deposit.
@@ -99,6 +102,10 @@ private:
     QString savePhysiology(DbId newGhid);
     QString doctorId() const;
     QString deptId() const;
+    // After the pass found its schedule full: "挂号已满，是否继续挂号" asked (no unit open).
+    bool askBeyondLimit();
+    // The doctor has said to register beyond the schedule's limit for the registration in hand.
+    bool m_beyondLimitAccepted = false;
 
     DbSession& m_db;
     VisitContext& m_visit;

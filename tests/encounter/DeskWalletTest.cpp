@@ -269,8 +269,10 @@ TEST_F(DeskWalletTest, ARefusalLeavesTheDepositAndTheCardAsTheyWere)
 // desks). The registration is written again after the card has paid, under its locks,
 // so what another desk changed meanwhile is checked again: a schedule stopped, or a
 // deposit spent so that the fee no longer fits, refuses the registration in the
-// routine's words, and the money the card gave is booked into the patient's deposit
-// rather than lost.
+// routine's words; the last slot of the schedule taken is asked about (with nothing
+// held) as the desk asks when the schedule is full. The money the card gave for a
+// registration that is then not written is booked into the patient's deposit rather than
+// lost.
 TEST_F(DeskWalletTest, TheCardIsAskedWithNothingHeldAndTheRegistrationIsCheckedAgainAfterIt)
 {
     WsParams.YS_SFQYDZQB = CardWallet::On;
@@ -294,24 +296,34 @@ TEST_F(DeskWalletTest, TheCardIsAskedWithNothingHeldAndTheRegistrationIsCheckedA
 
     struct Case {
         const char* name;
+        int limit;              // the schedule's limit (0: none); not reached when the doctor decides
         const char* meanwhile;  // another desk's change while the card is asked, committed
-        QString refusal;        // the registration's refusal, empty when it is written
+        std::optional<IMessageBoxes::Answer> beyondLimit;  // the answer to "挂号已满…", when asked
+        QString refusal;        // the registration's refusal, when it has one
+        bool registered;
         const char* after;
     };
-    const Case cases[] = {
-        {"nothing changes", nullptr, QString(),
-         "account 120.50/100.00/0.00 registrations 1 queue 1 charged 5.00 paid in 5.00 ledger 500"},
-        {"the doctor's schedule is stopped", "update SF_YSGHHB set TZBZ00='1' where GHHBID=971101",
-         QStringLiteral("挂号保存出错！该医生已停诊，不能挂号！"),
-         "account 125.50/105.00/0.00 registrations 0 queue 0 charged 0 paid in 5.00 ledger 500"},
-        {"the cashier spends the deposit",
-         "update SF_BRZHXX set ZYE000=ZYE000-110, KYJE00=KYJE00-110 where BRID00=7100001 and JFLBID=1",
-         QStringLiteral("挂号保存出错！病人余额不足,差额为:10.00,不能收取挂号费!"),
+    const QString written = QStringLiteral(
+        "account 120.50/100.00/0.00 registrations 1 queue 1 charged 5.00 paid in 5.00 ledger 500");
+    const QString keptInDeposit = QStringLiteral(
+        "account 125.50/105.00/0.00 registrations 0 queue 0 charged 0 paid in 5.00 ledger 500");
+    const QList<Case> cases{
+        {"nothing changes", 0, nullptr, {}, QString(), true, "written"},
+        {"the doctor's schedule is stopped", 0, "update SF_YSGHHB set TZBZ00='1' where GHHBID=971101", {},
+         QStringLiteral("挂号保存出错！该医生已停诊，不能挂号！"), false, "kept"},
+        {"the cashier spends the deposit", 0,
+         "update SF_BRZHXX set ZYE000=ZYE000-110, KYJE00=KYJE00-110 where BRID00=7100001 and JFLBID=1", {},
+         QStringLiteral("挂号保存出错！病人余额不足,差额为:10.00,不能收取挂号费!"), false,
          "account 15.50/-5.00/0.00 registrations 0 queue 0 charged 0 paid in 5.00 ledger 500"},
+        {"the last slot is taken, the doctor goes on", 1, "update SF_YSGHHB set GHYGHS=1 where GHHBID=971101",
+         IMessageBoxes::Yes, QString(), true, "written"},
+        {"the last slot is taken, the doctor stops", 1, "update SF_YSGHHB set GHYGHS=1 where GHHBID=971101",
+         IMessageBoxes::No, QString(), false, "kept"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         walletCard(5000);
+        commit(QStringLiteral("update SF_YSGHHB set GHXHS0=?, GHYGHS=0, TZBZ00='0' where GHHBID=971101"), {c.limit});
         QFile::remove(log);
         QFile::remove(log + QStringLiteral(".release"));
         TfrmYS_CFLR& w = openWindow({0, 1});
@@ -362,6 +374,8 @@ TEST_F(DeskWalletTest, TheCardIsAskedWithNothingHeldAndTheRegistrationIsCheckedA
         bool openWhileShown = false;
         boxes.onShow([this, &openWhileShown] { openWhileShown = openWhileShown || db.inTransaction(); });
         boxes.answer(IMessageBoxes::Yes);
+        if (c.beyondLimit)
+            boxes.answer(*c.beyondLimit);
         w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
         desk.join();
 
@@ -372,18 +386,30 @@ TEST_F(DeskWalletTest, TheCardIsAskedWithNothingHeldAndTheRegistrationIsCheckedA
         const auto shown = boxes.take();
         ASSERT_GE(shown.size(), 1u);
         EXPECT_EQ(shown[0].text, QStringLiteral("病人未挂号，是否要为病人挂号？"));
-        if (c.refusal.isEmpty()) {
-            EXPECT_EQ(shown.size(), 1u);
+        size_t next = 1;
+        if (c.beyondLimit) {
+            ASSERT_GT(shown.size(), next);
+            EXPECT_EQ(shown[next].kind, IMessageBoxes::Question);
+            EXPECT_EQ(shown[next].text, QStringLiteral("挂号已满，是否继续挂号"));
+            ++next;
+        }
+        if (!c.refusal.isEmpty()) {
+            ASSERT_GT(shown.size(), next);
+            EXPECT_EQ(shown[next].kind, -1);
+            EXPECT_EQ(shown[next].text, c.refusal);
+            ++next;
+        }
+        if (c.registered) {
+            EXPECT_EQ(shown.size(), next);
             EXPECT_EQ(journal.scalar(QStringLiteral("select GHHBID from SF_BRXXB0 where BRID00=7100001")).toInt(), 971101);
         } else {
-            ASSERT_EQ(shown.size(), 3u);
-            EXPECT_EQ(shown[1].kind, -1);
-            EXPECT_EQ(shown[1].text, c.refusal);
-            EXPECT_EQ(shown[2].kind, IMessageBoxes::Warning);
-            EXPECT_EQ(shown[2].text, DeskRegistration::WalletPaymentKeptText(Money::fromYuan(5)));
+            ASSERT_EQ(shown.size(), next + 1);
+            EXPECT_EQ(shown[next].kind, IMessageBoxes::Warning);
+            EXPECT_EQ(shown[next].text, DeskRegistration::WalletPaymentKeptText(Money::fromYuan(5)));
         }
-        EXPECT_FALSE(openWhileShown) << "told after the rollback";
-        EXPECT_EQ(money(), QString::fromLatin1(c.after));
+        EXPECT_FALSE(openWhileShown) << "asked and told after the rollback";
+        const QString after = QString::fromLatin1(c.after);
+        EXPECT_EQ(money(), after == u"written" ? written : after == u"kept" ? keptInDeposit : after);
         EXPECT_EQ(cardBalance(), 4500) << "the card paid once";
         {
             QFile f(log);
