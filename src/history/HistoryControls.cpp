@@ -2,6 +2,7 @@
 #include "db/SqlRoutines.h"
 
 #include "core/DateFormats.h"
+#include "widgets/DataGrids.h"
 
 #include <QAbstractProxyModel>
 #include <QApplication>
@@ -292,4 +293,29 @@ bool TCheckedDatePicker::eventFilter(QObject* watched, QEvent* event)
             emit left();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+THistoryColumn HistoryColumn(const char* field, const char* title, std::function<QString(const QString&)> pick)
+{
+    THistoryColumn c;
+    c.field = QLatin1String(field);
+    c.title = QString::fromUtf8(title);
+    c.pick = std::move(pick);
+    return c;
+}
+
+QString CellText(const QVariant& v)
+{
+    return v.isNull() || !v.isValid() ? QString() : v.toString().trimmed();
+}
+
+TDBGridEh* HistoryGrid(QWidget* parent, const char* name)
+{
+    auto* g = new TDBGridEh(parent);
+    g->setObjectName(QLatin1String(name));
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->verticalHeader()->setDefaultSectionSize(22);
+    return g;
 }
