@@ -8,10 +8,13 @@
 #include "common/CardioRegistration.h"
 #include "encounter/DeskRegistration.h"
 #include "encounter/EncounterWindows.h"
+#include "encounter/PatientChooser.h"
+#include "encounter/SupplementaryRegistration.h"
 #include "encounter/TemplateCommands.h"
 #include "registration/RegistrationSessions.h"
 #include "registration/TfrmYS_YXGH.h"
 #include "registration/TfrmYs_gh.h"
+#include "support/ConcurrentChange.h"
 #include "support/FindWidget.h"
 #include "registration/TfrmYs_Hzbrgh.h"
 #include "record/DiagnosisGrids.h"
@@ -1358,6 +1361,60 @@ TEST_F(DeskRegistrationTest, ATemplateUseWritesAProvisionalRegistrationFirst)
         EXPECT_EQ(visit().State.FVisitUnpaid.toString(), QStringLiteral("12.50"));
         EXPECT_FALSE(visit().State.CardReadRegistration);
         EXPECT_EQ(dialogsOpened, QStringList{QStringLiteral("frmYJ_Cfmbyy")}) << "then the template chooser";
+    }
+}
+
+// The last visit's diagnoses are copied to a new visit once, also when another desk
+// copies them to the same visit at that moment (the queue's copy as the patient is
+// called, the supplementary registration's, a second copy of the program): the copy looks
+// for diagnoses under the visit's registration row in the unit that copies, so the later
+// one waits, finds the first one's diagnoses and copies nothing.
+TEST_F(DeskRegistrationTest, TheLastDiagnosesAreCopiedOnceWhenTwoDesksCopyAtOnce)
+{
+    WsParams.YS_SFBXYZDCNBCGH = Yn::No;
+    WsParams.YS_SFXSSCZD = true;
+    WsParams.YS_XSSCGHZDRQ.clear();
+    registerToday(1, 7100001);
+    registerToday(2, 7100001);
+    commit(QStringLiteral("insert into YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ZDMC00, SFXYZD) values"
+                          " (nextval('SQ_YS_BRZDXX_ZDXXID'), 8100001, '81001', '1', '高血压', '1'),"
+                          " (nextval('SQ_YS_BRZDXX_ZDXXID'), 8100001, '81001', '0', '糖尿病', '1')"));
+    struct Case {
+        const char* name;
+        std::function<void(TfrmYS_CFLR&)> copy;
+    };
+    const Case cases[] = {
+        {"the supplementary registration's copy",
+         [](TfrmYS_CFLR& w) { w.Supplement().copyLastDiagnoses(QStringLiteral("8100001")); }},
+        {"the queue's copy",
+         [](TfrmYS_CFLR& w) {
+             w.State().LastOwnVisitGhid = DbId(8100001);
+             EXPECT_TRUE(w.Chooser().CopyLastOwnDiagnoses(false));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        commit(QStringLiteral("delete from YS_BRZDXX where GHID00=8100002"));
+        TfrmYS_CFLR& w = openWindow({0, 1});
+        visit().CurGhxx.GHID00 = DbId(8100002);
+        visit().CurGhxx.GHH000 = QStringLiteral("81002");
+        TConcurrentChange desk(QStringLiteral("diagnosis_copy_desk"));
+        desk.Begin([](DbSession& s) {
+            // The other desk's copy, its unit still open.
+            s.execWrite(QStringLiteral("select 1 from SF_BRXXB0 where GHID00=8100002 for update"));
+            s.exec(QStringLiteral("insert into YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ZDMC00, SFXYZD)"
+                                  " select nextval('SQ_YS_BRZDXX_ZDXXID'), 8100002, '81002', ZZDBZ0, ZDMC00, SFXYZD"
+                                  " from YS_BRZDXX where GHID00=8100001"));
+        });
+        EXPECT_TRUE(desk.Run([&] { c.copy(w); })) << "the copy waits for the other desk's";
+        EXPECT_EQ(journal
+                      .scalar(QStringLiteral(
+                          "select string_agg(ZDMC00, ',' order by ZZDBZ0) from YS_BRZDXX where GHID00=8100002"))
+                      .toString(),
+                  QStringLiteral("糖尿病,高血压"));
+        EXPECT_TRUE(boxes.take().empty()) << "no failure said";
+        EXPECT_FALSE(db.inTransaction());
+        closeWindow();
     }
 }
 
