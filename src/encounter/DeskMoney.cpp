@@ -200,7 +200,7 @@ QString DeskMoney::unpaidCaption(Money unpaid, const TAccount& a, bool withBalan
     return caption;
 }
 
-void DeskMoney::ShowUnpaidAfterChange(Change change)
+void DeskMoney::ShowUnpaidAfterChange(Change change, bool notify)
 {
     if (!moneyPatientChosen(m_visit.CurBrxx) || m_visit.CurGhxx.GHH000.trimmed().isEmpty())
         return;
@@ -210,14 +210,14 @@ void DeskMoney::ShowUnpaidAfterChange(Change change)
     // A card patient with an account is told what his money does not cover.
     const bool account = change == Change::Saved ? m_visit.CurBrxx.ZYE001.has_value()
                                                  : m_visit.CurBrxx.KYJE00.has_value();
-    if (m_visit.CurGhxx.CardKind != '0' && account && !m_state.FDetailMaintenanceActive &&
+    if (notify && m_visit.CurGhxx.CardKind != '0' && account && !m_state.FDetailMaintenanceActive &&
         WsParams.YS_BCTSFYXX) {
         const QString text = shortfallText(unpaid, a, false);
         if (!text.isEmpty())
             notice(text);
     }
     // One hospital's limits of a day's costs by insurance category.
-    if (change == Change::Saved) {
+    if (notify && change == Change::Saved) {
         const QString hospital =
             SysParameter ? SysParameter->GetCS(QStringLiteral("YS_JRZFYJGYY"), QString()).trimmed() : QString();
         if (!hospital.isEmpty() && hospital == Login().HospitalShortName.trimmed()) {

@@ -103,9 +103,10 @@ public:
     // daily-cost warnings of the hospital the system parameter YS_JRZFYJGYY names (its
     // short name); the address panel and the header as CurBrxx holds them; and the
     // caption with the balances read now and " 未记帐费用:…元". The balances are shown
-    // only: CurBrxx keeps its values.
+    // only: CurBrxx keeps its values. notify false leaves the notices out (nothing of the
+    // visit changed).
     enum class Change { Saved, Deleted };
-    void ShowUnpaidAfterChange(Change change);
+    void ShowUnpaidAfterChange(Change change, bool notify = true);
     // The balances of CurBrxx from the patient view again, lowered by the registration fee
     // still to collect, and the caption (with the unpaid total worked out again where the
     // visit's caption showed it); only with a patient and while no prescription or
