@@ -517,6 +517,96 @@ TEST_F(DeskRegistrationTest, TreatmentItemsOrderedOnAProvisionalRegistrationGoTo
     EXPECT_FALSE(db.inTransaction());
 }
 
+// The same through the real record page: the diagnoses the doctor types on the
+// provisional registration are stored under the visit the registration finally got (its
+// id and number) and the page's lists carry that visit, so the next save of the record
+// keeps them there and adds to them; nothing stays under the reserved id.
+TEST_F(DeskRegistrationTest, DiagnosesTypedOnAProvisionalRegistrationGoToItsVisit)
+{
+    WsParams.MZYS_GHZJBC = Yn::No;
+    WsParams.YS_SRZDYZD = QStringLiteral("Y");  // a letter in the name column stays free text
+    TfrmYS_CFLR& w = openWindow({}, false);
+    AddRecordSheet(w);
+    w.show();
+    confirmRegistration(nullptr);
+    boxes.answer(IMessageBoxes::Yes);
+    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("病人未挂号，是否要为病人挂号？"));
+    ASSERT_EQ(registrations(7100001), 0) << "provisional until the visit's save";
+    const qint64 reserved = visit().CurGhxx.GHID00.toDb().toLongLong();
+    ASSERT_GT(reserved, 0);
+    ASSERT_EQ(w.ActiveTag(), PageTag::Record);
+    TDiagnosisLists& lists = w.Diagnoses();
+    auto* grids = w.findChild<TDiagnosisGrids*>();
+    // A western diagnosis typed into the record page's western grid in front (the
+    // follow-up sheet's for this patient seen before), with its category.
+    const auto typeDiagnosis = [&](const QString& name, const QString& category) {
+        TDictGrid* grid = grids->WesternGridInFront();
+        // The window in front again after the registration window closed.
+        w.activateWindow();
+        QApplication::setActiveWindow(&w);
+        QCoreApplication::processEvents();
+        int row = -1;
+        for (int r = 0; r < lists.Western().rowCount(); ++r)
+            if (lists.Western().text(r, QStringLiteral("ZDMC00")).trimmed().isEmpty())
+                row = r;
+        if (row < 0)
+            row = lists.AppendWestern();
+        lists.Western().setValue(row, QStringLiteral("ZZDBZ0"), category);
+        grid->setFocus();
+        grid->GoTo(row, lists.Western().columnOf(QStringLiteral("ZDMC00")));
+        QCoreApplication::processEvents();
+        QTest::keyClick(grid, name.at(0).toLatin1());
+        QCoreApplication::processEvents();
+        auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(cell, nullptr) << s(grid->objectName());
+        QTest::keyClicks(cell, name.mid(1));
+        QTest::keyClick(cell, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    const auto save = [&] {
+        QTest::mouseClick(w.Button(EncounterCommand::TBtnSave), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    };
+    const auto stored = [this](const QString& where, const QVariantList& values) {
+        return journal
+            .scalar({QStringLiteral("select string_agg(ZDMC00 || ':' || GHID00 || ':' || trim(GHH000), ',' order by ZDMC00)"
+                                   " from YS_BRZDXX where ZDMC00 like 'gh%' and ") + where,
+                    values})
+            .toString();
+    };
+
+    if (visit().EditFlagRecord == 0)
+        QTest::mouseClick(w.Button(EncounterCommand::TBtnEdit), Qt::LeftButton);
+    ASSERT_NE(visit().EditFlagRecord, 0) << "the record of the registration is being written";
+    typeDiagnosis(QStringLiteral("ghprov"), QStringLiteral("3"));
+    save();
+    EXPECT_EQ(boxes.pending(), 0u);
+    ASSERT_EQ(visit().EditFlagRecord, 0) << "saved";
+    ASSERT_EQ(registrations(7100001), 1);
+    auto reg = journal.exec(QStringLiteral("select GHID00, trim(GHH000) from SF_BRXXB0 where BRID00=7100001"));
+    ASSERT_TRUE(reg.next());
+    const qint64 real = reg.value(0).toLongLong();
+    const QString number = reg.text(1);
+    ASSERT_NE(real, reserved);
+    const QString onReal = QStringLiteral("ghprov:%1:%2").arg(real).arg(number);
+    EXPECT_EQ(s(stored(QStringLiteral("true"), {})), s(onReal));
+    EXPECT_EQ(lists.Western().text(0, QStringLiteral("GHID00")).trimmed(), QString::number(real)) << "the page shows it so";
+    EXPECT_EQ(lists.Western().text(0, QStringLiteral("GHH000")).trimmed(), number);
+
+    // The record modified and a second diagnosis added: both under the visit.
+    QTest::mouseClick(w.Button(EncounterCommand::TBtnEdit), Qt::LeftButton);
+    ASSERT_NE(visit().EditFlagRecord, 0);
+    typeDiagnosis(QStringLiteral("ghsecond"), QStringLiteral("4"));
+    save();
+    EXPECT_EQ(boxes.pending(), 0u);
+    ASSERT_EQ(visit().EditFlagRecord, 0);
+    EXPECT_EQ(s(stored(QStringLiteral("true"), {})),
+              s(onReal + QStringLiteral(",ghsecond:%1:%2").arg(real).arg(number)));
+    EXPECT_EQ(s(stored(QStringLiteral("GHID00=?"), {reserved})), "");
+    EXPECT_FALSE(db.inTransaction());
+}
+
 TEST_F(DeskRegistrationTest, TheDepartmentsUnexecutedItemsAreHintedAndTheRegistrationGoesOn)
 {
     // Ordered and not done: a blood test (charged) and a stool test (only requested) of this

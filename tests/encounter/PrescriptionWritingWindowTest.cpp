@@ -15,6 +15,9 @@
 #include "widgets/InputControls.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QApplication>
 #include <QDate>
 #include <QGuiApplication>
 #include <QLabel>
@@ -100,7 +103,8 @@ protected:
               "delete from YF_YPKCXX where YPNM00 = 7201", "delete from BM_YD0000 where YPNM00 = 7201",
               "delete from XT_YFFWFX where YFBMBH = 402", "delete from BM_BMBM00 where BMBH00 = 402",
               "delete from BM_YPZJYF where YFID00 in ('91', '92')", "delete from BM_YPYF00 where YFID00 in ('91', '92')",
-              "delete from BM_YBBRLB where YBZXLB = '92'",
+              "delete from BM_YBBRLB where YBZXLB = '92'", "delete from ys_cyymx0 where YPNM00 in (7201, 7202)",
+              "delete from YF_YPKCXX where YPNM00 = 7202", "delete from BM_YD0000 where YPNM00 = 7202",
               "update BM_YD0000 set YBLB00 = NULL, ZFBL00 = NULL where YPNM00 between 7101 and 7104"})
             journal.exec(QString::fromLatin1(sql));
     }
@@ -809,6 +813,83 @@ TEST_F(PrescriptionWritingWindowTest, TheSideButtonsSpeakOfPrescriptionsWhenTheG
         EXPECT_EQ(visit().EditFlagWestern, 2) << "still being written";
         EXPECT_EQ(cell(0, "YPNM00"), "7101") << "with its line";
     }
+}
+
+
+// The herbal grid's common-dictionary menu: with YS_SFXSGXZD "Y" its 科室常用字典 offers
+// only the department's common herbs, 个人常用字典 only the doctor's own (one list at a
+// time, the menu ticking the list in use), and the ticked item clicked again offers every
+// herb of the pharmacy. The herb typed after each choice is looked up in that list.
+TEST_F(PrescriptionWritingWindowTest, TheHerbalCommonDictionaryMenuChoosesTheListTheHerbsComeFrom)
+{
+    addHerb();
+    journal.exec("insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, LBBH00, JLDW00, MZFYDW, KCDW00, NSBL00, "
+                 "M2J000, K2J000, LSJ000, PYSM00) values (7202, '7202', '黄连', '饮片', '2', 'g', 'g', 'kg', 1, 1, 1000, "
+                 "200, 'hl')");
+    journal.exec("insert into YF_YPKCXX (YFBMBH, YPNM00, SJKCSL) values (402, 7202, 50000)");
+    journal.exec("insert into ys_cyymx0 (CYYID0, KSQXH0, YSQXH0, YPNM00) values "
+                 "(nextval('SQ_YS_CYYMX0_CYYID0'), 101, 0, 7201), (nextval('SQ_YS_CYYMX0_CYYID0'), 0, 1001, 7202)");
+    WsParams.YS_SFXSGXZD = Yn::Yes;
+    WsParams.YS_ZYCYZD = '0';
+    openHerbal();
+    click(C::TBtnAdd);
+    auto* grid = Find<TDictGrid>(herbal, "DBgEhCYCF");
+    auto* picker = Find<TInputEditBDE>(herbal, "IptEdtZyyp");
+    // The herbs the hint list offers for "h" typed in the first line's herb cell.
+    const auto offered = [&]() -> std::string {
+        grid->setFocus();
+        grid->GoTo(0, 1);
+        QTest::keyClick(grid, 'h');
+        QCoreApplication::processEvents();
+        TfrmdisplayinputBDE* hint = picker->hintWindow();
+        if (!picker->isVisible() || !hint || !hint->isVisible())
+            return "no list";
+        QStringList names;
+        for (int r = 0; r < hint->rowCount(); ++r)
+            names << hint->cellText(r, 0).trimmed();
+        QTest::keyClick(hint->EditInput, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        if (picker->isVisible())
+            QTest::keyClick(picker, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        names.sort();
+        return s(names.join(u','));
+    };
+    // The menu as the doctor opens it on the grid, and its item clicked.
+    auto* menu = Find<QMenu>(herbal, "PCyzd");
+    const auto choose = [&](const char* item) {
+        const QPoint at = grid->visualRect(grid->model()->index(0, 1)).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(grid->viewport(), &event);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(menu->isVisible());
+        QAction* a = Find<QAction>(herbal, item);
+        ASSERT_TRUE(a->isVisible() && a->isEnabled()) << item;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+        QCoreApplication::processEvents();
+    };
+    const auto ticked = [&] {
+        herbal->PCyzdPopup();
+        return std::string(Find<QAction>(herbal, "MitemKscyzd")->isChecked() ? "科室" : "") +
+               (Find<QAction>(herbal, "MitemGrcyzd")->isChecked() ? "个人" : "");
+    };
+    EXPECT_EQ(offered(), "黄芪,黄连");
+    struct Step {
+        const char* item;
+        const char* ticked;
+        char scope;
+        const char* offered;
+    } steps[] = {{"MitemKscyzd", "科室", '1', "黄芪"},
+                 {"MitemGrcyzd", "个人", '2', "黄连"},
+                 {"MitemGrcyzd", "", '0', "黄芪,黄连"}};
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.item);
+        choose(st.item);
+        EXPECT_EQ(ticked(), st.ticked);
+        EXPECT_EQ(WsParams.YS_ZYCYZD, st.scope);
+        EXPECT_EQ(offered(), st.offered);
+    }
+    EXPECT_EQ(boxes.pending(), 0u);
 }
 
 }  // namespace
