@@ -843,6 +843,54 @@ TEST_F(DeskRegistrationTest, TheLastVisitIsQuotedAndEarlierVisitsAreBrowsed)
     EXPECT_FALSE(db.inTransaction());
 }
 
+// With YS_GHSYYFBYSZDSSFJXTS "Y" the diagnoses of an earlier visit another doctor saw are
+// only shown, in a message, and the grids stay empty (their default rows), so the confirm
+// copies none of them; the doctor's own earlier visit is quoted into the grids as before.
+TEST_F(DeskRegistrationTest, AnotherDoctorsEarlierDiagnosesAreOnlyShown)
+{
+    parameter("YS_GHSYYFBYSZDSSFJXTS", QStringLiteral("Y"));
+    commit(QStringLiteral("select setval('SQ_SF_BRXXB0_GHID00', greatest(9000000, (select last_value from SQ_SF_BRXXB0_GHID00)))"));
+    earlierVisitWithStates(1, {});
+    earlierVisitWithStates(2, {});
+    commit(QStringLiteral("update SF_BRXXB0 set JZYS00=1002, JZYSXM='李芳' where GHID00=8100002"));
+    diagnosisOf(8100001, QStringLiteral("ghown"), QStringLiteral("1"), QStringLiteral("3"));
+    diagnosisOf(8100002, QStringLiteral("ghforeign"), QStringLiteral("1"), QStringLiteral("3"));
+    diagnosisOf(8100002, QStringLiteral("ghtcmforeign"), QStringLiteral("0"), QStringLiteral("1"));
+    commit(QStringLiteral("update YS_BRZDXX set ICD900='J20.900' where ZDMC00='ghforeign'"));
+    TfrmYS_CFLR& w = openWindow({0, 1});
+    QStringList seen;
+    fillRegistration([&](TfrmYs_gh* gh) {
+        auto state = [&] {
+            QStringList t;
+            for (const TCachedRowsModel* list : {&gh->Diagnoses().Western(), &gh->Diagnoses().Tcm()})
+                for (int r = 0; r < list->rowCount(); ++r)
+                    t << list->value(r, QStringLiteral("ZDMC00")).toString().trimmed() + u':' +
+                             list->value(r, QStringLiteral("ZZDBZ0")).toString().trimmed();
+            t << Find<QLineEdit>(gh, "REdtZs")->text();
+            seen << t.join(u' ');
+        };
+        QTest::mouseClick(Find<QPushButton>(gh, "TBtnPrev"), Qt::LeftButton);  // 李芳's visit
+        state();
+        QTest::mouseClick(Find<QPushButton>(gh, "TBtnPrev"), Qt::LeftButton);  // the doctor's own
+        state();
+    });
+    boxes.answer(IMessageBoxes::Yes);
+    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].kind, int(IMessageBoxes::Information));
+    EXPECT_EQ(s(shown[1].text), "以下诊断为病人当时诊断记录,仅供查看:\n\n西医诊断:\n\n  J20.900  ghforeign\n\n中医诊断:\n\n    ghtcmforeign");
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(s(seen[0]), ":3 :1 咳嗽旧2") << "the grids empty, the visit's complaint shown";
+    EXPECT_EQ(s(seen[1]), "ghown:3 :1 咳嗽旧1");
+    const qint64 real = visit().CurGhxx.GHID00.toDb().toLongLong();
+    EXPECT_EQ(s(journal.scalar({QStringLiteral("select string_agg(ZDMC00, ',' order by ZDMC00) from YS_BRZDXX where GHID00=?"),
+                                {real}})
+                    .toString()),
+              "ghown");
+    EXPECT_FALSE(db.inTransaction());
+}
+
 // Onset date required: the window opens without one and the confirm asks for it; the
 // region chosen is written to the patient; the patient's special diseases are told.
 TEST_F(DeskRegistrationTest, TheOnsetIsRequiredTheRegionWrittenAndTheSpecialDiseasesTold)
