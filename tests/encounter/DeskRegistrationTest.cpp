@@ -891,6 +891,65 @@ TEST_F(DeskRegistrationTest, AnotherDoctorsEarlierDiagnosesAreOnlyShown)
     EXPECT_FALSE(db.inTransaction());
 }
 
+// The registration window's own diagnosis rules at its confirm: with YS_SFBXYZDCNBCGH "Y"
+// a registration without any diagnosis is refused ("对不起，系统要求你先录入诊断并保存后，
+// 才继续此操作！"); under YS_LRZDXZ "6" named western rows without a main one are refused
+// ("对不起，必须先录入主要诊断后,才能保存！"); each told as information, the window left
+// open with a main row to fill, nothing registered. Without either rule the window
+// registers the patient with no diagnosis.
+TEST_F(DeskRegistrationTest, TheRegistrationWindowAsksForTheDiagnosesItsSettingsRequire)
+{
+    WsParams.YS_SRZDYZD = QStringLiteral("Y");  // a letter in the name column stays free text
+    struct Case {
+        const char* required;  // YS_SFBXYZDCNBCGH
+        char entry;            // YS_LRZDXZ
+        const char* typed;     // a western diagnosis of category "4", or none
+        const char* told;      // the information shown, or none
+    } cases[] = {{"Y", '0', nullptr, "对不起，系统要求你先录入诊断并保存后，才继续此操作！"},
+                 {"N", '6', "ghother", "对不起，必须先录入主要诊断后,才能保存！"},
+                 {"N", '6', nullptr, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.required + std::string(1, c.entry));
+        parameter("YS_SFBXYZDCNBCGH", QString::fromLatin1(c.required));
+        WsParams.YS_LRZDXZ = c.entry;
+        TfrmYS_CFLR& w = openWindow({0, 1});
+        bool stayedOpen = false;
+        QString mainRow;
+        fillRegistration(
+            [&](TfrmYs_gh* gh) {
+                if (c.typed)
+                    typeWestern(gh, 0, QString::fromLatin1(c.typed), QStringLiteral("4"));
+                // The confirm is pressed by the fixture; the row the refusal added is read after it.
+                QObject::connect(Find<QPushButton>(gh, "BtnConfirm"), &QPushButton::clicked, gh, [gh, &mainRow] {
+                    const TCachedRowsModel& west = gh->Diagnoses().Western();
+                    mainRow = west.rowCount() ? west.value(west.rowCount() - 1, QStringLiteral("ZZDBZ0")).toString().trimmed()
+                                              : QString();
+                });
+            },
+            &stayedOpen);
+        boxes.answer(IMessageBoxes::Yes);
+        w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+        const auto shown = boxes.take();
+        QStringList information;
+        for (const auto& b : shown)
+            if (b.kind == int(IMessageBoxes::Information))
+                information << b.text;
+        if (c.told) {
+            EXPECT_EQ(s(information.join(u'|')), c.told);
+            EXPECT_TRUE(stayedOpen);
+            EXPECT_EQ(s(mainRow), "3") << "a main row to fill";
+            EXPECT_EQ(registrations(7100001), 0);
+        } else {
+            EXPECT_TRUE(information.isEmpty()) << s(information.join(u'|'));
+            EXPECT_FALSE(stayedOpen);
+            EXPECT_EQ(registrations(7100001), 1);
+        }
+        EXPECT_EQ(diagnosesNamed(QStringLiteral("gh%")), 0);
+        EXPECT_FALSE(db.inTransaction());
+        closeWindow();
+    }
+}
+
 // Onset date required: the window opens without one and the confirm asks for it; the
 // region chosen is written to the patient; the patient's special diseases are told.
 TEST_F(DeskRegistrationTest, TheOnsetIsRequiredTheRegionWrittenAndTheSpecialDiseasesTold)
