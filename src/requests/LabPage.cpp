@@ -242,7 +242,7 @@ void TLabPage::connectRequestList()
             return;
         // The laboratory's own views of the line's group; without them the stored report.
         if (LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::First) {
-            OpenLisResultSearch(ConnectedLisObjects(), l.YJFZH0, QDate::currentDate());
+            OpenLisResultSearch(ConnectedLisObjects(), l.YJFZH0, ServerNow().date());
         } else if (LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::Second) {
             ConnectedLisObjects().ShowReport(QStringLiteral("0001"), l.YJFZH0);
         } else if (l.XMZT00 == u"4") {

@@ -1,4 +1,5 @@
 #include "requests/LabRequests.h"
+#include "db/SqlRoutines.h"
 
 #include "common/DbErrorText.h"
 #include "common/SharedRoutines.h"
@@ -776,7 +777,7 @@ bool SendLabRequestToLis(DbSession& db, ILisObjects& lis, const QString& request
     if (!send.message)
         return true;
     TLisRequestArgs a = send.message->operations.front();
-    a.sentAt = QDateTime::currentDateTime();
+    a.sentAt = ServerNow();
     const TLisAnswer answer = JYDataInterface(lis, a);
     if (!answer.ok)
         ShowMsgBox(answer.message, IMessageBoxes::Plain);
