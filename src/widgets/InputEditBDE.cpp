@@ -344,8 +344,8 @@ void TfrmdisplayinputBDE::fitColumnsToRows()
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(true);
     // The last column shown is stretched over what the others leave: it needs only its own
-    // fit, and the list no scroll bar (it has none). Counted as they are now, the list
-    // would find itself too narrow by the scroll bar at every key and grow with each one.
+    // fit, and the list no scroll bar (it has none). Counted as it was stretched, and with
+    // a scroll bar, the list would find itself too narrow at every key and grow with each.
     int last = -1;
     for (int c = 0; c < m_model->columnCount(); ++c)
         if (!DbGridEhInputHint->isColumnHidden(c))
@@ -355,9 +355,10 @@ void TfrmdisplayinputBDE::fitColumnsToRows()
         if (DbGridEhInputHint->isColumnHidden(c))
             continue;
         const int fit = std::max(static_cast<QAbstractItemView*>(DbGridEhInputHint)->sizeHintForColumn(c), header->sectionSizeHint(c)) + 8;
-        if (DbGridEhInputHint->columnWidth(c) < fit)
+        // The last one at its fit, which the stretch widens over the rest of the list.
+        if (DbGridEhInputHint->columnWidth(c) < fit || c == last)
             DbGridEhInputHint->setColumnWidth(c, fit);
-        needed += c == last ? fit : DbGridEhInputHint->columnWidth(c);
+        needed += DbGridEhInputHint->columnWidth(c);
     }
     needed += 2 * DbGridEhInputHint->frameWidth() +
               (DbGridEhInputHint->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
