@@ -1,31 +1,46 @@
 // Keystroke-to-hint-list time of the lookup edit on a hospital-sized drug dictionary and
-// disease dictionary.
+// disease dictionary: from the key delivered to the lookup edit the program uses
+// (TInputEditBDE and its hint window) to the hint list painted with the rows of that key.
 //
 // Fills BM_YD0000 with generated drugs (numbers from 10,000,001 up) and XT_ICD900 with
 // generated diagnoses (XTBZ00 "B"); earlier generated rows are replaced. ANALYZEs, then
-// runs the lookup edit's own hint statement (as the edit builds and runs it, with the
-// dictionary's search tags) for every search field and match mode over the keystroke
-// prefixes of sampled rows, and prints the median and 95th percentile per keystroke:
-// the drugs searched as the prescription pages search BM_YD0000, the diagnoses as the
-// encounter's diagnosis edit searches vw_ys_jbzdzd with its owner condition. Budget:
-// 10 ms at the 95th percentile in every mode.
+// types every search field and match mode over the keystroke prefixes of sampled rows into
+// a lookup edit configured as the windows configure theirs: the drugs as the prescription
+// pages search BM_YD0000, the diagnoses as the encounter's diagnosis edit searches
+// vw_ys_jbzdzd with its owner condition. The first character goes to the edit, whose key
+// release opens the hint window; every later one to the hint window's input line, as a
+// user goes on typing there (a name's Chinese characters as the input method commits
+// them). The clock starts before the key press and stops when the pass of the event loop
+// that painted the hint list's rows has ended (a paint of the list's viewport; offscreen
+// the paint goes to an image). Printed per mode: the median, 95th percentile and largest
+// of those times, and beside them the 95th percentile of the lookup's statements alone
+// (built and run as the edit runs them, after the keystroke) and how their parts went.
+// Budget: 5 ms at the 95th percentile in every mode. The machine's load (/proc/loadavg)
+// is printed beside each dictionary's figures: on a machine busy with other work part of
+// every time is the wait for a processor.
 //
 // Connection: --host DIR_OR_HOST --port N --db NAME --user U --password P, each
 // defaulting to PGHOST, PGPORT, PGDATABASE, PGUSER, PGPASSWORD. Other options:
 // --rows N drugs (100000), --diseases N (30000), --samples N rows whose prefixes are typed
 // (40), --order FIELD (an OrderField such as PXH000 for the drugs), --keep (leaves the
 // generated rows), --no-fill (times the rows a run with --keep left), --explain-over MS
-// (prints the plans of every keystroke slower than MS), --field N and --mode N (times only
-// that search field, 0 code to 4 all, or match mode, 0 prefix, 1 anywhere, 2 in order),
-// --repeat N (each keystroke runs N times and counts its fastest: on a machine busy with
-// other work this leaves out the waits for a processor, which are not the lookup's).
+// (prints the plans, with their buffers, of every keystroke slower than MS), --field N and
+// --mode N (times only that search field, 0 code to 4 all, or match mode, 0 prefix, 1
+// anywhere, 2 in order), --repeat N (each keystroke is typed N times and counts its
+// fastest: on a machine busy with other work this leaves out most waits for a processor,
+// which are not the lookup's; the plain run counts them).
 // bench/run-lookup-bench runs it on a throwaway cluster.
 #include "widgets/InputEditBDE.h"
 #include "BenchArgs.h"
 #include "db/DbSession.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QInputMethodEvent>
+#include <QTableView>
+#include <QTest>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
 
@@ -45,6 +60,24 @@ const char* const kDiseaseChars =
     "荨麻疹银屑病带状疱疹结膜角膜白内障青光眼中耳鼻窦咽喉扁桃体龋齿牙周口腔前列腺增生尿路宫颈盆腔乳腺"
     "妊娠流产早产新生儿黄疸腹泻便秘痔疮疝气扭伤骨折挫伤烧伤中毒过敏休克发热咳嗽头晕乏力水肿";
 
+// The offscreen platform says at every show of the hint window that it cannot raise it or
+// grab the keyboard; a screen's platform does both, so the words (and their writing) are
+// no part of the keystroke's time there.
+void quietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (text.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
+
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(u' ', 0, 2);
+}
+
 double percentile(std::vector<double> v, double p)
 {
     if (v.empty())
@@ -59,10 +92,11 @@ double percentile(std::vector<double> v, double p)
 double g_explainOver = 0;  // --explain-over MS: the plans of keystrokes slower than that
 int g_onlyField = -1;      // --field N: only that search field (0 code … 4 all)
 int g_onlyMode = -1;       // --mode N: only that match mode (0 prefix, 1 anywhere, 2 in order)
-int g_repeat = 1;          // --repeat N: each keystroke's best of N runs
+int g_repeat = 1;          // --repeat N: each keystroke's best of N
 
-// The plans of every statement a keystroke runs, as the runner would run them.
-void explainKeystroke(DbSession& db, const LookupStatement& st, const QString& typed)
+// The plans of every statement a keystroke runs, as the runner would run them (each
+// planned for the typed text, as the lookup has the server plan them).
+void explainKeystroke(DbSession& db, const LookupStatement& st, const QString& typed, double ms)
 {
     QList<QPair<QString, QVariantList>> statements;
     if (st.parts.isEmpty())
@@ -72,65 +106,154 @@ void explainKeystroke(DbSession& db, const LookupStatement& st, const QString& t
             statements << qMakePair(p.probeSql, p.probeValues + QVariantList{st.rowLimit});
         statements << qMakePair(p.sql, p.values + QVariantList{st.rowLimit});
     }
-    std::printf("---- %s\n", qPrintable(typed));
+    std::printf("---- %s (%.2f ms)\n", qPrintable(typed), ms);
     for (const auto& [sql, values] : statements) {
         std::printf("%s\n", qPrintable(sql));
-        DbResult q = db.exec({QStringLiteral("explain (analyze, costs off) ") + sql, values});
+        DbResult q = db.exec({QStringLiteral("explain (analyze, buffers, costs off) ") + sql, values});
         while (q.next())
             std::printf("    %s\n", qPrintable(q.value(0).toString()));
     }
 }
 
-double timeLookup(DbSession& db, const char* title, LookupRequest r, const QList<QStringList>& picked)
+// Tells when the hint list's rows were painted.
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+    QObject* target = nullptr;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && o == target)
+            painted = true;
+        return QObject::eventFilter(o, e);
+    }
+};
+
+// Types into a lookup edit as a user does and times each keystroke to the painted list.
+class Typist {
+public:
+    explicit Typist(TInputEditBDE* edit) : m_edit(edit), m_hint(edit->hintWindow())
+    {
+        m_hint->DbGridEhInputHint->viewport()->installEventFilter(&m_watch);
+        m_watch.target = m_hint->DbGridEhInputHint->viewport();
+    }
+
+    // Types the n-th character of text (from 1) and returns the milliseconds from its key
+    // to the painted list, or a negative number when no list was painted within 200 ms.
+    double keystroke(const QString& text, int n, bool byName)
+    {
+        const QChar c = text.at(n - 1);
+        // Untimed: the state just before the key, the first n-1 characters typed.
+        const bool intoEdit = n == 1 && !byName;
+        if (intoEdit) {
+            m_hint->hide();
+            m_edit->clear();
+            m_edit->setFocus();
+        } else {
+            if (!m_hint->isVisible()) {
+                m_edit->OpenHintFor(QString());
+                settle();
+            }
+            m_hint->setInputText(text.left(n - 1));
+            m_hint->EditInput->setCursorPosition(int(n - 1));
+        }
+        settle();
+        m_watch.painted = false;
+        QElapsedTimer clock;
+        clock.start();
+        if (byName) {
+            // A Chinese character comes from the input method, committed to the line.
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QApplication::sendEvent(m_hint->EditInput, &commit);
+        } else {
+            const char key = char(c.toLatin1());
+            QWidget* to = intoEdit ? static_cast<QWidget*>(m_edit) : m_hint->EditInput;
+            QTest::keyPress(to, key);
+            // The edit opens its list when the key goes up.
+            if (intoEdit)
+                QTest::keyRelease(to, key);
+        }
+        // Each pass of the event loop ends with the paint it did: the first that painted the
+        // list's rows stops the clock.
+        while (!m_watch.painted && clock.elapsed() < 200)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        if (!byName && !intoEdit)
+            QTest::keyRelease(m_hint->EditInput, char(c.toLatin1()));
+        return m_watch.painted ? ms : -ms;
+    }
+
+    TInputEditBDE* edit() const { return m_edit; }
+    TfrmdisplayinputBDE* hint() const { return m_hint; }
+
+private:
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+
+    TInputEditBDE* m_edit;
+    TfrmdisplayinputBDE* m_hint;
+    PaintWatch m_watch;
+};
+
+double timeLookup(DbSession& db, const char* title, Typist& typist, const QList<QStringList>& picked)
 {
     const char* fieldNames[] = {"编码 svBM", "名称 svMC", "拼音 svPYM", "五笔 svWBM", "所有 svALL"};
     const char* modeNames[] = {"向后 pvXHPP", "前后 pvQHPP", "完全 pvWQPP"};
-    std::printf("\n%s\n%-12s %-13s %8s %10s %10s %10s   %s\n", title, "field", "mode", "keys", "median ms", "p95 ms",
-                "max ms", "parts: probed/read on/asked");
+    TInputEditBDE* edit = typist.edit();
+    std::printf("\n%s, load %s\n%-12s %-13s %6s %10s %10s %10s %10s   %s\n", title, qPrintable(loadAverage()), "field",
+                "mode", "keys", "median ms", "p95 ms", "max ms", "stmt p95", "parts: probed/read on/asked");
     double worst = 0;
     for (int f = svBM; f <= svALL; ++f) {
         for (int m = pvXHPP; m <= pvWQPP; ++m) {
             if ((g_onlyField >= 0 && f != g_onlyField) || (g_onlyMode >= 0 && m != g_onlyMode))
                 continue;
-            r.field = TSRMValue(f);
-            r.mode = TPPFXValue(m);
+            edit->InputFieldIndex = TSRMValue(f);
+            edit->PPFX = TPPFXValue(m);
+            const bool byName = f == svMC;
+            std::vector<double> ms, statementMs;
+            int probed = 0, readOn = 0, asked = 0, unpainted = 0;
             // Every prefix the user passes through while typing the sampled values.
-            QStringList typed;
             for (const QStringList& d : picked) {
                 const QString& v = f == svBM ? d[0] : f == svMC ? d[1] : f == svWBM ? d[3] : d[2];
-                for (int n = 1; n <= std::min<int>(int(v.size()), 6); ++n)
-                    typed << v.left(n);
-            }
-            std::vector<double> ms;
-            int probed = 0, readOn = 0, asked = 0;
-            for (const QString& t : typed) {
-                double best = 0;
-                LookupStatement st;
-                for (int rep = 0; rep < g_repeat; ++rep) {
+                for (int n = 1; n <= std::min<int>(int(v.size()), 6); ++n) {
+                    double best = 0;
+                    for (int rep = 0; rep < g_repeat; ++rep) {
+                        const double took = typist.keystroke(v, n, byName);
+                        if (took < 0)
+                            ++unpainted;
+                        best = rep == 0 ? std::abs(took) : std::min(best, std::abs(took));
+                    }
+                    ms.push_back(best);
+                    // The statements alone, as the edit built and ran them for this text.
+                    const QString typed = v.left(n);
                     QElapsedTimer t0;
                     t0.start();
-                    st = BuildHintStatement(r, t);
+                    const LookupStatement st = BuildHintStatement(edit->request(), typed);
                     const LookupRows got = RunLookupStatement(db, st);
-                    const double took = double(t0.nsecsElapsed()) / 1e6;
-                    best = rep == 0 ? took : std::min(best, took);
-                    if (rep == 0) {
-                        probed += got.probeAnswered;
-                        readOn += got.continued;
-                        asked += got.asked;
-                    }
+                    statementMs.push_back(double(t0.nsecsElapsed()) / 1e6);
+                    probed += got.probeAnswered;
+                    readOn += got.continued;
+                    asked += got.asked;
+                    if (g_explainOver > 0 && best > g_explainOver)
+                        explainKeystroke(db, st, typed, best);
                 }
-                ms.push_back(best);
-                if (g_explainOver > 0 && ms.back() > g_explainOver)
-                    explainKeystroke(db, st, t);
             }
             const double p95 = percentile(ms, 0.95);
             worst = std::max(worst, p95);
-            std::printf("%-14s %-15s %6zu %10.2f %10.2f %10.2f   %d/%d/%d\n", fieldNames[f], modeNames[m], ms.size(),
-                        percentile(ms, 0.5), p95, ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end()), probed,
-                        readOn, asked);
+            std::printf("%-14s %-15s %4zu %10.2f %10.2f %10.2f %10.2f   %d/%d/%d%s\n", fieldNames[f], modeNames[m],
+                        ms.size(), percentile(ms, 0.5), p95, ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end()),
+                        percentile(statementMs, 0.95), probed, readOn, asked,
+                        unpainted ? qPrintable(QStringLiteral("  (%1 keys painted nothing)").arg(unpainted)) : "");
             std::fflush(stdout);
         }
     }
+    typist.hint()->hide();
+    std::printf("load %s\n", qPrintable(loadAverage()));
     return worst;
 }
 
@@ -148,7 +271,10 @@ QList<QStringList> sample(DbSession& db, const QString& sql, int samples)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quietOffscreenNotes);
+    QApplication app(argc, argv);
     const QStringList a = app.arguments();
     DbConnectParams p = benchConnection(a, QStringLiteral("lookup_bench"));
     const int rows = benchArg(a, QStringLiteral("--rows"), "MZYS_BENCH_ROWS", QStringLiteral("100000")).toInt();
@@ -162,7 +288,7 @@ int main(int argc, char** argv)
     g_onlyField = benchArg(a, QStringLiteral("--field"), nullptr, QStringLiteral("-1")).toInt();
     g_onlyMode = benchArg(a, QStringLiteral("--mode"), nullptr, QStringLiteral("-1")).toInt();
     g_explainOver = benchArg(a, QStringLiteral("--explain-over"), nullptr, QStringLiteral("0")).toDouble();
-    const double budget = 10;
+    const double budget = 5;
 
     DbSession db(QStringLiteral("lookup_bench"), true);
     try {
@@ -202,54 +328,85 @@ int main(int argc, char** argv)
         }
         std::printf("filled in %.1f s\n", double(fill.elapsed()) / 1000.0);
 
+        // The window the lookup edits sit in, as a page holds them.
+        QWidget window;
+        window.resize(600, 200);
+        auto* layout = new QVBoxLayout(&window);
+
         // The drugs, as the prescription pages search them.
-        LookupRequest drugs;
-        drugs.option.TableName = QStringLiteral("BM_YD0000");
-        drugs.option.FieldNumber = 5;
-        drugs.option.FieldList = QStringList{
+        auto* drugs = new TInputEditBDE(&window);
+        drugs->setObjectName(QStringLiteral("edtYPMC"));
+        TQueryOption drugOption;
+        drugOption.TableName = QStringLiteral("BM_YD0000");
+        drugOption.FieldNumber = 5;
+        drugOption.FieldList = QStringList{
             QStringLiteral("YPMC00"), QStringLiteral("名称"), QStringLiteral("200"), QStringLiteral("是"),
             QStringLiteral("YPGG00"), QStringLiteral("规格"), QStringLiteral("100"), QStringLiteral("是"),
             QStringLiteral("YPBM00"), QStringLiteral("编码"), QStringLiteral("80"),  QStringLiteral("是"),
             QStringLiteral("PYSM00"), QStringLiteral("拼音"), QStringLiteral("80"),  QStringLiteral("是"),
             QStringLiteral("YPNM00"), QStringLiteral("内码"), QStringLiteral("0"),   QStringLiteral("否")};
-        drugs.option.InputFieldBM = QStringLiteral("YPBM00");
-        drugs.option.InputFieldMC = QStringLiteral("YPMC00");
-        drugs.option.InputFieldPYM = QStringLiteral("PYSM00");
-        drugs.option.InputFieldWBM = QStringLiteral("WBSM00");
-        drugs.orderField = orderField;
-        drugs.taggedFields = LookupTaggedFields(db, drugs.option.TableName);
+        drugOption.InputFieldBM = QStringLiteral("YPBM00");
+        drugOption.InputFieldMC = QStringLiteral("YPMC00");
+        drugOption.InputFieldPYM = QStringLiteral("PYSM00");
+        drugOption.InputFieldWBM = QStringLiteral("WBSM00");
+        drugs->setQueryOption(drugOption);
+        drugs->OrderField = orderField;
+        drugs->setSession(&db);
 
         // The diagnoses, as the encounter's western diagnosis edit searches them: the
         // hospital-wide view with the owner condition of the doctor and department.
-        LookupRequest dx;
-        dx.option.TableName = QStringLiteral("vw_ys_jbzdzd");
-        dx.option.FieldNumber = 4;
-        dx.option.FieldList = QStringList{
+        auto* dx = new TInputEditBDE(&window);
+        dx->setObjectName(QStringLiteral("edtZDMC"));
+        TQueryOption dxOption;
+        dxOption.TableName = QStringLiteral("vw_ys_jbzdzd");
+        dxOption.FieldNumber = 4;
+        dxOption.FieldList = QStringList{
             QStringLiteral("JBMC00"), QStringLiteral("疾病名称"), QStringLiteral("200"), QStringLiteral("是"),
             QStringLiteral("ICD900"), QStringLiteral("ICD码"),    QStringLiteral("80"),  QStringLiteral("是"),
             QStringLiteral("PYSM00"), QStringLiteral("拼音首码"), QStringLiteral("80"),  QStringLiteral("是"),
             QStringLiteral("SFCRB0"), QStringLiteral("传染病"),   QStringLiteral("0"),   QStringLiteral("否")};
-        dx.option.ColorFieldName = QStringLiteral("COLOUR");
-        dx.option.FilterStr = QStringLiteral("(cjr000=? or cjks00=? or yxfw00='2')");
-        dx.option.FilterValues = {1001, 101};
-        dx.option.InputFieldBM = QStringLiteral("ICD900");
-        dx.option.InputFieldMC = QStringLiteral("JBMC00");
-        dx.option.InputFieldPYM = QStringLiteral("PYSM00");
-        dx.option.InputFieldWBM = QStringLiteral("WBSM00");
-        dx.taggedFields = LookupTaggedFields(db, dx.option.TableName);
+        dxOption.ColorFieldName = QStringLiteral("COLOUR");
+        dxOption.FilterStr = QStringLiteral("(cjr000=? or cjks00=? or yxfw00='2')");
+        dxOption.FilterValues = {1001, 101};
+        dxOption.InputFieldBM = QStringLiteral("ICD900");
+        dxOption.InputFieldMC = QStringLiteral("JBMC00");
+        dxOption.InputFieldPYM = QStringLiteral("PYSM00");
+        dxOption.InputFieldWBM = QStringLiteral("WBSM00");
+        dx->setQueryOption(dxOption);
+        dx->setSession(&db);
+
+        layout->addWidget(drugs);
+        layout->addWidget(dx);
+        window.show();
+        QCoreApplication::processEvents();
 
         const QList<QStringList> pickedDrugs =
             sample(db,
                    QStringLiteral("select YPBM00, YPMC00, PYSM00, WBSM00 from BM_YD0000 "
                                   "where YPNM00 > 10000000 order by md5(YPNM00::text) limit ?"),
                    samples);
+        // Rows the owner condition shows, so that every prefix typed lists a row.
         const QList<QStringList> pickedDiseases =
             sample(db,
-                   QStringLiteral("select ICD900, JBMC00, PYSM00, WBSM00 from XT_ICD900 "
-                                  "where XTBZ00 = 'B' order by md5(ICD900) limit ?"),
+                   QStringLiteral("select ICD900, JBMC00, PYSM00, WBSM00 from vw_ys_jbzdzd "
+                                  "where ICD900 in (select ICD900 from XT_ICD900 where XTBZ00 = 'B') "
+                                  "and (cjr000=1001 or cjks00=101 or yxfw00='2') order by md5(ICD900) limit ?"),
                    samples);
-        const double worstDrugs = timeLookup(db, "drugs (BM_YD0000)", drugs, pickedDrugs);
-        const double worstDiseases = timeLookup(db, "diagnoses (vw_ys_jbzdzd)", dx, pickedDiseases);
+        Typist drugTypist(drugs);
+        Typist dxTypist(dx);
+        // The first list of an edit builds its window and loads the fonts: once a program run.
+        for (auto [t, picked] : {std::pair{&drugTypist, &pickedDrugs}, std::pair{&dxTypist, &pickedDiseases}}) {
+            if (picked->isEmpty())
+                continue;
+            t->edit()->InputFieldIndex = svPYM;
+            for (int n = 1; n <= std::min<int>(3, int(picked->first()[2].size())); ++n)
+                t->keystroke(picked->first()[2], n, false);
+            t->edit()->InputFieldIndex = svMC;
+            t->keystroke(picked->first()[1], 1, true);
+            t->hint()->hide();
+        }
+        const double worstDrugs = timeLookup(db, "drugs (BM_YD0000)", drugTypist, pickedDrugs);
+        const double worstDiseases = timeLookup(db, "diagnoses (vw_ys_jbzdzd)", dxTypist, pickedDiseases);
         const double worst = std::max(worstDrugs, worstDiseases);
         std::printf("\nworst 95th percentile: drugs %.2f ms, diagnoses %.2f ms (budget %.0f ms): %s\n", worstDrugs,
                     worstDiseases, budget, worst < budget ? "OK" : "OVER");

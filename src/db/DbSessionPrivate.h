@@ -37,6 +37,8 @@ struct DbSession::Bound {
     std::vector<Oid> types;
     // Planned once for any values (SqlStatement::planForAnyValues).
     bool generic = false;
+    // Planned for the values of every run (SqlStatement::planForEachRun).
+    bool custom = false;
     int count() const { return int(values.size()); }
 };
 

@@ -257,6 +257,10 @@ DbResult DbSession::readOnlyBound(const QByteArray& psql, const Bound& b, const 
                                               : std::vector<const char*>{"BEGIN READ ONLY"};
         if (indexOrder)
             before.push_back("SET LOCAL enable_bitmapscan = off");
+        // The plan is chosen when the statement binds its values: the setting before it in
+        // the same transaction or savepoint counts then, and ends with it.
+        if (b.custom)
+            before.push_back("SET LOCAL plan_cache_mode = force_custom_plan");
         PGresult* main = m_inTx ? pipeline(before, psql, b, s,
                                            {"ROLLBACK TO SAVEPOINT mzys_read", "RELEASE SAVEPOINT mzys_read"}, sql,
                                            error, broken)

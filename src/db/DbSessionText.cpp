@@ -253,6 +253,7 @@ DbSession::Bound DbSession::bind(const Prepared& p, const SqlStatement& statemen
     }
     Bound out;
     out.generic = statement.planForAnyValues;
+    out.custom = statement.planForEachRun && !statement.planForAnyValues;
     out.data.resize(n);
     out.values.resize(n, nullptr);
     out.lengths.resize(n, 0);

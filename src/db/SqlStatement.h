@@ -23,6 +23,13 @@ struct SqlStatement {
     // whose best plan is the same whatever its values: one that finds its rows by keys,
     // or hands its values to the planner in sub-selects it cannot look into.
     bool planForAnyValues = false;
+    // The server plans the statement anew for the values of every run, never with a plan
+    // made once for any values, which it would otherwise weigh once the text has run a
+    // few times by its name. For a read whose best plan turns on its values: a prefix in
+    // "LIKE ?" reads its index's range only when the planner sees the text ('z%' from the
+    // "z" onwards), and a plan made without it walks the whole index in order up to the
+    // rows that match. Only read and readInIndexOrder heed it.
+    bool planForEachRun = false;
 
     SqlStatement() = default;
     // A statement without values.

@@ -92,6 +92,10 @@ TfrmdisplayinputBDE::TfrmdisplayinputBDE(TInputEditBDE* owner)
     EditInput->setPalette(p);
     StTxtResult = new QLabel(this);
     StTxtResult->setObjectName(QStringLiteral("StTxtResult"));
+    // The current row's name changes with every key and every move in the list: its width
+    // stays the one the layout gave it, so that a new name repaints the label alone, not
+    // the whole window laid out anew around it.
+    StTxtResult->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
@@ -339,16 +343,27 @@ void TfrmdisplayinputBDE::fitColumnsToRows()
     QHeaderView* header = DbGridEhInputHint->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(true);
+    // The last column shown is stretched over what the others leave: it needs only its own
+    // fit, and the list no scroll bar (it has none). Counted as it was stretched, and with
+    // a scroll bar, the list would find itself too narrow at every key and grow with each.
+    int last = -1;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (!DbGridEhInputHint->isColumnHidden(c))
+            last = c;
     int needed = DbGridEhInputHint->verticalHeader()->isVisible() ? DbGridEhInputHint->verticalHeader()->width() : 0;
     for (int c = 0; c < m_model->columnCount(); ++c) {
         if (DbGridEhInputHint->isColumnHidden(c))
             continue;
         const int fit = std::max(static_cast<QAbstractItemView*>(DbGridEhInputHint)->sizeHintForColumn(c), header->sectionSizeHint(c)) + 8;
-        if (DbGridEhInputHint->columnWidth(c) < fit)
+        // The last one at its fit, which the stretch widens over the rest of the list.
+        if (DbGridEhInputHint->columnWidth(c) < fit || c == last)
             DbGridEhInputHint->setColumnWidth(c, fit);
         needed += DbGridEhInputHint->columnWidth(c);
     }
-    needed += 2 * DbGridEhInputHint->frameWidth() + DbGridEhInputHint->verticalScrollBar()->sizeHint().width() +
+    needed += 2 * DbGridEhInputHint->frameWidth() +
+              (DbGridEhInputHint->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+                   ? 0
+                   : DbGridEhInputHint->verticalScrollBar()->sizeHint().width()) +
               (width() - DbGridEhInputHint->width());
     const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
     if (needed > width()) {

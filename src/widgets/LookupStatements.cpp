@@ -489,12 +489,24 @@ struct LookupProbe {
     QStringList keys;
 };
 
+// Every lookup statement is planned for the text typed: its prefix ranges, tags and row
+// counts differ from one keystroke to the next, and a plan made once for any text (which
+// the server would weigh after a few keystrokes of the same kind) cannot read the range
+// of a "LIKE ?" prefix: it walked the pinyin index from "a" up to a typed "z", 27,000
+// rows for 30, and made the short prefixes of the "所有" search the slowest keystrokes.
+SqlStatement lookupRead(const QString& sql, const QVariantList& values)
+{
+    SqlStatement st(sql, values);
+    st.planForEachRun = true;
+    return st;
+}
+
 LookupProbe runProbe(DbSession& session, const QString& sql, const QVariantList& values)
 {
     LookupProbe out;
     // The first rows of an order: read along the index and stopped early, never all of a
     // range fetched and sorted.
-    DbResult q = session.readInIndexOrder({sql, values});
+    DbResult q = session.readInIndexOrder(lookupRead(sql, values));
     // The part's columns, then the key.
     out.columns = q.columnCount() - 1;
     while (q.next()) {
@@ -514,7 +526,7 @@ LookupRows RunLookupStatement(DbSession& session, const LookupStatement& st)
 {
     LookupRows out;
     auto fetch = [&](const QString& sql, const QVariantList& values) {
-        DbResult q = session.read({sql, values});
+        DbResult q = session.read(lookupRead(sql, values));
         out.columns = q.columnCount();
         while (q.next()) {
             QVariantList row;

@@ -407,4 +407,54 @@ TEST_F(NamedStatementsTest, AStatementPlannedForAnyValuesGetsOneGenericPlanAndLe
     EXPECT_EQ(reports.scalar("SELECT current_setting('plan_cache_mode')").toString(), "force_custom_plan");
 }
 
+// A read planned for each run's values (a lookup's prefix in "LIKE ?") keeps its name but
+// never takes the plan made for any values, which the server weighs once a name has run a
+// few times; a twin without the wish does take it. Outside work, inside it and in index
+// order (a name of its own) alike, and the connection's setting is as it was after each.
+TEST_F(NamedStatementsTest, AReadPlannedForEachRunNeverTakesThePlanForAnyValues)
+{
+    const auto plans = [this](const QString& sent) {
+        const DbResult r = his.exec({"SELECT sum(custom_plans)::int, sum(generic_plans)::int FROM "
+                                     "pg_prepared_statements WHERE statement = ?",
+                                     {sent}});
+        return std::make_pair(r.valueAt(0, 0).toInt(), r.valueAt(0, 1).toInt());
+    };
+    const auto setting = [this] { return his.scalar("SELECT current_setting('plan_cache_mode')").toString(); };
+    const auto eachRun = [](const QString& text, int id) {
+        SqlStatement st(text, {id});
+        st.planForEachRun = true;
+        return st;
+    };
+    const QString text = "SELECT txt AS each_run FROM t_named WHERE id = ?";
+    const QString twin = "SELECT txt AS any_run FROM t_named WHERE id = ?";
+    for (int i = 0; i < 18; ++i) {
+        const int id = 1 + i % 3;
+        const QString want(QChar(u'a' + id - 1));
+        DbResult r = i % 3 == 2 ? his.readInIndexOrder(eachRun(text, id)) : his.read(eachRun(text, id));
+        ASSERT_TRUE(r.next());
+        EXPECT_EQ(r.value(0).toString(), want);
+        DbResult t = his.read({twin, {id}});
+        ASSERT_TRUE(t.next());
+        EXPECT_EQ(t.value(0).toString(), want);
+        EXPECT_EQ(setting(), "auto");
+    }
+    {
+        UnitOfWork work(his);
+        his.exec({"UPDATE t_named SET txt = ? WHERE id = ?", {"w", 3}});
+        for (int i = 0; i < 3; ++i) {
+            DbResult r = his.read(eachRun(text, 3));
+            ASSERT_TRUE(r.next());
+            EXPECT_EQ(r.value(0).toString(), "w") << "the read sees the open work";
+            EXPECT_EQ(setting(), "auto");
+        }
+        work.commit();
+    }
+    EXPECT_EQ(count("txt = 'w'"), 1) << "the work was left as it was";
+    const auto [custom, generic] = plans("SELECT txt AS each_run FROM t_named WHERE id = $1");
+    EXPECT_GT(custom, 5) << "it runs by its name, planned for each run's values";
+    EXPECT_EQ(generic, 0);
+    EXPECT_GT(plans("SELECT txt AS any_run FROM t_named WHERE id = $1").second, 0)
+        << "the twin takes the plan for any values, as the server chooses";
+}
+
 }  // namespace

@@ -364,6 +364,35 @@ TEST_F(LookupEditTest, TheListsColumnsShowWholeNamesAndCaptions)
     settle();
 }
 
+// The list widens for what it shows and no further: typing on and back to the same rows
+// leaves it as wide as it was, and the current row's name beside the typed text moves
+// nothing else in the window.
+TEST_F(LookupEditTest, TheListKeepsItsWidthWhileTheUserTypes)
+{
+    QTest::keyClick(edit, Qt::Key_A, Qt::NoModifier);
+    settle();
+    ASSERT_TRUE(hint()->isVisible());
+    const int width = hint()->width();
+    const QRect typed = hint()->EditInput->geometry();
+    const QRect list = hint()->DbGridEhInputHint->geometry();
+    for (int i = 1; i <= 3; ++i) {
+        QTest::keyClick(hint()->EditInput, Qt::Key_M);
+        settle();
+        EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("阿莫西林胶囊"), QStringLiteral("阿莫西林颗粒")}));
+        QTest::keyClick(hint()->EditInput, Qt::Key_Down);
+        EXPECT_EQ(hint()->StTxtResult->text(), QStringLiteral("阿莫西林颗粒"));
+        QTest::keyClick(hint()->EditInput, Qt::Key_Backspace);
+        settle();
+        ASSERT_EQ(hint()->EditInput->text(), QStringLiteral("a"));
+        EXPECT_EQ(shownNames().size(), 3);
+        EXPECT_EQ(hint()->width(), width) << "after " << i << " times";
+        EXPECT_EQ(hint()->EditInput->geometry(), typed) << "after " << i << " times";
+        EXPECT_EQ(hint()->DbGridEhInputHint->geometry(), list) << "after " << i << " times";
+    }
+    QTest::keyClick(hint()->EditInput, Qt::Key_Escape);
+    settle();
+}
+
 // XT_SRFSLXSCT "Y": the first column is bold, its header and its cells alike.
 TEST_F(LookupEditTest, TheFirstColumnIsBoldInEveryRow)
 {
@@ -633,6 +662,14 @@ TEST_F(LookupStatementTest, TaggedSearchGivesTheRowsOfTheOrderedStatement)
             }
         }
     }
+    // Each text ran by its name from its second run on, every run planned for its values:
+    // a plan made for any text reads no prefix's range of the index.
+    DbResult plans = db.exec(QStringLiteral(
+        "select coalesce(sum(custom_plans), 0)::int, coalesce(sum(generic_plans), 0)::int from pg_prepared_statements "
+        "where statement like '%BM_YD0000%LIMIT%'"));
+    ASSERT_TRUE(plans.next());
+    EXPECT_GT(plans.value(0).toInt(), 100);
+    EXPECT_EQ(plans.value(1).toInt(), 0);
     EXPECT_GT(probed, 100) << "the tagged dictionary's searches run in probed parts";
     EXPECT_GT(routes.probeAnswered, 0);
     EXPECT_GT(routes.continued, 0) << "some probes came back short and were read on";
