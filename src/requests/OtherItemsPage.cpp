@@ -851,12 +851,28 @@ std::vector<IVisitSavePart*> TOtherItemsPage::SaveParts()
 
 void TOtherItemsPage::SaveAfterCommit(const TRequestVisit& visit)
 {
+    // The line the doctor was on stays the current one after the page is read again, so
+    // that the request number shown is the one just stored for it; a line the save left
+    // out (it had no item) gives way to the last request written.
+    const QString wasOn = m_items->Number(currentRow());
     m_save->AfterCommit();
     if (!m_save->Written().isEmpty())
-        m_frame->Visit().CurOperYwdh.OtherYJDJH0 = m_save->Written().last();
+        m_frame->Visit().CurOperYwdh.OtherYJDJH0 =
+            m_save->Written().contains(wasOn) ? wasOn : m_save->Written().last();
+    const QString keep = m_frame->Visit().CurOperYwdh.OtherYJDJH0;
+    auto showKept = [this, &keep] {
+        for (int r = 0; r < m_items->open().rowCount(); ++r)
+            if (m_items->text(r, "YJDJH0") == keep) {
+                if (r != currentRow())
+                    DBgEHYW->setCurrentIndex(m_items->open().index(r, 0));
+                showCurrentLine();
+                return;
+            }
+    };
     setEditing(0);
     try {
         tsQTXMShow();
+        showKept();
         DeleteSelectedRequests(*m_items, m_procs, visit);
     } catch (const DbError& e) {
         ShowDBError(QString(), e);
@@ -888,6 +904,7 @@ void TOtherItemsPage::SaveAfterCommit(const TRequestVisit& visit)
     }
     try {
         tsQTXMShow();
+        showKept();
     } catch (const DbError& e) {
         ShowDBError(QString(), e);
         return;
