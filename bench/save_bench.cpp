@@ -157,6 +157,7 @@ int main(int argc, char** argv)
         TPrescriptionDraft draft(PageTag::Western, numberRef, flag, lines);
         SetBenchWesternHeader(draft);
         TPrescriptionSavePart rxPart(draft);
+        TDerivedRequestsPart derived;
         const int count = 3 + i % 3;
         for (int k = 0; k < count; ++k) {
             const BenchDrug& d = drugs[size_t((i * 7 + k * 13) % int(drugs.size()))];
@@ -177,7 +178,7 @@ int main(int argc, char** argv)
         TDiagnosisSavePart dxPart(dx, [&recordFlag] { return recordFlag; });
 
         BenchSaveHost host;
-        host.parts = {&rxPart, &dxPart};
+        host.parts = {&rxPart, &derived, &dxPart};
         TSaveVisit& sv = host.visit;
         sv.GHID00 = DbId(v.ghid);
         sv.GHH000 = v.ghh;

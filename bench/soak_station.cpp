@@ -553,6 +553,7 @@ int main(int argc, char** argv)
         TPrescriptionDraft draft(PageTag::Western, number, flag, lines);
         SetBenchWesternHeader(draft);
         TPrescriptionSavePart rxPart(draft);
+        TDerivedRequestsPart derived;
         const int count = 2 + int(random.bounded(4));
         for (int k = 0; k < count; ++k) {
             const BenchDrug& d = drugs[size_t(random.bounded(int(drugs.size())))];
@@ -620,7 +621,7 @@ int main(int argc, char** argv)
         }
 
         BenchSaveHost host;
-        host.parts = {&rxPart, &dxPart, &recordPart, &otherPart, labPart.get()};
+        host.parts = {&rxPart, &derived, &dxPart, &recordPart, &otherPart, labPart.get()};
         host.visit = BenchSaveVisit(visit, doctor, dept);
 
         // The kill inside the unit of work: at a statement after the save's first write.

@@ -131,8 +131,11 @@ public:
     virtual void SetReadOnly(bool readOnly) = 0;
     // The page's part of SetButtonState: its own buttons and grids for the mode.
     virtual void ApplyButtonState(int mode) = 0;
-    // Deletes the shown document.
-    virtual void DeleteCurrent() = 0;
+    // 删除 on the page: deletes the shown document (or, while it is written, its current
+    // line). False when the deletion stopped (a refusal, a No, a failure): the window then
+    // shows nothing more; true when it went to its end, also when there was nothing to
+    // delete, and the window shows the visit's money again.
+    virtual bool DeleteCurrent() = 0;
     // While the page is edited: quotes the previous (next false) or next earlier document.
     virtual void Quote(bool next) = 0;
     // While the page is browsed: shows the previous or next document read-only.

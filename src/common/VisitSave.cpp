@@ -73,8 +73,8 @@ bool WriteAskingOutside(DbSession& db, TSaveAnswers& answers, const std::functio
             const bool yes = MessageBoxes().question(question.text(), question.caption(), false,
                                                      question.noByDefault() ? IMessageBoxes::No : IMessageBoxes::Yes) ==
                              IMessageBoxes::Yes;
-            if (yes ? !answers.Agreed(question.text())
-                    : !question.noGoesOn() || !answers.Declined(question.text()))
+            if (yes ? !answers.Agreed(question.about())
+                    : !question.noGoesOn() || !answers.Declined(question.about()))
                 return false;
         }
     }

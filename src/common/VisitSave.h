@@ -38,6 +38,7 @@ inline constexpr int Exam = 320;          // exam requests (tag 4)
 inline constexpr int ExamLN = 330;        // newer exam page (tag 10)
 inline constexpr int Other = 340;         // other requests (tag 6)
 inline constexpr int RequestRestriction = 390;  // the visit's request restriction check
+inline constexpr int DerivedRequests = 395;     // the requests the prescriptions' usages derive
 inline constexpr int PrescriptionFollowUps = 400;  // derived requests, restrictions, charge at save
 // The drug review of the prescription page the save was pressed on: its check runs after
 // every page's checks, as the last word before anything is written; it writes nothing.
@@ -119,17 +120,20 @@ private:
 // back, asks, and after a Yes writes every part again with the answer known.
 // A question whose No goes on too (the part writes by either answer, through
 // TSaveAnswers::Choose) is written again after a No as after a Yes; noByDefault makes No the
-// answer Enter gives.
+// answer Enter gives. About names what the question asks about, under which its answer is
+// kept (the question's text when it names no more than itself).
 class TSaveQuestion : public std::exception {
 public:
-    TSaveQuestion(QString text, QString caption, bool noGoesOn = false, bool noByDefault = false)
-        : m_text(std::move(text)), m_caption(std::move(caption)), m_noGoesOn(noGoesOn), m_noByDefault(noByDefault)
+    TSaveQuestion(QString text, QString caption, bool noGoesOn = false, bool noByDefault = false, QString about = {})
+        : m_text(std::move(text)), m_caption(std::move(caption)), m_noGoesOn(noGoesOn), m_noByDefault(noByDefault),
+          m_about(about.isEmpty() ? m_text : std::move(about))
     {
     }
     const QString& text() const { return m_text; }
     const QString& caption() const { return m_caption; }
     bool noGoesOn() const { return m_noGoesOn; }
     bool noByDefault() const { return m_noByDefault; }
+    const QString& about() const { return m_about; }
     const char* what() const noexcept override { return "save question"; }
 
 private:
@@ -137,19 +141,29 @@ private:
     QString m_caption;
     bool m_noGoesOn;
     bool m_noByDefault;
+    QString m_about;
 };
 
-// The questions the doctor has answered Yes in one save (or one unit of work that writes
-// again after a question). Keyed by the question's text: writing again may bring other
-// numbers, the same question is not asked twice.
+// The questions the doctor has answered in one save (or one unit of work that writes again
+// after a question), kept by what each asked about. A question that names its subject
+// itself is kept by its text; one that is put about each of several things with the same
+// words (the hospital's restriction on each request written, then on the whole visit) is
+// kept by that thing, so it is asked for each of them, and a Yes for one request answers
+// nothing for the next or for the visit. The subject must stay the same when the unit is
+// written again, where new rows may get other numbers.
 class TSaveAnswers {
 public:
     // Inside the unit: goes on when the doctor already said Yes to Text; otherwise throws
     // TSaveQuestion for the caller to roll back and ask.
     void Confirm(const QString& text, const QString& caption, bool noByDefault = false) const
     {
-        if (!m_yes.contains(text))
-            throw TSaveQuestion(text, caption, false, noByDefault);
+        ConfirmAbout(text, text, caption, noByDefault);
+    }
+    // The same, for a question asked about About (a request of a page, the visit).
+    void ConfirmAbout(const QString& about, const QString& text, const QString& caption, bool noByDefault = false) const
+    {
+        if (!m_yes.contains(about))
+            throw TSaveQuestion(text, caption, false, noByDefault, about);
     }
     // Inside the unit, for a question the part writes by either answer: true after a Yes,
     // false after a No; otherwise throws TSaveQuestion (whose No goes on) to be asked.
@@ -161,22 +175,22 @@ public:
             return false;
         throw TSaveQuestion(text, caption, true);
     }
-    // After the rollback: the doctor said Yes. False when it had been said already (the
-    // writer asks the same again: the caller stops rather than loop).
-    bool Agreed(const QString& text)
+    // After the rollback: the doctor said Yes to the question about About. False when it had
+    // been said already (the writer asks the same again: the caller stops rather than loop).
+    bool Agreed(const QString& about)
     {
-        if (m_yes.contains(text))
+        if (m_yes.contains(about))
             return false;
-        m_yes << text;
+        m_yes << about;
         return true;
     }
     // After the rollback: the doctor said No to a question whose No goes on; false when it
     // had been said already.
-    bool Declined(const QString& text)
+    bool Declined(const QString& about)
     {
-        if (m_no.contains(text))
+        if (m_no.contains(about))
             return false;
-        m_no << text;
+        m_no << about;
         return true;
     }
 
@@ -244,6 +258,11 @@ public:
     // stored rows as read), printing, notices, follow-up questions. Errors here never undo
     // the save.
     virtual void AfterCommit(TSaveRun& run) = 0;
+    // After AfterCommit, once the window has cleared the edit flags, shown the pages again
+    // and shown the visit's money: the follow-ups that open windows or ask about what was
+    // saved (request forms, the own department's execution). Outside any unit; errors here
+    // never undo the save. A part with none does nothing.
+    virtual void AfterVisitShown(TSaveRun& run) { (void)run; }
     // Between the checks and the writes a provisional desk registration was written: the
     // save's visit (run.visit()) now has the registration's visit id and number, where the
     // checks saw those of before. What the part took from the visit in its checks follows.

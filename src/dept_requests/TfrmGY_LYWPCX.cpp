@@ -1,4 +1,5 @@
 #include "dept_requests/TfrmGY_LYWPCX.h"
+#include "common/GuardedStep.h"
 
 #include "common/DbErrorText.h"
 #include "db/DbSession.h"
@@ -63,17 +64,6 @@ TExpandComboBox* lywpcxBox(QWidget* parent, const char* name)
 }
 
 }  // namespace
-
-template <class F> void TfrmGY_LYWPCX::guarded(F&& step)
-{
-    try {
-        step();
-    } catch (const DbError& e) {
-        ShowDBError(windowTitle(), e);
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
-}
 
 struct TfrmGY_LYWPCX::Ui {
     QPushButton* TBtnQuery = nullptr;
@@ -166,8 +156,8 @@ TfrmGY_LYWPCX::TfrmGY_LYWPCX(DbSession& db, QWidget* parent)
     ui->GridAgent = new TDBgridEhAgent(this);
     ui->GridAgent->Source = ui->DBGridEh1;
 
-    connect(ui->TBtnQuery, &QPushButton::clicked, this, [this] { guarded([this] { TBtnQueryClick(); }); });
-    connect(ui->TBtnCharge, &QPushButton::clicked, this, [this] { guarded([this] { TBtnChargeClick(); }); });
+    connect(ui->TBtnQuery, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnQueryClick(); }); });
+    connect(ui->TBtnCharge, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnChargeClick(); }); });
     connect(ui->ToolButton1, &QPushButton::clicked, this, [this] { ui->GridFilter->FilterCurrentColumn(); });
     connect(ui->btnRefresh, &QPushButton::clicked, this, [this] { ui->GridFilter->ClearFilter(); });
     connect(ui->ToolButton3, &QPushButton::clicked, this, [this] { ui->GridAgent->Execute(); });
@@ -197,7 +187,7 @@ void TfrmGY_LYWPCX::showEvent(QShowEvent* e)
     if (m_shown)
         return;
     m_shown = true;
-    guarded([this] { FormShow(); });
+    RunGuarded(windowTitle(), [this] { FormShow(); });
 }
 
 void TfrmGY_LYWPCX::FormShow()

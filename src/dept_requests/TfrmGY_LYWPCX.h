@@ -31,7 +31,6 @@ protected:
 
 private:
     struct Ui;
-    template <class F> void guarded(F&& step);
     DbSession& m_db;
     bool m_shown = false;
     QIdentityProxyModel* m_titles = nullptr;

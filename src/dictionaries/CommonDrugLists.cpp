@@ -1,4 +1,5 @@
 #include "dictionaries/CommonDrugLists.h"
+#include "db/SqlRoutines.h"
 
 #include "common/DbErrorText.h"
 #include "db/DbError.h"
@@ -343,7 +344,7 @@ void TCommonDrugWindow::TBtnRefreshClick()
         ShowDBError(windowTitle(), e);
         return;
     }
-    const QDate today = QDate::currentDate();
+    const QDate today = ServerNow().date();
     for (const TCommonDrugList::Row& r : rows) {
         const QList<QStandardItem*> items =
             CommonListRow(r.listed, {r.name, r.code, r.strength, r.pinyin, r.wubi, r.stopDate});

@@ -1,4 +1,5 @@
 #include "dictionaries/CommonItemLists.h"
+#include "db/SqlRoutines.h"
 
 #include "common/DbErrorText.h"
 #include "db/DbError.h"
@@ -315,7 +316,7 @@ void TCommonItemWindow::ShowClass(const QString& classCode)
         ShowDBError(windowTitle(), e);
         return;
     }
-    const QDate today = QDate::currentDate();
+    const QDate today = ServerNow().date();
     for (const TCommonItemList::Row& r : m_rows) {
         QStringList texts{r.name, r.code, r.wubi, r.pinyin, r.requestable, r.validFrom, r.stopDate};
         if (m_owner == TCommonItemList::Doctor)
@@ -367,7 +368,7 @@ void TCommonItemWindow::SetRowTicked(int row, bool on)
 
 TItemRowLook TCommonItemWindow::RowLook(int row) const
 {
-    return ItemRowLook(m_rows.value(row), QDate::currentDate());
+    return ItemRowLook(m_rows.value(row), ServerNow().date());
 }
 
 void TCommonItemWindow::TBtnSaveClick()

@@ -474,6 +474,7 @@ std::vector<IVisitSavePart*> TDocumentCommands::SaveParts()
     for (IEncounterPage* page : m_pages.Pages())
         for (IVisitSavePart* part : page->SaveParts())
             parts.push_back(part);
+    parts.push_back(&m_derivedRequests);
     parts.push_back(&m_followUps);
     parts.push_back(&m_chargeOnSave);
     parts.push_back(&m_tcmSyndromes);
@@ -526,6 +527,10 @@ void TDocumentCommands::AfterSave(int tag)
             ShowDBError(kEncounterCaption, e);
         }
     }
+}
+
+void TDocumentCommands::SaveFollowUps(int tag)
+{
     if (saveFollowUps)
         saveFollowUps(tag);
 }

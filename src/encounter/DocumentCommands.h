@@ -5,6 +5,7 @@
 #include "encounter/TcmSyndromeSavePart.h"
 #include "encounter/VisitSave.h"
 #include "prescription/OrderGate.h"
+#include "prescription/PrescriptionSave.h"
 
 #include <functional>
 #include <memory>
@@ -90,6 +91,7 @@ public:
     void CarryOverLastDiagnoses() override;
     void VisitStateSaved(const TSaveVisit& visit, bool doctorSet, bool stateSet) override;
     void AfterSave(int tag) override;
+    void SaveFollowUps(int tag) override;
     void FinalStep() override;
 
 private:
@@ -121,6 +123,7 @@ private:
     IEncounterView& m_view;
     DeskChecks& m_checks;
     DeskMoney& m_money;
+    TDerivedRequestsPart m_derivedRequests;
     TPrescriptionFollowUpsPart m_followUps;
     TChargeOnSavePart m_chargeOnSave;
     TTcmSyndromeSavePart m_tcmSyndromes;

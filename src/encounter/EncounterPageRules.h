@@ -107,7 +107,8 @@ public:
     // from the neighbouring document, otherwise it shows that document.
     void TBtnLastClick(bool next);
     // TBtnDel: the active page deletes its document (its refusals and question are its own).
-    void TBtnDelClick() { m_pages.DeleteCurrent(); }
+    // False when the deletion stopped.
+    bool TBtnDelClick() { return m_pages.DeleteCurrent(); }
     // The active page's commands (the checks of the commands come with their own work).
     void NewDocument() { m_pages.NewDocument(); }
     void BeginEdit() { m_pages.BeginEdit(); }

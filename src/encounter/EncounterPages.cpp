@@ -57,10 +57,10 @@ void EncounterPages::Quote(bool next)
         p->Quote(next);
 }
 
-void EncounterPages::DeleteCurrent()
+bool EncounterPages::DeleteCurrent()
 {
-    if (IEncounterPage* p = ActivePage())
-        p->DeleteCurrent();
+    IEncounterPage* p = ActivePage();
+    return !p || p->DeleteCurrent();
 }
 
 void EncounterPages::ShowPage(int tag)

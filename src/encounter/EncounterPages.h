@@ -26,7 +26,8 @@ public:
     void BeginEdit();
     void Browse(bool next);
     void Quote(bool next);
-    void DeleteCurrent();
+    // False when the active page's deletion stopped (IEncounterPage::DeleteCurrent).
+    bool DeleteCurrent();
     // The Show handler of a page.
     void ShowPage(int tag);
 

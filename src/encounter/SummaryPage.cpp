@@ -294,27 +294,29 @@ void TVisitSummaryPage::QueryCfzlAfterScroll(int row)
     }
 }
 
-void TVisitSummaryPage::DeleteCurrent()
+bool TVisitSummaryPage::DeleteCurrent()
 {
     if (!m_frame || !m_summary || m_summary->RowCount() == 0)
-        return;
+        return true;
     VisitContext& visit = m_frame->Visit();
     if (visit.CurGhxx.GHH000.trimmed().isEmpty())
-        return;
+        return true;
     const int row = DBGridEhCfzl->currentRow();
     if (row < 0)
-        return;
+        return true;
     bool deleted = false;
     try {
         deleted = m_summary->DeletePrescription(row, visit.State.FDoctorId, visit.CurGhxx.GHH000);
     } catch (const DbError& e) {
         ShowDBError(QStringLiteral("门诊病人就诊"), e);
-        return;
+        return false;
     }
+    // The summary shows the money again itself, after a deletion only.
     if (!deleted)
-        return;
+        return false;
     // The unpaid amount the supplement compares with is the one after the deletion.
     if (balanceChanged)
         balanceChanged();
     tsJZHZShow();
+    return true;
 }

@@ -55,7 +55,7 @@ public:
     void CancelEdit(bool activePage) override;
     void SetReadOnly(bool) override {}
     void ApplyButtonState(int) override {}
-    void DeleteCurrent() override;
+    bool DeleteCurrent() override;
     void Quote(bool) override {}
     void Browse(bool) override {}
     int EditFlag() const override { return 0; }

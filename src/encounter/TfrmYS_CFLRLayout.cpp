@@ -426,15 +426,14 @@ void TfrmYS_CFLR::connectDocumentCommands()
                     if (!CardPresentedForCancel(m_db, visit, QStringLiteral("无卡不能删除！")))
                         return;
                 }
-                // The money of the visit is shown again after a deletion of its orders (the
-                // summary page does so itself); a refusal or a No changes no amount and
-                // tells nothing more.
+                // The money of the visit and what the patient's account does not cover are
+                // shown again after every deletion on an order page that went to its end
+                // (also a line taken out of a prescription being written, or nothing to
+                // delete); the summary page does so itself. A deletion that stopped (a
+                // refusal, a No, a failure) tells nothing more.
                 const bool orders = tag != PageTag::Record && tag != PageTag::Summary;
-                const Money before = orders ? m_money->GetUnpaidAmount(m_visit.CurGhxx.GHH000) : Money();
-                m_rules->TBtnDelClick();
-                if (orders)
-                    m_money->ShowUnpaidAfterChange(DeskMoney::Change::Deleted,
-                                                   m_money->GetUnpaidAmount(m_visit.CurGhxx.GHH000) != before);
+                if (m_rules->TBtnDelClick() && orders)
+                    m_money->ShowUnpaidAfterChange(DeskMoney::Change::Deleted);
             }));
     connect(Button(EncounterCommand::TBtnAdd), &QAbstractButton::clicked, this,
             guarded([this] { m_commands->TBtnAddClick(); }));

@@ -179,5 +179,14 @@ bool TVisitSave::TBtnSaveClick()
     }
     OfferCardioRegistration(m_cardio, m_db, visit.GHID00, m_owner);
     m_host.AfterSave(visit.activeTag);
+    for (IVisitSavePart* p : parts) {
+        try {
+            p->AfterVisitShown(run);
+        } catch (const DbError& e) {
+            ShowDBError(visit.windowCaption, e);
+        } catch (const SilentAbort&) {
+        }
+    }
+    m_host.SaveFollowUps(visit.activeTag);
     return true;
 }

@@ -33,13 +33,19 @@ public:
     // After the commit and the parts' AfterCommit: flags cleared, pages read-only, button
     // state and the patient's balance text (by the tag the save was pressed on).
     virtual void AfterSave(int tag) = 0;
+    // Last, after the parts' AfterVisitShown: the appointment questions and the chronic
+    // disease registration (by the tag the save was pressed on).
+    virtual void SaveFollowUps(int tag) { (void)tag; }
     // Always, also after a stop: the record page back to its entry sheet, state texts cleared.
     virtual void FinalStep() = 0;
 };
 
 // TfrmYS_CFLR.TBtnSaveClick: the one save of the visit. Entry checks, the parts' checks,
 // one unit of work over every part's writes in the fixed order with the visit's doctor
-// and seen state, one commit, then the parts' after-commit work. Any refusal or failure
+// and seen state, one commit, then the parts' after-commit work, the cardiovascular
+// registration, the window's flags, page and money (AfterSave), the parts' follow-ups that
+// open windows or ask (request forms, the own department's execution) and the window's
+// own follow-ups (SaveFollowUps), in that order. Any refusal or failure
 // leaves nothing of the save in the database (except the steps that commit on their own
 // before the unit: the desk registration and the carried-over diagnoses) and the pages in
 // edit with what the doctor typed.

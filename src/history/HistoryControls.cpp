@@ -1,6 +1,8 @@
 #include "history/HistoryControls.h"
+#include "db/SqlRoutines.h"
 
 #include "core/DateFormats.h"
+#include "widgets/DataGrids.h"
 
 #include <QAbstractProxyModel>
 #include <QApplication>
@@ -223,7 +225,7 @@ TCheckedDatePicker::TCheckedDatePicker(QWidget* parent) : QWidget(parent)
     ui.Edit->setObjectName(QStringLiteral("Edit"));
     ui.Edit->setCalendarPopup(true);
     ui.Edit->setDisplayFormat(ShortDateFormat.isEmpty() ? QStringLiteral("yyyy.MM.dd") : ShortDateFormat);
-    ui.Edit->setDate(QDate::currentDate());
+    ui.Edit->setDate(ServerNow().date());
     row->addWidget(ui.Tick);
     row->addWidget(ui.Edit, 1);
     setFocusProxy(ui.Edit);
@@ -291,4 +293,29 @@ bool TCheckedDatePicker::eventFilter(QObject* watched, QEvent* event)
             emit left();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+THistoryColumn HistoryColumn(const char* field, const char* title, std::function<QString(const QString&)> pick)
+{
+    THistoryColumn c;
+    c.field = QLatin1String(field);
+    c.title = QString::fromUtf8(title);
+    c.pick = std::move(pick);
+    return c;
+}
+
+QString CellText(const QVariant& v)
+{
+    return v.isNull() || !v.isValid() ? QString() : v.toString().trimmed();
+}
+
+TDBGridEh* HistoryGrid(QWidget* parent, const char* name)
+{
+    auto* g = new TDBGridEh(parent);
+    g->setObjectName(QLatin1String(name));
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->verticalHeader()->setDefaultSectionSize(22);
+    return g;
 }

@@ -8,6 +8,8 @@
 #include <functional>
 
 class QCheckBox;
+class QVariant;
+class TDBGridEh;
 class QDateEdit;
 class QTableView;
 
@@ -26,6 +28,11 @@ struct THistoryColumn {
     QString uncheckedValue = QStringLiteral("0");
     bool editable = false;  // a check box the user may tick (the export window's selection)
 };
+
+// A column by its field and title (and its pick list).
+THistoryColumn HistoryColumn(const char* field, const char* title, std::function<QString(const QString&)> pick = {});
+// A stored value as the lists show it: trimmed, empty for NULL.
+QString CellText(const QVariant& v);
 
 // The rows of a query as a grid shows them: the titles of the chosen columns, pick lists,
 // check boxes and a colour per row. It passes every column through, so a grid column is
@@ -71,6 +78,9 @@ int GridCurrentRow(const QTableView* grid);
 // Puts the grid's cursor on a row (its first shown column when the cursor has none).
 void SetGridCurrentRow(QTableView* grid, int row);
 int GridRowCount(const QTableView* grid);
+// A read-only grid of the history windows under its objectName: one whole row selected at a
+// time, rows 22 pixels high.
+TDBGridEh* HistoryGrid(QWidget* parent, const char* name);
 
 // A date picker with a tick (the check box of the old pickers): only a ticked picker's
 // date is a condition. The limits are the earliest and latest date that can be chosen.

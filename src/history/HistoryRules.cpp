@@ -1,4 +1,5 @@
 #include "history/HistoryRules.h"
+#include "history/HistoryControls.h"
 
 #include "db/DbSession.h"
 #include "db/SqlRoutines.h"
@@ -45,16 +46,11 @@ bool chosen(const QString& code)
     return !c.isEmpty() && c != QStringLiteral("0");
 }
 
-QString trimmedText(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString().trimmed();
-}
-
 THistoryPatientRow patientRowOf(const DbResult& q)
 {
     THistoryPatientRow row;
     row.Brxx = t_Brxx::fromRow(q);
-    row.BRLXDZ = trimmedText(q.value(QStringLiteral("BRLXDZ")));
+    row.BRLXDZ = CellText(q.value(QStringLiteral("BRLXDZ")));
     return row;
 }
 
@@ -70,7 +66,7 @@ QList<QPair<QString, QString>> allFirstThen(DbSession& db, const QString& sql, c
     QList<QPair<QString, QString>> items = allFirst();
     DbResult q = db.exec({sql, values});
     while (q.next())
-        items.append({trimmedText(q.value(nameAt)), trimmedText(q.value(codeAt))});
+        items.append({CellText(q.value(nameAt)), CellText(q.value(codeAt))});
     return items;
 }
 

@@ -31,11 +31,6 @@
 
 namespace {
 
-QString rxText(const QVariant& v)
-{
-    return v.toString().trimmed();
-}
-
 // The layout in the search panel that holds the widget, searched through the nested ones.
 QBoxLayout* rxBoxHolding(QLayout* layout, QWidget* w)
 {
@@ -104,7 +99,7 @@ TfrmYS_MZBLDC::TfrmYS_MZBLDC(DbSession& db, QWidget* parent) : THistoryWindow(db
         for (QDateEdit* d : {exportUi.dtp_From, exportUi.dtp_End}) {
             d->setCalendarPopup(true);
             d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-            d->setDate(QDate::currentDate());
+            d->setDate(ServerNow().date());
         }
         dates->addWidget(exportUi.dtp_From);
         dates->addWidget(new QLabel(QStringLiteral("~"), exportUi.pnlPLZWB));
@@ -142,7 +137,7 @@ TfrmYS_MZBLDC::TfrmYS_MZBLDC(DbSession& db, QWidget* parent) : THistoryWindow(db
 
 bool TfrmYS_MZBLDC::ticked(int row) const
 {
-    return rxText(GridRowValue(ui.DBGridEhGH, row, QStringLiteral("xz0000"))) == QStringLiteral("Y");
+    return CellText(GridRowValue(ui.DBGridEhGH, row, QStringLiteral("xz0000"))) == QStringLiteral("Y");
 }
 
 void TfrmYS_MZBLDC::setTicks(bool on)
@@ -197,7 +192,7 @@ void TfrmYS_MZBLDC::endExport(const QString& visit)
     setTicks(false);
     int back = -1;
     for (int r = 0; r < GridRowCount(ui.DBGridEhGH); ++r)
-        if (rxText(GridRowValue(ui.DBGridEhGH, r, QStringLiteral("GHID00"))) == visit)
+        if (CellText(GridRowValue(ui.DBGridEhGH, r, QStringLiteral("GHID00"))) == visit)
             back = r;
     HoldVisitLoads(false);
     if (back >= 0 && back != GridCurrentRow(ui.DBGridEhGH))
@@ -217,7 +212,7 @@ void TfrmYS_MZBLDC::ExportRecordsClick()
     const QString folder = chooseFolder(QStringLiteral("导出病历"));
     if (folder.isEmpty())
         return;
-    const QString current = rxText(GridRowValue(ui.DBGridEhGH, GridCurrentRow(ui.DBGridEhGH), QStringLiteral("GHID00")));
+    const QString current = CellText(GridRowValue(ui.DBGridEhGH, GridCurrentRow(ui.DBGridEhGH), QStringLiteral("GHID00")));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([this, current] {
         endExport(current);
@@ -243,8 +238,8 @@ void TfrmYS_MZBLDC::ExportRecordsClick()
         // A visit without record text has nothing to export.
         if (record->RecordText().isEmpty())
             continue;
-        const QString regNo = rxText(GridRowValue(ui.DBGridEhGH, r, QStringLiteral("GHH000")));
-        const QString name = rxText(GridRowValue(ui.DBGridEhGH, r, QStringLiteral("XM0000")));
+        const QString regNo = CellText(GridRowValue(ui.DBGridEhGH, r, QStringLiteral("GHH000")));
+        const QString name = CellText(GridRowValue(ui.DBGridEhGH, r, QStringLiteral("XM0000")));
         const QString file = ExportRecordFileName(folder, regNo, name);
         QString why;
         switch (WriteRecordFile(db, file, DocumentToRtf(record->RecordText()),
@@ -273,7 +268,7 @@ void TfrmYS_MZBLDC::btnExportExcelClick()
     DbSession& db = m_db;
     const QString file = ExportSheetFileName(folder, GetServerDateText(db, QStringLiteral("YYYYMMDD")));
     ShowMsgBox(file, IMessageBoxes::Plain);
-    const QString current = rxText(GridRowValue(ui.DBGridEhGH, GridCurrentRow(ui.DBGridEhGH), QStringLiteral("GHID00")));
+    const QString current = CellText(GridRowValue(ui.DBGridEhGH, GridCurrentRow(ui.DBGridEhGH), QStringLiteral("GHID00")));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([this, current] {
         endExport(current);
@@ -293,13 +288,13 @@ void TfrmYS_MZBLDC::btnExportExcelClick()
         if (!run.Next(QStringLiteral("正在导出第%1行，共%2行……").arg(r + 1).arg(rows)))
             return;
         const int sheetRow = r + 2;
-        const QString regNo = rxText(GridRowValue(ui.DBGridEhGH, r, QStringLiteral("GHH000")));
+        const QString regNo = CellText(GridRowValue(ui.DBGridEhGH, r, QStringLiteral("GHH000")));
         QStringList values;
         for (const char* f : listFields)
-            values << rxText(GridRowValue(ui.DBGridEhGH, r, QLatin1String(f)));
+            values << CellText(GridRowValue(ui.DBGridEhGH, r, QLatin1String(f)));
         for (const char* f : recordFields)
             values << RecordFieldText(db, regNo, QLatin1String(f));
-        values << rxText(GridRowValue(ui.DBGridEhGH, r, QStringLiteral("BRID00"))) << regNo;
+        values << CellText(GridRowValue(ui.DBGridEhGH, r, QStringLiteral("BRID00"))) << regNo;
         for (int c = 0; c < values.size(); ++c) {
             book.setText(sheetRow, c + 1, values[c]);
             book.formatRef(sheetRow, c + 1).fontSize = 10;

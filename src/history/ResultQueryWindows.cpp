@@ -1,4 +1,6 @@
 #include "history/ResultQueryWindows.h"
+#include "requests/RequestReportWindows.h"
+#include "common/GuardedStep.h"
 
 #include "db/DataModule.h"
 #include "common/DbErrorText.h"
@@ -43,25 +45,6 @@
 namespace {
 
 
-THistoryColumn rqColumn(const char* field, const char* title)
-{
-    THistoryColumn c;
-    c.field = QLatin1String(field);
-    c.title = QString::fromUtf8(title);
-    return c;
-}
-
-TDBGridEh* rqGrid(QWidget* parent, const char* name)
-{
-    auto* g = new TDBGridEh(parent);
-    g->setObjectName(QLatin1String(name));
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->verticalHeader()->setDefaultSectionSize(22);
-    return g;
-}
-
 QAction* rqAction(QMenu* menu, const char* name, const char* caption)
 {
     QAction* a = menu->addAction(QString::fromUtf8(caption));
@@ -86,32 +69,6 @@ QDateEdit* rqDate(QWidget* parent, const char* name, const QDate& d)
     return e;
 }
 
-QString rqText(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString().trimmed();
-}
-
-// The report windows of the result queries, each run modally for one report.
-class TQueryResultWindows : public IResultWindows {
-public:
-    explicit TQueryResultWindows(QWidget* owner) : m_owner(owner) {}
-    void ShowTextReport(const TTextReport& report) override
-    {
-        TFrmYs_wzbg window(m_owner);
-        window.ShowReport(report.findings, report.conclusion, report.report);
-        RunModal(&window);
-    }
-    void ShowExamReport(const TTextReport& report) override
-    {
-        TfrmYs_JCBG window(m_owner);
-        window.ShowReport(report.report);
-        RunModal(&window);
-    }
-
-private:
-    QWidget* m_owner;
-};
-
 // The card's patient; empty when no card was read.
 QString rqCardPatient()
 {
@@ -125,17 +82,6 @@ QString rqCardPatient()
 }  // namespace
 
 // ---- 检验检查报告查询 -------------------------------------------------------------------
-
-template <class F> void TFrm_JYJCBGCX::guarded(F&& step)
-{
-    try {
-        step();
-    } catch (const DbError& e) {
-        ShowDBError(windowTitle(), e);
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
-}
 
 TFrm_JYJCBGCX::TFrm_JYJCBGCX(DbSession& db, QWidget* parent)
     : TfrmOperateModel(parent), QueryCfzl(&db), QueryCfmx(&db), m_db(db)
@@ -177,9 +123,9 @@ TFrm_JYJCBGCX::TFrm_JYJCBGCX(DbSession& db, QWidget* parent)
     range->addWidget(ui.btnFetchData);
     col->addLayout(range);
 
-    ui.DBGridEhCfzl = rqGrid(this, "DBGridEhCfzl");
+    ui.DBGridEhCfzl = HistoryGrid(this, "DBGridEhCfzl");
     col->addWidget(ui.DBGridEhCfzl, 3);
-    ui.DBGridEhCfmx = rqGrid(this, "DBGridEhCfmx");
+    ui.DBGridEhCfmx = HistoryGrid(this, "DBGridEhCfmx");
     col->addWidget(ui.DBGridEhCfmx, 1);
     auto* buttons = new QHBoxLayout;
     ui.btnTwbg = rqButton(this, "btnTwbg", "图文报告");
@@ -194,34 +140,34 @@ TFrm_JYJCBGCX::TFrm_JYJCBGCX(DbSession& db, QWidget* parent)
 
     m_list = new THistoryColumnsModel(this);
     m_list->setSourceModel(QueryCfzl.view());
-    THistoryColumn tick = rqColumn("YYBZ00", " ");
+    THistoryColumn tick = HistoryColumn("YYBZ00", " ");
     tick.check = true;
     tick.checkedValue = QStringLiteral("Y");
     tick.uncheckedValue = QStringLiteral("N");
-    m_list->setColumns({tick, rqColumn("CFLSH0", "单据号"), rqColumn("CFLBMC", "类别"), rqColumn("CFMC00", "名称"),
-                        rqColumn("SL0000", "数量"), rqColumn("CFZJE0", "金额"), rqColumn("KDYSXM", "开单医师"),
-                        rqColumn("KDKSMC", "开单科室"), rqColumn("ZXKSMC", "执行科室"), rqColumn("CFZT00", "状态"),
-                        rqColumn("CXCFH0", "冲销单号"), rqColumn("KDRQ00", "开单日期"), rqColumn("DJH000", "收费单号"),
-                        rqColumn("RLRY00", "录入人"), rqColumn("BZ0000", "备注")});
+    m_list->setColumns({tick, HistoryColumn("CFLSH0", "单据号"), HistoryColumn("CFLBMC", "类别"), HistoryColumn("CFMC00", "名称"),
+                        HistoryColumn("SL0000", "数量"), HistoryColumn("CFZJE0", "金额"), HistoryColumn("KDYSXM", "开单医师"),
+                        HistoryColumn("KDKSMC", "开单科室"), HistoryColumn("ZXKSMC", "执行科室"), HistoryColumn("CFZT00", "状态"),
+                        HistoryColumn("CXCFH0", "冲销单号"), HistoryColumn("KDRQ00", "开单日期"), HistoryColumn("DJH000", "收费单号"),
+                        HistoryColumn("RLRY00", "录入人"), HistoryColumn("BZ0000", "备注")});
     ui.DBGridEhCfzl->setModel(m_list);
     m_lines = new THistoryColumnsModel(this);
     m_lines->setSourceModel(QueryCfmx.model());
-    m_lines->setColumns({rqColumn("YPMCGG", "项目名称"), rqColumn("YPZSL0", "数量"), rqColumn("BZ0000", "备注")});
+    m_lines->setColumns({HistoryColumn("YPMCGG", "项目名称"), HistoryColumn("YPZSL0", "数量"), HistoryColumn("BZ0000", "备注")});
     ui.DBGridEhCfmx->setModel(m_lines);
 
     connect(ui.DBGridEhCfzl->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now, const QModelIndex&) {
                 if (m_hold == 0 && now.isValid())
-                    guarded([this] { RowChanged(); });
+                    RunGuarded(windowTitle(), [this] { RowChanged(); });
             });
-    connect(ui.btnFetchData, &QPushButton::clicked, this, [this] { guarded([this] { FetchData(); }); });
-    connect(ui.btn1, &QPushButton::clicked, this, [this] { guarded([this] { btn1Click(); }); });
+    connect(ui.btnFetchData, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { FetchData(); }); });
+    connect(ui.btn1, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { btn1Click(); }); });
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, this, [this] { guarded([this] { btn1Click(); }); });
-    connect(ui.btnTwbg, &QPushButton::clicked, this, [this] { guarded([this] { TwbgClick(); }); });
-    connect(ui.btnTxll, &QPushButton::clicked, this, [this] { guarded([this] { TxllClick(); }); });
-    connect(ui.btnWzbg, &QPushButton::clicked, this, [this] { guarded([this] { WzbgClick(); }); });
-    connect(ui.btnJybg, &QPushButton::clicked, this, [this] { guarded([this] { JybgClick(); }); });
+    connect(esc, &QShortcut::activated, this, [this] { RunGuarded(windowTitle(), [this] { btn1Click(); }); });
+    connect(ui.btnTwbg, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TwbgClick(); }); });
+    connect(ui.btnTxll, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TxllClick(); }); });
+    connect(ui.btnWzbg, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { WzbgClick(); }); });
+    connect(ui.btnJybg, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { JybgClick(); }); });
     connect(ui.btnExit, &QPushButton::clicked, this, [this] { close(); });
     for (QPushButton* b : {ui.btnTwbg, ui.btnTxll, ui.btnWzbg, ui.btnJybg})
         b->setEnabled(false);
@@ -233,7 +179,7 @@ void TFrm_JYJCBGCX::showEvent(QShowEvent* e)
     if (m_shown)
         return;
     m_shown = true;
-    guarded([this] {
+    RunGuarded(windowTitle(), [this] {
         ClassNodes = ItemClassNodes(m_db);
         ui.TCMB_XMFL->clear();
         for (const TZLXMInfo& n : ClassNodes) {
@@ -252,7 +198,7 @@ void TFrm_JYJCBGCX::SetEncounterPatient(std::function<DbId()> patient)
 {
     const DbId id = patient ? patient() : DbId::none();
     if (!id.isNone())
-        guarded([this, id] { LoadPatient(id.toString()); });
+        RunGuarded(windowTitle(), [this, id] { LoadPatient(id.toString()); });
 }
 
 void TFrm_JYJCBGCX::LoadPatient(const QString& patientId)
@@ -310,7 +256,7 @@ QString TFrm_JYJCBGCX::rowValue(const char* field) const
     const int row = GridCurrentRow(ui.DBGridEhCfzl);
     if (!QueryCfzl.Active() || row < 0)
         return {};
-    return rqText(GridRowValue(ui.DBGridEhCfzl, row, QLatin1String(field)));
+    return CellText(GridRowValue(ui.DBGridEhCfzl, row, QLatin1String(field)));
 }
 
 void TFrm_JYJCBGCX::RowChanged()
@@ -360,7 +306,7 @@ void TFrm_JYJCBGCX::TxllClick()
 
 void TFrm_JYJCBGCX::WzbgClick()
 {
-    TQueryResultWindows windows(this);
+    TRequestReportWindows windows(this);
     OpenTextReport(m_db, windows, rowValue("CFLSH0"));
 }
 
@@ -373,17 +319,6 @@ void TFrm_JYJCBGCX::JybgClick()
 }
 
 // ---- 影像与检验结果查看 -----------------------------------------------------------------
-
-template <class F> void TfrmYS_JYPACSCX::guarded(F&& step)
-{
-    try {
-        step();
-    } catch (const DbError& e) {
-        ShowDBError(windowTitle(), e);
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
-}
 
 TfrmYS_JYPACSCX::TfrmYS_JYPACSCX(DbSession& db, QWidget* parent)
     : QDialog(parent), QueryYJ(&db), m_db(db)
@@ -424,14 +359,14 @@ TfrmYS_JYPACSCX::TfrmYS_JYPACSCX(DbSession& db, QWidget* parent)
     top->addWidget(ui.btnReadCard);
     top->addWidget(ui.btnExit);
     col->addLayout(top);
-    ui.DBGridEh1 = rqGrid(this, "DBGridEh1");
+    ui.DBGridEh1 = HistoryGrid(this, "DBGridEh1");
     col->addWidget(ui.DBGridEh1, 1);
 
     m_list = new THistoryColumnsModel(this);
     m_list->setSourceModel(QueryYJ.view());
-    m_list->setColumns({rqColumn("BRXM00", "病人姓名"), rqColumn("XB0000", "性别"), rqColumn("ZYHGHH", "住院号/挂号号"),
-                        rqColumn("KDRQ00", "开单日期"), rqColumn("KDSJ00", "开单时间"), rqColumn("ZLXMJC", "项目名称"),
-                        rqColumn("XMZTMC", "项目状态")});
+    m_list->setColumns({HistoryColumn("BRXM00", "病人姓名"), HistoryColumn("XB0000", "性别"), HistoryColumn("ZYHGHH", "住院号/挂号号"),
+                        HistoryColumn("KDRQ00", "开单日期"), HistoryColumn("KDSJ00", "开单时间"), HistoryColumn("ZLXMJC", "项目名称"),
+                        HistoryColumn("XMZTMC", "项目状态")});
     ui.DBGridEh1->setModel(m_list);
 
     ui.PMenuYj = new QMenu(this);
@@ -447,12 +382,12 @@ TfrmYS_JYPACSCX::TfrmYS_JYPACSCX(DbSession& db, QWidget* parent)
         r.requestNo = rowValue("YJDJH0");
         return r;
     };
-    connect(ui.MyTwbg, &QAction::triggered, this, [this, request] { guarded([&] { OpenImageTextReport(m_db, request()); }); });
-    connect(ui.MyTxll, &QAction::triggered, this, [this, request] { guarded([&] { OpenImageBrowse(m_db, request()); }); });
-    connect(ui.MyLis, &QAction::triggered, this, [this, request] { guarded([&] { OpenLabReport(m_db, request()); }); });
+    connect(ui.MyTwbg, &QAction::triggered, this, [this, request] { RunGuarded(windowTitle(), [&] { OpenImageTextReport(m_db, request()); }); });
+    connect(ui.MyTxll, &QAction::triggered, this, [this, request] { RunGuarded(windowTitle(), [&] { OpenImageBrowse(m_db, request()); }); });
+    connect(ui.MyLis, &QAction::triggered, this, [this, request] { RunGuarded(windowTitle(), [&] { OpenLabReport(m_db, request()); }); });
     connect(ui.MYwzbg, &QAction::triggered, this, [this] {
-        guarded([this] {
-            TQueryResultWindows windows(this);
+        RunGuarded(windowTitle(), [this] {
+            TRequestReportWindows windows(this);
             OpenTextReport(m_db, windows, rowValue("YJDJH0"));
         });
     });
@@ -468,8 +403,8 @@ TfrmYS_JYPACSCX::TfrmYS_JYPACSCX(DbSession& db, QWidget* parent)
     connect(ui.EdtHm, &QLineEdit::textChanged, this, closeList);
     connect(ui.dtpKsrq, &QDateEdit::dateChanged, this, closeList);
     connect(ui.dtpJsrq, &QDateEdit::dateChanged, this, closeList);
-    connect(ui.btnQuery, &QPushButton::clicked, this, [this] { guarded([this] { Query(QString()); }); });
-    connect(ui.btnReadCard, &QPushButton::clicked, this, [this] { guarded([this] { btnReadCardClick(); }); });
+    connect(ui.btnQuery, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { Query(QString()); }); });
+    connect(ui.btnReadCard, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { btnReadCardClick(); }); });
     connect(ui.btnExit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -510,7 +445,7 @@ QString TfrmYS_JYPACSCX::rowValue(const char* field) const
     const int row = GridCurrentRow(ui.DBGridEh1);
     if (!QueryYJ.Active() || row < 0)
         return {};
-    return rqText(GridRowValue(ui.DBGridEh1, row, QLatin1String(field)));
+    return CellText(GridRowValue(ui.DBGridEh1, row, QLatin1String(field)));
 }
 
 void TfrmYS_JYPACSCX::PMenuYjPopup()
@@ -528,17 +463,6 @@ void TfrmYS_JYPACSCX::PMenuYjPopup()
 }
 
 // ---- 检查结果报告查看 -------------------------------------------------------------------
-
-template <class F> void TFrmYS_JCJGCK::guarded(F&& step)
-{
-    try {
-        step();
-    } catch (const DbError& e) {
-        ShowDBError(windowTitle(), e);
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
-}
 
 TFrmYS_JCJGCK::TFrmYS_JCJGCK(DbSession& db, QWidget* parent)
     : TfrmOperateModel(parent), QueryYBG(&db), m_db(db)
@@ -574,7 +498,7 @@ TFrmYS_JCJGCK::TFrmYS_JCJGCK(DbSession& db, QWidget* parent)
     top->addWidget(ui.BtnExit);
     col->addLayout(top);
     auto* body = new QHBoxLayout;
-    ui.DBGridEh1 = rqGrid(this, "DBGridEh1");
+    ui.DBGridEh1 = HistoryGrid(this, "DBGridEh1");
     body->addWidget(ui.DBGridEh1, 3);
     ui.DBREdtJGBG = new QTextEdit(this);
     ui.DBREdtJGBG->setObjectName(QStringLiteral("DBREdtJGBG"));
@@ -587,9 +511,9 @@ TFrmYS_JCJGCK::TFrmYS_JCJGCK(DbSession& db, QWidget* parent)
 
     m_list = new THistoryColumnsModel(this);
     m_list->setSourceModel(QueryYBG.view());
-    m_list->setColumns({rqColumn("MZZYBZ", "门住"), rqColumn("ZYHGHH", "住院号门诊号"), rqColumn("BRXM00", "姓  名"),
-                        rqColumn("ZLXMJC", "项目名称"), rqColumn("KDKSMC", "开单科室"), rqColumn("KDRQ00", "开单日期"),
-                        rqColumn("KDYSXM", "开单医生"), rqColumn("YJDJH0", "医技单号")});
+    m_list->setColumns({HistoryColumn("MZZYBZ", "门住"), HistoryColumn("ZYHGHH", "住院号门诊号"), HistoryColumn("BRXM00", "姓  名"),
+                        HistoryColumn("ZLXMJC", "项目名称"), HistoryColumn("KDKSMC", "开单科室"), HistoryColumn("KDRQ00", "开单日期"),
+                        HistoryColumn("KDYSXM", "开单医生"), HistoryColumn("YJDJH0", "医技单号")});
     QList<THistoryColumn> cols = m_list->columns();
     cols[0].pick = [](const QString& v) {
         return v == QStringLiteral("0") ? QStringLiteral("门") : v == QStringLiteral("1") ? QStringLiteral("住") : v;
@@ -600,11 +524,11 @@ TFrmYS_JCJGCK::TFrmYS_JCJGCK(DbSession& db, QWidget* parent)
     connect(ui.DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now, const QModelIndex&) {
                 if (m_hold == 0 && now.isValid())
-                    guarded([this] { RowChanged(); });
+                    RunGuarded(windowTitle(), [this] { RowChanged(); });
             });
-    connect(ui.UMEdtZYHGHH, &QLineEdit::returnPressed, this, [this] { guarded([this] { EnterNumber(); }); });
-    connect(ui.Btnsearch, &QPushButton::clicked, this, [this] { guarded([this] { BtnsearchClick(); }); });
-    connect(ui.ToolButton1, &QPushButton::clicked, this, [this] { guarded([this] { ToolButton1Click(); }); });
+    connect(ui.UMEdtZYHGHH, &QLineEdit::returnPressed, this, [this] { RunGuarded(windowTitle(), [this] { EnterNumber(); }); });
+    connect(ui.Btnsearch, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { BtnsearchClick(); }); });
+    connect(ui.ToolButton1, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { ToolButton1Click(); }); });
     connect(ui.BtnExit, &QPushButton::clicked, this, [this] { close(); });
 }
 
@@ -696,7 +620,7 @@ void TFrmYS_JCJGCK::RowChanged()
     if (!QueryYBG.Active() || row < 0)
         return;
     TTextReport report;
-    if (ReadTextReport(m_db, rqText(GridRowValue(ui.DBGridEh1, row, QStringLiteral("YJDJH0"))), report)) {
+    if (ReadTextReport(m_db, CellText(GridRowValue(ui.DBGridEh1, row, QStringLiteral("YJDJH0"))), report)) {
         if (LooksLikeRtf(report.report))
             RtfToDocument(report.report, *ui.DBREdtJGBG->document());
         else
@@ -705,17 +629,6 @@ void TFrmYS_JCJGCK::RowChanged()
 }
 
 // ---- 病人住院信息查询 -------------------------------------------------------------------------
-
-template <class F> void TFrmYS_BRZYXXCX::guarded(F&& step)
-{
-    try {
-        step();
-    } catch (const DbError& e) {
-        ShowDBError(windowTitle(), e);
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
-}
 
 TFrmYS_BRZYXXCX::TFrmYS_BRZYXXCX(DbSession& db, QWidget* parent)
     : TfrmOperateModel(parent), QueryZyjl(&db), QueryJcmx(&db), m_db(db)
@@ -732,24 +645,24 @@ TFrmYS_BRZYXXCX::TFrmYS_BRZYXXCX(DbSession& db, QWidget* parent)
     tools->addStretch(1);
     col->addLayout(tools);
     col->addWidget(new QLabel(QStringLiteral("住院记录"), this));
-    ui.DBGridEhZyjl = rqGrid(this, "DBGridEhZyjl");
+    ui.DBGridEhZyjl = HistoryGrid(this, "DBGridEhZyjl");
     col->addWidget(ui.DBGridEhZyjl, 2);
     col->addWidget(new QLabel(QStringLiteral("检查记录"), this));
-    ui.DBGridEhJcmx = rqGrid(this, "DBGridEhJcmx");
+    ui.DBGridEhJcmx = HistoryGrid(this, "DBGridEhJcmx");
     col->addWidget(ui.DBGridEhJcmx, 3);
 
     m_stays = new THistoryColumnsModel(this);
     m_stays->setSourceModel(QueryZyjl.model());
-    m_stays->setColumns({rqColumn("ZYH000", "住院号"), rqColumn("XM0000", "姓名"), rqColumn("XB0000", "性别"),
-                         rqColumn("RYRQ00", "入院日期"), rqColumn("CYRQ00", "出院日期"), rqColumn("YSXM00", "医生姓名"),
-                         rqColumn("KSMC00", "科室名称")});
+    m_stays->setColumns({HistoryColumn("ZYH000", "住院号"), HistoryColumn("XM0000", "姓名"), HistoryColumn("XB0000", "性别"),
+                         HistoryColumn("RYRQ00", "入院日期"), HistoryColumn("CYRQ00", "出院日期"), HistoryColumn("YSXM00", "医生姓名"),
+                         HistoryColumn("KSMC00", "科室名称")});
     ui.DBGridEhZyjl->setModel(m_stays);
     m_exams = new THistoryColumnsModel(this);
     m_exams->setSourceModel(QueryJcmx.model());
     // The report state (BGZT00) stays in the rows, not on the screen.
-    m_exams->setColumns({rqColumn("KDRQ00", "开单日期"), rqColumn("ZLXMJC", "项目名称"), rqColumn("SL0000", "数量"),
-                         rqColumn("KDYSXM", "开单医生"), rqColumn("XMZT00", "状态"), rqColumn("WZBG00", "文字报告"),
-                         rqColumn("TXBG00", "图像")});
+    m_exams->setColumns({HistoryColumn("KDRQ00", "开单日期"), HistoryColumn("ZLXMJC", "项目名称"), HistoryColumn("SL0000", "数量"),
+                         HistoryColumn("KDYSXM", "开单医生"), HistoryColumn("XMZT00", "状态"), HistoryColumn("WZBG00", "文字报告"),
+                         HistoryColumn("TXBG00", "图像")});
     ui.DBGridEhJcmx->setModel(m_exams);
 
     ui.PmnuJYDDY = new QMenu(this);
@@ -757,9 +670,9 @@ TFrmYS_BRZYXXCX::TFrmYS_BRZYXXCX(DbSession& db, QWidget* parent)
     ui.MyTwbg = rqAction(ui.PmnuJYDDY, "MyTwbg", "图文报告");
     ui.MyTxll = rqAction(ui.PmnuJYDDY, "MyTxll", "图象浏览");
     ui.MyLis = rqAction(ui.PmnuJYDDY, "MyLis", "LIS检验报告");
-    connect(ui.MyTwbg, &QAction::triggered, this, [this] { guarded([this] { ReportClick(0); }); });
-    connect(ui.MyTxll, &QAction::triggered, this, [this] { guarded([this] { ReportClick(1); }); });
-    connect(ui.MyLis, &QAction::triggered, this, [this] { guarded([this] { ReportClick(2); }); });
+    connect(ui.MyTwbg, &QAction::triggered, this, [this] { RunGuarded(windowTitle(), [this] { ReportClick(0); }); });
+    connect(ui.MyTxll, &QAction::triggered, this, [this] { RunGuarded(windowTitle(), [this] { ReportClick(1); }); });
+    connect(ui.MyLis, &QAction::triggered, this, [this] { RunGuarded(windowTitle(), [this] { ReportClick(2); }); });
     ui.DBGridEhJcmx->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui.DBGridEhJcmx, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { ui.PmnuJYDDY->popup(ui.DBGridEhJcmx->viewport()->mapToGlobal(at)); });
@@ -767,25 +680,25 @@ TFrmYS_BRZYXXCX::TFrmYS_BRZYXXCX(DbSession& db, QWidget* parent)
     connect(ui.DBGridEhZyjl->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now, const QModelIndex&) {
                 if (m_hold == 0 && now.isValid())
-                    guarded([this] { StayChanged(); });
+                    RunGuarded(windowTitle(), [this] { StayChanged(); });
             });
     connect(ui.DBGridEhJcmx, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex& index) { guarded([this, index] { ExamCellClicked(index); }); });
-    connect(ui.BtnDK, &QPushButton::clicked, this, [this] { guarded([this] { BtnDKClick(); }); });
-    connect(ui.BtnCYXJ, &QPushButton::clicked, this, [this] { guarded([this] { BtnCYXJClick(); }); });
+            [this](const QModelIndex& index) { RunGuarded(windowTitle(), [this, index] { ExamCellClicked(index); }); });
+    connect(ui.BtnDK, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { BtnDKClick(); }); });
+    connect(ui.BtnCYXJ, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { BtnCYXJClick(); }); });
     connect(ui.BtnExit, &QPushButton::clicked, this, [this] { close(); });
 }
 
 QString TFrmYS_BRZYXXCX::stayValue(const char* field) const
 {
     const int row = GridCurrentRow(ui.DBGridEhZyjl);
-    return QueryZyjl.Active() && row >= 0 ? rqText(GridRowValue(ui.DBGridEhZyjl, row, QLatin1String(field))) : QString();
+    return QueryZyjl.Active() && row >= 0 ? CellText(GridRowValue(ui.DBGridEhZyjl, row, QLatin1String(field))) : QString();
 }
 
 QString TFrmYS_BRZYXXCX::examValue(const char* field) const
 {
     const int row = GridCurrentRow(ui.DBGridEhJcmx);
-    return QueryJcmx.Active() && row >= 0 ? rqText(GridRowValue(ui.DBGridEhJcmx, row, QLatin1String(field))) : QString();
+    return QueryJcmx.Active() && row >= 0 ? CellText(GridRowValue(ui.DBGridEhJcmx, row, QLatin1String(field))) : QString();
 }
 
 void TFrmYS_BRZYXXCX::BtnDKClick()
@@ -843,7 +756,7 @@ void TFrmYS_BRZYXXCX::ExamCellClicked(const QModelIndex& index)
                                                                                                : nullptr;
     if (!address)
         return;
-    const QString url = rqText(GridRowValue(ui.DBGridEhJcmx, index.row(), QLatin1String(address)));
+    const QString url = CellText(GridRowValue(ui.DBGridEhJcmx, index.row(), QLatin1String(address)));
     if (url.isEmpty())
         return;
     std::unique_ptr<QWidget> window(CreateRegisteredWindow(QStringLiteral("TFrmYS_OSZJYY"), this));

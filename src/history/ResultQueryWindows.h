@@ -52,7 +52,6 @@ protected:
 private:
     DbSession& m_db;
     QString rowValue(const char* field) const;
-    template <class F> void guarded(F&& step);
     bool m_shown = false;
     int m_hold = 0;
     THistoryColumnsModel* m_list = nullptr;
@@ -95,7 +94,6 @@ public:
 private:
     DbSession& m_db;
     QString rowValue(const char* field) const;
-    template <class F> void guarded(F&& step);
     THistoryColumnsModel* m_list = nullptr;
 
     // The widgets, each under its objectName.
@@ -138,7 +136,6 @@ public:
 
 private:
     DbSession& m_db;
-    template <class F> void guarded(F&& step);
     THistoryColumnsModel* m_list = nullptr;
     int m_hold = 0;
 
@@ -182,7 +179,6 @@ private:
     DbSession& m_db;
     QString stayValue(const char* field) const;
     QString examValue(const char* field) const;
-    template <class F> void guarded(F&& step);
     int m_hold = 0;
     THistoryColumnsModel* m_stays = nullptr;
     THistoryColumnsModel* m_exams = nullptr;

@@ -17,14 +17,6 @@
 
 namespace {
 
-THistoryColumn optometryColumn(const char* field, const char* title)
-{
-    THistoryColumn c;
-    c.field = QLatin1String(field);
-    c.title = QString::fromUtf8(title);
-    return c;
-}
-
 const QStringList kEyes{QStringLiteral("ZY"), QStringLiteral("YY")};
 
 // The frame page's values of one eye: the column's suffix and the edit's.
@@ -90,10 +82,10 @@ THistoryOptometryTab::THistoryOptometryTab(DbSession& db, QWidget* parent) : QWi
     col->addWidget(ui.DBGridEh1, 2);
     m_list = new THistoryColumnsModel(this);
     m_list->setSourceModel(QueryYGCFCX.model());
-    m_list->setColumns({optometryColumn("YGLSH0", "验光单"), optometryColumn("GHH000", "挂号号"),
-                        optometryColumn("BRXM00", "病人"), optometryColumn("XB0000", "性别"),
-                        optometryColumn("YSXM00", "医生"), optometryColumn("LXDH00", "联系电话"),
-                        optometryColumn("ADD000", "地址")});
+    m_list->setColumns({HistoryColumn("YGLSH0", "验光单"), HistoryColumn("GHH000", "挂号号"),
+                        HistoryColumn("BRXM00", "病人"), HistoryColumn("XB0000", "性别"),
+                        HistoryColumn("YSXM00", "医生"), HistoryColumn("LXDH00", "联系电话"),
+                        HistoryColumn("ADD000", "地址")});
     ui.DBGridEh1->setModel(m_list);
 
     ui.YGCF_GJJ = new QTabWidget(this);

@@ -1,4 +1,5 @@
 #include "history/THistoryOrdersTab.h"
+#include "requests/RequestReportWindows.h"
 
 #include "db/DataModule.h"
 #include "common/DbErrorText.h"
@@ -35,51 +36,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-THistoryColumn ordersColumn(const char* field, const char* title)
-{
-    THistoryColumn c;
-    c.field = QLatin1String(field);
-    c.title = QString::fromUtf8(title);
-    return c;
-}
-
-TDBGridEh* ordersGrid(QWidget* parent, const char* name)
-{
-    auto* g = new TDBGridEh(parent);
-    g->setObjectName(QLatin1String(name));
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->verticalHeader()->setDefaultSectionSize(22);
-    return g;
-}
-
-QString ordersText(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString().trimmed();
-}
-
-// The report windows of the history, each run modally for one report.
-class TOrdersResultWindows : public IResultWindows {
-public:
-    explicit TOrdersResultWindows(QWidget* owner) : m_owner(owner) {}
-    void ShowTextReport(const TTextReport& report) override
-    {
-        TFrmYs_wzbg window(m_owner);
-        window.ShowReport(report.findings, report.conclusion, report.report);
-        RunModal(&window);
-    }
-    void ShowExamReport(const TTextReport& report) override
-    {
-        TfrmYs_JCBG window(m_owner);
-        window.ShowReport(report.report);
-        RunModal(&window);
-    }
-
-private:
-    QWidget* m_owner;
-};
 
 }  // namespace
 
@@ -124,7 +80,7 @@ THistoryOrdersTab::THistoryOrdersTab(DbSession& db, HistoryMember member, QWidge
     ui.CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     col->addWidget(ui.CheckBox1);
 
-    ui.DBGridEhCfzl = ordersGrid(this, "DBGridEhCfzl");
+    ui.DBGridEhCfzl = HistoryGrid(this, "DBGridEhCfzl");
     // The tick column is the one cell the user changes.
     ui.DBGridEhCfzl->setEditTriggers(QAbstractItemView::AllEditTriggers);
     col->addWidget(ui.DBGridEhCfzl, 3);
@@ -165,11 +121,11 @@ void THistoryOrdersTab::buildLinePages()
     ui.TsZlmx->setObjectName(QStringLiteral("TsZlmx"));
     auto* cf = new QVBoxLayout(ui.TsCfmx);
     cf->setContentsMargins(0, 0, 0, 0);
-    ui.DBGridEhCfmx = ordersGrid(ui.TsCfmx, "DBGridEhCfmx");
+    ui.DBGridEhCfmx = HistoryGrid(ui.TsCfmx, "DBGridEhCfmx");
     cf->addWidget(ui.DBGridEhCfmx);
     auto* zl = new QVBoxLayout(ui.TsZlmx);
     zl->setContentsMargins(0, 0, 0, 0);
-    ui.DBGridEhZlmx = ordersGrid(ui.TsZlmx, "DBGridEhZlmx");
+    ui.DBGridEhZlmx = HistoryGrid(ui.TsZlmx, "DBGridEhZlmx");
     zl->addWidget(ui.DBGridEhZlmx);
     ui.PgConMx->addTab(ui.TsCfmx, QStringLiteral("处方明细"));
     ui.PgConMx->addTab(ui.TsZlmx, QStringLiteral("诊疗明细"));
@@ -180,7 +136,7 @@ void THistoryOrdersTab::setUpOrderColumns()
 {
     m_orders = new THistoryColumnsModel(this);
     m_orders->setSourceModel(QueryCfzl.view());
-    THistoryColumn tick = ordersColumn("YYBZ00", " ");
+    THistoryColumn tick = HistoryColumn("YYBZ00", " ");
     tick.check = true;
     tick.checkedValue = QStringLiteral("Y");
     tick.uncheckedValue = QStringLiteral("N");
@@ -189,14 +145,14 @@ void THistoryOrdersTab::setUpOrderColumns()
     QList<THistoryColumn> columns;
     if (patient)
         columns << tick;
-    columns << ordersColumn("CFLSH0", "处方号") << ordersColumn("CFLBMC", "类别") << ordersColumn("CFMC00", "名称")
-            << ordersColumn("SL0000", "数量") << ordersColumn("CFZJE0", "金额") << ordersColumn("KDYSXM", "开单医师")
-            << ordersColumn("KDKSMC", "开单科室") << ordersColumn("ZXKSMC", "执行科室") << ordersColumn("CFZT00", "状态")
-            << ordersColumn("CXCFH0", "冲销单号") << ordersColumn(patient ? "KDRQ00" : "KDRQSJ", "开单日期")
-            << ordersColumn("DJH000", "收费单号") << ordersColumn(patient ? "RLRY00" : "lryxm0", "录入人")
-            << ordersColumn("BZ0000", "备注");
+    columns << HistoryColumn("CFLSH0", "处方号") << HistoryColumn("CFLBMC", "类别") << HistoryColumn("CFMC00", "名称")
+            << HistoryColumn("SL0000", "数量") << HistoryColumn("CFZJE0", "金额") << HistoryColumn("KDYSXM", "开单医师")
+            << HistoryColumn("KDKSMC", "开单科室") << HistoryColumn("ZXKSMC", "执行科室") << HistoryColumn("CFZT00", "状态")
+            << HistoryColumn("CXCFH0", "冲销单号") << HistoryColumn(patient ? "KDRQ00" : "KDRQSJ", "开单日期")
+            << HistoryColumn("DJH000", "收费单号") << HistoryColumn(patient ? "RLRY00" : "lryxm0", "录入人")
+            << HistoryColumn("BZ0000", "备注");
     if (m_member == HistoryMember::Hospital)
-        columns << ordersColumn("TSBZMC", "特殊病种");
+        columns << HistoryColumn("TSBZMC", "特殊病种");
     m_orders->setColumns(columns);
     ui.DBGridEhCfzl->setModel(m_orders);
     ui.CheckBox1->setVisible(patient);
@@ -204,8 +160,8 @@ void THistoryOrdersTab::setUpOrderColumns()
         ui.DBGridEhCfzl->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
 
-    const QList<THistoryColumn> lines{ordersColumn("YPMCGG", "项目名称"), ordersColumn("YPZSL0", "数量"),
-                                      ordersColumn("XYYF00", "用法"), ordersColumn("BZ0000", "备注")};
+    const QList<THistoryColumn> lines{HistoryColumn("YPMCGG", "项目名称"), HistoryColumn("YPZSL0", "数量"),
+                                      HistoryColumn("XYYF00", "用法"), HistoryColumn("BZ0000", "备注")};
     m_drugLines = new THistoryColumnsModel(this);
     m_drugLines->setSourceModel(QueryCfmx.model());
     m_drugLines->setColumns(lines);
@@ -322,11 +278,11 @@ void THistoryOrdersTab::QueryCfzlAfterScroll()
     const int row = GridCurrentRow(ui.DBGridEhCfzl);
     if (!QueryCfzl.Active() || row < 0)
         return;
-    const QString no = ordersText(GridRowValue(ui.DBGridEhCfzl, row, QStringLiteral("CFLSH0")));
+    const QString no = CellText(GridRowValue(ui.DBGridEhCfzl, row, QStringLiteral("CFLSH0")));
     // The hospital list passes over rows without a number.
     if (m_member == HistoryMember::Hospital && no.isEmpty())
         return;
-    const bool prescription = ordersText(GridRowValue(ui.DBGridEhCfzl, row, QStringLiteral("CFBZ00"))) == QStringLiteral("1");
+    const bool prescription = CellText(GridRowValue(ui.DBGridEhCfzl, row, QStringLiteral("CFBZ00"))) == QStringLiteral("1");
     TGridQuery& lines = prescription ? QueryCfmx : Queryzlmx;
     (prescription ? Queryzlmx : QueryCfmx).Close();
     ui.PgConMx->setTabVisible(0, prescription);
@@ -345,12 +301,12 @@ QList<TImportOrder> THistoryOrdersTab::TickedOrders() const
     if (!QueryCfzl.Active())
         return out;
     for (int r = 0; r < GridRowCount(ui.DBGridEhCfzl); ++r) {
-        if (ordersText(GridRowValue(ui.DBGridEhCfzl, r, QStringLiteral("YYBZ00"))) != QStringLiteral("Y"))
+        if (CellText(GridRowValue(ui.DBGridEhCfzl, r, QStringLiteral("YYBZ00"))) != QStringLiteral("Y"))
             continue;
-        out << TImportOrder{ordersText(GridRowValue(ui.DBGridEhCfzl, r, QStringLiteral("CFBZ00"))),
-                            ordersText(GridRowValue(ui.DBGridEhCfzl, r, QStringLiteral("CFLB00"))),
-                            ordersText(GridRowValue(ui.DBGridEhCfzl, r, QStringLiteral("CFLSH0"))),
-                            ordersText(GridRowValue(ui.DBGridEhCfzl, r, QStringLiteral("CFMC00")))};
+        out << TImportOrder{CellText(GridRowValue(ui.DBGridEhCfzl, r, QStringLiteral("CFBZ00"))),
+                            CellText(GridRowValue(ui.DBGridEhCfzl, r, QStringLiteral("CFLB00"))),
+                            CellText(GridRowValue(ui.DBGridEhCfzl, r, QStringLiteral("CFLSH0"))),
+                            CellText(GridRowValue(ui.DBGridEhCfzl, r, QStringLiteral("CFMC00")))};
     }
     return out;
 }
@@ -385,7 +341,7 @@ QString THistoryOrdersTab::currentValue(const char* field) const
     const int row = GridCurrentRow(ui.DBGridEhCfzl);
     if (!QueryCfzl.Active() || row < 0)
         return {};
-    return ordersText(GridRowValue(ui.DBGridEhCfzl, row, QLatin1String(field)));
+    return CellText(GridRowValue(ui.DBGridEhCfzl, row, QLatin1String(field)));
 }
 
 void THistoryOrdersTab::PopupMenu1Popup()
@@ -442,7 +398,7 @@ void THistoryOrdersTab::MywzbgClick()
 {
     if (!ui.DBGridEhCfzl->hasFocus())
         return;
-    TOrdersResultWindows windows(this);
+    TRequestReportWindows windows(this);
     OpenTextReport(m_db, windows, currentValue("CFLSH0"));
 }
 
@@ -450,7 +406,7 @@ void THistoryOrdersTab::NCkjcjgClick()
 {
     if (currentValue("ZT0000") != QStringLiteral("4"))
         return;
-    TOrdersResultWindows windows(this);
+    TRequestReportWindows windows(this);
     OpenExamReport(m_db, windows, currentValue("CFLSH0"));
 }
 
@@ -583,7 +539,7 @@ void THistoryOrdersTab::DBGridEhCfzlDblClick()
         return;
     }
     if (currentValue("ZT0000") == QStringLiteral("4")) {
-        TOrdersResultWindows windows(this);
+        TRequestReportWindows windows(this);
         OpenExamReport(m_db, windows, currentValue("CFLSH0"));
     }
 }

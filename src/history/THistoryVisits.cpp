@@ -1,4 +1,5 @@
 #include "history/THistoryWindow.h"
+#include "history/HistoryControls.h"
 
 #include "db/DataModule.h"
 #include "common/WsParams.h"
@@ -29,11 +30,6 @@
 // lists, moving through the visits, and the orders and optometry tabs of the chosen visit.
 
 namespace {
-
-QString visitText(const QVariant& v)
-{
-    return v.isNull() || !v.isValid() ? QString() : v.toString().trimmed();
-}
 
 // The footer of a visit list: "合计" under the visit time, the number of rows under the name.
 void visitFooters(TDBGridEh* grid, const THistoryColumnsModel* model)
@@ -352,7 +348,7 @@ void THistoryWindow::loadVisit(QTableView* grid, int row, bool checkPatient)
 {
     if (!QueryGh.Active() || QueryGh.IsEmpty() || row < 0)
         return;
-    const QString patient = visitText(GridRowValue(grid, row, QStringLiteral("BRID00")));
+    const QString patient = CellText(GridRowValue(grid, row, QStringLiteral("BRID00")));
     if (checkPatient && patient.isEmpty())
         return;
     DbSession& db = m_db;
@@ -388,9 +384,9 @@ void THistoryWindow::loadRecordTab(QTableView* grid, int row)
 {
     const QVariant visit = GridRowValue(grid, row, QStringLiteral("GHID00"));
     ClearVisitRecord();
-    ui.tsJBXX->ShowVisitRecord(visitText(GridRowValue(grid, row, QStringLiteral("BMMC00"))), visit);
+    ui.tsJBXX->ShowVisitRecord(CellText(GridRowValue(grid, row, QStringLiteral("BMMC00"))), visit);
     ui.tsJBXX->RecordPatient = HistoryPatient;
-    ui.tsJBXX->LoadRecordText(visitText(GridRowValue(grid, row, QStringLiteral("GHH000"))),
+    ui.tsJBXX->LoadRecordText(CellText(GridRowValue(grid, row, QStringLiteral("GHH000"))),
                            GridRowValue(grid, row, QStringLiteral("JZYS00")).toInt(), visit);
 }
 
@@ -429,10 +425,10 @@ void THistoryWindow::QueryHisGhAfterScroll()
     if (!QueryHisGh.Active() || row < 0)
         return;
     ClearVisitRecord();
-    ui.tsJBXX->ShowVisitRecord(visitText(GridRowValue(ui.DBGridEhHisGh, row, QStringLiteral("BMMC00"))),
+    ui.tsJBXX->ShowVisitRecord(CellText(GridRowValue(ui.DBGridEhHisGh, row, QStringLiteral("BMMC00"))),
                             GridRowValue(ui.DBGridEhHisGh, row, QStringLiteral("GHID00")));
     ui.tsJBXX->RecordPatient = HistoryPatient;
-    ui.tsJBXX->LoadRecordText(visitText(GridRowValue(ui.DBGridEhHisGh, row, QStringLiteral("GHH000"))),
+    ui.tsJBXX->LoadRecordText(CellText(GridRowValue(ui.DBGridEhHisGh, row, QStringLiteral("GHH000"))),
                            GridRowValue(ui.DBGridEhHisGh, row, QStringLiteral("JZYS00")).toInt(),
                            GridRowValue(ui.DBGridEhHisGh, row, QStringLiteral("GHID00")));
     // The orders list of the row's visit reloads here as well.
@@ -567,7 +563,7 @@ void THistoryWindow::BtnPrint1Click()
         const QAbstractItemModel* v = QueryGh.view();
         const int id = m_ghColumns->columnOf(QStringLiteral("GHID00"));
         for (int r = 0; id >= 0 && r < v->rowCount(); ++r)
-            shown << visitText(v->data(v->index(r, id), Qt::EditRole));
+            shown << CellText(v->data(v->index(r, id), Qt::EditRole));
         if (id >= 0)
             print.List = HistoryStatementInShownOrder(m_listStatement, shown);
     }
@@ -599,11 +595,11 @@ void THistoryWindow::tsJZHZShow()
         return;
     }
     if (m_member != HistoryMember::Patient) {
-        ui.tsJZHZ->OpenVisitOrders(visitText(GridRowValue(ui.DBGridEhGH, row, QStringLiteral("GHID00"))));
+        ui.tsJZHZ->OpenVisitOrders(CellText(GridRowValue(ui.DBGridEhGH, row, QStringLiteral("GHID00"))));
         return;
     }
-    ui.tsJZHZ->OpenOrders(visitText(GridRowValue(ui.DBGridEhGH, row, QStringLiteral("GHH000"))),
-                       visitText(GridRowValue(ui.DBGridEhGH, row, QStringLiteral("BRID00"))));
+    ui.tsJZHZ->OpenOrders(CellText(GridRowValue(ui.DBGridEhGH, row, QStringLiteral("GHH000"))),
+                       CellText(GridRowValue(ui.DBGridEhGH, row, QStringLiteral("BRID00"))));
 }
 
 void THistoryWindow::BtnImportClick()
@@ -616,8 +612,8 @@ void THistoryWindow::BtnImportClick()
     if (visit)
         target = ImportTargetOf(*visit);
     const int row = GridCurrentRow(ui.DBGridEhGH);
-    const QString chosenPatient = row < 0 ? QString() : visitText(GridRowValue(ui.DBGridEhGH, row, QStringLiteral("BRID00")));
-    const QString chosenVisit = row < 0 ? QString() : visitText(GridRowValue(ui.DBGridEhGH, row, QStringLiteral("GHH000")));
+    const QString chosenPatient = row < 0 ? QString() : CellText(GridRowValue(ui.DBGridEhGH, row, QStringLiteral("BRID00")));
+    const QString chosenVisit = row < 0 ? QString() : CellText(GridRowValue(ui.DBGridEhGH, row, QStringLiteral("GHH000")));
     if (!CheckImportAllowed(db, target ? &*target : nullptr, chosenPatient))
         return;
     ILisObjects* lis = LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::First ? &ConnectedLisObjects() : nullptr;
@@ -637,6 +633,6 @@ void THistoryWindow::OpenOptometryList()
     // Optometry staff see every optometry prescription of the patient; other doctors
     // those of the chosen visit unless they asked for all the patient's visits.
     const bool all = Login().ViewOnlyDoctor || (ui.tsJZHZ && ui.tsJZHZ->AllVisitsShown());
-    ui.TYGCF->OpenList(visitText(GridRowValue(ui.DBGridEhGH, row, QStringLiteral("BRID00"))),
-                    visitText(GridRowValue(ui.DBGridEhGH, row, QStringLiteral("GHH000"))), all);
+    ui.TYGCF->OpenList(CellText(GridRowValue(ui.DBGridEhGH, row, QStringLiteral("BRID00"))),
+                    CellText(GridRowValue(ui.DBGridEhGH, row, QStringLiteral("GHH000"))), all);
 }

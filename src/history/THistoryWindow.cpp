@@ -1,4 +1,5 @@
 #include "history/THistoryWindow.h"
+#include "history/HistoryControls.h"
 
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
@@ -78,26 +79,18 @@ QLineEdit* hwEdit(QWidget* parent, const char* name)
     return e;
 }
 
-THistoryColumn hwColumn(const char* field, const char* title)
-{
-    THistoryColumn c;
-    c.field = QLatin1String(field);
-    c.title = QString::fromUtf8(title);
-    return c;
-}
-
 // The columns of the other-visits list (and of the one-patient window's visit list).
 QList<THistoryColumn> hwVisitsOfPatientColumns(bool withClerk, bool withDoctor)
 {
-    QList<THistoryColumn> cols{hwColumn("JZRQSJ", "接诊日期"), hwColumn("XM0000", "姓名"),
-                               hwColumn("XB0000", "性别"),     hwColumn("CSRQ00", "出生日期"),
-                               hwColumn("GHH000", "挂号号"),   hwColumn("LBMC00", "挂号类别"),
-                               hwColumn("BMMC00", "挂号科室")};
+    QList<THistoryColumn> cols{HistoryColumn("JZRQSJ", "接诊日期"), HistoryColumn("XM0000", "姓名"),
+                               HistoryColumn("XB0000", "性别"),     HistoryColumn("CSRQ00", "出生日期"),
+                               HistoryColumn("GHH000", "挂号号"),   HistoryColumn("LBMC00", "挂号类别"),
+                               HistoryColumn("BMMC00", "挂号科室")};
     if (withDoctor)
-        cols << hwColumn("JZYSXM", "就  诊医  生");
+        cols << HistoryColumn("JZYSXM", "就  诊医  生");
     if (withClerk)
-        cols << hwColumn("GHYXM0", "挂号员");
-    cols << hwColumn("THBZ00", "挂号标志") << hwColumn("ZDMC00", "主要诊断");
+        cols << HistoryColumn("GHYXM0", "挂号员");
+    cols << HistoryColumn("THBZ00", "挂号标志") << HistoryColumn("ZDMC00", "主要诊断");
     return cols;
 }
 
@@ -105,39 +98,34 @@ QList<THistoryColumn> hwVisitListColumns(HistoryMember m, bool withClerk, bool w
 {
     QList<THistoryColumn> cols;
     if (m == HistoryMember::Export) {
-        THistoryColumn pick = hwColumn("xz0000", "选择");
+        THistoryColumn pick = HistoryColumn("xz0000", "选择");
         pick.check = true;
         pick.checkedValue = QStringLiteral("Y");
         pick.uncheckedValue = QStringLiteral("N");
         pick.editable = true;
         cols << pick;
     }
-    cols << hwColumn("JZRQSJ", "接诊日期") << hwColumn("XM0000", "病人姓名") << hwColumn("BRLXXM", "联系人")
-         << hwColumn("XB0000", "性别") << hwColumn("CSRQ00", "出生日期") << hwColumn("GHH000", "挂号号")
-         << hwColumn("LBMC00", "挂号类别") << hwColumn("BMMC00", "挂号科室");
+    cols << HistoryColumn("JZRQSJ", "接诊日期") << HistoryColumn("XM0000", "病人姓名") << HistoryColumn("BRLXXM", "联系人")
+         << HistoryColumn("XB0000", "性别") << HistoryColumn("CSRQ00", "出生日期") << HistoryColumn("GHH000", "挂号号")
+         << HistoryColumn("LBMC00", "挂号类别") << HistoryColumn("BMMC00", "挂号科室");
     if (withDoctor)
-        cols << hwColumn("JZYSXM", "就诊医  生");
+        cols << HistoryColumn("JZYSXM", "就诊医  生");
     if (withClerk)
-        cols << hwColumn("GHYXM0", "挂号员");
-    cols << hwColumn("THBZ00", "挂号标志") << hwColumn("JBMC00", "主要诊断") << hwColumn("ZDRQ00", "诊断日期")
-         << hwColumn("FBRQ00", "发病日期") << hwColumn("BRJTDZ", "家庭地址");
+        cols << HistoryColumn("GHYXM0", "挂号员");
+    cols << HistoryColumn("THBZ00", "挂号标志") << HistoryColumn("JBMC00", "主要诊断") << HistoryColumn("ZDRQ00", "诊断日期")
+         << HistoryColumn("FBRQ00", "发病日期") << HistoryColumn("BRJTDZ", "家庭地址");
     if (m != HistoryMember::Export)
-        cols << hwColumn("BRLXDZ", "联系地址");
-    cols << hwColumn("BRZY00", "病人职业") << hwColumn("BRDH00", "联系电话") << hwColumn("BRNL00", "年龄")
-         << hwColumn("YQBGBZ", "疫情") << hwColumn("SFCZ00", "诊次");
+        cols << HistoryColumn("BRLXDZ", "联系地址");
+    cols << HistoryColumn("BRZY00", "病人职业") << HistoryColumn("BRDH00", "联系电话") << HistoryColumn("BRNL00", "年龄")
+         << HistoryColumn("YQBGBZ", "疫情") << HistoryColumn("SFCZ00", "诊次");
     if (m != HistoryMember::Export)
-        cols << hwColumn("BRXY00", "血压") << hwColumn("TYDWMC", "特约单位名称");
+        cols << HistoryColumn("BRXY00", "血压") << HistoryColumn("TYDWMC", "特约单位名称");
     return cols;
 }
 
 TDBGridEh* hwGrid(QWidget* parent, const char* name)
 {
-    auto* g = new TDBGridEh(parent);
-    g->setObjectName(QLatin1String(name));
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->verticalHeader()->setDefaultSectionSize(22);
+    TDBGridEh* g = HistoryGrid(parent, name);
     g->horizontalHeader()->setSectionsClickable(true);
     return g;
 }
@@ -188,11 +176,6 @@ void hwFill(TExpandComboBox* box, const QList<QPair<QString, QString>>& items)
         box->Values << it.second;
     }
     box->setCurrentIndex(0);
-}
-
-QString hwText(const QVariant& v)
-{
-    return v.isNull() || !v.isValid() ? QString() : v.toString().trimmed();
 }
 
 }  // namespace
@@ -586,7 +569,7 @@ void THistoryWindow::setUpGrids()
         m_ghColumns->RowColour = [this](int row) {
             const QVariant v = QueryGh.view()->data(QueryGh.view()->index(row, m_ghColumns->columnOf(QStringLiteral("SFCRB0"))),
                                                     Qt::EditRole);
-            return hwText(v) == QStringLiteral("1") ? QColor(Qt::red) : QColor();
+            return CellText(v) == QStringLiteral("1") ? QColor(Qt::red) : QColor();
         };
     }
     if (ui.DBGridEhHisGh) {
@@ -603,10 +586,10 @@ void THistoryWindow::setUpGrids()
     if (ui.DBGridEh2) {
         m_ordersColumns = new THistoryColumnsModel(this);
         m_ordersColumns->setSourceModel(QueryYZMX.model());
-        m_ordersColumns->setColumns({hwColumn("SRRQ00", "开嘱日期"), hwColumn("YSXM00", "开嘱医生"),
-                                     hwColumn("KDKSMC", "开单科室"), hwColumn("YPMCGG", "医嘱内容"),
-                                     hwColumn("XYYF00", "给药途径"), hwColumn("BZ0000", "备注"),
-                                     hwColumn("GHH000", "门诊号"), hwColumn("CFLSH0", "单号")});
+        m_ordersColumns->setColumns({HistoryColumn("SRRQ00", "开嘱日期"), HistoryColumn("YSXM00", "开嘱医生"),
+                                     HistoryColumn("KDKSMC", "开单科室"), HistoryColumn("YPMCGG", "医嘱内容"),
+                                     HistoryColumn("XYYF00", "给药途径"), HistoryColumn("BZ0000", "备注"),
+                                     HistoryColumn("GHH000", "门诊号"), HistoryColumn("CFLSH0", "单号")});
         ui.DBGridEh2->setModel(m_ordersColumns);
     }
     ui.DBGridEhGH->installEventFilter(this);
@@ -840,7 +823,7 @@ bool THistoryWindow::VisitGridPopup(QTableView* grid)
         return false;
     const int row = GridCurrentRow(grid);
     const auto text = [grid, row](const char* field) {
-        return row < 0 ? QString() : hwText(GridRowValue(grid, row, QLatin1String(field)));
+        return row < 0 ? QString() : CellText(GridRowValue(grid, row, QLatin1String(field)));
     };
     ui.tsJZHZ->VisitPopup(text("JZYS00"), text("THBZ00"));
     for (QAction* a : ui.tsJZHZ->PopupMenu()->actions())

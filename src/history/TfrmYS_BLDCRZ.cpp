@@ -1,4 +1,5 @@
 #include "history/TfrmYS_BLDCRZ.h"
+#include "common/GuardedStep.h"
 
 #include "db/DataModule.h"
 #include "common/DbErrorText.h"
@@ -23,14 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-THistoryColumn logColumn(const char* field, const char* title)
-{
-    THistoryColumn c;
-    c.field = QLatin1String(field);
-    c.title = QString::fromUtf8(title);
-    return c;
-}
 
 QPushButton* logButton(QWidget* parent, const char* name, const QString& caption)
 {
@@ -58,17 +51,6 @@ SqlStatement ExportLogStatement(const QString& RegNo, const QDate& A, const QDat
     }
     q.sql += QStringLiteral(" ORDER BY DCRQ00, DCSJ00, ID0000");
     return q;
-}
-
-template <class F> void TfrmYS_BLDCRZ::guarded(F&& step)
-{
-    try {
-        step();
-    } catch (const DbError& e) {
-        ShowDBError(windowTitle(), e);
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
 }
 
 TfrmYS_BLDCRZ::TfrmYS_BLDCRZ(DbSession& db, QWidget* parent)
@@ -123,9 +105,9 @@ TfrmYS_BLDCRZ::TfrmYS_BLDCRZ(DbSession& db, QWidget* parent)
     col->addWidget(ui.DBGridEh1, 1);
     m_columns = new THistoryColumnsModel(this);
     m_columns->setSourceModel(Query1.view());
-    m_columns->setColumns({logColumn("DCKSMC", "导出科室"), logColumn("DCYSXM", "导出医生"),
-                           logColumn("GHH000", "病人挂号号"), logColumn("BRXM00", "病人姓名"),
-                           logColumn("DCRQ00", "导出日期"), logColumn("DCSJ00", "导出时间")});
+    m_columns->setColumns({HistoryColumn("DCKSMC", "导出科室"), HistoryColumn("DCYSXM", "导出医生"),
+                           HistoryColumn("GHH000", "病人挂号号"), HistoryColumn("BRXM00", "病人姓名"),
+                           HistoryColumn("DCRQ00", "导出日期"), HistoryColumn("DCSJ00", "导出时间")});
     auto* filtered = new TGridFilterModel(ui.DBGridEh1);
     filtered->setSourceModel(m_columns);
     ui.DBGridEh1->setModel(filtered);
@@ -135,11 +117,11 @@ TfrmYS_BLDCRZ::TfrmYS_BLDCRZ(DbSession& db, QWidget* parent)
     ui.GridAgent->Source = ui.DBGridEh1;
 
     ui.EcmbLyks->installEventFilter(this);
-    connect(ui.TBtnQuery, &QPushButton::clicked, this, [this] { guarded([this] { TBtnQueryClick(); }); });
-    connect(ui.TBtnCharge, &QPushButton::clicked, this, [this] { guarded([this] { TBtnChargeClick(); }); });
-    connect(ui.ToolButton1, &QPushButton::clicked, this, [this] { guarded([this] { ToolButton1Click(); }); });
-    connect(ui.btnRefresh, &QPushButton::clicked, this, [this] { guarded([this] { btnRefreshClick(); }); });
-    connect(ui.ToolButton3, &QPushButton::clicked, this, [this] { guarded([this] { ToolButton3Click(); }); });
+    connect(ui.TBtnQuery, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnQueryClick(); }); });
+    connect(ui.TBtnCharge, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnChargeClick(); }); });
+    connect(ui.ToolButton1, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { ToolButton1Click(); }); });
+    connect(ui.btnRefresh, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { btnRefreshClick(); }); });
+    connect(ui.ToolButton3, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { ToolButton3Click(); }); });
     connect(ui.TBtnExit, &QPushButton::clicked, this, [this] { close(); });
 }
 
@@ -149,7 +131,7 @@ void TfrmYS_BLDCRZ::showEvent(QShowEvent* e)
     if (m_shown)
         return;
     m_shown = true;
-    guarded([this] { FormShow(); });
+    RunGuarded(windowTitle(), [this] { FormShow(); });
 }
 
 void TfrmYS_BLDCRZ::FormShow()

@@ -39,7 +39,6 @@ protected:
 
 private:
     DbSession& m_db;
-    template <class F> void guarded(F&& step);
     bool m_shown = false;
     THistoryColumnsModel* m_columns = nullptr;
 

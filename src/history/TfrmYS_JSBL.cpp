@@ -1,4 +1,5 @@
 #include "history/TfrmYS_JSBL.h"
+#include "common/GuardedStep.h"
 
 #include "db/DataModule.h"
 #include "common/DbErrorText.h"
@@ -30,27 +31,6 @@
 namespace {
 
 
-THistoryColumn searchColumn(const char* field, const char* title,
-                            std::function<QString(const QString&)> pick = {})
-{
-    THistoryColumn c;
-    c.field = QLatin1String(field);
-    c.title = QString::fromUtf8(title);
-    c.pick = std::move(pick);
-    return c;
-}
-
-TDBGridEh* searchGrid(QWidget* parent, const char* name)
-{
-    auto* g = new TDBGridEh(parent);
-    g->setObjectName(QLatin1String(name));
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->verticalHeader()->setDefaultSectionSize(22);
-    return g;
-}
-
 QLineEdit* searchEdit(QWidget* parent, const char* name)
 {
     auto* e = new QLineEdit(parent);
@@ -71,17 +51,6 @@ QDate searchOnset(const QLineEdit* e)
 
 }  // namespace
 
-template <class F> void TfrmYS_JSBL::guarded(F&& step)
-{
-    try {
-        step();
-    } catch (const DbError& e) {
-        ShowDBError(windowTitle(), e);
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
-}
-
 TfrmYS_JSBL::TfrmYS_JSBL(DbSession& db, bool hospitalWide, QWidget* parent)
     : TfrmOperateModel(parent), QueryBRCF(&db), QueryBRCFMX(&db), m_db(db), m_hospitalWide(hospitalWide)
 {
@@ -93,14 +62,14 @@ TfrmYS_JSBL::TfrmYS_JSBL(DbSession& db, bool hospitalWide, QWidget* parent)
 
     col->addLayout(buildSearchFields());
 
-    ui.DbgEHBRCF = searchGrid(this, "DbgEHBRCF");
+    ui.DbgEHBRCF = HistoryGrid(this, "DbgEHBRCF");
     col->addWidget(ui.DbgEHBRCF, 3);
     // The record navigator of the prescriptions, after the buttons.
     tools->insertWidget(tools->count() - 1, NewGridNavigator(this, ui.DbgEHBRCF));
     auto* caption = new QLabel(QStringLiteral("对应处方明细(F3)↓"), this);
     caption->setObjectName(QStringLiteral("Panel2"));
     col->addWidget(caption);
-    ui.DbgEHBRCFMX = searchGrid(this, "DbgEHBRCFMX");
+    ui.DbgEHBRCFMX = HistoryGrid(this, "DbgEHBRCFMX");
     col->addWidget(ui.DbgEHBRCFMX, 2);
 
     setUpResultGrids();
@@ -108,11 +77,11 @@ TfrmYS_JSBL::TfrmYS_JSBL(DbSession& db, bool hospitalWide, QWidget* parent)
     connect(ui.DbgEHBRCF->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now, const QModelIndex&) {
                 if (m_hold == 0 && now.isValid())
-                    guarded([this] { QueryBRCFAfterScroll(); });
+                    RunGuarded(windowTitle(), [this] { QueryBRCFAfterScroll(); });
             });
-    connect(ui.TBtnCX, &QPushButton::clicked, this, [this] { guarded([this] { TBtnCXClick(); }); });
+    connect(ui.TBtnCX, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnCXClick(); }); });
     if (ui.ToolButton1)
-        connect(ui.ToolButton1, &QPushButton::clicked, this, [this] { guarded([this] { ToolButton1Click(); }); });
+        connect(ui.ToolButton1, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { ToolButton1Click(); }); });
     connect(ui.TBtnExit, &QPushButton::clicked, this, [this] { close(); });
     connect(ui.DateTimePicker1, &QDateEdit::editingFinished, this, [this] { DateTimePicker1CloseUp(); });
     connect(ui.DateTimePicker2, &QDateEdit::editingFinished, this, [this] { DateTimePicker2CloseUp(); });
@@ -199,16 +168,16 @@ void TfrmYS_JSBL::setUpResultGrids()
     m_result = new THistoryColumnsModel(this);
     m_result->setSourceModel(QueryBRCF.model());
     QList<THistoryColumn> cols{
-        searchColumn("CFLSH0", "处方号"), searchColumn("GHH000", "挂号号"), searchColumn("BRXM00", "病人姓名"),
-        searchColumn("JBMC00", "主诊断名称"),
-        searchColumn("YPDLBH", "类别",
+        HistoryColumn("CFLSH0", "处方号"), HistoryColumn("GHH000", "挂号号"), HistoryColumn("BRXM00", "病人姓名"),
+        HistoryColumn("JBMC00", "主诊断名称"),
+        HistoryColumn("YPDLBH", "类别",
                      [](const QString& v) {
                          return v == QStringLiteral("0")   ? QStringLiteral("西药")
                                 : v == QStringLiteral("1") ? QStringLiteral("成药")
                                 : v == QStringLiteral("2") ? QStringLiteral("草药")
                                                            : v;
                      }),
-        searchColumn("CFXZ00", "性质",
+        HistoryColumn("CFXZ00", "性质",
                      [](const QString& v) {
                          return v == QStringLiteral("0")   ? QStringLiteral("普通")
                                 : v == QStringLiteral("1") ? QStringLiteral("毒品")
@@ -216,27 +185,27 @@ void TfrmYS_JSBL::setUpResultGrids()
                                 : v == QStringLiteral("3") ? QStringLiteral("神经")
                                                            : v;
                      }),
-        searchColumn("ZYTS00", "帖数"), searchColumn("SRRQ00", "就诊日期"), searchColumn("SRSJ00", "就诊时间")};
+        HistoryColumn("ZYTS00", "帖数"), HistoryColumn("SRRQ00", "就诊日期"), HistoryColumn("SRSJ00", "就诊时间")};
     if (m_hospitalWide && WsParams.YS_QYBLHQYBSSFPBYS != Yn::Yes)
-        cols << searchColumn("ZWXM00", "主治医师");
+        cols << HistoryColumn("ZWXM00", "主治医师");
     m_result->setColumns(cols);
     ui.DbgEHBRCF->setModel(m_result);
     m_lines = new THistoryColumnsModel(this);
     m_lines->setSourceModel(QueryBRCFMX.model());
-    m_lines->setColumns({searchColumn("YPMC00", "药品名称"), searchColumn("YPGG00", "规格"),
-                         searchColumn("CSL000", "次用"), searchColumn("JLDW00", "量"), searchColumn("YFMC", "用法"),
-                         searchColumn("PCMC", "频次"), searchColumn("YYSJ00", "疗"), searchColumn("LCDW", "程"),
-                         searchColumn("PSMC", "皮试"), searchColumn("ZB0000", "组别"), searchColumn("LSDJ00", "单价"),
-                         searchColumn("YPZSL0", "总数"), searchColumn("CFDW00", "量")});
+    m_lines->setColumns({HistoryColumn("YPMC00", "药品名称"), HistoryColumn("YPGG00", "规格"),
+                         HistoryColumn("CSL000", "次用"), HistoryColumn("JLDW00", "量"), HistoryColumn("YFMC", "用法"),
+                         HistoryColumn("PCMC", "频次"), HistoryColumn("YYSJ00", "疗"), HistoryColumn("LCDW", "程"),
+                         HistoryColumn("PSMC", "皮试"), HistoryColumn("ZB0000", "组别"), HistoryColumn("LSDJ00", "单价"),
+                         HistoryColumn("YPZSL0", "总数"), HistoryColumn("CFDW00", "量")});
     ui.DbgEHBRCFMX->setModel(m_lines);
     if (!ui.ToolButton1)
         return;
     // The printed list: its own columns over the same rows, on a grid never shown.
     m_printed = new THistoryColumnsModel(this);
     m_printed->setSourceModel(QueryBRCF.model());
-    m_printed->setColumns({searchColumn("CFLSH0", "处方号"), searchColumn("BRXM00", "病人"),
-                           searchColumn("JBMC00", "主诊名称"), cols.at(5), cols.at(4), searchColumn("ZYTS00", "帖数"),
-                           searchColumn("SRRQ00", "诊断日期"), searchColumn("ZWXM00", "医生")});
+    m_printed->setColumns({HistoryColumn("CFLSH0", "处方号"), HistoryColumn("BRXM00", "病人"),
+                           HistoryColumn("JBMC00", "主诊名称"), cols.at(5), cols.at(4), HistoryColumn("ZYTS00", "帖数"),
+                           HistoryColumn("SRRQ00", "诊断日期"), HistoryColumn("ZWXM00", "医生")});
     m_printGrid = new TDBGridEh(this);
     m_printGrid->setObjectName(QStringLiteral("QuickRep1"));
     m_printGrid->hide();
@@ -250,7 +219,7 @@ void TfrmYS_JSBL::showEvent(QShowEvent* e)
         return;
     m_shown = true;
     if (m_hospitalWide) {
-        guarded([this] {
+        RunGuarded(windowTitle(), [this] {
             SearchLogNo = GetSeqNextVal(m_db, QStringLiteral("SQ_XT_CDJCRZ_LSH000"));
             WriteMenuLog(QStringLiteral("0"), windowTitle(), SearchLogNo);
         });
@@ -383,7 +352,7 @@ bool TfrmYS_JSBL::eventFilter(QObject* watched, QEvent* event)
         prev = ui.EditGHH;
     } else if (watched == ui.DateTimePicker2) {
         if (enter) {
-            guarded([this] { TBtnCXClick(); });
+            RunGuarded(windowTitle(), [this] { TBtnCXClick(); });
             return true;
         }
         if (right)

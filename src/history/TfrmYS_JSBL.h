@@ -42,7 +42,6 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    template <class F> void guarded(F&& step);
     QHBoxLayout* buildToolRow();
     QGridLayout* buildSearchFields();
     // The result and line grids' columns; with the print button also the printed list.

@@ -118,6 +118,11 @@ THerbalRefusal HerbalHeaderRefusal(const THerbalHeaderFacts& f)
         return {QStringLiteral("ECbMRFYCS"), QStringLiteral("请选择每日服用次数")};
     if (f.usage.trimmed().isEmpty())
         return {QStringLiteral("IptEdtCYYF"), QStringLiteral("中药处方的用法不能为空！")};
+    // What the doctor sees is what is kept: a typed text that is no note of the list would
+    // be stored as no instruction at all.
+    if (!f.wholeDoseTyped.trimmed().isEmpty())
+        return {QStringLiteral("InputEditBDE_ZYZJZF"), QStringLiteral("整剂嘱咐\"") + f.wholeDoseTyped.trimmed() +
+                                                          QStringLiteral("\"不在嘱咐列表中，请从列表中选择！")};
     if (f.wholeDoseRequired && f.wholeDose.trimmed().isEmpty())
         return {QStringLiteral("InputEditBDE_ZYZJZF"), QStringLiteral("整剂医嘱不能为空！")};
     if (f.lines <= 0)

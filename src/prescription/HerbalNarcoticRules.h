@@ -73,9 +73,12 @@ struct THerbalHeaderFacts {
     QString decocted;        // EditDJTS
     QString timesPerDay;     // ECbMRFYCS text
     QString usage;           // IptEdtCYYF
-    QString wholeDose;       // InputEditBDE_ZYZJZF
+    QString wholeDose;       // InputEditBDE_ZYZJZF, a note chosen from its list
     bool wholeDoseRequired = false;  // DefaultDecoctionMethodFlag "Y"
     int lines = 0;
+    // The whole-dose edit's text when it is no note of the list (typed and never chosen:
+    // the save came before the edit was left, which would have emptied it).
+    QString wholeDoseTyped;
 };
 // The control a refusal sends the doctor to, with its text.
 struct THerbalRefusal {

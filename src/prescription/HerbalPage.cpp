@@ -301,6 +301,8 @@ void THerbalPrescriptionPage::prepareDraft(TPrescriptionDraft& draft)
         f.timesPerDay = ui().ECbMRFYCS->currentText();
         f.usage = ui().IptEdtCYYF->text();
         f.wholeDose = WholeDoseInstructionId().isEmpty() ? QString() : ui().InputEditBDE_ZYZJZF->text();
+        if (WholeDoseInstructionId().isEmpty())
+            f.wholeDoseTyped = ui().InputEditBDE_ZYZJZF->text();
         f.wholeDoseRequired = Frame()->State().DefaultDecoctionMethodFlag == QStringLiteral("Y");
         for (int r = 0; r < m_lines.rowCount(); ++r)
             if (!m_lines.text(r, QStringLiteral("YPMC00")).trimmed().isEmpty())

@@ -1,4 +1,5 @@
 #include "prescription/PatientDataWindows.h"
+#include "db/SqlRoutines.h"
 #include "common/IdentityNumber.h"
 #include "common/WsParams.h"
 #include "db/DbResult.h"
@@ -94,7 +95,7 @@ bool TFrmYS_BRSFZSR::eventFilter(QObject* watched, QEvent* e)
 void TFrmYS_BRSFZSR::BtnOKClick()
 {
     const QString number = RemoveIdNumberBlanks(EditBRZJBH->text()).toUpper();
-    if (!IsValidIdNumber(number, QDate::currentDate())) {
+    if (!IsValidIdNumber(number, ServerNow().date())) {
         ShowWarning(QStringLiteral("请输入正确的身份证号!"));
         EditBRZJBH->setFocus();
         return;
@@ -210,7 +211,7 @@ bool TfrmYS_DMBRXX::eventFilter(QObject* watched, QEvent* e)
 
 void TfrmYS_DMBRXX::BtnConfirmClick()
 {
-    const TIdentityRefusal refusal = NarcoticIdentityRefusal(Identity(), WsParams.YS_DMCFSFYZXS, QDate::currentDate());
+    const TIdentityRefusal refusal = NarcoticIdentityRefusal(Identity(), WsParams.YS_DMCFSFYZXS, ServerNow().date());
     if (!refusal.text.isEmpty()) {
         ShowWarning(refusal.text);
         if (auto* w = findChild<QWidget*>(refusal.control))

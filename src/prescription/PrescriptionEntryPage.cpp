@@ -160,16 +160,17 @@ void TPrescriptionEntryPage::ResetPage()
     m_lines.commitUpdates();
 }
 
-void TPrescriptionEntryPage::DeleteCurrent()
+bool TPrescriptionEntryPage::DeleteCurrent()
 {
     if (editing()) {
         const int row = CurrentLine();
         if (row >= 0)
             deleteLineAt(row);
-        return;
+        return true;
     }
-    TPrescriptionPage::DeleteCurrent();
+    const bool wentOn = TPrescriptionPage::DeleteCurrent();
     loadShownLines();
+    return wentOn;
 }
 
 void TPrescriptionEntryPage::deleteLineAt(int row)

@@ -68,7 +68,7 @@ public:
     // or next prescription of the page's kind join it as quoted lines.
     void Quote(bool next) override;
     // While the prescription is written, 删除 takes its current line out (as Ctrl+Delete).
-    void DeleteCurrent() override;
+    bool DeleteCurrent() override;
     void CancelEdit(bool activePage) override;
     void SetReadOnly(bool readOnly) override;
     std::vector<IVisitSavePart*> SaveParts() override { return {m_part.get(), ReviewPart(), m_printPart.get()}; }

@@ -182,7 +182,7 @@ void PrescriptionPageRules::showEmpty()
     CurrentNumber() = QStringLiteral("0");
     m_shown = TPrescriptionShown();
     m_shown.doctor = Login().CurEmpName;
-    m_shown.entryTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd HH:mm:ss"));
+    m_shown.entryTime = ServerNow().toString(QStringLiteral("yyyyMMdd HH:mm:ss"));
     if (m_tag == PageTag::Western)
         m_shown.YPDLBH = QStringLiteral("0");
     if (m_tag == PageTag::Herbal) {

@@ -823,13 +823,18 @@ void TPrescriptionPage::SetReadOnly(bool readOnly)
     }
 }
 
-void TPrescriptionPage::DeleteCurrent()
+bool TPrescriptionPage::DeleteCurrent()
 {
     if (!m_rules)
-        return;
+        return true;
+    // Nothing to delete goes to the end as a deletion does; else the rules answer false
+    // only where they stopped (a refusal, a No, a failure).
+    if (EditFlag() != 0 || m_rules->Shown().lines.empty())
+        return true;
+    const bool deleted = m_rules->DeleteCurrent();
     // The prescriptions that remain are reviewed again: their lights no longer count the
     // deleted one's lines.
-    if (m_rules->DeleteCurrent() && WsParams.XT_SFSYTYTYYSCXT && m_frame) {
+    if (deleted && WsParams.XT_SFSYTYTYYSCXT && m_frame) {
         const TTytOutcome tyt = TytCheckPrescriptions(m_frame->Session(), ReviewVisitOf(*m_frame), QStringLiteral("0"),
                                                       TReviewPage{m_tag, nullptr, QString()},
                                                       [this] { m_frame->ShowActivePage(); });
@@ -838,6 +843,7 @@ void TPrescriptionPage::DeleteCurrent()
                         QStringLiteral("秒内没有应答！"));
     }
     render();
+    return deleted;
 }
 
 void TPrescriptionPage::Browse(bool next)

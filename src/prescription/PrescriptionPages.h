@@ -38,7 +38,7 @@ public:
     void CancelEdit(bool activePage) override;
     void SetReadOnly(bool readOnly) override;
     void ApplyButtonState(int mode) override;
-    void DeleteCurrent() override;
+    bool DeleteCurrent() override;
     void Quote(bool) override {}
     void Browse(bool next) override;
     int EditFlag() const override;

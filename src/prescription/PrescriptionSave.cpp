@@ -326,14 +326,13 @@ void TPrescriptionSavePart::Write(UnitOfWork&, TSaveRun& run)
             copyStop(e);
         }
         // The requests its usages bring (an infusion its 静脉输液, a skin test its fee) are
-        // written with the prescription, so the desk charges them and the department
-        // executes them like any other request; they stand or fall with the prescription.
-        try {
-            DeriveRequests(db, no, run.visit().GHH000, run.visit().GHLBMC, run.visit().empName,
-                           m_draft.tag == PageTag::Herbal);
-        } catch (const DbError& e) {
-            throw TSaveStopped(TSaveStop::database(run.visit().windowCaption, e));
-        }
+        // written in this unit too, so the desk charges them and the department executes
+        // them like any other request; they stand or fall with the prescription. They come
+        // after the visit's request restriction, which does not count them
+        // (TDerivedRequestsPart).
+        QVariantMap derive = run.shared().value(DerivedRequestsKey()).toMap();
+        derive.insert(no, m_draft.tag == PageTag::Herbal);
+        run.shared().insert(DerivedRequestsKey(), derive);
     }
     // The follow-ups of the save are those of the page it was pressed on.
     if (run.activeTag() == m_draft.tag)
@@ -370,4 +369,16 @@ void TPrescriptionSavePart::AfterCommit(TSaveRun& run)
     }
     if (m_draft.saved)
         m_draft.saved();
+}
+
+void TDerivedRequestsPart::Write(UnitOfWork&, TSaveRun& run)
+{
+    const TSaveVisit& visit = run.visit();
+    const QVariantMap derive = run.shared().value(DerivedRequestsKey()).toMap();
+    try {
+        for (auto it = derive.cbegin(); it != derive.cend(); ++it)
+            DeriveRequests(run.db(), it.key(), visit.GHH000, visit.GHLBMC, visit.empName, it.value().toBool());
+    } catch (const DbError& e) {
+        throw TSaveStopped(TSaveStop::database(visit.windowCaption, e));
+    }
 }

@@ -99,6 +99,25 @@ void CheckDiagnosisForDrugKinds(DbSession& db, const QString& cflsh0);
 //   on the page the save was pressed on — the pharmacy copy rebuilt with its BCCFH0;
 // - after the commit: the lines take the ids they were stored under (the model holds what
 //   is stored, without reading it back).
+// Where the prescription writers leave, in TSaveRun::shared, the prescriptions whose
+// derived requests TDerivedRequestsPart writes (number → herbal): a map, since a question
+// writes every part again.
+inline QString DerivedRequestsKey() { return QStringLiteral("DerivedRequests"); }
+
+// The requests the usages of the prescriptions written in this save derive
+// (SP_YS_YJXMZDDC: an infusion its 静脉输液, a skin test its fee), written in the save's
+// unit after the visit's request restriction, which does not count them, and before the
+// prescription follow-ups. They stand or fall with the prescription; a database error
+// stops the save with its text. One per save (the window's), whatever the pages.
+class TDerivedRequestsPart : public IVisitSavePart {
+public:
+    int SaveStep() const override { return SaveStep::DerivedRequests; }
+    bool TakesPart(const TSaveRun&) const override { return true; }
+    bool CheckBeforeSave(TSaveRun&) override { return true; }
+    void Write(UnitOfWork& work, TSaveRun& run) override;
+    void AfterCommit(TSaveRun&) override {}
+};
+
 class TPrescriptionSavePart : public IVisitSavePart {
 public:
     explicit TPrescriptionSavePart(TPrescriptionDraft& draft) : m_draft(draft) {}

@@ -213,176 +213,171 @@ struct TemplateRows {
     }
 };
 
-std::vector<TxxLabel> readLabels(const TemplateRows& rows)
+// A column of a control table and where its stored value goes in the item read from it.
+// The readers below are these lists: a column added to a table is one line of its list.
+template <class Item>
+struct TemplateColumn {
+    QString name;
+    std::function<void(Item&, const QVariant&)> store;
+};
+
+template <class Item>
+TemplateColumn<Item> text(const char* name, QString Item::*field)
 {
-    std::vector<TxxLabel> out;
-    auto q = rows.read(QStringLiteral("select F_NameEG, F_Caption, F_Field, F_Print, F_FontName, F_FontSize, "
-                                      "F_FontStyle, F_FontColor, F_HAlign, F_VAlign, F_Disperse, F_MulLine, "
-                                      "F_Left, F_Top, F_Height, F_Width, F_Visual from t_CtlLabel"),
-                       QStringLiteral(" order by F_Sequence"));
+    return {QLatin1String(name), [field](Item& i, const QVariant& v) { i.*field = str(v); }};
+}
+
+template <class Item>
+TemplateColumn<Item> trimmedText(const char* name, QString Item::*field)
+{
+    return {QLatin1String(name), [field](Item& i, const QVariant& v) { i.*field = str(v).trimmed(); }};
+}
+
+template <class Item>
+TemplateColumn<Item> number(const char* name, int Item::*field)
+{
+    return {QLatin1String(name), [field](Item& i, const QVariant& v) { i.*field = num(v); }};
+}
+
+template <class Item>
+TemplateColumn<Item> colour(const char* name, qint64 Item::*field)
+{
+    return {QLatin1String(name), [field](Item& i, const QVariant& v) { i.*field = num64(v); }};
+}
+
+template <class Item>
+TemplateColumn<Item> yes(const char* name, bool Item::*field)
+{
+    return {QLatin1String(name), [field](Item& i, const QVariant& v) { i.*field = flag(v); }};
+}
+
+// The four columns of a font: F_FontName<n>, F_FontSize<n>, F_FontStyle<n>, F_FontColor<n>.
+template <class Item>
+std::vector<TemplateColumn<Item>> font(TTemplateFont Item::*field, const char* suffix = "")
+{
+    const QString n = QLatin1String(suffix);
+    return {
+        {QStringLiteral("F_FontName") + n, [field](Item& i, const QVariant& v) { (i.*field).Name = str(v); }},
+        {QStringLiteral("F_FontSize") + n, [field](Item& i, const QVariant& v) { (i.*field).Size = num(v); }},
+        {QStringLiteral("F_FontStyle") + n, [field](Item& i, const QVariant& v) { (i.*field).Style = str(v).trimmed(); }},
+        {QStringLiteral("F_FontColor") + n, [field](Item& i, const QVariant& v) { (i.*field).Color = num64(v); }},
+    };
+}
+
+template <class Item>
+std::vector<TemplateColumn<Item>> columns(std::initializer_list<std::vector<TemplateColumn<Item>>> groups)
+{
+    std::vector<TemplateColumn<Item>> out;
+    for (const auto& g : groups)
+        out.insert(out.end(), g.begin(), g.end());
+    return out;
+}
+
+// Every row of one template in a control table, each read into an item through its columns.
+template <class Item>
+std::vector<Item> readItems(const TemplateRows& rows, const char* table, const std::vector<TemplateColumn<Item>>& cols,
+                            const char* order = " order by F_Sequence")
+{
+    QStringList names;
+    for (const auto& c : cols)
+        names << c.name;
+    auto q = rows.read(QStringLiteral("select ") + names.join(QStringLiteral(", ")) + QStringLiteral(" from ") +
+                           QLatin1String(table),
+                       QLatin1String(order));
+    std::vector<Item> out;
     while (q.next()) {
-        TxxLabel l;
-        l.Name = str(q.value(0)) + QStringLiteral("Design");
-        l.Caption = str(q.value(1));
-        l.Field = str(q.value(2));
-        l.Print = flag(q.value(3));
-        l.Font = {str(q.value(4)), num(q.value(5)), str(q.value(6)).trimmed(), num64(q.value(7))};
-        l.HAlign = num(q.value(8));
-        l.VAlign = num(q.value(9));
-        l.Disperse = flag(q.value(10));
-        l.MulLine = flag(q.value(11));
-        l.Left = num(q.value(12));
-        l.Top = num(q.value(13));
-        l.Height = num(q.value(14));
-        l.Width = num(q.value(15));
-        l.Visual = flag(q.value(16));
-        out.push_back(l);
+        Item item;
+        for (int i = 0; i < int(cols.size()); ++i)
+            cols[size_t(i)].store(item, q.value(i));
+        out.push_back(item);
     }
     return out;
+}
+
+std::vector<TxxLabel> readLabels(const TemplateRows& rows)
+{
+    using L = TxxLabel;
+    return readItems<L>(rows, "t_CtlLabel",
+                        columns<L>({{{QStringLiteral("F_NameEG"),
+                                      [](L& l, const QVariant& v) { l.Name = str(v) + QStringLiteral("Design"); }},
+                                     text("F_Caption", &L::Caption), text("F_Field", &L::Field),
+                                     yes("F_Print", &L::Print)},
+                                    font(&L::Font),
+                                    {number("F_HAlign", &L::HAlign), number("F_VAlign", &L::VAlign),
+                                     yes("F_Disperse", &L::Disperse), yes("F_MulLine", &L::MulLine),
+                                     number("F_Left", &L::Left), number("F_Top", &L::Top),
+                                     number("F_Height", &L::Height), number("F_Width", &L::Width),
+                                     yes("F_Visual", &L::Visual)}}));
 }
 
 std::vector<TxxEdit> readEdits(const TemplateRows& rows)
 {
-    std::vector<TxxEdit> out;
-    auto q = rows.read(QStringLiteral("select F_Sequence, F_NameEG, F_Field, F_HAlign, F_VAlign, F_Disperse, "
-                                      "F_Print, F_Left, F_Top, F_Width, F_Height, F_FontName, F_FontSize, "
-                                      "F_FontStyle, F_FontColor, F_Visual from t_CtlEdit"),
-                       QStringLiteral(" order by F_Sequence"));
-    while (q.next()) {
-        TxxEdit e;
-        e.Sequence = num(q.value(0));
-        e.Name = str(q.value(1));
-        e.Field = str(q.value(2));
-        e.HAlign = num(q.value(3));
-        e.VAlign = num(q.value(4));
-        e.Disperse = flag(q.value(5));
-        e.Print = flag(q.value(6));
-        e.Left = num(q.value(7));
-        e.Top = num(q.value(8));
-        e.Width = num(q.value(9));
-        e.Height = num(q.value(10));
-        e.Font = {str(q.value(11)), num(q.value(12)), str(q.value(13)).trimmed(), num64(q.value(14))};
-        e.Visual = flag(q.value(15));
-        out.push_back(e);
-    }
-    return out;
+    using E = TxxEdit;
+    return readItems<E>(rows, "t_CtlEdit",
+                        columns<E>({{number("F_Sequence", &E::Sequence), text("F_NameEG", &E::Name),
+                                     text("F_Field", &E::Field), number("F_HAlign", &E::HAlign),
+                                     number("F_VAlign", &E::VAlign), yes("F_Disperse", &E::Disperse),
+                                     yes("F_Print", &E::Print), number("F_Left", &E::Left), number("F_Top", &E::Top),
+                                     number("F_Width", &E::Width), number("F_Height", &E::Height)},
+                                    font(&E::Font),
+                                    {yes("F_Visual", &E::Visual)}}));
 }
 
 std::vector<TxxDate> readDates(const TemplateRows& rows)
 {
-    std::vector<TxxDate> out;
-    auto q = rows.read(QStringLiteral("select F_Sequence, F_NameEG, F_Field, F_Print, F_Left, F_Top, F_Width, "
-                                      "F_Height, F_FontName, F_FontSize, F_FontStyle, F_FontColor, F_Visual "
-                                      "from t_CtlDate"),
-                       QStringLiteral(" order by F_Sequence"));
-    while (q.next()) {
-        TxxDate d;
-        d.Sequence = num(q.value(0));
-        d.Name = str(q.value(1));
-        d.Field = str(q.value(2));
-        d.Print = flag(q.value(3));
-        d.Left = num(q.value(4));
-        d.Top = num(q.value(5));
-        d.Width = num(q.value(6));
-        d.Height = num(q.value(7));
-        d.Font = {str(q.value(8)), num(q.value(9)), str(q.value(10)).trimmed(), num64(q.value(11))};
-        d.Visual = flag(q.value(12));
-        out.push_back(d);
-    }
-    return out;
+    using D = TxxDate;
+    return readItems<D>(rows, "t_CtlDate",
+                        columns<D>({{number("F_Sequence", &D::Sequence), text("F_NameEG", &D::Name),
+                                     text("F_Field", &D::Field), yes("F_Print", &D::Print), number("F_Left", &D::Left),
+                                     number("F_Top", &D::Top), number("F_Width", &D::Width),
+                                     number("F_Height", &D::Height)},
+                                    font(&D::Font),
+                                    {yes("F_Visual", &D::Visual)}}));
 }
 
 std::vector<TxxLine> readLines(const TemplateRows& rows)
 {
-    std::vector<TxxLine> out;
-    auto q = rows.read(QStringLiteral("select F_NameEG, F_Color, F_Print, F_Left, F_Top, F_Length, F_Direction, "
-                                      "F_ThickNess, F_Visual from t_CtlLine"),
-                       QStringLiteral(" order by F_Sequence"));
-    while (q.next()) {
-        TxxLine l;
-        l.Name = str(q.value(0));
-        l.Color = num64(q.value(1));
-        l.Print = flag(q.value(2));
-        l.Left = num(q.value(3));
-        l.Top = num(q.value(4));
-        l.Length = num(q.value(5));
-        l.Direction = num(q.value(6));
-        l.ThickNess = num(q.value(7));
-        l.Visual = flag(q.value(8));
-        out.push_back(l);
-    }
-    return out;
+    using L = TxxLine;
+    return readItems<L>(rows, "t_CtlLine",
+                        {text("F_NameEG", &L::Name), colour("F_Color", &L::Color), yes("F_Print", &L::Print),
+                         number("F_Left", &L::Left), number("F_Top", &L::Top), number("F_Length", &L::Length),
+                         number("F_Direction", &L::Direction), number("F_ThickNess", &L::ThickNess),
+                         yes("F_Visual", &L::Visual)});
 }
 
 std::vector<GridColRow> readGridColumns(const TemplateRows& rows)
 {
-    std::vector<GridColRow> out;
-    auto q = rows.read(QStringLiteral("select F_Sequence, F_ColID, F_ColCaption, F_ColField, F_ColAlign, "
-                                      "F_ColWidth, F_ColPageType, F_ColDataType, F_ColDataName, F_ColVisual, "
-                                      "F_ColPrint, F_ColFixed from t_CtlGridCol"),
-                       QStringLiteral(" order by F_Sequence, F_ColID"));
-    while (q.next()) {
-        GridColRow c;
-        c.Sequence = num(q.value(0));
-        c.ColId = num(q.value(1));
-        c.Caption = str(q.value(2));
-        c.Field = str(q.value(3));
-        c.Align = num(q.value(4));
-        c.Width = num(q.value(5));
-        c.PageType = num(q.value(6));
-        c.DataType = num(q.value(7));
-        c.DataName = str(q.value(8));
-        c.Visual = flag(q.value(9));
-        c.Print = flag(q.value(10));
-        c.Fixed = flag(q.value(11));
-        out.push_back(c);
-    }
-    return out;
+    using C = GridColRow;
+    return readItems<C>(rows, "t_CtlGridCol",
+                        {number("F_Sequence", &C::Sequence), number("F_ColID", &C::ColId),
+                         text("F_ColCaption", &C::Caption), text("F_ColField", &C::Field),
+                         number("F_ColAlign", &C::Align), number("F_ColWidth", &C::Width),
+                         number("F_ColPageType", &C::PageType), number("F_ColDataType", &C::DataType),
+                         text("F_ColDataName", &C::DataName), yes("F_ColVisual", &C::Visual),
+                         yes("F_ColPrint", &C::Print), yes("F_ColFixed", &C::Fixed)},
+                        " order by F_Sequence, F_ColID");
 }
 
 std::vector<TxxGrid> readGrids(const TemplateRows& rows)
 {
-    std::vector<TxxGrid> out;
-    auto q = rows.read(QStringLiteral("select F_Sequence, F_NameEG, F_Sql, F_Pack, F_MasterField, F_FixRows, F_Rows, "
-                                      "F_FixColor, F_DetailColor, F_LineColor, F_Visual, F_Left, F_Top, F_Width, F_Height, "
-                                      "F_FixHeight, F_DetailHeight, F_FontName1, F_FontSize1, F_FontColor1, F_FontStyle1, "
-                                      "F_FontName2, F_FontSize2, F_FontColor2, F_FontStyle2, F_PrintHeader, F_PrintDetail, "
-                                      "F_PrintColor, F_PrintVLine, F_PrintHLine, F_Interval, F_BorderStyle, F_BorderColor, "
-                                      "F_FillAll from t_CtlGrid"),
-                       QStringLiteral(" order by F_Sequence"));
-    while (q.next()) {
-        TxxGrid g;
-        g.Sequence = num(q.value(0));
-        g.Name = str(q.value(1));
-        g.Sql = str(q.value(2));
-        g.Pack = num(q.value(3));
-        g.MasterField = str(q.value(4)).trimmed();
-        g.FixRows = num(q.value(5));
-        g.Rows = num(q.value(6));
-        g.FixColor = num64(q.value(7));
-        g.DetailColor = num64(q.value(8));
-        g.LineColor = num64(q.value(9));
-        g.Visual = flag(q.value(10));
-        g.Left = num(q.value(11));
-        g.Top = num(q.value(12));
-        g.Width = num(q.value(13));
-        g.Height = num(q.value(14));
-        g.FixHeight = num(q.value(15));
-        g.DetailHeight = num(q.value(16));
-        g.HeaderFont = {str(q.value(17)), num(q.value(18)), str(q.value(20)).trimmed(), num64(q.value(19))};
-        g.DetailFont = {str(q.value(21)), num(q.value(22)), str(q.value(24)).trimmed(), num64(q.value(23))};
-        g.PrintHeader = flag(q.value(25));
-        g.PrintDetail = flag(q.value(26));
-        g.PrintColor = flag(q.value(27));
-        g.PrintVLine = flag(q.value(28));
-        g.PrintHLine = flag(q.value(29));
-        g.Interval = num(q.value(30));
-        g.BorderWidth = num(q.value(31)) * 3 + 1;
-        g.BorderColor = num64(q.value(32));
-        g.FillAll = flag(q.value(33));
-        out.push_back(g);
-    }
-    return out;
+    using G = TxxGrid;
+    return readItems<G>(
+        rows, "t_CtlGrid",
+        columns<G>({{number("F_Sequence", &G::Sequence), text("F_NameEG", &G::Name), text("F_Sql", &G::Sql),
+                     number("F_Pack", &G::Pack), trimmedText("F_MasterField", &G::MasterField),
+                     number("F_FixRows", &G::FixRows), number("F_Rows", &G::Rows), colour("F_FixColor", &G::FixColor),
+                     colour("F_DetailColor", &G::DetailColor), colour("F_LineColor", &G::LineColor),
+                     yes("F_Visual", &G::Visual), number("F_Left", &G::Left), number("F_Top", &G::Top),
+                     number("F_Width", &G::Width), number("F_Height", &G::Height),
+                     number("F_FixHeight", &G::FixHeight), number("F_DetailHeight", &G::DetailHeight)},
+                    font(&G::HeaderFont, "1"),
+                    font(&G::DetailFont, "2"),
+                    {yes("F_PrintHeader", &G::PrintHeader), yes("F_PrintDetail", &G::PrintDetail),
+                     yes("F_PrintColor", &G::PrintColor), yes("F_PrintVLine", &G::PrintVLine),
+                     yes("F_PrintHLine", &G::PrintHLine), number("F_Interval", &G::Interval),
+                     // The stored border style (0, 1, 2 …) is drawn that many thirds thicker.
+                     {QStringLiteral("F_BorderStyle"), [](G& g, const QVariant& v) { g.BorderWidth = num(v) * 3 + 1; }},
+                     colour("F_BorderColor", &G::BorderColor), yes("F_FillAll", &G::FillAll)}}));
 }
 
 // One row per parameter name: the one holding both its smallest sequence and its smallest id.

@@ -1,4 +1,5 @@
 #include "public_health/DbfFile.h"
+#include "db/SqlRoutines.h"
 
 #include <QDate>
 #include <QFile>
@@ -59,7 +60,7 @@ bool WriteDbfFile(const QString& path, const TDbfTable& table)
         recordSize += w;
     const int headerSize = 32 + 32 * n + 1;
     QByteArray out;
-    const QDate today = QDate::currentDate();
+    const QDate today = ServerNow().date();
     out.append(char(0x03));
     out.append(char(today.year() - 1900));
     out.append(char(today.month()));

@@ -1,4 +1,5 @@
 #include "public_health/ReportCardControls.h"
+#include "db/SqlRoutines.h"
 #include "core/DateFormats.h"
 
 #include <QCheckBox>
@@ -24,7 +25,7 @@ TCardDatePicker::TCardDatePicker(Kind kind, bool showCheckbox, QWidget* parent) 
         m_edit->setDisplayFormat(ShortDateFormat.isEmpty() ? QStringLiteral("yyyy.MM.dd") : ShortDateFormat);
         m_edit->setCalendarPopup(true);
         m_edit->setMinimumDate(QDate(1800, 1, 1));
-        m_edit->setDate(QDate::currentDate());
+        m_edit->setDate(ServerNow().date());
     } else {
         m_edit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
         m_edit->setTime(QTime(0, 0));

@@ -608,27 +608,27 @@ void TRecordPage::ShowPage()
         ui.ScrollBox2->verticalScrollBar()->setValue(64);
 }
 
-void TRecordPage::DeleteCurrent()
+bool TRecordPage::DeleteCurrent()
 {
     DbSession* db = session();
     if (!m_frame || !db)
-        return;
+        return true;
     VisitContext& v = visit();
     const QString ghh = v.CurGhxx.GHH000.trimmed();
     // Diagnoses in hand for a prescription being written would be saved back with it.
     if (ghh.isEmpty() || v.EditFlagRecord != 0 || m_lists.Editing())
-        return;
+        return true;
     // Only the open visit's own record is deleted, never an earlier one stepped to.
     if (!v.CurOperYwdh.RecordId.isNone() && v.CurOperYwdh.RecordId != openVisit())
-        return;
+        return true;
     if (!m_frame->State().FRecordExists && m_lists.Western().rowCount() == 0 && m_lists.Tcm().rowCount() == 0)
-        return;
+        return true;
     // A workstation that keeps records never deletes one, and says nothing about it.
     if (WsParams.YS_SFXZSCBL)
-        return;
+        return true;
     if (v.CurGhxx.JZYS00.trimmed() != m_frame->State().FDoctorId.trimmed()) {
         ShowWarning(QStringLiteral("非本医师书写的病历,无权删除！"));
-        return;
+        return false;
     }
     const QString caption = this->caption();
     try {
@@ -636,25 +636,26 @@ void TRecordPage::DeleteCurrent()
             VisitTcmPrescriptionCount(*db, v.CurGhxx.GHID00) > 0) {
             ShowWarning(QStringLiteral("对不起，系统已经定义在开具成药或者是草药处方后必须要中医证型类诊断,"
                                        "所以不能直接删除病人病历！"));
-            return;
+            return false;
         }
     } catch (const DbError& e) {
         ShowDBError(caption, e);
-        return;
+        return false;
     }
     if (!AskYesNo(QStringLiteral("真的要删除挂号号为\"") + v.CurGhxx.GHH000 + QStringLiteral("\"病人的病历?"),
                   QStringLiteral("询问")))
-        return;
+        return false;
     try {
         UnitOfWork work(*db);
         DeleteVisitRecordRows(*db, ghh);
         work.commit();
     } catch (const DbError& e) {
         ShowDBError(caption, e);
-        return;
+        return false;
     }
     ClearRecordPage();
     ShowPage();
+    return true;
 }
 
 void TRecordPage::ResetPage()
@@ -778,8 +779,15 @@ void TRecordPage::Quote(bool next)
     }
     visit().CurOperYwdh.RecordId = found;
     LoadVisitRecord(found);
-    if (m_frame)
-        m_frame->SetCommandEnabled(next ? EncounterCommand::TBtnPrev : EncounterCommand::TBtnLast, true);
+    // Both buttons follow the record quoted: each is on while a record of the kind lies that
+    // way from it to be quoted next.
+    if (m_frame) {
+        const auto more = [&](bool after) {
+            return !NeighbourRecordVisitOfKind(*db, visit().CurBrxx.BRID00, found, after, kind, openVisit()).isNone();
+        };
+        m_frame->SetCommandEnabled(EncounterCommand::TBtnPrev, more(false));
+        m_frame->SetCommandEnabled(EncounterCommand::TBtnLast, more(true));
+    }
 }
 
 void TRecordPage::Browse(bool next)

@@ -163,7 +163,7 @@ public:
     void ApplyButtonState(int) override {}
     // 删除 on the record page: the visit's record and diagnoses go in one unit of work
     // after the doctor's rights, the TCM-syndrome rule and a question.
-    void DeleteCurrent() override;
+    bool DeleteCurrent() override;
     void Quote(bool next) override;
     void Browse(bool next) override;
     int EditFlag() const override;

@@ -1,4 +1,6 @@
 #pragma once
+#include "db/SqlRoutines.h"
+
 #include <QDate>
 #include <QDialog>
 #include <QString>
@@ -28,7 +30,7 @@ public:
     void FormShow();
     void BtnConfirmClick();
     // The day the ages are counted to; the workstation's date unless set.
-    QDate Today() const { return m_today.isValid() ? m_today : QDate::currentDate(); }
+    QDate Today() const { return m_today.isValid() ? m_today : ServerNow().date(); }
     void SetToday(const QDate& day) { m_today = day; }
 
 protected:

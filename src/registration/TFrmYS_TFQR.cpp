@@ -1,4 +1,5 @@
 #include "registration/TFrmYS_TFQR.h"
+#include "db/SqlRoutines.h"
 
 #include "common/DbErrorText.h"
 #include "db/DbError.h"
@@ -88,9 +89,9 @@ TFrmYS_TFQR::TFrmYS_TFQR(const RegistrationSessions& sessions, QWidget* parent)
     EdtKH = new QLineEdit(this);
     EdtKH->setObjectName(QStringLiteral("EdtKH"));
     EdtKH->installEventFilter(this);
-    DTPFrom = new QDateEdit(QDate::currentDate(), this);
+    DTPFrom = new QDateEdit(ServerNow().date(), this);
     DTPFrom->setObjectName(QStringLiteral("DTPFrom"));
-    DTPEnd = new QDateEdit(QDate::currentDate(), this);
+    DTPEnd = new QDateEdit(ServerNow().date(), this);
     DTPEnd->setObjectName(QStringLiteral("DTPEnd"));
     int col = 0;
     for (const auto& [label, edit] : std::initializer_list<std::pair<const char*, QWidget*>>{

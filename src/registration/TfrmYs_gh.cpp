@@ -228,7 +228,7 @@ void TfrmYs_gh::FormShow()
 // The onset date, the grids with their columns and lookup sources for this patient.
 void TfrmYs_gh::prepareDiagnosisPanel()
 {
-    ui.edtFBRQ00->setDate(QDate::currentDate());
+    ui.edtFBRQ00->setDate(ServerNow().date());
     m_lists->SetWriter({QString::number(Login().CurEmpNo), Login().CurEmpName, QString::number(Login().CurDeptNo),
                         DbId(), QString()});
     ui.Grids->SetContext(&m_db, Login().CurEmpNo, Login().CurDeptNo, m_visit->CurBrxx.BRID00);
@@ -438,7 +438,7 @@ void TfrmYs_gh::BtnConfirmClick()
     }
     const bool noOnset = ui.edtFBRQ00->date() <= ghNoOnset;
     const QString onset = noOnset ? QString() : ui.edtFBRQ00->date().toString(QStringLiteral("yyyyMMdd"));
-    if (ui.edtFBRQ00->date() > QDate::currentDate()) {
+    if (ui.edtFBRQ00->date() > ServerNow().date()) {
         ShowWarning(QStringLiteral("发病日期不能大于今天!"));
         return;
     }

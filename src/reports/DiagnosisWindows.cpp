@@ -1,11 +1,11 @@
 #include "reports/DiagnosisWindows.h"
+#include "common/GuardedStep.h"
 
 #include "db/DbSession.h"
 #include "login/MessageBoxes.h"
 #include "login/Session.h"
 #include "db/SqlRoutines.h"
 #include "print/GridReport.h"
-#include "reports/StatGuard.h"
 #include "widgets/DataGrids.h"
 #include "widgets/DbResultModel.h"
 #include "widgets/GridFilter.h"
@@ -173,11 +173,6 @@ QHBoxLayout* diagnosisTools(QWidget* owner, Ui& ui)
 
 }  // namespace
 
-template <class F> void TfrmYJ_QueryJB::guarded(F&& step)
-{
-    StatGuarded(windowTitle(), step);
-}
-
 TfrmYJ_QueryJB::TfrmYJ_QueryJB(QWidget* parent) : TfrmQueryModel(parent)
 {
     setObjectName(QStringLiteral("frmYJ_QueryJB"));
@@ -258,18 +253,18 @@ TfrmYJ_QueryJB::TfrmYJ_QueryJB(QWidget* parent) : TfrmQueryModel(parent)
     ui.GridAgent = new TDBgridEhAgent(this);
     ui.GridAgent->Source = ui.DBGridEhGH;
 
-    connect(ui.TBtnQuery, &QPushButton::clicked, this, [this] { guarded([this] { TBtnQueryClick(); }); });
+    connect(ui.TBtnQuery, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnQueryClick(); }); });
     connect(ui.TBtnSelect, &QPushButton::clicked, this, [this] {
         if (QueryJB.Active())
             ui.GridAgent->Execute();
     });
     connect(ui.TBtnFilter, &QPushButton::clicked, this, [this] { ui.DbGridEhFilter1->FilterCurrentColumn(); });
     connect(ui.TBtnRefresh, &QPushButton::clicked, this, [this] { ui.DbGridEhFilter1->ClearFilter(); });
-    connect(ui.TBtnPrint, &QPushButton::clicked, this, [this] { guarded([this] { TBtnPrintClick(); }); });
-    connect(ui.BtnTSDY, &QPushButton::clicked, this, [this] { guarded([this] { BtnTSDYClick(); }); });
+    connect(ui.TBtnPrint, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnPrintClick(); }); });
+    connect(ui.BtnTSDY, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { BtnTSDYClick(); }); });
     connect(ui.TBtnExit, &QPushButton::clicked, this, [this] { close(); });
     connect(ui.CheckBOtherMessage, &QCheckBox::toggled, this, [this] { CheckBOtherMessageClick(); });
-    connect(ui.DBGridEhGH, &QTableView::doubleClicked, this, [this] { guarded([this] { DBGridEhGHDblClick(); }); });
+    connect(ui.DBGridEhGH, &QTableView::doubleClicked, this, [this] { RunGuarded(windowTitle(), [this] { DBGridEhGHDblClick(); }); });
     SortStatGridByTitles(ui.DBGridEhGH, QueryJB);
 }
 
@@ -307,7 +302,7 @@ void TfrmYJ_QueryJB::showEvent(QShowEvent* e)
     m_shown = true;
     for (QComboBox* c : {ui.CmbZDLB, ui.CmbXT, ui.CmbCFZ, ui.CmbQY})
         c->setCurrentIndex(0);
-    guarded([this] {
+    RunGuarded(windowTitle(), [this] {
         const QDate today = ServerNow().date();
         ui.DTPBegin->setDate(today);
         ui.DTPEnd->setDate(today);
@@ -428,11 +423,6 @@ void TfrmYJ_QueryJB::BtnTSDYClick()
     ShowGridReport(ui.DBGridEhGH, Login().HospitalShortName + QStringLiteral("疾病报表"), dateLine(), QString());
 }
 
-template <class F> void TFrmYS_CYBRXXXX::guarded(F&& step)
-{
-    StatGuarded(windowTitle(), step);
-}
-
 TFrmYS_CYBRXXXX::TFrmYS_CYBRXXXX(QWidget* parent) : TfrmRootModel(parent)
 {
     setObjectName(QStringLiteral("FrmYS_CYBRXXXX"));
@@ -488,15 +478,15 @@ TFrmYS_CYBRXXXX::TFrmYS_CYBRXXXX(QWidget* parent) : TfrmRootModel(parent)
     ui.GridAgent = new TDBgridEhAgent(this);
     ui.GridAgent->Source = ui.DBGridEh1;
 
-    connect(ui.TBtnQuery, &QPushButton::clicked, this, [this] { guarded([this] { TBtnQueryClick(); }); });
+    connect(ui.TBtnQuery, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnQueryClick(); }); });
     connect(ui.TBtnSelect, &QPushButton::clicked, this, [this] {
         if (QueryZD.Active())
             ui.GridAgent->Execute();
     });
     connect(ui.TBtnFilter, &QPushButton::clicked, this, [this] { ui.DbGridEhFilter1->FilterCurrentColumn(); });
     connect(ui.TBtnRefresh, &QPushButton::clicked, this, [this] { ui.DbGridEhFilter1->ClearFilter(); });
-    connect(ui.TBtnPrint, &QPushButton::clicked, this, [this] { guarded([this] { TBtnPrintClick(); }); });
-    connect(ui.BtnTSDY, &QPushButton::clicked, this, [this] { guarded([this] { BtnTSDYClick(); }); });
+    connect(ui.TBtnPrint, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnPrintClick(); }); });
+    connect(ui.BtnTSDY, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { BtnTSDYClick(); }); });
     connect(ui.TBtnExit, &QPushButton::clicked, this, [this] { close(); });
     SortStatGridByTitles(ui.DBGridEh1, QueryZD);
 }
@@ -515,7 +505,7 @@ void TFrmYS_CYBRXXXX::showEvent(QShowEvent* e)
     m_shown = true;
     ui.CmbZDLB->setCurrentIndex(0);
     ui.CmbBRQY->setCurrentIndex(0);
-    guarded([this] {
+    RunGuarded(windowTitle(), [this] {
         const QDate today = ServerNow().date();
         ui.DTPBegin->setDate(today);
         ui.DTPEnd->setDate(today);

@@ -41,7 +41,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    template <class F> void guarded(F&& step);
     void scopeSetUp();
     void CheckBOtherMessageClick();
     QString dateLine() const;
@@ -101,7 +100,6 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    template <class F> void guarded(F&& step);
     QString dateLine() const;
 
     TStatColumnsModel* m_model = nullptr;

@@ -1,4 +1,5 @@
 #include "reports/PriceListWindows.h"
+#include "common/GuardedStep.h"
 
 #include "common/DbErrorText.h"
 #include "db/DbError.h"
@@ -28,17 +29,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <class F> void priceGuarded(QWidget* w, F&& step)
-{
-    try {
-        step();
-    } catch (const DbError& e) {
-        ShowDBError(w->windowTitle(), e);
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
-}
 
 // A list entry drawn as its code, two blanks and its name.
 class TCodeNameDelegate : public QStyledItemDelegate {
@@ -111,11 +101,6 @@ bool priceTabKey(TDBGridEh* grid, QKeyEvent* k)
 
 // ---- 收费项目查询 ---------------------------------------------------------------------
 
-template <class F> void Tfrmyj_yysfxmcx::guarded(F&& step)
-{
-    priceGuarded(this, std::forward<F>(step));
-}
-
 Tfrmyj_yysfxmcx::Tfrmyj_yysfxmcx(QWidget* parent) : TfrmQueryModel(parent)
 {
     setObjectName(QStringLiteral("frmyj_yysfxmcx"));
@@ -151,7 +136,7 @@ Tfrmyj_yysfxmcx::Tfrmyj_yysfxmcx(QWidget* parent) : TfrmQueryModel(parent)
     connect(TBtnExit, &QPushButton::clicked, this, [this] { close(); });
     connect(TrVwZlxmlb, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now, QTreeWidgetItem*) {
         if (now && TrVwZlxmlb->hasFocus())
-            guarded([this] { ListSelectedNode(); });
+            RunGuarded(windowTitle(), [this] { ListSelectedNode(); });
     });
 }
 
@@ -167,7 +152,7 @@ void Tfrmyj_yysfxmcx::showEvent(QShowEvent* e)
     if (m_shown)
         return;
     m_shown = true;
-    guarded([this] { FormShow(); });
+    RunGuarded(windowTitle(), [this] { FormShow(); });
 }
 
 void Tfrmyj_yysfxmcx::FormShow()
@@ -195,16 +180,11 @@ void Tfrmyj_yysfxmcx::ListSelectedNode()
 bool Tfrmyj_yysfxmcx::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == TrVwZlxmlb && event->type() == QEvent::FocusIn && TrVwZlxmlb->currentItem())
-        guarded([this] { ListSelectedNode(); });
+        RunGuarded(windowTitle(), [this] { ListSelectedNode(); });
     return TfrmQueryModel::eventFilter(watched, event);
 }
 
 // ---- 医保收费项目查询 -------------------------------------------------------------------
-
-template <class F> void TfrmYS_YBSFXM::guarded(F&& step)
-{
-    priceGuarded(this, std::forward<F>(step));
-}
 
 TfrmYS_YBSFXM::TfrmYS_YBSFXM(QWidget* parent) : TfrmOperateModel(parent)
 {
@@ -256,13 +236,13 @@ TfrmYS_YBSFXM::TfrmYS_YBSFXM(QWidget* parent) : TfrmOperateModel(parent)
     dbgrideh1->setModel(m_model);
     GridFilter = new TDbGridEhFilter(this);
     GridFilter->DbGridEh = dbgrideh1;
-    connect(TBtnCX, &QPushButton::clicked, this, [this] { guarded([this] { TBtnCXClick(); }); });
+    connect(TBtnCX, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnCXClick(); }); });
     connect(ToolButton1, &QPushButton::clicked, this, [this] { GridFilter->FilterCurrentColumn(); });
     connect(dbgrideh1, &QAbstractItemView::doubleClicked, this, [this] { GridFilter->FilterCurrentColumn(); });
     connect(TBtnExit, &QPushButton::clicked, this, [this] { close(); });
     connect(cmbFB, &QComboBox::currentTextChanged, this, [this] {
         if (m_shown)
-            guarded([this] { cmbFBChange(); });
+            RunGuarded(windowTitle(), [this] { cmbFBChange(); });
     });
 }
 
@@ -277,7 +257,7 @@ void TfrmYS_YBSFXM::showEvent(QShowEvent* e)
     TfrmOperateModel::showEvent(e);
     if (m_shown)
         return;
-    guarded([this] { FormShow(); });
+    RunGuarded(windowTitle(), [this] { FormShow(); });
     m_shown = true;
 }
 
@@ -346,11 +326,6 @@ bool TfrmYS_YBSFXM::eventFilter(QObject* watched, QEvent* event)
 
 // ---- 科室可执行项目查询 ----------------------------------------------------------------
 
-template <class F> void TfrmYS_KSKZX0::guarded(F&& step)
-{
-    priceGuarded(this, std::forward<F>(step));
-}
-
 TfrmYS_KSKZX0::TfrmYS_KSKZX0(QWidget* parent) : TfrmQueryModel(parent)
 {
     setObjectName(QStringLiteral("frmYS_KSKZX0"));
@@ -378,12 +353,12 @@ TfrmYS_KSKZX0::TfrmYS_KSKZX0(QWidget* parent) : TfrmQueryModel(parent)
     GridFilter->DbGridEh = DBGridEh1;
     GridAgent = new TDBgridEhAgent(this);
     GridAgent->Source = DBGridEh1;
-    connect(TBtnQuery, &QPushButton::clicked, this, [this] { guarded([this] { TBtnQueryClick(); }); });
+    connect(TBtnQuery, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnQueryClick(); }); });
     connect(TBtnFilter, &QPushButton::clicked, this, [this] { GridFilter->FilterCurrentColumn(); });
     connect(TBtnRefresh, &QPushButton::clicked, this, [this] { GridFilter->ClearFilter(); });
     connect(TBtnSelect, &QPushButton::clicked, this, [this] { GridAgent->Execute(); });
     connect(TBtnExit, &QPushButton::clicked, this, [this] { close(); });
-    connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, [this] { guarded([this] { DBGridEh1DblClick(); }); });
+    connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, [this] { RunGuarded(windowTitle(), [this] { DBGridEh1DblClick(); }); });
     SortStatGridByTitles(DBGridEh1, Query1);
 }
 
@@ -399,7 +374,7 @@ void TfrmYS_KSKZX0::showEvent(QShowEvent* e)
     if (m_shown)
         return;
     m_shown = true;
-    guarded([this] { FormShow(); });
+    RunGuarded(windowTitle(), [this] { FormShow(); });
 }
 
 void TfrmYS_KSKZX0::FormShow()

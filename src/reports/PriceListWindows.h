@@ -41,8 +41,6 @@ private:
     QTreeWidget* TrVwZlxmlb = nullptr;
     TDBGridEh* DBGridEh1 = nullptr;
     TDbGridEhFilter* GridFilter = nullptr;
-
-    template <class F> void guarded(F&& step);
     bool m_shown = false;
     TStatColumnsModel* m_model = nullptr;
 };
@@ -76,8 +74,6 @@ private:
     QPushButton* TBtnExit = nullptr;
     TDBGridEh* dbgrideh1 = nullptr;
     TDbGridEhFilter* GridFilter = nullptr;
-
-    template <class F> void guarded(F&& step);
     bool m_shown = false;
     TStatColumnsModel* m_model = nullptr;
 };
@@ -109,8 +105,6 @@ private:
     TDBGridEh* DBGridEh1 = nullptr;
     TDbGridEhFilter* GridFilter = nullptr;
     TDBgridEhAgent* GridAgent = nullptr;
-
-    template <class F> void guarded(F&& step);
     bool m_shown = false;
     TStatColumnsModel* m_model = nullptr;
 };

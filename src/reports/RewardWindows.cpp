@@ -1,11 +1,11 @@
 #include "reports/RewardWindows.h"
+#include "common/GuardedStep.h"
 
 #include "db/DataModule.h"
 #include "db/DbSession.h"
 #include "login/MessageBoxes.h"
 #include "login/Session.h"
 #include "db/SqlRoutines.h"
-#include "reports/StatGuard.h"
 #include "widgets/DataGrids.h"
 
 #include <QDateEdit>
@@ -48,11 +48,6 @@ QLineEdit* rewardField(QWidget* parent, const char* name)
 }
 
 }  // namespace
-
-template <class F> void TFrmYS_GZLJLCX::guarded(F&& step)
-{
-    StatGuarded(windowTitle(), step);
-}
 
 TFrmYS_GZLJLCX::TFrmYS_GZLJLCX(QWidget* parent) : TfrmOperateModel(parent)
 {
@@ -145,10 +140,10 @@ TFrmYS_GZLJLCX::TFrmYS_GZLJLCX(QWidget* parent) : TfrmOperateModel(parent)
                          StatCol("GZLJL1", "医生的住院收入", TStatColumn::Sum), StatCol("GZLJL2", "药占比")},
                         true);
 
-    connect(ui.BtnSel, &QPushButton::clicked, this, [this] { guarded([this] { BtnSelClick(); }); });
-    connect(ui.btnCJFY, &QPushButton::clicked, this, [this] { guarded([this] { btnCJFYClick(); }); });
-    connect(ui.BitBtn1, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn1Click(); }); });
-    connect(ui.BitBtn2, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn2Click(); }); });
+    connect(ui.BtnSel, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { BtnSelClick(); }); });
+    connect(ui.btnCJFY, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { btnCJFYClick(); }); });
+    connect(ui.BitBtn1, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { BitBtn1Click(); }); });
+    connect(ui.BitBtn2, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { BitBtn2Click(); }); });
     ui.RzPageControl1->setCurrentWidget(ui.tsZY);
 }
 
@@ -166,7 +161,7 @@ void TFrmYS_GZLJLCX::showEvent(QShowEvent* e)
     if (m_shown)
         return;
     m_shown = true;
-    guarded([this] {
+    RunGuarded(windowTitle(), [this] {
         const QDate today = ServerNow().date();
         for (QDateEdit* d : {ui.dtpJL, ui.dtpCJFY1, ui.dtpCJFY2, ui.dtpMZ1, ui.dtpMZ2, ui.dtpZY1, ui.dtpZY2})
             d->setDate(today);
@@ -231,7 +226,7 @@ TfrmYS_BYSCYBRYPBL::TfrmYS_BYSCYBRYPBL(QWidget* parent) : TfrmQueryModel(parent)
     v->addWidget(ui.DBGrid1, 1);
     m_model = NewStatModel(this, ui.DBGrid1, Query,
                            {StatCol("YPJE00", "药品费用"), StatCol("HJJE00", "总费用"), StatCol("YPBL00", "药品比例")});
-    connect(ui.BtBtnCX, &QPushButton::clicked, this, [this] { StatGuarded(windowTitle(), [this] { BtBtnCXClick(); }); });
+    connect(ui.BtBtnCX, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { BtBtnCXClick(); }); });
 }
 
 TfrmYS_BYSCYBRYPBL::~TfrmYS_BYSCYBRYPBL()
@@ -246,7 +241,7 @@ void TfrmYS_BYSCYBRYPBL::showEvent(QShowEvent* e)
     if (m_shown)
         return;
     m_shown = true;
-    StatGuarded(windowTitle(), [this] {
+    RunGuarded(windowTitle(), [this] {
         const QDate today = ServerNow().date();
         ui.dtpBegin->setDate(today);
         ui.dtpEnd->setDate(today);

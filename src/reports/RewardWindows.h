@@ -30,7 +30,6 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    template <class F> void guarded(F&& step);
     TStatColumnsModel* m_jl = nullptr;
     TStatColumnsModel* m_cjfy = nullptr;
     TStatColumnsModel* m_mz = nullptr;

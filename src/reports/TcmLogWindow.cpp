@@ -1,4 +1,5 @@
 #include "reports/TcmLogWindow.h"
+#include "common/GuardedStep.h"
 
 #include "db/DbSession.h"
 #include "login/MessageBoxes.h"
@@ -9,7 +10,6 @@
 #include "print/ReportLayout.h"
 #include "print/TemplateDataset.h"
 #include "reports/StatGrid.h"
-#include "reports/StatGuard.h"
 #include "widgets/DataGrids.h"
 #include "widgets/GridFilter.h"
 #include "widgets/GridLayouts.h"
@@ -89,11 +89,6 @@ QListWidget* logCheckList(QWidget* parent, const char* name, std::initializer_li
 
 }  // namespace
 
-template <class F> void TFrmYS_ZYMZRZ::guarded(F&& step)
-{
-    StatGuarded(windowTitle(), step);
-}
-
 QString TFrmYS_ZYMZRZ::LayoutFileName()
 {
     return QStringLiteral("国家级中医重点专科优势病种门诊日志.fr3");
@@ -145,8 +140,8 @@ TFrmYS_ZYMZRZ::TFrmYS_ZYMZRZ(QWidget* parent) : TfrmOperateModel(parent)
     GridAgent->setObjectName(QStringLiteral("GridAgent"));
     GridAgent->Source = DBGridEh1;
 
-    connect(TBtnQuery, &QPushButton::clicked, this, [this] { guarded([this] { TBtnQueryClick(); }); });
-    connect(TBtnCharge, &QPushButton::clicked, this, [this] { guarded([this] { TBtnChargeClick(); }); });
+    connect(TBtnQuery, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnQueryClick(); }); });
+    connect(TBtnCharge, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnChargeClick(); }); });
     connect(TBtnFilter, &QPushButton::clicked, this, [this] { DbGridEhFilter1->FilterCurrentColumn(); });
     connect(TBtnRefresh, &QPushButton::clicked, this, [this] { DbGridEhFilter1->ClearFilter(); });
     connect(ToolButton3, &QPushButton::clicked, this, [this] {
@@ -154,8 +149,8 @@ TFrmYS_ZYMZRZ::TFrmYS_ZYMZRZ(QWidget* parent) : TfrmOperateModel(parent)
         if (Query1.Active() && GridAgent->Execute())
             SaveGridLayout(DBGridEh1, QStringLiteral("门诊医生工作站分系统"), objectName(), QStringLiteral("0"));
     });
-    connect(ToolButton4, &QPushButton::clicked, this, [this] { guarded([this] { ToolButton4Click(); }); });
-    connect(ToolButton6, &QPushButton::clicked, this, [this] { guarded([this] { ToolButton6Click(); }); });
+    connect(ToolButton4, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { ToolButton4Click(); }); });
+    connect(ToolButton6, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { ToolButton6Click(); }); });
     connect(TBtnExit, &QPushButton::clicked, this, [this] { close(); });
     SortStatGridByTitles(DBGridEh1, Query1);
 }
@@ -173,7 +168,7 @@ void TFrmYS_ZYMZRZ::showEvent(QShowEvent* e)
     if (m_shown)
         return;
     m_shown = true;
-    guarded([this] {
+    RunGuarded(windowTitle(), [this] {
         const QDate today = ServerNow().date();
         DTPBegin->setDate(today);
         DTPEnd->setDate(today);

@@ -71,8 +71,6 @@ private:
     QListWidget* ChLBZLFA = nullptr;  // 饮片, 成药, 院内制剂, 其他, 未按方案执行
     TDbGridEhFilter* DbGridEhFilter1 = nullptr;
     TDBgridEhAgent* GridAgent = nullptr;
-
-    template <class F> void guarded(F&& step);
     QString rangeText() const;
     QString cellValue(int row, const QString& field) const;
     void openEditor(QListWidget* list, const QString& codesField);

@@ -1,4 +1,5 @@
 #include "reports/TfrmMZSF_YSGZL0_TJ0000.h"
+#include "common/GuardedStep.h"
 
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
@@ -11,7 +12,6 @@
 #include "db/UnitOfWork.h"
 #include "core_ui/WindowRegistry.h"
 #include "print/GridReport.h"
-#include "reports/StatGuard.h"
 #include "widgets/DataGrids.h"
 #include "widgets/GridFilter.h"
 #include "widgets/InputControls.h"
@@ -53,11 +53,6 @@ TfrmMZSF_FYMX00_SHOW00::~TfrmMZSF_FYMX00_SHOW00()
 void TfrmMZSF_FYMX00_SHOW00::Open(const SqlStatement& st)
 {
     OpenStatQuery(Query, st, DBGridEh1, m_model);
-}
-
-template <class F> void TfrmMZSF_YSGZL0_TJ0000::guarded(F&& step)
-{
-    StatGuarded(windowTitle(), step);
 }
 
 TfrmMZSF_YSGZL0_TJ0000::TfrmMZSF_YSGZL0_TJ0000(QWidget* parent) : TfrmOperateModel(parent)
@@ -128,7 +123,7 @@ TfrmMZSF_YSGZL0_TJ0000::TfrmMZSF_YSGZL0_TJ0000(QWidget* parent) : TfrmOperateMod
     connect(BtnQuery, &QPushButton::clicked, this, [this] { BtnQueryClick(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { DbGridEhFilter1->ClearFilter(); });
     connect(BtnPrint, &QPushButton::clicked, this, [this] {
-        guarded([this] {
+        RunGuarded(windowTitle(), [this] {
             if (qryGetYSGZL.Active())
                 ShowGridReport(DBGridEh1, windowTitle(), StatDateLine(dtpBegin->date(), dtpEnd->date()), {});
         });
@@ -136,7 +131,7 @@ TfrmMZSF_YSGZL0_TJ0000::TfrmMZSF_YSGZL0_TJ0000(QWidget* parent) : TfrmOperateMod
     connect(BtnExit, &QPushButton::clicked, this, [this] { close(); });
     connect(PageControl1, &QTabBar::currentChanged, this, [this] { closeResult(); });
     connect(ckCFYS, &QRadioButton::toggled, this, [this] { closeResult(); });
-    connect(DBGridEh1, &QTableView::doubleClicked, this, [this] { guarded([this] { DBGridEh1DblClick(); }); });
+    connect(DBGridEh1, &QTableView::doubleClicked, this, [this] { RunGuarded(windowTitle(), [this] { DBGridEh1DblClick(); }); });
     SortStatGridByTitles(DBGridEh1, qryGetYSGZL);
 }
 
@@ -152,7 +147,7 @@ void TfrmMZSF_YSGZL0_TJ0000::showEvent(QShowEvent* e)
     if (m_shown)
         return;
     m_shown = true;
-    guarded([this] { FormShow(); });
+    RunGuarded(windowTitle(), [this] { FormShow(); });
 }
 
 void TfrmMZSF_YSGZL0_TJ0000::closeEvent(QCloseEvent* e)
@@ -211,7 +206,7 @@ void TfrmMZSF_YSGZL0_TJ0000::BtnQueryClick()
     BtnQuery->setEnabled(false);
     DbGridEhFilter1->ClearFilter();
     TIncomeRun r;
-    guarded([&] {
+    RunGuarded(windowTitle(), [&] {
         r = run();
         if (!r.perVisit && SysParameter)
             r.ownDeptOnly =

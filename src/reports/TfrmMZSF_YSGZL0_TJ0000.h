@@ -78,7 +78,6 @@ private:
     void layColumns(const QMap<int, QString>& captions);
     TIncomeRun run() const;
     TIncomeKind kind() const;
-    template <class F> void guarded(F&& step);
 
     TStatColumnsModel* m_model = nullptr;
     bool m_shown = false;

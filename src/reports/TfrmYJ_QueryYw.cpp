@@ -1,4 +1,5 @@
 #include "reports/TfrmYJ_QueryYw.h"
+#include "common/GuardedStep.h"
 
 #include "common/DbErrorText.h"
 #include "db/DbError.h"
@@ -64,17 +65,6 @@ QLineEdit* yjywEdit(QWidget* parent, const char* name)
 }
 
 }  // namespace
-
-template <class F> void TfrmYJ_QueryYw::guarded(F&& step)
-{
-    try {
-        step();
-    } catch (const DbError& e) {
-        ShowDBError(windowTitle(), e);
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
-}
 
 TfrmYJ_QueryYw::TfrmYJ_QueryYw(QWidget* parent) : TfrmQueryModel(parent)
 {
@@ -161,17 +151,17 @@ TfrmYJ_QueryYw::TfrmYJ_QueryYw(QWidget* parent) : TfrmQueryModel(parent)
     GridAgent = new TDBgridEhAgent(this);
     GridAgent->Source = DBGridEh1;
 
-    connect(TBtnQuery, &QPushButton::clicked, this, [this] { guarded([this] { TBtnQueryClick(); }); });
+    connect(TBtnQuery, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnQueryClick(); }); });
     connect(TBtnSelect, &QPushButton::clicked, this, [this] { GridAgent->Execute(); });
     connect(TBtnFilter, &QPushButton::clicked, this, [this] { GridFilter->FilterCurrentColumn(); });
     connect(TBtnRefresh, &QPushButton::clicked, this, [this] { GridFilter->ClearFilter(); });
-    connect(TBtnPrint, &QPushButton::clicked, this, [this] { guarded([this] { TBtnPrintClick(); }); });
+    connect(TBtnPrint, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnPrintClick(); }); });
     connect(TBtnExit, &QPushButton::clicked, this, [this] { close(); });
     connect(CmbBoxBrlb, &QComboBox::currentIndexChanged, this, [this] { EdtBh->clear(); });
     connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now, const QModelIndex&) {
                 if (m_hold == 0 && now.isValid())
-                    guarded([this] { Query1AfterScroll(); });
+                    RunGuarded(windowTitle(), [this] { Query1AfterScroll(); });
             });
     SortStatGridByTitles(DBGridEh1, Query1);
 }
@@ -190,7 +180,7 @@ void TfrmYJ_QueryYw::showEvent(QShowEvent* e)
     if (m_shown)
         return;
     m_shown = true;
-    guarded([this] { FormShow(); });
+    RunGuarded(windowTitle(), [this] { FormShow(); });
 }
 
 void TfrmYJ_QueryYw::FormShow()

@@ -54,8 +54,6 @@ private:
     TDBGridEh* DBGridEh3 = nullptr;
     TDbGridEhFilter* GridFilter = nullptr;
     TDBgridEhAgent* GridAgent = nullptr;
-
-    template <class F> void guarded(F&& step);
     bool m_shown = false;
     int m_hold = 0;
     TStatColumnsModel* m_requests = nullptr;

@@ -1,4 +1,5 @@
 #include "reports/TfrmYS_BRCFCX.h"
+#include "common/GuardedStep.h"
 
 #include "common/DbErrorText.h"
 #include "db/DbError.h"
@@ -14,17 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-template <class F> void TfrmYS_BRCFCX::guarded(F&& step)
-{
-    try {
-        step();
-    } catch (const DbError& e) {
-        ShowDBError(windowTitle(), e);
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
-}
 
 TfrmYS_BRCFCX::TfrmYS_BRCFCX(QWidget* parent) : TfrmOperateModel(parent)
 {
@@ -93,14 +83,14 @@ TfrmYS_BRCFCX::TfrmYS_BRCFCX(QWidget* parent) : TfrmOperateModel(parent)
                       StatCol("CFDW00", "量】")});
     DbgEHBRCFMX->setModel(m_mx);
 
-    connect(TBtnCX, &QPushButton::clicked, this, [this] { guarded([this] { TBtnCXClick(); }); });
+    connect(TBtnCX, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnCXClick(); }); });
     connect(TBtnExit, &QPushButton::clicked, this, [this] { close(); });
     connect(DateTimePicker1, &QDateEdit::editingFinished, this, [this] { DateTimePicker1CloseUp(); });
     connect(DateTimePicker2, &QDateEdit::editingFinished, this, [this] { DateTimePicker2CloseUp(); });
     connect(DbgEHBRCF->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now, const QModelIndex&) {
                 if (m_hold == 0 && now.isValid())
-                    guarded([this] { QueryBRCFAfterScroll(); });
+                    RunGuarded(windowTitle(), [this] { QueryBRCFAfterScroll(); });
             });
 }
 
@@ -118,7 +108,7 @@ void TfrmYS_BRCFCX::showEvent(QShowEvent* e)
     if (m_shown)
         return;
     m_shown = true;
-    guarded([this] { FormShow(); });
+    RunGuarded(windowTitle(), [this] { FormShow(); });
 }
 
 void TfrmYS_BRCFCX::FormShow()

@@ -36,7 +36,6 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    template <class F> void guarded(F&& step);
     bool m_shown = false;
     int m_hold = 0;
     TStatColumnsModel* m_cf = nullptr;

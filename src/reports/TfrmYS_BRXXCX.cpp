@@ -1,4 +1,5 @@
 #include "reports/TfrmYS_BRXXCX.h"
+#include "common/GuardedStep.h"
 
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
@@ -22,17 +23,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-template <class F> void TfrmYS_BRXXCX::guarded(F&& step)
-{
-    try {
-        step();
-    } catch (const DbError& e) {
-        ShowDBError(windowTitle(), e);
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
-}
 
 TfrmYS_BRXXCX::TfrmYS_BRXXCX(QWidget* parent) : TfrmOperateModel(parent)
 {
@@ -101,12 +91,12 @@ TfrmYS_BRXXCX::TfrmYS_BRXXCX(QWidget* parent) : TfrmOperateModel(parent)
                          StatCol("XJYE00", "现金余额"), StatCol("ZZYE00", "转帐余额"), StatCol("ZYE000", "帐户余额")});
     dbgrideh1->setModel(m_model);
 
-    connect(TBtnReadICK, &QPushButton::clicked, this, [this] { guarded([this] { TBtnReadICKClick(); }); });
-    connect(TBtnCX, &QPushButton::clicked, this, [this] { guarded([this] { TBtnCXClick(); }); });
+    connect(TBtnReadICK, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnReadICKClick(); }); });
+    connect(TBtnCX, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnCXClick(); }); });
     connect(TBtnExit, &QPushButton::clicked, this, [this] { close(); });
     connect(cmbFB, &QComboBox::editTextChanged, this, [this] {
         if (m_shown)
-            guarded([this] { TBtnCXClick(); });
+            RunGuarded(windowTitle(), [this] { TBtnCXClick(); });
     });
 }
 
@@ -121,7 +111,7 @@ void TfrmYS_BRXXCX::showEvent(QShowEvent* e)
     TfrmOperateModel::showEvent(e);
     if (m_shown)
         return;
-    guarded([this] { FormShow(); });
+    RunGuarded(windowTitle(), [this] { FormShow(); });
     m_shown = true;
 }
 
@@ -176,7 +166,7 @@ bool TfrmYS_BRXXCX::eventFilter(QObject* watched, QEvent* event)
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         // A box taking the focus is not the user leaving the field.
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && m_shown)
-            guarded([this] { TBtnCXClick(); });
+            RunGuarded(windowTitle(), [this] { TBtnCXClick(); });
         return TfrmOperateModel::eventFilter(watched, event);
     }
     if (event->type() != QEvent::KeyPress)
@@ -194,7 +184,7 @@ bool TfrmYS_BRXXCX::eventFilter(QObject* watched, QEvent* event)
             cmbFB->setEditText(QString());
         }
         QChar typed = key;
-        guarded([this, &typed] {
+        RunGuarded(windowTitle(), [this, &typed] {
             if (const auto card = ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), EdtKH, typed))
                 patientFound(card->patientId);
         });

@@ -37,7 +37,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    template <class F> void guarded(F&& step);
     void patientFound(const QString& patientId);
     TStatColumnsModel* m_model = nullptr;
     bool m_shown = false;

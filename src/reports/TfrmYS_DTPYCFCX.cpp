@@ -1,4 +1,5 @@
 #include "reports/TfrmYS_DTPYCFCX.h"
+#include "common/GuardedStep.h"
 
 #include "common/DbErrorText.h"
 #include "db/DbError.h"
@@ -15,17 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-template <class F> void TfrmYS_DTPYCFCX::guarded(F&& step)
-{
-    try {
-        step();
-    } catch (const DbError& e) {
-        ShowDBError(windowTitle(), e);
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
-}
 
 TfrmYS_DTPYCFCX::TfrmYS_DTPYCFCX(QWidget* parent) : TfrmOperateModel(parent)
 {
@@ -78,8 +68,8 @@ TfrmYS_DTPYCFCX::TfrmYS_DTPYCFCX(QWidget* parent) : TfrmOperateModel(parent)
     DBGridEh1->setModel(m_model);
     EdtKH->setFocus();
 
-    connect(TBtnReadCard, &QPushButton::clicked, this, [this] { guarded([this] { TBtnReadCardClick(); }); });
-    connect(TBtnQuery, &QPushButton::clicked, this, [this] { guarded([this] { TBtnQueryClick(); }); });
+    connect(TBtnReadCard, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnReadCardClick(); }); });
+    connect(TBtnQuery, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnQueryClick(); }); });
     connect(TBtnExit, &QPushButton::clicked, this, [this] { close(); });
 }
 

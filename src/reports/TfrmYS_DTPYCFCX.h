@@ -34,6 +34,5 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    template <class F> void guarded(F&& step);
     TStatColumnsModel* m_model = nullptr;
 };

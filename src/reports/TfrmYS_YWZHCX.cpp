@@ -1,4 +1,5 @@
 #include "reports/TfrmYS_YWZHCX.h"
+#include "common/GuardedStep.h"
 
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
@@ -20,17 +21,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-template <class F> void TfrmYS_YWZHCX::guarded(F&& step)
-{
-    try {
-        step();
-    } catch (const DbError& e) {
-        ShowDBError(windowTitle(), e);
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
-}
 
 static TExpandComboBox* ywzhcxCombo(QWidget* parent, const char* name)
 {
@@ -119,7 +109,7 @@ TfrmYS_YWZHCX::TfrmYS_YWZHCX(QWidget* parent) : TfrmOperateModel(parent)
     dbgrideh1->setModel(m_model);
 
     connect(TBtnCZ, &QPushButton::clicked, this, [this] { GridFilter->FilterCurrentColumn(); });
-    connect(TBtnCX, &QPushButton::clicked, this, [this] { guarded([this] { TBtnCXClick(); }); });
+    connect(TBtnCX, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnCXClick(); }); });
     connect(TBtnExit, &QPushButton::clicked, this, [this] { close(); });
 }
 
@@ -135,7 +125,7 @@ void TfrmYS_YWZHCX::showEvent(QShowEvent* e)
     if (m_shown)
         return;
     m_shown = true;
-    guarded([this] { FormShow(); });
+    RunGuarded(windowTitle(), [this] { FormShow(); });
 }
 
 void TfrmYS_YWZHCX::FormShow()

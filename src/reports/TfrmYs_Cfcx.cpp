@@ -1,4 +1,5 @@
 #include "reports/TfrmYs_Cfcx.h"
+#include "common/GuardedStep.h"
 
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
@@ -25,17 +26,6 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
-template <class F> void TfrmYs_Cfcx::guarded(F&& step)
-{
-    try {
-        step();
-    } catch (const DbError& e) {
-        ShowDBError(windowTitle(), e);
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
-}
 
 TfrmYs_Cfcx::TfrmYs_Cfcx(QWidget* parent) : TfrmQueryModel(parent)
 {
@@ -135,11 +125,11 @@ TfrmYs_Cfcx::TfrmYs_Cfcx(QWidget* parent) : TfrmQueryModel(parent)
     FilterZl = new TDbGridEhFilter(this);
     FilterZl->DbGridEh = DBGridZL;
 
-    connect(TBtnReadICK, &QPushButton::clicked, this, [this] { guarded([this] { TBtnReadICKClick(); }); });
-    connect(TBtnQuery, &QPushButton::clicked, this, [this] { guarded([this] { TBtnQueryClick(); }); });
+    connect(TBtnReadICK, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnReadICKClick(); }); });
+    connect(TBtnQuery, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnQueryClick(); }); });
     connect(TBtnFilter, &QPushButton::clicked, this, [this] { TBtnFilterClick(); });
     connect(TBtnRefresh, &QPushButton::clicked, this, [this] { TBtnRefreshClick(); });
-    connect(TBtnPrint, &QPushButton::clicked, this, [this] { guarded([this] { TBtnPrintClick(); }); });
+    connect(TBtnPrint, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnPrintClick(); }); });
     connect(TBtnExit, &QPushButton::clicked, this, [this] { close(); });
     SortStatGridByTitles(DBGridCF, QueryCf);
     SortStatGridByTitles(DBGridZL, QueryZl);
@@ -151,12 +141,12 @@ TfrmYs_Cfcx::TfrmYs_Cfcx(QWidget* parent) : TfrmQueryModel(parent)
     connect(DBGridCF->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now, const QModelIndex&) {
                 if (m_hold == 0 && now.isValid())
-                    guarded([this] { QueryCfAfterScroll(); });
+                    RunGuarded(windowTitle(), [this] { QueryCfAfterScroll(); });
             });
     connect(DBGridZL->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now, const QModelIndex&) {
                 if (m_hold == 0 && now.isValid())
-                    guarded([this] { QueryZlAfterScroll(); });
+                    RunGuarded(windowTitle(), [this] { QueryZlAfterScroll(); });
             });
 }
 
@@ -233,7 +223,7 @@ bool TfrmYs_Cfcx::eventFilter(QObject* watched, QEvent* e)
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
         const QChar key = enter ? QChar(CardEnterKey) : (k->text().isEmpty() ? QChar() : k->text().at(0));
         if (!key.isNull())
-            guarded([this, key] { EdtKHKeyPress(key); });
+            RunGuarded(windowTitle(), [this, key] { EdtKHKeyPress(key); });
         if (enter)
             return true;
     }

@@ -65,8 +65,6 @@ private:
     TDBGridEh* DBGridZLMX = nullptr;
     TDbGridEhFilter* FilterCf = nullptr;
     TDbGridEhFilter* FilterZl = nullptr;
-
-    template <class F> void guarded(F&& step);
     void closeResults();
     bool m_shown = false;
     int m_hold = 0;

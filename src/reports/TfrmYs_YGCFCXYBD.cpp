@@ -1,4 +1,5 @@
 #include "reports/TfrmYs_YGCFCXYBD.h"
+#include "common/GuardedStep.h"
 
 #include "common/DbErrorText.h"
 #include "db/DbError.h"
@@ -21,17 +22,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-template <class F> void TfrmYs_YGCFCXYBD::guarded(F&& step)
-{
-    try {
-        step();
-    } catch (const DbError& e) {
-        ShowDBError(windowTitle(), e);
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
-}
 
 TfrmYs_YGCFCXYBD::TfrmYs_YGCFCXYBD(QWidget* parent) : TfrmQueryModel(parent)
 {
@@ -90,9 +80,9 @@ TfrmYs_YGCFCXYBD::TfrmYs_YGCFCXYBD(QWidget* parent) : TfrmQueryModel(parent)
     GridAgent->AgentCreate();
 
     connect(TBtnLocate, &QPushButton::clicked, this, [this] { TBtnLocateClick(); });
-    connect(BtnRefresh, &QPushButton::clicked, this, [this] { guarded([this] { BtnRefreshClick(); }); });
+    connect(BtnRefresh, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { BtnRefreshClick(); }); });
     connect(BtnSelect, &QPushButton::clicked, this, [this] { GridAgent->Execute(); });
-    connect(BtnPrint, &QPushButton::clicked, this, [this] { guarded([this] { BtnPrintClick(); }); });
+    connect(BtnPrint, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { BtnPrintClick(); }); });
     connect(BtnExit, &QPushButton::clicked, this, [this] { close(); });
     SortStatGridByTitles(DBGridEh1, Query1);
 }
@@ -109,7 +99,7 @@ void TfrmYs_YGCFCXYBD::showEvent(QShowEvent* e)
     if (m_shown)
         return;
     m_shown = true;
-    guarded([this] { FormShow(); });
+    RunGuarded(windowTitle(), [this] { FormShow(); });
 }
 
 void TfrmYs_YGCFCXYBD::FormShow()

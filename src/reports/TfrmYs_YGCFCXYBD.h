@@ -49,8 +49,6 @@ private:
     QLabel* StatusBar1 = nullptr;
     TDbGridEhFilter* GridFilter = nullptr;
     TDBgridEhAgent* GridAgent = nullptr;
-
-    template <class F> void guarded(F&& step);
     bool m_shown = false;
     TStatColumnsModel* m_model = nullptr;
 };

@@ -9,7 +9,7 @@
 #include "db/SqlRoutines.h"
 #include "db/UnitOfWork.h"
 #include "print/GridReport.h"
-#include "reports/StatGuard.h"
+#include "common/GuardedStep.h"
 #include "widgets/DataGrids.h"
 #include "widgets/GridFilter.h"
 
@@ -24,7 +24,7 @@
 
 template <class F> void TfrmZYSF_XMYB_TJ0000::guarded(F&& step)
 {
-    StatGuarded(windowTitle(), step);
+    RunGuarded(windowTitle(), step);
 }
 
 TfrmZYSF_XMYB_TJ0000::TfrmZYSF_XMYB_TJ0000(QWidget* parent) : TfrmOperateModel(parent)

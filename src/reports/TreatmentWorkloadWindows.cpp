@@ -1,4 +1,5 @@
 #include "reports/TreatmentWorkloadWindows.h"
+#include "common/GuardedStep.h"
 
 #include "common/DbErrorText.h"
 #include "db/DataModule.h"
@@ -7,7 +8,6 @@
 #include "login/Session.h"
 #include "db/SqlRoutines.h"
 #include "print/GridReport.h"
-#include "reports/StatGuard.h"
 #include "widgets/DataGrids.h"
 #include "widgets/GridFilter.h"
 
@@ -34,11 +34,6 @@ QDateEdit* zlgzlDate(QWidget* parent, const char* name)
 }
 
 }  // namespace
-
-template <class F> void TfrmYj_QueryZlgzl::guarded(F&& step)
-{
-    StatGuarded(windowTitle(), step);
-}
 
 TfrmYj_QueryZlgzl::TfrmYj_QueryZlgzl(QWidget* parent) : TfrmQueryModel(parent)
 {
@@ -120,9 +115,9 @@ TfrmYj_QueryZlgzl::TfrmYj_QueryZlgzl(QWidget* parent) : TfrmQueryModel(parent)
     ui.GridAgent->setObjectName(QStringLiteral("GridAgent"));
     ui.GridAgent->Source = ui.DBGridEh1;
 
-    connect(ui.TBtnQuery, &QPushButton::clicked, this, [this] { guarded([this] { TBtnQueryClick(); }); });
-    connect(ui.TBtnTJ, &QPushButton::clicked, this, [this] { guarded([this] { TBtnQueryClick(); }); });
-    connect(ui.TBtnSelect, &QPushButton::clicked, this, [this] { guarded([this] { TBtnSelectClick(); }); });
+    connect(ui.TBtnQuery, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnQueryClick(); }); });
+    connect(ui.TBtnTJ, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnQueryClick(); }); });
+    connect(ui.TBtnSelect, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnSelectClick(); }); });
     connect(ui.TBtnFilter, &QPushButton::clicked, this, [this] {
         ui.DbGridEhFilter1->FilterCurrentColumn();
         ui.StatusBar1->setText(QStringLiteral("条件:开单日期从") + m_from + QStringLiteral("至") + m_to +
@@ -133,7 +128,7 @@ TfrmYj_QueryZlgzl::TfrmYj_QueryZlgzl(QWidget* parent) : TfrmQueryModel(parent)
         ui.StatusBar1->setText(QStringLiteral("查询条件:开单日期从") + m_from + QStringLiteral("至") + m_to);
     });
     connect(ui.TBtnPrint, &QPushButton::clicked, this, [this] {
-        guarded([this] {
+        RunGuarded(windowTitle(), [this] {
             if (QueryZlgzl.Active() && !QueryZlgzl.IsEmpty())
                 ShowGridReport(ui.DBGridEh1, windowTitle(), ui.StatusBar1->text(), {});
         });
@@ -155,7 +150,7 @@ void TfrmYj_QueryZlgzl::showEvent(QShowEvent* e)
     if (m_shown)
         return;
     m_shown = true;
-    guarded([this] {
+    RunGuarded(windowTitle(), [this] {
         const QDate today = ServerNow().date();
         ui.DTPBegin->setDate(today);
         ui.DTPEnd->setDate(today);
@@ -233,11 +228,6 @@ void TfrmYj_QueryZlgzl::TBtnSelectClick()
     TBtnQueryClick();
 }
 
-template <class F> void TFrmYJ_SfxmTj::guarded(F&& step)
-{
-    StatGuarded(windowTitle(), step);
-}
-
 TFrmYJ_SfxmTj::TFrmYJ_SfxmTj(QWidget* parent) : TfrmRootModel(parent)
 {
     setObjectName(QStringLiteral("FrmYJ_SfxmTj"));
@@ -274,8 +264,8 @@ TFrmYJ_SfxmTj::TFrmYJ_SfxmTj(QWidget* parent) : TfrmRootModel(parent)
     m_model = NewStatModel(this, ui.DBGridEh1, QrySfxm,
                            {StatCol("XMMC00", "收费项目简称", TStatColumn::Text, "合计"),
                             StatCol("SL0000", "数量", TStatColumn::Sum), StatCol("JE0000", "金额", TStatColumn::Sum)});
-    connect(ui.TBtnTJ, &QPushButton::clicked, this, [this] { guarded([this] { TBtnTJClick(); }); });
-    connect(ui.TBtnPrint, &QPushButton::clicked, this, [this] { guarded([this] { TBtnPrintClick(); }); });
+    connect(ui.TBtnTJ, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnTJClick(); }); });
+    connect(ui.TBtnPrint, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnPrintClick(); }); });
     connect(ui.TBtnExit, &QPushButton::clicked, this, [this] { close(); });
 }
 
@@ -291,7 +281,7 @@ void TFrmYJ_SfxmTj::showEvent(QShowEvent* e)
     if (m_shown)
         return;
     m_shown = true;
-    guarded([this] {
+    RunGuarded(windowTitle(), [this] {
         const QDate today = ServerNow().date();
         ui.DTPBegin->setDate(today);
         ui.DTPEnd->setDate(today);

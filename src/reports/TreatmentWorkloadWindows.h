@@ -30,7 +30,6 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    template <class F> void guarded(F&& step);
     void RBtnMxClick();
     void TBtnSelectClick();
     void readChoice();
@@ -84,7 +83,6 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    template <class F> void guarded(F&& step);
     TStatColumnsModel* m_model = nullptr;
     bool m_shown = false;
 

@@ -135,9 +135,9 @@ void TExamCataloguePage::Attach(IEncounterFrame* frame)
             SelectSpecialDisease(EcbJctsbzLN, m_frame->State().VisitSpecialDiseaseCode);
     };
     // After the commit: the requests and a fresh item list, then the forms asked for.
-    m_savePart->afterCommit = [this] {
+    m_savePart->afterCommit = [this] { LoadExamRequestsLN(); };
+    m_savePart->afterVisitShown = [this] {
         const QStringList written = m_savePart->written;
-        LoadExamRequestsLN();
         AskRequestForms(written);
         const QString dept = QString::number(CurrentVisit().deptId);
         for (const TExamLine& l : m_exams->Lines())
@@ -336,10 +336,10 @@ void TExamCataloguePage::IptEdtJCZXKSExit(bool toQuantity)
     DBGridEhJCZLZD->setFocus(Qt::OtherFocusReason);
 }
 
-void TExamCataloguePage::DeleteCurrent()
+bool TExamCataloguePage::DeleteCurrent()
 {
     if (!m_frame || m_exams->Lines().empty())
-        return;
+        return true;
     std::vector<int> rows;
     for (const QModelIndex& i : DBGridEhJCYW_LN->selectionModel()->selectedRows())
         rows.push_back(i.row());
@@ -347,10 +347,13 @@ void TExamCataloguePage::DeleteCurrent()
     if (rows.empty() && current >= 0 && current < int(m_exams->Lines().size()))
         rows.push_back(current);
     std::sort(rows.begin(), rows.end());
-    if (rows.empty() || !CardPresentedForCancel(m_frame->Session(), CurrentVisit(), QStringLiteral("无卡不能删除！")))
-        return;
+    if (rows.empty())
+        return true;
+    if (!CardPresentedForCancel(m_frame->Session(), CurrentVisit(), QStringLiteral("无卡不能删除！")))
+        return false;
     DeleteExamRequests(*m_exams, rows, CurrentVisit(), QStringLiteral("检查单"), window()->windowTitle());
     LoadExamRequestsLN();
+    return true;
 }
 
 bool TExamCataloguePage::eventFilter(QObject* watched, QEvent* e)

@@ -421,21 +421,25 @@ void TExamPage::MJczxClick()
             DBGridEhJcxm->setCurrentCell(r, 0);
 }
 
-void TExamPage::DeleteCurrent()
+bool TExamPage::DeleteCurrent()
 {
     if (!m_frame || EditFlag() != 0 || m_exams->Lines().empty())
-        return;
+        return true;
     std::vector<int> rows;
     for (const QModelIndex& i : DBGridEhJcxm->selectionModel()->selectedRows())
         rows.push_back(i.row());
     if (rows.empty() && currentRow() >= 0)
         rows.push_back(currentRow());
     std::sort(rows.begin(), rows.end());
-    if (rows.empty() || !CardPresentedForCancel(m_frame->Session(), CurrentVisit(), QStringLiteral("无卡不能删除！")))
-        return;
+    if (rows.empty())
+        return true;
+    if (!CardPresentedForCancel(m_frame->Session(), CurrentVisit(), QStringLiteral("无卡不能删除！")))
+        return false;
+    // A refusal of a line or a No goes on to the end as a deletion does.
     if (DeleteExamRequests(*m_exams, rows, CurrentVisit(), QStringLiteral("诊疗单"), window()->windowTitle()))
         ClearExamEntry();
     LoadExamRequests();
+    return true;
 }
 
 void TExamPage::CancelChargedDocument()

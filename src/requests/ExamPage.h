@@ -51,7 +51,7 @@ public:
     void BeginEdit() override { BeginExamRequestEdit(); }
     void CancelEdit(bool activePage) override;
     void SetReadOnly(bool readOnly) override;
-    void DeleteCurrent() override;
+    bool DeleteCurrent() override;
     void CancelChargedDocument() override;
     // While a request is written: the list shows the exam requests of the patient's
     // previous or next visit that has some; the one the doctor picks there fills the panel.

@@ -275,8 +275,8 @@ void TExamSavePart::Write(UnitOfWork& work, TSaveRun& run)
                                  m_checked.ZLXMID, m_checked.ZDMC00.isEmpty() ? QString() : m_checked.ZDID00,
                                  m_checked.ZDMC00, picked.join(u','), m_checked.urgent, m_checked.YJKSBH,
                                  m_checked.quantity, m_checked.note, flag, m_checked.memo, m_checked.BH0000, {});
-    ApplyRequestRestriction(work.session(), m_procs.SP_YS_YJTSXZ, v.GHID00, m_written, run.visit().windowCaption,
-                            m_notices, run.answers());
+    ApplyRequestRestriction(work.session(), m_procs.SP_YS_YJTSXZ, v.GHID00, m_written, QStringLiteral("exam"),
+                            run.visit().windowCaption, m_notices, run.answers());
 }
 
 void TExamSavePart::AfterCommit(TSaveRun&)
@@ -324,14 +324,17 @@ void TExamCatalogueSavePart::Write(UnitOfWork& work, TSaveRun& run)
     const QString special = m_specialDisease ? m_specialDisease() : QString();
     m_pending.clear();
     m_notices.clear();
+    int row = -1;
     for (const TExamCatalogueRow& r : m_rows()) {
+        ++row;
         if (!r.ticked)
             continue;
         const QString number = writeExamRequest(m_procs, work.session(), v, {}, r.ZLXMID, {}, diagnosis, {}, r.urgent,
                                                 r.ZXKS00, r.SL0000, r.BWMC00, 2, {}, special, r.BWBH00);
         m_pending << number;
-        ApplyRequestRestriction(work.session(), m_procs.SP_YS_YJTSXZ, v.GHID00, number, run.visit().windowCaption,
-                                m_notices, run.answers());
+        ApplyRequestRestriction(work.session(), m_procs.SP_YS_YJTSXZ, v.GHID00, number,
+                                QStringLiteral("exam catalogue:%1").arg(row), run.visit().windowCaption, m_notices,
+                                run.answers());
     }
 }
 

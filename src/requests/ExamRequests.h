@@ -127,8 +127,16 @@ public:
     bool CheckBeforeSave(TSaveRun& run) override;
     void Write(UnitOfWork& work, TSaveRun& run) override;
     void AfterCommit(TSaveRun& run) override;
+    void AfterVisitShown(TSaveRun&) override
+    {
+        if (afterVisitShown)
+            afterVisitShown();
+    }
     QStringList written;  // the request numbers of the last save
+    // After the commit: the page shows its requests again; once the window has shown the
+    // saved visit: the request forms and the own department's execution.
     std::function<void()> afterCommit;
+    std::function<void()> afterVisitShown;
     // Before the requests are written, outside any unit: the visit's special disease asked
     // when the switches want it (the page selects the choice in its combo, which the write
     // reads). None: not asked.

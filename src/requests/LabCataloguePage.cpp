@@ -18,10 +18,12 @@
 #include "requests/ExamRequests.h"
 #include "requests/OtherItems.h"
 #include "requests/OwnDeptExecution.h"
+#include "requests/RequestCancel.h"
 #include "requests/RequestLookups.h"
 #include "widgets/InputEditBDE.h"
 
 #include <QComboBox>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -175,15 +177,13 @@ void TLabCataloguePage::Attach(IEncounterFrame* frame)
     // After the commit: the list again, and the execution offered when the login
     // department executes one of the requests just written.
     m_savePart->afterCommit = [this] {
-        const QStringList written = m_savePart->written;
         try {
             LoadLabRequestsLN();
         } catch (const DbError& e) {
             ShowDBError(QString(), e);
-            return;
         }
-        OfferOwnDepartmentExecution(written);
     };
+    m_savePart->afterVisitShown = [this] { OfferOwnDepartmentExecution(m_savePart->written); };
 }
 
 void TLabCataloguePage::OfferOwnDepartmentExecution(const QStringList& written)
@@ -304,6 +304,57 @@ void TLabCataloguePage::reloadItems()
     } else {
         LoadCatalogueItemsBySpecialty(DBGridEhZY->currentRow());
     }
+}
+
+bool TLabCataloguePage::DeleteCurrent()
+{
+    if (!m_frame || !m_lab || m_lab->Lines().empty())
+        return true;
+    std::vector<int> rows;
+    for (const QModelIndex& i : DBGridEhJyxmLN->selectionModel()->selectedRows())
+        if (i.row() < int(m_lab->Lines().size()))
+            rows.push_back(i.row());
+    const int current = DBGridEhJyxmLN->currentRow();
+    if (rows.empty() && current >= 0 && current < int(m_lab->Lines().size()))
+        rows.push_back(current);
+    if (rows.empty())
+        return true;
+    std::sort(rows.begin(), rows.end());
+    if (!CardPresentedForCancel(m_frame->Session(), CurrentVisit(), QStringLiteral("无卡不能删除！")))
+        return false;
+    const QString doctor = QString::number(Login().CurEmpNo);
+    const QString notOwn = QStringLiteral("该项目非本医师的申请检验项目，不能进行删除操作！");
+    const TRequestVisit visit = CurrentVisit();
+    // One request: its laboratory deletion; false when the desk had charged it meanwhile.
+    auto deleteOne = [&](const TLabLine& l) {
+        try {
+            if (!m_lab->DeleteOne(l, visit, lisLink.connected()))
+                ShowWarning(TLabRequests::ChargedDeleteRefusal(l));
+        } catch (const DbError& e) {
+            ShowDBError(window()->windowTitle(), e);
+        }
+    };
+    if (rows.size() == 1) {
+        const TLabLine l = m_lab->Lines()[size_t(rows.front())];
+        if (l.KDYS00.trimmed() != doctor) {
+            ShowWarning(notOwn);
+            return false;
+        }
+        if (AskYesNo(QStringLiteral("真的要删除\"") + l.ZLXMJC.trimmed() + QStringLiteral("\"吗?"), QStringLiteral("询问")))
+            deleteOne(l);
+    } else if (AskYesNo(QStringLiteral("真的要删除所选的项目吗?"), QStringLiteral("询问"))) {
+        for (int r : rows) {
+            const TLabLine l = m_lab->Lines()[size_t(r)];
+            if (l.KDYS00.trimmed() != doctor)
+                ShowWarning(notOwn);
+            else if (l.XMZT00.trimmed().toInt() < 2)
+                deleteOne(l);
+            else
+                ShowWarning(TLabRequests::ChargedDeleteRefusal(l));
+        }
+    }
+    LoadLabRequestsLN();
+    return true;
 }
 
 bool TLabCataloguePage::LoadLabRequestsLN()

@@ -39,7 +39,13 @@ public:
     void CancelEdit(bool activePage) override;
     void SetReadOnly(bool) override {}
     void ApplyButtonState(int) override {}
-    void DeleteCurrent() override {}
+    // 删除 on the page's requests: one line (the current one when none is selected) must be
+    // the doctor's own ("该项目非本医师的申请检验项目，不能进行删除操作！" stops) and is asked
+    // about by its name; several are asked about once ("真的要删除所选的项目吗?") and each
+    // is deleted in turn, another doctor's or a charged one told and passed. Each request is
+    // deleted in a unit of its own under its lock (TLabRequests::DeleteOne); the list is
+    // read again after.
+    bool DeleteCurrent() override;
     // 冲销 of the current request of the list, as on the lab page.
     void CancelChargedDocument() override;
     void Quote(bool) override {}

@@ -242,7 +242,7 @@ void TLabPage::connectRequestList()
             return;
         // The laboratory's own views of the line's group; without them the stored report.
         if (LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::First) {
-            OpenLisResultSearch(ConnectedLisObjects(), l.YJFZH0, QDate::currentDate());
+            OpenLisResultSearch(ConnectedLisObjects(), l.YJFZH0, ServerNow().date());
         } else if (LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::Second) {
             ConnectedLisObjects().ShowReport(QStringLiteral("0001"), l.YJFZH0);
         } else if (l.XMZT00 == u"4") {
@@ -849,49 +849,70 @@ void TLabPage::MnuItmJYDDYClick()
 
 // ---- delete -------------------------------------------------------------------------------------
 
-void TLabPage::DeleteCurrent()
+bool TLabPage::DeleteCurrent()
 {
-    if (!m_frame || m_lab->Lines().empty())
-        return;
+    // A request being modified, or nothing to delete: nothing happens, and the deletion
+    // goes to its end.
+    if (!m_frame || m_lab->Lines().empty() || EditFlag() == 1)
+        return true;
     std::vector<int> rows = selectedRows();
-    if (rows.empty() && currentRow() >= 0)
+    if (rows.empty() && currentRow() >= 0) {
         rows.push_back(currentRow());
-    if (EditFlag() == 2) {
-        // A temporary line goes from the list only.
-        std::sort(rows.begin(), rows.end(), std::greater<int>());
-        for (int r : rows)
-            if (m_lab->Lines()[size_t(r)].isTemporary())
-                m_lab->Lines().erase(m_lab->Lines().begin() + r);
-        m_lab->editRow = -1;
-        fillList();
-        return;
+        DBGridEhJyxm->selectRow(currentRow());
     }
-    if (EditFlag() != 0)
-        return;
+    if (rows.empty())
+        return true;
+    // The selected rows in the list's order: the walk goes from the last to the first.
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     if (!CardPresentedForCancel(m_frame->Session(), CurrentVisit(), QStringLiteral("无卡不能删除！")))
-        return;
-    std::vector<TLabLine> chosen;
-    for (int r : rows) {
-        const TLabLine& l = m_lab->Lines()[size_t(r)];
-        if (l.isTemporary() || l.XMZT00 >= u"2")
-            continue;
-        if (l.KDYS00 != QString::number(Login().CurEmpNo)) {
-            ShowWarning(QStringLiteral("该项目非本医师的申请检验项目，不能进行删除操作！"));
+        return false;
+    QStringList names;
+    for (int r : rows)
+        names << m_lab->Lines()[size_t(r)].ZLXMJC;
+    if (!AskYesNo(QStringLiteral("真的要删除\"") + names.join(u',') + QStringLiteral("\"吗?"), QStringLiteral("询问")))
+        return false;
+    // From the last selected line to the first: a line not yet saved leaves the list; a
+    // saved one is deleted in a unit of its own. Another doctor's line or a charged one
+    // ends the walk, and the lines before it stay; a failure is shown and the walk goes on.
+    const QString doctor = QString::number(Login().CurEmpNo);
+    const TRequestVisit visit = CurrentVisit();
+    std::vector<int> gone;
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        const TLabLine l = m_lab->Lines()[size_t(*it)];
+        if (l.isTemporary()) {
+            gone.push_back(*it);
             continue;
         }
-        chosen.push_back(l);
+        if (l.KDYS00.trimmed() != doctor) {
+            ShowWarning(QStringLiteral("该项目非本医师的申请检验项目，不能进行删除操作！"));
+            break;
+        }
+        if (l.XMZT00.trimmed().toInt() > 1) {
+            ShowWarning(TLabRequests::ChargedDeleteRefusal(l));
+            break;
+        }
+        try {
+            if (!m_lab->DeleteOne(l, visit, lisLink.connected())) {
+                ShowWarning(TLabRequests::ChargedDeleteRefusal(l));
+                break;
+            }
+            gone.push_back(*it);
+        } catch (const DbError& e) {
+            ShowDBError(window()->windowTitle(), e);
+        }
     }
-    if (chosen.empty())
-        return;
-    const QString question = chosen.size() == 1
-                                 ? QStringLiteral("真的要删除\"") + chosen.front().ZLXMJC.trimmed() + QStringLiteral("\"吗?")
-                                 : QStringLiteral("真的要删除所选的项目吗?");
-    if (!AskYesNo(question, QStringLiteral("询问")))
-        return;
-    const QString failure = m_lab->Delete(chosen, CurrentVisit(), lisLink.connected());
-    if (!failure.isEmpty())
-        ShowInfo(failure);
-    LoadLabRequests();
+    if (EditFlag() == 2) {
+        // The lines being entered stay for the save: the deleted ones leave the list only.
+        for (int r : gone)  // from the last row to the first
+            m_lab->Lines().erase(m_lab->Lines().begin() + r);
+        m_lab->editRow = -1;
+        fillList();
+    } else {
+        ClearLabEntry();
+        LoadLabRequests();
+    }
+    return true;
 }
 
 // ---- the popup's items of the laboratory, the form and the shared handlers ----------------------

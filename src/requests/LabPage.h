@@ -41,7 +41,7 @@ public:
     void BeginEdit() override { BeginLabRequestEdit(); }
     void CancelEdit(bool activePage) override;
     void SetReadOnly(bool readOnly) override;
-    void DeleteCurrent() override;
+    bool DeleteCurrent() override;
     void CancelChargedDocument() override;
     // While a new request is written: the list shows the lab requests of the patient's
     // previous or next visit that has some (beside the lines entered so far); the one the

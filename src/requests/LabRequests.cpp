@@ -1,4 +1,5 @@
 #include "requests/LabRequests.h"
+#include "db/SqlRoutines.h"
 
 #include "common/DbErrorText.h"
 #include "common/SharedRoutines.h"
@@ -347,6 +348,28 @@ QString TLabRequests::Delete(const std::vector<TLabLine>& lines, const TRequestV
     return {};
 }
 
+QString TLabRequests::ChargedDeleteRefusal(const TLabLine& line)
+{
+    return QStringLiteral("检验单\"") + line.ZLXMJC.trimmed() + QStringLiteral("\"已经收过费，不能删除！");
+}
+
+bool TLabRequests::DeleteOne(const TLabLine& l, const TRequestVisit& visit, ILisObjects* lis)
+{
+    {
+        // The state by the row's lock; the lock ends with this check, and the deletion's own
+        // routine refuses a request charged after it.
+        UnitOfWork work(m_db);
+        auto state = m_db.exec({QStringLiteral("select XMZT00 from YJ_YW0000 where YJDJH0=? for update"), {l.YJDJH0}});
+        if (state.next() && state.text(0).trimmed().toInt() > 1)
+            return false;
+        work.rollback();
+    }
+    const QString failure = Delete({l}, visit, lis);
+    if (!failure.isEmpty())
+        throw DbError(failure, QStringLiteral("P0001"));
+    return true;
+}
+
 // ---- the save -------------------------------------------------------------------------------
 
 TLabSavePart::TLabSavePart(TLabRequests& lab, const VisitContext& visit, std::function<TRequestVisit()> requestVisit,
@@ -381,7 +404,8 @@ void TLabSavePart::Write(UnitOfWork& work, TSaveRun& run)
     m_written.clear();
     m_notices.clear();
     m_outbox.Discard();
-    for (const TLabLine& l : m_lab.Lines()) {
+    for (size_t line = 0; line < m_lab.Lines().size(); ++line) {
+        const TLabLine& l = m_lab.Lines()[line];
         if (l.ZJXGBZ == u"0")
             continue;
         const bool changed = l.ZJXGBZ == u"2";
@@ -434,8 +458,8 @@ void TLabSavePart::Write(UnitOfWork& work, TSaveRun& run)
         const QString number = p.ParamByName(QStringLiteral("PYJDJH0")).asString().trimmed();
         const QString group = p.ParamByName(QStringLiteral("PZXBZ00")).asString().trimmed();
         m_written = number;
-        ApplyRequestRestriction(db, m_procs.SP_YS_YJTSXZ, v.GHID00, number, run.visit().windowCaption, m_notices,
-                                run.answers());
+        ApplyRequestRestriction(db, m_procs.SP_YS_YJTSXZ, v.GHID00, number, QStringLiteral("lab:%1").arg(line),
+                                run.visit().windowCaption, m_notices, run.answers());
         if (toLis) {
             TLisMessage m;
             m.operations.push_back(lisArgs(v, l, codes, number, group, oldGroup, oldTests, changed ? 1 : flag));
@@ -753,7 +777,7 @@ bool SendLabRequestToLis(DbSession& db, ILisObjects& lis, const QString& request
     if (!send.message)
         return true;
     TLisRequestArgs a = send.message->operations.front();
-    a.sentAt = QDateTime::currentDateTime();
+    a.sentAt = ServerNow();
     const TLisAnswer answer = JYDataInterface(lis, a);
     if (!answer.ok)
         ShowMsgBox(answer.message, IMessageBoxes::Plain);
@@ -877,7 +901,9 @@ void TLabCatalogueSavePart::Write(UnitOfWork& work, TSaveRun& run)
     m_pending.clear();
     m_notices.clear();
     m_outbox.Discard();
+    int row = -1;
     for (const TLabCatalogueRow& r : m_rows()) {
+        ++row;
         if (!r.ticked)
             continue;
         const bool direct = m_directCharge.contains(r.ZLXMID);
@@ -903,8 +929,8 @@ void TLabCatalogueSavePart::Write(UnitOfWork& work, TSaveRun& run)
         p.ExecProc(db);
         const QString number = p.ParamByName(QStringLiteral("PYJDJH0")).asString().trimmed();
         m_pending << number;
-        ApplyRequestRestriction(db, m_procs.SP_YS_YJTSXZ, v.GHID00, number, run.visit().windowCaption, m_notices,
-                                run.answers());
+        ApplyRequestRestriction(db, m_procs.SP_YS_YJTSXZ, v.GHID00, number, QStringLiteral("lab catalogue:%1").arg(row),
+                                run.visit().windowCaption, m_notices, run.answers());
         if (!toLis)
             continue;
         TLabRequestSend send = LabRequestSend(db, number, Login().CurCardNo);

@@ -118,6 +118,15 @@ public:
     // record of its group, asked, and deleted only when the laboratory agrees; a refusal
     // keeps the request and is shown with "Result=False(2)" logged.
     QString Delete(const std::vector<TLabLine>& lines, const TRequestVisit& visit, ILisObjects* lis);
+    // The deletion of one saved request for the lab page's walk. The request is read again
+    // under its lock first, so a charge by the desk either waits for the deletion or is
+    // seen here: a request charged meanwhile ("XMZT00" above 1) is left as it is and
+    // answers false. Otherwise it goes as Delete goes (with the laboratory given, a removal
+    // the laboratory may refuse; a refusal is shown and keeps the request). A database
+    // failure is thrown.
+    bool DeleteOne(const TLabLine& line, const TRequestVisit& visit, ILisObjects* lis);
+    // "检验单\"<item>\"已经收过费，不能删除！"
+    static QString ChargedDeleteRefusal(const TLabLine& line);
 
 private:
     bool groupCall(const QString& head, const QString& request, int flag, const QString& caption);
@@ -331,8 +340,16 @@ public:
     bool CheckBeforeSave(TSaveRun& run) override;
     void Write(UnitOfWork& work, TSaveRun& run) override;
     void AfterCommit(TSaveRun& run) override;
+    void AfterVisitShown(TSaveRun&) override
+    {
+        if (afterVisitShown)
+            afterVisitShown();
+    }
     QStringList written;
+    // After the commit: the page shows its requests again; once the window has shown the
+    // saved visit: the own department's execution.
     std::function<void()> afterCommit;
+    std::function<void()> afterVisitShown;
     // Before the requests are written, outside any unit: the visit's special disease asked
     // when the switches want it (the page selects the choice in its combo, which the write
     // reads). None: not asked.

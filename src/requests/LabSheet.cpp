@@ -1,4 +1,5 @@
 #include "requests/LabSheet.h"
+#include "db/SqlRoutines.h"
 
 #include "common/DbErrorText.h"
 
@@ -145,7 +146,7 @@ void PrintLabSheets(DbSession& db, const QStringList& groups, QWidget* parent)
     TFrm_Tpl_Preview preview(parent);
     preview.SetPaperSize(int(size.width + 0.5), int(size.length + 0.5));
     preview.BeginPreviewDoc();
-    DrawLabSheets(rows, size, Login().HospitalShortName + QStringLiteral("检验申请单"), QDateTime::currentDateTime(),
+    DrawLabSheets(rows, size, Login().HospitalShortName + QStringLiteral("检验申请单"), ServerNow(),
                   preview.Document());
     preview.EndPreviewDoc();
     preview.GotoPage(1);

@@ -1,4 +1,5 @@
 #include "requests/LisOutbox.h"
+#include "db/SqlRoutines.h"
 
 #include "common/DbErrorText.h"
 #include "core/SmallRoutines.h"
@@ -172,7 +173,7 @@ bool tellLis(ILisObjects& lis, const TLisMessage& m, TLisFailure& failure)
     };
     for (const TLisRequestArgs& a : m.operations) {
         TLisRequestArgs sent = a;
-        sent.sentAt = QDateTime::currentDateTime();
+        sent.sentAt = ServerNow();
         const TLisAnswer answer = JYDataInterface(lis, sent);
         if (!answer.ok) {
             if (m.failureLog > 0)

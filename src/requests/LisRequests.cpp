@@ -1,4 +1,5 @@
 #include "requests/LisRequests.h"
+#include "db/SqlRoutines.h"
 
 #include "db/DbSession.h"
 #include "login/MessageBoxes.h"
@@ -155,7 +156,7 @@ QString LisLogLine(const TLisRequestArgs& a, const QDateTime& at)
 
 TLisAnswer JYDataInterface(ILisObjects& lis, const TLisRequestArgs& a)
 {
-    WriteLisLog(LisLogLine(a, QDateTime::currentDateTime()));
+    WriteLisLog(LisLogLine(a, ServerNow()));
     if (a.operation == u"4")
         return lisRemoveRecord(lis, a);
     if (a.operation == u"3")

@@ -476,7 +476,8 @@ bool TOtherItems::LineNeedsPricing(int row, int doctor)
 // ---- the save -----------------------------------------------------------------------------
 
 void ApplyRequestRestriction(DbSession& db, TStoredProc& proc, DbId GHID00, const QString& YJDJH0,
-                             const QString& caption, QStringList& notices, const TSaveAnswers& answers)
+                             const QString& about, const QString& caption, QStringList& notices,
+                             const TSaveAnswers& answers)
 {
     TRestrictionAnswer a;
     try {
@@ -488,7 +489,7 @@ void ApplyRequestRestriction(DbSession& db, TStoredProc& proc, DbId GHID00, cons
     case 1:
     case 3: notices << a.text; return;
     case 2: throw TSaveStopped(TSaveStop::error(QStringLiteral("错误：") + a.text));
-    case 4: answers.Confirm(a.text, QStringLiteral("询问")); return;
+    case 4: answers.ConfirmAbout(about, a.text, QStringLiteral("询问")); return;
     default: return;
     }
 }
@@ -496,7 +497,7 @@ void ApplyRequestRestriction(DbSession& db, TStoredProc& proc, DbId GHID00, cons
 void CheckVisitRequestRestriction(DbSession& db, TStoredProc& proc, DbId GHID00, const QString& caption,
                                   QStringList& notices, const TSaveAnswers& answers)
 {
-    ApplyRequestRestriction(db, proc, GHID00, QStringLiteral("0"), caption, notices, answers);
+    ApplyRequestRestriction(db, proc, GHID00, QStringLiteral("0"), QStringLiteral("visit"), caption, notices, answers);
 }
 
 TOtherItemsSave::TOtherItemsSave(TOtherItems& items, TRequestProcs& procs) : m_items(items), m_procs(procs)
@@ -705,7 +706,8 @@ void TOtherItemsSave::Write(const TRequestVisit& visit, const QString& caption, 
                 // The special disease of an unchanged line is kept as it was.
             }
         }
-        ApplyRequestRestriction(db, m_procs.SP_YS_YJTSXZ, visit.GHID00, no, caption, m_notices, answers);
+        ApplyRequestRestriction(db, m_procs.SP_YS_YJTSXZ, visit.GHID00, no,
+                                QStringLiteral("other items:%1").arg(row), caption, m_notices, answers);
         if (m_items.text(row, "SQDID0").toDouble() > 0 && m_items.text(row, "SQID00").isEmpty())
             m_formCandidates << no;
     }

@@ -169,10 +169,13 @@ private:
 // The restriction answer inside a save (TfrmYS_CFLR.CheckRequestRestriction while the
 // save's unit is open): 1 and 3 are notices kept for after the commit (no box while rows
 // are locked); 2 stops with "错误：" and the text; 4 is a question under "询问" put through
-// Answers (the unit rolls back before it is asked; No stops without a message, Yes writes
-// again); a database error stops with its text. Every stop rolls the unit back first.
+// Answers about About (the unit rolls back before it is asked; No stops without a message,
+// Yes writes again); a database error stops with its text. Every stop rolls the unit back
+// first. About names the request as it stays when the unit is written again (its page and
+// line, never a number a new request gets anew), or the visit: each is asked on its own.
 void ApplyRequestRestriction(DbSession& db, TStoredProc& proc, DbId GHID00, const QString& YJDJH0,
-                             const QString& caption, QStringList& notices, const TSaveAnswers& answers);
+                             const QString& about, const QString& caption, QStringList& notices,
+                             const TSaveAnswers& answers);
 
 // The other-items page's share of the save (Part of the visit's save at step "other
 // requests"): checks before the unit, the writes inside it, the follow-ups after it.

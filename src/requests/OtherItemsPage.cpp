@@ -805,20 +805,23 @@ bool TOtherItemsPage::FunctionKey(int key)
     return true;
 }
 
-void TOtherItemsPage::DeleteCurrent()
+bool TOtherItemsPage::DeleteCurrent()
 {
     if (EditFlag() != 0 || m_items->open().rowCount() == 0)
-        return;
+        return true;
     if (!patientCardPresented(QStringLiteral("无卡不能删除！")))
-        return;
+        return false;
     QList<int> rows;
     for (const QModelIndex& i : DBgEHYW->selectionModel()->selectedRows())
         rows << i.row();
     if (rows.isEmpty() && currentRow() >= 0)
         rows << currentRow();
     std::sort(rows.begin(), rows.end());
-    DeleteOtherItemRequests(*m_items, m_procs, CurrentVisit(), rows);
+    const bool deleted = DeleteOtherItemRequests(*m_items, m_procs, CurrentVisit(), rows);
     tsQTXMShow();
+    // One line not deleted was refused, declined or failed: that stops. Among several, a
+    // refused line is passed and the deletion goes on to its end.
+    return deleted || rows.size() > 1;
 }
 
 // ---- the save ------------------------------------------------------------------------------------
@@ -884,6 +887,10 @@ void TOtherItemsPage::SaveAfterCommit(const TRequestVisit& visit)
         window.setWindowTitle(QStringLiteral("诊疗申请单定价"));
         RunModal(&window);
     }
+}
+
+void TOtherItemsPage::SaveFollowUps(const TRequestVisit& visit)
+{
     const QStringList candidates = m_save->FormCandidates();
     if (!candidates.isEmpty() && TRequestForms::DepartmentTakesPart(visit.deptId)) {
         const TRecordTexts record = ReadRecordTexts(m_frame->Session(), visit.GHID00);

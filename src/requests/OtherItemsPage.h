@@ -52,7 +52,7 @@ public:
     void CancelEdit(bool activePage) override;
     void SetReadOnly(bool readOnly) override;
     void ApplyButtonState(int mode) override;
-    void DeleteCurrent() override;
+    bool DeleteCurrent() override;
     // F4: the request grid DBgEHYW, F5: the closed requests' grid DbgEHYZXXM, each on its
     // first column.
     bool FunctionKey(int key) override;
@@ -73,8 +73,11 @@ public:
     // problem focused).
     bool SaveCheck(const TRequestVisit& visit, const QString& caption);
     // After the commit: the page read again in browse mode, the open requests removed
-    // when the save charges, the hand pricing of several requests, the request forms.
+    // when the save charges, the hand pricing of several requests.
     void SaveAfterCommit(const TRequestVisit& visit);
+    // Once the window has shown the saved visit: the request forms of the lines saved and
+    // the own department's execution.
+    void SaveFollowUps(const TRequestVisit& visit);
 
     // The visit's one save as the window runs it (TBtnSave): true when it went through.
     // The page saves before the detail items of a line it is entering are maintained.

@@ -66,6 +66,11 @@ void TOtherItemsSavePart::AfterCommit(TSaveRun& run)
     m_page.SaveAfterCommit(RequestVisitOf(run.visit(), m_page.CurrentVisit()));
 }
 
+void TOtherItemsSavePart::AfterVisitShown(TSaveRun& run)
+{
+    m_page.SaveFollowUps(RequestVisitOf(run.visit(), m_page.CurrentVisit()));
+}
+
 bool TRequestRestrictionSavePart::TakesPart(const TSaveRun& run) const
 {
     return m_visit.EditFlagOther != 0 || m_visit.EditFlagLab != 0 || m_visit.EditFlagExam != 0 || run.activeTag() == PageTag::LabLN ||

@@ -23,6 +23,8 @@ public:
     bool CheckBeforeSave(TSaveRun& run) override;
     void Write(UnitOfWork& work, TSaveRun& run) override;
     void AfterCommit(TSaveRun& run) override;
+    // The request forms and the own department's execution of the lines saved.
+    void AfterVisitShown(TSaveRun& run) override;
     // The lines go to the registration's visit (and its number where they had the old one).
     void VisitRegistered(TSaveRun& run, const TSaveVisit& before) override;
 

@@ -120,8 +120,8 @@ TTemplateLabOutcome ApplyTemplateLabItems(DbSession& db, TRequestProcs& procs, c
                     number = lab ? writeTemplateLabLine(work.session(), procs, items, itemId, quantity, c)
                                  : writeTemplateItemLine(work.session(), procs, id, c);
                     if (!number.isEmpty() && number != u"0")
-                        ApplyRequestRestriction(work.session(), procs.SP_YS_YJTSXZ, c.visit.GHID00, number, c.caption,
-                                                lineNotices, answers);
+                        ApplyRequestRestriction(work.session(), procs.SP_YS_YJTSXZ, c.visit.GHID00, number,
+                                                QStringLiteral("template line"), c.caption, lineNotices, answers);
                     if (lab && c.lis)
                         send = PostLabRequestToLis(work.session(), outbox, number, c.operatorCard);
                 });

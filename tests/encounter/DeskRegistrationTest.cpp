@@ -1,6 +1,7 @@
 // The desk registration as the doctor meets it: a card patient without a registration is
 // registered in the registration window and the registration, its queue entry and the
 // visit exist afterwards; a refusal of the registration routine leaves nothing behind.
+#include "db/SqlRoutines.h"
 #include "TreatmentItems.h"
 #include "db/OpenWorkWatch.h"
 #include "VisitFixture.h"
@@ -321,6 +322,15 @@ TEST_F(DeskRegistrationTest, ARefusedConfirmWritesNoDiagnosis)
              typeWestern(gh, 0, QStringLiteral("gha"), QStringLiteral("3"));
          },
          IMessageBoxes::Warning, QStringLiteral("发病日期不能大于今天!")},
+        // Today is the server's: a workstation whose clock runs a day ahead does not let
+        // its own today through as an onset.
+        {"an onset on the workstation's today, a day after the server's",
+         [](DeskRegistrationTest&) { SetServerClockOffsetMs(-24LL * 3600 * 1000); },
+         [](TfrmYs_gh* gh) {
+             Find<QDateEdit>(gh, "edtFBRQ00")->setDate(QDate::currentDate());
+             typeWestern(gh, 0, QStringLiteral("gha"), QStringLiteral("3"));
+         },
+         IMessageBoxes::Warning, QStringLiteral("发病日期不能大于今天!")},
         {"the category's diagnosis restriction",
          [](DeskRegistrationTest& t) {
              t.commit(QStringLiteral("insert into BM_TYZD00 (ZDMC00, BH0000, MC0000, YXBZ00) values"
@@ -348,6 +358,7 @@ TEST_F(DeskRegistrationTest, ARefusedConfirmWritesNoDiagnosis)
         EXPECT_EQ(registrations(7100001), 0);
         EXPECT_FALSE(db.inTransaction());
         commit(QStringLiteral("delete from BM_TYZD00 where ZDMC00='挂号类别限制诊断'"));
+        SetServerClockOffsetMs(0);
         closeWindow();
     }
 }

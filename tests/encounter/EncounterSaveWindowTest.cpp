@@ -611,6 +611,44 @@ TEST_F(EncounterSaveWindowTest, TheUnpaidTotalIsShownAfterTheSaveAndAfterADeleti
     EXPECT_FALSE(bjje->isVisible()) << "nothing left to pay in";
 }
 
+// The notice of what the patient's money does not cover follows every deletion that goes
+// to its end, not only one that changed the unpaid amount: a line taken out of a
+// prescription being written tells it again; a deletion the doctor declines tells nothing.
+TEST_F(EncounterSaveWindowTest, TheUnpaidNoticeFollowsEveryDeletionThatGoesToItsEnd)
+{
+    const auto cleanup = qScopeGuard([this] {
+        journal.exec({QStringLiteral("delete from SF_BRZHXX where BRID00=?"), {SavePatient}});
+    });
+    journal.exec({QStringLiteral("insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, KYJE00) values (?, 1, 10, 10)"),
+                 {SavePatient}});
+    open();
+    visit().CurGhxx.CardKind = '1';
+    visit().CurBrxx.ZYE000 = visit().CurBrxx.ZYE001 = visit().CurBrxx.KYJE00 = Money::fromYuan(10);
+    visit().CurBrxx.YBMC00 = QStringLiteral("自费");
+    click(C::TBtnAdd);
+    writeLine(0, "amx", "0.5", "5");
+    click(C::TBtnSave);
+    const QString notice = QStringLiteral("本次挂号未记账费用总额为:15.62,病人账户余额为:10");
+    boxes.expectOne(IMessageBoxes::Warning, notice);
+    ASSERT_EQ(visit().EditFlagWestern, 0);
+
+    // Declined: the deletion stops, nothing more is told.
+    boxes.answer(IMessageBoxes::No);
+    click(C::TBtnDel);
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("删除当前西药处方，真的吗?"));
+    EXPECT_EQ(one("select count(*) from YS_CFXXB0 where GHID00=?", {SaveGhid}), "1");
+
+    // A second prescription being written: 删除 takes its line out and the notice follows,
+    // the unpaid amount being the same.
+    click(C::TBtnAdd);
+    boxes.answer(IMessageBoxes::Yes);
+    writeLine(0, "amx", "0.5", "5");
+    ASSERT_EQ(boxes.take().size(), 1u) << "the drug the visit has already, confirmed";
+    click(C::TBtnDel);
+    boxes.expectOne(IMessageBoxes::Warning, notice);
+    EXPECT_EQ(visit().EditFlagWestern, 2) << "the prescription is still being written";
+}
+
 // What follows a western prescription's save, in the order the doctor meets it: without
 // an appointment on the record ("不预约") the appointment question takes him to the record
 // (YS_XCYCFKJHSFTSDJYYXX), then the next visit's booking is offered (YS_SFTSJXXCYY), and

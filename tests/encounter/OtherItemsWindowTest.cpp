@@ -232,8 +232,9 @@ TEST_F(OtherItemsWindowTest, AnEarlierVisitsTreatmentsAreQuotedAndSavedAsThisVis
 // layout the user is told and nothing prints.
 // A treatment whose restriction asks the doctor (answer 4): the question comes from 保存
 // while the window's connection holds nothing (seen from a second connection: no write
-// of its is open and nothing is committed); No leaves the line in edit and no request,
-// Yes writes the request again and commits it.
+// of its is open and nothing is committed). It is asked about the request, then again
+// about the whole visit: a No at either asking leaves the line in edit and no request;
+// Yes at both writes the request again and commits it.
 TEST_F(OtherItemsWindowTest, TheRestrictionsQuestionIsAskedWithNothingHeld)
 {
     const auto cleanup = qScopeGuard([] {
@@ -253,24 +254,31 @@ TEST_F(OtherItemsWindowTest, TheRestrictionsQuestionIsAskedWithNothingHeld)
     click(C::TBtnAdd);
     pickItem(p, "J", 96001);
 
-    for (const IMessageBoxes::Answer answer : {IMessageBoxes::No, IMessageBoxes::Yes}) {
-        SCOPED_TRACE(answer == IMessageBoxes::Yes ? "Yes" : "No");
-        QString heldWhileAsked, rowsWhileAsked;
+    const std::vector<std::vector<IMessageBoxes::Answer>> rounds = {
+        {IMessageBoxes::No}, {IMessageBoxes::Yes, IMessageBoxes::No}, {IMessageBoxes::Yes, IMessageBoxes::Yes}};
+    for (const auto& answers : rounds) {
+        const bool saves = answers.size() == 2 && answers[1] == IMessageBoxes::Yes;
+        SCOPED_TRACE(answers.size() == 1 ? "No" : saves ? "Yes, Yes" : "Yes, No");
+        QStringList heldWhileAsked, rowsWhileAsked;
         boxes.onShow([&] {
-            heldWhileAsked = committed(QStringLiteral("select count(*) from pg_locks where pid = ") + backend +
-                                       QStringLiteral(" and locktype = 'transactionid'"));
-            rowsWhileAsked = committed(QStringLiteral("select count(*) from YJ_YW0000"));
+            heldWhileAsked << committed(QStringLiteral("select count(*) from pg_locks where pid = ") + backend +
+                                        QStringLiteral(" and locktype = 'transactionid'"));
+            rowsWhileAsked << committed(QStringLiteral("select count(*) from YJ_YW0000"));
         });
-        boxes.answer(answer);
+        for (IMessageBoxes::Answer a : answers)
+            boxes.answer(a);
         click(C::TBtnSave);
         boxes.onShow({});
         const auto shown = boxes.take();
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].text, "注射须经审批");
-        EXPECT_EQ(heldWhileAsked, "0") << "no write of the save is open while the doctor is asked";
-        EXPECT_EQ(rowsWhileAsked, "0");
+        ASSERT_EQ(shown.size(), answers.size()) << "asked about the request, then about the visit";
+        for (const auto& b : shown)
+            EXPECT_EQ(b.text, "注射须经审批");
+        for (const QString& held : heldWhileAsked)
+            EXPECT_EQ(held, "0") << "no write of the save is open while the doctor is asked";
+        for (const QString& rows : rowsWhileAsked)
+            EXPECT_EQ(rows, "0");
         EXPECT_FALSE(db.inTransaction());
-        if (answer == IMessageBoxes::No) {
+        if (!saves) {
             EXPECT_EQ(visit().EditFlagOther, 2) << "the line stays in edit";
             EXPECT_EQ(committed("select count(*) from YJ_YW0000"), "0");
         } else {

@@ -180,7 +180,7 @@ public:
     void narcoticPage()
     {
         host.visit.activeTag = PageTag::Narcotic;
-        host.parts = {&narcoticPart, &diagnosisPart};
+        host.parts = {&narcoticPart, &diagnosisPart, &derivedPart};
         westernFlag = 0;
         narcoticNo = QStringLiteral("0000007702");
         narcoticFlag = 2;
@@ -205,7 +205,7 @@ public:
     void herbalPage()
     {
         host.visit.activeTag = PageTag::Herbal;
-        host.parts = {&herbalPart, &diagnosisPart};
+        host.parts = {&herbalPart, &diagnosisPart, &derivedPart};
         westernFlag = 0;
         herbalNo = QStringLiteral("0000007703");
         herbalFlag = 2;
@@ -676,7 +676,7 @@ TEST_F(PrescriptionChecksTest, TheChargedRequestsReadGoesWithTheChecksReads)
             meanwhile.meanwhile = [&desk] {
                 desk.exec(QStringLiteral("update YJ_YW0000 set XMZT00='2' where YJDJH0='T700000001'"));
             };
-        host.parts = {&prescriptionPart, &diagnosisPart, &meanwhile};
+        host.parts = {&prescriptionPart, &diagnosisPart, &derivedPart, &meanwhile};
         for (IVisitSavePart* p : page.SaveParts())
             host.parts.push_back(p);
         if (c.before)

@@ -235,6 +235,52 @@ TEST_F(PrescriptionWritingWindowTest, ASpecialDiseasePrescriptionIsSavedUnderIts
     EXPECT_EQ(s(Find<QComboBox>(western, "EComboBYBTSBZ")->currentText()), "高血压病(测试)");
 }
 
+// A disease whose catalogue only hints (MLXZBZ "2"): a drug outside it is written, and
+// once the prescription is committed the doctor is told which of its drugs the patient
+// pays himself; a prescription whose drugs the catalogue lists is told nothing.
+TEST_F(PrescriptionWritingWindowTest, TheDrugsOutsideTheSpecialDiseasesCatalogueAreNamedAfterTheSave)
+{
+    const auto cleanup = qScopeGuard([this] { journal.exec("delete from BM_XMBZ00 where BH0000 = 'TS93'"); });
+    journal.exec("insert into BM_TSBZB0 (YBZXLB, BH0000, MC0000, MLXZBZ, PXZD00) values "
+                 "('91', 'TS93', '糖尿病(测试)', '2', 3)");
+    WsParams.MZYS_YBTSBZ = true;
+    WsParams.YS_SFTCXZTSBZCT = SpecialDiseaseAsk::Y;
+    openSheet(PageTag::Western);
+    insure();
+    TEncounterState& st = window->State();
+    st.FSpecialDiseaseCatalogue = true;
+    st.FSpecialDiseaseControls.visibility = TSpecialDiseaseControls::Shown;
+    st.FSpecialDiseaseControls.entries = TSpecialDiseaseControls::Refill;
+    st.FSpecialDiseaseControls.names = {QString(), QStringLiteral("糖尿病(测试)")};
+    st.FSpecialDiseaseControls.codes = {QString(), QStringLiteral("TS93")};
+    auto choice = std::make_shared<ChosenDisease>();
+    choice->code = QStringLiteral("TS93");
+    window->Commands().specialDiseaseChoice = choice;
+    showSheet(PageTag::Western);
+    for (const bool listed : {false, true}) {
+        SCOPED_TRACE(listed ? "listed" : "not listed");
+        if (listed)
+            journal.exec("insert into BM_XMBZ00 (XMBH00, TYPE00, BH0000, YBZXLB) values (7101, '0', 'TS93', '91')");
+        click(C::TBtnAdd);
+        boxes.take();
+        if (listed)
+            boxes.answer(IMessageBoxes::Yes);  // the drug the visit has already
+        writeLine(0, "amx", "0.5", "2");
+        if (listed) {
+            ASSERT_EQ(boxes.take().size(), 1u);
+        }
+        const QString number = Find<QLineEdit>(western, "EditXYCFH")->text().trimmed();
+        click(C::TBtnSave);
+        ASSERT_EQ(visit().EditFlagWestern, 0);
+        EXPECT_EQ(one("select TSBZBH from YS_CFXXB0 where trim(CFLSH0)=?", {number}), "TS93");
+        if (listed)
+            EXPECT_EQ(boxes.pending(), 0u);
+        else
+            boxes.expectOne(IMessageBoxes::Information,
+                            QStringLiteral("特殊病种[糖尿病(测试)]目录外的药品:阿莫西林胶囊,需病人自付!"));
+    }
+}
+
 // A pharmacy chosen between two lines: No keeps the first pharmacy; Yes takes the second,
 // whose price the line written already takes and whose list lacks 氨溴索 (named, and its
 // line leaves); the prescription goes to the second pharmacy with its prices only.
@@ -340,6 +386,87 @@ TEST_F(PrescriptionWritingWindowTest, TheHerbalInstructionIsChosenStoredByItsIdA
     click(C::TBtnSave);
     EXPECT_EQ(boxes.pending(), 0u);
     EXPECT_EQ(one("select trim(ZJZFID) from YS_CFXXB0 where trim(CFLSH0)=?", {number}), "85");
+}
+
+// An instruction typed and never chosen from the list, saved before the edit is left (保存
+// pressed with the focus still in it): the save refuses it in words with the edit in
+// front, rather than keep no instruction while the page shows one; chosen from the list,
+// it is stored.
+TEST_F(PrescriptionWritingWindowTest, AnInstructionTypedButNotChosenIsRefusedAtTheSave)
+{
+    addHerb();
+    openHerbal();
+    click(C::TBtnAdd);
+    pickHerb(0, QStringLiteral("hq"));
+    typeIn(Find<TDictGrid>(herbal, "DBgEhCYCF"), 0, 3, QStringLiteral("30"));
+    TInputEditBDE* instruction = Find<TInputEditBDE>(herbal, "InputEditBDE_ZYZJZF");
+    instruction->setFocus();
+    instruction->selectAll();
+    instruction->insert(QStringLiteral("随便写的"));
+    const QString number = Find<QLineEdit>(herbal, "EditCYCFH")->text().trimmed();
+    click(C::TBtnSave);
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("整剂嘱咐\"随便写的\"不在嘱咐列表中，请从列表中选择！"));
+    EXPECT_EQ(visit().EditFlagHerbal, 2) << "the prescription stays in edit";
+    EXPECT_EQ(one("select count(*) from YS_CFXXB0 where trim(CFLSH0)=?", {number}), "0");
+    QCoreApplication::processEvents();
+    instruction->setFocus();
+    instruction->selectAll();
+    instruction->del();
+    QTest::keyClick(instruction, 'f');
+    QCoreApplication::processEvents();
+    for (const char* c : {"h", "w", "f"})
+        QTest::keyClick(instruction->hintWindow()->EditInput, c[0]);
+    QCoreApplication::processEvents();
+    QTest::keyClick(instruction->hintWindow()->EditInput, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    click(C::TBtnSave);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(visit().EditFlagHerbal, 0);
+    EXPECT_EQ(one("select trim(ZJZFID) from YS_CFXXB0 where trim(CFLSH0)=?", {number}), "84");
+}
+
+// Keys of the prescription sheets: Ctrl+Q in the western lines takes the doctor to the
+// prescription kind; Enter on an empty herbal pharmacy says "领药房不能为空！" (提示框) and
+// stays there, on a chosen one goes on to the usage.
+TEST_F(PrescriptionWritingWindowTest, CtrlQInTheWesternLinesTakesThePrescriptionKind)
+{
+    openSheet(PageTag::Western);
+    click(C::TBtnAdd);
+    auto* grid = Find<TDictGrid>(western, "DBgEhXYCF");
+    grid->setFocus();
+    grid->GoTo(0, 1);
+    QTest::keyClick(grid, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(Find<QComboBox>(western, "ECmbYplb")->hasFocus());
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+TEST_F(PrescriptionWritingWindowTest, EnterOnAnEmptyHerbalPharmacyIsRefused)
+{
+    addHerb();
+    openHerbal();
+    click(C::TBtnAdd);
+    auto* pharmacy = Find<QComboBox>(herbal, "CmbCYLYF");
+    ASSERT_TRUE(pharmacy->isEnabled());
+    const int chosen = pharmacy->currentIndex();
+    ASSERT_GE(chosen, 0);
+    {
+        const QSignalBlocker quiet(pharmacy);
+        pharmacy->setCurrentIndex(-1);
+    }
+    pharmacy->setFocus();
+    QTest::keyClick(pharmacy, Qt::Key_Return);
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(s(shown[0].text), "领药房不能为空！");
+    EXPECT_EQ(s(shown[0].caption), "提示框");
+    EXPECT_TRUE(pharmacy->hasFocus()) << "the pharmacy is chosen first";
+    {
+        const QSignalBlocker quiet(pharmacy);
+        pharmacy->setCurrentIndex(chosen);
+    }
+    QTest::keyClick(pharmacy, Qt::Key_Return);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_TRUE(Find<TInputEditBDE>(herbal, "IptEdtCYYF")->hasFocus());
 }
 
 // The default instruction a new herbal prescription shows, cleared with Backspace and

@@ -1334,9 +1334,8 @@ TEST_F(RecordDeleteWindowTest, AnEarlierRecordOfTheSameKindIsQuotedIntoTheEdit)
     EXPECT_EQ(s(Find<QLineEdit>(record, "REdtZs")->text()), "旧病咳嗽");
     EXPECT_EQ(visit().EditFlagRecord, 1) << "still being modified";
     EXPECT_EQ(visit().CurOperYwdh.RecordId, DbId(7400000));
-    click(C::TBtnPrev);
+    // Both buttons follow the record quoted, before they are pressed.
     EXPECT_FALSE(window->Button(C::TBtnPrev)->isEnabled()) << "no earlier first-visit record";
-    click(C::TBtnLast);
     EXPECT_FALSE(window->Button(C::TBtnLast)->isEnabled()) << "the open visit is not quoted into itself";
     EXPECT_EQ(s(Find<QLineEdit>(record, "REdtZs")->text()), "旧病咳嗽");
 }

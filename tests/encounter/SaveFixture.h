@@ -57,6 +57,7 @@ public:
         log << QStringLiteral("VisitStateSaved(%1,%2)").arg(doctor).arg(state);
     }
     void AfterSave(int tag) override { log << QStringLiteral("AfterSave(%1)").arg(tag); }
+    void SaveFollowUps(int tag) override { log << QStringLiteral("SaveFollowUps(%1)").arg(tag); }
     void FinalStep() override { log << QStringLiteral("FinalStep"); }
 
     TSaveVisit visit;
@@ -161,7 +162,7 @@ protected:
         draft.levels.CFJB00 = QStringLiteral("2");
         diagnoses.SetWriter({QStringLiteral("1001"), QStringLiteral("张明"), QStringLiteral("101"), DbId(SaveGhid),
                              QString::fromLatin1(SaveGhh)});
-        host.parts = {&prescriptionPart, &diagnosisPart};
+        host.parts = {&prescriptionPart, &diagnosisPart, &derivedPart};
     }
     void TearDown() override
     {
@@ -248,6 +249,7 @@ public:
     TPrescriptionLinesModel lines;
     TPrescriptionDraft draft{PageTag::Western, prescriptionNo, westernFlag, lines};
     TPrescriptionSavePart prescriptionPart{draft};
+    TDerivedRequestsPart derivedPart;
     TDiagnosisLists diagnoses;
     TDiagnosisSavePart diagnosisPart{diagnoses, [this] { return recordFlag; }};
 };

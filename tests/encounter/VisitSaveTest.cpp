@@ -7,9 +7,11 @@
 #include "login/MessageBoxes.h"
 #include "common/VisitContext.h"
 #include "encounter/TcmSyndromeSavePart.h"
+#include "requests/RequestSaveParts.h"
 #include "support/TestDatabase.h"
 
 #include <QDialog>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -64,7 +66,7 @@ TEST_F(VisitSaveTest, AVisitIsWrittenWholeInOneUnitOfWork)
                     "'YYYYMMDD'))::text||'|'||length(JZSJ00) from SF_BRXXB0 where GHID00=?",
                     {SaveGhid})),
               "2|1001|张明|101|true|8");
-    EXPECT_EQ(s(host.log.join(u' ')), "ActivateEditedPage VisitStateSaved(1,1) AfterSave(1) FinalStep");
+    EXPECT_EQ(s(host.log.join(u' ')), "ActivateEditedPage VisitStateSaved(1,1) AfterSave(1) SaveFollowUps(1) FinalStep");
     // After the commit the lines are the stored ones, with their ids.
     EXPECT_FALSE(lines.hasPendingChanges());
     EXPECT_EQ(lines.rowCount(), 3);
@@ -370,6 +372,79 @@ TEST_F(VisitSaveTest, AQuestionInTheSaveIsAskedAfterTheRollbackAndYesWritesAgain
         EXPECT_EQ(asking.committed, answer == IMessageBoxes::Yes ? 1 : 0);
         host.parts.pop_back();
     }
+}
+
+// The requests a prescription's usages derive (an infusion its 静脉输液) come after the
+// visit's request restriction, which does not count them: a hospital rule that refuses a
+// visit ordering 静脉输液 does not refuse the save of a request page beside an infusion
+// prescription, and the request is written with the prescription in the same commit.
+TEST_F(VisitSaveTest, TheDerivedRequestsComeAfterTheVisitsRequestRestriction)
+{
+    const auto cleanup = qScopeGuard([this] {
+        for (const char* t : {"YJ_YWJJ00", "YJ_YWMX00"})
+            journal.exec({QStringLiteral("delete from %1 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where ZYGHID=?)")
+                              .arg(QString::fromLatin1(t)),
+                          {SaveGhid}});
+        journal.exec({QStringLiteral("delete from YJ_YW0000 where ZYGHID=?"), {SaveGhid}});
+        for (const char* sql : {"delete from XT_YJTSXZ where ZLXMID=97901", "delete from MZ_DCXMGZ where ID0000=97901",
+                                "delete from XT_ZLSFGX where ZLXMID=97901", "delete from BM_YYSFXM where SFXMID=97901",
+                                "delete from BM_ZLZD00 where ZLXMID=97901", "delete from BM_YPYF00 where YFID00='2'"})
+            journal.exec(QString::fromLatin1(sql));
+    });
+    commit("insert into BM_YPYF00 (YFID00, YPYFMC, PYSM00, WBSM00) values ('2', '静脉滴注', 'jmdz', 'jmdz')");
+    commit("insert into BM_ZLZD00 (ZLXMID, ZLXMJC, DW0000) values (97901, '静脉输液', '次')");
+    commit("insert into MZ_DCXMGZ (ID0000, CSLY00, LYXMID, XMLB00, DCXMID, CJFS00, SL0000) values "
+           "(97901, '0', '2', 1, 97901, '0', 1)");
+    commit("insert into BM_YYSFXM (SFXMID, XMMC00, SFJE00, JSXM00) values (97901, '静脉输液费', 5, '0')");
+    commit("insert into XT_ZLSFGX (ZLXMID, SFXMID, MZZYBZ) values (97901, 97901, '2')");
+    commit("insert into XT_YJTSXZ (ZLXMID, XZLX00, ZDSL00, TSXX00) values (97901, 2, NULL, '输液须经审批')");
+    // A request page in edit beside the prescription: the visit's restriction is asked.
+    VisitContext requests;
+    requests.EditFlagOther = 1;
+    TRequestRestrictionSavePart restriction(requests);
+    host.parts.push_back(&restriction);
+    startNew();
+    const int r = line(7101, "阿莫西林胶囊", "0.5", "5", "0.5208");
+    lines.SetUsage(r, QStringLiteral("2"), QStringLiteral("静脉滴注"));
+    diagnosis("J06.900", "急性上呼吸道感染", "3");
+    EXPECT_TRUE(save());
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(one("select string_agg(ZLXMJC, ',') from YJ_YW0000 where ZYGHID=? and trim(YZCFID)='0000007701'",
+                  {SaveGhid}),
+              "静脉输液");
+    EXPECT_FALSE(db.inTransaction());
+}
+
+// A part's part in the tail of the save: its AfterCommit before the window clears the
+// flags and shows the visit's money (AfterSave); its follow-ups that open windows or ask
+// (request forms, the own department's execution) after that; the window's own follow-ups
+// (appointments, the chronic registration) last.
+class TailPart : public IVisitSavePart {
+public:
+    explicit TailPart(QStringList& log) : m_log(log) {}
+    int SaveStep() const override { return SaveStep::Other; }
+    bool TakesPart(const TSaveRun&) const override { return true; }
+    bool CheckBeforeSave(TSaveRun&) override { return true; }
+    void Write(UnitOfWork&, TSaveRun&) override {}
+    void AfterCommit(TSaveRun&) override { m_log << QStringLiteral("AfterCommit"); }
+    void AfterVisitShown(TSaveRun&) override { m_log << QStringLiteral("AfterVisitShown"); }
+
+private:
+    QStringList& m_log;
+};
+
+TEST_F(VisitSaveTest, TheRequestFollowUpsComeAfterTheVisitIsShownAndBeforeTheAppointments)
+{
+    TailPart tail(host.log);
+    host.parts.push_back(&tail);
+    writeVisit();
+    ASSERT_TRUE(save());
+    QStringList tailSteps;
+    for (const QString& step : host.log)
+        if (step == u"AfterCommit" || step == u"AfterVisitShown" || step.startsWith(u"AfterSave") ||
+            step.startsWith(u"SaveFollowUps"))
+            tailSteps << step;
+    EXPECT_EQ(tailSteps, (QStringList{"AfterCommit", "AfterSave(1)", "AfterVisitShown", "SaveFollowUps(1)"}));
 }
 
 // The cardiovascular registration the window is handed: records when it is offered.

@@ -299,6 +299,7 @@ TEST_F(HotPlans, ADoctorsDayReachesItsRowsThroughIndexes)
     for (int k = 0; k < 3; ++k)
         AppendBenchDrugLine(lines, drugs[size_t(k)]);
     TPrescriptionSavePart rxPart(draft);
+    TDerivedRequestsPart derived;
     int recordFlag = 0;
     TDiagnosisLists dx;
     dx.SetWriter({QString::number(YearFirstDoctor), Login().CurEmpName, QString::number(YearFirstDepartment),
@@ -310,7 +311,7 @@ TEST_F(HotPlans, ADoctorsDayReachesItsRowsThroughIndexes)
     dx.Western().setValue(r, QStringLiteral("ZZDBZ0"), QStringLiteral("3"));
     TDiagnosisSavePart dxPart(dx, [&recordFlag] { return recordFlag; });
     BenchSaveHost host;
-    host.parts = {&rxPart, &dxPart};
+    host.parts = {&rxPart, &derived, &dxPart};
     host.visit = BenchSaveVisit(visit, YearFirstDoctor, YearFirstDepartment);
     TVisitSave save(his, host);
     ASSERT_TRUE(save.TBtnSaveClick()) << qPrintable(answers.shown.join(u'\n'));
@@ -376,8 +377,9 @@ TEST_F(HotPlans, TheSavesReadsByAListOfDrugsOrRequestsKeepOnePlanForAListOfAnyLe
         for (int d = 0; d < count; ++d)
             AppendBenchDrugLine(lines, drugs[size_t(k * 7 + d) % drugs.size()]);
         TPrescriptionSavePart prescription(draft);
+        TDerivedRequestsPart derived;
         BenchSaveHost host;
-        host.parts = {&prescription};
+        host.parts = {&prescription, &derived};
         host.visit = BenchSaveVisit(visit, YearFirstDoctor, YearFirstDepartment);
         TVisitSave save(his, host);
         ASSERT_TRUE(save.TBtnSaveClick()) << qPrintable(answers.shown.join(u'\n'));

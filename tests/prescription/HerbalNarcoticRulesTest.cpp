@@ -98,7 +98,7 @@ TEST_F(HerbalNarcoticRules, LeavingTheDecoctedDoses)
 
 TEST_F(HerbalNarcoticRules, TheHeaderChecksAtSaveInTheirOrder)
 {
-    const THerbalHeaderFacts good{"中药房", "7", "1", "7", "", "口服", "", false, 6};
+    const THerbalHeaderFacts good{"中药房", "7", "1", "7", "", "口服", "", false, 6, ""};
     EXPECT_FALSE(HerbalHeaderRefusal(good).isRefused());
     const struct {
         std::function<void(THerbalHeaderFacts&)> change;
@@ -113,6 +113,10 @@ TEST_F(HerbalNarcoticRules, TheHeaderChecksAtSaveInTheirOrder)
         {[](THerbalHeaderFacts& f) { f.doses = "5"; f.decocted = "6"; }, "EditDJTS", "代煎贴数不能超过总剂数,请修改！"},
         {[](THerbalHeaderFacts& f) { f.timesPerDay = "4"; }, "ECbMRFYCS", "请选择每日服用次数"},
         {[](THerbalHeaderFacts& f) { f.usage.clear(); }, "IptEdtCYYF", "中药处方的用法不能为空！"},
+        {[](THerbalHeaderFacts& f) { f.wholeDoseTyped = "饭后"; }, "InputEditBDE_ZYZJZF",
+         "整剂嘱咐\"饭后\"不在嘱咐列表中，请从列表中选择！"},
+        {[](THerbalHeaderFacts& f) { f.wholeDoseTyped = "随便"; f.wholeDoseRequired = true; }, "InputEditBDE_ZYZJZF",
+         "整剂嘱咐\"随便\"不在嘱咐列表中，请从列表中选择！"},
         {[](THerbalHeaderFacts& f) { f.wholeDoseRequired = true; }, "InputEditBDE_ZYZJZF", "整剂医嘱不能为空！"},
         {[](THerbalHeaderFacts& f) { f.lines = 0; }, "", "没有具体的药品不能保存！"},
     };

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace printtest;
 
@@ -82,6 +83,77 @@ TEST_F(PrintTemplateTest, LoadsTheHeaderTheItemsAndTheGrid)
     EXPECT_EQ(g.Cols[1].Heads[1].Text, "丙");
     EXPECT_TRUE(tpl.GridData->isOpen());
     EXPECT_EQ(tpl.GetEditText(tpl.Edits[0]), "张明");
+}
+
+TEST_F(PrintTemplateTest, EachStoredColumnReachesItsItem)
+{
+    addHeader(db, Header{});
+    db.exec("insert into t_ctllabel (f_sysid, f_tempid, f_sequence, f_nameeg, f_caption, f_field, f_print, "
+            "f_fontname, f_fontsize, f_fontstyle, f_fontcolor, f_halign, f_valign, f_disperse, f_mulline, "
+            "f_left, f_top, f_height, f_width, f_visual) "
+            "values ('8','901',1,'LB','标题','F1','1','黑体',14,' 10 ',255,2,1,'1','0',11,12,13,14,'1')");
+    db.exec("insert into t_ctledit (f_sysid, f_tempid, f_sequence, f_nameeg, f_field, f_halign, f_valign, "
+            "f_disperse, f_print, f_left, f_top, f_width, f_height, f_fontname, f_fontsize, f_fontstyle, "
+            "f_fontcolor, f_visual) values ('8','901',3,'ED','XT_YGMC',1,2,'0','1',21,22,23,24,'楷体',11,'01',7,'1')");
+    db.exec("insert into t_ctldate (f_sysid, f_tempid, f_sequence, f_nameeg, f_field, f_print, f_left, f_top, "
+            "f_width, f_height, f_fontname, f_fontsize, f_fontstyle, f_fontcolor, f_visual) "
+            "values ('8','901',4,'DT','RQ','1',31,32,33,34,'仿宋',10,'11',9,'0')");
+    db.exec("insert into t_ctlline (f_sysid, f_tempid, f_sequence, f_nameeg, f_color, f_print, f_left, f_top, "
+            "f_length, f_direction, f_thickness, f_visual) values ('8','901',1,'LN',65280,'1',41,42,43,0,3,'1')");
+    db.exec("insert into t_ctlgrid (f_sysid, f_tempid, f_sequence, f_nameeg, f_sql, f_pack, f_masterfield, "
+            "f_fixrows, f_rows, f_fixcolor, f_detailcolor, f_linecolor, f_visual, f_left, f_top, f_width, f_height, "
+            "f_fixheight, f_detailheight, f_fontname1, f_fontsize1, f_fontcolor1, f_fontstyle1, f_fontname2, "
+            "f_fontsize2, f_fontcolor2, f_fontstyle2, f_printheader, f_printdetail, f_printcolor, f_printvline, "
+            "f_printhline, f_interval, f_borderstyle, f_bordercolor, f_fillall) "
+            "values ('8','901',1,'G1','select 1 as a',2,' A ',1,5,101,102,103,'1',51,52,1800,600,60,50,"
+            "'宋体',12,104,'10','隶书',8,105,'01','1','0','1','0','1',6,2,106,'1')");
+    ASSERT_TRUE(load()) << tpl.LastError.toStdString();
+
+    ASSERT_EQ(tpl.Labels.size(), 1u);
+    const TxxLabel& l = tpl.Labels[0];
+    EXPECT_EQ(l.Name, "LBDesign");
+    EXPECT_EQ(l.Caption, "标题");
+    EXPECT_EQ(l.Field, "F1");
+    EXPECT_EQ(std::tuple(l.Font.Name, l.Font.Size, l.Font.Style, l.Font.Color),
+              std::tuple(QString("黑体"), 14, QString("10"), qint64(255)));
+    EXPECT_EQ(std::tuple(l.HAlign, l.VAlign, l.Disperse, l.MulLine, l.Print, l.Visual),
+              std::tuple(2, 1, true, false, true, true));
+    EXPECT_EQ(std::tuple(l.Left, l.Top, l.Height, l.Width), std::tuple(11, 12, 13, 14));
+
+    ASSERT_EQ(tpl.Edits.size(), 1u);
+    const TxxEdit& e = tpl.Edits[0];
+    EXPECT_EQ(std::tuple(e.Sequence, e.Name, e.Field, e.HAlign, e.VAlign, e.Disperse, e.Print, e.Visual),
+              std::tuple(3, QString("ED"), QString("XT_YGMC"), 1, 2, false, true, true));
+    EXPECT_EQ(std::tuple(e.Left, e.Top, e.Width, e.Height), std::tuple(21, 22, 23, 24));
+    EXPECT_EQ(std::tuple(e.Font.Name, e.Font.Size, e.Font.Style, e.Font.Color),
+              std::tuple(QString("楷体"), 11, QString("01"), qint64(7)));
+
+    ASSERT_EQ(tpl.Dates.size(), 1u);
+    const TxxDate& d = tpl.Dates[0];
+    EXPECT_EQ(std::tuple(d.Sequence, d.Name, d.Field, d.Print, d.Visual), std::tuple(4, QString("DT"), QString("RQ"), true, false));
+    EXPECT_EQ(std::tuple(d.Left, d.Top, d.Width, d.Height), std::tuple(31, 32, 33, 34));
+    EXPECT_EQ(std::tuple(d.Font.Name, d.Font.Size, d.Font.Style, d.Font.Color),
+              std::tuple(QString("仿宋"), 10, QString("11"), qint64(9)));
+
+    ASSERT_EQ(tpl.Lines.size(), 1u);
+    const TxxLine& ln = tpl.Lines[0];
+    EXPECT_EQ(std::tuple(ln.Name, ln.Color, ln.Print, ln.Left, ln.Top, ln.Length, ln.Direction, ln.ThickNess, ln.Visual),
+              std::tuple(QString("LN"), qint64(65280), true, 41, 42, 43, 0, 3, true));
+
+    ASSERT_EQ(tpl.Grids.size(), 1u);
+    const TxxGrid& g = tpl.Grids[0];
+    EXPECT_EQ(std::tuple(g.Name, g.Pack, g.MasterField, g.FixRows, g.Rows), std::tuple(QString("G1"), 2, QString("A"), 1, 5));
+    EXPECT_EQ(std::tuple(g.FixColor, g.DetailColor, g.LineColor), std::tuple(qint64(101), qint64(102), qint64(103)));
+    EXPECT_EQ(std::tuple(g.Left, g.Top, g.Width, g.Height, g.FixHeight, g.DetailHeight),
+              std::tuple(51, 52, 1800, 600, 60, 50));
+    EXPECT_EQ(std::tuple(g.HeaderFont.Name, g.HeaderFont.Size, g.HeaderFont.Style, g.HeaderFont.Color),
+              std::tuple(QString("宋体"), 12, QString("10"), qint64(104)));
+    EXPECT_EQ(std::tuple(g.DetailFont.Name, g.DetailFont.Size, g.DetailFont.Style, g.DetailFont.Color),
+              std::tuple(QString("隶书"), 8, QString("01"), qint64(105)));
+    EXPECT_EQ(std::tuple(g.PrintHeader, g.PrintDetail, g.PrintColor, g.PrintVLine, g.PrintHLine, g.FillAll),
+              std::tuple(true, false, true, false, true, true));
+    EXPECT_EQ(std::tuple(g.Interval, g.BorderWidth, g.BorderColor), std::tuple(6, 7, qint64(106)))
+        << "a border style of 2 is drawn 2 x 3 + 1 wide";
 }
 
 TEST_F(PrintTemplateTest, AMissingTemplateDoesNotLoad)

@@ -107,42 +107,21 @@ TEST_F(DeptWorkload, TheAverageCostIsSplitByDoctor)
     EXPECT_TRUE(got[2].startsWith(u("合计|||3|130.00|43.3333|"))) << s(got[2]);
 }
 
-class DeptWorkloadWindow : public WorkloadDb {
+class DeptWorkloadWindow : public StatWindowSuite {
 protected:
     void SetUp() override
     {
-        WorkloadDb::SetUp();
-        ClearWindowRegistry();
-        RegisterReportsWindows();
-        area = new QMdiArea;
-        area->resize(1200, 800);
-        area->show();
-        area->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(area));
-        w = qobject_cast<TWorkloadWindow*>(OpenMdiWindow(area, QStringLiteral("frmYS_KSGZL")));
+        StatWindowSuite::SetUp();
+        w = open<TWorkloadWindow>("frmYS_KSGZL");
         ASSERT_NE(w, nullptr);
-        QCoreApplication::processEvents();
         Find<QDateEdit>(w, "DateTimePicker1")->setDate(QDate(2026, 3, 12));
         Find<QDateEdit>(w, "DateTimePicker2")->setDate(QDate(2026, 3, 10));
-    }
-    void TearDown() override
-    {
-        delete area;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClearWindowRegistry();
-        WorkloadDb::TearDown();
     }
     void run()
     {
         QTest::mouseClick(Find<QPushButton>(w, "TBtnCX"), Qt::LeftButton);
         QCoreApplication::processEvents();
     }
-    static QStringList shown(const TDBGridEh* grid)
-    {
-        return StatGridTexts(grid);
-    }
-
-    QMdiArea* area = nullptr;
     TWorkloadWindow* w = nullptr;
 };
 

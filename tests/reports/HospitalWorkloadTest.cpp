@@ -162,42 +162,21 @@ TEST_F(HospitalWorkload, TheAverageCostByDoctor)
     EXPECT_TRUE(got.last().startsWith(u("合计|||4|150.00|37.5000|30.00|"))) << s(got.last());
 }
 
-class HospitalWorkloadWindow : public WorkloadDb {
+class HospitalWorkloadWindow : public StatWindowSuite {
 protected:
     void SetUp() override
     {
-        WorkloadDb::SetUp();
-        ClearWindowRegistry();
-        RegisterReportsWindows();
-        area = new QMdiArea;
-        area->resize(1200, 800);
-        area->show();
-        area->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(area));
-        w = qobject_cast<TWorkloadWindow*>(OpenMdiWindow(area, QStringLiteral("frmYs_QYGzl")));
+        StatWindowSuite::SetUp();
+        w = open<TWorkloadWindow>("frmYs_QYGzl");
         ASSERT_NE(w, nullptr);
-        QCoreApplication::processEvents();
         Find<QDateEdit>(w, "DateTimePicker1")->setDate(QDate(2026, 3, 10));
         Find<QDateEdit>(w, "DateTimePicker2")->setDate(QDate(2026, 3, 12));
-    }
-    void TearDown() override
-    {
-        delete area;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClearWindowRegistry();
-        WorkloadDb::TearDown();
     }
     void run()
     {
         QTest::mouseClick(Find<QPushButton>(w, "TBtnCX"), Qt::LeftButton);
         QCoreApplication::processEvents();
     }
-    static QStringList shown(const TDBGridEh* grid)
-    {
-        return StatGridTexts(grid);
-    }
-
-    QMdiArea* area = nullptr;
     TWorkloadWindow* w = nullptr;
 };
 

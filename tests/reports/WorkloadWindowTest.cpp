@@ -31,28 +31,13 @@ using namespace wltest;
 
 namespace {
 
-class WorkloadWindow : public WorkloadDb {
+class WorkloadWindow : public StatWindowSuite {
 protected:
     void SetUp() override
     {
-        WorkloadDb::SetUp();
-        ClearWindowRegistry();
-        RegisterReportsWindows();
-        area = new QMdiArea;
-        area->resize(1200, 800);
-        area->show();
-        area->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(area));
-        w = qobject_cast<TWorkloadWindow*>(OpenMdiWindow(area, QStringLiteral("frmYS_GZL")));
+        StatWindowSuite::SetUp();
+        w = open<TWorkloadWindow>("frmYS_GZL");
         ASSERT_NE(w, nullptr);
-        QCoreApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        delete area;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClearWindowRegistry();
-        WorkloadDb::TearDown();
     }
 
     // Types a date into a picker as the user does.
@@ -75,14 +60,8 @@ protected:
         QTest::mouseClick(Find<QPushButton>(w, "TBtnCX"), Qt::LeftButton);
         QCoreApplication::processEvents();
     }
-    // The shown columns' titles and each row's shown texts, "|" between columns.
-    static QStringList shown(const TDBGridEh* grid)
-    {
-        return StatGridTexts(grid);
-    }
+    // The lines shown() answers, one text.
     static QString text(const QStringList& lines) { return lines.join(u'\n'); }
-
-    QMdiArea* area = nullptr;
     TWorkloadWindow* w = nullptr;
 };
 

@@ -1062,6 +1062,7 @@ TEST_F(ExamPageTest, TheCatalogueExamPagesDepartmentLookupAndFormQuestion)
     }
     boxes.answer(IMessageBoxes::Yes);
     part->AfterCommit(run);
+    part->AfterVisitShown(run);
     const auto asked = boxes.take();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(s(asked[0].text + u'|' + asked[0].caption), "是否编辑电子申请单?|询问?");
@@ -1621,6 +1622,7 @@ TEST_F(ExamPageTest, TheCatalogueLabPageExecutesTheClinicsOwnRequests)
     }
     boxes.answer(IMessageBoxes::Yes);
     part->AfterCommit(run);
+    part->AfterVisitShown(run);
     EXPECT_EQ(s(texts().join(u'|')), "是否执行本科室项目?|执行完毕");
     EXPECT_EQ(s(committed("select string_agg(ZLXMID || ':' || YJKSBH || ':' || XMZT00, ',') from YJ_YW0000")),
               "96052:6101:3");

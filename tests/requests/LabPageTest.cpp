@@ -17,6 +17,7 @@
 #include "requests/LisOutbox.h"
 #include "requests/RequestCancel.h"
 #include "requests/LisFakeFolder.h"
+#include "support/ConcurrentChange.h"
 #include "support/PageTestFrame.h"
 #include "support/FindWidget.h"
 #include "widgets/InputEditBDE.h"
@@ -436,6 +437,135 @@ TEST_F(LabPageTest, ADeletionTheLaboratoryRefusesKeepsTheRequest)
               QStringList{"1|成功"});
 }
 
+// The delete walk over the selected lab lines: one question names them all, then the walk
+// goes from the last selected line to the first, each saved line deleted in a unit of its
+// own. Another doctor's line or a charged one ends the walk with its text, and the lines
+// before it stay; a No deletes nothing; a lone charged line is refused in words.
+TEST_F(LabPageTest, TheDeleteWalkStopsAtAnotherDoctorsOrAChargedLine)
+{
+    struct Line {
+        const char* name;
+        int doctor;
+        const char* state;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Line> lines;
+        std::vector<int> selected;
+        IMessageBoxes::Answer answer;
+        QStringList shown;
+        QStringList left;
+        bool wentOn = true;  // false: the deletion stopped, nothing more is shown
+    };
+    const QString otherDoctor = QStringLiteral("该项目非本医师的申请检验项目，不能进行删除操作！");
+    const std::vector<Case> cases = {
+        {"all own and open", {{"甲", Doctor, "0"}, {"乙", Doctor, "1"}, {"丙", Doctor, "0"}}, {0, 1, 2},
+         IMessageBoxes::Yes, {"真的要删除\"甲,乙,丙\"吗?"}, {}},
+        {"another doctor's line in the middle", {{"甲", Doctor, "0"}, {"乙", OtherDoctor, "0"}, {"丙", Doctor, "0"}},
+         {0, 1, 2}, IMessageBoxes::Yes, {"真的要删除\"甲,乙,丙\"吗?", otherDoctor}, {"甲", "乙"}},
+        {"a charged line in the middle", {{"甲", Doctor, "0"}, {"乙", Doctor, "2"}, {"丙", Doctor, "0"}}, {0, 1, 2},
+         IMessageBoxes::Yes, {"真的要删除\"甲,乙,丙\"吗?", "检验单\"乙\"已经收过费，不能删除！"}, {"甲", "乙"}},
+        {"a lone charged line", {{"甲", Doctor, "0"}, {"乙", Doctor, "3"}}, {1}, IMessageBoxes::Yes,
+         {"真的要删除\"乙\"吗?", "检验单\"乙\"已经收过费，不能删除！"}, {"甲", "乙"}},
+        {"No", {{"甲", Doctor, "0"}, {"乙", Doctor, "0"}}, {0, 1}, IMessageBoxes::No, {"真的要删除\"甲,乙\"吗?"},
+         {"甲", "乙"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        admin().exec("DELETE FROM YJ_YW0000");
+        int no = 701;
+        for (const Line& l : c.lines) {
+            const QString number = request(QStringLiteral("0000000%1").arg(no++), 96005, QString::fromLatin1(l.state), 1,
+                                           Visit, l.doctor, Laboratory);
+            admin().exec({"UPDATE YJ_YW0000 SET YJFZH0 = YJDJH0::numeric, ZYHGHH = '96200', ZLXMJC = ? WHERE YJDJH0 = ?",
+                          {QString::fromUtf8(l.name), number}});
+        }
+        page->ShowPage();
+        select(c.selected);
+        boxes.answer(c.answer);
+        EXPECT_EQ(page->DeleteCurrent(), c.wentOn) << "true: the walk went to its end, the money is shown again";
+        EXPECT_EQ(texts(), c.shown);
+        EXPECT_EQ(committedRows("select ZLXMJC from YJ_YW0000 order by YJDJH0"), c.left);
+        EXPECT_FALSE(db.inTransaction());
+    }
+}
+
+// The cashier charges a lab request after the page listed it open, while the doctor
+// deletes it: the deletion reads the request again under its lock, waits for the charge,
+// then refuses it in words and leaves it charged; the walk ends there.
+TEST_F(LabPageTest, ALabRequestChargedWhileItIsDeletedStaysCharged)
+{
+    for (const char* no : {"0000000731", "0000000732"})
+        request(QString::fromLatin1(no), 96005, "0", 1, Visit, Doctor, Laboratory);
+    admin().exec("UPDATE YJ_YW0000 SET YJFZH0 = YJDJH0::numeric, ZYHGHH = '96200', ZLXMJC = '血常规'");
+    page->ShowPage();
+    select({0, 1});
+    TConcurrentChange desk(QStringLiteral("charging_desk_lab_delete"));
+    desk.Begin([](DbSession& s) { s.execWrite("update YJ_YW0000 set XMZT00 = '2' where YJDJH0 = '0000000732'"); });
+    boxes.answer(IMessageBoxes::Yes);
+    EXPECT_TRUE(desk.Run([&] { page->DeleteCurrent(); })) << "the deletion waited for the desk's lock";
+    EXPECT_EQ(texts(), (QStringList{"真的要删除\"血常规,血常规\"吗?", "检验单\"血常规\"已经收过费，不能删除！"}));
+    EXPECT_EQ(committedRows("select YJDJH0, XMZT00 from YJ_YW0000 order by YJDJH0"),
+              (QStringList{"0000000731|0", "0000000732|2"}));
+    EXPECT_FALSE(db.inTransaction());
+}
+
+// 删除 on the catalogue lab page (tsJYXMLN): one line of another doctor is refused and the
+// command stops; several lines are asked about once and each is deleted in a unit of its
+// own, another doctor's and a charged one told and passed; one own line is asked about
+// by its name.
+TEST_F(LabPageTest, TheCatalogueLabPageDeletesTheDoctorsOpenRequests)
+{
+    struct Line {
+        const char* name;
+        int doctor;
+        const char* state;
+    };
+    const Line lines[] = {{"甲", Doctor, "0"}, {"乙", OtherDoctor, "0"}, {"丙", Doctor, "2"}, {"丁", Doctor, "1"}};
+    int no = 741;
+    for (const Line& l : lines) {
+        const QString number = request(QStringLiteral("0000000%1").arg(no++), 96005, QString::fromLatin1(l.state), 1,
+                                       Visit, l.doctor, Laboratory);
+        admin().exec({"UPDATE YJ_YW0000 SET YJFZH0 = YJDJH0::numeric, ZYHGHH = '96200', ZLXMJC = ? WHERE YJDJH0 = ?",
+                      {QString::fromUtf8(l.name), number}});
+    }
+    frame.tag = PageTag::LabLN;
+    TLabCataloguePage lab;
+    lab.Attach(&frame);
+    lab.resize(1000, 600);
+    lab.show();
+    ASSERT_TRUE(lab.LoadLabRequestsLN());
+    auto* list = Find<QTableWidget>(&lab, "DBGridEhJyxmLN");
+    ASSERT_EQ(list->rowCount(), 4);
+    auto choose = [list](const std::vector<int>& rows) {
+        list->clearSelection();
+        for (int r : rows)
+            list->selectionModel()->select(list->model()->index(r, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    };
+    const QString left = "select string_agg(ZLXMJC, ',' order by YJDJH0) from YJ_YW0000";
+    const QString notOwn = QStringLiteral("该项目非本医师的申请检验项目，不能进行删除操作！");
+
+    choose({1});
+    EXPECT_FALSE(lab.DeleteCurrent()) << "another doctor's one line stops the command";
+    EXPECT_EQ(texts(), QStringList{notOwn});
+    EXPECT_EQ(committedRows(left), QStringList{"甲,乙,丙,丁"});
+
+    choose({0, 1, 2});
+    boxes.answer(IMessageBoxes::Yes);
+    EXPECT_TRUE(lab.DeleteCurrent());
+    EXPECT_EQ(texts(), (QStringList{"真的要删除所选的项目吗?", notOwn, "检验单\"丙\"已经收过费，不能删除！"}));
+    EXPECT_EQ(committedRows(left), QStringList{"乙,丙,丁"});
+
+    ASSERT_EQ(list->rowCount(), 3) << "the list read again";
+    choose({2});
+    boxes.answer(IMessageBoxes::Yes);
+    EXPECT_TRUE(lab.DeleteCurrent());
+    EXPECT_EQ(texts(), QStringList{"真的要删除\"丁\"吗?"});
+    EXPECT_EQ(committedRows(left), QStringList{"乙,丙"});
+    EXPECT_FALSE(db.inTransaction());
+}
+
 // Joining three selected requests makes the first the head of all; a foreign patient stops
 // the loop after the rows before it; releasing gives a request its own group again.
 TEST_F(LabPageTest, SameSpecimenGroupsJoinAndRelease)
@@ -562,6 +692,7 @@ TEST_F(LabPageTest, ATickedCatalogueExamNeedsItsDepartment)
         part->Write(work, run);
         work.commit();
         part->AfterCommit(run);
+        part->AfterVisitShown(run);
         return true;
     };
     EXPECT_FALSE(runCatalogueSave());

@@ -102,6 +102,8 @@ protected:
         for (IVisitSavePart* p : parts)
             p->AfterCommit(run);
         frame.visit.EditFlagOther = 0;
+        for (IVisitSavePart* p : parts)
+            p->AfterVisitShown(run);
         return true;
     }
 

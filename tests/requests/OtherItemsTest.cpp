@@ -327,22 +327,24 @@ TEST_F(OtherItemsTest, ChargedLinesRefuseTheWholeSave)
 
 // The restriction's answers: a question (answer 4) is asked only after the save's unit was
 // rolled back, so no row is locked or half written while the doctor reads it; Yes writes
-// again and the same question is not asked twice in one save.
+// again. It is asked about the line, then again about the whole visit, with the same
+// words: a No at the visit's asking stops the save as a No at the line's does.
 TEST_F(OtherItemsTest, RestrictionQuestionsAreAskedWithNothingHeld)
 {
     items.SetEditing(true, Doctor);
     struct Case {
         const char* name;
         int kind;
-        IMessageBoxes::Answer answer;  // for the question
+        std::vector<IMessageBoxes::Answer> answers;  // to the questions, in their order
         bool saved;
         QString shown;  // the box after the save
     };
     const Case cases[] = {
-        {"a question answered No leaves no row", 4, IMessageBoxes::No, false, {}},
-        {"a question answered Yes saves", 4, IMessageBoxes::Yes, true, {}},
-        {"a refusal shows 错误： after the rollback", 2, IMessageBoxes::Yes, false, "错误：注射须经审批"},
-        {"a notice comes after the commit", 1, IMessageBoxes::Yes, true, "注射须经审批"},
+        {"a question answered No leaves no row", 4, {IMessageBoxes::No}, false, {}},
+        {"Yes for the line, No for the visit leaves no row", 4, {IMessageBoxes::Yes, IMessageBoxes::No}, false, {}},
+        {"Yes for the line and for the visit saves", 4, {IMessageBoxes::Yes, IMessageBoxes::Yes}, true, {}},
+        {"a refusal shows 错误： after the rollback", 2, {}, false, "错误：注射须经审批"},
+        {"a notice comes after the commit", 1, {}, true, "注射须经审批"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -354,10 +356,10 @@ TEST_F(OtherItemsTest, RestrictionQuestionsAreAskedWithNothingHeld)
                      {c.kind}});
         items.Load(v);
         line(96001);
-        bool heldWhileAsked = true;
-        boxes.onShow([&] { heldWhileAsked = db.inTransaction(); });
-        if (c.kind == 4)
-            boxes.answer(c.answer);
+        bool heldWhileAsked = false;
+        boxes.onShow([&] { heldWhileAsked = heldWhileAsked || db.inTransaction(); });
+        for (IMessageBoxes::Answer a : c.answers)
+            boxes.answer(a);
         EXPECT_EQ(save(), c.saved);
         boxes.onShow({});
         const auto shown = boxes.take();
@@ -365,9 +367,10 @@ TEST_F(OtherItemsTest, RestrictionQuestionsAreAskedWithNothingHeld)
         for (const auto& s : shown)
             texts << s.text;
         if (c.kind == 4) {
-            ASSERT_EQ(texts.size(), 1) << "one question for the line and the visit alike";
-            EXPECT_EQ(texts.takeFirst(), "注射须经审批");
-            EXPECT_FALSE(heldWhileAsked) << "the unit was rolled back before the question";
+            ASSERT_EQ(texts.size(), qsizetype(c.answers.size())) << "asked for the line, then for the visit";
+            for (qsizetype i = 0; i < qsizetype(c.answers.size()); ++i)
+                EXPECT_EQ(texts.takeFirst(), "注射须经审批");
+            EXPECT_FALSE(heldWhileAsked) << "the unit was rolled back before each question";
         }
         EXPECT_EQ(texts.join(u'|'), c.shown);
         EXPECT_EQ(column("select count(*) from YJ_YW0000"), c.saved ? "1" : "0");

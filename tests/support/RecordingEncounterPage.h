@@ -62,7 +62,11 @@ public:
         note(QStringLiteral("SetReadOnly(%1)").arg(readOnly ? 1 : 0));
     }
     void ApplyButtonState(int mode) override { note(QStringLiteral("ButtonState(%1)").arg(mode)); }
-    void DeleteCurrent() override { note(QStringLiteral("DeleteCurrent")); }
+    bool DeleteCurrent() override
+    {
+        note(QStringLiteral("DeleteCurrent"));
+        return true;
+    }
     void Quote(bool next) override { note(next ? QStringLiteral("Quote(next)") : QStringLiteral("Quote(prev)")); }
     void Browse(bool next) override { note(next ? QStringLiteral("Browse(next)") : QStringLiteral("Browse(prev)")); }
     int EditFlag() const override

@@ -1,4 +1,4 @@
-#include "reports/StatGuard.h"
+#include "common/GuardedStep.h"
 
 #include "common/DbErrorText.h"
 #include "db/DbError.h"
@@ -6,7 +6,7 @@
 
 #include <exception>
 
-void StatGuarded(const QString& caption, const std::function<void()>& step)
+void RunGuarded(const QString& caption, const std::function<void()>& step)
 {
     try {
         step();
