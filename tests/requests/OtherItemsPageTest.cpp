@@ -195,6 +195,7 @@ TEST_F(OtherItemsPageTest, TheNumberShownAfterTheSaveIsTheOneStoredForTheLineThe
         const QString whileTyped = number->text();
         ASSERT_EQ(model().rowCount(), 2);
         EXPECT_EQ(whileTyped, model().text(1, "YJDJH0"));
+        EXPECT_EQ(openGrid()->currentIndex().row(), 1) << "the doctor is on the second line";
         ASSERT_TRUE(save());
         EXPECT_EQ(number->text(), committed("select YJDJH0 from YJ_YW0000 where ZLXMJC=?", {QString::fromUtf8(c.shownItem)}));
         if (c.secondItem) {
