@@ -15,8 +15,9 @@ inline QString benchArg(const QStringList& a, const QString& name, const char* e
     return e.isEmpty() ? def : e;
 }
 
-// --host --port --db --user --password, each defaulting to PGHOST, PGPORT, PGDATABASE,
-// PGUSER, PGPASSWORD.
+// --host --port --db --user --password --target-session-attrs, each defaulting to PGHOST,
+// PGPORT, PGDATABASE, PGUSER, PGPASSWORD, PGTARGETSESSIONATTRS (several hosts, as the
+// working service of a primary and its standby names them: "host1,host2" and "read-write").
 inline DbConnectParams benchConnection(const QStringList& a, const QString& applicationName)
 {
     DbConnectParams p;
@@ -25,6 +26,7 @@ inline DbConnectParams benchConnection(const QStringList& a, const QString& appl
     p.database = benchArg(a, QStringLiteral("--db"), "PGDATABASE");
     p.user = benchArg(a, QStringLiteral("--user"), "PGUSER");
     p.password = benchArg(a, QStringLiteral("--password"), "PGPASSWORD");
+    p.targetSessionAttrs = benchArg(a, QStringLiteral("--target-session-attrs"), "PGTARGETSESSIONATTRS");
     p.applicationName = applicationName;
     return p;
 }

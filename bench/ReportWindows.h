@@ -87,7 +87,16 @@ struct Window {
     std::vector<Mode> modes;
     std::function<void(QWidget*)> setup;   // what its opener hands the window, before it shows
     std::function<void(QWidget*)> opened;  // once it shows (a choice in what it shows)
+    // Who runs it where that is not a doctor of the first department: a statement whose
+    // first row gives the employee and the department (the window lists the rows of the
+    // logged-in department or employee, and the year's are another's).
+    const char* staff = nullptr;
 };
+
+// The department that executes most of the year's requests, with its executing doctor.
+inline constexpr const char* ExecutingStaff =
+    "select ZXYS00, YJKSBH from YJ_YW0000 where SFDJH0 > 0 and ZXYS00 is not null group by 1, 2 "
+    "order by count(*) desc limit 1";
 
 inline Mode plain() { return {QString(), [](QWidget*) { return true; }}; }
 inline Mode radio(const char* label, const char* name)
@@ -123,8 +132,8 @@ inline std::vector<Window> Windows()
         {"TfrmYj_QueryZlgzl", "诊疗工作量统计", "DTPBegin", "DTPEnd", "TBtnQuery",
          {radio("收费 明细", "RBtnSF"), {QStringLiteral("收费 汇总"), [](QWidget* w) { return click(w, "RBtnSF"); }, "TBtnTJ"},
           radio("执行 明细", "RBtnZX")},
-         {}, {}},
-        {"TFrmYJ_SfxmTj", "科室收费项目统计", "DTPBegin", "DTPEnd", "TBtnTJ", {plain()}, {}, {}},
+         {}, {}, ExecutingStaff},
+        {"TFrmYJ_SfxmTj", "科室收费项目统计", "DTPBegin", "DTPEnd", "TBtnTJ", {plain()}, {}, {}, ExecutingStaff},
         {"TFrmYS_GZLJLCX", "工作量奖励查询", "dtpCJFY1", "dtpCJFY2", "btnCJFY",
          {tab("次均费用"),
           {QStringLiteral("门诊工作量"),
@@ -141,10 +150,11 @@ inline std::vector<Window> Windows()
         {"TfrmYJ_QueryJB", "本科室疾病诊断查询", "DTPBegin", "DTPEnd", "TBtnQuery", {plain()}, scope("KS"), {}},
         {"TfrmYJ_QueryJB", "本医生疾病诊断查询", "DTPBegin", "DTPEnd", "TBtnQuery", {plain()}, scope("YS"), {}},
         {"TfrmYJ_QueryYw", "医技业务查询", "DTPFrom", "DTPEnd", "TBtnQuery",
-         {radio("开单日期", "RBtnKdrq"), radio("收费日期", "RBtnJzrq")}, {}, {}},
+         {radio("开单日期", "RBtnKdrq"), radio("收费日期", "RBtnJzrq")}, {}, {}, ExecutingStaff},
         {"TfrmYS_CFCX", "处方诊疗查询", "DtpQsrq", "DtpJsrq", "TBtnQuery",
          {radio("开单日期", "RBtnKd"), radio("收费日期", "RBtnJz")}, {}, {}},
-        {"TfrmYS_YGCFCXYBD", "验光处方查询与补打", "DTPFrom", "DTPEnd", "BtnRefresh", {plain()}, {}, {}},
+        {"TfrmYS_YGCFCXYBD", "验光处方查询与补打", "DTPFrom", "DTPEnd", "BtnRefresh", {plain()}, {}, {},
+         "select YSGZH0, SSKS00 from YS_YGCFB0 group by 1, 2 order by count(*) desc limit 1"},
         {"TfrmYS_Bscx", "科室病史查询", "DtpQsrq", "DtpJsrq", "BitBtn1", {plain()},
          [](QWidget* w) {
              if (auto* m = dynamic_cast<THistoryQueryModeWindow*>(w))
@@ -183,7 +193,10 @@ inline void registerWindows()
     RegisterRegistrationWindows();
 }
 
-// Closes a window opened by openWindow, with its frame.
+// Closes a window opened by openWindow, with its frame, and frees it: a window frees
+// itself when control returns to the event loop, which a benchmark never enters, so
+// without it every window run before stays alive, hidden, and each later click pays for
+// them (a whole run took twice a window's time alone).
 inline void closeWindow(QWidget* w)
 {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
@@ -191,6 +204,7 @@ inline void closeWindow(QWidget* w)
     else
         w->close();
     QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Opens the window as the main window opens it by name (its class without the "T"),

@@ -1,6 +1,6 @@
 // The statistics, history queries and the report centre on a year of a hospital's data
 // (year_gen, then bench/report-setup.sql): every window opened as the main window opens
-// it, its dates set to a day (today), a month and the year up to today, its query run in
+// it (as a doctor of the first department, or as the staff its entry names), its dates set to a day (today), a month and the year up to today, its query run in
 // each of its modes as the user clicks it, timed from the click to the rows in the grid.
 // Every statement a run sends (on the report session, and on the working session where a
 // statistic writes its work rows in a unit of its own) is recorded and psql runs the same
@@ -15,7 +15,7 @@
 // Prints per window, mode and period the median and 95th percentile of both and their
 // ratios, and the program's own share: its processor time in the click (user and system,
 // all its threads: the grid, the model, the rows taken from libpq), median, and that
-// median against the line's median time; what remains is the wait for the server. Budgets: a day and a month under 1 s, the year under 10 s at the 95th
+// median against the line's median time; what remains is the wait for the server. Budgets: a day and a month under 1 s, the year under 3 s at the 95th
 // percentile, and each within 1.5 times psql's time for the same statements, or within
 // 50 ms of it where psql answers in under 100 ms.
 //
@@ -79,6 +79,18 @@ int main(int argc, char** argv)
         return benchArg(a, QString::fromLatin1(name), nullptr).split(u',', Qt::SkipEmptyParts);
     };
     const QStringList only = list("--only"), modes = list("--modes"), periodNames = list("--periods");
+    // --window CAPTION: that window alone (its caption exactly); --list: the captions, one a
+    // line, and nothing run; --table FILE: each line also appended to FILE, tab-separated
+    // (caption and mode, range, median, p95, psql's median and p95, own median), for
+    // bench/run-report-bench --compare-alone.
+    const QString window = benchArg(a, QStringLiteral("--window"), nullptr);
+    const QString tablePath = benchArg(a, QStringLiteral("--table"), nullptr);
+    if (a.contains(QStringLiteral("--list"))) {
+        for (const Window& entry : Windows())
+            std::printf("%s\n", entry.caption);
+        return 0;
+    }
+    std::FILE* table = tablePath.isEmpty() ? nullptr : std::fopen(tablePath.toLocal8Bit().constData(), "a");
     const auto chosen = [](const QStringList& wanted, std::initializer_list<QString> texts) {
         if (wanted.isEmpty())
             return true;
@@ -102,14 +114,17 @@ int main(int argc, char** argv)
         return 1;
     }
     ResetWsParams();
-    Login().CurEmpNo = YearFirstDoctor;
-    Login().CurDeptNo = YearFirstDepartment;
+    // Logs in as the employee of the department (their names read as a login reads them).
+    const auto logIn = [&dm](const QVariant& emp, const QVariant& dept) {
+        Login().CurEmpNo = emp.toLongLong();
+        Login().CurDeptNo = dept.toLongLong();
+        Login().CurEmpName =
+            dm.DBHis.scalar({QStringLiteral("select ZWXM00 from BM_YGBM00 where YGBH00=?"), {emp}}).toString();
+        Login().CurDeptName =
+            dm.DBHis.scalar({QStringLiteral("select BMMC00 from BM_BMBM00 where BMBH00=?"), {dept}}).toString();
+    };
     try {
-        Login().CurEmpName = dm.DBHis.scalar({QStringLiteral("select ZWXM00 from BM_YGBM00 where YGBH00=?"), {YearFirstDoctor}})
-                                 .toString();
-        Login().CurDeptName = dm.DBHis.scalar({QStringLiteral("select BMMC00 from BM_BMBM00 where BMBH00=?"),
-                                              {YearFirstDepartment}})
-                                  .toString();
+        logIn(YearFirstDoctor, YearFirstDepartment);
     } catch (const DbError& e) {
         std::fprintf(stderr, "report_bench: %s\n", qPrintable(e.text()));
         return 1;
@@ -118,6 +133,38 @@ int main(int argc, char** argv)
     QMdiArea area;
     area.resize(1400, 900);
     area.show();
+    // What a window may leave behind for the next: settings of a session that differ from
+    // what it started with, its temporary tables, a transaction left open, widgets still alive. Read
+    // before the first window and after each, and printed where it differs.
+    const auto leftBehind = [&dm, &area]() {
+        QStringList state;
+        const QString settings = QStringLiteral(
+            "select coalesce(string_agg(name || '=' || setting, ' ' order by name), '') from pg_settings "
+            "where setting is distinct from reset_val");
+        const QString temporary =
+            QStringLiteral("select count(*) from pg_class where relnamespace = pg_my_temp_schema()");
+        for (DbSession* session : {&dm.DBHis, &dm.Report}) {
+            const QString name = session == &dm.DBHis ? QStringLiteral("working") : QStringLiteral("report");
+            if (!session->isOpen()) {
+                state << name + QStringLiteral(" settings: -") << name + QStringLiteral(" temporary tables: -")
+                      << name + QStringLiteral(" in a transaction: -");
+                continue;
+            }
+            try {
+                state << name + QStringLiteral(" settings: ") + session->scalar(settings).toString()
+                      << name + QStringLiteral(" temporary tables: ") + session->scalar(temporary).toString()
+                      << name + QStringLiteral(" in a transaction: ") +
+                             (session->inTransaction() ? QStringLiteral("yes") : QStringLiteral("no"));
+            } catch (const DbError& e) {
+                state << name + QStringLiteral(" settings: ") + e.text() << name + QStringLiteral(" temporary tables: ?")
+                      << name + QStringLiteral(" in a transaction: ?");
+            }
+        }
+        state << QStringLiteral("windows alive: %1").arg(area.subWindowList().size())
+              << QStringLiteral("widgets alive: %1").arg(QApplication::allWidgets().size());
+        return state;
+    };
+    QStringList clean = leftBehind();
 
     const QDate today = ServerNow().date();
     const Period periods[] = {{"day", 1}, {"month", 30}, {"year", 365}};
@@ -130,8 +177,20 @@ int main(int argc, char** argv)
                 "psql p95", "ratio", "r95", "own med", "own%", "budget");
     for (const Window& entry : Windows()) {
         const QString caption = QString::fromUtf8(entry.caption);
-        if (!chosen(only, {caption, QString::fromLatin1(entry.name)}))
+        if (!chosen(only, {caption, QString::fromLatin1(entry.name)}) || (!window.isEmpty() && caption != window))
             continue;
+        try {
+            if (entry.staff) {
+                DbResult who = dm.DBHis.exec(QString::fromLatin1(entry.staff));
+                if (who.next())
+                    logIn(who.value(0), who.value(1));
+            } else {
+                logIn(YearFirstDoctor, YearFirstDepartment);
+            }
+        } catch (const DbError& e) {
+            std::fprintf(stderr, "report_bench: %s\n", qPrintable(e.text()));
+            return 1;
+        }
         QWidget* w = openWindow(&area, entry);
         if (!w) {
             std::printf("%-34s did not open: %s\n", qPrintable(caption), qPrintable(boxes.last));
@@ -224,7 +283,7 @@ int main(int argc, char** argv)
                 const double m = BenchPercentile(ours, 0.5), p95 = BenchPercentile(ours, 0.95);
                 const double pm = BenchPercentile(theirs, 0.5), pp95 = BenchPercentile(theirs, 0.95);
                 const double ratio = pm > 0 ? m / pm : 0, ratio95 = pp95 > 0 ? p95 / pp95 : 0;
-                const double limit = period.days > 31 ? 10000.0 : 1000.0;
+                const double limit = period.days > 31 ? 3000.0 : 1000.0;
                 // Where psql answers in under 100 ms, the window may add up to 50 ms of its
                 // own: the grid's first paint and the fitting of its columns to the rows in
                 // view (text laid out cell by cell, 8 to 25 ms for a grid of 120 rows on this
@@ -238,13 +297,29 @@ int main(int argc, char** argv)
                             period.name, m, p95, pm, pp95, ratio, ratio95, ownMedian,
                             m > 0 ? 100.0 * ownMedian / m : 0.0, met ? "met" : "NOT MET");
                 std::fflush(stdout);
+                if (table) {
+                    std::fprintf(table, "%s\t%s\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\n", qPrintable(label), period.name, m, p95, pm,
+                                 pp95, ownMedian);
+                    std::fflush(table);
+                }
             }
         }
         closeWindow(w);
+        const QStringList after = leftBehind();
+        for (qsizetype i = 0; i < after.size() && i < clean.size(); ++i) {
+            // A session the first windows did not open is compared from the first that did.
+            if (clean[i].endsWith(QStringLiteral(": -")))
+                clean[i] = after[i];
+            else if (after[i] != clean[i])
+                std::printf("left behind by %s: %s (before the first window: %s)\n", qPrintable(caption),
+                            qPrintable(after[i]), qPrintable(clean[i]));
+        }
     }
+    if (table)
+        std::fclose(table);
     frmDB = nullptr;
     SetMessageBoxes(nullptr);
-    std::printf("budget (a day and a month under 1 s, the year under 10 s at the 95th percentile, each within 1.5x psql"
+    std::printf("budget (a day and a month under 1 s, the year under 3 s at the 95th percentile, each within 1.5x psql"
                 " or 50 ms of it under 100 ms): %s\n",
                 allMet ? "met" : "NOT MET");
     return allMet ? 0 : 2;

@@ -37,7 +37,11 @@
 --    group's record, as the laboratory's fake logged it: SOAK_LAB_TOLD, filled by
 --    bench/run-soak; a request told again after a workstation died at the laboratory's
 --    answer finds its record and creates none);
--- 15 no message to the laboratory is left unsent or unsettled.
+-- 15 no message to the laboratory is left unsent or unsettled;
+-- 20 no visit of the soak's workstations is stored twice: each saves a visit's one
+--    prescription once (a workstation that takes a visit back finds it saved and ends it),
+--    so a second prescription of a visit is a save stored again after it was stored,
+--    for example one reported not saved or in doubt after its commit went through.
 -- A charge document's amount (rule 6) is what the patient pays on its prescriptions' lines
 -- and its requests.
 WITH
@@ -178,5 +182,10 @@ SELECT rule, broken FROM (
     UNION ALL
     SELECT 15, 'message to the laboratory left unsent',
            (SELECT count(*) FROM YS_JYXTFS WHERE ZT0000 <> '1')
+    UNION ALL
+    SELECT 20, 'visit of the soak stored twice',
+           (SELECT count(*) FROM (SELECT h.GHID00 FROM YS_CFXXB0 h
+                                   WHERE h.SRRQ00 = to_char(localtimestamp, 'YYYYMMDD')::bpchar AND h.GHID00 >= 870000000
+                                   GROUP BY h.GHID00 HAVING count(*) > 1) twice)
 ) r
 ORDER BY n

@@ -2,7 +2,8 @@
 -- 1900 working with a department queue, its doctors 19001 … (one a workstation, each
 -- with its consulting room of the same number) and 18999 (the one that holds a row),
 -- today's patients of the department with their deposits, registrations and queue
--- entries; the department 1901 with doctor 19900 for pgbench's visits; and the department
+-- entries; the department 1901 with doctor 19900 for pgbench's recorded visit and a doctor
+-- for each of its clients (39000 …); and the department
 -- 1902 with doctor 19901, whose patients all wait from the start, for the workstation
 -- whose memory is read over a thousand visits.
 --
@@ -21,6 +22,9 @@ INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00, BMBH00, YGXZ00, MZCFLB, C
 SELECT d, d::text, '医生' || d, '1', 1900, '医生', '012', 3 FROM generate_series(19001, 19000 + :stations) d
 UNION ALL SELECT 18999, '18999', '医生18999', '1', 1900, '医生', '012', 3
 UNION ALL SELECT 19900, '19900', '医生19900', '1', 1901, '医生', '012', 3
+-- pgbench's clients, each a doctor of department 1901 of his own (39000 + its client id),
+-- as each workstation is.
+UNION ALL SELECT d, d::text, '医生' || d, '1', 1901, '医生', '012', 3 FROM generate_series(39000, 38999 + :stations) d
 UNION ALL SELECT 19901, '19901', '医生19901', '1', 1902, '医生', '012', 3;
 INSERT INTO BM_CKBM00 (CKBH00, CKMC00, BMBH00, ZT0000, FLAG00, PBLX00)
 SELECT YGBH00, '诊室' || YGBH00, BMBH00, '2', '4', '1' FROM BM_YGBM00 WHERE BMBH00 IN (1900, 1901, 1902);

@@ -10,14 +10,22 @@
 //
 // It starts by taking back the entry its doctor holds (called or accepted and not
 // finished): a workstation killed in the middle of a visit finds its patient again and
-// saves the visit again. Every box the controllers show is written to the log; after
-// one the loop starts the visit again (the session reconnects by itself at the next
-// statement after the server went away).
+// saves the visit again, unless it finds the visit's prescription saved (killed after the
+// commit): then it ends the visit, as the doctor who opens it again and sees it saved does.
+// Every box the controllers show is written to the log; after one the loop starts the
+// visit again (the session reconnects by itself at the next statement after the server
+// went away, to whichever of the service's hosts takes writes when a standby was promoted).
+// A save is never typed twice: one reported not saved is saved again, one reported in
+// doubt is settled first (the program's next 保存 would do so) and ended when found stored.
 //
 // The log (--log FILE, one line a event, written at once so that a kill loses nothing;
 // AT is the time of the event in milliseconds since the epoch):
 //   start AT | resume GHH | saved MS CFLSH0 AT | ended GHH MS AT CPU | box TEXT | selfkill | empty
 //   | waited MS AT | rss VISITS KB (the resident memory after 10 visits and after --visits)
+//   | unsaved CFLSH0 (the save was reported not saved) | doubt CFLSH0 (reported in doubt: its
+//   commit's answer was lost and no server took writes in time) | found CFLSH0 AT (the save
+//   in doubt found stored, as the doctor's next 保存 tells him) | resumed saved CFLSH0 (a visit
+//   taken back was saved before: it is ended without saving it again)
 // ("empty": nobody waits, once every 20 looks; "waited": the doctor had nobody to call for
 // MS ms, from his first look at an empty list to AT, when he took a patient or stopped)
 // (CPU: the processor time this process has used so far, user and system, in ms: the
@@ -292,10 +300,12 @@ bool ReadVisit(DbSession& db, const QString& ghh, VisitContext& visit)
 // the window's, kept open all day as the window keeps it. The registration number, empty
 // when nobody waits or a step refused (its box is shown).
 QString TakePatient(DbSession& db, QueueDesk& desk, bool mayHold, VisitContext& visit, StationLog& log,
-                    bool& nobodyWaits)
+                    bool& nobodyWaits, QString& savedBefore)
 {
     nobodyWaits = false;
+    savedBefore.clear();
     DbId held = mayHold ? HeldEntry(db) : DbId::none();
+    const bool resumed = !held.isNone();
     if (held.isNone()) {
         // The doctor calls when the list shows somebody waiting.
         desk.LoadWaitingList();
@@ -329,6 +339,18 @@ QString TakePatient(DbSession& db, QueueDesk& desk, bool mayHold, VisitContext& 
     const QString ghh = desk.chosenGhh.trimmed();
     if (!ReadVisit(db, ghh, visit))
         return {};
+    if (resumed) {
+        // A visit taken back may have been saved already (the workstation died after the
+        // commit, or the end after the save refused): the doctor who opens it again sees
+        // his prescription and goes on to end the visit; he does not type it a second time.
+        const QVariant number = db.scalar({QStringLiteral("select CFLSH0 from YS_CFXXB0 where GHID00=? and YSGZH0=?"
+                                                         " order by CFLSH0 limit 1"),
+                                          {visit.CurGhxx.GHID00.toDb(), Login().CurEmpNo}});
+        if (number.isValid() && !number.isNull()) {
+            savedBefore = number.toString().trimmed();
+            log.line(QStringLiteral("resumed saved ") + savedBefore);
+        }
+    }
     return ghh;
 }
 
@@ -512,7 +534,6 @@ int main(int argc, char** argv)
     while (running.elapsed() < qint64(seconds) * 1000 && (stopFile.isEmpty() || !QFile::exists(stopFile))) {
         // What is recorded is the last visit's, from its first look at the list.
         recorded.clear();
-        const int boxesBefore = boxes.shown;
         boxes.lostConnection = false;
         VisitContext visit;
         BenchFrame frame(visit, db);
@@ -520,8 +541,9 @@ int main(int argc, char** argv)
         visitTime.start();
         bool nobodyWaits = false;
         QString ghh;
+        QString savedBefore;  // the visit taken back was saved before: the prescription's number
         try {
-            ghh = TakePatient(db, desk, mayHold, visit, log, nobodyWaits);
+            ghh = TakePatient(db, desk, mayHold, visit, log, nobodyWaits, savedBefore);
         } catch (const DbError& e) {
             RollbackQuietly(db);
             boxes.note(e.text());
@@ -539,134 +561,166 @@ int main(int argc, char** argv)
         idle = 0;
         waited();
 
-        // 增加 on the western page: the prescription's number is taken when it starts.
-        QString number;
-        try {
-            number = db.scalar(QStringLiteral("select SF_YK_GETLSH('MZYF_MZCFH')")).toString().trimmed();
-        } catch (const DbError& e) {
-            boxes.note(e.text());
-            QThread::msleep(200);
-            continue;
-        }
-        int flag = 2;
-        TPrescriptionLinesModel lines;
-        TPrescriptionDraft draft(PageTag::Western, number, flag, lines);
-        SetBenchWesternHeader(draft);
-        TPrescriptionSavePart rxPart(draft);
-        TDerivedRequestsPart derived;
-        const int count = 2 + int(random.bounded(4));
-        for (int k = 0; k < count; ++k) {
-            const BenchDrug& d = drugs[size_t(random.bounded(int(drugs.size())))];
-            AppendBenchDrugLine(lines, d);
-        }
-        int recordFlag = 0;
-        TDiagnosisLists dx;
-        dx.SetWriter({QString::number(doctor), Login().CurEmpName, QString::number(dept), visit.CurGhxx.GHID00, ghh});
-        dx.SetEditing(true);
-        const int diagnoses = 1 + int(random.bounded(2));
-        const int first = int(random.bounded(6));
-        for (int k = 0; k < diagnoses; ++k) {
-            const auto& d = StationDiseases[(first + k * 3) % 6];
-            const int r = dx.AppendWestern();
-            dx.Western().setValue(r, QStringLiteral("ICD900"), QString::fromLatin1(d[0]));
-            dx.Western().setValue(r, QStringLiteral("ZDMC00"), QString::fromUtf8(d[1]));
-            dx.Western().setValue(r, QStringLiteral("ZZDBZ0"), k == 0 ? QStringLiteral("3") : QStringLiteral("4"));
-        }
-        TDiagnosisSavePart dxPart(dx, [&recordFlag] { return recordFlag; });
-
-        // The first-visit record with its texts.
-        int newRecord = 2;
-        TRecordSavePart recordPart([&newRecord] { return newRecord; });
-        recordPart.collect = [&visit](TRecordDraft& d) {
-            d.firstVisit = true;
-            // The record page hands the composition its visit's patient (the contact lines
-            // are read by his id).
-            d.composeInput.patient = visit.CurBrxx;
-            d.dateDigits = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmm"));
-            d.complaint = QStringLiteral("咳嗽三天");
-            d.BS0000 = stationRtf(QStringLiteral("三天前受凉后咳嗽，少痰，无发热。"));
-            d.TGJC00 = stationRtf(QStringLiteral("咽部充血，双肺呼吸音清，未闻及干湿啰音。"));
-            d.ZDCLNR = stationRtf(QStringLiteral("多饮水，注意休息，一周后复诊。"));
-            d.TW0000 = QStringLiteral("36.8");
-        };
-        // An ECG on the other items' page.
-        const TRequestVisit requestVisit = RequestVisitOf(visit);
-        TOtherItems items(db);
-        StationOtherItemsPart otherPart(items, requestVisit);
-        // A blood count on the lab page.
-        TLabRequests lab(db);
-        std::unique_ptr<TLabSavePart> labPart;
-        try {
-            items.SetEditing(true, doctor);
-            const int line = items.NewLine(QString(), QString());
-            items.ChooseItem(line, TItemPick{QStringLiteral("900001"), QStringLiteral("常规心电图"), QStringLiteral("次"),
-                                             QStringLiteral("25"), QStringLiteral("5"), QString()},
-                             requestVisit, QString(), QString());
-            TLabEntry blood;
-            blood.ZLXMID = QStringLiteral("900101");
-            blood.ZLXMJC = QStringLiteral("血常规五分类");
-            blood.ZLXMBH = QStringLiteral("SK02");
-            blood.YJKSBH = QStringLiteral("1951");
-            blood.BMMC = QStringLiteral("检验科");
-            blood.details = lab.DetailsOf(blood.ZLXMID, QStringLiteral("0"));
-            lab.Post(blood, 2, -1);
-            visit.EditFlagLab = 2;
-            // The ordering department's code at the laboratory.
-            visit.State.FDeptInterfaceNo = QStringLiteral("LAB1900");
-            labPart = std::make_unique<TLabSavePart>(lab, visit, [&visit] { return RequestVisitOf(visit); }, lisLink);
-        } catch (const DbError& e) {
-            boxes.note(e.text());
-            QThread::msleep(200);
-            continue;
-        }
-
-        BenchSaveHost host;
-        host.parts = {&rxPart, &derived, &dxPart, &recordPart, &otherPart, labPart.get()};
-        host.visit = BenchSaveVisit(visit, doctor, dept);
-
-        // The kill inside the unit of work: at a statement after the save's first write.
-        const bool killThisSave = killPermille > 0 && int(random.bounded(1000)) < killPermille;
-        const int killAt = 2 + int(random.bounded(8));
-        int writesSeen = 0;
-        if (killThisSave && recordPath.isEmpty())
-            db.setStatementTrace([&](const QByteArray& sql, const QList<QByteArray>&) {
-                if (sql == "COMMIT")
-                    return;
-                if (writesSeen > 0 || DbSession::isWriteStatement(QString::fromUtf8(sql)))
-                    ++writesSeen;
-                if (writesSeen >= killAt) {
-                    log.line(QStringLiteral("selfkill"));
-                    ::raise(SIGKILL);
-                }
-            });
-        bool saved = false;
-        QElapsedTimer saveTime;
-        saveTime.start();
-        try {
-            TVisitSave save(db, host);
-            saved = save.TBtnSaveClick();
-        } catch (const DbError& e) {
-            RollbackQuietly(db);
-            boxes.note(e.text());
-        }
-        const double saveMs = double(saveTime.nsecsElapsed()) / 1e6;
-        if (killThisSave && recordPath.isEmpty())
-            db.setStatementTrace({});
-        if (!saved || boxes.shown > boxesBefore) {
-            QThread::msleep(boxes.lostConnection ? 1000 : 200);
-            continue;
-        }
-        log.line(QStringLiteral("saved %1 %2 %3").arg(saveMs, 0, 'f', 2).arg(number, nowMs()));
-        if (!fault.isEmpty()) {
+        if (savedBefore.isEmpty()) {
+            // 增加 on the western page: the prescription's number is taken when it starts.
+            QString number;
             try {
-                PutSaveFaultIn(db, fault, visit.CurGhxx.GHID00, number);
+                number = db.scalar(QStringLiteral("select SF_YK_GETLSH('MZYF_MZCFH')")).toString().trimmed();
+            } catch (const DbError& e) {
+                boxes.note(e.text());
+                QThread::msleep(200);
+                continue;
+            }
+            int flag = 2;
+            TPrescriptionLinesModel lines;
+            TPrescriptionDraft draft(PageTag::Western, number, flag, lines);
+            SetBenchWesternHeader(draft);
+            TPrescriptionSavePart rxPart(draft);
+            TDerivedRequestsPart derived;
+            const int count = 2 + int(random.bounded(4));
+            for (int k = 0; k < count; ++k) {
+                const BenchDrug& d = drugs[size_t(random.bounded(int(drugs.size())))];
+                AppendBenchDrugLine(lines, d);
+            }
+            int recordFlag = 0;
+            TDiagnosisLists dx;
+            dx.SetWriter({QString::number(doctor), Login().CurEmpName, QString::number(dept), visit.CurGhxx.GHID00, ghh});
+            dx.SetEditing(true);
+            const int diagnoses = 1 + int(random.bounded(2));
+            const int first = int(random.bounded(6));
+            for (int k = 0; k < diagnoses; ++k) {
+                const auto& d = StationDiseases[(first + k * 3) % 6];
+                const int r = dx.AppendWestern();
+                dx.Western().setValue(r, QStringLiteral("ICD900"), QString::fromLatin1(d[0]));
+                dx.Western().setValue(r, QStringLiteral("ZDMC00"), QString::fromUtf8(d[1]));
+                dx.Western().setValue(r, QStringLiteral("ZZDBZ0"), k == 0 ? QStringLiteral("3") : QStringLiteral("4"));
+            }
+            TDiagnosisSavePart dxPart(dx, [&recordFlag] { return recordFlag; });
+
+            // The first-visit record with its texts.
+            int newRecord = 2;
+            TRecordSavePart recordPart([&newRecord] { return newRecord; });
+            recordPart.collect = [&visit](TRecordDraft& d) {
+                d.firstVisit = true;
+                // The record page hands the composition its visit's patient (the contact lines
+                // are read by his id).
+                d.composeInput.patient = visit.CurBrxx;
+                d.dateDigits = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmm"));
+                d.complaint = QStringLiteral("咳嗽三天");
+                d.BS0000 = stationRtf(QStringLiteral("三天前受凉后咳嗽，少痰，无发热。"));
+                d.TGJC00 = stationRtf(QStringLiteral("咽部充血，双肺呼吸音清，未闻及干湿啰音。"));
+                d.ZDCLNR = stationRtf(QStringLiteral("多饮水，注意休息，一周后复诊。"));
+                d.TW0000 = QStringLiteral("36.8");
+            };
+            // An ECG on the other items' page.
+            const TRequestVisit requestVisit = RequestVisitOf(visit);
+            TOtherItems items(db);
+            StationOtherItemsPart otherPart(items, requestVisit);
+            // A blood count on the lab page.
+            TLabRequests lab(db);
+            std::unique_ptr<TLabSavePart> labPart;
+            try {
+                items.SetEditing(true, doctor);
+                const int line = items.NewLine(QString(), QString());
+                items.ChooseItem(line, TItemPick{QStringLiteral("900001"), QStringLiteral("常规心电图"), QStringLiteral("次"),
+                                                 QStringLiteral("25"), QStringLiteral("5"), QString()},
+                                 requestVisit, QString(), QString());
+                TLabEntry blood;
+                blood.ZLXMID = QStringLiteral("900101");
+                blood.ZLXMJC = QStringLiteral("血常规五分类");
+                blood.ZLXMBH = QStringLiteral("SK02");
+                blood.YJKSBH = QStringLiteral("1951");
+                blood.BMMC = QStringLiteral("检验科");
+                blood.details = lab.DetailsOf(blood.ZLXMID, QStringLiteral("0"));
+                lab.Post(blood, 2, -1);
+                visit.EditFlagLab = 2;
+                // The ordering department's code at the laboratory.
+                visit.State.FDeptInterfaceNo = QStringLiteral("LAB1900");
+                labPart = std::make_unique<TLabSavePart>(lab, visit, [&visit] { return RequestVisitOf(visit); }, lisLink);
+            } catch (const DbError& e) {
+                boxes.note(e.text());
+                QThread::msleep(200);
+                continue;
+            }
+
+            BenchSaveHost host;
+            host.parts = {&rxPart, &derived, &dxPart, &recordPart, &otherPart, labPart.get()};
+            host.visit = BenchSaveVisit(visit, doctor, dept);
+
+            // The kill inside the unit of work: at a statement after the save's first write.
+            const bool killThisSave = killPermille > 0 && int(random.bounded(1000)) < killPermille;
+            const int killAt = 2 + int(random.bounded(8));
+            int writesSeen = 0;
+            if (killThisSave && recordPath.isEmpty())
+                db.setStatementTrace([&](const QByteArray& sql, const QList<QByteArray>&) {
+                    if (sql == "COMMIT")
+                        return;
+                    if (writesSeen > 0 || DbSession::isWriteStatement(QString::fromUtf8(sql)))
+                        ++writesSeen;
+                    if (writesSeen >= killAt) {
+                        log.line(QStringLiteral("selfkill"));
+                        ::raise(SIGKILL);
+                    }
+                });
+            bool saved = false;
+            QElapsedTimer saveTime;
+            saveTime.start();
+            try {
+                TVisitSave save(db, host);
+                saved = save.TBtnSaveClick();
             } catch (const DbError& e) {
                 RollbackQuietly(db);
                 boxes.note(e.text());
             }
+            const double saveMs = double(saveTime.nsecsElapsed()) / 1e6;
+            if (killThisSave && recordPath.isEmpty())
+                db.setStatementTrace({});
+            if (saved) {
+                // Saved, told with a note of its own when its commit's answer was lost on the way
+                // and the commit found stored after connecting again.
+                log.line(QStringLiteral("saved %1 %2 %3").arg(saveMs, 0, 'f', 2).arg(number, nowMs()));
+            } else if (db.commitInDoubt()) {
+                // Told that the save's outcome is not known yet (no server took writes in the
+                // time the program waits): everything typed stays, and the doctor's next 保存
+                // first learns what became of this one, as he presses it a little later.
+                log.line(QStringLiteral("doubt ") + number);
+                DbSession::CommitOutcome outcome = DbSession::CommitOutcome::Unknown;
+                for (int tries = 0; tries < 120 && outcome == DbSession::CommitOutcome::Unknown &&
+                                    (stopFile.isEmpty() || !QFile::exists(stopFile));
+                     ++tries) {
+                    QThread::msleep(1000);
+                    outcome = db.settleCommitInDoubt();
+                }
+                if (outcome != DbSession::CommitOutcome::Committed) {
+                    // Not stored: the visit is taken back and saved again.
+                    if (outcome == DbSession::CommitOutcome::NotCommitted)
+                        log.line(QStringLiteral("unsaved ") + number);
+                    continue;
+                }
+                // Stored: the program says so and does not save it again; the doctor opens the
+                // visit again, which reads it from the database.
+                log.line(QStringLiteral("found %1 %2").arg(number, nowMs()));
+                db.forgetCommitInDoubt();
+            } else {
+                // Told that it was not saved (or refused before it wrote): nothing of it may be
+                // stored, since the doctor saves his lines a second time.
+                log.line(QStringLiteral("unsaved ") + number);
+                QThread::msleep(boxes.lostConnection ? 1000 : 200);
+                continue;
+            }
+            if (!fault.isEmpty()) {
+                try {
+                    PutSaveFaultIn(db, fault, visit.CurGhxx.GHID00, number);
+                } catch (const DbError& e) {
+                    RollbackQuietly(db);
+                    boxes.note(e.text());
+                }
+            }
+
         }
 
         // 诊结: the money check and the charge, the queue entry finished.
+        const int boxesBeforeEnd = boxes.shown;
         if (fault == QLatin1String("end-uncharged"))
             WsParams.YS_BCHZJJZ = YesNoM::No;
         try {
@@ -682,7 +736,7 @@ int main(int argc, char** argv)
             boxes.note(e.text());
         }
         WsParams.YS_BCHZJJZ = YesNoM::M;
-        if (boxes.shown > boxesBefore) {
+        if (boxes.shown > boxesBeforeEnd) {
             QThread::msleep(boxes.lostConnection ? 1000 : 200);
             continue;
         }

@@ -17,7 +17,7 @@ PACKAGES=(
   zlib1g-dev libgtest-dev nettle-dev libxlsxwriter-dev libminizip-dev
   libcurl4-openssl-dev qt6-webengine-dev python3-pyftpdlib
   postgresql-15 postgresql-client-15 libpq-dev
-  fonts-wqy-microhei poppler-utils
+  fonts-wqy-microhei poppler-utils clang-format
   rime-data-pinyin-simp rime-data-wubi
 )
 

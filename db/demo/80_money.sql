@@ -19,8 +19,8 @@ INSERT INTO IC_YBBRLB (FBBH00, YBLB00, YBMC00) VALUES
     ('3', '2', '居民医保');
 
 INSERT INTO BM_BMBM00 (BMBH00, BH0000, BMMC00, PYSM00, WBSM00, BMXZ00, FLAG00, CZBZ00, YYID00, PXXH00) VALUES
-    (401, '0401', '西药房', 'XYF', 'SAY', '2', '1', '0', '100001', 41),
-    (402, '0402', '中药房', 'ZYF', 'KAY', '3', '1', '0', '100001', 42);
+    (401, '0401', '西药房', 'xyf', 'say', '2', '1', '0', '100001', 41),
+    (402, '0402', '中药房', 'zyf', 'kay', '3', '1', '0', '100001', 42);
 
 INSERT INTO BM_CKBM00 (CKBH00, CKMC00, BMBH00, ZT0000, FLAG00, PBLX00, JQBH00) VALUES
     (40101, '西药一号窗', 401, '0', '5', '0', NULL),

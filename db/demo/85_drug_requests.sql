@@ -7,9 +7,9 @@
 -- and an open claim of today.
 
 INSERT INTO BM_BMBM00 (BMBH00, BH0000, BMMC00, PYSM00, WBSM00, BMXZ00, FLAG00, CZBZ00, YYID00, PXXH00) VALUES
-    (403, '0403', '中心药房', 'ZXYF', 'KLAY', '2', '1', '0', '100001', 43),
-    (501, '0501', '西药库', 'XYK', 'SAY', '6', '1', '0', '100001', 51),
-    (502, '0502', '中药库', 'ZYK', 'KAY', '6', '1', '0', '100001', 52);
+    (403, '0403', '中心药房', 'zxyf', 'klay', '2', '1', '0', '100001', 43),
+    (501, '0501', '西药库', 'xyk', 'say', '6', '1', '0', '100001', 51),
+    (502, '0502', '中药库', 'zyk', 'kay', '6', '1', '0', '100001', 52);
 
 -- The central pharmacy keeps every western and patent drug (stock in base units), the
 -- western store every drug of the dictionary (stock in stock units).

@@ -6,8 +6,8 @@
 -- the allergy window looks up, and an extra treatment item of the infusion usage.
 
 INSERT INTO BM_BMBM00 (BMBH00, BH0000, BMMC00, PYSM00, WBSM00, BMXZ00, FLAG00, CZBZ00, YYID00, PXXH00) VALUES
-    (406, '0406', '中药颗粒房', 'ZYKLF', 'KAOTY', '3', '1', '0', '100001', 43),
-    (104, '0104', '眼科', 'YK', 'HT', '1', '1', '0', '100001', 4);
+    (406, '0406', '中药颗粒房', 'zyklf', 'kaoty', '3', '1', '0', '100001', 43),
+    (104, '0104', '眼科', 'yk', 'ht', '1', '1', '0', '100001', 4);
 
 -- 内科 may also send herbal prescriptions to the granule pharmacy; 眼科 prescribes western
 -- drugs from the western pharmacy.
@@ -59,22 +59,22 @@ INSERT INTO BM_DMZD00 (BZID00, BZBH00, BZMC00, PYSM00, WBSM00) VALUES
 -- The whole-dose instructions of herbal prescriptions; the first is the default of a new
 -- herbal prescription (YS_ZYCFKJSMRZJZFID "21", not required).
 INSERT INTO BM_YPYFSM (YFSMID, YFSMMC, PYSM00, WBSM00) VALUES
-    ('21', '水煎服,日一剂,早晚分服', 'SJF', 'IUE'),
-    ('22', '开水冲服', 'KSCF', 'GIUE');
+    ('21', '水煎服,日一剂,早晚分服', 'sjf', 'iue'),
+    ('22', '开水冲服', 'kscf', 'giue');
 INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00, BZ0000) VALUES
     ('YS_ZYCFKJSMRZJZFID', '21;N', '8', '中药处方默认整剂嘱咐:编号;是否必填'),
     ('YS_SFQYSGXT', 'Y', '8', '是否启用视光(验光处方)');
 
 -- The codes of the allergy window's lookup (the allergy drugs are the drug dictionary's).
 INSERT INTO BM_GMZD00 (JLFL00, DM0000, MC0000, PYSM00, WBSM00) VALUES
-    ('1', 'F01', '药物过敏', 'YWGM', 'AT'),
-    ('1', 'F02', '食物过敏', 'SWGM', 'WT'),
-    ('2', 'C01', '青霉素类', 'QMSL', 'GF'),
-    ('2', 'C02', '头孢菌素类', 'TBJSL', 'UA'),
-    ('2', 'C03', '磺胺类', 'HALY', 'IE'),
-    ('2', 'C04', '花粉', 'HF', 'WU'),
-    ('0', 'S01', '哮喘', 'XC', 'KK'),
-    ('0', 'S02', '高血压', 'GXY', 'YT');
+    ('1', 'F01', '药物过敏', 'ywgm', 'at'),
+    ('1', 'F02', '食物过敏', 'swgm', 'wt'),
+    ('2', 'C01', '青霉素类', 'qmsl', 'gf'),
+    ('2', 'C02', '头孢菌素类', 'tbjsl', 'ua'),
+    ('2', 'C03', '磺胺类', 'haly', 'ie'),
+    ('2', 'C04', '花粉', 'hf', 'wu'),
+    ('0', 'S01', '哮喘', 'xc', 'kk'),
+    ('0', 'S02', '高血压', 'gxy', 'yt');
 
 -- The infusion usage brings one 静脉输液 per drug group.
 INSERT INTO BM_ZLZD00 (ZLXMID, ZLXMJC, ZLXMMC, ZLXMBH, LBBH00, DW0000, SFJE00)

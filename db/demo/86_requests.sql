@@ -8,9 +8,9 @@
 -- cancelled (冲销) from the closed list.
 
 INSERT INTO BM_BMBM00 (BMBH00, BH0000, BMMC00, PYSM00, WBSM00, BMXZ00, FLAG00, CZBZ00, YYID00, PXXH00) VALUES
-    (201, '0201', '放射科', 'FSK', 'YTT', '5', '1', '0', '100001', 21),
-    (202, '0202', '治疗室', 'ZLS', 'IGP', '5', '1', '0', '100001', 22),
-    (203, '0203', '检验科', 'JYK', 'SBT', '5', '1', '0', '100001', 23)
+    (201, '0201', '放射科', 'fsk', 'ytt', '5', '1', '0', '100001', 21),
+    (202, '0202', '治疗室', 'zls', 'igp', '5', '1', '0', '100001', 22),
+    (203, '0203', '检验科', 'jyk', 'sbt', '5', '1', '0', '100001', 23)
 ON CONFLICT DO NOTHING;
 
 INSERT INTO BM_JCLB00 (JCLBID, JCLBMC) VALUES (1, '普通放射') ON CONFLICT DO NOTHING;

@@ -14,18 +14,18 @@ UPDATE BM_ZLZD00 SET JKBH01 = 'RBC' WHERE ZLXMID = 12;
 
 INSERT INTO BM_ZLZD00 (ZLXMID, ZLXMJC, ZLXMBH, LBBZ00, LBBH00, JCLBID, DW0000, PYSM00, WBSM00, DLKSZX, ZXKS00,
                        JGDW00, CKZ000, SFYXSQ, ZYZBID, JKBH01) VALUES
-    (2, '尿常规', 'JY02', '1', '4', 0, '次', 'NCG', 'NIF', 'N', 203, NULL, NULL, 'Y', 3, 'NCG'),
-    (3, '肝功能', 'JY03', '1', '4', 0, '次', 'GGN', 'ECA', 'N', 203, NULL, NULL, 'Y', 5, 'GGN'),
-    (31, '谷丙转氨酶', 'JY0301', '1', '4', 0, '项', 'GBZAM', 'WGLR', 'N', 0, 'U/L', '0-40', 'N', 5, 'ALT'),
-    (32, '谷草转氨酶', 'JY0302', '1', '4', 0, '项', 'GCZAM', 'WALR', 'N', 0, 'U/L', '0-40', 'N', 5, 'AST');
+    (2, '尿常规', 'JY02', '1', '4', 0, '次', 'ncg', 'nif', 'N', 203, NULL, NULL, 'Y', 3, 'NCG'),
+    (3, '肝功能', 'JY03', '1', '4', 0, '次', 'ggn', 'eca', 'N', 203, NULL, NULL, 'Y', 5, 'GGN'),
+    (31, '谷丙转氨酶', 'JY0301', '1', '4', 0, '项', 'gbzam', 'wglr', 'N', 0, 'U/L', '0-40', 'N', 5, 'ALT'),
+    (32, '谷草转氨酶', 'JY0302', '1', '4', 0, '项', 'gczam', 'walr', 'N', 0, 'U/L', '0-40', 'N', 5, 'AST');
 
 INSERT INTO BM_ZLXMMX (SJXMID, ZXMID0, ZXMBH0, GDXMBZ) VALUES (3, 31, '01', 'Y'), (3, 32, '02', 'Y');
 
 INSERT INTO BM_YYSFXM (SFXMID, XMMC00, BH0000, PYSM00, WBSM00, DW0000, SFJE00, SFXX00, SFSX00, JSXM00, GJBM00, LSCL00,
                        YBBZ00) VALUES
-    (21, '尿液常规检查', 'S21', 'NYCGJC', 'NIIS', '次', 10.00, NULL, NULL, '0', '250102001', '0', 'Y'),
-    (22, '谷丙转氨酶测定', 'S22', 'GBZAMCD', 'WGLR', '项', 8.00, NULL, NULL, '0', '250305001', '0', 'Y'),
-    (23, '谷草转氨酶测定', 'S23', 'GCZAMCD', 'WALR', '项', 8.00, NULL, NULL, '0', '250305002', '0', 'Y');
+    (21, '尿液常规检查', 'S21', 'nycgjc', 'niis', '次', 10.00, NULL, NULL, '0', '250102001', '0', 'Y'),
+    (22, '谷丙转氨酶测定', 'S22', 'gbzamcd', 'wglr', '项', 8.00, NULL, NULL, '0', '250305001', '0', 'Y'),
+    (23, '谷草转氨酶测定', 'S23', 'gczamcd', 'walr', '项', 8.00, NULL, NULL, '0', '250305002', '0', 'Y');
 
 INSERT INTO XT_ZLSFGX (ZLXMID, SFXMID, SL0000, SFCS00, MZZYBZ, GDBZ00, GJBM00, SFLB00) VALUES
     (2, 21, 1, 1, '2', 'Y', NULL, '0'), (3, 1, 1, 1, '2', 'Y', NULL, '0'),

@@ -19,11 +19,11 @@ UPDATE BM_YGBM00 SET KSSJB0 = '2' WHERE YGBH00 = 1002;
 UPDATE BM_YGBM00 SET KSSJB0 = '0' WHERE YGBH00 = 1003;
 
 INSERT INTO BM_YPYFSM (YFSMID, YFSMMC, PYSM00, WBSM00, DJLTS0) VALUES
-    ('31', '病情需要', 'BQXY', 'UYFF', '1'),
-    ('32', '已与病人及家属说明', 'YYBRJJSSM', 'NGUWBPYYJ', '1'),
-    ('33', '上级医师指示', 'SJYSZS', 'HXAJRF', '1'),
-    ('41', '慢性病长期用药', 'MXBCQYY', 'NNUTAEA', '2'),
-    ('42', '外地病人', 'WDBR', 'QFUW', '2');
+    ('31', '病情需要', 'bqxy', 'uyff', '1'),
+    ('32', '已与病人及家属说明', 'yybrjjssm', 'nguwbpyyj', '1'),
+    ('33', '上级医师指示', 'sjyszs', 'hxajrf', '1'),
+    ('41', '慢性病长期用药', 'mxbcqyy', 'nnutaea', '2'),
+    ('42', '外地病人', 'wdbr', 'qfuw', '2');
 
 -- 米非司酮片: on the general dictionary's abortion-control list.
 INSERT INTO BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, LBBH00, JLDW00, KCDW00, MZFYDW, ZYFYDW, JL0000, ZDXL00,

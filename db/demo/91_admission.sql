@@ -3,8 +3,8 @@
 -- an extra bed, bed 03 is taken.
 
 INSERT INTO BM_BMBM00 (BMBH00, BH0000, BMMC00, PYSM00, WBSM00, BMXZ00, FLAG00, CZBZ00, YYID00, PXXH00) VALUES
-    (901, '0901', '心内病区', 'XNBQ', 'NMUA', '9', '1', '0', '100001', 91),
-    (902, '0902', '外科病区', 'WKBQ', 'QTUA', '9', '1', '0', '100001', 92);
+    (901, '0901', '心内病区', 'xnbq', 'nmua', '9', '1', '0', '100001', 91),
+    (902, '0902', '外科病区', 'wkbq', 'qtua', '9', '1', '0', '100001', 92);
 
 INSERT INTO BQ_CWXX00 (BQH000, CH0000, KSH000, CWDJMC, CWSF00, ZYYSXM, ZZYSXM, ZRYSXM, ZRHSXM, CWXZ00, CWZT00) VALUES
     (901, '01', 101, '一等', '30', '赵文', '钱进', '孙立', '周敏', '0', '0'),

@@ -1,7 +1,7 @@
 -- The supply room (供应室) with a few goods, and 内科's standing list of them, for the
 -- department's goods requisition (供应室物品申领).
 INSERT INTO BM_BMBM00 (BMBH00, BH0000, BMMC00, PYSM00, WBSM00, BMXZ00, FLAG00, CZBZ00, YYID00, PXXH00) VALUES
-    (601, '0601', '供应室', 'GYS', 'WGP', '8', '1', '0', '100001', 60);
+    (601, '0601', '供应室', 'gys', 'wgp', '8', '1', '0', '100001', 60);
 
 INSERT INTO GY_WPBM00 (WPBH00, WPMC00, PYSM00, WBSM00, WPXZ00, WPGG00, WPDW00, WPDJ00, GYKSBH, DQKCL0) VALUES
     ('0001', '换药包', 'hyb', 'rab', '0', '中号', '包', 12.50, 601, 40),

@@ -13,27 +13,19 @@
 -- though its lines may be several doctors' or departments'.
 -- A failure leaves AS_YHMSG0 and AS_SYSMSG set and writes nothing; it never commits.
 --
--- How it reads a year: the range's lines come from SF_FYMX00_CZRQ00_KEYS alone, summed per
--- day, document, department, doctor and item as they stream out of it in that order (not
--- in a hash). The documents charged in the range are read once by their date, and each
--- such row finds its document among them by a hash (a year: a look-up by key for each of
--- a million rows cost a third of the run); a row whose document was charged before the
--- range (a later refund of an older document) looks it up by its key. The patient is
--- looked up only where the document has no fee category. Both look-ups are sub-selects
--- under a CASE, so the rows that need neither (nearly all) never enter them; a lateral
--- join would enter its look-up for every row only to skip it (a year: 6 % of the run).
--- The category comes in a one-element array: NULL for a row without a document, {NULL}
--- for a document without a category. Then the rows are sorted by document: a window
--- over the document and department/doctor and one over the document give the sums that
--- decide whether each counts as a prescription. What is left is summed per department,
--- doctor and item (a few thousand rows) and spread into the columns.
--- The function's settings keep that plan: the sort and its windows in memory, index pages
--- costed as the cached pages they are (else the planner hashes every line instead of
--- reading the index in order), and no sort where a hash does (the planner would sort the
--- million marked rows again to sum them into a few thousand).
+-- How it reads a year: from the summary the charge lines' triggers keep (SF_CFPJRJ,
+-- SF_CFPJRC, db/routines/SP_SF_CFPJ.sql): per day, class key, department, doctor (and item)
+-- the amounts and the prescriptions and documents above 0 of the documents whose lines lie
+-- on one day; a few thousand rows a day, summed by department and doctor (and item). The
+-- documents whose lines lie on several days (SF_CFPJKR) and reach into the range are read
+-- line by line as before, since whether each counts depends on which of its days the range
+-- holds: their range's lines, their sums per document and per department/doctor in window
+-- functions. The class keys go into the class by the category dictionary at each run (a
+-- category renamed or made insured counts at once). The averages merge nothing (their unit
+-- is rolled back): the window merges the range's added rows first (SP_SF_CFPJ_HB).
 CREATE OR REPLACE FUNCTION SP_SF_XMYBPJS_TJ0000(AS_KSRQ00 text, AS_JSRQ00 text, AS_YBLBMC text,
                                                 OUT AD_ID0000 numeric, OUT AS_YHMSG0 text, OUT AS_SYSMSG text)
-LANGUAGE plpgsql SET work_mem = '128MB' SET random_page_cost = 1.1 SET enable_sort = off AS $$
+LANGUAGE plpgsql SET work_mem = '64MB' AS $$
 DECLARE
     sums text;
     totals text;
@@ -71,52 +63,51 @@ BEGIN
                                       WHEN '0' THEN COALESCE(b.FBMC00, '') LIKE '%A卡%'
                                       ELSE COALESCE(b.FBMC00, '') NOT LIKE '%A卡%' END AS yes
                   FROM BM_BRFBB0 b) f;
-        -- byitem: the range's lines per day, document, department, doctor and item.
-        -- inrange: the documents charged in the range. classed: each row with its
-        -- document's fee category (a document charged before the range looked up by its
-        -- key, the patient's where the document has none). kept: the class's rows. marked:
-        -- each row with its document and department/doctor sums, and whether it is the
-        -- first row of either. small: per department, doctor and item the amount, the drug
-        -- amount, the prescriptions (the document's lines of that department and doctor
-        -- above 0) and the documents (all the document's lines above 0, counted once, for
-        -- the total row).
+        -- one: the summary's amounts per department, doctor and item, and its counts per
+        -- department and doctor (xm NULL, je NULL, a 0: a department and doctor whose
+        -- lines of the range came and went has counts and no amounts), of the class. spread: the lines of
+        -- the range of the documents of several days, of the class. marked: each with its
+        -- document and department/doctor sums and whether it is the first row of either.
+        -- small: both per department, doctor and item: the amount, the drug amount, the
+        -- prescriptions and the documents above 0.
         EXECUTE format(
             'WITH cols AS ('
             '  SELECT DISTINCT ON (s.SFXMID) s.SFXMID, '
             '         CASE WHEN trim(c.BH0000) ~ ''^[0-9]{1,2}$'' THEN trim(c.BH0000)::int END AS col '
             '    FROM BM_YYSFXM s JOIN BM_FPXM00 c ON c.FPXMID = s.MZFPID ORDER BY s.SFXMID), '
-            'byitem AS ('
-            '  SELECT m.DJH000 AS djh, m.KDKS00 AS ks, m.KDYS00 AS ys, m.XMBH00 AS xm, sum(COALESCE(m.HJJE00, 0)) AS je '
-            '    FROM SF_FYMX00 m '
-            '   WHERE m.CZRQ00 BETWEEN $1::bpchar AND $2::bpchar '
-            '   GROUP BY m.CZRQ00, m.DJH000, m.KDKS00, m.KDYS00, m.XMBH00), '
-            'inrange AS MATERIALIZED ('
-            '  SELECT d.DJH000, d.BRFB00, d.BRID00 FROM SF_BRFY00 d WHERE d.CZRQ00 BETWEEN $1::bpchar AND $2::bpchar), '
-            'classed AS ('
-            '  SELECT p.djh, p.ks, p.ys, p.xm, p.je, '
-            '         CASE WHEN r.DJH000 IS NOT NULL '
-            '              THEN ARRAY[COALESCE(r.BRFB00::varchar, '
-            '                                  (SELECT b.FBBH00 FROM BM_BRXXB0 b WHERE b.BRID00 = r.BRID00))] '
-            '              ELSE (SELECT ARRAY[COALESCE(d.BRFB00::varchar, '
-            '                                          (SELECT b.FBBH00 FROM BM_BRXXB0 b WHERE b.BRID00 = d.BRID00))] '
-            '                      FROM SF_BRFY00 d WHERE d.DJH000 = p.djh) END AS fb '
-            '    FROM byitem p '
-            '    LEFT JOIN inrange r ON r.DJH000 = p.djh), '
-            'kept AS ('
-            '  SELECT djh, ks, ys, xm, je FROM classed '
-            '   WHERE fb IS NOT NULL '
-            '     AND CASE WHEN fb[1] = ANY ($5) THEN true WHEN fb[1] = ANY ($6) THEN false '
-            '              ELSE $3 = ''1'' END), '
+            'one AS ('
+            '  SELECT KDKS00 AS ks, KDYS00 AS ys, XMBH00 AS xm, sum(HJJE00) AS je, 0::bigint AS n, 0::bigint AS docs, 1 AS a '
+            '    FROM SF_CFPJRJ '
+            '   WHERE CZRQ00 BETWEEN $1::bpchar AND $2::bpchar '
+            '     AND CASE WHEN FBBH00 = ANY ($5) THEN true WHEN FBBH00 = ANY ($6) THEN false ELSE $3 = ''1'' END '
+            '   GROUP BY KDKS00, KDYS00, XMBH00 HAVING sum(MXTS00) > 0 '
+            '  UNION ALL '
+            '  SELECT KDKS00, KDYS00, NULL, NULL, sum(CFS000), sum(DJS000), 0 '
+            '    FROM SF_CFPJRC '
+            '   WHERE CZRQ00 BETWEEN $1::bpchar AND $2::bpchar '
+            '     AND CASE WHEN FBBH00 = ANY ($5) THEN true WHEN FBBH00 = ANY ($6) THEN false ELSE $3 = ''1'' END '
+            '   GROUP BY KDKS00, KDYS00), '
+            'spread AS ('
+            '  SELECT m.DJH000 AS djh, m.KDKS00 AS ks, m.KDYS00 AS ys, m.XMBH00 AS xm, COALESCE(m.HJJE00, 0) AS je '
+            '    FROM SF_CFPJKR k '
+            '    JOIN SF_BRFY00 d ON d.DJH000 = k.DJH000 '
+            '    JOIN SF_FYMX00 m ON m.DJH000 = k.DJH000 AND m.CZRQ00 BETWEEN $1::bpchar AND $2::bpchar '
+            '   WHERE k.JSRQ00 >= $1::bpchar AND k.QSRQ00 <= $2::bpchar '
+            '     AND CASE WHEN SF_CFPJ_FB(d.BRFB00, d.BRID00) = ANY ($5) THEN true '
+            '              WHEN SF_CFPJ_FB(d.BRFB00, d.BRID00) = ANY ($6) THEN false ELSE $3 = ''1'' END), '
             'marked AS (SELECT ks, ys, xm, je, '
             '                  sum(je) OVER byks AS ksje, row_number() OVER byks AS ksrow, '
             '                  sum(je) OVER bydoc AS docje, row_number() OVER bydoc AS docrow '
-            '             FROM kept WINDOW bydoc AS (PARTITION BY djh), byks AS (PARTITION BY djh, ks, ys)), '
-            'small AS (SELECT ks, ys, xm, sum(je) AS je, sum(je) FILTER (WHERE xm > 9999999996) AS yp, '
-            '                 count(*) FILTER (WHERE ksrow = 1 AND ksje > 0) AS n, '
-            '                 count(*) FILTER (WHERE docrow = 1 AND docje > 0) AS docs '
+            '             FROM spread WINDOW bydoc AS (PARTITION BY djh), byks AS (PARTITION BY djh, ks, ys)), '
+            'small AS (SELECT ks, ys, xm, je, n, docs, a FROM one '
+            '          UNION ALL '
+            '          SELECT ks, ys, xm, sum(je), '
+            '                 count(*) FILTER (WHERE ksrow = 1 AND ksje > 0), '
+            '                 count(*) FILTER (WHERE docrow = 1 AND docje > 0), 1 '
             '            FROM marked GROUP BY xm, ks, ys), '
-            'keyed AS (SELECT ks, ys, sum(je) AS hj, COALESCE(sum(yp), 0) AS yp, sum(n) AS n, sum(docs) AS docs, %s '
-            '            FROM small LEFT JOIN cols k ON k.SFXMID = small.xm GROUP BY ks, ys), '
+            'keyed AS (SELECT ks, ys, sum(je) AS hj, COALESCE(sum(je) FILTER (WHERE xm > 9999999996), 0) AS yp, '
+            '                 sum(n) AS n, sum(docs) AS docs, %s '
+            '            FROM small LEFT JOIN cols k ON k.SFXMID = small.xm GROUP BY ks, ys HAVING max(a) = 1), '
             'total AS (SELECT COALESCE(sum(hj), 0) AS hj, COALESCE(sum(yp), 0) AS yp, COALESCE(sum(docs), 0) AS n, %s '
             '            FROM keyed) '
             'INSERT INTO BM_XMPJS0 (ID0000, KDKS00, KDYS00, XMHJ00, CFS000, PJS000, YPPJS0, %s) '

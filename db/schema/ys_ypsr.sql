@@ -18,6 +18,12 @@ ALTER TABLE BM_YD0000 ADD COLUMN IF NOT EXISTS MRPCID varchar(10);
 ALTER TABLE BM_YD0000 ADD COLUMN IF NOT EXISTS MRZQS0 numeric(6);
 ALTER TABLE BM_YD0000 ADD COLUMN IF NOT EXISTS MRYYZF varchar(30);
 
+-- The drug's own insurance class, as the drug store classes it outside any insurance
+-- scheme: YBLB00 ("4" 甲类, "5" 乙类, "6" 民族, "7" 非医保, "8" 医保) and its self-pay ratio
+-- ZFBL00. A line of a patient without insurance takes it (empty: "7" with ratio 1).
+ALTER TABLE BM_YD0000 ADD COLUMN IF NOT EXISTS YBLB00 char(1);
+ALTER TABLE BM_YD0000 ADD COLUMN IF NOT EXISTS ZFBL00 numeric(5,4);
+
 -- YFDYJL: the factor a usage puts on the drug's dose per unit (ZJJL2J) when it is chosen
 -- (1: the dose stays as it is).
 ALTER TABLE BM_YPYF00 ADD COLUMN IF NOT EXISTS YFDYJL numeric(10,4) DEFAULT 1;
@@ -64,13 +70,16 @@ SELECT YBZXLB, BH0000, MC0000 FROM BM_TSBZB0 WHERE MC0000 LIKE '%高血压%' OR 
 -- period length ZQCD00, unit YYSJDW and times ZQCS00) and periods ZQS000, the skin test
 -- SFPSYY, the usual instruction MRYYZF, JXMC00 the dosage form, YPBZ00 and YPSYSM the
 -- drug's notes, NDJCTS the monitoring text (ZDJKDJ "是" when there is one). An uninsured
--- patient's line takes no insurance class (YBLB00, ZFBL00, YBLBMC empty).
+-- patient's line takes the drug's own insurance class (YBLB00, ZFBL00, YBLBMC its name;
+-- "7" 非医保 with ratio 1 for a drug without one).
 CREATE VIEW VW_YS_FDMYPSR AS
 SELECT d.YPMC00, d.YPNM00, d.YPBM00, d.LBBH00, COALESCE(NULLIF(d.YPTYM0, ''), d.YPMC00) AS ypmc02, d.YPGG00,
        d.PYSM00, d.WBSM00, d.JLDW00, d.MZFYDW, COALESCE(k.LSJ000, d.LSJ000) AS LSJ000, d.KCDW00, d.K2J000, d.M2J000,
        round(COALESCE(k.LSJ000, d.LSJ000) / NULLIF(d.K2J000, 0) * d.M2J000, 4) AS FYDJ00,
        round(COALESCE(k.SJKCSL, 0) / NULLIF(d.M2J000, 0), 2) AS XYKC00,
-       NULL::varchar(10) AS YBLBMC, NULL::numeric AS ZFBL00, NULL::char(1) AS YBLB00, d.MRYFID AS YFID00,
+       (CASE COALESCE(d.YBLB00, '7') WHEN '4' THEN '甲类' WHEN '5' THEN '乙类' WHEN '6' THEN '民族'
+             WHEN '7' THEN '非医保' ELSE '医保' END)::varchar(10) AS YBLBMC, COALESCE(d.ZFBL00, 1)::numeric AS ZFBL00,
+       COALESCE(d.YBLB00, '7')::char(1) AS YBLB00, d.MRYFID AS YFID00,
        d.MRPCID AS PCID00, p.ZQCD00, p.ZQDW00 AS YYSJDW, d.CYL000, d.MRZQS0 AS ZQS000,
        COALESCE(d.SFPSYY, 'N')::char(1) AS SFPSYY, NULL::varchar(40) AS YPSPMC, NULL::varchar(40) AS BZ0000,
        d.JXBH00 AS JXMC00, COALESCE(d.YPMCLB, '0') AS ypmclb, d.F2J000, NULL::varchar(40) AS YPBZ00,
@@ -127,7 +136,9 @@ CREATE VIEW VW_YS_DMYPSR AS
            d.JLDW00, d.MZFYDW, COALESCE(k.LSJ000, d.LSJ000) AS LSJ000, d.KCDW00, d.K2J000, d.M2J000,
            round(COALESCE(k.LSJ000, d.LSJ000) / NULLIF(d.K2J000, 0) * d.M2J000, 4) AS FYDJ00,
            round(COALESCE(k.SJKCSL, 0) / NULLIF(d.M2J000, 0), 2) AS XYKC00,
-           NULL::varchar(10) AS YBLBMC, NULL::numeric AS ZFBL00, NULL::char(1) AS YBLB00, d.MRYFID AS YFID00,
+           (CASE COALESCE(d.YBLB00, '7') WHEN '4' THEN '甲类' WHEN '5' THEN '乙类' WHEN '6' THEN '民族'
+             WHEN '7' THEN '非医保' ELSE '医保' END)::varchar(10) AS YBLBMC, COALESCE(d.ZFBL00, 1)::numeric AS ZFBL00,
+           COALESCE(d.YBLB00, '7')::char(1) AS YBLB00, d.MRYFID AS YFID00,
            d.MRPCID AS PCID00, p.ZQCD00, p.ZQDW00 AS YYSJDW, d.CYL000, d.MRZQS0 AS ZQS000,
            NULL::varchar(40) AS YPSPMC, d.JXBH00 AS JXMC00, COALESCE(d.YPMCLB, '0') AS ypmclb,
            d.F2J000, d.MRYYZF, NULL::varchar(10) AS NBLBMC, NULL::numeric AS NBZFBL, p.ZQCS00, d.YPSYSM,

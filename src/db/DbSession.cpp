@@ -490,6 +490,11 @@ void DbSession::rollback()
 
 void DbSession::endTransaction(bool commitIt)
 {
+    // What takeCommitSurvivedLoss tells is this commit's: one whose loss was found stored
+    // earlier (the accept of a patient, the end of a visit) must not be told at the next
+    // save as that save's.
+    if (commitIt)
+        m_commitSurvivedLoss = false;
     if (m_workLost) {
         // The work this would end died with the connection: a commit must not pass for
         // a saved one.

@@ -48,7 +48,8 @@ TAdmissionPatient CheckAdmissionPatient(DbSession& db, const QString& recordNo, 
 {
     TAdmissionPatient p;
     p.RecordNo = recordNo.trimmed();
-    DbResult row = db.exec({QStringLiteral("select BRID00, BRXM00, ZYZT00 from BM_BRXXB0 where BRBLH0 = ?"), {p.RecordNo}});
+    DbResult row =
+        db.exec({QStringLiteral("select BRID00, BRXM00, ZYZT00 from BM_BRXXB0 where BRBLH0 = ?"), {p.RecordNo}});
     if (!row.next()) {
         p.Warning = QStringLiteral("该病历号病人不存在！");
         p.Refused = TAdmissionPatient::Unknown;
@@ -63,12 +64,12 @@ TAdmissionPatient CheckAdmissionPatient(DbSession& db, const QString& recordNo, 
     p.Name = row.value(1).toString().trimmed();
     if (rules.RegistrationRequired) {
         DbResult reg = db.exec({QStringLiteral("select BRID00 from VW_YS_YXGH00 r where exists "
-                                              "(select 1 from BM_BRXXB0 b where b.BRID00 = r.BRID00 and b.BRBLH0 = ?) "
-                                              "limit 1"),
-                               {p.RecordNo}});
+                                               "(select 1 from BM_BRXXB0 b where b.BRID00 = r.BRID00 and b.BRBLH0 = ?) "
+                                               "limit 1"),
+                                {p.RecordNo}});
         if (!reg.next()) {
             p.Warning = QStringLiteral("该病人没有有效挂号,无法申请！");
-        p.Refused = TAdmissionPatient::NoRegistration;
+            p.Refused = TAdmissionPatient::NoRegistration;
             return p;
         }
         p.PatientId = reg.value(0).toLongLong();
@@ -76,7 +77,7 @@ TAdmissionPatient CheckAdmissionPatient(DbSession& db, const QString& recordNo, 
     if (applying && !byCard && rules.CardHolderMustSwipe) {
         const QString id = QString::number(p.PatientId);
         const bool desk = db.exec({QStringLiteral("select 1 from SF_BRXXB0 where BRID00 = ? and LBBH00 = '0' limit 1"),
-                                  {p.PatientId}})
+                                   {p.PatientId}})
                               .next();
         if (!desk && hasCard && hasCard(id)) {
             p.Warning = QStringLiteral("持卡病人，请选择读卡操作！");
@@ -89,8 +90,8 @@ TAdmissionPatient CheckAdmissionPatient(DbSession& db, const QString& recordNo, 
 std::optional<QString> RecordNoOfRegistration(DbSession& db, const QString& registrationNo)
 {
     DbResult r = db.exec({QStringLiteral("select b.BRBLH0 from VW_YS_YXGH00 g join BM_BRXXB0 b on b.BRID00 = g.BRID00 "
-                                        "where g.GHH000 = ? limit 1"),
-                         {registrationNo.trimmed()}});
+                                         "where g.GHH000 = ? limit 1"),
+                          {registrationNo.trimmed()}});
     if (!r.next())
         return std::nullopt;
     return r.value(0).toString().trimmed();
@@ -111,11 +112,11 @@ std::optional<QString> RecordNoOfPatient(DbSession& db, const QString& patientId
 std::optional<QString> PendingAdmissionQuestion(DbSession& db, qint64 patientId, const QString& patientName)
 {
     DbResult r = db.exec({QStringLiteral("select c.ZWXM00, d.BMMC00 from YS_BRZYSQ b "
-                                        "left join BM_YGBM00 c on c.YGBH00 = b.YSGZH0 "
-                                        "left join BM_BMBM00 d on d.BMBH00 = b.KSH000 "
-                                        "where b.BRID00 = ? and b.SQRQ00 <= to_char(localtimestamp, 'YYYYMMDD') "
-                                        "and b.JSBZ00 = '0' order by b.SQRQ00 desc, b.SQSJ00 desc limit 1"),
-                         {patientId}});
+                                         "left join BM_YGBM00 c on c.YGBH00 = b.YSGZH0 "
+                                         "left join BM_BMBM00 d on d.BMBH00 = b.KSH000 "
+                                         "where b.BRID00 = ? and b.SQRQ00 <= to_char(localtimestamp, 'YYYYMMDD') "
+                                         "and b.JSBZ00 = '0' order by b.SQRQ00 desc, b.SQSJ00 desc limit 1"),
+                          {patientId}});
     if (!r.next())
         return std::nullopt;
     return QStringLiteral("病人 ") + patientName + QStringLiteral(" 已经有 ") + r.value(0).toString().trimmed() +
@@ -125,7 +126,8 @@ std::optional<QString> PendingAdmissionQuestion(DbSession& db, qint64 patientId,
 
 bool BedAlreadyRequested(DbSession& db, const QString& bed)
 {
-    return db.exec({QStringLiteral("select 1 from YS_BRZYSQ where JSBZ00 = '0' and CH0000 = ? limit 1"), {bed.trimmed()}})
+    return db
+        .exec({QStringLiteral("select 1 from YS_BRZYSQ where JSBZ00 = '0' and CH0000 = ? limit 1"), {bed.trimmed()}})
         .next();
 }
 
@@ -134,14 +136,16 @@ QString ApplyAdmission(DbSession& db, TAdmissionRequest& request, const QString&
     try {
         UnitOfWork work(db);
         const QString id = db.scalar(QStringLiteral("select nextval('SQ_YS_BRZYSQ_ZYSQID')::text")).toString();
-        db.exec({QStringLiteral("delete from YS_BRZYSQ where BRID00 = ? and SQRQ00 <= to_char(localtimestamp, 'YYYYMMDD') "
-                               "and JSBZ00 = '0'"),
-                {request.PatientId}});
-        db.exec({QStringLiteral("insert into YS_BRZYSQ (ZYSQID, BRID00, SQKS00, YSGZH0, SQRQ00, SQSJ00, JSBZ00, BQH000, "
-                               "KSH000, CH0000, ZDMC00, ZDM000) values (?, ?, ?, ?, to_char(localtimestamp, 'YYYYMMDD'), "
-                               "to_char(localtimestamp, 'HH24:MI:SS'), '0', ?, ?, ?, ?, ?)"),
-                {id, request.PatientId, request.DeptNo, request.EmpNo, request.Ward, orNull(request.Department),
-                 textOrNull(request.Bed.trimmed()), request.Diagnosis.trimmed(), textOrNull(request.DiseaseCode)}});
+        db.exec(
+            {QStringLiteral("delete from YS_BRZYSQ where BRID00 = ? and SQRQ00 <= to_char(localtimestamp, 'YYYYMMDD') "
+                            "and JSBZ00 = '0'"),
+             {request.PatientId}});
+        db.exec(
+            {QStringLiteral("insert into YS_BRZYSQ (ZYSQID, BRID00, SQKS00, YSGZH0, SQRQ00, SQSJ00, JSBZ00, BQH000, "
+                            "KSH000, CH0000, ZDMC00, ZDM000) values (?, ?, ?, ?, to_char(localtimestamp, 'YYYYMMDD'), "
+                            "to_char(localtimestamp, 'HH24:MI:SS'), '0', ?, ?, ?, ?, ?)"),
+             {id, request.PatientId, request.DeptNo, request.EmpNo, request.Ward, orNull(request.Department),
+              textOrNull(request.Bed.trimmed()), request.Diagnosis.trimmed(), textOrNull(request.DiseaseCode)}});
         work.commit();
         request.Id = id;
         return {};
@@ -159,12 +163,14 @@ QString ModifyAdmission(DbSession& db, const TAdmissionRequest& request)
         UnitOfWork work(db);
         // A request the ward received since the list was read keeps what it is.
         DbResult r = db.exec(
-            {QStringLiteral("update YS_BRZYSQ set BRID00 = ?, SQKS00 = ?, YSGZH0 = ?, "
-                           "SQRQ00 = to_char(localtimestamp, 'YYYYMMDD'), SQSJ00 = to_char(localtimestamp, 'HH24:MI:SS'), "
-                           "BQH000 = ?, KSH000 = ?, CH0000 = ?, ZDMC00 = ?, ZDM000 = ? "
-                           "where ZYSQID = ? and JSBZ00 = '0'"),
-            {request.PatientId, request.DeptNo, request.EmpNo, request.Ward, orNull(request.Department),
-             textOrNull(request.Bed.trimmed()), request.Diagnosis.trimmed(), textOrNull(request.DiseaseCode), request.Id}});
+            {QStringLiteral(
+                 "update YS_BRZYSQ set BRID00 = ?, SQKS00 = ?, YSGZH0 = ?, "
+                 "SQRQ00 = to_char(localtimestamp, 'YYYYMMDD'), SQSJ00 = to_char(localtimestamp, 'HH24:MI:SS'), "
+                 "BQH000 = ?, KSH000 = ?, CH0000 = ?, ZDMC00 = ?, ZDM000 = ? "
+                 "where ZYSQID = ? and JSBZ00 = '0'"),
+             {request.PatientId, request.DeptNo, request.EmpNo, request.Ward, orNull(request.Department),
+              textOrNull(request.Bed.trimmed()), request.Diagnosis.trimmed(), textOrNull(request.DiseaseCode),
+              request.Id}});
         if (r.numRowsAffected() != 1)
             return QStringLiteral("更改出错!");
         work.commit();
@@ -190,18 +196,19 @@ QString DeleteAdmission(DbSession& db, const QString& id)
 
 DbResult LoadAdmissionList(DbSession& db, int deptNo, int empNo)
 {
-    return db.exec({QStringLiteral(
-                       "select a.ZYSQID, a.BRID00, b.BRXM00, a.SQKS00, a.YSGZH0, a.SQRQ00, a.SQSJ00, a.JSBZ00, a.BQH000, "
-                       "a.KSH000, a.CH0000, a.ZDMC00, a.ZDM000, b.BRBLH0, "
-                       "COALESCE(c.BQMC00, w.BMMC00) as BQMC00, COALESCE(c.KSMC00, d.BMMC00) as KSMC00, c.CWDJMC, "
-                       "c.CWSF00, c.ZYYSXM, c.ZZYSXM, c.ZRYSXM, c.ZRHSXM "
-                       "from YS_BRZYSQ a join BM_BRXXB0 b on b.BRID00 = a.BRID00 "
-                       "left join VW_YS_BQCW c on c.BQH000 = a.BQH000 and c.KSH000 = a.KSH000 and c.CH0000 = a.CH0000 "
-                       "left join BM_BMBM00 w on w.BMBH00 = a.BQH000 "
-                       "left join BM_BMBM00 d on d.BMBH00 = a.KSH000 "
-                       "where a.SQKS00 = ? and a.YSGZH0 = ? and a.JSBZ00 = '0' "
-                       "order by a.SQRQ00 desc, a.SQSJ00 desc"),
-                   {deptNo, empNo}});
+    return db.exec(
+        {QStringLiteral(
+             "select a.ZYSQID, a.BRID00, b.BRXM00, a.SQKS00, a.YSGZH0, a.SQRQ00, a.SQSJ00, a.JSBZ00, a.BQH000, "
+             "a.KSH000, a.CH0000, a.ZDMC00, a.ZDM000, b.BRBLH0, "
+             "COALESCE(c.BQMC00, w.BMMC00) as BQMC00, COALESCE(c.KSMC00, d.BMMC00) as KSMC00, c.CWDJMC, "
+             "c.CWSF00, c.ZYYSXM, c.ZZYSXM, c.ZRYSXM, c.ZRHSXM "
+             "from YS_BRZYSQ a join BM_BRXXB0 b on b.BRID00 = a.BRID00 "
+             "left join VW_YS_BQCW c on c.BQH000 = a.BQH000 and c.KSH000 = a.KSH000 and c.CH0000 = a.CH0000 "
+             "left join BM_BMBM00 w on w.BMBH00 = a.BQH000 "
+             "left join BM_BMBM00 d on d.BMBH00 = a.KSH000 "
+             "where a.SQKS00 = ? and a.YSGZH0 = ? and a.JSBZ00 = '0' "
+             "order by a.SQRQ00 desc, a.SQSJ00 desc"),
+         {deptNo, empNo}});
 }
 
 DbResult ReadWards(DbSession& db, const QString& hospital, bool ofHospital)

@@ -82,7 +82,8 @@ QString TDrugRequestFamily::RefusedModify(const QString& number) const
 
 QString TDrugRequestFamily::RefusedDelete() const
 {
-    return isBorrowing() ? QStringLiteral("该借药单已确认，不能删除！") : QStringLiteral("该领药申请单已确认，不能删除！");
+    return isBorrowing() ? QStringLiteral("该借药单已确认，不能删除！")
+                         : QStringLiteral("该领药申请单已确认，不能删除！");
 }
 
 QString TDrugRequestFamily::DeleteQuestion(const QString& number) const
@@ -93,7 +94,8 @@ QString TDrugRequestFamily::DeleteQuestion(const QString& number) const
 
 QString TDrugRequestFamily::MissingDocument(const QString& number) const
 {
-    return QStringLiteral("该") + number + (isBorrowing() ? QStringLiteral("号借药单不存在") : QStringLiteral("号领药单不存在"));
+    return QStringLiteral("该") + number +
+           (isBorrowing() ? QStringLiteral("号借药单不存在") : QStringLiteral("号领药单不存在"));
 }
 
 const TDrugRequestFamily& BorrowingFamily()

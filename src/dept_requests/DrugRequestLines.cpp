@@ -60,11 +60,12 @@ t_CKDWXX UnitsOfPickedDrug(const TDrugUnits& d)
     const Money retail = Money::parseOr0(d.LSJ000);
     const Money purchase = Money::parseOr0(d.GJJ000);
     t_CKDWXX u;
-    u.Units[0] = {d.ZYFYDW.trimmed(), WithoutTrailingZeros(d.Z2J000.trimmed()), UnitPriceRoundedUp(retail, d.K2J000, d.Z2J000),
-                  UnitPriceRoundedUp(purchase, d.K2J000, d.Z2J000)};
-    u.Units[1] = {d.KCDW00.trimmed(), WithoutTrailingZeros(d.K2J000.trimmed()), RoundUpToCent(retail), RoundUpToCent(purchase)};
-    u.Units[2] = {d.MZFYDW.trimmed(), WithoutTrailingZeros(d.M2J000.trimmed()), UnitPriceRoundedUp(retail, d.K2J000, d.M2J000),
-                  UnitPriceRoundedUp(purchase, d.K2J000, d.M2J000)};
+    u.Units[0] = {d.ZYFYDW.trimmed(), WithoutTrailingZeros(d.Z2J000.trimmed()),
+                  UnitPriceRoundedUp(retail, d.K2J000, d.Z2J000), UnitPriceRoundedUp(purchase, d.K2J000, d.Z2J000)};
+    u.Units[1] = {d.KCDW00.trimmed(), WithoutTrailingZeros(d.K2J000.trimmed()), RoundUpToCent(retail),
+                  RoundUpToCent(purchase)};
+    u.Units[2] = {d.MZFYDW.trimmed(), WithoutTrailingZeros(d.M2J000.trimmed()),
+                  UnitPriceRoundedUp(retail, d.K2J000, d.M2J000), UnitPriceRoundedUp(purchase, d.K2J000, d.M2J000)};
     u.Index = 0;
     u.Filled = true;
     return u;
@@ -75,10 +76,13 @@ t_CKDWXX UnitsOfDictionaryDrug(const TDrugUnits& d, const QString& lineUnit, int
     const Money retail = Money::parseOr0(d.LSJ000);
     const Money purchase = Money::parseOr0(d.GJJ000);
     t_CKDWXX u;
-    u.Units[0] = {d.ZYFYDW.trimmed(), WithoutTrailingZeros(d.Z2J000.trimmed()), UnitPriceOfRoundedStock(retail, d.K2J000, d.Z2J000),
+    u.Units[0] = {d.ZYFYDW.trimmed(), WithoutTrailingZeros(d.Z2J000.trimmed()),
+                  UnitPriceOfRoundedStock(retail, d.K2J000, d.Z2J000),
                   UnitPriceOfRoundedStock(purchase, d.K2J000, d.Z2J000)};
-    u.Units[1] = {d.KCDW00.trimmed(), WithoutTrailingZeros(d.K2J000.trimmed()), RoundUpToCent(retail), RoundUpToCent(purchase)};
-    u.Units[2] = {d.MZFYDW.trimmed(), WithoutTrailingZeros(d.M2J000.trimmed()), UnitPriceOfRoundedStock(retail, d.K2J000, d.M2J000),
+    u.Units[1] = {d.KCDW00.trimmed(), WithoutTrailingZeros(d.K2J000.trimmed()), RoundUpToCent(retail),
+                  RoundUpToCent(purchase)};
+    u.Units[2] = {d.MZFYDW.trimmed(), WithoutTrailingZeros(d.M2J000.trimmed()),
+                  UnitPriceOfRoundedStock(retail, d.K2J000, d.M2J000),
                   UnitPriceOfRoundedStock(purchase, d.K2J000, d.M2J000)};
     const QString unit = lineUnit.trimmed();
     if (unit == u.Units[0].Unit)

@@ -35,27 +35,27 @@ DbResult LoadRequestList(DbSession& db, const TDrugRequestFamily& family, int de
 DbResult LoadRequestLines(DbSession& db, const TDrugRequestFamily& family, const QString& number)
 {
     return db.exec({QStringLiteral("select * from ") + family.LineTable + QStringLiteral(" where ") +
-                       family.NumberField + QStringLiteral(" = ? order by ") + family.LineIdField,
-                   {number}});
+                        family.NumberField + QStringLiteral(" = ? order by ") + family.LineIdField,
+                    {number}});
 }
 
 TRequestDeletion DeleteRequest(DbSession& db, const TDrugRequestFamily& family, const QString& number)
 {
     UnitOfWork work(db);
-    DbResult state = db.exec({QStringLiteral("select ") + family.StateField + QStringLiteral(" from ") +
-                                 family.HeaderTable + QStringLiteral(" where ") + family.NumberField +
-                                 QStringLiteral(" = ? for update"),
-                             {number}});
+    DbResult state =
+        db.exec({QStringLiteral("select ") + family.StateField + QStringLiteral(" from ") + family.HeaderTable +
+                     QStringLiteral(" where ") + family.NumberField + QStringLiteral(" = ? for update"),
+                 {number}});
     if (!state.next())
         return TRequestDeletion::Missing;
     if (state.value(0).toString().trimmed() != QLatin1String("0"))
         return TRequestDeletion::Confirmed;
     db.exec({QStringLiteral("delete from ") + family.LineTable + QStringLiteral(" where ") + family.NumberField +
-                QStringLiteral(" = ?"),
-            {number}});
+                 QStringLiteral(" = ?"),
+             {number}});
     db.exec({QStringLiteral("delete from ") + family.HeaderTable + QStringLiteral(" where ") + family.NumberField +
-                QStringLiteral(" = ? and ") + family.StateField + QStringLiteral(" = '0'"),
-            {number}});
+                 QStringLiteral(" = ? and ") + family.StateField + QStringLiteral(" = '0'"),
+             {number}});
     work.commit();
     return TRequestDeletion::Deleted;
 }

@@ -49,9 +49,10 @@ TLineProblem CheckRequestLines(TRequestLinesModel& lines, const QString& number)
 
 bool RequestNumberExists(DbSession& db, const TDrugRequestFamily& family, const QString& number)
 {
-    DbResult q = db.exec({QStringLiteral("select ") + family.NumberField + QStringLiteral(" from ") + family.HeaderTable +
-                             QStringLiteral(" where ") + family.NumberField + QStringLiteral(" = ?"),
-                         {number}});
+    DbResult q =
+        db.exec({QStringLiteral("select ") + family.NumberField + QStringLiteral(" from ") + family.HeaderTable +
+                     QStringLiteral(" where ") + family.NumberField + QStringLiteral(" = ?"),
+                 {number}});
     return q.next();
 }
 
@@ -75,58 +76,59 @@ QString SaveRequest(DbSession& db, const TDrugRequestFamily& family, bool modify
     if (!modify) {
         if (family.isBorrowing())
             db.exec({QStringLiteral(
-                        "Insert into YF_YPCKD0(CKDH00,YFBMBH,CKBMBH,CKLXBH,CKZT00,JYSFGH,CZY000,SRRQ00,SRSJ00)\n"
-                        "       Values(:CKDH00,:YFBMBH,:CKBMBH,:CKLXBH,:CKZT00,:JYSFGH,:CZY000,\n"
-                        "to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'))"),
-                    {header.Number, source, header.DeptNo, family.DocType, QStringLiteral("0"), QStringLiteral("N"),
-                     header.EmpNo}});
+                         "Insert into YF_YPCKD0(CKDH00,YFBMBH,CKBMBH,CKLXBH,CKZT00,JYSFGH,CZY000,SRRQ00,SRSJ00)\n"
+                         "       Values(:CKDH00,:YFBMBH,:CKBMBH,:CKLXBH,:CKZT00,:JYSFGH,:CZY000,\n"
+                         "to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'))"),
+                     {header.Number, source, header.DeptNo, family.DocType, QStringLiteral("0"), QStringLiteral("N"),
+                      header.EmpNo}});
         else
-            db.exec({QStringLiteral(
-                        "Insert Into YK_YPQLD0(YPQLDH,YKBMBH,CKQXBH,CKLXBH,QLRQ00,QLSJ00,CZYBH0,QLZT00)\n"
-                        "Values(:YPQLDH,:YKBMBH,:CKQXBH,'05',\n"
-                        "to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'),:CZYBH0,'0')"),
-                    {header.Number, source, header.DeptNo, header.EmpNo}});
+            db.exec(
+                {QStringLiteral("Insert Into YK_YPQLD0(YPQLDH,YKBMBH,CKQXBH,CKLXBH,QLRQ00,QLSJ00,CZYBH0,QLZT00)\n"
+                                "Values(:YPQLDH,:YKBMBH,:CKQXBH,'05',\n"
+                                "to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS'),:CZYBH0,'0')"),
+                 {header.Number, source, header.DeptNo, header.EmpNo}});
     } else {
         // The document is read and locked before it is written over: one that the
         // pharmacy or store confirmed (or that was deleted) since the list let it through
         // keeps what it is.
-        DbResult state = db.exec({QStringLiteral("select ") + family.StateField + QStringLiteral(" from ") +
-                                     family.HeaderTable + QStringLiteral(" where ") + family.NumberField +
-                                     QStringLiteral(" = ? for update"),
-                                 {header.Number}});
+        DbResult state =
+            db.exec({QStringLiteral("select ") + family.StateField + QStringLiteral(" from ") + family.HeaderTable +
+                         QStringLiteral(" where ") + family.NumberField + QStringLiteral(" = ? for update"),
+                     {header.Number}});
         if (!state.next())
             return family.MissingDocument(header.Number);
         if (state.value(0).toString().trimmed() != QLatin1String("0"))
             return family.RefusedModify(header.Number);
         if (family.isBorrowing())
             db.exec({QStringLiteral("Update YF_YPCKD0 set YFBMBH = :YFBMBH, CZY000 = :CZY000,\n"
-                                   "SRRQ00 = to_char(localtimestamp,'YYYYMMDD'),\n"
-                                   "SRSJ00 = to_char(localtimestamp,'HH24:MI:SS')\n"
-                                   "where CKDH00 = :CKDH00"),
-                    {source, header.EmpNo, header.Number}});
+                                    "SRRQ00 = to_char(localtimestamp,'YYYYMMDD'),\n"
+                                    "SRSJ00 = to_char(localtimestamp,'HH24:MI:SS')\n"
+                                    "where CKDH00 = :CKDH00"),
+                     {source, header.EmpNo, header.Number}});
         else
             db.exec({QStringLiteral("Update YK_YPQLD0 Set YKBMBH = :YKBMBH,CKQXBH = :CKQXBH,\n"
-                                   "QLRQ00 = to_char(localtimestamp,'YYYYMMDD'),QLSJ00 = "
-                                   "to_char(localtimestamp,'HH24:MI:SS'),\n"
-                                   "CZYBH0 = :CZYBH0\n"
-                                   "where YPQLDH = :YPQLDH"),
-                    {source, header.DeptNo, header.EmpNo, header.Number}});
+                                    "QLRQ00 = to_char(localtimestamp,'YYYYMMDD'),QLSJ00 = "
+                                    "to_char(localtimestamp,'HH24:MI:SS'),\n"
+                                    "CZYBH0 = :CZYBH0\n"
+                                    "where YPQLDH = :YPQLDH"),
+                     {source, header.DeptNo, header.EmpNo, header.Number}});
     }
 
     const QList<SqlIdentifier> fields = saveWrittenFields(family);
     for (const QVariant& id : lines.deletedIds())
         db.exec({QStringLiteral("delete from ") + family.LineTable + QStringLiteral(" where ") + family.LineIdField +
-                    QStringLiteral(" = ?"),
-                {id}});
+                     QStringLiteral(" = ?"),
+                 {id}});
     QStringList sets;
     for (const SqlIdentifier& f : fields)
         sets << f + QStringLiteral(" = ?");
     const QString update = QStringLiteral("update ") + family.LineTable + QStringLiteral(" set ") + sets.join(u',') +
                            QStringLiteral(" where ") + family.LineIdField + QStringLiteral(" = ?");
     const QString insert = QStringLiteral("insert into ") + family.LineTable + u'(' + family.LineIdField + u',' +
-                           SqlIdentifier::join(fields, u",") + QStringLiteral(") values (nextval('") + family.LineSequence +
-                           QStringLiteral("'),") + QStringList(fields.size(), QStringLiteral("?")).join(u',') +
-                           QStringLiteral(") returning ") + family.LineIdField;
+                           SqlIdentifier::join(fields, u",") + QStringLiteral(") values (nextval('") +
+                           family.LineSequence + QStringLiteral("'),") +
+                           QStringList(fields.size(), QStringLiteral("?")).join(u',') + QStringLiteral(") returning ") +
+                           family.LineIdField;
     std::vector<QVariant> newIds;
     for (int row = 0; row < lines.lineCount(); ++row) {
         QVariantList values;

@@ -42,9 +42,10 @@ QString RequisitionNumber(DbSession& db, const QString& digits)
 
 std::optional<QString> RequisitionPharmacy(DbSession& db, int deptNo, const QString& number)
 {
-    DbResult r = db.exec({QStringLiteral("select YFBMBH from YF_YPCKD0 where CKZT00 = '0' and CKBMBH = ? and CKDH00 = ? "
-                                        "and CKLXBH = '01'"),
-                         {deptNo, number}});
+    DbResult r =
+        db.exec({QStringLiteral("select YFBMBH from YF_YPCKD0 where CKZT00 = '0' and CKBMBH = ? and CKDH00 = ? "
+                                "and CKLXBH = '01'"),
+                 {deptNo, number}});
     if (!r.next())
         return std::nullopt;
     return r.value(0).toString().trimmed();
@@ -103,8 +104,8 @@ bool NextRequisitionUnit(DbSession& db, TUnitCycle& cycle, const QString& drug, 
         const int at = cycle.Position;
         cycle.Position = (cycle.Position + 1) % 4;
         DbResult r = db.exec({QString::fromLatin1(kUnits[at]) +
-                                 QStringLiteral(" from BM_YD0000 where YPNM00 = ? and COALESCE(K2J000, 0) <> 0"),
-                             {drug.trimmed().toLongLong()}});
+                                  QStringLiteral(" from BM_YD0000 where YPNM00 = ? and COALESCE(K2J000, 0) <> 0"),
+                              {drug.trimmed().toLongLong()}});
         if (!r.next())
             continue;
         const QString name = r.value(0).toString().trimmed();
@@ -124,8 +125,8 @@ QString SaveRequisition(DbSession& db, const TRequisitionSave& save, TRequestLin
     QString number = save.Number;
     if (!number.isEmpty()) {
         DbResult head = db.exec({QStringLiteral("select CKZT00 from YF_YPCKD0 where CKDH00 = ? and CKBMBH = ? and "
-                                               "CKLXBH = '01' for update"),
-                                {number, save.DeptNo}});
+                                                "CKLXBH = '01' for update"),
+                                 {number, save.DeptNo}});
         if (!head.next() || head.value(0).toString().trimmed() != QLatin1String("0")) {
             refusal = kMissing;
             return {};
@@ -142,13 +143,15 @@ QString SaveRequisition(DbSession& db, const TRequisitionSave& save, TRequestLin
     }
     if (number.isEmpty()) {
         number = db.scalar(QStringLiteral("select SF_YK_GETLSH('YF_CKDH00')")).toString();
-        db.exec({QStringLiteral("insert into YF_YPCKD0 (CKDH00, YFBMBH, CKBMBH, CKLXBH, CZY000, CKZT00, SRRQ00, SRSJ00) "
-                               "values (?, ?, ?, '01', ?, '0', to_char(localtimestamp, 'YYYYMMDD'), "
-                               "to_char(localtimestamp, 'HH24:MI:SS'))"),
-                {number, save.Pharmacy.toInt(), save.DeptNo, save.EmpNo}});
+        db.exec(
+            {QStringLiteral("insert into YF_YPCKD0 (CKDH00, YFBMBH, CKBMBH, CKLXBH, CZY000, CKZT00, SRRQ00, SRSJ00) "
+                            "values (?, ?, ?, '01', ?, '0', to_char(localtimestamp, 'YYYYMMDD'), "
+                            "to_char(localtimestamp, 'HH24:MI:SS'))"),
+             {number, save.Pharmacy.toInt(), save.DeptNo, save.EmpNo}});
     } else {
-        db.exec({QStringLiteral("update YF_YPCKD0 set CZY000 = ?, CKBMBH = ?, CKLXBH = '01', YFBMBH = ? where CKDH00 = ?"),
-                {save.EmpNo, save.DeptNo, save.Pharmacy.toInt(), number}});
+        db.exec(
+            {QStringLiteral("update YF_YPCKD0 set CZY000 = ?, CKBMBH = ?, CKLXBH = '01', YFBMBH = ? where CKDH00 = ?"),
+             {save.EmpNo, save.DeptNo, save.Pharmacy.toInt(), number}});
     }
     for (const QVariant& id : lines.deletedIds())
         db.exec({QStringLiteral("delete from YF_YPCKMX where YPCKPC = ?"), {id}});
@@ -170,11 +173,12 @@ QString SaveRequisition(DbSession& db, const TRequisitionSave& save, TRequestLin
                                   value(row, "SCPH00")};
         switch (lines.state(row)) {
         case TRequestLinesModel::Inserted: {
-            DbResult id = db.exec({QStringLiteral("insert into YF_YPCKMX (YPCKPC, CKDH00, YPNM00, YPMC00, YPGG00, CKDW00, "
-                                                 "GJDJ00, LSDJ00, PFDJ00, CKSL00, ZHL000, BZ0000, SCPH00) values "
-                                                 "(nextval('SQ_YF_YPCKMX_YPCKPC'), ?, ?, ?, ?, ?, ?, ?, NULL, ?, ?, "
-                                                 "NULL, ?) returning YPCKPC"),
-                                  values});
+            DbResult id =
+                db.exec({QStringLiteral("insert into YF_YPCKMX (YPCKPC, CKDH00, YPNM00, YPMC00, YPGG00, CKDW00, "
+                                        "GJDJ00, LSDJ00, PFDJ00, CKSL00, ZHL000, BZ0000, SCPH00) values "
+                                        "(nextval('SQ_YF_YPCKMX_YPCKPC'), ?, ?, ?, ?, ?, ?, ?, NULL, ?, ?, "
+                                        "NULL, ?) returning YPCKPC"),
+                         values});
             newIds.push_back(id.next() ? QVariant(id.text(0)) : QVariant());
             break;
         }
@@ -182,9 +186,9 @@ QString SaveRequisition(DbSession& db, const TRequisitionSave& save, TRequestLin
             QVariantList changed = values;
             changed << lines.oldId(row);
             db.exec({QStringLiteral("update YF_YPCKMX set CKDH00 = ?, YPNM00 = ?, YPMC00 = ?, YPGG00 = ?, CKDW00 = ?, "
-                                   "GJDJ00 = ?, LSDJ00 = ?, PFDJ00 = NULL, CKSL00 = ?, ZHL000 = ?, BZ0000 = NULL, "
-                                   "SCPH00 = ? where YPCKPC = ?"),
-                    changed});
+                                    "GJDJ00 = ?, LSDJ00 = ?, PFDJ00 = NULL, CKSL00 = ?, ZHL000 = ?, BZ0000 = NULL, "
+                                    "SCPH00 = ? where YPCKPC = ?"),
+                     changed});
             break;
         }
         case TRequestLinesModel::Unchanged:
@@ -200,8 +204,8 @@ bool DeleteRequisition(DbSession& db, int deptNo, const QString& number)
 {
     UnitOfWork work(db);
     DbResult head = db.exec({QStringLiteral("select 1 from YF_YPCKD0 where CKDH00 = ? and CKBMBH = ? and CKLXBH = '01' "
-                                           "and CKZT00 = '0' for update"),
-                            {number, deptNo}});
+                                            "and CKZT00 = '0' for update"),
+                             {number, deptNo}});
     if (!head.next())
         return false;
     db.exec({QStringLiteral("delete from YF_YPCKMX where CKDH00 = ?"), {number}});

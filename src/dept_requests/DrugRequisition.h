@@ -65,7 +65,7 @@ bool NextRequisitionUnit(DbSession& db, TUnitCycle& cycle, const QString& drug, 
 // lines left the whole requisition goes. Answers the number saved (empty after a removal),
 // or the refusal in Refusal (nothing written).
 struct TRequisitionSave {
-    QString Number;   // empty for a new one
+    QString Number;  // empty for a new one
     QString Pharmacy;
     int DeptNo = 0;
     int EmpNo = 0;

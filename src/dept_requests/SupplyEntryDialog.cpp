@@ -164,7 +164,8 @@ void TSupplyEntryDialog::LeaveLookup()
     m_lookupRow = -1;
     if (!chosen.isEmpty() && !edtWP->text().trimmed().isEmpty() && row >= 0 && row < m_goods->rowCount()) {
         const QStringList fields = edtWP->QueryOption().fieldNames();
-        TakeGoods(row, [&](const char* f) { return chosen.value(int(fields.indexOf(QString::fromLatin1(f)))).trimmed(); });
+        TakeGoods(row,
+                  [&](const char* f) { return chosen.value(int(fields.indexOf(QString::fromLatin1(f)))).trimmed(); });
     }
     edtWP->clear();
     edtWP->SelectedValues.clear();

@@ -45,7 +45,8 @@ protected:
         std::vector<int> EnterStops;
     };
 
-    TSupplyEntryDialog(DbSession& db, const QString& objectName, const QString& title, const QString& heading, QWidget* parent);
+    TSupplyEntryDialog(DbSession& db, const QString& objectName, const QString& title, const QString& heading,
+                       QWidget* parent);
 
     // The grid over the lines, with the goods lookup in its name cells. Called after the
     // header is built, so that the tab order runs from the header into the grid.

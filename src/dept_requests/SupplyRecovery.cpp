@@ -40,9 +40,10 @@ DbResult LoadRecoveryRequests(DbSession& db, int deptNo, const QDate& from, cons
 {
     const QDate first = std::min(from, to);
     const QDate last = std::max(from, to);
-    return db.exec({QStringLiteral("select * from VW_GY_WPHS00 where (HSZT00 = '1' or HSZT00 = '2') and SQRQ00 between ? "
-                                  "and ? and SQKSBH = ? order by HSDH00"),
-                   {first.toString(QStringLiteral("yyyyMMdd")), last.toString(QStringLiteral("yyyyMMdd")), deptNo}});
+    return db.exec(
+        {QStringLiteral("select * from VW_GY_WPHS00 where (HSZT00 = '1' or HSZT00 = '2') and SQRQ00 between ? "
+                        "and ? and SQKSBH = ? order by HSDH00"),
+         {first.toString(QStringLiteral("yyyyMMdd")), last.toString(QStringLiteral("yyyyMMdd")), deptNo}});
 }
 
 DbResult LoadRecoveryLines(DbSession& db, const QString& number)
@@ -116,13 +117,20 @@ QVariant TRecoveryLinesModel::data(const QModelIndex& index, int role) const
         return {};
     const TRecoveryLine& l = m_lines[size_t(index.row())];
     switch (index.column()) {
-    case Name: return l.Name;
-    case Nature: return recoveryGoodsNature(l.Nature);
-    case Size: return l.Size;
-    case Unit: return l.Unit;
-    case Quantity: return l.Quantity;
-    case Recovery: return RecoveryNatureName(l.Recovery);
-    default: return {};
+    case Name:
+        return l.Name;
+    case Nature:
+        return recoveryGoodsNature(l.Nature);
+    case Size:
+        return l.Size;
+    case Unit:
+        return l.Unit;
+    case Quantity:
+        return l.Quantity;
+    case Recovery:
+        return RecoveryNatureName(l.Recovery);
+    default:
+        return {};
     }
 }
 
@@ -178,13 +186,14 @@ QString SaveRecoveryRequest(DbSession& db, const TRecoverySave& save, const std:
     const QVariant recovering = save.RecoveringDept.isEmpty() ? QVariant() : QVariant(save.RecoveringDept.toInt());
     UnitOfWork work(db);
     if (save.IsNew) {
-        db.exec({QStringLiteral("insert into GY_WPHS00 (HSDH00, SQKSBH, SQRBH0, SQRQ00, SQSJ00, SQCZY0, HSZT00, HSKSBH) "
-                               "values (?, ?, ?, ?, to_char(localtimestamp, 'HH24:MI:SS'), ?, '1', ?)"),
-                {save.Number, save.DeptNo, save.WriterNo, save.Date, save.WriterNo, recovering}});
+        db.exec(
+            {QStringLiteral("insert into GY_WPHS00 (HSDH00, SQKSBH, SQRBH0, SQRQ00, SQSJ00, SQCZY0, HSZT00, HSKSBH) "
+                            "values (?, ?, ?, ?, to_char(localtimestamp, 'HH24:MI:SS'), ?, '1', ?)"),
+             {save.Number, save.DeptNo, save.WriterNo, save.Date, save.WriterNo, recovering}});
     } else {
         // The supply room may have taken it on since the list was read.
-        DbResult head = db.exec({QStringLiteral("select SQCZY0, HSZT00 from GY_WPHS00 where HSDH00 = ? for update"),
-                                {save.Number}});
+        DbResult head = db.exec(
+            {QStringLiteral("select SQCZY0, HSZT00 from GY_WPHS00 where HSDH00 = ? for update"), {save.Number}});
         if (!head.next())
             return QString::fromUtf8(kRecoveryRefusedChange);
         if (head.value(0).toInt() != save.WriterNo)
@@ -193,12 +202,12 @@ QString SaveRecoveryRequest(DbSession& db, const TRecoverySave& save, const std:
         if (state != QLatin1String("1") && state != QLatin1String("2"))
             return QString::fromUtf8(kRecoveryRefusedChange);
         db.exec({QStringLiteral("update GY_WPHS00 set HSKSBH = ?, SQRQ00 = ? where HSDH00 = ?"),
-                {recovering, save.Date, save.Number}});
+                 {recovering, save.Date, save.Number}});
         db.exec({QStringLiteral("delete from GY_WPHSMX where HSDH00 = ?"), {save.Number}});
     }
     for (const TRecoveryLine& l : lines)
         db.exec({QStringLiteral("insert into GY_WPHSMX (HSDH00, WPBH00, SQSL00, HSXZ00) values (?, ?, ?, ?)"),
-                {save.Number, l.Code, l.Quantity.trimmed(), l.Recovery}});
+                 {save.Number, l.Code, l.Quantity.trimmed(), l.Recovery}});
     work.commit();
     return {};
 }
@@ -206,7 +215,8 @@ QString SaveRecoveryRequest(DbSession& db, const TRecoverySave& save, const std:
 TRecoveryRefusal DeleteRecoveryRequest(DbSession& db, const QString& number, int writerNo)
 {
     UnitOfWork work(db);
-    DbResult head = db.exec({QStringLiteral("select SQCZY0, HSZT00 from GY_WPHS00 where HSDH00 = ? for update"), {number}});
+    DbResult head =
+        db.exec({QStringLiteral("select SQCZY0, HSZT00 from GY_WPHS00 where HSDH00 = ? for update"), {number}});
     if (!head.next())
         return TRecoveryRefusal::Missing;
     if (head.value(0).toInt() != writerNo)
@@ -223,7 +233,8 @@ TRecoveryRefusal DeleteRecoveryRequest(DbSession& db, const QString& number, int
 bool ReRequestRecovery(DbSession& db, const QString& number)
 {
     UnitOfWork work(db);
-    DbResult r = db.exec({QStringLiteral("update GY_WPHS00 set HSZT00 = '1' where HSDH00 = ? and HSZT00 = '2'"), {number}});
+    DbResult r =
+        db.exec({QStringLiteral("update GY_WPHS00 set HSZT00 = '1' where HSDH00 = ? and HSZT00 = '2'"), {number}});
     work.commit();
     return r.numRowsAffected() == 1;
 }

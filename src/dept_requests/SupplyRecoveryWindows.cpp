@@ -111,18 +111,16 @@ TfrmGY_WPHSMX::~TfrmGY_WPHSMX() = default;
 TfrmGY_WPHSMX::TfrmGY_WPHSMX(DbSession& db, const TRecoveryHandover& handover, QWidget* parent)
     : TSupplyEntryDialog(db, QStringLiteral("frmGY_WPHSMX"), QStringLiteral("物品回收录入"),
                          QStringLiteral("科室物品回收"), parent),
-      ui(std::make_unique<Ui>()),
-      m_handover(handover),
-      m_number(handover.Number)
+      ui(std::make_unique<Ui>()), m_handover(handover), m_number(handover.Number)
 {
     QWidget* head = BuildHeader();
     m_lines = new TRecoveryLinesModel(this);
     BuildGoodsGrid(m_lines,
                    {QStringLiteral("VW_GY_WPBMOD"),
-                    QStringList{"WPMC00", "物品名称", "150", "是", "PYSM00", "拼音码", "60", "是",
-                                "WBSM00", "五笔码", "60", "是", "WPGG00", "物品规格", "70", "是",
-                                "WPXZ00", "物品性质", "30", "否", "WPDW00", "单位", "30", "否",
-                                "WPBH00", "编码", "30", "否"},
+                    QStringList{"WPMC00", "物品名称", "150",    "是",       "PYSM00", "拼音码", "60",
+                                "是",     "WBSM00",   "五笔码", "60",       "是",     "WPGG00", "物品规格",
+                                "70",     "是",       "WPXZ00", "物品性质", "30",     "否",     "WPDW00",
+                                "单位",   "30",       "否",     "WPBH00",   "编码",   "30",     "否"},
                     7},
                    {TRecoveryLinesModel::Name, {TRecoveryLinesModel::Quantity, TRecoveryLinesModel::Recovery}});
     Grid()->setItemDelegate(new TRecoveryNatureDelegate(Grid()));
@@ -149,9 +147,9 @@ QWidget* TfrmGY_WPHSMX::BuildHeader()
     {
         TQueryOption o;
         o.TableName = QStringLiteral("BM_YGBM00");
-        o.FieldList = QStringList{"ZWXM00", "姓名", "80", "是", "XKH000", "胸卡号", "60", "是",
-                                  "PYSM00", "拼音码", "60", "是", "WBSM00", "五笔码", "60", "是",
-                                  "YGBH00", "编号", "30", "否", "BMBH00", "部门", "30", "否"};
+        o.FieldList =
+            QStringList{"ZWXM00", "姓名",   "80", "是", "XKH000", "胸卡号", "60", "是", "PYSM00", "拼音码", "60", "是",
+                        "WBSM00", "五笔码", "60", "是", "YGBH00", "编号",   "30", "否", "BMBH00", "部门",   "30", "否"};
         o.FieldNumber = 6;
         o.InputFieldBM = QStringLiteral("YGBH00");
         o.InputFieldMC = QStringLiteral("ZWXM00");
@@ -317,8 +315,9 @@ bool TfrmGY_WPHSMX::CheckRows()
             }
         }
         if (l.Recovery.isEmpty()) {
-            if (!asked && !ShowYesNo(QStringLiteral("有某些记录没有选择回收性质，是否要继续？如果继续将默认正常用过回收"),
-                                     QStringLiteral("询问"))) {
+            if (!asked &&
+                !ShowYesNo(QStringLiteral("有某些记录没有选择回收性质，是否要继续？如果继续将默认正常用过回收"),
+                           QStringLiteral("询问"))) {
                 Grid()->setCurrentIndex(m_lines->index(row, TRecoveryLinesModel::Recovery));
                 Grid()->setFocus();
                 return false;
@@ -424,24 +423,25 @@ bool TfrmGY_WPHSMX::HeaderKey(QObject* watched, QKeyEvent* key)
 // ---- the list --------------------------------------------------------------------------------
 
 TfrmGY_WPHSSQ::TfrmGY_WPHSSQ(DbSession& db, QWidget* parent)
-    : TSupplyListWindow(
-          db,
-          {QStringLiteral("frmGY_WPHSSQ"), QStringLiteral("物品回收申请"), QStringLiteral("申请日期:"),
-           QStringLiteral("重新申请"), QStringLiteral("HSDH00")},
-          {{QStringLiteral("HSDH00"), QStringLiteral("回收单号"), {}},
-           {QStringLiteral("SQKSMC"), QStringLiteral("申请科室"), {}},
-           {QStringLiteral("SQRMC0"), QStringLiteral("申请人"), {}},
-           {QStringLiteral("SQRQ00"), QStringLiteral("申请日期"), RequestDateText},
-           {QStringLiteral("SQSJ00"), QStringLiteral("时间"), {}},
-           {QStringLiteral("ZTMC00"), QStringLiteral("状态"), {}},
-           {QStringLiteral("HSKSMC"), QStringLiteral("回收科室"), {}}},
-          {{QStringLiteral("WPMC00"), QStringLiteral("物品名称"), {}},
-           {QStringLiteral("WPXZMC"), QStringLiteral("物品性质"), {}},
-           {QStringLiteral("WPGG00"), QStringLiteral("规格"), {}},
-           {QStringLiteral("WPDW00"), QStringLiteral("单位"), {}},
-           {QStringLiteral("SQSL00"), QStringLiteral("申请数量"), [](const QString& v) { return WithoutTrailingZeros(v.trimmed()); }},
-           {QStringLiteral("HSXZ00"), QStringLiteral("回收性质"), [](const QString& v) { return RecoveryNatureName(v.trimmed()); }}},
-          parent)
+    : TSupplyListWindow(db,
+                        {QStringLiteral("frmGY_WPHSSQ"), QStringLiteral("物品回收申请"), QStringLiteral("申请日期:"),
+                         QStringLiteral("重新申请"), QStringLiteral("HSDH00")},
+                        {{QStringLiteral("HSDH00"), QStringLiteral("回收单号"), {}},
+                         {QStringLiteral("SQKSMC"), QStringLiteral("申请科室"), {}},
+                         {QStringLiteral("SQRMC0"), QStringLiteral("申请人"), {}},
+                         {QStringLiteral("SQRQ00"), QStringLiteral("申请日期"), RequestDateText},
+                         {QStringLiteral("SQSJ00"), QStringLiteral("时间"), {}},
+                         {QStringLiteral("ZTMC00"), QStringLiteral("状态"), {}},
+                         {QStringLiteral("HSKSMC"), QStringLiteral("回收科室"), {}}},
+                        {{QStringLiteral("WPMC00"), QStringLiteral("物品名称"), {}},
+                         {QStringLiteral("WPXZMC"), QStringLiteral("物品性质"), {}},
+                         {QStringLiteral("WPGG00"), QStringLiteral("规格"), {}},
+                         {QStringLiteral("WPDW00"), QStringLiteral("单位"), {}},
+                         {QStringLiteral("SQSL00"), QStringLiteral("申请数量"),
+                          [](const QString& v) { return WithoutTrailingZeros(v.trimmed()); }},
+                         {QStringLiteral("HSXZ00"), QStringLiteral("回收性质"),
+                          [](const QString& v) { return RecoveryNatureName(v.trimmed()); }}},
+                        parent)
 {
     Footer1 = new TGridFooter(HeadGrid(), this);
     Footer1->setObjectName(QStringLiteral("Footer1"));
@@ -468,7 +468,8 @@ void TfrmGY_WPHSSQ::CurrentChanged()
     m_lines->setResult(number.isEmpty() ? DbResult() : LoadRecoveryLines(m_db, number));
     Footer1->update();
     Footer2->update();
-    ReConfirmButton()->setEnabled(i.isValid() && m_heads->text(i.row(), QStringLiteral("HSZT00")) == QLatin1String("2"));
+    ReConfirmButton()->setEnabled(i.isValid() &&
+                                  m_heads->text(i.row(), QStringLiteral("HSZT00")) == QLatin1String("2"));
 }
 
 void TfrmGY_WPHSSQ::OpenEntry(const TRecoveryHandover& handover)
@@ -523,10 +524,15 @@ void TfrmGY_WPHSSQ::DeleteClick()
         return;
     try {
         switch (DeleteRecoveryRequest(m_db, number, Login().CurEmpNo)) {
-        case TRecoveryRefusal::TakenOn: ShowWarning(QStringLiteral("该回收单已被供应室处理，不能删除")); break;
-        case TRecoveryRefusal::NotWriter: ShowWarning(QStringLiteral("非本人申请的回收单，不能删除")); break;
+        case TRecoveryRefusal::TakenOn:
+            ShowWarning(QStringLiteral("该回收单已被供应室处理，不能删除"));
+            break;
+        case TRecoveryRefusal::NotWriter:
+            ShowWarning(QStringLiteral("非本人申请的回收单，不能删除"));
+            break;
         case TRecoveryRefusal::Missing:
-        case TRecoveryRefusal::None: break;
+        case TRecoveryRefusal::None:
+            break;
         }
     } catch (const DbError& e) {
         ShowDetailMessage(QStringLiteral("删除错误"), DBErrorMessage(e.text()));

@@ -32,7 +32,8 @@ namespace {
 
 QString supplyDayText(const QString& ymd)
 {
-    return ymd.left(4) + QStringLiteral("年") + ymd.mid(4, 2) + QStringLiteral("月") + ymd.mid(6, 2) + QStringLiteral("日");
+    return ymd.left(4) + QStringLiteral("年") + ymd.mid(4, 2) + QStringLiteral("月") + ymd.mid(6, 2) +
+           QStringLiteral("日");
 }
 
 }  // namespace
@@ -53,21 +54,18 @@ TfrmGY_WPLYMX::~TfrmGY_WPLYMX() = default;
 TfrmGY_WPLYMX::TfrmGY_WPLYMX(DbSession& db, const TSupplyHandover& handover, QWidget* parent)
     : TSupplyEntryDialog(db, QStringLiteral("frmGY_WPLYMX"), QStringLiteral("物品领用录入"),
                          QStringLiteral("科室物品领用"), parent),
-      ui(std::make_unique<Ui>()),
-      m_handover(handover),
-      m_number(handover.Number)
+      ui(std::make_unique<Ui>()), m_handover(handover), m_number(handover.Number)
 {
     QWidget* head = BuildHeader();
     m_lines = new TSupplyLinesModel(this);
-    BuildGoodsGrid(m_lines,
-                   {QStringLiteral("VW_GY_WPBM00"),
-                    QStringList{"WPMC00", "物品名称", "150", "是", "PYSM00", "拼音码", "60", "是",
-                                "WBSM00", "五笔码", "60", "是", "WPGG00", "物品规格", "70", "是",
-                                "DQKCL0", "库存量", "60", "是", "WPDJ00", "单价", "60", "是",
-                                "WPXZ00", "物品性质", "30", "否", "WPDW00", "单位", "30", "否",
-                                "WPBH00", "编码", "30", "否"},
-                    9},
-                   {TSupplyLinesModel::Name, {TSupplyLinesModel::Quantity}});
+    BuildGoodsGrid(
+        m_lines,
+        {QStringLiteral("VW_GY_WPBM00"),
+         QStringList{"WPMC00", "物品名称", "150", "是", "PYSM00", "拼音码", "60", "是", "WBSM00", "五笔码", "60", "是",
+                     "WPGG00", "物品规格", "70",  "是", "DQKCL0", "库存量", "60", "是", "WPDJ00", "单价",   "60", "是",
+                     "WPXZ00", "物品性质", "30",  "否", "WPDW00", "单位",   "30", "否", "WPBH00", "编码",   "30", "否"},
+         9},
+        {TSupplyLinesModel::Name, {TSupplyLinesModel::Quantity}});
     QWidget* status = BuildStatusBar();
     SetStateLabels(ui->lblState, ui->lblHint);
     LayOut(head, status);
@@ -418,10 +416,15 @@ void TfrmGY_WPLYDJ::DeleteClick()
         return;
     try {
         switch (DeleteSupplyRequisition(m_db, number, Login().CurEmpNo)) {
-        case TSupplyRefusal::Issued: ShowWarning(QStringLiteral("该请领单已发放不能删除")); break;
-        case TSupplyRefusal::NotWriter: ShowWarning(QStringLiteral("非本人申请的请领单，不能删除")); break;
+        case TSupplyRefusal::Issued:
+            ShowWarning(QStringLiteral("该请领单已发放不能删除"));
+            break;
+        case TSupplyRefusal::NotWriter:
+            ShowWarning(QStringLiteral("非本人申请的请领单，不能删除"));
+            break;
         case TSupplyRefusal::Missing:
-        case TSupplyRefusal::None: break;
+        case TSupplyRefusal::None:
+            break;
         }
     } catch (const DbError& e) {
         ShowDetailMessage(QStringLiteral("删除错误"), DBErrorMessage(e.text()));

@@ -48,9 +48,10 @@ DbResult LoadSupplyRequisitions(DbSession& db, int deptNo, const QDate& from, co
 {
     const QDate first = std::min(from, to);
     const QDate last = std::max(from, to);
-    return db.exec({QStringLiteral("select * from VW_GY_KSWPLY where ZT0000 in ('1', '2', '3', '4') and QLRQ00 between ? "
-                                  "and ? and QLKSBH = ? order by QLDH00"),
-                   {first.toString(QStringLiteral("yyyyMMdd")), last.toString(QStringLiteral("yyyyMMdd")), deptNo}});
+    return db.exec(
+        {QStringLiteral("select * from VW_GY_KSWPLY where ZT0000 in ('1', '2', '3', '4') and QLRQ00 between ? "
+                        "and ? and QLKSBH = ? order by QLDH00"),
+         {first.toString(QStringLiteral("yyyyMMdd")), last.toString(QStringLiteral("yyyyMMdd")), deptNo}});
 }
 
 DbResult LoadSupplyLines(DbSession& db, const QString& number)
@@ -141,18 +142,25 @@ QVariant TSupplyLinesModel::data(const QModelIndex& index, int role) const
         return {};
     const TSupplyLine& l = m_lines[size_t(index.row())];
     switch (index.column()) {
-    case Name: return l.Name;
+    case Name:
+        return l.Name;
     case Nature: {
         bool ok = false;
         const int n = l.Nature.toInt(&ok);
         return ok && n >= 0 && n < 3 ? supplyNatures()[n] : l.Nature;
     }
-    case Size: return l.Size;
-    case Unit: return l.Unit;
-    case Quantity: return l.Quantity;
-    case Price: return l.Code.isEmpty() ? QString() : QString::number(l.Price, 'f', 2);
-    case Amount: return SupplyLineAmount(l);
-    default: return {};
+    case Size:
+        return l.Size;
+    case Unit:
+        return l.Unit;
+    case Quantity:
+        return l.Quantity;
+    case Price:
+        return l.Code.isEmpty() ? QString() : QString::number(l.Price, 'f', 2);
+    case Amount:
+        return SupplyLineAmount(l);
+    default:
+        return {};
     }
 }
 
@@ -183,7 +191,8 @@ Qt::ItemFlags TSupplyLinesModel::flags(const QModelIndex& index) const
 
 QVariant TSupplyLinesModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    static const char* const titles[ColumnCount] = {"物品名称", "物品性质", "物品规格", "单位", "请领数量", "单价", "金额"};
+    static const char* const titles[ColumnCount] = {"物品名称", "物品性质", "物品规格", "单位",
+                                                    "请领数量", "单价",     "金额"};
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
         return QString::fromUtf8(titles[section]);
     return QAbstractTableModel::headerData(section, orientation, role);
@@ -206,14 +215,15 @@ QString SaveSupplyRequisition(DbSession& db, TSupplySave& save, const std::vecto
     try {
         UnitOfWork work(db);
         if (fresh) {
-            db.exec({QStringLiteral("insert into GY_KSWPLY (QLDH00, QLKSBH, QLRBH0, QLRQ00, QLCZY0, ZT0000, FFKSBH) values "
-                                   "(?, ?, ?, ?, ?, '1', ?)"),
-                    {save.Number, save.DeptNo, save.RequesterNo, save.Date, save.WriterNo,
-                     save.IssuingDept.isEmpty() ? QVariant() : QVariant(save.IssuingDept.toInt())}});
+            db.exec(
+                {QStringLiteral("insert into GY_KSWPLY (QLDH00, QLKSBH, QLRBH0, QLRQ00, QLCZY0, ZT0000, FFKSBH) values "
+                                "(?, ?, ?, ?, ?, '1', ?)"),
+                 {save.Number, save.DeptNo, save.RequesterNo, save.Date, save.WriterNo,
+                  save.IssuingDept.isEmpty() ? QVariant() : QVariant(save.IssuingDept.toInt())}});
         } else {
             // The supply room may have issued it since it was opened.
-            DbResult head = db.exec({QStringLiteral("select QLCZY0, ZT0000 from GY_KSWPLY where QLDH00 = ? for update"),
-                                    {save.Number}});
+            DbResult head = db.exec(
+                {QStringLiteral("select QLCZY0, ZT0000 from GY_KSWPLY where QLDH00 = ? for update"), {save.Number}});
             if (!head.next())
                 return QStringLiteral("该请领单已发放不能修改");
             if (head.value(0).toInt() != save.WriterNo)
@@ -222,13 +232,13 @@ QString SaveSupplyRequisition(DbSession& db, TSupplySave& save, const std::vecto
             if (state != QLatin1String("1") && state != QLatin1String("2"))
                 return QStringLiteral("该请领单已发放不能修改");
             db.exec({QStringLiteral("update GY_KSWPLY set FFKSBH = ? where QLDH00 = ?"),
-                    {save.IssuingDept.isEmpty() ? QVariant() : QVariant(save.IssuingDept.toInt()), save.Number}});
+                     {save.IssuingDept.isEmpty() ? QVariant() : QVariant(save.IssuingDept.toInt()), save.Number}});
             db.exec({QStringLiteral("delete from GY_WPLYMX where QLDH00 = ?"), {save.Number}});
         }
         for (const TSupplyLine& l : lines)
             db.exec({QStringLiteral("insert into GY_WPLYMX (ID0000, QLDH00, WPBH00, QLSL00) values "
-                                   "(nextval('SQ_GY_WPLYMX_ID0000'), ?, ?, ?)"),
-                    {save.Number, l.Code, l.Quantity.trimmed()}});
+                                    "(nextval('SQ_GY_WPLYMX_ID0000'), ?, ?, ?)"),
+                     {save.Number, l.Code, l.Quantity.trimmed()}});
         work.commit();
         return {};
     } catch (const DbError& e) {
@@ -241,7 +251,8 @@ QString SaveSupplyRequisition(DbSession& db, TSupplySave& save, const std::vecto
 TSupplyRefusal DeleteSupplyRequisition(DbSession& db, const QString& number, int writerNo)
 {
     UnitOfWork work(db);
-    DbResult head = db.exec({QStringLiteral("select QLCZY0, ZT0000 from GY_KSWPLY where QLDH00 = ? for update"), {number}});
+    DbResult head =
+        db.exec({QStringLiteral("select QLCZY0, ZT0000 from GY_KSWPLY where QLDH00 = ? for update"), {number}});
     if (!head.next())
         return TSupplyRefusal::Missing;
     const QString state = head.value(1).toString().trimmed();
@@ -258,8 +269,8 @@ TSupplyRefusal DeleteSupplyRequisition(DbSession& db, const QString& number, int
 bool MoveSupplyRequisition(DbSession& db, const QString& number, const QString& from, const QString& to)
 {
     UnitOfWork work(db);
-    DbResult r = db.exec({QStringLiteral("update GY_KSWPLY set ZT0000 = ? where QLDH00 = ? and ZT0000 = ?"),
-                         {to, number, from}});
+    DbResult r = db.exec(
+        {QStringLiteral("update GY_KSWPLY set ZT0000 = ? where QLDH00 = ? and ZT0000 = ?"), {to, number, from}});
     work.commit();
     return r.numRowsAffected() == 1;
 }
@@ -269,8 +280,8 @@ bool DeleteSupplyLine(DbSession& db, const QString& id)
     UnitOfWork work(db);
     // The line's requisition, held while the line goes: the supply room may be issuing it.
     DbResult head = db.exec({QStringLiteral("select h.ZT0000 from GY_KSWPLY h join GY_WPLYMX m on m.QLDH00 = h.QLDH00 "
-                                           "where m.ID0000 = ? for update of h"),
-                            {id.toLongLong()}});
+                                            "where m.ID0000 = ? for update of h"),
+                             {id.toLongLong()}});
     if (!head.next())
         return false;
     const QString state = head.value(0).toString().trimmed();

@@ -109,13 +109,14 @@ QStringList lookupFieldList(const TDrugRequestFamily& f, QStringList& fields)
         int width;
         bool shown;
     };
-    std::vector<Col> cols = {
-        {"YPMC00", "药品名称", 160, true}, {"YPGG00", "规格", 100, true},   {"YPBM00", "编码", 70, true},
-        {"PYSM00", "拼音", 70, true},      {"WBSM00", "五笔", 70, true},    {"YPNM00", "药品内码", 60, false},
-        {"KCDW00", "库存单位", 50, false}, {"ZYFYDW", "住院发药单位", 50, false},
-        {"MZFYDW", "门诊发药单位", 50, false}, {"K2J000", "K/J转换率", 50, false},
-        {"Z2J000", "Z/J转换率", 50, false}, {"M2J000", "M/J转换率", 50, false},
-        {"LSJ000", "零售价", 50, false},   {"GJJ000", "购进价", 50, false}, {"LSJXX0", "零售价信息", 110, true}};
+    std::vector<Col> cols = {{"YPMC00", "药品名称", 160, true},     {"YPGG00", "规格", 100, true},
+                             {"YPBM00", "编码", 70, true},          {"PYSM00", "拼音", 70, true},
+                             {"WBSM00", "五笔", 70, true},          {"YPNM00", "药品内码", 60, false},
+                             {"KCDW00", "库存单位", 50, false},     {"ZYFYDW", "住院发药单位", 50, false},
+                             {"MZFYDW", "门诊发药单位", 50, false}, {"K2J000", "K/J转换率", 50, false},
+                             {"Z2J000", "Z/J转换率", 50, false},    {"M2J000", "M/J转换率", 50, false},
+                             {"LSJ000", "零售价", 50, false},       {"GJJ000", "购进价", 50, false},
+                             {"LSJXX0", "零售价信息", 110, true}};
     if (f.isBorrowing()) {
         cols.push_back({"SJKCXX", "库存数量", 80, true});
     } else {
@@ -224,7 +225,7 @@ TDrugRequestEditWindow::TDrugRequestEditWindow(DbSession& db, const TDrugRequest
     ui->gridLines->setSelectionMode(QAbstractItemView::SingleSelection);
     ui->gridLines->setTabKeyNavigation(true);
     ui->gridLines->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
-                               QAbstractItemView::EditKeyPressed);
+                                   QAbstractItemView::EditKeyPressed);
     ui->gridLines->verticalHeader()->setVisible(false);
     ui->gridLines->horizontalHeader()->setStretchLastSection(true);
     m_lines = new TRequestLinesModel(family, gridColumns(family), this);
@@ -309,7 +310,7 @@ void TDrugRequestEditWindow::FormActivate()
     TfrmOperateModel::FormActivate();
     if (m_family.isBorrowing())
         SetMainStatusPanel(MainPanel::Hint, m_modify ? QStringLiteral("借药申请修改[F12药品单位切换]")
-                                       : QStringLiteral("借药申请录入[F12药品单位切换]"));
+                                                     : QStringLiteral("借药申请录入[F12药品单位切换]"));
 }
 
 void TDrugRequestEditWindow::FillSources()
@@ -507,8 +508,8 @@ void TDrugRequestEditWindow::SwitchUnit(int row)
             if (!d.next())
                 return;
             auto t = [&d](const char* f) { return d.text(QString::fromLatin1(f)).trimmed(); };
-            units = UnitsOfDictionaryDrug({t("KCDW00"), t("ZYFYDW"), t("MZFYDW"), t("K2J000"), t("Z2J000"),
-                                           t("M2J000"), t("LSJ000"), t("GJJ000")},
+            units = UnitsOfDictionaryDrug({t("KCDW00"), t("ZYFYDW"), t("MZFYDW"), t("K2J000"), t("Z2J000"), t("M2J000"),
+                                           t("LSJ000"), t("GJJ000")},
                                           lineUnit, units.Index);
         } catch (const DbError& e) {
             ShowDBError(windowTitle(), e);
@@ -669,7 +670,8 @@ void TDrugRequestEditWindow::SaveClick()
                                QStringLiteral("申请单修改")))
         return;
     if (!m_modify && !m_family.isBorrowing() &&
-        !ShowYesNo(QStringLiteral("申请单号为") + number + QStringLiteral("，申请单保存吗？"), QStringLiteral("申请单录入")))
+        !ShowYesNo(QStringLiteral("申请单号为") + number + QStringLiteral("，申请单保存吗？"),
+                   QStringLiteral("申请单录入")))
         return;
     TRequestHeader header;
     header.Number = number;

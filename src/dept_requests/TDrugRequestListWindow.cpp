@@ -103,7 +103,7 @@ struct TDrugRequestListWindow::Ui {
     QToolButton* tbExit = nullptr;
     QToolButton* tbSave = nullptr;
     QToolButton* tbCancel = nullptr;
-    QCheckBox* cbApplication = nullptr;   // "申请日期:"
+    QCheckBox* cbApplication = nullptr;  // "申请日期:"
     QDateEdit* dtpApplication1 = nullptr;
     QDateEdit* dtpApplication2 = nullptr;
     QCheckBox* cbConfirmation = nullptr;  // "确认日期:"
@@ -236,7 +236,8 @@ void TDrugRequestListWindow::WireHandlers()
         ui->dtpConfirmation1->setEnabled(on);
         ui->dtpConfirmation2->setEnabled(on);
     });
-    connect(ui->gridHeaders->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { RefreshLines(); });
+    connect(ui->gridHeaders->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { RefreshLines(); });
     connect(ui->tbRefresh, &QToolButton::clicked, this, &TDrugRequestListWindow::RefreshClick);
     connect(ui->tbFilter, &QToolButton::clicked, this, &TDrugRequestListWindow::FilterClick);
     connect(ui->tbAdd, &QToolButton::clicked, this, &TDrugRequestListWindow::AddClick);

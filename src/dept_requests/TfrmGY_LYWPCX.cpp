@@ -156,8 +156,10 @@ TfrmGY_LYWPCX::TfrmGY_LYWPCX(DbSession& db, QWidget* parent)
     ui->GridAgent = new TDBgridEhAgent(this);
     ui->GridAgent->Source = ui->DBGridEh1;
 
-    connect(ui->TBtnQuery, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnQueryClick(); }); });
-    connect(ui->TBtnCharge, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnChargeClick(); }); });
+    connect(ui->TBtnQuery, &QPushButton::clicked, this,
+            [this] { RunGuarded(windowTitle(), [this] { TBtnQueryClick(); }); });
+    connect(ui->TBtnCharge, &QPushButton::clicked, this,
+            [this] { RunGuarded(windowTitle(), [this] { TBtnChargeClick(); }); });
     connect(ui->ToolButton1, &QPushButton::clicked, this, [this] { ui->GridFilter->FilterCurrentColumn(); });
     connect(ui->btnRefresh, &QPushButton::clicked, this, [this] { ui->GridFilter->ClearFilter(); });
     connect(ui->ToolButton3, &QPushButton::clicked, this, [this] { ui->GridAgent->Execute(); });
@@ -220,9 +222,9 @@ void TfrmGY_LYWPCX::TBtnQueryClick()
         const int i = box->findText(box->currentText());
         box->setCurrentIndex(i < 0 ? 0 : i);
     }
-    const SqlStatement st =
-        LywpcxStatement(LywpcxBoxFilter(ui->DTPFrom->date(), ui->DTPEnd->date(), Login().CurDeptNo, ui->EcmbLyks->currentIndex(),
-                                        ui->EcmbLyks->currentValue(), ui->EcmbWpxz->currentIndex(), ui->Ecmbzt->currentIndex()));
+    const SqlStatement st = LywpcxStatement(LywpcxBoxFilter(ui->DTPFrom->date(), ui->DTPEnd->date(), Login().CurDeptNo,
+                                                            ui->EcmbLyks->currentIndex(), ui->EcmbLyks->currentValue(),
+                                                            ui->EcmbWpxz->currentIndex(), ui->Ecmbzt->currentIndex()));
     Query1->Close();
     Query1->SQL = st.sql;
     Query1->Params = st.values;

@@ -47,8 +47,9 @@ public:
             if (field == QLatin1String("LSDJ00") || field == QLatin1String("GJDJ00"))
                 return four(text(row, field));
             if (field.startsWith(QLatin1String("C_"))) {
-                const auto a = RequisitionAmounts(text(row, QStringLiteral("LSDJ00")), text(row, QStringLiteral("GJDJ00")),
-                                                  text(row, QStringLiteral("CKSL00")));
+                const auto a =
+                    RequisitionAmounts(text(row, QStringLiteral("LSDJ00")), text(row, QStringLiteral("GJDJ00")),
+                                       text(row, QStringLiteral("CKSL00")));
                 if (!a)
                     return QString();
                 const double v = field == QLatin1String("C_CKJE")   ? a->Retail
@@ -87,7 +88,7 @@ struct TfrmYF_YPCK::Ui {
     QToolButton* tbPrior = nullptr;
     QToolButton* tbNext = nullptr;
     QToolButton* tbLast = nullptr;
-    QLineEdit* edtNumber = nullptr;     // "单号"
+    QLineEdit* edtNumber = nullptr;  // "单号"
     TExpandComboBox* cbPharmacy = nullptr;  // "药房"
     QTableView* gridLines = nullptr;
     TInputEditBDE* edtDrug = nullptr;
@@ -126,7 +127,8 @@ TfrmYF_YPCK::TfrmYF_YPCK(DbSession& db, std::shared_ptr<TUnitCycle> cycle, QWidg
     ui->edtNumber = new QLineEdit(head);
     ui->edtNumber->setObjectName(QStringLiteral("edtNumber"));
     // Up to eight digits are typed; the whole number that stands for them replaces them.
-    ui->edtNumber->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,8}")), ui->edtNumber));
+    ui->edtNumber->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,8}")), ui->edtNumber));
     ui->cbPharmacy = new TExpandComboBox(head);
     ui->cbPharmacy->setObjectName(QStringLiteral("cbPharmacy"));
     ui->cbPharmacy->setMinimumWidth(160);
@@ -167,7 +169,7 @@ TfrmYF_YPCK::TfrmYF_YPCK(DbSession& db, std::shared_ptr<TUnitCycle> cycle, QWidg
     ui->gridLines->setAlternatingRowColors(true);
     ui->gridLines->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     ui->gridLines->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
-                               QAbstractItemView::EditKeyPressed);
+                                   QAbstractItemView::EditKeyPressed);
     ui->lblTotal = new QLabel(this);
     ui->lblTotal->setObjectName(QStringLiteral("lblTotal"));
 
@@ -224,10 +226,12 @@ void TfrmYF_YPCK::WireHandlers()
     connect(m_lines, &QAbstractItemModel::rowsRemoved, this, [this] { UpdateFooter(); });
     auto* toNumber = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_1), this);
     toNumber->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(toNumber, &QShortcut::activated, ui->edtNumber, [this] { ui->edtNumber->setFocus(Qt::ShortcutFocusReason); });
+    connect(toNumber, &QShortcut::activated, ui->edtNumber,
+            [this] { ui->edtNumber->setFocus(Qt::ShortcutFocusReason); });
     auto* toPharmacy = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_2), this);
     toPharmacy->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(toPharmacy, &QShortcut::activated, ui->cbPharmacy, [this] { ui->cbPharmacy->setFocus(Qt::ShortcutFocusReason); });
+    connect(toPharmacy, &QShortcut::activated, ui->cbPharmacy,
+            [this] { ui->cbPharmacy->setFocus(Qt::ShortcutFocusReason); });
 }
 
 TRequestLinesModel* TfrmYF_YPCK::Lines() const
@@ -261,15 +265,21 @@ void TfrmYF_YPCK::showEvent(QShowEvent* e)
     o.TableName = m_batch == TBatchMode::None ? QStringLiteral("VW_YF_YPSRTS") : QStringLiteral("VW_YF_YPPCKCTS");
     o.RecordNumber = 30;
     o.FieldList = QStringList{"YPMC00", "药品名称", "160", "是", "YPGG00", "规格", "90", "是",
-                              "YPBM00", "编码", "70", "是", "PYSM00", "拼音", "60", "是"};
+                              "YPBM00", "编码",     "70",  "是", "PYSM00", "拼音", "60", "是"};
     if (m_batch == TBatchMode::None)
-        o.FieldList << "WBSM00" << "五笔" << "60" << "是";
+        o.FieldList << "WBSM00"
+                    << "五笔"
+                    << "60"
+                    << "是";
     else
-        o.FieldList << "PCXX00" << "生产批号" << "80" << "是";
-    o.FieldList << QStringList{"KCSLXX", "库存", "70", "是", "SPM000", "商品名", "100", "是",
-                               "YPNM00", "药品内码", "50", "否", "KCDW00", "库存单位", "40", "否",
-                               "K2J000", "转换率", "40", "否", "GJJ000", "购进价", "50", "否",
-                               "LSJ000", "零售价", "50", "否", "SCPH00", "批号", "50", "否"};
+        o.FieldList << "PCXX00"
+                    << "生产批号"
+                    << "80"
+                    << "是";
+    o.FieldList << QStringList{"KCSLXX", "库存",     "70", "是", "SPM000", "商品名",   "100", "是",
+                               "YPNM00", "药品内码", "50", "否", "KCDW00", "库存单位", "40",  "否",
+                               "K2J000", "转换率",   "40", "否", "GJJ000", "购进价",   "50",  "否",
+                               "LSJ000", "零售价",   "50", "否", "SCPH00", "批号",     "50",  "否"};
     o.FieldNumber = int(o.FieldList.size() / 4);
     o.InputFieldBM = QStringLiteral("YPBM00");
     o.InputFieldMC = QStringLiteral("YPMC00");
@@ -314,11 +324,12 @@ void TfrmYF_YPCK::SetMode(Mode mode)
     ui->edtNumber->setReadOnly(!browse);
     ui->cbPharmacy->setEnabled(!browse);
     ui->gridLines->setEditTriggers(browse ? QAbstractItemView::NoEditTriggers
-                                      : QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
-                                            QAbstractItemView::EditKeyPressed);
-    SetMainStatusPanel(MainPanel::Hint, browse         ? QStringLiteral("浏览")
-                                        : mode == Adding ? QStringLiteral("增加     F5--切换单位    Ctrl+Del键删除一行")
-                                                         : QStringLiteral("修改     F5--切换单位    Ctrl+Del键删除一行"));
+                                          : QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                                                QAbstractItemView::EditKeyPressed);
+    SetMainStatusPanel(MainPanel::Hint, browse ? QStringLiteral("浏览")
+                                        : mode == Adding
+                                            ? QStringLiteral("增加     F5--切换单位    Ctrl+Del键删除一行")
+                                            : QStringLiteral("修改     F5--切换单位    Ctrl+Del键删除一行"));
     if (browse) {
         ui->edtNumber->setFocus();
         ui->edtNumber->selectAll();
@@ -409,8 +420,7 @@ void TfrmYF_YPCK::SaveClick()
     const int last = m_lines->lineCount() - 1;
     if (last >= 0 && m_lines->text(last, QStringLiteral("YPMC00")).trimmed().isEmpty())
         m_lines->removeLine(last);
-    const TRequisitionProblem problem =
-        CheckRequisitionLines(m_db, *m_lines, ui->cbPharmacy->currentValue(), m_batch);
+    const TRequisitionProblem problem = CheckRequisitionLines(m_db, *m_lines, ui->cbPharmacy->currentValue(), m_batch);
     if (problem.Row >= 0) {
         ShowWarning(problem.Message);
         GoToLine(problem.Row, problem.Field);
@@ -467,8 +477,8 @@ void TfrmYF_YPCK::UpdateFooter()
                                               m_lines->text(row, QStringLiteral("GJDJ00")),
                                               m_lines->text(row, QStringLiteral("CKSL00"))))
             sum += a->Retail;
-    ui->lblTotal->setText(QStringLiteral("合计  ") + QString::number(m_lines->lineCount()) + QStringLiteral("  零售金额 ") +
-                      QString::number(sum, 'f', 2));
+    ui->lblTotal->setText(QStringLiteral("合计  ") + QString::number(m_lines->lineCount()) +
+                          QStringLiteral("  零售金额 ") + QString::number(sum, 'f', 2));
 }
 
 int TfrmYF_YPCK::CurrentRow() const

@@ -65,13 +65,13 @@ struct TfrmYS_ZYSQ::Ui {
     QToolButton* tbPrior = nullptr;
     QToolButton* tbNext = nullptr;
     QToolButton* tbLast = nullptr;
-    TExpandComboBox* cbWard = nullptr;        // "病区："
-    TInputEditBDE* edtBed = nullptr;          // "床位："
-    QLineEdit* edtRegistrationNo = nullptr;   // "挂号号："
+    TExpandComboBox* cbWard = nullptr;  // "病区："
+    TInputEditBDE* edtBed = nullptr;  // "床位："
+    QLineEdit* edtRegistrationNo = nullptr;  // "挂号号："
     TExpandComboBox* cbDepartment = nullptr;  // "科室："
-    QLineEdit* edtCardNo = nullptr;           // "卡号:"
-    QLineEdit* edtRecordNo = nullptr;         // "病历号："
-    TInputEditBDE* edtDiagnosis = nullptr;    // "诊断:"
+    QLineEdit* edtCardNo = nullptr;  // "卡号:"
+    QLineEdit* edtRecordNo = nullptr;  // "病历号："
+    TInputEditBDE* edtDiagnosis = nullptr;  // "诊断:"
     QTableView* gridList = nullptr;
     QLabel* lblCount = nullptr;
     QLabel* lblMode = nullptr;
@@ -144,10 +144,10 @@ QWidget* TfrmYS_ZYSQ::BuildEntry()
         TQueryOption o;
         o.TableName = QStringLiteral("VW_YS_BQCW");
         o.RecordNumber = 30;
-        o.FieldList = QStringList{"CH0000", "床号", "60", "是", "BQMC00", "病区名称", "100", "是",
-                                  "CWSF00", "费用", "60", "是", "CWDJMC", "等级", "60", "是",
-                                  "ZYYSXM", "住院医师", "70", "是", "ZZYSXM", "主治医师", "70", "是",
-                                  "ZRYSXM", "主任医师", "70", "是"};
+        o.FieldList = QStringList{"CH0000",   "床号",   "60",     "是",       "BQMC00",   "病区名称", "100",
+                                  "是",       "CWSF00", "费用",   "60",       "是",       "CWDJMC",   "等级",
+                                  "60",       "是",     "ZYYSXM", "住院医师", "70",       "是",       "ZZYSXM",
+                                  "主治医师", "70",     "是",     "ZRYSXM",   "主任医师", "70",       "是"};
         o.FieldNumber = 7;
         o.InputFieldBM = QStringLiteral("CH0000");
         o.InputFieldMC = QStringLiteral("CH0000");
@@ -172,8 +172,8 @@ QWidget* TfrmYS_ZYSQ::BuildEntry()
         TQueryOption o;
         o.TableName = QStringLiteral("VW_YS_JBZDZD");
         o.RecordNumber = 30;
-        o.FieldList = QStringList{"JBMC00", "疾病名称", "180", "是", "ICD900", "诊断码", "80", "是",
-                                  "PYSM00", "拼音首码", "70", "是", "WBSM00", "五笔首码", "70", "是"};
+        o.FieldList = QStringList{"JBMC00", "疾病名称", "180", "是", "ICD900", "诊断码",   "80", "是",
+                                  "PYSM00", "拼音首码", "70",  "是", "WBSM00", "五笔首码", "70", "是"};
         o.FieldNumber = 4;
         o.InputFieldBM = QStringLiteral("ICD900");
         o.InputFieldMC = QStringLiteral("JBMC00");
@@ -201,21 +201,20 @@ QWidget* TfrmYS_ZYSQ::BuildEntry()
 
 void TfrmYS_ZYSQ::BuildList()
 {
-    m_list = new TRequestListModel(
-        {{QStringLiteral("BRXM00"), QStringLiteral("病人姓名"), {}},
-         {QStringLiteral("SQRQ00"), QStringLiteral("申请日期"), RequestDateText},
-         {QStringLiteral("SQSJ00"), QStringLiteral("申请时间"), {}},
-         {QStringLiteral("BQMC00"), QStringLiteral("病区名称"), {}},
-         {QStringLiteral("KSMC00"), QStringLiteral("科室名称"), {}},
-         {QStringLiteral("CH0000"), QStringLiteral("床位号"), {}},
-         {QStringLiteral("CWDJMC"), QStringLiteral("床位等级"), {}},
-         {QStringLiteral("CWSF00"), QStringLiteral("床位费用"), {}},
-         {QStringLiteral("ZYYSXM"), QStringLiteral("住院医师"), {}},
-         {QStringLiteral("ZZYSXM"), QStringLiteral("主治医师"), {}},
-         {QStringLiteral("ZRYSXM"), QStringLiteral("主任医师"), {}},
-         {QStringLiteral("ZRHSXM"), QStringLiteral("责任护士"), {}},
-         {QStringLiteral("JSBZ00"), QStringLiteral("接收标志"), admissionFlagText}},
-        this);
+    m_list = new TRequestListModel({{QStringLiteral("BRXM00"), QStringLiteral("病人姓名"), {}},
+                                    {QStringLiteral("SQRQ00"), QStringLiteral("申请日期"), RequestDateText},
+                                    {QStringLiteral("SQSJ00"), QStringLiteral("申请时间"), {}},
+                                    {QStringLiteral("BQMC00"), QStringLiteral("病区名称"), {}},
+                                    {QStringLiteral("KSMC00"), QStringLiteral("科室名称"), {}},
+                                    {QStringLiteral("CH0000"), QStringLiteral("床位号"), {}},
+                                    {QStringLiteral("CWDJMC"), QStringLiteral("床位等级"), {}},
+                                    {QStringLiteral("CWSF00"), QStringLiteral("床位费用"), {}},
+                                    {QStringLiteral("ZYYSXM"), QStringLiteral("住院医师"), {}},
+                                    {QStringLiteral("ZZYSXM"), QStringLiteral("主治医师"), {}},
+                                    {QStringLiteral("ZRYSXM"), QStringLiteral("主任医师"), {}},
+                                    {QStringLiteral("ZRHSXM"), QStringLiteral("责任护士"), {}},
+                                    {QStringLiteral("JSBZ00"), QStringLiteral("接收标志"), admissionFlagText}},
+                                   this);
     ui->gridList = new QTableView(this);
     ui->gridList->setObjectName(QStringLiteral("gridList"));
     ui->gridList->setModel(m_list);
@@ -336,12 +335,14 @@ void TfrmYS_ZYSQ::SetMode(Mode mode)
 {
     m_mode = mode;
     const bool browse = mode == Browse;
-    for (QToolButton* b : {ui->tbApply, ui->tbModify, ui->tbReadCard, ui->tbDelete, ui->tbRefresh, ui->tbExit, ui->tbFirst, ui->tbPrior, ui->tbNext, ui->tbLast})
+    for (QToolButton* b : {ui->tbApply, ui->tbModify, ui->tbReadCard, ui->tbDelete, ui->tbRefresh, ui->tbExit,
+                           ui->tbFirst, ui->tbPrior, ui->tbNext, ui->tbLast})
         b->setEnabled(browse);
     ui->tbConfirm->setEnabled(!browse);
     ui->tbCancel->setEnabled(!browse);
     const QColor readOnly = DelphiColour(WsParams.YS_READONLYCOLOR);
-    for (QLineEdit* e : {static_cast<QLineEdit*>(ui->edtRecordNo), static_cast<QLineEdit*>(ui->edtDiagnosis), ui->edtRegistrationNo}) {
+    for (QLineEdit* e :
+         {static_cast<QLineEdit*>(ui->edtRecordNo), static_cast<QLineEdit*>(ui->edtDiagnosis), ui->edtRegistrationNo}) {
         e->setReadOnly(browse);
         QPalette p = e->palette();
         p.setColor(QPalette::Base, browse ? readOnly : palette().color(QPalette::Base));
@@ -352,7 +353,9 @@ void TfrmYS_ZYSQ::SetMode(Mode mode)
     for (QWidget* w : std::initializer_list<QWidget*>{ui->cbWard, ui->cbDepartment, ui->edtBed})
         w->setEnabled(!browse);
     ui->gridList->setEnabled(browse);
-    ui->lblMode->setText(browse ? QStringLiteral("浏览") : mode == Applying ? QStringLiteral("申请") : QStringLiteral("修改"));
+    ui->lblMode->setText(browse             ? QStringLiteral("浏览")
+                         : mode == Applying ? QStringLiteral("申请")
+                                            : QStringLiteral("修改"));
 }
 
 void TfrmYS_ZYSQ::StartRequest()
@@ -396,7 +399,8 @@ void TfrmYS_ZYSQ::PatientFromCard(const QString& patientId)
 
 void TfrmYS_ZYSQ::CardNoKey(QChar key)
 {
-    const std::optional<TMagneticCard> card = ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), ui->edtCardNo, key);
+    const std::optional<TMagneticCard> card =
+        ReadMagneticCard(QStringLiteral("1"), QStringLiteral("0"), ui->edtCardNo, key);
     if (!card)
         return;
     Guarded([this, &card] { PatientFromCard(card->patientId); });
@@ -423,8 +427,8 @@ bool TfrmYS_ZYSQ::CheckRecordNo()
         m_diseaseCode.clear();
         m_loadedDiseaseCode.clear();
     }
-    const bool cancel = p.Refused == TAdmissionPatient::CardHolder ||
-                        (p.Refused == TAdmissionPatient::NoRegistration && m_byCard);
+    const bool cancel =
+        p.Refused == TAdmissionPatient::CardHolder || (p.Refused == TAdmissionPatient::NoRegistration && m_byCard);
     if (cancel)
         CancelClick();
     else
@@ -657,7 +661,8 @@ void TfrmYS_ZYSQ::MoveFocus(QWidget* from, bool forward)
     QWidget* to = nullptr;
     if (forward) {
         if (from == ui->edtRecordNo)
-            to = ui->edtRegistrationNo->text().trimmed().isEmpty() ? static_cast<QWidget*>(ui->cbWard) : ui->edtRegistrationNo;
+            to = ui->edtRegistrationNo->text().trimmed().isEmpty() ? static_cast<QWidget*>(ui->cbWard)
+                                                                   : ui->edtRegistrationNo;
         else if (from == ui->edtRegistrationNo)
             to = ui->cbWard;
         else if (from == ui->cbWard)
@@ -669,7 +674,7 @@ void TfrmYS_ZYSQ::MoveFocus(QWidget* from, bool forward)
         else if (from == ui->edtDiagnosis)
             to = !ui->edtRegistrationNo->isReadOnly() ? static_cast<QWidget*>(ui->edtRegistrationNo)
                  : !ui->edtRecordNo->isReadOnly()     ? static_cast<QWidget*>(ui->edtRecordNo)
-                                                  : ui->cbWard;
+                                                      : ui->cbWard;
     } else {
         if (from == ui->cbWard)
             to = ui->edtRecordNo;
@@ -746,7 +751,8 @@ bool TfrmYS_ZYSQ::eventFilter(QObject* watched, QEvent* event)
             if (isTypedCharacter(k))
                 return true;  // the boxes are chosen from, not typed into
         }
-        if (m_mode != Browse && watched == ui->edtBed && k->key() == Qt::Key_Space && ui->cbWard->currentValue().isEmpty()) {
+        if (m_mode != Browse && watched == ui->edtBed && k->key() == Qt::Key_Space &&
+            ui->cbWard->currentValue().isEmpty()) {
             ShowWarning(QStringLiteral("请先选择病区！"));
             ui->cbWard->setFocus();
             return true;

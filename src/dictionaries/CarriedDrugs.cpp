@@ -48,7 +48,8 @@ TQueryOption carriedOption(const QString& table, const QStringList& fields, cons
 
 void setBaseQuantity(TCachedRowsModel* m, int row)
 {
-    const QString q = CarriedBaseQuantity(m->text(row, QStringLiteral("ZSL000")), m->text(row, QStringLiteral("M2J000")));
+    const QString q =
+        CarriedBaseQuantity(m->text(row, QStringLiteral("ZSL000")), m->text(row, QStringLiteral("M2J000")));
     if (!q.isEmpty())
         m->setValue(row, QStringLiteral("YPZSL0"), q);
 }
@@ -66,8 +67,10 @@ void applyCarried(DbSession& db, const TCachedRowsModel& model, const QString& t
         cols << f;
         marks << QStringLiteral("?");
     }
-    const QString update = QStringLiteral("update %1 set %2 where %3").arg(table, sets.join(u','), where.join(QStringLiteral(" and ")));
-    const QString insert = QStringLiteral("insert into %1 (%2) values (%3)").arg(table, cols.join(u','), marks.join(u','));
+    const QString update =
+        QStringLiteral("update %1 set %2 where %3").arg(table, sets.join(u','), where.join(QStringLiteral(" and ")));
+    const QString insert =
+        QStringLiteral("insert into %1 (%2) values (%3)").arg(table, cols.join(u','), marks.join(u','));
     const QString remove = QStringLiteral("delete from %1 where %2").arg(table, where.join(QStringLiteral(" and ")));
     auto bound = [](const QVariantMap& m, const QString& f) {
         const QVariant v = m.value(f.toUpper());
@@ -114,17 +117,24 @@ TfrmYs_Psdcyp::TfrmYs_Psdcyp(DbSession& db, QWidget* parent) : TDictStateWindow(
     DBGridEh1->setObjectName(QStringLiteral("DBGridEhPsdcyp"));
     InpEdtPs = SetUpLookup(QStringLiteral("InpEdtPs"), QStringLiteral("PSMC00"), QStringLiteral("PSID00"), 4, {}, 1);
     InpEdtPs->setQueryOption(carriedOption(QStringLiteral("bm_ps0000"),
-                                           carriedFields({{"psmc00", "皮试名称", true}, {"psdm00", "代码", true},
-                                                          {"pysm00", "拼音码", true}, {"wbsm00", "五笔码", true},
+                                           carriedFields({{"psmc00", "皮试名称", true},
+                                                          {"psdm00", "代码", true},
+                                                          {"pysm00", "拼音码", true},
+                                                          {"wbsm00", "五笔码", true},
                                                           {"psid00", "", false}}),
                                            QStringLiteral("PSDM00"), QStringLiteral("PSMC00")));
-    InpEdtYd = SetUpLookup(QStringLiteral("InpEdtYd"), QStringLiteral("YPMC00"), QStringLiteral("YPNM00"), 1,
-                           {{QStringLiteral("YPGG00"), 2}, {QStringLiteral("MZFYDW"), 6}, {QStringLiteral("M2J000"), 7}}, 3);
+    InpEdtYd =
+        SetUpLookup(QStringLiteral("InpEdtYd"), QStringLiteral("YPMC00"), QStringLiteral("YPNM00"), 1,
+                    {{QStringLiteral("YPGG00"), 2}, {QStringLiteral("MZFYDW"), 6}, {QStringLiteral("M2J000"), 7}}, 3);
     TQueryOption drugs = carriedOption(QStringLiteral("vw_ys_yd0000"),
-                                       carriedFields({{"ypmc00", "药品用法名称", true}, {"ypnm00", "", false},
-                                                      {"ypgg00", "药品规格", true}, {"ypbm00", "编号", true},
-                                                      {"pysm00", "拼音码", true}, {"wbsm00", "五笔码", true},
-                                                      {"mzfydw", "", false}, {"m2j000", "", false}}),
+                                       carriedFields({{"ypmc00", "药品用法名称", true},
+                                                      {"ypnm00", "", false},
+                                                      {"ypgg00", "药品规格", true},
+                                                      {"ypbm00", "编号", true},
+                                                      {"pysm00", "拼音码", true},
+                                                      {"wbsm00", "五笔码", true},
+                                                      {"mzfydw", "", false},
+                                                      {"m2j000", "", false}}),
                                        QStringLiteral("YPBM00"), QStringLiteral("YPMC00"));
     drugs.FilterStr = QStringLiteral("lbbh00<>'2'");
     InpEdtYd->setQueryOption(drugs);
@@ -143,8 +153,10 @@ QString TfrmYs_Psdcyp::SelectSql() const
 
 QList<TCachedRowsModel::Column> TfrmYs_Psdcyp::Columns() const
 {
-    return {carriedColumn("PSMC00", QStringLiteral("皮试名称"), true), carriedColumn("YPMC00", QStringLiteral("药品名称"), true),
-            carriedColumn("YPGG00", QStringLiteral("药品规格"), true), carriedColumn("ZSL000", QStringLiteral("药品总量"), false, 12),
+    return {carriedColumn("PSMC00", QStringLiteral("皮试名称"), true),
+            carriedColumn("YPMC00", QStringLiteral("药品名称"), true),
+            carriedColumn("YPGG00", QStringLiteral("药品规格"), true),
+            carriedColumn("ZSL000", QStringLiteral("药品总量"), false, 12),
             carriedColumn("MZFYDW", QStringLiteral("单位"), true)};
 }
 
@@ -178,7 +190,8 @@ bool TfrmYs_Psdcyp::CheckBeforeSave()
         const QString pair = Model()->text(r, QStringLiteral("PSID00")).trimmed() + u'|' +
                              Model()->text(r, QStringLiteral("YPNM00")).trimmed();
         if (seen.contains(pair)) {
-            ShowWarning(u'"' + Model()->text(r, QStringLiteral("PSMC00")).trimmed() + QStringLiteral("\"不能带出同一种药品!"));
+            ShowWarning(u'"' + Model()->text(r, QStringLiteral("PSMC00")).trimmed() +
+                        QStringLiteral("\"不能带出同一种药品!"));
             return false;
         }
         seen.insert(pair);
@@ -204,10 +217,13 @@ TfrmYs_Zldcyp::TfrmYs_Zldcyp(DbSession& db, QWidget* parent) : TDictStateWindow(
     setObjectName(QStringLiteral("frmYs_Zldcyp"));
     setWindowTitle(QStringLiteral("诊疗项目带出药品设置"));
     DBGridEh1->setObjectName(QStringLiteral("DBGridEhDcxmgz"));
-    InpEdtZlxm = SetUpLookup(QStringLiteral("InpEdtZlxm"), QStringLiteral("ZLXMJC"), QStringLiteral("ZLXMID"), 4, {}, 1);
+    InpEdtZlxm =
+        SetUpLookup(QStringLiteral("InpEdtZlxm"), QStringLiteral("ZLXMJC"), QStringLiteral("ZLXMID"), 4, {}, 1);
     InpEdtZlxm->setQueryOption(carriedOption(QStringLiteral("vw_bm_zlzd00"),
-                                             carriedFields({{"zlxmjc", "项目简称", true}, {"zlxmbh", "项目编号", true},
-                                                            {"pysm00", "拼音码", true}, {"wbsm00", "五笔码", true},
+                                             carriedFields({{"zlxmjc", "项目简称", true},
+                                                            {"zlxmbh", "项目编号", true},
+                                                            {"pysm00", "拼音码", true},
+                                                            {"wbsm00", "五笔码", true},
                                                             {"zlxmid", "", false}}),
                                              QStringLiteral("ZLXMBH"), QStringLiteral("ZLXMJC")));
     // The trade name (ypmc00) is what the row keeps, whatever name the list shows first.
@@ -229,16 +245,22 @@ QString TfrmYs_Zldcyp::PrintTitle() const
 void TfrmYs_Zldcyp::LoadLookups()
 {
     TQueryOption drugs = carriedOption(QStringLiteral("vw_ys_yd0000"),
-                                       carriedFields({{"ydypmc", "药品名称", true}, {"ypgg00", "药品规格", true},
-                                                      {"ypbm00", "编号", true}, {"pysm00", "拼音码", true},
-                                                      {"wbsm00", "五笔码", true}, {"ypmc00", "商品名", true},
-                                                      {"ypnm00", "", false}, {"mzfydw", "", false}, {"m2j000", "", false}}),
+                                       carriedFields({{"ydypmc", "药品名称", true},
+                                                      {"ypgg00", "药品规格", true},
+                                                      {"ypbm00", "编号", true},
+                                                      {"pysm00", "拼音码", true},
+                                                      {"wbsm00", "五笔码", true},
+                                                      {"ypmc00", "商品名", true},
+                                                      {"ypnm00", "", false},
+                                                      {"mzfydw", "", false},
+                                                      {"m2j000", "", false}}),
                                        QStringLiteral("YPBM00"), QStringLiteral("YDYPMC"));
     // Only drugs a pharmacy holds; with the rules kept per hospital, a pharmacy of the login
     // department's hospital.
     if (WsParams.YS_ZLDCYPYYID == QStringLiteral("Y")) {
-        drugs.FilterStr = QStringLiteral("exists (select 1 from yf_ypkcxx b, bm_bmbm00 c where b.yfbmbh=c.bmbh00 and "
-                                         "c.yyid00=? and b.ztbz00='0' and b.pdxh00<>'0' and b.ypnm00=vw_ys_yd0000.ypnm00)");
+        drugs.FilterStr =
+            QStringLiteral("exists (select 1 from yf_ypkcxx b, bm_bmbm00 c where b.yfbmbh=c.bmbh00 and "
+                           "c.yyid00=? and b.ztbz00='0' and b.pdxh00<>'0' and b.ypnm00=vw_ys_yd0000.ypnm00)");
         drugs.FilterValues = {Login().DeptHospitalID.trimmed()};
     } else {
         drugs.FilterStr = QStringLiteral("exists (select 1 from yf_ypkcxx b where b.ztbz00='0' and b.pdxh00<>'0' "
@@ -268,9 +290,12 @@ QList<TCachedRowsModel::Column> TfrmYs_Zldcyp::Columns() const
     TCachedRowsModel::Column own = carriedColumn("SFKSLY", QStringLiteral("科室药"), false);
     own.pickCodes = QStringList{QStringLiteral("Y"), QStringLiteral("N")};
     own.pickNames = QStringList{QStringLiteral("是"), QStringLiteral("否")};
-    return {carriedColumn("ZLXMJC", QStringLiteral("治疗项目名称"), true), carriedColumn("YPMC00", QStringLiteral("药品名称"), true),
-            carriedColumn("YPGG00", QStringLiteral("药品规格"), true), carriedColumn("ZSL000", QStringLiteral("药品总量"), false, 12),
-            carriedColumn("MZFYDW", QStringLiteral("单位"), true), own};
+    return {carriedColumn("ZLXMJC", QStringLiteral("治疗项目名称"), true),
+            carriedColumn("YPMC00", QStringLiteral("药品名称"), true),
+            carriedColumn("YPGG00", QStringLiteral("药品规格"), true),
+            carriedColumn("ZSL000", QStringLiteral("药品总量"), false, 12),
+            carriedColumn("MZFYDW", QStringLiteral("单位"), true),
+            own};
 }
 
 QList<TDictStateWindow::RequiredColumn> TfrmYs_Zldcyp::RequiredColumns() const
@@ -306,9 +331,10 @@ bool TfrmYs_Zldcyp::CheckBeforeSave()
         ids << Model()->text(r, QStringLiteral("YPNM00")).trimmed();
     QHash<QString, QString> herbal;
     try {
-        DbResult c = db().exec({QStringLiteral("select ypnm00, case lbbh00 when '2' then '2' else '0' end from bm_yd0000 "
-                                              "where ypnm00 = any(?::numeric[])"),
-                               {QStringLiteral("{") + ids.join(u',') + u'}'}});
+        DbResult c =
+            db().exec({QStringLiteral("select ypnm00, case lbbh00 when '2' then '2' else '0' end from bm_yd0000 "
+                                      "where ypnm00 = any(?::numeric[])"),
+                       {QStringLiteral("{") + ids.join(u',') + u'}'}});
         while (c.next())
             herbal.insert(c.text(0).trimmed(), c.text(1));
     } catch (const DbError& e) {
@@ -322,13 +348,15 @@ bool TfrmYs_Zldcyp::CheckBeforeSave()
     QHash<QString, First> items;
     for (int r = 0; r < Model()->rowCount(); ++r) {
         const QString item = Model()->text(r, QStringLiteral("ZLXMID")).trimmed();
-        const First here{herbal.value(ids.at(r), QStringLiteral("0")), Model()->text(r, QStringLiteral("SFKSLY")).trimmed()};
+        const First here{herbal.value(ids.at(r), QStringLiteral("0")),
+                         Model()->text(r, QStringLiteral("SFKSLY")).trimmed()};
         const auto it = items.constFind(item);
         if (it == items.cend()) {
             items.insert(item, here);
             continue;
         }
-        const QString opening = QStringLiteral("诊疗项目\"") + Model()->text(r, QStringLiteral("ZLXMJC")).trimmed() + u'"';
+        const QString opening =
+            QStringLiteral("诊疗项目\"") + Model()->text(r, QStringLiteral("ZLXMJC")).trimmed() + u'"';
         if (it->kind != here.kind) {
             ShowWarning(opening + QStringLiteral("不能带出不同类别的药品!"));
             return false;

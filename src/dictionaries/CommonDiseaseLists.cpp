@@ -71,10 +71,11 @@ TCommonDiseaseWindow::TCommonDiseaseWindow(DbSession& db, Owner owner, bool from
     TQueryOption o;
     o.TableName = fromIcd ? QStringLiteral("XT_ICD900") : QStringLiteral("vw_ys_cyjbzd");
     o.RecordNumber = 30;
-    o.FieldList = QStringList{QStringLiteral("JBMC00"), QStringLiteral("疾病名称"), QStringLiteral("200"), QStringLiteral("是"),
-                              QStringLiteral("ICD900"), QStringLiteral("诊断码"),   QStringLiteral("80"),  QStringLiteral("是"),
-                              QStringLiteral("PYSM00"), QStringLiteral("拼音首码"), QStringLiteral("70"),  QStringLiteral("是"),
-                              QStringLiteral("WBSM00"), QStringLiteral("五笔首码"), QStringLiteral("70"),  QStringLiteral("是")};
+    o.FieldList =
+        QStringList{QStringLiteral("JBMC00"), QStringLiteral("疾病名称"), QStringLiteral("200"), QStringLiteral("是"),
+                    QStringLiteral("ICD900"), QStringLiteral("诊断码"),   QStringLiteral("80"),  QStringLiteral("是"),
+                    QStringLiteral("PYSM00"), QStringLiteral("拼音首码"), QStringLiteral("70"),  QStringLiteral("是"),
+                    QStringLiteral("WBSM00"), QStringLiteral("五笔首码"), QStringLiteral("70"),  QStringLiteral("是")};
     o.FieldNumber = 4;
     o.InputFieldBM = QStringLiteral("ICD900");
     o.InputFieldMC = QStringLiteral("JBMC00");
@@ -88,7 +89,11 @@ TCommonDiseaseWindow::TCommonDiseaseWindow(DbSession& db, Owner owner, bool from
 
 TDictTable TCommonDiseaseWindow::Table() const
 {
-    return {"XT_CYJBBM", "ID0000", "SQ_XT_CYJBBM_ID0000", {"KSBMBH", "SFKSCY", "ICD900", "JBBMMC", "PYSM00", "WBSM00"}, true};
+    return {"XT_CYJBBM",
+            "ID0000",
+            "SQ_XT_CYJBBM_ID0000",
+            {"KSBMBH", "SFKSCY", "ICD900", "JBBMMC", "PYSM00", "WBSM00"},
+            true};
 }
 
 QString TCommonDiseaseWindow::SelectSql() const
@@ -105,11 +110,12 @@ QVariantList TCommonDiseaseWindow::SelectValues() const
 
 QList<TCachedRowsModel::Column> TCommonDiseaseWindow::Columns() const
 {
-    return {diseaseColumn("KSBMMC", m_owner == Doctor ? QStringLiteral("医师姓名") : QStringLiteral("科室名称"), true, 0),
-            diseaseColumn("JBBMMC", QStringLiteral("疾病名称"), false, 30),
-            diseaseColumn("ICD900", QStringLiteral("诊断码"), true, 10),
-            diseaseColumn("PYSM00", QStringLiteral("拼音首码"), true, 10),
-            diseaseColumn("WBSM00", QStringLiteral("五笔首码"), true, 10)};
+    return {
+        diseaseColumn("KSBMMC", m_owner == Doctor ? QStringLiteral("医师姓名") : QStringLiteral("科室名称"), true, 0),
+        diseaseColumn("JBBMMC", QStringLiteral("疾病名称"), false, 30),
+        diseaseColumn("ICD900", QStringLiteral("诊断码"), true, 10),
+        diseaseColumn("PYSM00", QStringLiteral("拼音首码"), true, 10),
+        diseaseColumn("WBSM00", QStringLiteral("五笔首码"), true, 10)};
 }
 
 QStringList TCommonDiseaseWindow::OptionalFields() const

@@ -59,8 +59,7 @@ private:
 class TfrmBQ_YSCYJBWH : public TCommonDiseaseWindow {
     Q_OBJECT
 public:
-    explicit TfrmBQ_YSCYJBWH(DbSession& db, QWidget* parent = nullptr)
-        : TCommonDiseaseWindow(db, Doctor, false, parent)
+    explicit TfrmBQ_YSCYJBWH(DbSession& db, QWidget* parent = nullptr) : TCommonDiseaseWindow(db, Doctor, false, parent)
     {
     }
 };
@@ -79,8 +78,7 @@ public:
 class TfrmYs_YSCYJBWH : public TCommonDiseaseWindow {
     Q_OBJECT
 public:
-    explicit TfrmYs_YSCYJBWH(DbSession& db, QWidget* parent = nullptr)
-        : TCommonDiseaseWindow(db, Doctor, true, parent)
+    explicit TfrmYs_YSCYJBWH(DbSession& db, QWidget* parent = nullptr) : TCommonDiseaseWindow(db, Doctor, true, parent)
     {
     }
 };

@@ -108,18 +108,20 @@ void TCommonDrugList::Insert(const Filter& f, const QList<qint64>& ids)
         QVariantList values{idTexts(ids)};
         values += drugFilterValues(f);
         m_db.exec({QStringLiteral("insert into XT_zdsz00 (YPNM00) select a.ypnm00 from bm_yd0000 a where "
-                                 "a.ypnm00 = any(?::numeric[])") +
-                      QString::fromLatin1(kDrugFilter) +
-                      QStringLiteral(" and not exists (select 1 from XT_zdsz00 b where a.ypnm00=b.ypnm00)"),
-                  values});
+                                  "a.ypnm00 = any(?::numeric[])") +
+                       QString::fromLatin1(kDrugFilter) +
+                       QStringLiteral(" and not exists (select 1 from XT_zdsz00 b where a.ypnm00=b.ypnm00)"),
+                   values});
         return;
     }
     const bool doctor = m_owner == Doctor;
     const QString sql =
-        QStringLiteral("insert into ys_cyymx0 (CYYID0, KSQXH0, YSQXH0, YPNM00) select nextval('SQ_YS_CYYMX0_CYYID0'), ?, ?, "
-                       "a.ypnm00 from bm_yd0000 a where a.ypnm00 = any(?::numeric[])") +
+        QStringLiteral(
+            "insert into ys_cyymx0 (CYYID0, KSQXH0, YSQXH0, YPNM00) select nextval('SQ_YS_CYYMX0_CYYID0'), ?, ?, "
+            "a.ypnm00 from bm_yd0000 a where a.ypnm00 = any(?::numeric[])") +
         QString::fromLatin1(kDrugFilter) + QStringLiteral(" and not exists (select 1 from ") +
-        (doctor ? QStringLiteral("vw_xt_yscyyp_all b where b.YSQXH0=?") : QStringLiteral("vw_xt_kscyyp_all b where b.KSQXH0=?")) +
+        (doctor ? QStringLiteral("vw_xt_yscyyp_all b where b.YSQXH0=?")
+                : QStringLiteral("vw_xt_kscyyp_all b where b.KSQXH0=?")) +
         QStringLiteral(" and a.ypnm00=b.ypnm00)");
     QVariantList values{doctor ? 0 : m_ownerNo, doctor ? m_ownerNo : 0, idTexts(ids)};
     values += drugFilterValues(f);
@@ -133,15 +135,16 @@ void TCommonDrugList::Remove(const Filter& f, const QList<qint64>& ids)
         QVariantList values = drugFilterValues(f);
         values << idTexts(ids);
         m_db.exec({QStringLiteral("delete from XT_zdsz00 b where exists (select 1 from bm_yd0000 a where "
-                                 "a.ypnm00=b.ypnm00") +
-                      QString::fromLatin1(kDrugFilter) + QStringLiteral(") and b.ypnm00 = any(?::numeric[])"),
-                  values});
+                                  "a.ypnm00=b.ypnm00") +
+                       QString::fromLatin1(kDrugFilter) + QStringLiteral(") and b.ypnm00 = any(?::numeric[])"),
+                   values});
         return;
     }
     const bool doctor = m_owner == Doctor;
-    const QString sql = QStringLiteral("delete from ys_cyymx0 b where b.KSQXH0=? and b.YSQXH0=? and exists (select 1 from "
-                                       "bm_yd0000 a where a.ypnm00=b.ypnm00") +
-                        QString::fromLatin1(kDrugFilter) + QStringLiteral(") and b.ypnm00 = any(?::numeric[])");
+    const QString sql =
+        QStringLiteral("delete from ys_cyymx0 b where b.KSQXH0=? and b.YSQXH0=? and exists (select 1 from "
+                       "bm_yd0000 a where a.ypnm00=b.ypnm00") +
+        QString::fromLatin1(kDrugFilter) + QStringLiteral(") and b.ypnm00 = any(?::numeric[])");
     QVariantList values{doctor ? 0 : m_ownerNo, doctor ? m_ownerNo : 0};
     values += drugFilterValues(f);
     values << idTexts(ids);
@@ -210,9 +213,12 @@ TCommonDrugWindow::TCommonDrugWindow(DbSession& db, TCommonDrugList::Owner owner
     ui.ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ui.TBtnAdd = AddIconToolButton(ui.ToolBar1, "TBtnAdd", QStringLiteral("全选(&A)"), QStyle::SP_DialogYesButton);
     ui.TBtnDelete = AddIconToolButton(ui.ToolBar1, "TBtnDelete", QStringLiteral("全删(&D)"), QStyle::SP_DialogNoButton);
-    ui.TBtnFilter = AddIconToolButton(ui.ToolBar1, "TBtnFilter", QStringLiteral("过滤(&F)"), QStyle::SP_FileDialogListView);
-    ui.TBtnRefresh = AddIconToolButton(ui.ToolBar1, "TBtnRefresh", QStringLiteral("刷新(&R)"), QStyle::SP_BrowserReload);
-    ui.TBtnSelect = AddIconToolButton(ui.ToolBar1, "TBtnSelect", QStringLiteral("选项(&O)"), QStyle::SP_FileDialogDetailedView);
+    ui.TBtnFilter =
+        AddIconToolButton(ui.ToolBar1, "TBtnFilter", QStringLiteral("过滤(&F)"), QStyle::SP_FileDialogListView);
+    ui.TBtnRefresh =
+        AddIconToolButton(ui.ToolBar1, "TBtnRefresh", QStringLiteral("刷新(&R)"), QStyle::SP_BrowserReload);
+    ui.TBtnSelect =
+        AddIconToolButton(ui.ToolBar1, "TBtnSelect", QStringLiteral("选项(&O)"), QStyle::SP_FileDialogDetailedView);
     ui.TBtnSave = AddIconToolButton(ui.ToolBar1, "TBtnSave", QStringLiteral("保存(&S)"), QStyle::SP_DialogSaveButton);
     ui.TBtnPrint = AddIconToolButton(ui.ToolBar1, "TBtnPrint", QStringLiteral("打印(&P)"), QStyle::SP_FileIcon);
     ui.TBtnExit = AddIconToolButton(ui.ToolBar1, "TBtnExit", QStringLiteral("退出(&X)"), QStyle::SP_DialogCloseButton);
@@ -321,7 +327,8 @@ void TCommonDrugWindow::LoadClassFilters(const QString& classCode)
 
 TCommonDrugList::Filter TCommonDrugWindow::CurrentFilter() const
 {
-    return {ui.ECmb_YPLB->currentData().toString(), ui.ECmb_YPYL->currentData().toString(), ui.ECmb_YPJX->currentData().toString()};
+    return {ui.ECmb_YPLB->currentData().toString(), ui.ECmb_YPYL->currentData().toString(),
+            ui.ECmb_YPJX->currentData().toString()};
 }
 
 TCommonDrugList TCommonDrugWindow::List() const
@@ -425,8 +432,9 @@ void TCommonDrugWindow::TBtnAddClick()
 {
     if (m_model->rowCount() == 0)
         return;
-    const QString question = m_owner == TCommonDrugList::DecoctionBag ? QStringLiteral("是否将显示的所有药品选中？")
-                                                                      : QStringLiteral("是否将显示的所有药品作为常用药品？");
+    const QString question = m_owner == TCommonDrugList::DecoctionBag
+                                 ? QStringLiteral("是否将显示的所有药品选中？")
+                                 : QStringLiteral("是否将显示的所有药品作为常用药品？");
     if (AskAndStoreCommonList(this, question, [this] { List().AddAll(CurrentFilter(), ShownIds()); }))
         TBtnRefreshClick();
 }
@@ -445,8 +453,10 @@ void TCommonDrugWindow::TBtnDeleteClick()
 bool TCommonDrugWindow::FormKeyDown(QKeyEvent* e)
 {
     if (e->modifiers() == Qt::AltModifier) {
-        QComboBox* target = e->key() == Qt::Key_1 ? ui.ECmb_YPLB : e->key() == Qt::Key_2 ? ui.ECmb_YPYL
-                          : e->key() == Qt::Key_3 ? ui.ECmb_YPJX : nullptr;
+        QComboBox* target = e->key() == Qt::Key_1   ? ui.ECmb_YPLB
+                            : e->key() == Qt::Key_2 ? ui.ECmb_YPYL
+                            : e->key() == Qt::Key_3 ? ui.ECmb_YPJX
+                                                    : nullptr;
         if (target) {
             target->setFocus();
             return true;

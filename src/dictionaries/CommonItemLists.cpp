@@ -32,7 +32,17 @@ QString ownerFlag(TCommonItemList::Owner o)
     return o == TCommonItemList::Doctor ? QStringLiteral("0") : QStringLiteral("1");
 }
 
-enum ItemGridColumn { ItemTick = 0, ItemName, ItemCode, ItemWubi, ItemPinyin, ItemRequest, ItemFrom, ItemStop, ItemHospital };
+enum ItemGridColumn {
+    ItemTick = 0,
+    ItemName,
+    ItemCode,
+    ItemWubi,
+    ItemPinyin,
+    ItemRequest,
+    ItemFrom,
+    ItemStop,
+    ItemHospital
+};
 
 }  // namespace
 
@@ -47,12 +57,12 @@ QList<TCommonItemList::Row> TCommonItemList::Rows(const QString& classCode) cons
     const QString columns =
         QStringLiteral("select a.zlxmid,a.zlxmjc,a.zlxmbh,a.wbsm00,a.pysm00,a.lbbz00,a.qyrq00,a.tzrq00,a.sfyxsq,");
     const QString byClass = classCode.isEmpty() ? QString() : QStringLiteral(" and a.zlxmbh like ?");
-    const QString sql = columns + QStringLiteral("'1' yscybz,") + hospital + QStringLiteral(" fymc00 from ") + source +
-                        QStringLiteral(" a, ") + view + QStringLiteral(" b where b.bh0000=? and a.zlxmid=b.zlxmid") + byClass +
-                        QStringLiteral(" union all ") + columns + QStringLiteral("'0' yscybz,") + hospital +
-                        QStringLiteral(" fymc00 from ") + source + QStringLiteral(" a where not exists (select 1 from ") +
-                        view + QStringLiteral(" b where a.zlxmid=b.zlxmid and b.bh0000=?)") + byClass +
-                        QStringLiteral(" order by zlxmbh");
+    const QString sql =
+        columns + QStringLiteral("'1' yscybz,") + hospital + QStringLiteral(" fymc00 from ") + source +
+        QStringLiteral(" a, ") + view + QStringLiteral(" b where b.bh0000=? and a.zlxmid=b.zlxmid") + byClass +
+        QStringLiteral(" union all ") + columns + QStringLiteral("'0' yscybz,") + hospital +
+        QStringLiteral(" fymc00 from ") + source + QStringLiteral(" a where not exists (select 1 from ") + view +
+        QStringLiteral(" b where a.zlxmid=b.zlxmid and b.bh0000=?)") + byClass + QStringLiteral(" order by zlxmbh");
     QVariantList values{m_ownerNo};
     if (!classCode.isEmpty())
         values << classCode + u'%';
@@ -97,9 +107,10 @@ void TCommonItemList::Store(const QString& classCode, const QList<qint64>& ticke
         ids << QString::number(id);
     UnitOfWork uow(m_db);
     DeleteClass(classCode);
-    m_db.exec({QStringLiteral("insert into xt_cyzlxm (bh0000, yscybz, zlxmid, czy000, zhxmbz) select ?, ?, zlxmid, ?, '0' "
-                             "from bm_zlzd00 where zlxmid = any(?::numeric[])"),
-              {m_ownerNo, ownerFlag(m_owner), m_operatorNo, ids}});
+    m_db.exec(
+        {QStringLiteral("insert into xt_cyzlxm (bh0000, yscybz, zlxmid, czy000, zhxmbz) select ?, ?, zlxmid, ?, '0' "
+                        "from bm_zlzd00 where zlxmid = any(?::numeric[])"),
+         {m_ownerNo, ownerFlag(m_owner), m_operatorNo, ids}});
     uow.commit();
 }
 
@@ -107,8 +118,9 @@ void TCommonItemList::AddAll(const QString& classCode)
 {
     UnitOfWork uow(m_db);
     DeleteClass(classCode);
-    QString sql = QStringLiteral("insert into xt_cyzlxm (bh0000, yscybz, zlxmid, czy000, zhxmbz) select ?, ?, zlxmid, ?, '0' "
-                                 "from bm_zlzd00");
+    QString sql =
+        QStringLiteral("insert into xt_cyzlxm (bh0000, yscybz, zlxmid, czy000, zhxmbz) select ?, ?, zlxmid, ?, '0' "
+                       "from bm_zlzd00");
     QVariantList values{m_ownerNo, ownerFlag(m_owner), m_operatorNo};
     if (!classCode.isEmpty()) {
         sql += QStringLiteral(" where zlxmbh like ?");
@@ -159,9 +171,12 @@ TCommonItemWindow::TCommonItemWindow(DbSession& db, TCommonItemList::Owner owner
     ui.ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ui.TBtnQbzj = AddIconToolButton(ui.ToolBar1, "TBtnQbzj", QStringLiteral("全选(&A)"), QStyle::SP_DialogYesButton);
     ui.TBtnQbsc = AddIconToolButton(ui.ToolBar1, "TBtnQbsc", QStringLiteral("全删(&D)"), QStyle::SP_DialogNoButton);
-    ui.TBtnFilter = AddIconToolButton(ui.ToolBar1, "TBtnFilter", QStringLiteral("过滤(&F)"), QStyle::SP_FileDialogListView);
-    ui.TBtnSelect = AddIconToolButton(ui.ToolBar1, "TBtnSelect", QStringLiteral("选项(&O)"), QStyle::SP_FileDialogDetailedView);
-    ui.TBtnRefresh = AddIconToolButton(ui.ToolBar1, "TBtnRefresh", QStringLiteral("刷新(&R)"), QStyle::SP_BrowserReload);
+    ui.TBtnFilter =
+        AddIconToolButton(ui.ToolBar1, "TBtnFilter", QStringLiteral("过滤(&F)"), QStyle::SP_FileDialogListView);
+    ui.TBtnSelect =
+        AddIconToolButton(ui.ToolBar1, "TBtnSelect", QStringLiteral("选项(&O)"), QStyle::SP_FileDialogDetailedView);
+    ui.TBtnRefresh =
+        AddIconToolButton(ui.ToolBar1, "TBtnRefresh", QStringLiteral("刷新(&R)"), QStyle::SP_BrowserReload);
     ui.TBtnPrint = AddIconToolButton(ui.ToolBar1, "TBtnPrint", QStringLiteral("打印(&P)"), QStyle::SP_FileIcon);
     ui.TBtnSave = AddIconToolButton(ui.ToolBar1, "TBtnSave", QStringLiteral("保存(&S)"), QStyle::SP_DialogSaveButton);
     ui.TBtnExit = AddIconToolButton(ui.ToolBar1, "TBtnExit", QStringLiteral("退出(&X)"), QStyle::SP_DialogCloseButton);
@@ -173,8 +188,8 @@ TCommonItemWindow::TCommonItemWindow(DbSession& db, TCommonItemList::Owner owner
     ui.TrVwZlxmlb->setObjectName(QStringLiteral("TrVwZlxmlb"));
     ui.TrVwZlxmlb->setHeaderHidden(true);
 
-    QStringList titles{QStringLiteral("常用"),   QStringLiteral("项目名称"), QStringLiteral("编号"),
-                       QStringLiteral("五笔码"), QStringLiteral("拼音码"),   QStringLiteral("申请"),
+    QStringList titles{QStringLiteral("常用"),     QStringLiteral("项目名称"), QStringLiteral("编号"),
+                       QStringLiteral("五笔码"),   QStringLiteral("拼音码"),   QStringLiteral("申请"),
                        QStringLiteral("启用日期"), QStringLiteral("停止日期")};
     if (doctor)
         titles << QStringLiteral("使用医院");
@@ -216,7 +231,8 @@ TCommonItemWindow::TCommonItemWindow(DbSession& db, TCommonItemList::Owner owner
     });
     // A click on the node already chosen reads its class again, as entering the tree does.
     connect(ui.TrVwZlxmlb, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-        if (item && item == ui.TrVwZlxmlb->currentItem() && NodeOf(m_classCode.isEmpty() ? QStringLiteral("Z") : m_classCode) == item)
+        if (item && item == ui.TrVwZlxmlb->currentItem() &&
+            NodeOf(m_classCode.isEmpty() ? QStringLiteral("Z") : m_classCode) == item)
             ShowClass(CurrentNodeCode());
     });
     connect(ui.DBGridEhZlxm->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -300,8 +316,8 @@ QTreeWidgetItem* TCommonItemWindow::NodeOf(const QString& code) const
 
 TCommonItemList TCommonItemWindow::List() const
 {
-    return TCommonItemList(m_db, m_owner,
-                           m_owner == TCommonItemList::Doctor ? Login().CurEmpNo : Login().CurDeptNo, Login().CurEmpNo);
+    return TCommonItemList(m_db, m_owner, m_owner == TCommonItemList::Doctor ? Login().CurEmpNo : Login().CurDeptNo,
+                           Login().CurEmpNo);
 }
 
 void TCommonItemWindow::ShowClass(const QString& classCode)
@@ -388,7 +404,8 @@ void TCommonItemWindow::TBtnQbzjClick()
 {
     if (m_model->rowCount() == 0)
         return;
-    if (AskAndStoreCommonList(this, QStringLiteral("是否将显示的所有诊疗项目作为常用项目？"), [this] { List().AddAll(m_classCode); }))
+    if (AskAndStoreCommonList(this, QStringLiteral("是否将显示的所有诊疗项目作为常用项目？"),
+                              [this] { List().AddAll(m_classCode); }))
         ShowClass(m_classCode);
 }
 
@@ -396,6 +413,7 @@ void TCommonItemWindow::TBtnQbscClick()
 {
     if (m_model->rowCount() == 0)
         return;
-    if (AskAndStoreCommonList(this, QStringLiteral("是否将显示的所有诊疗项目不作为常用项目？"), [this] { List().RemoveAll(m_classCode); }))
+    if (AskAndStoreCommonList(this, QStringLiteral("是否将显示的所有诊疗项目不作为常用项目？"),
+                              [this] { List().RemoveAll(m_classCode); }))
         ShowClass(m_classCode);
 }

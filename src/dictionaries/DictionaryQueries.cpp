@@ -44,7 +44,8 @@ DbResult TreatmentItemRows(DbSession& db, const QString& code, bool withStopped)
         "Select a.zlxmid,a.zlxmjc,a.zlxmbh,a.lbbz00,a.gdxmbz,a.fbzxbz,a.dw0000,a.wbsm00,a.pysm00,a.lbbh00,"
         "b.lbmc00,a.jgdw00,a.ckz000,a.xxms00,a.qyrq00,a.tzrq00,a.bz0000,sum(d.SFJE00*c.SFCS00) je"
         " from BM_ZLZD00 a,bm_zlxmlb b,XT_ZLSFGX c,BM_YYSFXM d"
-        " where a.lbbh00=b.lbbh00 and a.ZLXMID=c.ZLXMID and d.SFXMID=c.SFXMID and a.zlxmbh like coalesce(?, '') || '%'");
+        " where a.lbbh00=b.lbbh00 and a.ZLXMID=c.ZLXMID and d.SFXMID=c.SFXMID and a.zlxmbh like coalesce(?, '') || "
+        "'%'");
     if (!withStopped)
         sql += QStringLiteral(" and (a.TZRQ00 is null or a.TZRQ00>=to_char(localtimestamp,'YYYYMMDD')::bpchar)");
     sql += QStringLiteral(" and a.Zlxmid>=100 group by a.zlxmid,a.zlxmjc,a.zlxmbh,a.lbbz00,a.gdxmbz,a.fbzxbz,a.dw0000,"
@@ -57,8 +58,8 @@ DbResult TreatmentChargeRows(DbSession& db, const QString& itemId)
 {
     return db.exec(
         {QStringLiteral("Select gxid00,a.zlxmid,a.sfxmid,xmmc00,gdbz00,BQSFBZ,a.bz0000,FJFYBZ,sfcs00,mxxmid,"
-                       "COALESCE(a.TCJE00,C.SFJE00) TCJE00,c.SFJE00,A.GJBM00,a.TYBZ00,a.SFLB00 "
-                       "from XT_ZLSFGX a,VW_BM_YXZLZD B,BM_YYSFXM C where a.zlxmid=b.zlxmid and a.sfxmid=c.sfxmid "
-                       "and a.zlxmid=?::numeric order by xmmc00"),
-        {itemId.isEmpty() ? QStringLiteral("-1") : itemId}});
+                        "COALESCE(a.TCJE00,C.SFJE00) TCJE00,c.SFJE00,A.GJBM00,a.TYBZ00,a.SFLB00 "
+                        "from XT_ZLSFGX a,VW_BM_YXZLZD B,BM_YYSFXM C where a.zlxmid=b.zlxmid and a.sfxmid=c.sfxmid "
+                        "and a.zlxmid=?::numeric order by xmmc00"),
+         {itemId.isEmpty() ? QStringLiteral("-1") : itemId}});
 }

@@ -16,11 +16,14 @@ TDictStatements DictStatements(const TDictTable& t)
     for (const SqlIdentifier& f : t.fields)
         cols << f.text();
     QStringList values;
-    values << (t.sequence.isEmpty() ? QStringLiteral("?")
-                                    : QString::fromLatin1(t.numericKey ? "nextval('%1')" : "nextval('%1')::text").arg(t.sequence.text()));
+    values
+        << (t.sequence.isEmpty()
+                ? QStringLiteral("?")
+                : QString::fromLatin1(t.numericKey ? "nextval('%1')" : "nextval('%1')::text").arg(t.sequence.text()));
     for (qsizetype i = 0; i < t.fields.size(); ++i)
         values << QStringLiteral("?");
-    s.insert = QStringLiteral("insert into %1 (%2) values (%3)").arg(t.table.text(), cols.join(u','), values.join(u','));
+    s.insert =
+        QStringLiteral("insert into %1 (%2) values (%3)").arg(t.table.text(), cols.join(u','), values.join(u','));
     s.remove = QStringLiteral("delete from %1 where %2=?").arg(t.table.text(), t.keyField.text());
     return s;
 }

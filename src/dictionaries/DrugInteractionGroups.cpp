@@ -75,10 +75,11 @@ TfrmYs_Ypxhzywh::TfrmYs_Ypxhzywh(DbSession& db, QWidget* parent) : TDictStateWin
     TQueryOption o;
     o.TableName = QStringLiteral("vw_bq_Yzyyp0");
     o.RecordNumber = 30;
-    o.FieldList = QStringList{QStringLiteral("ypmc00"), QStringLiteral("药品名称"), QStringLiteral("200"), QStringLiteral("是"),
-                              QStringLiteral("yzyyp0"), QStringLiteral("编号"),     QStringLiteral("80"),  QStringLiteral("是"),
-                              QStringLiteral("wbsm00"), QStringLiteral("五笔码"),   QStringLiteral("70"),  QStringLiteral("是"),
-                              QStringLiteral("pysm00"), QStringLiteral("拼音码"),   QStringLiteral("70"),  QStringLiteral("是")};
+    o.FieldList =
+        QStringList{QStringLiteral("ypmc00"), QStringLiteral("药品名称"), QStringLiteral("200"), QStringLiteral("是"),
+                    QStringLiteral("yzyyp0"), QStringLiteral("编号"),     QStringLiteral("80"),  QStringLiteral("是"),
+                    QStringLiteral("wbsm00"), QStringLiteral("五笔码"),   QStringLiteral("70"),  QStringLiteral("是"),
+                    QStringLiteral("pysm00"), QStringLiteral("拼音码"),   QStringLiteral("70"),  QStringLiteral("是")};
     o.FieldNumber = 4;
     o.InputFieldBM = QStringLiteral("YZYYP0");
     o.InputFieldMC = QStringLiteral("YPMC00");
@@ -130,7 +131,8 @@ QList<TCachedRowsModel::Column> TfrmYs_Ypxhzywh::Columns() const
 
 void TfrmYs_Ypxhzywh::NewRecord(int row)
 {
-    Model()->setInitial(row, QStringLiteral("TZ0000"), Model()->rowCount() > 1 ? QStringLiteral("Y") : QStringLiteral("N"));
+    Model()->setInitial(row, QStringLiteral("TZ0000"),
+                        Model()->rowCount() > 1 ? QStringLiteral("Y") : QStringLiteral("N"));
 }
 
 void TfrmYs_Ypxhzywh::TBtnInsertClick()
@@ -149,7 +151,8 @@ void TfrmYs_Ypxhzywh::AfterLoad()
     QString before;
     for (int r = 0; r < Model()->rowCount(); ++r) {
         const QString group = Model()->text(r, QStringLiteral("ZB0000")).trimmed();
-        Model()->setValue(r, QStringLiteral("TZ0000"), r > 0 && group == before ? QStringLiteral("Y") : QStringLiteral("N"));
+        Model()->setValue(r, QStringLiteral("TZ0000"),
+                          r > 0 && group == before ? QStringLiteral("Y") : QStringLiteral("N"));
         before = group;
     }
     Model()->commitUpdates();

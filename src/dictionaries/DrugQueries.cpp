@@ -55,8 +55,9 @@ QString SelfPayField(int index)
 SqlStatement CompendiumStatement(const TDrugClassFilter& f, const QList<TSelfPayClass>& selfPay)
 {
     SqlStatement st;
-    st.sql = QStringLiteral("select a.YPNM00,a.YPMC00,a.YPGG00,a.TZRQ00,b.BMMC00,a.PYSM00,a.WBSM00,a.YPBM00,a.YPTYM0,"
-                            "c.JXMC00,a.LSJ000,a.KCDW00,a.TPWJMC,a.YPSYSM,a.YPMC00||' '||coalesce(a.YPGG00,'') as YPMCGG");
+    st.sql =
+        QStringLiteral("select a.YPNM00,a.YPMC00,a.YPGG00,a.TZRQ00,b.BMMC00,a.PYSM00,a.WBSM00,a.YPBM00,a.YPTYM0,"
+                       "c.JXMC00,a.LSJ000,a.KCDW00,a.TPWJMC,a.YPSYSM,a.YPMC00||' '||coalesce(a.YPGG00,'') as YPMCGG");
     for (int i = 0; i < selfPay.size(); ++i) {
         st.sql += QStringLiteral(",(select ZFBL00 from VW_BM_YBSFDYYPMCFP where SFXMID=a.YPNM00 and SFYP00='Y'"
                                  " and FBBH00='3' and YBZXLB=? limit 1) as ") +
@@ -85,10 +86,10 @@ SqlStatement NewDrugsStatement(const TDrugClassFilter& f)
 const QList<QPair<QString, QString>>& StockFields()
 {
     static const QList<QPair<QString, QString>> fields{
-        {"YFBMMC", "库房"},   {"YPMC00", "药品名称"}, {"YPGG00", "药品规格"}, {"KCSL00", "实际库存"},
+        {"YFBMMC", "库房"},     {"YPMC00", "药品名称"}, {"YPGG00", "药品规格"}, {"KCSL00", "实际库存"},
         {"YKKCSL", "预扣库存"}, {"KCXX00", "库存下限"}, {"ZYFYDW", "单位"},     {"WBSM00", "五笔首码"},
         {"PYSM00", "拼音首码"}, {"SYBZ00", "状态"},     {"SFDPYP", "毒"},       {"SFGZYP", "贵重"},
-        {"SFSJYP", "神经"},   {"SFMZYP", "麻"},       {"LSJ000", "零售价"}};
+        {"SFSJYP", "神经"},     {"SFMZYP", "麻"},       {"LSJ000", "零售价"}};
     return fields;
 }
 
@@ -97,35 +98,33 @@ SqlStatement StockStatement(const TStockFilter& f)
     SqlStatement st;
     // Quantities and prices in the inpatient unit; a ratio of 0 leaves them empty rather
     // than failing the whole query.
-    const QString flags = QStringLiteral(
-        "case when coalesce(d.MZDJ00,'0') in ('0','') then '否' else '是' end as SFMZYP,"
-        "case when coalesce(d.DPDJ00,'0') in ('0','') then '否' else '是' end as SFDPYP,"
-        "case when coalesce(d.SJDJ00,'0') in ('0','') then '否' else '是' end as SFSJYP,");
-    st.sql = QStringLiteral(
-                 "select * from (select d.WBSM00,d.PYSM00,d.YPNM00,d.YPMC00,b.BMMC00 as YFBMMC,d.YPGG00,"
-                 "round(k.SJKCSL/nullif(d.Z2J000,0),4) as KCSL00,round(k.YKKCSL/nullif(d.Z2J000,0),4) as YKKCSL,"
-                 "round(k.KCXX00/nullif(d.Z2J000,0),4) as KCXX00,") +
-             flags +
-             QStringLiteral(
-                 "case when coalesce(k.GZDJ00,'0') in ('0','') then '否' else '是' end as SFGZYP,"
-                 "round(d.LSJ000/nullif(d.K2J000,0)*d.Z2J000,2) as LSJ000,d.ZYFYDW,"
-                 "case when position('1' in coalesce(k.ZTBZ00,'')||coalesce(k.SFZTPD,''))>0 then '停用'"
-                 " when k.PDXH00='0' then '停用' else '使用' end as SYBZ00,"
-                 "k.YFBMBH as BMBH00,d.LBBH00,d.YLBH00,d.JXBH00"
-                 " from BM_YD0000 d join YF_YPKCXX k on d.YPNM00=k.YPNM00 join BM_BMBM00 b on k.YFBMBH=b.BMBH00"
-                 " union all "
-                 "select d.WBSM00,d.PYSM00,d.YPNM00,d.YPMC00,d.YKBMMC as YFBMMC,d.YPGG00,sum(d.PCKC00) as KCSL00,"
-                 "0 as YKKCSL,d.KCXX00,") +
-             flags +
-             QStringLiteral(
-                 "case when coalesce(d.GZDJ00,'0') in ('0','') then '否' else '是' end as SFGZYP,"
-                 "round(d.LSJ000/nullif(d.K2J000,0)*d.Z2J000,2) as LSJ000,d.ZYFYDW,'使用' as SYBZ00,"
-                 "d.YKBMBH as BMBH00,d.LBBH00,d.YLBH00,d.JXBH00"
-                 " from VW_YS_YKYPKC d"
-                 " where (select coalesce(trim(max(VALUE0)),'N') from XT_XTCS00 where NAME00='YS_SFXSYKYPKC')='Y'"
-                 " group by d.WBSM00,d.PYSM00,d.YPNM00,d.YPMC00,d.YKBMMC,d.YPGG00,d.KCXX00,d.MZDJ00,d.DPDJ00,"
-                 "d.SJDJ00,d.GZDJ00,d.LSJ000,d.K2J000,d.Z2J000,d.ZYFYDW,d.YKBMBH,d.LBBH00,d.YLBH00,d.JXBH00"
-                 ") s where 1=1");
+    const QString flags =
+        QStringLiteral("case when coalesce(d.MZDJ00,'0') in ('0','') then '否' else '是' end as SFMZYP,"
+                       "case when coalesce(d.DPDJ00,'0') in ('0','') then '否' else '是' end as SFDPYP,"
+                       "case when coalesce(d.SJDJ00,'0') in ('0','') then '否' else '是' end as SFSJYP,");
+    st.sql =
+        QStringLiteral("select * from (select d.WBSM00,d.PYSM00,d.YPNM00,d.YPMC00,b.BMMC00 as YFBMMC,d.YPGG00,"
+                       "round(k.SJKCSL/nullif(d.Z2J000,0),4) as KCSL00,round(k.YKKCSL/nullif(d.Z2J000,0),4) as YKKCSL,"
+                       "round(k.KCXX00/nullif(d.Z2J000,0),4) as KCXX00,") +
+        flags +
+        QStringLiteral("case when coalesce(k.GZDJ00,'0') in ('0','') then '否' else '是' end as SFGZYP,"
+                       "round(d.LSJ000/nullif(d.K2J000,0)*d.Z2J000,2) as LSJ000,d.ZYFYDW,"
+                       "case when position('1' in coalesce(k.ZTBZ00,'')||coalesce(k.SFZTPD,''))>0 then '停用'"
+                       " when k.PDXH00='0' then '停用' else '使用' end as SYBZ00,"
+                       "k.YFBMBH as BMBH00,d.LBBH00,d.YLBH00,d.JXBH00"
+                       " from BM_YD0000 d join YF_YPKCXX k on d.YPNM00=k.YPNM00 join BM_BMBM00 b on k.YFBMBH=b.BMBH00"
+                       " union all "
+                       "select d.WBSM00,d.PYSM00,d.YPNM00,d.YPMC00,d.YKBMMC as YFBMMC,d.YPGG00,sum(d.PCKC00) as KCSL00,"
+                       "0 as YKKCSL,d.KCXX00,") +
+        flags +
+        QStringLiteral("case when coalesce(d.GZDJ00,'0') in ('0','') then '否' else '是' end as SFGZYP,"
+                       "round(d.LSJ000/nullif(d.K2J000,0)*d.Z2J000,2) as LSJ000,d.ZYFYDW,'使用' as SYBZ00,"
+                       "d.YKBMBH as BMBH00,d.LBBH00,d.YLBH00,d.JXBH00"
+                       " from VW_YS_YKYPKC d"
+                       " where (select coalesce(trim(max(VALUE0)),'N') from XT_XTCS00 where NAME00='YS_SFXSYKYPKC')='Y'"
+                       " group by d.WBSM00,d.PYSM00,d.YPNM00,d.YPMC00,d.YKBMMC,d.YPGG00,d.KCXX00,d.MZDJ00,d.DPDJ00,"
+                       "d.SJDJ00,d.GZDJ00,d.LSJ000,d.K2J000,d.Z2J000,d.ZYFYDW,d.YKBMBH,d.LBBH00,d.YLBH00,d.JXBH00"
+                       ") s where 1=1");
     if (!f.store.isNull()) {
         st.sql += QStringLiteral(" and s.BMBH00::text=?");
         st.values << f.store;
@@ -188,14 +187,16 @@ QList<TSelfPayClass> ReadSelfPayClasses(DbSession& db)
 
 bool StockShowsDrugStore(DbSession& db)
 {
-    return SelectOneValue(db, QStringLiteral("select coalesce(trim(VALUE0),'N') from XT_XTCS00 where NAME00='YS_SFXSYKYPKC'"))
+    return SelectOneValue(
+               db, QStringLiteral("select coalesce(trim(VALUE0),'N') from XT_XTCS00 where NAME00='YS_SFXSYKYPKC'"))
                .trimmed() == QStringLiteral("Y");
 }
 
 QList<TDrugCode> StockStores(DbSession& db, bool withDrugStore)
 {
-    return drugCodes(db, withDrugStore ? QStringLiteral("select BMBH00,BMMC00 from BM_BMBM00 where CZBZ00 in ('0','1') and"
-                                                        " FLAG00='1' and BMXZ00 in ('2','3','6') order by BMBH00")
-                                       : QStringLiteral("select BMBH00,BMMC00 from BM_BMBM00 where CZBZ00 in ('0','1') and"
-                                                        " FLAG00='1' and BMXZ00 in ('2','3') order by BMBH00"));
+    return drugCodes(db, withDrugStore
+                             ? QStringLiteral("select BMBH00,BMMC00 from BM_BMBM00 where CZBZ00 in ('0','1') and"
+                                              " FLAG00='1' and BMXZ00 in ('2','3','6') order by BMBH00")
+                             : QStringLiteral("select BMBH00,BMMC00 from BM_BMBM00 where CZBZ00 in ('0','1') and"
+                                              " FLAG00='1' and BMXZ00 in ('2','3') order by BMBH00"));
 }

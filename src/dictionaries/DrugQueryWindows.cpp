@@ -219,7 +219,8 @@ TfrmYs_YDCX::TfrmYs_YDCX(DbSession& db, QWidget* parent) : TfrmOperateModel(pare
             if (!m_filling)
                 TBtnRefreshClick();
         });
-    connect(ui.DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showCurrentNotes(); });
+    connect(ui.DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { showCurrentNotes(); });
     // Enter moves to the next row.
     ui.DBGridEh1->onKey = [this](QKeyEvent* k) {
         if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter)
@@ -238,8 +239,8 @@ void TfrmYs_YDCX::setCompendiumColumns()
         drugQueryColumn("YPMC00", QStringLiteral("药品名称")), drugQueryColumn("YPBM00", QStringLiteral("编码")),
         drugQueryColumn("YPGG00", QStringLiteral("药品规格")), drugQueryColumn("JXMC00", QStringLiteral("剂型")),
         drugQueryColumn("BMMC00", QStringLiteral("药品别名")), drugQueryColumn("LSJ000", QStringLiteral("零售价")),
-        drugQueryColumn("KCDW00", QStringLiteral("单位")), drugQueryColumn("YPTYM0", QStringLiteral("药品通用名")),
-        drugQueryColumn("PYSM00", QStringLiteral("拼音码")), drugQueryColumn("WBSM00", QStringLiteral("五笔码"))};
+        drugQueryColumn("KCDW00", QStringLiteral("单位")),     drugQueryColumn("YPTYM0", QStringLiteral("药品通用名")),
+        drugQueryColumn("PYSM00", QStringLiteral("拼音码")),   drugQueryColumn("WBSM00", QStringLiteral("五笔码"))};
     if (WsParams.YS_YDCXYBZFBL) {
         try {
             SelfPayClasses = ReadSelfPayClasses(m_db);
@@ -304,7 +305,7 @@ void TfrmYs_YDCX::showCurrentNotes()
         return;
     }
     ui.LblYPMC->setText(m_rows->text(row, QStringLiteral("YPBM00")).trimmed() + QStringLiteral("  ") +
-                     m_rows->text(row, QStringLiteral("YPMCGG")).trimmed());
+                        m_rows->text(row, QStringLiteral("YPMCGG")).trimmed());
     ui.MemoYPSYSM->setPlainText(m_rows->text(row, QStringLiteral("YPSYSM")));
 }
 
@@ -345,9 +346,10 @@ TfrmYs_YDXYCX::TfrmYs_YDXYCX(DbSession& db, QWidget* parent) : TfrmOperateModel(
     ui.TBtnExit = drugQueryButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
     QHBoxLayout* filters = drugQueryClassFilters(this, ui.ECmb_YPLB, ui.ECmb_YPYL, ui.ECmb_YPJX);
     m_rows = new TCachedRowsModel(this);
-    m_rows->setColumns({drugQueryColumn("YPMC00", QStringLiteral("药品名称")), drugQueryColumn("YPBM00", QStringLiteral("编码")),
-                        drugQueryColumn("YPGG00", QStringLiteral("药品规格")), drugQueryColumn("PYSM00", QStringLiteral("拼音码")),
-                        drugQueryColumn("WBSM00", QStringLiteral("五笔码")), drugQueryColumn("QYRQ00", QStringLiteral("起用日期"))});
+    m_rows->setColumns(
+        {drugQueryColumn("YPMC00", QStringLiteral("药品名称")), drugQueryColumn("YPBM00", QStringLiteral("编码")),
+         drugQueryColumn("YPGG00", QStringLiteral("药品规格")), drugQueryColumn("PYSM00", QStringLiteral("拼音码")),
+         drugQueryColumn("WBSM00", QStringLiteral("五笔码")), drugQueryColumn("QYRQ00", QStringLiteral("起用日期"))});
     ui.DBGridEh1 = drugQueryGrid(this, m_rows);
     bar->addSeparator();
     bar->addWidget(NewGridNavigator(this, ui.DBGridEh1));
@@ -396,7 +398,8 @@ TfrmYs_YDXYCX::TfrmYs_YDXYCX(DbSession& db, QWidget* parent) : TfrmOperateModel(
             if (!m_filling)
                 TBtnRefreshClick();
         });
-    connect(ui.DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showCurrentNotes(); });
+    connect(ui.DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { showCurrentNotes(); });
 }
 
 void TfrmYs_YDXYCX::showEvent(QShowEvent* e)

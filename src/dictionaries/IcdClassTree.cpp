@@ -56,9 +56,9 @@ std::vector<TIcdClassNode> BuildIcdClassNodes(const QList<TIcdClassRow>& rows)
         node.caption = row.caption;
         node.code = code;
         node.data = row.ownFlag + u':' + row.id;
-        node.record = {row.id,    parentCode.isEmpty() ? code : code.mid(parentCode.size()),
-                       row.range, row.description,
-                       row.pinyin, row.ownFlag,
+        node.record = {row.id,        parentCode.isEmpty() ? code : code.mid(parentCode.size()),
+                       row.range,     row.description,
+                       row.pinyin,    row.ownFlag,
                        row.startCode, row.endCode,
                        parentCode};
         nodes.push_back(node);
@@ -83,9 +83,9 @@ QString NextIcdChildCode(DbSession& db, const QString& code)
                      ? db.exec(QStringLiteral("select coalesce(max(BH0000),'0') BH0000,count(*) cou from BM_ICD000 "
                                               "where length(BH0000)=(select min(length(BH0000)) from BM_ICD000)"))
                      : db.exec({QStringLiteral("select coalesce(max(BH0000),'0') BH0000,count(*) cou from BM_ICD000 "
-                                              "where strpos(BH0000,?)=1 and BH0000<>? and length(BH0000)>? "
-                                              "group by length(BH0000) order by length(BH0000) limit 1"),
-                               {code, code, int(code.size())}});
+                                               "where strpos(BH0000,?)=1 and BH0000<>? and length(BH0000)>? "
+                                               "group by length(BH0000) order by length(BH0000) limit 1"),
+                                {code, code, int(code.size())}});
     if (!r.next())
         return NextIcdChildCode(code, {}, 0);
     return NextIcdChildCode(code, r.text(0), r.value(1).toInt());
@@ -104,12 +104,14 @@ QString icdStoreNode(DbSession& db, const QString& id, const QString& range, con
     UnitOfWork uow(db);
     QString saved = id;
     if (!id.isEmpty()) {
-        db.exec({QStringLiteral("update BM_ICD000 set ICD000=?,JBLBSM=?,PYSM00=?,BH0000=?,ZDYBZ0=? where ID0000=?::numeric"),
-                {range, description, pinyin, code, ownFlag, id}});
+        db.exec({QStringLiteral(
+                     "update BM_ICD000 set ICD000=?,JBLBSM=?,PYSM00=?,BH0000=?,ZDYBZ0=? where ID0000=?::numeric"),
+                 {range, description, pinyin, code, ownFlag, id}});
     } else {
         saved = QString::number(GetSeqNextVal(db, QStringLiteral("SQ_BM_ICD000_ID0000")));
-        db.exec({QStringLiteral("insert into BM_ICD000(ID0000,ICD000,JBLBSM,PYSM00,BH0000,ZDYBZ0) values(?::numeric,?,?,?,?,?)"),
-                {saved, range, description, pinyin, code, ownFlag}});
+        db.exec({QStringLiteral(
+                     "insert into BM_ICD000(ID0000,ICD000,JBLBSM,PYSM00,BH0000,ZDYBZ0) values(?::numeric,?,?,?,?,?)"),
+                 {saved, range, description, pinyin, code, ownFlag}});
     }
     uow.commit();
     return saved;

@@ -36,8 +36,8 @@ DbResult IcdCodeRows(DbSession& db)
 
 DbResult IcdCodeRowsOfBlock(DbSession& db, const QString& range)
 {
-    return db.exec({IcdCodeListSql(QStringLiteral("where icd900>=substr(?,1,3) and icd900<=substr(?,5,3)")),
-                   {range, range}});
+    return db.exec(
+        {IcdCodeListSql(QStringLiteral("where icd900>=substr(?,1,3) and icd900<=substr(?,5,3)")), {range, range}});
 }
 
 DbResult IcdCodeRowsOfCode(DbSession& db, const QString& code)
@@ -54,8 +54,8 @@ QString IcdBlockOf(DbSession& db, const QString& code)
 {
     return db
         .scalar({QStringLiteral("select ICD000 from vw_bm_icd100_tree where substr(icd000,1,3)<=substr(?,1,3) "
-                               "and substr(icd000,5,3)>=substr(?,1,3) order by ICD000 limit 1"),
-                {code, code}})
+                                "and substr(icd000,5,3)>=substr(?,1,3) order by ICD000 limit 1"),
+                 {code, code}})
         .toString()
         .trimmed();
 }

@@ -103,12 +103,13 @@ QList<TCachedRowsModel::Column> TfrmYS_YPYF::Columns() const
             pinyinColumn(),
             wubiColumn(),
             pickColumn("YXTZBZ", QStringLiteral("同组标志"), {QStringLiteral("0"), QStringLiteral("1")},
-                 {QStringLiteral("允许"), QStringLiteral("不允许")}),
+                       {QStringLiteral("允许"), QStringLiteral("不允许")}),
             pickColumn("YFLBID", QStringLiteral("用法类别"), m_categoryCodes, m_categoryNames),
-            pickColumn("YPYFBZ", QStringLiteral("用法标志"), {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")},
-                 {QStringLiteral("药品用法"), QStringLiteral("整剂用法"), QStringLiteral("细目用法")}),
+            pickColumn("YPYFBZ", QStringLiteral("用法标志"),
+                       {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")},
+                       {QStringLiteral("药品用法"), QStringLiteral("整剂用法"), QStringLiteral("细目用法")}),
             pickColumn("TYBZ00", QStringLiteral("停用标志"), {QStringLiteral("1"), QStringLiteral("0")},
-                 {QStringLiteral("可用"), QStringLiteral("停用")}),
+                       {QStringLiteral("可用"), QStringLiteral("停用")}),
             textColumn("BZ0000", QStringLiteral("备注"), 10),
             start};
 }
@@ -180,10 +181,7 @@ TfrmYS_YPYFSM::TfrmYS_YPYFSM(DbSession& db, QWidget* parent) : TDictModeWindow(d
 
 TDictTable TfrmYS_YPYFSM::Table() const
 {
-    return {"BM_YPYFSM",
-            "YFSMID",
-            "SQ_BM_YPYFSM_YFSMID",
-            {"YFSMMC", "PYSM00", "WBSM00", "BZ0000"}};
+    return {"BM_YPYFSM", "YFSMID", "SQ_BM_YPYFSM_YFSMID", {"YFSMMC", "PYSM00", "WBSM00", "BZ0000"}};
 }
 
 QString TfrmYS_YPYFSM::SelectSql() const
@@ -193,7 +191,8 @@ QString TfrmYS_YPYFSM::SelectSql() const
 
 QList<TCachedRowsModel::Column> TfrmYS_YPYFSM::Columns() const
 {
-    return {textColumn("YFSMMC", QStringLiteral("用法说明"), 30), pinyinColumn(), wubiColumn(), textColumn("BZ0000", QStringLiteral("备注"), 10)};
+    return {textColumn("YFSMMC", QStringLiteral("用法说明"), 30), pinyinColumn(), wubiColumn(),
+            textColumn("BZ0000", QStringLiteral("备注"), 10)};
 }
 
 // ---- skin-test kinds ------------------------------------------------------------------
@@ -207,10 +206,7 @@ TfrmYS_PS::TfrmYS_PS(DbSession& db, QWidget* parent) : TDictModeWindow(db, paren
 
 TDictTable TfrmYS_PS::Table() const
 {
-    return {"BM_PS0000",
-            "PSID00",
-            "SQ_BM_PS0000_PSID00",
-            {"PSMC00", "PSDM00", "PYSM00", "WBSM00", "YXBZ00", "PSSM00"}};
+    return {"BM_PS0000", "PSID00", "SQ_BM_PS0000_PSID00", {"PSMC00", "PSDM00", "PYSM00", "WBSM00", "YXBZ00", "PSSM00"}};
 }
 
 QString TfrmYS_PS::SelectSql() const
@@ -225,7 +221,7 @@ QList<TCachedRowsModel::Column> TfrmYS_PS::Columns() const
             pinyinColumn(),
             wubiColumn(),
             pickColumn("YXBZ00", QStringLiteral("有效标志"), {QStringLiteral("1"), QStringLiteral("0")},
-                 {QStringLiteral("有效"), QStringLiteral("无效")}),
+                       {QStringLiteral("有效"), QStringLiteral("无效")}),
             textColumn("PSSM00", QStringLiteral("皮试说明"), 40)};
 }
 
@@ -245,10 +241,7 @@ TfrmYS_ZDMS::TfrmYS_ZDMS(DbSession& db, QWidget* parent) : TDictModeWindow(db, p
 
 TDictTable TfrmYS_ZDMS::Table() const
 {
-    return {"BM_ZDMS00",
-            "ZDMSH0",
-            "SQ_BM_ZDMS00_ZDMSH0",
-            {"ZDMSMC", "PYSM00", "WBSM00"}};
+    return {"BM_ZDMS00", "ZDMSH0", "SQ_BM_ZDMS00_ZDMSH0", {"ZDMSMC", "PYSM00", "WBSM00"}};
 }
 
 QString TfrmYS_ZDMS::SelectSql() const
@@ -293,10 +286,7 @@ TfrmYS_ZDCLWH::TfrmYS_ZDCLWH(DbSession& db, QWidget* parent) : TDictModeWindow(d
 
 TDictTable TfrmYS_ZDCLWH::Table() const
 {
-    return {"YS_ZDCL00",
-            "ZDCLID",
-            "SQ_YS_ZDCL00_ZDCLID",
-            {"ZDCLMC", "PYSM00", "WBSM00", "YSGZH0", "SSKS00", "ZDCLNR"}};
+    return {"YS_ZDCL00", "ZDCLID", "SQ_YS_ZDCL00_ZDCLID", {"ZDCLMC", "PYSM00", "WBSM00", "YSGZH0", "SSKS00", "ZDCLNR"}};
 }
 
 QString TfrmYS_ZDCLWH::SelectSql() const
@@ -348,40 +338,75 @@ DbSession& dictionarySession()
 
 void RegisterDictionaryWindows()
 {
-    RegisterWindowClass(QStringLiteral("TfrmYS_YPYF"), [](QWidget* p) -> QWidget* { return new TfrmYS_YPYF(dictionarySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_YPYFSM"), [](QWidget* p) -> QWidget* { return new TfrmYS_YPYFSM(dictionarySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_PS"), [](QWidget* p) -> QWidget* { return new TfrmYS_PS(dictionarySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_ZDMS"), [](QWidget* p) -> QWidget* { return new TfrmYS_ZDMS(dictionarySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_ZDCLWH"), [](QWidget* p) -> QWidget* { return new TfrmYS_ZDCLWH(dictionarySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmBQ_Bbzdwh"), [](QWidget* p) -> QWidget* { return new TfrmBQ_Bbzdwh(dictionarySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmBQ_YSCYJBWH"), [](QWidget* p) -> QWidget* { return new TfrmBQ_YSCYJBWH(dictionarySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmBQ_KSCYJBWH"), [](QWidget* p) -> QWidget* { return new TfrmBQ_KSCYJBWH(dictionarySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_YSCYJBWH"), [](QWidget* p) -> QWidget* { return new TfrmYs_YSCYJBWH(dictionarySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Szyscyyp"), [](QWidget* p) -> QWidget* { return new TfrmYs_Szyscyyp(dictionarySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_SzKscyyp"), [](QWidget* p) -> QWidget* { return new TfrmYs_SzKscyyp(dictionarySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_zyzdwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_zyzdwh(dictionarySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Szyscyzlxm"), [](QWidget* p) -> QWidget* { return new TfrmYs_Szyscyzlxm(dictionarySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Szkscyzlxm"), [](QWidget* p) -> QWidget* { return new TfrmYs_Szkscyzlxm(dictionarySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_JBBMZD"), [](QWidget* p) -> QWidget* { return new TfrmYS_JBBMZD(dictionarySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmBQ_Fjxmgzdy"), [](QWidget* p) -> QWidget* { return new TfrmBQ_Fjxmgzdy(dictionarySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Zdzdwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zdzdwh(dictionarySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_ICDBM"), [](QWidget* p) -> QWidget* { return new TfrmYS_ICDBM(dictionarySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_ICDBMFL"), [](QWidget* p) -> QWidget* { return new TfrmYS_ICDBMFL(dictionarySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_ICDBMFLWH"), [](QWidget* p) -> QWidget* { return new TfrmYS_ICDBMFLWH(dictionarySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Psdcyp"), [](QWidget* p) -> QWidget* { return new TfrmYs_Psdcyp(dictionarySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Zldcyp"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zldcyp(dictionarySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Ypxhzywh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Ypxhzywh(dictionarySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Zyjbzdwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zyjbzdwh(dictionarySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Zyjbbmwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zyjbbmwh(dictionarySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Zyzhzdwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zyzhzdwh(dictionarySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Zyzhbmwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zyzhbmwh(dictionarySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Zyzfzdwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zyzfzdwh(dictionarySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Zyzfbmwh"), [](QWidget* p) -> QWidget* { return new TfrmYs_Zyzfbmwh(dictionarySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_Pccx"), [](QWidget* p) -> QWidget* { return new TfrmYs_Pccx(dictionarySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_YDCX"), [](QWidget* p) -> QWidget* { return new TfrmYs_YDCX(dictionarySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_ydxycx"), [](QWidget* p) -> QWidget* { return new TfrmYs_YDXYCX(dictionarySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmBQ_QueryYpkc"), [](QWidget* p) -> QWidget* { return new TfrmBq_QueryYpkc(dictionarySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_QueryZlzd"), [](QWidget* p) -> QWidget* { return new TfrmYs_QueryZlzd(dictionarySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYs_YPBMCX"), [](QWidget* p) -> QWidget* { return new TfrmYs_YPBMCX(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_YPYF"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYS_YPYF(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_YPYFSM"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYS_YPYFSM(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_PS"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYS_PS(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_ZDMS"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYS_ZDMS(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_ZDCLWH"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYS_ZDCLWH(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmBQ_Bbzdwh"),
+                        [](QWidget* p) -> QWidget* { return new TfrmBQ_Bbzdwh(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmBQ_YSCYJBWH"),
+                        [](QWidget* p) -> QWidget* { return new TfrmBQ_YSCYJBWH(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmBQ_KSCYJBWH"),
+                        [](QWidget* p) -> QWidget* { return new TfrmBQ_KSCYJBWH(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_YSCYJBWH"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYs_YSCYJBWH(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Szyscyyp"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYs_Szyscyyp(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_SzKscyyp"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYs_SzKscyyp(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_zyzdwh"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYs_zyzdwh(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Szyscyzlxm"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYs_Szyscyzlxm(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Szkscyzlxm"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYs_Szkscyzlxm(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_JBBMZD"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYS_JBBMZD(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmBQ_Fjxmgzdy"),
+                        [](QWidget* p) -> QWidget* { return new TfrmBQ_Fjxmgzdy(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Zdzdwh"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYs_Zdzdwh(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_ICDBM"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYS_ICDBM(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_ICDBMFL"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYS_ICDBMFL(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_ICDBMFLWH"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYS_ICDBMFLWH(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Psdcyp"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYs_Psdcyp(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Zldcyp"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYs_Zldcyp(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Ypxhzywh"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYs_Ypxhzywh(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Zyjbzdwh"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYs_Zyjbzdwh(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Zyjbbmwh"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYs_Zyjbbmwh(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Zyzhzdwh"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYs_Zyzhzdwh(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Zyzhbmwh"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYs_Zyzhbmwh(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Zyzfzdwh"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYs_Zyzfzdwh(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Zyzfbmwh"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYs_Zyzfbmwh(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_Pccx"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYs_Pccx(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_YDCX"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYs_YDCX(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_ydxycx"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYs_YDXYCX(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmBQ_QueryYpkc"),
+                        [](QWidget* p) -> QWidget* { return new TfrmBq_QueryYpkc(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_QueryZlzd"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYs_QueryZlzd(dictionarySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYs_YPBMCX"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYs_YPBMCX(dictionarySession(), p); });
     RegisterUserSettingsWindows(dictionarySession);
 }

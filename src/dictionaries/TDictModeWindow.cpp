@@ -26,7 +26,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-
 TDictModeWindow::TDictModeWindow(DbSession& db, QWidget* parent) : TfrmOperateModel(parent), m_db(db)
 {
     ToolBar1 = new QToolBar(this);
@@ -38,7 +37,8 @@ TDictModeWindow::TDictModeWindow(DbSession& db, QWidget* parent) : TfrmOperateMo
     TBtnCancel = AddIconToolButton(ToolBar1, "TBtnCancel", QStringLiteral("取消(&C)"), QStyle::SP_DialogCancelButton);
     TBtnRefresh = AddIconToolButton(ToolBar1, "TBtnRefresh", QStringLiteral("刷新(&R)"), QStyle::SP_BrowserReload);
     TBtnFilter = AddIconToolButton(ToolBar1, "TBtnFilter", QStringLiteral("过滤(&F)"), QStyle::SP_FileDialogListView);
-    TBtnSelect = AddIconToolButton(ToolBar1, "TBtnSelect", QStringLiteral("选项(&O)"), QStyle::SP_FileDialogDetailedView);
+    TBtnSelect =
+        AddIconToolButton(ToolBar1, "TBtnSelect", QStringLiteral("选项(&O)"), QStyle::SP_FileDialogDetailedView);
     TBtnPrint = AddIconToolButton(ToolBar1, "TBtnPrint", QStringLiteral("打印(&P)"), QStyle::SP_FileIcon);
     TBtnHelp = AddIconToolButton(ToolBar1, "TBtnHelp", QStringLiteral("帮助(&H)"), QStyle::SP_DialogHelpButton);
     TBtnExit = AddIconToolButton(ToolBar1, "TBtnExit", QStringLiteral("退出(&X)"), QStyle::SP_DialogCloseButton);
@@ -203,7 +203,8 @@ void TDictModeWindow::titleClicked(int column)
     m_sortDescending = m_sortColumn == column && !m_sortDescending;
     m_sortColumn = column;
     DBGridEh1->horizontalHeader()->setSortIndicatorShown(true);
-    DBGridEh1->horizontalHeader()->setSortIndicator(column, m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    DBGridEh1->horizontalHeader()->setSortIndicator(column,
+                                                    m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
     TBtnRefreshClick();
 }
 
@@ -247,8 +248,8 @@ void TDictModeWindow::FormShow()
 void TDictModeWindow::ApplyGridColour()
 {
     QPalette p = DBGridEh1->palette();
-    const QColor base = m_model->editable() ? palette().color(QPalette::Window).lighter(104)
-                                            : DelphiColour(WsParams.YS_READONLYCOLOR);
+    const QColor base =
+        m_model->editable() ? palette().color(QPalette::Window).lighter(104) : DelphiColour(WsParams.YS_READONLYCOLOR);
     p.setColor(QPalette::Base, m_model->editable() ? QApplication::palette().color(QPalette::Base) : base);
     DBGridEh1->setPalette(p);
 }
@@ -256,9 +257,9 @@ void TDictModeWindow::ApplyGridColour()
 void TDictModeWindow::SetButtonState(int Mode)
 {
     const bool browse = Mode == 0;
-    for (QWidget* w : {static_cast<QWidget*>(TBtnAdd), static_cast<QWidget*>(TBtnEdit),
-                       static_cast<QWidget*>(TBtnDelete), static_cast<QWidget*>(TBtnRefresh),
-                       static_cast<QWidget*>(TBtnExit), DBNav})
+    for (QWidget* w :
+         {static_cast<QWidget*>(TBtnAdd), static_cast<QWidget*>(TBtnEdit), static_cast<QWidget*>(TBtnDelete),
+          static_cast<QWidget*>(TBtnRefresh), static_cast<QWidget*>(TBtnExit), DBNav})
         w->setEnabled(browse);
     TBtnSave->setEnabled(!browse);
     TBtnCancel->setEnabled(!browse);

@@ -8,7 +8,7 @@
 struct TTcmLookup {
     const char* objectName = nullptr;
     const char* display = nullptr;  // the grid column it fills with the entry's name
-    const char* code = nullptr;     // the row's field that takes the entry's code
+    const char* code = nullptr;  // the row's field that takes the entry's code
     const char* table = nullptr;
     const char* nameField = nullptr;
     const char* codeField = nullptr;
@@ -32,11 +32,11 @@ struct TTcmSettings {
     const char* select;
     QList<TTcmColumn> columns;
     const char* nameField;
-    bool category;        // a dictionary (valid and category flags), else an alias table
-    bool creator;         // CJRBH0 is the maker of a new row
+    bool category;  // a dictionary (valid and category flags), else an alias table
+    bool creator;  // CJRBH0 is the maker of a new row
     const char* duplicate;
     const char* missing;
-    TTcmLookup lookup;    // objectName null: none
+    TTcmLookup lookup;  // objectName null: none
 };
 
 class TTcmDictWindow : public TDictStateWindow {

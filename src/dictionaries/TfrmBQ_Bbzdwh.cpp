@@ -93,11 +93,12 @@ TfrmBQ_Bbzdwh::TfrmBQ_Bbzdwh(DbSession& db, QWidget* parent) : TfrmRootModel(par
     ui.DBGrid1->setItemDelegate(new TSpecimenCellDelegate(m_model, ui.DBGrid1, [this](const QModelIndex& index) {
         m_refused = QPersistentModelIndex(index);
         // Left by a click elsewhere rather than by a key: said once the click is done.
-        QMetaObject::invokeMethod(this, [this] { ShowRefusedInput(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { ShowRefusedInput(); }, Qt::QueuedConnection);
     }));
     // The editor stays open on the current cell while the grid may be written.
     ui.DBGrid1->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::AnyKeyPressed |
-                             QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked);
+                                QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked);
     ui.DBGrid1->setTabKeyNavigation(false);
     ui.DBGrid1->onKey = [this](QKeyEvent* e) { return GridKeyDown(e); };
     ui.DBGrid1->onEditorEnter = [this] { MoveColumn(+1); };

@@ -47,19 +47,22 @@ TfrmBQ_Fjxmgzdy::TfrmBQ_Fjxmgzdy(DbSession& db, QWidget* parent) : TDictModeWind
     setObjectName(QStringLiteral("frmBQ_Fjxmgzdy"));
     setWindowTitle(QStringLiteral("附加项目规则定义"));
     InpEdtYpyf = NewLookup("InpEdtYpyf", QStringLiteral("bm_ypyf00"),
-                           {QStringLiteral("ypyfmc"), QStringLiteral("药品用法名称"), QStringLiteral("yfid00"), QStringLiteral("编号"),
-                            QStringLiteral("pysm00"), QStringLiteral("拼音码"), QStringLiteral("wbsm00"), QStringLiteral("五笔码")});
+                           {QStringLiteral("ypyfmc"), QStringLiteral("药品用法名称"), QStringLiteral("yfid00"),
+                            QStringLiteral("编号"), QStringLiteral("pysm00"), QStringLiteral("拼音码"),
+                            QStringLiteral("wbsm00"), QStringLiteral("五笔码")});
     InpEdtps = NewLookup("InpEdtps", QStringLiteral("bm_ps0000"),
-                         {QStringLiteral("psmc00"), QStringLiteral("皮试名称"), QStringLiteral("psid00"), QStringLiteral("编号"),
-                          QStringLiteral("pysm00"), QStringLiteral("拼音码"), QStringLiteral("wbsm00"), QStringLiteral("五笔码")});
+                         {QStringLiteral("psmc00"), QStringLiteral("皮试名称"), QStringLiteral("psid00"),
+                          QStringLiteral("编号"), QStringLiteral("pysm00"), QStringLiteral("拼音码"),
+                          QStringLiteral("wbsm00"), QStringLiteral("五笔码")});
     InpEdtSfxm = NewLookup("InpEdtSfxm", QStringLiteral("vw_bm_yysfxm"),
-                           {QStringLiteral("xmmc00"), QStringLiteral("项目名称"), QStringLiteral("bh0000"), QStringLiteral("项目编号"),
-                            QStringLiteral("pysm00"), QStringLiteral("拼音码"), QStringLiteral("wbsm00"), QStringLiteral("五笔码"),
-                            QStringLiteral("sfje00"), QStringLiteral("收费金额"), QStringLiteral("sfxmid"), QString()});
+                           {QStringLiteral("xmmc00"), QStringLiteral("项目名称"), QStringLiteral("bh0000"),
+                            QStringLiteral("项目编号"), QStringLiteral("pysm00"), QStringLiteral("拼音码"),
+                            QStringLiteral("wbsm00"), QStringLiteral("五笔码"), QStringLiteral("sfje00"),
+                            QStringLiteral("收费金额"), QStringLiteral("sfxmid"), QString()});
     InpEdtZlxm = NewLookup("InpEdtZlxm", QStringLiteral("vw_bm_zlzd00"),
-                           {QStringLiteral("zlxmjc"), QStringLiteral("项目简称"), QStringLiteral("zlxmbh"), QStringLiteral("项目编号"),
-                            QStringLiteral("pysm00"), QStringLiteral("拼音码"), QStringLiteral("wbsm00"), QStringLiteral("五笔码"),
-                            QStringLiteral("zlxmid"), QString()});
+                           {QStringLiteral("zlxmjc"), QStringLiteral("项目简称"), QStringLiteral("zlxmbh"),
+                            QStringLiteral("项目编号"), QStringLiteral("pysm00"), QStringLiteral("拼音码"),
+                            QStringLiteral("wbsm00"), QStringLiteral("五笔码"), QStringLiteral("zlxmid"), QString()});
     SetUpGrid();
 }
 
@@ -89,7 +92,11 @@ TInputEditBDE* TfrmBQ_Fjxmgzdy::NewLookup(const char* name, const QString& table
 
 TDictTable TfrmBQ_Fjxmgzdy::Table() const
 {
-    return {"MZ_DCXMGZ", "ID0000", "SQ_MZ_DCXMGZ_ID0000", {"LYXMID", "CSLY00", "DCXMID", "XMLB00", "CJFS00", "SL0000", "BZ0000"}, true};
+    return {"MZ_DCXMGZ",
+            "ID0000",
+            "SQ_MZ_DCXMGZ_ID0000",
+            {"LYXMID", "CSLY00", "DCXMID", "XMLB00", "CJFS00", "SL0000", "BZ0000"},
+            true};
 }
 
 QString TfrmBQ_Fjxmgzdy::SelectSql() const
@@ -101,25 +108,29 @@ QString TfrmBQ_Fjxmgzdy::SelectSql() const
         "FROM MZ_DCXMGZ D,"
         " (SELECT C.ID0000, S.XMMC00 AS DCXMMC FROM MZ_DCXMGZ C, BM_YYSFXM S WHERE C.XMLB00=0 AND C.DCXMID=S.SFXMID"
         "  UNION ALL SELECT X.ID0000, Z.ZLXMJC FROM MZ_DCXMGZ X, BM_ZLZD00 Z WHERE X.XMLB00=1 AND X.DCXMID=Z.ZLXMID) M,"
-        " (SELECT O.ID0000, Y.YPYFMC AS LYXMMC FROM MZ_DCXMGZ O, BM_YPYF00 Y WHERE O.CSLY00='0' AND trim(O.LYXMID)=trim(Y.YFID00)"
-        "  UNION ALL SELECT U.ID0000, P.PSMC00 FROM MZ_DCXMGZ U, BM_PS0000 P WHERE U.CSLY00='1' AND trim(U.LYXMID)=trim(P.PSID00)) L "
+        " (SELECT O.ID0000, Y.YPYFMC AS LYXMMC FROM MZ_DCXMGZ O, BM_YPYF00 Y WHERE O.CSLY00='0' AND "
+        "trim(O.LYXMID)=trim(Y.YFID00)"
+        "  UNION ALL SELECT U.ID0000, P.PSMC00 FROM MZ_DCXMGZ U, BM_PS0000 P WHERE U.CSLY00='1' AND "
+        "trim(U.LYXMID)=trim(P.PSID00)) L "
         "WHERE D.ID0000=M.ID0000 AND D.ID0000=L.ID0000 ORDER BY D.LYXMID, D.ID0000");
 }
 
 QList<TCachedRowsModel::Column> TfrmBQ_Fjxmgzdy::Columns() const
 {
-    return {ruleColumn("CSLY00", QStringLiteral("起因类别"), false, {QStringLiteral("0"), QStringLiteral("1")},
-                       {QStringLiteral("用药"), QStringLiteral("皮试")}),
-            ruleColumn("LYXMMC", QStringLiteral("起因项目名称"), true),
-            ruleColumn("XMLB00", QStringLiteral("附加项目类别"), false, {QStringLiteral("1")}, {QStringLiteral("诊疗项目")}),
-            ruleColumn("DCXMMC", QStringLiteral("附加项目名称"), true),
-            ruleColumn("CJFS00", QStringLiteral("采集方式"), false,
-                       {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
-                        QStringLiteral("5")},
-                       {QStringLiteral("每组一次"), QStringLiteral("每个一次"), QStringLiteral("加药每药品一次"), QStringLiteral("加药一次"),
-                        QStringLiteral("每方每疗程一次"), QStringLiteral("第二组起每组一次")}),
-            ruleColumn("SL0000", QStringLiteral("倍数")),
-            ruleColumn("BZ0000", QStringLiteral("备注"))};
+    return {
+        ruleColumn("CSLY00", QStringLiteral("起因类别"), false, {QStringLiteral("0"), QStringLiteral("1")},
+                   {QStringLiteral("用药"), QStringLiteral("皮试")}),
+        ruleColumn("LYXMMC", QStringLiteral("起因项目名称"), true),
+        ruleColumn("XMLB00", QStringLiteral("附加项目类别"), false, {QStringLiteral("1")},
+                   {QStringLiteral("诊疗项目")}),
+        ruleColumn("DCXMMC", QStringLiteral("附加项目名称"), true),
+        ruleColumn("CJFS00", QStringLiteral("采集方式"), false,
+                   {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                    QStringLiteral("4"), QStringLiteral("5")},
+                   {QStringLiteral("每组一次"), QStringLiteral("每个一次"), QStringLiteral("加药每药品一次"),
+                    QStringLiteral("加药一次"), QStringLiteral("每方每疗程一次"), QStringLiteral("第二组起每组一次")}),
+        ruleColumn("SL0000", QStringLiteral("倍数")),
+        ruleColumn("BZ0000", QStringLiteral("备注"))};
 }
 
 QStringList TfrmBQ_Fjxmgzdy::OptionalFields() const
@@ -208,11 +219,14 @@ void TfrmBQ_Fjxmgzdy::OpenLookup(int row, int column)
         edit = kind == QLatin1String("0") ? InpEdtYpyf : kind == QLatin1String("1") ? InpEdtps : nullptr;
     } else {
         const QString kind = Model()->text(row, QStringLiteral("XMLB00")).trimmed();
-        edit = kind.isEmpty() || kind == QLatin1String("0") ? InpEdtSfxm : kind == QLatin1String("1") ? InpEdtZlxm : nullptr;
+        edit = kind.isEmpty() || kind == QLatin1String("0") ? InpEdtSfxm
+               : kind == QLatin1String("1")                 ? InpEdtZlxm
+                                                            : nullptr;
     }
     if (!edit)
         return;  // a kind of neither value: nothing to choose from
-    Model()->setValue(row, column == ColLyxmmc ? QStringLiteral("LYXMMC") : QStringLiteral("DCXMMC"), QStringLiteral(" "));
+    Model()->setValue(row, column == ColLyxmmc ? QStringLiteral("LYXMMC") : QStringLiteral("DCXMMC"),
+                      QStringLiteral(" "));
     m_open = edit;
     m_lookupRow = row;
     edit->SelectedValues.clear();

@@ -36,8 +36,8 @@ QToolButton* icdbmButton(QToolBar* bar, const char* name, const QString& caption
     return b;
 }
 
-TCachedRowsModel::Column icdbmColumn(const char* field, const QString& title, int width,
-                                    const QStringList& codes = {}, const QStringList& names = {})
+TCachedRowsModel::Column icdbmColumn(const char* field, const QString& title, int width, const QStringList& codes = {},
+                                     const QStringList& names = {})
 {
     TCachedRowsModel::Column c;
     c.field = QString::fromLatin1(field);
@@ -76,13 +76,14 @@ TfrmYS_ICDBM::TfrmYS_ICDBM(DbSession& db, QWidget* parent) : TfrmOperateModel(pa
     ui.DBGridEh1->setModel(m_model);
     ui.DBGridEh1->setItemDelegate(new TDictCellDelegate(m_model, ui.DBGridEh1));
     ui.DBGridEh1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
-                               QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+                                  QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     // Rows are added with Down past the last row and removed with Ctrl+Del, while writable.
     ui.DBGridEh1->onKey = [this](QKeyEvent* e) {
         if (!m_model->editable())
             return false;
         const int at = ui.DBGridEh1->currentIndex().row();
-        if (e->key() == Qt::Key_Down && e->modifiers() == Qt::NoModifier && at == ui.DBGridEh1->model()->rowCount() - 1) {
+        if (e->key() == Qt::Key_Down && e->modifiers() == Qt::NoModifier &&
+            at == ui.DBGridEh1->model()->rowCount() - 1) {
             ui.DBGridEh1->GoTo(gridRow(m_model->appendRow()), 0);
             return true;
         }
@@ -134,10 +135,11 @@ QWidget* TfrmYS_ICDBM::buildSearchRow()
     TQueryOption o;
     o.TableName = QStringLiteral("XT_ICD900");
     o.RecordNumber = 30;
-    o.FieldList = QStringList{QStringLiteral("JBMC00"), QStringLiteral("疾病名称"), QStringLiteral("200"), QStringLiteral("是"),
-                              QStringLiteral("ICD900"), QStringLiteral("ICD9码"),   QStringLiteral("80"),  QStringLiteral("是"),
-                              QStringLiteral("PYSM00"), QStringLiteral("拼音首码"), QStringLiteral("70"),  QStringLiteral("是"),
-                              QStringLiteral("WBSM00"), QStringLiteral("五笔首码"), QStringLiteral("70"),  QStringLiteral("是")};
+    o.FieldList =
+        QStringList{QStringLiteral("JBMC00"), QStringLiteral("疾病名称"), QStringLiteral("200"), QStringLiteral("是"),
+                    QStringLiteral("ICD900"), QStringLiteral("ICD9码"),   QStringLiteral("80"),  QStringLiteral("是"),
+                    QStringLiteral("PYSM00"), QStringLiteral("拼音首码"), QStringLiteral("70"),  QStringLiteral("是"),
+                    QStringLiteral("WBSM00"), QStringLiteral("五笔首码"), QStringLiteral("70"),  QStringLiteral("是")};
     o.FieldNumber = 4;
     o.InputFieldBM = QStringLiteral("ICD900");
     o.InputFieldMC = QStringLiteral("JBMC00");
@@ -164,24 +166,20 @@ void TfrmYS_ICDBM::setCodeColumns()
     m_model = new TCachedRowsModel(this);
     const QStringList crbCodes{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
                                QStringLiteral("4")};
-    const QStringList crbNames{QStringLiteral("非"), QStringLiteral("甲级"), QStringLiteral("乙级"), QStringLiteral("丙级"),
-                               QStringLiteral("其它")};
+    const QStringList crbNames{QStringLiteral("非"), QStringLiteral("甲级"), QStringLiteral("乙级"),
+                               QStringLiteral("丙级"), QStringLiteral("其它")};
     TCachedRowsModel::Column system = icdbmColumn("XTBZ00", QStringLiteral("系统标志"), 1);
     system.readOnly = true;
-    m_model->setColumns({icdbmColumn("ICD900", QStringLiteral("ICD10编码"), 10),
-                         icdbmColumn("FZM000", QStringLiteral("辅助码"), 10),
-                         icdbmColumn("JBMC00", QStringLiteral("疾病名称"), 60),
-                         icdbmColumn("M16800", QStringLiteral("M168编码"), 4),
-                         icdbmColumn("PYSM00", QStringLiteral("拼音码"), 10),
-                         icdbmColumn("WBSM00", QStringLiteral("五笔码"), 10),
-                         icdbmColumn("SFCRB0", QStringLiteral("传染病"), 1, crbCodes, crbNames),
-                         icdbmColumn("SFMXB0", QStringLiteral("慢性病"), 1, {QStringLiteral("0"), QStringLiteral("1")},
-                                     {QStringLiteral("否"), QStringLiteral("是")}),
-                         icdbmColumn("YQBGBZ", QStringLiteral("疫报"), 1),
-                         icdbmColumn("PXH000", QStringLiteral("序号"), 6),
-                         icdbmColumn("SFYX00", QStringLiteral("有效"), 1),
-                         icdbmColumn("SYBZ00", QStringLiteral("使用范围"), 1),
-                         system});
+    m_model->setColumns(
+        {icdbmColumn("ICD900", QStringLiteral("ICD10编码"), 10), icdbmColumn("FZM000", QStringLiteral("辅助码"), 10),
+         icdbmColumn("JBMC00", QStringLiteral("疾病名称"), 60), icdbmColumn("M16800", QStringLiteral("M168编码"), 4),
+         icdbmColumn("PYSM00", QStringLiteral("拼音码"), 10), icdbmColumn("WBSM00", QStringLiteral("五笔码"), 10),
+         icdbmColumn("SFCRB0", QStringLiteral("传染病"), 1, crbCodes, crbNames),
+         icdbmColumn("SFMXB0", QStringLiteral("慢性病"), 1, {QStringLiteral("0"), QStringLiteral("1")},
+                     {QStringLiteral("否"), QStringLiteral("是")}),
+         icdbmColumn("YQBGBZ", QStringLiteral("疫报"), 1), icdbmColumn("PXH000", QStringLiteral("序号"), 6),
+         icdbmColumn("SFYX00", QStringLiteral("有效"), 1), icdbmColumn("SYBZ00", QStringLiteral("使用范围"), 1),
+         system});
 }
 
 int TfrmYS_ICDBM::modelRow(int row) const
@@ -381,7 +379,8 @@ bool TfrmYS_ICDBM::eventFilter(QObject* watched, QEvent* e)
     if (watched == ui.InputEditBDE1) {
         if (e->type() == QEvent::KeyPress) {
             const auto* k = static_cast<QKeyEvent*>(e);
-            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !ui.InputEditBDE1->SelectedValues.isEmpty()) {
+            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+                !ui.InputEditBDE1->SelectedValues.isEmpty()) {
                 LookupEnter();
                 return true;
             }

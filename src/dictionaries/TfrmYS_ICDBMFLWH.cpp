@@ -180,10 +180,11 @@ void TfrmYS_ICDBMFLWH::buildCodePanel()
     TQueryOption o;
     o.TableName = QStringLiteral("vw_ys_jbzdzd");
     o.RecordNumber = 30;
-    o.FieldList = QStringList{QStringLiteral("JBMC00"), QStringLiteral("疾病名称"), QStringLiteral("200"), QStringLiteral("是"),
-                              QStringLiteral("ICD900"), QStringLiteral("诊断码"),   QStringLiteral("80"),  QStringLiteral("是"),
-                              QStringLiteral("PYSM00"), QStringLiteral("拼音首码"), QStringLiteral("70"),  QStringLiteral("是"),
-                              QStringLiteral("WBSM00"), QStringLiteral("五笔首码"), QStringLiteral("70"),  QStringLiteral("是")};
+    o.FieldList =
+        QStringList{QStringLiteral("JBMC00"), QStringLiteral("疾病名称"), QStringLiteral("200"), QStringLiteral("是"),
+                    QStringLiteral("ICD900"), QStringLiteral("诊断码"),   QStringLiteral("80"),  QStringLiteral("是"),
+                    QStringLiteral("PYSM00"), QStringLiteral("拼音首码"), QStringLiteral("70"),  QStringLiteral("是"),
+                    QStringLiteral("WBSM00"), QStringLiteral("五笔首码"), QStringLiteral("70"),  QStringLiteral("是")};
     o.FieldNumber = 4;
     o.InputFieldBM = QStringLiteral("ICD900");
     o.InputFieldMC = QStringLiteral("JBMC00");
@@ -549,7 +550,8 @@ void TfrmYS_ICDBMFLWH::InpEdtXyzdExit()
         if (chosen.size() >= 2 && !ui.InpEdtXyzd->text().trimmed().isEmpty()) {
             m_codes->setValue(row, QStringLiteral("ICD000"), chosen.at(1).trimmed());
             m_codes->setValue(row, QStringLiteral("JBMC00"), chosen.at(0).trimmed());
-            m_codes->setValue(row, QStringLiteral("BH0000"), ui.EditBH->text().trimmed() + ui.EditBH1->text().trimmed());
+            m_codes->setValue(row, QStringLiteral("BH0000"),
+                              ui.EditBH->text().trimmed() + ui.EditBH1->text().trimmed());
         } else if (m_codes->text(row, QStringLiteral("ICD000")) == QStringLiteral(" ")) {
             m_codes->setInitial(row, QStringLiteral("ICD000"), QString());
         }

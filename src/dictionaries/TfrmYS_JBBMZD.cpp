@@ -47,11 +47,12 @@ TfrmYS_JBBMZD::TfrmYS_JBBMZD(DbSession& db, QWidget* parent) : TDictModeWindow(d
     TQueryOption o;
     o.TableName = QStringLiteral("XT_ICD900");
     o.RecordNumber = 30;
-    o.FieldList = QStringList{QStringLiteral("JBMC00"), QStringLiteral("疾病名称"), QStringLiteral("200"), QStringLiteral("是"),
-                              QStringLiteral("ICD900"), QStringLiteral("诊断码"),   QStringLiteral("80"),  QStringLiteral("是"),
-                              QStringLiteral("FZM000"), QStringLiteral("辅助码"),   QStringLiteral("70"),  QStringLiteral("是"),
-                              QStringLiteral("PYSM00"), QStringLiteral("拼音首码"), QStringLiteral("70"),  QStringLiteral("是"),
-                              QStringLiteral("WBSM00"), QStringLiteral("五笔首码"), QStringLiteral("70"),  QStringLiteral("是")};
+    o.FieldList =
+        QStringList{QStringLiteral("JBMC00"), QStringLiteral("疾病名称"), QStringLiteral("200"), QStringLiteral("是"),
+                    QStringLiteral("ICD900"), QStringLiteral("诊断码"),   QStringLiteral("80"),  QStringLiteral("是"),
+                    QStringLiteral("FZM000"), QStringLiteral("辅助码"),   QStringLiteral("70"),  QStringLiteral("是"),
+                    QStringLiteral("PYSM00"), QStringLiteral("拼音首码"), QStringLiteral("70"),  QStringLiteral("是"),
+                    QStringLiteral("WBSM00"), QStringLiteral("五笔首码"), QStringLiteral("70"),  QStringLiteral("是")};
     o.FieldNumber = 5;
     o.InputFieldBM = QStringLiteral("ICD900");
     o.InputFieldMC = QStringLiteral("JBMC00");
@@ -70,9 +71,10 @@ TDictTable TfrmYS_JBBMZD::Table() const
 
 QString TfrmYS_JBBMZD::SelectSql() const
 {
-    return QStringLiteral("select a.JBBMID,a.ICD900,a.JBBMMC,a.PYSM00,a.WBSM00,b.JBMC00 as JBMC,a.ZYYS00 "
-                          "from BM_JBBMZD a, xt_icd900 b where rtrim(a.icd900)=b.icd900 and a.SFBZ00='N' and a.ZYYS00=? "
-                          "order by ") +
+    return QStringLiteral(
+               "select a.JBBMID,a.ICD900,a.JBBMMC,a.PYSM00,a.WBSM00,b.JBMC00 as JBMC,a.ZYYS00 "
+               "from BM_JBBMZD a, xt_icd900 b where rtrim(a.icd900)=b.icd900 and a.SFBZ00='N' and a.ZYYS00=? "
+               "order by ") +
            NumericKeyOrder("JBBMID");
 }
 
@@ -83,7 +85,8 @@ QVariantList TfrmYS_JBBMZD::SelectValues() const
 
 QList<TCachedRowsModel::Column> TfrmYS_JBBMZD::Columns() const
 {
-    return {aliasColumn("JBMC", QStringLiteral("疾病名称"), true, 0), aliasColumn("JBBMMC", QStringLiteral("疾病别名"), false, 30),
+    return {aliasColumn("JBMC", QStringLiteral("疾病名称"), true, 0),
+            aliasColumn("JBBMMC", QStringLiteral("疾病别名"), false, 30),
             aliasColumn("PYSM00", QStringLiteral("拼音首码"), false, 10),
             aliasColumn("WBSM00", QStringLiteral("五笔首码"), false, 10)};
 }

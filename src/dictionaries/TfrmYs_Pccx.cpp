@@ -51,12 +51,13 @@ TfrmYs_Pccx::TfrmYs_Pccx(DbSession& db, QWidget* parent) : TfrmOperateModel(pare
     ui.TBtnExit = pccxButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
 
     m_frequencies = new TCachedRowsModel(this);
-    m_frequencies->setColumns({pccxColumn("PCMC00", QStringLiteral("频次名称")), pccxColumn("WBSM00", QStringLiteral("五笔首码")),
-                               pccxColumn("PYSM00", QStringLiteral("拼音首码")), pccxColumn("ZQCD00", QStringLiteral("周期长度")),
-                               pccxColumn("ZQDW00", QStringLiteral("周期单位")),
-                               pccxColumn("ZQCS00", QStringLiteral("周期总次数")), pccxColumn("SM0000", QStringLiteral("说明")),
-                               pccxColumn("YXBZ00", QStringLiteral("有效标志"), {QStringLiteral("Y"), QStringLiteral("N")},
-                                          {QStringLiteral("有效"), QStringLiteral("停用")})});
+    m_frequencies->setColumns(
+        {pccxColumn("PCMC00", QStringLiteral("频次名称")), pccxColumn("WBSM00", QStringLiteral("五笔首码")),
+         pccxColumn("PYSM00", QStringLiteral("拼音首码")), pccxColumn("ZQCD00", QStringLiteral("周期长度")),
+         pccxColumn("ZQDW00", QStringLiteral("周期单位")), pccxColumn("ZQCS00", QStringLiteral("周期总次数")),
+         pccxColumn("SM0000", QStringLiteral("说明")),
+         pccxColumn("YXBZ00", QStringLiteral("有效标志"), {QStringLiteral("Y"), QStringLiteral("N")},
+                    {QStringLiteral("有效"), QStringLiteral("停用")})});
     QStringList days, dayNames, hours, hourNames;
     const QStringList numerals{QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"), QStringLiteral("四"),
                                QStringLiteral("五"), QStringLiteral("六"), QStringLiteral("七"), QStringLiteral("八"),

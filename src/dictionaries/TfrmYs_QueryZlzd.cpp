@@ -61,29 +61,30 @@ TfrmYs_QueryZlzd::TfrmYs_QueryZlzd(DbSession& db, QWidget* parent) : TfrmOperate
     bar->addWidget(ui.chk_ytj);
 
     m_items = new TCachedRowsModel(this);
-    m_items->setColumns({zlzdColumn("ZLXMJC", QStringLiteral("项目简称")), zlzdColumn("ZLXMBH", QStringLiteral("项目编号")),
-                         zlzdColumn("LBBZ00", QStringLiteral("类别"), {QStringLiteral("0"), QStringLiteral("1")},
-                                    {QStringLiteral("类别"), QStringLiteral("项目")}),
-                         zlzdColumn("GDXMBZ", QStringLiteral("含固定项目"), kZlzdYes, kZlzdYesNames),
-                         zlzdColumn("FBZXBZ", QStringLiteral("分步"), kZlzdYes, kZlzdYesNames),
-                         zlzdColumn("DW0000", QStringLiteral("单位")), zlzdColumn("WBSM00", QStringLiteral("五笔码")),
-                         zlzdColumn("PYSM00", QStringLiteral("拼音码")), zlzdColumn("JE", QStringLiteral("金额")),
-                         zlzdColumn("LBBH00", QStringLiteral("项目类别"),
-                                    {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("3")},
-                                    {QStringLiteral("护理"), QStringLiteral("描述"), QStringLiteral("药品")}),
-                         zlzdColumn("JGDW00", QStringLiteral("结果单位")), zlzdColumn("CKZ000", QStringLiteral("参考值")),
-                         zlzdColumn("XXMS00", QStringLiteral("项目详细描述")), zlzdColumn("QYRQ00", QStringLiteral("启用日期")),
-                         zlzdColumn("TZRQ00", QStringLiteral("停止日期")), zlzdColumn("BZ0000", QStringLiteral("备注"))});
+    m_items->setColumns(
+        {zlzdColumn("ZLXMJC", QStringLiteral("项目简称")), zlzdColumn("ZLXMBH", QStringLiteral("项目编号")),
+         zlzdColumn("LBBZ00", QStringLiteral("类别"), {QStringLiteral("0"), QStringLiteral("1")},
+                    {QStringLiteral("类别"), QStringLiteral("项目")}),
+         zlzdColumn("GDXMBZ", QStringLiteral("含固定项目"), kZlzdYes, kZlzdYesNames),
+         zlzdColumn("FBZXBZ", QStringLiteral("分步"), kZlzdYes, kZlzdYesNames),
+         zlzdColumn("DW0000", QStringLiteral("单位")), zlzdColumn("WBSM00", QStringLiteral("五笔码")),
+         zlzdColumn("PYSM00", QStringLiteral("拼音码")), zlzdColumn("JE", QStringLiteral("金额")),
+         zlzdColumn("LBBH00", QStringLiteral("项目类别"),
+                    {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("3")},
+                    {QStringLiteral("护理"), QStringLiteral("描述"), QStringLiteral("药品")}),
+         zlzdColumn("JGDW00", QStringLiteral("结果单位")), zlzdColumn("CKZ000", QStringLiteral("参考值")),
+         zlzdColumn("XXMS00", QStringLiteral("项目详细描述")), zlzdColumn("QYRQ00", QStringLiteral("启用日期")),
+         zlzdColumn("TZRQ00", QStringLiteral("停止日期")), zlzdColumn("BZ0000", QStringLiteral("备注"))});
     m_charges = new TCachedRowsModel(this);
-    m_charges->setColumns({zlzdColumn("SFLB00", QStringLiteral("标志"),
-                                      {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")},
-                                      {QStringLiteral("标准"), QStringLiteral("加收"), QStringLiteral("材料")}),
-                           zlzdColumn("XMMC00", QStringLiteral("收费项目名称")), zlzdColumn("SFJE00", QStringLiteral("收费金额")),
-                           zlzdColumn("GDBZ00", QStringLiteral("主项"), kZlzdYes, kZlzdYesNames),
-                           zlzdColumn("FJFYBZ", QStringLiteral("附加"), kZlzdYes, kZlzdYesNames),
-                           zlzdColumn("BQSFBZ", QStringLiteral("病区收入"), kZlzdYes, kZlzdYesNames),
-                           zlzdColumn("SFCS00", QStringLiteral("倍数")), zlzdColumn("GJBM00", QStringLiteral("国家编码")),
-                           zlzdColumn("BZ0000", QStringLiteral("备注")), zlzdColumn("TCJE00", QStringLiteral("现金额"))});
+    m_charges->setColumns(
+        {zlzdColumn("SFLB00", QStringLiteral("标志"), {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")},
+                    {QStringLiteral("标准"), QStringLiteral("加收"), QStringLiteral("材料")}),
+         zlzdColumn("XMMC00", QStringLiteral("收费项目名称")), zlzdColumn("SFJE00", QStringLiteral("收费金额")),
+         zlzdColumn("GDBZ00", QStringLiteral("主项"), kZlzdYes, kZlzdYesNames),
+         zlzdColumn("FJFYBZ", QStringLiteral("附加"), kZlzdYes, kZlzdYesNames),
+         zlzdColumn("BQSFBZ", QStringLiteral("病区收入"), kZlzdYes, kZlzdYesNames),
+         zlzdColumn("SFCS00", QStringLiteral("倍数")), zlzdColumn("GJBM00", QStringLiteral("国家编码")),
+         zlzdColumn("BZ0000", QStringLiteral("备注")), zlzdColumn("TCJE00", QStringLiteral("现金额"))});
 
     ui.TrVwZlxmlb = new QTreeWidget(this);
     ui.TrVwZlxmlb->setObjectName(QStringLiteral("TrVwZlxmlb"));
@@ -146,8 +147,8 @@ void TfrmYs_QueryZlzd::LoadTree()
     SelectedCode = QStringLiteral("Z");
     m_quiet = true;
     try {
-        CreateTreeView(TreatmentTreeRows(m_db, ui.chk_ytj->isChecked()), QStringLiteral("zlxmjc"), false, false, CodeList,
-                       ui.TrVwZlxmlb, {}, {}, QStringLiteral("zlxmbh"));
+        CreateTreeView(TreatmentTreeRows(m_db, ui.chk_ytj->isChecked()), QStringLiteral("zlxmjc"), false, false,
+                       CodeList, ui.TrVwZlxmlb, {}, {}, QStringLiteral("zlxmbh"));
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
     }

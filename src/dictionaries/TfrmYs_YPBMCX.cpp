@@ -55,10 +55,11 @@ TfrmYs_YPBMCX::TfrmYs_YPBMCX(DbSession& db, QWidget* parent) : TfrmOperateModel(
     // Help is shown and has nothing to show.
     ui.BtnHelp = ypbmButton(bar, "BtnHelp", QStringLiteral("帮助(&H)"));
     m_rows = new TCachedRowsModel(this);
-    m_rows->setColumns({ypbmColumn("YPBM00", QStringLiteral("药品编码")), ypbmColumn("YPMC00", QStringLiteral("药品名称")),
-                        ypbmColumn("PYSM00", QStringLiteral("拼音首码")), ypbmColumn("WBSM00", QStringLiteral("五笔首码")),
-                        ypbmColumn("YPGG00", QStringLiteral("药品规格")), ypbmColumn("BMMC00", QStringLiteral("别名名称")),
-                        ypbmColumn("BMPYSM", QStringLiteral("拼音首码")), ypbmColumn("BMWBSM", QStringLiteral("五笔首码"))});
+    m_rows->setColumns(
+        {ypbmColumn("YPBM00", QStringLiteral("药品编码")), ypbmColumn("YPMC00", QStringLiteral("药品名称")),
+         ypbmColumn("PYSM00", QStringLiteral("拼音首码")), ypbmColumn("WBSM00", QStringLiteral("五笔首码")),
+         ypbmColumn("YPGG00", QStringLiteral("药品规格")), ypbmColumn("BMMC00", QStringLiteral("别名名称")),
+         ypbmColumn("BMPYSM", QStringLiteral("拼音首码")), ypbmColumn("BMWBSM", QStringLiteral("五笔首码"))});
     ui.DBGridEh1 = new TDBGridEh(this);
     ui.DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     ui.DBGridEh1->setModel(m_rows);
@@ -80,7 +81,7 @@ TfrmYs_YPBMCX::TfrmYs_YPBMCX(DbSession& db, QWidget* parent) : TfrmOperateModel(
         const bool again = h->isSortIndicatorShown() && h->sortIndicatorSection() == column;
         h->setSortIndicatorShown(true);
         h->setSortIndicator(column, again && h->sortIndicatorOrder() == Qt::AscendingOrder ? Qt::DescendingOrder
-                                                                                            : Qt::AscendingOrder);
+                                                                                           : Qt::AscendingOrder);
     });
     ui.StatusBar1 = new QLabel(this);
     ui.StatusBar1->setObjectName(QStringLiteral("StatusBar1"));

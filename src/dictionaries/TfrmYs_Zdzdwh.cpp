@@ -33,10 +33,11 @@ TfrmYs_Zdzdwh::TfrmYs_Zdzdwh(DbSession& db, QWidget* parent) : TDictStateWindow(
     o.TableName = QStringLiteral("XT_ICD900");
     o.FilterStr = QStringLiteral("SFYX00='1'");
     o.RecordNumber = 30;
-    o.FieldList = QStringList{QStringLiteral("JBMC00"), QStringLiteral("疾病名称"), QStringLiteral("200"), QStringLiteral("是"),
-                              QStringLiteral("ICD900"), QStringLiteral("编码"),     QStringLiteral("80"),  QStringLiteral("是"),
-                              QStringLiteral("PYSM00"), QStringLiteral("拼音码"),   QStringLiteral("70"),  QStringLiteral("是"),
-                              QStringLiteral("WBSM00"), QStringLiteral("五笔码"),   QStringLiteral("70"),  QStringLiteral("是")};
+    o.FieldList =
+        QStringList{QStringLiteral("JBMC00"), QStringLiteral("疾病名称"), QStringLiteral("200"), QStringLiteral("是"),
+                    QStringLiteral("ICD900"), QStringLiteral("编码"),     QStringLiteral("80"),  QStringLiteral("是"),
+                    QStringLiteral("PYSM00"), QStringLiteral("拼音码"),   QStringLiteral("70"),  QStringLiteral("是"),
+                    QStringLiteral("WBSM00"), QStringLiteral("五笔码"),   QStringLiteral("70"),  QStringLiteral("是")};
     o.FieldNumber = 4;
     o.InputFieldBM = QStringLiteral("ICD900");
     o.InputFieldMC = QStringLiteral("JBMC00");
@@ -55,7 +56,9 @@ TfrmYs_Zdzdwh::TfrmYs_Zdzdwh(DbSession& db, QWidget* parent) : TDictStateWindow(
 
 TDictTable TfrmYs_Zdzdwh::Table() const
 {
-    TDictTable t{"BM_ZDZD00", "ZDID00", "SQ_BM_ZDZD00_ZDID00",
+    TDictTable t{"BM_ZDZD00",
+                 "ZDID00",
+                 "SQ_BM_ZDZD00_ZDID00",
                  {"ZDMC00", "CJR000", "PYSM00", "WBSM00", "CJKS00", "YXFW00", "YXBZ00", "ICD100", "BZ0000"}};
     t.numericKey = true;
     return t;

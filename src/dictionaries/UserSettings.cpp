@@ -11,7 +11,7 @@ void storeUserRow(DbSession& db, int empNo, const QString& key, const QString& v
 {
     db.exec({QStringLiteral("delete from XT_YHCS00 where YGBH00=? and NAME00=?"), {empNo, key}});
     db.exec({QStringLiteral("insert into XT_YHCS00(YGBH00,NAME00,VALUE0,BZ0000) values(?,?,?,?)"),
-            {empNo, key, value, remark}});
+             {empNo, key, value, remark}});
 }
 
 char scopeDigit(const QString& s)
@@ -105,8 +105,9 @@ TUserSettings CurrentUserSettings()
 
 bool AutoCallSwitchedOff(DbSession& db, int empNo)
 {
-    return db.scalar({QStringLiteral("select 1 from XT_YHCS00 where NAME00 = 'YS_zdjz00' and value0 = '0' and YGBH00 = ?"),
-                     {empNo}})
+    return db
+        .scalar({QStringLiteral("select 1 from XT_YHCS00 where NAME00 = 'YS_zdjz00' and value0 = '0' and YGBH00 = ?"),
+                 {empNo}})
         .isValid();
 }
 
@@ -116,11 +117,13 @@ void StoreUserSettings(DbSession& db, int empNo, const TUserSettings& s)
     if (s.simpleModeShown)
         storeUserRow(db, empNo, QStringLiteral("YH_YS_JJMS"), s.simpleMode, QStringLiteral("医生是否使用简洁模式"));
     if (s.classificationShown)
-        storeUserRow(db, empNo, QStringLiteral("YH_YS_JCZLFL"), s.classification, QStringLiteral("检查手术治疗是否分类"));
+        storeUserRow(db, empNo, QStringLiteral("YH_YS_JCZLFL"), s.classification,
+                     QStringLiteral("检查手术治疗是否分类"));
     storeUserRow(db, empNo, QStringLiteral("YS_YPMRSZ"), s.dictionaryDefaults, QStringLiteral("是否取药典默认值"));
     storeUserRow(db, empNo, QStringLiteral("YS_XSYPSC"), s.drugManual, QStringLiteral("录处方时是否显示药物手册"));
     storeUserRow(db, empNo, QStringLiteral("YS_ZYGSBL"), s.tcmRecord, QStringLiteral("是否使用中医格式病历"));
-    storeUserRow(db, empNo, QStringLiteral("YS_READONLYCOLOR"), QString::number(s.readOnlyColour), QStringLiteral("只读背景色"));
+    storeUserRow(db, empNo, QStringLiteral("YS_READONLYCOLOR"), QString::number(s.readOnlyColour),
+                 QStringLiteral("只读背景色"));
     storeUserRow(db, empNo, QStringLiteral("YS_INPUTBMDIRECT"), s.directCode,
                  QStringLiteral("辅助输入法直接输入编码，不弹出下拉框"));
     storeUserRow(db, empNo, QStringLiteral("YS_XCYCYZD"), s.westernScope, QStringLiteral("西成药常用字典"));
@@ -131,7 +134,7 @@ void StoreUserSettings(DbSession& db, int empNo, const TUserSettings& s)
     storeUserRow(db, empNo, QStringLiteral("YS_zdjz00"), s.autoCall ? QStringLiteral("1") : QStringLiteral("0"),
                  QStringLiteral("自动叫诊设置"));
     db.execWrite({QStringLiteral("select SP_BQ_YHCS00(?, ?, ?, ?, ?)"),
-                 {empNo, s.inputMethod, s.searchField, s.rowCount, s.matchDirection}});
+                  {empNo, s.inputMethod, s.searchField, s.rowCount, s.matchDirection}});
     uow.commit();
 }
 
@@ -162,12 +165,15 @@ void ApplyUserSettings(const TUserSettings& s)
 void StoreUserPrinters(DbSession& db, int empNo, const QString& recordPrinter, const QString& prescriptionPrinter)
 {
     UnitOfWork uow(db);
-    db.exec({QStringLiteral("delete from XT_YHCS00 where YGBH00 = ? and NAME00 in ('YS_CFPrinter', 'YS_BLPrinter')"), {empNo}});
-    db.exec({QStringLiteral("insert into XT_YHCS00(YGBH00,NAME00,VALUE0,BZ0000) values(?,'YS_BLPrinter',?,'病历打印机')"),
-            {empNo, recordPrinter}});
+    db.exec({QStringLiteral("delete from XT_YHCS00 where YGBH00 = ? and NAME00 in ('YS_CFPrinter', 'YS_BLPrinter')"),
+             {empNo}});
+    db.exec(
+        {QStringLiteral("insert into XT_YHCS00(YGBH00,NAME00,VALUE0,BZ0000) values(?,'YS_BLPrinter',?,'病历打印机')"),
+         {empNo, recordPrinter}});
     if (!prescriptionPrinter.trimmed().isEmpty())
-        db.exec({QStringLiteral("insert into XT_YHCS00(YGBH00,NAME00,VALUE0,BZ0000) values(?,'YS_CFPrinter',?,'处方打印机')"),
-                {empNo, prescriptionPrinter}});
+        db.exec({QStringLiteral(
+                     "insert into XT_YHCS00(YGBH00,NAME00,VALUE0,BZ0000) values(?,'YS_CFPrinter',?,'处方打印机')"),
+                 {empNo, prescriptionPrinter}});
     uow.commit();
     // Only what is stored: a failed store leaves the program on the printers it had.
     WsParams.YS_CFPrinter = prescriptionPrinter;

@@ -103,7 +103,8 @@ TfrmYs_SysParams::TfrmYs_SysParams(DbSession& db, QWidget* parent, const QString
     auxForm->addRow(QStringLiteral("查询方式"), ui.edInputMethodType);
     auxForm->addRow(QStringLiteral("匹配方向"), ui.edPPFX00);
     auxForm->addRow(rows);
-    ui.ChkBoxInputBMDirect = settingsCheck(aux, "ChkBoxInputBMDirect", QStringLiteral("辅助输入法直接输入编码，不弹出下拉框"));
+    ui.ChkBoxInputBMDirect =
+        settingsCheck(aux, "ChkBoxInputBMDirect", QStringLiteral("辅助输入法直接输入编码，不弹出下拉框"));
     auxForm->addRow(ui.ChkBoxInputBMDirect);
 
     auto* other = new QWidget(this);

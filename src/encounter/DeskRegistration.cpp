@@ -36,12 +36,7 @@ QString deskYN(bool b)
     return b ? QStringLiteral("Y") : QStringLiteral("N");
 }
 
-struct TNewRegistration {
-    DbId ghid;
-    QString lbbh;
-    QString diagnosisMethods;  // ZDFF00
-    QString treatmentPlan;     // ZLFA00
-};
+using TNewRegistration = DeskRegistration::TNewRegistration;
 
 // The call queue's row is marked begun and the new registration read back by its number.
 TNewRegistration markRegistrationBegun(DbSession& db, const QString& padded, const QString& ghh, bool seenAtOnce)
@@ -147,9 +142,13 @@ bool DeskRegistration::RegisterAtDesk()
         return false;
     }
     ShowDepartmentItemHint();
+    m_beyondLimitAccepted = false;
     try {
-        if (IsDoctorSessionFull() && !ShowYesNo(QStringLiteral("挂号已满，是否继续挂号"), deskCaption))
-            return false;
+        if (IsDoctorSessionFull()) {
+            if (!ShowYesNo(QStringLiteral("挂号已满，是否继续挂号"), deskCaption))
+                return false;
+            m_beyondLimitAccepted = true;
+        }
     } catch (const DbError& e) {
         ShowDBError(deskCaption, e);
         return false;
@@ -409,83 +408,203 @@ void DeskRegistration::setRegistrationParams(bool forTemplate, const Money& offe
     sp.setParam(QStringLiteral("as_SFZRZY"), g.SFZRZY.isEmpty() ? QStringLiteral("N") : g.SFZRZY);
 }
 
+DeskRegistration::TRegistrationPass DeskRegistration::registrationPass(bool forTemplate, bool seenAtOnce,
+                                                                       const Money& held, const Money& offered)
+{
+    TRegistrationPass r;
+    const t_Brxx& p = m_visit.CurBrxx;
+    TStoredProc& sp = frmDB->SP_SF_BRGHXX;
+    const Money before = holdWalletOffer(m_db, held, p.BRID00);
+    if (!m_state.FPendingGhid.isNone() || !m_state.FPendingGhh.trimmed().isEmpty())
+        DropPreRegistration(m_db, m_state.FPendingGhid, m_state.FPendingGhh);
+    setRegistrationParams(forTemplate, offered);
+    sp.ExecProc(m_db);
+    r.userMsg = sp.ParamByName(QStringLiteral("AS_YHMSG0")).asString();
+    r.systemMsg = sp.ParamByName(QStringLiteral("AS_SYSMSG")).asString();
+    if (!r.userMsg.trimmed().isEmpty() || !r.systemMsg.trimmed().isEmpty()) {
+        r.refused = true;
+        return r;
+    }
+    const QString used = sp.ParamByName(QStringLiteral("AS_GHH000")).asString().trimmed();
+    r.ghh = used.isEmpty() ? m_visit.CurGhxx.GHH000.trimmed() : used;
+    r.added = markRegistrationBegun(m_db, PadRightStr(r.ghh, QStringLiteral(" "), 12), r.ghh, seenAtOnce);
+    // Also before a template is applied: what the registration window wrote under the
+    // reserved id follows the visit, which now has the registration's id, and the
+    // physiology ticked there is stored; left behind they would be lost to it.
+    moveReservedRows(r.added.ghid);
+    r.physiologyError = savePhysiology(r.added.ghid);
+    r.pay = walletPayment(m_db, held, before, p.BRID00);
+    // The doctor decided on the schedule's count he saw (asked only when it was full then);
+    // the routine has just counted this registration on the schedule row, which it holds
+    // locked: beyond the limit now, another desk took the last slot meanwhile.
+    if (!m_beyondLimitAccepted) {
+        auto q = m_db.exec({QStringLiteral("select g.GHXHS0, g.GHYGHS from SF_YSGHHB g join SF_BRXXB0 r on r.GHHBID=g.GHHBID"
+                                          " where r.GHID00=?"),
+                           {r.added.ghid.toDb()}});
+        r.overLimit = q.next() && q.value(0).toInt() > 0 && q.value(1).toInt() > q.value(0).toInt();
+    }
+    return r;
+}
+
+bool DeskRegistration::askBeyondLimit()
+{
+    if (!ShowYesNo(QStringLiteral("挂号已满，是否继续挂号"), deskCaption))
+        return false;
+    m_beyondLimitAccepted = true;
+    return true;
+}
+
+// A registration refused by its routine or by the physiology: told (after the rollback).
+void DeskRegistration::showStop(const TRegistrationPass& pass)
+{
+    // The physiology belongs to the registration's unit: refused, nothing of the
+    // registration stays (the caller is told it failed, and it has).
+    if (!pass.physiologyError.isEmpty()) {
+        ShowDetailMessage(QStringLiteral("生成病生理数据错误"), pass.physiologyError, pass.physiologyError, false);
+        return;
+    }
+    ShowDetailMessage(QStringLiteral("保存出错"), QStringLiteral("挂号保存出错！") + pass.userMsg,
+                      u'\'' + pass.userMsg + QStringLiteral("''") + pass.systemMsg + u'\'', WsParams.YS_GHSBTSZK);
+}
+
+// The card paid for a registration that could then not be written (its state changed
+// while the card was asked): the money goes into the patient's outpatient deposit in a
+// unit of its own — booking, ledger row, journal — so nothing the card gave is lost, and
+// the doctor is told where it is. Should even that fail, the wallet reports the payment
+// for reversal.
+void DeskRegistration::keepCardPayment()
+{
+    if (!wallet || !wallet->PaymentPending())
+        return;
+    const Money paid = wallet->PendingAmount();
+    try {
+        UnitOfWork work(m_db);
+        if (!wallet->PayFromWallet(paid, m_visit.CurBrxx.BRID00, work))
+            return;  // rolled back and reported for reversal
+        try {
+            work.commit();
+        } catch (const DbError& e) {
+            wallet->PaymentNotCommitted(e.text());
+            return;
+        }
+        wallet->PaymentCommitted();
+    } catch (const DbError& e) {
+        wallet->PaymentNotCommitted(e.text());
+        return;
+    }
+    m_money.RefreshBalanceAfterRegistration();
+    ShowWarning(WalletPaymentKeptText(paid));
+}
+
+QString DeskRegistration::WalletPaymentKeptText(const Money& paid)
+{
+    return QStringLiteral("挂号未保存，电子钱包已扣款") + paid.toString(2) +
+           QStringLiteral("元，该款已存入病人的门诊预交金。");
+}
+
 bool DeskRegistration::writeRegistration(bool forTemplate, bool seenAtOnce)
 {
     t_Ghxx& g = m_visit.CurGhxx;
     const t_Brxx& p = m_visit.CurBrxx;
-    TStoredProc& sp = frmDB->SP_SF_BRGHXX;
-    QString userMsg, systemMsg;
-    bool refused = false;
-    TNewRegistration added;
-    QString physiologyError;
-    bool walletRefused = false;
-    bool walletPaid = false;
+    auto showSaveError = [](const QString& userMsg, const QString& systemMsg, const DbError& e) {
+        ShowDetailMessage(QStringLiteral("保存出错"), QStringLiteral("挂号保存出错!"),
+                          u'\'' + userMsg + QStringLiteral("''") + (systemMsg.isEmpty() ? e.text() : systemMsg) + u'\'',
+                          false);
+    };
     const Money offered = walletOffer();
-    try {
-        UnitOfWork work(m_db);
-        const Money before = holdWalletOffer(m_db, offered, p.BRID00);
-        if (!m_state.FPendingGhid.isNone() || !m_state.FPendingGhh.trimmed().isEmpty())
-            DropPreRegistration(m_db, m_state.FPendingGhid, m_state.FPendingGhh);
-        setRegistrationParams(forTemplate, offered);
-        sp.ExecProc(m_db);
-        userMsg = sp.ParamByName(QStringLiteral("AS_YHMSG0")).asString();
-        systemMsg = sp.ParamByName(QStringLiteral("AS_SYSMSG")).asString();
-        if (!userMsg.trimmed().isEmpty() || !systemMsg.trimmed().isEmpty()) {
-            refused = true;
-            work.rollback();
-        } else {
-            const QString used = sp.ParamByName(QStringLiteral("AS_GHH000")).asString().trimmed();
-            const QString ghh = used.isEmpty() ? g.GHH000.trimmed() : used;
-            const QString padded = PadRightStr(ghh, QStringLiteral(" "), 12);
-            added = markRegistrationBegun(m_db, padded, ghh, seenAtOnce);
-            // Also before a template is applied: what the registration window wrote under
-            // the reserved id follows the visit, which now has the registration's id, and
-            // the physiology ticked there is stored; left behind they would be lost to it.
-            moveReservedRows(added.ghid);
-            physiologyError = savePhysiology(added.ghid);
-            // Last of all: once the card has given its money nothing may undo the
-            // registration but a failed commit, and that is reported for reversal.
-            const Money pay = walletPayment(m_db, offered, before, p.BRID00);
-            if (!physiologyError.isEmpty()) {
+
+    // The card's holder enters the PIN at the terminal while the card is asked, which
+    // may take him long: no row of the registration may be locked meanwhile (the
+    // doctor's schedule, the patient's account, the department's queue numbering). So
+    // the registration is first tried and rolled back — its routine's refusal, the
+    // physiology's and the deposit booking's come before the card gives anything, and
+    // the trial says what the wallet pays — then the card is asked with no unit open,
+    // then the registration is written again under its locks, where the routine checks
+    // afresh what may have changed meanwhile (the schedule stopped, the number taken,
+    // the account frozen or spent). A pass that finds the schedule beyond its limit, which
+    // the doctor did not agree to, is rolled back, "挂号已满，是否继续挂号" asked, and run again.
+    Money paid;
+    if (offered > Money()) {
+        TRegistrationPass trial;
+        QString stamp;
+        Money amount;
+        for (;;) {
+            try {
+                UnitOfWork work(m_db);
+                trial = registrationPass(forTemplate, seenAtOnce, offered, offered);
+                if (!trial.stops() && trial.pay > Money() &&
+                    !wallet->BookWalletPayment(trial.pay, p.BRID00, work, stamp, amount))
+                    return false;  // rolled back and told by the wallet
                 work.rollback();
-            } else if (pay > Money() && !wallet->PayFromWallet(pay, p.BRID00, work)) {
-                // Rolled back and told by the wallet.
-                walletRefused = true;
+            } catch (const DbError& e) {
+                // The unit has rolled everything back when it left its scope.
+                showSaveError(trial.userMsg, trial.systemMsg, e);
+                return false;
+            }
+            if (!trial.overLimit || trial.refused || !trial.physiologyError.isEmpty())
+                break;
+            if (!askBeyondLimit())
+                return false;
+        }
+        if (trial.stops()) {
+            showStop(trial);
+            return false;
+        }
+        if (trial.pay > Money()) {
+            if (!wallet->TakeFromCard(stamp, amount))
+                return false;  // told by the wallet; nothing was written
+            paid = amount;
+        }
+    }
+
+    TRegistrationPass pass;
+    bool written = false;
+    for (;;) {
+        try {
+            UnitOfWork work(m_db);
+            pass = registrationPass(forTemplate, seenAtOnce, paid, offered);
+            if (pass.stops()) {
+                work.rollback();
             } else {
-                walletPaid = pay > Money();
+                // Last of all: once the card's money is booked nothing may undo the
+                // registration but a failed commit, and that is reported for reversal.
+                if (paid > Money() && !wallet->PayFromWallet(paid, p.BRID00, work))
+                    return false;  // rolled back and reported by the wallet
                 try {
                     work.commit();
                 } catch (const DbError& e) {
-                    if (!walletPaid)
+                    if (!(paid > Money()))
                         throw;
                     wallet->PaymentNotCommitted(e.text());
                     return false;
                 }
-                if (walletPaid)
+                if (paid > Money())
                     wallet->PaymentCommitted();
-                g.GHH000 = ghh;
+                g.GHH000 = pass.ghh;
+                written = true;
             }
+        } catch (const DbError& e) {
+            // The unit has rolled everything back when it left its scope.
+            showSaveError(pass.userMsg, pass.systemMsg, e);
+            keepCardPayment();
+            return false;
         }
-    } catch (const DbError& e) {
-        // The unit has rolled everything back when it left its scope.
-        ShowDetailMessage(QStringLiteral("保存出错"), QStringLiteral("挂号保存出错!"),
-                          u'\'' + userMsg + QStringLiteral("''") + (systemMsg.isEmpty() ? e.text() : systemMsg) + u'\'',
-                          false);
+        // Beyond the limit and refused by nothing else: asked with the unit rolled back, and
+        // written again when the doctor goes on.
+        if (written || !pass.overLimit || pass.refused || !pass.physiologyError.isEmpty())
+            break;
+        if (!askBeyondLimit()) {
+            keepCardPayment();
+            return false;
+        }
+    }
+    if (!written) {
+        showStop(pass);
+        keepCardPayment();
         return false;
     }
-    // The physiology belongs to the registration's unit: refused, nothing of the
-    // registration stays (the caller is told it failed, and it has).
-    if (!physiologyError.isEmpty()) {
-        ShowDetailMessage(QStringLiteral("生成病生理数据错误"), physiologyError, physiologyError, false);
-        return false;
-    }
-    if (walletRefused)
-        return false;
-    if (refused) {
-        ShowDetailMessage(QStringLiteral("保存出错"), QStringLiteral("挂号保存出错！") + userMsg,
-                          u'\'' + userMsg + QStringLiteral("''") + systemMsg + u'\'', WsParams.YS_GHSBTSZK);
-        return false;
-    }
+    const TNewRegistration& added = pass.added;
+    m_beyondLimitAccepted = false;
     g.GHID00 = added.ghid;
     m_state.FPendingGhid = DbId::none();
     m_state.FPendingGhh.clear();

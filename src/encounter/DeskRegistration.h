@@ -20,7 +20,9 @@ class VisitContext;
 // (MZYS_GHZJBC "Y") or leaves it provisional for the visit's save. SaveDeskRegistration
 // writes it through SP_SF_BRGHXX in one unit of work together with the queue mark and the
 // move of the rows written under the reserved visit id: all of it or nothing, and a
-// refusal is shown only after the rollback.
+// refusal is shown only after the rollback. A fee paid from the card's wallet is taken
+// from the card between a trial of that unit (rolled back) and its real run, so nothing
+// is locked while the card's holder enters the PIN.
 class DeskRegistration {
 public:
     DeskRegistration(DbSession& db, VisitContext& visit, DeskMoney& money, QWidget* owner);
@@ -56,7 +58,38 @@ public:
     // (SF_YS_YKDWZXXMTS), as a warning; it never stops the registration.
     void ShowDepartmentItemHint();
 
+    // The registration row a written registration has.
+    struct TNewRegistration {
+        DbId ghid;
+        QString lbbh;
+        QString diagnosisMethods;  // ZDFF00
+        QString treatmentPlan;     // ZLFA00
+    };
+    // What one pass of the registration's writes met: the routine's refusal, the
+    // physiology's, or the row written and what the wallet pays in.
+    struct TRegistrationPass {
+        bool refused = false;
+        QString userMsg, systemMsg;
+        QString physiologyError;
+        QString ghh;
+        TNewRegistration added;
+        Money pay;
+        // The registration went beyond its schedule's limit (another desk took the last
+        // slot since the doctor decided) and the doctor has not said to go on.
+        bool overLimit = false;
+        bool stops() const { return refused || !physiologyError.isEmpty() || overLimit; }
+    };
+    // The warning after a card payment whose registration could not be written went into
+    // the deposit.
+    static QString WalletPaymentKeptText(const Money& paid);
+
 private:
+    // The registration's writes in the caller's open unit of work (database errors reach
+    // the caller), with the wallet's money `held` back while the routine charges; offered
+    // is what the wallet offered (the routine's AS_ZSQGFF).
+    TRegistrationPass registrationPass(bool forTemplate, bool seenAtOnce, const Money& held, const Money& offered);
+    void showStop(const TRegistrationPass& pass);
+    void keepCardPayment();
     // seenAtOnce: the registration is marked seen (THBZ00 "2") in its own unit of work, so
     // that a registration never stands without the mark the desk gave it.
     bool writeRegistration(bool forTemplate, bool seenAtOnce = false);
@@ -69,6 +102,10 @@ private:
     QString savePhysiology(DbId newGhid);
     QString doctorId() const;
     QString deptId() const;
+    // After the pass found its schedule full: "挂号已满，是否继续挂号" asked (no unit open).
+    bool askBeyondLimit();
+    // The doctor has said to register beyond the schedule's limit for the registration in hand.
+    bool m_beyondLimitAccepted = false;
 
     DbSession& m_db;
     VisitContext& m_visit;

@@ -182,9 +182,22 @@ bool EWallet::ChargeAccountFromWallet(Money Amount, DbId BRID00, UnitOfWork& wor
     return true;
 }
 
-bool EWallet::WalletPurchase(const QString& Operation, const QString& TimeStamp, Money Amount, UnitOfWork& work)
+bool EWallet::TakeFromCard(const QString& TimeStamp, Money Amount)
 {
-    Q_UNUSED(Operation);  // the card knows one operation, the payment ("0")
+    m_prepaid = false;
+    m_recoveryFile.clear();
+    if (!cardPurchase(TimeStamp, Amount, nullptr))
+        return false;
+    m_prepaid = true;
+    return true;
+}
+
+bool EWallet::cardPurchase(const QString& TimeStamp, Money Amount, UnitOfWork* work)
+{
+    auto undo = [work] {
+        if (work)
+            work->rollback();
+    };
     TWalletPurchase p;
     p.amountFen = Amount.fen();
     QString stamp = TimeStamp;
@@ -201,7 +214,7 @@ bool EWallet::WalletPurchase(const QString& Operation, const QString& TimeStamp,
     } catch (const OutsideCallError& e) {
         // The library failed inside the purchase: whether the card was charged is not
         // known, so the attempt is kept for the charging desk to check against the card.
-        work.rollback();
+        undo();
         try {
             SaveErrorReport(m_journal, QStringLiteral("电子钱包扣费结果不明,请核对病人电子钱包"),
                             QStringLiteral("病人:") + m_visit.CurBrxx.BRID00.toString() + QStringLiteral(" 金额(分):") +
@@ -214,12 +227,12 @@ bool EWallet::WalletPurchase(const QString& Operation, const QString& TimeStamp,
                           QStringLiteral("电子钱包扣费结果不明,请核对病人电子钱包的余额!"), e.text());
         return false;
     } catch (const OutsideLibraryError& e) {
-        work.rollback();
+        undo();
         m_boxes.msgBox(DbTextForBox(e.text()), IMessageBoxes::Error, QStringLiteral("提示"));
         return false;
     }
     if (code != 0) {
-        work.rollback();
+        undo();
         showLibraryError(code);
         return false;
     }
@@ -238,7 +251,12 @@ bool EWallet::WalletPurchase(const QString& Operation, const QString& TimeStamp,
     m_person.BalanceBefore = m_state.FWalletCents;
     m_person.BRID00 = m_visit.CurBrxx.BRID00.toString();
     m_person.ICKH00 = m_visit.CurBrxx.ICKH00;
+    writeRecoveryFile();
+    return true;
+}
 
+void EWallet::writeRecoveryFile()
+{
     m_recoveryFile = RecoveryFileName();
     try {
         walletWriteWhole(m_recoveryFile, JournalEntry(QStringLiteral("0"), QStringLiteral("0")));
@@ -252,7 +270,27 @@ bool EWallet::WalletPurchase(const QString& Operation, const QString& TimeStamp,
             qWarning().noquote() << "wallet payment not recorded:" << d.text() << e.text();
         }
     }
+}
 
+bool EWallet::WalletPurchase(const QString& Operation, const QString& TimeStamp, Money Amount, UnitOfWork& work)
+{
+    Q_UNUSED(Operation);  // the card knows one operation, the payment ("0")
+    if (m_prepaid) {
+        // The card paid before this unit opened: the booking must be of what it paid, and
+        // the recovery file now names this booking's document.
+        if (Amount.fen() != m_purchase.amountFen) {
+            work.rollback();
+            reportForReversal(QStringLiteral("缴款金额") + Amount.toString(2) + QStringLiteral("与电子钱包扣款金额不符"));
+            return false;
+        }
+        const QString earlier = m_recoveryFile;
+        writeRecoveryFile();
+        if (!earlier.isEmpty() && earlier != m_recoveryFile)
+            QFile::remove(earlier);
+    } else if (!cardPurchase(TimeStamp, Amount, &work)) {
+        return false;
+    }
+    const TWalletPurchase& p = m_purchase;
     try {
         m_db.exec({QStringLiteral(
                       "INSERT INTO SF_DZQBLS (BRID00,ICKH00,DZQBZH,XM0000,XB0000,CSRQ00,ZJLX00,ZJHM00,YHKH00,SBKH00,"
@@ -306,17 +344,31 @@ void EWallet::WriteWalletJournal(const QString& Operation, const QString& Result
     }
 }
 
-bool EWallet::PayFromWallet(Money Amount, DbId BRID00, UnitOfWork& work)
+bool EWallet::BookWalletPayment(Money Amount, DbId BRID00, UnitOfWork& work, QString& TimeStamp, Money& Booked)
 {
-    m_recoveryFile.clear();
     if (!ChargeAccountFromWallet(Amount, BRID00, work))
         return false;
     auto q = m_db.exec({QStringLiteral("SELECT JFRQ00||JFSJ00 JFRQSJ,JFJE00 FROM SF_BRJFB0 WHERE DJH000 = ?"),
                        {m_state.FChargeDocNo}});
     if (!q.next())
         throw DbError(QStringLiteral("缴款记录") + QString::number(m_state.FChargeDocNo) + QStringLiteral("不存在"));
-    const QString stamp = walletText(q.value(0));
-    const Money amount = q.money(1);
+    TimeStamp = walletText(q.value(0));
+    Booked = q.money(1);
+    return true;
+}
+
+bool EWallet::PayFromWallet(Money Amount, DbId BRID00, UnitOfWork& work)
+{
+    if (!m_prepaid)
+        m_recoveryFile.clear();
+    QString stamp;
+    Money amount;
+    if (!BookWalletPayment(Amount, BRID00, work, stamp, amount)) {
+        // Refused by the account: money the card already gave is reported for reversal.
+        if (m_prepaid)
+            reportForReversal(QStringLiteral("电子钱包扣费记账被拒绝"));
+        return false;
+    }
     if (!WalletPurchase(QStringLiteral("0"), stamp, amount, work))
         return false;
     try {
@@ -332,6 +384,7 @@ bool EWallet::PayFromWallet(Money Amount, DbId BRID00, UnitOfWork& work)
 
 void EWallet::PaymentCommitted()
 {
+    m_prepaid = false;
     if (!m_recoveryFile.isEmpty())
         QFile::remove(m_recoveryFile);
     m_recoveryFile.clear();
@@ -344,6 +397,8 @@ void EWallet::PaymentNotCommitted(const QString& error)
 
 void EWallet::reportForReversal(const QString& error)
 {
+    // The payment is now in the reversal's hands: a later payment asks the card again.
+    m_prepaid = false;
     const QString amount = Money::fromFen(m_purchase.amountFen).toString(2);
     const QString entry = JournalEntry(QStringLiteral("0"), QStringLiteral("0")).join(QStringLiteral("\r\n"));
     try {

@@ -67,7 +67,7 @@ private:
 // card with its ledger row SF_DZQBLS, the day's journal file and the recovery file of each
 // payment.
 //
-// Money must never leave the card without a record. A payment therefore runs inside the
+// Money must never leave the card without a record. A payment is booked inside the
 // caller's unit of work (the desk registration's): the deposit is booked, the card is
 // charged, and at once, before anything else, the payment is written to its recovery file
 // (EWalletDir "DZQBRC_" + day + "_" + document + "_0.txt"); then the ledger row and the
@@ -76,6 +76,12 @@ private:
 // journal, the caller's commit) the work is rolled back, the recovery file stays, the
 // payment goes to the error journal (XT_ERROR0, on the journal connection, so it survives
 // the rollback) and the doctor is told to have it reversed.
+//
+// The card's holder enters the PIN at the terminal during the purchase, so the desk asks
+// the card with no unit of work open (TakeFromCard, after a trial of the registration that
+// was rolled back); the purchase is then "prepaid": the next PayFromWallet books exactly
+// that amount, writes its ledger row and journal and does not ask the card again. Until
+// PaymentCommitted or a report for reversal ends it, the prepaid payment stays pending.
 class EWallet {
 public:
     // db: the working session; journal: the autocommit connection of the error rows.
@@ -102,7 +108,24 @@ public:
     // and the ledger row (every value bound). A refusal by the card rolls the work back and
     // shows the library's code and text (caption "提示", error icon); a failure after the
     // card took the money is reported for reversal (see the class). False in both cases.
+    // With a prepaid purchase pending the card is not asked again: Amount must be what it
+    // paid (else the work is rolled back and the payment reported for reversal), and the
+    // recovery file is written anew under the booking's document.
     bool WalletPurchase(const QString& Operation, const QString& TimeStamp, Money Amount, UnitOfWork& work);
+
+    // The card's purchase alone, with no unit of work open (the holder may take his time
+    // over the PIN): the money is taken and the recovery file written under the document
+    // FChargeDocNo holds (the trial's booking, undone). A refusal shows the library's code
+    // and text, a purchase that failed inside the library is kept for checking (as
+    // WalletPurchase); false then, and nothing is pending.
+    bool TakeFromCard(const QString& TimeStamp, Money Amount);
+    // A card payment taken by TakeFromCard still waits for its booking.
+    bool PaymentPending() const { return m_prepaid; }
+    Money PendingAmount() const { return Money::fromFen(m_purchase.amountFen); }
+
+    // The booking of Amount into the deposit (ChargeAccountFromWallet) and the booking's
+    // time stamp (JFRQ00||JFSJ00) and amount read back from SF_BRJFB0.
+    bool BookWalletPayment(Money Amount, DbId BRID00, UnitOfWork& work, QString& TimeStamp, Money& Booked);
 
     // Appends the last purchase's six journal lines to the day's file (EWalletDir "DZQB" +
     // day + ".txt") and, for operation "0", writes them as RecoveryFile. Throws
@@ -137,6 +160,8 @@ private:
     void detail(const QString& caption, const QString& msg, const QString& details);
     void showLibraryError(int code);
     void reportForReversal(const QString& error);
+    bool cardPurchase(const QString& TimeStamp, Money Amount, UnitOfWork* work);
+    void writeRecoveryFile();
 
     DbSession& m_db;
     DbSession& m_journal;
@@ -148,4 +173,5 @@ private:
     TPersonInfo m_person;
     TWalletPurchase m_purchase;
     QString m_recoveryFile;
+    bool m_prepaid = false;
 };

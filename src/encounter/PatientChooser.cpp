@@ -452,6 +452,12 @@ bool PatientChooser::CopyLastOwnDiagnoses(bool withBodyParts)
     if (m_visit.CurGhxx.GHID00.isNone())
         return true;
     try {
+        // Looked for under the registration's lock in the unit that copies: another desk
+        // copying to the same visit at the same moment (the supplementary registration's
+        // copy, a second copy of the program) waits, then finds the diagnoses and copies
+        // nothing.
+        UnitOfWork work(m_db);
+        m_db.execWrite({QStringLiteral("select 1 from SF_BRXXB0 where GHID00=? for update"), {m_visit.CurGhxx.GHID00.toDb()}});
         if (m_db.exec({QStringLiteral("select 1 from ys_brzdxx where ghid00=?"), {m_visit.CurGhxx.GHID00.toDb()}}).next())
             return true;
         const QString extra = withBodyParts ? QStringLiteral(",BWMC00,FWMC00") : QString();
@@ -469,7 +475,6 @@ bool PatientChooser::CopyLastOwnDiagnoses(bool withBodyParts)
             sql += QStringLiteral(" and exists(select 1 from SF_BRXXB0 where GHID00=a.GHID00 and GHRQ00>=?) ");
             values << WsParams.YS_XSSCGHZDRQ;
         }
-        UnitOfWork work(m_db);
         m_db.exec({sql, values});
         work.commit();
         return true;

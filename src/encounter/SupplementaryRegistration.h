@@ -27,8 +27,11 @@ public:
 
     void btnLISJYJGCKClick();
 
-private:
+    // The diagnoses of the visit lastGhid copied to the new visit when it has none yet, in
+    // a unit of work of its own; a failure is said ("载入上次诊断失败!") and nothing copied.
     void copyLastDiagnoses(const QString& lastGhid);
+
+private:
 
     DbSession& m_db;
     VisitContext& m_visit;

@@ -106,8 +106,7 @@ bool THistoryColumnsModel::setData(const QModelIndex& index, const QVariant& val
     if (!col || !col->check || !col->editable || role != Qt::CheckStateRole)
         return false;
     const bool on = value.toInt() == Qt::Checked;
-    const bool done =
-        QIdentityProxyModel::setData(index, on ? col->checkedValue : col->uncheckedValue, Qt::EditRole);
+    const bool done = QIdentityProxyModel::setData(index, on ? col->checkedValue : col->uncheckedValue, Qt::EditRole);
     if (done)
         emit dataChanged(index, index, {Qt::CheckStateRole, Qt::DisplayRole});
     return done;

@@ -52,7 +52,7 @@ bool importAskHerbal(DbSession& db, const TImportTarget& t, bool& withDiagnoses)
 {
     withDiagnoses = false;
     DbResult q = db.exec({QStringLiteral("select V_RETURN, V_MESSAGE from SP_YS_XZCFTSXZ(?, ?, 'Y', ?)"),
-                         {t.BRID00.toDb(), t.GHID00.toDb(), Login().CurEmpNo}});
+                          {t.BRID00.toDb(), t.GHID00.toDb(), Login().CurEmpNo}});
     if (!q.next())
         return true;
     const QString answer = q.text(0);
@@ -81,50 +81,51 @@ QString importPrescription(DbSession& db, const TImportTarget& t, const QString&
         return {};
     const QString now = QStringLiteral("to_char(localtimestamp,'yyyymmdd'),to_char(localtimestamp,'hh24:mi:ss')");
     const QVariant dept = importDept(t.doctorDeptNo);
-    db.exec({QStringLiteral("insert into YS_CFXXB0 (CFLSH0,YFBMBH,GHID00,GHH000,BRID00,BRXM00,XB0000,BRLB00,YSGZH0,"
-                           "SSKS00,GHKS00,YPDLBH,CFXZ00,ZYTS00,ZYDJS0,BZID00,CFZT00,CZY000,SRRQ00,SRSJ00,CFMBMC,"
-                           "CFZJE0,BRDZ00) select ?,?,?,?,BRID00,BRXM00,XB0000,BRLB00,?,?,?,YPDLBH,CFXZ00,ZYTS00,"
-                           "ZYDJS0,BZID00,'0',?,") +
-                now + QStringLiteral(",CFMBMC,0,BRDZ00 from YS_CFXXB0 where CFLSH0=?"),
-            {no, pharmacy, t.GHID00.toDb(), t.GHH000, Login().CurEmpNo, dept, Login().CurDeptNo, Login().CurEmpNo,
-             old}});
+    db.exec(
+        {QStringLiteral("insert into YS_CFXXB0 (CFLSH0,YFBMBH,GHID00,GHH000,BRID00,BRXM00,XB0000,BRLB00,YSGZH0,"
+                        "SSKS00,GHKS00,YPDLBH,CFXZ00,ZYTS00,ZYDJS0,BZID00,CFZT00,CZY000,SRRQ00,SRSJ00,CFMBMC,"
+                        "CFZJE0,BRDZ00) select ?,?,?,?,BRID00,BRXM00,XB0000,BRLB00,?,?,?,YPDLBH,CFXZ00,ZYTS00,"
+                        "ZYDJS0,BZID00,'0',?,") +
+             now + QStringLiteral(",CFMBMC,0,BRDZ00 from YS_CFXXB0 where CFLSH0=?"),
+         {no, pharmacy, t.GHID00.toDb(), t.GHH000, Login().CurEmpNo, dept, Login().CurDeptNo, Login().CurEmpNo, old}});
     // The dose is brought into the unit the drug is written in today (a line or drug
     // without its factor keeps its dose), and the line keeps that factor.
-    db.exec({QStringLiteral("insert into YS_CFMX00 (CFID00,CFLSH0,YPNM00,YPMC00,YPGG00,LSDJ00,YFID00,PCID00,CSL000,"
-                           "JLDW00,ZJYFID,XMYFMC,YYZF00,SFZBY0,YPZSL0,CFDW00,ZHL000,ZFBL00,YBLB00,THBZ00,F2J000,"
-                           "YYSJ00,YYSJDW,ZB0000,PSLBID) select nextval('SQ_YS_CFMX00_CFID00'),?,a.YPNM00,a.YPMC00,"
-                           "a.YPGG00,") +
-                price +
-                QStringLiteral(",a.YFID00,a.PCID00,CASE WHEN a.F2J000 IS NULL OR NULLIF(c.F2J000,0) IS NULL THEN "
-                               "a.CSL000 ELSE round(a.CSL000*a.F2J000/c.F2J000,4) END,"
-                               "COALESCE(NULLIF(trim(c.MZKFDW),''),c.JLDW00),a.ZJYFID,a.XMYFMC,a.YYZF00,a.SFZBY0,"
-                               "a.YPZSL0,a.CFDW00,") +
-                QString::fromLatin1(kImportUnit) +
-                QStringLiteral(",a.ZFBL00,a.YBLB00,a.THBZ00,"
-                               "CASE WHEN a.F2J000 IS NULL OR NULLIF(c.F2J000,0) IS NULL THEN a.F2J000 ELSE c.F2J000 END,"
-                               "a.YYSJ00,a.YYSJDW,a.ZB0000,a.PSLBID") +
-                from + QStringLiteral(" order by a.CFID00"),
-            {no, pharmacy, old}});
+    db.exec(
+        {QStringLiteral("insert into YS_CFMX00 (CFID00,CFLSH0,YPNM00,YPMC00,YPGG00,LSDJ00,YFID00,PCID00,CSL000,"
+                        "JLDW00,ZJYFID,XMYFMC,YYZF00,SFZBY0,YPZSL0,CFDW00,ZHL000,ZFBL00,YBLB00,THBZ00,F2J000,"
+                        "YYSJ00,YYSJDW,ZB0000,PSLBID) select nextval('SQ_YS_CFMX00_CFID00'),?,a.YPNM00,a.YPMC00,"
+                        "a.YPGG00,") +
+             price +
+             QStringLiteral(",a.YFID00,a.PCID00,CASE WHEN a.F2J000 IS NULL OR NULLIF(c.F2J000,0) IS NULL THEN "
+                            "a.CSL000 ELSE round(a.CSL000*a.F2J000/c.F2J000,4) END,"
+                            "COALESCE(NULLIF(trim(c.MZKFDW),''),c.JLDW00),a.ZJYFID,a.XMYFMC,a.YYZF00,a.SFZBY0,"
+                            "a.YPZSL0,a.CFDW00,") +
+             QString::fromLatin1(kImportUnit) +
+             QStringLiteral(",a.ZFBL00,a.YBLB00,a.THBZ00,"
+                            "CASE WHEN a.F2J000 IS NULL OR NULLIF(c.F2J000,0) IS NULL THEN a.F2J000 ELSE c.F2J000 END,"
+                            "a.YYSJ00,a.YYSJDW,a.ZB0000,a.PSLBID") +
+             from + QStringLiteral(" order by a.CFID00"),
+         {no, pharmacy, old}});
     db.exec({QStringLiteral("insert into YF_MZCF00 (CFLSH0,YFBMBH,GHID00,GHH000,BRID00,BRXM00,XB0000,CSRQ00,YSGZH0,"
-                           "YSXM00,SSKS00,GHKS00,ZYTS00,YPDLBH,CFXZ00,BZID00,BZMC00,CFZT00,SFKSLY,PSZT00,CZY000,"
-                           "SRRQ00,SRSJ00,CFZJE0,BRDZ00,BZ0000,CFSRBZ,ZYDJS0) select ?,?,?,?,BRID00,BRXM00,XB0000,"
-                           "CSRQ00,?,?,?,?,ZYTS00,YPDLBH,CFXZ00,BZID00,BZMC00,'0',SFKSLY,'0',?,") +
-                now + QStringLiteral(",0,BRDZ00,BZ0000,'0',ZYDJS0 from YF_MZCF00 where CFLSH0=?"),
-            {no, pharmacy, t.GHID00.toDb(), t.GHH000, Login().CurEmpNo, Login().CurEmpName, dept,
-             Login().CurDeptNo, Login().CurEmpNo, old}});
+                            "YSXM00,SSKS00,GHKS00,ZYTS00,YPDLBH,CFXZ00,BZID00,BZMC00,CFZT00,SFKSLY,PSZT00,CZY000,"
+                            "SRRQ00,SRSJ00,CFZJE0,BRDZ00,BZ0000,CFSRBZ,ZYDJS0) select ?,?,?,?,BRID00,BRXM00,XB0000,"
+                            "CSRQ00,?,?,?,?,ZYTS00,YPDLBH,CFXZ00,BZID00,BZMC00,'0',SFKSLY,'0',?,") +
+                 now + QStringLiteral(",0,BRDZ00,BZ0000,'0',ZYDJS0 from YF_MZCF00 where CFLSH0=?"),
+             {no, pharmacy, t.GHID00.toDb(), t.GHH000, Login().CurEmpNo, Login().CurEmpName, dept, Login().CurDeptNo,
+              Login().CurEmpNo, old}});
     // The pharmacy's lines from the new doctor lines, in the pharmacy's unit, as the
     // prescription pages' save makes them.
     db.exec({QStringLiteral("insert into YF_MZCFMX (CFID00,CFLSH0,YPNM00,YPMC00,YPGG00,LSDJ00,YPYFMC,PCMC00,CSL000,"
-                           "JLDW00,YYSJ00,YYSJDW,YFSMMC,ZB0000,ZJYFMC,XMYFMC,YPZSL0,CFDW00,ZHL000,CXBZ00,SFXS00,"
-                           "SFZBY0,THBZ00,PSLBID,ZFBL00,YBLB00,BZ0000,F2J000) "
-                           "select a.CFID00,a.CFLSH0,a.YPNM00,a.YPMC00,a.YPGG00,a.LSDJ00*d.NSBL00,b.YPYFMC,c.PCMC00,"
-                           "round(a.CSL000/d.NSBL00,4),a.JLDW00,a.YYSJ00,a.YYSJDW,a.YYZF00,a.ZB0000,b.YPYFMC,"
-                           "a.XMYFMC,round(a.YPZSL0/d.NSBL00,3),a.CFDW00,a.ZHL000,'Z','Y',a.SFZBY0,'0',a.PSLBID,"
-                           "a.ZFBL00,a.YBLB00,a.YYZF00,a.F2J000 "
-                           "from YS_CFMX00 a join BM_YD0000 d on a.YPNM00=d.YPNM00 "
-                           "left join BM_YPYF00 b on a.YFID00=b.YFID00 left join BM_PC0000 c on a.PCID00=c.PCID00 "
-                           "where a.CFLSH0=?"),
-            {no}});
+                            "JLDW00,YYSJ00,YYSJDW,YFSMMC,ZB0000,ZJYFMC,XMYFMC,YPZSL0,CFDW00,ZHL000,CXBZ00,SFXS00,"
+                            "SFZBY0,THBZ00,PSLBID,ZFBL00,YBLB00,BZ0000,F2J000) "
+                            "select a.CFID00,a.CFLSH0,a.YPNM00,a.YPMC00,a.YPGG00,a.LSDJ00*d.NSBL00,b.YPYFMC,c.PCMC00,"
+                            "round(a.CSL000/d.NSBL00,4),a.JLDW00,a.YYSJ00,a.YYSJDW,a.YYZF00,a.ZB0000,b.YPYFMC,"
+                            "a.XMYFMC,round(a.YPZSL0/d.NSBL00,3),a.CFDW00,a.ZHL000,'Z','Y',a.SFZBY0,'0',a.PSLBID,"
+                            "a.ZFBL00,a.YBLB00,a.YYZF00,a.F2J000 "
+                            "from YS_CFMX00 a join BM_YD0000 d on a.YPNM00=d.YPNM00 "
+                            "left join BM_YPYF00 b on a.YFID00=b.YFID00 left join BM_PC0000 c on a.PCID00=c.PCID00 "
+                            "where a.CFLSH0=?"),
+             {no}});
     // Both copies total what their lines charge today (each line to the fen, as the
     // pharmacy charges it), so a later cancellation gives back what was paid.
     const QVariant total =
@@ -140,16 +141,16 @@ QString importRequest(DbSession& db, const TImportTarget& t, const QString& oldN
     const QString no = GetSeqNextValPadded(db, 10, QStringLiteral("SQ_YJ_YW0000_YJDJH0"));
     const QString old = oldNo.trimmed();
     db.exec({QStringLiteral("insert into YJ_YW0000 (YJDJH0,BRID00,ZYGHID,ZYHGHH,MZZYBZ,ZLXMID,ZLXMJC,SL0000,YJKSBH,"
-                           "KDYS00,KDYSXM,KDKSBH,YSSZKS,KDRQ00,KDSJ00,LRXM00,JZBZ00,BWMC00,ZDID00,ZDMC00,XMZT00,"
-                           "BRXM00,XB0000,CSRQ00) select ?,BRID00,?,?,MZZYBZ,ZLXMID,ZLXMJC,SL0000,YJKSBH,?,?,?,?,"
-                           "to_char(localtimestamp,'yyyymmdd'),to_char(localtimestamp,'hh24:mi:ss'),?,JZBZ00,BWMC00,"
-                           "ZDID00,ZDMC00,'0',BRXM00,XB0000,CSRQ00 from YJ_YW0000 where YJDJH0=?"),
-            {no, t.GHID00.toDb(), t.GHH000, Login().CurEmpNo, Login().CurEmpName, Login().CurDeptNo,
-             importDept(t.doctorDeptNo), Login().CurEmpName, old}});
+                            "KDYS00,KDYSXM,KDKSBH,YSSZKS,KDRQ00,KDSJ00,LRXM00,JZBZ00,BWMC00,ZDID00,ZDMC00,XMZT00,"
+                            "BRXM00,XB0000,CSRQ00) select ?,BRID00,?,?,MZZYBZ,ZLXMID,ZLXMJC,SL0000,YJKSBH,?,?,?,?,"
+                            "to_char(localtimestamp,'yyyymmdd'),to_char(localtimestamp,'hh24:mi:ss'),?,JZBZ00,BWMC00,"
+                            "ZDID00,ZDMC00,'0',BRXM00,XB0000,CSRQ00 from YJ_YW0000 where YJDJH0=?"),
+             {no, t.GHID00.toDb(), t.GHH000, Login().CurEmpNo, Login().CurEmpName, Login().CurDeptNo,
+              importDept(t.doctorDeptNo), Login().CurEmpName, old}});
     db.exec({QStringLiteral("insert into YJ_YWMX00 (ID0000,YJDJH0,ZLXMID,XMMC00,JGDW00,CKZ000,BZ0000,SL0000) "
-                           "select nextval('SQ_YJ_YWMX00_ID0000'),?,ZLXMID,XMMC00,JGDW00,CKZ000,BZ0000,SL0000 "
-                           "from YJ_YWMX00 where YJDJH0=? order by ID0000"),
-            {no, old}});
+                            "select nextval('SQ_YJ_YWMX00_ID0000'),?,ZLXMID,XMMC00,JGDW00,CKZ000,BZ0000,SL0000 "
+                            "from YJ_YWMX00 where YJDJH0=? order by ID0000"),
+             {no, old}});
     return no;
 }
 
@@ -162,8 +163,8 @@ TImportLab importLabSource(DbSession& db, const QString& oldNo)
 {
     TImportLab l;
     DbResult q = db.exec({QStringLiteral("select ZLXMID,ZDID00,ZDMC00,JZBZ00,YJKSBH,SL0000,BZ0000,BBID00 "
-                                        "from YJ_YW0000 where YJDJH0=?"),
-                         {oldNo.trimmed()}});
+                                         "from YJ_YW0000 where YJDJH0=?"),
+                          {oldNo.trimmed()}});
     if (!q.next())
         return l;
     const auto text = [&q](int i) { return q.value(i).isNull() ? QString() : q.value(i).toString().trimmed(); };
@@ -186,7 +187,9 @@ bool importLabCodesKnown(DbSession& db, const QList<TImportOrder>& labs)
     if (labs.isEmpty())
         return true;
     const QString deptCode =
-        db.scalar({QStringLiteral("select JKBH01 from BM_BMBM00 where BMBH00=?"), {Login().CurDeptNo}}).toString().trimmed();
+        db.scalar({QStringLiteral("select JKBH01 from BM_BMBM00 where BMBH00=?"), {Login().CurDeptNo}})
+            .toString()
+            .trimmed();
     if (deptCode.isEmpty()) {
         ShowMsgBox(u'"' + Login().CurDeptName.trimmed() +
                        QStringLiteral("\"科室没有对应的检验系统编号,不能传送检验申请单到检验系统！"),
@@ -213,12 +216,11 @@ QString importLabRequest(DbSession& db, const TImportTarget& t, const QString& o
     const QVariant quantity = l.quantity.isEmpty() ? QVariant(1) : QVariant(qRound64(l.quantity.toDouble()));
     DbResult r = db.exec(
         {QStringLiteral("select PYJDJH0 from SP_YS_JYSQWH(PYJDJH0 => NULL, PDTZYJD => NULL, PZLXMID => ?, "
-                       "PGHID00 => ?, PZDID00 => ?, PZDMC00 => ?, PZXMID0 => ?, PMZZYBZ => '0', PTZBZ00 => 'N', "
-                       "PJZBZ00 => ?, PKDYS00 => ?, PKDKSBH => ?, PYJKSBH => ?, PSL0000 => ?, PBZ0000 => ?, "
-                       "POPFLAG => 2, PCZY000 => ?, PBBID00 => ?, PBH0000 => NULL, PCOMMIT => 'N')"),
-        {NumberOrNull(l.itemId), t.GHID00.toDb(), l.diagnosisId, l.diagnosis, l.details, l.urgent,
-         Login().CurEmpNo, Login().CurDeptNo, NumberOrNull(l.deptId), quantity, l.remark, Login().CurEmpNo,
-         l.specimen}});
+                        "PGHID00 => ?, PZDID00 => ?, PZDMC00 => ?, PZXMID0 => ?, PMZZYBZ => '0', PTZBZ00 => 'N', "
+                        "PJZBZ00 => ?, PKDYS00 => ?, PKDKSBH => ?, PYJKSBH => ?, PSL0000 => ?, PBZ0000 => ?, "
+                        "POPFLAG => 2, PCZY000 => ?, PBBID00 => ?, PBH0000 => NULL, PCOMMIT => 'N')"),
+         {NumberOrNull(l.itemId), t.GHID00.toDb(), l.diagnosisId, l.diagnosis, l.details, l.urgent, Login().CurEmpNo,
+          Login().CurDeptNo, NumberOrNull(l.deptId), quantity, l.remark, Login().CurEmpNo, l.specimen}});
     return r.next() ? r.text(0).trimmed() : QString();
 }
 
@@ -286,12 +288,12 @@ int ImportPastOrders(DbSession& db, const TImportTarget& t, const QString& chose
         UnitOfWork work(db);
         if (withDiagnoses)
             db.exec({QStringLiteral("insert into YS_BRZDXX (ZDXXID,GHID00,GHH000,ZZDBZ0,ICD900,ZDMSMC,JZYS00,JZYSXM,"
-                                   "JZKS00,ZDMC00,SFYZ00,SFXYZD,ZDRQ00,ZDSJ00) select nextval('SQ_YS_BRZDXX_ZDXXID'),"
-                                   "?,?,ZZDBZ0,ICD900,ZDMSMC,JZYS00,JZYSXM,JZKS00,ZDMC00,SFYZ00,'0',"
-                                   "to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS') "
-                                   "from YS_BRZDXX where SFXYZD='0' and ZZDBZ0 in ('1','2') and GHH000=? "
-                                   "order by ZDXXID"),
-                    {t.GHID00.toDb(), t.GHH000, PadKey(chosenVisitGhh.trimmed(), 12)}});
+                                    "JZKS00,ZDMC00,SFYZ00,SFXYZD,ZDRQ00,ZDSJ00) select nextval('SQ_YS_BRZDXX_ZDXXID'),"
+                                    "?,?,ZZDBZ0,ICD900,ZDMSMC,JZYS00,JZYSXM,JZKS00,ZDMC00,SFYZ00,'0',"
+                                    "to_char(localtimestamp,'YYYYMMDD'),to_char(localtimestamp,'HH24:MI:SS') "
+                                    "from YS_BRZDXX where SFXYZD='0' and ZZDBZ0 in ('1','2') and GHH000=? "
+                                    "order by ZDXXID"),
+                     {t.GHID00.toDb(), t.GHH000, PadKey(chosenVisitGhh.trimmed(), 12)}});
         for (const TImportOrder& o : ticked) {
             if (o.CFBZ00.trimmed() == QStringLiteral("1")) {
                 if (importIsHerbal(o) && !takeHerbal)
@@ -299,9 +301,9 @@ int ImportPastOrders(DbSession& db, const TImportTarget& t, const QString& chose
                 const QString no = importPrescription(db, t, o.CFLSH0);
                 if (!no.isEmpty()) {
                     db.exec({QStringLiteral("select SP_YS_YJXMZDDC(?, ?, ?, ?, ?)"),
-                            {no.trimmed(), t.GHH000.trimmed(), Login().CurEmpName,
-                             t.GHLBMC.trimmed() == QStringLiteral("急诊") ? QStringLiteral("Y") : QStringLiteral("N"),
-                             importIsHerbal(o) ? QStringLiteral("1") : QStringLiteral("0")}});
+                             {no.trimmed(), t.GHH000.trimmed(), Login().CurEmpName,
+                              t.GHLBMC.trimmed() == QStringLiteral("急诊") ? QStringLiteral("Y") : QStringLiteral("N"),
+                              importIsHerbal(o) ? QStringLiteral("1") : QStringLiteral("0")}});
                     ++copied;
                 }
             } else if (importIsLab(o)) {
@@ -318,7 +320,7 @@ int ImportPastOrders(DbSession& db, const TImportTarget& t, const QString& chose
             }
         }
         db.exec({QStringLiteral("update SF_BRXXB0 set THBZ00='2' where GHH000=? and THBZ00='1'"),
-                {PadKey(t.GHH000.trimmed(), 12)}});
+                 {PadKey(t.GHH000.trimmed(), 12)}});
         // What the laboratory is told of the new lab requests goes with them.
         if (lis)
             for (const QString& no : labNumbers)

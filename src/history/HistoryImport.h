@@ -29,10 +29,10 @@ struct TImportOrder {
 struct TImportTarget {
     DbId GHID00;
     QString GHH000;
-    QString GHLBMC;         // "急诊" marks an emergency
+    QString GHLBMC;  // "急诊" marks an emergency
     bool registered = false;
     DbId BRID00;
-    QString doctorDeptNo;   // the doctor's own department (BM_YGBM00); empty: the login's
+    QString doctorDeptNo;  // the doctor's own department (BM_YGBM00); empty: the login's
 };
 TImportTarget ImportTargetOf(const VisitContext& visit);
 

@@ -44,8 +44,8 @@ void prescriptionItems(TOrderPopupItems& items, const THistoryOrderRow& row, boo
     }
 }
 
-void requestItems(TOrderPopupItems& items, const THistoryOrderRow& row, bool patient, bool exporting,
-                  bool listFocused, const TOrderPopupSettings& settings)
+void requestItems(TOrderPopupItems& items, const THistoryOrderRow& row, bool patient, bool exporting, bool listFocused,
+                  const TOrderPopupSettings& settings)
 {
     items.SpecialDisease = patient;
     const bool early = stateIn(row.ZT0000, {"0", "1"});
@@ -127,8 +127,8 @@ void RequestPrescriptionReversal(DbSession& db, const QString& number, int empNo
 {
     UnitOfWork work(db);
     QString lines;
-    DbResult q = db.exec({QStringLiteral("select CFID00 from YS_CFMX00 where CFLSH0=? order by CFID00"),
-                         {prescriptionKey(number)}});
+    DbResult q = db.exec(
+        {QStringLiteral("select CFID00 from YS_CFMX00 where CFLSH0=? order by CFID00"), {prescriptionKey(number)}});
     while (q.next())
         lines += q.text(0).trimmed() + QLatin1Char('*');
     db.exec({QStringLiteral("select * from SP_YS_CFTY(?, ?, ?, 0)"), {prescriptionKey(number), lines, empNo}});
@@ -153,7 +153,7 @@ bool HasSpecialDiseases(DbSession& db, const QString& patientId)
 {
     const QString id = patientId.trimmed();
     return db.scalar({QStringLiteral("select FBBH00 from BM_BRXXB0 where BRID00=?"),
-                     {id.isEmpty() ? QVariant() : QVariant(id)}})
+                      {id.isEmpty() ? QVariant() : QVariant(id)}})
                .toString()
                .trimmed() == QStringLiteral("3");
 }
@@ -162,8 +162,8 @@ QString OrderSpecialDisease(DbSession& db, bool request, const QString& number)
 {
     const QVariant code =
         request ? db.scalar({QStringLiteral("select a.BH0000 from BM_TSBZB0 a, YJ_YW0000 b where b.MC0000=a.MC0000 "
-                                           "and b.YJDJH0=?"),
-                            {NumberOrNull(number)}})
+                                            "and b.YJDJH0=?"),
+                             {NumberOrNull(number)}})
                 : db.scalar({QStringLiteral("select TSBZBH from YS_CFXXB0 where CFLSH0=?"), {prescriptionKey(number)}});
     return code.toString().trimmed();
 }
@@ -174,7 +174,7 @@ void SetOrderSpecialDisease(DbSession& db, bool request, const QString& number, 
     UnitOfWork work(db);
     if (request) {
         db.exec({QStringLiteral("update YJ_YW0000 set BH0000=?, MC0000=? where YJDJH0=?"),
-                {code, name, NumberOrNull(number)}});
+                 {code, name, NumberOrNull(number)}});
     } else {
         db.exec({QStringLiteral("update YS_CFXXB0 set TSBZBH=? where CFLSH0=?"), {code, prescriptionKey(number)}});
         db.exec({QStringLiteral("update YF_MZCF00 set TSBZBH=? where CFLSH0=?"), {code, prescriptionKey(number)}});
@@ -209,7 +209,8 @@ QString VoidHistoryOrder(DbSession& db, bool prescription, const QString& number
         db.exec({QStringLiteral("update YF_MZCF00 set CFZT00='3' where CFLSH0=?"), {no}});
         db.exec({QStringLiteral("update YS_CFXXB0 set CFZT00='2' where CFLSH0=?"), {no}});
     } else {
-        DbResult q = db.exec({QStringLiteral("select XMZT00 from YJ_YW0000 where YJDJH0=? for update"), {number.trimmed()}});
+        DbResult q =
+            db.exec({QStringLiteral("select XMZT00 from YJ_YW0000 where YJDJH0=? for update"), {number.trimmed()}});
         if (!q.next())
             return {};
         const QString state = q.text(0).trimmed();

@@ -61,10 +61,9 @@ void prBox(TPageDocument& doc, int x, int y, int w, int h)
     doc.addLine(x + w, y, x + w, y + h, 1, black);
 }
 
-TRegisterReport registerLayout(const char* name, double width, double height, double left, double top,
-                               double right, double bottom, QList<TRegisterReport::Column> columns,
-                               const char* title, const char* date, const char* doctor, const char* pages,
-                               bool pageNumbers)
+TRegisterReport registerLayout(const char* name, double width, double height, double left, double top, double right,
+                               double bottom, QList<TRegisterReport::Column> columns, const char* title,
+                               const char* date, const char* doctor, const char* pages, bool pageNumbers)
 {
     TRegisterReport r;
     r.Name = QLatin1String(name);
@@ -166,7 +165,8 @@ int TRegisterReport::Prepare(const QAbstractItemModel& Rows)
             else if (item.kind == TPageItem::Fill)
                 m_doc.addFill(item.x, item.y, item.w, item.h, item.color);
             else
-                m_doc.addText(item.x, item.y, item.w, item.h, item.font, item.hAlign, item.vAlign, item.wrap, item.text);
+                m_doc.addText(item.x, item.y, item.w, item.h, item.font, item.hAlign, item.vAlign, item.wrap,
+                              item.text);
         }
         const int half = width / 2;
         m_doc.addText(left, footerTop, half, kFooterHeight, prFont(kTextPoints, false), TPageItem::Right,
@@ -186,35 +186,34 @@ TfrmYS_BRJBDJ_PRN::TfrmYS_BRJBDJ_PRN()
     const QString xm = QStringLiteral("XM0000"), xb = QStringLiteral("XB0000"), nl = QStringLiteral("BRNL00"),
                   zy = QStringLiteral("BRZY00"), jb = QStringLiteral("JBMC00"), fb = QStringLiteral("FBRQ00"),
                   zd = QStringLiteral("ZDRQ00"), cz = QStringLiteral("SFCZ00"), dz = QStringLiteral("BRJTDZ");
-    QuickRep1 = registerLayout("QuickRep1", 232.3, 297.1, 10, 10, 10, 10,
-                               {C{QStringLiteral("姓名"), xm, 6}, C{QStringLiteral("性别"), xb, 3},
-                                C{QStringLiteral("年龄"), nl, 3}, C{QStringLiteral("职业"), zy, 5},
-                                C{QStringLiteral("疾病名称"), jb, 10}, C{QStringLiteral("发病日期"), fb, 6},
-                                C{QStringLiteral("诊断日期"), zd, 6}, C{QStringLiteral("医生"), QStringLiteral("JZYSXM"), 5},
-                                C{QStringLiteral("初/复诊"), cz, 4}, C{QStringLiteral("家庭地址"), dz, 12},
-                                C{QStringLiteral("联系电话"), QStringLiteral("BRDH00"), 8}},
-                               "lblHospitalName", "lblDate", nullptr, "QRLblPageNum", true);
+    QuickRep1 = registerLayout(
+        "QuickRep1", 232.3, 297.1, 10, 10, 10, 10,
+        {C{QStringLiteral("姓名"), xm, 6}, C{QStringLiteral("性别"), xb, 3}, C{QStringLiteral("年龄"), nl, 3},
+         C{QStringLiteral("职业"), zy, 5}, C{QStringLiteral("疾病名称"), jb, 10}, C{QStringLiteral("发病日期"), fb, 6},
+         C{QStringLiteral("诊断日期"), zd, 6}, C{QStringLiteral("医生"), QStringLiteral("JZYSXM"), 5},
+         C{QStringLiteral("初/复诊"), cz, 4}, C{QStringLiteral("家庭地址"), dz, 12},
+         C{QStringLiteral("联系电话"), QStringLiteral("BRDH00"), 8}},
+        "lblHospitalName", "lblDate", nullptr, "QRLblPageNum", true);
     QuickRep2 = registerLayout("QuickRep2", 210, 297.1, 10, 10, 10, 10,
                                {C{QStringLiteral("诊断日期"), zd, 6}, C{QStringLiteral("姓名"), xm, 6},
                                 C{QStringLiteral("性别"), xb, 3}, C{QStringLiteral("家庭地址"), dz, 14},
                                 C{QStringLiteral("诊  断"), jb, 12}, C{QStringLiteral("诊次"), cz, 3}},
                                "lblHospitalName_1", "lblDate_1", "QRLblYs", "QRLblPageNum_1", true);
-    QuickRep3 = registerLayout("QuickRep3", 210, 297.1, 10, 8, 8, 10,
-                               {C{QStringLiteral("就诊日期"), QStringLiteral("GHRQ00"), 6},
-                                C{QStringLiteral("挂号类别"), QStringLiteral("LBMC00"), 6},
-                                C{QStringLiteral("挂号号"), QStringLiteral("GHH000"), 6}, C{QStringLiteral("姓名"), xm, 5},
-                                C{QStringLiteral("性别"), xb, 3}, C{QStringLiteral("年龄"), nl, 3},
-                                C{QStringLiteral("费别"), QStringLiteral("FBMC00"), 4}, C{QStringLiteral("诊次"), cz, 3},
-                                C{QStringLiteral("诊  断"), jb, 10},
-                                C{QStringLiteral("疫情报告"), QStringLiteral("YQBGBZ"), 4}},
-                               "lblHospitalName_2", "lblDate_2", "QRLblYs_2", "QRLblPageNum_2", true);
-    QuickRep4 = registerLayout("QuickRep4", 239.45, 298.7, 10, 10, 10, 10,
-                               {C{QStringLiteral("日期"), zd, 6}, C{QStringLiteral("姓名"), xm, 5},
-                                C{QStringLiteral("性别"), xb, 3}, C{QStringLiteral("年龄"), nl, 3},
-                                C{QStringLiteral("职业"), zy, 5}, C{QStringLiteral("家庭地址"), dz, 12},
-                                C{QStringLiteral("发病日期"), fb, 6}, C{QStringLiteral("初/复诊"), cz, 4},
-                                C{QStringLiteral("诊断"), jb, 10}},
-                               "QRLabel28", "QRLabel48", nullptr, "QRLabel51", false);
+    QuickRep3 = registerLayout(
+        "QuickRep3", 210, 297.1, 10, 8, 8, 10,
+        {C{QStringLiteral("就诊日期"), QStringLiteral("GHRQ00"), 6},
+         C{QStringLiteral("挂号类别"), QStringLiteral("LBMC00"), 6},
+         C{QStringLiteral("挂号号"), QStringLiteral("GHH000"), 6}, C{QStringLiteral("姓名"), xm, 5},
+         C{QStringLiteral("性别"), xb, 3}, C{QStringLiteral("年龄"), nl, 3},
+         C{QStringLiteral("费别"), QStringLiteral("FBMC00"), 4}, C{QStringLiteral("诊次"), cz, 3},
+         C{QStringLiteral("诊  断"), jb, 10}, C{QStringLiteral("疫情报告"), QStringLiteral("YQBGBZ"), 4}},
+        "lblHospitalName_2", "lblDate_2", "QRLblYs_2", "QRLblPageNum_2", true);
+    QuickRep4 = registerLayout(
+        "QuickRep4", 239.45, 298.7, 10, 10, 10, 10,
+        {C{QStringLiteral("日期"), zd, 6}, C{QStringLiteral("姓名"), xm, 5}, C{QStringLiteral("性别"), xb, 3},
+         C{QStringLiteral("年龄"), nl, 3}, C{QStringLiteral("职业"), zy, 5}, C{QStringLiteral("家庭地址"), dz, 12},
+         C{QStringLiteral("发病日期"), fb, 6}, C{QStringLiteral("初/复诊"), cz, 4}, C{QStringLiteral("诊断"), jb, 10}},
+        "QRLabel28", "QRLabel48", nullptr, "QRLabel51", false);
 }
 
 TRegisterReport* TfrmYS_BRJBDJ_PRN::Report(int mode)
@@ -312,7 +311,7 @@ void PrintVisitList(const TVisitListPrint& print)
     report->SetLabel(report->DateLabel, RegisterDateLine(mode, print.RegFrom, print.RegTo));
     if (!report->DoctorLabel.isEmpty())
         report->SetLabel(report->DoctorLabel, Login().CurEmpName);
-    report->SetLabel(report->PageCountLabel, QStringLiteral("共") + QString::number(report->PageCount()) +
-                                                 QStringLiteral("页"));
+    report->SetLabel(report->PageCountLabel,
+                     QStringLiteral("共") + QString::number(report->PageCount()) + QStringLiteral("页"));
     form.Preview(*report);
 }

@@ -34,7 +34,7 @@ public:
     // The labels that callers set, by their names.
     QString TitleLabel;
     QString DateLabel;
-    QString DoctorLabel;     // empty: the report has no summary band
+    QString DoctorLabel;  // empty: the report has no summary band
     QString PageCountLabel;
     bool PageNumbers = true;  // "第" page "页" after the page count text
 
@@ -76,7 +76,7 @@ public:
 // What the print button of a visit list needs of its window.
 struct TVisitListPrint {
     SqlStatement List;  // the statement the visit list was opened with
-    bool RegDates = false;   // the pickers of the registration dates and their tick
+    bool RegDates = false;  // the pickers of the registration dates and their tick
     QDate RegFrom, RegTo;
     bool OnsetDates = false;
     QDate OnsetFrom, OnsetTo;

@@ -14,17 +14,17 @@ namespace {
 // hospital's names the infectious class after the contact person.
 QString historyListColumns(bool withInfectiousClass)
 {
-    return QStringLiteral(" select ghid00,  brblh0,  ghh000,  ghlb00, "
-                          "         brid00,  sfcz00,  xm0000,  xb0000,  csrq00,"
-                          "         fbbh00,  lbbh00,  ghrq00,  ghsj00,"
-                          "         ghyxm0,  ghks00,  jzrq00,  jzsj00 jzrqsj,"
-                          "         jzks00,  jzys00,  jzysxm,  "
-                          "         case thbz00 when '0' then '退号' when '1' then '未诊' when '2' then '已诊' end thbz00,  "
-                          "         substr(brnl00,1,10) brnl00,  brjtdz,BRLXDZ,"
-                          "         brdh00,  brzy00,  yqbgbz, "
-                          "         lbmc00,  jzksmc as BMMC00,fbrq00,JBMC00 ,zdrq00, BRLXXM,") +
-           (withInfectiousClass ? QStringLiteral("SFCRB0,") : QString()) +
-           QStringLiteral("BRXY00,TYDWMC");
+    return QStringLiteral(
+               " select ghid00,  brblh0,  ghh000,  ghlb00, "
+               "         brid00,  sfcz00,  xm0000,  xb0000,  csrq00,"
+               "         fbbh00,  lbbh00,  ghrq00,  ghsj00,"
+               "         ghyxm0,  ghks00,  jzrq00,  jzsj00 jzrqsj,"
+               "         jzks00,  jzys00,  jzysxm,  "
+               "         case thbz00 when '0' then '退号' when '1' then '未诊' when '2' then '已诊' end thbz00,  "
+               "         substr(brnl00,1,10) brnl00,  brjtdz,BRLXDZ,"
+               "         brdh00,  brzy00,  yqbgbz, "
+               "         lbmc00,  jzksmc as BMMC00,fbrq00,JBMC00 ,zdrq00, BRLXXM,") +
+           (withInfectiousClass ? QStringLiteral("SFCRB0,") : QString()) + QStringLiteral("BRXY00,TYDWMC");
 }
 
 QString exportListColumns()
@@ -60,8 +60,8 @@ QList<QPair<QString, QString>> allFirst()
 }
 
 // "全部" first, then each row's name (column nameAt) with its code (column codeAt).
-QList<QPair<QString, QString>> allFirstThen(DbSession& db, const QString& sql, const QVariantList& values,
-                                            int nameAt, int codeAt)
+QList<QPair<QString, QString>> allFirstThen(DbSession& db, const QString& sql, const QVariantList& values, int nameAt,
+                                            int codeAt)
 {
     QList<QPair<QString, QString>> items = allFirst();
     DbResult q = db.exec({sql, values});
@@ -263,8 +263,8 @@ std::optional<QString> PatientOfRegistration(DbSession& db, const QString& regNo
 
 std::optional<QString> PatientOfRecordNo(DbSession& db, const QString& recordNo)
 {
-    DbResult q = db.exec({QStringLiteral("select BRID00 from BM_BRXXB0 where BRBLH0=? and BRBLH0<>'0' "),
-                         {PadKey(recordNo, 30)}});
+    DbResult q = db.exec(
+        {QStringLiteral("select BRID00 from BM_BRXXB0 where BRBLH0=? and BRBLH0<>'0' "), {PadKey(recordNo, 30)}});
     if (!q.next())
         return std::nullopt;
     return PatientIdText(q.value(0));
@@ -282,8 +282,8 @@ std::optional<THistoryPatientRow> ReadHistoryPatient(DbSession& db, const QStrin
 
 std::optional<THistoryPatientRow> ReadHistoryPatientByRecordNo(DbSession& db, const QString& recordNo)
 {
-    DbResult q = db.exec({QStringLiteral("select * from VW_YS_BRXXB0 a where BRBLH0=? and BRBLH0<>'0'"),
-                         {PadKey(recordNo, 30)}});
+    DbResult q = db.exec(
+        {QStringLiteral("select * from VW_YS_BRXXB0 a where BRBLH0=? and BRBLH0<>'0'"), {PadKey(recordNo, 30)}});
     if (!q.next())
         return std::nullopt;
     return patientRowOf(q);
@@ -292,8 +292,8 @@ std::optional<THistoryPatientRow> ReadHistoryPatientByRecordNo(DbSession& db, co
 QString PatientLineText(const THistoryPatientRow& row, HistoryMember member)
 {
     const t_Brxx& b = row.Brxx;
-    QString text = QStringLiteral("姓名:") + b.BRXM00 + QStringLiteral(" 性别:") + b.BRXB00 +
-                   QStringLiteral(" 年龄:") + b.BRNL00;
+    QString text =
+        QStringLiteral("姓名:") + b.BRXM00 + QStringLiteral(" 性别:") + b.BRXB00 + QStringLiteral(" 年龄:") + b.BRNL00;
     if (member == HistoryMember::Hospital)
         text += QStringLiteral("  职业:") + b.BRXX00;
     if (b.FBBH00 == QStringLiteral("3"))

@@ -35,16 +35,28 @@ DbSession& historySession()
 
 void RegisterHistoryWindows()
 {
-    RegisterWindowClass(QStringLiteral("TfrmYS_Bscx"), [](QWidget* p) -> QWidget* { return new TfrmYS_Bscx(historySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_QYBscx"), [](QWidget* p) -> QWidget* { return new TfrmYS_QYBscx(historySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_BYSBscx"), [](QWidget* p) -> QWidget* { return new TfrmYS_BYSBscx(historySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_MZBLDC"), [](QWidget* p) -> QWidget* { return new TfrmYS_MZBLDC(historySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_Bscx_gr"), [](QWidget* p) -> QWidget* { return new TfrmYS_Bscx_gr(historySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_BLDCRZ"), [](QWidget* p) -> QWidget* { return new TfrmYS_BLDCRZ(historySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_JSBL"), [](QWidget* p) -> QWidget* { return new TfrmYS_JSBL(historySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_QYBLJS"), [](QWidget* p) -> QWidget* { return new TfrmYS_QYBLJS(historySession(), p); });
-    RegisterWindowClass(QStringLiteral("TFrm_JYJCBGCX"), [](QWidget* p) -> QWidget* { return new TFrm_JYJCBGCX(historySession(), p); });
-    RegisterWindowClass(QStringLiteral("TFrmYS_JCJGCK"), [](QWidget* p) -> QWidget* { return new TFrmYS_JCJGCK(historySession(), p); });
-    RegisterWindowClass(QStringLiteral("TfrmYS_JYPACSCX"), [](QWidget* p) -> QWidget* { return new TfrmYS_JYPACSCX(historySession(), p); });
-    RegisterWindowClass(QStringLiteral("TFrmYS_BRZYXXCX"), [](QWidget* p) -> QWidget* { return new TFrmYS_BRZYXXCX(historySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_Bscx"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYS_Bscx(historySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_QYBscx"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYS_QYBscx(historySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_BYSBscx"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYS_BYSBscx(historySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_MZBLDC"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYS_MZBLDC(historySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_Bscx_gr"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYS_Bscx_gr(historySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_BLDCRZ"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYS_BLDCRZ(historySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_JSBL"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYS_JSBL(historySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_QYBLJS"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYS_QYBLJS(historySession(), p); });
+    RegisterWindowClass(QStringLiteral("TFrm_JYJCBGCX"),
+                        [](QWidget* p) -> QWidget* { return new TFrm_JYJCBGCX(historySession(), p); });
+    RegisterWindowClass(QStringLiteral("TFrmYS_JCJGCK"),
+                        [](QWidget* p) -> QWidget* { return new TFrmYS_JCJGCK(historySession(), p); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_JYPACSCX"),
+                        [](QWidget* p) -> QWidget* { return new TfrmYS_JYPACSCX(historySession(), p); });
+    RegisterWindowClass(QStringLiteral("TFrmYS_BRZYXXCX"),
+                        [](QWidget* p) -> QWidget* { return new TFrmYS_BRZYXXCX(historySession(), p); });
 }

@@ -41,19 +41,22 @@ SqlStatement PrescriptionSearchStatement(const TPrescriptionSearch& s)
         st.sql += QStringLiteral(" and FBRQ00<=?");
         st.values << s.onsetTo.toString(QStringLiteral("yyyyMMdd"));
     }
-    st.sql += s.hospitalWide ? QStringLiteral(" order by YSGZH0,GHH000,CFLSH0") : QStringLiteral(" order by GHH000,CFLSH0");
+    st.sql +=
+        s.hospitalWide ? QStringLiteral(" order by YSGZH0,GHH000,CFLSH0") : QStringLiteral(" order by GHH000,CFLSH0");
     return st;
 }
 
 SqlStatement PrescriptionLinesStatement(const QString& cflsh0, const QString& drugClass)
 {
-    const QString usage = drugClass.trimmed() == QStringLiteral("2") ? QStringLiteral("a.ZJYFID") : QStringLiteral("a.YFID00");
-    return {QStringLiteral("select a.YPMC00,a.YPGG00,") + usage +
-                QStringLiteral(" YFID00,a.PCID00,a.CSL000,a.JLDW00,a.YYSJ00,a.YYSJDW,a.PSLBID,a.ZB0000,a.LSDJ00,a.YPZSL0,"
-                               "a.CFDW00,y.YPYFMC YFMC,p.PCMC00 PCMC,'*'||p.ZQCD00::text||COALESCE(p.ZQDW00,'') LCDW,"
-                               "s.PSMC00 PSMC from YS_CFMX00 a left join BM_YPYF00 y on y.YFID00=") +
-                usage +
-                QStringLiteral(" left join BM_PC0000 p on p.PCID00=a.PCID00 left join BM_PS0000 s on s.PSID00=a.PSLBID "
-                               "and s.YXBZ00='1' where a.CFLSH0=? order by a.CFID00"),
-            {PadKey(cflsh0, 16)}};
+    const QString usage =
+        drugClass.trimmed() == QStringLiteral("2") ? QStringLiteral("a.ZJYFID") : QStringLiteral("a.YFID00");
+    return {
+        QStringLiteral("select a.YPMC00,a.YPGG00,") + usage +
+            QStringLiteral(" YFID00,a.PCID00,a.CSL000,a.JLDW00,a.YYSJ00,a.YYSJDW,a.PSLBID,a.ZB0000,a.LSDJ00,a.YPZSL0,"
+                           "a.CFDW00,y.YPYFMC YFMC,p.PCMC00 PCMC,'*'||p.ZQCD00::text||COALESCE(p.ZQDW00,'') LCDW,"
+                           "s.PSMC00 PSMC from YS_CFMX00 a left join BM_YPYF00 y on y.YFID00=") +
+            usage +
+            QStringLiteral(" left join BM_PC0000 p on p.PCID00=a.PCID00 left join BM_PS0000 s on s.PSID00=a.PSLBID "
+                           "and s.YXBZ00='1' where a.CFLSH0=? order by a.CFID00"),
+        {PadKey(cflsh0, 16)}};
 }

@@ -45,9 +45,9 @@ RecordFileOutcome WriteRecordFile(DbSession& db, const QString& FileName, const 
     UnitOfWork work(db);
     try {
         db.exec({QStringLiteral("INSERT INTO YS_BLDCRZ (ID0000, DCCZY0, DCKS00, DCRQ00, DCSJ00, GHID00) "
-                               "VALUES (nextval('SQ_YS_BLDCRZ_ID0000'), ?, ?, to_char(localtimestamp, 'YYYYMMDD'), "
-                               "to_char(localtimestamp, 'HH24:MI:SS'), ?)"),
-                {login.CurEmpNo, login.CurDeptNo, VisitId}});
+                                "VALUES (nextval('SQ_YS_BLDCRZ_ID0000'), ?, ?, to_char(localtimestamp, 'YYYYMMDD'), "
+                                "to_char(localtimestamp, 'HH24:MI:SS'), ?)"),
+                 {login.CurEmpNo, login.CurDeptNo, VisitId}});
     } catch (const DbError& e) {
         return fail(RecordFileOutcome::LogFailed, e.text());
     }
@@ -67,15 +67,16 @@ RecordFileOutcome WriteRecordFile(DbSession& db, const QString& FileName, const 
 
 QString ExportSheetFileName(const QString& Folder, const QString& ServerDate)
 {
-    return QDir(Folder).filePath(QStringLiteral("门诊病历导出") + SafeFileNamePart(ServerDate) + QStringLiteral(".xlsx"));
+    return QDir(Folder).filePath(QStringLiteral("门诊病历导出") + SafeFileNamePart(ServerDate) +
+                                 QStringLiteral(".xlsx"));
 }
 
 QStringList ExportSheetCaptions()
 {
-    return {QStringLiteral("接诊时间"), QStringLiteral("姓名"),     QStringLiteral("性别"),
-            QStringLiteral("出生日期"), QStringLiteral("年龄"),     QStringLiteral("职业"),
-            QStringLiteral("电话"),     QStringLiteral("地址"),     QStringLiteral("联系人"),
-            QStringLiteral("主述"),     QStringLiteral("病史"),     QStringLiteral("体格检查"),
+    return {QStringLiteral("接诊时间"),   QStringLiteral("姓名"),           QStringLiteral("性别"),
+            QStringLiteral("出生日期"),   QStringLiteral("年龄"),           QStringLiteral("职业"),
+            QStringLiteral("电话"),       QStringLiteral("地址"),           QStringLiteral("联系人"),
+            QStringLiteral("主述"),       QStringLiteral("病史"),           QStringLiteral("体格检查"),
             QStringLiteral("实验室检查"), QStringLiteral("初步诊断及处理"), QStringLiteral("病人ID"),
             QStringLiteral("挂号号")};
 }
@@ -102,8 +103,8 @@ QString RecordFieldText(DbSession& db, const QString& RegNo, const QString& Fiel
         return {};
     QString text;
     try {
-        DbResult r = db.exec({QStringLiteral("SELECT %1 FROM YS_BRBQB0 WHERE GHH000 = ? LIMIT 1").arg(field),
-                             {RegNo.trimmed()}});
+        DbResult r = db.exec(
+            {QStringLiteral("SELECT %1 FROM YS_BRBQB0 WHERE GHH000 = ? LIMIT 1").arg(field), {RegNo.trimmed()}});
         if (!r.next())
             return {};
         text = plain ? r.value(0).toString() : RtfToPlainText(r.value(0).toByteArray());
@@ -132,8 +133,8 @@ TBatchTextRun ConvertRecordTexts(DbSession& db, const QString& From, const QStri
     };
     TBatchTextRun run;
     DbResult rows = db.exec({QStringLiteral("SELECT GHH000, BS0000, TGJC00, SYSJC0, ZDCLNR FROM YS_BRBQB0 "
-                                           "WHERE CZRQ00 BETWEEN ? AND ?"),
-                            {From, To}});
+                                            "WHERE CZRQ00 BETWEEN ? AND ?"),
+                             {From, To}});
     run.total = rows.size();
     QList<Texts> done;
     while (rows.next()) {
@@ -151,7 +152,7 @@ TBatchTextRun ConvertRecordTexts(DbSession& db, const QString& From, const QStri
                                             "WHERE GHH000 = '%1' ")
                                  .arg(t.regNo);
         db.exec({QStringLiteral("UPDATE YS_BRBQB0 SET BSWB00 = ?, TGJCWB = ?, SYJCWB = ?, ZDCLWB = ? WHERE GHH000 = ?"),
-                {t.history, t.examination, t.laboratory, t.handling, t.regNo}});
+                 {t.history, t.examination, t.laboratory, t.handling, t.regNo}});
     }
     work.commit();
     run.converted = int(done.size());

@@ -131,7 +131,8 @@ TfrmYS_MZBLDC::TfrmYS_MZBLDC(DbSession& db, QWidget* parent) : THistoryWindow(db
     connect(exportUi.btnCancelPLZH, &QPushButton::clicked, this, [this] { btnCancelPLZHClick(); });
     connect(ui.BtnPrint1, &QPushButton::clicked, this, [run] { run(&TfrmYS_MZBLDC::ExportRecordsClick); });
     connect(exportUi.btnAllSelect, &QPushButton::clicked, this, [run] { run(&TfrmYS_MZBLDC::btnAllSelectClick); });
-    connect(exportUi.btnAllNotSelect, &QPushButton::clicked, this, [run] { run(&TfrmYS_MZBLDC::btnAllNotSelectClick); });
+    connect(exportUi.btnAllNotSelect, &QPushButton::clicked, this,
+            [run] { run(&TfrmYS_MZBLDC::btnAllNotSelectClick); });
     connect(exportUi.btnExportExcel, &QPushButton::clicked, this, [run] { run(&TfrmYS_MZBLDC::btnExportExcelClick); });
 }
 
@@ -212,7 +213,8 @@ void TfrmYS_MZBLDC::ExportRecordsClick()
     const QString folder = chooseFolder(QStringLiteral("导出病历"));
     if (folder.isEmpty())
         return;
-    const QString current = CellText(GridRowValue(ui.DBGridEhGH, GridCurrentRow(ui.DBGridEhGH), QStringLiteral("GHID00")));
+    const QString current =
+        CellText(GridRowValue(ui.DBGridEhGH, GridCurrentRow(ui.DBGridEhGH), QStringLiteral("GHID00")));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([this, current] {
         endExport(current);
@@ -268,7 +270,8 @@ void TfrmYS_MZBLDC::btnExportExcelClick()
     DbSession& db = m_db;
     const QString file = ExportSheetFileName(folder, GetServerDateText(db, QStringLiteral("YYYYMMDD")));
     ShowMsgBox(file, IMessageBoxes::Plain);
-    const QString current = CellText(GridRowValue(ui.DBGridEhGH, GridCurrentRow(ui.DBGridEhGH), QStringLiteral("GHID00")));
+    const QString current =
+        CellText(GridRowValue(ui.DBGridEhGH, GridCurrentRow(ui.DBGridEhGH), QStringLiteral("GHID00")));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([this, current] {
         endExport(current);
@@ -352,12 +355,15 @@ void TfrmYS_MZBLDC::btnOkPLZHClick()
     };
     try {
         // The user may press 停止 between records; nothing is written until the loop ends.
-        ConvertRecordTexts(m_db, from, to, [this, &alive](int done, int total) {
-            exportUi.pbBatch->setMaximum(std::max(total, 1));
-            exportUi.pbBatch->setValue(done);
-            QApplication::processEvents();
-            return alive.isNull() || BatchStopRequested;
-        }, &LastBatchStatement);
+        ConvertRecordTexts(
+            m_db, from, to,
+            [this, &alive](int done, int total) {
+                exportUi.pbBatch->setMaximum(std::max(total, 1));
+                exportUi.pbBatch->setValue(done);
+                QApplication::processEvents();
+                return alive.isNull() || BatchStopRequested;
+            },
+            &LastBatchStatement);
     } catch (const DbError& e) {
         if (alive.isNull())
             return;
@@ -369,7 +375,8 @@ void TfrmYS_MZBLDC::btnOkPLZHClick()
         return;
     endRun();
     exportUi.pnlPLZWB->hide();
-    MessageBoxes().msgBox(QStringLiteral("从(") + from + QStringLiteral("~") + to + QStringLiteral(")数据转换处理完毕，请核实!"),
+    MessageBoxes().msgBox(QStringLiteral("从(") + from + QStringLiteral("~") + to +
+                              QStringLiteral(")数据转换处理完毕，请核实!"),
                           IMessageBoxes::Information, QStringLiteral("提示"));
 }
 

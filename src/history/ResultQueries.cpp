@@ -5,7 +5,7 @@
 #include "db/DbSession.h"
 
 SqlStatement PatientRequestsStatement(const QString& patientId, const QDate& from, const QDate& to,
-                                           const TZLXMInfo& node)
+                                      const TZLXMInfo& node)
 {
     SqlStatement st;
     st.sql = QStringLiteral("select a.*,'N' yybz00 from vw_ys_bscfzl a where a.brid00=? and a.CFBZ00='2' "
@@ -37,8 +37,8 @@ SqlStatement PatientRequestsStatement(const QString& patientId, const QDate& fro
 bool ReadResultPatient(DbSession& db, const QString& patientId, QString& name, QString& age, QString& sex)
 {
     DbResult q = db.exec({QStringLiteral("select BRXM00,SF_YS_BRNL00(BRCSRQ) BRNL00,BRXB00 from BM_BRXXB0 "
-                                        "where BRID00=?"),
-                         {QVariant(patientId.trimmed())}});
+                                         "where BRID00=?"),
+                          {QVariant(patientId.trimmed())}});
     if (!q.next())
         return false;
     name = q.text(0).trimmed();

@@ -16,17 +16,17 @@ class DbSession;
 // narrowed to the requests holding an item of the chosen class; with a tick column
 // YYBZ00 "N".
 SqlStatement PatientRequestsStatement(const QString& patientId, const QDate& from, const QDate& to,
-                                           const TZLXMInfo& node);
+                                      const TZLXMInfo& node);
 
 // The header of a patient: name, age and sex; false when there is no such patient.
 bool ReadResultPatient(DbSession& db, const QString& patientId, QString& name, QString& age, QString& sex);
 
 // What "影像与检验结果查看" asks for.
 struct TResultSearch {
-    bool lab = true;          // "检验" (LBBH00 4), else "影像" (3)
-    bool outpatient = true;   // "门诊号", else "住院号"
-    QString number;           // the registration or admission number; empty: any
-    QString patientId;        // the card's patient; empty: any
+    bool lab = true;  // "检验" (LBBH00 4), else "影像" (3)
+    bool outpatient = true;  // "门诊号", else "住院号"
+    QString number;  // the registration or admission number; empty: any
+    QString patientId;  // the card's patient; empty: any
     QDate from, to;
 };
 // Charged, executed and reported requests with a quantity, never those written off,

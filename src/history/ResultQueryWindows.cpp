@@ -44,7 +44,6 @@
 
 namespace {
 
-
 QAction* rqAction(QMenu* menu, const char* name, const char* caption)
 {
     QAction* a = menu->addAction(QString::fromUtf8(caption));
@@ -144,15 +143,17 @@ TFrm_JYJCBGCX::TFrm_JYJCBGCX(DbSession& db, QWidget* parent)
     tick.check = true;
     tick.checkedValue = QStringLiteral("Y");
     tick.uncheckedValue = QStringLiteral("N");
-    m_list->setColumns({tick, HistoryColumn("CFLSH0", "单据号"), HistoryColumn("CFLBMC", "类别"), HistoryColumn("CFMC00", "名称"),
-                        HistoryColumn("SL0000", "数量"), HistoryColumn("CFZJE0", "金额"), HistoryColumn("KDYSXM", "开单医师"),
-                        HistoryColumn("KDKSMC", "开单科室"), HistoryColumn("ZXKSMC", "执行科室"), HistoryColumn("CFZT00", "状态"),
-                        HistoryColumn("CXCFH0", "冲销单号"), HistoryColumn("KDRQ00", "开单日期"), HistoryColumn("DJH000", "收费单号"),
-                        HistoryColumn("RLRY00", "录入人"), HistoryColumn("BZ0000", "备注")});
+    m_list->setColumns(
+        {tick, HistoryColumn("CFLSH0", "单据号"), HistoryColumn("CFLBMC", "类别"), HistoryColumn("CFMC00", "名称"),
+         HistoryColumn("SL0000", "数量"), HistoryColumn("CFZJE0", "金额"), HistoryColumn("KDYSXM", "开单医师"),
+         HistoryColumn("KDKSMC", "开单科室"), HistoryColumn("ZXKSMC", "执行科室"), HistoryColumn("CFZT00", "状态"),
+         HistoryColumn("CXCFH0", "冲销单号"), HistoryColumn("KDRQ00", "开单日期"), HistoryColumn("DJH000", "收费单号"),
+         HistoryColumn("RLRY00", "录入人"), HistoryColumn("BZ0000", "备注")});
     ui.DBGridEhCfzl->setModel(m_list);
     m_lines = new THistoryColumnsModel(this);
     m_lines->setSourceModel(QueryCfmx.model());
-    m_lines->setColumns({HistoryColumn("YPMCGG", "项目名称"), HistoryColumn("YPZSL0", "数量"), HistoryColumn("BZ0000", "备注")});
+    m_lines->setColumns(
+        {HistoryColumn("YPMCGG", "项目名称"), HistoryColumn("YPZSL0", "数量"), HistoryColumn("BZ0000", "备注")});
     ui.DBGridEhCfmx->setModel(m_lines);
 
     connect(ui.DBGridEhCfzl->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -160,7 +161,8 @@ TFrm_JYJCBGCX::TFrm_JYJCBGCX(DbSession& db, QWidget* parent)
                 if (m_hold == 0 && now.isValid())
                     RunGuarded(windowTitle(), [this] { RowChanged(); });
             });
-    connect(ui.btnFetchData, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { FetchData(); }); });
+    connect(ui.btnFetchData, &QPushButton::clicked, this,
+            [this] { RunGuarded(windowTitle(), [this] { FetchData(); }); });
     connect(ui.btn1, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { btn1Click(); }); });
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(esc, &QShortcut::activated, this, [this] { RunGuarded(windowTitle(), [this] { btn1Click(); }); });
@@ -320,8 +322,7 @@ void TFrm_JYJCBGCX::JybgClick()
 
 // ---- 影像与检验结果查看 -----------------------------------------------------------------
 
-TfrmYS_JYPACSCX::TfrmYS_JYPACSCX(DbSession& db, QWidget* parent)
-    : QDialog(parent), QueryYJ(&db), m_db(db)
+TfrmYS_JYPACSCX::TfrmYS_JYPACSCX(DbSession& db, QWidget* parent) : QDialog(parent), QueryYJ(&db), m_db(db)
 {
     setObjectName(QStringLiteral("frmYS_JYPACSCX"));
     setWindowTitle(QStringLiteral("影像与检验结果查看"));
@@ -364,8 +365,9 @@ TfrmYS_JYPACSCX::TfrmYS_JYPACSCX(DbSession& db, QWidget* parent)
 
     m_list = new THistoryColumnsModel(this);
     m_list->setSourceModel(QueryYJ.view());
-    m_list->setColumns({HistoryColumn("BRXM00", "病人姓名"), HistoryColumn("XB0000", "性别"), HistoryColumn("ZYHGHH", "住院号/挂号号"),
-                        HistoryColumn("KDRQ00", "开单日期"), HistoryColumn("KDSJ00", "开单时间"), HistoryColumn("ZLXMJC", "项目名称"),
+    m_list->setColumns({HistoryColumn("BRXM00", "病人姓名"), HistoryColumn("XB0000", "性别"),
+                        HistoryColumn("ZYHGHH", "住院号/挂号号"), HistoryColumn("KDRQ00", "开单日期"),
+                        HistoryColumn("KDSJ00", "开单时间"), HistoryColumn("ZLXMJC", "项目名称"),
                         HistoryColumn("XMZTMC", "项目状态")});
     ui.DBGridEh1->setModel(m_list);
 
@@ -382,9 +384,12 @@ TfrmYS_JYPACSCX::TfrmYS_JYPACSCX(DbSession& db, QWidget* parent)
         r.requestNo = rowValue("YJDJH0");
         return r;
     };
-    connect(ui.MyTwbg, &QAction::triggered, this, [this, request] { RunGuarded(windowTitle(), [&] { OpenImageTextReport(m_db, request()); }); });
-    connect(ui.MyTxll, &QAction::triggered, this, [this, request] { RunGuarded(windowTitle(), [&] { OpenImageBrowse(m_db, request()); }); });
-    connect(ui.MyLis, &QAction::triggered, this, [this, request] { RunGuarded(windowTitle(), [&] { OpenLabReport(m_db, request()); }); });
+    connect(ui.MyTwbg, &QAction::triggered, this,
+            [this, request] { RunGuarded(windowTitle(), [&] { OpenImageTextReport(m_db, request()); }); });
+    connect(ui.MyTxll, &QAction::triggered, this,
+            [this, request] { RunGuarded(windowTitle(), [&] { OpenImageBrowse(m_db, request()); }); });
+    connect(ui.MyLis, &QAction::triggered, this,
+            [this, request] { RunGuarded(windowTitle(), [&] { OpenLabReport(m_db, request()); }); });
     connect(ui.MYwzbg, &QAction::triggered, this, [this] {
         RunGuarded(windowTitle(), [this] {
             TRequestReportWindows windows(this);
@@ -403,8 +408,10 @@ TfrmYS_JYPACSCX::TfrmYS_JYPACSCX(DbSession& db, QWidget* parent)
     connect(ui.EdtHm, &QLineEdit::textChanged, this, closeList);
     connect(ui.dtpKsrq, &QDateEdit::dateChanged, this, closeList);
     connect(ui.dtpJsrq, &QDateEdit::dateChanged, this, closeList);
-    connect(ui.btnQuery, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { Query(QString()); }); });
-    connect(ui.btnReadCard, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { btnReadCardClick(); }); });
+    connect(ui.btnQuery, &QPushButton::clicked, this,
+            [this] { RunGuarded(windowTitle(), [this] { Query(QString()); }); });
+    connect(ui.btnReadCard, &QPushButton::clicked, this,
+            [this] { RunGuarded(windowTitle(), [this] { btnReadCardClick(); }); });
     connect(ui.btnExit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -464,8 +471,7 @@ void TfrmYS_JYPACSCX::PMenuYjPopup()
 
 // ---- 检查结果报告查看 -------------------------------------------------------------------
 
-TFrmYS_JCJGCK::TFrmYS_JCJGCK(DbSession& db, QWidget* parent)
-    : TfrmOperateModel(parent), QueryYBG(&db), m_db(db)
+TFrmYS_JCJGCK::TFrmYS_JCJGCK(DbSession& db, QWidget* parent) : TfrmOperateModel(parent), QueryYBG(&db), m_db(db)
 {
     setObjectName(QStringLiteral("FrmYS_JCJGCK"));
     setWindowTitle(QStringLiteral("检查结果报告查看"));
@@ -511,8 +517,9 @@ TFrmYS_JCJGCK::TFrmYS_JCJGCK(DbSession& db, QWidget* parent)
 
     m_list = new THistoryColumnsModel(this);
     m_list->setSourceModel(QueryYBG.view());
-    m_list->setColumns({HistoryColumn("MZZYBZ", "门住"), HistoryColumn("ZYHGHH", "住院号门诊号"), HistoryColumn("BRXM00", "姓  名"),
-                        HistoryColumn("ZLXMJC", "项目名称"), HistoryColumn("KDKSMC", "开单科室"), HistoryColumn("KDRQ00", "开单日期"),
+    m_list->setColumns({HistoryColumn("MZZYBZ", "门住"), HistoryColumn("ZYHGHH", "住院号门诊号"),
+                        HistoryColumn("BRXM00", "姓  名"), HistoryColumn("ZLXMJC", "项目名称"),
+                        HistoryColumn("KDKSMC", "开单科室"), HistoryColumn("KDRQ00", "开单日期"),
                         HistoryColumn("KDYSXM", "开单医生"), HistoryColumn("YJDJH0", "医技单号")});
     QList<THistoryColumn> cols = m_list->columns();
     cols[0].pick = [](const QString& v) {
@@ -526,9 +533,12 @@ TFrmYS_JCJGCK::TFrmYS_JCJGCK(DbSession& db, QWidget* parent)
                 if (m_hold == 0 && now.isValid())
                     RunGuarded(windowTitle(), [this] { RowChanged(); });
             });
-    connect(ui.UMEdtZYHGHH, &QLineEdit::returnPressed, this, [this] { RunGuarded(windowTitle(), [this] { EnterNumber(); }); });
-    connect(ui.Btnsearch, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { BtnsearchClick(); }); });
-    connect(ui.ToolButton1, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { ToolButton1Click(); }); });
+    connect(ui.UMEdtZYHGHH, &QLineEdit::returnPressed, this,
+            [this] { RunGuarded(windowTitle(), [this] { EnterNumber(); }); });
+    connect(ui.Btnsearch, &QPushButton::clicked, this,
+            [this] { RunGuarded(windowTitle(), [this] { BtnsearchClick(); }); });
+    connect(ui.ToolButton1, &QPushButton::clicked, this,
+            [this] { RunGuarded(windowTitle(), [this] { ToolButton1Click(); }); });
     connect(ui.BtnExit, &QPushButton::clicked, this, [this] { close(); });
 }
 
@@ -543,9 +553,10 @@ void TFrmYS_JCJGCK::EnterNumber()
         return;
     DbSession& db = m_db;
     if (CardMode) {
-        DbResult q = db.exec({QStringLiteral("select BRXM00,BRXB00,SF_YS_BRNL00(BRCSRQ) BRNL00 from BM_BRXXB0 where BRID00 in "
-                                            "(select BRID00 from IC_YHXX00 where ICKH00=?)"),
-                             {number}});
+        DbResult q =
+            db.exec({QStringLiteral("select BRXM00,BRXB00,SF_YS_BRNL00(BRCSRQ) BRNL00 from BM_BRXXB0 where BRID00 in "
+                                    "(select BRID00 from IC_YHXX00 where ICKH00=?)"),
+                     {number}});
         if (q.next()) {
             ui.EdtXm->setText(q.text(0).trimmed());
             ui.EdtXb->setText(q.text(1).trimmed());
@@ -554,8 +565,8 @@ void TFrmYS_JCJGCK::EnterNumber()
         return;
     }
     DbResult q = db.exec({QStringLiteral("select GHID00,XM0000,XB0000,SF_YS_BRNL00(CSRQ00) BRNL00 from SF_BRXXB0 "
-                                        "where GHH000=?"),
-                         {PadKey(number, 12)}});
+                                         "where GHH000=?"),
+                          {PadKey(number, 12)}});
     if (!q.next())
         return;
     ui.EdtXm->setText(q.text(1).trimmed());
@@ -653,15 +664,17 @@ TFrmYS_BRZYXXCX::TFrmYS_BRZYXXCX(DbSession& db, QWidget* parent)
 
     m_stays = new THistoryColumnsModel(this);
     m_stays->setSourceModel(QueryZyjl.model());
-    m_stays->setColumns({HistoryColumn("ZYH000", "住院号"), HistoryColumn("XM0000", "姓名"), HistoryColumn("XB0000", "性别"),
-                         HistoryColumn("RYRQ00", "入院日期"), HistoryColumn("CYRQ00", "出院日期"), HistoryColumn("YSXM00", "医生姓名"),
+    m_stays->setColumns({HistoryColumn("ZYH000", "住院号"), HistoryColumn("XM0000", "姓名"),
+                         HistoryColumn("XB0000", "性别"), HistoryColumn("RYRQ00", "入院日期"),
+                         HistoryColumn("CYRQ00", "出院日期"), HistoryColumn("YSXM00", "医生姓名"),
                          HistoryColumn("KSMC00", "科室名称")});
     ui.DBGridEhZyjl->setModel(m_stays);
     m_exams = new THistoryColumnsModel(this);
     m_exams->setSourceModel(QueryJcmx.model());
     // The report state (BGZT00) stays in the rows, not on the screen.
-    m_exams->setColumns({HistoryColumn("KDRQ00", "开单日期"), HistoryColumn("ZLXMJC", "项目名称"), HistoryColumn("SL0000", "数量"),
-                         HistoryColumn("KDYSXM", "开单医生"), HistoryColumn("XMZT00", "状态"), HistoryColumn("WZBG00", "文字报告"),
+    m_exams->setColumns({HistoryColumn("KDRQ00", "开单日期"), HistoryColumn("ZLXMJC", "项目名称"),
+                         HistoryColumn("SL0000", "数量"), HistoryColumn("KDYSXM", "开单医生"),
+                         HistoryColumn("XMZT00", "状态"), HistoryColumn("WZBG00", "文字报告"),
                          HistoryColumn("TXBG00", "图像")});
     ui.DBGridEhJcmx->setModel(m_exams);
 
@@ -692,13 +705,15 @@ TFrmYS_BRZYXXCX::TFrmYS_BRZYXXCX(DbSession& db, QWidget* parent)
 QString TFrmYS_BRZYXXCX::stayValue(const char* field) const
 {
     const int row = GridCurrentRow(ui.DBGridEhZyjl);
-    return QueryZyjl.Active() && row >= 0 ? CellText(GridRowValue(ui.DBGridEhZyjl, row, QLatin1String(field))) : QString();
+    return QueryZyjl.Active() && row >= 0 ? CellText(GridRowValue(ui.DBGridEhZyjl, row, QLatin1String(field)))
+                                          : QString();
 }
 
 QString TFrmYS_BRZYXXCX::examValue(const char* field) const
 {
     const int row = GridCurrentRow(ui.DBGridEhJcmx);
-    return QueryJcmx.Active() && row >= 0 ? CellText(GridRowValue(ui.DBGridEhJcmx, row, QLatin1String(field))) : QString();
+    return QueryJcmx.Active() && row >= 0 ? CellText(GridRowValue(ui.DBGridEhJcmx, row, QLatin1String(field)))
+                                          : QString();
 }
 
 void TFrmYS_BRZYXXCX::BtnDKClick()
@@ -753,7 +768,7 @@ void TFrmYS_BRZYXXCX::ExamCellClicked(const QModelIndex& index)
     const QString field = m_exams->fieldOf(index.column());
     const char* address = field.compare(QLatin1String("WZBG00"), Qt::CaseInsensitive) == 0   ? "WZURL0"
                           : field.compare(QLatin1String("TXBG00"), Qt::CaseInsensitive) == 0 ? "YXURL0"
-                                                                                               : nullptr;
+                                                                                             : nullptr;
     if (!address)
         return;
     const QString url = CellText(GridRowValue(ui.DBGridEhJcmx, index.row(), QLatin1String(address)));

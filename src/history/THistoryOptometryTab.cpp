@@ -21,22 +21,23 @@ const QStringList kEyes{QStringLiteral("ZY"), QStringLiteral("YY")};
 
 // The frame page's values of one eye: the column's suffix and the edit's.
 const QList<QPair<QString, QString>> kFrameEdits{
-    {QStringLiteral("QJ00"), QStringLiteral("QJ")},    {QStringLiteral("ZJ00"), QStringLiteral("ZJ")},
-    {QStringLiteral("ZX00"), QStringLiteral("ZX")},    {QStringLiteral("JZSL"), QStringLiteral("JZSL")},
-    {QStringLiteral("LJ00"), QStringLiteral("LJ")},    {QStringLiteral("ZFJ"), QStringLiteral("ZFJ")},
-    {QStringLiteral("TJ00"), QStringLiteral("YSTJ")},  {QStringLiteral("JSTJ"), QStringLiteral("JSTJ")}};
+    {QStringLiteral("QJ00"), QStringLiteral("QJ")},   {QStringLiteral("ZJ00"), QStringLiteral("ZJ")},
+    {QStringLiteral("ZX00"), QStringLiteral("ZX")},   {QStringLiteral("JZSL"), QStringLiteral("JZSL")},
+    {QStringLiteral("LJ00"), QStringLiteral("LJ")},   {QStringLiteral("ZFJ"), QStringLiteral("ZFJ")},
+    {QStringLiteral("TJ00"), QStringLiteral("YSTJ")}, {QStringLiteral("JSTJ"), QStringLiteral("JSTJ")}};
 // The contact-lens page's values of one eye.
-const QList<QPair<QString, QString>> kContactEdits{
-    {QStringLiteral("ZJ01"), QStringLiteral("ZJ00")}, {QStringLiteral("QLBJ"), QStringLiteral("QLBJ")},
-    {QStringLiteral("QGDS"), QStringLiteral("QGDS")}, {QStringLiteral("SL00"), QStringLiteral("SL")}};
+const QList<QPair<QString, QString>> kContactEdits{{QStringLiteral("ZJ01"), QStringLiteral("ZJ00")},
+                                                   {QStringLiteral("QLBJ"), QStringLiteral("QLBJ")},
+                                                   {QStringLiteral("QGDS"), QStringLiteral("QGDS")},
+                                                   {QStringLiteral("SL00"), QStringLiteral("SL")}};
 // The frame-quality values of the hidden panel: column and edit.
 const QList<QPair<QString, QString>> kQualityEdits{
-    {QStringLiteral("GXCD00"), QStringLiteral("EditGXCD")}, {QStringLiteral("GXGD00"), QStringLiteral("EditGXGD")},
-    {QStringLiteral("SZHC00"), QStringLiteral("EditSZHC")}, {QStringLiteral("JWHC00"), QStringLiteral("EditJWHC")},
-    {QStringLiteral("ZPZL00"), QStringLiteral("EditZPZL")}, {QStringLiteral("ZX0000"), QStringLiteral("EditZX")},
+    {QStringLiteral("GXCD00"), QStringLiteral("EditGXCD")},  {QStringLiteral("GXGD00"), QStringLiteral("EditGXGD")},
+    {QStringLiteral("SZHC00"), QStringLiteral("EditSZHC")},  {QStringLiteral("JWHC00"), QStringLiteral("EditJWHC")},
+    {QStringLiteral("ZPZL00"), QStringLiteral("EditZPZL")},  {QStringLiteral("ZX0000"), QStringLiteral("EditZX")},
     {QStringLiteral("JHZXJ0"), QStringLiteral("EditJHZXJ")}, {QStringLiteral("DDCC00"), QStringLiteral("EditDDCC")},
-    {QStringLiteral("DDGD00"), QStringLiteral("EditDDGD")}, {QStringLiteral("ZJ0000"), QStringLiteral("EditZJ")},
-    {QStringLiteral("JH0000"), QStringLiteral("EditJH")},   {QStringLiteral("QGD000"), QStringLiteral("EditQGD")}};
+    {QStringLiteral("DDGD00"), QStringLiteral("EditDDGD")},  {QStringLiteral("ZJ0000"), QStringLiteral("EditZJ")},
+    {QStringLiteral("JH0000"), QStringLiteral("EditJH")},    {QStringLiteral("QGD000"), QStringLiteral("EditQGD")}};
 
 }  // namespace
 
@@ -100,8 +101,8 @@ THistoryOptometryTab::THistoryOptometryTab(DbSession& db, QWidget* parent) : QWi
 
     // 框架镜: one row per eye, then both eyes and the remark.
     auto* f = new QGridLayout(ui.TsFrame);
-    const QStringList frameTitles{QStringLiteral("球镜"),   QStringLiteral("柱镜"), QStringLiteral("轴向"),
-                                  QStringLiteral("矫正视力"), QStringLiteral("棱镜"), QStringLiteral("近附加+"),
+    const QStringList frameTitles{QStringLiteral("球镜"),     QStringLiteral("柱镜"),       QStringLiteral("轴向"),
+                                  QStringLiteral("矫正视力"), QStringLiteral("棱镜"),       QStringLiteral("近附加+"),
                                   QStringLiteral("瞳距(MM)"), QStringLiteral("近瞳距(MM)"), QStringLiteral("底向"),
                                   QStringLiteral("远/近")};
     for (int c = 0; c < frameTitles.size(); ++c)
@@ -128,7 +129,8 @@ THistoryOptometryTab::THistoryOptometryTab(DbSession& db, QWidget* parent) : QWi
     both->addWidget(addTick(ui.TsFrame, "ChBSYTJJ", "近"));
     f->addLayout(both, 3, 10);
     f->addWidget(new QLabel(QStringLiteral("主导眼"), ui.TsFrame), 4, 0);
-    f->addWidget(addCombo(ui.TsFrame, "EcmbZDY", {QStringLiteral("左"), QStringLiteral("右"), QStringLiteral(" ")}), 4, 1);
+    f->addWidget(addCombo(ui.TsFrame, "EcmbZDY", {QStringLiteral("左"), QStringLiteral("右"), QStringLiteral(" ")}), 4,
+                 1);
     f->addWidget(new QLabel(QStringLiteral("备注"), ui.TsFrame), 5, 0);
     f->addWidget(addEdit(ui.TsFrame, "EditBZ"), 5, 1, 1, 10);
     ui.PnlQuality = new QWidget(ui.TsFrame);
@@ -141,8 +143,9 @@ THistoryOptometryTab::THistoryOptometryTab(DbSession& db, QWidget* parent) : QWi
 
     // 非框架镜: one row per eye and the remark.
     auto* c = new QGridLayout(ui.TsContact);
-    const QStringList contactTitles{QStringLiteral("类型"), QStringLiteral("设计"), QStringLiteral("直径(MM)"),
-                                    QStringLiteral("曲率半径(MM)"), QStringLiteral("曲光度数"), QStringLiteral("视力")};
+    const QStringList contactTitles{QStringLiteral("类型"),     QStringLiteral("设计"),
+                                    QStringLiteral("直径(MM)"), QStringLiteral("曲率半径(MM)"),
+                                    QStringLiteral("曲光度数"), QStringLiteral("视力")};
     for (int i = 0; i < contactTitles.size(); ++i)
         c->addWidget(new QLabel(contactTitles.at(i), ui.TsContact), 0, i + 1);
     for (int r = 0; r < kEyes.size(); ++r) {
@@ -157,8 +160,9 @@ THistoryOptometryTab::THistoryOptometryTab(DbSession& db, QWidget* parent) : QWi
                                QStringLiteral("符合环曲面"), QStringLiteral("ROSE-K")}),
                      r + 1, 2);
         for (int i = 0; i < kContactEdits.size(); ++i)
-            c->addWidget(addEdit(ui.TsContact, QStringLiteral("Edit%1%2").arg(eye, kContactEdits.at(i).second).toLatin1()),
-                         r + 1, i + 3);
+            c->addWidget(
+                addEdit(ui.TsContact, QStringLiteral("Edit%1%2").arg(eye, kContactEdits.at(i).second).toLatin1()),
+                r + 1, i + 3);
     }
     c->addWidget(new QLabel(QStringLiteral("备注"), ui.TsContact), 3, 0);
     c->addWidget(addEdit(ui.TsContact, "EditBZ1"), 3, 1, 1, 6);

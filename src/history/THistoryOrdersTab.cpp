@@ -147,10 +147,10 @@ void THistoryOrdersTab::setUpOrderColumns()
         columns << tick;
     columns << HistoryColumn("CFLSH0", "处方号") << HistoryColumn("CFLBMC", "类别") << HistoryColumn("CFMC00", "名称")
             << HistoryColumn("SL0000", "数量") << HistoryColumn("CFZJE0", "金额") << HistoryColumn("KDYSXM", "开单医师")
-            << HistoryColumn("KDKSMC", "开单科室") << HistoryColumn("ZXKSMC", "执行科室") << HistoryColumn("CFZT00", "状态")
-            << HistoryColumn("CXCFH0", "冲销单号") << HistoryColumn(patient ? "KDRQ00" : "KDRQSJ", "开单日期")
-            << HistoryColumn("DJH000", "收费单号") << HistoryColumn(patient ? "RLRY00" : "lryxm0", "录入人")
-            << HistoryColumn("BZ0000", "备注");
+            << HistoryColumn("KDKSMC", "开单科室") << HistoryColumn("ZXKSMC", "执行科室")
+            << HistoryColumn("CFZT00", "状态") << HistoryColumn("CXCFH0", "冲销单号")
+            << HistoryColumn(patient ? "KDRQ00" : "KDRQSJ", "开单日期") << HistoryColumn("DJH000", "收费单号")
+            << HistoryColumn(patient ? "RLRY00" : "lryxm0", "录入人") << HistoryColumn("BZ0000", "备注");
     if (m_member == HistoryMember::Hospital)
         columns << HistoryColumn("TSBZMC", "特殊病种");
     m_orders->setColumns(columns);
@@ -179,7 +179,8 @@ void THistoryOrdersTab::buildPopupMenu()
     const auto item = [this](const char* name, const char* caption, void (THistoryOrdersTab::*handler)()) {
         QAction* a = ui.PopupMenu1->addAction(QString::fromUtf8(caption));
         a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this, [this, handler] { guardedAction([this, handler] { (this->*handler)(); }); });
+        connect(a, &QAction::triggered, this,
+                [this, handler] { guardedAction([this, handler] { (this->*handler)(); }); });
         return a;
     };
     ui.MyTwbg = item("MyTwbg", "图文报告", &THistoryOrdersTab::MyTwbgClick);
@@ -192,8 +193,9 @@ void THistoryOrdersTab::buildPopupMenu()
     ui.NThsq = ui.PopupMenu1->addAction(QStringLiteral("退号申请"));
     ui.NThsq->setObjectName(QStringLiteral("NThsq"));
     ui.N1 = item("N1", "修改特殊病种", &THistoryOrdersTab::N1Click);
-    ui.NGzJyjgck = m_member == HistoryMember::Export ? item("JYJGBG", "检验结果报告", &THistoryOrdersTab::NGzJyjgckClick)
-                                                : item("NGzJyjgck", "检验报告查看", &THistoryOrdersTab::NGzJyjgckClick);
+    ui.NGzJyjgck = m_member == HistoryMember::Export
+                       ? item("JYJGBG", "检验结果报告", &THistoryOrdersTab::NGzJyjgckClick)
+                       : item("NGzJyjgck", "检验报告查看", &THistoryOrdersTab::NGzJyjgckClick);
     ui.NCFSaveAsMB = item("NCFSaveAsMB", "处方另存为模版", &THistoryOrdersTab::NCFSaveAsMBClick);
     ui.NCkjyjg = item("NCkjyjg", "查看检验结果", &THistoryOrdersTab::NCkjyjgClick);
     ui.MnuRefresh = item("MnuRefresh", "刷新(&R)", &THistoryOrdersTab::MnuRefreshClick);
@@ -258,7 +260,7 @@ void THistoryOrdersTab::OpenVisitOrders(const QString& ghid)
         LayGridColumns(ui.DBGridEhCfzl, m_orders);
         // The columns exist once the list has been read.
         ui.DBGridEhCfzl->setColumnFooter(m_orders->columnOf(QStringLiteral("CFLSH0")),
-                                      {TDBGridEh::fvtStaticText, QStringLiteral("合计：")});
+                                         {TDBGridEh::fvtStaticText, QStringLiteral("合计：")});
         ui.DBGridEhCfzl->setColumnFooter(m_orders->columnOf(QStringLiteral("CFZJE0")), {TDBGridEh::fvtSum, QString()});
         if (!QueryCfzl.IsEmpty())
             SetGridCurrentRow(ui.DBGridEhCfzl, 0);
@@ -282,7 +284,8 @@ void THistoryOrdersTab::QueryCfzlAfterScroll()
     // The hospital list passes over rows without a number.
     if (m_member == HistoryMember::Hospital && no.isEmpty())
         return;
-    const bool prescription = CellText(GridRowValue(ui.DBGridEhCfzl, row, QStringLiteral("CFBZ00"))) == QStringLiteral("1");
+    const bool prescription =
+        CellText(GridRowValue(ui.DBGridEhCfzl, row, QStringLiteral("CFBZ00"))) == QStringLiteral("1");
     TGridQuery& lines = prescription ? QueryCfmx : Queryzlmx;
     (prescription ? Queryzlmx : QueryCfmx).Close();
     ui.PgConMx->setTabVisible(0, prescription);
@@ -479,7 +482,8 @@ void THistoryOrdersTab::NCxcxsqClick()
                                     .toInt() > 0;
     if (ILisObjects* lis = labLinkFor(labRequest)) {
         const TLabHeld held = ReadLabHeld(m_db, cancelled);
-        if (!WithdrawLabCancellation(m_db, lis, no, cancelled, held.YJFZH0, labVisitOf(held), window()->windowTitle())) {
+        if (!WithdrawLabCancellation(m_db, lis, no, cancelled, held.YJFZH0, labVisitOf(held),
+                                     window()->windowTitle())) {
             if (ReopenOrders)
                 ReopenOrders();
             return;

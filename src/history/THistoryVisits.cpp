@@ -25,7 +25,6 @@
 #include <QPushButton>
 #include <QTextEdit>
 
-
 // The history frame's patient, card and visit-list steps: finding the patient, reading the
 // lists, moving through the visits, and the orders and optometry tabs of the chosen visit.
 
@@ -76,8 +75,9 @@ void THistoryWindow::ClearPatient()
     ui.EditGHH->clear();
     closeVisitList();
     if (m_member == HistoryMember::Doctor && m_shown) {
-        const QString gate = SysParameter ? SysParameter->GetCS(QStringLiteral("YS_BYSBSCXSFBXDKCNKJBLXX"), QStringLiteral("N"))
-                                          : QStringLiteral("N");
+        const QString gate = SysParameter
+                                 ? SysParameter->GetCS(QStringLiteral("YS_BYSBSCXSFBXDKCNKJBLXX"), QStringLiteral("N"))
+                                 : QStringLiteral("N");
         setRecordTabShown(gate != QStringLiteral("Y"));
     }
 }
@@ -292,7 +292,8 @@ void THistoryWindow::openVisitList(bool loadFirstRow)
         closeVisitList();
         QueryGh.SQL = st.sql;
         QueryGh.Params = st.values;
-        ReadWithPlanSettings(ReportSession(), VisitListPlan(m_member, filter), [this] { QueryGh.Open(ReportSession()); });
+        ReadWithPlanSettings(ReportSession(), VisitListPlan(m_member, filter),
+                             [this] { QueryGh.Open(ReportSession()); });
     } catch (...) {
         --m_ghHold;
         throw;
@@ -303,8 +304,7 @@ void THistoryWindow::openVisitList(bool loadFirstRow)
         // layout the employee saved applied over them; later queries keep what he chose.
         m_ghLaid = true;
         LayGridColumns(ui.DBGridEhGH, m_ghColumns);
-        LoadGridLayouts(m_db, QString::fromUtf8(kHistorySystemName), objectName(),
-                        findChildren<QTableView*>());
+        LoadGridLayouts(m_db, QString::fromUtf8(kHistorySystemName), objectName(), findChildren<QTableView*>());
         m_ghColumnState = ui.DBGridEhGH->horizontalHeader()->saveState();
     } else {
         // Reopening the rows makes the columns anew: they take the layout back.
@@ -387,7 +387,7 @@ void THistoryWindow::loadRecordTab(QTableView* grid, int row)
     ui.tsJBXX->ShowVisitRecord(CellText(GridRowValue(grid, row, QStringLiteral("BMMC00"))), visit);
     ui.tsJBXX->RecordPatient = HistoryPatient;
     ui.tsJBXX->LoadRecordText(CellText(GridRowValue(grid, row, QStringLiteral("GHH000"))),
-                           GridRowValue(grid, row, QStringLiteral("JZYS00")).toInt(), visit);
+                              GridRowValue(grid, row, QStringLiteral("JZYS00")).toInt(), visit);
 }
 
 void THistoryWindow::QueryPatientVisits()
@@ -426,11 +426,11 @@ void THistoryWindow::QueryHisGhAfterScroll()
         return;
     ClearVisitRecord();
     ui.tsJBXX->ShowVisitRecord(CellText(GridRowValue(ui.DBGridEhHisGh, row, QStringLiteral("BMMC00"))),
-                            GridRowValue(ui.DBGridEhHisGh, row, QStringLiteral("GHID00")));
+                               GridRowValue(ui.DBGridEhHisGh, row, QStringLiteral("GHID00")));
     ui.tsJBXX->RecordPatient = HistoryPatient;
     ui.tsJBXX->LoadRecordText(CellText(GridRowValue(ui.DBGridEhHisGh, row, QStringLiteral("GHH000"))),
-                           GridRowValue(ui.DBGridEhHisGh, row, QStringLiteral("JZYS00")).toInt(),
-                           GridRowValue(ui.DBGridEhHisGh, row, QStringLiteral("GHID00")));
+                              GridRowValue(ui.DBGridEhHisGh, row, QStringLiteral("JZYS00")).toInt(),
+                              GridRowValue(ui.DBGridEhHisGh, row, QStringLiteral("GHID00")));
     // The orders list of the row's visit reloads here as well.
 }
 
@@ -438,7 +438,8 @@ void THistoryWindow::tsJBXXShow()
 {
     if (!QueryGh.Active() || QueryGh.IsEmpty())
         return;
-    QTableView* grid = m_member == HistoryMember::Patient ? static_cast<QTableView*>(ui.DBGridEhGH) : CurrentVisitGrid();
+    QTableView* grid =
+        m_member == HistoryMember::Patient ? static_cast<QTableView*>(ui.DBGridEhGH) : CurrentVisitGrid();
     const int row = GridCurrentRow(grid);
     if (row < 0)
         return;
@@ -599,7 +600,7 @@ void THistoryWindow::tsJZHZShow()
         return;
     }
     ui.tsJZHZ->OpenOrders(CellText(GridRowValue(ui.DBGridEhGH, row, QStringLiteral("GHH000"))),
-                       CellText(GridRowValue(ui.DBGridEhGH, row, QStringLiteral("BRID00"))));
+                          CellText(GridRowValue(ui.DBGridEhGH, row, QStringLiteral("BRID00"))));
 }
 
 void THistoryWindow::BtnImportClick()
@@ -612,8 +613,10 @@ void THistoryWindow::BtnImportClick()
     if (visit)
         target = ImportTargetOf(*visit);
     const int row = GridCurrentRow(ui.DBGridEhGH);
-    const QString chosenPatient = row < 0 ? QString() : CellText(GridRowValue(ui.DBGridEhGH, row, QStringLiteral("BRID00")));
-    const QString chosenVisit = row < 0 ? QString() : CellText(GridRowValue(ui.DBGridEhGH, row, QStringLiteral("GHH000")));
+    const QString chosenPatient =
+        row < 0 ? QString() : CellText(GridRowValue(ui.DBGridEhGH, row, QStringLiteral("BRID00")));
+    const QString chosenVisit =
+        row < 0 ? QString() : CellText(GridRowValue(ui.DBGridEhGH, row, QStringLiteral("GHH000")));
     if (!CheckImportAllowed(db, target ? &*target : nullptr, chosenPatient))
         return;
     ILisObjects* lis = LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::First ? &ConnectedLisObjects() : nullptr;
@@ -634,5 +637,5 @@ void THistoryWindow::OpenOptometryList()
     // those of the chosen visit unless they asked for all the patient's visits.
     const bool all = Login().ViewOnlyDoctor || (ui.tsJZHZ && ui.tsJZHZ->AllVisitsShown());
     ui.TYGCF->OpenList(CellText(GridRowValue(ui.DBGridEhGH, row, QStringLiteral("BRID00"))),
-                    CellText(GridRowValue(ui.DBGridEhGH, row, QStringLiteral("GHH000"))), all);
+                       CellText(GridRowValue(ui.DBGridEhGH, row, QStringLiteral("GHH000"))), all);
 }

@@ -31,7 +31,6 @@
 #include <QPushButton>
 #include <QTextEdit>
 
-
 namespace {
 
 QString hwCaption(HistoryMember m)
@@ -105,19 +104,21 @@ QList<THistoryColumn> hwVisitListColumns(HistoryMember m, bool withClerk, bool w
         pick.editable = true;
         cols << pick;
     }
-    cols << HistoryColumn("JZRQSJ", "接诊日期") << HistoryColumn("XM0000", "病人姓名") << HistoryColumn("BRLXXM", "联系人")
-         << HistoryColumn("XB0000", "性别") << HistoryColumn("CSRQ00", "出生日期") << HistoryColumn("GHH000", "挂号号")
-         << HistoryColumn("LBMC00", "挂号类别") << HistoryColumn("BMMC00", "挂号科室");
+    cols << HistoryColumn("JZRQSJ", "接诊日期") << HistoryColumn("XM0000", "病人姓名")
+         << HistoryColumn("BRLXXM", "联系人") << HistoryColumn("XB0000", "性别") << HistoryColumn("CSRQ00", "出生日期")
+         << HistoryColumn("GHH000", "挂号号") << HistoryColumn("LBMC00", "挂号类别")
+         << HistoryColumn("BMMC00", "挂号科室");
     if (withDoctor)
         cols << HistoryColumn("JZYSXM", "就诊医  生");
     if (withClerk)
         cols << HistoryColumn("GHYXM0", "挂号员");
-    cols << HistoryColumn("THBZ00", "挂号标志") << HistoryColumn("JBMC00", "主要诊断") << HistoryColumn("ZDRQ00", "诊断日期")
-         << HistoryColumn("FBRQ00", "发病日期") << HistoryColumn("BRJTDZ", "家庭地址");
+    cols << HistoryColumn("THBZ00", "挂号标志") << HistoryColumn("JBMC00", "主要诊断")
+         << HistoryColumn("ZDRQ00", "诊断日期") << HistoryColumn("FBRQ00", "发病日期")
+         << HistoryColumn("BRJTDZ", "家庭地址");
     if (m != HistoryMember::Export)
         cols << HistoryColumn("BRLXDZ", "联系地址");
-    cols << HistoryColumn("BRZY00", "病人职业") << HistoryColumn("BRDH00", "联系电话") << HistoryColumn("BRNL00", "年龄")
-         << HistoryColumn("YQBGBZ", "疫情") << HistoryColumn("SFCZ00", "诊次");
+    cols << HistoryColumn("BRZY00", "病人职业") << HistoryColumn("BRDH00", "联系电话")
+         << HistoryColumn("BRNL00", "年龄") << HistoryColumn("YQBGBZ", "疫情") << HistoryColumn("SFCZ00", "诊次");
     if (m != HistoryMember::Export)
         cols << HistoryColumn("BRXY00", "血压") << HistoryColumn("TYDWMC", "特约单位名称");
     return cols;
@@ -292,7 +293,8 @@ void THistoryWindow::connectActions()
     connect(ui.btnTPrint, &QPushButton::clicked, this, [this] { guarded([this] { btnTPrintClick(); }); });
     connect(ui.btnRefresh, &QPushButton::clicked, this, [this] { btnRefreshClick(); });
     connect(ui.btnOption, &QPushButton::clicked, this, [this] { guarded([this] { btnOptionClick(); }); });
-    connect(ui.DBGridEhGH, &QAbstractItemView::doubleClicked, this, [this] { guarded([this] { DBGridEhGHDblClick(); }); });
+    connect(ui.DBGridEhGH, &QAbstractItemView::doubleClicked, this,
+            [this] { guarded([this] { DBGridEhGHDblClick(); }); });
     connect(ui.TBtnReadICK, &QPushButton::clicked, this, [this] { guarded([this] { TBtnReadICKClick(); }); });
     connect(ui.ChkGhh, &QCheckBox::clicked, this, [this] { ChkBLHClick(ui.ChkGhh); });
     connect(ui.ChkBLH, &QCheckBox::clicked, this, [this] { ChkBLHClick(ui.ChkBLH); });
@@ -355,9 +357,11 @@ void THistoryWindow::buildTop()
     ui.EditBRFB = hwEdit(ui.Panel8, "EditBRFB");
     ui.EditBRFB->hide();
     const bool patientWindow = m_member == HistoryMember::Patient;
-    ui.TBtnPrev = hwButton(ui.Panel8, "TBtnPrev", patientWindow ? QStringLiteral("上一诊(&P)") : QStringLiteral("上一诊"));
+    ui.TBtnPrev =
+        hwButton(ui.Panel8, "TBtnPrev", patientWindow ? QStringLiteral("上一诊(&P)") : QStringLiteral("上一诊"));
     ui.TBtnPrev->setToolTip(QStringLiteral("上一诊(&P)"));
-    ui.TBtnLast = hwButton(ui.Panel8, "TBtnLast", patientWindow ? QStringLiteral("下一诊(&N)") : QStringLiteral("下一诊"));
+    ui.TBtnLast =
+        hwButton(ui.Panel8, "TBtnLast", patientWindow ? QStringLiteral("下一诊(&N)") : QStringLiteral("下一诊"));
     ui.BtnImport = hwButton(ui.Panel8, "BtnImport", QStringLiteral("引用(&I)"));
     // Past orders are imported from the one-patient window only, from its orders tab.
     ui.BtnImport->setVisible(patientWindow);
@@ -390,8 +394,8 @@ void THistoryWindow::buildSearchPage()
         bottom->addWidget(ui.DBGridEh2);
     } else {
         ui.Panel6 = new QLabel(m_member == HistoryMember::Doctor ? QStringLiteral("该病人历史相关就诊记录")
-                                                              : QStringLiteral("该病人历史相关就诊纪录"),
-                            ui.Panel4);
+                                                                 : QStringLiteral("该病人历史相关就诊纪录"),
+                               ui.Panel4);
         ui.Panel6->setObjectName(QStringLiteral("Panel6"));
         ui.Panel6->setAlignment(Qt::AlignCenter);
         ui.Panel6->setStyleSheet(QStringLiteral("background-color: #000080; color: white; padding: 2px;"));
@@ -538,8 +542,9 @@ QHBoxLayout* THistoryWindow::buildLastSearchRow(bool hospital)
     last->addWidget(ui.chkGLMFH);
     last->addStretch(1);
     ui.BitBtn1 = hwButton(ui.Panel1, "BitBtn1", QStringLiteral("查询(&Q)"));
-    ui.BtnPrint1 = hwButton(ui.Panel1, "BtnPrint1",
-                         m_member == HistoryMember::Export ? QStringLiteral("导出病历(&D)") : QStringLiteral("打印(&P)"));
+    ui.BtnPrint1 =
+        hwButton(ui.Panel1, "BtnPrint1",
+                 m_member == HistoryMember::Export ? QStringLiteral("导出病历(&D)") : QStringLiteral("打印(&P)"));
     last->addWidget(ui.BitBtn1);
     last->addWidget(ui.BtnPrint1);
     return last;
@@ -567,8 +572,8 @@ void THistoryWindow::setUpGrids()
     }
     if (m_member == HistoryMember::Hospital) {
         m_ghColumns->RowColour = [this](int row) {
-            const QVariant v = QueryGh.view()->data(QueryGh.view()->index(row, m_ghColumns->columnOf(QStringLiteral("SFCRB0"))),
-                                                    Qt::EditRole);
+            const QVariant v = QueryGh.view()->data(
+                QueryGh.view()->index(row, m_ghColumns->columnOf(QStringLiteral("SFCRB0"))), Qt::EditRole);
             return CellText(v) == QStringLiteral("1") ? QColor(Qt::red) : QColor();
         };
     }
@@ -619,8 +624,8 @@ void THistoryWindow::setUpGrids()
                 SetGridTitleMarker(sorted, c, gmNone);
         SetGridTitleMarker(sorted, column, before == smDownEh ? smUpEh : smDownEh);
         sorted->horizontalHeader()->setSortIndicatorShown(true);
-        sorted->horizontalHeader()->setSortIndicator(column, before == smDownEh ? Qt::DescendingOrder
-                                                                                : Qt::AscendingOrder);
+        sorted->horizontalHeader()->setSortIndicator(column,
+                                                     before == smDownEh ? Qt::DescendingOrder : Qt::AscendingOrder);
         guarded([this, sorted] { DBGridEhGHSortMarkingChanged(sorted); });
     });
 }
@@ -628,8 +633,8 @@ void THistoryWindow::setUpGrids()
 void THistoryWindow::layVisitGrids()
 {
     // The clerk's column goes with its parameter, the hospital window's names with theirs.
-    const bool clerk = WsParams.YS_BSCXSFXSGHY &&
-                       !(m_member == HistoryMember::Hospital && WsParams.YS_QYBLHQYBSSFPBYS == Yn::Yes);
+    const bool clerk =
+        WsParams.YS_BSCXSFXSGHY && !(m_member == HistoryMember::Hospital && WsParams.YS_QYBLHQYBSSFPBYS == Yn::Yes);
     const bool doctor = !(m_member == HistoryMember::Hospital && WsParams.YS_QYBLHQYBSSFPBYS == Yn::Yes);
     if (m_member == HistoryMember::Patient)
         m_ghColumns->setColumns(hwVisitsOfPatientColumns(clerk, true));
@@ -744,8 +749,9 @@ void THistoryWindow::FormShow()
     ui.EditGHH->clear();
     setUpFilterBoxes();
     if (m_member == HistoryMember::Doctor) {
-        const QString gate = SysParameter ? SysParameter->GetCS(QStringLiteral("YS_BYSBSCXSFBXDKCNKJBLXX"), QStringLiteral("N"))
-                                          : QStringLiteral("N");
+        const QString gate = SysParameter
+                                 ? SysParameter->GetCS(QStringLiteral("YS_BYSBSCXSFBXDKCNKJBLXX"), QStringLiteral("N"))
+                                 : QStringLiteral("N");
         if (gate == QStringLiteral("Y"))
             setRecordTabShown(false);
     }
@@ -789,7 +795,7 @@ void THistoryWindow::SetRecordReadOnly(bool Value)
 QTableView* THistoryWindow::CurrentVisitGrid() const
 {
     return OtherVisitsActive && ui.DBGridEhHisGh ? static_cast<QTableView*>(ui.DBGridEhHisGh)
-                                              : static_cast<QTableView*>(ui.DBGridEhGH);
+                                                 : static_cast<QTableView*>(ui.DBGridEhGH);
 }
 
 void THistoryWindow::edBRFBMC1Change()
@@ -845,8 +851,9 @@ bool THistoryWindow::eventFilter(QObject* watched, QEvent* event)
         EditBLHExit();
     if (watched == ui.EdtKh && t == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
-        QChar key = (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) ? QChar(CardEnterKey)
-                                                                                : (k->text().isEmpty() ? QChar() : k->text().at(0));
+        QChar key = (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+                        ? QChar(CardEnterKey)
+                        : (k->text().isEmpty() ? QChar() : k->text().at(0));
         if (!key.isNull())
             guarded([this, key] { EdtKhKeyPress(key); });
         if (key == QChar(CardEnterKey))

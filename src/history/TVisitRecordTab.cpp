@@ -214,10 +214,11 @@ void TVisitRecordTab::buildSheets()
 
 void TVisitRecordTab::ClearVisitRecord()
 {
-    for (QLineEdit* e : {ui.MEdtJzrq, ui.EdtJzksmc, ui.EdtJzysmc, ui.UEdtWd, ui.UEdtXl, ui.UEdtHx, ui.UEdtSsy, ui.UEdtSzy, ui.UEdtFzWd, ui.UEdtFzXl,
-                         ui.UEdtFzHx, ui.UEdtFzSsy, ui.UEdtFzSzy})
+    for (QLineEdit* e : {ui.MEdtJzrq, ui.EdtJzksmc, ui.EdtJzysmc, ui.UEdtWd, ui.UEdtXl, ui.UEdtHx, ui.UEdtSsy,
+                         ui.UEdtSzy, ui.UEdtFzWd, ui.UEdtFzXl, ui.UEdtFzHx, ui.UEdtFzSsy, ui.UEdtFzSzy})
         e->clear();
-    for (QTextEdit* e : {ui.REdtZs, ui.REdtBs, ui.REdtTgjc, ui.REdtJyjc, ui.REdtCl, ui.REdtBqbh, ui.REdtFzcl, ui.REdtFztgjc, ui.REdtBlnr})
+    for (QTextEdit* e : {ui.REdtZs, ui.REdtBs, ui.REdtTgjc, ui.REdtJyjc, ui.REdtCl, ui.REdtBqbh, ui.REdtFzcl,
+                         ui.REdtFztgjc, ui.REdtBlnr})
         e->clear();
     for (QComboBox* c : {ui.ECmbSz, ui.ECmbSt, ui.EcmbMx, ui.ECmbFzSz, ui.ECmbFzst, ui.ECmbFzMx})
         c->setEditText(QString());
@@ -412,12 +413,13 @@ void TVisitRecordTab::SetRecordReadOnly(bool Value, const QColor& Colour)
         w->setPalette(p);
     };
     const QColor colour = Value ? Colour : QColor();
-    for (QLineEdit* e : {ui.MEdtJzrq, ui.UEdtWd, ui.UEdtXl, ui.UEdtHx, ui.UEdtSsy, ui.UEdtSzy, ui.UEdtFzWd, ui.UEdtFzXl, ui.UEdtFzHx, ui.UEdtFzSsy,
-                         ui.UEdtFzSzy}) {
+    for (QLineEdit* e : {ui.MEdtJzrq, ui.UEdtWd, ui.UEdtXl, ui.UEdtHx, ui.UEdtSsy, ui.UEdtSzy, ui.UEdtFzWd, ui.UEdtFzXl,
+                         ui.UEdtFzHx, ui.UEdtFzSsy, ui.UEdtFzSzy}) {
         e->setReadOnly(Value);
         paint(e, colour);
     }
-    for (QTextEdit* e : {ui.REdtZs, ui.REdtBs, ui.REdtTgjc, ui.REdtJyjc, ui.REdtCl, ui.REdtBqbh, ui.REdtFzcl, ui.REdtFztgjc, ui.REdtBlnr}) {
+    for (QTextEdit* e : {ui.REdtZs, ui.REdtBs, ui.REdtTgjc, ui.REdtJyjc, ui.REdtCl, ui.REdtBqbh, ui.REdtFzcl,
+                         ui.REdtFztgjc, ui.REdtBlnr}) {
         e->setReadOnly(Value);
         paint(e, colour);
     }

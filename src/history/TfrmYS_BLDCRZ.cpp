@@ -53,8 +53,7 @@ SqlStatement ExportLogStatement(const QString& RegNo, const QDate& A, const QDat
     return q;
 }
 
-TfrmYS_BLDCRZ::TfrmYS_BLDCRZ(DbSession& db, QWidget* parent)
-    : TfrmOperateModel(parent), Query1(&db), m_db(db)
+TfrmYS_BLDCRZ::TfrmYS_BLDCRZ(DbSession& db, QWidget* parent) : TfrmOperateModel(parent), Query1(&db), m_db(db)
 {
     setObjectName(QStringLiteral("frmYS_BLDCRZ"));
     setWindowTitle(QStringLiteral("门诊病历导出日志查询"));
@@ -117,11 +116,16 @@ TfrmYS_BLDCRZ::TfrmYS_BLDCRZ(DbSession& db, QWidget* parent)
     ui.GridAgent->Source = ui.DBGridEh1;
 
     ui.EcmbLyks->installEventFilter(this);
-    connect(ui.TBtnQuery, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnQueryClick(); }); });
-    connect(ui.TBtnCharge, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnChargeClick(); }); });
-    connect(ui.ToolButton1, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { ToolButton1Click(); }); });
-    connect(ui.btnRefresh, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { btnRefreshClick(); }); });
-    connect(ui.ToolButton3, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { ToolButton3Click(); }); });
+    connect(ui.TBtnQuery, &QPushButton::clicked, this,
+            [this] { RunGuarded(windowTitle(), [this] { TBtnQueryClick(); }); });
+    connect(ui.TBtnCharge, &QPushButton::clicked, this,
+            [this] { RunGuarded(windowTitle(), [this] { TBtnChargeClick(); }); });
+    connect(ui.ToolButton1, &QPushButton::clicked, this,
+            [this] { RunGuarded(windowTitle(), [this] { ToolButton1Click(); }); });
+    connect(ui.btnRefresh, &QPushButton::clicked, this,
+            [this] { RunGuarded(windowTitle(), [this] { btnRefreshClick(); }); });
+    connect(ui.ToolButton3, &QPushButton::clicked, this,
+            [this] { RunGuarded(windowTitle(), [this] { ToolButton3Click(); }); });
     connect(ui.TBtnExit, &QPushButton::clicked, this, [this] { close(); });
 }
 
@@ -164,8 +168,8 @@ void TfrmYS_BLDCRZ::TBtnQueryClick()
 void TfrmYS_BLDCRZ::TBtnChargeClick()
 {
     ShowGridReport(ui.DBGridEh1, QStringLiteral("门诊病历导出日志"),
-                   QStringLiteral("日期:") + ui.DTPFrom->date().toString(QStringLiteral("yyyy.MM.dd")) + QStringLiteral("--") +
-                       ui.DTPEnd->date().toString(QStringLiteral("yyyy.MM.dd")),
+                   QStringLiteral("日期:") + ui.DTPFrom->date().toString(QStringLiteral("yyyy.MM.dd")) +
+                       QStringLiteral("--") + ui.DTPEnd->date().toString(QStringLiteral("yyyy.MM.dd")),
                    QString());
 }
 

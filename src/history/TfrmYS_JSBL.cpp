@@ -30,7 +30,6 @@
 
 namespace {
 
-
 QLineEdit* searchEdit(QWidget* parent, const char* name)
 {
     auto* e = new QLineEdit(parent);
@@ -81,7 +80,8 @@ TfrmYS_JSBL::TfrmYS_JSBL(DbSession& db, bool hospitalWide, QWidget* parent)
             });
     connect(ui.TBtnCX, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { TBtnCXClick(); }); });
     if (ui.ToolButton1)
-        connect(ui.ToolButton1, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { ToolButton1Click(); }); });
+        connect(ui.ToolButton1, &QPushButton::clicked, this,
+                [this] { RunGuarded(windowTitle(), [this] { ToolButton1Click(); }); });
     connect(ui.TBtnExit, &QPushButton::clicked, this, [this] { close(); });
     connect(ui.DateTimePicker1, &QDateEdit::editingFinished, this, [this] { DateTimePicker1CloseUp(); });
     connect(ui.DateTimePicker2, &QDateEdit::editingFinished, this, [this] { DateTimePicker2CloseUp(); });
@@ -167,25 +167,28 @@ void TfrmYS_JSBL::setUpResultGrids()
 {
     m_result = new THistoryColumnsModel(this);
     m_result->setSourceModel(QueryBRCF.model());
-    QList<THistoryColumn> cols{
-        HistoryColumn("CFLSH0", "处方号"), HistoryColumn("GHH000", "挂号号"), HistoryColumn("BRXM00", "病人姓名"),
-        HistoryColumn("JBMC00", "主诊断名称"),
-        HistoryColumn("YPDLBH", "类别",
-                     [](const QString& v) {
-                         return v == QStringLiteral("0")   ? QStringLiteral("西药")
-                                : v == QStringLiteral("1") ? QStringLiteral("成药")
-                                : v == QStringLiteral("2") ? QStringLiteral("草药")
-                                                           : v;
-                     }),
-        HistoryColumn("CFXZ00", "性质",
-                     [](const QString& v) {
-                         return v == QStringLiteral("0")   ? QStringLiteral("普通")
-                                : v == QStringLiteral("1") ? QStringLiteral("毒品")
-                                : v == QStringLiteral("2") ? QStringLiteral("麻醉")
-                                : v == QStringLiteral("3") ? QStringLiteral("神经")
-                                                           : v;
-                     }),
-        HistoryColumn("ZYTS00", "帖数"), HistoryColumn("SRRQ00", "就诊日期"), HistoryColumn("SRSJ00", "就诊时间")};
+    QList<THistoryColumn> cols{HistoryColumn("CFLSH0", "处方号"),
+                               HistoryColumn("GHH000", "挂号号"),
+                               HistoryColumn("BRXM00", "病人姓名"),
+                               HistoryColumn("JBMC00", "主诊断名称"),
+                               HistoryColumn("YPDLBH", "类别",
+                                             [](const QString& v) {
+                                                 return v == QStringLiteral("0")   ? QStringLiteral("西药")
+                                                        : v == QStringLiteral("1") ? QStringLiteral("成药")
+                                                        : v == QStringLiteral("2") ? QStringLiteral("草药")
+                                                                                   : v;
+                                             }),
+                               HistoryColumn("CFXZ00", "性质",
+                                             [](const QString& v) {
+                                                 return v == QStringLiteral("0")   ? QStringLiteral("普通")
+                                                        : v == QStringLiteral("1") ? QStringLiteral("毒品")
+                                                        : v == QStringLiteral("2") ? QStringLiteral("麻醉")
+                                                        : v == QStringLiteral("3") ? QStringLiteral("神经")
+                                                                                   : v;
+                                             }),
+                               HistoryColumn("ZYTS00", "帖数"),
+                               HistoryColumn("SRRQ00", "就诊日期"),
+                               HistoryColumn("SRSJ00", "就诊时间")};
     if (m_hospitalWide && WsParams.YS_QYBLHQYBSSFPBYS != Yn::Yes)
         cols << HistoryColumn("ZWXM00", "主治医师");
     m_result->setColumns(cols);
@@ -195,8 +198,9 @@ void TfrmYS_JSBL::setUpResultGrids()
     m_lines->setColumns({HistoryColumn("YPMC00", "药品名称"), HistoryColumn("YPGG00", "规格"),
                          HistoryColumn("CSL000", "次用"), HistoryColumn("JLDW00", "量"), HistoryColumn("YFMC", "用法"),
                          HistoryColumn("PCMC", "频次"), HistoryColumn("YYSJ00", "疗"), HistoryColumn("LCDW", "程"),
-                         HistoryColumn("PSMC", "皮试"), HistoryColumn("ZB0000", "组别"), HistoryColumn("LSDJ00", "单价"),
-                         HistoryColumn("YPZSL0", "总数"), HistoryColumn("CFDW00", "量")});
+                         HistoryColumn("PSMC", "皮试"), HistoryColumn("ZB0000", "组别"),
+                         HistoryColumn("LSDJ00", "单价"), HistoryColumn("YPZSL0", "总数"),
+                         HistoryColumn("CFDW00", "量")});
     ui.DbgEHBRCFMX->setModel(m_lines);
     if (!ui.ToolButton1)
         return;

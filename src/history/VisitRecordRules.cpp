@@ -18,11 +18,11 @@ std::optional<QByteArray> ReadStoredRecordText(DbSession& db, HistoryMember memb
     DbResult q;
     if (member == HistoryMember::Patient) {
         q = db.exec({QStringLiteral("select brid00,czrq00,czsj00,blnr00,czys00,ghh000 from YS_BRBL00 where ghid00=?"),
-                    {visitId}});
+                     {visitId}});
     } else {
         const QString number = member == HistoryMember::Dept ? PadKey(regNo, 12) : regNo;
         q = db.exec({QStringLiteral("select brid00,czrq00,czsj00,blnr00,czys00,ghh000 from YS_BRBL00 where ghh000=?"),
-                    {number}});
+                     {number}});
     }
     if (!q.next())
         return std::nullopt;
@@ -32,8 +32,8 @@ std::optional<QByteArray> ReadStoredRecordText(DbSession& db, HistoryMember memb
 
 std::optional<TRegistrationHeader> ReadRegistrationHeader(DbSession& db, const QVariant& visitId)
 {
-    DbResult q = db.exec({QStringLiteral("select jzrq00||substr(jzsj00,1,2) jzrqsj,jzysxm from sf_brxxb0 where ghid00=?"),
-                         {visitId}});
+    DbResult q = db.exec(
+        {QStringLiteral("select jzrq00||substr(jzsj00,1,2) jzrqsj,jzysxm from sf_brxxb0 where ghid00=?"), {visitId}});
     if (!q.next())
         return std::nullopt;
     return TRegistrationHeader{q.value(0).toString().trimmed(), q.value(1).toString()};

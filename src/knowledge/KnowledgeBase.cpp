@@ -81,12 +81,13 @@ bool ReadZskFtpSettings(DbSession& db)
 std::vector<TKnowledgeEntry> ReadKnowledgeEntries(DbSession& db, int kind, qint64 itemId)
 {
     const QString sql =
-        kind == 1 ? QStringLiteral("select b.LB0000,a.ZLXMJC YPZLMC,a.XXMS00 YPZLSM,b.ZSKID0,b.CRDATE,b.WBNAME,b.ZSKZY0,"
-                                   "b.CRTIME,b.CZYXM0 from BM_ZLZD00 a, VW_BM_ZSK000 b where a.ZLXMID=? and "
-                                   "a.ZLXMID=b.YYNM00 and b.LB0000=? order by b.ZSKID0")
-                  : QStringLiteral("select b.LB0000,a.YPMC00 YPZLMC,a.YPGG00 YPZLSM,b.ZSKID0,b.CRDATE,b.WBNAME,b.ZSKZY0,"
-                                   "b.CRTIME,b.CZYXM0 from BM_YD0000 a, VW_BM_ZSK000 b where a.YPNM00=? and "
-                                   "a.YPNM00=b.YYNM00 and b.LB0000=? order by b.ZSKID0");
+        kind == 1
+            ? QStringLiteral("select b.LB0000,a.ZLXMJC YPZLMC,a.XXMS00 YPZLSM,b.ZSKID0,b.CRDATE,b.WBNAME,b.ZSKZY0,"
+                             "b.CRTIME,b.CZYXM0 from BM_ZLZD00 a, VW_BM_ZSK000 b where a.ZLXMID=? and "
+                             "a.ZLXMID=b.YYNM00 and b.LB0000=? order by b.ZSKID0")
+            : QStringLiteral("select b.LB0000,a.YPMC00 YPZLMC,a.YPGG00 YPZLSM,b.ZSKID0,b.CRDATE,b.WBNAME,b.ZSKZY0,"
+                             "b.CRTIME,b.CZYXM0 from BM_YD0000 a, VW_BM_ZSK000 b where a.YPNM00=? and "
+                             "a.YPNM00=b.YYNM00 and b.LB0000=? order by b.ZSKID0");
     std::vector<TKnowledgeEntry> rows;
     auto q = db.exec({sql, {itemId, QString::number(kind)}});
     while (q.next()) {

@@ -138,9 +138,14 @@ void TPrescriptionEntryPage::loadShownLines()
 
 void TPrescriptionEntryPage::ShowPage()
 {
-    // While the prescription is written the page shows what the doctor typed.
-    if (editing())
+    // While the prescription is written the page shows what the doctor typed; the shared
+    // buttons still speak of prescriptions (another sheet in front may have renamed them,
+    // as the record page does when the save's or the browse's gate brings this one back).
+    if (editing()) {
+        if (Rules())
+            Rules()->ShowCommandCaptions();
         return;
+    }
     TPrescriptionPage::ShowPage();
     loadShownLines();
 }

@@ -290,11 +290,16 @@ void PrescriptionPageRules::openLines()
     }
 }
 
-void PrescriptionPageRules::ShowHandler()
+void PrescriptionPageRules::ShowCommandCaptions()
 {
     m_frame.SetCommandCaption(C::TBtnPrev, QStringLiteral("上一方(&F)"));
     m_frame.SetCommandCaption(C::TBtnLast, QStringLiteral("下一方(&N)"));
     m_frame.SetCommandCaption(C::TBtnEdit, QStringLiteral("修  改(&E)"));
+}
+
+void PrescriptionPageRules::ShowHandler()
+{
+    ShowCommandCaptions();
     LoadPrescription(CurrentNumber());
     m_frame.State().FLabSpecialDiseaseAsked = false;
     m_frame.State().FExamSpecialDiseaseAsked = false;

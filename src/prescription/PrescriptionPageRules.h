@@ -77,6 +77,9 @@ public:
     bool LoadPrescription(const QString& number);
     // tsXYCFShow, tsCYCFShow, tsDMCFShow.
     void ShowHandler();
+    // The shared side buttons named for prescriptions (上一方, 下一方, 修  改): the sheet in
+    // front speaks of its own documents, also while its prescription is written.
+    void ShowCommandCaptions();
     // The visit's latest prescription of the page's kind into CurOperYwdh and the page
     // (LoadVisitOrders for one prescription kind).
     void LoadVisitOrders();

@@ -43,6 +43,24 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+TQueryOption WholeDoseInstructionQuery()
+{
+    TQueryOption o;
+    o.TableName = QStringLiteral("BM_YPYFSM");
+    o.FilterStr = QStringLiteral("(DJLTS0='1' OR DJLTS0 IS NULL)");
+    o.RecordNumber = 30;
+    o.FieldList = QStringList{QStringLiteral("YFSMMC"), QStringLiteral("整剂嘱咐"), QStringLiteral("120"), QStringLiteral("是"),
+                              QStringLiteral("YFSMID"), QStringLiteral("编码"), QStringLiteral("40"), QStringLiteral("是"),
+                              QStringLiteral("PYSM00"), QStringLiteral("拼音码"), QStringLiteral("60"), QStringLiteral("是"),
+                              QStringLiteral("WBSM00"), QStringLiteral("WBSM00"), QStringLiteral("0"), QStringLiteral("否")};
+    o.FieldNumber = 4;
+    o.InputFieldBM = QStringLiteral("YFSMID");
+    o.InputFieldMC = QStringLiteral("YFSMMC");
+    o.InputFieldPYM = QStringLiteral("PYSM00");
+    o.InputFieldWBM = QStringLiteral("WBSM00");
+    return o;
+}
+
 namespace {
 
 struct RxColumn {
@@ -258,23 +276,8 @@ QWidget* TPrescriptionPage::buildHerbalHeader()
     m_ui->InputEditBDE_ZYZJZF->setObjectName(QStringLiteral("InputEditBDE_ZYZJZF"));
     m_ui->InputEditBDE_ZYZJZF->setFixedWidth(120);
     m_ui->InputEditBDE_ZYZJZF->setReadOnly(true);
-    {
-        TQueryOption o;
-        o.TableName = QStringLiteral("BM_YPYFSM");
-        o.FilterStr = QStringLiteral("(DJLTS0='1' OR DJLTS0 IS NULL)");
-        o.RecordNumber = 30;
-        o.FieldList = QStringList{QStringLiteral("YFSMMC"), QStringLiteral("整剂嘱咐"), QStringLiteral("120"), QStringLiteral("是"),
-                                  QStringLiteral("YFSMID"), QStringLiteral("编码"), QStringLiteral("40"), QStringLiteral("是"),
-                                  QStringLiteral("PYSM00"), QStringLiteral("拼音码"), QStringLiteral("60"), QStringLiteral("是"),
-                                  QStringLiteral("WBSM00"), QStringLiteral("WBSM00"), QStringLiteral("0"), QStringLiteral("否")};
-        o.FieldNumber = 4;
-        o.InputFieldBM = QStringLiteral("YFSMID");
-        o.InputFieldMC = QStringLiteral("YFSMMC");
-        o.InputFieldPYM = QStringLiteral("PYSM00");
-        o.InputFieldWBM = QStringLiteral("WBSM00");
-        m_ui->InputEditBDE_ZYZJZF->setQueryOption(o);
-        m_ui->InputEditBDE_ZYZJZF->InputFieldIndex = svPYM;
-    }
+    m_ui->InputEditBDE_ZYZJZF->setQueryOption(WholeDoseInstructionQuery());
+    m_ui->InputEditBDE_ZYZJZF->InputFieldIndex = svPYM;
     add("整剂嘱咐", m_ui->InputEditBDE_ZYZJZF, 1);
     m_ui->edt_DYCJSL = RxEdit("edt_DYCJSL", herbal, 50);
     add("一煎水", m_ui->edt_DYCJSL, 1);

@@ -8,9 +8,15 @@
 
 class QAbstractItemView;
 class TInputEditBDE;
+struct TQueryOption;
 class Money;
 class TReviewPageTools;
 struct TPrescriptionDraft;
+
+// The search of the herbal sheet's whole-dose instruction (整剂嘱咐, InputEditBDE_ZYZJZF):
+// the usage notes offered for it, searched by their pinyin initials (a code of digits
+// finds its note too).
+TQueryOption WholeDoseInstructionQuery();
 
 // One prescription sheet of the encounter window: western and patent (tag 1, tsXYCF),
 // herbal (tag 2, tsCYCF) or narcotic and psychotropic (tag 3, tsDMCF). The sheet is the

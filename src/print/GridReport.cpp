@@ -270,8 +270,8 @@ int writeTableRows(TF1Book& book, const QTableView* view, TDBGridEh* eh, const G
 }
 
 // The footer lines under the grid, the rows' heights, the frame and the white fill.
-void writeFooterAndFrame(TF1Book& book, const TGridData& data, const TPrivateReportInfo& info,
-                         const GridBookColumns& c, int lastGridRow)
+void writeFooterAndFrame(TF1Book& book, const TGridData& data, const TPrivateReportInfo& info, const GridBookColumns& c,
+                         int lastGridRow)
 {
     int row = lastGridRow;
     for (const QString* line : {&data.Footer, &data.Footer2, &data.Footer3}) {

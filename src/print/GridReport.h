@@ -13,7 +13,7 @@ class TF1Book;
 struct TGridData {
     QString Title;
     QString SubTitle;
-    QString Line3;    // the third heading line (Line6 of the call)
+    QString Line3;  // the third heading line (Line6 of the call)
     QString Footer;
     QString Footer2;  // Line5
     QString Footer3;  // Line7

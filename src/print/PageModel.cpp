@@ -137,7 +137,8 @@ QString TPageDocument::dump() const
                            .arg(i.color.name());
                 break;
             case TPageItem::Fill:
-                out += QStringLiteral("  fill %1,%2 %3x%4 %5\n").arg(i.x).arg(i.y).arg(i.w).arg(i.h).arg(i.color.name());
+                out +=
+                    QStringLiteral("  fill %1,%2 %3x%4 %5\n").arg(i.x).arg(i.y).arg(i.w).arg(i.h).arg(i.color.name());
                 break;
             case TPageItem::Text:
                 out += QStringLiteral("  text %1,%2 %3x%4 %5 %6 %7\n")
@@ -194,8 +195,8 @@ void paintWrapped(QPainter& p, const QRectF& r, const QFont& f, Qt::Alignment h,
         if (cut && i + 1 == kept.size()) {
             const QString rest = text.mid(kept[i].start);
             const QString shown = fm.elidedText(rest, Qt::ElideRight, r.width());
-            p.drawText(QRectF(r.left(), r.top() + kept[i].y, r.width(), fm.height()), int(h) | Qt::AlignTop | Qt::TextSingleLine,
-                       shown);
+            p.drawText(QRectF(r.left(), r.top() + kept[i].y, r.width(), fm.height()),
+                       int(h) | Qt::AlignTop | Qt::TextSingleLine, shown);
         } else {
             layout.lineAt(int(i)).draw(&p, r.topLeft());
         }
@@ -261,10 +262,10 @@ QColor WindowsColor(qint64 value)
     if (v & 0x80000000u) {
         // System colours: the few the templates use, as a default Windows shows them.
         switch (v & 0xFFu) {
-        case 5:   // clWindow
+        case 5:  // clWindow
         case 14:  // clHighlightText
             return Qt::white;
-        case 4:   // clMenu
+        case 4:  // clMenu
         case 15:  // clBtnFace
             return QColor(0xF0, 0xF0, 0xF0);
         case 16:  // clBtnShadow

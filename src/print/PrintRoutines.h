@@ -51,8 +51,7 @@ void DrawReport(TPrintTemplate& Report, TPageDocument& Doc);
 // pages go to (from the preview's print as well); without one the pages go where the
 // template engine's prints go (WinDefaultPrinter, the system's default, else a PDF file
 // beside the program).
-void ShowOrPrintReport(TPrintTemplate& Report, bool Preview, const QString& Printer = {},
-                       const QString& Caption = {});
+void ShowOrPrintReport(TPrintTemplate& Report, bool Preview, const QString& Printer = {}, const QString& Caption = {});
 
 // ---- the outpatient record -------------------------------------------------------------
 

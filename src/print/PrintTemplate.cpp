@@ -215,51 +215,45 @@ struct TemplateRows {
 
 // A column of a control table and where its stored value goes in the item read from it.
 // The readers below are these lists: a column added to a table is one line of its list.
-template <class Item>
-struct TemplateColumn {
+template <class Item> struct TemplateColumn {
     QString name;
     std::function<void(Item&, const QVariant&)> store;
 };
 
-template <class Item>
-TemplateColumn<Item> text(const char* name, QString Item::*field)
+template <class Item> TemplateColumn<Item> text(const char* name, QString Item::*field)
 {
     return {QLatin1String(name), [field](Item& i, const QVariant& v) { i.*field = str(v); }};
 }
 
-template <class Item>
-TemplateColumn<Item> trimmedText(const char* name, QString Item::*field)
+template <class Item> TemplateColumn<Item> trimmedText(const char* name, QString Item::*field)
 {
     return {QLatin1String(name), [field](Item& i, const QVariant& v) { i.*field = str(v).trimmed(); }};
 }
 
-template <class Item>
-TemplateColumn<Item> number(const char* name, int Item::*field)
+template <class Item> TemplateColumn<Item> number(const char* name, int Item::*field)
 {
     return {QLatin1String(name), [field](Item& i, const QVariant& v) { i.*field = num(v); }};
 }
 
-template <class Item>
-TemplateColumn<Item> colour(const char* name, qint64 Item::*field)
+template <class Item> TemplateColumn<Item> colour(const char* name, qint64 Item::*field)
 {
     return {QLatin1String(name), [field](Item& i, const QVariant& v) { i.*field = num64(v); }};
 }
 
-template <class Item>
-TemplateColumn<Item> yes(const char* name, bool Item::*field)
+template <class Item> TemplateColumn<Item> yes(const char* name, bool Item::*field)
 {
     return {QLatin1String(name), [field](Item& i, const QVariant& v) { i.*field = flag(v); }};
 }
 
 // The four columns of a font: F_FontName<n>, F_FontSize<n>, F_FontStyle<n>, F_FontColor<n>.
-template <class Item>
-std::vector<TemplateColumn<Item>> font(TTemplateFont Item::*field, const char* suffix = "")
+template <class Item> std::vector<TemplateColumn<Item>> font(TTemplateFont Item::*field, const char* suffix = "")
 {
     const QString n = QLatin1String(suffix);
     return {
         {QStringLiteral("F_FontName") + n, [field](Item& i, const QVariant& v) { (i.*field).Name = str(v); }},
         {QStringLiteral("F_FontSize") + n, [field](Item& i, const QVariant& v) { (i.*field).Size = num(v); }},
-        {QStringLiteral("F_FontStyle") + n, [field](Item& i, const QVariant& v) { (i.*field).Style = str(v).trimmed(); }},
+        {QStringLiteral("F_FontStyle") + n,
+         [field](Item& i, const QVariant& v) { (i.*field).Style = str(v).trimmed(); }},
         {QStringLiteral("F_FontColor") + n, [field](Item& i, const QVariant& v) { (i.*field).Color = num64(v); }},
     };
 }
@@ -297,42 +291,42 @@ std::vector<Item> readItems(const TemplateRows& rows, const char* table, const s
 std::vector<TxxLabel> readLabels(const TemplateRows& rows)
 {
     using L = TxxLabel;
-    return readItems<L>(rows, "t_CtlLabel",
-                        columns<L>({{{QStringLiteral("F_NameEG"),
-                                      [](L& l, const QVariant& v) { l.Name = str(v) + QStringLiteral("Design"); }},
-                                     text("F_Caption", &L::Caption), text("F_Field", &L::Field),
-                                     yes("F_Print", &L::Print)},
-                                    font(&L::Font),
-                                    {number("F_HAlign", &L::HAlign), number("F_VAlign", &L::VAlign),
-                                     yes("F_Disperse", &L::Disperse), yes("F_MulLine", &L::MulLine),
-                                     number("F_Left", &L::Left), number("F_Top", &L::Top),
-                                     number("F_Height", &L::Height), number("F_Width", &L::Width),
-                                     yes("F_Visual", &L::Visual)}}));
+    return readItems<L>(
+        rows, "t_CtlLabel",
+        columns<L>(
+            {{{QStringLiteral("F_NameEG"), [](L& l, const QVariant& v) { l.Name = str(v) + QStringLiteral("Design"); }},
+              text("F_Caption", &L::Caption),
+              text("F_Field", &L::Field),
+              yes("F_Print", &L::Print)},
+             font(&L::Font),
+             {number("F_HAlign", &L::HAlign), number("F_VAlign", &L::VAlign), yes("F_Disperse", &L::Disperse),
+              yes("F_MulLine", &L::MulLine), number("F_Left", &L::Left), number("F_Top", &L::Top),
+              number("F_Height", &L::Height), number("F_Width", &L::Width), yes("F_Visual", &L::Visual)}}));
 }
 
 std::vector<TxxEdit> readEdits(const TemplateRows& rows)
 {
     using E = TxxEdit;
-    return readItems<E>(rows, "t_CtlEdit",
-                        columns<E>({{number("F_Sequence", &E::Sequence), text("F_NameEG", &E::Name),
-                                     text("F_Field", &E::Field), number("F_HAlign", &E::HAlign),
-                                     number("F_VAlign", &E::VAlign), yes("F_Disperse", &E::Disperse),
-                                     yes("F_Print", &E::Print), number("F_Left", &E::Left), number("F_Top", &E::Top),
-                                     number("F_Width", &E::Width), number("F_Height", &E::Height)},
-                                    font(&E::Font),
-                                    {yes("F_Visual", &E::Visual)}}));
+    return readItems<E>(
+        rows, "t_CtlEdit",
+        columns<E>({{number("F_Sequence", &E::Sequence), text("F_NameEG", &E::Name), text("F_Field", &E::Field),
+                     number("F_HAlign", &E::HAlign), number("F_VAlign", &E::VAlign), yes("F_Disperse", &E::Disperse),
+                     yes("F_Print", &E::Print), number("F_Left", &E::Left), number("F_Top", &E::Top),
+                     number("F_Width", &E::Width), number("F_Height", &E::Height)},
+                    font(&E::Font),
+                    {yes("F_Visual", &E::Visual)}}));
 }
 
 std::vector<TxxDate> readDates(const TemplateRows& rows)
 {
     using D = TxxDate;
-    return readItems<D>(rows, "t_CtlDate",
-                        columns<D>({{number("F_Sequence", &D::Sequence), text("F_NameEG", &D::Name),
-                                     text("F_Field", &D::Field), yes("F_Print", &D::Print), number("F_Left", &D::Left),
-                                     number("F_Top", &D::Top), number("F_Width", &D::Width),
-                                     number("F_Height", &D::Height)},
-                                    font(&D::Font),
-                                    {yes("F_Visual", &D::Visual)}}));
+    return readItems<D>(
+        rows, "t_CtlDate",
+        columns<D>({{number("F_Sequence", &D::Sequence), text("F_NameEG", &D::Name), text("F_Field", &D::Field),
+                     yes("F_Print", &D::Print), number("F_Left", &D::Left), number("F_Top", &D::Top),
+                     number("F_Width", &D::Width), number("F_Height", &D::Height)},
+                    font(&D::Font),
+                    {yes("F_Visual", &D::Visual)}}));
 }
 
 std::vector<TxxLine> readLines(const TemplateRows& rows)
@@ -368,16 +362,20 @@ std::vector<TxxGrid> readGrids(const TemplateRows& rows)
                      number("F_FixRows", &G::FixRows), number("F_Rows", &G::Rows), colour("F_FixColor", &G::FixColor),
                      colour("F_DetailColor", &G::DetailColor), colour("F_LineColor", &G::LineColor),
                      yes("F_Visual", &G::Visual), number("F_Left", &G::Left), number("F_Top", &G::Top),
-                     number("F_Width", &G::Width), number("F_Height", &G::Height),
-                     number("F_FixHeight", &G::FixHeight), number("F_DetailHeight", &G::DetailHeight)},
+                     number("F_Width", &G::Width), number("F_Height", &G::Height), number("F_FixHeight", &G::FixHeight),
+                     number("F_DetailHeight", &G::DetailHeight)},
                     font(&G::HeaderFont, "1"),
                     font(&G::DetailFont, "2"),
-                    {yes("F_PrintHeader", &G::PrintHeader), yes("F_PrintDetail", &G::PrintDetail),
-                     yes("F_PrintColor", &G::PrintColor), yes("F_PrintVLine", &G::PrintVLine),
-                     yes("F_PrintHLine", &G::PrintHLine), number("F_Interval", &G::Interval),
+                    {yes("F_PrintHeader", &G::PrintHeader),
+                     yes("F_PrintDetail", &G::PrintDetail),
+                     yes("F_PrintColor", &G::PrintColor),
+                     yes("F_PrintVLine", &G::PrintVLine),
+                     yes("F_PrintHLine", &G::PrintHLine),
+                     number("F_Interval", &G::Interval),
                      // The stored border style (0, 1, 2 …) is drawn that many thirds thicker.
                      {QStringLiteral("F_BorderStyle"), [](G& g, const QVariant& v) { g.BorderWidth = num(v) * 3 + 1; }},
-                     colour("F_BorderColor", &G::BorderColor), yes("F_FillAll", &G::FillAll)}}));
+                     colour("F_BorderColor", &G::BorderColor),
+                     yes("F_FillAll", &G::FillAll)}}));
 }
 
 // One row per parameter name: the one holding both its smallest sequence and its smallest id.
@@ -435,7 +433,8 @@ bool TPrintTemplate::OpenTemplateTables()
         t->cols = readGridColumns(rows);
         t->grids = readGrids(rows);
         t->params = readParams(s, SysId, id);
-        auto q = rows.read(QStringLiteral("select F_NAMECN, F_SQL from t_SQLlist"), QStringLiteral(" order by F_Sequence"));
+        auto q =
+            rows.read(QStringLiteral("select F_NAMECN, F_SQL from t_SQLlist"), QStringLiteral(" order by F_Sequence"));
         while (q.next())
             t->sqlList.push_back({str(q.value(0)), str(q.value(1))});
     } catch (const DbError& e) {

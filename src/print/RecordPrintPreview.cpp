@@ -47,9 +47,7 @@ TPageFont RppFont(const QTextCharFormat& cf)
 
 }  // namespace
 
-TfrmYs_printCzjl::TfrmYs_printCzjl() : m_rich(std::make_unique<QTextDocument>())
-{
-}
+TfrmYs_printCzjl::TfrmYs_printCzjl() : m_rich(std::make_unique<QTextDocument>()) {}
 
 TfrmYs_printCzjl::~TfrmYs_printCzjl() = default;
 

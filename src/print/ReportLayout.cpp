@@ -186,7 +186,8 @@ bool TReportEngine::PrintReport(const QString& printerName)
     if (!printerName.trimmed().isEmpty())
         pages.Printer().setPrinterName(printerName.trimmed());
     const QString name = m_tpl->TemplateName.trimmed();
-    pages.DocumentCaption = name.endsWith(QStringLiteral(".fr3"), Qt::CaseInsensitive) ? QFileInfo(name).completeBaseName() : name;
+    pages.DocumentCaption =
+        name.endsWith(QStringLiteral(".fr3"), Qt::CaseInsensitive) ? QFileInfo(name).completeBaseName() : name;
     pages.DocumentKey = m_tpl->DocumentKey;
     PrepareReport(pages.Document());
     return pages.Print();

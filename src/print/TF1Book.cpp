@@ -113,7 +113,8 @@ int TF1Book::rowHeight(int row) const
 
 void TF1Book::merge(int row1, int col1, int row2, int col2)
 {
-    const QRect r(QPoint(std::min(col1, col2), std::min(row1, row2)), QPoint(std::max(col1, col2), std::max(row1, row2)));
+    const QRect r(QPoint(std::min(col1, col2), std::min(row1, row2)),
+                  QPoint(std::max(col1, col2), std::max(row1, row2)));
     if (r.width() == 1 && r.height() == 1)
         return;
     // A new merge replaces the ones it overlaps, as a spreadsheet does.
@@ -256,7 +257,9 @@ void TF1Book::RenderPages(TPageDocument& doc, int paperWidthMm, int paperHeightM
                            : f.hAlign == HRight  ? TPageItem::Right
                            : isNumber(r, c)      ? TPageItem::Right
                                                  : TPageItem::Left;
-            const int v0 = f.vAlign == VTop ? TPageItem::Top : f.vAlign == VCenter ? TPageItem::Middle : TPageItem::Bottom;
+            const int v0 = f.vAlign == VTop      ? TPageItem::Top
+                           : f.vAlign == VCenter ? TPageItem::Middle
+                                                 : TPageItem::Bottom;
             const int pad = 8;
             doc.addText(x1 + pad, y1, std::max(1, x2 - x1 - 2 * pad), y2 - y1, pf, h0, v0, f.wordWrap, t);
         }

@@ -51,8 +51,7 @@ public:
     Format format(int row, int col) const;
     Format& formatRef(int row, int col);
     // Applies a change to the format of every cell of a range.
-    template <typename F>
-    void changeRange(const QRect& range, F change)
+    template <typename F> void changeRange(const QRect& range, F change)
     {
         for (int r = range.top(); r <= range.bottom(); ++r)
             for (int c = range.left(); c <= range.right(); ++c)

@@ -162,7 +162,8 @@ void readBorderElement(QStringView name, const QXmlStreamAttributes& a, Border& 
 }
 
 // A cell format ("xf") with the font, fill, border and number format it names.
-TF1Book::Format cellFormatOf(const QXmlStreamAttributes& a, const Styles& styles, const QHash<int, QString>& numberFormats)
+TF1Book::Format cellFormatOf(const QXmlStreamAttributes& a, const Styles& styles,
+                             const QHash<int, QString>& numberFormats)
 {
     TF1Book::Format cell;
     const int fontId = a.value(QStringLiteral("fontId")).toInt();
@@ -201,8 +202,7 @@ void readAlignment(const QXmlStreamAttributes& a, TF1Book::Format& cell)
                                    : TF1Book::HGeneral;
     const QStringView v = a.value(QStringLiteral("vertical"));
     cell.vAlign = v == u"top" ? TF1Book::VTop : v == u"center" ? TF1Book::VCenter : TF1Book::VBottom;
-    cell.wordWrap = a.value(QStringLiteral("wrapText")) == u"1" ||
-                    a.value(QStringLiteral("wrapText")) == u"true";
+    cell.wordWrap = a.value(QStringLiteral("wrapText")) == u"1" || a.value(QStringLiteral("wrapText")) == u"true";
 }
 
 Styles readStyles(const QByteArray& xml)
@@ -347,9 +347,11 @@ bool TF1Book::ReadXlsx(const QString& fileName, QString* error)
     const QString sheetPath = firstSheetPath(zip.get());
     if (!entry(zip.get(), sheetPath, sheetXml))
         return fail(QStringLiteral("工作簿中没有工作表: ") + fileName);
-    const Styles styles = entry(zip.get(), QStringLiteral("xl/styles.xml"), stylesXml) ? readStyles(stylesXml) : Styles{};
-    const QStringList strings =
-        entry(zip.get(), QStringLiteral("xl/sharedStrings.xml"), stringsXml) ? readSharedStrings(stringsXml) : QStringList{};
+    const Styles styles =
+        entry(zip.get(), QStringLiteral("xl/styles.xml"), stylesXml) ? readStyles(stylesXml) : Styles{};
+    const QStringList strings = entry(zip.get(), QStringLiteral("xl/sharedStrings.xml"), stringsXml)
+                                    ? readSharedStrings(stringsXml)
+                                    : QStringList{};
 
     TF1Book read;
     int lastRow = 0;
@@ -363,7 +365,8 @@ bool TF1Book::ReadXlsx(const QString& fileName, QString* error)
         if (r.name() == u"col") {
             const int from = a.value(QStringLiteral("min")).toInt();
             const int to = a.value(QStringLiteral("max")).toInt();
-            const bool hidden = a.value(QStringLiteral("hidden")) == u"1" || a.value(QStringLiteral("hidden")) == u"true";
+            const bool hidden =
+                a.value(QStringLiteral("hidden")) == u"1" || a.value(QStringLiteral("hidden")) == u"true";
             const double chars = a.value(QStringLiteral("width")).toDouble();
             for (int c = std::max(1, from); c <= to && c <= 16384; ++c) {
                 if (hidden)

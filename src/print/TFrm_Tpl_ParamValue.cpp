@@ -203,8 +203,9 @@ TFrm_Tpl_ParamValue::~TFrm_Tpl_ParamValue() = default;
 QDate TFrm_Tpl_ParamValue::DefaultDate(int TempId)
 {
     const QDate today = ServerNow().date();
-    const QString listed = SysParameter ? SysParameter->GetCS(QStringLiteral("XT_ZDYBBMRRQWQYTDDBBID"), QStringLiteral("-1"))
-                                        : QStringLiteral("-1");
+    const QString listed = SysParameter
+                               ? SysParameter->GetCS(QStringLiteral("XT_ZDYBBMRRQWQYTDDBBID"), QStringLiteral("-1"))
+                               : QStringLiteral("-1");
     const QString me = u',' + SystemCode + QString::number(TempId) + u',';
     return (u',' + listed + u',').contains(me) ? today.addDays(-1) : today;
 }
@@ -351,7 +352,8 @@ void TFrm_Tpl_ParamValue::ReadValues(std::vector<TSqlParamList>& Params, int Hig
         }
         case 5: {
             const QDate d = c->findChild<TCCAdvDatePicker*>(QStringLiteral("Date"))->date();
-            const QString t = c->findChild<QTimeEdit*>(QStringLiteral("Time"))->time().toString(QStringLiteral("HH:mm:ss"));
+            const QString t =
+                c->findChild<QTimeEdit*>(QStringLiteral("Time"))->time().toString(QStringLiteral("HH:mm:ss"));
             p.DisplayText = chineseDate(d) + u' ' + t;
             p.SqlValue = d.toString(QStringLiteral("yyyyMMdd")) + t;
             break;
@@ -415,7 +417,8 @@ bool ShowParamDialog(const QString& TemplateName, std::vector<TSqlParamList>& Pa
     if (RunModal(&form) != QDialog::Accepted)
         return false;
     form.ReadValues(Params, HighIndex);
-    AltSql = !SqlList.empty() && form.EcmbOtherSQLs->currentIndex() > 0 ? form.EcmbOtherSQLs->currentValue() : QString();
+    AltSql =
+        !SqlList.empty() && form.EcmbOtherSQLs->currentIndex() > 0 ? form.EcmbOtherSQLs->currentValue() : QString();
     return true;
 }
 

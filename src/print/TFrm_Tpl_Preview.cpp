@@ -181,11 +181,11 @@ void TFrm_Tpl_Preview::buildControlBar()
     TlBtnExport = toolButton(ControlBar, QStringLiteral("TlBtnExport"), QStringLiteral("导出"),
                              QStringLiteral("结果导出"), QStyle::SP_DialogSaveButton, &m_exportPlace);
     connect(TlBtnExport, &QToolButton::clicked, this, [this] { TlBtnExportClick(); });
-    auto* printer = toolButton(ControlBar, QStringLiteral("TlBtnPrinter"), QStringLiteral("打印机"),
-                               QStringLiteral("打印机设置"));
+    auto* printer =
+        toolButton(ControlBar, QStringLiteral("TlBtnPrinter"), QStringLiteral("打印机"), QStringLiteral("打印机设置"));
     connect(printer, &QToolButton::clicked, actPrinter, &QAction::trigger);
-    auto* printAll = toolButton(ControlBar, QStringLiteral("TlBtnPrintAll"), QStringLiteral("打印"),
-                                QStringLiteral("打印所有"));
+    auto* printAll =
+        toolButton(ControlBar, QStringLiteral("TlBtnPrintAll"), QStringLiteral("打印"), QStringLiteral("打印所有"));
     connect(printAll, &QToolButton::clicked, actPrintAll, &QAction::trigger);
     ControlBar->addSeparator();
     for (QAction* a : {actZoom100, actZoomWidth, actZoomPage}) {
@@ -213,7 +213,8 @@ void TFrm_Tpl_Preview::buildControlBar()
         connect(b, &QToolButton::clicked, a, &QAction::trigger);
     }
     ControlBar->addSeparator();
-    auto* close = toolButton(ControlBar, QStringLiteral("TlBtnClose"), QStringLiteral("关闭"), QStringLiteral("关  闭"));
+    auto* close =
+        toolButton(ControlBar, QStringLiteral("TlBtnClose"), QStringLiteral("关闭"), QStringLiteral("关  闭"));
     connect(close, &QToolButton::clicked, actClose, &QAction::trigger);
 }
 
@@ -353,7 +354,8 @@ bool TFrm_Tpl_Preview::ChoosePageRange(int& Choice, QString& Range)
     rbRange->setObjectName(QStringLiteral("rbRange"));
     auto* edtPageRange = new QLineEdit(group);
     edtPageRange->setObjectName(QStringLiteral("edtPageRange"));
-    edtPageRange->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9-]*$")), edtPageRange));
+    edtPageRange->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9-]*$")), edtPageRange));
     connect(edtPageRange, &QLineEdit::textEdited, rbRange, [rbRange] { rbRange->setChecked(true); });
     rangeRow->addWidget(rbRange);
     rangeRow->addWidget(edtPageRange);
@@ -511,7 +513,8 @@ void TFrm_Tpl_Preview::PrintPreviewBeforePrint()
     QString caption = shown != kCaption && shown != kBuildingCaption ? shown : QString();
     if (caption.isEmpty()) {
         const QString name = m_template->TemplateName.trimmed();
-        caption = name.endsWith(QStringLiteral(".fr3"), Qt::CaseInsensitive) ? QFileInfo(name).completeBaseName() : name;
+        caption =
+            name.endsWith(QStringLiteral(".fr3"), Qt::CaseInsensitive) ? QFileInfo(name).completeBaseName() : name;
     }
     PrintPreview->DocumentCaption = caption;
     QString key = m_template->DocumentKey.trimmed();
@@ -539,7 +542,8 @@ void TFrm_Tpl_Preview::PrintPreviewPrintProgress(int page, int done, int count)
 {
     // The per cent sign stands before the number: "（完成%50）".
     const int percent = count > 0 ? done * 100 / count : 100;
-    setWindowTitle(ApplicationTitle() + QStringLiteral(" - 打印共%1页，当前正在打印第%2页。（完成%").arg(count).arg(page) +
+    setWindowTitle(ApplicationTitle() +
+                   QStringLiteral(" - 打印共%1页，当前正在打印第%2页。（完成%").arg(count).arg(page) +
                    QString::number(percent) + QStringLiteral("）..."));
     repaint();
 }

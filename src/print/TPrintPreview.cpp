@@ -38,10 +38,7 @@ QString TemplatePdfOutput()
 
 class TPrintPreview::PageView : public QWidget {
 public:
-    explicit PageView(TPrintPreview* owner) : QWidget(owner), m_owner(owner)
-    {
-        setAutoFillBackground(false);
-    }
+    explicit PageView(TPrintPreview* owner) : QWidget(owner), m_owner(owner) { setAutoFillBackground(false); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -243,7 +240,7 @@ bool TPrintPreview::PrintPages(int from, int to)
                QPrinterInfo::defaultPrinter().isNull()) {
         pr.setOutputFormat(QPrinter::PdfFormat);
     }
-    const QString caption = !DocumentCaption.trimmed().isEmpty() ? DocumentCaption.trimmed()
+    const QString caption = !DocumentCaption.trimmed().isEmpty()                     ? DocumentCaption.trimmed()
                             : window() != this && !window()->windowTitle().isEmpty() ? window()->windowTitle()
                                                                                      : PrintJobTitle;
     if (pr.outputFormat() == QPrinter::PdfFormat && pr.outputFileName().isEmpty()) {
@@ -255,7 +252,8 @@ bool TPrintPreview::PrintPages(int from, int to)
     pr.setFullPage(true);
     const int w = std::max(1, m_doc.paperWidthMm());
     const int h = std::max(1, m_doc.paperHeightMm());
-    const QPageSize size(QSizeF(std::min(w, h), std::max(w, h)), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    const QPageSize size(QSizeF(std::min(w, h), std::max(w, h)), QPageSize::Millimeter, QString(),
+                         QPageSize::ExactMatch);
     pr.setPageLayout(QPageLayout(size, w > h ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     const QString target = pr.outputFormat() == QPrinter::PdfFormat ? pr.outputFileName() : pr.printerName();
     m_lastOutput = target;

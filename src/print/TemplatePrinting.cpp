@@ -22,8 +22,7 @@ int templateNumber(const QString& text)
 }
 
 // Draws every record of the template's main dataset; before each record, Before runs.
-template <typename F>
-void drawAll(TFrm_Tpl_Preview& w, F before)
+template <typename F> void drawAll(TFrm_Tpl_Preview& w, F before)
 {
     w.SetPaperSize(w.GetPaperWidth(), w.GetPaperHeight());
     w.BeginPreviewDoc();

@@ -23,7 +23,8 @@ struct Metrics {
 const Metrics& metricsOf(const TPageFont& f)
 {
     static QHash<QString, Metrics> cache;
-    const QString key = f.Name + u'|' + QString::number(f.Size) + u'|' + (f.Bold ? u'b' : u'-') + (f.Italic ? u'i' : u'-');
+    const QString key =
+        f.Name + u'|' + QString::number(f.Size) + u'|' + (f.Bold ? u'b' : u'-') + (f.Italic ? u'i' : u'-');
     auto it = cache.find(key);
     if (it != cache.end())
         return *it;

@@ -72,7 +72,9 @@ public:
                               : f.hAlign == TF1Book::HRight  ? Qt::AlignRight
                               : m_book.isNumber(r, c)        ? Qt::AlignRight
                                                              : Qt::AlignLeft;
-            a |= f.vAlign == TF1Book::VTop ? Qt::AlignTop : f.vAlign == TF1Book::VCenter ? Qt::AlignVCenter : Qt::AlignBottom;
+            a |= f.vAlign == TF1Book::VTop      ? Qt::AlignTop
+                 : f.vAlign == TF1Book::VCenter ? Qt::AlignVCenter
+                                                : Qt::AlignBottom;
             return a.toInt();
         }
         case Qt::BackgroundRole:
@@ -198,7 +200,7 @@ void TF1Sheet::SetViewScale(int percent)
 namespace {
 
 QToolButton* gridTool(QToolBar* bar, const char* name, const QString& hint, QStyle::StandardPixmap icon,
-                  const QString& text = {})
+                      const QString& text = {})
 {
     auto* b = new QToolButton(bar);
     b->setObjectName(QString::fromLatin1(name));
@@ -303,9 +305,10 @@ void TfrmPrintGrid::buildControlBar()
     ControlBar->setObjectName(QStringLiteral("ControlBar"));
     ToolBtnOpen = gridTool(ControlBar, "ToolBtnOpen", QStringLiteral("打开文件"), QStyle::SP_DialogOpenButton);
     ToolBtnSave = gridTool(ControlBar, "ToolBtnSave", QStringLiteral("保存文件"), QStyle::SP_DialogSaveButton,
-                       QStringLiteral("保存(&S)..."));
+                           QStringLiteral("保存(&S)..."));
     ToolBtnReply = gridTool(ControlBar, "ToolBtnReply", QStringLiteral("重新统计"), QStyle::SP_BrowserReload);
-    ToolBtnSetPrinter = gridTool(ControlBar, "ToolBtnSetPrinter", QStringLiteral("打印设置"), QStyle::SP_FileDialogDetailedView);
+    ToolBtnSetPrinter =
+        gridTool(ControlBar, "ToolBtnSetPrinter", QStringLiteral("打印设置"), QStyle::SP_FileDialogDetailedView);
     ToolBtnPrint = gridTool(ControlBar, "ToolBtnPrint", QStringLiteral("打印"), QStyle::SP_DialogApplyButton);
     ToolBtnExit = gridTool(ControlBar, "ToolBtnExit", QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
     ControlBar->addSeparator();

@@ -28,9 +28,10 @@ void PrintHepatitisAttachedCard(DbSession& db, const QString& keyField, const QS
         auto rows = std::make_shared<TTemplateDataset>();
         bool ok = false;
         const qint64 key = value.trimmed().toLongLong(&ok);
-        rows->open(db, QStringLiteral("select * from VW_YS_CBRFKDY where ") +
-                           (keyField == QStringLiteral("DJID00") ? QStringLiteral("DJID00=? and CRBBS0='1'")
-                                                                : QStringLiteral("FKID00=?")),
+        rows->open(db,
+                   QStringLiteral("select * from VW_YS_CBRFKDY where ") +
+                       (keyField == QStringLiteral("DJID00") ? QStringLiteral("DJID00=? and CRBBS0='1'")
+                                                             : QStringLiteral("FKID00=?")),
                    {ok ? QVariant(key) : QVariant(QMetaType(QMetaType::LongLong))});
         report.SetDataset(TReportEngine::MainDatasetName(), rows);
         report.ShowReport(parent);
@@ -49,15 +50,16 @@ bool PrintAidsAttachedCard(DbSession& db, const QString& reportCardId)
     try {
         bool ok = false;
         const qint64 djid = reportCardId.trimmed().toLongLong(&ok);
-        DbResult q = db.exec({QStringLiteral("select FKID00 from YS_CRBFK0 where MZZYBZ='0' and CRBBS0='2' and DJID00=? "
-                                            "order by FKID00 limit 1"),
-                             {ok ? QVariant(djid) : QVariant(QMetaType(QMetaType::LongLong))}});
+        DbResult q =
+            db.exec({QStringLiteral("select FKID00 from YS_CRBFK0 where MZZYBZ='0' and CRBBS0='2' and DJID00=? "
+                                    "order by FKID00 limit 1"),
+                     {ok ? QVariant(djid) : QVariant(QMetaType(QMetaType::LongLong))}});
         if (!q.next()) {
             ShowWarning(QStringLiteral("无附卡信息!"));
             return true;
         }
-        PrintBySQLTemplate(QStringLiteral("select * from VW_YS_AZBFKXXPrint a where FKID00=?"), QStringLiteral("0"), bill,
-                           QStringLiteral("W"), {q.value(0)});
+        PrintBySQLTemplate(QStringLiteral("select * from VW_YS_AZBFKXXPrint a where FKID00=?"), QStringLiteral("0"),
+                           bill, QStringLiteral("W"), {q.value(0)});
     } catch (const DbError&) {
         ShowWarning(QStringLiteral("打印失败"));
     }

@@ -41,14 +41,18 @@ QVariant attachedNumber(const QString& id)
     return ok ? QVariant(n) : QVariant(QMetaType(QMetaType::LongLong));
 }
 
-QString attachedDate(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QString(); }
+QString attachedDate(const QDate& d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QString();
+}
 
 }  // namespace
 
 TStoredHepatitisCard LoadHepatitisCardOfReport(DbSession& db, const QString& reportCardId)
 {
-    DbResult q = db.exec({QStringLiteral("select * from YS_CRBFK0 where DJID00=? and CRBBS0='1' order by FKID00 limit 1"),
-                         {attachedNumber(reportCardId)}});
+    DbResult q =
+        db.exec({QStringLiteral("select * from YS_CRBFK0 where DJID00=? and CRBBS0='1' order by FKID00 limit 1"),
+                 {attachedNumber(reportCardId)}});
     return hepatitisFrom(q);
 }
 
@@ -78,7 +82,8 @@ THepatitisCheck CheckHepatitisCard(const THepatitisCard& c, const QDateTime& now
 void SaveHepatitisCard(DbSession& db, const THepatitisCard& c, const QString& attachedCardId, QString& reportCardId)
 {
     const QVariantList answers{QString::number(c.hbsAgTime),
-                               c.firstSymptoms.isValid() ? c.firstSymptoms.toString(QStringLiteral("yyyyMM")) : QString(),
+                               c.firstSymptoms.isValid() ? c.firstSymptoms.toString(QStringLiteral("yyyyMM"))
+                                                         : QString(),
                                c.noSymptoms ? QStringLiteral("0") : QStringLiteral("1"),
                                c.alt.trimmed(),
                                QString::number(c.antiHBc),
@@ -88,23 +93,27 @@ void SaveHepatitisCard(DbSession& db, const THepatitisCard& c, const QString& at
     QString newReport;
     if (!attachedCardId.trimmed().isEmpty()) {
         db.exec({QStringLiteral("update YS_CRBFK0 set YXSJ00=?, CXYGSJ=?, YGTZ00=?, ALT000=?, HBCJG0=?, YGJCJG=?, "
-                               "HBSJC0=? where FKID00=?"),
-                answers + QVariantList{attachedNumber(attachedCardId)}});
+                                "HBSJC0=? where FKID00=?"),
+                 answers + QVariantList{attachedNumber(attachedCardId)}});
     } else {
         const qint64 fkid = GetSeqNextVal(db, QStringLiteral("SQ_YS_CRBFK0_FKID00"));
         newReport = reportCardId.trimmed();
         if (newReport.isEmpty())
             newReport = QString::number(GetSeqNextVal(db, QStringLiteral("SQ_YS_CRBDJ0_DJID00")));
-        db.exec({QStringLiteral("insert into YS_CRBFK0 (FKID00, DJID00, YXSJ00, CXYGSJ, YGTZ00, ALT000, HBCJG0, YGJCJG, "
-                               "HBSJC0, CRBBS0) values (?, ?, ?, ?, ?, ?, ?, ?, ?, '1')"),
-                QVariantList{fkid, attachedNumber(newReport)} + answers});
+        db.exec(
+            {QStringLiteral("insert into YS_CRBFK0 (FKID00, DJID00, YXSJ00, CXYGSJ, YGTZ00, ALT000, HBCJG0, YGJCJG, "
+                            "HBSJC0, CRBBS0) values (?, ?, ?, ?, ?, ?, ?, ?, ?, '1')"),
+             QVariantList{fkid, attachedNumber(newReport)} + answers});
     }
     work.commit();
     if (!newReport.isEmpty())
         reportCardId = newReport;
 }
 
-QString AidsAnswerColumn(int n) { return QStringLiteral("FK%1").arg(n, 4, 10, QLatin1Char('0')); }
+QString AidsAnswerColumn(int n)
+{
+    return QStringLiteral("FK%1").arg(n, 4, 10, QLatin1Char('0'));
+}
 
 bool AidsAnswerTicked(const QString& value)
 {
@@ -112,13 +121,16 @@ bool AidsAnswerTicked(const QString& value)
     return !v.isEmpty() && v != QStringLiteral("0");
 }
 
-bool AidsAnswerIsText(int n) { return n == 16 || n == 18 || n == 21 || n == 27 || n == 40 || n == 61; }
+bool AidsAnswerIsText(int n)
+{
+    return n == 16 || n == 18 || n == 21 || n == 27 || n == 40 || n == 61;
+}
 
 TAidsCard LoadAidsCard(DbSession& db, const QString& reportCardId)
 {
     TAidsCard c;
-    DbResult q = db.exec({QStringLiteral("select * from VW_YS_AZBFKXX where CRBBS0='2' and DJID00=?"),
-                         {attachedNumber(reportCardId)}});
+    DbResult q = db.exec(
+        {QStringLiteral("select * from VW_YS_AZBFKXX where CRBBS0='2' and DJID00=?"), {attachedNumber(reportCardId)}});
     if (!q.next())
         return c;
     c.loaded = true;
@@ -162,9 +174,18 @@ void SaveAidsCard(DbSession& db, const TAidsCard& c, const QString& reportCardId
                         QStringLiteral("MZZYBZ"), QStringLiteral("ZYGHID"), QStringLiteral("WHCD00"),
                         QStringLiteral("HYZK00"), QStringLiteral("JCYXRQ"), QStringLiteral("QZRQ00"),
                         QStringLiteral("TKRQ00"), QStringLiteral("JZXM00"), QStringLiteral("BGYSXM")};
-    QVariantList values{fkid,        attachedNumber(reportCardId), QStringLiteral("2"), QStringLiteral("0"),
-                        attachedNumber(c.ZYGHID), c.WHCD00, c.HYZK00, attachedDate(c.JCYXRQ),
-                        attachedDate(c.QZRQ00), attachedDate(c.TKRQ00), c.JZXM00, c.BGYSXM};
+    QVariantList values{fkid,
+                        attachedNumber(reportCardId),
+                        QStringLiteral("2"),
+                        QStringLiteral("0"),
+                        attachedNumber(c.ZYGHID),
+                        c.WHCD00,
+                        c.HYZK00,
+                        attachedDate(c.JCYXRQ),
+                        attachedDate(c.QZRQ00),
+                        attachedDate(c.TKRQ00),
+                        c.JZXM00,
+                        c.BGYSXM};
     for (int n = 1; n <= 63; ++n) {
         columns << AidsAnswerColumn(n);
         values << c.answers.value(AidsAnswerColumn(n));
@@ -173,7 +194,7 @@ void SaveAidsCard(DbSession& db, const TAidsCard& c, const QString& reportCardId
     for (int i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
     db.exec({QStringLiteral("insert into YS_CRBFK0 (") + columns.join(u',') + QStringLiteral(") values (") +
-                marks.join(u',') + u')',
-            values});
+                 marks.join(u',') + u')',
+             values});
     work.commit();
 }

@@ -84,12 +84,13 @@ QString cardioStore(DbSession& db, const QString& loadedId, const QMap<QString, 
             insert << QStringLiteral("0");
         else
             insert << values.value(c);
-        const bool number = c == QLatin1String("DJID00") || c == QLatin1String("ZYGHID") || c == QLatin1String("BRID00");
+        const bool number =
+            c == QLatin1String("DJID00") || c == QLatin1String("ZYGHID") || c == QLatin1String("BRID00");
         marks << (number ? QStringLiteral("?::numeric") : QStringLiteral("?"));
     }
-    db.exec({QStringLiteral("insert into YS_XXGBDJ (") + CardioInsertColumns().join(u',') + QStringLiteral(") values (") +
-                marks.join(u',') + u')',
-            insert});
+    db.exec({QStringLiteral("insert into YS_XXGBDJ (") + CardioInsertColumns().join(u',') +
+                 QStringLiteral(") values (") + marks.join(u',') + u')',
+             insert});
     QStringList sets;
     QVariantList update;
     for (const QString& c : CardioUpdateColumns()) {
@@ -97,7 +98,8 @@ QString cardioStore(DbSession& db, const QString& loadedId, const QMap<QString, 
         update << values.value(c);
     }
     update << id;
-    db.exec({QStringLiteral("update YS_XXGBDJ set ") + sets.join(u',') + QStringLiteral(" where DJID00=?::numeric"), update});
+    db.exec({QStringLiteral("update YS_XXGBDJ set ") + sets.join(u',') + QStringLiteral(" where DJID00=?::numeric"),
+             update});
     work.commit();
     return id;
 }
@@ -121,20 +123,21 @@ QString SaveCardioCard(DbSession& db, const QString& loadedId, const QMap<QStrin
 const QStringList& CardioOccupations()
 {
     static const QStringList list{
-        QStringLiteral("幼托儿童"), QStringLiteral("散居儿童"),   QStringLiteral("学生"),       QStringLiteral("教师"),
-        QStringLiteral("保育员及保姆"), QStringLiteral("餐饮食品业"), QStringLiteral("公共场所服务员"),
-        QStringLiteral("商业服务"), QStringLiteral("医务人员"),   QStringLiteral("工人"),       QStringLiteral("民工"),
-        QStringLiteral("农民"),     QStringLiteral("牧民"),       QStringLiteral("渔(船)民"),   QStringLiteral("海员及长途驾驶员"),
-        QStringLiteral("干部职员"), QStringLiteral("离退人员"),   QStringLiteral("家务及待业"), QStringLiteral("不详"),
-        QStringLiteral("其他")};
+        QStringLiteral("幼托儿童"),       QStringLiteral("散居儿童"),     QStringLiteral("学生"),
+        QStringLiteral("教师"),           QStringLiteral("保育员及保姆"), QStringLiteral("餐饮食品业"),
+        QStringLiteral("公共场所服务员"), QStringLiteral("商业服务"),     QStringLiteral("医务人员"),
+        QStringLiteral("工人"),           QStringLiteral("民工"),         QStringLiteral("农民"),
+        QStringLiteral("牧民"),           QStringLiteral("渔(船)民"),     QStringLiteral("海员及长途驾驶员"),
+        QStringLiteral("干部职员"),       QStringLiteral("离退人员"),     QStringLiteral("家务及待业"),
+        QStringLiteral("不详"),           QStringLiteral("其他")};
     return list;
 }
 
 const QStringList& CardioEducations()
 {
-    static const QStringList list{QStringLiteral("博士"), QStringLiteral("硕士"),       QStringLiteral("本科"),
-                                  QStringLiteral("大专"), QStringLiteral("中专和中技"), QStringLiteral("技工学校"),
-                                  QStringLiteral("高中"), QStringLiteral("初中"),       QStringLiteral("小学"),
-                                  QStringLiteral("文盲与半文盲")};
+    static const QStringList list{
+        QStringLiteral("博士"),       QStringLiteral("硕士"),        QStringLiteral("本科"), QStringLiteral("大专"),
+        QStringLiteral("中专和中技"), QStringLiteral("技工学校"),    QStringLiteral("高中"), QStringLiteral("初中"),
+        QStringLiteral("小学"),       QStringLiteral("文盲与半文盲")};
     return list;
 }

@@ -8,8 +8,8 @@
 // bytes). Written by our own code: the whole file is replaced at once, so a failure leaves
 // the file that was there.
 struct TDbfTable {
-    QStringList fields;           // at most 10 characters each
-    QList<QStringList> rows;      // one text per field
+    QStringList fields;  // at most 10 characters each
+    QList<QStringList> rows;  // one text per field
 };
 
 // Replaces path by the table; false when the file cannot be written (the old one stays).

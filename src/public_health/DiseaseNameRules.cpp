@@ -15,8 +15,8 @@ QString FirstDuplicateName(const QStringList& names)
 
 TNameInitials NameInitials(DbSession& db, const QString& name)
 {
-    DbResult q = db.exec({QStringLiteral("select left(SF_YJ_GETPYSM(?),10) PYSM00,left(SF_YJ_GETWBSM(?),10) WBSM00"),
-                         {name, name}});
+    DbResult q = db.exec(
+        {QStringLiteral("select left(SF_YJ_GETPYSM(?),10) PYSM00,left(SF_YJ_GETWBSM(?),10) WBSM00"), {name, name}});
     if (!q.next())
         return {};
     return {q.text(QStringLiteral("PYSM00")), q.text(QStringLiteral("WBSM00"))};
@@ -43,12 +43,12 @@ void ApplyDiseaseNameChanges(DbSession& db, const TCachedRowsModel& rows)
             break;
         case TCachedRowsModel::Change::Modify:
             db.exec({QStringLiteral("update BM_JBMCZD set BH0000=?::numeric,JBMC00=?,PYSM00=?,WBSM00=? where "
-                                   "BH0000=?::numeric"),
-                    {v("BH0000"), v("JBMC00"), v("PYSM00"), v("WBSM00"), oldCode}});
+                                    "BH0000=?::numeric"),
+                     {v("BH0000"), v("JBMC00"), v("PYSM00"), v("WBSM00"), oldCode}});
             break;
         case TCachedRowsModel::Change::Insert:
             db.exec({QStringLiteral("insert into BM_JBMCZD (BH0000,JBMC00,WBSM00,PYSM00) values (?::numeric,?,?,?)"),
-                    {v("BH0000"), v("JBMC00"), v("WBSM00"), v("PYSM00")}});
+                     {v("BH0000"), v("JBMC00"), v("WBSM00"), v("PYSM00")}});
             break;
         }
     }

@@ -7,11 +7,11 @@
 
 const QStringList& HealthAuthorityFields()
 {
-    static const QStringList fields{QStringLiteral("Kh"),   QStringLiteral("Worknum"), QStringLiteral("name"),
-                                    QStringLiteral("Depart"), QStringLiteral("Occup"), QStringLiteral("Spcode"),
-                                    QStringLiteral("spname"), QStringLiteral("Gs"),    QStringLiteral("Zlrc"),
-                                    QStringLiteral("Jkjc"), QStringLiteral("Ssls"),    QStringLiteral("Jtbc"),
-                                    QStringLiteral("Qtrc"), QStringLiteral("Rq"),      QStringLiteral("Workrq")};
+    static const QStringList fields{QStringLiteral("Kh"),     QStringLiteral("Worknum"), QStringLiteral("name"),
+                                    QStringLiteral("Depart"), QStringLiteral("Occup"),   QStringLiteral("Spcode"),
+                                    QStringLiteral("spname"), QStringLiteral("Gs"),      QStringLiteral("Zlrc"),
+                                    QStringLiteral("Jkjc"),   QStringLiteral("Ssls"),    QStringLiteral("Jtbc"),
+                                    QStringLiteral("Qtrc"),   QStringLiteral("Rq"),      QStringLiteral("Workrq")};
     return fields;
 }
 
@@ -21,9 +21,9 @@ TExportResult ExportHealthAuthorityFile(DbSession& db, const QDate& from, const 
         return TExportResult::MissingFile;
     DbResult q = db.exec(
         {QStringLiteral("select a.Kh,a.Worknum,a.name,a.Depart,a.Occup,a.Spcode,b.zkmc00 spname,a.Gs,a.Zlrc,a.Jkjc,"
-                       "a.Ssls,a.Jtbc,a.Qtrc,a.Rq,a.Workrq from VW_YS_WSTJK0 a left join bm_zkbm00 b on "
-                       "a.Spcode=b.zkbm00 where a.jzrq00 between ? and ?"),
-        {from.toString(QStringLiteral("yyyyMMdd")), to.toString(QStringLiteral("yyyyMMdd"))}});
+                        "a.Ssls,a.Jtbc,a.Qtrc,a.Rq,a.Workrq from VW_YS_WSTJK0 a left join bm_zkbm00 b on "
+                        "a.Spcode=b.zkbm00 where a.jzrq00 between ? and ?"),
+         {from.toString(QStringLiteral("yyyyMMdd")), to.toString(QStringLiteral("yyyyMMdd"))}});
     if (q.size() == 0)
         return TExportResult::NoRows;
     TDbfTable table;

@@ -106,9 +106,10 @@ SqlStatement InfectiousListStatement(const TInfectiousFilter& f)
         s.sql = QStringLiteral("select * from ") + view + QStringLiteral(" where  ") + c.sql +
                 QStringLiteral("\n ORDER BY ZDRQ00 DESC, MZID00, ZDXXID");
     else
-        s.sql = QStringLiteral("select (select CASE sfcz00 WHEN '0' THEN '初诊' WHEN '1' THEN '复诊' END from sf_brxxb0"
-                               " where a.MZID00=ghid00 limit 1) SFCZ00,concat(a.BLFL01,' ',a.BLFL02) BLFL00,a.* from ") +
-                view + QStringLiteral(" a where    ") + c.sql + QStringLiteral(" ORDER BY ZDRQ00 DESC, MZID00, ZDXXID");
+        s.sql =
+            QStringLiteral("select (select CASE sfcz00 WHEN '0' THEN '初诊' WHEN '1' THEN '复诊' END from sf_brxxb0"
+                           " where a.MZID00=ghid00 limit 1) SFCZ00,concat(a.BLFL01,' ',a.BLFL02) BLFL00,a.* from ") +
+            view + QStringLiteral(" a where    ") + c.sql + QStringLiteral(" ORDER BY ZDRQ00 DESC, MZID00, ZDXXID");
     s.values = c.values;
     return s;
 }
@@ -135,12 +136,14 @@ SqlStatement InfectiousSummaryStatement(const TInfectiousFilter& f)
     const QString view = InfectiousListView(f, true);
     const QString order = f.hospital ? QStringLiteral("HJXH00") : QStringLiteral("XH0000");
     const QString counts = QStringLiteral(
-        "sum(CASE WHEN SFDJ00='未登记' THEN 1 ELSE 0 END) as WDJRC0,sum(CASE WHEN SFDJ00='已登记' THEN 1 ELSE 0 END) as "
+        "sum(CASE WHEN SFDJ00='未登记' THEN 1 ELSE 0 END) as WDJRC0,sum(CASE WHEN SFDJ00='已登记' THEN 1 ELSE 0 END) "
+        "as "
         "YDJRC0,sum(CASE WHEN SFQR00='N' THEN 1 ELSE 0 END) as WQRRC0,sum(CASE WHEN SFQR00='Y' THEN 1 ELSE 0 END) as "
         "YQRRC0,count(*) CRBRC0,");
     SqlStatement s;
-    s.sql = QStringLiteral("select CRBLB0,JBMC00,") + counts + QStringLiteral("0 as ") + order + QStringLiteral(" from ") +
-            view + QStringLiteral(" where  ") + c.sql + QStringLiteral("\n group by CRBLB0,JBMC00 \nunion all\n") +
+    s.sql = QStringLiteral("select CRBLB0,JBMC00,") + counts + QStringLiteral("0 as ") + order +
+            QStringLiteral(" from ") + view + QStringLiteral(" where  ") + c.sql +
+            QStringLiteral("\n group by CRBLB0,JBMC00 \nunion all\n") +
             QStringLiteral("select ' ' as CRBLB0,'合计' as JBMC00,") + counts + QStringLiteral("1 as ") + order +
             QStringLiteral(" from ") + view + QStringLiteral(" where  ") + c.sql + QStringLiteral(" \n order by ") +
             order + QStringLiteral(",JBMC00 ");

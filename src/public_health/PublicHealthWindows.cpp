@@ -15,8 +15,8 @@
 namespace {
 
 // The sessions the public-health windows are handed: the data module's working session,
-// its report session for the patient lists and its journal session for identity checks; "数据库没有连接" (a DbError) before there
-// is one.
+// its report session for the patient lists and its journal session for identity checks; "数据库没有连接" (a DbError)
+// before there is one.
 TfrmDB& PublicHealthModule()
 {
     if (!frmDB)
@@ -55,18 +55,14 @@ void RegisterPublicHealthWindows()
     RegisterWindowClass(QStringLiteral("TfrmCR_QYCRBRXX"), [](QWidget* parent) -> QWidget* {
         return new TfrmCR_QYCRBRXX(PublicHealthSession(), PublicHealthReportSession(), parent);
     });
-    RegisterWindowClass(QStringLiteral("TfrmYS_CRBWH"), [](QWidget* parent) -> QWidget* {
-        return new TfrmYS_CRBWH(PublicHealthSession(), parent);
-    });
-    RegisterWindowClass(QStringLiteral("TFrmYS_XXGJBDJ"), [](QWidget* parent) -> QWidget* {
-        return new TFrmYS_XXGJBDJ(PublicHealthSession(), parent);
-    });
-    RegisterWindowClass(QStringLiteral("TFrmYS_XXGJBHZ"), [](QWidget* parent) -> QWidget* {
-        return new TFrmYS_XXGJBHZ(PublicHealthSession(), parent);
-    });
-    RegisterWindowClass(QStringLiteral("TfrmYS_Wstjk"), [](QWidget* parent) -> QWidget* {
-        return new TfrmYS_Wstjk(PublicHealthSession(), parent);
-    });
+    RegisterWindowClass(QStringLiteral("TfrmYS_CRBWH"),
+                        [](QWidget* parent) -> QWidget* { return new TfrmYS_CRBWH(PublicHealthSession(), parent); });
+    RegisterWindowClass(QStringLiteral("TFrmYS_XXGJBDJ"),
+                        [](QWidget* parent) -> QWidget* { return new TFrmYS_XXGJBDJ(PublicHealthSession(), parent); });
+    RegisterWindowClass(QStringLiteral("TFrmYS_XXGJBHZ"),
+                        [](QWidget* parent) -> QWidget* { return new TFrmYS_XXGJBHZ(PublicHealthSession(), parent); });
+    RegisterWindowClass(QStringLiteral("TfrmYS_Wstjk"),
+                        [](QWidget* parent) -> QWidget* { return new TfrmYS_Wstjk(PublicHealthSession(), parent); });
     // The openers hand the card its opening values: the window is made with them.
     SetReportCardShower([](const QString& className, const TReportCardOpening& opening, QWidget* parent) {
         if (className == QLatin1String("TfrmCR_CRBDJ0_NEW"))

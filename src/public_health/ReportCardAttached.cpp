@@ -21,22 +21,55 @@
 
 namespace {
 
-bool attachedCardsOn() { return WsParams.CR_YGCRBSFBTFK; }
+bool attachedCardsOn()
+{
+    return WsParams.CR_YGCRBSFBTFK;
+}
 
 // A card id as the attached cards keep it: its text, empty for none.
-QString attachedIdText(DbId id) { return id.isNone() ? QString() : id.toString(); }
+QString attachedIdText(DbId id)
+{
+    return id.isNone() ? QString() : id.toString();
+}
 
 // The export's columns: the visit's cards as the hidden grid DBGridEh1 shows them.
 const char* const kExportColumns[][2] = {
-    {"GHH000", "挂号号"},     {"BRXM00", "患者姓名"},   {"HEJZXM", "患儿家长姓名"}, {"BRZJBH", "身份证号"},
-    {"BRXB00", "性别"},       {"BRCSRQ", "出生日期"},   {"BRLXDH", "联系电话"},     {"BRLS00", "病人属于"},
-    {"DZSF00", "省"},         {"DZDJS0", "市"},         {"DZXQ00", "县[区]乡[镇、街道]"}, {"DZXZJD", "乡镇街道"},
-    {"DZC000", "村"},         {"DZMPH0", "门牌号"},     {"BRLXDZ", "联系人地址"},   {"BRZY00", "病人职业"},
-    {"FBRQ00", "发病日期"},   {"ZDRQ00", "诊断日期"},   {"ZDSJ00", "诊断时间"},     {"SFSW00", "是否死亡"},
-    {"SWRQ00", "死亡日期"},   {"BLFL01", "病历分类1"},  {"BLFL02", "病历分类2"},    {"TKYSXM", "报告医生"},
-    {"TKRQ00", "报告日期"},   {"JBMC00", "疾病名称"},   {"JCZCR0", "密切接触者有无相同症状"}, {"BZ0000", "备注"},
-    {"SFDJ00", "是否已报告"}, {"DQKSMC", "科室"},       {"HY0000", "婚姻"},         {"WHCD00", "文化程度"},
-    {"CRLY00", "传染来源"},   {"NL0000", "年龄"},       {"JZRQ00", "就诊日期"},     {"SFQR00", "单据是否确认"},
+    {"GHH000", "挂号号"},
+    {"BRXM00", "患者姓名"},
+    {"HEJZXM", "患儿家长姓名"},
+    {"BRZJBH", "身份证号"},
+    {"BRXB00", "性别"},
+    {"BRCSRQ", "出生日期"},
+    {"BRLXDH", "联系电话"},
+    {"BRLS00", "病人属于"},
+    {"DZSF00", "省"},
+    {"DZDJS0", "市"},
+    {"DZXQ00", "县[区]乡[镇、街道]"},
+    {"DZXZJD", "乡镇街道"},
+    {"DZC000", "村"},
+    {"DZMPH0", "门牌号"},
+    {"BRLXDZ", "联系人地址"},
+    {"BRZY00", "病人职业"},
+    {"FBRQ00", "发病日期"},
+    {"ZDRQ00", "诊断日期"},
+    {"ZDSJ00", "诊断时间"},
+    {"SFSW00", "是否死亡"},
+    {"SWRQ00", "死亡日期"},
+    {"BLFL01", "病历分类1"},
+    {"BLFL02", "病历分类2"},
+    {"TKYSXM", "报告医生"},
+    {"TKRQ00", "报告日期"},
+    {"JBMC00", "疾病名称"},
+    {"JCZCR0", "密切接触者有无相同症状"},
+    {"BZ0000", "备注"},
+    {"SFDJ00", "是否已报告"},
+    {"DQKSMC", "科室"},
+    {"HY0000", "婚姻"},
+    {"WHCD00", "文化程度"},
+    {"CRLY00", "传染来源"},
+    {"NL0000", "年龄"},
+    {"JZRQ00", "就诊日期"},
+    {"SFQR00", "单据是否确认"},
 };
 
 }  // namespace

@@ -297,8 +297,9 @@ bool ShownCardConfirmedUnderLock(DbSession& db, const TReportCardEntry& e)
 {
     if (e.shownCardNo.trimmed().isEmpty())
         return false;
-    const DbResult r = db.exec({QStringLiteral("SELECT SFQR00 FROM YS_CRBDJ0 WHERE MZID00=? and trim(KPBH00)=? FOR UPDATE"),
-                                {NumberOrNull(e.visitId), e.shownCardNo.trimmed()}});
+    const DbResult r =
+        db.exec({QStringLiteral("SELECT SFQR00 FROM YS_CRBDJ0 WHERE MZID00=? and trim(KPBH00)=? FOR UPDATE"),
+                 {NumberOrNull(e.visitId), e.shownCardNo.trimmed()}});
     for (int i = 0; i < r.size(); ++i)
         if (r.valueAt(i, 0).toString().trimmed() == QLatin1String("Y"))
             return true;
@@ -309,7 +310,7 @@ bool ShownCardConfirmedUnderLock(DbSession& db, const TReportCardEntry& e)
 void DeleteShownCard(DbSession& db, const TReportCardEntry& e)
 {
     db.exec({QStringLiteral("Delete from YS_CRBDJ0 WHERE MZID00=? and trim(KPBH00)=?"),
-            {NumberOrNull(e.visitId), e.shownCardNo.trimmed()}});
+             {NumberOrNull(e.visitId), e.shownCardNo.trimmed()}});
 }
 
 // W9 and W10: the row of the card under its id, then its disease flags.
@@ -381,14 +382,14 @@ void InsertCardRow(DbSession& db, const TReportCardEntry& e, const QString& card
     }
     flags << NumberOrNull(e.visitId) << cardNo;
     db.exec({QStringLiteral("update YS_CRBDJ0 set ") + sets.join(u',') +
-                QStringLiteral(" WHERE MZID00=? and trim(KPBH00)=?"),
-            flags});
+                 QStringLiteral(" WHERE MZID00=? and trim(KPBH00)=?"),
+             flags});
 }
 
 void MarkCardConfirmed(DbSession& db, const TReportCardEntry& e, const QString& cardNo, int confirmer)
 {
     db.exec({QStringLiteral("UPDATE YS_CRBDJ0 SET SFQR00='Y',QRR000=? WHERE MZID00=? and trim(KPBH00)=?"),
-            {confirmer, NumberOrNull(e.visitId), cardNo}});
+             {confirmer, NumberOrNull(e.visitId), cardNo}});
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ const char* const kCardRowOrder = " order by DJID00, ZDXXID";
 
 std::optional<qint64> VisitPatientId(DbSession& db, const QString& visitId)
 {
-    DbResult q = db.exec({QStringLiteral("select brid00 from sf_brxxb0 where ghid00=? limit 1"), {NumberOrNull(visitId)}});
+    DbResult q =
+        db.exec({QStringLiteral("select brid00 from sf_brxxb0 where ghid00=? limit 1"), {NumberOrNull(visitId)}});
     if (!q.next() || q.isNull(0))
         return std::nullopt;
     return q.value(0).toLongLong();
@@ -30,7 +31,7 @@ DbResult OpenVisitCardRows(DbSession& db, const QString& visitId, const QString&
     const QVariant visit = NumberOrNull(visitId);
     if (!loadedCardNo.isEmpty()) {
         DbResult q = db.exec({base + QStringLiteral(" and trim(KPBH00)=?") + QLatin1String(kCardRowOrder),
-                             {visit, loadedCardNo.trimmed()}});
+                              {visit, loadedCardNo.trimmed()}});
         if (q.size() > 0)
             return q;
     }
@@ -42,9 +43,9 @@ DbResult OpenVisitCardRows(DbSession& db, const QString& visitId, const QString&
 
 DbResult OpenVisitCardById(DbSession& db, const QString& visitId, const QString& cardId)
 {
-    return db.exec({QStringLiteral("select * from VW_YS_MZCRDJ_ALL where MZID00=? and DJID00=?") +
-                       QLatin1String(kCardRowOrder),
-                   {NumberOrNull(visitId), NumberOrNull(cardId)}});
+    return db.exec(
+        {QStringLiteral("select * from VW_YS_MZCRDJ_ALL where MZID00=? and DJID00=?") + QLatin1String(kCardRowOrder),
+         {NumberOrNull(visitId), NumberOrNull(cardId)}});
 }
 
 DbResult OpenPatientMaster(DbSession& db, qint64 patientId)
@@ -54,8 +55,8 @@ DbResult OpenPatientMaster(DbSession& db, qint64 patientId)
 
 QString HepatitisAttachedCardLink(DbSession& db, const QString& cardId)
 {
-    DbResult q = db.exec({QStringLiteral("select DJID00 from YS_CRBFK0 where DJID00=? and CRBBS0='1' limit 1"),
-                         {NumberOrNull(cardId)}});
+    DbResult q = db.exec(
+        {QStringLiteral("select DJID00 from YS_CRBFK0 where DJID00=? and CRBBS0='1' limit 1"), {NumberOrNull(cardId)}});
     return q.next() ? q.value(0).toString().trimmed() : QString();
 }
 
@@ -98,19 +99,18 @@ QString ReportableDiagnosisName(DbSession& db, bool newLayout, const QString& vi
     }
     // Part C: diagnoses without a code (or whose text is not the code's name) that hold a
     // keyword of a notifiable disease.
-    sql += QStringLiteral(
-               " union all select a.JBMC00 from YS_BRZDXX b"
-               " left join XT_ICD900 d on d.ICD900=b.ICD900"
-               " join BM_TYZD00 k on k.ZDMC00=:KEYWORDS and k.YXBZ00='1' and k.BH0000 is not null"
-               " and trim(k.MC0000)<>'' and position(trim(k.MC0000) in b.ZDMC00)>0"
-               " join XT_ICD900 a on a.ICD900=trim(k.BH0000)"
-               " where b.GHID00=:VISIT and (b.ICD900 is null or d.JBMC00 is distinct from b.ZDMC00)"
-               " and COALESCE(a.SFCRB0,'0')<>'0' and not") +
+    sql += QStringLiteral(" union all select a.JBMC00 from YS_BRZDXX b"
+                          " left join XT_ICD900 d on d.ICD900=b.ICD900"
+                          " join BM_TYZD00 k on k.ZDMC00=:KEYWORDS and k.YXBZ00='1' and k.BH0000 is not null"
+                          " and trim(k.MC0000)<>'' and position(trim(k.MC0000) in b.ZDMC00)>0"
+                          " join XT_ICD900 a on a.ICD900=trim(k.BH0000)"
+                          " where b.GHID00=:VISIT and (b.ICD900 is null or d.JBMC00 is distinct from b.ZDMC00)"
+                          " and COALESCE(a.SFCRB0,'0')<>'0' and not") +
            carded(QStringLiteral("a.JBMC00"), period) + QStringLiteral(" limit 1");
     DbResult q = db.exec(SqlStatement::byName(sql, {{QStringLiteral("VISIT"), NumberOrNull(visitId)},
-                                    {QStringLiteral("PATIENT"), patientId},
-                                    {QStringLiteral("ONCELIST"), kOnceList},
-                                    {QStringLiteral("KEYWORDS"), kKeywordList}}));
+                                                    {QStringLiteral("PATIENT"), patientId},
+                                                    {QStringLiteral("ONCELIST"), kOnceList},
+                                                    {QStringLiteral("KEYWORDS"), kKeywordList}}));
     return q.next() ? q.value(0).toString().trimmed() : QString();
 }
 
@@ -118,9 +118,9 @@ std::optional<QString> LatestConfirmedCardDate(DbSession& db, qint64 patientId, 
 {
     DbResult q = db.exec(
         {QStringLiteral("select zdrq00 from YS_CRBDJ0 where BRID00=? and sfqr00='Y'"
-                       " and ZDRQ00<=to_char(localtimestamp,'YYYYMMDD')::bpchar and JBMC00=?"
-                       " and djid00=(select max(djid00) from ys_crbdj0 where BRID00=? and sfqr00='Y' and JBMC00=?)"),
-        {patientId, disease, patientId, disease}});
+                        " and ZDRQ00<=to_char(localtimestamp,'YYYYMMDD')::bpchar and JBMC00=?"
+                        " and djid00=(select max(djid00) from ys_crbdj0 where BRID00=? and sfqr00='Y' and JBMC00=?)"),
+         {patientId, disease, patientId, disease}});
     if (!q.next())
         return std::nullopt;
     return q.value(0).toString().trimmed();
@@ -129,7 +129,7 @@ std::optional<QString> LatestConfirmedCardDate(DbSession& db, qint64 patientId, 
 bool IsOncePerPatientDisease(DbSession& db, const QString& disease)
 {
     return db.exec({QStringLiteral("select 1 from BM_TYZD00 where ZDMC00=? and trim(BZ0000)=trim(?) limit 1"),
-                   {kOnceList, disease}})
+                    {kOnceList, disease}})
                .size() > 0;
 }
 
@@ -159,21 +159,20 @@ int CardsWithOncePerPatientBox(DbSession& db, qint64 patientId, int box)
         return 0;
     }
     // A stored flag counts as set as the card window reads it: anything but "0" or empty.
-    const QString sql = QStringLiteral(
-                            "select count(*) COU from YS_CRBDJ0 where BRID00=? and %1 is not null and trim(%1)<>'0'"
-                            " and exists (select 1 from BM_TYZD00 where ZDMC00=? and trim(BH0000)=?)")
-                            .arg(flag);
+    const QString sql =
+        QStringLiteral("select count(*) COU from YS_CRBDJ0 where BRID00=? and %1 is not null and trim(%1)<>'0'"
+                       " and exists (select 1 from BM_TYZD00 where ZDMC00=? and trim(BH0000)=?)")
+            .arg(flag);
     return db.scalar({sql, {patientId, kOnceList, QString::number(box)}}).toInt();
 }
 
 bool HoldsCardConfirmRight(DbSession& db, int empNo)
 {
-    DbResult q = db.exec(
-        {QStringLiteral(" select MKDM00,MKNBMC from XT_XTMK00 where XTDM00=? and MKDM00='8BN' and "
-                       " (BZ0000<>'0' and MKDM00 in (select MKDM00 from XT_ZBQX00 "
-                       " where XTDM00=? and ZBDM00 in ( select ZBDM00 from "
-                       " VW_XT_YHZB00 where YGBH00=?)))"),
-        {SystemCode, SystemCode, empNo}});
+    DbResult q = db.exec({QStringLiteral(" select MKDM00,MKNBMC from XT_XTMK00 where XTDM00=? and MKDM00='8BN' and "
+                                         " (BZ0000<>'0' and MKDM00 in (select MKDM00 from XT_ZBQX00 "
+                                         " where XTDM00=? and ZBDM00 in ( select ZBDM00 from "
+                                         " VW_XT_YHZB00 where YGBH00=?)))"),
+                          {SystemCode, SystemCode, empNo}});
     return q.size() > 0;
 }
 

@@ -11,32 +11,120 @@ const std::array<const char*, kLastBox + 1>& CardBoxCaptionTable()
 {
     static const std::array<const char*, kLastBox + 1> captions{
         "",
-        "鼠疫、", "霍乱", "传染性非典型肺炎、", "艾滋病、", "病毒性肝炎(",                       // 1-5
-        "甲型、", "乙型、", "丙型、", "戊型、", "未分型)、",                                     // 6-10
-        "脊髓灰质炎、", "人感染高致病性禽流感", "麻疹、", "流行性出血热、", "狂犬病、",          // 11-15
-        "流行性乙型脑炎、", "登革热、", "炭疽(", "肺炭疽、", "皮肤炭疽、",                      // 16-20
-        "未分型)、", "痢疾(", "细菌性、", "阿米巴型)、", "肺结核(",                             // 21-25
-        "涂阳、", "仅培阳、", "菌阴、", "未痰检)、", "伤寒(",                                   // 26-30
-        "伤寒、", "副伤寒)、", "流行性脊髓膜炎、", "百日咳、", "白喉、",                        // 31-35
-        "新生儿破伤风", "猩红热、", "布鲁氏菌病、", "淋病、梅毒(", "I期、",                    // 36-40
-        "II期、", "III型、", "胎传、", "隐性)、", "钩端螺旋体病、",                            // 41-45
-        "血吸虫病、", "疟疾(", "间日疟、", "恶性疟、", "未分型)、",                            // 46-50
-        "流行性感冒、", "流行性腮腺炎、", "风疹、", "急性出血性结膜炎", "麻风病、",            // 51-55
-        "流行性和地方性斑疹伤寒", "黑热病、", "包虫病、", "丝虫病、",                          // 56-59
-        "除霍乱、细菌性和阿米巴性痢疾、伤寒和副伤寒意外的感染性腹泻病、",                      // 60
-        "人感染H7N9禽流感、", "手足口病", "HIV", "梅毒(", "尖锐湿疣、",                        // 61-65
-        "生殖器疱疹、", "水痘、", "肝吸虫病、", "生殖道沙眼衣原体感染、", "结核性胸膜炎、",    // 66-70
-        "人感染猪链球菌、", "不明原因肺炎、", "岁", "月", "天",                                 // 71-75
-        "性病性淋巴肉芽肿、", "软下疳、", "羌虫病、", "森林脑炎、", "人粒细胞无形体病、",      // 76-80
-        "不明原因、", "发热伴血小板减少综合征、", "非淋菌性尿道炎、",                          // 81-83
-        "初次报告", "订正报告",                                                                 // 84-85
-        "本县区", "本市其它县区", "本省其它城市", "外省", "港澳台", "外籍",                    // 86-91
-        "幼托儿童、", "散居儿童、", "学生（大中小学）、", "教师、", "保育及保姆、",            // 92-96
-        "餐饮食品业、", "商业服务、", "医务人员、", "工人、", "农民、",                        // 97-101
-        "牧民、", "渔（船）民、", "干部职员、", "离退人员、", "家务及待业、",                  // 102-106
-        "其他（           ）、", "不详",                                                       // 107-108
-        "疑似病例、", "临床诊断病例、", "实验室确诊病例、", "病原携带者",                      // 109-112
-        "急性、", "慢性（乙型肝炎、吸血虫病填写）",                                            // 113-114
+        "鼠疫、",
+        "霍乱",
+        "传染性非典型肺炎、",
+        "艾滋病、",
+        "病毒性肝炎(",  // 1-5
+        "甲型、",
+        "乙型、",
+        "丙型、",
+        "戊型、",
+        "未分型)、",  // 6-10
+        "脊髓灰质炎、",
+        "人感染高致病性禽流感",
+        "麻疹、",
+        "流行性出血热、",
+        "狂犬病、",  // 11-15
+        "流行性乙型脑炎、",
+        "登革热、",
+        "炭疽(",
+        "肺炭疽、",
+        "皮肤炭疽、",  // 16-20
+        "未分型)、",
+        "痢疾(",
+        "细菌性、",
+        "阿米巴型)、",
+        "肺结核(",  // 21-25
+        "涂阳、",
+        "仅培阳、",
+        "菌阴、",
+        "未痰检)、",
+        "伤寒(",  // 26-30
+        "伤寒、",
+        "副伤寒)、",
+        "流行性脊髓膜炎、",
+        "百日咳、",
+        "白喉、",  // 31-35
+        "新生儿破伤风",
+        "猩红热、",
+        "布鲁氏菌病、",
+        "淋病、梅毒(",
+        "I期、",  // 36-40
+        "II期、",
+        "III型、",
+        "胎传、",
+        "隐性)、",
+        "钩端螺旋体病、",  // 41-45
+        "血吸虫病、",
+        "疟疾(",
+        "间日疟、",
+        "恶性疟、",
+        "未分型)、",  // 46-50
+        "流行性感冒、",
+        "流行性腮腺炎、",
+        "风疹、",
+        "急性出血性结膜炎",
+        "麻风病、",  // 51-55
+        "流行性和地方性斑疹伤寒",
+        "黑热病、",
+        "包虫病、",
+        "丝虫病、",  // 56-59
+        "除霍乱、细菌性和阿米巴性痢疾、伤寒和副伤寒意外的感染性腹泻病、",  // 60
+        "人感染H7N9禽流感、",
+        "手足口病",
+        "HIV",
+        "梅毒(",
+        "尖锐湿疣、",  // 61-65
+        "生殖器疱疹、",
+        "水痘、",
+        "肝吸虫病、",
+        "生殖道沙眼衣原体感染、",
+        "结核性胸膜炎、",  // 66-70
+        "人感染猪链球菌、",
+        "不明原因肺炎、",
+        "岁",
+        "月",
+        "天",  // 71-75
+        "性病性淋巴肉芽肿、",
+        "软下疳、",
+        "羌虫病、",
+        "森林脑炎、",
+        "人粒细胞无形体病、",  // 76-80
+        "不明原因、",
+        "发热伴血小板减少综合征、",
+        "非淋菌性尿道炎、",  // 81-83
+        "初次报告",
+        "订正报告",  // 84-85
+        "本县区",
+        "本市其它县区",
+        "本省其它城市",
+        "外省",
+        "港澳台",
+        "外籍",  // 86-91
+        "幼托儿童、",
+        "散居儿童、",
+        "学生（大中小学）、",
+        "教师、",
+        "保育及保姆、",  // 92-96
+        "餐饮食品业、",
+        "商业服务、",
+        "医务人员、",
+        "工人、",
+        "农民、",  // 97-101
+        "牧民、",
+        "渔（船）民、",
+        "干部职员、",
+        "离退人员、",
+        "家务及待业、",  // 102-106
+        "其他（           ）、",
+        "不详",  // 107-108
+        "疑似病例、",
+        "临床诊断病例、",
+        "实验室确诊病例、",
+        "病原携带者",  // 109-112
+        "急性、",
+        "慢性（乙型肝炎、吸血虫病填写）",  // 113-114
     };
     return captions;
 }
@@ -45,8 +133,8 @@ const std::array<const char*, kLastBox + 1>& CardBoxCaptionTable()
 const std::array<const char*, 17>& NewOccupationValueTable()
 {
     static const std::array<const char*, 17> values{
-        "幼托儿童", "散居儿童", "学生", "教师", "保育及保姆", "餐饮食品业", "商业服务", "医务人员", "工人",
-        "农民", "牧民", "渔（船）民", "干部职员", "离退人员", "家务及待业", "其他", "不详"};
+        "幼托儿童", "散居儿童", "学生",       "教师",     "保育及保姆", "餐饮食品业", "商业服务", "医务人员", "工人",
+        "农民",     "牧民",     "渔（船）民", "干部职员", "离退人员",   "家务及待业", "其他",     "不详"};
     return values;
 }
 
@@ -243,13 +331,13 @@ QStringList OldOriginItems()
 
 QStringList OldOccupationItems()
 {
-    return {QStringLiteral("幼托儿童"),   QStringLiteral("散居儿童"),   QStringLiteral("学生"),
-            QStringLiteral("教师"),       QStringLiteral("保育员及保姆"), QStringLiteral("餐饮食品业"),
-            QStringLiteral("公共场所服务员"), QStringLiteral("商业服务"), QStringLiteral("医务人员"),
-            QStringLiteral("工人"),       QStringLiteral("民工"),       QStringLiteral("农民"),
-            QStringLiteral("牧民"),       QStringLiteral("渔(船)民"),   QStringLiteral("海员及长途驾驶员"),
-            QStringLiteral("干部职员"),   QStringLiteral("离退人员"),   QStringLiteral("家务及待业"),
-            QStringLiteral("不详"),       QStringLiteral("其他")};
+    return {QStringLiteral("幼托儿童"),       QStringLiteral("散居儿童"),     QStringLiteral("学生"),
+            QStringLiteral("教师"),           QStringLiteral("保育员及保姆"), QStringLiteral("餐饮食品业"),
+            QStringLiteral("公共场所服务员"), QStringLiteral("商业服务"),     QStringLiteral("医务人员"),
+            QStringLiteral("工人"),           QStringLiteral("民工"),         QStringLiteral("农民"),
+            QStringLiteral("牧民"),           QStringLiteral("渔(船)民"),     QStringLiteral("海员及长途驾驶员"),
+            QStringLiteral("干部职员"),       QStringLiteral("离退人员"),     QStringLiteral("家务及待业"),
+            QStringLiteral("不详"),           QStringLiteral("其他")};
 }
 
 QStringList OldCaseClassItems()
@@ -354,8 +442,8 @@ int CaseCourseBoxOfText(const QString& text)
     return 0;
 }
 
-QString CardFullAddress(const QString& province, const QString& city, const QString& county,
-                        const QString& township, const QString& village, const QString& houseNo)
+QString CardFullAddress(const QString& province, const QString& city, const QString& county, const QString& township,
+                        const QString& village, const QString& houseNo)
 {
     return province.trimmed() + city.trimmed() + county.trimmed() + township.trimmed() + village.trimmed() +
            houseNo.trimmed();
@@ -364,7 +452,8 @@ QString CardFullAddress(const QString& province, const QString& city, const QStr
 QString DuplicateNoticeText(const QString& earlierYmd, bool duplicate)
 {
     return QStringLiteral("该病人已经于") + CardDateChinese(earlierYmd) +
-           (duplicate ? QStringLiteral("登记了传染病，重复报卡！") : QStringLiteral("登记了传染病，现在需要再次登记！"));
+           (duplicate ? QStringLiteral("登记了传染病，重复报卡！")
+                      : QStringLiteral("登记了传染病，现在需要再次登记！"));
 }
 
 QString DuplicateSaveText(const QString& earlierYmd, bool duplicate)
@@ -376,7 +465,6 @@ QString DuplicateSaveText(const QString& earlierYmd, bool duplicate)
 
 QString NoDiseaseChosenText()
 {
-    return QStringLiteral(
-        "\"甲类传染病\"、\"乙类传染病\"、\"丙类传染病\"以及底下的\"其他法定管理以及重点监测传染病\" "
-        "四项内容至少得填写一项才能保存！");
+    return QStringLiteral("\"甲类传染病\"、\"乙类传染病\"、\"丙类传染病\"以及底下的\"其他法定管理以及重点监测传染病\" "
+                          "四项内容至少得填写一项才能保存！");
 }

@@ -66,11 +66,11 @@ bool IsDuplicateCard(const QString& earlierYmd, const QDate& diagnosisDate, bool
 // ---- value lists ---------------------------------------------------------------------
 
 // The older layout's combos.
-QStringList OldOriginItems();      // 病人属于
+QStringList OldOriginItems();  // 病人属于
 QStringList OldOccupationItems();  // 职业, 20 items
-QStringList OldCaseClassItems();   // 病历分类, first part
+QStringList OldCaseClassItems();  // 病历分类, first part
 QStringList OldCaseCourseItems();  // second part
-QStringList OldCardKindItems();    // 卡片类型
+QStringList OldCardKindItems();  // 卡片类型
 // The occupations that need work unit and phone under "YS_CRBDJSFGFBRZY" (older layout).
 QStringList OldOccupationsNeedingWorkUnit();
 // The boxes that need them in the newer layout.
@@ -103,8 +103,8 @@ int CaseClassBoxOfText(const QString& text);
 int CaseCourseBoxOfText(const QString& text);
 
 // The full address: the six parts trimmed and joined without anything between them.
-QString CardFullAddress(const QString& province, const QString& city, const QString& county,
-                        const QString& township, const QString& village, const QString& houseNo);
+QString CardFullAddress(const QString& province, const QString& city, const QString& county, const QString& township,
+                        const QString& village, const QString& houseNo);
 
 // The message of the duplicate-card notice (while the disease is entered) and of the
 // duplicate check of the save, which names "此传染病".

@@ -238,10 +238,14 @@ void TFrmYS_XXGJBDJ::BuildHeader(QVBoxLayout* body)
     const struct {
         const char* label;
         QWidget* w;
-    } header[] = {{"卡片号", ui->EditKPH},   {"ICD诊断", ui->EditJBBM},  {"门 诊 号", ui->EditMZH},    {"住院号", ui->EditZYH},
-                  {"1.姓  名", ui->EditXM},  {"2.性别", ui->EditXB},     {"3.婚姻", ui->EditHY},       {"4.出生日期", ui->DateTPCSRQ},
-                  {"5.职  业", ui->EcbZY},   {"6.身份证", ui->EditSFZH}, {"7.文化程度", ui->ExpComWHCD}, {"8.联系方式", ui->EditLXDH},
-                  {"省", ui->EcbSheng},      {"市", ui->EcbShi},         {"区/县", ui->EcbXian},       {"乡（镇、街道）", ui->EcbXiang}};
+    } header[] = {{"卡片号", ui->EditKPH},        {"ICD诊断", ui->EditJBBM},
+                  {"门 诊 号", ui->EditMZH},      {"住院号", ui->EditZYH},
+                  {"1.姓  名", ui->EditXM},       {"2.性别", ui->EditXB},
+                  {"3.婚姻", ui->EditHY},         {"4.出生日期", ui->DateTPCSRQ},
+                  {"5.职  业", ui->EcbZY},        {"6.身份证", ui->EditSFZH},
+                  {"7.文化程度", ui->ExpComWHCD}, {"8.联系方式", ui->EditLXDH},
+                  {"省", ui->EcbSheng},           {"市", ui->EcbShi},
+                  {"区/县", ui->EcbXian},         {"乡（镇、街道）", ui->EcbXiang}};
     int at = 0;
     for (const auto& h : header) {
         head->addWidget(new QLabel(QString::fromUtf8(h.label), ui->Panel2), at / 4, (at % 4) * 2);
@@ -286,7 +290,7 @@ void TFrmYS_XXGJBDJ::BuildBasis(QVBoxLayout* body)
     ui->EditNJY = cardioEdit(basis, "EditNJY");
     ui->EditCTJC = cardioEdit(basis, "EditCTJC");
     ui->EditCGZ = cardioEdit(basis, "EditCGZ");
-    m_basis = {{ui->EditLCZZ, "LCZZ00"}, {ui->EditXDT, "XDT000"}, {ui->EditXQM, "XQM000"}, {ui->EditXGZY, "XGZY00"},
+    m_basis = {{ui->EditLCZZ, "LCZZ00"}, {ui->EditXDT, "XDT000"}, {ui->EditXQM, "XQM000"},  {ui->EditXGZY, "XGZY00"},
                {ui->EditNDT, "NDT000"},  {ui->EditNJY, "NJY000"}, {ui->EditCTJC, "CT0000"}, {ui->EditCGZ, "CGZ000"}};
     const char* basisLabels[] = {"临床症状", "心电图", "血清酶", "血管照影", "脑电图", "脑脊液", "CT检查", "磁共振"};
     for (int i = 0; i < m_basis.size(); ++i) {
@@ -334,12 +338,13 @@ void TFrmYS_XXGJBDJ::BuildTail(QVBoxLayout* body)
         o.TableName = QStringLiteral("VW_ZY_YSXX00");
         o.RecordNumber = 30;
         o.FieldNumber = 6;
-        o.FieldList = {QStringLiteral("ZWXM00"), QStringLiteral("姓名"),     QStringLiteral("80"),  QStringLiteral("是"),
-                       QStringLiteral("XKH000"), QStringLiteral("胸卡号"),   QStringLiteral("70"),  QStringLiteral("是"),
-                       QStringLiteral("PYSM00"), QStringLiteral("拼音编码"), QStringLiteral("70"),  QStringLiteral("是"),
-                       QStringLiteral("WBSM00"), QStringLiteral("五笔编码"), QStringLiteral("70"),  QStringLiteral("是"),
-                       QStringLiteral("BMMC00"), QStringLiteral("所在部门"), QStringLiteral("100"), QStringLiteral("是"),
-                       QStringLiteral("YGBH00"), QStringLiteral("内部号"),   QStringLiteral("60"),  QStringLiteral("否")};
+        o.FieldList = {
+            QStringLiteral("ZWXM00"), QStringLiteral("姓名"),     QStringLiteral("80"),  QStringLiteral("是"),
+            QStringLiteral("XKH000"), QStringLiteral("胸卡号"),   QStringLiteral("70"),  QStringLiteral("是"),
+            QStringLiteral("PYSM00"), QStringLiteral("拼音编码"), QStringLiteral("70"),  QStringLiteral("是"),
+            QStringLiteral("WBSM00"), QStringLiteral("五笔编码"), QStringLiteral("70"),  QStringLiteral("是"),
+            QStringLiteral("BMMC00"), QStringLiteral("所在部门"), QStringLiteral("100"), QStringLiteral("是"),
+            QStringLiteral("YGBH00"), QStringLiteral("内部号"),   QStringLiteral("60"),  QStringLiteral("否")};
         o.InputFieldBM = QStringLiteral("XKH000");
         o.InputFieldMC = QStringLiteral("ZWXM00");
         o.InputFieldPYM = QStringLiteral("PYSM00");
@@ -380,11 +385,12 @@ QWidget* TFrmYS_XXGJBDJ::BuildNotes()
 {
     auto* notes = new QGroupBox(QStringLiteral("填卡说明"), this);
     auto* nBox = new QVBoxLayout(notes);
-    auto* noteText = new QLabel(QStringLiteral("1.本卡片供所有医疗机构填写;\n2.卡片编号和ICD-10编码有疾病控制人员填写;\n"
-                                               "3.门诊号和住院号，如同时具有两栏均要填写;\n"
-                                               "4.心性猝死：以往有冠心病史，本次以心性因素猝死;\n"
-                                               "5.脑梗塞：本次以脑梗塞症状发作而就诊，无脑梗症状的其他病就诊时发现脑梗者不报。"),
-                                notes);
+    auto* noteText =
+        new QLabel(QStringLiteral("1.本卡片供所有医疗机构填写;\n2.卡片编号和ICD-10编码有疾病控制人员填写;\n"
+                                  "3.门诊号和住院号，如同时具有两栏均要填写;\n"
+                                  "4.心性猝死：以往有冠心病史，本次以心性因素猝死;\n"
+                                  "5.脑梗塞：本次以脑梗塞症状发作而就诊，无脑梗症状的其他病就诊时发现脑梗者不报。"),
+                   notes);
     noteText->setWordWrap(true);
     noteText->setStyleSheet(QStringLiteral("color: blue"));
     nBox->addWidget(noteText);
@@ -431,8 +437,7 @@ QString TFrmYS_XXGJBDJ::LoadedCardId() const
 void TFrmYS_XXGJBDJ::FillPlaces(TExpandComboBox* box, int level, const QString& parent, bool blank)
 {
     const QVariantList values = level == 1 ? QVariantList{} : QVariantList{NumberOrNull(parent)};
-    FillExpandComboBox(box, "VM_BM_BRXXZD", PlaceListCondition(level), "MC0000", "XXZDID", 0, blank, values,
-                       &m_db);
+    FillExpandComboBox(box, "VM_BM_BRXXZD", PlaceListCondition(level), "MC0000", "XXZDID", 0, blank, values, &m_db);
     if (box->count() == 0)
         box->setCurrentIndex(-1);
 }
@@ -440,7 +445,7 @@ void TFrmYS_XXGJBDJ::FillPlaces(TExpandComboBox* box, int level, const QString& 
 void TFrmYS_XXGJBDJ::EcbShengChange()
 {
     const QString code = ui->EcbSheng->count() == 0 || ui->EcbSheng->currentIndex() < 0 ? QStringLiteral("-1")
-                                                                                 : ui->EcbSheng->currentValue();
+                                                                                        : ui->EcbSheng->currentValue();
     FillPlaces(ui->EcbShi, 2, code.isEmpty() ? QStringLiteral("-1") : code, false);
     EcbShiChange();
 }

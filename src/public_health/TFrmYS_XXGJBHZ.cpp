@@ -106,8 +106,8 @@ TFrmYS_XXGJBHZ::TFrmYS_XXGJBHZ(DbSession& db, QWidget* parent)
     ui->QueryList = new TListColumnsModel(
         {hzCol("KPH000", "编号"), hzCol("XM0000", "病人姓名"), hzCol("XB0000", "性别"), hzCol("BRNL00", "年龄"),
          hzCol("BRZY00", "职业"), hzCol("BRLXDH", "联系电话"), hzCol("BRLXDZ", "联系地址"), hzCol("QZRQ00", "确诊日期"),
-         hzCol("TKRQ00", "报告日期"), hzCol("ZDFX00", "诊断分型"), hzCol("JBBM00", "ICD编码"), hzCol("ZDYJ00", "诊断依据"),
-         hzCol("GHH000", "挂号号", true)},
+         hzCol("TKRQ00", "报告日期"), hzCol("ZDFX00", "诊断分型"), hzCol("JBBM00", "ICD编码"),
+         hzCol("ZDYJ00", "诊断依据"), hzCol("GHH000", "挂号号", true)},
         this);
     ui->QueryList->setObjectName(QStringLiteral("QueryList"));
     ui->DBGridEh1 = new TDBGridEh(this);

@@ -55,7 +55,8 @@ void SelectItemQuietly(QComboBox* box, const QString& value)
 
 TReportCardWindow::TReportCardWindow(bool newLayout, DbSession& db, DbSession& journal,
                                      const TReportCardOpening& opening, QWidget* parent)
-    : TfrmRootModel(parent), m_new(newLayout), m_db(db), m_journal(journal), ui(std::make_unique<Ui>()), m_opening(opening)
+    : TfrmRootModel(parent), m_new(newLayout), m_db(db), m_journal(journal), ui(std::make_unique<Ui>()),
+      m_opening(opening)
 {
     setWindowFlags(Qt::Dialog);
     setWindowTitle(QStringLiteral("传染病登记"));
@@ -362,8 +363,7 @@ void TReportCardWindow::FillDatesFromRow(const DbResult& r)
     ui->dtpZDRQ->SetDate(OracleStrToDate(CardRowTrimmed(r, "ZDRQ00")).date());
     ui->dtpZDSJ->SetTime(QTime::fromString(CardRowTrimmed(r, "ZDSJ00"), QStringLiteral("HH:mm:ss")));
     const QString filled = CardRowTrimmed(r, "TKSJ00");
-    ui->dtpTKSJ->SetTime(filled.isEmpty() ? ServerNow().time()
-                                      : QTime::fromString(filled, QStringLiteral("HH:mm:ss")));
+    ui->dtpTKSJ->SetTime(filled.isEmpty() ? ServerNow().time() : QTime::fromString(filled, QStringLiteral("HH:mm:ss")));
     const QString died = CardRowTrimmed(r, "SWRQ00");
     if (!died.isEmpty())
         ui->DtpSWRQ->SetDate(OracleStrToDate(died).date());

@@ -290,8 +290,8 @@ bool TReportCardWindow::FormKeyDown(QKeyEvent* e)
         return false;
     QWidget* focus = QApplication::focusWidget();
     // These controls answer Enter themselves.
-    for (QWidget* own : std::initializer_list<QWidget*>{ui->InputEdit_KPBH, ui->edtJBMC_QTCRB, ui->EdtSFZH,
-                                                        ui->EdtNL, ui->Edt_SZNL, ui->dtpCSRQ->Editor()})
+    for (QWidget* own : std::initializer_list<QWidget*>{ui->InputEdit_KPBH, ui->edtJBMC_QTCRB, ui->EdtSFZH, ui->EdtNL,
+                                                        ui->Edt_SZNL, ui->dtpCSRQ->Editor()})
         if (focus == own)
             return false;
     if (!focus || qobject_cast<QAbstractButton*>(focus))

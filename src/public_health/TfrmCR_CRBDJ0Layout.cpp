@@ -313,8 +313,8 @@ void TReportCardWindow::AddActualAgeRow(PanelGrid& g)
     ui->Panel_SZNL->setObjectName(m_new ? QStringLiteral("panel_SZNL") : QStringLiteral("Panel_SZNL"));
     auto* actual = new QHBoxLayout(ui->Panel_SZNL);
     actual->setContentsMargins(0, 0, 0, 0);
-    actual->addWidget(new QLabel(m_new ? QStringLiteral("(如出生日期不详，实足年龄") : QStringLiteral("实足年龄"),
-                                 ui->Panel_SZNL));
+    actual->addWidget(
+        new QLabel(m_new ? QStringLiteral("(如出生日期不详，实足年龄") : QStringLiteral("实足年龄"), ui->Panel_SZNL));
     ui->Edt_SZNL = NewCardEdit(ui->Panel_SZNL, "Edt_SZNL", 10);
     ui->Edt_SZNL->setFixedWidth(50);
     actual->addWidget(ui->Edt_SZNL);
@@ -549,7 +549,7 @@ QWidget* TReportCardWindow::BuildDiseaseGroups(QWidget* parent)
     ui->GroupBox1 = group("GroupBox1", "乙类传染病", "乙类传染病*", TCardBoxGroup::ClassB);
     ui->GroupBox3 = group("GroupBox3", "丙类传染病", "丙类传染病*", TCardBoxGroup::ClassC);
     ui->GroupBox_QTCRB = group("GroupBox_QTCRB", "其他法定管理以及重点监测传染病", "其他法定管理以及重点监测传染病",
-                           TCardBoxGroup::Further);
+                               TCardBoxGroup::Further);
     return holder;
 }
 
@@ -559,10 +559,11 @@ void TReportCardWindow::ConfigureLookups()
     cards.TableName = QStringLiteral("YS_CRBDJ0");
     cards.RecordNumber = 30;
     cards.FieldNumber = 4;
-    cards.FieldList = {QStringLiteral("KPBH00"), QStringLiteral("卡片编号"), QStringLiteral("100"), QStringLiteral("是"),
-                       QStringLiteral("HZXM00"), QStringLiteral("病人姓名"), QStringLiteral("80"),  QStringLiteral("是"),
-                       QStringLiteral("JBMC00"), QStringLiteral("疾病名称"), QStringLiteral("150"), QStringLiteral("是"),
-                       QStringLiteral("DJID00"), QStringLiteral("内部号"),   QStringLiteral("60"),  QStringLiteral("否")};
+    cards.FieldList = {
+        QStringLiteral("KPBH00"), QStringLiteral("卡片编号"), QStringLiteral("100"), QStringLiteral("是"),
+        QStringLiteral("HZXM00"), QStringLiteral("病人姓名"), QStringLiteral("80"),  QStringLiteral("是"),
+        QStringLiteral("JBMC00"), QStringLiteral("疾病名称"), QStringLiteral("150"), QStringLiteral("是"),
+        QStringLiteral("DJID00"), QStringLiteral("内部号"),   QStringLiteral("60"),  QStringLiteral("否")};
     cards.InputFieldBM = cards.InputFieldMC = cards.InputFieldPYM = cards.InputFieldWBM = QStringLiteral("KPBH00");
     ui->InputEdit_KPBH->setQueryOption(cards);
     ui->InputEdit_KPBH->ActAsEdit = true;
@@ -571,12 +572,13 @@ void TReportCardWindow::ConfigureLookups()
     doctors.TableName = QStringLiteral("VW_ZY_YSXX00");
     doctors.RecordNumber = 30;
     doctors.FieldNumber = 6;
-    doctors.FieldList = {QStringLiteral("ZWXM00"), QStringLiteral("姓名"),     QStringLiteral("80"), QStringLiteral("是"),
-                         QStringLiteral("XKH000"), QStringLiteral("工号"),     QStringLiteral("60"), QStringLiteral("是"),
-                         QStringLiteral("PYSM00"), QStringLiteral("拼音首码"), QStringLiteral("60"), QStringLiteral("是"),
-                         QStringLiteral("WBSM00"), QStringLiteral("五笔首码"), QStringLiteral("60"), QStringLiteral("是"),
-                         QStringLiteral("BMMC00"), QStringLiteral("科室"),     QStringLiteral("80"), QStringLiteral("是"),
-                         QStringLiteral("YGBH00"), QStringLiteral("职工编号"), QStringLiteral("60"), QStringLiteral("否")};
+    doctors.FieldList = {
+        QStringLiteral("ZWXM00"), QStringLiteral("姓名"),     QStringLiteral("80"), QStringLiteral("是"),
+        QStringLiteral("XKH000"), QStringLiteral("工号"),     QStringLiteral("60"), QStringLiteral("是"),
+        QStringLiteral("PYSM00"), QStringLiteral("拼音首码"), QStringLiteral("60"), QStringLiteral("是"),
+        QStringLiteral("WBSM00"), QStringLiteral("五笔首码"), QStringLiteral("60"), QStringLiteral("是"),
+        QStringLiteral("BMMC00"), QStringLiteral("科室"),     QStringLiteral("80"), QStringLiteral("是"),
+        QStringLiteral("YGBH00"), QStringLiteral("职工编号"), QStringLiteral("60"), QStringLiteral("否")};
     doctors.InputFieldBM = QStringLiteral("XKH000");
     doctors.InputFieldMC = QStringLiteral("ZWXM00");
     doctors.InputFieldPYM = QStringLiteral("PYSM00");
@@ -633,9 +635,8 @@ void TReportCardWindow::WireHandlers()
     // The attached card comes with the user's own tick of 乙型, not with a card loaded.
     connect(m_boxes[7], &QCheckBox::clicked, this, &TReportCardWindow::HepatitisBoxTicked);
 
-    for (QWidget* w : std::initializer_list<QWidget*>{ui->InputEdit_KPBH, ui->EdtNL, ui->Edt_SZNL,
-                                                      ui->dtpCSRQ->Editor(), ui->EdtSFZH, ui->EdtQTCRB0,
-                                                      ui->edtJBMC_QTCRB, ui->EdtJBMC})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ui->InputEdit_KPBH, ui->EdtNL, ui->Edt_SZNL, ui->dtpCSRQ->Editor(),
+                                         ui->EdtSFZH, ui->EdtQTCRB0, ui->edtJBMC_QTCRB, ui->EdtJBMC})
         w->installEventFilter(this);
 }
-

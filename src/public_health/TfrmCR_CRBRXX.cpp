@@ -87,16 +87,36 @@ QList<TListColumn> hospitalColumns()
     // The column typed over stands out.
     TListColumn correction = crbCol("XZZDMC", "修正诊断");
     correction.background = QColor(255, 255, 192);
-    return {crbCol("GHH000", "挂号号"),       crbCol("BRXM00", "病人姓名"),   crbCol("BRXB00", "性别"),
-            crbCol("BRNL0S", "年龄"),         crbCol("BRCSRQ", "出生日期"),   crbCol("FBRQ00", "发病日期"),
-            crbCol("CRBLB0", "类别"),         crbCol("JBMC00", "疾病名称"),   crbCol("ZZDID0", "主诊断编码"),
-            crbCol("ZZDMC0", "主要诊断"),     crbCol("FZZDID", "辅助诊断编码"), crbCol("FZZDMC", "辅助诊断"),
-            crbCol("XZZDID", "修正诊断编码"), correction,                   crbCol("ZDRQ00", "诊断日期"),
-            crbCol("TKRQ00", "报告日期"),     confirmed,                      crbCol("DQKSMC", "报告科室"),
-            crbCol("TKYSXM", "报告医生"),     crbCol("QRRXM0", "确认人"),     crbCol("BRZJBH", "身份证号"),
-            crbCol("BRLXDZ", "地址"),         crbCol("BRLS00", "病人隶属"),   crbCol("BRZY00", "职业"),
-            crbCol("FBMC00", "费别"),         crbCol("BRLXDH", "电话"),       crbCol("BLFL00", "病历分类"),
-            crbCol("SFCZ00", "初诊/复诊"),    crbCol("JZRQ00", "就诊日期"),   crbCol("JZSJ00", "就诊时间")};
+    return {crbCol("GHH000", "挂号号"),
+            crbCol("BRXM00", "病人姓名"),
+            crbCol("BRXB00", "性别"),
+            crbCol("BRNL0S", "年龄"),
+            crbCol("BRCSRQ", "出生日期"),
+            crbCol("FBRQ00", "发病日期"),
+            crbCol("CRBLB0", "类别"),
+            crbCol("JBMC00", "疾病名称"),
+            crbCol("ZZDID0", "主诊断编码"),
+            crbCol("ZZDMC0", "主要诊断"),
+            crbCol("FZZDID", "辅助诊断编码"),
+            crbCol("FZZDMC", "辅助诊断"),
+            crbCol("XZZDID", "修正诊断编码"),
+            correction,
+            crbCol("ZDRQ00", "诊断日期"),
+            crbCol("TKRQ00", "报告日期"),
+            confirmed,
+            crbCol("DQKSMC", "报告科室"),
+            crbCol("TKYSXM", "报告医生"),
+            crbCol("QRRXM0", "确认人"),
+            crbCol("BRZJBH", "身份证号"),
+            crbCol("BRLXDZ", "地址"),
+            crbCol("BRLS00", "病人隶属"),
+            crbCol("BRZY00", "职业"),
+            crbCol("FBMC00", "费别"),
+            crbCol("BRLXDH", "电话"),
+            crbCol("BLFL00", "病历分类"),
+            crbCol("SFCZ00", "初诊/复诊"),
+            crbCol("JZRQ00", "就诊日期"),
+            crbCol("JZSJ00", "就诊时间")};
 }
 
 QList<TListColumn> summaryColumns()
@@ -108,9 +128,13 @@ QList<TListColumn> summaryColumns()
 
 QList<TListColumn> attachedColumns()
 {
-    return {crbCol("YXSJ00", "HBsAg阳性时间"), crbCol("CXYGSJ", "首次出现乙肝症状时间"), crbCol("YGTZ00", "乙肝体征"),
-            crbCol("ALT000", "本次ALT值"),     crbCol("HBCJG0", "抗-HBc IgM 1:1000检测结果"),
-            crbCol("YGJCJG", "肝穿检测结果"),  crbCol("HBSJC0", "恢复期血清HBsAg阴转，抗HBs阳转"),
+    return {crbCol("YXSJ00", "HBsAg阳性时间"),
+            crbCol("CXYGSJ", "首次出现乙肝症状时间"),
+            crbCol("YGTZ00", "乙肝体征"),
+            crbCol("ALT000", "本次ALT值"),
+            crbCol("HBCJG0", "抗-HBc IgM 1:1000检测结果"),
+            crbCol("YGJCJG", "肝穿检测结果"),
+            crbCol("HBSJC0", "恢复期血清HBsAg阴转，抗HBs阳转"),
             crbCol("CRBBS0", "传染病名称")};
 }
 
@@ -123,11 +147,12 @@ TInputEditBDE* crbLookup(QWidget* parent, const char* name, bool department)
     if (department) {
         o.TableName = QStringLiteral("VW_YF_CFKS");
         o.FieldNumber = 5;
-        o.FieldList = {QStringLiteral("BMMC00"), QStringLiteral("供货部门名称"), QStringLiteral("120"), QStringLiteral("是"),
-                       QStringLiteral("BH0000"), QStringLiteral("编号"),         QStringLiteral("60"),  QStringLiteral("是"),
-                       QStringLiteral("PYSM00"), QStringLiteral("拼音首码"),     QStringLiteral("70"),  QStringLiteral("是"),
-                       QStringLiteral("WBSM00"), QStringLiteral("五笔首码"),     QStringLiteral("70"),  QStringLiteral("是"),
-                       QStringLiteral("BMBH00"), QStringLiteral("部门"),         QStringLiteral("60"),  QStringLiteral("否")};
+        o.FieldList = {
+            QStringLiteral("BMMC00"), QStringLiteral("供货部门名称"), QStringLiteral("120"), QStringLiteral("是"),
+            QStringLiteral("BH0000"), QStringLiteral("编号"),         QStringLiteral("60"),  QStringLiteral("是"),
+            QStringLiteral("PYSM00"), QStringLiteral("拼音首码"),     QStringLiteral("70"),  QStringLiteral("是"),
+            QStringLiteral("WBSM00"), QStringLiteral("五笔首码"),     QStringLiteral("70"),  QStringLiteral("是"),
+            QStringLiteral("BMBH00"), QStringLiteral("部门"),         QStringLiteral("60"),  QStringLiteral("否")};
         o.InputFieldBM = QStringLiteral("BMBH00");
         o.InputFieldMC = QStringLiteral("BMMC00");
     } else {
@@ -181,8 +206,8 @@ struct TfrmCR_CRBRXX::Ui {
     TInputEditBDE* Iedtqrr = nullptr;
     QRadioButton* rb_JZRQ = nullptr;
     QRadioButton* rb_BGRQ = nullptr;
-    TInputEditBDE* EditZDMC = nullptr;             // hospital list: the correction editor
-    TDBgridEhAgent* DBgridEhAgent1 = nullptr;      // hospital list: the column chooser
+    TInputEditBDE* EditZDMC = nullptr;  // hospital list: the correction editor
+    TDBgridEhAgent* DBgridEhAgent1 = nullptr;  // hospital list: the column chooser
     TDBGridEh* DBGridEh1 = nullptr;
     TDBGridEh* DBGridEh_HZ = nullptr;
     TDBGridEh* DBGridEh2 = nullptr;
@@ -641,7 +666,8 @@ void TfrmCR_CRBRXX::openCorrection(const QString& typed)
     if (typed.isEmpty())
         return;
     // The typed character goes to the editor as its own key, so it searches at once.
-    const int key = typed[0].isDigit() ? Qt::Key_0 + typed[0].digitValue() : Qt::Key_A + (typed[0].toUpper().unicode() - u'A');
+    const int key =
+        typed[0].isDigit() ? Qt::Key_0 + typed[0].digitValue() : Qt::Key_A + (typed[0].toUpper().unicode() - u'A');
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
     QApplication::sendEvent(ui->EditZDMC, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, typed);
@@ -709,7 +735,8 @@ bool TfrmCR_CRBRXX::eventFilter(QObject* watched, QEvent* e)
             const auto reason = static_cast<QFocusEvent*>(e)->reason();
             TfrmdisplayinputBDE* hint = ui->EditZDMC->hintWindow();
             if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !(hint && hint->isVisible()))
-                QMetaObject::invokeMethod(this, [this] { correctionLeft(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { correctionLeft(); }, Qt::QueuedConnection);
         }
     } else if (watched == ui->DBGridEh1 && m_hospital && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);

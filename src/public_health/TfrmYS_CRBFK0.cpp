@@ -34,7 +34,10 @@ TCardRadioGroup::TCardRadioGroup(const QString& title, const QStringList& items,
     l->addWidget(box);
 }
 
-int TCardRadioGroup::itemIndex() const { return m_group->checkedId(); }
+int TCardRadioGroup::itemIndex() const
+{
+    return m_group->checkedId();
+}
 
 void TCardRadioGroup::setItemIndex(int index)
 {
@@ -60,8 +63,7 @@ struct TfrmYS_CRBFK0::Ui {
     AttachedCardTools tools;
 };
 
-TfrmYS_CRBFK0::TfrmYS_CRBFK0(DbSession& db, QWidget* parent)
-    : QDialog(parent), m_db(db), ui(std::make_unique<Ui>())
+TfrmYS_CRBFK0::TfrmYS_CRBFK0(DbSession& db, QWidget* parent) : QDialog(parent), m_db(db), ui(std::make_unique<Ui>())
 {
     setObjectName(QStringLiteral("frmYS_CRBFK0"));
     setWindowTitle(QStringLiteral("传染病附卡登记"));
@@ -69,9 +71,9 @@ TfrmYS_CRBFK0::TfrmYS_CRBFK0(DbSession& db, QWidget* parent)
     QHBoxLayout* tools = NewAttachedCardTools(this, ui->tools);
 
     ui->rgHBsAg = new TCardRadioGroup(QStringLiteral("HBsAg阳性时间"),
-                                  {QStringLiteral(">6个月"), QStringLiteral("6个月内（包括6个月）由阴性转为阳性"),
-                                   QStringLiteral(" 既往未检测或结果不详")},
-                                  1, this);
+                                      {QStringLiteral(">6个月"), QStringLiteral("6个月内（包括6个月）由阴性转为阳性"),
+                                       QStringLiteral(" 既往未检测或结果不详")},
+                                      1, this);
     ui->rgHBsAg->setObjectName(QStringLiteral("rgHBsAg"));
     ui->edCXYGSJ = new TCardDatePicker(TCardDatePicker::DateKind, false, this);
     ui->edCXYGSJ->setObjectName(QStringLiteral("edCXYGSJ"));
@@ -81,15 +83,16 @@ TfrmYS_CRBFK0::TfrmYS_CRBFK0(DbSession& db, QWidget* parent)
     ui->edALT = new TUserMaskEdit(this);
     ui->edALT->setObjectName(QStringLiteral("edALT"));
     ui->edALT->setUserMaskType({uvFloat});
-    ui->rgHBCJG0 = new TCardRadioGroup(QStringLiteral("抗-HBc IgM 1:1000检测结果"),
-                                   {QStringLiteral("阳性"), QStringLiteral("阴性"), QStringLiteral("未测")}, 3, this);
+    ui->rgHBCJG0 =
+        new TCardRadioGroup(QStringLiteral("抗-HBc IgM 1:1000检测结果"),
+                            {QStringLiteral("阳性"), QStringLiteral("阴性"), QStringLiteral("未测")}, 3, this);
     ui->rgHBCJG0->setObjectName(QStringLiteral("rgHBCJG0"));
-    ui->rgYGJCJG = new TCardRadioGroup(QStringLiteral("肝穿检测结果"),
-                                   {QStringLiteral("急性病变"), QStringLiteral("慢性病变"), QStringLiteral("未测")}, 3,
-                                   this);
+    ui->rgYGJCJG =
+        new TCardRadioGroup(QStringLiteral("肝穿检测结果"),
+                            {QStringLiteral("急性病变"), QStringLiteral("慢性病变"), QStringLiteral("未测")}, 3, this);
     ui->rgYGJCJG->setObjectName(QStringLiteral("rgYGJCJG"));
     ui->rgHBSJC0 = new TCardRadioGroup(QStringLiteral("恢复期血清HBsAg阴转，抗HBs阳转"),
-                                   {QStringLiteral("是"), QStringLiteral("否"), QStringLiteral("未测")}, 3, this);
+                                       {QStringLiteral("是"), QStringLiteral("否"), QStringLiteral("未测")}, 3, this);
     ui->rgHBSJC0->setObjectName(QStringLiteral("rgHBSJC0"));
 
     auto* symptoms = new QHBoxLayout;

@@ -99,7 +99,10 @@ TfrmYS_CRBWH::TfrmYS_CRBWH(DbSession& db, QWidget* parent)
         const char* name;
         const char* hint;
         int to;  // -2 first, -1 prior, 1 next, 2 last
-    } moves[] = {{"DBNavFirst", "首记录", -2}, {"DBNavPrior", "上一记录", -1}, {"DBNavNext", "下一记录", 1}, {"DBNavLast", "末记录", 2}};
+    } moves[] = {{"DBNavFirst", "首记录", -2},
+                 {"DBNavPrior", "上一记录", -1},
+                 {"DBNavNext", "下一记录", 1},
+                 {"DBNavLast", "末记录", 2}};
     for (const auto& m : moves) {
         auto* b = new QToolButton(ui->DBNav);
         b->setObjectName(QString::fromLatin1(m.name));
@@ -121,15 +124,15 @@ TfrmYS_CRBWH::TfrmYS_CRBWH(DbSession& db, QWidget* parent)
     ui->QueryCR = new TDiseaseNameRows(this);
     ui->QueryCR->setObjectName(QStringLiteral("QueryCR"));
     ui->QueryCR->setColumns({wbColumn("BH0000", QStringLiteral("编号"), true, 0),
-                         wbColumn("JBMC00", QStringLiteral("疾病名称"), false, 50),
-                         wbColumn("WBSM00", QStringLiteral("五笔首码"), true, 10),
-                         wbColumn("PYSM00", QStringLiteral("拼音首码"), true, 10)});
+                             wbColumn("JBMC00", QStringLiteral("疾病名称"), false, 50),
+                             wbColumn("WBSM00", QStringLiteral("五笔首码"), true, 10),
+                             wbColumn("PYSM00", QStringLiteral("拼音首码"), true, 10)});
     ui->DBGridEh1 = new TDictGrid(this);
     ui->DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     ui->DBGridEh1->setModel(ui->QueryCR);
     ui->DBGridEh1->setItemDelegate(new TDictCellDelegate(ui->QueryCR, ui->DBGridEh1));
     ui->DBGridEh1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
-                               QAbstractItemView::EditKeyPressed);
+                                   QAbstractItemView::EditKeyPressed);
     ui->DBGridEh1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     ui->DBGridEh1->onKey = [this](QKeyEvent* e) { return GridKeyDown(e); };
     ui->DBGridEh1->onEditorEnter = [this] {
@@ -214,8 +217,8 @@ void TfrmYS_CRBWH::SetEditState(int state)
     ui->TBtnCancel->setEnabled(!browse);
     ui->QueryCR->setEditable(!browse);
     QPalette p = ui->DBGridEh1->palette();
-    p.setColor(QPalette::Base, browse ? DelphiColour(WsParams.YS_READONLYCOLOR)
-                                      : QApplication::palette().color(QPalette::Base));
+    p.setColor(QPalette::Base,
+               browse ? DelphiColour(WsParams.YS_READONLYCOLOR) : QApplication::palette().color(QPalette::Base));
     ui->DBGridEh1->setPalette(p);
     if (browse) {
         if (CurrentRow() >= 0)

@@ -22,8 +22,7 @@ struct TfrmYS_Wstjk::Ui {
     QPushButton* BtnCancel = nullptr;
 };
 
-TfrmYS_Wstjk::TfrmYS_Wstjk(DbSession& db, QWidget* parent)
-    : TfrmRootModel(parent), m_db(db), ui(std::make_unique<Ui>())
+TfrmYS_Wstjk::TfrmYS_Wstjk(DbSession& db, QWidget* parent) : TfrmRootModel(parent), m_db(db), ui(std::make_unique<Ui>())
 {
     setObjectName(QStringLiteral("frmYS_Wstjk"));
     setWindowTitle(QStringLiteral("Velmor省卫生厅门诊接口"));

@@ -206,7 +206,7 @@ void TDiagnosisLists::completeRow(TCachedRowsModel& m, int r)
         m.setValue(r, QStringLiteral("JZKS00"), m_writer.deptId);
 }
 
-bool TDiagnosisLists::checkWesternRows(const std::function<void(const TCheckPlace&)>& focus)
+bool TDiagnosisLists::checkWesternRows(const std::function<void(const TCheckPlace&)>& focus, bool mainRequired)
 {
     TCachedRowsModel& w = *m_western;
     int kept = 0, main = 0;
@@ -231,7 +231,7 @@ bool TDiagnosisLists::checkWesternRows(const std::function<void(const TCheckPlac
         }
         ++r;
     }
-    if (kept > 0 && main == 0 && WsParams.YS_LRZDXZ == '6') {
+    if (mainRequired && kept > 0 && main == 0 && WsParams.YS_LRZDXZ == '6') {
         const int row = AppendWestern();
         w.setValue(row, QStringLiteral("ZZDBZ0"), QStringLiteral("3"));
         PlaceCursor(focus, false, row, 1);
@@ -315,6 +315,39 @@ bool TDiagnosisLists::CheckDiagnoses(DbSession& db, bool recordOfOtherVisit,
         w.setValue(wr, QStringLiteral("ZZDBZ0"), QStringLiteral("3"));
         PlaceCursor(focus, false, wr, 1);
         return false;
+    }
+    return true;
+}
+
+bool TDiagnosisLists::CheckRegistrationDiagnoses(DbSession& db, bool required,
+                                                 const std::function<void(const TCheckPlace&)>& focus)
+{
+    if (!checkWesternRows(focus, false) || !checkTcmRows(focus) || !checkTcmSyndrome(db, focus))
+        return false;
+    TCachedRowsModel& w = *m_western;
+    TCachedRowsModel& t = *m_tcm;
+    if (required && w.rowCount() == 0 && t.rowCount() == 0) {
+        ShowInfo(QStringLiteral("对不起，系统要求你先录入诊断并保存后，才继续此操作！"));
+        const int tr = AppendTcm();
+        t.setValue(tr, QStringLiteral("ZZDBZ0"),
+                   DxParameter("YS_ZYJBZDLBSFMRWZH") == QStringLiteral("Y") ? QStringLiteral("2") : QStringLiteral("1"));
+        const int wr = AppendWestern();
+        w.setValue(wr, QStringLiteral("ZZDBZ0"), QStringLiteral("3"));
+        PlaceCursor(focus, false, wr, 1);
+        return false;
+    }
+    // The blank western rows went with the row checks; the named ones need a main one.
+    if (WsParams.YS_LRZDXZ == '6' && w.rowCount() > 0) {
+        bool main = false;
+        for (int r = 0; r < w.rowCount(); ++r)
+            main = main || DxText(w, r, "ZZDBZ0") == QStringLiteral("3");
+        if (!main) {
+            ShowInfo(QStringLiteral("对不起，必须先录入主要诊断后,才能保存！"));
+            const int row = AppendWestern();
+            w.setValue(row, QStringLiteral("ZZDBZ0"), QStringLiteral("3"));
+            PlaceCursor(focus, false, row, 1);
+            return false;
+        }
     }
     return true;
 }

@@ -90,6 +90,11 @@ public:
         int column = 0;
     };
     bool CheckDiagnoses(DbSession& db, bool recordOfOtherVisit, const std::function<void(const TCheckPlace&)>& focus);
+    // CheckInvalidDataZDXX of the registration window: the rows' rules of CheckDiagnoses,
+    // then the diagnosis the registration requires (required: YS_SFBXYZDCNBCGH "Y", both
+    // lists empty) and, under YS_LRZDXZ "6", a main diagnosis among the named rows; each
+    // refusal told with ShowInfo in the registration window's words. False after its message.
+    bool CheckRegistrationDiagnoses(DbSession& db, bool required, const std::function<void(const TCheckPlace&)>& focus);
 
     // TfrmYS_CFLR.SavePageLines kinds -1 (western) and, with the TCM panel shown, 0 (TCM):
     // the kept rows updated (the saving doctor becomes their diagnosing doctor), the new
@@ -114,7 +119,8 @@ private:
     void fillNewRow(TCachedRowsModel& list, int row);
     // The writer's visit, doctor and department filled into what a kept row leaves empty.
     void completeRow(TCachedRowsModel& list, int row);
-    bool checkWesternRows(const std::function<void(const TCheckPlace&)>& focus);
+    // mainRequired: YS_LRZDXZ "6" asks for a main diagnosis here (the record's save).
+    bool checkWesternRows(const std::function<void(const TCheckPlace&)>& focus, bool mainRequired = true);
     bool checkTcmRows(const std::function<void(const TCheckPlace&)>& focus);
     // YS_ZYJBZDSFBXYZHZD: a TCM syndrome diagnosis beside the TCM diagnoses or herbal orders.
     bool checkTcmSyndrome(DbSession& db, const std::function<void(const TCheckPlace&)>& focus);

@@ -493,7 +493,9 @@ void TfrmYs_gh::MarkOrganImpairmentFromDiagnoses()
 bool TfrmYs_gh::checkDiagnoses(const QString&)
 {
     try {
-        return m_lists->CheckDiagnoses(m_db, false, [this](const TDiagnosisLists::TCheckPlace& at) {
+        // YS_SFBXYZDCNBCGH "Y": the registration needs a diagnosis.
+        const bool required = ghSysParam("YS_SFBXYZDCNBCGH", "N") == u"Y";
+        return m_lists->CheckRegistrationDiagnoses(m_db, required, [this](const TDiagnosisLists::TCheckPlace& at) {
             if (at.tcm)
                 ui.Grids->FocusTcm(at.row, at.column);
             else

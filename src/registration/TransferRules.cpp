@@ -151,8 +151,10 @@ void EnsurePreRegistrationCategory(DbSession& db)
         return;
     try {
         UnitOfWork work(db);
+        // Two workstations opening at once on a database without it: the later waits for the
+        // first one's row and leaves it, never failing on the category's key.
         db.exec(QStringLiteral("insert into BM_GHLBB0 (LBBH00,LBMC00,SFYX00,PY0000,WB0000,GHQXBZ,GHDJ00) "
-                               "values (-99999,'预挂号','Y','ygh','crk','0',-1)"));
+                               "values (-99999,'预挂号','Y','ygh','crk','0',-1) on conflict (LBBH00) do nothing"));
         work.commit();
     } catch (const DbError& e) {
         ShowWarning(QStringLiteral("插入预挂号失败,门诊护士不能挂号: ") + DBErrorMessage(e.text()));

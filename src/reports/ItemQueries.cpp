@@ -39,10 +39,16 @@ SqlStatement YjywRequestStatement(const TYjywFilter& f)
                    " when '4' then '已报告' when '5' then '疑退' when '6' then '作废' end as XMZT00,y.CXDJH0,y.BZ0000,"
                    "(select count(1) from YJ_YW0000 m where m.ZYGHID=y.ZYGHID and m.CXDJH0=y.YJDJH0"
                    " and m.XMZT00<>'6') as SFBCX0,"
-                   "substr(SF_YJ_GETJZSJ(0,y.SFDJH0,y.MZZYBZ),1,18) as JZRQ00,"
-                   "substr(SF_YJ_GETJZSJ(0,y.SFDJH0,y.MZZYBZ),19,10) as SFYXM0"
+                   "substr(g.JZSJ,1,18) as JZRQ00,substr(g.JZSJ,19,10) as SFYXM0"
                    " from YJ_YW0000 y left join BM_BMBM00 b"
                    " on b.BMBH00=case when coalesce(y.KDBQ00,0)=0 then y.KDKSBH else y.KDBQ00 end"
+                   // The charging of each request once (SF_YJ_GETJZSJ): an outpatient's from its
+                   // charge document by its key, as the routine reads it, without a call of the
+                   // routine for each of a year's rows.
+                   " cross join lateral (select case when coalesce(y.MZZYBZ,'0')='0' then"
+                   " (select rpad(coalesce(f.CZRQ00,'')||' '||coalesce(f.CZSJ00,''),18)||coalesce(f.CZYXM0,'')"
+                   " from SF_BRFY00 f where f.DJH000=y.SFDJH0 and coalesce(y.SFDJH0,0)>0)"
+                   " else SF_YJ_GETJZSJ(0,y.SFDJH0,y.MZZYBZ) end as JZSJ) g"
                    " where y.MZZYBZ=? and y.KDRQ00>=? and y.KDRQ00<=? and y.YJKSBH=?"),
                {f.inpatient ? QStringLiteral("1") : QStringLiteral("0"), itemDay(from), itemDay(to), f.dept});
     }

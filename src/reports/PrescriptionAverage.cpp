@@ -3,6 +3,12 @@
 #include "db/DbSession.h"
 #include "login/Session.h"
 
+void PrescriptionAverageMerge(DbSession& db, const QDate& from, const QDate& to)
+{
+    db.execWrite({QStringLiteral("select SP_SF_CFPJ_HB(?, ?)"),
+                  {from.toString(QStringLiteral("yyyyMMdd")), to.toString(QStringLiteral("yyyyMMdd"))}});
+}
+
 TIncomeResult PrescriptionAverageRun(DbSession& db, const QDate& from, const QDate& to, TPatientClass cls)
 {
     DbResult r = db.execWrite({QStringLiteral("select AD_ID0000, AS_YHMSG0, AS_SYSMSG from "

@@ -114,6 +114,17 @@ void TfrmZYSF_XMYB_TJ0000::BtnQueryClick()
     const TPatientClass cls = rbAK->isChecked()   ? TPatientClass::ACard
                               : rbYB->isChecked() ? TPatientClass::Insured
                                                   : TPatientClass::OtherThanACard;
+    try {
+        // The summary's rows added since the last run are merged in a unit that keeps
+        // them; the run's own unit is rolled back.
+        UnitOfWork merge(db);
+        PrescriptionAverageMerge(db, dtpBegin->date(), dtpEnd->date());
+        merge.commit();
+    } catch (const DbError& e) {
+        ShowDBError(windowTitle(), e);
+        BtnQuery->setEnabled(true);
+        return;
+    }
     {
         // The result rows live only until they are read: the unit ends in a rollback.
         UnitOfWork work(db);

@@ -129,18 +129,11 @@ TEST(Failover, SavesGoOnAgainstThePromotedStandbyWithNothingLostOrDoubled)
     EXPECT_FALSE(s.takeCommitSurvivedLoss());
 }
 
-// The commit is on its way when the primary dies: the standby has it (it waits to apply
-// it), the primary dies before it answers. The session connects to the promoted standby,
-// finds its mark there and the commit passes for what it is: committed, once.
-TEST(Failover, ACommitWhoseAnswerTheDeadPrimaryTookIsFoundCommitted)
+// Saves row `id` while the primary dies with its commit on its way, the standby holding
+// it (the standby has it and waits to apply it), and promotes the standby; the failover's
+// steps succeeded or a failure was added.
+void CommitInFlightThroughFailover(Pair& pair, DbSession& s, int id)
 {
-    Pair pair(QStringLiteral("synchronous_commit = remote_apply\n"));
-    QString why;
-    ASSERT_TRUE(pair.ready(why)) << why.toStdString();
-    DbSession s(QStringLiteral("failover_working"));
-    s.open(pair.working());
-    s.setRetryReadsOnLoss(true);
-    Save(s, 1);
     {
         DbSession onStandby(QStringLiteral("failover_standby"), true);
         onStandby.open(pair.standby.params());
@@ -155,16 +148,51 @@ TEST(Failover, ACommitWhoseAnswerTheDeadPrimaryTookIsFoundCommitted)
     });
     try {
         UnitOfWork work(s);
-        s.exec({QStringLiteral("INSERT INTO t_visit VALUES (?, ?)"), {2, QStringLiteral("in flight")}});
+        s.exec({QStringLiteral("INSERT INTO t_visit VALUES (?, ?)"), {id, QStringLiteral("in flight")}});
         work.commit();
     } catch (const DbError& e) {
         ADD_FAILURE() << "a committed save was reported failed: " << e.text().toStdString();
     }
     failover.join();
-    ASSERT_TRUE(killed && promoted) << pair.primary.failure().toStdString() << pair.standby.failure().toStdString();
+    EXPECT_TRUE(killed && promoted) << pair.primary.failure().toStdString() << pair.standby.failure().toStdString();
+}
+
+// The commit is on its way when the primary dies: the standby has it (it waits to apply
+// it), the primary dies before it answers. The session connects to the promoted standby,
+// finds its mark there and the commit passes for what it is: committed, once.
+TEST(Failover, ACommitWhoseAnswerTheDeadPrimaryTookIsFoundCommitted)
+{
+    Pair pair(QStringLiteral("synchronous_commit = remote_apply\n"));
+    QString why;
+    ASSERT_TRUE(pair.ready(why)) << why.toStdString();
+    DbSession s(QStringLiteral("failover_working"));
+    s.open(pair.working());
+    s.setRetryReadsOnLoss(true);
+    Save(s, 1);
+    CommitInFlightThroughFailover(pair, s, 2);
+    ASSERT_FALSE(::testing::Test::HasFailure());
     EXPECT_TRUE(s.takeCommitSurvivedLoss()) << "the user is told the save went through the loss";
     EXPECT_FALSE(s.commitInDoubt());
     Save(s, 3);
+    EXPECT_EQ(Rows(pair.standby), Range(1, 3));
+}
+
+// A commit other than a save's (the accept of a patient, the end of a visit) went through
+// the failover and nobody asked: the next save, whose own commit lost nothing, is not told
+// that its connection was lost.
+TEST(Failover, ALossFoundAtAnEarlierCommitIsNotToldAtTheNextSave)
+{
+    Pair pair(QStringLiteral("synchronous_commit = remote_apply\n"));
+    QString why;
+    ASSERT_TRUE(pair.ready(why)) << why.toStdString();
+    DbSession s(QStringLiteral("failover_working"));
+    s.open(pair.working());
+    s.setRetryReadsOnLoss(true);
+    Save(s, 1);
+    CommitInFlightThroughFailover(pair, s, 2);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    Save(s, 3);
+    EXPECT_FALSE(s.takeCommitSurvivedLoss()) << "the save after it lost nothing";
     EXPECT_EQ(Rows(pair.standby), Range(1, 3));
 }
 

@@ -8,10 +8,13 @@
 #include "common/CardioRegistration.h"
 #include "encounter/DeskRegistration.h"
 #include "encounter/EncounterWindows.h"
+#include "encounter/PatientChooser.h"
+#include "encounter/SupplementaryRegistration.h"
 #include "encounter/TemplateCommands.h"
 #include "registration/RegistrationSessions.h"
 #include "registration/TfrmYS_YXGH.h"
 #include "registration/TfrmYs_gh.h"
+#include "support/ConcurrentChange.h"
 #include "support/FindWidget.h"
 #include "registration/TfrmYs_Hzbrgh.h"
 #include "record/DiagnosisGrids.h"
@@ -528,6 +531,96 @@ TEST_F(DeskRegistrationTest, TreatmentItemsOrderedOnAProvisionalRegistrationGoTo
     EXPECT_FALSE(db.inTransaction());
 }
 
+// The same through the real record page: the diagnoses the doctor types on the
+// provisional registration are stored under the visit the registration finally got (its
+// id and number) and the page's lists carry that visit, so the next save of the record
+// keeps them there and adds to them; nothing stays under the reserved id.
+TEST_F(DeskRegistrationTest, DiagnosesTypedOnAProvisionalRegistrationGoToItsVisit)
+{
+    WsParams.MZYS_GHZJBC = Yn::No;
+    WsParams.YS_SRZDYZD = QStringLiteral("Y");  // a letter in the name column stays free text
+    TfrmYS_CFLR& w = openWindow({}, false);
+    AddRecordSheet(w);
+    w.show();
+    confirmRegistration(nullptr);
+    boxes.answer(IMessageBoxes::Yes);
+    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("病人未挂号，是否要为病人挂号？"));
+    ASSERT_EQ(registrations(7100001), 0) << "provisional until the visit's save";
+    const qint64 reserved = visit().CurGhxx.GHID00.toDb().toLongLong();
+    ASSERT_GT(reserved, 0);
+    ASSERT_EQ(w.ActiveTag(), PageTag::Record);
+    TDiagnosisLists& lists = w.Diagnoses();
+    auto* grids = w.findChild<TDiagnosisGrids*>();
+    // A western diagnosis typed into the record page's western grid in front (the
+    // follow-up sheet's for this patient seen before), with its category.
+    const auto typeDiagnosis = [&](const QString& name, const QString& category) {
+        TDictGrid* grid = grids->WesternGridInFront();
+        // The window in front again after the registration window closed.
+        w.activateWindow();
+        QApplication::setActiveWindow(&w);
+        QCoreApplication::processEvents();
+        int row = -1;
+        for (int r = 0; r < lists.Western().rowCount(); ++r)
+            if (lists.Western().text(r, QStringLiteral("ZDMC00")).trimmed().isEmpty())
+                row = r;
+        if (row < 0)
+            row = lists.AppendWestern();
+        lists.Western().setValue(row, QStringLiteral("ZZDBZ0"), category);
+        grid->setFocus();
+        grid->GoTo(row, lists.Western().columnOf(QStringLiteral("ZDMC00")));
+        QCoreApplication::processEvents();
+        QTest::keyClick(grid, name.at(0).toLatin1());
+        QCoreApplication::processEvents();
+        auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(cell, nullptr) << s(grid->objectName());
+        QTest::keyClicks(cell, name.mid(1));
+        QTest::keyClick(cell, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    const auto save = [&] {
+        QTest::mouseClick(w.Button(EncounterCommand::TBtnSave), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    };
+    const auto stored = [this](const QString& where, const QVariantList& values) {
+        return journal
+            .scalar({QStringLiteral("select string_agg(ZDMC00 || ':' || GHID00 || ':' || trim(GHH000), ',' order by ZDMC00)"
+                                   " from YS_BRZDXX where ZDMC00 like 'gh%' and ") + where,
+                    values})
+            .toString();
+    };
+
+    if (visit().EditFlagRecord == 0)
+        QTest::mouseClick(w.Button(EncounterCommand::TBtnEdit), Qt::LeftButton);
+    ASSERT_NE(visit().EditFlagRecord, 0) << "the record of the registration is being written";
+    typeDiagnosis(QStringLiteral("ghprov"), QStringLiteral("3"));
+    save();
+    EXPECT_EQ(boxes.pending(), 0u);
+    ASSERT_EQ(visit().EditFlagRecord, 0) << "saved";
+    ASSERT_EQ(registrations(7100001), 1);
+    auto reg = journal.exec(QStringLiteral("select GHID00, trim(GHH000) from SF_BRXXB0 where BRID00=7100001"));
+    ASSERT_TRUE(reg.next());
+    const qint64 real = reg.value(0).toLongLong();
+    const QString number = reg.text(1);
+    ASSERT_NE(real, reserved);
+    const QString onReal = QStringLiteral("ghprov:%1:%2").arg(real).arg(number);
+    EXPECT_EQ(s(stored(QStringLiteral("true"), {})), s(onReal));
+    EXPECT_EQ(lists.Western().text(0, QStringLiteral("GHID00")).trimmed(), QString::number(real)) << "the page shows it so";
+    EXPECT_EQ(lists.Western().text(0, QStringLiteral("GHH000")).trimmed(), number);
+
+    // The record modified and a second diagnosis added: both under the visit.
+    QTest::mouseClick(w.Button(EncounterCommand::TBtnEdit), Qt::LeftButton);
+    ASSERT_NE(visit().EditFlagRecord, 0);
+    typeDiagnosis(QStringLiteral("ghsecond"), QStringLiteral("4"));
+    save();
+    EXPECT_EQ(boxes.pending(), 0u);
+    ASSERT_EQ(visit().EditFlagRecord, 0);
+    EXPECT_EQ(s(stored(QStringLiteral("true"), {})),
+              s(onReal + QStringLiteral(",ghsecond:%1:%2").arg(real).arg(number)));
+    EXPECT_EQ(s(stored(QStringLiteral("GHID00=?"), {reserved})), "");
+    EXPECT_FALSE(db.inTransaction());
+}
+
 TEST_F(DeskRegistrationTest, TheDepartmentsUnexecutedItemsAreHintedAndTheRegistrationGoesOn)
 {
     // Ordered and not done: a blood test (charged) and a stool test (only requested) of this
@@ -762,6 +855,113 @@ TEST_F(DeskRegistrationTest, TheLastVisitIsQuotedAndEarlierVisitsAreBrowsed)
     EXPECT_EQ(journal.scalar({QStringLiteral("select ZS0000 from YS_BRBQB0 where GHID00=?"), {real}}).toString(),
               QStringLiteral("咳嗽旧1"));
     EXPECT_FALSE(db.inTransaction());
+}
+
+// With YS_GHSYYFBYSZDSSFJXTS "Y" the diagnoses of an earlier visit another doctor saw are
+// only shown, in a message, and the grids stay empty (their default rows), so the confirm
+// copies none of them; the doctor's own earlier visit is quoted into the grids as before.
+TEST_F(DeskRegistrationTest, AnotherDoctorsEarlierDiagnosesAreOnlyShown)
+{
+    parameter("YS_GHSYYFBYSZDSSFJXTS", QStringLiteral("Y"));
+    commit(QStringLiteral("select setval('SQ_SF_BRXXB0_GHID00', greatest(9000000, (select last_value from SQ_SF_BRXXB0_GHID00)))"));
+    earlierVisitWithStates(1, {});
+    earlierVisitWithStates(2, {});
+    commit(QStringLiteral("update SF_BRXXB0 set JZYS00=1002, JZYSXM='李芳' where GHID00=8100002"));
+    diagnosisOf(8100001, QStringLiteral("ghown"), QStringLiteral("1"), QStringLiteral("3"));
+    diagnosisOf(8100002, QStringLiteral("ghforeign"), QStringLiteral("1"), QStringLiteral("3"));
+    diagnosisOf(8100002, QStringLiteral("ghtcmforeign"), QStringLiteral("0"), QStringLiteral("1"));
+    commit(QStringLiteral("update YS_BRZDXX set ICD900='J20.900' where ZDMC00='ghforeign'"));
+    TfrmYS_CFLR& w = openWindow({0, 1});
+    QStringList seen;
+    fillRegistration([&](TfrmYs_gh* gh) {
+        auto state = [&] {
+            QStringList t;
+            for (const TCachedRowsModel* list : {&gh->Diagnoses().Western(), &gh->Diagnoses().Tcm()})
+                for (int r = 0; r < list->rowCount(); ++r)
+                    t << list->value(r, QStringLiteral("ZDMC00")).toString().trimmed() + u':' +
+                             list->value(r, QStringLiteral("ZZDBZ0")).toString().trimmed();
+            t << Find<QLineEdit>(gh, "REdtZs")->text();
+            seen << t.join(u' ');
+        };
+        QTest::mouseClick(Find<QPushButton>(gh, "TBtnPrev"), Qt::LeftButton);  // 李芳's visit
+        state();
+        QTest::mouseClick(Find<QPushButton>(gh, "TBtnPrev"), Qt::LeftButton);  // the doctor's own
+        state();
+    });
+    boxes.answer(IMessageBoxes::Yes);
+    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    const auto shown = boxes.take();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].kind, int(IMessageBoxes::Information));
+    EXPECT_EQ(s(shown[1].text), "以下诊断为病人当时诊断记录,仅供查看:\n\n西医诊断:\n\n  J20.900  ghforeign\n\n中医诊断:\n\n    ghtcmforeign");
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(s(seen[0]), ":3 :1 咳嗽旧2") << "the grids empty, the visit's complaint shown";
+    EXPECT_EQ(s(seen[1]), "ghown:3 :1 咳嗽旧1");
+    const qint64 real = visit().CurGhxx.GHID00.toDb().toLongLong();
+    EXPECT_EQ(s(journal.scalar({QStringLiteral("select string_agg(ZDMC00, ',' order by ZDMC00) from YS_BRZDXX where GHID00=?"),
+                                {real}})
+                    .toString()),
+              "ghown");
+    EXPECT_FALSE(db.inTransaction());
+}
+
+// The registration window's own diagnosis rules at its confirm: with YS_SFBXYZDCNBCGH "Y"
+// a registration without any diagnosis is refused ("对不起，系统要求你先录入诊断并保存后，
+// 才继续此操作！"); under YS_LRZDXZ "6" named western rows without a main one are refused
+// ("对不起，必须先录入主要诊断后,才能保存！"); each told as information, the window left
+// open with a main row to fill, nothing registered. Without either rule the window
+// registers the patient with no diagnosis.
+TEST_F(DeskRegistrationTest, TheRegistrationWindowAsksForTheDiagnosesItsSettingsRequire)
+{
+    WsParams.YS_SRZDYZD = QStringLiteral("Y");  // a letter in the name column stays free text
+    struct Case {
+        const char* required;  // YS_SFBXYZDCNBCGH
+        char entry;            // YS_LRZDXZ
+        const char* typed;     // a western diagnosis of category "4", or none
+        const char* told;      // the information shown, or none
+    } cases[] = {{"Y", '0', nullptr, "对不起，系统要求你先录入诊断并保存后，才继续此操作！"},
+                 {"N", '6', "ghother", "对不起，必须先录入主要诊断后,才能保存！"},
+                 {"N", '6', nullptr, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.required + std::string(1, c.entry));
+        parameter("YS_SFBXYZDCNBCGH", QString::fromLatin1(c.required));
+        WsParams.YS_LRZDXZ = c.entry;
+        TfrmYS_CFLR& w = openWindow({0, 1});
+        bool stayedOpen = false;
+        QString mainRow;
+        fillRegistration(
+            [&](TfrmYs_gh* gh) {
+                if (c.typed)
+                    typeWestern(gh, 0, QString::fromLatin1(c.typed), QStringLiteral("4"));
+                // The confirm is pressed by the fixture; the row the refusal added is read after it.
+                QObject::connect(Find<QPushButton>(gh, "BtnConfirm"), &QPushButton::clicked, gh, [gh, &mainRow] {
+                    const TCachedRowsModel& west = gh->Diagnoses().Western();
+                    mainRow = west.rowCount() ? west.value(west.rowCount() - 1, QStringLiteral("ZZDBZ0")).toString().trimmed()
+                                              : QString();
+                });
+            },
+            &stayedOpen);
+        boxes.answer(IMessageBoxes::Yes);
+        w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+        const auto shown = boxes.take();
+        QStringList information;
+        for (const auto& b : shown)
+            if (b.kind == int(IMessageBoxes::Information))
+                information << b.text;
+        if (c.told) {
+            EXPECT_EQ(s(information.join(u'|')), c.told);
+            EXPECT_TRUE(stayedOpen);
+            EXPECT_EQ(s(mainRow), "3") << "a main row to fill";
+            EXPECT_EQ(registrations(7100001), 0);
+        } else {
+            EXPECT_TRUE(information.isEmpty()) << s(information.join(u'|'));
+            EXPECT_FALSE(stayedOpen);
+            EXPECT_EQ(registrations(7100001), 1);
+        }
+        EXPECT_EQ(diagnosesNamed(QStringLiteral("gh%")), 0);
+        EXPECT_FALSE(db.inTransaction());
+        closeWindow();
+    }
 }
 
 // Onset date required: the window opens without one and the confirm asks for it; the
@@ -1358,6 +1558,60 @@ TEST_F(DeskRegistrationTest, ATemplateUseWritesAProvisionalRegistrationFirst)
         EXPECT_EQ(visit().State.FVisitUnpaid.toString(), QStringLiteral("12.50"));
         EXPECT_FALSE(visit().State.CardReadRegistration);
         EXPECT_EQ(dialogsOpened, QStringList{QStringLiteral("frmYJ_Cfmbyy")}) << "then the template chooser";
+    }
+}
+
+// The last visit's diagnoses are copied to a new visit once, also when another desk
+// copies them to the same visit at that moment (the queue's copy as the patient is
+// called, the supplementary registration's, a second copy of the program): the copy looks
+// for diagnoses under the visit's registration row in the unit that copies, so the later
+// one waits, finds the first one's diagnoses and copies nothing.
+TEST_F(DeskRegistrationTest, TheLastDiagnosesAreCopiedOnceWhenTwoDesksCopyAtOnce)
+{
+    WsParams.YS_SFBXYZDCNBCGH = Yn::No;
+    WsParams.YS_SFXSSCZD = true;
+    WsParams.YS_XSSCGHZDRQ.clear();
+    registerToday(1, 7100001);
+    registerToday(2, 7100001);
+    commit(QStringLiteral("insert into YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ZDMC00, SFXYZD) values"
+                          " (nextval('SQ_YS_BRZDXX_ZDXXID'), 8100001, '81001', '1', '高血压', '1'),"
+                          " (nextval('SQ_YS_BRZDXX_ZDXXID'), 8100001, '81001', '0', '糖尿病', '1')"));
+    struct Case {
+        const char* name;
+        std::function<void(TfrmYS_CFLR&)> copy;
+    };
+    const Case cases[] = {
+        {"the supplementary registration's copy",
+         [](TfrmYS_CFLR& w) { w.Supplement().copyLastDiagnoses(QStringLiteral("8100001")); }},
+        {"the queue's copy",
+         [](TfrmYS_CFLR& w) {
+             w.State().LastOwnVisitGhid = DbId(8100001);
+             EXPECT_TRUE(w.Chooser().CopyLastOwnDiagnoses(false));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        commit(QStringLiteral("delete from YS_BRZDXX where GHID00=8100002"));
+        TfrmYS_CFLR& w = openWindow({0, 1});
+        visit().CurGhxx.GHID00 = DbId(8100002);
+        visit().CurGhxx.GHH000 = QStringLiteral("81002");
+        TConcurrentChange desk(QStringLiteral("diagnosis_copy_desk"));
+        desk.Begin([](DbSession& s) {
+            // The other desk's copy, its unit still open.
+            s.execWrite(QStringLiteral("select 1 from SF_BRXXB0 where GHID00=8100002 for update"));
+            s.exec(QStringLiteral("insert into YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ZDMC00, SFXYZD)"
+                                  " select nextval('SQ_YS_BRZDXX_ZDXXID'), 8100002, '81002', ZZDBZ0, ZDMC00, SFXYZD"
+                                  " from YS_BRZDXX where GHID00=8100001"));
+        });
+        EXPECT_TRUE(desk.Run([&] { c.copy(w); })) << "the copy waits for the other desk's";
+        EXPECT_EQ(journal
+                      .scalar(QStringLiteral(
+                          "select string_agg(ZDMC00, ',' order by ZZDBZ0) from YS_BRZDXX where GHID00=8100002"))
+                      .toString(),
+                  QStringLiteral("糖尿病,高血压"));
+        EXPECT_TRUE(boxes.take().empty()) << "no failure said";
+        EXPECT_FALSE(db.inTransaction());
+        closeWindow();
     }
 }
 

@@ -12,10 +12,17 @@
 #include <QPushButton>
 #include "support/BuildFolders.h"
 
+#include "db/DbError.h"
+#include "encounter/DeskRegistration.h"
+#include "login/Session.h"
+#include "support/TestDatabase.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -253,6 +260,168 @@ TEST_F(DeskWalletTest, ARefusalLeavesTheDepositAndTheCardAsTheyWere)
         qunsetenv("MZYS_FAKE_ICK");
         closeWindow();
         commit(QStringLiteral("update BM_GHLBB0 set SFYX00='Y' where LBBH00=1"));
+    }
+}
+
+// The card's holder enters the PIN at the terminal while the card is asked, which may
+// take long: meanwhile the workstation holds no unit of work and no row (its schedule
+// row, the patient's account and the department's queue numbering stay free for the other
+// desks). The registration is written again after the card has paid, under its locks,
+// so what another desk changed meanwhile is checked again: a schedule stopped, or a
+// deposit spent so that the fee no longer fits, refuses the registration in the
+// routine's words; the last slot of the schedule taken is asked about (with nothing
+// held) as the desk asks when the schedule is full. The money the card gave for a
+// registration that is then not written is booked into the patient's deposit rather than
+// lost.
+TEST_F(DeskWalletTest, TheCardIsAskedWithNothingHeldAndTheRegistrationIsCheckedAgainAfterIt)
+{
+    WsParams.YS_SFQYDZQB = CardWallet::On;
+    const QString log = folder.filePath(QStringLiteral("ick.log"));
+    qputenv("MZYS_FAKE_LOG", QFile::encodeName(log));
+    qputenv("MZYS_FAKE_BLOCK", "SBK_YKT_ICPURCHASE");
+    commit(QStringLiteral("delete from SF_YSGHHB where GHHBID=971101"));
+    commit(QStringLiteral("insert into SF_YSGHHB (GHHBID, GHKSBH, GHYSBH, GHLBBH, GHLBMC, GHMZSJ, GHQSSJ, GHJSSJ,"
+                          " PBLX00, GHXHS0, YYXHS0) values (971101, ?, ?, 1, '普通门诊',"
+                          " to_char(localtimestamp,'YYYYMMDD'), '00:00:00', '23:59:59', '0', 0, 0)"),
+           {Login().CurDeptNo, Login().CurEmpNo});
+    struct Restore {
+        DeskWalletTest& t;
+        ~Restore()
+        {
+            qunsetenv("MZYS_FAKE_BLOCK");
+            qunsetenv("MZYS_FAKE_LOG");
+            t.commit(QStringLiteral("delete from SF_YSGHHB where GHHBID=971101"));
+        }
+    } restore{*this};
+
+    struct Case {
+        const char* name;
+        int limit;              // the schedule's limit (0: none); not reached when the doctor decides
+        const char* meanwhile;  // another desk's change while the card is asked, committed
+        std::optional<IMessageBoxes::Answer> beyondLimit;  // the answer to "挂号已满…", when asked
+        QString refusal;        // the registration's refusal, when it has one
+        bool registered;
+        const char* after;
+    };
+    const QString written = QStringLiteral(
+        "account 120.50/100.00/0.00 registrations 1 queue 1 charged 5.00 paid in 5.00 ledger 500");
+    const QString keptInDeposit = QStringLiteral(
+        "account 125.50/105.00/0.00 registrations 0 queue 0 charged 0 paid in 5.00 ledger 500");
+    const QList<Case> cases{
+        {"nothing changes", 0, nullptr, {}, QString(), true, "written"},
+        {"the doctor's schedule is stopped", 0, "update SF_YSGHHB set TZBZ00='1' where GHHBID=971101", {},
+         QStringLiteral("挂号保存出错！该医生已停诊，不能挂号！"), false, "kept"},
+        {"the cashier spends the deposit", 0,
+         "update SF_BRZHXX set ZYE000=ZYE000-110, KYJE00=KYJE00-110 where BRID00=7100001 and JFLBID=1", {},
+         QStringLiteral("挂号保存出错！病人余额不足,差额为:10.00,不能收取挂号费!"), false,
+         "account 15.50/-5.00/0.00 registrations 0 queue 0 charged 0 paid in 5.00 ledger 500"},
+        {"the last slot is taken, the doctor goes on", 1, "update SF_YSGHHB set GHYGHS=1 where GHHBID=971101",
+         IMessageBoxes::Yes, QString(), true, "written"},
+        {"the last slot is taken, the doctor stops", 1, "update SF_YSGHHB set GHYGHS=1 where GHHBID=971101",
+         IMessageBoxes::No, QString(), false, "kept"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        walletCard(5000);
+        commit(QStringLiteral("update SF_YSGHHB set GHXHS0=?, GHYGHS=0, TZBZ00='0' where GHHBID=971101"), {c.limit});
+        QFile::remove(log);
+        QFile::remove(log + QStringLiteral(".release"));
+        TfrmYS_CFLR& w = openWindow({0, 1});
+        confirmRegistration();
+
+        // Another desk, while the card waits for the PIN.
+        const int workstation = db.backendPid();
+        QString state = QStringLiteral("the card was not asked");
+        bool scheduleFree = false, accountFree = false, queueFree = false;
+        std::thread desk([&] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            auto asked = [&] {
+                QFile f(log);
+                return f.open(QIODevice::ReadOnly) && f.readAll().contains("SBK_YKT_ICPURCHASE");
+            };
+            while (!asked() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (asked()) {
+                TestSession other(QStringLiteral("desk_wallet_other"), false);
+                state = other.scalar({QStringLiteral("select state from pg_stat_activity where pid=?"), {workstation}})
+                            .toString();
+                auto lockable = [&other](const QString& sql) {
+                    try {
+                        other.execWrite({sql, {}});
+                        return true;
+                    } catch (const DbError&) {
+                        return false;
+                    }
+                };
+                scheduleFree = lockable(QStringLiteral("select 1 from SF_YSGHHB where GHHBID=971101 for update nowait"));
+                accountFree = lockable(
+                    QStringLiteral("select 1 from SF_BRZHXX where BRID00=7100001 and JFLBID=1 for update nowait"));
+                queueFree = other.scalar({QStringLiteral("select count(*) from pg_locks where locktype='advisory' and pid=?"),
+                                          {workstation}})
+                                .toInt() == 0;
+                other.rollback();
+                // Held rows would make the change wait for the workstation, which waits
+                // for the card: then nothing is changed and the checks above tell.
+                if (c.meanwhile && scheduleFree && accountFree) {
+                    other.execWrite({QString::fromLatin1(c.meanwhile), {}});
+                    other.commit();
+                }
+            }
+            QFile release(log + QStringLiteral(".release"));
+            if (release.open(QIODevice::WriteOnly))
+                release.write("go");
+        });
+        bool openWhileShown = false;
+        boxes.onShow([this, &openWhileShown] { openWhileShown = openWhileShown || db.inTransaction(); });
+        boxes.answer(IMessageBoxes::Yes);
+        if (c.beyondLimit)
+            boxes.answer(*c.beyondLimit);
+        w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+        desk.join();
+
+        EXPECT_EQ(state, QStringLiteral("idle")) << "no transaction open while the card is asked";
+        EXPECT_TRUE(scheduleFree) << "the doctor's schedule row is not held";
+        EXPECT_TRUE(accountFree) << "the patient's account is not held";
+        EXPECT_TRUE(queueFree) << "the department's queue numbering is not held";
+        const auto shown = boxes.take();
+        ASSERT_GE(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, QStringLiteral("病人未挂号，是否要为病人挂号？"));
+        size_t next = 1;
+        if (c.beyondLimit) {
+            ASSERT_GT(shown.size(), next);
+            EXPECT_EQ(shown[next].kind, IMessageBoxes::Question);
+            EXPECT_EQ(shown[next].text, QStringLiteral("挂号已满，是否继续挂号"));
+            ++next;
+        }
+        if (!c.refusal.isEmpty()) {
+            ASSERT_GT(shown.size(), next);
+            EXPECT_EQ(shown[next].kind, -1);
+            EXPECT_EQ(shown[next].text, c.refusal);
+            ++next;
+        }
+        if (c.registered) {
+            EXPECT_EQ(shown.size(), next);
+            EXPECT_EQ(journal.scalar(QStringLiteral("select GHHBID from SF_BRXXB0 where BRID00=7100001")).toInt(), 971101);
+        } else {
+            ASSERT_EQ(shown.size(), next + 1);
+            EXPECT_EQ(shown[next].kind, IMessageBoxes::Warning);
+            EXPECT_EQ(shown[next].text, DeskRegistration::WalletPaymentKeptText(Money::fromYuan(5)));
+        }
+        EXPECT_FALSE(openWhileShown) << "asked and told after the rollback";
+        const QString after = QString::fromLatin1(c.after);
+        EXPECT_EQ(money(), after == u"written" ? written : after == u"kept" ? keptInDeposit : after);
+        EXPECT_EQ(cardBalance(), 4500) << "the card paid once";
+        {
+            QFile f(log);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll().count("SBK_YKT_ICPURCHASE"), 1) << "the card asked once";
+        }
+        EXPECT_TRUE(recoveryFiles().isEmpty()) << "the booked payment keeps no recovery file";
+        EXPECT_FALSE(db.inTransaction());
+        boxes.onShow({});
+        closeWindow();
+        cleanMoney();
+        commit(QStringLiteral("update SF_YSGHHB set TZBZ00='0', GHYGHS=0 where GHHBID=971101"));
     }
 }
 

@@ -481,4 +481,95 @@ TEST_F(DrugReviewSaveWindowTest, DtMSeriousProblemDeclinedSendsNoMoreAndWritesNo
     EXPECT_EQ(visit().EditFlagWestern, 2);
 }
 
+
+// DT bound as "Y": the review at save sends command 13 and asks only on the exact reply
+// "2" (default No; No leaves the prescription unwritten and in its edit, Yes saves it);
+// any other reply, "02" or "1", passes without a word.
+TEST_F(DrugReviewSaveWindowTest, DtYAsksOnlyOnTheExactReplyTwo)
+{
+    WsParams.YS_SFSYDTPASSXT = YesNoM::Yes;
+    install("dtywzxUI", QStringLiteral("dtywzxUI.dll"));
+    open();
+    struct Case {
+        const char* reply;
+        const char* drug;
+        bool asked;
+    } cases[] = {{"02", "amx", false}, {"1", "blf", false}, {"2", "axs", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        click(C::TBtnAdd);
+        writeLine(0, c.drug, "0.5", "5");
+        const QString number = Find<QLineEdit>(western, "EditXYCFH")->text().trimmed();
+        QFile::remove(logFile);
+        fixture({QStringLiteral("dtywzxUIReply 13=") + QLatin1String(c.reply)});
+        if (c.asked) {
+            boxes.answer(IMessageBoxes::No);
+            click(C::TBtnSave);
+            const auto asked =
+                boxes.expectOne(IMessageBoxes::Question, QStringLiteral("大通用药审查系统审查出存在重大问题,是否继续保存?"));
+            EXPECT_EQ(s(asked.caption), "大通安全用药审查提示");
+            EXPECT_EQ(asked.defaultAnswer, IMessageBoxes::No);
+            EXPECT_EQ(visit().EditFlagWestern, 2);
+            EXPECT_EQ(one("select count(*) from YS_CFXXB0 where CFLSH0=?", {number}), "0");
+            boxes.answer(IMessageBoxes::Yes);
+        }
+        click(C::TBtnSave);
+        if (c.asked)
+            boxes.expectOne(IMessageBoxes::Question, QStringLiteral("大通用药审查系统审查出存在重大问题,是否继续保存?"));
+        EXPECT_EQ(boxes.pending(), 0u);
+        EXPECT_EQ(visit().EditFlagWestern, 0);
+        EXPECT_EQ(one("select count(*) from YS_CFXXB0 where CFLSH0=?", {number}), "1");
+        QStringList commands;
+        for (const QString& call : callsOf(QStringLiteral("dtywzxUIReply")))
+            commands << call.section(u'|', 1, 1);
+        EXPECT_EQ(s(commands.join(u' ')), c.asked ? "13 13" : "13");
+    }
+}
+
+// The services are asked in their order, PASS, DT, TYT, and a No to PASS's black light
+// leaves DT and TYT unasked and nothing written; Yes asks DT (4, then 13 and 4109) and
+// TYT after it.
+TEST_F(DrugReviewSaveWindowTest, DecliningPassLeavesDtAndTytUnasked)
+{
+    WsParams.YS_SFSYPASSXT = true;
+    keep("DIFPassDll", QStringLiteral("DIFPassDll.dll"), true);
+    WsParams.YS_SFSYDTPASSXT = YesNoM::M;
+    install("dtywzxUI", QStringLiteral("dtywzxUI.dll"));
+    WsParams.XT_SFSYTYTYYSCXT = true;
+    keep("Midlayer", QStringLiteral("Midlayer.dll"), false);
+    open();
+    click(C::TBtnAdd);
+    writeLine(0, "amx", "0.5", "5");
+    QFile::remove(logFile);
+    fixture({QStringLiteral("PassGetWarn 1=3")});
+    // The services' calls at the save, in order: PASS's review, DT's commands, TYT's.
+    const auto reviews = [this] {
+        QStringList out;
+        for (const QString& c : calls())
+            if (c.startsWith(QStringLiteral("PassDoCommand|33|")))
+                out << QStringLiteral("PASS");
+            else if (c.startsWith(QStringLiteral("dtywzxUI|")))
+                out << QStringLiteral("DT") + c.section(u'|', 1, 1);
+            else if (c.startsWith(QStringLiteral("checkDrugSecurityWS|")))
+                out << QStringLiteral("TYT");
+        return s(out.join(u' '));
+    };
+    boxes.answer(IMessageBoxes::No);
+    click(C::TBtnSave);
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("PASS系统审查出存在黑灯用药,是否继续保存?"));
+    EXPECT_EQ(reviews(), "PASS");
+    EXPECT_EQ(written(), "0/0/0");
+    EXPECT_EQ(visit().EditFlagWestern, 2);
+
+    QFile::remove(logFile);
+    boxes.answer(IMessageBoxes::Yes);
+    click(C::TBtnSave);
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("PASS系统审查出存在黑灯用药,是否继续保存?"));
+    EXPECT_EQ(visit().EditFlagWestern, 0);
+    EXPECT_EQ(written(), "1/1/1");
+    const std::string order = reviews();
+    EXPECT_EQ(order.substr(0, std::min(order.size(), size_t(21))), "PASS DT4 DT13 DT4109 ") << order;
+    EXPECT_NE(order.find("TYT"), std::string::npos) << order;
+}
+
 }  // namespace

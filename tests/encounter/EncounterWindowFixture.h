@@ -58,9 +58,11 @@ protected:
 
     // Creates the window with pages for the given tags (every sheet by default); shown
     // unless asked not to.
-    TfrmYS_CFLR& openWindow(std::vector<int> tags = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10}, bool showIt = true)
+    // A session given makes the window another workstation's (its own connection).
+    TfrmYS_CFLR& openWindow(std::vector<int> tags = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10}, bool showIt = true,
+                            DbSession* session = nullptr)
     {
-        window = new TfrmYS_CFLR(frmDB->DBHis, frmDB->Journal, nullptr);
+        window = new TfrmYS_CFLR(session ? *session : frmDB->DBHis, frmDB->Journal, nullptr);
         window->SetScreenWidthForTest(1366);
         window->resize(1366, 700);
         for (int tag : tags) {
@@ -84,9 +86,10 @@ protected:
     // department 101 (his home department too) on a paid and valid 普通 registration
     // that no doctor has taken yet. `doctor` sets what the test's doctor has more, before
     // the window shows. No sheet is in front yet: showSheet brings one.
-    void openVisitWindow(const WindowVisit& v, const std::function<void(TEncounterState&)>& doctor = {})
+    void openVisitWindow(const WindowVisit& v, const std::function<void(TEncounterState&)>& doctor = {},
+                         DbSession* session = nullptr)
     {
-        openWindow({}, false);
+        openWindow({}, false, session);
         AddRecordSheet(*window);
         AddPrescriptionPages(*window);
         TEncounterState& st = window->State();

@@ -15,6 +15,9 @@
 #include "widgets/InputControls.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QApplication>
 #include <QDate>
 #include <QGuiApplication>
 #include <QLabel>
@@ -99,7 +102,10 @@ protected:
               "update BM_YD0000 set SFPSYY = 'N', ZJJL2J = NULL where YPNM00 between 7101 and 7104",
               "delete from YF_YPKCXX where YPNM00 = 7201", "delete from BM_YD0000 where YPNM00 = 7201",
               "delete from XT_YFFWFX where YFBMBH = 402", "delete from BM_BMBM00 where BMBH00 = 402",
-              "delete from BM_YPZJYF where YFID00 in ('91', '92')", "delete from BM_YPYF00 where YFID00 in ('91', '92')"})
+              "delete from BM_YPZJYF where YFID00 in ('91', '92')", "delete from BM_YPYF00 where YFID00 in ('91', '92')",
+              "delete from BM_YBBRLB where YBZXLB = '92'", "delete from ys_cyymx0 where YPNM00 in (7201, 7202)",
+              "delete from YF_YPKCXX where YPNM00 = 7202", "delete from BM_YD0000 where YPNM00 = 7202",
+              "update BM_YD0000 set YBLB00 = NULL, ZFBL00 = NULL where YPNM00 between 7101 and 7104"})
             journal.exec(QString::fromLatin1(sql));
     }
     // The herbal pharmacy 402 of 内科 with 黄芪 (60 g at most a dose) and the decoction usage.
@@ -723,6 +729,167 @@ TEST_F(PrescriptionWritingWindowTest, TheLinesAreColouredAsTheLegendSays)
         << "blue over the read-only teal";
     Find<TDictGrid>(western, "DBgEhXYCF")->GoTo(2, 1);
     EXPECT_EQ(s(window->Panel(0)->text()), "退药原因:缺药");
+}
+
+
+// A self-paying patient's lines (centre class "0"): with YS_ZFBRZFBLYBLB "-1" each takes
+// the drug's own insurance class and ratio (阿莫西林 乙类 20 %; 布洛芬 has none: 非医保, 1);
+// with YS_ZFBRZFBLYBLB naming a patient category, 非医保 with ratio 1 whatever the drug's
+// own class. The grid shows them so and the prescription and the pharmacy's copy store them.
+TEST_F(PrescriptionWritingWindowTest, ASelfPayingPatientsLinesTakeTheClassTheirSettingGives)
+{
+    journal.exec("update BM_YD0000 set YBLB00 = '5', ZFBL00 = 0.2 where YPNM00 = 7101");
+    journal.exec("insert into BM_YBBRLB (BRLBMC, YBZXLB, YBBRLB, FBBH00) values ('测试自费', '92', '921', '1')");
+    openSheet(PageTag::Western);
+    visit().CurBrxx.ybzxlb = QStringLiteral("0");
+    visit().CurBrxx.FBBH00 = QStringLiteral("1");
+    struct Case {
+        const char* setting;
+        bool categoryFound;
+        const char* lines;
+        const char* firstShown;
+    } cases[] = {{"-1", false, "7101:5:0.2,7102:7:1", "乙类"}, {"测试自费", true, "7101:7:1,7102:7:1", "非医保"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        WsParams.YS_ZFBRZFBLYBLB = QString::fromUtf8(c.setting);
+        WsParams.SelfPayCategoryFound = c.categoryFound;
+        WsParams.SelfPayYbzxlb = c.categoryFound ? QStringLiteral("92") : QString();
+        WsParams.SelfPayYbbrlb = c.categoryFound ? QStringLiteral("921") : QString();
+        WsParams.SelfPayFbbh00 = c.categoryFound ? QStringLiteral("1") : QString();
+        // The second prescription of the day asks about each drug given already: Yes.
+        const bool again = &c != cases;
+        click(C::TBtnAdd);
+        if (again)
+            boxes.answer(IMessageBoxes::Yes);
+        writeLine(0, "amx", "0.5", "2");
+        enterAt(0, 9);
+        if (again)
+            boxes.answer(IMessageBoxes::Yes);
+        writeLine(1, "blf", "0.3", "2");
+        if (again) {
+            EXPECT_EQ(boxes.take().size(), 2u);
+        }
+        const QString shown = cell(0, "YPNM00") + u':' + cell(0, "YBLB00") + u':' + cell(0, "ZFBL00") + u',' +
+                              cell(1, "YPNM00") + u':' + cell(1, "YBLB00") + u':' + cell(1, "ZFBL00");
+        EXPECT_EQ(s(shown), c.lines);
+        TPrescriptionLinesModel& lines = western->Lines();
+        EXPECT_EQ(s(lines.data(lines.index(0, lines.columnOf(QStringLiteral("YBLB00"))), Qt::DisplayRole).toString()),
+                  c.firstShown);
+        const QString number = Find<QLineEdit>(western, "EditXYCFH")->text().trimmed();
+        click(C::TBtnSave);
+        EXPECT_EQ(boxes.pending(), 0u);
+        ASSERT_EQ(visit().EditFlagWestern, 0);
+        for (const char* table : {"YS_CFMX00", "YF_MZCFMX"})
+            EXPECT_EQ(s(one(QStringLiteral("select string_agg(YPNM00 || ':' || YBLB00 || ':' || trim_scale(ZFBL00), ',' "
+                                           "order by CFID00) from %1 where trim(CFLSH0)=?")
+                                .arg(QString::fromLatin1(table)),
+                            {number})),
+                      c.lines)
+                << table;
+    }
+}
+
+// The shared side buttons speak of prescriptions again when the gate brings the sheet
+// being written back to the front: the record page in front renamed them (上一诊, 下一诊,
+// 编  辑); 上一诊, 下一诊 or the save there says "请先保存刚才的操作" and shows the western
+// sheet, whose buttons then read 上一方, 下一方, 修  改 while the prescription is written.
+TEST_F(PrescriptionWritingWindowTest, TheSideButtonsSpeakOfPrescriptionsWhenTheGateBringsTheSheetBack)
+{
+    openSheet(PageTag::Western);
+    click(C::TBtnAdd);
+    writeLine(0, "amx", "0.5", "2");
+    for (C command : {C::TBtnPrev, C::TBtnLast, C::TBtnSave}) {
+        SCOPED_TRACE(s(EncounterCommandName(command)));
+        clickSheet(PageTag::Record);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window->ActiveTag(), PageTag::Record);
+        ASSERT_EQ(s(window->Button(C::TBtnPrev)->text()), "上一诊(&F)");
+        click(command);
+        boxes.expectOne(IMessageBoxes::Plain, QStringLiteral("请先保存刚才的操作"));
+        ASSERT_EQ(window->ActiveTag(), PageTag::Western);
+        EXPECT_EQ(s(window->Button(C::TBtnPrev)->text()), "上一方(&F)");
+        EXPECT_EQ(s(window->Button(C::TBtnLast)->text()), "下一方(&N)");
+        EXPECT_EQ(s(window->Button(C::TBtnEdit)->text()), "修  改(&E)");
+        EXPECT_EQ(visit().EditFlagWestern, 2) << "still being written";
+        EXPECT_EQ(cell(0, "YPNM00"), "7101") << "with its line";
+    }
+}
+
+
+// The herbal grid's common-dictionary menu: with YS_SFXSGXZD "Y" its 科室常用字典 offers
+// only the department's common herbs, 个人常用字典 only the doctor's own (one list at a
+// time, the menu ticking the list in use), and the ticked item clicked again offers every
+// herb of the pharmacy. The herb typed after each choice is looked up in that list.
+TEST_F(PrescriptionWritingWindowTest, TheHerbalCommonDictionaryMenuChoosesTheListTheHerbsComeFrom)
+{
+    addHerb();
+    journal.exec("insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, LBBH00, JLDW00, MZFYDW, KCDW00, NSBL00, "
+                 "M2J000, K2J000, LSJ000, PYSM00) values (7202, '7202', '黄连', '饮片', '2', 'g', 'g', 'kg', 1, 1, 1000, "
+                 "200, 'hl')");
+    journal.exec("insert into YF_YPKCXX (YFBMBH, YPNM00, SJKCSL) values (402, 7202, 50000)");
+    journal.exec("insert into ys_cyymx0 (CYYID0, KSQXH0, YSQXH0, YPNM00) values "
+                 "(nextval('SQ_YS_CYYMX0_CYYID0'), 101, 0, 7201), (nextval('SQ_YS_CYYMX0_CYYID0'), 0, 1001, 7202)");
+    WsParams.YS_SFXSGXZD = Yn::Yes;
+    WsParams.YS_ZYCYZD = '0';
+    openHerbal();
+    click(C::TBtnAdd);
+    auto* grid = Find<TDictGrid>(herbal, "DBgEhCYCF");
+    auto* picker = Find<TInputEditBDE>(herbal, "IptEdtZyyp");
+    // The herbs the hint list offers for "h" typed in the first line's herb cell.
+    const auto offered = [&]() -> std::string {
+        grid->setFocus();
+        grid->GoTo(0, 1);
+        QTest::keyClick(grid, 'h');
+        QCoreApplication::processEvents();
+        TfrmdisplayinputBDE* hint = picker->hintWindow();
+        if (!picker->isVisible() || !hint || !hint->isVisible())
+            return "no list";
+        QStringList names;
+        for (int r = 0; r < hint->rowCount(); ++r)
+            names << hint->cellText(r, 0).trimmed();
+        QTest::keyClick(hint->EditInput, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        if (picker->isVisible())
+            QTest::keyClick(picker, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        names.sort();
+        return s(names.join(u','));
+    };
+    // The menu as the doctor opens it on the grid, and its item clicked.
+    auto* menu = Find<QMenu>(herbal, "PCyzd");
+    const auto choose = [&](const char* item) {
+        const QPoint at = grid->visualRect(grid->model()->index(0, 1)).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(grid->viewport(), &event);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(menu->isVisible());
+        QAction* a = Find<QAction>(herbal, item);
+        ASSERT_TRUE(a->isVisible() && a->isEnabled()) << item;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+        QCoreApplication::processEvents();
+    };
+    const auto ticked = [&] {
+        herbal->PCyzdPopup();
+        return std::string(Find<QAction>(herbal, "MitemKscyzd")->isChecked() ? "科室" : "") +
+               (Find<QAction>(herbal, "MitemGrcyzd")->isChecked() ? "个人" : "");
+    };
+    EXPECT_EQ(offered(), "黄芪,黄连");
+    struct Step {
+        const char* item;
+        const char* ticked;
+        char scope;
+        const char* offered;
+    } steps[] = {{"MitemKscyzd", "科室", '1', "黄芪"},
+                 {"MitemGrcyzd", "个人", '2', "黄连"},
+                 {"MitemGrcyzd", "", '0', "黄芪,黄连"}};
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.item);
+        choose(st.item);
+        EXPECT_EQ(ticked(), st.ticked);
+        EXPECT_EQ(WsParams.YS_ZYCYZD, st.scope);
+        EXPECT_EQ(offered(), st.offered);
+    }
+    EXPECT_EQ(boxes.pending(), 0u);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "print/TFrm_Tpl_Preview.h"
 #include "record/DiagnosisGrids.h"
 #include "record/RecordPage.h"
+#include "record/RecordSave.h"
 #include "support/FindWidget.h"
 #include "support/BuildFolders.h"
 #include "support/ChipCardReader.h"
@@ -26,6 +27,7 @@
 #include "templates/RecordTemplateDialogs.h"
 #include "templates/SectionTemplateWindows.h"
 #include "support/GridCells.h"
+#include "support/TestDatabase.h"
 #include "support/TestLogin.h"
 #include "support/UserTyping.h"
 #include "widgets/DictGrid.h"
@@ -105,11 +107,12 @@ protected:
             journal.exec(QString::fromUtf8(sql));
     }
 
-    void open()
+    // session: the window of another workstation, on its own connection.
+    void open(DbSession* session = nullptr)
     {
         WindowVisit v = saveVisit();
         v.deptName = QStringLiteral("内科");
-        openVisitWindow(v);
+        openVisitWindow(v, {}, session);
         record = dynamic_cast<TRecordPage*>(window->Pages().Page(PageTag::Record));
         ASSERT_NE(record, nullptr);
         window->Rules().ShowActivePage();
@@ -706,6 +709,78 @@ TEST_F(RecordPageWindowTest, AModifyThatFindsNoRecordRowStoresTheRecordAllTheSam
             << "the record comes back when the visit is opened again";
         closeWindow();
     }
+}
+
+// Two workstations (two copies of the program, one doctor, each on its own connection)
+// have the same visit's record open and both change it. The first save stores its text;
+// the second is stopped in the program's words, its page stays in edit with what its
+// doctor typed, and the first one's text is not overwritten. Opened anew, the second
+// workstation shows the stored record and saves over it.
+TEST_F(RecordPageWindowTest, TheLaterOfTwoWorkstationsSavingOneRecordIsStoppedAndKeepsItsText)
+{
+    journal.exec({QStringLiteral("insert into YS_BRBQB0 (BRBQID, GHID00, GHH000, ZS0000, SFCZ00, SFHC00, JZYS00,"
+                                " JZYSXM, JZRQSJ) values (nextval('SQ_YS_BRBQB0_BRBQID'), ?, ?, '头痛', '1', '0',"
+                                " 1001, '张明', to_char(localtimestamp,'YYYYMMDDHH24MI'))"),
+                 {SaveGhid, QString::fromLatin1(SaveGhh)}});
+    TestSession secondConnection(QStringLiteral("record_second_workstation"));
+    open();
+    QPointer<TfrmYS_CFLR> first = window;
+    TRecordPage* firstRecord = record;
+    window = nullptr;
+    open(&secondConnection);
+    QPointer<TfrmYS_CFLR> second = window;
+    TRecordPage* secondRecord = record;
+    const auto guard = qScopeGuard([&] {
+        if (second) {
+            second->setAttribute(Qt::WA_DeleteOnClose, false);
+            delete second.data();
+        }
+        window = first;
+    });
+    auto edit = [&](TfrmYS_CFLR* w, TRecordPage* page, const QString& text) {
+        window = w;
+        record = page;
+        w->activateWindow();
+        click(C::TBtnEdit);
+        ASSERT_EQ(visit().EditFlagRecord, 1) << "the edit is a modify";
+        QTextEdit* handling = Find<QTextEdit>(page, "REdtCl");
+        handling->setFocus();
+        handling->moveCursor(QTextCursor::End);
+        typeAsUser(handling, text);
+    };
+    edit(first, firstRecord, QStringLiteral("多饮水，三日后复诊"));
+    edit(second, secondRecord, QStringLiteral("卧床休息"));
+
+    window = first;
+    click(C::TBtnSave);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(first->Visit().EditFlagRecord, 0);
+
+    window = second;
+    click(C::TBtnSave);
+    boxes.expectOne(IMessageBoxes::Warning, RecordChangedElsewhereText());
+    EXPECT_EQ(second->Visit().EditFlagRecord, 1) << "the second page stays in edit";
+    EXPECT_EQ(s(Find<QTextEdit>(secondRecord, "REdtCl")->toPlainText()), "卧床休息") << "its text is kept";
+    EXPECT_FALSE(secondConnection.inTransaction());
+    EXPECT_FALSE(his.inTransaction());
+    EXPECT_EQ(s(one("select count(*) from YS_BRBQB0 where GHID00=?", {SaveGhid})), "1");
+    EXPECT_EQ(s(RtfToPlainText(blob(QStringLiteral("select ZDCLNR from YS_BRBQB0 where GHID00=?")))),
+              "多饮水，三日后复诊")
+        << "the first save is not overwritten";
+
+    // The second workstation gives its edit up and opens the visit again: the stored record,
+    // and a change saved over that version goes in.
+    delete second.data();
+    window = nullptr;
+    open(&secondConnection);
+    second = window;
+    secondRecord = record;
+    EXPECT_EQ(s(Find<QTextEdit>(secondRecord, "REdtCl")->toPlainText()), "多饮水，三日后复诊");
+    edit(second, secondRecord, QStringLiteral("，卧床休息"));
+    click(C::TBtnSave);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(s(RtfToPlainText(blob(QStringLiteral("select ZDCLNR from YS_BRBQB0 where GHID00=?")))),
+              "多饮水，三日后复诊，卧床休息");
 }
 
 // Diagnoses the page shows from an earlier visit of the patient are moved onto the visit

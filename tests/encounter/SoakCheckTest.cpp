@@ -2,8 +2,8 @@
 // visit saved by the encounter's save breaks no rule, and a database where one row is
 // broken the way a half-written visit, a patient called by two doctors, money without
 // its record, a number handed out twice, a request priced or charged wrongly or a visit
-// saved without its record and requests would leave it makes the matching rule count that
-// row. The database holds rows of the executable's other suites, so every count is
+// saved without its record and requests or stored twice would leave it makes the matching
+// rule count that row. The database holds rows of the executable's other suites, so every count is
 // taken against the counts before the save.
 #include "SaveFixture.h"
 #include "login/MessageBoxes.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int CheckRules = 19;
+constexpr int CheckRules = 20;
 
 struct TBrokenRow {
     const char* what;
@@ -130,6 +130,10 @@ TEST_F(SoakCheckTest, ASavedVisitBreaksNoRuleAndEachBrokenRowIsCountedByItsRule)
          {"insert into YJ_YW0000 (YJDJH0, BRID00, ZYGHID, MZZYBZ, ZLXMID, SL0000, XMZT00, YJFZH0, ZJE000)"
           " values ('SKCHK4', 7400002, 870000001, '0', 900101, 1, '0', 4, 0)"},
          {{14, 1}}},
+        {"a workstation's visit stored twice: a second prescription after the first",
+         {"insert into YS_CFXXB0 (CFLSH0, GHID00, SRRQ00) values ('SKCHK5', 870000002, to_char(localtimestamp,'YYYYMMDD'))",
+          "insert into YS_CFXXB0 (CFLSH0, GHID00, SRRQ00) values ('SKCHK6', 870000002, to_char(localtimestamp,'YYYYMMDD'))"},
+         {{1, 2}, {2, 2}, {13, 1}, {16, 1}, {17, 1}, {20, 1}}},
         {"a message to the laboratory left unsent",
          {"insert into YS_JYXTFS (FSLB00, ZT0000, XXNR00) values (3, '2', '{}')"},
          {{15, 1}}},

@@ -20,6 +20,9 @@
 #include "support/TestDatabase.h"
 #include "support/TestEnvironment.h"
 #include "widgets/WindowMnemonics.h"
+#include "prescription/PrescriptionPages.h"
+#include "widgets/InputEditBDE.h"
+#include <QTest>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -355,6 +358,58 @@ TEST_F(DemoWalk, TheDemosAppointmentsAreListedAtTheDeskAsBookedToday)
         EXPECT_FALSE(a.value(QStringLiteral("YYYSXM")).isEmpty()) << a.value(QStringLiteral("BRXM00")).toStdString();
         EXPECT_FALSE(a.value(QStringLiteral("GHLBMC")).isEmpty()) << a.value(QStringLiteral("BRXM00")).toStdString();
         EXPECT_FALSE(a.value(QStringLiteral("DJSJ00")).isEmpty()) << a.value(QStringLiteral("BRXM00")).toStdString();
+    }
+}
+
+
+// The demo's dictionaries are found by the initials a user types: the lookups search the
+// pinyin and wubi initials in lower case, whatever case is typed, so every stored initial
+// is lower case. The herbal sheet's 整剂嘱咐 finds 开水冲服 by KSCF in either case and by
+// its code, as the doctor types them into its hint list.
+TEST_F(DemoWalk, TheDemosDictionariesAreFoundByTheInitialsTyped)
+{
+    auto columns = admin.exec(QStringLiteral(
+        "select c.table_name, c.column_name from information_schema.columns c join information_schema.tables t on "
+        "t.table_schema = c.table_schema and t.table_name = c.table_name where c.table_schema = current_schema() and "
+        "t.table_type = 'BASE TABLE' and c.column_name in ('pysm00', 'wbsm00') order by 1, 2"));
+    QStringList upper;
+    int checked = 0;
+    while (columns.next()) {
+        ++checked;
+        const QString table = columns.text(0), column = columns.text(1);
+        // Names from the catalogue, not from input.
+        auto rows = admin.exec(QStringLiteral("select string_agg(distinct %2, ' ') from %1 where %2 <> lower(%2)")
+                                   .arg(table, column));
+        if (rows.next() && !rows.text(0).isEmpty())
+            upper << table + u'.' + column + QStringLiteral(": ") + rows.text(0).left(120);
+    }
+    EXPECT_GT(checked, 10);
+    EXPECT_TRUE(upper.isEmpty()) << upper.join(u'\n').toStdString();
+
+    TInputEditBDE instruction;
+    instruction.setQueryOption(WholeDoseInstructionQuery());
+    instruction.InputFieldIndex = svPYM;
+    instruction.setSession(&admin);
+    instruction.show();
+    struct Case {
+        const char* typed;
+        const char* found;
+    } cases[] = {{"KSCF", "开水冲服"}, {"kscf", "开水冲服"}, {"22", "开水冲服"}, {"SJF", "水煎服,日一剂,早晚分服"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        instruction.clear();
+        instruction.setFocus();
+        QTest::keyClick(&instruction, c.typed[0]);
+        QCoreApplication::processEvents();
+        TfrmdisplayinputBDE* hint = instruction.hintWindow();
+        ASSERT_TRUE(hint && hint->isVisible());
+        QTest::keyClicks(hint->EditInput, QString::fromLatin1(c.typed + 1));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(hint->rowCount(), 1);
+        EXPECT_EQ(hint->cellText(0, 0).trimmed().toStdString(), c.found);
+        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(instruction.text().trimmed().toStdString(), c.found);
     }
 }
 

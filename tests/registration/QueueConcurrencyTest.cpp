@@ -5,6 +5,9 @@
 // lock timeout set on both, so a claim that waited fails the test instead of hanging it.
 #include "QueueFixture.h"
 #include "registration/QueueOperations.h"
+#include "registration/TransferRules.h"
+#include "common/WsParams.h"
+#include "support/ConcurrentChange.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -336,6 +339,24 @@ TEST_F(QueueConcurrencyTest, AStepOnAnEntryHeldForAMomentGoesOnAsSoonAsTheOtherW
     a.commit();
     EXPECT_EQ(entry(2, "HZZT00"), "0");
     EXPECT_EQ(b.scalar("SHOW lock_timeout").toString(), QStringLiteral("3s"));
+}
+
+// Two workstations opening the nurses' queue on a database without the pre-registration
+// category at the same moment: the later one waits for the category the first is making
+// and leaves it, rather than failing on its key ("插入预挂号失败…").
+TEST_F(QueueConcurrencyTest, ThePreRegistrationCategoryMadeByTwoWorkstationsAtOnceIsMadeOnce)
+{
+    WsParams.YS_HSZYGH = true;
+    admin().exec("DELETE FROM BM_GHLBB0 WHERE LBBH00 = -99999");
+    TConcurrentChange other(QStringLiteral("category_other_ws"));
+    other.Begin([](DbSession& s) {
+        s.exec("insert into BM_GHLBB0 (LBBH00,LBMC00,SFYX00,PY0000,WB0000,GHQXBZ,GHDJ00) "
+               "values (-99999,'预挂号','Y','ygh','crk','0',-1)");
+    });
+    EXPECT_TRUE(other.Run([&] { EnsurePreRegistrationCategory(db); })) << "it waits for the other's row";
+    EXPECT_TRUE(boxes.take().empty()) << "no failure said";
+    EXPECT_EQ(admin().scalar("SELECT count(*) FROM BM_GHLBB0 WHERE LBBH00 = -99999").toInt(), 1);
+    EXPECT_FALSE(db.inTransaction());
 }
 
 }  // namespace

@@ -236,7 +236,10 @@ TEST_F(PrescriptionAverageWindow, TheSelfPayingOfThreeDaysFigureByDocumentAndCat
     Find<QDateEdit>(w, "dtpBegin")->setDate(QDate(2026, 3, 9));
     Find<QDateEdit>(w, "dtpEnd")->setDate(QDate(2026, 3, 11));
     EXPECT_TRUE(Find<QRadioButton>(w, "rbFAK")->isChecked());
+    const char* added = "SELECT count(*) FROM SF_CFPJRJ WHERE HBBZ00 = '0' AND CZRQ00 BETWEEN '20260309' AND '20260311'";
+    EXPECT_GT(admin().scalar(added).toInt(), 0) << "D95 and D96 add rows to the summary";
     run();
+    EXPECT_EQ(admin().scalar(added).toInt(), 0) << "the run merges the range's added rows, and keeps them merged";
     EXPECT_EQ(s(shown().join("\n")), s(u("科室|医生|处方总金额|处方数|处方平均数|药品平均数|检查费|化验费|西药费\n"
                                           "内科|张明|230|3|76.67|10|200|-5|30\n"
                                           "外科|李芳|20|1|20|0|0|20|0\n"

@@ -10,6 +10,7 @@
 #include "requests/OverlayLookup.h"
 #include "requests/TFrmZS_SXSQ00.h"
 #include "support/BuildFolders.h"
+#include "support/ConcurrentChange.h"
 #include "support/FindWidget.h"
 
 #include <QApplication>
@@ -223,6 +224,29 @@ TEST_F(BloodTransfusionTest, ANewRequestIsSavedWithItsResultsAndAnnouncedInOneCo
     EXPECT_EQ(w.Mode, "BROWSE");
     EXPECT_EQ(w.Current()->SQDH00, "000123") << "the list read again on the new request";
     EXPECT_TRUE(Find<QPushButton>(&w, "ToolBtnSend")->isEnabled());
+    EXPECT_FALSE(db.inTransaction());
+}
+
+// Two workstations save the first transfusion request of one patient at the same moment:
+// the later one meets the blood bank's patient row the first inserted (not yet committed
+// when it looked) and updates it instead of failing on the patient's key; the blood
+// bank's own columns stay as they were.
+TEST_F(BloodTransfusionTest, TwoDesksSavingThePatientsFirstRequestAtOnceBothSave)
+{
+    linked("0");
+    installBloodBank();
+    ASSERT_TRUE(open());
+    fillRequest();
+    TConcurrentChange desk(QStringLiteral("blood_other_desk"));
+    desk.Begin([](DbSession& s) {
+        s.exec(QStringLiteral("insert into XK_BRXX00 (BRID00, XM0000, SXZSD0, ZDXX00) values (96100, '陈明', '外地', 'A')"));
+    });
+    EXPECT_TRUE(desk.Run([&] { Find<QPushButton>(window.get(), "ToolBtnSave")->click(); }))
+        << "the save waits for the other desk's patient row";
+    EXPECT_TRUE(texts().isEmpty());
+    EXPECT_EQ(row("select count(*) from XK_SXSQ00"), "1");
+    EXPECT_EQ(row("select XM0000 || ':' || SXZSD0 || ':' || ZDXX00 from XK_BRXX00 where BRID00 = 96100"), "陈明:本市:A");
+    EXPECT_EQ(window->Mode, "BROWSE");
     EXPECT_FALSE(db.inTransaction());
 }
 

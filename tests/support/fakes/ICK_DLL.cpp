@@ -20,7 +20,8 @@
 // transaction and writes the file back, and an amount above the balance is refused with
 // code 3. A script line "SBK_YKT_ICGETINFO|<code>|<balance>" or
 // "SBK_YKT_ICPURCHASE|<code>" answers one call with that code (a purchase answered so
-// takes nothing). Every call logs the amount it was given.
+// takes nothing). Every call logs the amount it was given; the purchase logs before it
+// waits for MZYS_FAKE_BLOCK.
 #include "FakeLibrary.h"
 
 #include <string>
@@ -254,7 +255,10 @@ int SBK_YKT_ICPURCHASE(const char* hospitalId, int amountFen, const char* timeSt
                        char* counter, int* balanceAfter, char* unused, char* account, char* idNo, char* cardNo,
                        char* verification, int capacity)
 {
-    FakeLine("SBK_YKT_ICPURCHASE").s(hospitalId).i(amountFen).s(timeStamp).i(capacity);
+    { FakeLine("SBK_YKT_ICPURCHASE").s(hospitalId).i(amountFen).s(timeStamp).i(capacity); }
+    // The holder entering the PIN: MZYS_FAKE_BLOCK "SBK_YKT_ICPURCHASE" holds the purchase
+    // (logged already) until the test releases it.
+    fakeMaybeBlock("SBK_YKT_ICPURCHASE");
     fakeMaybeThrow("SBK_YKT_ICPURCHASE");
     const IckAnswer a = ickAnswer("SBK_YKT_ICPURCHASE");
     if (a.found && std::atoi(a.result.c_str()) != 0)
