@@ -164,6 +164,11 @@ public:
     // back to the entry sheet ("初诊", or "复诊" where the visit has no first-visit sheet).
     // Other pages have no such sheet.
     virtual void LeaveBrowseSheet() {}
+    // A patient is being loaded into the window (the first step of the load, also when no
+    // patient row comes): a page with an item-category choice of its own (the other-items
+    // page's category tree) goes back to its first node, and its item picker with it.
+    // Other pages have none.
+    virtual void ResetItemCategory() {}
     // The window became the active one: the pages set their pickers' filters from the
     // user's common-dictionary scopes.
     virtual void WindowActivated() = 0;

@@ -77,13 +77,25 @@ void QtMessageBoxes::msgBox(const QString& text, int kind, const QString& captio
 IMessageBoxes::Answer QtMessageBoxes::question(const QString& text, const QString& caption, bool withCancel,
                                                Answer defaultAnswer)
 {
+    return askWith(QMessageBox::Question, text, caption, withCancel, defaultAnswer);
+}
+
+IMessageBoxes::Answer QtMessageBoxes::informationQuestion(const QString& text, const QString& caption)
+{
+    return askWith(QMessageBox::Information, text, caption, false, Yes);
+}
+
+IMessageBoxes::Answer QtMessageBoxes::askWith(int icon, const QString& text, const QString& caption, bool withCancel,
+                                              Answer defaultAnswer)
+{
     if (toStderr()) {
         printBox(captionOrTitle(caption), text);
         return No;
     }
     const auto buttons = withCancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
                                     : QMessageBox::Yes | QMessageBox::No;
-    QMessageBox box(QMessageBox::Question, captionOrTitle(caption), shownText(text), buttons, QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Icon(icon), captionOrTitle(caption), shownText(text), buttons,
+                    QApplication::activeWindow());
     QMessageBox::StandardButton preset = QMessageBox::Yes;
     if (defaultAnswer == No)
         preset = QMessageBox::No;

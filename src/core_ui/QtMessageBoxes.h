@@ -16,9 +16,15 @@ public:
     void msgBox(const QString& text, int kind, const QString& caption) override;
     // The question box runs through RunModal, so a test can look at it and answer it.
     Answer question(const QString& text, const QString& caption, bool withCancel, Answer defaultAnswer) override;
+    // The same box with the information icon.
+    Answer informationQuestion(const QString& text, const QString& caption) override;
     void detailBox(const QString& caption, const QString& shortText, const QString& details, bool showDetails) override;
     void timedPrompt(QWidget* mainForm, const QString& text, const QString& position, int seconds) override;
 
     // Whether MZYS_BOXES_TO_STDERR is "1".
     static bool toStderr();
+
+private:
+    // The Yes/No(/Cancel) box with the icon (a QMessageBox::Icon).
+    Answer askWith(int icon, const QString& text, const QString& caption, bool withCancel, Answer defaultAnswer);
 };

@@ -67,6 +67,9 @@ VisitLoader::VisitLoader(DbSession& db, VisitContext& visit, IVisitView& view, E
 
 void VisitLoader::LoadPatientHeader(DbResult* row)
 {
+    // The category chosen for the last patient does not narrow the next one's items.
+    for (IEncounterPage* page : m_pages.Pages())
+        page->ResetItemCategory();
     if (!row || !row->isValid())
         return;
     const DbResult& r = *row;

@@ -24,8 +24,9 @@ class VisitLoader {
 public:
     VisitLoader(DbSession& db, VisitContext& visit, IVisitView& view, EncounterPages& pages);
 
-    // CurBrxx from the current row of a result on the patient view; nothing for a null
-    // result or one off its rows. Then the header, the caption, the patient's valid card,
+    // First the other-items page's category tree back on its first node, whatever comes;
+    // then CurBrxx from the current row of a result on the patient view; nothing more for
+    // a null result or one off its rows. Then the header, the caption, the patient's valid card,
     // the item pickers, the history button and the prescription day limits.
     void LoadPatientHeader(DbResult* row);
     // CurGhxx from the current row of a result on the valid-registration view; the card

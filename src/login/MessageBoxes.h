@@ -21,6 +21,13 @@ public:
     {
         return question(text, caption, withCancel, withCancel ? No : Yes);
     }
+    // A Yes/No question drawn with the information icon instead of the question mark (the
+    // order gate's "询问" box); Enter presses Yes. Boxes that draw no icon ask it as
+    // question().
+    virtual Answer informationQuestion(const QString& text, const QString& caption)
+    {
+        return question(text, caption, false, Yes);
+    }
     // The error-detail box; modal.
     virtual void detailBox(const QString& caption, const QString& shortText, const QString& details, bool showDetails) = 0;
     // The non-modal prompt that closes itself after about seconds + 1 ticks. The text is

@@ -32,10 +32,10 @@ QString GateParameter(const char* name)
     throw SilentAbort();
 }
 
-// The "询问" box of the diagnosis questions.
+// The "询问" box of the diagnosis questions: Yes and No under the information icon.
 bool GateAsk(const QString& text)
 {
-    return MessageBoxes().question(text, QStringLiteral("询问"), false) == IMessageBoxes::Yes;
+    return MessageBoxes().informationQuestion(text, QStringLiteral("询问")) == IMessageBoxes::Yes;
 }
 
 }  // namespace

@@ -433,7 +433,10 @@ void TLabPage::showCurrentRequest()
     m_itemName = l.ZLXMJC;
     m_itemCode = l.ZLXMBH;
     ChkBoxJz->setChecked(l.JZBZ00 == u"Y");
-    ChkBoxTz->setChecked(!l.YJFZH0.isEmpty() && l.YJDJH0 != l.YJFZH0 && !l.isTemporary());
+    // The request number is stored padded ("0000001001"), its group number as a number
+    // (1001): a request heads its own group when the two are the same number.
+    ChkBoxTz->setChecked(!l.YJFZH0.trimmed().isEmpty() && l.YJDJH0.trimmed().toLongLong() != l.YJFZH0.trimmed().toLongLong()
+                         && !l.isTemporary());
     EdtBz->setText(l.BZ0000);
     EdtJbzd->setText(l.ZDMC00);
     InpEdtJbzd->SetChosen(l.ZDMC00, l.ZDID00);

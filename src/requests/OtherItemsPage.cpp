@@ -29,6 +29,7 @@
 #include "widgets/InputControls.h"
 #include "widgets/InputEditBDE.h"
 
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -119,6 +120,14 @@ void TOtherItemsPage::buildPanel()
     EditYJDJH->setText(QStringLiteral("0"));
     EditXMKDYS = edit("EditXMKDYS", "开单医师：", 70);
     EditCFLSH = edit("EditCFLSH", "处方号：", 130);
+    auto* classLabel = new QLabel(QStringLiteral("类别："), top);
+    classLabel->setObjectName(QStringLiteral("lblXMFL"));
+    row->addWidget(classLabel);
+    TCMB_XMFL = new QComboBox(top);
+    TCMB_XMFL->setObjectName(QStringLiteral("TCMB_XMFL"));
+    TCMB_XMFL->setMinimumWidth(140);
+    row->addWidget(TCMB_XMFL);
+    connect(TCMB_XMFL, &QComboBox::activated, this, [this] { TCMB_XMFLChange(); });
     row->addWidget(new QLabel(QStringLiteral("特殊病种"), top));
     EcmbQtTsbz = new TExpandComboBox(top);
     EcmbQtTsbz->setObjectName(QStringLiteral("EcmbQtTsbz"));
@@ -274,6 +283,8 @@ void TOtherItemsPage::ApplySettings(const TEncounterPageSettings& settings)
     m_settings = settings;
     if (!m_items)
         return;
+    if (!m_classesBuilt)
+        BuildItemCategoryTree();
     const TCachedRowsModel& m = m_items->open();
     for (int c = 0; c < m.columnCount(); ++c) {
         const QString field = m.columns().at(c).field;
@@ -390,7 +401,54 @@ void TOtherItemsPage::ApplyItemScope()
     TScopedPickerInputs in = ScopedItemInputs(*m_frame, WsParams.YS_JCCYZD);
     in.otherPageActive = m_frame->ActiveTag() == PageTag::Other;
     in.otherDisease = EcmbQtTsbz->currentValue();
+    const int at = TCMB_XMFL->currentIndex();
+    if (at >= 0 && at < m_classNodes.size()) {
+        in.categoryChosen = true;
+        in.categoryFirst = m_classNodes.at(at).YJBH00;
+        in.categorySecond = m_classNodes.at(at).EJBH00;
+    }
     ApplyItemPickerFilter(IptEdtZLXMMC, ExamItemPickerFilter(in));
+}
+
+void TOtherItemsPage::BuildItemCategoryTree()
+{
+    if (!m_frame)
+        return;
+    const QSignalBlocker quiet(TCMB_XMFL);
+    TCMB_XMFL->clear();
+    try {
+        m_classNodes = ItemClassNodes(m_frame->Session());
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+        m_classNodes.clear();
+        return;
+    }
+    m_classesBuilt = true;
+    for (const TZLXMInfo& n : m_classNodes) {
+        if (n.YJBH00.isEmpty())
+            TCMB_XMFL->addItem(QStringLiteral("全部"));
+        else if (n.EJBH00.isEmpty())
+            TCMB_XMFL->addItem(n.YJBHMC);
+        else
+            TCMB_XMFL->addItem(QStringLiteral("    ") + n.EJBHMC);
+    }
+    TCMB_XMFL->setCurrentIndex(m_classNodes.isEmpty() ? -1 : 0);
+}
+
+void TOtherItemsPage::TCMB_XMFLChange()
+{
+    ApplyItemScope();
+}
+
+void TOtherItemsPage::ResetItemCategory()
+{
+    if (TCMB_XMFL->count() == 0)
+        return;
+    {
+        const QSignalBlocker quiet(TCMB_XMFL);
+        TCMB_XMFL->setCurrentIndex(0);
+    }
+    ApplyItemScope();
 }
 
 void TOtherItemsPage::tsQTXMShow()

@@ -1,5 +1,6 @@
 #pragma once
 #include "common/EncounterPage.h"
+#include "common/ItemClasses.h"
 #include "requests/OtherItems.h"
 #include "requests/OwnDeptExecution.h"
 #include "requests/RequestForms.h"
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -66,6 +68,9 @@ public:
     // The item picker's filter for the patient and the doctor's scope (SetExamItemPickerFilter).
     void WindowActivated() override { ApplyItemScope(); }
     void ApplyItemScope();
+    // The patient's load: the category tree on its first node ("全部" where the tree has
+    // one), the picker filtered by it.
+    void ResetItemCategory() override;
     void CancelChargedDocument() override { TBtnCXCFClick(); }
 
     // ---- the page's share of the visit's save -------------------------------------------
@@ -109,6 +114,12 @@ public:
     void MYjZxClick();
     // Double click on a closed line in state "4": its report (TfrmYs_JCBG).
     void DbgEHYZXXMDblClick();
+    // The item-category tree TCMB_XMFL from the shown classes of the items (once, when the
+    // page first gets its settings); its first node chosen.
+    void BuildItemCategoryTree();
+    // A node chosen in TCMB_XMFL: the item picker lists that class's items (a first-level
+    // node its whole class, "全部" the page's usual items).
+    void TCMB_XMFLChange();
     // "执行本科室项目": every open row the login department executes; also after a save
     // that wrote such a request.
     void ExecuteOwnDepartmentItems();
@@ -174,6 +185,7 @@ private:
     TInputEditBDE* IptEdtTSBS = nullptr;
     TInputEditBDE* InputEditBDE1 = nullptr;
     QListWidget* edtBWMC = nullptr;
+    QComboBox* TCMB_XMFL = nullptr;  // entries index m_classNodes
     QMenu* PMenuYj = nullptr;
 
     IEncounterFrame* m_frame = nullptr;
@@ -186,6 +198,8 @@ private:
     std::unique_ptr<TOtherItemsSavePart> m_savePart;
     std::unique_ptr<TRequestRestrictionSavePart> m_restrictionPart;
     RequestFormEditorFn m_formEditor;
+    QList<TZLXMInfo> m_classNodes;
+    bool m_classesBuilt = false;
     int m_lookupRow = -1;
     bool m_readOnly = true;
     bool m_closedFocused = false;

@@ -16,6 +16,7 @@
 #include <QTemporaryFile>
 #include <QtTest>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -264,6 +265,47 @@ TEST_F(QtMessageBoxesTest, EnterPressesTheDefaultButtonAndEscNeverMeansYes)
         EXPECT_EQ(shownText.toStdString(), "删除这张处方吗？");
         EXPECT_EQ(shownDefault, c.defaultButton);
         EXPECT_EQ(a, c.answer);
+    }
+}
+
+// The icon the doctor sees: the question mark on questions, the information icon on the
+// questions that ask for it (the order gate's "询问"), each with Yes and No and Enter on Yes.
+TEST_F(QtMessageBoxesTest, AQuestionShowsTheQuestionMarkAndAnInformationQuestionTheInformationIcon)
+{
+    QtMessageBoxes qt;
+    const struct {
+        const char* what;
+        bool information;
+        QMessageBox::Icon icon;
+    } cases[] = {
+        {"question", false, QMessageBox::Question},
+        {"information question", true, QMessageBox::Information},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
+        QString caption;
+        QList<QMessageBox::StandardButton> shownButtons;
+        const ModalHandler before = SetModalHandler([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box)
+                return int(QDialog::Rejected);
+            shownIcon = box->icon();
+            caption = box->windowTitle();
+            for (QAbstractButton* b : box->buttons())
+                shownButtons << box->standardButton(b);
+            QTest::keyClick(box, Qt::Key_Return);
+            return box->result();
+        });
+        const QString text = QStringLiteral("请先录入中医诊断");
+        const IMessageBoxes::Answer a = c.information ? qt.informationQuestion(text, QStringLiteral("询问"))
+                                                      : qt.question(text, QStringLiteral("询问"), false);
+        SetModalHandler(before);
+        EXPECT_EQ(shownIcon, c.icon);
+        EXPECT_EQ(caption.toStdString(), "询问");
+        std::sort(shownButtons.begin(), shownButtons.end());
+        EXPECT_EQ(shownButtons, (QList<QMessageBox::StandardButton>{QMessageBox::Yes, QMessageBox::No}));
+        EXPECT_EQ(a, IMessageBoxes::Yes) << "Enter presses Yes";
     }
 }
 

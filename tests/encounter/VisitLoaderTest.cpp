@@ -1,11 +1,17 @@
 // Loading the visit into the encounter window: the patient's card fields, what the
 // clears keep, the excluded items by registration category, the prescription day limits
-// by fee class and the special-disease controls of insured patients.
+// by fee class and the special-disease controls of insured patients; the other-items
+// page's category tree set back for each patient chosen.
 #include "VisitFixture.h"
 #include "db/Parameter.h"
+#include "encounter/EncounterWindows.h"
+#include "requests/OtherItemsPage.h"
 #include "support/FindWidget.h"
+#include "widgets/InputEditBDE.h"
 
+#include <QComboBox>
 #include <QListWidget>
+#include <QScopeGuard>
 
 namespace {
 
@@ -199,6 +205,76 @@ TEST_F(VisitLoaderTest, InsuredPatientsGetTheSpecialDiseasesOfTheirCategory)
     EXPECT_EQ(c.entries, TSpecialDiseaseControls::Clear);
     EXPECT_EQ(s(FilterOf(w.State().FItemPickerFilters, ItemPicker::IptEdtJcxm).table), "VW_YS_FBFYYZ");
     discardTestRows();
+}
+
+// The other-items page's category tree narrows its item picker to the chosen class (a
+// first-level class, or one of its second-level classes); the next patient chosen by
+// the registration number starts again from "全部", the page's usual items.
+TEST_F(VisitLoaderTest, TheOtherItemsCategoryTreeNarrowsThePickerUntilTheNextPatientIsChosen)
+{
+    const auto clean = qScopeGuard([this] {
+        commit(QStringLiteral("delete from BM_ZLZD00 where ZLXMID between 96701 and 96709"));
+        commit(QStringLiteral("delete from BM_JCLB00 where JCLBID in (9671, 9672)"));
+    });
+    commit(QStringLiteral("insert into BM_JCLB00 (JCLBID, JCLBMC) values (9671, '普放'), (9672, 'CT检查')"));
+    commit(QStringLiteral("insert into BM_ZLZD00 (ZLXMID, ZLXMJC, ZLXMBH, LBBZ00, LBBH00, JCLBID, DW0000, PYSM00) values"
+                          " (96701, '分类换药', 'FL01', '1', '5', 0, '次', 'flhy'),"
+                          " (96702, '分类胸片', 'FL02', '1', '3', 9671, '次', 'flxp'),"
+                          " (96703, '分类头颅CT', 'FL03', '1', '3', 9672, '次', 'fltl')"));
+    registerToday(1, 7100001);
+    registerToday(2, 7100003);
+    TfrmYS_CFLR& w = openWindow({0}, false);
+    AddRequestPages(w);
+    w.show();
+    typeAndEnter(Find<QLineEdit>(&w, "EditGHH"), QStringLiteral("81001"));
+    ASSERT_EQ(s(visit().CurBrxx.BRID00.toString()), "7100001");
+    clickSheet(PageTag::Other);
+    ASSERT_EQ(w.ActiveTag(), PageTag::Other);
+    auto* tree = Find<QComboBox>(&w, "TCMB_XMFL");
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(tree->isVisible());
+    EXPECT_EQ(s(tree->currentText()), "全部");
+    // What the item picker offers for the letters typed over the grid's item cell.
+    auto offered = [&] {
+        auto* picker = Find<TInputEditBDE>(&w, "IptEdtZLXMMC");
+        const LookupStatement st = BuildHintStatement(picker->request(), QStringLiteral("FL"));
+        EXPECT_TRUE(st.valid) << s(st.error);
+        QStringList names;
+        for (const QVariantList& row : RunLookupStatement(db, st).rows)
+            names << row.value(0).toString().trimmed();
+        names.sort();
+        return s(names.join(u','));
+    };
+    // The doctor steps down the tree with the arrow key to a node.
+    auto stepTo = [&](const QString& node) {
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Home);
+        while (tree->currentText().trimmed() != node && tree->currentIndex() + 1 < tree->count())
+            QTest::keyClick(tree, Qt::Key_Down);
+        EXPECT_EQ(s(tree->currentText().trimmed()), s(node));
+    };
+    const std::string every = offered();
+    EXPECT_EQ(every, "分类头颅CT,分类换药,分类胸片");
+
+    stepTo(QStringLiteral("检查"));
+    EXPECT_EQ(offered(), "分类头颅CT,分类胸片") << "the exam class";
+    stepTo(QStringLiteral("CT检查"));
+    EXPECT_EQ(offered(), "分类头颅CT") << "one exam category under it";
+    stepTo(QStringLiteral("治疗"));
+    EXPECT_EQ(offered(), "分类换药");
+
+    // The next patient: the tree back on "全部", every item offered again.
+    typeAndEnter(Find<QLineEdit>(&w, "EditGHH"), QStringLiteral("81002"));
+    ASSERT_EQ(s(visit().CurBrxx.BRID00.toString()), "7100003");
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(s(tree->currentText()), "全部");
+    EXPECT_EQ(offered(), every);
+    stepTo(QStringLiteral("CT检查"));
+    // A load that finds no patient row still sets the tree back.
+    DbResult none = db.exec(QStringLiteral("select * from VW_YS_BRXXB0 where BRID00=-1"));
+    w.Loader().LoadPatientHeader(&none);
+    EXPECT_EQ(s(tree->currentText()), "全部");
+    EXPECT_EQ(offered(), every);
 }
 
 }  // namespace

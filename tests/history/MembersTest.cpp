@@ -8,11 +8,13 @@
 #include "core_ui/WindowRegistry.h"
 #include "common/SharedRoutines.h"
 #include "history/HistoryPrints.h"
+#include "db/UnitOfWork.h"
 #include "print/TFrm_Tpl_Preview.h"
 
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScopeGuard>
 #include <optional>
 
 using namespace historytest;
@@ -403,6 +405,43 @@ TEST_F(MembersTest, ThisDoctorsWindowHidesTheRecordTabUntilACardIsReadWhenThePar
     }
     setGate(nullptr);
     SysParameter.reset();
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+// Closing a history window ends what a reading window left open on its connection outside
+// any unit, and never the work of a unit still running on that connection (another
+// window's save): the unit keeps its rows and commits them.
+TEST_F(MembersTest, ClosingTheWindowEndsLeftOverWorkButNeverAnOpenUnitsWork)
+{
+    const auto clean = qScopeGuard([this] { admin().exec("DELETE FROM XT_XTCS00 WHERE NAME00 = 'HISTORY_CLOSE_TEST'"); });
+    auto committedRows = [this] {
+        return admin().scalar("SELECT count(*) FROM XT_XTCS00 WHERE NAME00 = 'HISTORY_CLOSE_TEST'").toInt();
+    };
+    auto closeByExit = [this](QWidget* w) {
+        QPointer<QWidget> guard(w);
+        click(Find<QPushButton>(w, "TBtnExit"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(guard.isNull());
+    };
+
+    // Work left open outside any unit goes with the window.
+    auto* w = open<TfrmYS_QYBscx>();
+    db.exec("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('HISTORY_CLOSE_TEST', 'A', '8')");
+    ASSERT_TRUE(db.inTransaction());
+    closeByExit(w);
+    EXPECT_FALSE(db.inTransaction()) << "rolled back at the close";
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM XT_XTCS00 WHERE NAME00 = 'HISTORY_CLOSE_TEST'").toInt(), 0);
+
+    // A unit's work survives the close of a window that was opened and closed meanwhile.
+    {
+        UnitOfWork work(db);
+        db.exec("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('HISTORY_CLOSE_TEST', 'B', '8')");
+        closeByExit(open<TfrmYS_QYBscx>());
+        EXPECT_TRUE(db.inTransaction()) << "the unit's work is still open";
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM XT_XTCS00 WHERE NAME00 = 'HISTORY_CLOSE_TEST'").toInt(), 1);
+        work.commit();
+    }
+    EXPECT_EQ(committedRows(), 1) << "committed by its unit";
     EXPECT_EQ(boxes.pending(), 0u);
 }
 

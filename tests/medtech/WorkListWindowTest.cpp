@@ -2,18 +2,23 @@
 // typed and Enter, a row chosen, the count typed, "执行(&E)" clicked and the questions
 // answered; several rows executed at once with the result list read back.
 #include "MedTechFixture.h"
+#include "core/IniFile.h"
 #include "db/DataModule.h"
+#include "login/LoginIni.h"
 #include "medtech/MedTechRules.h"
 #include "medtech/TFrmErrMsg.h"
 #include "medtech/TfrmYJ_Xmzx.h"
 #include "support/FindWidget.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/TestText.h"
 #include "widgets/GridFilter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTabWidget>
@@ -43,6 +48,31 @@ protected:
     {
         delete w;
         MedTechDb::TearDown();
+    }
+    // The window closed and opened again (it reads the wards and Login.INI when it shows).
+    void reopen()
+    {
+        delete w;
+        w = new TfrmYJ_Xmzx(db);
+        w->resize(1200, 700);
+        w->show();
+        QCoreApplication::processEvents();
+    }
+    // The combo stepped with the arrow keys to the entry shown as text.
+    static void stepTo(QComboBox* combo, const QString& text)
+    {
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Home);
+        while (combo->currentText() != text && combo->currentIndex() + 1 < combo->count())
+            QTest::keyClick(combo, Qt::Key_Down);
+        ASSERT_EQ(combo->currentText(), text);
+    }
+    // An inpatient request of a ward (the ward's order), as the ward's page left it.
+    void inpatient(const QString& no, qint64 patient, int ward, const QString& state = QStringLiteral("2"))
+    {
+        request(no, 97001, state, 1, 10, patient, patient);
+        admin().exec({"UPDATE YJ_YW0000 SET MZZYBZ = '1', KDBQ00 = ?, ZYHGHH = ? WHERE YJDJH0 = ?",
+                      {ward, QStringLiteral("Z%1").arg(patient), no}});
     }
     void typeNumber(const QString& number)
     {
@@ -366,6 +396,150 @@ TEST_F(WorkListWindow, MultipleExecutionNeedsSeveralRows)
     typeNumber(QStringLiteral("97200"));
     w->tbtnMultiExecClick();
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("请先选择多个项目，再点击此按钮"));
+}
+
+// Inpatients by ward: "住院" brings the ward combo; a ward chosen shows the arrears combo
+// with its label and lists that ward's requests; "欠费" keeps the patients whose inpatient
+// deposit is spent, "未欠费" those who have some left; the executed list does not ask
+// about arrears; the blank ward hides the arrears combo and lists every ward again.
+TEST_F(WorkListWindow, TheWardAndItsArrearsNarrowTheInpatientList)
+{
+    admin().exec("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, BMXZ00, FLAG00, CZBZ00) VALUES (7301, '一病区', '9', '1', '0'), "
+                 "(7302, '二病区', '9', '1', '0')");
+    admin().exec("INSERT INTO ZY_BRZHXX (BRID00, JFLBID, ZYE000) VALUES (97100, '2', -20), (97101, '2', 300)");
+    const auto clean = qScopeGuard([this] {
+        admin().exec("DELETE FROM ZY_BRZHXX WHERE BRID00 IN (97100, 97101)");
+        admin().exec("DELETE FROM BM_BMBM00 WHERE BMBH00 IN (7301, 7302)");
+    });
+    reopen();
+    inpatient("0000970011", medtest::Patient, 7301);
+    inpatient("0000970012", medtest::OtherPatient, 7301);
+    inpatient("0000970013", medtest::Patient, 7302);
+    inpatient("0000970015", medtest::OtherPatient, 7301, QStringLiteral("3"));
+    request("0000970014", 97001, "2");  // the outpatient's
+    auto* ward = Find<QComboBox>(w, "CmbBoxBQ");
+    auto* arrears = Find<QComboBox>(w, "CmbBoxQF");
+    auto sortedList = [this] {
+        QStringList l = listed();
+        l.sort();
+        return l;
+    };
+    EXPECT_FALSE(ward->isVisible()) << "no wards for outpatients";
+
+    stepTo(Find<QComboBox>(w, "CmbBoxBrlb"), QStringLiteral("住院"));
+    EXPECT_TRUE(ward->isVisible());
+    QStringList wards;
+    for (int i = 0; i < ward->count(); ++i)
+        wards << ward->itemText(i);
+    EXPECT_EQ(wards, (QStringList{QString(), QStringLiteral("一病区"), QStringLiteral("二病区")}));
+    EXPECT_FALSE(arrears->isVisible()) << "no arrears before a ward is chosen";
+    QTest::keyClick(Find<QLineEdit>(w, "UMEdtZYHGHH"), Qt::Key_Return);
+    EXPECT_EQ(sortedList(), (QStringList{"0000970011", "0000970012", "0000970013"})) << "every ward's inpatients";
+
+    stepTo(ward, QStringLiteral("一病区"));
+    EXPECT_TRUE(arrears->isVisible());
+    EXPECT_TRUE(Find<QLabel>(w, "LblQF")->isVisible());
+    EXPECT_EQ(Find<QLabel>(w, "LblQF")->text(), QStringLiteral("欠费"));
+    EXPECT_EQ(arrears->itemText(1) + u',' + arrears->itemText(2), QStringLiteral("未欠费,欠费"));
+    Find<QToolButton>(w, "TBtnRefresh")->click();
+    EXPECT_EQ(sortedList(), (QStringList{"0000970011", "0000970012"})) << "the ward's own";
+
+    stepTo(arrears, QStringLiteral("欠费"));
+    Find<QToolButton>(w, "TBtnRefresh")->click();
+    EXPECT_EQ(listed(), (QStringList{"0000970011"})) << "the deposit spent";
+    stepTo(arrears, QStringLiteral("未欠费"));
+    Find<QToolButton>(w, "TBtnRefresh")->click();
+    EXPECT_EQ(listed(), (QStringList{"0000970012"})) << "some deposit left";
+    stepTo(arrears, QStringLiteral("欠费"));
+    Find<QToolButton>(w, "YZX")->click();
+    EXPECT_EQ(listed(), (QStringList{"0000970015"})) << "the executed list of the ward, arrears or not";
+    Find<QToolButton>(w, "YZX")->click();
+
+    stepTo(ward, QString());
+    EXPECT_FALSE(arrears->isVisible());
+    EXPECT_FALSE(Find<QLabel>(w, "LblQF")->isVisible());
+    Find<QToolButton>(w, "TBtnRefresh")->click();
+    EXPECT_EQ(sortedList(), (QStringList{"0000970011", "0000970012", "0000970013"})) << "the arrears no longer apply";
+}
+
+// The page beside the list follows the row: with "显示病情说明" the condition (the visit's
+// record from its complaint up to its handling, the examinations left out, and the
+// request's description); an inpatient's request derived from a drug usage the lines of
+// its ward order, one derived from a skin test that test's order line; otherwise the
+// request's detail items.
+TEST_F(WorkListWindow, ThePageBesideTheListShowsTheConditionOrTheWardOrdersTheRowCameFrom)
+{
+    const QString ini = LoginIniPath();
+    auto showCondition = [&](const char* yn) {
+        IniFile f(ini);
+        f.writeString(QStringLiteral("打印参数"), QStringLiteral("显示病情说明"), QString::fromLatin1(yn));
+        ASSERT_TRUE(f.save(ini));
+    };
+    admin().exec({"INSERT INTO YS_BRBL00 (GHID00, GHH000, BRID00, BLNR00) VALUES (97200, '97200', 97100, ?)",
+                  {QStringLiteral("门诊病历 刘洋\n主诉：头痛两天\n现病史：受凉后头痛\n辅助检查：血常规正常\n初步诊断：感冒\n"
+                                  "处理：休息")
+                       .toUtf8()}});
+    admin().exec("INSERT INTO BQ_YPYZMX (YZMXID, YZID00, YPMC00, YPGG00, MCSL00, JLDW00, LYL000, ZYFYDW) VALUES "
+                 "(9801, 980, '生理盐水', '250ml', 250, 'ml', 1, '瓶'), (9802, 980, '维生素C注射液', '0.5g', 1, 'g', 2, '支'), "
+                 "(9803, 981, '青霉素皮试液', '1ml', 1, 'ml', 1, '支'), (9804, 982, '葡萄糖注射液', '500ml', 500, 'ml', 1, '瓶')");
+    const auto clean = qScopeGuard([&] {
+        admin().exec("DELETE FROM BQ_YPYZMX WHERE YZMXID BETWEEN 9801 AND 9804");
+        admin().exec("DELETE FROM YS_BRBL00 WHERE GHID00 = 97200");
+        IniFile f(ini);
+        f.writeString(QStringLiteral("打印参数"), QStringLiteral("显示病情说明"), QStringLiteral("N"));
+        f.save(ini);
+    });
+    request("0000970001", 97002, "2");
+    admin().exec("UPDATE YJ_YW0000 SET SM0000 = '夜间加重' WHERE YJDJH0 = '0000970001'");
+    detail("0000970001", 97002, QStringLiteral("换药"));
+    inpatient("0000970002", medtest::Patient, 7101);
+    admin().exec("UPDATE YJ_YW0000 SET YZCFID = '980', DCBZ00 = '1' WHERE YJDJH0 = '0000970002'");
+    inpatient("0000970003", medtest::Patient, 7101);
+    admin().exec("UPDATE YJ_YW0000 SET YZCFID = '9803', DCBZ00 = '2' WHERE YJDJH0 = '0000970003'");
+
+    auto cells = [this](const char* grid) {
+        QStringList out;
+        auto* m = Find<QTableView>(w, grid)->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->index(r, 0).data().toString().trimmed();
+        return out;
+    };
+    auto shown = [this] { return Find<QTabWidget>(w, "PageControl")->currentWidget()->objectName(); };
+
+    for (const char* yn : {"Y", "N"}) {
+        SCOPED_TRACE(yn);
+        showCondition(yn);
+        reopen();
+        typeNumber(QStringLiteral("97200"));
+        choose(QStringLiteral("0000970001"));
+        if (QLatin1String(yn) == QLatin1String("Y")) {
+            EXPECT_EQ(shown(), QStringLiteral("MemoBQ"));
+            const QString text = Find<QPlainTextEdit>(w, "MemoBQ")->toPlainText();
+            EXPECT_TRUE(text.startsWith(QStringLiteral("主诉：头痛两天"))) << s(text);
+            EXPECT_TRUE(text.contains(QStringLiteral("现病史：受凉后头痛"))) << s(text);
+            EXPECT_TRUE(text.contains(QStringLiteral("初步诊断：感冒"))) << s(text);
+            EXPECT_FALSE(text.contains(QStringLiteral("辅助检查"))) << s(text);
+            EXPECT_FALSE(text.contains(QStringLiteral("处理"))) << s(text);
+            EXPECT_TRUE(text.endsWith(QStringLiteral("说明:夜间加重"))) << s(text);
+        } else {
+            EXPECT_EQ(shown(), QStringLiteral("DBGridMx"));
+            EXPECT_EQ(cells("DBGridMx"), (QStringList{QStringLiteral("换药")}));
+        }
+    }
+
+    // The ward's orders, whatever the condition switch: the inpatient list without a number.
+    stepTo(Find<QComboBox>(w, "CmbBoxBrlb"), QStringLiteral("住院"));
+    Find<QLineEdit>(w, "UMEdtZYHGHH")->setFocus();
+    Find<QLineEdit>(w, "UMEdtZYHGHH")->selectAll();
+    QTest::keyClick(Find<QLineEdit>(w, "UMEdtZYHGHH"), Qt::Key_Delete);
+    QTest::keyClick(Find<QLineEdit>(w, "UMEdtZYHGHH"), Qt::Key_Return);
+    choose(QStringLiteral("0000970002"));
+    EXPECT_EQ(shown(), QStringLiteral("DBGridYzmx"));
+    EXPECT_EQ(cells("DBGridYzmx"), (QStringList{QStringLiteral("生理盐水"), QStringLiteral("维生素C注射液")}))
+        << "the lines of the order whose usage brought it";
+    choose(QStringLiteral("0000970003"));
+    EXPECT_EQ(shown(), QStringLiteral("DBGridYzmx"));
+    EXPECT_EQ(cells("DBGridYzmx"), (QStringList{QStringLiteral("青霉素皮试液")})) << "the skin test's own line";
 }
 
 }  // namespace

@@ -165,7 +165,10 @@ TEST_F(OrderGateTest, AQuestionSendsTheDoctorToTheDiagnosesOrLetsTheOrderGoOn)
         view.log.clear();
         boxes.answer(c.reply);
         EXPECT_EQ(s(gate()), c.result) << c.answer;
-        boxes.expectOne(IMessageBoxes::Question, question);
+        const auto asked = boxes.expectOne(IMessageBoxes::Question, question);
+        EXPECT_EQ(s(asked.caption), "询问");
+        EXPECT_EQ(asked.icon, IMessageBoxes::Information) << "Yes and No under the information icon";
+        EXPECT_EQ(asked.defaultAnswer, IMessageBoxes::Yes);
         EXPECT_EQ(s(view.log.join(u',')), c.log) << c.answer;
         if (c.parameter) {
             db.exec({"delete from XT_XTCS00 where NAME00 = ?", {QString::fromLatin1(c.parameter)}});

@@ -582,6 +582,13 @@ TEST_F(LabPageTest, SameSpecimenGroupsJoinAndRelease)
     EXPECT_EQ(s(committedRows(groups).join(u' ')), s(QStringList{"0000000501:501", "0000000502:501", "0000000503:501",
                                                   "0000000504:504"}.join(u' ')));
     EXPECT_EQ(s(Find<QTableWidget>(page.get(), "DBGridEhJyxm")->item(1, 2)->text()), "501") << "the list is read again";
+    // Going through the list shows the same-specimen box ticked on a member of another
+    // request's group only: the head (its group its own padded number) shows it cleared.
+    auto* sameSpecimen = Find<QCheckBox>(page.get(), "ChkBoxTz");
+    for (const auto& [row, member] : {std::pair{0, false}, {1, true}, {2, true}, {3, false}}) {
+        Find<QTableWidget>(page.get(), "DBGridEhJyxm")->setCurrentCell(row, 1);
+        EXPECT_EQ(sameSpecimen->isChecked(), member) << "row " << row;
+    }
     select({1, 3});
     Find<QPushButton>(page.get(), "TBtnTzcl")->click();
     boxes.expectOne(IMessageBoxes::Information, QStringLiteral("不同的病人不能同组"));

@@ -53,6 +53,15 @@ IMessageBoxes::Answer ScriptedMessageBoxes::question(const QString& text, const 
     return a;
 }
 
+IMessageBoxes::Answer ScriptedMessageBoxes::informationQuestion(const QString& text, const QString& caption)
+{
+    const size_t before = m_shown.size();
+    const Answer a = question(text, caption, false, Yes);
+    if (m_shown.size() > before)
+        m_shown.back().icon = Information;
+    return a;
+}
+
 void ScriptedMessageBoxes::detailBox(const QString& caption, const QString& shortText, const QString& details,
                                      bool showDetails)
 {

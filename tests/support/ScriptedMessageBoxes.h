@@ -19,6 +19,7 @@ public:
         QString position;  // the timed prompt only (caption "友情提示")
         int seconds = 0;   // the timed prompt only
         Answer defaultAnswer = Yes;  // questions only: the button Enter presses
+        int icon = Question;         // questions only: Information for informationQuestion
     };
 
     ScriptedMessageBoxes();   // installs itself
@@ -31,6 +32,7 @@ public:
     using IMessageBoxes::question;
     void msgBox(const QString& text, int kind, const QString& caption) override;
     Answer question(const QString& text, const QString& caption, bool withCancel, Answer defaultAnswer) override;
+    Answer informationQuestion(const QString& text, const QString& caption) override;
     void detailBox(const QString& caption, const QString& shortText, const QString& details, bool showDetails) override;
     void timedPrompt(QWidget* mainForm, const QString& text, const QString& position, int seconds) override;
 

@@ -557,4 +557,160 @@ TEST_F(TemplateWindow, SeveralSelectedTemplatesAreDeletedWithOneQuestion)
     EXPECT_EQ(w->ListRowCount(), 1);
 }
 
+// What the category side tells when the database refuses: a root that cannot be made (the
+// window still opens, without a tree), a code that is not unique at an add or a rename
+// (the detail box, the edit kept for another try), a missing value (nothing more than the
+// refusal itself, the edit kept).
+TEST_F(TemplateWindow, CategoryRefusalsAreToldAndTheEditIsKeptForAnotherTry)
+{
+    auto refuse = [this](const char* when, const char* raise) {
+        given(QStringLiteral("create function test_refuse_category() returns trigger language plpgsql as $$ begin ") +
+              QString::fromUtf8(raise) + QStringLiteral("; end $$"));
+        given(QStringLiteral("create trigger test_refuse_category before %1 on XT_YZMBLB for each row "
+                             "execute function test_refuse_category()")
+                  .arg(QString::fromLatin1(when)));
+    };
+    auto allow = [this] {
+        given("drop trigger test_refuse_category on XT_YZMBLB");
+        given("drop function test_refuse_category()");
+    };
+    // The root refused: told, and the window opens with an empty tree.
+    refuse("insert", "RAISE EXCEPTION 'no root'");
+    auto* first = open<TfrmYs_Gryzmbwh>();
+    allow();
+    boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("生成根类别时发生错误！"));
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(Find<QTreeWidget>(first, "TrVwYzMblb")->topLevelItemCount(), 0);
+    EXPECT_EQ(count("select count(*) from XT_YZMBLB"), 0);
+    delete window.data();
+
+    auto* w = open<TfrmYs_Gryzmbwh>();
+    ASSERT_EQ(Find<QTreeWidget>(w, "TrVwYzMblb")->topLevelItemCount(), 1);
+    auto* tree = Find<QTreeWidget>(w, "TrVwYzMblb");
+    auto* name = Find<QLineEdit>(w, "EdtYzlbmc");
+    const struct {
+        const char* what;
+        const char* when;
+        const char* raise;
+        bool detail;  // the unique-code box follows
+    } cases[] = {
+        {"a code not unique", "insert", "RAISE unique_violation USING MESSAGE = 'duplicate code'", true},
+        {"a missing value", "insert", "RAISE not_null_violation USING MESSAGE = 'missing value'", false},
+    };
+    tree->setFocus();
+    click(Find<QToolButton>(w, "TBtnAdd"));
+    typeText(name, QStringLiteral("呼吸科"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        refuse(c.when, c.raise);
+        QTest::keyClick(name, Qt::Key_Return);
+        allow();
+        const auto shown = boxes.take();
+        if (c.detail) {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].kind, -1) << "the detail box";
+            EXPECT_EQ(s(shown[0].caption), "个人医嘱模板维护");
+            EXPECT_EQ(s(shown[0].text), "模板类别编号必须唯一，不能重复！");
+            EXPECT_TRUE(shown[0].details.contains(QStringLiteral("duplicate code"))) << s(shown[0].details);
+        } else {
+            EXPECT_TRUE(shown.empty()) << "nothing further for a missing value";
+        }
+        EXPECT_EQ(w->FState.toStdString(), "ADD");
+        EXPECT_EQ(s(name->text()), "呼吸科");
+        EXPECT_EQ(count("select count(*) from XT_YZMBLB"), 1);
+    }
+    QTest::keyClick(name, Qt::Key_Return);
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板类别\"呼吸科\"增加成功!"));
+    tree->setFocus();
+    tree->setCurrentItem(tree->topLevelItem(0));
+    click(Find<QToolButton>(w, "TBtnAdd"));
+    typeText(name, QStringLiteral("消化科"));
+    QTest::keyClick(name, Qt::Key_Return);
+    boxes.expectOne(IMessageBoxes::Information, QStringLiteral("模板类别\"消化科\"增加成功!"));
+    ASSERT_EQ(s(cell("select string_agg(MBLBBH||'='||MBLBMC, ' ' order by MBLBBH) from XT_YZMBLB")),
+              "00=张明医嘱模板 0001=呼吸科 0002=消化科");
+
+    // A rename to a code that is not unique: told the same way, the rename kept.
+    QTreeWidgetItem* root = tree->topLevelItem(0);
+    tree->setFocus();
+    tree->setCurrentItem(root->child(0));
+    click(Find<QToolButton>(w, "TBtnEdit"));
+    name->clear();
+    typeText(name, QStringLiteral("呼吸内科"));
+    refuse("update", "RAISE unique_violation USING MESSAGE = 'duplicate code'");
+    QTest::keyClick(name, Qt::Key_Return);
+    allow();
+    const auto renamed = boxes.take();
+    ASSERT_EQ(renamed.size(), 1u);
+    EXPECT_EQ(s(renamed[0].text), "模板类别编号必须唯一，不能重复！");
+    EXPECT_EQ(w->FState.toStdString(), "EDIT");
+    EXPECT_EQ(s(cell("select MBLBMC from XT_YZMBLB where MBLBBH='0001'")), "呼吸科");
+    click(Find<QToolButton>(w, "TBtnCancel"));
+    EXPECT_EQ(boxes.pending(), 0u);
+}
+
+// 升序 and 降序 on the western page move a line of its own or a group's head with the whole
+// group past the neighbouring group, and a member only inside its group, never above its
+// head; the moved line stays the current one, so the doctor can click again.
+TEST_F(TemplateWindow, WesternLinesMoveByGroupsAndAMemberStaysBelowItsHead)
+{
+    given("insert into XT_YZMBLB (MBLBID, MBLBBH, SYMBYS, SYMBKS, MBGS00, MBLBMC) values "
+          "(1, '00', 1001, 0, '0', '张明医嘱模板')");
+    given("insert into XT_YZMB00 (MBID00, MBLBID, MBMC00, PYSM00, WBSM00, YXBZ00) values (7, 1, '咳嗽', 'ks', 'kk', '1')");
+    given("insert into XT_YPMBMX (MBID00, YPLB00, YPNM00, YPMC00, JL0000, ZB0000, ZBBH00, ZNXH00) values "
+          "(7, '0', 97001, '甲', 2, '0', 1, 0), (7, '0', 97001, '乙头', 2, '1', 2, 1), "
+          "(7, '0', 97001, '乙二', 2, '1', 2, 2), (7, '0', 97001, '乙三', 2, '1', 2, 3)");
+    auto* w = open<TfrmYs_Gryzmbwh>();
+    ASSERT_EQ(w->FTemplateId.toStdString(), "7");
+    auto* grid = Find<TDictGrid>(w, "DBGridXymx");
+    auto shown = [w] {
+        QStringList names;
+        for (int r = 0; r < w->WesternModel()->rowCount(); ++r)
+            names << w->WesternModel()->text(r, "YPMC00").trimmed();
+        return s(names.join(u' '));
+    };
+    auto stored = [this] {
+        return s(cell("select string_agg(YPMC00, ' ' order by ZBBH00, ZNXH00) from XT_YPMBMX where MBID00=7"));
+    };
+    auto current = [&] { return s(w->WesternModel()->text(grid->currentIndex().row(), "YPMC00").trimmed()); };
+    // Leaving the tree lets the lines be ordered.
+    Find<QTreeWidget>(w, "TrVwYzMblb")->setFocus();
+    Find<QTabWidget>(w, "PageControl1")->setCurrentWidget(Find<QWidget>(w, "TabXcy"));
+    grid->setFocus();
+    ASSERT_EQ(shown(), "甲 乙头 乙二 乙三");
+
+    const struct {
+        const char* what;
+        const char* line;  // the line the doctor puts the cursor on; empty: the current one
+        bool up;
+        const char* order;
+    } steps[] = {
+        {"the head takes its group up", "乙头", true, "乙头 乙二 乙三 甲"},
+        {"a member moves inside its group", "乙三", true, "乙头 乙三 乙二 甲"},
+        {"but never above its head", "", true, "乙头 乙三 乙二 甲"},
+        {"down again inside the group", "", false, "乙头 乙二 乙三 甲"},
+        {"the last line stays last", "甲", false, "乙头 乙二 乙三 甲"},
+        {"a line of its own passes the whole group", "", true, "甲 乙头 乙二 乙三"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (*step.line) {
+            int row = -1;
+            for (int r = 0; r < w->WesternModel()->rowCount(); ++r)
+                if (w->WesternModel()->text(r, "YPMC00").trimmed() == QString::fromUtf8(step.line))
+                    row = r;
+            ASSERT_GE(row, 0);
+            grid->GoTo(row, 1);
+        }
+        const std::string before = current();
+        click(Find<QToolButton>(w, step.up ? "TBtnUp" : "TBtnDown"));
+        boxes.expectOne(IMessageBoxes::Information,
+                        step.up ? QStringLiteral("药品升序成功!") : QStringLiteral("药品降序成功"));
+        EXPECT_EQ(stored(), step.order);
+        EXPECT_EQ(shown(), step.order) << "shown again in the stored order";
+        EXPECT_EQ(current(), before) << "the moved line stays current";
+    }
+    EXPECT_FALSE(db.inTransaction()) << "the move is committed";
+}
+
 }  // namespace
