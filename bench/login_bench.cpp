@@ -9,6 +9,9 @@
 // Budget: 300 ms at the median to the first paint of the doctor's window (the encounter
 // window where the login opens it, else the main window) on a quiet machine.
 //
+// The login window is shown and painted before the Enter, as the user sees it while typing:
+// the display, style and fonts it set up are not part of the figure.
+//
 // Each login runs in a process of its own (a fresh program, as a workstation starts), on
 // the display QT_QPA_PLATFORM names (bench/run-login-bench: a virtual X display when Xvfb
 // is installed, else offscreen, where the paint goes to an image); the parent prints the median and 95th percentile over --runs logins, the
@@ -23,6 +26,7 @@
 #include "app/MainWindow.h"
 #include "app/Passwords.h"
 #include "app/SystemMessages.h"
+#include "app/TfrmLogin.h"
 #include "login/Credentials.h"
 #include "db/DataModule.h"
 #include "login/DbConnect.h"
@@ -43,6 +47,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 #include <map>
 
 namespace {
@@ -119,6 +124,16 @@ bool encounterOpened()
     return frmMain && frmMain->findChild<QWidget*>(QStringLiteral("frmYS_CFLR"));
 }
 
+// The processor time the program has used so far (user and system), in milliseconds: on a
+// loaded machine the wall-clock figure mostly measures the others; this one is what the
+// program itself spends.
+double ProcessorMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
 // The statements of one session with the time each began, relative to the login's start.
 struct Traced {
     double at;
@@ -175,10 +190,25 @@ int oneLogin(const QString& user, const QString& password)
         last = now;
     };
 
-    TLoginLogic logic;
-    logic.Show();
-    // What the login window does while the user types the badge and the password.
-    PrepareBootstrapConnection(*frmDB);
+    // The login window as the program shows it: on the screen, painted, its first
+    // connection opened while the user types the badge and the password. What its show
+    // costs (the display's connection, the style, the fonts) is paid before the Enter, as
+    // at a workstation, and is not counted.
+    TfrmLogin window;
+    window.show();
+    {
+        QElapsedTimer shown;
+        shown.start();
+        while (shown.elapsed() < 300 || !frmDB->Database1.isOpen()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (shown.elapsed() > 10000) {
+                std::fprintf(stderr, "the login window did not open its first connection\n");
+                return 3;
+            }
+        }
+    }
+    TLoginLogic& logic = window.logic();
+    const double cpuAtEnter = ProcessorMs();
     clock.start();
     logic.CheckPassword(user, password);
     stage("1 password check");
@@ -190,6 +220,8 @@ int oneLogin(const QString& user, const QString& password)
         std::fprintf(stderr, "OK refused: %s\n", qPrintable(logic.Status));
         return 3;
     }
+    // The window closes on the accepted login.
+    window.hide();
     stage("2 OK");
     ApplyUserSkin(frmDB->DBHis);
     if (!CheckPasswordAge(frmDB->DBHis))
@@ -222,6 +254,7 @@ int oneLogin(const QString& user, const QString& password)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 2);
         paints.passEnded();
     }
+    const double cpuUsed = ProcessorMs() - cpuAtEnter;
     qApp->removeEventFilter(&paints);
     const double mainPainted = paints.mainAt;
     const bool encounter = paints.encounterAt >= 0;
@@ -234,6 +267,7 @@ int oneLogin(const QString& user, const QString& password)
 
     std::printf("USABLE %.2f\n", usable);
     std::printf("MAINPAINT %.2f\n", mainPainted);
+    std::printf("CPU %.2f\n", cpuUsed);
     std::printf("WINDOW %s\n", encounter ? "encounter" : "main");
     std::printf("TOTAL %.2f\n", total);
     for (const auto& [name, ms] : stages)
@@ -248,7 +282,9 @@ int oneLogin(const QString& user, const QString& password)
     for (const QString& b : boxes.shown)
         std::printf("BOX %s\n", qPrintable(b.simplified()));
     std::fflush(stdout);
-    // The process ends here: what a log-off would do is not measured.
+    // The process ends here: what a log-off would do is not measured. The program folder
+    // goes with it.
+    folder.remove();
     std::_Exit(0);
 }
 
@@ -275,7 +311,7 @@ int main(int argc, char** argv)
 
     QCoreApplication app(argc, argv);
     const int runs = std::max(1, option("--runs", QStringLiteral("15")).toInt());
-    std::vector<double> totals, usable, mainPaints;
+    std::vector<double> totals, usable, mainPaints, cpu;
     QString window;
     std::map<QString, std::vector<double>> stages;
     QStringList lastOutput;
@@ -294,6 +330,8 @@ int main(int argc, char** argv)
                 totals.push_back(line.mid(6).toDouble());
             else if (line.startsWith(QLatin1String("USABLE ")))
                 usable.push_back(line.mid(7).toDouble());
+            else if (line.startsWith(QLatin1String("CPU ")))
+                cpu.push_back(line.mid(4).toDouble());
             else if (line.startsWith(QLatin1String("MAINPAINT ")))
                 mainPaints.push_back(line.mid(10).toDouble());
             else if (line.startsWith(QLatin1String("WINDOW ")))
@@ -307,6 +345,7 @@ int main(int argc, char** argv)
                 qPrintable(window), runs, percentile(usable, 0.5), percentile(usable, 0.95));
     std::printf("  to the first paint of the main window: median %.1f ms, p95 %.1f ms\n", percentile(mainPaints, 0.5),
                 percentile(mainPaints, 0.95));
+    std::printf("  processor time of the program on that path: median %.1f ms\n", percentile(cpu, 0.5));
     for (const auto& [name, v] : stages)
         std::printf("  %-24s median %7.1f ms\n", qPrintable(name), percentile(v, 0.5));
     std::vector<std::pair<double, QString>> statements;

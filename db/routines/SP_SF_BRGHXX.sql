@@ -30,14 +30,18 @@
 -- department, a schedule row that is gone or stopped, a reserved number already used.
 -- AS_SYSMSG stays empty (database errors are raised).
 --
--- AS_ZSQGFF "Y" (the doctor's desk, when the patient's electronic wallet stands behind
--- the fee) charges the self-paid part AD_ZFJE00 from the outpatient account (SF_BRZHXX,
--- JFLBID 1, locked) at once: a charge document of the visit (SF_BRFY00, number from
--- SQ_SF_BRJFB0_DJH000, answered in AD_ZFDJH0), ZYE000 and KYJE00 lowered by it. Refused
--- with nothing written: no account, a frozen account, a fee above what may be spent
--- (KYJE00 less the amount held back TYJE00; the desk holds back the wallet's balance as a
--- negative amount while it registers). Otherwise, and for the other charge documents
--- AD_FJJZDH … AD_SBTJDH, nothing is charged here. Parameters the doctor's desk passes
+-- The self-paid part AD_ZFJE00 is paid from the outpatient deposit account (SF_BRZHXX,
+-- JFLBID 1, locked) when the registration is written: the doctor's desk registers only a
+-- patient whose deposit covers the fee, and shows the balance lowered by it until then.
+-- A charge document of the visit (SF_BRFY00, number from SQ_SF_BRJFB0_DJH000, answered
+-- in AD_ZFDJH0), ZYE000 and KYJE00 lowered by it. With AS_ZSQGFF "Y" (the doctor's desk,
+-- when the patient's electronic wallet stands behind the fee) the charge must be made:
+-- refused with nothing written when there is no account, a frozen account or a fee above
+-- what may be spent (KYJE00 less the amount held back TYJE00; the desk holds back the
+-- wallet's balance as a negative amount while it registers). Otherwise a patient without
+-- an open account that covers the fee (a class that may register without a deposit) is
+-- registered with nothing charged: the charging desk collects it. The other charge
+-- documents AD_FJJZDH … AD_SBTJDH are not made here. Parameters the doctor's desk passes
 -- as fixed values (AS_YBGHH0, AS_GFZH00, AS_YJJXH0, AS_FPXH00, the insurance parts …)
 -- are accepted and not kept. Never commits: the caller commits after re-pointing.
 CREATE OR REPLACE FUNCTION SP_SF_BRGHXX(
@@ -70,7 +74,8 @@ DECLARE
     v_xh numeric;
     v_dl numeric;
     v_name text;
-    v_fee numeric := CASE WHEN upper(trim(COALESCE(AS_ZSQGFF, ''))) = 'Y' THEN COALESCE(AD_ZFJE00, 0) ELSE 0 END;
+    v_wallet boolean := upper(trim(COALESCE(AS_ZSQGFF, ''))) = 'Y';
+    v_fee numeric := greatest(COALESCE(AD_ZFJE00, 0), 0);
     v_account SF_BRZHXX%ROWTYPE;
     v_usable numeric;
 BEGIN
@@ -115,18 +120,24 @@ BEGIN
     END IF;
     IF v_fee > 0 THEN
         SELECT * INTO v_account FROM SF_BRZHXX WHERE BRID00 = AD_BRID00 AND JFLBID = 1 FOR UPDATE;
-        IF NOT FOUND THEN
-            AS_YHMSG0 := '病人没有门诊预交金账户,不能收取挂号费!';
-            RETURN;
-        END IF;
-        IF COALESCE(v_account.SFDJ00, '0') <> '0' THEN
-            AS_YHMSG0 := '病人账户已冻结,不能收取挂号费!';
-            RETURN;
-        END IF;
         v_usable := COALESCE(v_account.KYJE00, 0) - COALESCE(v_account.TYJE00, 0);
-        IF v_fee > v_usable THEN
-            AS_YHMSG0 := '病人余额不足,差额为:' || to_char(v_fee - v_usable, 'FM999999990.00') || ',不能收取挂号费!';
-            RETURN;
+        IF v_wallet THEN
+            IF v_account.BRID00 IS NULL THEN
+                AS_YHMSG0 := '病人没有门诊预交金账户,不能收取挂号费!';
+                RETURN;
+            END IF;
+            IF COALESCE(v_account.SFDJ00, '0') <> '0' THEN
+                AS_YHMSG0 := '病人账户已冻结,不能收取挂号费!';
+                RETURN;
+            END IF;
+            IF v_fee > v_usable THEN
+                AS_YHMSG0 := '病人余额不足,差额为:' || to_char(v_fee - v_usable, 'FM999999990.00') || ',不能收取挂号费!';
+                RETURN;
+            END IF;
+        ELSIF v_account.BRID00 IS NULL OR COALESCE(v_account.SFDJ00, '0') <> '0' OR v_fee > v_usable THEN
+            -- No open account that covers it (a class registered without a deposit): the
+            -- charging desk collects the fee.
+            v_fee := 0;
         END IF;
     END IF;
     v_ghid := nextval('SQ_SF_BRXXB0_GHID00');

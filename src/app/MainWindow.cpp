@@ -51,9 +51,53 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <initializer_list>
 
 QPointer<TfrmMain> frmMain;
+
+namespace {
+// Runs work once the window has painted for the first time: on its first paint a call is
+// queued that runs after the paint pass, and the watch goes. What the doctor does not need
+// to see the window comes after it is on the screen.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget* window, std::function<void()> work)
+        : QObject(window), m_window(window), m_work(std::move(work))
+    {
+        // The window itself is not painted where its children cover it: a paint of any
+        // widget of it counts.
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && !m_queued && watched->isWidgetType() &&
+            (watched == m_window || m_window->isAncestorOf(static_cast<QWidget*>(watched)))) {
+            m_queued = true;
+            qApp->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    auto work = std::move(m_work);
+                    deleteLater();
+                    work();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    std::function<void()> m_work;
+    bool m_queued = false;
+};
+
+void RunAfterFirstPaint(QWidget* window, std::function<void()> work)
+{
+    new AfterFirstPaint(window, std::move(work));
+}
+}  // namespace
 
 namespace {
 // The main window's caption. Questions name it as it was designed: the platform shows
@@ -162,8 +206,10 @@ TfrmMain::TfrmMain(DbSession& db, DbSession& journal, QWidget* parent)
     connect(m_clockTimer, &TickSource::tick, this, &TfrmMain::ShowClock);
     m_clockTimer->start(1000);
 
-    // Print routines switch printers and put this one back afterwards.
-    StartPrinterName = QPrinterInfo::defaultPrinterName();
+    // Print routines switch printers and put this one back afterwards. Asking the print
+    // system loads its library and talks to its server: that waits until the window has
+    // painted, nothing before needs it.
+    RunAfterFirstPaint(this, [] { StartPrinterName = QPrinterInfo::defaultPrinterName(); });
 }
 
 TfrmMain::~TfrmMain()

@@ -160,6 +160,23 @@ DbResult DeskMoney::queryAccount()
                      {m_visit.CurBrxx.BRID00.toDb()}});
 }
 
+Money DeskMoney::UncollectedFee() const
+{
+    const t_Ghxx& g = m_visit.CurGhxx;
+    return g.FeeCollected ? Money() : g.FeeToCollect;
+}
+
+DeskMoney::TAccount DeskMoney::shownAccount(TAccount a) const
+{
+    // The fee of a registration not written yet is paid from the deposit when the save
+    // writes it: every balance shown counts it as paid already, so the figure does not
+    // move when the save takes it.
+    const Money fee = UncollectedFee();
+    a.balance -= fee;
+    a.usable -= fee;
+    return a;
+}
+
 DeskMoney::TAccount DeskMoney::accountOf(DbResult q)
 {
     TAccount a;
@@ -206,7 +223,7 @@ void DeskMoney::ShowUnpaidAfterChange(Change change, bool notify)
         return;
     const Money unpaid = GetUnpaidAmount(m_visit.CurGhxx.GHH000);
     m_state.FVisitUnpaid = unpaid;
-    const TAccount a = readAccount();
+    const TAccount a = shownAccount(readAccount());
     // A card patient with an account is told what his money does not cover.
     const bool account = change == Change::Saved ? m_visit.CurBrxx.ZYE001.has_value()
                                                  : m_visit.CurBrxx.KYJE00.has_value();
@@ -243,7 +260,7 @@ void DeskMoney::ShowCardReadCaption()
         DbResult unpaidRows = queryUnpaid(m_visit.CurGhxx.GHH000);
         DbResult account = queryAccount();
         unpaid = unpaidOf(std::move(unpaidRows));
-        a = accountOf(std::move(account));
+        a = shownAccount(accountOf(std::move(account)));
     }
     m_state.FVisitUnpaid = unpaid;
     if (m_visit.CurGhxx.CardKind != '0' && m_visit.CurBrxx.KYJE00 && unpaid > a.balance && WsParams.YS_BCTSFYXX &&
@@ -280,8 +297,8 @@ void DeskMoney::readBalances(bool lowerByFee)
         std::optional<Money> v;
         if (!q.value(i).isNull())
             v = Money::fromDb(q.value(i));
-        if (lowerByFee && !m_visit.CurGhxx.FeeCollected && v)
-            *v -= m_visit.CurGhxx.FeeToCollect;
+        if (lowerByFee && v)
+            *v -= UncollectedFee();
         *fields[i] = v;
     }
 }
@@ -307,7 +324,9 @@ void DeskMoney::RefreshBalanceAfterRegistration()
 {
     if (!moneyPatientChosen(m_visit.CurBrxx))
         return;
-    readBalances(false);
+    // Right after the registration window the fee is not written yet: shown as paid, as
+    // every later refresh shows it, not the balance from before it.
+    readBalances(true);
     ShowPatientCaption();
 }
 

@@ -177,6 +177,11 @@ private:
     // together (DbSession::Pipeline) and look at the answers after.
     DbResult queryAccount();
     static TAccount accountOf(DbResult rows);
+    // The fee still to collect while the registration's fee is not collected (a prepared
+    // registration no save has written yet: its fee is paid from the deposit when it is
+    // written), else 0; and an account as the window shows it: lowered by that fee.
+    Money UncollectedFee() const;
+    TAccount shownAccount(TAccount a) const;
     DbResult queryUnpaid(const QString& GHH000);
     static Money unpaidOf(DbResult rows);
     // "本次挂号未记账费用总额为:…" for an available amount below the unpaid total (the usable

@@ -73,12 +73,18 @@ void AddressPanelOneLine(TfrmYS_CFLR::Ui& ui)
     ui.Panel8->setFixedHeight(AnyUnderAddress() ? 91 : 64);
 }
 
-// Step 56: the default entry of a level of the place dictionary into its edit.
-void AddressDefault(TfrmYS_CFLR& w, int level, QLineEdit* edit, QString* id)
+// Step 56: the default entry of a level of the place dictionary, queued (its answer comes
+// when it is first looked at).
+DbResult QueryAddressDefault(TfrmYS_CFLR& w, int level)
 {
-    auto q = w.Session().exec({QStringLiteral("select MC0000, XXZDID from BM_BRXXZD where ZDLB00=? and SFMRZ0='0'"
-                                      " order by XXZDID"),
-                       {level}});
+    return w.Session().exec({QStringLiteral("select MC0000, XXZDID from BM_BRXXZD where ZDLB00=? and SFMRZ0='0'"
+                                            " order by XXZDID"),
+                             {level}});
+}
+
+// Step 56: that entry into its edit.
+void AddressDefault(DbResult q, int level, QLineEdit* edit, QString* id)
+{
     if (q.next()) {
         edit->setText(q.value(0).toString());
         if (id)
@@ -342,10 +348,17 @@ const std::vector<TShowStep> kSteps = {
     {56,
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui& ui) {
          TEncounterState& st = w.State();
-         AddressDefault(w, 1, ui.edBRDZSF, &st.FProvinceId);
-         AddressDefault(w, 2, ui.edBRDZS0, &st.FCityId);
-         AddressDefault(w, 3, ui.edBRDZZ0, &st.FCountyId);
-         AddressDefault(w, 4, ui.edBRDZC0, nullptr);
+         // The four levels' defaults go to the server in one round trip.
+         DbResult levels[4];
+         {
+             DbSession::Pipeline together(w.Session());
+             for (int level = 1; level <= 4; ++level)
+                 levels[level - 1] = QueryAddressDefault(w, level);
+         }
+         AddressDefault(levels[0], 1, ui.edBRDZSF, &st.FProvinceId);
+         AddressDefault(levels[1], 2, ui.edBRDZS0, &st.FCityId);
+         AddressDefault(levels[2], 3, ui.edBRDZZ0, &st.FCountyId);
+         AddressDefault(levels[3], 4, ui.edBRDZC0, nullptr);
      }},
     {57, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().labEmergency = WsParams.YS_JYKDSFXSJZ; }},
     {58,

@@ -5,21 +5,29 @@
 
 #include <QVariant>
 
-QStringList EncounterWindowStore::ReadDiagnosisRemarkCodes()
+namespace {
+// Each read as a statement queued or run, and what its rows mean.
+DbResult QueryRemarkCodes(DbSession& db)
+{
+    return db.exec(QStringLiteral("select ZDMSH0 from BM_ZDMS00 order by ZDMSH0"));
+}
+QStringList RemarkCodesOf(DbResult remarks)
 {
     QStringList codes;
-    auto remarks = m_db.exec(QStringLiteral("select ZDMSH0 from BM_ZDMS00 order by ZDMSH0"));
     while (remarks.next())
         codes << remarks.value(0).toString();
     return codes;
 }
 
-EncounterWindowStore::TDoctorClass EncounterWindowStore::ReadDoctorClass(int empNo)
+DbResult QueryDoctorClass(DbSession& db, int empNo)
 {
-    TDoctorClass c;
-    auto cls = m_db.exec({QStringLiteral("select a.YSLB00, coalesce(b.YSLBMC,'未设置') YSLBMC, coalesce(b.SCJKDJ,'A') SCJKDJ"
-                                        " from BM_YGBM00 a left join BM_YSLB00 b on a.YSLB00=b.YSLB00 where a.YGBH00=?"),
-                         {empNo}});
+    return db.exec({QStringLiteral("select a.YSLB00, coalesce(b.YSLBMC,'未设置') YSLBMC, coalesce(b.SCJKDJ,'A') SCJKDJ"
+                                   " from BM_YGBM00 a left join BM_YSLB00 b on a.YSLB00=b.YSLB00 where a.YGBH00=?"),
+                    {empNo}});
+}
+EncounterWindowStore::TDoctorClass DoctorClassOf(DbResult cls)
+{
+    EncounterWindowStore::TDoctorClass c;
     if (cls.next()) {
         c.code = cls.value(0).toString();
         c.name = cls.value(1).toString();
@@ -28,19 +36,25 @@ EncounterWindowStore::TDoctorClass EncounterWindowStore::ReadDoctorClass(int emp
     return c;
 }
 
-std::optional<EncounterWindowStore::TDecoction> EncounterWindowStore::ReadDefaultDecoction()
+DbResult QueryDefaultDecoction(DbSession& db)
 {
-    auto decoction = m_db.exec(QStringLiteral("select YFID00, ZJYFMC from VW_BM_YPZJYF where ZJYFMC like '煎%' limit 1"));
+    return db.exec(QStringLiteral("select YFID00, ZJYFMC from VW_BM_YPZJYF where ZJYFMC like '煎%' limit 1"));
+}
+std::optional<EncounterWindowStore::TDecoction> DecoctionOf(DbResult decoction)
+{
     if (!decoction.next())
         return std::nullopt;
-    return TDecoction{decoction.value(0).toString(), decoction.value(1).toString()};
+    return EncounterWindowStore::TDecoction{decoction.value(0).toString(), decoction.value(1).toString()};
 }
 
-TPrescriberLevels EncounterWindowStore::ReadPrescriberLevels(const QString& doctorId)
+DbResult QueryPrescriberLevels(DbSession& db, const QString& doctorId)
+{
+    return db.exec({QStringLiteral("select CFJB00, GZDJ00, MZDJ00, DPDJ00, SJDJ00, KSSJB0 from BM_YGBM00 where YGBH00=?"),
+                    {NumberOrNull(doctorId)}});
+}
+TPrescriberLevels PrescriberLevelsOf(DbResult levels)
 {
     TPrescriberLevels lv;
-    auto levels = m_db.exec({QStringLiteral("select CFJB00, GZDJ00, MZDJ00, DPDJ00, SJDJ00, KSSJB0 from BM_YGBM00 where YGBH00=?"),
-                            {NumberOrNull(doctorId)}});
     if (levels.next()) {
         lv.CFJB00 = QString::number(levels.value(0).toInt());
         lv.GZDJ00 = levels.value(1).toString();
@@ -50,6 +64,65 @@ TPrescriberLevels EncounterWindowStore::ReadPrescriberLevels(const QString& doct
         lv.KSSJB0 = levels.value(5).toString();
     }
     return lv;
+}
+
+DbResult QueryHomeDepartment(DbSession& db, const QString& doctorId)
+{
+    return db.exec({QStringLiteral("select BMBH00 from BM_YGBM00 where YGBH00=?"), {NumberOrNull(doctorId)}});
+}
+DbResult QueryDepartmentInterfaceNo(DbSession& db, const QString& deptId)
+{
+    return db.exec({QStringLiteral("select JKBH01 from BM_BMBM00 where BMBH00=?"), {NumberOrNull(deptId)}});
+}
+QString FirstTextOf(DbResult q)
+{
+    return q.next() ? q.value(0).toString() : QString();
+}
+}  // namespace
+
+QStringList EncounterWindowStore::ReadDiagnosisRemarkCodes()
+{
+    return RemarkCodesOf(QueryRemarkCodes(m_db));
+}
+
+EncounterWindowStore::TDoctorClass EncounterWindowStore::ReadDoctorClass(int empNo)
+{
+    return DoctorClassOf(QueryDoctorClass(m_db, empNo));
+}
+
+std::optional<EncounterWindowStore::TDecoction> EncounterWindowStore::ReadDefaultDecoction()
+{
+    return DecoctionOf(QueryDefaultDecoction(m_db));
+}
+
+TPrescriberLevels EncounterWindowStore::ReadPrescriberLevels(const QString& doctorId)
+{
+    return PrescriberLevelsOf(QueryPrescriberLevels(m_db, doctorId));
+}
+
+EncounterWindowStore::TDoctorSettings EncounterWindowStore::ReadDoctorSettings(int empNo, const QString& doctorId,
+                                                                               const QString& deptId)
+{
+    // None of these reads needs another's answer: they go to the server in one round trip,
+    // sent when the first answer is looked at.
+    DbResult cls, decoction, levels, home, dept, remarks;
+    {
+        DbSession::Pipeline together(m_db);
+        cls = QueryDoctorClass(m_db, empNo);
+        decoction = QueryDefaultDecoction(m_db);
+        levels = QueryPrescriberLevels(m_db, doctorId);
+        home = QueryHomeDepartment(m_db, doctorId);
+        dept = QueryDepartmentInterfaceNo(m_db, deptId);
+        remarks = QueryRemarkCodes(m_db);
+    }
+    TDoctorSettings s;
+    s.doctorClass = DoctorClassOf(cls);
+    s.decoction = DecoctionOf(decoction);
+    s.levels = PrescriberLevelsOf(levels);
+    s.homeDepartment = FirstTextOf(home);
+    s.departmentInterfaceNo = FirstTextOf(dept);
+    s.remarkCodes = RemarkCodesOf(remarks);
+    return s;
 }
 
 bool EncounterWindowStore::MayPrescribeNarcotics(const TPrescriberLevels& lv)
@@ -63,14 +136,12 @@ bool EncounterWindowStore::MayPrescribeNarcotics(const TPrescriberLevels& lv)
 
 QString EncounterWindowStore::ReadHomeDepartment(const QString& doctorId)
 {
-    auto home = m_db.exec({QStringLiteral("select BMBH00 from BM_YGBM00 where YGBH00=?"), {NumberOrNull(doctorId)}});
-    return home.next() ? home.value(0).toString() : QString();
+    return FirstTextOf(QueryHomeDepartment(m_db, doctorId));
 }
 
 QString EncounterWindowStore::ReadDepartmentInterfaceNo(const QString& deptId)
 {
-    auto dept = m_db.exec({QStringLiteral("select JKBH01 from BM_BMBM00 where BMBH00=?"), {NumberOrNull(deptId)}});
-    return dept.next() ? dept.value(0).toString() : QString();
+    return FirstTextOf(QueryDepartmentInterfaceNo(m_db, deptId));
 }
 
 std::optional<EncounterWindowStore::TAgeAndSex> EncounterWindowStore::ReadPatientAgeAndSex(DbId BRID00)

@@ -45,6 +45,19 @@ public:
     // The department's interface number (BM_BMBM00.JKBH01); empty without a row.
     QString ReadDepartmentInterfaceNo(const QString& deptId);
 
+    // What the window reads of the doctor when it is created, in one round trip: the
+    // class, the default decoction, the prescribing levels, the home department, the
+    // interface number of the login department and the diagnosis remark codes.
+    struct TDoctorSettings {
+        TDoctorClass doctorClass;
+        std::optional<TDecoction> decoction;
+        TPrescriberLevels levels;
+        QString homeDepartment;
+        QString departmentInterfaceNo;
+        QStringList remarkCodes;
+    };
+    TDoctorSettings ReadDoctorSettings(int empNo, const QString& doctorId, const QString& deptId);
+
     // The patient's age and sex as the patient view gives them, trimmed; none without a row.
     struct TAgeAndSex {
         QString age;

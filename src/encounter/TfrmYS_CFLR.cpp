@@ -343,7 +343,6 @@ void TfrmYS_CFLR::FormCreate()
     ClearRegistrationHeader();
     m_pageSettings.overPeriodReasonColumn = WsParams.YS_SFXSCQYY;
     m_pageSettings.categoryTreeLN = WsParams.YS_JYXMLRFS;
-    m_state.DiagnosisRemarkCodes = m_store->ReadDiagnosisRemarkCodes();
     m_pageSettings.remarkChecklist = !m_state.DiagnosisRemarkCodes.isEmpty();
     m_state.FExcludedItemIds = QStringLiteral("-1");
 }
@@ -356,7 +355,9 @@ void TfrmYS_CFLR::LoadDoctorSettings()
     m_state.FDoctorId = QString::number(Login().CurEmpNo);
     m_state.FDeptId = QString::number(Login().CurDeptNo);
 
-    const EncounterWindowStore::TDoctorClass cls = m_store->ReadDoctorClass(Login().CurEmpNo);
+    const EncounterWindowStore::TDoctorSettings read =
+        m_store->ReadDoctorSettings(Login().CurEmpNo, m_state.FDoctorId, m_state.FDeptId);
+    const EncounterWindowStore::TDoctorClass& cls = read.doctorClass;
     m_state.FDoctorClass = cls.code;
     m_state.FDoctorClassName = cls.name;
     m_state.FDoctorClassGrade = cls.grade;
@@ -367,15 +368,16 @@ void TfrmYS_CFLR::LoadDoctorSettings()
     m_visit.ClearEditFlagsAtCreation();
     ClearCurOperYwdh(m_visit.CurOperYwdh);
 
-    if (const auto decoction = m_store->ReadDefaultDecoction()) {
+    if (const auto& decoction = read.decoction) {
         m_state.FDefaultDecoctionId = decoction->id;
         m_state.FDefaultDecoctionName = decoction->name;
     }
 
-    m_state.FPrescriberLevels = m_store->ReadPrescriberLevels(m_state.FDoctorId);
+    m_state.FPrescriberLevels = read.levels;
     m_state.FMayPrescribeNarcotics = m_store->MayPrescribeNarcotics(m_state.FPrescriberLevels);
-    m_state.EmpHomeDeptNo = m_store->ReadHomeDepartment(m_state.FDoctorId);
-    m_state.FDeptInterfaceNo = m_store->ReadDepartmentInterfaceNo(m_state.FDeptId);
+    m_state.EmpHomeDeptNo = read.homeDepartment;
+    m_state.FDeptInterfaceNo = read.departmentInterfaceNo;
+    m_state.DiagnosisRemarkCodes = read.remarkCodes;
 }
 
 // ---- show, activation and close --------------------------------------------------------------

@@ -890,6 +890,9 @@ bool TOtherItemsPage::SaveCheck(const TRequestVisit& visit, const QString& capti
         leaveLookup(e, true);
     leaveCheckList();
     CommitGridEditor(DBgEHYW);
+    // The line the doctor is on: its number is the one shown after the save (a quoted line
+    // is numbered by the check, an empty last line is left out by it).
+    m_rowAtSave = currentRow();
     const bool ok = m_save->CheckBeforeSave(visit, caption);
     if (!ok) {
         const TLineProblem problem = m_items->CheckRequestGridLines(visit);
@@ -912,12 +915,21 @@ std::vector<IVisitSavePart*> TOtherItemsPage::SaveParts()
 
 void TOtherItemsPage::SaveAfterCommit(const TRequestVisit& visit)
 {
+    // The line the doctor was on stays the current one after the page is read again, so
+    // that the request number shown is the one just stored for it; a line the save left
+    // out (it had no item) gives way to the last request written.
+    const QString wasOn = m_items->Number(m_rowAtSave);
     m_save->AfterCommit();
     if (!m_save->Written().isEmpty())
-        m_frame->Visit().CurOperYwdh.OtherYJDJH0 = m_save->Written().last();
+        m_frame->Visit().CurOperYwdh.OtherYJDJH0 =
+            m_save->Written().contains(wasOn) ? wasOn : m_save->Written().last();
+    // Reading the page again makes its first line current (and its number the visit's):
+    // the number is kept here for the line to be made current again.
+    m_numberAfterSave = m_frame->Visit().CurOperYwdh.OtherYJDJH0;
     setEditing(0);
     try {
         tsQTXMShow();
+        showStoredLine();
         DeleteSelectedRequests(*m_items, m_procs, visit);
     } catch (const DbError& e) {
         ShowDBError(QString(), e);
@@ -929,6 +941,18 @@ void TOtherItemsPage::SaveAfterCommit(const TRequestVisit& visit)
         window.setWindowTitle(QStringLiteral("诊疗申请单定价"));
         RunModal(&window);
     }
+}
+
+void TOtherItemsPage::showStoredLine()
+{
+    const QString keep = m_numberAfterSave;
+    for (int r = 0; r < m_items->open().rowCount(); ++r)
+        if (m_items->text(r, "YJDJH0") == keep) {
+            if (r != currentRow())
+                DBgEHYW->setCurrentIndex(m_items->open().index(r, 0));
+            showCurrentLine();
+            return;
+        }
 }
 
 void TOtherItemsPage::SaveFollowUps(const TRequestVisit& visit)
@@ -953,6 +977,7 @@ void TOtherItemsPage::SaveFollowUps(const TRequestVisit& visit)
     }
     try {
         tsQTXMShow();
+        showStoredLine();
     } catch (const DbError& e) {
         ShowDBError(QString(), e);
         return;
@@ -963,8 +988,10 @@ void TOtherItemsPage::SaveFollowUps(const TRequestVisit& visit)
         if (m_save->Written().contains(m_items->text(r, "YJDJH0")) &&
             m_items->text(r, "YJKSBH").trimmed() == QString::number(visit.deptId))
             own = true;
-    if (own)
+    if (own) {
         ExecuteOwnDepartmentItems();
+        showStoredLine();
+    }
 }
 
 TRequestMenuLine TOtherItemsPage::menuLine(bool closed, int row) const

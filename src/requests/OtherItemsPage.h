@@ -141,6 +141,13 @@ private:
     void reportAction(const std::function<void()>& open);
     QString currentField() const;
     void goTo(int row, const QString& field);
+    // The request the save left current (the line the doctor was on when he saved, else
+    // the last one written) made current again after the page is read again.
+    void showStoredLine();
+    // The grid row current when the save's check began (-1: none), and the number of the
+    // request to show after the save.
+    int m_rowAtSave = -1;
+    QString m_numberAfterSave;
     void showCurrentLine();
     void setEditing(int flag);
     bool gridKey(QKeyEvent* e);

@@ -163,7 +163,12 @@ TEST_F(DeskMoneyTest, RefreshPatientBalanceWaitsForPrescriptionAndRequestPages)
     EXPECT_EQ(visit.CurBrxx.ZYE000, Money::parse("115.5")) << "lowered by the fee still to collect";
     EXPECT_EQ(visit.CurBrxx.KYJE00, Money::parse("105.5"));
     money.RefreshBalanceAfterRegistration();
-    EXPECT_EQ(visit.CurBrxx.ZYE000, Money::fromYuan(120)) << "read back unlowered after the registration";
+    EXPECT_EQ(visit.CurBrxx.ZYE000, Money::parse("115.5"))
+        << "right after the registration window too: the figure does not move when the fee is written";
+    EXPECT_EQ(visit.CurBrxx.KYJE00, Money::parse("105.5"));
+    visit.CurGhxx.FeeCollected = true;
+    money.RefreshBalanceAfterRegistration();
+    EXPECT_EQ(visit.CurBrxx.ZYE000, Money::fromYuan(120)) << "read back as stored once the fee is collected";
     EXPECT_EQ(visit.CurBrxx.KYJE00, Money::fromYuan(110));
 
     view.caption.clear();

@@ -1616,3 +1616,45 @@ TEST_F(DeskRegistrationTest, TheLastDiagnosesAreCopiedOnceWhenTwoDesksCopyAtOnce
 }
 
 }  // namespace
+
+namespace {
+
+// A provisional desk registration (5 yuan, the deposit 120.50 with 100 usable): its fee
+// is shown as paid from the moment the registration window closes, on every refresh, and
+// the visit's save takes it from the deposit when it writes the registration, so the
+// balance shown is the one stored and does not move back.
+TEST_F(DeskRegistrationTest, TheFeeOfAProvisionalRegistrationIsShownPaidAndTheSaveTakesItFromTheDeposit)
+{
+    WsParams.MZYS_GHZJBC = Yn::No;
+    TfrmYS_CFLR& w = openWindow({0, 1});
+    confirmRegistration(nullptr);
+    boxes.answer(IMessageBoxes::Yes);
+    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    boxes.expectOne(IMessageBoxes::Question, QStringLiteral("病人未挂号，是否要为病人挂号？"));
+    ASSERT_EQ(registrations(7100001), 0) << "provisional until the visit's save";
+    auto caption = [&w] { return Find<QLineEdit>(&w, "EditBRXX")->text(); };
+    const QString paid = QStringLiteral(" 余额:115.5 可用金额:95 ");
+    EXPECT_TRUE(caption().contains(paid)) << "after the registration window: " << caption().toStdString();
+    w.MoneyRules().RefreshPatientBalance();
+    EXPECT_TRUE(caption().contains(paid)) << "refreshed as on activation: " << caption().toStdString();
+
+    w.ShowSheet(PageTag::Western);
+    *visit().EditFlagOfTag(PageTag::Western) = 1;
+    w.SetCommandEnabled(EncounterCommand::TBtnSave, true);
+    QTest::mouseClick(w.Button(EncounterCommand::TBtnSave), Qt::LeftButton);
+    ASSERT_EQ(registrations(7100001), 1);
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(journal
+                  .scalar(QStringLiteral("select ZYE000 || '/' || KYJE00 || ' charged ' || (select sum(f.HJJE00) from"
+                                         " SF_BRFY00 f where f.BRID00=7100001 and f.MZID00=(select GHID00 from SF_BRXXB0"
+                                         " where BRID00=7100001)) from SF_BRZHXX where BRID00=7100001 and JFLBID=1"))
+                  .toString(),
+              QStringLiteral("115.50/95.00 charged 5.00"));
+    w.MoneyRules().RefreshPatientBalance();
+    EXPECT_TRUE(caption().contains(paid)) << "after the save: " << caption().toStdString();
+
+    commit(QStringLiteral("delete from SF_BRFY00 where BRID00=7100001"));
+    commit(QStringLiteral("update SF_BRZHXX set ZYE000=120.50, KYJE00=100 where BRID00=7100001 and JFLBID=1"));
+}
+
+}  // namespace

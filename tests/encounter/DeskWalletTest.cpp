@@ -1,8 +1,8 @@
 // The desk registration paid from the patient's electronic wallet: the fee the
 // registration charges from the deposit is paid in from the social-security card in the
 // same unit of work, so the deposit ends where it was and the card paid once. A card that
-// refuses, a registration that is refused or a declined wallet leaves the deposit, the
-// card and the registration tables as they were.
+// refuses or a registration that is refused leaves the deposit, the card and the
+// registration tables as they were; a declined wallet leaves the fee to the deposit.
 #include "VisitFixture.h"
 #include "outside/OutsideLibrary.h"
 #include "registration/RegistrationSessions.h"
@@ -152,8 +152,8 @@ TEST_F(DeskWalletTest, TheRegistrationFeeIsPaidFromTheWalletOnce)
          "account 120.50/100.00/0.00 registrations 1 queue 1 charged 5.00 paid in 5.00 ledger 500", 4500},
         {"mode 2, the doctor says yes", CardWallet::Ask, true, IMessageBoxes::Yes,
          "account 120.50/100.00/0.00 registrations 1 queue 1 charged 5.00 paid in 5.00 ledger 500", 4500},
-        {"mode 2, the doctor says no", CardWallet::Ask, true, IMessageBoxes::No,
-         "account 120.50/100.00/0.00 registrations 1 queue 1 charged 0 paid in 0 ledger -", 5000},
+        {"mode 2, the doctor says no: the deposit pays", CardWallet::Ask, true, IMessageBoxes::No,
+         "account 115.50/95.00/0.00 registrations 1 queue 1 charged 5.00 paid in 0 ledger -", 5000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -425,8 +425,8 @@ TEST_F(DeskWalletTest, TheCardIsAskedWithNothingHeldAndTheRegistrationIsCheckedA
     }
 }
 
-// Without the charging system booking wallet payments (SF_SFQYDZQB not "1") the wallet is
-// not held against the fee: the registration charges nothing and the card is not touched.
+// Without the charging system booking wallet payments (SF_SFQYDZQB not "1") the wallet does
+// not pay: the registration's fee is taken from the deposit and the card is not touched.
 TEST_F(DeskWalletTest, WithoutWalletBookingTheCardIsNotCharged)
 {
     WsParams.YS_SFQYDZQB = CardWallet::On;
@@ -434,7 +434,7 @@ TEST_F(DeskWalletTest, WithoutWalletBookingTheCardIsNotCharged)
     walletCard(5000);
     registerAtDesk();
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("病人未挂号，是否要为病人挂号？"));
-    EXPECT_EQ(money(), QStringLiteral("account 120.50/100.00/0.00 registrations 1 queue 1 charged 0 paid in 0 ledger -"));
+    EXPECT_EQ(money(), QStringLiteral("account 115.50/95.00/0.00 registrations 1 queue 1 charged 5.00 paid in 0 ledger -"));
     EXPECT_EQ(cardBalance(), 5000);
 }
 

@@ -121,7 +121,8 @@ TEST_F(DoctorRegistrationTest, ARegisteredPatientIsRegisteredForTheDoctorAndCoun
     EXPECT_EQ(r.text(2), QString("4.50"));
     EXPECT_EQ(r.text(3).trimmed(), QString("3")) << "the new visit's queue entry is closed";
     EXPECT_EQ(r.text(4).trimmed(), today());
-    EXPECT_EQ(Find<QLineEdit>(&w, "EdtKYJE")->text(), QString("100")) << "the balances are refreshed at once";
+    EXPECT_EQ(Find<QLineEdit>(&w, "EdtKYJE")->text(), QString("95.5"))
+        << "the balances are refreshed at once: the fee was paid from the deposit";
     // The patient fields clear on the fourth tick after the notice.
     for (int i = 0; i < 3; ++i)
         w.BalanceTick();

@@ -166,6 +166,47 @@ TEST_F(OtherItemsPageTest, ANewLineIsEnteredByKeysAndSavedInOneCommit)
     EXPECT_EQ(model().state(0), TCachedRowsModel::Unchanged);
 }
 
+// After the save the page is read again and shows the number stored for the line the
+// doctor was on: the second of two new lines keeps the number it showed while it was
+// typed; an empty line the save leaves out gives way to the request that was written.
+TEST_F(OtherItemsPageTest, TheNumberShownAfterTheSaveIsTheOneStoredForTheLineTheDoctorWasOn)
+{
+    struct Case {
+        const char* name;
+        bool secondItem;
+        const char* shownItem;
+    };
+    const Case cases[] = {
+        {"on the second of two lines", true, "静脉注射"},
+        {"on an empty line the save leaves out", false, "清创缝合"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page->ShowPage();
+        page->NewDocument();
+        QTest::keyClick(openGrid(), Qt::Key_Q);
+        chooseItem(96006);
+        page->NewDocument();
+        if (c.secondItem) {
+            QTest::keyClick(openGrid(), Qt::Key_J);
+            chooseItem(96001);
+        }
+        auto* number = Find<QLineEdit>(page.get(), "EditYJDJH");
+        const QString whileTyped = number->text();
+        ASSERT_EQ(model().rowCount(), 2);
+        EXPECT_EQ(whileTyped, model().text(1, "YJDJH0"));
+        EXPECT_EQ(openGrid()->currentIndex().row(), 1) << "the doctor is on the second line";
+        ASSERT_TRUE(save());
+        EXPECT_EQ(number->text(), committed("select YJDJH0 from YJ_YW0000 where ZLXMJC=?", {QString::fromUtf8(c.shownItem)}));
+        if (c.secondItem) {
+            EXPECT_EQ(number->text(), whileTyped) << "the number shown while the line was typed is the one stored";
+        }
+        EXPECT_EQ(frame.visit.CurOperYwdh.OtherYJDJH0, number->text());
+        for (const char* table : {"YJ_YWJJ00", "YJ_YWMX00", "YJ_YW0000"})
+            admin().exec(QStringLiteral("delete from ") + QString::fromLatin1(table));
+    }
+}
+
 // The request list's popup carries "个人常用字典" and "科室常用字典": the one clicked narrows
 // the item picker to the doctor's own (or his department's) common items and is ticked
 // at the next popup; clicked again it gives every item back.
