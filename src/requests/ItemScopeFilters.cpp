@@ -7,6 +7,8 @@
 #include "widgets/InputEditBDE.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QSignalBlocker>
 
 TScopedPickerInputs ScopedItemInputs(IEncounterFrame& frame, char scope)
 {
@@ -72,4 +74,21 @@ void TCommonItemsMenu::clicked(QAction* item)
     WsParams.YS_JCCYZD = !item->isChecked() ? '0' : item == personal ? '2' : '1';
     if (m_refilter)
         m_refilter();
+}
+
+QList<TZLXMInfo> FillItemClassChoice(QComboBox* box, DbSession& db)
+{
+    const QSignalBlocker quiet(box);
+    box->clear();
+    const QList<TZLXMInfo> nodes = ItemClassNodes(db);
+    for (const TZLXMInfo& n : nodes) {
+        if (n.YJBH00.isEmpty())
+            box->addItem(QStringLiteral("全部"));
+        else if (n.EJBH00.isEmpty())
+            box->addItem(n.YJBHMC);
+        else
+            box->addItem(QStringLiteral("    ") + n.EJBHMC);
+    }
+    box->setCurrentIndex(nodes.isEmpty() ? -1 : 0);
+    return nodes;
 }

@@ -1,11 +1,14 @@
 #pragma once
+#include "common/ItemClasses.h"
 #include "common/PickerScopeFilters.h"
 
 #include <QObject>
 #include <functional>
 
+class DbSession;
 class IEncounterFrame;
 class QAction;
+class QComboBox;
 class TInputEditBDE;
 
 // TfrmYS_CFLR.SetLabItemPickerFilter and SetExamItemPickerFilter as the request pages call
@@ -14,6 +17,12 @@ class TInputEditBDE;
 // base filter); and a picker given the table, filter and colour column worked out.
 TScopedPickerInputs ScopedItemInputs(IEncounterFrame& frame, char scope);
 void ApplyItemPickerFilter(TInputEditBDE* picker, const TItemPickerFilter& filter);
+
+// The item-class choice of a request page's "类别：" box: the nodes read (ItemClassNodes),
+// one entry each in their order ("全部", a first-level class by name, a second-level one
+// indented under it), the first chosen, no change signalled. Answers the nodes, which the
+// box's entries index. Database errors reach the caller with the box left empty.
+QList<TZLXMInfo> FillItemClassChoice(QComboBox* box, DbSession& db);
 
 // "个人常用字典" and "科室常用字典" of the exam and other-items lists' popups: ticked by the
 // doctor's scope of exam items (YS_JCCYZD "2" personal, "1" department); a click ticks the

@@ -468,25 +468,14 @@ void TLabCataloguePage::BuildItemCategoryTree()
 {
     if (!m_frame)
         return;
-    const QSignalBlocker quiet(TCMB_XMFL_LN);
-    TCMB_XMFL_LN->clear();
     try {
-        m_classNodes = ItemClassNodes(m_frame->Session());
+        m_classNodes = FillItemClassChoice(TCMB_XMFL_LN, m_frame->Session());
     } catch (const DbError& e) {
         ShowDBError(QString(), e);
         m_classNodes.clear();
         return;
     }
     m_classesBuilt = true;
-    for (const TZLXMInfo& n : m_classNodes) {
-        if (n.YJBH00.isEmpty())
-            TCMB_XMFL_LN->addItem(QStringLiteral("全部"));
-        else if (n.EJBH00.isEmpty())
-            TCMB_XMFL_LN->addItem(n.YJBHMC);
-        else
-            TCMB_XMFL_LN->addItem(QStringLiteral("    ") + n.EJBHMC);
-    }
-    TCMB_XMFL_LN->setCurrentIndex(m_classNodes.isEmpty() ? -1 : 0);
 }
 
 void TLabCataloguePage::TCMB_XMFL_LNChange()

@@ -414,25 +414,14 @@ void TOtherItemsPage::BuildItemCategoryTree()
 {
     if (!m_frame)
         return;
-    const QSignalBlocker quiet(TCMB_XMFL);
-    TCMB_XMFL->clear();
     try {
-        m_classNodes = ItemClassNodes(m_frame->Session());
+        m_classNodes = FillItemClassChoice(TCMB_XMFL, m_frame->Session());
     } catch (const DbError& e) {
         ShowDBError(QString(), e);
         m_classNodes.clear();
         return;
     }
     m_classesBuilt = true;
-    for (const TZLXMInfo& n : m_classNodes) {
-        if (n.YJBH00.isEmpty())
-            TCMB_XMFL->addItem(QStringLiteral("全部"));
-        else if (n.EJBH00.isEmpty())
-            TCMB_XMFL->addItem(n.YJBHMC);
-        else
-            TCMB_XMFL->addItem(QStringLiteral("    ") + n.EJBHMC);
-    }
-    TCMB_XMFL->setCurrentIndex(m_classNodes.isEmpty() ? -1 : 0);
 }
 
 void TOtherItemsPage::TCMB_XMFLChange()
