@@ -22,11 +22,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-template <class F> void TfrmZYSF_XMYB_TJ0000::guarded(F&& step)
-{
-    RunGuarded(windowTitle(), step);
-}
-
 TfrmZYSF_XMYB_TJ0000::TfrmZYSF_XMYB_TJ0000(QWidget* parent) : TfrmOperateModel(parent)
 {
     setObjectName(QStringLiteral("frmZYSF_XMYB_TJ0000"));
@@ -73,7 +68,7 @@ TfrmZYSF_XMYB_TJ0000::TfrmZYSF_XMYB_TJ0000(QWidget* parent) : TfrmOperateModel(p
     DbGridEhFilter1 = new TDbGridEhFilter(this);
     DbGridEhFilter1->DbGridEh = DBGridEh1;
     connect(BtnQuery, &QPushButton::clicked, this, [this] { BtnQueryClick(); });
-    connect(BtnTSDY, &QPushButton::clicked, this, [this] { guarded([this] { BtnTSDYClick(); }); });
+    connect(BtnTSDY, &QPushButton::clicked, this, [this] { RunGuarded(windowTitle(), [this] { BtnTSDYClick(); }); });
     connect(BtnExit, &QPushButton::clicked, this, [this] { close(); });
     connect(DBGridEh1, &QTableView::doubleClicked, this, [this] { DbGridEhFilter1->FilterCurrentColumn(); });
     SortStatGridByTitles(DBGridEh1, qryGetBRFYTJ);

@@ -43,8 +43,6 @@ private:
     TDBGridEh* DBGridEh1 = nullptr;
     TDbGridEhFilter* DbGridEhFilter1 = nullptr;
     QList<QLabel*> StatusPanels;
-
-    template <class F> void guarded(F&& step);
     TStatColumnsModel* m_model = nullptr;
     bool m_shown = false;
 };
