@@ -1,4 +1,5 @@
 #pragma once
+#include "common/PatientCover.h"
 #include "db/DbId.h"
 
 #include <QString>
@@ -58,6 +59,9 @@ struct TSaveVisit {
     DbId BRID00;
     QString BRXM00, BRXB00, BRCSRQ, FBBH00, BRZJBH, ybzxlb;
     QString BRZTQK;          // the staff-retirement state the save may remind of
+    // How the patient is covered, from the fee and centre codes above (what the save's
+    // rules ask: whether he is charged through the insurance).
+    TPatientCover Cover() const { return TPatientCover(FBBH00, ybzxlb, {}); }
     // the login
     QString doctorId;        // FDoctorId: the logged-in doctor's YGBH00
     QString deptId;          // FDeptId: the login department

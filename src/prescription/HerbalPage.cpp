@@ -2,6 +2,7 @@
 #include "prescription/PrescriptionPageUi.h"
 #include "common/DbErrorText.h"
 #include "common/EncounterState.h"
+#include "common/PatientCover.h"
 #include "common/VisitRecords.h"
 #include "common/WsParams.h"
 #include "db/DbError.h"
@@ -667,7 +668,7 @@ void THerbalPrescriptionPage::herbChosen(int row, const QVariantMap& r)
     set("YYZF00", text("MRYYZF").isEmpty() ? QVariant() : QVariant(text("MRYYZF")));
     set("XMYFMC", text("YPYFMC").isEmpty() ? QVariant() : QVariant(text("YPYFMC")));
     set("ZJYFID", m_usageId);
-    const bool selfPay = patient.ybzxlb.trimmed() == QStringLiteral("0") && WsParams.SelfPayCategoryFound;
+    const bool selfPay = TPatientCover::Of(patient).IsSelfPay();
     set("ZFBL00", selfPay ? QVariant(QStringLiteral("1"))
                           : text("ZFBL00").isEmpty() ? QVariant() : QVariant(WithoutTrailingZeros(text("ZFBL00"))));
     set("YBLB00", selfPay ? QVariant(QStringLiteral("7")) : text("YBLB00").isEmpty() ? QVariant() : QVariant(text("YBLB00")));

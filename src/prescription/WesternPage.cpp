@@ -4,6 +4,7 @@
 #include "common/DbErrorText.h"
 #include "common/SharedRoutines.h"
 #include "common/TextColumns.h"
+#include "common/PatientCover.h"
 #include "common/VisitRecords.h"
 #include "common/WsParams.h"
 #include "db/DbError.h"
@@ -623,7 +624,7 @@ bool TWesternPrescriptionPage::drugChosen(TInputEditBDE* picker, int row, const 
     }
     TPrescriptionLinesModel::DrugOptions o;
     o.nameRule = WsParams.YS_XSYPBM;
-    o.selfPay = patient.ybzxlb.trimmed() == QStringLiteral("0") && WsParams.SelfPayCategoryFound;
+    o.selfPay = TPatientCover::Of(patient).IsSelfPay();
     o.defaults = WsParams.YS_YPMRSZ;
     if (o.defaults)
         o.dose = DoseQuantity(f->Session(), t("YPNM00"), t("CYL000"), patient.BRID00.toString());
