@@ -1,4 +1,5 @@
 #include "prescription/DrugChoice.h"
+#include "prescription/DrugLists.h"
 #include "common/WsParams.h"
 #include "db/DbError.h"
 #include "db/DbResult.h"
@@ -170,7 +171,7 @@ QStringList PriceLinesFromPharmacy(DbSession& db, TPrescriptionLinesModel& lines
 {
     const bool patientInsured = cover.InScheme();
     const bool selfPay = cover.IsSelfPay();
-    QString sql = QStringLiteral("select LSJ000,K2J000,M2J000,YBLB00,ZFBL00 from ") + DrugStockView(tag, cover) +
+    QString sql = QStringLiteral("select LSJ000,K2J000,M2J000,YBLB00,ZFBL00 from ") + DrugListFor(tag, cover).view +
                   QStringLiteral(" where YFBMBH=?::numeric and YPNM00=?::numeric");
     if (patientInsured)
         sql += QStringLiteral(" and YBZXLB=? and YBBRLB=? and FBBH00=?");

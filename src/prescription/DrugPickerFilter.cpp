@@ -1,4 +1,5 @@
 #include "prescription/DrugPickerFilter.h"
+#include "prescription/DrugLists.h"
 #include "common/PickerScopeFilters.h"
 #include "common/WsParams.h"
 #include "prescription/LineChecks.h"
@@ -15,18 +16,16 @@ QString DpLevel(const QString& v)
 TDrugPickerFilter DrugPickerFilter(const TDrugPickerInputs& in)
 {
     TDrugPickerFilter f;
-    const TInsuranceKey key = in.cover.ListKey();
-    f.insured = in.cover.TakesInsuredLists();
     const bool narcotic = in.tag == PageTag::Narcotic;
+    const bool common = !narcotic && in.scope != u'0' && WsParams.YS_SFXSGXZD != Yn::No;
+    const TDrugList list = DrugListFor(in.tag, in.cover, common ? DrugListScope::Common : DrugListScope::All);
+    f.table = list.view;
+    f.insured = list.insured;
     const TPrescriberLevels& l = in.levels;
     if (narcotic) {
-        f.table = f.insured ? QStringLiteral("VW_YS_YBDMYPSR") : QStringLiteral("VW_YS_DMYPSR");
         f.filter = QStringLiteral("YFBMBH=?::numeric");
         f.values << in.pharmacy.trimmed();
     } else {
-        const bool common = in.scope != u'0' && WsParams.YS_SFXSGXZD != Yn::No;
-        f.table = common ? (f.insured ? QStringLiteral("VW_YS_YBKSYSCYY") : QStringLiteral("VW_YS_KSYSCYY"))
-                         : (f.insured ? QStringLiteral("VW_YS_YBFDMYPSR") : QStringLiteral("VW_YS_FDMYPSR"));
         f.filter = QStringLiteral("LBBH00 = ANY(?) AND YFBMBH=?::numeric");
         f.values << QVariant(in.classes) << in.pharmacy.trimmed();
         if (WsParams.YS_SFXSGXZD == Yn::Yes) {
@@ -46,9 +45,9 @@ TDrugPickerFilter DrugPickerFilter(const TDrugPickerInputs& in)
         f.filter += QStringLiteral(" AND MZDJ00 <= ? AND DPDJ00 <= ? AND ((SJDJ00 >= ? AND ? > '0') OR SJDJ00 = '0')");
         f.values << DpLevel(l.MZDJ00) << DpLevel(l.DPDJ00) << DpLevel(l.SJDJ00) << DpLevel(l.SJDJ00);
     }
-    if (!key.isEmpty()) {
+    if (!list.key.isEmpty()) {
         f.filter += QStringLiteral(" AND YBZXLB=? AND YBBRLB=? AND FBBH00=?");
-        f.values << key.centre << key.patientClass << key.feeClass;
+        f.values << list.key.centre << list.key.patientClass << list.key.feeClass;
     }
     // The special disease chosen restricts nothing (catalogue marks "0", "2") or lets only
     // its own insurance items through (marks "1", "3").

@@ -1,4 +1,5 @@
 #include "prescription/HerbalPage.h"
+#include "prescription/DrugLists.h"
 #include "prescription/PrescriptionPageUi.h"
 #include "common/DbErrorText.h"
 #include "common/EncounterState.h"
@@ -164,7 +165,8 @@ void THerbalPrescriptionPage::buildPickers()
     IptEdtZyyp = new TInputEditBDE(this);
     IptEdtZyyp->setObjectName(QStringLiteral("IptEdtZyyp"));
     TQueryOption o;
-    o.TableName = QStringLiteral("VW_YS_FDMYPSR");
+    // The list of a patient without cover until the visit's patient sets the filter.
+    o.TableName = DrugListFor(PageTag::Herbal, TPatientCover()).view;
     // What a chosen herb fills into its line, by name; the list shows the names, the
     // strength, price and stock and the insurance.
     o.FieldList = {QStringLiteral("YPMC00"), QStringLiteral("药品名称"), QStringLiteral("140"), QStringLiteral("是"),

@@ -1,4 +1,5 @@
 #include "prescription/PrescriptionQuote.h"
+#include "prescription/DrugLists.h"
 
 #include "common/WsParams.h"
 #include "db/DbResult.h"
@@ -350,8 +351,7 @@ std::pair<QVariant, QVariant> quotedInsuranceOf(DbSession& db, const TPrescripti
     QString klass = QStringLiteral("7");
     QString ratio = QStringLiteral("1");
     if (c.cover.InScheme()) {
-        const QString view = c.tag == PageTag::Narcotic ? QStringLiteral("VW_YS_YBDMYPSR") : QStringLiteral("VW_YS_YBFDMYPSR");
-        DbResult ins = db.read({QStringLiteral("select YBLB00,ZFBL00 from ") + view +
+        DbResult ins = db.read({QStringLiteral("select YBLB00,ZFBL00 from ") + DrugListFor(c.tag, c.cover).view +
                                    QStringLiteral(" where YPNM00=? and YFBMBH=? and YBZXLB=? and YBBRLB=? and FBBH00=?"
                                                   " limit 1"),
                                {NumberOrNull(drug), NumberOrNull(c.pharmacyCode), c.cover.Scheme(),

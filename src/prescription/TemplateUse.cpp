@@ -1,4 +1,5 @@
 #include "prescription/TemplateUse.h"
+#include "prescription/DrugLists.h"
 
 #include "common/WsParams.h"
 #include "db/DbSession.h"
@@ -76,14 +77,6 @@ QString TemplateUseKind(int tag, int westernKindItem)
     default:
         return {};
     }
-}
-
-QString DrugStockView(int tag, const TPatientCover& cover)
-{
-    const bool insured = cover.TakesInsuredLists();
-    if (tag == PageTag::Narcotic)
-        return insured ? QStringLiteral("VW_YS_YBDMYPSR") : QStringLiteral("VW_YS_DMYPSR");
-    return insured ? QStringLiteral("VW_YS_YBFDMYPSR") : QStringLiteral("VW_YS_FDMYPSR");
 }
 
 bool CheckTemplateDrugsMatchDictionary(const std::vector<QVariantMap>& lines)
@@ -181,8 +174,9 @@ std::pair<QString, QString> insuranceClassOf(DbSession& db, const QString& drug,
                            ? db.read({QStringLiteral("select YBLB00,ZFBL00 from BM_YBSFDY where SFYP00='Y' and "
                                                     "SFXMID=? and YBZXLB=? and YBBRLB=? and FBBH00=?"),
                                      {NumberOrNull(drug), c.cover.Scheme(), c.cover.PatientClass(), c.cover.FeeClass()}})
-                           : db.read({QStringLiteral("select YBLB00,ZFBL00 from vw_YS_YBFDMYPSR where ypnm00=? and "
-                                                    "YFBMBH=? and YBZXLB=? and YBBRLB=? and FBBH00=?"),
+                           : db.read({QStringLiteral("select YBLB00,ZFBL00 from ") + DrugListFor(c.tag, c.cover).view +
+                                          QStringLiteral(" where ypnm00=? and "
+                                                         "YFBMBH=? and YBZXLB=? and YBBRLB=? and FBBH00=?"),
                                      {NumberOrNull(drug), NumberOrNull(c.pharmacyCode), c.cover.Scheme(),
                                       c.cover.PatientClass(), c.cover.FeeClass()}});
         if (ins.next()) {
@@ -324,7 +318,7 @@ TTemplateUseOutcome ApplyTemplateDrugLines(DbSession& db, const QStringList& lin
     }
 
     // 7. The lines, the first of adjacent equal drugs only.
-    const QString stockView = DrugStockView(c.tag, c.cover);
+    const QString stockView = DrugListFor(c.tag, c.cover).view;
     if (!lines.empty() && herbal)
         target.SetHerbalDoses(tuText(lines.front(), "TS0000"));
     QString previousDrug;

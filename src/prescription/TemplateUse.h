@@ -25,10 +25,6 @@ class DbSession;
 // (4, 6, 10) "5"; empty for the record and summary pages.
 QString TemplateUseKind(int tag, int westernKindItem);
 
-// TfrmYS_CFLR.GetDrugStockView: the drug view of a page for stock and price look-ups (the
-// insured views for a cover that takes the insured lists).
-QString DrugStockView(int tag, const TPatientCover& cover);
-
 // The lines of the page a template goes into.
 class ITemplateLineTarget {
 public:
