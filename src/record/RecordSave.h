@@ -110,7 +110,7 @@ public:
     // recordFlag: the record page's edit flag of the visit being saved.
     explicit TRecordSavePart(std::function<int()> recordFlag) : m_recordFlag(std::move(recordFlag)) {}
 
-    int SaveStep() const override { return SaveStep::Record; }
+    SaveStep Step() const override { return SaveStep::Record; }
     bool TakesPart(const TSaveRun& run) const override;
     bool CheckBeforeSave(TSaveRun& run) override;
     void Write(UnitOfWork& work, TSaveRun& run) override;
