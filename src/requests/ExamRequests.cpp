@@ -430,17 +430,34 @@ std::vector<TExamCatalogueNode> ExamCatalogue(DbSession& db)
     return nodes;
 }
 
-std::vector<TExamCatalogueRow> ExamCatalogueItems(DbSession& db, const QString& JCMLID)
+std::vector<TExamCatalogueRow> ExamCatalogueItems(DbSession& db, const QString& JCMLID, const TLabItemScope& scope)
 {
+    const QString category = scope.ybzxlb.trimmed();
+    const bool insured = !category.isEmpty() && category != QStringLiteral("0");
+    // An insured patient's item row is the one of his scheme's key; an item his key does
+    // not reach is listed only when it is free (the scheme's rows hold every priced item).
+    QString sql = QStringLiteral(
+        "select a.ZLXMID, a.ZLXMJC, "
+        "(select k.ZXKSBH from XT_KSZXXM k where k.ZLXMID=a.ZLXMID and k.YXBZ00='Y' order by k.ZXKSBH limit 1), "
+        "(select d.BMMC00 from XT_KSZXXM k join BM_BMBM00 d on d.BMBH00=k.ZXKSBH "
+        "  where k.ZLXMID=a.ZLXMID and k.YXBZ00='Y' order by k.ZXKSBH limit 1), z.JCLBID, a.SFJE00, ");
+    QVariantList values;
+    if (insured) {
+        sql += QStringLiteral("y.YBLBMC, y.ZFBL00 from VW_YS_FBFYYZ a join BM_ZLZD00 z on z.ZLXMID=a.ZLXMID "
+                              "left join VW_YS_YBFYYZ y on y.ZLXMID=a.ZLXMID and y.YBZXLB=? and y.YBBRLB=? "
+                              "and y.FBBH00=? ");
+        values << category << scope.YBBRLB.trimmed() << scope.FBBH00.trimmed();
+    } else {
+        sql += QStringLiteral("NULL, NULL from VW_YS_FBFYYZ a join BM_ZLZD00 z on z.ZLXMID=a.ZLXMID ");
+    }
+    sql += QStringLiteral("where a.LBBH00='3' and z.JCMLID=?::numeric "
+                          "and (trim(a.FYID00)='0' or trim(a.FYID00)=trim(?)) ");
+    values << JCMLID.trimmed() << scope.hospitalId.trimmed();
+    if (insured)
+        sql += QStringLiteral("and (y.ZLXMID is not null or a.SFSFXM='N') ");
+    sql += QStringLiteral("order by a.ZLXMBH, a.ZLXMID");
     std::vector<TExamCatalogueRow> rows;
-    auto q = db.exec({QStringLiteral(
-                         "select a.ZLXMID, a.ZLXMJC, "
-                         "(select k.ZXKSBH from XT_KSZXXM k where k.ZLXMID=a.ZLXMID and k.YXBZ00='Y' order by k.ZXKSBH limit 1), "
-                         "(select d.BMMC00 from XT_KSZXXM k join BM_BMBM00 d on d.BMBH00=k.ZXKSBH "
-                         "  where k.ZLXMID=a.ZLXMID and k.YXBZ00='Y' order by k.ZXKSBH limit 1), z.JCLBID "
-                         "from VW_YS_FBFYYZ a join BM_ZLZD00 z on z.ZLXMID=a.ZLXMID "
-                         "where a.LBBH00='3' and z.JCMLID=?::numeric order by a.ZLXMID"),
-                     {JCMLID.trimmed()}});
+    auto q = db.exec({sql, values});
     while (q.next()) {
         TExamCatalogueRow r;
         r.ZLXMID = examNumberText(q.value(0));
@@ -448,6 +465,9 @@ std::vector<TExamCatalogueRow> ExamCatalogueItems(DbSession& db, const QString& 
         r.ZXKS00 = examNumberText(q.value(2));
         r.ZXKSMC = q.value(3).toString();
         r.JCLBID = examNumberText(q.value(4));
+        r.SFJE00 = q.value(5).toDouble();
+        r.YBLBMC = q.value(6).toString().trimmed();
+        r.ZFBL00 = q.value(7).isNull() ? QString() : QString::number(q.value(7).toDouble());
         rows.push_back(r);
     }
     return rows;
