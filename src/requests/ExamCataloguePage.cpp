@@ -228,8 +228,13 @@ bool TExamCataloguePage::LoadExamRequestsLN()
         return false;
     if (!RequestListLoadAllowed(orderGate))
         return false;
-    if (!m_frame->IsAnyPageEditing())
+    if (!m_frame->IsAnyPageEditing()) {
         ApplySpecialDiseaseControls(m_frame->State().FSpecialDiseaseControls, EcbJctsbzLN, lblJctsbzLN);
+        // The entries filled again: the visit's special disease stays chosen, so the items
+        // ticked after a save are saved with it as well (none chosen for a new patient).
+        if (m_frame->State().FSpecialDiseaseControls.entries == TSpecialDiseaseControls::Refill)
+            SelectSpecialDisease(EcbJctsbzLN, m_frame->State().VisitSpecialDiseaseCode);
+    }
     try {
         if (TreeViewYZFL->topLevelItemCount() == 0)
             LoadExamCatalogueTree();

@@ -1261,7 +1261,9 @@ TEST_F(ExamPageTest, TheCatalogueLabListKeepsToTheInsuredSchemeTheBranchAndTheCh
 // insured patient whose scheme has special diseases (switch "Y"): with YS_TSBZXZCFXM "N"
 // (their show asks nothing) and with "Y" together with YS_LXLRJCJYSFBDCTCTSBZTS "Y", the
 // save asks before it writes and the requests carry the choice; with "Y" and the ask-on-
-// entry switch "N" the show asked already and the save asks nothing.
+// entry switch "N" the show asked already and the save asks nothing. The choice stays
+// selected in the page's combo after the save reads the list again, so the next ticked
+// items are saved with it too.
 TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtTheCataloguePagesSave)
 {
     TSpecialDiseaseControls& c = frame.visit.State.FSpecialDiseaseControls;
@@ -1353,6 +1355,13 @@ TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtTheCataloguePagesSave)
             EXPECT_EQ(s(committed("select string_agg(COALESCE(BH0000, ''), ',') from YJ_YW0000")), "TS01")
                 << "the request carries the special disease";
             EXPECT_FALSE(db.inTransaction());
+            const char* combo = tag == PageTag::LabLN ? "EcbJytsbzLN" : "EcbJctsbzLN";
+            EXPECT_EQ(s(Find<QComboBox>(&widget, combo)->currentText()), "高血压") << "still chosen after the save";
+            ASSERT_EQ(Find<QTableWidget>(&widget, items)->rowCount(), 1);
+            ASSERT_TRUE(save(shown, widget, items, tag));
+            EXPECT_EQ(choice->asks.size(), k.askedAtShow + 2 * k.askedAtSave);
+            EXPECT_EQ(s(committed("select string_agg(COALESCE(BH0000, ''), ',') from YJ_YW0000")), "TS01,TS01")
+                << "the next save's request carries it too";
         }
     }
 }
