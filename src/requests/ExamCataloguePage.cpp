@@ -62,11 +62,12 @@ TExamCataloguePage::TExamCataloguePage(QWidget* parent, RequestFormEditorFn form
     DBGridEhJCZLZD->horizontalHeader()->setStretchLastSection(true);
     top->setStretchFactor(1, 3);
     outer->addWidget(top, 1);
-    DBGridEhJCYW_LN = new QTableWidget(0, 7, this);
+    DBGridEhJCYW_LN = new QTableWidget(0, 8, this);
     DBGridEhJCYW_LN->setObjectName(QStringLiteral("DBGridEhJCYW_LN"));
     DBGridEhJCYW_LN->setHorizontalHeaderLabels({QStringLiteral("单据号"), QStringLiteral("检查项目名称"),
                                                 QStringLiteral("数量"), QStringLiteral("总金额"), QStringLiteral("状态"),
-                                                QStringLiteral("执行科室"), QStringLiteral("检查部位")});
+                                                QStringLiteral("执行科室"), QStringLiteral("特殊病种"),
+                                                QStringLiteral("检查部位")});
     DBGridEhJCYW_LN->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridEhJCYW_LN->setSelectionBehavior(QAbstractItemView::SelectRows);
     connect(DBGridEhJCYW_LN, &QAbstractItemView::doubleClicked, this, [this] { DBGridEhJCYW_LNDblClick(); });
@@ -250,7 +251,7 @@ bool TExamCataloguePage::LoadExamRequestsLN()
     for (int r = 0; r < int(lines.size()); ++r) {
         const TExamLine& l = lines[size_t(r)];
         const QStringList cells{l.YJDJH0, l.ZLXMJC, l.SL0000, QString::number(l.ZJE000, 'f', 2),
-                                RequestStateLabel(l.XMZT00), l.BMMC, l.BWMC00};
+                                RequestStateLabel(l.XMZT00), l.BMMC, l.TSBZMC, l.BWMC00};
         for (int c = 0; c < cells.size(); ++c)
             DBGridEhJCYW_LN->setItem(r, c, CatalogueCell(cells[c]));
     }

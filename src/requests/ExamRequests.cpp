@@ -64,7 +64,9 @@ void TExamRequests::Load(const QString& GHH000, bool examOnly)
     m_lines.clear();
     QString sql = QStringLiteral(
         "select a.YJDJH0,a.ZLXMID,a.ZLXMJC,COALESCE(NULLIF(a.BWMC00, ''), a.BZ0000),a.SL0000,a.DW0000,a.ZDID00,a.ZDMC00,a.YJKSBH,a.BMMC,a.JZBZ00,"
-        "a.DCBZ00,a.XMZT00,a.SM0000,a.KDYS00,a.ZJE000,a.ZXSL00,a.BH0000 from VW_YS_JCSQYW a where a.ZYHGHH=?");
+        "a.DCBZ00,a.XMZT00,a.SM0000,a.KDYS00,a.ZJE000,a.ZXSL00,a.BH0000,"
+        "COALESCE((select t.MC0000 from BM_TSBZB0 t where t.BH0000=a.BH0000 order by t.YBZXLB limit 1), a.BH0000) "
+        "from VW_YS_JCSQYW a where a.ZYHGHH=?");
     if (examOnly)
         sql += QStringLiteral(" and exists(select 1 from BM_ZLZD00 z where z.ZLXMID=a.ZLXMID and z.LBBH00='3')");
     auto q = m_db.exec({sql + QStringLiteral(" order by a.YJDJH0"), {GHH000.trimmed()}});
@@ -88,6 +90,7 @@ void TExamRequests::Load(const QString& GHH000, bool examOnly)
         l.ZJE000 = q.value(15).toDouble();
         l.ZXSL00 = QString::number(q.value(16).toDouble());
         l.BH0000 = q.value(17).toString().trimmed();
+        l.TSBZMC = q.value(18).toString().trimmed();
         m_lines.push_back(l);
     }
 }

@@ -19,6 +19,7 @@ class VisitContext;
 struct TExamLine {
     QString YJDJH0, ZLXMID, ZLXMJC, BWMC00, SL0000, DW0000, ZDID00, ZDMC00, YJKSBH, BMMC, JZBZ00, DCBZ00, XMZT00,
         SM0000, KDYS00, ZXSL00, BH0000;
+    QString TSBZMC;  // the name of the special disease BH0000 (its code when not in the catalogue)
     double ZJE000 = 0;
 };
 

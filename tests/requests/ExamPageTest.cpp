@@ -1183,7 +1183,8 @@ TEST_F(ExamPageTest, TheCatalogueLabListKeepsToTheInsuredSchemeTheBranchAndTheCh
 // (their show asks nothing) and with "Y" together with YS_LXLRJCJYSFBDCTCTSBZTS "Y", the
 // save asks before it writes and the requests carry the choice; with "Y" and the ask-on-
 // entry switch "N" the show asked already and the save asks nothing. The choice stays
-// selected in the page's combo after the save reads the list again, so the next ticked
+// selected in the page's combo after the save reads the list again (the exam page's list
+// shows it with the saved request), so the next ticked
 // items are saved with it too.
 TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtTheCataloguePagesSave)
 {
@@ -1261,6 +1262,13 @@ TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtTheCataloguePagesSave)
             EXPECT_EQ(s(committed("select string_agg(COALESCE(BH0000, ''), ',') from YJ_YW0000")), "TS01")
                 << "the request carries the special disease";
             EXPECT_FALSE(db.inTransaction());
+            if (tag == PageTag::ExamLN) {
+                auto* requests = Find<QTableWidget>(&examLN, "DBGridEhJCYW_LN");
+                ASSERT_EQ(requests->rowCount(), 1);
+                EXPECT_EQ(s(requests->horizontalHeaderItem(6)->text() + u':' + requests->item(0, 6)->text()),
+                          "特殊病种:高血压")
+                    << "the saved request's special disease in its list";
+            }
             const char* combo = tag == PageTag::LabLN ? "EcbJytsbzLN" : "EcbJctsbzLN";
             EXPECT_EQ(s(Find<QComboBox>(&widget, combo)->currentText()), "高血压") << "still chosen after the save";
             ASSERT_EQ(Find<QTableWidget>(&widget, items)->rowCount(), 1);
