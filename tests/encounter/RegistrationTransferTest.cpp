@@ -8,6 +8,7 @@
 #include "registration/RegistrationSessions.h"
 #include "registration/TfrmYS_GHZK.h"
 #include "support/FindWidget.h"
+#include "support/TestText.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -123,6 +124,27 @@ TEST_F(RegistrationTransferTest, ATransferKeptByTheDoctorReopensTheVisit)
     EXPECT_EQ(Find<QLineEdit>(&w, "EditBLH")->text().trimmed(), QStringLiteral("R7100001"));
     EXPECT_TRUE(visit().State.FTransferGhh.isEmpty());
     EXPECT_FALSE(db.inTransaction());
+}
+
+// The card field names the card the patient on screen was opened with. A card number left
+// there (another patient's, or typed and not used) is emptied when a patient is opened by
+// registration number, so a transfer kept by the doctor opens that registration again and
+// not the card.
+TEST_F(RegistrationTransferTest, ACardNumberLeftInTheCardFieldIsNotTheTransferredPatients)
+{
+    TfrmYS_CFLR& w = openWindow({0, 1});
+    auto* card = Find<QLineEdit>(&w, "EdtKh");
+    card->setFocus();
+    QTest::keyClicks(card, QStringLiteral("000012"));
+    typeAndEnter(Find<QLineEdit>(&w, "EditGHH"), QStringLiteral("81001"));
+    ASSERT_TRUE(visit().IsVisitOpen());
+    EXPECT_EQ(s(card->text()), "") << "no card of another patient beside this one";
+    answerTransfer(QString(), QString());
+    clickTransfer(w);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_TRUE(visit().IsVisitOpen());
+    EXPECT_EQ(s(visit().CurGhxx.GHH000.trimmed()), "81001");
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "EditGHH")->text().trimmed()), "81001");
 }
 
 TEST_F(RegistrationTransferTest, ATransferToAnotherDepartmentMovesTheQueueEntryAndEmptiesTheWindow)
