@@ -150,18 +150,18 @@ void TfrmYS_CFLR::createControllers()
     m_commands->saveDeskRegistration = [this] { return m_desk->SaveDeskRegistration(); };
     m_commands->saveFollowUps = [this](int tag) { SaveFollowUps(tag); };
     m_commands->westernKindItem = [this] {
-        auto* w = dynamic_cast<TWesternPrescriptionPage*>(m_pages.Page(PageTag::Western));
+        auto* w = dynamic_cast<IPrescriptionSheet*>(m_pages.Page(PageTag::Western));
         return w ? w->KindItem() : -1;
     };
     m_commands->setWesternKindItem = [this](int item) {
-        if (auto* w = dynamic_cast<TWesternPrescriptionPage*>(m_pages.Page(PageTag::Western)))
+        if (auto* w = dynamic_cast<IPrescriptionSheet*>(m_pages.Page(PageTag::Western)))
             w->SetKindItem(item);
     };
     m_commands->TcmSyndromes().owner = this;
     m_commands->specialDiseaseChoice = std::make_shared<TSpecialDiseaseWindowChoice>(db, this);
     m_commands->clearStateTexts = [this] {
         for (int tag : {PageTag::Western, PageTag::Herbal})
-            if (auto* p = dynamic_cast<TPrescriptionPage*>(m_pages.Page(tag)))
+            if (auto* p = dynamic_cast<IPrescriptionSheet*>(m_pages.Page(tag)))
                 p->ShowPrescriptionState(QString(), QStringLiteral("1"));
     };
     m_commands->showRecordEntrySheet = [this] { ShowRecordEntrySheet(); };
@@ -618,16 +618,7 @@ void TfrmYS_CFLR::TBtnCXCFClick()
     }
     // The prescription pages' current prescription, cancelled by the request rules that
     // also take its derived requests along.
-    auto* other = qobject_cast<TOtherItemsPage*>(sheetOfTag(PageTag::Other));
-    TRequestVisit visit = other ? other->CurrentVisit() : TRequestVisit{};
-    if (!other) {
-        visit.GHID00 = m_visit.CurGhxx.GHID00;
-        visit.GHH000 = m_visit.CurGhxx.GHH000;
-        visit.BRID00 = m_visit.CurBrxx.BRID00;
-        visit.doctorId = Login().CurEmpNo;
-        visit.deptId = Login().CurDeptNo;
-        visit.cardRead = m_visit.CardRead;
-    }
+    const TRequestVisit visit = RequestVisitOf(m_visit);
     if (!CardPresentedForCancel(m_db, visit, QStringLiteral("无卡不能冲销！")))
         return;
     const QString number = tag == PageTag::Western  ? m_visit.CurOperYwdh.WesternCFLSH0
@@ -765,9 +756,7 @@ void AddRequestPages(TfrmYS_CFLR& window)
     lab->specialDiseaseChoice = specialDisease;
     lab->orderGate = gateOf(PageTag::Lab);
     // The request interface of the laboratory system while it is connected in mode "Y".
-    lab->lisLink.objects = []() -> ILisObjects* {
-        return LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::First ? &ConnectedLisObjects() : nullptr;
-    };
+    lab->lisLink = ConnectedLisLink();
     lab->printSheets = [&window](const QStringList& groups) { PrintLabSheets(window.Session(), groups, &window); };
     auto* labCatalogue = new TLabCataloguePage;
     window.AddPage(labCatalogue, labCatalogue);
@@ -784,8 +773,7 @@ void AddSummaryPage(TfrmYS_CFLR& window)
     auto* summary = new TVisitSummaryPage;
     window.AddPage(summary, summary);
     summary->balanceChanged = [&window] { window.MoneyRules().ShowUnpaidAfterChange(DeskMoney::Change::Deleted); };
-    if (auto* lab = dynamic_cast<TLabPage*>(window.Pages().Page(PageTag::Lab)))
-        summary->lisLink = &lab->lisLink;
+    summary->lisLink = std::make_unique<TLisLink>(ConnectedLisLink());
 }
 
 void TfrmYS_CFLR::SetCardioRegistration(std::shared_ptr<ICardioRegistration> cardio)
