@@ -635,8 +635,8 @@ void AddPrescriptionPages(TfrmYS_CFLR& window)
 {
     // Each sheet is its own page and goes with the window.
     auto* western = new TWesternPrescriptionPage();
-    western->OrderGate = [&window](const QString& origin) { window.Commands().CheckNewOrderAllowed(origin); };
-    western->SaveCommand = [&window] { window.Commands().TBtnSaveClick(); };
+    western->OrderGate = [&window](const QString& origin) { window.m_commands->CheckNewOrderAllowed(origin); };
+    western->SaveCommand = [&window] { window.m_commands->TBtnSaveClick(); };
     window.AddPage(western, western);
     auto* herbal = new THerbalPrescriptionPage();
     window.AddPage(herbal, herbal);
@@ -673,7 +673,7 @@ void OpenPatientReports(DbSession& db, DbId patient)
 
 void AddRecordSheet(TfrmYS_CFLR& window)
 {
-    auto* page = new TRecordPage(window.Diagnoses());
+    auto* page = new TRecordPage(*window.m_diagnoses);
     TfrmYS_CFLR* w = &window;
     // The patient panel belongs to the window; the record's save writes it.
     page->PatientPanel = [w]() -> std::optional<TRecordPatientPanel> { return w->RecordPatientPanel(); };
@@ -697,7 +697,7 @@ void AddRecordSheet(TfrmYS_CFLR& window)
     };
     page->FocusPhone = [w] { w->FocusField(VisitField::EditBRDH, false); };
     page->OpenAllergies = [w] { TfrmZS_GMJBSLQK::Open(w, w->Session(), w->Visit()); };
-    page->OpenHealthNet = [w] { w->HealthLinks().N_JMJKXXWClick(w->HealthLinkVisit()); };
+    page->OpenHealthNet = [w] { w->m_links->N_JMJKXXWClick(w->HealthLinkVisit()); };
     page->OpenPatientReports = [w] { OpenPatientReports(w->Session(), w->Visit().CurBrxx.BRID00); };
     page->WindowCaption = [w] { return w->windowTitle(); };
     page->PrintLabRequests = [w] { PrintVisitLabSheets(w->Session(), w->Visit().CurGhxx.GHID00.toDb(), w); };
@@ -724,7 +724,7 @@ void AddRequestPages(TfrmYS_CFLR& window)
     // An execution of the page may have charged the deposit.
     other->refreshBalance = [&window] {
         try {
-            window.MoneyRules().RefreshPatientBalance();
+            window.m_money->RefreshPatientBalance();
         } catch (const DbError& error) {
             ShowDBError(window.windowTitle(), error);
         }
@@ -733,7 +733,7 @@ void AddRequestPages(TfrmYS_CFLR& window)
     auto specialDisease = std::make_shared<TSpecialDiseaseWindowChoice>(window.Session(), &window);
     // The request pages ask the order gate for their own kind when they load their lists.
     const auto gateOf = [&window](int tag) {
-        return [&window, tag](const QString& origin) { window.Commands().CheckNewOrderAllowedFor(tag, origin); };
+        return [&window, tag](const QString& origin) { window.m_commands->CheckNewOrderAllowedFor(tag, origin); };
     };
     auto* exam = new TExamPage;
     window.AddPage(exam, exam);
@@ -772,7 +772,7 @@ void AddSummaryPage(TfrmYS_CFLR& window)
     // The sheet is the page and goes with the window.
     auto* summary = new TVisitSummaryPage;
     window.AddPage(summary, summary);
-    summary->balanceChanged = [&window] { window.MoneyRules().ShowUnpaidAfterChange(DeskMoney::Change::Deleted); };
+    summary->balanceChanged = [&window] { window.m_money->ShowUnpaidAfterChange(DeskMoney::Change::Deleted); };
     summary->lisLink = std::make_unique<TLisLink>(ConnectedLisLink());
 }
 

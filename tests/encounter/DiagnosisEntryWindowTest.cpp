@@ -3,6 +3,7 @@
 // the 诊断分类 button; the reminder of an infectious disease and the save that refuses a
 // record whose infectious diagnosis has no report card until the card window wrote one.
 #include "EncounterWindowFixture.h"
+#include "EncounterWindowParts.h"
 #include "SaveFixture.h"
 #include "common/WsParams.h"
 #include "db/SqlRoutines.h"
@@ -75,7 +76,7 @@ protected:
                             WsParams.YS_ZDFLANSFKJ = true;
                             WsParams.YS_SFQYCRBGKGN = true;
                         });
-        sheet = dynamic_cast<TRecordPage*>(window->Pages().Page(PageTag::Record));
+        sheet = dynamic_cast<TRecordPage*>(PartsOf(window).Pages().Page(PageTag::Record));
         ASSERT_NE(sheet, nullptr);
         sheet->SetCardShower([this](const TReportCardOpening& opening) {
             ++cardsShown;
@@ -88,13 +89,13 @@ protected:
                                             "to_char(localtimestamp, 'YYYYMMDD'))"),
                              {SaveGhid, SavePatient}});
         });
-        window->Rules().ShowActivePage();
+        PartsOf(window).Rules().ShowActivePage();
         clickSheet(PageTag::Western);
         clickSheet(PageTag::Record);
         // 修改 on a visit without a record starts a new one.
         click(C::TBtnEdit);
         ASSERT_EQ(visit().EditFlagRecord, 2);
-        ASSERT_TRUE(window->Diagnoses().Editing());
+        ASSERT_TRUE(PartsOf(window).Diagnoses().Editing());
         grid = sheet->Grids()->DbgridEhXyzd;
     }
     // Letters into the lookup's hint list and Enter on the first match (the western
@@ -122,8 +123,8 @@ protected:
         QCoreApplication::processEvents();
         EXPECT_FALSE(lookup->isVisible());
     }
-    QString name(int row) { return window->Diagnoses().Western().text(row, QStringLiteral("ZDMC00")).trimmed(); }
-    QString code(int row) { return window->Diagnoses().Western().text(row, QStringLiteral("ICD900")).trimmed(); }
+    QString name(int row) { return PartsOf(window).Diagnoses().Western().text(row, QStringLiteral("ZDMC00")).trimmed(); }
+    QString code(int row) { return PartsOf(window).Diagnoses().Western().text(row, QStringLiteral("ICD900")).trimmed(); }
     QString one(const QString& sql, const QVariantList& values = {})
     {
         return journal.scalar({sql, values}).toString().trimmed();
@@ -161,8 +162,8 @@ TEST_F(DiagnosisEntryWindowTest, FreeTextOrTheLookupByTheEntryMode)
 
     // Space on a new row opens the lookup empty.
     grid->setFocus();
-    const int row = window->Diagnoses().AppendWestern();
-    grid->GoTo(row, window->Diagnoses().Western().columnOf(QStringLiteral("ZDMC00")));
+    const int row = PartsOf(window).Diagnoses().AppendWestern();
+    grid->GoTo(row, PartsOf(window).Diagnoses().Western().columnOf(QStringLiteral("ZDMC00")));
     QTest::keyClick(grid, Qt::Key_Space);
     QCoreApplication::processEvents();
     ASSERT_TRUE(sheet->Grids()->InpEdtXyzd->isVisible());
@@ -174,8 +175,8 @@ TEST_F(DiagnosisEntryWindowTest, FreeTextOrTheLookupByTheEntryMode)
     // "N": the letter opens the lookup and is its first.
     WsParams.YS_SRZDYZD = QStringLiteral("N");
     grid->setFocus();
-    const int third = window->Diagnoses().AppendWestern();
-    grid->GoTo(third, window->Diagnoses().Western().columnOf(QStringLiteral("ZDMC00")));
+    const int third = PartsOf(window).Diagnoses().AppendWestern();
+    grid->GoTo(third, PartsOf(window).Diagnoses().Western().columnOf(QStringLiteral("ZDMC00")));
     QTest::keyClick(grid, 'j');
     QCoreApplication::processEvents();
     ASSERT_TRUE(sheet->Grids()->InpEdtXyzd->isVisible());
@@ -200,8 +201,8 @@ TEST_F(DiagnosisEntryWindowTest, FreeTextOrTheLookupByTheEntryMode)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         grid->setFocus();
-        const int r = window->Diagnoses().AppendWestern();
-        grid->GoTo(r, window->Diagnoses().Western().columnOf(QStringLiteral("ZDMC00")));
+        const int r = PartsOf(window).Diagnoses().AppendWestern();
+        grid->GoTo(r, PartsOf(window).Diagnoses().Western().columnOf(QStringLiteral("ZDMC00")));
         QTest::keyClick(grid, 'x');
         QCoreApplication::processEvents();
         auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
@@ -245,7 +246,7 @@ TEST_F(DiagnosisEntryWindowTest, ThePositionPartAndRemarkLookupsFillTheRowAndTab
     });
     WsParams.YS_ZYGSBL = true;
     open();
-    TCachedRowsModel& list = window->Diagnoses().Western();
+    TCachedRowsModel& list = PartsOf(window).Diagnoses().Western();
     for (const char* f : {"FWMC00", "BWMC00"})
         grid->setColumnHidden(list.columnOf(QString::fromLatin1(f)), false);
     struct Case {
@@ -300,8 +301,8 @@ TEST_F(DiagnosisEntryWindowTest, ThePositionPartAndRemarkLookupsFillTheRowAndTab
 TEST_F(DiagnosisEntryWindowTest, TheFollowUpTcmGridNamesTheSyndromeCategoryZhengHou)
 {
     open();
-    TCachedRowsModel& tcm = window->Diagnoses().Tcm();
-    const int r = window->Diagnoses().AppendTcm();
+    TCachedRowsModel& tcm = PartsOf(window).Diagnoses().Tcm();
+    const int r = PartsOf(window).Diagnoses().AppendTcm();
     tcm.setValue(r, QStringLiteral("ZZDBZ0"), QStringLiteral("2"));
     const int c = tcm.columnOf(QStringLiteral("ZZDBZ0"));
     const std::pair<TDictGrid*, const char*> grids[] = {{sheet->Grids()->DbGridEhZyzd, "证型"},
@@ -349,9 +350,9 @@ TEST_F(DiagnosisEntryWindowTest, TheRecordPagesQuestionsCarryTheEncounterWindows
 TEST_F(DiagnosisEntryWindowTest, EnterTakesTheFirstThreeColumnsEvenLockedAndPassesLockedOnesAfter)
 {
     open();
-    TCachedRowsModel& list = window->Diagnoses().Western();
+    TCachedRowsModel& list = PartsOf(window).Diagnoses().Western();
     if (list.rowCount() == 0)
-        window->Diagnoses().AppendWestern();
+        PartsOf(window).Diagnoses().AppendWestern();
     list.setValue(0, QStringLiteral("ZDMC00"), QStringLiteral("头痛"));
     const int icd = list.columnOf(QStringLiteral("ICDJMC"));
     ASSERT_TRUE(list.columns().at(icd).readOnly);
@@ -382,10 +383,10 @@ TEST_F(DiagnosisEntryWindowTest, RedInfectiousRowsTheCategoryLockAndThePopup)
     WsParams.YS_ZDSHBXZZD = true;
     WsParams.YS_SFXSGXZD = Yn::Yes;
     open();
-    TCachedRowsModel& list = window->Diagnoses().Western();
+    TCachedRowsModel& list = PartsOf(window).Diagnoses().Western();
     list.setValue(0, QStringLiteral("ZDMC00"), QStringLiteral("感染性腹泻"));
     list.setValue(0, QStringLiteral("SFCRB0"), QStringLiteral("1"));
-    const int second = window->Diagnoses().AppendWestern();
+    const int second = PartsOf(window).Diagnoses().AppendWestern();
     list.setValue(second, QStringLiteral("ZDMC00"), QStringLiteral("头痛"));
     list.setValue(second, QStringLiteral("SFCRB0"), QStringLiteral("0"));
     for (int c : {list.columnOf(QStringLiteral("ZDMC00")), list.columnOf(QStringLiteral("ZZDBZ0"))}) {
@@ -445,11 +446,11 @@ TEST_F(DiagnosisEntryWindowTest, TheIcdPickerByTheInputModeAndTheClassButton)
     EXPECT_EQ(dialogs.pending(), 0u);
     EXPECT_EQ(s(name(0)), "急性支气管炎");
     EXPECT_EQ(code(0), "J20.900");
-    EXPECT_EQ(window->Diagnoses().Western().text(0, QStringLiteral("SFCRB0")).trimmed(), "0");
+    EXPECT_EQ(PartsOf(window).Diagnoses().Western().text(0, QStringLiteral("SFCRB0")).trimmed(), "0");
 
     // 诊断分类 on the next row's name.
-    const int row = window->Diagnoses().AppendWestern();
-    grid->GoTo(row, window->Diagnoses().Western().columnOf(QStringLiteral("ZDMC00")));
+    const int row = PartsOf(window).Diagnoses().AppendWestern();
+    grid->GoTo(row, PartsOf(window).Diagnoses().Western().columnOf(QStringLiteral("ZDMC00")));
     ASSERT_TRUE(Find<QPushButton>(sheet, "BtnZDFL")->isVisible());
     ASSERT_TRUE(Find<QPushButton>(sheet, "BtnZDFL")->isEnabled());
     dialogs.expect(QStringLiteral("frmICDBM"), [&](QWidget* w) {
@@ -463,7 +464,7 @@ TEST_F(DiagnosisEntryWindowTest, TheIcdPickerByTheInputModeAndTheClassButton)
     QCoreApplication::processEvents();
     EXPECT_EQ(s(name(row)), "感染性腹泻");
     EXPECT_EQ(code(row), "A09.901");
-    EXPECT_EQ(window->Diagnoses().Western().text(row, QStringLiteral("SFCRB0")).trimmed(), "1");
+    EXPECT_EQ(PartsOf(window).Diagnoses().Western().text(row, QStringLiteral("SFCRB0")).trimmed(), "1");
 }
 
 // An infectious disease chosen from the lookup reminds of its card. With YS_CRBDJSFQZSR "Y"
@@ -499,7 +500,7 @@ TEST_F(DiagnosisEntryWindowTest, AnInfectiousDiagnosisRemindsAndIsNotSavedWithou
     const auto refused = boxes.expectOne(IMessageBoxes::Information, QString::fromUtf8(kInfectiousNotReported));
     EXPECT_EQ(s(refused.caption), "提示");
     EXPECT_EQ(one("select count(*) from YS_BRZDXX where GHID00=?", {SaveGhid}), "0") << "nothing written";
-    EXPECT_TRUE(window->Diagnoses().Editing()) << "the record stays in edit";
+    EXPECT_TRUE(PartsOf(window).Diagnoses().Editing()) << "the record stays in edit";
     EXPECT_FALSE(his.inTransaction());
 
     cardWrites = true;

@@ -3,6 +3,7 @@
 // as written; the refusals on the way (decocted doses above the doses, a herb twice, the
 // header checks).
 #include "EncounterWindowFixture.h"
+#include "EncounterWindowParts.h"
 #include "SaveFixture.h"
 #include "encounter/EncounterWindows.h"
 #include "prescription/HerbalPage.h"
@@ -78,7 +79,7 @@ protected:
                             st.FDefaultDecoctionId = QStringLiteral("91");
                             st.FDefaultDecoctionName = QStringLiteral("煎服");
                         });
-        herbal = dynamic_cast<THerbalPrescriptionPage*>(window->Pages().Page(PageTag::Herbal));
+        herbal = dynamic_cast<THerbalPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Herbal));
         ASSERT_NE(herbal, nullptr);
         showSheet(PageTag::Herbal);
     }
@@ -290,7 +291,7 @@ TEST_F(HerbalSaveWindowTest, ASecondNewPrescriptionTakesTheDefaultWholeDoseInstr
         st.FDefaultDecoctionId = QStringLiteral("91");
         st.FDefaultDecoctionName = QStringLiteral("煎服");
     });
-    herbal = dynamic_cast<THerbalPrescriptionPage*>(window->Pages().Page(PageTag::Herbal));
+    herbal = dynamic_cast<THerbalPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Herbal));
     ASSERT_NE(herbal, nullptr);
     showSheet(PageTag::Herbal);
     auto* note = Find<TInputEditBDE>(herbal, "InputEditBDE_ZYZJZF");

@@ -3,6 +3,7 @@
 // rule, seven days saved with the narcotic character, the pharmacy's drug class and the
 // narcotic diagnosis.
 #include "EncounterWindowFixture.h"
+#include "EncounterWindowParts.h"
 #include "SaveFixture.h"
 #include "encounter/EncounterWindows.h"
 #include "prescription/WesternPage.h"
@@ -66,7 +67,7 @@ protected:
                             st.FMayPrescribeNarcotics = true;
                             st.FAllowedCfKinds = QStringLiteral("012");
                         });
-        page = dynamic_cast<TWesternPrescriptionPage*>(window->Pages().Page(PageTag::Narcotic));
+        page = dynamic_cast<TWesternPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Narcotic));
         ASSERT_NE(page, nullptr);
         showSheet(PageTag::Narcotic);
     }

@@ -7,6 +7,7 @@
 // steps after a drug is chosen (the 15-day repeat question, the drug history, the skin
 // test, the usage note, the dose by the usage) with Yes and with No.
 #include "PrescriptionWindowFixture.h"
+#include "EncounterWindowParts.h"
 #include "encounter/DocumentCommands.h"
 #include "common/DiseaseKindChoice.h"
 #include "login/Session.h"
@@ -215,7 +216,7 @@ TEST_F(PrescriptionWritingWindowTest, ASpecialDiseasePrescriptionIsSavedUnderIts
     st.FSpecialDiseaseControls.codes = {QString(), QStringLiteral("TS91"), QStringLiteral("TS92")};
     auto choice = std::make_shared<ChosenDisease>();
     choice->code = QStringLiteral("TS91");
-    window->Commands().specialDiseaseChoice = choice;
+    PartsOf(window).Commands().specialDiseaseChoice = choice;
     showSheet(PageTag::Western);
     ASSERT_TRUE(Find<QComboBox>(western, "EComboBYBTSBZ")->isVisibleTo(western));
 
@@ -261,7 +262,7 @@ TEST_F(PrescriptionWritingWindowTest, TheDrugsOutsideTheSpecialDiseasesCatalogue
     st.FSpecialDiseaseControls.codes = {QString(), QStringLiteral("TS93")};
     auto choice = std::make_shared<ChosenDisease>();
     choice->code = QStringLiteral("TS93");
-    window->Commands().specialDiseaseChoice = choice;
+    PartsOf(window).Commands().specialDiseaseChoice = choice;
     showSheet(PageTag::Western);
     for (const bool listed : {false, true}) {
         SCOPED_TRACE(listed ? "listed" : "not listed");
