@@ -107,6 +107,17 @@ protected:
         return out;
     }
 
+    // The special diseases the encounter offers the patient: the empty entry, then 高血压 (TS01).
+    TSpecialDiseaseControls& showSpecialDiseases()
+    {
+        TSpecialDiseaseControls& c = frame.visit.State.FSpecialDiseaseControls;
+        c.visibility = TSpecialDiseaseControls::Shown;
+        c.entries = TSpecialDiseaseControls::Refill;
+        c.names = QStringList{"", "高血压"};
+        c.codes = QStringList{"", "TS01"};
+        return c;
+    }
+
     PageTestFrame frame{db, PageTag::Exam};
     std::unique_ptr<TExamPage> page;
 };
@@ -251,22 +262,10 @@ TEST_F(ExamPageTest, TheCatalogueBodyPartsComeFromTheChoiceWindow)
     ASSERT_EQ(catalogue.Rows().size(), 1u);
     EXPECT_EQ(s(catalogue.Rows()[0].BWBH00), "'02','04'");
 
-    TSaveVisit sv;
-    sv.GHID00 = DbId(Visit);
-    sv.GHH000 = "96200";
-    sv.BRID00 = DbId(Patient);
-    sv.doctorId = "6001";
-    sv.deptId = "6101";
-    sv.activeTag = PageTag::ExamLN;
+    const TSaveVisit sv = saveVisit(PageTag::ExamLN);
     TSaveRun run(db, sv);
     IVisitSavePart* part = catalogue.SaveParts().at(0);
-    ASSERT_TRUE(part->TakesPart(run));
-    ASSERT_TRUE(part->CheckBeforeSave(run));
-    {
-        UnitOfWork work(db);
-        part->Write(work, run);
-        work.commit();
-    }
+    ASSERT_TRUE(writePart(part, run));
     admin().exec("DELETE FROM XT_KSZXXM");
     admin().exec("UPDATE BM_ZLZD00 SET JCLBID = 1, JCMLID = NULL WHERE ZLXMID = 96004");
     admin().exec("DELETE FROM BM_JCMLMX");
@@ -471,23 +470,11 @@ TEST_F(PanelLookupTest, TheExamPanelsDiagnosisAndBodyPartComeFromTheirLookups)
     EXPECT_EQ(s(page->PanelEntry().ZDID00), "") << "a typed name carries no code";
     Find<QLineEdit>(page.get(), "EdtJbzdJc")->setText(QStringLiteral("支气管肺炎"));
 
-    TSaveVisit sv;
-    sv.GHID00 = DbId(Visit);
-    sv.GHH000 = "96200";
-    sv.BRID00 = DbId(Patient);
-    sv.doctorId = "6001";
-    sv.deptId = "6101";
-    sv.activeTag = PageTag::Exam;
+    const TSaveVisit sv = saveVisit(PageTag::Exam);
     TSaveRun run(db, sv);
     ASSERT_EQ(page->SaveParts().size(), 1u);
     IVisitSavePart* part = page->SaveParts()[0];
-    ASSERT_TRUE(part->TakesPart(run));
-    ASSERT_TRUE(part->CheckBeforeSave(run));
-    {
-        UnitOfWork work(db);
-        part->Write(work, run);
-        work.commit();
-    }
+    ASSERT_TRUE(writePart(part, run));
     boxes.answer(IMessageBoxes::No);
     part->AfterCommit(run);
     EXPECT_EQ(s(texts().join(u'|')), "是否继续继续增加新的诊疗单！");
@@ -525,11 +512,7 @@ TEST_F(PanelLookupTest, TheLabPanelsDiagnosisComesWithItsCode)
 // exam and with the lab line; hidden and empty otherwise, when nothing is passed on.
 TEST_F(ExamPageTest, TheSpecialDiseaseChosenGoesWithTheRequest)
 {
-    TSpecialDiseaseControls& c = frame.visit.State.FSpecialDiseaseControls;
-    c.visibility = TSpecialDiseaseControls::Shown;
-    c.entries = TSpecialDiseaseControls::Refill;
-    c.names = QStringList{"", "高血压"};
-    c.codes = QStringList{"", "TS01"};
+    TSpecialDiseaseControls& c = showSpecialDiseases();
     ASSERT_TRUE(page->LoadExamRequests());
     EXPECT_TRUE(Find<QComboBox>(page.get(), "EcombJCTSBZ")->isVisible());
     EXPECT_TRUE(Find<QLabel>(page.get(), "lblJCTSBZ")->isVisible());
@@ -614,22 +597,10 @@ TEST_F(ExamPageTest, TheCatalogueLabPageListsSpecialtiesAndBringsAnItemsDetails)
     EXPECT_TRUE(details[0].ticked && details[1].ticked);
     EXPECT_EQ(Find<QTableWidget>(&lab, "DBGridEhJyzxxm_LN")->item(1, 0)->checkState(), Qt::Checked);
 
-    TSaveVisit sv;
-    sv.GHID00 = DbId(Visit);
-    sv.GHH000 = "96200";
-    sv.BRID00 = DbId(Patient);
-    sv.doctorId = "6001";
-    sv.deptId = "6101";
-    sv.activeTag = PageTag::LabLN;
+    const TSaveVisit sv = saveVisit(PageTag::LabLN);
     TSaveRun run(db, sv);
     IVisitSavePart* part = lab.SaveParts().at(0);
-    ASSERT_TRUE(part->TakesPart(run));
-    ASSERT_TRUE(part->CheckBeforeSave(run));
-    {
-        UnitOfWork work(db);
-        part->Write(work, run);
-        work.commit();
-    }
+    ASSERT_TRUE(writePart(part, run));
     EXPECT_EQ(s(committed("select string_agg(ZLXMID || ':' || YJKSBH, ',' order by ZLXMID) from YJ_YW0000")),
               "96051:6203,96052:6203");
 
@@ -646,13 +617,7 @@ TEST_F(ExamPageTest, AnEmptyDiagnosisTakesTheFirstExamsWhenAsked)
 {
     examRequest("0000000000", 96004, "2", Doctor, Radiology);  // first in the list
     admin().exec("UPDATE YJ_YW0000 SET ZDMC00 = '肺炎', ZDID00 = 'J18.9' WHERE YJDJH0 = '0000000000'");
-    TSaveVisit sv;
-    sv.GHID00 = DbId(Visit);
-    sv.GHH000 = "96200";
-    sv.BRID00 = DbId(Patient);
-    sv.doctorId = "6001";
-    sv.deptId = "6101";
-    sv.activeTag = PageTag::Exam;
+    const TSaveVisit sv = saveVisit(PageTag::Exam);
     for (const char* setting : {"N", "Y"}) {
         SCOPED_TRACE(setting);
         WsParams.YS_JCJYMRSTJLZD = QLatin1String(setting) == QLatin1String("Y");
@@ -664,13 +629,7 @@ TEST_F(ExamPageTest, AnEmptyDiagnosisTakesTheFirstExamsWhenAsked)
         Find<QTableWidget>(page.get(), "DBGridEhJczxm")->item(0, 0)->setCheckState(Qt::Checked);
         TSaveRun run(db, sv);
         IVisitSavePart* part = page->SaveParts().at(0);
-        ASSERT_TRUE(part->TakesPart(run));
-        ASSERT_TRUE(part->CheckBeforeSave(run));
-        {
-            UnitOfWork work(db);
-            part->Write(work, run);
-            work.commit();
-        }
+        ASSERT_TRUE(writePart(part, run));
         boxes.answer(IMessageBoxes::No);
         part->AfterCommit(run);
         boxes.take();
@@ -893,21 +852,10 @@ TEST_F(ExamPageTest, TheCatalogueLabPagesCategoryComboAndDepartmentPicker)
     EXPECT_EQ(s(Find<QTableWidget>(&lab, "DBGridEhJyzxxm_LN")->item(2, 4)->text()), "内科");
     pick(2, QStringLiteral("zls"), 1);
 
-    TSaveVisit sv;
-    sv.GHID00 = DbId(Visit);
-    sv.GHH000 = "96200";
-    sv.BRID00 = DbId(Patient);
-    sv.doctorId = "6001";
-    sv.deptId = "6101";
-    sv.activeTag = PageTag::LabLN;
+    const TSaveVisit sv = saveVisit(PageTag::LabLN);
     TSaveRun run(db, sv);
     IVisitSavePart* part = lab.SaveParts().at(0);
-    ASSERT_TRUE(part->TakesPart(run));
-    {
-        UnitOfWork work(db);
-        part->Write(work, run);
-        work.commit();
-    }
+    ASSERT_TRUE(writePart(part, run, false));
     EXPECT_EQ(s(committed("select string_agg(ZLXMID || ':' || YJKSBH, ',' order by ZLXMID) from YJ_YW0000")),
               "96051:6203,96052:6202");
     admin().exec("DELETE FROM XT_XMFWFX");
@@ -1044,22 +992,10 @@ TEST_F(ExamPageTest, TheCatalogueExamPagesDepartmentLookupAndFormQuestion)
     admin().exec("DELETE FROM XT_XMFWFX");
 
     WsParams.YS_YSXMSQD = true;
-    TSaveVisit sv;
-    sv.GHID00 = DbId(Visit);
-    sv.GHH000 = "96200";
-    sv.BRID00 = DbId(Patient);
-    sv.doctorId = "6001";
-    sv.deptId = "6101";
-    sv.activeTag = PageTag::ExamLN;
+    const TSaveVisit sv = saveVisit(PageTag::ExamLN);
     TSaveRun run(db, sv);
     IVisitSavePart* part = catalogue.SaveParts().at(0);
-    ASSERT_TRUE(part->TakesPart(run));
-    ASSERT_TRUE(part->CheckBeforeSave(run));
-    {
-        UnitOfWork work(db);
-        part->Write(work, run);
-        work.commit();
-    }
+    ASSERT_TRUE(writePart(part, run));
     boxes.answer(IMessageBoxes::Yes);
     part->AfterCommit(run);
     part->AfterVisitShown(run);
@@ -1094,11 +1030,7 @@ public:
 // lab page's save passes on.
 TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtThePagesShow)
 {
-    TSpecialDiseaseControls& c = frame.visit.State.FSpecialDiseaseControls;
-    c.visibility = TSpecialDiseaseControls::Shown;
-    c.entries = TSpecialDiseaseControls::Refill;
-    c.names = QStringList{"", "高血压"};
-    c.codes = QStringList{"", "TS01"};
+    showSpecialDiseases();
     frame.visit.CurBrxx.ybzxlb = "1";
     // The scheme knows the patient's classes: the catalogue lists its items for him.
     frame.visit.CurBrxx.YBBRLB = "11";
@@ -1167,21 +1099,10 @@ TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtThePagesShow)
     EXPECT_EQ(s(Find<QComboBox>(&labLN, "EcbJytsbzLN")->currentText()), "高血压");
     ASSERT_EQ(Find<QTableWidget>(&labLN, "DBGridEhJyzxxm_LN")->rowCount(), 1);
     Find<QTableWidget>(&labLN, "DBGridEhJyzxxm_LN")->item(0, 0)->setCheckState(Qt::Checked);
-    TSaveVisit sv;
-    sv.GHID00 = DbId(Visit);
-    sv.GHH000 = "96200";
-    sv.BRID00 = DbId(Patient);
-    sv.doctorId = "6001";
-    sv.deptId = "6101";
-    sv.activeTag = PageTag::LabLN;
+    const TSaveVisit sv = saveVisit(PageTag::LabLN);
     TSaveRun run(db, sv);
     IVisitSavePart* part = labLN.SaveParts().at(0);
-    ASSERT_TRUE(part->TakesPart(run));
-    {
-        UnitOfWork work(db);
-        part->Write(work, run);
-        work.commit();
-    }
+    ASSERT_TRUE(writePart(part, run, false));
     EXPECT_EQ(s(committed("select ZLXMID || ':' || COALESCE(BH0000, '') from YJ_YW0000")), "96005:TS01");
 
     frame.tag = PageTag::ExamLN;
@@ -1264,11 +1185,7 @@ TEST_F(ExamPageTest, TheCatalogueLabListKeepsToTheInsuredSchemeTheBranchAndTheCh
 // entry switch "N" the show asked already and the save asks nothing.
 TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtTheCataloguePagesSave)
 {
-    TSpecialDiseaseControls& c = frame.visit.State.FSpecialDiseaseControls;
-    c.visibility = TSpecialDiseaseControls::Shown;
-    c.entries = TSpecialDiseaseControls::Refill;
-    c.names = QStringList{"", "高血压"};
-    c.codes = QStringList{"", "TS01"};
+    showSpecialDiseases();
     frame.visit.CurBrxx.ybzxlb = "1";
     frame.visit.CurBrxx.YBBRLB = "11";
     frame.visit.CurBrxx.FBBH00 = "3";
@@ -1293,22 +1210,11 @@ TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtTheCataloguePagesSave)
     // The page's item ticked, then the visit's save as the window runs it.
     const auto save = [&](IEncounterPage& shown, QWidget& widget, const char* items, int tag) {
         Find<QTableWidget>(&widget, items)->item(0, 0)->setCheckState(Qt::Checked);
-        TSaveVisit sv;
-        sv.GHID00 = DbId(Visit);
-        sv.GHH000 = "96200";
-        sv.BRID00 = DbId(Patient);
-        sv.doctorId = "6001";
-        sv.deptId = "6101";
-        sv.activeTag = tag;
+        const TSaveVisit sv = saveVisit(tag);
         TSaveRun run(db, sv);
         IVisitSavePart* part = shown.SaveParts().at(0);
-        if (!part->TakesPart(run) || !part->CheckBeforeSave(run))
+        if (!writePart(part, run))
             return false;
-        {
-            UnitOfWork work(db);
-            part->Write(work, run);
-            work.commit();
-        }
         part->AfterCommit(run);
         return true;
     };
@@ -1605,21 +1511,10 @@ TEST_F(ExamPageTest, TheCatalogueLabPageExecutesTheClinicsOwnRequests)
     admin().exec("UPDATE BM_ZLZD00 SET DLKSZX = 'N' WHERE ZLXMID = 96052");
     ASSERT_EQ(s(Find<QTableWidget>(&lab, "DBGridEhJyzxxm_LN")->item(2, 4)->text()), "内科");
 
-    TSaveVisit sv;
-    sv.GHID00 = DbId(Visit);
-    sv.GHH000 = "96200";
-    sv.BRID00 = DbId(Patient);
-    sv.doctorId = "6001";
-    sv.deptId = "6101";
-    sv.activeTag = PageTag::LabLN;
+    const TSaveVisit sv = saveVisit(PageTag::LabLN);
     TSaveRun run(db, sv);
     IVisitSavePart* part = lab.SaveParts().at(0);
-    ASSERT_TRUE(part->TakesPart(run));
-    {
-        UnitOfWork work(db);
-        part->Write(work, run);
-        work.commit();
-    }
+    ASSERT_TRUE(writePart(part, run, false));
     boxes.answer(IMessageBoxes::Yes);
     part->AfterCommit(run);
     part->AfterVisitShown(run);
@@ -1648,11 +1543,7 @@ TEST_F(ExamPageTest, TheCatalogueLabPageExecutesTheClinicsOwnRequests)
 // combo; another switch, or "Y", asks nothing at the add.
 TEST_F(ExamPageTest, TheExamPagesAddAsksForTheSpecialDisease)
 {
-    TSpecialDiseaseControls& c = frame.visit.State.FSpecialDiseaseControls;
-    c.visibility = TSpecialDiseaseControls::Shown;
-    c.entries = TSpecialDiseaseControls::Refill;
-    c.names = QStringList{"", "高血压"};
-    c.codes = QStringList{"", "TS01"};
+    showSpecialDiseases();
     frame.visit.CurBrxx.ybzxlb = "1";
     frame.visit.State.FSpecialDiseaseCatalogue = true;
     WsParams.MZYS_YBTSBZ = true;

@@ -255,22 +255,10 @@ TEST_F(LabPageTest, ABloodCountIsWrittenPricedAndSentAlikeFromEitherLabPage)
     ASSERT_EQ(items->rowCount(), 1);
     EXPECT_EQ(s(items->item(0, 2)->text()), "血常规");
     items->item(0, 0)->setCheckState(Qt::Checked);
-    TSaveVisit sv;
-    sv.GHID00 = DbId(Visit);
-    sv.GHH000 = "96200";
-    sv.BRID00 = DbId(Patient);
-    sv.doctorId = "6001";
-    sv.deptId = "6101";
-    sv.activeTag = PageTag::LabLN;
+    const TSaveVisit sv = saveVisit(PageTag::LabLN);
     TSaveRun run(db, sv);
     IVisitSavePart* part = catalogue.SaveParts().at(0);
-    ASSERT_TRUE(part->TakesPart(run));
-    ASSERT_TRUE(part->CheckBeforeSave(run));
-    {
-        UnitOfWork work(db);
-        part->Write(work, run);
-        work.commit();
-    }
+    ASSERT_TRUE(writePart(part, run));
     part->AfterCommit(run);
     const Written fromCatalogue = written();
 
@@ -684,20 +672,11 @@ TEST_F(LabPageTest, ATickedCatalogueExamNeedsItsDepartment)
     EXPECT_EQ(s(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->item(0, 2)->text()), "胸部正位片");
     Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->item(0, 0)->setCheckState(Qt::Checked);
     auto runCatalogueSave = [&] {
-        TSaveVisit sv;
-        sv.GHID00 = DbId(Visit);
-        sv.GHH000 = "96200";
-        sv.BRID00 = DbId(Patient);
-        sv.doctorId = "6001";
-        sv.deptId = "6101";
-        sv.activeTag = PageTag::ExamLN;
+        const TSaveVisit sv = saveVisit(PageTag::ExamLN);
         TSaveRun run(db, sv);
         IVisitSavePart* part = catalogue.SaveParts().at(0);
-        if (!part->TakesPart(run) || !part->CheckBeforeSave(run))
+        if (!writePart(part, run))
             return false;
-        UnitOfWork work(db);
-        part->Write(work, run);
-        work.commit();
         part->AfterCommit(run);
         part->AfterVisitShown(run);
         return true;
