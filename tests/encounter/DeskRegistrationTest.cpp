@@ -138,7 +138,7 @@ protected:
         while (list.rowCount() <= row)
             gh->Diagnoses().AppendWestern();
         list.setValue(row, QStringLiteral("ZZDBZ0"), category);
-        TDictGrid* grid = Find<TDiagnosisGrids>(gh, "Grids")->DbgridEhXyzd;
+        TDictGrid* grid = Find<TDiagnosisGrids>(gh, "Grids")->WesternGrid();
         grid->setFocus();
         grid->GoTo(row, list.columnOf(QStringLiteral("ZDMC00")));
         QCoreApplication::processEvents();
@@ -1037,7 +1037,7 @@ TEST_F(DeskRegistrationTest, TheLookupSourcesFollowTheMenuAndF5)
         QCoreApplication::processEvents();
         auto note = [&] {
             tables << gh->WesternLookupTable().toLower() + u'/' +
-                          Find<TDiagnosisGrids>(gh, "Grids")->InpEdtZyjbzd->QueryOption().TableName.toLower() + u'/' + QString(QLatin1Char(WsParams.YS_XCYCYZD));
+                          Find<TDiagnosisGrids>(gh, "Grids")->TcmDiseaseLookup()->QueryOption().TableName.toLower() + u'/' + QString(QLatin1Char(WsParams.YS_XCYCYZD));
         };
         note();
         gh->PMenu_ZDPopup();
@@ -1264,7 +1264,7 @@ TEST_F(DeskRegistrationTest, AnAppendedRowFollowsTheCategoryOfTheRowItCameFrom)
         QCoreApplication::processEvents();
         TCachedRowsModel& list = c.western ? gh->Diagnoses().Western() : gh->Diagnoses().Tcm();
         TDiagnosisGrids* grids = Find<TDiagnosisGrids>(gh.get(), "Grids");
-        TDictGrid* grid = c.western ? grids->DbgridEhXyzd : grids->DbGridEhZyzd;
+        TDictGrid* grid = c.western ? grids->WesternGrid() : grids->TcmGrid();
         while (list.rowCount() > 1)
             list.deleteRow(list.rowCount() - 1);
         ASSERT_EQ(list.rowCount(), 1);
@@ -1320,15 +1320,15 @@ TEST_F(DeskRegistrationTest, TheWalkInGridsShowTheNameSecondAndStartARowThere)
         gh->show();
         QApplication::setActiveWindow(gh.get());
         QCoreApplication::processEvents();
-        EXPECT_EQ(shownCaptions(Find<TDiagnosisGrids>(gh.get(), "Grids")->DbgridEhXyzd), c.western);
-        EXPECT_EQ(shownCaptions(Find<TDiagnosisGrids>(gh.get(), "Grids")->DbGridEhZyzd), c.tcm);
+        EXPECT_EQ(shownCaptions(Find<TDiagnosisGrids>(gh.get(), "Grids")->WesternGrid()), c.western);
+        EXPECT_EQ(shownCaptions(Find<TDiagnosisGrids>(gh.get(), "Grids")->TcmGrid()), c.tcm);
         if (c.walkIn) {
-            EXPECT_EQ(shownCaptions(Find<TDiagnosisGrids>(gh.get(), "Grids")->DBGridEhFzxyzd), c.western) << "the follow-up sheet alike";
+            EXPECT_EQ(shownCaptions(Find<TDiagnosisGrids>(gh.get(), "Grids")->WesternGrid(true)), c.western) << "the follow-up sheet alike";
             TCachedRowsModel& list = gh->Diagnoses().Western();
             while (list.rowCount() > 1)
                 list.deleteRow(list.rowCount() - 1);
             ASSERT_EQ(list.rowCount(), 1);
-            TDictGrid* grid = Find<TDiagnosisGrids>(gh.get(), "Grids")->DbgridEhXyzd;
+            TDictGrid* grid = Find<TDiagnosisGrids>(gh.get(), "Grids")->WesternGrid();
             grid->setFocus();
             grid->GoTo(0, list.columnOf(QStringLiteral("ZZDBZ0")));
             QTest::keyClick(grid, Qt::Key_Return);
@@ -1426,7 +1426,7 @@ TEST_F(DeskRegistrationTest, ThePositionBodyPartAndRemarkLookupsFillTheirCells)
     QApplication::setActiveWindow(&gh);
     QCoreApplication::processEvents();
     TCachedRowsModel& list = gh.Diagnoses().Western();
-    TDictGrid* grid = Find<TDiagnosisGrids>(&gh, "Grids")->DbgridEhXyzd;
+    TDictGrid* grid = Find<TDiagnosisGrids>(&gh, "Grids")->WesternGrid();
     EXPECT_FALSE(grid->isColumnHidden(list.columnOf(QStringLiteral("FWMC00"))));
     EXPECT_FALSE(grid->isColumnHidden(list.columnOf(QStringLiteral("BWMC00"))));
     struct Case {
@@ -1459,10 +1459,10 @@ TEST_F(DeskRegistrationTest, ThePositionBodyPartAndRemarkLookupsFillTheirCells)
             hint = c.lookup->hintWindow();
             ASSERT_TRUE(hint && hint->isVisible());
         }
-        QTest::keyClicks(hint->EditInput, rest);
+        QTest::keyClicks(hint->SearchEdit(), rest);
         QCoreApplication::processEvents();
         EXPECT_EQ(hint->rowCount(), c.rows);
-        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         EXPECT_FALSE(c.lookup->isVisible());

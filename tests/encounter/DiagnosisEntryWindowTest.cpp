@@ -96,14 +96,14 @@ protected:
         click(C::TBtnEdit);
         ASSERT_EQ(visit().EditFlagRecord, 2);
         ASSERT_TRUE(PartsOf(window).Diagnoses().Editing());
-        grid = sheet->Grids()->DbgridEhXyzd;
+        grid = sheet->Grids()->WesternGrid();
     }
     // Letters into the lookup's hint list and Enter on the first match (the western
     // diagnosis lookup unless another is named).
     void chooseInLookup(const QString& letters, int expectedRows, TInputEditBDE* lookup = nullptr)
     {
         if (!lookup)
-            lookup = sheet->Grids()->InpEdtXyzd;
+            lookup = sheet->Grids()->WesternLookup();
         ASSERT_TRUE(lookup->isVisible());
         TfrmdisplayinputBDE* hint = lookup->hintWindow();
         QString rest = letters;
@@ -115,10 +115,10 @@ protected:
             hint = lookup->hintWindow();
             ASSERT_TRUE(hint && hint->isVisible());
         }
-        QTest::keyClicks(hint->EditInput, rest);
+        QTest::keyClicks(hint->SearchEdit(), rest);
         QCoreApplication::processEvents();
         ASSERT_EQ(hint->rowCount(), expectedRows) << s(letters);
-        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         EXPECT_FALSE(lookup->isVisible());
@@ -149,7 +149,7 @@ TEST_F(DiagnosisEntryWindowTest, FreeTextOrTheLookupByTheEntryMode)
     open();
     QTest::keyClick(grid, 'g');
     QCoreApplication::processEvents();
-    EXPECT_FALSE(sheet->Grids()->InpEdtXyzd->isVisible()) << "a letter stays in the cell";
+    EXPECT_FALSE(sheet->Grids()->WesternLookup()->isVisible()) << "a letter stays in the cell";
     auto* cellEdit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(cellEdit, nullptr);
     EXPECT_EQ(cellEdit->parentWidget(), grid->viewport());
@@ -158,7 +158,7 @@ TEST_F(DiagnosisEntryWindowTest, FreeTextOrTheLookupByTheEntryMode)
     QCoreApplication::processEvents();
     EXPECT_EQ(s(name(0)), "gxy") << "free text";
     EXPECT_TRUE(code(0).isEmpty());
-    EXPECT_FALSE(sheet->Grids()->InpEdtXyzd->isVisible()) << "initials the dictionary does not know stay as typed";
+    EXPECT_FALSE(sheet->Grids()->WesternLookup()->isVisible()) << "initials the dictionary does not know stay as typed";
 
     // Space on a new row opens the lookup empty.
     grid->setFocus();
@@ -166,8 +166,8 @@ TEST_F(DiagnosisEntryWindowTest, FreeTextOrTheLookupByTheEntryMode)
     grid->GoTo(row, PartsOf(window).Diagnoses().Western().columnOf(QStringLiteral("ZDMC00")));
     QTest::keyClick(grid, Qt::Key_Space);
     QCoreApplication::processEvents();
-    ASSERT_TRUE(sheet->Grids()->InpEdtXyzd->isVisible());
-    EXPECT_TRUE(sheet->Grids()->InpEdtXyzd->text().isEmpty());
+    ASSERT_TRUE(sheet->Grids()->WesternLookup()->isVisible());
+    EXPECT_TRUE(sheet->Grids()->WesternLookup()->text().isEmpty());
     chooseInLookup(QStringLiteral("jxzq"), 1);
     EXPECT_EQ(s(name(row)), "急性支气管炎");
     EXPECT_EQ(code(row), "J20.900");
@@ -179,7 +179,7 @@ TEST_F(DiagnosisEntryWindowTest, FreeTextOrTheLookupByTheEntryMode)
     grid->GoTo(third, PartsOf(window).Diagnoses().Western().columnOf(QStringLiteral("ZDMC00")));
     QTest::keyClick(grid, 'j');
     QCoreApplication::processEvents();
-    ASSERT_TRUE(sheet->Grids()->InpEdtXyzd->isVisible());
+    ASSERT_TRUE(sheet->Grids()->WesternLookup()->isVisible());
     chooseInLookup(QStringLiteral("xshx"), 1);
     EXPECT_EQ(s(name(third)), "急性上呼吸道感染");
     EXPECT_EQ(code(third), "J06.900");
@@ -188,7 +188,7 @@ TEST_F(DiagnosisEntryWindowTest, FreeTextOrTheLookupByTheEntryMode)
     // diagnosis in the list offered (Esc keeps the text as typed); a name of the
     // dictionary typed whole is taken as it is.
     WsParams.YS_SRZDYZD = QStringLiteral("Y");
-    TInputEditBDE* lookup = sheet->Grids()->InpEdtXyzd;
+    TInputEditBDE* lookup = sheet->Grids()->WesternLookup();
     struct Case {
         const char* typed;
         bool offered;
@@ -218,9 +218,9 @@ TEST_F(DiagnosisEntryWindowTest, FreeTextOrTheLookupByTheEntryMode)
         if (c.offered) {
             TfrmdisplayinputBDE* hint = lookup->hintWindow();
             ASSERT_TRUE(hint && hint->isVisible());
-            EXPECT_EQ(s(hint->EditInput->text()), c.typed) << "the list for the text typed";
+            EXPECT_EQ(s(hint->SearchEdit()->text()), c.typed) << "the list for the text typed";
             ASSERT_EQ(hint->rowCount(), 1);
-            QTest::keyClick(hint->EditInput, c.choose ? Qt::Key_Return : Qt::Key_Escape);
+            QTest::keyClick(hint->SearchEdit(), c.choose ? Qt::Key_Return : Qt::Key_Escape);
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
             if (lookup->isVisible())
@@ -257,9 +257,9 @@ TEST_F(DiagnosisEntryWindowTest, ThePositionPartAndRemarkLookupsFillTheRowAndTab
         const char* chosen;
     };
     const Case cases[] = {
-        {"FWMC00", Qt::Key_Z, sheet->Grids()->InpEdtTYZD, "", "左侧"},  // 肘关节 is a body part, not a position
-        {"BWMC00", Qt::Key_X, sheet->Grids()->InpEdtTYZD, "g", "膝关节"},
-        {"ZDMSMC", Qt::Key_Space, sheet->Grids()->InpEdtMSZD, "fff", "反复发作"},
+        {"FWMC00", Qt::Key_Z, sheet->Grids()->PositionLookup(), "", "左侧"},  // 肘关节 is a body part, not a position
+        {"BWMC00", Qt::Key_X, sheet->Grids()->PositionLookup(), "g", "膝关节"},
+        {"ZDMSMC", Qt::Key_Space, sheet->Grids()->RemarkLookup(), "fff", "反复发作"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.column);
@@ -278,10 +278,10 @@ TEST_F(DiagnosisEntryWindowTest, ThePositionPartAndRemarkLookupsFillTheRowAndTab
         TDictGrid* from;
         bool back;
         QWidget* to;
-    } tabs[] = {{sheet->Grids()->DbgridEhXyzd, false, Find<QTextEdit>(sheet, "REdtCl")},
-                {sheet->Grids()->DbgridEhXyzd, true, sheet->Grids()->DbGridEhZyzd},
-                {sheet->Grids()->DbGridEhZyzd, false, sheet->Grids()->DbgridEhXyzd},
-                {sheet->Grids()->DbGridEhZyzd, true, Find<QTextEdit>(sheet, "REdtJyjc")}};
+    } tabs[] = {{sheet->Grids()->WesternGrid(), false, Find<QTextEdit>(sheet, "REdtCl")},
+                {sheet->Grids()->WesternGrid(), true, sheet->Grids()->TcmGrid()},
+                {sheet->Grids()->TcmGrid(), false, sheet->Grids()->WesternGrid()},
+                {sheet->Grids()->TcmGrid(), true, Find<QTextEdit>(sheet, "REdtJyjc")}};
     for (const Tab& t : tabs) {
         SCOPED_TRACE(s(t.from->objectName()) + (t.back ? " Shift+Tab" : " Tab"));
         t.from->setFocus();
@@ -305,8 +305,8 @@ TEST_F(DiagnosisEntryWindowTest, TheFollowUpTcmGridNamesTheSyndromeCategoryZheng
     const int r = PartsOf(window).Diagnoses().AppendTcm();
     tcm.setValue(r, QStringLiteral("ZZDBZ0"), QStringLiteral("2"));
     const int c = tcm.columnOf(QStringLiteral("ZZDBZ0"));
-    const std::pair<TDictGrid*, const char*> grids[] = {{sheet->Grids()->DbGridEhZyzd, "证型"},
-                                                        {sheet->Grids()->DbGridEhFzzyzd, "证候"}};
+    const std::pair<TDictGrid*, const char*> grids[] = {{sheet->Grids()->TcmGrid(), "证型"},
+                                                        {sheet->Grids()->TcmGrid(true), "证候"}};
     for (const auto& [g, caption] : grids) {
         SCOPED_TRACE(caption);
         ASSERT_NE(g, nullptr);
@@ -404,16 +404,16 @@ TEST_F(DiagnosisEntryWindowTest, RedInfectiousRowsTheCategoryLockAndThePopup)
     sheet->PCyzdPopup();
     ASSERT_TRUE(Find<QAction>(sheet, "MitemGrcyzd")->isEnabled());
     Find<QAction>(sheet, "MitemGrcyzd")->trigger();
-    EXPECT_EQ(s(sheet->Grids()->InpEdtXyzd->QueryOption().TableName), "vw_ys_ysjbzd");
-    EXPECT_EQ(s(sheet->Grids()->InpEdtZyjbzd->QueryOption().TableName), "vw_ys_cyzyzd");
-    EXPECT_EQ(s(sheet->Grids()->InpEdtZyjbzd->QueryOption().FilterValues.value(0).toString()), "张明");
+    EXPECT_EQ(s(sheet->Grids()->WesternLookup()->QueryOption().TableName), "vw_ys_ysjbzd");
+    EXPECT_EQ(s(sheet->Grids()->TcmDiseaseLookup()->QueryOption().TableName), "vw_ys_cyzyzd");
+    EXPECT_EQ(s(sheet->Grids()->TcmDiseaseLookup()->QueryOption().FilterValues.value(0).toString()), "张明");
     Find<QAction>(sheet, "MitemKscyzd")->trigger();
     EXPECT_FALSE(Find<QAction>(sheet, "MitemGrcyzd")->isChecked()) << "one list at a time";
-    EXPECT_EQ(s(sheet->Grids()->InpEdtXyzd->QueryOption().TableName), "vw_ys_ksjbzd");
-    EXPECT_EQ(s(sheet->Grids()->InpEdtZyjbzd->QueryOption().FilterValues.value(0).toString()), "内科");
+    EXPECT_EQ(s(sheet->Grids()->WesternLookup()->QueryOption().TableName), "vw_ys_ksjbzd");
+    EXPECT_EQ(s(sheet->Grids()->TcmDiseaseLookup()->QueryOption().FilterValues.value(0).toString()), "内科");
     Find<QAction>(sheet, "MitemKscyzd")->trigger();
-    EXPECT_EQ(s(sheet->Grids()->InpEdtXyzd->QueryOption().TableName), "vw_ys_jbzdzd");
-    EXPECT_EQ(s(sheet->Grids()->InpEdtZyjbzd->QueryOption().TableName), "vw_bm_zyjbzd");
+    EXPECT_EQ(s(sheet->Grids()->WesternLookup()->QueryOption().TableName), "vw_ys_jbzdzd");
+    EXPECT_EQ(s(sheet->Grids()->TcmDiseaseLookup()->QueryOption().TableName), "vw_bm_zyjbzd");
 
     Find<QAction>(sheet, "MitemZDDYZJ")->trigger();
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("无此诊断对应的本院制剂！"));

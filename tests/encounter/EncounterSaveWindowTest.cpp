@@ -73,10 +73,10 @@ protected:
         QCoreApplication::processEvents();
         ASSERT_TRUE(lookup->isVisible());
         TfrmdisplayinputBDE* hint = lookup->hintWindow();
-        QTest::keyClicks(hint->EditInput, letters.mid(1));
+        QTest::keyClicks(hint->SearchEdit(), letters.mid(1));
         QCoreApplication::processEvents();
         ASSERT_GT(hint->rowCount(), 0) << s(letters);
-        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         EXPECT_FALSE(lookup->isVisible());
@@ -190,16 +190,16 @@ TEST_F(EncounterSaveWindowTest, APrescriptionAndItsDiagnosisAreWrittenWithTheKey
     // mode "N" every key of the name column opens the lookup.
     WsParams.YS_SRZDYZD = QStringLiteral("N");
     clickSheet(PageTag::Record);
-    TDictGrid* dx = sheet->Grids()->DbgridEhXyzd;
+    TDictGrid* dx = sheet->Grids()->WesternGrid();
     dx->setFocus();
     QTest::keyClick(dx, 'j');  // the first row appears with the first key
     QCoreApplication::processEvents();
-    ASSERT_TRUE(sheet->Grids()->InpEdtXyzd->isVisible());
-    TfrmdisplayinputBDE* hint = sheet->Grids()->InpEdtXyzd->hintWindow();
-    QTest::keyClicks(hint->EditInput, QStringLiteral("xshx"));
+    ASSERT_TRUE(sheet->Grids()->WesternLookup()->isVisible());
+    TfrmdisplayinputBDE* hint = sheet->Grids()->WesternLookup()->hintWindow();
+    QTest::keyClicks(hint->SearchEdit(), QStringLiteral("xshx"));
     QCoreApplication::processEvents();
     ASSERT_EQ(hint->rowCount(), 1);
-    QTest::keyClick(hint->EditInput, Qt::Key_Return);
+    QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
     QCoreApplication::processEvents();
     TCachedRowsModel& w = PartsOf(window).Diagnoses().Western();
     ASSERT_EQ(w.rowCount(), 1);
@@ -257,22 +257,22 @@ TEST_F(EncounterSaveWindowTest, ADiagnosisFromTheClassButtonIsSavedBesideTheType
     writeLine(0, "amx", "0.5", "5");
 
     clickSheet(PageTag::Record);
-    TDictGrid* dx = sheet->Grids()->DbgridEhXyzd;
+    TDictGrid* dx = sheet->Grids()->WesternGrid();
     TCachedRowsModel& w = PartsOf(window).Diagnoses().Western();
     const int nameColumn = w.columnOf(QStringLiteral("ZDMC00"));
     dx->setFocus();
     QTest::keyClick(dx, Qt::Key_Space);  // with entry mode "Y" Space opens the lookup
     QCoreApplication::processEvents();
-    TInputEditBDE* lookup = sheet->Grids()->InpEdtXyzd;
+    TInputEditBDE* lookup = sheet->Grids()->WesternLookup();
     ASSERT_TRUE(lookup->isVisible());
     QTest::keyClick(lookup, 'j');
     QCoreApplication::processEvents();
     TfrmdisplayinputBDE* hint = lookup->hintWindow();
     ASSERT_TRUE(hint && hint->isVisible());
-    QTest::keyClicks(hint->EditInput, QStringLiteral("xzq"));
+    QTest::keyClicks(hint->SearchEdit(), QStringLiteral("xzq"));
     QCoreApplication::processEvents();
     ASSERT_EQ(hint->rowCount(), 1);
-    QTest::keyClick(hint->EditInput, Qt::Key_Return);
+    QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     ASSERT_EQ(w.rowCount(), 1);

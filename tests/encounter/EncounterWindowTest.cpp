@@ -370,7 +370,7 @@ protected:
         QCoreApplication::processEvents();
         TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(window, "EditZCMC")->hintWindow();
         if (typed.size() > 1)
-            QTest::keyClicks(hint->EditInput, typed.mid(1));
+            QTest::keyClicks(hint->SearchEdit(), typed.mid(1));
         QCoreApplication::processEvents();
         QStringList names;
         for (int r = 0; r < hint->rowCount(); ++r)

@@ -72,10 +72,10 @@ protected:
         QCoreApplication::processEvents();
         ASSERT_TRUE(lookup->isVisible());
         TfrmdisplayinputBDE* hint = lookup->hintWindow();
-        QTest::keyClicks(hint->EditInput, letters.mid(1));
+        QTest::keyClicks(hint->SearchEdit(), letters.mid(1));
         QCoreApplication::processEvents();
-        ASSERT_GT(hint->rowCount(), 0) << "no rows for " << s(hint->EditInput->text());
-        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        ASSERT_GT(hint->rowCount(), 0) << "no rows for " << s(hint->SearchEdit()->text());
+        QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }

@@ -81,10 +81,10 @@ protected:
         QCoreApplication::processEvents();
         EXPECT_TRUE(lookup->isVisible());
         TfrmdisplayinputBDE* hint = lookup->hintWindow();
-        QTest::keyClicks(hint->EditInput, letters.mid(1));
+        QTest::keyClicks(hint->SearchEdit(), letters.mid(1));
         QCoreApplication::processEvents();
         const int rows = hint->rowCount();
-        QTest::keyClick(hint->EditInput, choose && rows > 0 ? Qt::Key_Return : Qt::Key_Escape);
+        QTest::keyClick(hint->SearchEdit(), choose && rows > 0 ? Qt::Key_Return : Qt::Key_Escape);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         if (!choose || rows == 0)
@@ -167,10 +167,10 @@ TEST_F(NarcoticSaveWindowTest, TheDiagnosisIsChosenFromItsDictionaryAndTheChosen
     QCoreApplication::processEvents();
     TfrmdisplayinputBDE* hint = diagnosis->hintWindow();
     ASSERT_TRUE(hint->isVisible());
-    QTest::keyClicks(hint->EditInput, QStringLiteral("htt"));
+    QTest::keyClicks(hint->SearchEdit(), QStringLiteral("htt"));
     QCoreApplication::processEvents();
     ASSERT_EQ(hint->rowCount(), 1);
-    QTest::keyClick(hint->EditInput, Qt::Key_Return);
+    QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(s(diagnosis->text()), "术后急性疼痛");

@@ -130,17 +130,17 @@ protected:
         // The doctor comes back to the window (a dialog may have been the active one).
         window->activateWindow();
         QCoreApplication::processEvents();
-        TDictGrid* dx = record->Grids()->DbgridEhXyzd;
+        TDictGrid* dx = record->Grids()->WesternGrid();
         dx->setFocus();
         dx->GoTo(0, PartsOf(window).Diagnoses().Western().columnOf(QStringLiteral("ZDMC00")));
         QTest::keyClick(dx, 'j');
         QCoreApplication::processEvents();
-        ASSERT_TRUE(record->Grids()->InpEdtXyzd->isVisible());
-        TfrmdisplayinputBDE* hint = record->Grids()->InpEdtXyzd->hintWindow();
-        QTest::keyClicks(hint->EditInput, QStringLiteral("xshx"));
+        ASSERT_TRUE(record->Grids()->WesternLookup()->isVisible());
+        TfrmdisplayinputBDE* hint = record->Grids()->WesternLookup()->hintWindow();
+        QTest::keyClicks(hint->SearchEdit(), QStringLiteral("xshx"));
         QCoreApplication::processEvents();
         ASSERT_EQ(hint->rowCount(), 1);
-        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
         QCoreApplication::processEvents();
     }
     // Selects characters [from, to) of an edit as the mouse would.
@@ -934,7 +934,7 @@ TEST_F(RecordPageWindowTest, EveryRefusalOfTheSaveThatNamesAFieldIsScrolledIntoV
              dx.setValue(row, QStringLiteral("ZDMC00"), QStringLiteral("头痛"));
              dx.setValue(row, QStringLiteral("ZZDBZ0"), QString());
          },
-         record->Grids()->DbgridEhXyzd},
+         record->Grids()->WesternGrid()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refusal);
