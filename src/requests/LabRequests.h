@@ -1,6 +1,6 @@
 #pragma once
 #include "common/ItemClasses.h"
-#include "common/VisitSave.h"
+#include "common/VisitSaveParts.h"
 #include "requests/LisOutbox.h"
 #include "requests/LisRequests.h"
 #include "requests/RequestRecords.h"
