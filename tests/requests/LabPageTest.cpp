@@ -688,7 +688,7 @@ TEST_F(LabPageTest, ATickedCatalogueExamNeedsItsDepartment)
     admin().exec("DELETE FROM XT_XMFWFX");
     admin().exec("INSERT INTO XT_XMFWFX (SQXMKS, ZLXMID, JSKS00, KSXMID) VALUES (6101, 96004, 6201, 1)");
     Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->setFocus();
-    Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->setCurrentCell(0, 4);
+    Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->setCurrentCell(0, TExamCataloguePage::ColDepartment);
     admin().exec("UPDATE BM_BMBM00 SET PYSM00 = lower(PYSM00)");
     QTest::keyClicks(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD"), QStringLiteral("f"));
     ASSERT_TRUE(Find<TInputEditBDE>(&catalogue, "IptEdtJCZXKS")->isVisible());
@@ -700,7 +700,7 @@ TEST_F(LabPageTest, ATickedCatalogueExamNeedsItsDepartment)
     QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
     QCoreApplication::processEvents();
     admin().exec("DELETE FROM XT_XMFWFX");
-    EXPECT_EQ(s(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->item(0, 4)->text()), "放射科");
+    EXPECT_EQ(s(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->item(0, TExamCataloguePage::ColDepartment)->text()), "放射科");
     ASSERT_TRUE(runCatalogueSave());
     EXPECT_EQ(committedRows("select ZLXMID, YJKSBH, BZ0000 from YJ_YW0000"), QStringList{"96004|6201|"});
 }
