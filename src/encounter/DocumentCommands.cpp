@@ -18,7 +18,7 @@
 #include "outside/OutsideLibraries.h"
 #include "prescription/PrescriptionRecords.h"
 #include "record/DiagnosisLists.h"
-#include "record/RecordPage.h"
+#include "common/EncounterPageRoles.h"
 #include "requests/DiseaseKindCombo.h"
 #include "widgets/CachedRowsModel.h"
 
@@ -405,7 +405,7 @@ void TDocumentCommands::OpenRecordForDiagnosis(bool tcm)
     if (IEncounterPage* record = m_pages.Page(PageTag::Record)) {
         record->EditedPageActivated();
         // A TCM diagnosis is asked for: its grid's name, when the grid is shown.
-        if (auto* page = dynamic_cast<TRecordPage*>(record); page && tcm)
+        if (auto* page = dynamic_cast<IDiagnosisEntryPage*>(record); page && tcm)
             page->FocusTcmDiagnoses();
     }
 }

@@ -4,7 +4,7 @@
 #include "common/EncounterPage.h"
 #include "common/EncounterState.h"
 #include "common/VisitContext.h"
-#include "common/VisitSave.h"
+#include "common/VisitSaveParts.h"
 #include "common/WsParams.h"
 #include "db/DataModule.h"
 #include "db/DbError.h"

@@ -99,7 +99,10 @@ void AddressDefault(DbResult q, int level, QLineEdit* edit, QString* id)
         *id = QStringLiteral("0");
 }
 
-const std::vector<TShowStep> kSteps = {
+}  // namespace
+
+// A static member of the window, so that the steps reach the parts it hands its show.
+const std::vector<TShowStep> TfrmYS_CFLR::s_showSteps = {
     {1, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { LoadModule8Z01Right(w.Session()); }},
     {2, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().diagnosisClassButton = WsParams.YS_ZDFLANSFKJ; }},
     // The prescription pages clear their old-state lines when they take the settings.
@@ -229,8 +232,8 @@ const std::vector<TShowStep> kSteps = {
     {29, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().decoctionFields = WsParams.YS_ZYSFDJ; }},
     {30,
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui& ui) {
-         w.Rules().SetPageReadOnly(true, PageTag::All);
-         w.Rules().SetButtonState(OperMode::Browse);
+         w.m_rules->SetPageReadOnly(true, PageTag::All);
+         w.m_rules->SetButtonState(OperMode::Browse);
          w.SetCommandEnabled(C::TBtnPrev, false);
          w.SetCommandEnabled(C::TBtnLast, false);
          w.SetRecordImeNames();
@@ -264,18 +267,18 @@ const std::vector<TShowStep> kSteps = {
     {38,
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          if (!WsParams.YS_BRJZYMSXYSGHQK)
-             w.Status().Stop();
+             w.m_status->Stop();
          else
-             w.Status().Start();
+             w.m_status->Start();
      }},
     {39, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.ShowTodayCounts(); }},
     {40,
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui& ui) {
-         w.Pages().SetActiveTag(PageTag::Record);
+         w.m_pages.SetActiveTag(PageTag::Record);
          w.ShowSheet(PageTag::Record);
          if (!w.SheetVisible(PageTag::Record))
              w.FollowSheetInView();
-         w.Pages().ResetPage(PageTag::All);
+         w.m_pages.ResetPage(PageTag::All);
          if (ui.EditGHH->isVisibleTo(&w))
              ui.EditGHH->setFocus(Qt::OtherFocusReason);
          if (!ui.EdtKh->isReadOnly())
@@ -490,11 +493,9 @@ const std::vector<TShowStep> kSteps = {
     {80, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().diagnosisSideColumns = WsParams.YS_SFXSBWFW; }},
 };
 
-}  // namespace
-
 const std::vector<TShowStep>& EncounterShowSteps()
 {
-    return kSteps;
+    return TfrmYS_CFLR::s_showSteps;
 }
 
 THealthServer HealthServerOf(const QString& address)

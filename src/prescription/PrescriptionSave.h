@@ -1,7 +1,7 @@
 #pragma once
 #include "db/DbResult.h"
 #include "common/EncounterState.h"
-#include "common/VisitSave.h"
+#include "common/VisitSaveParts.h"
 #include "prescription/PrescriptionRecords.h"
 
 #include <QVariantMap>

@@ -27,6 +27,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -673,4 +674,21 @@ bool TDiagnosisGrids::eventFilter(QObject* watched, QEvent* e)
         if (watched == edit && lookupEvent(edit, e))
             return true;
     return QWidget::eventFilter(watched, e);
+}
+
+void TDiagnosisGrids::ShowSheet(bool followUp)
+{
+    PgConBl->setCurrentIndex(followUp ? 1 : 0);
+}
+
+void TDiagnosisGrids::FollowPageSheets()
+{
+    PgConBl->tabBar()->hide();
+    PgConBl->setObjectName(QStringLiteral("PgConZd"));
+}
+
+void TDiagnosisGrids::SetTcmShown(bool shown)
+{
+    PnlZyzd->setVisible(shown);
+    DbGridEhFzzyzd->setVisible(shown);
 }

@@ -1,6 +1,6 @@
 #pragma once
 #include "db/DbResult.h"
-#include "common/VisitSave.h"
+#include "common/VisitSaveParts.h"
 #include "db/DbId.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 #include "common/RecordText.h"
-#include "common/VisitSave.h"
+#include "common/VisitSaveParts.h"
 #include "db/DbId.h"
 
 #include <QByteArray>

@@ -245,13 +245,13 @@ void TfrmYs_gh::prepareDiagnosisPanel()
         TCachedRowsModel& western = m_lists->Western();
         for (const QString& name : {QStringLiteral("FWMC00"), QStringLiteral("BWMC00")}) {
             const int c = western.columnOf(name);
-            ui.Grids->DbgridEhXyzd->setColumnHidden(c, !shown);
+            ui.Grids->WesternGrid()->setColumnHidden(c, !shown);
             western.setColumnReadOnly(c, !shown);
             if (shown)
-                ui.Grids->DbgridEhXyzd->setColumnWidth(c, 45);
+                ui.Grids->WesternGrid()->setColumnWidth(c, 45);
         }
         if (shown)
-            ui.Grids->DbgridEhXyzd->setColumnWidth(western.columnOf(QStringLiteral("ZDMSMC")), 70);
+            ui.Grids->WesternGrid()->setColumnWidth(western.columnOf(QStringLiteral("ZDMSMC")), 70);
     }
     // YS_ZDSHBXZZD "Y": the western categories stay as the window sets them.
     if (!m_walkIn && WsParams.YS_ZDSHBXZZD)
@@ -260,7 +260,7 @@ void TfrmYs_gh::prepareDiagnosisPanel()
     ChangeGHZdQueryOption(western);
     ChangeGHZYZdQueryOption(western == u'2' ? u'0' : western == u'1' ? u'2' : u'1');
     if (!WsParams.YS_GHLRZDSFXXQBZD)
-        ui.Grids->InpEdtXyzd->QueryOption().TableName = QStringLiteral("VW_YS_JBZDZD_BM");
+        ui.Grids->WesternLookup()->QueryOption().TableName = QStringLiteral("VW_YS_JBZDZD_BM");
 }
 
 // The visit kind by the first-visit rule, the categories and the priorities. False when

@@ -116,8 +116,8 @@ void TfrmYs_gh::buildDiagnosisPanel(QVBoxLayout* layout)
     panel->addWidget(ui.Grids, 1);
     layout->addWidget(ui.DiagnosisPanel, 1);
     m_lists->onEditingChanged = [this] { ui.Grids->EditingChanged(); };
-    chainAppendedCategories(ui.Grids->DbgridEhXyzd, true);
-    chainAppendedCategories(ui.Grids->DbGridEhZyzd, false);
+    chainAppendedCategories(ui.Grids->WesternGrid(), true);
+    chainAppendedCategories(ui.Grids->TcmGrid(), false);
     ui.InpEdtTYZD = ghWordLookup(ui.Grids, "InpEdtTYZD", QStringLiteral("VW_YS_ZDFWBW"), QStringLiteral("MC0000"),
                               QStringLiteral("方位"), QStringLiteral("BH0000"), QStringLiteral("编码"));
     ui.InpEdtXYZDBWMS = ghWordLookup(ui.Grids, "InpEdtXYZDBWMS", QStringLiteral("VW_YS_GHZDBZMS"), QStringLiteral("ZDMSMC"),
@@ -126,8 +126,8 @@ void TfrmYs_gh::buildDiagnosisPanel(QVBoxLayout* layout)
     // button.
     ui.InpEdtTYZD->installEventFilter(this);
     ui.InpEdtXYZDBWMS->installEventFilter(this);
-    placeWordLookups(ui.Grids->DbgridEhXyzd, true);
-    placeWordLookups(ui.Grids->DbGridEhZyzd, false);
+    placeWordLookups(ui.Grids->WesternGrid(), true);
+    placeWordLookups(ui.Grids->TcmGrid(), false);
     ui.edtFBRQ00->installEventFilter(this);
     ui.REdtZs->installEventFilter(this);
     ui.PMenu_ZD = new QMenu(this);
@@ -140,7 +140,7 @@ void TfrmYs_gh::buildDiagnosisPanel(QVBoxLayout* layout)
         item->setCheckable(true);
         connect(item, &QAction::triggered, this, [this, item] { MitemGrcyzdClick(item); });
     }
-    for (TDictGrid* g : {ui.Grids->DbgridEhXyzd, ui.Grids->DbGridEhZyzd}) {
+    for (TDictGrid* g : {ui.Grids->WesternGrid(), ui.Grids->TcmGrid()}) {
         g->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint& at) {
             PMenu_ZDPopup();
@@ -393,12 +393,12 @@ void TfrmYs_gh::MitemGrcyzdClick(QAction* item)
 
 QString TfrmYs_gh::WesternLookupTable() const
 {
-    return ui.Grids->InpEdtXyzd->QueryOption().TableName;
+    return ui.Grids->WesternLookup()->QueryOption().TableName;
 }
 
 void TfrmYs_gh::SwitchWesternDictionary()
 {
-    QString& table = ui.Grids->InpEdtXyzd->QueryOption().TableName;
+    QString& table = ui.Grids->WesternLookup()->QueryOption().TableName;
     table = table.compare(QStringLiteral("VW_YS_JBZDZD_BM"), Qt::CaseInsensitive) == 0 ? QStringLiteral("VW_YS_JBZDZD")
                                                                                        : QStringLiteral("VW_YS_JBZDZD_BM");
 }

@@ -35,9 +35,8 @@
 #include <map>
 
 TExamCataloguePage::TExamCataloguePage(QWidget* parent, RequestFormEditorFn formEditor)
-    : QWidget(parent), m_formEditor(std::move(formEditor))
+    : TRequestPageBase("tsJCXMLN", parent), m_formEditor(std::move(formEditor))
 {
-    setObjectName(QStringLiteral("tsJCXMLN"));
     auto* outer = new QVBoxLayout(this);
     auto* special = new QHBoxLayout;
     lblJctsbzLN = new QLabel(QStringLiteral("医保特殊病种："), this);
@@ -175,11 +174,6 @@ void TExamCataloguePage::ExecuteOwnDepartmentExamItemsLN()
     for (int r = 0; r < int(m_exams->Lines().size()); ++r)
         if (m_exams->Lines()[size_t(r)].YJDJH0 == out.last)
             DBGridEhJCYW_LN->setCurrentCell(r, 0);
-}
-
-TRequestVisit TExamCataloguePage::CurrentVisit() const
-{
-    return m_frame ? RequestVisitOf(m_frame->Visit()) : TRequestVisit{};
 }
 
 std::vector<IVisitSavePart*> TExamCataloguePage::SaveParts()

@@ -1,6 +1,6 @@
 #pragma once
 #include "common/ItemClasses.h"
-#include "common/VisitSave.h"
+#include "common/VisitSaveParts.h"
 #include "requests/LisOutbox.h"
 #include "requests/LisRequests.h"
 #include "requests/RequestRecords.h"
@@ -142,6 +142,9 @@ struct TLisLink {
     std::function<ILisObjects*()> objects;  // null: the interface is off
     ILisObjects* connected() const { return objects ? objects() : nullptr; }
 };
+// The link to the laboratory system the encounter's pages share: its request interface
+// while it is connected in mode "Y" (XT_GZYJJYXTJK), else none.
+TLisLink ConnectedLisLink();
 
 // The laboratory's copy of a same-specimen group (CopyLabGroupToLis), read inside the unit
 // that made it and told after its commit: every request of the group (operation "2",

@@ -1,13 +1,13 @@
 #pragma once
 #include "common/VisitContext.h"
-#include "common/VisitSave.h"
+#include "common/VisitSaveParts.h"
 #include "requests/RequestRecords.h"
 
 #include <QStringList>
 
 class TOtherItemsPage;
 
-// The request pages' parts of the visit's one save (common/VisitSave.h).
+// The request pages' parts of the visit's one save (common/VisitSaveParts.h).
 
 // The visit of a save as the request rules take it: the save's values over the page's.
 TRequestVisit RequestVisitOf(const TSaveVisit& save, TRequestVisit base);

@@ -184,11 +184,11 @@ protected:
         TfrmdisplayinputBDE* hint = edit->hintWindow();
         if (!hint->isVisible())
             return {QStringLiteral("(no list)")};
-        QTest::keyClicks(hint->EditInput, typed.mid(1));
+        QTest::keyClicks(hint->SearchEdit(), typed.mid(1));
         QStringList names;
         for (int r = 0; r < hint->rowCount(); ++r)
             names << hint->cellText(r, 0);
-        QTest::keyClick(hint->EditInput, Qt::Key_Escape);
+        QTest::keyClick(hint->SearchEdit(), Qt::Key_Escape);
         QCoreApplication::processEvents();
         return names;
     }
@@ -213,8 +213,8 @@ TEST_F(LookupActivationTest, EachChildWindowTakesTheSettingsWhenTheDoctorTurnsTo
     search->drug->setFocus();
     QTest::keyClick(search->drug, Qt::Key_A);
     QCoreApplication::processEvents();
-    QTest::keyClicks(search->drug->hintWindow()->EditInput, QStringLiteral("sp"));
-    QTest::keyClick(search->drug->hintWindow()->EditInput, Qt::Key_Return);
+    QTest::keyClicks(search->drug->hintWindow()->SearchEdit(), QStringLiteral("sp"));
+    QTest::keyClick(search->drug->hintWindow()->SearchEdit(), Qt::Key_Return);
     QCoreApplication::processEvents();
     ASSERT_EQ(s(search->drug->text()), "阿司匹林肠溶片");
     search->note->setFocus();

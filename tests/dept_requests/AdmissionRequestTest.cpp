@@ -118,9 +118,9 @@ protected:
         QCoreApplication::processEvents();
         TfrmdisplayinputBDE* hint = edit->hintWindow();
         ASSERT_TRUE(hint->isVisible()) << qPrintable(typed);
-        QTest::keyClicks(hint->EditInput, typed.mid(1));
+        QTest::keyClicks(hint->SearchEdit(), typed.mid(1));
         ASSERT_GE(hint->rowCount(), 1) << qPrintable(typed);
-        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
         QCoreApplication::processEvents();
     }
     // Starts a request and names the patient by record number, ending in the ward box.

@@ -4,6 +4,7 @@
 // page on every sheet (REdtBs, the history edit the address panel's path ends in, lies
 // on the record page's sheet).
 #include "EncounterFixture.h"
+#include "EncounterWindowParts.h"
 #include "WindowVisit.h"
 #include "common/EncounterPage.h"
 #include "common/EncounterState.h"
@@ -123,7 +124,7 @@ protected:
     // the page in front, then a click on the sheet's tab.
     void showSheet(int tag)
     {
-        window->Rules().ShowActivePage();
+        PartsOf(window).Rules().ShowActivePage();
         clickSheet(tag);
         ASSERT_EQ(window->ActiveTag(), tag);
     }
@@ -133,7 +134,7 @@ protected:
         auto* sheets = Find<QTabWidget>(window, "PgConCF");
         ASSERT_NE(sheets, nullptr);
         const QString name = QString::fromLatin1(EncounterSheetOf(tag)->name);
-        const auto* page = dynamic_cast<const QWidget*>(window->Pages().Page(tag));
+        const auto* page = dynamic_cast<const QWidget*>(PartsOf(window).Pages().Page(tag));
         QTabBar* bar = sheets->tabBar();
         for (int i = 0; i < bar->count(); ++i)
             if (sheets->widget(i) == page || sheets->widget(i)->objectName() == name) {

@@ -137,7 +137,7 @@ TEST_F(ParamDialogTest, EveryInputKindGivesItsDisplayTextAndValue)
         TfrmdisplayinputBDE* hint = ys->hintWindow();
         EXPECT_TRUE(hint->isVisible());
         EXPECT_EQ(hint->rowCount(), 1);
-        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
         QCoreApplication::processEvents();
         return click(w, "BtnOk");
     });
