@@ -104,7 +104,7 @@ TDrugPickerFilter DrugPickerFilter(const TDrugPickerInputs& in)
 void ApplyDrugPickerColumns(QStringList& fieldList, const QString& FBBH00, const QString& SFXNH0, bool insured)
 {
     ApplyPickerColumns(fieldList,
-                       PickerInsuranceColumns(FBBH00, SFXNH0, RxCheckParam("YS_KJCFSLRXXSFXSNBMLXX", "N")));
+                       PickerInsuranceColumns(FBBH00, SFXNH0, WsParams.RuralPickerSetting));
     for (qsizetype i = 0; i + 3 < fieldList.size(); i += 4)
         if (fieldList.at(i).trimmed().toUpper() == QLatin1String("BZ0000"))
             fieldList[i + 3] = insured ? QStringLiteral("是") : QStringLiteral("否");

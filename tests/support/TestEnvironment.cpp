@@ -81,6 +81,7 @@ void TestEnvironment::ResetProgramState()
     ReportADOOpen = false;
     ResetPublicVars();
     SysParameter.reset();
+    LoadCachedSettings(nullptr);
     SetServerClockOffsetMs(0);
     ResetEndApplication();
     SetEndApplicationHandler({});
