@@ -76,7 +76,6 @@ void TestEnvironment::ResetProgramState()
     ResetSessionGlobals();
     ResetLoginIniGlobals();
     ResetVersionGlobals();
-    ApplyDateTimeSettings();
     ResetWorkstationBindingGlobals();
     ReportADOOpen = false;
     ResetPublicVars();
@@ -112,7 +111,6 @@ void TestEnvironment::RegisterStateResets()
     RegisterOutsideStateResets();
     RegisterWidgetsStateResets();
     RegisterPrintStateResets();
-    RegisterKnowledgeStateResets();
     RegisterAppStateResets();
 }
 
