@@ -235,8 +235,7 @@ void DeskMoney::ShowUnpaidAfterChange(Change change, bool notify)
     }
     // One hospital's limits of a day's costs by insurance category.
     if (notify && change == Change::Saved) {
-        const QString hospital =
-            SysParameter ? SysParameter->GetCS(QStringLiteral("YS_JRZFYJGYY"), QString()).trimmed() : QString();
+        const QString& hospital = WsParams.DailyFeeWarningHospital;
         if (!hospital.isEmpty() && hospital == Login().HospitalShortName.trimmed()) {
             if (m_visit.Cover().Scheme() == u"1" && unpaid > Money::fromYuan(80))
                 m_boxes.msgBox(QStringLiteral("该病人今日总费用已经超过80元"), IMessageBoxes::Warning, ApplicationTitle());

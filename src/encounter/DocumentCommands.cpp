@@ -170,7 +170,7 @@ IEncounterPage::TRecordEntryTexts TDocumentCommands::recordTexts() const
 bool TDocumentCommands::recordSaved()
 {
     const IEncounterPage::TRecordEntryTexts texts = recordTexts();
-    if (SysParameter && SysParameter->GetCS(QStringLiteral("YS_BLSFSRBSHZS"), QStringLiteral("N")) == QStringLiteral("Y")) {
+    if (WsParams.ComplaintBeforeDocuments) {
         if (texts.complaint.trimmed().isEmpty()) {
             ShowInfo(QStringLiteral("对不起，系统要求你先在病历界面录入主诉并保存后，才继续此操作！"));
             return false;

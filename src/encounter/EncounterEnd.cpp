@@ -25,11 +25,6 @@ namespace {
 
 const QString endCaption = QStringLiteral("门诊病人就诊");
 
-QString endGetCS(const char* name, const char* def)
-{
-    const QString d = QString::fromLatin1(def);
-    return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), d) : d;
-}
 
 }  // namespace
 
@@ -106,7 +101,7 @@ bool EncounterEnd::NextPatientAllowed()
         return false;
     if (!WsParams.YS_PBYSDKGH)
         return !m_checks.CheckScheduleForCardRead();
-    if (endGetCS("YS_WPBYSZJHBJRHZJM", "Y") == u"N")
+    if (!WsParams.UnscheduledCallAllowed)
         return m_checks.HasCurrentSession();
     return true;
 }

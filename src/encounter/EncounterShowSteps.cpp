@@ -36,11 +36,6 @@ namespace {
 
 using C = EncounterCommand;
 
-QString GetCS(const char* name, const char* def)
-{
-    const QString d = QString::fromUtf8(def);
-    return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), d) : d;
-}
 
 
 void ShowButton(TfrmYS_CFLR& w, C c, bool visible)
@@ -56,7 +51,7 @@ bool HistorySpecialDiseases()
 }
 bool PublicHealthRegistration()
 {
-    return GetCS("YS_JWGGJKXXDJ", "N") == QStringLiteral("Y");
+    return WsParams.PublicHealthRegistration;
 }
 bool AnyUnderAddress()
 {
@@ -107,11 +102,11 @@ const std::vector<TShowStep> TfrmYS_CFLR::s_showSteps = {
     {2, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().diagnosisClassButton = WsParams.YS_ZDFLANSFKJ; }},
     // The prescription pages clear their old-state lines when they take the settings.
     {3, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.State().FCurDrugFiled = QStringLiteral("N"); }},
-    {4, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.State().FExcludedPharmacies = GetCS("YF_KYYFBMBH", "N"); }},
-    {5, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.State().BloodRequestEnabled = GetCS("YS_CFLRSFXSSKSQ", "N") == QLatin1String("Y"); }},
+    {4, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.State().FExcludedPharmacies = WsParams.PharmacyDepartments; }},
+    {5, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.State().BloodRequestEnabled = WsParams.BloodRequestShown; }},
     {6,
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
-         w.State().DefaultDecoctionMethodRaw = GetCS("YS_ZYCFKJSMRZJZFID", "0");
+         w.State().DefaultDecoctionMethodRaw = WsParams.DefaultDecoctionSetting;
          const int semi = w.State().DefaultDecoctionMethodRaw.indexOf(u';');
          if (semi < 0) {
              w.State().DefaultDecoctionMethod = w.State().DefaultDecoctionMethodRaw;
@@ -129,9 +124,9 @@ const std::vector<TShowStep> TfrmYS_CFLR::s_showSteps = {
          w.PageSettings().appointmentKindCodes = kinds.codes;
          w.State().FLabSpecialtyList.clear();
      }},
-    {8, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().oldStatePanels = GetCS("YS_SFXSJCFZT", "N") == QStringLiteral("Y"); }},
+    {8, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().oldStatePanels = WsParams.OldStatePanels; }},
     {9, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { ShowButton(w, C::btnXKSQD, w.State().BloodRequestEnabled); }},
-    {10, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().labSpecialtyTree = GetCS("YS_SFSYSXZYZBMS", "N") == QStringLiteral("Y"); }},
+    {10, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().labSpecialtyTree = WsParams.LabSpecialtyTree; }},
     {11, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().decoctionWaterPanel = WsParams.YS_SFXSJSL; }},
     {12, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().screen800 = w.ScreenWidth() == 800; }},
     {13, [](TfrmYS_CFLR&, TfrmYS_CFLR::Ui& ui) { ui.BtnMXB->setVisible(WsParams.YS_MXBDJ == ChronicRegistration::Button); }},
@@ -404,7 +399,7 @@ const std::vector<TShowStep> TfrmYS_CFLR::s_showSteps = {
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          // The ICD window lives as long as the program; it comes with the diagnosis pages.
          static QPointer<QWidget> icd;
-         if (GetCS("YS_MZYSZDSRFS", "0") != QStringLiteral("1") || icd || !IsWindowClassRegistered(QStringLiteral("TfrmICDBM")))
+         if (WsParams.DiagnosisNameInput != DiagnosisInput::Picker || icd || !IsWindowClassRegistered(QStringLiteral("TfrmICDBM")))
              return;
          try {
              icd = CreateRegisteredWindow(QStringLiteral("TfrmICDBM"), nullptr);
@@ -428,13 +423,13 @@ const std::vector<TShowStep> TfrmYS_CFLR::s_showSteps = {
     {66, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().decoctionPickerHerbalView = DBHospitalID >= QStringLiteral("A"); }},
     {67,
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
-         w.PageSettings().resultMenuCaption = GetCS("YS_BSYJCDJYJCBGCXCKMC", "0") == QStringLiteral("1")
+         w.PageSettings().resultMenuCaption = WsParams.UltrasoundReportCaption
                                                   ? QStringLiteral("超声图文报告")
                                                   : QStringLiteral("检验检查报告查询");
      }},
     {68,
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui& ui) {
-         w.PageSettings().catalogueColumns = GetCS("YS_KJCFSLRXXSFXSNBMLXX", "N") == QStringLiteral("Y");
+         w.PageSettings().catalogueColumns = WsParams.RuralCatalogueColumns;
          ui.EcombJWXXDJ->clear();
          ui.EcombJWXXDJ->addItems({QString(), QStringLiteral("高血压档案"), QStringLiteral("糖尿病档案"),
                                   QStringLiteral("脑血管档案"), QStringLiteral("冠心病档案"), QStringLiteral("恶性肿瘤档案"),
@@ -449,7 +444,7 @@ const std::vector<TShowStep> TfrmYS_CFLR::s_showSteps = {
      }},
     {70,
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
-         if (WsParams.MZHS_SFQYYYGHXT == YesNoM::Yes || WsParams.YY_JKZLIP != QStringLiteral("N"))
+         if (WsParams.MZHS_SFQYYYGHXT == YesNoM::Yes || WsParams.HealthRecordAddress != QStringLiteral("N"))
              w.SetCommandEnabled(C::TbtnYYGH, true);
      }},
     {71, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().otherGridSpecialHistory = WsParams.YS_JCXMSFXSTSBS; }},

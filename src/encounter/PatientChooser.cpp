@@ -203,7 +203,7 @@ bool PatientChooser::isInpatientRefused(const DbResult& patient)
 {
     if (chooserCol(patient, "ZYZT00").trimmed() != QStringLiteral("1"))
         return false;
-    return chooserGetCS("YS_ZYBRSFXZMZJZ", "Y") == QStringLiteral("Y");
+    return WsParams.InpatientRefused;
 }
 
 void PatientChooser::showAddress(Path path)

@@ -86,7 +86,7 @@ SqlStatement PatientChooser::cardReadRegistrations() const
     const t_Brxx& p = m_visit.CurBrxx;
     QString sql = QStringLiteral("select * from VW_YS_YXGH00_YS a where (BRID00=?) and ghlb00<>-99999");
     QVariantList values{p.BRID00.toDb()};
-    const QString leftOut = chooserGetCS("YS_DKGLTDGLBHH", "N");
+    const QString leftOut = WsParams.CardReadLeavesOut;
     if (leftOut != QStringLiteral("N")) {
         sql += QStringLiteral(" and a.GHLB00 <> ALL(CAST(? AS numeric[]))");
         values << QVariant(WholeNumberIds(leftOut));
@@ -201,7 +201,7 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
     m_view.SetFieldText(VisitField::EdtKh, shownCardNo);
     m_state.FRegisteredAtCardRead = false;
     m_state.LabKeySaveCardChecks = 0;
-    if (chooserGetCS("YS_PBQJZJDKGHSFYXKCF", "Y") == QStringLiteral("N"))
+    if (!WsParams.LeaveCardRegistrationPrescribes)
         m_state.CardReadRegistration = true;
 
     rememberLastOwnVisit(BRID00);
@@ -213,7 +213,7 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
         return;
     if (m_state.FHealthNetReachable == QStringLiteral("1"))
         m_view.OpenResidentHealthRecord();
-    if ((chooserGetCS("SF_BRJKSFQYHMD", "N") == QStringLiteral("Y") && !ConfirmBlacklistPatient(m_db, p.BRID00.toString(), p.BRXM00)) ||
+    if ((WsParams.BlacklistCheck && !ConfirmBlacklistPatient(m_db, p.BRID00.toString(), p.BRXM00)) ||
         !m_checks.CheckPaediatricAge()) {
         m_loader.ClearPatientHeader();
         return;

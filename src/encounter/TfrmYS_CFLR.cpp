@@ -538,9 +538,7 @@ void TfrmYS_CFLR::TBtnExitClick()
 
 void TfrmYS_CFLR::OpenHealthInformationPage()
 {
-    const QString prefix = SysParameter ? SysParameter->GetCS(QStringLiteral("JK_JMJKKHQZ"), QStringLiteral("N"))
-                                        : QStringLiteral("N");
-    const std::optional<QString> card = m_store->HealthCardId(m_visit.CurBrxx, prefix);
+    const std::optional<QString> card = m_store->HealthCardId(m_visit.CurBrxx, WsParams.ResidentHealthCardPrefix);
     if (!card)
         return;
     const QString cardId = *card;
@@ -561,13 +559,9 @@ void TfrmYS_CFLR::TBtnHzClick()
 
 void TfrmYS_CFLR::SaveFollowUps(int tag)
 {
-    const auto parameter = [](const char* name, const char* fallback) {
-        const QString d = QString::fromLatin1(fallback);
-        return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), d) : d;
-    };
     auto* kind = findChild<QComboBox*>(QStringLiteral("ExCBox_CZ_YYLB"));
     if (tag == PageTag::Western && kind && kind->count() > 0 &&
-        parameter("YS_XCYCFKJHSFTSDJYYXX", "N") == QStringLiteral("Y") &&
+        WsParams.WesternRxAsksAppointment &&
         (kind->currentText().contains(u'不') || kind->currentText().trimmed().isEmpty()) &&
         ShowYesNo(QStringLiteral("是否要对病人进行预约登记？"), QStringLiteral("预约登记"))) {
         ShowSheet(PageTag::Record);
@@ -597,10 +591,10 @@ void TfrmYS_CFLR::BookNextVisit(const QString& BRID00, const QString& name, cons
             ShowError(UnregisteredWindowText(QStringLiteral("FrmYYGH")));
         return;
     }
-    if (WsParams.YY_JKZLIP == QStringLiteral("N") || BRID00.trimmed().isEmpty() || BRID00.trimmed() == QStringLiteral("0"))
+    if (WsParams.HealthRecordAddress == QStringLiteral("N") || BRID00.trimmed().isEmpty() || BRID00.trimmed() == QStringLiteral("0"))
         return;
     // The address is one argument of the browser; the patient's name travels encoded.
-    const QString url = WsParams.YY_JKZLIP + QStringLiteral("empid=") + QUrl::toPercentEncoding(Login().CurCardNo) +
+    const QString url = WsParams.HealthRecordAddress + QStringLiteral("empid=") + QUrl::toPercentEncoding(Login().CurCardNo) +
                         QStringLiteral("&cname=") + QString::fromLatin1(QUrl::toPercentEncoding(name)) +
                         QStringLiteral("&cardid=") + QString::fromLatin1(QUrl::toPercentEncoding(cardFaceNo));
     StartOutsideProgram(WsParams.IEPath.isEmpty() ? EncounterLookups::GetBrowserPath() : WsParams.IEPath, {url});
@@ -648,11 +642,7 @@ void AddPrescriptionPages(TfrmYS_CFLR& window)
 // the hospital wants it at once, else the report query window loaded with the patient.
 void OpenPatientReports(DbSession& db, DbId patient)
 {
-    const auto parameter = [](const char* name, const char* fallback) {
-        const QString d = QString::fromLatin1(fallback);
-        return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), d) : d;
-    };
-    if (parameter("YS_BLBJJMYJJYJCBGSFZJTCPACSJM", "N") == QStringLiteral("Y")) {
+    if (WsParams.ResultReportOpensPacs) {
         TResultRequest r;
         r.patientId = patient.isNone() ? QString() : patient.toString();
         OpenImageTextReport(db, r);
@@ -664,7 +654,7 @@ void OpenPatientReports(DbSession& db, DbId patient)
         return;
     }
     created->setAttribute(Qt::WA_DeleteOnClose);
-    created->setWindowTitle(parameter("YS_BSYJCDJYJCBGCXCKMC", "0") == QStringLiteral("1") ? QStringLiteral("超声图文报告")
+    created->setWindowTitle(WsParams.UltrasoundReportCaption ? QStringLiteral("超声图文报告")
                                                                                       : QStringLiteral("检验检查报告查询"));
     if (auto* window = dynamic_cast<IEncounterPatientWindow*>(created))
         window->SetEncounterPatient([patient] { return patient; });

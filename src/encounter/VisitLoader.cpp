@@ -51,11 +51,6 @@ void loadRegistrationColumns(t_Ghxx& g, const DbResult& r)
     g.GHLBMC = loaderText(r, "GHLBMC");
 }
 
-QString loaderGetCS(const char* name, const char* def)
-{
-    const QString d = QString::fromLatin1(def);
-    return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), d) : d;
-}
 
 }  // namespace
 
@@ -195,11 +190,10 @@ void VisitLoader::LoadValidRegistration(DbResult& r, bool withSFZRZY)
 
 void VisitLoader::SetExcludedItemIds()
 {
-    QString ids = loaderGetCS("YS_TDJCSSBXKBZLZF", "-1").trimmed();
+    QString ids = WsParams.ItemsWithoutRecord;
     if (ids.isEmpty())
         ids = QStringLiteral("-1");
-    const QString categories = u',' + loaderGetCS("YS_TDGHLBBSZYBZF", "-1").trimmed() + u',';
-    if (!categories.contains(u',' + m_visit.CurGhxx.GHLB00.trimmed() + u','))
+    if (!WsParams.CategoriesWithoutSyndrome.contains(u',' + m_visit.CurGhxx.GHLB00.trimmed() + u','))
         ids = QStringLiteral("-1");
     m_state.FExcludedItemIds = ids;
     // A path that loads the patient before the registration built the pickers with the

@@ -75,7 +75,7 @@ TDrugPickerFilter DrugPickerFilter(const TDrugPickerInputs& in)
 
 void ApplyDrugPickerColumns(QStringList& fieldList, const TPatientCover& cover, bool insured)
 {
-    ApplyPickerColumns(fieldList, PickerInsuranceColumns(cover, RxCheckParam("YS_KJCFSLRXXSFXSNBMLXX", "N")));
+    ApplyPickerColumns(fieldList, PickerInsuranceColumns(cover, WsParams.RuralPickerSetting));
     for (qsizetype i = 0; i + 3 < fieldList.size(); i += 4)
         if (fieldList.at(i).trimmed().toUpper() == QLatin1String("BZ0000"))
             fieldList[i + 3] = insured ? QStringLiteral("是") : QStringLiteral("否");

@@ -296,9 +296,7 @@ TTemplateUseOutcome ApplyTemplateDrugLines(DbSession& db, const QStringList& lin
         }
     }
     // 3. The dictionary's names and rounding.
-    const QString match =
-        SysParameter ? SysParameter->GetCS(QStringLiteral("YS_MBYYSFYZ"), QStringLiteral("N")) : QStringLiteral("N");
-    if (match == QLatin1String("Y") && !CheckTemplateDrugsMatchDictionary(lines)) {
+    if (WsParams.TemplateDrugsMustMatch && !CheckTemplateDrugsMatchDictionary(lines)) {
         out.refused = true;
         return out;
     }

@@ -629,7 +629,7 @@ bool TWesternPrescriptionPage::drugChosen(TInputEditBDE* picker, int row, const 
     o.defaults = WsParams.YS_YPMRSZ;
     if (o.defaults)
         o.dose = DoseQuantity(f->Session(), t("YPNM00"), t("CYL000"), patient.BRID00.toString());
-    if (RxCheckParam("YS_PSYPSFMRPS", "Y") == QStringLiteral("Y"))
+    if (WsParams.SkinTestByDefault)
         o.skinTestId = WsParams.SkinTestPSID.trimmed();
     m_reacting = true;
     m_lines.SetDrug(row, r, o);

@@ -33,11 +33,15 @@
 
 namespace {
 
-// "YS_MZYSZDSRFS": "0" the lookup edit in the name cell, "1" the ICD picker.
+// How a diagnosis name is entered, as the key rules name it: "0" the lookup edit in the name
+// cell, "1" the ICD picker, empty for a setting that is neither.
 QString dxInputMode()
 {
-    return SysParameter ? SysParameter->GetCS(QStringLiteral("YS_MZYSZDSRFS"), QStringLiteral("0"))
-                        : QStringLiteral("0");
+    switch (WsParams.DiagnosisNameInput) {
+    case DiagnosisInput::Lookup: return QStringLiteral("0");
+    case DiagnosisInput::Picker: return QStringLiteral("1");
+    }
+    return {};
 }
 
 TInputEditBDE* dxLookup(QWidget* parent, const char* name, const QString& table, const QString& nameField,
@@ -423,7 +427,7 @@ bool TDiagnosisGrids::offerDiagnosisList(TDictGrid* grid)
         [this, target, row, typed] {
             if (!target || !m_lists.Editing())
                 return;
-            if (dxInputMode() == QStringLiteral("1")) {
+            if (WsParams.DiagnosisNameInput == DiagnosisInput::Picker) {
                 OpenIcdPicker(target, typed);
                 return;
             }
@@ -443,7 +447,7 @@ void TDiagnosisGrids::OpenIcdPicker(TDictGrid* grid, const QString& searchText)
 {
     if (!m_db)
         return;
-    const bool shared = dxInputMode() == QStringLiteral("1");
+    const bool shared = WsParams.DiagnosisNameInput == DiagnosisInput::Picker;
     std::unique_ptr<TfrmICDBM> once;
     TfrmICDBM* picker = nullptr;
     try {

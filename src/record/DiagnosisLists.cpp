@@ -29,10 +29,6 @@ TCachedRowsModel::Column DxColumn(const char* field, const char* title, QStringL
     return c;
 }
 
-QString DxParameter(const char* name)
-{
-    return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), QStringLiteral("N")) : QStringLiteral("N");
-}
 
 QString DxText(const TCachedRowsModel& m, int row, const char* field)
 {
@@ -159,7 +155,7 @@ int TDiagnosisLists::AppendTcm()
     const int row = m_tcm->appendRow();
     fillNewRow(*m_tcm, row);
     m_tcm->setValue(row, QStringLiteral("SFXYZD"), QStringLiteral("0"));
-    const bool syndrome = before == 1 || DxParameter("YS_ZYJBZDLBSFMRWZH") == QStringLiteral("Y");
+    const bool syndrome = before == 1 || WsParams.TcmSyndromeFirst;
     m_tcm->setValue(row, QStringLiteral("ZZDBZ0"), TcmCategoryCode(FirstTcmCategory(syndrome)));
     return row;
 }
@@ -270,8 +266,8 @@ bool TDiagnosisLists::checkTcmRows(const std::function<void(const TCheckPlace&)>
 bool TDiagnosisLists::checkTcmSyndrome(DbSession& db, const std::function<void(const TCheckPlace&)>& focus)
 {
     TCachedRowsModel& t = *m_tcm;
-    const QString syndromeRule = DxParameter("YS_ZYJBZDSFBXYZHZD");
-    if (syndromeRule == QStringLiteral("Y") || syndromeRule == QStringLiteral("M")) {
+    const YesNoM syndromeRule = WsParams.TcmDiagnosisPairRule;
+    if (syndromeRule == YesNoM::Yes || syndromeRule == YesNoM::M) {
         bool hasSyndrome = false, hasDisease = false;
         for (int r = 0; r < t.rowCount(); ++r) {
             const std::optional<TcmCategory> kind = TcmCategoryOf(DxText(t, r, "ZZDBZ0"));
@@ -280,7 +276,7 @@ bool TDiagnosisLists::checkTcmSyndrome(DbSession& db, const std::function<void(c
         }
         const bool tcmRows = t.rowCount() > 0;
         bool refused = !hasSyndrome && tcmRows;
-        if (!hasSyndrome && !tcmRows && syndromeRule == QStringLiteral("M"))
+        if (!hasSyndrome && !tcmRows && syndromeRule == YesNoM::M)
             refused = db.scalar({QStringLiteral("select count(*) as CFSL00 from YS_CFXXB0 where GHID00=? and "
                                                "(YPDLBH='1' or YPDLBH='2')"),
                                 {m_writer.GHID00.toDb()}})
@@ -289,7 +285,7 @@ bool TDiagnosisLists::checkTcmSyndrome(DbSession& db, const std::function<void(c
             PlaceCursor(focus, false, 0, 0);
             ShowWarning(tcmRows ? QStringLiteral("对不起，系统已经定义在有填写中医诊断的时候必须要填写证型类诊断！")
                                 : QStringLiteral("对不起，系统已经定义在开具成药或者是草药处方后必须要填写证型类诊断！"));
-            const TcmCategory first = FirstTcmCategory(DxParameter("YS_ZYJBZDLBSFMRWZH") == QStringLiteral("Y"));
+            const TcmCategory first = FirstTcmCategory(WsParams.TcmSyndromeFirst);
             if (!hasDisease) {
                 const int r = AppendTcm();
                 t.setValue(r, QStringLiteral("ZZDBZ0"), TcmCategoryCode(first));
@@ -316,7 +312,7 @@ bool TDiagnosisLists::CheckDiagnoses(DbSession& db, bool recordOfOtherVisit,
         ShowInfo(QStringLiteral("对不起，系统要求你先录入诊断并保存后，才继续此操作！"));
         const int tr = AppendTcm();
         t.setValue(tr, QStringLiteral("ZZDBZ0"),
-                   TcmCategoryCode(FirstTcmCategory(DxParameter("YS_ZYJBZDLBSFMRWZH") == QStringLiteral("Y"))));
+                   TcmCategoryCode(FirstTcmCategory(WsParams.TcmSyndromeFirst)));
         const int wr = AppendWestern();
         w.setValue(wr, QStringLiteral("ZZDBZ0"), WesternDiagnosisCode(WesternDiagnosisKind::Main));
         PlaceCursor(focus, false, wr, 1);
@@ -336,7 +332,7 @@ bool TDiagnosisLists::CheckRegistrationDiagnoses(DbSession& db, bool required,
         ShowInfo(QStringLiteral("对不起，系统要求你先录入诊断并保存后，才继续此操作！"));
         const int tr = AppendTcm();
         t.setValue(tr, QStringLiteral("ZZDBZ0"),
-                   TcmCategoryCode(FirstTcmCategory(DxParameter("YS_ZYJBZDLBSFMRWZH") == QStringLiteral("Y"))));
+                   TcmCategoryCode(FirstTcmCategory(WsParams.TcmSyndromeFirst)));
         const int wr = AppendWestern();
         w.setValue(wr, QStringLiteral("ZZDBZ0"), WesternDiagnosisCode(WesternDiagnosisKind::Main));
         PlaceCursor(focus, false, wr, 1);

@@ -20,11 +20,6 @@
 
 namespace {
 
-QString HlGetCS(const char* name, const char* fallback)
-{
-    return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), QString::fromUtf8(fallback))
-                        : QString::fromUtf8(fallback);
-}
 
 bool HlHasPatient(const THealthLinkVisit& v)
 {
@@ -77,7 +72,7 @@ bool THealthLinks::HealthNetCardNumber(const THealthLinkVisit& v, QString& card)
         card = insured;
         return true;
     }
-    QString prefix = HlGetCS("JK_JMJKKHQZ", "N");
+    QString prefix = WsParams.ResidentHealthCardPrefix;
     if (prefix == QLatin1String("N"))
         prefix.clear();
     const qsizetype semi = prefix.indexOf(u';');
@@ -143,7 +138,7 @@ void THealthLinks::N_JMJKXXWClick(const THealthLinkVisit& v)
 
 void THealthLinks::BtnJWXXClick(const THealthLinkVisit& v)
 {
-    const QString setting = HlGetCS("YS_JWJKXXDZ", "N");
+    const QString& setting = WsParams.HealthRecordViewAddress;
     if (setting == QLatin1String("N")) {
         ShowWarning(QStringLiteral("调阅地址维护有误，请联系管理员！"));
         return;

@@ -160,15 +160,11 @@ QPushButton* RpCardButton(QWidget* parent, const char* name, const QString& text
     return b;
 }
 
-QString RpParameter(const char* name)
-{
-    return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), QStringLiteral("N")) : QStringLiteral("N");
-}
 
 // The TCM category a new row starts with, and the other one.
 TcmCategory RpDefaultTcmCategory()
 {
-    return FirstTcmCategory(RpParameter("YS_ZYJBZDLBSFMRWZH") == QStringLiteral("Y"));
+    return FirstTcmCategory(WsParams.TcmSyndromeFirst);
 }
 
 TcmCategory RpOtherTcmCategory()
@@ -631,7 +627,7 @@ bool TRecordPage::DeleteCurrent()
     }
     const QString caption = this->caption();
     try {
-        if (RpParameter("YS_ZYJBZDSFBXYZHZD") == QStringLiteral("M") &&
+        if (WsParams.TcmDiagnosisPairRule == YesNoM::M &&
             VisitTcmPrescriptionCount(*db, v.CurGhxx.GHID00) > 0) {
             ShowWarning(QStringLiteral("对不起，系统已经定义在开具成药或者是草药处方后必须要中医证型类诊断,"
                                        "所以不能直接删除病人病历！"));

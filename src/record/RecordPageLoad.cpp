@@ -529,10 +529,10 @@ void TRecordPage::BeginRecordEdit()
         prefillFollowUp(true);
     if (WsParams.YS_BLJMMRZD || WsParams.YS_SFXSJJMS)
         m_grids->FocusWestern(0, m_lists.Western().columnOf(QStringLiteral("ZDMC00")));
-    if (RpParameter("YS_BLJMBJSSFDWZZSM") == QStringLiteral("Y"))
+    if (WsParams.RecordScrollsToTop)
         (followUpActive() ? ui.ScrollBox1 : ui.ScrollBox2)->verticalScrollBar()->setValue(0);
-    const QString rule = RpParameter("YS_ZYJBZDSFBXYZHZD");
-    if ((rule == QStringLiteral("Y") || rule == QStringLiteral("M")) && firstVisitActive())
+    const YesNoM rule = WsParams.TcmDiagnosisPairRule;
+    if ((rule == YesNoM::Yes || rule == YesNoM::M) && firstVisitActive())
         appendTcmPair();
 }
 
@@ -557,7 +557,7 @@ void TRecordPage::appendTcmPair()
 
 void TRecordPage::applyAppointmentDefaults()
 {
-    const QString kind = RpParameter("YS_BLBJSYYLBSFYMRZ");
+    const QString& kind = WsParams.DefaultPaymentKind;
     if (ui.Pnl_CZ_YYLB->isHidden() || !ui.ExCBox_CZ_YYLB->currentText().trimmed().isEmpty() || kind == QStringLiteral("N"))
         return;
     const int at = int(ui.ExCBox_CZ_YYLB->Values.indexOf(kind));

@@ -52,16 +52,11 @@ QString ghMoneyText(Money m)
 // YS_SFBXYZDCNBCGH "M": the registration windows take no complaint and no diagnosis.
 bool ghDiagnosisPanelOff()
 {
-    return ghSysParam("YS_SFBXYZDCNBCGH", "N") == u"M";
+    return WsParams.RegistrationDiagnosisRule == YesNoM::M;
 }
 
 }  // namespace
 
-QString ghSysParam(const char* name, const char* fallback)
-{
-    return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), QString::fromLatin1(fallback)).trimmed()
-                        : QString::fromLatin1(fallback);
-}
 
 TfrmYs_gh::TfrmYs_gh(DbSession& db, QWidget* parent) : QDialog(parent), m_db(db)
 {
@@ -315,7 +310,7 @@ bool TfrmYs_gh::loadChoices()
         if (index < 0)
             index = 0;
         ui.CmbGHLB->setCurrentIndex(index);
-        if (m_walkIn && ghSysParam("YS_HZGHJBSFMRYX", "N") == u"Y" && ui.ECmbYxjb->findData(QStringLiteral("2")) >= 0)
+        if (m_walkIn && WsParams.WalkInPriorityDefault && ui.ECmbYxjb->findData(QStringLiteral("2")) >= 0)
             ui.ECmbYxjb->setCurrentIndex(ui.ECmbYxjb->findData(QStringLiteral("2")));
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
@@ -348,14 +343,14 @@ void TfrmYs_gh::loadPatientFlags()
 bool TfrmYs_gh::onsetRequired() const
 {
     // Without the diagnosis panel there is no onset date to pick.
-    return !ghDiagnosisPanelOff() && ghSysParam("YS_GHDJSSFBXTXFBRQ", "N") == u"Y";
+    return !ghDiagnosisPanelOff() && WsParams.OnsetDateRequired;
 }
 
 // YS_GHDJFZYXSJ (hours): a patient registered that long ago or longer keeps the visit kind
 // the first-visit rule gave; the doctor cannot change it.
 void TfrmYs_gh::applyHoursSinceLastRegistration(const QString& visitKindRule)
 {
-    const double limit = ghSysParam("YS_GHDJFZYXSJ", "0").toDouble();
+    const double limit = WsParams.RevisitHours;
     if (!(limit > 0) || visitKindRule == u"2")
         return;
     const std::optional<double> hours = HoursSinceLastRegistration(m_db, m_visit->CurBrxx.BRID00);
@@ -456,7 +451,7 @@ void TfrmYs_gh::BtnConfirmClick()
         ShowWarning(QStringLiteral("请确认病人就诊类型:初诊、复诊!"));
         return;
     }
-    const bool regionRequired = !m_walkIn && ghSysParam("YS_GHJMBSFBSSJSFFKHSJK", "N") == u"Y";
+    const bool regionRequired = !m_walkIn && WsParams.RegionRequired;
     if (regionRequired && !ui.Chk_DYFW_BS->isChecked() && !ui.Chk_DYFW_FBS->isChecked()) {
         ShowWarning(QStringLiteral("请选择病人所属的地域范围:本市、非本市!"));
         return;

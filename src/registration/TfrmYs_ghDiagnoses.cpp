@@ -49,8 +49,8 @@ void showDiagnosisWriteError(const QString& caption, const DbError& e)
 
 bool ghTcmNeedsBothKinds()
 {
-    const QString rule = ghSysParam("YS_ZYJBZDSFBXYZHZD", "N");
-    return rule == u"Y" || rule == u"M";
+    const YesNoM rule = WsParams.TcmDiagnosisPairRule;
+    return rule == YesNoM::Yes || rule == YesNoM::M;
 }
 
 // The position/body-part and remark lookups: a word, its code and its initials.
@@ -275,7 +275,7 @@ void TfrmYs_gh::EnsureDefaultRows()
     if (m_lists->Western().rowCount() == 0)
         m_lists->Western().setValue(m_lists->AppendWestern(), QStringLiteral("ZZDBZ0"), WesternDiagnosisCode(WesternDiagnosisKind::Main));
     if (m_lists->Tcm().rowCount() == 0) {
-        const TcmCategory first = FirstTcmCategory(ghSysParam("YS_ZYJBZDLBSFMRWZH", "N") == u"Y");
+        const TcmCategory first = FirstTcmCategory(WsParams.TcmSyndromeFirst);
         TCachedRowsModel& tcm = m_lists->Tcm();
         tcm.setValue(m_lists->AppendTcm(), QStringLiteral("ZZDBZ0"), TcmCategoryCode(first));
         if (ghTcmNeedsBothKinds())
@@ -324,7 +324,7 @@ void TfrmYs_gh::ShowBrzd(DbId ghid)
     DbSession& db = m_db;
     m_lists->Load(db, ghid, WsParams.YS_XSSCGHZDRQ, true);
     const bool othersOnlyShown =
-        ghSysParam("YS_GHSYYFBYSZDSSFJXTS", "N") == u"Y" && !VisitSeenBy(db, ghid, Login().CurEmpNo);
+        WsParams.OthersDiagnosesReadOnly && !VisitSeenBy(db, ghid, Login().CurEmpNo);
     if (othersOnlyShown) {
         QString text = QStringLiteral("以下诊断为病人当时诊断记录,仅供查看:");
         bool any = false;
@@ -439,7 +439,7 @@ bool TfrmYs_gh::infectiousReported()
         return true;
     TReportWindow window = TReportWindow::AnyTime;
     if (GetNoRepeatInfectiousICDs(db, codes).isEmpty())
-        window = ghSysParam("YS_CRBZDTXBGKJGYZNWDW", "Y") == u"Y" ? TReportWindow::LastYear : TReportWindow::ThisYear;
+        window = WsParams.InfectiousWindowYearBack ? TReportWindow::LastYear : TReportWindow::ThisYear;
     return !InfectiousUnreported(db, codes, m_visit->CurBrxx.BRID00, window);
 }
 
@@ -494,7 +494,7 @@ bool TfrmYs_gh::checkDiagnoses(const QString&)
 {
     try {
         // YS_SFBXYZDCNBCGH "Y": the registration needs a diagnosis.
-        const bool required = ghSysParam("YS_SFBXYZDCNBCGH", "N") == u"Y";
+        const bool required = WsParams.RegistrationDiagnosisRule == YesNoM::Yes;
         return m_lists->CheckRegistrationDiagnoses(m_db, required, [this](const TDiagnosisLists::TCheckPlace& at) {
             if (at.tcm)
                 ui.Grids->FocusTcm(at.row, at.column);

@@ -85,8 +85,7 @@ public:
         if (typed && field == QLatin1String("BBID00"))
             typed = text(index.row(), QStringLiteral("LBBH00")).trimmed() == QLatin1String("4");
         if (typed && field == QLatin1String("ZSDYMC"))
-            typed = SysParameter && SysParameter->GetCS(QStringLiteral("YS_JCSSZLZSLRXX"), QStringLiteral("N")) ==
-                                        QLatin1String("Y");
+            typed = WsParams.ExamFreeTextEntry;
         if (!typed)
             f &= ~Qt::ItemIsEditable;
         return f;
@@ -303,11 +302,11 @@ TOtherItems::ChooseOutcome TOtherItems::ChooseItem(int row, const TItemPick& ite
     const TExecDepartment dept = executionDepartment(deptRow, item.ZLXMID, visit);
     set("YJKSBH", dept.id);
     set("BMMC", dept.name);
-    if (visit.FBBH00.trimmed() == QLatin1String("11") && SysParameter) {
-        const double limit = SysParameter->GetCS(QStringLiteral("YS_JCDXZ0"), QStringLiteral("0")).toDouble();
+    if (visit.FBBH00.trimmed() == QLatin1String("11")) {
+        const double limit = WsParams.ExamApprovalLimit;
         const double amount = item.SFJE00.trimmed().toDouble();
         if (limit > 0 && amount > limit)
-            out.notice = QStringLiteral("该项检查费用超过") + SysParameter->GetCS(QStringLiteral("YS_JCDXZ0"), {}).trimmed() +
+            out.notice = QStringLiteral("该项检查费用超过") + WsParams.ExamApprovalLimitText +
                          QStringLiteral("元，需审批");
     }
     return out;

@@ -120,6 +120,7 @@ protected:
 
         logIn(9911, QStringLiteral("钱医生"));
         SysParameter = std::make_unique<Tparameter>(dm.DBHis, "8");
+        LoadCachedSettings(SysParameter.get());
         RegisterWindowClass(QStringLiteral("TfrmYS_JSBL"), [](QWidget* parent) { return new SearchWindow(parent); });
         RegisterWindowClass(QStringLiteral("TfrmYS_ZYSQ"), [](QWidget* parent) { return new RequestWindow(parent); });
     }

@@ -5,6 +5,7 @@
 // on the record page's sheet).
 #include "EncounterFixture.h"
 #include "EncounterWindowParts.h"
+#include "common/WsParams.h"
 #include "WindowVisit.h"
 #include "common/EncounterPage.h"
 #include "common/EncounterState.h"
@@ -55,7 +56,11 @@ protected:
         m_parameters << key;
         loadParameters();
     }
-    void loadParameters() { SysParameter = std::make_unique<Tparameter>(db, QStringLiteral("8")); }
+    void loadParameters()
+    {
+        SysParameter = std::make_unique<Tparameter>(db, QStringLiteral("8"));
+        LoadCachedSettings(SysParameter.get());
+    }
 
     // Creates the window with pages for the given tags (every sheet by default); shown
     // unless asked not to.
