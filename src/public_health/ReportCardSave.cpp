@@ -15,7 +15,6 @@
 
 namespace {
 
-
 const QString kYoungPatientText = QStringLiteral("患者年龄如果小于14岁,那么患者家长姓名栏必填！");
 const QString kWrongAgeText = QStringLiteral("患者年龄有误,请重新输入！");
 
