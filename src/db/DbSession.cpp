@@ -206,7 +206,7 @@ int DbSession::backendPid() const
 void DbSession::connectionLost()
 {
     // Whatever the open transaction held is gone with the server process.
-    dropQueue();
+    dropQueue(true);
     m_queueFailed = false;
     forgetNames();
     m_workLost = m_inTx || m_units > 0;
