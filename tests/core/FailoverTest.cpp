@@ -132,7 +132,7 @@ TEST(Failover, SavesGoOnAgainstThePromotedStandbyWithNothingLostOrDoubled)
 // Runs `unit` (a unit of work that commits) while the primary dies with its commit on its
 // way, the standby holding it (the standby has it and waits to apply it), and promotes the
 // standby; the failover's steps succeeded or a failure was added.
-void CommitInFlightThroughFailover(Pair& pair, DbSession& s, const std::function<void()>& unit)
+void CommitInFlightThroughFailover(Pair& pair, const std::function<void()>& unit)
 {
     {
         DbSession onStandby(QStringLiteral("failover_standby"), true);
@@ -158,7 +158,7 @@ void CommitInFlightThroughFailover(Pair& pair, DbSession& s, const std::function
 // Saves row `id` while the primary dies with its commit on its way (above).
 void CommitInFlightThroughFailover(Pair& pair, DbSession& s, int id)
 {
-    CommitInFlightThroughFailover(pair, s, [&] {
+    CommitInFlightThroughFailover(pair, [&] {
         UnitOfWork work(s);
         s.exec({QStringLiteral("INSERT INTO t_visit VALUES (?, ?)"), {id, QStringLiteral("in flight")}});
         work.commit();
@@ -234,7 +234,7 @@ TEST(Failover, AReadThatWentWithACommitWhoseAnswerWasLostHasNoAnswer)
     s.setRetryReadsOnLoss(true);
     Save(s, 1);
     DbResult read;
-    CommitInFlightThroughFailover(pair, s, [&] { read = ReadWithCommit(s, 1, 2); });
+    CommitInFlightThroughFailover(pair, [&] { read = ReadWithCommit(s, 1, 2); });
     ASSERT_FALSE(::testing::Test::HasFailure());
     EXPECT_TRUE(s.takeCommitSurvivedLoss()) << "the unit was found committed";
     EXPECT_EQ(Rows(pair.standby), Range(1, 2));
