@@ -94,25 +94,15 @@ int g_onlyField = -1;      // --field N: only that search field (0 code … 4 al
 int g_onlyMode = -1;       // --mode N: only that match mode (0 prefix, 1 anywhere, 2 in order)
 int g_repeat = 1;          // --repeat N: each keystroke's best of N
 
-// The plans of every statement a keystroke runs, as the runner would run them (each
-// planned for the typed text, as the lookup has the server plan them).
+// The plan of the statement a keystroke runs, as the runner runs it (planned for the
+// typed text, as the lookup has the server plan it).
 void explainKeystroke(DbSession& db, const LookupStatement& st, const QString& typed, double ms)
 {
-    QList<QPair<QString, QVariantList>> statements;
-    if (st.parts.isEmpty())
-        statements << qMakePair(st.sql, st.values);
-    for (const LookupPart& p : st.parts) {
-        if (!p.probeSql.isEmpty())
-            statements << qMakePair(p.probeSql, p.probeValues + QVariantList{st.rowLimit});
-        statements << qMakePair(p.sql, p.values + QVariantList{st.rowLimit});
-    }
-    std::printf("---- %s (%.2f ms)\n", qPrintable(typed), ms);
-    for (const auto& [sql, values] : statements) {
-        std::printf("%s\n", qPrintable(sql));
-        DbResult q = db.exec({QStringLiteral("explain (analyze, buffers, costs off) ") + sql, values});
-        while (q.next())
-            std::printf("    %s\n", qPrintable(q.value(0).toString()));
-    }
+    const SqlStatement run = st.parts.isEmpty() ? SqlStatement(st.sql, st.values) : LookupPartsStatement(st, st.rowLimit);
+    std::printf("---- %s (%.2f ms)\n%s\n", qPrintable(typed), ms, qPrintable(run.sql));
+    DbResult q = db.exec({QStringLiteral("explain (analyze, buffers, costs off) ") + run.sql, run.values});
+    while (q.next())
+        std::printf("    %s\n", qPrintable(q.value(0).toString()));
 }
 
 // Tells when the hint list's rows were painted.
@@ -206,7 +196,7 @@ double timeLookup(DbSession& db, const char* title, Typist& typist, const QList<
     const char* modeNames[] = {"向后 pvXHPP", "前后 pvQHPP", "完全 pvWQPP"};
     TInputEditBDE* edit = typist.edit();
     std::printf("\n%s, load %s\n%-12s %-13s %6s %10s %10s %10s %10s   %s\n", title, qPrintable(loadAverage()), "field",
-                "mode", "keys", "median ms", "p95 ms", "max ms", "stmt p95", "parts: probed/read on/asked");
+                "mode", "keys", "median ms", "p95 ms", "max ms", "stmt p95", "parts: probed/asked");
     double worst = 0;
     for (int f = svBM; f <= svALL; ++f) {
         for (int m = pvXHPP; m <= pvWQPP; ++m) {
@@ -216,7 +206,7 @@ double timeLookup(DbSession& db, const char* title, Typist& typist, const QList<
             edit->PPFX = TPPFXValue(m);
             const bool byName = f == svMC;
             std::vector<double> ms, statementMs;
-            int probed = 0, readOn = 0, asked = 0, unpainted = 0;
+            int probed = 0, asked = 0, unpainted = 0;
             // Every prefix the user passes through while typing the sampled values.
             for (const QStringList& d : picked) {
                 const QString& v = f == svBM ? d[0] : f == svMC ? d[1] : f == svWBM ? d[3] : d[2];
@@ -237,7 +227,6 @@ double timeLookup(DbSession& db, const char* title, Typist& typist, const QList<
                     const LookupRows got = RunLookupStatement(db, st);
                     statementMs.push_back(double(t0.nsecsElapsed()) / 1e6);
                     probed += got.probeAnswered;
-                    readOn += got.continued;
                     asked += got.asked;
                     if (g_explainOver > 0 && best > g_explainOver)
                         explainKeystroke(db, st, typed, best);
@@ -245,9 +234,9 @@ double timeLookup(DbSession& db, const char* title, Typist& typist, const QList<
             }
             const double p95 = percentile(ms, 0.95);
             worst = std::max(worst, p95);
-            std::printf("%-14s %-15s %4zu %10.2f %10.2f %10.2f %10.2f   %d/%d/%d%s\n", fieldNames[f], modeNames[m],
+            std::printf("%-14s %-15s %4zu %10.2f %10.2f %10.2f %10.2f   %d/%d%s\n", fieldNames[f], modeNames[m],
                         ms.size(), percentile(ms, 0.5), p95, ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end()),
-                        percentile(statementMs, 0.95), probed, readOn, asked,
+                        percentile(statementMs, 0.95), probed, asked,
                         unpainted ? qPrintable(QStringLiteral("  (%1 keys painted nothing)").arg(unpainted)) : "");
             std::fflush(stdout);
         }

@@ -65,6 +65,18 @@ CREATE INDEX BM_YD0000_WBSM00_PY ON BM_YD0000 (left(CAST(WBSM00 AS text), 1), PY
 CREATE INDEX XT_ICD900_ICD900_PY ON XT_ICD900 (left(CAST(ICD900 AS text), 1), PYSM00);
 CREATE INDEX XT_ICD900_WBSM00_PY ON XT_ICD900 (left(CAST(WBSM00 AS text), 1), PYSM00);
 
+-- The "in order" search first reads the first rows of the searched field's order for the
+-- fields its match needs (the searched field; for "所有" the code, pinyin and wubi fields;
+-- for the disease views also the valid flag their condition reads), then fetches the
+-- rows of the keys that matched. These indexes hold those fields, so the first rows come
+-- from the index alone: a few pages for thousands of rows, where the rows themselves
+-- took a page each.
+CREATE INDEX BM_YD0000_PYSM00_ALL ON BM_YD0000 (PYSM00) INCLUDE (YPBM00, WBSM00);
+CREATE INDEX XT_ICD900_ICD900_YX ON XT_ICD900 (ICD900) INCLUDE (SFYX00);
+CREATE INDEX XT_ICD900_JBMC00_YX ON XT_ICD900 (JBMC00) INCLUDE (SFYX00);
+CREATE INDEX XT_ICD900_PYSM00_ALL ON XT_ICD900 (PYSM00) INCLUDE (ICD900, WBSM00, SFYX00);
+CREATE INDEX XT_ICD900_WBSM00_YX ON XT_ICD900 (WBSM00) INCLUDE (SFYX00);
+
 INSERT INTO XT_JSBQ00 (BM0000, ZDM000)
 SELECT t, f
   FROM unnest(ARRAY['BM_YD0000']) t, unnest(ARRAY['YPBM00', 'YPMC00', 'PYSM00', 'WBSM00']) f

@@ -44,11 +44,16 @@ SqlStatement YjywRequestStatement(const TYjywFilter& f)
                    " on b.BMBH00=case when coalesce(y.KDBQ00,0)=0 then y.KDKSBH else y.KDBQ00 end"
                    // The charging of each request once (SF_YJ_GETJZSJ): an outpatient's from its
                    // charge document by its key, as the routine reads it, without a call of the
-                   // routine for each of a year's rows.
+                   // routine for each of a year's rows. The documents are joined (one at most
+                   // a request: the key), which a year's rows take in one pass along both keys
+                   // instead of a look-up a row; the charging is worked out once a row (the
+                   // step is kept whole), though the list shows two parts of it.
+                   " left join SF_BRFY00 f on coalesce(y.MZZYBZ,'0')='0' and coalesce(y.SFDJH0,0)>0"
+                   " and f.DJH000=y.SFDJH0"
                    " cross join lateral (select case when coalesce(y.MZZYBZ,'0')='0' then"
-                   " (select rpad(coalesce(f.CZRQ00,'')||' '||coalesce(f.CZSJ00,''),18)||coalesce(f.CZYXM0,'')"
-                   " from SF_BRFY00 f where f.DJH000=y.SFDJH0 and coalesce(y.SFDJH0,0)>0)"
-                   " else SF_YJ_GETJZSJ(0,y.SFDJH0,y.MZZYBZ) end as JZSJ) g"
+                   " case when f.DJH000 is not null then"
+                   " rpad(coalesce(f.CZRQ00,'')||' '||coalesce(f.CZSJ00,''),18)||coalesce(f.CZYXM0,'') end"
+                   " else SF_YJ_GETJZSJ(0,y.SFDJH0,y.MZZYBZ) end as JZSJ offset 0) g"
                    " where y.MZZYBZ=? and y.KDRQ00>=? and y.KDRQ00<=? and y.YJKSBH=?"),
                {f.inpatient ? QStringLiteral("1") : QStringLiteral("0"), itemDay(from), itemDay(to), f.dept});
     }

@@ -54,28 +54,23 @@ public:
 // One statement of a lookup run in parts: its SQL ends in "LIMIT ?", and the runner
 // binds the rows still wanted after the values. A part may have a probe: the same search
 // over only the first rows of the dictionary in the part's order, which finds the rows of
-// a common text at once; when it comes back short, the rows lie further and the runner
-// asks sql, which then takes its candidates from the search tags of the dictionary
+// a common text at once; when it comes back short, the rows lie further and the part's
+// sql gives them, taking its candidates from the search tags of the dictionary
 // (db/schema/xt_jsbq.sql) instead of reading it whole.
 struct LookupPart {
     QString sql;
     QVariantList values;
-    // The probe over the first kLookupProbeRows rows, and its continuation over the next
-    // kLookupContinueRows from the order key of the last row the probe found (bound at
-    // continueKeyIndex of continueValues). Each gives the part's columns and then the
-    // row's order key as text.
+    // The probe over the first kLookupProbeRows rows: the part's columns, the part's rows
+    // in its order up to the last key it matched (its "LIMIT ?" bound as sql's).
     QString probeSql;
     QVariantList probeValues;
-    QString continueSql;
-    QVariantList continueValues;
-    int continueKeyIndex = 0;
 };
 
 // A lookup statement with its bound values in placeholder order.
 struct LookupStatement : SqlStatement {
     bool valid = false;
     QString error;  // why it was refused (a name that is no identifier)
-    // When set, the same rows in the same order as sql, fetched part after part until the
+    // When set, the same rows in the same order as sql, taken part after part until the
     // row limit is reached. The "anywhere" search orders by the position of the text, which
     // no index serves: in one statement a single typed letter sorts the whole dictionary,
     // while the part holding the rows that begin with the text is read straight from the
@@ -89,13 +84,18 @@ struct LookupRows {
     int columns = 0;
     QList<QVariantList> rows;
     // How the parts went (the benchmark and the tests read it): parts a probe answered,
-    // parts its continuation finished, parts that asked their own statement.
+    // parts whose own statement gave their rows.
     int probeAnswered = 0;
-    int continued = 0;
     int asked = 0;
 };
-// Runs the statement (part after part when it has parts). Throws DbError.
+// Runs the statement (its parts, when it has them, as one statement: see
+// LookupPartsStatement). Throws DbError.
 LookupRows RunLookupStatement(DbSession& session, const LookupStatement& st);
+// The one statement that runs a lookup's parts for `wanted` rows, each part (and a
+// part's own sql after its probe) only when the parts before it gave fewer: a keystroke
+// costs one round trip whichever part fills its list. Its rows are the parts' columns,
+// then the part's index and how the part went (0 its probe, 1 its own sql).
+SqlStatement LookupPartsStatement(const LookupStatement& st, int wanted);
 
 // The options of one lookup that decide its statement.
 struct LookupRequest {
@@ -117,11 +117,9 @@ QStringList LookupTaggedFields(DbSession& session, const QString& tableName);
 // pairs; a text of one character asks that character. The pairs hold the characters: a
 // character's own tag, which most rows carry, would only slow the index down.
 QStringList LookupSearchTags(const QString& text, TPPFXValue mode);
-// The rows a probe reads at most in the part's order, and its continuation: a probe that
-// found some but not enough rows goes on when the rows it found promise the rest within
-// the continuation's reach, else the part asks its tags.
-inline constexpr int kLookupProbeRows = 2000;
-inline constexpr int kLookupContinueRows = 2000;
+// The rows a probe reads at most in the part's order: read from an index that holds
+// the fields its match needs, a few pages for thousands of rows.
+inline constexpr int kLookupProbeRows = 5000;
 
 // "%" followed by every character of the text and a "%": "ab" gives "%a%b%".
 QString LookupFuzzyPattern(const QString& text);

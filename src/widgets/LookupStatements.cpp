@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 // The statements of the lookup edits: what a typed text and the edit's options ask of a
 // dictionary, in one statement or in parts that give the first rows sooner, and their runs.
 
@@ -216,22 +218,32 @@ private:
         return true;
     }
 
-    // The first rows of the dictionary in the part's order (from a key on, for the
-    // continuation) and the part's rows among them, each with its key.
-    // With skipPrefix the first rows leave out those whose searched field starts with the
-    // text (the part cannot hold them): the rows before and after that range, each read
-    // along the order (the database's collation is C, README, so the range is exactly
-    // the texts that start with it).
-    QString probeOf(bool continued, const QString& cond, bool skipPrefix) const
+    // The first rows of the dictionary in the part's order and the part's rows among
+    // them. With skipPrefix the first rows leave out those whose searched field starts
+    // with the text (the part cannot hold them): the rows before and after that range,
+    // each read along the order (the database's collation is C, README, so the range is
+    // exactly the texts that start with it).
+    // The first rows are read for the fields the match needs alone, which an index of the
+    // searched field holding them gives without visiting the rows (db/schema/xt_jsbq.sql);
+    // the rows are then fetched by the keys of the first matches. The keys fetch every row
+    // of those keys, so what comes back is the part's rows up to the last key matched,
+    // whole and in order: each matched row of the window is among them, and a row
+    // outside the window sorts after all of them. Rows without a key sort last and are
+    // left to the part's own statement.
+    QString probeOf(const QString& cond, bool skipPrefix) const
     {
         QStringList conds;
         if (!filter.isEmpty())
             conds << u'(' + filter + u')';
-        if (continued)
-            conds << asText(search) + QStringLiteral(" >= ?");
-        const QString rows = QString::number(continued ? kLookupContinueRows : kLookupProbeRows);
+        const QString rows = QString::number(kLookupProbeRows);
+        QStringList needed{search};
+        for (const QString& f : matchFields)
+            if (!needed.contains(f, Qt::CaseInsensitive))
+                needed << f;
+        if (!r.orderField1.isEmpty() && !needed.contains(r.orderField1, Qt::CaseInsensitive))
+            needed << r.orderField1;
         auto window = [&](const QStringList& c) {
-            return QStringLiteral("(select * from ") + o.TableName +
+            return QStringLiteral("(select ") + needed.join(u',') + QStringLiteral(" from ") + o.TableName +
                    (c.isEmpty() ? QString() : QStringLiteral(" where ") + c.join(QStringLiteral(" and "))) +
                    QStringLiteral(" Order By ") + tail + QStringLiteral(" LIMIT ") + rows + u')';
         };
@@ -240,22 +252,25 @@ private:
             first = QStringLiteral("(select * from (") + window(conds + QStringList{asText(search) + QStringLiteral(" < ?")}) +
                     QStringLiteral(" union all ") + window(conds + QStringList{asText(search) + QStringLiteral(" >= ?")}) +
                     QStringLiteral(") jsbq_w Order By ") + tail + QStringLiteral(" LIMIT ") + rows + u')';
-        return select.chopped(6) + u',' + asText(search) + QStringLiteral(" jsbq_key from ") + first + u' ' + alias +
-               QStringLiteral(" where (") + match + u')' +
-               (cond.isEmpty() ? QString() : QStringLiteral(" and (") + cond + u')') + QStringLiteral(" Order By ") +
+        const QString both = QStringLiteral("(") + match + u')' +
+                             (cond.isEmpty() ? QString() : QStringLiteral(" and (") + cond + u')');
+        const QString keys = QStringLiteral("select ") + search + QStringLiteral(" from ") + first + u' ' + alias +
+                             QStringLiteral(" where ") + both + QStringLiteral(" and ") + search +
+                             QStringLiteral(" is not null Order By ") + tail + QStringLiteral(" LIMIT ") +
+                             QString::number(o.RecordNumber);
+        return select + o.TableName + QStringLiteral(" where ") + search + QStringLiteral(" in (") + keys +
+               QStringLiteral(") and ") + both +
+               (filter.isEmpty() ? QString() : QStringLiteral(" and (") + filter + u')') + QStringLiteral(" Order By ") +
                tail + QStringLiteral(" LIMIT ?");
     }
 
     void probe(LookupPart& p, const QString& cond, const QVariantList& condValues, bool skipPrefix = false) const
     {
         skipPrefix = skipPrefix && !prefixEnd.isEmpty();
-        p.probeSql = probeOf(false, cond, skipPrefix);
+        p.probeSql = probeOf(cond, skipPrefix);
         p.probeValues = skipPrefix ? o.FilterValues + QVariantList{text} + o.FilterValues + QVariantList{prefixEnd}
                                    : o.FilterValues;
-        p.probeValues += matchValues + condValues;
-        p.continueSql = probeOf(true, cond, false);
-        p.continueValues = o.FilterValues + matchValues + condValues;
-        p.continueKeyIndex = int(o.FilterValues.size());
+        p.probeValues += matchValues + condValues + matchValues + condValues + o.FilterValues;
     }
 
     // The candidates of a part, taken apart from its order so that the tags, not the
@@ -482,13 +497,6 @@ bool IsLookupIdentifier(const QString& name)
 
 namespace {
 
-// What a probe gave: the part's rows and the order key of each.
-struct LookupProbe {
-    int columns = 0;
-    QList<QVariantList> rows;
-    QStringList keys;
-};
-
 // Every lookup statement is planned for the text typed: its prefix ranges, tags and row
 // counts differ from one keystroke to the next, and a plan made once for any text (which
 // the server would weigh after a few keystrokes of the same kind) cannot read the range
@@ -501,32 +509,70 @@ SqlStatement lookupRead(const QString& sql, const QVariantList& values)
     return st;
 }
 
-LookupProbe runProbe(DbSession& session, const QString& sql, const QVariantList& values)
-{
-    LookupProbe out;
-    // The first rows of an order: read along the index and stopped early, never all of a
-    // range fetched and sorted.
-    DbResult q = session.readInIndexOrder(lookupRead(sql, values));
-    // The part's columns, then the key.
-    out.columns = q.columnCount() - 1;
-    while (q.next()) {
-        QVariantList row;
-        row.reserve(out.columns);
-        for (int c = 0; c < out.columns; ++c)
-            row << q.value(c);
-        out.rows << row;
-        out.keys << q.value(out.columns).toString();
-    }
-    return out;
-}
-
 }  // namespace
+
+SqlStatement LookupPartsStatement(const LookupStatement& st, int wanted)
+{
+    // Each part's rows come from a materialized step that runs only when the steps before
+    // it gave fewer than the rows wanted (a condition without columns, which the server
+    // checks once before it runs the step's plan); a probed part takes its probe's rows
+    // when they are as many as it must give, else its own statement's.
+    QStringList steps;
+    QStringList rowsOf;
+    QVariantList values;
+    QString before;  // the rows the steps so far gave
+    for (qsizetype i = 0; i < st.parts.size(); ++i) {
+        const LookupPart& p = st.parts[i];
+        const QString n = QString::number(i);
+        const QString step = QStringLiteral("jsbq_r") + n;
+        QString gate;
+        QVariantList gateValues;
+        QString need = QStringLiteral("?");
+        if (!before.isEmpty()) {
+            gate = u'(' + before + QStringLiteral(") < ?");
+            gateValues << wanted;
+            need = QStringLiteral("? - (") + before + u')';
+        }
+        if (!p.probeSql.isEmpty()) {
+            const QString probe = QStringLiteral("jsbq_p") + n;
+            const QString probed = QStringLiteral("(select count(*) from ") + probe + u')';
+            steps << probe + QStringLiteral(" as materialized (select * from (") + p.probeSql + QStringLiteral(") jsbq_s") +
+                         (gate.isEmpty() ? QString() : QStringLiteral(" where ") + gate) + u')';
+            values += p.probeValues;
+            values << wanted;
+            values += gateValues;
+            steps << step + QStringLiteral(" as materialized (select *, ") + n + QStringLiteral(" jsbq_i, 0 jsbq_f from ") +
+                         probe + QStringLiteral(" where ") + probed + QStringLiteral(" >= ") + need +
+                         QStringLiteral(" union all select *, ") + n + QStringLiteral(", 1 from (") + p.sql +
+                         QStringLiteral(") jsbq_s where ") + (gate.isEmpty() ? QString() : gate + QStringLiteral(" and ")) +
+                         probed + QStringLiteral(" < ") + need + u')';
+            values << wanted;
+            values += p.values;
+            values << wanted;
+            values += gateValues;
+            values << wanted;
+        } else {
+            steps << step + QStringLiteral(" as materialized (select *, ") + n + QStringLiteral(" jsbq_i, 1 jsbq_f from (") +
+                         p.sql + QStringLiteral(") jsbq_s") + (gate.isEmpty() ? QString() : QStringLiteral(" where ") + gate) +
+                         u')';
+            values += p.values;
+            values << wanted;
+            values += gateValues;
+        }
+        rowsOf << QStringLiteral("select * from ") + step;
+        before += (before.isEmpty() ? QString() : QStringLiteral(" + ")) + QStringLiteral("(select count(*) from ") + step +
+                  u')';
+    }
+    return lookupRead(QStringLiteral("with ") + steps.join(QStringLiteral(", ")) + u' ' +
+                          rowsOf.join(QStringLiteral(" union all ")),
+                      values);
+}
 
 LookupRows RunLookupStatement(DbSession& session, const LookupStatement& st)
 {
     LookupRows out;
-    auto fetch = [&](const QString& sql, const QVariantList& values) {
-        DbResult q = session.read(lookupRead(sql, values));
+    if (st.parts.isEmpty()) {
+        DbResult q = session.read(lookupRead(st.sql, st.values));
         out.columns = q.columnCount();
         while (q.next()) {
             QVariantList row;
@@ -535,52 +581,33 @@ LookupRows RunLookupStatement(DbSession& session, const LookupStatement& st)
                 row << q.value(c);
             out.rows << row;
         }
-    };
-    if (st.parts.isEmpty()) {
-        fetch(st.sql, st.values);
         return out;
     }
-    for (const LookupPart& p : st.parts) {
-        const int wanted = st.rowLimit - int(out.rows.size());
-        if (wanted <= 0)
-            break;
-        if (!p.probeSql.isEmpty()) {
-            const LookupProbe first = runProbe(session, p.probeSql, p.probeValues + QVariantList{wanted});
-            if (first.rows.size() == wanted) {
-                out.columns = first.columns;
-                out.rows += first.rows;
-                ++out.probeAnswered;
-                continue;
-            }
-            // Short: the rest lie beyond the probed rows. The rows before the last key
-            // found stay, every row of the part before it was read; the continuation reads
-            // on from that key (its rows of that key again) when the rows found promise
-            // the rest within its reach.
-            const qsizetype found = first.rows.size();
-            if (found > 0) {
-                const QString lastKey = first.keys.last();
-                QList<QVariantList> kept;
-                for (qsizetype i = 0; i < found; ++i)
-                    if (first.keys[i] != lastKey)
-                        kept << first.rows[i];
-                const qsizetype need = wanted - kept.size();
-                if (need * kLookupProbeRows <= found * kLookupContinueRows) {
-                    QVariantList values = p.continueValues;
-                    values.insert(p.continueKeyIndex, lastKey);
-                    const LookupProbe next = runProbe(session, p.continueSql, values + QVariantList{need});
-                    if (next.rows.size() == need) {
-                        out.columns = next.columns;
-                        out.rows += kept;
-                        out.rows += next.rows;
-                        ++out.continued;
-                        continue;
-                    }
-                }
-            }
-        }
-        fetch(p.sql, p.values + QVariantList{wanted});
-        ++out.asked;
+    DbResult q = session.read(LookupPartsStatement(st, st.rowLimit));
+    // The part's columns, then its index and how it went.
+    out.columns = q.columnCount() - 2;
+    QList<QPair<int, QVariantList>> rows;
+    QList<int> probed, asked;
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(out.columns);
+        for (int c = 0; c < out.columns; ++c)
+            row << q.value(c);
+        const int part = q.value(out.columns).toInt();
+        rows << qMakePair(part, row);
+        QList<int>& how = q.value(out.columns + 1).toInt() == 0 ? probed : asked;
+        if (!how.contains(part))
+            how << part;
     }
+    // The parts in their order, each part's rows in its own.
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [part, row] : rows) {
+        if (out.rows.size() == st.rowLimit)
+            break;
+        out.rows << row;
+    }
+    out.probeAnswered = int(probed.size());
+    out.asked = int(asked.size());
     return out;
 }
 

@@ -654,7 +654,6 @@ TEST_F(LookupStatementTest, TaggedSearchGivesTheRowsOfTheOrderedStatement)
                         probed += p.probeSql.isEmpty() ? 0 : 1;
                     const LookupRows got = RunLookupStatement(db, st);
                     routes.probeAnswered += got.probeAnswered;
-                    routes.continued += got.continued;
                     routes.asked += got.asked;
                     EXPECT_EQ(ids(got), ids(RunLookupStatement(db, single)))
                         << qPrintable(text) << " field " << field << " mode " << mode << " limit " << limit;
@@ -672,7 +671,6 @@ TEST_F(LookupStatementTest, TaggedSearchGivesTheRowsOfTheOrderedStatement)
     EXPECT_EQ(plans.value(1).toInt(), 0);
     EXPECT_GT(probed, 100) << "the tagged dictionary's searches run in probed parts";
     EXPECT_GT(routes.probeAnswered, 0);
-    EXPECT_GT(routes.continued, 0) << "some probes came back short and were read on";
     EXPECT_GT(routes.asked, 0) << "some parts asked their tags";
 
     // Without tags the parts are as before: no probes.
@@ -681,6 +679,72 @@ TEST_F(LookupStatementTest, TaggedSearchGivesTheRowsOfTheOrderedStatement)
     plain.field = svPYM;
     plain.mode = pvWQPP;
     EXPECT_TRUE(BuildHintStatement(plain, QStringLiteral("ab")).parts.isEmpty());
+    db.rollback();
+}
+
+// The probe reads the first rows of the order for their keys and then fetches the rows of
+// the keys it matched. Here keys repeat: groups of 37 drugs share their initials, so the
+// probe's window ends inside a group, whose rows lie on both sides of it; some rows of a
+// group are filtered out, and drugs without initials match by their code only and sort
+// last. Whatever the row limit, field and mode, the rows are those of the single ordered
+// statement, in its order (the tie of equal initials decided by the drug's number).
+TEST_F(LookupStatementTest, KeysThatRepeatAcrossTheProbedRowsGiveTheRowsOfTheOrderedStatement)
+{
+    TestSession db(QStringLiteral("lookup_keys"));
+    const int groups = kLookupProbeRows / 37 + 40;
+    db.exec({QStringLiteral(
+                 "insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, PYSM00, WBSM00, LBBH00) "
+                 "select 30000 + g, 'c' || g, '药' || g, 'p' || lpad((g / 37)::text, 4, '0'), "
+                 "'w' || lpad((g / 37)::text, 4, '0'), case when g % 11 = 0 then '9' else '1' end "
+                 "from generate_series(0, ? * 37 - 1) g"),
+             {groups}});
+    // The group the window ends in, and drugs without initials whose codes match its text.
+    const QString split = QStringLiteral("p%1").arg(kLookupProbeRows / 37, 4, 10, QLatin1Char('0'));
+    db.exec({QStringLiteral("insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, PYSM00, WBSM00, LBBH00) "
+                            "select 39000 + g, ? || 'x' || g, '无' || g, null, null, '1' from generate_series(1, 5) g"),
+             {split}});
+    db.exec(QStringLiteral("select gin_clean_pending_list(c.oid) from pg_class c where c.relname like 'bm_yd0000_%_jsbq'"));
+    db.exec(QStringLiteral("analyze BM_YD0000"));
+    const QStringList tagged = LookupTaggedFields(db, QStringLiteral("BM_YD0000"));
+
+    auto ids = [](const LookupRows& r) {
+        QStringList out;
+        for (const QVariantList& row : r.rows)
+            out << row.value(3).toString();
+        return out.join(u' ').toStdString();
+    };
+    const QStringList texts{split, split.left(4), split.mid(1), QStringLiteral("p0"), split.right(1)};
+    int answered = 0, asked = 0;
+    for (const char* filter : {"", "LBBH00 <> '9'"}) {
+        for (TSRMValue field : {svPYM, svALL, svBM}) {
+            for (TPPFXValue mode : {pvWQPP, pvQHPP, pvXHPP}) {
+                for (const QString& text : texts) {
+                    for (int limit : {3, 30, 50}) {
+                        LookupRequest r;
+                        r.option = drugOption();
+                        r.option.RecordNumber = limit;
+                        r.option.FilterStr = QString::fromUtf8(filter);
+                        r.field = field;
+                        r.mode = mode;
+                        r.orderField1 = QStringLiteral("YPNM00");
+                        LookupStatement single = BuildHintStatement(r, text);
+                        single.parts.clear();
+                        r.taggedFields = tagged;
+                        const LookupStatement st = BuildHintStatement(r, text);
+                        ASSERT_TRUE(st.valid);
+                        const LookupRows got = RunLookupStatement(db, st);
+                        answered += got.probeAnswered;
+                        asked += got.asked;
+                        EXPECT_EQ(ids(got), ids(RunLookupStatement(db, single)))
+                            << qPrintable(text) << " field " << field << " mode " << mode << " limit " << limit
+                            << " filter " << filter;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(answered, 0) << "some probes gave the rows, the window's last group fetched whole";
+    EXPECT_GT(asked, 0);
     db.rollback();
 }
 
