@@ -22,6 +22,7 @@
 // AT is the time of the event in milliseconds since the epoch):
 //   start AT | resume GHH | saved MS CFLSH0 AT | ended GHH MS AT CPU | box TEXT | selfkill | empty
 //   | waited MS AT | rss VISITS KB (the resident memory after 10 visits and after --visits)
+//   | lab find GROUP ID FOUND AT | lab add GROUP ID AT (the laboratory's record looked up, created)
 //   | unsaved CFLSH0 (the save was reported not saved) | doubt CFLSH0 (reported in doubt: its
 //   commit's answer was lost and no server took writes in time) | found CFLSH0 AT (the save
 //   in doubt found stored, as the doctor's next 保存 tells him) | resumed saved CFLSH0 (a visit
@@ -165,14 +166,32 @@ public:
         }
         return m_real.InitDLL();
     }
-    bool FindRecord() override { return m_real.FindRecord(); }
-    bool AddLab() override { return m_real.AddLab(); }
+    // The record's look-up and creation are logged with the record's key and the moment, so
+    // that a record created twice (or never) can be traced to the workstations that told it.
+    bool FindRecord() override
+    {
+        const bool found = m_real.FindRecord();
+        m_log.line(QStringLiteral("lab find %1 %2 %3 %4").arg(m_group, m_id, found ? QStringLiteral("1") : QStringLiteral("0"), nowMs()));
+        return found;
+    }
+    bool AddLab() override
+    {
+        m_log.line(QStringLiteral("lab add %1 %2 %3").arg(m_group, m_id, nowMs()));
+        return m_real.AddLab();
+    }
     bool editTest() override { return m_real.editTest(); }
     bool DelRecord() override { return m_real.DelRecord(); }
     bool DelRTest(const QString& t) override { return m_real.DelRTest(t); }
     bool TryToInPut(const QString& t, const QString& i) override { return m_real.TryToInPut(t, i); }
     bool Save() override { return m_real.Save(); }
-    void SetField(const QString& f, const QString& k, const QString& v) override { m_real.SetField(f, k, v); }
+    void SetField(const QString& f, const QString& k, const QString& v) override
+    {
+        if (f == QLatin1String("Recipeid"))
+            m_group = v.trimmed();
+        else if (f == QLatin1String("Id"))
+            m_id = v.trimmed();
+        m_real.SetField(f, k, v);
+    }
     QString Setbilled(const QString& c, const QString& g, const QString& t) override { return m_real.Setbilled(c, g, t); }
     void ShowSearch(const QString& a, const QString& b, const QString& u, const QString& k, const QString& kind, int o,
                     int l, bool f1, bool f2) override
@@ -187,6 +206,7 @@ private:
     StationLog& m_log;
     QRandomGenerator& m_random;
     int m_killPermille;
+    QString m_group, m_id;  // the record's key as last set
 };
 
 class StationBoxes : public IMessageBoxes {

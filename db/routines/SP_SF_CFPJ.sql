@@ -95,9 +95,12 @@ BEGIN
         RETURN;
     END IF;
     PERFORM pg_advisory_xact_lock_shared(hashtext('SF_CFPJ'), 0);
+    -- The patients as one list of keys: a condition of two alternatives (the documents'
+    -- patients or the ones given) was read as a filter over every patient of the hospital,
+    -- at every statement that writes charge lines.
     PERFORM 1 FROM BM_BRXXB0 b
-     WHERE b.BRID00 IN (SELECT d.BRID00 FROM SF_BRFY00 d WHERE d.DJH000 = ANY (ids) AND d.BRFB00 IS NULL)
-        OR b.BRID00 = ANY (patients)
+     WHERE b.BRID00 = ANY (ARRAY(SELECT d.BRID00 FROM SF_BRFY00 d WHERE d.DJH000 = ANY (ids) AND d.BRFB00 IS NULL)
+                           || COALESCE(patients, '{}'))
      ORDER BY b.BRID00 FOR SHARE;
     PERFORM 1 FROM SF_BRFY00 d WHERE d.DJH000 = ANY (ids) ORDER BY d.DJH000 FOR NO KEY UPDATE;
     PERFORM pg_advisory_xact_lock(hashtext('SF_CFPJ DJH000'), hashtext(d.DJH000::text))

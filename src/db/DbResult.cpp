@@ -82,15 +82,30 @@ DbResult::DbResult(pg_result* result, int rowsAffected)
 
 DbResult::DbResult(std::shared_ptr<DbPendingResult> pending) : m_pending(std::move(pending)) {}
 
+void DbResult::settle() const
+{
+    if (!m_pending)
+        return;
+    if (m_pending->session)
+        m_pending->session->sendQueued();
+    m_res = m_pending->result;
+    m_affected = m_pending->rowsAffected;
+    m_lost = m_pending->lost;
+    m_pending.reset();
+}
+
+bool DbResult::answered() const
+{
+    settle();
+    return !m_lost;
+}
+
 pg_result* DbResult::res() const
 {
-    if (m_pending) {
-        if (m_pending->session)
-            m_pending->session->sendQueued();
-        m_res = m_pending->result;
-        m_affected = m_pending->rowsAffected;
-        m_pending.reset();
-    }
+    settle();
+    if (m_lost)
+        throw DbError(QStringLiteral("ERROR:  与数据库服务器的连接已中断，没有收到这一步的答复；已经提交的操作不受影响，请刷新后核对。"),
+                      QStringLiteral("08006"));
     return m_res.get();
 }
 

@@ -15,6 +15,9 @@ struct DbPendingResult {
     DbSession* session = nullptr;  // null once answered (or the session gone)
     std::shared_ptr<pg_result> result;
     int rowsAffected = -1;
+    // The connection went before the statement's answer came (it may have run, and the
+    // work it went with may even have committed): there is no answer to read.
+    bool lost = false;
 };
 
 // The rows a statement returned, held whole on the client (as libpq delivers them) and
@@ -29,8 +32,18 @@ public:
     // Takes ownership of a libpq result (the session's side; nullptr gives no rows).
     explicit DbResult(pg_result* result, int rowsAffected = -1);
     // The answer of a queued statement: the first look at it sends the session's queue
-    // (and throws the DbError of a statement that failed there).
+    // (and throws the DbError of a statement that failed there). A statement whose answer
+    // the connection took with it has no rows to show, not even none: looking at it throws
+    // (SQLSTATE 08006), since an empty answer would pass for one the server gave. That
+    // happens where the statement went with a commit whose answer was lost and that was
+    // then found committed: the work is stored, what the statement would have said is not
+    // known.
     explicit DbResult(std::shared_ptr<DbPendingResult> pending);
+
+    // Whether the statement's answer came (sends the queue first, as a look does). False
+    // only for a queued statement whose answer the connection took with it: a caller that
+    // relied on it reads again.
+    bool answered() const;
 
     int size() const;  // rows returned; 0 for a statement that returns none
     int numRowsAffected() const;
@@ -73,8 +86,11 @@ private:
     int columnOf(const QString& name) const;
     // The result, once the statement has been answered.
     pg_result* res() const;
+    // Takes the queued statement's answer over (sending the queue first).
+    void settle() const;
     mutable std::shared_ptr<pg_result> m_res;
     mutable std::shared_ptr<DbPendingResult> m_pending;
+    mutable bool m_lost = false;
     int m_row = -1;
     mutable int m_affected = -1;
 };

@@ -257,7 +257,7 @@ int DbSession::Impl::backendPid() const
 void DbSession::Impl::connectionLost()
 {
     // Whatever the open transaction held is gone with the server process.
-    dropQueue();
+    dropQueue(true);
     m_queueFailed = false;
     forgetNames();
     m_workLost = m_inTx || m_units > 0;

@@ -146,10 +146,12 @@ DbResult DbSession::Impl::queue(const QByteArray& sql, const Bound& values, cons
     return DbResult(q->pending);
 }
 
-void DbSession::Impl::dropQueue()
+void DbSession::Impl::dropQueue(bool lost)
 {
-    for (const auto& q : m_queue)
+    for (const auto& q : m_queue) {
         q->pending->session = nullptr;
+        q->pending->lost = lost;
+    }
     m_queue.clear();
 }
 
@@ -293,6 +295,22 @@ void DbSession::Impl::sendQueued(bool commitAfter)
     for (const auto& q : items)
         q->pending->session = nullptr;
     const QString first = items.front()->statement;
+    // A flight the connection took with it leaves its statements without answers: they
+    // may have run (the work they went with may even be found committed), and a look at
+    // one must not pass for an answer with no rows.
+    struct LostAnswers {
+        DbSession::Impl& session;
+        const std::vector<std::shared_ptr<Queued>>& items;
+        ~LostAnswers()
+        {
+            if (!session.m_needsReconnect)
+                return;
+            for (const auto& q : items) {
+                q->pending->result.reset();
+                q->pending->lost = true;
+            }
+        }
+    } lostAnswers{*this, items};
     if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
         connectionLost();
         throw DbError(QStringLiteral("ERROR:  ") + QString::fromUtf8(LostText), QStringLiteral("08006"), first);

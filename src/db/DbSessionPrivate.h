@@ -116,7 +116,10 @@ public:
     // A queued statement failed: the work is lost to its failure.
     bool m_queueFailed = false;
     DbResult queue(const QByteArray& sql, const Bound& values, const QString& statement, bool opening);
-    void dropQueue();
+    // Forgets what is queued and not sent; lost: the connection went with it, so its
+    // statements have no answers (a look at one throws), rather than the answers of a
+    // rolled-back work that nobody reads.
+    void dropQueue(bool lost = false);
     void sendQueued(bool commitAfter);
 
     QString m_name;

@@ -202,7 +202,9 @@ DbResult TStoredProc::Send(DbSession& session)
 
 void TStoredProc::Take(DbResult& q)
 {
-    if (!q.next())
+    // A call that went with a commit whose answer the connection lost, the commit found
+    // stored: its work is done, its outputs never came and keep their declared values.
+    if (!q.answered() || !q.next())
         return;
     if (m_isFunction) {
         m_result = q.value(0);
@@ -237,7 +239,7 @@ void ExecProcAndCommit(TStoredProc& proc, DbSession& session, UnitOfWork& unit)
     }
     proc.clearValues();
     DbResult q = CallAndCommit(session, proc, values, unit);
-    if (!q.next())
+    if (!q.answered() || !q.next())
         return;
     std::vector<std::pair<QString, QVariant>> outputs;
     for (const TStoredProc::Param& p : proc.params()) {

@@ -177,7 +177,11 @@ void EncounterEnd::finish(QueueStep step)
         QVariant entry;
         if (!ghh.isEmpty()) {
             const SqlStatement now = entryRead();
-            if (entryFresh && entryAskedFor->sql == now.sql && entryAskedFor->values == now.values)
+            // The read that went with the charge has no answer when the charge's commit lost
+            // its connection on the way and was found stored: read again, or the entry would
+            // seem gone and the visit end without its queue entry finished.
+            if (entryFresh && entryAskedFor->sql == now.sql && entryAskedFor->values == now.values &&
+                entryAsked.answered())
                 entry = entryAsked.next() ? entryAsked.value(0) : QVariant();
             else
                 entry = m_db.scalar(now);
@@ -219,7 +223,7 @@ void EncounterEnd::finish(QueueStep step)
                 bookNextVisit(patientId, name, cardFace);
             return;
         }
-        if (rightAsked ? DeskChecks::QueueRightOf(*rightAsked) : m_checks.HasQueueRight()) {
+        if (rightAsked && rightAsked->answered() ? DeskChecks::QueueRightOf(*rightAsked) : m_checks.HasQueueRight()) {
             if (NextPatientAllowed() && callNextPatient)
                 callNextPatient(true);
             m_frame.FocusCardNumber();

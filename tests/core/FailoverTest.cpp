@@ -129,10 +129,10 @@ TEST(Failover, SavesGoOnAgainstThePromotedStandbyWithNothingLostOrDoubled)
     EXPECT_FALSE(s.takeCommitSurvivedLoss());
 }
 
-// Saves row `id` while the primary dies with its commit on its way, the standby holding
-// it (the standby has it and waits to apply it), and promotes the standby; the failover's
-// steps succeeded or a failure was added.
-void CommitInFlightThroughFailover(Pair& pair, DbSession& s, int id)
+// Runs `unit` (a unit of work that commits) while the primary dies with its commit on its
+// way, the standby holding it (the standby has it and waits to apply it), and promotes the
+// standby; the failover's steps succeeded or a failure was added.
+void CommitInFlightThroughFailover(Pair& pair, const std::function<void()>& unit)
 {
     {
         DbSession onStandby(QStringLiteral("failover_standby"), true);
@@ -147,14 +147,36 @@ void CommitInFlightThroughFailover(Pair& pair, DbSession& s, int id)
         promoted = pair.standby.promote();
     });
     try {
-        UnitOfWork work(s);
-        s.exec({QStringLiteral("INSERT INTO t_visit VALUES (?, ?)"), {id, QStringLiteral("in flight")}});
-        work.commit();
+        unit();
     } catch (const DbError& e) {
         ADD_FAILURE() << "a committed save was reported failed: " << e.text().toStdString();
     }
     failover.join();
     EXPECT_TRUE(killed && promoted) << pair.primary.failure().toStdString() << pair.standby.failure().toStdString();
+}
+
+// Saves row `id` while the primary dies with its commit on its way (above).
+void CommitInFlightThroughFailover(Pair& pair, DbSession& s, int id)
+{
+    CommitInFlightThroughFailover(pair, [&] {
+        UnitOfWork work(s);
+        s.exec({QStringLiteral("INSERT INTO t_visit VALUES (?, ?)"), {id, QStringLiteral("in flight")}});
+        work.commit();
+    });
+}
+
+// A read and a write of one unit, the read queued before the write and both sent with the
+// unit's commit in one round trip, as the end of a visit reads the queue entry with its
+// charge: the read's answer, or an exception.
+DbResult ReadWithCommit(DbSession& s, int readId, int writeId)
+{
+    DbResult read;
+    UnitOfWork work(s);
+    DbSession::Pipeline together(s);
+    read = s.exec({QStringLiteral("select id from t_visit where id=?"), {readId}});
+    s.exec({QStringLiteral("INSERT INTO t_visit VALUES (?, ?)"), {writeId, QStringLiteral("with a read")}});
+    work.commit();
+    return read;
 }
 
 // The commit is on its way when the primary dies: the standby has it (it waits to apply
@@ -193,6 +215,41 @@ TEST(Failover, ALossFoundAtAnEarlierCommitIsNotToldAtTheNextSave)
     ASSERT_FALSE(::testing::Test::HasFailure());
     Save(s, 3);
     EXPECT_FALSE(s.takeCommitSurvivedLoss()) << "the save after it lost nothing";
+    EXPECT_EQ(Rows(pair.standby), Range(1, 3));
+}
+
+// The commit of a unit whose read went in the same round trip is on its way when the
+// primary dies, and is found committed on the promoted standby: the work is stored, but
+// the read's answer went with the old connection. It must not pass for an answer without
+// rows (the end of a visit took it for "the queue entry is gone" and ended the visit
+// without finishing its entry): it says it has no answer, and a look at it throws. The
+// same unit without a failover answers as always.
+TEST(Failover, AReadThatWentWithACommitWhoseAnswerWasLostHasNoAnswer)
+{
+    Pair pair(QStringLiteral("synchronous_commit = remote_apply\n"));
+    QString why;
+    ASSERT_TRUE(pair.ready(why)) << why.toStdString();
+    DbSession s(QStringLiteral("failover_working"));
+    s.open(pair.working());
+    s.setRetryReadsOnLoss(true);
+    Save(s, 1);
+    DbResult read;
+    CommitInFlightThroughFailover(pair, [&] { read = ReadWithCommit(s, 1, 2); });
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    EXPECT_TRUE(s.takeCommitSurvivedLoss()) << "the unit was found committed";
+    EXPECT_EQ(Rows(pair.standby), Range(1, 2));
+    EXPECT_FALSE(read.answered());
+    try {
+        const bool row = read.next();
+        ADD_FAILURE() << "a read whose answer was lost gave an answer: " << (row ? "a row" : "no rows");
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlState(), QStringLiteral("08006")) << e.text().toStdString();
+    }
+
+    DbResult again = ReadWithCommit(s, 1, 3);
+    EXPECT_TRUE(again.answered());
+    ASSERT_TRUE(again.next()) << "the row read with a commit that lost nothing";
+    EXPECT_EQ(again.value(0).toInt(), 1);
     EXPECT_EQ(Rows(pair.standby), Range(1, 3));
 }
 
