@@ -23,6 +23,11 @@ SELECT 'Y', v.drug, '1', '11', '3', v.klass, v.ratio, 'YB' || v.drug
                (1021, '5', 0.10), (1022, '4', 0.00), (1023, '5', 0.20), (2001, '5', 0.20), (2003, '5', 0.10),
                (3001, '5', 0.20), (3002, '5', 0.20), (3004, '4', 0.00)) AS v(drug, klass, ratio);
 
+-- Her scheme covers the chest X-ray (胸部正位片) as 乙类 with a fifth self-paid; its other
+-- exams are self-paid (自费).
+INSERT INTO BM_YBSFDY (SFYP00, SFXMID, YBZXLB, YBBRLB, FBBH00, YBLB00, ZFBL00, YBXMBH)
+VALUES ('N', 105, '1', '11', '3', '5', 0.20, 'YBZL105');
+
 -- 冠心病 lists its own drugs only.
 INSERT INTO BM_TSBZXM (YBZXLB, BH0000, XMBH00) VALUES
     ('1', 'TS005', 'YB1020'), ('1', 'TS005', 'YB1021'), ('1', 'TS005', 'YB1022'), ('1', 'TS005', 'YB1023'),

@@ -564,6 +564,9 @@ void PatientChooser::chooseByRegistrationNo()
     // Pasted or typed in an input method's full-width mode, "９０００１４" is 900014.
     const QString text = OrdinaryDigits(m_view.FieldText(VisitField::EditGHH)).trimmed();
     clearVisit(Path::RegistrationNo);
+    // The card field names the card the patient on screen was opened with: one opened by
+    // number has none shown (a transfer would otherwise open the card's patient again).
+    m_view.SetFieldText(VisitField::EdtKh, QString());
     m_view.SetFieldText(VisitField::EditGHH, text);
     if (text.isEmpty()) {
         m_view.FocusField(VisitField::EditGHH, false);

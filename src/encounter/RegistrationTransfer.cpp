@@ -17,7 +17,11 @@ void TRegistrationTransfer::TBtnGHZKClick()
     if (m_visit.CurGhxx.GHH000.trimmed().isEmpty())
         return;
     TEncounterState& st = m_visit.State;
-    const QString card = cardText ? cardText().trimmed() : QString();
+    // Only a visit opened through the magnetic card edit is opened again by the card field:
+    // after a chip read it shows the card's face number, which no magnetic read finds, and a
+    // visit opened by number shows no card. Those open again by the registration number.
+    const bool byMagneticCard = m_visit.CardRead == CardSource::Magnetic;
+    const QString card = byMagneticCard && cardText ? cardText().trimmed() : QString();
     st.FTransferGhh = m_visit.CurGhxx.GHH000.trimmed();
 
     QWidget* created = CreateRegisteredWindow(QString::fromLatin1(TransferWindowClass), dialogOwner ? dialogOwner() : nullptr);

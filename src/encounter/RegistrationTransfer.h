@@ -7,7 +7,7 @@ class VisitContext;
 
 // "转挂号(&V)" (TBtnGHZKClick): the open visit's registration moved to another department
 // or doctor in the transfer window. A registration that stays with the logged-in doctor
-// is opened again at once: by the card number typed before, else by its registration
+// is opened again at once: by the magnetic card that opened it, else by its registration
 // number; one moved away leaves the window empty.
 class TRegistrationTransfer {
 public:

@@ -370,7 +370,9 @@ QWidget* TfrmYs_Brhzcl::buildQueuePages(bool personal)
     ui.IptEdtCZBR = new TInputEditBDE(this);
     ui.IptEdtCZBR->setObjectName(QStringLiteral("IptEdtCZBR"));
     ui.LabelCZBR->setBuddy(ui.IptEdtCZBR);
-    ui.BtnDkFind = newQueueButton("BtnDkFind", "读卡(&R)", this);
+    // The two card buttons take D and B: R is "刷新(&R)" of the same window, and a letter
+    // on three buttons only moves the focus between them.
+    ui.BtnDkFind = newQueueButton("BtnDkFind", "读卡(&D)", this);
     ui.Panel2 = new QWidget(this);
     ui.Panel2->setObjectName(QStringLiteral("Panel2"));
     ui.Label3 = newQueueLabel("Label3", "已预约未取号0人", ui.Panel2);
@@ -401,7 +403,7 @@ QWidget* TfrmYs_Brhzcl::buildSidePanels()
     ui.LabelKh = newQueueLabel("LabelKh", "卡号：", ui.PanelAdd);
     ui.EdtKh = new QLineEdit(ui.PanelAdd);
     ui.EdtKh->setObjectName(QStringLiteral("EdtKh"));
-    ui.TBtnReadICK = newQueueButton("TBtnReadICK", "读卡(&R)", ui.PanelAdd);
+    ui.TBtnReadICK = newQueueButton("TBtnReadICK", "读卡(&B)", ui.PanelAdd);
     ui.BtnAdd = newQueueButton("BtnAdd", "添加(&I)", ui.PanelAdd);
     auto* add = new QHBoxLayout(ui.PanelAdd);
     add->addWidget(ui.LabelKh);

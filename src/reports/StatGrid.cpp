@@ -166,6 +166,9 @@ void LayStatGrid(TDBGridEh* grid, TStatColumnsModel* model)
     // Fitted once the columns stand where they are shown: which rows are in view (and so
     // measured) depends on the scroll ranges worked out above.
     grid->resizeColumnsToContents();
+    // The scroll ranges follow the fitted widths now, not at the view's next timer: a
+    // grid the fitting made wider than its window shows its scroll bar with its rows.
+    grid->doItemsLayout();
 }
 
 void OpenStatQuery(TGridQuery& query, const SqlStatement& st, TDBGridEh* grid, TStatColumnsModel* model)

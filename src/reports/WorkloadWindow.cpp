@@ -13,6 +13,7 @@
 #include "print/GridReport.h"
 #include "reports/WorkloadPanes.h"
 #include "reports/WorkloadRules.h"
+#include "reports/WorkloadScopes.h"
 #include "widgets/DataGrids.h"
 #include "widgets/DbResultModel.h"
 #include "widgets/GridFilter.h"
@@ -219,9 +220,27 @@ TGzlVisitFilter TWorkloadWindow::visitFilter() const
     return f;
 }
 
+TWorkloadChoices TWorkloadWindow::choices() const
+{
+    TWorkloadChoices c;
+    c.daily = ui->ChkBoxMrmx->isChecked();
+    c.second = ui->ChkBoxGhks->isChecked();
+    c.category = ui->ChkBoxGhlb->isChecked();
+    c.kind = ui->RBtnfpxm->isChecked()   ? TGzlItemKind::InvoiceItem
+             : ui->RBtnZLxm->isChecked() ? TGzlItemKind::TreatmentItem
+                                         : TGzlItemKind::ChargeItem;
+    c.byExecuting = ui->RBtnZxtj->isChecked();
+    c.showDept = ui->deptTick->isChecked();
+    c.drugFees = ui->CBYPF && ui->CBYPF->isChecked();
+    c.orderingDoctor = ui->ChkBoxKdys && ui->ChkBoxKdys->isChecked();
+    if (ui->edBRFBMC1)
+        c.feeClass = feeClassChoice();
+    return c;
+}
+
 void TWorkloadWindow::TBtnCXClick()
 {
-    if (m_scope != TWorkloadScope::Department)
+    if (m_rules.printFollowsRows)
         setPrintEnabled(false, false);
     // A date being typed is taken by moving the focus off its picker.
     if (ui->DateTimePicker1->hasFocus())
@@ -253,18 +272,12 @@ void TWorkloadWindow::runRegistrations()
 {
     ui->DbGridEhFilter1->DbGridEh = ui->DbGridEhCltj;
     ui->DbGridEhFilter1->ClearFilter();
-    const bool daily = ui->ChkBoxMrmx->isChecked(), second = ui->ChkBoxGhks->isChecked(),
-               category = ui->ChkBoxGhlb->isChecked();
-    ui->m_cltj->column(QStringLiteral("GHRQ00"))->shown = daily;
-    ui->m_cltj->column(m_scope == TWorkloadScope::Department ? QStringLiteral("ZWXM00") : QStringLiteral("BMMC00"))
-        ->shown = second;
-    ui->m_cltj->column(QStringLiteral("LBMC00"))->shown = category;
-    const TGzlScope s = scope();
-    const SqlStatement st = m_scope == TWorkloadScope::Doctor       ? GzlRegistrationStatement(s, daily, second, category)
-                              : m_scope == TWorkloadScope::Department ? KsgzlRegistrationStatement(s, daily, second, category)
-                                                                      : QygzlRegistrationStatement(s, daily, second, category);
-    OpenStatQuery(m_db.read(), ui->QueryCltj, st, ui->DbGridEhCltj, ui->m_cltj);
-    if (m_scope != TWorkloadScope::Department) {
+    const TWorkloadChoices c = choices();
+    ui->m_cltj->column(QStringLiteral("GHRQ00"))->shown = c.daily;
+    ui->m_cltj->column(QLatin1String(m_rules.secondColumn))->shown = c.second;
+    ui->m_cltj->column(QStringLiteral("LBMC00"))->shown = c.category;
+    OpenStatQuery(m_db.read(), ui->QueryCltj, m_rules.registrations(scope(), c), ui->DbGridEhCltj, ui->m_cltj);
+    if (m_rules.printFollowsRows) {
         const bool rows = !ui->QueryCltj.IsEmpty();
         setPrintEnabled(rows, rows);
     }
@@ -272,35 +285,25 @@ void TWorkloadWindow::runRegistrations()
 
 void TWorkloadWindow::runCharges()
 {
-    const TGzlScope s = scope();
-    const bool byExecuting = ui->RBtnZxtj->isChecked();
     // The doctor's lines are read only with "项目明细"; his fee summary always.
     if (!ui->ChkBoxXmmx || ui->ChkBoxXmmx->isChecked()) {
         ui->DbGridEhFilter1->DbGridEh = ui->DBGridEhFycltj;
         ui->DbGridEhFilter1->ClearFilter();
-        const TGzlItemKind kind = ui->RBtnfpxm->isChecked()   ? TGzlItemKind::InvoiceItem
-                                  : ui->RBtnZLxm->isChecked() ? TGzlItemKind::TreatmentItem
-                                                              : TGzlItemKind::ChargeItem;
-        const bool daily = ui->ChkBoxMrmxFy->isChecked(), showDept = ui->deptTick->isChecked();
-        ui->m_fycltj->column(QStringLiteral("CZRQ00"))->shown = daily;
-        ui->m_fycltj->column(QStringLiteral("BMMC00"))->shown = showDept;
+        TWorkloadChoices c = choices();
+        c.daily = ui->ChkBoxMrmxFy->isChecked();
+        const bool byExecuting = c.byExecuting;
+        ui->m_fycltj->column(QStringLiteral("CZRQ00"))->shown = c.daily;
+        ui->m_fycltj->column(QStringLiteral("BMMC00"))->shown = c.showDept;
         if (ui->ChkBoxKdys)
             ui->m_fycltj->column(QStringLiteral("ZWXM00"))->shown = ui->ChkBoxKdys->isChecked();
         if (m_scope == TWorkloadScope::Doctor)
             ui->m_fycltj->column(QStringLiteral("BMMC00"))->title = byExecuting ? QStringLiteral("执行科室")
                                                                                  : QStringLiteral("开单科室");
         for (const char* f : {"XMDJ00", "XMSL00", "XMDW00"})
-            ui->m_fycltj->column(QLatin1String(f))->shown = kind != TGzlItemKind::InvoiceItem;
-        SqlStatement st;
-        if (m_scope == TWorkloadScope::Doctor)
-            st = GzlItemStatement(s, kind, byExecuting, daily, showDept, ui->CBYPF->isChecked());
-        else if (m_scope == TWorkloadScope::Department)
-            st = KsgzlIncomeStatement(s, kind, byExecuting, daily, showDept, ui->ChkBoxKdys->isChecked());
-        else
-            st = QygzlItemStatement(s, kind, byExecuting, daily, showDept, feeClassChoice());
-        OpenStatQuery(m_db.read(), ui->QueryFycltj, st, ui->DBGridEhFycltj, ui->m_fycltj);
+            ui->m_fycltj->column(QLatin1String(f))->shown = c.kind != TGzlItemKind::InvoiceItem;
+        OpenStatQuery(m_db.read(), ui->QueryFycltj, m_rules.charges(scope(), c), ui->DBGridEhFycltj, ui->m_fycltj);
     }
-    if (m_scope != TWorkloadScope::Department)
+    if (m_rules.feeSummary)
         showSummary();
 }
 
@@ -342,31 +345,28 @@ void TWorkloadWindow::runVisits()
     ui->DbGridEhFilter1->DbGridEh = ui->DbgEHGHTJ;
     ui->DbGridEhFilter2->DbGridEh = ui->DbgEHBRFY ? ui->DbgEHBRFY : ui->DbgEHFYMX;
     ui->DbGridEhFilter1->ClearFilter();
-    if (m_scope == TWorkloadScope::Department)
+    if (m_rules.rangeDocuments)
         ui->DbGridEhFilter2->ClearFilter();
-    // The doctor's and the hospital's reportable visits are marked before they are listed.
-    if (m_scope == TWorkloadScope::Doctor)
-        GzlRefreshReportFlags(m_db.work, s);
-    else if (m_scope == TWorkloadScope::Hospital)
-        QygzlRefreshReportFlags(m_db.work, s);
+    // Where the scope marks the reportable visits, they are marked before they are listed.
+    if (m_rules.refreshReportFlags)
+        m_rules.refreshReportFlags(m_db.work, s);
     m_toggled.clear();
     ui->QueryFYMX.Close();
-    if (m_scope == TWorkloadScope::Hospital)
+    if (m_rules.visitDocuments)
         ui->QueryBRFY.Close();
     ++m_hold;
     try {
-        if (m_scope == TWorkloadScope::Department) {
-            OpenStatQuery(m_db.read(), ui->QueryGHTJ, KsgzlVisitStatement(s, visitFilter()), ui->DbgEHGHTJ, ui->m_ghtj);
-            OpenStatQuery(m_db.read(), ui->QueryBRFY, KsgzlDocumentStatement(s), ui->DbgEHBRFY, ui->m_brfy);
+        if (m_rules.rangeDocuments) {
+            OpenStatQuery(m_db.read(), ui->QueryGHTJ, m_rules.visits(s, visitFilter()), ui->DbgEHGHTJ, ui->m_ghtj);
+            OpenStatQuery(m_db.read(), ui->QueryBRFY, m_rules.rangeDocuments(s), ui->DbgEHBRFY, ui->m_brfy);
             if (!ui->QueryBRFY.IsEmpty())
                 ui->DbgEHBRFY->setCurrentIndex(ui->m_brfy->index(0, ui->m_brfy->columnOf(QStringLiteral("MZH000"))));
         } else {
-            const bool doctor = m_scope == TWorkloadScope::Doctor;
-            const SqlStatement st = doctor ? GzlVisitStatement(s, visitFilter()) : QygzlVisitStatement(s, visitFilter());
+            const SqlStatement st = m_rules.visits(s, visitFilter());
             // The list shows the report flags this run has just written: it reads them where
             // they were written, never on a standby that may not have them yet.
             DbSession& db = m_db.work;
-            ReadWithPlanSettings(db, doctor ? TPlanSettings{} : QygzlVisitPlan(s),
+            ReadWithPlanSettings(db, m_rules.visitPlan ? m_rules.visitPlan(s) : TPlanSettings{},
                                  [&] { OpenStatQuery(db, ui->QueryGHTJ, st, ui->DbgEHGHTJ, ui->m_ghtj); });
             if (!ui->QueryGHTJ.IsEmpty())
                 ui->DbgEHGHTJ->setCurrentIndex(ui->m_ghtj->index(0, ui->m_ghtj->columnOf(QStringLiteral("GHSJ00"))));
@@ -376,7 +376,7 @@ void TWorkloadWindow::runVisits()
         throw;
     }
     --m_hold;
-    if (m_scope == TWorkloadScope::Department) {
+    if (m_rules.rangeDocuments) {
         DocumentChange();
     } else {
         VisitChange();
@@ -391,13 +391,13 @@ void TWorkloadWindow::VisitChange()
 {
     ui->QueryFYMX.Close();
     const int row = StatCurrentRow(ui->DbgEHGHTJ);
-    if (m_scope == TWorkloadScope::Doctor) {
+    if (m_rules.visitLines) {
         if (row < 0) {
             LayStatGrid(ui->DbgEHFYMX, ui->m_fymx);
             return;
         }
         OpenStatQuery(m_db.read(), ui->QueryFYMX,
-                      GzlVisitLinesStatement(scope(), StatRowValue(ui->DbgEHGHTJ, row, QStringLiteral("ghid00"))),
+                      m_rules.visitLines(scope(), StatRowValue(ui->DbgEHGHTJ, row, QStringLiteral("ghid00"))),
                       ui->DbgEHFYMX, ui->m_fymx);
         return;
     }
@@ -408,7 +408,7 @@ void TWorkloadWindow::VisitChange()
             LayStatGrid(ui->DbgEHBRFY, ui->m_brfy);
         } else {
             OpenStatQuery(m_db.read(), ui->QueryBRFY,
-                          QygzlDocumentStatement(scope(), StatRowValue(ui->DbgEHGHTJ, row, QStringLiteral("ghid00"))),
+                          m_rules.visitDocuments(scope(), StatRowValue(ui->DbgEHGHTJ, row, QStringLiteral("ghid00"))),
                           ui->DbgEHBRFY, ui->m_brfy);
             if (!ui->QueryBRFY.IsEmpty())
                 ui->DbgEHBRFY->setCurrentIndex(ui->m_brfy->index(0, ui->m_brfy->columnOf(QStringLiteral("HJJE00"))));
@@ -430,10 +430,7 @@ void TWorkloadWindow::DocumentChange()
         return;
     }
     const QVariant djh = StatRowValue(ui->DbgEHBRFY, row, QStringLiteral("djh000"));
-    OpenStatQuery(m_db.read(), ui->QueryFYMX,
-                  m_scope == TWorkloadScope::Department ? KsgzlDocumentLinesStatement(scope(), djh)
-                                                        : QygzlDocumentLinesStatement(scope(), djh),
-                  ui->DbgEHFYMX, ui->m_fymx);
+    OpenStatQuery(m_db.read(), ui->QueryFYMX, m_rules.documentLines(scope(), djh), ui->DbgEHFYMX, ui->m_fymx);
 }
 
 void TWorkloadWindow::VisitDblClick()
@@ -461,18 +458,13 @@ void TWorkloadWindow::runAverageCost()
     UnitOfWork work(db);
     qint64 id = 0;
     try {
-        if (m_scope == TWorkloadScope::Doctor)
-            id = GzlAverageCostRun(db, s, ui->CheckBoxKD->isChecked(), ui->CheckBoxYBFZX->isChecked(), s.doctor, s.dept);
-        else
-            id = GzlAverageCostRun(db, s, ui->CheckBoxKD->isChecked(), ui->CheckBoxYBFZX->isChecked(), -1,
-                                   m_scope == TWorkloadScope::Department ? s.dept : 0,
-                                   m_scope == TWorkloadScope::Department ? 1 : 2);
+        id = m_rules.averageCostRun(db, s, ui->CheckBoxKD->isChecked(), ui->CheckBoxYBFZX->isChecked());
     } catch (const DbError& e) {
         work.rollback();
         ShowDBError(windowTitle(), e);
         id = 0;
     }
-    OpenStatQuery(m_db.read(), ui->QueryCJFY, GzlAverageCostStatement(id, m_scope != TWorkloadScope::Doctor),
+    OpenStatQuery(m_db.read(), ui->QueryCJFY, GzlAverageCostStatement(id, m_rules.averageCostByDoctor),
                   ui->DBGridEhCJFY, ui->m_cjfy);
     if (m_scope == TWorkloadScope::Hospital)
         setPrintEnabled(true, true);
@@ -496,8 +488,7 @@ void TWorkloadWindow::ChargesDblClick()
                              : QString();
     const bool byExecuting = ui->RBtnZxtj->isChecked();
     TFrmYS_JCXMMX form(this);
-    form.Open(m_db.read(), m_scope == TWorkloadScope::Doctor ? GzlExamFeeStatement(scope(), byExecuting, dept)
-                                                             : QygzlExamFeeStatement(scope(), byExecuting, dept));
+    form.Open(m_db.read(), m_rules.examFees(scope(), byExecuting, dept));
     RunModal(&form);
 }
 
@@ -595,12 +586,7 @@ void TWorkloadWindow::printVisits(int tag)
         --m_hold;
     }
     const TGzlVisitFilter f = visitFilter();
-    if (m_scope == TWorkloadScope::Doctor)
-        GzlResetReportFlags(m_db.work, scope(), f);
-    else if (m_scope == TWorkloadScope::Department)
-        KsgzlResetReportFlags(m_db.work, scope(), f);
-    else
-        QygzlResetReportFlags(m_db.work, scope(), f);
+    m_rules.resetReportFlags(m_db.work, scope(), f);
     const int mode = WsParams.YS_MZYSRZGS;
     const QString title = RegisterTitle(mode, f.diagnosis);
     const QString line = mode == 0 ? RegisterDateLine(0, f.onsetFrom, f.onsetTo)

@@ -2,6 +2,7 @@
 #include "core_ui/BaseWindows.h"
 #include "reports/StatGrid.h"
 #include "reports/WorkloadColumns.h"
+#include "reports/WorkloadScopes.h"
 
 #include <QDialog>
 #include <QHash>
@@ -21,8 +22,9 @@ struct TGzlVisitFilter;
 // or income, visits and the average cost per visit over a date range.
 //
 // What the scope changes is said where it matters: the pieces of the screen (the names and
-// captions below, the pages and their ticks), the statements (WorkloadRules.h), the
-// columns (WorkloadColumns.h), the prints and which button a step enables.
+// captions below, the pages and their ticks), the statement of each grid, its drill-downs,
+// report flags and print rules (one row a scope in WorkloadScopes.h, the statements in
+// WorkloadRules.h), the columns (WorkloadColumns.h).
 class TWorkloadWindow : public TfrmOperateModel {
     Q_OBJECT
 public:
@@ -67,6 +69,7 @@ private:
     void GridLayoutClick();
     TGzlScope scope() const;
     TGzlVisitFilter visitFilter() const;
+    TWorkloadChoices choices() const;
     void runRegistrations();
     void runCharges();
     TFeeClassChoice feeClassChoice() const;
@@ -81,6 +84,8 @@ private:
     void setPrintEnabled(bool print, bool special);
 
     const TWorkloadScope m_scope;
+    // What this scope counts and how: the statements, drill-downs, flags and print rules.
+    const TWorkloadScopeRules& m_rules;
     TStatSessions m_db;
     std::unique_ptr<Ui> ui;
     bool m_shown = false;

@@ -68,7 +68,8 @@ const TWorkloadShape& shapeOf(TWorkloadScope scope)
 }  // namespace
 
 TWorkloadWindow::TWorkloadWindow(TWorkloadScope scope, TStatSessions db, QWidget* parent)
-    : TfrmOperateModel(parent), m_scope(scope), m_db(db), ui(std::make_unique<Ui>())
+    : TfrmOperateModel(parent), m_scope(scope), m_rules(WorkloadScopeRules(scope)), m_db(db),
+      ui(std::make_unique<Ui>())
 {
     setObjectName(QString::fromLatin1(shapeOf(scope).objectName));
     setWindowTitle(QString::fromUtf8(shapeOf(scope).title));

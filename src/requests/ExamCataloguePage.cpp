@@ -52,20 +52,22 @@ TExamCataloguePage::TExamCataloguePage(QWidget* parent, RequestFormEditorFn form
     TreeViewYZFL = new QTreeWidget(top);
     TreeViewYZFL->setObjectName(QStringLiteral("TreeViewYZFL"));
     TreeViewYZFL->setHeaderLabel(QStringLiteral("检查目录"));
-    DBGridEhJCZLZD = new QTableWidget(0, 7, top);
+    DBGridEhJCZLZD = new QTableWidget(0, ItemColumns, top);
     DBGridEhJCZLZD->setObjectName(QStringLiteral("DBGridEhJCZLZD"));
     DBGridEhJCZLZD->setHorizontalHeaderLabels({QStringLiteral("选择"), QStringLiteral("急"),
                                                QStringLiteral("检查项目名称"), QStringLiteral("金额"),
+                                               QStringLiteral("医保"), QStringLiteral("自付比例"),
                                                QStringLiteral("执行科室"), QStringLiteral("数量"),
                                                QStringLiteral("部位")});
     DBGridEhJCZLZD->horizontalHeader()->setStretchLastSection(true);
     top->setStretchFactor(1, 3);
     outer->addWidget(top, 1);
-    DBGridEhJCYW_LN = new QTableWidget(0, 7, this);
+    DBGridEhJCYW_LN = new QTableWidget(0, 8, this);
     DBGridEhJCYW_LN->setObjectName(QStringLiteral("DBGridEhJCYW_LN"));
     DBGridEhJCYW_LN->setHorizontalHeaderLabels({QStringLiteral("单据号"), QStringLiteral("检查项目名称"),
                                                 QStringLiteral("数量"), QStringLiteral("总金额"), QStringLiteral("状态"),
-                                                QStringLiteral("执行科室"), QStringLiteral("检查部位")});
+                                                QStringLiteral("执行科室"), QStringLiteral("特殊病种"),
+                                                QStringLiteral("检查部位")});
     DBGridEhJCYW_LN->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridEhJCYW_LN->setSelectionBehavior(QAbstractItemView::SelectRows);
     connect(DBGridEhJCYW_LN, &QAbstractItemView::doubleClicked, this, [this] { DBGridEhJCYW_LNDblClick(); });
@@ -97,11 +99,11 @@ TExamCataloguePage::TExamCataloguePage(QWidget* parent, RequestFormEditorFn form
         if (r < 0 || r >= int(m_rows.size()))
             return;
         TExamCatalogueRow& row = m_rows[size_t(r)];
-        if (item->column() == 0)
+        if (item->column() == ColTick)
             row.ticked = item->checkState() == Qt::Checked;
-        else if (item->column() == 1)
+        else if (item->column() == ColUrgent)
             row.urgent = item->checkState() == Qt::Checked;
-        else if (item->column() == 5)
+        else if (item->column() == ColQuantity)
             row.SL0000 = item->text();
     });
     DBGridEhJCZLZD->installEventFilter(this);
@@ -227,8 +229,13 @@ bool TExamCataloguePage::LoadExamRequestsLN()
         return false;
     if (!RequestListLoadAllowed(orderGate))
         return false;
-    if (!m_frame->IsAnyPageEditing())
+    if (!m_frame->IsAnyPageEditing()) {
         ApplySpecialDiseaseControls(m_frame->State().FSpecialDiseaseControls, EcbJctsbzLN, lblJctsbzLN);
+        // The entries filled again: the visit's special disease stays chosen, so the items
+        // ticked after a save are saved with it as well (none chosen for a new patient).
+        if (m_frame->State().FSpecialDiseaseControls.entries == TSpecialDiseaseControls::Refill)
+            SelectSpecialDisease(EcbJctsbzLN, m_frame->State().VisitSpecialDiseaseCode);
+    }
     try {
         if (TreeViewYZFL->topLevelItemCount() == 0)
             LoadExamCatalogueTree();
@@ -244,7 +251,7 @@ bool TExamCataloguePage::LoadExamRequestsLN()
     for (int r = 0; r < int(lines.size()); ++r) {
         const TExamLine& l = lines[size_t(r)];
         const QStringList cells{l.YJDJH0, l.ZLXMJC, l.SL0000, QString::number(l.ZJE000, 'f', 2),
-                                RequestStateLabel(l.XMZT00), l.BMMC, l.BWMC00};
+                                RequestStateLabel(l.XMZT00), l.BMMC, l.TSBZMC, l.BWMC00};
         for (int c = 0; c < cells.size(); ++c)
             DBGridEhJCYW_LN->setItem(r, c, CatalogueCell(cells[c]));
     }
@@ -262,7 +269,15 @@ bool TExamCataloguePage::LoadExamRequestsLN()
 void TExamCataloguePage::LoadExamCatalogueItems(const QString& JCMLID)
 {
     try {
-        m_rows = ExamCatalogueItems(m_frame->Session(), JCMLID);
+        // The items as the visit's patient pays for them, of every hospital and the
+        // login department's.
+        const t_Brxx& patient = m_frame->Visit().CurBrxx;
+        TLabItemScope scope;
+        scope.ybzxlb = patient.ybzxlb;
+        scope.YBBRLB = patient.YBBRLB;
+        scope.FBBH00 = patient.FBBH00;
+        scope.hospitalId = CurrentVisit().deptHospitalId;
+        m_rows = ExamCatalogueItems(m_frame->Session(), JCMLID, scope);
     } catch (const DbError& e) {
         ShowDBError(QString(), e);
         m_rows.clear();
@@ -276,13 +291,15 @@ void TExamCataloguePage::fillItems()
     DBGridEhJCZLZD->setRowCount(int(m_rows.size()));
     for (int r = 0; r < int(m_rows.size()); ++r) {
         const TExamCatalogueRow& row = m_rows[size_t(r)];
-        DBGridEhJCZLZD->setItem(r, 0, CatalogueTick(row.ticked));
-        DBGridEhJCZLZD->setItem(r, 1, CatalogueTick(row.urgent));
-        DBGridEhJCZLZD->setItem(r, 2, CatalogueCell(row.ZLXMJC));
-        DBGridEhJCZLZD->setItem(r, 3, CatalogueCell(QString()));
-        DBGridEhJCZLZD->setItem(r, 5, CatalogueCell(row.SL0000, true));
-        DBGridEhJCZLZD->setItem(r, 6, CatalogueCell(row.BWMC00));
-        DBGridEhJCZLZD->setItem(r, 4, CatalogueCell(row.ZXKSMC));
+        DBGridEhJCZLZD->setItem(r, ColTick, CatalogueTick(row.ticked));
+        DBGridEhJCZLZD->setItem(r, ColUrgent, CatalogueTick(row.urgent));
+        DBGridEhJCZLZD->setItem(r, ColName, CatalogueCell(row.ZLXMJC));
+        DBGridEhJCZLZD->setItem(r, ColPrice, CatalogueCell(QString::number(row.SFJE00, 'f', 2)));
+        DBGridEhJCZLZD->setItem(r, ColClass, CatalogueCell(row.YBLBMC));
+        DBGridEhJCZLZD->setItem(r, ColRatio, CatalogueCell(row.ZFBL00));
+        DBGridEhJCZLZD->setItem(r, ColQuantity, CatalogueCell(row.SL0000, true));
+        DBGridEhJCZLZD->setItem(r, ColParts, CatalogueCell(row.BWMC00));
+        DBGridEhJCZLZD->setItem(r, ColDepartment, CatalogueCell(row.ZXKSMC));
     }
 }
 
@@ -325,14 +342,14 @@ void TExamCataloguePage::IptEdtJCZXKSExit(bool toQuantity)
         m_rows[size_t(row)].ZXKSMC = chosen.value(0).trimmed();
         m_rows[size_t(row)].ZXKS00 = chosen.value(1).trimmed();
         const QSignalBlocker quiet(DBGridEhJCZLZD);
-        DBGridEhJCZLZD->setItem(row, 4, CatalogueCell(m_rows[size_t(row)].ZXKSMC));
+        DBGridEhJCZLZD->setItem(row, ColDepartment, CatalogueCell(m_rows[size_t(row)].ZXKSMC));
     }
     m_deptRow = -1;
     IptEdtJCZXKS->hide();
     IptEdtJCZXKS->clear();
     IptEdtJCZXKS->SelectedValues.clear();
     if (row >= 0 && row < DBGridEhJCZLZD->rowCount())
-        DBGridEhJCZLZD->setCurrentCell(row, toQuantity ? 5 : 4);
+        DBGridEhJCZLZD->setCurrentCell(row, toQuantity ? ColQuantity : ColDepartment);
     DBGridEhJCZLZD->setFocus(Qt::OtherFocusReason);
 }
 
@@ -367,11 +384,11 @@ bool TExamCataloguePage::eventFilter(QObject* watched, QEvent* e)
         return QWidget::eventFilter(watched, e);
     }
     if (watched == DBGridEhJCZLZD && e->type() == QEvent::KeyPress &&
-        (DBGridEhJCZLZD->currentColumn() == 4 || DBGridEhJCZLZD->currentColumn() == 5)) {
+        (DBGridEhJCZLZD->currentColumn() == ColDepartment || DBGridEhJCZLZD->currentColumn() == ColQuantity)) {
         auto* k = static_cast<QKeyEvent*>(e);
         const QString typed = k->text();
         const bool plain = !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-        if (DBGridEhJCZLZD->currentColumn() == 4) {
+        if (DBGridEhJCZLZD->currentColumn() == ColDepartment) {
             if (plain && typed.size() == 1 && typed[0].unicode() < 128 && (typed[0] == u' ' || typed[0].isLetterOrNumber())) {
                 ShowExamDepartmentLookup(typed);
                 return true;
@@ -381,7 +398,7 @@ bool TExamCataloguePage::eventFilter(QObject* watched, QEvent* e)
             return true;
         }
     }
-    if (watched == DBGridEhJCZLZD && e->type() == QEvent::KeyPress && DBGridEhJCZLZD->currentColumn() == 6) {
+    if (watched == DBGridEhJCZLZD && e->type() == QEvent::KeyPress && DBGridEhJCZLZD->currentColumn() == ColParts) {
         auto* k = static_cast<QKeyEvent*>(e);
         const QString typed = k->text();
         const bool opens = typed.size() == 1 && typed[0].unicode() < 128 &&
@@ -392,7 +409,7 @@ bool TExamCataloguePage::eventFilter(QObject* watched, QEvent* e)
             return true;
         }
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            DBGridEhJCZLZD->setCurrentCell(DBGridEhJCZLZD->currentRow(), 0);
+            DBGridEhJCZLZD->setCurrentCell(DBGridEhJCZLZD->currentRow(), ColTick);
             return true;
         }
     }
@@ -413,7 +430,7 @@ void TExamCataloguePage::ShowBodyPartWindow(int row)
     m_rows[size_t(row)].BWMC00 = window.BodyPartNames;
     m_rows[size_t(row)].BWBH00 = window.BodyPartCodes;
     const QSignalBlocker quiet(DBGridEhJCZLZD);
-    DBGridEhJCZLZD->item(row, 6)->setText(window.BodyPartNames);
+    DBGridEhJCZLZD->item(row, ColParts)->setText(window.BodyPartNames);
 }
 
 namespace {

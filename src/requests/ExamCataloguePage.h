@@ -17,7 +17,8 @@ class TInputEditBDE;
 
 // The catalogue-style exam page "检查(&6) " (tsJCXMLN, tag 10), shown when YS_JCXMSFXZLR is
 // "Y": the exam catalogue as a tree, the exams of the chosen catalogue to tick with their
-// executing department, quantity, urgency and body part, and the visit's exam requests.
+// price, insurance class and self-pay ratio, executing department, quantity, urgency and
+// body part, and the visit's exam requests.
 // The window's save writes every ticked exam as a request of its own
 // (TExamCatalogueSavePart); a ticked exam without a department refuses the save.
 class TExamCataloguePage : public QWidget, public IEncounterPage {
@@ -25,6 +26,10 @@ class TExamCataloguePage : public QWidget, public IEncounterPage {
 public:
     explicit TExamCataloguePage(QWidget* parent = nullptr, RequestFormEditorFn formEditor = RunRequestFormEditor);
     ~TExamCataloguePage() override;
+
+    // The columns of the item list DBGridEhJCZLZD: the price, insurance class and self-pay
+    // ratio are what the visit's patient pays for the exam.
+    enum ItemColumn { ColTick, ColUrgent, ColName, ColPrice, ColClass, ColRatio, ColDepartment, ColQuantity, ColParts, ItemColumns };
 
     int Tag() const override { return PageTag::ExamLN; }
     void Attach(IEncounterFrame* frame) override;

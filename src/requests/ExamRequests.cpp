@@ -64,7 +64,9 @@ void TExamRequests::Load(const QString& GHH000, bool examOnly)
     m_lines.clear();
     QString sql = QStringLiteral(
         "select a.YJDJH0,a.ZLXMID,a.ZLXMJC,COALESCE(NULLIF(a.BWMC00, ''), a.BZ0000),a.SL0000,a.DW0000,a.ZDID00,a.ZDMC00,a.YJKSBH,a.BMMC,a.JZBZ00,"
-        "a.DCBZ00,a.XMZT00,a.SM0000,a.KDYS00,a.ZJE000,a.ZXSL00,a.BH0000 from VW_YS_JCSQYW a where a.ZYHGHH=?");
+        "a.DCBZ00,a.XMZT00,a.SM0000,a.KDYS00,a.ZJE000,a.ZXSL00,a.BH0000,"
+        "COALESCE((select t.MC0000 from BM_TSBZB0 t where t.BH0000=a.BH0000 order by t.YBZXLB limit 1), a.BH0000) "
+        "from VW_YS_JCSQYW a where a.ZYHGHH=?");
     if (examOnly)
         sql += QStringLiteral(" and exists(select 1 from BM_ZLZD00 z where z.ZLXMID=a.ZLXMID and z.LBBH00='3')");
     auto q = m_db.exec({sql + QStringLiteral(" order by a.YJDJH0"), {GHH000.trimmed()}});
@@ -88,6 +90,7 @@ void TExamRequests::Load(const QString& GHH000, bool examOnly)
         l.ZJE000 = q.value(15).toDouble();
         l.ZXSL00 = QString::number(q.value(16).toDouble());
         l.BH0000 = q.value(17).toString().trimmed();
+        l.TSBZMC = q.value(18).toString().trimmed();
         m_lines.push_back(l);
     }
 }
@@ -430,17 +433,34 @@ std::vector<TExamCatalogueNode> ExamCatalogue(DbSession& db)
     return nodes;
 }
 
-std::vector<TExamCatalogueRow> ExamCatalogueItems(DbSession& db, const QString& JCMLID)
+std::vector<TExamCatalogueRow> ExamCatalogueItems(DbSession& db, const QString& JCMLID, const TLabItemScope& scope)
 {
+    const QString category = scope.ybzxlb.trimmed();
+    const bool insured = !category.isEmpty() && category != QStringLiteral("0");
+    // An insured patient's item row is the one of his scheme's key; an item his key does
+    // not reach is listed only when it is free (the scheme's rows hold every priced item).
+    QString sql = QStringLiteral(
+        "select a.ZLXMID, a.ZLXMJC, "
+        "(select k.ZXKSBH from XT_KSZXXM k where k.ZLXMID=a.ZLXMID and k.YXBZ00='Y' order by k.ZXKSBH limit 1), "
+        "(select d.BMMC00 from XT_KSZXXM k join BM_BMBM00 d on d.BMBH00=k.ZXKSBH "
+        "  where k.ZLXMID=a.ZLXMID and k.YXBZ00='Y' order by k.ZXKSBH limit 1), z.JCLBID, a.SFJE00, ");
+    QVariantList values;
+    if (insured) {
+        sql += QStringLiteral("y.YBLBMC, y.ZFBL00 from VW_YS_FBFYYZ a join BM_ZLZD00 z on z.ZLXMID=a.ZLXMID "
+                              "left join VW_YS_YBFYYZ y on y.ZLXMID=a.ZLXMID and y.YBZXLB=? and y.YBBRLB=? "
+                              "and y.FBBH00=? ");
+        values << category << scope.YBBRLB.trimmed() << scope.FBBH00.trimmed();
+    } else {
+        sql += QStringLiteral("NULL, NULL from VW_YS_FBFYYZ a join BM_ZLZD00 z on z.ZLXMID=a.ZLXMID ");
+    }
+    sql += QStringLiteral("where a.LBBH00='3' and z.JCMLID=?::numeric "
+                          "and (trim(a.FYID00)='0' or trim(a.FYID00)=trim(?)) ");
+    values << JCMLID.trimmed() << scope.hospitalId.trimmed();
+    if (insured)
+        sql += QStringLiteral("and (y.ZLXMID is not null or a.SFSFXM='N') ");
+    sql += QStringLiteral("order by a.ZLXMBH, a.ZLXMID");
     std::vector<TExamCatalogueRow> rows;
-    auto q = db.exec({QStringLiteral(
-                         "select a.ZLXMID, a.ZLXMJC, "
-                         "(select k.ZXKSBH from XT_KSZXXM k where k.ZLXMID=a.ZLXMID and k.YXBZ00='Y' order by k.ZXKSBH limit 1), "
-                         "(select d.BMMC00 from XT_KSZXXM k join BM_BMBM00 d on d.BMBH00=k.ZXKSBH "
-                         "  where k.ZLXMID=a.ZLXMID and k.YXBZ00='Y' order by k.ZXKSBH limit 1), z.JCLBID "
-                         "from VW_YS_FBFYYZ a join BM_ZLZD00 z on z.ZLXMID=a.ZLXMID "
-                         "where a.LBBH00='3' and z.JCMLID=?::numeric order by a.ZLXMID"),
-                     {JCMLID.trimmed()}});
+    auto q = db.exec({sql, values});
     while (q.next()) {
         TExamCatalogueRow r;
         r.ZLXMID = examNumberText(q.value(0));
@@ -448,6 +468,9 @@ std::vector<TExamCatalogueRow> ExamCatalogueItems(DbSession& db, const QString& 
         r.ZXKS00 = examNumberText(q.value(2));
         r.ZXKSMC = q.value(3).toString();
         r.JCLBID = examNumberText(q.value(4));
+        r.SFJE00 = q.value(5).toDouble();
+        r.YBLBMC = q.value(6).toString().trimmed();
+        r.ZFBL00 = q.value(7).isNull() ? QString() : QString::number(q.value(7).toDouble());
         rows.push_back(r);
     }
     return rows;

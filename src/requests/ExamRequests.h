@@ -19,6 +19,7 @@ class VisitContext;
 struct TExamLine {
     QString YJDJH0, ZLXMID, ZLXMJC, BWMC00, SL0000, DW0000, ZDID00, ZDMC00, YJKSBH, BMMC, JZBZ00, DCBZ00, XMZT00,
         SM0000, KDYS00, ZXSL00, BH0000;
+    QString TSBZMC;  // the name of the special disease BH0000 (its code when not in the catalogue)
     double ZJE000 = 0;
 };
 
@@ -112,6 +113,10 @@ struct TExamCatalogueRow {
     QString SL0000 = QStringLiteral("1");
     QString BWMC00, BWBH00;  // body parts
     QString JCLBID;          // exam category: the body parts offered
+    // What the patient pays: the item's price, and for an insured patient the class and
+    // self-pay ratio his scheme gives it (both empty for a self-paying patient).
+    double SFJE00 = 0;
+    QString YBLBMC{}, ZFBL00{};
 };
 
 // The catalogue exam page's part (step ExamLN): every ticked row one new request; a
@@ -173,8 +178,13 @@ struct TExamCatalogueNode {
 };
 std::vector<TExamCatalogueNode> ExamCatalogue(DbSession& db);
 // The exam items of a catalogue, unticked, quantity 1, with the first valid executing
-// department of XT_KSZXXM (none when it has none). Database errors reach the caller.
-std::vector<TExamCatalogueRow> ExamCatalogueItems(DbSession& db, const QString& JCMLID);
+// department of XT_KSZXXM (none when it has none), in item-number order. The items of
+// every hospital and of the scope's hospital; for an insured patient (scope's centre
+// class set and not "0") the items his scheme (centre class, patient class, fee class)
+// lists, priced with its class and ratio, and the free items; the scope's disease is not
+// used here. Database errors reach the caller.
+std::vector<TExamCatalogueRow> ExamCatalogueItems(DbSession& db, const QString& JCMLID,
+                                                  const TLabItemScope& scope = {});
 // The departments the catalogue page's department lookup offers for an item
 // (ShowExamDepartmentLookup): its receiving departments from the login department, else
 // its valid executing departments; the visit's treating department when there are none

@@ -368,8 +368,13 @@ bool TLabCataloguePage::LoadLabRequestsLN()
         return false;
     if (!RequestListLoadAllowed(orderGate))
         return false;
-    if (!m_frame->IsAnyPageEditing())
+    if (!m_frame->IsAnyPageEditing()) {
         ApplySpecialDiseaseControls(m_frame->State().FSpecialDiseaseControls, EcbJytsbzLN, lblJytsbzLN);
+        // The entries filled again: the visit's special disease stays chosen, so the items
+        // ticked after a save are saved with it as well (none chosen for a new patient).
+        if (m_frame->State().FSpecialDiseaseControls.entries == TSpecialDiseaseControls::Refill)
+            SelectSpecialDisease(EcbJytsbzLN, m_frame->State().VisitSpecialDiseaseCode);
+    }
     try {
         if (m_treeMode) {
             if (tv_ZYZB->topLevelItemCount() == 0)

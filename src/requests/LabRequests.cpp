@@ -36,7 +36,9 @@ void labAfterCommit(DbSession& db, QStringList& notices, TLisOutbox& outbox, con
 QString labTestsOf(DbSession& db, const QString& YJDJH0)
 {
     QStringList tests;
-    auto q = db.exec({QStringLiteral("select b.JKBH01 from YJ_YWMX00 a, BM_ZLZD00 b where a.ZLXMID=b.ZLXMID and a.YJDJH0=?"),
+    // In the order the tests were written, so the laboratory is told the same way each time.
+    auto q = db.exec({QStringLiteral("select b.JKBH01 from YJ_YWMX00 a, BM_ZLZD00 b where a.ZLXMID=b.ZLXMID and a.YJDJH0=? "
+                                     "order by a.ID0000"),
                       {YJDJH0}});
     while (q.next())
         if (!q.value(0).toString().trimmed().isEmpty())

@@ -50,7 +50,7 @@ protected:
                 continue;
             p.setPen(palette().color(QPalette::WindowText));
             const int align = (f.valueType == fvtStaticText ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
-            p.drawText(cell.adjusted(3, 0, -3, 0), align, m_grid->FooterText(c));
+            p.drawText(cell.adjusted(FooterInset, 0, -FooterInset, 0), align, m_grid->FooterText(c));
         }
     }
 
@@ -379,6 +379,14 @@ void TDBGridEh::ReleaseGeometries()
 
 int TDBGridEh::sizeHintForColumn(int column) const
 {
+    // A column fitted to its rows is fitted to its footer too: a total is often wider
+    // than every value it sums, and a footer cut at the column's edge shows a wrong
+    // figure ("4.37" of "114.37").
+    return qMax(rowsWidth(column), footerWidth(column));
+}
+
+int TDBGridEh::rowsWidth(int column) const
+{
     // A window that draws its cells itself keeps its own measure.
     auto* fitting = dynamic_cast<FittingDelegate*>(itemDelegate());
     if (!fitting)
@@ -390,6 +398,18 @@ int TDBGridEh::sizeHintForColumn(int column) const
     const int walked = QTableView::sizeHintForColumn(column);
     const int widest = fitting->widestText();
     return widest > 0 ? qMax(walked, widest + (showGrid() ? 1 : 0)) : walked;
+}
+
+int TDBGridEh::footerWidth(int column) const
+{
+    if (!m_footerBar || columnFooter(column).valueType == fvtNon)
+        return 0;
+    const QString text = FooterText(column);
+    if (text.isEmpty())
+        return 0;
+    // As the footer row draws it: the text inset by FooterInset on either side, then
+    // the cell's line.
+    return m_footerBar->fontMetrics().horizontalAdvance(text) + 2 * FooterInset + 1;
 }
 
 void TDBGridEh::updateGeometries()

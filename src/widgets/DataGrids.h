@@ -54,6 +54,11 @@ private:
     class FooterBar;
     class FittingDelegate;
     class Header;
+    // The footer row's text stands this far inside its cell on either side.
+    static constexpr int FooterInset = 3;
+    // What a column needs for its rows alone, and for its footer (0 without one).
+    int rowsWidth(int column) const;
+    int footerWidth(int column) const;
     void ensureFooterBar();
     void watchModel();
     // The sum or average of each of the columns (each with such a footer), in one pass.

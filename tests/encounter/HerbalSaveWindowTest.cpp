@@ -254,6 +254,60 @@ TEST_F(HerbalSaveWindowTest, TheTotalsFollowEveryDoseAndTheDosesBeforeTheSave)
     EXPECT_EQ(amount(), 16.0);
 }
 
+// A herbal prescription is taken some times a day (its lines keep that frequency), but
+// each herb's dose is the dose of one whole 剂: 药品总量 is the dose times the doses, and
+// stays so when a stored prescription is modified and its dose or doses change.
+TEST_F(HerbalSaveWindowTest, AHerbsTotalIsItsDoseTimesTheDosesWhateverTimesADayItIsTaken)
+{
+    journal.exec({"insert into YS_CFXXB0 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, YSGZH0, YPDLBH, CFXZ00, CFZT00, "
+                  "SRRQ00, SRSJ00, ZYTS00, ZYMRCS, ZYMRJS, CFZJE0) values ('7400981', 402, ?, ?, ?, 1001, '2', '0', "
+                  "'1', '20240301', '09:10:00', 5, 3, 1, 12.5)",
+                  {SaveGhid, QString::fromLatin1(SaveGhh), SavePatient}});
+    journal.exec("insert into YS_CFMX00 (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YFID00, ZJYFID, PCID00, "
+                 "CSL000, JLDW00, YPZSL0, CFDW00, ZHL000, SFZBY0, THBZ00, ZFFSBZ) values "
+                 "(7400982, '7400981', 7201, '黄芪', '饮片', 0.1, '1', '1', 'TID', 15, 'g', 75, 'g', 1, 'N', '0', 'N'), "
+                 "(7400983, '7400981', 7202, '当归', '饮片', 0.1, '1', '1', 'TID', 10, 'g', 50, 'g', 1, 'N', '0', 'N')");
+    journal.exec({"insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, YSGZH0, YSXM00, ZYTS00, YPDLBH, "
+                  "CFXZ00, CFZT00, SRRQ00, SRSJ00, CFZJE0) values ('7400981', 402, ?, ?, ?, 1001, '张明', 5, '2', "
+                  "'0', '0', '20240301', '09:10:00', 12.5)",
+                  {SaveGhid, QString::fromLatin1(SaveGhh), SavePatient}});
+    open();
+    ASSERT_EQ(s(Find<QLineEdit>(herbal, "EditCYCFH")->text().trimmed()), "7400981");
+    click(C::TBtnEdit);
+    ASSERT_NE(visit().EditFlagHerbal, 0) << "being modified";
+    auto amount = [this] { return Find<QLineEdit>(herbal, "EditCYJE")->text().toDouble(); };
+    struct Case {
+        const char* step;
+        int row;  // the herb whose dose is typed, or -1 for the doses
+        const char* typed;
+        double first, second, total;
+    };
+    const Case cases[] = {{"the first herb's dose", 0, "20", 100, 50, 15}, {"the doses", -1, "7", 140, 70, 21}};
+    for (const Case& c : cases) {
+        if (c.row < 0) {
+            typeSpin(Find<QSpinBox>(herbal, "EditZYTS"), QString::fromLatin1(c.typed));
+        } else {
+            TDictGrid* grid = Find<TDictGrid>(herbal, "DBgEhCYCF");
+            QLineEdit* edit = openCellEditor<QLineEdit>(grid, c.row, 3, QStringLiteral("CellEditor"));
+            ASSERT_NE(edit, nullptr) << c.step;
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+            QTest::keyClick(edit, Qt::Key_Return);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cell(0, "YPZSL0").toDouble(), c.first) << c.step;
+        EXPECT_EQ(cell(1, "YPZSL0").toDouble(), c.second) << c.step;
+        EXPECT_EQ(amount(), c.total) << c.step;
+    }
+    boxes.take();
+    click(C::TBtnSave);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(s(one("select string_agg(trim_scale(YPZSL0)::text, ',' order by YPNM00) from YS_CFMX00 "
+                    "where CFLSH0 = '7400981'")),
+              "140,70");
+    EXPECT_EQ(one("select CFZJE0 from YS_CFXXB0 where CFLSH0 = '7400981'").toDouble(), 21.0);
+}
+
 // After a herbal save the header shows the visit's unpaid total, and keeps showing it
 // when the window is activated again (a dialog of the save closed, the doctor came back
 // from another window): the balance refreshed on activation does not drop it.

@@ -29,6 +29,7 @@
 #include "support/GridCells.h"
 #include "support/TestDatabase.h"
 #include "support/TestLogin.h"
+#include "support/TestMainFrame.h"
 #include "support/UserTyping.h"
 #include "widgets/DictGrid.h"
 #include "widgets/InputControls.h"
@@ -301,6 +302,26 @@ TEST_F(RecordPageWindowTest, AnEmptiedPageShowsTheVisitTimeAsADate)
     const QString shown = Find<QLineEdit>(record, "MEdtJzrq")->displayText();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}年\\d\\d月\\d\\d日\\d\\d时\\d\\d分$")).match(shown).hasMatch())
         << s(shown);
+}
+
+// 主诉 keeps 100 characters: the empty field shows the limit, and a phrase the input method
+// hands over past it is cut there with the cut said in the main window's hint panel.
+TEST_F(RecordPageWindowTest, TheComplaintShowsItsLimitAndSaysWhereATypedPhraseIsCut)
+{
+    TestMainFrame frame;
+    open();
+    click(C::TBtnEdit);
+    auto* complaint = Find<QLineEdit>(record, "REdtZs");
+    EXPECT_EQ(s(complaint->placeholderText()), "主诉最多100个字");
+    complaint->setFocus();
+    const QString ninetyFour = QString(47, QChar(0x54B3)) + QString(47, QChar(0x55FD));  // 咳 … 嗽 …
+    typeAsUser(complaint, ninetyFour);
+    const QString cut = QStringLiteral("主诉最多100个字，多出的字未能录入");
+    EXPECT_NE(s(MainStatusPanel(MainPanel::Hint)), s(cut)) << "nothing cut yet";
+    typeAsUser(complaint, QStringLiteral("持续数日夜间加重明显"));
+    EXPECT_EQ(complaint->text().size(), 100);
+    EXPECT_TRUE(complaint->text().endsWith(QStringLiteral("嗽持续数日夜间"))) << s(complaint->text().right(8));
+    EXPECT_EQ(s(MainStatusPanel(MainPanel::Hint)), s(cut));
 }
 
 // Each visit opens at the top of its record sheet: the next patient is not shown where

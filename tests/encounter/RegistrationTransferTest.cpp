@@ -8,10 +8,16 @@
 #include "registration/RegistrationSessions.h"
 #include "registration/TfrmYS_GHZK.h"
 #include "support/FindWidget.h"
+#include "support/TestText.h"
+#include "support/BuildFolders.h"
+#include "login/LoginIni.h"
+#include "outside/CardReading.h"
+#include "outside/OutsideLibrary.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -49,7 +55,8 @@ protected:
 
     // The transfer window answered as the doctor does: the department and the doctor typed
     // (empty: no choice), Enter after each, then the button.
-    void answerTransfer(const QString& dept, const QString& doctor, bool confirm = true)
+    void answerTransfer(const QString& dept, const QString& doctor, bool confirm = true,
+                        const QString& visitId = QStringLiteral("8100001"))
     {
         SetModalHandler([=](QWidget* dialog) {
             auto* z = qobject_cast<TfrmYS_GHZK*>(dialog);
@@ -60,7 +67,7 @@ protected:
             EXPECT_EQ(z->windowTitle(), QStringLiteral("门诊挂号转科"));
             EXPECT_GE(z->EditZKKS->findText(QStringLiteral("外科")), 1) << "the clinics are listed";
             EXPECT_GE(z->EditZKYS->findText(QStringLiteral("周医生")), 1) << "the doctors are listed";
-            EXPECT_EQ(z->EditGHID->text(), QStringLiteral("8100001"));
+            EXPECT_EQ(z->EditGHID->text(), visitId);
             z->EditZKKS->setFocus();
             typeByImeInto(z->EditZKKS->lineEdit(), dept);
             QTest::keyClick(z->EditZKKS->lineEdit(), Qt::Key_Return);
@@ -123,6 +130,66 @@ TEST_F(RegistrationTransferTest, ATransferKeptByTheDoctorReopensTheVisit)
     EXPECT_EQ(Find<QLineEdit>(&w, "EditBLH")->text().trimmed(), QStringLiteral("R7100001"));
     EXPECT_TRUE(visit().State.FTransferGhh.isEmpty());
     EXPECT_FALSE(db.inTransaction());
+}
+
+// The card field names the card the patient on screen was opened with. A card number left
+// there (another patient's, or typed and not used) is emptied when a patient is opened by
+// registration number, so a transfer kept by the doctor opens that registration again and
+// not the card.
+TEST_F(RegistrationTransferTest, ACardNumberLeftInTheCardFieldIsNotTheTransferredPatients)
+{
+    TfrmYS_CFLR& w = openWindow({0, 1});
+    auto* card = Find<QLineEdit>(&w, "EdtKh");
+    card->setFocus();
+    QTest::keyClicks(card, QStringLiteral("000012"));
+    typeAndEnter(Find<QLineEdit>(&w, "EditGHH"), QStringLiteral("81001"));
+    ASSERT_TRUE(visit().IsVisitOpen());
+    EXPECT_EQ(s(card->text()), "") << "no card of another patient beside this one";
+    answerTransfer(QString(), QString());
+    clickTransfer(w);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_TRUE(visit().IsVisitOpen());
+    EXPECT_EQ(s(visit().CurGhxx.GHH000.trimmed()), "81001");
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "EditGHH")->text().trimmed()), "81001");
+}
+
+// A visit opened by the patient's chip card: the card field shows the card's face number,
+// which is no number the magnetic card path can read. A transfer kept by the doctor opens
+// the registration again by its number, never by that face number.
+TEST_F(RegistrationTransferTest, AChipCardPatientsTransferKeptByTheDoctorOpensHisRegistrationAgain)
+{
+    const QString script = folder.filePath(QStringLiteral("ick.txt"));
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("*ICK_DKH|0|1100001710003|9100001710003\n");
+    f.close();
+    qputenv("MZYS_FAKE_ICK", QFile::encodeName(script));
+    auto unset = qScopeGuard([] {
+        ResetCardGlobals();
+        qunsetenv("MZYS_FAKE_ICK");
+    });
+    ASSERT_TRUE(QFile::copy(FakesFolder() + QStringLiteral("/fake_ICK_DLL.so"),
+                            OutsideLibraryPath(QStringLiteral("ICK_DLL.dll"))));
+    Login().HospitalID = QStringLiteral("100001");
+    IckSettings = {};
+    IckSettings.COM = QStringLiteral("1;");
+    IckSettings.ICKJ = QStringLiteral("MW-RD-QV;");
+    IckSettings.BRKL = QStringLiteral("SLE4442;");
+    IckSettings.COMIN = IckSettings.AUTOC = IckSettings.AUTOO = IckSettings.CWXSFS = QStringLiteral("0");
+    BuildCardSettings();
+    WsParams.YS_GHSFTSYXGH = QStringLiteral("N");
+    registerToday(3, 7100003, 101, 1001, 1, QStringLiteral("1"));
+
+    TfrmYS_CFLR& w = openWindow({0, 1});
+    QTest::mouseClick(w.Button(EncounterCommand::TBtnReadICK), Qt::LeftButton);
+    ASSERT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100003");
+    ASSERT_EQ(s(Find<QLineEdit>(&w, "EdtKh")->text()), "710003") << "the card's face number";
+    answerTransfer(QString(), QString(), true, QStringLiteral("8100003"));
+    clickTransfer(w);
+    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_TRUE(visit().IsVisitOpen());
+    EXPECT_EQ(s(visit().CurGhxx.GHH000.trimmed()), "81003");
+    EXPECT_EQ(s(Find<QLineEdit>(&w, "EditGHH")->text().trimmed()), "81003");
 }
 
 TEST_F(RegistrationTransferTest, ATransferToAnotherDepartmentMovesTheQueueEntryAndEmptiesTheWindow)

@@ -19,6 +19,7 @@
 #include "record/DiagnosisLists.h"
 #include "widgets/CachedRowsModel.h"
 #include "widgets/DictGrid.h"
+#include "widgets/WindowMnemonics.h"
 #include <QComboBox>
 #include <QTest>
 #include "support/ManualTicks.h"
@@ -560,6 +561,51 @@ TEST_F(QueueWindowTest, ACardFindsItsPatientInEitherListOrSaysSo)
     cardPatient = QString::number(FirstPatient + 9);
     QTest::mouseClick(Find<QPushButton>(&w, "BtnDkFind"), Qt::LeftButton);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("没有找到该病人！"));
+}
+
+// Each Alt+letter of a queue window does one thing: with two buttons on one letter Alt
+// only moves the focus between them. Alt+R refreshes (the lists read again), Alt+D reads
+// the card to find its patient, Alt+X closes the window and opens nothing else. A button's
+// accelerator clicks it as a click is shown, a moment after the key.
+TEST_F(QueueWindowTest, EachAcceleratorOfTheQueueWindowsDoesOneThing)
+{
+    WsParams.YS_HZJMSFXSDK = true;
+    const auto alt = [](QWidget* w, Qt::Key k) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, k, Qt::AltModifier);
+    };
+    for (QueueWindowKind kind : {QueueWindowKind::Personal, QueueWindowKind::Department}) {
+        SCOPED_TRACE(kind == QueueWindowKind::Personal ? "personal" : "department");
+        admin().exec("DELETE FROM SF_HZBR00");
+        addEntry(81, "0", DrZhang, "0", 1, 0, FirstPatient);
+        TfrmYs_Brhzcl& w = open(kind);
+        // Both card buttons in view, as at a desk with a card reader.
+        Find<QPushButton>(&w, "BtnDkFind")->show();
+        Find<QPushButton>(&w, "TBtnReadICK")->show();
+        ASSERT_TRUE(Find<QGroupBox>(&w, "PanelAdd")->isVisible());
+
+        const QMap<QChar, QStringList> captions = WindowMnemonicCaptions(&w);
+        for (auto it = captions.cbegin(); it != captions.cend(); ++it)
+            EXPECT_EQ(it.value().size(), 1) << "Alt+" << QString(it.key()).toStdString() << " is "
+                                            << it.value().join(u'/').toStdString();
+
+        // Another workstation registers a patient; Alt+R reads the list again.
+        addEntry(82, "0", DrZhang, "0", 2, 0, FirstPatient + 1);
+        EXPECT_EQ(waitingNumbers(), QStringList({"81"}));
+        alt(&w, Qt::Key_R);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return waitingNumbers().size() == 2; }, 2000)) << "Alt+R is 刷新";
+
+        cardPatient = QString::number(FirstPatient + 1);
+        alt(&w, Qt::Key_D);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return desk().SelectedEntry() && desk().SelectedEntry()->GHH000 == "82"; }, 2000))
+            << "Alt+D reads the card and finds its patient";
+
+        alt(&w, Qt::Key_X);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 2000)) << "Alt+X is 退出";
+        EXPECT_NE(w.result(), QDialog::Accepted);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            EXPECT_FALSE(top != &w && top->isVisible() && qobject_cast<QDialog*>(top)) << top->windowTitle().toStdString();
+        window.reset();
+    }
 }
 
 TEST_F(QueueWindowTest, ReportsOpenWithTheCardNumberEncodedAndAsOneArgument)

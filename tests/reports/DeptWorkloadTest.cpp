@@ -30,29 +30,7 @@ namespace {
 
 class DeptWorkload : public WorkloadDb {
 protected:
-    TGzlScope scope() const
-    {
-        TGzlScope s;
-        s.from = QDate(2026, 3, 10);
-        s.to = QDate(2026, 3, 12);
-        s.doctor = 1001;
-        s.dept = 101;
-        return s;
-    }
-    QStringList rows(const SqlStatement& st, bool sorted = true)
-    {
-        DbResult r = db.exec(st);
-        QStringList out;
-        while (r.next()) {
-            QStringList cols;
-            for (int c = 0; c < r.columnCount(); ++c)
-                cols << r.text(c);
-            out << cols.join(QLatin1Char('|'));
-        }
-        if (sorted)
-            out.sort();
-        return out;
-    }
+    QStringList rows(const SqlStatement& st, bool sorted = true) { return reporttest::JoinedRows(db, st, sorted); }
 };
 
 TEST_F(DeptWorkload, RegistrationsOfTheDepartmentCountThePoolToo)

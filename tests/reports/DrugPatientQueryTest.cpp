@@ -10,6 +10,7 @@
 #include "reports/TfrmYS_BRXXCX.h"
 #include "reports/TfrmYS_YWZHCX.h"
 #include "support/NavigatorClicks.h"
+#include "ReportWindowSuite.h"
 #include "support/AdminRowsSuite.h"
 #include "support/TestDatabase.h"
 #include "support/TestLogin.h"
@@ -72,11 +73,7 @@ protected:
     }
     QStringList rows(const SqlStatement& st, const char* a, const char* b = nullptr)
     {
-        DbResult r = db.exec(st);
-        QStringList out;
-        while (r.next())
-            out << r.text(QLatin1String(a)).trimmed() + (b ? QLatin1Char('/') + r.text(QLatin1String(b)).trimmed() : QString());
-        return out;
+        return reporttest::FieldRows(db, st, a, b);
     }
 };
 
@@ -156,37 +153,17 @@ TEST_F(DrugPatientDb, PatientsByRecordNumberNameAndFeeCategory)
         EXPECT_FALSE(all.contains(QLatin1String(hidden))) << hidden;
 }
 
-class DrugPatientWindows : public DrugPatientDb {
+class DrugPatientWindows : public reporttest::ReportWindowsOver<DrugPatientDb> {
 protected:
     void SetUp() override
     {
-        DrugPatientDb::SetUp();
+        ReportWindowsOver::SetUp();
         LogInDoctor(1001, QStringLiteral("张明"), 101, QStringLiteral("内科"));
-        ClearWindowRegistry();
-        RegisterReportsWindows();
-        area = new QMdiArea;
-        area->resize(1200, 800);
-        area->show();
-        area->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(area));
     }
     void TearDown() override
     {
-        delete area;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClearWindowRegistry();
         WsParams.YS_YWZHCXXSKC = false;
-        DrugPatientDb::TearDown();
-    }
-    static QStringList column(const TDBGridEh* g, const char* title)
-    {
-        const QAbstractItemModel* m = g->model();
-        QStringList out;
-        for (int c = 0; c < m->columnCount(); ++c)
-            if (!g->isColumnHidden(c) && m->headerData(c, Qt::Horizontal).toString() == u(title))
-                for (int r = 0; r < m->rowCount(); ++r)
-                    out << m->index(r, c).data().toString().trimmed();
-        return out;
+        ReportWindowsOver::TearDown();
     }
     static QStringList items(const QComboBox* box)
     {
@@ -195,7 +172,6 @@ protected:
             out << box->itemText(i);
         return out;
     }
-    QMdiArea* area = nullptr;
 };
 
 TEST_F(DrugPatientWindows, TheDrugOverviewByPharmacyAndClass)

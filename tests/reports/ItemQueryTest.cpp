@@ -15,6 +15,7 @@
 #include "reports/TfrmYs_YGCFCXYBD.h"
 #include "support/NavigatorClicks.h"
 #include "support/FindWidget.h"
+#include "ReportWindowSuite.h"
 #include "support/AdminRowsSuite.h"
 #include "support/BuildFolders.h"
 #include "support/ScriptedDialogs.h"
@@ -116,14 +117,7 @@ protected:
         a.exec("DELETE FROM XT_XTMK00 WHERE XTDM00 = '8' AND MKDM00 = '8W6'");
         AdminRowsSuite::TearDownTestSuite();
     }
-    QStringList rows(const SqlStatement& st, const char* field)
-    {
-        DbResult r = db.exec(st);
-        QStringList out;
-        while (r.next())
-            out << r.text(QLatin1String(field)).trimmed();
-        return out;
-    }
+    QStringList rows(const SqlStatement& st, const char* field) { return reporttest::FieldRows(db, st, field); }
     static QDate today() { return ServerNow().date(); }
 };
 
@@ -204,45 +198,13 @@ TEST_F(ItemQueryDb, TheColoursOfARequestRow)
     EXPECT_FALSE(YjywRowColours("", 0, u("已执行")).background.isValid());
 }
 
-class ItemQueryWindows : public ItemQueryDb {
+class ItemQueryWindows : public reporttest::ReportWindowsOver<ItemQueryDb> {
 protected:
     void SetUp() override
     {
-        ItemQueryDb::SetUp();
+        ReportWindowsOver::SetUp();
         LogInDoctor(1001, QStringLiteral("张明"), 151, QStringLiteral("放射科"));
-        ClearWindowRegistry();
-        RegisterReportsWindows();
-        area = new QMdiArea;
-        area->resize(1200, 800);
-        area->show();
-        area->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(area));
     }
-    void TearDown() override
-    {
-        delete area;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClearWindowRegistry();
-        ItemQueryDb::TearDown();
-    }
-    static QStringList column(const TDBGridEh* g, const char* title)
-    {
-        const QAbstractItemModel* m = g->model();
-        QStringList out;
-        for (int c = 0; c < m->columnCount(); ++c)
-            if (!g->isColumnHidden(c) && m->headerData(c, Qt::Horizontal).toString() == u(title))
-                for (int r = 0; r < m->rowCount(); ++r)
-                    out << m->index(r, c).data().toString().trimmed();
-        return out;
-    }
-    static int columnOf(const TDBGridEh* g, const char* title)
-    {
-        for (int c = 0; c < g->model()->columnCount(); ++c)
-            if (!g->isColumnHidden(c) && g->model()->headerData(c, Qt::Horizontal).toString() == u(title))
-                return c;
-        return -1;
-    }
-    QMdiArea* area = nullptr;
 };
 
 TEST_F(ItemQueryWindows, TheBusinessQueryAsTheDepartmentUsesIt)

@@ -1,6 +1,7 @@
 // "处方查询": the prescriptions and requests of a range by entry or by charge day, of one
 // patient or of all, with their lines, as the statements give them and as the user drives
 // the window.
+#include "ReportWindowSuite.h"
 #include "WorkloadFixture.h"
 #include "common/WsParams.h"
 #include "core_ui/WindowRegistry.h"
@@ -409,41 +410,16 @@ TEST_F(PrescriptionQueryDb, TheListsLeaveTheSessionsPlannerSettingsAsTheyWere)
     }
 }
 
-class PrescriptionQueryWindow : public PrescriptionQueryDb {
+class PrescriptionQueryWindow : public reporttest::ReportWindowsOver<PrescriptionQueryDb> {
 protected:
     void SetUp() override
     {
-        PrescriptionQueryDb::SetUp();
+        ReportWindowsOver::SetUp();
         Login().HospitalName = QStringLiteral("测试医院");
-        ClearWindowRegistry();
-        RegisterReportsWindows();
-        area = new QMdiArea;
-        area->resize(1200, 800);
-        area->show();
-        area->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(area));
-        w = qobject_cast<TfrmYs_Cfcx*>(OpenMdiWindow(area, QStringLiteral("frmYS_CFCX")));
+        w = open<TfrmYs_Cfcx>("frmYS_CFCX");
         ASSERT_NE(w, nullptr);
-        QCoreApplication::processEvents();
         Find<TCheckedDatePicker>(w, "DtpQsrq")->setDate(QDate(2026, 3, 10));
         Find<TCheckedDatePicker>(w, "DtpJsrq")->setDate(QDate(2026, 3, 12));
-    }
-    void TearDown() override
-    {
-        delete area;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClearWindowRegistry();
-        PrescriptionQueryDb::TearDown();
-    }
-    static QStringList column(const TDBGridEh* g, const char* title)
-    {
-        const QAbstractItemModel* m = g->model();
-        QStringList out;
-        for (int c = 0; c < m->columnCount(); ++c)
-            if (!g->isColumnHidden(c) && m->headerData(c, Qt::Horizontal).toString() == u(title))
-                for (int r = 0; r < m->rowCount(); ++r)
-                    out << m->index(r, c).data().toString().trimmed();
-        return out;
     }
     void query()
     {
@@ -451,7 +427,6 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    QMdiArea* area = nullptr;
     TfrmYs_Cfcx* w = nullptr;
 };
 

@@ -9,6 +9,7 @@
 #include "reports/ReportsWindows.h"
 #include "reports/StatGrid.h"
 #include "support/NavigatorClicks.h"
+#include "ReportWindowSuite.h"
 #include "support/AdminRowsSuite.h"
 #include "support/FindWidget.h"
 #include "support/ScriptedDialogs.h"
@@ -92,11 +93,7 @@ protected:
     }
     QStringList rows(const SqlStatement& st, const char* a, const char* b = nullptr)
     {
-        DbResult r = db.exec(st);
-        QStringList out;
-        while (r.next())
-            out << r.text(QLatin1String(a)).trimmed() + (b ? QLatin1Char('/') + r.text(QLatin1String(b)).trimmed() : QString());
-        return out;
+        return reporttest::FieldRows(db, st, a, b);
     }
 };
 
@@ -159,43 +156,18 @@ TEST_F(PriceListDb, TheDepartmentsItemsAndTheChargeItemsOfOne)
         << "the package price replaces the item's";
 }
 
-class PriceListWindowsTest : public PriceListDb {
+class PriceListWindowsTest : public reporttest::ReportWindowsOver<PriceListDb> {
 protected:
     void SetUp() override
     {
-        PriceListDb::SetUp();
+        ReportWindowsOver::SetUp();
         LogInDoctor(1001, QStringLiteral("张明"), 151, QStringLiteral("放射科"));
-        ClearWindowRegistry();
-        RegisterReportsWindows();
-        area = new QMdiArea;
-        area->resize(1200, 800);
-        area->show();
-        area->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(area));
-    }
-    void TearDown() override
-    {
-        delete area;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClearWindowRegistry();
-        PriceListDb::TearDown();
-    }
-    static QStringList column(const TDBGridEh* g, const char* title)
-    {
-        const QAbstractItemModel* m = g->model();
-        QStringList out;
-        for (int c = 0; c < m->columnCount(); ++c)
-            if (!g->isColumnHidden(c) && m->headerData(c, Qt::Horizontal).toString() == u(title))
-                for (int r = 0; r < m->rowCount(); ++r)
-                    out << m->index(r, c).data().toString().trimmed();
-        return out;
     }
     static QTreeWidgetItem* node(QTreeWidget* tree, const char* text)
     {
         const auto found = tree->findItems(u(text), Qt::MatchExactly | Qt::MatchRecursive);
         return found.isEmpty() ? nullptr : found.first();
     }
-    QMdiArea* area = nullptr;
 };
 
 TEST_F(PriceListWindowsTest, ChargeItemsUnderTheTreeClickedOn)

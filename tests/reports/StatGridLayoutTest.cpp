@@ -192,4 +192,32 @@ TEST_F(StatGridLayout, AColumnShownAgainAfterScrollingLaysAsColumnByColumnLaying
     EXPECT_EQ(laid.grid->horizontalHeader()->logicalIndex(1), laid.model->columnOf(QStringLiteral("名称")));
 }
 
+// Every footer of a run is read whole under its column: a total wider than each value it
+// sums ("1185.12" under rows of "98.76") and a footer text wider than the column's codes
+// ("合计金额：" under "R1" … "R12") each widen their column, as the user reads them in the
+// footer row (the text inset 3 pixels from either edge of its cell).
+TEST_F(StatGridLayout, EveryFooterIsReadWholeUnderItsColumn)
+{
+    GridWindow laid(his);
+    laid.model->setColumns({StatCol("编号", "号", TStatColumn::Text, "合计金额："), StatCol("金额", "金额", TStatColumn::Sum),
+                            StatCol("次数", "次", TStatColumn::Count)});
+    SqlStatement st;
+    st.add(QStringLiteral("select 'R'||g \"编号\", 98.76 \"金额\", g \"次数\" from generate_series(1,?) g order by g"), {12});
+    OpenStatQuery(his, laid.query, st, laid.grid, laid.model);
+    QApplication::processEvents();
+
+    auto* footer = laid.grid->findChild<QWidget*>(QStringLiteral("FooterBar"));
+    ASSERT_TRUE(footer);
+    const int amount = laid.model->columnOf(QStringLiteral("金额"));
+    const int number = laid.model->columnOf(QStringLiteral("编号"));
+    EXPECT_EQ(s(laid.grid->FooterText(amount)), "1185.12");
+    EXPECT_EQ(s(laid.grid->FooterText(number)), s(u("合计金额：")));
+    for (const QString& field : {QStringLiteral("编号"), QStringLiteral("金额"), QStringLiteral("次数")}) {
+        const int c = laid.model->columnOf(field);
+        const QString text = laid.grid->FooterText(c);
+        SCOPED_TRACE(s(text));
+        EXPECT_GE(laid.grid->columnWidth(c), footer->fontMetrics().horizontalAdvance(text) + 6);
+    }
+}
+
 }  // namespace statgridtest

@@ -19,6 +19,7 @@
 //   pre-aggregated day figures of 张明: 03-10 5 registrations, 200 medical, 100 drug fees.
 #include "db/DataModule.h"
 #include "login/Session.h"
+#include "reports/WorkloadRules.h"
 #include "login/SessionLinks.h"
 #include "support/AdminRowsSuite.h"
 #include "support/TestDatabase.h"
@@ -93,6 +94,16 @@ protected:
         CopySessionToPublicVars();
     }
     QString flag(int ghid) { return admin().scalar({"SELECT YQBGBZ FROM YS_BRBQB0 WHERE GHID00 = ?", {ghid}}).toString(); }
+    // 张明 of 内科 over the given days of March 2026 (the fixture's 10th to 12th unless said).
+    static TGzlScope scope(int from = 10, int to = 12)
+    {
+        TGzlScope s;
+        s.from = QDate(2026, 3, from);
+        s.to = QDate(2026, 3, to);
+        s.doctor = 1001;
+        s.dept = 101;
+        return s;
+    }
 };
 
 }  // namespace wltest

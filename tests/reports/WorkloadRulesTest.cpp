@@ -1,6 +1,7 @@
 // The counting and summing of the doctor's workload statistics against the fixture's
 // registrations and charge lines: cancelled registrations and refunds come off, the
 // scope is the doctor's own, the report flags move as the visit list and its print say.
+#include "ReportWindowSuite.h"
 #include "WorkloadFixture.h"
 #include "db/UnitOfWork.h"
 #include "reports/WorkloadRules.h"
@@ -13,28 +14,8 @@ namespace {
 
 class WorkloadRules : public WorkloadDb {
 protected:
-    TGzlScope scope(int from = 10, int to = 12) const
-    {
-        TGzlScope s;
-        s.from = QDate(2026, 3, from);
-        s.to = QDate(2026, 3, to);
-        s.doctor = 1001;
-        s.dept = 101;
-        return s;
-    }
     // The rows of a statement, each row its columns' texts joined by "|".
-    QStringList rows(const SqlStatement& st)
-    {
-        DbResult r = db.exec(st);
-        QStringList out;
-        while (r.next()) {
-            QStringList cols;
-            for (int c = 0; c < r.columnCount(); ++c)
-                cols << r.text(c);
-            out << cols.join(QLatin1Char('|'));
-        }
-        return out;
-    }
+    QStringList rows(const SqlStatement& st) { return reporttest::JoinedRows(db, st); }
 };
 
 TEST_F(WorkloadRules, RegistrationsCountTheOnesThatStandSplitBySign)

@@ -107,6 +107,17 @@ protected:
         return out;
     }
 
+    // The special diseases the encounter offers the patient: the empty entry, then 高血压 (TS01).
+    TSpecialDiseaseControls& showSpecialDiseases()
+    {
+        TSpecialDiseaseControls& c = frame.visit.State.FSpecialDiseaseControls;
+        c.visibility = TSpecialDiseaseControls::Shown;
+        c.entries = TSpecialDiseaseControls::Refill;
+        c.names = QStringList{"", "高血压"};
+        c.codes = QStringList{"", "TS01"};
+        return c;
+    }
+
     PageTestFrame frame{db, PageTag::Exam};
     std::unique_ptr<TExamPage> page;
 };
@@ -233,7 +244,7 @@ TEST_F(ExamPageTest, TheCatalogueBodyPartsComeFromTheChoiceWindow)
     ASSERT_EQ(grid->rowCount(), 1);
     grid->item(0, 0)->setCheckState(Qt::Checked);
     grid->setFocus();
-    grid->setCurrentCell(0, 6);
+    grid->setCurrentCell(0, TExamCataloguePage::ColParts);
     dialogs.expect("TFrmYS_BWXZ", [&](QWidget* w) {
         auto* window = static_cast<TFrmYS_BWXZ*>(w);
         EXPECT_EQ(Find<QTableWidget>(window, "DBGridEhBWMC")->rowCount(), 3) << "胸部, 腹部 of the category and 左侧 of every one";
@@ -247,26 +258,14 @@ TEST_F(ExamPageTest, TheCatalogueBodyPartsComeFromTheChoiceWindow)
         return window->result();
     });
     QTest::keyClick(grid, Qt::Key_F);
-    EXPECT_EQ(s(grid->item(0, 6)->text()), "腹部,左侧");
+    EXPECT_EQ(s(grid->item(0, TExamCataloguePage::ColParts)->text()), "腹部,左侧");
     ASSERT_EQ(catalogue.Rows().size(), 1u);
     EXPECT_EQ(s(catalogue.Rows()[0].BWBH00), "'02','04'");
 
-    TSaveVisit sv;
-    sv.GHID00 = DbId(Visit);
-    sv.GHH000 = "96200";
-    sv.BRID00 = DbId(Patient);
-    sv.doctorId = "6001";
-    sv.deptId = "6101";
-    sv.activeTag = PageTag::ExamLN;
+    const TSaveVisit sv = saveVisit(PageTag::ExamLN);
     TSaveRun run(db, sv);
     IVisitSavePart* part = catalogue.SaveParts().at(0);
-    ASSERT_TRUE(part->TakesPart(run));
-    ASSERT_TRUE(part->CheckBeforeSave(run));
-    {
-        UnitOfWork work(db);
-        part->Write(work, run);
-        work.commit();
-    }
+    ASSERT_TRUE(writePart(part, run));
     admin().exec("DELETE FROM XT_KSZXXM");
     admin().exec("UPDATE BM_ZLZD00 SET JCLBID = 1, JCMLID = NULL WHERE ZLXMID = 96004");
     admin().exec("DELETE FROM BM_JCMLMX");
@@ -471,23 +470,11 @@ TEST_F(PanelLookupTest, TheExamPanelsDiagnosisAndBodyPartComeFromTheirLookups)
     EXPECT_EQ(s(page->PanelEntry().ZDID00), "") << "a typed name carries no code";
     Find<QLineEdit>(page.get(), "EdtJbzdJc")->setText(QStringLiteral("支气管肺炎"));
 
-    TSaveVisit sv;
-    sv.GHID00 = DbId(Visit);
-    sv.GHH000 = "96200";
-    sv.BRID00 = DbId(Patient);
-    sv.doctorId = "6001";
-    sv.deptId = "6101";
-    sv.activeTag = PageTag::Exam;
+    const TSaveVisit sv = saveVisit(PageTag::Exam);
     TSaveRun run(db, sv);
     ASSERT_EQ(page->SaveParts().size(), 1u);
     IVisitSavePart* part = page->SaveParts()[0];
-    ASSERT_TRUE(part->TakesPart(run));
-    ASSERT_TRUE(part->CheckBeforeSave(run));
-    {
-        UnitOfWork work(db);
-        part->Write(work, run);
-        work.commit();
-    }
+    ASSERT_TRUE(writePart(part, run));
     boxes.answer(IMessageBoxes::No);
     part->AfterCommit(run);
     EXPECT_EQ(s(texts().join(u'|')), "是否继续继续增加新的诊疗单！");
@@ -525,11 +512,7 @@ TEST_F(PanelLookupTest, TheLabPanelsDiagnosisComesWithItsCode)
 // exam and with the lab line; hidden and empty otherwise, when nothing is passed on.
 TEST_F(ExamPageTest, TheSpecialDiseaseChosenGoesWithTheRequest)
 {
-    TSpecialDiseaseControls& c = frame.visit.State.FSpecialDiseaseControls;
-    c.visibility = TSpecialDiseaseControls::Shown;
-    c.entries = TSpecialDiseaseControls::Refill;
-    c.names = QStringList{"", "高血压"};
-    c.codes = QStringList{"", "TS01"};
+    TSpecialDiseaseControls& c = showSpecialDiseases();
     ASSERT_TRUE(page->LoadExamRequests());
     EXPECT_TRUE(Find<QComboBox>(page.get(), "EcombJCTSBZ")->isVisible());
     EXPECT_TRUE(Find<QLabel>(page.get(), "lblJCTSBZ")->isVisible());
@@ -614,22 +597,10 @@ TEST_F(ExamPageTest, TheCatalogueLabPageListsSpecialtiesAndBringsAnItemsDetails)
     EXPECT_TRUE(details[0].ticked && details[1].ticked);
     EXPECT_EQ(Find<QTableWidget>(&lab, "DBGridEhJyzxxm_LN")->item(1, 0)->checkState(), Qt::Checked);
 
-    TSaveVisit sv;
-    sv.GHID00 = DbId(Visit);
-    sv.GHH000 = "96200";
-    sv.BRID00 = DbId(Patient);
-    sv.doctorId = "6001";
-    sv.deptId = "6101";
-    sv.activeTag = PageTag::LabLN;
+    const TSaveVisit sv = saveVisit(PageTag::LabLN);
     TSaveRun run(db, sv);
     IVisitSavePart* part = lab.SaveParts().at(0);
-    ASSERT_TRUE(part->TakesPart(run));
-    ASSERT_TRUE(part->CheckBeforeSave(run));
-    {
-        UnitOfWork work(db);
-        part->Write(work, run);
-        work.commit();
-    }
+    ASSERT_TRUE(writePart(part, run));
     EXPECT_EQ(s(committed("select string_agg(ZLXMID || ':' || YJKSBH, ',' order by ZLXMID) from YJ_YW0000")),
               "96051:6203,96052:6203");
 
@@ -646,13 +617,7 @@ TEST_F(ExamPageTest, AnEmptyDiagnosisTakesTheFirstExamsWhenAsked)
 {
     examRequest("0000000000", 96004, "2", Doctor, Radiology);  // first in the list
     admin().exec("UPDATE YJ_YW0000 SET ZDMC00 = '肺炎', ZDID00 = 'J18.9' WHERE YJDJH0 = '0000000000'");
-    TSaveVisit sv;
-    sv.GHID00 = DbId(Visit);
-    sv.GHH000 = "96200";
-    sv.BRID00 = DbId(Patient);
-    sv.doctorId = "6001";
-    sv.deptId = "6101";
-    sv.activeTag = PageTag::Exam;
+    const TSaveVisit sv = saveVisit(PageTag::Exam);
     for (const char* setting : {"N", "Y"}) {
         SCOPED_TRACE(setting);
         WsParams.YS_JCJYMRSTJLZD = QLatin1String(setting) == QLatin1String("Y");
@@ -664,13 +629,7 @@ TEST_F(ExamPageTest, AnEmptyDiagnosisTakesTheFirstExamsWhenAsked)
         Find<QTableWidget>(page.get(), "DBGridEhJczxm")->item(0, 0)->setCheckState(Qt::Checked);
         TSaveRun run(db, sv);
         IVisitSavePart* part = page->SaveParts().at(0);
-        ASSERT_TRUE(part->TakesPart(run));
-        ASSERT_TRUE(part->CheckBeforeSave(run));
-        {
-            UnitOfWork work(db);
-            part->Write(work, run);
-            work.commit();
-        }
+        ASSERT_TRUE(writePart(part, run));
         boxes.answer(IMessageBoxes::No);
         part->AfterCommit(run);
         boxes.take();
@@ -893,21 +852,10 @@ TEST_F(ExamPageTest, TheCatalogueLabPagesCategoryComboAndDepartmentPicker)
     EXPECT_EQ(s(Find<QTableWidget>(&lab, "DBGridEhJyzxxm_LN")->item(2, 4)->text()), "内科");
     pick(2, QStringLiteral("zls"), 1);
 
-    TSaveVisit sv;
-    sv.GHID00 = DbId(Visit);
-    sv.GHH000 = "96200";
-    sv.BRID00 = DbId(Patient);
-    sv.doctorId = "6001";
-    sv.deptId = "6101";
-    sv.activeTag = PageTag::LabLN;
+    const TSaveVisit sv = saveVisit(PageTag::LabLN);
     TSaveRun run(db, sv);
     IVisitSavePart* part = lab.SaveParts().at(0);
-    ASSERT_TRUE(part->TakesPart(run));
-    {
-        UnitOfWork work(db);
-        part->Write(work, run);
-        work.commit();
-    }
+    ASSERT_TRUE(writePart(part, run, false));
     EXPECT_EQ(s(committed("select string_agg(ZLXMID || ':' || YJKSBH, ',' order by ZLXMID) from YJ_YW0000")),
               "96051:6203,96052:6202");
     admin().exec("DELETE FROM XT_XMFWFX");
@@ -992,13 +940,13 @@ TEST_F(ExamPageTest, TheCatalogueExamPagesDepartmentLookupAndFormQuestion)
     admin().exec("DELETE FROM BM_JCMLMX");
     ASSERT_EQ(catalogues, 1);
     ASSERT_EQ(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->rowCount(), 1);
-    EXPECT_EQ(s(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->item(0, 4)->text()), "") << "no valid executing department";
+    EXPECT_EQ(s(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->item(0, TExamCataloguePage::ColDepartment)->text()), "") << "no valid executing department";
     Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->item(0, 0)->setCheckState(Qt::Checked);
 
     // Letters typed in the department cell, narrowed in the hint list; the rows it lists.
     auto lookup = [&](const QString& letters) {
         Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->setFocus();
-        Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->setCurrentCell(0, 4);
+        Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->setCurrentCell(0, TExamCataloguePage::ColDepartment);
         QTest::keyClicks(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD"), letters.left(1));
         EXPECT_TRUE(Find<TInputEditBDE>(&catalogue, "IptEdtJCZXKS")->isVisible());
         QTest::keyClicks(Find<TInputEditBDE>(&catalogue, "IptEdtJCZXKS"), letters.mid(1, 1));
@@ -1033,33 +981,21 @@ TEST_F(ExamPageTest, TheCatalogueExamPagesDepartmentLookupAndFormQuestion)
     EXPECT_EQ(lookup(QStringLiteral("nk")), 1) << "the visit's treating department";
     leave();
     admin().exec("UPDATE BM_ZLZD00 SET DLBQZX = 'N' WHERE ZLXMID = 96004");
-    EXPECT_EQ(s(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->item(0, 4)->text()), "") << "left without a choice";
+    EXPECT_EQ(s(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->item(0, TExamCataloguePage::ColDepartment)->text()), "") << "left without a choice";
     EXPECT_EQ(lookup(QStringLiteral("nk")), 0) << "内科 does not receive it";
     leave();
     ASSERT_EQ(lookup(QStringLiteral("fsk")), 1);
     choose();
     EXPECT_FALSE(Find<TInputEditBDE>(&catalogue, "IptEdtJCZXKS")->isVisible());
-    EXPECT_EQ(s(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->item(0, 4)->text()), "放射科");
-    EXPECT_EQ(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->currentColumn(), 5) << "on to the quantity";
+    EXPECT_EQ(s(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->item(0, TExamCataloguePage::ColDepartment)->text()), "放射科");
+    EXPECT_EQ(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->currentColumn(), TExamCataloguePage::ColQuantity) << "on to the quantity";
     admin().exec("DELETE FROM XT_XMFWFX");
 
     WsParams.YS_YSXMSQD = true;
-    TSaveVisit sv;
-    sv.GHID00 = DbId(Visit);
-    sv.GHH000 = "96200";
-    sv.BRID00 = DbId(Patient);
-    sv.doctorId = "6001";
-    sv.deptId = "6101";
-    sv.activeTag = PageTag::ExamLN;
+    const TSaveVisit sv = saveVisit(PageTag::ExamLN);
     TSaveRun run(db, sv);
     IVisitSavePart* part = catalogue.SaveParts().at(0);
-    ASSERT_TRUE(part->TakesPart(run));
-    ASSERT_TRUE(part->CheckBeforeSave(run));
-    {
-        UnitOfWork work(db);
-        part->Write(work, run);
-        work.commit();
-    }
+    ASSERT_TRUE(writePart(part, run));
     boxes.answer(IMessageBoxes::Yes);
     part->AfterCommit(run);
     part->AfterVisitShown(run);
@@ -1094,11 +1030,7 @@ public:
 // lab page's save passes on.
 TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtThePagesShow)
 {
-    TSpecialDiseaseControls& c = frame.visit.State.FSpecialDiseaseControls;
-    c.visibility = TSpecialDiseaseControls::Shown;
-    c.entries = TSpecialDiseaseControls::Refill;
-    c.names = QStringList{"", "高血压"};
-    c.codes = QStringList{"", "TS01"};
+    showSpecialDiseases();
     frame.visit.CurBrxx.ybzxlb = "1";
     // The scheme knows the patient's classes: the catalogue lists its items for him.
     frame.visit.CurBrxx.YBBRLB = "11";
@@ -1167,21 +1099,10 @@ TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtThePagesShow)
     EXPECT_EQ(s(Find<QComboBox>(&labLN, "EcbJytsbzLN")->currentText()), "高血压");
     ASSERT_EQ(Find<QTableWidget>(&labLN, "DBGridEhJyzxxm_LN")->rowCount(), 1);
     Find<QTableWidget>(&labLN, "DBGridEhJyzxxm_LN")->item(0, 0)->setCheckState(Qt::Checked);
-    TSaveVisit sv;
-    sv.GHID00 = DbId(Visit);
-    sv.GHH000 = "96200";
-    sv.BRID00 = DbId(Patient);
-    sv.doctorId = "6001";
-    sv.deptId = "6101";
-    sv.activeTag = PageTag::LabLN;
+    const TSaveVisit sv = saveVisit(PageTag::LabLN);
     TSaveRun run(db, sv);
     IVisitSavePart* part = labLN.SaveParts().at(0);
-    ASSERT_TRUE(part->TakesPart(run));
-    {
-        UnitOfWork work(db);
-        part->Write(work, run);
-        work.commit();
-    }
+    ASSERT_TRUE(writePart(part, run, false));
     EXPECT_EQ(s(committed("select ZLXMID || ':' || COALESCE(BH0000, '') from YJ_YW0000")), "96005:TS01");
 
     frame.tag = PageTag::ExamLN;
@@ -1261,14 +1182,13 @@ TEST_F(ExamPageTest, TheCatalogueLabListKeepsToTheInsuredSchemeTheBranchAndTheCh
 // insured patient whose scheme has special diseases (switch "Y"): with YS_TSBZXZCFXM "N"
 // (their show asks nothing) and with "Y" together with YS_LXLRJCJYSFBDCTCTSBZTS "Y", the
 // save asks before it writes and the requests carry the choice; with "Y" and the ask-on-
-// entry switch "N" the show asked already and the save asks nothing.
+// entry switch "N" the show asked already and the save asks nothing. The choice stays
+// selected in the page's combo after the save reads the list again (the exam page's list
+// shows it with the saved request), so the next ticked
+// items are saved with it too.
 TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtTheCataloguePagesSave)
 {
-    TSpecialDiseaseControls& c = frame.visit.State.FSpecialDiseaseControls;
-    c.visibility = TSpecialDiseaseControls::Shown;
-    c.entries = TSpecialDiseaseControls::Refill;
-    c.names = QStringList{"", "高血压"};
-    c.codes = QStringList{"", "TS01"};
+    showSpecialDiseases();
     frame.visit.CurBrxx.ybzxlb = "1";
     frame.visit.CurBrxx.YBBRLB = "11";
     frame.visit.CurBrxx.FBBH00 = "3";
@@ -1293,22 +1213,11 @@ TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtTheCataloguePagesSave)
     // The page's item ticked, then the visit's save as the window runs it.
     const auto save = [&](IEncounterPage& shown, QWidget& widget, const char* items, int tag) {
         Find<QTableWidget>(&widget, items)->item(0, 0)->setCheckState(Qt::Checked);
-        TSaveVisit sv;
-        sv.GHID00 = DbId(Visit);
-        sv.GHH000 = "96200";
-        sv.BRID00 = DbId(Patient);
-        sv.doctorId = "6001";
-        sv.deptId = "6101";
-        sv.activeTag = tag;
+        const TSaveVisit sv = saveVisit(tag);
         TSaveRun run(db, sv);
         IVisitSavePart* part = shown.SaveParts().at(0);
-        if (!part->TakesPart(run) || !part->CheckBeforeSave(run))
+        if (!writePart(part, run))
             return false;
-        {
-            UnitOfWork work(db);
-            part->Write(work, run);
-            work.commit();
-        }
         part->AfterCommit(run);
         return true;
     };
@@ -1353,6 +1262,20 @@ TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtTheCataloguePagesSave)
             EXPECT_EQ(s(committed("select string_agg(COALESCE(BH0000, ''), ',') from YJ_YW0000")), "TS01")
                 << "the request carries the special disease";
             EXPECT_FALSE(db.inTransaction());
+            if (tag == PageTag::ExamLN) {
+                auto* requests = Find<QTableWidget>(&examLN, "DBGridEhJCYW_LN");
+                ASSERT_EQ(requests->rowCount(), 1);
+                EXPECT_EQ(s(requests->horizontalHeaderItem(6)->text() + u':' + requests->item(0, 6)->text()),
+                          "特殊病种:高血压")
+                    << "the saved request's special disease in its list";
+            }
+            const char* combo = tag == PageTag::LabLN ? "EcbJytsbzLN" : "EcbJctsbzLN";
+            EXPECT_EQ(s(Find<QComboBox>(&widget, combo)->currentText()), "高血压") << "still chosen after the save";
+            ASSERT_EQ(Find<QTableWidget>(&widget, items)->rowCount(), 1);
+            ASSERT_TRUE(save(shown, widget, items, tag));
+            EXPECT_EQ(choice->asks.size(), k.askedAtShow + 2 * k.askedAtSave);
+            EXPECT_EQ(s(committed("select string_agg(COALESCE(BH0000, ''), ',') from YJ_YW0000")), "TS01,TS01")
+                << "the next save's request carries it too";
         }
     }
 }
@@ -1605,21 +1528,10 @@ TEST_F(ExamPageTest, TheCatalogueLabPageExecutesTheClinicsOwnRequests)
     admin().exec("UPDATE BM_ZLZD00 SET DLKSZX = 'N' WHERE ZLXMID = 96052");
     ASSERT_EQ(s(Find<QTableWidget>(&lab, "DBGridEhJyzxxm_LN")->item(2, 4)->text()), "内科");
 
-    TSaveVisit sv;
-    sv.GHID00 = DbId(Visit);
-    sv.GHH000 = "96200";
-    sv.BRID00 = DbId(Patient);
-    sv.doctorId = "6001";
-    sv.deptId = "6101";
-    sv.activeTag = PageTag::LabLN;
+    const TSaveVisit sv = saveVisit(PageTag::LabLN);
     TSaveRun run(db, sv);
     IVisitSavePart* part = lab.SaveParts().at(0);
-    ASSERT_TRUE(part->TakesPart(run));
-    {
-        UnitOfWork work(db);
-        part->Write(work, run);
-        work.commit();
-    }
+    ASSERT_TRUE(writePart(part, run, false));
     boxes.answer(IMessageBoxes::Yes);
     part->AfterCommit(run);
     part->AfterVisitShown(run);
@@ -1648,11 +1560,7 @@ TEST_F(ExamPageTest, TheCatalogueLabPageExecutesTheClinicsOwnRequests)
 // combo; another switch, or "Y", asks nothing at the add.
 TEST_F(ExamPageTest, TheExamPagesAddAsksForTheSpecialDisease)
 {
-    TSpecialDiseaseControls& c = frame.visit.State.FSpecialDiseaseControls;
-    c.visibility = TSpecialDiseaseControls::Shown;
-    c.entries = TSpecialDiseaseControls::Refill;
-    c.names = QStringList{"", "高血压"};
-    c.codes = QStringList{"", "TS01"};
+    showSpecialDiseases();
     frame.visit.CurBrxx.ybzxlb = "1";
     frame.visit.State.FSpecialDiseaseCatalogue = true;
     WsParams.MZYS_YBTSBZ = true;
@@ -1688,6 +1596,75 @@ TEST_F(ExamPageTest, TheExamPagesAddAsksForTheSpecialDisease)
         catalogue.NewDocument();
     }
     EXPECT_EQ(choice->asks.size(), 2u) << "no window at the add under other switches";
+}
+
+// The catalogue page lists each exam as the visit's patient pays for it: a self-paying
+// patient sees its price; an insured patient also the class and self-pay ratio his scheme
+// gives it (an exam his scheme does not list is self-paid, 自费 1); a patient of a scheme
+// the hospital does not know sees only the free exams. Exams of another hospital are not
+// listed, those of the login department's hospital are.
+TEST_F(ExamPageTest, TheCataloguePageListsEachExamAsThePatientPaysForIt)
+{
+    admin().exec("INSERT INTO BM_JCMLMX (JCMLID, JCMLMC, FLID00, CC0000, PXH000) VALUES (981, '放射', 0, 1, 1)");
+    admin().exec("INSERT INTO BM_ZLZD00 (ZLXMID, ZLXMJC, ZLXMBH, LBBZ00, LBBH00, JCLBID, DW0000, PYSM00, SFJE00, "
+                 "FYID00, JCMLID) VALUES (96007, '胸部透视', 'JC02', '1', '3', 1, '次', 'XBTS', 0, NULL, 981), "
+                 "(96008, '腹部B超', 'JC03', '1', '3', 1, '次', 'FBBC', 40, 'H9', 981), "
+                 "(96009, '头颅CT', 'JC04', '1', '3', 2, '次', 'TLCT', 150, 'H1', 981)");
+    admin().exec("UPDATE BM_ZLZD00 SET JCMLID = 981 WHERE ZLXMID = 96004");
+    admin().exec("INSERT INTO BM_YBBRLB (BRLBMC, YBZXLB, YBBRLB, FBBH00) VALUES ('测试医保', '96', '961', '3')");
+    admin().exec("INSERT INTO BM_YBSFDY (SFYP00, SFXMID, YBZXLB, YBBRLB, FBBH00, YBLB00, ZFBL00) VALUES "
+                 "('N', 96004, '96', '961', '3', '5', 0.2)");
+    const QString hospital = Login().DeptHospitalID;
+    Login().DeptHospitalID = QStringLiteral("H1");
+    const auto restore = qScopeGuard([this, hospital] {
+        Login().DeptHospitalID = hospital;
+        admin().exec("UPDATE BM_ZLZD00 SET JCMLID = NULL WHERE ZLXMID = 96004");
+        admin().exec("DELETE FROM BM_ZLZD00 WHERE ZLXMID IN (96007, 96008, 96009)");
+        admin().exec("DELETE FROM BM_JCMLMX WHERE JCMLID = 981");
+        admin().exec("DELETE FROM BM_YBSFDY WHERE YBZXLB = '96'");
+        admin().exec("DELETE FROM BM_YBBRLB WHERE YBZXLB = '96'");
+    });
+    struct Case {
+        const char* who;
+        const char* ybzxlb;
+        const char* YBBRLB;
+        const char* FBBH00;
+        const char* listed;  // name price class ratio; …
+    };
+    const Case cases[] = {
+        {"self-paying", "0", "", "1", "胸部正位片 60.00  ;胸部透视 0.00  ;头颅CT 150.00  "},
+        {"insured", "96", "961", "3", "胸部正位片 60.00 乙类 0.2;胸部透视 0.00 自费 1;头颅CT 150.00 自费 1"},
+        {"insured, scheme unknown", "96", "962", "3", "胸部透视 0.00  "},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.who);
+        frame.visit.CurBrxx.ybzxlb = QString::fromUtf8(k.ybzxlb);
+        frame.visit.CurBrxx.YBBRLB = QString::fromUtf8(k.YBBRLB);
+        frame.visit.CurBrxx.FBBH00 = QString::fromUtf8(k.FBBH00);
+        frame.tag = PageTag::ExamLN;
+        TExamCataloguePage catalogue;
+        catalogue.Attach(&frame);
+        catalogue.resize(900, 600);
+        catalogue.show();
+        ASSERT_TRUE(catalogue.LoadExamRequestsLN());
+        auto* tree = Find<QTreeWidget>(&catalogue, "TreeViewYZFL");
+        ASSERT_EQ(tree->topLevelItemCount(), 1);
+        tree->setCurrentItem(tree->topLevelItem(0));
+        QTableWidget* grid = Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD");
+        EXPECT_EQ(s(grid->horizontalHeaderItem(TExamCataloguePage::ColPrice)->text() + u'/' +
+                    grid->horizontalHeaderItem(TExamCataloguePage::ColClass)->text() + u'/' +
+                    grid->horizontalHeaderItem(TExamCataloguePage::ColRatio)->text()),
+                  "金额/医保/自付比例");
+        QStringList rows;
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            QStringList cells;
+            for (int c : {TExamCataloguePage::ColName, TExamCataloguePage::ColPrice, TExamCataloguePage::ColClass,
+                          TExamCataloguePage::ColRatio})
+                cells << (grid->item(r, c) ? grid->item(r, c)->text() : QStringLiteral("?"));
+            rows << cells.join(u' ');
+        }
+        EXPECT_EQ(s(rows.join(u';')), k.listed);
+    }
 }
 
 // The exam item picker follows the patient and the doctor's scope as the window's

@@ -20,16 +20,10 @@ std::string s(const QString& t)
 
 class ExamRequestsTest : public RequestDb {
 protected:
-    TSaveVisit saveVisit(int tag)
+    static TSaveVisit saveVisit(int tag)
     {
-        TSaveVisit sv;
-        sv.GHID00 = DbId(Visit);
-        sv.GHH000 = "96200";
-        sv.BRID00 = DbId(Patient);
+        TSaveVisit sv = RequestDb::saveVisit(tag);
         sv.BRXM00 = "陈明";
-        sv.doctorId = "6001";
-        sv.deptId = "6101";
-        sv.activeTag = tag;
         return sv;
     }
     // Runs one part as the visit's save runs it; false when it refused or stopped.

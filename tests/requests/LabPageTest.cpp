@@ -255,22 +255,10 @@ TEST_F(LabPageTest, ABloodCountIsWrittenPricedAndSentAlikeFromEitherLabPage)
     ASSERT_EQ(items->rowCount(), 1);
     EXPECT_EQ(s(items->item(0, 2)->text()), "血常规");
     items->item(0, 0)->setCheckState(Qt::Checked);
-    TSaveVisit sv;
-    sv.GHID00 = DbId(Visit);
-    sv.GHH000 = "96200";
-    sv.BRID00 = DbId(Patient);
-    sv.doctorId = "6001";
-    sv.deptId = "6101";
-    sv.activeTag = PageTag::LabLN;
+    const TSaveVisit sv = saveVisit(PageTag::LabLN);
     TSaveRun run(db, sv);
     IVisitSavePart* part = catalogue.SaveParts().at(0);
-    ASSERT_TRUE(part->TakesPart(run));
-    ASSERT_TRUE(part->CheckBeforeSave(run));
-    {
-        UnitOfWork work(db);
-        part->Write(work, run);
-        work.commit();
-    }
+    ASSERT_TRUE(writePart(part, run));
     part->AfterCommit(run);
     const Written fromCatalogue = written();
 
@@ -684,20 +672,11 @@ TEST_F(LabPageTest, ATickedCatalogueExamNeedsItsDepartment)
     EXPECT_EQ(s(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->item(0, 2)->text()), "胸部正位片");
     Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->item(0, 0)->setCheckState(Qt::Checked);
     auto runCatalogueSave = [&] {
-        TSaveVisit sv;
-        sv.GHID00 = DbId(Visit);
-        sv.GHH000 = "96200";
-        sv.BRID00 = DbId(Patient);
-        sv.doctorId = "6001";
-        sv.deptId = "6101";
-        sv.activeTag = PageTag::ExamLN;
+        const TSaveVisit sv = saveVisit(PageTag::ExamLN);
         TSaveRun run(db, sv);
         IVisitSavePart* part = catalogue.SaveParts().at(0);
-        if (!part->TakesPart(run) || !part->CheckBeforeSave(run))
+        if (!writePart(part, run))
             return false;
-        UnitOfWork work(db);
-        part->Write(work, run);
-        work.commit();
         part->AfterCommit(run);
         part->AfterVisitShown(run);
         return true;
@@ -709,7 +688,7 @@ TEST_F(LabPageTest, ATickedCatalogueExamNeedsItsDepartment)
     admin().exec("DELETE FROM XT_XMFWFX");
     admin().exec("INSERT INTO XT_XMFWFX (SQXMKS, ZLXMID, JSKS00, KSXMID) VALUES (6101, 96004, 6201, 1)");
     Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->setFocus();
-    Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->setCurrentCell(0, 4);
+    Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->setCurrentCell(0, TExamCataloguePage::ColDepartment);
     admin().exec("UPDATE BM_BMBM00 SET PYSM00 = lower(PYSM00)");
     QTest::keyClicks(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD"), QStringLiteral("f"));
     ASSERT_TRUE(Find<TInputEditBDE>(&catalogue, "IptEdtJCZXKS")->isVisible());
@@ -721,7 +700,7 @@ TEST_F(LabPageTest, ATickedCatalogueExamNeedsItsDepartment)
     QTest::keyClick(hint->EditInput, Qt::Key_Return);
     QCoreApplication::processEvents();
     admin().exec("DELETE FROM XT_XMFWFX");
-    EXPECT_EQ(s(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->item(0, 4)->text()), "放射科");
+    EXPECT_EQ(s(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->item(0, TExamCataloguePage::ColDepartment)->text()), "放射科");
     ASSERT_TRUE(runCatalogueSave());
     EXPECT_EQ(committedRows("select ZLXMID, YJKSBH, BZ0000 from YJ_YW0000"), QStringList{"96004|6201|"});
 }

@@ -20,7 +20,9 @@
 // requests, price lines, forms, charges or restriction rules, with the deposit at 200,
 // the parameters at their defaults and doctor 6001 logged in to 6101.
 #include "common/VisitRecords.h"
+#include "common/VisitSave.h"
 #include "common/WsParams.h"
+#include "db/UnitOfWork.h"
 #include "login/Session.h"
 #include "requests/RequestRecords.h"
 #include "support/AdminRowsSuite.h"
@@ -139,6 +141,31 @@ protected:
         v.homeDeptId = QString::number(reqtest::Clinic);
         v.deptHospitalId = QStringLiteral("H1");
         return v;
+    }
+
+    // The fixture's visit as the encounter frame hands it to the save, `tag` the page shown.
+    static TSaveVisit saveVisit(int tag)
+    {
+        TSaveVisit sv;
+        sv.GHID00 = DbId(reqtest::Visit);
+        sv.GHH000 = "96200";
+        sv.BRID00 = DbId(reqtest::Patient);
+        sv.doctorId = "6001";
+        sv.deptId = "6101";
+        sv.activeTag = tag;
+        return sv;
+    }
+    // One part of a page run as the visit's save runs it: it takes part, passes its checks
+    // (unless `check` is false), and is written in one unit of work, committed. False when
+    // it did not take part or refused.
+    bool writePart(IVisitSavePart* part, TSaveRun& run, bool check = true)
+    {
+        if (!part->TakesPart(run) || (check && !part->CheckBeforeSave(run)))
+            return false;
+        UnitOfWork work(db);
+        part->Write(work, run);
+        work.commit();
+        return true;
     }
 
     // What the other connection sees (committed rows only).
