@@ -14,7 +14,7 @@ class TChargeOnSavePart : public IVisitSavePart {
 public:
     TChargeOnSavePart(DeskMoney& money, VisitContext& visit) : m_money(money), m_visit(visit) {}
 
-    int SaveStep() const override { return SaveStep::PrescriptionFollowUps; }
+    SaveStep Step() const override { return SaveStep::PrescriptionFollowUps; }
     bool TakesPart(const TSaveRun& run) const override;
     bool CheckBeforeSave(TSaveRun&) override { return true; }
     void Write(UnitOfWork& work, TSaveRun& run) override;

@@ -1,4 +1,5 @@
 #include "encounter/DocumentCommands.h"
+#include "common/DiagnosisKinds.h"
 #include "common/DbErrorText.h"
 #include "common/VisitContext.h"
 #include "common/WsParams.h"
@@ -99,7 +100,7 @@ void TDocumentCommands::openDiagnosesForEntry(bool tcm, bool westernMain)
             record->BeginEdit();
         if (westernMain && !tcm && m_diagnoses.Editing()) {
             const int r = m_diagnoses.AppendWestern();
-            m_diagnoses.Western().setValue(r, QStringLiteral("ZZDBZ0"), QStringLiteral("3"));
+            m_diagnoses.Western().setValue(r, QStringLiteral("ZZDBZ0"), WesternDiagnosisCode(WesternDiagnosisKind::Main));
         }
         record->EditedPageActivated();
     }
@@ -147,7 +148,7 @@ bool TDocumentCommands::diagnosesPresent(int tag)
                 continue;
             }
             ++kept;
-            if (w.text(r, QStringLiteral("ZZDBZ0")).trimmed() == QStringLiteral("3"))
+            if (IsWesternMainCode(w.text(r, QStringLiteral("ZZDBZ0"))))
                 ++main;
             ++r;
         }

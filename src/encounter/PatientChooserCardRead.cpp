@@ -1,4 +1,5 @@
 #include "encounter/PatientChooser.h"
+#include "common/PatientCover.h"
 #include "encounter/PatientChooserShared.h"
 #include "common/Checks.h"
 #include "common/DbErrorText.h"
@@ -238,7 +239,7 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
         } else {
             if (!checkDeposit())
                 return;
-            if (p.FBBH00 == QStringLiteral("3") && !WsParams.MZYS_YBBRYXGH)
+            if (TPatientCover::Of(p).IsInsured() && !WsParams.MZYS_YBBRYXGH)
                 return;
             if (!AskYesNo(QStringLiteral("是否重新挂号?"), chooserAsk) || !scheduleAllowsCardRead())
                 return;
@@ -247,7 +248,7 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
         }
         MarkQueueEntrySeen(m_visit.CurGhxx.GHH000);
     } else {
-        if (p.FBBH00 == QStringLiteral("3") && !WsParams.MZYS_YBBRYXGH) {
+        if (TPatientCover::Of(p).IsInsured() && !WsParams.MZYS_YBBRYXGH) {
             ShowMsgBox(QStringLiteral("医保病人不能在医生工作站挂号，请到收费处挂号后再来就诊！"), IMessageBoxes::Plain);
             m_loader.ClearRegistrationHeader();
             return;

@@ -1,6 +1,7 @@
 // The queue's own steps of PatientChooser: the pre-registration taken from the queue and
 // the patient's other valid registrations.
 #include "common/Checks.h"
+#include "common/PatientCover.h"
 #include "common/SharedRoutines.h"
 #include "common/DbErrorText.h"
 #include "common/EncounterState.h"
@@ -199,7 +200,7 @@ bool PatientChooser::offerOtherRegistrations()
     }
     sql += QStringLiteral(" order by ghh000 desc ");
     DbResult rows = m_db.exec({sql, values});
-    const bool insuredRefused = p.FBBH00 == QStringLiteral("3") && !WsParams.MZYS_YBBRYXGH;
+    const bool insuredRefused = TPatientCover::Of(p).IsInsured() && !WsParams.MZYS_YBBRYXGH;
 
     if (rows.size() == 0) {
         if (insuredRefused) {

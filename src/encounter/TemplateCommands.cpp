@@ -132,9 +132,7 @@ void TTemplateCommands::TBtnRefrndClick()
         return;
     c.number = templatePageNumber(m_frame.Visit().CurOperYwdh, tag);
     c.BRID00 = patient.BRID00.toString();
-    c.ybzxlb = patient.ybzxlb;
-    c.YBBRLB = patient.YBBRLB;
-    c.FBBH00 = patient.FBBH00;
+    c.cover = m_frame.Visit().Cover();
     ApplyTemplateDrugLines(m_frame.Session(), chosen, c, *lines);
 }
 

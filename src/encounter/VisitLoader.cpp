@@ -1,4 +1,5 @@
 #include "encounter/VisitLoader.h"
+#include "common/PatientCover.h"
 #include "common/EncounterState.h"
 #include "common/VisitContext.h"
 #include "common/WsParams.h"
@@ -103,8 +104,7 @@ void VisitLoader::ApplyPrescriptionDayLimits(const t_Brxx& p, TEncounterPageSett
 {
     bool readOnly = false;
     int maximum = 99;
-    if ((WsParams.YS_SFXZFNHYBBRZDTS != QStringLiteral("0") && p.FBBH00 == QStringLiteral("3") &&
-         p.ybzxlb != QStringLiteral("@")) ||
+    if ((WsParams.YS_SFXZFNHYBBRZDTS != QStringLiteral("0") && TPatientCover::Of(p).InsuredDayLimited()) ||
         WsParams.YS_CFXZZDTS != QStringLiteral("0")) {
         readOnly = true;
     } else {
@@ -293,7 +293,7 @@ void VisitLoader::SetItemPickerFilters()
     const bool labPanel = WsParams.YS_JYXMLRFS_HB == LabPanel::Combined || WsParams.YS_JYXMLRFS;
     const bool supplementary = WsParams.YS_YBBRBGH == YesNoM::M;
     const QString category = p.ybzxlb.trimmed();
-    if (category.isEmpty() || category == QStringLiteral("0")) {
+    if (!TPatientCover::Of(p).InScheme()) {
         c.visibility = TSpecialDiseaseControls::Hidden;
         c.entries = TSpecialDiseaseControls::Clear;
         c.names.clear();

@@ -1,4 +1,5 @@
 #include "record/DiagnosisGrids.h"
+#include "common/DiagnosisKinds.h"
 #include "common/DbErrorText.h"
 #include "common/PickerScopeFilters.h"
 #include "common/StartupRoutines.h"
@@ -511,8 +512,8 @@ void TDiagnosisGrids::OpenNameLookup(TDictGrid* grid, int row, const QString& te
 // for any other.
 void TDiagnosisGrids::openTcmLookup(TDictGrid* grid, int row, const QString& text)
 {
-    m_tcmLookup = m_lists.Tcm().text(row, QStringLiteral("ZZDBZ0")).trimmed() == QStringLiteral("1") ? InpEdtZyjbzd
-                                                                                                      : InpEdtZyZhzd;
+    const bool disease = TcmCategoryOf(m_lists.Tcm().text(row, QStringLiteral("ZZDBZ0"))) == TcmCategory::Disease;
+    m_tcmLookup = disease ? InpEdtZyjbzd : InpEdtZyZhzd;
     showLookupOver(m_tcmLookup, grid, row, text);
 }
 

@@ -1,4 +1,5 @@
 #include "record/HealthLinks.h"
+#include "common/PatientCover.h"
 #include "common/OutsideCalls.h"
 #include "common/StartupPaths.h"
 #include "common/WsParams.h"
@@ -65,7 +66,7 @@ bool THealthLinks::OpenInBrowser(const QString& url)
 bool THealthLinks::HealthNetCardNumber(const THealthLinkVisit& v, QString& card)
 {
     card.clear();
-    if (v.FBBH00.trimmed() == QLatin1String("3")) {
+    if (IsInsuranceFeeClass(v.FBBH00)) {
         DbResult r = m_db.exec({QStringLiteral("select ybkh00 from bm_brxxb0 where brid00=?::numeric"),
                                {v.BRID00.trimmed()}});
         if (!r.next())

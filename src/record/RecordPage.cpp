@@ -1,4 +1,5 @@
 #include "record/RecordPage.h"
+#include "common/DiagnosisKinds.h"
 #include "record/RecordPageParts.h"
 #include "common/VisitContext.h"
 
@@ -165,14 +166,14 @@ QString RpParameter(const char* name)
 }
 
 // The TCM category a new row starts with, and the other one.
-QString RpDefaultTcmCategory()
+TcmCategory RpDefaultTcmCategory()
 {
-    return RpParameter("YS_ZYJBZDLBSFMRWZH") == QStringLiteral("Y") ? QStringLiteral("2") : QStringLiteral("1");
+    return FirstTcmCategory(RpParameter("YS_ZYJBZDLBSFMRWZH") == QStringLiteral("Y"));
 }
 
-QString RpOtherTcmCategory()
+TcmCategory RpOtherTcmCategory()
 {
-    return RpDefaultTcmCategory() == QStringLiteral("1") ? QStringLiteral("2") : QStringLiteral("1");
+    return OtherTcmCategory(RpDefaultTcmCategory());
 }
 
 }  // namespace RecordPageParts

@@ -1,4 +1,5 @@
 #include "record/RecordSave.h"
+#include "common/OnsetDate.h"
 
 #include "common/WsParams.h"
 #include "db/DbError.h"
@@ -88,16 +89,17 @@ TRecordField CheckRecordDraft(const TRecordDraft& draft, const QDate& today, con
     }
     if (RsParameter("YS_GHDJSSFBXTXFBRQ") == QStringLiteral("Y")) {
         const QString t = draft.firstVisitOnsetText.trimmed();
-        if (t.size() < 10) {
-            ShowInfo(QStringLiteral("请选择发病日期!"));
+        TOnsetInput onset;
+        onset.digits = t.size() < 10 ? QString() : RsDigits(t);
+        onset.isDate = RecordDateDigits(t) == RsDigits(t);
+        onset.required = true;
+        const OnsetRefusal refusal = CheckOnsetDate(onset, todayYmd);
+        if (refusal == OnsetRefusal::Missing) {
+            ShowInfo(OnsetRefusalText(refusal));
             return TRecordField::OnsetDate;
         }
-        if (RsDigits(t) > todayYmd) {
-            ShowWarning(QStringLiteral("发病日期不能大于今天!"));
-            return TRecordField::OnsetDate;
-        }
-        if (RecordDateDigits(t) != RsDigits(t)) {
-            ShowWarning(QStringLiteral("选择的发病日期非有效日期!"));
+        if (refusal != OnsetRefusal::None) {
+            ShowWarning(OnsetRefusalText(refusal));
             return TRecordField::OnsetDate;
         }
     }

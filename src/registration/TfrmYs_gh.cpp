@@ -1,4 +1,5 @@
 #include "registration/TfrmYs_gh.h"
+#include "common/OnsetDate.h"
 #include "registration/TfrmYs_ghShared.h"
 #include "registration/DoctorRegistration.h"
 #include "registration/RegistrationDeskStore.h"
@@ -438,12 +439,17 @@ void TfrmYs_gh::BtnConfirmClick()
     }
     const bool noOnset = ui.edtFBRQ00->date() <= ghNoOnset;
     const QString onset = noOnset ? QString() : ui.edtFBRQ00->date().toString(QStringLiteral("yyyyMMdd"));
-    if (ui.edtFBRQ00->date() > ServerNow().date()) {
-        ShowWarning(QStringLiteral("发病日期不能大于今天!"));
+    TOnsetInput onsetCheck;
+    onsetCheck.digits = onset;
+    onsetCheck.required = !m_walkIn && onsetRequired();
+    onsetCheck.laterRefusedAlways = true;
+    const OnsetRefusal refusal = CheckOnsetDate(onsetCheck, ServerNow().date().toString(QStringLiteral("yyyyMMdd")));
+    if (refusal == OnsetRefusal::AfterToday) {
+        ShowWarning(OnsetRefusalText(refusal));
         return;
     }
-    if (noOnset && !m_walkIn && onsetRequired()) {
-        ShowMsgBox(QStringLiteral("请选择发病日期!"), IMessageBoxes::Information);
+    if (refusal == OnsetRefusal::Missing) {
+        ShowMsgBox(OnsetRefusalText(refusal), IMessageBoxes::Information);
         return;
     }
     if (!m_walkIn && !ui.ChkCZ->isChecked() && !ui.ChkHz->isChecked()) {

@@ -2,6 +2,7 @@
 // word lookups, the earlier visits it browses, the physiology boxes, and the checks and
 // writes of the confirm's diagnoses under the reserved visit.
 #include "registration/TfrmYs_gh.h"
+#include "common/DiagnosisKinds.h"
 #include "registration/RegistrationDeskStore.h"
 #include "registration/TfrmYs_ghShared.h"
 
@@ -272,14 +273,13 @@ void TfrmYs_gh::loadGrids()
 void TfrmYs_gh::EnsureDefaultRows()
 {
     if (m_lists->Western().rowCount() == 0)
-        m_lists->Western().setValue(m_lists->AppendWestern(), QStringLiteral("ZZDBZ0"), QStringLiteral("3"));
+        m_lists->Western().setValue(m_lists->AppendWestern(), QStringLiteral("ZZDBZ0"), WesternDiagnosisCode(WesternDiagnosisKind::Main));
     if (m_lists->Tcm().rowCount() == 0) {
-        const bool syndromeFirst = ghSysParam("YS_ZYJBZDLBSFMRWZH", "N") == u"Y";
+        const TcmCategory first = FirstTcmCategory(ghSysParam("YS_ZYJBZDLBSFMRWZH", "N") == u"Y");
         TCachedRowsModel& tcm = m_lists->Tcm();
-        tcm.setValue(m_lists->AppendTcm(), QStringLiteral("ZZDBZ0"), syndromeFirst ? QStringLiteral("2") : QStringLiteral("1"));
+        tcm.setValue(m_lists->AppendTcm(), QStringLiteral("ZZDBZ0"), TcmCategoryCode(first));
         if (ghTcmNeedsBothKinds())
-            tcm.setValue(m_lists->AppendTcm(), QStringLiteral("ZZDBZ0"),
-                         syndromeFirst ? QStringLiteral("1") : QStringLiteral("2"));
+            tcm.setValue(m_lists->AppendTcm(), QStringLiteral("ZZDBZ0"), TcmCategoryCode(OtherTcmCategory(first)));
     }
 }
 

@@ -84,7 +84,7 @@ class TExamSavePart : public IVisitSavePart {
 public:
     TExamSavePart(const VisitContext& visit, std::function<TExamEntry()> entry,
                   std::function<TRequestVisit()> requestVisit);
-    int SaveStep() const override { return SaveStep::Exam; }
+    SaveStep Step() const override { return SaveStep::Exam; }
     bool TakesPart(const TSaveRun& run) const override;
     bool CheckBeforeSave(TSaveRun& run) override;
     void Write(UnitOfWork& work, TSaveRun& run) override;
@@ -127,7 +127,7 @@ public:
     TExamCatalogueSavePart(std::function<std::vector<TExamCatalogueRow>()> rows,
                            std::function<QString()> diagnosis, std::function<TRequestVisit()> requestVisit,
                            std::function<QString()> specialDisease = {});
-    int SaveStep() const override { return SaveStep::ExamLN; }
+    SaveStep Step() const override { return SaveStep::ExamLN; }
     bool TakesPart(const TSaveRun& run) const override;
     bool CheckBeforeSave(TSaveRun& run) override;
     void Write(UnitOfWork& work, TSaveRun& run) override;

@@ -247,7 +247,7 @@ class TLabSavePart : public IVisitSavePart {
 public:
     TLabSavePart(TLabRequests& lab, const VisitContext& visit, std::function<TRequestVisit()> requestVisit,
                  const TLisLink& lis);
-    int SaveStep() const override { return SaveStep::Lab; }
+    SaveStep Step() const override { return SaveStep::Lab; }
     bool TakesPart(const TSaveRun& run) const override;
     bool CheckBeforeSave(TSaveRun& run) override;
     void Write(UnitOfWork& work, TSaveRun& run) override;
@@ -335,7 +335,7 @@ public:
     TLabCatalogueSavePart(std::function<std::vector<TLabCatalogueRow>()> rows, std::function<QString()> labDeptId,
                           std::function<TRequestVisit()> requestVisit, std::function<QString()> specialDisease,
                           const TLisLink& lis);
-    int SaveStep() const override { return SaveStep::LabLN; }
+    SaveStep Step() const override { return SaveStep::LabLN; }
     bool TakesPart(const TSaveRun& run) const override;
     bool CheckBeforeSave(TSaveRun& run) override;
     void Write(UnitOfWork& work, TSaveRun& run) override;

@@ -1,4 +1,5 @@
 #include "requests/OtherItems.h"
+#include "common/PatientCover.h"
 #include "common/DbErrorText.h"
 #include "common/SharedRoutines.h"
 #include "common/WsParams.h"
@@ -691,7 +692,7 @@ void TOtherItemsSave::Write(const TRequestVisit& visit, const QString& caption, 
                 p.ExecProc(db);
             } catch (const DbError& e) {
                 // A pricing error does not stop the save; it is told afterwards.
-                if (WsParams.YS_BCHZJJZ == YesNoM::Yes && visit.FBBH00.trimmed() != QLatin1String("3"))
+                if (WsParams.YS_BCHZJJZ == YesNoM::Yes && !IsInsuranceFeeClass(visit.FBBH00))
                     m_pricingErrors << e.text();
             }
         } else {
@@ -826,7 +827,7 @@ bool DeleteOtherItemRequests(TOtherItems& items, TRequestProcs& procs, const TRe
 void DeleteSelectedRequests(TOtherItems& items, TRequestProcs& procs, const TRequestVisit& visit)
 {
     if (WsParams.YS_FYZLDSFZJJZ != YesNoM::Yes || WsParams.YS_BCHZJJZ != YesNoM::Yes ||
-        visit.FBBH00.trimmed() == QLatin1String("3") || items.open().rowCount() == 0)
+        IsInsuranceFeeClass(visit.FBBH00) || items.open().rowCount() == 0)
         return;
     const QString doctor = QString::number(visit.doctorId);
     for (int row = 0; row < items.open().rowCount(); ++row) {

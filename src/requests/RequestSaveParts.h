@@ -16,7 +16,7 @@ TRequestVisit RequestVisitOf(const TSaveVisit& save, TRequestVisit base);
 class TOtherItemsSavePart : public IVisitSavePart {
 public:
     explicit TOtherItemsSavePart(TOtherItemsPage& page) : m_page(page) {}
-    int SaveStep() const override { return SaveStep::Other; }
+    SaveStep Step() const override { return SaveStep::Other; }
     bool TakesPart(const TSaveRun& run) const override;
     // The read of the lines' charged requests, to go with the first read of the checks.
     void AskBeforeChecks(TSaveRun& run) override;
@@ -39,7 +39,7 @@ private:
 class TRequestRestrictionSavePart : public IVisitSavePart {
 public:
     explicit TRequestRestrictionSavePart(const VisitContext& visit) : m_visit(visit) {}
-    int SaveStep() const override { return SaveStep::RequestRestriction; }
+    SaveStep Step() const override { return SaveStep::RequestRestriction; }
     bool TakesPart(const TSaveRun& run) const override;
     bool CheckBeforeSave(TSaveRun&) override { return true; }
     void Write(UnitOfWork& work, TSaveRun& run) override;

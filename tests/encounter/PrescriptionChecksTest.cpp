@@ -605,7 +605,7 @@ TEST_F(PrescriptionChecksTest, TheLevelsReadGoesWithTheChecksReads)
 // another workstation does at that moment.
 class MeanwhilePart : public IVisitSavePart {
 public:
-    int SaveStep() const override { return SaveStep::Record; }
+    SaveStep Step() const override { return SaveStep::Record; }
     bool TakesPart(const TSaveRun&) const override { return true; }
     bool CheckBeforeSave(TSaveRun&) override
     {

@@ -98,9 +98,7 @@ protected:
         context.number = QStringLiteral("96000001");
         context.BRID00 = QStringLiteral("96501");
         // An insured patient: the insurance view gives price and class.
-        context.ybzxlb = QStringLiteral("1");
-        context.YBBRLB = QStringLiteral("2");
-        context.FBBH00 = QStringLiteral("3");
+        context.cover = TPatientCover(QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("2"));
     }
 
     TTemplateUseContext context;
