@@ -77,6 +77,12 @@ struct LookupStatement : SqlStatement {
     // index and mostly fills the list alone.
     QList<LookupPart> parts;
     int rowLimit = 0;
+    // The parts' statement reads no prefix's range (the "in order" search: its window is
+    // read along the searched field's index, its candidates come from the search tags):
+    // its best plan is the same for every text, so the server plans it once a connection
+    // instead of at every keystroke, where the planning of its steps cost as much as
+    // their run.
+    bool partsPlannedOnce = false;
 };
 
 // The rows of a lookup, every column as fetched.

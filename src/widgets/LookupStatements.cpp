@@ -360,6 +360,7 @@ private:
         } else {
             probe(p, QString(), {});
             fenced(p, QString(), {}, matchFields, pvWQPP, false);
+            st.partsPlannedOnce = true;
         }
         st.parts << p;
     }
@@ -563,9 +564,14 @@ SqlStatement LookupPartsStatement(const LookupStatement& st, int wanted)
         before += (before.isEmpty() ? QString() : QStringLiteral(" + ")) + QStringLiteral("(select count(*) from ") + step +
                   u')';
     }
-    return lookupRead(QStringLiteral("with ") + steps.join(QStringLiteral(", ")) + u' ' +
-                          rowsOf.join(QStringLiteral(" union all ")),
-                      values);
+    SqlStatement run(QStringLiteral("with ") + steps.join(QStringLiteral(", ")) + u' ' +
+                         rowsOf.join(QStringLiteral(" union all ")),
+                     values);
+    if (st.partsPlannedOnce)
+        run.planForAnyValues = true;
+    else
+        run.planForEachRun = true;
+    return run;
 }
 
 LookupRows RunLookupStatement(DbSession& session, const LookupStatement& st)

@@ -662,13 +662,22 @@ TEST_F(LookupStatementTest, TaggedSearchGivesTheRowsOfTheOrderedStatement)
         }
     }
     // Each text ran by its name from its second run on, every run planned for its values:
-    // a plan made for any text reads no prefix's range of the index.
+    // a plan made for any text reads no prefix's range of the index. The "in order"
+    // search reads no such range: its one statement is planned once for any text.
+    const QString inOrder = QStringLiteral("(statement like 'with jsbq_p0 %' and statement not like '%jsbq_r1%')");
     DbResult plans = db.exec(QStringLiteral(
         "select coalesce(sum(custom_plans), 0)::int, coalesce(sum(generic_plans), 0)::int from pg_prepared_statements "
-        "where statement like '%BM_YD0000%LIMIT%'"));
+        "where statement like '%BM_YD0000%LIMIT%' and not ") + inOrder);
     ASSERT_TRUE(plans.next());
     EXPECT_GT(plans.value(0).toInt(), 100);
     EXPECT_EQ(plans.value(1).toInt(), 0);
+    DbResult once = db.exec(QStringLiteral(
+        "select count(*)::int, coalesce(sum(custom_plans), 0)::int, coalesce(sum(generic_plans), 0)::int "
+        "from pg_prepared_statements where statement like '%BM_YD0000%' and ") + inOrder);
+    ASSERT_TRUE(once.next());
+    EXPECT_GT(once.value(0).toInt(), 0) << "the in-order searches ran by name";
+    EXPECT_EQ(once.value(1).toInt(), 0);
+    EXPECT_GT(once.value(2).toInt(), 10);
     EXPECT_GT(probed, 100) << "the tagged dictionary's searches run in probed parts";
     EXPECT_GT(routes.probeAnswered, 0);
     EXPECT_GT(routes.asked, 0) << "some parts asked their tags";
