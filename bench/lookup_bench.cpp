@@ -125,8 +125,8 @@ class Typist {
 public:
     explicit Typist(TInputEditBDE* edit) : m_edit(edit), m_hint(edit->hintWindow())
     {
-        m_hint->DbGridEhInputHint->viewport()->installEventFilter(&m_watch);
-        m_watch.target = m_hint->DbGridEhInputHint->viewport();
+        m_hint->HintGrid()->viewport()->installEventFilter(&m_watch);
+        m_watch.target = m_hint->HintGrid()->viewport();
     }
 
     // Types the n-th character of text (from 1) and returns the milliseconds from its key
@@ -146,7 +146,7 @@ public:
                 settle();
             }
             m_hint->setInputText(text.left(n - 1));
-            m_hint->EditInput->setCursorPosition(int(n - 1));
+            m_hint->SearchEdit()->setCursorPosition(int(n - 1));
         }
         settle();
         m_watch.painted = false;
@@ -156,10 +156,10 @@ public:
             // A Chinese character comes from the input method, committed to the line.
             QInputMethodEvent commit;
             commit.setCommitString(QString(c));
-            QApplication::sendEvent(m_hint->EditInput, &commit);
+            QApplication::sendEvent(m_hint->SearchEdit(), &commit);
         } else {
             const char key = char(c.toLatin1());
-            QWidget* to = intoEdit ? static_cast<QWidget*>(m_edit) : m_hint->EditInput;
+            QWidget* to = intoEdit ? static_cast<QWidget*>(m_edit) : m_hint->SearchEdit();
             QTest::keyPress(to, key);
             // The edit opens its list when the key goes up.
             if (intoEdit)
@@ -171,7 +171,7 @@ public:
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         if (!byName && !intoEdit)
-            QTest::keyRelease(m_hint->EditInput, char(c.toLatin1()));
+            QTest::keyRelease(m_hint->SearchEdit(), char(c.toLatin1()));
         return m_watch.painted ? ms : -ms;
     }
 

@@ -225,7 +225,7 @@ private:
 class StationOtherItemsPart : public IVisitSavePart {
 public:
     StationOtherItemsPart(TOtherItems& items, const TRequestVisit& visit) : m_save(items, m_procs), m_visit(visit) {}
-    int SaveStep() const override { return SaveStep::Other; }
+    SaveStep Step() const override { return SaveStep::Other; }
     bool TakesPart(const TSaveRun&) const override { return true; }
     void AskBeforeChecks(TSaveRun&) override { m_save.AskChargedBeforeCheck(); }
     bool CheckBeforeSave(TSaveRun& run) override

@@ -42,6 +42,5 @@ void RegisterProgramStateResets()
     RegisterOutsideStateResets();
     RegisterWidgetsStateResets();
     RegisterPrintStateResets();
-    RegisterKnowledgeStateResets();
     RegisterAppStateResets();
 }

@@ -1,4 +1,5 @@
 #include "app/CommandLineLogin.h"
+#include "common/WsParams.h"
 #include "app/Login.h"
 #include "app/MainWindow.h"
 #include "core/ApplicationEnd.h"
@@ -123,6 +124,7 @@ bool TCommandLineLogic::Run()
             return false;
         }
         SysParameter = std::make_unique<Tparameter>(SystemCode);
+        LoadCachedSettings(SysParameter.get());
     } catch (const DbError& e) {
         ShowDetailMessage(QStringLiteral("错误"), e.text());
         EndApplication(RefusedExitStatus);

@@ -1,4 +1,5 @@
 #include "app/Login.h"
+#include "common/WsParams.h"
 #include "app/AppShared.h"
 #include "core/ApplicationEnd.h"
 #include "db/DataModule.h"
@@ -509,6 +510,7 @@ bool TLoginLogic::Ok(const QString& userIn, const QString& password, const QStri
             return false;
         }
         SysParameter = std::make_unique<Tparameter>(SystemCode);
+        LoadCachedSettings(SysParameter.get());
     } catch (const DbError& e) {
         ShowDetailMessage(QStringLiteral("错误"), e.text());
         RollbackQuietly(his());

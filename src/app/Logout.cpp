@@ -1,4 +1,5 @@
 #include "app/Logout.h"
+#include "common/WsParams.h"
 #include "app/AppShared.h"
 #include "core/ApplicationEnd.h"
 #include "login/Credentials.h"
@@ -180,10 +181,8 @@ void TLogoutLogic::CheckPassword(const QString& userIn, const QString& passwordI
 TLoginLogic::ShiftSwitches TLogoutLogic::ReadShiftSwitches()
 {
     ShiftSwitches switches;
-    if (SysParameter) {
-        switches.byShift = SysParameter->GetCS(QStringLiteral("XT_MZYSPBDL"), QStringLiteral("N"));
-        switches.deptOnly = SysParameter->GetCS(QStringLiteral("YS_PBSJZDLPBKS"), QStringLiteral("N"));
-    }
+    switches.byShift = WsParams.ShiftLogin;
+    switches.deptOnly = WsParams.ShiftLoginOwnDeptOnly;
     return switches;
 }
 

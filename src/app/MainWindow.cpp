@@ -882,8 +882,7 @@ void TfrmMain::MH_XTBZClick()
 
 void TfrmMain::N81Click()
 {
-    const QString pacs = SysParameter ? SysParameter->GetCS(QStringLiteral("YS_PACSEXELJ"), QString()) : QString();
-    if (WsParams.PACSEXELJ != QStringLiteral("N") || !pacs.trimmed().isEmpty())
+    if (WsParams.PACSEXELJ != QStringLiteral("N") || !WsParams.PacsViewerCommand.trimmed().isEmpty())
         OpenWindow(QStringLiteral("FrmYS_JCJGCK"));
     else
         ShowNewMdiWindow(m_mdi, QStringLiteral("TFrm_JYJCBGCX"));

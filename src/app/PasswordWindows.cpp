@@ -1,4 +1,5 @@
 #include "app/PasswordWindows.h"
+#include "common/WsParams.h"
 #include "app/Login.h"
 #include "app/Passwords.h"
 #include "login/Credentials.h"
@@ -64,9 +65,7 @@ TfrmChangePasswd::TfrmChangePasswd(DbSession& db, QWidget* parent) : QDialog(par
     RBtnDLMM->setChecked(true);
     RBtnPWD2 = new QRadioButton(QStringLiteral("第二个密码"), this);
     RBtnPWD2->setObjectName(QStringLiteral("RBtnPWD2"));
-    const QString second = SysParameter ? SysParameter->GetCS(QStringLiteral("XT_SFQYDEGMM"), QStringLiteral("N"))
-                                        : QStringLiteral("N");
-    if (second == QLatin1String("N")) {
+    if (!WsParams.SecondPasswordOn) {
         RBtnDLMM->hide();
         RBtnPWD2->hide();
     }

@@ -103,7 +103,6 @@ void RunApplication()
 
     std::unique_ptr<TSingleInstanceGuard> guard;
     try {
-        ApplyDateTimeSettings();
         ReadLoginIni(ProgramArguments());
         UseProgramFolderServiceFile();
         // Creating the data module opens no connection: the login connects. A refused

@@ -1,4 +1,5 @@
 #include "app/SystemMessages.h"
+#include "common/WsParams.h"
 #include "app/AppShared.h"
 #include "app/MainWindow.h"
 #include "app/TFrmUserMessage.h"
@@ -39,7 +40,6 @@ QString kindClause(MessageKinds kinds, const QString& systemCode, QVariantList& 
     return {};
 }
 
-using appshared::cacheValue;
 
 QString serverToday()
 {
@@ -50,9 +50,9 @@ QPointer<TickSource> g_messageTimer;
 
 }  // namespace
 
-MessageKinds LoginCheckKinds(const QString& XT_SFTPTSXXGN)
+MessageKinds LoginCheckKinds(bool platformMessagesShown)
 {
-    return XT_SFTPTSXXGN == QLatin1String("Y") ? MessageKinds::All : MessageKinds::Notices;
+    return platformMessagesShown ? MessageKinds::All : MessageKinds::Notices;
 }
 
 int CountCurrentMessages(DbSession& db, const QString& systemCode, int deptNo, const QString& today,
@@ -68,7 +68,7 @@ int CountCurrentMessages(DbSession& db, const QString& systemCode, int deptNo, c
 void CheckSystemMessages(DbSession& db, const QString& systemCode)
 {
     try {
-        const MessageKinds kinds = LoginCheckKinds(cacheValue("XT_SFTPTSXXGN", "N"));
+        const MessageKinds kinds = LoginCheckKinds(WsParams.PlatformMessagesShown);
         if (CountCurrentMessages(db, systemCode, Login().CurDeptNo, serverToday(), kinds) > 0)
             ShowSystemMessageList(db);
     } catch (const std::exception& e) {
@@ -198,14 +198,14 @@ TMessageFontSetting LoadMessageFontSetting(DbSession& db)
 }
 
 QList<TUserMessage> LoadUnreadMessages(DbSession& journal, const QString& systemCode, int deptNo, int empNo,
-                                       const QString& XT_SFTPTSXXGN)
+                                       bool platformMessagesShown)
 {
     QVariantList v;
     QString sql = QStringLiteral("SELECT XH0000,XTDM00,CZYKSM,CZRQ00,XXNR00,XXNR01 FROM vw_ht_xttsxx a "
                                  "where yxq000 >= to_char(localtimestamp,'YYYYMMDD')");
     // The poll's kinds are the other way round from the login check's, as the hospital's
     // other programs have them: with the switch on, only the messages.
-    sql += kindClause(XT_SFTPTSXXGN != QLatin1String("Y") ? MessageKinds::All : MessageKinds::Messages, systemCode, v);
+    sql += kindClause(!platformMessagesShown ? MessageKinds::All : MessageKinds::Messages, systemCode, v);
     sql += QStringLiteral(" and (JSKSBH IS NULL OR strpos(','||jsksbh||',', ?) > 0)"
                           " AND NOT EXISTS (SELECT 1 FROM xt_yhxxrz b WHERE b.xh0000 = a.xh0000 AND JSYGBH = ?"
                           " AND b.JSKSBH = ?) order by XH0000");
@@ -278,7 +278,7 @@ void PollUserMessages(DbSession& journal)
         return;
     try {
         TFrmUserMessage* pop = TFrmUserMessage::Instance(journal);
-        pop->SetMessages(LoadUnreadMessages(journal, SystemCode, Login().CurDeptNo, Login().CurEmpNo, cacheValue("XT_SFTPTSXXGN", "N")));
+        pop->SetMessages(LoadUnreadMessages(journal, SystemCode, Login().CurDeptNo, Login().CurEmpNo, WsParams.PlatformMessagesShown));
     } catch (const std::exception& e) {
         qWarning().noquote() << "message poll:" << e.what();
     }

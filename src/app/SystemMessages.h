@@ -19,8 +19,9 @@ class DbSession;
 // messages ("0"), or both.
 enum class MessageKinds { Notices, Messages, All };
 
-// The kinds the login check counts: XT_SFTPTSXXGN "Y" adds the messages to the notices.
-MessageKinds LoginCheckKinds(const QString& XT_SFTPTSXXGN);
+// The kinds the login check counts: with the platform's messages shown (XT_SFTPTSXXGN)
+// the messages join the notices.
+MessageKinds LoginCheckKinds(bool platformMessagesShown);
 
 // How many current (valid until today or later) messages of the kinds reach the
 // department. today is "YYYYMMDD".
@@ -90,11 +91,11 @@ struct TUserMessage {
     QString XXNR00;
     QByteArray XXNR01;
 };
-// The current messages of the kinds the poll shows (XT_SFTPTSXXGN "Y": the messages,
-// else the notices and the messages) that the employee has not read in the department,
+// The current messages of the kinds the poll shows (with the platform's messages shown,
+// XT_SFTPTSXXGN: the messages, else the notices and the messages) that the employee has not read in the department,
 // oldest first. Runs on the journal connection: a poll never touches the working one.
 QList<TUserMessage> LoadUnreadMessages(DbSession& journal, const QString& systemCode, int deptNo, int empNo,
-                                       const QString& XT_SFTPTSXXGN);
+                                       bool platformMessagesShown);
 // Writes that the employee read the message in the department (server day and time).
 // Throws DbError.
 void WriteMessageRead(DbSession& journal, const TUserMessage& message, int deptNo, int empNo);

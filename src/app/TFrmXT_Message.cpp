@@ -1,4 +1,5 @@
 #include "app/TFrmXT_Message.h"
+#include "common/WsParams.h"
 #include "app/AppShared.h"
 #include "db/DbSession.h"
 #include "db/DbError.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-using appshared::cacheValue;
 
 }  // namespace
 
@@ -110,11 +110,11 @@ void TFrmXT_Message::showEvent(QShowEvent* e)
     StartDate->setEnabled(false);
     EndDate->setEnabled(false);
     cbbXXLX->selectValue(QStringLiteral("1"));
-    if (cacheValue("XT_SFTPTSXXGN", "N") == QLatin1String("Y")) {
+    if (WsParams.PlatformMessagesShown) {
         cbbXXLX->setVisible(true);
         cbbXXLX->selectValue(QStringLiteral("-1"));
     }
-    m_formattedBodies = cacheValue("XT_XXNRXSFS", "0") != QLatin1String("0");
+    m_formattedBodies = WsParams.FormattedMessageBodies;
 
     ComKS->clear();
     ComKS->Values.clear();

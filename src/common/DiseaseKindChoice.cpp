@@ -4,8 +4,7 @@
 
 bool SpecialDiseaseAskable(const VisitContext& visit, const SpecialDiseaseAsks& switches)
 {
-    const QString category = visit.CurBrxx.ybzxlb.trimmed();
-    return !category.isEmpty() && category != QLatin1String("0") && WsParams.MZYS_YBTSBZ &&
+    return visit.Cover().InScheme() && WsParams.MZYS_YBTSBZ &&
            switches.contains(WsParams.YS_SFTCXZTSBZCT) && visit.State.FSpecialDiseaseCatalogue;
 }
 

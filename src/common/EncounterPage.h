@@ -2,7 +2,7 @@
 
 class QWidget;
 #include "common/VisitContext.h"
-#include "common/VisitSave.h"
+#include "common/VisitSaveParts.h"
 
 #include <QString>
 #include <QStringList>
@@ -142,7 +142,7 @@ public:
     virtual void Browse(bool next) = 0;
     // The page's edit flag: 0 none, 1 modify, 2 new.
     virtual int EditFlag() const = 0;
-    // The page's parts in the visit's one save (common/VisitSave.h): its checks before
+    // The page's parts in the visit's one save (common/VisitSaveParts.h): its checks before
     // the save, its writers inside the save's unit of work and its work after the commit.
     // A page that writes nothing has none.
     virtual std::vector<IVisitSavePart*> SaveParts() { return {}; }

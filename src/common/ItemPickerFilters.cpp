@@ -1,4 +1,5 @@
 #include "common/ItemPickerFilters.h"
+#include "common/PatientCover.h"
 
 #include <QRegularExpression>
 
@@ -89,8 +90,8 @@ TItemPickerFilters BuildItemPickerFilters(const TItemPickerInputs& in)
 
     // A patient row without an insurance category reads as one of no category; the
     // filters are always rebuilt, never left from the patient before.
-    const QString category = in.ybzxlb.trimmed();
-    if (category.isEmpty() || category == QStringLiteral("0")) {
+    const TPatientCover cover(in.FBBH00, in.ybzxlb, in.YBBRLB);
+    if (!cover.InScheme()) {
         other.table = QStringLiteral("VW_YS_FBFYYZ");
         b.kinds(other);
         b.excluded(other);
@@ -147,11 +148,10 @@ TItemPickerFilters BuildItemPickerFilters(const TItemPickerInputs& in)
 
     // One site shows the colour column only for its insured patients of fee class 11.
     if (in.deptHospitalId.trimmed() == QStringLiteral("617046")) {
-        const bool insured = !category.isEmpty() && category != QStringLiteral("0");
         ItemColourField colour = ItemColourField::Keep;
-        if (in.FBBH00.trimmed() != QStringLiteral("11"))
+        if (cover.FeeClass() != QStringLiteral("11"))
             colour = ItemColourField::Drop;
-        else if (insured)
+        else if (cover.InScheme())
             colour = ItemColourField::COLOUR9;
         other.colour = colour;
         lab.colour = colour;

@@ -41,7 +41,7 @@ void scopeBranch(TItemPickerFilter& f, const QString& hospital)
     f.values << hospital;
 }
 
-bool scopeInsured(const QString& ybzxlb) { return !ybzxlb.trimmed().isEmpty() && ybzxlb.trimmed() != QStringLiteral("0"); }
+bool scopeInsured(const QString& ybzxlb) { return TPatientCover({}, ybzxlb, {}).InScheme(); }
 
 // The colour column at the installation that colours insured items: none unless the fee
 // class is "11"; COLOUR9 for an insured patient of that class.
@@ -57,14 +57,14 @@ void scopeColour(TItemPickerFilter& f, const TScopedPickerInputs& in)
 
 }  // namespace
 
-TPickerColumns PickerInsuranceColumns(const QString& FBBH00, const QString& SFXNH0, const QString& ruralSetting)
+TPickerColumns PickerInsuranceColumns(const TPatientCover& cover, const QString& ruralSetting)
 {
     TPickerColumns c;
     const bool rural = ruralSetting.trimmed() != QStringLiteral("N");
-    if (FBBH00.trimmed() != QStringLiteral("3")) {
+    if (!cover.IsInsured()) {
         c.rural = rural;
         c.insurance = true;
-    } else if (SFXNH0.trimmed() == QStringLiteral("1")) {
+    } else if (cover.IsRural()) {
         c.rural = rural;
         c.insurance = false;
     } else {

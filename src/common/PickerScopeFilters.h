@@ -1,5 +1,6 @@
 #pragma once
 #include "common/ItemPickerFilters.h"
+#include "common/PatientCover.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,7 +21,7 @@ struct TPickerColumns {
     bool insurance = true;
     bool rural = false;
 };
-TPickerColumns PickerInsuranceColumns(const QString& FBBH00, const QString& SFXNH0, const QString& ruralSetting);
+TPickerColumns PickerInsuranceColumns(const TPatientCover& cover, const QString& ruralSetting);
 // Rewrites the visibility line ("是"/"否") of those columns in a lookup's FieldList (four
 // lines per column); other columns stay as they are.
 void ApplyPickerColumns(QStringList& fieldList, const TPickerColumns& columns);

@@ -76,18 +76,10 @@ void OpenExamReport(DbSession& db, IResultWindows& windows, const QString& reque
     windows.ShowExamReport(report);
 }
 
-namespace {
-
-QString labViewerVendor()
-{
-    return SysParameter ? SysParameter->GetCS(QStringLiteral("XT_LISCJDM"), QStringLiteral("0")) : QStringLiteral("0");
-}
-
-}  // namespace
 
 bool LabReportOffered()
 {
-    return WsParams.ESYJJK || labViewerVendor() >= QStringLiteral("4");
+    return WsParams.ESYJJK || WsParams.LabVendorCode >= QStringLiteral("4");
 }
 
 void OpenLabRowReport(DbSession& db, const TResultRequest& request, const QString& cardNo)
@@ -97,6 +89,6 @@ void OpenLabRowReport(DbSession& db, const TResultRequest& request, const QStrin
             LisAddInLoad(cardNo.trimmed());
         return;
     }
-    if (labViewerVendor() >= QStringLiteral("4"))
+    if (WsParams.LabVendorCode >= QStringLiteral("4"))
         OpenLabReport(db, request);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "common/EncounterState.h"
+#include "common/PatientCover.h"
 #include "common/ReportCardOpening.h"
 #include "common/VisitRecords.h"
 #include "core/CardSource.h"
@@ -19,6 +20,9 @@ public:
     t_OperYwdh CurOperYwdh;  // the documents the pages show
     t_TSBSL CurTSBSL;        // the patient's special physiology in this visit
     t_yyxx CurYyxx;          // the appointment being registered
+    // How the visit's patient is covered, from his record as it is now: rules ask this,
+    // never the record's fee and centre codes.
+    TPatientCover Cover() const { return TPatientCover::Of(CurBrxx); }
     // How the card that opened the visit was read; None when the visit was opened
     // otherwise (its number, the record number, the queue). A visit opened from a
     // magnetic card has shown the card: its save and its cancellations ask for none.

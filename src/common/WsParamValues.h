@@ -26,3 +26,6 @@ enum class ChronicRegistration : char { None = '0', Button = '1' };
 enum class RxEntryColumn : char { Group = '0', Drug = '1' };
 // YS_SFQYDZQB: the card wallet at the desk: "0" not used, "1" used, "2" used after asking.
 enum class CardWallet : char { Off = '0', On = '1', Ask = '2' };
+// YS_MZYSZDSRFS: how a diagnosis name is entered: "0" through the lookup edit in the name
+// cell, "1" through the ICD picker; any other value is neither.
+enum class DiagnosisInput : char { Lookup = '0', Picker = '1' };

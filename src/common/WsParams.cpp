@@ -167,6 +167,8 @@ bool FlagOf(WsKind k, const QString& raw)
     case WsKind::TextNYUpper: return Upper(Trim(raw)) != u"N";
     case WsKind::TextNYUpperRaw: return Upper(raw) != u"N";
     case WsKind::TextNYSpaces: return TrimSpaces(raw) != u"N";
+    case WsKind::TextYNSpaces: return TrimSpaces(raw) == u"Y";
+    case WsKind::TextNot0: return Trim(raw) != u"0";
     case WsKind::Text1: return Trim(raw) == u"1";
     case WsKind::Text1Raw: return raw == u"1";
     case WsKind::FlagYN: return FirstChar(Upper(Trim(raw))) == 'Y';
@@ -193,6 +195,10 @@ template <WsKind K, class T> void Convert(T& m, const QString& raw)
             m = u',' + v + u',';
     } else if constexpr (K == WsKind::Short)
         m = Trim(raw).left(30);
+    else if constexpr (K == WsKind::TextSpaces)
+        m = TrimSpaces(raw);
+    else if constexpr (K == WsKind::DelimSpaces)
+        m = u',' + TrimSpaces(raw) + u',';
     else if constexpr (StorageOf(K) == Storage::Flag)
         m = FlagOf(K, raw);
     else if constexpr (K == WsKind::Letter)
@@ -602,6 +608,16 @@ void LoadCachedKeys(LoadContext& ctx, const TWsParams& defaults)
 #undef MZYS_WS_CACHED_AS
 }
 
+// One setting of MZYS_SETTINGS: the default when the cache has no value for its key
+// (GetCS hands the default back for a missing or empty row), else the cached text by kind.
+template <WsKind K, class T> void SettingFromCache(T& m, const T& def, const Tparameter* cache, const char* key)
+{
+    m = def;
+    const QString raw = cache ? cache->GetCS(QString::fromLatin1(key), QString()) : QString();
+    if (!raw.isEmpty())
+        Convert<K>(m, raw);
+}
+
 // The codes of a setting that names one code ("4") or, as hospitals have always written
 // it, several with the quotes between them ("4','5"): each code without its quotes and
 // blanks. The setting is data: it never becomes part of a statement.
@@ -658,9 +674,7 @@ QString DiagnosisList(LoadContext& ctx, const QString& listName)
 
 void LoadAfterStatement(LoadContext& ctx, const TWsParams& defaults)
 {
-    WsParams.YY_JKZLIP = SysParameter ? SysParameter->GetCS(QStringLiteral("YY_JKZLIP"), defaults.YY_JKZLIP)
-                                      : defaults.YY_JKZLIP;
-    if (WsParams.YY_JKZLIP != u"N")
+    if (WsParams.HealthRecordAddress != u"N")
         GetIEPath(WsParams.IEPath);
 
     if (WsParams.YS_SFQYDZQB == CardWallet::On)
@@ -723,7 +737,7 @@ QString TextOf(const TWsList& list)
 // A yes/no flag shows as the letter it is stored as, a 0/1 flag as its digit.
 template <WsKind K, class T> QString KindText(const T& v)
 {
-    if constexpr (K == WsKind::Text1 || K == WsKind::Text1Raw)
+    if constexpr (K == WsKind::Text1 || K == WsKind::Text1Raw || K == WsKind::TextNot0)
         return v ? QStringLiteral("1") : QStringLiteral("0");
     else if constexpr (StorageOf(K) == Storage::Flag)
         return v ? QStringLiteral("Y") : QStringLiteral("N");
@@ -736,6 +750,7 @@ using Getter = QString (*)(const TWsParams&);
 struct Names {
     QStringList order;
     QHash<QString, Getter> getters;
+    QHash<QString, QString> storedKeys;  // of the settings read by name
 };
 
 const Names& AllNames()
@@ -747,6 +762,12 @@ const Names& AllNames()
     n.getters.insert(QStringLiteral(#name), [](const TWsParams& p) { return KindText<WsKind::kind>(p.name); });
         MZYS_WSPARAMS(MZYS_WS_NAME, MZYS_WS_NOTHING)
 #undef MZYS_WS_NAME
+#define MZYS_SETTING_NAME(member, key, kind, def) \
+    n.order << QStringLiteral(#member);           \
+    n.storedKeys.insert(QStringLiteral(#member), QStringLiteral(key)); \
+    n.getters.insert(QStringLiteral(#member), [](const TWsParams& p) { return KindText<WsKind::kind>(p.member); });
+        MZYS_SETTINGS(MZYS_SETTING_NAME)
+#undef MZYS_SETTING_NAME
         return n;
     }();
     return names;
@@ -775,6 +796,23 @@ void ResetWsParams()
     WsParams = TWsParams{};
 }
 
+void LoadCachedSettings(const Tparameter* cache)
+{
+    const TWsParams defaults;
+#define MZYS_SETTING_LOAD(member, key, kind, def) \
+    SettingFromCache<WsKind::kind>(WsParams.member, defaults.member, cache, key);
+    MZYS_SETTINGS(MZYS_SETTING_LOAD)
+#undef MZYS_SETTING_LOAD
+}
+
+std::optional<QString> SettingStoredKey(const QString& member)
+{
+    const auto it = AllNames().storedKeys.constFind(member);
+    if (it == AllNames().storedKeys.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
 QString SystemParamsStatement()
 {
     return QStringLiteral("select NAME00, VALUE0 from XT_XTCS00 where NAME00 = ANY(CAST(? AS varchar[]))");
@@ -793,6 +831,7 @@ void LoadSystemParams()
     MZYS_WSPARAMS_SYSTEM(MZYS_WS_RESET, MZYS_WS_NOTHING)
     MZYS_WSPARAMS_DERIVED(MZYS_WS_RESET)
 
+    LoadCachedSettings(SysParameter.get());
     LoadCachedKeys(ctx, defaults);
     LoadDictionaryValues(ctx);
     LoadDispatchedKeys(ctx);

@@ -25,6 +25,8 @@ enum class WsKind {
     Delim,         // "," + trimmed + ",": a list that readers search for ",item,"
     DelimUnlessN,  // the same, except that "N" leaves the global as it is
     Short,         // trimmed, cut to 30 characters (lookup settings)
+    TextSpaces,    // trimmed of blanks and of every other space (no-break, ideographic)
+    DelimSpaces,   // "," + the value so trimmed + ","
     // yes/no read from a text as the text was always compared: a bool from the moment
     // they are read
     TextYN,         // yes when the trimmed value is "Y"
@@ -35,6 +37,8 @@ enum class WsKind {
     TextNYUpperRaw, // yes unless the upper-case value as stored is "N"
     TextNYSpaces,   // yes unless the value trimmed of blanks and of every other space
                     // (no-break, ideographic) is "N"
+    TextYNSpaces,   // yes when the value so trimmed is "Y"
+    TextNot0,       // yes unless the trimmed value is "0"
     Text1,          // yes when the trimmed value is "1"
     Text1Raw,       // yes when the value as stored is "1"
     // a few letters: the enum class of the default (Yn, YesNoM); a value that is not one
@@ -95,6 +99,7 @@ constexpr Storage StorageOf(WsKind k)
     case WsKind::FlagYN: case WsKind::FlagNY: case WsKind::TextYN: case WsKind::TextYNRaw:
     case WsKind::TextYNUpper: case WsKind::TextNY: case WsKind::TextNYUpper: case WsKind::TextNYUpperRaw:
     case WsKind::TextNYSpaces: case WsKind::Text1: case WsKind::Text1Raw:
+    case WsKind::TextYNSpaces: case WsKind::TextNot0:
         return Storage::Flag;
     case WsKind::IntRaw: case WsKind::IntTrim: case WsKind::Digit: case WsKind::Int:
         return Storage::Int;
@@ -164,13 +169,17 @@ template <WsKind K, class D> Type<K, D> Default(D value)
 #define MZYS_WS_DECLARE(name, kind, def, rule) \
     wsparams_detail::Type<WsKind::kind, decltype(def)> name = wsparams_detail::Default<WsKind::kind>(def);
 #define MZYS_WS_DECLARED_ELSEWHERE(member, key, kind, rule)
+#define MZYS_SETTING_DECLARE(member, key, kind, def) \
+    wsparams_detail::Type<WsKind::kind, decltype(def)> member = wsparams_detail::Default<WsKind::kind>(def);
 
 struct TWsParams {
     MZYS_WSPARAMS(MZYS_WS_DECLARE, MZYS_WS_DECLARED_ELSEWHERE)
+    MZYS_SETTINGS(MZYS_SETTING_DECLARE)
 };
 
 #undef MZYS_WS_DECLARE
 #undef MZYS_WS_DECLARED_ELSEWHERE
+#undef MZYS_SETTING_DECLARE
 
 // The one set of the process.
 extern TWsParams WsParams;
@@ -191,6 +200,14 @@ void LoadUserParams();
 
 // Every global back to its default.
 void ResetWsParams();
+
+class Tparameter;
+// The settings of MZYS_SETTINGS from the login's parameter cache: each from its stored key
+// as Tparameter::GetCS answers it, converted by its kind; every one at its default without
+// a cache. The login runs it once the cache is read; LoadSystemParams runs it again.
+void LoadCachedSettings(const Tparameter* cache);
+// The stored key of a setting of MZYS_SETTINGS by its member's name; nothing for another.
+std::optional<QString> SettingStoredKey(const QString& member);
 
 // The names of every global in table order, and the value of one as text (a character as
 // itself, "true"/"false", numbers in decimal, a list as its slots 1… joined by "|" up to

@@ -407,7 +407,6 @@
     /* YS_ZFBRZFBLYBLB names a patient category that exists */ \
     X(SelfPayCategoryFound,     Bool,  false,             NoRule) \
     /* after the statement */ \
-    X(YY_JKZLIP,                Text,  "N",               NoRule) \
     X(IEPath,                   Text,  "",                NoRule) \
     X(YF_TDGSW7DCS_ITEMS,       List,  "2,250,N",         NoRule) \
     X(ESYJJK,                   TextYN, "N",               NoRule) \
@@ -456,3 +455,183 @@
     MZYS_WSPARAMS_DERIVED(X) \
     MZYS_WSPARAMS_USER(X) \
     MZYS_WSPARAMS_USER_DERIVED(X)
+
+// ----- the settings read through the login's parameter cache ---------------------------
+// One line per setting: X(member, "stored key", kind, default), the default written as
+// the member holds it (a list with its commas). The member is the name
+// readers use; the stored key stays the name of the row in XT_XTCS00. These rows are read
+// as the login cached them (Tparameter::GetCS): the row that names this program before
+// the row of every program, the name without regard to case, and the default whenever the
+// row is missing or its value is empty. LoadCachedSettings fills them right after the login
+// and again with the system parameters; every one is a plain value from then on. The
+// groups are the folders that read them (_SHARED for several).
+
+#define MZYS_SETTINGS_SHARED(X) \
+    /* the exam viewer's command line (the health card number is appended) */ \
+    X(PacsViewerCommand,               "YS_PACSEXELJ",                   Text,          "") \
+    /* the laboratory vendor's code: "4" and above offer the vendor's result viewer */ \
+    X(LabVendorCode,                   "XT_LISCJDM",                     Text,          "0") \
+    /* the prefix of the resident health card number ("N" none; "prefix;…") */ \
+    X(ResidentHealthCardPrefix,        "JK_JMJKKHQZ",                    Text,          "N") \
+    /* the TCM diagnosis lists start a new row as a syndrome rather than a disease */ \
+    X(TcmSyndromeFirst,                "YS_ZYJBZDLBSFMRWZH",             TextYNSpaces,  "N") \
+    /* a TCM diagnosis needs its pair: "Y" always, "M" once a TCM prescription exists */ \
+    X(TcmDiagnosisPairRule,            "YS_ZYJBZDSFBXYZHZD",             LetterSpaces,  YesNoM::No) \
+    /* the onset date must be filled at the first visit */ \
+    X(OnsetDateRequired,               "YS_GHDJSSFBXTXFBRQ",             TextYNSpaces,  "N") \
+    /* infectious reports count from a year back ("Y") or from the first of January */ \
+    X(InfectiousWindowYearBack,        "YS_CRBZDTXBGKJGYZNWDW",          TextYNSpaces,  "Y") \
+    /* the registration categories that need no TCM syndrome, as ",a,b," */ \
+    X(CategoriesWithoutSyndrome,       "YS_TDGHLBBSZYBZF",               DelimSpaces,   ",-1,") \
+    /* the doctor's own-rule items (ids) that need no record for those categories */ \
+    X(ItemsWithoutRecord,              "YS_TDJCSSBXKBZLZF",              TextSpaces,    "-1") \
+    /* a card-read registration while the doctor is on leave may still prescribe */ \
+    X(LeaveCardRegistrationPrescribes, "YS_PBQJZJDKGHSFYXKCF",           TextNY,        "Y") \
+    /* template use refuses drugs whose names no longer match the dictionary */ \
+    X(TemplateDrugsMustMatch,          "YS_MBYYSFYZ",                    TextYNSpaces,  "N") \
+    /* the result window's caption speaks of ultrasound reports */ \
+    X(UltrasoundReportCaption,         "YS_BSYJCDJYJCBGCXCKMC",          Text1,         "0") \
+    X(DiagnosisNameInput,              "YS_MZYSZDSRFS",                  Letter,        DiagnosisInput::Lookup)
+
+#define MZYS_SETTINGS_APP(X) \
+    X(ShiftLogin,                      "XT_MZYSPBDL",                    Text,          "N") \
+    X(ShiftLoginOwnDeptOnly,           "YS_PBSJZDLPBKS",                 Text,          "N") \
+    X(SecondPasswordOn,                "XT_SFQYDEGMM",                   TextNY,        "N") \
+    /* the platform's messages are shown with the notices */ \
+    X(PlatformMessagesShown,           "XT_SFTPTSXXGN",                  TextYN,        "N") \
+    /* message bodies are formatted text (anything but "0") */ \
+    X(FormattedMessageBodies,          "XT_XXNRXSFS",                    TextNot0,      "0")
+
+#define MZYS_SETTINGS_COMMON(X) \
+    /* the health record platform's address ("N" none) */ \
+    X(HealthRecordAddress,             "YY_JKZLIP",                      Text,          "N")
+
+#define MZYS_SETTINGS_DEPT_REQUESTS(X) \
+    X(AdmissionWithoutRegistration,    "YS_MYGHHSFRYSQ",                 TextNYSpaces,  "N") \
+    X(AdmissionExtraBedsOffered,       "YS_ZYSQSSFKYXZJCCW",             TextNYSpaces,  "Y") \
+    X(AdmissionDepartmentRequired,     "YS_ZYSQKSBNWK",                  TextYNSpaces,  "N")
+
+#define MZYS_SETTINGS_ENCOUNTER(X) \
+    /* the catalogue page shows the rural insurance catalogue's columns */ \
+    X(RuralCatalogueColumns,           "YS_KJCFSLRXXSFXSNBMLXX",         TextYN,        "N") \
+    /* the hospital (short name) that warns of a day's fees over 80 yuan */ \
+    X(DailyFeeWarningHospital,         "YS_JRZFYJGYY",                   TextSpaces,    "") \
+    X(ComplaintBeforeDocuments,        "YS_BLSFSRBSHZS",                 TextYN,        "N") \
+    /* a doctor without a schedule may call patients in without a session */ \
+    X(UnscheduledCallAllowed,          "YS_WPBYSZJHBJRHZJM",             TextNY,        "Y") \
+    X(PharmacyDepartments,             "YF_KYYFBMBH",                    Text,          "N") \
+    X(BloodRequestShown,               "YS_CFLRSFXSSKSQ",                TextYN,        "N") \
+    /* the default decoction method of a TCM prescription ("id" or "id;…") */ \
+    X(DefaultDecoctionSetting,         "YS_ZYCFKJSMRZJZFID",             Text,          "0") \
+    X(OldStatePanels,                  "YS_SFXSJCFZT",                   TextYN,        "N") \
+    X(LabSpecialtyTree,                "YS_SFSYSXZYZBMS",                TextYN,        "N") \
+    X(PublicHealthRegistration,        "YS_JWGGJKXXDJ",                  TextYN,        "N") \
+    /* an inpatient may not be chosen for an outpatient visit */ \
+    X(InpatientRefused,                "YS_ZYBRSFXZMZJZ",                TextYN,        "Y") \
+    X(BlacklistCheck,                  "SF_BRJKSFQYHMD",                 TextYN,        "N") \
+    /* the registration categories the card read leaves out ("N" none) */ \
+    X(CardReadLeavesOut,               "YS_DKGLTDGLBHH",                 Text,          "N") \
+    X(ResultReportOpensPacs,           "YS_BLBJJMYJJYJCBGSFZJTCPACSJM",  TextYN,        "N") \
+    X(WesternRxAsksAppointment,        "YS_XCYCFKJHSFTSDJYYXX",          TextYN,        "N")
+
+#define MZYS_SETTINGS_HISTORY(X) \
+    X(OthersRecordTabHidden,           "YS_BYSBSCXSFBXDKCNKJBLXX",       TextYN,        "N")
+
+#define MZYS_SETTINGS_MEDTECH(X) \
+    /* the hospital (short name) whose execution slips print compact */ \
+    X(CompactSlipHospital,             "YJ_ZXDJCYY",                     Text,          "") \
+    X(NoCardChargingAllowed,           "YS_ZLXMZXSFZCWKKF",              TextYN,        "N")
+
+#define MZYS_SETTINGS_PRESCRIPTION(X) \
+    /* the drug picker's rural insurance columns: shown unless "N" (the picker's own rule) */ \
+    X(RuralPickerSetting,              "YS_KJCFSLRXXSFXSNBMLXX",         Text,          "N") \
+    X(DurationLimitForAll,             "YS_DMYSFXZYYCXSJ",               TextYN,        "N") \
+    X(PrescribingAdviceShown,          "YS_CFXEXSKDGF",                  TextYN,        "N") \
+    X(SpecialistDrugControl,           "YS_SFQYZKYYQXKZ",                TextYN,        "N") \
+    X(InsuredSelfPaidWarning,          "YS_YBBRSFTSYQZFYP",              TextYN,        "N") \
+    X(SkinTestByDefault,               "YS_PSYPSFMRPS",                  TextYN,        "Y") \
+    /* a declined TCM diagnosis ends the order of each prescription kind */ \
+    X(TcmRxNeedsTcmDiagnosis,          "YS_ZYCFKJSBXTXZYZHZD",           TextYN,        "N") \
+    X(WesternRxNeedsTcmDiagnosis,      "YS_XYCFKJSBXTXZYZHZD",           TextYN,        "N") \
+    X(HerbalRxNeedsTcmDiagnosis,       "YS_CYCFKJSBXTXZYZHZD",           TextYN,        "N")
+
+#define MZYS_SETTINGS_PRINT(X) \
+    /* the reports (system code + template id) whose date defaults to yesterday */ \
+    X(ReportsDatedYesterday,           "XT_ZDYBBMRRQWQYTDDBBID",         Delim,         ",-1,")
+
+#define MZYS_SETTINGS_PUBLIC_HEALTH(X) \
+    X(CardOccupationChecked,           "YS_CRBDJSFGFBRZY",               TextYN,        "N") \
+    X(CardConfirmedAtSave,             "YS_CRBBGKDJSSFZJQR",             TextYN,        "N") \
+    /* only the card's own doctor confirms it (otherwise a right lets others) */ \
+    X(CardConfirmOwnDoctorOnly,        "YS_CRBQRSFXZYBYS",               TextNY,        "Y") \
+    X(CardHivBoxHidden,                "YS_CRBBGKHIVSFZXSYG",            TextYN,        "N") \
+    X(CardOtherDiseasesShown,          "YS_CRBBGKQTLCRBSFSYGX",          TextYN,        "N")
+
+#define MZYS_SETTINGS_RECORD(X) \
+    X(HealthRecordViewAddress,         "YS_JWJKXXDZ",                    Text,          "N") \
+    X(InfectiousPromptEveryTime,       "YS_CRBLZDSFMCDJXTS",             TextYN,        "N") \
+    /* the payment kind a new record starts with ("N" none) */ \
+    X(DefaultPaymentKind,              "YS_BLBJSYYLBSFYMRZ",             Text,          "N") \
+    X(RecordScrollsToTop,              "YS_BLJMBJSSFDWZZSM",             TextYN,        "N") \
+    X(AppointmentPhoneRequired,        "YS_YYJZSBRDHSFBNWK",             TextYN,        "N") \
+    /* the appointment's phone check applies unless this is "N" */ \
+    X(DoctorEditsDiagnosis,            "YS_YSSFBJDZDXX",                 TextNY,        "N") \
+    X(HerbalRxSyndromeOptional,        "YS_CYCFBCSSFYXBXZZYZXZD",        TextYN,        "N")
+
+#define MZYS_SETTINGS_REGISTRATION(X) \
+    /* missed appointments that stop a booking ("0" no limit; no number, no limit) */ \
+    X(NoShowLimit,                     "YY_SYCSTSCL",                    Text,          "0") \
+    X(BookingIdNumberRequired,         "YY_ZJBHSFBT",                    TextYN,        "N") \
+    X(BookingReceiptSkipped,           "YS_BRJZSYYDJSFBDY",              TextYN,        "N") \
+    X(BookingWithoutCard,              "YS_SFSYBDKYYDJ",                 TextYN,        "N") \
+    X(PhoneBookingAddress,             "YS_THYYJKDJDZ",                  Text,          "") \
+    X(BookingIdNumberUnchecked,        "YS_YYDJSFBHXSFZDH",              TextYN,        "N") \
+    /* the change of registration charges: "N" never, "Y" for the listed classes */ \
+    X(RegistrationChangeCharges,       "SF_SFCGHSFDCZL",                 Letter,        Yn::No) \
+    X(RegistrationFeeClasses,          "YS_GHFZCFZLXMDCFB",              Text,          "3") \
+    X(RegistrationCarriesItems,        "YS_SFGHFZLXM",                   TextYN,        "N") \
+    /* hours after which a new registration keeps its visit kind */ \
+    X(RevisitHours,                    "YS_GHDJFZYXSJ",                  RealRaw,       0.0) \
+    X(RegionRequired,                  "YS_GHJMBSFBSSJSFFKHSJK",         TextYNSpaces,  "N") \
+    X(WalkInPriorityDefault,           "YS_HZGHJBSFMRYX",                TextYNSpaces,  "N") \
+    /* the registration's diagnosis: "Y" required, "M" no diagnosis panel */ \
+    X(RegistrationDiagnosisRule,       "YS_SFBXYZDCNBCGH",               LetterSpaces,  YesNoM::No) \
+    X(OthersDiagnosesReadOnly,         "YS_GHSYYFBYSZDSSFJXTS",          TextYNSpaces,  "N")
+
+#define MZYS_SETTINGS_REPORTS(X) \
+    X(WorkloadItemDetail,              "YS_GZLTJ_XMMX",                  TextYN,        "Y") \
+    X(DoctorIncomeOwnDeptOnly,         "YS_YSSRTJKDKSSFWDLKS",           TextYN,        "N")
+
+#define MZYS_SETTINGS_REQUESTS(X) \
+    X(ExamFreeTextEntry,               "YS_JCSSZLZSLRXX",                TextYN,        "N") \
+    /* the exam price above which a patient of category "11" needs an approval */ \
+    X(ExamApprovalLimit,               "YS_JCDXZ0",                      RealRaw,       0.0) \
+    X(ExamApprovalLimitText,           "YS_JCDXZ0",                      TextSpaces,    "") \
+    X(OwnExecutionAsksCard,            "YS_XMZXSFDK",                    TextYNSpaces,  "N") \
+    X(QuietExecutionHospital,          "YS_ZXWBBTSYY",                   Text,          "") \
+    X(TransfusionLink,                 "YS_SXSQXKJK",                    Text,          "N") \
+    X(TransfusionLinkMode,             "YS_ZFSXJKFS",                    Text,          "0") \
+    X(TransfusionReportRegistration,   "XK_SXSQBGDJ",                    Text,          "0") \
+    X(BloodBankDepartment,             "XK_XKBMBH",                      Text,          "0") \
+    X(TransfusionAutoRead,             "XK_SFZDJYJG",                    Text,          "N")
+
+#define MZYS_SETTINGS_TEMPLATES(X) \
+    X(TemplateTickSelection,           "YS_MBYYSFYGXKJXXZYY",            TextYN,        "N") \
+    X(TemplateItemsTicked,             "YS_YJMBSFMRQX",                  TextYN,        "Y")
+
+#define MZYS_SETTINGS(X) \
+    MZYS_SETTINGS_SHARED(X) \
+    MZYS_SETTINGS_APP(X) \
+    MZYS_SETTINGS_COMMON(X) \
+    MZYS_SETTINGS_DEPT_REQUESTS(X) \
+    MZYS_SETTINGS_ENCOUNTER(X) \
+    MZYS_SETTINGS_HISTORY(X) \
+    MZYS_SETTINGS_MEDTECH(X) \
+    MZYS_SETTINGS_PRESCRIPTION(X) \
+    MZYS_SETTINGS_PRINT(X) \
+    MZYS_SETTINGS_PUBLIC_HEALTH(X) \
+    MZYS_SETTINGS_RECORD(X) \
+    MZYS_SETTINGS_REGISTRATION(X) \
+    MZYS_SETTINGS_REPORTS(X) \
+    MZYS_SETTINGS_REQUESTS(X) \
+    MZYS_SETTINGS_TEMPLATES(X)

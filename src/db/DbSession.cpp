@@ -83,31 +83,82 @@ int& dbsession_detail::waitWatcherAfterMs()
     return ms;
 }
 
-DbSession::DbSession(const QString& connectionName, bool autocommit)
-    : m_name(connectionName), m_autocommit(autocommit)
+DbSession::Impl::Impl(DbSession& self, const QString& connectionName, bool autocommit)
+    : m_self(self), m_name(connectionName), m_autocommit(autocommit)
 {
 }
 
-DbSession::~DbSession()
+DbSession::Impl::~Impl()
 {
     close();
 }
 
-void DbSession::open(const DbConnectParams& p)
+// ---- the session's API: each call goes to its implementation ---------------------------------
+
+DbSession::DbSession(const QString& connectionName, bool autocommit)
+    : d(std::make_unique<Impl>(*this, connectionName, autocommit))
+{
+}
+
+DbSession::~DbSession() = default;
+
+void DbSession::open(const DbConnectParams& params) { d->open(params); }
+void DbSession::openLater(const DbConnectParams& params) { d->openLater(params); }
+void DbSession::close() { d->close(); }
+bool DbSession::isOpen() const { return d->isOpen(); }
+bool DbSession::opensLater() const { return d->m_openLater; }
+const QString& DbSession::connectionName() const { return d->m_name; }
+bool DbSession::autocommit() const { return d->m_autocommit; }
+const DbConnectParams& DbSession::params() const { return d->m_params; }
+bool DbSession::inTransaction() const { return d->m_inTx; }
+DbResult DbSession::exec(const SqlStatement& statement) { return d->run(statement, false); }
+DbResult DbSession::execWrite(const SqlStatement& statement) { return d->run(statement, true); }
+DbResult DbSession::read(const SqlStatement& statement) { return d->readOnly(statement, false); }
+DbResult DbSession::readInIndexOrder(const SqlStatement& statement) { return d->readOnly(statement, true); }
+QVariant DbSession::scalar(const SqlStatement& statement) { return d->scalar(statement); }
+void DbSession::commit() { d->commit(); }
+void DbSession::rollback() { d->rollback(); }
+void DbSession::setRetryReadsOnLoss(bool on) { d->m_retryReads = on; }
+void DbSession::follow(DbSession* writer) { d->m_follows = writer; }
+quint64 DbSession::commits() const { return d->m_commits; }
+bool DbSession::commitInDoubt() const
+{
+    return !d->m_doubtMark.isEmpty() || d->m_doubtOutcome != CommitOutcome::None;
+}
+DbSession::CommitOutcome DbSession::settleCommitInDoubt() { return d->settleCommitInDoubt(); }
+void DbSession::forgetCommitInDoubt()
+{
+    d->m_doubtMark.clear();
+    d->m_doubtOutcome = CommitOutcome::None;
+}
+bool DbSession::takeCommitSurvivedLoss()
+{
+    const bool was = d->m_commitSurvivedLoss;
+    d->m_commitSurvivedLoss = false;
+    return was;
+}
+int DbSession::openUnits() const { return d->m_units; }
+quint64 DbSession::roundTrips() const { return d->m_roundTrips; }
+int DbSession::backendPid() const { return d->backendPid(); }
+void DbSession::setStatementTrace(StatementTrace trace) { d->m_trace = std::move(trace); }
+void DbSession::sendQueued() { d->sendQueued(); }
+int DbSession::queued() const { return d->queued(); }
+
+void DbSession::Impl::open(const DbConnectParams& p)
 {
     close();
     m_params = p;
     connect(p);
 }
 
-void DbSession::openLater(const DbConnectParams& p)
+void DbSession::Impl::openLater(const DbConnectParams& p)
 {
     close();
     m_params = p;
     m_openLater = true;
 }
 
-void DbSession::connect(const DbConnectParams& p)
+void DbSession::Impl::connect(const DbConnectParams& p)
 {
     std::vector<QByteArray> keys, vals;
     auto add = [&](const char* k, const QString& v) {
@@ -169,7 +220,7 @@ void DbSession::connect(const DbConnectParams& p)
     m_needsReconnect = false;
 }
 
-void DbSession::close()
+void DbSession::Impl::close()
 {
     m_openLater = false;
     dropQueue();
@@ -193,17 +244,17 @@ void DbSession::close()
     m_needsReconnect = false;
 }
 
-bool DbSession::isOpen() const
+bool DbSession::Impl::isOpen() const
 {
     return m_conn != nullptr;
 }
 
-int DbSession::backendPid() const
+int DbSession::Impl::backendPid() const
 {
     return m_conn ? PQbackendPID(m_conn) : 0;
 }
 
-void DbSession::connectionLost()
+void DbSession::Impl::connectionLost()
 {
     // Whatever the open transaction held is gone with the server process.
     dropQueue();
@@ -215,12 +266,12 @@ void DbSession::connectionLost()
     m_needsReconnect = true;
 }
 
-void DbSession::failed(PGresult* res, const QString& statement)
+void DbSession::Impl::failed(PGresult* res, const QString& statement)
 {
     throw errorOf(res, statement);
 }
 
-DbError DbSession::errorOf(PGresult* res, const QString& statement)
+DbError DbSession::Impl::errorOf(PGresult* res, const QString& statement)
 {
     const QString server = QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(m_conn)).trimmed();
     const QString state = res ? QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE)) : QString();
@@ -244,7 +295,7 @@ DbError DbSession::errorOf(PGresult* res, const QString& statement)
     return DbError(sentence.isEmpty() ? server : DbErrorText(sentence, server, statement), state, statement);
 }
 
-void DbSession::ensureConnected(const QString& statement)
+void DbSession::Impl::ensureConnected(const QString& statement)
 {
     if (!m_conn && m_openLater) {
         connect(m_params);
@@ -281,11 +332,11 @@ void DbSession::ensureConnected(const QString& statement)
     m_standby = -1;
 }
 
-void DbSession::fence()
+void DbSession::Impl::fence()
 {
-    if (!m_follows || m_follows->m_commits == m_followedCommits || m_inTx)
+    if (!m_follows || m_follows->d->m_commits == m_followedCommits || m_inTx)
         return;
-    m_followedCommits = m_follows->m_commits;
+    m_followedCommits = m_follows->d->m_commits;
     auto ask = [this](const char* sql, const QByteArray& value) {
         const char* values[1] = {value.constData()};
         ++m_roundTrips;
@@ -299,11 +350,11 @@ void DbSession::fence()
     if (m_standby < 0)
         m_standby = ask("select pg_is_in_recovery()", QByteArray());
     // On the primary itself (or when that cannot be told) every commit is seen already.
-    if (m_standby != 1 || !m_follows->m_conn || PQstatus(m_follows->m_conn) != CONNECTION_OK ||
-        PQtransactionStatus(m_follows->m_conn) != PQTRANS_IDLE)
+    if (m_standby != 1 || !m_follows->d->m_conn || PQstatus(m_follows->d->m_conn) != CONNECTION_OK ||
+        PQtransactionStatus(m_follows->d->m_conn) != PQTRANS_IDLE)
         return;
-    ++m_follows->m_roundTrips;
-    PGresult* r = PQexec(m_follows->m_conn, "select pg_current_wal_lsn()::text");
+    ++m_follows->d->m_roundTrips;
+    PGresult* r = PQexec(m_follows->d->m_conn, "select pg_current_wal_lsn()::text");
     const QByteArray lsn = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 ? QByteArray(PQgetvalue(r, 0, 0))
                                                                                       : QByteArray();
     PQclear(r);
@@ -321,7 +372,7 @@ void DbSession::setWaitWatcher(WaitWatcher watcher, int afterMs)
     waitWatcherAfterMs() = std::max(0, afterMs);
 }
 
-PGresult* DbSession::nextResult(bool& told)
+PGresult* DbSession::Impl::nextResult(bool& told)
 {
     // Without a watcher, or once it has been told, libpq's own blocking wait does.
     if (!told && waitWatcher() && PQisBusy(m_conn)) {
@@ -345,7 +396,7 @@ PGresult* DbSession::nextResult(bool& told)
     return PQgetResult(m_conn);
 }
 
-void DbSession::trace(const QByteArray& sql, const Bound* b)
+void DbSession::Impl::trace(const QByteArray& sql, const Bound* b)
 {
     QList<QByteArray> values;
     if (b)
@@ -360,7 +411,7 @@ void DbSession::trace(const QByteArray& sql, const Bound* b)
     m_trace(sql, values);
 }
 
-void DbSession::simple(const char* sql)
+void DbSession::Impl::simple(const char* sql)
 {
     sendQueued();
     if (m_trace && !m_quiet && !QByteArray(sql).contains("SAVEPOINT"))
@@ -382,7 +433,7 @@ void DbSession::simple(const char* sql)
     PQclear(answer);
 }
 
-template <class Read> DbResult DbSession::retried(const QString& statement, Read read)
+template <class Read> DbResult DbSession::Impl::retried(const QString& statement, Read read)
 {
     fence();
     if (!m_retryReads || m_inTx || m_units > 0)
@@ -399,11 +450,7 @@ template <class Read> DbResult DbSession::retried(const QString& statement, Read
     return read();
 }
 
-DbResult DbSession::read(const SqlStatement& statement) { return readOnly(statement, false); }
-
-DbResult DbSession::readInIndexOrder(const SqlStatement& statement) { return readOnly(statement, true); }
-
-DbResult DbSession::readOnly(const SqlStatement& statement, bool indexOrder)
+DbResult DbSession::Impl::readOnly(const SqlStatement& statement, bool indexOrder)
 {
     const QString& sql = statement.sql;
     if (!isReadStatement(sql))
@@ -415,7 +462,7 @@ DbResult DbSession::readOnly(const SqlStatement& statement, bool indexOrder)
     return retried(sql, [&] { return readOnlyBound(p.sql, b, sql, indexOrder); });
 }
 
-DbResult DbSession::run(const SqlStatement& statement, bool forceWrite)
+DbResult DbSession::Impl::run(const SqlStatement& statement, bool forceWrite)
 {
     const QString& sql = statement.sql;
     if (isTransactionControl(sql))
@@ -446,7 +493,7 @@ DbResult DbSession::run(const SqlStatement& statement, bool forceWrite)
     return r;
 }
 
-DbResult DbSession::openingRetried(const Prepared& p, const Bound& values, const QString& sql)
+DbResult DbSession::Impl::openingRetried(const Prepared& p, const Bound& values, const QString& sql)
 {
     try {
         return execInTransaction(p.sql, values, sql, true);
@@ -462,33 +509,29 @@ DbResult DbSession::openingRetried(const Prepared& p, const Bound& values, const
     return execInTransaction(p.sql, values, sql, true);
 }
 
-DbResult DbSession::exec(const SqlStatement& statement) { return run(statement, false); }
-
-DbResult DbSession::execWrite(const SqlStatement& statement) { return run(statement, true); }
-
-QVariant DbSession::scalar(const SqlStatement& statement)
+QVariant DbSession::Impl::scalar(const SqlStatement& statement)
 {
-    DbResult q = exec(statement);
+    DbResult q = run(statement, false);
     if (q.next())
         return q.value(0);
     return {};
 }
 
-void DbSession::commit()
+void DbSession::Impl::commit()
 {
     if (m_units > 0)
         throw DbError(QStringLiteral("工作单元尚未结束，不能单独提交"), QStringLiteral("25000"), QStringLiteral("commit"));
     endTransaction(true);
 }
 
-void DbSession::rollback()
+void DbSession::Impl::rollback()
 {
     if (m_units > 0)
         throw DbError(QStringLiteral("工作单元尚未结束，不能单独回滚"), QStringLiteral("25000"), QStringLiteral("rollback"));
     endTransaction(false);
 }
 
-void DbSession::endTransaction(bool commitIt)
+void DbSession::Impl::endTransaction(bool commitIt)
 {
     // What takeCommitSurvivedLoss tells is this commit's: one whose loss was found stored
     // earlier (the accept of a patient, the end of a visit) must not be told at the next
@@ -592,7 +635,7 @@ void DbSession::endTransaction(bool commitIt)
     }
 }
 
-int DbSession::findMark(const QByteArray& mark, int oldPid)
+int DbSession::Impl::findMark(const QByteArray& mark, int oldPid)
 {
     if (!m_conn)
         return -1;
@@ -636,7 +679,7 @@ int DbSession::findMark(const QByteArray& mark, int oldPid)
     return found;
 }
 
-void DbSession::settleLostCommit(const QByteArray& mark, int oldPid)
+void DbSession::Impl::settleLostCommit(const QByteArray& mark, int oldPid)
 {
     m_workLost = false;
     m_inTx = false;
@@ -670,7 +713,7 @@ void DbSession::settleLostCommit(const QByteArray& mark, int oldPid)
     }
 }
 
-DbSession::CommitOutcome DbSession::settleCommitInDoubt()
+DbSession::CommitOutcome DbSession::Impl::settleCommitInDoubt()
 {
     if (m_doubtOutcome != CommitOutcome::None) {
         const CommitOutcome was = m_doubtOutcome;
@@ -693,7 +736,7 @@ DbSession::CommitOutcome DbSession::settleCommitInDoubt()
     return CommitOutcome::NotCommitted;
 }
 
-bool DbSession::enterUnit(int level)
+bool DbSession::Impl::enterUnit(int level)
 {
     m_units = level;
     if (level > 1 && m_inTx) {
@@ -704,7 +747,7 @@ bool DbSession::enterUnit(int level)
     return false;
 }
 
-void DbSession::leaveUnit(int level, bool savepoint, bool commitIt)
+void DbSession::Impl::leaveUnit(int level, bool savepoint, bool commitIt)
 {
     m_units = level - 1;
     if (m_workLost) {

@@ -11,8 +11,6 @@
 #include <memory>
 #include <vector>
 
-struct pg_conn;
-
 // Where a connection goes. `service` names a PostgreSQL connection service
 // (pg_service.conf); host/port/database may be given instead or on top of it.
 struct DbConnectParams {
@@ -75,12 +73,12 @@ public:
     void close();
     bool isOpen() const;
     // Whether the session connects by itself at its next statement (openLater).
-    bool opensLater() const { return m_openLater; }
-    const QString& connectionName() const { return m_name; }
-    bool autocommit() const { return m_autocommit; }
-    const DbConnectParams& params() const { return m_params; }
+    bool opensLater() const;
+    const QString& connectionName() const;
+    bool autocommit() const;
+    const DbConnectParams& params() const;
 
-    bool inTransaction() const { return m_inTx; }
+    bool inTransaction() const;
 
     // Runs one statement. Its values bind positionally to "?" or ":name" placeholders in
     // order (by name for a statement made by SqlStatement::byName); an empty text binds as
@@ -120,46 +118,37 @@ public:
     // (the report session, whose standby may go away while the primary still answers; the
     // working session, whose primary may die while the workstation is idle and a standby
     // be promoted in its place).
-    void setRetryReadsOnLoss(bool on) { m_retryReads = on; }
+    void setRetryReadsOnLoss(bool on);
     // Reads of this session see what the writer session committed before them: where this
     // session's server is a standby, a read after a commit of the writer waits (up to
     // two seconds) until the standby has replayed that commit. A window that saves and
     // then lists never shows the list from before its own save.
-    void follow(DbSession* writer) { m_follows = writer; }
+    void follow(DbSession* writer);
     // Transactions with writes this session committed.
-    quint64 commits() const { return m_commits; }
+    quint64 commits() const;
 
     // The outcome of a commit whose answer the connection lost (markCommits).
     enum class CommitOutcome { None, Committed, NotCommitted, Unknown };
     // A commit whose outcome could not be learnt within settleCommitMs (it threw SQLSTATE
     // 08007): the session keeps its token until settleCommitInDoubt finds the outcome.
-    bool commitInDoubt() const { return !m_doubtMark.isEmpty() || m_doubtOutcome != CommitOutcome::None; }
+    bool commitInDoubt() const;
     // Connects if the server answers and reads the mark of the commit in doubt: Unknown
     // while the server cannot be reached, None when no commit is in doubt. A commit found
     // Committed stays so (the work is stored; saving it again would store it twice) until
     // forgetCommitInDoubt, when the work is read again from the database; NotCommitted
     // ends the doubt.
     CommitOutcome settleCommitInDoubt();
-    void forgetCommitInDoubt()
-    {
-        m_doubtMark.clear();
-        m_doubtOutcome = CommitOutcome::None;
-    }
+    void forgetCommitInDoubt();
     // Whether the last commit went through although its connection was lost on the way
     // (found by its mark after connecting again). Reading it clears it.
-    bool takeCommitSurvivedLoss()
-    {
-        const bool was = m_commitSurvivedLoss;
-        m_commitSurvivedLoss = false;
-        return was;
-    }
+    bool takeCommitSurvivedLoss();
 
     // How many units of work are open on the session (nested units count each).
-    int openUnits() const { return m_units; }
+    int openUnits() const;
 
     // Requests sent and answered since the session was created (one per statement
     // outside a transaction, one per statement with its savepoint inside one).
-    quint64 roundTrips() const { return m_roundTrips; }
+    quint64 roundTrips() const;
     // The server process serving the connection, or 0.
     int backendPid() const;
 
@@ -169,7 +158,7 @@ public:
     // statements BEGIN, COMMIT and ROLLBACK too, not the savepoints that guard each
     // statement. The benchmarks replay them through psql. Empty: nothing is traced.
     using StatementTrace = std::function<void(const QByteArray& sql, const QList<QByteArray>& values)>;
-    void setStatementTrace(StatementTrace trace) { m_trace = std::move(trace); }
+    void setStatementTrace(StatementTrace trace);
 
     // Statements of the open work that do not depend on each other's results travel
     // together (libpq's pipeline mode): while a Pipeline of the session lives, each
@@ -245,107 +234,9 @@ public:
     static QVariant bindable(const QVariant& v);
 
 private:
+    // The connection, its statements, the work and its queue (DbSessionPrivate.h): only the
+    // sources of db/ see them, so that a change there rebuilds the folder, not the program.
     friend class UnitOfWork;
-    // Called by UnitOfWork: entering gives whether a savepoint now guards the unit.
-    bool enterUnit(int level);
-    void leaveUnit(int level, bool savepoint, bool commitIt);
-    void endTransaction(bool commitIt);
-
-    struct Prepared;
-    struct Bound;
-    struct Sending;
-    DbResult run(const SqlStatement& statement, bool forceWrite);
-    const Prepared& prepared(const QString& sql);
-    Bound bind(const Prepared& p, const SqlStatement& statement);
-    DbResult execOne(const QByteArray& sql, const Bound& values, const QString& statement);
-    // The server's prepared statements of this connection (see "named statements" in the .cpp).
-    Sending sending(const QByteArray& sql, const Bound& values, bool indexOrder, int pending = 0);
-    bool sendStatement(const QByteArray& sql, const Bound& values, const Sending& s);
-    void preparedOnServer(const Sending& s);
-    void ran(const Sending& s);
-    bool refusedByName(const Sending& s, pg_result* error);
-    void forgetNames();
-    DbResult readOnly(const SqlStatement& statement, bool indexOrder);
-    DbResult readOnlyBound(const QByteArray& sql, const Bound& values, const QString& statement, bool indexOrder);
-    // Sends the commands before, the statement, the commands after and one sync in one
-    // round trip; gives the statement's result, or null with error holding the first
-    // failure (broken: the connection went with it).
-    pg_result* pipeline(const std::vector<const char*>& before, const QByteArray& sql, const Bound& values,
-                        Sending& s, const std::vector<const char*>& after, const QString& statement,
-                        pg_result*& error, bool& broken);
-    // Reads the answers of a pipeline of that many queries up to its sync and leaves
-    // pipeline mode: take keeps a good result of a query (true) or lets it go; error holds
-    // the first failure and errorQuery its query (broken: the connection went with it).
-    void collect(size_t queries, pg_result*& error, int& errorQuery, bool& broken,
-                 const std::function<bool(size_t query, pg_result* result)>& take);
-    DbResult execInTransaction(const QByteArray& sql, const Bound& values, const QString& statement, bool opening);
-    DbResult openingRetried(const Prepared& p, const Bound& values, const QString& statement);
-    void simple(const char* sql);
-    // The next result of the statement sent, waiting for it as long as the server takes
-    // (the wait watcher told once the wait grows long, see WaitNotice in the .cpp).
-    pg_result* nextResult(bool& told);
-    void ensureConnected(const QString& statement);
-    void connect(const DbConnectParams& p);
-    // Runs a read outside work, once more on a new connection when the first one was lost
-    // and the session retries reads.
-    template <class Read> DbResult retried(const QString& statement, Read read);
-    [[noreturn]] void failed(pg_result* res, const QString& statement);
-    DbError errorOf(pg_result* res, const QString& statement);
-    void connectionLost();
-    // The commit mark (markCommits): the settling of a commit whose answer was lost
-    // (returns when it committed, throws when it did not or when that cannot be learnt in
-    // time), and the reading of the session's row: 1 the row holds the token, 0 it does
-    // not (the work was not committed), -1 no answer yet. oldPid: the server process of
-    // the connection that sent the commit.
-    void settleLostCommit(const QByteArray& mark, int oldPid);
-    int findMark(const QByteArray& mark, int oldPid);
-    QByteArray m_markSession;
-    QByteArray m_doubtMark;
-    int m_doubtPid = 0;
-    CommitOutcome m_doubtOutcome = CommitOutcome::None;
-    bool m_commitSurvivedLoss = false;
-
-    struct Queued;
-    std::vector<std::shared_ptr<Queued>> m_queue;
-    int m_pipelines = 0;
-    int m_apart = 0;  // open Aparts: statements run on their own
-    std::vector<const std::function<void(const DbError&)>*> m_onFailure;
-    // A queued statement failed: the work is lost to its failure.
-    bool m_queueFailed = false;
-    DbResult queue(const QByteArray& sql, const Bound& values, const QString& statement, bool opening);
-    void dropQueue();
-    void sendQueued(bool commitAfter);
-
-    QString m_name;
-    bool m_autocommit;
-    pg_conn* m_conn = nullptr;
-    bool m_inTx = false;
-    int m_writesInTx = 0;
-    int m_units = 0;
-    // The connection dropped while work was open: that work is gone, and statements are
-    // refused until it is ended.
-    bool m_workLost = false;
-    bool m_needsReconnect = false;
-    bool m_openLater = false;
-    bool m_retryReads = false;
-    DbSession* m_follows = nullptr;
-    quint64 m_followedCommits = 0;
-    quint64 m_commits = 0;
-    // Whether the server of this connection is a standby: -1 not asked yet.
-    int m_standby = -1;
-    void fence();
-    quint64 m_roundTrips = 0;
-    StatementTrace m_trace;
-    void trace(const QByteArray& sql, const Bound* values);
-    DbConnectParams m_params;
-    QHash<QString, std::shared_ptr<const Prepared>> m_prepared;
-    // Named statements: by what the server plans them for (see planKey in the .cpp) the
-    // name the server holds; the runs of those not prepared yet; how many names the server
-    // holds for the connection (those it refused afterwards included); the last name given.
-    QHash<QByteArray, QByteArray> m_names;
-    QHash<QByteArray, int> m_runs;
-    int m_namesOnServer = 0;
-    quint64 m_lastName = 0;
-    // A statement refused by its name is being run again: what that takes is not traced.
-    bool m_quiet = false;
+    class Impl;
+    std::unique_ptr<Impl> d;
 };

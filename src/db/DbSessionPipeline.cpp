@@ -8,9 +8,9 @@ using dbsession_detail::LostText;
 using dbsession_detail::Quiet;
 using dbsession_detail::WaitNotice;
 
-PGresult* DbSession::pipeline(const std::vector<const char*>& before, const QByteArray& sql, const Bound& b,
-                              Sending& s, const std::vector<const char*>& after, const QString& statement,
-                              PGresult*& error, bool& broken)
+PGresult* DbSession::Impl::pipeline(const std::vector<const char*>& before, const QByteArray& sql, const Bound& b,
+                                    Sending& s, const std::vector<const char*>& after, const QString& statement,
+                                    PGresult*& error, bool& broken)
 {
     error = nullptr;
     broken = false;
@@ -56,8 +56,8 @@ PGresult* DbSession::pipeline(const std::vector<const char*>& before, const QByt
     return main;
 }
 
-void DbSession::collect(size_t queries, PGresult*& error, int& errorQuery, bool& broken,
-                        const std::function<bool(size_t query, PGresult* result)>& take)
+void DbSession::Impl::collect(size_t queries, PGresult*& error, int& errorQuery, bool& broken,
+                              const std::function<bool(size_t query, PGresult* result)>& take)
 {
     WaitNotice wait;
     for (size_t q = 0; q < queries && !broken; ++q) {
@@ -95,32 +95,32 @@ void DbSession::collect(size_t queries, PGresult*& error, int& errorQuery, bool&
 
 DbSession::Pipeline::Pipeline(DbSession& session) : m_session(session)
 {
-    ++m_session.m_pipelines;
+    ++m_session.d->m_pipelines;
 }
 
 DbSession::Pipeline::~Pipeline()
 {
     // What is still queued goes with the next statement or the end of the work.
-    --m_session.m_pipelines;
+    --m_session.d->m_pipelines;
 }
 
 DbSession::Apart::Apart(DbSession& session) : m_session(session)
 {
-    m_session.sendQueued();
-    ++m_session.m_apart;
+    m_session.d->sendQueued();
+    ++m_session.d->m_apart;
 }
 
 DbSession::Apart::~Apart()
 {
-    --m_session.m_apart;
+    --m_session.d->m_apart;
 }
 
-int DbSession::queued() const
+int DbSession::Impl::queued() const
 {
     return int(m_queue.size());
 }
 
-DbResult DbSession::queue(const QByteArray& sql, const Bound& values, const QString& statement, bool opening)
+DbResult DbSession::Impl::queue(const QByteArray& sql, const Bound& values, const QString& statement, bool opening)
 {
     if (m_trace) {
         if (opening)
@@ -139,21 +139,21 @@ DbResult DbSession::queue(const QByteArray& sql, const Bound& values, const QStr
     if (!m_onFailure.empty())
         q->onFailure = *m_onFailure.back();
     q->pending = std::make_shared<DbPendingResult>();
-    q->pending->session = this;
+    q->pending->session = &m_self;
     m_queue.push_back(q);
     if (opening)
         m_inTx = true;
     return DbResult(q->pending);
 }
 
-void DbSession::dropQueue()
+void DbSession::Impl::dropQueue()
 {
     for (const auto& q : m_queue)
         q->pending->session = nullptr;
     m_queue.clear();
 }
 
-void DbSession::sendQueued()
+void DbSession::Impl::sendQueued()
 {
     sendQueued(false);
 }
@@ -162,11 +162,11 @@ void DbSession::sendQueued()
 // it, prepared where it ran before, else unnamed; a statement queued several times is
 // prepared once), the queries that carry them and the commands around them, and which
 // query answers which statement.
-class DbSession::Queued::Flight {
+class DbSession::Impl::Queued::Flight {
 public:
     // byName false: every statement unnamed (the queue going once more after the server
     // refused one by its name).
-    Flight(DbSession& session, const std::vector<std::shared_ptr<Queued>>& items, bool byName);
+    Flight(Impl& session, const std::vector<std::shared_ptr<Queued>>& items, bool byName);
     // Sends every query and the sync in pipeline mode (throws when libpq cannot).
     void send(bool commitAfter);
     // Reads the answers up to the sync into the statements' results; error holds the first
@@ -186,14 +186,14 @@ public:
 private:
     void add(int item, bool prepare);
 
-    DbSession& m_session;
+    Impl& m_session;
     const std::vector<std::shared_ptr<Queued>>& m_items;
     std::vector<int> m_owner;      // per query: the item it answers, or -1
     std::vector<bool> m_prepares;  // per query: whether it is the item's prepare
 };
 
-DbSession::Queued::Flight::Flight(DbSession& session, const std::vector<std::shared_ptr<Queued>>& items,
-                                  bool byName)
+DbSession::Impl::Queued::Flight::Flight(Impl& session, const std::vector<std::shared_ptr<Queued>>& items,
+                                        bool byName)
     : how(items.size()), m_session(session), m_items(items)
 {
     QHash<QByteArray, QByteArray> preparing;
@@ -217,13 +217,13 @@ DbSession::Queued::Flight::Flight(DbSession& session, const std::vector<std::sha
     guard = (reuses || !preparing.isEmpty()) && m_session.m_inTx && !opens;
 }
 
-void DbSession::Queued::Flight::add(int item, bool prepare)
+void DbSession::Impl::Queued::Flight::add(int item, bool prepare)
 {
     m_owner.push_back(item);
     m_prepares.push_back(prepare);
 }
 
-void DbSession::Queued::Flight::send(bool commitAfter)
+void DbSession::Impl::Queued::Flight::send(bool commitAfter)
 {
     PGconn* conn = m_session.m_conn;
     const QString& first = m_items.front()->statement;
@@ -259,7 +259,7 @@ void DbSession::Queued::Flight::send(bool commitAfter)
     }
 }
 
-void DbSession::Queued::Flight::answers(PGresult*& error, int& errorQuery, bool& broken)
+void DbSession::Impl::Queued::Flight::answers(PGresult*& error, int& errorQuery, bool& broken)
 {
     m_session.collect(m_owner.size(), error, errorQuery, broken, [&](size_t q, PGresult* r) {
         if (m_owner[q] < 0)
@@ -276,7 +276,7 @@ void DbSession::Queued::Flight::answers(PGresult*& error, int& errorQuery, bool&
     });
 }
 
-int DbSession::Queued::Flight::failedItem(int errorQuery)
+int DbSession::Impl::Queued::Flight::failedItem(int errorQuery)
 {
     const int item = errorQuery >= 0 ? m_owner[size_t(errorQuery)] : -1;
     if (item >= 0)
@@ -284,7 +284,7 @@ int DbSession::Queued::Flight::failedItem(int errorQuery)
     return item;
 }
 
-void DbSession::sendQueued(bool commitAfter)
+void DbSession::Impl::sendQueued(bool commitAfter)
 {
     if (m_queue.empty())
         return;
@@ -348,10 +348,10 @@ void DbSession::sendQueued(bool commitAfter)
 DbSession::OnFailure::OnFailure(DbSession& session, std::function<void(const DbError&)> handler)
     : m_session(session), m_handler(std::move(handler))
 {
-    m_session.m_onFailure.push_back(&m_handler);
+    m_session.d->m_onFailure.push_back(&m_handler);
 }
 
 DbSession::OnFailure::~OnFailure()
 {
-    m_session.m_onFailure.pop_back();
+    m_session.d->m_onFailure.pop_back();
 }

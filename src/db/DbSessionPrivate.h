@@ -1,7 +1,8 @@
 #pragma once
-// The working session's own structures, shared by its sources and by no one else: only
-// sources of db/ include this header, never a header (DbSession.h names these types
-// without defining them, so that a change here rebuilds the folder, not the program).
+// The working session's implementation and its own structures, shared by its sources and
+// by no one else: only sources of db/ include this header, never a header (DbSession.h
+// names the implementation without defining it, so that a change here rebuilds the
+// folder, not the program).
 //
 // Where the session's sources sit:
 //   DbSession.cpp            the connection and its set-up, the entry points (exec, read),
@@ -17,19 +18,149 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QHash>
+#include <QVariant>
 #include <libpq-fe.h>
 #include <functional>
 #include <memory>
 #include <vector>
 
+// The session's implementation: its connection and set-up, the statements as they go to
+// the server, the work and its units, the pipeline and its queue, the commit's mark. The
+// session's API hands every call to it.
+class DbSession::Impl {
+public:
+    Impl(DbSession& self, const QString& connectionName, bool autocommit);
+    ~Impl();
+
+    // ---- what the API asks (DbSession.h says what each does) ---------------------------
+    void open(const DbConnectParams& params);
+    void openLater(const DbConnectParams& params);
+    void close();
+    bool isOpen() const;
+    int backendPid() const;
+    QVariant scalar(const SqlStatement& statement);
+    void commit();
+    void rollback();
+    CommitOutcome settleCommitInDoubt();
+    void sendQueued();
+    int queued() const;
+
+    // ---- how it is done ---------------------------------------------------------------------
+    // The session this is the implementation of (what a queued result asks to send).
+    DbSession& m_self;
+    // Called by UnitOfWork: entering gives whether a savepoint now guards the unit.
+    bool enterUnit(int level);
+    void leaveUnit(int level, bool savepoint, bool commitIt);
+    void endTransaction(bool commitIt);
+
+    struct Prepared;
+    struct Bound;
+    struct Sending;
+    DbResult run(const SqlStatement& statement, bool forceWrite);
+    const Prepared& prepared(const QString& sql);
+    Bound bind(const Prepared& p, const SqlStatement& statement);
+    DbResult execOne(const QByteArray& sql, const Bound& values, const QString& statement);
+    // The server's prepared statements of this connection (see "named statements" in the .cpp).
+    Sending sending(const QByteArray& sql, const Bound& values, bool indexOrder, int pending = 0);
+    bool sendStatement(const QByteArray& sql, const Bound& values, const Sending& s);
+    void preparedOnServer(const Sending& s);
+    void ran(const Sending& s);
+    bool refusedByName(const Sending& s, pg_result* error);
+    void forgetNames();
+    DbResult readOnly(const SqlStatement& statement, bool indexOrder);
+    DbResult readOnlyBound(const QByteArray& sql, const Bound& values, const QString& statement, bool indexOrder);
+    // Sends the commands before, the statement, the commands after and one sync in one
+    // round trip; gives the statement's result, or null with error holding the first
+    // failure (broken: the connection went with it).
+    pg_result* pipeline(const std::vector<const char*>& before, const QByteArray& sql, const Bound& values,
+                        Sending& s, const std::vector<const char*>& after, const QString& statement,
+                        pg_result*& error, bool& broken);
+    // Reads the answers of a pipeline of that many queries up to its sync and leaves
+    // pipeline mode: take keeps a good result of a query (true) or lets it go; error holds
+    // the first failure and errorQuery its query (broken: the connection went with it).
+    void collect(size_t queries, pg_result*& error, int& errorQuery, bool& broken,
+                 const std::function<bool(size_t query, pg_result* result)>& take);
+    DbResult execInTransaction(const QByteArray& sql, const Bound& values, const QString& statement, bool opening);
+    DbResult openingRetried(const Prepared& p, const Bound& values, const QString& statement);
+    void simple(const char* sql);
+    // The next result of the statement sent, waiting for it as long as the server takes
+    // (the wait watcher told once the wait grows long, see WaitNotice in the .cpp).
+    pg_result* nextResult(bool& told);
+    void ensureConnected(const QString& statement);
+    void connect(const DbConnectParams& p);
+    // Runs a read outside work, once more on a new connection when the first one was lost
+    // and the session retries reads.
+    template <class Read> DbResult retried(const QString& statement, Read read);
+    [[noreturn]] void failed(pg_result* res, const QString& statement);
+    DbError errorOf(pg_result* res, const QString& statement);
+    void connectionLost();
+    // The commit mark (markCommits): the settling of a commit whose answer was lost
+    // (returns when it committed, throws when it did not or when that cannot be learnt in
+    // time), and the reading of the session's row: 1 the row holds the token, 0 it does
+    // not (the work was not committed), -1 no answer yet. oldPid: the server process of
+    // the connection that sent the commit.
+    void settleLostCommit(const QByteArray& mark, int oldPid);
+    int findMark(const QByteArray& mark, int oldPid);
+    QByteArray m_markSession;
+    QByteArray m_doubtMark;
+    int m_doubtPid = 0;
+    CommitOutcome m_doubtOutcome = CommitOutcome::None;
+    bool m_commitSurvivedLoss = false;
+
+    struct Queued;
+    std::vector<std::shared_ptr<Queued>> m_queue;
+    int m_pipelines = 0;
+    int m_apart = 0;  // open Aparts: statements run on their own
+    std::vector<const std::function<void(const DbError&)>*> m_onFailure;
+    // A queued statement failed: the work is lost to its failure.
+    bool m_queueFailed = false;
+    DbResult queue(const QByteArray& sql, const Bound& values, const QString& statement, bool opening);
+    void dropQueue();
+    void sendQueued(bool commitAfter);
+
+    QString m_name;
+    bool m_autocommit;
+    PGconn* m_conn = nullptr;
+    bool m_inTx = false;
+    int m_writesInTx = 0;
+    int m_units = 0;
+    // The connection dropped while work was open: that work is gone, and statements are
+    // refused until it is ended.
+    bool m_workLost = false;
+    bool m_needsReconnect = false;
+    bool m_openLater = false;
+    bool m_retryReads = false;
+    DbSession* m_follows = nullptr;
+    quint64 m_followedCommits = 0;
+    quint64 m_commits = 0;
+    // Whether the server of this connection is a standby: -1 not asked yet.
+    int m_standby = -1;
+    void fence();
+    quint64 m_roundTrips = 0;
+    StatementTrace m_trace;
+    void trace(const QByteArray& sql, const Bound* values);
+    DbConnectParams m_params;
+    QHash<QString, std::shared_ptr<const Prepared>> m_prepared;
+    // Named statements: by what the server plans them for (see planKey in the .cpp) the
+    // name the server holds; the runs of those not prepared yet; how many names the server
+    // holds for the connection (those it refused afterwards included); the last name given.
+    QHash<QByteArray, QByteArray> m_names;
+    QHash<QByteArray, int> m_runs;
+    int m_namesOnServer = 0;
+    quint64 m_lastName = 0;
+    // A statement refused by its name is being run again: what that takes is not traced.
+    bool m_quiet = false;
+};
+
 // A statement as it is sent: "?" and ":name" placeholders replaced by $1…$n. Each "?"
 // is a parameter of its own; a name used twice is one parameter.
-struct DbSession::Prepared {
+struct DbSession::Impl::Prepared {
     QByteArray sql;
     QStringList names;  // per parameter: its name, or empty for "?"
 };
 
-struct DbSession::Bound {
+struct DbSession::Impl::Bound {
     std::vector<QByteArray> data;
     std::vector<const char*> values;
     std::vector<int> lengths;
@@ -43,7 +174,7 @@ struct DbSession::Bound {
 };
 
 // A statement of the open work waiting in the pipeline's queue.
-struct DbSession::Queued {
+struct DbSession::Impl::Queued {
     QByteArray sql;
     Bound values;
     QString statement;
@@ -59,7 +190,7 @@ struct DbSession::Queued {
 
 // How a statement goes to the server this time (see "named statements" in
 // DbSessionStatements.cpp).
-struct DbSession::Sending {
+struct DbSession::Impl::Sending {
     enum Kind {
         Unnamed,  // parsed and planned for this run only
         Prepare,  // run unnamed, then prepared under name for the runs to come

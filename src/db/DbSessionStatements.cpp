@@ -46,7 +46,7 @@ QByteArray planKey(const QByteArray& sql, const std::vector<Oid>& types, bool in
 
 }  // namespace
 
-DbSession::Sending DbSession::sending(const QByteArray& sql, const Bound& b, bool indexOrder, int pending)
+DbSession::Impl::Sending DbSession::Impl::sending(const QByteArray& sql, const Bound& b, bool indexOrder, int pending)
 {
     Sending s;
     s.key = planKey(sql, b.types, indexOrder);
@@ -62,7 +62,7 @@ DbSession::Sending DbSession::sending(const QByteArray& sql, const Bound& b, boo
     return s;
 }
 
-bool DbSession::sendStatement(const QByteArray& sql, const Bound& b, const Sending& s)
+bool DbSession::Impl::sendStatement(const QByteArray& sql, const Bound& b, const Sending& s)
 {
     // The server weighs custom against generic plans when it binds a statement: the
     // setting in force then is the one that counts. It is set for this statement alone and
@@ -88,7 +88,7 @@ bool DbSession::sendStatement(const QByteArray& sql, const Bound& b, const Sendi
     return sent && (!s.generic || setting("RESET plan_cache_mode"));
 }
 
-void DbSession::preparedOnServer(const Sending& s)
+void DbSession::Impl::preparedOnServer(const Sending& s)
 {
     // Only a prepare the server answered with success: in a pipeline a failure before it
     // skips it, and the name never came to be.
@@ -97,7 +97,7 @@ void DbSession::preparedOnServer(const Sending& s)
     m_runs.remove(s.key);
 }
 
-void DbSession::ran(const Sending& s)
+void DbSession::Impl::ran(const Sending& s)
 {
     if (s.kind != Sending::Unnamed)
         return;
@@ -107,7 +107,7 @@ void DbSession::ran(const Sending& s)
     ++m_runs[s.key];
 }
 
-bool DbSession::refusedByName(const Sending& s, PGresult* error)
+bool DbSession::Impl::refusedByName(const Sending& s, PGresult* error)
 {
     if (s.prepareFailed) {
         // Whatever the server found wrong with the text a moment after it ran it, the
@@ -134,7 +134,7 @@ bool DbSession::refusedByName(const Sending& s, PGresult* error)
     return true;
 }
 
-void DbSession::forgetNames()
+void DbSession::Impl::forgetNames()
 {
     m_names.clear();
     m_namesOnServer = 0;
@@ -142,7 +142,7 @@ void DbSession::forgetNames()
 
 // ---- one statement ---------------------------------------------------------------------
 
-DbResult DbSession::execOne(const QByteArray& sql, const Bound& b, const QString& statement)
+DbResult DbSession::Impl::execOne(const QByteArray& sql, const Bound& b, const QString& statement)
 {
     if (m_trace)
         trace(sql, &b);
@@ -186,7 +186,7 @@ DbResult DbSession::execOne(const QByteArray& sql, const Bound& b, const QString
     }
 }
 
-DbResult DbSession::execInTransaction(const QByteArray& sql, const Bound& b, const QString& statement, bool opening)
+DbResult DbSession::Impl::execInTransaction(const QByteArray& sql, const Bound& b, const QString& statement, bool opening)
 {
     // One round trip: [BEGIN] or [SAVEPOINT], the statement, [RELEASE], then one sync.
     if (m_trace) {
@@ -238,7 +238,7 @@ DbResult DbSession::execInTransaction(const QByteArray& sql, const Bound& b, con
     }
 }
 
-DbResult DbSession::readOnlyBound(const QByteArray& psql, const Bound& b, const QString& sql, bool indexOrder)
+DbResult DbSession::Impl::readOnlyBound(const QByteArray& psql, const Bound& b, const QString& sql, bool indexOrder)
 {
     if (m_trace)
         trace(psql, &b);

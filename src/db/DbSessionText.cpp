@@ -170,7 +170,7 @@ QVariant DbSession::bindable(const QVariant& v)
     return v;
 }
 
-const DbSession::Prepared& DbSession::prepared(const QString& sql)
+const DbSession::Impl::Prepared& DbSession::Impl::prepared(const QString& sql)
 {
     auto it = m_prepared.constFind(sql);
     if (it != m_prepared.constEnd())
@@ -219,7 +219,7 @@ const DbSession::Prepared& DbSession::prepared(const QString& sql)
     return **m_prepared.insert(sql, p);
 }
 
-DbSession::Bound DbSession::bind(const Prepared& p, const SqlStatement& statement)
+DbSession::Impl::Bound DbSession::Impl::bind(const Prepared& p, const SqlStatement& statement)
 {
     const QString& sql = statement.sql;
     const QVariantList& pos = statement.values;

@@ -1,4 +1,5 @@
 #include "db/UnitOfWork.h"
+#include "db/DbSessionPrivate.h"
 #include "db/DbSession.h"
 
 #include <QDebug>
@@ -6,9 +7,9 @@
 UnitOfWork::UnitOfWork(DbSession& session) : m_session(session), m_level(session.openUnits() + 1)
 {
     try {
-        m_savepoint = m_session.enterUnit(m_level);
+        m_savepoint = m_session.d->enterUnit(m_level);
     } catch (...) {
-        m_session.m_units = m_level - 1;
+        m_session.d->m_units = m_level - 1;
         throw;
     }
 }
@@ -33,12 +34,12 @@ void UnitOfWork::commit()
         throw DbError(QStringLiteral("内层工作单元尚未结束，不能提交"), QStringLiteral("25000"));
     m_ended = true;
     try {
-        m_session.leaveUnit(m_level, m_savepoint, true);
+        m_session.d->leaveUnit(m_level, m_savepoint, true);
     } catch (...) {
         // A failed commit leaves nothing of the unit behind.
         try {
             if (!m_savepoint && m_level == 1)
-                m_session.endTransaction(false);
+                m_session.d->endTransaction(false);
         } catch (const DbError&) {
         }
         throw;
@@ -50,5 +51,5 @@ void UnitOfWork::rollback()
     if (m_ended)
         return;
     m_ended = true;
-    m_session.leaveUnit(m_level, m_savepoint, false);
+    m_session.d->leaveUnit(m_level, m_savepoint, false);
 }

@@ -9,12 +9,6 @@
 
 namespace {
 
-QString admissionParam(const char* name, const char* def)
-{
-    const QString d = QString::fromLatin1(def);
-    return (SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), d) : d).trimmed();
-}
-
 QVariant orNull(int code)
 {
     return code > 0 ? QVariant(code) : QVariant();
@@ -30,10 +24,10 @@ QVariant textOrNull(const QString& text)
 TAdmissionRules TAdmissionRules::Current()
 {
     TAdmissionRules r;
-    r.RegistrationRequired = admissionParam("YS_MYGHHSFRYSQ", "N") == QLatin1String("N");
+    r.RegistrationRequired = !WsParams.AdmissionWithoutRegistration;
     r.CardHolderMustSwipe = WsParams.YS_ZYSQSFXYDK;
-    r.ExtraBedsOffered = admissionParam("YS_ZYSQSSFKYXZJCCW", "Y") != QLatin1String("N");
-    r.DepartmentRequired = admissionParam("YS_ZYSQKSBNWK", "N") == QLatin1String("Y");
+    r.ExtraBedsOffered = WsParams.AdmissionExtraBedsOffered;
+    r.DepartmentRequired = WsParams.AdmissionDepartmentRequired;
     r.DiagnosisRequired = WsParams.YS_ZYSQZDSFBT;
     return r;
 }

@@ -7,7 +7,7 @@
 bool TChargeOnSavePart::TakesPart(const TSaveRun& run) const
 {
     return run.activeTag() == PageTag::Western && m_visit.EditFlagWestern != 0 && WsParams.YS_BCHZJJZ == YesNoM::Yes &&
-           run.visit().FBBH00 != u"3" && !m_visit.CurOperYwdh.WesternCFLSH0.trimmed().isEmpty();
+           !run.visit().Cover().IsInsured() && !m_visit.CurOperYwdh.WesternCFLSH0.trimmed().isEmpty();
 }
 
 void TChargeOnSavePart::Write(UnitOfWork&, TSaveRun&)

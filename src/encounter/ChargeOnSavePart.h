@@ -1,5 +1,5 @@
 #pragma once
-#include "common/VisitSave.h"
+#include "common/VisitSaveParts.h"
 #include "encounter/DeskMoney.h"
 
 class VisitContext;
@@ -14,7 +14,7 @@ class TChargeOnSavePart : public IVisitSavePart {
 public:
     TChargeOnSavePart(DeskMoney& money, VisitContext& visit) : m_money(money), m_visit(visit) {}
 
-    int SaveStep() const override { return SaveStep::PrescriptionFollowUps; }
+    SaveStep Step() const override { return SaveStep::PrescriptionFollowUps; }
     bool TakesPart(const TSaveRun& run) const override;
     bool CheckBeforeSave(TSaveRun&) override { return true; }
     void Write(UnitOfWork& work, TSaveRun& run) override;

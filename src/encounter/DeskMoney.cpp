@@ -130,7 +130,7 @@ void DeskMoney::ShowPatientCaption()
         caption += QStringLiteral(" 可用金额:") + (m_visit.CurBrxx.KYJE00 ? MoneyText(*m_visit.CurBrxx.KYJE00) : QString());
     caption += QStringLiteral(" 费别:") + m_visit.CurBrxx.YBMC00;
     m_view.ShowPatientContact({m_visit.CurBrxx.SFYDY0 == u"Y", m_visit.CurBrxx.BRDH00, m_state.CurPatientOccupation});
-    if (m_visit.CurBrxx.FBBH00 == u"3") {
+    if (m_visit.Cover().IsInsured()) {
         auto q = m_db.exec({QStringLiteral("select BRZTQK from VW_BM_BRXXB0 where BRID00=?"),
                            {m_visit.CurBrxx.BRID00.toDb()}});
         const QString category = q.next() ? moneyText(q.value(0)) : QString();
@@ -139,7 +139,7 @@ void DeskMoney::ShowPatientCaption()
     }
     m_state.FResidentInsuranceText.clear();
     m_state.FEmployeeInsuranceText.clear();
-    if (m_visit.CurBrxx.FBBH00 == u"3" && moneyPatientChosen(m_visit.CurBrxx)) {
+    if (m_visit.Cover().IsInsured() && moneyPatientChosen(m_visit.CurBrxx)) {
         if (m_visit.CurBrxx.YBLB00 == u"2" && WsParams.YS_SFXSJMYBSYJE)
             caption = m_view.AppendResidentInsuranceText(caption);
         if (m_visit.CurBrxx.YBLB00 == u"1" && WsParams.YS_SFXSPTYBSYJE)
@@ -210,7 +210,7 @@ QString DeskMoney::unpaidCaption(Money unpaid, const TAccount& a, bool withBalan
         caption += QStringLiteral(" 余额:") + MoneyText(a.balance);
     if (withUsable)
         caption += QStringLiteral(" 可用金额:") + MoneyText(a.usable);
-    if (WsParams.YS_SFXSYBZHYE && m_visit.CurBrxx.FBBH00 == u"3")
+    if (WsParams.YS_SFXSYBZHYE && m_visit.Cover().IsInsured())
         caption += QStringLiteral(" 医保个帐:") + MoneyText(a.insurance) + u'元';
     caption += QStringLiteral(" 费别:") + m_visit.CurBrxx.YBMC00;
     caption += QStringLiteral(" 未记帐费用:") + MoneyText(unpaid) + u'元';
@@ -235,12 +235,11 @@ void DeskMoney::ShowUnpaidAfterChange(Change change, bool notify)
     }
     // One hospital's limits of a day's costs by insurance category.
     if (notify && change == Change::Saved) {
-        const QString hospital =
-            SysParameter ? SysParameter->GetCS(QStringLiteral("YS_JRZFYJGYY"), QString()).trimmed() : QString();
+        const QString& hospital = WsParams.DailyFeeWarningHospital;
         if (!hospital.isEmpty() && hospital == Login().HospitalShortName.trimmed()) {
-            if (m_visit.CurBrxx.ybzxlb.trimmed() == u"1" && unpaid > Money::fromYuan(80))
+            if (m_visit.Cover().Scheme() == u"1" && unpaid > Money::fromYuan(80))
                 m_boxes.msgBox(QStringLiteral("该病人今日总费用已经超过80元"), IMessageBoxes::Warning, ApplicationTitle());
-            if (m_visit.CurBrxx.ybzxlb.trimmed() == u"2" && unpaid > Money::fromYuan(110))
+            if (m_visit.Cover().Scheme() == u"2" && unpaid > Money::fromYuan(110))
                 m_boxes.msgBox(QStringLiteral("该病人今日总费用已经超过110元"), IMessageBoxes::Warning, ApplicationTitle());
         }
     }
@@ -478,7 +477,7 @@ bool DeskMoney::ChargePrescriptionOnSave(const QString& Kind, const QString& CFL
     refusal = {};
     bool& ok = m_state.PrescriptionChargeOk;
     ok = false;
-    if (WsParams.YS_BCHZJJZ != YesNoM::Yes || m_visit.CurBrxx.FBBH00 == u"3") {
+    if (WsParams.YS_BCHZJJZ != YesNoM::Yes || m_visit.Cover().IsInsured()) {
         ok = true;
         return ok;
     }
@@ -587,9 +586,9 @@ bool DeskMoney::ChargeVisitPrescriptions(const std::function<void()>& withItemsC
 {
     const char mode = WsParams.YS_ZJWSFTSJZ;
     const QString categories = WsParams.YS_ZJWSFTSJZ_LIST.trimmed();
-    const bool categoryListed =
-        (u',' + categories + u',').contains(u',' + m_visit.CurBrxx.ybzxlb + u',');
-    const bool ruralOnly = mode == 'M' && m_visit.CurBrxx.FBBH00 == u"3" && m_visit.CurBrxx.SFXNH0 == u"1";
+    const TPatientCover cover = m_visit.Cover();
+    const bool categoryListed = (u',' + categories + u',').contains(u',' + cover.Scheme() + u',');
+    const bool ruralOnly = mode == 'M' && cover.IsInsured() && cover.IsRural();
     const std::optional<QStringList> pharmacies = PharmacyList(WsParams.YS_JRZJPH);
     try {
         QVariantList values{m_visit.CurGhxx.GHID00.toDb(), m_visit.CurGhxx.GHID00.toDb()};
@@ -605,7 +604,7 @@ bool DeskMoney::ChargeVisitPrescriptions(const std::function<void()>& withItemsC
         // patient's prescriptions are charged, and whether he is asked first.
         bool charge = true;
         bool ask = false;
-        if (mode == 'M' && m_visit.CurBrxx.FBBH00 == u"3" && m_visit.CurBrxx.SFXNH0 != u"1")
+        if (mode == 'M' && cover.IsInsured() && !cover.IsRural())
             charge = false;
         else if (!categories.isEmpty() && mode == 'D' && !categoryListed)
             charge = false;
@@ -652,7 +651,7 @@ bool DeskMoney::ChargeVisitPrescriptions(const std::function<void()>& withItemsC
 
 bool DeskMoney::chargeVisitItems(const std::function<void()>& withCharge)
 {
-    if (!(WsParams.YS_BCHZJJZ == YesNoM::M || (WsParams.YS_BCHZJJZ == YesNoM::Yes && m_visit.CurBrxx.FBBH00 != u"3")))
+    if (!(WsParams.YS_BCHZJJZ == YesNoM::M || (WsParams.YS_BCHZJJZ == YesNoM::Yes && !m_visit.Cover().IsInsured())))
         return false;
     QString result;
     try {

@@ -1,4 +1,5 @@
 #include "encounter/DocumentCommands.h"
+#include "common/DiagnosisKinds.h"
 #include "common/DbErrorText.h"
 #include "common/VisitContext.h"
 #include "common/WsParams.h"
@@ -17,7 +18,7 @@
 #include "outside/OutsideLibraries.h"
 #include "prescription/PrescriptionRecords.h"
 #include "record/DiagnosisLists.h"
-#include "record/RecordPage.h"
+#include "common/EncounterPageRoles.h"
 #include "requests/DiseaseKindCombo.h"
 #include "widgets/CachedRowsModel.h"
 
@@ -99,7 +100,7 @@ void TDocumentCommands::openDiagnosesForEntry(bool tcm, bool westernMain)
             record->BeginEdit();
         if (westernMain && !tcm && m_diagnoses.Editing()) {
             const int r = m_diagnoses.AppendWestern();
-            m_diagnoses.Western().setValue(r, QStringLiteral("ZZDBZ0"), QStringLiteral("3"));
+            m_diagnoses.Western().setValue(r, QStringLiteral("ZZDBZ0"), WesternDiagnosisCode(WesternDiagnosisKind::Main));
         }
         record->EditedPageActivated();
     }
@@ -147,7 +148,7 @@ bool TDocumentCommands::diagnosesPresent(int tag)
                 continue;
             }
             ++kept;
-            if (w.text(r, QStringLiteral("ZZDBZ0")).trimmed() == QStringLiteral("3"))
+            if (IsWesternMainCode(w.text(r, QStringLiteral("ZZDBZ0"))))
                 ++main;
             ++r;
         }
@@ -169,7 +170,7 @@ IEncounterPage::TRecordEntryTexts TDocumentCommands::recordTexts() const
 bool TDocumentCommands::recordSaved()
 {
     const IEncounterPage::TRecordEntryTexts texts = recordTexts();
-    if (SysParameter && SysParameter->GetCS(QStringLiteral("YS_BLSFSRBSHZS"), QStringLiteral("N")) == QStringLiteral("Y")) {
+    if (WsParams.ComplaintBeforeDocuments) {
         if (texts.complaint.trimmed().isEmpty()) {
             ShowInfo(QStringLiteral("对不起，系统要求你先在病历界面录入主诉并保存后，才继续此操作！"));
             return false;
@@ -404,7 +405,7 @@ void TDocumentCommands::OpenRecordForDiagnosis(bool tcm)
     if (IEncounterPage* record = m_pages.Page(PageTag::Record)) {
         record->EditedPageActivated();
         // A TCM diagnosis is asked for: its grid's name, when the grid is shown.
-        if (auto* page = dynamic_cast<TRecordPage*>(record); page && tcm)
+        if (auto* page = dynamic_cast<IDiagnosisEntryPage*>(record); page && tcm)
             page->FocusTcmDiagnoses();
     }
 }

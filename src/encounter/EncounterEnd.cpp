@@ -4,7 +4,7 @@
 #include "common/EncounterPage.h"
 #include "common/EncounterState.h"
 #include "common/VisitContext.h"
-#include "common/VisitSave.h"
+#include "common/VisitSaveParts.h"
 #include "common/WsParams.h"
 #include "db/DataModule.h"
 #include "db/DbError.h"
@@ -25,11 +25,6 @@ namespace {
 
 const QString endCaption = QStringLiteral("门诊病人就诊");
 
-QString endGetCS(const char* name, const char* def)
-{
-    const QString d = QString::fromLatin1(def);
-    return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), d) : d;
-}
 
 }  // namespace
 
@@ -51,15 +46,15 @@ void EncounterEnd::BitBtn1Click()
 
 bool EncounterEnd::MoneyCheckApplies() const
 {
-    const t_Brxx& p = m_visit.CurBrxx;
     const char mode = WsParams.YS_ZJWSFTSJZ;
     const QString list = WsParams.YS_ZJWSFTSJZ_LIST.trimmed();
-    const bool insured = p.FBBH00 == u"3";
-    if ((mode == 'Y' || (mode == 'M' && (!insured || p.SFXNH0 == u"1"))) && WsParams.YS_JRZJPH.trimmed() != u"N")
+    const TPatientCover cover = m_visit.Cover();
+    const bool insured = cover.IsInsured();
+    if ((mode == 'Y' || (mode == 'M' && (!insured || cover.IsRural()))) && WsParams.YS_JRZJPH.trimmed() != u"N")
         return true;
     if (WsParams.YS_BCHZJJZ == YesNoM::M || (WsParams.YS_BCHZJJZ == YesNoM::Yes && !insured))
         return true;
-    return !list.isEmpty() && mode == 'D' && (u',' + list + u',').contains(u',' + p.ybzxlb + u',');
+    return !list.isEmpty() && mode == 'D' && (u',' + list + u',').contains(u',' + cover.Scheme() + u',');
 }
 
 bool EncounterEnd::CheckAndCharge(const std::function<void()>& withItemsCharge)
@@ -68,7 +63,7 @@ bool EncounterEnd::CheckAndCharge(const std::function<void()>& withItemsCharge)
     // the server together: one round trip instead of three, none waits for another's
     // answer (the prescriptions' read sends the other two with it).
     const bool withItems =
-        WsParams.YS_BCHZJJZ == YesNoM::M || (WsParams.YS_BCHZJJZ == YesNoM::Yes && m_visit.CurBrxx.FBBH00 != u"3");
+        WsParams.YS_BCHZJJZ == YesNoM::M || (WsParams.YS_BCHZJJZ == YesNoM::Yes && !m_visit.Cover().IsInsured());
     DbResult usableRead, itemsRead;
     Money unpaid;
     {
@@ -106,7 +101,7 @@ bool EncounterEnd::NextPatientAllowed()
         return false;
     if (!WsParams.YS_PBYSDKGH)
         return !m_checks.CheckScheduleForCardRead();
-    if (endGetCS("YS_WPBYSZJHBJRHZJM", "Y") == u"N")
+    if (!WsParams.UnscheduledCallAllowed)
         return m_checks.HasCurrentSession();
     return true;
 }

@@ -36,11 +36,6 @@ namespace {
 
 using C = EncounterCommand;
 
-QString GetCS(const char* name, const char* def)
-{
-    const QString d = QString::fromUtf8(def);
-    return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), d) : d;
-}
 
 
 void ShowButton(TfrmYS_CFLR& w, C c, bool visible)
@@ -56,7 +51,7 @@ bool HistorySpecialDiseases()
 }
 bool PublicHealthRegistration()
 {
-    return GetCS("YS_JWGGJKXXDJ", "N") == QStringLiteral("Y");
+    return WsParams.PublicHealthRegistration;
 }
 bool AnyUnderAddress()
 {
@@ -99,16 +94,19 @@ void AddressDefault(DbResult q, int level, QLineEdit* edit, QString* id)
         *id = QStringLiteral("0");
 }
 
-const std::vector<TShowStep> kSteps = {
+}  // namespace
+
+// A static member of the window, so that the steps reach the parts it hands its show.
+const std::vector<TShowStep> TfrmYS_CFLR::s_showSteps = {
     {1, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { LoadModule8Z01Right(w.Session()); }},
     {2, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().diagnosisClassButton = WsParams.YS_ZDFLANSFKJ; }},
     // The prescription pages clear their old-state lines when they take the settings.
     {3, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.State().FCurDrugFiled = QStringLiteral("N"); }},
-    {4, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.State().FExcludedPharmacies = GetCS("YF_KYYFBMBH", "N"); }},
-    {5, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.State().BloodRequestEnabled = GetCS("YS_CFLRSFXSSKSQ", "N") == QLatin1String("Y"); }},
+    {4, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.State().FExcludedPharmacies = WsParams.PharmacyDepartments; }},
+    {5, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.State().BloodRequestEnabled = WsParams.BloodRequestShown; }},
     {6,
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
-         w.State().DefaultDecoctionMethodRaw = GetCS("YS_ZYCFKJSMRZJZFID", "0");
+         w.State().DefaultDecoctionMethodRaw = WsParams.DefaultDecoctionSetting;
          const int semi = w.State().DefaultDecoctionMethodRaw.indexOf(u';');
          if (semi < 0) {
              w.State().DefaultDecoctionMethod = w.State().DefaultDecoctionMethodRaw;
@@ -126,9 +124,9 @@ const std::vector<TShowStep> kSteps = {
          w.PageSettings().appointmentKindCodes = kinds.codes;
          w.State().FLabSpecialtyList.clear();
      }},
-    {8, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().oldStatePanels = GetCS("YS_SFXSJCFZT", "N") == QStringLiteral("Y"); }},
+    {8, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().oldStatePanels = WsParams.OldStatePanels; }},
     {9, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { ShowButton(w, C::btnXKSQD, w.State().BloodRequestEnabled); }},
-    {10, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().labSpecialtyTree = GetCS("YS_SFSYSXZYZBMS", "N") == QStringLiteral("Y"); }},
+    {10, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().labSpecialtyTree = WsParams.LabSpecialtyTree; }},
     {11, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().decoctionWaterPanel = WsParams.YS_SFXSJSL; }},
     {12, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().screen800 = w.ScreenWidth() == 800; }},
     {13, [](TfrmYS_CFLR&, TfrmYS_CFLR::Ui& ui) { ui.BtnMXB->setVisible(WsParams.YS_MXBDJ == ChronicRegistration::Button); }},
@@ -229,8 +227,8 @@ const std::vector<TShowStep> kSteps = {
     {29, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().decoctionFields = WsParams.YS_ZYSFDJ; }},
     {30,
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui& ui) {
-         w.Rules().SetPageReadOnly(true, PageTag::All);
-         w.Rules().SetButtonState(OperMode::Browse);
+         w.m_rules->SetPageReadOnly(true, PageTag::All);
+         w.m_rules->SetButtonState(OperMode::Browse);
          w.SetCommandEnabled(C::TBtnPrev, false);
          w.SetCommandEnabled(C::TBtnLast, false);
          w.SetRecordImeNames();
@@ -264,18 +262,18 @@ const std::vector<TShowStep> kSteps = {
     {38,
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          if (!WsParams.YS_BRJZYMSXYSGHQK)
-             w.Status().Stop();
+             w.m_status->Stop();
          else
-             w.Status().Start();
+             w.m_status->Start();
      }},
     {39, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.ShowTodayCounts(); }},
     {40,
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui& ui) {
-         w.Pages().SetActiveTag(PageTag::Record);
+         w.m_pages.SetActiveTag(PageTag::Record);
          w.ShowSheet(PageTag::Record);
          if (!w.SheetVisible(PageTag::Record))
              w.FollowSheetInView();
-         w.Pages().ResetPage(PageTag::All);
+         w.m_pages.ResetPage(PageTag::All);
          if (ui.EditGHH->isVisibleTo(&w))
              ui.EditGHH->setFocus(Qt::OtherFocusReason);
          if (!ui.EdtKh->isReadOnly())
@@ -401,7 +399,7 @@ const std::vector<TShowStep> kSteps = {
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
          // The ICD window lives as long as the program; it comes with the diagnosis pages.
          static QPointer<QWidget> icd;
-         if (GetCS("YS_MZYSZDSRFS", "0") != QStringLiteral("1") || icd || !IsWindowClassRegistered(QStringLiteral("TfrmICDBM")))
+         if (WsParams.DiagnosisNameInput != DiagnosisInput::Picker || icd || !IsWindowClassRegistered(QStringLiteral("TfrmICDBM")))
              return;
          try {
              icd = CreateRegisteredWindow(QStringLiteral("TfrmICDBM"), nullptr);
@@ -425,13 +423,13 @@ const std::vector<TShowStep> kSteps = {
     {66, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().decoctionPickerHerbalView = DBHospitalID >= QStringLiteral("A"); }},
     {67,
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
-         w.PageSettings().resultMenuCaption = GetCS("YS_BSYJCDJYJCBGCXCKMC", "0") == QStringLiteral("1")
+         w.PageSettings().resultMenuCaption = WsParams.UltrasoundReportCaption
                                                   ? QStringLiteral("超声图文报告")
                                                   : QStringLiteral("检验检查报告查询");
      }},
     {68,
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui& ui) {
-         w.PageSettings().catalogueColumns = GetCS("YS_KJCFSLRXXSFXSNBMLXX", "N") == QStringLiteral("Y");
+         w.PageSettings().catalogueColumns = WsParams.RuralCatalogueColumns;
          ui.EcombJWXXDJ->clear();
          ui.EcombJWXXDJ->addItems({QString(), QStringLiteral("高血压档案"), QStringLiteral("糖尿病档案"),
                                   QStringLiteral("脑血管档案"), QStringLiteral("冠心病档案"), QStringLiteral("恶性肿瘤档案"),
@@ -446,7 +444,7 @@ const std::vector<TShowStep> kSteps = {
      }},
     {70,
      [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) {
-         if (WsParams.MZHS_SFQYYYGHXT == YesNoM::Yes || WsParams.YY_JKZLIP != QStringLiteral("N"))
+         if (WsParams.MZHS_SFQYYYGHXT == YesNoM::Yes || WsParams.HealthRecordAddress != QStringLiteral("N"))
              w.SetCommandEnabled(C::TbtnYYGH, true);
      }},
     {71, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().otherGridSpecialHistory = WsParams.YS_JCXMSFXSTSBS; }},
@@ -490,11 +488,9 @@ const std::vector<TShowStep> kSteps = {
     {80, [](TfrmYS_CFLR& w, TfrmYS_CFLR::Ui&) { w.PageSettings().diagnosisSideColumns = WsParams.YS_SFXSBWFW; }},
 };
 
-}  // namespace
-
 const std::vector<TShowStep>& EncounterShowSteps()
 {
-    return kSteps;
+    return TfrmYS_CFLR::s_showSteps;
 }
 
 THealthServer HealthServerOf(const QString& address)

@@ -1,4 +1,5 @@
 #include "encounter/EncounterWindowStore.h"
+#include "common/PatientCover.h"
 #include "common/VisitRecords.h"
 #include "db/DbSession.h"
 #include "db/SqlRoutines.h"
@@ -161,7 +162,7 @@ std::optional<QString> EncounterWindowStore::HealthCardId(const t_Brxx& patient,
     const int semi = prefix.indexOf(u';');
     if (semi >= 0)
         length = prefix.mid(semi + 1);
-    if (patient.FBBH00 != QStringLiteral("3")) {
+    if (!TPatientCover::Of(patient).IsInsured()) {
         if (length.isEmpty())
             length = QStringLiteral("4");
         return patient.ICKH00.mid(length.toInt());

@@ -1,4 +1,5 @@
 #include "encounter/PatientChooser.h"
+#include "common/PatientCover.h"
 #include "encounter/PatientChooserShared.h"
 #include "common/Checks.h"
 #include "common/DbErrorText.h"
@@ -202,7 +203,7 @@ bool PatientChooser::isInpatientRefused(const DbResult& patient)
 {
     if (chooserCol(patient, "ZYZT00").trimmed() != QStringLiteral("1"))
         return false;
-    return chooserGetCS("YS_ZYBRSFXZMZJZ", "Y") == QStringLiteral("Y");
+    return WsParams.InpatientRefused;
 }
 
 void PatientChooser::showAddress(Path path)
@@ -379,7 +380,7 @@ bool PatientChooser::scheduleAllowsCardRead()
 void PatientChooser::showInsuranceNotices()
 {
     const t_Brxx& p = m_visit.CurBrxx;
-    if (p.FBBH00 != QStringLiteral("3"))
+    if (!TPatientCover::Of(p).IsInsured())
         return;
     if (p.YBLB00 == QStringLiteral("2") && WsParams.YS_SFXSJMYBSYJE &&
         !m_state.FResidentInsuranceText.trimmed().isEmpty())
@@ -804,7 +805,7 @@ void PatientChooser::openTypedCard(const TMagneticCard& card)
                 return;
             if (p.KYJE00->isZero() && !IsDepositExempt(p))
                 return;
-            if (p.FBBH00 == QStringLiteral("3") && !WsParams.MZYS_YBBRYXGH)
+            if (TPatientCover::Of(p).IsInsured() && !WsParams.MZYS_YBBRYXGH)
                 return;
             if (!AskYesNo(QStringLiteral("是否重新挂号?"), chooserAsk) || !scheduleAllowsCardRead())
                 return;
@@ -812,7 +813,7 @@ void PatientChooser::openTypedCard(const TMagneticCard& card)
             MarkQueueEntrySeen(m_visit.CurGhxx.GHH000);
         }
     } else {
-        if (p.FBBH00 == QStringLiteral("3") && !WsParams.MZYS_YBBRYXGH) {
+        if (TPatientCover::Of(p).IsInsured() && !WsParams.MZYS_YBBRYXGH) {
             ShowMsgBox(QStringLiteral("医保病人不能在医生工作站挂号，请到收费处挂号后再来就诊！"), IMessageBoxes::Plain);
             m_loader.ClearRegistrationHeader();
             return;

@@ -1,4 +1,5 @@
 #include "encounter/PatientChooser.h"
+#include "common/PatientCover.h"
 #include "encounter/PatientChooserShared.h"
 #include "common/Checks.h"
 #include "common/DbErrorText.h"
@@ -85,7 +86,7 @@ SqlStatement PatientChooser::cardReadRegistrations() const
     const t_Brxx& p = m_visit.CurBrxx;
     QString sql = QStringLiteral("select * from VW_YS_YXGH00_YS a where (BRID00=?) and ghlb00<>-99999");
     QVariantList values{p.BRID00.toDb()};
-    const QString leftOut = chooserGetCS("YS_DKGLTDGLBHH", "N");
+    const QString leftOut = WsParams.CardReadLeavesOut;
     if (leftOut != QStringLiteral("N")) {
         sql += QStringLiteral(" and a.GHLB00 <> ALL(CAST(? AS numeric[]))");
         values << QVariant(WholeNumberIds(leftOut));
@@ -200,7 +201,7 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
     m_view.SetFieldText(VisitField::EdtKh, shownCardNo);
     m_state.FRegisteredAtCardRead = false;
     m_state.LabKeySaveCardChecks = 0;
-    if (chooserGetCS("YS_PBQJZJDKGHSFYXKCF", "Y") == QStringLiteral("N"))
+    if (!WsParams.LeaveCardRegistrationPrescribes)
         m_state.CardReadRegistration = true;
 
     rememberLastOwnVisit(BRID00);
@@ -212,7 +213,7 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
         return;
     if (m_state.FHealthNetReachable == QStringLiteral("1"))
         m_view.OpenResidentHealthRecord();
-    if ((chooserGetCS("SF_BRJKSFQYHMD", "N") == QStringLiteral("Y") && !ConfirmBlacklistPatient(m_db, p.BRID00.toString(), p.BRXM00)) ||
+    if ((WsParams.BlacklistCheck && !ConfirmBlacklistPatient(m_db, p.BRID00.toString(), p.BRXM00)) ||
         !m_checks.CheckPaediatricAge()) {
         m_loader.ClearPatientHeader();
         return;
@@ -238,7 +239,7 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
         } else {
             if (!checkDeposit())
                 return;
-            if (p.FBBH00 == QStringLiteral("3") && !WsParams.MZYS_YBBRYXGH)
+            if (TPatientCover::Of(p).IsInsured() && !WsParams.MZYS_YBBRYXGH)
                 return;
             if (!AskYesNo(QStringLiteral("是否重新挂号?"), chooserAsk) || !scheduleAllowsCardRead())
                 return;
@@ -247,7 +248,7 @@ void PatientChooser::openReadCard(const QString& BRID00, const QString& shownCar
         }
         MarkQueueEntrySeen(m_visit.CurGhxx.GHH000);
     } else {
-        if (p.FBBH00 == QStringLiteral("3") && !WsParams.MZYS_YBBRYXGH) {
+        if (TPatientCover::Of(p).IsInsured() && !WsParams.MZYS_YBBRYXGH) {
             ShowMsgBox(QStringLiteral("医保病人不能在医生工作站挂号，请到收费处挂号后再来就诊！"), IMessageBoxes::Plain);
             m_loader.ClearRegistrationHeader();
             return;

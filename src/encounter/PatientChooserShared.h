@@ -16,11 +16,6 @@ inline const QString chooserCaption = QStringLiteral("门诊病人就诊");
 inline const QString chooserAsk = QStringLiteral("询问");
 inline const QString chooserCrLf2 = QStringLiteral("\r\n\r\n");
 
-inline QString chooserGetCS(const char* name, const char* def)
-{
-    const QString d = QString::fromLatin1(def);
-    return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), d) : d;
-}
 
 // The cash-registration conversion is on when the cash category names a real category.
 inline bool chooserConversionOn()

@@ -1,5 +1,5 @@
 #pragma once
-#include "common/VisitSave.h"
+#include "common/VisitSaveParts.h"
 
 #include <QStringList>
 
@@ -20,7 +20,7 @@ class TPrescriptionFollowUpsPart : public IVisitSavePart {
 public:
     explicit TPrescriptionFollowUpsPart(VisitContext& visit) : m_visit(visit) {}
 
-    int SaveStep() const override { return SaveStep::PrescriptionFollowUps; }
+    SaveStep Step() const override { return SaveStep::PrescriptionFollowUps; }
     bool TakesPart(const TSaveRun& run) const override;
     bool CheckBeforeSave(TSaveRun&) override { return true; }
     void Write(UnitOfWork& work, TSaveRun& run) override;

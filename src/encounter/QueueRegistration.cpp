@@ -1,6 +1,7 @@
 // The queue's own steps of PatientChooser: the pre-registration taken from the queue and
 // the patient's other valid registrations.
 #include "common/Checks.h"
+#include "common/PatientCover.h"
 #include "common/SharedRoutines.h"
 #include "common/DbErrorText.h"
 #include "common/EncounterState.h"
@@ -29,11 +30,6 @@ QString queueCol(const DbResult& r, const char* name)
     return v.isNull() ? QString() : v.toString();
 }
 
-QString queueGetCS(const char* name, const char* def)
-{
-    const QString d = QString::fromLatin1(def);
-    return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), d) : d;
-}
 
 }  // namespace
 
@@ -179,10 +175,10 @@ bool PatientChooser::convertPreRegistration()
         m_state.FPendingGhh = preGhh;
     }
 
-    QString excluded = queueGetCS("YS_TDJCSSBXKBZLZF", "-1").trimmed();
+    QString excluded = WsParams.ItemsWithoutRecord;
     if (excluded.isEmpty())
         excluded = QStringLiteral("-1");
-    if (!(u',' + queueGetCS("YS_TDGHLBBSZYBZF", "-1") + u',').contains(u',' + g.GHLB00.trimmed() + u','))
+    if (!WsParams.CategoriesWithoutSyndrome.contains(u',' + g.GHLB00.trimmed() + u','))
         excluded = QStringLiteral("-1");
     m_state.FExcludedItemIds = excluded;
     return true;
@@ -199,7 +195,7 @@ bool PatientChooser::offerOtherRegistrations()
     }
     sql += QStringLiteral(" order by ghh000 desc ");
     DbResult rows = m_db.exec({sql, values});
-    const bool insuredRefused = p.FBBH00 == QStringLiteral("3") && !WsParams.MZYS_YBBRYXGH;
+    const bool insuredRefused = TPatientCover::Of(p).IsInsured() && !WsParams.MZYS_YBBRYXGH;
 
     if (rows.size() == 0) {
         if (insuredRefused) {
@@ -218,7 +214,7 @@ bool PatientChooser::offerOtherRegistrations()
     moveToLoginDepartment(rows);
     const QString dept = QString::number(Login().CurDeptNo);
     const bool ofLoginDept = queueCol(rows, "GHKS00").trimmed() == dept;
-    if (ofLoginDept && queueGetCS("YS_PBQJZJDKGHSFYXKCF", "Y") == QStringLiteral("N")) {
+    if (ofLoginDept && !WsParams.LeaveCardRegistrationPrescribes) {
         UnitOfWork work(m_db);
         m_db.exec({QStringLiteral("update SF_BRXXB0 set HBQX00='0' where BRID00=? and GHKS00=? and JZYS00=?"
                                  " and GHRQ00=to_char(localtimestamp,'YYYYMMDD')::bpchar and HBQX00='1' "),

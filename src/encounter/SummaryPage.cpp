@@ -187,7 +187,7 @@ void TVisitSummaryPage::MCxcxsqClick()
         return;
     TRequestProcs procs;
     WithdrawRequestCancellation(m_frame->Session(), procs, line, Login().CurEmpNo, Login().CurDeptNo,
-                                QStringLiteral("门诊病人就诊"), lisLink, m_frame->Visit().CurBrxx.KMH000);
+                                QStringLiteral("门诊病人就诊"), lisLink.get(), m_frame->Visit().CurBrxx.KMH000);
     if (balanceChanged)
         balanceChanged();
     tsJZHZShow();

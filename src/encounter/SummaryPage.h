@@ -26,9 +26,9 @@ public:
 
     // The patient's balance and caption shown again after a deletion (the window's).
     std::function<void()> balanceChanged;
-    // The laboratory as the lab pages reach it (none: off); a withdrawn lab cancellation
-    // tells it.
-    const TLisLink* lisLink = nullptr;
+    // The laboratory as the lab pages reach it (none, or no objects: off); a withdrawn lab
+    // cancellation tells it.
+    std::unique_ptr<TLisLink> lisLink;
 
     // The grid's popup PMenuYj: "撤销冲消申请" for a cancellation request of the logged-in
     // doctor still waiting for the charging desk; "打印处方" for his own western prescription.

@@ -1,5 +1,5 @@
 #pragma once
-#include "common/VisitSave.h"
+#include "common/VisitSaveParts.h"
 
 #include <functional>
 
@@ -17,7 +17,7 @@ class TTcmSyndromeSavePart : public IVisitSavePart {
 public:
     explicit TTcmSyndromeSavePart(VisitContext& visit) : m_visit(visit) {}
 
-    int SaveStep() const override { return SaveStep::PrescriptionFollowUps + 10; }
+    SaveStep Step() const override { return SaveStep::TcmSyndrome; }
     bool TakesPart(const TSaveRun& run) const override;
     bool CheckBeforeSave(TSaveRun&) override { return true; }
     void Write(UnitOfWork&, TSaveRun&) override {}

@@ -1,6 +1,7 @@
 #include "encounter/TemplateCommands.h"
 
 #include "common/EncounterPage.h"
+#include "common/EncounterPageRoles.h"
 #include "common/VisitContext.h"
 #include "common/VisitRecords.h"
 #include "common/WsParams.h"
@@ -11,14 +12,9 @@
 #include "encounter/EncounterPages.h"
 #include "outside/CardReading.h"
 #include "outside/LisInterface.h"
-#include "prescription/PrescriptionPages.h"
+#include "prescription/PrescriptionSheet.h"
 #include "prescription/TemplateUse.h"
-#include "record/RecordPage.h"
-#include "requests/ExamCataloguePage.h"
-#include "requests/ExamPage.h"
-#include "requests/LabCataloguePage.h"
-#include "requests/OtherItemsPage.h"
-#include "requests/LabPage.h"
+#include "requests/RequestRecords.h"
 #include "requests/TemplateRequests.h"
 #include "templates/OrderTemplateSaveAs.h"
 #include "templates/TfrmYJ_Cfmbyy.h"
@@ -52,12 +48,12 @@ bool templatePrescriptionPage(int tag)
 
 }  // namespace
 
-bool TTemplateCommands::popRecordTemplateMenu(int tag)
+bool TTemplateCommands::popPageTemplateMenu(int tag)
 {
-    if (tag != PageTag::Record)
+    auto* page = dynamic_cast<ITemplateMenuPage*>(m_pages.Page(tag));
+    if (!page)
         return false;
-    if (auto* record = dynamic_cast<TRecordPage*>(m_pages.Page(tag)))
-        record->PopupTemplateMenu();
+    page->PopupTemplateMenu();
     return true;
 }
 
@@ -91,11 +87,10 @@ bool TTemplateCommands::registerPreparedVisit()
 void TTemplateCommands::TBtnRefrndClick()
 {
     const int tag = m_frame.ActiveTag();
-    if (popRecordTemplateMenu(tag))
+    if (popPageTemplateMenu(tag))
         return;
-    if (tag == PageTag::Lab || tag == PageTag::LabLN || tag == PageTag::Exam || tag == PageTag::Other ||
-        tag == PageTag::ExamLN) {
-        applyItemTemplate(tag);
+    if (auto* items = dynamic_cast<IItemTemplatePage*>(m_pages.Page(tag))) {
+        applyItemTemplate(tag, *items);
         return;
     }
     // The summary page quotes nothing.
@@ -106,7 +101,7 @@ void TTemplateCommands::TBtnRefrndClick()
         return;
     if (!registerPreparedVisit())
         return;
-    auto* page = dynamic_cast<TPrescriptionPage*>(m_pages.Page(tag));
+    auto* page = dynamic_cast<IPrescriptionSheet*>(m_pages.Page(tag));
     auto* lines = dynamic_cast<ITemplateLineTarget*>(m_pages.Page(tag));
     if (!page || !lines)
         return;
@@ -132,13 +127,11 @@ void TTemplateCommands::TBtnRefrndClick()
         return;
     c.number = templatePageNumber(m_frame.Visit().CurOperYwdh, tag);
     c.BRID00 = patient.BRID00.toString();
-    c.ybzxlb = patient.ybzxlb;
-    c.YBBRLB = patient.YBBRLB;
-    c.FBBH00 = patient.FBBH00;
+    c.cover = m_frame.Visit().Cover();
     ApplyTemplateDrugLines(m_frame.Session(), chosen, c, *lines);
 }
 
-void TTemplateCommands::applyItemTemplate(int tag)
+void TTemplateCommands::applyItemTemplate(int tag, IItemTemplatePage& page)
 {
     TfrmYJ_Cfmbyy chooser(TemplateUseKind(tag, 0), QString(), m_owner);
     RunModal(&chooser);
@@ -150,7 +143,8 @@ void TTemplateCommands::applyItemTemplate(int tag)
         return;
     if (!registerPreparedVisit())
         return;
-    auto* other = dynamic_cast<TOtherItemsPage*>(m_pages.Page(PageTag::Other));
+    // The other items: written in place and saved with the visit.
+    auto* other = dynamic_cast<IRequestLinesPage*>(m_pages.Page(PageTag::Other));
     const bool otherEditing = visit.EditFlagOther != 0;
     TTemplateLabContext c;
     c.visit = RequestVisitOf(visit);
@@ -162,18 +156,7 @@ void TTemplateCommands::applyItemTemplate(int tag)
     c.visitRestriction = !(otherEditing && other && other->HasLines());
     TRequestProcs procs;
     const TTemplateLabOutcome out = ApplyTemplateLabItems(m_frame.Session(), procs, chosen, c);
-    if (auto* lab = dynamic_cast<TLabPage*>(m_pages.Page(tag))) {
-        lab->LoadLabRequests();
-    } else if (auto* catalogue = dynamic_cast<TLabCataloguePage*>(m_pages.Page(tag))) {
-        catalogue->LoadLabRequestsLN();
-        catalogue->OfferOwnDepartmentExecution(out.written);
-    } else if (auto* exam = dynamic_cast<TExamPage*>(m_pages.Page(tag))) {
-        exam->LoadExamRequests();
-    } else if (auto* examLN = dynamic_cast<TExamCataloguePage*>(m_pages.Page(tag))) {
-        examLN->LoadExamRequestsLN();
-    } else if (tag == PageTag::Other && other && !otherEditing) {
-        other->LoadOtherItemRequests();
-    }
+    page.TemplateItemsWritten(out.written);
     if (out.written.isEmpty())
         return;
     // The other items being written are saved with the template's, or their edit ends.
@@ -185,23 +168,20 @@ void TTemplateCommands::applyItemTemplate(int tag)
             m_frame.CancelEdit();
         }
     }
-    // The clinic's own items may be executed at once.
-    if (tag == PageTag::Other && other && !otherEditing)
-        other->ExecuteOwnDepartmentItems();
 }
 
 void TTemplateCommands::TBtnSaveAsClick()
 {
     const int tag = m_frame.ActiveTag();
-    if (popRecordTemplateMenu(tag))
+    if (popPageTemplateMenu(tag))
         return;
     if (!templatePrescriptionPage(tag))
         return;
-    auto* page = dynamic_cast<TPrescriptionPage*>(m_pages.Page(tag));
+    auto* page = dynamic_cast<IPrescriptionSheet*>(m_pages.Page(tag));
     if (!page)
         return;
     const auto* lines = dynamic_cast<ITemplateLineTarget*>(m_pages.Page(tag));
-    const bool hasLines = lines ? lines->LineCount() > 0 : !page->Rules()->Shown().lines.empty();
+    const bool hasLines = lines ? lines->LineCount() > 0 : page->ShowsStoredLines();
     const QString number = templatePageNumber(m_frame.Visit().CurOperYwdh, tag).trimmed();
     if (!hasLines || number.isEmpty())
         return;

@@ -5,6 +5,7 @@
 
 class EncounterPages;
 class IEncounterFrame;
+class IItemTemplatePage;
 class QWidget;
 
 // The encounter window's two template buttons: "模板引用(&Y)" (TBtnRefrndClick) quotes the
@@ -34,12 +35,14 @@ public:
     std::function<void()> SaveCommand;
 
 private:
-    // On the record page both buttons pop up the page's template menu; false elsewhere.
-    bool popRecordTemplateMenu(int tag);
+    // On a page with a template menu of its own (the record page) both buttons pop it up;
+    // false elsewhere.
+    bool popPageTemplateMenu(int tag);
     // The request pages: the template's items become requests of the visit, committed
-    // one by one (a lab request sent to the laboratory while its interface is on), the
-    // page is read again and the clinic's own requests are offered for execution.
-    void applyItemTemplate(int tag);
+    // one by one (a lab request sent to the laboratory while its interface is on), then
+    // the page is told (it reads its requests again and offers the clinic's own for
+    // execution).
+    void applyItemTemplate(int tag, IItemTemplatePage& page);
     // Writes a desk registration left prepared; false (told) stops the template use.
     bool registerPreparedVisit();
 

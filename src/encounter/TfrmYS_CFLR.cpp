@@ -150,18 +150,18 @@ void TfrmYS_CFLR::createControllers()
     m_commands->saveDeskRegistration = [this] { return m_desk->SaveDeskRegistration(); };
     m_commands->saveFollowUps = [this](int tag) { SaveFollowUps(tag); };
     m_commands->westernKindItem = [this] {
-        auto* w = dynamic_cast<TWesternPrescriptionPage*>(m_pages.Page(PageTag::Western));
+        auto* w = dynamic_cast<IPrescriptionSheet*>(m_pages.Page(PageTag::Western));
         return w ? w->KindItem() : -1;
     };
     m_commands->setWesternKindItem = [this](int item) {
-        if (auto* w = dynamic_cast<TWesternPrescriptionPage*>(m_pages.Page(PageTag::Western)))
+        if (auto* w = dynamic_cast<IPrescriptionSheet*>(m_pages.Page(PageTag::Western)))
             w->SetKindItem(item);
     };
     m_commands->TcmSyndromes().owner = this;
     m_commands->specialDiseaseChoice = std::make_shared<TSpecialDiseaseWindowChoice>(db, this);
     m_commands->clearStateTexts = [this] {
         for (int tag : {PageTag::Western, PageTag::Herbal})
-            if (auto* p = dynamic_cast<TPrescriptionPage*>(m_pages.Page(tag)))
+            if (auto* p = dynamic_cast<IPrescriptionSheet*>(m_pages.Page(tag)))
                 p->ShowPrescriptionState(QString(), QStringLiteral("1"));
     };
     m_commands->showRecordEntrySheet = [this] { ShowRecordEntrySheet(); };
@@ -538,9 +538,7 @@ void TfrmYS_CFLR::TBtnExitClick()
 
 void TfrmYS_CFLR::OpenHealthInformationPage()
 {
-    const QString prefix = SysParameter ? SysParameter->GetCS(QStringLiteral("JK_JMJKKHQZ"), QStringLiteral("N"))
-                                        : QStringLiteral("N");
-    const std::optional<QString> card = m_store->HealthCardId(m_visit.CurBrxx, prefix);
+    const std::optional<QString> card = m_store->HealthCardId(m_visit.CurBrxx, WsParams.ResidentHealthCardPrefix);
     if (!card)
         return;
     const QString cardId = *card;
@@ -561,13 +559,9 @@ void TfrmYS_CFLR::TBtnHzClick()
 
 void TfrmYS_CFLR::SaveFollowUps(int tag)
 {
-    const auto parameter = [](const char* name, const char* fallback) {
-        const QString d = QString::fromLatin1(fallback);
-        return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), d) : d;
-    };
     auto* kind = findChild<QComboBox*>(QStringLiteral("ExCBox_CZ_YYLB"));
     if (tag == PageTag::Western && kind && kind->count() > 0 &&
-        parameter("YS_XCYCFKJHSFTSDJYYXX", "N") == QStringLiteral("Y") &&
+        WsParams.WesternRxAsksAppointment &&
         (kind->currentText().contains(u'不') || kind->currentText().trimmed().isEmpty()) &&
         ShowYesNo(QStringLiteral("是否要对病人进行预约登记？"), QStringLiteral("预约登记"))) {
         ShowSheet(PageTag::Record);
@@ -597,10 +591,10 @@ void TfrmYS_CFLR::BookNextVisit(const QString& BRID00, const QString& name, cons
             ShowError(UnregisteredWindowText(QStringLiteral("FrmYYGH")));
         return;
     }
-    if (WsParams.YY_JKZLIP == QStringLiteral("N") || BRID00.trimmed().isEmpty() || BRID00.trimmed() == QStringLiteral("0"))
+    if (WsParams.HealthRecordAddress == QStringLiteral("N") || BRID00.trimmed().isEmpty() || BRID00.trimmed() == QStringLiteral("0"))
         return;
     // The address is one argument of the browser; the patient's name travels encoded.
-    const QString url = WsParams.YY_JKZLIP + QStringLiteral("empid=") + QUrl::toPercentEncoding(Login().CurCardNo) +
+    const QString url = WsParams.HealthRecordAddress + QStringLiteral("empid=") + QUrl::toPercentEncoding(Login().CurCardNo) +
                         QStringLiteral("&cname=") + QString::fromLatin1(QUrl::toPercentEncoding(name)) +
                         QStringLiteral("&cardid=") + QString::fromLatin1(QUrl::toPercentEncoding(cardFaceNo));
     StartOutsideProgram(WsParams.IEPath.isEmpty() ? EncounterLookups::GetBrowserPath() : WsParams.IEPath, {url});
@@ -618,16 +612,7 @@ void TfrmYS_CFLR::TBtnCXCFClick()
     }
     // The prescription pages' current prescription, cancelled by the request rules that
     // also take its derived requests along.
-    auto* other = qobject_cast<TOtherItemsPage*>(sheetOfTag(PageTag::Other));
-    TRequestVisit visit = other ? other->CurrentVisit() : TRequestVisit{};
-    if (!other) {
-        visit.GHID00 = m_visit.CurGhxx.GHID00;
-        visit.GHH000 = m_visit.CurGhxx.GHH000;
-        visit.BRID00 = m_visit.CurBrxx.BRID00;
-        visit.doctorId = Login().CurEmpNo;
-        visit.deptId = Login().CurDeptNo;
-        visit.cardRead = m_visit.CardRead;
-    }
+    const TRequestVisit visit = RequestVisitOf(m_visit);
     if (!CardPresentedForCancel(m_db, visit, QStringLiteral("无卡不能冲销！")))
         return;
     const QString number = tag == PageTag::Western  ? m_visit.CurOperYwdh.WesternCFLSH0
@@ -644,8 +629,8 @@ void AddPrescriptionPages(TfrmYS_CFLR& window)
 {
     // Each sheet is its own page and goes with the window.
     auto* western = new TWesternPrescriptionPage();
-    western->OrderGate = [&window](const QString& origin) { window.Commands().CheckNewOrderAllowed(origin); };
-    western->SaveCommand = [&window] { window.Commands().TBtnSaveClick(); };
+    western->OrderGate = [&window](const QString& origin) { window.m_commands->CheckNewOrderAllowed(origin); };
+    western->SaveCommand = [&window] { window.m_commands->TBtnSaveClick(); };
     window.AddPage(western, western);
     auto* herbal = new THerbalPrescriptionPage();
     window.AddPage(herbal, herbal);
@@ -657,11 +642,7 @@ void AddPrescriptionPages(TfrmYS_CFLR& window)
 // the hospital wants it at once, else the report query window loaded with the patient.
 void OpenPatientReports(DbSession& db, DbId patient)
 {
-    const auto parameter = [](const char* name, const char* fallback) {
-        const QString d = QString::fromLatin1(fallback);
-        return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), d) : d;
-    };
-    if (parameter("YS_BLBJJMYJJYJCBGSFZJTCPACSJM", "N") == QStringLiteral("Y")) {
+    if (WsParams.ResultReportOpensPacs) {
         TResultRequest r;
         r.patientId = patient.isNone() ? QString() : patient.toString();
         OpenImageTextReport(db, r);
@@ -673,7 +654,7 @@ void OpenPatientReports(DbSession& db, DbId patient)
         return;
     }
     created->setAttribute(Qt::WA_DeleteOnClose);
-    created->setWindowTitle(parameter("YS_BSYJCDJYJCBGCXCKMC", "0") == QStringLiteral("1") ? QStringLiteral("超声图文报告")
+    created->setWindowTitle(WsParams.UltrasoundReportCaption ? QStringLiteral("超声图文报告")
                                                                                       : QStringLiteral("检验检查报告查询"));
     if (auto* window = dynamic_cast<IEncounterPatientWindow*>(created))
         window->SetEncounterPatient([patient] { return patient; });
@@ -682,7 +663,7 @@ void OpenPatientReports(DbSession& db, DbId patient)
 
 void AddRecordSheet(TfrmYS_CFLR& window)
 {
-    auto* page = new TRecordPage(window.Diagnoses());
+    auto* page = new TRecordPage(*window.m_diagnoses);
     TfrmYS_CFLR* w = &window;
     // The patient panel belongs to the window; the record's save writes it.
     page->PatientPanel = [w]() -> std::optional<TRecordPatientPanel> { return w->RecordPatientPanel(); };
@@ -706,7 +687,7 @@ void AddRecordSheet(TfrmYS_CFLR& window)
     };
     page->FocusPhone = [w] { w->FocusField(VisitField::EditBRDH, false); };
     page->OpenAllergies = [w] { TfrmZS_GMJBSLQK::Open(w, w->Session(), w->Visit()); };
-    page->OpenHealthNet = [w] { w->HealthLinks().N_JMJKXXWClick(w->HealthLinkVisit()); };
+    page->OpenHealthNet = [w] { w->m_links->N_JMJKXXWClick(w->HealthLinkVisit()); };
     page->OpenPatientReports = [w] { OpenPatientReports(w->Session(), w->Visit().CurBrxx.BRID00); };
     page->WindowCaption = [w] { return w->windowTitle(); };
     page->PrintLabRequests = [w] { PrintVisitLabSheets(w->Session(), w->Visit().CurGhxx.GHID00.toDb(), w); };
@@ -733,7 +714,7 @@ void AddRequestPages(TfrmYS_CFLR& window)
     // An execution of the page may have charged the deposit.
     other->refreshBalance = [&window] {
         try {
-            window.MoneyRules().RefreshPatientBalance();
+            window.m_money->RefreshPatientBalance();
         } catch (const DbError& error) {
             ShowDBError(window.windowTitle(), error);
         }
@@ -742,7 +723,7 @@ void AddRequestPages(TfrmYS_CFLR& window)
     auto specialDisease = std::make_shared<TSpecialDiseaseWindowChoice>(window.Session(), &window);
     // The request pages ask the order gate for their own kind when they load their lists.
     const auto gateOf = [&window](int tag) {
-        return [&window, tag](const QString& origin) { window.Commands().CheckNewOrderAllowedFor(tag, origin); };
+        return [&window, tag](const QString& origin) { window.m_commands->CheckNewOrderAllowedFor(tag, origin); };
     };
     auto* exam = new TExamPage;
     window.AddPage(exam, exam);
@@ -765,9 +746,7 @@ void AddRequestPages(TfrmYS_CFLR& window)
     lab->specialDiseaseChoice = specialDisease;
     lab->orderGate = gateOf(PageTag::Lab);
     // The request interface of the laboratory system while it is connected in mode "Y".
-    lab->lisLink.objects = []() -> ILisObjects* {
-        return LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::First ? &ConnectedLisObjects() : nullptr;
-    };
+    lab->lisLink = ConnectedLisLink();
     lab->printSheets = [&window](const QStringList& groups) { PrintLabSheets(window.Session(), groups, &window); };
     auto* labCatalogue = new TLabCataloguePage;
     window.AddPage(labCatalogue, labCatalogue);
@@ -783,9 +762,8 @@ void AddSummaryPage(TfrmYS_CFLR& window)
     // The sheet is the page and goes with the window.
     auto* summary = new TVisitSummaryPage;
     window.AddPage(summary, summary);
-    summary->balanceChanged = [&window] { window.MoneyRules().ShowUnpaidAfterChange(DeskMoney::Change::Deleted); };
-    if (auto* lab = dynamic_cast<TLabPage*>(window.Pages().Page(PageTag::Lab)))
-        summary->lisLink = &lab->lisLink;
+    summary->balanceChanged = [&window] { window.m_money->ShowUnpaidAfterChange(DeskMoney::Change::Deleted); };
+    summary->lisLink = std::make_unique<TLisLink>(ConnectedLisLink());
 }
 
 void TfrmYS_CFLR::SetCardioRegistration(std::shared_ptr<ICardioRegistration> cardio)

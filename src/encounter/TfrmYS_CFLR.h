@@ -11,7 +11,7 @@
 #include <memory>
 #include <QMap>
 #include <map>
-#include <memory>
+#include <vector>
 
 class ICardioRegistration;
 class QAction;
@@ -50,6 +50,7 @@ class TRegistrationTransfer;
 class DbSession;
 class EncounterWindowStore;
 struct TRecordPatientPanel;
+struct TShowStep;
 
 // The encounter window "门诊病人就诊": the frame the doctor works in all day. It holds the
 // patient header with the address panel, the page control with one sheet per kind of
@@ -76,6 +77,12 @@ public:
     // steps reach them; everything else finds a widget by its object name.
     struct Ui;
 
+    // The window's controllers, as the tests reach them to drive and watch one concern
+    // (tests/encounter/EncounterWindowParts.h). The program has no such view: the window
+    // hands each controller what it needs when it makes it (createControllers), and the
+    // page sets it is composed with (EncounterWindows.h) hand each page what it needs.
+    struct Parts;
+
     // ---- composition ----------------------------------------------------------------------
     // Adds a page with its sheet at its place in the page control (the window keeps the
     // sheet; the page belongs to the caller and must outlive the window's use of it).
@@ -84,27 +91,8 @@ public:
     VisitContext& Visit() { return m_visit; }
     DbSession& Session() { return m_db; }
     TEncounterState& State() { return m_visit.State; }
-    EncounterPages& Pages() { return m_pages; }
-    EncounterPageRules& Rules() { return *m_rules; }
-    StatusTimer& Status() { return *m_status; }
-    PopupNotice& Notices() { return *m_notices; }
-    // The patient caption, balances and charging; the electronic wallet.
-    DeskMoney& MoneyRules() { return *m_money; }
-    EWallet& Wallet() { return *m_wallet; }
-    // The desk registration (RegisterAtDesk, SaveDeskRegistration).
-    DeskRegistration& Desk() { return *m_desk; }
-    // "补挂号(&K)".
-    TSupplementaryRegistration& Supplement() { return *m_supplement; }
-    TRegistrationTransfer& Transfer() { return *m_transfer; }
     const TEncounterPageSettings& PageSettings() const { return m_pageSettings; }
     TEncounterPageSettings& PageSettings() override { return m_pageSettings; }
-    // Choosing the patient and loading the visit.
-    PatientChooser& Chooser() { return *m_chooser; }
-    // The visit's diagnosis lists (the record page's grids, written beside a prescription).
-    TDiagnosisLists& Diagnoses() { return *m_diagnoses; }
-    // 增加, 修改 and 保存 of the pages, the order gate and the visit's save.
-    TDocumentCommands& Commands() { return *m_commands; }
-    VisitLoader& Loader() { return *m_loader; }
     // The cardiovascular registration offered after a visit save and after a desk
     // registration (none: never offered).
     void SetCardioRegistration(std::shared_ptr<ICardioRegistration> cardio);
@@ -138,9 +126,6 @@ public:
     void FollowSheetInView();
     // "候  诊(&G)": the waiting queue; the patient accepted there opens in the window.
     void TBtnHzClick();
-    QueueCalls& Queue() { return *m_queue; }
-    // "诊  结(&J)" and "等  待(&K)".
-    EncounterEnd& End() { return *m_end; }
     // The next-visit booking the end of an encounter offers: the booking window of the
     // appointment system, or its web page in the browser.
     void BookNextVisit(const QString& BRID00, const QString& name, const QString& cardFaceNo);
@@ -149,8 +134,6 @@ public:
     // 病人进行预约登记？"), the next visit's appointment ("是否为该病人下次看病预约？") and the
     // visit's chronic-disease registration sent when the library asks for it.
     void SaveFollowUps(int tag);
-    // "模板引用(&Y)" and "另存模板(&O)".
-    TTemplateCommands& Templates() { return *m_templates; }
     // "病  史(&B)": the history of the visit's patient ("frmYs_Bscx_gr"), after the card
     // check when the workstation asks for one.
     void TBtnBSClick();
@@ -163,7 +146,6 @@ public:
     void OpenHealthInformationPage();
 
     // ---- the outside health-information links (record/HealthLinks.h) -----------------
-    THealthLinks& HealthLinks() { return *m_links; }
     // The visit values the links use now.
     THealthLinkVisit HealthLinkVisit();
     void BtnJWXXClick();
@@ -265,6 +247,14 @@ public:
     // western or herbal prescription, Esc the quoted lines out of any prescription.
     bool FormKeyDown(QKeyEvent* e) override;
 
+    // The page sets and the show steps are the window's own composition: they hand the
+    // pages and the show what they need of its controllers.
+    friend void AddPrescriptionPages(TfrmYS_CFLR& window);
+    friend void AddRecordSheet(TfrmYS_CFLR& window);
+    friend void AddRequestPages(TfrmYS_CFLR& window);
+    friend void AddSummaryPage(TfrmYS_CFLR& window);
+    friend const std::vector<TShowStep>& EncounterShowSteps();
+
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -291,6 +281,9 @@ private:
     QWidget* sheetOfTag(int tag) const;
     void applySheetVisibility();
     QWidget* fieldWidget(VisitField field) const;
+
+    // The show steps in their order (EncounterShowSteps.cpp).
+    static const std::vector<TShowStep> s_showSteps;
 
     std::unique_ptr<Ui> ui;
     DbSession& m_db;

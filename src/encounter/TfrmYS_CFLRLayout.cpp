@@ -464,7 +464,7 @@ void TfrmYS_CFLR::connectDocumentCommands()
     m_templates = std::make_unique<TTemplateCommands>(*m_rules, m_pages, this);
     m_templates->RegisterVisitWithWallet = [this] { return RegisterVisitWithWallet(); };
     m_templates->GetUnpaidAmount = [this](const QString& ghh) { return m_money->GetUnpaidAmount(ghh); };
-    m_templates->SaveCommand = [this] { Commands().TBtnSaveClick(); };
+    m_templates->SaveCommand = [this] { m_commands->TBtnSaveClick(); };
     connect(Button(EncounterCommand::TBtnRefrnd), &QAbstractButton::clicked, this,
             guarded([this] { m_templates->TBtnRefrndClick(); }));
     connect(Button(EncounterCommand::TBtnSaveAs), &QAbstractButton::clicked, this,

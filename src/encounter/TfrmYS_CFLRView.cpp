@@ -675,16 +675,13 @@ bool TfrmYS_CFLR::FormKeyDown(QKeyEvent* e)
         if (!page || page->EditFlag() == 0)
             continue;
         handled = true;
-        if (k == Qt::Key_F9) {
-            if (auto* rx = dynamic_cast<TPrescriptionPage*>(page))
-                rx->FocusPharmacy();
+        auto* sheet = dynamic_cast<IPrescriptionSheet*>(page);
+        if (!sheet)
             continue;
-        }
-        const QString state = k == Qt::Key_Escape ? QStringLiteral("1") : QStringLiteral("2");
-        if (auto* western = dynamic_cast<TWesternPrescriptionPage*>(page))
-            western->RemoveLinesOf(state);
-        else if (auto* herbal = dynamic_cast<THerbalPrescriptionPage*>(page))
-            herbal->RemoveLinesOf(state);
+        if (k == Qt::Key_F9)
+            sheet->FocusPharmacy();
+        else
+            sheet->RemoveLinesOf(k == Qt::Key_Escape ? QStringLiteral("1") : QStringLiteral("2"));
     }
     // Esc still reaches the control (a picker closes its list).
     return handled && k != Qt::Key_Escape;

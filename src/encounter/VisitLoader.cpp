@@ -1,4 +1,5 @@
 #include "encounter/VisitLoader.h"
+#include "common/PatientCover.h"
 #include "common/EncounterState.h"
 #include "common/VisitContext.h"
 #include "common/WsParams.h"
@@ -50,11 +51,6 @@ void loadRegistrationColumns(t_Ghxx& g, const DbResult& r)
     g.GHLBMC = loaderText(r, "GHLBMC");
 }
 
-QString loaderGetCS(const char* name, const char* def)
-{
-    const QString d = QString::fromLatin1(def);
-    return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), d) : d;
-}
 
 }  // namespace
 
@@ -103,8 +99,7 @@ void VisitLoader::ApplyPrescriptionDayLimits(const t_Brxx& p, TEncounterPageSett
 {
     bool readOnly = false;
     int maximum = 99;
-    if ((WsParams.YS_SFXZFNHYBBRZDTS != QStringLiteral("0") && p.FBBH00 == QStringLiteral("3") &&
-         p.ybzxlb != QStringLiteral("@")) ||
+    if ((WsParams.YS_SFXZFNHYBBRZDTS != QStringLiteral("0") && TPatientCover::Of(p).InsuredDayLimited()) ||
         WsParams.YS_CFXZZDTS != QStringLiteral("0")) {
         readOnly = true;
     } else {
@@ -195,11 +190,10 @@ void VisitLoader::LoadValidRegistration(DbResult& r, bool withSFZRZY)
 
 void VisitLoader::SetExcludedItemIds()
 {
-    QString ids = loaderGetCS("YS_TDJCSSBXKBZLZF", "-1").trimmed();
+    QString ids = WsParams.ItemsWithoutRecord;
     if (ids.isEmpty())
         ids = QStringLiteral("-1");
-    const QString categories = u',' + loaderGetCS("YS_TDGHLBBSZYBZF", "-1").trimmed() + u',';
-    if (!categories.contains(u',' + m_visit.CurGhxx.GHLB00.trimmed() + u','))
+    if (!WsParams.CategoriesWithoutSyndrome.contains(u',' + m_visit.CurGhxx.GHLB00.trimmed() + u','))
         ids = QStringLiteral("-1");
     m_state.FExcludedItemIds = ids;
     // A path that loads the patient before the registration built the pickers with the
@@ -293,7 +287,7 @@ void VisitLoader::SetItemPickerFilters()
     const bool labPanel = WsParams.YS_JYXMLRFS_HB == LabPanel::Combined || WsParams.YS_JYXMLRFS;
     const bool supplementary = WsParams.YS_YBBRBGH == YesNoM::M;
     const QString category = p.ybzxlb.trimmed();
-    if (category.isEmpty() || category == QStringLiteral("0")) {
+    if (!TPatientCover::Of(p).InScheme()) {
         c.visibility = TSpecialDiseaseControls::Hidden;
         c.entries = TSpecialDiseaseControls::Clear;
         c.names.clear();

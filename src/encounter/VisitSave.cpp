@@ -134,7 +134,7 @@ bool TVisitSave::TBtnSaveClick()
         if (p && p->TakesPart(run))
             parts.push_back(p);
     std::stable_sort(parts.begin(), parts.end(),
-                     [](const IVisitSavePart* a, const IVisitSavePart* b) { return a->SaveStep() < b->SaveStep(); });
+                     [](const IVisitSavePart* a, const IVisitSavePart* b) { return a->Step() < b->Step(); });
 
     try {
         try {

@@ -223,7 +223,7 @@ TCheckedDatePicker::TCheckedDatePicker(QWidget* parent) : QWidget(parent)
     ui.Edit = new QDateEdit(this);
     ui.Edit->setObjectName(QStringLiteral("Edit"));
     ui.Edit->setCalendarPopup(true);
-    ui.Edit->setDisplayFormat(ShortDateFormat.isEmpty() ? QStringLiteral("yyyy.MM.dd") : ShortDateFormat);
+    ui.Edit->setDisplayFormat(ShortDateFormat);
     ui.Edit->setDate(ServerNow().date());
     row->addWidget(ui.Tick);
     row->addWidget(ui.Edit, 1);

@@ -611,8 +611,8 @@ void TFrmYS_JCJGCK::ToolButton1Click()
     if (!cardNumber.match(number).hasMatch())
         return;
     QString program = WsParams.PACSEXELJ.trimmed() != QStringLiteral("N") ? WsParams.PACSEXELJ.trimmed() : QString();
-    if (program.isEmpty() && SysParameter)
-        program = SysParameter->GetCS(QStringLiteral("YS_PACSEXELJ"), QString()).trimmed();
+    if (program.isEmpty())
+        program = WsParams.PacsViewerCommand.trimmed();
     if (program.isEmpty())
         return;
     // The configured command line ends where the number is appended; it is split into the

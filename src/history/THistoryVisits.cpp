@@ -75,10 +75,7 @@ void THistoryWindow::ClearPatient()
     ui.EditGHH->clear();
     closeVisitList();
     if (m_member == HistoryMember::Doctor && m_shown) {
-        const QString gate = SysParameter
-                                 ? SysParameter->GetCS(QStringLiteral("YS_BYSBSCXSFBXDKCNKJBLXX"), QStringLiteral("N"))
-                                 : QStringLiteral("N");
-        setRecordTabShown(gate != QStringLiteral("Y"));
+        setRecordTabShown(!WsParams.OthersRecordTabHidden);
     }
 }
 

@@ -749,10 +749,7 @@ void THistoryWindow::FormShow()
     ui.EditGHH->clear();
     setUpFilterBoxes();
     if (m_member == HistoryMember::Doctor) {
-        const QString gate = SysParameter
-                                 ? SysParameter->GetCS(QStringLiteral("YS_BYSBSCXSFBXDKCNKJBLXX"), QStringLiteral("N"))
-                                 : QStringLiteral("N");
-        if (gate == QStringLiteral("Y"))
+        if (WsParams.OthersRecordTabHidden)
             setRecordTabShown(false);
     }
     if (m_member == HistoryMember::Hospital) {

@@ -1,18 +1,12 @@
 #include "knowledge/KnowledgeBase.h"
 #include "db/DbSession.h"
 #include "core/ProgramFolder.h"
-#include "core/StateResets.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <curl/curl.h>
-
-QString ZskFtpHost;
-QString ZskFtpUser;
-QString ZskFtpPassword;
-QString ZskFtpPort;
 
 namespace {
 
@@ -51,31 +45,15 @@ void initCurlOnce()
 
 }  // namespace
 
-void RegisterKnowledgeStateResets()
+std::optional<TKnowledgeFtpServer> ReadKnowledgeFtpServer(DbSession& db)
 {
-    RegisterStateReset(ResetZskFtpSettings);
-}
-
-void ResetZskFtpSettings()
-{
-    ZskFtpHost.clear();
-    ZskFtpUser.clear();
-    ZskFtpPassword.clear();
-    ZskFtpPort.clear();
-}
-
-bool ReadZskFtpSettings(DbSession& db)
-{
-    if (ZskFtpHost.trimmed().isEmpty()) {
-        auto q = db.exec(QStringLiteral("select HOST00,USER00,PSW000,PORT00 from XT_FTPSRV"));
-        if (q.next()) {
-            ZskFtpHost = q.value(0).toString();
-            ZskFtpUser = q.value(1).toString();
-            ZskFtpPassword = q.value(2).toString();
-            ZskFtpPort = q.value(3).toString();
-        }
-    }
-    return !ZskFtpHost.trimmed().isEmpty();
+    auto q = db.exec(QStringLiteral("select HOST00,USER00,PSW000,PORT00 from XT_FTPSRV"));
+    if (!q.next())
+        return std::nullopt;
+    TKnowledgeFtpServer s{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+    if (s.host.trimmed().isEmpty())
+        return std::nullopt;
+    return s;
 }
 
 std::vector<TKnowledgeEntry> ReadKnowledgeEntries(DbSession& db, int kind, qint64 itemId)

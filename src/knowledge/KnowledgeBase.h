@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 class DbSession;
@@ -9,17 +10,16 @@ class DbSession;
 // converted web documents (".mht") fetched by FTP from the server of XT_FTPSRV into the
 // cache folder "ZSK/" beside the program while a browser window is open.
 
-// The FTP server, read once per session (the password is kept in memory only and never
-// written to a log, a box or a file).
-extern QString ZskFtpHost;
-extern QString ZskFtpUser;
-extern QString ZskFtpPassword;
-extern QString ZskFtpPort;
-void ResetZskFtpSettings();
-// Registers the resets of the knowledge folder's state (core/StateResets.h).
-void RegisterKnowledgeStateResets();
-// Reads XT_FTPSRV when the host is not known yet; true when a host is known.
-bool ReadZskFtpSettings(DbSession& db);
+// The FTP server of the documents (XT_FTPSRV). The password is kept in memory only, by
+// the window that downloads, and never written to a log, a box or a file.
+struct TKnowledgeFtpServer {
+    QString host;
+    QString user;
+    QString password;
+    QString port;
+};
+// The server as XT_FTPSRV names it; nothing when the table names no host.
+std::optional<TKnowledgeFtpServer> ReadKnowledgeFtpServer(DbSession& db);
 
 // One entry of an item, as the browser lists it.
 struct TKnowledgeEntry {

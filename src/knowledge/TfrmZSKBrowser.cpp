@@ -180,7 +180,8 @@ void TfrmZSKBrowser::ShowCurrentEntry()
 
 bool TfrmZSKBrowser::LoadFtpSettings()
 {
-    if (ReadZskFtpSettings(m_db))
+    m_ftp = ReadKnowledgeFtpServer(m_db);
+    if (m_ftp)
         return true;
     box(QStringLiteral("FTP服务器配置缺失，请联系管理员！"), IMessageBoxes::Information);
     return false;
@@ -188,12 +189,14 @@ bool TfrmZSKBrowser::LoadFtpSettings()
 
 bool TfrmZSKBrowser::DownloadDocument(const QString& fileName, const QString& date)
 {
+    if (!m_ftp && !LoadFtpSettings())
+        return false;
     const QStringList folders = KnowledgeServerFolders(date);
     if (folders.isEmpty() || !IsPlainDocumentName(fileName)) {
         box(QStringLiteral("要下载的文件FTP目录不存在！"), IMessageBoxes::Information);
         return false;
     }
-    const FtpFetch got = FetchFtpFile(ZskFtpHost, ZskFtpPort.trimmed().toInt(), ZskFtpUser, ZskFtpPassword, folders,
+    const FtpFetch got = FetchFtpFile(m_ftp->host, m_ftp->port.trimmed().toInt(), m_ftp->user, m_ftp->password, folders,
                                       fileName.trimmed(), FCacheFolder + fileName.trimmed(), kFtpTimeoutMs);
     switch (got.result) {
     case FtpFetchResult::Ok:

@@ -3,6 +3,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class DbSession;
@@ -37,6 +38,8 @@ public:
     bool Open(int kind, qint64 itemId, double orderId);
     bool LoadEntries(int kind, qint64 itemId);
     void ShowCurrentEntry();
+    // Reads the FTP server of the documents into the window as the table names it now
+    // (before each entry's documents); false (after its box) when none is named.
     bool LoadFtpSettings();
     bool DownloadDocument(const QString& fileName, const QString& date);
     void ShowDocument(const QString& path);
@@ -49,6 +52,7 @@ protected:
 
 private:
     DbSession& m_db;
+    std::optional<TKnowledgeFtpServer> m_ftp;
     std::vector<TKnowledgeEntry> m_entries;
     QStandardItemModel* m_model;
     std::unique_ptr<IKnowledgeView> m_view;

@@ -397,8 +397,7 @@ void TfrmYJ_Xmzx::FormShow()
     } catch (const DbError& e) {
         ShowDetailMessage(windowTitle(), e.text());
     }
-    m_noCardCharging =
-        SysParameter && SysParameter->GetCS(QStringLiteral("YS_ZLXMZXSFZCWKKF"), QStringLiteral("N")) == QLatin1String("Y");
+    m_noCardCharging = WsParams.NoCardChargingAllowed;
     for (QAction* a : m_ui.TBtn_WKSF->parentWidget()->actions())
         if (qobject_cast<QToolBar*>(m_ui.TBtn_WKSF->parentWidget())->widgetForAction(a) == m_ui.TBtn_WKSF)
             a->setVisible(m_noCardCharging);

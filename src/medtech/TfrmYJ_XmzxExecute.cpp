@@ -1,4 +1,5 @@
 #include "medtech/TfrmYJ_Xmzx.h"
+#include "common/WsParams.h"
 
 // The work list's execution, its charge without card and its prints: what the tool bar's
 // execute, charge and print buttons do with the list's rows.
@@ -69,9 +70,7 @@ std::vector<TSlipRow> TfrmYJ_Xmzx::slipRows(const std::vector<int>& rows)
 
 TSlipLayout TfrmYJ_Xmzx::slipLayout() const
 {
-    const QString compact =
-        SysParameter ? SysParameter->GetCS(QStringLiteral("YJ_ZXDJCYY"), QString()) : QString();
-    return SlipLayoutOf(Login().HospitalShortName, compact, m_printCondition);
+    return SlipLayoutOf(Login().HospitalShortName, WsParams.CompactSlipHospital, m_printCondition);
 }
 
 void TfrmYJ_Xmzx::printSlips(const std::vector<int>& rows, bool resetPaper)

@@ -1,4 +1,5 @@
 #include "prescription/DrugChoice.h"
+#include "prescription/DrugLists.h"
 #include "common/WsParams.h"
 #include "db/DbError.h"
 #include "db/DbResult.h"
@@ -14,10 +15,11 @@
 
 namespace {
 
+// The centre class of a patient in a scheme; empty for one in none.
 QString DcInsuredClass(const QString& ybzxlb)
 {
-    const QString c = ybzxlb.trimmed();
-    return c == QLatin1String("0") ? QString() : c;
+    const TPatientCover cover({}, ybzxlb, {});
+    return cover.InScheme() ? cover.Scheme() : QString();
 }
 
 // A number of ten-thousandths as the shortest decimal text.
@@ -165,12 +167,11 @@ QString DoseQuantity(DbSession& db, const QString& drugId, const QString& dose, 
 }
 
 QStringList PriceLinesFromPharmacy(DbSession& db, TPrescriptionLinesModel& lines, int tag, const QString& pharmacy,
-                                   const QString& ybzxlb, const QString& YBBRLB, const QString& FBBH00)
+                                   const TPatientCover& cover)
 {
-    const QString centre = ybzxlb.trimmed();
-    const bool patientInsured = !centre.isEmpty() && centre != QLatin1String("0");
-    const bool selfPay = centre == QLatin1String("0") && WsParams.SelfPayCategoryFound;
-    QString sql = QStringLiteral("select LSJ000,K2J000,M2J000,YBLB00,ZFBL00 from ") + DrugStockView(tag, ybzxlb) +
+    const bool patientInsured = cover.InScheme();
+    const bool selfPay = cover.IsSelfPay();
+    QString sql = QStringLiteral("select LSJ000,K2J000,M2J000,YBLB00,ZFBL00 from ") + DrugListFor(tag, cover).view +
                   QStringLiteral(" where YFBMBH=?::numeric and YPNM00=?::numeric");
     if (patientInsured)
         sql += QStringLiteral(" and YBZXLB=? and YBBRLB=? and FBBH00=?");
@@ -182,7 +183,7 @@ QStringList PriceLinesFromPharmacy(DbSession& db, TPrescriptionLinesModel& lines
             continue;
         QVariantList values{pharmacy.trimmed(), drug};
         if (patientInsured)
-            values << centre << YBBRLB.trimmed() << FBBH00.trimmed();
+            values << cover.Scheme() << cover.PatientClass() << cover.FeeClass();
         DbResult q = db.exec({sql, values});
         if (!q.next()) {
             missing.prepend(u'"' + lines.text(r, QStringLiteral("YPMC00")).trimmed() + u'"');

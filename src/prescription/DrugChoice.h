@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+class TPatientCover;
+
 class DbSession;
 class TPrescriptionLinesModel;
 
@@ -84,4 +86,4 @@ QString DoseQuantity(DbSession& db, const QString& drugId, const QString& dose, 
 // one pharmacy with that pharmacy's prices. A line whose drug the pharmacy does not keep
 // leaves the prescription; the answer names them ("\"name\"", in line order).
 QStringList PriceLinesFromPharmacy(DbSession& db, TPrescriptionLinesModel& lines, int tag, const QString& pharmacy,
-                                   const QString& ybzxlb, const QString& YBBRLB, const QString& FBBH00);
+                                   const TPatientCover& cover);

@@ -1,4 +1,5 @@
 #include "prescription/DrugPickerFilter.h"
+#include "prescription/DrugLists.h"
 #include "common/PickerScopeFilters.h"
 #include "common/WsParams.h"
 #include "prescription/LineChecks.h"
@@ -10,50 +11,21 @@ QString DpLevel(const QString& v)
     return v.trimmed().isEmpty() ? QStringLiteral("0") : v.trimmed();
 }
 
-bool DpPatientInsured(const QString& ybzxlb)
-{
-    const QString c = ybzxlb.trimmed();
-    return !c.isEmpty() && c != QLatin1String("0");
-}
-
-// The insurance key the lines are classed by: the patient's, or the self-pay category's
-// while WsParams.YS_ZFBRZFBLYBLB names one; empty centre class for none.
-void DpInsuranceKey(const TDrugPickerInputs& in, QString& centre, QString& patientClass, QString& feeClass)
-{
-    if (DpPatientInsured(in.ybzxlb)) {
-        centre = in.ybzxlb.trimmed();
-        patientClass = in.YBBRLB.trimmed();
-        feeClass = in.FBBH00.trimmed();
-    } else if (WsParams.SelfPayCategoryFound) {
-        centre = WsParams.SelfPayYbzxlb.trimmed();
-        patientClass = WsParams.SelfPayYbbrlb.trimmed();
-        feeClass = WsParams.SelfPayFbbh00.trimmed();
-    }
-}
-
 }  // namespace
-
-bool DrugPickerInsured(const QString& ybzxlb)
-{
-    return DpPatientInsured(ybzxlb) || WsParams.SelfPayCategoryFound;
-}
 
 TDrugPickerFilter DrugPickerFilter(const TDrugPickerInputs& in)
 {
     TDrugPickerFilter f;
-    QString centre, patientClass, feeClass;
-    DpInsuranceKey(in, centre, patientClass, feeClass);
-    f.insured = DrugPickerInsured(in.ybzxlb);
     const bool narcotic = in.tag == PageTag::Narcotic;
+    const bool common = !narcotic && in.scope != u'0' && WsParams.YS_SFXSGXZD != Yn::No;
+    const TDrugList list = DrugListFor(in.tag, in.cover, common ? DrugListScope::Common : DrugListScope::All);
+    f.table = list.view;
+    f.insured = list.insured;
     const TPrescriberLevels& l = in.levels;
     if (narcotic) {
-        f.table = f.insured ? QStringLiteral("VW_YS_YBDMYPSR") : QStringLiteral("VW_YS_DMYPSR");
         f.filter = QStringLiteral("YFBMBH=?::numeric");
         f.values << in.pharmacy.trimmed();
     } else {
-        const bool common = in.scope != u'0' && WsParams.YS_SFXSGXZD != Yn::No;
-        f.table = common ? (f.insured ? QStringLiteral("VW_YS_YBKSYSCYY") : QStringLiteral("VW_YS_KSYSCYY"))
-                         : (f.insured ? QStringLiteral("VW_YS_YBFDMYPSR") : QStringLiteral("VW_YS_FDMYPSR"));
         f.filter = QStringLiteral("LBBH00 = ANY(?) AND YFBMBH=?::numeric");
         f.values << QVariant(in.classes) << in.pharmacy.trimmed();
         if (WsParams.YS_SFXSGXZD == Yn::Yes) {
@@ -73,14 +45,14 @@ TDrugPickerFilter DrugPickerFilter(const TDrugPickerInputs& in)
         f.filter += QStringLiteral(" AND MZDJ00 <= ? AND DPDJ00 <= ? AND ((SJDJ00 >= ? AND ? > '0') OR SJDJ00 = '0')");
         f.values << DpLevel(l.MZDJ00) << DpLevel(l.DPDJ00) << DpLevel(l.SJDJ00) << DpLevel(l.SJDJ00);
     }
-    if (!centre.isEmpty()) {
+    if (!list.key.isEmpty()) {
         f.filter += QStringLiteral(" AND YBZXLB=? AND YBBRLB=? AND FBBH00=?");
-        f.values << centre << patientClass << feeClass;
+        f.values << list.key.centre << list.key.patientClass << list.key.feeClass;
     }
     // The special disease chosen restricts nothing (catalogue marks "0", "2") or lets only
     // its own insurance items through (marks "1", "3").
     const QString disease = in.specialDisease.trimmed();
-    if (DpPatientInsured(in.ybzxlb) && WsParams.YS_TSBZXZCFXM == YesNoM::Yes && !disease.isEmpty()) {
+    if (in.cover.InScheme() && WsParams.YS_TSBZXZCFXM == YesNoM::Yes && !disease.isEmpty()) {
         // The drug's own insurance item (YBXMBH) among the items of the disease's list, as
         // an uncorrelated set so the lookup may wrap the view as it likes.
         f.filter += QStringLiteral(
@@ -89,7 +61,7 @@ TDrugPickerFilter DrugPickerFilter(const TDrugPickerInputs& in)
             " AND B.YBZXLB=C.YBZXLB AND B.YBZXLB=?"
             " AND (B.BH0000=? or exists (select 1 from VW_YS_TSBZB_GXYTNB L where L.BH0000=?))"
             " AND C.MLXZBZ IN ('1','3')))");
-        const QString c = in.ybzxlb.trimmed();
+        const QString c = in.cover.Scheme();
         f.values << c << disease << c << disease << disease;
     }
     const QString kinds = in.allowedKinds.trimmed();
@@ -101,10 +73,9 @@ TDrugPickerFilter DrugPickerFilter(const TDrugPickerInputs& in)
     return f;
 }
 
-void ApplyDrugPickerColumns(QStringList& fieldList, const QString& FBBH00, const QString& SFXNH0, bool insured)
+void ApplyDrugPickerColumns(QStringList& fieldList, const TPatientCover& cover, bool insured)
 {
-    ApplyPickerColumns(fieldList,
-                       PickerInsuranceColumns(FBBH00, SFXNH0, RxCheckParam("YS_KJCFSLRXXSFXSNBMLXX", "N")));
+    ApplyPickerColumns(fieldList, PickerInsuranceColumns(cover, WsParams.RuralPickerSetting));
     for (qsizetype i = 0; i + 3 < fieldList.size(); i += 4)
         if (fieldList.at(i).trimmed().toUpper() == QLatin1String("BZ0000"))
             fieldList[i + 3] = insured ? QStringLiteral("是") : QStringLiteral("否");

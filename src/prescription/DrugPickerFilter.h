@@ -1,5 +1,6 @@
 #pragma once
 #include "common/EncounterState.h"
+#include "common/PatientCover.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,11 +18,7 @@ struct TDrugPickerInputs {
     QString doctorId;              // FDoctorId
     TPrescriberLevels levels;
     QString allowedKinds = QStringLiteral("012");  // FAllowedCfKinds (narcotic kinds)
-    // The patient: insurance centre class, patient class, fee class, rural flag.
-    QString ybzxlb;
-    QString YBBRLB;
-    QString FBBH00;
-    QString SFXNH0;
+    TPatientCover cover;           // the patient's
     QString specialDisease;        // the code chosen in the page's shown combo
 };
 
@@ -32,14 +29,9 @@ struct TDrugPickerFilter {
     bool insured = false;          // an insured view (the note column BZ0000 shows)
 };
 
-// Whether the patient's lines take an insurance class from the insured views: an insured
-// patient (centre class neither empty nor "0"), or any patient while the self-pay setting
-// WsParams.YS_ZFBRZFBLYBLB names a patient category.
-bool DrugPickerInsured(const QString& ybzxlb);
-
 TDrugPickerFilter DrugPickerFilter(const TDrugPickerInputs& in);
 
 // The hint columns of a drug picker's field list for the patient: 医保 and 新农合 as
 // PickerInsuranceColumns decides (system parameter YS_KJCFSLRXXSFXSNBMLXX), and the
 // drug's note BZ0000 with the insured views.
-void ApplyDrugPickerColumns(QStringList& fieldList, const QString& FBBH00, const QString& SFXNH0, bool insured);
+void ApplyDrugPickerColumns(QStringList& fieldList, const TPatientCover& cover, bool insured);

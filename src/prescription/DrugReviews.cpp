@@ -414,7 +414,7 @@ bool ReviewPrescriptionsBeforeSave(DbSession& db, const TReviewVisit& v, const T
 
 // ---- the part ------------------------------------------------------------------------------
 
-int TDrugReviewSavePart::SaveStep() const
+SaveStep TDrugReviewSavePart::Step() const
 {
     return SaveStep::DrugReview;
 }

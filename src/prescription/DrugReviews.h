@@ -1,5 +1,5 @@
 #pragma once
-#include "common/VisitSave.h"
+#include "common/VisitSaveParts.h"
 #include "prescription/DrugReviewRequests.h"
 
 #include <QString>
@@ -88,7 +88,7 @@ class TDrugReviewSavePart : public IVisitSavePart {
 public:
     TDrugReviewSavePart(TPrescriptionDraft& draft, IEncounterFrame& frame) : m_draft(draft), m_frame(frame) {}
 
-    int SaveStep() const override;
+    SaveStep Step() const override;
     bool TakesPart(const TSaveRun& run) const override;
     bool CheckBeforeSave(TSaveRun& run) override;
     void Write(UnitOfWork&, TSaveRun&) override {}

@@ -1,7 +1,9 @@
 #include "prescription/HerbalPage.h"
+#include "prescription/DrugLists.h"
 #include "prescription/PrescriptionPageUi.h"
 #include "common/DbErrorText.h"
 #include "common/EncounterState.h"
+#include "common/PatientCover.h"
 #include "common/VisitRecords.h"
 #include "common/WsParams.h"
 #include "db/DbError.h"
@@ -163,7 +165,8 @@ void THerbalPrescriptionPage::buildPickers()
     IptEdtZyyp = new TInputEditBDE(this);
     IptEdtZyyp->setObjectName(QStringLiteral("IptEdtZyyp"));
     TQueryOption o;
-    o.TableName = QStringLiteral("VW_YS_FDMYPSR");
+    // The list of a patient without cover until the visit's patient sets the filter.
+    o.TableName = DrugListFor(PageTag::Herbal, TPatientCover()).view;
     // What a chosen herb fills into its line, by name; the list shows the names, the
     // strength, price and stock and the insurance.
     o.FieldList = {QStringLiteral("YPMC00"), QStringLiteral("药品名称"), QStringLiteral("140"), QStringLiteral("是"),
@@ -667,7 +670,7 @@ void THerbalPrescriptionPage::herbChosen(int row, const QVariantMap& r)
     set("YYZF00", text("MRYYZF").isEmpty() ? QVariant() : QVariant(text("MRYYZF")));
     set("XMYFMC", text("YPYFMC").isEmpty() ? QVariant() : QVariant(text("YPYFMC")));
     set("ZJYFID", m_usageId);
-    const bool selfPay = patient.ybzxlb.trimmed() == QStringLiteral("0") && WsParams.SelfPayCategoryFound;
+    const bool selfPay = TPatientCover::Of(patient).IsSelfPay();
     set("ZFBL00", selfPay ? QVariant(QStringLiteral("1"))
                           : text("ZFBL00").isEmpty() ? QVariant() : QVariant(WithoutTrailingZeros(text("ZFBL00"))));
     set("YBLB00", selfPay ? QVariant(QStringLiteral("7")) : text("YBLB00").isEmpty() ? QVariant() : QVariant(text("YBLB00")));

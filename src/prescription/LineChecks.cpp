@@ -20,11 +20,6 @@ int LcWhole(const QString& text)
 
 }  // namespace
 
-QString RxCheckParam(const char* name, const char* def)
-{
-    const QString d = QString::fromUtf8(def);
-    return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), d) : d;
-}
 
 bool DurationAbove(const QString& duration, const QString& unit, const TDurationLimit& limit)
 {
@@ -54,7 +49,7 @@ QString WesternDurationRefusal(char rule, const QString& duration, const QString
 
 bool NarcoticDurationLimited()
 {
-    return WsParams.YS_XZCXSJ == QStringLiteral("Y") || RxCheckParam("YS_DMYSFXZYYCXSJ", "N") == QStringLiteral("Y");
+    return WsParams.YS_XZCXSJ == QStringLiteral("Y") || WsParams.DurationLimitForAll;
 }
 
 TKindLimit CurrentKindLimit()

@@ -66,6 +66,3 @@ QString ColumnLabel(const TCachedRowsModel& lines, const QString& field);
 // ("1001", "1001.0" and 1001 give "1001"); empty when none.
 QString RxDrugId(const QString& text);
 
-// A system parameter the checks read through the parameter cache at the moment they run
-// (Tparameter.GetCS); the default without a cache.
-QString RxCheckParam(const char* name, const char* def);

@@ -1,4 +1,5 @@
 #include "prescription/OrderGate.h"
+#include "common/WsParams.h"
 #include "common/VisitContext.h"
 #include "common/EncounterState.h"
 #include "common/VisitRecords.h"
@@ -21,10 +22,6 @@ bool GateIsRequestPage(int tag)
            tag == PageTag::LabLN || tag == PageTag::ExamLN;
 }
 
-QString GateParameter(const char* name)
-{
-    return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), QStringLiteral("N")) : QStringLiteral("N");
-}
 
 [[noreturn]] void GateWarnAndAbort(const QString& text)
 {
@@ -127,13 +124,14 @@ void CheckNewOrderAllowed(DbSession& db, const VisitContext& visit, IOrderGateVi
     if (!answer.contains(QStringLiteral("ASK")))
         return;
     struct Key {
-        const char* name;
+        const char* name;  // as the answer names the rule
         bool tcmGrid;
         bool givesUpEdit;
+        bool declineEnds;  // the setting of the rule: a declined diagnosis ends the order
     };
-    const Key keys[] = {{"YS_ZYCFKJSBXTXZYZHZD", true, false},
-                        {"YS_XYCFKJSBXTXZYZHZD", false, true},
-                        {"YS_CYCFKJSBXTXZYZHZD", true, true}};
+    const Key keys[] = {{"YS_ZYCFKJSBXTXZYZHZD", true, false, WsParams.TcmRxNeedsTcmDiagnosis},
+                        {"YS_XYCFKJSBXTXZYZHZD", false, true, WsParams.WesternRxNeedsTcmDiagnosis},
+                        {"YS_CYCFKJSBXTXZYZHZD", true, true, WsParams.HerbalRxNeedsTcmDiagnosis}};
     for (const Key& key : keys) {
         if (!answer.contains(QString::fromLatin1(key.name)))
             continue;
@@ -143,7 +141,7 @@ void CheckNewOrderAllowed(DbSession& db, const VisitContext& visit, IOrderGateVi
             view.OpenRecordForDiagnosis(key.tcmGrid);
             throw SilentAbort();
         }
-        if (GateParameter(key.name) == QStringLiteral("Y")) {
+        if (key.declineEnds) {
             if (key.givesUpEdit)
                 view.GiveUpPendingEdit();
             throw SilentAbort();

@@ -255,10 +255,10 @@ bool TPrescriptionChecks::BeforeSave()
             return false;
         if (!CheckPrescriptionDrugCategories())
             return false;
-        if (RxCheckParam("YS_SFQYZKYYQXKZ", "N") == QStringLiteral("Y") && !CheckSpecialistDrugControl())
+        if (WsParams.SpecialistDrugControl && !CheckSpecialistDrugControl())
             return false;
         const double limit = WsParams.YS_YBBRDZCFXE;
-        if (limit > 0 && m_visit.FBBH00.trimmed() == QStringLiteral("3") &&
+        if (limit > 0 && m_visit.Cover().IsInsured() &&
             lines.Amount() >= Money::parseOr0(QString::number(limit, 'f', 4)))
             return refuse(QStringLiteral("处方金额超过'") + AmountText(limit) + QStringLiteral("'元,不能保存！"),
                           std::max(0, current), PcF("YPZSL0"));
@@ -313,7 +313,7 @@ bool TPrescriptionChecks::amountLimitRule(const Money& total)
     if (total < Money::parseOr0(QString::number(limit, 'f', 4)))
         return true;
     // A hospital that gives its prescribing rules instead of the amount question.
-    if (RxCheckParam("YS_CFXEXSKDGF", "N") == QStringLiteral("Y")) {
+    if (WsParams.PrescribingAdviceShown) {
         if (m_advicePending) {
             m_advicePending = false;
             MessageBoxes().msgBox(QString::fromUtf8(PrescribingAdvice), IMessageBoxes::Plain, ApplicationTitle());
@@ -452,7 +452,7 @@ bool TPrescriptionChecks::CheckPrescriptionLines()
         m_draft.showAmount(m_total);
     if (!amountLimitRule(m_total))
         return false;
-    if (RxCheckParam("YS_YBBRSFTSYQZFYP", "N") == QStringLiteral("Y") && m_visit.FBBH00.trimmed() == QStringLiteral("3") &&
+    if (WsParams.InsuredSelfPaidWarning && m_visit.Cover().IsInsured() &&
         !selfPaid.isEmpty())
         return MessageBoxes().question(selfPaid + QStringLiteral("\r\n\r\n") +
                                            QStringLiteral("    您是否已经告之病人以上药品为自费药，请问是否继续保存?"),

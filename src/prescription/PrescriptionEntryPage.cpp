@@ -276,7 +276,6 @@ void TPrescriptionEntryPage::setDrugPickerFilter()
     if (!Frame() || !m_drugPicker)
         return;
     const TEncounterState& st = Frame()->State();
-    const t_Brxx& patient = Frame()->Visit().CurBrxx;
     TDrugPickerInputs in;
     in.tag = Tag();
     in.pharmacy = ui().pharmacy->currentValue().trimmed();
@@ -284,10 +283,7 @@ void TPrescriptionEntryPage::setDrugPickerFilter()
     in.deptId = st.FDeptId;
     in.doctorId = st.FDoctorId;
     in.levels = st.FPrescriberLevels;
-    in.ybzxlb = patient.ybzxlb;
-    in.YBBRLB = patient.YBBRLB;
-    in.FBBH00 = patient.FBBH00;
-    in.SFXNH0 = patient.SFXNH0;
+    in.cover = Frame()->Visit().Cover();
     in.specialDisease = SpecialDiseaseCodeOfPage();
     drugPickerInputs(in);
     const TDrugPickerFilter f = DrugPickerFilter(in);
@@ -295,16 +291,15 @@ void TPrescriptionEntryPage::setDrugPickerFilter()
     o.TableName = f.table;
     o.FilterStr = f.filter;
     o.FilterValues = f.values;
-    ApplyDrugPickerColumns(o.FieldList, patient.FBBH00, patient.SFXNH0, f.insured);
+    ApplyDrugPickerColumns(o.FieldList, in.cover, f.insured);
 }
 
 void TPrescriptionEntryPage::repriceLines()
 {
-    const t_Brxx& patient = Frame()->Visit().CurBrxx;
     QStringList missing;
     try {
-        missing = PriceLinesFromPharmacy(Frame()->Session(), m_lines, Tag(), ui().pharmacy->currentValue(), patient.ybzxlb,
-                                         patient.YBBRLB, patient.FBBH00);
+        missing = PriceLinesFromPharmacy(Frame()->Session(), m_lines, Tag(), ui().pharmacy->currentValue(),
+                                         Frame()->Visit().Cover());
     } catch (const DbError& e) {
         ShowDBError(kEntryCaptionForChecks, e);
     }
@@ -373,9 +368,7 @@ void TPrescriptionEntryPage::Quote(bool next)
     c.pharmacyCode = ui().pharmacy->currentValue().trimmed();
     c.pharmacyName = ui().pharmacy->currentText();
     c.number = Rules()->CurrentNumber();
-    c.ybzxlb = f->Visit().CurBrxx.ybzxlb;
-    c.YBBRLB = f->Visit().CurBrxx.YBBRLB;
-    c.FBBH00 = f->Visit().CurBrxx.FBBH00;
+    c.cover = f->Visit().Cover();
     c.levels = s.FPrescriberLevels;
     fillQuoteContext(c);
     const TPrescriptionQuoteOutcome out = QuotePrescription(f->Session(), c, *this);

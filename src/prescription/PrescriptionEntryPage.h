@@ -97,7 +97,7 @@ public:
     void ShowQuotedState(const QString& number) override;
     // Esc (state "1", the quoted lines) and F8 (state "2", a template's lines) while the
     // prescription is written: those lines leave it.
-    void RemoveLinesOf(const QString& state);
+    void RemoveLinesOf(const QString& state) override;
 
 protected:
     TPrescriptionEntryPage(int tag, const Sheet& sheet, QWidget* parent);

@@ -512,6 +512,11 @@ QString TPrescriptionPage::DoseCountText() const
     return m_ui->EditZYTS ? m_ui->EditZYTS->text() : QString();
 }
 
+bool TPrescriptionPage::ShowsStoredLines() const
+{
+    return m_rules && !m_rules->Shown().lines.empty();
+}
+
 QString TPrescriptionPage::SpecialDiseaseCodeOfPage() const
 {
     return SpecialDiseaseCode(m_ui->specialDisease);

@@ -2,6 +2,7 @@
 #include "common/DiseaseKindChoice.h"
 #include "common/EncounterPage.h"
 #include "prescription/PrescriptionPageRules.h"
+#include "prescription/PrescriptionSheet.h"
 
 #include <QWidget>
 #include <memory>
@@ -25,7 +26,7 @@ TQueryOption WholeDoseInstructionQuery();
 // the rules decide, the sheet only draws. Starting, writing and saving a prescription
 // come with the line entry; until then the sheet shows and navigates stored
 // prescriptions and deletes them.
-class TPrescriptionPage : public QWidget, public IEncounterPage {
+class TPrescriptionPage : public QWidget, public IEncounterPage, public IPrescriptionSheet {
     Q_OBJECT
 public:
     explicit TPrescriptionPage(int tag, QWidget* parent = nullptr);
@@ -52,8 +53,6 @@ public:
     void WindowActivated() override {}
     void ShowChargedState(const QString& text) override;
 
-    // The old-state line ("旧方状态：") for Mode "1" emptied, else filled from the number.
-    void ShowPrescriptionState(const QString& number, const QString& mode);
     // "打印(&P)": the page's prescription printed (PrescriptionPrintButtonClick).
     void PrintClick();
     // The prescription number of the grid's current line; empty without lines.
@@ -80,17 +79,20 @@ public:
     // The id of the instruction picked (ZJZFID); empty when the picker shows no note chosen.
     QString WholeDoseInstructionId() const;
 
-    // ---- what the encounter window asks of the sheet ------------------------------------
-    // F9 while a prescription is written: the focus to the pharmacy combo.
-    void FocusPharmacy();
-    // The pharmacy chosen: its code and the name the combo shows.
-    QString PharmacyCode() const;
-    QString PharmacyName() const;
-    // The western sheet's kind item (0 western, 1 patent); 0 on the other sheets.
-    int KindItem() const;
-    // The herbal sheet's dose count as typed; HasDoseCount is false on the other sheets.
-    bool HasDoseCount() const;
-    QString DoseCountText() const;
+    // ---- IPrescriptionSheet: what the encounter window asks of the sheet -----------------
+    void FocusPharmacy() override;
+    // A sheet that only shows has no lines of its own to take out.
+    void RemoveLinesOf(const QString&) override {}
+    void ShowPrescriptionState(const QString& number, const QString& mode) override;
+    // The western sheet's kind item; 0 on the other sheets.
+    int KindItem() const override;
+    // Only the western sheet has the kind combo.
+    void SetKindItem(int) override {}
+    QString PharmacyCode() const override;
+    QString PharmacyName() const override;
+    bool HasDoseCount() const override;
+    QString DoseCountText() const override;
+    bool ShowsStoredLines() const override;
 
 protected:
     // The sheet's widgets (PrescriptionPageUi.h), by the names of its components: the sheet

@@ -1,5 +1,5 @@
 #pragma once
-#include "common/VisitSave.h"
+#include "common/VisitSaveParts.h"
 #include "print/PrintTemplate.h"
 
 #include <QString>
@@ -97,7 +97,7 @@ public:
     {
     }
 
-    int SaveStep() const override { return SaveStep::PrescriptionFollowUps; }
+    SaveStep Step() const override { return SaveStep::PrescriptionFollowUps; }
     bool TakesPart(const TSaveRun& run) const override;
     bool CheckBeforeSave(TSaveRun&) override { return true; }
     void Write(UnitOfWork& work, TSaveRun& run) override;

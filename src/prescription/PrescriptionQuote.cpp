@@ -1,4 +1,5 @@
 #include "prescription/PrescriptionQuote.h"
+#include "prescription/DrugLists.h"
 
 #include "common/WsParams.h"
 #include "db/DbResult.h"
@@ -39,12 +40,6 @@ std::vector<QVariantMap> pqRows(DbResult r)
 QString pqNumberText(const QString& exact)
 {
     return WithoutTrailingZeros(exact.trimmed());
-}
-
-bool pqInsured(const QString& ybzxlb)
-{
-    const QString c = ybzxlb.trimmed();
-    return !c.isEmpty() && c != QLatin1String("0");
 }
 
 // The page's kind over YS_CFXXB0 a.
@@ -355,13 +350,12 @@ std::pair<QVariant, QVariant> quotedInsuranceOf(DbSession& db, const TPrescripti
 {
     QString klass = QStringLiteral("7");
     QString ratio = QStringLiteral("1");
-    if (pqInsured(c.ybzxlb)) {
-        const QString view = c.tag == PageTag::Narcotic ? QStringLiteral("VW_YS_YBDMYPSR") : QStringLiteral("VW_YS_YBFDMYPSR");
-        DbResult ins = db.read({QStringLiteral("select YBLB00,ZFBL00 from ") + view +
+    if (c.cover.InScheme()) {
+        DbResult ins = db.read({QStringLiteral("select YBLB00,ZFBL00 from ") + DrugListFor(c.tag, c.cover).view +
                                    QStringLiteral(" where YPNM00=? and YFBMBH=? and YBZXLB=? and YBBRLB=? and FBBH00=?"
                                                   " limit 1"),
-                               {NumberOrNull(drug), NumberOrNull(c.pharmacyCode), c.ybzxlb.trimmed(),
-                                c.YBBRLB.trimmed(), c.FBBH00.trimmed()}});
+                               {NumberOrNull(drug), NumberOrNull(c.pharmacyCode), c.cover.Scheme(),
+                                c.cover.PatientClass(), c.cover.FeeClass()}});
         // An insured patient's drug without an insurance row has neither.
         klass.clear();
         ratio.clear();
@@ -432,8 +426,8 @@ TPrescriptionQuoteOutcome QuotePrescription(DbSession& db, TPrescriptionQuoteCon
     }
 
     // 12. One line per source line.
-    const bool dayLimitFree = (WsParams.YS_SFXZFNHYBBRZDTS.trimmed() == QLatin1String("0") ||
-                               c.FBBH00.trimmed() != QLatin1String("3") || c.ybzxlb.trimmed() == QLatin1String("@")) &&
+    const bool dayLimitFree =
+        (WsParams.YS_SFXZFNHYBBRZDTS.trimmed() == QLatin1String("0") || !c.cover.InsuredDayLimited()) &&
                               WsParams.YS_CFXZZDTS.trimmed() == QLatin1String("0");
     for (const QVariantMap& l : lines) {
         const int row = target.AppendLine();

@@ -47,7 +47,7 @@ struct TPrescriptionQuoteContext {
     QString pharmacyCode;        // YFBMBH of the page's pharmacy; empty without one
     QString pharmacyName;
     QString number;              // the prescription being written (CFLSH0 of the new lines)
-    QString ybzxlb, YBBRLB, FBBH00;
+    TPatientCover cover;         // the patient's
     TPrescriberLevels levels;    // the doctor's levels
     // herbal: the decoction usage and frequency the new lines take
     QString herbalUsageId;

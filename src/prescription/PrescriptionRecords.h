@@ -1,7 +1,7 @@
 #pragma once
 #include "db/DbId.h"
 #include "core/Money.h"
-#include "common/VisitSave.h"
+#include "common/VisitSaveParts.h"
 
 #include <QString>
 #include <vector>

@@ -159,7 +159,7 @@ QString DrugPermissionRefusal(const TPrescriberLevels& doctor, const std::vector
     return {};
 }
 
-int TPrescriptionSavePart::SaveStep() const
+SaveStep TPrescriptionSavePart::Step() const
 {
     return m_draft.tag == PageTag::Herbal ? SaveStep::Herbal
            : m_draft.tag == PageTag::Narcotic ? SaveStep::Narcotic

@@ -1,7 +1,7 @@
 #pragma once
 #include "db/DbResult.h"
 #include "common/EncounterState.h"
-#include "common/VisitSave.h"
+#include "common/VisitSaveParts.h"
 #include "prescription/PrescriptionRecords.h"
 
 #include <QVariantMap>
@@ -111,7 +111,7 @@ inline QString DerivedRequestsKey() { return QStringLiteral("DerivedRequests"); 
 // stops the save with its text. One per save (the window's), whatever the pages.
 class TDerivedRequestsPart : public IVisitSavePart {
 public:
-    int SaveStep() const override { return SaveStep::DerivedRequests; }
+    SaveStep Step() const override { return SaveStep::DerivedRequests; }
     bool TakesPart(const TSaveRun&) const override { return true; }
     bool CheckBeforeSave(TSaveRun&) override { return true; }
     void Write(UnitOfWork& work, TSaveRun& run) override;
@@ -122,7 +122,7 @@ class TPrescriptionSavePart : public IVisitSavePart {
 public:
     explicit TPrescriptionSavePart(TPrescriptionDraft& draft) : m_draft(draft) {}
 
-    int SaveStep() const override;
+    SaveStep Step() const override;
     bool TakesPart(const TSaveRun& run) const override;
     bool CheckBeforeSave(TSaveRun& run) override;
     void Write(UnitOfWork& work, TSaveRun& run) override;

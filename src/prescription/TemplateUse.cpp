@@ -1,4 +1,5 @@
 #include "prescription/TemplateUse.h"
+#include "prescription/DrugLists.h"
 
 #include "common/WsParams.h"
 #include "db/DbSession.h"
@@ -53,12 +54,6 @@ QString tuNumberText(const QString& exact)
     return t;
 }
 
-bool tuInsured(const QString& ybzxlb)
-{
-    const QString c = ybzxlb.trimmed();
-    return !c.isEmpty() && c != QLatin1String("0");
-}
-
 }  // namespace
 
 QString TemplateUseKind(int tag, int westernKindItem)
@@ -82,15 +77,6 @@ QString TemplateUseKind(int tag, int westernKindItem)
     default:
         return {};
     }
-}
-
-QString DrugStockView(int tag, const QString& ybzxlb)
-{
-    const bool insured = (!ybzxlb.trimmed().isEmpty() && ybzxlb.trimmed() != QLatin1String("0")) ||
-                         WsParams.SelfPayCategoryFound;
-    if (tag == PageTag::Narcotic)
-        return insured ? QStringLiteral("VW_YS_YBDMYPSR") : QStringLiteral("VW_YS_DMYPSR");
-    return insured ? QStringLiteral("VW_YS_YBFDMYPSR") : QStringLiteral("VW_YS_FDMYPSR");
 }
 
 bool CheckTemplateDrugsMatchDictionary(const std::vector<QVariantMap>& lines)
@@ -183,15 +169,16 @@ std::pair<QString, QString> insuranceClassOf(DbSession& db, const QString& drug,
 {
     QString klass = QStringLiteral("7");
     QString ratio = QStringLiteral("1");
-    if (tuInsured(c.ybzxlb)) {
+    if (c.cover.InScheme()) {
         DbResult ins = c.tag == PageTag::Narcotic
                            ? db.read({QStringLiteral("select YBLB00,ZFBL00 from BM_YBSFDY where SFYP00='Y' and "
                                                     "SFXMID=? and YBZXLB=? and YBBRLB=? and FBBH00=?"),
-                                     {NumberOrNull(drug), c.ybzxlb.trimmed(), c.YBBRLB.trimmed(), c.FBBH00.trimmed()}})
-                           : db.read({QStringLiteral("select YBLB00,ZFBL00 from vw_YS_YBFDMYPSR where ypnm00=? and "
-                                                    "YFBMBH=? and YBZXLB=? and YBBRLB=? and FBBH00=?"),
-                                     {NumberOrNull(drug), NumberOrNull(c.pharmacyCode), c.ybzxlb.trimmed(),
-                                      c.YBBRLB.trimmed(), c.FBBH00.trimmed()}});
+                                     {NumberOrNull(drug), c.cover.Scheme(), c.cover.PatientClass(), c.cover.FeeClass()}})
+                           : db.read({QStringLiteral("select YBLB00,ZFBL00 from ") + DrugListFor(c.tag, c.cover).view +
+                                          QStringLiteral(" where ypnm00=? and "
+                                                         "YFBMBH=? and YBZXLB=? and YBBRLB=? and FBBH00=?"),
+                                     {NumberOrNull(drug), NumberOrNull(c.pharmacyCode), c.cover.Scheme(),
+                                      c.cover.PatientClass(), c.cover.FeeClass()}});
         if (ins.next()) {
             klass = ins.text(0).trimmed();
             ratio = tuNumberText(ins.text(1));
@@ -268,8 +255,8 @@ void fillTemplateLine(ITemplateLineTarget& target, int row, const QVariantMap& l
         const int group = std::abs(int(tuNumber(l, "ZBBH00")));
         if (group > 0 && grouped)
             set("ZB0000", QString::number(group));
-        const bool ruleApplies = WsParams.YS_SFXZFNHYBBRZDTS == QLatin1String("0") ||
-                                 c.FBBH00.trimmed() != QLatin1String("3") || c.ybzxlb.trimmed() == QLatin1String("@");
+        const bool ruleApplies =
+            WsParams.YS_SFXZFNHYBBRZDTS == QLatin1String("0") || !c.cover.InsuredDayLimited();
         const QString total = target.Text(row, QStringLiteral("YPZSL0")).trimmed();
         if (ruleApplies && WsParams.YS_CFXZZDTS == QLatin1String("0") &&
             (total.isEmpty() || Money::parseOr0(total).isZero()))
@@ -309,9 +296,7 @@ TTemplateUseOutcome ApplyTemplateDrugLines(DbSession& db, const QStringList& lin
         }
     }
     // 3. The dictionary's names and rounding.
-    const QString match =
-        SysParameter ? SysParameter->GetCS(QStringLiteral("YS_MBYYSFYZ"), QStringLiteral("N")) : QStringLiteral("N");
-    if (match == QLatin1String("Y") && !CheckTemplateDrugsMatchDictionary(lines)) {
+    if (WsParams.TemplateDrugsMustMatch && !CheckTemplateDrugsMatchDictionary(lines)) {
         out.refused = true;
         return out;
     }
@@ -331,7 +316,7 @@ TTemplateUseOutcome ApplyTemplateDrugLines(DbSession& db, const QStringList& lin
     }
 
     // 7. The lines, the first of adjacent equal drugs only.
-    const QString stockView = DrugStockView(c.tag, c.ybzxlb);
+    const QString stockView = DrugListFor(c.tag, c.cover).view;
     if (!lines.empty() && herbal)
         target.SetHerbalDoses(tuText(lines.front(), "TS0000"));
     QString previousDrug;

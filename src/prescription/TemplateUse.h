@@ -1,5 +1,6 @@
 #pragma once
 #include "common/EncounterState.h"
+#include "common/PatientCover.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,11 +24,6 @@ class DbSession;
 // for "西药处方"; herbal "2"; narcotic "7"; lab pages (5, 8) "4"; the other request pages
 // (4, 6, 10) "5"; empty for the record and summary pages.
 QString TemplateUseKind(int tag, int westernKindItem);
-
-// TfrmYS_CFLR.GetDrugStockView: the drug view of a page for stock and price look-ups (an
-// insured patient: insurance centre class other than empty and "0", or the self-pay
-// setting WsParams.YS_ZFBRZFBLYBLB other than "-1").
-QString DrugStockView(int tag, const QString& ybzxlb);
 
 // The lines of the page a template goes into.
 class ITemplateLineTarget {
@@ -61,9 +57,7 @@ struct TTemplateUseContext {
     QString pharmacyName;        // the combo's text
     QString number;              // the page's prescription number
     QString BRID00;              // the patient
-    QString ybzxlb;              // insurance centre class
-    QString YBBRLB;              // insurance patient class
-    QString FBBH00;              // fee class
+    TPatientCover cover;         // the patient's
     // TfrmYS_CFLR.CheckDrugPermission over the template's lines (by field name): the
     // refusal to show, empty when every drug is within the doctor's levels. Unset: no
     // refusal.

@@ -1,9 +1,11 @@
 #include "prescription/WesternPage.h"
+#include "prescription/DrugLists.h"
 #include "prescription/PrescriptionPageUi.h"
 #include "prescription/WesternColumns.h"
 #include "common/DbErrorText.h"
 #include "common/SharedRoutines.h"
 #include "common/TextColumns.h"
+#include "common/PatientCover.h"
 #include "common/VisitRecords.h"
 #include "common/WsParams.h"
 #include "db/DbError.h"
@@ -88,7 +90,7 @@ void TWesternPrescriptionPage::buildPickers()
     // The drug picker's hint rows: what a chosen drug fills into its line, by name; the
     // list shows the names, strength, price, stock, insurance and the notes.
     IptEdtXyyp = makePicker(
-        dm ? "IptEdtDMYP" : "IptEdtXyyp", dm ? QStringLiteral("VW_YS_DMYPSR") : QStringLiteral("VW_YS_FDMYPSR"),
+        dm ? "IptEdtDMYP" : "IptEdtXyyp", DrugListFor(dm ? PageTag::Narcotic : PageTag::Western, TPatientCover()).view,
         dm ? WpFieldList({{"YPMC00", "药品名称", "160"}, {"YPNM00", "", ""},        {"YPBM00", "", ""},
                           {"LBBH00", "", ""},           {"ypmc02", "药品名称二", "120"}, {"YPGG00", "规格", "100"},
                           {"PYSM00", "", ""},           {"WBSM00", "", ""},        {"JLDW00", "", ""},
@@ -623,11 +625,11 @@ bool TWesternPrescriptionPage::drugChosen(TInputEditBDE* picker, int row, const 
     }
     TPrescriptionLinesModel::DrugOptions o;
     o.nameRule = WsParams.YS_XSYPBM;
-    o.selfPay = patient.ybzxlb.trimmed() == QStringLiteral("0") && WsParams.SelfPayCategoryFound;
+    o.selfPay = TPatientCover::Of(patient).IsSelfPay();
     o.defaults = WsParams.YS_YPMRSZ;
     if (o.defaults)
         o.dose = DoseQuantity(f->Session(), t("YPNM00"), t("CYL000"), patient.BRID00.toString());
-    if (RxCheckParam("YS_PSYPSFMRPS", "Y") == QStringLiteral("Y"))
+    if (WsParams.SkinTestByDefault)
         o.skinTestId = WsParams.SkinTestPSID.trimmed();
     m_reacting = true;
     m_lines.SetDrug(row, r, o);

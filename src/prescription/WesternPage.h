@@ -45,7 +45,7 @@ public:
     bool FunctionKey(int key) override;
 
     // The kind combo put on an item by the window (no gate, the pharmacy list follows).
-    void SetKindItem(int item);
+    void SetKindItem(int item) override;
 
     // CmbXYLYFChange / CmbDMLYFChange: a pharmacy chosen while the prescription is written.
     // The western sheet asks "还有药品未保存，真的要改变药房吗？" when it holds drugs, the

@@ -1,4 +1,5 @@
 #include "print/TFrm_Tpl_ParamValue.h"
+#include "common/WsParams.h"
 #include "print/PrintHelpers.h"
 
 #include "common/DbErrorText.h"
@@ -203,11 +204,8 @@ TFrm_Tpl_ParamValue::~TFrm_Tpl_ParamValue() = default;
 QDate TFrm_Tpl_ParamValue::DefaultDate(int TempId)
 {
     const QDate today = ServerNow().date();
-    const QString listed = SysParameter
-                               ? SysParameter->GetCS(QStringLiteral("XT_ZDYBBMRRQWQYTDDBBID"), QStringLiteral("-1"))
-                               : QStringLiteral("-1");
     const QString me = u',' + SystemCode + QString::number(TempId) + u',';
-    return (u',' + listed + u',').contains(me) ? today.addDays(-1) : today;
+    return WsParams.ReportsDatedYesterday.contains(me) ? today.addDays(-1) : today;
 }
 
 QWidget* TFrm_Tpl_ParamValue::Control(int i) const

@@ -22,7 +22,7 @@ TCardDatePicker::TCardDatePicker(Kind kind, bool showCheckbox, QWidget* parent) 
     m_edit = new QDateTimeEdit(this);
     m_edit->setObjectName(QStringLiteral("Edit"));
     if (kind == DateKind) {
-        m_edit->setDisplayFormat(ShortDateFormat.isEmpty() ? QStringLiteral("yyyy.MM.dd") : ShortDateFormat);
+        m_edit->setDisplayFormat(ShortDateFormat);
         m_edit->setCalendarPopup(true);
         m_edit->setMinimumDate(QDate(1800, 1, 1));
         m_edit->setDate(ServerNow().date());

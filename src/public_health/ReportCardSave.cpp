@@ -15,11 +15,6 @@
 
 namespace {
 
-QString CardParameter(const char* name, const char* def)
-{
-    const QString d = QString::fromLatin1(def);
-    return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), d) : d;
-}
 
 const QString kYoungPatientText = QStringLiteral("患者年龄如果小于14岁,那么患者家长姓名栏必填！");
 const QString kWrongAgeText = QStringLiteral("患者年龄有误,请重新输入！");
@@ -69,7 +64,7 @@ TCheckStep CheckActualAgeRange(const TReportCardEntry& e)
 
 TCheckStep CheckWorkUnitForOccupation(const TReportCardEntry& e)
 {
-    if (CardParameter("YS_CRBDJSFGFBRZY", "N") != QLatin1String("Y"))
+    if (!WsParams.CardOccupationChecked)
         return std::nullopt;
     bool needed = false;
     if (e.newLayout) {
@@ -477,7 +472,7 @@ TCardWrite SaveReportCard(DbSession& db, TReportCardEntry& e, QString& cardNo)
         }
         if (refusal.isEmpty() && !needsAttachedCard) {
             InsertCardRow(db, e, number);
-            if (CardParameter("YS_CRBBGKDJSSFZJQR", "N") == QLatin1String("Y"))
+            if (WsParams.CardConfirmedAtSave)
                 MarkCardConfirmed(db, e, number, Login().CurEmpNo);
             uow.commit();
             cardNo = number;
@@ -555,7 +550,7 @@ bool PrepareCardConfirmation(DbSession& db, DbSession& journal, TReportCardEntry
     if (op.isEmpty())
         return false;
     if (op != QString::number(Login().CurEmpNo)) {
-        const bool othersMay = CardParameter("YS_CRBQRSFXZYBYS", "Y") == QLatin1String("N");
+        const bool othersMay = !WsParams.CardConfirmOwnDoctorOnly;
         if (!(othersMay && userHoldsRight)) {
             ShowWarning(QStringLiteral("非本医生不能进行确认！"));
             return false;

@@ -62,9 +62,7 @@ QString HepatitisAttachedCardLink(DbSession& db, const QString& cardId)
 
 bool CardWindowIs365Days()
 {
-    const QString v = SysParameter ? SysParameter->GetCS(QStringLiteral("YS_CRBZDTXBGKJGYZNWDW"), QStringLiteral("Y"))
-                                   : QStringLiteral("Y");
-    return v == QLatin1String("Y");
+    return WsParams.InfectiousWindowYearBack;
 }
 
 QString ReportableDiagnosisName(DbSession& db, bool newLayout, const QString& visitId, qint64 patientId)

@@ -162,11 +162,8 @@ void TReportCardWindow::ApplyDisplayParameters()
 {
     const bool separateSyphilis = WsParams.YS_CRBDJSFQFLBMD == Yn::Yes;
     CheckBox(64)->setVisible(separateSyphilis);
-    const auto param = [](const char* name) {
-        return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), QStringLiteral("N")) : QStringLiteral("N");
-    };
-    CheckBox(63)->setVisible(param("YS_CRBBGKHIVSFZXSYG") != QLatin1String("Y"));
-    ui->GroupBox_QTCRB->setVisible(param("YS_CRBBGKQTLCRBSFSYGX") == QLatin1String("Y"));
+    CheckBox(63)->setVisible(!WsParams.CardHivBoxHidden);
+    ui->GroupBox_QTCRB->setVisible(WsParams.CardOtherDiseasesShown);
     if (!m_new) {
         ui->Panel_SZNL->hide();
         int h = 40;

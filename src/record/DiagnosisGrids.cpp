@@ -1,4 +1,5 @@
 #include "record/DiagnosisGrids.h"
+#include "common/DiagnosisKinds.h"
 #include "common/DbErrorText.h"
 #include "common/PickerScopeFilters.h"
 #include "common/StartupRoutines.h"
@@ -26,16 +27,21 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
 
-// "YS_MZYSZDSRFS": "0" the lookup edit in the name cell, "1" the ICD picker.
+// How a diagnosis name is entered, as the key rules name it: "0" the lookup edit in the name
+// cell, "1" the ICD picker, empty for a setting that is neither.
 QString dxInputMode()
 {
-    return SysParameter ? SysParameter->GetCS(QStringLiteral("YS_MZYSZDSRFS"), QStringLiteral("0"))
-                        : QStringLiteral("0");
+    switch (WsParams.DiagnosisNameInput) {
+    case DiagnosisInput::Lookup: return QStringLiteral("0");
+    case DiagnosisInput::Picker: return QStringLiteral("1");
+    }
+    return {};
 }
 
 TInputEditBDE* dxLookup(QWidget* parent, const char* name, const QString& table, const QString& nameField,
@@ -421,7 +427,7 @@ bool TDiagnosisGrids::offerDiagnosisList(TDictGrid* grid)
         [this, target, row, typed] {
             if (!target || !m_lists.Editing())
                 return;
-            if (dxInputMode() == QStringLiteral("1")) {
+            if (WsParams.DiagnosisNameInput == DiagnosisInput::Picker) {
                 OpenIcdPicker(target, typed);
                 return;
             }
@@ -441,7 +447,7 @@ void TDiagnosisGrids::OpenIcdPicker(TDictGrid* grid, const QString& searchText)
 {
     if (!m_db)
         return;
-    const bool shared = dxInputMode() == QStringLiteral("1");
+    const bool shared = WsParams.DiagnosisNameInput == DiagnosisInput::Picker;
     std::unique_ptr<TfrmICDBM> once;
     TfrmICDBM* picker = nullptr;
     try {
@@ -511,8 +517,8 @@ void TDiagnosisGrids::OpenNameLookup(TDictGrid* grid, int row, const QString& te
 // for any other.
 void TDiagnosisGrids::openTcmLookup(TDictGrid* grid, int row, const QString& text)
 {
-    m_tcmLookup = m_lists.Tcm().text(row, QStringLiteral("ZZDBZ0")).trimmed() == QStringLiteral("1") ? InpEdtZyjbzd
-                                                                                                      : InpEdtZyZhzd;
+    const bool disease = TcmCategoryOf(m_lists.Tcm().text(row, QStringLiteral("ZZDBZ0"))) == TcmCategory::Disease;
+    m_tcmLookup = disease ? InpEdtZyjbzd : InpEdtZyZhzd;
     showLookupOver(m_tcmLookup, grid, row, text);
 }
 
@@ -672,4 +678,21 @@ bool TDiagnosisGrids::eventFilter(QObject* watched, QEvent* e)
         if (watched == edit && lookupEvent(edit, e))
             return true;
     return QWidget::eventFilter(watched, e);
+}
+
+void TDiagnosisGrids::ShowSheet(bool followUp)
+{
+    PgConBl->setCurrentIndex(followUp ? 1 : 0);
+}
+
+void TDiagnosisGrids::FollowPageSheets()
+{
+    PgConBl->tabBar()->hide();
+    PgConBl->setObjectName(QStringLiteral("PgConZd"));
+}
+
+void TDiagnosisGrids::SetTcmShown(bool shown)
+{
+    PnlZyzd->setVisible(shown);
+    DbGridEhFzzyzd->setVisible(shown);
 }

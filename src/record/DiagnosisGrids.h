@@ -30,17 +30,24 @@ public:
     TDiagnosisGrids(TDiagnosisLists& lists, QWidget* parent = nullptr);
     ~TDiagnosisGrids() override;
 
-    TDictGrid* DbgridEhXyzd = nullptr;
-    TDictGrid* DbGridEhZyzd = nullptr;
-    TDictGrid* DBGridEhFzxyzd = nullptr;
-    TDictGrid* DbGridEhFzzyzd = nullptr;
-    QWidget* PnlZyzd = nullptr;
-    QTabWidget* PgConBl = nullptr;  // TsCz, TsFz
-    TInputEditBDE* InpEdtXyzd = nullptr;    // western diagnoses
-    TInputEditBDE* InpEdtZyjbzd = nullptr;  // TCM diseases
-    TInputEditBDE* InpEdtZyZhzd = nullptr;  // TCM syndromes
-    TInputEditBDE* InpEdtMSZD = nullptr;    // remark phrases (Space in 备注)
-    TInputEditBDE* InpEdtTYZD = nullptr;    // a western diagnosis's position or body part
+    // The western and TCM grids of the first-visit sheet, or of the follow-up sheet.
+    TDictGrid* WesternGrid(bool followUp = false) const { return followUp ? DBGridEhFzxyzd : DbgridEhXyzd; }
+    TDictGrid* TcmGrid(bool followUp = false) const { return followUp ? DbGridEhFzzyzd : DbGridEhZyzd; }
+    // The lookups laid over the cells: western diagnoses, TCM diseases and syndromes,
+    // remark phrases (Space in 备注), a western diagnosis's position or body part.
+    TInputEditBDE* WesternLookup() const { return InpEdtXyzd; }
+    TInputEditBDE* TcmDiseaseLookup() const { return InpEdtZyjbzd; }
+    TInputEditBDE* TcmSyndromeLookup() const { return InpEdtZyZhzd; }
+    TInputEditBDE* RemarkLookup() const { return InpEdtMSZD; }
+    TInputEditBDE* PositionLookup() const { return InpEdtTYZD; }
+
+    // The grids' sheet of the first visit, or of the follow-up.
+    void ShowSheet(bool followUp);
+    // The grids follow the sheets of the page they sit on: their own tabs hidden (the tab
+    // control then named PgConZd, as the record page has it).
+    void FollowPageSheets();
+    // The TCM grids shown or hidden (the first-visit sheet's panel PnlZyzd with its grid).
+    void SetTcmShown(bool shown);
 
     // Where Tab (forward) or Shift+Tab leaves a grid; none: the focus chain of the window.
     std::function<QWidget*(TDictGrid* grid, bool forward)> tabTarget;
@@ -104,6 +111,19 @@ private:
     bool tabOut(TDictGrid* grid, int direction);
     void closeLookup();
     bool lookupEvent(TInputEditBDE* edit, QEvent* e);
+
+    // The widgets, by the names of their components (tests find them by these object names).
+    TDictGrid* DbgridEhXyzd = nullptr;
+    TDictGrid* DbGridEhZyzd = nullptr;
+    TDictGrid* DBGridEhFzxyzd = nullptr;
+    TDictGrid* DbGridEhFzzyzd = nullptr;
+    QWidget* PnlZyzd = nullptr;
+    QTabWidget* PgConBl = nullptr;  // TsCz, TsFz
+    TInputEditBDE* InpEdtXyzd = nullptr;
+    TInputEditBDE* InpEdtZyjbzd = nullptr;
+    TInputEditBDE* InpEdtZyZhzd = nullptr;
+    TInputEditBDE* InpEdtMSZD = nullptr;
+    TInputEditBDE* InpEdtTYZD = nullptr;
 
     TDiagnosisLists& m_lists;
     TDictGrid* m_lookupGrid = nullptr;

@@ -1,4 +1,5 @@
 #include "record/DiagnosisLists.h"
+#include "common/DiagnosisKinds.h"
 #include "common/EncounterState.h"
 #include "common/DbErrorText.h"
 #include "common/WsParams.h"
@@ -28,10 +29,6 @@ TCachedRowsModel::Column DxColumn(const char* field, const char* title, QStringL
     return c;
 }
 
-QString DxParameter(const char* name)
-{
-    return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), QStringLiteral("N")) : QStringLiteral("N");
-}
 
 QString DxText(const TCachedRowsModel& m, int row, const char* field)
 {
@@ -53,12 +50,16 @@ TDiagnosisLists::TDiagnosisLists() : m_western(std::make_unique<TCachedRowsModel
 {
     const QStringList yesNo{QStringLiteral("1"), QStringLiteral("0")};
     const QStringList yesNoNames{QStringLiteral("是"), QStringLiteral("否")};
-    m_western->setColumns({DxColumn("ZZDBZ0", "类别", {QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")},
+    m_western->setColumns({DxColumn("ZZDBZ0", "类别",
+                                    {WesternDiagnosisCode(WesternDiagnosisKind::Main),
+                                     WesternDiagnosisCode(WesternDiagnosisKind::Other),
+                                     WesternDiagnosisCode(WesternDiagnosisKind::Subordinate)},
                                     {QStringLiteral("主要"), QStringLiteral("其它"), QStringLiteral("丛属")}),
                            DxColumn("FWMC00", "方位", {}, {}, false, 100), DxColumn("BWMC00", "部位", {}, {}, false, 200),
                            DxColumn("ZDMC00", "西医诊断名称", {}, {}, false, 60), DxColumn("ZDMSMC", "备注", {}, {}, false, 200),
                            DxColumn("SFYZ00", "疑诊", yesNo, yesNoNames), DxColumn("ICDJMC", "ICD码", {}, {}, true)});
-    m_tcm->setColumns({DxColumn("ZZDBZ0", "类别", {QStringLiteral("1"), QStringLiteral("2")},
+    m_tcm->setColumns({DxColumn("ZZDBZ0", "类别",
+                                {TcmCategoryCode(TcmCategory::Disease), TcmCategoryCode(TcmCategory::Syndrome)},
                                 {QStringLiteral("疾病"), QStringLiteral("证型")}),
                        DxColumn("ZDMC00", "中医诊断名称", {}, {}, false, 60), DxColumn("SFYZ00", "疑诊", yesNo, yesNoNames),
                        DxColumn("ZDMSMC", "备注", {}, {}, false, 200), DxColumn("ICDJMC", "ICD码", {}, {}, true)});
@@ -144,7 +145,7 @@ int TDiagnosisLists::AppendWestern()
     fillNewRow(*m_western, row);
     m_western->setValue(row, QStringLiteral("SFXYZD"), QStringLiteral("1"));
     // Every new western row starts as "其它"; the doctor picks "主要".
-    m_western->setValue(row, QStringLiteral("ZZDBZ0"), QStringLiteral("4"));
+    m_western->setValue(row, QStringLiteral("ZZDBZ0"), WesternDiagnosisCode(WesternDiagnosisKind::Other));
     return row;
 }
 
@@ -154,8 +155,8 @@ int TDiagnosisLists::AppendTcm()
     const int row = m_tcm->appendRow();
     fillNewRow(*m_tcm, row);
     m_tcm->setValue(row, QStringLiteral("SFXYZD"), QStringLiteral("0"));
-    const bool syndrome = before == 1 || DxParameter("YS_ZYJBZDLBSFMRWZH") == QStringLiteral("Y");
-    m_tcm->setValue(row, QStringLiteral("ZZDBZ0"), syndrome ? QStringLiteral("2") : QStringLiteral("1"));
+    const bool syndrome = before == 1 || WsParams.TcmSyndromeFirst;
+    m_tcm->setValue(row, QStringLiteral("ZZDBZ0"), TcmCategoryCode(FirstTcmCategory(syndrome)));
     return row;
 }
 
@@ -224,7 +225,7 @@ bool TDiagnosisLists::checkWesternRows(const std::function<void(const TCheckPlac
             w.setValue(r, QStringLiteral("GHID00"), m_writer.GHID00.toDb());
         completeRow(w, r);
         ++kept;
-        if (DxText(w, r, "ZZDBZ0") == QStringLiteral("3") && ++main > 1) {
+        if (IsWesternMainCode(DxText(w, r, "ZZDBZ0")) && ++main > 1) {
             PlaceCursor(focus, false, r, 0);
             ShowWarning(QStringLiteral("西医的主要诊断只能有一个！"));
             return false;
@@ -233,7 +234,7 @@ bool TDiagnosisLists::checkWesternRows(const std::function<void(const TCheckPlac
     }
     if (mainRequired && kept > 0 && main == 0 && WsParams.YS_LRZDXZ == '6') {
         const int row = AppendWestern();
-        w.setValue(row, QStringLiteral("ZZDBZ0"), QStringLiteral("3"));
+        w.setValue(row, QStringLiteral("ZZDBZ0"), WesternDiagnosisCode(WesternDiagnosisKind::Main));
         PlaceCursor(focus, false, row, 1);
         ShowWarning(QStringLiteral("必须输入主要诊断！"));
         return false;
@@ -265,16 +266,17 @@ bool TDiagnosisLists::checkTcmRows(const std::function<void(const TCheckPlace&)>
 bool TDiagnosisLists::checkTcmSyndrome(DbSession& db, const std::function<void(const TCheckPlace&)>& focus)
 {
     TCachedRowsModel& t = *m_tcm;
-    const QString syndromeRule = DxParameter("YS_ZYJBZDSFBXYZHZD");
-    if (syndromeRule == QStringLiteral("Y") || syndromeRule == QStringLiteral("M")) {
+    const YesNoM syndromeRule = WsParams.TcmDiagnosisPairRule;
+    if (syndromeRule == YesNoM::Yes || syndromeRule == YesNoM::M) {
         bool hasSyndrome = false, hasDisease = false;
         for (int r = 0; r < t.rowCount(); ++r) {
-            hasSyndrome = hasSyndrome || DxText(t, r, "ZZDBZ0") == QStringLiteral("2");
-            hasDisease = hasDisease || DxText(t, r, "ZZDBZ0") == QStringLiteral("1");
+            const std::optional<TcmCategory> kind = TcmCategoryOf(DxText(t, r, "ZZDBZ0"));
+            hasSyndrome = hasSyndrome || kind == TcmCategory::Syndrome;
+            hasDisease = hasDisease || kind == TcmCategory::Disease;
         }
         const bool tcmRows = t.rowCount() > 0;
         bool refused = !hasSyndrome && tcmRows;
-        if (!hasSyndrome && !tcmRows && syndromeRule == QStringLiteral("M"))
+        if (!hasSyndrome && !tcmRows && syndromeRule == YesNoM::M)
             refused = db.scalar({QStringLiteral("select count(*) as CFSL00 from YS_CFXXB0 where GHID00=? and "
                                                "(YPDLBH='1' or YPDLBH='2')"),
                                 {m_writer.GHID00.toDb()}})
@@ -283,14 +285,14 @@ bool TDiagnosisLists::checkTcmSyndrome(DbSession& db, const std::function<void(c
             PlaceCursor(focus, false, 0, 0);
             ShowWarning(tcmRows ? QStringLiteral("对不起，系统已经定义在有填写中医诊断的时候必须要填写证型类诊断！")
                                 : QStringLiteral("对不起，系统已经定义在开具成药或者是草药处方后必须要填写证型类诊断！"));
-            const bool swapped = DxParameter("YS_ZYJBZDLBSFMRWZH") == QStringLiteral("Y");
+            const TcmCategory first = FirstTcmCategory(WsParams.TcmSyndromeFirst);
             if (!hasDisease) {
                 const int r = AppendTcm();
-                t.setValue(r, QStringLiteral("ZZDBZ0"), swapped ? QStringLiteral("2") : QStringLiteral("1"));
+                t.setValue(r, QStringLiteral("ZZDBZ0"), TcmCategoryCode(first));
             }
             if (!hasSyndrome) {
                 const int r = AppendTcm();
-                t.setValue(r, QStringLiteral("ZZDBZ0"), swapped ? QStringLiteral("1") : QStringLiteral("2"));
+                t.setValue(r, QStringLiteral("ZZDBZ0"), TcmCategoryCode(OtherTcmCategory(first)));
             }
             return false;
         }
@@ -310,9 +312,9 @@ bool TDiagnosisLists::CheckDiagnoses(DbSession& db, bool recordOfOtherVisit,
         ShowInfo(QStringLiteral("对不起，系统要求你先录入诊断并保存后，才继续此操作！"));
         const int tr = AppendTcm();
         t.setValue(tr, QStringLiteral("ZZDBZ0"),
-                   DxParameter("YS_ZYJBZDLBSFMRWZH") == QStringLiteral("Y") ? QStringLiteral("2") : QStringLiteral("1"));
+                   TcmCategoryCode(FirstTcmCategory(WsParams.TcmSyndromeFirst)));
         const int wr = AppendWestern();
-        w.setValue(wr, QStringLiteral("ZZDBZ0"), QStringLiteral("3"));
+        w.setValue(wr, QStringLiteral("ZZDBZ0"), WesternDiagnosisCode(WesternDiagnosisKind::Main));
         PlaceCursor(focus, false, wr, 1);
         return false;
     }
@@ -330,9 +332,9 @@ bool TDiagnosisLists::CheckRegistrationDiagnoses(DbSession& db, bool required,
         ShowInfo(QStringLiteral("对不起，系统要求你先录入诊断并保存后，才继续此操作！"));
         const int tr = AppendTcm();
         t.setValue(tr, QStringLiteral("ZZDBZ0"),
-                   DxParameter("YS_ZYJBZDLBSFMRWZH") == QStringLiteral("Y") ? QStringLiteral("2") : QStringLiteral("1"));
+                   TcmCategoryCode(FirstTcmCategory(WsParams.TcmSyndromeFirst)));
         const int wr = AppendWestern();
-        w.setValue(wr, QStringLiteral("ZZDBZ0"), QStringLiteral("3"));
+        w.setValue(wr, QStringLiteral("ZZDBZ0"), WesternDiagnosisCode(WesternDiagnosisKind::Main));
         PlaceCursor(focus, false, wr, 1);
         return false;
     }
@@ -340,11 +342,11 @@ bool TDiagnosisLists::CheckRegistrationDiagnoses(DbSession& db, bool required,
     if (WsParams.YS_LRZDXZ == '6' && w.rowCount() > 0) {
         bool main = false;
         for (int r = 0; r < w.rowCount(); ++r)
-            main = main || DxText(w, r, "ZZDBZ0") == QStringLiteral("3");
+            main = main || IsWesternMainCode(DxText(w, r, "ZZDBZ0"));
         if (!main) {
             ShowInfo(QStringLiteral("对不起，必须先录入主要诊断后,才能保存！"));
             const int row = AppendWestern();
-            w.setValue(row, QStringLiteral("ZZDBZ0"), QStringLiteral("3"));
+            w.setValue(row, QStringLiteral("ZZDBZ0"), WesternDiagnosisCode(WesternDiagnosisKind::Main));
             PlaceCursor(focus, false, row, 1);
             return false;
         }

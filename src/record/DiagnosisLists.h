@@ -1,6 +1,6 @@
 #pragma once
 #include "db/DbResult.h"
-#include "common/VisitSave.h"
+#include "common/VisitSaveParts.h"
 #include "db/DbId.h"
 
 #include <QString>
@@ -145,7 +145,7 @@ public:
     {
     }
 
-    int SaveStep() const override { return SaveStep::Record; }
+    SaveStep Step() const override { return SaveStep::Record; }
     bool TakesPart(const TSaveRun& run) const override;
     bool CheckBeforeSave(TSaveRun& run) override;
     void Write(UnitOfWork& work, TSaveRun& run) override;

@@ -1,4 +1,5 @@
 #include "record/HealthLinks.h"
+#include "common/PatientCover.h"
 #include "common/OutsideCalls.h"
 #include "common/StartupPaths.h"
 #include "common/WsParams.h"
@@ -19,11 +20,6 @@
 
 namespace {
 
-QString HlGetCS(const char* name, const char* fallback)
-{
-    return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), QString::fromUtf8(fallback))
-                        : QString::fromUtf8(fallback);
-}
 
 bool HlHasPatient(const THealthLinkVisit& v)
 {
@@ -65,7 +61,7 @@ bool THealthLinks::OpenInBrowser(const QString& url)
 bool THealthLinks::HealthNetCardNumber(const THealthLinkVisit& v, QString& card)
 {
     card.clear();
-    if (v.FBBH00.trimmed() == QLatin1String("3")) {
+    if (IsInsuranceFeeClass(v.FBBH00)) {
         DbResult r = m_db.exec({QStringLiteral("select ybkh00 from bm_brxxb0 where brid00=?::numeric"),
                                {v.BRID00.trimmed()}});
         if (!r.next())
@@ -76,7 +72,7 @@ bool THealthLinks::HealthNetCardNumber(const THealthLinkVisit& v, QString& card)
         card = insured;
         return true;
     }
-    QString prefix = HlGetCS("JK_JMJKKHQZ", "N");
+    QString prefix = WsParams.ResidentHealthCardPrefix;
     if (prefix == QLatin1String("N"))
         prefix.clear();
     const qsizetype semi = prefix.indexOf(u';');
@@ -142,7 +138,7 @@ void THealthLinks::N_JMJKXXWClick(const THealthLinkVisit& v)
 
 void THealthLinks::BtnJWXXClick(const THealthLinkVisit& v)
 {
-    const QString setting = HlGetCS("YS_JWJKXXDZ", "N");
+    const QString& setting = WsParams.HealthRecordViewAddress;
     if (setting == QLatin1String("N")) {
         ShowWarning(QStringLiteral("调阅地址维护有误，请联系管理员！"));
         return;

@@ -8,17 +8,12 @@
 
 namespace {
 
-QString infectiousParameter(const char* name, const char* def)
-{
-    const QString d = QString::fromLatin1(def);
-    return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), d) : d;
-}
 
 // Cards and reported diagnoses count from this date on ("YYYYMMDD"): 365 days back with
 // "YS_CRBZDTXBGKJGYZNWDW" "Y", else the first of January.
 QString infectiousWindowStart()
 {
-    return infectiousParameter("YS_CRBZDTXBGKJGYZNWDW", "Y") == QStringLiteral("Y")
+    return WsParams.InfectiousWindowYearBack
                ? QStringLiteral("to_char(localtimestamp - interval '365 days','YYYYMMDD')")
                : QStringLiteral("to_char(localtimestamp,'YYYY')||'0101'");
 }
@@ -30,7 +25,7 @@ bool InfectiousReminderNeeded(DbSession& db, qint64 patientId, const QString& na
 {
     if (infectiousClass.trimmed() != QStringLiteral("1"))
         return false;
-    if (infectiousParameter("YS_CRBLZDSFMCDJXTS", "N") == QStringLiteral("Y"))
+    if (WsParams.InfectiousPromptEveryTime)
         return true;
     const QString trimmedName = name.trimmed();
     const bool once = !GetNoRepeatInfectiousICDs(db, {code.trimmed()}).isEmpty();

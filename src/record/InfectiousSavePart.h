@@ -1,6 +1,6 @@
 #pragma once
 #include "common/ReportCardOpening.h"
-#include "common/VisitSave.h"
+#include "common/VisitSaveParts.h"
 #include "db/DbId.h"
 
 #include <QString>
@@ -53,7 +53,7 @@ public:
     TInfectiousSavePart(TDiagnosisLists& lists, std::function<int()> recordFlag, TInfectiousCard& card)
         : m_lists(lists), m_recordFlag(std::move(recordFlag)), m_card(card) {}
 
-    int SaveStep() const override { return SaveStep::Record; }
+    SaveStep Step() const override { return SaveStep::Record; }
     bool TakesPart(const TSaveRun& run) const override;
     bool CheckBeforeSave(TSaveRun& run) override;
     void Write(UnitOfWork&, TSaveRun&) override {}

@@ -1,4 +1,5 @@
 #include "record/RecordPage.h"
+#include "common/DiagnosisKinds.h"
 #include "record/RecordPageParts.h"
 #include "common/VisitContext.h"
 
@@ -159,20 +160,16 @@ QPushButton* RpCardButton(QWidget* parent, const char* name, const QString& text
     return b;
 }
 
-QString RpParameter(const char* name)
-{
-    return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), QStringLiteral("N")) : QStringLiteral("N");
-}
 
 // The TCM category a new row starts with, and the other one.
-QString RpDefaultTcmCategory()
+TcmCategory RpDefaultTcmCategory()
 {
-    return RpParameter("YS_ZYJBZDLBSFMRWZH") == QStringLiteral("Y") ? QStringLiteral("2") : QStringLiteral("1");
+    return FirstTcmCategory(WsParams.TcmSyndromeFirst);
 }
 
-QString RpOtherTcmCategory()
+TcmCategory RpOtherTcmCategory()
 {
-    return RpDefaultTcmCategory() == QStringLiteral("1") ? QStringLiteral("2") : QStringLiteral("1");
+    return OtherTcmCategory(RpDefaultTcmCategory());
 }
 
 }  // namespace RecordPageParts
@@ -200,8 +197,7 @@ TRecordPage::TRecordPage(TDiagnosisLists& lists, QWidget* parent)
     layout->addWidget(ui.PgConBl, 1);
     m_grids = new TDiagnosisGrids(lists, this);
     // The grids keep their own two sheets; the page shows the sheet of its sub-page.
-    m_grids->PgConBl->tabBar()->hide();
-    m_grids->PgConBl->setObjectName(QStringLiteral("PgConZd"));
+    m_grids->FollowPageSheets();
     buildSheets();
     buildBrowse();
     buildMenus();
@@ -311,8 +307,8 @@ void TRecordPage::buildDiagnosisGridRules()
                                                                                                      : QColor();
     };
     // The category lock, on entering the first-visit grid and on every move in the list.
-    m_grids->DbgridEhXyzd->installEventFilter(this);
-    for (TDictGrid* g : {m_grids->DbgridEhXyzd, m_grids->DBGridEhFzxyzd})
+    m_grids->WesternGrid()->installEventFilter(this);
+    for (TDictGrid* g : {m_grids->WesternGrid(), m_grids->WesternGrid(true)})
         connect(g->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { lockWesternCategory(); });
 
     ui.PCyzd = new QMenu(this);
@@ -332,7 +328,7 @@ void TRecordPage::buildDiagnosisGridRules()
         if (OpenPreparations)
             OpenPreparations();
     });
-    for (TDictGrid* g : {m_grids->DbgridEhXyzd, m_grids->DbGridEhZyzd, m_grids->DBGridEhFzxyzd, m_grids->DbGridEhFzzyzd}) {
+    for (TDictGrid* g : {m_grids->WesternGrid(), m_grids->TcmGrid(), m_grids->WesternGrid(true), m_grids->TcmGrid(true)}) {
         g->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint& at) {
             PCyzdPopup();
@@ -342,17 +338,17 @@ void TRecordPage::buildDiagnosisGridRules()
 
     // Tab and Shift+Tab from each grid to the section the doctor writes next or before.
     m_grids->tabTarget = [this](TDictGrid* grid, bool forward) -> QWidget* {
-        if (grid == m_grids->DbGridEhZyzd)
-            return forward ? static_cast<QWidget*>(m_grids->DbgridEhXyzd) : ui.REdtJyjc;
-        if (grid == m_grids->DbgridEhXyzd)
-            return forward ? static_cast<QWidget*>(ui.REdtCl) : m_grids->DbGridEhZyzd;
-        if (grid == m_grids->DbGridEhFzzyzd) {
+        if (grid == m_grids->TcmGrid())
+            return forward ? static_cast<QWidget*>(m_grids->WesternGrid()) : ui.REdtJyjc;
+        if (grid == m_grids->WesternGrid())
+            return forward ? static_cast<QWidget*>(ui.REdtCl) : m_grids->TcmGrid();
+        if (grid == m_grids->TcmGrid(true)) {
             if (forward)
-                return m_grids->DBGridEhFzxyzd;
+                return m_grids->WesternGrid(true);
             return ui.REdtFztgjc->isVisibleTo(ui.TsFz) && ui.PnlFzTgjc->isVisibleTo(ui.TsFz) ? ui.REdtFztgjc : ui.REdtBqbh;
         }
-        if (grid == m_grids->DBGridEhFzxyzd)
-            return forward ? static_cast<QWidget*>(ui.REdtFzcl) : m_grids->DbGridEhFzzyzd;
+        if (grid == m_grids->WesternGrid(true))
+            return forward ? static_cast<QWidget*>(ui.REdtFzcl) : m_grids->TcmGrid(true);
         return nullptr;
     };
 }
@@ -470,7 +466,7 @@ void TRecordPage::placeGrids()
             old->removeWidget(m_grids);
         slot->addWidget(m_grids);
     }
-    m_grids->PgConBl->setCurrentIndex(followUpActive() ? 1 : 0);
+    m_grids->ShowSheet(followUpActive());
     m_grids->show();
 }
 
@@ -485,8 +481,7 @@ void TRecordPage::onSubPageChanged(int)
 
 void TRecordPage::setTcmPanels(bool shown)
 {
-    m_grids->PnlZyzd->setVisible(shown);
-    m_grids->DbGridEhFzzyzd->setVisible(shown);
+    m_grids->SetTcmShown(shown);
     ui.PnlSxmx->setVisible(shown);
     ui.PnlFzSxmx->setVisible(shown);
     m_lists.SetTcmShown(shown);
@@ -553,7 +548,7 @@ void TRecordPage::ApplySettings(const TEncounterPageSettings& settings)
         e->document()->setDefaultFont(f);
     }
     const bool sides = settings.diagnosisSideColumns;
-    for (TDictGrid* g : {m_grids->DbgridEhXyzd, m_grids->DBGridEhFzxyzd}) {
+    for (TDictGrid* g : {m_grids->WesternGrid(), m_grids->WesternGrid(true)}) {
         g->setColumnHidden(m_lists.Western().columnOf(QStringLiteral("FWMC00")), !sides);
         g->setColumnHidden(m_lists.Western().columnOf(QStringLiteral("BWMC00")), !sides);
     }
@@ -632,7 +627,7 @@ bool TRecordPage::DeleteCurrent()
     }
     const QString caption = this->caption();
     try {
-        if (RpParameter("YS_ZYJBZDSFBXYZHZD") == QStringLiteral("M") &&
+        if (WsParams.TcmDiagnosisPairRule == YesNoM::M &&
             VisitTcmPrescriptionCount(*db, v.CurGhxx.GHID00) > 0) {
             ShowWarning(QStringLiteral("对不起，系统已经定义在开具成药或者是草药处方后必须要中医证型类诊断,"
                                        "所以不能直接删除病人病历！"));
@@ -822,8 +817,8 @@ bool TRecordPage::FunctionKey(int key)
     if (!firstVisit && !ui.PgConBl->isTabVisible(ui.PgConBl->indexOf(ui.TsFz)))
         return false;
     ui.PgConBl->setCurrentWidget(firstVisit ? ui.TsCz : ui.TsFz);
-    m_grids->PgConBl->setCurrentIndex(firstVisit ? 0 : 1);
-    TDictGrid* grid = firstVisit ? m_grids->DbgridEhXyzd : m_grids->DBGridEhFzxyzd;
+    m_grids->ShowSheet(!firstVisit);
+    TDictGrid* grid = firstVisit ? m_grids->WesternGrid() : m_grids->WesternGrid(true);
     if (!grid)
         return false;
     const int row = grid->currentIndex().isValid() ? grid->currentIndex().row() : 0;
@@ -840,7 +835,7 @@ void TRecordPage::WindowActivated()
 
 void TRecordPage::FocusTcmDiagnoses()
 {
-    TDictGrid* tcm = followUpActive() ? m_grids->DbGridEhFzzyzd : m_grids->DbGridEhZyzd;
+    TDictGrid* tcm = followUpActive() ? m_grids->TcmGrid(true) : m_grids->TcmGrid();
     if (!tcm->isVisibleTo(this) || !tcm->isEnabled())
         return;
     m_grids->FocusTcm(0, m_lists.Tcm().columnOf(QStringLiteral("ZDMC00")));

@@ -1,5 +1,6 @@
 #pragma once
 #include "common/EncounterPage.h"
+#include "common/EncounterPageRoles.h"
 #include "common/VisitContext.h"
 #include "db/DbId.h"
 #include "record/DiagnosisLists.h"
@@ -38,7 +39,7 @@ class TExpandComboBox;
 // (TRecordSavePart). The section editors are rich text kept as RTF; the toolbar formats the
 // section last entered; the pop-up menu of every section quotes phrases and templates and
 // saves sections as templates; the print menu prints the record and its documents.
-class TRecordPage : public QWidget, public IEncounterPage {
+class TRecordPage : public QWidget, public IEncounterPage, public ITemplateMenuPage, public IDiagnosisEntryPage {
     Q_OBJECT
 public:
     // The diagnosis lists belong to the window, which hands them to the prescription pages'
@@ -121,7 +122,7 @@ public:
     void PMenuPopup(QWidget* editor);
     // The window's "模板引用" and "另存模板" on this page: the template menu pops up at the
     // mouse for the section last written in (the page's own entries do the rest).
-    void PopupTemplateMenu();
+    void PopupTemplateMenu() override;
     void PMenuItemYyTjzdClick();
     void PMenuItemYydyzdClick();
     void PMenuItemYydxmbClick();
@@ -175,7 +176,7 @@ public:
     // take the focus on their first column.
     bool FunctionKey(int key) override;
     // The TCM grid of the sheet in front on its name, when it is shown and takes input.
-    void FocusTcmDiagnoses();
+    void FocusTcmDiagnoses() override;
     // The history section REdtBs, where the window's address fields hand the focus on.
     QWidget* HistoryEditor() const override;
     TRecordEntryTexts RecordEntryTexts() const override;

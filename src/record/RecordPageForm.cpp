@@ -367,7 +367,7 @@ void TRecordPage::buildMenus()
 
 bool TRecordPage::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::FocusIn && watched == m_grids->DbgridEhXyzd) {
+    if (e->type() == QEvent::FocusIn && watched == m_grids->WesternGrid()) {
         lockWesternCategory();
         return false;
     }

@@ -1,4 +1,5 @@
 #include "record/RecordPage.h"
+#include "common/DiagnosisKinds.h"
 #include "record/RecordPageParts.h"
 #include "common/VisitContext.h"
 
@@ -467,12 +468,12 @@ void TRecordPage::applyFirstVisitDefaults()
     if (w.rowCount() == 0)
         m_lists.AppendWestern();
     if (w.text(0, QStringLiteral("ZDMC00")).trimmed().isEmpty())
-        w.setValue(0, QStringLiteral("ZZDBZ0"), QStringLiteral("3"));
+        w.setValue(0, QStringLiteral("ZZDBZ0"), WesternDiagnosisCode(WesternDiagnosisKind::Main));
     TCachedRowsModel& t = m_lists.Tcm();
     if (t.rowCount() == 0)
         m_lists.AppendTcm();
     if (t.text(0, QStringLiteral("ZDMC00")).trimmed().isEmpty())
-        t.setValue(0, QStringLiteral("ZZDBZ0"), RpDefaultTcmCategory());
+        t.setValue(0, QStringLiteral("ZZDBZ0"), TcmCategoryCode(RpDefaultTcmCategory()));
 }
 
 void TRecordPage::BeginRecordEdit()
@@ -528,10 +529,10 @@ void TRecordPage::BeginRecordEdit()
         prefillFollowUp(true);
     if (WsParams.YS_BLJMMRZD || WsParams.YS_SFXSJJMS)
         m_grids->FocusWestern(0, m_lists.Western().columnOf(QStringLiteral("ZDMC00")));
-    if (RpParameter("YS_BLJMBJSSFDWZZSM") == QStringLiteral("Y"))
+    if (WsParams.RecordScrollsToTop)
         (followUpActive() ? ui.ScrollBox1 : ui.ScrollBox2)->verticalScrollBar()->setValue(0);
-    const QString rule = RpParameter("YS_ZYJBZDSFBXYZHZD");
-    if ((rule == QStringLiteral("Y") || rule == QStringLiteral("M")) && firstVisitActive())
+    const YesNoM rule = WsParams.TcmDiagnosisPairRule;
+    if ((rule == YesNoM::Yes || rule == YesNoM::M) && firstVisitActive())
         appendTcmPair();
 }
 
@@ -540,22 +541,23 @@ void TRecordPage::appendTcmPair()
     TCachedRowsModel& t = m_lists.Tcm();
     bool disease = false, syndrome = false;
     for (int r = 0; r < t.rowCount(); ++r) {
-        disease = disease || t.text(r, QStringLiteral("ZZDBZ0")).trimmed() == QStringLiteral("1");
-        syndrome = syndrome || t.text(r, QStringLiteral("ZZDBZ0")).trimmed() == QStringLiteral("2");
+        const std::optional<TcmCategory> kind = TcmCategoryOf(t.text(r, QStringLiteral("ZZDBZ0")));
+        disease = disease || kind == TcmCategory::Disease;
+        syndrome = syndrome || kind == TcmCategory::Syndrome;
     }
     if (!disease) {
         const int r = m_lists.AppendTcm();
-        t.setValue(r, QStringLiteral("ZZDBZ0"), RpDefaultTcmCategory());
+        t.setValue(r, QStringLiteral("ZZDBZ0"), TcmCategoryCode(RpDefaultTcmCategory()));
     }
     if (!syndrome) {
         const int r = m_lists.AppendTcm();
-        t.setValue(r, QStringLiteral("ZZDBZ0"), RpOtherTcmCategory());
+        t.setValue(r, QStringLiteral("ZZDBZ0"), TcmCategoryCode(RpOtherTcmCategory()));
     }
 }
 
 void TRecordPage::applyAppointmentDefaults()
 {
-    const QString kind = RpParameter("YS_BLBJSYYLBSFYMRZ");
+    const QString& kind = WsParams.DefaultPaymentKind;
     if (ui.Pnl_CZ_YYLB->isHidden() || !ui.ExCBox_CZ_YYLB->currentText().trimmed().isEmpty() || kind == QStringLiteral("N"))
         return;
     const int at = int(ui.ExCBox_CZ_YYLB->Values.indexOf(kind));
@@ -595,14 +597,14 @@ void TRecordPage::prefillFollowUp(bool fromEdit)
                 fill(western, append(western), d, western && fromEdit);
             if (rows.isEmpty() && fromEdit) {
                 const int r = append(western);
-                m.setValue(r, QStringLiteral("ZZDBZ0"), western ? QStringLiteral("3") : RpDefaultTcmCategory());
+                m.setValue(r, QStringLiteral("ZZDBZ0"), western ? WesternDiagnosisCode(WesternDiagnosisKind::Main) : TcmCategoryCode(RpDefaultTcmCategory()));
             }
             continue;
         }
         const QList<TPrefillDiagnosis> rows = RegistrationDiagnoses(*db, western, visit().CurGhxx.GHH000, doctor);
         TPrefillDiagnosis first = rows.isEmpty() ? TPrefillDiagnosis{} : rows.first();
         if (fromEdit && first.ZZDBZ0.isEmpty())
-            first.ZZDBZ0 = western ? QStringLiteral("3") : RpDefaultTcmCategory();
+            first.ZZDBZ0 = western ? WesternDiagnosisCode(WesternDiagnosisKind::Main) : TcmCategoryCode(RpDefaultTcmCategory());
         fill(western, append(western), first, western && fromEdit);
     }
 }

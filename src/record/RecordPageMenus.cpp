@@ -488,7 +488,7 @@ void TRecordPage::MitemMXBZDSClick()
     TCachedRowsModel& w = m_lists.Western();
     for (int r = 0; r < w.rowCount(); ++r)
         western.append({w.text(r, QStringLiteral("ZZDBZ0")), w.text(r, QStringLiteral("ZDMC00"))});
-    const QModelIndex current = (followUpActive() ? m_grids->DBGridEhFzxyzd : m_grids->DbgridEhXyzd)->currentIndex();
+    const QModelIndex current = (followUpActive() ? m_grids->WesternGrid(true) : m_grids->WesternGrid())->currentIndex();
     const QString diagnosis = MainDiagnosisText(western, current.isValid() ? current.row() : 0);
     PrintRecordDocument(QStringLiteral("慢性病诊断书"), CertificateValues(m_frame->Session(), visit(), pageTexts(), diagnosis),
                         WsParams.YS_BLPrinter.trimmed(), window());

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include "common/DiagnosisKinds.h"
 #include <QString>
 #include <QStringList>
 
@@ -37,10 +38,8 @@ int RpKindIndex(const QStringList& codes, const QString& stored);
 // The infectious-disease card controls start hidden: the window's layout shows them.
 QCheckBox* RpCardBox(QWidget* parent, const char* name);
 QPushButton* RpCardButton(QWidget* parent, const char* name, const QString& text);
-// A system parameter of the record's rules ("N" when none is read).
-QString RpParameter(const char* name);
 // The TCM category a new row starts with, and the other one.
-QString RpDefaultTcmCategory();
-QString RpOtherTcmCategory();
+TcmCategory RpDefaultTcmCategory();
+TcmCategory RpOtherTcmCategory();
 
 }  // namespace RecordPageParts

@@ -1,4 +1,5 @@
 #include "record/RecordSave.h"
+#include "common/OnsetDate.h"
 
 #include "common/WsParams.h"
 #include "db/DbError.h"
@@ -16,10 +17,6 @@
 
 namespace {
 
-QString RsParameter(const char* name)
-{
-    return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), QStringLiteral("N")) : QStringLiteral("N");
-}
 
 // The digits of a "YYYY.MM.DD" text ("YYYYMMDD"), whether or not they make a date.
 QString RsDigits(const QString& text)
@@ -80,24 +77,25 @@ TRecordField CheckRecordDraft(const TRecordDraft& draft, const QDate& today, con
             return TRecordField::AppointmentDate;
         }
     }
-    if (a.panelVisible && a.index >= 0 && RsParameter("YS_YYJZSBRDHSFBNWK") == QStringLiteral("Y") &&
-        RsParameter("YS_YSSFBJDZDXX") != QStringLiteral("N") && phone.trimmed().isEmpty() &&
+    if (a.panelVisible && a.index >= 0 && WsParams.AppointmentPhoneRequired &&
+        WsParams.DoctorEditsDiagnosis && phone.trimmed().isEmpty() &&
         a.index < int(a.flags.size()) && a.flags.at(size_t(a.index)) >= 0) {
         ShowWarning(QStringLiteral("选择预约时病人的电话不能为空，请编辑!"));
         return TRecordField::Phone;
     }
-    if (RsParameter("YS_GHDJSSFBXTXFBRQ") == QStringLiteral("Y")) {
+    if (WsParams.OnsetDateRequired) {
         const QString t = draft.firstVisitOnsetText.trimmed();
-        if (t.size() < 10) {
-            ShowInfo(QStringLiteral("请选择发病日期!"));
+        TOnsetInput onset;
+        onset.digits = t.size() < 10 ? QString() : RsDigits(t);
+        onset.isDate = RecordDateDigits(t) == RsDigits(t);
+        onset.required = true;
+        const OnsetRefusal refusal = CheckOnsetDate(onset, todayYmd);
+        if (refusal == OnsetRefusal::Missing) {
+            ShowInfo(OnsetRefusalText(refusal));
             return TRecordField::OnsetDate;
         }
-        if (RsDigits(t) > todayYmd) {
-            ShowWarning(QStringLiteral("发病日期不能大于今天!"));
-            return TRecordField::OnsetDate;
-        }
-        if (RecordDateDigits(t) != RsDigits(t)) {
-            ShowWarning(QStringLiteral("选择的发病日期非有效日期!"));
+        if (refusal != OnsetRefusal::None) {
+            ShowWarning(OnsetRefusalText(refusal));
             return TRecordField::OnsetDate;
         }
     }

@@ -1,6 +1,6 @@
 #pragma once
 #include "common/RecordText.h"
-#include "common/VisitSave.h"
+#include "common/VisitSaveParts.h"
 #include "db/DbId.h"
 
 #include <QByteArray>
@@ -73,8 +73,8 @@ QString RecordChangedElsewhereText();
 // Checks 2 to 5 of the record's save, before anything is written: the appointment kind
 // ("请选择预约类别!"), its date ("请选择预约日期!", "预约日期要求大于今天!", "选择的预约日期非
 // 有效日期!"), the phone an appointment needs ("选择预约时病人的电话不能为空，请编辑!") and,
-// with YS_GHDJSSFBXTXFBRQ "Y", the onset date ("请选择发病日期!", "发病日期不能大于今天!",
-// "选择的发病日期非有效日期!"). Shows the refusal and answers the field to focus; None when the
+// with YS_GHDJSSFBXTXFBRQ "Y", the onset date (the check the registration window shares,
+// common/OnsetDate.h). Shows the refusal and answers the field to focus; None when the
 // draft passes. Today is the server's date.
 TRecordField CheckRecordDraft(const TRecordDraft& draft, const QDate& today, const QString& phone);
 
@@ -110,7 +110,7 @@ public:
     // recordFlag: the record page's edit flag of the visit being saved.
     explicit TRecordSavePart(std::function<int()> recordFlag) : m_recordFlag(std::move(recordFlag)) {}
 
-    int SaveStep() const override { return SaveStep::Record; }
+    SaveStep Step() const override { return SaveStep::Record; }
     bool TakesPart(const TSaveRun& run) const override;
     bool CheckBeforeSave(TSaveRun& run) override;
     void Write(UnitOfWork& work, TSaveRun& run) override;

@@ -11,11 +11,6 @@
 
 namespace {
 
-QString syndromeParameter(const char* name, const char* def)
-{
-    const QString d = QString::fromLatin1(def);
-    return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), d) : d;
-}
 
 }  // namespace
 
@@ -41,8 +36,7 @@ bool SyndromeServiceOffered(DbSession& db, DbId ghid, const QString& registratio
 {
     if (!WsParams.YS_XZZYBZLZ)
         return false;
-    const QString exempt = QLatin1Char(',') + syndromeParameter("YS_TDGHLBBSZYBZF", "-1").trimmed() + QLatin1Char(',');
-    if (exempt.contains(QLatin1Char(',') + registrationClass.trimmed() + QLatin1Char(',')))
+    if (WsParams.CategoriesWithoutSyndrome.contains(QLatin1Char(',') + registrationClass.trimmed() + QLatin1Char(',')))
         return false;
     DbResult q = db.exec({QStringLiteral("select 1 from yj_yw0000 a, YS_ZYBZLZ b where a.zlxmid=b.zlxmid and "
                                         "a.mzzybz='0' and a.zyghid=? and a.sl0000>0 and not exists(select 1 from "
@@ -180,7 +174,7 @@ bool TSyndromeChoice::SaveStep(DbSession& db, const TSyndromeWriter& writer)
         for (const Suggestion& s : m_suggestions)
             if (s.recorded)
                 ChoiceRequired = false;
-        if (syndromeParameter("YS_CYCFBCSSFYXBXZZYZXZD", "N") == QStringLiteral("Y") && m_recorded->rowCount() > 0)
+        if (WsParams.HerbalRxSyndromeOptional && m_recorded->rowCount() > 0)
             ChoiceRequired = false;
         // 3. The ticked suggestions not yet recorded: a syndrome already on the visit is
         // never written twice. A failing row undoes only itself.

@@ -1,4 +1,5 @@
 #include "registration/AppointmentBooking.h"
+#include "common/WsParams.h"
 #include "registration/ColumnText.h"
 
 #include "common/DbErrorText.h"
@@ -12,11 +13,6 @@ namespace {
 using P = TStoredProc;
 
 using registration::text;
-
-QString systemParameter(const QString& name, const QString& def)
-{
-    return SysParameter ? SysParameter->GetCS(name, def) : def;
-}
 
 QString dashedDate(const QString& ymd)
 {
@@ -138,7 +134,7 @@ SlotChoice ChooseSlot(const SlotGrid& grid, int row, int col)
 
 BookingInputFault CheckBookingInput(const QString& idNumber, const QString& phone, const QString& period)
 {
-    if (systemParameter(QStringLiteral("YY_ZJBHSFBT"), QStringLiteral("N")) == QLatin1String("Y") &&
+    if (WsParams.BookingIdNumberRequired &&
         idNumber.trimmed().isEmpty())
         return BookingInputFault::IdNumber;
     if (phone.trimmed().isEmpty())
@@ -161,7 +157,7 @@ QString BookingInputFaultText(BookingInputFault fault)
 
 bool CheckNoShows(DbSession& db, DbId patient)
 {
-    const QString limit = systemParameter(QStringLiteral("YY_SYCSTSCL"), QStringLiteral("0"));
+    const QString& limit = WsParams.NoShowLimit;
     if (limit == QLatin1String("0") || patient.isNone())
         return true;
     bool ok = false;

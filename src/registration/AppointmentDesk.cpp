@@ -16,11 +16,6 @@ namespace {
 using P = TStoredProc;
 using registration::text;
 
-QString deskParameter(const QString& name, const QString& def)
-{
-    return SysParameter ? SysParameter->GetCS(name, def) : def;
-}
-
 bool phoneOnly()
 {
     return WsParams.YS_ZJYYZNDHYY;
@@ -277,7 +272,7 @@ bool SaveSlotAppointment(DbSession& db, TStoredProc& sp, const DeskAppointment& 
 
 bool AppointmentReceiptWanted(const QString& yyid)
 {
-    return deskParameter(QStringLiteral("YS_BRJZSYYDJSFBDY"), QStringLiteral("N")) != QLatin1String("Y") &&
+    return !WsParams.BookingReceiptSkipped &&
            WsParams.YS_YYHZDDYID != QLatin1String("N") && !yyid.isEmpty();
 }
 

@@ -32,11 +32,6 @@
 #include <QWheelEvent>
 
 namespace {
-QString deskWindowParameter(const QString& name, const QString& def)
-{
-    return SysParameter ? SysParameter->GetCS(name, def) : def;
-}
-
 bool readCardByReader(QString& cardNo, QString& patientId, QString& faceNo)
 {
     int empNo = 0;
@@ -267,7 +262,7 @@ bool TFrmYYGH::FormShow()
     m_shown = false;
     ui.edtYYYS->setText(Login().CurEmpName);
     ui.edtYYKS->setText(Login().CurDeptName);
-    m_webAddress = deskWindowParameter(QStringLiteral("YS_THYYJKDJDZ"), QString());
+    m_webAddress = WsParams.PhoneBookingAddress;
     if (!m_webAddress.isEmpty())
         GetIEPath(m_browser);
     const DeskDateRange range = AppointmentDateRange(m_db);
@@ -279,8 +274,7 @@ bool TFrmYYGH::FormShow()
         ShowWarning(QStringLiteral("请先通知管理员设置参数YY_YYSFXMID，再继续预约！"));
         return false;
     }
-    ui.BDKDJSpbtn->setVisible(deskWindowParameter(QStringLiteral("YS_SFSYBDKYYDJ"), QStringLiteral("N")) ==
-                           QLatin1String("Y"));
+    ui.BDKDJSpbtn->setVisible(WsParams.BookingWithoutCard);
     LoadSchedules();
     ui.edtYYYS->setFocus();
     return true;

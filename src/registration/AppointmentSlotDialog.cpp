@@ -29,15 +29,9 @@ namespace {
 const QColor SlotKind2Colour(255, 243, 232);
 const QColor SlotKind3Colour(232, 245, 255);
 
-QString slotDialogParameter(const QString& name, const QString& def)
-{
-    return SysParameter ? SysParameter->GetCS(name, def) : def;
-}
-
 bool byName(const QString& cardMode)
 {
-    return cardMode == QLatin1String("0") &&
-           slotDialogParameter(QStringLiteral("YS_SFSYBDKYYDJ"), QStringLiteral("N")) == QLatin1String("Y");
+    return cardMode == QLatin1String("0") && WsParams.BookingWithoutCard;
 }
 
 template <class W>
@@ -364,7 +358,7 @@ void TfrmYs_yybrgh::BtnConfirmClick()
         return refuse(QStringLiteral("证件编号不能为空，请输入!"), ui.SFZHEdit);
     if (ui.DHEdit->text().trimmed().isEmpty())
         return refuse(QStringLiteral("电话不能为空，请输入!"), ui.DHEdit);
-    if (slotDialogParameter(QStringLiteral("YS_YYDJSFBHXSFZDH"), QStringLiteral("N")) != QLatin1String("Y")) {
+    if (!WsParams.BookingIdNumberUnchecked) {
         try {
             const QString id = ui.SFZHEdit->text().trimmed();
             if (id != m_a.SFZH00 && ShowYesNo(QStringLiteral("身份证号与原登记号码不一致，是否修改？"), QStringLiteral("询问"))) {

@@ -1022,7 +1022,7 @@ void QueueDesk::OpenExamReport(const QString& kind)
     } else {
         viewer = WsParams.PACSEXELJ != QLatin1String("N")
                      ? WsParams.PACSEXELJ
-                     : (SysParameter ? SysParameter->GetCS(QStringLiteral("YS_PACSEXELJ"), QString()) : QString());
+                     : WsParams.PacsViewerCommand;
         if (viewer.trimmed().isEmpty())
             return;
     }

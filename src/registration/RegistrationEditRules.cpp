@@ -1,4 +1,5 @@
 #include "registration/RegistrationEditRules.h"
+#include "common/WsParams.h"
 #include "registration/ColumnText.h"
 
 #include "db/DbError.h"
@@ -12,11 +13,6 @@ namespace regedit_rules {
 double amount(const QVariant& v)
 {
     return v.isNull() ? 0.0 : v.toString().toDouble();
-}
-
-QString parameter(const QString& name, const QString& def)
-{
-    return SysParameter ? SysParameter->GetCS(name, def) : def;
 }
 }  // namespace regedit_rules
 
@@ -118,16 +114,16 @@ bool ZeroFeeRefused(DbSession& db, bool cancel, double chargedBefore, double new
     const QString feeClass = registration::text(
         db.scalar({QStringLiteral("select FBBH00 from BM_BRFBB0 where FBMC00=? limit 1"), {feeClassName.trimmed()}}));
     const bool carriesItems =
-        regedit_rules::parameter(QStringLiteral("YS_SFGHFZLXM"), QStringLiteral("N")) == QLatin1String("Y") &&
+        WsParams.RegistrationCarriesItems &&
         db.scalar({QStringLiteral("select count(1) from BM_GHFXM0 a, BM_GHLBB0 b where a.LBBH00=b.LBBH00 and "
                                  "b.LBMC00=? and a.SYBZ00='1'"),
                   {category.trimmed()}})
                 .toInt() > 0;
-    const QString charges = regedit_rules::parameter(QStringLiteral("SF_SFCGHSFDCZL"), QStringLiteral("N"));
-    if (charges == QLatin1String("N") && !carriesItems)
+    const Yn charges = WsParams.RegistrationChangeCharges;
+    if (charges == Yn::No && !carriesItems)
         return true;
-    if (charges == QLatin1String("Y") || carriesItems) {
-        const QString classes = regedit_rules::parameter(QStringLiteral("YS_GHFZCFZLXMDCFB"), QStringLiteral("3"));
+    if (charges == Yn::Yes || carriesItems) {
+        const QString& classes = WsParams.RegistrationFeeClasses;
         return feeClass.isEmpty() || !classes.contains(feeClass);
     }
     return false;

@@ -1,4 +1,5 @@
 #include "registration/TfrmYs_gh.h"
+#include "common/OnsetDate.h"
 #include "registration/TfrmYs_ghShared.h"
 #include "registration/DoctorRegistration.h"
 #include "registration/RegistrationDeskStore.h"
@@ -51,16 +52,11 @@ QString ghMoneyText(Money m)
 // YS_SFBXYZDCNBCGH "M": the registration windows take no complaint and no diagnosis.
 bool ghDiagnosisPanelOff()
 {
-    return ghSysParam("YS_SFBXYZDCNBCGH", "N") == u"M";
+    return WsParams.RegistrationDiagnosisRule == YesNoM::M;
 }
 
 }  // namespace
 
-QString ghSysParam(const char* name, const char* fallback)
-{
-    return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), QString::fromLatin1(fallback)).trimmed()
-                        : QString::fromLatin1(fallback);
-}
 
 TfrmYs_gh::TfrmYs_gh(DbSession& db, QWidget* parent) : QDialog(parent), m_db(db)
 {
@@ -244,13 +240,13 @@ void TfrmYs_gh::prepareDiagnosisPanel()
         TCachedRowsModel& western = m_lists->Western();
         for (const QString& name : {QStringLiteral("FWMC00"), QStringLiteral("BWMC00")}) {
             const int c = western.columnOf(name);
-            ui.Grids->DbgridEhXyzd->setColumnHidden(c, !shown);
+            ui.Grids->WesternGrid()->setColumnHidden(c, !shown);
             western.setColumnReadOnly(c, !shown);
             if (shown)
-                ui.Grids->DbgridEhXyzd->setColumnWidth(c, 45);
+                ui.Grids->WesternGrid()->setColumnWidth(c, 45);
         }
         if (shown)
-            ui.Grids->DbgridEhXyzd->setColumnWidth(western.columnOf(QStringLiteral("ZDMSMC")), 70);
+            ui.Grids->WesternGrid()->setColumnWidth(western.columnOf(QStringLiteral("ZDMSMC")), 70);
     }
     // YS_ZDSHBXZZD "Y": the western categories stay as the window sets them.
     if (!m_walkIn && WsParams.YS_ZDSHBXZZD)
@@ -259,7 +255,7 @@ void TfrmYs_gh::prepareDiagnosisPanel()
     ChangeGHZdQueryOption(western);
     ChangeGHZYZdQueryOption(western == u'2' ? u'0' : western == u'1' ? u'2' : u'1');
     if (!WsParams.YS_GHLRZDSFXXQBZD)
-        ui.Grids->InpEdtXyzd->QueryOption().TableName = QStringLiteral("VW_YS_JBZDZD_BM");
+        ui.Grids->WesternLookup()->QueryOption().TableName = QStringLiteral("VW_YS_JBZDZD_BM");
 }
 
 // The visit kind by the first-visit rule, the categories and the priorities. False when
@@ -314,7 +310,7 @@ bool TfrmYs_gh::loadChoices()
         if (index < 0)
             index = 0;
         ui.CmbGHLB->setCurrentIndex(index);
-        if (m_walkIn && ghSysParam("YS_HZGHJBSFMRYX", "N") == u"Y" && ui.ECmbYxjb->findData(QStringLiteral("2")) >= 0)
+        if (m_walkIn && WsParams.WalkInPriorityDefault && ui.ECmbYxjb->findData(QStringLiteral("2")) >= 0)
             ui.ECmbYxjb->setCurrentIndex(ui.ECmbYxjb->findData(QStringLiteral("2")));
     } catch (const DbError& e) {
         ShowDBError(windowTitle(), e);
@@ -347,14 +343,14 @@ void TfrmYs_gh::loadPatientFlags()
 bool TfrmYs_gh::onsetRequired() const
 {
     // Without the diagnosis panel there is no onset date to pick.
-    return !ghDiagnosisPanelOff() && ghSysParam("YS_GHDJSSFBXTXFBRQ", "N") == u"Y";
+    return !ghDiagnosisPanelOff() && WsParams.OnsetDateRequired;
 }
 
 // YS_GHDJFZYXSJ (hours): a patient registered that long ago or longer keeps the visit kind
 // the first-visit rule gave; the doctor cannot change it.
 void TfrmYs_gh::applyHoursSinceLastRegistration(const QString& visitKindRule)
 {
-    const double limit = ghSysParam("YS_GHDJFZYXSJ", "0").toDouble();
+    const double limit = WsParams.RevisitHours;
     if (!(limit > 0) || visitKindRule == u"2")
         return;
     const std::optional<double> hours = HoursSinceLastRegistration(m_db, m_visit->CurBrxx.BRID00);
@@ -438,19 +434,24 @@ void TfrmYs_gh::BtnConfirmClick()
     }
     const bool noOnset = ui.edtFBRQ00->date() <= ghNoOnset;
     const QString onset = noOnset ? QString() : ui.edtFBRQ00->date().toString(QStringLiteral("yyyyMMdd"));
-    if (ui.edtFBRQ00->date() > ServerNow().date()) {
-        ShowWarning(QStringLiteral("发病日期不能大于今天!"));
+    TOnsetInput onsetCheck;
+    onsetCheck.digits = onset;
+    onsetCheck.required = !m_walkIn && onsetRequired();
+    onsetCheck.laterRefusedAlways = true;
+    const OnsetRefusal refusal = CheckOnsetDate(onsetCheck, ServerNow().date().toString(QStringLiteral("yyyyMMdd")));
+    if (refusal == OnsetRefusal::AfterToday) {
+        ShowWarning(OnsetRefusalText(refusal));
         return;
     }
-    if (noOnset && !m_walkIn && onsetRequired()) {
-        ShowMsgBox(QStringLiteral("请选择发病日期!"), IMessageBoxes::Information);
+    if (refusal == OnsetRefusal::Missing) {
+        ShowMsgBox(OnsetRefusalText(refusal), IMessageBoxes::Information);
         return;
     }
     if (!m_walkIn && !ui.ChkCZ->isChecked() && !ui.ChkHz->isChecked()) {
         ShowWarning(QStringLiteral("请确认病人就诊类型:初诊、复诊!"));
         return;
     }
-    const bool regionRequired = !m_walkIn && ghSysParam("YS_GHJMBSFBSSJSFFKHSJK", "N") == u"Y";
+    const bool regionRequired = !m_walkIn && WsParams.RegionRequired;
     if (regionRequired && !ui.Chk_DYFW_BS->isChecked() && !ui.Chk_DYFW_FBS->isChecked()) {
         ShowWarning(QStringLiteral("请选择病人所属的地域范围:本市、非本市!"));
         return;

@@ -2,6 +2,7 @@
 // word lookups, the earlier visits it browses, the physiology boxes, and the checks and
 // writes of the confirm's diagnoses under the reserved visit.
 #include "registration/TfrmYs_gh.h"
+#include "common/DiagnosisKinds.h"
 #include "registration/RegistrationDeskStore.h"
 #include "registration/TfrmYs_ghShared.h"
 
@@ -48,8 +49,8 @@ void showDiagnosisWriteError(const QString& caption, const DbError& e)
 
 bool ghTcmNeedsBothKinds()
 {
-    const QString rule = ghSysParam("YS_ZYJBZDSFBXYZHZD", "N");
-    return rule == u"Y" || rule == u"M";
+    const YesNoM rule = WsParams.TcmDiagnosisPairRule;
+    return rule == YesNoM::Yes || rule == YesNoM::M;
 }
 
 // The position/body-part and remark lookups: a word, its code and its initials.
@@ -115,8 +116,8 @@ void TfrmYs_gh::buildDiagnosisPanel(QVBoxLayout* layout)
     panel->addWidget(ui.Grids, 1);
     layout->addWidget(ui.DiagnosisPanel, 1);
     m_lists->onEditingChanged = [this] { ui.Grids->EditingChanged(); };
-    chainAppendedCategories(ui.Grids->DbgridEhXyzd, true);
-    chainAppendedCategories(ui.Grids->DbGridEhZyzd, false);
+    chainAppendedCategories(ui.Grids->WesternGrid(), true);
+    chainAppendedCategories(ui.Grids->TcmGrid(), false);
     ui.InpEdtTYZD = ghWordLookup(ui.Grids, "InpEdtTYZD", QStringLiteral("VW_YS_ZDFWBW"), QStringLiteral("MC0000"),
                               QStringLiteral("方位"), QStringLiteral("BH0000"), QStringLiteral("编码"));
     ui.InpEdtXYZDBWMS = ghWordLookup(ui.Grids, "InpEdtXYZDBWMS", QStringLiteral("VW_YS_GHZDBZMS"), QStringLiteral("ZDMSMC"),
@@ -125,8 +126,8 @@ void TfrmYs_gh::buildDiagnosisPanel(QVBoxLayout* layout)
     // button.
     ui.InpEdtTYZD->installEventFilter(this);
     ui.InpEdtXYZDBWMS->installEventFilter(this);
-    placeWordLookups(ui.Grids->DbgridEhXyzd, true);
-    placeWordLookups(ui.Grids->DbGridEhZyzd, false);
+    placeWordLookups(ui.Grids->WesternGrid(), true);
+    placeWordLookups(ui.Grids->TcmGrid(), false);
     ui.edtFBRQ00->installEventFilter(this);
     ui.REdtZs->installEventFilter(this);
     ui.PMenu_ZD = new QMenu(this);
@@ -139,7 +140,7 @@ void TfrmYs_gh::buildDiagnosisPanel(QVBoxLayout* layout)
         item->setCheckable(true);
         connect(item, &QAction::triggered, this, [this, item] { MitemGrcyzdClick(item); });
     }
-    for (TDictGrid* g : {ui.Grids->DbgridEhXyzd, ui.Grids->DbGridEhZyzd}) {
+    for (TDictGrid* g : {ui.Grids->WesternGrid(), ui.Grids->TcmGrid()}) {
         g->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint& at) {
             PMenu_ZDPopup();
@@ -272,14 +273,13 @@ void TfrmYs_gh::loadGrids()
 void TfrmYs_gh::EnsureDefaultRows()
 {
     if (m_lists->Western().rowCount() == 0)
-        m_lists->Western().setValue(m_lists->AppendWestern(), QStringLiteral("ZZDBZ0"), QStringLiteral("3"));
+        m_lists->Western().setValue(m_lists->AppendWestern(), QStringLiteral("ZZDBZ0"), WesternDiagnosisCode(WesternDiagnosisKind::Main));
     if (m_lists->Tcm().rowCount() == 0) {
-        const bool syndromeFirst = ghSysParam("YS_ZYJBZDLBSFMRWZH", "N") == u"Y";
+        const TcmCategory first = FirstTcmCategory(WsParams.TcmSyndromeFirst);
         TCachedRowsModel& tcm = m_lists->Tcm();
-        tcm.setValue(m_lists->AppendTcm(), QStringLiteral("ZZDBZ0"), syndromeFirst ? QStringLiteral("2") : QStringLiteral("1"));
+        tcm.setValue(m_lists->AppendTcm(), QStringLiteral("ZZDBZ0"), TcmCategoryCode(first));
         if (ghTcmNeedsBothKinds())
-            tcm.setValue(m_lists->AppendTcm(), QStringLiteral("ZZDBZ0"),
-                         syndromeFirst ? QStringLiteral("1") : QStringLiteral("2"));
+            tcm.setValue(m_lists->AppendTcm(), QStringLiteral("ZZDBZ0"), TcmCategoryCode(OtherTcmCategory(first)));
     }
 }
 
@@ -324,7 +324,7 @@ void TfrmYs_gh::ShowBrzd(DbId ghid)
     DbSession& db = m_db;
     m_lists->Load(db, ghid, WsParams.YS_XSSCGHZDRQ, true);
     const bool othersOnlyShown =
-        ghSysParam("YS_GHSYYFBYSZDSSFJXTS", "N") == u"Y" && !VisitSeenBy(db, ghid, Login().CurEmpNo);
+        WsParams.OthersDiagnosesReadOnly && !VisitSeenBy(db, ghid, Login().CurEmpNo);
     if (othersOnlyShown) {
         QString text = QStringLiteral("以下诊断为病人当时诊断记录,仅供查看:");
         bool any = false;
@@ -393,12 +393,12 @@ void TfrmYs_gh::MitemGrcyzdClick(QAction* item)
 
 QString TfrmYs_gh::WesternLookupTable() const
 {
-    return ui.Grids->InpEdtXyzd->QueryOption().TableName;
+    return ui.Grids->WesternLookup()->QueryOption().TableName;
 }
 
 void TfrmYs_gh::SwitchWesternDictionary()
 {
-    QString& table = ui.Grids->InpEdtXyzd->QueryOption().TableName;
+    QString& table = ui.Grids->WesternLookup()->QueryOption().TableName;
     table = table.compare(QStringLiteral("VW_YS_JBZDZD_BM"), Qt::CaseInsensitive) == 0 ? QStringLiteral("VW_YS_JBZDZD")
                                                                                        : QStringLiteral("VW_YS_JBZDZD_BM");
 }
@@ -439,7 +439,7 @@ bool TfrmYs_gh::infectiousReported()
         return true;
     TReportWindow window = TReportWindow::AnyTime;
     if (GetNoRepeatInfectiousICDs(db, codes).isEmpty())
-        window = ghSysParam("YS_CRBZDTXBGKJGYZNWDW", "Y") == u"Y" ? TReportWindow::LastYear : TReportWindow::ThisYear;
+        window = WsParams.InfectiousWindowYearBack ? TReportWindow::LastYear : TReportWindow::ThisYear;
     return !InfectiousUnreported(db, codes, m_visit->CurBrxx.BRID00, window);
 }
 
@@ -494,7 +494,7 @@ bool TfrmYs_gh::checkDiagnoses(const QString&)
 {
     try {
         // YS_SFBXYZDCNBCGH "Y": the registration needs a diagnosis.
-        const bool required = ghSysParam("YS_SFBXYZDCNBCGH", "N") == u"Y";
+        const bool required = WsParams.RegistrationDiagnosisRule == YesNoM::Yes;
         return m_lists->CheckRegistrationDiagnoses(m_db, required, [this](const TDiagnosisLists::TCheckPlace& at) {
             if (at.tcm)
                 ui.Grids->FocusTcm(at.row, at.column);

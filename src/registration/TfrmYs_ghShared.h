@@ -5,7 +5,5 @@
 // What the two sources of the registration window (TfrmYs_gh.cpp, its layout, fill and
 // confirm; TfrmYs_ghDiagnoses.cpp, its diagnosis panel) share.
 
-// A system parameter, trimmed; the fallback before the parameters are read.
-QString ghSysParam(const char* name, const char* fallback);
 // The lowest onset date means "no onset date": shown blank, the doctor must pick one.
 inline const QDate ghNoOnset{1900, 1, 1};

@@ -208,9 +208,8 @@ void TfrmMZSF_YSGZL0_TJ0000::BtnQueryClick()
     TIncomeRun r;
     RunGuarded(windowTitle(), [&] {
         r = run();
-        if (!r.perVisit && SysParameter)
-            r.ownDeptOnly =
-                SysParameter->GetCS(QStringLiteral("YS_YSSRTJKDKSSFWDLKS"), QStringLiteral("N")) == QStringLiteral("Y");
+        if (!r.perVisit)
+            r.ownDeptOnly = WsParams.DoctorIncomeOwnDeptOnly;
     });
     const TIncomeKind k = kind();
     m_condition = {};

@@ -80,8 +80,7 @@ void TWorkloadWindow::FormShow()
     if (m_scope == TWorkloadScope::Doctor) {
         ui->RzPageControl1->setCurrentWidget(ui->SFXM);
         PageChange();
-        if (SysParameter &&
-            SysParameter->GetCS(QStringLiteral("YS_GZLTJ_XMMX"), QStringLiteral("Y")) == QStringLiteral("Y"))
+        if (WsParams.WorkloadItemDetail)
             ui->ChkBoxXmmx->setChecked(true);
         ui->LabelHosp->setVisible(branches);
         ui->cbbHospName->setVisible(branches);
@@ -203,8 +202,7 @@ TGzlScope TWorkloadWindow::scope() const
     s.hospitalFilter = WsParams.YS_SFFYCXTJ;
     s.hospitalId = ui->cbbHospName->currentValue();
     if (m_scope == TWorkloadScope::Doctor)
-        s.ownDeptOnly = SysParameter && SysParameter->GetCS(QStringLiteral("YS_YSSRTJKDKSSFWDLKS"),
-                                                            QStringLiteral("N")) == QStringLiteral("Y");
+        s.ownDeptOnly = WsParams.DoctorIncomeOwnDeptOnly;
     return s;
 }
 

@@ -1,4 +1,5 @@
 #include "requests/BloodTransfusion.h"
+#include "common/WsParams.h"
 #include "db/DbSession.h"
 #include "login/MessageBoxes.h"
 #include "db/Parameter.h"
@@ -9,12 +10,6 @@
 #include <QDateTime>
 
 namespace {
-
-QString transfusionParam(const char* name, const char* fallback)
-{
-    const QString def = QString::fromLatin1(fallback);
-    return SysParameter ? SysParameter->GetCS(QString::fromLatin1(name), def) : def;
-}
 
 QVariant transfusionText(const QString& v)
 {
@@ -80,11 +75,11 @@ TTransfusionRequest transfusionRow(const DbResult& q)
 TTransfusionSettings TTransfusionSettings::Read()
 {
     TTransfusionSettings s;
-    s.link = transfusionParam("YS_SXSQXKJK", "N");
-    s.linkMode = transfusionParam("YS_ZFSXJKFS", "0");
-    s.reportRegistration = transfusionParam("XK_SXSQBGDJ", "0");
-    s.bloodBankDept = transfusionParam("XK_XKBMBH", "0");
-    s.autoRead = transfusionParam("XK_SFZDJYJG", "N");
+    s.link = WsParams.TransfusionLink;
+    s.linkMode = WsParams.TransfusionLinkMode;
+    s.reportRegistration = WsParams.TransfusionReportRegistration;
+    s.bloodBankDept = WsParams.BloodBankDepartment;
+    s.autoRead = WsParams.TransfusionAutoRead;
     return s;
 }
 

@@ -37,9 +37,8 @@
 #include <map>
 
 TExamCataloguePage::TExamCataloguePage(QWidget* parent, RequestFormEditorFn formEditor)
-    : QWidget(parent), m_formEditor(std::move(formEditor))
+    : TRequestPageBase("tsJCXMLN", parent), m_formEditor(std::move(formEditor))
 {
-    setObjectName(QStringLiteral("tsJCXMLN"));
     auto* outer = new QVBoxLayout(this);
     auto* special = new QHBoxLayout;
     // The item search: its table and filter are the patient's, set at each show.
@@ -196,11 +195,6 @@ void TExamCataloguePage::ExecuteOwnDepartmentExamItemsLN()
     for (int r = 0; r < int(m_exams->Lines().size()); ++r)
         if (m_exams->Lines()[size_t(r)].YJDJH0 == out.last)
             DBGridEhJCYW_LN->setCurrentCell(r, 0);
-}
-
-TRequestVisit TExamCataloguePage::CurrentVisit() const
-{
-    return m_frame ? RequestVisitOf(m_frame->Visit()) : TRequestVisit{};
 }
 
 std::vector<IVisitSavePart*> TExamCataloguePage::SaveParts()

@@ -1,6 +1,6 @@
 #pragma once
 #include <functional>
-#include "common/EncounterPage.h"
+#include "requests/RequestPage.h"
 #include "requests/ExamRequests.h"
 #include "requests/RequestForms.h"
 
@@ -21,7 +21,7 @@ class TInputEditBDE;
 // body part, and the visit's exam requests.
 // The window's save writes every ticked exam as a request of its own
 // (TExamCatalogueSavePart); a ticked exam without a department refuses the save.
-class TExamCataloguePage : public QWidget, public IEncounterPage {
+class TExamCataloguePage : public TRequestPageBase {
     Q_OBJECT
 public:
     explicit TExamCataloguePage(QWidget* parent = nullptr, RequestFormEditorFn formEditor = RunRequestFormEditor);
@@ -43,11 +43,6 @@ public:
     // Show: the load, then the special-disease window when it applies, its choice
     // selected in EcbJctsbzLN.
     void tsJCXMLNShow();
-    // The special-disease window (handed by the encounter window; none: never offered).
-    std::shared_ptr<ISpecialDiseaseChoice> specialDiseaseChoice;
-    // The window's order gate (CheckNewOrderAllowed, origin "0"), asked before the list
-    // loads; it shows its refusal and ends the load with SilentAbort. None: not asked.
-    std::function<void(const QString& origin)> orderGate;
     void ResetPage() override;
     // "增  加": the page is always ready for ticks; only the special-disease window when
     // the switches ask for it at the add, its choice selected in EcbJctsbzLN.
@@ -59,10 +54,10 @@ public:
     void ApplyButtonState(int mode) override;
     bool DeleteCurrent() override;
     void Quote(bool) override {}
-    void Browse(bool) override {}
     int EditFlag() const override { return 0; }
     std::vector<IVisitSavePart*> SaveParts() override;
-    void EditedPageActivated() override {}
+    // An order template's items were written: the list read again.
+    void TemplateItemsWritten(const QStringList&) override { LoadExamRequestsLN(); }
     void WindowActivated() override {}
 
     bool LoadExamRequestsLN();
@@ -70,15 +65,12 @@ public:
     // (ExecuteOwnDepartmentExamItemsLN), offered after a save that wrote such a request;
     // then the balance and the list again on the last one executed.
     void ExecuteOwnDepartmentExamItemsLN();
-    // The patient's balance shown again after an execution (handed by the encounter).
-    std::function<void()> refreshBalance;
     void LoadExamCatalogueTree();
     void LoadExamCatalogueItems(const QString& JCMLID);
     // Leaving the item search with a chosen item: the list holds that item alone, ticked
     // (IptEdtJcZxxm_LNExit). Enter in the search (with text) goes to the list's body parts.
     void IptEdtJcZxxm_LNExit();
     std::vector<TExamCatalogueRow> Rows() const { return m_rows; }
-    TRequestVisit CurrentVisit() const;
 
     // The request list's popup (PMenuYj_LN): pricing, detail items, the line's execution,
     // the reports, the appointment and the knowledge base.
@@ -116,7 +108,6 @@ private:
     QLabel* lblJctsbzLN = nullptr;
     TInputEditBDE* IptEdtJCZXKS = nullptr;
 
-    IEncounterFrame* m_frame = nullptr;
     std::unique_ptr<TExamRequests> m_exams;
     std::unique_ptr<TExamCatalogueSavePart> m_savePart;
     std::vector<TExamCatalogueRow> m_rows;

@@ -53,6 +53,8 @@ public:
     void SetReadOnly(bool readOnly) override;
     bool DeleteCurrent() override;
     void CancelChargedDocument() override;
+    // An order template's items were written: the list read again.
+    void TemplateItemsWritten(const QStringList&) override { LoadExamRequests(); }
     // While a request is written: the list shows the exam requests of the patient's
     // previous or next visit that has some; the one the doctor picks there fills the panel.
     void Quote(bool next) override;
@@ -79,8 +81,6 @@ public:
     // common-dictionary scope of the item picker.
     void PrepareListMenu();
     TCommonItemsMenu* CommonItemsMenu() const { return m_commonItems; }
-    // The patient's balance shown again after an execution charged the deposit.
-    std::function<void()> refreshBalance;
 
 private:
     // ---- widgets, by their names ----------------------------------------------------------

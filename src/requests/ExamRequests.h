@@ -1,5 +1,5 @@
 #pragma once
-#include "common/VisitSave.h"
+#include "common/VisitSaveParts.h"
 #include "requests/LabRequests.h"
 #include "requests/RequestRecords.h"
 
@@ -86,7 +86,7 @@ class TExamSavePart : public IVisitSavePart {
 public:
     TExamSavePart(const VisitContext& visit, std::function<TExamEntry()> entry,
                   std::function<TRequestVisit()> requestVisit);
-    int SaveStep() const override { return SaveStep::Exam; }
+    SaveStep Step() const override { return SaveStep::Exam; }
     bool TakesPart(const TSaveRun& run) const override;
     bool CheckBeforeSave(TSaveRun& run) override;
     void Write(UnitOfWork& work, TSaveRun& run) override;
@@ -129,7 +129,7 @@ public:
     TExamCatalogueSavePart(std::function<std::vector<TExamCatalogueRow>()> rows,
                            std::function<QString()> diagnosis, std::function<TRequestVisit()> requestVisit,
                            std::function<QString()> specialDisease = {});
-    int SaveStep() const override { return SaveStep::ExamLN; }
+    SaveStep Step() const override { return SaveStep::ExamLN; }
     bool TakesPart(const TSaveRun& run) const override;
     bool CheckBeforeSave(TSaveRun& run) override;
     void Write(UnitOfWork& work, TSaveRun& run) override;

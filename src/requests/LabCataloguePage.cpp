@@ -34,9 +34,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-TLabCataloguePage::TLabCataloguePage(QWidget* parent) : QWidget(parent)
+TLabCataloguePage::TLabCataloguePage(QWidget* parent) : TRequestPageBase("tsJYXMLN", parent)
 {
-    setObjectName(QStringLiteral("tsJYXMLN"));
     auto* outer = new QVBoxLayout(this);
     auto* search = new QHBoxLayout;
     IptEdtJyZxxm_LN = NewPinyinLookup(
@@ -216,11 +215,6 @@ void TLabCataloguePage::ExecuteOwnDepartmentLabItemsLN()
     }
     if (DBGridEhJyxmLN->rowCount() > 0)
         DBGridEhJyxmLN->setCurrentCell(DBGridEhJyxmLN->rowCount() - 1, 0);
-}
-
-TRequestVisit TLabCataloguePage::CurrentVisit() const
-{
-    return m_frame ? RequestVisitOf(m_frame->Visit()) : TRequestVisit{};
 }
 
 std::vector<IVisitSavePart*> TLabCataloguePage::SaveParts()

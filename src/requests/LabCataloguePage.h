@@ -1,5 +1,5 @@
 #pragma once
-#include "common/EncounterPage.h"
+#include "requests/RequestPage.h"
 #include "requests/LabRequests.h"
 
 #include <QWidget>
@@ -20,7 +20,7 @@ class TOtherItems;
 // chosen specialty (and the ones below it) to tick with their quantity and urgency, and
 // the visit's lab requests. The window's save writes every ticked item as a request of its
 // own (TLabCatalogueSavePart); there is no new or modify mode.
-class TLabCataloguePage : public QWidget, public IEncounterPage {
+class TLabCataloguePage : public TRequestPageBase {
     Q_OBJECT
 public:
     explicit TLabCataloguePage(QWidget* parent = nullptr);
@@ -38,7 +38,6 @@ public:
     void BeginEdit() override {}
     void CancelEdit(bool activePage) override;
     void SetReadOnly(bool) override {}
-    void ApplyButtonState(int) override {}
     // 删除 on the page's requests: one line (the current one when none is selected) must be
     // the doctor's own ("该项目非本医师的申请检验项目，不能进行删除操作！" stops) and is asked
     // about by its name; several are asked about once ("真的要删除所选的项目吗?") and each
@@ -49,10 +48,15 @@ public:
     // 冲销 of the current request of the list, as on the lab page.
     void CancelChargedDocument() override;
     void Quote(bool) override {}
-    void Browse(bool) override {}
     int EditFlag() const override { return 0; }
     std::vector<IVisitSavePart*> SaveParts() override;
-    void EditedPageActivated() override {}
+    // An order template's items were written: the list read again and the execution of
+    // the login department's own items offered.
+    void TemplateItemsWritten(const QStringList& written) override
+    {
+        LoadLabRequestsLN();
+        OfferOwnDepartmentExecution(written);
+    }
     // The newer lab item picker's filter for the patient and the doctor's scope.
     void WindowActivated() override { ApplyItemScope(); }
     void ApplyItemScope();
@@ -61,11 +65,6 @@ public:
     TLisLink lisLink;
     // The request list's popup (PMenuYj_LN).
     TCatalogueRequestMenu* PMenuYj_LN = nullptr;
-    // The special-disease window (handed by the encounter window; none: never offered).
-    std::shared_ptr<ISpecialDiseaseChoice> specialDiseaseChoice;
-    // The window's order gate (CheckNewOrderAllowed, origin "0"), asked before the list
-    // loads; it shows its refusal and ends the load with SilentAbort. None: not asked.
-    std::function<void(const QString& origin)> orderGate;
 
     bool LoadLabRequestsLN();
     // "执行本科室项目" over the page's requests (ExecuteOwnDepartmentLabItemsLN): the
@@ -75,8 +74,6 @@ public:
     // The execution offered when the login department executes one of these requests of
     // the list (after a save, after an order template).
     void OfferOwnDepartmentExecution(const QStringList& written);
-    // The patient's balance shown again after an execution (handed by the encounter).
-    std::function<void()> refreshBalance;
     // The specialty tree from BM_JYZYZB (CreateTreeView).
     void CreateTreeView();
     void LoadCatalogueItemsByTreeNode(const QString& code);
@@ -94,7 +91,6 @@ public:
     // Leaving the picker: a chosen department goes into the row (IptEdtYJKS_LNExit).
     void IptEdtYJKS_LNExit();
     std::vector<TLabCatalogueRow> Rows() const;
-    TRequestVisit CurrentVisit() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -121,7 +117,6 @@ private:
     QComboBox* TCMB_XMFL_LN = nullptr;  // entries index m_classNodes
     TInputEditBDE* IptEdtYJKS_LN = nullptr;
 
-    IEncounterFrame* m_frame = nullptr;
     std::unique_ptr<TLabRequests> m_lab;
     std::unique_ptr<TLabCatalogueSavePart> m_savePart;
     std::vector<TLabCatalogueRow> m_rows;

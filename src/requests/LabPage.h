@@ -43,6 +43,8 @@ public:
     void SetReadOnly(bool readOnly) override;
     bool DeleteCurrent() override;
     void CancelChargedDocument() override;
+    // An order template's items were written: the list read again.
+    void TemplateItemsWritten(const QStringList&) override { LoadLabRequests(); }
     // While a new request is written: the list shows the lab requests of the patient's
     // previous or next visit that has some (beside the lines entered so far); the one the
     // doctor picks there fills the panel. A request being modified is not quoted into.

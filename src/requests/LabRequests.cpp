@@ -1144,3 +1144,12 @@ bool WithdrawLabCancellation(DbSession& db, ILisObjects* lis, const QString& num
     }
     return true;
 }
+
+TLisLink ConnectedLisLink()
+{
+    TLisLink link;
+    link.objects = []() -> ILisObjects* {
+        return LisConnected && WsParams.XT_GZYJJYXTJK == LabInterface::First ? &ConnectedLisObjects() : nullptr;
+    };
+    return link;
+}

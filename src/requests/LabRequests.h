@@ -1,6 +1,6 @@
 #pragma once
 #include "common/ItemClasses.h"
-#include "common/VisitSave.h"
+#include "common/VisitSaveParts.h"
 #include "requests/LisOutbox.h"
 #include "requests/LisRequests.h"
 #include "requests/RequestRecords.h"
@@ -142,6 +142,9 @@ struct TLisLink {
     std::function<ILisObjects*()> objects;  // null: the interface is off
     ILisObjects* connected() const { return objects ? objects() : nullptr; }
 };
+// The link to the laboratory system the encounter's pages share: its request interface
+// while it is connected in mode "Y" (XT_GZYJJYXTJK), else none.
+TLisLink ConnectedLisLink();
 
 // The laboratory's copy of a same-specimen group (CopyLabGroupToLis), read inside the unit
 // that made it and told after its commit: every request of the group (operation "2",
@@ -247,7 +250,7 @@ class TLabSavePart : public IVisitSavePart {
 public:
     TLabSavePart(TLabRequests& lab, const VisitContext& visit, std::function<TRequestVisit()> requestVisit,
                  const TLisLink& lis);
-    int SaveStep() const override { return SaveStep::Lab; }
+    SaveStep Step() const override { return SaveStep::Lab; }
     bool TakesPart(const TSaveRun& run) const override;
     bool CheckBeforeSave(TSaveRun& run) override;
     void Write(UnitOfWork& work, TSaveRun& run) override;
@@ -335,7 +338,7 @@ public:
     TLabCatalogueSavePart(std::function<std::vector<TLabCatalogueRow>()> rows, std::function<QString()> labDeptId,
                           std::function<TRequestVisit()> requestVisit, std::function<QString()> specialDisease,
                           const TLisLink& lis);
-    int SaveStep() const override { return SaveStep::LabLN; }
+    SaveStep Step() const override { return SaveStep::LabLN; }
     bool TakesPart(const TSaveRun& run) const override;
     bool CheckBeforeSave(TSaveRun& run) override;
     void Write(UnitOfWork& work, TSaveRun& run) override;

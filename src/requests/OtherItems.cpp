@@ -1,4 +1,5 @@
 #include "requests/OtherItems.h"
+#include "common/PatientCover.h"
 #include "common/DbErrorText.h"
 #include "common/SharedRoutines.h"
 #include "common/WsParams.h"
@@ -84,8 +85,7 @@ public:
         if (typed && field == QLatin1String("BBID00"))
             typed = text(index.row(), QStringLiteral("LBBH00")).trimmed() == QLatin1String("4");
         if (typed && field == QLatin1String("ZSDYMC"))
-            typed = SysParameter && SysParameter->GetCS(QStringLiteral("YS_JCSSZLZSLRXX"), QStringLiteral("N")) ==
-                                        QLatin1String("Y");
+            typed = WsParams.ExamFreeTextEntry;
         if (!typed)
             f &= ~Qt::ItemIsEditable;
         return f;
@@ -302,11 +302,11 @@ TOtherItems::ChooseOutcome TOtherItems::ChooseItem(int row, const TItemPick& ite
     const TExecDepartment dept = executionDepartment(deptRow, item.ZLXMID, visit);
     set("YJKSBH", dept.id);
     set("BMMC", dept.name);
-    if (visit.FBBH00.trimmed() == QLatin1String("11") && SysParameter) {
-        const double limit = SysParameter->GetCS(QStringLiteral("YS_JCDXZ0"), QStringLiteral("0")).toDouble();
+    if (visit.FBBH00.trimmed() == QLatin1String("11")) {
+        const double limit = WsParams.ExamApprovalLimit;
         const double amount = item.SFJE00.trimmed().toDouble();
         if (limit > 0 && amount > limit)
-            out.notice = QStringLiteral("该项检查费用超过") + SysParameter->GetCS(QStringLiteral("YS_JCDXZ0"), {}).trimmed() +
+            out.notice = QStringLiteral("该项检查费用超过") + WsParams.ExamApprovalLimitText +
                          QStringLiteral("元，需审批");
     }
     return out;
@@ -691,7 +691,7 @@ void TOtherItemsSave::Write(const TRequestVisit& visit, const QString& caption, 
                 p.ExecProc(db);
             } catch (const DbError& e) {
                 // A pricing error does not stop the save; it is told afterwards.
-                if (WsParams.YS_BCHZJJZ == YesNoM::Yes && visit.FBBH00.trimmed() != QLatin1String("3"))
+                if (WsParams.YS_BCHZJJZ == YesNoM::Yes && !IsInsuranceFeeClass(visit.FBBH00))
                     m_pricingErrors << e.text();
             }
         } else {
@@ -826,7 +826,7 @@ bool DeleteOtherItemRequests(TOtherItems& items, TRequestProcs& procs, const TRe
 void DeleteSelectedRequests(TOtherItems& items, TRequestProcs& procs, const TRequestVisit& visit)
 {
     if (WsParams.YS_FYZLDSFZJJZ != YesNoM::Yes || WsParams.YS_BCHZJJZ != YesNoM::Yes ||
-        visit.FBBH00.trimmed() == QLatin1String("3") || items.open().rowCount() == 0)
+        IsInsuranceFeeClass(visit.FBBH00) || items.open().rowCount() == 0)
         return;
     const QString doctor = QString::number(visit.doctorId);
     for (int row = 0; row < items.open().rowCount(); ++row) {

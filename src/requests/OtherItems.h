@@ -1,5 +1,5 @@
 #pragma once
-#include "common/VisitSave.h"
+#include "common/VisitSaveParts.h"
 #include "requests/RequestRecords.h"
 #include "widgets/CachedRowsModel.h"
 

@@ -315,6 +315,15 @@ int TOtherItemsPage::EditFlag() const
     return m_frame ? m_frame->Visit().EditFlagOther : 0;
 }
 
+void TOtherItemsPage::TemplateItemsWritten(const QStringList& written)
+{
+    if (EditFlag() != 0)
+        return;
+    LoadOtherItemRequests();
+    if (!written.isEmpty())
+        ExecuteOwnDepartmentItems();
+}
+
 int TOtherItemsPage::currentRow() const
 {
     const QModelIndex i = DBgEHYW->currentIndex();

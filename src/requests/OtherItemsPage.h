@@ -1,5 +1,6 @@
 #pragma once
 #include "common/EncounterPage.h"
+#include "common/EncounterPageRoles.h"
 #include "common/ItemClasses.h"
 #include "requests/OtherItems.h"
 #include "requests/OwnDeptExecution.h"
@@ -29,7 +30,7 @@ class TRequestRestrictionSavePart;
 // visit's exams, operations, treatments and other items that are not lab tests, edited in
 // place as lines of the grid DBgEHYW, with the closed requests in DbgEHYZXXM below. Its
 // rules are TOtherItems; it draws, lays the lookups over the cells and asks the rules.
-class TOtherItemsPage : public QWidget, public IEncounterPage {
+class TOtherItemsPage : public QWidget, public IEncounterPage, public IItemTemplatePage, public IRequestLinesPage {
     Q_OBJECT
 public:
     explicit TOtherItemsPage(QWidget* parent = nullptr, RequestFormEditorFn formEditor = RunRequestFormEditor);
@@ -37,7 +38,7 @@ public:
 
     TOtherItems& Items() { return *m_items; }
     // Whether the page holds request lines (written or being written).
-    bool HasLines() const;
+    bool HasLines() const override;
     TOtherItemsSave& SaveShare() { return *m_save; }
     TRequestProcs& Procs() { return m_procs; }
     // The visit as the page's rules take it, from the open visit and the login.
@@ -72,6 +73,10 @@ public:
     // one), the picker filtered by it.
     void ResetItemCategory() override;
     void CancelChargedDocument() override { TBtnCXCFClick(); }
+    // An order template's items were written: unless the page is being written (its lines
+    // then stay), its requests read again and, when items were written, the login
+    // department's own items executed.
+    void TemplateItemsWritten(const QStringList& written) override;
 
     // ---- the page's share of the visit's save -------------------------------------------
     // The checks before the unit (false refuses, the message shown, the cell of a line

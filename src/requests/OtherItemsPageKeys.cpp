@@ -258,8 +258,7 @@ bool TOtherItemsPage::gridKey(QKeyEvent* e)
         return true;
     }
     if (field == QLatin1String("ZSDYMC")) {
-        const bool freeText = SysParameter && SysParameter->GetCS(QStringLiteral("YS_JCSSZLZSLRXX"),
-                                                                  QStringLiteral("N")) == QLatin1String("Y");
+        const bool freeText = WsParams.ExamFreeTextEntry;
         if (freeText && c != u' ')
             return false;
         if (pickKey(e))

@@ -48,9 +48,7 @@ bool ownExecRun(DbSession& db, const TOwnExecRow& row, const TOwnExecContext& ct
 
 bool OwnExecCardPresented(DbSession& db, const TRequestVisit& visit)
 {
-    const QString asks = SysParameter ? SysParameter->GetCS(QStringLiteral("YS_XMZXSFDK"), QStringLiteral("N"))
-                                      : QStringLiteral("N");
-    if (asks.trimmed() != QLatin1String("Y"))
+    if (!WsParams.OwnExecutionAsksCard)
         return true;
     // The same presentation as before a cancellation: a visit opened from a magnetic card or a
     // registration of class "0" needs none.
@@ -162,9 +160,7 @@ TOwnExecOutcome ExecuteOwnDepartmentRows(DbSession& db, const TOwnExecContext& c
         out.last = row.YJDJH0.trimmed();
         ownExecPrintSheet(out.last);
     }
-    const QString quietSite =
-        SysParameter ? SysParameter->GetCS(QStringLiteral("YS_ZXWBBTSYY"), QString()) : QString();
-    if (out.closing() && OwnExecClosingShown(Login().HospitalName, quietSite))
+    if (out.closing() && OwnExecClosingShown(Login().HospitalName, WsParams.QuietExecutionHospital))
         ShowInfo(QStringLiteral("执行完毕"));
     return out;
 }

@@ -1,6 +1,7 @@
 #include "requests/RequestCancel.h"
 #include "requests/LabRequests.h"
 #include "common/DbErrorText.h"
+#include "common/EncounterState.h"
 #include "common/SharedRoutines.h"
 #include "common/WsParams.h"
 #include "db/DbSession.h"
@@ -245,7 +246,7 @@ bool CancelPrescriptionDocument(DbSession& db, TRequestProcs& procs, const QStri
         DrugReviewDtywzx(512, 0,
                          QStringLiteral("<prescription id='") + ghh + QStringLiteral("' date='") +
                              ServerNow().toString(QStringLiteral("yyyy-MM-ddHH:mm:ss")) + QStringLiteral("'  />"));
-    if (tag != 1)
+    if (tag != PageTag::Western)
         return true;
     // The requests derived from the western prescription go with it; only charged ones
     // can be cancelled (an uncharged one is deleted with the prescription instead).

@@ -27,9 +27,7 @@ bool TRequestMenuLine::reported() const
 
 bool LisReportOffered(const TRequestMenuLine& line, bool labOnly)
 {
-    const QString vendor =
-        SysParameter ? SysParameter->GetCS(QStringLiteral("XT_LISCJDM"), QStringLiteral("0")) : QStringLiteral("0");
-    const bool viewer = WsParams.YS_SFXSLISCXJG || vendor >= QStringLiteral("4");
+    const bool viewer = WsParams.YS_SFXSLISCXJG || WsParams.LabVendorCode >= QStringLiteral("4");
     return viewer && !line.isEmpty() && line.reported() && (!labOnly || line.LBBH00.trimmed() == u"4");
 }
 

@@ -32,9 +32,21 @@ bool RequestListLoadAllowed(const std::function<void(const QString& origin)>& or
     return true;
 }
 
-TRequestPage::TRequestPage(TRequestKind kind, const char* objectName, QWidget* parent) : QWidget(parent), m_kind(kind)
+TRequestPageBase::TRequestPageBase(const char* objectName, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QString::fromLatin1(objectName));
+}
+
+TRequestPageBase::~TRequestPageBase() = default;
+
+TRequestVisit TRequestPageBase::CurrentVisit() const
+{
+    return m_frame ? RequestVisitOf(m_frame->Visit()) : TRequestVisit{};
+}
+
+TRequestPage::TRequestPage(TRequestKind kind, const char* objectName, QWidget* parent)
+    : TRequestPageBase(objectName, parent), m_kind(kind)
+{
 }
 
 TRequestPage::~TRequestPage() = default;
@@ -57,11 +69,6 @@ int TRequestPage::EditFlag() const
     if (!m_frame)
         return 0;
     return m_kind == TRequestKind::Exam ? m_frame->Visit().EditFlagExam : m_frame->Visit().EditFlagLab;
-}
-
-TRequestVisit TRequestPage::CurrentVisit() const
-{
-    return m_frame ? RequestVisitOf(m_frame->Visit()) : TRequestVisit{};
 }
 
 TInputEditBDE* TRequestPage::NewItemPicker(const char* name, std::initializer_list<TLookupColumn> columns)

@@ -1,5 +1,6 @@
 #pragma once
 #include "common/EncounterPage.h"
+#include "common/EncounterPageRoles.h"
 #include "requests/LabRequests.h"
 #include "requests/RequestRecords.h"
 
@@ -24,6 +25,38 @@ struct TLookupColumn;
 // load ends with the list as it was. No gate: true.
 bool RequestListLoadAllowed(const std::function<void(const QString& origin)>& orderGate);
 
+// What every request page of the encounter window shares (the exam and lab pages and
+// their catalogue forms): the frame it is attached to and the visit as the request rules
+// take it, what the window hands it at composition (its order gate, the special-disease
+// window, the balance shown again), and the window's commands it has no part in. Each
+// page is told when an order template's items were written for the visit.
+class TRequestPageBase : public QWidget, public IEncounterPage, public IItemTemplatePage {
+    Q_OBJECT
+public:
+    ~TRequestPageBase() override;
+
+    void ApplyButtonState(int) override {}
+    void Browse(bool) override {}
+    void EditedPageActivated() override {}
+    // The visit as the page's rules take it, from the open visit and the login.
+    TRequestVisit CurrentVisit() const;
+
+    // The special-disease window (handed by the encounter window; none: never offered).
+    std::shared_ptr<ISpecialDiseaseChoice> specialDiseaseChoice;
+    // The window's order gate for this page's requests (CheckNewOrderAllowed, origin "0"):
+    // the page asks it before it loads its list. It shows its own refusal and ends the load
+    // with SilentAbort. None: the load asks nothing.
+    std::function<void(const QString& origin)> orderGate;
+    // The patient's balance shown again after an execution charged the deposit (handed by
+    // the encounter window; none: nothing shown).
+    std::function<void()> refreshBalance;
+
+protected:
+    TRequestPageBase(const char* objectName, QWidget* parent);
+
+    IEncounterFrame* m_frame = nullptr;
+};
+
 // The kind of requests a request page writes: exams, operations and treatments (tag 4)
 // or laboratory tests (tag 5).
 enum class TRequestKind { Exam, Lab };
@@ -36,7 +69,7 @@ enum class TRequestKind { Exam, Lab };
 // What varies is said by each page: the kind (given here), the list's columns and how a
 // line fills them, the save step (SaveStep: its part of the visit's one save), and for the
 // laboratory the send of the saved requests (the lab page's LIS link).
-class TRequestPage : public QWidget, public IEncounterPage {
+class TRequestPage : public TRequestPageBase {
     Q_OBJECT
 public:
     ~TRequestPage() override;
@@ -47,22 +80,12 @@ public:
     void Attach(IEncounterFrame* frame) override;
     int EditFlag() const override;
     std::vector<IVisitSavePart*> SaveParts() override { return {SaveStep()}; }
-    void ApplyButtonState(int) override {}
-    void Browse(bool) override {}
-    void EditedPageActivated() override {}
     // The item picker's filter for the patient and the doctor's scope.
     void WindowActivated() override { ApplyItemScope(); }
     virtual void ApplyItemScope() = 0;
-    TRequestVisit CurrentVisit() const;
 
-    // The special-disease window (handed by the encounter window; none: never offered).
-    std::shared_ptr<ISpecialDiseaseChoice> specialDiseaseChoice;
     // The window's save (its Save button), where Enter on the panel ends.
     std::function<void()> saveVisit;
-    // The window's order gate for this page's requests (CheckNewOrderAllowed, origin "0"):
-    // the page asks it before it loads its list. It shows its own refusal and ends the load
-    // with SilentAbort. None: the load asks nothing.
-    std::function<void(const QString& origin)> orderGate;
 
 protected:
     TRequestPage(TRequestKind kind, const char* objectName, QWidget* parent);
@@ -94,7 +117,6 @@ protected:
     // for it; then the card number has the focus.
     void AskSpecialDiseaseOnShow();
 
-    IEncounterFrame* m_frame = nullptr;
     std::unique_ptr<TOtherItems> m_rules;
 
 private:

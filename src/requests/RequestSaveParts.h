@@ -1,13 +1,13 @@
 #pragma once
 #include "common/VisitContext.h"
-#include "common/VisitSave.h"
+#include "common/VisitSaveParts.h"
 #include "requests/RequestRecords.h"
 
 #include <QStringList>
 
 class TOtherItemsPage;
 
-// The request pages' parts of the visit's one save (common/VisitSave.h).
+// The request pages' parts of the visit's one save (common/VisitSaveParts.h).
 
 // The visit of a save as the request rules take it: the save's values over the page's.
 TRequestVisit RequestVisitOf(const TSaveVisit& save, TRequestVisit base);
@@ -16,7 +16,7 @@ TRequestVisit RequestVisitOf(const TSaveVisit& save, TRequestVisit base);
 class TOtherItemsSavePart : public IVisitSavePart {
 public:
     explicit TOtherItemsSavePart(TOtherItemsPage& page) : m_page(page) {}
-    int SaveStep() const override { return SaveStep::Other; }
+    SaveStep Step() const override { return SaveStep::Other; }
     bool TakesPart(const TSaveRun& run) const override;
     // The read of the lines' charged requests, to go with the first read of the checks.
     void AskBeforeChecks(TSaveRun& run) override;
@@ -39,7 +39,7 @@ private:
 class TRequestRestrictionSavePart : public IVisitSavePart {
 public:
     explicit TRequestRestrictionSavePart(const VisitContext& visit) : m_visit(visit) {}
-    int SaveStep() const override { return SaveStep::RequestRestriction; }
+    SaveStep Step() const override { return SaveStep::RequestRestriction; }
     bool TakesPart(const TSaveRun& run) const override;
     bool CheckBeforeSave(TSaveRun&) override { return true; }
     void Write(UnitOfWork& work, TSaveRun& run) override;

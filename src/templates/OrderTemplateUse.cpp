@@ -1,4 +1,5 @@
 #include "templates/OrderTemplateUse.h"
+#include "common/WsParams.h"
 
 #include "db/DbSession.h"
 #include "login/MessageBoxes.h"
@@ -8,11 +9,6 @@
 #include "db/UnitOfWork.h"
 
 namespace {
-
-QString useParameter(const QString& name, const QString& fallback)
-{
-    return SysParameter ? SysParameter->GetCS(name, fallback) : fallback;
-}
 
 // A drug is narcotic, poisonous or psychotropic by any of its three levels.
 const QString kNarcoticDrug = QStringLiteral(
@@ -45,10 +41,9 @@ const QString kItemColumns = QStringLiteral(
 TTemplateChooserSettings ReadTemplateChooserSettings()
 {
     TTemplateChooserSettings s;
-    s.tickSelection = useParameter(QStringLiteral("YS_MBYYSFYGXKJXXZYY"), QStringLiteral("N")) == QLatin1String("Y");
+    s.tickSelection = WsParams.TemplateTickSelection;
     s.itemTickDefault =
-        useParameter(QStringLiteral("YS_YJMBSFMRQX"), QStringLiteral("Y")) == QLatin1String("Y") ? QStringLiteral("1")
-                                                                                                  : QStringLiteral("0");
+        WsParams.TemplateItemsTicked ? QStringLiteral("1") : QStringLiteral("0");
     return s;
 }
 

@@ -1,4 +1,5 @@
 #include "templates/RecordTemplateStore.h"
+#include "common/PatientCover.h"
 
 #include "db/DbSession.h"
 #include "login/Session.h"
@@ -466,7 +467,7 @@ TPastPatient TRecordTemplateStore::Patient(const QVariant& patientId)
     p.recordNo = RtsText(q, "BRBLH0");
     p.summary = QStringLiteral("姓名:") + RtsText(q, "BRXM00") + QStringLiteral(" 性别:") + RtsText(q, "BRXB00") +
                 QStringLiteral(" 年龄:") + RtsText(q, "BRNL00");
-    p.summary += RtsText(q, "FBBH00") == QStringLiteral("3") ? QStringLiteral(" 医保:") + RtsText(q, "YBMC00")
+    p.summary += IsInsuranceFeeClass(RtsText(q, "FBBH00")) ? QStringLiteral(" 医保:") + RtsText(q, "YBMC00")
                                                              : QStringLiteral(" 费别:") + RtsText(q, "FBMC00");
     return p;
 }

@@ -417,9 +417,7 @@ void TOrderTemplateWindow::FormShow()
         ShowDBError(windowTitle(), e);
     }
     if (Personal()) {
-        const QString keep = SysParameter ? SysParameter->GetCS(QStringLiteral("YS_MBYYSFYZ"), QStringLiteral("N"))
-                                          : QStringLiteral("N");
-        if (keep.trimmed() != QStringLiteral("Y")) {
+        if (!WsParams.TemplateDrugsMustMatch) {
             // The items' names as the dictionary has them now.
             try {
                 RefreshTemplateItemNames(m_db);

@@ -146,16 +146,14 @@ class TfrmdisplayinputBDE : public QWidget {
 public:
     explicit TfrmdisplayinputBDE(TInputEditBDE* owner);
 
-    QLineEdit* EditInput = nullptr;
-    QLabel* StTxtResult = nullptr;
-    QToolButton* TlBtnInputField = nullptr;
-    QToolButton* TlBtnPPFX = nullptr;
-    QMenu* PopupMenu1 = nullptr;  // match modes
-    QMenu* PopupMenu2 = nullptr;  // search fields
-    QAction* ActionInputField = nullptr;
-    QAction* ActionPPFX = nullptr;
-    QTableView* DbGridEhInputHint = nullptr;
-    QPlainTextEdit* DBMemo1 = nullptr;
+    // The search text typed in the window (EditInput), the hint grid of its matches
+    // (DbGridEhInputHint), the chosen row's text (StTxtResult) and the buttons of the
+    // search field (TlBtnInputField) and the match mode (TlBtnPPFX).
+    QLineEdit* SearchEdit() const { return EditInput; }
+    QTableView* HintGrid() const { return DbGridEhInputHint; }
+    QLabel* ResultLabel() const { return StTxtResult; }
+    QToolButton* FieldButton() const { return TlBtnInputField; }
+    QToolButton* MatchModeButton() const { return TlBtnPPFX; }
 
     int rowCount() const;
     int currentRow() const;
@@ -183,6 +181,18 @@ private:
     void fitColumnsToRows();
     void moveCurrent(int delta, bool page);
     bool handleKey(QKeyEvent* e);
+
+    // The widgets, by the names of their components (tests find them by these object names).
+    QLineEdit* EditInput = nullptr;
+    QLabel* StTxtResult = nullptr;
+    QToolButton* TlBtnInputField = nullptr;
+    QToolButton* TlBtnPPFX = nullptr;
+    QMenu* PopupMenu1 = nullptr;  // match modes
+    QMenu* PopupMenu2 = nullptr;  // search fields
+    QAction* ActionInputField = nullptr;
+    QAction* ActionPPFX = nullptr;
+    QTableView* DbGridEhInputHint = nullptr;
+    QPlainTextEdit* DBMemo1 = nullptr;
 
     TInputEditBDE* m_owner;
     QStandardItemModel* m_model;

@@ -120,6 +120,7 @@ protected:
 
         logIn(9911, QStringLiteral("钱医生"));
         SysParameter = std::make_unique<Tparameter>(dm.DBHis, "8");
+        LoadCachedSettings(SysParameter.get());
         RegisterWindowClass(QStringLiteral("TfrmYS_JSBL"), [](QWidget* parent) { return new SearchWindow(parent); });
         RegisterWindowClass(QStringLiteral("TfrmYS_ZYSQ"), [](QWidget* parent) { return new RequestWindow(parent); });
     }
@@ -184,11 +185,11 @@ protected:
         TfrmdisplayinputBDE* hint = edit->hintWindow();
         if (!hint->isVisible())
             return {QStringLiteral("(no list)")};
-        QTest::keyClicks(hint->EditInput, typed.mid(1));
+        QTest::keyClicks(hint->SearchEdit(), typed.mid(1));
         QStringList names;
         for (int r = 0; r < hint->rowCount(); ++r)
             names << hint->cellText(r, 0);
-        QTest::keyClick(hint->EditInput, Qt::Key_Escape);
+        QTest::keyClick(hint->SearchEdit(), Qt::Key_Escape);
         QCoreApplication::processEvents();
         return names;
     }
@@ -213,8 +214,8 @@ TEST_F(LookupActivationTest, EachChildWindowTakesTheSettingsWhenTheDoctorTurnsTo
     search->drug->setFocus();
     QTest::keyClick(search->drug, Qt::Key_A);
     QCoreApplication::processEvents();
-    QTest::keyClicks(search->drug->hintWindow()->EditInput, QStringLiteral("sp"));
-    QTest::keyClick(search->drug->hintWindow()->EditInput, Qt::Key_Return);
+    QTest::keyClicks(search->drug->hintWindow()->SearchEdit(), QStringLiteral("sp"));
+    QTest::keyClick(search->drug->hintWindow()->SearchEdit(), Qt::Key_Return);
     QCoreApplication::processEvents();
     ASSERT_EQ(s(search->drug->text()), "阿司匹林肠溶片");
     search->note->setFocus();

@@ -3,6 +3,7 @@
 // parameters, the window tab bar and the window menu, the exit question, the leave-clinic
 // step and the end of the session.
 #include "SessionFixture.h"
+#include "common/WsParams.h"
 #include "db/OpenWorkWatch.h"
 #include "app/Logout.h"
 #include "app/LeaveClinic.h"
@@ -412,6 +413,7 @@ TEST_F(MainWindowSessionTest, TheLogoutWindowsEndsOfTheProgramEndTheSession)
         admin.exec("UPDATE BM_CKBM00 SET ZT0000 = '0' WHERE CKBH00 = 10101");
         admin.exec({"UPDATE XT_XTCS00 SET VALUE0 = ? WHERE NAME00 = 'XT_MZYSPBDL'", {c.noShift ? "Y" : "N"}});
         SysParameter = std::make_unique<Tparameter>(dm.DBHis, "8");
+        LoadCachedSettings(SysParameter.get());
         Login().CurRoomNo = QStringLiteral("10101");
         Login().CurRoomState = QStringLiteral("0");
         Login().RoomStopOnLeave = true;
@@ -908,6 +910,7 @@ TEST_F(MainWindowSessionTest, ARefusedDepartmentEndsTheApplication)
     writeLoginIni({{"other/YYID00", "100002"}});
     admin.exec("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('YS_YYIDPDDLKS', 'Y', '999')");
     SysParameter = std::make_unique<Tparameter>(dm.DBHis, "8");
+    LoadCachedSettings(SysParameter.get());
     showMain();
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("对不起,您不能登陆该科室!"));
     QCoreApplication::sendPostedEvents(main, QEvent::MetaCall);

@@ -94,6 +94,7 @@ protected:
         for (const auto& [name, value] : params)
             db.exec({"insert into XT_XTCS00(NAME00,VALUE0,SYXT00) values(?,?,'8')", {name, value}});
         SysParameter = std::make_unique<Tparameter>(dm.DBHis, "8");
+        LoadCachedSettings(SysParameter.get());
     }
     // Today's statistics row of a doctor (the day is the server's).
     void statisticsRow(int doctor, const QVariant& share, const QVariant& fee, int daysBack = 0)

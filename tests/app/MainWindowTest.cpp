@@ -78,6 +78,7 @@ protected:
         Login().CurRoomName = QStringLiteral("一诊室");
         Login().CurRoomState = QStringLiteral("0");
         SysParameter = std::make_unique<Tparameter>(dm.DBHis, "8");
+        LoadCachedSettings(SysParameter.get());
 
         RegisterWindowClass(QStringLiteral("TfrmYS_CFLR"), [](QWidget* parent) {
             auto* w = new TestEncounter(parent);
@@ -269,6 +270,7 @@ TEST_F(MainWindowTest, AFailingCriticalValueLibraryIsReportedOnceAndItsPollDisar
 {
     db.exec("insert into XT_XTCS00(NAME00,VALUE0,SYXT00) values('YS_ZFWJZQR','Y','8')");
     SysParameter = std::make_unique<Tparameter>(dm.DBHis, "8");  // the login's cache, after the row
+    LoadCachedSettings(SysParameter.get());
     const QString library = OutsideLibraryPath(QStringLiteral("CrisisValueCheck.dll"));
     ASSERT_TRUE(QFile::copy(FakesFolder() + QStringLiteral("/fake_CrisisValueCheck.so"), library));
     show();

@@ -1,6 +1,7 @@
 // The windows that guard an open session: the password change, the password age with its
 // expiry dialog, and the lock, driven as a user types into them.
 #include "SessionFixture.h"
+#include "common/WsParams.h"
 #include "app/PasswordWindows.h"
 #include "app/Passwords.h"
 #include "login/Credentials.h"
@@ -108,6 +109,7 @@ TEST_F(PasswordsTest, TheSecondPasswordAndTheCardPasswordHaveTheirOwnColumns)
     admin.exec({"UPDATE BM_YGBM00 SET YHKL01 = ? WHERE YGBH00 = 1001", {GetPasswordHash(1001, "2222")}});
     admin.exec("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('XT_SFQYDEGMM', 'Y', '999')");
     SysParameter = std::make_unique<Tparameter>(dm.DBHis, "8");
+    LoadCachedSettings(SysParameter.get());
     Login().LoginPassword = QStringLiteral("1234");
     const QString login = storedLogin();
     EXPECT_TRUE(change("2222", "3333", "3333", true));

@@ -27,7 +27,6 @@ TEST_F(ProgramStateReset, PutsBackTheStateOfEveryFolder)
     LookForState.Lower = QStringLiteral("42");            // widgets
     GridData.Title = QStringLiteral("药品价目表");         // print
     PrivateReportInfo.ColCount = 7;
-    ZskFtpHost = QStringLiteral("ftp.example");            // knowledge
     DBHostName = QStringLiteral("db-host");                // app
     PasswordConfirmed = true;
     SetInstanceGuardName(QStringLiteral("another-guard"));
@@ -44,7 +43,6 @@ TEST_F(ProgramStateReset, PutsBackTheStateOfEveryFolder)
     EXPECT_TRUE(LookForState.Lower.isEmpty());
     EXPECT_TRUE(GridData.Title.isEmpty());
     EXPECT_EQ(PrivateReportInfo.ColCount, 0);
-    EXPECT_TRUE(ZskFtpHost.isEmpty());
     EXPECT_TRUE(DBHostName.isEmpty());
     EXPECT_FALSE(PasswordConfirmed);
     EXPECT_NE(InstanceGuardName(), QStringLiteral("another-guard"));

@@ -1,6 +1,7 @@
 // The main window's run-time "报表" menu opens the preview of the print template its item
 // names.
 #include "MainWindowFixture.h"
+#include "common/WsParams.h"
 #include "core_ui/ModalDialogs.h"
 #include "print/TFrm_Tpl_Preview.h"
 
@@ -24,6 +25,7 @@ protected:
                 "values('8','931',1,'报表内容',10,10,400,50)");
         logIn(9931, QStringLiteral("钱医生"));
         SysParameter = std::make_unique<Tparameter>(dm.DBHis, "8");
+        LoadCachedSettings(SysParameter.get());
         previous = SetModalHandler([this](QWidget* w) {
             shown << ModalDialogName(w);
             if (auto* p = qobject_cast<TFrm_Tpl_Preview*>(w)) {

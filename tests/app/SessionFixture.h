@@ -69,6 +69,7 @@ protected:
         ASSERT_TRUE(WriteLoginLog());
         ASSERT_TRUE(BindWorkstation());
         SysParameter = std::make_unique<Tparameter>(dm.DBHis, "8");
+        LoadCachedSettings(SysParameter.get());
         CopySessionToPublicVars();
     }
     TfrmMain* showMain()

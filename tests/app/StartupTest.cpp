@@ -116,8 +116,6 @@ TEST_F(StartupTest, InitWorkstationSetsTheIdentityAndClearsScratchFiles)
 
 TEST_F(StartupTest, DateAndTimeFormats)
 {
-    ShortDateFormat.clear();
-    ApplyDateTimeSettings();
     const QDateTime t(QDate(2024, 3, 5), QTime(7, 8, 9));
     EXPECT_EQ(t.toString(ShortDateFormat).toStdString(), "2024.03.05");
     EXPECT_EQ(t.toString(LongDateFormat).toStdString(), "2024.03.05");

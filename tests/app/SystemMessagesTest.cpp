@@ -1,6 +1,7 @@
 // Notices and messages: the count at login and the list window with its filters, the
 // poll on its driven tick with the pop-up and its read journal, and the poll's settings.
 #include "SessionFixture.h"
+#include "common/WsParams.h"
 #include "app/TFrmXT_Message.h"
 #include "widgets/InputControls.h"
 #include "support/TestText.h"
@@ -41,6 +42,7 @@ protected:
         if (value)
             admin.exec({"INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (?, ?, '999')", {name, value}});
         SysParameter = std::make_unique<Tparameter>(dm.DBHis, "8");
+        LoadCachedSettings(SysParameter.get());
     }
     QStringList titles(TFrmXT_Message* w)
     {
@@ -79,8 +81,8 @@ TEST_F(SystemMessagesTest, TheLoginCountTakesTheDepartmentsAndKindsThatReachTheD
         admin.exec("DELETE FROM XT_XTTSXX");
         publish(c.program, c.kind, c.valid, c.depts, "标题", "内容");
         const QString day = today.toString("yyyyMMdd");
-        EXPECT_EQ(CountCurrentMessages(dm.DBHis, "8", 101, day, LoginCheckKinds("N")), c.counted) << c.program << c.kind << c.valid;
-        EXPECT_EQ(CountCurrentMessages(dm.DBHis, "8", 101, day, LoginCheckKinds("Y")), c.countedAll) << c.program << c.kind;
+        EXPECT_EQ(CountCurrentMessages(dm.DBHis, "8", 101, day, LoginCheckKinds(false)), c.counted) << c.program << c.kind << c.valid;
+        EXPECT_EQ(CountCurrentMessages(dm.DBHis, "8", 101, day, LoginCheckKinds(true)), c.countedAll) << c.program << c.kind;
     }
 }
 

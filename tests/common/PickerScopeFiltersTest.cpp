@@ -22,8 +22,9 @@ TEST(PickerScopeFilters, InsuranceColumnsByFeeClassAndRuralSetting)
         {"3", "1", "N", false, false}, {"3", "0", "Y", true, false}, {"3", "", "Y", true, false},
     };
     for (const auto& c : cases) {
-        const TPickerColumns p = PickerInsuranceColumns(QString::fromLatin1(c.fee), QString::fromLatin1(c.rural),
-                                                        QString::fromLatin1(c.setting));
+        const TPatientCover cover(QString::fromLatin1(c.fee), QStringLiteral("1"), QStringLiteral("1"),
+                                  QString::fromLatin1(c.rural));
+        const TPickerColumns p = PickerInsuranceColumns(cover, QString::fromLatin1(c.setting));
         EXPECT_EQ(p.insurance, c.insurance) << c.fee << "/" << c.rural << "/" << c.setting;
         EXPECT_EQ(p.rural, c.ruralColumns) << c.fee << "/" << c.rural << "/" << c.setting;
     }

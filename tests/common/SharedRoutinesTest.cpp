@@ -220,7 +220,6 @@ TEST_F(DateTexts, ChineseAndCompactDates)
 
 TEST_F(DateTexts, FormatYMDHMUsesTheProgramsSeparators)
 {
-    ApplyDateTimeSettings();
     struct Case {
         const char* ymd;
         const char* time;

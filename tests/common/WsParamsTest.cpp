@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -89,6 +90,7 @@ protected:
     void loadSystem()
     {
         SysParameter = std::make_unique<Tparameter>(dm.DBHis, "8");
+        LoadCachedSettings(SysParameter.get());
         LoadSystemParams();
     }
     void run(const Round& r)
@@ -528,7 +530,7 @@ TEST_F(WsParamsLoad, DictionariesAndWorkstationSettings)
                   {{"SkinTestPSID", "02"},
                    {"HospitalIdCopy", "H01"},
                    {"YS_ZLDCYPYYID", "7"},
-                   {"YY_JKZLIP", "http://yy/book?"},
+                   {"HealthRecordAddress", "http://yy/book?"},
                    {"IEPath", "/opt/test-browser"},
                    {"YS_SFQYDZQB", "1"},
                    {"ESYJJK", "Y"},
@@ -550,8 +552,138 @@ TEST_F(WsParamsLoad, DictionariesAndWorkstationSettings)
     // The browser is looked up only for a booking page.
     db.exec("delete from XT_XTCS00 where NAME00='YY_JKZLIP'");
     loadSystem();
-    EXPECT_EQ(WsParams.YY_JKZLIP, "N");
+    EXPECT_EQ(WsParams.HealthRecordAddress, "N");
     EXPECT_EQ(WsParams.IEPath, "");
+}
+
+// The settings read through the login's parameter cache: each stored text becomes its
+// member's value by the member's kind, as the cache answers for the stored key (the row
+// of this program before the row of every program, the name without regard to case, the
+// default for a missing or empty row). nullptr is a row whose VALUE0 is NULL; kMissing no
+// row at all. The member's value is its text (a flag "Y"/"N", a 0/1 flag "1"/"0", a
+// letter itself, "" for a letter that is no enumerator's, a list with its commas).
+TEST_F(WsParamsLoad, SettingsReadByNameFollowTheLoginCacheByKind)
+{
+    static const char kMissing[] = "<no row>";
+    struct Case {
+        const char* member;
+        const char* key;      // as the row spells it
+        const char* stored;
+        const char* programs;
+        const char* value;
+    };
+    const Case table[] = {
+        // yes when "Y"
+        {"ComplaintBeforeDocuments", "YS_BLSFSRBSHZS", kMissing, "8", "N"},
+        {"ComplaintBeforeDocuments", "YS_BLSFSRBSHZS", "Y", "8", "Y"},
+        {"ComplaintBeforeDocuments", "ys_blsfsrbshzs", " Y ", "999", "Y"},
+        {"ComplaintBeforeDocuments", "YS_BLSFSRBSHZS", "y", "8", "N"},
+        {"ComplaintBeforeDocuments", "YS_BLSFSRBSHZS", "Y", "7", "N"},
+        {"SkinTestByDefault", "YS_PSYPSFMRPS", nullptr, "8", "Y"},
+        {"SkinTestByDefault", "YS_PSYPSFMRPS", "N", "8", "N"},
+        {"SkinTestByDefault", "YS_PSYPSFMRPS", "X", "8", "N"},
+        // yes unless "N"
+        {"UnscheduledCallAllowed", "YS_WPBYSZJHBJRHZJM", kMissing, "8", "Y"},
+        {"UnscheduledCallAllowed", "YS_WPBYSZJHBJRHZJM", "N", "8,9", "N"},
+        {"UnscheduledCallAllowed", "YS_WPBYSZJHBJRHZJM", "n", "8", "Y"},
+        {"SecondPasswordOn", "XT_SFQYDEGMM", kMissing, "8", "N"},
+        {"SecondPasswordOn", "XT_SFQYDEGMM", "Y", "999", "Y"},
+        {"SecondPasswordOn", "XT_SFQYDEGMM", "X", "8", "Y"},
+        // yes when "Y" or unless "N", trimmed of every space
+        {"TcmSyndromeFirst", "YS_ZYJBZDLBSFMRWZH", "\u3000Y", "8", "Y"},
+        {"TcmSyndromeFirst", "YS_ZYJBZDLBSFMRWZH", "YY", "8", "N"},
+        {"AdmissionExtraBedsOffered", "YS_ZYSQSSFKYXZJCCW", "N\u00a0", "8", "N"},
+        {"AdmissionExtraBedsOffered", "YS_ZYSQSSFKYXZJCCW", nullptr, "8", "Y"},
+        // yes unless "0"; yes when "1"
+        {"FormattedMessageBodies", "XT_XXNRXSFS", kMissing, "8", "0"},
+        {"FormattedMessageBodies", "XT_XXNRXSFS", "2", "8", "1"},
+        {"UltrasoundReportCaption", "YS_BSYJCDJYJCBGCXCKMC", " 1 ", "8", "1"},
+        {"UltrasoundReportCaption", "YS_BSYJCDJYJCBGCXCKMC", "11", "8", "0"},
+        // letters: an enumerator, or none for another text
+        {"DiagnosisNameInput", "YS_MZYSZDSRFS", kMissing, "8", "0"},
+        {"DiagnosisNameInput", "YS_MZYSZDSRFS", "1", "8", "1"},
+        {"DiagnosisNameInput", "YS_MZYSZDSRFS", "10", "8", ""},
+        {"TcmDiagnosisPairRule", "YS_ZYJBZDSFBXYZHZD", "\u00a0M", "8", "M"},
+        {"TcmDiagnosisPairRule", "YS_ZYJBZDSFBXYZHZD", "m", "8", "m"},
+        {"RegistrationChangeCharges", "SF_SFCGHSFDCZL", "YN", "8", ""},
+        // texts and lists
+        {"PacsViewerCommand", "YS_PACSEXELJ", " C:\\pacs.exe  ", "8", "C:\\pacs.exe"},
+        {"DailyFeeWarningHospital", "YS_JRZFYJGYY", "\u3000一院", "8", "一院"},
+        {"CategoriesWithoutSyndrome", "YS_TDGHLBBSZYBZF", kMissing, "8", ",-1,"},
+        {"CategoriesWithoutSyndrome", "YS_TDGHLBBSZYBZF", "3,5\u3000", "8", ",3,5,"},
+        {"ReportsDatedYesterday", "XT_ZDYBBMRRQWQYTDDBBID", "812", "8", ",812,"},
+        // numbers: a text that is no number leaves the default
+        {"RevisitHours", "YS_GHDJFZYXSJ", "2.5", "8", "2.5"},
+        {"RevisitHours", "YS_GHDJFZYXSJ", "两小时", "8", "0"},
+        {"ExamApprovalLimit", "YS_JCDXZ0", " 300 ", "8", "300"},
+    };
+    // Rounds that hold each member once.
+    std::vector<std::vector<const Case*>> rounds;
+    for (const Case& c : table) {
+        auto slot = std::find_if(rounds.begin(), rounds.end(), [&c](const std::vector<const Case*>& r) {
+            return std::none_of(r.begin(), r.end(), [&c](const Case* o) { return qstrcmp(o->member, c.member) == 0; });
+        });
+        if (slot == rounds.end()) {
+            rounds.emplace_back();
+            slot = rounds.end() - 1;
+        }
+        slot->push_back(&c);
+    }
+    for (const auto& round : rounds) {
+        db.exec("delete from XT_XTCS00");
+        for (const Case* c : round)
+            if (c->stored != kMissing)
+                parameter(c->key, c->stored, c->programs);
+        // Straight after the login, and again with the system parameters.
+        SysParameter = std::make_unique<Tparameter>(dm.DBHis, "8");
+        ResetWsParams();
+        LoadCachedSettings(SysParameter.get());
+        for (const Case* c : round)
+            EXPECT_EQ(text(c->member), QString::fromUtf8(c->value))
+                << c->member << " stored as '" << (c->stored ? c->stored : "NULL") << "' for " << c->programs;
+        ResetWsParams();
+        loginIni("");
+        ASSERT_NO_THROW(loadSystem());
+        for (const Case* c : round)
+            EXPECT_EQ(text(c->member), QString::fromUtf8(c->value)) << c->member << " through the system load";
+    }
+
+    // The row that names this program wins over the row of every program.
+    db.exec("delete from XT_XTCS00");
+    parameter("YS_BLSFSRBSHZS", "N", "999");
+    parameter("YS_BLSFSRBSHZS", "Y", "8");
+    LoadCachedSettings(std::make_unique<Tparameter>(dm.DBHis, "8").get());
+    EXPECT_TRUE(WsParams.ComplaintBeforeDocuments);
+
+    // Without a cache every setting is at its default.
+    LoadCachedSettings(nullptr);
+    const TWsParams defaults;
+    EXPECT_FALSE(WsParams.ComplaintBeforeDocuments);
+    for (const QString& name : WsParamNames()) {
+        if (SettingStoredKey(name)) {
+            EXPECT_EQ(WsParamText(WsParams, name), WsParamText(defaults, name)) << qPrintable(name);
+        }
+    }
+}
+
+// Each setting read by name names its stored key, and the settings are listed with the
+// other globals.
+TEST(WsParamsNames, SettingsKeepTheirStoredKeys)
+{
+    EXPECT_EQ(SettingStoredKey("ComplaintBeforeDocuments"), QStringLiteral("YS_BLSFSRBSHZS"));
+    EXPECT_EQ(SettingStoredKey("HealthRecordAddress"), QStringLiteral("YY_JKZLIP"));
+    EXPECT_EQ(SettingStoredKey("YS_CRBDJSFCYXGS"), std::nullopt);
+    EXPECT_EQ(SettingStoredKey("no such member"), std::nullopt);
+    const QStringList names = WsParamNames();
+    int settings = 0;
+    for (const QString& name : names) {
+        if (const std::optional<QString> key = SettingStoredKey(name)) {
+            ++settings;
+            static const QRegularExpression stored(QStringLiteral("^[A-Z][A-Z0-9_]+$"));
+            EXPECT_TRUE(stored.match(*key).hasMatch()) << qPrintable(name) << " " << qPrintable(*key);
+        }
+    }
+    EXPECT_GT(settings, 80);
 }
 
 TEST_F(WsParamsLoad, AnEmptyTableLeavesEveryGlobalAtItsDefault)
@@ -635,6 +767,7 @@ TEST_F(WsParamsLoad, ADatabaseErrorEndsTheLoadAndReachesTheCaller)
     parameter("YS_SFXSBWFW", "Y");
     parameter("YS_SFFYCXTJ", "Y");
     SysParameter = std::make_unique<Tparameter>(dm.DBHis, "8");
+    LoadCachedSettings(SysParameter.get());
     dm.DBHis.close();
     EXPECT_THROW(LoadSystemParams(), DbError);
     EXPECT_TRUE(WsParams.YS_ZFWJZQR) << "read from the cache before the first statement";
@@ -794,6 +927,7 @@ TEST_F(WsUserParamsLoad, TheWholeLoadFillsSystemAndUserGlobals)
     parameter("YS_SFFYCXTJ", "Y");
     userRow(9801, "RTNRUM", "80");
     SysParameter = std::make_unique<Tparameter>(dm.DBHis, "8");
+    LoadCachedSettings(SysParameter.get());
     LoadWorkstationParams();
     EXPECT_TRUE(WsParams.YS_SFFYCXTJ);
     EXPECT_EQ(WsParams.RTNRUM, "80");

@@ -78,6 +78,7 @@ protected:
         closeWindows();
         admin().exec("DELETE FROM XT_XTCS00 WHERE NAME00 LIKE 'YS_ZYSQ%' OR NAME00 = 'YS_MYGHHSFRYSQ'");
         SysParameter.reset();
+        LoadCachedSettings(nullptr);
         WsParams.YS_ZYSQSFXYDK = true;
         WsParams.YS_ZYSQZDSFBT = false;
         RequestWindowsDb::TearDown();
@@ -88,6 +89,7 @@ protected:
         admin().exec({"INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (?, ?, '999')",
                      {QString::fromLatin1(name), QString::fromLatin1(value)}});
         SysParameter = std::make_unique<Tparameter>(admin(), QStringLiteral("8"));
+        LoadCachedSettings(SysParameter.get());
     }
     TfrmYS_ZYSQ* openRequests()
     {
@@ -118,9 +120,9 @@ protected:
         QCoreApplication::processEvents();
         TfrmdisplayinputBDE* hint = edit->hintWindow();
         ASSERT_TRUE(hint->isVisible()) << qPrintable(typed);
-        QTest::keyClicks(hint->EditInput, typed.mid(1));
+        QTest::keyClicks(hint->SearchEdit(), typed.mid(1));
         ASSERT_GE(hint->rowCount(), 1) << qPrintable(typed);
-        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
         QCoreApplication::processEvents();
     }
     // Starts a request and names the patient by record number, ending in the ward box.

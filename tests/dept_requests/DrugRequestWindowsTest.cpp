@@ -87,9 +87,9 @@ protected:
         QCoreApplication::processEvents();
         TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(w, "edtDrug")->hintWindow();
         ASSERT_TRUE(hint->isVisible());
-        QTest::keyClicks(hint->EditInput, initials.mid(1));
+        QTest::keyClicks(hint->SearchEdit(), initials.mid(1));
         ASSERT_GE(hint->rowCount(), 1);
-        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
         QCoreApplication::processEvents();
     }
     static void goTo(TDrugRequestEditWindow* w, int row, const QString& field)
@@ -436,7 +436,7 @@ TEST_F(DrugRequestWindows, AnotherPharmacyEmptiesANewDocumentButNotAChangedOne)
     QTest::keyRelease(QApplication::focusWidget(), 'c');
     QCoreApplication::processEvents();
     EXPECT_EQ(Find<TInputEditBDE>(modify, "edtDrug")->hintWindow()->rowCount(), 0) << "测试胶囊 is not kept by 急诊药房";
-    QTest::keyClick(Find<TInputEditBDE>(modify, "edtDrug")->hintWindow()->EditInput, Qt::Key_Escape);
+    QTest::keyClick(Find<TInputEditBDE>(modify, "edtDrug")->hintWindow()->SearchEdit(), Qt::Key_Escape);
     QCoreApplication::processEvents();
 
     boxes.answer(IMessageBoxes::Yes);

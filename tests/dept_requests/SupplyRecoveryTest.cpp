@@ -92,7 +92,7 @@ protected:
     {
         pick(e, row, key);
         const int rows = Find<TInputEditBDE>(e, "edtWP")->hintWindow()->rowCount();
-        QTest::keyClick(Find<TInputEditBDE>(e, "edtWP")->hintWindow()->EditInput, Qt::Key_Escape);
+        QTest::keyClick(Find<TInputEditBDE>(e, "edtWP")->hintWindow()->SearchEdit(), Qt::Key_Escape);
         QCoreApplication::processEvents();
         return rows;
     }
@@ -171,7 +171,7 @@ TEST_F(SupplyRecovery, ANewRequestAsksOnceForTheNatureAndTheEntryGoesOnUnderAFre
         EXPECT_TRUE(Find<QDateEdit>(e, "DTPRq")->isEnabled());
         EXPECT_EQ(s(Find<QLabel>(e, "SB3")->text()), "CTRL+DEL键，删除当前记录！");
         pick(e, 0, 'h');
-        QTest::keyClick(Find<TInputEditBDE>(e, "edtWP")->hintWindow()->EditInput, Qt::Key_Return);
+        QTest::keyClick(Find<TInputEditBDE>(e, "edtWP")->hintWindow()->SearchEdit(), Qt::Key_Return);
         QCoreApplication::processEvents();
         EXPECT_EQ(s(e->Lines()->line(0).Name), "换药包");
         EXPECT_EQ(s(e->Lines()->line(0).Quantity), "1");
@@ -182,7 +182,7 @@ TEST_F(SupplyRecovery, ANewRequestAsksOnceForTheNatureAndTheEntryGoesOnUnderAFre
         QTest::keyClick(Find<QTableView>(e, "DBGridEh1"), Qt::Key_Return);
         EXPECT_EQ(e->Lines()->rowCount(), 2);
         pick(e, 1, 'x');
-        QTest::keyClick(Find<TInputEditBDE>(e, "edtWP")->hintWindow()->EditInput, Qt::Key_Return);
+        QTest::keyClick(Find<TInputEditBDE>(e, "edtWP")->hintWindow()->SearchEdit(), Qt::Key_Return);
         QCoreApplication::processEvents();
         quantity(e, 1, "3");
         Find<QDateEdit>(e, "DTPRq")->setDate(QDate::fromString(day(-1), "yyyyMMdd"));
@@ -252,7 +252,7 @@ TEST_F(SupplyRecovery, TheEntryRefusesLinesWithoutGoodsOrNatureAndAnEmptyRequest
         QTest::keyClick(Find<QTableView>(e, "DBGridEh1"), Qt::Key_Return);
         EXPECT_EQ(e->Lines()->rowCount(), 2);
         pick(e, 1, 'x');
-        QTest::keyClick(Find<TInputEditBDE>(e, "edtWP")->hintWindow()->EditInput, Qt::Key_Return);
+        QTest::keyClick(Find<TInputEditBDE>(e, "edtWP")->hintWindow()->SearchEdit(), Qt::Key_Return);
         QCoreApplication::processEvents();
         boxes.answer(IMessageBoxes::No);
         QTest::mouseClick(Find<QToolButton>(e, "TBtnSave"), Qt::LeftButton);

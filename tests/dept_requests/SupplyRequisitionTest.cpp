@@ -105,7 +105,7 @@ TEST_F(SupplyRequisitions, ANewRequisitionTakesTheStandingListAndAPickedGoodAndK
         QTest::keyRelease(QApplication::focusWidget(), 'x');
         QCoreApplication::processEvents();
         EXPECT_EQ(Find<TInputEditBDE>(e, "edtWP")->hintWindow()->rowCount(), 0) << "消毒纱布 is sterilised";
-        QTest::keyClick(Find<TInputEditBDE>(e, "edtWP")->hintWindow()->EditInput, Qt::Key_Escape);
+        QTest::keyClick(Find<TInputEditBDE>(e, "edtWP")->hintWindow()->SearchEdit(), Qt::Key_Escape);
         QCoreApplication::processEvents();
         Find<QTableView>(e, "DBGridEh1")->setFocus();
         Find<QTableView>(e, "DBGridEh1")->setCurrentIndex(e->Lines()->index(fresh, TSupplyLinesModel::Name));
@@ -113,7 +113,7 @@ TEST_F(SupplyRequisitions, ANewRequisitionTakesTheStandingListAndAPickedGoodAndK
         QTest::keyRelease(QApplication::focusWidget(), 'y');
         QCoreApplication::processEvents();
         EXPECT_GE(Find<TInputEditBDE>(e, "edtWP")->hintWindow()->rowCount(), 1);
-        QTest::keyClick(Find<TInputEditBDE>(e, "edtWP")->hintWindow()->EditInput, Qt::Key_Return);
+        QTest::keyClick(Find<TInputEditBDE>(e, "edtWP")->hintWindow()->SearchEdit(), Qt::Key_Return);
         QCoreApplication::processEvents();
         EXPECT_EQ(s(e->Lines()->line(fresh).Name), "一次性注射器");
         EXPECT_EQ(QApplication::focusWidget(), Find<QTableView>(e, "DBGridEh1"));

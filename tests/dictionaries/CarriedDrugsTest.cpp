@@ -59,9 +59,9 @@ protected:
         TfrmdisplayinputBDE* hint = edit->hintWindow();
         ASSERT_TRUE(hint->isVisible());
         hint->setInputField(svPYM);
-        QTest::keyClicks(hint->EditInput, initials.mid(1));
+        QTest::keyClicks(hint->SearchEdit(), initials.mid(1));
         ASSERT_GE(hint->rowCount(), 1) << initials.toStdString();
-        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
         QCoreApplication::processEvents();
     }
     // How many entries the lookup of a cell lists for initials.
@@ -77,9 +77,9 @@ protected:
         if (!hint->isVisible())
             return 0;
         hint->setInputField(svPYM);
-        QTest::keyClicks(hint->EditInput, initials.mid(1));
+        QTest::keyClicks(hint->SearchEdit(), initials.mid(1));
         const int n = hint->rowCount();
-        QTest::keyClick(hint->EditInput, Qt::Key_Escape);
+        QTest::keyClick(hint->SearchEdit(), Qt::Key_Escape);
         QCoreApplication::processEvents();
         FindOnly<TDictGrid>(w)->setFocus();
         QCoreApplication::processEvents();

@@ -36,9 +36,9 @@ protected:
         QCoreApplication::processEvents();
         TfrmdisplayinputBDE* hint = w->IEditJBMC->hintWindow();
         ASSERT_TRUE(hint->isVisible());
-        QTest::keyClicks(hint->EditInput, initials.mid(1));
+        QTest::keyClicks(hint->SearchEdit(), initials.mid(1));
         ASSERT_GE(hint->rowCount(), 1);
-        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
         QCoreApplication::processEvents();
     }
     QString stored(const QString& where)

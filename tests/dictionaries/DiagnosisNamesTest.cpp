@@ -46,7 +46,7 @@ protected:
         TfrmdisplayinputBDE* hint = w->LookupEdit->hintWindow();
         EXPECT_TRUE(hint->isVisible());
         hint->setInputField(svPYM);
-        QTest::keyClicks(hint->EditInput, initials.mid(1));
+        QTest::keyClicks(hint->SearchEdit(), initials.mid(1));
         return hint;
     }
     QString row(const QString& name)
@@ -83,13 +83,13 @@ TEST_F(DiagnosisNamesTest, ANewNameIsHospitalWideValidAndMayTakeAnIcdCodeFromThe
     // Only valid ICD entries are offered: the old code's initials find nothing.
     TfrmdisplayinputBDE* hint = searchIcd(w, r, QStringLiteral("gxyj"));
     EXPECT_EQ(hint->rowCount(), 0);
-    QTest::keyClick(hint->EditInput, Qt::Key_Escape);
+    QTest::keyClick(hint->SearchEdit(), Qt::Key_Escape);
     QCoreApplication::processEvents();
     FindOnly<TDictGrid>(w)->setFocus();
     QCoreApplication::processEvents();
     hint = searchIcd(w, r, QStringLiteral("yfx"));
     ASSERT_GE(hint->rowCount(), 1);
-    QTest::keyClick(hint->EditInput, Qt::Key_Return);
+    QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(s(w->Model()->text(r, "JBMC00")), "原发性高血压");
     EXPECT_EQ(s(w->Model()->text(r, "ICD100")), "I10.X00");

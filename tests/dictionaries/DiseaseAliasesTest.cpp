@@ -44,9 +44,9 @@ TEST_F(DiseaseAliasesTest, AnAliasIsStoredForTheChosenDiseaseAndOwnedByTheDoctor
     TfrmdisplayinputBDE* hint = w->EditZDMC->hintWindow();
     ASSERT_TRUE(hint->isVisible());
     hint->setInputField(svPYM);
-    QTest::keyClicks(hint->EditInput, QStringLiteral("fx"));
+    QTest::keyClicks(hint->SearchEdit(), QStringLiteral("fx"));
     ASSERT_GE(hint->rowCount(), 1);
-    QTest::keyClick(hint->EditInput, Qt::Key_Return);
+    QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(s(w->Model()->text(1, "JBMC")), "原发性高血压");
     EXPECT_EQ(w->CurrentColumn(), 1) << "on to the alias";

@@ -240,9 +240,9 @@ TEST_F(IcdClassTreeTest, AnOwnNodeListsItsCodesAndRefusesACodeTwice)
         QCoreApplication::processEvents();
         TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(w, "InpEdtXyzd")->hintWindow();
         ASSERT_TRUE(hint->isVisible());
-        QTest::keyClicks(hint->EditInput, QString::fromLatin1(step.initials + 1));
+        QTest::keyClicks(hint->SearchEdit(), QString::fromLatin1(step.initials + 1));
         ASSERT_GE(hint->rowCount(), 1);
-        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
         QCoreApplication::processEvents();
         ASSERT_EQ(w->Codes()->rowCount(), row + 1);
         click(Find<QToolButton>(w, "BtnSave_ICD"));

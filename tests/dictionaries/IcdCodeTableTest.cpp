@@ -168,9 +168,9 @@ TEST_F(IcdCodeTableTest, ACodeChosenInTheLookupIsShownInItsBlock)
     QCoreApplication::processEvents();
     TfrmdisplayinputBDE* hint = lookup->hintWindow();
     ASSERT_TRUE(hint->isVisible());
-    QTest::keyClicks(hint->EditInput, QStringLiteral("xw"));
+    QTest::keyClicks(hint->SearchEdit(), QStringLiteral("xw"));
     ASSERT_EQ(hint->rowCount(), 1);
-    QTest::keyClick(hint->EditInput, Qt::Key_Return);
+    QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(s(tree->currentItem()->text(0)).substr(0, 7), "K20-K31");
     EXPECT_EQ(listed(w), (QStringList{QStringLiteral("K29.700"), QStringLiteral("K29.701")}));

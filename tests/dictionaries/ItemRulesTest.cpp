@@ -45,9 +45,9 @@ protected:
         QCoreApplication::processEvents();
         TfrmdisplayinputBDE* hint = edit->hintWindow();
         ASSERT_TRUE(hint->isVisible());
-        QTest::keyClicks(hint->EditInput, code.mid(1));
+        QTest::keyClicks(hint->SearchEdit(), code.mid(1));
         ASSERT_GE(hint->rowCount(), 1);
-        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
         QCoreApplication::processEvents();
     }
     QString rules()

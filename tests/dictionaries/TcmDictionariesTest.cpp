@@ -44,9 +44,9 @@ protected:
         TfrmdisplayinputBDE* hint = w->LookupEdit->hintWindow();
         ASSERT_TRUE(hint->isVisible());
         hint->setInputField(svPYM);
-        QTest::keyClicks(hint->EditInput, initials.mid(1));
+        QTest::keyClicks(hint->SearchEdit(), initials.mid(1));
         ASSERT_GE(hint->rowCount(), 1);
-        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
         QCoreApplication::processEvents();
     }
 };

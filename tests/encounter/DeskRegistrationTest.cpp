@@ -2,6 +2,7 @@
 // registered in the registration window and the registration, its queue entry and the
 // visit exist afterwards; a refusal of the registration routine leaves nothing behind.
 #include "db/SqlRoutines.h"
+#include "EncounterWindowParts.h"
 #include "TreatmentItems.h"
 #include "db/OpenWorkWatch.h"
 #include "VisitFixture.h"
@@ -137,7 +138,7 @@ protected:
         while (list.rowCount() <= row)
             gh->Diagnoses().AppendWestern();
         list.setValue(row, QStringLiteral("ZZDBZ0"), category);
-        TDictGrid* grid = Find<TDiagnosisGrids>(gh, "Grids")->DbgridEhXyzd;
+        TDictGrid* grid = Find<TDiagnosisGrids>(gh, "Grids")->WesternGrid();
         grid->setFocus();
         grid->GoTo(row, list.columnOf(QStringLiteral("ZDMC00")));
         QCoreApplication::processEvents();
@@ -189,7 +190,7 @@ protected:
         TfrmYS_CFLR& w = openWindow({0, 1});
         confirmRegistration(nullptr);
         boxes.answer(IMessageBoxes::Yes);
-        w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+        PartsOf(w).Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
         boxes.take();
         return w;
     }
@@ -228,7 +229,7 @@ TEST_F(DeskRegistrationTest, ACardPatientWithoutRegistrationIsRegisteredAtTheDes
     QString feeLine;
     confirmRegistration(&feeLine);
     boxes.answer(IMessageBoxes::Yes);
-    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    PartsOf(w).Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
 
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("病人未挂号，是否要为病人挂号？"));
     EXPECT_EQ(feeLine, QStringLiteral("挂号费用:5元，其中现金支付:5元"));
@@ -271,7 +272,7 @@ TEST_F(DeskRegistrationTest, TheComplaintAndDiagnosesOfTheRegistrationWindowEndU
         gh->Diagnoses().Western().setValue(0, QStringLiteral("ICD900"), QStringLiteral("I21.900"));
     });
     boxes.answer(IMessageBoxes::Yes);
-    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    PartsOf(w).Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
     boxes.take();
 
     ASSERT_EQ(registrations(7100001), 1);
@@ -351,7 +352,7 @@ TEST_F(DeskRegistrationTest, ARefusedConfirmWritesNoDiagnosis)
         bool stayedOpen = false;
         fillRegistration(c.typing, &stayedOpen);
         boxes.answer(IMessageBoxes::Yes);
-        w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+        PartsOf(w).Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
         const auto shown = boxes.take();
         ASSERT_GE(shown.size(), 2u);
         EXPECT_EQ(shown[1].kind, c.kind);
@@ -401,7 +402,7 @@ TEST_F(DeskRegistrationTest, ASupplementaryRegistrationFinishesTheOldQueueEntryA
     visit().CurGhxx.GHLB00 = category;
 
     // The record the desk registration started is given up, not saved.
-    ASSERT_TRUE(w.Rules().IsAnyPageEditing());
+    ASSERT_TRUE(PartsOf(w).Rules().IsAnyPageEditing());
     confirmRegistration(nullptr);
     boxes.answer(IMessageBoxes::No);
     QTest::mouseClick(supplement, Qt::LeftButton);
@@ -430,7 +431,7 @@ TEST_F(DeskRegistrationTest, ASupplementaryRegistrationKeepsAnEditWhoseSaveRefus
     TfrmYS_CFLR& w = openRegisteredByCard();
     const QString first = visit().CurGhxx.GHH000.trimmed();
     ASSERT_FALSE(first.isEmpty());
-    ASSERT_TRUE(w.Rules().IsAnyPageEditing());
+    ASSERT_TRUE(PartsOf(w).Rules().IsAnyPageEditing());
     page(PageTag::Record)->refuseCheck = QStringLiteral("主诉不能为空！");
 
     boxes.answer(IMessageBoxes::Yes);
@@ -439,7 +440,7 @@ TEST_F(DeskRegistrationTest, ASupplementaryRegistrationKeepsAnEditWhoseSaveRefus
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].text, QStringLiteral("上一个病人的诊疗结果没有保存，是否要保存？"));
     EXPECT_EQ(shown[1].text, QStringLiteral("主诉不能为空！"));
-    EXPECT_TRUE(w.Rules().IsAnyPageEditing()) << "the edit stays";
+    EXPECT_TRUE(PartsOf(w).Rules().IsAnyPageEditing()) << "the edit stays";
     EXPECT_EQ(visit().CurGhxx.GHH000.trimmed(), first);
     EXPECT_EQ(registrations(7100001), 1) << "no second registration";
     EXPECT_EQ(journal.scalar({QStringLiteral("select HZZT00 from SF_HZBR00 where trim(GHH000)=?"), {first}}).toString(), "1")
@@ -453,7 +454,7 @@ TEST_F(DeskRegistrationTest, AProvisionalRegistrationIsWrittenByTheSaveAndThePag
     TfrmYS_CFLR& w = openWindow({0, 1});
     confirmRegistration(nullptr);
     boxes.answer(IMessageBoxes::Yes);
-    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    PartsOf(w).Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("病人未挂号，是否要为病人挂号？"));
     ASSERT_EQ(registrations(7100001), 0) << "provisional until the visit's save";
     const DbId reserved = visit().CurGhxx.GHID00;
@@ -492,17 +493,17 @@ TEST_F(DeskRegistrationTest, TreatmentItemsOrderedOnAProvisionalRegistrationGoTo
     w.show();
     confirmRegistration(nullptr);
     boxes.answer(IMessageBoxes::Yes);
-    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    PartsOf(w).Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("病人未挂号，是否要为病人挂号？"));
     ASSERT_EQ(registrations(7100001), 0) << "provisional until the visit's save";
     const qint64 reserved = visit().CurGhxx.GHID00.toDb().toLongLong();
     // The record the registration started is given up; the doctor orders a treatment first.
-    if (w.Rules().IsAnyPageEditing()) {
+    if (PartsOf(w).Rules().IsAnyPageEditing()) {
         boxes.answer(IMessageBoxes::Yes);
         QTest::mouseClick(w.Button(EncounterCommand::TBtnCancel), Qt::LeftButton);
         boxes.expectOne(IMessageBoxes::Question, QStringLiteral("确认取消当前操作吗?"));
     }
-    ASSERT_FALSE(w.Rules().IsAnyPageEditing());
+    ASSERT_FALSE(PartsOf(w).Rules().IsAnyPageEditing());
     ASSERT_FALSE(visit().CurGhxx.FeeCollected) << "still provisional";
 
     w.ShowSheet(PageTag::Other);
@@ -544,13 +545,13 @@ TEST_F(DeskRegistrationTest, DiagnosesTypedOnAProvisionalRegistrationGoToItsVisi
     w.show();
     confirmRegistration(nullptr);
     boxes.answer(IMessageBoxes::Yes);
-    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    PartsOf(w).Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("病人未挂号，是否要为病人挂号？"));
     ASSERT_EQ(registrations(7100001), 0) << "provisional until the visit's save";
     const qint64 reserved = visit().CurGhxx.GHID00.toDb().toLongLong();
     ASSERT_GT(reserved, 0);
     ASSERT_EQ(w.ActiveTag(), PageTag::Record);
-    TDiagnosisLists& lists = w.Diagnoses();
+    TDiagnosisLists& lists = PartsOf(w).Diagnoses();
     auto* grids = w.findChild<TDiagnosisGrids*>();
     // A western diagnosis typed into the record page's western grid in front (the
     // follow-up sheet's for this patient seen before), with its category.
@@ -636,7 +637,7 @@ TEST_F(DeskRegistrationTest, TheDepartmentsUnexecutedItemsAreHintedAndTheRegistr
     TfrmYS_CFLR& w = openWindow({0, 1});
     confirmRegistration(nullptr);
     boxes.answer(IMessageBoxes::Yes);
-    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    PartsOf(w).Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
 
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 2u);
@@ -652,7 +653,7 @@ TEST_F(DeskRegistrationTest, ARefusalOfTheRegistrationRoutineRollsEverythingBack
     // The patient is admitted to hospital while the doctor registers him.
     confirmRegistration(nullptr, [this] { commit(QStringLiteral("update BM_BRXXB0 set ZYZT00='1' where BRID00=7100001")); });
     boxes.answer(IMessageBoxes::Yes);
-    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    PartsOf(w).Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
 
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 2u);
@@ -711,7 +712,7 @@ TEST_F(DeskRegistrationTest, ThePhysiologyOfTheRegistrationWindowIsStoredForTheN
         typeWestern(gh, 0, QStringLiteral("ghnephritis"), QStringLiteral("3"));
     });
     boxes.answer(IMessageBoxes::Yes);
-    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    PartsOf(w).Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
     boxes.take();
 
     EXPECT_FALSE(pregnancyShown) << "pregnancy is asked anew at every registration";
@@ -747,7 +748,7 @@ TEST_F(DeskRegistrationTest, APhysiologyThatCannotBeStoredKeepsNoRegistration)
         typeWestern(gh, 0, QStringLiteral("ghmain"), QStringLiteral("3"));
     });
     boxes.answer(IMessageBoxes::Yes);
-    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    PartsOf(w).Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
     const auto shown = boxes.take();
     ASSERT_GE(shown.size(), 2u);
     EXPECT_EQ(shown.back().kind, -1);
@@ -832,7 +833,7 @@ TEST_F(DeskRegistrationTest, TheLastVisitIsQuotedAndEarlierVisitsAreBrowsed)
         QTest::mouseClick(Find<QPushButton>(gh, "TBtnPrev"), Qt::LeftButton);
     });
     boxes.answer(IMessageBoxes::Yes);
-    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    PartsOf(w).Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u) << shown.back().text.toStdString();
 
@@ -889,7 +890,7 @@ TEST_F(DeskRegistrationTest, AnotherDoctorsEarlierDiagnosesAreOnlyShown)
         state();
     });
     boxes.answer(IMessageBoxes::Yes);
-    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    PartsOf(w).Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
     const auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].kind, int(IMessageBoxes::Information));
@@ -942,7 +943,7 @@ TEST_F(DeskRegistrationTest, TheRegistrationWindowAsksForTheDiagnosesItsSettings
             },
             &stayedOpen);
         boxes.answer(IMessageBoxes::Yes);
-        w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+        PartsOf(w).Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
         const auto shown = boxes.take();
         QStringList information;
         for (const auto& b : shown)
@@ -993,7 +994,7 @@ TEST_F(DeskRegistrationTest, TheOnsetIsRequiredTheRegionWrittenAndTheSpecialDise
         return gh->result();
     });
     boxes.answer(IMessageBoxes::Yes);
-    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    PartsOf(w).Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
     const auto shown = boxes.take();
 
     EXPECT_EQ(onsetShown.trimmed(), QString()) << "no onset date until the doctor picks one";
@@ -1036,7 +1037,7 @@ TEST_F(DeskRegistrationTest, TheLookupSourcesFollowTheMenuAndF5)
         QCoreApplication::processEvents();
         auto note = [&] {
             tables << gh->WesternLookupTable().toLower() + u'/' +
-                          Find<TDiagnosisGrids>(gh, "Grids")->InpEdtZyjbzd->QueryOption().TableName.toLower() + u'/' + QString(QLatin1Char(WsParams.YS_XCYCYZD));
+                          Find<TDiagnosisGrids>(gh, "Grids")->TcmDiseaseLookup()->QueryOption().TableName.toLower() + u'/' + QString(QLatin1Char(WsParams.YS_XCYCYZD));
         };
         note();
         gh->PMenu_ZDPopup();
@@ -1058,7 +1059,7 @@ TEST_F(DeskRegistrationTest, TheLookupSourcesFollowTheMenuAndF5)
         return gh->result();
     });
     boxes.answer(IMessageBoxes::Yes);
-    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    PartsOf(w).Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
     boxes.take();
     EXPECT_EQ(tables.join(u' '), QStringLiteral("vw_ys_jbzdzd/vw_bm_zyjbzd/0 vw_ys_ysjbzd/vw_ys_cyzyzd/2 "
                                                "vw_ys_ksjbzd/vw_ys_cyzyzd/1 vw_ys_jbzdzd/vw_bm_zyjbzd/0 "
@@ -1117,7 +1118,7 @@ TEST_F(DeskRegistrationTest, AnInfectiousDiagnosisNeedsItsCardAndThePreparations
             return gh->result();
         });
         boxes.answer(IMessageBoxes::Yes);
-        w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+        PartsOf(w).Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
         const auto shown = boxes.take();
 
         ASSERT_EQ(cards.size(), 1);
@@ -1184,7 +1185,7 @@ TEST_F(DeskRegistrationTest, TheHoursRuleLocksTheVisitKindAndTheRecordIsMarkedRe
             return gh->result();
         });
         boxes.answer(IMessageBoxes::Yes);
-        w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+        PartsOf(w).Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
         boxes.take();
 
         EXPECT_TRUE(followUp);
@@ -1219,7 +1220,7 @@ TEST_F(DeskRegistrationTest, WithoutTheDiagnosisPanelTheConfirmWritesNoRecord)
         return gh->result();
     });
     boxes.answer(IMessageBoxes::Yes);
-    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    PartsOf(w).Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
     boxes.take();
 
     EXPECT_FALSE(panelShown);
@@ -1263,7 +1264,7 @@ TEST_F(DeskRegistrationTest, AnAppendedRowFollowsTheCategoryOfTheRowItCameFrom)
         QCoreApplication::processEvents();
         TCachedRowsModel& list = c.western ? gh->Diagnoses().Western() : gh->Diagnoses().Tcm();
         TDiagnosisGrids* grids = Find<TDiagnosisGrids>(gh.get(), "Grids");
-        TDictGrid* grid = c.western ? grids->DbgridEhXyzd : grids->DbGridEhZyzd;
+        TDictGrid* grid = c.western ? grids->WesternGrid() : grids->TcmGrid();
         while (list.rowCount() > 1)
             list.deleteRow(list.rowCount() - 1);
         ASSERT_EQ(list.rowCount(), 1);
@@ -1319,15 +1320,15 @@ TEST_F(DeskRegistrationTest, TheWalkInGridsShowTheNameSecondAndStartARowThere)
         gh->show();
         QApplication::setActiveWindow(gh.get());
         QCoreApplication::processEvents();
-        EXPECT_EQ(shownCaptions(Find<TDiagnosisGrids>(gh.get(), "Grids")->DbgridEhXyzd), c.western);
-        EXPECT_EQ(shownCaptions(Find<TDiagnosisGrids>(gh.get(), "Grids")->DbGridEhZyzd), c.tcm);
+        EXPECT_EQ(shownCaptions(Find<TDiagnosisGrids>(gh.get(), "Grids")->WesternGrid()), c.western);
+        EXPECT_EQ(shownCaptions(Find<TDiagnosisGrids>(gh.get(), "Grids")->TcmGrid()), c.tcm);
         if (c.walkIn) {
-            EXPECT_EQ(shownCaptions(Find<TDiagnosisGrids>(gh.get(), "Grids")->DBGridEhFzxyzd), c.western) << "the follow-up sheet alike";
+            EXPECT_EQ(shownCaptions(Find<TDiagnosisGrids>(gh.get(), "Grids")->WesternGrid(true)), c.western) << "the follow-up sheet alike";
             TCachedRowsModel& list = gh->Diagnoses().Western();
             while (list.rowCount() > 1)
                 list.deleteRow(list.rowCount() - 1);
             ASSERT_EQ(list.rowCount(), 1);
-            TDictGrid* grid = Find<TDiagnosisGrids>(gh.get(), "Grids")->DbgridEhXyzd;
+            TDictGrid* grid = Find<TDiagnosisGrids>(gh.get(), "Grids")->WesternGrid();
             grid->setFocus();
             grid->GoTo(0, list.columnOf(QStringLiteral("ZZDBZ0")));
             QTest::keyClick(grid, Qt::Key_Return);
@@ -1425,7 +1426,7 @@ TEST_F(DeskRegistrationTest, ThePositionBodyPartAndRemarkLookupsFillTheirCells)
     QApplication::setActiveWindow(&gh);
     QCoreApplication::processEvents();
     TCachedRowsModel& list = gh.Diagnoses().Western();
-    TDictGrid* grid = Find<TDiagnosisGrids>(&gh, "Grids")->DbgridEhXyzd;
+    TDictGrid* grid = Find<TDiagnosisGrids>(&gh, "Grids")->WesternGrid();
     EXPECT_FALSE(grid->isColumnHidden(list.columnOf(QStringLiteral("FWMC00"))));
     EXPECT_FALSE(grid->isColumnHidden(list.columnOf(QStringLiteral("BWMC00"))));
     struct Case {
@@ -1458,10 +1459,10 @@ TEST_F(DeskRegistrationTest, ThePositionBodyPartAndRemarkLookupsFillTheirCells)
             hint = c.lookup->hintWindow();
             ASSERT_TRUE(hint && hint->isVisible());
         }
-        QTest::keyClicks(hint->EditInput, rest);
+        QTest::keyClicks(hint->SearchEdit(), rest);
         QCoreApplication::processEvents();
         EXPECT_EQ(hint->rowCount(), c.rows);
-        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         EXPECT_FALSE(c.lookup->isVisible());
@@ -1492,7 +1493,7 @@ TEST_F(DeskRegistrationTest, ATemplateUseWritesAProvisionalRegistrationFirst)
         TfrmYS_CFLR& w = openWindow({0}, false);
         AddPrescriptionPages(w);  // the real prescription pages: the template chooser opens from them
         w.show();
-        w.Templates().ReadCard = [](QString& id) {
+        PartsOf(w).Templates().ReadCard = [](QString& id) {
             id = QStringLiteral("7100001");
             return true;
         };
@@ -1501,7 +1502,7 @@ TEST_F(DeskRegistrationTest, ATemplateUseWritesAProvisionalRegistrationFirst)
             typeWestern(gh, 0, QStringLiteral("ghtemplate"), QStringLiteral("3"));
         });
         boxes.answer(IMessageBoxes::Yes);
-        w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+        PartsOf(w).Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
         boxes.take();
         ASSERT_EQ(registrations(7100001), 0) << "provisional";
         const qint64 provisional = visit().CurGhxx.GHID00.toDb().toLongLong();
@@ -1582,11 +1583,11 @@ TEST_F(DeskRegistrationTest, TheLastDiagnosesAreCopiedOnceWhenTwoDesksCopyAtOnce
     };
     const Case cases[] = {
         {"the supplementary registration's copy",
-         [](TfrmYS_CFLR& w) { w.Supplement().copyLastDiagnoses(QStringLiteral("8100001")); }},
+         [](TfrmYS_CFLR& w) { PartsOf(w).Supplement().copyLastDiagnoses(QStringLiteral("8100001")); }},
         {"the queue's copy",
          [](TfrmYS_CFLR& w) {
              w.State().LastOwnVisitGhid = DbId(8100001);
-             EXPECT_TRUE(w.Chooser().CopyLastOwnDiagnoses(false));
+             EXPECT_TRUE(PartsOf(w).Chooser().CopyLastOwnDiagnoses(false));
          }},
     };
     for (const Case& c : cases) {
@@ -1629,13 +1630,13 @@ TEST_F(DeskRegistrationTest, TheFeeOfAProvisionalRegistrationIsShownPaidAndTheSa
     TfrmYS_CFLR& w = openWindow({0, 1});
     confirmRegistration(nullptr);
     boxes.answer(IMessageBoxes::Yes);
-    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    PartsOf(w).Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("病人未挂号，是否要为病人挂号？"));
     ASSERT_EQ(registrations(7100001), 0) << "provisional until the visit's save";
     auto caption = [&w] { return Find<QLineEdit>(&w, "EditBRXX")->text(); };
     const QString paid = QStringLiteral(" 余额:115.5 可用金额:95 ");
     EXPECT_TRUE(caption().contains(paid)) << "after the registration window: " << caption().toStdString();
-    w.MoneyRules().RefreshPatientBalance();
+    PartsOf(w).MoneyRules().RefreshPatientBalance();
     EXPECT_TRUE(caption().contains(paid)) << "refreshed as on activation: " << caption().toStdString();
 
     w.ShowSheet(PageTag::Western);
@@ -1650,7 +1651,7 @@ TEST_F(DeskRegistrationTest, TheFeeOfAProvisionalRegistrationIsShownPaidAndTheSa
                                          " where BRID00=7100001)) from SF_BRZHXX where BRID00=7100001 and JFLBID=1"))
                   .toString(),
               QStringLiteral("115.50/95.00 charged 5.00"));
-    w.MoneyRules().RefreshPatientBalance();
+    PartsOf(w).MoneyRules().RefreshPatientBalance();
     EXPECT_TRUE(caption().contains(paid)) << "after the save: " << caption().toStdString();
 
     commit(QStringLiteral("delete from SF_BRFY00 where BRID00=7100001"));

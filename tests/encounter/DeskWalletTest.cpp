@@ -4,6 +4,7 @@
 // refuses or a registration that is refused leaves the deposit, the card and the
 // registration tables as they were; a declined wallet leaves the fee to the deposit.
 #include "VisitFixture.h"
+#include "EncounterWindowParts.h"
 #include "outside/OutsideLibrary.h"
 #include "registration/RegistrationSessions.h"
 #include "registration/TfrmYs_gh.h"
@@ -122,7 +123,7 @@ public:
         boxes.answer(IMessageBoxes::Yes);
         if (walletAnswer)
             boxes.answer(*walletAnswer);
-        w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+        PartsOf(w).Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
     }
     QStringList recoveryFiles() const
     {
@@ -245,7 +246,7 @@ TEST_F(DeskWalletTest, ARefusalLeavesTheDepositAndTheCardAsTheyWere)
         bool openWhileShown = false;
         boxes.onShow([this, &openWhileShown] { openWhileShown = openWhileShown || db.inTransaction(); });
         boxes.answer(IMessageBoxes::Yes);
-        w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+        PartsOf(w).Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
 
         const auto shown = boxes.take();
         ASSERT_GE(shown.size(), 2u);
@@ -376,7 +377,7 @@ TEST_F(DeskWalletTest, TheCardIsAskedWithNothingHeldAndTheRegistrationIsCheckedA
         boxes.answer(IMessageBoxes::Yes);
         if (c.beyondLimit)
             boxes.answer(*c.beyondLimit);
-        w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+        PartsOf(w).Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
         desk.join();
 
         EXPECT_EQ(state, QStringLiteral("idle")) << "no transaction open while the card is asked";

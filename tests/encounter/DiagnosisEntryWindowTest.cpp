@@ -3,6 +3,7 @@
 // the 诊断分类 button; the reminder of an infectious disease and the save that refuses a
 // record whose infectious diagnosis has no report card until the card window wrote one.
 #include "EncounterWindowFixture.h"
+#include "EncounterWindowParts.h"
 #include "SaveFixture.h"
 #include "common/WsParams.h"
 #include "db/SqlRoutines.h"
@@ -75,7 +76,7 @@ protected:
                             WsParams.YS_ZDFLANSFKJ = true;
                             WsParams.YS_SFQYCRBGKGN = true;
                         });
-        sheet = dynamic_cast<TRecordPage*>(window->Pages().Page(PageTag::Record));
+        sheet = dynamic_cast<TRecordPage*>(PartsOf(window).Pages().Page(PageTag::Record));
         ASSERT_NE(sheet, nullptr);
         sheet->SetCardShower([this](const TReportCardOpening& opening) {
             ++cardsShown;
@@ -88,21 +89,21 @@ protected:
                                             "to_char(localtimestamp, 'YYYYMMDD'))"),
                              {SaveGhid, SavePatient}});
         });
-        window->Rules().ShowActivePage();
+        PartsOf(window).Rules().ShowActivePage();
         clickSheet(PageTag::Western);
         clickSheet(PageTag::Record);
         // 修改 on a visit without a record starts a new one.
         click(C::TBtnEdit);
         ASSERT_EQ(visit().EditFlagRecord, 2);
-        ASSERT_TRUE(window->Diagnoses().Editing());
-        grid = sheet->Grids()->DbgridEhXyzd;
+        ASSERT_TRUE(PartsOf(window).Diagnoses().Editing());
+        grid = sheet->Grids()->WesternGrid();
     }
     // Letters into the lookup's hint list and Enter on the first match (the western
     // diagnosis lookup unless another is named).
     void chooseInLookup(const QString& letters, int expectedRows, TInputEditBDE* lookup = nullptr)
     {
         if (!lookup)
-            lookup = sheet->Grids()->InpEdtXyzd;
+            lookup = sheet->Grids()->WesternLookup();
         ASSERT_TRUE(lookup->isVisible());
         TfrmdisplayinputBDE* hint = lookup->hintWindow();
         QString rest = letters;
@@ -114,16 +115,16 @@ protected:
             hint = lookup->hintWindow();
             ASSERT_TRUE(hint && hint->isVisible());
         }
-        QTest::keyClicks(hint->EditInput, rest);
+        QTest::keyClicks(hint->SearchEdit(), rest);
         QCoreApplication::processEvents();
         ASSERT_EQ(hint->rowCount(), expectedRows) << s(letters);
-        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         EXPECT_FALSE(lookup->isVisible());
     }
-    QString name(int row) { return window->Diagnoses().Western().text(row, QStringLiteral("ZDMC00")).trimmed(); }
-    QString code(int row) { return window->Diagnoses().Western().text(row, QStringLiteral("ICD900")).trimmed(); }
+    QString name(int row) { return PartsOf(window).Diagnoses().Western().text(row, QStringLiteral("ZDMC00")).trimmed(); }
+    QString code(int row) { return PartsOf(window).Diagnoses().Western().text(row, QStringLiteral("ICD900")).trimmed(); }
     QString one(const QString& sql, const QVariantList& values = {})
     {
         return journal.scalar({sql, values}).toString().trimmed();
@@ -148,7 +149,7 @@ TEST_F(DiagnosisEntryWindowTest, FreeTextOrTheLookupByTheEntryMode)
     open();
     QTest::keyClick(grid, 'g');
     QCoreApplication::processEvents();
-    EXPECT_FALSE(sheet->Grids()->InpEdtXyzd->isVisible()) << "a letter stays in the cell";
+    EXPECT_FALSE(sheet->Grids()->WesternLookup()->isVisible()) << "a letter stays in the cell";
     auto* cellEdit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(cellEdit, nullptr);
     EXPECT_EQ(cellEdit->parentWidget(), grid->viewport());
@@ -157,16 +158,16 @@ TEST_F(DiagnosisEntryWindowTest, FreeTextOrTheLookupByTheEntryMode)
     QCoreApplication::processEvents();
     EXPECT_EQ(s(name(0)), "gxy") << "free text";
     EXPECT_TRUE(code(0).isEmpty());
-    EXPECT_FALSE(sheet->Grids()->InpEdtXyzd->isVisible()) << "initials the dictionary does not know stay as typed";
+    EXPECT_FALSE(sheet->Grids()->WesternLookup()->isVisible()) << "initials the dictionary does not know stay as typed";
 
     // Space on a new row opens the lookup empty.
     grid->setFocus();
-    const int row = window->Diagnoses().AppendWestern();
-    grid->GoTo(row, window->Diagnoses().Western().columnOf(QStringLiteral("ZDMC00")));
+    const int row = PartsOf(window).Diagnoses().AppendWestern();
+    grid->GoTo(row, PartsOf(window).Diagnoses().Western().columnOf(QStringLiteral("ZDMC00")));
     QTest::keyClick(grid, Qt::Key_Space);
     QCoreApplication::processEvents();
-    ASSERT_TRUE(sheet->Grids()->InpEdtXyzd->isVisible());
-    EXPECT_TRUE(sheet->Grids()->InpEdtXyzd->text().isEmpty());
+    ASSERT_TRUE(sheet->Grids()->WesternLookup()->isVisible());
+    EXPECT_TRUE(sheet->Grids()->WesternLookup()->text().isEmpty());
     chooseInLookup(QStringLiteral("jxzq"), 1);
     EXPECT_EQ(s(name(row)), "急性支气管炎");
     EXPECT_EQ(code(row), "J20.900");
@@ -174,11 +175,11 @@ TEST_F(DiagnosisEntryWindowTest, FreeTextOrTheLookupByTheEntryMode)
     // "N": the letter opens the lookup and is its first.
     WsParams.YS_SRZDYZD = QStringLiteral("N");
     grid->setFocus();
-    const int third = window->Diagnoses().AppendWestern();
-    grid->GoTo(third, window->Diagnoses().Western().columnOf(QStringLiteral("ZDMC00")));
+    const int third = PartsOf(window).Diagnoses().AppendWestern();
+    grid->GoTo(third, PartsOf(window).Diagnoses().Western().columnOf(QStringLiteral("ZDMC00")));
     QTest::keyClick(grid, 'j');
     QCoreApplication::processEvents();
-    ASSERT_TRUE(sheet->Grids()->InpEdtXyzd->isVisible());
+    ASSERT_TRUE(sheet->Grids()->WesternLookup()->isVisible());
     chooseInLookup(QStringLiteral("xshx"), 1);
     EXPECT_EQ(s(name(third)), "急性上呼吸道感染");
     EXPECT_EQ(code(third), "J06.900");
@@ -187,7 +188,7 @@ TEST_F(DiagnosisEntryWindowTest, FreeTextOrTheLookupByTheEntryMode)
     // diagnosis in the list offered (Esc keeps the text as typed); a name of the
     // dictionary typed whole is taken as it is.
     WsParams.YS_SRZDYZD = QStringLiteral("Y");
-    TInputEditBDE* lookup = sheet->Grids()->InpEdtXyzd;
+    TInputEditBDE* lookup = sheet->Grids()->WesternLookup();
     struct Case {
         const char* typed;
         bool offered;
@@ -200,8 +201,8 @@ TEST_F(DiagnosisEntryWindowTest, FreeTextOrTheLookupByTheEntryMode)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         grid->setFocus();
-        const int r = window->Diagnoses().AppendWestern();
-        grid->GoTo(r, window->Diagnoses().Western().columnOf(QStringLiteral("ZDMC00")));
+        const int r = PartsOf(window).Diagnoses().AppendWestern();
+        grid->GoTo(r, PartsOf(window).Diagnoses().Western().columnOf(QStringLiteral("ZDMC00")));
         QTest::keyClick(grid, 'x');
         QCoreApplication::processEvents();
         auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
@@ -217,9 +218,9 @@ TEST_F(DiagnosisEntryWindowTest, FreeTextOrTheLookupByTheEntryMode)
         if (c.offered) {
             TfrmdisplayinputBDE* hint = lookup->hintWindow();
             ASSERT_TRUE(hint && hint->isVisible());
-            EXPECT_EQ(s(hint->EditInput->text()), c.typed) << "the list for the text typed";
+            EXPECT_EQ(s(hint->SearchEdit()->text()), c.typed) << "the list for the text typed";
             ASSERT_EQ(hint->rowCount(), 1);
-            QTest::keyClick(hint->EditInput, c.choose ? Qt::Key_Return : Qt::Key_Escape);
+            QTest::keyClick(hint->SearchEdit(), c.choose ? Qt::Key_Return : Qt::Key_Escape);
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
             if (lookup->isVisible())
@@ -245,7 +246,7 @@ TEST_F(DiagnosisEntryWindowTest, ThePositionPartAndRemarkLookupsFillTheRowAndTab
     });
     WsParams.YS_ZYGSBL = true;
     open();
-    TCachedRowsModel& list = window->Diagnoses().Western();
+    TCachedRowsModel& list = PartsOf(window).Diagnoses().Western();
     for (const char* f : {"FWMC00", "BWMC00"})
         grid->setColumnHidden(list.columnOf(QString::fromLatin1(f)), false);
     struct Case {
@@ -256,9 +257,9 @@ TEST_F(DiagnosisEntryWindowTest, ThePositionPartAndRemarkLookupsFillTheRowAndTab
         const char* chosen;
     };
     const Case cases[] = {
-        {"FWMC00", Qt::Key_Z, sheet->Grids()->InpEdtTYZD, "", "左侧"},  // 肘关节 is a body part, not a position
-        {"BWMC00", Qt::Key_X, sheet->Grids()->InpEdtTYZD, "g", "膝关节"},
-        {"ZDMSMC", Qt::Key_Space, sheet->Grids()->InpEdtMSZD, "fff", "反复发作"},
+        {"FWMC00", Qt::Key_Z, sheet->Grids()->PositionLookup(), "", "左侧"},  // 肘关节 is a body part, not a position
+        {"BWMC00", Qt::Key_X, sheet->Grids()->PositionLookup(), "g", "膝关节"},
+        {"ZDMSMC", Qt::Key_Space, sheet->Grids()->RemarkLookup(), "fff", "反复发作"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.column);
@@ -277,10 +278,10 @@ TEST_F(DiagnosisEntryWindowTest, ThePositionPartAndRemarkLookupsFillTheRowAndTab
         TDictGrid* from;
         bool back;
         QWidget* to;
-    } tabs[] = {{sheet->Grids()->DbgridEhXyzd, false, Find<QTextEdit>(sheet, "REdtCl")},
-                {sheet->Grids()->DbgridEhXyzd, true, sheet->Grids()->DbGridEhZyzd},
-                {sheet->Grids()->DbGridEhZyzd, false, sheet->Grids()->DbgridEhXyzd},
-                {sheet->Grids()->DbGridEhZyzd, true, Find<QTextEdit>(sheet, "REdtJyjc")}};
+    } tabs[] = {{sheet->Grids()->WesternGrid(), false, Find<QTextEdit>(sheet, "REdtCl")},
+                {sheet->Grids()->WesternGrid(), true, sheet->Grids()->TcmGrid()},
+                {sheet->Grids()->TcmGrid(), false, sheet->Grids()->WesternGrid()},
+                {sheet->Grids()->TcmGrid(), true, Find<QTextEdit>(sheet, "REdtJyjc")}};
     for (const Tab& t : tabs) {
         SCOPED_TRACE(s(t.from->objectName()) + (t.back ? " Shift+Tab" : " Tab"));
         t.from->setFocus();
@@ -300,12 +301,12 @@ TEST_F(DiagnosisEntryWindowTest, ThePositionPartAndRemarkLookupsFillTheRowAndTab
 TEST_F(DiagnosisEntryWindowTest, TheFollowUpTcmGridNamesTheSyndromeCategoryZhengHou)
 {
     open();
-    TCachedRowsModel& tcm = window->Diagnoses().Tcm();
-    const int r = window->Diagnoses().AppendTcm();
+    TCachedRowsModel& tcm = PartsOf(window).Diagnoses().Tcm();
+    const int r = PartsOf(window).Diagnoses().AppendTcm();
     tcm.setValue(r, QStringLiteral("ZZDBZ0"), QStringLiteral("2"));
     const int c = tcm.columnOf(QStringLiteral("ZZDBZ0"));
-    const std::pair<TDictGrid*, const char*> grids[] = {{sheet->Grids()->DbGridEhZyzd, "证型"},
-                                                        {sheet->Grids()->DbGridEhFzzyzd, "证候"}};
+    const std::pair<TDictGrid*, const char*> grids[] = {{sheet->Grids()->TcmGrid(), "证型"},
+                                                        {sheet->Grids()->TcmGrid(true), "证候"}};
     for (const auto& [g, caption] : grids) {
         SCOPED_TRACE(caption);
         ASSERT_NE(g, nullptr);
@@ -349,9 +350,9 @@ TEST_F(DiagnosisEntryWindowTest, TheRecordPagesQuestionsCarryTheEncounterWindows
 TEST_F(DiagnosisEntryWindowTest, EnterTakesTheFirstThreeColumnsEvenLockedAndPassesLockedOnesAfter)
 {
     open();
-    TCachedRowsModel& list = window->Diagnoses().Western();
+    TCachedRowsModel& list = PartsOf(window).Diagnoses().Western();
     if (list.rowCount() == 0)
-        window->Diagnoses().AppendWestern();
+        PartsOf(window).Diagnoses().AppendWestern();
     list.setValue(0, QStringLiteral("ZDMC00"), QStringLiteral("头痛"));
     const int icd = list.columnOf(QStringLiteral("ICDJMC"));
     ASSERT_TRUE(list.columns().at(icd).readOnly);
@@ -382,10 +383,10 @@ TEST_F(DiagnosisEntryWindowTest, RedInfectiousRowsTheCategoryLockAndThePopup)
     WsParams.YS_ZDSHBXZZD = true;
     WsParams.YS_SFXSGXZD = Yn::Yes;
     open();
-    TCachedRowsModel& list = window->Diagnoses().Western();
+    TCachedRowsModel& list = PartsOf(window).Diagnoses().Western();
     list.setValue(0, QStringLiteral("ZDMC00"), QStringLiteral("感染性腹泻"));
     list.setValue(0, QStringLiteral("SFCRB0"), QStringLiteral("1"));
-    const int second = window->Diagnoses().AppendWestern();
+    const int second = PartsOf(window).Diagnoses().AppendWestern();
     list.setValue(second, QStringLiteral("ZDMC00"), QStringLiteral("头痛"));
     list.setValue(second, QStringLiteral("SFCRB0"), QStringLiteral("0"));
     for (int c : {list.columnOf(QStringLiteral("ZDMC00")), list.columnOf(QStringLiteral("ZZDBZ0"))}) {
@@ -403,16 +404,16 @@ TEST_F(DiagnosisEntryWindowTest, RedInfectiousRowsTheCategoryLockAndThePopup)
     sheet->PCyzdPopup();
     ASSERT_TRUE(Find<QAction>(sheet, "MitemGrcyzd")->isEnabled());
     Find<QAction>(sheet, "MitemGrcyzd")->trigger();
-    EXPECT_EQ(s(sheet->Grids()->InpEdtXyzd->QueryOption().TableName), "vw_ys_ysjbzd");
-    EXPECT_EQ(s(sheet->Grids()->InpEdtZyjbzd->QueryOption().TableName), "vw_ys_cyzyzd");
-    EXPECT_EQ(s(sheet->Grids()->InpEdtZyjbzd->QueryOption().FilterValues.value(0).toString()), "张明");
+    EXPECT_EQ(s(sheet->Grids()->WesternLookup()->QueryOption().TableName), "vw_ys_ysjbzd");
+    EXPECT_EQ(s(sheet->Grids()->TcmDiseaseLookup()->QueryOption().TableName), "vw_ys_cyzyzd");
+    EXPECT_EQ(s(sheet->Grids()->TcmDiseaseLookup()->QueryOption().FilterValues.value(0).toString()), "张明");
     Find<QAction>(sheet, "MitemKscyzd")->trigger();
     EXPECT_FALSE(Find<QAction>(sheet, "MitemGrcyzd")->isChecked()) << "one list at a time";
-    EXPECT_EQ(s(sheet->Grids()->InpEdtXyzd->QueryOption().TableName), "vw_ys_ksjbzd");
-    EXPECT_EQ(s(sheet->Grids()->InpEdtZyjbzd->QueryOption().FilterValues.value(0).toString()), "内科");
+    EXPECT_EQ(s(sheet->Grids()->WesternLookup()->QueryOption().TableName), "vw_ys_ksjbzd");
+    EXPECT_EQ(s(sheet->Grids()->TcmDiseaseLookup()->QueryOption().FilterValues.value(0).toString()), "内科");
     Find<QAction>(sheet, "MitemKscyzd")->trigger();
-    EXPECT_EQ(s(sheet->Grids()->InpEdtXyzd->QueryOption().TableName), "vw_ys_jbzdzd");
-    EXPECT_EQ(s(sheet->Grids()->InpEdtZyjbzd->QueryOption().TableName), "vw_bm_zyjbzd");
+    EXPECT_EQ(s(sheet->Grids()->WesternLookup()->QueryOption().TableName), "vw_ys_jbzdzd");
+    EXPECT_EQ(s(sheet->Grids()->TcmDiseaseLookup()->QueryOption().TableName), "vw_bm_zyjbzd");
 
     Find<QAction>(sheet, "MitemZDDYZJ")->trigger();
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("无此诊断对应的本院制剂！"));
@@ -445,11 +446,11 @@ TEST_F(DiagnosisEntryWindowTest, TheIcdPickerByTheInputModeAndTheClassButton)
     EXPECT_EQ(dialogs.pending(), 0u);
     EXPECT_EQ(s(name(0)), "急性支气管炎");
     EXPECT_EQ(code(0), "J20.900");
-    EXPECT_EQ(window->Diagnoses().Western().text(0, QStringLiteral("SFCRB0")).trimmed(), "0");
+    EXPECT_EQ(PartsOf(window).Diagnoses().Western().text(0, QStringLiteral("SFCRB0")).trimmed(), "0");
 
     // 诊断分类 on the next row's name.
-    const int row = window->Diagnoses().AppendWestern();
-    grid->GoTo(row, window->Diagnoses().Western().columnOf(QStringLiteral("ZDMC00")));
+    const int row = PartsOf(window).Diagnoses().AppendWestern();
+    grid->GoTo(row, PartsOf(window).Diagnoses().Western().columnOf(QStringLiteral("ZDMC00")));
     ASSERT_TRUE(Find<QPushButton>(sheet, "BtnZDFL")->isVisible());
     ASSERT_TRUE(Find<QPushButton>(sheet, "BtnZDFL")->isEnabled());
     dialogs.expect(QStringLiteral("frmICDBM"), [&](QWidget* w) {
@@ -463,7 +464,7 @@ TEST_F(DiagnosisEntryWindowTest, TheIcdPickerByTheInputModeAndTheClassButton)
     QCoreApplication::processEvents();
     EXPECT_EQ(s(name(row)), "感染性腹泻");
     EXPECT_EQ(code(row), "A09.901");
-    EXPECT_EQ(window->Diagnoses().Western().text(row, QStringLiteral("SFCRB0")).trimmed(), "1");
+    EXPECT_EQ(PartsOf(window).Diagnoses().Western().text(row, QStringLiteral("SFCRB0")).trimmed(), "1");
 }
 
 // An infectious disease chosen from the lookup reminds of its card. With YS_CRBDJSFQZSR "Y"
@@ -499,7 +500,7 @@ TEST_F(DiagnosisEntryWindowTest, AnInfectiousDiagnosisRemindsAndIsNotSavedWithou
     const auto refused = boxes.expectOne(IMessageBoxes::Information, QString::fromUtf8(kInfectiousNotReported));
     EXPECT_EQ(s(refused.caption), "提示");
     EXPECT_EQ(one("select count(*) from YS_BRZDXX where GHID00=?", {SaveGhid}), "0") << "nothing written";
-    EXPECT_TRUE(window->Diagnoses().Editing()) << "the record stays in edit";
+    EXPECT_TRUE(PartsOf(window).Diagnoses().Editing()) << "the record stays in edit";
     EXPECT_FALSE(his.inTransaction());
 
     cardWrites = true;

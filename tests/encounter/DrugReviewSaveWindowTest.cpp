@@ -3,6 +3,7 @@
 // drawn in the grid and its black light's question, TYT's red finding, the DT commands of
 // the window's show and of the grid's menu. A declined question leaves nothing written.
 #include "EncounterWindowFixture.h"
+#include "EncounterWindowParts.h"
 #include "SaveFixture.h"
 #include "encounter/EncounterWindows.h"
 #include "outside/OutsideLibrary.h"
@@ -98,7 +99,7 @@ protected:
     {
         openVisitWindow(saveVisit(),
                         [](TEncounterState& st) { st.FPrescriberLevels.CFJB00 = QStringLiteral("2"); });
-        western = dynamic_cast<TWesternPrescriptionPage*>(window->Pages().Page(PageTag::Western));
+        western = dynamic_cast<TWesternPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Western));
         ASSERT_NE(western, nullptr);
         showSheet(PageTag::Western);
     }
@@ -111,10 +112,10 @@ protected:
         QCoreApplication::processEvents();
         ASSERT_TRUE(lookup->isVisible());
         TfrmdisplayinputBDE* hint = lookup->hintWindow();
-        QTest::keyClicks(hint->EditInput, letters.mid(1));
+        QTest::keyClicks(hint->SearchEdit(), letters.mid(1));
         QCoreApplication::processEvents();
         ASSERT_GT(hint->rowCount(), 0) << s(letters);
-        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }

@@ -3,6 +3,7 @@
 // Alt+R reads the card while its button is enabled; a registration number typed and not
 // confirmed is dropped when the focus leaves the edit.
 #include "EncounterWindowFixture.h"
+#include "EncounterWindowParts.h"
 #include "encounter/EncounterWindows.h"
 #include "record/DiagnosisGrids.h"
 #include "record/RecordPage.h"
@@ -32,8 +33,8 @@ protected:
         window->show();
         window->activateWindow();
         QCoreApplication::processEvents();
-        record = dynamic_cast<TRecordPage*>(window->Pages().Page(PageTag::Record));
-        other = dynamic_cast<TOtherItemsPage*>(window->Pages().Page(PageTag::Other));
+        record = dynamic_cast<TRecordPage*>(PartsOf(window).Pages().Page(PageTag::Record));
+        other = dynamic_cast<TOtherItemsPage*>(PartsOf(window).Pages().Page(PageTag::Other));
         ASSERT_NE(record, nullptr);
         ASSERT_NE(other, nullptr);
     }

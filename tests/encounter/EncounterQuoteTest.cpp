@@ -5,6 +5,7 @@
 // one before, group numbers follow those typed already, Esc takes the quoted lines out
 // again; the dose of a quoted line is changed and the prescription saved as typed.
 #include "EncounterWindowFixture.h"
+#include "EncounterWindowParts.h"
 #include "SaveFixture.h"
 #include "encounter/EncounterWindows.h"
 #include "prescription/WesternPage.h"
@@ -83,9 +84,9 @@ protected:
     {
         openVisitWindow(WindowVisit(SaveGhid, QString::fromLatin1(SaveGhh), SavePatient, QStringLiteral("王小明")),
                         [](TEncounterState& st) { st.FPrescriberLevels.CFJB00 = QStringLiteral("2"); });
-        western = dynamic_cast<TWesternPrescriptionPage*>(window->Pages().Page(PageTag::Western));
+        western = dynamic_cast<TWesternPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Western));
         ASSERT_NE(western, nullptr);
-        window->Rules().ShowActivePage();
+        PartsOf(window).Rules().ShowActivePage();
         clickSheet(PageTag::Western);
     }
     QString cell(int row, const char* field) { return western->Lines().text(row, QString::fromLatin1(field)).trimmed(); }

@@ -2,6 +2,7 @@
 // the keys a doctor uses, and saved with 保存: the rows in the database afterwards, and the
 // window's refusals on the way.
 #include "EncounterWindowFixture.h"
+#include "EncounterWindowParts.h"
 #include "SaveFixture.h"
 #include "common/WsParams.h"
 #include "encounter/DocumentCommands.h"
@@ -54,12 +55,12 @@ protected:
     {
         openVisitWindow(saveVisit(),
                         [](TEncounterState& st) { st.FPrescriberLevels.CFJB00 = QStringLiteral("2"); });
-        western = dynamic_cast<TWesternPrescriptionPage*>(window->Pages().Page(PageTag::Western));
-        sheet = dynamic_cast<TRecordPage*>(window->Pages().Page(PageTag::Record));
+        western = dynamic_cast<TWesternPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Western));
+        sheet = dynamic_cast<TRecordPage*>(PartsOf(window).Pages().Page(PageTag::Record));
         ASSERT_NE(western, nullptr);
         ASSERT_NE(sheet, nullptr);
         // The visit's load shows the page in front, the record sheet.
-        window->Rules().ShowActivePage();
+        PartsOf(window).Rules().ShowActivePage();
         clickSheet(PageTag::Western);
     }
     // A key in a grid cell that opens a look-up, more letters typed into its hint list,
@@ -72,10 +73,10 @@ protected:
         QCoreApplication::processEvents();
         ASSERT_TRUE(lookup->isVisible());
         TfrmdisplayinputBDE* hint = lookup->hintWindow();
-        QTest::keyClicks(hint->EditInput, letters.mid(1));
+        QTest::keyClicks(hint->SearchEdit(), letters.mid(1));
         QCoreApplication::processEvents();
         ASSERT_GT(hint->rowCount(), 0) << s(letters);
-        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         EXPECT_FALSE(lookup->isVisible());
@@ -168,7 +169,7 @@ TEST_F(EncounterSaveWindowTest, APrescriptionAndItsDiagnosisAreWrittenWithTheKey
     const QString number = Find<QLineEdit>(western, "EditXYCFH")->text();
     EXPECT_EQ(number.size(), 16);
     EXPECT_EQ(s(Find<QLineEdit>(western, "EditXYZT")->text()), "新增");
-    EXPECT_TRUE(window->Diagnoses().Editing()) << "the diagnoses are written beside the prescription";
+    EXPECT_TRUE(PartsOf(window).Diagnoses().Editing()) << "the diagnoses are written beside the prescription";
 
     writeLine(0, "amx", "0.5", "5");
     EXPECT_EQ(s(cell(0, "YPMC00")), "阿莫西林胶囊");
@@ -189,18 +190,18 @@ TEST_F(EncounterSaveWindowTest, APrescriptionAndItsDiagnosisAreWrittenWithTheKey
     // mode "N" every key of the name column opens the lookup.
     WsParams.YS_SRZDYZD = QStringLiteral("N");
     clickSheet(PageTag::Record);
-    TDictGrid* dx = sheet->Grids()->DbgridEhXyzd;
+    TDictGrid* dx = sheet->Grids()->WesternGrid();
     dx->setFocus();
     QTest::keyClick(dx, 'j');  // the first row appears with the first key
     QCoreApplication::processEvents();
-    ASSERT_TRUE(sheet->Grids()->InpEdtXyzd->isVisible());
-    TfrmdisplayinputBDE* hint = sheet->Grids()->InpEdtXyzd->hintWindow();
-    QTest::keyClicks(hint->EditInput, QStringLiteral("xshx"));
+    ASSERT_TRUE(sheet->Grids()->WesternLookup()->isVisible());
+    TfrmdisplayinputBDE* hint = sheet->Grids()->WesternLookup()->hintWindow();
+    QTest::keyClicks(hint->SearchEdit(), QStringLiteral("xshx"));
     QCoreApplication::processEvents();
     ASSERT_EQ(hint->rowCount(), 1);
-    QTest::keyClick(hint->EditInput, Qt::Key_Return);
+    QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
     QCoreApplication::processEvents();
-    TCachedRowsModel& w = window->Diagnoses().Western();
+    TCachedRowsModel& w = PartsOf(window).Diagnoses().Western();
     ASSERT_EQ(w.rowCount(), 1);
     EXPECT_EQ(s(w.text(0, QStringLiteral("ZDMC00"))), "急性上呼吸道感染");
     QComboBox* category = openCellEditor<QComboBox>(dx, 0, 0, QStringLiteral("PickList"));
@@ -238,7 +239,7 @@ TEST_F(EncounterSaveWindowTest, APrescriptionAndItsDiagnosisAreWrittenWithTheKey
     EXPECT_EQ(s(Find<QLineEdit>(western, "EditXYCFH")->text()), s(number));
     EXPECT_EQ(western->Lines().rowCount(), 2);
     EXPECT_EQ(s(cell(1, "YPMC00")), "布洛芬缓释胶囊");
-    EXPECT_EQ(window->Diagnoses().Western().rowCount(), 1);
+    EXPECT_EQ(PartsOf(window).Diagnoses().Western().rowCount(), 1);
 }
 
 // The second diagnosis from the ICD picker of 诊断分类, taken while the cursor stood on the
@@ -256,22 +257,22 @@ TEST_F(EncounterSaveWindowTest, ADiagnosisFromTheClassButtonIsSavedBesideTheType
     writeLine(0, "amx", "0.5", "5");
 
     clickSheet(PageTag::Record);
-    TDictGrid* dx = sheet->Grids()->DbgridEhXyzd;
-    TCachedRowsModel& w = window->Diagnoses().Western();
+    TDictGrid* dx = sheet->Grids()->WesternGrid();
+    TCachedRowsModel& w = PartsOf(window).Diagnoses().Western();
     const int nameColumn = w.columnOf(QStringLiteral("ZDMC00"));
     dx->setFocus();
     QTest::keyClick(dx, Qt::Key_Space);  // with entry mode "Y" Space opens the lookup
     QCoreApplication::processEvents();
-    TInputEditBDE* lookup = sheet->Grids()->InpEdtXyzd;
+    TInputEditBDE* lookup = sheet->Grids()->WesternLookup();
     ASSERT_TRUE(lookup->isVisible());
     QTest::keyClick(lookup, 'j');
     QCoreApplication::processEvents();
     TfrmdisplayinputBDE* hint = lookup->hintWindow();
     ASSERT_TRUE(hint && hint->isVisible());
-    QTest::keyClicks(hint->EditInput, QStringLiteral("xzq"));
+    QTest::keyClicks(hint->SearchEdit(), QStringLiteral("xzq"));
     QCoreApplication::processEvents();
     ASSERT_EQ(hint->rowCount(), 1);
-    QTest::keyClick(hint->EditInput, Qt::Key_Return);
+    QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     ASSERT_EQ(w.rowCount(), 1);
@@ -562,7 +563,7 @@ TEST_F(EncounterSaveWindowTest, TheVisitButtonsWaitForThePrescriptionBeingWritte
         EXPECT_EQ(window->ActiveTag(), PageTag::Western) << "the prescription comes forward";
         EXPECT_TRUE(visit().CurOperYwdh.RecordId.isNone() || visit().CurOperYwdh.RecordId == DbId(SaveGhid))
             << "the record page stays on the open visit";
-        EXPECT_EQ(window->Diagnoses().Western().rowCount(), 0) << "no diagnosis of the earlier visit";
+        EXPECT_EQ(PartsOf(window).Diagnoses().Western().rowCount(), 0) << "no diagnosis of the earlier visit";
         EXPECT_EQ(visit().EditFlagWestern, 2);
     }
 }
@@ -765,13 +766,13 @@ TEST_F(EncounterSaveWindowTest, AChargedOrAnotherDoctorsPrescriptionIsNotOpenedF
     EXPECT_EQ(visit().EditFlagWestern, 0);
 
     journal.exec({QStringLiteral("update YF_MZCF00 set CFZT00='0', YSXM00='李芳' where CFLSH0=?"), {number}});
-    window->Rules().ShowActivePage();
+    PartsOf(window).Rules().ShowActivePage();
     click(C::TBtnEdit);
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("为该病人接诊或会诊时,无权修改非本医师处方!"));
     EXPECT_EQ(visit().EditFlagWestern, 0);
 
     journal.exec({QStringLiteral("update YF_MZCF00 set YSXM00='张明' where CFLSH0=?"), {number}});
-    window->Rules().ShowActivePage();
+    PartsOf(window).Rules().ShowActivePage();
     click(C::TBtnEdit);
     EXPECT_EQ(visit().EditFlagWestern, 1) << "the doctor's own uncharged prescription";
     EXPECT_TRUE(western->Lines().editable());
@@ -803,7 +804,7 @@ TEST_F(EncounterSaveWindowTest, TheGatesQuestionForATcmDiagnosisLandsOnTheTcmGri
     ASSERT_NE(tcm, nullptr);
     ASSERT_TRUE(tcm->isVisibleTo(sheet));
     EXPECT_TRUE(tcm->hasFocus() || tcm->isAncestorOf(QApplication::focusWidget()));
-    EXPECT_EQ(tcm->currentIndex().column(), window->Diagnoses().Tcm().columnOf(QStringLiteral("ZDMC00")));
+    EXPECT_EQ(tcm->currentIndex().column(), PartsOf(window).Diagnoses().Tcm().columnOf(QStringLiteral("ZDMC00")));
     boxes.answer(IMessageBoxes::Yes);
     click(C::TBtnCancel);
     boxes.take();

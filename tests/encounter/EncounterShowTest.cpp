@@ -1,6 +1,7 @@
 // The show of the encounter window: for each parameter, the sheets, buttons, captions and
 // layout it gives, on the real window offscreen.
 #include "EncounterWindowFixture.h"
+#include "EncounterWindowParts.h"
 #include "encounter/EncounterShowSteps.h"
 #include "encounter/StatusTimer.h"
 #include "widgets/TFrmShowMsg.h"
@@ -95,8 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                  EXPECT_FALSE(visible(Find<QPushButton>(&w, "BitnNLXG"))) << "age correction off by default";
                  EXPECT_EQ(w.Panel(1)->text().toStdString(), "浏览");
                  EXPECT_EQ(w.Panel(10)->text().toStdString(), "主任医生");
-                 EXPECT_TRUE(w.Status().Timer1()->isActive());
-                 EXPECT_EQ(w.Status().Timer1()->interval(), 120000);
+                 EXPECT_TRUE(PartsOf(w).Status().Timer1()->isActive());
+                 EXPECT_EQ(PartsOf(w).Status().Timer1()->interval(), 120000);
                  EXPECT_EQ(Find<QTabWidget>(&w, "PgConCF")->currentIndex(), 0) << "the record page in front";
                  EXPECT_EQ(w.State().FAllowedCfKinds.toStdString(), "012") << "a doctor without a row";
                  EXPECT_EQ(w.State().FHealthNetReachable.toStdString(), "1");
@@ -250,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
              [](TfrmYS_CFLR& w) { EXPECT_EQ(w.Button(C::TBtnExit)->text().toStdString(), "预约登记"); }),
         Case("status timer off",
              [](EncounterShowTest&) { WsParams.YS_BRJZYMSXYSGHQK = false; },
-             [](TfrmYS_CFLR& w) { EXPECT_FALSE(w.Status().Timer1()->isActive()); }),
+             [](TfrmYS_CFLR& w) { EXPECT_FALSE(PartsOf(w).Status().Timer1()->isActive()); }),
         Case("simple mode with the record toolbar off",
              [](EncounterShowTest&) {
                  WsParams.YS_SFXSJJMS = true;

@@ -5,6 +5,7 @@
 // template with 另存模板 gives the next patient the same lines. Printing on save prints the
 // saved prescription.
 #include "EncounterWindowFixture.h"
+#include "EncounterWindowParts.h"
 #include "SaveFixture.h"
 #include "encounter/EncounterWindows.h"
 #include "encounter/TemplateCommands.h"
@@ -101,13 +102,13 @@ protected:
     {
         openVisitWindow(WindowVisit(ghid, QString::fromLatin1(ghh), patient, name),
                         [](TEncounterState& st) { st.FPrescriberLevels.CFJB00 = QStringLiteral("2"); });
-        western = dynamic_cast<TWesternPrescriptionPage*>(window->Pages().Page(PageTag::Western));
+        western = dynamic_cast<TWesternPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Western));
         ASSERT_NE(western, nullptr);
-        window->Templates().ReadCard = [card](QString& id) {
+        PartsOf(window).Templates().ReadCard = [card](QString& id) {
             id = QString::number(card);
             return true;
         };
-        window->Rules().ShowActivePage();
+        PartsOf(window).Rules().ShowActivePage();
         clickSheet(PageTag::Western);
     }
     void next(qint64 ghid, const char* ghh, qint64 patient, const QString& name, qint64 card)
@@ -195,7 +196,7 @@ TEST_F(EncounterTemplateTest, AnotherPatientsCardQuotesNothing)
     EXPECT_EQ(told.back().kind, IMessageBoxes::Warning);
     EXPECT_EQ(s(told.back().text), "此卡非当前病人的卡,请重新读卡!");
     EXPECT_EQ(western->Lines().rowCount(), 0) << "nothing quoted; the blank line was dropped before the chooser";
-    window->Templates().ReadCard = [](QString&) { return false; };
+    PartsOf(window).Templates().ReadCard = [](QString&) { return false; };
     quoteTemplate(QStringLiteral("张明医嘱模板"), QStringLiteral("上感"));
     told = boxes.take();
     ASSERT_FALSE(told.empty());
@@ -330,7 +331,7 @@ TEST_F(EncounterTemplateTest, AHerbalTemplateFillsTheHerbsAndTheDoses)
     clickSheet(PageTag::Herbal);
     click(C::TBtnAdd);
     ASSERT_EQ(visit().EditFlagHerbal, 2);
-    auto* herbal = dynamic_cast<THerbalPrescriptionPage*>(window->Pages().Page(PageTag::Herbal));
+    auto* herbal = dynamic_cast<THerbalPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Herbal));
     ASSERT_NE(herbal, nullptr);
     dialogs.expect(QStringLiteral("frmYJ_Cfmbyy"), [](QWidget* w) {
         auto* d = static_cast<TfrmYJ_Cfmbyy*>(w);

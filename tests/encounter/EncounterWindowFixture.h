@@ -4,6 +4,8 @@
 // page on every sheet (REdtBs, the history edit the address panel's path ends in, lies
 // on the record page's sheet).
 #include "EncounterFixture.h"
+#include "EncounterWindowParts.h"
+#include "common/WsParams.h"
 #include "WindowVisit.h"
 #include "common/EncounterPage.h"
 #include "common/EncounterState.h"
@@ -54,7 +56,11 @@ protected:
         m_parameters << key;
         loadParameters();
     }
-    void loadParameters() { SysParameter = std::make_unique<Tparameter>(db, QStringLiteral("8")); }
+    void loadParameters()
+    {
+        SysParameter = std::make_unique<Tparameter>(db, QStringLiteral("8"));
+        LoadCachedSettings(SysParameter.get());
+    }
 
     // Creates the window with pages for the given tags (every sheet by default); shown
     // unless asked not to.
@@ -123,7 +129,7 @@ protected:
     // the page in front, then a click on the sheet's tab.
     void showSheet(int tag)
     {
-        window->Rules().ShowActivePage();
+        PartsOf(window).Rules().ShowActivePage();
         clickSheet(tag);
         ASSERT_EQ(window->ActiveTag(), tag);
     }
@@ -133,7 +139,7 @@ protected:
         auto* sheets = Find<QTabWidget>(window, "PgConCF");
         ASSERT_NE(sheets, nullptr);
         const QString name = QString::fromLatin1(EncounterSheetOf(tag)->name);
-        const auto* page = dynamic_cast<const QWidget*>(window->Pages().Page(tag));
+        const auto* page = dynamic_cast<const QWidget*>(PartsOf(window).Pages().Page(tag));
         QTabBar* bar = sheets->tabBar();
         for (int i = 0; i < bar->count(); ++i)
             if (sheets->widget(i) == page || sheets->widget(i)->objectName() == name) {

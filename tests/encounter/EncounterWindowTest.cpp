@@ -1,6 +1,7 @@
 // The encounter window offscreen: its registration and opening in the main window's
 // area, closing, the exit button, cancelling an edit and the patient address panel.
 #include "EncounterWindowFixture.h"
+#include "EncounterWindowParts.h"
 #include "db/OpenWorkWatch.h"
 #include "encounter/EncounterWindows.h"
 #include "encounter/StatusTimer.h"
@@ -142,12 +143,12 @@ TEST_F(EncounterWindowTest, ClosingRollsBackTheWindowsWorkAndStopsTheTimer)
     db.exec(QStringLiteral("insert into BM_ZDMS00 (ZDMSH0, ZDMSMC) values ('W1', '关闭前的工作')"));
     ASSERT_TRUE(db.inTransaction());
     w.ShowPopupMessage(QStringLiteral("提示文字"));
-    ASSERT_NE(w.Notices().Current(), nullptr);
+    ASSERT_NE(PartsOf(w).Notices().Current(), nullptr);
     EXPECT_TRUE(w.close());
     EXPECT_FALSE(db.inTransaction());
     EXPECT_FALSE(db.scalar(QStringLiteral("select 1 from BM_ZDMS00 where ZDMSH0='W1'")).isValid());
-    EXPECT_FALSE(w.Status().Timer1()->isActive());
-    EXPECT_EQ(w.Notices().Current(), nullptr) << "the notice closes with the window";
+    EXPECT_FALSE(PartsOf(w).Status().Timer1()->isActive());
+    EXPECT_EQ(PartsOf(w).Notices().Current(), nullptr) << "the notice closes with the window";
 }
 
 TEST_F(EncounterWindowTest, ExitButtonAsksDuringAnEditThenTheCloseQueryAsks)
@@ -264,7 +265,7 @@ TEST_F(EncounterWindowTest, CancelEditRestoresTheAddressPanelAndClearsTheFlags)
     visit().CurBrxx.SFYDY0 = QStringLiteral("Y");
     visit().CurBrxx.BRDH00 = QStringLiteral("13800000001");
     visit().State.CurPatientOccupation = QStringLiteral("教师");
-    w.Rules().NewDocument();
+    PartsOf(w).Rules().NewDocument();
     ASSERT_EQ(visit().EditFlagRecord, 2);
     EXPECT_FALSE(Find<QLineEdit>(&w, "edBRDZS0")->isReadOnly()) << "the record page's edit opens the address";
     Find<QLineEdit>(&w, "edBRDZS0")->setText(QStringLiteral("改过的市"));
@@ -334,7 +335,7 @@ protected:
         WsParams.YS_CFLR_QTXXMRDG = true;
         TfrmYS_CFLR& w = openWindow({0});
         QApplication::setActiveWindow(&w);
-        w.Rules().SetPageReadOnly(false, PageTag::Record);
+        PartsOf(w).Rules().SetPageReadOnly(false, PageTag::Record);
     }
     void TearDown() override
     {
@@ -369,7 +370,7 @@ protected:
         QCoreApplication::processEvents();
         TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(window, "EditZCMC")->hintWindow();
         if (typed.size() > 1)
-            QTest::keyClicks(hint->EditInput, typed.mid(1));
+            QTest::keyClicks(hint->SearchEdit(), typed.mid(1));
         QCoreApplication::processEvents();
         QStringList names;
         for (int r = 0; r < hint->rowCount(); ++r)
@@ -442,7 +443,7 @@ TEST_F(AddressPicker, AParentIdThatIsNoNumberNamesNoPlace)
 
 TEST_F(AddressPicker, NoPickerOutsideTheRecordsEdit)
 {
-    window->Rules().SetPageReadOnly(true, PageTag::Record);
+    PartsOf(window).Rules().SetPageReadOnly(true, PageTag::Record);
     Find<QLineEdit>(window, "edBRDZSF")->setFocus();
     QTest::keyClick(Find<QLineEdit>(window, "edBRDZSF"), Qt::Key_Space);
     EXPECT_FALSE(Find<TInputEditBDE>(window, "EditZCMC")->isVisible());

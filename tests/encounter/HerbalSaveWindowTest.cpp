@@ -3,6 +3,7 @@
 // as written; the refusals on the way (decocted doses above the doses, a herb twice, the
 // header checks).
 #include "EncounterWindowFixture.h"
+#include "EncounterWindowParts.h"
 #include "SaveFixture.h"
 #include "encounter/EncounterWindows.h"
 #include "prescription/HerbalPage.h"
@@ -78,7 +79,7 @@ protected:
                             st.FDefaultDecoctionId = QStringLiteral("91");
                             st.FDefaultDecoctionName = QStringLiteral("煎服");
                         });
-        herbal = dynamic_cast<THerbalPrescriptionPage*>(window->Pages().Page(PageTag::Herbal));
+        herbal = dynamic_cast<THerbalPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Herbal));
         ASSERT_NE(herbal, nullptr);
         showSheet(PageTag::Herbal);
     }
@@ -92,10 +93,10 @@ protected:
         QCoreApplication::processEvents();
         ASSERT_TRUE(Find<TInputEditBDE>(herbal, "IptEdtZyyp")->isVisible());
         TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(herbal, "IptEdtZyyp")->hintWindow();
-        QTest::keyClicks(hint->EditInput, letters.mid(1));
+        QTest::keyClicks(hint->SearchEdit(), letters.mid(1));
         QCoreApplication::processEvents();
         ASSERT_GT(hint->rowCount(), 0) << s(letters);
-        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
@@ -344,7 +345,7 @@ TEST_F(HerbalSaveWindowTest, ASecondNewPrescriptionTakesTheDefaultWholeDoseInstr
         st.FDefaultDecoctionId = QStringLiteral("91");
         st.FDefaultDecoctionName = QStringLiteral("煎服");
     });
-    herbal = dynamic_cast<THerbalPrescriptionPage*>(window->Pages().Page(PageTag::Herbal));
+    herbal = dynamic_cast<THerbalPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Herbal));
     ASSERT_NE(herbal, nullptr);
     showSheet(PageTag::Herbal);
     auto* note = Find<TInputEditBDE>(herbal, "InputEditBDE_ZYZJZF");

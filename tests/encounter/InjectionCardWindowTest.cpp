@@ -2,6 +2,7 @@
 // treatment item, their execution counts changed while the prescription is written and
 // saved with it; the refusals when there is nothing to change or nothing is being written.
 #include "EncounterWindowFixture.h"
+#include "EncounterWindowParts.h"
 #include "SaveFixture.h"
 #include "encounter/DocumentCommands.h"
 #include "encounter/EncounterWindows.h"
@@ -58,7 +59,7 @@ protected:
     {
         openVisitWindow(saveVisit(),
                         [](TEncounterState& st) { st.FPrescriberLevels.CFJB00 = QStringLiteral("2"); });
-        western = dynamic_cast<TWesternPrescriptionPage*>(window->Pages().Page(PageTag::Western));
+        western = dynamic_cast<TWesternPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Western));
         ASSERT_NE(western, nullptr);
         showSheet(PageTag::Western);
     }
@@ -71,10 +72,10 @@ protected:
         QCoreApplication::processEvents();
         ASSERT_TRUE(lookup->isVisible());
         TfrmdisplayinputBDE* hint = lookup->hintWindow();
-        QTest::keyClicks(hint->EditInput, letters.mid(1));
+        QTest::keyClicks(hint->SearchEdit(), letters.mid(1));
         QCoreApplication::processEvents();
-        ASSERT_GT(hint->rowCount(), 0) << "no rows for " << s(hint->EditInput->text());
-        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        ASSERT_GT(hint->rowCount(), 0) << "no rows for " << s(hint->SearchEdit()->text());
+        QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
@@ -186,7 +187,7 @@ TEST_F(InjectionCardWindowTest, F4OpensTheCardFromAnywhereInTheWindow)
     open();
     window->activateWindow();
     QApplication::setActiveWindow(window.data());
-    auto* record = window->Pages().Page(PageTag::Record);
+    auto* record = PartsOf(window).Pages().Page(PageTag::Record);
     ASSERT_NE(record, nullptr);
     struct Case {
         const char* where;

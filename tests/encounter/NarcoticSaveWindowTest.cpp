@@ -3,6 +3,7 @@
 // rule, seven days saved with the narcotic character, the pharmacy's drug class and the
 // narcotic diagnosis.
 #include "EncounterWindowFixture.h"
+#include "EncounterWindowParts.h"
 #include "SaveFixture.h"
 #include "encounter/EncounterWindows.h"
 #include "prescription/WesternPage.h"
@@ -66,7 +67,7 @@ protected:
                             st.FMayPrescribeNarcotics = true;
                             st.FAllowedCfKinds = QStringLiteral("012");
                         });
-        page = dynamic_cast<TWesternPrescriptionPage*>(window->Pages().Page(PageTag::Narcotic));
+        page = dynamic_cast<TWesternPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Narcotic));
         ASSERT_NE(page, nullptr);
         showSheet(PageTag::Narcotic);
     }
@@ -80,10 +81,10 @@ protected:
         QCoreApplication::processEvents();
         EXPECT_TRUE(lookup->isVisible());
         TfrmdisplayinputBDE* hint = lookup->hintWindow();
-        QTest::keyClicks(hint->EditInput, letters.mid(1));
+        QTest::keyClicks(hint->SearchEdit(), letters.mid(1));
         QCoreApplication::processEvents();
         const int rows = hint->rowCount();
-        QTest::keyClick(hint->EditInput, choose && rows > 0 ? Qt::Key_Return : Qt::Key_Escape);
+        QTest::keyClick(hint->SearchEdit(), choose && rows > 0 ? Qt::Key_Return : Qt::Key_Escape);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         if (!choose || rows == 0)
@@ -166,10 +167,10 @@ TEST_F(NarcoticSaveWindowTest, TheDiagnosisIsChosenFromItsDictionaryAndTheChosen
     QCoreApplication::processEvents();
     TfrmdisplayinputBDE* hint = diagnosis->hintWindow();
     ASSERT_TRUE(hint->isVisible());
-    QTest::keyClicks(hint->EditInput, QStringLiteral("htt"));
+    QTest::keyClicks(hint->SearchEdit(), QStringLiteral("htt"));
     QCoreApplication::processEvents();
     ASSERT_EQ(hint->rowCount(), 1);
-    QTest::keyClick(hint->EditInput, Qt::Key_Return);
+    QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(s(diagnosis->text()), "术后急性疼痛");

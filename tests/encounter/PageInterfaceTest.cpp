@@ -2,6 +2,8 @@
 // modify, cancel and browse, and the pages call back through the frame's services.
 #include "EncounterFixture.h"
 #include "FakeEncounterView.h"
+#include "common/EncounterPageRoles.h"
+#include "encounter/TemplateCommands.h"
 #include "support/RecordingEncounterPage.h"
 
 namespace {
@@ -29,6 +31,36 @@ protected:
     FakeEncounterView view;
     EncounterPageRules rules{visit(), pages, view, db, boxes};
 };
+
+// A page that offers a template menu of its own, whatever its kind.
+class TemplateMenuPage : public RecordingEncounterPage, public ITemplateMenuPage {
+public:
+    using RecordingEncounterPage::RecordingEncounterPage;
+    void PopupTemplateMenu() override { ++popped; }
+    int popped = 0;
+};
+
+// The template buttons ask the page in front for what it can do, not for its class: a
+// page offering its own template menu pops it for both buttons; a page without one (and
+// without a prescription being written) opens nothing.
+TEST_F(PageInterfaceTest, TheTemplateButtonsPopTheMenuOfThePageThatOffersOne)
+{
+    TemplateMenuPage menu{PageTag::Record, QStringLiteral("R"), log};
+    pages.Add(&menu);
+    menu.Attach(&rules);
+    view.sheets.push_back(PageTag::Record);
+    TTemplateCommands commands(rules, pages, nullptr);
+
+    view.ShowSheet(PageTag::Record);
+    commands.TBtnRefrndClick();
+    commands.TBtnSaveAsClick();
+    EXPECT_EQ(menu.popped, 2);
+
+    view.ShowSheet(PageTag::Western);
+    commands.TBtnRefrndClick();
+    commands.TBtnSaveAsClick();
+    EXPECT_EQ(menu.popped, 2) << "the menu belongs to its own page";
+}
 
 TEST_F(PageInterfaceTest, NewEditCancelAndBrowseReachThePagesInOrder)
 {

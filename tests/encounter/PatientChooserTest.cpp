@@ -3,6 +3,7 @@
 // number typed into EdtKh; the refusals with their texts, the reuse questions, the
 // registration windows through the modal seam, and the queue mark committed on its own.
 #include "VisitFixture.h"
+#include "EncounterWindowParts.h"
 #include "db/OpenWorkWatch.h"
 #include "common/PatientDialogs.h"
 #include "support/ShownWindows.h"
@@ -585,7 +586,7 @@ TEST_F(PatientChooserTest, CardReadWithoutRegistrationAsksToRegister)
     TfrmYS_CFLR& w = openWindow({0, 1});
     // No: the registration part is cleared, the patient stays.
     boxes.answer(IMessageBoxes::No);
-    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    PartsOf(w).Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
     auto q = boxes.expectOne(IMessageBoxes::Question, QStringLiteral("病人未挂号，是否要为病人挂号？"));
     EXPECT_EQ(s(q.caption), "询问");
     EXPECT_EQ(s(visit().CurBrxx.BRID00.toString()), "7100001");
@@ -593,7 +594,7 @@ TEST_F(PatientChooserTest, CardReadWithoutRegistrationAsksToRegister)
 
     // Yes goes to the desk registration (whose window is the registration work's).
     boxes.answer(IMessageBoxes::Yes);
-    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    PartsOf(w).Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
     auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(s(shown[0].text), "病人未挂号，是否要为病人挂号？");
@@ -637,7 +638,7 @@ TEST_F(PatientChooserTest, CardReadRefusalsSayWhy)
         ResetWsParams();
         c.arrange(*this);
         TfrmYS_CFLR& w = openWindow({0});
-        w.Chooser().OpenReadCardPatient(QString::fromLatin1(c.patient), QStringLiteral("000001"));
+        PartsOf(w).Chooser().OpenReadCardPatient(QString::fromLatin1(c.patient), QStringLiteral("000001"));
         boxes.expectOne(c.kind, QString::fromUtf8(c.text));
         EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "-1");
         closeWindow();
@@ -716,7 +717,7 @@ TEST_F(PatientChooserTest, ReuseQuestionsFollowTheParameter)
         });
         if (c.kind >= 0)
             boxes.answer(c.answer);
-        w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+        PartsOf(w).Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
         if (c.kind >= 0)
             boxes.expectOne(c.kind, c.text());
         EXPECT_EQ(boxes.pending(), 0u);
@@ -739,7 +740,7 @@ TEST_F(PatientChooserTest, DecliningTheReuseAsksForANewRegistration)
     TfrmYS_CFLR& w = openWindow({0});
     boxes.answer(IMessageBoxes::No);
     boxes.answer(IMessageBoxes::No);
-    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    PartsOf(w).Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
     auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_TRUE(shown[0].text.endsWith(QStringLiteral("是否使用原挂号继续诊治?")));
@@ -786,17 +787,17 @@ TEST_F(PatientChooserTest, AVisitKeepsHowTheCardThatOpenedItWasRead)
     EXPECT_EQ(visit().CardRead, CardSource::None);
 
     boxes.answer(IMessageBoxes::Yes);
-    w.Chooser().OpenTypedCardPatient(typedCard("7100001"));
+    PartsOf(w).Chooser().OpenTypedCardPatient(typedCard("7100001"));
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("该病人已在'内科'挂过号，是否使用原挂号继续诊治?"));
     EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100001");
     EXPECT_EQ(visit().CardRead, CardSource::Magnetic);
 
-    EXPECT_EQ(w.Chooser().OpenQueueRegistration(QStringLiteral("81001")), PatientChooser::QueueOpen::Opened);
+    EXPECT_EQ(PartsOf(w).Chooser().OpenQueueRegistration(QStringLiteral("81001")), PatientChooser::QueueOpen::Opened);
     EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100001");
     EXPECT_EQ(visit().CardRead, CardSource::None) << "no card was read for the visit the queue opened";
 
     boxes.answer(IMessageBoxes::Yes);
-    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    PartsOf(w).Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
     auto shown = boxes.take();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown[0].text.endsWith(QStringLiteral("是否使用原挂号继续诊治?"))) << s(shown[0].text);
@@ -812,11 +813,11 @@ TEST_F(PatientChooserTest, TypedCardWithoutRegistration)
 {
     TfrmYS_CFLR& w = openWindow({0});
     // No usable deposit: refused.
-    w.Chooser().OpenTypedCardPatient(typedCard("7100004"));
+    PartsOf(w).Chooser().OpenTypedCardPatient(typedCard("7100004"));
     boxes.expectOne(IMessageBoxes::Warning, QStringLiteral("病人没有有效挂号，请到挂号处挂号后再就诊！"));
     // With money on the account the doctor is asked.
     boxes.answer(IMessageBoxes::No);
-    w.Chooser().OpenTypedCardPatient(typedCard("7100001"));
+    PartsOf(w).Chooser().OpenTypedCardPatient(typedCard("7100001"));
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("病人未挂号，是否要为病人挂号？"));
     EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "-1");
     EXPECT_EQ(s(visit().CurBrxx.BRID00.toString()), "7100001") << "only the registration part is cleared";
@@ -831,7 +832,7 @@ TEST_F(PatientChooserTest, ATransferredNumberIsFoundWithoutTheQuestionOnce)
     TfrmYS_CFLR& w = openWindow({0});
     w.State().FTransferGhh = QStringLiteral("81002");
     w.State().FAskReuseRegistration = false;
-    w.Chooser().OpenTypedCardPatient(typedCard("7100001"));
+    PartsOf(w).Chooser().OpenTypedCardPatient(typedCard("7100001"));
     EXPECT_EQ(boxes.pending(), 0u) << "no question for the handed-over number";
     EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100002");
     EXPECT_TRUE(w.State().FTransferGhh.isEmpty());
@@ -842,7 +843,7 @@ TEST_F(PatientChooserTest, ATransferredNumberIsFoundWithoutTheQuestionOnce)
         return picker && picker->choose(QStringLiteral("81001"), visit()) ? int(QDialog::Accepted) : int(QDialog::Rejected);
     });
     boxes.answer(IMessageBoxes::Yes);
-    w.Chooser().OpenTypedCardPatient(typedCard("7100001"));
+    PartsOf(w).Chooser().OpenTypedCardPatient(typedCard("7100001"));
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("该病人已在'内科'挂过号，是否使用原挂号继续诊治?"));
     EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100001");
 }
@@ -861,14 +862,14 @@ TEST_F(PatientChooserTest, LastOwnDiagnosesAreCopiedIntoANewVisitOnce)
     visit().State.LastOwnVisitGhid = DbId(8100001);
     visit().CurGhxx.GHID00 = DbId(8100002);
     visit().CurGhxx.GHH000 = QStringLiteral("81002");
-    EXPECT_TRUE(w.Chooser().CopyLastOwnDiagnoses(true));
+    EXPECT_TRUE(PartsOf(w).Chooser().CopyLastOwnDiagnoses(true));
     auto rows = journal.exec(QStringLiteral("select ICD900, ZDMC00, BWMC00, GHH000 from YS_BRZDXX where GHID00=8100002"));
     ASSERT_TRUE(rows.next()) << "committed";
     EXPECT_EQ(s(rows.value(1).toString()), "感冒");
     EXPECT_EQ(s(rows.value(2).toString()), "鼻");
     EXPECT_FALSE(db.inTransaction());
     // A visit that has diagnoses takes none.
-    EXPECT_TRUE(w.Chooser().CopyLastOwnDiagnoses(true));
+    EXPECT_TRUE(PartsOf(w).Chooser().CopyLastOwnDiagnoses(true));
     EXPECT_EQ(journal.scalar(QStringLiteral("select count(*) from YS_BRZDXX where GHID00=8100002")).toInt(), 1);
 }
 
@@ -929,10 +930,10 @@ TEST_F(PatientChooserTest, ARefusedScheduleCheckHidesTheReadCardButton)
     WsParams.YS_SFTSGH = Yn::Yes;
     WsParams.YS_CYPBDKZJDKYSIDC = QStringLiteral(",10102,");
     const std::vector<std::pair<const char*, std::function<void(TfrmYS_CFLR&)>>> paths = {
-        {"card read", [](TfrmYS_CFLR& w) { w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001")); }},
+        {"card read", [](TfrmYS_CFLR& w) { PartsOf(w).Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001")); }},
         {"typed card",
          [](TfrmYS_CFLR& w) {
-             w.Chooser().OpenTypedCardPatient(typedCard("7100001"));
+             PartsOf(w).Chooser().OpenTypedCardPatient(typedCard("7100001"));
          }},
     };
     for (const auto& [name, open] : paths) {
@@ -970,7 +971,7 @@ TEST_F(PatientChooserTest, TheEndOfAnEncounterHidesTheReadCardButtonWhenTheSched
                           "to_char(localtimestamp,'YYYYMMDD'),'00:00:00','23:59:59',30,0,3,0,'0','0',10100)"));
     commit(QStringLiteral("insert into BM_CKDY00 (DCKBH0, SCKBH0) values (10100, 10101)"));
     w.SetCommandEnabled(C::TBtnHz, true);
-    EXPECT_TRUE(w.End().NextPatientAllowed()) << "a doctor who may not read cards is given the next patient";
+    EXPECT_TRUE(PartsOf(w).End().NextPatientAllowed()) << "a doctor who may not read cards is given the next patient";
     EXPECT_FALSE(w.Button(C::TBtnReadICK)->isVisible());
     EXPECT_FALSE(visit().State.CardReadAllowed);
     commit(QStringLiteral("delete from SF_YSGHHB where GHHBID=970101"));
@@ -988,7 +989,7 @@ TEST_F(PatientChooserTest, ACardReadTakesTheRecordFromItsBrowseSheetBackToTheFir
     w.show();
     ASSERT_EQ(page(PageTag::Record)->browseSheetLeft, 0);
     boxes.answer(IMessageBoxes::No);
-    w.Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
+    PartsOf(w).Chooser().OpenReadCardPatient(QStringLiteral("7100001"), QStringLiteral("710001"));
     boxes.expectOne(IMessageBoxes::Question, QStringLiteral("病人未挂号，是否要为病人挂号？"));
     EXPECT_EQ(page(PageTag::Record)->browseSheetLeft, 1);
     closeWindow();

@@ -3,6 +3,7 @@
 // Yes and No. After every refusal and every No nothing of the visit is in the database and
 // the page is still in edit with the doctor's lines.
 #include "SaveFixture.h"
+#include "common/WsParams.h"
 #include "TreatmentItems.h"
 #include "common/EncounterPage.h"
 #include "common/VisitContext.h"
@@ -145,6 +146,7 @@ protected:
     void TearDown() override
     {
         SysParameter.reset();
+        LoadCachedSettings(nullptr);
         for (const char* sql :
              {"delete from XT_XTCS00 where NAME00 in ('YS_DMYSFXZYYCXSJ','YS_YBBRSFTSYQZFYP','YS_SFQYZKYYQXKZ',"
               "'YS_CFXEXSKDGF')",
@@ -168,6 +170,7 @@ public:
         commit("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00) values (?, ?, '8')",
                {QString::fromLatin1(name), QString::fromUtf8(value)});
         SysParameter = std::make_unique<Tparameter>(journal, QStringLiteral("8"));
+        LoadCachedSettings(SysParameter.get());
     }
     void days(int row, const char* duration, const char* unit = "天")
     {
@@ -605,7 +608,7 @@ TEST_F(PrescriptionChecksTest, TheLevelsReadGoesWithTheChecksReads)
 // another workstation does at that moment.
 class MeanwhilePart : public IVisitSavePart {
 public:
-    int SaveStep() const override { return SaveStep::Record; }
+    SaveStep Step() const override { return SaveStep::Record; }
     bool TakesPart(const TSaveRun&) const override { return true; }
     bool CheckBeforeSave(TSaveRun&) override
     {

@@ -107,10 +107,10 @@ TEST_F(PrescriptionEntryWindowTest, ALongDurationUnderSWantsItsReasonBeforeTheLi
     QCoreApplication::processEvents();
     ASSERT_TRUE(Find<TInputEditBDE>(western, "IptEdtXYCQLY")->isVisible());
     TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(western, "IptEdtXYCQLY")->hintWindow();
-    QTest::keyClicks(hint->EditInput, QStringLiteral("83"));
+    QTest::keyClicks(hint->SearchEdit(), QStringLiteral("83"));
     QCoreApplication::processEvents();
     ASSERT_EQ(hint->rowCount(), 1);
-    QTest::keyClick(hint->EditInput, Qt::Key_Return);
+    QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(s(cell(0, "CQLY00")), "慢性病长期用药");
     EXPECT_EQ(column(), 18);

@@ -2,6 +2,7 @@
 // and turns to a prescription sheet sees its prescriptions, steps through them with the
 // previous/next buttons and deletes one, as a user would.
 #include "EncounterWindowFixture.h"
+#include "EncounterWindowParts.h"
 #include "core_ui/WindowRegistry.h"
 #include "encounter/EncounterWindows.h"
 #include "prescription/PrescriptionPages.h"
@@ -341,8 +342,8 @@ TEST_F(PrescriptionPagesTest, ReadOnlyCoversTheHeaderControlsWithTheirColourAndC
     find<QLineEdit>("IptEdtBRDZ")->setText(QStringLiteral("鼓楼区"));
     // The western sheet is being written (as its new-prescription routine leaves it).
     visit().EditFlagWestern = 2;
-    window->Rules().SetButtonState(OperMode::Add);
-    window->Rules().SetPageReadOnly(false, PageTag::Western);
+    PartsOf(window).Rules().SetButtonState(OperMode::Add);
+    PartsOf(window).Rules().SetPageReadOnly(false, PageTag::Western);
     ASSERT_TRUE(window->Button(C::TBtnCancel)->isEnabled());
     for (const char* name : {"CmbXYLYF", "EComboBYBTSBZ"}) {
         EXPECT_TRUE(find<QWidget>(name)->isEnabled()) << name;

@@ -6,6 +6,7 @@
 // the first letter typed in its cell, the rest goes into its hint list and Enter chooses;
 // a cell is typed through its editor; Enter moves as the doctor's Enter does.
 #include "EncounterWindowFixture.h"
+#include "EncounterWindowParts.h"
 #include "SaveFixture.h"
 #include "encounter/EncounterWindows.h"
 #include "prescription/HerbalPage.h"
@@ -44,9 +45,9 @@ protected:
                             st.FPrescriberLevels.CFJB00 = QStringLiteral("2");
                             st.FPrescriberLevels.KSSJB0 = QStringLiteral("2");
                         });
-        western = dynamic_cast<TWesternPrescriptionPage*>(window->Pages().Page(PageTag::Western));
-        herbal = dynamic_cast<THerbalPrescriptionPage*>(window->Pages().Page(PageTag::Herbal));
-        narcotic = dynamic_cast<TWesternPrescriptionPage*>(window->Pages().Page(PageTag::Narcotic));
+        western = dynamic_cast<TWesternPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Western));
+        herbal = dynamic_cast<THerbalPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Herbal));
+        narcotic = dynamic_cast<TWesternPrescriptionPage*>(PartsOf(window).Pages().Page(PageTag::Narcotic));
         ASSERT_NE(western, nullptr);
         ASSERT_NE(herbal, nullptr);
         showSheet(tag);
@@ -61,10 +62,10 @@ protected:
         QCoreApplication::processEvents();
         ASSERT_TRUE(lookup->isVisible()) << s(lookup->objectName());
         TfrmdisplayinputBDE* hint = lookup->hintWindow();
-        QTest::keyClicks(hint->EditInput, letters.mid(1));
+        QTest::keyClicks(hint->SearchEdit(), letters.mid(1));
         QCoreApplication::processEvents();
         ASSERT_GT(hint->rowCount(), 0) << s(letters);
-        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }

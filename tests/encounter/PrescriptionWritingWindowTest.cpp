@@ -7,6 +7,7 @@
 // steps after a drug is chosen (the 15-day repeat question, the drug history, the skin
 // test, the usage note, the dose by the usage) with Yes and with No.
 #include "PrescriptionWindowFixture.h"
+#include "EncounterWindowParts.h"
 #include "encounter/DocumentCommands.h"
 #include "common/DiseaseKindChoice.h"
 #include "login/Session.h"
@@ -215,7 +216,7 @@ TEST_F(PrescriptionWritingWindowTest, ASpecialDiseasePrescriptionIsSavedUnderIts
     st.FSpecialDiseaseControls.codes = {QString(), QStringLiteral("TS91"), QStringLiteral("TS92")};
     auto choice = std::make_shared<ChosenDisease>();
     choice->code = QStringLiteral("TS91");
-    window->Commands().specialDiseaseChoice = choice;
+    PartsOf(window).Commands().specialDiseaseChoice = choice;
     showSheet(PageTag::Western);
     ASSERT_TRUE(Find<QComboBox>(western, "EComboBYBTSBZ")->isVisibleTo(western));
 
@@ -261,7 +262,7 @@ TEST_F(PrescriptionWritingWindowTest, TheDrugsOutsideTheSpecialDiseasesCatalogue
     st.FSpecialDiseaseControls.codes = {QString(), QStringLiteral("TS93")};
     auto choice = std::make_shared<ChosenDisease>();
     choice->code = QStringLiteral("TS93");
-    window->Commands().specialDiseaseChoice = choice;
+    PartsOf(window).Commands().specialDiseaseChoice = choice;
     showSheet(PageTag::Western);
     for (const bool listed : {false, true}) {
         SCOPED_TRACE(listed ? "listed" : "not listed");
@@ -354,10 +355,10 @@ TEST_F(PrescriptionWritingWindowTest, TheHerbalInstructionIsChosenStoredByItsIdA
     ASSERT_TRUE(hint->isVisible());
     // The letters one by one, as the doctor types them.
     for (const char* c : {"h", "w", "f"})
-        QTest::keyClick(hint->EditInput, c[0]);
+        QTest::keyClick(hint->SearchEdit(), c[0]);
     QCoreApplication::processEvents();
     ASSERT_EQ(hint->rowCount(), 1);
-    QTest::keyClick(hint->EditInput, Qt::Key_Return);
+    QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(s(instruction->text()), "饭后温服");
     EXPECT_EQ(herbal->WholeDoseInstructionId(), "84");
@@ -385,9 +386,9 @@ TEST_F(PrescriptionWritingWindowTest, TheHerbalInstructionIsChosenStoredByItsIdA
     QTest::keyClick(instruction, 's');
     QCoreApplication::processEvents();
     for (const char* c : {"q", "f"})
-        QTest::keyClick(instruction->hintWindow()->EditInput, c[0]);
+        QTest::keyClick(instruction->hintWindow()->SearchEdit(), c[0]);
     QCoreApplication::processEvents();
-    QTest::keyClick(instruction->hintWindow()->EditInput, Qt::Key_Return);
+    QTest::keyClick(instruction->hintWindow()->SearchEdit(), Qt::Key_Return);
     QCoreApplication::processEvents();
     click(C::TBtnSave);
     EXPECT_EQ(boxes.pending(), 0u);
@@ -421,9 +422,9 @@ TEST_F(PrescriptionWritingWindowTest, AnInstructionTypedButNotChosenIsRefusedAtT
     QTest::keyClick(instruction, 'f');
     QCoreApplication::processEvents();
     for (const char* c : {"h", "w", "f"})
-        QTest::keyClick(instruction->hintWindow()->EditInput, c[0]);
+        QTest::keyClick(instruction->hintWindow()->SearchEdit(), c[0]);
     QCoreApplication::processEvents();
-    QTest::keyClick(instruction->hintWindow()->EditInput, Qt::Key_Return);
+    QTest::keyClick(instruction->hintWindow()->SearchEdit(), Qt::Key_Return);
     QCoreApplication::processEvents();
     click(C::TBtnSave);
     EXPECT_EQ(boxes.pending(), 0u);
@@ -495,9 +496,9 @@ TEST_F(PrescriptionWritingWindowTest, APickedInstructionReplacesTheDefaultOne)
     QTest::keyClick(instruction, 'f');
     QCoreApplication::processEvents();
     for (const char* c : {"h", "w", "f"})
-        QTest::keyClick(instruction->hintWindow()->EditInput, c[0]);
+        QTest::keyClick(instruction->hintWindow()->SearchEdit(), c[0]);
     QCoreApplication::processEvents();
-    QTest::keyClick(instruction->hintWindow()->EditInput, Qt::Key_Return);
+    QTest::keyClick(instruction->hintWindow()->SearchEdit(), Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(herbal->WholeDoseInstructionId(), "84");
     const QString number = Find<QLineEdit>(herbal, "EditCYCFH")->text().trimmed();
@@ -537,10 +538,10 @@ TEST_F(PrescriptionWritingWindowTest, TheHerbalUsageIsPickedFromTheDecoctionMeth
     QTest::keyClick(usage, 'c');
     QCoreApplication::processEvents();
     ASSERT_TRUE(usage->hintWindow()->isVisible());
-    QTest::keyClick(usage->hintWindow()->EditInput, 'f');
+    QTest::keyClick(usage->hintWindow()->SearchEdit(), 'f');
     QCoreApplication::processEvents();
     ASSERT_EQ(usage->hintWindow()->rowCount(), 1);
-    QTest::keyClick(usage->hintWindow()->EditInput, Qt::Key_Return);
+    QTest::keyClick(usage->hintWindow()->SearchEdit(), Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(s(usage->text()), "冲服");
     EXPECT_TRUE(Find<QSpinBox>(herbal, "EditZYTS")->hasFocus()) << "Enter moves on to the doses";
@@ -646,9 +647,9 @@ TEST_F(PrescriptionWritingWindowTest, TheSkinTestTheUsageNoteAndTheDoseByTheUsag
     QTest::keyClick(Find<TDictGrid>(western, "DBgEhXYCF"), Qt::Key_Space);
     QCoreApplication::processEvents();
     ASSERT_TRUE(Find<TInputEditBDE>(western, "IptEdtXyyfsm")->isVisible());
-    QTest::keyClicks(Find<TInputEditBDE>(western, "IptEdtXyyfsm")->hintWindow()->EditInput, QStringLiteral("sqf"));
+    QTest::keyClicks(Find<TInputEditBDE>(western, "IptEdtXyyfsm")->hintWindow()->SearchEdit(), QStringLiteral("sqf"));
     QCoreApplication::processEvents();
-    QTest::keyClick(Find<TInputEditBDE>(western, "IptEdtXyyfsm")->hintWindow()->EditInput, Qt::Key_Return);
+    QTest::keyClick(Find<TInputEditBDE>(western, "IptEdtXyyfsm")->hintWindow()->SearchEdit(), Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(s(cell(0, "YYZF00")), "睡前服");
     EXPECT_EQ(column(), 15);
@@ -847,7 +848,7 @@ TEST_F(PrescriptionWritingWindowTest, TheHerbalCommonDictionaryMenuChoosesTheLis
         QStringList names;
         for (int r = 0; r < hint->rowCount(); ++r)
             names << hint->cellText(r, 0).trimmed();
-        QTest::keyClick(hint->EditInput, Qt::Key_Escape);
+        QTest::keyClick(hint->SearchEdit(), Qt::Key_Escape);
         QCoreApplication::processEvents();
         if (picker->isVisible())
             QTest::keyClick(picker, Qt::Key_Escape);

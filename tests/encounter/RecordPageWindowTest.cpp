@@ -4,6 +4,7 @@
 // refusals of the edit and of the save, the follow-up sheet prefilled from the doctor's
 // latest diagnoses, and the record printed and saved as a file.
 #include "EncounterWindowFixture.h"
+#include "EncounterWindowParts.h"
 #include "SaveFixture.h"
 #include "common/RecordTemplates.h"
 #include "common/WsParams.h"
@@ -114,9 +115,9 @@ protected:
         WindowVisit v = saveVisit();
         v.deptName = QStringLiteral("内科");
         openVisitWindow(v, {}, session);
-        record = dynamic_cast<TRecordPage*>(window->Pages().Page(PageTag::Record));
+        record = dynamic_cast<TRecordPage*>(PartsOf(window).Pages().Page(PageTag::Record));
         ASSERT_NE(record, nullptr);
-        window->Rules().ShowActivePage();
+        PartsOf(window).Rules().ShowActivePage();
     }
     void reopen()
     {
@@ -130,17 +131,17 @@ protected:
         // The doctor comes back to the window (a dialog may have been the active one).
         window->activateWindow();
         QCoreApplication::processEvents();
-        TDictGrid* dx = record->Grids()->DbgridEhXyzd;
+        TDictGrid* dx = record->Grids()->WesternGrid();
         dx->setFocus();
-        dx->GoTo(0, window->Diagnoses().Western().columnOf(QStringLiteral("ZDMC00")));
+        dx->GoTo(0, PartsOf(window).Diagnoses().Western().columnOf(QStringLiteral("ZDMC00")));
         QTest::keyClick(dx, 'j');
         QCoreApplication::processEvents();
-        ASSERT_TRUE(record->Grids()->InpEdtXyzd->isVisible());
-        TfrmdisplayinputBDE* hint = record->Grids()->InpEdtXyzd->hintWindow();
-        QTest::keyClicks(hint->EditInput, QStringLiteral("xshx"));
+        ASSERT_TRUE(record->Grids()->WesternLookup()->isVisible());
+        TfrmdisplayinputBDE* hint = record->Grids()->WesternLookup()->hintWindow();
+        QTest::keyClicks(hint->SearchEdit(), QStringLiteral("xshx"));
         QCoreApplication::processEvents();
         ASSERT_EQ(hint->rowCount(), 1);
-        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
         QCoreApplication::processEvents();
     }
     // Selects characters [from, to) of an edit as the mouse would.
@@ -233,7 +234,7 @@ TEST_F(RecordPageWindowTest, ARecordWrittenWithAPhraseAndABoldWordIsSavedAndCome
     EXPECT_EQ(s(modifiedPanel->text()), "修改") << "the section in hand is modified";
 
     pickDiagnosis();
-    TCachedRowsModel& w = window->Diagnoses().Western();
+    TCachedRowsModel& w = PartsOf(window).Diagnoses().Western();
     ASSERT_EQ(w.rowCount(), 1);
     EXPECT_EQ(s(w.text(0, QStringLiteral("ZDMC00"))), "急性上呼吸道感染");
     EXPECT_EQ(s(w.text(0, QStringLiteral("ZZDBZ0"))), "3") << "the first row of a first visit is the main one";
@@ -296,7 +297,7 @@ TEST_F(RecordPageWindowTest, AnEmptiedPageShowsTheVisitTimeAsADate)
     openWindow({}, false);
     AddRecordSheet(*window);
     window->show();
-    record = dynamic_cast<TRecordPage*>(window->Pages().Page(PageTag::Record));
+    record = dynamic_cast<TRecordPage*>(PartsOf(window).Pages().Page(PageTag::Record));
     ASSERT_NE(record, nullptr);
     record->ClearRecordPage();
     const QString shown = Find<QLineEdit>(record, "MEdtJzrq")->displayText();
@@ -816,8 +817,8 @@ TEST_F(RecordPageWindowTest, DiagnosesShownFromAnEarlierVisitAreMovedOntoTheVisi
     click(C::TBtnEdit);
     ASSERT_NE(visit().EditFlagRecord, 0);
     // The lists show the earlier visit's diagnoses, as they are stored.
-    window->Diagnoses().Load(his, DbId(7400000));
-    ASSERT_EQ(window->Diagnoses().Western().rowCount(), 1);
+    PartsOf(window).Diagnoses().Load(his, DbId(7400000));
+    ASSERT_EQ(PartsOf(window).Diagnoses().Western().rowCount(), 1);
     Find<QTextEdit>(record, "REdtCl")->setFocus();
     typeAsUser(Find<QTextEdit>(record, "REdtCl"), QStringLiteral("继续服药"));
     click(C::TBtnSave);
@@ -857,12 +858,12 @@ TEST_F(RecordPageWindowTest, TheFollowUpSheetStartsFromTheDoctorsLatestDiagnoses
     ASSERT_EQ(visit().EditFlagRecord, 2);
     ASSERT_EQ(Find<QTabWidget>(record, "PgConBl")->currentWidget(), Find<QWidget>(record, "TsFz"));
     EXPECT_EQ(s(window->Panel(9)->text()), "复诊");
-    TCachedRowsModel& w = window->Diagnoses().Western();
+    TCachedRowsModel& w = PartsOf(window).Diagnoses().Western();
     ASSERT_EQ(w.rowCount(), 2);
     EXPECT_EQ(s(w.text(0, QStringLiteral("ZDMC00"))), "原发性高血压");
     EXPECT_EQ(s(w.text(1, QStringLiteral("ZDMC00")) + u'/' + w.text(1, QStringLiteral("SFYZ00"))), "头晕/1");
     EXPECT_TRUE(w.text(0, QStringLiteral("ZDXXID")).isEmpty()) << "taken over as new rows of this visit";
-    TCachedRowsModel& t = window->Diagnoses().Tcm();
+    TCachedRowsModel& t = PartsOf(window).Diagnoses().Tcm();
     ASSERT_EQ(t.rowCount(), 1) << "no earlier TCM diagnosis: one empty row of the default category";
     EXPECT_EQ(s(t.text(0, QStringLiteral("ZZDBZ0"))), "1");
     EXPECT_TRUE(Find<QWidget>(record, "PnlFzzd")->isVisibleTo(record));
@@ -916,7 +917,7 @@ TEST_F(RecordPageWindowTest, EveryRefusalOfTheSaveThatNamesAFieldIsScrolledIntoV
     ASSERT_EQ(visit().EditFlagRecord, 2);
     const QString today = ServerNow().date().toString(QStringLiteral("yyyy.MM.dd"));
     const QString tomorrow = ServerNow().date().addDays(1).toString(QStringLiteral("yyyy.MM.dd"));
-    TCachedRowsModel& dx = window->Diagnoses().Western();
+    TCachedRowsModel& dx = PartsOf(window).Diagnoses().Western();
     struct Case {
         const char* refusal;
         int kind;
@@ -950,11 +951,11 @@ TEST_F(RecordPageWindowTest, EveryRefusalOfTheSaveThatNamesAFieldIsScrolledIntoV
         {"西医诊断类别必须填写！", IMessageBoxes::Warning,
          [&] {
              Find<QLineEdit>(record, "edtFBRQ00")->setText(today);
-             const int row = dx.rowCount() > 0 ? 0 : window->Diagnoses().AppendWestern();
+             const int row = dx.rowCount() > 0 ? 0 : PartsOf(window).Diagnoses().AppendWestern();
              dx.setValue(row, QStringLiteral("ZDMC00"), QStringLiteral("头痛"));
              dx.setValue(row, QStringLiteral("ZZDBZ0"), QString());
          },
-         record->Grids()->DbgridEhXyzd},
+         record->Grids()->WesternGrid()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refusal);
@@ -1260,7 +1261,7 @@ protected:
 TEST_F(RecordDeleteWindowTest, TheOwnRecordGoesWholeAfterTheQuestionAndNothingElseGoes)
 {
     openOwnVisit();
-    ASSERT_EQ(window->Diagnoses().Tcm().rowCount() + window->Diagnoses().Western().rowCount(), 1);
+    ASSERT_EQ(PartsOf(window).Diagnoses().Tcm().rowCount() + PartsOf(window).Diagnoses().Western().rowCount(), 1);
     boxes.answer(IMessageBoxes::Yes);
     pressDelete();
     const auto asked = boxes.take();
@@ -1274,7 +1275,7 @@ TEST_F(RecordDeleteWindowTest, TheOwnRecordGoesWholeAfterTheQuestionAndNothingEl
     EXPECT_FALSE(his.inTransaction());
     EXPECT_FALSE(window->State().FRecordExists);
     EXPECT_TRUE(Find<QLineEdit>(record, "REdtZs")->text().isEmpty());
-    EXPECT_EQ(window->Diagnoses().Tcm().rowCount() + window->Diagnoses().Western().rowCount(), 0);
+    EXPECT_EQ(PartsOf(window).Diagnoses().Tcm().rowCount() + PartsOf(window).Diagnoses().Western().rowCount(), 0);
 
     // Nothing left to delete: the button asks nothing.
     pressDelete();

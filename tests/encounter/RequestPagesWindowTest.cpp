@@ -2,6 +2,7 @@
 // the sheet turned to while the hospital's rules (SP_YS_XZCFTSXZ) refuse new requests for
 // the visit, and again once they allow them.
 #include "EncounterWindowFixture.h"
+#include "EncounterWindowParts.h"
 #include "TreatmentItems.h"
 #include "encounter/EncounterWindows.h"
 
@@ -84,7 +85,7 @@ protected:
     }
     int listed(int tag, const char* list)
     {
-        auto* page = dynamic_cast<QWidget*>(window->Pages().Page(tag));
+        auto* page = dynamic_cast<QWidget*>(PartsOf(window).Pages().Page(tag));
         auto* grid = page ? page->findChild<QTableWidget*>(QString::fromLatin1(list)) : nullptr;
         return grid ? grid->rowCount() : -1;
     }

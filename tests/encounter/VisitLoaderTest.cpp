@@ -3,6 +3,7 @@
 // by fee class and the special-disease controls of insured patients; the other-items
 // page's category tree set back for each patient chosen.
 #include "VisitFixture.h"
+#include "EncounterWindowParts.h"
 #include "db/Parameter.h"
 #include "encounter/EncounterWindows.h"
 #include "requests/OtherItemsPage.h"
@@ -32,7 +33,7 @@ TEST_F(VisitLoaderTest, PatientHeaderTakesTheValidCardOrNone)
     TfrmYS_CFLR& w = openWindow({0});
     visit().CurBrxx.KMH000 = QStringLiteral("999999");  // a face number typed just before
     DbResult p = patient(7100001);
-    w.Loader().LoadPatientHeader(&p);
+    PartsOf(w).Loader().LoadPatientHeader(&p);
     EXPECT_EQ(s(visit().CurBrxx.BRXM00), "张三");
     EXPECT_EQ(s(visit().CurBrxx.ybzxlb), "") << "no insurance category";
     EXPECT_EQ(s(visit().CurBrxx.KMH000), "") << "no valid card: no card fields";
@@ -42,12 +43,12 @@ TEST_F(VisitLoaderTest, PatientHeaderTakesTheValidCardOrNone)
     EXPECT_TRUE(w.CommandEnabled(C::TBtnBS));
 
     DbResult q = patient(7100003);
-    w.Loader().LoadPatientHeader(&q);
+    PartsOf(w).Loader().LoadPatientHeader(&q);
     EXPECT_EQ(s(visit().CurBrxx.ICKH00), "1100001710003");
     EXPECT_EQ(s(visit().CurBrxx.KMH000), "710003");
     EXPECT_FALSE(visit().CurBrxx.KYJE00.has_value()) << "no account";
 
-    w.Loader().ClearPatientHeader();
+    PartsOf(w).Loader().ClearPatientHeader();
     EXPECT_EQ(s(visit().CurBrxx.BRID00.toString()), "-1");
     EXPECT_EQ(visit().CurBrxx.KYJE00, Money());
     EXPECT_EQ(s(visit().CurBrxx.ICKH00), "1100001710003") << "kept until the next patient";
@@ -55,7 +56,7 @@ TEST_F(VisitLoaderTest, PatientHeaderTakesTheValidCardOrNone)
 
     // A result off its rows loads nothing.
     DbResult none = db.exec(QStringLiteral("select * from VW_YS_BRXXB0 where BRID00=-1"));
-    w.Loader().LoadPatientHeader(&none);
+    PartsOf(w).Loader().LoadPatientHeader(&none);
     EXPECT_EQ(s(visit().CurBrxx.BRID00.toString()), "-1");
 }
 
@@ -65,10 +66,10 @@ TEST_F(VisitLoaderTest, RegistrationClearLeavesNoVisit)
     TfrmYS_CFLR& w = openWindow({0});
     DbResult r = db.exec(QStringLiteral("select * from VW_YS_YXGH00_YS where GHID00=8100001"));
     ASSERT_TRUE(r.next());
-    w.Loader().LoadRegistration(r);
+    PartsOf(w).Loader().LoadRegistration(r);
     EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "8100001");
     EXPECT_EQ(s(w.Panel(12)->text()), "5");
-    w.Loader().ClearRegistrationHeader();
+    PartsOf(w).Loader().ClearRegistrationHeader();
     EXPECT_EQ(s(visit().CurGhxx.GHID00.toString()), "-1");
     EXPECT_EQ(s(visit().CurGhxx.SFZRZY), "N");
     EXPECT_EQ(visit().CurGhxx.CardKind, '0');
@@ -103,7 +104,7 @@ TEST_F(VisitLoaderTest, ExcludedItemsOnlyForTheListedCategories)
         loadParameters();
         DbResult r = db.exec({QStringLiteral("select * from VW_YS_YXGH00_YS where GHID00=?"), {c.ghid}});
         ASSERT_TRUE(r.next());
-        w.Loader().LoadRegistration(r);
+        PartsOf(w).Loader().LoadRegistration(r);
         EXPECT_EQ(s(w.State().FExcludedItemIds), c.expected);
         // The exam picker leaves exactly those ids out.
         const auto& exam = FilterOf(w.State().FItemPickerFilters, ItemPicker::IptEdtJcxm);
@@ -165,7 +166,7 @@ TEST_F(VisitLoaderTest, TheLoadHandsThePagesTheirLimits)
     WsParams.YS_SFXZJTFBCFKJTS = QStringLiteral("3,15");
     TfrmYS_CFLR& w = openWindow({0, 2});
     DbResult p = patient(7100004);
-    w.Loader().LoadPatientHeader(&p);
+    PartsOf(w).Loader().LoadPatientHeader(&p);
     EXPECT_EQ(page(2)->lastSettings.herbalDoseMax, 15);
     EXPECT_TRUE(page(2)->lastSettings.totalReadOnlyWestern);
 }
@@ -177,7 +178,7 @@ TEST_F(VisitLoaderTest, InsuredPatientsGetTheSpecialDiseasesOfTheirCategory)
     WsParams.MZYS_YBTSBZ = true;
     TfrmYS_CFLR& w = openWindow({0});
     DbResult p = patient(7100004);
-    w.Loader().LoadPatientHeader(&p);
+    PartsOf(w).Loader().LoadPatientHeader(&p);
     const TSpecialDiseaseControls& c = w.State().FSpecialDiseaseControls;
     EXPECT_TRUE(w.State().FSpecialDiseaseCatalogue);
     EXPECT_EQ(c.visibility, TSpecialDiseaseControls::Shown);
@@ -188,19 +189,19 @@ TEST_F(VisitLoaderTest, InsuredPatientsGetTheSpecialDiseasesOfTheirCategory)
 
     // The department keeps its own list.
     db.exec(QStringLiteral("insert into BM_TYZD00 (ZDMC00, BH0000, MC0000) values ('科室特殊病种目录', '101', 'T01')"));
-    w.Loader().LoadPatientHeader(&p);
+    PartsOf(w).Loader().LoadPatientHeader(&p);
     EXPECT_EQ(c.names, (QStringList{QString(), QStringLiteral("高血压")}));
 
     // A category that is never offered special diseases.
     WsParams.YS_BTTSBZYBZXLB = QStringLiteral("B2,A1");
-    w.Loader().LoadPatientHeader(&p);
+    PartsOf(w).Loader().LoadPatientHeader(&p);
     EXPECT_FALSE(w.State().FSpecialDiseaseCatalogue);
     EXPECT_EQ(c.visibility, TSpecialDiseaseControls::OtherKeeps);
     EXPECT_EQ(c.entries, TSpecialDiseaseControls::Keep);
 
     // A patient without a category loses the entries.
     DbResult plain = patient(7100001);
-    w.Loader().LoadPatientHeader(&plain);
+    PartsOf(w).Loader().LoadPatientHeader(&plain);
     EXPECT_EQ(c.visibility, TSpecialDiseaseControls::Hidden);
     EXPECT_EQ(c.entries, TSpecialDiseaseControls::Clear);
     EXPECT_EQ(s(FilterOf(w.State().FItemPickerFilters, ItemPicker::IptEdtJcxm).table), "VW_YS_FBFYYZ");
@@ -272,7 +273,7 @@ TEST_F(VisitLoaderTest, TheOtherItemsCategoryTreeNarrowsThePickerUntilTheNextPat
     stepTo(QStringLiteral("CT检查"));
     // A load that finds no patient row still sets the tree back.
     DbResult none = db.exec(QStringLiteral("select * from VW_YS_BRXXB0 where BRID00=-1"));
-    w.Loader().LoadPatientHeader(&none);
+    PartsOf(w).Loader().LoadPatientHeader(&none);
     EXPECT_EQ(s(tree->currentText()), "全部");
     EXPECT_EQ(offered(), every);
 }

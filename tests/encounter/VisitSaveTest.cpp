@@ -2,7 +2,7 @@
 // pharmacy copy and the visit's diagnoses written in one unit of work with the visit
 // state; every refusal and failure leaving nothing of the visit and the page in edit.
 #include "SaveFixture.h"
-#include "common/VisitSave.h"
+#include "common/VisitSaveParts.h"
 #include "common/CardioRegistration.h"
 #include "login/MessageBoxes.h"
 #include "common/VisitContext.h"
@@ -327,7 +327,7 @@ TEST_F(VisitSaveTest, ADiagnosisNameWithAQuoteIsStoredAsTyped)
 // restriction's question): it asks through the save's answers.
 class AskingPart : public IVisitSavePart {
 public:
-    int SaveStep() const override { return SaveStep::RequestRestriction; }
+    SaveStep Step() const override { return SaveStep::RequestRestriction; }
     bool TakesPart(const TSaveRun&) const override { return true; }
     bool CheckBeforeSave(TSaveRun&) override { return true; }
     void Write(UnitOfWork&, TSaveRun& run) override
@@ -422,7 +422,7 @@ TEST_F(VisitSaveTest, TheDerivedRequestsComeAfterTheVisitsRequestRestriction)
 class TailPart : public IVisitSavePart {
 public:
     explicit TailPart(QStringList& log) : m_log(log) {}
-    int SaveStep() const override { return SaveStep::Other; }
+    SaveStep Step() const override { return SaveStep::Other; }
     bool TakesPart(const TSaveRun&) const override { return true; }
     bool CheckBeforeSave(TSaveRun&) override { return true; }
     void Write(UnitOfWork&, TSaveRun&) override {}

@@ -4,6 +4,7 @@
 // another doctor's and for a charged one, all its rows in one unit of work, every row kept
 // when a step in the middle fails).
 #include "EncounterWindowFixture.h"
+#include "EncounterWindowParts.h"
 #include "SaveFixture.h"
 #include "encounter/EncounterWindows.h"
 #include "encounter/SummaryPage.h"
@@ -87,13 +88,13 @@ protected:
         visit().CurGhxx.FeeCollected = true;
         visit().CurBrxx.BRID00 = DbId(SavePatient);
         visit().CurBrxx.BRXM00 = QStringLiteral("王小明");
-        summary = dynamic_cast<TVisitSummaryPage*>(window->Pages().Page(PageTag::Summary));
+        summary = dynamic_cast<TVisitSummaryPage*>(PartsOf(window).Pages().Page(PageTag::Summary));
         ASSERT_NE(summary, nullptr);
         // The doctor clicks the sheet's tab.
         QTabBar* bar = Find<QTabWidget>(window, "PgConCF")->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(Find<QTabWidget>(window, "PgConCF")->indexOf(summary)).center());
         QCoreApplication::processEvents();
-        ASSERT_EQ(window->Pages().ActiveTag(), PageTag::Summary);
+        ASSERT_EQ(PartsOf(window).Pages().ActiveTag(), PageTag::Summary);
     }
     std::string totals()
     {

@@ -149,12 +149,14 @@ protected:
         Login().HospitalShortName = QStringLiteral("一院");
         Login().ViewOnlyDoctor = false;
         SysParameter.reset();
+        LoadCachedSettings(nullptr);
         m_today = ymd(0, admin());
     }
     void TearDown() override
     {
         SetModalHandler({});
         SysParameter.reset();
+        LoadCachedSettings(nullptr);
         ResetWsParams();
         ResetSessionGlobals();
         DataModuleSuite::TearDown();

@@ -3,6 +3,7 @@
 // this doctor's, the export window's, the one patient's of the encounter, how the main
 // window opens them, and the outpatient log printed from the visit list.
 #include "HistoryWindowFixture.h"
+#include "common/WsParams.h"
 #include "support/FindWidget.h"
 #include "widgets/InputEditBDE.h"
 #include "core_ui/WindowRegistry.h"
@@ -386,6 +387,7 @@ TEST_F(MembersTest, ThisDoctorsWindowHidesTheRecordTabUntilACardIsReadWhenThePar
             admin().exec({"INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('YS_BYSBSCXSFBXDKCNKJBLXX', ?, '8')",
                          {QString::fromLatin1(value)}});
         SysParameter = std::make_unique<Tparameter>(db, QStringLiteral("8"));
+        LoadCachedSettings(SysParameter.get());
     };
     struct Case {
         const char* value;
@@ -405,6 +407,7 @@ TEST_F(MembersTest, ThisDoctorsWindowHidesTheRecordTabUntilACardIsReadWhenThePar
     }
     setGate(nullptr);
     SysParameter.reset();
+    LoadCachedSettings(nullptr);
     EXPECT_EQ(boxes.pending(), 0u);
 }
 

@@ -123,7 +123,6 @@ protected:
         previous = SetKnowledgeViewFactory([this](QWidget* parent) {
             return std::make_unique<RecordingView>(parent, &shown);
         });
-        ResetZskFtpSettings();
         clear();
         sql("INSERT INTO BM_YD0000 (YPNM00, YPMC00, YPGG00) VALUES (880001, '阿司匹林肠溶片', '100mg*30片'),"
             " (880002, '维生素C片', '0.1g*100片'), (880003, '布洛芬缓释胶囊', '0.3g*20粒')");
@@ -145,7 +144,6 @@ protected:
                 w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         clear();
-        ResetZskFtpSettings();
         SetKnowledgeViewFactory(previous);
         SetProgramFolder({});
         DataModuleSuite::TearDown();
@@ -163,7 +161,6 @@ protected:
         sql("DELETE FROM XT_FTPSRV");
         module.Journal.exec({QStringLiteral("INSERT INTO XT_FTPSRV (HOST00, USER00, PSW000, PORT00) VALUES (?,?,?,?)"),
                             {host, user, password, port}});
-        ResetZskFtpSettings();
     }
     QStringList cached() const
     {

@@ -2,6 +2,7 @@
 // operator charges the outpatient requests he ordered himself to the deposit without the
 // card, and the login department executes its own uncharged requests without it.
 #include "MedTechFixture.h"
+#include "common/WsParams.h"
 #include "db/DataModule.h"
 #include "db/Parameter.h"
 #include "medtech/MedTechRules.h"
@@ -26,6 +27,7 @@ protected:
         admin().exec("DELETE FROM XT_XTCS00 WHERE NAME00 = 'YS_ZLXMZXSFZCWKKF'");
         admin().exec("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('YS_ZLXMZXSFZCWKKF', 'Y', '999')");
         SysParameter = std::make_unique<Tparameter>(admin(), QStringLiteral("8"));
+        LoadCachedSettings(SysParameter.get());
         w = std::make_unique<TfrmYJ_Xmzx>(db);
         w->resize(1100, 700);
         w->show();
@@ -35,6 +37,7 @@ protected:
     {
         w.reset();
         SysParameter.reset();
+        LoadCachedSettings(nullptr);
         admin().exec("DELETE FROM XT_XTCS00 WHERE NAME00 = 'YS_ZLXMZXSFZCWKKF'");
         MedTechDb::TearDown();
     }

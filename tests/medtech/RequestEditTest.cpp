@@ -117,9 +117,9 @@ TEST_F(RequestEdit, ItemChosenThroughItsLookupWithoutDetailsSavesItselfWithTheQu
         QCoreApplication::processEvents();
         TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(d, "InpEdtSqxm")->hintWindow();
         EXPECT_TRUE(hint->isVisible());
-        QTest::keyClicks(hint->EditInput, QStringLiteral("y"));
+        QTest::keyClicks(hint->SearchEdit(), QStringLiteral("y"));
         EXPECT_EQ(hint->rowCount(), 1);
-        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
         QCoreApplication::processEvents();
         EXPECT_EQ(Find<TInputEditBDE>(d, "InpEdtSqxm")->text(), QStringLiteral("换药"));
         retype(Find<QLineEdit>(d, "UMEdtSL"), QStringLiteral("3"));

@@ -79,9 +79,9 @@ protected:
         QCoreApplication::processEvents();
         TfrmdisplayinputBDE* hint = lookup->hintWindow();
         ASSERT_TRUE(hint->isVisible());
-        QTest::keyClicks(hint->EditInput, more);
+        QTest::keyClicks(hint->SearchEdit(), more);
         ASSERT_EQ(hint->rowCount(), rowsFound);
-        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
         QCoreApplication::processEvents();
     }
     QString cell(int row, int column) { return Find<TPriceLineGrid>(w.get(), "DBGridYwjj")->item(row, column)->text(); }

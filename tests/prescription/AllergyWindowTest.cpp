@@ -71,9 +71,9 @@ protected:
         QCoreApplication::processEvents();
         TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(w, "InpEdt")->hintWindow();
         ASSERT_TRUE(hint->isVisible());
-        QTest::keyClicks(hint->EditInput, initials.mid(1));
+        QTest::keyClicks(hint->SearchEdit(), initials.mid(1));
         ASSERT_GE(hint->rowCount(), 1);
-        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }

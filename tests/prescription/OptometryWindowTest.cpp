@@ -103,9 +103,9 @@ protected:
         QCoreApplication::processEvents();
         TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(w, "IEdtYS")->hintWindow();
         ASSERT_TRUE(hint->isVisible());
-        QTest::keyClicks(hint->EditInput, "34");
+        QTest::keyClicks(hint->SearchEdit(), "34");
         ASSERT_GE(hint->rowCount(), 1);
-        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }

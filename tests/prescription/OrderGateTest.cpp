@@ -2,6 +2,7 @@
 // offered. Each test gives SP_YS_XZCFTSXZ the answer it needs (inside the test's own
 // transaction, so the delivered rules come back at its end).
 #include "PrescriptionFixture.h"
+#include "common/WsParams.h"
 #include "db/DbError.h"
 #include "db/Parameter.h"
 #include "prescription/OrderGate.h"
@@ -161,6 +162,7 @@ TEST_F(OrderGateTest, AQuestionSendsTheDoctorToTheDiagnosesOrLetsTheOrderGoOn)
             db.exec({"insert into XT_XTCS00 (NAME00, VALUE0, SYXT00) values (?, 'Y', '8')",
                     {QString::fromLatin1(c.parameter)}});
             SysParameter = std::make_unique<Tparameter>(db, QStringLiteral("8"));
+            LoadCachedSettings(SysParameter.get());
         }
         view.log.clear();
         boxes.answer(c.reply);
@@ -173,6 +175,7 @@ TEST_F(OrderGateTest, AQuestionSendsTheDoctorToTheDiagnosesOrLetsTheOrderGoOn)
         if (c.parameter) {
             db.exec({"delete from XT_XTCS00 where NAME00 = ?", {QString::fromLatin1(c.parameter)}});
             SysParameter.reset();
+            LoadCachedSettings(nullptr);
         }
     }
     rulesAnswer(QStringLiteral("ASK"), question);

@@ -98,9 +98,7 @@ protected:
         context.number = QStringLiteral("96000001");
         context.BRID00 = QStringLiteral("96501");
         // An insured patient: the insurance view gives price and class.
-        context.ybzxlb = QStringLiteral("1");
-        context.YBBRLB = QStringLiteral("2");
-        context.FBBH00 = QStringLiteral("3");
+        context.cover = TPatientCover(QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("2"));
     }
 
     TTemplateUseContext context;
@@ -188,11 +186,13 @@ TEST_F(TemplateUseRulesTest, ChecksStopTheWholeApplication)
     db.exec("update XT_YPMBMX set YPMC00='阿莫仙' where MXID00=96301");
     db.exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00) values ('YS_MBYYSFYZ', 'Y', '8')");
     SysParameter = std::make_unique<Tparameter>(db, QStringLiteral("8"));
+    LoadCachedSettings(SysParameter.get());
     out = ApplyTemplateDrugLines(db, western, context, page);
     EXPECT_TRUE(out.refused);
     boxes.expectOne(IMessageBoxes::Warning, "阿莫仙 项目与对应字典信息(名称、取整方式)不符,请修改对应模板后再次引用!");
     EXPECT_TRUE(page.rows.empty());
     SysParameter.reset();
+    LoadCachedSettings(nullptr);
 
     // The patient had the drug three days ago: said at the end, or a stop where the hospital wants it.
     db.exec("insert into YF_MZCF00 (CFLSH0, BRID00, SRRQ00, SRSJ00, CFZT00) values "

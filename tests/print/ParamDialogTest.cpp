@@ -1,4 +1,5 @@
 #include "print/TFrm_Tpl_ParamValue.h"
+#include "common/WsParams.h"
 
 #include "db/Parameter.h"
 #include "db/SqlRoutines.h"
@@ -61,6 +62,7 @@ protected:
     void TearDown() override
     {
         SysParameter.reset();
+        LoadCachedSettings(nullptr);
         DataModuleSuite::TearDown();
     }
     static int click(QWidget* dialog, const char* button)
@@ -137,7 +139,7 @@ TEST_F(ParamDialogTest, EveryInputKindGivesItsDisplayTextAndValue)
         TfrmdisplayinputBDE* hint = ys->hintWindow();
         EXPECT_TRUE(hint->isVisible());
         EXPECT_EQ(hint->rowCount(), 1);
-        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
         QCoreApplication::processEvents();
         return click(w, "BtnOk");
     });
@@ -259,6 +261,7 @@ TEST_F(ParamDialogTest, DatesStartYesterdayWhenTheSystemParameterListsTheTemplat
             db.exec({"insert into XT_XTCS00 (NAME00, VALUE0, SYXT00) values ('XT_ZDYBBMRRQWQYTDDBBID', ?, '999')",
                     {QString::fromUtf8(c.listed)}});
         SysParameter = std::make_unique<Tparameter>(db, "8");
+        LoadCachedSettings(SysParameter.get());
         const QDate d = TFrm_Tpl_ParamValue::DefaultDate(c.tempId);
         // Midnight may pass between the two readings of the clock.
         const QDate expected = c.yesterday ? today.addDays(-1) : today;

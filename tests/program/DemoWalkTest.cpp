@@ -403,11 +403,11 @@ TEST_F(DemoWalk, TheDemosDictionariesAreFoundByTheInitialsTyped)
         QCoreApplication::processEvents();
         TfrmdisplayinputBDE* hint = instruction.hintWindow();
         ASSERT_TRUE(hint && hint->isVisible());
-        QTest::keyClicks(hint->EditInput, QString::fromLatin1(c.typed + 1));
+        QTest::keyClicks(hint->SearchEdit(), QString::fromLatin1(c.typed + 1));
         QCoreApplication::processEvents();
         ASSERT_EQ(hint->rowCount(), 1);
         EXPECT_EQ(hint->cellText(0, 0).trimmed().toStdString(), c.found);
-        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
         QCoreApplication::processEvents();
         EXPECT_EQ(instruction.text().trimmed().toStdString(), c.found);
     }

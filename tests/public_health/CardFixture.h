@@ -98,7 +98,11 @@ protected:
               {QString::fromLatin1(name), value});
         loadParameters();
     }
-    void loadParameters() { SysParameter = std::make_unique<Tparameter>(db, QStringLiteral("8")); }
+    void loadParameters()
+    {
+        SysParameter = std::make_unique<Tparameter>(db, QStringLiteral("8"));
+        LoadCachedSettings(SysParameter.get());
+    }
 
     // The server's date "YYYYMMDD", days after today (before it when negative).
     QString serverDay(int days = 0)

@@ -289,9 +289,9 @@ TEST_F(InfectiousListTest, HospitalListFiltersByReportDateOrEveryPatient)
     QCoreApplication::processEvents();
     TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(&w, "IEdtYS")->hintWindow();
     ASSERT_TRUE(hint->isVisible());
-    QTest::keyClicks(hint->EditInput, u("002"));
+    QTest::keyClicks(hint->SearchEdit(), u("002"));
     ASSERT_EQ(hint->rowCount(), 1);
-    QTest::keyClick(hint->EditInput, Qt::Key_Return);
+    QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
     QCoreApplication::processEvents();
     ASSERT_EQ(s(Find<TInputEditBDE>(&w, "IEdtYS")->SelectedValues.value(4)), "1002") << s(Find<TInputEditBDE>(&w, "IEdtYS")->text());
     Find<QToolButton>(&w, "btnQuery")->click();
@@ -339,11 +339,11 @@ TEST_F(InfectiousListTest, HospitalListStoresTheCorrectedDiagnosisTypedOverTheLi
     QCoreApplication::processEvents();
     TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(&w, "EditZDMC")->hintWindow();
     ASSERT_TRUE(hint && hint->isVisible());
-    EXPECT_EQ(s(hint->EditInput->text()), "f") << "the typed letter searches";
+    EXPECT_EQ(s(hint->SearchEdit()->text()), "f") << "the typed letter searches";
     EXPECT_TRUE(Find<TInputEditBDE>(&w, "EditZDMC")->isVisible()) << "the editor stays over the cell while the hint is open";
-    QTest::keyClicks(hint->EditInput, u("jh"));
+    QTest::keyClicks(hint->SearchEdit(), u("jh"));
     ASSERT_EQ(hint->rowCount(), 1);
-    QTest::keyClick(hint->EditInput, Qt::Key_Return);
+    QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_FALSE(Find<TInputEditBDE>(&w, "EditZDMC")->isVisible());
     EXPECT_EQ(s(shown(row, "XZZDMC")), "肺结核");
@@ -386,8 +386,8 @@ TEST_F(InfectiousListTest, ACorrectionShowsOnEveryRowOfItsVisit)
     QCoreApplication::processEvents();
     TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(&w, "EditZDMC")->hintWindow();
     ASSERT_TRUE(hint && hint->isVisible());
-    QTest::keyClicks(hint->EditInput, u("jh"));
-    QTest::keyClick(hint->EditInput, Qt::Key_Return);
+    QTest::keyClicks(hint->SearchEdit(), u("jh"));
+    QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
     QCoreApplication::processEvents();
     QTest::keyClick(Find<TDBGridEh>(&w, "DBGridEh1"), Qt::Key_Return);
     EXPECT_EQ(s(cell(u("SELECT XZZDMC FROM SF_BRXXB0 WHERE GHID00=710001"))), "肺结核");

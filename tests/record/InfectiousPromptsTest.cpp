@@ -36,6 +36,7 @@ protected:
             db.exec({"INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (?, ?, '8')",
                     {QString::fromLatin1(name), QString::fromLatin1(value)}});
         SysParameter = std::make_unique<Tparameter>(db, QStringLiteral("8"));
+        LoadCachedSettings(SysParameter.get());
     }
     void card(qint64 visit, qint64 patient, const QString& disease, const QString& written)
     {

@@ -39,6 +39,7 @@ protected:
         db.exec({QStringLiteral("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00) values (?, ?, '8')"),
                 {QString::fromLatin1(name), QString::fromLatin1(value)}});
         SysParameter = std::make_unique<Tparameter>(db, QStringLiteral("8"));
+        LoadCachedSettings(SysParameter.get());
     }
     QString one(const QString& sql) { return db.scalar({sql, {RsVisit}}).toString().trimmed(); }
 
@@ -76,6 +77,7 @@ TEST_F(RecordSaveTest, AppointmentAndOnsetChecksRefuseBeforeAnythingIsWritten)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SysParameter = std::make_unique<Tparameter>(db, QStringLiteral("8"));
+        LoadCachedSettings(SysParameter.get());
         if (c.onset)
             parameter("YS_GHDJSSFBXTXFBRQ", "Y");
         TRecordDraft d;

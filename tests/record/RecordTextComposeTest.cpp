@@ -3,7 +3,7 @@
 // as the doctor reads them, and the text stored for the visit.
 #include "common/RecordText.h"
 #include "common/SharedRoutines.h"
-#include "common/VisitSave.h"
+#include "common/VisitSaveParts.h"
 #include "common/WsParams.h"
 #include "db/DbSession.h"
 #include "login/Session.h"

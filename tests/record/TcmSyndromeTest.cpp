@@ -32,6 +32,7 @@ protected:
         db.exec("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00) VALUES (900001, '900001', 300001, '20260101')");
         db.commit();
         SysParameter = std::make_unique<Tparameter>(db, QStringLiteral("8"));
+        LoadCachedSettings(SysParameter.get());
     }
     void TearDown() override
     {
@@ -61,6 +62,7 @@ protected:
                 {QString::fromLatin1(name), QString::fromLatin1(value)}});
         db.commit();
         SysParameter = std::make_unique<Tparameter>(db, QStringLiteral("8"));
+        LoadCachedSettings(SysParameter.get());
     }
     // The visit's syndrome rows: code, name, doctor.
     std::string syndromes()

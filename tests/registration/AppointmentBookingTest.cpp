@@ -2,6 +2,7 @@
 // a period, the checks of the confirm and the booking procedure, with the window driven
 // as a doctor does.
 #include "QueueFixture.h"
+#include "common/WsParams.h"
 #include "db/Parameter.h"
 #include "core_ui/ModalDialogs.h"
 #include "registration/AppointmentBooking.h"
@@ -39,6 +40,7 @@ protected:
     void TearDown() override
     {
         SysParameter.reset();
+        LoadCachedSettings(nullptr);
         QueueDb::TearDown();
     }
     void setParameter(const char* name, const char* value)
@@ -46,6 +48,7 @@ protected:
         admin().exec({"INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (?, ?, '999')",
                      {QString::fromLatin1(name), QString::fromLatin1(value)}});
         SysParameter = std::make_unique<Tparameter>(admin(), QStringLiteral("8"));
+        LoadCachedSettings(SysParameter.get());
     }
     // Books another patient into a period directly, as another desk would.
     void booked(qint64 schedule, const QString& period, qint64 patient, const QString& day,
@@ -221,6 +224,7 @@ TEST_F(AppointmentBookingTest, AnIdNumberIsRequiredWhenTheParameterSaysSo)
     EXPECT_EQ(BookingInputFaultText(BookingInputFault::IdNumber), QString("证件编号不能为空，请输入!"));
     EXPECT_EQ(CheckBookingInput("350102", "1", "08:00-08:30"), BookingInputFault::None);
     SysParameter.reset();
+    LoadCachedSettings(nullptr);
     EXPECT_EQ(CheckBookingInput("", "1", "08:00-08:30"), BookingInputFault::None);
 }
 

@@ -54,6 +54,7 @@ protected:
     void TearDown() override
     {
         SysParameter.reset();
+        LoadCachedSettings(nullptr);
         QueueDb::TearDown();
     }
     void setParameter(const char* name, const char* value)
@@ -61,6 +62,7 @@ protected:
         admin().exec({"INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (?, ?, '999')",
                      {QString::fromLatin1(name), QString::fromLatin1(value)}});
         SysParameter = std::make_unique<Tparameter>(admin(), QStringLiteral("8"));
+        LoadCachedSettings(SysParameter.get());
     }
     // A schedule of the day offset with n numbered slots from 08:00, ten minutes apart;
     // kinds gives the kind of each slot ("1" when shorter).

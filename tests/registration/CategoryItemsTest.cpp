@@ -78,7 +78,7 @@ protected:
             QCoreApplication::processEvents();
         }
         ASSERT_TRUE(lookup->hintWindow()->isVisible());
-        QTest::keyClick(lookup->hintWindow()->EditInput, Qt::Key_Return);
+        QTest::keyClick(lookup->hintWindow()->SearchEdit(), Qt::Key_Return);
         QCoreApplication::processEvents();
     }
     QStringList stored()

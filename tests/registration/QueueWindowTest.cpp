@@ -419,7 +419,7 @@ TEST_F(QueueWindowTest, TheWalkInWindowWritesTheComplaintAndDiagnosesForTheNewVi
         category = Find<QComboBox>(gh, "CmbGHLB")->currentText();
         QTest::keyClicks(Find<QLineEdit>(gh, "REdtZs"), QStringLiteral("walkin cough"));
         TCachedRowsModel& west = gh->Diagnoses().Western();
-        TDictGrid* grid = Find<TDiagnosisGrids>(gh, "Grids")->DbgridEhXyzd;
+        TDictGrid* grid = Find<TDiagnosisGrids>(gh, "Grids")->WesternGrid();
         grid->setFocus();
         grid->GoTo(0, west.columnOf(QStringLiteral("ZDMC00")));
         QCoreApplication::processEvents();

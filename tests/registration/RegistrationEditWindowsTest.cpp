@@ -42,6 +42,7 @@ protected:
     void TearDown() override
     {
         SysParameter.reset();
+        LoadCachedSettings(nullptr);
         area.reset();
         QueueDb::TearDown();
     }
@@ -78,6 +79,7 @@ protected:
         admin().exec({"INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (?, ?, '999')",
                      {QString::fromLatin1(name), QString::fromLatin1(value)}});
         SysParameter = std::make_unique<Tparameter>(admin(), QStringLiteral("8"));
+        LoadCachedSettings(SysParameter.get());
     }
     double number(const char* sql, const QVariantList& values = {})
     {

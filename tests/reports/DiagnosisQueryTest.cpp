@@ -119,7 +119,7 @@ protected:
         if (field >= 0)
             hint->setInputField(TSRMValue(field));
         if (typed.size() > 1)
-            QTest::keyClicks(hint->EditInput, typed.mid(1));
+            QTest::keyClicks(hint->SearchEdit(), typed.mid(1));
         QCoreApplication::processEvents();
         for (int r = 0; r < hint->rowCount(); ++r)
             if (hint->cellText(r, 0) == name) {
@@ -137,7 +137,7 @@ protected:
         TfrmdisplayinputBDE* hint = edit->hintWindow();
         hint->setInputField(svPYM);
         if (typed.size() > 1)
-            QTest::keyClicks(hint->EditInput, typed.mid(1));
+            QTest::keyClicks(hint->SearchEdit(), typed.mid(1));
         QCoreApplication::processEvents();
         QStringList names;
         for (int r = 0; r < hint->rowCount(); ++r)

@@ -375,7 +375,7 @@ TEST_F(ReportCentreWindow, ALookupParameterTakesAChosenRow)
     QTest::keyClick(lookup, 'w');
     QCoreApplication::processEvents();
     ASSERT_TRUE(lookup->hintWindow()->isVisible());
-    QTest::keyClick(lookup->hintWindow()->EditInput, Qt::Key_Return);
+    QTest::keyClick(lookup->hintWindow()->SearchEdit(), Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(s(lookup->text()), "外科");
     EXPECT_EQ(QApplication::focusWidget(), w->ParamControl("param2")) << "the choice's Enter moves on";

@@ -3,6 +3,7 @@
 // the blood bank's library (the fake TO_ZFXK) called with its 23 texts where the link
 // mode says; every refusal of the library leaves nothing behind.
 #include "RequestFixture.h"
+#include "common/WsParams.h"
 #include "db/Parameter.h"
 #include "outside/BloodBankLink.h"
 #include "outside/OutsideLibrary.h"
@@ -58,6 +59,7 @@ protected:
         admin().exec({"DELETE FROM XT_XTCS00 WHERE NAME00 = ?", {QString::fromLatin1(name)}});
         admin().exec({"INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (?, ?, '999')", {QString::fromLatin1(name), value}});
         SysParameter = std::make_unique<Tparameter>(db, "8");
+        LoadCachedSettings(SysParameter.get());
     }
     // The parameters of a hospital whose requests reach the blood bank in link mode Mode.
     void linked(const char* mode)

@@ -420,10 +420,10 @@ void chooseOver(QLineEdit* edit, TOverlayLookup* overlay, const QString& letters
     QCoreApplication::processEvents();
     TfrmdisplayinputBDE* hint = lookup->hintWindow();
     ASSERT_TRUE(hint && hint->isVisible());
-    QTest::keyClicks(hint->EditInput, letters.mid(1));
+    QTest::keyClicks(hint->SearchEdit(), letters.mid(1));
     QCoreApplication::processEvents();
     ASSERT_EQ(hint->rowCount(), expectedRows) << s(letters);
-    QTest::keyClick(hint->EditInput, Qt::Key_Return);
+    QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     EXPECT_FALSE(lookup->isVisible());
@@ -817,10 +817,10 @@ TEST_F(ExamPageTest, TheCatalogueLabPagesCategoryComboAndDepartmentPicker)
         QCoreApplication::processEvents();
         TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(&lab, "IptEdtYJKS_LN")->hintWindow();
         ASSERT_TRUE(hint && hint->isVisible());
-        QTest::keyClicks(hint->EditInput, letters.mid(2));
+        QTest::keyClicks(hint->SearchEdit(), letters.mid(2));
         QCoreApplication::processEvents();
         ASSERT_EQ(hint->rowCount(), expectedRows) << s(letters);
-        QTest::keyClick(hint->EditInput, Qt::Key_Return);
+        QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         EXPECT_FALSE(Find<TInputEditBDE>(&lab, "IptEdtYJKS_LN")->isVisible());
@@ -836,7 +836,7 @@ TEST_F(ExamPageTest, TheCatalogueLabPagesCategoryComboAndDepartmentPicker)
     EXPECT_TRUE(!Find<TInputEditBDE>(&lab, "IptEdtYJKS_LN")->hintWindow()->isVisible() || Find<TInputEditBDE>(&lab, "IptEdtYJKS_LN")->hintWindow()->rowCount() == 0);
     // The hint list closed, the doctor clicks back into the list.
     if (Find<TInputEditBDE>(&lab, "IptEdtYJKS_LN")->hintWindow()->isVisible())
-        QTest::keyClick(Find<TInputEditBDE>(&lab, "IptEdtYJKS_LN")->hintWindow()->EditInput, Qt::Key_Escape);
+        QTest::keyClick(Find<TInputEditBDE>(&lab, "IptEdtYJKS_LN")->hintWindow()->SearchEdit(), Qt::Key_Escape);
     Find<TInputEditBDE>(&lab, "IptEdtYJKS_LN")->hintWindow()->hide();
     lab.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&lab));
@@ -955,18 +955,18 @@ TEST_F(ExamPageTest, TheCatalogueExamPagesDepartmentLookupAndFormQuestion)
         TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(&catalogue, "IptEdtJCZXKS")->hintWindow();
         if (!hint || !hint->isVisible())
             return 0;
-        QTest::keyClicks(hint->EditInput, letters.mid(2));
+        QTest::keyClicks(hint->SearchEdit(), letters.mid(2));
         QCoreApplication::processEvents();
         return hint->rowCount();
     };
     auto choose = [&] {
-        QTest::keyClick(Find<TInputEditBDE>(&catalogue, "IptEdtJCZXKS")->hintWindow()->EditInput, Qt::Key_Return);
+        QTest::keyClick(Find<TInputEditBDE>(&catalogue, "IptEdtJCZXKS")->hintWindow()->SearchEdit(), Qt::Key_Return);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     };
     auto leave = [&] {
         if (Find<TInputEditBDE>(&catalogue, "IptEdtJCZXKS")->hintWindow()->isVisible())
-            QTest::keyClick(Find<TInputEditBDE>(&catalogue, "IptEdtJCZXKS")->hintWindow()->EditInput, Qt::Key_Escape);
+            QTest::keyClick(Find<TInputEditBDE>(&catalogue, "IptEdtJCZXKS")->hintWindow()->SearchEdit(), Qt::Key_Escape);
         Find<TInputEditBDE>(&catalogue, "IptEdtJCZXKS")->hintWindow()->hide();
         catalogue.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&catalogue));
@@ -1524,7 +1524,7 @@ TEST_F(ExamPageTest, TheCatalogueLabPageExecutesTheClinicsOwnRequests)
     QCoreApplication::processEvents();
     TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(&lab, "IptEdtYJKS_LN")->hintWindow();
     ASSERT_TRUE(hint && hint->isVisible());
-    QTest::keyClick(hint->EditInput, Qt::Key_Return);
+    QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
     QCoreApplication::processEvents();
     admin().exec("UPDATE BM_ZLZD00 SET DLKSZX = 'N' WHERE ZLXMID = 96052");
     ASSERT_EQ(s(Find<QTableWidget>(&lab, "DBGridEhJyzxxm_LN")->item(2, 4)->text()), "内科");

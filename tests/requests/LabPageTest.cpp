@@ -697,7 +697,7 @@ TEST_F(LabPageTest, ATickedCatalogueExamNeedsItsDepartment)
     TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(&catalogue, "IptEdtJCZXKS")->hintWindow();
     ASSERT_TRUE(hint && hint->isVisible());
     ASSERT_EQ(hint->rowCount(), 1);
-    QTest::keyClick(hint->EditInput, Qt::Key_Return);
+    QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
     QCoreApplication::processEvents();
     admin().exec("DELETE FROM XT_XMFWFX");
     EXPECT_EQ(s(Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD")->item(0, TExamCataloguePage::ColDepartment)->text()), "放射科");

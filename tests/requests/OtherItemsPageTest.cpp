@@ -2,6 +2,7 @@
 // and lookups, saved in one unit of work, a closed line cancelled, lines deleted and
 // priced, over a frame that records what the page asks of the window.
 #include "RequestFixture.h"
+#include "common/WsParams.h"
 #include "common/EncounterPage.h"
 #include "common/EncounterState.h"
 #include "common/VisitContext.h"
@@ -609,11 +610,13 @@ TEST_F(OwnExecutionTest, TheCardIsAskedForOnlyWithTheParameter)
                  "'9100001096100', 'F96100', 'SLE4442', 96100, '1')");
     admin().exec("delete from XT_XTCS00 where NAME00 = 'YS_XMZXSFDK'");
     SysParameter = std::make_unique<Tparameter>(db, "8");
+    LoadCachedSettings(SysParameter.get());
     EXPECT_TRUE(OwnExecCardPresented(db, visit()));
     EXPECT_TRUE(texts().isEmpty()) << "no parameter: no card asked for";
 
     admin().exec("insert into XT_XTCS00 (NAME00, VALUE0, SYXT00) values ('YS_XMZXSFDK', 'Y', '999')");
     SysParameter = std::make_unique<Tparameter>(db, "8");
+    LoadCachedSettings(SysParameter.get());
     TRequestVisit magnetic = visit();
     magnetic.cardRead = CardSource::Magnetic;
     EXPECT_TRUE(OwnExecCardPresented(db, magnetic));

@@ -3,6 +3,7 @@
 // once-a-day item, the line checks, the page's share of the visit's save with its
 // restriction answers, and the deletions.
 #include "RequestFixture.h"
+#include "common/WsParams.h"
 #include "db/Parameter.h"
 #include "db/UnitOfWork.h"
 #include "requests/OtherItems.h"
@@ -218,6 +219,7 @@ TEST_F(OtherItemsTest, TheCostNoticeOfClass11)
         admin().exec("delete from XT_XTCS00 where NAME00 = 'YS_JCDXZ0'");
         admin().exec({"insert into XT_XTCS00 (NAME00, VALUE0, SYXT00) values ('YS_JCDXZ0', ?, '999')", {c.limit}});
         SysParameter = std::make_unique<Tparameter>(db, "8");
+        LoadCachedSettings(SysParameter.get());
         const int row = items.NewLine({}, {});
         EXPECT_EQ(items.ChooseItem(row, pick(c.item), v, {}, {}).notice, c.notice);
     }

@@ -20,7 +20,7 @@
 // requests, price lines, forms, charges or restriction rules, with the deposit at 200,
 // the parameters at their defaults and doctor 6001 logged in to 6101.
 #include "common/VisitRecords.h"
-#include "common/VisitSave.h"
+#include "common/VisitSaveParts.h"
 #include "common/WsParams.h"
 #include "db/UnitOfWork.h"
 #include "login/Session.h"

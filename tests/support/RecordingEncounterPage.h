@@ -108,11 +108,11 @@ private:
     class Part : public IVisitSavePart {
     public:
         explicit Part(RecordingEncounterPage& page) : m_page(page) {}
-        int SaveStep() const override
+        SaveStep Step() const override
         {
             if (m_page.saveStep >= 0)
-                return m_page.saveStep;
-            return m_page.m_tag == PageTag::Record ? SaveStep::Record : 100 + m_page.m_tag;
+                return SaveStep(m_page.saveStep);
+            return m_page.m_tag == PageTag::Record ? SaveStep::Record : SaveStep(100 + m_page.m_tag);
         }
         bool TakesPart(const TSaveRun&) const override { return m_page.EditFlag() != 0; }
         bool CheckBeforeSave(TSaveRun&) override

@@ -76,11 +76,11 @@ void TestEnvironment::ResetProgramState()
     ResetSessionGlobals();
     ResetLoginIniGlobals();
     ResetVersionGlobals();
-    ApplyDateTimeSettings();
     ResetWorkstationBindingGlobals();
     ReportADOOpen = false;
     ResetPublicVars();
     SysParameter.reset();
+    LoadCachedSettings(nullptr);
     SetServerClockOffsetMs(0);
     ResetEndApplication();
     SetEndApplicationHandler({});
@@ -111,7 +111,6 @@ void TestEnvironment::RegisterStateResets()
     RegisterOutsideStateResets();
     RegisterWidgetsStateResets();
     RegisterPrintStateResets();
-    RegisterKnowledgeStateResets();
     RegisterAppStateResets();
 }
 

@@ -481,7 +481,7 @@ TEST_F(RecordTemplateWindows, AFirstVisitTemplateIsStoredWithItsDiagnosesAndQuot
     QCoreApplication::processEvents();
     TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(w, "InpEdtXyzd")->hintWindow();
     ASSERT_NE(hint, nullptr);
-    QTest::keyClicks(hint->EditInput, QStringLiteral("syy"));
+    QTest::keyClicks(hint->SearchEdit(), QStringLiteral("syy"));
     QCoreApplication::processEvents();
     ASSERT_GT(hint->rowCount(), 0);
     hint->chooseRow(0);
@@ -647,10 +647,10 @@ TEST_F(RecordTemplateWindows, TheWesternLookupSearchesTheListChosenAndTabLeavesT
         QTest::keyClick(Find<TInputEditBDE>(w, "InpEdtXyzd"), letters[0]);
         QCoreApplication::processEvents();
         TfrmdisplayinputBDE* hint = Find<TInputEditBDE>(w, "InpEdtXyzd")->hintWindow();
-        QTest::keyClicks(hint->EditInput, QString::fromLatin1(letters + 1));
+        QTest::keyClicks(hint->SearchEdit(), QString::fromLatin1(letters + 1));
         QCoreApplication::processEvents();
         const int rows = hint->rowCount();
-        QTest::keyClick(hint->EditInput, Qt::Key_Escape);
+        QTest::keyClick(hint->SearchEdit(), Qt::Key_Escape);
         QCoreApplication::processEvents();
         if (Find<TInputEditBDE>(w, "InpEdtXyzd")->isVisible())
             QTest::keyClick(Find<TInputEditBDE>(w, "InpEdtXyzd"), Qt::Key_Escape);

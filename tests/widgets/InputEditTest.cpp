@@ -91,21 +91,21 @@ TEST_F(LookupEditTest, TypedInitialsListMatchesAndEnterChoosesTheRow)
     QTest::keyClick(edit, Qt::Key_A, Qt::NoModifier);
     settle();
     ASSERT_TRUE(hint()->isVisible());
-    EXPECT_EQ(hint()->EditInput->text(), QStringLiteral("a"));
+    EXPECT_EQ(hint()->SearchEdit()->text(), QStringLiteral("a"));
     EXPECT_EQ(edit->text(), QString());
     EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("阿莫西林胶囊"), QStringLiteral("阿莫西林颗粒"),
                                          QStringLiteral("阿奇霉素片")}));
 
-    QTest::keyClicks(hint()->EditInput, QStringLiteral("M"));  // initials are compared in lower case
+    QTest::keyClicks(hint()->SearchEdit(), QStringLiteral("M"));  // initials are compared in lower case
     EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("阿莫西林胶囊"), QStringLiteral("阿莫西林颗粒")}));
-    EXPECT_EQ(hint()->StTxtResult->text(), QStringLiteral("阿莫西林胶囊"));
+    EXPECT_EQ(hint()->ResultLabel()->text(), QStringLiteral("阿莫西林胶囊"));
 
-    QTest::keyClick(hint()->EditInput, Qt::Key_Down);
+    QTest::keyClick(hint()->SearchEdit(), Qt::Key_Down);
     EXPECT_EQ(hint()->currentRow(), 1);
-    EXPECT_EQ(hint()->StTxtResult->text(), QStringLiteral("阿莫西林颗粒"));
-    QTest::keyClick(hint()->EditInput, Qt::Key_Up);
-    QTest::keyClick(hint()->EditInput, Qt::Key_Down);
-    QTest::keyClick(hint()->EditInput, Qt::Key_Return);
+    EXPECT_EQ(hint()->ResultLabel()->text(), QStringLiteral("阿莫西林颗粒"));
+    QTest::keyClick(hint()->SearchEdit(), Qt::Key_Up);
+    QTest::keyClick(hint()->SearchEdit(), Qt::Key_Down);
+    QTest::keyClick(hint()->SearchEdit(), Qt::Key_Return);
     settle();
 
     EXPECT_FALSE(hint()->isVisible());
@@ -119,7 +119,7 @@ TEST_F(LookupEditTest, TypedInitialsListMatchesAndEnterChoosesTheRow)
     settle();
     ASSERT_TRUE(hint()->isVisible());
     EXPECT_EQ(edit->text(), QString());
-    QTest::keyClick(hint()->EditInput, Qt::Key_Escape);
+    QTest::keyClick(hint()->SearchEdit(), Qt::Key_Escape);
     settle();
     EXPECT_FALSE(hint()->isVisible());
     EXPECT_EQ(edit->text(), QStringLiteral("阿莫西林颗粒"));
@@ -136,9 +136,9 @@ TEST_F(LookupEditTest, CtrlKeysSwitchFieldAndModeAndChooseByNumber)
 {
     QTest::keyClick(edit, Qt::Key_A, Qt::NoModifier);
     settle();
-    QTest::keyClicks(hint()->EditInput, QStringLiteral("mx"));
+    QTest::keyClicks(hint()->SearchEdit(), QStringLiteral("mx"));
     ASSERT_EQ(hint()->rowCount(), 2);
-    EXPECT_EQ(hint()->TlBtnInputField->text(), QStringLiteral("拼音"));
+    EXPECT_EQ(hint()->FieldButton()->text(), QStringLiteral("拼音"));
 
     // 拼音 → 五笔 → 所有 → 编码 → 名称 → 拼音; "amx" is a pinyin prefix only.
     const struct {
@@ -147,31 +147,31 @@ TEST_F(LookupEditTest, CtrlKeysSwitchFieldAndModeAndChooseByNumber)
         int rows;
     } cycle[] = {{"五笔", svWBM, 0}, {"所有", svALL, 2}, {"编码", svBM, 0}, {"名称", svMC, 0}, {"拼音", svPYM, 2}};
     for (const auto& c : cycle) {
-        QTest::keyClick(hint()->EditInput, Qt::Key_M, Qt::ControlModifier);
-        EXPECT_EQ(hint()->TlBtnInputField->text(), QString::fromUtf8(c.caption));
+        QTest::keyClick(hint()->SearchEdit(), Qt::Key_M, Qt::ControlModifier);
+        EXPECT_EQ(hint()->FieldButton()->text(), QString::fromUtf8(c.caption));
         EXPECT_EQ(edit->InputFieldIndex, c.field) << c.caption;
         EXPECT_EQ(hint()->rowCount(), c.rows) << c.caption;
     }
 
     // "xl" lies inside "amxljn": found only once the mode matches anywhere.
-    hint()->EditInput->setText(QStringLiteral("xl"));
+    hint()->SearchEdit()->setText(QStringLiteral("xl"));
     EXPECT_EQ(hint()->rowCount(), 0);
-    QTest::keyClick(hint()->EditInput, Qt::Key_P, Qt::ControlModifier);
-    EXPECT_EQ(hint()->TlBtnPPFX->text(), QStringLiteral("前后"));
+    QTest::keyClick(hint()->SearchEdit(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(hint()->MatchModeButton()->text(), QStringLiteral("前后"));
     EXPECT_EQ(edit->PPFX, pvQHPP);
     EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("阿莫西林胶囊"), QStringLiteral("阿莫西林颗粒")}));
-    QTest::keyClick(hint()->EditInput, Qt::Key_P, Qt::ControlModifier);
-    EXPECT_EQ(hint()->TlBtnPPFX->text(), QStringLiteral("完全"));
-    hint()->EditInput->setText(QStringLiteral("asp"));  // a…s…p in order: 阿奇霉素片
+    QTest::keyClick(hint()->SearchEdit(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(hint()->MatchModeButton()->text(), QStringLiteral("完全"));
+    hint()->SearchEdit()->setText(QStringLiteral("asp"));  // a…s…p in order: 阿奇霉素片
     EXPECT_EQ(shownNames(), QStringList{QStringLiteral("阿奇霉素片")});
-    QTest::keyClick(hint()->EditInput, Qt::Key_P, Qt::ControlModifier);
-    EXPECT_EQ(hint()->TlBtnPPFX->text(), QStringLiteral("向后"));
+    QTest::keyClick(hint()->SearchEdit(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(hint()->MatchModeButton()->text(), QStringLiteral("向后"));
 
-    hint()->EditInput->setText(QStringLiteral("am"));
-    QTest::keyClick(hint()->EditInput, Qt::Key_5, Qt::ControlModifier);
+    hint()->SearchEdit()->setText(QStringLiteral("am"));
+    QTest::keyClick(hint()->SearchEdit(), Qt::Key_5, Qt::ControlModifier);
     settle();
     EXPECT_TRUE(hint()->isVisible()) << "Ctrl+5 with two rows chooses nothing";
-    QTest::keyClick(hint()->EditInput, Qt::Key_1, Qt::ControlModifier);
+    QTest::keyClick(hint()->SearchEdit(), Qt::Key_1, Qt::ControlModifier);
     settle();
     EXPECT_FALSE(hint()->isVisible());
     EXPECT_EQ(edit->text(), QStringLiteral("阿莫西林颗粒"));
@@ -186,17 +186,17 @@ TEST_F(LookupEditTest, HostileTextFindsNothingAndBreaksNothing)
     // (A text with a blank runs no search at all.)
     for (const QString& t : {QStringLiteral("a'or'1'='1"), QStringLiteral("a';delete/**/from/**/BM_YD0000;--"),
                              QStringLiteral("\\"), QStringLiteral("a\\")}) {
-        hint()->EditInput->setText(t);
+        hint()->SearchEdit()->setText(t);
         EXPECT_EQ(hint()->rowCount(), 0) << qPrintable(t);
     }
     EXPECT_FALSE(edit->EnterLookup(QStringLiteral("1' or '1'='1")));
     EXPECT_TRUE(edit->SelectedValues.isEmpty());
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from BM_YD0000 where YPNM00 between 9001 and 9005")).toInt(), 5);
-    hint()->EditInput->setText(QStringLiteral("xb"));
+    hint()->SearchEdit()->setText(QStringLiteral("xb"));
     EXPECT_EQ(shownNames(), QStringList{QStringLiteral("硝苯地平控释片")}) << "the session still works";
 
     // The typed keys themselves: only codes reach the edit.
-    QTest::keyClick(hint()->EditInput, Qt::Key_Escape);
+    QTest::keyClick(hint()->SearchEdit(), Qt::Key_Escape);
     settle();
     edit->ActAsEdit = false;
     QTest::keyClicks(edit, QStringLiteral("'"));
@@ -223,9 +223,9 @@ TEST_F(LookupEditTest, EnterWithCodeTakesAUniqueMatchOrOpensTheList)
     settle();
     EXPECT_EQ(enters, 1) << "two codes match: the Enter goes no further";
     ASSERT_TRUE(hint()->isVisible());
-    EXPECT_EQ(hint()->EditInput->text(), QStringLiteral("1004"));
+    EXPECT_EQ(hint()->SearchEdit()->text(), QStringLiteral("1004"));
     EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("硝苯地平控释片"), QStringLiteral("西替利嗪片")}));
-    QTest::keyClick(hint()->EditInput, Qt::Key_Space);
+    QTest::keyClick(hint()->SearchEdit(), Qt::Key_Space);
     settle();
     EXPECT_EQ(edit->SelectedValues.value(2), QStringLiteral("10041"));
     EXPECT_EQ(enters, 2);
@@ -243,8 +243,8 @@ TEST_F(LookupEditTest, AChosenRowSurvivesLeavingTheEditAndTheNextActivation)
     QTest::keyClick(edit, Qt::Key_Return);
     settle();
     ASSERT_TRUE(hint()->isVisible()) << "two drugs begin amx: the list opens";
-    QTest::keyClick(hint()->EditInput, Qt::Key_Down);
-    QTest::keyClick(hint()->EditInput, Qt::Key_Return);
+    QTest::keyClick(hint()->SearchEdit(), Qt::Key_Down);
+    QTest::keyClick(hint()->SearchEdit(), Qt::Key_Return);
     settle();
     ASSERT_EQ(edit->text(), QStringLiteral("阿莫西林颗粒"));
     ASSERT_EQ(edit->SelectedValues.value(3), QStringLiteral("9002"));
@@ -292,9 +292,9 @@ TEST_F(LookupEditTest, PercentTypedWithShiftOpensTheList)
         }
         settle();
         ASSERT_TRUE(hint()->isVisible());
-        EXPECT_EQ(hint()->EditInput->text(), QStringLiteral("%"));
+        EXPECT_EQ(hint()->SearchEdit()->text(), QStringLiteral("%"));
         EXPECT_EQ(hint()->rowCount(), 5) << "% matches every drug";
-        QTest::keyClick(hint()->EditInput, Qt::Key_Escape);
+        QTest::keyClick(hint()->SearchEdit(), Qt::Key_Escape);
         settle();
         EXPECT_FALSE(hint()->isVisible());
     }
@@ -317,9 +317,9 @@ TEST_F(LookupEditTest, AWindowShortcutKeepsTheChosenRow)
         QTest::keyClick(edit, Qt::Key_X, Qt::NoModifier);
         settle();
         ASSERT_TRUE(hint()->isVisible());
-        QTest::keyClicks(hint()->EditInput, QStringLiteral("tlq"));
+        QTest::keyClicks(hint()->SearchEdit(), QStringLiteral("tlq"));
         ASSERT_EQ(hint()->rowCount(), 1);
-        QTest::keyClick(hint()->EditInput, Qt::Key_Return);
+        QTest::keyClick(hint()->SearchEdit(), Qt::Key_Return);
         settle();
         ASSERT_EQ(edit->text(), QStringLiteral("西替利嗪片"));
         QTest::sendKeyEvent(QTest::Press, edit, Qt::Key_Alt, QString(), Qt::NoModifier);
@@ -349,7 +349,7 @@ TEST_F(LookupEditTest, TheListsColumnsShowWholeNamesAndCaptions)
     QTest::keyClick(edit, Qt::Key_A, Qt::NoModifier);
     settle();
     ASSERT_TRUE(hint()->isVisible());
-    QTableView* list = hint()->DbGridEhInputHint;
+    QTableView* list = hint()->HintGrid();
     const QFontMetrics cells(list->font());
     const QFontMetrics captions(list->horizontalHeader()->font());
     for (int c : {0, 1}) {
@@ -360,7 +360,7 @@ TEST_F(LookupEditTest, TheListsColumnsShowWholeNamesAndCaptions)
     }
     const int columns = list->columnWidth(0) + list->columnWidth(1) + list->columnWidth(2);
     EXPECT_GE(list->viewport()->width() + 2, columns) << "the list is as wide as its columns";
-    QTest::keyClick(hint()->EditInput, Qt::Key_Escape);
+    QTest::keyClick(hint()->SearchEdit(), Qt::Key_Escape);
     settle();
 }
 
@@ -373,23 +373,23 @@ TEST_F(LookupEditTest, TheListKeepsItsWidthWhileTheUserTypes)
     settle();
     ASSERT_TRUE(hint()->isVisible());
     const int width = hint()->width();
-    const QRect typed = hint()->EditInput->geometry();
-    const QRect list = hint()->DbGridEhInputHint->geometry();
+    const QRect typed = hint()->SearchEdit()->geometry();
+    const QRect list = hint()->HintGrid()->geometry();
     for (int i = 1; i <= 3; ++i) {
-        QTest::keyClick(hint()->EditInput, Qt::Key_M);
+        QTest::keyClick(hint()->SearchEdit(), Qt::Key_M);
         settle();
         EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("阿莫西林胶囊"), QStringLiteral("阿莫西林颗粒")}));
-        QTest::keyClick(hint()->EditInput, Qt::Key_Down);
-        EXPECT_EQ(hint()->StTxtResult->text(), QStringLiteral("阿莫西林颗粒"));
-        QTest::keyClick(hint()->EditInput, Qt::Key_Backspace);
+        QTest::keyClick(hint()->SearchEdit(), Qt::Key_Down);
+        EXPECT_EQ(hint()->ResultLabel()->text(), QStringLiteral("阿莫西林颗粒"));
+        QTest::keyClick(hint()->SearchEdit(), Qt::Key_Backspace);
         settle();
-        ASSERT_EQ(hint()->EditInput->text(), QStringLiteral("a"));
+        ASSERT_EQ(hint()->SearchEdit()->text(), QStringLiteral("a"));
         EXPECT_EQ(shownNames().size(), 3);
         EXPECT_EQ(hint()->width(), width) << "after " << i << " times";
-        EXPECT_EQ(hint()->EditInput->geometry(), typed) << "after " << i << " times";
-        EXPECT_EQ(hint()->DbGridEhInputHint->geometry(), list) << "after " << i << " times";
+        EXPECT_EQ(hint()->SearchEdit()->geometry(), typed) << "after " << i << " times";
+        EXPECT_EQ(hint()->HintGrid()->geometry(), list) << "after " << i << " times";
     }
-    QTest::keyClick(hint()->EditInput, Qt::Key_Escape);
+    QTest::keyClick(hint()->SearchEdit(), Qt::Key_Escape);
     settle();
 }
 
@@ -406,14 +406,14 @@ TEST_F(LookupEditTest, TheFirstColumnIsBoldInEveryRow)
         QTest::keyClick(edit, Qt::Key_A, Qt::NoModifier);
         settle();
         ASSERT_TRUE(hint()->isVisible());
-        const QAbstractItemModel* m = hint()->DbGridEhInputHint->model();
+        const QAbstractItemModel* m = hint()->HintGrid()->model();
         ASSERT_EQ(m->rowCount(), 3);
         EXPECT_EQ(m->headerData(0, Qt::Horizontal, Qt::FontRole).value<QFont>().bold(), on);
         for (int r = 0; r < m->rowCount(); ++r) {
             EXPECT_EQ(m->index(r, 0).data(Qt::FontRole).value<QFont>().bold(), on) << r;
             EXPECT_FALSE(m->index(r, 1).data(Qt::FontRole).value<QFont>().bold()) << r;
         }
-        QTest::keyClick(hint()->EditInput, Qt::Key_Escape);
+        QTest::keyClick(hint()->SearchEdit(), Qt::Key_Escape);
         settle();
     }
     ResetLookupEditState();
@@ -451,8 +451,8 @@ TEST_F(LookupEditTest, ChoiceMovesTheFocusOnInAChildWindowOfTheBaseClasses)
     settle();
     TfrmdisplayinputBDE* list = drug->hintWindow();
     ASSERT_TRUE(list->isVisible());
-    QTest::keyClicks(list->EditInput, QStringLiteral("qm"));
-    QTest::keyClick(list->EditInput, Qt::Key_Return);
+    QTest::keyClicks(list->SearchEdit(), QStringLiteral("qm"));
+    QTest::keyClick(list->SearchEdit(), Qt::Key_Return);
     settle();
     EXPECT_EQ(drug->text(), QStringLiteral("阿奇霉素片"));
     EXPECT_EQ(QApplication::focusWidget(), dose) << "the choice's Enter moves on to the dose";

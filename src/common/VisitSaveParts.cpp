@@ -1,4 +1,4 @@
-#include "common/VisitSave.h"
+#include "common/VisitSaveParts.h"
 #include "common/DbErrorText.h"
 #include "db/DbError.h"
 #include "login/MessageBoxes.h"

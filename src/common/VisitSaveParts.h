@@ -1,4 +1,5 @@
 #pragma once
+#include "common/PatientCover.h"
 #include "db/DbId.h"
 
 #include <QString>
@@ -27,23 +28,25 @@ class UnitOfWork;
 
 // The fixed order of the writers. A page's part returns one of these; parts of one step
 // run in the order the pages are listed.
-namespace SaveStep {
-inline constexpr int Western = 110;       // the western/patent prescription (tag 1)
-inline constexpr int Herbal = 120;        // the herbal prescription (tag 2)
-inline constexpr int Narcotic = 130;      // the narcotic prescription (tag 3)
-inline constexpr int Record = 200;        // diagnoses, then the record row (tag 0)
-inline constexpr int Lab = 300;           // lab requests (tag 5)
-inline constexpr int LabLN = 310;         // newer lab page (tag 8)
-inline constexpr int Exam = 320;          // exam requests (tag 4)
-inline constexpr int ExamLN = 330;        // newer exam page (tag 10)
-inline constexpr int Other = 340;         // other requests (tag 6)
-inline constexpr int RequestRestriction = 390;  // the visit's request restriction check
-inline constexpr int DerivedRequests = 395;     // the requests the prescriptions' usages derive
-inline constexpr int PrescriptionFollowUps = 400;  // derived requests, restrictions, charge at save
-// The drug review of the prescription page the save was pressed on: its check runs after
-// every page's checks, as the last word before anything is written; it writes nothing.
-inline constexpr int DrugReview = 900;
-}  // namespace SaveStep
+enum class SaveStep : int {
+    Western = 110,       // the western/patent prescription (tag 1)
+    Herbal = 120,        // the herbal prescription (tag 2)
+    Narcotic = 130,      // the narcotic prescription (tag 3)
+    Record = 200,        // diagnoses, then the record row (tag 0)
+    Lab = 300,           // lab requests (tag 5)
+    LabLN = 310,         // newer lab page (tag 8)
+    Exam = 320,          // exam requests (tag 4)
+    ExamLN = 330,        // newer exam page (tag 10)
+    Other = 340,         // other requests (tag 6)
+    RequestRestriction = 390,     // the visit's request restriction check
+    DerivedRequests = 395,        // the requests the prescriptions' usages derive
+    PrescriptionFollowUps = 400,  // derived requests, restrictions, charge at save
+    TcmSyndrome = 410,            // the TCM syndrome asked for after the follow-ups
+    // The drug review of the prescription page the save was pressed on: its check runs
+    // after every page's checks, as the last word before anything is written; it writes
+    // nothing.
+    DrugReview = 900,
+};
 
 // The visit as the save writes it: plain values taken from the encounter's visit and
 // login when the save starts (never read again from globals during the save).
@@ -58,6 +61,9 @@ struct TSaveVisit {
     DbId BRID00;
     QString BRXM00, BRXB00, BRCSRQ, FBBH00, BRZJBH, ybzxlb;
     QString BRZTQK;          // the staff-retirement state the save may remind of
+    // How the patient is covered, from the fee and centre codes above (what the save's
+    // rules ask: whether he is charged through the insurance).
+    TPatientCover Cover() const { return TPatientCover(FBBH00, ybzxlb, {}); }
     // the login
     QString doctorId;        // FDoctorId: the logged-in doctor's YGBH00
     QString deptId;          // FDeptId: the login department
@@ -233,8 +239,8 @@ private:
 class IVisitSavePart {
 public:
     virtual ~IVisitSavePart() = default;
-    // Its place in the fixed order (SaveStep).
-    virtual int SaveStep() const = 0;
+    // Its place in the fixed order; parts of one step keep their order among themselves.
+    virtual SaveStep Step() const = 0;
     // Whether the part has anything to do in this save (normally: its page's edit flag is
     // set, or its page is the one the save was pressed on).
     virtual bool TakesPart(const TSaveRun& run) const = 0;
