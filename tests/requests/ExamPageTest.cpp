@@ -1801,10 +1801,10 @@ TEST_F(ExamPageTest, TheCataloguePageListsItsRequestsInFullAndSearchesItsItems)
     QCoreApplication::processEvents();
     TfrmdisplayinputBDE* hint = search->hintWindow();
     ASSERT_TRUE(hint && hint->isVisible());
-    QTest::keyClicks(hint->EditInput, QStringLiteral("l"));
+    QTest::keyClicks(hint->SearchEdit(), QStringLiteral("l"));
     QCoreApplication::processEvents();
     EXPECT_EQ(hint->rowCount(), 1) << "头颅平片 has no exam category";
-    QTest::keyClick(hint->EditInput, Qt::Key_Return);
+    QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(s(search->text()), "头颅CT");
