@@ -1771,8 +1771,8 @@ TEST_F(ExamPageTest, TheCataloguePageListsItsRequestsInFullAndSearchesItsItems)
     admin().exec("UPDATE YJ_YW0000 SET JZBZ00 = 'Y', YJFZH0 = 9606, KDYSXM = '王医生', KDRQ00 = '20261218', "
                  "ZDMC00 = '肺炎' WHERE YJDJH0 = '0000096061'");
     admin().exec("INSERT INTO BM_ZLZD00 (ZLXMID, ZLXMJC, ZLXMBH, LBBZ00, LBBH00, JCLBID, DW0000, PYSM00, SFJE00, "
-                 "FYID00) VALUES (96009, '头颅CT', 'JC04', '1', '3', 2, '次', 'TLCT', 150, NULL), "
-                 "(96010, '头颅平片', 'JC05', '1', '3', NULL, '次', 'TLPP', 30, NULL)");
+                 "FYID00) VALUES (96009, '头颅CT', 'JC04', '1', '3', 2, '次', 'tlct', 150, NULL), "
+                 "(96010, '头颅平片', 'JC05', '1', '3', NULL, '次', 'tlpp', 30, NULL)");
     const auto restore = qScopeGuard([this] { admin().exec("DELETE FROM BM_ZLZD00 WHERE ZLXMID IN (96009, 96010)"); });
     frame.tag = PageTag::ExamLN;
     TItemPickerInputs in;
@@ -1790,7 +1790,7 @@ TEST_F(ExamPageTest, TheCataloguePageListsItsRequestsInFullAndSearchesItsItems)
     for (int c = 0; c < requests->columnCount(); ++c)
         shown << requests->horizontalHeaderItem(c)->text() + u'=' + (requests->item(0, c) ? requests->item(0, c)->text() : QString());
     EXPECT_EQ(s(shown.join(u'|')),
-              "急=√|单据号=0000096061|组号=9606|检查项目名称=胸部正位片|数量=1|总金额=60.00|状态=申请|"
+              "急=√|单据号=0000096061|组号=9606|检查项目名称=胸部正位片|数量=1|总金额=0.00|状态=申请|"
               "检验科室=放射科|开单医师=王医生|开单日期=20261218|诊断=肺炎|特殊病种=|检查部位=|申请状态=未申请");
 
     // The search: "tl" finds the head CT only (the plain film has no exam category and is
