@@ -19,6 +19,8 @@
 #include "login/MessageBoxes.h"
 #include "requests/DiseaseKindCombo.h"
 #include "requests/RequestLookups.h"
+#include "requests/ItemScopeFilters.h"
+#include "common/ItemPickerFilters.h"
 #include "core_ui/ModalDialogs.h"
 #include "widgets/InputEditBDE.h"
 
@@ -39,11 +41,29 @@ TExamCataloguePage::TExamCataloguePage(QWidget* parent, RequestFormEditorFn form
 {
     auto* outer = new QVBoxLayout(this);
     auto* special = new QHBoxLayout;
+    // The item search: its table and filter are the patient's, set at each show.
+    IptEdtJcZxxm_LN = NewPinyinLookup(
+        this, "IptEdtJcZxxm_LN", QStringLiteral("VW_YS_FBFYYZ"), QStringLiteral(" LBBH00='3' and JCLBID>0"),
+        {{"ZLXMJC", "诊疗项目", 180, true}, {"ZLXMID", "项目ID号", 40, false}, {"DW0000", "单位", 40, true},
+         {"ZLXMBH", "项目编号", 70, true},   {"PYSM00", "拼音首码", 60, false}, {"WBSM00", "五笔首码", 60, false},
+         {"SFJE00", "金额", 60, true},       {"YBLBMC", "医保", 50, true},       {"ZFBL00", "自付", 40, true}},
+        "ZLXMBH", "ZLXMJC");
+    special->addWidget(new QLabel(QStringLiteral("检查项目："), this));
+    special->addWidget(IptEdtJcZxxm_LN, 1);
+    connect(IptEdtJcZxxm_LN, &QLineEdit::editingFinished, this, [this] { IptEdtJcZxxm_LNExit(); });
+    connect(IptEdtJcZxxm_LN, &QLineEdit::returnPressed, this, [this] {
+        if (IptEdtJcZxxm_LN->text().trimmed().isEmpty())
+            return;
+        IptEdtJcZxxm_LNExit();
+        if (DBGridEhJCZLZD->rowCount() > 0)
+            DBGridEhJCZLZD->setCurrentCell(std::max(DBGridEhJCZLZD->currentRow(), 0), ColParts);
+        DBGridEhJCZLZD->setFocus(Qt::OtherFocusReason);
+    });
     lblJctsbzLN = new QLabel(QStringLiteral("医保特殊病种："), this);
     EcbJctsbzLN = new QComboBox(this);
     EcbJctsbzLN->setObjectName(QStringLiteral("EcbJctsbzLN"));
     special->addWidget(lblJctsbzLN);
-    special->addWidget(EcbJctsbzLN, 1);
+    special->addWidget(EcbJctsbzLN);
     outer->addLayout(special);
     lblJctsbzLN->hide();
     EcbJctsbzLN->hide();
@@ -61,12 +81,13 @@ TExamCataloguePage::TExamCataloguePage(QWidget* parent, RequestFormEditorFn form
     DBGridEhJCZLZD->horizontalHeader()->setStretchLastSection(true);
     top->setStretchFactor(1, 3);
     outer->addWidget(top, 1);
-    DBGridEhJCYW_LN = new QTableWidget(0, 8, this);
+    DBGridEhJCYW_LN = new QTableWidget(0, RequestColumns, this);
     DBGridEhJCYW_LN->setObjectName(QStringLiteral("DBGridEhJCYW_LN"));
-    DBGridEhJCYW_LN->setHorizontalHeaderLabels({QStringLiteral("单据号"), QStringLiteral("检查项目名称"),
-                                                QStringLiteral("数量"), QStringLiteral("总金额"), QStringLiteral("状态"),
-                                                QStringLiteral("执行科室"), QStringLiteral("特殊病种"),
-                                                QStringLiteral("检查部位")});
+    DBGridEhJCYW_LN->setHorizontalHeaderLabels(
+        {QStringLiteral("急"), QStringLiteral("单据号"), QStringLiteral("组号"), QStringLiteral("检查项目名称"),
+         QStringLiteral("数量"), QStringLiteral("总金额"), QStringLiteral("状态"), QStringLiteral("检验科室"),
+         QStringLiteral("开单医师"), QStringLiteral("开单日期"), QStringLiteral("诊断"), QStringLiteral("特殊病种"),
+         QStringLiteral("检查部位"), QStringLiteral("申请状态")});
     DBGridEhJCYW_LN->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridEhJCYW_LN->setSelectionBehavior(QAbstractItemView::SelectRows);
     connect(DBGridEhJCYW_LN, &QAbstractItemView::doubleClicked, this, [this] { DBGridEhJCYW_LNDblClick(); });
@@ -203,6 +224,7 @@ void TExamCataloguePage::tsJCXMLNShow()
     m_frame->SetCommandCaption(EncounterCommand::TBtnPrev, QStringLiteral("上一单(&F)"));
     m_frame->SetCommandCaption(EncounterCommand::TBtnLast, QStringLiteral("下一单(&N)"));
     m_frame->SetCommandCaption(EncounterCommand::TBtnEdit, QStringLiteral("修  改(&E)"));
+    ApplyItemPickerFilter(IptEdtJcZxxm_LN, m_frame->State().FItemPickerFilters[int(ItemPicker::IptEdtJcZxxm_LN)]);
     LoadExamRequestsLN();
     VisitContext& visit = m_frame->Visit();
     if (WsParams.YS_TSBZXZCFXM == YesNoM::Yes && !WsParams.YS_LXLRJCJYSFBDCTCTSBZTS &&
@@ -244,8 +266,20 @@ bool TExamCataloguePage::LoadExamRequestsLN()
     DBGridEhJCYW_LN->setRowCount(int(lines.size()));
     for (int r = 0; r < int(lines.size()); ++r) {
         const TExamLine& l = lines[size_t(r)];
-        const QStringList cells{l.YJDJH0, l.ZLXMJC, l.SL0000, QString::number(l.ZJE000, 'f', 2),
-                                RequestStateLabel(l.XMZT00), l.BMMC, l.TSBZMC, l.BWMC00};
+        const QStringList cells{l.JZBZ00.trimmed() == u"Y" ? QStringLiteral("√") : QString(),
+                                l.YJDJH0,
+                                l.YJFZH0,
+                                l.ZLXMJC,
+                                l.SL0000,
+                                QString::number(l.ZJE000, 'f', 2),
+                                RequestStateLabel(l.XMZT00),
+                                l.BMMC,
+                                l.KDYSXM,
+                                l.KDRQ00,
+                                l.ZDMC00,
+                                l.TSBZMC,
+                                l.BWMC00,
+                                l.SQZT00};
         for (int c = 0; c < cells.size(); ++c)
             DBGridEhJCYW_LN->setItem(r, c, CatalogueCell(cells[c]));
     }
@@ -256,8 +290,23 @@ bool TExamCataloguePage::LoadExamRequestsLN()
         m_frame->SetCommandEnabled(C::TBtnSave, true);
         m_frame->SetCommandEnabled(C::TBtnCancel, false);
         m_frame->SetCommandEnabled(C::TBtnRefresh, true);
+        applyCancelOut();
     }
     return true;
+}
+
+void TExamCataloguePage::applyCancelOut()
+{
+    const auto& lines = m_exams ? m_exams->Lines() : std::vector<TExamLine>{};
+    const bool loaded = DBGridEhJCYW_LN->rowCount() > 0 && !lines.empty() && CurrentVisit().isOpen();
+    const QString state = loaded ? lines.front().XMZT00.trimmed() : QString();
+    m_frame->SetCommandEnabled(EncounterCommand::TBtnCXCF, state == u"2" || state == u"3");
+}
+
+void TExamCataloguePage::ApplyButtonState(int mode)
+{
+    if (m_frame && mode == OperMode::Browse && m_frame->ActiveTag() == Tag())
+        applyCancelOut();
 }
 
 void TExamCataloguePage::LoadExamCatalogueItems(const QString& JCMLID)
@@ -275,6 +324,27 @@ void TExamCataloguePage::LoadExamCatalogueItems(const QString& JCMLID)
     } catch (const DbError& e) {
         ShowDBError(QString(), e);
         m_rows.clear();
+    }
+    fillItems();
+}
+
+void TExamCataloguePage::IptEdtJcZxxm_LNExit()
+{
+    const QStringList values = IptEdtJcZxxm_LN->SelectedValues;
+    if (!m_frame || IptEdtJcZxxm_LN->text().trimmed().isEmpty() || values.value(1).trimmed().isEmpty() ||
+        !IptEdtJcZxxm_LN->isEnabled())
+        return;
+    try {
+        const t_Brxx& patient = m_frame->Visit().CurBrxx;
+        TLabItemScope scope;
+        scope.ybzxlb = patient.ybzxlb;
+        scope.YBBRLB = patient.YBBRLB;
+        scope.FBBH00 = patient.FBBH00;
+        scope.hospitalId = CurrentVisit().deptHospitalId;
+        m_rows = ExamCatalogueSearchItem(m_frame->Session(), values.value(1), scope);
+    } catch (const DbError& e) {
+        ShowDBError(QString(), e);
+        return;
     }
     fillItems();
 }

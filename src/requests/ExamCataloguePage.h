@@ -30,6 +30,11 @@ public:
     // The columns of the item list DBGridEhJCZLZD: the price, insurance class and self-pay
     // ratio are what the visit's patient pays for the exam.
     enum ItemColumn { ColTick, ColUrgent, ColName, ColPrice, ColClass, ColRatio, ColDepartment, ColQuantity, ColParts, ItemColumns };
+    // The columns of the request list DBGridEhJCYW_LN.
+    enum RequestColumn {
+        ReqUrgent, ReqNumber, ReqGroup, ReqName, ReqQuantity, ReqAmount, ReqState, ReqDepartment, ReqDoctor, ReqDate,
+        ReqDiagnosis, ReqDisease, ReqParts, ReqFormState, RequestColumns
+    };
 
     int Tag() const override { return PageTag::ExamLN; }
     void Attach(IEncounterFrame* frame) override;
@@ -45,6 +50,8 @@ public:
     void BeginEdit() override {}
     void CancelEdit(bool activePage) override;
     void SetReadOnly(bool) override {}
+    // In browse mode while the page is in front: 冲 销 as the list's first request allows.
+    void ApplyButtonState(int mode) override;
     bool DeleteCurrent() override;
     void Quote(bool) override {}
     int EditFlag() const override { return 0; }
@@ -60,6 +67,9 @@ public:
     void ExecuteOwnDepartmentExamItemsLN();
     void LoadExamCatalogueTree();
     void LoadExamCatalogueItems(const QString& JCMLID);
+    // Leaving the item search with a chosen item: the list holds that item alone, ticked
+    // (IptEdtJcZxxm_LNExit). Enter in the search (with text) goes to the list's body parts.
+    void IptEdtJcZxxm_LNExit();
     std::vector<TExamCatalogueRow> Rows() const { return m_rows; }
 
     // The request list's popup (PMenuYj_LN): pricing, detail items, the line's execution,
@@ -86,9 +96,12 @@ protected:
 
 private:
     void fillItems();
+    // 冲 销 only when the list's first request is charged or executed ("2"/"3").
+    void applyCancelOut();
 
     // The page's widgets by their names (tests find them by these object names).
     QTreeWidget* TreeViewYZFL = nullptr;
+    TInputEditBDE* IptEdtJcZxxm_LN = nullptr;
     QTableWidget* DBGridEhJCZLZD = nullptr;
     QTableWidget* DBGridEhJCYW_LN = nullptr;
     QComboBox* EcbJctsbzLN = nullptr;

@@ -65,7 +65,8 @@ void TExamRequests::Load(const QString& GHH000, bool examOnly)
     QString sql = QStringLiteral(
         "select a.YJDJH0,a.ZLXMID,a.ZLXMJC,COALESCE(NULLIF(a.BWMC00, ''), a.BZ0000),a.SL0000,a.DW0000,a.ZDID00,a.ZDMC00,a.YJKSBH,a.BMMC,a.JZBZ00,"
         "a.DCBZ00,a.XMZT00,a.SM0000,a.KDYS00,a.ZJE000,a.ZXSL00,a.BH0000,"
-        "COALESCE((select t.MC0000 from BM_TSBZB0 t where t.BH0000=a.BH0000 order by t.YBZXLB limit 1), a.BH0000) "
+        "COALESCE((select t.MC0000 from BM_TSBZB0 t where t.BH0000=a.BH0000 order by t.YBZXLB limit 1), a.BH0000),"
+        "a.YJFZH0,a.KDYSXM,a.KDRQ00,a.SQZT00 "
         "from VW_YS_JCSQYW a where a.ZYHGHH=?");
     if (examOnly)
         sql += QStringLiteral(" and exists(select 1 from BM_ZLZD00 z where z.ZLXMID=a.ZLXMID and z.LBBH00='3')");
@@ -91,6 +92,10 @@ void TExamRequests::Load(const QString& GHH000, bool examOnly)
         l.ZXSL00 = QString::number(q.value(16).toDouble());
         l.BH0000 = q.value(17).toString().trimmed();
         l.TSBZMC = q.value(18).toString().trimmed();
+        l.YJFZH0 = examNumberText(q.value(19));
+        l.KDYSXM = q.value(20).toString().trimmed();
+        l.KDRQ00 = q.value(21).toString().trimmed();
+        l.SQZT00 = q.value(22).toString();
         m_lines.push_back(l);
     }
 }
@@ -433,7 +438,12 @@ std::vector<TExamCatalogueNode> ExamCatalogue(DbSession& db)
     return nodes;
 }
 
-std::vector<TExamCatalogueRow> ExamCatalogueItems(DbSession& db, const QString& JCMLID, const TLabItemScope& scope)
+namespace {
+
+// The catalogue list's rows of the items the condition names (one bound value). With
+// schemeOnly an insured patient sees only the items his scheme lists and the free ones.
+std::vector<TExamCatalogueRow> examCatalogueRows(DbSession& db, const QString& condition, const QString& key,
+                                                 const TLabItemScope& scope, bool schemeOnly)
 {
     const QString category = scope.ybzxlb.trimmed();
     const bool insured = !category.isEmpty() && category != QStringLiteral("0");
@@ -453,10 +463,10 @@ std::vector<TExamCatalogueRow> ExamCatalogueItems(DbSession& db, const QString& 
     } else {
         sql += QStringLiteral("NULL, NULL from VW_YS_FBFYYZ a join BM_ZLZD00 z on z.ZLXMID=a.ZLXMID ");
     }
-    sql += QStringLiteral("where a.LBBH00='3' and z.JCMLID=?::numeric "
-                          "and (trim(a.FYID00)='0' or trim(a.FYID00)=trim(?)) ");
-    values << JCMLID.trimmed() << scope.hospitalId.trimmed();
-    if (insured)
+    sql += QStringLiteral("where a.LBBH00='3' and ") + condition +
+           QStringLiteral(" and (trim(a.FYID00)='0' or trim(a.FYID00)=trim(?)) ");
+    values << key.trimmed() << scope.hospitalId.trimmed();
+    if (insured && schemeOnly)
         sql += QStringLiteral("and (y.ZLXMID is not null or a.SFSFXM='N') ");
     sql += QStringLiteral("order by a.ZLXMBH, a.ZLXMID");
     std::vector<TExamCatalogueRow> rows;
@@ -473,5 +483,21 @@ std::vector<TExamCatalogueRow> ExamCatalogueItems(DbSession& db, const QString& 
         r.ZFBL00 = q.value(7).isNull() ? QString() : QString::number(q.value(7).toDouble());
         rows.push_back(r);
     }
+    return rows;
+}
+
+}  // namespace
+
+std::vector<TExamCatalogueRow> ExamCatalogueItems(DbSession& db, const QString& JCMLID, const TLabItemScope& scope)
+{
+    return examCatalogueRows(db, QStringLiteral("z.JCMLID=?::numeric"), JCMLID, scope, true);
+}
+
+std::vector<TExamCatalogueRow> ExamCatalogueSearchItem(DbSession& db, const QString& ZLXMID, const TLabItemScope& scope)
+{
+    std::vector<TExamCatalogueRow> rows =
+        examCatalogueRows(db, QStringLiteral("a.ZLXMID=?::numeric"), ZLXMID, scope, false);
+    for (TExamCatalogueRow& r : rows)
+        r.ticked = true;
     return rows;
 }

@@ -20,6 +20,8 @@ struct TExamLine {
     QString YJDJH0, ZLXMID, ZLXMJC, BWMC00, SL0000, DW0000, ZDID00, ZDMC00, YJKSBH, BMMC, JZBZ00, DCBZ00, XMZT00,
         SM0000, KDYS00, ZXSL00, BH0000;
     QString TSBZMC;  // the name of the special disease BH0000 (its code when not in the catalogue)
+    QString YJFZH0, KDYSXM, KDRQ00;  // group number, ordering doctor's name, order date
+    QString SQZT00;                  // the request form's state ("未申请", "已申请:<form>")
     double ZJE000 = 0;
 };
 
@@ -185,6 +187,11 @@ std::vector<TExamCatalogueNode> ExamCatalogue(DbSession& db);
 // used here. Database errors reach the caller.
 std::vector<TExamCatalogueRow> ExamCatalogueItems(DbSession& db, const QString& JCMLID,
                                                   const TLabItemScope& scope = {});
+// The item the catalogue page's item search chose, alone and ticked, in the list's
+// columns: of every hospital or the scope's, whatever the patient's insurance (priced with
+// his scheme's class and ratio where it lists the item). Database errors reach the caller.
+std::vector<TExamCatalogueRow> ExamCatalogueSearchItem(DbSession& db, const QString& ZLXMID,
+                                                       const TLabItemScope& scope = {});
 // The departments the catalogue page's department lookup offers for an item
 // (ShowExamDepartmentLookup): its receiving departments from the login department, else
 // its valid executing departments; the visit's treating department when there are none

@@ -25,6 +25,7 @@
 #include "support/FindWidget.h"
 #include "support/BuildFolders.h"
 #include "common/StoredDocument.h"
+#include "common/ItemPickerFilters.h"
 #include <QFile>
 
 #include <QAction>
@@ -203,7 +204,7 @@ TEST_F(ExamPageTest, TheCataloguePagesPopupExecutesTheClinicsChargedExam)
     ASSERT_TRUE(catalogue.LoadExamRequestsLN());
     auto choose = [&](const char* number) {
         for (int r = 0; r < Find<QTableWidget>(&catalogue, "DBGridEhJCYW_LN")->rowCount(); ++r)
-            if (Find<QTableWidget>(&catalogue, "DBGridEhJCYW_LN")->item(r, 0)->text() == QLatin1String(number))
+            if (Find<QTableWidget>(&catalogue, "DBGridEhJCYW_LN")->item(r, TExamCataloguePage::ReqNumber)->text() == QLatin1String(number))
                 Find<QTableWidget>(&catalogue, "DBGridEhJCYW_LN")->setCurrentCell(r, 0);
         catalogue.PMenuYj_LN->Prepare();
     };
@@ -219,7 +220,7 @@ TEST_F(ExamPageTest, TheCataloguePagesPopupExecutesTheClinicsChargedExam)
     EXPECT_EQ(texts(), (QStringList{"是否执行项目:胸部正位片?", "执行完毕"}));
     EXPECT_EQ(committed("select string_agg(YJDJH0 || ':' || XMZT00, ',' order by YJDJH0) from YJ_YW0000"),
               "0000096051:3,0000096052:2");
-    EXPECT_EQ(s(Find<QTableWidget>(&catalogue, "DBGridEhJCYW_LN")->item(Find<QTableWidget>(&catalogue, "DBGridEhJCYW_LN")->currentRow(), 0)->text()), "0000096051")
+    EXPECT_EQ(s(Find<QTableWidget>(&catalogue, "DBGridEhJCYW_LN")->item(Find<QTableWidget>(&catalogue, "DBGridEhJCYW_LN")->currentRow(), TExamCataloguePage::ReqNumber)->text()), "0000096051")
         << "the list read again on the request";
     EXPECT_FALSE(db.inTransaction());
 }
@@ -1265,7 +1266,7 @@ TEST_F(ExamPageTest, TheSpecialDiseaseWindowAtTheCataloguePagesSave)
             if (tag == PageTag::ExamLN) {
                 auto* requests = Find<QTableWidget>(&examLN, "DBGridEhJCYW_LN");
                 ASSERT_EQ(requests->rowCount(), 1);
-                EXPECT_EQ(s(requests->horizontalHeaderItem(6)->text() + u':' + requests->item(0, 6)->text()),
+                EXPECT_EQ(s(requests->horizontalHeaderItem(TExamCataloguePage::ReqDisease)->text() + u':' + requests->item(0, TExamCataloguePage::ReqDisease)->text()),
                           "特殊病种:高血压")
                     << "the saved request's special disease in its list";
             }
@@ -1758,6 +1759,96 @@ TEST_F(ExamPageTest, TheListsPopupSwitchesTheItemPickerBetweenTheCommonDictionar
     page->ApplySettings(hidden);
     EXPECT_EQ(ticks(), "hidden");
     admin().exec("DELETE FROM xt_cyzlxm WHERE BH0000 IN (6001, 6101)");
+}
+
+// The catalogue exam page's request list shows each request's urgency, group, ordering
+// doctor and date, diagnosis and form state under the list's own captions; the item search
+// finds an exam by its initials among the patient's exams and puts it alone, ticked, into the
+// item list, Enter going on to its body parts.
+TEST_F(ExamPageTest, TheCataloguePageListsItsRequestsInFullAndSearchesItsItems)
+{
+    examRequest("0000096061", 96004, "0", Doctor, Radiology);
+    admin().exec("UPDATE YJ_YW0000 SET JZBZ00 = 'Y', YJFZH0 = 9606, KDYSXM = '王医生', KDRQ00 = '20261218', "
+                 "ZDMC00 = '肺炎' WHERE YJDJH0 = '0000096061'");
+    admin().exec("INSERT INTO BM_ZLZD00 (ZLXMID, ZLXMJC, ZLXMBH, LBBZ00, LBBH00, JCLBID, DW0000, PYSM00, SFJE00, "
+                 "FYID00) VALUES (96009, '头颅CT', 'JC04', '1', '3', 2, '次', 'tlct', 150, NULL), "
+                 "(96010, '头颅平片', 'JC05', '1', '3', NULL, '次', 'tlpp', 30, NULL)");
+    const auto restore = qScopeGuard([this] { admin().exec("DELETE FROM BM_ZLZD00 WHERE ZLXMID IN (96009, 96010)"); });
+    frame.tag = PageTag::ExamLN;
+    TItemPickerInputs in;
+    in.ybzxlb = QStringLiteral("0");
+    frame.visit.State.FItemPickerFilters = BuildItemPickerFilters(in);
+    TExamCataloguePage catalogue;
+    catalogue.Attach(&frame);
+    catalogue.resize(1000, 600);
+    catalogue.show();
+    catalogue.ShowPage();
+
+    auto* requests = Find<QTableWidget>(&catalogue, "DBGridEhJCYW_LN");
+    ASSERT_EQ(requests->rowCount(), 1);
+    QStringList shown;
+    for (int c = 0; c < requests->columnCount(); ++c)
+        shown << requests->horizontalHeaderItem(c)->text() + u'=' + (requests->item(0, c) ? requests->item(0, c)->text() : QString());
+    EXPECT_EQ(s(shown.join(u'|')),
+              "急=√|单据号=0000096061|组号=9606|检查项目名称=胸部正位片|数量=1|总金额=0.00|状态=申请|"
+              "检验科室=放射科|开单医师=王医生|开单日期=20261218|诊断=肺炎|特殊病种=|检查部位=|申请状态=未申请");
+
+    // The search: "tl" finds the head CT only (the plain film has no exam category and is
+    // not offered); Enter in the hint list chooses it, Enter in the search takes it.
+    auto* search = Find<TInputEditBDE>(&catalogue, "IptEdtJcZxxm_LN");
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("t"));
+    QCoreApplication::processEvents();
+    TfrmdisplayinputBDE* hint = search->hintWindow();
+    ASSERT_TRUE(hint && hint->isVisible());
+    QTest::keyClicks(hint->SearchEdit(), QStringLiteral("l"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hint->rowCount(), 1) << "头颅平片 has no exam category";
+    QTest::keyClick(hint->SearchEdit(), Qt::Key_Return);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s(search->text()), "头颅CT");
+    search->setFocus();
+    QTest::keyClick(search, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    auto* items = Find<QTableWidget>(&catalogue, "DBGridEhJCZLZD");
+    ASSERT_EQ(items->rowCount(), 1);
+    EXPECT_EQ(s(items->item(0, TExamCataloguePage::ColName)->text() + u' ' +
+                items->item(0, TExamCataloguePage::ColPrice)->text()),
+              "头颅CT 150.00");
+    EXPECT_EQ(items->item(0, TExamCataloguePage::ColTick)->checkState(), Qt::Checked);
+    ASSERT_EQ(catalogue.Rows().size(), 1u);
+    EXPECT_TRUE(catalogue.Rows()[0].ticked);
+    EXPECT_EQ(items->currentColumn(), TExamCataloguePage::ColParts) << "Enter goes on to the body parts";
+}
+
+// 冲 销 on the catalogue exam page follows the list's first request: off while it is open,
+// on once it is charged or executed.
+TEST_F(ExamPageTest, TheCataloguePagesCancelOutFollowsTheFirstRequest)
+{
+    struct Case {
+        const char* first;
+        bool enabled;
+    };
+    const Case cases[] = {{"0", false}, {"1", false}, {"2", true}, {"3", true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.first);
+        admin().exec("DELETE FROM YJ_YWMX00 WHERE YJDJH0 LIKE '000009607%'");
+        admin().exec("DELETE FROM YJ_YW0000 WHERE YJDJH0 LIKE '000009607%'");
+        examRequest("0000096071", 96004, QString::fromUtf8(k.first), Doctor, Radiology);
+        examRequest("0000096072", 96004, k.enabled ? "0" : "2", Doctor, Radiology);
+        frame.tag = PageTag::ExamLN;
+        frame.enabled[EncounterCommand::TBtnCXCF] = true;
+        TExamCataloguePage catalogue;
+        catalogue.Attach(&frame);
+        catalogue.show();
+        ASSERT_TRUE(catalogue.LoadExamRequestsLN());
+        EXPECT_EQ(frame.CommandEnabled(EncounterCommand::TBtnCXCF), k.enabled);
+        // The window's browse state turns it on for every page; this page takes it back.
+        frame.enabled[EncounterCommand::TBtnCXCF] = true;
+        catalogue.ApplyButtonState(OperMode::Browse);
+        EXPECT_EQ(frame.CommandEnabled(EncounterCommand::TBtnCXCF), k.enabled);
+    }
 }
 
 }  // namespace exampagetest
